@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the benchmarks need.
+# This is the single list: the README and CI both call it. Only missing packages are installed.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  g++ cmake ninja-build ccache pkg-config make git
+  # test and benchmark frameworks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries the program is built on
+  zlib1g-dev libpng-dev liblcms2-dev liblua5.1-0-dev libsnappy-dev libtinyxml-dev
+  libboost-dev libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev
+  libfreetype-dev libfontconfig-dev
+  qt6-base-dev libqt6opengl6-dev
+  # headless windows and screenshots
+  xvfb xauth
+  # oracles used by the tests
+  libpixman-1-dev python3 python3-pil pngcheck libtiff-tools imagemagick locales-all
+  libxml2-utils lua5.1
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y --no-install-recommends -qq "${missing[@]}" >/dev/null
