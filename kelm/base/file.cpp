@@ -1,0 +1,357 @@
+#include "kelm/base/file.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "kelm/base/charcode.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int64_t kPiece = 4096;
+
+// The UTF-8 form for a system call; false for a path the system would read differently
+// (empty, or cut short by an embedded NUL).
+bool SysPath(const std::wstring& path, std::string& out) {
+  out = unicode_to_utf8(path);
+  return !out.empty() && out.find('\0') == std::string::npos;
+}
+
+// Positions and lengths may come from file data; a sum past the 64-bit range saturates
+// instead of overflowing.
+int64_t AddPos(int64_t pos, int64_t n) {
+  int64_t r;
+  if (__builtin_add_overflow(pos, n, &r)) return n > 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+
+bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// What a directory search for the path finds: 0 nothing, 1 a non-folder, 2 a folder.
+// A file name holding '*' or '?' matches the entries of its folder as a pattern, and then
+// the result is that of any matching folder or else of any match.
+int FindEntry(const std::wstring& path) {
+  std::string p;
+  if (!SysPath(path, p)) return 0;
+  struct stat st;
+  if (lstat(p.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return 2;
+    if (S_ISLNK(st.st_mode) && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 2;
+    return 1;
+  }
+  const size_t slash = p.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : p.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (!HasWildcard(name) || HasWildcard(folder)) return 0;
+  if (name == "*.*") name = "*";  // as the Windows search reads it: any name
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  int found = 0;
+  while (const dirent* e = readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (fnmatch(name.c_str(), e->d_name, 0) != 0) continue;
+    found = 1;
+    const std::string full = (folder == "." && slash == std::string::npos ? "" : folder) + e->d_name;
+    if (stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      found = 2;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::string FileSystemPath(const std::wstring& path) { return unicode_to_utf8(path); }
+
+// ---- CFileSeek ----
+
+CFileSeek::~CFileSeek() { Close(); }
+
+bool CFileSeek::OpenMode(const std::wstring& path, const char* mode) {
+  Close();
+  std::string p;
+  if (!SysPath(path, p)) return false;
+  FILE* f = std::fopen(p.c_str(), mode);
+  if (f == nullptr) return false;
+  // A folder opens as a stream on Linux but never reads; refuse it as other systems do.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return false;
+  }
+  m_file = f;
+  m_writing = mode[0] != 'r';
+  return true;
+}
+
+bool CFileSeek::OpenRead(const std::wstring& path) {
+  if (!OpenMode(path, "rb")) return false;
+  m_readFailed = false;
+  fseeko(m_file, 0, SEEK_SET);
+  return true;
+}
+
+bool CFileSeek::OpenWrite(const std::wstring& path) {
+  if (!OpenMode(path, "wb")) return false;
+  m_writeFailed = false;
+  return true;
+}
+
+bool CFileSeek::OpenWriteAdd(const std::wstring& path) {
+  if (FindEntry(path) == 0) return OpenWrite(path);
+  if (!OpenMode(path, "ab")) return false;
+  m_writeFailed = false;
+  return true;
+}
+
+void CFileSeek::Close() {
+  if (m_file != nullptr) {
+    // Buffered bytes reach the disk here; a write stream that cannot flush has lost data.
+    if (std::fclose(m_file) != 0 && m_writing) m_writeFailed = true;
+    m_file = nullptr;
+  }
+  m_writing = false;
+  m_pos = 0;
+}
+
+bool CFileSeek::Read(void* buffer, int64_t length) {
+  if (length <= 0 || m_file == nullptr) return false;
+  m_pos = AddPos(m_pos, length);
+  if (std::fread(buffer, 1, size_t(length), m_file) != size_t(length)) {
+    m_readFailed = true;
+    return false;
+  }
+  return true;
+}
+
+bool CFileSeek::Write(const void* data, int64_t length) {
+  if (length <= 0 || m_file == nullptr) return false;
+  m_pos = AddPos(m_pos, length);
+  if (std::fwrite(data, 1, size_t(length), m_file) != size_t(length)) {
+    m_writeFailed = true;
+    return false;
+  }
+  return true;
+}
+
+bool CFileSeek::WriteBufferByte(const void* data, int64_t length) { return Write(data, length); }
+
+bool CFileSeek::WriteNum(int32_t value, int bytes) {
+  if (bytes < 1 || bytes > 4) return false;
+  const auto v = uint32_t(value);
+  const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  return Write(b, bytes);
+}
+
+bool CFileSeek::WriteDWORD(uint32_t value) { return WriteNum(int32_t(value), 4); }
+
+bool CFileSeek::WriteAlignDWORD(int64_t position, bool fill) {
+  const int64_t r = ((position % 4) + 4) % 4;
+  if (r == 0) return true;
+  const uint8_t pad[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  const uint8_t zero[4] = {0, 0, 0, 0};
+  return Write(fill ? pad : zero, 4 - r);
+}
+
+void CFileSeek::AlignSeek(int n) {
+  if (m_file == nullptr || n <= 0) return;
+  const int64_t r = ((m_pos % n) + n) % n;
+  if (r != 0) Seek(n - r);
+}
+
+void CFileSeek::AlignWrite(int n) {
+  if (n <= 0) return;
+  static const uint8_t zeros[kPiece] = {};
+  int64_t left = (n - ((m_pos % n) + n) % n) % n;
+  while (left > 0) {
+    const int64_t k = std::min(left, kPiece);
+    Write(zeros, k);
+    left -= k;
+  }
+}
+
+bool CFileSeek::Seek(int64_t offset) {
+  if (m_file == nullptr) return false;
+  m_pos = AddPos(m_pos, offset);
+  return fseeko(m_file, off_t(offset), SEEK_CUR) == 0;
+}
+
+bool CFileSeek::SeekSet() {
+  if (m_file == nullptr) return false;
+  m_pos = 0;
+  return fseeko(m_file, 0, SEEK_SET) == 0;
+}
+
+void CFileSeek::ReadAndWrite(CFileSeek& dst, CFileSeek& src, void* buffer, int64_t bufferSize,
+                             int64_t count) {
+  if (count <= 0 || bufferSize <= 0 || buffer == nullptr) return;
+  while (count > 0) {
+    const int64_t k = std::min(count, bufferSize);
+    if (!src.Read(buffer, k)) {
+      // Write zeros rather than stale memory where the source fell short.
+      std::memset(buffer, 0, size_t(k));
+    }
+    dst.Write(buffer, k);
+    count -= k;
+  }
+}
+
+// ---- CFileRead ----
+
+CFileRead::~CFileRead() { Free(); }
+
+void CFileRead::Free() {
+  std::free(m_buffer);
+  m_buffer = nullptr;
+  m_length = 0;
+}
+
+bool CFileRead::Open(const std::wstring& path) {
+  if (FindEntry(path) == 0) return false;
+  std::string p;
+  if (!SysPath(path, p)) return false;
+  FILE* f = std::fopen(p.c_str(), "rb");
+  if (f == nullptr) return false;
+  // The size of the stream we hold, not of whatever the path names a moment later.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      uint64_t(st.st_size) > uint64_t(PTRDIFF_MAX)) {
+    std::fclose(f);
+    return false;
+  }
+  const auto size = uint64_t(st.st_size);
+  auto* data = static_cast<uint8_t*>(std::malloc(size_t(size)));
+  if (data == nullptr) {
+    std::fclose(f);
+    Free();
+    return false;
+  }
+  const size_t got = std::fread(data, 1, size_t(size), f);
+  std::fclose(f);
+  if (got != size) {
+    // The file shrank or could not be read: keep what we had rather than a partial buffer.
+    std::free(data);
+    return false;
+  }
+  Free();
+  m_buffer = data;
+  m_length = size;
+  return true;
+}
+
+bool CFileRead::OpenMem(const void* data, uint64_t size) {
+  Free();
+  if (size > uint64_t(PTRDIFF_MAX)) return false;
+  // malloc(0) may give null; one byte keeps "open" meaning a valid buffer.
+  auto* p = static_cast<uint8_t*>(std::malloc(size_t(std::max<uint64_t>(size, 1))));
+  if (p == nullptr) return false;
+  if (size > 0) std::memcpy(p, data, size_t(size));
+  m_buffer = p;
+  m_length = size;
+  return true;
+}
+
+// ---- Free functions ----
+
+FILE* NFOpen(std::wstring path, std::wstring mode) {
+  std::string p;
+  if (!SysPath(path, p)) return nullptr;
+  return std::fopen(p.c_str(), unicode_to_utf8(mode).c_str());
+}
+
+uint64_t GetFileSize(std::wstring path) {
+  std::string p;
+  if (!SysPath(path, p)) return 0;
+  struct stat st;
+  if (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  return uint64_t(st.st_size);
+}
+
+bool IsFileExists(std::wstring path) { return FindEntry(path) != 0; }
+
+bool IsFolderExists(std::wstring path) { return FindEntry(path) == 2; }
+
+int NRemoveFile(std::wstring path) {
+  std::string p;
+  return SysPath(path, p) && unlink(p.c_str()) == 0 ? 1 : 0;
+}
+
+int NRemoveDir(std::wstring path) {
+  std::string p;
+  return SysPath(path, p) && rmdir(p.c_str()) == 0 ? 1 : 0;
+}
+
+int NCreateDir(std::wstring path) {
+  std::string p;
+  return SysPath(path, p) && mkdir(p.c_str(), 0777) == 0 ? 1 : 0;
+}
+
+bool NCopyFile(std::wstring src, std::wstring dst) {
+  std::string s, d;
+  if (!SysPath(src, s) || !SysPath(dst, d)) return false;
+  std::error_code ec;
+  return std::filesystem::copy_file(s, d, std::filesystem::copy_options::overwrite_existing, ec) &&
+         !ec;
+}
+
+bool NCopyFile_Own(std::wstring src, std::wstring dst) {
+  std::string s, d;
+  if (!SysPath(src, s) || !SysPath(dst, d)) return false;
+  // Opening the destination for writing would empty a source that is the same file.
+  std::error_code ec;
+  if (std::filesystem::equivalent(s, d, ec) && !ec) return false;
+  CFileSeek in;
+  if (!in.OpenRead(src)) return false;
+  const uint64_t size = GetFileSize(src);
+  CFileSeek out;
+  if (!out.OpenWrite(dst)) return false;
+  uint8_t buf[kPiece];
+  bool ok = true;
+  for (uint64_t left = size; left > 0 && ok;) {
+    const int64_t k = int64_t(std::min<uint64_t>(left, kPiece));
+    ok = in.Read(buf, k) && out.Write(buf, k);
+    left -= uint64_t(k);
+  }
+  out.Close();
+  return ok && !out.WriteFailed();
+}
+
+std::wstring NTempPath() {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::temp_directory_path(ec);
+  if (ec) return {};
+  std::wstring w = utf8_to_unicode(p.string());
+  if (w.empty()) return {};
+  if (w.back() != L'/') w += L'/';
+  return w;
+}
+
+bool IsFileSame(std::wstring a, std::wstring b) {
+  const uint64_t size = GetFileSize(a);
+  if (size != GetFileSize(b)) return false;
+  CFileSeek fa, fb;
+  if (!fa.OpenRead(a) || !fb.OpenRead(b)) return false;
+  uint8_t ba[kPiece], bb[kPiece];
+  for (uint64_t left = size; left > 0;) {
+    const int64_t k = int64_t(std::min<uint64_t>(left, kPiece));
+    if (!fa.Read(ba, k) || !fb.Read(bb, k)) return false;
+    if (std::memcmp(ba, bb, size_t(k)) != 0) return false;
+    left -= uint64_t(k);
+  }
+  return true;
+}
+
+}  // namespace kelm

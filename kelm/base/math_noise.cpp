@@ -1,0 +1,128 @@
+#include "kelm/base/math_noise.h"
+
+#include <cmath>
+
+namespace kelm {
+namespace {
+
+constexpr int kReference[256] = {
+    151, 160, 137, 91, 90, 15, 131, 13, 201, 95, 96, 53, 194, 233, 7, 225,
+    140, 36, 103, 30, 69, 142, 8, 99, 37, 240, 21, 10, 23, 190, 6, 148,
+    247, 120, 234, 75, 0, 26, 197, 62, 94, 252, 219, 203, 117, 35, 11, 32,
+    57, 177, 33, 88, 237, 149, 56, 87, 174, 20, 125, 136, 171, 168, 68, 175,
+    74, 165, 71, 134, 139, 48, 27, 166, 77, 146, 158, 231, 83, 111, 229, 122,
+    60, 211, 133, 230, 220, 105, 92, 41, 55, 46, 245, 40, 244, 102, 143, 54,
+    65, 25, 63, 161, 1, 216, 80, 73, 209, 76, 132, 187, 208, 89, 18, 169,
+    200, 196, 135, 130, 116, 188, 159, 86, 164, 100, 109, 198, 173, 186, 3, 64,
+    52, 217, 226, 250, 124, 123, 5, 202, 38, 147, 118, 126, 255, 82, 85, 212,
+    207, 206, 59, 227, 47, 16, 58, 17, 182, 189, 28, 42, 223, 183, 170, 213,
+    119, 248, 152, 2, 44, 154, 163, 70, 221, 153, 101, 155, 167, 43, 172, 9,
+    129, 22, 39, 253, 19, 98, 108, 110, 79, 113, 224, 232, 178, 185, 112, 104,
+    218, 246, 97, 228, 251, 34, 242, 193, 238, 210, 144, 12, 191, 179, 162, 241,
+    81, 51, 145, 235, 249, 14, 239, 107, 49, 192, 214, 31, 181, 199, 106, 157,
+    184, 84, 204, 176, 115, 121, 50, 45, 127, 4, 150, 254, 138, 236, 205, 93,
+    222, 114, 67, 29, 24, 72, 243, 141, 128, 195, 78, 66, 215, 61, 156, 180,
+};
+
+struct Doubled {
+  int v[512];
+  constexpr Doubled() : v() {
+    for (int i = 0; i < 512; ++i) v[i] = kReference[i & 255];
+  }
+};
+constexpr Doubled kDoubled;
+
+// 6t^5 - 15t^4 + 10t^3: zero first and second derivatives at both cell faces.
+inline double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+
+inline double Lerp(double t, double a, double b) { return a + t * (b - a); }
+
+// The twelve cube-edge gradients, padded to sixteen, chosen by the low four hash bits.
+inline double Grad(int hash, double x, double y, double z) {
+  const int h = hash & 15;
+  const double u = h < 8 ? x : y;
+  const double v = h < 4 ? y : (h == 12 || h == 14 ? x : z);
+  return ((h & 1) == 0 ? u : -u) + ((h & 2) == 0 ? v : -v);
+}
+
+// Splits a coordinate into its cell index (whole part truncated toward zero, & 255) and its
+// fraction (negative for negative coordinates). With a period the whole part is first reduced
+// modulo it, remainder keeping the dividend's sign.
+struct Axis {
+  int cell = 0;
+  int next = 0;
+  double frac = 0;
+};
+
+inline Axis SplitAxis(double c, int period) {
+  Axis a;
+  int whole;
+  if (c > -2147483648.0 && c < 2147483648.0) {
+    whole = static_cast<int>(c);  // truncation toward zero
+    a.frac = c - whole;
+    if (period > 0) whole %= period;
+  } else if (std::isfinite(c)) {
+    // Far coordinates: reduce in doubles, where an int conversion could overflow. Whole
+    // values mod 256 keep the low eight bits of their two's-complement form.
+    double w = std::trunc(c);
+    a.frac = c - w;
+    if (period > 0) w = std::fmod(w, static_cast<double>(period));
+    whole = static_cast<int>(std::fmod(w, 256.0));
+  } else {
+    a.frac = c - c;  // NaN: the noise of a non-number is not a number
+    whole = 0;
+  }
+  a.cell = whole & 255;
+  a.next = period > 0 ? (a.cell + 1) % period : a.cell + 1;
+  return a;
+}
+
+}  // namespace
+
+const int* PerlinPermutation() { return kDoubled.v; }
+
+double Perlin(double x, double y, double z, int period, const int* p) {
+  if (!p) p = kDoubled.v;
+  const Axis ax = SplitAxis(x, period);
+  const Axis ay = SplitAxis(y, period);
+  const Axis az = SplitAxis(z, period);
+  const double xf = ax.frac, yf = ay.frac, zf = az.frac;
+  const double u = Fade(xf), v = Fade(yf), w = Fade(zf);
+
+  const int xi = ax.cell, xn = ax.next, yi = ay.cell, yn = ay.next, zi = az.cell, zn = az.next;
+  const int aaa = p[p[p[xi] + yi] + zi];
+  const int aba = p[p[p[xi] + yn] + zi];
+  const int aab = p[p[p[xi] + yi] + zn];
+  const int abb = p[p[p[xi] + yn] + zn];
+  const int baa = p[p[p[xn] + yi] + zi];
+  const int bba = p[p[p[xn] + yn] + zi];
+  const int bab = p[p[p[xn] + yi] + zn];
+  const int bbb = p[p[p[xn] + yn] + zn];
+
+  double x1 = Lerp(u, Grad(aaa, xf, yf, zf), Grad(baa, xf - 1, yf, zf));
+  double x2 = Lerp(u, Grad(aba, xf, yf - 1, zf), Grad(bba, xf - 1, yf - 1, zf));
+  const double y1 = Lerp(v, x1, x2);
+  x1 = Lerp(u, Grad(aab, xf, yf, zf - 1), Grad(bab, xf - 1, yf, zf - 1));
+  x2 = Lerp(u, Grad(abb, xf, yf - 1, zf - 1), Grad(bbb, xf - 1, yf - 1, zf - 1));
+  const double y2 = Lerp(v, x1, x2);
+  return (Lerp(w, y1, y2) + 1) * 0.5;
+}
+
+double OctavePerlin(double x, double y, double z, int octaves, double persistence, int period,
+                    const int* perm) {
+  double total = 0;
+  double frequency = 1;
+  double amplitude = 1;
+  double weight = 0;
+  for (int i = 0; i < octaves; ++i) {
+    total += amplitude * Perlin(x * frequency, y * frequency, z * frequency, period, perm);
+    weight += amplitude;
+    amplitude *= persistence;
+    frequency *= 2;
+  }
+  // The noise filter turns every value into a colour; a 0/0 here would poison the whole layer.
+  if (weight == 0) return 0.5;
+  return total / weight;
+}
+
+}  // namespace kelm

@@ -1,0 +1,22 @@
+// Three-dimensional gradient noise (improved noise with the reference permutation and gradient
+// set), with an optional period, mapped into about 0..1.
+#pragma once
+
+namespace kelm {
+
+// Noise at (x, y, z): 0.5 at whole-number points. period <= 0 means none. perm is a table of 512
+// values 0..255 whose second half repeats the first; null selects the built-in table.
+// Cells are found by truncation toward zero, so negative coordinates mirror the cell grid
+// rather than continuing it.
+double Perlin(double x, double y, double z, int period, const int* perm);
+
+// Weighted mean of octaves of Perlin, the frequency doubling and the weight multiplied by
+// persistence per octave. The period is the same for every octave. When the weights sum to
+// 0 (no octave, or persistence cancelling them) the result is 0.5, the noise's mid value.
+double OctavePerlin(double x, double y, double z, int octaves, double persistence, int period,
+                    const int* perm);
+
+// The built-in permutation: 512 entries, the second half repeating the first.
+const int* PerlinPermutation();
+
+}  // namespace kelm

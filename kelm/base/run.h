@@ -1,0 +1,157 @@
+// The job runner: a caller cuts its work into independent jobs, one parameter record each, and
+// the runner runs them on the calling thread or on one fresh std::thread per job in batches of
+// at most the thread limit (16), reporting progress between batches. Threads are never pooled:
+// a job's slot (0 .. batch size - 1) is unique among the jobs running at the same time, so jobs
+// may use it to pick per-thread scratch buffers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kelm/base/progress.h"
+
+namespace kelm {
+
+using TRunFunc = void (*)(void*);
+
+// One per run, owned by the caller; kept across calls to resume a time-limited run.
+struct NRunInfo {
+  NRunInfo(TRunFunc f, TProgressCallback cb) : func(f), callback(cb) {}
+  explicit NRunInfo(TRunFunc f) : func(f) {}
+  void Init() { *this = NRunInfo(nullptr, nullptr); }
+
+  TRunFunc func = nullptr;
+  TProgressCallback callback = nullptr;
+  int32_t threadNum = 0;   // requested threads; <= 0 or >= the limit means the limit
+  int32_t batch = 0;       // next batch of a parallel run
+  uint64_t timeLimit = 0;  // ms; a parallel run returns after the first batch ending past it
+  int32_t status = 0;      // 0 not finished, 1 cancelled, 2 finished
+};
+
+// What each job receives; read it only through the accessors below.
+struct NRunJob {
+  int32_t threadIndex;  // slot in the batch; 0 on the serial path
+  int32_t threadNum;    // batch size; NMaxThread() on the serial path
+  int32_t jobCode;      // 1000000 + index (parallel) or 2000000 + index (serial)
+  void* param;
+};
+
+constexpr int32_t kRunMaxThread = 16;
+constexpr int32_t kRunParallelCode = 1000000;
+constexpr int32_t kRunSerialCode = 2000000;
+
+void* GetParallelFuncParam(void* job, int& threadIndex, int& threadNum, int& jobCode);
+void* GetTaskFuncParam(void* job);
+int GetTaskFuncThreadIndex(void* job);
+
+// Serial with one job or with multithreading off, parallel otherwise. No jobs: status untouched.
+void NRun(NRunInfo* info, const std::vector<void*>& params);
+void NParallelRun(NRunInfo* info, const std::vector<void*>& params);
+void NSerialRun(NRunInfo* info, const std::vector<void*>& params);
+
+// Test seam: called before each thread of a parallel batch is started, with the job's slot;
+// answering false makes the start fail as if the system refused a thread. Null removes it.
+using TThreadStartHook = bool (*)(int slot);
+TThreadStartHook NSetThreadStartHook(TThreadStartHook hook);
+
+// Thread policy, process-wide.
+int NProcessorNum();
+int NMaxThread();
+int NMaxThread(int request);
+void NSetMaxThread(int n);
+bool NMaxThreadAuto();
+bool NMultiThread();
+void NSetMultiThread(bool on);
+int NProperThread(int n);
+int NProperSliceNum(int items, int minPerSlice);
+
+// Job classes provide `Param` and a static `Func(void*)`; for NRun_Once also `ParamOnce` (use
+// NRunOnceGroup<Param>) and `FuncOnce` (usually NRunOnceFunc<Job>).
+template <class Job>
+void NRun(std::vector<typename Job::Param>& params, int threadNum, TProgressCallback callback) {
+  std::vector<void*> list;
+  list.reserve(params.size());
+  for (auto& p : params) list.push_back(&p);
+  NRunInfo info(&Job::Func, callback);
+  info.threadNum = threadNum;
+  NRun(&info, list);
+}
+
+template <class Job>
+void NRun(std::vector<typename Job::Param>& params, TProgressCallback callback) {
+  NRun<Job>(params, 0, callback);
+}
+
+template <class Job>
+void NRun(std::vector<typename Job::Param>& params) {
+  NRun<Job>(params, 0, nullptr);
+}
+
+// For jobs that read their record with GetTaskFuncParam and their slot with GetTaskFuncThreadIndex.
+template <class Job>
+void NRunTask(std::vector<typename Job::Param>& params) {
+  NRun<Job>(params, 0, nullptr);
+}
+
+// A group of NRun_Once: the caller's records and the indices this group runs, in order.
+template <class Param>
+struct NRunOnceGroup {
+  std::vector<Param>* params = nullptr;
+  std::vector<uint64_t> indices;
+};
+
+// Runs Job::Func for each index of the group, as if each record were a job in the group's slot.
+template <class Job>
+void NRunOnceFunc(void* job) {
+  int threadIndex = 0, threadNum = 0, jobCode = 0;
+  auto* group = static_cast<typename Job::ParamOnce*>(GetParallelFuncParam(job, threadIndex, threadNum, jobCode));
+  for (uint64_t index : group->indices) {
+    NRunJob one{threadIndex, threadNum, jobCode, &group->params->at(index)};
+    Job::Func(&one);
+  }
+}
+
+// Many small records in one batch of at most the limit: records are dealt into groups by
+// index modulo the thread count.
+template <class Job>
+void NRun_Once(std::vector<typename Job::Param>& params, int threadNum) {
+  const int t = NMaxThread(threadNum);
+  if (params.size() <= size_t(t)) {
+    NRun<Job>(params);
+    return;
+  }
+  std::vector<typename Job::ParamOnce> groups(static_cast<size_t>(t));
+  for (size_t g = 0; g < groups.size(); ++g) groups[g].params = &params;
+  for (size_t j = 0; j < params.size(); ++j) groups[j % size_t(t)].indices.push_back(uint64_t(j));
+  std::vector<void*> list;
+  list.reserve(groups.size());
+  for (auto& g : groups) list.push_back(&g);
+  NRunInfo info(&Job::FuncOnce);
+  info.threadNum = threadNum;
+  NRun(&info, list);
+}
+
+// Developer measurements.
+struct CNRunVoidTread {
+  using Param = int32_t;
+  static void Func(void*) {}
+};
+
+struct CNRunTheoreticalTread {
+  struct Param {
+    int32_t kind;
+    int32_t* buffer;  // kSide * kSide values
+    int32_t sum;
+  };
+  static constexpr int kSide = 1500;
+  static void Func(void* job);
+  // One value update of pass p, in wrapping 32-bit arithmetic (a zero divisor gives 0).
+  static int32_t Step(int32_t p, int32_t v);
+};
+
+// Elapsed ms of n empty jobs run through NRun.
+uint64_t NRunThreadMs(uint64_t n);
+// Elapsed ms of a processor benchmark over NMaxThread() jobs (kind 0 full, 1 cache-sized).
+uint64_t NRunTheoretical(int kind);
+
+}  // namespace kelm

@@ -1,0 +1,141 @@
+#include "kelm/base/math_noise.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Reference improved noise as published (2002): floor-based cells, the quintic fade, and the
+// gradients written out as the twelve cube-edge vectors padded to sixteen, so that this does
+// not share the bit-trick gradient selection of the code under test.
+class ReferenceNoise {
+ public:
+  explicit ReferenceNoise(const int* perm256) {
+    for (int i = 0; i < 256; ++i) p_[i] = p_[i + 256] = perm256[i];
+  }
+  double Noise(double x, double y, double z) const {
+    const int X = static_cast<int>(std::floor(x)) & 255;
+    const int Y = static_cast<int>(std::floor(y)) & 255;
+    const int Z = static_cast<int>(std::floor(z)) & 255;
+    x -= std::floor(x);
+    y -= std::floor(y);
+    z -= std::floor(z);
+    const double u = Fade(x), v = Fade(y), w = Fade(z);
+    const int A = p_[X] + Y, AA = p_[A] + Z, AB = p_[A + 1] + Z;
+    const int B = p_[X + 1] + Y, BA = p_[B] + Z, BB = p_[B + 1] + Z;
+    return Lerp(w,
+                Lerp(v, Lerp(u, G(p_[AA], x, y, z), G(p_[BA], x - 1, y, z)),
+                     Lerp(u, G(p_[AB], x, y - 1, z), G(p_[BB], x - 1, y - 1, z))),
+                Lerp(v, Lerp(u, G(p_[AA + 1], x, y, z - 1), G(p_[BA + 1], x - 1, y, z - 1)),
+                     Lerp(u, G(p_[AB + 1], x, y - 1, z - 1), G(p_[BB + 1], x - 1, y - 1, z - 1))));
+  }
+
+ private:
+  static double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+  static double Lerp(double t, double a, double b) { return a + t * (b - a); }
+  static double G(int hash, double x, double y, double z) {
+    static const int kG[16][3] = {{1, 1, 0},  {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0},
+                                  {1, 0, 1},  {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
+                                  {0, 1, 1},  {0, -1, 1}, {0, 1, -1}, {0, -1, -1},
+                                  {1, 1, 0},  {0, -1, 1}, {-1, 1, 0}, {0, -1, -1}};
+    const int* g = kG[hash & 15];
+    return g[0] * x + g[1] * y + g[2] * z;
+  }
+  int p_[512];
+};
+
+TEST(Perlin, BuiltInTableIsADoubledPermutation) {
+  const int* p = kelm::PerlinPermutation();
+  std::vector<int> first(p, p + 256);
+  EXPECT_EQ(first[0], 151);
+  EXPECT_EQ(first[5], 15);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(p[i], p[i + 256]) << i;
+  std::sort(first.begin(), first.end());
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(first[i], i);
+}
+
+TEST(Perlin, HalfAtLatticePointsWhateverThePermutation) {
+  std::vector<int> shuffled(512);
+  std::vector<int> base(256);
+  for (int i = 0; i < 256; ++i) base[i] = 255 - i;
+  std::mt19937 rng(7);
+  std::shuffle(base.begin(), base.end(), rng);
+  for (int i = 0; i < 512; ++i) shuffled[i] = base[i & 255];
+  const int pts[][3] = {{0, 0, 0}, {1, 2, 3}, {-4, 7, -9}, {255, 256, 257}, {-300, 1000, 42}};
+  for (const auto& q : pts) {
+    EXPECT_EQ(kelm::Perlin(q[0], q[1], q[2], 0, nullptr), 0.5);
+    EXPECT_EQ(kelm::Perlin(q[0], q[1], q[2], 0, shuffled.data()), 0.5);
+    EXPECT_EQ(kelm::Perlin(q[0], q[1], q[2], 5, nullptr), 0.5);
+  }
+}
+
+TEST(Perlin, MatchesTheReferenceForNonNegativeInputs) {
+  const ReferenceNoise ref(kelm::PerlinPermutation());
+  // The value the published reference prints for its own example call.
+  EXPECT_NEAR(ref.Noise(3.14, 42, 7), 0.136919958784, 1e-12);
+  std::mt19937_64 rng(12345);
+  std::uniform_real_distribution<double> d(0, 600);
+  for (int i = 0; i < 5000; ++i) {
+    const double x = d(rng), y = d(rng), z = d(rng) * 0.1;
+    ASSERT_NEAR(kelm::Perlin(x, y, z, 0, nullptr), (ref.Noise(x, y, z) + 1) * 0.5, 1e-12)
+        << x << ' ' << y << ' ' << z;
+  }
+}
+
+TEST(Perlin, NullAndExplicitBuiltInTableAgree) {
+  std::vector<int> copy(kelm::PerlinPermutation(), kelm::PerlinPermutation() + 512);
+  for (double x = -3.3; x < 3; x += 0.77)
+    EXPECT_EQ(kelm::Perlin(x, 0.4 * x, 1.7, 0, nullptr), kelm::Perlin(x, 0.4 * x, 1.7, 0, copy.data()));
+}
+
+TEST(Perlin, RepeatsAfter256AndAfterThePeriod) {
+  std::mt19937_64 rng(99);
+  std::uniform_real_distribution<double> d(0, 256);
+  for (int i = 0; i < 500; ++i) {
+    const double x = d(rng), y = d(rng), z = d(rng);
+    const double v = kelm::Perlin(x, y, z, 0, nullptr);
+    EXPECT_NEAR(kelm::Perlin(x + 256, y, z, 0, nullptr), v, 1e-9);
+    EXPECT_NEAR(kelm::Perlin(x, y + 512, z + 256, 0, nullptr), v, 1e-9);
+  }
+  // Period 4, including the cell from 3 to 4 whose far corner wraps to 0.
+  for (double x = 0; x < 8; x += 0.125) {
+    const double y = 0.3 + x * 0.5, z = 1.6;
+    EXPECT_NEAR(kelm::Perlin(x + 4, y, z, 4, nullptr), kelm::Perlin(x, y, z, 4, nullptr), 1e-9) << x;
+    EXPECT_NEAR(kelm::Perlin(x, y + 8, z, 4, nullptr), kelm::Perlin(x, y, z, 4, nullptr), 1e-9) << x;
+  }
+  // Continuous across the wrap: just below 4 meets the value at 0.
+  EXPECT_NEAR(kelm::Perlin(4 - 1e-9, 0.5, 0.5, 4, nullptr), kelm::Perlin(0, 0.5, 0.5, 4, nullptr), 1e-7);
+}
+
+TEST(Perlin, NegativeCoordinatesTruncateTowardZero) {
+  // The cell of -0.25 is cell 0 with fraction -0.25, not cell -1 (255) with fraction 0.75.
+  const ReferenceNoise ref(kelm::PerlinPermutation());
+  const double v = kelm::Perlin(-0.25, 0.5, 0.5, 0, nullptr);
+  EXPECT_NE(v, (ref.Noise(-0.25, 0.5, 0.5) + 1) * 0.5);
+  // Mirror property of truncation: near -0 and +0 meet continuously inside cell 0.
+  EXPECT_NEAR(kelm::Perlin(-1e-9, 0.5, 0.5, 0, nullptr), kelm::Perlin(1e-9, 0.5, 0.5, 0, nullptr), 1e-7);
+  // Cell index of -1.5 is -1 & 255 = 255 with fraction -0.5: computed by hand from the grid.
+  EXPECT_TRUE(std::isfinite(kelm::Perlin(-1.5, -2.5, -1e12, 0, nullptr)));
+  EXPECT_TRUE(std::isfinite(kelm::Perlin(1e300, -1e300, 3, 7, nullptr)));
+}
+
+TEST(OctavePerlin, CombinesOctavesAsAWeightedMean) {
+  for (double x = 0.1; x < 20; x += 1.37) {
+    const double y = x * 0.3, z = 2.2;
+    EXPECT_EQ(kelm::OctavePerlin(x, y, z, 1, 0.5, 0, nullptr), kelm::Perlin(x, y, z, 0, nullptr));
+    const double two = (kelm::Perlin(x, y, z, 8, nullptr) + 0.5 * kelm::Perlin(2 * x, 2 * y, 2 * z, 8, nullptr)) / 1.5;
+    EXPECT_NEAR(kelm::OctavePerlin(x, y, z, 2, 0.5, 8, nullptr), two, 1e-15);
+  }
+}
+
+TEST(OctavePerlin, NoOctaveOrCancellingWeightsGiveMidValueNotNaN) {
+  EXPECT_EQ(kelm::OctavePerlin(1.3, 2.7, 0.5, 0, 0.5, 0, nullptr), 0.5);
+  EXPECT_EQ(kelm::OctavePerlin(1.3, 2.7, 0.5, -3, 0.5, 0, nullptr), 0.5);
+  EXPECT_EQ(kelm::OctavePerlin(1.3, 2.7, 0.5, 2, -1.0, 0, nullptr), 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include "kelm/base/zlib_util.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kelm/base/str.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+Bytes RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes b(n);
+  for (auto& c : b) c = static_cast<unsigned char>(rng());
+  return b;
+}
+
+// Text-like data that compresses well but not trivially.
+Bytes Words(size_t n, uint32_t seed) {
+  static const char* words[] = {"layer ", "brush ", "tile ", "mask ", "alpha ", "pen ", "\n"};
+  std::mt19937 rng(seed);
+  Bytes b;
+  while (b.size() < n) {
+    const char* w = words[rng() % 7];
+    b.insert(b.end(), w, w + std::char_traits<char>::length(w));
+  }
+  b.resize(n);
+  return b;
+}
+
+Bytes Encode(const Bytes& in) {
+  Bytes out(in.size() + in.size() / 100 + 64);
+  int32_t n = -1;
+  EXPECT_TRUE(ZlibEncode(in.data(), int32_t(in.size()), out.data(), &n, int32_t(out.size())));
+  out.resize(n);
+  return out;
+}
+
+Bytes ReadFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteFile(const fs::path& p, const Bytes& b) {
+  std::ofstream f(p, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+class ZlibTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("velmio_zlib_" + std::to_string(::getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs Debian's Python zlib once over numbered files: for each n it writes zlib.compress of
+  // in_n (the default level) to py_n, at level 9 to py9_n, and zlib.decompress of ours_n to dec_n.
+  void Python(size_t count) {
+    const fs::path py = dir_ / "oracle.py";
+    std::ofstream(py) << "import os, sys, zlib\n"
+                         "d = sys.argv[1]\n"
+                         "for n in range(int(sys.argv[2])):\n"
+                         "    p = lambda s: os.path.join(d, s + '_' + str(n))\n"
+                         "    data = open(p('in'), 'rb').read()\n"
+                         "    open(p('py'), 'wb').write(zlib.compress(data))\n"
+                         "    open(p('py9'), 'wb').write(zlib.compress(data, 9))\n"
+                         "    open(p('dec'), 'wb').write(zlib.decompress(open(p('ours'), 'rb').read()))\n";
+    const std::string cmd =
+        "/usr/bin/python3 '" + py.string() + "' '" + dir_.string() + "' " + std::to_string(count);
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  fs::path File(const char* kind, size_t n) const { return dir_ / (kind + ("_" + std::to_string(n))); }
+
+  fs::path dir_;
+};
+
+struct Sample {
+  const char* label;
+  Bytes data;
+};
+
+std::vector<Sample> Samples() {
+  return {{"empty", {}},
+          {"one byte", {'a'}},
+          {"words 100k", Words(100000, 1)},
+          {"zeros 1M", Bytes(1 << 20, 0)},
+          {"random 64k", RandomBytes(65536, 2)}};
+}
+
+TEST_F(ZlibTest, EncodeMatchesPythonAndBothDecodeEachOther) {
+  const std::vector<Sample> samples = Samples();
+  for (size_t n = 0; n < samples.size(); ++n) {
+    WriteFile(File("in", n), samples[n].data);
+    WriteFile(File("ours", n), Encode(samples[n].data));
+  }
+  Python(samples.size());
+  for (size_t n = 0; n < samples.size(); ++n) {
+    const Sample& s = samples[n];
+    SCOPED_TRACE(s.label);
+    EXPECT_EQ(ReadFile(File("ours", n)), ReadFile(File("py", n))) << "differs from zlib.compress";
+    EXPECT_EQ(ReadFile(File("dec", n)), s.data);
+
+    // Python's best level gives another stream; our decoder must read it.
+    const Bytes theirs = ReadFile(File("py9", n));
+    Bytes back(s.data.size() + 1);
+    int32_t got = -1;
+    ASSERT_TRUE(ZlibDecode(theirs.data(), int32_t(theirs.size()), back.data(), &got,
+                           int32_t(back.size())));
+    back.resize(got);
+    EXPECT_EQ(back, s.data);
+  }
+}
+
+TEST_F(ZlibTest, EncodeCapacityTooSmallFailsWithZeroLength) {
+  const Bytes in = Words(5000, 3);
+  const Bytes packed = Encode(in);
+  Bytes out(packed.size());
+  int32_t n = -1;
+  EXPECT_TRUE(ZlibEncode(in.data(), int32_t(in.size()), out.data(), &n, int32_t(out.size())));
+  EXPECT_EQ(n, int32_t(packed.size()));
+  n = -1;
+  EXPECT_FALSE(ZlibEncode(in.data(), int32_t(in.size()), out.data(), &n, int32_t(out.size()) - 1));
+  EXPECT_EQ(n, 0);
+  n = -1;
+  EXPECT_FALSE(ZlibEncode(in.data(), -1, out.data(), &n, int32_t(out.size())));
+  EXPECT_EQ(n, 0);
+}
+
+TEST_F(ZlibTest, MemoryDecodeNeedsExactCapacityAndAWholeStream) {
+  for (const Sample& s : Samples()) {
+    SCOPED_TRACE(s.label);
+    const Bytes packed = Encode(s.data);
+    Bytes out(s.data.size() + 16);
+    int32_t n = -1;
+    // Exactly the inflated size is enough.
+    ASSERT_TRUE(ZlibDecode(packed.data(), int32_t(packed.size()), out.data(), &n,
+                           int32_t(s.data.size())));
+    EXPECT_EQ(n, int32_t(s.data.size()));
+    EXPECT_TRUE(std::equal(s.data.begin(), s.data.end(), out.begin()));
+    if (!s.data.empty()) {
+      n = -1;
+      EXPECT_FALSE(ZlibDecode(packed.data(), int32_t(packed.size()), out.data(), &n,
+                              int32_t(s.data.size()) - 1));
+      EXPECT_EQ(n, 0);
+    }
+    // Cut anywhere before the end of the checksum: never a success.
+    for (size_t cut : {size_t(0), size_t(1), packed.size() / 2, packed.size() - 1}) {
+      n = -1;
+      EXPECT_FALSE(ZlibDecode(packed.data(), int32_t(cut), out.data(), &n, int32_t(out.size())))
+          << "cut at " << cut;
+      EXPECT_EQ(n, 0);
+    }
+    // A flipped checksum byte is damage.
+    Bytes bad = packed;
+    bad.back() ^= 0x55;
+    EXPECT_FALSE(ZlibDecode(bad.data(), int32_t(bad.size()), out.data(), &n, int32_t(out.size())));
+  }
+}
+
+TEST_F(ZlibTest, MergeDecodeAppendsWholeContentAndRefusesBrokenStreams) {
+  for (const Sample& s : Samples()) {
+    SCOPED_TRACE(s.label);
+    const Bytes packed = Encode(s.data);
+    kelm::CStringMerge merge;
+    merge.Add("prefix");
+    ASSERT_TRUE(ZlibDecode(packed.data(), int32_t(packed.size()), merge));
+    ASSERT_EQ(merge.Length(), 6 + s.data.size());
+    EXPECT_EQ(std::string(merge.c_str(), 6), "prefix");
+    EXPECT_TRUE(std::equal(s.data.begin(), s.data.end(), merge.Buffer() + 6));
+
+    for (size_t cut : {size_t(0), size_t(2), packed.size() / 2, packed.size() - 1}) {
+      kelm::CStringMerge partial;
+      EXPECT_FALSE(ZlibDecode(packed.data(), int32_t(cut), partial)) << "cut at " << cut;
+    }
+    Bytes bad = packed;
+    bad[0] = 0x00;  // not a zlib header
+    kelm::CStringMerge damaged;
+    EXPECT_FALSE(ZlibDecode(bad.data(), int32_t(bad.size()), damaged));
+  }
+}
+
+TEST_F(ZlibTest, FileDecodeCountsConsumedBytesAndStopsAtTheFileEnd) {
+  // Larger than several 8192-byte blocks so the stream spans reads.
+  const Bytes data = RandomBytes(40000, 7);
+  const Bytes packed = Encode(data);
+  ASSERT_GT(packed.size(), 3 * 8192u);
+  const Bytes prefix = {'H', 'D', 'R', '!'};
+  const Bytes trailer = Words(10000, 8);
+
+  Bytes file = prefix;
+  file.insert(file.end(), packed.begin(), packed.end());
+  file.insert(file.end(), trailer.begin(), trailer.end());
+  const fs::path path = dir_ / "stream.bin";
+  WriteFile(path, file);
+
+  Bytes out(data.size());
+  int32_t n = -1, consumed = -1;
+  {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, long(prefix.size()), SEEK_SET);
+    EXPECT_TRUE(ZlibDecode(f, out.data(), &n, int32_t(out.size()), &consumed));
+    std::fclose(f);
+  }
+  EXPECT_EQ(n, int32_t(data.size()));
+  EXPECT_EQ(consumed, int32_t(packed.size()));
+  EXPECT_EQ(out, data);
+
+  // Output one byte short.
+  {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    std::fseek(f, long(prefix.size()), SEEK_SET);
+    EXPECT_FALSE(ZlibDecode(f, out.data(), &n, int32_t(out.size()) - 1, &consumed));
+    EXPECT_EQ(n, 0);
+    std::fclose(f);
+  }
+
+  // The file ends before the stream does, at block edges and inside blocks: every cut stops
+  // with false instead of feeding inflate stale bytes or spinning.
+  for (size_t cut : {size_t(0), size_t(1), size_t(8191), size_t(8192), size_t(8193),
+                     size_t(16384 + 100), packed.size() - 1}) {
+    const fs::path cutPath = dir_ / "cut.bin";
+    WriteFile(cutPath, Bytes(packed.begin(), packed.begin() + cut));
+    FILE* f = std::fopen(cutPath.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    n = -1;
+    EXPECT_FALSE(ZlibDecode(f, out.data(), &n, int32_t(out.size()), &consumed)) << "cut " << cut;
+    EXPECT_EQ(n, 0);
+    EXPECT_LE(consumed, int32_t(cut));
+    std::fclose(f);
+  }
+}
+
+// The document writer compresses tiles on worker threads: each call keeps its own stream.
+TEST(ZlibThreadsTest, ParallelEncodeMatchesSerial) {
+  std::vector<Bytes> inputs;
+  for (uint32_t i = 0; i < 8; ++i) inputs.push_back(Words(30000 + i * 1000, 100 + i));
+  std::vector<Bytes> serial;
+  for (const Bytes& in : inputs) serial.push_back(Encode(in));
+  std::vector<Bytes> parallel(inputs.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    threads.emplace_back([&, i] {
+      Bytes out(inputs[i].size() + 1024);
+      int32_t n = 0;
+      if (ZlibEncode(inputs[i].data(), int32_t(inputs[i].size()), out.data(), &n,
+                     int32_t(out.size()))) {
+        out.resize(n);
+        parallel[i] = out;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(parallel, serial);
+}
+
+}  // namespace
