@@ -66,10 +66,27 @@ const std::vector<unsigned char>& Words(size_t n) {
   return words;
 }
 
+// The previous iteration's file goes outside the timed part: its pages are dropped instead of
+// being truncated (or written back) while the next iteration is timed.
+void DropFile(benchmark::State& state, const fs::path& file) {
+  state.PauseTiming();
+  fs::remove(file);
+  state.ResumeTiming();
+}
+
+// One untimed pass first: the first large write of a run also pays for the page cache growing.
+void WarmUp(const fs::path& file, int64_t total) {
+  FILE* f = std::fopen(file.c_str(), "wb");
+  for (int64_t done = 0; done < total; done += kChunk) std::fwrite(Chunk().data(), 1, kChunk, f);
+  std::fclose(f);
+}
+
 void BM_PackerStream(benchmark::State& state) {
   const int64_t total = state.range(0);
   const std::wstring path = TempFile("stream.bin").wstring();
+  WarmUp(TempFile("stream.bin"), total);
   for (auto _ : state) {
+    DropFile(state, TempFile("stream.bin"));
     kelm::CPackerEncode enc;
     enc.Open(path);
     int32_t pos = 0;
@@ -86,7 +103,9 @@ void BM_PackerStream(benchmark::State& state) {
 void BM_FwriteStream(benchmark::State& state) {
   const int64_t total = state.range(0);
   const std::string path = TempFile("plain.bin").string();
+  WarmUp(TempFile("plain.bin"), total);
   for (auto _ : state) {
+    DropFile(state, TempFile("plain.bin"));
     FILE* f = std::fopen(path.c_str(), "wb");
     for (int64_t done = 0; done < total; done += kChunk) std::fwrite(Chunk().data(), 1, kChunk, f);
     std::fclose(f);

@@ -30,10 +30,11 @@ function(velmio_tests folder)
     VELMIO_TEST_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")
   gtest_discover_tests(test_${_name}
     TEST_FILTER "*Threads*"
-    PROPERTIES LABELS "threads"
+    PROPERTIES LABELS "threads" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(test_${_name}
     TEST_FILTER "-*Threads*"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -1,7 +1,6 @@
 #include "kelm/base/file.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +37,28 @@ int64_t AddPos(int64_t pos, int64_t n) {
 
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
+// '*' any run of characters, '?' any one; every other character, '[' and '\\' included,
+// stands for itself. Matched on wide characters so that '?' takes one whole character.
+bool WildMatch(const std::wstring& pat, const std::wstring& name) {
+  size_t p = 0, n = 0, starP = std::wstring::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && (pat[p] == L'?' || pat[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pat.size() && pat[p] == L'*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::wstring::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == L'*') ++p;
+  return p == pat.size();
+}
+
 // What a directory search for the path finds: 0 nothing, 1 a non-folder, 2 a folder.
 // A file name holding '*' or '?' matches the entries of its folder as a pattern, and then
 // the result is that of any matching folder or else of any match.
@@ -52,17 +73,18 @@ int FindEntry(const std::wstring& path) {
   }
   const size_t slash = p.rfind('/');
   std::string folder = slash == std::string::npos ? "." : p.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
   if (!HasWildcard(name) || HasWildcard(folder)) return 0;
-  if (name == "*.*") name = "*";  // as the Windows search reads it: any name
+  std::wstring pattern = utf8_to_unicode(name);
+  if (pattern == L"*.*") pattern = L"*";  // as the Windows search reads it: any name
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return 0;
   int found = 0;
   while (const dirent* e = readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (fnmatch(name.c_str(), e->d_name, 0) != 0) continue;
+    if (!WildMatch(pattern, utf8_to_unicode(e->d_name))) continue;
     found = 1;
-    const std::string full = (folder == "." && slash == std::string::npos ? "" : folder) + e->d_name;
+    const std::string full = (slash == std::string::npos ? std::string() : folder) + e->d_name;
     if (stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       found = 2;
       break;

@@ -177,6 +177,8 @@ bool CPackerEncode::AddData(const void* data, int32_t length, const std::string&
     return true;
   }
 
+  // Readers refuse compressed content above this size; never write what cannot be read back.
+  if (uint32_t(length) > kPackerMaxUnpackedSize) return false;
   // Room for anything deflate can produce, so compression cannot fail for lack of space.
   const uint64_t bound = compressBound(static_cast<uLong>(length));
   if (bound > uint64_t(INT32_MAX)) return false;

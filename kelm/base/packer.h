@@ -5,6 +5,7 @@
 // 32-bit values, so a container file stays below 2 GiB.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,7 +32,8 @@ constexpr uint32_t kPackerZlib = 1;
 constexpr size_t kPackerMaxNameLength = 63;
 // Largest container file the 32-bit positions can address.
 constexpr int64_t kPackerMaxFileSize = INT32_MAX;
-// A reader allocates at most this much for one compressed entry's content ...
+// Compressed entries hold at most this much content: the writer refuses more and a reader never
+// allocates more for one ...
 constexpr uint32_t kPackerMaxUnpackedSize = 1u << 30;
 // ... and never more than deflate can produce from the stored bytes (zlib's limit is 1032:1).
 constexpr uint64_t kPackerMaxDeflateRatio = 1032;
@@ -54,8 +56,8 @@ class CPackerEncode {
   static bool InitHeader(TPackerHeader& header, const std::string& name, uint32_t storage);
 
   // Writes one complete entry, raw (storage 0) or compressed (storage 1). False, with nothing
-  // written, for a long name, another storage kind, a negative length, a compression that fails
-  // or an entry that would pass the 2 GiB limit.
+  // written, for a long name, another storage kind, a negative length, compressed content above
+  // kPackerMaxUnpackedSize, a compression that fails or an entry that would pass the 2 GiB limit.
   bool AddData(const void* data, int32_t length, const std::string& name, uint32_t storage);
 
   // Stores the current position in `position`, writes a 132-byte zero placeholder and returns the

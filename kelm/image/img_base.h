@@ -33,8 +33,6 @@ class CImageBase {
   // Both sides have at most one bit set: wrapping reads mask instead of dividing.
   bool IsPowerOfTwo() const { return powerOfTwo_; }
 
-  // bytes per row = ceil(width x bytesPerPixel); the caller has checked the size.
-  void SetWidthHeight(int width, int height, double bytesPerPixel);
   // Raises each side below 1 to 1.
   static void ForceWidthHeight(int& width, int& height);
   // Whether the rectangle meets the image at all.
@@ -50,6 +48,10 @@ class CImageBase {
   CImageBase() = default;
   CImageBase(const CImageBase&) = default;
   CImageBase& operator=(const CImageBase&) = delete;
+
+  // bytes per row = ceil(width x bytesPerPixel). Only image classes set their size, after
+  // checking it and installing a block that holds it (the screen surface does so for its own).
+  void SetWidthHeight(int width, int height, double bytesPerPixel);
 
   // Steps shared by every depth's Resize once its old block is released: raise the sides to 1,
   // allocate, and on refusal or failure fall back to the inline pixel as a 1 x 1 image (the flag

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -21,7 +22,7 @@ enum TFilterType : int32_t {
 };
 
 namespace filter_detail {
-template <size_t N>
+template <std::size_t N>
 struct UIntOf;
 template <>
 struct UIntOf<1> { using type = uint8_t; };

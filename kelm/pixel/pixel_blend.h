@@ -14,6 +14,10 @@
 #include <atomic>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kelm/image/pixel_types.h"
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/pixel_color.h"
@@ -55,6 +59,28 @@ struct Depth16 {
   static W Div(W x) { return Div65535(x); }
   static S DivS(S x) { return (x + 1 + ((x + 1) >> 16)) >> 16; }
 };
+
+#if defined(__SSE2__)
+// Div255 on eight 16-bit lanes, each at most 65025 (the sums below then stay under 65536).
+inline __m128i Div255x8(__m128i x) {
+  const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(1));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// The straight "over" colour floor((s·E + d·F) / A) of each channel, with E + F = A <= 65025,
+// as 16-bit lanes. In single precision every product and sum is exact (below 255·A < 2^24),
+// and a quotient below an integer k is at least 1/A >= 1/65025 below it, more than half a float
+// step at 255, so the rounded quotient truncates to the exact floor.
+inline __m128i OverColour8(__m128i dv16, uint32_t src, uint32_t E, uint32_t F, uint32_t A) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i sv16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(src)), zero);
+  const __m128 df = _mm_cvtepi32_ps(_mm_unpacklo_epi16(dv16, zero));
+  const __m128 sf = _mm_cvtepi32_ps(_mm_unpacklo_epi16(sv16, zero));
+  const __m128 num = _mm_add_ps(_mm_mul_ps(sf, _mm_set1_ps(float(E))), _mm_mul_ps(df, _mm_set1_ps(float(F))));
+  const __m128i n = _mm_cvttps_epi32(_mm_div_ps(num, _mm_set1_ps(float(A))));
+  return _mm_packs_epi32(n, zero);
+}
+#endif
 
 template <class W>
 inline W Min(W a, W b) { return a < b ? a : b; }
@@ -350,6 +376,25 @@ inline void DA8(TBpp32* d, const TBpp32* s, unsigned char op) {
   if (A == 0) return;
   uint32_t r[3];
   ModeResult<Mode, K, false>(*d, *s, e, r);
+#if defined(__SSE2__)
+  // The same steps on the three channels at once, in 16-bit lanes B, G, R, A.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i dv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d->Value())), zero);
+  __m128i rv = _mm_setr_epi16(short(r[2]), short(r[1]), short(r[0]), 0, 0, 0, 0, 0);
+  if constexpr (!Mode::kUsesCoverage) {
+    rv = Div255x8(_mm_add_epi16(_mm_mullo_epi16(dv, _mm_set1_epi16(short(255 - e))),
+                                _mm_mullo_epi16(rv, _mm_set1_epi16(short(e)))));
+  }
+  uint32_t w = (A + 510) >> 8;
+  if (dA != 255) w = Div255(w * dA);
+  if (w < 255) {
+    const __m128i n = OverColour8(dv, s->Value(), E, (255 - e) * dA, A);
+    rv = Div255x8(_mm_add_epi16(_mm_mullo_epi16(rv, _mm_set1_epi16(short(w))),
+                                _mm_mullo_epi16(n, _mm_set1_epi16(short(255 - w)))));
+  }
+  rv = _mm_insert_epi16(rv, int(Div255(A)), 3);
+  d->SetValue(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(rv, zero))));
+#else
   const uint32_t dr = d->r, dg = d->g, db = d->b;
   if constexpr (!Mode::kUsesCoverage) {
     // For e = 255 the formula gives r back; no branch needed.
@@ -366,6 +411,7 @@ inline void DA8(TBpp32* d, const TBpp32* s, unsigned char op) {
     r[2] = Div255(r[2] * w + (s->b * E + db * F) / A * (255 - w));
   }
   d->SetValue(r[2] | r[1] << 8 | r[0] << 16 | Div255(A) << 24);
+#endif
 }
 
 // ---- DA template, 16-bit channels: same structure on normalised values ----
@@ -452,10 +498,18 @@ inline void PixelSetDA(TBpp32* d, const TBpp32* s, unsigned char op) {
   const uint32_t A = E + dA * 255 - e * dA;
   if (A == 0) return;
   const uint32_t F = (255 - e) * dA;
+#if defined(__SSE2__)
+  // All three channels at once; an equal channel comes back unchanged since E + F = A.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i dv = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d->Value())), zero);
+  const __m128i n = _mm_insert_epi16(blend_detail::OverColour8(dv, s->Value(), E, F, A), int(Div255(A)), 3);
+  d->SetValue(uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(n, zero))));
+#else
   if (d->b != s->b) d->b = uint8_t((s->b * E + d->b * F) / A);
   if (d->g != s->g) d->g = uint8_t((s->g * E + d->g * F) / A);
   if (d->r != s->r) d->r = uint8_t((s->r * E + d->r * F) / A);
   d->a = uint8_t(Div255(A));
+#endif
 }
 
 inline void PixelSetDA(TBpp64* d, const TBpp64* s, unsigned short op) {

@@ -307,6 +307,7 @@ TEST_F(FileTest, FileReadRefusesAShortRead) {
 TEST_F(FileTest, ExistenceSizeAndFolders) {
   Put(P(L"写真.png"), "12345");
   Put(P(L"b.txt"), "");
+  Put(P(L"[a]x.dat"), "");
   ASSERT_TRUE(kelm::NCreateDir(P(L"sub")));
   EXPECT_FALSE(kelm::NCreateDir(P(L"sub")));             // exists
   EXPECT_FALSE(kelm::NCreateDir(P(L"x/y")));             // one level only
@@ -319,7 +320,9 @@ TEST_F(FileTest, ExistenceSizeAndFolders) {
       {P(L"sub"), true, true, 0},       {P(L"missing"), false, false, 0},
       {m_dir, true, true, 0},           {P(L"*.png"), true, false, 0},
       {P(L"?.txt"), true, false, 0},    {P(L"s*"), true, true, 0},
-      {P(L"*.gif"), false, false, 0},   {std::wstring(L"a\0b", 3), false, false, 0},
+      {P(L"*.gif"), false, false, 0},   {P(L"??.png"), true, false, 0},
+      {P(L"?.png"), false, false, 0},   {P(L"[a]*"), true, false, 0},
+      {P(L"*x.d?t"), true, false, 0},   {P(L"*.*"), true, true, 0},   {std::wstring(L"a\0b", 3), false, false, 0},
       {L"", false, false, 0},
   };
   for (const auto& c : cases) {

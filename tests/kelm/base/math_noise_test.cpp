@@ -21,9 +21,10 @@ class ReferenceNoise {
     const int X = static_cast<int>(std::floor(x)) & 255;
     const int Y = static_cast<int>(std::floor(y)) & 255;
     const int Z = static_cast<int>(std::floor(z)) & 255;
-    x -= std::floor(x);
-    y -= std::floor(y);
-    z -= std::floor(z);
+    return Cell(X, Y, Z, x - std::floor(x), y - std::floor(y), z - std::floor(z));
+  }
+  // The noise polynomial of one lattice cell at the given offsets from its low corner.
+  double Cell(int X, int Y, int Z, double x, double y, double z) const {
     const double u = Fade(x), v = Fade(y), w = Fade(z);
     const int A = p_[X] + Y, AA = p_[A] + Z, AB = p_[A + 1] + Z;
     const int B = p_[X + 1] + Y, BA = p_[B] + Z, BB = p_[B + 1] + Z;
@@ -112,15 +113,34 @@ TEST(Perlin, RepeatsAfter256AndAfterThePeriod) {
 }
 
 TEST(Perlin, NegativeCoordinatesTruncateTowardZero) {
-  // The cell of -0.25 is cell 0 with fraction -0.25, not cell -1 (255) with fraction 0.75.
+  // A negative coordinate stays in the cell of its truncated whole part (-1 & 255 = 255 for
+  // -1.5) with a negative fraction: the cell's polynomial continued below its low corner.
   const ReferenceNoise ref(kelm::PerlinPermutation());
-  const double v = kelm::Perlin(-0.25, 0.5, 0.5, 0, nullptr);
-  EXPECT_NE(v, (ref.Noise(-0.25, 0.5, 0.5) + 1) * 0.5);
-  // Mirror property of truncation: near -0 and +0 meet continuously inside cell 0.
-  EXPECT_NEAR(kelm::Perlin(-1e-9, 0.5, 0.5, 0, nullptr), kelm::Perlin(1e-9, 0.5, 0.5, 0, nullptr), 1e-7);
-  // Cell index of -1.5 is -1 & 255 = 255 with fraction -0.5: computed by hand from the grid.
+  const struct {
+    double x, y, z;
+    int cx, cy, cz;
+    double fx, fy, fz;
+  } cases[] = {
+      {-0.25, 0.5, 0.5, 0, 0, 0, -0.25, 0.5, 0.5},
+      {-1.5, 2.25, 3.75, 255, 2, 3, -0.5, 0.25, 0.75},
+      {0.125, -7.75, -300.5, 0, 249, 212, 0.125, -0.75, -0.5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(kelm::Perlin(c.x, c.y, c.z, 0, nullptr),
+                (ref.Cell(c.cx, c.cy, c.cz, c.fx, c.fy, c.fz) + 1) * 0.5, 1e-12)
+        << c.x << " " << c.y << " " << c.z;
+  }
+  // And so differs from the floor-based grid.
+  EXPECT_GT(std::fabs(kelm::Perlin(-0.25, 0.5, 0.5, 0, nullptr) - (ref.Noise(-0.25, 0.5, 0.5) + 1) * 0.5), 1e-6);
+  // Beyond the int range the cells continue with the same period of 256.
+  EXPECT_EQ(kelm::Perlin(2147483648.25, 1.5, 2.5, 0, nullptr), kelm::Perlin(2147483648.25 - 256, 1.5, 2.5, 0, nullptr));
+  EXPECT_EQ(kelm::Perlin(-2147483648.25, 1.5, 2.5, 0, nullptr), kelm::Perlin(-2147483648.25 + 256, 1.5, 2.5, 0, nullptr));
+  EXPECT_EQ(kelm::Perlin(1.5, 4294967296.75, 2.5, 3, nullptr), kelm::Perlin(1.5, 4294967296.75 - 3 * 1431655765.0, 2.5, 3, nullptr));
+  // Far and non-finite coordinates neither overflow nor crash.
   EXPECT_TRUE(std::isfinite(kelm::Perlin(-1.5, -2.5, -1e12, 0, nullptr)));
   EXPECT_TRUE(std::isfinite(kelm::Perlin(1e300, -1e300, 3, 7, nullptr)));
+  EXPECT_TRUE(std::isnan(kelm::Perlin(NAN, 0, 0, 0, nullptr)));
+  EXPECT_TRUE(std::isnan(kelm::Perlin(INFINITY, 0, 0, 0, nullptr)));
 }
 
 TEST(OctavePerlin, CombinesOctavesAsAWeightedMean) {

@@ -111,6 +111,8 @@ std::vector<Entry> SampleEntries() {
       {"noise", kelm::kPackerZlib, RandomBytes(70000, 3)},  // grows when compressed
       {std::string(63, 'n'), kelm::kPackerRaw, {'x'}},
       {"_Version_", kelm::kPackerRaw, {'1', '0'}},
+      // Deflate's best ratio, close to the reader's bound of 1032:1, is still accepted.
+      {"zeros", kelm::kPackerZlib, Bytes(size_t(4) << 20, 0)},
   };
 }
 
@@ -183,7 +185,7 @@ TEST_F(PackerTest, EntriesRoundTripAndFollowTheHeaderLayout) {
   EXPECT_FALSE(dec.GetHeader("thum", h));  // no prefix matches
 }
 
-TEST_F(PackerTest, NamesOf64BytesAreRefused) {
+TEST_F(PackerTest, RefusedEntriesWriteNothing) {
   kelm::CPackerEncode enc;
   ASSERT_TRUE(enc.Open(W("n.bin")));
   const Bytes data = {1, 2, 3};
@@ -191,6 +193,10 @@ TEST_F(PackerTest, NamesOf64BytesAreRefused) {
   EXPECT_FALSE(enc.AddData(data.data(), 3, std::string(64, 'x'), kelm::kPackerZlib));
   EXPECT_FALSE(enc.AddData(data.data(), 3, "bad storage", 2));
   EXPECT_FALSE(enc.AddData(data.data(), -1, "negative", kelm::kPackerRaw));
+  // Compressed content larger than a reader accepts: refused before the data is read.
+  EXPECT_FALSE(enc.AddData(data.data(), int32_t(kelm::kPackerMaxUnpackedSize) + 1, "huge",
+                           kelm::kPackerZlib));
+  EXPECT_FALSE(enc.AddData(data.data(), INT32_MAX, "huge", kelm::kPackerZlib));
   EXPECT_TRUE(enc.Save());
   EXPECT_EQ(fs::file_size(P("n.bin")), 0u);  // nothing was written
 

@@ -319,12 +319,15 @@ class OldAddGuard {
   ~OldAddGuard() { kelm::SetUseOldPixelAdd(false); }
 };
 
-// Every mode, plain and DA, both depths, against the reference on random and edge pixels, with
-// the old-add switch off and on.
-TEST(PixelBlend, EveryModeMatchesReference) {
+// Every mode, plain and DA, both depths, against the reference on random and edge pixels; add
+// with the old-add switch off and on.
+class PixelBlendModes : public testing::TestWithParam<int> {};
+
+TEST_P(PixelBlendModes, MatchesReference) {
+  const int mode = GetParam();
   for (bool oldAdd : {false, true}) {
     OldAddGuard guard(oldAdd);
-    for (int mode = 0; mode < kModeCount; ++mode) {
+    {
       if (oldAdd && mode != kAdd) continue;
       const Fns& f = kFns[mode];
       const int n = IsHsl(Mode(mode)) ? 20000 : 60000;
@@ -367,6 +370,11 @@ TEST(PixelBlend, EveryModeMatchesReference) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PixelBlend, PixelBlendModes, testing::Range(0, int(kModeCount)),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(kFns[info.param].name);
+                         });
 
 // The mode table over every (d, s) pair of 8-bit channels at full strength onto an opaque
 // destination, where plain and DA must both give exactly B(d, s).
@@ -477,6 +485,20 @@ TEST(PixelBlend, DivisionsTruncate) {
   EXPECT_EQ(kelm::Div255(255), 1u);
   EXPECT_EQ(kelm::blend_detail::Depth8::DivS(-65025), -255);
   EXPECT_EQ(kelm::blend_detail::Depth16::DivS(-int64_t(65535) * 65535), -65535);
+}
+
+// The 8-bit "over" colours divide in single precision (several channels at once): for numerators
+// below 2^24 and divisors up to 65025 the truncated float quotient is the integer floor. The
+// critical numerators are those next to multiples of the divisor.
+TEST(PixelBlend, FloatQuotientIsTheFloorForOverColours) {
+  for (uint32_t a = 1; a <= 65025; ++a) {
+    for (uint32_t k = 0; k <= 255; ++k) {
+      for (uint32_t n : {k * a - 1, k * a, k * a + 1}) {
+        if (n > 255 * a || (k == 0 && n == 0xFFFFFFFFu)) continue;
+        ASSERT_EQ(uint32_t(float(n) / float(a)), n / a) << n << " / " << a;
+      }
+    }
+  }
 }
 
 TEST(PixelBlend, OldAddSwitch) {

@@ -1,0 +1,28 @@
+// One entry of the texture list panel: a pattern file with its picture and thumbnails.
+#pragma once
+
+#include <string>
+
+#include "kelm/image/img_32.h"
+
+namespace kelm {
+
+class CTextureInfo {
+ public:
+  // Empty strings, 1 x 1 images.
+  CTextureInfo() = default;
+  CTextureInfo(const CTextureInfo& other);
+  CTextureInfo& operator=(const CTextureInfo& other);
+  ~CTextureInfo() = default;
+
+  // The file name with its extension, as shown in list mode.
+  std::wstring name;
+  // The full path of the pattern file.
+  std::wstring path;
+  CImage32 thumb;
+  CImage32 loop;
+  CImage32 listThumb;
+  CImage32 listLoop;
+};
+
+}  // namespace kelm

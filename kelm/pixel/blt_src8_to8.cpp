@@ -1,0 +1,142 @@
+// 8-bit coverage onto 8-bit mask, selection and grey rows.
+#include "kelm/base/numeric.h"
+#include "kelm/pixel/blend_table.h"
+#include "kelm/pixel/blt_src8.h"
+
+namespace kelm {
+
+namespace {
+
+using namespace blt8_detail;
+using Rec = CBltInfo<TBpp8>;
+
+// div255(C·w + D·(255 - w))
+inline uint8_t Paint8(uint32_t D, uint32_t C, uint32_t w) { return uint8_t(Div255(C * w + D * (255 - w))); }
+
+}  // namespace
+
+void CBlt8::Copy(const Rec*, TBpp8* d, const TBpp8* s, int n) {
+  if (n > 0) NMemCpy(d, s, uint64_t(n));
+}
+
+void CBlt8::And(const Rec*, TBpp8* d, const TBpp8* s, int n) {
+  for (int i = 0; i < n; ++i) d[i].v &= s[i].v;
+}
+
+void CBlt8::Or(const Rec*, TBpp8* d, const TBpp8* s, int n) {
+  for (int i = 0; i < n; ++i) d[i].v |= s[i].v;
+}
+
+// D = div255(D·s), no opacity.
+void CBlt8::Mul(const Rec*, TBpp8* d, const TBpp8* s, int n) {
+  for (int i = 0; i < n; ++i) d[i].v = uint8_t(Div255(uint32_t{d[i].v} * s[i].v));
+}
+
+// v = s after the texture step; full coverage at full opacity writes C, otherwise
+// w = v (O = 255) or div255(O·v) and D = div255(C·w + D·(255 - w)).
+void CBlt8::Normal(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
+  const uint32_t C = info->color.v;
+  const uint32_t op = info->opacity;
+  WithCoverage(info, false, [&](auto cov) {
+    for (int i = 0; i < n; ++i, cov.Advance()) {
+      if (s[i].v == 0) continue;
+      const uint32_t v = cov.template Texture<1>(s[i].v);
+      if (op == 255 && v == 255) {
+        d[i].v = uint8_t(C);
+        continue;
+      }
+      d[i].v = Paint8(d[i].v, C, op == 255 ? v : Div255(op * v));
+    }
+  });
+}
+
+// min(255, D + div255(s·O)) on every pixel.
+void CBlt8::Add(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
+  const uint8_t op = info->opacity;
+  for (int i = 0; i < n; ++i) PixelSetAdd(d + i, s + i, op);
+}
+
+void CBlt8::Sub(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
+  const uint32_t op = info->opacity;
+  WithCoverage(info, false, [&](auto cov) {
+    for (int i = 0; i < n; ++i, cov.Advance()) {
+      if (s[i].v == 0) continue;
+      const uint32_t v = Front8(cov, s[i].v, op);
+      d[i].v = uint8_t(d[i].v > v ? d[i].v - v : 0);
+    }
+  });
+}
+
+// Proportional erase: b = s·O, D = 0 at b = 255, else D - div255(b·D).
+void CBlt8::Sub2(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
+  const uint32_t op = info->opacity;
+  for (int i = 0; i < n; ++i) {
+    if (s[i].v == 0) continue;
+    uint32_t b = s[i].v;
+    if (op != 255) b = Div255(b * op);
+    d[i].v = uint8_t(b == 255 ? 0 : d[i].v - Div255(b * d[i].v));
+  }
+}
+
+// max(0, D - div255((255 - s)·O)) on every pixel.
+void CBlt8::Sub_I(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
+  const uint8_t op = info->opacity;
+  for (int i = 0; i < n; ++i) {
+    const TBpp8 inv{uint8_t(255 - s[i].v)};
+    PixelSetSub(d + i, &inv, op);
+  }
+}
+
+// Raise-only: b = div255(s·O + D·(255 - O)), kept when denser.
+void CBlt8::Above(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
+  const uint32_t op = info->opacity;
+  for (int i = 0; i < n; ++i) {
+    const uint8_t b = Paint8(d[i].v, s[i].v, op);
+    if (b > d[i].v) d[i].v = b;
+  }
+}
+
+// Blends the source value in, except where it equals the key value.
+void CBlt8::Key(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
+  const uint32_t op = info->opacity;
+  const uint8_t key = info->keyColor.v;
+  for (int i = 0; i < n; ++i) {
+    if (s[i].v != key) d[i].v = Paint8(d[i].v, s[i].v, op);
+  }
+}
+
+void CBlt8::Dot(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
+  const uint32_t C = info->color.v;
+  const uint32_t op = info->opacity;
+  for (int i = 0; i < n; ++i) {
+    if (s[i].v >= 128) d[i].v = Paint8(d[i].v, C, op);
+  }
+}
+
+void CBlt8::DotErase(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
+  const uint32_t op = info->opacity;
+  for (int i = 0; i < n; ++i) {
+    if (s[i].v >= 128) d[i].v = uint8_t(d[i].v > op ? d[i].v - op : 0);
+  }
+}
+
+constinit const TBltKernelTable<CBltPair<TBpp8, TBpp8>::Func> CBltPair<TBpp8, TBpp8>::kernels = [] {
+  using Fn = CBlt8::Fn8;
+  TBltKernelTable<Fn> t;
+  t.at[BLT_COPY] = static_cast<Fn>(&CBlt8::Copy);
+  t.at[BLT_AND] = static_cast<Fn>(&CBlt8::And);
+  t.at[BLT_OR] = static_cast<Fn>(&CBlt8::Or);
+  t.at[BLT_NORMAL] = static_cast<Fn>(&CBlt8::Normal);
+  t.at[BLT_ADD] = static_cast<Fn>(&CBlt8::Add);
+  t.at[BLT_SUB] = static_cast<Fn>(&CBlt8::Sub);
+  t.at[BLT_MUL] = static_cast<Fn>(&CBlt8::Mul);
+  t.at[BLT_ABOVE] = static_cast<Fn>(&CBlt8::Above);
+  t.at[BLT_SUB_I] = static_cast<Fn>(&CBlt8::Sub_I);
+  t.at[BLT_SUB2] = static_cast<Fn>(&CBlt8::Sub2);
+  t.at[BLT_KEY] = static_cast<Fn>(&CBlt8::Key);
+  t.at[BLT_DOT] = static_cast<Fn>(&CBlt8::Dot);
+  t.at[BLT_DOT_ERASE] = static_cast<Fn>(&CBlt8::DotErase);
+  return t;
+}();
+
+}  // namespace kelm

@@ -1,0 +1,183 @@
+// The members of the tiled image that run compositing kernels: the spans, the rectangle fill and
+// blit, and Expand (which blits), and the 8-bit logical filters. They live with the kernels so
+// that the image library stays below them. The 32-bit image's are instantiated in
+// img_tile_blend.cpp; include this header to use them with another tile type.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "kelm/image/clip.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_tile.h"
+#include "kelm/pixel/blend_mode.h"
+#include "kelm/pixel/blt_dispatch.h"
+#include "kelm/pixel/blt_info.h"
+
+namespace kelm {
+
+namespace tile_detail {
+
+template <class P, class O>
+inline CBltInfo<P> SpanRecord(TBltType type, P c, O o) {
+  CBltInfo<P> info;
+  info.type = type;
+  info.color = c;
+  info.opacity = static_cast<typename CBltInfo<P>::TChannel>(o);
+  return info;
+}
+
+// The pixel holding the real coordinate v, clamped into [lo, hi] before the conversion so that
+// huge or infinite ends stay defined.
+inline int64_t FloorClamped(double v, int64_t lo, int64_t hi) {
+  if (!(v > double(lo))) return lo;
+  if (v >= double(hi)) return hi;
+  return static_cast<int64_t>(std::floor(v));
+}
+
+}  // namespace tile_detail
+
+template <class T, int N>
+bool CImageTile<T, N>::DrawXLine(int x0, int x1, int y, PixelType c, Opacity o) {
+  if (y < 0 || y >= height_) return false;
+  const int lo = std::min(x0, x1), hi = std::max(x0, x1);
+  if (hi < 0 || lo >= width_) return false;
+  const int start = std::max(lo, 0);
+  const int n = std::min(hi, width_ - 1) - start + 1;
+  const CBltInfo<PixelType> info = tile_detail::SpanRecord(BLT_NORMAL_DA, c, o);
+  PixelType* buf = CacheMT(0, y);
+  CachePush(buf, start, y, n);
+  kelm::Fill(&info, buf, start, n);
+  CachePop(buf, start, y, n);
+  return true;
+}
+
+template <class T, int N>
+bool CImageTile<T, N>::DrawXLineAbove(int x0, int x1, int y, PixelType c, uint16_t o)
+  requires(kBitsPerPixel == 16)
+{
+  if (y < 0 || y >= height_) return false;
+  const int lo = std::min(x0, x1), hi = std::max(x0, x1);
+  if (hi < 0 || lo >= width_) return false;
+  const int start = std::max(lo, 0);
+  const int n = std::min(hi, width_ - 1) - start + 1;
+  const CBltInfo<PixelType> info = tile_detail::SpanRecord(BLT_ABOVE, c, o);
+  PixelType* buf = CacheMT(0, y);
+  CachePush(buf, start, y, n);
+  kelm::Fill(&info, buf, start, n);
+  CachePop(buf, start, y, n);
+  return true;
+}
+
+template <class T, int N>
+bool CImageTile<T, N>::DrawXLineAA(double x0, double x1, int y, PixelType c, Opacity o) {
+  if (y < 0 || y >= height_) return false;
+  if (std::isnan(x0) || std::isnan(x1)) return true;
+  const double lo = std::min(x0, x1), hi = std::max(x0, x1);
+  if (hi < 0 || lo >= width_) return true;
+  // The span kernel writes every pixel from the one holding lo to the one holding hi (clamped to
+  // the row); the cache must carry all of them, including an end pixel that falls into the next
+  // tile column, or that pixel would be lost at the tile seam.
+  const int64_t first = tile_detail::FloorClamped(lo, 0, width_ - 1);
+  const int64_t last = tile_detail::FloorClamped(hi, 0, width_ - 1);
+  const int start = int(first), n = int(last - first + 1);
+  // The span kernel picks its blend from each pixel's alpha, not from the record's type.
+  const CBltInfo<PixelType> info = tile_detail::SpanRecord(BLT_NORMAL_DA, c, o);
+  PixelType* buf = CacheMT(0, y);
+  CachePush(buf, start, y, n);
+  kelm::FillAA(&info, buf, width_, lo, hi);
+  CachePop(buf, start, y, n);
+  return true;
+}
+
+template <class T, int N>
+bool CImageTile<T, N>::Fill(const CBltInfo<PixelType>* info, int x, int y, int w, int h) {
+  if (info == nullptr) return false;
+  const TClipSize size{width_, height_};
+  TClipFillInfo r{x, y, w, h};
+  if (!ClipFillInfo(&size, &r)) return false;
+  if (r.height <= 0) return true;
+  const TFillFunc<PixelType> fn = GetFillFunc(info);
+  PixelType* buf = CacheMT(0, 0);
+  for (int row = r.y; row < r.y + r.height; ++row) {
+    CachePush(buf, r.x, row, r.width);
+    blt_detail::FillWith(info, fn, buf, r.x, r.width);
+    CachePop(buf, r.x, row, r.width);
+  }
+  return true;
+}
+
+template <class T, int N>
+bool CImageTile<T, N>::Blt(const CBltInfo<PixelType>* info, int dx, int dy, const CImageTile& src,
+                           int sx, int sy, int w, int h) {
+  // The source's row cache is the same memory as this image's when they are one object.
+  if (info == nullptr || &src == this) return false;
+  TClipBltInfo clip;
+  SetClipBltInfo(&clip, sx, sy, w, h, dx, dy);
+  const TClipSize ss{src.width_, src.height_};
+  const TClipSize ds{width_, height_};
+  if (!ClipBltInfo(&ss, &ds, &clip)) return false;
+  const auto fn = GetBltFunc(info, static_cast<const PixelType*>(nullptr));
+  if (clip.height <= 0) return true;
+  const bool skipEmpty = SkipableOp(info->type);
+  PixelType* sbuf = src.CacheMT(0, 0);
+  PixelType* dbuf = CacheMT(0, 0);
+  for (int i = clip.dy; i < clip.dy + clip.height; ++i) {
+    const int j = clip.sy + (i - clip.dy);
+    if (skipEmpty && !src.IsLineColored(clip.sx, j, clip.width)) continue;
+    src.CachePush(sbuf, clip.sx, j, clip.width);
+    CachePush(dbuf, clip.dx, i, clip.width);
+    kelm::Blt(info, fn, static_cast<const PixelType*>(sbuf), clip.sx, dbuf, clip.dx, clip.width);
+    CachePop(dbuf, clip.dx, i, clip.width);
+  }
+  return true;
+}
+
+template <class T, int N>
+void CImageTile<T, N>::Expand(int top, int bottom, int left, int right) {
+  const int64_t w = int64_t{width_} + left + right;
+  const int64_t h = int64_t{height_} + top + bottom;
+  if (w < 0 || h < 0 || w > std::numeric_limits<int32_t>::max() ||
+      h > std::numeric_limits<int32_t>::max()) {
+    return;
+  }
+  const CImageTile copy(this);
+  Resize(int(w), int(h));
+  CBltInfo<PixelType> info;
+  info.type = BLT_COPY;
+  Blt(&info, left, top, copy, 0, 0, copy.width_, copy.height_);
+}
+
+template <class T, int N>
+bool CImageTile<T, N>::Filter(TFilterType type, PixelType value)
+  requires(kBitsPerPixel == 8)
+{
+  for (int i = 0; i < count_; ++i) {
+    if (type == 3) {
+      // Inverting keeps flat cells flat: their colour is inverted instead.
+      if (T* t = tiles_[i]) {
+        CountChange(i);
+        t->Filter(type, value);
+      } else {
+        SetCellColorAt(i, PixelType{static_cast<uint8_t>(255 - colors_[i].v)});
+      }
+    } else if (T* t = AllocAt(i)) {
+      t->Filter(type, value);
+    }
+  }
+  return true;
+}
+
+// The 32-bit image's members are compiled once, in img_tile_blend.cpp.
+extern template bool CImageTile<CImage32, 128>::DrawXLine(int, int, int, TBpp32, uint8_t);
+extern template bool CImageTile<CImage32, 128>::DrawXLineAA(double, double, int, TBpp32,
+                                                            uint8_t);
+extern template bool CImageTile<CImage32, 128>::Fill(const CBltInfo<TBpp32>*, int, int, int, int);
+extern template bool CImageTile<CImage32, 128>::Blt(const CBltInfo<TBpp32>*, int, int,
+                                                    const CImageTile<CImage32, 128>&, int, int,
+                                                    int, int);
+extern template void CImageTile<CImage32, 128>::Expand(int, int, int, int);
+
+}  // namespace kelm
