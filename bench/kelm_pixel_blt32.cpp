@@ -85,8 +85,7 @@ void Kernel(benchmark::State& state, kelm::TBltType type) {
   const auto fn = kelm::CBlt32::GetFunc32(&info);
   Run(state, [&](Data& data) {
     for (int y = 0; y < data.rows; ++y) {
-      fn(&info, data.dst.data() + size_t(y) * kWidth, data.src.data() + size_t(y) * kWidth,
-         kWidth);
+      fn(&info, data.dst.data() + size_t(y) * kWidth, data.src.data() + size_t(y) * kWidth, kWidth);
     }
   });
 }
@@ -97,6 +96,13 @@ void BM_Blt32NormalDA(benchmark::State& state) { Kernel(state, kelm::BLT_NORMAL_
 
 // The same loop with the per-pixel formula called pixel by pixel, as a literal transcription
 // would: what the vector rows gain.
+void BM_Blt32NormalScalar(benchmark::State& state) {
+  Run(state, [&](Data& data) {
+    for (size_t i = 0; i < data.Pixels(); ++i) {
+      kelm::blt32::Normal(&data.dst[i], &data.src[i], 255, {});
+    }
+  });
+}
 void BM_Blt32NormalDAScalar(benchmark::State& state) {
   Run(state, [&](Data& data) {
     for (size_t i = 0; i < data.Pixels(); ++i) {
@@ -116,12 +122,10 @@ void BM_Memcpy(benchmark::State& state) {
 
 void BM_PixmanOver(benchmark::State& state) {
   Data& data = Shared(int(state.range(0)), int(state.range(1)));
-  pixman_image_t* s =
-      pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, data.rows,
-                               reinterpret_cast<uint32_t*>(data.src.data()), kWidth * 4);
-  pixman_image_t* d =
-      pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, data.rows,
-                               reinterpret_cast<uint32_t*>(data.dst.data()), kWidth * 4);
+  pixman_image_t* s = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, kWidth, data.rows, reinterpret_cast<uint32_t*>(data.src.data()), kWidth * 4);
+  pixman_image_t* d = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, kWidth, data.rows, reinterpret_cast<uint32_t*>(data.dst.data()), kWidth * 4);
   Run(state, [&](Data& data) {
     // One row per call, as our kernels are called.
     for (int y = 0; y < data.rows; ++y) {
@@ -138,6 +142,7 @@ BENCHMARK(BM_PixmanOver) KELM_ARGS;
 BENCHMARK(BM_Blt32Copy) KELM_ARGS;
 BENCHMARK(BM_Blt32Normal) KELM_ARGS;
 BENCHMARK(BM_Blt32NormalDA) KELM_ARGS;
+BENCHMARK(BM_Blt32NormalScalar) KELM_ARGS;
 BENCHMARK(BM_Blt32NormalDAScalar) KELM_ARGS;
 #undef KELM_ARGS
 
@@ -145,14 +150,17 @@ struct Pairs {
   Pairs() {
     for (const char* a : {"64/0", "64/1", "4096/0", "4096/1"}) {
       const std::string arg = a;
-      for (const char* k : {"BM_Blt32Copy/", "BM_Blt32Normal/", "BM_Blt32NormalDA/",
-                            "BM_Blt32NormalDAScalar/"}) {
+      for (const char* k :
+           {"BM_Blt32Copy/", "BM_Blt32Normal/", "BM_Blt32NormalDA/", "BM_Blt32NormalScalar/",
+            "BM_Blt32NormalDAScalar/"}) {
         velmio::bench::Compare(k + arg, "BM_PixmanOver/" + arg);
         velmio::bench::Compare(k + arg, "BM_Memcpy/" + arg);
       }
+      // What the vector rows gain over the literal per-pixel loop.
+      velmio::bench::Compare("BM_Blt32Normal/" + arg, "BM_Blt32NormalScalar/" + arg);
+      velmio::bench::Compare("BM_Blt32NormalDA/" + arg, "BM_Blt32NormalDAScalar/" + arg);
     }
   }
 } pairs;
-
 
 }  // namespace

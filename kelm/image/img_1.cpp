@@ -16,7 +16,7 @@ CImage1::CImage1(int width, int height) : pixels_(&inlinePixel_) { Resize(width,
 
 CImage1::CImage1(const CImage1& other) : CImageBase(), pixels_(&inlinePixel_) {
   Resize(other.width_, other.height_);
-  Blt(0, 0, &other);
+  CopyBlock(other);
 }
 
 CImage1::~CImage1() { Free(); }
@@ -35,6 +35,17 @@ bool CImage1::Resize(int width, int height) {
 bool CImage1::Copy(const CImage1& other) {
   if (&other == this) return width_ > 0 && height_ > 0 && pixels_ != nullptr;
   Resize(other.width_, other.height_);
+  return CopyBlock(other);
+}
+
+bool CImage1::CopyBlock(const CImage1& other) {
+  // A copy carries the padding bits too, so that it is the same block (IsSame, IsFlat) and no
+  // uninitialised byte is ever read; a copy blit would leave them as malloc gave them.
+  if (other.width_ == width_ && other.height_ == height_ && pixels_ != nullptr &&
+      other.pixels_ != nullptr) {
+    std::memcpy(Bytes(pixels_), Bytes(other.pixels_), size_t(BlockBytes()));
+    return BlockBytes() > 0;
+  }
   return Blt(0, 0, &other);
 }
 

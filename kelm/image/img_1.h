@@ -77,7 +77,8 @@ class CImage1 : public CImageBase {
   // Bytes of the block, in 64 bits.
   ptrdiff_t BlockBytes() const { return ptrdiff_t{bytesPerRow_} * height_; }
 
-  // Resizes to the other's size and copies its pixels; false when nothing could be copied.
+  // Resizes to the other's size and copies its block, padding bits included; false when nothing
+  // could be copied.
   bool Copy(const CImage1& other);
   bool Copy(const CImage1* other) { return other != nullptr && Copy(*other); }
 
@@ -193,6 +194,8 @@ class CImage1 : public CImageBase {
     const uint8_t m = uint8_t(1u << (x & 7));
     b = v ? uint8_t(b | m) : uint8_t(b & ~m);
   }
+  // The other's block when the sizes agree (after a failed Resize, the clipped copy blit).
+  bool CopyBlock(const CImage1& other);
   // Whether every byte of the block equals b.
   bool AllBytes(uint8_t b) const;
 

@@ -1,6 +1,7 @@
 #include "kelm/image/img_8.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kelm {
@@ -10,10 +11,14 @@ void CImage8::PixelGet2x2(int x, int y, TBpp8& a, TBpp8& b, TBpp8& c, TBpp8& d) 
     PixelGet2x2NC(x, y, a, b, c, d);
     return;
   }
+  // The right and lower neighbours of the last int column or row lie outside.
+  auto at = [this](int64_t px, int64_t py) {
+    return px <= INT_MAX && py <= INT_MAX ? PixelGet(int(px), int(py)) : TBpp8{};
+  };
   a = PixelGet(x, y);
-  b = PixelGet(x + 1, y);
-  c = PixelGet(x, y + 1);
-  d = PixelGet(x + 1, y + 1);
+  b = at(int64_t{x} + 1, y);
+  c = at(x, int64_t{y} + 1);
+  d = at(int64_t{x} + 1, int64_t{y} + 1);
 }
 
 void CImage8::PixelGet2x2NC(int x, int y, TBpp8& a, TBpp8& b, TBpp8& c, TBpp8& d) const {

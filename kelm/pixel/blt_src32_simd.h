@@ -1,6 +1,6 @@
 // Eight-pixel vector forms of the hottest 32-bit per-pixel formulas (blt_src32.h), written with
 // the compiler's generic vector types so that one source compiles for every instruction set the
-// row loops are cloned for (AVX2 and the x86-64 baseline). Each form is bit-identical to its
+// row loops are built for (AVX2 and the x86-64 baseline). Each form is bit-identical to its
 // scalar formula; the tests compare the two over every alpha and opacity.
 //
 // Pixels are 32-bit lanes (0xAARRGGBB). Where two 8-bit channels share a 32-bit lane as 16-bit
@@ -12,12 +12,12 @@
 
 #include "kelm/image/pixel_types.h"
 
-// The helpers below are always inlined into the cloned row loops, so no vector ever crosses a
-// call boundary; the ABI note GCC gives for 32-byte vectors outside AVX code does not apply.
+// The helpers below are always inlined into the row loops of each instruction set, so no vector
+// ever crosses a call boundary; GCC's ABI note on 32-byte vectors outside AVX code does not apply.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// Every helper is forced inline so that it is compiled for the instruction set of the clone
+// Every helper is forced inline so that it is compiled for the instruction set of the loop
 // that uses it.
 #define KELM_SIMD_INLINE inline __attribute__((always_inline))
 
@@ -35,7 +35,9 @@ KELM_SIMD_INLINE u32x8 Load(const TBpp32* p) {
   std::memcpy(&v, static_cast<const void*>(p), sizeof v);
   return v;
 }
-KELM_SIMD_INLINE void Store(TBpp32* p, u32x8 v) { std::memcpy(static_cast<void*>(p), &v, sizeof v); }
+KELM_SIMD_INLINE void Store(TBpp32* p, u32x8 v) {
+  std::memcpy(static_cast<void*>(p), &v, sizeof v);
+}
 
 // The alphas of eight pixels: all 0, all 255.
 struct AlphaSummary {

@@ -32,8 +32,8 @@ void CBltStr32::Normal(const Info* info, TBpp32* dst, const TBpp32* srcRow, int 
 // dA = 0: the sample, with alpha ((op + 1)·sA) >> 8 below full opacity (this rounding, not
 // div255); an opaque sample at full opacity: the sample; else PixelSet onto opaque pixels and
 // PixelSetDA onto the others.
-void CBltStr32::NormalDA(const Info* info, TBpp32* dst, const TBpp32* srcRow, int count,
-                         int start, int step) {
+void CBltStr32::NormalDA(const Info* info, TBpp32* dst, const TBpp32* srcRow, int count, int start,
+                         int step) {
   const uint32_t op = info->opacity;
   for (int i = 0; i < count; ++i) {
     const TBpp32& s = Sample(srcRow, start, step, i);

@@ -1,5 +1,5 @@
 // 32-bit sources onto 32-bit rows. Normal and NormalDA, which composite every layer, run eight
-// pixels at a time (blt_src32_simd.h), cloned for AVX2 and the baseline, with shortcuts for runs
+// pixels at a time (blt_src32_simd.h), built for AVX2 and the baseline, with shortcuts for runs
 // of fully transparent and of opaque source pixels; the linear-light forms and the rarer kernels
 // run the scalar formulas.
 #include <cstring>
@@ -12,21 +12,21 @@ namespace {
 
 namespace simd = blt32::simd;
 
-// Vectors stay inside the cloned loops (see blt_src32_simd.h).
+// Vectors stay inside the row bodies, which are inlined into each instruction-set variant (see
+// blt_src32_simd.h).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 // Runs of skipped (transparent) blocks leave gaps in the destination stream that the hardware
 // prefetcher does not bridge; asking half a kilobyte ahead keeps whole-image blits near memory
 // speed.
-inline void PrefetchAhead(const TBpp32* dst, const TBpp32* src) {
+KELM_SIMD_INLINE void PrefetchAhead(const TBpp32* dst, const TBpp32* src) {
   __builtin_prefetch(src + 128);
   __builtin_prefetch(dst + 128, 1);
 }
 
 // Normal without linear light.
-__attribute__((target_clones("avx2", "default"))) void NormalRow(TBpp32* dst, const TBpp32* src,
-                                                                 int count, uint32_t op) {
+KELM_SIMD_INLINE void NormalRowBody(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
   int i = 0;
   for (; i + simd::kLanes <= count; i += simd::kLanes) {
     PrefetchAhead(dst + i, src + i);
@@ -45,9 +45,7 @@ __attribute__((target_clones("avx2", "default"))) void NormalRow(TBpp32* dst, co
 }
 
 // NormalDA without linear light, op 1..255.
-__attribute__((target_clones("avx2", "default"))) void NormalDARow(TBpp32* dst,
-                                                                   const TBpp32* src, int count,
-                                                                   uint32_t op) {
+KELM_SIMD_INLINE void NormalDARowBody(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
   int i = 0;
   for (; i + simd::kLanes <= count; i += simd::kLanes) {
     PrefetchAhead(dst + i, src + i);
@@ -61,6 +59,41 @@ __attribute__((target_clones("avx2", "default"))) void NormalDARow(TBpp32* dst,
     simd::Store(dst + i, simd::NormalDA(s, d, op));
   }
   for (; i < count; ++i) blt32::NormalDA(dst + i, src + i, op, {});
+}
+
+// Each row body compiled for AVX2 and for the x86-64 baseline; the variant is picked once, at
+// the first call, from what the processor reports. (A table rather than ifunc-based
+// target_clones: ifunc resolvers run before sanitizer runtimes are up.)
+using TRowFn = void (*)(TBpp32* dst, const TBpp32* src, int count, uint32_t op);
+
+__attribute__((target("avx2"))) void NormalRowAvx2(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
+  NormalRowBody(d, s, n, op);
+}
+void NormalRowBase(TBpp32* d, const TBpp32* s, int n, uint32_t op) { NormalRowBody(d, s, n, op); }
+__attribute__((target("avx2"))) void NormalDARowAvx2(TBpp32* d, const TBpp32* s, int n,
+                                                     uint32_t op) {
+  NormalDARowBody(d, s, n, op);
+}
+void NormalDARowBase(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
+  NormalDARowBody(d, s, n, op);
+}
+
+__attribute__((target("arch=x86-64-v4"))) void NormalDARowV4(TBpp32* d, const TBpp32* s, int n,
+                                                     uint32_t op) {
+  NormalDARowBody(d, s, n, op);
+}
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+struct TRows {
+  TRowFn normal, normalDA;
+};
+const TRows& Rows() {
+  static const TRows rows =
+      HasAvx2() ? TRows{NormalRowAvx2, NormalDARowV4} : TRows{NormalRowBase, NormalDARowBase};
+  return rows;
 }
 
 // SubAlpha and SubAlpha2 take b = sA (op 255) or div255(sA·op); SubAlpha_I the same of 255 - sA.
@@ -93,7 +126,7 @@ void CBlt32::Key(const Info32* info, TBpp32* dst, const TBpp32* src, int count) 
 void CBlt32::Normal(const Info32* info, TBpp32* dst, const TBpp32* src, int count) {
   if (count <= 0) return;
   if (!info->linear) {
-    NormalRow(dst, src, count, info->opacity);
+    Rows().normal(dst, src, count, info->opacity);
     return;
   }
   const blt32::Gamma8 g = blt32::Gamma8::For(true);
@@ -104,7 +137,7 @@ void CBlt32::NormalDA(const Info32* info, TBpp32* dst, const TBpp32* src, int co
   if (count <= 0) return;
   const uint32_t op = info->opacity;
   if (!info->linear && op != 0) {
-    NormalDARow(dst, src, count, op);
+    Rows().normalDA(dst, src, count, op);
     return;
   }
   const blt32::Gamma8 g = blt32::Gamma8::For(info->linear);
@@ -150,8 +183,8 @@ void CBlt32::A_Color(const Info32* info, TBpp32* dst, const TBpp32* src, int cou
   }
 }
 
-constinit const TBltKernelTable<CBltPair<TBpp32, TBpp32>::Func>
-    CBltPair<TBpp32, TBpp32>::kernels = [] {
+constinit const TBltKernelTable<CBltPair<TBpp32, TBpp32>::Func> CBltPair<TBpp32, TBpp32>::kernels =
+    [] {
       TBltKernelTable<CBltPair<TBpp32, TBpp32>::Func> t;
       t.at[BLT_COPY] = &CBlt32::Copy;
       t.at[BLT_AND] = &CBlt32::And;
@@ -159,8 +192,8 @@ constinit const TBltKernelTable<CBltPair<TBpp32, TBpp32>::Func>
       t.at[BLT_NORMAL] = &CBlt32::Normal;
       t.at[BLT_NORMAL_DA] = &CBlt32::NormalDA;
       int plain = BLT_ADD, da = BLT_ADD_DA;
-#define KELM_MODE(Name)                                                          \
-  t.at[plain++] = &CBlt32::Blend<PixelSet##Name>;                               \
+#define KELM_MODE(Name)                           \
+  t.at[plain++] = &CBlt32::Blend<PixelSet##Name>; \
   t.at[da++] = &CBlt32::BlendDA<PixelSet##Name##DA, PixelSet##Name>;
       KELM_BLT32_MODES(KELM_MODE)
 #undef KELM_MODE

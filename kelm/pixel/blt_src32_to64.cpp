@@ -91,15 +91,15 @@ void CBlt32::Above(const Info64* info, TBpp64* dst, const TBpp32* src, int count
 
 void CBlt32::Nothing(const Info64*, TBpp64*, const TBpp32*, int) {}
 
-constinit const TBltKernelTable<CBltPair<TBpp32, TBpp64>::Func>
-    CBltPair<TBpp32, TBpp64>::kernels = [] {
+constinit const TBltKernelTable<CBltPair<TBpp32, TBpp64>::Func> CBltPair<TBpp32, TBpp64>::kernels =
+    [] {
       TBltKernelTable<CBltPair<TBpp32, TBpp64>::Func> t;
       t.at[BLT_COPY] = &CBlt32::Copy;
       t.at[BLT_NORMAL] = &CBlt32::Normal;
       t.at[BLT_NORMAL_DA] = &CBlt32::NormalDA;
       int plain = BLT_ADD, da = BLT_ADD_DA;
-#define KELM_MODE(Name)                                                          \
-  t.at[plain++] = &CBlt32::Blend<PixelSet##Name>;                               \
+#define KELM_MODE(Name)                           \
+  t.at[plain++] = &CBlt32::Blend<PixelSet##Name>; \
   t.at[da++] = &CBlt32::BlendDA<PixelSet##Name##DA, PixelSet##Name>;
       KELM_BLT32_MODES(KELM_MODE)
 #undef KELM_MODE

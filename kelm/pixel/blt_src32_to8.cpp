@@ -69,8 +69,8 @@ void CBlt32::Bucket(const Info8* info, TBpp8* dst, const TBpp32* src, int count)
       continue;
     }
     const TBpp32 sw = OverWhite(s);
-    const int diff = std::abs(sw.b - refWhite.b) + std::abs(sw.g - refWhite.g) +
-                     std::abs(sw.r - refWhite.r);
+    const int diff =
+        std::abs(sw.b - refWhite.b) + std::abs(sw.g - refWhite.g) + std::abs(sw.r - refWhite.r);
     dst[i].v = diff > limit ? 255 : 0;
   }
 }

@@ -9,6 +9,7 @@
 // formula, which the tests compare with this loop bit for bit.
 #include <cstring>
 
+#include "kelm/base/target_clones.h"
 #include "kelm/pixel/blt_src64.h"
 #include "kelm/pixel/blt_src64_chain.h"
 
@@ -59,8 +60,7 @@ KELM_OVER_INLINE BlockAlpha Classify(const TBpp64* s, const TBpp64* d) {
           (d[0].a & d[1].a & d[2].a & d[3].a) == 65535};
 }
 
-__attribute__((target_clones("avx2", "default"))) void OverRow(TBpp64* d, const TBpp64* s, int n,
-                                                                uint32_t op) {
+VELMIO_TARGET_CLONES("avx2", "default") void OverRow(TBpp64* d, const TBpp64* s, int n, uint32_t op) {
   const blt64::Lin16 noLinear;
   int i = 0;
   for (; i + 4 <= n; i += 4) {

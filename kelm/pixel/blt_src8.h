@@ -67,6 +67,28 @@ struct TTexCursor {
   void Advance() {
     if (++tx == width) tx = 0;
   }
+  // v[j] = the 8-bit texture step of s[j] for the next m pixels, then m steps on: in runs that
+  // do not wrap, with the mode chosen once per run, so that the loops vectorise.
+  void Run8(const uint8_t* s, uint8_t* v, int m) {
+    for (int j = 0; j < m;) {
+      const int len = m - j < width - tx ? m - j : width - tx;
+      const uint8_t* t = row + tx;
+      switch (mode) {
+        case 0: Loop<0>(s + j, t, v + j, len); break;
+        case 1: Loop<1>(s + j, t, v + j, len); break;
+        default: Loop<2>(s + j, t, v + j, len); break;
+      }
+      j += len;
+      tx += len;
+      if (tx == width) tx = 0;
+    }
+  }
+
+ private:
+  template <int kMode>
+  void Loop(const uint8_t* s, const uint8_t* t, uint8_t* v, int len) const {
+    for (int q = 0; q < len; ++q) v[q] = uint8_t(TextureStep<1>(s[q], t[q], kMode, k));
+  }
 };
 
 // Mathematical modulo (0 <= result < m) of a 64-bit coordinate.

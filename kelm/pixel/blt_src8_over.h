@@ -82,7 +82,7 @@ inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const T
       for (int j = 0; j < m; ++j, cov.Advance()) {
         v[j] = s[k + j].v == 0 ? 0 : Front16(cov, s[k + j].v, k + j, texFirst, op);
       }
-      const int done = Over64Block(d + k, &s[k].v, v, m, C);
+      const int done = Over64Block(d + k, reinterpret_cast<const uint8_t*>(s + k), v, m, C);
       for (int j = done; j < m; ++j) {
         if (s[k + j].v != 0) Over64Pixel<false>(d[k + j], C, v[j], to, from);
       }
@@ -97,6 +97,7 @@ inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const T
 }
 
 inline void Over64Row(const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp8* s, int n) {
+  if (n <= 0) return;
   WithCoverage(info, true, [&](auto cov) {
     if (info->linear) {
       Over64Loop<true>(cov, info, d, s, n);
@@ -170,7 +171,8 @@ inline void Over32Loop(Cov cov, const CBltInfo<TBpp32>* info, TBpp32* d, const T
   const uint8_t* from = BlendTable()->fromLinear8;
   if constexpr (!kLinear) {
     if constexpr (!Cov::kHasTexture) {
-      const int done = Over32Block(d, &s->v, &s->v, n, C.Value(), op);
+      const int done = Over32Block(d, reinterpret_cast<const uint8_t*>(s), reinterpret_cast<const uint8_t*>(s), n,
+                                   C.Value(), op);
       for (int i = done; i < n; ++i) {
         if (s[i].v != 0) Over32Pixel<false>(d[i], C, s[i].v, op, to, from);
       }
@@ -180,10 +182,8 @@ inline void Over32Loop(Cov cov, const CBltInfo<TBpp32>* info, TBpp32* d, const T
       uint8_t v[kChunk];
       for (int k = 0; k < n; k += kChunk) {
         const int m = n - k < kChunk ? n - k : kChunk;
-        for (int j = 0; j < m; ++j, cov.Advance()) {
-          v[j] = uint8_t(s[k + j].v == 0 ? 0 : cov.template Texture<1>(s[k + j].v));
-        }
-        const int done = Over32Block(d + k, &s[k].v, v, m, C.Value(), op);
+        cov.tex.Run8(reinterpret_cast<const uint8_t*>(s + k), v, m);
+        const int done = Over32Block(d + k, reinterpret_cast<const uint8_t*>(s + k), v, m, C.Value(), op);
         for (int j = done; j < m; ++j) {
           if (s[k + j].v != 0) Over32Pixel<false>(d[k + j], C, v[j], op, to, from);
         }
@@ -199,6 +199,7 @@ inline void Over32Loop(Cov cov, const CBltInfo<TBpp32>* info, TBpp32* d, const T
 }
 
 inline void Over32Row(const CBltInfo<TBpp32>* info, TBpp32* d, const TBpp8* s, int n) {
+  if (n <= 0) return;
   WithCoverage(info, false, [&](auto cov) {
     if (info->linear) {
       Over32Loop<true>(cov, info, d, s, n);

@@ -310,6 +310,24 @@ TEST(Image1Whole, FlatTestsReadWholeBytes) {
   EXPECT_FALSE(img.IsNull());
 }
 
+// A copy is the same block, padding bits included, so whole-block tests agree on both.
+TEST(Image1Whole, CopiesCarryThePaddingBits) {
+  for (bool set : {false, true}) {
+    CImage1 src(10, 3);
+    src.Fill(set);
+    src.PixelSet(4, 1, TBpp1{uint8_t(!set)});
+    const CImage1 copied(src);
+    EXPECT_TRUE(copied.IsSame(&src));
+    EXPECT_EQ(Block(copied), Block(src));
+    CImage1 other(3, 3);
+    EXPECT_TRUE(other.Copy(src));
+    EXPECT_EQ(Block(other), Block(src));
+    src.PixelSet(4, 1, TBpp1{uint8_t(set)});
+    const CImage1 flat(src);
+    EXPECT_TRUE(flat.IsFlat(TBpp1{uint8_t(set)}));
+  }
+}
+
 TEST(Image1Whole, SameComparesSizeAndBlock) {
   CImage1 a(10, 2), b(10, 2), c(11, 2);
   a.Fill(false);

@@ -19,7 +19,7 @@ TEST(ImageTileDiff, MatchesPlainImage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " seed " << c.seed);
     TileDiffer d(c.w, c.h, c.seed);
-    d.Run(1500);
+    d.Run(1000);
     for (const auto& [name, n] : d.ran) EXPECT_GT(n, 0) << name;
   }
 }

@@ -639,46 +639,40 @@ TEST(ImageTileThreads, DisjointCellsThroughOwnSlots) {
     for (int y = 0; y < t.Height(); ++y) {
       const int x = column * 128 + (y * 7) % 100, w = 1 + (y * 13) % 27;
       if (t.CachePush(buf, x, y, w) == nullptr) continue;
-      for (int i = x; i < x + w; ++i) buf[i] = TBpp32::FromValue(0xFF000000u + uint32_t(y * 131 + i));
+      for (int i = x; i < x + w; ++i) {
+        buf[i] = TBpp32::FromValue(0xFF000000u + uint32_t(y * 131 + i));
+      }
       t.CachePop(buf, x, y, w);
       t.PixelSet(column * 128 + 127, y, kBlue);
     }
     if (column % 2 == 0) t.TileAlloc(column, 1);
-    t.OptimizeTile(column, 1, false);  // a cell of its own; flat again, not counted
+  };
+  // OptimizeTile sets the image-wide no-count flag, so it runs after the parallel part.
+  auto optimize = [](Tile32& t) {
+    for (int c = 0; c < kColumns; ++c) t.OptimizeTile(c, 1, false);
   };
   Tile32 serial;
   ASSERT_TRUE(serial.Resize(kColumns * 128, 256));
   for (int c = 0; c < kColumns; ++c) paint(serial, c);
-  // OptimizeTile sets the image-wide no-count flag, so it stays out of the parallel part.
+  optimize(serial);
   for (int threads : {1, 2, 8}) {
     Tile32 parallel;
     ASSERT_TRUE(parallel.Resize(kColumns * 128, 256));
     std::vector<std::thread> workers;
     for (int k = 0; k < threads; ++k) {
-      workers.emplace_back([&parallel, k, threads] {
-        for (int c = k; c < kColumns; c += threads) {
-          TBpp32* buf = parallel.CacheMT(c, 0);
-          for (int y = 0; y < parallel.Height(); ++y) {
-            const int x = c * 128 + (y * 7) % 100, w = 1 + (y * 13) % 27;
-            if (parallel.CachePush(buf, x, y, w) == nullptr) continue;
-            for (int i = x; i < x + w; ++i) {
-              buf[i] = TBpp32::FromValue(0xFF000000u + uint32_t(y * 131 + i));
-            }
-            parallel.CachePop(buf, x, y, w);
-            parallel.PixelSet(c * 128 + 127, y, kBlue);
-          }
-          if (c % 2 == 0) parallel.TileAlloc(c, 1);
-        }
+      workers.emplace_back([&, k, threads] {
+        for (int c = k; c < kColumns; c += threads) paint(parallel, c);
       });
     }
     for (std::thread& w : workers) w.join();
-    for (int c = 0; c < kColumns; ++c) parallel.OptimizeTile(c, 1, false);
+    optimize(parallel);
     CImage32 a, b;
     serial.Export(&a);
     parallel.Export(&b);
     EXPECT_TRUE(a.IsSame(&b)) << threads << " threads";
     for (int i = 0; i < serial.Count(); ++i) {
-      EXPECT_EQ(serial.Counter(i).count, parallel.Counter(i).count) << threads << " threads, cell " << i;
+      EXPECT_EQ(serial.Counter(i).count, parallel.Counter(i).count)
+          << threads << " threads, cell " << i;
     }
   }
 }

@@ -216,6 +216,23 @@ TEST(Blt1Colour, Into64) {
   }
 }
 
+// Inverse into 64-bit rows uses the 8-bit inverse scaled to 16 bits instead of doing nothing.
+TEST(Blt1Colour, InverseInto64) {
+  const uint8_t on = 1;
+  auto info = Rec<TBpp64>(BLT_INV);
+  info.color = TBpp64{0, 0, 0, 65535};
+  TBpp64 d{0, 1000, 65535, 65535};
+  Blt(&info, reinterpret_cast<const TBpp1*>(&on), 0, &d, 0, 1);
+  EXPECT_EQ(d, (TBpp64{65535, 64535, 0, 65535}));
+  info.type = BLT_INV_DA;
+  d = TBpp64{0, 1000, 65535, 20000};
+  TBpp64 want = d;
+  PixelSetInvDA(&want, &info.color, 65535);
+  Blt(&info, reinterpret_cast<const TBpp1*>(&on), 0, &d, 0, 1);
+  EXPECT_EQ(d, want);
+  EXPECT_NE(d, (TBpp64{0, 1000, 65535, 20000}));
+}
+
 TEST(Blt1Colour, StretchedRow) {
   const std::vector<uint8_t> src = {0x05};
   std::vector<TBpp32> d(6, TBpp32{1, 1, 1, 1});

@@ -1,9 +1,10 @@
 // The row kernels of 32-bit sources. The fast (vector) kernels are compared with plain scalar
 // references written here from the formulas, exhaustively over (source alpha, destination
 // alpha, opacity) and over seeded random rows; pixman's OVER checks NormalDA from outside.
-#include <pixman.h>
+#include "kelm/pixel/blt_src32.h"
 
 #include <gtest/gtest.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,10 @@
 
 #include "kelm/base/airbrush_table.h"
 #include "kelm/image/img_8.h"
-#include "kelm/pixel/blt_src32.h"
+#include "kelm/pixel/blt_src32_simd.h"
+
+// The baseline vector forms are called directly below; their 32-byte vectors never cross a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace kelm {
 namespace {
@@ -82,7 +86,7 @@ uint64_t Mix64(uint64_t x) {
 
 template <class T>
 void BltRow(TBltType type, uint32_t op, bool linear, std::vector<T>& dst,
-         const std::vector<TBpp32>& src, int offset = 0, int count = -1) {
+            const std::vector<TBpp32>& src, int offset = 0, int count = -1) {
   CBltInfo<T> info;
   info.type = type;
   info.opacity = decltype(info.opacity)(op);
@@ -118,9 +122,9 @@ void ExpectRow(const std::vector<TBpp32>& before, const std::vector<TBpp32>& src
     const bool inside = i >= from && i < from + count;
     const TBpp32 want = inside ? ref(before[i], src[i], op, lin) : before[i];
     if (got[i] != want && ++bad <= 5) {
-      ADD_FAILURE() << what << " op " << op << " pixel " << i << " s " << std::hex
-                    << src[i].Value() << " d " << before[i].Value() << " got " << got[i].Value()
-                    << " want " << want.Value();
+      ADD_FAILURE() << what << " op " << op << " pixel " << i << " s " << std::hex << src[i].Value()
+                    << " d " << before[i].Value() << " got " << got[i].Value() << " want "
+                    << want.Value();
     }
   }
   EXPECT_EQ(bad, 0) << what << " op " << op;
@@ -133,7 +137,8 @@ struct FastCase {
   TBltType type;
   Ref32 ref;
 };
-const FastCase kFast[] = {{"Normal", BLT_NORMAL, RefNormal}, {"NormalDA", BLT_NORMAL_DA, RefNormalDA}};
+const FastCase kFast[] = {{"Normal", BLT_NORMAL, RefNormal},
+                          {"NormalDA", BLT_NORMAL_DA, RefNormalDA}};
 
 TEST(Blt32Fast, EveryAlphaPairAtEveryOpacity) {
   std::vector<TBpp32> src, dst, work;
@@ -156,6 +161,25 @@ TEST(Blt32Fast, LinearLightEveryAlphaPair) {
       work = dst;
       BltRow(c.type, op, true, work, src);
       ExpectRow(dst, src, work, c.ref, op, true, 0, int(src.size()), c.name);
+    }
+  }
+}
+
+// The kernels above run the variant this processor selects (AVX2 where present). The vector
+// forms compiled here, for the x86-64 baseline, are checked on their own over the same cases.
+TEST(Blt32Fast, BaselineVectorFormsEveryAlphaPair) {
+  std::vector<TBpp32> src, dst;
+  for (uint32_t op = 1; op < 256; op += (op < 8 || op > 247) ? 1 : 7) {
+    AllAlphas(op, &src, &dst);
+    for (size_t i = 0; i < src.size(); i += blt32::simd::kLanes) {
+      const blt32::simd::u32x8 s = blt32::simd::Load(&src[i]), d = blt32::simd::Load(&dst[i]);
+      TBpp32 normal[8], over[8];
+      blt32::simd::Store(normal, blt32::simd::Normal(s, d, op));
+      blt32::simd::Store(over, blt32::simd::NormalDA(s, d, op));
+      for (int k = 0; k < 8; ++k) {
+        ASSERT_EQ(normal[k], RefNormal(dst[i + k], src[i + k], op, false)) << op << " " << i + k;
+        ASSERT_EQ(over[k], RefNormalDA(dst[i + k], src[i + k], op, false)) << op << " " << i + k;
+      }
     }
   }
 }
@@ -223,22 +247,22 @@ TEST(Blt32To32, EraseKinds) {
     uint8_t sA, op, dA, wantA;
   };
   const Case cases[] = {
-      {BLT_SUB_ALPHA, 255, 255, 200, 0},     // b = 255 clears
-      {BLT_SUB_ALPHA, 100, 255, 150, 50},    // d.A - b
-      {BLT_SUB_ALPHA, 100, 128, 30, 0},      // b = 50 > 30
-      {BLT_SUB_ALPHA, 0, 255, 150, 150},     // transparent source: nothing
-      {BLT_SUB_ALPHA_I, 0, 255, 200, 0},     // transparent source at full opacity clears
-      {BLT_SUB_ALPHA_I, 255, 255, 200, 200}, // opaque source: nothing
-      {BLT_SUB_ALPHA_I, 155, 255, 200, 100}, // b = 100
-      {BLT_SUB_ALPHA2, 128, 255, 200, 100},  // 200 - div255(128·200)
-      {BLT_SUB_ALPHA2, 128, 255, 255, 127},  // 255 - b
+      {BLT_SUB_ALPHA, 255, 255, 200, 0},      // b = 255 clears
+      {BLT_SUB_ALPHA, 100, 255, 150, 50},     // d.A - b
+      {BLT_SUB_ALPHA, 100, 128, 30, 0},       // b = 50 > 30
+      {BLT_SUB_ALPHA, 0, 255, 150, 150},      // transparent source: nothing
+      {BLT_SUB_ALPHA_I, 0, 255, 200, 0},      // transparent source at full opacity clears
+      {BLT_SUB_ALPHA_I, 255, 255, 200, 200},  // opaque source: nothing
+      {BLT_SUB_ALPHA_I, 155, 255, 200, 100},  // b = 100
+      {BLT_SUB_ALPHA2, 128, 255, 200, 100},   // 200 - div255(128·200)
+      {BLT_SUB_ALPHA2, 128, 255, 255, 127},   // 255 - b
       {BLT_SUB_ALPHA2, 255, 255, 90, 0},
   };
   for (const Case& c : cases) {
     std::vector<TBpp32> d = {TBpp32{1, 2, 3, c.dA}}, s = {TBpp32{9, 9, 9, c.sA}};
     BltRow(c.type, c.op, false, d, s);
-    EXPECT_EQ(d[0], (TBpp32{1, 2, 3, c.wantA})) << c.type << " sA " << int(c.sA) << " dA "
-                                                 << int(c.dA);
+    EXPECT_EQ(d[0], (TBpp32{1, 2, 3, c.wantA}))
+        << c.type << " sA " << int(c.sA) << " dA " << int(c.dA);
   }
 }
 
@@ -332,8 +356,8 @@ TEST(Blt32To32, BlendModeKernelsAreTheWrappedPixelFunctions) {
         for (int i = 0; i < n; ++i) {
           const TBpp32 want = RefWrap32(dst[i], src[i], op, lin, kModes[m].plain32,
                                         withDA ? kModes[m].da32 : nullptr);
-          ASSERT_EQ(work[i], want) << "mode " << m << " da " << withDA << " lin " << lin
-                                   << " pixel " << i;
+          ASSERT_EQ(work[i], want)
+              << "mode " << m << " da " << withDA << " lin " << lin << " pixel " << i;
         }
       }
     }
@@ -398,7 +422,8 @@ TBpp64 RefNormal64(TBpp64 d, TBpp32 s8, uint64_t op, bool lin) {
   const uint64_t* fl = BlendTable()->fromLinear16;
   for (int c = 0; c < 3; ++c) {
     const uint64_t dc = Ch(d, c), sc = Ch(s, c);
-    Ch(d, c) = lin ? uint16_t(fl[D65535(tl[dc] * u + tl[sc] * w)]) : uint16_t(D65535(sc * w + dc * u));
+    Ch(d, c) =
+        lin ? uint16_t(fl[D65535(tl[dc] * u + tl[sc] * w)]) : uint16_t(D65535(sc * w + dc * u));
   }
   return d;
 }
@@ -454,11 +479,13 @@ TBpp64 RefNormalDA64(TBpp64 d, TBpp32 s, uint32_t op, const Brush& b, int x, int
   if (b.fall) {
     const int64_t dx = x - b.fall->centerIX, dy = y - b.fall->centerIY;
     const int64_t d2 = dx * dx + dy * dy;
-    v = d2 >= b.fall->radiusSq ? 0 : uint32_t(D65535(v * b.fall->table[d2 * 4 / b.fall->radiusInt]));
+    v = d2 >= b.fall->radiusSq ? 0
+                               : uint32_t(D65535(v * b.fall->table[d2 * 4 / b.fall->radiusInt]));
   }
   if (!b.first) v = texture(v);
   if (d.a != 0) {
-    const TBpp64 c{uint16_t(s.b * 257), uint16_t(s.g * 257), uint16_t(s.r * 257), uint16_t(v * 257)};
+    const TBpp64 c{uint16_t(s.b * 257), uint16_t(s.g * 257), uint16_t(s.r * 257),
+                   uint16_t(v * 257)};
     PixelSetDA(&d, &c, uint16_t(op));
     return d;
   }
@@ -535,7 +562,9 @@ TEST(Blt32To64, AboveRaisesOnly) {
       uint32_t v = src[i].a;
       if (withTex && v != 0) v = D255(tex.PixelGetLoop(i, 0).v * v);
       const uint32_t a = D255(40000u * v);
-      const TBpp64 want = v != 0 && a > (i == 1 ? 60000u : i == 3 ? 100u : 0u)
+      const TBpp64 want = v != 0 && a > (i == 1   ? 60000u
+                                         : i == 3 ? 100u
+                                                  : 0u)
                               ? TBpp64{10 << 8, 20 << 8, 30 << 8, uint16_t(a)}
                               : (std::vector<TBpp64>{TBpp64{1, 1, 1, 0}, TBpp64{1, 1, 1, 60000},
                                                      TBpp64{1, 1, 1, 0}, TBpp64{1, 1, 1, 100}})[i];
@@ -625,8 +654,9 @@ TEST(Blt32Stretch, KindsAndSteps) {
   EXPECT_EQ(d[0].Value(), 0x00112233u);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(d[1 + i], src[i / 2]) << i;
   // Normal paints transparent destinations too; NormalDA uses ((op + 1)·sA) >> 8 there.
-  for (auto [type, want] : {std::pair{BLT_NORMAL, 0x00FF0000u}, std::pair{BLT_NORMAL_DA, 0x40FF0000u},
-                            std::pair{BLT_ADD, 0x00112233u}}) {
+  for (auto [type, want] :
+       {std::pair{BLT_NORMAL, 0x00FF0000u}, std::pair{BLT_NORMAL_DA, 0x40FF0000u},
+        std::pair{BLT_ADD, 0x00112233u}}) {
     info.type = type;
     info.opacity = type == BLT_NORMAL ? 255 : 127;
     TBpp32 px = TBpp32::FromValue(0x00112233);
@@ -644,8 +674,8 @@ TEST(Blt32Stretch, KindsAndSteps) {
 
 TEST(Blt32Fill, KindsAgainstTheFormulas) {
   std::mt19937 rng(9);
-  const TBltType types[] = {BLT_COPY, BLT_NORMAL, BLT_NORMAL_DA, BLT_ADD_DA, BLT_SUB_DA, BLT_MUL_DA,
-                            BLT_MUL};
+  const TBltType types[] = {BLT_COPY,   BLT_NORMAL, BLT_NORMAL_DA, BLT_ADD_DA,
+                            BLT_SUB_DA, BLT_MUL_DA, BLT_MUL};
   for (TBltType type : types) {
     for (int round = 0; round < 20; ++round) {
       CBltInfo<TBpp32> info;

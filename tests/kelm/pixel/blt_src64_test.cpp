@@ -125,6 +125,19 @@ TEST(Blt64Worked, EraseKernels) {
             40000 - Div65535(32768ull * 40000));
 }
 
+// Inverse on 16-bit channels is the 8-bit inverse scaled to 16 bits: black at full strength
+// turns d into 65535 - d, white leaves it; InvDA onto a transparent pixel takes the source.
+TEST(Blt64Worked, InverseOnSixteenBitChannels) {
+  const TBpp64 black = Px(0, 0, 0, 65535), white = Px(65535, 65535, 65535, 65535);
+  const TBpp64 d = Px(0, 1000, 65535, 65535);
+  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_INV), d, black), Px(65535, 64535, 0, 65535));
+  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_INV), d, white), d);
+  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_INV_DA), d, black), Px(65535, 64535, 0, 65535));
+  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_INV_DA), Px(5, 5, 5, 0), black), black);
+  // Into 32-bit rows the 8-bit inverse of the narrowed source.
+  EXPECT_EQ(RunOne(Rec<TBpp32>(BLT_INV), TBpp32{0, 200, 255, 255}, black), (TBpp32{255, 55, 0, 255}));
+}
+
 TEST(Blt64Worked, PaintMix) {
   const auto mix = Rec<TBpp64>(BLT_MIX, 32768);
   // A transparent source keeps the colour and halves the alpha.

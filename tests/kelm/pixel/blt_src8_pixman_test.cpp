@@ -38,7 +38,7 @@ TEST(Src8Pixman, AddOfA8ImagesEverywhere) {
 // straight-alpha 32-bit rows. pixman works premultiplied with rounding divisions, we work
 // straight with truncating ones, so the two agree only within a tolerance, taken on the
 // premultiplied result:
-// - alpha: pixman rounds each of m·Ca/255 and dA·(255 - ...)/255, we truncate once: at most 2;
+// - alpha: pixman rounds m·Ca/255 + dA·(255 - ...)/255, we truncate div255(T) once: at most 1;
 // - colour (premultiplied): the same two roundings per term plus our truncated straight
 //   channel times alpha/255 on the way back: at most 3.
 // The colours are opaque, as a brush colour is: onto transparent and opaque pixels the dab does
@@ -85,7 +85,7 @@ TEST(Src8Pixman, SolidOverThroughA8MaskIsTheDab) {
       const uint32_t theirs = premul[i];
       const int da = std::abs(int(ours.a) - int(theirs >> 24));
       worstA = std::max(worstA, da);
-      ASSERT_LE(da, 2) << "pixel " << i << " mask " << int(mask[i]);
+      ASSERT_LE(da, 1) << "pixel " << i << " mask " << int(mask[i]);
       const uint8_t oc[3] = {ours.b, ours.g, ours.r};
       for (int k = 0; k < 3; ++k) {
         const int mine = int((oc[k] * uint32_t(ours.a) + 127) / 255);

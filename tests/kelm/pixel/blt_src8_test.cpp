@@ -1023,7 +1023,8 @@ TEST(Src8Edges, CopyAndFallbacks) {
 // ---- Stretch and fills ----
 
 TEST(Src8Stretch, NearestNeighbourByType) {
-  const TBpp8 src[4] = {{0}, {100}, {255}, {7}};
+  // The caller keeps start + j·step inside the row: 6 pixels at up to 1.5 steps reach index 7.
+  const TBpp8 src[8] = {{0}, {100}, {255}, {7}, {128}, {0}, {254}, {1}};
   CBltInfo<TBpp32> info;
   info.color = TBpp32{1, 2, 3, 250};
   info.opacity = 200;

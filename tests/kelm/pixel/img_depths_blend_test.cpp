@@ -321,8 +321,8 @@ TYPED_TEST(ImageDepthsFill, WithOpacityRunsTheNormalKernelInsideOnly) {
   EXPECT_FALSE(img.Fill(static_cast<const CBltInfo<P>*>(nullptr)));
 }
 
-// Blits through the copy kernel give what the plain copies give, at every depth, also within one
-// image overlapping in a row.
+// Blits through the copy kernel give what the plain copies give, at every depth; within one
+// image a kernel reads the source as it was before the blit.
 TYPED_TEST(ImageDepthsKernels, BltThroughKernelsMatchesTheCopy) {
   using P = typename TypeParam::Pixel;
   if (!HasBlt<P>(BLT_COPY)) GTEST_SKIP() << "copy kernel of this depth not linked yet";

@@ -1,0 +1,252 @@
+// The multi-threaded tile-aligned blit and the plain-to-tiled blits: results bit-identical to
+// the serial forms at every thread limit, folds that keep cells flat, the thread count, and the
+// rule that every tile is made on the calling thread.
+#include "kelm/pixel/blt_rect_mt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "kelm/base/airbrush_table.h"
+#include "kelm/pixel/blt_rect_p2t.h"
+#include "tests/kelm/pixel/blt_rect_fixture.h"
+
+namespace kelm {
+namespace {
+
+using namespace blt_rect_test;
+
+// Restores the process-wide thread limit.
+class ThreadLimit {
+ public:
+  explicit ThreadLimit(int n) : auto_(NMaxThreadAuto()), old_(NMaxThread()) { NSetMaxThread(n); }
+  ~ThreadLimit() { NSetMaxThread(auto_ ? 0 : old_); }
+
+ private:
+  bool auto_;
+  int old_;
+};
+
+constexpr int kLimits[] = {1, 2, 8, 16};
+
+TEST(BltRectTiledMTThreads, ThreadCountFollowsTheJobCount) {
+  struct Case {
+    int limit;
+    size_t jobs;
+    int threads;
+  };
+  for (const Case c : {Case{8, 0, 1}, Case{8, 1, 1}, Case{8, 40, 1}, Case{8, 63, 1},
+                       Case{8, 64, 2}, Case{8, 100, 3}, Case{8, 300, 8}, Case{2, 300, 2},
+                       Case{16, 10000, 16}}) {
+    ThreadLimit limit(c.limit);
+    EXPECT_EQ(BltRectTiledThreads(c.jobs), c.threads) << c.jobs;
+  }
+}
+
+template <class DT, class ST>
+void ExpectMTEqualsSerial(TBltType type, uint32_t seed, int x, int y, NRECT r) {
+  using DP = typename DT::Pixel;
+  std::mt19937 rng(seed);
+  CImageTile<ST, 128> src;
+  src.Resize(800, 600);
+  FillRandom(src, rng);
+  CImageTile<DT, 128> serial;
+  serial.Resize(900, 700);
+  FillRandom(serial, rng);
+  CImageTile<DT, 128> base(&serial);
+  CBltInfo<DP> info;
+  info.type = type;
+  info.opacity = 200;
+  // The serial path is the one that always allocates: under 16 cells BltRectTiledMT takes it.
+  ASSERT_TRUE(BltRectTiled(&info, serial, x, y, src, &r));
+  const std::vector<uint64_t> want = Snapshot(serial);
+  for (const int n : kLimits) {
+    ThreadLimit limit(n);
+    CImageTile<DT, 128> mt(&base);
+    CBltInfo<DP> mine;
+    mine.type = type;
+    mine.opacity = 200;
+    mine.x = -7;
+    ASSERT_TRUE(BltRectTiledMT(&mine, mt, x, y, src, &r));
+    EXPECT_EQ(mine.x, -7) << "jobs work on copies of the record";
+    EXPECT_TRUE(Snapshot(mt) == want) << "limit " << n << " type " << type;
+    // Folded cells stay flat: never more tiles than the serial form makes.
+    EXPECT_LE(TileCount(mt), TileCount(serial));
+  }
+}
+
+TEST(BltRectTiledMTThreads, BitIdenticalToSerial32) {
+  for (const TBltType type : {BLT_NORMAL_DA, BLT_COPY, BLT_NORMAL, BLT_SCREEN_DA}) {
+    ExpectMTEqualsSerial<CImage32, CImage32>(type, 11 + type, 0, 0, NRECT(0, 0, 800, 600));
+    ExpectMTEqualsSerial<CImage32, CImage32>(type, 12 + type, 128, 128, NRECT(40, 0, 700, 500));
+  }
+}
+
+TEST(BltRectTiledMTThreads, BitIdenticalToSerialOtherDepths) {
+  ExpectMTEqualsSerial<CImage64, CImage8>(BLT_NORMAL_DA, 21, 0, 0, NRECT(0, 0, 800, 600));
+  ExpectMTEqualsSerial<CImage8, CImage8>(BLT_NORMAL, 22, 0, 128, NRECT(0, 0, 700, 500));
+  ExpectMTEqualsSerial<CImage16, CImage16>(BLT_COPY, 23, 0, 0, NRECT(0, 0, 800, 600));
+  ExpectMTEqualsSerial<CImage32, CImage64>(BLT_NORMAL_DA, 24, 0, 0, NRECT(0, 0, 800, 600));
+}
+
+// A flat red source cell over tile-less destination cells: folded from 16 cells on, blitted
+// into new tiles below; the pixels agree.
+TEST(BltRectTiledMTThreads, FoldsFlatCellsFromSixteenCells) {
+  const TBpp32 red = TBpp32::FromValue(0x80FF0000u);
+  const TBpp32 grey = TBpp32::FromValue(0xFF808080u);
+  struct Case {
+    int cols, rows;
+    bool folds;
+  };
+  for (const Case c : {Case{5, 3, false}, Case{4, 4, true}}) {
+    CImageTile32 src, dst;
+    src.Resize(c.cols * 128, c.rows * 128);
+    dst.Resize(c.cols * 128, c.rows * 128);
+    for (int r = 0; r < c.rows; ++r) {
+      for (int k = 0; k < c.cols; ++k) {
+        src.SetTileColor(k, r, red);
+        dst.SetTileColor(k, r, grey);
+      }
+    }
+    const uint64_t before = dst.Counter(0).count;
+    CBltInfo<TBpp32> info;
+    info.type = BLT_NORMAL_DA;
+    const NRECT all(0, 0, c.cols * 128, c.rows * 128);
+    ThreadLimit limit(8);
+    ASSERT_TRUE(BltRectTiledMT(&info, dst, 0, 0, src, &all));
+    TBpp32 expect = grey;
+    const TBpp32 one = BlendTest(&info, &expect, &red);
+    EXPECT_EQ(dst.PixelGet(10, 10), one);
+    EXPECT_EQ(TileCount(dst), c.folds ? 0 : c.cols * c.rows);
+    EXPECT_GT(dst.Counter(0).count, before);
+  }
+}
+
+TEST(BltRectTiledMTThreads, NoFoldWithTextureFalloffOrPartCells) {
+  const TBpp32 red = TBpp32::FromValue(0xFFFF0000u);
+  CImageTile32 src;
+  src.Resize(512, 512);
+  for (int r = 0; r < 4; ++r) {
+    for (int k = 0; k < 4; ++k) src.SetTileColor(k, r, red);
+  }
+  CImage8 texture(16, 16);
+  texture.Fill(TBpp8{128});
+  CAirBrushTable falloff;
+  falloff.Create(10, 255, 0, 1.0);
+  const NRECT all(0, 0, 512, 512);
+  enum { kTexture, kFalloff, kPart, kNone };
+  for (const int kind : {kTexture, kFalloff, kPart, kNone}) {
+    CImageTile32 dst;
+    dst.Resize(512, 512);
+    CBltInfo<TBpp32> info;
+    info.type = BLT_NORMAL_DA;
+    if (kind == kTexture) info.texture = &texture;
+    if (kind == kFalloff) info.falloff = &falloff;
+    const NRECT part(1, 0, 511, 512);  // column 0 of every cell row covered in part
+    ThreadLimit limit(4);
+    ASSERT_TRUE(BltRectTiledMT(&info, dst, 0, 0, src, kind == kPart ? &part : &all));
+    if (kind == kNone) {
+      EXPECT_EQ(TileCount(dst), 0);
+    } else if (kind == kPart) {
+      EXPECT_EQ(TileCount(dst), 4);  // the four cells of column 0
+      EXPECT_EQ(dst.PixelGet(0, 5).Value(), 0u);
+      EXPECT_EQ(dst.PixelGet(1, 5), red);
+    } else {
+      EXPECT_EQ(TileCount(dst), 16) << kind;
+    }
+  }
+}
+
+TEST(BltRectTiledMTThreads, FoldThatChangesNothingCountsNothing) {
+  CImageTile32 src, dst;
+  src.Resize(512, 512);
+  dst.Resize(512, 512);
+  const TBpp32 blue = TBpp32::FromValue(0xFF0000FFu);
+  for (int r = 0; r < 4; ++r) {
+    for (int k = 0; k < 4; ++k) {
+      src.SetTileColor(k, r, blue);
+      dst.SetTileColor(k, r, blue);
+    }
+  }
+  std::vector<uint64_t> before;
+  for (int i = 0; i < 16; ++i) before.push_back(dst.Counter(i).count);
+  CBltInfo<TBpp32> info;
+  info.type = BLT_NORMAL_DA;
+  const NRECT all(0, 0, 512, 512);
+  ASSERT_TRUE(BltRectTiledMT(&info, dst, 0, 0, src, &all));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(dst.Counter(i).count, before[size_t(i)]) << i;
+
+  // An empty source under copy (not skippable) folds to the copy's result: 0.
+  CImageTile32 empty;
+  empty.Resize(512, 512);
+  CBltInfo<TBpp32> copy;
+  copy.type = BLT_COPY;
+  ASSERT_TRUE(BltRectTiledMT(&copy, dst, 0, 0, empty, &all));
+  EXPECT_EQ(dst.PixelGet(300, 300).Value(), 0u);
+  EXPECT_EQ(TileCount(dst), 0);
+  EXPECT_FALSE(BltRectTiledMT(&copy, dst, 64, 0, empty, &all));
+}
+
+// ---- Plain to tiled ----
+
+template <class DT, class S>
+void ExpectP2TEqualsRowBlit(TBltType type, int dx, int dy, int sx, int sy, int w, int h) {
+  using DP = typename DT::Pixel;
+  std::mt19937 rng(dx * 7 + dy + w);
+  S src(700, 600);
+  FillRandomPlain(src, rng);
+  CImageTile<DT, 128> ref;
+  ref.Resize(1000, 900);
+  FillRandom(ref, rng);
+  CImageTile<DT, 128> base(&ref);
+  CBltInfo<DP> r;
+  r.type = type;
+  const bool expect = BltRect(&r, ref, dx, dy, src, sx, sy, w, h);
+  const std::vector<uint64_t> want = Snapshot(ref);
+  {
+    CImageTile<DT, 128> serial(&base);
+    CBltInfo<DP> info;
+    info.type = type;
+    EXPECT_EQ(BltRectP2T(&info, serial, dx, dy, src, sx, sy, w, h), expect);
+    EXPECT_TRUE(Snapshot(serial) == want);
+  }
+  for (const int n : kLimits) {
+    ThreadLimit limit(n);
+    CImageTile<DT, 128> mt(&base);
+    CBltInfo<DP> info;
+    info.type = type;
+    EXPECT_EQ(BltRectP2T_MT(&info, mt, dx, dy, src, sx, sy, w, h), expect);
+    EXPECT_TRUE(Snapshot(mt) == want) << "limit " << n;
+  }
+}
+
+TEST(BltRectP2TThreads, EqualsTheRowBlitAtEveryThreadLimit) {
+  ExpectP2TEqualsRowBlit<CImage32, CImage32>(BLT_NORMAL_DA, 100, 100, 0, 0, 60, 200);
+  ExpectP2TEqualsRowBlit<CImage32, CImage32>(BLT_NORMAL_DA, -30, 17, 5, 3, 700, 600);
+  ExpectP2TEqualsRowBlit<CImage32, CImage8>(BLT_NORMAL, 300, 250, 0, 0, 700, 600);
+  ExpectP2TEqualsRowBlit<CImage64, CImage8>(BLT_NORMAL_DA, 1, 2, 10, 0, 690, 590);
+  ExpectP2TEqualsRowBlit<CImage8, CImage8>(BLT_NORMAL, 129, 0, 0, 0, 600, 500);
+  ExpectP2TEqualsRowBlit<CImage16, CImage32>(BLT_COPY, 0, 0, 0, 0, 700, 600);
+  ExpectP2TEqualsRowBlit<CImage1, CImage8>(BLT_OR, 3, 5, 0, 0, 500, 300);
+}
+
+TEST(BltRectP2TThreads, TouchedTilesAreMadeEvenForAClearSource) {
+  CImage32 clear(200, 200);
+  clear.Fill(TBpp32{});
+  for (const int n : {1, 8}) {
+    ThreadLimit limit(n);
+    CImageTile32 dst;
+    dst.Resize(1000, 1000);
+    CBltInfo<TBpp32> info;
+    info.type = BLT_NORMAL_DA;
+    ASSERT_TRUE(BltRectP2T_MT(&info, dst, 100, 100, clear, 0, 0, 200, 200));
+    EXPECT_EQ(TileCount(dst), 9);  // cells 0..2 x 0..2
+    EXPECT_FALSE(BltRectP2T_MT(&info, dst, 1000, 0, clear, 0, 0, 200, 200));
+    EXPECT_EQ(TileCount(dst), 9);
+  }
+}
+
+}  // namespace
+}  // namespace kelm
