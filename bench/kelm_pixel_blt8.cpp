@@ -17,8 +17,8 @@
 
 #include "bench_compare.h"
 #include "kelm/base/airbrush_table.h"
+#include "kelm/image/img_8.h"
 #include "kelm/pixel/blt_src8.h"
-#include "kelm/pixel/blt_src8_over.h"
 
 namespace {
 
@@ -110,6 +110,13 @@ void BM_Dab(benchmark::State& state) {
     info.color = TBpp64{7710, 30840, 61680, 65535};
   }
   if (kExtra & kFalloff) info.falloff = &table;
+  CImage8 paper(64, 64);
+  std::memcpy(paper.Pixels(), sc.texture.data(), 64 * 64);
+  if (kExtra & kTexture) {
+    info.texture = &paper;
+    info.textureMode = 0;
+    info.textureDensity = 200;
+  }
   const auto* mask = reinterpret_cast<const TBpp8*>(sc.mask.data());
   for (auto _ : state) {
     Restore(state, dst.data(), base.data(), dst.size() * sizeof(Px), h);
@@ -117,20 +124,7 @@ void BM_Dab(benchmark::State& state) {
       info.x = 0;
       info.y = y;
       Px* row = dst.data() + size_t(y) * w;
-      if constexpr ((kExtra & kTexture) != 0) {
-        // The texture image class is not in the image library yet: the cursor the kernels build
-        // from it is made here by hand over a 64 x 64 paper.
-        blt8_detail::TCoverage<true, (kExtra & kFalloff) != 0> cov;
-        cov.tex = blt8_detail::TTexCursor{sc.texture.data() + (y & 63) * 64, 64, 0, 0, 200};
-        if constexpr ((kExtra & kFalloff) != 0) blt8_detail::MakeFalloff(&info, &cov.fall);
-        if constexpr (sizeof(Px) == 4) {
-          blt8_detail::Over32Loop<false>(cov, &info, row, mask + size_t(y) * w, w);
-        } else {
-          blt8_detail::Over64Loop<false>(cov, &info, row, mask + size_t(y) * w, w);
-        }
-      } else {
-        Blt(&info, mask + size_t(y) * w, 0, row, 0, w);
-      }
+      Blt(&info, mask + size_t(y) * w, 0, row, 0, w);
     }
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();

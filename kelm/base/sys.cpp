@@ -1,5 +1,7 @@
 #include "kelm/base/sys.h"
 
+#include "kelm/base/charcode.h"
+
 #include <sys/sysinfo.h>
 
 #include <atomic>
@@ -28,34 +30,10 @@ TSysHooks& Hooks() {
   return h;
 }
 
-// stderr gets UTF-8 whatever the C locale says.
-std::string Utf8(const std::wstring& w) {
-  std::string out;
-  for (wchar_t wc : w) {
-    uint32_t c = uint32_t(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 int HeadlessMessageBox(void*, const std::wstring& caption, const std::wstring& text, NDialog::Type,
                        NDialog::Button button) {
-  std::fprintf(stderr, "%s: %s\n", Utf8(caption).c_str(), Utf8(text).c_str());
+  // stderr gets UTF-8 whatever the C locale says.
+  std::fprintf(stderr, "%s: %s\n", unicode_to_utf8(caption).c_str(), unicode_to_utf8(text).c_str());
   switch (button) {
     case NDialog::BUTTON_OK: return NDialog::RESULT_OK;
     case NDialog::BUTTON_YES_NO: return NDialog::RESULT_NO;

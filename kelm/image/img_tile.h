@@ -356,7 +356,13 @@ class CImageTile {
             [c, o](T* t, int tx, int ty) { t->PixelSetMix(tx, ty, c, o); });
   }
   void PixelSetAbove(int x, int y, PixelType c, Opacity o) {
-    SetWith(x, y, [c](PixelType f) { return tile_detail::Value(c) < tile_detail::Value(f); },
+    // The 64-bit setter still moves the colour toward c when c is below the pixel, so only an
+    // equal colour leaves a flat cell as it is there.
+    SetWith(x, y,
+            [c](PixelType f) {
+              if constexpr (kBitsPerPixel == 64) return f == c;
+              return tile_detail::Value(c) < tile_detail::Value(f);
+            },
             [c, o](T* t, int tx, int ty) { t->PixelSetAbove(tx, ty, c, o); });
   }
   void PixelSetAbove(int x, int y, PixelType c)

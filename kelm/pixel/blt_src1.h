@@ -11,31 +11,13 @@
 
 #include "kelm/image/pixel_types.h"
 #include "kelm/pixel/blt_dispatch.h"
+#include "kelm/pixel/blt_family.h"
 #include "kelm/pixel/blt_info.h"
 
 namespace kelm {
 
-class CBlt1 {
+class CBlt1 : public TBltFamily<TBpp1> {
  public:
-  using Rec64 = CBltInfo<TBpp64>;
-  using Rec32 = CBltInfo<TBpp32>;
-  using Rec16 = CBltInfo<TBpp16>;
-  using Rec8 = CBltInfo<TBpp8>;
-  using Rec1 = CBltInfo<TBpp1>;
-  using Fn64 = TBltFunc<TBpp1, TBpp64>;
-  using Fn32 = TBltFunc<TBpp1, TBpp32>;
-  using Fn16 = TBltFunc<TBpp1, TBpp16>;
-  using Fn8 = TBltFunc<TBpp1, TBpp8>;
-  using Fn1 = TBltFunc<TBpp1, TBpp1>;
-  using Pixel64 = void (*)(TBpp64*, const TBpp64*, unsigned short);
-  using Pixel32 = void (*)(TBpp32*, const TBpp32*, unsigned char);
-
-  static Fn64 GetFunc64(const Rec64* info) { return GetBltFunc(info, static_cast<const TBpp1*>(nullptr)); }
-  static Fn32 GetFunc32(const Rec32* info) { return GetBltFunc(info, static_cast<const TBpp1*>(nullptr)); }
-  static Fn16 GetFunc16(const Rec16* info) { return GetBltFunc(info, static_cast<const TBpp1*>(nullptr)); }
-  static Fn8 GetFunc8(const Rec8* info) { return GetBltFunc(info, static_cast<const TBpp1*>(nullptr)); }
-  static Fn1 GetFunc1(const Rec1* info) { return GetBltFunc(info, static_cast<const TBpp1*>(nullptr)); }
-
   // The mode wrappers with the per-pixel function passed at run time: f(pixel, colour, opacity)
   // on every on pixel; the DA form picks f on opaque pixels, fDA on partly transparent ones and
   // writes the colour with alpha = opacity on transparent ones.

@@ -8,31 +8,13 @@
 
 #include "kelm/image/pixel_types.h"
 #include "kelm/pixel/blt_dispatch.h"
+#include "kelm/pixel/blt_family.h"
 #include "kelm/pixel/blt_info.h"
 
 namespace kelm {
 
-class CBlt16 {
+class CBlt16 : public TBltFamily<TBpp16> {
  public:
-  using Rec64 = CBltInfo<TBpp64>;
-  using Rec32 = CBltInfo<TBpp32>;
-  using Rec16 = CBltInfo<TBpp16>;
-  using Rec8 = CBltInfo<TBpp8>;
-  using Rec1 = CBltInfo<TBpp1>;
-  using Fn64 = TBltFunc<TBpp16, TBpp64>;
-  using Fn32 = TBltFunc<TBpp16, TBpp32>;
-  using Fn16 = TBltFunc<TBpp16, TBpp16>;
-  using Fn8 = TBltFunc<TBpp16, TBpp8>;
-  using Fn1 = TBltFunc<TBpp16, TBpp1>;
-  using Pixel64 = void (*)(TBpp64*, const TBpp64*, unsigned short);
-  using Pixel32 = void (*)(TBpp32*, const TBpp32*, unsigned char);
-
-  static Fn64 GetFunc64(const Rec64* info) { return GetBltFunc(info, static_cast<const TBpp16*>(nullptr)); }
-  static Fn32 GetFunc32(const Rec32* info) { return GetBltFunc(info, static_cast<const TBpp16*>(nullptr)); }
-  static Fn16 GetFunc16(const Rec16* info) { return GetBltFunc(info, static_cast<const TBpp16*>(nullptr)); }
-  static Fn8 GetFunc8(const Rec8* info) { return GetBltFunc(info, static_cast<const TBpp16*>(nullptr)); }
-  static Fn1 GetFunc1(const Rec1* info) { return GetBltFunc(info, static_cast<const TBpp16*>(nullptr)); }
-
   // The mode wrappers with the per-pixel function passed at run time; the mode kernels the
   // selectors return are the same loops with the function bound at compile time.
   //   Blend: c' = colour with alpha scaled by the opacity; f(d, c', v) for every v != 0

@@ -1,5 +1,6 @@
 // 16-bit sources into colour rows: the record's colour painted with the source value as
 // coverage.
+#include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src16.h"
 #include "kelm/pixel/blt_src64.h"
 #include "kelm/pixel/blt_src64_chain.h"
@@ -88,24 +89,20 @@ void BlendDALoop(FDA fDA, F f, const CBltInfo<Px>* info, Px* d, const TBpp16* s,
   }
 }
 
-template <CBlt16::Pixel64 F>
-void Mode64(const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp16* s, int n) {
-  BlendLoop([](TBpp64* p, const TBpp64* q, unsigned short a) { F(p, q, a); }, info, d, s, n);
-}
-template <CBlt16::Pixel64 FDA, CBlt16::Pixel64 F>
-void ModeDA64(const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp16* s, int n) {
-  BlendDALoop([](TBpp64* p, const TBpp64* q, unsigned short a) { FDA(p, q, a); },
-              [](TBpp64* p, const TBpp64* q, unsigned short a) { F(p, q, a); }, info, d, s, n);
-}
-template <CBlt16::Pixel32 F>
-void Mode32(const CBltInfo<TBpp32>* info, TBpp32* d, const TBpp16* s, int n) {
-  BlendLoop([](TBpp32* p, const TBpp32* q, unsigned char a) { F(p, q, a); }, info, d, s, n);
-}
-template <CBlt16::Pixel32 FDA, CBlt16::Pixel32 F>
-void ModeDA32(const CBltInfo<TBpp32>* info, TBpp32* d, const TBpp16* s, int n) {
-  BlendDALoop([](TBpp32* p, const TBpp32* q, unsigned char a) { FDA(p, q, a); },
-              [](TBpp32* p, const TBpp32* q, unsigned char a) { F(p, q, a); }, info, d, s, n);
-}
+// The mode kernels, with their per-pixel functions (opacity type Op) bound at compile time.
+template <class Px, class Op>
+struct TModeRows {
+  using Pixel = void (*)(Px*, const Px*, Op);
+  template <Pixel F>
+  static void Blend(const CBltInfo<Px>* info, Px* d, const TBpp16* s, int n) {
+    BlendLoop([](Px* p, const Px* q, Op a) { F(p, q, a); }, info, d, s, n);
+  }
+  template <Pixel FDA, Pixel F>
+  static void BlendDA(const CBltInfo<Px>* info, Px* d, const TBpp16* s, int n) {
+    BlendDALoop([](Px* p, const Px* q, Op a) { FDA(p, q, a); },
+                [](Px* p, const Px* q, Op a) { F(p, q, a); }, info, d, s, n);
+  }
+};
 
 }  // namespace
 
@@ -335,17 +332,7 @@ constinit const TBltKernelTable<CBltPair<TBpp16, TBpp64>::Func> CBltPair<TBpp16,
   t.at[BLT_NORMAL_DA] = static_cast<Fn>(&CBlt16::NormalDA);
   t.at[BLT_SUB_ALPHA] = static_cast<Fn>(&CBlt16::SubAlpha);
   t.at[BLT_SUB_ALPHA2] = static_cast<Fn>(&CBlt16::SubAlpha2);
-#define KELM_ROW(Name, Type)                      \
-  t.at[BLT_##Type] = &Mode64<&PixelSet##Name>; \
-  t.at[BLT_##Type##_DA] = &ModeDA64<&PixelSet##Name##DA, &PixelSet##Name>;
-  KELM_ROW(Add, ADD) KELM_ROW(Add2, ADD2) KELM_ROW(Sub, SUB) KELM_ROW(Mul, MUL) KELM_ROW(Div, DIV)
-  KELM_ROW(Overlay, OVERLAY) KELM_ROW(Screen, SCREEN) KELM_ROW(Light, LIGHT) KELM_ROW(Dark, DARK)
-  KELM_ROW(Diff, DIFF) KELM_ROW(Exclusion, EXCLUSION) KELM_ROW(Dodge, DODGE) KELM_ROW(Burn, BURN)
-  KELM_ROW(DodgeLinear, DODGE_LINEAR) KELM_ROW(BurnLinear, BURN_LINEAR)
-  KELM_ROW(SoftLight, SOFT_LIGHT) KELM_ROW(HardLight, HARD_LIGHT) KELM_ROW(HslHue, HSL_HUE)
-  KELM_ROW(HslSaturation, HSL_SATURATION) KELM_ROW(HslColor, HSL_COLOR)
-  KELM_ROW(HslLuminosity, HSL_LUMINOSITY) KELM_ROW(Hardmix, HARDMIX) KELM_ROW(Inv, INV)
-#undef KELM_ROW
+  SetBltBlendModes<TModeRows<TBpp64, unsigned short>>(t);
   return t;
 }();
 
@@ -359,17 +346,7 @@ constinit const TBltKernelTable<CBltPair<TBpp16, TBpp32>::Func> CBltPair<TBpp16,
   t.at[BLT_SUB_ALPHA_I] = static_cast<Fn>(&CBlt16::SubAlpha_I);
   t.at[BLT_SUB_ALPHA2] = static_cast<Fn>(&CBlt16::SubAlpha2);
   t.at[BLT_SUB_ALPHA2_I] = static_cast<Fn>(&CBlt16::SubAlpha2_I);
-#define KELM_ROW(Name, Type)                      \
-  t.at[BLT_##Type] = &Mode32<&PixelSet##Name>; \
-  t.at[BLT_##Type##_DA] = &ModeDA32<&PixelSet##Name##DA, &PixelSet##Name>;
-  KELM_ROW(Add, ADD) KELM_ROW(Add2, ADD2) KELM_ROW(Sub, SUB) KELM_ROW(Mul, MUL) KELM_ROW(Div, DIV)
-  KELM_ROW(Overlay, OVERLAY) KELM_ROW(Screen, SCREEN) KELM_ROW(Light, LIGHT) KELM_ROW(Dark, DARK)
-  KELM_ROW(Diff, DIFF) KELM_ROW(Exclusion, EXCLUSION) KELM_ROW(Dodge, DODGE) KELM_ROW(Burn, BURN)
-  KELM_ROW(DodgeLinear, DODGE_LINEAR) KELM_ROW(BurnLinear, BURN_LINEAR)
-  KELM_ROW(SoftLight, SOFT_LIGHT) KELM_ROW(HardLight, HARD_LIGHT) KELM_ROW(HslHue, HSL_HUE)
-  KELM_ROW(HslSaturation, HSL_SATURATION) KELM_ROW(HslColor, HSL_COLOR)
-  KELM_ROW(HslLuminosity, HSL_LUMINOSITY) KELM_ROW(Hardmix, HARDMIX) KELM_ROW(Inv, INV)
-#undef KELM_ROW
+  SetBltBlendModes<TModeRows<TBpp32, unsigned char>>(t);
   return t;
 }();
 

@@ -1,4 +1,5 @@
 // 1-bit sources into colour rows: the record's colour painted through the set bits.
+#include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src1.h"
 #include "kelm/pixel/pixel_blend.h"
 
@@ -43,24 +44,20 @@ void BlendDALoop(FDA fDA, F f, const CBltInfo<Px>* info, Px* d, const TBpp1* src
   });
 }
 
-template <CBlt1::Pixel64 F>
-void Mode64(const CBltInfo<TBpp64>* info, TBpp64* d, int dp, const TBpp1* s, int sp, int n) {
-  BlendLoop([](TBpp64* p, const TBpp64* q, unsigned short o) { F(p, q, o); }, info, d + dp, s, sp, n);
-}
-template <CBlt1::Pixel64 FDA, CBlt1::Pixel64 F>
-void ModeDA64(const CBltInfo<TBpp64>* info, TBpp64* d, int dp, const TBpp1* s, int sp, int n) {
-  BlendDALoop([](TBpp64* p, const TBpp64* q, unsigned short o) { FDA(p, q, o); },
-              [](TBpp64* p, const TBpp64* q, unsigned short o) { F(p, q, o); }, info, d + dp, s, sp, n);
-}
-template <CBlt1::Pixel32 F>
-void Mode32(const CBltInfo<TBpp32>* info, TBpp32* d, int dp, const TBpp1* s, int sp, int n) {
-  BlendLoop([](TBpp32* p, const TBpp32* q, unsigned char o) { F(p, q, o); }, info, d + dp, s, sp, n);
-}
-template <CBlt1::Pixel32 FDA, CBlt1::Pixel32 F>
-void ModeDA32(const CBltInfo<TBpp32>* info, TBpp32* d, int dp, const TBpp1* s, int sp, int n) {
-  BlendDALoop([](TBpp32* p, const TBpp32* q, unsigned char o) { FDA(p, q, o); },
-              [](TBpp32* p, const TBpp32* q, unsigned char o) { F(p, q, o); }, info, d + dp, s, sp, n);
-}
+// The mode kernels, with their per-pixel functions (opacity type Op) bound at compile time.
+template <class Px, class Op>
+struct TModeRows {
+  using Pixel = void (*)(Px*, const Px*, Op);
+  template <Pixel F>
+  static void Blend(const CBltInfo<Px>* info, Px* d, int dp, const TBpp1* s, int sp, int n) {
+    BlendLoop([](Px* p, const Px* q, Op o) { F(p, q, o); }, info, d + dp, s, sp, n);
+  }
+  template <Pixel FDA, Pixel F>
+  static void BlendDA(const CBltInfo<Px>* info, Px* d, int dp, const TBpp1* s, int sp, int n) {
+    BlendDALoop([](Px* p, const Px* q, Op o) { FDA(p, q, o); },
+                [](Px* p, const Px* q, Op o) { F(p, q, o); }, info, d + dp, s, sp, n);
+  }
+};
 
 // Normal of the 1-bit family: w = ((o + 1)·cA) >> 8, c = ((256 - w)·d + w·c) >> 8; the colour is
 // copied when both cA and o are 255. The alpha is not written.
@@ -206,17 +203,7 @@ constinit const TBltKernelTable<CBltPair<TBpp1, TBpp64>::Func> CBltPair<TBpp1, T
   TBltKernelTable<Fn> t;
   t.at[BLT_NORMAL] = static_cast<Fn>(&CBlt1::Normal);
   t.at[BLT_NORMAL_DA] = static_cast<Fn>(&CBlt1::NormalDA);
-#define KELM_ROW(Name, Type)                      \
-  t.at[BLT_##Type] = &Mode64<&PixelSet##Name>; \
-  t.at[BLT_##Type##_DA] = &ModeDA64<&PixelSet##Name##DA, &PixelSet##Name>;
-  KELM_ROW(Add, ADD) KELM_ROW(Add2, ADD2) KELM_ROW(Sub, SUB) KELM_ROW(Mul, MUL) KELM_ROW(Div, DIV)
-  KELM_ROW(Overlay, OVERLAY) KELM_ROW(Screen, SCREEN) KELM_ROW(Light, LIGHT) KELM_ROW(Dark, DARK)
-  KELM_ROW(Diff, DIFF) KELM_ROW(Exclusion, EXCLUSION) KELM_ROW(Dodge, DODGE) KELM_ROW(Burn, BURN)
-  KELM_ROW(DodgeLinear, DODGE_LINEAR) KELM_ROW(BurnLinear, BURN_LINEAR)
-  KELM_ROW(SoftLight, SOFT_LIGHT) KELM_ROW(HardLight, HARD_LIGHT) KELM_ROW(HslHue, HSL_HUE)
-  KELM_ROW(HslSaturation, HSL_SATURATION) KELM_ROW(HslColor, HSL_COLOR)
-  KELM_ROW(HslLuminosity, HSL_LUMINOSITY) KELM_ROW(Hardmix, HARDMIX) KELM_ROW(Inv, INV)
-#undef KELM_ROW
+  SetBltBlendModes<TModeRows<TBpp64, unsigned short>>(t);
   return t;
 }();
 
@@ -231,17 +218,7 @@ constinit const TBltKernelTable<CBltPair<TBpp1, TBpp32>::Func> CBltPair<TBpp1, T
   t.at[BLT_NORMAL_DA] = static_cast<Fn>(&CBlt1::NormalDA);
   t.at[BLT_SUB_ALPHA] = static_cast<Fn>(&CBlt1::SubAlpha);
   t.at[BLT_SUB_ALPHA_I] = static_cast<Fn>(&CBlt1::SubAlpha_I);
-#define KELM_ROW(Name, Type)                      \
-  t.at[BLT_##Type] = &Mode32<&PixelSet##Name>; \
-  t.at[BLT_##Type##_DA] = &ModeDA32<&PixelSet##Name##DA, &PixelSet##Name>;
-  KELM_ROW(Add, ADD) KELM_ROW(Add2, ADD2) KELM_ROW(Sub, SUB) KELM_ROW(Mul, MUL) KELM_ROW(Div, DIV)
-  KELM_ROW(Overlay, OVERLAY) KELM_ROW(Screen, SCREEN) KELM_ROW(Light, LIGHT) KELM_ROW(Dark, DARK)
-  KELM_ROW(Diff, DIFF) KELM_ROW(Exclusion, EXCLUSION) KELM_ROW(Dodge, DODGE) KELM_ROW(Burn, BURN)
-  KELM_ROW(DodgeLinear, DODGE_LINEAR) KELM_ROW(BurnLinear, BURN_LINEAR)
-  KELM_ROW(SoftLight, SOFT_LIGHT) KELM_ROW(HardLight, HARD_LIGHT) KELM_ROW(HslHue, HSL_HUE)
-  KELM_ROW(HslSaturation, HSL_SATURATION) KELM_ROW(HslColor, HSL_COLOR)
-  KELM_ROW(HslLuminosity, HSL_LUMINOSITY) KELM_ROW(Hardmix, HARDMIX) KELM_ROW(Inv, INV)
-#undef KELM_ROW
+  SetBltBlendModes<TModeRows<TBpp32, unsigned char>>(t);
   t.at[BLT_INV] = static_cast<Fn>(&CBlt1::Inv);
   return t;
 }();

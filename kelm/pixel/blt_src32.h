@@ -14,6 +14,7 @@
 #include "kelm/image/pixel_types.h"
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_dispatch.h"
+#include "kelm/pixel/blt_family.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/pixel_blend.h"
 
@@ -152,7 +153,9 @@ inline uint32_t Ink(const TBpp32& s) { return Div255(uint32_t(s.a) * (255u - ARG
 }  // namespace blt32
 
 // The kernels of 32-bit sources, overloaded by destination. Call forms as in blt_dispatch.h.
-struct CBlt32 {
+// The selectors GetFunc64 .. GetFunc1 (the kernel the record's type selects, reading nothing but
+// the type) come from TBltFamily.
+struct CBlt32 : TBltFamily<TBpp32> {
   using Info32 = CBltInfo<TBpp32>;
   using Info64 = CBltInfo<TBpp64>;
   using Info16 = CBltInfo<TBpp16>;
@@ -205,23 +208,6 @@ struct CBlt32 {
   // ---- Into 1-bit rows: the row start and the bit position of the run's first pixel ----
   static void Normal(const Info1* info, TBpp1* dstRow, int dstPos, const TBpp32* src, int count);
   static void Sub(const Info1* info, TBpp1* dstRow, int dstPos, const TBpp32* src, int count);
-
-  // ---- Selectors: the kernel the record's type selects (reads nothing but the type) ----
-  static TBltFunc<TBpp32, TBpp64> GetFunc64(const Info64* info) {
-    return GetBltFunc(info, static_cast<const TBpp32*>(nullptr));
-  }
-  static TBltFunc<TBpp32, TBpp32> GetFunc32(const Info32* info) {
-    return GetBltFunc(info, static_cast<const TBpp32*>(nullptr));
-  }
-  static TBltFunc<TBpp32, TBpp16> GetFunc16(const Info16* info) {
-    return GetBltFunc(info, static_cast<const TBpp32*>(nullptr));
-  }
-  static TBltFunc<TBpp32, TBpp8> GetFunc8(const Info8* info) {
-    return GetBltFunc(info, static_cast<const TBpp32*>(nullptr));
-  }
-  static TBltFunc<TBpp32, TBpp1> GetFunc1(const Info1* info) {
-    return GetBltFunc(info, static_cast<const TBpp32*>(nullptr));
-  }
 };
 
 // Nearest-neighbour stretch of a 32-bit row into a 32-bit run: destination pixel i reads source

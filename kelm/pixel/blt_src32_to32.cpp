@@ -4,6 +4,7 @@
 // run the scalar formulas.
 #include <cstring>
 
+#include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src32.h"
 #include "kelm/pixel/blt_src32_simd.h"
 
@@ -78,10 +79,6 @@ void NormalDARowBase(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
   NormalDARowBody(d, s, n, op);
 }
 
-__attribute__((target("arch=x86-64-v4"))) void NormalDARowV4(TBpp32* d, const TBpp32* s, int n,
-                                                     uint32_t op) {
-  NormalDARowBody(d, s, n, op);
-}
 bool HasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -92,7 +89,7 @@ struct TRows {
 };
 const TRows& Rows() {
   static const TRows rows =
-      HasAvx2() ? TRows{NormalRowAvx2, NormalDARowV4} : TRows{NormalRowBase, NormalDARowBase};
+      HasAvx2() ? TRows{NormalRowAvx2, NormalDARowAvx2} : TRows{NormalRowBase, NormalDARowBase};
   return rows;
 }
 
@@ -191,12 +188,7 @@ constinit const TBltKernelTable<CBltPair<TBpp32, TBpp32>::Func> CBltPair<TBpp32,
       t.at[BLT_OR] = &CBlt32::Or;
       t.at[BLT_NORMAL] = &CBlt32::Normal;
       t.at[BLT_NORMAL_DA] = &CBlt32::NormalDA;
-      int plain = BLT_ADD, da = BLT_ADD_DA;
-#define KELM_MODE(Name)                           \
-  t.at[plain++] = &CBlt32::Blend<PixelSet##Name>; \
-  t.at[da++] = &CBlt32::BlendDA<PixelSet##Name##DA, PixelSet##Name>;
-      KELM_BLT32_MODES(KELM_MODE)
-#undef KELM_MODE
+      SetBltBlendModes<CBlt32>(t);
       t.at[BLT_SUB_ALPHA] = &CBlt32::SubAlpha;
       t.at[BLT_SUB_ALPHA_I] = &CBlt32::SubAlpha_I;
       t.at[BLT_SUB_ALPHA2] = &CBlt32::SubAlpha2;

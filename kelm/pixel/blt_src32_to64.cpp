@@ -1,5 +1,6 @@
 // 32-bit sources onto 64-bit rows (16-bit channels, 16-bit opacity). Copy widens by shifting
 // (255 becomes 65280); the blends widen by 257 (255 becomes 65535).
+#include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src32.h"
 #include "kelm/pixel/blt_src8.h"
 
@@ -97,12 +98,7 @@ constinit const TBltKernelTable<CBltPair<TBpp32, TBpp64>::Func> CBltPair<TBpp32,
       t.at[BLT_COPY] = &CBlt32::Copy;
       t.at[BLT_NORMAL] = &CBlt32::Normal;
       t.at[BLT_NORMAL_DA] = &CBlt32::NormalDA;
-      int plain = BLT_ADD, da = BLT_ADD_DA;
-#define KELM_MODE(Name)                           \
-  t.at[plain++] = &CBlt32::Blend<PixelSet##Name>; \
-  t.at[da++] = &CBlt32::BlendDA<PixelSet##Name##DA, PixelSet##Name>;
-      KELM_BLT32_MODES(KELM_MODE)
-#undef KELM_MODE
+      SetBltBlendModes<CBlt32>(t);
       t.at[BLT_INV] = &CBlt32::Nothing;
       t.at[BLT_INV_DA] = &CBlt32::Nothing;
       t.at[BLT_ABOVE] = &CBlt32::Above;

@@ -1,5 +1,6 @@
 // 64-bit sources into 32-bit rows: every source channel narrows to its high byte (no rounding);
 // the alpha chain runs at 16 bits with the record's 8-bit opacity.
+#include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src64.h"
 #include "kelm/pixel/blt_src64_chain.h"
 
@@ -82,15 +83,18 @@ void CBlt64::BlendDA(Pixel32 fDA, Pixel32 f, const Rec32* info, TBpp32* d, const
 
 namespace {
 
-template <CBlt64::Pixel32 F>
-void Mode32(const CBltInfo<TBpp32>* info, TBpp32* d, const TBpp64* s, int n) {
-  BlendRow([](TBpp32* p, const TBpp32* q, unsigned char a) { F(p, q, a); }, info, d, s, n);
-}
-template <CBlt64::Pixel32 FDA, CBlt64::Pixel32 F>
-void ModeDA32(const CBltInfo<TBpp32>* info, TBpp32* d, const TBpp64* s, int n) {
-  BlendDARow([](TBpp32* p, const TBpp32* q, unsigned char a) { FDA(p, q, a); },
-             [](TBpp32* p, const TBpp32* q, unsigned char a) { F(p, q, a); }, info, d, s, n);
-}
+// The mode kernels, with their per-pixel functions bound at compile time.
+struct TModeRows32 {
+  template <CBlt64::Pixel32 F>
+  static void Blend(const CBltInfo<TBpp32>* info, TBpp32* d, const TBpp64* s, int n) {
+    BlendRow([](TBpp32* p, const TBpp32* q, unsigned char a) { F(p, q, a); }, info, d, s, n);
+  }
+  template <CBlt64::Pixel32 FDA, CBlt64::Pixel32 F>
+  static void BlendDA(const CBltInfo<TBpp32>* info, TBpp32* d, const TBpp64* s, int n) {
+    BlendDARow([](TBpp32* p, const TBpp32* q, unsigned char a) { FDA(p, q, a); },
+               [](TBpp32* p, const TBpp32* q, unsigned char a) { F(p, q, a); }, info, d, s, n);
+  }
+};
 
 }  // namespace
 
@@ -105,17 +109,7 @@ constinit const TBltKernelTable<CBltPair<TBpp64, TBpp32>::Func> CBltPair<TBpp64,
   t.at[BLT_SUB_ALPHA_I] = static_cast<Fn>(&CBlt64::SubAlpha_I);
   t.at[BLT_SUB_ALPHA2] = static_cast<Fn>(&CBlt64::SubAlpha2);
   t.at[BLT_SUB_ALPHA2_I] = static_cast<Fn>(&CBlt64::SubAlpha2_I);
-#define KELM_ROW(Name, Type)                      \
-  t.at[BLT_##Type] = &Mode32<&PixelSet##Name>; \
-  t.at[BLT_##Type##_DA] = &ModeDA32<&PixelSet##Name##DA, &PixelSet##Name>;
-  KELM_ROW(Add, ADD) KELM_ROW(Add2, ADD2) KELM_ROW(Sub, SUB) KELM_ROW(Mul, MUL) KELM_ROW(Div, DIV)
-  KELM_ROW(Overlay, OVERLAY) KELM_ROW(Screen, SCREEN) KELM_ROW(Light, LIGHT) KELM_ROW(Dark, DARK)
-  KELM_ROW(Diff, DIFF) KELM_ROW(Exclusion, EXCLUSION) KELM_ROW(Dodge, DODGE) KELM_ROW(Burn, BURN)
-  KELM_ROW(DodgeLinear, DODGE_LINEAR) KELM_ROW(BurnLinear, BURN_LINEAR)
-  KELM_ROW(SoftLight, SOFT_LIGHT) KELM_ROW(HardLight, HARD_LIGHT) KELM_ROW(HslHue, HSL_HUE)
-  KELM_ROW(HslSaturation, HSL_SATURATION) KELM_ROW(HslColor, HSL_COLOR)
-  KELM_ROW(HslLuminosity, HSL_LUMINOSITY) KELM_ROW(Hardmix, HARDMIX) KELM_ROW(Inv, INV)
-#undef KELM_ROW
+  SetBltBlendModes<TModeRows32>(t);
   return t;
 }();
 

@@ -1,6 +1,7 @@
 // 64-bit sources into 64-bit rows.
 #include <cstring>
 
+#include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src64.h"
 #include "kelm/pixel/blt_src64_chain.h"
 
@@ -70,15 +71,17 @@ void CBlt64::BlendDA(Pixel64 fDA, Pixel64 f, const Rec64* info, TBpp64* d, const
 namespace {
 
 // The mode kernels: the wrappers with their per-pixel functions bound at compile time.
-template <CBlt64::Pixel64 F>
-void Mode64(const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp64* s, int n) {
-  BlendRow([](TBpp64* p, const TBpp64* q, unsigned short a) { F(p, q, a); }, info, d, s, n);
-}
-template <CBlt64::Pixel64 FDA, CBlt64::Pixel64 F>
-void ModeDA64(const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp64* s, int n) {
-  BlendDARow([](TBpp64* p, const TBpp64* q, unsigned short a) { FDA(p, q, a); },
-             [](TBpp64* p, const TBpp64* q, unsigned short a) { F(p, q, a); }, info, d, s, n);
-}
+struct TModeRows64 {
+  template <CBlt64::Pixel64 F>
+  static void Blend(const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp64* s, int n) {
+    BlendRow([](TBpp64* p, const TBpp64* q, unsigned short a) { F(p, q, a); }, info, d, s, n);
+  }
+  template <CBlt64::Pixel64 FDA, CBlt64::Pixel64 F>
+  static void BlendDA(const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp64* s, int n) {
+    BlendDARow([](TBpp64* p, const TBpp64* q, unsigned short a) { FDA(p, q, a); },
+               [](TBpp64* p, const TBpp64* q, unsigned short a) { F(p, q, a); }, info, d, s, n);
+  }
+};
 
 }  // namespace
 
@@ -95,17 +98,7 @@ constinit const TBltKernelTable<CBltPair<TBpp64, TBpp64>::Func> CBltPair<TBpp64,
   t.at[BLT_SUB_ALPHA] = static_cast<Fn>(&CBlt64::SubAlpha);
   t.at[BLT_SUB_ALPHA2] = static_cast<Fn>(&CBlt64::SubAlpha2);
   t.at[BLT_MIX] = static_cast<Fn>(&CBlt64::Mix);
-#define KELM_ROW(Name, Type)                      \
-  t.at[BLT_##Type] = &Mode64<&PixelSet##Name>; \
-  t.at[BLT_##Type##_DA] = &ModeDA64<&PixelSet##Name##DA, &PixelSet##Name>;
-  KELM_ROW(Add, ADD) KELM_ROW(Add2, ADD2) KELM_ROW(Sub, SUB) KELM_ROW(Mul, MUL) KELM_ROW(Div, DIV)
-  KELM_ROW(Overlay, OVERLAY) KELM_ROW(Screen, SCREEN) KELM_ROW(Light, LIGHT) KELM_ROW(Dark, DARK)
-  KELM_ROW(Diff, DIFF) KELM_ROW(Exclusion, EXCLUSION) KELM_ROW(Dodge, DODGE) KELM_ROW(Burn, BURN)
-  KELM_ROW(DodgeLinear, DODGE_LINEAR) KELM_ROW(BurnLinear, BURN_LINEAR)
-  KELM_ROW(SoftLight, SOFT_LIGHT) KELM_ROW(HardLight, HARD_LIGHT) KELM_ROW(HslHue, HSL_HUE)
-  KELM_ROW(HslSaturation, HSL_SATURATION) KELM_ROW(HslColor, HSL_COLOR)
-  KELM_ROW(HslLuminosity, HSL_LUMINOSITY) KELM_ROW(Hardmix, HARDMIX) KELM_ROW(Inv, INV)
-#undef KELM_ROW
+  SetBltBlendModes<TModeRows64>(t);
   return t;
 }();
 

@@ -14,6 +14,7 @@
 #include "kelm/base/airbrush_table.h"
 #include "kelm/image/pixel_types.h"
 #include "kelm/pixel/blt_dispatch.h"
+#include "kelm/pixel/blt_family.h"
 #include "kelm/pixel/blt_info.h"
 
 namespace kelm {
@@ -216,29 +217,8 @@ inline uint32_t Front8(const Cov& cov, uint32_t s, uint32_t op) {
 // The 8-bit-source kernel family. Kernels are named after the blit type that selects them and
 // overloaded by destination record; each takes (record, destination, source, count), the 1-bit
 // ones (record, destination row start, bit index, source, count).
-class CBlt8 {
+class CBlt8 : public TBltFamily<TBpp8> {
  public:
-  using Rec64 = CBltInfo<TBpp64>;
-  using Rec32 = CBltInfo<TBpp32>;
-  using Rec16 = CBltInfo<TBpp16>;
-  using Rec8 = CBltInfo<TBpp8>;
-  using Rec1 = CBltInfo<TBpp1>;
-  using Fn64 = TBltFunc<TBpp8, TBpp64>;
-  using Fn32 = TBltFunc<TBpp8, TBpp32>;
-  using Fn16 = TBltFunc<TBpp8, TBpp16>;
-  using Fn8 = TBltFunc<TBpp8, TBpp8>;
-  using Fn1 = TBltFunc<TBpp8, TBpp1>;
-
-  // Per-pixel functions of the blend modes, as the generic forms take them.
-  using Pixel64 = void (*)(TBpp64*, const TBpp64*, unsigned short);
-  using Pixel32 = void (*)(TBpp32*, const TBpp32*, unsigned char);
-
-  static Fn64 GetFunc64(const Rec64* info) { return GetBltFunc(info, static_cast<const TBpp8*>(nullptr)); }
-  static Fn32 GetFunc32(const Rec32* info) { return GetBltFunc(info, static_cast<const TBpp8*>(nullptr)); }
-  static Fn16 GetFunc16(const Rec16* info) { return GetBltFunc(info, static_cast<const TBpp8*>(nullptr)); }
-  static Fn8 GetFunc8(const Rec8* info) { return GetBltFunc(info, static_cast<const TBpp8*>(nullptr)); }
-  static Fn1 GetFunc1(const Rec1* info) { return GetBltFunc(info, static_cast<const TBpp8*>(nullptr)); }
-
   // Generic mode kernels: the plain form applies f with the coverage as the source alpha; the DA
   // form picks f on opaque pixels, fDA on partly transparent ones and writes the colour on
   // transparent ones. The named mode kernels below behave exactly like these.

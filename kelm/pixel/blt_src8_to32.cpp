@@ -1,5 +1,6 @@
 // 8-bit coverage onto 32-bit rows: the record's colour painted at 8-bit precision.
 #include "kelm/pixel/blend_table.h"
+#include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src8.h"
 #include "kelm/pixel/blt_src8_over.h"
 #include "kelm/pixel/pixel_blend.h"
@@ -271,13 +272,7 @@ constinit const TBltKernelTable<CBltPair<TBpp8, TBpp32>::Func> CBltPair<TBpp8, T
   t.at[BLT_NORMAL_DA] = static_cast<Fn>(&CBlt8::NormalDA);
 #define KELM_ROW(Name, Type) \
   t.at[BLT_##Type] = static_cast<Fn>(&CBlt8::Name); t.at[BLT_##Type##_DA] = static_cast<Fn>(&CBlt8::Name##DA);
-  KELM_ROW(Add, ADD) KELM_ROW(Add2, ADD2) KELM_ROW(Sub, SUB) KELM_ROW(Mul, MUL) KELM_ROW(Div, DIV)
-  KELM_ROW(Overlay, OVERLAY) KELM_ROW(Screen, SCREEN) KELM_ROW(Light, LIGHT) KELM_ROW(Dark, DARK)
-  KELM_ROW(Diff, DIFF) KELM_ROW(Exclusion, EXCLUSION) KELM_ROW(Dodge, DODGE) KELM_ROW(Burn, BURN)
-  KELM_ROW(DodgeLinear, DODGE_LINEAR) KELM_ROW(BurnLinear, BURN_LINEAR)
-  KELM_ROW(SoftLight, SOFT_LIGHT) KELM_ROW(HardLight, HARD_LIGHT) KELM_ROW(HslHue, HSL_HUE)
-  KELM_ROW(HslSaturation, HSL_SATURATION) KELM_ROW(HslColor, HSL_COLOR)
-  KELM_ROW(HslLuminosity, HSL_LUMINOSITY) KELM_ROW(Hardmix, HARDMIX) KELM_ROW(Inv, INV)
+  KELM_BLT_BLEND_MODES(KELM_ROW)
 #undef KELM_ROW
   t.at[BLT_SUB_ALPHA] = static_cast<Fn>(&CBlt8::SubAlpha);
   t.at[BLT_SUB_ALPHA_I] = static_cast<Fn>(&CBlt8::SubAlpha_I);

@@ -1,7 +1,7 @@
 // The members of the tiled image that run compositing kernels: the spans, the rectangle fill and
 // blit, and Expand (which blits), and the 8-bit logical filters. They live with the kernels so
-// that the image library stays below them. The 32-bit image's are instantiated in
-// img_tile_blend.cpp; include this header to use them with another tile type.
+// that the image library stays below them. Every depth's are instantiated in
+// img_tile_blend.cpp.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +10,11 @@
 #include <limits>
 
 #include "kelm/image/clip.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/blend_mode.h"
 #include "kelm/pixel/blt_dispatch.h"
@@ -35,6 +39,17 @@ inline int64_t FloorClamped(double v, int64_t lo, int64_t hi) {
   if (!(v > double(lo))) return lo;
   if (v >= double(hi)) return hi;
   return static_cast<int64_t>(std::floor(v));
+}
+
+// Whether the kernel the record selects leaves the destination as it is over an all-zero source
+// row. The route may send a type to another kernel (1-bit rows copy for the blends they lack),
+// and then that kernel's rule holds, not the type's.
+template <class P>
+bool SkipsZeroSource(const CBltInfo<P>* info) {
+  using Pair = CBltPair<P, P>;
+  int k = BltRouteKernel(Pair::route, info->type);
+  if (k < 0 || Pair::kernels.at[k] == nullptr) k = Pair::route.fallback;
+  return k >= 0 && Pair::kernels.at[k] != nullptr && SkipableOp(static_cast<TBltType>(k));
 }
 
 }  // namespace tile_detail
@@ -80,8 +95,16 @@ bool CImageTile<T, N>::DrawXLineAA(double x0, double x1, int y, PixelType c, Opa
   // The span kernel writes every pixel from the one holding lo to the one holding hi (clamped to
   // the row); the cache must carry all of them, including an end pixel that falls into the next
   // tile column, or that pixel would be lost at the tile seam.
-  const int64_t first = tile_detail::FloorClamped(lo, 0, width_ - 1);
-  const int64_t last = tile_detail::FloorClamped(hi, 0, width_ - 1);
+  int64_t first = tile_detail::FloorClamped(lo, 0, width_ - 1);
+  int64_t last = tile_detail::FloorClamped(hi, 0, width_ - 1);
+  if constexpr (kBitsPerPixel == 1) {
+    // The 1-bit span is trunc(lo) .. trunc(lo) + trunc(hi - lo + 1) - 1: truncation rounds a
+    // negative start up, so the span may end one or two pixels past the one holding hi.
+    const double from = std::trunc(lo), to = from + std::trunc(hi - lo + 1.0) - 1.0;
+    if (to < 0) return true;
+    first = tile_detail::FloorClamped(from, 0, width_ - 1);
+    last = tile_detail::FloorClamped(to, 0, width_ - 1);
+  }
   const int start = int(first), n = int(last - first + 1);
   // The span kernel picks its blend from each pixel's alpha, not from the record's type.
   const CBltInfo<PixelType> info = tile_detail::SpanRecord(BLT_NORMAL_DA, c, o);
@@ -121,7 +144,7 @@ bool CImageTile<T, N>::Blt(const CBltInfo<PixelType>* info, int dx, int dy, cons
   if (!ClipBltInfo(&ss, &ds, &clip)) return false;
   const auto fn = GetBltFunc(info, static_cast<const PixelType*>(nullptr));
   if (clip.height <= 0) return true;
-  const bool skipEmpty = SkipableOp(info->type);
+  const bool skipEmpty = tile_detail::SkipsZeroSource(info);
   PixelType* sbuf = src.CacheMT(0, 0);
   PixelType* dbuf = CacheMT(0, 0);
   for (int i = clip.dy; i < clip.dy + clip.height; ++i) {
@@ -170,14 +193,23 @@ bool CImageTile<T, N>::Filter(TFilterType type, PixelType value)
   return true;
 }
 
-// The 32-bit image's members are compiled once, in img_tile_blend.cpp.
-extern template bool CImageTile<CImage32, 128>::DrawXLine(int, int, int, TBpp32, uint8_t);
-extern template bool CImageTile<CImage32, 128>::DrawXLineAA(double, double, int, TBpp32,
-                                                            uint8_t);
-extern template bool CImageTile<CImage32, 128>::Fill(const CBltInfo<TBpp32>*, int, int, int, int);
-extern template bool CImageTile<CImage32, 128>::Blt(const CBltInfo<TBpp32>*, int, int,
-                                                    const CImageTile<CImage32, 128>&, int, int,
-                                                    int, int);
-extern template void CImageTile<CImage32, 128>::Expand(int, int, int, int);
+// Every depth's members are compiled once, in img_tile_blend.cpp.
+#define KELM_TILE_BLEND_EXTERN(Image, Pixel, Opacity)                                           \
+  extern template bool CImageTile<Image, 128>::DrawXLine(int, int, int, Pixel, Opacity);        \
+  extern template bool CImageTile<Image, 128>::DrawXLineAA(double, double, int, Pixel, Opacity); \
+  extern template bool CImageTile<Image, 128>::Fill(const CBltInfo<Pixel>*, int, int, int, int); \
+  extern template bool CImageTile<Image, 128>::Blt(                                             \
+      const CBltInfo<Pixel>*, int, int, const CImageTile<Image, 128>&, int, int, int, int);     \
+  extern template void CImageTile<Image, 128>::Expand(int, int, int, int);
+
+KELM_TILE_BLEND_EXTERN(CImage1, TBpp1, uint8_t)
+KELM_TILE_BLEND_EXTERN(CImage8, TBpp8, uint8_t)
+KELM_TILE_BLEND_EXTERN(CImage16, TBpp16, uint16_t)
+KELM_TILE_BLEND_EXTERN(CImage32, TBpp32, uint8_t)
+KELM_TILE_BLEND_EXTERN(CImage64, TBpp64, uint16_t)
+#undef KELM_TILE_BLEND_EXTERN
+
+extern template bool CImageTile<CImage16, 128>::DrawXLineAbove(int, int, int, TBpp16, uint16_t);
+extern template bool CImageTile<CImage8, 128>::Filter(TFilterType, TBpp8);
 
 }  // namespace kelm

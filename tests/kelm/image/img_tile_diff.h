@@ -1,6 +1,7 @@
-// A differential harness for the tiled image: one seeded random sequence of operations is applied
-// to a tiled 32-bit image and, written independently, to a plain CImage32 of the same size; after
-// every step the tiled image's Export must equal the plain one. A second pair serves as the
+// A differential harness for the tiled image of every depth: one seeded random sequence of
+// operations is applied to a tiled image and, written independently, to a plain image of its tile
+// type and size; after every step the tiled image, drawn cell by cell into a plain image, must
+// equal the plain one (and so must its Export, at the depths that have one). A second pair serves as the
 // source of copies. The harness also checks the change counters the way undo relies on them:
 // a counter never goes down, and a cell whose pixels changed has a higher counter than before.
 //
@@ -21,18 +22,99 @@
 #include <vector>
 
 #include "kelm/base/dirty_rect.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
 
 namespace kelm::testing_tile {
 
+using Tile1 = CImageTile<CImage1, 128>;
+using Tile8 = CImageTile<CImage8, 128>;
+using Tile16 = CImageTile<CImage16, 128>;
 using Tile32 = CImageTile<CImage32, 128>;
+using Tile64 = CImageTile<CImage64, 128>;
 
-class TileDiffer {
+// Per depth: a palette with 0, the extremes and (with alpha) a colour of alpha 0 that is not 0,
+// which optimisation cleans.
+inline TBpp1 PaletteColour(TBpp1*, int k) { return TBpp1{uint8_t(k & 1)}; }
+inline TBpp8 PaletteColour(TBpp8*, int k) {
+  static constexpr uint8_t kValues[] = {0, 255, 1, 128, 127, 0, 200, 64};
+  return TBpp8{kValues[k]};
+}
+inline TBpp16 PaletteColour(TBpp16*, int k) {
+  static constexpr uint16_t kValues[] = {0, 65535, 1, 32768, 32767, 0, 256, 255};
+  return TBpp16{kValues[k]};
+}
+inline TBpp32 PaletteColour(TBpp32*, int k) {
+  static constexpr uint32_t kPalette[] = {0x00000000u, 0xFFFF0000u, 0xFF00FF00u, 0x800000FFu,
+                                          0xFFFFFFFFu, 0x01020304u, 0x7F7F7F7Fu, 0x00FFFFFFu};
+  return TBpp32::FromValue(kPalette[k]);
+}
+inline TBpp64 PaletteColour(TBpp64*, int k) {
+  static constexpr uint64_t kPalette[] = {0, 0xFFFF'FFFF'0000'0000u, 0xFFFF'0000'FFFF'0000u,
+                                          0x8000'0000'0000'FFFFu, 0xFFFF'FFFF'FFFF'FFFFu,
+                                          0x0001'0002'0003'0004u, 0x7FFF'7FFF'7FFF'7FFFu,
+                                          0x0000'FFFF'FFFF'FFFFu};
+  return TBpp64::FromValue(kPalette[k]);
+}
+
+// Whether row y of a and b agrees over the n pixels from x (x a multiple of 8).
+template <class P>
+bool SameRun(const P& a, const P& b, int x, int y, int n) {
+  using Px = typename P::Pixel;
+  const auto* ra = reinterpret_cast<const uint8_t*>(a.PixelAddress(0, y));
+  const auto* rb = reinterpret_cast<const uint8_t*>(b.PixelAddress(0, y));
+  if constexpr (std::is_same_v<Px, TBpp1>) {
+    // Padding bits past the width belong to no pixel.
+    if (std::memcmp(ra + x / 8, rb + x / 8, size_t(n / 8)) != 0) return false;
+    if (n % 8 == 0) return true;
+    const uint8_t mask = uint8_t((1u << (n % 8)) - 1);
+    return ((ra[(x + n) / 8] ^ rb[(x + n) / 8]) & mask) == 0;
+  } else {
+    return std::memcmp(ra + size_t(x) * sizeof(Px), rb + size_t(x) * sizeof(Px),
+                       size_t(n) * sizeof(Px)) == 0;
+  }
+}
+template <class P>
+bool SameImage(const P& a, const P& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y) {
+    if (!SameRun(a, b, 0, y, a.Width())) return false;
+  }
+  return true;
+}
+
+// The tiled image drawn into p cell by cell from its tiles and flat colours, without Export
+// (which only some depths have).
+template <class Tile>
+void DrawCells(const Tile& t, typename Tile::TileType* p) {
+  p->Resize(t.Width(), t.Height());
+  for (int r = 0; r < t.Rows(); ++r) {
+    for (int c = 0; c < t.Columns(); ++c) {
+      if (const auto* tile = t.Tile(c, r)) {
+        p->Blt(c * 128, r * 128, tile);
+      } else {
+        p->Fill(c * 128, r * 128, 128, 128, t.Color(c, r));
+      }
+    }
+  }
+}
+
+template <class Tile>
+class TileDifferT {
  public:
-  using Op = std::function<void(TileDiffer&)>;
+  using Plain = typename Tile::TileType;
+  using Pixel = typename Tile::PixelType;
+  using Opacity = typename Tile::Opacity;
+  static constexpr bool kAlpha = std::is_same_v<Pixel, TBpp32> || std::is_same_v<Pixel, TBpp64>;
+  static constexpr int kBits = Tile::kBitsPerPixel;
+  using TileDiffer = TileDifferT;
+  using Op = std::function<void(TileDifferT&)>;
 
-  TileDiffer(int width, int height, uint32_t seed) : rng(seed) {
+  TileDifferT(int width, int height, uint32_t seed) : rng(seed) {
     Reset(tiled, plain, width, height);
     Reset(tiledSrc, plainSrc, width, height);
     // Some content in the source pair from the start.
@@ -59,7 +141,8 @@ class TileDiffer {
       const int gridBefore = tiled.Count();
       ops[k].op(*this);
       if (!Same()) {
-        ADD_FAILURE() << "step " << s << ": " << ops[k].name << " left different pixels";
+        ADD_FAILURE() << "step " << s << ": " << ops[k].name << " left different pixels"
+                      << FirstDifference();
         return;
       }
       if (tiled.Count() == gridBefore && !CountersFollowChanges(before, ops[k].uncounted)) {
@@ -73,11 +156,10 @@ class TileDiffer {
 
   // ---- Random values ----
   int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-  TBpp32 Colour() {
-    // With a colour of alpha 0 that is not 0, which optimisation cleans.
-    static constexpr uint32_t kPalette[] = {0x00000000u, 0xFFFF0000u, 0xFF00FF00u, 0x800000FFu,
-                                            0xFFFFFFFFu, 0x01020304u, 0x7F7F7F7Fu, 0x00FFFFFFu};
-    return TBpp32::FromValue(kPalette[Uniform(0, 7)]);
+  Pixel Colour() { return PaletteColour(static_cast<Pixel*>(nullptr), Uniform(0, 7)); }
+  Opacity Opac() {
+    return static_cast<Opacity>(Uniform(0, 1) == 0 ? Uniform(0, 255)
+                                                   : Uniform(0, int(Opacity(~Opacity{0}))));
   }
   // A rectangle that may reach outside the image, sometimes cell-aligned.
   NRECT Rect() {
@@ -92,8 +174,14 @@ class TileDiffer {
   int Y() { return Uniform(-3, plain.Height() + 2); }
 
   bool Same() {
-    tiled.Export(&exported);
-    if (!exported.IsSame(&plain)) return false;
+    DrawCells(tiled, &exported);
+    if (!SameImage(exported, plain)) return false;
+    if constexpr (kBits == 8 || kBits == 16 || kBits == 32) {
+      if (Uniform(0, 7) == 0) {
+        tiled.Export(&exported);
+        if (!SameImage(exported, plain)) return false;
+      }
+    }
     for (int k = 0; k < 8; ++k) {
       const int x = X(), y = Y();
       if (!(tiled.PixelGet(x, y) == plain.PixelGet(x, y))) return false;
@@ -101,14 +189,29 @@ class TileDiffer {
     return true;
   }
 
+  // Where the tiled image first reads differently from the reference.
+  std::string FirstDifference() const {
+    for (int y = 0; y < plain.Height(); ++y) {
+      for (int x = 0; x < plain.Width(); ++x) {
+        const uint64_t a = tile_detail::Value(tiled.PixelGet(x, y));
+        const uint64_t b = tile_detail::Value(plain.PixelGet(x, y));
+        if (a != b) {
+          return " at (" + std::to_string(x) + ", " + std::to_string(y) + "): tiled " +
+                 std::to_string(a) + ", plain " + std::to_string(b);
+        }
+      }
+    }
+    return " (Export only)";
+  }
+
   // ---- Plain reference helpers ----
-  static void Reset(Tile32& t, CImage32& p, int w, int h) {
+  static void Reset(Tile& t, Plain& p, int w, int h) {
     t.Resize(w, h);
     p.Resize(w, h);
-    p.Fill(TBpp32{});
+    p.Fill(Pixel{});
   }
   // The part of r inside the image of plain p, or null.
-  static NRECT Inside(const CImage32& p, const NRECT& r) {
+  static NRECT Inside(const Plain& p, const NRECT& r) {
     const NRECT all(0, 0, p.Width(), p.Height());
     return NRECT::And(&all, &r);
   }
@@ -123,22 +226,24 @@ class TileDiffer {
     }
   }
   void CleanTiledCells(const NRECT& r) {
-    ForCells(r, [&](int c, int row) {
-      if (tiled.Tile(c, row) == nullptr) return;
-      const NRECT cell = CellRect(c, row);
-      for (int y = cell.y; y < cell.Bottom(); ++y) {
-        for (int x = cell.x; x < cell.Right(); ++x) {
-          if (plain.PixelGet(x, y).a == 0) plain.PixelSet(x, y, TBpp32{});
+    if constexpr (kAlpha) {
+      ForCells(r, [&](int c, int row) {
+        if (tiled.Tile(c, row) == nullptr) return;
+        const NRECT cell = CellRect(c, row);
+        for (int y = cell.y; y < cell.Bottom(); ++y) {
+          for (int x = cell.x; x < cell.Right(); ++x) {
+            if (plain.PixelGet(x, y).a == 0) plain.PixelSet(x, y, Pixel{});
+          }
         }
-      }
-    });
+      });
+    }
   }
   NRECT CellRect(int c, int r) const {
     return Inside(plain, NRECT(c * 128, r * 128, 128, 128));
   }
 
-  Tile32 tiled, tiledSrc;
-  CImage32 plain, plainSrc, exported, snapshot;
+  Tile tiled, tiledSrc;
+  Plain plain, plainSrc, exported, snapshot;
   std::mt19937 rng;
   std::map<std::string, int> ran;
 
@@ -152,7 +257,7 @@ class TileDiffer {
 
   void ScribbleSource() {
     const int x = Uniform(0, plainSrc.Width() - 1), y = Uniform(0, plainSrc.Height() - 1);
-    const TBpp32 c = Colour();
+    const Pixel c = Colour();
     if (Uniform(0, 3) == 0) {
       const int col = x / 128, row = y / 128;
       tiledSrc.SetTileColor(col, row, c);
@@ -170,16 +275,13 @@ class TileDiffer {
     return out;
   }
   // Which cells of the reference differ from the snapshot (whole-row segments compared).
-  std::vector<bool> ChangedCells(const CImage32& snapshot) const {
+  std::vector<bool> ChangedCells(const Plain& snapshot) const {
     std::vector<bool> out(size_t(tiled.Count()), false);
     if (snapshot.Width() != plain.Width() || snapshot.Height() != plain.Height()) return out;
     const int w = plain.Width();
     for (int y = 0; y < plain.Height(); ++y) {
-      const TBpp32* now = plain.Pixels() + ptrdiff_t{y} * w;
-      const TBpp32* then = snapshot.Pixels() + ptrdiff_t{y} * w;
       for (int x = 0; x < w; x += 128) {
-        const size_t bytes = size_t(std::min(128, w - x)) * sizeof(TBpp32);
-        if (std::memcmp(now + x, then + x, bytes) != 0) {
+        if (!SameRun(plain, snapshot, x, y, std::min(128, w - x))) {
           out[size_t(x / 128 + (y / 128) * tiled.Columns())] = true;
         }
       }
@@ -200,25 +302,63 @@ class TileDiffer {
   void AddCoreOps() {
     AddOp("PixelSet", 6, [](TileDiffer& d) {
       const int x = d.X(), y = d.Y();
-      const TBpp32 c = d.Colour();
+      const Pixel c = d.Colour();
       d.tiled.PixelSet(x, y, c);
       d.plain.PixelSet(x, y, c);
     });
-    AddOp("PixelSetAbove", 3, [](TileDiffer& d) {
-      const int x = d.X(), y = d.Y();
-      const TBpp32 c = d.Colour();
-      const auto o = static_cast<unsigned char>(d.Uniform(0, 255));
-      d.tiled.PixelSetAbove(x, y, c, o);
-      d.plain.PixelSetAbove(x, y, c, o);
-    });
+    // The 64-bit image's blends with opacity live with the kernels; its tests add this one.
+    if constexpr (kBits != 64) {
+      AddOp("PixelSetAbove", 3, [](TileDiffer& d) {
+        const int x = d.X(), y = d.Y();
+        const Pixel c = d.Colour();
+        const Opacity o = d.Opac();
+        d.tiled.PixelSetAbove(x, y, c, o);
+        d.plain.PixelSetAbove(x, y, c, o);
+      });
+    }
+    if constexpr (kBits <= 16) {
+      AddOp("PixelSetAboveBelow", 3, [](TileDiffer& d) {
+        const int x = d.X(), y = d.Y();
+        const Pixel c = d.Colour();
+        if constexpr (kBits <= 8) {
+          if (d.Uniform(0, 1) == 0) {
+            d.tiled.PixelSetBelow(x, y, c);
+            d.plain.PixelSetBelow(x, y, c);
+            return;
+          }
+        }
+        d.tiled.PixelSetAbove(x, y, c);
+        d.plain.PixelSetAbove(x, y, c);
+      });
+    }
+    if constexpr (kBits == 1) {
+      // Whole bytes of eight pixels, as the readers of 1-bit files store them.
+      AddOp("PixelSet8", 3, [](TileDiffer& d) {
+        const int x = d.X(), y = d.Y();
+        const TBpp1 c{uint8_t(d.Uniform(0, 2) == 0 ? 0 : d.Uniform(0, 255))};
+        // A zero byte never makes a tile, whatever the flat colour: the files' readers write
+        // into fresh images that are flat 0.
+        const bool skipped = c.v == 0 && d.plain.PixelAddress(x, y) != nullptr &&
+                             d.tiled.Tile(x / 128, y / 128) == nullptr;
+        d.tiled.PixelSet8(x, y, c);
+        if (!skipped) d.plain.PixelSet8(x, y, c);
+      });
+    }
     // A row written through the row cache, as every row kernel does.
     AddOp("RowSpan", 6, [](TileDiffer& d) {
       const int x = d.Uniform(-50, d.plain.Width() + 10), y = d.Y(), w = d.Uniform(0, 400);
-      const TBpp32 c = d.Colour();
-      TBpp32* buf = d.tiled.CacheMT(-1, y);
+      const Pixel c = d.Colour();
+      Pixel* buf = d.tiled.CacheMT(-1, y);
       const int from = std::max(x, 0), to = std::min(x + w, d.plain.Width());
       if (d.tiled.CachePush(buf, x, y, w) != nullptr) {
-        for (int i = from; i < to; ++i) buf[i] = c;
+        for (int i = from; i < to; ++i) {
+          if constexpr (kBits == 1) {
+            uint8_t& b = buf[i / 8].v;
+            b = (c.v & 1) != 0 ? uint8_t(b | (1u << (i % 8))) : uint8_t(b & ~(1u << (i % 8)));
+          } else {
+            buf[i] = c;
+          }
+        }
         d.tiled.CachePop(buf, x, y, w);
       }
       if (y >= 0 && y < d.plain.Height() && to > from) d.plain.Fill(from, y, to - from, 1, c);
@@ -237,7 +377,7 @@ class TileDiffer {
         d.plain.Blt(&d.plainSrc, &cell);
       });
     });
-    AddOp("SyncDirty", 2, [](TileDiffer& d) {
+    if constexpr (kBits == 32) AddOp("SyncDirty", 2, [](TileDiffer& d) {
       CDirtyRect grid(d.plain.Width(), d.plain.Height(), 128);
       for (int k = d.Uniform(0, 3); k > 0; --k) {
         const NRECT r = d.Rect();
@@ -253,17 +393,19 @@ class TileDiffer {
     });
     AddOp("SetTileColor", 2, [](TileDiffer& d) {
       const int c = d.Uniform(-1, d.tiled.Columns()), r = d.Uniform(-1, d.tiled.Rows());
-      const TBpp32 v = d.Colour();
+      const Pixel v = d.Colour();
       d.tiled.SetTileColor(c, r, v);
       if (d.tiled.CellIndex(c, r) >= 0) {
         const NRECT cell = d.CellRect(c, r);
         d.plain.Fill(cell.x, cell.y, cell.width, cell.height, v);
       }
     });
-    AddOp("TileAllocRect", 1, [](TileDiffer& d) {
-      const NRECT r = d.Rect();
-      d.tiled.TileAllocRect(&r);
-    });
+    if constexpr (kBits == 32 || kBits == 64) {
+      AddOp("TileAllocRect", 1, [](TileDiffer& d) {
+        const NRECT r = d.Rect();
+        d.tiled.TileAllocRect(&r);
+      });
+    }
     // Optimising zeroes the pixels of alpha 0 in every tiled cell it visits; flat cells keep
     // their colour.
     AddOp("Optimize", 3, [](TileDiffer& d) {
@@ -281,7 +423,7 @@ class TileDiffer {
       d.plain.Copy(d.plainSrc);
     });
     AddOp("CopyConstruct", 1, [](TileDiffer& d) {
-      const Tile32 copy(&d.tiledSrc);
+      const Tile copy(&d.tiledSrc);
       d.tiled.Clear();
       const NRECT all(0, 0, d.tiled.Width(), d.tiled.Height());
       d.tiled.Copy(copy, &all);
@@ -294,7 +436,7 @@ class TileDiffer {
         const int x = d.Uniform(-2, 2) * 128 + d.Uniform(-1, 1) * d.Uniform(0, 127);
         const int y = d.Uniform(-1, 1) * 128 + d.Uniform(-1, 1) * d.Uniform(0, 127);
         d.tiled.CopyAligned(x, y, d.tiledSrc);
-        d.plain.Fill(TBpp32{});
+        d.plain.Fill(Pixel{});
         d.plain.Blt((x / 128) * 128, (y / 128) * 128, &d.plainSrc);
       });
     }
@@ -302,5 +444,7 @@ class TileDiffer {
 
   std::vector<Entry> ops;
 };
+
+using TileDiffer = TileDifferT<Tile32>;
 
 }  // namespace kelm::testing_tile

@@ -39,26 +39,29 @@ P RandomPixel(std::mt19937& rng) {
 }
 
 // Cells: a third flat 0, a sixth flat in a random colour, the rest tiles whose rows are random,
-// all 0, or (where the depth allows) one colour.
+// all 0, or one colour. Tile memory is written directly (padding past the image edge included).
 template <class T>
-void FillRandom(CImageTile<T, 128>& img, std::mt19937& rng) {
+void FillRandom(CImageTile<T, 128>& img, std::mt19937& rng, bool everyCellTiled = false) {
   using P = typename T::Pixel;
   for (int r = 0; r < img.Rows(); ++r) {
     for (int c = 0; c < img.Columns(); ++c) {
-      const uint32_t kind = rng() % 6;
+      const uint32_t kind = everyCellTiled ? 5 : rng() % 6;
       if (kind < 2) continue;
       if (kind == 2) {
         img.SetTileColor(c, r, RandomPixel<P>(rng));
         continue;
       }
-      if (img.TileAlloc(c, r) == nullptr) continue;
+      T* t = img.TileAlloc(c, r);
+      if (t == nullptr) continue;
       for (int y = 0; y < 128; ++y) {
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(t->Pixels()) + ptrdiff_t{y} * t->BytesPerRow();
         const uint32_t rowKind = rng() % 4;
-        const P flat = rowKind == 0 ? P{} : RandomPixel<P>(rng);
-        for (int x = 0; x < 128; ++x) {
-          const int px = c * 128 + x, py = r * 128 + y;
-          if (px >= img.Width() || py >= img.Height()) continue;
-          img.PixelSet(px, py, rowKind <= 1 ? flat : RandomPixel<P>(rng));
+        if constexpr (std::is_same_v<P, TBpp1>) {
+          for (int i = 0; i < 16; ++i) bytes[i] = rowKind == 0 ? 0 : uint8_t(rng());
+        } else {
+          P* row = reinterpret_cast<P*>(bytes);
+          const P flat = rowKind == 0 ? P{} : RandomPixel<P>(rng);
+          for (int x = 0; x < 128; ++x) row[x] = rowKind <= 1 ? flat : RandomPixel<P>(rng);
         }
       }
     }
@@ -81,6 +84,27 @@ std::vector<uint64_t> Snapshot(const I& img) {
   out.reserve(size_t(img.Width()) * size_t(img.Height()));
   for (int y = 0; y < img.Height(); ++y) {
     for (int x = 0; x < img.Width(); ++x) out.push_back(tile_detail::Value(img.PixelGet(x, y)));
+  }
+  return out;
+}
+
+// The same for a tiled image, read a row at a time through a private buffer.
+template <class T>
+std::vector<uint64_t> Snapshot(const CImageTile<T, 128>& img) {
+  using P = typename T::Pixel;
+  std::vector<uint64_t> out;
+  out.reserve(size_t(img.Width()) * size_t(img.Height()));
+  std::vector<uint64_t> buf(size_t(img.Columns()) * CImageTile<T, 128>::kRowBytes / 8 + 1);
+  P* row = reinterpret_cast<P*>(buf.data());
+  for (int y = 0; y < img.Height(); ++y) {
+    img.CachePush(row, 0, y, img.Width());
+    for (int x = 0; x < img.Width(); ++x) {
+      if constexpr (std::is_same_v<P, TBpp1>) {
+        out.push_back((row[x >> 3].v >> (x & 7)) & 1);
+      } else {
+        out.push_back(tile_detail::Value(row[x]));
+      }
+    }
   }
   return out;
 }

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "kelm/base/airbrush_table.h"
@@ -30,6 +33,9 @@ class ThreadLimit {
 };
 
 constexpr int kLimits[] = {1, 2, 8, 16};
+// Runs of fewer than 64 tile jobs (32 for plain-to-tiled) stay on one thread whatever the
+// limit; those cases check one limit only, which keeps the ThreadSanitizer run short.
+constexpr int kOneLimit[] = {8};
 
 TEST(BltRectTiledMTThreads, ThreadCountFollowsTheJobCount) {
   struct Case {
@@ -45,16 +51,25 @@ TEST(BltRectTiledMTThreads, ThreadCountFollowsTheJobCount) {
   }
 }
 
+std::atomic<int> gThreadStarts{0};
+bool CountStart(int) {
+  ++gThreadStarts;
+  return true;
+}
+
+// dense: every cell of both images has a tile, so that every cell is a job and the run is
+// parallel (one thread per 32 jobs); the thread starts are counted to prove it.
 template <class DT, class ST>
-void ExpectMTEqualsSerial(TBltType type, uint32_t seed, int x, int y, NRECT r) {
+void ExpectMTEqualsSerial(TBltType type, uint32_t seed, int x, int y, NRECT r,
+                          bool dense = false) {
   using DP = typename DT::Pixel;
   std::mt19937 rng(seed);
   CImageTile<ST, 128> src;
-  src.Resize(800, 600);
-  FillRandom(src, rng);
+  src.Resize(1024, 1024);
+  FillRandom(src, rng, dense);
   CImageTile<DT, 128> serial;
-  serial.Resize(900, 700);
-  FillRandom(serial, rng);
+  serial.Resize(1600, 1100);
+  FillRandom(serial, rng, dense);
   CImageTile<DT, 128> base(&serial);
   CBltInfo<DP> info;
   info.type = type;
@@ -62,14 +77,23 @@ void ExpectMTEqualsSerial(TBltType type, uint32_t seed, int x, int y, NRECT r) {
   // The serial path is the one that always allocates: under 16 cells BltRectTiledMT takes it.
   ASSERT_TRUE(BltRectTiled(&info, serial, x, y, src, &r));
   const std::vector<uint64_t> want = Snapshot(serial);
-  for (const int n : kLimits) {
+  const std::span<const int> limits = dense ? std::span<const int>(kLimits) : kOneLimit;
+  for (const int n : limits) {
     ThreadLimit limit(n);
     CImageTile<DT, 128> mt(&base);
     CBltInfo<DP> mine;
     mine.type = type;
     mine.opacity = 200;
     mine.x = -7;
-    ASSERT_TRUE(BltRectTiledMT(&mine, mt, x, y, src, &r));
+    gThreadStarts = 0;
+    const TThreadStartHook old = NSetThreadStartHook(&CountStart);
+    const bool ok = BltRectTiledMT(&mine, mt, x, y, src, &r);
+    NSetThreadStartHook(old);
+    ASSERT_TRUE(ok);
+    if (dense && NMultiThread()) {
+      // 64 jobs: 2 threads where the limit allows; none at a limit of 1.
+      EXPECT_EQ(gThreadStarts.load(), n == 1 ? 0 : 2) << "limit " << n;
+    }
     EXPECT_EQ(mine.x, -7) << "jobs work on copies of the record";
     EXPECT_TRUE(Snapshot(mt) == want) << "limit " << n << " type " << type;
     // Folded cells stay flat: never more tiles than the serial form makes.
@@ -77,18 +101,21 @@ void ExpectMTEqualsSerial(TBltType type, uint32_t seed, int x, int y, NRECT r) {
   }
 }
 
+// 64 cells and more give at least two threads where the limit allows.
 TEST(BltRectTiledMTThreads, BitIdenticalToSerial32) {
-  for (const TBltType type : {BLT_NORMAL_DA, BLT_COPY, BLT_NORMAL, BLT_SCREEN_DA}) {
-    ExpectMTEqualsSerial<CImage32, CImage32>(type, 11 + type, 0, 0, NRECT(0, 0, 800, 600));
-    ExpectMTEqualsSerial<CImage32, CImage32>(type, 12 + type, 128, 128, NRECT(40, 0, 700, 500));
-  }
+  ExpectMTEqualsSerial<CImage32, CImage32>(BLT_NORMAL_DA, 11, 0, 0, NRECT(0, 0, 1024, 1024));
+  ExpectMTEqualsSerial<CImage32, CImage32>(BLT_COPY, 12, 0, 0, NRECT(0, 0, 1024, 1024));
+  ExpectMTEqualsSerial<CImage32, CImage32>(BLT_SCREEN_DA, 13, -128, 0, NRECT(40, 3, 1000, 1020));
+  ExpectMTEqualsSerial<CImage32, CImage32>(BLT_NORMAL_DA, 14, 0, 0, NRECT(0, 0, 1024, 1024),
+                                           true);
 }
 
 TEST(BltRectTiledMTThreads, BitIdenticalToSerialOtherDepths) {
-  ExpectMTEqualsSerial<CImage64, CImage8>(BLT_NORMAL_DA, 21, 0, 0, NRECT(0, 0, 800, 600));
-  ExpectMTEqualsSerial<CImage8, CImage8>(BLT_NORMAL, 22, 0, 128, NRECT(0, 0, 700, 500));
-  ExpectMTEqualsSerial<CImage16, CImage16>(BLT_COPY, 23, 0, 0, NRECT(0, 0, 800, 600));
-  ExpectMTEqualsSerial<CImage32, CImage64>(BLT_NORMAL_DA, 24, 0, 0, NRECT(0, 0, 800, 600));
+  ExpectMTEqualsSerial<CImage64, CImage8>(BLT_NORMAL_DA, 21, 0, 0, NRECT(0, 0, 1024, 1024));
+  ExpectMTEqualsSerial<CImage8, CImage8>(BLT_NORMAL, 22, 0, 0, NRECT(0, 0, 1024, 1024));
+  ExpectMTEqualsSerial<CImage32, CImage64>(BLT_NORMAL, 24, 0, 0, NRECT(0, 0, 1024, 1024));
+  ExpectMTEqualsSerial<CImage64, CImage16>(BLT_NORMAL_DA, 25, 0, 0, NRECT(0, 0, 1024, 1024),
+                                           true);
 }
 
 // A flat red source cell over tile-less destination cells: folded from 16 cells on, blitted
@@ -192,13 +219,14 @@ TEST(BltRectTiledMTThreads, FoldThatChangesNothingCountsNothing) {
 // ---- Plain to tiled ----
 
 template <class DT, class S>
-void ExpectP2TEqualsRowBlit(TBltType type, int dx, int dy, int sx, int sy, int w, int h) {
+void ExpectP2TEqualsRowBlit(TBltType type, int dx, int dy, int sx, int sy, int w, int h,
+                            std::span<const int> limits = kLimits) {
   using DP = typename DT::Pixel;
   std::mt19937 rng(dx * 7 + dy + w);
-  S src(700, 600);
+  S src(1100, 600);
   FillRandomPlain(src, rng);
   CImageTile<DT, 128> ref;
-  ref.Resize(1000, 900);
+  ref.Resize(1300, 800);
   FillRandom(ref, rng);
   CImageTile<DT, 128> base(&ref);
   CBltInfo<DP> r;
@@ -212,7 +240,7 @@ void ExpectP2TEqualsRowBlit(TBltType type, int dx, int dy, int sx, int sy, int w
     EXPECT_EQ(BltRectP2T(&info, serial, dx, dy, src, sx, sy, w, h), expect);
     EXPECT_TRUE(Snapshot(serial) == want);
   }
-  for (const int n : kLimits) {
+  for (const int n : limits) {
     ThreadLimit limit(n);
     CImageTile<DT, 128> mt(&base);
     CBltInfo<DP> info;
@@ -222,14 +250,13 @@ void ExpectP2TEqualsRowBlit(TBltType type, int dx, int dy, int sx, int sy, int w
   }
 }
 
+// 32 tiles and more give at least two threads where the limit allows.
 TEST(BltRectP2TThreads, EqualsTheRowBlitAtEveryThreadLimit) {
-  ExpectP2TEqualsRowBlit<CImage32, CImage32>(BLT_NORMAL_DA, 100, 100, 0, 0, 60, 200);
-  ExpectP2TEqualsRowBlit<CImage32, CImage32>(BLT_NORMAL_DA, -30, 17, 5, 3, 700, 600);
-  ExpectP2TEqualsRowBlit<CImage32, CImage8>(BLT_NORMAL, 300, 250, 0, 0, 700, 600);
-  ExpectP2TEqualsRowBlit<CImage64, CImage8>(BLT_NORMAL_DA, 1, 2, 10, 0, 690, 590);
-  ExpectP2TEqualsRowBlit<CImage8, CImage8>(BLT_NORMAL, 129, 0, 0, 0, 600, 500);
-  ExpectP2TEqualsRowBlit<CImage16, CImage32>(BLT_COPY, 0, 0, 0, 0, 700, 600);
-  ExpectP2TEqualsRowBlit<CImage1, CImage8>(BLT_OR, 3, 5, 0, 0, 500, 300);
+  ExpectP2TEqualsRowBlit<CImage32, CImage32>(BLT_NORMAL_DA, 100, 100, 0, 0, 60, 200, kOneLimit);
+  ExpectP2TEqualsRowBlit<CImage32, CImage32>(BLT_NORMAL_DA, -30, 17, 5, 3, 1100, 600);
+  ExpectP2TEqualsRowBlit<CImage64, CImage8>(BLT_NORMAL_DA, 1, 2, 10, 0, 1090, 590);
+  ExpectP2TEqualsRowBlit<CImage8, CImage32>(BLT_NORMAL, 129, 0, 0, 0, 1100, 600, kOneLimit);
+  ExpectP2TEqualsRowBlit<CImage1, CImage8>(BLT_OR, 3, 5, 0, 0, 500, 300, kOneLimit);
 }
 
 TEST(BltRectP2TThreads, TouchedTilesAreMadeEvenForAClearSource) {

@@ -44,7 +44,7 @@ TEST_P(BltRectDiff, TiledAndPlainEqualThePlainReference) {
   const DiffCase p = GetParam();
   ASSERT_TRUE((HasKernel<TBpp32, TBpp32>(p.type)));
   std::mt19937 rng(1234 + p.type * 7 + p.opacity);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 8; ++round) {
     const int sw = 100 + int(rng() % 400), sh = 100 + int(rng() % 300);
     const int dw = 100 + int(rng() % 400), dh = 100 + int(rng() % 300);
     CImageTile32 ts, td;

@@ -1,0 +1,224 @@
+// The tiled image's kernel-running members at every depth, against a plain image of its tile type
+// under the same random sequence: the rows go through the tiled image's row caches and across
+// tile seams, the reference through the plain rows with the same kernels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "kelm/pixel/blt_dispatch.h"
+#include "kelm/pixel/img_tile_blend.h"
+#include "tests/kelm/image/img_tile_diff.h"
+
+namespace kelm {
+namespace {
+
+using namespace testing_tile;
+
+template <class Tile>
+void AddDepthKernelOps(TileDifferT<Tile>& differ) {
+  using D = TileDifferT<Tile>;
+  using Pixel = typename D::Pixel;
+  using Plain = typename D::Plain;
+  using Channel = typename CBltInfo<Pixel>::TChannel;
+  constexpr int kBits = D::kBits;
+
+  differ.AddOp("Fill", 4, [](D& d) {
+    static constexpr TBltType kTypes[] = {BLT_COPY, BLT_NORMAL, BLT_NORMAL_DA};
+    CBltInfo<Pixel> info;
+    info.type = kTypes[d.Uniform(0, 2)];
+    info.color = d.Colour();
+    info.opacity = static_cast<Channel>(d.Opac());
+    const NRECT r = d.Rect();
+    d.tiled.Fill(&info, r.x, r.y, r.width, r.height);
+    const NRECT in = D::Inside(d.plain, r);
+    for (int y = in.y; y < in.y + in.height; ++y) {
+      kelm::Fill(&info, d.plain.PixelAddress(0, y), in.x, in.width);
+    }
+  });
+  differ.AddOp("Blt", 5, [](D& d) {
+    static constexpr TBltType kTypes[] = {BLT_COPY, BLT_COPY, BLT_NORMAL, BLT_NORMAL_DA};
+    CBltInfo<Pixel> info;
+    info.type = kTypes[d.Uniform(0, 3)];
+    info.opacity = static_cast<Channel>(d.Uniform(0, 1) == 0 ? Channel(~Channel{0}) : d.Opac());
+    const NRECT s = d.Rect();
+    const int dx = d.Uniform(-100, d.plain.Width()), dy = d.Uniform(-100, d.plain.Height());
+    EXPECT_EQ(d.tiled.Blt(&info, dx, dy, d.tiledSrc, s.x, s.y, s.width, s.height),
+              d.plain.Blt(&info, dx, dy, &d.plainSrc, s.x, s.y, s.width, s.height));
+  });
+  differ.AddOp("DrawXLine", 4, [](D& d) {
+    const int x0 = d.X(), x1 = d.Uniform(-40, d.plain.Width() + 40), y = d.Y();
+    const Pixel c = d.Colour();
+    const auto o = d.Opac();
+    const bool got = d.tiled.DrawXLine(x0, x1, y, c, o);
+    const int lo = std::max(std::min(x0, x1), 0), hi = std::min(std::max(x0, x1), d.plain.Width() - 1);
+    const bool inside = y >= 0 && y < d.plain.Height() && lo <= hi;
+    EXPECT_EQ(got, inside);
+    if (inside) {
+      CBltInfo<Pixel> info = tile_detail::SpanRecord(BLT_NORMAL_DA, c, o);
+      kelm::Fill(&info, d.plain.PixelAddress(0, y), lo, hi - lo + 1);
+    }
+  });
+  differ.AddOp("DrawXLineAA", 4, [](D& d) {
+    auto end = [&] {
+      return d.Uniform(0, 2) == 0 ? d.Uniform(-1, 3) * 128 + d.Uniform(-300, 300) / 256.0
+                                  : d.Uniform(-4000, (d.plain.Width() + 4) * 100) / 100.0;
+    };
+    const double x0 = end(), x1 = end();
+    const int y = d.Y();
+    const Pixel c = d.Colour();
+    const auto o = d.Opac();
+    EXPECT_EQ(d.tiled.DrawXLineAA(x0, x1, y, c, o), y >= 0 && y < d.plain.Height());
+    const double lo = std::min(x0, x1), hi = std::max(x0, x1);
+    if (y >= 0 && y < d.plain.Height() && hi >= 0 && lo < d.plain.Width()) {
+      CBltInfo<Pixel> info = tile_detail::SpanRecord(BLT_NORMAL_DA, c, o);
+      kelm::FillAA(&info, d.plain.PixelAddress(0, y), d.plain.Width(), lo, hi);
+    }
+  });
+  if constexpr (kBits == 16) {
+    differ.AddOp("DrawXLineAbove", 3, [](D& d) {
+      const int x0 = d.X(), x1 = d.Uniform(-40, d.plain.Width() + 40), y = d.Y();
+      const Pixel c = d.Colour();
+      const uint16_t o = d.Opac();
+      d.tiled.DrawXLineAbove(x0, x1, y, c, o);
+      const int lo = std::max(std::min(x0, x1), 0);
+      const int hi = std::min(std::max(x0, x1), d.plain.Width() - 1);
+      if (y >= 0 && y < d.plain.Height() && lo <= hi) {
+        CBltInfo<Pixel> info = tile_detail::SpanRecord(BLT_ABOVE, c, o);
+        kelm::Fill(&info, d.plain.PixelAddress(0, y), lo, hi - lo + 1);
+      }
+    });
+  }
+  differ.AddOp("PixelSetBlend", 6, [](D& d) {
+    const int x = d.X(), y = d.Y();
+    const Pixel c = d.Colour();
+    const auto o = d.Opac();
+    // A flat cell in the colour being painted stays flat, even where the depth's blend of a
+    // colour onto itself is not exact (the 16-bit blend divides by 65536).
+    const bool keptFlat = d.plain.PixelAddress(x, y) != nullptr &&
+                          d.tiled.Tile(x / 128, y / 128) == nullptr &&
+                          d.tiled.Color(x / 128, y / 128) == c;
+    switch (d.Uniform(0, 3)) {
+      case 0:
+        d.tiled.PixelSet(x, y, c, o);
+        if (!keptFlat) d.plain.PixelSet(x, y, c, o);
+        break;
+      case 1:
+        d.tiled.PixelSetDA(x, y, c, o);
+        if (!keptFlat) d.plain.PixelSetDA(x, y, c, o);
+        break;
+      case 2:
+        d.tiled.PixelSetAbove(x, y, c, o);
+        d.plain.PixelSetAbove(x, y, c, o);
+        break;
+      default:
+        d.tiled.PixelSetMix(x, y, c, o);
+        d.plain.PixelSetMix(x, y, c, o);
+        break;
+    }
+  });
+  // Out and back, so that the pair keeps the size the other operations expect.
+  differ.AddOp("Expand", 1, [](D& d) {
+    const int t = d.Uniform(-20, 150), b = d.Uniform(-20, 150), l = d.Uniform(-20, 150),
+              r = d.Uniform(-20, 150);
+    auto expand = [&](int top, int bottom, int left, int right) {
+      d.tiled.Expand(top, bottom, left, right);
+      Plain grown(d.plain.Width() + left + right, d.plain.Height() + top + bottom);
+      grown.Fill(Pixel{});
+      grown.Blt(left, top, &d.plain);
+      d.plain.Resize(grown.Width(), grown.Height());
+      d.plain.Blt(0, 0, &grown);
+      EXPECT_TRUE(d.Same()) << "Expand " << top << " " << bottom << " " << left << " " << right;
+    };
+    expand(t, b, l, r);
+    expand(-t, -b, -l, -r);
+  });
+}
+
+template <class Tile>
+class ImageTileDepthBlendDiff : public ::testing::Test {};
+using Depths = ::testing::Types<Tile1, Tile8, Tile16, Tile32, Tile64>;
+TYPED_TEST_SUITE(ImageTileDepthBlendDiff, Depths);
+
+TYPED_TEST(ImageTileDepthBlendDiff, MatchesPlainImage) {
+  struct Case {
+    int w, h;
+    uint32_t seed;
+  };
+  const Case cases[] = {{300, 200, 21}, {301, 130, 22}, {384, 256, 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " seed " << c.seed);
+    TileDifferT<TypeParam> d(c.w, c.h, c.seed);
+    AddDepthKernelOps(d);
+    d.Run(400);
+    for (const auto& [name, n] : d.ran) EXPECT_GT(n, 0) << name;
+  }
+}
+
+// The 1-bit rows have no blend of their own: the route sends the normal types to the copy, which
+// writes clear bits too, so empty source rows must not be skipped.
+TEST(ImageTile1Blend, RoutedCopyDoesNotSkipEmptySourceRows) {
+  for (const TBltType type : {BLT_COPY, BLT_NORMAL, BLT_NORMAL_DA}) {
+    Tile1 dst, src;
+    ASSERT_TRUE(dst.Resize(300, 20));
+    ASSERT_TRUE(src.Resize(300, 20));
+    dst.SetTileColor(0, 0, TBpp1{1});
+    CBltInfo<TBpp1> info;
+    info.type = type;
+    CImage1 ref(300, 20);
+    ref.Fill(TBpp1{});
+    ref.Fill(0, 0, 128, 20, TBpp1{1});
+    CImage1 empty(300, 20);
+    empty.Fill(TBpp1{});
+    EXPECT_TRUE(dst.Blt(&info, 0, 0, src, 0, 0, 300, 20));
+    ref.Blt(&info, 0, 0, &empty);
+    for (int x = 0; x < 300; x += 7) {
+      EXPECT_EQ(dst.PixelGet(x, 3), ref.PixelGet(x, 3)) << int(type) << " at " << x;
+    }
+  }
+}
+
+// The 1-bit span truncates a negative start toward zero, so it can end past the pixel holding
+// its right end; that pixel may lie in the next tile column.
+TEST(ImageTile1Blend, DrawXLineAAWritesTheWholeTruncatedSpan) {
+  struct Case {
+    double x0, x1;
+  };
+  const Case cases[] = {{-0.5, 127.6}, {-0.9, 126.95}, {0.5, 128.2}, {-3.5, 255.9}, {-1e300, 5}};
+  for (const Case& c : cases) {
+    Tile1 t;
+    ASSERT_TRUE(t.Resize(300, 4));
+    CImage1 ref(300, 4);
+    ref.Fill(TBpp1{});
+    EXPECT_TRUE(t.DrawXLineAA(c.x0, c.x1, 2, TBpp1{1}, 255));
+    CBltInfo<TBpp1> info = tile_detail::SpanRecord(BLT_NORMAL_DA, TBpp1{1}, uint8_t{255});
+    kelm::FillAA(&info, ref.PixelAddress(0, 2), 300, c.x0, c.x1);
+    for (int x = 0; x < 300; ++x) {
+      ASSERT_EQ(t.PixelGet(x, 2), ref.PixelGet(x, 2)) << c.x0 << ".." << c.x1 << " at " << x;
+    }
+  }
+}
+
+// The 64-bit keep-the-larger still moves the colour of a pixel whose alpha it does not raise, so
+// a flat cell is kept only for its own colour.
+TEST(ImageTile64Blend, PixelSetAboveMovesTheColourOfAFlatCell) {
+  const TBpp64 black = TBpp64::FromValue(0xFFFF'0000'0000'0000u);
+  const TBpp64 halfWhite = TBpp64::FromValue(0x8000'FFFF'FFFF'FFFFu);
+  Tile64 t;
+  ASSERT_TRUE(t.Resize(200, 10));
+  t.SetTileColor(0, 0, black);
+  t.PixelSetAbove(3, 3, black, 65535);
+  EXPECT_EQ(t.Tile(0, 0), nullptr);
+  CImage64 ref(1, 1);
+  ref.PixelSet(0, 0, black);
+  ref.PixelSetAbove(0, 0, halfWhite, 65535);
+  ASSERT_NE(ref.PixelGet(0, 0), black);
+  t.PixelSetAbove(3, 3, halfWhite, 65535);
+  EXPECT_NE(t.Tile(0, 0), nullptr);
+  EXPECT_EQ(t.PixelGet(3, 3), ref.PixelGet(0, 0));
+  EXPECT_EQ(t.PixelGet(4, 3), black);
+}
+
+}  // namespace
+}  // namespace kelm
