@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kelm/pixel/blt_dispatch.h"
 #include "kelm/pixel/blt_type.h"
 
 namespace kelm {
@@ -54,5 +55,16 @@ TBltType GetBltType(TBlendMode mode, bool keepAlpha);
 // Whether an all-zero source row leaves the destination unchanged under this type, so that rows
 // of an empty source may be skipped. Unknown types count as skippable.
 bool SkipableOp(TBltType type);
+
+// The same question asked of the kernel that will really run for a source/destination pair: a
+// pair without the requested type falls back to another kernel (1-bit rows have no Normal and
+// copy instead), and a copy writes over an empty source.
+template <class S, class T>
+bool SkipsEmptySource(const CBltInfo<T>* info) {
+  using Pair = CBltPair<S, T>;
+  int k = BltRouteKernel(Pair::route, info->type);
+  if (k < 0 || Pair::kernels.at[k] == nullptr) k = Pair::route.fallback;
+  return k >= 0 && Pair::kernels.at[k] != nullptr && SkipableOp(static_cast<TBltType>(k));
+}
 
 }  // namespace kelm

@@ -169,7 +169,7 @@ bool BltRect(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, S& src, int
 
   const auto fn = GetBltFunc(info, static_cast<const SP*>(nullptr));
   const int slot = info->cacheSlot == -1 ? 0 : info->cacheSlot;
-  const bool skippable = SkipableOp(info->type);
+  const bool skippable = SkipsEmptySource<SP, DP>(info);
   if (clip.height <= 0) return true;
 
   constexpr bool kSameKind = kIsTiledImage<D> == kIsTiledImage<S> && std::is_same_v<DP, SP>;

@@ -152,13 +152,25 @@ bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int 
   // Vertical positions stay in 64 bits.
   int64_t fy = static_cast<int64_t>(std::trunc(ci.sy * 65536.0));
   const int64_t stepY = static_cast<int64_t>(std::trunc(ci.stepY * 65536.0));
+  // Rounding in the clip can leave the last samples at the source width, one pixel past the
+  // row; those columns take the edge pixel instead of reading beyond the block.
+  int inRange = count;
+  if (stepXD > 0) {
+    const double lastInside = std::floor((double(source->width_) * 65536.0 - 1.0 - fxD) / stepXD);
+    inRange = static_cast<int>(std::clamp(lastInside + 1.0, 0.0, double(count)));
+  } else if (fxD >= double(source->width_) * 65536.0) {
+    inRange = 0;
+  }
+  const int edge = (source->width_ - 1) * 65536;
+
   const auto fn = GetBltStrFunc<TBpp32>(info);
   for (int i = first; i < end; ++i, fy += stepY) {
     const int64_t row = fy / 65536;
     if (row > std::numeric_limits<int32_t>::max()) break;
     const TBpp32* s = source->PixelAddress(0, static_cast<int>(row));
     TBpp32* d = PixelAddress(0, i);
-    blt_detail::BltStrWith(info, fn, s, d, left, count, fx, stepX);
+    blt_detail::BltStrWith(info, fn, s, d, left, inRange, fx, stepX);
+    if (inRange < count) blt_detail::BltStrWith(info, fn, s, d, left + inRange, count - inRange, edge, 0);
   }
   return true;
 }

@@ -46,10 +46,7 @@ inline int64_t FloorClamped(double v, int64_t lo, int64_t hi) {
 // and then that kernel's rule holds, not the type's.
 template <class P>
 bool SkipsZeroSource(const CBltInfo<P>* info) {
-  using Pair = CBltPair<P, P>;
-  int k = BltRouteKernel(Pair::route, info->type);
-  if (k < 0 || Pair::kernels.at[k] == nullptr) k = Pair::route.fallback;
-  return k >= 0 && Pair::kernels.at[k] != nullptr && SkipableOp(static_cast<TBltType>(k));
+  return SkipsEmptySource<P, P>(info);
 }
 
 }  // namespace tile_detail

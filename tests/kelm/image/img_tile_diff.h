@@ -1,8 +1,8 @@
 // A differential harness for the tiled image of every depth: one seeded random sequence of
 // operations is applied to a tiled image and, written independently, to a plain image of its tile
 // type and size; after every step the tiled image, drawn cell by cell into a plain image, must
-// equal the plain one (and so must its Export, at the depths that have one). A second pair serves as the
-// source of copies. The harness also checks the change counters the way undo relies on them:
+// equal the plain one (and so must its Export, at the depths that have one). A second pair serves
+// as the source of copies. The harness also checks the change counters the way undo relies on them:
 // a counter never goes down, and a cell whose pixels changed has a higher counter than before.
 //
 // The operations here need no compositing kernel; a test linking the kernels adds its own

@@ -533,3 +533,31 @@ TEST(BltRectTiled, OtherDepthPairs) {
 
 }  // namespace
 }  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// 1-bit rows have no Normal kernel and fall back to a copy, which clears the destination under
+// an empty source: rows are skipped only when the kernel that really runs leaves them alone.
+TEST(BltRect, OneBitFallbackCopyIsNotSkippedOverAnEmptySource) {
+  CImageTile1 src;
+  src.Resize(64, 8);  // flat and empty
+  CImage1 dst(64, 8);
+  dst.Fill(TBpp1{1});
+  CBltInfo<TBpp1> info;
+  info.type = BLT_NORMAL;
+  ASSERT_TRUE(BltRect(&info, dst, 0, 0, src, 0, 0, 64, 8));
+  // The same rows through the selected kernel directly.
+  CImage1 expect(64, 8);
+  expect.Fill(TBpp1{1});
+  const auto fn = GetBltFunc(&info, static_cast<const TBpp1*>(nullptr));
+  CImage1 zero(64, 1);
+  zero.Fill(TBpp1{});
+  for (int y = 0; y < 8; ++y) Blt(&info, fn, zero.PixelAddress(0, 0), 0, expect.PixelAddress(0, y), 0, 64);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(dst.PixelGet(x, y).v, expect.PixelGet(x, y).v) << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace kelm

@@ -392,5 +392,38 @@ TEST(Image32Blend, StretchedBlit) {
   EXPECT_EQ(Grid(dst, kLegend), Rows({"cd..", "....", "....", "...."}));
 }
 
+
+// Rounding in the clip can put the last sample of a row at the source width. The stretch must
+// take the edge pixel there and never read the pixel after the row (here: the sentinel row).
+TEST(Image32Blend, StretchNeverSamplesPastTheSourceRow) {
+  REQUIRE_KERNEL(HasStrKernel(BLT_COPY), "32-bit stretch kernel Copy");
+  const CBltInfo<TBpp32> info;
+  const TBpp32 sentinel = TBpp32::FromValue(0xFFABCDEFu);
+  for (int sw = 1; sw <= 6; ++sw) {
+    CImage32 src(sw, 2);
+    for (int x = 0; x < sw; ++x) {
+      src.PixelSetNC(x, 0, TBpp32::FromValue(0xFF000000u | uint32_t(x + 1)));
+      src.PixelSetNC(x, 1, sentinel);
+    }
+    for (int dw = 1; dw <= 17; ++dw) {
+      for (int dx = -9; dx <= 3; ++dx) {
+        for (int sx = -3; sx < sw; ++sx) {
+          for (int rw = 1; rw <= 2 * sw + 2; ++rw) {  // the source rectangle may pass the edge
+            CImage32 dst(16, 1);
+            dst.Fill(TBpp32{});
+            dst.BltStr(&info, dx, 0, dw, 1, &src, sx, 0, rw, 1);
+            for (int x = 0; x < dst.Width(); ++x) {
+              const uint32_t v = dst.PixelGet(x, 0).Value();
+              ASSERT_TRUE(v == 0 || (v >= 0xFF000001u && v <= 0xFF000000u + uint32_t(sw)))
+                  << "sw " << sw << " dw " << dw << " dx " << dx << " sx " << sx << " rw " << rw
+                  << " x " << x << " got " << std::hex << v;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelm

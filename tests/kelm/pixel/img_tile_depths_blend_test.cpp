@@ -52,7 +52,8 @@ void AddDepthKernelOps(TileDifferT<Tile>& differ) {
     const Pixel c = d.Colour();
     const auto o = d.Opac();
     const bool got = d.tiled.DrawXLine(x0, x1, y, c, o);
-    const int lo = std::max(std::min(x0, x1), 0), hi = std::min(std::max(x0, x1), d.plain.Width() - 1);
+    const int lo = std::max(std::min(x0, x1), 0);
+    const int hi = std::min(std::max(x0, x1), d.plain.Width() - 1);
     const bool inside = y >= 0 && y < d.plain.Height() && lo <= hi;
     EXPECT_EQ(got, inside);
     if (inside) {
@@ -88,6 +89,14 @@ void AddDepthKernelOps(TileDifferT<Tile>& differ) {
         CBltInfo<Pixel> info = tile_detail::SpanRecord(BLT_ABOVE, c, o);
         kelm::Fill(&info, d.plain.PixelAddress(0, y), lo, hi - lo + 1);
       }
+    });
+  }
+  if constexpr (kBits == 8) {
+    differ.AddOp("Filter", 1, [](D& d) {
+      const auto kind = static_cast<TFilterType>(d.Uniform(0, 5));
+      const Pixel v = d.Colour();
+      EXPECT_TRUE(d.tiled.Filter(kind, v));
+      d.plain.Filter(kind, v);
     });
   }
   differ.AddOp("PixelSetBlend", 6, [](D& d) {
