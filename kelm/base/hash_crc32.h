@@ -1,4 +1,4 @@
-// CRC-32 of the PNG specification (the zlib / IEEE 802.3 polynomial, reflected).
+// CRC-32 as PNG chunks use it (the zlib / IEEE 802.3 polynomial, reflected).
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,8 @@ Header (132 bytes, little-endian): magic "PAC ", entrySize (132 + storedSize), s
   packer_oracle.py read CONTAINER OFFSET OUTDIR
       Checks every header, writes entry i's content to OUTDIR/i and prints one line per entry:
       "i<TAB>name<TAB>storage<TAB>storedSize<TAB>unpackedSize<TAB>dataOffset".
-  packer_oracle.py write CONTAINER SPEC
-      SPEC holds one line per entry: "name<TAB>storage<TAB>level<TAB>content file".
+  packer_oracle.py write CONTAINER LIST
+      LIST holds one line per entry: "name<TAB>storage<TAB>level<TAB>content file".
       Compressed entries use zlib.compress at the given level.
 """
 import os
@@ -65,9 +65,9 @@ def read(path, offset, outdir):
         index += 1
 
 
-def write(path, spec):
+def write(path, listing):
     with open(path, "wb") as out:
-        for line in open(spec, encoding="utf-8"):
+        for line in open(listing, encoding="utf-8"):
             line = line.rstrip("\n")
             if not line:
                 continue
@@ -88,4 +88,4 @@ if __name__ == "__main__":
     elif len(sys.argv) == 4 and sys.argv[1] == "write":
         write(sys.argv[2], sys.argv[3])
     else:
-        fail("usage: read CONTAINER OFFSET OUTDIR | write CONTAINER SPEC")
+        fail("usage: read CONTAINER OFFSET OUTDIR | write CONTAINER LIST")

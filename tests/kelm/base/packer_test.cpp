@@ -506,15 +506,15 @@ TEST_F(PackerTest, PythonOracleReadsOurContainersAndWritesOnesWeRead) {
   EXPECT_EQ(i, entries.size());
 
   // The other way: the oracle writes at other compression levels; we read every entry.
-  std::ofstream spec(P("spec.txt"));
+  std::ofstream entryList(P("entries.txt"));
   for (size_t k = 0; k < entries.size(); ++k) {
     const fs::path content = dir_ / ("in" + std::to_string(k));
     WriteFile(content, entries[k].data);
-    spec << entries[k].name << '\t' << entries[k].storage << '\t' << (k % 2 ? 9 : 1) << '\t'
-         << content.string() << '\n';
+    entryList << entries[k].name << '\t' << entries[k].storage << '\t' << (k % 2 ? 9 : 1) << '\t'
+           << content.string() << '\n';
   }
-  spec.close();
-  Oracle("write '" + P("theirs.bin").string() + "' '" + P("spec.txt").string() + "'");
+  entryList.close();
+  Oracle("write '" + P("theirs.bin").string() + "' '" + P("entries.txt").string() + "'");
   kelm::CPackerDecode dec;
   ASSERT_TRUE(dec.Open(W("theirs.bin")));
   for (const Entry& e : entries) {
