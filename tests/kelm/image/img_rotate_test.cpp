@@ -1,0 +1,184 @@
+// Quarter and half turns of plain and tiled images against a brute-force map of every pixel, over
+// odd sizes and sizes that cross cell borders.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_rotate.h"
+#include "kelm/image/img_tile.h"
+
+namespace kelm {
+namespace {
+
+enum class Turn { kRight, kLeft, kHalf };
+constexpr Turn kTurns[] = {Turn::kRight, Turn::kLeft, Turn::kHalf};
+
+// Distinct values per position (opaque for 32-bit, so tile caches keep the colour).
+uint32_t Hash(int x, int y) {
+  uint32_t v = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+  v ^= v >> 13;
+  return v * 0x9E3779B1u;
+}
+TBpp32 Make(TBpp32*, uint32_t v) { return TBpp32::FromValue(0xFF000000u | (v & 0xFFFFFFu)); }
+TBpp8 Make(TBpp8*, uint32_t v) { return TBpp8{uint8_t(v >> 8)}; }
+TBpp1 Make(TBpp1*, uint32_t v) { return TBpp1{uint8_t((v >> 9) & 1)}; }
+template <class P>
+P Pat(int x, int y) {
+  return Make(static_cast<P*>(nullptr), Hash(x, y));
+}
+
+// The unrotated position that destination (x, y) takes, for a source of w x h.
+void Source(Turn t, int w, int h, int x, int y, int* sx, int* sy) {
+  *sx = *sy = -1;
+  switch (t) {
+    case Turn::kRight: *sx = y, *sy = h - 1 - x; break;
+    case Turn::kLeft: *sx = w - 1 - y, *sy = x; break;
+    case Turn::kHalf: *sx = w - 1 - x, *sy = h - 1 - y; break;
+  }
+}
+
+bool False(CCallbackInfo) { return false; }
+
+template <class Img>
+void Apply(Turn t, Img& a, Img& s, TProgressCallback cb = nullptr) {
+  if constexpr (requires { a.Columns(); }) {
+    if (t == Turn::kRight) RotRightTile(a, s, cb);
+    if (t == Turn::kLeft) RotLeftTile(a, s, cb);
+    if (t == Turn::kHalf) Rot180Tile(a, s, cb);
+  } else {
+    if (t == Turn::kRight) RotRight(&a, &s, cb);
+    if (t == Turn::kLeft) RotLeft(&a, &s, cb);
+    if (t == Turn::kHalf) Rot180(&a, &s, cb);
+  }
+}
+
+template <class Img>
+using PixelOf = std::remove_cvref_t<decltype(std::declval<const Img&>().PixelGet(0, 0))>;
+
+template <class Img>
+void FillPattern(Img& a, int w, int h) {
+  a.Resize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) a.PixelSet(x, y, Pat<PixelOf<Img>>(x, y));
+}
+
+// Every pixel of a equals the pattern pixel of a w x h source under turn t.
+template <class Img>
+::testing::AssertionResult MatchesTurn(const Img& a, Turn t, int w, int h) {
+  const int nw = t == Turn::kHalf ? w : h, nh = t == Turn::kHalf ? h : w;
+  if (a.Width() != nw || a.Height() != nh)
+    return ::testing::AssertionFailure() << "size " << a.Width() << "x" << a.Height();
+  for (int y = 0; y < nh; ++y) {
+    for (int x = 0; x < nw; ++x) {
+      int sx, sy;
+      Source(t, w, h, x, y, &sx, &sy);
+      if (!(a.PixelGet(x, y) == Pat<PixelOf<Img>>(sx, sy)))
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+template <class Img>
+::testing::AssertionResult SamePixels(const Img& a, const Img& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return ::testing::AssertionFailure() << "sizes differ";
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (!(a.PixelGet(x, y) == b.PixelGet(x, y)))
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+  return ::testing::AssertionSuccess();
+}
+
+struct Size {
+  int w, h;
+};
+constexpr Size kSizes[] = {{5, 3}, {3, 2}, {1, 1}, {130, 7}, {7, 130}, {129, 257}};
+
+template <class Img>
+class Rotation : public ::testing::Test {};
+using Kinds = ::testing::Types<CImage32, CImage8, CImageTile<CImage32, 128>,
+                               CImageTile<CImage8, 128>, CImageTile<CImage1, 128>>;
+TYPED_TEST_SUITE(Rotation, Kinds);
+
+TYPED_TEST(Rotation, EveryPixelGoesWhereTheTurnMapsIt) {
+  for (const Size& z : kSizes) {
+    for (Turn t : kTurns) {
+      SCOPED_TRACE(::testing::Message() << z.w << "x" << z.h << " turn " << int(t));
+      TypeParam a, s, orig;
+      s.Resize(4, 9);  // previous scratch content is replaced
+      FillPattern(a, z.w, z.h);
+      FillPattern(orig, z.w, z.h);
+      // A cancelling callback must not stop the turn.
+      Apply(t, a, s, &False);
+      EXPECT_TRUE(MatchesTurn(a, t, z.w, z.h));
+      EXPECT_TRUE(SamePixels(s, orig)) << "scratch holds the unrotated picture";
+    }
+  }
+}
+
+TYPED_TEST(Rotation, TurnsCompose) {
+  for (const Size& z : kSizes) {
+    SCOPED_TRACE(::testing::Message() << z.w << "x" << z.h);
+    TypeParam a, b, s, orig;
+    FillPattern(orig, z.w, z.h);
+    FillPattern(a, z.w, z.h);
+    for (int i = 0; i < 4; ++i) Apply(Turn::kRight, a, s);
+    EXPECT_TRUE(SamePixels(a, orig)) << "four right turns";
+    Apply(Turn::kRight, a, s);
+    Apply(Turn::kLeft, a, s);
+    EXPECT_TRUE(SamePixels(a, orig)) << "right then left";
+    FillPattern(b, z.w, z.h);
+    Apply(Turn::kRight, a, s);
+    Apply(Turn::kRight, a, s);
+    Apply(Turn::kHalf, b, s);
+    EXPECT_TRUE(SamePixels(a, b)) << "two right turns against a half turn";
+  }
+}
+
+TEST(RotationPlain, NullOrSelfScratchLeavesImageAlone) {
+  CImage8 a;
+  FillPattern(a, 5, 3);
+  RotRight<CImage8>(&a, nullptr, nullptr);
+  RotLeft(&a, &a, nullptr);
+  CImage8 orig;
+  FillPattern(orig, 5, 3);
+  EXPECT_TRUE(SamePixels(a, orig));
+}
+
+TEST(RotationTiled, EmptyCellsStayWithoutTilesAndFlatCellsTurn) {
+  using Tile = CImageTile<CImage32, 128>;
+  const TBpp32 red = TBpp32::FromValue(0xFFFF0000u);
+  Tile a, s;
+  a.Resize(300, 100);
+  a.SetTileColor(1, 0, red);          // x 128..255, flat
+  a.PixelSet(10, 20, Make((TBpp32*)nullptr, 5));  // one tile at cell (0, 0)
+  RotRightTile(a, s, nullptr);
+  ASSERT_EQ(a.Width(), 100);
+  ASSERT_EQ(a.Height(), 300);
+  // Source x 0..127 -> rows 0..127, x 128..255 -> rows 128..255, x 256..299 (empty) -> rows 256+.
+  EXPECT_EQ(a.Tile(0, 2), nullptr);
+  EXPECT_TRUE(a.Color(0, 2) == TBpp32{});
+  for (int y = 128; y < 256; ++y)
+    for (int x = 0; x < 100; ++x) ASSERT_TRUE(a.PixelGet(x, y) == red) << x << "," << y;
+  EXPECT_NE(a.Tile(0, 1), nullptr);
+  EXPECT_TRUE(a.PixelGet(100 - 1 - 20, 10) == Make((TBpp32*)nullptr, 5));
+  EXPECT_TRUE(a.PixelGet(0, 0) == TBpp32{});
+}
+
+TEST(RotationTiled, CornersOfARightTurn) {
+  CImageTile<CImage8, 128> a, s;
+  a.Resize(4, 3);
+  a.PixelSet(0, 0, TBpp8{1});
+  a.PixelSet(0, 2, TBpp8{2});
+  RotRightTile(a, s, nullptr);
+  EXPECT_EQ(a.PixelGet(2, 0).v, 1);  // former top-left at (H - 1, 0)
+  EXPECT_EQ(a.PixelGet(0, 0).v, 2);  // former bottom-left at (0, 0)
+}
+
+}  // namespace
+}  // namespace kelm
