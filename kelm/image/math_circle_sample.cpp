@@ -55,13 +55,15 @@ bool ForEachCellRun(const Image& image, int y, int x0, int x1, Run&& run, Flat&&
 }
 
 // Colour weighted by alpha. Within one piece of a tile row (at most 128 pixels) the 8-bit
-// products fit 32 bits; everything is carried in the 64-bit sums.
-struct Sum32 {
-  CBpp32Sum s;
-  bool Run(const TBpp32* p, int n) {
-    uint32_t b = 0, g = 0, r = 0, a = 0;
+// products fit 32 bits, so the 32-bit form sums a piece in 32 bits; everything is carried in the
+// 64-bit sums.
+template <class Pixel, class Sums, class Partial>
+struct ColourSum {
+  Sums s;
+  bool Run(const Pixel* p, int n) {
+    Partial b = 0, g = 0, r = 0, a = 0;
     for (int i = 0; i < n; ++i) {
-      const uint32_t pa = p[i].a;
+      const Partial pa = p[i].a;
       b += p[i].b * pa;
       g += p[i].g * pa;
       r += p[i].r * pa;
@@ -71,36 +73,15 @@ struct Sum32 {
     s.count += uint64_t(n);
     return false;
   }
-  bool Flat(TBpp32 c, int n) {
+  bool Flat(Pixel c, int n) {
     const uint64_t k = uint64_t(n), a = c.a;
     s.sumB += k * c.b * a, s.sumG += k * c.g * a, s.sumR += k * c.r * a, s.sumA += k * a;
     s.count += k;
     return false;
   }
 };
-
-struct Sum64 {
-  CBpp64Sum s;
-  bool Run(const TBpp64* p, int n) {
-    uint64_t b = 0, g = 0, r = 0, a = 0;
-    for (int i = 0; i < n; ++i) {
-      const uint64_t pa = p[i].a;
-      b += p[i].b * pa;
-      g += p[i].g * pa;
-      r += p[i].r * pa;
-      a += pa;
-    }
-    s.sumB += b, s.sumG += g, s.sumR += r, s.sumA += a;
-    s.count += uint64_t(n);
-    return false;
-  }
-  bool Flat(TBpp64 c, int n) {
-    const uint64_t k = uint64_t(n), a = c.a;
-    s.sumB += k * c.b * a, s.sumG += k * c.g * a, s.sumR += k * c.r * a, s.sumA += k * a;
-    s.count += k;
-    return false;
-  }
-};
+using Sum32 = ColourSum<TBpp32, CBpp32Sum, uint32_t>;
+using Sum64 = ColourSum<TBpp64, CBpp64Sum, uint64_t>;
 
 template <class Pixel, class Sum>
 struct SumValue {
