@@ -1,0 +1,188 @@
+#include "kelm/format/open_bitmap.h"
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "kelm/base/bit_ops.h"
+#include "kelm/base/file.h"
+#include "kelm/base/numeric.h"
+#include "kelm/format/read_rows.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_tile.h"
+#include "kelm/image/pixel_convert.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int kFileHeaderBytes = 14;
+// The 40-byte information header; V4 (108) and V5 (124) headers begin with the same fields.
+constexpr int kInfoHeaderBytes = 40;
+constexpr uint32_t kMaxPaletteCount = 256;
+
+// Headers and palette checked and read; the file stands at the first pixel row afterwards.
+struct TBitmap {
+  int width = 0;
+  int height = 0;
+  bool topDown = false;
+  int64_t rowBytes = 0;              // pixel bytes of a row
+  int64_t stride = 0;                // rows are padded to 4 bytes
+  TBpp32 palette[kMaxPaletteCount];  // opaque; entries beyond the file's are black
+};
+
+bool OpenHeaders(CFileSeek& f, const std::wstring& path, int bits, int* dpi, TBitmap* b) {
+  if (!f.OpenRead(path)) return false;
+  const uint64_t fileSize = GetFileSize(path);
+  uint8_t h[kFileHeaderBytes + kInfoHeaderBytes];
+  if (!f.Read(h, sizeof h)) return false;
+  const uint8_t* info = h + kFileHeaderBytes;
+  const uint32_t dataOffset = Le32(h + 10);
+  const uint32_t headerSize = Le32(info);
+  const int32_t width = int32_t(Le32(info + 4));
+  const int32_t height = int32_t(Le32(info + 8));
+  const int fileBits = Le16(info + 14);
+  const uint32_t compression = Le32(info + 16);
+  const int32_t ppm = int32_t(Le32(info + 24));
+  const uint32_t colorsUsed = Le32(info + 32);
+  if (h[0] != 'B' || h[1] != 'M') return false;
+  // An OS/2 core header (12 bytes) has other fields; a header past the end is no header.
+  if (headerSize < uint32_t(kInfoHeaderBytes) ||
+      kFileHeaderBytes + uint64_t(headerSize) > fileSize) {
+    return false;
+  }
+  if (dpi != nullptr) *dpi = PPM2dpi(ppm);
+  if (fileBits != bits || compression != 0) return false;
+
+  // A negative height stores the rows top-down.
+  const int64_t rows = height < 0 ? -int64_t{height} : height;
+  if (!ReadSizeOk(width, rows)) return false;
+  b->width = width;
+  b->height = int(rows);
+  b->topDown = height < 0;
+  b->rowBytes = (int64_t{width} * bits + 7) / 8;
+  b->stride = (b->rowBytes + 3) & ~int64_t{3};
+
+  for (TBpp32& c : b->palette) c = TBpp32{0, 0, 0, 255};
+  if (bits <= 8) {
+    // The palette follows the information header, whatever its declared size.
+    const uint32_t count = colorsUsed != 0 ? colorsUsed : 1u << bits;
+    if (count > kMaxPaletteCount) return false;
+    uint8_t p[kMaxPaletteCount * 4];
+    if (!f.SeekSet() || !f.Seek(kFileHeaderBytes + int64_t{headerSize}) ||
+        !f.Read(p, int64_t{count} * 4)) {
+      return false;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+      b->palette[i] = TBpp32{p[i * 4], p[i * 4 + 1], p[i * 4 + 2], 255};
+  }
+
+  // All rows must lie inside the file (the padding of the last one may be missing) before the
+  // image takes the announced size.
+  if (dataOffset < kFileHeaderBytes + uint64_t(headerSize) ||
+      dataOffset + uint64_t(b->stride) * uint64_t(rows - 1) + uint64_t(b->rowBytes) > fileSize) {
+    return false;
+  }
+  return f.SeekSet() && f.Seek(dataOffset);
+}
+
+// Reads the rows in file order into the image; convert(in, out row, width, bitmap) places one.
+template <class Image, class Convert>
+bool ReadBitmap(Image& image, const std::wstring& path, int* dpi, int bits, Convert convert,
+                TProgressCallback callback) {
+  if (dpi != nullptr) *dpi = 96;
+  CFileSeek f;
+  TBitmap b;
+  if (!OpenHeaders(f, path, bits, dpi, &b)) return false;
+  if (!image.Resize(b.width, b.height)) return false;
+  std::vector<uint8_t> buffer;
+  try {
+    buffer.resize(size_t(b.stride));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  CReadRows<Image> rows(image, b.width);
+  for (int i = 0; i < b.height; ++i) {
+    const int64_t bytes = i + 1 < b.height ? b.stride : b.rowBytes;
+    if (!f.Read(buffer.data(), bytes)) return false;
+    const int y = b.topDown ? i : b.height - 1 - i;
+    auto* out = rows.Row(y);
+    if (out == nullptr) return false;
+    convert(buffer.data(), out, b.width, b);
+    rows.Store(out, y);
+    CallbackPercent(callback, i, b.height);
+  }
+  return true;
+}
+
+}  // namespace
+
+template <class T32>
+bool OpenBitmap24(T32& image, const std::wstring& path, int* dpi, TProgressCallback callback) {
+  return ReadBitmap(
+      image, path, dpi, 24,
+      [](const uint8_t* in, TBpp32* out, int width, const TBitmap&) {
+        for (int x = 0; x < width; ++x, in += 3) {
+          out[x] = TBpp32{in[0], in[1], in[2], 255};
+        }
+      },
+      callback);
+}
+
+template <class T32>
+bool OpenBitmap8Color(T32& image, const std::wstring& path, int* dpi, TProgressCallback callback) {
+  return ReadBitmap(
+      image, path, dpi, 8,
+      [](const uint8_t* in, TBpp32* out, int width, const TBitmap& b) {
+        for (int x = 0; x < width; ++x) out[x] = b.palette[in[x]];
+      },
+      callback);
+}
+
+template <class T8>
+bool OpenBitmap8(T8& image, const std::wstring& path, int* dpi, TProgressCallback callback) {
+  uint8_t table[kMaxPaletteCount];
+  bool built = false;
+  return ReadBitmap(
+      image, path, dpi, 8,
+      [&](const uint8_t* in, TBpp8* out, int width, const TBitmap& b) {
+        if (!built) {
+          // Light palette colours become low densities.
+          for (uint32_t i = 0; i < kMaxPaletteCount; ++i) {
+            table[i] = uint8_t(255 - ARGB2Y2(b.palette[i]));
+          }
+          built = true;
+        }
+        for (int x = 0; x < width; ++x) out[x].v = table[in[x]];
+      },
+      callback);
+}
+
+template <class T1>
+bool OpenBitmap1(T1& image, const std::wstring& path, int* dpi, TProgressCallback callback) {
+  return ReadBitmap(
+      image, path, dpi, 1,
+      [](const uint8_t* in, TBpp1* out, int width, const TBitmap& b) {
+        // A set bit is ink when palette entry 1 is at least as dark as entry 0.
+        const uint8_t mask = ARGB2Y(b.palette[0]) < ARGB2Y(b.palette[1]) ? 0xFF : 0x00;
+        uint8_t* o = reinterpret_cast<uint8_t*>(out);
+        const int bytes = (width + 7) / 8;
+        for (int i = 0; i < bytes; ++i) {
+          o[i] = uint8_t(in[i] ^ mask);
+          CBitOp::UpsideDown8(&o[i]);
+        }
+        ClearPadBits(o, width);
+      },
+      callback);
+}
+
+template bool OpenBitmap24(CImageTile<CImage32, 128>&, const std::wstring&, int*,
+                           TProgressCallback);
+template bool OpenBitmap8Color(CImageTile<CImage32, 128>&, const std::wstring&, int*,
+                               TProgressCallback);
+template bool OpenBitmap8(CImageTile<CImage8, 128>&, const std::wstring&, int*, TProgressCallback);
+template bool OpenBitmap1(CImageTile<CImage1, 128>&, const std::wstring&, int*, TProgressCallback);
+
+}  // namespace kelm

@@ -1,0 +1,243 @@
+// The readers against files made by other programs (Pillow, ImageMagick, tiffcp) and checked by
+// pngcheck and tiffinfo, compared pixel for pixel with Pillow's decode (format_oracle.py).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "format_files.h"
+#include "kelm/format/open_bitmap.h"
+#include "kelm/format/open_png.h"
+#include "kelm/format/open_tiff.h"
+#include "kelm/image/pixel_convert.h"
+
+namespace {
+
+using namespace format_test;
+
+struct Expected {
+  int width = 0, height = 0;
+  Bytes rgba;  // Pillow's decode, transparency chunks not applied
+  kelm::TBpp32 At(int x, int y) const {
+    const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+    return kelm::TBpp32{p[2], p[1], p[0], p[3]};
+  }
+};
+
+class FormatOracleTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { folder_ = new TempFolder("format_oracle"); }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+    files_.clear();
+  }
+
+  // Makes the files of one kind (png, tif or bmp) and reads Pillow's decodes. A missing tool
+  // or interpreter fails here: the oracle exits non-zero.
+  static void Make(const std::string& kind) {
+    const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/format_oracle.py' " + kind +
+                            " '" + folder_->Utf8("") + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream manifest(folder_->Path("manifest.txt"));
+    std::string line;
+    while (std::getline(manifest, line)) {
+      std::istringstream s(line);
+      std::string name;
+      Expected e;
+      s >> name >> e.width >> e.height;
+      e.rgba = folder_->Read(name + ".rgba");
+      files_[name] = std::move(e);
+    }
+  }
+
+  static const Expected& File(const std::string& name) {
+    static const Expected none;
+    auto it = files_.find(name);
+    EXPECT_NE(it, files_.end()) << name << " was not made";
+    return it != files_.end() ? it->second : none;
+  }
+  static std::wstring Wide(const std::string& name) { return folder_->Wide(name); }
+
+  // First mismatch as text, empty when every pixel agrees.
+  template <class Image, class Want>
+  static std::string Compare(const Image& image, const Expected& e, Want want) {
+    if (image.Width() != e.width || image.Height() != e.height) return "size differs";
+    for (int y = 0; y < e.height; ++y) {
+      for (int x = 0; x < e.width; ++x) {
+        const auto got = image.PixelGet(x, y);
+        const auto exp = want(e.At(x, y));
+        if (!(got == exp)) {
+          std::ostringstream s;
+          s << "pixel (" << x << ", " << y << ")";
+          return s.str();
+        }
+      }
+    }
+    return "";
+  }
+
+  static TempFolder* folder_;
+  static std::map<std::string, Expected> files_;
+};
+
+TempFolder* FormatOracleTest::folder_ = nullptr;
+std::map<std::string, Expected> FormatOracleTest::files_;
+
+kelm::TBpp32 Same(kelm::TBpp32 c) { return c; }
+kelm::TBpp32 Opaque(kelm::TBpp32 c) { return kelm::TBpp32{c.b, c.g, c.r, 255}; }
+// Light values are low densities.
+kelm::TBpp8 Density(kelm::TBpp32 c) { return kelm::TBpp8{uint8_t(255 - kelm::ARGB2Y2(c))}; }
+kelm::TBpp1 Ink(kelm::TBpp32 c) { return kelm::TBpp1{uint8_t(c.r == 0 ? 1 : 0)}; }
+
+TEST_F(FormatOracleTest, PngOfEveryColourTypeAndDepth) {
+  ASSERT_NO_FATAL_FAILURE(Make("png"));
+  struct Case {
+    const char* name;
+    int bpp;  // what the decoder delivers a pixel
+  };
+  const Case cases[] = {
+      {"png_g1", 8},      {"png_g2", 8},         {"png_g4", 8},          {"png_g8", 8},
+      {"png_g8_trns", 8}, {"png_g16", 8},        {"png_ga8", 16},        {"png_ga16", 16},
+      {"png_rgb8", 24},   {"png_rgb8_trns", 24}, {"png_rgb16", 24},      {"png_rgba8", 32},
+      {"png_rgba16", 32}, {"png_p1", 8},         {"png_p2", 8},          {"png_p4", 8},
+      {"png_p8", 8},      {"png_p8_trns", 8},    {"png_rgb8_adam7", 24}, {"png_g8_adam7", 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Expected& e = File(c.name);
+    const std::wstring path = Wide(std::string(c.name) + ".png");
+    {
+      kelm::CPngDecoder d;
+      ASSERT_TRUE(d.OpenFile(path));
+      EXPECT_EQ(d.bpp, c.bpp);
+      EXPECT_EQ(int(d.width), e.width);
+      EXPECT_EQ(int(d.height), e.height);
+      Tile32 image;
+      ASSERT_TRUE(kelm::DecodePng32(&d, &image, nullptr));
+      // Grey and RGB with tRNS open opaque, as every grey, RGB and palette file does.
+      EXPECT_EQ(Compare(image, e, Same), "");
+      // A decoder decodes once.
+      EXPECT_FALSE(kelm::DecodePng32(&d, &image, nullptr));
+    }
+    kelm::CPngDecoder d;
+    ASSERT_TRUE(d.OpenFile(path));
+    Tile8 image8;
+    // Grey and palette files deliver a byte a pixel and go to densities.
+    ASSERT_EQ(kelm::DecodePng8(&d, &image8, nullptr), c.bpp == 8);
+    if (c.bpp == 8) {
+      EXPECT_EQ(Compare(image8, e, Density), "");
+      EXPECT_EQ(d.Decode8(), std::string(c.name).find("png_p") != 0);
+    } else {
+      EXPECT_TRUE(d.Decode32());
+    }
+  }
+}
+
+TEST_F(FormatOracleTest, TiffFromTiffcpInOneOrSeveralStrips) {
+  ASSERT_NO_FATAL_FAILURE(Make("tif"));
+  struct Case {
+    const char* name;
+    int depth;
+    int dpi;  // -1: the file has none
+  };
+  const Case cases[] = {
+      {"tif_rgb_1strip", 24, 300}, {"tif_rgb_strips", 24, 72}, {"tif_grey_strips", 8, -1},
+      {"tif_grey_white", 8, -1},   {"tif_bw_strips", 1, -1},   {"tif_bw_1strip", 1, -1},
+      {"tif_rgba", 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Expected& e = File(c.name);
+    Tile32 image32;
+    Tile8 image8;
+    Tile1 image1;
+    int depth = -5, dpi = -1;
+    ASSERT_TRUE(kelm::OpenTiff(&image32, &image8, &image1, &depth, &dpi,
+                               Wide(std::string(c.name) + ".tif"), nullptr));
+    EXPECT_EQ(depth, c.depth);
+    EXPECT_TRUE(c.dpi < 0 || dpi == c.dpi) << dpi;
+    // Only the image of the file's depth is filled.
+    EXPECT_EQ(image32.Width(), c.depth == 24 ? e.width : 0);
+    EXPECT_EQ(image8.Width(), c.depth == 8 ? e.width : 0);
+    EXPECT_EQ(image1.Width(), c.depth == 1 ? e.width : 0);
+    std::string diff;
+    if (c.depth == 24) diff = Compare(image32, e, Opaque);
+    if (c.depth == 8) diff = Compare(image8, e, Density);
+    if (c.depth == 1) diff = Compare(image1, e, Ink);
+    EXPECT_EQ(diff, "");
+  }
+}
+
+TEST_F(FormatOracleTest, BitmapsOfEveryHeaderAndRowOrder) {
+  ASSERT_NO_FATAL_FAILURE(Make("bmp"));
+  enum Reader { k24, k8Color, k8, k1 };
+  struct Case {
+    const char* name;
+    Reader reader;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"bmp_24", k24, true},
+      {"bmp_v5_24", k24, true},
+      {"bmp_td_24", k24, true},
+      {"bmp_td_v5_24", k24, true},
+      {"bmp_8c", k8Color, true},
+      {"bmp_td_8c", k8Color, true},
+      {"bmp_v5_8", k8Color, true},
+      {"bmp_8g", k8, true},
+      {"bmp_v5_8", k8, true},
+      {"bmp_1", k1, true},
+      {"bmp_td_1", k1, true},
+      {"bmp_v4_1", k1, true},
+      // Kinds none of the readers takes: refused, not misread.
+      {"bmp_32", k24, false},
+      {"bmp_4", k8Color, false},
+      {"bmp_4", k1, false},
+      {"bmp_rle8", k8Color, false},
+      {"bmp_rle8", k8, false},
+      {"bmp_24", k8, false},
+      {"bmp_8c", k1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + std::string(" reader ") + std::to_string(int(c.reader)));
+    const Expected& e = File(c.name);
+    const std::wstring path = Wide(std::string(c.name) + ".bmp");
+    int dpi = 0;
+    std::string diff;
+    bool ok = false;
+    switch (c.reader) {
+      case k24:
+      case k8Color: {
+        Tile32 image;
+        ok = c.reader == k24 ? kelm::OpenBitmap24(image, path, &dpi, nullptr)
+                             : kelm::OpenBitmap8Color(image, path, &dpi, nullptr);
+        if (ok) diff = Compare(image, e, Opaque);
+        break;
+      }
+      case k8: {
+        Tile8 image;
+        ok = kelm::OpenBitmap8(image, path, &dpi, nullptr);
+        if (ok) diff = Compare(image, e, Density);
+        break;
+      }
+      case k1: {
+        Tile1 image;
+        ok = kelm::OpenBitmap1(image, path, &dpi, nullptr);
+        if (ok) diff = Compare(image, e, Ink);
+        break;
+      }
+    }
+    ASSERT_EQ(ok, c.ok);
+    EXPECT_EQ(diff, "");
+    // Pillow wrote 300 dpi as 11811 pixels per metre.
+    EXPECT_TRUE(std::string(c.name) != "bmp_24" || dpi == 300) << dpi;
+  }
+}
+
+}  // namespace
