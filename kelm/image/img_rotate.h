@@ -74,17 +74,50 @@ void RotTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch, TProgressCallba
       if (tile != nullptr) tile = scratch.TileAlloc(c, r);
       const int x0 = c * N, y0 = r * N;
       const int ye = std::min(N, h - y0), xe = std::min(N, w - x0);
-      for (int ty = 0; ty < ye; ++ty) {
-        const int sy = y0 + ty;
-        for (int tx = 0; tx < xe; ++tx) {
-          const int sx = x0 + tx;
-          const Pixel v = tile != nullptr ? tile->PixelGet(tx, ty) : flat;
-          if constexpr (K == Turn::kRight) {
-            image.PixelSet(h - 1 - sy, sx, v);
-          } else if constexpr (K == Turn::kLeft) {
-            image.PixelSet(sy, w - 1 - sx, v);
-          } else {
-            image.PixelSet(w - 1 - sx, h - 1 - sy, v);
+      // The source cell's footprint on the turned image; it spans up to four destination cells.
+      int dx0, dy0, dw, dh;
+      if constexpr (K == Turn::kRight) {
+        dx0 = h - y0 - ye, dy0 = x0, dw = ye, dh = xe;
+      } else if constexpr (K == Turn::kLeft) {
+        dx0 = y0, dy0 = w - x0 - xe, dw = ye, dh = xe;
+      } else {
+        dx0 = w - x0 - xe, dy0 = h - y0 - ye, dw = xe, dh = ye;
+      }
+      // Source pixel of destination (dx, dy), relative to the source cell.
+      auto source = [&](int dx, int dy) {
+        int sx, sy;
+        if constexpr (K == Turn::kRight) {
+          sx = dy, sy = h - 1 - dx;
+        } else if constexpr (K == Turn::kLeft) {
+          sx = w - 1 - dy, sy = dx;
+        } else {
+          sx = w - 1 - dx, sy = h - 1 - dy;
+        }
+        return tile != nullptr ? tile->PixelGet(sx - x0, sy - y0) : flat;
+      };
+      for (int dr = dy0 / N; dr <= (dy0 + dh - 1) / N; ++dr) {
+        for (int dc = dx0 / N; dc <= (dx0 + dw - 1) / N; ++dc) {
+          const int bx0 = std::max(dx0, dc * N), bx1 = std::min(dx0 + dw, (dc + 1) * N);
+          const int by0 = std::max(dy0, dr * N), by1 = std::min(dy0 + dh, (dr + 1) * N);
+          // As pixel-wise setting would: a flat cell is only made a tile when some pixel of the
+          // block differs from its colour.
+          if (image.Tile(dc, dr) == nullptr) {
+            const Pixel cell = image.Color(dc, dr);
+            bool differs = false;
+            for (int y = by0; y < by1 && !differs; ++y) {
+              for (int x = bx0; x < bx1; ++x) {
+                if (!(source(x, y) == cell)) {
+                  differs = true;
+                  break;
+                }
+              }
+            }
+            if (!differs) continue;
+          }
+          T* dst = image.TileAlloc(dc, dr);
+          if (dst == nullptr) continue;
+          for (int y = by0; y < by1; ++y) {
+            for (int x = bx0; x < bx1; ++x) dst->PixelSetNC(x - dc * N, y - dr * N, source(x, y));
           }
         }
       }
