@@ -1,14 +1,27 @@
 // Fills of 32-bit rows with the record's colour C: by type (Fill) and over a real span with
 // fractional end coverage (FillAA). Linear light is not read.
 #include <cmath>
+#include <cstring>
 
 #include "kelm/pixel/blt_src32.h"
 
 namespace kelm {
 
 void CFill32::Copy(const Info* info, TBpp32* row, int start, int count) {
-  const TBpp32 c = info->color;
-  for (int i = 0; i < count; ++i) row[start + i] = c;
+  if (count <= 0) return;
+  // Whole 64-byte blocks of the colour: fixed-size copies become wide stores, where the
+  // pixel-by-pixel struct assignment stays four bytes at a time.
+  constexpr int kBlock = 16;
+  TBpp32 block[kBlock];
+  for (TBpp32& p : block) p = info->color;
+  void* out = row + start;
+  int i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    std::memcpy(static_cast<char*>(out) + size_t(i) * 4, static_cast<const void*>(block),
+                sizeof block);
+  }
+  std::memcpy(static_cast<char*>(out) + size_t(i) * 4, static_cast<const void*>(block),
+              size_t(count - i) * 4);
 }
 
 void CFill32::Normal(const Info* info, TBpp32* row, int start, int count) {
