@@ -1,0 +1,95 @@
+// The per-pixel writes of the dab kernels that the compositing library does not already have:
+// over-compositing of a 32-bit colour with an opacity, the mixing write of 64-bit dabs (colour and
+// alpha move together toward the dab), and the liquify displacement update.
+#pragma once
+
+#include <cstdint>
+
+#include "kelm/fill/fill_circle_info.h"
+#include "kelm/image/img_64.h"
+#include "kelm/pixel/blend_table.h"
+
+namespace kelm {
+
+// Straight-alpha over of s onto p at opacity a (0..255), with w = sA * a and k = R8(w):
+//   p transparent:          p = s, alpha R8(sA * a) unless a is 255
+//   a and sA full:          p = s
+//   p opaque:               p = R8(p * (255 - k) + s * k), alpha stays 255
+//   otherwise:              n = w + 255 pA - k pA; p = (s w + p (255 - k) pA) / n, alpha R8(n)
+inline void PixelSetFastDA_Inline(TBpp32* p, const TBpp32& s, int a) {
+  using circle_detail::R8;
+  const uint32_t ua = uint32_t(a);
+  if (p->a == 0) {
+    *p = s;
+    if (ua != 255) p->a = uint8_t(R8(uint32_t(s.a) * ua));
+    return;
+  }
+  if (ua == 255 && s.a == 255) {
+    *p = s;
+    return;
+  }
+  if (p->a == 255) {
+    const uint32_t k = R8(uint32_t(s.a) * ua);
+    p->b = uint8_t(R8(p->b * (255 - k) + s.b * k));
+    p->g = uint8_t(R8(p->g * (255 - k) + s.g * k));
+    p->r = uint8_t(R8(p->r * (255 - k) + s.r * k));
+    return;
+  }
+  const uint32_t w = uint32_t(s.a) * ua;
+  const uint32_t k = R8(w);
+  const uint32_t pa = p->a;
+  const uint32_t n = w + 255 * pa - k * pa;
+  if (n == 0) return;
+  const uint32_t f = (255 - k) * pa;
+  // Equal channels are left alone: the quotient would give them back.
+  if (p->b != s.b) p->b = uint8_t((s.b * w + p->b * f) / n);
+  if (p->g != s.g) p->g = uint8_t((s.g * w + p->g * f) / n);
+  if (p->r != s.r) p->r = uint8_t((s.r * w + p->r * f) / n);
+  p->a = uint8_t(R8(n));
+}
+
+// The terms the 64-bit mixing writes share, for a colour alpha cA at opacity v onto p:
+// a = R16(cA v), na = the new alpha R16(cA v + 65535 pA - a pA) rounded as written, and the
+// destination weight f = R16((65535 - a) pA).
+struct CMixTerms64 {
+  uint64_t a, na, f;
+  CMixTerms64(const TBpp64& p, uint64_t ca, uint64_t v) {
+    using circle_detail::R16;
+    const uint64_t pa = p.a;
+    a = R16(ca * v);
+    const uint64_t u = ca * v + 1 + 65535 * pa - a * pa;
+    na = ((u >> 16) + u) >> 16;
+    f = R16((65535 - a) * pa);
+  }
+};
+
+// Mixing write at opacity v (0..65535): alpha moves linearly toward c's alpha, so a transparent
+// colour lowers it.
+//   p transparent: p = c, alpha R16(cA v) unless v is full
+//   na = 0:        unchanged
+//   otherwise:     p = (c a + p f) / na, alpha R16(cA v + pA (65535 - v))
+inline void PixelSetMix64(TBpp64* p, const TBpp64& c, uint64_t v) {
+  using circle_detail::R16;
+  if (p->a == 0) {
+    *p = c;
+    if (v != 65535) p->a = uint16_t(R16(c.a * v));
+    return;
+  }
+  const CMixTerms64 t(*p, c.a, v);
+  if (t.na == 0) return;
+  if (p->b != c.b) p->b = uint16_t((c.b * t.a + p->b * t.f) / t.na);
+  if (p->g != c.g) p->g = uint16_t((c.g * t.a + p->g * t.f) / t.na);
+  if (p->r != c.r) p->r = uint16_t((c.r * t.a + p->r * t.f) / t.na);
+  p->a = uint16_t(R16(c.a * v + uint64_t{p->a} * (65535 - v)));
+}
+
+// The liquify update of one displacement pixel d (dx in the low, dy in the high 32 bits, both
+// 16.16 fixed point; the absolute source position is P * 65536 + D). The pixel's source
+// position moves v / k of the way toward the position the field holds at the sample point S
+// that the type chooses. Types above 4 leave d unchanged. A push dab of integer radius 0 is
+// taken as radius 1.
+void PixelSetLiquify_Inline(const CTiledImage64* field, TBpp64* d, TLiquifyType type, int x,
+                            int cx, int y, int cy, int radius, int v, int strength, int dirX,
+                            int dirY);
+
+}  // namespace kelm

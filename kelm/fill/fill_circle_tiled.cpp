@@ -1,0 +1,201 @@
+#include "kelm/fill/fill_circle_tiled.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include "kelm/base/airbrush_table.h"
+#include "kelm/base/sys.h"
+
+namespace kelm {
+
+using circle_detail::CircleBox;
+using circle_detail::TruncFix;
+
+namespace {
+
+template <class P>
+bool IsZero(const P& p) {
+  if constexpr (std::is_same_v<P, TBpp32> || std::is_same_v<P, TBpp64>) {
+    return p.Value() == 0;
+  } else {
+    return p.v == 0;
+  }
+}
+
+// The falloff table of the last soft dab drawn on this thread. The dabs of a stroke mostly
+// share radius, curve and power, and the table costs an exponential per entry, so it is built
+// again only when one of them changes. The jobs of a dab only read it.
+const uint64_t* CachedTable(double r, int scale, int kind, double power) {
+  struct Cache {
+    double r = -1.0, power = 0.0;
+    int scale = 0, kind = 0;
+    CAirBrushTable table;
+  };
+  thread_local Cache cache;
+  if (cache.table.table == nullptr || cache.r != r || cache.scale != scale ||
+      cache.kind != kind || cache.power != power) {
+    cache.table.Create(r, scale, kind, power);
+    cache.r = r;
+    cache.scale = scale;
+    cache.kind = kind;
+    cache.power = power;
+  }
+  return cache.table.table;
+}
+
+struct TiledJob {
+  int tx, ty;
+  int whole;
+};
+
+}  // namespace
+
+template <class I, class M>
+bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
+                     const CMaskTexture<M>& mt, CFillCircleTiledResult& result) {
+  using P = TCirclePixel<I>;
+  using Job = CFillCircleTiledThread<I>;
+  result = CFillCircleTiledResult{};
+  if (info == nullptr || image == nullptr) return false;
+  TClipFillInfo box;
+  if (!CircleBox(pos, image->Width(), image->Height(), &box)) return false;
+  const NRECT clipped(box.x, box.y, box.width, box.height);
+  NRECT cells(clipped);
+  cells.AlignDiv(128);
+  result.coveredTiles = int32_t(int64_t{cells.width} * cells.height);
+
+  P flat = info->color;
+  CFillCircleTiledUtil::ApplyAlpha(flat, info);
+  const bool plain = !info->dither && !info->above && !info->mix && !info->lockAlpha;
+  const bool opaque = uint32_t(info->alpha) == CircleFull<P>();
+  const double x = pos.x, y = pos.y, r = pos.r;
+
+  // The five probes that catch a dab reaching into a tile without covering a corner of it:
+  // the centre and one pixel beyond each extreme point.
+  const int64_t probeX[5] = {TruncFix(x), TruncFix(x), TruncFix(x), TruncFix(x - r - 1),
+                             TruncFix(x + r + 1)};
+  const int64_t probeY[5] = {TruncFix(y), TruncFix(y - r - 1), TruncFix(y + r + 1), TruncFix(y),
+                             TruncFix(y)};
+
+  // Reused from dab to dab on this thread: a stroke's small dabs should not pay two
+  // allocations each.
+  thread_local std::vector<TiledJob> list;
+  list.clear();
+  uint64_t t0 = NTick();
+  for (int ty = cells.y; ty < cells.y + cells.height; ++ty) {
+    for (int tx = cells.x; tx < cells.x + cells.width; ++tx) {
+      const bool hasTile = image->Tile(tx, ty) != nullptr;
+      const P cellColor = image->Color(tx, ty);
+      if (hasTile) image->TileAlloc(tx, ty);  // reading a tile counts as a change
+      const int64_t x0 = int64_t{tx} * 128, y0 = int64_t{ty} * 128;
+      int inside = 0;
+      for (int k = 0; k < 4; ++k) {
+        const double dx = double(x0 + (k & 1) * 128) - x, dy = double(y0 + (k >> 1) * 128) - y;
+        const double d2 = dx * dx + dy * dy;
+        if ((d2 > 0.0 ? std::sqrt(d2) : 0.0) < r) ++inside;
+      }
+      int whole = 0;
+      if (inside == 0) {
+        bool touched = false;
+        for (int k = 0; k < 5 && !touched; ++k) {
+          touched = probeX[k] >= x0 && probeX[k] < x0 + 128 && probeY[k] >= y0 &&
+                    probeY[k] < y0 + 128;
+        }
+        if (!touched) {
+          ++result.skippedTiles;
+          continue;
+        }
+      } else if (inside == 4 && !info->air && !info->mix) {
+        bool maskFull = true;
+        if (mt.mask != nullptr) {
+          if (mt.mask->Tile(tx, ty) != nullptr) {
+            mt.mask->TileAlloc(tx, ty);  // read: counted
+            maskFull = false;
+          } else {
+            maskFull = mt.mask->Color(tx, ty).v == 255;
+          }
+        }
+        const bool flatFillable = plain && mt.texture == nullptr && maskFull;
+        const bool empty = !hasTile && IsZero(cellColor);
+        if (opaque || empty) {
+          if (flatFillable) {
+            image->SetTileColor(tx, ty, flat);
+            ++result.flatTiles;
+            continue;
+          }
+        } else {
+          whole = flatFillable ? 1 : 0;
+        }
+      }
+      list.push_back({tx, ty, whole});
+      ++result.jobTiles;
+    }
+  }
+  uint64_t t1 = NTick();
+  result.classifyTime = int64_t(t1 - t0);
+
+  const uint64_t* falloff = nullptr;
+  if (info->air && !CFillCircleTiledUtil::UseFloat(r)) {
+    falloff = CachedTable(r, int(CircleFull<P>()), info->airType, info->airPower);
+  }
+  t0 = NTick();
+  result.tableTime = int64_t(t0 - t1);
+
+  thread_local std::vector<typename Job::Param> params;
+  params.clear();
+  for (const TiledJob& j : list) {
+    const CImage8* maskTile = nullptr;
+    uint8_t maskFlat = 255;
+    if (mt.mask != nullptr) {
+      maskTile = mt.mask->Tile(j.tx, j.ty);
+      if (maskTile != nullptr) {
+        mt.mask->TileAlloc(j.tx, j.ty);  // read: counted
+      } else {
+        maskFlat = mt.mask->Color(j.tx, j.ty).v;
+        if (maskFlat == 0) continue;  // nothing shows through: no tile is made
+      }
+      if (maskTile != nullptr) maskFlat = mt.mask->Color(j.tx, j.ty).v;
+    }
+    auto* tile = image->TileAlloc(j.tx, j.ty);
+    if (tile == nullptr) continue;
+    CFillCircleTiledParam prm;
+    prm.tileX = j.tx * 128;
+    prm.tileY = j.ty * 128;
+    prm.x = x;
+    prm.y = y;
+    prm.r = r;
+    NRECT local(clipped.x - prm.tileX, clipped.y - prm.tileY, clipped.width, clipped.height);
+    const NRECT square(0, 0, 128, 128);
+    prm.clip = NRECT::And(&local, &square);
+    prm.whole = j.whole;
+    prm.airTable = falloff;
+    prm.maskTile = maskTile;
+    prm.maskFlat = maskFlat;
+    prm.texture = mt.texture;
+    prm.textureOfsX = mt.textureOfsX;
+    prm.textureOfsY = mt.textureOfsY;
+    prm.textureOp = mt.textureMode;
+    prm.textureEffect = mt.textureStrength;
+    params.push_back({info, tile, prm});
+  }
+  if (result.parallel && params.size() >= 16) {
+    NRun_Once<Job>(params, 0);
+    result.threads = NMaxThread();
+  } else {
+    for (auto& p : params) CFillCircleTiledUtil::Fill(p.info, p.tile, p.param);
+  }
+  result.fillTime = int64_t(NTick() - t0);
+  return true;
+}
+
+#define KELM_FILL_CIRCLE_TILED(Image)                                                        \
+  template bool FillCircleTiled<CImageTile<Image, 128>, CTiledImage8>(                       \
+      CCircleInfo<Image::Pixel>*, CImageTile<Image, 128>*, const CCirclePos&,                \
+      const CMaskTexture8&, CFillCircleTiledResult&);
+KELM_FILL_CIRCLE_TILED(CImage8)
+KELM_FILL_CIRCLE_TILED(CImage16)
+KELM_FILL_CIRCLE_TILED(CImage32)
+KELM_FILL_CIRCLE_TILED(CImage64)
+#undef KELM_FILL_CIRCLE_TILED
+
+}  // namespace kelm

@@ -1,0 +1,734 @@
+#include "kelm/fill/fill_circle_tiled_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "kelm/base/airbrush_table.h"
+#include "kelm/fill/fill_circle_pixel.h"
+#include "kelm/pixel/blend_table.h"
+#include "kelm/pixel/blt_info.h"
+#include "kelm/pixel/pixel_blend.h"
+
+namespace kelm {
+
+using circle_detail::R16;
+using circle_detail::R8;
+
+void CFillCircleTiledUtil::ApplyAlpha(TBpp8& c, const CCircleInfo<TBpp8>* info) {
+  c.v = uint8_t(R8(uint32_t(c.v) * info->alpha));
+}
+void CFillCircleTiledUtil::ApplyAlpha(TBpp16& c, const CCircleInfo<TBpp16>* info) {
+  c.v = uint16_t(R16(uint64_t(c.v) * info->alpha));
+}
+void CFillCircleTiledUtil::ApplyAlpha(TBpp32& c, const CCircleInfo<TBpp32>* info) {
+  c.a = uint8_t(R8(uint32_t(c.a) * info->alpha));
+}
+void CFillCircleTiledUtil::ApplyAlpha(TBpp64& c, const CCircleInfo<TBpp64>* info) {
+  c.a = uint16_t(R16(uint64_t(c.a) * info->alpha));
+}
+
+namespace {
+
+template <class P>
+constexpr bool kWide = std::is_same_v<P, TBpp16> || std::is_same_v<P, TBpp64>;
+
+// Falloff weight: v * w / full scale, rounded as the family rounds.
+template <class P>
+inline uint32_t ApplyWeight(uint32_t v, uint64_t w) {
+  if constexpr (kWide<P>) {
+    return uint32_t(R16(uint64_t{v} * w));
+  } else {
+    return R8(uint32_t(uint64_t{v} * w));
+  }
+}
+
+// The brush texture at image position (ix, iy):
+//   0 "mul":  v = R8(v (255 - o) + R8(v t) o)
+//   1 "sub":  s = 255 - t, R8(s o) unless o is full, x257 on 16-bit channels; v = max(v - s, 0)
+//   2 "mul2": v = R8(v t), then R8(v o) unless o is full
+template <class P>
+inline uint32_t ApplyTexture(uint32_t v, const CFillCircleTiledParam& prm, int ix, int iy) {
+  const uint32_t t = prm.texture->PixelGetLoop(ix + prm.textureOfsX, iy + prm.textureOfsY).v;
+  const uint32_t o = uint32_t(prm.textureEffect);
+  switch (prm.textureOp) {
+    case 0:
+      return R8(v * (255 - o) + R8(v * t) * o);
+    case 1: {
+      uint32_t s = 255 - t;
+      if (o != 255) s = R8(s * o);
+      if constexpr (kWide<P>) s *= 257;
+      return v > s ? v - s : 0;
+    }
+    case 2:
+      v = R8(v * t);
+      if (o != 255) v = R8(v * o);
+      return v;
+    default:
+      return v;
+  }
+}
+
+// Per-call state of the 64-bit writes (source and liquify need the pixel's image position).
+struct Write64 {
+  const CCircleInfo<TBpp64>* info;
+  int mode;  // 0 paint, 1 source, 2 liquify
+  int cx, cy, radius, dirX, dirY;
+  int srcDX, srcDY, srcW, srcH;
+  const CBlendTable* gamma;
+};
+
+// Source blend: the mixing write with the source pixel as the colour, and no special case for a
+// transparent destination; keepAlpha leaves the alpha.
+inline void BlendSource64(TBpp64* p, const TBpp64& s, uint64_t v, bool keepAlpha) {
+  const CMixTerms64 t(*p, s.a, v);
+  if (t.na == 0) return;
+  if (p->b != s.b) p->b = uint16_t((s.b * t.a + p->b * t.f) / t.na);
+  if (p->g != s.g) p->g = uint16_t((s.g * t.a + p->g * t.f) / t.na);
+  if (p->r != s.r) p->r = uint16_t((s.r * t.a + p->r * t.f) / t.na);
+  if (!keepAlpha) p->a = uint16_t(R16(s.a * v + uint64_t{p->a} * (65535 - v)));
+}
+
+inline void BlendGamma64(TBpp64* p, const TBpp64& c, uint64_t v, const CBlendTable* g) {
+  const CMixTerms64 t(*p, c.a, v);
+  if (t.na == 0) return;
+  const uint64_t* to = g->toLinear16;
+  const uint64_t* from = g->fromLinear16;
+  if (p->b != c.b) p->b = uint16_t(from[(to[c.b] * t.a + to[p->b] * t.f) / t.na]);
+  if (p->g != c.g) p->g = uint16_t(from[(to[c.g] * t.a + to[p->g] * t.f) / t.na]);
+  if (p->r != c.r) p->r = uint16_t(from[(to[c.r] * t.a + to[p->r] * t.f) / t.na]);
+  p->a = uint16_t(t.na);
+}
+
+// The pixel rule of each depth.
+inline void WritePixel(const CCircleInfo<TBpp8>* info, TBpp8* p, uint32_t v, int, int, const void*) {
+  const uint32_t c = info->color.v;
+  if (info->above) {
+    const uint32_t u = v == 255 ? c : R8(c * v);
+    if (u > p->v) p->v = uint8_t(u);
+  } else if (v == 255) {
+    p->v = uint8_t(c);
+  } else {
+    p->v = uint8_t(R8(c * v + p->v * (255 - v)));
+  }
+}
+inline void WritePixel(const CCircleInfo<TBpp16>* info, TBpp16* p, uint32_t v, int, int, const void*) {
+  const uint64_t c = info->color.v;
+  if (info->above) {
+    const uint64_t u = v == 65535 ? c : R16(c * v);
+    if (u > p->v) p->v = uint16_t(u);
+  } else if (v == 65535) {
+    p->v = uint16_t(c);
+  } else {
+    const uint64_t t = uint64_t{v} * c + 1 + (65535 - uint64_t{v}) * p->v;
+    p->v = uint16_t(((t >> 16) + t) >> 16);
+  }
+}
+inline void WritePixel(const CCircleInfo<TBpp32>* info, TBpp32* p, uint32_t v, int, int, const void*) {
+  PixelSetFastDA_Inline(p, info->color, int(v));
+}
+inline void WritePixel(const CCircleInfo<TBpp64>* info, TBpp64* p, uint32_t v, int ix, int iy,
+                       const void* state) {
+  const Write64& w = *static_cast<const Write64*>(state);
+  if (w.mode == 2) {
+    PixelSetLiquify_Inline(info->liquify, p, info->liquifyType, ix, w.cx, iy, w.cy, w.radius,
+                           int(v), info->liquifyStrength, w.dirX, w.dirY);
+    return;
+  }
+  if (w.mode == 1) {
+    int sx = ix + w.srcDX, sy = iy + w.srcDY;
+    sx = sx < 0 ? 0 : (sx >= w.srcW ? w.srcW - 1 : sx);
+    sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
+    BlendSource64(p, info->source->PixelGet(sx, sy), v, info->keepAlpha);
+    return;
+  }
+  const uint16_t oldA = p->a;
+  if (info->mix) {
+    PixelSetMix64(p, info->color, v);
+  } else if (info->above) {
+    PixelSetAbove(p, &info->color, uint16_t(v));
+  } else if (info->gamma) {
+    BlendGamma64(p, info->color, v, w.gamma);
+  } else {
+    PixelSetFastDA_Inline(p, info->color, uint64_t{v});
+  }
+  if (info->lockAlpha) p->a = oldA;
+}
+
+template <class P>
+inline uint32_t Value(const P& p) {
+  if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
+    return p.v;
+  } else {
+    return 0;
+  }
+}
+
+template <class P>
+Write64 MakeWrite64(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm) {
+  Write64 w{};
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    w.info = info;
+    if (info->liquify != nullptr) {
+      w.mode = 2;
+      w.cx = int(std::floor(prm.x));
+      w.cy = int(std::floor(prm.y));
+      w.radius = int(prm.r);
+      double dx = info->dirX, dy = info->dirY;
+      const double len = std::sqrt(dx * dx + dy * dy);
+      if (len > 0.0) {
+        dx /= len;
+        dy /= len;
+      }
+      w.dirX = int(dx * 65536.0);
+      w.dirY = int(dy * 65536.0);
+    } else if (info->source != nullptr) {
+      w.mode = 1;
+      w.srcDX = info->sourceX - int(prm.x);
+      w.srcDY = info->sourceY - int(prm.y);
+      w.srcW = info->source->Width();
+      w.srcH = info->source->Height();
+      // An empty source has nothing to blend.
+      if (w.srcW <= 0 || w.srcH <= 0) w.mode = -1;
+    } else if (info->gamma) {
+      w.gamma = BlendTable();
+    }
+  }
+  return w;
+}
+
+// Largest k >= 0 with k * k < n (n >= 1); -1 for n <= 0.
+inline int64_t SqrtBelow(int64_t n) {
+  if (n <= 0) return -1;
+  int64_t k = int64_t(std::sqrt(double(n)));
+  while (k > 0 && k * k >= n) --k;
+  while ((k + 1) * (k + 1) < n) ++k;
+  return k;
+}
+
+}  // namespace
+
+template <class Tile>
+void CFillCircleTiledUtil::Fill(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
+                                const CFillCircleTiledParam& param) {
+  using P = typename Tile::Pixel;
+  if constexpr (std::is_same_v<P, TBpp1>) {
+    return;
+  } else {
+    if (param.whole != 0) {
+      CBltInfo<P> blt;
+      blt.color = info->color;
+      blt.opacity = info->alpha;
+      blt.linear = info->gamma;
+      if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
+        blt.type = info->above ? BLT_ABOVE : BLT_NORMAL;
+      } else {
+        blt.type = BLT_NORMAL_DA;
+      }
+      tile->Fill(&blt);
+      return;
+    }
+    if (param.r >= 50.0) {
+      FillLarge(info, tile, param);
+    } else {
+      FillSmall(info, tile, param);
+    }
+  }
+}
+
+namespace {
+
+inline int64_t FloorDiv8(int64_t a) { return a >= 0 ? a / 8 : -((-a + 7) / 8); }
+inline int64_t CeilDiv8(int64_t a) { return -FloorDiv8(-a); }
+
+// n / d truncated, for 0 <= n < 2^53 and d >= 1: a double estimate corrected to the exact
+// quotient, which costs far less than a 64-bit division per pixel.
+__attribute__((always_inline)) inline uint64_t DivExact(uint64_t n, uint64_t d, double inv) {
+  uint64_t q = uint64_t(double(n) * inv);
+  while (q > 0 && q * d > n) --q;
+  while ((q + 1) * d <= n) ++q;
+  return q;
+}
+
+// floor(n / d) along a row of pixels, where n changes by little from one pixel to the next:
+// the quotient's bucket [lower, lower + d) is moved in whole steps instead of dividing.
+struct QuotientWalker {
+  uint64_t d, lower, q;
+  QuotientWalker(uint64_t divisor, uint64_t first) : d(divisor), lower(0), q(first / divisor) {
+    lower = q * d;
+  }
+  __attribute__((always_inline)) uint64_t operator()(uint64_t n) {
+    while (n >= lower + d) {
+      lower += d;
+      ++q;
+    }
+    while (n < lower) {
+      lower -= d;
+      --q;
+    }
+    return q;
+  }
+};
+
+// Runs of constant opacity: the pixel rule of the depth over n pixels. Only the plain paint
+// rules (and raise-only on single channels) come here.
+template <class P>
+void RunWrite(const CCircleInfo<P>* info, P* p, int64_t n, uint32_t v) {
+  const P c = info->color;
+  if constexpr (std::is_same_v<P, TBpp8>) {
+    const uint32_t cv = c.v;
+    if (info->above) {
+      const uint32_t u = v == 255 ? cv : R8(cv * v);
+      for (int64_t i = 0; i < n; ++i) p[i].v = uint8_t(p[i].v < u ? u : p[i].v);
+    } else if (v == 255) {
+      std::memset(static_cast<void*>(p), cv, size_t(n));
+    } else {
+      for (int64_t i = 0; i < n; ++i) p[i].v = uint8_t(R8(cv * v + p[i].v * (255 - v)));
+    }
+  } else if constexpr (std::is_same_v<P, TBpp16>) {
+    const uint32_t cv = c.v;
+    if (info->above) {
+      const uint32_t u = v == 65535 ? cv : uint32_t(R16(uint64_t{cv} * v));
+      for (int64_t i = 0; i < n; ++i) p[i].v = uint16_t(p[i].v < u ? u : p[i].v);
+    } else if (v == 65535) {
+      for (int64_t i = 0; i < n; ++i) p[i] = c;
+    } else {
+      // t = v c + 1 + (65535 - v) p, p = ((t >> 16) + t) >> 16; fits 32 bits.
+      const uint32_t vc = v * cv + 1, w = 65535 - v;
+      for (int64_t i = 0; i < n; ++i) {
+        const uint32_t t = vc + w * p[i].v;
+        p[i].v = uint16_t(((t >> 16) + t) >> 16);
+      }
+    }
+  } else if constexpr (std::is_same_v<P, TBpp32>) {
+    if (v == 255 && c.a == 255) {
+      for (int64_t i = 0; i < n; ++i) p[i] = c;
+    } else {
+      for (int64_t i = 0; i < n; ++i) PixelSetFastDA_Inline(p + i, c, int(v));
+    }
+  } else {
+    if (v == 65535 && c.a == 65535) {
+      for (int64_t i = 0; i < n; ++i) p[i] = c;
+    } else {
+      for (int64_t i = 0; i < n; ++i) PixelSetFastDA_Inline(p + i, c, uint64_t{v});
+    }
+  }
+}
+
+// One pixel of the plain rules, for the soft runs whose opacity changes from pixel to pixel.
+template <class P>
+__attribute__((always_inline)) inline void WritePlain1(const CCircleInfo<P>* info, P* p,
+                                                       uint32_t v) {
+  const P c = info->color;
+  if constexpr (std::is_same_v<P, TBpp8>) {
+    if (info->above) {
+      const uint32_t u = v == 255 ? c.v : R8(c.v * v);
+      if (u > p->v) p->v = uint8_t(u);
+    } else {
+      p->v = v == 255 ? c.v : uint8_t(R8(c.v * v + p->v * (255 - v)));
+    }
+  } else if constexpr (std::is_same_v<P, TBpp16>) {
+    if (info->above) {
+      const uint32_t u = v == 65535 ? c.v : uint32_t(R16(uint64_t{c.v} * v));
+      if (u > p->v) p->v = uint16_t(u);
+    } else if (v == 65535) {
+      *p = c;
+    } else {
+      const uint32_t t = v * c.v + 1 + (65535 - v) * p->v;
+      p->v = uint16_t(((t >> 16) + t) >> 16);
+    }
+  } else if constexpr (std::is_same_v<P, TBpp32>) {
+    PixelSetFastDA_Inline(p, c, int(v));
+  } else {
+    PixelSetFastDA_Inline(p, c, uint64_t{v});
+  }
+}
+
+// Whether a run of constant opacity may be written with RunWrite.
+template <class P>
+bool PlainRule(const CCircleInfo<P>* info, const Write64& w) {
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    return w.mode == 0 && !info->mix && !info->above && !info->gamma && !info->lockAlpha;
+  } else {
+    (void)info;
+    (void)w;
+    return true;
+  }
+}
+
+// What the small kernel derives once per call.
+template <class P>
+struct SmallSetup {
+  double r, lx, ly;
+  float rf;
+  int N, stepX, stepY;
+  bool small;
+  int64_t fxN, fyN, fx8, fy8, r4;
+  uint64_t rr8, rrN;
+  int E;
+  uint64_t innerSq;
+  uint32_t alpha, aboveLimit;
+  bool useTable;
+  double tableInv;
+
+  SmallSetup(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm) {
+    constexpr uint32_t kMax = CircleFull<P>();
+    r = prm.r;
+    rf = float(r);
+    lx = prm.x - prm.tileX;
+    ly = prm.y - prm.tileY;
+    N = circle_detail::SampleGrid(info->sample);
+    stepX = circle_detail::AtLeast1(info->sampleStepX);
+    stepY = circle_detail::AtLeast1(info->sampleStepY);
+    small = r <= 3.0;
+    fxN = int64_t(std::floor(lx * N));
+    fyN = int64_t(std::floor(ly * N));
+    fx8 = int64_t(std::floor(8.0 * lx));
+    fy8 = int64_t(std::floor(8.0 * ly));
+    const int64_t r8 = int64_t(8.0 * r);
+    rr8 = uint64_t(r8 * r8);
+    const int64_t rN = int64_t(N * r);
+    rrN = uint64_t(rN * rN);
+    r4 = int64_t(4.0 * r);
+    E = info->aa ? info->softEdge : 0;
+    if (E >= 1 && E > int(r) + 1) E = int(r) + 1;
+    const int64_t innerR = r8 - 8 - 8 * int64_t{info->softEdge};
+    innerSq = innerR >= 1 ? uint64_t(innerR * innerR) : 0;
+    alpha = info->alpha;
+    aboveLimit = uint32_t(uint64_t{alpha} * Value(info->color) / kMax);
+    useTable = info->air && !small && prm.airTable != nullptr;
+    tableInv = rr8 > 0 ? 1.0 / double(rr8) : 0.0;
+  }
+};
+
+// Sub-sample counts of one pixel: the plain double loop over the grid.
+struct LoopSampler {
+  int N, stepX, stepY;
+  int64_t fxN, fyN;
+  uint64_t rrN;
+  int64_t byN = 0;
+  template <class S>
+  explicit LoopSampler(const S& s)
+      : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), fyN(s.fyN), rrN(s.rrN) {}
+  void Row(int y) { byN = int64_t{N} * y - fyN; }
+  void Count(int x, int& inside, int& count) const {
+    circle_detail::CountSubSamples(int64_t{N} * x - fxN, byN, N, stepX, stepY, rrN, inside, count);
+  }
+};
+
+// The same counts from one interval per sample row: (bxN + b)^2 + sy^2 < rrN exactly when
+// |bxN + b| <= k with k the largest integer whose square is below rrN - sy^2, so a row's hits
+// are the grid columns inside [-k - bxN, k - bxN]. The k depend only on the pixel row.
+struct IntervalSampler {
+  int N, stepX, stepY;
+  int64_t fxN, fyN;
+  uint64_t rrN;
+  int rows = 0, perPixel = 0;
+  int64_t k[kMaxSampleGrid];
+  template <class S>
+  explicit IntervalSampler(const S& s)
+      : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), fyN(s.fyN), rrN(s.rrN) {
+    rows = (N + stepY - 1) / stepY;
+    perPixel = rows * ((N + stepX - 1) / stepX);
+  }
+  void Row(int y) {
+    const int64_t byN = int64_t{N} * y - fyN;
+    int i = 0;
+    for (int a = 0; a < N; a += stepY, ++i) {
+      const int64_t sy = byN + a;
+      k[i] = SqrtBelow(int64_t(rrN) - sy * sy);
+    }
+  }
+  void Count(int x, int& inside, int& count) const {
+    const int64_t bxN = int64_t{N} * x - fxN;
+    int64_t hits = 0;
+    if (stepX == 1) {
+      for (int i = 0; i < rows; ++i) {
+        const int64_t lo = std::max<int64_t>(0, -k[i] - bxN);
+        const int64_t hi = std::min<int64_t>(N - 1, k[i] - bxN);
+        hits += std::max<int64_t>(0, hi - lo + 1);
+      }
+    } else {
+      for (int i = 0; i < rows; ++i) {
+        const int64_t lo = std::max<int64_t>(0, -k[i] - bxN);
+        const int64_t hi = std::min<int64_t>(N - 1, k[i] - bxN);
+        if (hi >= lo) hits += hi / stepX - (lo + stepX - 1) / stepX + 1;
+      }
+    }
+    inside = int(hits);
+    count = perPixel;
+  }
+};
+
+// Steps a to i of the small kernel for one pixel whose corner count is known (1 stands for
+// "some but not all", 4 for all).
+template <class P, class Sampler>
+inline void SmallPixel(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
+                       const SmallSetup<P>& s, const Sampler& sampler, const Write64& w64, P* p,
+                       int x, int y, int corners, const TBpp8* mrow) {
+  if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
+    if (info->above && Value(*p) >= s.aboveLimit) return;
+  }
+  uint32_t cov = s.alpha;
+  if (corners != 4 && (s.small || info->aa)) {
+    int inside, count;
+    sampler.Count(x, inside, count);
+    cov = R8((uint32_t(inside) * 255u / uint32_t(count)) * s.alpha);
+  }
+  if (s.E > 0) {
+    const int64_t dx8 = 8 * int64_t{x} - s.fx8, dy8 = 8 * int64_t{y} - s.fy8;
+    if (uint64_t(dx8 * dx8 + dy8 * dy8) > s.innerSq) {
+      const float ex = float(x + 0.5 - s.lx), ey = float(y + 0.5 - s.ly);
+      const float q = ex * ex + ey * ey;
+      const float d = q > 0.0f ? std::sqrt(q) : 0.0f;
+      if (d >= s.rf) {
+        cov = 0;
+      } else if (s.rf - d < float(s.E + 1)) {
+        cov = uint32_t(int((s.rf - d) * float(cov) / float(s.E + 1)));
+      }
+    }
+  }
+  uint32_t v = cov;
+  if (s.small && !info->aa) v = cov < s.alpha / 2 ? 0 : s.alpha;
+  if (mrow != nullptr) {
+    const uint32_t m = mrow[x].v;
+    if (m == 0) return;
+    v = R8(v * m);
+  } else if (prm.maskFlat != 255) {
+    v = R8(v * prm.maskFlat);
+  }
+  if (info->air) {
+    if (s.small) {
+      const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
+      const double q = ex * ex + ey * ey;
+      const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
+      v = t >= 1.0 ? 0 : uint32_t(int(v * CDistanceTable::Gauss(t, info->airPower)));
+    } else if (s.useTable) {
+      const int64_t d8 = s.fx8 - (8 * int64_t{x} + 4), e8 = s.fy8 - (8 * int64_t{y} + 4);
+      const uint64_t dsq = uint64_t(d8 * d8 + e8 * e8);
+      if (dsq >= s.rr8) return;
+      v = ApplyWeight<P>(v, prm.airTable[DivExact(dsq * uint64_t(s.r4), s.rr8, s.tableInv)]);
+    }
+  }
+  if (prm.texture != nullptr) v = ApplyTexture<P>(v, prm, prm.tileX + x, prm.tileY + y);
+  WritePixel(info, p, v, prm.tileX + x, prm.tileY + y, &w64);
+}
+
+// The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
+// into rim pixels and a run of fully covered ones (written at once where the rule allows), and
+// sub-samples are counted by intervals. The plain form tests every pixel's corners and samples
+// point by point; both give the same pixels.
+template <bool kFast, class Tile>
+void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
+                   const CFillCircleTiledParam& prm) {
+  using P = typename Tile::Pixel;
+  const SmallSetup<P> s(info, prm);
+  const Write64 w64 = MakeWrite64(info, prm);
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    if (w64.mode < 0) return;
+  }
+  using Sampler = std::conditional_t<kFast, IntervalSampler, LoopSampler>;
+  Sampler sampler(s);
+  // A fully covered pixel's opacity is the same everywhere when nothing varies per pixel. The
+  // raise-only early skip (pixel at or above colour x alpha / full) needs no test in a run: such
+  // a pixel is at or above the run's target already, so raising leaves it as it is.
+  const bool plainPixels = kFast && !s.small && s.E == 0 && prm.maskTile == nullptr &&
+                           prm.texture == nullptr && PlainRule(info, w64);
+  const bool runs = plainPixels && !info->air;
+  const bool airRuns = plainPixels && s.useTable;
+  uint32_t runV = s.alpha;
+  if (prm.maskFlat != 255) runV = R8(runV * prm.maskFlat);
+
+  const int x0 = prm.clip.x, xEnd = prm.clip.x + prm.clip.width;
+  const int yEnd = prm.clip.y + prm.clip.height;
+  for (int y = prm.clip.y; y < yEnd; ++y) {
+    P* row = tile->PixelAddress(0, y);
+    if (row == nullptr) continue;
+    const TBpp8* mrow = prm.maskTile != nullptr ? prm.maskTile->PixelAddress(0, y) : nullptr;
+    const int64_t dy8 = 8 * int64_t{y} - s.fy8;
+    const uint64_t ay = uint64_t(dy8 * dy8), by = uint64_t((dy8 + 8) * (dy8 + 8));
+    if constexpr (!kFast) {
+      sampler.Row(y);
+      for (int x = x0; x < xEnd; ++x) {
+        int corners = 1;
+        if (!s.small) {
+          const int64_t dx8 = 8 * int64_t{x} - s.fx8;
+          const uint64_t ax = uint64_t(dx8 * dx8), bx = uint64_t((dx8 + 8) * (dx8 + 8));
+          corners = int(ax + ay < s.rr8) + int(bx + ay < s.rr8) + int(ax + by < s.rr8) +
+                    int(bx + by < s.rr8);
+          if (corners == 0) continue;
+        }
+        SmallPixel(info, prm, s, sampler, w64, row + x, x, y, corners, mrow);
+      }
+    } else {
+      int64_t oa = x0, ob = xEnd - 1, ia = 1, ib = 0;
+      if (!s.small) {
+        // Some corner inside: dx8 or dx8 + 8 within [-K, K], K the largest with K^2 below
+        // rr8 - (nearer row corner)^2; all inside: dx8 in [-K', K' - 8] with the farther one.
+        const uint64_t nearY = std::min(ay, by), farY = std::max(ay, by);
+        if (nearY >= s.rr8) continue;
+        const int64_t K = SqrtBelow(int64_t(s.rr8 - nearY));
+        oa = std::max<int64_t>(oa, CeilDiv8(s.fx8 - K) - 1);
+        ob = std::min<int64_t>(ob, FloorDiv8(s.fx8 + K));
+        if (oa > ob) continue;
+        if (farY < s.rr8) {
+          const int64_t K2 = SqrtBelow(int64_t(s.rr8 - farY));
+          ia = std::max<int64_t>(oa, CeilDiv8(s.fx8 - K2));
+          ib = std::min<int64_t>(ob, FloorDiv8(s.fx8 + K2 - 8));
+        }
+      }
+      sampler.Row(y);
+      for (int64_t x = oa; x <= ob; ++x) {
+        if (x == ia && ia <= ib) {
+          if (runs) {
+            RunWrite(info, row + ia, ib - ia + 1, runV);
+          } else if (airRuns) {
+            // Fully covered pixels of a soft dab: the run opacity weighted by the falloff entry
+            // of the pixel centre's squared distance (in eighths).
+            const int64_t e8 = s.fy8 - (8 * int64_t{y} + 4);
+            const int64_t d0 = s.fx8 - (8 * ia + 4);
+            QuotientWalker index(s.rr8, uint64_t(d0 * d0 + e8 * e8) * uint64_t(s.r4));
+            for (int64_t i = ia; i <= ib; ++i) {
+              const int64_t d8 = s.fx8 - (8 * i + 4);
+              const uint64_t dsq = uint64_t(d8 * d8 + e8 * e8);
+              if (dsq >= s.rr8) continue;
+              const uint64_t w = prm.airTable[index(dsq * uint64_t(s.r4))];
+              // At full opacity the weight is the opacity (R8(255 w) = w, R16(65535 w) = w).
+              WritePlain1(info, row + i, runV == CircleFull<P>() ? uint32_t(w) : ApplyWeight<P>(runV, w));
+            }
+          } else {
+            for (int64_t i = ia; i <= ib; ++i) {
+              SmallPixel(info, prm, s, sampler, w64, row + i, int(i), y, 4, mrow);
+            }
+          }
+          x = ib;
+          continue;
+        }
+        SmallPixel(info, prm, s, sampler, w64, row + x, int(x), y, 1, mrow);
+      }
+    }
+  }
+}
+
+// The large kernel. kFast: within each row's span the pixels off the ramp take one constant
+// opacity when nothing varies per pixel, written as a run.
+template <bool kFast, class Tile>
+void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
+                   const CFillCircleTiledParam& prm) {
+  using P = typename Tile::Pixel;
+  const double lx = prm.x - prm.tileX, ly = prm.y - prm.tileY;
+  const int64_t cx = int64_t(std::floor(lx)), cy = int64_t(std::floor(ly));
+  const int64_t R = int64_t(prm.r);
+  const int64_t RR = R * R;
+  uint64_t ring = uint64_t(RR - (R - 1) * (R - 1));
+  if (info->aa) ring *= uint64_t(int64_t{info->softEdge} + 1);
+  const uint32_t alpha = info->alpha;
+  const uint32_t base = prm.maskFlat == 255 ? alpha : R8(uint32_t(prm.maskFlat) * alpha);
+  const bool useTable = info->air && prm.airTable != nullptr && R > 0;
+  const double tableInv = R > 0 ? 1.0 / double(R) : 0.0;
+  const Write64 w64 = MakeWrite64(info, prm);
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    if (w64.mode < 0) return;
+  }
+  const bool plainPixels =
+      kFast && prm.maskTile == nullptr && prm.texture == nullptr && PlainRule(info, w64);
+  const bool runs = plainPixels;
+  const int yEnd = prm.clip.y + prm.clip.height;
+  for (int y = prm.clip.y; y < yEnd; ++y) {
+    const int64_t dy = y - cy;
+    // Only the pixels with (x - cx)^2 < RR - dy^2 are inside.
+    const int64_t k = SqrtBelow(RR - dy * dy);
+    if (k < 0) continue;
+    const int64_t xa = std::max<int64_t>(prm.clip.x, cx - k);
+    const int64_t xb = std::min<int64_t>(int64_t{prm.clip.x} + prm.clip.width, cx + k + 1);
+    if (xa >= xb) continue;
+    P* row = tile->PixelAddress(0, y);
+    const TBpp8* mrow = prm.maskTile != nullptr ? prm.maskTile->PixelAddress(0, y) : nullptr;
+    // Off the ramp: RR - d2 >= ring, i.e. (x - cx)^2 < RR - ring - dy^2 + 1.
+    int64_t ia = 1, ib = 0;
+    if (runs) {
+      const int64_t lim = info->aa ? RR - int64_t(ring) - dy * dy + 1 : RR - dy * dy;
+      const int64_t k2 = SqrtBelow(lim);
+      if (k2 >= 0) {
+        ia = std::max<int64_t>(xa, cx - k2);
+        ib = std::min<int64_t>(xb - 1, cx + k2);
+      }
+    }
+    for (int64_t x = xa; x < xb; ++x) {
+      if (x == ia && ia <= ib) {
+        if (!useTable) {
+          RunWrite(info, row + ia, ib - ia + 1, base);
+        } else {
+          QuotientWalker index(uint64_t(R), uint64_t(4 * ((ia - cx) * (ia - cx) + dy * dy)));
+          for (int64_t i = ia; i <= ib; ++i) {
+            const int64_t d2 = (i - cx) * (i - cx) + dy * dy;
+            const uint64_t w = prm.airTable[index(uint64_t(4 * d2))];
+            WritePlain1(info, row + i, ApplyWeight<P>(base, w));
+          }
+        }
+        x = ib;
+        continue;
+      }
+      const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+      uint32_t v = base;
+      if (mrow != nullptr) {
+        const uint32_t m = mrow[x].v;
+        if (m == 0) continue;
+        v = R8(m * alpha);
+      }
+      if (useTable) v = ApplyWeight<P>(v, prm.airTable[DivExact(uint64_t(4 * d2), uint64_t(R), tableInv)]);
+      if (prm.texture != nullptr) v = ApplyTexture<P>(v, prm, prm.tileX + int(x), prm.tileY + y);
+      if (info->aa && uint64_t(RR - d2) < ring) {
+        v = uint32_t(uint64_t{v} * uint64_t(RR - d2) / ring);
+      }
+      WritePixel(info, row + x, v, prm.tileX + int(x), prm.tileY + y, &w64);
+    }
+  }
+}
+
+}  // namespace
+
+template <class Tile>
+void CFillCircleTiledUtil::FillSmall(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
+                                     const CFillCircleTiledParam& prm) {
+  if constexpr (!std::is_same_v<typename Tile::Pixel, TBpp1>) FillSmallImpl<true>(info, tile, prm);
+}
+
+template <class Tile>
+void CFillCircleTiledUtil::FillLarge(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
+                                     const CFillCircleTiledParam& prm) {
+  if constexpr (!std::is_same_v<typename Tile::Pixel, TBpp1>) FillLargeImpl<true>(info, tile, prm);
+}
+
+template <class Tile>
+void CFillCircleTiledUtil::FillSmallReference(const CCircleInfo<typename Tile::Pixel>* info,
+                                              Tile* tile, const CFillCircleTiledParam& prm) {
+  if constexpr (!std::is_same_v<typename Tile::Pixel, TBpp1>) FillSmallImpl<false>(info, tile, prm);
+}
+
+template <class Tile>
+void CFillCircleTiledUtil::FillLargeReference(const CCircleInfo<typename Tile::Pixel>* info,
+                                              Tile* tile, const CFillCircleTiledParam& prm) {
+  if constexpr (!std::is_same_v<typename Tile::Pixel, TBpp1>) FillLargeImpl<false>(info, tile, prm);
+}
+
+#define KELM_TILED_UTIL(Tile)                                                                 \
+  template void CFillCircleTiledUtil::Fill<Tile>(const CCircleInfo<Tile::Pixel>*, Tile*,      \
+                                                 const CFillCircleTiledParam&);               \
+  template void CFillCircleTiledUtil::FillSmall<Tile>(const CCircleInfo<Tile::Pixel>*, Tile*, \
+                                                      const CFillCircleTiledParam&);          \
+  template void CFillCircleTiledUtil::FillLarge<Tile>(const CCircleInfo<Tile::Pixel>*, Tile*, \
+                                                      const CFillCircleTiledParam&);          \
+  template void CFillCircleTiledUtil::FillSmallReference<Tile>(                               \
+      const CCircleInfo<Tile::Pixel>*, Tile*, const CFillCircleTiledParam&);                  \
+  template void CFillCircleTiledUtil::FillLargeReference<Tile>(                               \
+      const CCircleInfo<Tile::Pixel>*, Tile*, const CFillCircleTiledParam&);
+KELM_TILED_UTIL(CImage1)
+KELM_TILED_UTIL(CImage8)
+KELM_TILED_UTIL(CImage16)
+KELM_TILED_UTIL(CImage32)
+KELM_TILED_UTIL(CImage64)
+#undef KELM_TILED_UTIL
+
+}  // namespace kelm

@@ -1,0 +1,72 @@
+// The per-tile kernels of the tiled circle fill: one call fills one dab into one existing
+// 128 x 128 tile. Dabs below radius 50 are sub-sampled at their edge with a corner test in
+// eighths of a pixel (and an optional soft edge); larger ones use an integer squared-distance
+// test with a linear ramp. The kernels keep no state and allocate nothing, so the tiles of one
+// dab may be filled on several threads at once.
+#pragma once
+
+#include <cstdint>
+
+#include "kelm/base/rect.h"
+#include "kelm/fill/fill_circle_info.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
+
+namespace kelm {
+
+// What one tile of a dab needs; built by the caller, read only by the kernels.
+struct CFillCircleTiledParam {
+  int32_t tileX = 0;   // image x of the tile's left column
+  int32_t tileY = 0;   // image y of the tile's top row
+  double x = 0.0, y = 0.0, r = 0.0;  // the circle in image coordinates
+  NRECT clip;          // the part of the tile to visit, tile-local
+  int32_t whole = 0;   // non-zero: the dab covers the tile; fill it flat
+  const uint64_t* airTable = nullptr;  // falloff entries in the pixel type's full scale
+  const CImage8* maskTile = nullptr;   // mask tile at the same cell, or null
+  uint8_t maskFlat = 255;              // the mask cell's flat value when maskTile is null
+  const CImage8* texture = nullptr;
+  int32_t textureOfsX = 0;
+  int32_t textureOfsY = 0;
+  int32_t textureOp = 1;       // 0 "mul", 1 "sub", 2 "mul2"
+  int32_t textureEffect = 255; // 0..255
+};
+
+class CFillCircleTiledUtil {
+ public:
+  // One dab into one tile: flat when `whole`, else FillLarge from radius 50, FillSmall below.
+  // 1-bit tiles are never changed.
+  template <class Tile>
+  static void Fill(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
+                   const CFillCircleTiledParam& param);
+  template <class Tile>
+  static void FillSmall(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
+                        const CFillCircleTiledParam& param);
+  template <class Tile>
+  static void FillLarge(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
+                        const CFillCircleTiledParam& param);
+
+  // Plain per-pixel forms of the two kernels (every pixel's corners tested, sub-samples counted
+  // point by point): the reference the tests hold the kernels above to, bit for bit.
+  template <class Tile>
+  static void FillSmallReference(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
+                                 const CFillCircleTiledParam& param);
+  template <class Tile>
+  static void FillLargeReference(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
+                                 const CFillCircleTiledParam& param);
+
+  // The flat colour a fully covered tile takes: the colour's alpha (single channels: the value)
+  // multiplied by the dab's opacity.
+  static void ApplyAlpha(TBpp1&, const CCircleInfo<TBpp1>*) {}
+  static void ApplyAlpha(TBpp8& c, const CCircleInfo<TBpp8>* info);
+  static void ApplyAlpha(TBpp16& c, const CCircleInfo<TBpp16>* info);
+  static void ApplyAlpha(TBpp32& c, const CCircleInfo<TBpp32>* info);
+  static void ApplyAlpha(TBpp64& c, const CCircleInfo<TBpp64>* info);
+
+  // Small dabs evaluate the falloff per pixel instead of from a table.
+  static bool UseFloat(double r) { return r <= 3.0; }
+};
+
+}  // namespace kelm

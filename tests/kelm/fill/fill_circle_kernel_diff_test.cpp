@@ -1,0 +1,118 @@
+// The per-tile kernels against their plain per-pixel forms: seeded random dabs over every depth
+// and mode, on noisy tiles, must give the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "circle_test_util.h"
+#include "kelm/base/airbrush_table.h"
+#include "kelm/fill/fill_circle_tiled_util.h"
+
+namespace kelm {
+namespace {
+
+template <class T>
+void Noise(T& img, std::mt19937& rng) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(img.Pixels());
+  const size_t n = size_t(img.BytesPerRow()) * size_t(img.Height());
+  for (size_t i = 0; i < n; ++i) p[i] = uint8_t(rng());
+  // Some flat stretches, where runs and equal-channel shortcuts matter.
+  std::memset(p, 0, n / 3);
+}
+
+template <class T>
+void KernelsMatchReference(int cases, uint32_t seed) {
+  using P = typename T::Pixel;
+  std::mt19937 rng(seed);
+  CImageTile<CImage64, 128> source;
+  ASSERT_TRUE(source.Resize(300, 300));
+  circle_test::Background(source, 2);
+  CImage8 mask(128, 128), texture(17, 23);
+  Noise(mask, rng);
+  Noise(texture, rng);
+  auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  for (int c = 0; c < cases; ++c) {
+    CCircleInfo<P> info;
+    uint8_t* cp = reinterpret_cast<uint8_t*>(&info.color);
+    for (size_t i = 0; i < sizeof(P); ++i) cp[i] = uint8_t(rng());
+    info.alpha = TCircleAlpha<P>(pick(4) == 0 ? CircleFull<P>() : rng() % (CircleFull<P>() + 1));
+    info.aa = pick(4) != 0;
+    info.softEdge = pick(3) == 0 ? pick(6) : 0;
+    info.sample = 1 + pick(7);
+    info.sampleStepX = 1 + pick(3) / 2;
+    info.sampleStepY = 1 + pick(3) / 2;
+    info.air = pick(3) == 0;
+    info.airType = pick(3);
+    info.above = pick(5) == 0;
+    if constexpr (std::is_same_v<P, TBpp64>) {
+      info.mix = pick(6) == 0;
+      info.gamma = pick(6) == 0;
+      info.lockAlpha = pick(6) == 0;
+      const int special = pick(8);
+      if (special == 0) {
+        info.source = &source;
+        info.sourceX = pick(300);
+        info.sourceY = pick(300);
+        info.keepAlpha = pick(2) == 0;
+      } else if (special == 1) {
+        info.liquify = &source;
+        info.liquifyType = TLiquifyType(pick(6));
+        info.liquifyStrength = pick(101);
+        info.dirX = real(-1, 1);
+        info.dirY = real(-1, 1);
+      }
+    }
+    const bool large = pick(2) == 0;
+    CFillCircleTiledParam prm;
+    prm.tileX = 128 * (pick(3) - 1);
+    prm.tileY = 128 * (pick(3) - 1);
+    prm.r = large ? real(50.0, 260.0) : (pick(3) == 0 ? real(0.3, 3.0) : real(3.0, 49.99));
+    prm.x = prm.tileX + real(-prm.r, 128 + prm.r);
+    prm.y = prm.tileY + real(-prm.r, 128 + prm.r);
+    const int cx = pick(60), cy = pick(60);
+    prm.clip = NRECT(cx, cy, 128 - cx - pick(40), 128 - cy - pick(40));
+    CAirBrushTable table;
+    if (info.air) {
+      table.Create(prm.r, int(CircleFull<P>()), info.airType, info.airPower);
+      prm.airTable = table.table;
+    }
+    const int maskKind = pick(4);
+    if (maskKind == 0) prm.maskTile = &mask;
+    if (maskKind == 1) prm.maskFlat = uint8_t(rng());
+    if (pick(4) == 0) {
+      prm.texture = &texture;
+      prm.textureOp = pick(4);
+      prm.textureEffect = pick(3) == 0 ? 255 : pick(256);
+      prm.textureOfsX = pick(50) - 25;
+      prm.textureOfsY = pick(50) - 25;
+    }
+    T fast(128, 128);
+    Noise(fast, rng);
+    T ref(fast);
+    if (large) {
+      CFillCircleTiledUtil::FillLarge(&info, &fast, prm);
+      CFillCircleTiledUtil::FillLargeReference(&info, &ref, prm);
+    } else {
+      CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
+      CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
+    }
+    const size_t n = size_t(fast.BytesPerRow()) * 128;
+    ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), n))
+        << "case " << c << " r " << prm.r << " at " << prm.x - prm.tileX << ","
+        << prm.y - prm.tileY << " air " << info.air << " aa " << info.aa << " soft "
+        << info.softEdge << " grid " << info.sample << " above " << info.above << " mask "
+        << maskKind;
+  }
+}
+
+TEST(CircleKernelDiff, FastFormsMatchPerPixelForms) {
+  KernelsMatchReference<CImage8>(150, 1);
+  KernelsMatchReference<CImage16>(150, 2);
+  KernelsMatchReference<CImage32>(150, 3);
+  KernelsMatchReference<CImage64>(250, 4);
+}
+
+}  // namespace
+}  // namespace kelm
