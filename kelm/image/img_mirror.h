@@ -1,0 +1,126 @@
+// In-place reflections of a rectangle: Mirror reverses it left to right, UpsideDown top to
+// bottom. Tiled images of every depth (1, 8, 16, 32 and 64 bits) and the plain 32- and 8-bit
+// images.
+//
+// The rectangle is not clipped first: pixel (x, y) of the rectangle takes the value that lay at
+// its reflection, which reads 0 when the reflection lies outside the image, and writes outside
+// the image are dropped. So reflecting a rectangle that sticks out of the image brings zeros
+// into the part inside. Only the part inside the image is ever buffered (at most one row), so a
+// rectangle far larger than the image costs nothing extra.
+//
+// Tiled writes go through PixelSet, so a flat cell stays flat wherever the value written equals
+// its colour. Progress is reported once per row (Mirror) or row pair (UpsideDown) with the
+// counting CallbackPercent; its answer is ignored, since a half-reflected image is useless.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "kelm/base/progress.h"
+#include "kelm/base/rect.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_tile.h"
+
+namespace kelm {
+
+namespace mirror_detail {
+
+// The rectangle's span [lo, hi] along one axis and its part [a, b] inside 0 .. size - 1, in 64
+// bits so that no sum of int32 fields can overflow. Empty when b < a.
+struct Span {
+  int64_t lo = 0, hi = -1, a = 0, b = -1;
+  Span(int32_t start, int32_t length, int size) {
+    if (length <= 0) return;
+    lo = start;
+    hi = int64_t{start} + length - 1;
+    a = std::max<int64_t>(lo, 0);
+    b = std::min<int64_t>(hi, int64_t{size} - 1);
+  }
+  bool Empty() const { return b < a; }
+  int64_t Count() const { return b - a + 1; }
+  // Where the value written at p comes from.
+  int64_t Reflect(int64_t p) const { return lo + hi - p; }
+  bool Inside(int64_t p) const { return p >= a && p <= b; }
+};
+
+template <class P>
+std::unique_ptr<P[]> Buffer(int64_t n) {
+  return std::unique_ptr<P[]>(new (std::nothrow) P[static_cast<size_t>(n)]);
+}
+
+// Img offers Width, Height, PixelGet and PixelSet (0 outside, writes outside ignored).
+template <class Img, class P>
+void MirrorPixels(Img& image, const NRECT* rect, TProgressCallback callback) {
+  if (rect == nullptr) return;
+  const Span xs(rect->x, rect->width, image.Width());
+  const Span ys(rect->y, rect->height, image.Height());
+  if (xs.Empty() || ys.Empty()) return;
+  auto row = Buffer<P>(xs.Count());
+  if (row == nullptr) return;
+  for (int64_t y = ys.a; y <= ys.b; ++y) {
+    for (int64_t x = xs.a; x <= xs.b; ++x) {
+      const int64_t s = xs.Reflect(x);
+      row[x - xs.a] = xs.Inside(s) ? image.PixelGet(int(s), int(y)) : P{};
+    }
+    for (int64_t x = xs.a; x <= xs.b; ++x) image.PixelSet(int(x), int(y), row[x - xs.a]);
+    CallbackPercent(callback, int(y - ys.a), int(ys.Count()));
+  }
+}
+
+// Rows are exchanged in pairs (y, its reflection): row by row is how both plain and tiled
+// images are laid out, and every pixel still takes exactly its reflection's old value.
+template <class Img, class P>
+void UpsideDownPixels(Img& image, const NRECT* rect, TProgressCallback callback) {
+  if (rect == nullptr) return;
+  const Span xs(rect->x, rect->width, image.Width());
+  const Span ys(rect->y, rect->height, image.Height());
+  if (xs.Empty() || ys.Empty()) return;
+  auto upper = Buffer<P>(xs.Count());
+  auto lower = Buffer<P>(xs.Count());
+  if (upper == nullptr || lower == nullptr) return;
+  for (int64_t y = ys.a; y <= ys.b; ++y) {
+    const int64_t r = ys.Reflect(y);
+    // Each pair once: from its upper row, or from the row inside when its partner is outside.
+    if (r < y && ys.Inside(r)) continue;
+    const bool pair = ys.Inside(r) && r != y;
+    for (int64_t x = xs.a; x <= xs.b; ++x) {
+      upper[x - xs.a] = image.PixelGet(int(x), int(y));
+      lower[x - xs.a] = ys.Inside(r) ? image.PixelGet(int(x), int(r)) : P{};
+    }
+    for (int64_t x = xs.a; x <= xs.b; ++x) {
+      image.PixelSet(int(x), int(y), lower[x - xs.a]);
+      if (pair) image.PixelSet(int(x), int(r), upper[x - xs.a]);
+    }
+    CallbackPercent(callback, int(y - ys.a), int(ys.Count()));
+  }
+}
+
+}  // namespace mirror_detail
+
+template <class T, int N>
+void Mirror(CImageTile<T, N>* image, const NRECT* rect, TProgressCallback callback) {
+  if (image == nullptr) return;
+  mirror_detail::MirrorPixels<CImageTile<T, N>, typename CImageTile<T, N>::PixelType>(
+      *image, rect, callback);
+}
+
+template <class T, int N>
+void UpsideDown(CImageTile<T, N>* image, const NRECT* rect, TProgressCallback callback) {
+  if (image == nullptr) return;
+  mirror_detail::UpsideDownPixels<CImageTile<T, N>, typename CImageTile<T, N>::PixelType>(
+      *image, rect, callback);
+}
+
+// Plain images: rows are reversed and exchanged in memory.
+void Mirror(CImage32* image, const NRECT* rect, TProgressCallback callback);
+void Mirror(CImage8* image, const NRECT* rect, TProgressCallback callback);
+void UpsideDown(CImage32* image, const NRECT* rect, TProgressCallback callback);
+void UpsideDown(CImage8* image, const NRECT* rect, TProgressCallback callback);
+
+}  // namespace kelm

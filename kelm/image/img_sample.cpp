@@ -1,0 +1,225 @@
+#include "kelm/image/img_sample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_sample_kernel.h"
+#include "kelm/image/img_tile.h"
+#include "kelm/image/img_view.h"
+
+namespace kelm {
+
+using namespace sample_detail;
+
+namespace {
+
+// Image pixel at 64-bit indices; 0 outside (also beyond the int range).
+template <class Image>
+TSamplePixel<Image> At(const Image* img, int64_t x, int64_t y) {
+  if (x < 0 || y < 0 || x >= img->Width() || y >= img->Height()) return {};
+  return img->PixelGet(int(x), int(y));
+}
+
+// Cubic convolution kernel of parameter -0.75, single precision.
+float Cubic(float d) {
+  d = std::fabs(d);
+  if (d <= 1.0f) return 1.25f * d * d * d - 2.25f * d * d + 1.0f;
+  if (d <= 2.0f) return -0.75f * d * d * d + 3.75f * d * d - 6.0f * d + 3.0f;
+  return 0.0f;
+}
+
+struct CubicWeights {
+  float w0, w1, w2, w3;
+  explicit CubicWeights(float t)
+      : w0(Cubic(1.0f + t)), w1(Cubic(t)), w2(Cubic(1.0f - t)), w3(Cubic(2.0f - t)) {}
+  float Sum(float v0, float v1, float v2, float v3) const {
+    return w0 * v0 + w1 * v1 + w2 * v2 + w3 * v3;
+  }
+};
+
+// (int)(sum + 0.45): +0.45 rather than +0.5 rounds a little toward zero, as stored images expect.
+int64_t Round45(float s) { return int64_t(double(s) + 0.45); }
+
+template <class V>
+V ClampTo4(int64_t v, V a, V b, V c, V d) {
+  const V lo = std::min(std::min(a, b), std::min(c, d));
+  const V hi = std::max(std::max(a, b), std::max(c, d));
+  return V(std::clamp<int64_t>(v, lo, hi));
+}
+
+template <class P>
+P Get4Single(P p0, P p1, P p2, P p3, float t) {
+  if (p0 == p1 && p0 == p2 && p0 == p3) return p0;
+  const CubicWeights w(t);
+  const int64_t v = Round45(w.Sum(float(p0.v), float(p1.v), float(p2.v), float(p3.v)));
+  return P{ClampTo4(v, p0.v, p1.v, p2.v, p3.v)};
+}
+
+template <class P>
+P Get4Colour(P p0, P p1, P p2, P p3, float t) {
+  using V = decltype(P{}.a);
+  constexpr V kMax = V(~V{0});
+  if (p0 == p1 && p0 == p2 && p0 == p3) return p0;
+  const CubicWeights w(t);
+  const P p[4] = {p0, p1, p2, p3};
+  P o;
+  if (p0.a == kMax && p1.a == kMax && p2.a == kMax && p3.a == kMax) {
+    for (V P::*ch : {&P::b, &P::g, &P::r}) {
+      const int64_t c = Round45(w.Sum(float(p0.*ch), float(p1.*ch), float(p2.*ch), float(p3.*ch)));
+      o.*ch = ClampTo4(c, p0.*ch, p1.*ch, p2.*ch, p3.*ch);
+    }
+    o.a = kMax;
+    return o;
+  }
+  // Colour weighted by alpha; with an alpha sum that truncates to 0 the undivided sum is kept
+  // (the clamp below still bounds it).
+  const int64_t alpha = Round45(w.Sum(float(p0.a), float(p1.a), float(p2.a), float(p3.a)));
+  for (V P::*ch : {&P::b, &P::g, &P::r}) {
+    float v[4];
+    for (int i = 0; i < 4; ++i) v[i] = float(uint64_t(p[i].*ch) * p[i].a);
+    int64_t c = Round45(w.Sum(v[0], v[1], v[2], v[3]));
+    if (alpha != 0) c /= alpha;
+    o.*ch = ClampTo4(c, p0.*ch, p1.*ch, p2.*ch, p3.*ch);
+  }
+  o.a = ClampTo4(alpha, p0.a, p1.a, p2.a, p3.a);
+  return o;
+}
+
+}  // namespace
+
+TBpp8 CBicubicFloat::Get4(TBpp8 p0, TBpp8 p1, TBpp8 p2, TBpp8 p3, float t) {
+  return Get4Single(p0, p1, p2, p3, t);
+}
+TBpp16 CBicubicFloat::Get4(TBpp16 p0, TBpp16 p1, TBpp16 p2, TBpp16 p3, float t) {
+  return Get4Single(p0, p1, p2, p3, t);
+}
+TBpp32 CBicubicFloat::Get4(TBpp32 p0, TBpp32 p1, TBpp32 p2, TBpp32 p3, float t) {
+  return Get4Colour(p0, p1, p2, p3, t);
+}
+TBpp64 CBicubicFloat::Get4(TBpp64 p0, TBpp64 p1, TBpp64 p2, TBpp64 p3, float t) {
+  return Get4Colour(p0, p1, p2, p3, t);
+}
+
+template <class Image>
+bool PixelGetAA(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& out) {
+  out = {};
+  const int64_t ix = x >> 16, iy = y >> 16;
+  if (ix < -1 || iy < -1 || ix >= image->Width() || iy >= image->Height()) return false;
+  out = Bilinear(At(image, ix, iy), At(image, ix + 1, iy), At(image, ix, iy + 1),
+                 At(image, ix + 1, iy + 1),
+                 WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255)));
+  return true;
+}
+
+template <class Image>
+void PixelGetAALoop(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& out) {
+  const int64_t w = image->Width(), h = image->Height();
+  out = {};
+  if (w <= 0 || h <= 0) return;
+  auto wrap = [](int64_t v, int64_t n) { return ((v % n) + n) % n; };
+  const int64_t x0 = wrap(x >> 16, w), x1 = wrap((x >> 16) + 1, w);
+  const int64_t y0 = wrap(y >> 16, h), y1 = wrap((y >> 16) + 1, h);
+  const auto a = At(image, x0, y0), b = At(image, x1, y0), c = At(image, x0, y1),
+             d = At(image, x1, y1);
+  // No shortcut for four equal pixels here: four transparent ones still give 0.
+  if (a.a == 0 && b.a == 0 && c.a == 0 && d.a == 0) return;
+  out = Bilinear(a, b, c, d, WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255)));
+}
+
+template <class Image>
+bool PixelGetBC(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& out, bool wrap) {
+  const int64_t w = image->Width(), h = image->Height();
+  const int64_t xi = x >> 16, yi = y >> 16;
+  auto bring = [wrap](int64_t v, int64_t n) {
+    if (!wrap) return v;
+    if (v < 0) return v + n;
+    if (v >= n) return v - n;
+    return v;
+  };
+  TSamplePixel<Image> q[16];
+  for (int j = 0; j < 4; ++j) {
+    const int64_t row = bring(yi - 1 + j, h);
+    for (int i = 0; i < 4; ++i) q[j * 4 + i] = At(image, bring(xi - 1 + i, w), row);
+  }
+  out = Bicubic(q, Fraction(x), Fraction(y));
+  return true;
+}
+
+template <class Image>
+void CoveredPixel(const Image* image, int64_t stepX, int64_t stepY, int x, int y,
+                  TSamplePixel<Image>& out) {
+  using P = TSamplePixel<Image>;
+  const CoverSpan cols = CoverSpan::Of(x, stepX, image->Width());
+  const CoverSpan rows = CoverSpan::Of(y, stepY, image->Height());
+  out = P{};
+  if (rows.first > rows.last || cols.first > cols.last) return;
+  CoverSum<P> sum;
+  sum.Start(At(image, cols.first, rows.first));
+  for (int64_t r = rows.first; r <= rows.last; ++r) {
+    CoverRow(sum, cols, rows.Weight(r), rows.Edge(r),
+             [image, r](int64_t c) { return At(image, c, r); });
+  }
+  out = sum.Result();
+}
+
+namespace {
+
+template <class Image>
+void CoveredBits(const Image* image, int64_t stepX, int64_t stepY, int x, int y, TBpp8& out) {
+  const CoverSpan cols = CoverSpan::Of(x, stepX, image->Width());
+  const CoverSpan rows = CoverSpan::Of(y, stepY, image->Height());
+  uint64_t set = 0, all = 0;
+  for (int64_t r = rows.first; r <= rows.last; ++r) {
+    for (int64_t c = cols.first; c <= cols.last; ++c) {
+      const uint32_t w = rows.Edge(r) || cols.Edge(c) ? EdgeWeight(rows.Weight(r), cols.Weight(c))
+                                                       : 65025u;
+      all += w;
+      if ((At(image, c, r).v & 1) != 0) set += w;
+    }
+  }
+  out = TBpp8{uint8_t(set == 0 ? 0 : set * 255 / all)};
+}
+
+}  // namespace
+
+void CoveredPixel1(const CImage1* image, int64_t stepX, int64_t stepY, int x, int y, TBpp8& out) {
+  CoveredBits(image, stepX, stepY, x, y, out);
+}
+void CoveredPixel1(const CImageTile<CImage1, 128>* image, int64_t stepX, int64_t stepY, int x,
+                   int y, TBpp8& out) {
+  CoveredBits(image, stepX, stepY, x, y, out);
+}
+
+using Tile8 = CImageTile<CImage8, 128>;
+using Tile16 = CImageTile<CImage16, 128>;
+using Tile32 = CImageTile<CImage32, 128>;
+using Tile64 = CImageTile<CImage64, 128>;
+
+#define KELM_SAMPLE_INSTANCES(Image)                                                      \
+  template bool PixelGetAA<Image>(const Image*, int64_t, int64_t, TSamplePixel<Image>&);  \
+  template bool PixelGetBC<Image>(const Image*, int64_t, int64_t, TSamplePixel<Image>&,   \
+                                  bool);                                                  \
+  template void CoveredPixel<Image>(const Image*, int64_t, int64_t, int, int,             \
+                                    TSamplePixel<Image>&);
+
+KELM_SAMPLE_INSTANCES(CImage8)
+KELM_SAMPLE_INSTANCES(CImage16)
+KELM_SAMPLE_INSTANCES(CImage32)
+KELM_SAMPLE_INSTANCES(CImage64)
+KELM_SAMPLE_INSTANCES(CImageViewWin32)
+KELM_SAMPLE_INSTANCES(Tile8)
+KELM_SAMPLE_INSTANCES(Tile16)
+KELM_SAMPLE_INSTANCES(Tile32)
+KELM_SAMPLE_INSTANCES(Tile64)
+#undef KELM_SAMPLE_INSTANCES
+
+template void PixelGetAALoop<CImage32>(const CImage32*, int64_t, int64_t, TBpp32&);
+template void PixelGetAALoop<CImageViewWin32>(const CImageViewWin32*, int64_t, int64_t, TBpp32&);
+
+}  // namespace kelm

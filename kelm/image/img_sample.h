@@ -1,0 +1,95 @@
+// Point samplers over plain and tiled images: bilinear (PixelGetAA, PixelGetAALoop), bicubic
+// (PixelGetBC on CBicubicFloat::Get4) and the area average of the source pixels that one
+// destination pixel covers (CoveredPixel, CoveredPixel1 for bit coverage). Stretch
+// (kelm/image/img_stretch.h) is built on them, and the rotate-zoom and texture-mapping code calls
+// them directly.
+//
+// Positions are 16.16 fixed point: integer pixel = value >> 16 (toward minus infinity), 8-bit
+// fraction = (value >> 8) & 255; bits 0..7 are not used. They are taken as 64-bit numbers so that
+// index x step products of sources of 32768 pixels and more stay exact; any int position is
+// accepted unchanged.
+//
+// Colour pixels (32 and 64 bits) are interpolated with their alpha as weight; single-channel
+// pixels (8 and 16 bits) directly. Pixels outside the image read 0 (a tiled image's flat cells
+// read as their colour). All of these only read their image and may run on several threads over
+// the same source.
+//
+// Instances: CImage8, CImage16, CImage32, CImage64, CImageViewWin32 and CImageTile<…, 128> of
+// 8, 16, 32 and 64 bits (PixelGetAALoop: CImage32 only; CoveredPixel1: CImage1 and the 1-bit
+// tiled image).
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "kelm/image/pixel_types.h"
+
+namespace kelm {
+
+class CImage1;
+template <class T, int N>
+class CImageTile;
+
+// The resampling kind of Stretch.
+enum TStretchType : int32_t {
+  STRETCH_NEAREST = 0,
+  STRETCH_BILINEAR = 1,
+  STRETCH_BICUBIC = 2,
+  STRETCH_AREA_COVER = 3,
+};
+
+namespace sample_detail {
+template <class Image, class = void>
+struct PixelOf {
+  using type = typename Image::Pixel;
+};
+template <class Image>
+struct PixelOf<Image, std::void_t<typename Image::PixelType>> {
+  using type = typename Image::PixelType;
+};
+}  // namespace sample_detail
+
+// The pixel type of a plain or tiled image.
+template <class Image>
+using TSamplePixel = typename sample_detail::PixelOf<Image>::type;
+
+// One-dimensional cubic convolution (a = -0.75) of four samples p0..p3 at t in [0, 1] between p1
+// and p2, in single precision; +0.45 before truncation, every channel clamped to the range of
+// its four samples. Four equal samples come back unchanged.
+struct CBicubicFloat {
+  static TBpp8 Get4(TBpp8 p0, TBpp8 p1, TBpp8 p2, TBpp8 p3, float t);
+  static TBpp16 Get4(TBpp16 p0, TBpp16 p1, TBpp16 p2, TBpp16 p3, float t);
+  static TBpp32 Get4(TBpp32 p0, TBpp32 p1, TBpp32 p2, TBpp32 p3, float t);
+  static TBpp64 Get4(TBpp64 p0, TBpp64 p1, TBpp64 p2, TBpp64 p3, float t);
+};
+
+// Bilinear sample of the 2 x 2 block at (x >> 16, y >> 16). False, with out = 0, when the
+// column or row index is below -1 or at least the width or height.
+template <class Image>
+bool PixelGetAA(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& out);
+
+// The same over the image repeating in both directions; no range test. The image must have
+// pixels.
+template <class Image>
+void PixelGetAALoop(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& out);
+
+// Bicubic sample over the 4 x 4 block around (x >> 16, y >> 16); with wrap an index off one edge
+// is brought back by the size once, without it pixels outside read 0. Always true.
+template <class Image>
+bool PixelGetBC(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& out, bool wrap);
+
+// Area average of the source box of destination pixel (x, y) at 16.16 steps (source pixels per
+// destination pixel): columns (x * stepX) >> 16 .. min(((x + 1) * stepX) >> 16, width - 1),
+// rows likewise, the box's first and last row and column weighted by their 8-bit coverage (a
+// box cut by the image edge covers its last pixel fully). A uniform area gives its value
+// exactly; a colour's alpha is exact where all covered alphas are equal.
+template <class Image>
+void CoveredPixel(const Image* image, int64_t stepX, int64_t stepY, int x, int y,
+                  TSamplePixel<Image>& out);
+
+// The same box over bits: (sum of the weights of set bits) x 255 / (sum of weights).
+void CoveredPixel1(const CImage1* image, int64_t stepX, int64_t stepY, int x, int y, TBpp8& out);
+void CoveredPixel1(const CImageTile<CImage1, 128>* image, int64_t stepX, int64_t stepY, int x,
+                   int y, TBpp8& out);
+
+}  // namespace kelm
