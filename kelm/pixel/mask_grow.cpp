@@ -1,0 +1,793 @@
+#include "kelm/pixel/mask_grow.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <type_traits>
+
+#include "kelm/base/run.h"
+#include "kelm/image/math_circle.h"
+#include "kelm/pixel/blt_info.h"
+#include "kelm/pixel/blt_rect.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int kTile = 128;
+
+template <class Mask>
+constexpr bool kIsBit = std::is_same_v<Mask, CMaskTile1>;
+
+// The full value and the bytes of one tile row.
+template <class Mask>
+constexpr uint8_t kFull = kIsBit<Mask> ? 1 : 255;
+template <class Mask>
+constexpr int kRowBytes = kIsBit<Mask> ? kTile / 8 : kTile;
+
+enum class Family { kNeutral, kErode, kGrow };
+
+// What a position outside the image reads as: neutral for the edge-neutral minimum, 0 else.
+template <class Mask>
+constexpr uint8_t PadValue(Family f) {
+  return f == Family::kNeutral ? kFull<Mask> : 0;
+}
+
+template <class Mask>
+uint8_t* TileRow(Mask* m, int c, int r, int y) {
+  auto* t = m->Tile(c, r);
+  return reinterpret_cast<uint8_t*>(t->Pixels()) + ptrdiff_t{y} * t->BytesPerRow();
+}
+template <class Mask>
+const uint8_t* TileRow(const Mask& m, int c, int r, int y) {
+  const auto* t = m.Tile(c, r);
+  if (t == nullptr) return nullptr;
+  return reinterpret_cast<const uint8_t*>(t->Pixels()) + ptrdiff_t{y} * t->BytesPerRow();
+}
+
+typedef uint8_t U8x16 __attribute__((vector_size(16)));
+
+// Per-pixel extremes, one byte and 16 bytes at a time; on packed 1-bit bytes the bitwise forms
+// are the per-pixel ones.
+struct OpMin {
+  static uint8_t Apply(uint8_t a, uint8_t b) { return a < b ? a : b; }
+  static U8x16 Apply(U8x16 a, U8x16 b) { return a < b ? a : b; }
+};
+struct OpMax {
+  static uint8_t Apply(uint8_t a, uint8_t b) { return a > b ? a : b; }
+  static U8x16 Apply(U8x16 a, U8x16 b) { return a > b ? a : b; }
+};
+struct OpAnd {
+  static uint8_t Apply(uint8_t a, uint8_t b) { return a & b; }
+  static U8x16 Apply(U8x16 a, U8x16 b) { return a & b; }
+};
+struct OpOr {
+  static uint8_t Apply(uint8_t a, uint8_t b) { return a | b; }
+  static U8x16 Apply(U8x16 a, U8x16 b) { return a | b; }
+};
+
+// d[i] = op(a[i], b[i]) for i < n; d may be a, and b may lie ahead of a in the same buffer.
+template <class Op>
+void Combine(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    U8x16 x, y;
+    std::memcpy(&x, a + i, 16);
+    std::memcpy(&y, b + i, 16);
+    const U8x16 z = Op::Apply(x, y);
+    std::memcpy(d + i, &z, 16);
+  }
+  for (; i < n; ++i) d[i] = Op::Apply(a[i], b[i]);
+}
+
+// The extreme over every window of k = 2r + 1 consecutive lines of `width` bytes each: line i
+// of out is the extreme of lines i .. i + 2r of in, which holds n + 2r lines and is used as
+// scratch. Windows double in place (1, 2, 4, ... lines) and the binary digits of k are
+// gathered into out, so each pass is one vector sweep and the work grows with log k.
+template <class Op>
+void WindowExtreme(uint8_t* in, int n, int r, int width, uint8_t* out) {
+  const size_t w = size_t(width);
+  size_t valid = size_t(n) + 2 * size_t(r);  // lines of in that hold windows of `span` lines
+  size_t span = 1, gathered = 0;
+  for (uint32_t bits = 2 * uint32_t(r) + 1; bits != 0; bits >>= 1) {
+    if ((bits & 1) != 0) {
+      const uint8_t* part = in + gathered * w;
+      if (gathered == 0) {
+        std::memcpy(out, part, size_t(n) * w);
+      } else {
+        Combine<Op>(out, out, part, size_t(n) * w);
+      }
+      gathered += span;
+    }
+    if (bits > 1) {
+      valid -= span;
+      Combine<Op>(in, in, in + span * w, valid * w);
+      span *= 2;
+    }
+  }
+}
+
+// Pixels x0 .. x0 + len - 1 of row y (inside the image) as one byte each (0 or 1 for 1-bit
+// masks); positions outside the image read pad.
+template <class Mask, class Out>
+void GatherRow(const Mask& src, int y, int64_t x0, int len, uint8_t pad, Out* out) {
+  const int64_t end = x0 + len;
+  const int64_t width = src.Width();
+  const int row = y / kTile, ty = y % kTile;
+  int64_t x = x0;
+  while (x < end) {
+    Out* o = out + (x - x0);
+    if (x < 0) {
+      const int64_t n = std::min<int64_t>(end, 0) - x;
+      std::fill_n(o, n, Out(pad));
+      x += n;
+      continue;
+    }
+    if (x >= width) {
+      std::fill_n(o, end - x, Out(pad));
+      break;
+    }
+    const int c = int(x / kTile);
+    const int64_t n = std::min({int64_t(c + 1) * kTile, width, end}) - x;
+    const int tx = int(x % kTile);
+    const uint8_t* s = TileRow(src, c, row, ty);
+    if (s == nullptr) {
+      std::fill_n(o, n, Out(src.Color(c, row).v & (kIsBit<Mask> ? 1 : 0xFF)));
+    } else if constexpr (kIsBit<Mask>) {
+      for (int64_t i = 0; i < n; ++i) o[i] = Out((s[(tx + i) >> 3] >> ((tx + i) & 7)) & 1);
+    } else {
+      std::copy_n(s + tx, n, o);
+    }
+    x += n;
+  }
+}
+
+// Row y of tile column c as packed tile-row bytes; rows outside the image are pad.
+template <class Mask>
+void GatherTileRow(const Mask& src, int c, int64_t y, uint8_t pad, uint8_t* out) {
+  constexpr int kBytes = kRowBytes<Mask>;
+  if (y < 0 || y >= src.Height()) {
+    std::memset(out, kIsBit<Mask> ? (pad != 0 ? 0xFF : 0) : pad, kBytes);
+    return;
+  }
+  const int row = int(y / kTile);
+  if (const uint8_t* s = TileRow(src, c, row, int(y % kTile))) {
+    std::memcpy(out, s, kBytes);
+  } else {
+    const uint8_t v = src.Color(c, row).v;
+    std::memset(out, kIsBit<Mask> ? ((v & 1) != 0 ? 0xFF : 0) : v, kBytes);
+  }
+}
+
+// The first n pixels of a packed destination tile row; later bits keep their values.
+template <class Mask>
+void StoreRow(uint8_t* dst, const uint8_t* values, int n) {
+  if constexpr (kIsBit<Mask>) {
+    for (int byte = 0; byte * 8 < n; ++byte) {
+      const int bits = std::min(8, n - byte * 8);
+      uint8_t v = 0;
+      for (int b = 0; b < bits; ++b) v = uint8_t(v | ((values[byte * 8 + b] & 1) << b));
+      const uint8_t keep = bits == 8 ? 0 : uint8_t(0xFF << bits);
+      dst[byte] = uint8_t((dst[byte] & keep) | v);
+    }
+  } else {
+    std::memcpy(dst, values, size_t(n));
+  }
+}
+
+template <class Mask>
+void StorePackedRow(uint8_t* dst, const uint8_t* packed, int n) {
+  if constexpr (kIsBit<Mask>) {
+    const int full = n / 8;
+    std::memcpy(dst, packed, size_t(full));
+    if (const int bits = n % 8) {
+      const uint8_t m = uint8_t((1u << bits) - 1);
+      dst[full] = uint8_t((dst[full] & ~m) | (packed[full] & m));
+    }
+  } else {
+    std::memcpy(dst, packed, size_t(n));
+  }
+}
+
+// Working memory of the calling thread, kept across the tiles it computes.
+uint8_t* Scratch(size_t bytes) {
+  thread_local std::vector<uint8_t> buffer;
+  if (buffer.size() < bytes) buffer.resize(bytes);
+  return buffer.data();
+}
+
+// The destination tile (tx, ty) along rows: each in-image pixel becomes the extreme of the
+// window of its row.
+template <class Mask, Family F>
+void HorizontalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
+  using Op = std::conditional_t<F == Family::kGrow, OpMax, OpMin>;
+  const int64_t s = int64_t(tx) * kTile;
+  const int n = int(std::min<int64_t>(kTile, src->Width() - s));
+  const int rows = int(std::min<int64_t>(kTile, src->Height() - int64_t(ty) * kTile));
+  if (n <= 0 || rows <= 0 || dst->Tile(tx, ty) == nullptr) return;
+  const int len = n + 2 * r;
+  uint8_t* in = Scratch(size_t(len) + size_t(n));
+  uint8_t* out = in + len;
+  const uint8_t pad = PadValue<Mask>(F);
+  for (int i = 0; i < rows; ++i) {
+    const int y = ty * kTile + i;
+    GatherRow(*src, y, s - r, len, pad, in);
+    WindowExtreme<Op>(in, n, r, 1, out);
+    StoreRow<Mask>(TileRow(dst, tx, ty, i), out, n);
+  }
+}
+
+// The destination tile (tx, ty) along columns, a whole tile row at a time.
+template <class Mask, Family F>
+void VerticalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
+  using Op = std::conditional_t<kIsBit<Mask>, std::conditional_t<F == Family::kGrow, OpOr, OpAnd>,
+                                std::conditional_t<F == Family::kGrow, OpMax, OpMin>>;
+  constexpr int kBytes = kRowBytes<Mask>;
+  const int64_t s = int64_t(ty) * kTile;
+  const int n = int(std::min<int64_t>(kTile, src->Height() - s));
+  const int columns = int(std::min<int64_t>(kTile, src->Width() - int64_t(tx) * kTile));
+  if (n <= 0 || columns <= 0 || dst->Tile(tx, ty) == nullptr) return;
+  const int len = n + 2 * r;
+  uint8_t* in = Scratch(size_t(len) * kBytes + size_t(n) * kBytes);
+  uint8_t* out = in + size_t(len) * kBytes;
+  const uint8_t pad = PadValue<Mask>(F);
+  for (int j = 0; j < len; ++j) GatherTileRow(*src, tx, s - r + j, pad, in + size_t(j) * kBytes);
+  WindowExtreme<Op>(in, n, r, kBytes, out);
+  for (int i = 0; i < n; ++i) StorePackedRow<Mask>(TileRow(dst, tx, ty, i), out + size_t(i) * kBytes, columns);
+}
+
+template <class Mask, Family F>
+void RunTile(const CMaskPassParam<Mask>& p) {
+  if (p.horizontal) {
+    HorizontalTile<Mask, F>(p.tx, p.ty, p.src, p.dst, p.radius);
+  } else {
+    VerticalTile<Mask, F>(p.tx, p.ty, p.src, p.dst, p.radius);
+  }
+}
+
+// A run of consecutive job records handed to one runner job: starting a thread per tile would
+// cost more than many tiles' work.
+template <class Mask>
+struct PassChunk {
+  TRunFunc func = nullptr;
+  CMaskPassParam<Mask>* first = nullptr;
+  size_t count = 0;
+};
+
+template <class Mask>
+void ChunkFunc(void* job) {
+  int threadIndex = 0, threadNum = 0, jobCode = 0;
+  auto* chunk = static_cast<PassChunk<Mask>*>(GetParallelFuncParam(job, threadIndex, threadNum, jobCode));
+  for (size_t i = 0; i < chunk->count; ++i) {
+    NRunJob one{threadIndex, threadNum, jobCode, chunk->first + i};
+    chunk->func(&one);
+  }
+}
+
+// Radii that change nothing further are cut to a size the buffers can hold.
+int ClampRadius(int r, int width, int height) {
+  const int64_t cap = int64_t(width) + height;
+  return int(std::clamp<int64_t>(r, 0, std::max<int64_t>(cap, 0)));
+}
+
+// One pass: dst becomes src's extreme along the axis. The calling thread decides which
+// destination tiles can differ from their start (a copy of src for the shrinks, empty for the
+// grow), creates them and hands one job per such tile to the runner.
+template <class Mask, Family F, class Thread>
+bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback callback) {
+  if (src == nullptr || dst == nullptr || src == dst) return false;
+  if (!dst->Resize(src->Width(), src->Height())) return false;
+  r = ClampRadius(r, src->Width(), src->Height());
+  const int columns = src->Columns(), rows = src->Rows();
+  if (F != Family::kGrow) {
+    for (int ty = 0; ty < rows; ++ty) {
+      for (int tx = 0; tx < columns; ++tx) dst->CopyTile(tx, ty, *src);
+    }
+  }
+  const int cells = horizontal ? columns : rows;
+  const int64_t size = horizontal ? src->Width() : src->Height();
+  std::vector<CMaskPassParam<Mask>> params;
+  for (int ty = 0; ty < rows; ++ty) {
+    for (int tx = 0; tx < columns; ++tx) {
+      // The positions the windows of this tile's in-image pixels reach along the axis.
+      const int a = horizontal ? tx : ty;
+      const int64_t lo = int64_t(a) * kTile - r;
+      const int64_t hi = std::min<int64_t>(int64_t(a) * kTile + kTile - 1, size - 1) + r;
+      const int c0 = int(std::max<int64_t>(lo, 0) / kTile);
+      const int c1 = int(std::min<int64_t>(hi / kTile, cells - 1));
+      const auto first = horizontal ? src->Color(c0, ty) : src->Color(tx, c0);
+      bool uniform = true;
+      for (int c = c0; c <= c1 && uniform; ++c) {
+        const int cx = horizontal ? c : tx, cy = horizontal ? ty : c;
+        uniform = src->Tile(cx, cy) == nullptr && src->Color(cx, cy) == first;
+      }
+      // Outside positions read 0 in the eroding shrink: a window reaching them is not uniform.
+      if (F == Family::kErode && uniform && first.v != 0 && (lo < 0 || hi >= size)) {
+        uniform = false;
+      }
+      if (uniform) {
+        // Every window holds only `first` (and, for the grow, perhaps zeros outside).
+        if (F == Family::kGrow) dst->SetTileColor(tx, ty, first);
+        continue;
+      }
+      if (dst->TileAlloc(tx, ty) == nullptr) continue;
+      params.push_back(CMaskPassParam<Mask>{horizontal, src, dst, tx, ty, r});
+    }
+  }
+  if (params.empty()) return true;
+  const size_t t = size_t(NMaxThread());
+  const size_t chunkCount = std::min(params.size(), NMultiThread() ? t * 4 : size_t(16));
+  std::vector<PassChunk<Mask>> chunks(chunkCount);
+  std::vector<void*> list;
+  for (size_t i = 0; i < chunkCount; ++i) {
+    const size_t b = params.size() * i / chunkCount, e = params.size() * (i + 1) / chunkCount;
+    chunks[i] = PassChunk<Mask>{&Thread::Func, params.data() + b, e - b};
+    list.push_back(&chunks[i]);
+  }
+  NRunInfo info(&ChunkFunc<Mask>, callback);
+  NRun(&info, list);
+  return info.status != 1;
+}
+
+// dst's cells become copies of src's (sizes equal), cell for cell.
+template <class Mask>
+void CopyCells(Mask* dst, const Mask& src) {
+  dst->Resize(src.Width(), src.Height());
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) dst->CopyTile(c, r, src);
+  }
+}
+
+// Two passes into temporaries; the mask changes only when both completed.
+template <class Mask>
+bool TwoPass(Mask* mask, int r, TProgressCallback callback,
+             bool (*x)(const Mask*, Mask*, int, TProgressCallback),
+             bool (*y)(const Mask*, Mask*, int, TProgressCallback)) {
+  if (mask == nullptr) return false;
+  Mask a, b;
+  if (!x(mask, &a, r, callback)) return false;
+  if (!y(&a, &b, r, callback)) return false;
+  a.Free();
+  CopyCells(mask, b);
+  return true;
+}
+
+template <class Mask>
+void OptimizeAll(Mask* m) {
+  for (int r = 0; r < m->Rows(); ++r) {
+    for (int c = 0; c < m->Columns(); ++c) m->OptimizeTile(c, r, true);
+  }
+}
+
+template <class Mask>
+void Blend(Mask* dst, Mask& src, TBltType type) {
+  CBltInfo<typename Mask::PixelType> info;
+  info.type = type;
+  BltRect(&info, *dst, 0, 0, src, 0, 0, src.Width(), src.Height());
+}
+
+template <class Mask>
+int32_t Read(const Mask& m, int x, int y) {
+  return m.PixelGet(x, y).v;
+}
+
+// dst becomes the larger of dst and src pixel by pixel (sizes equal), what the raise-only blit
+// does at full opacity, cell by cell: flat cells stay flat and meet in one comparison.
+template <class Mask>
+void MergeMax(Mask* dst, const Mask& src) {
+  using Op = std::conditional_t<kIsBit<Mask>, OpOr, OpMax>;
+  using P = typename Mask::PixelType;
+  constexpr size_t kBytes = size_t(kRowBytes<Mask>) * kTile;
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) {
+      const auto* st = src.Tile(c, r);
+      const P sv = src.Color(c, r);
+      if (st == nullptr) {
+        if (sv.v == 0) continue;
+        if (dst->Tile(c, r) == nullptr) {
+          const P dv = dst->Color(c, r);
+          dst->SetTileColor(c, r, P{uint8_t(Op::Apply(dv.v, sv.v))});
+          continue;
+        }
+      }
+      auto* dt = dst->TileAlloc(c, r);
+      if (dt == nullptr) continue;
+      uint8_t* d = reinterpret_cast<uint8_t*>(dt->Pixels());
+      if (st != nullptr) {
+        Combine<Op>(d, d, reinterpret_cast<const uint8_t*>(st->Pixels()), kBytes);
+      } else {
+        uint8_t fill[kBytes];
+        std::memset(fill, kIsBit<Mask> ? ((sv.v & 1) != 0 ? 0xFF : 0) : sv.v, kBytes);
+        Combine<Op>(d, d, fill, kBytes);
+      }
+    }
+  }
+}
+
+// n pixels (x .. x + n - 1, y) of a mask, 0 outside.
+template <class Mask>
+void ReadRun(const Mask& m, int x, int y, int n, int32_t* out) {
+  if (y < 0 || y >= m.Height()) {
+    std::fill_n(out, n, 0);
+  } else {
+    GatherRow(m, y, x, n, 0, out);
+  }
+}
+
+// The rows y - r .. y + r of a mask around the row being sampled, one byte a pixel with r
+// columns of 0 on either side, so that the disc sampler reads pixels by index. Each image row is
+// unpacked once per scan.
+template <class Mask>
+class RowWindow {
+ public:
+  // Whether the window of radius r over the mask stays within a modest buffer.
+  static bool Fits(const Mask& m, int r) {
+    return (int64_t(m.Width()) + 2 * r) * (2 * int64_t(r) + 1) <= (int64_t(1) << 26);
+  }
+  RowWindow(const Mask& m, int r)
+      : mask_(m), r_(r), stride_(size_t(m.Width()) + 2 * size_t(r)), count_(2 * r + 1),
+        buffer_(stride_ * size_t(count_)), loaded_(size_t(count_), INT64_MIN) {}
+
+  // Loads the rows the disc centred on row y reads.
+  void Center(int y) {
+    for (int64_t yy = int64_t(y) - r_; yy <= int64_t(y) + r_; ++yy) {
+      const size_t slot = size_t(((yy % count_) + count_) % count_);
+      if (loaded_[slot] == yy) continue;
+      loaded_[slot] = yy;
+      uint8_t* row = buffer_.data() + slot * stride_;
+      if (yy < 0 || yy >= mask_.Height()) {
+        std::memset(row, 0, stride_);
+      } else {
+        GatherRow(mask_, int(yy), -int64_t(r_), int(stride_), 0, row);
+      }
+    }
+  }
+  // Pixel (x, yy) for |x - column| and |yy - centre| within r of a pixel inside the image.
+  const uint8_t* At(int x, int yy) const {
+    const size_t slot = size_t(((int64_t(yy) % count_) + count_) % count_);
+    return buffer_.data() + slot * stride_ + (int64_t(x) + r_);
+  }
+
+ private:
+  const Mask& mask_;
+  int r_;
+  size_t stride_;
+  int count_;
+  std::vector<uint8_t> buffer_;
+  std::vector<int64_t> loaded_;
+};
+
+template <class Mask>
+int32_t Read(const RowWindow<Mask>& w, int x, int y) {
+  return *w.At(x, y);
+}
+template <class Mask>
+void ReadRun(const RowWindow<Mask>& w, int x, int y, int n, int32_t* out) {
+  const uint8_t* p = w.At(x, y);
+  for (int i = 0; i < n; ++i) out[i] = p[i];
+}
+
+// Runs scan(source, center) over a row window of the mask when one fits, else over the mask
+// itself; center(y) prepares the source for row y.
+template <class Mask, class Scan>
+bool WithRowWindow(const Mask& mask, int r, Scan&& scan) {
+  if (RowWindow<Mask>::Fits(mask, r)) {
+    RowWindow<Mask> window(mask, r);
+    return scan(window, [&window](int y) { window.Center(y); });
+  }
+  return scan(mask, [](int) {});
+}
+
+}  // namespace
+
+// ---- Workers ----
+
+template <class Mask>
+void ShrinkX_Tile2(int tx, int ty, const Mask* src, Mask* dst, int r) {
+  HorizontalTile<Mask, Family::kNeutral>(tx, ty, src, dst, r);
+}
+template <class Mask>
+void ShrinkY_Tile2(int tx, int ty, const Mask* src, Mask* dst, int r) {
+  VerticalTile<Mask, Family::kNeutral>(tx, ty, src, dst, r);
+}
+template <class Mask>
+void ShrinkX_Tile(int tx, int ty, const Mask* src, Mask* dst, int r) {
+  HorizontalTile<Mask, Family::kErode>(tx, ty, src, dst, r);
+}
+template <class Mask>
+void ShrinkY_Tile(int tx, int ty, const Mask* src, Mask* dst, int r) {
+  VerticalTile<Mask, Family::kErode>(tx, ty, src, dst, r);
+}
+template <class Mask>
+void ExtendX_Tile(int tx, int ty, const Mask* src, Mask* dst, int r) {
+  HorizontalTile<Mask, Family::kGrow>(tx, ty, src, dst, r);
+}
+template <class Mask>
+void ExtendY_Tile(int tx, int ty, const Mask* src, Mask* dst, int r) {
+  VerticalTile<Mask, Family::kGrow>(tx, ty, src, dst, r);
+}
+
+template <class Mask>
+void CShrinkThread2<Mask>::Func(void* job) {
+  int i = 0, n = 0, code = 0;
+  RunTile<Mask, Family::kNeutral>(*static_cast<Param*>(GetParallelFuncParam(job, i, n, code)));
+}
+template <class Mask>
+void CShrinkThread<Mask>::Func(void* job) {
+  int i = 0, n = 0, code = 0;
+  RunTile<Mask, Family::kErode>(*static_cast<Param*>(GetParallelFuncParam(job, i, n, code)));
+}
+template <class Mask>
+void CExtendThread<Mask>::Func(void* job) {
+  int i = 0, n = 0, code = 0;
+  RunTile<Mask, Family::kGrow>(*static_cast<Param*>(GetParallelFuncParam(job, i, n, code)));
+}
+
+// ---- Passes ----
+
+template <class Mask>
+bool ShrinkX2(const Mask* src, Mask* dst, int r, TProgressCallback callback) {
+  return Pass<Mask, Family::kNeutral, CShrinkThread2<Mask>>(src, dst, r, true, callback);
+}
+template <class Mask>
+bool ShrinkY2(const Mask* src, Mask* dst, int r, TProgressCallback callback) {
+  return Pass<Mask, Family::kNeutral, CShrinkThread2<Mask>>(src, dst, r, false, callback);
+}
+template <class Mask>
+bool ShrinkX(const Mask* src, Mask* dst, int r, TProgressCallback callback) {
+  return Pass<Mask, Family::kErode, CShrinkThread<Mask>>(src, dst, r, true, callback);
+}
+template <class Mask>
+bool ShrinkY(const Mask* src, Mask* dst, int r, TProgressCallback callback) {
+  return Pass<Mask, Family::kErode, CShrinkThread<Mask>>(src, dst, r, false, callback);
+}
+template <class Mask>
+bool ExtendX(const Mask* src, Mask* dst, int r, TProgressCallback callback) {
+  return Pass<Mask, Family::kGrow, CExtendThread<Mask>>(src, dst, r, true, callback);
+}
+template <class Mask>
+bool ExtendY(const Mask* src, Mask* dst, int r, TProgressCallback callback) {
+  return Pass<Mask, Family::kGrow, CExtendThread<Mask>>(src, dst, r, false, callback);
+}
+
+// ---- Square and cross shapes ----
+
+template <class Mask>
+bool Shrink2(Mask* mask, int r, TProgressCallback callback) {
+  return TwoPass<Mask>(mask, r, callback, &ShrinkX2<Mask>, &ShrinkY2<Mask>);
+}
+template <class Mask>
+bool Shrink(Mask* mask, int r, TProgressCallback callback) {
+  return TwoPass<Mask>(mask, r, callback, &ShrinkX<Mask>, &ShrinkY<Mask>);
+}
+template <class Mask>
+bool Extend(Mask* mask, int r, TProgressCallback callback) {
+  return TwoPass<Mask>(mask, r, callback, &ExtendX<Mask>, &ExtendY<Mask>);
+}
+
+template <class Mask>
+bool ExtendXY(Mask* mask, int r, TProgressCallback callback) {
+  if (mask == nullptr) return false;
+  Mask h, v;
+  if (!ExtendX(mask, &h, r, callback)) return false;
+  if (!ExtendY(mask, &v, r, callback)) return false;
+  mask->Clear();
+  MergeMax(mask, h);
+  MergeMax(mask, v);
+  return true;
+}
+
+// ---- Round shapes ----
+
+namespace {
+
+// Calls fn(x) for every pixel of row y that a cell of `cells` may make a candidate: cells
+// without a tile whose flat colour is `skip` are passed over whole.
+template <class Mask, class Fn>
+void ForCandidateCells(const Mask& cells, int y, uint8_t skip, Fn&& fn) {
+  const int row = y / kTile;
+  for (int c = 0; c < cells.Columns(); ++c) {
+    if (cells.Tile(c, row) == nullptr && cells.Color(c, row).v == skip) continue;
+    const int x1 = std::min(cells.Width(), (c + 1) * kTile);
+    for (int x = c * kTile; x < x1; ++x) fn(x);
+  }
+}
+
+}  // namespace
+
+template <class Mask>
+bool ExtendRound(Mask* mask, int r, TProgressCallback callback) {
+  if (mask == nullptr) return false;
+  const int width = mask->Width(), height = mask->Height();
+  r = ClampRadius(r, width, height);
+  // Candidates: pixels the square reaches but the cross does not decide.
+  Mask a(mask);
+  if (!Extend(&a, r, callback)) return false;
+  Mask b(mask);
+  if (!ExtendXY(&b, r, callback)) return false;
+  Blend(&a, b, BLT_SUB);
+  OptimizeAll(&a);
+
+  Mask c;
+  if (!c.Resize(width, height)) return false;
+  CCircleSampler sampler(r, true);
+  const bool done = WithRowWindow(*mask, r, [&](const auto& source, auto center) {
+    for (int y = 0; y < height; ++y) {
+      int last = -999;
+      bool centred = false;
+      ForCandidateCells(a, y, 0, [&](int x) {
+        if (Read(a, x, y) == 0) return;
+        if (!centred) center(y);
+        centred = true;
+        sampler.MoveTo(source, last, x, y);
+        c.PixelSet(x, y, typename Mask::PixelType{uint8_t(sampler.Value(kFull<Mask>))});
+        last = x;
+      });
+      if (y % 10 == 0 && !CallbackPercent(callback, 100.0 * y / height)) return false;
+    }
+    return true;
+  });
+  if (!done) return false;
+  mask->Clear();
+  MergeMax(mask, b);
+  MergeMax(mask, c);
+  OptimizeAll(mask);
+  return true;
+}
+
+template <class Mask>
+bool _ShrinkRound(Mask* mask, int r, int kind, TProgressCallback callback) {
+  if (mask == nullptr) return false;
+  const int width = mask->Width(), height = mask->Height();
+  r = ClampRadius(r, width, height);
+  Mask p(mask);
+  if (kind == 2 && !Shrink2(&p, r, callback)) return false;
+  if (kind == 1 && !Shrink(&p, r, callback)) return false;
+  Mask s(mask);
+  CCircleSampler sampler(r, false);
+  const bool done = WithRowWindow(*mask, r, [&](const auto& source, auto center) {
+    for (int y = 0; y < height; ++y) {
+      int last = -999;
+      bool centred = false;
+      ForCandidateCells(*mask, y, 0, [&](int x) {
+        if (Read(*mask, x, y) == 0 || Read(p, x, y) == kFull<Mask>) return;
+        if (!centred) center(y);
+        centred = true;
+        sampler.MoveTo(source, last, x, y);
+        s.PixelSetBelow(x, y, typename Mask::PixelType{uint8_t(sampler.Value(kFull<Mask>))});
+        last = x;
+      });
+      if (y % 10 == 0 && !CallbackPercent(callback, 100.0 * y / height)) return false;
+    }
+    return true;
+  });
+  if (!done) return false;
+  p.Free();
+  CopyCells(mask, s);
+  return true;
+}
+
+// ---- Ring buffer and disc sampler ----
+
+template <class Mask>
+void CPeakRingBuffer::Init(const Mask& mask, int x, int y, int n) {
+  size = std::max(n, 0);
+  items.resize(size_t(size));
+  ReadRun(mask, x, y, size, items.data());
+  cursor = 0;
+  Rescan(0);
+}
+
+void CPeakRingBuffer::Rescan(int first) {
+  peak = 0;
+  int32_t running = sentinel;
+  for (int k = 0; k < size; ++k) {
+    int i = first + k;
+    if (i >= size) i -= size;
+    const int32_t v = items[size_t(i)];
+    if (maxMode ? v >= running : v <= running) {
+      peak = i;
+      running = v;
+    }
+  }
+}
+
+void CPeakRingBuffer::Push(int32_t v) {
+  if (size <= 0) return;
+  const int c = cursor;
+  items[size_t(c)] = v;
+  cursor = c + 1 == size ? 0 : c + 1;
+  if (c == peak) {
+    Rescan(c);
+  } else if (maxMode ? items[size_t(peak)] <= v : items[size_t(peak)] >= v) {
+    peak = c;
+  }
+}
+
+CCircleSampler::CCircleSampler(int r, bool maximum) : maxMode(maximum) {
+  CCircleMisc::GetCircleEdge(spans, r);
+  rings.assign(spans.size() / 2, CPeakRingBuffer(maximum ? -1 : 256, maximum));
+}
+
+template <class Mask>
+void CCircleSampler::InitCue(const Mask& mask, int x, int y) {
+  for (size_t k = 0; k < rings.size(); ++k) {
+    const NPOS& l = spans[2 * k];
+    const NPOS& r = spans[2 * k + 1];
+    rings[k].Init(mask, x + l.x, y + l.y, r.x - l.x + 1);
+  }
+}
+
+template <class Mask>
+void CCircleSampler::Advance(const Mask& mask, int x, int y) {
+  for (size_t k = 0; k < rings.size(); ++k) {
+    const NPOS& r = spans[2 * k + 1];
+    rings[k].Push(Read(mask, x + r.x, y + r.y));
+  }
+}
+
+template <class Mask>
+void CCircleSampler::MoveTo(const Mask& mask, int last, int x, int y) {
+  // Sliding over a short gap costs less than refilling every ring; the windows, and so the
+  // extremes, are the same either way.
+  if (last >= 0 && x > last && int64_t(x) - last <= int64_t(spans.size()) / 2 + 1) {
+    for (int k = last + 1; k <= x; ++k) Advance(mask, k, y);
+  } else {
+    InitCue(mask, x, y);
+  }
+}
+
+int32_t CCircleSampler::Value(int32_t full) const {
+  if (maxMode) {
+    int32_t v = 0;
+    for (const CPeakRingBuffer& ring : rings) {
+      const int32_t p = ring.Peak();
+      if (p == full) return full;
+      v = std::max(v, p);
+    }
+    return v;
+  }
+  int32_t v = full;
+  for (const CPeakRingBuffer& ring : rings) {
+    const int32_t p = ring.Peak();
+    if (p == 0) return 0;
+    v = std::min(v, p);
+  }
+  return v;
+}
+
+// ---- Instances: 1-bit and 8-bit masks ----
+
+#define KELM_MASK_GROW_INSTANCES(M)                                                     \
+  template bool ShrinkX2<M>(const M*, M*, int, TProgressCallback);                      \
+  template bool ShrinkY2<M>(const M*, M*, int, TProgressCallback);                      \
+  template bool ShrinkX<M>(const M*, M*, int, TProgressCallback);                       \
+  template bool ShrinkY<M>(const M*, M*, int, TProgressCallback);                       \
+  template bool ExtendX<M>(const M*, M*, int, TProgressCallback);                       \
+  template bool ExtendY<M>(const M*, M*, int, TProgressCallback);                       \
+  template void ShrinkX_Tile2<M>(int, int, const M*, M*, int);                          \
+  template void ShrinkY_Tile2<M>(int, int, const M*, M*, int);                          \
+  template void ShrinkX_Tile<M>(int, int, const M*, M*, int);                           \
+  template void ShrinkY_Tile<M>(int, int, const M*, M*, int);                           \
+  template void ExtendX_Tile<M>(int, int, const M*, M*, int);                           \
+  template void ExtendY_Tile<M>(int, int, const M*, M*, int);                           \
+  template struct CShrinkThread2<M>;                                                    \
+  template struct CShrinkThread<M>;                                                     \
+  template struct CExtendThread<M>;                                                     \
+  template bool Shrink2<M>(M*, int, TProgressCallback);                                 \
+  template bool Shrink<M>(M*, int, TProgressCallback);                                  \
+  template bool Extend<M>(M*, int, TProgressCallback);                                  \
+  template bool ExtendXY<M>(M*, int, TProgressCallback);                                \
+  template bool ExtendRound<M>(M*, int, TProgressCallback);                             \
+  template bool _ShrinkRound<M>(M*, int, int, TProgressCallback);                       \
+  template void CPeakRingBuffer::Init<M>(const M&, int, int, int);                      \
+  template void CCircleSampler::InitCue<M>(const M&, int, int);                         \
+  template void CCircleSampler::Advance<M>(const M&, int, int);                         \
+  template void CCircleSampler::MoveTo<M>(const M&, int, int, int);
+
+KELM_MASK_GROW_INSTANCES(CMaskTile1)
+KELM_MASK_GROW_INSTANCES(CMaskTile8)
+
+#undef KELM_MASK_GROW_INSTANCES
+
+}  // namespace kelm

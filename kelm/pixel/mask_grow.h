@@ -1,0 +1,176 @@
+// Growing (dilating) and shrinking (eroding) of masks held in tiled images: 1-bit masks (pixels
+// 0 or 1) and 8-bit masks (0 to 255). F below is the full value of the type: 1 or 255. Growing
+// takes the maximum over a neighbourhood of radius r, shrinking the minimum.
+//
+// Square shapes are separable: a horizontal pass into a second image, then a vertical pass. Each
+// pass cuts its work into one job per destination tile and runs the jobs through the job runner.
+// Every job computes the pixels of its own tile as the extreme over the window of the source, so
+// no two jobs write the same pixel (1-bit pixels share bytes only within a tile), and every tile
+// a job writes is created on the calling thread before the jobs start.
+//
+// The three pass families differ only in how the outside of the image counts:
+//   edge-neutral shrink (ShrinkX2, ShrinkY2): outside positions never count; the border keeps;
+//   eroding shrink (ShrinkX, ShrinkY): outside counts as 0, so the mask erodes r pixels in from
+//     every image edge;
+//   grow (ExtendX, ExtendY): outside counts as 0, so nothing grows in from outside.
+//
+// Round shapes take the extreme over the disc dx * dx + dy * dy <= r * r. They compute the square
+// and the cross with the passes and sample the disc, on the calling thread, only where those two
+// cannot decide, with one sliding ring buffer per row of the disc.
+//
+// Cancelling: a progress callback that answers false stops a pass, which then returns false, and
+// every operation that changes a mask in place (the wrappers and the round shapes) leaves it
+// exactly as it was. Radii below 0 act as 0; radii beyond the image's width plus height act as
+// that sum, which already reaches every pixel from every pixel.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kelm/base/progress.h"
+#include "kelm/base/rect.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_tile.h"
+
+namespace kelm {
+
+using CMaskTile1 = CImageTile<CImage1, 128>;
+using CMaskTile8 = CImageTile<CImage8, 128>;
+
+// ---- Passes: dst becomes the extreme of src over [p - r, p + r] along one axis. src and dst
+// must be different images; dst is resized to src's size. False only when cancelled (dst then
+// holds a partial result). ----
+template <class Mask>
+bool ShrinkX2(const Mask* src, Mask* dst, int r, TProgressCallback callback);
+template <class Mask>
+bool ShrinkY2(const Mask* src, Mask* dst, int r, TProgressCallback callback);
+template <class Mask>
+bool ShrinkX(const Mask* src, Mask* dst, int r, TProgressCallback callback);
+template <class Mask>
+bool ShrinkY(const Mask* src, Mask* dst, int r, TProgressCallback callback);
+template <class Mask>
+bool ExtendX(const Mask* src, Mask* dst, int r, TProgressCallback callback);
+template <class Mask>
+bool ExtendY(const Mask* src, Mask* dst, int r, TProgressCallback callback);
+
+// ---- Workers: the destination tile (tx, ty) of one pass, computed from src. The tile must
+// exist in dst; pixels of the tile beyond the image keep their values. ----
+template <class Mask>
+void ShrinkX_Tile2(int tx, int ty, const Mask* src, Mask* dst, int r);
+template <class Mask>
+void ShrinkY_Tile2(int tx, int ty, const Mask* src, Mask* dst, int r);
+template <class Mask>
+void ShrinkX_Tile(int tx, int ty, const Mask* src, Mask* dst, int r);
+template <class Mask>
+void ShrinkY_Tile(int tx, int ty, const Mask* src, Mask* dst, int r);
+template <class Mask>
+void ExtendX_Tile(int tx, int ty, const Mask* src, Mask* dst, int r);
+template <class Mask>
+void ExtendY_Tile(int tx, int ty, const Mask* src, Mask* dst, int r);
+
+// ---- Job classes of the passes: one record per destination tile ----
+template <class Mask>
+struct CMaskPassParam {
+  bool horizontal = true;
+  const Mask* src = nullptr;
+  Mask* dst = nullptr;
+  int32_t tx = 0;
+  int32_t ty = 0;
+  int32_t radius = 0;
+};
+
+template <class Mask>
+struct CShrinkThread2 {
+  using Param = CMaskPassParam<Mask>;
+  static void Func(void* job);
+};
+template <class Mask>
+struct CShrinkThread {
+  using Param = CMaskPassParam<Mask>;
+  static void Func(void* job);
+};
+template <class Mask>
+struct CExtendThread {
+  using Param = CMaskPassParam<Mask>;
+  static void Func(void* job);
+};
+
+// ---- Square and cross shapes, in place. False (mask unchanged) when cancelled. ----
+// Edge-neutral square shrink.
+template <class Mask>
+bool Shrink2(Mask* mask, int r, TProgressCallback callback);
+// Eroding square shrink.
+template <class Mask>
+bool Shrink(Mask* mask, int r, TProgressCallback callback);
+// Square grow.
+template <class Mask>
+bool Extend(Mask* mask, int r, TProgressCallback callback);
+// Cross-shaped grow: the larger of the horizontal and the vertical grow.
+template <class Mask>
+bool ExtendXY(Mask* mask, int r, TProgressCallback callback);
+
+// ---- Round shapes, in place. False (mask unchanged) when cancelled; progress is reported after
+// every tenth row of the sampling. ----
+// Disc grow, outside counting as 0.
+template <class Mask>
+bool ExtendRound(Mask* mask, int r, TProgressCallback callback);
+// Disc shrink, outside counting as 0. kind picks the square pre-pass that spares the sampler
+// where the square minimum is already full: 1 Shrink (the disc result), 2 Shrink2 (pixels the
+// edge-neutral square keeps full keep their value), anything else none (full pixels keep).
+template <class Mask>
+bool _ShrinkRound(Mask* mask, int r, int kind, TProgressCallback callback);
+
+// A sliding window over one row of a mask with its running extreme. Ties go to the later slot,
+// so the extreme leaves the window as late as possible.
+class CPeakRingBuffer {
+ public:
+  CPeakRingBuffer() = default;
+  CPeakRingBuffer(int32_t sentinelValue, bool maximum) : sentinel(sentinelValue), maxMode(maximum) {}
+
+  // The window becomes the n pixels (x .. x + n - 1, y) of the mask, 0 outside the image.
+  template <class Mask>
+  void Init(const Mask& mask, int x, int y, int n);
+  // Slides the window by one: v replaces the oldest value.
+  void Push(int32_t v);
+  // The window's extreme (the sentinel for an empty window).
+  int32_t Peak() const { return size > 0 ? items[size_t(peak)] : sentinel; }
+
+  std::vector<int32_t> items;
+  int32_t size = 0;
+  int32_t cursor = 0;    // the slot the next value overwrites: the oldest
+  int32_t peak = 0;      // a slot holding the extreme
+  int32_t sentinel = -1; // start of a scan: -1 for the maximum, 256 for the minimum
+  bool maxMode = true;
+
+ private:
+  // Finds the extreme scanning slots first, first + 1, ... wrapping, size slots in all.
+  void Rescan(int first);
+};
+
+// The disc of radius r as row spans with one ring buffer each, sampled along a row.
+class CCircleSampler {
+ public:
+  CCircleSampler(int r, bool maximum);
+
+  // Rebuilds every ring for the disc centred on (x, y).
+  template <class Mask>
+  void InitCue(const Mask& mask, int x, int y);
+  // Moves the disc from (x - 1, y) to (x, y): each ring takes the pixel entering its span.
+  template <class Mask>
+  void Advance(const Mask& mask, int x, int y);
+  // The disc at (x, y) of a row whose last sampled column was `last` (-999 for none): slides
+  // over a gap shorter than the disc, else rebuilds.
+  template <class Mask>
+  void MoveTo(const Mask& mask, int last, int x, int y);
+  // The extreme over the disc: the maximum of the rings' maxima, stopping at the first full
+  // one (0 without spans), or the minimum of their minima, stopping at the first empty one
+  // (full without spans).
+  int32_t Value(int32_t full) const;
+
+  std::vector<NPOS> spans;  // per disc row: left end (x0, dy), then right end (x1, dy)
+  std::vector<CPeakRingBuffer> rings;
+  bool maxMode = true;
+};
+
+}  // namespace kelm

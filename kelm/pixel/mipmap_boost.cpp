@@ -1,0 +1,453 @@
+#include "kelm/pixel/mipmap_boost.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "kelm/base/target_clones.h"
+#include "kelm/pixel/blend_table.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int kTile = 128;
+constexpr int kQuarter = 64;
+
+template <class P>
+void FillQuarterRows(P* dst, P flat) {
+  for (int r = 0; r < kQuarter; ++r) {
+    FillTileLine(reinterpret_cast<uint8_t*>(dst + size_t(r) * kTile), kQuarter * int(sizeof(P)),
+                 flat);
+  }
+}
+
+// The mean of four 32-bit pixels per channel, truncated, in 16-bit lanes of one 64-bit word:
+// lanes hold B, R, G, A after the spread, each sum at most 1020.
+inline uint64_t Spread32(uint32_t p) {
+  const uint64_t x = p;
+  return (x | (x << 24)) & 0x00FF00FF00FF00FFull;
+}
+inline uint32_t Mean32(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
+  const uint64_t s =
+      ((Spread32(p0) + Spread32(p1) + Spread32(p2) + Spread32(p3)) >> 2) & 0x00FF00FF00FF00FFull;
+  return uint32_t(s | (s >> 24));
+}
+
+// One block of four 32-bit pixels (B, G, R, A bytes; S the sum of the alphas):
+//   S = 0                 -> 0
+//   four alphas equal     -> the plain mean of every channel (A = S / 4; opaque and identical
+//                            blocks are the common cases)
+//   otherwise             -> B, G, R = sum(c x A) / S, A = S / 4
+// which is exactly the alpha-weighted 2 x 2 average, without its divisions where they are not
+// needed.
+inline uint32_t Reduce32(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
+  const uint32_t a0 = p0 >> 24, a1 = p1 >> 24, a2 = p2 >> 24, a3 = p3 >> 24;
+  if (a0 == a1 && a0 == a2 && a0 == a3) return a0 == 0 ? 0 : Mean32(p0, p1, p2, p3);
+  const uint32_t s = a0 + a1 + a2 + a3;
+  auto channel = [&](int shift) {
+    return ((p0 >> shift & 255) * a0 + (p1 >> shift & 255) * a1 + (p2 >> shift & 255) * a2 +
+            (p3 >> shift & 255) * a3) /
+           s;
+  };
+  return channel(0) | channel(8) << 8 | channel(16) << 16 | (s / 4) << 24;
+}
+
+typedef uint32_t U32x8 __attribute__((vector_size(32)));
+
+// One quarter row: 64 destination pixels from two source rows of 128. Eight blocks at a time
+// take the plain mean when all of them have four equal alphas (opaque, uniformly translucent
+// and transparent areas: nearly every block of a painted layer); any other group of eight goes
+// through Reduce32, the scalar form the vector lanes reproduce.
+VELMIO_TARGET_CLONES("avx2", "default")
+void Reduce32Row(const uint32_t* s0, const uint32_t* s1, uint32_t* d) {
+  const U32x8 even = {0, 2, 4, 6, 8, 10, 12, 14};
+  const U32x8 odd = {1, 3, 5, 7, 9, 11, 13, 15};
+  for (int j = 0; j < kQuarter; j += 8) {
+    U32x8 t0, t1, b0, b1;
+    std::memcpy(&t0, s0 + 2 * j, 32);
+    std::memcpy(&t1, s0 + 2 * j + 8, 32);
+    std::memcpy(&b0, s1 + 2 * j, 32);
+    std::memcpy(&b1, s1 + 2 * j + 8, 32);
+    const U32x8 p0 = __builtin_shuffle(t0, t1, even), p1 = __builtin_shuffle(t0, t1, odd);
+    const U32x8 p2 = __builtin_shuffle(b0, b1, even), p3 = __builtin_shuffle(b0, b1, odd);
+    const U32x8 a = p0 >> 24;
+    const U32x8 same = (a == (p1 >> 24)) & (a == (p2 >> 24)) & (a == (p3 >> 24));
+    uint32_t all = ~0u;
+    for (int i = 0; i < 8; ++i) all &= uint32_t(same[i]);
+    if (all == 0) {
+      for (int i = 0; i < 8; ++i) {
+        d[j + i] = Reduce32(s0[2 * (j + i)], s0[2 * (j + i) + 1], s1[2 * (j + i)], s1[2 * (j + i) + 1]);
+      }
+      continue;
+    }
+    const U32x8 lo = U32x8{} + 0x00FF00FFu;
+    // B and R, then G and A, two channels a lane in 16-bit halves (each sum at most 1020).
+    const U32x8 br = (((p0 & lo) + (p1 & lo) + (p2 & lo) + (p3 & lo)) >> 2) & lo;
+    const U32x8 ga = (((p0 >> 8 & lo) + (p1 >> 8 & lo) + (p2 >> 8 & lo) + (p3 >> 8 & lo)) >> 2) & lo;
+    const U32x8 mean = (br | ga << 8) & (U32x8)(a != 0);
+    std::memcpy(d + j, &mean, 32);
+  }
+}
+
+// One block of four 64-bit pixels (16-bit B, G, R, A; S the sum of the alphas):
+//   S = 0               -> 0
+//   four alphas equal   -> the plain mean of every channel (A = S / 4)
+//   otherwise           -> t = S / 4; 0 when t = 0, else each colour channel
+//                          sum(c x floor(A / 4)) / t and A = t
+inline TBpp64 Reduce64(const TBpp64& p0, const TBpp64& p1, const TBpp64& p2, const TBpp64& p3) {
+  if (p0.a == p1.a && p0.a == p2.a && p0.a == p3.a) {
+    if (p0.a == 0) return TBpp64{};
+    auto mean = [&](uint16_t TBpp64::*c) {
+      return uint16_t((uint32_t(p0.*c) + p1.*c + p2.*c + p3.*c) >> 2);
+    };
+    return TBpp64{mean(&TBpp64::b), mean(&TBpp64::g), mean(&TBpp64::r), p0.a};
+  }
+  const uint64_t t = (uint64_t(p0.a) + p1.a + p2.a + p3.a) / 4;
+  if (t == 0) return TBpp64{};
+  const uint64_t w0 = p0.a / 4, w1 = p1.a / 4, w2 = p2.a / 4, w3 = p3.a / 4;
+  auto weighted = [&](uint16_t TBpp64::*c) {
+    return uint16_t((p0.*c * w0 + p1.*c * w1 + p2.*c * w2 + p3.*c * w3) / t);
+  };
+  return TBpp64{weighted(&TBpp64::b), weighted(&TBpp64::g), weighted(&TBpp64::r), uint16_t(t)};
+}
+
+// The value a 1-bit block of n set pixels stands for, indexed by the two bits of the top row
+// (bits 0, 1) and of the bottom row (bits 2, 3).
+constexpr uint8_t kBitBlock[16] = {0,  64,  64,  128, 64,  128, 128, 192,
+                                   64, 128, 128, 192, 128, 192, 192, 255};
+
+// A 1-bit tile (rows of 16 bytes) into an 8-bit quarter: a pair of bytes from two rows gives
+// four destination pixels.
+void BltMipmapBits(const uint8_t* src, TBpp8* dst) {
+  for (int r = 0; r < kQuarter; ++r) {
+    const uint8_t* top = src + size_t(r) * 32;
+    const uint8_t* bottom = top + 16;
+    uint8_t* out = &dst[size_t(r) * kTile].v;
+    for (int b = 0; b < 16; ++b) {
+      const uint32_t t = top[b], u = bottom[b];
+      for (int k = 0; k < 4; ++k) {
+        out[b * 4 + k] = kBitBlock[((t >> (2 * k)) & 3) | (((u >> (2 * k)) & 3) << 2)];
+      }
+    }
+  }
+}
+
+// The tile of src that holds pixel (x, y) as its first pixel and its flat colour; null and 0
+// outside src.
+template <class Tiled, class P = typename Tiled::PixelType>
+const P* Probe(const Tiled* img, int x, int y, P* flat) {
+  *flat = P{};
+  if (static_cast<uint32_t>(x) >= static_cast<uint32_t>(img->Width()) ||
+      static_cast<uint32_t>(y) >= static_cast<uint32_t>(img->Height())) {
+    return nullptr;
+  }
+  const int c = x / kTile, r = y / kTile;
+  *flat = img->Color(c, r);
+  const auto* t = img->Tile(c, r);
+  return t != nullptr ? t->PixelAddress(x % kTile, y % kTile) : nullptr;
+}
+
+// The job of source tile (tx, ty) into dst, with dst's tile allocated; false when skipped.
+template <class Tiled, class P = typename Tiled::PixelType>
+bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty,
+             typename CMipmapBoostTread<P>::Param* job) {
+  P f{};
+  const P* s = Probe(src, int(int64_t(tx) * kTile), int(int64_t(ty) * kTile), &f);
+  if (s == nullptr && f == P{}) {
+    P df{};
+    // An empty source tile over a destination tile without storage: nothing to do.
+    if (dst->PixelAddressTC(int(int64_t(tx) * kQuarter), int(int64_t(ty) * kQuarter), &df) ==
+        nullptr) {
+      return false;
+    }
+  }
+  auto* t = dst->TileAlloc(tx / 2, ty / 2);
+  if (t == nullptr) return false;
+  *job = {s, t->PixelAddress(kQuarter * (tx % 2), kQuarter * (ty % 2)), f};
+  return true;
+}
+
+// The tiles of level i - 1 that hold a pixel of the source rectangle, clipped to that level's
+// grid (tiles outside it would find nothing and be skipped).
+NRECT LevelTiles(int x, int y, int w, int h, int i, int64_t* count) {
+  NRECT t(x, y, w, h);
+  t.AlignDiv(kTile << (i - 1));
+  *count = int64_t(t.width) * t.height;
+  return t;
+}
+
+template <class Tiled>
+void UpdateTiles(Tiled* dst, const Tiled* src, const NRECT& tiles) {
+  using P = typename Tiled::PixelType;
+  const int64_t r0 = std::max(tiles.y, 0), r1 = std::min<int64_t>(int64_t(tiles.y) + tiles.height, src->Rows());
+  const int64_t c0 = std::max(tiles.x, 0), c1 = std::min<int64_t>(int64_t(tiles.x) + tiles.width, src->Columns());
+  for (int64_t ty = r0; ty < r1; ++ty) {
+    for (int64_t tx = c0; tx < c1; ++tx) {
+      typename CMipmapBoostTread<P>::Param job;
+      if (MakeJob(dst, src, int(tx), int(ty), &job)) CMipmapBoost::BltMipmap(job.src, job.dst, job.flat);
+    }
+  }
+}
+
+template <class Pyramid>
+void UpdateSerial(Pyramid& m, int x, int y, int w, int h) {
+  for (int i = 1; i <= 10; ++i) {
+    if (m.source == nullptr || m.levels[i] == nullptr) return;
+    const auto* src = i == 1 ? m.source : m.levels[i - 1];
+    int64_t n = 0;
+    UpdateTiles(m.levels[i], src, LevelTiles(x, y, w, h, i, &n));
+  }
+}
+
+template <class Pyramid>
+void UpdateParallel(Pyramid& m, int x, int y, int w, int h) {
+  using Tiled = std::remove_pointer_t<decltype(m.source)>;
+  using P = typename Tiled::PixelType;
+  using Job = CMipmapBoostTread<P>;
+  std::vector<typename Job::Param> params;
+  for (int i = 1; i <= 10; ++i) {
+    if (m.source == nullptr || m.levels[i] == nullptr) return;
+    Tiled* dst = m.levels[i];
+    const Tiled* src = i == 1 ? m.source : m.levels[i - 1];
+    int64_t n = 0;
+    const NRECT tiles = LevelTiles(x, y, w, h, i, &n);
+    // Brush-sized edits pay no thread start.
+    if (n < 16) {
+      UpdateTiles(dst, src, tiles);
+      continue;
+    }
+    params.clear();
+    const int64_t r1 = std::min<int64_t>(int64_t(tiles.y) + tiles.height, src->Rows());
+    const int64_t c1 = std::min<int64_t>(int64_t(tiles.x) + tiles.width, src->Columns());
+    for (int64_t ty = std::max(tiles.y, 0); ty < r1; ++ty) {
+      for (int64_t tx = std::max(tiles.x, 0); tx < c1; ++tx) {
+        typename Job::Param job;
+        if (MakeJob(dst, src, int(tx), int(ty), &job)) params.push_back(job);
+      }
+    }
+    NRun_Once<Job>(params, 0);
+  }
+}
+
+// ---- Whole-pyramid update of 8-bit levels, per destination tile ----
+
+// A source tile for the whole update: storage (taken through the writable access, which counts
+// a change) or none, and the flat colour; outside the grid, none and the clear colour.
+struct Quad {
+  const uint8_t* bits = nullptr;  // 1-bit storage
+  const TBpp8* bytes = nullptr;   // 8-bit storage
+  uint8_t flat = 0;               // the level value of the flat colour
+};
+
+Quad SourceTile(CImageTile<CImage8, 128>* l, int c, int r) {
+  Quad q;
+  if (l->CellIndex(c, r) < 0) {
+    q.flat = l->ClearColor().v;
+    return q;
+  }
+  TBpp8 f{};
+  q.bytes = l->PixelAddressTC(c * kTile, r * kTile, &f);
+  q.flat = f.v;
+  return q;
+}
+
+Quad SourceTile(CImageTile<CImage1, 128>* l, int c, int r) {
+  Quad q;
+  if (l->CellIndex(c, r) < 0) {
+    q.flat = l->ClearColor().v & 1 ? 255 : 0;
+    return q;
+  }
+  if (l->Tile(c, r) != nullptr) q.bits = &l->TileAlloc(c, r)->Pixels()->v;
+  q.flat = l->Color(c, r).v & 1 ? 255 : 0;
+  return q;
+}
+
+// D's tiles from L's, L at least a tile wide and high. loop: the loop pyramid's rules (a tile
+// is emptied when none of its sources has storage, and a source without storage gives 0).
+template <class Source>
+void UpdateByDestination(CImageTile<CImage8, 128>* d, Source* l, bool loop) {
+  for (int j = 0; j < d->Rows(); ++j) {
+    for (int k = 0; k < d->Columns(); ++k) {
+      Quad q[4];
+      bool stored = false, flatZero = true;
+      for (int i = 0; i < 4; ++i) {
+        q[i] = SourceTile(l, 2 * k + (i & 1), 2 * j + (i >> 1));
+        stored = stored || q[i].bits != nullptr || q[i].bytes != nullptr;
+        flatZero = flatZero && q[i].flat == 0;
+      }
+      if (!stored && (loop || flatZero)) {
+        d->ClearTile(k, j);
+        continue;
+      }
+      CImage8* t = d->TileAlloc(k, j);
+      if (t == nullptr) continue;
+      for (int i = 0; i < 4; ++i) {
+        TBpp8* quarter = t->PixelAddress(kQuarter * (i & 1), kQuarter * (i >> 1));
+        if (q[i].bits != nullptr) {
+          BltMipmapBits(q[i].bits, quarter);
+        } else {
+          CMipmapBoost::BltMipmap(q[i].bytes, quarter, TBpp8{uint8_t(loop ? 0 : q[i].flat)});
+        }
+      }
+    }
+  }
+}
+
+bool TileSized(const CImageTile<CImage8, 128>* l) { return l->Width() >= kTile && l->Height() >= kTile; }
+
+}  // namespace
+
+template <class P>
+void CMipmapBoostTread<P>::Func(void* job) {
+  int i = 0, n = 0, code = 0;
+  const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, i, n, code));
+  CMipmapBoost::BltMipmap(p->src, p->dst, p->flat);
+}
+
+template struct CMipmapBoostTread<TBpp8>;
+template struct CMipmapBoostTread<TBpp16>;
+template struct CMipmapBoostTread<TBpp32>;
+template struct CMipmapBoostTread<TBpp64>;
+
+// ---- Reductions ----
+
+void CMipmapBoost::BltMipmap(const TBpp8* src, TBpp8* dst, TBpp8 flat) {
+  if (src == nullptr) return FillQuarterRows(dst, flat);
+  for (int r = 0; r < kQuarter; ++r) {
+    const uint8_t* s0 = &src[size_t(r) * 2 * kTile].v;
+    const uint8_t* s1 = s0 + kTile;
+    uint8_t* d = &dst[size_t(r) * kTile].v;
+    for (int c = 0; c < kQuarter; ++c) {
+      d[c] = uint8_t((uint32_t(s0[2 * c]) + s0[2 * c + 1] + s1[2 * c] + s1[2 * c + 1]) >> 2);
+    }
+  }
+}
+
+void CMipmapBoost::BltMipmap(const TBpp16* src, TBpp16* dst, TBpp16 flat) {
+  if (src == nullptr) return FillQuarterRows(dst, flat);
+  for (int r = 0; r < kQuarter; ++r) {
+    const TBpp16* s0 = src + size_t(r) * 2 * kTile;
+    const TBpp16* s1 = s0 + kTile;
+    TBpp16* d = dst + size_t(r) * kTile;
+    for (int c = 0; c < kQuarter; ++c) {
+      d[c].v = uint16_t((uint32_t(s0[2 * c].v) + s0[2 * c + 1].v + s1[2 * c].v + s1[2 * c + 1].v) >> 2);
+    }
+  }
+}
+
+void CMipmapBoost::BltMipmap(const TBpp32* src, TBpp32* dst, TBpp32 flat) {
+  if (src == nullptr) return FillQuarterRows(dst, flat);
+  for (int r = 0; r < kQuarter; ++r) {
+    const uint32_t* s0 = reinterpret_cast<const uint32_t*>(src + size_t(r) * 2 * kTile);
+    Reduce32Row(s0, s0 + kTile, reinterpret_cast<uint32_t*>(dst + size_t(r) * kTile));
+  }
+}
+
+void CMipmapBoost::BltMipmap(const TBpp64* src, TBpp64* dst, TBpp64 flat) {
+  if (src == nullptr) return FillQuarterRows(dst, flat);
+  for (int r = 0; r < kQuarter; ++r) {
+    const TBpp64* s0 = src + size_t(r) * 2 * kTile;
+    const TBpp64* s1 = s0 + kTile;
+    TBpp64* d = dst + size_t(r) * kTile;
+    for (int c = 0; c < kQuarter; ++c) d[c] = Reduce64(s0[2 * c], s0[2 * c + 1], s1[2 * c], s1[2 * c + 1]);
+  }
+}
+
+// ---- Per-tile and rectangle updates ----
+
+void CMipmapBoost::Update(CImageTile<CImage8, 128>* dst, const CImageTile<CImage8, 128>* src,
+                          const NRECT& tiles) {
+  if (dst != nullptr && src != nullptr) UpdateTiles(dst, src, tiles);
+}
+void CMipmapBoost::Update(CImageTile<CImage16, 128>* dst, const CImageTile<CImage16, 128>* src,
+                          const NRECT& tiles) {
+  if (dst != nullptr && src != nullptr) UpdateTiles(dst, src, tiles);
+}
+void CMipmapBoost::Update(CImageTile<CImage32, 128>* dst, const CImageTile<CImage32, 128>* src,
+                          const NRECT& tiles) {
+  if (dst != nullptr && src != nullptr) UpdateTiles(dst, src, tiles);
+}
+void CMipmapBoost::Update(CImageTile<CImage64, 128>* dst, const CImageTile<CImage64, 128>* src,
+                          const NRECT& tiles) {
+  if (dst != nullptr && src != nullptr) UpdateTiles(dst, src, tiles);
+}
+
+void CMipmapBoost::Update(CMipmapTile8& m, int x, int y, int w, int h) { UpdateSerial(m, x, y, w, h); }
+void CMipmapBoost::Update(CMipmapTile32& m, int x, int y, int w, int h) { UpdateSerial(m, x, y, w, h); }
+void CMipmapBoost::Update(CMipmapTile64& m, int x, int y, int w, int h) { UpdateSerial(m, x, y, w, h); }
+bool CMipmapBoost::Update(CMipmapTile16& m, int x, int y, int w, int h) { return m.Update(x, y, w, h, 10); }
+
+void CMipmapBoost::UpdateMT(CMipmapTile8& m, int x, int y, int w, int h) { UpdateParallel(m, x, y, w, h); }
+void CMipmapBoost::UpdateMT(CMipmapTile16& m, int x, int y, int w, int h) { UpdateParallel(m, x, y, w, h); }
+void CMipmapBoost::UpdateMT(CMipmapTile32& m, int x, int y, int w, int h) { UpdateParallel(m, x, y, w, h); }
+void CMipmapBoost::UpdateMT(CMipmapTile64& m, int x, int y, int w, int h) { UpdateParallel(m, x, y, w, h); }
+void CMipmapBoost::UpdateMT(CMipmapTile8& m, const NRECT& r) { UpdateMT(m, r.x, r.y, r.width, r.height); }
+void CMipmapBoost::UpdateMT(CMipmapTile16& m, const NRECT& r) { UpdateMT(m, r.x, r.y, r.width, r.height); }
+void CMipmapBoost::UpdateMT(CMipmapTile32& m, const NRECT& r) { UpdateMT(m, r.x, r.y, r.width, r.height); }
+void CMipmapBoost::UpdateMT(CMipmapTile64& m, const NRECT& r) { UpdateMT(m, r.x, r.y, r.width, r.height); }
+void CMipmapBoost::UpdateMT(CMipmapTile8& m) {
+  if (m.source != nullptr) UpdateMT(m, 0, 0, m.source->Width(), m.source->Height());
+}
+void CMipmapBoost::UpdateMT(CMipmapTile16& m) {
+  if (m.source != nullptr) UpdateMT(m, 0, 0, m.source->Width(), m.source->Height());
+}
+void CMipmapBoost::UpdateMT(CMipmapTile32& m) {
+  if (m.source != nullptr) UpdateMT(m, 0, 0, m.source->Width(), m.source->Height());
+}
+void CMipmapBoost::UpdateMT(CMipmapTile64& m) {
+  if (m.source != nullptr) UpdateMT(m, 0, 0, m.source->Width(), m.source->Height());
+}
+
+// ---- Whole-pyramid updates ----
+
+void CMipmapBoost::Update(CMipmapTile8& m) {
+  if (m.source == nullptr) return;
+  m.ResizeLevels();
+  for (int i = 0; i < 10; ++i) {
+    CImageTile<CImage8, 128>* l = i == 0 ? m.source : m.levels[i];
+    CImageTile<CImage8, 128>* d = m.levels[i + 1];
+    if (l == nullptr || d == nullptr) continue;
+    if (TileSized(l)) {
+      UpdateByDestination(d, l, false);
+    } else if (i == 0) {
+      CMipmapTile8::CreateMipmapFirst(d, l);
+    } else {
+      CMipmapTile8::CreateMipmap(d, l);
+    }
+  }
+}
+
+void CMipmapBoost::Update(CMipmapTile1& m) {
+  if (m.source == nullptr) return;
+  m.ResizeLevels();
+  if (m.levels[1] != nullptr) UpdateByDestination(m.levels[1], m.source, false);
+  for (int i = 1; i < 10; ++i) {
+    CImageTile<CImage8, 128>* l = m.levels[i];
+    CImageTile<CImage8, 128>* d = m.levels[i + 1];
+    if (l == nullptr || d == nullptr) continue;
+    if (TileSized(l)) {
+      UpdateByDestination(d, l, false);
+    } else {
+      CMipmapTile1::CreateMipmap(d, l);
+    }
+  }
+}
+
+void CMipmapBoost::Update(CMipmapTileLoop8& m) {
+  if (m.source == nullptr) return;
+  m.Resize();
+  for (int i = 0; i < 10; ++i) {
+    CImageTile<CImage8, 128>* l = i == 0 ? m.source : m.levels[i];
+    CImageTile<CImage8, 128>* d = m.levels[i + 1];
+    if (l == nullptr || d == nullptr) continue;
+    if (TileSized(l)) {
+      UpdateByDestination(d, l, true);
+    } else {
+      CMipmapTileLoop8::CreateMipmap(d, l);
+    }
+  }
+}
+
+}  // namespace kelm

@@ -1,0 +1,304 @@
+// The fast mipmap updater: its reductions beside kelm::PixelGetAverage2x2 (and the one
+// deliberate difference), the per-tile probes, the rectangle and whole-image updates beside a
+// plain reference pyramid, the sparse whole-pyramid updates, and the threaded update
+// bit-identical to the serial one at several thread limits.
+#include "kelm/pixel/mipmap_boost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "kelm/base/run.h"
+#include "tests/kelm/pixel/thread_limit.h"
+#include "tests/kelm/pixel/mipmap_fixture.h"
+
+namespace kelm {
+namespace {
+
+using namespace mipmap_test;
+using Tile1 = CImageTile<CImage1, 128>;
+using Tile8 = CImageTile<CImage8, 128>;
+using Tile32 = CImageTile<CImage32, 128>;
+using Tile64 = CImageTile<CImage64, 128>;
+
+// One 2 x 2 block through BltMipmap: the block at the top left of a source tile.
+template <class P>
+P Blt(P a, P b, P c, P d) {
+  std::vector<P> src(128 * 128), dst(128 * 128);
+  src[0] = a;
+  src[1] = b;
+  src[128] = c;
+  src[129] = d;
+  CMipmapBoost::BltMipmap(src.data(), dst.data(), P{});
+  return dst[0];
+}
+
+TEST(MipmapBoost, WorkedBlocks) {
+  EXPECT_EQ(Blt(TBpp8{1}, TBpp8{2}, TBpp8{3}, TBpp8{4}).v, 2);
+  EXPECT_EQ(Blt(TBpp16{65535}, TBpp16{65535}, TBpp16{65535}, TBpp16{65534}).v, 65534);
+  auto p32 = [](uint32_t v) { return TBpp32::FromValue(v); };
+  EXPECT_EQ(Blt(p32(0xFF20200A), p32(0xFF20200B), p32(0xFF20200C), p32(0xFF20200D)).Value(),
+            0xFF20200Bu);
+  EXPECT_EQ(Blt(p32(0x80123456), p32(0x80123456), p32(0x80123456), p32(0x80123456)).Value(),
+            0x80123456u);
+  EXPECT_EQ(Blt(p32(0xFF102030), p32(0x00FFFFFF), p32(0x00FFFFFF), p32(0)).Value(), 0x3F102030u);
+  EXPECT_EQ(Blt(p32(0x00102030), p32(0x00FFFFFF), p32(0x00FFFFFF), p32(0x00010101)).Value(), 0u);
+  auto p64 = [](uint16_t c, uint16_t a) { return TBpp64{c, c, c, a}; };
+  // Equal alphas: the plain mean, where the pyramid's own average weights by quartered alphas.
+  const TBpp64 eq[4] = {p64(1000, 5), p64(2000, 5), p64(3000, 5), p64(4000, 5)};
+  EXPECT_EQ(Blt(eq[0], eq[1], eq[2], eq[3]), p64(2500, 5));
+  const TBpp64 block[4] = {eq[0], eq[1], eq[2], eq[3]};
+  EXPECT_EQ(PixelGetAverage2x2(block, 2), p64(2000, 5));
+  EXPECT_EQ(Blt(p64(100, 1), p64(200, 2), p64(300, 3), p64(4000, 4)), p64(2000, 2));
+  EXPECT_EQ(Blt(p64(100, 1), p64(200, 1), p64(300, 1), p64(4000, 0)), TBpp64{});
+}
+
+// Whole tiles of random blocks beside the plain reference: kelm::PixelGetAverage2x2, except
+// that 64-bit blocks of four equal alphas take the plain mean.
+TEST(MipmapBoost, ReductionsBesideTheScalarReference) {
+  std::mt19937 rng(21);
+  auto check = [&](auto zero, auto reference) {
+    using P = decltype(zero);
+    std::vector<P> src(128 * 128), dst(128 * 128);
+    for (int round = 0; round < 8; ++round) {
+      for (P& p : src) p = RandomPixel(rng, P{});
+      if (round % 2 == 1) {  // equal alphas within each block
+        for (int y = 0; y < 128; y += 2)
+          for (int x = 0; x < 128; x += 2)
+            if constexpr (requires { zero.a; }) {
+              src[y * 128 + x + 1].a = src[y * 128 + x + 128].a = src[y * 128 + x + 129].a =
+                  src[y * 128 + x].a;
+            }
+      }
+      CMipmapBoost::BltMipmap(src.data(), dst.data(), P{});
+      for (int r = 0; r < 64; ++r) {
+        for (int c = 0; c < 64; ++c) {
+          const P* b = &src[size_t(2 * r) * 128 + 2 * c];
+          ASSERT_EQ(dst[size_t(r) * 128 + c], reference(b)) << r << "," << c;
+        }
+      }
+    }
+    // Without a source the quarter is filled, and only the quarter.
+    const P flat = RandomPixel(rng, P{});
+    std::fill(dst.begin(), dst.end(), P{});
+    CMipmapBoost::BltMipmap(nullptr, dst.data(), flat);
+    for (int r = 0; r < 128; ++r)
+      for (int c = 0; c < 128; ++c) ASSERT_EQ(dst[size_t(r) * 128 + c], r < 64 && c < 64 ? flat : P{});
+  };
+  check(TBpp8{}, [](const TBpp8* b) { return PixelGetAverage2x2(b, 128); });
+  check(TBpp16{}, [](const TBpp16* b) { return PixelGetAverage2x2(b, 128); });
+  check(TBpp32{}, [](const TBpp32* b) { return PixelGetAverage2x2(b, 128); });
+  check(TBpp64{}, [](const TBpp64* b) {
+    if (b[0].a == b[1].a && b[0].a == b[128].a && b[0].a == b[129].a && b[0].a != 0) {
+      auto mean = [&](uint16_t TBpp64::*ch) {
+        return uint16_t((uint32_t(b[0].*ch) + b[1].*ch + b[128].*ch + b[129].*ch) / 4);
+      };
+      return TBpp64{mean(&TBpp64::b), mean(&TBpp64::g), mean(&TBpp64::r), b[0].a};
+    }
+    return PixelGetAverage2x2(b, 128);
+  });
+}
+
+// The boost reductions as reducers of the reference pyramid: the 2 x 2 average, the plain mean
+// for 64-bit blocks of equal alphas.
+template <class P>
+P BoostReduce(P a, P b, P c, P d) {
+  const P block[4] = {a, b, c, d};
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    if (a.a == b.a && a.a == c.a && a.a == d.a && a.a != 0) {
+      auto mean = [&](uint16_t TBpp64::*ch) {
+        return uint16_t((uint32_t(a.*ch) + b.*ch + c.*ch + d.*ch) / 4);
+      };
+      return TBpp64{mean(&TBpp64::b), mean(&TBpp64::g), mean(&TBpp64::r), a.a};
+    }
+  }
+  return PixelGetAverage2x2(block, 2);
+}
+
+TEST(MipmapBoost, EmptySourceTiles) {
+  Tile8 src, dst;
+  src.Resize(512, 512);
+  dst.Resize(256, 256);
+  CMipmapBoost::Update(&dst, &src, NRECT(0, 0, 4, 4));
+  EXPECT_TRUE(dst.AllocatedTileRects().empty());
+  // Over a destination tile with storage the quarter is set to 0.
+  dst.PixelSet(10, 10, TBpp8{9});
+  dst.PixelSet(70, 10, TBpp8{9});
+  const uint64_t before = dst.Counter(0).count;
+  CMipmapBoost::Update(&dst, &src, NRECT(0, 0, 1, 1));
+  EXPECT_EQ(dst.PixelGet(10, 10).v, 0);
+  EXPECT_EQ(dst.PixelGet(70, 10).v, 9);
+  EXPECT_GT(dst.Counter(0).count, before);
+  // Tile indices outside the source are skipped.
+  CMipmapBoost::Update(&dst, &src, NRECT(-3, -3, 20, 20));
+  EXPECT_EQ(dst.PixelGet(70, 10).v, 0);
+}
+
+template <class Pyramid>
+class MipmapBoostDepth : public ::testing::Test {};
+using Pyramids = ::testing::Types<CMipmapTile8, CMipmapTile16, CMipmapTile32, CMipmapTile64>;
+TYPED_TEST_SUITE(MipmapBoostDepth, Pyramids);
+
+// A whole UpdateMT and a series of rectangle updates after edits, beside the reference.
+TYPED_TEST(MipmapBoostDepth, UpdatesMatchTheReference) {
+  using Pyramid = TypeParam;
+  using S = typename Pyramid::SourceType;
+  using P = typename S::PixelType;
+  S src;
+  RandomTiled(src, 900, 700, 13);
+  Pyramid m;
+  m.source = &src;
+  m.ResizeLevels();
+  CMipmapBoost::UpdateMT(m);
+  auto ref = Reference<S, P>(src, &BoostReduce<P>);
+  for (int k = 1; k <= 10; ++k) EXPECT_TRUE(InteriorEquals(*m.levels[k], ref[size_t(k)])) << k;
+  std::mt19937 rng(4);
+  struct Edit {
+    int x, y, w, h;
+  };
+  for (const Edit e : {Edit{255, 33, 2, 1}, Edit{3, 5, 1, 1}, Edit{100, 100, 256, 256},
+                       Edit{-50, 600, 2000, 300}, Edit{0, 0, 900, 700}}) {
+    for (int y = std::max(e.y, 0); y < std::min(e.y + e.h, 700); ++y)
+      for (int x = std::max(e.x, 0); x < std::min(e.x + e.w, 900); ++x)
+        if (rng() % 3 == 0) src.PixelSet(x, y, RandomPixel(rng, P{}));
+    if constexpr (std::is_same_v<Pyramid, CMipmapTile16>) {
+      CMipmapBoost::UpdateMT(m, NRECT(e.x, e.y, e.w, e.h));
+    } else {
+      CMipmapBoost::Update(m, e.x, e.y, e.w, e.h);
+    }
+    ref = Reference<S, P>(src, &BoostReduce<P>);
+    for (int k = 1; k <= 10; ++k) {
+      EXPECT_TRUE(InteriorEquals(*m.levels[k], ref[size_t(k)])) << e.x << "," << e.y << " level " << k;
+    }
+  }
+}
+
+TEST(MipmapBoost, RectangleUpdateOf16BitPyramidsIsThePyramids) {
+  CImageTile<CImage16, 128> src;
+  src.Resize(300, 300);
+  CMipmapTile16 m;
+  EXPECT_FALSE(CMipmapBoost::Update(m, 0, 0, 10, 10));
+  m.source = &src;
+  m.ResizeLevels();
+  src.PixelSet(3, 5, TBpp16{4000});
+  EXPECT_TRUE(CMipmapBoost::Update(m, 3, 5, 1, 1));
+  EXPECT_EQ(m.levels[1]->PixelGet(1, 2).v, 1000);
+}
+
+// The whole 8-bit update keeps the pyramid sparse and builds small levels with the full build.
+TEST(MipmapBoost, WholeUpdateOfASparse8BitSource) {
+  Tile8 src;
+  src.Resize(512, 512);
+  std::mt19937 rng(8);
+  for (int y = 128; y < 256; ++y)
+    for (int x = 256; x < 384; ++x) src.PixelSet(x, y, TBpp8{uint8_t(rng())});
+  CMipmapTile8 m;
+  m.source = &src;
+  const uint64_t before = src.Counter(src.CellIndex(2, 1)).count;
+  CMipmapBoost::Update(m);
+  EXPECT_GT(src.Counter(src.CellIndex(2, 1)).count, before);  // read through the writable access
+  EXPECT_EQ(m.levels[1]->AllocatedTileRects().size(), 1u);
+  EXPECT_NE(m.levels[1]->Tile(1, 0), nullptr);
+  for (int k = 2; k <= 3; ++k) EXPECT_NE(m.levels[k]->Tile(0, 0), nullptr) << k;
+  const auto ref = Reference<Tile8, TBpp8>(src, &Average<TBpp8>);
+  for (int k = 1; k <= 10; ++k) EXPECT_TRUE(InteriorEquals(*m.levels[k], ref[size_t(k)])) << k;
+  // Whole updates of random sources, the large levels per destination tile.
+  Tile8 random;
+  RandomTiled(random, 1100, 600, 19);
+  m.source = &random;
+  CMipmapBoost::Update(m);
+  const auto ref2 = Reference<Tile8, TBpp8>(random, &Average<TBpp8>);
+  for (int k = 1; k <= 10; ++k) EXPECT_TRUE(InteriorEquals(*m.levels[k], ref2[size_t(k)])) << k;
+}
+
+TEST(MipmapBoost, WholeUpdateOf1BitSources) {
+  Tile1 full;
+  full.Resize(512, 256);
+  for (int r = 0; r < full.Rows(); ++r)
+    for (int c = 0; c < full.Columns(); ++c) full.SetTileColor(c, r, TBpp1{1});
+  CMipmapTile1 m;
+  m.source = &full;
+  CMipmapBoost::Update(m);
+  for (int r = 0; r < m.levels[1]->Rows(); ++r) {
+    for (int c = 0; c < m.levels[1]->Columns(); ++c) {
+      const CImage8* t = m.levels[1]->Tile(c, r);
+      ASSERT_NE(t, nullptr);
+      EXPECT_TRUE(t->IsFlat(TBpp8{255}));
+    }
+  }
+  Tile1 random;
+  RandomTiled(random, 1000, 650, 27);
+  m.source = &random;
+  CMipmapBoost::Update(m);
+  const auto ref = Reference<Tile1, TBpp8>(random, &Average<TBpp8>);
+  for (int k = 1; k <= 10; ++k) EXPECT_TRUE(InteriorEquals(*m.levels[k], ref[size_t(k)])) << k;
+  // The same levels as the pyramid's own rectangle update.
+  CMipmapTile1 own;
+  own.source = &random;
+  own.ResizeLevels();
+  own.Update(0, 0, 1000, 650, 10);
+  for (int k = 1; k <= 10; ++k) EXPECT_TRUE(InteriorEquals(*own.levels[k], ref[size_t(k)])) << k;
+}
+
+// The loop pyramid's whole update: sources without storage give 0 in the large levels.
+TEST(MipmapBoost, WholeUpdateOfAnEightBitLoopPyramid) {
+  Tile8 src;
+  src.Resize(640, 512);
+  std::mt19937 rng(6);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 384; ++x) src.PixelSet(x, y, TBpp8{uint8_t(rng())});
+  src.SetTileColor(4, 0, TBpp8{200});
+  CMipmapTileLoop8 m;
+  m.source = &src;
+  CMipmapBoost::Update(m);
+  EXPECT_EQ(m.levels[1]->Width(), 320);
+  EXPECT_EQ(m.levels[1]->PixelGet(260, 10).v, 0);  // under the flat tile
+  EXPECT_EQ(m.levels[1]->Tile(2, 0), nullptr);
+  src.SetTileColor(4, 0, TBpp8{0});
+  const auto ref = Reference<Tile8, TBpp8>(src, &Average<TBpp8>);
+  for (int k = 1; k <= 10; ++k) {
+    const int w = std::min(ref[size_t(k)].w, m.levels[k]->Width());
+    const int h = std::min(ref[size_t(k)].h, m.levels[k]->Height());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ASSERT_EQ(m.levels[k]->PixelGet(x, y), ref[size_t(k)].at(x, y)) << k;
+  }
+}
+
+using testing_threads::ThreadLimit;
+
+template <class Pyramid>
+class MipmapBoostThreads : public ::testing::Test {};
+TYPED_TEST_SUITE(MipmapBoostThreads, Pyramids);
+
+// UpdateMT at thread limits 1, 2 and 16, whole and over rectangles of 15 and 16 tiles, leaves
+// every stored pixel as the serial update does.
+TYPED_TEST(MipmapBoostThreads, BitIdenticalToSerial) {
+  using Pyramid = TypeParam;
+  using S = typename Pyramid::SourceType;
+  S src;
+  RandomTiled(src, 1000, 900, 31);
+  const NRECT rects[] = {NRECT(0, 0, 1000, 900), NRECT(130, 260, 3 * 128 - 4, 5 * 128 - 4),
+                         NRECT(0, 0, 512, 512)};
+  for (const NRECT& r : rects) {
+    Pyramid serial;
+    serial.source = &src;
+    serial.ResizeLevels();
+    {
+      ThreadLimit limit(1);
+      NSetMultiThread(false);
+      CMipmapBoost::UpdateMT(serial, r);
+    }
+    for (int t : {1, 2, 16}) {
+      ThreadLimit limit(t);
+      Pyramid m;
+      m.source = &src;
+      m.ResizeLevels();
+      CMipmapBoost::UpdateMT(m, r);
+      for (int k = 1; k <= 10; ++k) EXPECT_TRUE(SameStorage(*m.levels[k], *serial.levels[k])) << t << " level " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelm
