@@ -7,6 +7,7 @@
 
 #include "kelm/base/run.h"
 #include "kelm/fill/fill_circle.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm::circle_test {
 
@@ -102,17 +103,6 @@ inline CImage8 Texture(int w, int h, uint32_t seed) {
   return t;
 }
 
-// Sets the thread limit for a scope and restores what was there.
-class ThreadLimit {
- public:
-  explicit ThreadLimit(int n) : auto_(NMaxThreadAuto()), before_(NMaxThread()) { NSetMaxThread(n); }
-  ~ThreadLimit() { NSetMaxThread(auto_ ? 0 : before_); }
-  ThreadLimit(const ThreadLimit&) = delete;
-  ThreadLimit& operator=(const ThreadLimit&) = delete;
-
- private:
-  bool auto_;
-  int before_;
-};
+using kelm::testing_threads::ThreadLimit;
 
 }  // namespace kelm::circle_test

@@ -23,6 +23,7 @@
 #include "kelm/image/img_stretch.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/img_view.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -801,15 +802,7 @@ TEST(Stretch1, NearestBitsAndGreyLevels) {
 
 // ---- Tile-parallel area cover ----
 
-class ThreadLimit {
- public:
-  explicit ThreadLimit(int n) : auto_(NMaxThreadAuto()), old_(NMaxThread()) { NSetMaxThread(n); }
-  ~ThreadLimit() { NSetMaxThread(auto_ ? 0 : old_); }
-
- private:
-  bool auto_;
-  int old_;
-};
+using kelm::testing_threads::ThreadLimit;
 
 template <class Tile>
 class StretchTileThreads : public ::testing::Test {};

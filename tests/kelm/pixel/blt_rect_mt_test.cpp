@@ -15,22 +15,14 @@
 #include "kelm/base/airbrush_table.h"
 #include "kelm/pixel/blt_rect_p2t.h"
 #include "tests/kelm/pixel/blt_rect_fixture.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
 
 using namespace blt_rect_test;
 
-// Restores the process-wide thread limit.
-class ThreadLimit {
- public:
-  explicit ThreadLimit(int n) : auto_(NMaxThreadAuto()), old_(NMaxThread()) { NSetMaxThread(n); }
-  ~ThreadLimit() { NSetMaxThread(auto_ ? 0 : old_); }
-
- private:
-  bool auto_;
-  int old_;
-};
+using kelm::testing_threads::ThreadLimit;
 
 constexpr int kLimits[] = {1, 2, 8, 16};
 // Runs of fewer than 64 tile jobs (32 for plain-to-tiled) stay on one thread whatever the

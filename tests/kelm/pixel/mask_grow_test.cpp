@@ -16,7 +16,7 @@
 
 #include "kelm/base/progress.h"
 #include "kelm/base/run.h"
-#include "tests/kelm/pixel/thread_limit.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {

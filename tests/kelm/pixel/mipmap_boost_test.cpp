@@ -10,7 +10,7 @@
 #include <random>
 
 #include "kelm/base/run.h"
-#include "tests/kelm/pixel/thread_limit.h"
+#include "tests/support/thread_limit.h"
 #include "tests/kelm/pixel/mipmap_fixture.h"
 
 namespace kelm {

@@ -20,6 +20,7 @@
 #include "kelm/image/img_sample.h"
 #include "kelm/image/img_view.h"
 #include "kelm/pixel/img_tile_blend.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -64,16 +65,7 @@ template <class Img>
   return ::testing::AssertionSuccess();
 }
 
-// Restores the process-wide thread limit.
-class ThreadLimit {
- public:
-  explicit ThreadLimit(int n) : auto_(NMaxThreadAuto()), old_(NMaxThread()) { NSetMaxThread(n); }
-  ~ThreadLimit() { NSetMaxThread(auto_ ? 0 : old_); }
-
- private:
-  bool auto_;
-  int old_;
-};
+using kelm::testing_threads::ThreadLimit;
 
 // ---- References, pixel by pixel from the mapping rules ----
 
