@@ -9,7 +9,8 @@
 // CachePush loads the tile rows of an image row into a slot, the row kernels work on that plain
 // memory, CachePop stores the rows back and makes tiles only where something non-zero lands.
 //
-// What T must offer: `Pixel` (its pixel type), `Resize`, `Width`, `Height`, `Pixels`,
+// What T must offer: `Pixel` (its pixel type), `Resize`, a (width, height) constructor that
+// sizes like Resize, `Width`, `Height`, `Pixels`,
 // `BytesPerRow`, `PixelGet`, `PixelSetNC` and the other pixel setters used, `PixelAddress` (for
 // PixelAddressTC), copy and fill blits (`Blt(dx, dy, const T*)`, `Blt(const T*, const NRECT*)`,
 // `Fill(x, y, w, h, Pixel)`), and optionally the static `GetCleanColor`. Tile rows are moved and
@@ -38,6 +39,7 @@
 #include "kelm/base/rect.h"
 #include "kelm/image/img_base.h"
 #include "kelm/image/img_filter.h"
+#include "kelm/image/page_prefault.h"
 #include "kelm/image/pixel_sum.h"
 #include "kelm/image/pixel_types.h"
 
@@ -625,12 +627,15 @@ template <class T, int N>
 T* CImageTile<T, N>::AllocAt(int i) {
   T* t = tiles_[i];
   if (t == nullptr) {
-    t = new (std::nothrow) T;
+    // Made at its size: the default constructor would allocate a 1 x 1 block only to free it.
+    t = new (std::nothrow) T(N, N);
     if (t == nullptr) return nullptr;
-    if (!t->Resize(N, N) || t->Width() != N || t->Height() != N || t->Pixels() == nullptr) {
+    if (t->Width() != N || t->Height() != N || t->Pixels() == nullptr) {
       delete t;
       return nullptr;
     }
+    // The fill below writes every page: fresh memory is backed in one request, not a fault a page.
+    NPrefaultForWrite(TileRow(t, 0), size_t{N} * kRowBytes);
     tile_detail::FillRow(TileRow(t, 0), size_t{N} * kRowBytes, colors_[i]);
     tiles_[i] = t;
   }

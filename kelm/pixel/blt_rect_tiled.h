@@ -48,13 +48,34 @@ struct FlatRow {
   const P* Row() const { return reinterpret_cast<const P*>(bytes); }
 };
 
+inline bool WholeCell(const NRECT& part) {
+  return part.x == 0 && part.y == 0 && part.width == kTile && part.height == kTile;
+}
+
+// Whether a tile's rows follow one another without padding, so that its kTile rows read as one
+// run of kTile * kTile pixels (1-bit rows: 16 bytes of 8 pixels each).
+template <class T>
+inline bool ContiguousTile(const T* t) {
+  using P = typename T::Pixel;
+  constexpr int kRowBytes = std::is_same_v<P, TBpp1> ? kTile / 8 : kTile * int(sizeof(P));
+  return t->Width() == kTile && t->Height() == kTile && t->BytesPerRow() == kRowBytes;
+}
+
+// Whether the kernel's result for a pixel depends on nothing but the pixel pair and the record's
+// constants: only the texture and the falloff read the run's position (x, y). Then a whole cell
+// is one run of 16384 pixels, with the same bytes as 128 runs of 128.
+template <class DP>
+inline bool PositionFree(const CBltInfo<DP>* rec) {
+  return rec->texture == nullptr && rec->falloff == nullptr;
+}
+
 // Rows part.y .. part.y + part.h - 1 of one cell: source row j (or the flat row) onto
 // destination tile row j, pixels part.x .. part.x + part.w - 1. rec's x and y take the source
 // position (origin + part.x, origin + j) before each row.
 template <class ST, class DT, class Fn>
-void BlitCell(CBltInfo<typename DT::Pixel>* rec, Fn fn, const ST* srcTile,
-              typename ST::Pixel srcColor, DT* dstTile, int originX, int originY,
-              const NRECT& part) {
+void BlitCellRows(CBltInfo<typename DT::Pixel>* rec, Fn fn, const ST* srcTile,
+                  typename ST::Pixel srcColor, DT* dstTile, int originX, int originY,
+                  const NRECT& part) {
   using SP = typename ST::Pixel;
   if (part.width <= 0 || part.height <= 0) return;
   if (srcTile != nullptr) {
@@ -73,16 +94,30 @@ void BlitCell(CBltInfo<typename DT::Pixel>* rec, Fn fn, const ST* srcTile,
   }
 }
 
+// BlitCellRows with the same bytes and the same final x and y in rec. A whole cell of a source
+// tile under a position-free record runs as one kernel call over the tile instead of one per
+// row.
+template <class ST, class DT, class Fn>
+void BlitCell(CBltInfo<typename DT::Pixel>* rec, Fn fn, const ST* srcTile,
+              typename ST::Pixel srcColor, DT* dstTile, int originX, int originY,
+              const NRECT& part) {
+  if (srcTile != nullptr && WholeCell(part) && PositionFree(rec) && ContiguousTile(srcTile) &&
+      ContiguousTile(dstTile)) {
+    rec->x = originX;
+    rec->y = originY;
+    Blt(rec, fn, TileRow(srcTile, 0), 0, TileRow(dstTile, 0), 0, kTile * kTile);
+    rec->y = originY + kTile - 1;
+    return;
+  }
+  BlitCellRows(rec, fn, srcTile, srcColor, dstTile, originX, originY, part);
+}
+
 // The part of source cell (tx, ty) inside r, in cell coordinates.
 inline NRECT CellPart(int64_t tx, int64_t ty, const NRECT& r) {
   const NRECT square(int(tx * kTile), int(ty * kTile), kTile, kTile);
   NRECT part = NRECT::And(&square, &r);
   part.Move(int(-tx * kTile), int(-ty * kTile));
   return part;
-}
-
-inline bool WholeCell(const NRECT& part) {
-  return part.x == 0 && part.y == 0 && part.width == kTile && part.height == kTile;
 }
 
 // Cell rows and columns that the pixel rectangle touches, as [first, end) ranges in 64 bits.
