@@ -1,0 +1,155 @@
+// The whole-tile run of the tile-aligned blit: one kernel call over a whole cell must give the
+// bytes of the row loop (BlitCellRows) for every pair, every kernel route, opacity and linear
+// light, and must not be taken where the texture or the falloff make the result depend on the
+// position (a texture of 13 x 7 and a falloff centred in the cell would come out differently over
+// one long run). Then the aligned blit as a whole against the row-cache blit on random
+// rectangles.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "kelm/base/airbrush_table.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
+#include "kelm/pixel/blt_rect_tiled.h"
+#include "tests/kelm/pixel/blt_rect_fixture.h"
+
+namespace kelm {
+namespace {
+
+using namespace blt_rect_test;
+using namespace blt_tiled_detail;
+
+template <class T>
+std::vector<uint8_t> TileBytes(const T* t) {
+  const auto* p = reinterpret_cast<const uint8_t*>(t->Pixels());
+  return std::vector<uint8_t>(p, p + size_t(t->BytesPerRow()) * size_t(t->Height()));
+}
+
+enum class Record { kPlain, kHalfOpacity, kLinear, kTexture, kFalloff };
+
+// Every route of the pair (types -1 .. 72 cover the fallback on both sides) under each record
+// kind: BlitCell on one copy of a random destination tile, BlitCellRows on another.
+template <class DT, class ST>
+void ExpectWholeCellEqualsRows(uint32_t seed) {
+  using DP = typename DT::Pixel;
+  using SP = typename ST::Pixel;
+  std::mt19937 rng(seed);
+  CImageTile<ST, 128> src;
+  src.Resize(128, 128);
+  FillRandom(src, rng, true);
+  CImageTile<DT, 128> dst;
+  dst.Resize(128, 128);
+  FillRandom(dst, rng, true);
+  const ST* st = src.Tile(0, 0);
+  ASSERT_NE(st, nullptr);
+  ASSERT_NE(dst.Tile(0, 0), nullptr);
+  const std::vector<uint8_t> before = TileBytes(dst.Tile(0, 0));
+
+  CImage8 texture(13, 7);
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 13; ++x) texture.PixelSet(x, y, TBpp8{uint8_t(rng())});
+  }
+  CAirBrushTable falloff;
+  falloff.Create(90, 255, 0, 1.0);
+
+  const NRECT whole(0, 0, kTile, kTile);
+  const int originX = 256, originY = 384;  // the falloff's centre lies inside the cell
+  falloff.centerIX = originX + 60;
+  falloff.centerIY = originY + 70;
+  for (const Record kind : {Record::kPlain, Record::kHalfOpacity, Record::kLinear,
+                            Record::kTexture, Record::kFalloff}) {
+    for (int type = -1; type <= 72; ++type) {
+      CBltInfo<DP> info;
+      info.type = TBltType(type);
+      info.color = RandomPixel<DP>(rng);
+      info.keyColor = RandomPixel<DP>(rng);
+      if (kind == Record::kHalfOpacity) info.opacity = TBltChannel<DP>(info.opacity / 5 * 3);
+      info.linear = kind == Record::kLinear;
+      if (kind == Record::kTexture) {
+        info.texture = &texture;
+        info.textureX = 5;
+      }
+      if (kind == Record::kFalloff) info.falloff = &falloff;
+      const auto fn = GetBltFunc(&info, static_cast<const SP*>(nullptr));
+
+      DT* t = dst.Tile(0, 0);
+      std::memcpy(t->Pixels(), before.data(), before.size());
+      CBltInfo<DP> rows = info;
+      BlitCellRows(&rows, fn, st, SP{}, t, originX, originY, whole);
+      const std::vector<uint8_t> want = TileBytes(t);
+
+      std::memcpy(t->Pixels(), before.data(), before.size());
+      CBltInfo<DP> once = info;
+      BlitCell(&once, fn, st, SP{}, t, originX, originY, whole);
+      ASSERT_TRUE(TileBytes(t) == want) << "type " << type << " record " << int(kind);
+      EXPECT_EQ(once.x, rows.x);
+      EXPECT_EQ(once.y, rows.y);
+    }
+  }
+}
+
+TEST(BltRectTiledWholeCell, OneRunPerTileEqualsTheRowLoop) {
+  ExpectWholeCellEqualsRows<CImage64, CImage8>(1);
+  ExpectWholeCellEqualsRows<CImage32, CImage8>(2);
+  ExpectWholeCellEqualsRows<CImage8, CImage8>(3);
+  ExpectWholeCellEqualsRows<CImage16, CImage8>(4);
+  ExpectWholeCellEqualsRows<CImage1, CImage8>(5);
+  ExpectWholeCellEqualsRows<CImage64, CImage16>(6);
+  ExpectWholeCellEqualsRows<CImage32, CImage16>(7);
+  ExpectWholeCellEqualsRows<CImage16, CImage16>(8);
+  ExpectWholeCellEqualsRows<CImage8, CImage16>(9);
+  ExpectWholeCellEqualsRows<CImage1, CImage16>(10);
+  ExpectWholeCellEqualsRows<CImage64, CImage64>(11);
+  ExpectWholeCellEqualsRows<CImage32, CImage64>(12);
+  ExpectWholeCellEqualsRows<CImage8, CImage64>(13);
+  ExpectWholeCellEqualsRows<CImage32, CImage32>(14);
+}
+
+// The aligned blit against the row-cache blit of the same images, on random rectangles with
+// unaligned edges, flat and tiled cells on both sides, and cells before the destination grid.
+template <class DT, class ST>
+void ExpectAlignedEqualsRowBlit(uint32_t seed, TBltType type) {
+  using DP = typename DT::Pixel;
+  std::mt19937 rng(seed);
+  CImageTile<ST, 128> src;
+  src.Resize(700, 520);
+  FillRandom(src, rng);
+  CImageTile<DT, 128> base;
+  base.Resize(900, 640);
+  FillRandom(base, rng);
+  for (int round = 0; round < 6; ++round) {
+    const int x = int(rng() % 4) * 128 - 128, y = int(rng() % 3) * 128 - 128;
+    const int rx = int(rng() % 300), ry = int(rng() % 200);
+    const NRECT r(rx, ry, 1 + int(rng() % (700 - rx)), 1 + int(rng() % (520 - ry)));
+    CBltInfo<DP> info;
+    info.type = type;
+    info.opacity = TBltChannel<DP>(round % 2 == 0 ? info.opacity : info.opacity / 3);
+    CImageTile<DT, 128> aligned(&base), rows(&base);
+    ASSERT_TRUE(BltRectTiled(&info, aligned, x, y, src, &r));
+    CBltInfo<DP> ref = info;
+    BltRect(&ref, rows, x + r.x, y + r.y, src, r.x, r.y, r.width, r.height);
+    ASSERT_TRUE(Snapshot(aligned) == Snapshot(rows))
+        << "round " << round << " type " << type << " at " << x << "," << y;
+  }
+}
+
+TEST(BltRectTiledWholeCell, RandomRectanglesEqualTheRowCacheBlit) {
+  ExpectAlignedEqualsRowBlit<CImage32, CImage32>(31, BLT_NORMAL_DA);
+  ExpectAlignedEqualsRowBlit<CImage32, CImage32>(32, BLT_COPY);
+  ExpectAlignedEqualsRowBlit<CImage32, CImage32>(33, BLT_MUL_DA);
+  ExpectAlignedEqualsRowBlit<CImage32, CImage8>(34, BLT_NORMAL);
+  ExpectAlignedEqualsRowBlit<CImage64, CImage16>(35, BLT_NORMAL_DA);
+  ExpectAlignedEqualsRowBlit<CImage8, CImage8>(36, BLT_NORMAL);
+  ExpectAlignedEqualsRowBlit<CImage1, CImage8>(37, BLT_COPY);
+  ExpectAlignedEqualsRowBlit<CImage32, CImage64>(38, BLT_NORMAL);
+}
+
+}  // namespace
+}  // namespace kelm
