@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -20,23 +21,47 @@ struct Measure {
   double rate = 0;     // bytes or items per second, when the benchmark set one
 };
 
-// Console output as usual, and a note of each result for the ratios.
+// Console output as usual, and a note of each result for the ratios. With repetitions the
+// ratio takes the median of the runs (or the reported median when only aggregates are shown).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      if (run.iterations == 0) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
       Measure m;
-      m.seconds = run.real_accumulated_time / double(run.iterations);
+      m.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       for (const char* key : {"bytes_per_second", "items_per_second"}) {
         auto it = run.counters.find(key);
         if (it != run.counters.end() && m.rate == 0) m.rate = it->second.value;
       }
-      results[run.benchmark_name()] = m;
+      if (median) {
+        medians_[run.run_name.str()] = m;
+      } else {
+        runs_[run.run_name.str()].push_back(m);
+      }
     }
   }
-  std::map<std::string, Measure> results;
+  bool Find(const std::string& name, Measure* out) const {
+    if (auto it = medians_.find(name); it != medians_.end()) {
+      *out = it->second;
+      return true;
+    }
+    auto it = runs_.find(name);
+    if (it == runs_.end() || it->second.empty()) return false;
+    std::vector<Measure> v = it->second;
+    auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end(),
+                     [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+    *out = *mid;
+    return true;
+  }
+
+ private:
+  std::map<std::string, Measure> medians_;
+  std::map<std::string, std::vector<Measure>> runs_;
 };
 
 }  // namespace
@@ -57,17 +82,14 @@ int main(int argc, char** argv) {
 
   bool header = false;
   for (const auto& [subject, reference] : Pairs()) {
-    auto s = reporter.results.find(subject);
-    auto r = reporter.results.find(reference);
-    if (s == reporter.results.end() || r == reporter.results.end()) continue;
+    Measure s, r;
+    if (!reporter.Find(subject, &s) || !reporter.Find(reference, &r)) continue;
     if (!header) {
       std::printf("\n%-48s %-40s %10s\n", "subject", "reference", "speed");
       header = true;
     }
     // Speed relative to the reference: above 1 means faster than the reference.
-    double ratio = (s->second.rate > 0 && r->second.rate > 0)
-                       ? s->second.rate / r->second.rate
-                       : r->second.seconds / s->second.seconds;
+    double ratio = (s.rate > 0 && r.rate > 0) ? s.rate / r.rate : r.seconds / s.seconds;
     std::printf("%-48s %-40s %9.3fx\n", subject.c_str(), reference.c_str(), ratio);
   }
   return 0;
