@@ -251,26 +251,6 @@ __attribute__((always_inline)) inline uint64_t DivExact(uint64_t n, uint64_t d, 
   return q;
 }
 
-// floor(n / d) along a row of pixels, where n changes by little from one pixel to the next:
-// the quotient's bucket [lower, lower + d) is moved in whole steps instead of dividing.
-struct QuotientWalker {
-  uint64_t d, lower, q;
-  QuotientWalker(uint64_t divisor, uint64_t first) : d(divisor), lower(0), q(first / divisor) {
-    lower = q * d;
-  }
-  __attribute__((always_inline)) uint64_t operator()(uint64_t n) {
-    while (n >= lower + d) {
-      lower += d;
-      ++q;
-    }
-    while (n < lower) {
-      lower -= d;
-      --q;
-    }
-    return q;
-  }
-};
-
 // Runs of constant opacity: the pixel rule of the depth over n pixels. Only the plain paint
 // rules (and raise-only on single channels) come here.
 template <class P>
@@ -342,6 +322,99 @@ __attribute__((always_inline)) inline void WritePlain1(const CCircleInfo<P>* inf
     PixelSetFastDA_Inline(p, c, int(v));
   } else {
     PixelSetFastDA_Inline(p, c, uint64_t{v});
+  }
+}
+
+// floor(n(i) / d) for i = 0, 1, ... where n is a quadratic in i (n(0) >= 0, first difference
+// delta, constant second difference s >= 0): quotient and remainder of n, of its difference and
+// of s are carried, so each step is additions and two compares, no division.
+struct QuadQuotient {
+  int64_t d, q, rem, dq, drem, sq, srem;
+  QuadQuotient(int64_t divisor, int64_t n0, int64_t delta, int64_t s) : d(divisor) {
+    q = n0 / d;
+    rem = n0 - q * d;
+    dq = delta >= 0 ? delta / d : -((-delta + d - 1) / d);
+    drem = delta - dq * d;
+    sq = s / d;
+    srem = s - sq * d;
+  }
+  // Branch-free: the carries are masks, since the compares follow the data.
+  __attribute__((always_inline)) void Step() {
+    q += dq;
+    rem += drem;
+    const int64_t c1 = -int64_t(rem >= d);
+    rem -= d & c1;
+    q -= c1;
+    dq += sq;
+    drem += srem;
+    const int64_t c2 = -int64_t(drem >= d);
+    drem -= d & c2;
+    dq -= c2;
+  }
+};
+
+// A soft run of the plain 8/16-bit rules (kAbove: raise only) in blocks of up to 128 pixels (a
+// tile row): the opacities first, from the table with the index stepping along the row, then the
+// writes, a loop without loads from the table. v at full scale needs no special case: R8(255 c)
+// = c and the 16-bit rounding gives c back at v = 65535.
+template <class P, bool kAbove, class Weight>
+__attribute__((always_inline)) inline void AirRunSingle(uint32_t c, P* p, int64_t n,
+                                                        const uint64_t* table, QuadQuotient idx,
+                                                        Weight weight) {
+  uint32_t vs[128];
+  while (n > 0) {
+    const int m = int(n < 128 ? n : 128);
+    for (int i = 0; i < m; ++i, idx.Step()) vs[i] = weight(table[idx.q]);
+    for (int i = 0; i < m; ++i) {
+      const uint32_t v = vs[i];
+      if constexpr (std::is_same_v<P, TBpp8>) {
+        if constexpr (kAbove) {
+          const uint32_t u = R8(c * v);
+          p[i].v = uint8_t(u > p[i].v ? u : p[i].v);
+        } else {
+          p[i].v = uint8_t(R8(c * v + p[i].v * (255 - v)));
+        }
+      } else {
+        if constexpr (kAbove) {
+          const uint32_t u = uint32_t(R16(uint64_t{c} * v));
+          p[i].v = uint16_t(u > p[i].v ? u : p[i].v);
+        } else {
+          const uint32_t t = v * c + 1 + (65535 - v) * p[i].v;
+          p[i].v = uint16_t(((t >> 16) + t) >> 16);
+        }
+      }
+    }
+    p += m;
+    n -= m;
+  }
+}
+
+// A soft run of the plain rules: the falloff weight of each pixel applied to `base` (or taken as
+// the opacity itself when `weightIsV`, valid at full base), written by the depth's rule.
+template <class P>
+void AirRun(const CCircleInfo<P>* info, P* p, int64_t n, uint32_t base, bool weightIsV,
+            const uint64_t* table, const QuadQuotient& idx) {
+  auto applied = [base](uint64_t w) { return ApplyWeight<P>(base, w); };
+  auto direct = [](uint64_t w) { return uint32_t(w); };
+  if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
+    const uint32_t c = info->color.v;
+    if (info->above) {
+      if (weightIsV) {
+        AirRunSingle<P, true>(c, p, n, table, idx, direct);
+      } else {
+        AirRunSingle<P, true>(c, p, n, table, idx, applied);
+      }
+    } else if (weightIsV) {
+      AirRunSingle<P, false>(c, p, n, table, idx, direct);
+    } else {
+      AirRunSingle<P, false>(c, p, n, table, idx, applied);
+    }
+  } else {
+    QuadQuotient k = idx;
+    for (int64_t i = 0; i < n; ++i, k.Step()) {
+      const uint64_t w = table[k.q];
+      WritePlain1(info, p + i, weightIsV ? uint32_t(w) : applied(w));
+    }
   }
 }
 
@@ -586,17 +659,17 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           } else if (airRuns) {
             // Fully covered pixels of a soft dab: the run opacity weighted by the falloff entry
             // of the pixel centre's squared distance (in eighths).
+            // The centre of a pixel with all four corners inside is inside (the squared
+            // distance is convex), so every pixel of the run has an entry. From one pixel to
+            // the next d8 falls by 8: the index numerator r4 d8^2 + r4 e8^2 changes by
+            // r4 (64 - 16 d8), and that by 128 r4. At full opacity the weight is the opacity
+            // (R8(255 w) = w, R16(65535 w) = w).
             const int64_t e8 = s.fy8 - (8 * int64_t{y} + 4);
             const int64_t d0 = s.fx8 - (8 * ia + 4);
-            QuotientWalker index(s.rr8, uint64_t(d0 * d0 + e8 * e8) * uint64_t(s.r4));
-            for (int64_t i = ia; i <= ib; ++i) {
-              const int64_t d8 = s.fx8 - (8 * i + 4);
-              const uint64_t dsq = uint64_t(d8 * d8 + e8 * e8);
-              if (dsq >= s.rr8) continue;
-              const uint64_t w = prm.airTable[index(dsq * uint64_t(s.r4))];
-              // At full opacity the weight is the opacity (R8(255 w) = w, R16(65535 w) = w).
-              WritePlain1(info, row + i, runV == CircleFull<P>() ? uint32_t(w) : ApplyWeight<P>(runV, w));
-            }
+            const QuadQuotient index(int64_t(s.rr8), (d0 * d0 + e8 * e8) * s.r4,
+                                     s.r4 * (64 - 16 * d0), 128 * s.r4);
+            AirRun(info, row + ia, ib - ia + 1, runV, runV == CircleFull<P>(), prm.airTable,
+                   index);
           } else {
             for (int64_t i = ia; i <= ib; ++i) {
               SmallPixel(info, prm, s, sampler, w64, row + i, int(i), y, 4, mrow);
@@ -660,12 +733,11 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         if (!useTable) {
           RunWrite(info, row + ia, ib - ia + 1, base);
         } else {
-          QuotientWalker index(uint64_t(R), uint64_t(4 * ((ia - cx) * (ia - cx) + dy * dy)));
-          for (int64_t i = ia; i <= ib; ++i) {
-            const int64_t d2 = (i - cx) * (i - cx) + dy * dy;
-            const uint64_t w = prm.airTable[index(uint64_t(4 * d2))];
-            WritePlain1(info, row + i, ApplyWeight<P>(base, w));
-          }
+          // Index 4 d2 / R with d2 = (i - cx)^2 + dy^2: 4 d2 changes by 4 (2 (i - cx) + 1)
+          // from one pixel to the next, and that by 8.
+          const int64_t d0 = ia - cx;
+          const QuadQuotient index(R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8);
+          AirRun(info, row + ia, ib - ia + 1, base, false, prm.airTable, index);
         }
         x = ib;
         continue;

@@ -22,7 +22,7 @@ void Noise(T& img, std::mt19937& rng) {
 }
 
 template <class T>
-void KernelsMatchReference(int cases, uint32_t seed) {
+void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false) {
   using P = typename T::Pixel;
   std::mt19937 rng(seed);
   CImageTile<CImage64, 128> source;
@@ -43,7 +43,7 @@ void KernelsMatchReference(int cases, uint32_t seed) {
     info.sample = 1 + pick(7);
     info.sampleStepX = 1 + pick(3) / 2;
     info.sampleStepY = 1 + pick(3) / 2;
-    info.air = pick(3) == 0;
+    info.air = softRuns || pick(3) == 0;
     info.airType = pick(3);
     info.above = pick(5) == 0;
     if constexpr (std::is_same_v<P, TBpp64>) {
@@ -81,7 +81,12 @@ void KernelsMatchReference(int cases, uint32_t seed) {
     const int maskKind = pick(4);
     if (maskKind == 0) prm.maskTile = &mask;
     if (maskKind == 1) prm.maskFlat = uint8_t(rng());
-    if (pick(4) == 0) {
+    if (softRuns) {
+      // The soft runs of the plain rules: no mask, texture or soft edge, any opacity.
+      info.softEdge = 0;
+      prm.maskTile = nullptr;
+      prm.maskFlat = pick(2) == 0 ? 255 : uint8_t(rng());
+    } else if (pick(4) == 0) {
       prm.texture = &texture;
       prm.textureOp = pick(4);
       prm.textureEffect = pick(3) == 0 ? 255 : pick(256);
@@ -112,6 +117,14 @@ TEST(CircleKernelDiff, FastFormsMatchPerPixelForms) {
   KernelsMatchReference<CImage16>(150, 2);
   KernelsMatchReference<CImage32>(150, 3);
   KernelsMatchReference<CImage64>(250, 4);
+}
+
+// Soft dabs on the plain rules step the falloff index along each row instead of dividing.
+TEST(CircleKernelDiff, SoftRunsMatchPerPixelForms) {
+  KernelsMatchReference<CImage8>(150, 11, true);
+  KernelsMatchReference<CImage16>(150, 12, true);
+  KernelsMatchReference<CImage32>(60, 13, true);
+  KernelsMatchReference<CImage64>(60, 14, true);
 }
 
 }  // namespace
