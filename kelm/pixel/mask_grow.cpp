@@ -593,6 +593,88 @@ void ForCandidateCells(const Mask& cells, int y, uint8_t skip, Fn&& fn) {
   }
 }
 
+// The disc extremes of one row from a row window: a disc row at offset dy covers the columns
+// within w(|dy|) of the centre, and w only falls as |dy| grows, so the rows sharing one w form
+// two mirrored runs. Per such group the rows are combined pixel by pixel and then one sliding
+// window of width 2w + 1 runs along the result; the extreme over the groups is the extreme over
+// the disc, the same set of pixels the ring buffers read, with the window's 0 outside the image.
+template <class Op>
+class DiscRows {
+ public:
+  explicit DiscRows(int r) : r_(r) {
+    std::vector<NPOS> spans;
+    CCircleMisc::GetCircleEdge(spans, r);
+    // Spans run dy = -r .. r; the half-width of |dy| = d is the right end of row r + d.
+    for (int d = 0; d <= r; ++d) {
+      const int w = spans[2 * size_t(r + d) + 1].x;
+      if (d == 0 || w != groups_.back().w) groups_.push_back({w, d, d});
+      groups_.back().last = d;
+    }
+  }
+
+  // Calls set(x, v) for each column of xs (ascending) with the extreme over the disc at (x, y).
+  // Columns far apart are computed as separate runs so that no work spans a long gap.
+  template <class Window, class Set>
+  void Row(const Window& window, const std::vector<int>& xs, int y, uint8_t identity, Set&& set) {
+    size_t begin = 0;
+    while (begin < xs.size()) {
+      size_t end = begin + 1;
+      while (end < xs.size() && int64_t(xs[end]) - xs[end - 1] <= 2 * int64_t(r_) + 1) ++end;
+      const int x0 = xs[begin], n = xs[end - 1] - x0 + 1;
+      acc_.assign(size_t(n), identity);
+      for (const Group& g : groups_) {
+        const int len = n + 2 * g.w;
+        in_.resize(size_t(len));
+        out_.resize(size_t(n));
+        bool first = true;
+        for (int d = g.first; d <= g.last; ++d) {
+          for (int yy : {y - d, y + d}) {
+            const uint8_t* row = window.At(x0 - g.w, yy);
+            if (first) {
+              std::memcpy(in_.data(), row, size_t(len));
+            } else {
+              Combine<Op>(in_.data(), in_.data(), row, size_t(len));
+            }
+            first = false;
+            if (d == 0) break;
+          }
+        }
+        WindowExtreme<Op>(in_.data(), n, g.w, 1, out_.data());
+        Combine<Op>(acc_.data(), acc_.data(), out_.data(), size_t(n));
+      }
+      for (size_t i = begin; i < end; ++i) set(xs[i], acc_[size_t(xs[i] - x0)]);
+      begin = end;
+    }
+  }
+
+ private:
+  struct Group {
+    int w;      // half-width of the rows
+    int first;  // smallest |dy| with this half-width
+    int last;   // largest
+  };
+  int r_;
+  std::vector<Group> groups_;
+  std::vector<uint8_t> in_, out_, acc_;
+};
+
+// Samples the candidate columns xs of row y: by disc rows over a row window, else (a window too
+// large to hold) by the ring-buffer sampler reading the mask itself.
+template <class Mask, class Op, class Source, class Set>
+void SampleDiscRow(const Source& source, CCircleSampler& sampler, DiscRows<Op>& rows,
+                   const std::vector<int>& xs, int y, Set&& set) {
+  if constexpr (std::is_same_v<Source, Mask>) {
+    int last = -999;
+    for (int x : xs) {
+      sampler.MoveTo(source, last, x, y);
+      set(x, uint8_t(sampler.Value(kFull<Mask>)));
+      last = x;
+    }
+  } else {
+    rows.Row(source, xs, y, std::is_same_v<Op, OpMax> ? uint8_t{0} : kFull<Mask>, set);
+  }
+}
+
 }  // namespace
 
 template <class Mask>
@@ -611,18 +693,20 @@ bool ExtendRound(Mask* mask, int r, TProgressCallback callback) {
   Mask c;
   if (!c.Resize(width, height)) return false;
   CCircleSampler sampler(r, true);
+  DiscRows<OpMax> rows(r);
+  std::vector<int> xs;
   const bool done = WithRowWindow(*mask, r, [&](const auto& source, auto center) {
     for (int y = 0; y < height; ++y) {
-      int last = -999;
-      bool centred = false;
+      xs.clear();
       ForCandidateCells(a, y, 0, [&](int x) {
-        if (Read(a, x, y) == 0) return;
-        if (!centred) center(y);
-        centred = true;
-        sampler.MoveTo(source, last, x, y);
-        c.PixelSet(x, y, typename Mask::PixelType{uint8_t(sampler.Value(kFull<Mask>))});
-        last = x;
+        if (Read(a, x, y) != 0) xs.push_back(x);
       });
+      if (!xs.empty()) {
+        center(y);
+        SampleDiscRow<Mask>(source, sampler, rows, xs, y, [&](int x, uint8_t v) {
+          c.PixelSet(x, y, typename Mask::PixelType{v});
+        });
+      }
       if (y % 10 == 0 && !CallbackPercent(callback, 100.0 * y / height)) return false;
     }
     return true;
@@ -645,18 +729,20 @@ bool _ShrinkRound(Mask* mask, int r, int kind, TProgressCallback callback) {
   if (kind == 1 && !Shrink(&p, r, callback)) return false;
   Mask s(mask);
   CCircleSampler sampler(r, false);
+  DiscRows<OpMin> rows(r);
+  std::vector<int> xs;
   const bool done = WithRowWindow(*mask, r, [&](const auto& source, auto center) {
     for (int y = 0; y < height; ++y) {
-      int last = -999;
-      bool centred = false;
+      xs.clear();
       ForCandidateCells(*mask, y, 0, [&](int x) {
-        if (Read(*mask, x, y) == 0 || Read(p, x, y) == kFull<Mask>) return;
-        if (!centred) center(y);
-        centred = true;
-        sampler.MoveTo(source, last, x, y);
-        s.PixelSetBelow(x, y, typename Mask::PixelType{uint8_t(sampler.Value(kFull<Mask>))});
-        last = x;
+        if (Read(*mask, x, y) != 0 && Read(p, x, y) != kFull<Mask>) xs.push_back(x);
       });
+      if (!xs.empty()) {
+        center(y);
+        SampleDiscRow<Mask>(source, sampler, rows, xs, y, [&](int x, uint8_t v) {
+          s.PixelSetBelow(x, y, typename Mask::PixelType{v});
+        });
+      }
       if (y % 10 == 0 && !CallbackPercent(callback, 100.0 * y / height)) return false;
     }
     return true;

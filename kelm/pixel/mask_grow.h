@@ -16,7 +16,8 @@
 //
 // Round shapes take the extreme over the disc dx * dx + dy * dy <= r * r. They compute the square
 // and the cross with the passes and sample the disc, on the calling thread, only where those two
-// cannot decide, with one sliding ring buffer per row of the disc.
+// cannot decide: row by row, each disc row's extreme taken by one sliding window per distinct
+// row half-width; a mask too large for that row buffer uses one ring buffer per disc row.
 //
 // Cancelling: a progress callback that answers false stops a pass, which then returns false, and
 // every operation that changes a mask in place (the wrappers and the round shapes) leaves it

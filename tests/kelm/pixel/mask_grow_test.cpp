@@ -269,6 +269,33 @@ TYPED_TEST(MaskGrowTest, LargeRadiiCrossTiles) {
   }
 }
 
+// The round shapes beside the ring-buffer disc sampler run at every pixel of the mask (the
+// sampler the round shapes use when no row window fits): radii with many distinct row
+// half-widths, candidates far apart in a row and runs that reach the image edges.
+TYPED_TEST(MaskGrowTest, RoundShapesMatchTheRingSampler) {
+  using Mask = TypeParam;
+  Mask src;
+  RandomMask(src, 310, 190, 31);
+  for (int r : {3, 21, 50, 64}) {
+    for (bool maximum : {true, false}) {
+      CCircleSampler sampler(r, maximum);
+      Plain want{src.Width(), src.Height(), {}};
+      for (int y = 0; y < src.Height(); ++y) {
+        int last = -999;
+        for (int x = 0; x < src.Width(); ++x) {
+          sampler.MoveTo(src, last, x, y);
+          want.v.push_back(uint8_t(sampler.Value(kFull<Mask>)));
+          last = x;
+        }
+      }
+      Mask m(&src);
+      ASSERT_TRUE(maximum ? ExtendRound(&m, r, nullptr) : _ShrinkRound(&m, r, 1, nullptr));
+      EXPECT_EQ(ToPlain(m), want) << "r=" << r << " max=" << maximum << " "
+                                  << FirstDiff(ToPlain(m), want);
+    }
+  }
+}
+
 // Worked shapes of a single pixel, and a mask full up to its border.
 TYPED_TEST(MaskGrowTest, SinglePixelAndFullMaskShapes) {
   using Mask = TypeParam;
