@@ -105,37 +105,60 @@ KELM_SIMD_INLINE bool Any(i32x8 mask) {
   return (w[0] | w[1] | w[2] | w[3]) != 0;
 }
 
+// True when any of the eight destination alphas is neither 0 nor 255, read with scalar loads
+// (cheaper than moving a vector mask out of its register): per alpha byte a, (a + 1) & 0xFE is
+// zero exactly for a = 0 and a = 255.
+KELM_SIMD_INLINE bool AnyPartialAlpha(const TBpp32* p) {
+  uint64_t w[4];
+  std::memcpy(w, static_cast<const void*>(p), sizeof w);
+  constexpr uint64_t kA = 0xFF000000FF000000ull, kOne = 0x0100000001000000ull,
+                     kHigh = 0xFE000000FE000000ull;
+  return ((((w[0] & kA) + kOne) | ((w[1] & kA) + kOne) | ((w[2] & kA) + kOne) |
+           ((w[3] & kA) + kOne)) & kHigh) != 0;
+}
+
 // Straight-alpha over of eight pixels at op 1..255 (op 0 is handled by the row loop):
 //   sA = 0: unchanged; dA = 255: Normal's colour, alpha 255;
 //   dA = 0: the colour of s, alpha div255(S) (what the general case gives with u = 0);
 //   else t = 255·dA + S - dA·w, u = t - S, c = (d·u + s·S) / t, alpha div255(t).
 // An opaque source at op 255 needs no case of its own: t = S and so d = s. A channel equal to
-// the source's comes out unchanged because t = u + S. The division is done only for blocks
-// that hold a partly transparent destination pixel.
-KELM_SIMD_INLINE u32x8 NormalDA(u32x8 s, u32x8 d, uint32_t op) {
+// the source's comes out unchanged because t = u + S.
+// anyPartial says whether some lane has 0 < dA < 255. Blocks without one take the cheap 16-bit
+// form. Blocks with one run every lane through the division: div255(x) is x / 255 truncated for
+// x <= 65025, so dA = 255 lanes divide d·(255 - w) + s·w by 255, and dA = 0 lanes need no case
+// (u = 0, t = S).
+KELM_SIMD_INLINE u32x8 NormalDA(u32x8 s, u32x8 d, uint32_t op, bool anyPartial) {
   const u32x8 sa = s >> 24, da = d >> 24;
   const u32x8 S = sa * op;
   const u32x8 w = Div255(S);
   const i32x8 opaqueDst = (i32x8)(da == 255u);
-  const i32x8 clearDst = (i32x8)(da == 0u);
-  const bool anyOpaque = Any(opaqueDst);
-  // Lanes with dA = 255 keep alpha 255 here.
-  u32x8 res = anyOpaque ? MixColour(s, d, Spread(w)) : d;
-  // Onto dA = 0 the quotient is s itself and the alpha div255(S): no division needed.
-  res = clearDst ? (s & 0x00FFFFFFu) | (w << 24) : res;
-  const i32x8 partialDst = ~(opaqueDst | clearDst);
-  if (Any(partialDst)) {
-    const u32x8 t = da * 255 + S - da * w;
-    const u32x8 u = t - S;
+  u32x8 res;
+  if (!anyPartial) {
+    // Lanes with dA = 255 keep alpha 255 here; onto dA = 0 the colour of s at alpha div255(S).
+    res = Any(opaqueDst) ? MixColour(s, d, Spread(w)) : d;
+    res = (da == 0u) ? (s & 0x00FFFFFFu) | (w << 24) : res;
+  } else {
+    const u32x8 k255 = {255, 255, 255, 255, 255, 255, 255, 255};
+    const u32x8 tGeneral = da * 255 + S - da * w;
+    // Per lane: the weights of d and s and the divisor.
+    const u32x8 u = opaqueDst ? k255 - w : tGeneral - S;
+    const u32x8 W = opaqueDst ? w : S;
+    const u32x8 t = opaqueDst ? k255 : tGeneral;
+    // t = 0 only where sA = 0, whose lanes are replaced below; 1 keeps the reciprocal finite.
     const f32x8 tf = __builtin_convertvector((i32x8)t | ((i32x8)(t == 0) & 1), f32x8);
     const f32x8 rtUp = (1.0f / tf) * (1.0f + 0x1p-21f);
-    const u32x8 m = {255, 255, 255, 255, 255, 255, 255, 255};
-    const u32x8 b = Quotient((d & m) * u + (s & m) * S, t, rtUp);
-    const u32x8 g = Quotient(((d >> 8) & m) * u + ((s >> 8) & m) * S, t, rtUp);
-    const u32x8 r = Quotient(((d >> 16) & m) * u + ((s >> 16) & m) * S, t, rtUp);
-    res = partialDst ? b | (g << 8) | (r << 16) | (Div255(t) << 24) : res;
+    const u32x8 b = Quotient((d & k255) * u + (s & k255) * W, t, rtUp);
+    const u32x8 g = Quotient(((d >> 8) & k255) * u + ((s >> 8) & k255) * W, t, rtUp);
+    const u32x8 r = Quotient(((d >> 16) & k255) * u + ((s >> 16) & k255) * W, t, rtUp);
+    res = b | (g << 8) | (r << 16) | ((opaqueDst ? k255 : Div255(t)) << 24);
   }
   return (sa == 0u) ? d : res;
+}
+
+KELM_SIMD_INLINE u32x8 NormalDA(u32x8 s, u32x8 d, uint32_t op) {
+  TBpp32 p[kLanes];
+  Store(p, d);
+  return NormalDA(s, d, op, AnyPartialAlpha(p));
 }
 
 }  // namespace kelm::blt32::simd

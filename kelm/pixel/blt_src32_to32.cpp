@@ -57,7 +57,7 @@ KELM_SIMD_INLINE void NormalDARowBody(TBpp32* dst, const TBpp32* src, int count,
       continue;
     }
     const simd::u32x8 s = simd::Load(src + i), d = simd::Load(dst + i);
-    simd::Store(dst + i, simd::NormalDA(s, d, op));
+    simd::Store(dst + i, simd::NormalDA(s, d, op, simd::AnyPartialAlpha(dst + i)));
   }
   for (; i < count; ++i) blt32::NormalDA(dst + i, src + i, op, {});
 }

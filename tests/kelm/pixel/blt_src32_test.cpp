@@ -184,6 +184,62 @@ TEST(Blt32Fast, BaselineVectorFormsEveryAlphaPair) {
   }
 }
 
+// The float quotient against integer division, for every divisor 1..65025 at the numerators
+// where truncation changes (k·t - 1 and k·t, k = 0..255, and the top 255·t): an estimate off by
+// one in either direction shows at one of them.
+TEST(Blt32Fast, QuotientAtEveryStepOfEveryDivisor) {
+  using namespace blt32::simd;
+  // Opaque destination lanes share the division by 255 in mixed blocks: div255 truncates.
+  for (uint32_t x = 0; x <= 65025; ++x) ASSERT_EQ(kelm::Div255(x), x / 255) << x;
+  for (uint32_t t0 = 1; t0 <= 65025; t0 += kLanes) {
+    u32x8 t;
+    for (int k = 0; k < kLanes; ++k) t[k] = std::min<uint32_t>(t0 + k, 65025);
+    const f32x8 rtUp = (1.0f / __builtin_convertvector((i32x8)t, f32x8)) * (1.0f + 0x1p-21f);
+    for (uint32_t q = 0; q <= 255; ++q) {
+      for (uint32_t below : {0u, 1u}) {
+        if (q == 0 && below == 1) continue;
+        const u32x8 n = t * q - below;
+        const u32x8 got = Quotient(n, t, rtUp);
+        for (int k = 0; k < kLanes; ++k) ASSERT_EQ(got[k], n[k] / t[k]) << n[k] << " / " << t[k];
+      }
+    }
+  }
+}
+
+// Blocks that mix transparent, opaque and partly transparent destination pixels run every lane
+// through the division; every alpha pair in shuffled order, and again with every fourth pixel
+// made opaque and the next transparent, so that most blocks mix the three kinds.
+TEST(Blt32Fast, MixedDestinationBlocksEveryAlphaPair) {
+  std::vector<TBpp32> src, dst, work;
+  std::mt19937 rng(11);
+  for (uint32_t op = 1; op < 256; op += (op < 4 || op > 251) ? 1 : 13) {
+    AllAlphas(op, &src, &dst);
+    std::vector<size_t> order(src.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<TBpp32> s2(src.size()), d2(src.size());
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_t i = 0; i < order.size(); ++i) {
+        s2[i] = src[order[i]];
+        d2[i] = dst[order[i]];
+        if (pass == 1 && i % 4 < 2) d2[i].a = i % 4 == 0 ? 255 : 0;
+      }
+      work = d2;
+      BltRow(BLT_NORMAL_DA, op, false, work, s2);
+      ExpectRow(d2, s2, work, RefNormalDA, op, false, 0, int(s2.size()), "NormalDA");
+      for (size_t i = 0; i < s2.size(); i += blt32::simd::kLanes) {
+        const blt32::simd::u32x8 s = blt32::simd::Load(&s2[i]), d = blt32::simd::Load(&d2[i]);
+        TBpp32 over[8];
+        blt32::simd::Store(over, blt32::simd::NormalDA(s, d, op));
+        for (int k = 0; k < 8; ++k) {
+          ASSERT_EQ(over[k], RefNormalDA(d2[i + k], s2[i + k], op, false)) << op << " " << i + k;
+        }
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // Rows of runs (transparent, opaque, soft) as layers have them, so that whole vector blocks
 // take the shortcuts, at unaligned offsets and with short tails.
 std::vector<TBpp32> LayerRow(std::mt19937& rng, int n, bool forDst) {
