@@ -8,6 +8,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <type_traits>
 
 #include "kelm/base/progress.h"
 #include "kelm/image/img_tile.h"
@@ -49,9 +51,50 @@ void RotPlain(Img* image, Img* scratch, TProgressCallback callback) {
   }
 }
 
+// Steps through the source cell's pixels (row pitch N) per destination step in x and in y.
+template <Turn K, int N>
+constexpr ptrdiff_t kStepX = K == Turn::kRight ? -N : K == Turn::kLeft ? N : -1;
+template <Turn K, int N>
+constexpr ptrdiff_t kStepY = K == Turn::kRight ? 1 : K == Turn::kLeft ? -1 : -N;
+
+// Destination block bx0..bx1 x by0..by1 (image coordinates) from the source cell's pixels src,
+// where destination (dx, dy) reads src[base + dx * kStepX + dy * kStepY]; out is the block's
+// first pixel in a cell of pitch N. Square sub-blocks keep the lines read and written in L1.
+template <Turn K, int N, class Pixel>
+void CopyBlock(const Pixel* src, ptrdiff_t base, Pixel* out, int bx0, int bx1, int by0, int by1) {
+  constexpr ptrdiff_t ax = kStepX<K, N>, ay = kStepY<K, N>;
+  constexpr int kB = 8;
+  for (int y = by0; y < by1; y += kB) {
+    const int ye = std::min(y + kB, by1);
+    for (int x = bx0; x < bx1; x += kB) {
+      const int n = std::min(x + kB, bx1) - x;
+      for (int yy = y; yy < ye; ++yy) {
+        const Pixel* s = src + (base + ptrdiff_t{x} * ax + ptrdiff_t{yy} * ay);
+        Pixel* d = out + ptrdiff_t{yy - by0} * N + (x - bx0);
+        for (int i = 0; i < n; ++i) d[i] = s[i * ax];
+      }
+    }
+  }
+}
+
+// Whether some pixel of that destination block differs from c.
+template <Turn K, int N, class Pixel>
+bool BlockDiffers(const Pixel* src, ptrdiff_t base, int bx0, int bx1, int by0, int by1, Pixel c) {
+  constexpr ptrdiff_t ax = kStepX<K, N>, ay = kStepY<K, N>;
+  for (int y = by0; y < by1; ++y) {
+    const Pixel* s = src + (base + ptrdiff_t{bx0} * ax + ptrdiff_t{y} * ay);
+    for (int i = 0; i < bx1 - bx0; ++i) {
+      if (!(s[i * ax] == c)) return true;
+    }
+  }
+  return false;
+}
+
 template <Turn K, class T, int N>
 void RotTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch, TProgressCallback callback) {
   using Pixel = typename CImageTile<T, N>::PixelType;
+  // Byte and 32-bit cells are moved with row pointers; 1-bit cells pixel by pixel.
+  constexpr bool kDirect = std::is_same_v<Pixel, TBpp32> || std::is_same_v<Pixel, TBpp8>;
   if (&image == &scratch) return;
   const int w = image.Width(), h = image.Height();
   if (!scratch.Resize(w, h)) return;
@@ -95,29 +138,54 @@ void RotTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch, TProgressCallba
         }
         return tile != nullptr ? tile->PixelGet(sx - x0, sy - y0) : flat;
       };
+      // Byte and 32-bit cells: destination (dx, dy) reads the source cell's pixel
+      // base + dx * kStepX + dy * kStepY.
+      ptrdiff_t base = 0;
+      if constexpr (K == Turn::kRight) {
+        base = ptrdiff_t{h - 1 - y0} * N - x0;
+      } else if constexpr (K == Turn::kLeft) {
+        base = -ptrdiff_t{y0} * N + (w - 1 - x0);
+      } else {
+        base = ptrdiff_t{h - 1 - y0} * N + (w - 1 - x0);
+      }
+      // Whether some pixel of a destination block differs from c.
+      auto differs = [&](int bx0, int bx1, int by0, int by1, Pixel c) {
+        if (tile == nullptr) return !(flat == c);
+        if constexpr (kDirect) {
+          return BlockDiffers<K, N>(tile->Pixels(), base, bx0, bx1, by0, by1, c);
+        } else {
+          for (int y = by0; y < by1; ++y) {
+            for (int x = bx0; x < bx1; ++x) {
+              if (!(source(x, y) == c)) return true;
+            }
+          }
+          return false;
+        }
+      };
       for (int dr = dy0 / N; dr <= (dy0 + dh - 1) / N; ++dr) {
         for (int dc = dx0 / N; dc <= (dx0 + dw - 1) / N; ++dc) {
           const int bx0 = std::max(dx0, dc * N), bx1 = std::min(dx0 + dw, (dc + 1) * N);
           const int by0 = std::max(dy0, dr * N), by1 = std::min(dy0 + dh, (dr + 1) * N);
           // As pixel-wise setting would: a flat cell is only made a tile when some pixel of the
           // block differs from its colour.
-          if (image.Tile(dc, dr) == nullptr) {
-            const Pixel cell = image.Color(dc, dr);
-            bool differs = false;
-            for (int y = by0; y < by1 && !differs; ++y) {
-              for (int x = bx0; x < bx1; ++x) {
-                if (!(source(x, y) == cell)) {
-                  differs = true;
-                  break;
-                }
-              }
-            }
-            if (!differs) continue;
+          if (image.Tile(dc, dr) == nullptr && !differs(bx0, bx1, by0, by1, image.Color(dc, dr))) {
+            continue;
           }
           T* dst = image.TileAlloc(dc, dr);
           if (dst == nullptr) continue;
-          for (int y = by0; y < by1; ++y) {
-            for (int x = bx0; x < bx1; ++x) dst->PixelSetNC(x - dc * N, y - dr * N, source(x, y));
+          if constexpr (kDirect) {
+            Pixel* const out = dst->Pixels() + ptrdiff_t{by0 - dr * N} * N + (bx0 - dc * N);
+            if (tile == nullptr) {
+              for (int y = 0; y < by1 - by0; ++y) {
+                std::fill_n(out + ptrdiff_t{y} * N, bx1 - bx0, flat);
+              }
+            } else {
+              CopyBlock<K, N>(tile->Pixels(), base, out, bx0, bx1, by0, by1);
+            }
+          } else {
+            for (int y = by0; y < by1; ++y) {
+              for (int x = bx0; x < bx1; ++x) dst->PixelSetNC(x - dc * N, y - dr * N, source(x, y));
+            }
           }
         }
       }

@@ -92,40 +92,87 @@ constexpr uint64_t Div255Lanes(uint64_t t) {
   return o;
 }
 
+// The four weights in 16-bit lanes, w00 lowest, as BilinearPairPacked takes them.
+constexpr uint64_t PackWeights(BilinearWeights w) {
+  return uint64_t{w.w00} | uint64_t{w.w10} << 16 | uint64_t{w.w01} << 32 | uint64_t{w.w11} << 48;
+}
+constexpr BilinearWeights UnpackWeights(uint64_t m) {
+  return {uint32_t(m & 0xFFFF), uint32_t((m >> 16) & 0xFFFF), uint32_t((m >> 32) & 0xFFFF),
+          uint32_t(m >> 48)};
+}
+
 // Bilinear of a = r0[0], b = r0[1], c = r1[0], d = r1[1]. Where the four alphas are equal and
 // not 0 (every opaque area) the lane arithmetic above runs in SSE2, part of every x86-64:
 // eight 16-bit lanes, top pair and bottom pair at once.
+// The weights come packed (PackWeights), as a row loop prepares them for all its columns.
 // The result is the pixel's 32-bit value (0xAARRGGBB), so that the caller's store does not
 // take the pixel apart into bytes.
-[[gnu::always_inline]] inline uint32_t BilinearPair(const TBpp32* r0, const TBpp32* r1,
-                                                    BilinearWeights w) {
+[[gnu::always_inline]] inline uint32_t BilinearPairPacked(const TBpp32* r0, const TBpp32* r1,
+                                                          uint64_t packed) {
 #if defined(__SSE2__)
   uint64_t ab, cd;
   std::memcpy(&ab, r0, 8);
   std::memcpy(&cd, r1, 8);
-  // Alpha bytes are bits 24..31 (left pixel) and 56..63 (right pixel).
   const uint64_t x = ab ^ (ab >> 32), y = ab ^ cd;
   if ((((x | y) & 0xFF000000u) | (y & 0xFF00000000000000ull)) == 0 && (ab & 0xFF000000u) != 0) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i px = _mm_set_epi64x(int64_t(cd), int64_t(ab));
-    const __m128i m0 = _mm_cvtsi64_si128(int64_t(uint64_t{w.w00} | uint64_t{w.w10} << 16 |
-                                                 uint64_t{w.w01} << 32 | uint64_t{w.w11} << 48));
-    const __m128i m1 = _mm_unpacklo_epi16(m0, m0);  // w00 w00 w10 w10 w01 w01 w11 w11
-    const __m128i wt = _mm_unpacklo_epi32(m1, m1);  // w00 x 4, w10 x 4
-    const __m128i wb = _mm_unpackhi_epi32(m1, m1);  // w01 x 4, w11 x 4
-    // Lane sums stay within 65025, so 16-bit wrapping adds are exact.
+    const __m128i m0 = _mm_cvtsi64_si128(int64_t(packed));
+    const __m128i m1 = _mm_unpacklo_epi16(m0, m0);
+    const __m128i wt = _mm_unpacklo_epi32(m1, m1);
+    const __m128i wb = _mm_unpackhi_epi32(m1, m1);
     __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), wt),
                               _mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), wb));
     t = _mm_add_epi16(t, _mm_srli_si128(t, 8));
     const __m128i one = _mm_set1_epi16(1);
     const __m128i u = _mm_srli_epi16(_mm_add_epi16(t, one), 8);
     t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, u), one), 8);
-    // The packed bytes are B, G, R, A from the low end: the pixel's value.
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(t, t)));
   }
 #endif
-  return Bilinear(r0[0], r0[1], r1[0], r1[1], w).Value();
+  return Bilinear(r0[0], r0[1], r1[0], r1[1], UnpackWeights(packed)).Value();
 }
+
+#if defined(__SSE2__)
+// Two destination pixels at once, from (r0 + i0, r1 + i0) and (r0 + i1, r1 + i1) with packed
+// weights p0 and p1: the same lane arithmetic as BilinearPairPacked. False (nothing written)
+// unless all eight source alphas are equal and not 0.
+[[gnu::always_inline]] inline bool BilinearTwo(const TBpp32* r0, const TBpp32* r1, int64_t i0,
+                                               int64_t i1, uint64_t p0, uint64_t p1,
+                                               uint64_t* out) {
+  uint64_t a0, b0, a1, b1;
+  std::memcpy(&a0, r0 + i0, 8);
+  std::memcpy(&b0, r1 + i0, 8);
+  std::memcpy(&a1, r0 + i1, 8);
+  std::memcpy(&b1, r1 + i1, 8);
+  // The first alpha in both pixel places; every alpha byte must equal it.
+  const uint64_t alpha = (a0 & 0xFF000000u) * 0x100000001ull;
+  if (alpha == 0 || (((a0 ^ alpha) | (b0 ^ alpha) | (a1 ^ alpha) | (b1 ^ alpha)) &
+                     0xFF000000FF000000ull) != 0) {
+    return false;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i m = _mm_set_epi64x(int64_t(p1), int64_t(p0));
+  const __m128i m0 = _mm_unpacklo_epi16(m, m);  // pixel 0: w00 w00 w10 w10 w01 w01 w11 w11
+  const __m128i m1 = _mm_unpackhi_epi16(m, m);  // pixel 1
+  __m128i t0 = _mm_add_epi16(
+      _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(a0)), zero),
+                      _mm_unpacklo_epi32(m0, m0)),
+      _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(b0)), zero),
+                      _mm_unpackhi_epi32(m0, m0)));
+  __m128i t1 = _mm_add_epi16(
+      _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(a1)), zero),
+                      _mm_unpacklo_epi32(m1, m1)),
+      _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(b1)), zero),
+                      _mm_unpackhi_epi32(m1, m1)));
+  __m128i t = _mm_add_epi16(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1));
+  const __m128i u = _mm_srli_epi16(_mm_add_epi16(t, one), 8);
+  t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, u), one), 8);
+  *out = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(t, t)));
+  return true;
+}
+#endif
 
 // 64-bit: the same on 16-bit channels with 64-bit colour sums; alpha = sum(k) / 255 exactly.
 inline TBpp64 Bilinear(TBpp64 a, TBpp64 b, TBpp64 c, TBpp64 d, BilinearWeights w) {

@@ -101,6 +101,7 @@ void StretchBilinear(Dst* dst, const Src* src, const Frame& f, TProgressCallback
   }
   plainTo = std::min(plainTo, refusedFrom);
   std::vector<P> buf0(size_t(std::max<int64_t>(count, 1))), buf1(buf0.size()), scratch;
+  std::vector<uint64_t> packed(std::is_same_v<P, TBpp32> ? size_t(f.w) : 0);
   Writer<Dst> out(dst);
   for (int Y = f.y0; Y < f.y0 + f.h; ++Y) {
     const int64_t py = int64_t{Y} * stepY;
@@ -121,14 +122,41 @@ void StretchBilinear(Dst* dst, const Src* src, const Frame& f, TProgressCallback
         const uint32_t* const frac = fraction.data();
         P* const line = out.Line(f.x0, plainTo, scratch);
         const int n = plainTo;
-        for (; i < n; ++i) {
-          const int64_t ix = col[i];
-          const auto w = WeightsOf(frac[i], fy);
-          if constexpr (std::is_same_v<P, TBpp32>) {
-            const uint32_t v = sample_detail::BilinearPair(a + ix, b + ix, w);
+        if constexpr (std::is_same_v<P, TBpp32>) {
+          // The row's weights first, in a loop without branches that the compiler vectorises.
+          uint64_t* const wt = packed.data();
+          for (int k = 0; k < n; ++k) wt[k] = sample_detail::PackWeights(WeightsOf(frac[k], fy));
+#if defined(__SSE2__)
+          // The next destination row's source rows are fetched while this one is computed: the
+          // rows are far apart in memory, and the hardware only follows each one after a start.
+          const int64_t ny = (int64_t{Y} + 1) * stepY >> 16;
+          const P* na = rows.Peek(ny);
+          const P* nb = rows.Peek(ny + 1);
+          if (na == nullptr) na = a;
+          if (nb == nullptr) nb = b;
+          for (; i + 1 < n; i += 2) {
+            uint64_t two;
+            _mm_prefetch(reinterpret_cast<const char*>(na + col[i]), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(nb + col[i]), _MM_HINT_T0);
+            if (!sample_detail::BilinearTwo(a, b, col[i], col[i + 1], wt[i], wt[i + 1], &two)) {
+              // Mixed or zero alphas: each pixel on its own.
+              const uint32_t v0 = sample_detail::BilinearPairPacked(a + col[i], b + col[i], wt[i]);
+              const uint32_t v1 =
+                  sample_detail::BilinearPairPacked(a + col[i + 1], b + col[i + 1], wt[i + 1]);
+              two = uint64_t{v0} | uint64_t{v1} << 32;
+            }
+            std::memcpy(static_cast<void*>(line + i), &two, 8);
+          }
+#endif
+          for (; i < n; ++i) {
+            const int64_t ix = col[i];
+            const uint32_t v = sample_detail::BilinearPairPacked(a + ix, b + ix, wt[i]);
             std::memcpy(static_cast<void*>(line + i), &v, 4);
-          } else {
-            line[i] = Bilinear(a[ix], a[ix + 1], b[ix], b[ix + 1], w);
+          }
+        } else {
+          for (; i < n; ++i) {
+            const int64_t ix = col[i];
+            line[i] = Bilinear(a[ix], a[ix + 1], b[ix], b[ix + 1], WeightsOf(frac[i], fy));
           }
         }
         out.Flush(f.x0, plainTo, line);

@@ -99,6 +99,14 @@ class Rows {
     }
   }
 
+  // Row y in place (plain images, y inside), else null: only for prefetching ahead.
+  const P* Peek(int64_t y) const {
+    if constexpr (!IsTiled<Src>::value) {
+      if (y >= 0 && y < h_) return src_->PixelAddress(0, int(y));
+    }
+    return nullptr;
+  }
+
   P At(int64_t x, int64_t y) const {
     if (x < 0 || y < 0 || x >= w_ || y >= h_) return P{};
     return src_->PixelGet(int(x), int(y));

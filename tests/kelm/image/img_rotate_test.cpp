@@ -2,6 +2,7 @@
 // odd sizes and sizes that cross cell borders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -168,6 +169,52 @@ TEST(RotationTiled, EmptyCellsStayWithoutTilesAndFlatCellsTurn) {
   EXPECT_NE(a.Tile(0, 1), nullptr);
   EXPECT_TRUE(a.PixelGet(100 - 1 - 20, 10) == Make((TBpp32*)nullptr, 5));
   EXPECT_TRUE(a.PixelGet(0, 0) == TBpp32{});
+}
+
+// Cells move block by block: a destination cell becomes a tile exactly when one of its pixels is
+// not clear, so tiles that are allocated but clear, or clear where they land across a cell
+// border (300 x 200 puts every footprint across one), make no tiles.
+template <class Tile>
+void CheckTilesOnlyWhereSomethingLands() {
+  using P = PixelOf<Tile>;
+  const struct {
+    int x, y;
+  } marks[] = {{5, 6}, {140, 70}, {299, 199}, {260, 3}};
+  for (Turn t : kTurns) {
+    Tile a, s;
+    a.Resize(300, 200);
+    a.TileAlloc(0, 0);  // clear tiles
+    a.TileAlloc(2, 1);
+    for (const auto& m : marks) a.PixelSet(m.x, m.y, Pat<P>(m.x, m.y + 1));
+    Apply(t, a, s);
+    const int nw = t == Turn::kHalf ? 300 : 200, nh = t == Turn::kHalf ? 200 : 300;
+    ASSERT_EQ(a.Width(), nw);
+    ASSERT_EQ(a.Height(), nh);
+    for (int r = 0; r < a.Rows(); ++r) {
+      for (int c = 0; c < a.Columns(); ++c) {
+        bool set = false;
+        for (int y = r * 128; y < std::min(nh, r * 128 + 128); ++y) {
+          for (int x = c * 128; x < std::min(nw, c * 128 + 128); ++x) {
+            int sx, sy;
+            Source(t, 300, 200, x, y, &sx, &sy);
+            P want{};
+            for (const auto& m : marks) {
+              if (m.x == sx && m.y == sy) want = Pat<P>(m.x, m.y + 1);
+            }
+            ASSERT_TRUE(a.PixelGet(x, y) == want) << x << "," << y;
+            set = set || !(want == P{});
+          }
+        }
+        EXPECT_EQ(a.Tile(c, r) != nullptr, set) << "cell " << c << "," << r;
+      }
+    }
+  }
+}
+
+TEST(RotationTiled, TilesOnlyWhereSomethingLands) {
+  CheckTilesOnlyWhereSomethingLands<CImageTile<CImage32, 128>>();
+  CheckTilesOnlyWhereSomethingLands<CImageTile<CImage8, 128>>();
+  CheckTilesOnlyWhereSomethingLands<CImageTile<CImage1, 128>>();
 }
 
 TEST(RotationTiled, CornersOfARightTurn) {

@@ -223,6 +223,43 @@ TEST(Stretch, BilinearRowsMatchTheScalarFormula) {
   }
 }
 
+// The row loop takes two destination pixels at a time where all their source alphas agree, and
+// each pixel alone elsewhere: patches of one to three pixels make pairs straddle alpha changes,
+// at down- and upscales (neighbouring pixels then share source columns) and odd widths.
+TEST(Stretch, BilinearPairsMatchTheScalarFormula) {
+  struct Case {
+    int sw, sh, dw, dh, patch;
+  };
+  const Case cases[] = {{64, 9, 17, 5, 1}, {64, 9, 17, 5, 2}, {33, 7, 90, 11, 3},
+                        {200, 4, 51, 3, 2}, {40, 5, 40 * 3 + 1, 4, 1}, {9, 9, 8, 8, 3}};
+  for (const Case& c : cases) {
+    CImage32 src(c.sw, c.sh);
+    for (int y = 0; y < c.sh; ++y) {
+      for (int x = 0; x < c.sw; ++x) {
+        TBpp32 p = TBpp32::FromValue(Hash(uint32_t(y * c.sw + x) ^ uint32_t(c.patch << 20)));
+        const uint32_t k = Hash(uint32_t(x / c.patch) * 31u + uint32_t(y)) % 4;
+        p.a = k == 0 ? 255 : k == 1 ? 0 : k == 2 ? 130 : p.a;
+        src.PixelSet(x, y, p);
+      }
+    }
+    CImage32 dst(c.dw, c.dh);
+    Stretch(&dst, &src, 0, 0, c.dw, c.dh, STRETCH_BILINEAR, nullptr);
+    const int64_t sx = int64_t(double(c.sw - 1) / double(c.dw - 1) * 65536.0);
+    const int64_t sy = int64_t(double(c.sh - 1) / double(c.dh - 1) * 65536.0);
+    for (int y = 0; y < c.dh; ++y) {
+      for (int x = 0; x < c.dw; ++x) {
+        const int64_t px = x * sx, py = y * sy;
+        const int ix = int(px >> 16), iy = int(py >> 16);
+        const TBpp32 p[4] = {src.PixelGet(ix, iy), src.PixelGet(ix + 1, iy),
+                             src.PixelGet(ix, iy + 1), src.PixelGet(ix + 1, iy + 1)};
+        ASSERT_EQ(dst.PixelGet(x, y).Value(),
+                  BilinearReference(p, uint32_t(px >> 8) & 255, uint32_t(py >> 8) & 255).Value())
+            << c.sw << "->" << c.dw << " patch " << c.patch << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(PixelGetAALoop, WrapsBothWays) {
   CImage32 img(3, 2);
   Noise(img, 5, false);
