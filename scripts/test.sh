@@ -5,10 +5,13 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$ROOT/scripts/install-deps.sh"
 
+# Line tables are enough for sanitizer reports and compile a third faster than full debug info.
+SAN_FLAGS="-O2 -g1 -DNDEBUG"
+
 build_and_test() {  # folder sanitizers ctest-args...
   local dir="$ROOT/build/$1" san="$2"; shift 2
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELMIO_SANITIZE="$san" -DVELMIO_BENCH=OFF >/dev/null
+    -DVELMIO_SANITIZE="$san" -DVELMIO_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SAN_FLAGS" >/dev/null
   cmake --build "$dir" -j "$JOBS"
   (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@")
 }
@@ -22,6 +25,6 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 tsan_run() { setarch "$(uname -m)" -R "$@"; }
 dir="$ROOT/build/tsan"
 cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMIO_SANITIZE=thread -DVELMIO_BENCH=OFF >/dev/null
+  -DVELMIO_SANITIZE=thread -DVELMIO_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SAN_FLAGS" >/dev/null
 cmake --build "$dir" -j "$JOBS"
 (cd "$dir" && tsan_run ctest --output-on-failure -j "$JOBS" --timeout 300 -L threads)
