@@ -325,7 +325,7 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
 // BMP: file header, an information header of headerSize bytes (40, 108 or 124), the palette,
 // an optional gap, the rows padded to 4 bytes.
 
-struct BmpSpec {
+struct BmpLayout {
   int width = 3;
   int height = 2;  // negative: top-down
   int bits = 24;
@@ -338,7 +338,7 @@ struct BmpSpec {
   Bytes rows;  // as stored, padding included
 };
 
-Bytes BuildBmp(const BmpSpec& s) {
+Bytes BuildBmp(const BmpLayout& s) {
   Bytes b = {'B', 'M'};
   const uint32_t offset = uint32_t(14 + s.headerSize + s.palette.size() + s.gap);
   Put32(b, 2, uint32_t(offset + s.rows.size()));
@@ -362,7 +362,7 @@ Bytes BuildBmp(const BmpSpec& s) {
 TEST_F(FormatHandmadeTest, BitmapWorkedCases) {
   {
     // 3 wide, 24 bits: 9 pixel bytes and 3 padding bytes a row; bottom row first.
-    BmpSpec s;
+    BmpLayout s;
     s.rows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0};
     Tile32 image;
     int dpi = 0;
@@ -382,7 +382,7 @@ TEST_F(FormatHandmadeTest, BitmapWorkedCases) {
   {
     // 8 bits behind a V5 header, with a gap before the pixels: the palette is read after the
     // declared header and the rows at the data offset. Index 2 lies beyond the 2-colour palette.
-    BmpSpec s;
+    BmpLayout s;
     s.width = 2;
     s.height = 1;
     s.bits = 8;
@@ -405,7 +405,7 @@ TEST_F(FormatHandmadeTest, BitmapWorkedCases) {
   }
   {
     // 1 bit, 10 wide: a set bit is ink when entry 1 is the darker colour, else the bits invert.
-    BmpSpec s;
+    BmpLayout s;
     s.width = 10;
     s.height = 1;
     s.bits = 1;
@@ -427,7 +427,7 @@ TEST_F(FormatHandmadeTest, BitmapWorkedCases) {
   }
   {
     // An all-paper 1-bit page keeps every cell flat.
-    BmpSpec s;
+    BmpLayout s;
     s.width = 200;
     s.height = 130;
     s.bits = 1;
@@ -444,9 +444,9 @@ TEST_F(FormatHandmadeTest, BitmapWorkedCases) {
 }
 
 TEST_F(FormatHandmadeTest, MalformedBitmapIsRefused) {
-  BmpSpec b24;
+  BmpLayout b24;
   b24.rows.assign(24, 0x33);
-  BmpSpec b8;
+  BmpLayout b8;
   b8.width = 4;
   b8.bits = 8;
   b8.colorsUsed = 2;
@@ -454,44 +454,44 @@ TEST_F(FormatHandmadeTest, MalformedBitmapIsRefused) {
   b8.rows.assign(8, 1);
   struct Case {
     const char* what;
-    const BmpSpec* from;
-    std::function<void(BmpSpec&)> spec;
+    const BmpLayout* from;
+    std::function<void(BmpLayout&)> edit;
     std::function<void(Bytes&)> bytes;
   };
   auto none = [](Bytes&) {};
-  auto same = [](BmpSpec&) {};
+  auto same = [](BmpLayout&) {};
   const Case cases[] = {
       {"not BM", &b24, same, [](Bytes& b) { b[0] = 'X'; }},
-      {"core header of 12 bytes", &b24, [](BmpSpec& s) { s.headerSize = 12; }, none},
+      {"core header of 12 bytes", &b24, [](BmpLayout& s) { s.headerSize = 12; }, none},
       {"header longer than the file", &b24, same, [](Bytes& b) { Put32(b, 14, 0xFFFFFF00u); }},
-      {"width 0", &b24, [](BmpSpec& s) { s.width = 0; }, none},
-      {"height 0", &b24, [](BmpSpec& s) { s.height = 0; }, none},
-      {"negative width", &b24, [](BmpSpec& s) { s.width = -3; }, none},
-      {"height INT_MIN", &b24, [](BmpSpec& s) { s.height = INT_MIN; }, none},
-      {"width beyond the cap", &b24, [](BmpSpec& s) { s.width = 1 << 20; }, none},
+      {"width 0", &b24, [](BmpLayout& s) { s.width = 0; }, none},
+      {"height 0", &b24, [](BmpLayout& s) { s.height = 0; }, none},
+      {"negative width", &b24, [](BmpLayout& s) { s.width = -3; }, none},
+      {"height INT_MIN", &b24, [](BmpLayout& s) { s.height = INT_MIN; }, none},
+      {"width beyond the cap", &b24, [](BmpLayout& s) { s.width = 1 << 20; }, none},
       {"pixels beyond the cap", &b24,
-       [](BmpSpec& s) {
+       [](BmpLayout& s) {
          s.width = 100000;
          s.height = -100000;
        },
        none},
-      {"rows past the end", &b24, [](BmpSpec& s) { s.height = 3; }, none},
+      {"rows past the end", &b24, [](BmpLayout& s) { s.height = 3; }, none},
       {"last row cut", &b24, same, [](Bytes& b) { b.resize(b.size() - 4); }},
       {"file ends in the header", &b24, same, [](Bytes& b) { b.resize(30); }},
       {"data offset past the end", &b24, same, [](Bytes& b) { Put32(b, 10, 0xFFFFFFF0u); }},
       {"data offset inside the header", &b24, same, [](Bytes& b) { Put32(b, 10, 20); }},
-      {"RLE8", &b8, [](BmpSpec& s) { s.compression = 1; }, none},
-      {"bit fields", &b24, [](BmpSpec& s) { s.compression = 3; }, none},
-      {"palette of 300 colours", &b8, [](BmpSpec& s) { s.colorsUsed = 300; }, none},
-      {"palette of 2^32 - 1 colours", &b8, [](BmpSpec& s) { s.colorsUsed = 0xFFFFFFFFu; }, none},
+      {"RLE8", &b8, [](BmpLayout& s) { s.compression = 1; }, none},
+      {"bit fields", &b24, [](BmpLayout& s) { s.compression = 3; }, none},
+      {"palette of 300 colours", &b8, [](BmpLayout& s) { s.colorsUsed = 300; }, none},
+      {"palette of 2^32 - 1 colours", &b8, [](BmpLayout& s) { s.colorsUsed = 0xFFFFFFFFu; }, none},
       {"palette past the end", &b8, same, [](Bytes& b) { b.resize(60); }},
-      {"4 bits", &b8, [](BmpSpec& s) { s.bits = 4; }, none},
+      {"4 bits", &b8, [](BmpLayout& s) { s.bits = 4; }, none},
       {"empty file", &b24, same, [](Bytes& b) { b.clear(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BmpSpec s = *c.from;
-    c.spec(s);
+    BmpLayout s = *c.from;
+    c.edit(s);
     Bytes bytes = BuildBmp(s);
     c.bytes(bytes);
     const std::wstring path = Write(bytes);
