@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_memcpy.h"
 #include "kelm/image/math_circle.h"
 #include "kelm/image/math_circle_sample.h"
 #include "kelm/image/pixel_sum.h"
@@ -68,13 +69,7 @@ void BM_CircleAverageNaive32(benchmark::State& state) {
 }
 
 void BM_CircleMemcpy(benchmark::State& state) {
-  const size_t bytes = size_t(DiscPixels(int(state.range(0)))) * 4;
-  std::vector<unsigned char> src(bytes, 1), dst(bytes, 0);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t(bytes));
+  velmio::bench::MemcpyBytes(state, size_t(DiscPixels(int(state.range(0)))) * 4);
 }
 
 BENCHMARK(BM_CircleAverage32)->Arg(8)->Arg(64)->Arg(400);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_memcpy.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_tile.h"
 
@@ -86,13 +87,7 @@ void BM_TileExport(benchmark::State& state) {
 }
 
 void BM_TileExportMemcpy(benchmark::State& state) {
-  const size_t bytes = size_t(state.range(0)) * size_t(state.range(0)) * 4;
-  std::vector<unsigned char> src(bytes, 0x30), dst(bytes, 0);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t(bytes));
+  velmio::bench::MemcpyBytes(state, size_t(state.range(0)) * size_t(state.range(0)) * 4);
 }
 
 // The worst case of the collapse test: a tile uniform but for its last pixel is scanned whole,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_memcpy.h"
 #include "kelm/pixel/mask_grow.h"
 #include "kelm/pixel/mipmap_boost.h"
 
@@ -81,13 +82,7 @@ void BM_MipmapUpdateSerialWhole(benchmark::State& state) {
 }
 
 void BM_MipmapMemcpy(benchmark::State& state) {
-  const size_t bytes = size_t(state.range(0)) * size_t(state.range(0)) * 4;
-  std::vector<unsigned char> src(bytes, 0x30), dst(bytes, 0);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t(bytes));
+  velmio::bench::MemcpyBytes(state, size_t(state.range(0)) * size_t(state.range(0)) * 4);
 }
 
 // A selection-like mask: discs of several sizes, soft rims, empty and full regions.
@@ -140,13 +135,7 @@ void BM_MaskExtendRound(benchmark::State& s) { BM_Mask<&kelm::ExtendRound<kelm::
 void BM_MaskShrinkRound(benchmark::State& s) { BM_Mask<&ShrinkRound>(s); }
 
 void BM_MaskMemcpy(benchmark::State& state) {
-  const size_t bytes = size_t(kSide) * kSide;
-  std::vector<unsigned char> src(bytes, 0x30), dst(bytes, 0);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t(bytes));
+  velmio::bench::MemcpyBytes(state, size_t(kSide) * kSide);
 }
 
 }  // namespace

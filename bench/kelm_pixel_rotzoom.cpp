@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_memcpy.h"
 #include "kelm/base/run.h"
 #include "kelm/image/img_rotate.h"
 #include "kelm/pixel/blt_rotzoom.h"
@@ -170,13 +171,7 @@ void BM_RotRightTile(benchmark::State& state) {
 BENCHMARK(BM_RotRightTile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_TurnMemcpy(benchmark::State& state) {
-  const size_t bytes = size_t(kTurnSide) * kTurnSide * 4;
-  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-  for (auto _ : state) {
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  velmio::bench::MemcpyBytes(state, size_t(kTurnSide) * kTurnSide * 4);
 }
 BENCHMARK(BM_TurnMemcpy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
