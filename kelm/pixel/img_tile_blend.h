@@ -49,38 +49,34 @@ bool SkipsZeroSource(const CBltInfo<P>* info) {
   return SkipsEmptySource<P, P>(info);
 }
 
+// Pixels x0..x1 (either order, clipped) of row y filled by one span kernel through the row cache.
+template <class Img, class Pixel, class Op>
+bool FillRowSpan(Img& img, int x0, int x1, int y, TBltType type, Pixel c, Op o) {
+  if (y < 0 || y >= img.Height()) return false;
+  const int lo = std::min(x0, x1), hi = std::max(x0, x1);
+  if (hi < 0 || lo >= img.Width()) return false;
+  const int start = std::max(lo, 0);
+  const int n = std::min(hi, img.Width() - 1) - start + 1;
+  const CBltInfo<Pixel> info = SpanRecord(type, c, o);
+  Pixel* buf = img.CacheMT(0, y);
+  img.CachePush(buf, start, y, n);
+  kelm::Fill(&info, buf, start, n);
+  img.CachePop(buf, start, y, n);
+  return true;
+}
+
 }  // namespace tile_detail
 
 template <class T, int N>
 bool CImageTile<T, N>::DrawXLine(int x0, int x1, int y, PixelType c, Opacity o) {
-  if (y < 0 || y >= height_) return false;
-  const int lo = std::min(x0, x1), hi = std::max(x0, x1);
-  if (hi < 0 || lo >= width_) return false;
-  const int start = std::max(lo, 0);
-  const int n = std::min(hi, width_ - 1) - start + 1;
-  const CBltInfo<PixelType> info = tile_detail::SpanRecord(BLT_NORMAL_DA, c, o);
-  PixelType* buf = CacheMT(0, y);
-  CachePush(buf, start, y, n);
-  kelm::Fill(&info, buf, start, n);
-  CachePop(buf, start, y, n);
-  return true;
+  return tile_detail::FillRowSpan(*this, x0, x1, y, BLT_NORMAL_DA, c, o);
 }
 
 template <class T, int N>
 bool CImageTile<T, N>::DrawXLineAbove(int x0, int x1, int y, PixelType c, uint16_t o)
   requires(kBitsPerPixel == 16)
 {
-  if (y < 0 || y >= height_) return false;
-  const int lo = std::min(x0, x1), hi = std::max(x0, x1);
-  if (hi < 0 || lo >= width_) return false;
-  const int start = std::max(lo, 0);
-  const int n = std::min(hi, width_ - 1) - start + 1;
-  const CBltInfo<PixelType> info = tile_detail::SpanRecord(BLT_ABOVE, c, o);
-  PixelType* buf = CacheMT(0, y);
-  CachePush(buf, start, y, n);
-  kelm::Fill(&info, buf, start, n);
-  CachePop(buf, start, y, n);
-  return true;
+  return tile_detail::FillRowSpan(*this, x0, x1, y, BLT_ABOVE, c, o);
 }
 
 template <class T, int N>
