@@ -10,6 +10,7 @@
 #include "kelm/base/progress.h"
 #include "kelm/base/rect.h"
 #include "kelm/fill/fill_grad_param.h"
+#include "kelm/fill/grad_map_table.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
@@ -17,30 +18,6 @@
 #include "kelm/image/pixel_types.h"
 
 namespace kelm {
-
-// Entries of a made table; index 0 is the start of the gradient.
-inline constexpr int kGradMapSize = 65536;
-
-template <class T>
-struct CGradMap {
-  // The channel maximum of T.
-  static constexpr uint64_t kMaxValue = sizeof(T) == 8 ? 65535 : 255;
-
-  std::vector<T> colors;
-  uint64_t maxValue = kMaxValue;
-
-  // A full hue circle, opaque, red at both ends (32-bit tables).
-  void MakeRainbow();
-  // Evenly spaced stops, each segment blended from one stop to the next, opaque. One stop gives
-  // its colour with alpha falling from maxValue - 1 to 0; no stops leave the table empty
-  // (64-bit tables).
-  void MakeLinear(const std::vector<T>& stops);
-};
-
-template <>
-void CGradMap<TBpp32>::MakeRainbow();
-template <>
-void CGradMap<TBpp64>::MakeLinear(const std::vector<TBpp64>& stops);
 
 // The gradient's geometry prepared for per-pixel lookup.
 struct CGradMapIterator {
