@@ -21,10 +21,13 @@ void BuildPyramid(M& mip, I& base) {
 
 // ---- CStrokeMaterial ----
 
+// The empty tip: transparent black, no density; it counts as having no alpha, as a tip that
+// was never set should not change how the engine treats the brush.
 CStrokeMaterial::CStrokeMaterial() {
   image.Fill(TBpp32{});
   density.Fill(TBpp8{});
-  Rebuild();
+  BuildPyramid(imageMipmap, image);
+  BuildPyramid(densityMipmap, density);
 }
 
 void CStrokeMaterial::Set(const CImage32* src, const std::wstring& path, int layer) {
