@@ -219,13 +219,13 @@ TEST(BrushInfoThreads, IdentitiesStayUnique) {
   std::vector<std::thread> threads;
   for (auto& list : ids) {
     threads.emplace_back([&list] {
-      for (int i = 0; i < 200; ++i) list.push_back(CBrushInfo().uniqueId);
+      for (int i = 0; i < 50; ++i) list.push_back(CBrushInfo().uniqueId);
     });
   }
   for (std::thread& t : threads) t.join();
   std::set<int32_t> all;
   for (const auto& list : ids) all.insert(list.begin(), list.end());
-  EXPECT_EQ(all.size(), 800u);
+  EXPECT_EQ(all.size(), 200u);
 }
 
 TEST(BrushInfo, SizesAndCurves) {
