@@ -12,6 +12,8 @@ PACKAGES=(
   zlib1g-dev libpng-dev liblcms2-dev liblua5.1-0-dev libsnappy-dev libtinyxml-dev
   libboost-dev libjpeg62-turbo-dev libturbojpeg0-dev libtiff-dev
   libfreetype-dev libfontconfig-dev
+  # the only fonts the text tests see (Latin, Japanese, simplified Chinese)
+  fonts-dejavu-core fonts-vlgothic fonts-wqy-microhei
   qt6-base-dev libqt6opengl6-dev
   # headless windows and screenshots
   xvfb xauth

@@ -1,0 +1,65 @@
+#include "dizov/model/message_text.h"
+
+#include <atomic>
+
+namespace kelm {
+
+namespace {
+
+std::atomic<int> g_locale{SLOCALE_JAPANESE};
+std::wstring g_params[3];
+
+std::wstring FromTable(const wchar_t* const* table, TDizovString id) {
+  const int32_t i = id;
+  return i >= 0 && i < kDizovStringCount ? std::wstring(table[i]) : std::wstring();
+}
+
+// Message ids of the blend-mode names, by mode; -1 where a mode has no name of its own.
+constexpr int16_t kBlendModeId[kBlendModeCount] = {
+    -1, 113, 114, 115, -1, 116, 117, 118, 119, 120, 121, 122, 123,
+    124, 125, 126, -1, 127, 128, 129, 130, 131, 132, 133, 134,
+};
+
+}  // namespace
+
+std::wstring S_JPN(TDizovString id) { return FromTable(kMessageTextJPN, id); }
+std::wstring S_EN(TDizovString id) { return FromTable(kMessageTextEN, id); }
+std::wstring S_CH(TDizovString id) { return FromTable(kMessageTextCH, id); }
+
+void SetSLocale(int locale) { g_locale.store(locale, std::memory_order_relaxed); }
+int SLocale() { return g_locale.load(std::memory_order_relaxed); }
+
+void SParam(int index, const std::wstring& text) {
+  if (index < 0 || index > 2 || &text == &g_params[index]) return;
+  g_params[index] = text;
+}
+
+void SReplace(std::wstring& text) {
+  static const wchar_t* const kMarks[3] = {L"%0", L"%1", L"%2"};
+  for (int i = 0; i < 3; ++i) {
+    const size_t at = text.find(kMarks[i]);
+    if (at != std::wstring::npos) text.replace(at, 2, g_params[i]);
+  }
+}
+
+std::wstring S(TDizovString id) {
+  std::wstring text = S_JPN(id);
+  const int locale = SLocale();
+  if (locale == SLOCALE_ENGLISH) {
+    std::wstring en = S_EN(id);
+    if (!en.empty()) text = std::move(en);
+  } else if (locale == SLOCALE_CHINESE) {
+    std::wstring ch = S_CH(id);
+    if (!ch.empty()) text = std::move(ch);
+  }
+  SReplace(text);
+  return text;
+}
+
+std::wstring S(TBlendMode mode) {
+  const int32_t m = mode;
+  if (m < 0 || m >= kBlendModeCount || kBlendModeId[m] < 0) return {};
+  return S(TDizovString(kBlendModeId[m]));
+}
+
+}  // namespace kelm

@@ -1,0 +1,35 @@
+#include "kelm/text/text_render_cache.h"
+
+#include <algorithm>
+
+namespace kelm {
+
+void CTextRenderCache::GetString(const CTextRenderProp& prop, CImage8& out,
+                                 const std::wstring& text, bool& hit) {
+  hit = false;
+  for (Cache& e : entries_) {
+    if (e.prop.IsSame(prop) && e.text == text) {
+      out.Copy(*e.image);
+      e.stamp = counter_++;
+      hit = true;
+      return;
+    }
+  }
+  if (entries_.size() > max_) {
+    // The first of the smallest stamps on ties.
+    auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                   [](const Cache& a, const Cache& b) { return a.stamp < b.stamp; });
+    entries_.erase(oldest);
+  }
+  CTextRender render;
+  render.SetProp(prop);
+  render.GetString(out, text);
+  Cache e;
+  e.prop = prop;
+  e.image = std::make_unique<CImage8>(out);
+  e.text = text;
+  e.stamp = counter_++;
+  entries_.push_back(std::move(e));
+}
+
+}  // namespace kelm
