@@ -116,6 +116,26 @@ TEST(TextRender, MarginsMeasurePerCharacter) {
   EXPECT_EQ(untouched, NRECT(1, 2, 3, 4));
 }
 
+// A character outside the Basic Multilingual Plane is one character: one box, one advance.
+TEST(TextRender, CodePointsBeyondTheBmpAreOneCharacter) {
+  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  CTextRender r = Render(L"DejaVu Sans", 20);
+  r.SetCharMargin(3);
+  CFontDC dc;
+  r.SetStyle(&dc);
+  int sum = 0;
+  for (char32_t c : std::u32string(U"a\U0001D400b")) {
+    kelm::CCharABC abc;
+    dc.GetCharABCWidths(c, &abc);
+    sum += abc.Advance() + 3;
+  }
+  r.ReleaseStyle(&dc);
+  NRECT box;
+  r.DrawString(&dc, L"a\U0001D400b", 0, 0, &box, false);
+  EXPECT_EQ(std::wstring(L"a\U0001D400b").size(), 3u);
+  EXPECT_EQ(box.width, sum);
+}
+
 // Composited onto a transparent image the text has the colour and the coverage as alpha; the
 // opaque-on-white and coverage forms agree with it.
 TEST(TextRender, ImageFormsAgree) {
