@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "kelm/base/numeric.h"
 #include "kelm/image/img_1.h"
@@ -22,10 +23,11 @@ namespace {
 constexpr TBpp32 kOpaqueWhite = TBpp32::FromValue(0xFFFFFFFFu);
 constexpr TBpp32 kOpaqueBlack = TBpp32::FromValue(0xFF000000u);
 
-// Truncated toward zero; NaN and values below any int become the lowest bound instead of
-// overflowing the conversion.
+// Truncated toward zero; sizes read from files may be anything: NaN becomes 0 and values below
+// any int the lowest bound, instead of an undefined conversion.
 int TruncPixels(double v) {
-  if (!(v > -1e9)) return -1000000000;
+  if (std::isnan(v)) return 0;
+  if (v < -1e9) return -1000000000;
   return int(std::trunc(v));
 }
 
@@ -36,24 +38,28 @@ struct Layout {
   int height = 0;
 };
 
+// Sums in 64 bits: line margins come from files and may be huge.
 template <class Measure>
 Layout MeasureLines(const std::vector<std::wstring>& lines, int m, bool italic, int charSize,
                     Measure measure) {
   Layout l;
-  int y = 0;
+  int64_t y = 0, bottom = 0;
+  int64_t width = 0;
   bool any = false;
-  int bottom = 0;
   for (const std::wstring& line : lines) {
     NRECT box = measure(line);
     l.boxes.push_back(box);
-    l.width = std::max(l.width, box.width);
-    bottom = any ? std::max(bottom, y + box.height + m) : y + box.height + m;
+    width = std::max<int64_t>(width, box.width);
+    const int64_t b = y + box.height + m;
+    bottom = any ? std::max(bottom, b) : b;
     any = true;
     y += box.height + m;
   }
-  l.height = std::max(0, bottom);
-  if (italic) l.width += charSize / 2;
-  if (m < 0) l.height += -m * int(lines.size());
+  int64_t height = std::max<int64_t>(0, bottom);
+  if (italic) width += charSize / 2;
+  if (m < 0) height += -int64_t{m} * int64_t(lines.size());
+  l.width = int(std::clamp<int64_t>(width, 0, CTextBalloon::kMaxBlockPixels));
+  l.height = int(std::clamp<int64_t>(height, 0, CTextBalloon::kMaxBlockPixels));
   return l;
 }
 
@@ -149,18 +155,25 @@ void CTextBalloon::UpdateImageCommon(CImage32* out, int dpi) const {
     r.DrawString(&w, line, 0, 0, &box, false);
     return box;
   });
-  l.height += 3;
-  l.width = std::min(l.width, kMaxBlockPixels);
-  l.height = std::min(l.height, kMaxBlockPixels);
+  l.height = std::min(l.height + 3, kMaxBlockPixels);
 
-  const int p = edgePixel + edgePixel2;
-  w.Resize(l.width + 2 * p, l.height + 2 * p);
+  // Edge widths come from files: a border that does not fit an int leaves the 1 x 1 image a
+  // failed allocation leaves, instead of overflowing.
+  const int64_t p64 = int64_t{edgePixel} + edgePixel2;
+  const int64_t ww = l.width + 2 * p64, wh = l.height + 2 * p64;
+  const bool fits = ww >= 0 && wh >= 0 && ww <= INT32_MAX && wh <= INT32_MAX;
+  const int p = fits ? int(p64) : 0;
+  if (!fits || !w.Resize(int(ww), int(wh))) {
+    out->Resize(1, 1);
+    out->Fill(TBpp32{});
+    return;
+  }
   w.Fill(kOpaqueWhite);
-  int y = p;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  int64_t y = p;
+  for (size_t i = 0; i < lines.size() && y > INT32_MIN && y < INT32_MAX; ++i) {
     const int x = p + AlignOffset(align, l.width, l.boxes[i].width);
     NRECT drawn;
-    r.DrawString(&w, lines[i], x, y, &drawn, true);
+    r.DrawString(&w, lines[i], x, int(y), &drawn, true);
     y += drawn.height + m;
   }
 
@@ -193,7 +206,8 @@ void CTextBalloon::UpdateImageCommon(CImage32* out, int dpi) const {
     CImage32 scratch;
     RotRight(out, &scratch, nullptr);
   }
-  if (rotRad != 0) {
+  // A non-finite angle (from a file) turns nothing rather than sizing the image by NaN.
+  if (rotRad != 0 && std::isfinite(rotRad)) {
     CImage32 t;
     t.Copy(*out);
     const NRECT size(t.Width(), t.Height());
@@ -218,18 +232,16 @@ void CTextBalloon::UpdateImageWin32(CImage1* out, int dpi) const {
     r.DrawString(win.hDC(), line, 0, 0, &box, false);
     return box;
   });
-  l.width = std::min(l.width, kMaxBlockPixels);
-  l.height = std::min(l.height, kMaxBlockPixels);
   if (!win.Create1(l.width, l.height)) {
     out->Resize(1, 1);
     out->Fill(false);
     return;
   }
-  int y = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  int64_t y = 0;
+  for (size_t i = 0; i < lines.size() && y > INT32_MIN && y < INT32_MAX; ++i) {
     NRECT drawn;
-    r.DrawString(win.hDC(), lines[i], AlignOffset(align, l.width, l.boxes[i].width), y, &drawn,
-                 true);
+    r.DrawString(win.hDC(), lines[i], AlignOffset(align, l.width, l.boxes[i].width), int(y),
+                 &drawn, true);
     y += drawn.height + m;
   }
   CImage1 img;

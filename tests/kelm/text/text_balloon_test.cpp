@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "kelm/image/img_1.h"
@@ -264,6 +265,31 @@ TEST(TextBalloon, HugeBlocksAreCut) {
   CImage1 mask;
   b.UpdateImage(&mask, 72);
   EXPECT_EQ(mask.Width(), 20000);
+  // Edge widths too large for any image: a 1 x 1 transparent image, as a failed allocation.
+  for (auto [e1, e2] : {std::pair{1 << 20, 0}, std::pair{INT32_MAX, INT32_MAX}}) {
+    CTextBalloon edged = Balloon({L"x"});
+    edged.edgePixel = e1;
+    edged.edgePixel2 = e2;
+    edged.UpdateImage(&out, 72);
+    EXPECT_EQ(out.Width(), 1);
+    EXPECT_EQ(out.Height(), 1);
+    EXPECT_TRUE(out.IsNull());
+  }
+  // Values no file should hold: no crash, the text drawn at sane sizes.
+  CTextBalloon odd = Balloon({L"x"});
+  odd.rotRad = std::nan("");
+  odd.cs = 1e-300;
+  odd.lm = -1e300;
+  odd.UpdateImage(&out, 72);
+  EXPECT_GE(out.Width(), 1);
+  odd.rotRad = INFINITY;
+  odd.cs = 12;
+  odd.lm = 0;
+  CImage32 straight;
+  odd.UpdateImage(&out, 72);
+  odd.rotRad = 0;
+  odd.UpdateImage(&straight, 72);
+  EXPECT_TRUE(out.IsSame(&straight));
   CTextBalloon empty = Balloon({});
   empty.UpdateImage(&mask, 72);
   EXPECT_EQ(mask.Width(), 1);
