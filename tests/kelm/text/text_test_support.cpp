@@ -1,12 +1,11 @@
 #include "text_test_support.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/python_oracle.h"
 
 namespace text_test {
 
@@ -33,31 +32,20 @@ bool HaveFile(const char* path) { return std::filesystem::exists(path); }
 
 bool RunGlyphOracle(const std::vector<OracleRequest>& requests, std::vector<OracleRun>* out) {
   (void)kFontsConfSet;
-  if (!HaveFile("/usr/bin/python3")) return false;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("velmio_glyphs_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto in = dir / "requests.txt";
-  {
-    std::ofstream f(in);
-    for (const OracleRequest& r : requests) {
-      f << r.file << ' ' << r.ppem << ' ' << r.mode;
-      for (char32_t c : r.chars) f << ' ' << uint32_t(c);
-      f << '\n';
-    }
+  // The oracle script reads its requests from standard input; they are handed to it inline.
+  std::ostringstream in;
+  for (const OracleRequest& r : requests) {
+    in << r.file << ' ' << r.ppem << ' ' << r.mode;
+    for (char32_t c : r.chars) in << ' ' << uint32_t(c);
+    in << '\n';
   }
-  const std::string cmd = "/usr/bin/python3 " VELMIO_TEST_DIR "/glyph_oracle.py < " + in.string();
+  std::ifstream file(VELMIO_TEST_DIR "/glyph_oracle.py");
+  std::ostringstream body;
+  body << file.rdbuf();
+  const std::string script =
+      "import io, sys\nsys.stdin = io.StringIO(\"\"\"" + in.str() + "\"\"\")\n" + body.str();
   std::string text;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  bool ok = pipe != nullptr;
-  if (pipe != nullptr) {
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
-    ok = pclose(pipe) == 0;
-  }
-  std::filesystem::remove_all(dir);
-  if (!ok) return false;
+  if (!velmio::testing_python::RunPython(script, &text)) return false;
   std::istringstream lines(text);
   std::string word;
   while (lines >> word) {
