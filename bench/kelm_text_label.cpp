@@ -31,31 +31,19 @@ kelm::CTextRenderProp Prop() {
   return p;
 }
 
-// Argument 1 empties the font layer's glyph cache before every call: every glyph is loaded and
-// rendered again, as on the first paint of a label.
-void BM_LabelMiss(benchmark::State& state) {
-  const bool coldGlyphs = state.range(0) != 0;
+// Argument 0: a miss with the glyphs already in the font layer's cache; 1: a miss with the glyph
+// cache emptied before every call, so every glyph is loaded and rendered again, as on the first
+// paint of a label; 2: a hit.
+void BM_Label(benchmark::State& state) {
+  const int64_t mode = state.range(0);
   kelm::CTextRenderCache cache;
   kelm::CImage8 out;
   bool hit = false;
   const kelm::CTextRenderProp p = Prop();
   cache.GetString(p, out, kLabel, hit);
   for (auto _ : state) {
-    cache.Clear();
-    if (coldGlyphs) kelm::FontClearGlyphs();
-    cache.GetString(p, out, kLabel, hit);
-    benchmark::DoNotOptimize(out.Pixels());
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(kLabel.size()));
-}
-
-void BM_LabelHit(benchmark::State& state) {
-  kelm::CTextRenderCache cache;
-  kelm::CImage8 out;
-  bool hit = false;
-  const kelm::CTextRenderProp p = Prop();
-  cache.GetString(p, out, kLabel, hit);
-  for (auto _ : state) {
+    if (mode != 2) cache.Clear();
+    if (mode == 1) kelm::FontClearGlyphs();
     cache.GetString(p, out, kLabel, hit);
     benchmark::DoNotOptimize(out.Pixels());
   }
@@ -100,12 +88,11 @@ void BM_FreeTypeLoop(benchmark::State& state) {
   FT_Done_FreeType(lib);
 }
 
-BENCHMARK(BM_LabelMiss)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LabelHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Label)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FreeTypeLoop)->Unit(benchmark::kMicrosecond);
 
-VELMIO_COMPARE("BM_LabelMiss/0", "BM_FreeTypeLoop");
-VELMIO_COMPARE("BM_LabelMiss/1", "BM_FreeTypeLoop");
-VELMIO_COMPARE("BM_LabelHit", "BM_LabelMiss/0");
+VELMIO_COMPARE("BM_Label/0", "BM_FreeTypeLoop");
+VELMIO_COMPARE("BM_Label/1", "BM_FreeTypeLoop");
+VELMIO_COMPARE("BM_Label/2", "BM_Label/0");
 
 }  // namespace
