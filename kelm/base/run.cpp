@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -13,30 +17,254 @@ namespace kelm {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::atomic<int32_t> gUserMaxThread{0};  // 0 = automatic
 std::atomic<bool> gMultiThread{true};
 std::atomic<TThreadStartHook> gThreadStartHook{nullptr};
+std::atomic<TJobStartHook> gJobStartHook{nullptr};
+std::atomic<int64_t> gSerialBelowNs{kRunSerialBelowNs};
 
-// Joins every started thread of a batch, also when a job run inline throws.
-struct BatchThreads {
-  std::thread threads[kRunMaxThread];
-  void JoinAll() {
-    for (auto& t : threads)
-      if (t.joinable()) t.join();
-  }
-  ~BatchThreads() { JoinAll(); }
+// Above 0 while this thread runs a job of a parallel batch: a run started there is serial, so a
+// job never waits for jobs that need the threads its own batch is holding.
+thread_local int tParallelJobDepth = 0;
+
+int64_t NsSince(Clock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+}
+
+// What a job of each job function cost last time, per job, so that a run knows before its first
+// batch whether handing it out pays. Keyed by the function, lock-free; a collision only costs a
+// wrong guess, which the running batch corrects (see RunBatch).
+struct CostEntry {
+  std::atomic<TRunFunc> func{nullptr};
+  std::atomic<int64_t> nsPerJob{0};
+};
+CostEntry gCost[64];
+
+CostEntry& CostOf(TRunFunc f) {
+  const uintptr_t h = reinterpret_cast<uintptr_t>(f);
+  return gCost[((h >> 4) ^ (h >> 10)) & 63];
+}
+
+// -1 when unknown.
+int64_t PredictNsPerJob(TRunFunc f) {
+  CostEntry& e = CostOf(f);
+  if (e.func.load(std::memory_order_relaxed) != f) return -1;
+  return e.nsPerJob.load(std::memory_order_relaxed);
+}
+
+void LearnNsPerJob(TRunFunc f, int64_t ns) {
+  CostEntry& e = CostOf(f);
+  e.func.store(f, std::memory_order_relaxed);
+  e.nsPerJob.store(ns, std::memory_order_relaxed);
+}
+
+// One batch of a parallel run, on the caller's stack. Jobs are claimed by index from `next` by
+// the caller and by every worker that joined; each job keeps its own block (and so its slot),
+// and a batch holds at most one job per slot, so no two jobs of a slot ever overlap.
+struct Batch {
+  TRunFunc func = nullptr;
+  NRunJob* jobs = nullptr;
+  int order[kRunMaxThread] = {};  // the jobs workers may take, in slot order
+  int shared = 0;                 // entries of order
+  std::atomic<int> next{0};
+  std::atomic<int64_t> workNs{0};
+  std::mutex errorMutex;
+  std::exception_ptr error;
+  // Under the pool's mutex:
+  int wanted = 0;  // workers still asked for
+  int inside = 0;  // workers that joined and have not left
+  bool offered = false;
 };
 
-bool StartThread(std::thread& thread, TRunFunc func, NRunJob* job, int slot) {
+void RunJob(Batch* b, int index) {
+  NRunJob* job = &b->jobs[index];
+  if (const TJobStartHook hook = gJobStartHook.load(std::memory_order_acquire)) hook(job->threadIndex);
+  const Clock::time_point t0 = Clock::now();
+  ++tParallelJobDepth;
   try {
-    const TThreadStartHook hook = gThreadStartHook.load(std::memory_order_acquire);
-    if (hook != nullptr && !hook(slot))
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    thread = std::thread(func, job);
-    return true;
-  } catch (const std::system_error&) {
-    return false;
+    b->func(job);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(b->errorMutex);
+    if (!b->error) b->error = std::current_exception();
   }
+  --tParallelJobDepth;
+  b->workNs.fetch_add(NsSince(t0), std::memory_order_relaxed);
+}
+
+// Runs shared jobs until none is left to claim.
+void Drain(Batch* b) {
+  for (;;) {
+    const int k = b->next.fetch_add(1, std::memory_order_relaxed);
+    if (k >= b->shared) return;
+    RunJob(b, b->order[k]);
+  }
+}
+
+// Worker threads live from first need to the end of the process and sleep on a condition
+// variable while nothing is offered: an idle pool uses no processor time.
+class Pool {
+ public:
+  // Null once the process is ending.
+  static Pool* Get() {
+    static Pool pool;
+    return gGone.load(std::memory_order_acquire) ? nullptr : &pool;
+  }
+
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) {
+      if (t.get_id() == std::this_thread::get_id())
+        t.detach();  // the process is ending from inside a job
+      else if (t.joinable())
+        t.join();
+    }
+    gGone.store(true, std::memory_order_release);
+  }
+
+  // Asks for up to `wanted` workers to claim jobs of the batch, starting workers as needed.
+  void Offer(Batch* b, int wanted) {
+    int wake = 0;
+    bool all = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_) return;
+      b->wanted = wanted;
+      b->offered = true;
+      offers_.push_back(b);
+      int asked = 0;
+      for (const Batch* o : offers_) asked += o->wanted;
+      while (idle_ + starting_ < asked && int(threads_.size()) < kMaxWorkers) {
+        try {
+          threads_.emplace_back(&Pool::Work, this);
+          ++starting_;
+        } catch (const std::system_error&) {
+          break;  // the jobs left over run on the caller
+        }
+      }
+      wake = std::min(wanted, idle_);
+      all = wake >= idle_;
+    }
+    if (all)
+      work_.notify_all();
+    else
+      for (int i = 0; i < wake; ++i) work_.notify_one();
+  }
+
+  // Takes the batch back from workers that have not joined yet and waits until the ones that
+  // did have left it: after this no worker touches the batch.
+  void Finish(Batch* b) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (b->offered) {
+      offers_.erase(std::find(offers_.begin(), offers_.end(), b));
+      b->offered = false;
+      b->wanted = 0;
+    }
+    left_.wait(lock, [b] { return b->inside == 0; });
+  }
+
+  int Workers() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int(threads_.size());
+  }
+
+ private:
+  // Two runs from two threads at the full limit each (the user interface and a stroke worker).
+  static constexpr int kMaxWorkers = 2 * kRunMaxThread;
+  static inline std::atomic<bool> gGone{false};
+
+  Batch* TakeOffer() {
+    for (size_t i = 0; i < offers_.size(); ++i) {
+      Batch* b = offers_[i];
+      ++b->inside;
+      if (--b->wanted == 0) {
+        offers_.erase(offers_.begin() + std::ptrdiff_t(i));
+        b->offered = false;
+      }
+      return b;
+    }
+    return nullptr;
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    --starting_;
+    for (;;) {
+      Batch* b = nullptr;
+      while (!stop_ && (b = TakeOffer()) == nullptr) {
+        ++idle_;
+        work_.wait(lock);
+        --idle_;
+      }
+      if (b == nullptr) return;
+      lock.unlock();
+      Drain(b);
+      lock.lock();
+      if (--b->inside == 0) left_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;  // workers sleep here
+  std::condition_variable left_;  // callers wait here for workers to leave their batch
+  std::vector<Batch*> offers_;
+  std::vector<std::thread> threads_;
+  int idle_ = 0;
+  int starting_ = 0;
+  bool stop_ = false;
+};
+
+// Runs jobs [first, first + count) of the list as one batch in slots 0 upward. Returns the work
+// it measured, in ns.
+int64_t RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, int count, int t,
+                 int64_t nsPerJob) {
+  NRunJob jobs[kRunMaxThread];
+  Batch b;
+  b.func = func;
+  b.jobs = jobs;
+  int own[kRunMaxThread];  // jobs no worker may take
+  int owned = 0;
+  const TThreadStartHook hook = gThreadStartHook.load(std::memory_order_acquire);
+  for (int s = 0; s < count; ++s) {
+    const int64_t j = first + s;
+    jobs[s] = NRunJob{s, t, int32_t(kRunParallelCode + j), params[size_t(j)]};
+    if (hook != nullptr && !hook(s))
+      own[owned++] = s;
+    else
+      b.order[b.shared++] = s;
+  }
+  const int64_t serialBelow = gSerialBelowNs.load(std::memory_order_relaxed);
+  // The caller claims jobs too, so it asks for one worker fewer than there are shared jobs
+  // (unless its own jobs keep it busy).
+  const int helpers = owned > 0 ? b.shared : b.shared - 1;
+  Pool* pool = helpers > 0 ? Pool::Get() : nullptr;
+  const bool small = nsPerJob >= 0 && nsPerJob * count < serialBelow;
+  if (pool != nullptr && !small) pool->Offer(&b, helpers);
+  for (int i = 0; i < owned; ++i) RunJob(&b, own[i]);
+  if (pool != nullptr && small) {
+    // Guessed too small to hand out: the caller runs the jobs alone, but hands out the rest as
+    // soon as the work done shows the guess was wrong.
+    const Clock::time_point t0 = Clock::now();
+    for (;;) {
+      const int k = b.next.load(std::memory_order_relaxed);
+      if (k >= b.shared) break;
+      if (b.shared - k >= 2 && NsSince(t0) >= serialBelow) {
+        pool->Offer(&b, b.shared - k - 1);
+        break;
+      }
+      b.next.store(k + 1, std::memory_order_relaxed);
+      RunJob(&b, b.order[k]);
+    }
+  }
+  Drain(&b);
+  if (pool != nullptr) pool->Finish(&b);
+  if (b.error) std::rethrow_exception(b.error);
+  return b.workNs.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -57,9 +285,20 @@ TThreadStartHook NSetThreadStartHook(TThreadStartHook hook) {
   return gThreadStartHook.exchange(hook, std::memory_order_acq_rel);
 }
 
+TJobStartHook NSetJobStartHook(TJobStartHook hook) {
+  return gJobStartHook.exchange(hook, std::memory_order_acq_rel);
+}
+
+int64_t NSetRunSerialBelowNs(int64_t ns) { return gSerialBelowNs.exchange(std::max<int64_t>(ns, 0)); }
+
+int NRunWorkerCount() {
+  Pool* pool = Pool::Get();
+  return pool != nullptr ? pool->Workers() : 0;
+}
+
 void NRun(NRunInfo* info, const std::vector<void*>& params) {
   if (params.empty()) return;
-  if (params.size() == 1 || !NMultiThread())
+  if (params.size() == 1 || !NMultiThread() || tParallelJobDepth > 0)
     NSerialRun(info, params);
   else
     NParallelRun(info, params);
@@ -90,26 +329,12 @@ void NParallelRun(NRunInfo* info, const std::vector<void*>& params) {
     return;
   }
   const uint64_t start = NTick();
+  int64_t nsPerJob = PredictNsPerJob(info->func);
   for (;;) {
     const int64_t b = info->batch;
-    NRunJob jobs[kRunMaxThread];
-    bool inlineSlot[kRunMaxThread] = {};
-    {
-      BatchThreads batch;
-      int used = 0;
-      for (int s = 0; s < t; ++s) {
-        const int64_t j = b * t + s;
-        if (j >= n) break;
-        jobs[s] = NRunJob{s, t, int32_t(kRunParallelCode + j), params[size_t(j)]};
-        inlineSlot[s] = !StartThread(batch.threads[s], info->func, &jobs[s], s);
-        used = s + 1;
-      }
-      // A job whose thread could not be started still runs, here and in its own slot, once the
-      // others of the batch are under way.
-      for (int s = 0; s < used; ++s)
-        if (inlineSlot[s]) info->func(&jobs[s]);
-      batch.JoinAll();
-    }
+    const int count = int(std::min<int64_t>(t, n - b * t));
+    nsPerJob = RunBatch(info->func, params, b * t, count, t, nsPerJob) / count;
+    LearnNsPerJob(info->func, nsPerJob);
     if (!CallbackPercent(info->callback, int(b), int(batches))) {
       info->status = 1;
       return;

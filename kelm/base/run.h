@@ -1,8 +1,11 @@
 // The job runner: a caller cuts its work into independent jobs, one parameter record each, and
-// the runner runs them on the calling thread or on one fresh std::thread per job in batches of
-// at most the thread limit (16), reporting progress between batches. Threads are never pooled:
-// a job's slot (0 .. batch size - 1) is unique among the jobs running at the same time, so jobs
-// may use it to pick per-thread scratch buffers.
+// the runner runs them on the calling thread or, in batches of at most the thread limit (16),
+// on the calling thread together with parked worker threads that live for the whole process,
+// reporting progress between batches. A job's slot (0 .. batch size - 1) is unique among the
+// jobs running at the same time whichever thread runs it, so jobs may use it to pick per-thread
+// scratch buffers. A batch whose work is too small to pay for waking workers runs on the calling
+// thread alone (see run.cpp), and NRun called from inside a job of a parallel batch runs
+// serially in that job.
 #pragma once
 
 #include <cstdint>
@@ -39,20 +42,38 @@ struct NRunJob {
 constexpr int32_t kRunMaxThread = 16;
 constexpr int32_t kRunParallelCode = 1000000;
 constexpr int32_t kRunSerialCode = 2000000;
+// Waking parked workers for a batch and waiting for the last of them costs 20-60 us on an 8-core
+// machine (bench_kelm_base: BM_NRunHandOff); a batch expected to hold less work than this runs
+// on the calling thread alone, so that the threaded form is never slower than the serial one.
+constexpr int64_t kRunSerialBelowNs = 50'000;
 
 void* GetParallelFuncParam(void* job, int& threadIndex, int& threadNum, int& jobCode);
 void* GetTaskFuncParam(void* job);
 int GetTaskFuncThreadIndex(void* job);
 
-// Serial with one job or with multithreading off, parallel otherwise. No jobs: status untouched.
+// Serial with one job, with multithreading off or from inside a job of a parallel batch; parallel
+// otherwise. No jobs: status untouched. A job that throws: the other jobs of its batch still
+// run, no later batch starts, the status and batch index stay as they were and the first
+// exception reaches the caller.
 void NRun(NRunInfo* info, const std::vector<void*>& params);
 void NParallelRun(NRunInfo* info, const std::vector<void*>& params);
 void NSerialRun(NRunInfo* info, const std::vector<void*>& params);
 
-// Test seam: called before each thread of a parallel batch is started, with the job's slot;
-// answering false makes the start fail as if the system refused a thread. Null removes it.
+// Test seams. The start hook is called on the calling thread for each job of a parallel batch,
+// with the job's slot, before any job of the batch runs; answering false keeps that job from
+// the workers, as if no worker could be had for it (it runs on the calling thread, in its own
+// slot). The job hook is called on the thread that runs a job of a parallel batch, just before
+// the job. Null removes either.
 using TThreadStartHook = bool (*)(int slot);
 TThreadStartHook NSetThreadStartHook(TThreadStartHook hook);
+using TJobStartHook = void (*)(int slot);
+TJobStartHook NSetJobStartHook(TJobStartHook hook);
+
+// Work per batch, in nanoseconds, below which a parallel batch runs on the calling thread alone
+// (the default is kRunSerialBelowNs); 0 hands every batch to the workers. Returns the old value.
+int64_t NSetRunSerialBelowNs(int64_t ns);
+// Worker threads alive now (they are started on first need and ended at exit).
+int NRunWorkerCount();
 
 // Thread policy, process-wide.
 int NProcessorNum();

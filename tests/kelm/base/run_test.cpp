@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <mutex>
+#include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -27,6 +32,8 @@ class RunState : public testing::Test {
     tick_ = SetTickSource(&FakeTick);
     gFakeTick = 1'000'000;
     hook_ = NSetThreadStartHook(nullptr);
+    jobHook_ = NSetJobStartHook(nullptr);
+    serialBelow_ = NSetRunSerialBelowNs(kRunSerialBelowNs);
     CCallbackInfo::gLastCallbacked = 0;
     CCallbackInfo::InitPhase();
   }
@@ -35,6 +42,8 @@ class RunState : public testing::Test {
     NSetMultiThread(multi_);
     SetTickSource(tick_);
     NSetThreadStartHook(hook_);
+    NSetJobStartHook(jobHook_);
+    NSetRunSerialBelowNs(serialBelow_);
     CCallbackInfo::gLastCallbacked = 0;
     CCallbackInfo::InitPhase();
   }
@@ -42,6 +51,8 @@ class RunState : public testing::Test {
   bool multi_ = true;
   TTickSource tick_ = nullptr;
   TThreadStartHook hook_ = nullptr;
+  TJobStartHook jobHook_ = nullptr;
+  int64_t serialBelow_ = 0;
 };
 
 // What one job saw, and when it ran relative to the others.
@@ -127,17 +138,12 @@ TEST_F(RunThreads, SeventeenJobsRunAsBatchesOf16And1) {
   EXPECT_EQ(info.status, 2);
   EXPECT_EQ(info.batch, 2);
   EXPECT_EQ(gPercents, (std::vector<double>{0.0, 50.0}));
-  std::vector<std::thread::id> batchThreads;
   for (int j = 0; j < 17; ++j) {
     EXPECT_EQ(seen[j].runs, 1);
     EXPECT_EQ(seen[j].slot, j % 16);
     EXPECT_EQ(seen[j].threadNum, 16);
     EXPECT_EQ(seen[j].code, 1000000 + j);
-    EXPECT_NE(seen[j].thread, std::this_thread::get_id());
-    if (j < 16) batchThreads.push_back(seen[j].thread);
   }
-  std::sort(batchThreads.begin(), batchThreads.end());
-  EXPECT_EQ(std::unique(batchThreads.begin(), batchThreads.end()), batchThreads.end()) << "one thread per job";
   // The second batch starts only after every job of the first has ended.
   int lastEnd = 0;
   for (int j = 0; j < 16; ++j) lastEnd = std::max(lastEnd, seen[j].endSeq);
@@ -285,12 +291,285 @@ TEST_F(RunThreads, JobsWhoseThreadCannotStartRunInline) {
       EXPECT_EQ(seen[j].runs, 1);
       EXPECT_EQ(seen[j].slot, j % 4);
       EXPECT_EQ(seen[j].code, 1000000 + j);
-      EXPECT_EQ(seen[j].thread == std::this_thread::get_id(), !hook(j % 4)) << j;
+      // Refused jobs run on the calling thread; the others on whichever thread claims them.
+      if (!hook(j % 4)) {
+        EXPECT_EQ(seen[j].thread, std::this_thread::get_id()) << j;
+      }
     }
     // Batches stay apart also with inline jobs.
     for (int j = 4; j < 10; ++j)
       for (int k = 0; k < (j / 4) * 4; ++k) EXPECT_GT(seen[j].startSeq, seen[k].endSeq);
   }
+}
+
+// A barrier that gives up after a timeout, reusable batch after batch: when every slot of a batch
+// reaches it, the batch's jobs provably ran at the same time.
+class TimedBarrier {
+ public:
+  void Reset(int parties) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    parties_ = parties;
+    arrived_ = 0;
+    generation_ = 0;
+  }
+  bool Arrive() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const int generation = generation_;
+    if (++arrived_ == parties_) {
+      arrived_ = 0;
+      ++generation_;
+      cv_.notify_all();
+      return true;
+    }
+    return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return generation_ != generation; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int parties_ = 0, arrived_ = 0, generation_ = 0;
+};
+TimedBarrier gBarrier;
+
+struct BarrierSeen {
+  int slot = -1;
+  bool met = false;
+};
+void BarrierJob(void* job) {
+  int slot = 0, n = 0, code = 0;
+  auto* s = static_cast<BarrierSeen*>(GetParallelFuncParam(job, slot, n, code));
+  s->slot = slot;
+  s->met = gBarrier.Arrive();
+}
+
+TEST_F(RunThreads, EverySlotOfABatchRunsAtTheSameTime) {
+  for (const int limit : {2, 3, 8, 16}) {
+    NSetMaxThread(limit);
+    gBarrier.Reset(limit);
+    std::vector<BarrierSeen> seen(size_t(3 * limit));
+    std::vector<void*> list;
+    for (auto& s : seen) list.push_back(&s);
+    NRunInfo info(&BarrierJob);
+    NRun(&info, list);
+    EXPECT_EQ(info.status, 2);
+    for (size_t j = 0; j < seen.size(); ++j) {
+      EXPECT_TRUE(seen[j].met) << "limit " << limit << " job " << j;
+      EXPECT_EQ(seen[j].slot, int(j) % limit);
+    }
+  }
+}
+
+// Random job counts at several limits, cancelled after every batch in turn: each job runs at
+// most once, in its slot, with its code; the jobs of later batches never run; and no two jobs
+// ever hold one slot at the same time.
+struct CountJob {
+  std::atomic<int> runs{0};
+  int slot = -1, threadNum = -1, code = -1;
+};
+std::atomic<int> gSlotBusy[16];
+std::atomic<int> gSlotClash{0};
+void CountingJob(void* job) {
+  int slot = 0, n = 0, code = 0;
+  auto* c = static_cast<CountJob*>(GetParallelFuncParam(job, slot, n, code));
+  if (gSlotBusy[slot].exchange(1) != 0) ++gSlotClash;
+  c->slot = slot;
+  c->threadNum = n;
+  c->code = code;
+  ++c->runs;
+  gSlotBusy[slot].store(0);
+}
+int gCallsBeforeCancel = -1;
+bool CancelAtCall(CCallbackInfo) {
+  gFakeTick += 1000;  // every report passes the throttle
+  return gCallsBeforeCancel-- != 0;
+}
+
+TEST_F(RunThreads, RandomCountsCancelledAtEveryBatch) {
+  std::mt19937 rng(19);
+  for (const int limit : {1, 2, 3, 8, 16}) {
+    NSetMaxThread(limit);
+    for (int round = 0; round < 2; ++round) {
+      const int n = int(rng() % 1001);
+      const int batches = (n + limit - 1) / limit;
+      // -1: not cancelled.
+      for (int cancel = -1; cancel < batches; ++cancel) {
+        std::vector<CountJob> jobs(static_cast<size_t>(n));
+        std::vector<void*> list;
+        for (auto& j : jobs) list.push_back(&j);
+        gCallsBeforeCancel = cancel;
+        gFakeTick += 1000;
+        NRunInfo info(&CountingJob, &CancelAtCall);
+        NRun(&info, list);
+        const int ran = cancel < 0 ? n : std::min(n, (cancel + 1) * limit);
+        const bool parallel = n > 1;  // also at a limit of 1: batches of one
+        if (n == 0) {
+          EXPECT_EQ(info.status, 0);
+          continue;
+        }
+        EXPECT_EQ(info.status, cancel < 0 ? 2 : 1) << limit << " " << n << " " << cancel;
+        if (parallel) {
+          EXPECT_EQ(info.batch, cancel < 0 ? batches : cancel);
+        }
+        bool ok = true;
+        for (int j = 0; j < n && ok; ++j) {
+          const CountJob& c = jobs[size_t(j)];
+          if (j >= (parallel ? ran : (cancel < 0 ? n : std::min(n, cancel + 1)))) {
+            ok = c.runs == 0;
+            continue;
+          }
+          ok = c.runs == 1 && c.slot == (parallel ? j % limit : 0) &&
+               c.code == (parallel ? 1000000 : 2000000) + j &&
+               c.threadNum == (parallel ? limit : NMaxThread());
+        }
+        EXPECT_TRUE(ok) << "limit " << limit << " jobs " << n << " cancel at " << cancel;
+        if (!ok) return;
+      }
+    }
+  }
+  EXPECT_EQ(gSlotClash.load(), 0);
+}
+
+// A job that throws: the rest of its batch still runs, no later batch starts, the status and
+// batch index stay, and the exception reaches the caller on every path.
+struct ThrowJob {
+  std::atomic<int> runs{0};
+  bool fail = false;
+};
+void MaybeThrow(void* job) {
+  auto* t = static_cast<ThrowJob*>(GetTaskFuncParam(job));
+  ++t->runs;
+  if (t->fail) throw std::runtime_error("job failed");
+}
+
+TEST_F(RunThreads, AJobThatThrowsStopsTheRunAfterItsBatch) {
+  for (const int limit : {1, 2, 8, 0}) {  // 0: multithreading off
+    NSetMaxThread(std::max(limit, 1));
+    NSetMultiThread(limit != 0);
+    std::vector<ThrowJob> jobs(40);
+    jobs[19].fail = true;
+    std::vector<void*> list;
+    for (auto& j : jobs) list.push_back(&j);
+    NRunInfo info(&MaybeThrow);
+    EXPECT_THROW(NRun(&info, list), std::runtime_error) << limit;
+    EXPECT_EQ(info.status, 0);
+    const int t = std::max(limit, 1);
+    // Serially the run stops at the failing job; in parallel at the end of its batch.
+    const int ran = limit == 0 ? 20 : (19 / t + 1) * t;
+    if (limit != 0) {
+      EXPECT_EQ(info.batch, 19 / t);
+    }
+    for (int j = 0; j < 40; ++j) EXPECT_EQ(jobs[size_t(j)].runs.load(), j < ran ? 1 : 0) << limit << " " << j;
+  }
+}
+
+// A job that runs a run of its own: the inner run is serial in the calling job, so it cannot
+// wait for threads its own batch holds; a direct inner parallel run finishes as well.
+struct NestedJob {
+  std::thread::id outer;
+  std::vector<Seen> inner = std::vector<Seen>(5);
+  std::vector<Seen> direct = std::vector<Seen>(12);
+};
+void NestedOuter(void* job) {
+  auto* p = static_cast<NestedJob*>(GetTaskFuncParam(job));
+  p->outer = std::this_thread::get_id();
+  NRunInfo inner(&RecordJob);
+  NRun(&inner, Pointers(p->inner));
+  EXPECT_EQ(inner.status, 2);
+  NRunInfo direct(&RecordJob);
+  NParallelRun(&direct, Pointers(p->direct));
+  EXPECT_EQ(direct.status, 2);
+}
+
+TEST_F(RunThreads, NestedRunsRunSeriallyInTheCallingJob) {
+  for (const int limit : {2, 8, 16}) {
+    NSetMaxThread(limit);
+    std::vector<NestedJob> jobs(size_t(2 * limit + 1));
+    std::vector<void*> list;
+    for (auto& j : jobs) list.push_back(&j);
+    NRunInfo info(&NestedOuter);
+    NRun(&info, list);
+    EXPECT_EQ(info.status, 2);
+    for (const NestedJob& j : jobs) {
+      for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(j.inner[size_t(i)].runs, 1);
+        EXPECT_EQ(j.inner[size_t(i)].code, 2000000 + i);
+        EXPECT_EQ(j.inner[size_t(i)].slot, 0);
+        EXPECT_EQ(j.inner[size_t(i)].thread, j.outer);
+      }
+      for (int i = 0; i < 12; ++i) EXPECT_EQ(j.direct[size_t(i)].runs, 1);
+    }
+  }
+}
+
+// Small batches stay on the calling thread once their cost is known; a batch that turns out
+// long is handed out after its first job.
+std::atomic<int> gOffThread{0};
+std::thread::id gCaller;
+void TinyJob(void*) {
+  if (std::this_thread::get_id() != gCaller) ++gOffThread;
+}
+void SlowAfterAll(void* job) {
+  if (std::this_thread::get_id() != gCaller) ++gOffThread;
+  if (*static_cast<int*>(GetTaskFuncParam(job)) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+TEST_F(RunThreads, SmallBatchesStayOnTheCallingThread) {
+  NSetMaxThread(8);
+  gCaller = std::this_thread::get_id();
+  std::vector<int> params(800, 0);
+  std::vector<void*> list;
+  for (int& p : params) list.push_back(&p);
+  NRunInfo warm(&TinyJob);
+  NRun(&warm, list);  // learns the cost
+  gOffThread = 0;
+  NRunInfo info(&TinyJob);
+  NRun(&info, list);
+  EXPECT_EQ(info.status, 2);
+  EXPECT_EQ(gOffThread.load(), 0);
+
+  NRunInfo learn(&SlowAfterAll);
+  NRun(&learn, list);  // all zero: cheap
+  for (int& p : params) p = 1;
+  gOffThread = 0;
+  NRunInfo slow(&SlowAfterAll);
+  const std::vector<void*> eight(list.begin(), list.begin() + 8);
+  NRun(&slow, eight);
+  EXPECT_EQ(slow.status, 2);
+  EXPECT_GT(gOffThread.load(), 0) << "a batch found to be long is handed out";
+}
+
+TEST_F(RunThreads, ParkedWorkersUseNoProcessorTime) {
+  NSetMaxThread(8);
+  std::vector<BarrierSeen> seen(8);
+  std::vector<void*> list;
+  for (auto& s : seen) list.push_back(&s);
+  gBarrier.Reset(8);
+  NRunInfo info(&BarrierJob);
+  NRun(&info, list);
+  ASSERT_GE(NRunWorkerCount(), 7);
+  timespec a{}, b{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+  const double ms = double(b.tv_sec - a.tv_sec) * 1e3 + double(b.tv_nsec - a.tv_nsec) / 1e6;
+  EXPECT_LT(ms, 20.0) << "idle workers must sleep";
+}
+
+// Workers are ended at exit: a process that ran parallel work exits normally.
+TEST(RunPool, ProcessWithWorkersExitsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        NSetMaxThread(8);
+        std::vector<BarrierSeen> seen(8);
+        std::vector<void*> list;
+        for (auto& s : seen) list.push_back(&s);
+        gBarrier.Reset(8);
+        NRunInfo info(&BarrierJob);
+        NRun(&info, list);
+        std::exit(NRunWorkerCount() >= 7 ? 3 : 4);
+      },
+      testing::ExitedWithCode(3), "");
 }
 
 // NRun_Once deals records into groups by index modulo the thread count.
