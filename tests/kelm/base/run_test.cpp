@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kelm/base/sys.h"
+#include "tests/support/timed_barrier.h"
 
 namespace kelm {
 namespace {
@@ -302,33 +303,7 @@ TEST_F(RunThreads, JobsWhoseThreadCannotStartRunInline) {
   }
 }
 
-// A barrier that gives up after a timeout, reusable batch after batch: when every slot of a batch
-// reaches it, the batch's jobs provably ran at the same time.
-class TimedBarrier {
- public:
-  void Reset(int parties) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    parties_ = parties;
-    arrived_ = 0;
-    generation_ = 0;
-  }
-  bool Arrive() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    const int generation = generation_;
-    if (++arrived_ == parties_) {
-      arrived_ = 0;
-      ++generation_;
-      cv_.notify_all();
-      return true;
-    }
-    return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return generation_ != generation; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  int parties_ = 0, arrived_ = 0, generation_ = 0;
-};
+using testing_threads::TimedBarrier;
 TimedBarrier gBarrier;
 
 struct BarrierSeen {

@@ -16,6 +16,7 @@
 #include "kelm/pixel/blt_rect_p2t.h"
 #include "tests/kelm/pixel/blt_rect_fixture.h"
 #include "tests/support/thread_limit.h"
+#include "tests/support/timed_barrier.h"
 
 namespace kelm {
 namespace {
@@ -23,6 +24,7 @@ namespace {
 using namespace blt_rect_test;
 
 using kelm::testing_threads::ThreadLimit;
+using kelm::testing_threads::TimedBarrier;
 
 constexpr int kLimits[] = {1, 2, 8, 16};
 // Runs of fewer than 64 tile jobs (32 for plain-to-tiled) stay on one thread whatever the
@@ -43,14 +45,15 @@ TEST(BltRectTiledMTThreads, ThreadCountFollowsTheJobCount) {
   }
 }
 
-std::atomic<int> gThreadStarts{0};
-bool CountStart(int) {
-  ++gThreadStarts;
-  return true;
-}
+// Every job of a parallel batch meets the others at a barrier before it runs: a batch whose
+// jobs all meet there ran on as many threads at once.
+TimedBarrier gBarrier;
+std::atomic<int> gJobsMet{0};
+std::atomic<int> gJobsMissed{0};
+void MeetAtBarrier(int) { ++(gBarrier.Arrive() ? gJobsMet : gJobsMissed); }
 
 // dense: every cell of both images has a tile, so that every cell is a job and the run is
-// parallel (one thread per 32 jobs); the thread starts are counted to prove it.
+// parallel (one thread per 32 jobs); its jobs meeting at a barrier prove it.
 template <class DT, class ST>
 void ExpectMTEqualsSerial(TBltType type, uint32_t seed, int x, int y, NRECT r,
                           bool dense = false) {
@@ -77,14 +80,17 @@ void ExpectMTEqualsSerial(TBltType type, uint32_t seed, int x, int y, NRECT r,
     mine.type = type;
     mine.opacity = 200;
     mine.x = -7;
-    gThreadStarts = 0;
-    const TThreadStartHook old = NSetThreadStartHook(&CountStart);
+    gJobsMet = 0;
+    gJobsMissed = 0;
+    gBarrier.Reset(2);
+    const TJobStartHook old = dense ? NSetJobStartHook(&MeetAtBarrier) : nullptr;
     const bool ok = BltRectTiledMT(&mine, mt, x, y, src, &r);
-    NSetThreadStartHook(old);
+    if (dense) NSetJobStartHook(old);
     ASSERT_TRUE(ok);
-    if (dense && NMultiThread()) {
-      // 64 jobs: 2 threads where the limit allows; none at a limit of 1.
-      EXPECT_EQ(gThreadStarts.load(), n == 1 ? 0 : 2) << "limit " << n;
+    if (dense) {
+      // 64 jobs: 2 threads at once where the limit allows; one at a limit of 1.
+      EXPECT_EQ(gJobsMet.load(), n == 1 ? 0 : 2) << "limit " << n;
+      EXPECT_EQ(gJobsMissed.load(), 0) << "limit " << n;
     }
     EXPECT_EQ(mine.x, -7) << "jobs work on copies of the record";
     EXPECT_TRUE(Snapshot(mt) == want) << "limit " << n << " type " << type;
