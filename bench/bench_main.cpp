@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
@@ -31,6 +32,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.iterations == 0) continue;
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type != Run::RT_Iteration && !median) continue;
+      // Two registrations under one name would mix their runs into one figure.
+      auto [it, fresh] = families_.emplace(run.run_name.str(), run.family_index);
+      if (!fresh && it->second != run.family_index)
+        std::fprintf(stderr, "warning: two benchmarks are named %s\n", run.run_name.str().c_str());
       Measure m;
       m.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       for (const char* key : {"bytes_per_second", "items_per_second"}) {
@@ -43,6 +48,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
         runs_[run.run_name.str()].push_back(m);
       }
     }
+  }
+  // The median of every benchmark measured.
+  std::map<std::string, Measure> All() const {
+    std::map<std::string, Measure> all = medians_;
+    for (const auto& [name, runs] : runs_) {
+      Measure m;
+      if (!all.count(name) && Find(name, &m)) all[name] = m;
+    }
+    return all;
   }
   bool Find(const std::string& name, Measure* out) const {
     if (auto it = medians_.find(name); it != medians_.end()) {
@@ -62,6 +76,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, Measure> medians_;
   std::map<std::string, std::vector<Measure>> runs_;
+  std::map<std::string, int64_t> families_;
 };
 
 }  // namespace
@@ -80,6 +95,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
+  // scripts/bench.sh collects the pairs of every run from this file for its summary.
+  std::FILE* results = nullptr;
+  if (const char* path = std::getenv("VELMIO_BENCH_RESULTS")) results = std::fopen(path, "a");
   bool header = false;
   for (const auto& [subject, reference] : Pairs()) {
     Measure s, r;
@@ -91,6 +109,14 @@ int main(int argc, char** argv) {
     // Speed relative to the reference: above 1 means faster than the reference.
     double ratio = (s.rate > 0 && r.rate > 0) ? s.rate / r.rate : r.seconds / s.seconds;
     std::printf("%-48s %-40s %9.3fx\n", subject.c_str(), reference.c_str(), ratio);
+    if (results != nullptr)
+      std::fprintf(results, "%s\t%s\t%.9g\t%.9g\t%.6g\t%.6g\n", subject.c_str(), reference.c_str(),
+                   s.seconds, r.seconds, ratio, s.rate);
+  }
+  if (results != nullptr) {
+    for (const auto& [name, m] : reporter.All())
+      std::fprintf(results, "%s\t-\t%.9g\t0\t0\t%.6g\n", name.c_str(), m.seconds, m.rate);
+    std::fclose(results);
   }
   return 0;
 }

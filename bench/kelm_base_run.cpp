@@ -1,7 +1,11 @@
-// Cost of one job-runner batch against the floor it is built on: starting and joining the same
-// number of std::threads by hand.
+// Cost of the job runner: an empty batch handed to parked workers (beside starting and joining as
+// many std::threads by hand, which the runner did before it kept its workers), and batches of
+// known work at 8 threads beside the same batches on one thread, with and without the threshold
+// below which a batch stays on the calling thread (kRunSerialBelowNs is read off these).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,23 +16,52 @@ namespace {
 
 void EmptyJob(void*) {}
 
-void BM_NRunEmptyJobs(benchmark::State& state) {
+// Busy work of the nanoseconds the parameter holds.
+void SpinJob(void* job) {
+  const auto ns = std::chrono::nanoseconds(*static_cast<int64_t*>(kelm::GetTaskFuncParam(job)));
+  const auto end = std::chrono::steady_clock::now() + ns;
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
+// Thread limit and serial threshold for one benchmark; restored after.
+class Setup {
+ public:
+  Setup(int threads, bool handOffAlways)
+      : wasAuto_(kelm::NMaxThreadAuto()), before_(kelm::NMaxThread()),
+        serialBelow_(kelm::NSetRunSerialBelowNs(handOffAlways ? 0 : kelm::kRunSerialBelowNs)) {
+    kelm::NSetMaxThread(threads);
+  }
+  ~Setup() {
+    kelm::NSetMaxThread(wasAuto_ ? 0 : before_);
+    kelm::NSetRunSerialBelowNs(serialBelow_);
+  }
+
+ private:
+  bool wasAuto_;
+  int before_;
+  int64_t serialBelow_;
+};
+
+// Arguments: jobs (one batch), 1 = every batch handed to the workers, 0 = the runner decides.
+void BM_NRunEmptyBatch(benchmark::State& state) {
   const int jobs = int(state.range(0));
-  const bool wasAuto = kelm::NMaxThreadAuto();
-  const int previous = kelm::NMaxThread();
-  kelm::NSetMaxThread(jobs);  // one batch, like the reference
-  std::vector<int> slots(size_t(jobs), 0);
+  Setup setup(jobs, state.range(1) != 0);
+  std::vector<int64_t> slots(size_t(jobs), 0);
   std::vector<void*> params;
-  for (int& s : slots) params.push_back(&s);
+  for (int64_t& s : slots) params.push_back(&s);
+  {
+    kelm::NRunInfo warm(&EmptyJob);
+    kelm::NRun(&warm, params);  // workers started and parked
+  }
   for (auto _ : state) {
     kelm::NRunInfo info(&EmptyJob);
     kelm::NRun(&info, params);
     benchmark::DoNotOptimize(info.status);
   }
-  kelm::NSetMaxThread(wasAuto ? 0 : previous);
   state.SetItemsProcessed(state.iterations() * jobs);
 }
-BENCHMARK(BM_NRunEmptyJobs)->Arg(16)->UseRealTime();
+BENCHMARK(BM_NRunEmptyBatch)->Args({8, 1})->Args({8, 0})->Args({16, 1})->UseRealTime();
 
 void BM_SpawnJoinThreads(benchmark::State& state) {
   const int jobs = int(state.range(0));
@@ -40,8 +73,40 @@ void BM_SpawnJoinThreads(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * jobs);
 }
-BENCHMARK(BM_SpawnJoinThreads)->Arg(16)->UseRealTime();
+BENCHMARK(BM_SpawnJoinThreads)->Arg(8)->Arg(16)->UseRealTime();
 
-VELMIO_COMPARE("BM_NRunEmptyJobs/16/real_time", "BM_SpawnJoinThreads/16/real_time");
+// Arguments: work of the whole batch in microseconds (8 equal jobs), threads, 1 = always hand off.
+void BM_NRunWork(benchmark::State& state) {
+  const int64_t batchNs = state.range(0) * 1000;
+  Setup setup(int(state.range(1)), state.range(2) != 0);
+  std::vector<int64_t> work(8, batchNs / 8);
+  std::vector<void*> params;
+  for (int64_t& w : work) params.push_back(&w);
+  for (auto _ : state) {
+    kelm::NRunInfo info(&SpinJob);
+    kelm::NRun(&info, params);
+    benchmark::DoNotOptimize(info.status);
+  }
+}
+void WorkArgs(benchmark::internal::Benchmark* b) {
+  for (int us : {5, 20, 50, 200}) {
+    b->Args({us, 1, 0});
+    b->Args({us, 8, 1});
+    b->Args({us, 8, 0});
+  }
+}
+BENCHMARK(BM_NRunWork)->Apply(WorkArgs)->UseRealTime();
+
+VELMIO_COMPARE("BM_NRunEmptyBatch/16/1/real_time", "BM_SpawnJoinThreads/16/real_time");
+VELMIO_COMPARE("BM_NRunEmptyBatch/8/1/real_time", "BM_SpawnJoinThreads/8/real_time");
+const bool kWorkPairs = [] {
+  for (int us : {5, 20, 50, 200}) {
+    const std::string serial = "BM_NRunWork/" + std::to_string(us) + "/1/0/real_time";
+    for (int always : {1, 0})
+      velmio::bench::Compare("BM_NRunWork/" + std::to_string(us) + "/8/" + std::to_string(always) + "/real_time",
+                             serial);
+  }
+  return true;
+}();
 
 }  // namespace

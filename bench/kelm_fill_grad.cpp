@@ -68,6 +68,8 @@ BENCHMARK(BM_Memcpy64)->Arg(kLarge)->UseRealTime()->Unit(benchmark::kMillisecond
 VELMIO_COMPARE("BM_DrawGradTile64/1/real_time", "BM_Memcpy64/8192/real_time");
 VELMIO_COMPARE("BM_DrawGradTile64/2/real_time", "BM_Memcpy64/8192/real_time");
 VELMIO_COMPARE("BM_DrawGradTile64/8/real_time", "BM_Memcpy64/8192/real_time");
+VELMIO_COMPARE("BM_DrawGradTile64/2/real_time", "BM_DrawGradTile64/1/real_time");
+VELMIO_COMPARE("BM_DrawGradTile64/8/real_time", "BM_DrawGradTile64/1/real_time");
 
 // ---- 32-bit linear gradient beside pixman ----
 

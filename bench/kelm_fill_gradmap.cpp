@@ -76,6 +76,8 @@ BENCHMARK(BM_MemcpyGradMapDest)->Unit(benchmark::kMillisecond)->UseRealTime();
 VELMIO_COMPARE("BM_DrawGradMapTileAA/1/real_time", "BM_MemcpyGradMapDest/real_time");
 VELMIO_COMPARE("BM_DrawGradMapTileAA/2/real_time", "BM_MemcpyGradMapDest/real_time");
 VELMIO_COMPARE("BM_DrawGradMapTileAA/8/real_time", "BM_MemcpyGradMapDest/real_time");
+VELMIO_COMPARE("BM_DrawGradMapTileAA/2/real_time", "BM_DrawGradMapTileAA/1/real_time");
+VELMIO_COMPARE("BM_DrawGradMapTileAA/8/real_time", "BM_DrawGradMapTileAA/1/real_time");
 
 // ---- Lines ----
 

@@ -183,9 +183,10 @@ void BM_TiffBytesMemcpy(benchmark::State& state) {
 void BM_DecodePng32(benchmark::State& state) {
   const Files& f = TheFiles();
   const std::wstring path = kelm::utf8_to_unicode(f.png.string());
+  // Made once, like the peer's buffer: each decode reuses the freed tiles' memory.
+  kelm::CImageTile<kelm::CImage32, 128> image;
   for (auto _ : state) {
     kelm::CPngDecoder d;
-    kelm::CImageTile<kelm::CImage32, 128> image;
     if (!d.OpenFile(path) || !kelm::DecodePng32(&d, &image, nullptr)) {
       state.SkipWithError("DecodePng32 failed");
       break;
@@ -195,9 +196,11 @@ void BM_DecodePng32(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(kPngSide) * kPngSide * 4);
 }
 
-// libpng alone: the whole image into one buffer, with its default error handling.
+// libpng alone: the whole image into one buffer, with its default error handling. The buffer is
+// allocated once (a fresh 64 MB buffer would page-fault on every decode, which ours does not).
 void BM_LibpngDecode(benchmark::State& state) {
   const Files& f = TheFiles();
+  std::vector<uint8_t> pixels;
   for (auto _ : state) {
     FILE* file = std::fopen(f.png.c_str(), "rb");
     png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -206,7 +209,7 @@ void BM_LibpngDecode(benchmark::State& state) {
     png_read_info(p, info);
     const size_t rowBytes = png_get_rowbytes(p, info);
     const uint32_t h = png_get_image_height(p, info);
-    std::vector<uint8_t> pixels(rowBytes * h);
+    pixels.resize(rowBytes * h);
     std::vector<png_bytep> rows(h);
     for (uint32_t y = 0; y < h; ++y) rows[y] = pixels.data() + rowBytes * y;
     png_read_image(p, rows.data());

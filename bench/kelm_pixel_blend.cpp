@@ -168,6 +168,5 @@ struct Pairs {
   }
 } pairs;
 
-VELMIO_COMPARE("BM_PixelSet/1", "BM_Pixman/1");
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The dab kernels (8-bit coverage painted with a colour, NormalDA) onto 32- and 64-bit pixels,
 // beside memcpy of the destination bytes and pixman's OVER of a solid colour through an a8 mask
-// onto a8r8g8b8, on the same coverage and the same destination.
+// onto a8r8g8b8 (BM_PixmanOverA8Mask, not to be confused with the plain BM_PixmanOver of the
+// 32-bit rows), on the same coverage and the same destination.
 //
 // Arguments: width, height (4096 x 1 is a row, 4096 x 4096 an image). The destination is
 // restored before every iteration, so every run sees the same mix of transparent, partial and
@@ -144,7 +145,7 @@ void BM_Memcpy(benchmark::State& state) {
   SetRates(state, n, sizeof(Px));
 }
 
-void BM_PixmanOver(benchmark::State& state) {
+void BM_PixmanOverA8Mask(benchmark::State& state) {
   const Scene& sc = GetScene(int(state.range(0)), int(state.range(1)));
   const int w = sc.w, h = sc.h;
   std::vector<uint32_t> dst(sc.premul);
@@ -169,7 +170,7 @@ void BM_PixmanOver(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy<TBpp32>) KELM_SIZES;
 BENCHMARK(BM_Memcpy<TBpp64>) KELM_SIZES;
-BENCHMARK(BM_PixmanOver) KELM_SIZES;
+BENCHMARK(BM_PixmanOverA8Mask) KELM_SIZES;
 BENCHMARK(BM_Dab<TBpp32, kPlain>) KELM_SIZES;
 BENCHMARK(BM_Dab<TBpp32, kTexture>) KELM_SIZES;
 BENCHMARK(BM_Dab<TBpp64, kPlain>) KELM_SIZES;
@@ -187,7 +188,7 @@ const bool kPairs = [] {
   };
   for (const auto& d : dabs) {
     for (const char* size : sizes) {
-      velmio::bench::Compare(std::string(d[0]) + size, std::string("BM_PixmanOver") + size);
+      velmio::bench::Compare(std::string(d[0]) + size, std::string("BM_PixmanOverA8Mask") + size);
       velmio::bench::Compare(std::string(d[0]) + size, std::string(d[1]) + size);
     }
   }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "bench/bench_compare.h"
+#include "kelm/base/run.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_stretch.h"
 #include "kelm/image/img_tile.h"
@@ -99,15 +100,21 @@ void BM_CoverStretchTiled(benchmark::State& state) {
   SetRate(state, 8192);
 }
 
+// Tile-parallel area cover at a thread limit (the second argument): beside Qt on one thread,
+// beside itself on one thread at 2 and 8.
 void BM_CoverStretch32Tile(benchmark::State& state) {
   const Tile32* src = TiledSource();
   const int t = Target(8192, int(state.range(0)));
+  const bool wasAuto = kelm::NMaxThreadAuto();
+  const int before = kelm::NMaxThread();
+  kelm::NSetMaxThread(int(state.range(1)));
   Tile32 dst;
   dst.Resize(t, t);
   for (auto _ : state) {
     kelm::Stretch32Tile(&dst, src, 0, 0, t, t, kelm::STRETCH_AREA_COVER, nullptr);
     benchmark::DoNotOptimize(&dst);
   }
+  kelm::NSetMaxThread(wasAuto ? 0 : before);
   SetRate(state, 8192);
 }
 
@@ -161,7 +168,10 @@ void BM_PixmanBilinear(benchmark::State& state) { Pixman(state, 4096, false); }
 // Argument: the target side, or 37 for 0.37 of the source side.
 BENCHMARK(BM_CoverStretch)->Arg(512)->Arg(37)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoverStretchTiled)->Arg(512)->Arg(37)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CoverStretch32Tile)->Arg(512)->Arg(37)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CoverStretch32Tile)
+    ->ArgsProduct({{512, 37}, {1, 2, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_QtSmooth8192)->Arg(512)->Arg(37)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixmanBox)->Arg(512)->Arg(37)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BilinearStretch)->Arg(1024)->Unit(benchmark::kMillisecond);
@@ -173,8 +183,13 @@ VELMIO_COMPARE("BM_CoverStretch/37", "BM_QtSmooth8192/37");
 VELMIO_COMPARE("BM_CoverStretch/512", "BM_PixmanBox/512");
 VELMIO_COMPARE("BM_CoverStretch/37", "BM_PixmanBox/37");
 VELMIO_COMPARE("BM_CoverStretchTiled/512", "BM_CoverStretch/512");
-VELMIO_COMPARE("BM_CoverStretch32Tile/512/real_time", "BM_QtSmooth8192/512");
-VELMIO_COMPARE("BM_CoverStretch32Tile/37/real_time", "BM_QtSmooth8192/37");
+// Qt scales on one thread: our side on one thread too.
+VELMIO_COMPARE("BM_CoverStretch32Tile/512/1/real_time", "BM_QtSmooth8192/512");
+VELMIO_COMPARE("BM_CoverStretch32Tile/37/1/real_time", "BM_QtSmooth8192/37");
+VELMIO_COMPARE("BM_CoverStretch32Tile/512/2/real_time", "BM_CoverStretch32Tile/512/1/real_time");
+VELMIO_COMPARE("BM_CoverStretch32Tile/512/8/real_time", "BM_CoverStretch32Tile/512/1/real_time");
+VELMIO_COMPARE("BM_CoverStretch32Tile/37/2/real_time", "BM_CoverStretch32Tile/37/1/real_time");
+VELMIO_COMPARE("BM_CoverStretch32Tile/37/8/real_time", "BM_CoverStretch32Tile/37/1/real_time");
 VELMIO_COMPARE("BM_BilinearStretch/1024", "BM_PixmanBilinear/1024");
 VELMIO_COMPARE("BM_BilinearStretch/1024", "BM_QtSmooth4096/1024");
 

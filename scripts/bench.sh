@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in release form, runs every benchmark executable ROUNDS times in turn
+# (interleaved, so that a burst of load hits all pairs alike) and ends with one summary table: a
+# row per hot path of bench/goals.tsv with our time, the reference's, the median same-run ratio,
+# the goal and whether it is met. Extra arguments go to every benchmark executable (for example
+# --benchmark_filter=...). The machine's load average is printed beside the table.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+ROUNDS="${ROUNDS:-3}"
+dir="$ROOT/build/release"
+if [ "${SKIP_BUILD:-0}" != 1 ]; then
+  "$ROOT/scripts/install-deps.sh"
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMIO_TESTS=OFF >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+fi
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+for round in $(seq 1 "$ROUNDS"); do
+  for b in "$dir"/bench_*; do
+    [ -x "$b" ] || continue
+    echo "== round $round: $(basename "$b")"
+    VELMIO_BENCH_RESULTS="$results" "$b" --benchmark_min_time=0.2 "$@"
+  done
+done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+python3 "$ROOT/scripts/bench_summary.py" "$ROOT/bench/goals.tsv" "$results" \
+  "load average before $load_before, after $load_after; $(nproc) cores; $ROUNDS rounds"

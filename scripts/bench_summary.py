@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""The summary table of scripts/bench.sh: one row per hot path of the goals file, from the
+pairs every benchmark run wrote (median over the rounds of the same-run ratio)."""
+import statistics
+import sys
+
+
+def units(seconds):
+    if seconds <= 0:
+        return "-"
+    for scale, name in ((1.0, "s"), (1e-3, "ms"), (1e-6, "us"), (1e-9, "ns")):
+        if seconds >= scale:
+            return "%.3g %s" % (seconds / scale, name)
+    return "%.3g ns" % (seconds / 1e-9)
+
+
+def parse_limit(text):
+    """'10us' -> seconds, '3.0GB/s' -> bytes per second."""
+    for suffix, scale in (("GB/s", 1e9), ("MB/s", 1e6), ("ns", 1e-9), ("us", 1e-6), ("ms", 1e-3), ("s", 1.0)):
+        if text.endswith(suffix):
+            return float(text[: -len(suffix)]) * scale
+    return float(text)
+
+
+def main():
+    goals_path, results_path, load = sys.argv[1], sys.argv[2], sys.argv[3]
+    pairs = {}   # (subject, reference) -> list of (subject s, reference s, ratio)
+    single = {}  # subject -> list of (seconds, rate)
+    with open(results_path) as f:
+        for line in f:
+            cols = line.rstrip("\n").split("\t")
+            if len(cols) < 6:
+                continue
+            subject, reference = cols[0], cols[1]
+            s, r, ratio, rate = (float(c) for c in cols[2:6])
+            if reference == "-":
+                single.setdefault(subject, []).append((s, rate))
+            else:
+                pairs.setdefault((subject, reference), []).append((s, r, ratio))
+    colour = sys.stdout.isatty()
+    green, red, plain = ("\033[32m", "\033[31m", "\033[0m") if colour else ("", "", "")
+    rows = []
+    met_count = total = 0
+    with open(goals_path) as f:
+        for line in f:
+            if not line.strip() or line.startswith("#"):
+                continue
+            path, subject, reference, goal, issue = line.rstrip("\n").split("\t")
+            ours = peer = ratio = "-"
+            met = None
+            if goal.startswith(">="):
+                runs = pairs.get((subject, reference))
+                if runs:
+                    med = statistics.median(x[2] for x in runs)
+                    ours = units(statistics.median(x[0] for x in runs))
+                    peer = units(statistics.median(x[1] for x in runs))
+                    ratio = "%.2fx" % med
+                    met = med >= float(goal[2:])
+            else:
+                runs = single.get(subject)
+                if runs:
+                    sec = statistics.median(x[0] for x in runs)
+                    rate = statistics.median(x[1] for x in runs)
+                    ours = units(sec)
+                    if goal.startswith("time<="):
+                        met = sec <= parse_limit(goal[6:])
+                    elif goal.startswith("rate>="):
+                        ours += " (%.2f GB/s)" % (rate / 1e9)
+                        met = rate >= parse_limit(goal[6:])
+            if met is not None:
+                total += 1
+                met_count += met
+            mark = "not run" if met is None else (green + "yes" + plain if met else red + "no" + plain)
+            rows.append((path, ours, peer, ratio, goal + " (#" + issue + ")", mark))
+    header = ("hot path", "ours", "peer", "ratio", "goal", "met")
+    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(5)]
+    print()
+    print("Summary (" + load + ")")
+    fmt = "  ".join("%%-%ds" % w for w in widths) + "  %s"
+    print(fmt % header)
+    for r in rows:
+        print(fmt % r)
+    print("%d of %d goals met (%d not run)" % (met_count, total, len(rows) - total))
+
+
+if __name__ == "__main__":
+    main()
