@@ -1,6 +1,7 @@
 #include "kelm/base/bit_ops.h"
 
 #include <bit>
+#include <cstring>
 
 namespace kelm {
 
@@ -25,6 +26,49 @@ inline void Apply(uint8_t* dst, int dstBit, int count, uint32_t s, TRop rop) {
   const uint32_t v = (s << dstBit) & mask;
   dst[0] = Combine(dst[0], uint8_t(v), uint8_t(mask), rop);
   if (dstBit + count > 8) dst[1] = Combine(dst[1], uint8_t(v >> 8), uint8_t(mask >> 8), rop);
+}
+
+// The same on 64 bits at once. On a little-endian machine bit i of 8 bytes loaded as one word is
+// bit i of the byte array, so words need no reordering; elsewhere only the byte forms run.
+constexpr bool kWordWise = std::endian::native == std::endian::little;
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+inline uint64_t Combine64(uint64_t d, uint64_t s, uint64_t m, TRop rop) {
+  switch (rop) {
+    case ROP_COPY: return (d & ~m) | s;
+    case ROP_AND: return d & (s | ~m);
+    case ROP_OR: return d | s;
+    case ROP_ANDNOT: return d & ~s;
+    case ROP_XOR: return d ^ s;
+    default: return d;
+  }
+}
+
+// Whole 64-bit words of a byte-aligned source into the destination at bit dstBit (0..7), as
+// long as 64 bits remain; advances both pointers and returns the bits done. Each step rereads
+// the destination byte the previous step wrote half of.
+template <TRop kRop>
+int CopyWords(const uint8_t*& src, uint8_t*& dst, int dstBit, int bits) {
+  int done = 0;
+  if (dstBit == 0) {
+    for (; bits - done >= 64; done += 64, src += 8, dst += 8)
+      Store64(dst, Combine64(Load64(dst), Load64(src), ~uint64_t{0}, kRop));
+    return done;
+  }
+  const uint64_t lowMask = ~uint64_t{0} << dstBit;
+  const uint8_t highMask = uint8_t((1u << dstBit) - 1u);
+  for (; bits - done >= 64; done += 64, src += 8, dst += 8) {
+    const uint64_t s = Load64(src);
+    Store64(dst, Combine64(Load64(dst), s << dstBit, lowMask, kRop));
+    dst[8] = Combine(dst[8], uint8_t(s >> (64 - dstBit)), highMask, kRop);
+  }
+  return done;
 }
 
 }  // namespace
@@ -60,6 +104,19 @@ void CBitOp::Copy(const uint8_t* src, int srcBit, int count, uint8_t* dst, int d
   int done = n;
   dst += (dstBit + n) >> 3;
   dstBit = (dstBit + n) & 7;
+  // Word-wise only when the runs cannot overlap: the byte forms define what an overlapping copy
+  // does, and reading ahead by words would change it.
+  const size_t span = size_t(count - done) / 8 + 2;
+  if (kWordWise && count - done >= 64 && (src + span <= dst || dst + span <= src)) {
+    switch (rop) {
+      case ROP_COPY: done += CopyWords<ROP_COPY>(src, dst, dstBit, count - done); break;
+      case ROP_AND: done += CopyWords<ROP_AND>(src, dst, dstBit, count - done); break;
+      case ROP_OR: done += CopyWords<ROP_OR>(src, dst, dstBit, count - done); break;
+      case ROP_ANDNOT: done += CopyWords<ROP_ANDNOT>(src, dst, dstBit, count - done); break;
+      case ROP_XOR: done += CopyWords<ROP_XOR>(src, dst, dstBit, count - done); break;
+      default: return;  // leaves the destination unchanged
+    }
+  }
   if (dstBit == 0 && (rop == ROP_COPY)) {
     for (; count - done >= 8; done += 8) *dst++ = *src++;
   } else {
@@ -88,6 +145,10 @@ void CBitOp::Fill(uint8_t* dst, int bit, int count, bool value, TRop rop) {
   Apply(dst, bit, n, s, rop);
   ++dst;
   count -= n;
+  if (kWordWise) {
+    const uint64_t s64 = value ? ~uint64_t{0} : 0;
+    for (; count >= 64; count -= 64, dst += 8) Store64(dst, Combine64(Load64(dst), s64, ~uint64_t{0}, rop));
+  }
   for (; count >= 8; count -= 8, ++dst) *dst = Combine(*dst, uint8_t(s), 0xFF, rop);
   if (count > 0) Apply(dst, 0, count, s, rop);
 }

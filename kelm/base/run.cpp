@@ -33,32 +33,42 @@ int64_t NsSince(Clock::time_point t0) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
 }
 
-// What a job of each job function cost last time, per job, so that a run knows before its first
-// batch whether handing it out pays. Keyed by the function, lock-free; a collision only costs a
-// wrong guess, which the running batch corrects (see RunBatch).
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// What the jobs of each job function cost on the calling thread, and whether handing their
+// batches out paid last time, so that a run knows before its first batch what to do. Keyed by the
+// function, lock-free; a collision or a race only costs one wrong guess, which the next batch
+// corrects.
 struct CostEntry {
   std::atomic<TRunFunc> func{nullptr};
-  std::atomic<int64_t> nsPerJob{0};
+  std::atomic<int64_t> nsPerJob{-1};  // -1 unknown
+  std::atomic<int32_t> skip{0};       // batches still to keep on the calling thread
+  std::atomic<int32_t> backoff{0};    // length of the next such stretch
 };
 CostEntry gCost[64];
 
 CostEntry& CostOf(TRunFunc f) {
   const uintptr_t h = reinterpret_cast<uintptr_t>(f);
-  return gCost[((h >> 4) ^ (h >> 10)) & 63];
+  CostEntry& e = gCost[((h >> 4) ^ (h >> 10)) & 63];
+  if (e.func.load(std::memory_order_relaxed) != f) {
+    e.func.store(f, std::memory_order_relaxed);
+    e.nsPerJob.store(-1, std::memory_order_relaxed);
+    e.skip.store(0, std::memory_order_relaxed);
+    e.backoff.store(0, std::memory_order_relaxed);
+  }
+  return e;
 }
 
-// -1 when unknown.
-int64_t PredictNsPerJob(TRunFunc f) {
-  CostEntry& e = CostOf(f);
-  if (e.func.load(std::memory_order_relaxed) != f) return -1;
-  return e.nsPerJob.load(std::memory_order_relaxed);
-}
-
-void LearnNsPerJob(TRunFunc f, int64_t ns) {
-  CostEntry& e = CostOf(f);
-  e.func.store(f, std::memory_order_relaxed);
-  e.nsPerJob.store(ns, std::memory_order_relaxed);
-}
+// A hand-off that took longer than the calling thread alone would have (a machine busy with other
+// work wakes workers late) keeps the next batches of the function on the calling thread: 4 at
+// first, doubling up to 256 while hand-offs keep losing, so that a busy machine costs at most one
+// losing batch in so many.
+constexpr int32_t kFirstBackoff = 4;
+constexpr int32_t kMaxBackoff = 256;
 
 // One batch of a parallel run, on the caller's stack. Jobs are claimed by index from `next` by
 // the caller and by every worker that joined; each job keeps its own block (and so its slot),
@@ -69,19 +79,22 @@ struct Batch {
   int order[kRunMaxThread] = {};  // the jobs workers may take, in slot order
   int shared = 0;                 // entries of order
   std::atomic<int> next{0};
-  std::atomic<int64_t> workNs{0};
+  int64_t callerNs = 0;  // work of the jobs the calling thread ran
+  int callerJobs = 0;
   std::mutex errorMutex;
   std::exception_ptr error;
+  // Workers that joined and have not left: changed under the pool's mutex, read without it by
+  // the caller waiting for its batch.
+  std::atomic<int> inside{0};
   // Under the pool's mutex:
   int wanted = 0;  // workers still asked for
-  int inside = 0;  // workers that joined and have not left
   bool offered = false;
 };
 
-void RunJob(Batch* b, int index) {
+void RunJob(Batch* b, int index, bool caller) {
   NRunJob* job = &b->jobs[index];
   if (const TJobStartHook hook = gJobStartHook.load(std::memory_order_acquire)) hook(job->threadIndex);
-  const Clock::time_point t0 = Clock::now();
+  const Clock::time_point t0 = caller ? Clock::now() : Clock::time_point();
   ++tParallelJobDepth;
   try {
     b->func(job);
@@ -90,15 +103,18 @@ void RunJob(Batch* b, int index) {
     if (!b->error) b->error = std::current_exception();
   }
   --tParallelJobDepth;
-  b->workNs.fetch_add(NsSince(t0), std::memory_order_relaxed);
+  if (caller) {
+    b->callerNs += NsSince(t0);
+    ++b->callerJobs;
+  }
 }
 
 // Runs shared jobs until none is left to claim.
-void Drain(Batch* b) {
+void Drain(Batch* b, bool caller) {
   for (;;) {
     const int k = b->next.fetch_add(1, std::memory_order_relaxed);
     if (k >= b->shared) return;
-    RunJob(b, b->order[k]);
+    RunJob(b, b->order[k], caller);
   }
 }
 
@@ -157,15 +173,27 @@ class Pool {
   }
 
   // Takes the batch back from workers that have not joined yet and waits until the ones that
-  // did have left it: after this no worker touches the batch.
+  // did have left it: after this no worker touches the batch. The caller is in the middle of its
+  // run, not idle: it watches for the last job for a few microseconds (a batch's jobs usually
+  // end close together) before it sleeps, which spares it a wake-up per batch.
   void Finish(Batch* b) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (b->offered) {
-      offers_.erase(std::find(offers_.begin(), offers_.end(), b));
-      b->offered = false;
-      b->wanted = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (b->offered) {
+        offers_.erase(std::find(offers_.begin(), offers_.end(), b));
+        b->offered = false;
+        b->wanted = 0;
+      }
     }
-    left_.wait(lock, [b] { return b->inside == 0; });
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; b->inside.load(std::memory_order_acquire) != 0; ++i) {
+      if ((i & 63) == 63 && NsSince(t0) > kWatchNs) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        left_.wait(lock, [b] { return b->inside.load(std::memory_order_acquire) == 0; });
+        return;
+      }
+      CpuRelax();
+    }
   }
 
   int Workers() {
@@ -176,12 +204,13 @@ class Pool {
  private:
   // Two runs from two threads at the full limit each (the user interface and a stroke worker).
   static constexpr int kMaxWorkers = 2 * kRunMaxThread;
+  static constexpr int64_t kWatchNs = 30'000;
   static inline std::atomic<bool> gGone{false};
 
   Batch* TakeOffer() {
     for (size_t i = 0; i < offers_.size(); ++i) {
       Batch* b = offers_[i];
-      ++b->inside;
+      b->inside.fetch_add(1, std::memory_order_relaxed);
       if (--b->wanted == 0) {
         offers_.erase(offers_.begin() + std::ptrdiff_t(i));
         b->offered = false;
@@ -203,9 +232,10 @@ class Pool {
       }
       if (b == nullptr) return;
       lock.unlock();
-      Drain(b);
+      Drain(b, false);
       lock.lock();
-      if (--b->inside == 0) left_.notify_all();
+      // The batch may be gone once the count reaches 0: nothing of it is read after.
+      if (b->inside.fetch_sub(1, std::memory_order_acq_rel) == 1) left_.notify_all();
     }
   }
 
@@ -219,10 +249,9 @@ class Pool {
   bool stop_ = false;
 };
 
-// Runs jobs [first, first + count) of the list as one batch in slots 0 upward. Returns the work
-// it measured, in ns.
-int64_t RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, int count, int t,
-                 int64_t nsPerJob) {
+// Runs jobs [first, first + count) of the list as one batch in slots 0 upward.
+void RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, int count, int t,
+              CostEntry& cost) {
   NRunJob jobs[kRunMaxThread];
   Batch b;
   b.func = func;
@@ -238,33 +267,58 @@ int64_t RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first,
     else
       b.order[b.shared++] = s;
   }
-  const int64_t serialBelow = gSerialBelowNs.load(std::memory_order_relaxed);
   // The caller claims jobs too, so it asks for one worker fewer than there are shared jobs
   // (unless its own jobs keep it busy).
   const int helpers = owned > 0 ? b.shared : b.shared - 1;
   Pool* pool = helpers > 0 ? Pool::Get() : nullptr;
-  const bool small = nsPerJob >= 0 && nsPerJob * count < serialBelow;
-  if (pool != nullptr && !small) pool->Offer(&b, helpers);
-  for (int i = 0; i < owned; ++i) RunJob(&b, own[i]);
+  const int64_t serialBelow = gSerialBelowNs.load(std::memory_order_relaxed);
+  const int64_t nsPerJob = cost.nsPerJob.load(std::memory_order_relaxed);
+  // small: expected to cost less than a hand-off; kept: a recent hand-off lost.
+  const bool small = serialBelow > 0 && nsPerJob >= 0 && nsPerJob * count < serialBelow;
+  bool kept = false;
+  if (serialBelow > 0 && !small && cost.skip.load(std::memory_order_relaxed) > 0) {
+    cost.skip.fetch_sub(1, std::memory_order_relaxed);
+    kept = true;
+  }
+  const Clock::time_point t0 = Clock::now();
+  bool handedOut = false;
+  if (pool != nullptr && !small && !kept) {
+    pool->Offer(&b, helpers);
+    handedOut = true;
+  }
+  for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true);
   if (pool != nullptr && small) {
     // Guessed too small to hand out: the caller runs the jobs alone, but hands out the rest as
     // soon as the work done shows the guess was wrong.
-    const Clock::time_point t0 = Clock::now();
     for (;;) {
       const int k = b.next.load(std::memory_order_relaxed);
       if (k >= b.shared) break;
       if (b.shared - k >= 2 && NsSince(t0) >= serialBelow) {
         pool->Offer(&b, b.shared - k - 1);
+        handedOut = true;
         break;
       }
       b.next.store(k + 1, std::memory_order_relaxed);
-      RunJob(&b, b.order[k]);
+      RunJob(&b, b.order[k], true);
     }
   }
-  Drain(&b);
-  if (pool != nullptr) pool->Finish(&b);
+  Drain(&b, true);
+  if (handedOut) pool->Finish(&b);
+  const int64_t wallNs = NsSince(t0);
+  if (b.callerJobs > 0) {
+    const int64_t perJob = b.callerNs / b.callerJobs;
+    cost.nsPerJob.store(perJob, std::memory_order_relaxed);
+    if (handedOut && serialBelow > 0) {
+      if (wallNs > perJob * count) {
+        const int32_t next = std::clamp(cost.backoff.load(std::memory_order_relaxed) * 2, kFirstBackoff, kMaxBackoff);
+        cost.backoff.store(next, std::memory_order_relaxed);
+        cost.skip.store(next, std::memory_order_relaxed);
+      } else {
+        cost.backoff.store(0, std::memory_order_relaxed);
+      }
+    }
+  }
   if (b.error) std::rethrow_exception(b.error);
-  return b.workNs.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -329,12 +383,11 @@ void NParallelRun(NRunInfo* info, const std::vector<void*>& params) {
     return;
   }
   const uint64_t start = NTick();
-  int64_t nsPerJob = PredictNsPerJob(info->func);
+  CostEntry& cost = CostOf(info->func);
   for (;;) {
     const int64_t b = info->batch;
     const int count = int(std::min<int64_t>(t, n - b * t));
-    nsPerJob = RunBatch(info->func, params, b * t, count, t, nsPerJob) / count;
-    LearnNsPerJob(info->func, nsPerJob);
+    RunBatch(info->func, params, b * t, count, t, cost);
     if (!CallbackPercent(info->callback, int(b), int(batches))) {
       info->status = 1;
       return;

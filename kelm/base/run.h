@@ -43,8 +43,12 @@ constexpr int32_t kRunMaxThread = 16;
 constexpr int32_t kRunParallelCode = 1000000;
 constexpr int32_t kRunSerialCode = 2000000;
 // Waking parked workers for a batch and waiting for the last of them costs 20-60 us on an 8-core
-// machine (bench_kelm_base: BM_NRunHandOff); a batch expected to hold less work than this runs
-// on the calling thread alone, so that the threaded form is never slower than the serial one.
+// machine (bench_kelm_base: BM_NRunWork, BM_NRunEmptyBatch); a batch expected to hold less work
+// than this runs on the calling thread alone. The expectation is the cost per job the calling
+// thread measured in earlier batches of the same job function; a batch found longer than guessed
+// is handed out after its first job, and a hand-off that took longer than the calling thread
+// alone would have keeps the next batches on the calling thread for a while (see run.cpp), so
+// that the threaded form is not slower than the serial one on a busy machine either.
 constexpr int64_t kRunSerialBelowNs = 50'000;
 
 void* GetParallelFuncParam(void* job, int& threadIndex, int& threadNum, int& jobCode);
@@ -70,7 +74,8 @@ using TJobStartHook = void (*)(int slot);
 TJobStartHook NSetJobStartHook(TJobStartHook hook);
 
 // Work per batch, in nanoseconds, below which a parallel batch runs on the calling thread alone
-// (the default is kRunSerialBelowNs); 0 hands every batch to the workers. Returns the old value.
+// (the default is kRunSerialBelowNs); 0 hands every batch to the workers whatever it measured
+// (tests that prove parallelism do this). Returns the old value.
 int64_t NSetRunSerialBelowNs(int64_t ns);
 // Worker threads alive now (they are started on first need and ended at exit).
 int NRunWorkerCount();

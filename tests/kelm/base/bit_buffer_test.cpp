@@ -116,6 +116,34 @@ TEST(BitOp, CopyAndFillMatchBitwiseReference) {
   }
 }
 
+// Long runs go through whole words: every offset pair and operation against the same bitwise
+// reference, past several words, with guard bytes after the run.
+TEST(BitOp, LongRunsMatchBitwiseReference) {
+  std::mt19937 rng(4321);
+  for (int iter = 0; iter < 3000; ++iter) {
+    uint8_t src[160], dst[176], ref[176];
+    for (auto& b : src) b = uint8_t(rng());
+    for (auto& b : dst) b = uint8_t(rng());
+    std::memcpy(ref, dst, sizeof dst);
+    const int srcBit = int(rng() % 64);
+    const int dstBit = int(rng() % 64);
+    const int count = 56 + int(rng() % 1100);
+    const int rop = int(rng() % 6);
+    const bool fill = rng() % 4 == 0;
+    const bool value = rng() & 1;
+    for (int i = 0; i < count; ++i) {
+      const uint8_t s = fill ? value : CBitOp::Get(src, srcBit + i);
+      CBitOp::Put(ref, dstBit + i, RefRop(CBitOp::Get(ref, dstBit + i), s, rop));
+    }
+    if (fill)
+      CBitOp::Fill(dst, dstBit, count, value, TRop(rop));
+    else
+      CBitOp::Copy(src, srcBit, count, dst, dstBit, TRop(rop));
+    ASSERT_EQ(0, std::memcmp(dst, ref, sizeof dst))
+        << "fill " << fill << " srcBit " << srcBit << " dstBit " << dstBit << " count " << count << " rop " << rop;
+  }
+}
+
 TEST(BitOp, CopyChangesExactlyTheTargetBits) {
   // 10 bits from source bit 3 to destination bit 6: destination bits 6..15 only.
   const uint8_t src[2] = {0xFF, 0xFF};

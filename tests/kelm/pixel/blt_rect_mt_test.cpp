@@ -83,9 +83,14 @@ void ExpectMTEqualsSerial(TBltType type, uint32_t seed, int x, int y, NRECT r,
     gJobsMet = 0;
     gJobsMissed = 0;
     gBarrier.Reset(2);
+    // Hand out every batch, whatever the runner measured on this (possibly busy) machine.
     const TJobStartHook old = dense ? NSetJobStartHook(&MeetAtBarrier) : nullptr;
+    const int64_t serialBelow = dense ? NSetRunSerialBelowNs(0) : 0;
     const bool ok = BltRectTiledMT(&mine, mt, x, y, src, &r);
-    if (dense) NSetJobStartHook(old);
+    if (dense) {
+      NSetJobStartHook(old);
+      NSetRunSerialBelowNs(serialBelow);
+    }
     ASSERT_TRUE(ok);
     if (dense) {
       // 64 jobs: 2 threads at once where the limit allows; one at a limit of 1.
