@@ -89,58 +89,37 @@ uint8_t RefRop(uint8_t d, uint8_t s, int rop) {
   }
 }
 
-// Copy and Fill against a bit-by-bit reference, with guard bytes around the destination run.
+// Copy and Fill against a bit-by-bit reference, with guard bytes around the destination run:
+// short runs at small offsets, and long runs at every word offset, which go through whole words.
 TEST(BitOp, CopyAndFillMatchBitwiseReference) {
+  struct Case {
+    size_t srcBytes, dstBytes;
+    int offsets, minCount, counts, iterations;
+  };
   std::mt19937 rng(1234);
-  for (int iter = 0; iter < 4000; ++iter) {
-    uint8_t src[12], dst[14], ref[14];
-    for (auto& b : src) b = uint8_t(rng());
-    for (auto& b : dst) b = uint8_t(rng());
-    std::memcpy(ref, dst, sizeof dst);
-    const int srcBit = int(rng() % 16);
-    const int dstBit = int(rng() % 16);
-    const int count = int(rng() % 66) - 1;  // -1 .. 64
-    const int rop = int(rng() % 6);
-    const bool fill = rng() % 3 == 0;
-    const bool value = rng() & 1;
-    for (int i = 0; i < count; ++i) {
-      const uint8_t s = fill ? value : CBitOp::Get(src, srcBit + i);
-      CBitOp::Put(ref, dstBit + i, RefRop(CBitOp::Get(ref, dstBit + i), s, rop));
+  for (const Case& c : {Case{12, 14, 16, -1, 66, 4000}, Case{160, 176, 64, 56, 1100, 3000}}) {
+    for (int iter = 0; iter < c.iterations; ++iter) {
+      std::vector<uint8_t> src(c.srcBytes), dst(c.dstBytes);
+      for (auto& b : src) b = uint8_t(rng());
+      for (auto& b : dst) b = uint8_t(rng());
+      std::vector<uint8_t> ref = dst;
+      const int srcBit = int(rng() % unsigned(c.offsets));
+      const int dstBit = int(rng() % unsigned(c.offsets));
+      const int count = c.minCount + int(rng() % unsigned(c.counts));
+      const int rop = int(rng() % 6);
+      const bool fill = rng() % 3 == 0;
+      const bool value = rng() & 1;
+      for (int i = 0; i < count; ++i) {
+        const uint8_t s = fill ? value : CBitOp::Get(src.data(), srcBit + i);
+        CBitOp::Put(ref.data(), dstBit + i, RefRop(CBitOp::Get(ref.data(), dstBit + i), s, rop));
+      }
+      if (fill)
+        CBitOp::Fill(dst.data(), dstBit, count, value, TRop(rop));
+      else
+        CBitOp::Copy(src.data(), srcBit, count, dst.data(), dstBit, TRop(rop));
+      ASSERT_EQ(dst, ref) << "fill " << fill << " srcBit " << srcBit << " dstBit " << dstBit << " count "
+                          << count << " rop " << rop;
     }
-    if (fill)
-      CBitOp::Fill(dst, dstBit, count, value, TRop(rop));
-    else
-      CBitOp::Copy(src, srcBit, count, dst, dstBit, TRop(rop));
-    ASSERT_EQ(0, std::memcmp(dst, ref, sizeof dst))
-        << "fill " << fill << " srcBit " << srcBit << " dstBit " << dstBit << " count " << count << " rop " << rop;
-  }
-}
-
-// Long runs go through whole words: every offset pair and operation against the same bitwise
-// reference, past several words, with guard bytes after the run.
-TEST(BitOp, LongRunsMatchBitwiseReference) {
-  std::mt19937 rng(4321);
-  for (int iter = 0; iter < 3000; ++iter) {
-    uint8_t src[160], dst[176], ref[176];
-    for (auto& b : src) b = uint8_t(rng());
-    for (auto& b : dst) b = uint8_t(rng());
-    std::memcpy(ref, dst, sizeof dst);
-    const int srcBit = int(rng() % 64);
-    const int dstBit = int(rng() % 64);
-    const int count = 56 + int(rng() % 1100);
-    const int rop = int(rng() % 6);
-    const bool fill = rng() % 4 == 0;
-    const bool value = rng() & 1;
-    for (int i = 0; i < count; ++i) {
-      const uint8_t s = fill ? value : CBitOp::Get(src, srcBit + i);
-      CBitOp::Put(ref, dstBit + i, RefRop(CBitOp::Get(ref, dstBit + i), s, rop));
-    }
-    if (fill)
-      CBitOp::Fill(dst, dstBit, count, value, TRop(rop));
-    else
-      CBitOp::Copy(src, srcBit, count, dst, dstBit, TRop(rop));
-    ASSERT_EQ(0, std::memcmp(dst, ref, sizeof dst))
-        << "fill " << fill << " srcBit " << srcBit << " dstBit " << dstBit << " count " << count << " rop " << rop;
   }
 }
 
