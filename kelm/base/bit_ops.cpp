@@ -51,8 +51,10 @@ inline uint64_t Combine64(uint64_t d, uint64_t s, uint64_t m, TRop rop) {
 }
 
 // Whole 64-bit words of a byte-aligned source into the destination at bit dstBit (0..7), as
-// long as 64 bits remain; advances both pointers and returns the bits done. Each step rereads
-// the destination byte the previous step wrote half of.
+// long as 64 bits remain; advances both pointers and returns the bits done. The bits a source
+// word pushes past its destination word are carried in a register into the next word (writing
+// them to memory and reading them back would stall every step), and the last of them land in
+// the byte after the run.
 template <TRop kRop>
 int CopyWords(const uint8_t*& src, uint8_t*& dst, int dstBit, int bits) {
   int done = 0;
@@ -61,13 +63,15 @@ int CopyWords(const uint8_t*& src, uint8_t*& dst, int dstBit, int bits) {
       Store64(dst, Combine64(Load64(dst), Load64(src), ~uint64_t{0}, kRop));
     return done;
   }
-  const uint64_t lowMask = ~uint64_t{0} << dstBit;
-  const uint8_t highMask = uint8_t((1u << dstBit) - 1u);
+  uint64_t mask = ~uint64_t{0} << dstBit;  // the first word keeps its bits below the run
+  uint64_t carry = 0;
   for (; bits - done >= 64; done += 64, src += 8, dst += 8) {
     const uint64_t s = Load64(src);
-    Store64(dst, Combine64(Load64(dst), s << dstBit, lowMask, kRop));
-    dst[8] = Combine(dst[8], uint8_t(s >> (64 - dstBit)), highMask, kRop);
+    Store64(dst, Combine64(Load64(dst), (s << dstBit) | carry, mask, kRop));
+    carry = s >> (64 - dstBit);
+    mask = ~uint64_t{0};
   }
+  if (done > 0) dst[0] = Combine(dst[0], uint8_t(carry), uint8_t((1u << dstBit) - 1u), kRop);
   return done;
 }
 

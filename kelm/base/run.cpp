@@ -64,11 +64,12 @@ CostEntry& CostOf(TRunFunc f) {
 }
 
 // A hand-off that took longer than the calling thread alone would have (a machine busy with other
-// work wakes workers late) keeps the next batches of the function on the calling thread: 4 at
-// first, doubling up to 256 while hand-offs keep losing, so that a busy machine costs at most one
-// losing batch in so many.
+// work wakes workers late) keeps the next batches of the function on the calling thread: at least
+// 4, doubling while hand-offs keep losing, and at least enough that the time lost is about 5% of
+// the batches kept, so that a busy machine costs little over the serial run.
 constexpr int32_t kFirstBackoff = 4;
-constexpr int32_t kMaxBackoff = 256;
+constexpr int32_t kMaxBackoff = 4096;
+constexpr int64_t kKeptPerLost = 20;
 
 // One batch of a parallel run, on the caller's stack. Jobs are claimed by index from `next` by
 // the caller and by every worker that joined; each job keeps its own block (and so its slot),
@@ -309,10 +310,12 @@ void RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
     const int64_t perJob = b.callerNs / b.callerJobs;
     cost.nsPerJob.store(perJob, std::memory_order_relaxed);
     if (handedOut && serialBelow > 0) {
-      if (wallNs > perJob * count) {
+      const int64_t serialNs = std::max<int64_t>(perJob * count, 1);
+      if (wallNs > serialNs) {
         const int32_t next = std::clamp(cost.backoff.load(std::memory_order_relaxed) * 2, kFirstBackoff, kMaxBackoff);
+        const int64_t fair = (wallNs - serialNs) * kKeptPerLost / serialNs;
         cost.backoff.store(next, std::memory_order_relaxed);
-        cost.skip.store(next, std::memory_order_relaxed);
+        cost.skip.store(int32_t(std::clamp<int64_t>(fair, next, 16 * kMaxBackoff)), std::memory_order_relaxed);
       } else {
         cost.backoff.store(0, std::memory_order_relaxed);
       }
