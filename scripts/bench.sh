@@ -15,12 +15,15 @@ if [ "${SKIP_BUILD:-0}" != 1 ]; then
 fi
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
+# Colour only on a terminal (Google Benchmark colours piped output too unless told).
+colour=false
+[ -t 1 ] && colour=true
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for round in $(seq 1 "$ROUNDS"); do
   for b in "$dir"/bench_*; do
     [ -x "$b" ] || continue
     echo "== round $round: $(basename "$b")"
-    VELMIO_BENCH_RESULTS="$results" "$b" --benchmark_min_time=0.2 "$@"
+    VELMIO_BENCH_RESULTS="$results" "$b" --benchmark_min_time=0.2 --benchmark_color="$colour" "$@"
   done
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
