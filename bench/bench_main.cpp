@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <map>
 #include <utility>
 #include <vector>
@@ -26,6 +27,8 @@ struct Measure {
 // ratio takes the median of the runs (or the reported median when only aggregates are shown).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colour codes only on a terminal.
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
