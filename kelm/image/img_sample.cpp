@@ -127,8 +127,10 @@ void PixelGetAALoop(const Image* image, int64_t x, int64_t y, TSamplePixel<Image
   const int64_t y0 = wrap(y >> 16, h), y1 = wrap((y >> 16) + 1, h);
   const auto a = At(image, x0, y0), b = At(image, x1, y0), c = At(image, x0, y1),
              d = At(image, x1, y1);
-  // No shortcut for four equal pixels here: four transparent ones still give 0.
-  if (a.a == 0 && b.a == 0 && c.a == 0 && d.a == 0) return;
+  if constexpr (kColour<TSamplePixel<Image>>) {
+    // No shortcut for four equal pixels here: four transparent ones still give 0.
+    if (a.a == 0 && b.a == 0 && c.a == 0 && d.a == 0) return;
+  }
   out = Bilinear(a, b, c, d, WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255)));
 }
 
@@ -221,5 +223,11 @@ KELM_SAMPLE_INSTANCES(Tile64)
 
 template void PixelGetAALoop<CImage32>(const CImage32*, int64_t, int64_t, TBpp32&);
 template void PixelGetAALoop<CImageViewWin32>(const CImageViewWin32*, int64_t, int64_t, TBpp32&);
+// The tiled sources of texture mapping; the 16- and 64-bit ones divide exactly like their
+// non-wrapping samplers.
+template void PixelGetAALoop<Tile8>(const Tile8*, int64_t, int64_t, TBpp8&);
+template void PixelGetAALoop<Tile16>(const Tile16*, int64_t, int64_t, TBpp16&);
+template void PixelGetAALoop<Tile32>(const Tile32*, int64_t, int64_t, TBpp32&);
+template void PixelGetAALoop<Tile64>(const Tile64*, int64_t, int64_t, TBpp64&);
 
 }  // namespace kelm

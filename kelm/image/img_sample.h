@@ -15,8 +15,8 @@
 // the same source.
 //
 // Instances: CImage8, CImage16, CImage32, CImage64, CImageViewWin32 and CImageTile<…, 128> of
-// 8, 16, 32 and 64 bits (PixelGetAALoop: CImage32 only; CoveredPixel1: CImage1 and the 1-bit
-// tiled image).
+// 8, 16, 32 and 64 bits (PixelGetAALoop: CImage32, CImageViewWin32 and the tiled images, with
+// CImage8 in kelm/pixel/sample_loop8.h; CoveredPixel1: CImage1 and the 1-bit tiled image).
 #pragma once
 
 #include <cstdint>

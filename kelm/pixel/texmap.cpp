@@ -179,6 +179,10 @@ void TexelSet(const CTexmapInfo* info, CImageTile<CImage64>* dst, int x, int y, 
   dst->PixelSetDA(x, y, Bpp64(texel), Opacity16(info, coverage));
 }
 
+void TexelSet(const CTexmapInfo* info, CImage64* dst, int x, int y, TBpp32 texel, int coverage) {
+  dst->PixelSetDA(x, y, Bpp64(texel), Opacity16(info, coverage));
+}
+
 void TexelSet(const CTexmapInfo* info, CImage16* dst, int x, int y, TBpp16 texel, int coverage) {
   dst->PixelSet(x, y, texel, Opacity16(info, coverage));
 }
@@ -187,12 +191,21 @@ void TexelSet(const CTexmapInfo* info, CImageTile<CImage16>* dst, int x, int y, 
 }
 // Raise-only: the density texel times the coverage (at most 65025); otherwise the texel widened
 // by 256 blended at the 16-bit opacity.
-void TexelSet(const CTexmapInfo* info, CImageTile<CImage16>* dst, int x, int y, TBpp8 texel, int coverage) {
+namespace {
+template <class Image>
+void Density8To16(const CTexmapInfo* info, Image* dst, int x, int y, TBpp8 texel, int coverage) {
   if (info->above) {
     dst->PixelSetAbove(x, y, TBpp16{uint16_t(texel.v * Clamp255(coverage))});
   } else {
     dst->PixelSet(x, y, TBpp16{uint16_t(texel.v * 256)}, Opacity16(info, coverage));
   }
+}
+}  // namespace
+void TexelSet(const CTexmapInfo* info, CImageTile<CImage16>* dst, int x, int y, TBpp8 texel, int coverage) {
+  Density8To16(info, dst, x, y, texel, coverage);
+}
+void TexelSet(const CTexmapInfo* info, CImage16* dst, int x, int y, TBpp8 texel, int coverage) {
+  Density8To16(info, dst, x, y, texel, coverage);
 }
 
 void TexelSet(const CTexmapInfo* info, CImage8* dst, int x, int y, TBpp8 texel, int coverage) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
@@ -21,12 +22,12 @@ namespace kelm {
 // scan converter (sampling, wrap-around, paper texture).
 struct CTexmapInfo {
   TBpp32 color = TBpp32::FromValue(0xFF000000u);  // paint colour of single-channel sources
-  TPixelGetFilter filter = PGF_Nearest;
-  bool wrap = false;
-  bool above = false;  // 16-bit tiled destinations with 8-bit texels raise instead of blending
+  TPixelGetFilter filter = PGF_Nearest;  // 0 nearest, 1 bilinear, 2 bicubic
+  bool wrap = false;   // the source tiles the plane (not for bicubic sampling)
+  bool above = false;  // 16-bit destinations with 8-bit texels raise instead of blending
   int32_t opacity = 255;  // 0..255
-  const CImage8* texture = nullptr;
-  int32_t textureOp = 1;  // 0 blend, 1 subtract, 2 multiply
+  const CImage8* texture = nullptr;  // coverage texture, repeating, read at destination + offset
+  int32_t textureOp = 1;  // 0 "mul", 1 "sub", 2 "mul2" (the brush file's keywords)
   int32_t textureEffect = 255;
   int32_t textureOffsetX = 0;
   int32_t textureOffsetY = 0;
@@ -106,17 +107,65 @@ void TexelSet(const CTexmapInfo* info, CImageTile<CImage32>* dst, int x, int y, 
 void TexelSet(const CTexmapInfo* info, CImageTile<CImage32>* dst, int x, int y, TBpp1 texel, int coverage);
 
 void TexelSet(const CTexmapInfo* info, CImage64* dst, int x, int y, TBpp64 texel, int coverage);
+void TexelSet(const CTexmapInfo* info, CImage64* dst, int x, int y, TBpp32 texel, int coverage);
 void TexelSet(const CTexmapInfo* info, CImageTile<CImage64>* dst, int x, int y, TBpp64 texel, int coverage);
 void TexelSet(const CTexmapInfo* info, CImageTile<CImage64>* dst, int x, int y, TBpp32 texel, int coverage);
 
 void TexelSet(const CTexmapInfo* info, CImage16* dst, int x, int y, TBpp16 texel, int coverage);
 void TexelSet(const CTexmapInfo* info, CImageTile<CImage16>* dst, int x, int y, TBpp16 texel, int coverage);
 void TexelSet(const CTexmapInfo* info, CImageTile<CImage16>* dst, int x, int y, TBpp8 texel, int coverage);
+void TexelSet(const CTexmapInfo* info, CImage16* dst, int x, int y, TBpp8 texel, int coverage);
 
 void TexelSet(const CTexmapInfo* info, CImage8* dst, int x, int y, TBpp8 texel, int coverage);
 void TexelSet(const CTexmapInfo* info, CImageTile<CImage8>* dst, int x, int y, TBpp8 texel, int coverage);
 
 void TexelSet(const CTexmapInfo* info, CImage1* dst, int x, int y, TBpp1 texel, int coverage);
 void TexelSet(const CTexmapInfo* info, CImageTile<CImage1>* dst, int x, int y, TBpp1 texel, int coverage);
+
+// ---- The kernel ----
+
+// Draws the convex polygon of the corners (3 or 4, in order around the outline, either
+// direction) from src into dst:
+// - rows: those whose centre j + 0.5 lies in [min y, max y], the crossing at a lower corner
+//   left out; per row the first two crossings of the outline (a corner shared by two sides
+//   counts once);
+// - pixels: those whose centre lies in [left crossing, right crossing);
+// - the source position moves linearly along the row in 16.16 steps set once per row; a row
+//   stepping more than 1000 source pixels per pixel in u or v is skipped;
+// - bilinear and bicubic positions are moved back half a source pixel (the samplers weigh the
+//   pixel at the position and those right and below); a 1-bit source is never interpolated:
+//   its filters 1 and 2 read the pixel holding (u - 0.5, v - 0.5);
+// - wrap repeats the source for nearest and bilinear sampling, never for bicubic;
+// - coverage: the mask at the pixel (255 without one, 0 beyond its extent), then the paper
+//   texture; a pixel of coverage 0 is not written, the others go through TexelSet.
+// False when an argument is missing or fewer than three corners are given; true otherwise,
+// also when nothing was drawn. Corners that are not finite numbers draw nothing; positions far
+// outside are clamped before they become fixed point.
+//
+// Instances (every one with the 8-bit tiled mask), in kelm/pixel/texmap_*.cpp:
+//   tiled <- tiled     64<-64, 32<-32, 16<-16, 8<-8, 1<-1, 32<-64, 32<-16, 32<-8, 32<-1
+//   plain <- tiled     64<-64, 32<-32, 16<-16, 8<-8, 1<-1 (the tile-parallel pipeline)
+//   tiled <- plain     16<-8, 64<-32, 32<-32, 8<-8 (brushes)
+//   screen surface <- plain 32 (kelm/pixel/view_texmap.h)
+template <class Dst, class Src, class Mask = CImageTile<CImage8, 128>>
+bool Texmap(const CTexmapInfo* info, Dst* dst, const Src* src,
+            const std::type_identity_t<Mask>* mask, const CTexmapVertex* corners);
+
+#define KELM_TEXMAP_INSTANCES(X)                                                              \
+  X(CImageTile<CImage64>, CImageTile<CImage64>) X(CImageTile<CImage32>, CImageTile<CImage32>) \
+  X(CImageTile<CImage16>, CImageTile<CImage16>) X(CImageTile<CImage8>, CImageTile<CImage8>)   \
+  X(CImageTile<CImage1>, CImageTile<CImage1>) X(CImageTile<CImage32>, CImageTile<CImage64>)   \
+  X(CImageTile<CImage32>, CImageTile<CImage16>) X(CImageTile<CImage32>, CImageTile<CImage8>)  \
+  X(CImageTile<CImage32>, CImageTile<CImage1>) X(CImage64, CImageTile<CImage64>)              \
+  X(CImage32, CImageTile<CImage32>) X(CImage16, CImageTile<CImage16>)                         \
+  X(CImage8, CImageTile<CImage8>) X(CImage1, CImageTile<CImage1>)                             \
+  X(CImageTile<CImage16>, CImage8) X(CImageTile<CImage64>, CImage32)                          \
+  X(CImageTile<CImage32>, CImage32) X(CImageTile<CImage8>, CImage8)
+
+#define KELM_TEXMAP_EXTERN(D, S)                                                   \
+  extern template bool Texmap<D, S, CImageTile<CImage8>>(                         \
+      const CTexmapInfo*, D*, const S*, const CImageTile<CImage8>*, const CTexmapVertex*);
+KELM_TEXMAP_INSTANCES(KELM_TEXMAP_EXTERN)
+#undef KELM_TEXMAP_EXTERN
 
 }  // namespace kelm

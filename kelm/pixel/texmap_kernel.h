@@ -1,0 +1,350 @@
+// The body of the texture-mapping template (kelm/pixel/texmap.h). Internal to kelm/pixel:
+// include it only from the files that instantiate Texmap, each for one family of depths, so that
+// no translation unit compiles every pair.
+//
+// One body serves every destination, source and mask: per scan line the floating-point work
+// (crossings, steps, clipping, centring) is done once, then the span is walked with 16.16
+// integer steps. The destination and the mask are walked one 128-pixel tile segment at a time
+// through the segment's tile pointers (a flat destination cell goes through the image's own
+// setter, which keeps it flat where the write cannot change it); nearest samples are read
+// inline from the source's tile grid.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+#include "kelm/image/img_sample.h"
+#include "kelm/image/pixel_types.h"
+#include "kelm/pixel/texmap.h"
+
+namespace kelm::texmap_detail {
+
+template <class I>
+inline constexpr bool kTiled = requires { typename I::TileType; };
+
+// More source pixels than this per destination pixel: the span is skipped.
+constexpr double kMaxSourcePerPixel = 1000.0;
+// Fixed-point positions are clamped to ±2^46 (±2^30 pixels), so that a position plus a whole
+// row of steps (at most 1000 pixels each) stays far inside int64 where 32 bits would overflow.
+constexpr double kFixLimit = 70368744177664.0;
+
+// value × 65536 truncated toward zero.
+inline int64_t Fix16(double v) {
+  return static_cast<int64_t>(std::clamp(v * 65536.0, -kFixLimit, kFixLimit));
+}
+
+// The first pixel whose centre lies at or beyond v: (int)v + 1 when the fraction exceeds one
+// half, else (int)v. v must lie in the int range.
+inline int FirstCentre(double v) {
+  const int i = static_cast<int>(v);
+  return v - i > 0.5 ? i + 1 : i;
+}
+
+// The last row whose centre lies at or before v.
+inline int LastCentre(double v) {
+  const int i = static_cast<int>(v);
+  return v - i < 0.5 ? i - 1 : i;
+}
+
+// Remainder into [0, n).
+inline int64_t Wrap(int64_t v, int64_t n) {
+  const int64_t r = v % n;
+  return r < 0 ? r + n : r;
+}
+
+// ---- Source reads ----
+
+// Pixel (x, y) of a plain tile-sized image known to hold it, without a range test.
+template <class T>
+inline typename T::Pixel TilePixel(const T* t, int x, int y) {
+  if constexpr (std::is_same_v<typename T::Pixel, TBpp1>) {
+    return t->PixelGet(x, y);
+  } else {
+    const auto* row = reinterpret_cast<const uint8_t*>(t->Pixels()) +
+                      ptrdiff_t{y} * t->BytesPerRow();
+    return reinterpret_cast<const typename T::Pixel*>(row)[x];
+  }
+}
+
+// The pixel at (x, y), 0 outside; a flat cell reads as its colour. No call per pixel for tiled
+// sources beyond the tile's own row address.
+template <class Src>
+inline TSamplePixel<Src> Nearest(const Src* src, int64_t x, int64_t y) {
+  if (static_cast<uint64_t>(x) >= static_cast<uint64_t>(src->Width()) ||
+      static_cast<uint64_t>(y) >= static_cast<uint64_t>(src->Height())) {
+    return {};
+  }
+  if constexpr (kTiled<Src>) {
+    const int i = int(x >> 7) + int(y >> 7) * src->Columns();
+    const auto* t = src->TileAt(i);
+    return t != nullptr ? TilePixel(t, int(x & 127), int(y & 127)) : src->ColorAt(i);
+  } else {
+    return src->PixelGet(int(x), int(y));
+  }
+}
+
+// The sample at 16.16 (u, v) with the options' filter; see the kernel's notes on the 1-bit
+// source and on wrap-around.
+template <class Src>
+inline TSamplePixel<Src> Sample(const CTexmapInfo& info, const Src* src, int64_t u, int64_t v) {
+  using P = TSamplePixel<Src>;
+  constexpr bool kBits = std::is_same_v<P, TBpp1>;
+  const int64_t w = src->Width(), h = src->Height();
+  if (w <= 0 || h <= 0) return {};
+  P out{};
+  if (kBits || info.filter == PGF_Nearest || (info.filter != PGF_Bilinear &&
+                                              info.filter != PGF_Bicubic)) {
+    int64_t x = u >> 16, y = v >> 16;
+    // Bits never interpolate; bicubic never wraps.
+    if (info.wrap && info.filter != PGF_Bicubic) {
+      x = Wrap(x, w);
+      y = Wrap(y, h);
+    }
+    return Nearest(src, x, y);
+  }
+  if constexpr (!kBits) {
+    if (info.filter == PGF_Bicubic) {
+      PixelGetBC(src, u, v, out, false);
+    } else if (info.wrap) {
+      PixelGetAALoop(src, u, v, out);
+    } else {
+      PixelGetAA(src, u, v, out);
+    }
+  }
+  return out;
+}
+
+// ---- Coverage ----
+
+// The paper texture applied to the mask value m (0 < m <= 255) at destination (x, y); R is the
+// rounded Div255:
+//   0 "mul"   s = R(m·t), a = R(s·d + m·(255 - d))
+//   1 "sub"   k = 255 - t, R(k·d) unless d = 255; a = m - k where m > k, else 0
+//   2 "mul2"  a = R(m·t), then R(a·d) unless d = 255
+// with t the texture value (wrapping from the offsets) and d the strength.
+inline uint32_t Textured(const CTexmapInfo& info, uint32_t m, int x, int y) {
+  const CImage8* tex = info.texture;
+  if (tex == nullptr || tex->Width() <= 0 || tex->Height() <= 0) return m;
+  const int tx = int(Wrap(int64_t{x} + info.textureOffsetX, tex->Width()));
+  const int ty = int(Wrap(int64_t{y} + info.textureOffsetY, tex->Height()));
+  const uint32_t t = tex->PixelGet(tx, ty).v;
+  const uint32_t d = uint32_t(std::clamp(info.textureEffect, 0, 255));
+  switch (info.textureOp) {
+    case 0:
+      return Div255(Div255(m * t) * d + m * (255 - d));
+    case 1: {
+      uint32_t k = 255 - t;
+      if (d != 255) k = Div255(k * d);
+      return m > k ? m - k : 0;
+    }
+    case 2: {
+      uint32_t a = Div255(m * t);
+      if (d != 255) a = Div255(a * d);
+      return a;
+    }
+    default:
+      return m;
+  }
+}
+
+// The mask over one 128-pixel segment of a row: its tile row, or its flat value; 0 beyond the
+// mask's extent.
+template <class Mask>
+struct MaskRow {
+  const uint8_t* row = nullptr;
+  uint32_t flat = 255;
+  int limit = 0;  // first x beyond the mask's width
+
+  void Start(const Mask* mask, int x, int y) {
+    if (mask == nullptr) {
+      row = nullptr;
+      flat = 255;
+      limit = INT32_MAX;
+      return;
+    }
+    limit = mask->Width();
+    row = nullptr;
+    flat = 0;
+    if (static_cast<uint32_t>(y) >= static_cast<uint32_t>(mask->Height()) || x >= limit) {
+      limit = INT32_MIN;
+      return;
+    }
+    const int i = (x >> 7) + (y >> 7) * mask->Columns();
+    if (const auto* t = mask->TileAt(i)) {
+      row = reinterpret_cast<const uint8_t*>(t->Pixels()) + ptrdiff_t{y & 127} * t->BytesPerRow();
+    } else {
+      flat = mask->ColorAt(i).v;
+    }
+  }
+  uint32_t At(int x) const {
+    if (x >= limit) return 0;
+    return row != nullptr ? row[x & 127] : flat;
+  }
+};
+
+// ---- Destination writes ----
+
+// The destination row of one segment: a tiled destination hands its tile (local coordinates),
+// a plain one itself; a flat cell writes through the tiled image's setter until it has a tile.
+template <class I, bool = kTiled<I>>
+struct TileOf {
+  using type = I;
+};
+template <class I>
+struct TileOf<I, true> {
+  using type = typename I::TileType;
+};
+
+template <class Dst>
+struct DestRow {
+  Dst* dst = nullptr;
+  int y = 0;
+  int cell = -1;
+  bool counted = false;
+  typename TileOf<Dst>::type* tile = nullptr;
+
+  void Start(Dst* d, int x, int yy) {
+    dst = d;
+    y = yy;
+    if constexpr (kTiled<Dst>) {
+      cell = d->CellIndex(x >> 7, yy >> 7);
+      tile = d->TileAt(cell);
+      counted = false;
+    } else {
+      tile = d;
+    }
+  }
+
+  template <class P>
+  void Put(const CTexmapInfo* info, int x, P texel, int coverage) {
+    if constexpr (kTiled<Dst> && std::is_same_v<TSamplePixel<Dst>, TBpp1>) {
+      // Bits are written through the image's setter: it counts the change and sets one bit.
+      TexelSet(info, dst, x, y, texel, coverage);
+    } else if constexpr (kTiled<Dst>) {
+      if (tile == nullptr) {
+        TexelSet(info, dst, x, y, texel, coverage);
+        tile = dst->TileAt(cell);
+        counted = tile != nullptr;  // the setter counted this write
+        return;
+      }
+      if (!counted) {
+        // One change per tile row segment: the write below bypasses the image's setters.
+        typename Dst::PixelType flat;
+        (void)dst->PixelAddressTC(x, y, &flat);
+        counted = true;
+      }
+      TexelSet(info, tile, x & 127, y & 127, texel, coverage);
+    } else {
+      TexelSet(info, tile, x, y, texel, coverage);
+    }
+  }
+};
+
+struct Crossing {
+  double x, u, v;
+};
+
+}  // namespace kelm::texmap_detail
+
+namespace kelm {
+
+// Rows whose centre lies in [minY, maxY]; per row the two crossings of the outline, the span of
+// pixel centres between them, the source position at the first centre and its steps, then the
+// walk (see texmap.h).
+template <class Dst, class Src, class Mask>
+bool Texmap(const CTexmapInfo* info, Dst* dst, const Src* src,
+            const std::type_identity_t<Mask>* mask, const CTexmapVertex* corners) {
+  using namespace texmap_detail;
+  if (info == nullptr || dst == nullptr || src == nullptr || corners == nullptr) return false;
+  const int n = corners->Num();
+  if (n < 3) return false;
+  const int width = dst->Width(), height = dst->Height();
+  if (width <= 0 || height <= 0) return true;
+
+  double ymin = HUGE_VAL, ymax = -HUGE_VAL;
+  for (int i = 0; i < n; ++i) {
+    const TTexmapVertex* c = corners->Vertex(i);
+    // A corner that is not a finite number has no position to draw.
+    if (!std::isfinite(c->x) || !std::isfinite(c->y) || !std::isfinite(c->u) ||
+        !std::isfinite(c->v)) {
+      return true;
+    }
+    ymin = std::min(ymin, c->y);
+    ymax = std::max(ymax, c->y);
+  }
+  // Clamped first so that the conversions stay in range.
+  const int first = std::max(FirstCentre(std::clamp(ymin, -2.0, height + 2.0)), 0);
+  const int last = std::min(LastCentre(std::clamp(ymax, -2.0, height + 2.0)), height - 1);
+
+  CTexmapSide sides;
+  for (int i = 0; i < n; ++i) sides.Add(corners->Vertex(i), corners->Vertex((i + 1) % n));
+  if (first > last) return true;
+
+  const bool centred = info->filter == PGF_Bilinear || info->filter == PGF_Bicubic;
+  const bool textured = info->texture != nullptr;
+  for (int j = first; j <= last; ++j) {
+    const double y = j + 0.5;
+    Crossing hit[2];
+    int found = 0;
+    for (int i = 0; i < sides.Num() && found < 2; ++i) {
+      Crossing c;
+      if (!sides.Intersection(i, y, &c.x, &c.u, &c.v)) continue;
+      if (found == 1 && c.x == hit[0].x) continue;  // the shared corner of two sides
+      hit[found++] = c;
+    }
+    if (found < 2) continue;
+    if (hit[0].x == hit[1].x || (hit[0].x <= 0 && hit[1].x <= 0) ||
+        (hit[0].x >= width && hit[1].x >= width)) {
+      continue;
+    }
+    Crossing L = hit[0], R = hit[1];
+    if (R.x < L.x) std::swap(L, R);
+    const double du = (R.u - L.u) / (R.x - L.x), dv = (R.v - L.v) / (R.x - L.x);
+    if (!(std::abs(du) <= kMaxSourcePerPixel) || !(std::abs(dv) <= kMaxSourcePerPixel)) continue;
+    if (L.x < 0) {
+      L.u -= L.x * du;
+      L.v -= L.x * dv;
+      L.x = 0;
+    }
+    if (R.x > width) R.x = width;
+    const int c0 = FirstCentre(L.x), c1 = FirstCentre(R.x);
+    if (c0 >= c1) continue;
+    // From the crossing to the centre of the first pixel.
+    const double frac = L.x - static_cast<int>(L.x);
+    const double a = frac > 0.5 ? 1.5 - frac : 0.5 - frac;
+    L.u += du * a;
+    L.v += dv * a;
+
+    // 16.16 once per row; the error of the truncated steps grows along the row.
+    int64_t u = Fix16(L.u), v = Fix16(L.v);
+    const int64_t stepU = Fix16(du), stepV = Fix16(dv);
+    // Filtered samples weigh the pixels whose centres surround the position.
+    if (centred) {
+      u -= 0x8000;
+      v -= 0x8000;
+    }
+    for (int x0 = c0; x0 < c1;) {
+      const int x1 = std::min(c1, (x0 | 127) + 1);
+      MaskRow<Mask> m;
+      m.Start(mask, x0, j);
+      DestRow<Dst> d;
+      d.Start(dst, x0, j);
+      for (int x = x0; x < x1; ++x, u += stepU, v += stepV) {
+        uint32_t q = m.At(x);
+        if (q == 0) continue;
+        if (textured) {
+          q = Textured(*info, q, x, j);
+          if (q == 0) continue;
+        }
+        d.Put(info, x, Sample(*info, src, u, v), int(q));
+      }
+      x0 = x1;
+    }
+  }
+  return true;
+}
+
+}  // namespace kelm
