@@ -133,20 +133,22 @@ void PlainMT(Img* dst, const Img* src, double angle, double zoom, TPixelGetFilte
 
 // ---- Tiled ----
 
-template <class T>
-void Tiled(CImageTile<T, 128>* dst, const CImageTile<T, 128>* src, double angle, double zoom,
-           TPixelGetFilter filter, const CVector2<double>* scale, int x, int y, int w, int h,
-           double cx, double cy, double ox, double oy, TProgressCallback callback) {
-  using Tile = CImageTile<T, 128>;
-  using P = typename Tile::PixelType;
-  constexpr bool kBits = Tile::kBitsPerPixel == 1;
+// Dst and Src hold the same pixel type: tiled images of one depth, or the screen surface over a
+// plain 32-bit image (the rotate dialog's preview).
+template <class Dst, class Src>
+void Tiled(Dst* dst, const Src* src, double angle, double zoom, TPixelGetFilter filter,
+           const CVector2<double>* scale, int x, int y, int w, int h, double cx, double cy,
+           double ox, double oy, TProgressCallback callback) {
+  using P = TSamplePixel<Src>;
+  constexpr bool kBits = std::is_same_v<P, TBpp1>;
+  using Opacity = std::conditional_t<std::is_same_v<P, TBpp16> || std::is_same_v<P, TBpp64>,
+                                     uint16_t, uint8_t>;
   if (dst == nullptr || src == nullptr || !ValidFilter(filter)) return;
   Geom g;
   if (!Setup(dst->Width(), dst->Height(), angle, zoom, scale, x, y, w, h, cx, cy, ox, oy, &g)) {
     return;
   }
-  const auto full = static_cast<typename Tile::Opacity>(
-      std::is_same_v<typename Tile::Opacity, uint16_t> ? 65535 : 255);
+  const auto full = static_cast<Opacity>(std::is_same_v<Opacity, uint16_t> ? 65535 : 255);
   const bool nearest = kBits || filter == PGF_Nearest;
   const int sw = src->Width(), sh = src->Height();
   const double u = double(int64_t{g.r.x} - g.hw) * g.a;
@@ -240,5 +242,12 @@ KELM_ROTZOOM_TILED(CImage16)
 KELM_ROTZOOM_TILED(CImage32)
 KELM_ROTZOOM_TILED(CImage64)
 #undef KELM_ROTZOOM_TILED
+
+void BltRotZoomTiled(CImageViewWin32* dst, const CImage32* src, double angle, double zoom,
+                     TPixelGetFilter filter, const CVector2<double>* scale, int x, int y, int w,
+                     int h, double cx, double cy, double ox, double oy,
+                     TProgressCallback callback) {
+  Tiled(dst, src, angle, zoom, filter, scale, x, y, w, h, cx, cy, ox, oy, callback);
+}
 
 }  // namespace kelm

@@ -34,6 +34,7 @@
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/image/img_view.h"
 #include "kelm/image/pixel_convert.h"
 
 namespace kelm {
@@ -115,6 +116,12 @@ template <class T>
 void BltRotZoomTiled(CImageTile<T, 128>* dst, const CImageTile<T, 128>* src, double angle,
                      double zoom, TPixelGetFilter filter, const CVector2<double>* scale, int x,
                      int y, int w, int h, double cx, double cy, double ox, double oy,
+                     TProgressCallback callback);
+
+// The screen surface over a plain 32-bit image (the rotate dialog's preview); the same rules.
+void BltRotZoomTiled(CImageViewWin32* dst, const CImage32* src, double angle, double zoom,
+                     TPixelGetFilter filter, const CVector2<double>* scale, int x, int y, int w,
+                     int h, double cx, double cy, double ox, double oy,
                      TProgressCallback callback);
 
 extern template void BltRotZoomTiled<CImage1>(CImageTile<CImage1, 128>*,

@@ -151,6 +151,14 @@ template <class Dst, class Src, class Mask = CImageTile<CImage8, 128>>
 bool Texmap(const CTexmapInfo* info, Dst* dst, const Src* src,
             const std::type_identity_t<Mask>* mask, const CTexmapVertex* corners);
 
+// One window of a larger destination: tile holds the pixels (ox, oy) .. (ox + its width - 1,
+// oy + its height - 1) of a width x height destination; the polygon is in that destination's
+// coordinates. Draws what Texmap on the whole destination draws into the window, bit for bit
+// (every row is set up on the whole destination). No mask. Instances: the plain <- tiled pairs.
+template <class Dst, class Src>
+bool TexmapTile(const CTexmapInfo* info, Dst* tile, const Src* src, const CTexmapVertex* corners,
+                int ox, int oy, int width, int height);
+
 #define KELM_TEXMAP_INSTANCES(X)                                                              \
   X(CImageTile<CImage64>, CImageTile<CImage64>) X(CImageTile<CImage32>, CImageTile<CImage32>) \
   X(CImageTile<CImage16>, CImageTile<CImage16>) X(CImageTile<CImage8>, CImageTile<CImage8>)   \
@@ -167,5 +175,15 @@ bool Texmap(const CTexmapInfo* info, Dst* dst, const Src* src,
       const CTexmapInfo*, D*, const S*, const CImageTile<CImage8>*, const CTexmapVertex*);
 KELM_TEXMAP_INSTANCES(KELM_TEXMAP_EXTERN)
 #undef KELM_TEXMAP_EXTERN
+
+#define KELM_TEXMAP_TILE_EXTERN(D, S)                                                      \
+  extern template bool TexmapTile<D, S>(const CTexmapInfo*, D*, const S*, const CTexmapVertex*, \
+                                        int, int, int, int);
+KELM_TEXMAP_TILE_EXTERN(CImage64, CImageTile<CImage64>)
+KELM_TEXMAP_TILE_EXTERN(CImage32, CImageTile<CImage32>)
+KELM_TEXMAP_TILE_EXTERN(CImage16, CImageTile<CImage16>)
+KELM_TEXMAP_TILE_EXTERN(CImage8, CImageTile<CImage8>)
+KELM_TEXMAP_TILE_EXTERN(CImage1, CImageTile<CImage1>)
+#undef KELM_TEXMAP_TILE_EXTERN
 
 }  // namespace kelm

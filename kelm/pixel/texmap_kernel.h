@@ -251,17 +251,19 @@ struct Crossing {
 
 namespace kelm {
 
+namespace texmap_detail {
+
 // Rows whose centre lies in [minY, maxY]; per row the two crossings of the outline, the span of
 // pixel centres between them, the source position at the first centre and its steps, then the
-// walk (see texmap.h).
+// walk (see texmap.h). Rows and spans are set up on a destination of fullW x fullH; dst holds
+// its window at (ox, oy), and only pixels inside the window are drawn, each with the position
+// its whole row gives it (U0 + k·dU), so a window draws exactly what the whole image would.
 template <class Dst, class Src, class Mask>
-bool Texmap(const CTexmapInfo* info, Dst* dst, const Src* src,
-            const std::type_identity_t<Mask>* mask, const CTexmapVertex* corners) {
-  using namespace texmap_detail;
+bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
+          const CTexmapVertex* corners, int ox, int oy, int width, int height) {
   if (info == nullptr || dst == nullptr || src == nullptr || corners == nullptr) return false;
   const int n = corners->Num();
   if (n < 3) return false;
-  const int width = dst->Width(), height = dst->Height();
   if (width <= 0 || height <= 0) return true;
 
   double ymin = HUGE_VAL, ymax = -HUGE_VAL;
@@ -276,12 +278,16 @@ bool Texmap(const CTexmapInfo* info, Dst* dst, const Src* src,
     ymax = std::max(ymax, c->y);
   }
   // Clamped first so that the conversions stay in range.
-  const int first = std::max(FirstCentre(std::clamp(ymin, -2.0, height + 2.0)), 0);
-  const int last = std::min(LastCentre(std::clamp(ymax, -2.0, height + 2.0)), height - 1);
+  int first = std::max(FirstCentre(std::clamp(ymin, -2.0, height + 2.0)), 0);
+  int last = std::min(LastCentre(std::clamp(ymax, -2.0, height + 2.0)), height - 1);
+  // The window's rows.
+  const int winX0 = ox, winX1 = int(std::min<int64_t>(int64_t{ox} + dst->Width(), width));
+  first = std::max(first, oy);
+  last = int(std::min<int64_t>(last, int64_t{oy} + dst->Height() - 1));
 
   CTexmapSide sides;
   for (int i = 0; i < n; ++i) sides.Add(corners->Vertex(i), corners->Vertex((i + 1) % n));
-  if (first > last) return true;
+  if (first > last || winX0 >= winX1) return true;
 
   const bool centred = info->filter == PGF_Bilinear || info->filter == PGF_Bicubic;
   const bool textured = info->texture != nullptr;
@@ -326,12 +332,16 @@ bool Texmap(const CTexmapInfo* info, Dst* dst, const Src* src,
       u -= 0x8000;
       v -= 0x8000;
     }
-    for (int x0 = c0; x0 < c1;) {
-      const int x1 = std::min(c1, (x0 | 127) + 1);
+    const int s0 = std::max(c0, winX0), s1 = std::min(c1, winX1);
+    if (s0 >= s1) continue;
+    u += int64_t{s0 - c0} * stepU;
+    v += int64_t{s0 - c0} * stepV;
+    for (int x0 = s0; x0 < s1;) {
+      const int x1 = std::min(s1, (x0 | 127) + 1);
       MaskRow<Mask> m;
       m.Start(mask, x0, j);
       DestRow<Dst> d;
-      d.Start(dst, x0, j);
+      d.Start(dst, x0 - ox, j - oy);
       for (int x = x0; x < x1; ++x, u += stepU, v += stepV) {
         uint32_t q = m.At(x);
         if (q == 0) continue;
@@ -339,12 +349,30 @@ bool Texmap(const CTexmapInfo* info, Dst* dst, const Src* src,
           q = Textured(*info, q, x, j);
           if (q == 0) continue;
         }
-        d.Put(info, x, Sample(*info, src, u, v), int(q));
+        d.Put(info, x - ox, Sample(*info, src, u, v), int(q));
       }
       x0 = x1;
     }
   }
   return true;
+}
+
+}  // namespace texmap_detail
+
+template <class Dst, class Src, class Mask>
+bool Texmap(const CTexmapInfo* info, Dst* dst, const Src* src,
+            const std::type_identity_t<Mask>* mask, const CTexmapVertex* corners) {
+  if (dst == nullptr) return false;
+  return texmap_detail::Rows<Dst, Src, Mask>(info, dst, src, mask, corners, 0, 0, dst->Width(),
+                                             dst->Height());
+}
+
+template <class Dst, class Src>
+bool TexmapTile(const CTexmapInfo* info, Dst* tile, const Src* src, const CTexmapVertex* corners,
+                int ox, int oy, int width, int height) {
+  if (tile == nullptr) return false;
+  return texmap_detail::Rows<Dst, Src, CImageTile<CImage8>>(info, tile, src, nullptr, corners, ox,
+                                                           oy, width, height);
 }
 
 }  // namespace kelm

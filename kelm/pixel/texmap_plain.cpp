@@ -15,4 +15,14 @@ KELM_TEXMAP_DEFINE(CImage8, CImageTile<CImage8>)
 KELM_TEXMAP_DEFINE(CImage1, CImageTile<CImage1>)
 #undef KELM_TEXMAP_DEFINE
 
+#define KELM_TEXMAP_TILE_DEFINE(D, S)                                                         \
+  template bool TexmapTile<D, S>(const CTexmapInfo*, D*, const S*, const CTexmapVertex*, int, \
+                                 int, int, int);
+KELM_TEXMAP_TILE_DEFINE(CImage64, CImageTile<CImage64>)
+KELM_TEXMAP_TILE_DEFINE(CImage32, CImageTile<CImage32>)
+KELM_TEXMAP_TILE_DEFINE(CImage16, CImageTile<CImage16>)
+KELM_TEXMAP_TILE_DEFINE(CImage8, CImageTile<CImage8>)
+KELM_TEXMAP_TILE_DEFINE(CImage1, CImageTile<CImage1>)
+#undef KELM_TEXMAP_TILE_DEFINE
+
 }  // namespace kelm

@@ -279,7 +279,7 @@ TEST(ViewTexmap, OutlineCasesAndRefusals) {
   two.Add(0, 0, 0, 0);
   two.Add(10, 10, 5, 5);
   EXPECT_FALSE(Texmap(&info, &view, &src, nullptr, &two));
-  EXPECT_FALSE(Texmap(&info, nullptr, &src, nullptr, &two));
+  EXPECT_FALSE((Texmap<CImageViewWin32, CImage32>(&info, nullptr, &src, nullptr, &two)));
 
   struct Shape {
     const char* name;
