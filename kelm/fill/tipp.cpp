@@ -1,0 +1,634 @@
+#include "kelm/fill/tipp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kelm/base/random.h"
+#include "kelm/base/run.h"
+#include "kelm/fill/fill_circle.h"
+#include "kelm/fill/fill_polygon.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_tile.h"
+#include "kelm/pixel/blt_rect.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int kTile = 128;
+
+// ---- Parameter blocks ----
+
+struct RectParam : TippParam {
+  NRECT rect;
+};
+struct FillRectParam : TippParam {
+  CBltInfo<TBpp32> info;
+  NRECT rect;
+};
+struct PolygonParam : TippParam {
+  CPolygonInfo info;
+  TBpp32 color;
+  uint8_t alpha = 0;
+  std::vector<CVector2<double>> points;
+};
+template <class T>
+struct CircleParam : TippParam {
+  CCircleInfo<T> info;
+  CCirclePos pos;
+};
+template <class S>
+struct BltParam : TippParam {
+  CBltInfo<TBpp32> info;
+  int32_t x = 0, y = 0;
+  const S* src = nullptr;
+  int32_t sx = 0, sy = 0, w = 0, h = 0;
+};
+template <class S>
+struct TexmapParam : TippParam {
+  CTexmapInfo info;
+  CTexmapVertex quad;
+  const S* src = nullptr;
+};
+
+// A double truncated toward zero into int, saturating; NaN gives 0.
+int TruncInt(double v) {
+  if (!(v == v)) return 0;
+  return int(std::clamp(v, double(std::numeric_limits<int>::min()),
+                        double(std::numeric_limits<int>::max())));
+}
+
+NRECT TileRect(NRECT r) {
+  r.AlignDiv(kTile);
+  return r;
+}
+
+template <class S>
+NRECT BltTiles(const BltParam<S>& p) {
+  // The whole source's size at the destination position, whatever part was recorded.
+  return TileRect(NRECT(p.x, p.y, p.src != nullptr ? p.src->Width() : 0,
+                        p.src != nullptr ? p.src->Height() : 0));
+}
+
+// The tile rectangle of a unit's instruction; all-zero for kinds that are not filed.
+NRECT TilesOf(TippFunc::Inst inst, const TippParam* param) {
+  switch (inst) {
+    case TippFunc::InstFillTest:
+      return TileRect(static_cast<const RectParam*>(param)->rect);
+    case TippFunc::InstFillRect:
+      return TileRect(static_cast<const FillRectParam*>(param)->rect);
+    case TippFunc::InstFillPolygon:
+      return Tipp::CoveredTile(static_cast<const PolygonParam*>(param)->points);
+    case TippFunc::InstFillCircle32:
+      return Tipp::CoveredTile(static_cast<const CircleParam<TBpp32>*>(param)->pos);
+    case TippFunc::InstBltImage:
+      return BltTiles(*static_cast<const BltParam<CImage32>*>(param));
+    case TippFunc::InstBltTile:
+      return BltTiles(*static_cast<const BltParam<CImageTile<CImage32>>*>(param));
+    case TippFunc::InstTexmap64:
+      return Tipp::CoveredTile(static_cast<const TexmapParam<CImageTile<CImage64>>*>(param)->quad);
+    case TippFunc::InstTexmap32:
+      return Tipp::CoveredTile(static_cast<const TexmapParam<CImageTile<CImage32>>*>(param)->quad);
+    case TippFunc::InstTexmap16:
+      return Tipp::CoveredTile(static_cast<const TexmapParam<CImageTile<CImage16>>*>(param)->quad);
+    case TippFunc::InstTexmap8:
+      return Tipp::CoveredTile(static_cast<const TexmapParam<CImageTile<CImage8>>*>(param)->quad);
+    case TippFunc::InstTexmap1:
+      return Tipp::CoveredTile(static_cast<const TexmapParam<CImageTile<CImage1>>*>(param)->quad);
+    default:
+      return NRECT();
+  }
+}
+
+// A texture-map unit of source type S drawn into the job's tile of destination type D: rows are
+// set up on the whole destination and the tile draws its window of them, so the result equals
+// drawing the quad on the whole image.
+template <class S, class D>
+void DrawTexmap(const TippThread::Param* p, D* tile, const TippUnit& unit) {
+  const auto* t = static_cast<const TexmapParam<S>*>(unit.param);
+  TexmapTile(&t->info, tile, t->src, &t->quad, p->x, p->y, p->width, p->height);
+}
+
+}  // namespace
+
+// ---- Instructions ----
+
+void TippFunc::Clear() {
+  delete param;
+  param = nullptr;
+}
+
+void TippFunc::SetInst(Inst kind) {
+  Clear();
+  inst = kind;
+}
+
+void TippFunc::FillTest(int x, int y, int w, int h) {
+  Clear();
+  inst = InstFillTest;
+  auto* p = new RectParam;
+  p->rect = NRECT(x, y, w, h);
+  param = p;
+}
+
+void TippFunc::FillRect(const CBltInfo<TBpp32>& info, int x, int y, int w, int h) {
+  Clear();
+  inst = InstFillRect;
+  auto* p = new FillRectParam;
+  p->info = info;
+  p->rect = NRECT(x, y, w, h);
+  param = p;
+}
+
+void TippFunc::FillPolygon(const CPolygonInfo& info, const std::vector<CVector2<double>>& points,
+                           TBpp32 color, uint8_t alpha) {
+  Clear();
+  inst = InstFillPolygon;
+  auto* p = new PolygonParam;
+  p->info = info;
+  p->color = color;
+  p->alpha = alpha;
+  p->points = points;
+  param = p;
+}
+
+namespace {
+template <class T>
+TippParam* NewCircle(const CCircleInfo<T>& info, const CCirclePos& pos) {
+  auto* p = new CircleParam<T>;
+  p->info = info;
+  p->pos = pos;
+  return p;
+}
+template <class S>
+TippParam* NewBlt(const CBltInfo<TBpp32>& info, int x, int y, const S* src, int sx, int sy, int w,
+                  int h) {
+  auto* p = new BltParam<S>;
+  p->info = info;
+  p->x = x;
+  p->y = y;
+  p->src = src;
+  p->sx = sx;
+  p->sy = sy;
+  p->w = w;
+  p->h = h;
+  return p;
+}
+template <class S>
+TippParam* NewTexmap(const CTexmapInfo& info, const CTexmapVertex& quad, const S* src) {
+  auto* p = new TexmapParam<S>;
+  p->info = info;
+  p->quad = quad;
+  p->src = src;
+  return p;
+}
+}  // namespace
+
+void TippFunc::FillCircle(const CCircleInfo<TBpp32>& info, const CCirclePos& pos) {
+  Clear();
+  inst = InstFillCircle32;
+  param = NewCircle(info, pos);
+}
+void TippFunc::FillCircle(const CCircleInfo<TBpp8>& info, const CCirclePos& pos) {
+  Clear();
+  inst = InstFillCircle8;
+  param = NewCircle(info, pos);
+}
+void TippFunc::FillCircle(const CCircleInfo<TBpp1>& info, const CCirclePos& pos) {
+  Clear();
+  inst = InstFillCircle1;
+  param = NewCircle(info, pos);
+}
+
+void TippFunc::BltRect(const CBltInfo<TBpp32>& info, int x, int y, const CImage32* src, int sx,
+                       int sy, int w, int h) {
+  Clear();
+  inst = InstBltImage;
+  param = NewBlt(info, x, y, src, sx, sy, w, h);
+}
+void TippFunc::BltRect(const CBltInfo<TBpp32>& info, int x, int y, const CImage32* src) {
+  BltRect(info, x, y, src, 0, 0, src != nullptr ? src->Width() : 0,
+          src != nullptr ? src->Height() : 0);
+}
+void TippFunc::BltRect(const CBltInfo<TBpp32>& info, int x, int y,
+                       const CImageTile<CImage32>* src, int sx, int sy, int w, int h) {
+  Clear();
+  inst = InstBltTile;
+  param = NewBlt(info, x, y, src, sx, sy, w, h);
+}
+void TippFunc::BltRect(const CBltInfo<TBpp32>& info, int x, int y,
+                       const CImageTile<CImage32>* src) {
+  BltRect(info, x, y, src, 0, 0, src != nullptr ? src->Width() : 0,
+          src != nullptr ? src->Height() : 0);
+}
+
+void TippFunc::BltTexmap(const CTexmapInfo& info, const CTexmapVertex& quad,
+                         const CImageTile<CImage64>* src) {
+  Clear();
+  inst = InstTexmap64;
+  param = NewTexmap(info, quad, src);
+}
+void TippFunc::BltTexmap(const CTexmapInfo& info, const CTexmapVertex& quad,
+                         const CImageTile<CImage32>* src) {
+  Clear();
+  inst = InstTexmap32;
+  param = NewTexmap(info, quad, src);
+}
+void TippFunc::BltTexmap(const CTexmapInfo& info, const CTexmapVertex& quad,
+                         const CImageTile<CImage16>* src) {
+  Clear();
+  inst = InstTexmap16;
+  param = NewTexmap(info, quad, src);
+}
+void TippFunc::BltTexmap(const CTexmapInfo& info, const CTexmapVertex& quad,
+                         const CImageTile<CImage8>* src) {
+  Clear();
+  inst = InstTexmap8;
+  param = NewTexmap(info, quad, src);
+}
+void TippFunc::BltTexmap(const CTexmapInfo& info, const CTexmapVertex& quad,
+                         const CImageTile<CImage1>* src) {
+  Clear();
+  inst = InstTexmap1;
+  param = NewTexmap(info, quad, src);
+}
+
+// ---- Workers ----
+
+void TippThread::Func(void* job) {
+  int slot = 0, threadNum = 0, jobCode = 0;
+  auto* p = static_cast<Param*>(GetParallelFuncParam(job, slot, threadNum, jobCode));
+  if (p == nullptr || p->units == nullptr) return;
+  // A job carries the tile of one depth; its worker runs the tile's units in push order.
+  auto each = [&](auto worker) {
+    for (const TippUnit& u : *p->units) worker(p, u, jobCode, slot);
+  };
+  if (p->tile64 != nullptr) each(Func64);
+  if (p->tile32 != nullptr) each(Func32);
+  if (p->tile16 != nullptr) each(Func16);
+  if (p->tile8 != nullptr) each(Func8);
+  if (p->tile1 != nullptr) each(Func1);
+}
+
+void TippThread::Func64(Param* p, const TippUnit& unit, int, int) {
+  if (unit.inst == TippFunc::InstTexmap64) DrawTexmap<CImageTile<CImage64>>(p, p->tile64, unit);
+}
+void TippThread::Func16(Param* p, const TippUnit& unit, int, int) {
+  if (unit.inst == TippFunc::InstTexmap16) DrawTexmap<CImageTile<CImage16>>(p, p->tile16, unit);
+}
+void TippThread::Func8(Param* p, const TippUnit& unit, int, int) {
+  if (unit.inst == TippFunc::InstTexmap8) DrawTexmap<CImageTile<CImage8>>(p, p->tile8, unit);
+}
+void TippThread::Func1(Param* p, const TippUnit& unit, int, int) {
+  if (unit.inst == TippFunc::InstTexmap1) DrawTexmap<CImageTile<CImage1>>(p, p->tile1, unit);
+}
+
+void TippThread::Func32(Param* p, const TippUnit& unit, int jobCode, int slot) {
+  CImage32* tile = p->tile32;
+  const int X = p->x, Y = p->y;
+  switch (unit.inst) {
+    case TippFunc::InstFillTest:
+      tile->Fill(TBpp32::FromValue(0xFF000000u | (uint32_t(jobCode % 255) << 16)));
+      break;
+    case TippFunc::InstFillRect: {
+      const auto* q = static_cast<const FillRectParam*>(unit.param);
+      tile->Fill(&q->info, q->rect.x - X, q->rect.y - Y, q->rect.width, q->rect.height);
+      break;
+    }
+    case TippFunc::InstFillPolygon: {
+      const auto* q = static_cast<const PolygonParam*>(unit.param);
+      std::vector<CVector2<double>> pts(q->points);
+      for (auto& pt : pts) pt.Set(pt.x - X, pt.y - Y);
+      kelm::FillPolygon<CImage32>(&q->info, tile, pts, q->color, q->alpha);
+      break;
+    }
+    case TippFunc::InstFillCircle32: {
+      const auto* q = static_cast<const CircleParam<TBpp32>*>(unit.param);
+      CCircleInfo<TBpp32> info = q->info;
+      CCirclePos pos = q->pos;
+      pos.x -= X;
+      pos.y -= Y;
+      kelm::FillCircle<CImage32>(&info, tile, pos);
+      break;
+    }
+    case TippFunc::InstBltImage: {
+      const auto* q = static_cast<const BltParam<CImage32>*>(unit.param);
+      if (q->src == nullptr) break;
+      CBltInfo<TBpp32> info = q->info;
+      info.cacheSlot = slot;
+      kelm::BltRect<CImage32, CImage32>(&info, *tile, q->x - X, q->y - Y,
+                                        const_cast<CImage32&>(*q->src), q->sx, q->sy, q->w, q->h);
+      break;
+    }
+    case TippFunc::InstBltTile: {
+      const auto* q = static_cast<const BltParam<CImageTile<CImage32>>*>(unit.param);
+      if (q->src == nullptr) break;
+      CBltInfo<TBpp32> info = q->info;
+      info.cacheSlot = slot;
+      // The source is only read; its row caches are chosen by the slot, which no other job of
+      // the batch holds.
+      kelm::BltRect<CImage32, CImageTile<CImage32>>(
+          &info, *tile, q->x - X, q->y - Y, const_cast<CImageTile<CImage32>&>(*q->src), q->sx,
+          q->sy, q->w, q->h);
+      break;
+    }
+    case TippFunc::InstTexmap32:
+      DrawTexmap<CImageTile<CImage32>>(p, tile, unit);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The pipeline ----
+
+Tipp::~Tipp() { ClearFunc(); }
+
+template <class D>
+void Tipp::Bind(D* dst, D*& slot) {
+  if (dst == nullptr) return;
+  slot = dst;
+  width_ = dst->Width();
+  height_ = dst->Height();
+  InitList(dst->Columns(), dst->Rows());
+}
+
+void Tipp::SetDest(CImageTile<CImage64>* dst) { Bind(dst, dest64); }
+void Tipp::SetDest(CImageTile<CImage32>* dst) { Bind(dst, dest32); }
+void Tipp::SetDest(CImageTile<CImage16>* dst) { Bind(dst, dest16); }
+void Tipp::SetDest(CImageTile<CImage8>* dst) { Bind(dst, dest8); }
+void Tipp::SetDest(CImageTile<CImage1>* dst) { Bind(dst, dest1); }
+
+void Tipp::InitMember() {
+  serial = columns = rows = 0;
+  dest64 = nullptr;
+  dest32 = nullptr;
+  dest16 = nullptr;
+  dest8 = nullptr;
+  dest1 = nullptr;
+}
+
+void Tipp::InitList(int c, int r) {
+  columns = std::max(c, 0);
+  rows = std::max(r, 0);
+  units.resize(size_t(columns) * size_t(rows));
+}
+
+TippFunc* Tipp::CreateFunc() {
+  funcs.push_back(new TippFunc);
+  return funcs.back();
+}
+
+void Tipp::Push(const TippFunc* func) {
+  if (func == nullptr || func->param == nullptr) return;
+  switch (func->inst) {
+    case TippFunc::InstNone:
+    case TippFunc::InstFillCircle8:
+    case TippFunc::InstFillCircle1:
+      return;
+    default:
+      if (func->inst < TippFunc::InstFillTest || func->inst > TippFunc::InstTexmap1) return;
+  }
+  AddUnit(TilesOf(func->inst, func->param), func->inst, func->param);
+}
+
+void Tipp::AddUnit(const NRECT& tiles, TippFunc::Inst inst, const TippParam* param) {
+  if (tiles.IsNull()) return;
+  const int64_t x0 = std::max<int64_t>(tiles.x, 0), y0 = std::max<int64_t>(tiles.y, 0);
+  const int64_t x1 = std::min<int64_t>(int64_t{tiles.x} + tiles.width, columns);
+  const int64_t y1 = std::min<int64_t>(int64_t{tiles.y} + tiles.height, rows);
+  for (int64_t ty = y0; ty < y1; ++ty) {
+    for (int64_t tx = x0; tx < x1; ++tx) {
+      TippUnit* u = AddUnit(int(tx), int(ty));
+      u->inst = inst;
+      u->param = param;
+    }
+  }
+}
+
+TippUnit* Tipp::AddUnit(int tx, int ty) {
+  const int i = UnitIndex(tx, ty);
+  if (i < 0) return nullptr;
+  auto& list = units[size_t(i)];
+  list.emplace_back();
+  InitUnit(&list.back());
+  return &list.back();
+}
+
+void Tipp::InitUnit(TippUnit* unit) {
+  if (unit == nullptr) return;
+  *unit = TippUnit{serial++, TippFunc::InstNone, nullptr, false};
+}
+
+int Tipp::UnitIndex(int tx, int ty) const {
+  if (tx < 0 || ty < 0 || tx >= columns || ty >= rows) return -1;
+  return ty * columns + tx;
+}
+
+void Tipp::ClearUnit(int tx, int ty) {
+  const int i = UnitIndex(tx, ty);
+  if (i >= 0) units[size_t(i)].clear();
+}
+
+void Tipp::ClearList() {
+  for (auto& list : units) list.clear();
+}
+
+void Tipp::ClearFunc() {
+  for (TippFunc* f : funcs) delete f;
+  funcs.clear();
+}
+
+NRECT Tipp::CoveredTile(const NRECT* rect) {
+  return rect != nullptr ? TileRect(*rect) : NRECT();
+}
+
+NRECT Tipp::CoveredTile(const CCirclePos& pos) {
+  NRECT r(TruncInt(pos.x - pos.r), TruncInt(pos.y - pos.r), TruncInt(2 * pos.r),
+          TruncInt(2 * pos.r));
+  AlignTile(r);
+  return r;
+}
+
+NRECT Tipp::CoveredTile(const std::vector<CVector2<double>>& points) {
+  NRECT r;
+  for (const auto& p : points) r.Add(TruncInt(p.x), TruncInt(p.y));
+  AlignTile(r);
+  return r;
+}
+
+NRECT Tipp::CoveredTile(const std::vector<std::vector<TTexmapVertex>>& mesh) {
+  NRECT r;
+  for (const auto& row : mesh) {
+    for (const auto& p : row) r.Add(TruncInt(p.x), TruncInt(p.y));
+  }
+  AlignTile(r);
+  return r;
+}
+
+NRECT Tipp::CoveredTile(const CTexmapVertex& quad) {
+  NRECT r;
+  for (int i = 0; i < quad.Num(); ++i) r.Add(TruncInt(quad.Vertex(i)->x), TruncInt(quad.Vertex(i)->y));
+  AlignTile(r);
+  return r;
+}
+
+void Tipp::AlignTile(NRECT& rect) {
+  rect.Extend(1, 1);
+  rect.AlignDiv(kTile);
+}
+
+void Tipp::PrepareThread() {
+  if (!params.empty() || rows <= 0) return;
+  for (int ty = 0; ty < rows; ++ty) {
+    for (int tx = 0; tx < columns; ++tx) {
+      auto& list = units[size_t(ty) * size_t(columns) + size_t(tx)];
+      if (list.empty()) continue;
+      TippThread::Param base;
+      base.x = tx * kTile;
+      base.y = ty * kTile;
+      base.units = &list;
+      base.width = width_;
+      base.height = height_;
+      // Each depth's tile is made real here, before any worker runs, so no job changes a tile
+      // table.
+      if (dest64 != nullptr) {
+        if (CImage64* t = dest64->TileAlloc(tx, ty)) {
+          TippThread::Param p = base;
+          p.tile64 = t;
+          params.push_back(p);
+        }
+      }
+      if (dest32 != nullptr) {
+        if (CImage32* t = dest32->TileAlloc(tx, ty)) {
+          TippThread::Param p = base;
+          p.tile32 = t;
+          params.push_back(p);
+        }
+      }
+      if (dest16 != nullptr) {
+        if (CImage16* t = dest16->TileAlloc(tx, ty)) {
+          TippThread::Param p = base;
+          p.tile16 = t;
+          params.push_back(p);
+        }
+      }
+      if (dest8 != nullptr) {
+        if (CImage8* t = dest8->TileAlloc(tx, ty)) {
+          TippThread::Param p = base;
+          p.tile8 = t;
+          params.push_back(p);
+        }
+      }
+      if (dest1 != nullptr) {
+        if (CImage1* t = dest1->TileAlloc(tx, ty)) {
+          TippThread::Param p = base;
+          p.tile1 = t;
+          params.push_back(p);
+        }
+      }
+    }
+  }
+}
+
+void Tipp::Execute(TProgressCallback callback) {
+  PrepareThread();
+  if (!params.empty()) NRun<TippThread>(params, callback);
+  ClearList();
+}
+
+void Tipp::ExecuteEx(NRunInfo* info) {
+  if (info == nullptr) return;
+  PrepareThread();
+  std::vector<void*> list;
+  list.reserve(params.size());
+  for (auto& p : params) list.push_back(&p);
+  // Nothing to run is a finished run, so that a caller repeating until finished stops.
+  if (list.empty()) {
+    info->status = 2;
+    return;
+  }
+  NRun(info, list);
+}
+
+bool Tipp::BltRect(const CBltInfo<TBpp32>* info, CImageTile<CImage32>& dst, int x, int y,
+                   const CImageTile<CImage32>& src, int sx, int sy, int w, int h) {
+  if (info == nullptr) return true;
+  Tipp pipe(&dst);
+  TippFunc* f = pipe.CreateFunc();
+  f->BltRect(*info, x, y, &src, sx, sy, w, h);
+  pipe.Push(f);
+  pipe.Execute();
+  return true;
+}
+
+bool Tipp::BltRect(const CBltInfo<TBpp32>* info, CImageTile<CImage32>& dst, int x, int y,
+                   const CImageTile<CImage32>& src) {
+  return BltRect(info, dst, x, y, src, 0, 0, src.Width(), src.Height());
+}
+
+// ---- Self-tests ----
+
+namespace {
+
+CTexmapVertex Square512() {
+  CTexmapVertex q;
+  q.Add(0, 0, 0, 0);
+  q.Add(512, 0, 512, 0);
+  q.Add(512, 512, 512, 512);
+  q.Add(0, 512, 0, 512);
+  return q;
+}
+
+template <class Image, class P>
+void LeakTestOne(P flat) {
+  CImageTile<Image> dst, src;
+  dst.Resize(4000, 3000);
+  src.Resize(512, 512);
+  src.SetTileColor(0, 0, flat);
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) src.SetTileColor(c, r, flat);
+  }
+  Tipp pipe(&dst);
+  pipe.CreateFunc()->BltTexmap(CTexmapInfo{}, Square512(), &src);
+  if constexpr (std::is_same_v<Image, CImage32>) {
+    pipe.CreateFunc()->FillTest(0, 0, 4000, 3000);
+    CBltInfo<TBpp32> fill;
+    fill.type = TBltType(28);
+    fill.color = TBpp32::FromValue(0xFF00FF00u);
+    pipe.CreateFunc()->FillRect(fill, 0, 0, 4000, 3000);
+    std::vector<CVector2<double>> pts;
+    for (int i = 0; i < 4; ++i) pts.emplace_back(NRand() % 4000, NRand() % 3000);
+    pipe.CreateFunc()->FillPolygon(CPolygonInfo{}, pts, TBpp32::FromValue(0xFFFF0000u), 255);
+  }
+  for (TippFunc* f : pipe.funcs) pipe.Push(f);
+}
+
+}  // namespace
+
+void TippLeakTest32() { LeakTestOne<CImage32>(TBpp32::FromValue(0xFFFF0000u)); }
+void TippLeakTest8() { LeakTestOne<CImage8>(TBpp8{128}); }
+void TippLeakTest1() { LeakTestOne<CImage1>(TBpp1{1}); }
+
+void TippLeakTest(int bits) {
+  switch (bits) {
+    case 1:
+      TippLeakTest1();
+      break;
+    case 8:
+      TippLeakTest8();
+      break;
+    case 32:
+      TippLeakTest32();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace kelm
