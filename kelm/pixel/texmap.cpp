@@ -111,9 +111,18 @@ inline TBpp32 Paint(const CTexmapInfo* info, uint8_t a) {
   return c;
 }
 
+// A zero opacity writes nothing: the destination-alpha setter would still take the colour
+// into a transparent pixel.
 template <class Image>
 void Colour32(const CTexmapInfo* info, Image* dst, int x, int y, TBpp32 c, int coverage) {
-  dst->PixelSetDA(x, y, c, Opacity8(info, coverage));
+  const unsigned char o = Opacity8(info, coverage);
+  if (o != 0) dst->PixelSetDA(x, y, c, o);
+}
+
+template <class Image>
+void Colour64(const CTexmapInfo* info, Image* dst, int x, int y, TBpp64 c, int coverage) {
+  const unsigned short o = Opacity16(info, coverage);
+  if (o != 0) dst->PixelSetDA(x, y, c, o);
 }
 
 template <class Image>
@@ -170,17 +179,17 @@ void TexelSet(const CTexmapInfo* info, CImageTile<CImage32>* dst, int x, int y, 
 }
 
 void TexelSet(const CTexmapInfo* info, CImage64* dst, int x, int y, TBpp64 texel, int coverage) {
-  dst->PixelSetDA(x, y, texel, Opacity16(info, coverage));
+  Colour64(info, dst, x, y, texel, coverage);
 }
 void TexelSet(const CTexmapInfo* info, CImageTile<CImage64>* dst, int x, int y, TBpp64 texel, int coverage) {
-  dst->PixelSetDA(x, y, texel, Opacity16(info, coverage));
+  Colour64(info, dst, x, y, texel, coverage);
 }
 void TexelSet(const CTexmapInfo* info, CImageTile<CImage64>* dst, int x, int y, TBpp32 texel, int coverage) {
-  dst->PixelSetDA(x, y, Bpp64(texel), Opacity16(info, coverage));
+  Colour64(info, dst, x, y, Bpp64(texel), coverage);
 }
 
 void TexelSet(const CTexmapInfo* info, CImage64* dst, int x, int y, TBpp32 texel, int coverage) {
-  dst->PixelSetDA(x, y, Bpp64(texel), Opacity16(info, coverage));
+  Colour64(info, dst, x, y, Bpp64(texel), coverage);
 }
 
 void TexelSet(const CTexmapInfo* info, CImage16* dst, int x, int y, TBpp16 texel, int coverage) {
