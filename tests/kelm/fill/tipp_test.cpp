@@ -1,0 +1,396 @@
+// The tile-parallel pipeline: which tiles an instruction is filed into, what a run draws (equal
+// bit for bit to drawing on the whole image for the fills, blits and texture maps), resumable
+// time-limited runs, and the self-tests. Runs at several thread limits against the serial run
+// are in tipp_threads_test.cpp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "kelm/base/run.h"
+#include "kelm/fill/fill_circle_info.h"
+#include "kelm/fill/fill_polygon.h"
+#include "kelm/fill/tipp.h"
+#include "kelm/image/img_tile.h"
+#include "kelm/pixel/blt_rect.h"
+#include "tests/support/thread_limit.h"
+
+namespace kelm {
+namespace {
+
+using T64 = CImageTile<CImage64>;
+using T32 = CImageTile<CImage32>;
+using T16 = CImageTile<CImage16>;
+using T8 = CImageTile<CImage8>;
+using T1 = CImageTile<CImage1>;
+
+uint32_t Hash(int x, int y) {
+  uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y + 3) * 40503u;
+  v ^= v >> 15;
+  return v * 0x85EBCA6Bu ^ (v >> 11);
+}
+
+template <class I>
+using PixelOf = typename I::PixelType;
+
+uint64_t Key(TBpp64 p) { return p.Value(); }
+uint64_t Key(TBpp32 p) { return p.Value(); }
+uint64_t Key(TBpp16 p) { return p.v; }
+uint64_t Key(TBpp8 p) { return p.v; }
+uint64_t Key(TBpp1 p) { return p.v & 1; }
+
+TBpp64 Make(TBpp64*, uint32_t h) {
+  return TBpp64{uint16_t(h), uint16_t(h >> 5), uint16_t(h >> 13), uint16_t(h >> 16 | 0x8000)};
+}
+TBpp32 Make(TBpp32*, uint32_t h) { return TBpp32::FromValue(h | 0x80000000u); }
+TBpp16 Make(TBpp16*, uint32_t h) { return TBpp16{uint16_t(h)}; }
+TBpp8 Make(TBpp8*, uint32_t h) { return TBpp8{uint8_t(h)}; }
+TBpp1 Make(TBpp1*, uint32_t h) { return TBpp1{uint8_t((h >> 7) & 1)}; }
+
+// Noise over the image, leaving the cells listed flat (so flat tiles meet the pipeline too).
+template <class I>
+void Noise(I& img, int w, int h, uint32_t seed) {
+  img.Resize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if ((x / 128 + y / 128) % 3 == 2) continue;
+      img.PixelSet(x, y, Make(static_cast<PixelOf<I>*>(nullptr), Hash(x, y) ^ seed));
+    }
+}
+
+template <class I>
+int CountDiff(const I& a, const I& b) {
+  int n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) n += Key(a.PixelGet(x, y)) != Key(b.PixelGet(x, y));
+  return n;
+}
+
+int RealTiles(const T32& img) {
+  int n = 0;
+  for (int r = 0; r < img.Rows(); ++r)
+    for (int c = 0; c < img.Columns(); ++c) n += img.Tile(c, r) != nullptr;
+  return n;
+}
+
+CTexmapVertex Turned(double cx, double cy, double w, double h, double angle, double zoom) {
+  CTexmapVertex q;
+  const double cs = std::cos(angle) * zoom, sn = std::sin(angle) * zoom;
+  const double c[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  for (const auto& p : c) {
+    const double a = p[0] - w / 2, b = p[1] - h / 2;
+    q.Add(cx + cs * a - sn * b, cy + sn * a + cs * b, p[0], p[1]);
+  }
+  return q;
+}
+
+// The tiles a pushed instruction was filed into, as (tx, ty) pairs.
+std::vector<std::pair<int, int>> Filed(const Tipp& pipe) {
+  std::vector<std::pair<int, int>> out;
+  for (int ty = 0; ty < pipe.rows; ++ty)
+    for (int tx = 0; tx < pipe.columns; ++tx)
+      if (!pipe.units[size_t(ty) * pipe.columns + tx].empty()) out.emplace_back(tx, ty);
+  return out;
+}
+
+using Tiles = std::vector<std::pair<int, int>>;
+
+TEST(Tipp, FilingCoversTheTilesAnInstructionCanTouch) {
+  T32 dst;
+  dst.Resize(4096, 4096);
+  CImage32 plain(300, 140);
+  T32 tiled;
+  tiled.Resize(300, 140);
+  CBltInfo<TBpp32> blt;
+  CCircleInfo<TBpp32> circle;
+  const struct {
+    const char* name;
+    std::function<void(TippFunc*)> record;
+    Tiles tiles;
+  } cases[] = {
+      {"test fill", [](TippFunc* f) { f->FillTest(200, 200, 10, 10); }, {{1, 1}}},
+      {"one tile", [&](TippFunc* f) { f->FillRect(blt, 0, 0, 128, 128); }, {{0, 0}}},
+      {"one pixel more", [&](TippFunc* f) { f->FillRect(blt, 0, 0, 129, 128); }, {{0, 0}, {1, 0}}},
+      {"circle", [&](TippFunc* f) { f->FillCircle(circle, CCirclePos{128, 64, 10}); },
+       {{0, 0}, {1, 0}}},
+      {"polygon to x 383",
+       [](TippFunc* f) {
+         f->FillPolygon(CPolygonInfo{}, {{260, 10}, {383, 10}, {383.9, 100}, {300, 100}},
+                        TBpp32::FromValue(0xFFFF0000u), 255);
+       },
+       {{2, 0}, {3, 0}}},
+      {"outside", [&](TippFunc* f) { f->FillRect(blt, -300, -300, 100, 100); }, {}},
+      {"no points",
+       [](TippFunc* f) { f->FillPolygon(CPolygonInfo{}, {}, TBpp32::FromValue(0xFFFF0000u), 255); },
+       {}},
+      {"empty quad", [&](TippFunc* f) { f->BltTexmap(CTexmapInfo{}, CTexmapVertex{}, &tiled); },
+       {}},
+      {"blit of part of a source: the whole source's size",
+       [&](TippFunc* f) { f->BltRect(blt, 100, 0, &plain, 0, 0, 10, 10); },
+       {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}}},
+      {"tiled blit, short form", [&](TippFunc* f) { f->BltRect(blt, 0, 0, &tiled); },
+       {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
+      {"8-bit circle", [](TippFunc* f) { f->FillCircle(CCircleInfo<TBpp8>{}, CCirclePos{64, 64, 9}); },
+       {}},
+      {"1-bit circle", [](TippFunc* f) { f->FillCircle(CCircleInfo<TBpp1>{}, CCirclePos{64, 64, 9}); },
+       {}},
+      {"kind without a block", [](TippFunc* f) { f->SetInst(TippFunc::InstFillTest); }, {}},
+  };
+  for (const auto& k : cases) {
+    Tipp pipe(&dst);
+    TippFunc* f = pipe.CreateFunc();
+    k.record(f);
+    pipe.Push(f);
+    EXPECT_EQ(Filed(pipe), k.tiles) << k.name;
+  }
+  Tipp pipe(&dst);
+  pipe.Push(nullptr);
+  EXPECT_TRUE(Filed(pipe).empty());
+  EXPECT_EQ(pipe.UnitIndex(-1, 0), -1);
+  EXPECT_EQ(pipe.UnitIndex(32, 0), -1);
+  EXPECT_EQ(pipe.UnitIndex(3, 2), 2 * 32 + 3);
+  EXPECT_EQ(pipe.AddUnit(32, 0), nullptr);
+}
+
+TEST(Tipp, TestFillShowsTheJobThatDrewEachTile) {
+  {
+    T32 dst;
+    dst.Resize(4096, 4096);
+    Tipp pipe(&dst);
+    TippFunc* f = pipe.CreateFunc();
+    f->FillTest(200, 200, 10, 10);
+    pipe.Push(f);
+    pipe.Execute();
+    EXPECT_EQ(RealTiles(dst), 1);
+    const TBpp32 p = dst.PixelGet(128, 255);
+    EXPECT_EQ(p.a, 255);
+    EXPECT_EQ(dst.PixelGet(255, 128), p);
+    EXPECT_EQ(dst.PixelGet(127, 128).Value(), 0u);
+  }
+  for (const bool parallel : {true, false}) {
+    const bool multi = NMultiThread();
+    NSetMultiThread(parallel);
+    T32 dst;
+    dst.Resize(4000, 3000);
+    Tipp pipe(&dst);
+    TippFunc* f = pipe.CreateFunc();
+    f->FillTest(0, 0, 4000, 3000);
+    pipe.Push(f);
+    EXPECT_EQ(Filed(pipe).size(), 32u * 24u);
+    pipe.Execute();
+    NSetMultiThread(multi);
+    const TBpp32 p = dst.PixelGet(5, 5);
+    EXPECT_EQ(p.a, 255);
+    EXPECT_EQ(p.r, parallel ? 145 : 35);
+    EXPECT_EQ(p.g, 0);
+    EXPECT_EQ(p.b, 0);
+  }
+}
+
+TEST(Tipp, RunsTouchOnlyTilesWithWork) {
+  T32 dst, src;
+  dst.Resize(1000, 700);
+  src.Resize(300, 140);
+  CBltInfo<TBpp32> blt;
+  blt.type = BLT_NORMAL_DA;
+  {
+    Tipp pipe(&dst);
+    TippFunc* f = pipe.CreateFunc();
+    f->FillRect(blt, -300, -300, 100, 100);
+    pipe.Push(f);
+    pipe.Execute();
+    EXPECT_TRUE(pipe.params.empty());
+    EXPECT_EQ(RealTiles(dst), 0);
+    pipe.Execute();  // again: nothing
+    EXPECT_EQ(RealTiles(dst), 0);
+  }
+  {
+    // A partial blit of an empty source: filed by the whole source, tiles real, unchanged.
+    Tipp pipe(&dst);
+    TippFunc* f = pipe.CreateFunc();
+    f->BltRect(blt, 0, 0, &src, 0, 0, 5, 5);
+    pipe.Push(f);
+    // A 64-bit texture map in a 32-bit pipeline: filed, its tiles become real, nothing drawn.
+    T64 src64;
+    src64.Resize(10, 10);
+    src64.SetTileColor(0, 0, TBpp64{1, 2, 3, 65535});
+    TippFunc* g = pipe.CreateFunc();
+    g->BltTexmap(CTexmapInfo{}, Turned(600, 400, 10, 10, 0, 1), &src64);
+    pipe.Push(g);
+    pipe.Execute();
+    EXPECT_EQ(RealTiles(dst), 6 + 1);
+    for (int y = 0; y < dst.Height(); y += 7)
+      for (int x = 0; x < dst.Width(); x += 5) ASSERT_EQ(dst.PixelGet(x, y).Value(), 0u);
+    // A second Execute of the same pipeline draws nothing more.
+    pipe.Execute();
+  }
+}
+
+// Draws with a pipeline on one image and directly on a copy; both must be equal.
+template <class I>
+void ExpectSameAsDirect(const char* name, I& piped, const std::function<void(Tipp&)>& record,
+                        const std::function<void(I&)>& direct) {
+  I whole(&piped);
+  Tipp pipe(&piped);
+  record(pipe);
+  pipe.Execute();
+  direct(whole);
+  EXPECT_EQ(CountDiff(piped, whole), 0) << name;
+}
+
+TEST(Tipp, FillsBlitsAndTextureMapsEqualDrawingOnTheWholeImage) {
+  constexpr int W = 700, H = 520;
+  T32 base, tiledSrc;
+  Noise(base, W, H, 1);
+  Noise(tiledSrc, 300, 200, 2);
+  CImage32 plainSrc(300, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) plainSrc.PixelSet(x, y, TBpp32::FromValue(Hash(x, y) | 0x40000000u));
+  CBltInfo<TBpp32> blt;
+  blt.type = BLT_NORMAL_DA;
+  blt.opacity = 200;
+  blt.color = TBpp32::FromValue(0xC0336699u);
+  {
+    T32 img(&base);
+    ExpectSameAsDirect<T32>(
+        "fill rects", img,
+        [&](Tipp& p) {
+          for (int i = 0; i < 3; ++i) {
+            TippFunc* f = p.CreateFunc();
+            f->FillRect(blt, 50 + 170 * i, 30 + 90 * i, 260, 190);
+            p.Push(f);
+          }
+        },
+        [&](T32& w) {
+          for (int i = 0; i < 3; ++i) w.Fill(&blt, 50 + 170 * i, 30 + 90 * i, 260, 190);
+        });
+  }
+  {
+    T32 img(&base);
+    ExpectSameAsDirect<T32>(
+        "blits", img,
+        [&](Tipp& p) {
+          TippFunc* f = p.CreateFunc();
+          f->BltRect(blt, 77, 61, &plainSrc, 10, 20, 250, 170);
+          p.Push(f);
+          TippFunc* g = p.CreateFunc();
+          g->BltRect(blt, 300, 250, &tiledSrc, 5, 0, 290, 199);
+          p.Push(g);
+        },
+        [&](T32& w) {
+          CBltInfo<TBpp32> b = blt;
+          BltRect<T32, CImage32>(&b, w, 77, 61, plainSrc, 10, 20, 250, 170);
+          BltRect<T32, T32>(&b, w, 300, 250, tiledSrc, 5, 0, 290, 199);
+        });
+  }
+}
+
+// Texture maps of every depth through the pipeline equal Texmap on the whole image: a turned,
+// zoomed quad with each filter, so that rows cross tile edges mid-span.
+template <class I>
+void TexmapThroughPipeline() {
+  constexpr int W = 600, H = 450;
+  I base, src;
+  Noise(base, W, H, 5);
+  Noise(src, 260, 190, 6);
+  for (TPixelGetFilter f : {PGF_Nearest, PGF_Bilinear, PGF_Bicubic}) {
+    CTexmapInfo info;
+    info.filter = f;
+    info.opacity = 230;
+    const CTexmapVertex a = Turned(300, 220, 260, 190, 0.52, 1.37);
+    const CTexmapVertex b = Turned(170, 330, 260, 190, -2.1, 0.61);
+    I img(&base);
+    ExpectSameAsDirect<I>(
+        "texmap", img,
+        [&](Tipp& p) {
+          for (const CTexmapVertex* q : {&a, &b}) {
+            TippFunc* fn = p.CreateFunc();
+            fn->BltTexmap(info, *q, &src);
+            p.Push(fn);
+          }
+        },
+        [&](I& w) {
+          Texmap<I, I>(&info, &w, &src, nullptr, &a);
+          Texmap<I, I>(&info, &w, &src, nullptr, &b);
+        });
+  }
+}
+
+TEST(Tipp, TextureMapsOfEveryDepthEqualDrawingOnTheWholeImage) {
+  TexmapThroughPipeline<T64>();
+  TexmapThroughPipeline<T32>();
+  TexmapThroughPipeline<T16>();
+  TexmapThroughPipeline<T8>();
+  TexmapThroughPipeline<T1>();
+}
+
+TEST(Tipp, OneShotBltRectEqualsTheTiledBlit) {
+  T32 base, src;
+  Noise(base, 900, 400, 9);
+  Noise(src, 500, 300, 10);
+  T32 a(&base), b(&base);
+  CBltInfo<TBpp32> blt;
+  blt.type = BLT_NORMAL_DA;
+  EXPECT_TRUE(Tipp::BltRect(&blt, a, 130, 40, src, 20, 10, 470, 290));
+  CBltInfo<TBpp32> c = blt;
+  BltRect<T32, T32>(&c, b, 130, 40, src, 20, 10, 470, 290);
+  EXPECT_EQ(CountDiff(a, b), 0);
+  EXPECT_TRUE(Tipp::BltRect(&blt, a, -50, 300, src));
+  BltRect<T32, T32>(&c, b, -50, 300, src, 0, 0, 500, 300);
+  EXPECT_EQ(CountDiff(a, b), 0);
+}
+
+TEST(TippThreads, TimeLimitedRunsResumeToTheSameImage) {
+  testing_threads::ThreadLimit limit(2);
+  T32 base, src;
+  Noise(base, 1500, 1100, 3);
+  Noise(src, 400, 300, 4);
+  auto record = [&](Tipp& p) {
+    for (int i = 0; i < 6; ++i) {
+      TippFunc* f = p.CreateFunc();
+      CTexmapInfo info;
+      info.filter = PGF_Bilinear;
+      f->BltTexmap(info, Turned(200 + 200 * i, 150 + 150 * i, 400, 300, 0.3 * i, 1.1), &src);
+      p.Push(f);
+    }
+  };
+  T32 once(&base), resumed(&base);
+  {
+    Tipp p(&once);
+    record(p);
+    p.Execute();
+  }
+  Tipp p(&resumed);
+  record(p);
+  NRunInfo info(&TippThread::Func);
+  info.timeLimit = 1;
+  int calls = 0;
+  while (info.status != 2 && info.status != 1 && calls < 10000) {
+    p.ExecuteEx(&info);
+    ++calls;
+  }
+  EXPECT_EQ(info.status, 2);
+  EXPECT_GT(calls, 1);
+  EXPECT_EQ(CountDiff(once, resumed), 0);
+}
+
+TEST(Tipp, SelfTestsRunClean) {
+  for (int bits : {32, 8, 1, 16, 0}) TippLeakTest(bits);
+  // Instructions recorded twice keep only their last content; ClearFunc empties the pool.
+  T8 dst;
+  dst.Resize(300, 300);
+  Tipp pipe(&dst);
+  TippFunc* f = pipe.CreateFunc();
+  f->FillTest(0, 0, 10, 10);
+  f->BltTexmap(CTexmapInfo{}, Turned(50, 50, 10, 10, 0, 1), &dst);
+  EXPECT_EQ(f->inst, TippFunc::InstTexmap8);
+  f->Clear();
+  EXPECT_EQ(f->param, nullptr);
+  pipe.ClearFunc();
+  EXPECT_TRUE(pipe.funcs.empty());
+}
+
+}  // namespace
+}  // namespace kelm
