@@ -19,22 +19,6 @@ namespace kelm {
 
 namespace {
 
-// The destination-alpha write of one pixel:
-//   p transparent: p = c, with alpha Div255(c.alpha * o) unless o = 255;
-//   c and o opaque: p = c;  p opaque: c over p keeping alpha;  else c over p with p's alpha.
-inline void SetPixelDA(TBpp32* p, const TBpp32& c, unsigned char o) {
-  if (p->a == 0) {
-    *p = c;
-    if (o != 255) p->a = static_cast<uint8_t>(Div255(uint32_t{c.a} * o));
-  } else if (c.a == 255 && o == 255) {
-    *p = c;
-  } else if (p->a == 255) {
-    PixelSet(p, &c, o);
-  } else {
-    PixelSetDA(p, &c, o);
-  }
-}
-
 CBltInfo<TBpp32> FillRecord(TBltType type, TBpp32 c, unsigned char o) {
   CBltInfo<TBpp32> info;
   info.type = type;
@@ -59,7 +43,7 @@ void CImage32::PixelSet(int x, int y, TBpp32 c, unsigned char o) {
 }
 
 void CImage32::PixelSetDA(int x, int y, TBpp32 c, unsigned char o) {
-  if (TBpp32* p = PixelAddress(x, y)) SetPixelDA(p, c, o);
+  if (TBpp32* p = PixelAddress(x, y)) PixelSetDAInline(p, c, o);
 }
 
 void CImage32::PixelSetPA(int x, int y, TBpp32 c, unsigned char o) {
@@ -279,7 +263,7 @@ bool CImage32::DrawYLineAA(int x, double y1, double y2, TBpp32 c, unsigned char 
     return o;
   };
   for (int y = start; y <= end; ++y) {
-    if (TBpp32* p = PixelAddress(x, y)) SetPixelDA(p, c, coverage(y));
+    if (TBpp32* p = PixelAddress(x, y)) PixelSetDAInline(p, c, coverage(y));
   }
   return true;
 }

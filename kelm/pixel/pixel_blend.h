@@ -525,6 +525,23 @@ inline void PixelSetDA(TBpp64* d, const TBpp64* s, unsigned short op) {
   d->a = uint16_t(a);
 }
 
+// The 32-bit image's destination-alpha write of one pixel (CImage32::PixelSetDA), inline for
+// the row loops that write through row pointers:
+//   p transparent: p = c, with alpha Div255(c.alpha * o) unless o = 255;
+//   c and o opaque: p = c;  p opaque: c over p keeping alpha;  else c over p with p's alpha.
+inline void PixelSetDAInline(TBpp32* p, const TBpp32& c, unsigned char o) {
+  if (p->a == 0) {
+    *p = c;
+    if (o != 255) p->a = static_cast<uint8_t>(Div255(uint32_t{c.a} * o));
+  } else if (c.a == 255 && o == 255) {
+    *p = c;
+  } else if (p->a == 255) {
+    PixelSet(p, &c, o);
+  } else {
+    PixelSetDA(p, &c, o);
+  }
+}
+
 // ================================ The modes ================================
 // The add mode reads the old-add switch; multiply skips a white source on 8 bits; hue tests for
 // a grey destination (plain on both depths, DA on 16 bits only); the rest are the templates.

@@ -93,9 +93,8 @@ namespace {
 // Opacities outside 0..255 would wrap the unsigned products; they mean none and full.
 inline uint32_t Clamp255(int32_t v) { return uint32_t(std::clamp(v, 0, 255)); }
 
-// The 8-bit opacity of colour destinations: div255(opacity·coverage).
 inline unsigned char Opacity8(const CTexmapInfo* info, int coverage) {
-  return static_cast<unsigned char>(Div255(Clamp255(info->opacity) * Clamp255(coverage)));
+  return TexelOpacity8(info, coverage);
 }
 
 // The 16-bit opacity: opacity·coverage, the full product 65025 raised to 65535.

@@ -92,6 +92,13 @@ class CTexmapSide {
   Edge e_[kMax] = {};
 };
 
+// The opacity of 8-bit channels for a texel of the given coverage: Div255(opacity·coverage),
+// each first held to 0..255 (values outside would wrap the unsigned product).
+inline unsigned char TexelOpacity8(const CTexmapInfo* info, int coverage) {
+  const auto clamp = [](int32_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+  return static_cast<unsigned char>(Div255(clamp(info->opacity) * clamp(coverage)));
+}
+
 // One texel into one destination pixel at coverage 0..255; writes outside the image are ignored.
 // Colour destinations composite onto their alpha at the opacity times the coverage; single-channel
 // sources paint the info's colour with the texel as alpha or density.

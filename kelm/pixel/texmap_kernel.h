@@ -18,6 +18,7 @@
 
 #include "kelm/image/img_sample.h"
 #include "kelm/image/pixel_types.h"
+#include "kelm/pixel/pixel_blend.h"
 #include "kelm/pixel/texmap.h"
 
 namespace kelm::texmap_detail {
@@ -218,8 +219,38 @@ struct DestRow {
     }
   }
 
+  // 32-bit colour into a 32-bit image: the row of the segment, written inline.
+  static constexpr bool kRow32 = std::is_base_of_v<CImage32, typename TileOf<Dst>::type>;
+  TBpp32* row = nullptr;
+
   template <class P>
   void Put(const CTexmapInfo* info, int x, P texel, int coverage) {
+    if constexpr (kRow32 && std::is_same_v<P, TBpp32>) {
+      if (row == nullptr) {
+        if constexpr (kTiled<Dst>) {
+          if (tile == nullptr) {
+            TexelSet(info, dst, x, y, texel, coverage);
+            tile = dst->TileAt(cell);
+            counted = tile != nullptr;
+            if (tile != nullptr) row = tile->PixelAddress(0, y & 127);
+            return;
+          }
+          if (!counted) {
+            typename Dst::PixelType flat;
+            (void)dst->PixelAddressTC(x, y, &flat);
+            counted = true;
+          }
+          row = tile->PixelAddress(0, y & 127);
+        } else {
+          row = tile->PixelAddress(0, y);
+        }
+        if (row == nullptr) return;
+      }
+      const unsigned char o = TexelOpacity8(info, coverage);
+      // A zero opacity writes nothing (TexelSet's rule).
+      if (o != 0) PixelSetDAInline(row + (kTiled<Dst> ? (x & 127) : x), texel, o);
+      return;
+    }
     if constexpr (kTiled<Dst> && std::is_same_v<TSamplePixel<Dst>, TBpp1>) {
       // Bits are written through the image's setter: it counts the change and sets one bit.
       TexelSet(info, dst, x, y, texel, coverage);
