@@ -497,41 +497,19 @@ void Tipp::PrepareThread() {
       base.height = height_;
       // Each depth's tile is made real here, before any worker runs, so no job changes a tile
       // table.
-      if (dest64 != nullptr) {
-        if (CImage64* t = dest64->TileAlloc(tx, ty)) {
+      auto job = [&](auto* dest, auto member) {
+        if (dest == nullptr) return;
+        if (auto* t = dest->TileAlloc(tx, ty)) {
           TippThread::Param p = base;
-          p.tile64 = t;
+          p.*member = t;
           params.push_back(p);
         }
-      }
-      if (dest32 != nullptr) {
-        if (CImage32* t = dest32->TileAlloc(tx, ty)) {
-          TippThread::Param p = base;
-          p.tile32 = t;
-          params.push_back(p);
-        }
-      }
-      if (dest16 != nullptr) {
-        if (CImage16* t = dest16->TileAlloc(tx, ty)) {
-          TippThread::Param p = base;
-          p.tile16 = t;
-          params.push_back(p);
-        }
-      }
-      if (dest8 != nullptr) {
-        if (CImage8* t = dest8->TileAlloc(tx, ty)) {
-          TippThread::Param p = base;
-          p.tile8 = t;
-          params.push_back(p);
-        }
-      }
-      if (dest1 != nullptr) {
-        if (CImage1* t = dest1->TileAlloc(tx, ty)) {
-          TippThread::Param p = base;
-          p.tile1 = t;
-          params.push_back(p);
-        }
-      }
+      };
+      job(dest64, &TippThread::Param::tile64);
+      job(dest32, &TippThread::Param::tile32);
+      job(dest16, &TippThread::Param::tile16);
+      job(dest8, &TippThread::Param::tile8);
+      job(dest1, &TippThread::Param::tile1);
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/blt_rect.h"
 #include "tests/support/thread_limit.h"
+#include "tipp_test_util.h"
 
 namespace kelm {
 namespace {
@@ -75,16 +76,7 @@ int RealTiles(const T32& img) {
   return n;
 }
 
-CTexmapVertex Turned(double cx, double cy, double w, double h, double angle, double zoom) {
-  CTexmapVertex q;
-  const double cs = std::cos(angle) * zoom, sn = std::sin(angle) * zoom;
-  const double c[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-  for (const auto& p : c) {
-    const double a = p[0] - w / 2, b = p[1] - h / 2;
-    q.Add(cx + cs * a - sn * b, cy + sn * a + cs * b, p[0], p[1]);
-  }
-  return q;
-}
+using tipp_test::Turned;
 
 // The tiles a pushed instruction was filed into, as (tx, ty) pairs.
 std::vector<std::pair<int, int>> Filed(const Tipp& pipe) {

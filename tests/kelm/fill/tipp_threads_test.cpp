@@ -12,6 +12,7 @@
 #include "kelm/fill/tipp.h"
 #include "kelm/image/img_tile.h"
 #include "tests/support/thread_limit.h"
+#include "tipp_test_util.h"
 
 namespace kelm {
 namespace {
@@ -25,16 +26,7 @@ uint32_t Hash(int x, int y) {
   return v * 0x85EBCA6Bu;
 }
 
-CTexmapVertex Turned(double cx, double cy, double w, double h, double angle, double zoom) {
-  CTexmapVertex q;
-  const double cs = std::cos(angle) * zoom, sn = std::sin(angle) * zoom;
-  const double c[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-  for (const auto& p : c) {
-    const double a = p[0] - w / 2, b = p[1] - h / 2;
-    q.Add(cx + cs * a - sn * b, cy + sn * a + cs * b, p[0], p[1]);
-  }
-  return q;
-}
+using tipp_test::Turned;
 
 struct Sources {
   T32 tiled;
