@@ -70,53 +70,72 @@ inline typename T::Pixel TilePixel(const T* t, int x, int y) {
   }
 }
 
-// The pixel at (x, y), 0 outside; a flat cell reads as its colour. No call per pixel for tiled
-// sources beyond the tile's own row address.
+// The source as one row's walk reads it: its size, the options' sampling, and for nearest reads
+// of a tiled source the last cell read (neighbouring samples mostly share a cell, so the cell's
+// tile or flat colour is looked up once per cell, not per pixel). A flat cell reads as its
+// colour; positions outside read 0.
 template <class Src>
-inline TSamplePixel<Src> Nearest(const Src* src, int64_t x, int64_t y) {
-  if (static_cast<uint64_t>(x) >= static_cast<uint64_t>(src->Width()) ||
-      static_cast<uint64_t>(y) >= static_cast<uint64_t>(src->Height())) {
-    return {};
-  }
-  if constexpr (kTiled<Src>) {
-    const int i = int(x >> 7) + int(y >> 7) * src->Columns();
-    const auto* t = src->TileAt(i);
-    return t != nullptr ? TilePixel(t, int(x & 127), int(y & 127)) : src->ColorAt(i);
-  } else {
-    return src->PixelGet(int(x), int(y));
-  }
-}
-
-// The sample at 16.16 (u, v) with the options' filter; see the kernel's notes on the 1-bit
-// source and on wrap-around.
-template <class Src>
-inline TSamplePixel<Src> Sample(const CTexmapInfo& info, const Src* src, int64_t u, int64_t v) {
+struct Reader {
   using P = TSamplePixel<Src>;
-  constexpr bool kBits = std::is_same_v<P, TBpp1>;
-  const int64_t w = src->Width(), h = src->Height();
-  if (w <= 0 || h <= 0) return {};
-  P out{};
-  if (kBits || info.filter == PGF_Nearest || (info.filter != PGF_Bilinear &&
-                                              info.filter != PGF_Bicubic)) {
-    int64_t x = u >> 16, y = v >> 16;
-    // Bits never interpolate; bicubic never wraps.
-    if (info.wrap && info.filter != PGF_Bicubic) {
-      x = Wrap(x, w);
-      y = Wrap(y, h);
+  static constexpr bool kBits = std::is_same_v<P, TBpp1>;
+  const Src* src;
+  int64_t w, h;
+  bool nearest, wrap, bicubic;
+  int cell = -1;
+  const void* tile = nullptr;
+  P flat{};
+
+  Reader(const CTexmapInfo& info, const Src* s)
+      : src(s), w(s->Width()), h(s->Height()),
+        // Bits never interpolate; a filter outside 0..2 reads the nearest pixel.
+        nearest(kBits || (info.filter != PGF_Bilinear && info.filter != PGF_Bicubic)),
+        // Bicubic never wraps.
+        wrap(info.wrap && info.filter != PGF_Bicubic), bicubic(info.filter == PGF_Bicubic) {}
+
+  P Nearest(int64_t x, int64_t y) {
+    if (static_cast<uint64_t>(x) >= static_cast<uint64_t>(w) ||
+        static_cast<uint64_t>(y) >= static_cast<uint64_t>(h)) {
+      return {};
     }
-    return Nearest(src, x, y);
-  }
-  if constexpr (!kBits) {
-    if (info.filter == PGF_Bicubic) {
-      PixelGetBC(src, u, v, out, false);
-    } else if (info.wrap) {
-      PixelGetAALoop(src, u, v, out);
+    if constexpr (kTiled<Src>) {
+      using T = typename Src::TileType;
+      const int i = int(x >> 7) + int(y >> 7) * src->Columns();
+      if (i != cell) {
+        cell = i;
+        tile = src->TileAt(i);
+        if (tile == nullptr) flat = src->ColorAt(i);
+      }
+      return tile != nullptr ? TilePixel(static_cast<const T*>(tile), int(x & 127), int(y & 127))
+                             : flat;
     } else {
-      PixelGetAA(src, u, v, out);
+      return src->PixelGet(int(x), int(y));
     }
   }
-  return out;
-}
+
+  // The sample at 16.16 (u, v).
+  P Sample(int64_t u, int64_t v) {
+    if (w <= 0 || h <= 0) return {};
+    if (nearest) {
+      int64_t x = u >> 16, y = v >> 16;
+      if (wrap) {
+        x = Wrap(x, w);
+        y = Wrap(y, h);
+      }
+      return Nearest(x, y);
+    }
+    P out{};
+    if constexpr (!kBits) {
+      if (bicubic) {
+        PixelGetBC(src, u, v, out, false);
+      } else if (wrap) {
+        PixelGetAALoop(src, u, v, out);
+      } else {
+        PixelGetAA(src, u, v, out);
+      }
+    }
+    return out;
+  }
+};
 
 // ---- Coverage ----
 
@@ -322,6 +341,7 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
 
   const bool centred = info->filter == PGF_Bilinear || info->filter == PGF_Bicubic;
   const bool textured = info->texture != nullptr;
+  Reader<Src> reader(*info, src);
   for (int j = first; j <= last; ++j) {
     const double y = j + 0.5;
     Crossing hit[2];
@@ -380,7 +400,7 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
           q = Textured(*info, q, x, j);
           if (q == 0) continue;
         }
-        d.Put(info, x - ox, Sample(*info, src, u, v), int(q));
+        d.Put(info, x - ox, reader.Sample(u, v), int(q));
       }
       x0 = x1;
     }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "kelm/image/img_8.h"
+#include "kelm/image/img_view.h"
+#include "kelm/pixel/blt_rotzoom.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/texmap.h"
 #include "kelm/pixel/transform_free.h"
@@ -71,6 +73,45 @@ TEST(RotZoomTransform, ExportPlacesTheCornersAndFlipsTheSource) {
   t.Export(0, 0, 10, 10, part);
   EXPECT_EQ(part.Num(), 4);
   EXPECT_EQ(part.Vertex(0)->x, 1);
+}
+
+// The rotate dialog's preview: the screen surface over a plain 32-bit image. Angle 0, zoom 1 and
+// the source's integer-half centre draw every non-zero source pixel over the same surface pixel;
+// zero samples leave the surface; zoom 0 draws nothing; a callback answering false still gets
+// every row drawn; a negative width covers the same pixels.
+bool Refuse(CCallbackInfo) { return false; }
+
+TEST(RotZoomSurface, PreviewDrawsTheSourceUnmoved) {
+  const int w = 37, h = 23;
+  CImage32 src(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      src.PixelSet(x, y, (x + y) % 5 == 0 ? TBpp32{} : TBpp32::FromValue(0xFF000000u | (x * 977 + y * 131)));
+  const TBpp32 back = TBpp32::FromValue(0xFF102030u);
+  const struct {
+    const char* name;
+    double zoom;
+    int x, w;
+    TProgressCallback callback;
+    bool drawn;
+  } cases[] = {{"plain", 1, 0, w, nullptr, true},
+               {"refusing callback", 1, 0, w, &Refuse, true},
+               {"negative width", 1, w, -w, nullptr, true},
+               {"zoom 0", 0, 0, w, nullptr, false}};
+  for (const auto& k : cases) {
+    CImageViewWin32 view(w, h);
+    view.Fill(back);
+    BltRotZoomTiled(&view, &src, 0, k.zoom, PGF_Nearest, nullptr, k.x, 0, k.w, h, w / 2, h / 2, 0,
+                    0, k.callback);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const TBpp32 s = src.PixelGet(x, y);
+        const TBpp32 want = k.drawn && s.Value() != 0 ? s : back;
+        wrong += !(view.PixelGet(x, y) == want);
+      }
+    EXPECT_EQ(wrong, 0) << k.name;
+  }
 }
 
 // ---- Free transform ----
