@@ -4,8 +4,9 @@
 // Each runs on one thread through Blt (the turn: its quad through Texmap), and through the
 // tile-parallel pipeline at 1, 2 and 8 threads. Beside them in the same run: pixman's affine
 // and projective OVER composites of the same mappings (one thread), and memcpy of the
-// destination's bytes. The pipeline runs report the thread starts per job ("starts/job", from
-// the runner's start hook): 1 where every job gets its own thread.
+// destination's bytes. The pipeline runs report "starts/job": the calls of the runner's start
+// hook per tile job, that is the share of jobs the runner offered to its worker threads (batches
+// it keeps on the calling thread call no hook).
 //
 // Arguments: case (0 turn, 1 perspective, 2 free), filter (0 nearest, 1 bilinear), threads
 // (0: Blt on the calling thread).
