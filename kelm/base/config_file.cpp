@@ -1,7 +1,6 @@
 #include "kelm/base/config_file.h"
 
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <boost/lexical_cast.hpp>
 #include <cstdio>
@@ -229,21 +228,11 @@ bool CConfigFile::Save(const std::wstring& path) const {
     }
   }
 
-  // Written beside the old file and renamed over it only when complete, so a crash or a full
-  // disk never leaves a settings file cut short.
-  const std::wstring temp = path + L".tmp" + std::to_wstring(::getpid());
-  bool ok = false;
-  {
-    CFileSeek file;
-    if (!file.OpenWrite(temp)) return false;
-    FILE* fp = file.File();
-    ok = doc.SaveFile(fp) && std::fflush(fp) == 0 && ::fsync(::fileno(fp)) == 0;
-    file.Close();
-    ok = ok && !file.WriteFailed();
-  }
-  if (ok) ok = std::rename(FileSystemPath(temp).c_str(), FileSystemPath(path).c_str()) == 0;
-  if (!ok) NRemoveFile(temp);
-  return ok;
+  // Replaces the old file only when complete, so a crash or a full disk never leaves a
+  // settings file cut short.
+  CFileReplace out;
+  if (!out.Open(path) || !doc.SaveFile(out.File().File())) return false;
+  return out.Commit();
 }
 
 // ---- Free functions ----

@@ -231,6 +231,39 @@ void CFileSeek::ReadAndWrite(CFileSeek& dst, CFileSeek& src, void* buffer, int64
   }
 }
 
+// ---- CFileReplace ----
+
+CFileReplace::~CFileReplace() {
+  if (m_temp.empty()) return;
+  m_file.Close();
+  NRemoveFile(m_temp);
+}
+
+bool CFileReplace::Open(const std::wstring& path) {
+  if (!m_temp.empty()) {
+    m_file.Close();
+    NRemoveFile(m_temp);
+    m_temp.clear();
+  }
+  const std::wstring temp = path + L".tmp" + std::to_wstring(::getpid());
+  if (!m_file.OpenWrite(temp)) return false;
+  m_path = path;
+  m_temp = temp;
+  return true;
+}
+
+bool CFileReplace::Commit() {
+  if (m_temp.empty() || m_file.File() == nullptr) return false;
+  FILE* fp = m_file.File();
+  bool ok = std::fflush(fp) == 0 && ::fsync(::fileno(fp)) == 0;
+  m_file.Close();
+  ok = ok && !m_file.WriteFailed() &&
+       std::rename(FileSystemPath(m_temp).c_str(), FileSystemPath(m_path).c_str()) == 0;
+  if (!ok) NRemoveFile(m_temp);
+  m_temp.clear();
+  return ok;
+}
+
 // ---- CFileRead ----
 
 CFileRead::~CFileRead() { Free(); }

@@ -65,6 +65,32 @@ class CFileSeek {
   bool m_writing = false;  // opened for writing: a failed flush at Close sets writeFailed
 };
 
+// A file written beside its path and renamed over it only once every byte is on the disk, so
+// that a crash, a full disk or a failed write never leaves a file cut short under its name.
+class CFileReplace {
+ public:
+  CFileReplace() = default;
+  // Removes the temporary file unless Commit ran.
+  ~CFileReplace();
+  CFileReplace(const CFileReplace&) = delete;
+  CFileReplace& operator=(const CFileReplace&) = delete;
+
+  // Creates the temporary file "<path>.tmp<process id>" in the same folder; false when it
+  // cannot be created.
+  bool Open(const std::wstring& path);
+  // The stream of the temporary file; closed before Open.
+  CFileSeek& File() { return m_file; }
+  // Flushes and syncs the temporary file, closes it and renames it over the path. False when
+  // not open, when a write fell short or when the rename failed; the temporary is then removed
+  // and whatever stood at the path is left as it was.
+  bool Commit();
+
+ private:
+  CFileSeek m_file;
+  std::wstring m_path;
+  std::wstring m_temp;
+};
+
 // A whole file (or a copy of a memory block) in one malloc'ed buffer.
 class CFileRead {
  public:

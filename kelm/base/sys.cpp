@@ -20,6 +20,7 @@ uint64_t SteadyMs() {
 }
 
 std::atomic<TTickSource> gTickSource{nullptr};
+std::atomic<TTickSource> gClockSource{nullptr};
 
 std::mutex& HooksMutex() {
   static std::mutex m;
@@ -77,12 +78,15 @@ uint64_t NTick() {
 }
 
 uint64_t NClockCount() {
+  const TTickSource source = gClockSource.load(std::memory_order_acquire);
+  if (source != nullptr) return source();
   return uint64_t(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
 }
 
 TTickSource SetTickSource(TTickSource source) { return gTickSource.exchange(source, std::memory_order_acq_rel); }
+TTickSource SetClockSource(TTickSource source) { return gClockSource.exchange(source, std::memory_order_acq_rel); }
 
 void CAverageTick::begin() { startTick = NTick(); }
 

@@ -20,6 +20,8 @@ uint64_t NClockCount();
 // the steady clock. Returns the source that was installed before.
 using TTickSource = uint64_t (*)();
 TTickSource SetTickSource(TTickSource source);
+// The same for NClockCount.
+TTickSource SetClockSource(TTickSource source);
 
 // Moving average over the last 10 measured durations.
 class CAverageTick {

@@ -51,7 +51,7 @@ void CBlt16::Sub2(const Rec16* info, TBpp16* d, const TBpp16* s, int n) {
 // ---- Into 8-bit rows ----
 
 void CBlt16::Copy(const Rec8*, TBpp8* d, const TBpp16* s, int n) {
-  for (int i = 0; i < n; ++i) d[i].v = uint8_t(s[i].v >> 8);
+  for (int i = 0; i < n; ++i) d[i] = Bpp8(s[i]);
 }
 
 // d = c at full coverage, else div255(c·a + d·(255 - a)) with a = v >> 8.
