@@ -19,16 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "kelm/image/img_fwd.h"
+
 namespace kelm {
 
-class CImage1;
-class CImage8;
-class CImage16;
-class CImage32;
-class CImage64;
 class CDirtyRect;
-template <class T, int N>
-class CImageTile;
 
 class CDizovDebugImage {
  public:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 #include "kelm/base/bit_ops.h"
@@ -12,6 +11,7 @@
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_8.h"
+#include "kelm/image/img_kind.h"
 #include "kelm/image/img_tile.h"
 
 namespace kelm {
@@ -23,32 +23,21 @@ constexpr int kInfoHeaderBytes = 40;
 // The size fields of the format are unsigned 32-bit numbers.
 constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFu;
 
-template <class I>
-struct TImageKind {
-  using Pixel = typename I::Pixel;
-  static constexpr bool kTiled = false;
-};
-template <class T, int N>
-struct TImageKind<CImageTile<T, N>> {
-  using Pixel = typename T::Pixel;
-  static constexpr bool kTiled = true;
-};
-
 // Rows of a plain image are read in place; rows of a tiled image are gathered from their tiles
 // into a private buffer (the image's own row caches may be in use by other code).
 template <class I>
 class CRowReader {
-  using P = typename TImageKind<I>::Pixel;
+  using P = TImagePixel<I>;
 
  public:
   explicit CRowReader(const I& image) : image_(image) {
-    if constexpr (TImageKind<I>::kTiled) {
+    if constexpr (kIsTiledImage<I>) {
       buffer_.resize(size_t(image.Columns()) * I::kRowBytes / sizeof(P) + 1);
     }
   }
   // The pixels of row y (for 1-bit images the bytes of 8 pixels each, first pixel in bit 0).
   const P* Row(int y) {
-    if constexpr (TImageKind<I>::kTiled) {
+    if constexpr (kIsTiledImage<I>) {
       return image_.CachePush(buffer_.data(), 0, y, image_.Width());
     } else {
       return image_.PixelAddress(0, y);

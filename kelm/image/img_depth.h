@@ -3,14 +3,9 @@
 // depths. They live here, below the compositing kernels, for code that may not link those.
 #pragma once
 
-namespace kelm {
+#include "kelm/image/img_fwd.h"
 
-class CImage8;
-class CImage16;
-class CImage32;
-class CImage64;
-template <class T, int N>
-class CImageTile;
+namespace kelm {
 
 // dst takes src's size and src's pixels, narrowed. False when dst cannot take the size (it is
 // then 1 x 1, or 0 x 0 for a tiled image). A tiled destination gets a tile where src has one and

@@ -19,18 +19,10 @@
 #pragma once
 
 #include "kelm/base/progress.h"
+#include "kelm/image/img_fwd.h"
 #include "kelm/image/img_sample.h"
 
 namespace kelm {
-
-class CImage1;
-class CImage8;
-class CImage16;
-class CImage32;
-class CImage64;
-class CImageViewWin32;
-template <class T, int N>
-class CImageTile;
 
 // Instances: CImage32 from CImage32, CImageViewWin32 or the 32-bit tiled image; CImage8 from
 // CImage8 or the 8-bit tiled image; CImage16 from CImage16 or the 16-bit tiled image; CImage64

@@ -21,6 +21,7 @@
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
+#include "kelm/image/img_kind.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/img_view.h"
 #include "kelm/image/pixel_types.h"
@@ -46,27 +47,6 @@ struct CBltRectMask {
   };
   std::vector<Mask> masks;  // applied in order, each on the result of the ones before
 };
-
-namespace blt_rect_detail {
-
-template <class I>
-struct ImageTraits {
-  using Pixel = typename I::Pixel;
-  static constexpr bool kTiled = false;
-};
-template <class T, int N>
-struct ImageTraits<CImageTile<T, N>> {
-  using Pixel = typename T::Pixel;
-  static constexpr bool kTiled = true;
-};
-
-}  // namespace blt_rect_detail
-
-// The pixel type of a plain or tiled image.
-template <class I>
-using TImagePixel = typename blt_rect_detail::ImageTraits<std::remove_cv_t<I>>::Pixel;
-template <class I>
-inline constexpr bool kIsTiledImage = blt_rect_detail::ImageTraits<std::remove_cv_t<I>>::kTiled;
 
 namespace blt_rect_detail {
 

@@ -186,9 +186,12 @@ TEST(SaveBitmap, PillowReadsWhatWasWritten) {
     ASSERT_EQ(h, 131);
     const size_t channels = mode == "RGB" ? 3 : mode == "RGBA" ? 4 : 1;
     // Pillow may read a 32-bit file with or without its alpha; the colours are what count.
-    if (mode == "RGB") ASSERT_TRUE(m == "RGB" || m == "RGBA") << m;
+    if (mode == "RGB") {
+      ASSERT_TRUE(m == "RGB" || m == "RGBA") << m;
+    } else {
+      ASSERT_EQ(m, mode);
+    }
     const size_t got = m == "RGBA" ? 4 : channels;
-    if (mode != "RGB") ASSERT_EQ(m, mode);
     ASSERT_EQ(hex.size(), size_t(w) * size_t(h) * got * 2);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
