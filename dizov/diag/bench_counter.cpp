@@ -17,4 +17,9 @@ void TDizovBenchCell::End() {
                   std::memory_order_relaxed);
 }
 
+void TDizovBenchCell::Inc() {
+  ms.fetch_add(1, std::memory_order_relaxed);
+  clock.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace kelm

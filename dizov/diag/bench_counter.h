@@ -139,14 +139,14 @@ struct TDizovBenchCell {
   std::atomic<int64_t> startClock{0};
   std::atomic<int64_t> clock{0};
 
+  // These three are cold: instrumented code keeps their calls off its straight path, so that
+  // while counting is off it runs through without a taken branch.
   // Start values: the tick first, then the clock.
-  void Begin();
+  [[gnu::cold]] void Begin();
   // Adds the spans since the start values (or since 0 when Begin never ran).
-  void End();
-  void Inc() {
-    ms.fetch_add(1, std::memory_order_relaxed);
-    clock.fetch_add(1, std::memory_order_relaxed);
-  }
+  [[gnu::cold]] void End();
+  // Both sums grow by one.
+  [[gnu::cold]] void Inc();
   // The sums only; the start values stay.
   void Clear() {
     ms.store(0, std::memory_order_relaxed);
