@@ -120,6 +120,17 @@ std::string unicode_to_utf8(const std::wstring& s) {
 std::string nstring_to_utf8(const std::wstring& s) { return unicode_to_utf8(s); }
 std::string to_string(const std::wstring& s) { return unicode_to_utf8(s); }
 
+bool IsUtf8(const char* s, size_t n) {
+  auto p = reinterpret_cast<const unsigned char*>(s);
+  const auto end = p + n;
+  while (p < end) {
+    const unsigned char* start = p;
+    // A well-formed U+FFFD is three bytes EF BF BD; the decoder's own replacement is not.
+    if (DecodeUtf8(p, end) == kReplacement && !(p - start == 3 && start[0] == 0xEF)) return false;
+  }
+  return true;
+}
+
 std::wstring utf8_to_unicode(const std::string& s) { return Utf8ToWide(s.data(), CLength(s)); }
 std::wstring utf8_to_nstring(const std::string& s) { return utf8_to_unicode(s); }
 std::wstring to_nstring(const std::string& s) { return utf8_to_unicode(s); }

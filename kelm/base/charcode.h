@@ -24,6 +24,9 @@ std::string to_string(const std::wstring& s);
 std::wstring utf8_to_unicode(const std::string& s);
 std::wstring utf8_to_nstring(const std::string& s);
 std::wstring to_nstring(const std::string& s);
+// Whether n bytes are well-formed UTF-8 (no truncated, overlong or surrogate sequence, nothing
+// above U+10FFFF); NUL bytes count as characters.
+bool IsUtf8(const char* s, size_t n);
 // The wide string handed to the user interface; the same as utf8_to_unicode.
 std::wstring ToUnicodeString(const std::string& s);
 

@@ -180,13 +180,10 @@ std::string ValueText(const CConfigValue& value) {
 }  // namespace
 
 bool CConfigFile::Open(const std::wstring& path) {
+  // A missing or unreadable file, or one that is not UTF-8, is an empty document; of a file that
+  // is not well-formed XML the document keeps what the loader built before the error.
   TiXmlDocument doc;
-  {
-    CFileSeek file;
-    // A missing or unreadable file is an empty document; of a file that is not well-formed the
-    // document keeps what the loader built before the error.
-    if (file.OpenRead(path)) doc.LoadFile(file.File(), TIXML_DEFAULT_ENCODING);
-  }
+  TiLoadFile(doc, path);
   const TiXmlElement* rootElement = doc.FirstChildElement(root.c_str());
   if (rootElement == nullptr) return true;
 

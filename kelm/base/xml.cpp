@@ -1,8 +1,25 @@
 #include "kelm/base/xml.h"
 
+#include <cstdio>
+
 #include "kelm/base/charcode.h"
+#include "kelm/base/file.h"
 
 namespace kelm {
+
+bool TiLoadFile(TiXmlDocument& doc, const std::wstring& path) {
+  doc.Clear();
+  CFileRead file;
+  if (!file.Open(path)) return false;
+  const char* text = reinterpret_cast<const char*>(file.Buffer());
+  if (!IsUtf8(text, file.Length())) return false;
+  // Through a stream, so TinyXML turns CR LF and lone CR into LF as it does for files.
+  FILE* stream = fmemopen(file.Buffer(), file.Length(), "rb");
+  if (stream == nullptr) return false;
+  doc.LoadFile(stream, TIXML_DEFAULT_ENCODING);
+  std::fclose(stream);
+  return true;
+}
 
 int TiChildNum(const TiXmlElement* element, const std::string& name) {
   if (element == nullptr) return 0;

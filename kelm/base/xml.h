@@ -9,6 +9,12 @@
 
 namespace kelm {
 
+// Loads an XML file that the program keeps as UTF-8 into `doc`. A file that is missing, empty or
+// not well-formed UTF-8 is refused (false) and leaves `doc` empty: TinyXML trusts the length
+// that a UTF-8 lead byte announces and would read past the end of a text cut inside a character.
+// Otherwise true, with `doc` holding what TinyXML parsed (up to its first error, if any).
+bool TiLoadFile(TiXmlDocument& doc, const std::wstring& path);
+
 // Number of child elements named `name`.
 int TiChildNum(const TiXmlElement* element, const std::string& name);
 

@@ -78,14 +78,17 @@ bool SeekTo(CFileSeek& f, uint64_t pos, uint64_t fileSize) {
   return pos <= fileSize && f.SeekSet() && f.Seek(int64_t(pos));
 }
 
-// The entries are read one after another, exactly as many as the directory announces (capped);
-// a short read ends the directory, so nothing is taken from stale data.
-void ReadDirectory(CFileSeek& f, TDirectory* d) {
+// The entries are read one after another, as many as the directory announces (capped). False
+// when the announced entries run past the end of the file: whatever stands there (pixels, or
+// nothing) is no directory entry.
+bool ReadDirectory(CFileSeek& f, uint64_t ifd, uint64_t fileSize, TDirectory* d) {
   uint8_t b[12];
-  if (!f.Read(b, 2)) return;
-  const int count = std::min<int>(Le16(b), kTiffMaxEntries);
+  if (!f.Read(b, 2)) return false;
+  const int announced = Le16(b);
+  if (ifd + 2 + uint64_t(announced) * 12 > fileSize) return false;
+  const int count = std::min(announced, kTiffMaxEntries);
   for (int i = 0; i < count; ++i) {
-    if (!f.Read(b, 12)) break;
+    if (!f.Read(b, 12)) return false;
     TEntry e;
     e.tag = Le16(b);
     e.type = Le16(b + 2);
@@ -134,6 +137,7 @@ void ReadDirectory(CFileSeek& f, TDirectory* d) {
         break;
     }
   }
+  return true;
 }
 
 // The first n strip offsets; they sit in the value field when they fit there.
@@ -141,6 +145,9 @@ bool ReadStripOffsets(CFileSeek& f, const TEntry& e, uint32_t n, uint64_t fileSi
                       std::vector<uint64_t>* out) {
   const int size = e.type == kTypeShort ? 2 : e.type == kTypeLong ? 4 : 0;
   if (size == 0 || e.count < n) return false;
+  // The table must lie inside the file before anything is allocated for it.
+  const bool inValue = uint64_t(e.count) * size <= 4;
+  if (!inValue && uint64_t(e.Offset()) + uint64_t(n) * size > fileSize) return false;
   std::vector<uint8_t> bytes;
   try {
     bytes.resize(size_t(n) * size);
@@ -148,7 +155,7 @@ bool ReadStripOffsets(CFileSeek& f, const TEntry& e, uint32_t n, uint64_t fileSi
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (uint64_t(e.count) * size <= 4) {
+  if (inValue) {
     std::copy(e.value, e.value + bytes.size(), bytes.begin());
   } else if (!SeekTo(f, e.Offset(), fileSize) || !f.Read(bytes.data(), int64_t(bytes.size()))) {
     return false;
@@ -254,8 +261,7 @@ bool OpenTiff(T32* image32, T8* image8, T1* image1, int* depth, int* dpi, const 
     return false;
   }
   TDirectory d;
-  if (!SeekTo(f, ifd, fileSize)) return false;
-  ReadDirectory(f, &d);
+  if (!SeekTo(f, ifd, fileSize) || !ReadDirectory(f, ifd, fileSize, &d)) return false;
 
   if (d.compression != 1) return false;
   if (!d.hasStrips && !d.hasBits3 && d.resolutions.empty()) return false;

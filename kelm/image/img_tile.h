@@ -68,6 +68,14 @@ inline constexpr int kBits = int(sizeof(P) * 8);
 template <>
 inline constexpr int kBits<TBpp1> = 1;
 
+}  // namespace tile_detail
+
+// Bits per pixel of the tiles of type T.
+template <class T>
+inline constexpr int kTileBits = tile_detail::kBits<typename T::Pixel>;
+
+namespace tile_detail {
+
 // Pixels compared as unsigned numbers of their full width (for TBpp32 alpha decides first).
 constexpr uint64_t Value(TBpp1 p) { return p.v; }
 constexpr uint64_t Value(TBpp8 p) { return p.v; }
@@ -431,14 +439,16 @@ class CImageTile {
   // Clears this image and copies every cell of src to the cell offset (x / N, y / N).
   void CopyAligned(int x, int y, const CImageTile& src);
   // Draws the whole image into the plain image p, resizing it.
+  // (Spelled through the pixel type: clang matches an out-of-line constraint only when it does
+  // not name a member.)
   void Export(T* p) const
-    requires(kBitsPerPixel == 8 || kBitsPerPixel == 16 || kBitsPerPixel == 32);
+    requires(kTileBits<T> == 8 || kTileBits<T> == 16 || kTileBits<T> == 32);
   // The cells under r made equal to src (same size only).
   void Sync(const CImageTile& src, const NRECT* r);
   // The cells of d's dirty cells made equal to src; false when d's unit is not N or the sizes
   // differ.
   bool Sync(const CImageTile& src, const CDirtyRect* d)
-    requires(kBitsPerPixel == 32);
+    requires(kTileBits<T> == 32);
   // The logical filters of the 8-bit image (kelm/pixel).
   bool Filter(TFilterType type, PixelType value)
     requires(kBitsPerPixel == 8);

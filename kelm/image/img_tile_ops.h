@@ -95,7 +95,7 @@ void CImageTile<T, N>::CopyAligned(int x, int y, const CImageTile& src) {
 
 template <class T, int N>
 void CImageTile<T, N>::Export(T* p) const
-  requires(kBitsPerPixel == 8 || kBitsPerPixel == 16 || kBitsPerPixel == 32)
+  requires(kTileBits<T> == 8 || kTileBits<T> == 16 || kTileBits<T> == 32)
 {
   if (p == nullptr) return;
   p->Resize(width_, height_);
@@ -127,7 +127,7 @@ void CImageTile<T, N>::Sync(const CImageTile& src, const NRECT* r) {
 
 template <class T, int N>
 bool CImageTile<T, N>::Sync(const CImageTile& src, const CDirtyRect* d)
-  requires(kBitsPerPixel == 32)
+  requires(kTileBits<T> == 32)
 {
   if (d == nullptr || d->Unit() != N || src.width_ != width_ || src.height_ != height_) {
     return false;

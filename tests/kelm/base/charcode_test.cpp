@@ -91,7 +91,15 @@ TEST(Charcode, MalformedUtf8BecomesReplacementCharacters) {
       {"\xF0\x80\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"\xE0\x9F\xBF", L"\uFFFD\uFFFD\uFFFD"},
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8_to_unicode(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_to_unicode(c.in), c.out) << c.in;
+    EXPECT_FALSE(kelm::IsUtf8(c.in.data(), c.in.size())) << c.in;
+  }
+  // Well-formed text, a real U+FFFD and embedded NULs included, passes.
+  for (const std::string& ok : {std::string(""), std::string("a\0b", 3), std::string("\xEF\xBF\xBD"),
+                               std::string("caf\xC3\xA9 \xF0\x9F\x96\x8C \xF4\x8F\xBF\xBF")}) {
+    EXPECT_TRUE(kelm::IsUtf8(ok.data(), ok.size())) << ok;
+  }
 }
 
 TEST(Charcode, InvalidWideCharactersEncodeAsReplacement) {

@@ -385,6 +385,10 @@ TEST_F(ConfigFileTest, OpenOfMissingBrokenOrForeignFilesKeepsContents) {
       {"empty file", "", true, 1},
       {"another root", "<Other><F><k type=\"num\" value=\"9\" /></F></Other>", true, 1},
       {"not XML", "\x01\x02 garbage", true, 1},
+      // A text cut inside a UTF-8 character, or any other byte that is not UTF-8, is no settings
+      // file: nothing of it is read.
+      {"cut inside a character", "<Config><F><K type=\"str\" value=\"a\xF4", true, 1},
+      {"not UTF-8", "<Config><G><a type=\"str\" value=\"caf\xE9\" /></G></Config>", true, 1},
       // The loader keeps what it built before the error; an element cut inside its attributes
       // is kept without them, so it counts as untyped.
       {"cut inside an element", "<Config><G><a type=\"num\" value=\"1\" /></G><H><b type=", false, 3},

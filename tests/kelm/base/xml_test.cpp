@@ -1,7 +1,9 @@
 #include "kelm/base/xml.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -125,6 +127,50 @@ TEST(XmlAttributeTest, SettingAgainReplacesInPlaceKeepingOrder) {
   e.Accept(&printer);
   EXPECT_STREQ(printer.CStr(), "<e a=\"3\" b=\"2\" c=\"4\" />");
   kelm::SetAttributeNstring(nullptr, "a", L"x");  // ignored, no crash
+}
+
+}  // namespace
+
+namespace {
+
+TEST(XmlLoadTest, LoadsUtf8FilesAndRefusesOthers) {
+  const std::string path = testing::TempDir() + "velmio_xml_" + std::to_string(::getpid()) + ".xml";
+  const std::wstring wpath(path.begin(), path.end());
+  const struct {
+    const char* label;
+    std::string text;  // empty: no file
+    bool loads;
+    const char* value;  // the root's attribute "v" after loading; null: no root
+  } cases[] = {
+      {"missing file", "", false, nullptr},
+      {"UTF-8", "<r v=\"caf\xC3\xA9\"/>", true, "caf\xC3\xA9"},
+      {"CR LF line ends", "<r v=\"x\">\r\n<a/>\r</r>", true, "x"},
+      {"not UTF-8", "<r v=\"caf\xE9\"/>", false, nullptr},
+      // TinyXML would take the four bytes the lead byte announces, past the end of the text.
+      {"cut inside a character", "<r v=\"a\xF4", false, nullptr},
+      {"cut XML keeps what was parsed", "<r v=\"y\"><a", true, "y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::remove(path.c_str());
+    if (!c.text.empty()) {
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(c.text.data(), 1, c.text.size(), f);
+      std::fclose(f);
+    }
+    TiXmlDocument doc;
+    doc.Parse("<old/>");
+    EXPECT_EQ(kelm::TiLoadFile(doc, wpath), c.loads);
+    const TiXmlElement* root = doc.RootElement();
+    if (c.value == nullptr) {
+      EXPECT_EQ(root, nullptr);
+    } else {
+      ASSERT_NE(root, nullptr);
+      EXPECT_EQ(kelm::Attribute(root, "v"), c.value);
+    }
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -284,6 +284,20 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
          Put16(b, 8, 65535);
          b.resize(142);
        }},
+      // The pixels after the directory are no entries.
+      {"count says 65535, pixels follow the directory", &base,
+       [](Bytes& b) { Put16(b, 8, 65535); }},
+      // Found by fuzzing: half a million one-row strips whose offset table lies past the end
+      // took a table of that size before the first read failed.
+      {"strip offset table past the end", &baseGrey,
+       [](Bytes& b) {
+         SetValue(b, 257, 0x7FFFF);
+         const size_t u = Entry(b, 296);
+         Put16(b, u, 278);
+         Put32(b, u + 8, 1);
+         Put32(b, Entry(b, 273) + 4, 0x7FFFF);
+         SetValue(b, 273, 0x100);
+       }},
       {"bits per sample past the end", &base, [](Bytes& b) { SetValue(b, 258, 0x7FFFFFF0u); }},
       {"resolution past the end", &base, [](Bytes& b) { SetValue(b, 282, 0x7FFFFFF0u); }},
       {"one strip offset for rows of one row each", &baseGrey,

@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target: small valid files of each kind the readers take.
+
+Usage: fuzz_seeds.py OUTDIR  (makes OUTDIR/<target>/<seed> for each fuzz_<target>)
+Only the standard library is used, so the seeds are the same wherever they are made.
+"""
+import os
+import struct
+import sys
+import zlib
+
+
+def config_seeds():
+    head = '<?xml version="1.0" encoding="UTF-8" ?>\n'
+    full = head + (
+        '<Config>\n'
+        '    <MainWindow>\n'
+        '        <Left type="num" value="100" />\n'
+        '        <Visible type="bool" value="true" />\n'
+        '        <Zoom type="real" value="0.5" />\n'
+        '        <Title type="str" value="caf\u00e9 \U0001F58C" />\n'
+        '        <Blob />\n'
+        '    </MainWindow>\n'
+        '    <Palette>\n'
+        '        <Count type="num" value="-2147483648" />\n'
+        '        <Scale type="real" value="1e308" />\n'
+        '        <Bad type="num" value="12x" />\n'
+        '    </Palette>\n'
+        '</Config>\n')
+    return {
+        'full.xml': full.encode('utf-8'),
+        'empty_root.xml': (head + '<Config />\n').encode(),
+        'other_root.xml': (head + '<Label><A><B type="str" value="x" /></A></Label>\n').encode(),
+        'entities.xml': (head + '<Config><F><K type="str" value="&lt;&amp;&#x41;&quot;" />'
+                         '<!-- note --><K type="bool" value="false"/></F></Config>').encode(),
+    }
+
+
+def packer_entry(name, data, storage):
+    stored = zlib.compress(data) if storage == 1 else data
+    header = struct.pack('<4sIII', b'PAC ', len(stored) + 132, storage, len(stored))
+    header += struct.pack('<I', len(data)) + bytes(48) + name.encode().ljust(64, b'\0')
+    assert len(header) == 132
+    return header + stored
+
+
+def packer_seeds():
+    body = (packer_entry('a', b'hello', 0) + packer_entry('layer', bytes(range(256)) * 4, 1) +
+            packer_entry('thumb', b'', 0) + packer_entry('a', b'second', 0))
+    # The fuzz target takes the low four bits of its first byte as the container's offset and
+    # the next two as the name it looks up: a, layer, thumb, missing.
+    seeds = {'offset.bin': b'\x14' + b'JUNK' + body,
+             'zlib_only.bin': b'\x10' + packer_entry('layer', b'x' * 3000, 1)}
+    for i, name in enumerate(['a', 'layer', 'thumb', 'missing']):
+        seeds['three_%s.bin' % name] = bytes([i << 4]) + body
+    return seeds
+
+
+def zlib_seeds():
+    # Two bytes of capacity, then the stream.
+    def seed(capacity, data):
+        return struct.pack('<H', capacity) + data
+    text = b'velmio ' * 200
+    return {
+        'fits.bin': seed(len(text), zlib.compress(text)),
+        'short.bin': seed(len(text) - 1, zlib.compress(text)),
+        'empty.bin': seed(16, zlib.compress(b'')),
+        'stored.bin': seed(64, zlib.compress(bytes(range(64)), 0)),
+        'best.bin': seed(4096, zlib.compress(bytes(4096), 9)),
+    }
+
+
+def tiff(width, height, samples, bits, photometric, pixels, rows_per_strip=None, res=(300, 1)):
+    """Little-endian, uncompressed; the directory at 8 as the program writes it."""
+    rps = rows_per_strip or height
+    strips = (height + rps - 1) // rps
+    row_bytes = (width * samples * bits + 7) // 8
+    entries = 11
+    ifd_size = 2 + entries * 12 + 4
+    extra = 8 + ifd_size          # bits (3 shorts), resolutions (two rationals), strip offsets
+    bits_at = extra
+    res_at = bits_at + 6 + 2
+    strip_table_at = res_at + 16
+    counts_at = strip_table_at + (4 * strips if strips > 1 else 0)
+    data_at = counts_at + (4 * strips if strips > 1 else 0)
+    offsets = [data_at + s * rps * row_bytes for s in range(strips)]
+
+    def entry(tag, typ, count, value):
+        if typ == 3 and count == 1:
+            return struct.pack('<HHIHH', tag, typ, count, value, 0)
+        return struct.pack('<HHII', tag, typ, count, value)
+
+    e = [entry(256, 4, 1, width), entry(257, 4, 1, height)]
+    e.append(entry(258, 3, 3, bits_at) if samples == 3 else entry(258, 3, 1, bits))
+    e += [entry(259, 3, 1, 1), entry(262, 3, 1, photometric)]
+    e.append(entry(273, 4, strips, offsets[0] if strips == 1 else strip_table_at))
+    e += [entry(277, 3, 1, samples), entry(278, 4, 1, rps)]
+    e += [entry(282, 5, 1, res_at), entry(283, 5, 1, res_at + 8)]
+    e.append(entry(279, 4, strips, row_bytes * rps if strips == 1 else counts_at))
+    e.sort(key=lambda b: struct.unpack('<H', b[:2])[0])
+    out = b'II' + struct.pack('<HI', 42, 8) + struct.pack('<H', len(e)) + b''.join(e)
+    out += struct.pack('<I', 0)
+    out += struct.pack('<HHH', bits, bits, bits) + b'\0\0'
+    out += struct.pack('<IIII', res[0], res[1], res[0], res[1])
+    if strips > 1:
+        out += b''.join(struct.pack('<I', o) for o in offsets)
+        out += b''.join(struct.pack('<I', min(rps, height - s * rps) * row_bytes)
+                        for s in range(strips))
+    assert len(out) == data_at
+    assert len(pixels) == row_bytes * height
+    return out + pixels
+
+
+def tiff_seeds():
+    w, h = 5, 4
+    rgb = bytes(v for y in range(h) for x in range(w) for v in (x * 40, y * 60, 255 - x * 9))
+    grey = bytes((x * 50 + y * 7) & 255 for y in range(h) for x in range(w))
+    bilevel = bytes([0b10110000, 0b01000000, 0b11111000, 0])
+    return {
+        'rgb.tif': tiff(w, h, 3, 8, 2, rgb),
+        'grey_white0.tif': tiff(w, h, 1, 8, 0, grey),
+        'grey_black0_strips.tif': tiff(w, h, 1, 8, 1, grey, rows_per_strip=3),
+        'bilevel.tif': tiff(w, h, 1, 1, 0, bilevel),
+        'wide_bilevel.tif': tiff(19, 2, 1, 1, 1, bytes([0xA5, 0x5A, 0xE0, 0x0F, 0xF0, 0x20])),
+    }
+
+
+def png(width, height, bit_depth, color_type, raw_rows, palette=None, trns=None, interlace=0):
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+    out = b'\x89PNG\r\n\x1a\n'
+    out += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, bit_depth, color_type, 0, 0,
+                                      interlace))
+    if palette:
+        out += chunk(b'PLTE', bytes(v for c in palette for v in c))
+    if trns:
+        out += chunk(b'tRNS', trns)
+    out += chunk(b'IDAT', zlib.compress(b''.join(b'\0' + r for r in raw_rows)))
+    return out + chunk(b'IEND', b'')
+
+
+def png_seeds():
+    w, h = 5, 3
+    grey = [bytes((x * 50 + y) & 255 for x in range(w)) for y in range(h)]
+    rgb = [bytes(v for x in range(w) for v in (x * 40, y * 80, 200)) for y in range(h)]
+    rgba = [bytes(v for x in range(w) for v in (x * 40, y * 80, 200, x * 60)) for y in range(h)]
+    ga = [bytes(v for x in range(w) for v in (x * 40, 255 - x * 40)) for y in range(h)]
+    rgb16 = [bytes(v for x in range(w) for v in (x * 40, 1, y * 80, 2, 200, 3)) for y in range(h)]
+    pal = [bytes((x + y) % 3 for x in range(w)) for y in range(h)]
+    bits2 = [bytes([0b00011011, 0b11000000]) for _ in range(h)]
+    return {
+        'grey8.png': png(w, h, 8, 0, grey),
+        'grey2.png': png(w, h, 2, 0, bits2),
+        'rgb.png': png(w, h, 8, 2, rgb),
+        'rgba.png': png(w, h, 8, 6, rgba),
+        'grey_alpha.png': png(w, h, 8, 4, ga),
+        'rgb16.png': png(w, h, 16, 2, rgb16),
+        'palette_trns.png': png(w, h, 8, 3, pal, palette=[(255, 0, 0), (0, 255, 0), (0, 0, 255)],
+                                trns=b'\x80'),
+        'interlaced.png': png(1, 1, 8, 0, [b'\x7f'], interlace=1),
+    }
+
+
+def bmp(width, height, bits, palette, rows):
+    row_bytes = (width * bits + 7) // 8
+    pad = (4 - row_bytes % 4) % 4
+    pixels = b''.join(r + bytes(pad) for r in reversed(rows))
+    pal = b''.join(bytes((b, g, r, 0)) for (r, g, b) in palette)
+    offset = 14 + 40 + len(pal)
+    head = b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, len(pixels), 11811, 11811,
+                       len(palette) if bits != 24 else 0, 0)
+    return head + info + pal + pixels
+
+
+def bmp_seeds():
+    w, h = 3, 2
+    rgb = [bytes(v for x in range(w) for v in (x * 80, y * 100, 50)) for y in range(h)]
+    idx = [bytes((x + y) % 4 for x in range(w)) for y in range(h)]
+    colours = [(255, 0, 0), (0, 128, 0), (0, 0, 255), (255, 255, 255)]
+    greys = [(i, i, i) for i in range(256)]
+    return {
+        'rgb24.bmp': bmp(w, h, 24, [], rgb),
+        'colour8.bmp': bmp(w, h, 8, colours, idx),
+        'grey8.bmp': bmp(w, h, 8, greys, [bytes([0, 128, 255]), bytes([64, 32, 16])]),
+        'white_black1.bmp': bmp(11, 2, 1, [(255, 255, 255), (0, 0, 0)],
+                                [bytes([0xA5, 0xE0]), bytes([0x0F, 0x20])]),
+        'black_white1.bmp': bmp(9, 1, 1, [(0, 0, 0), (255, 255, 255)], [bytes([0x5A, 0x80])]),
+    }
+
+
+SEEDS = {
+    'config': config_seeds,
+    'packer': packer_seeds,
+    'zlib': zlib_seeds,
+    'tiff': tiff_seeds,
+    'png': png_seeds,
+    'bmp': bmp_seeds,
+}
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    for target, make in SEEDS.items():
+        folder = os.path.join(sys.argv[1], target)
+        os.makedirs(folder, exist_ok=True)
+        for name, data in make().items():
+            with open(os.path.join(folder, name), 'wb') as f:
+                f.write(data)
+
+
+if __name__ == '__main__':
+    main()
