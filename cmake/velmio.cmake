@@ -4,7 +4,12 @@ function(velmio_library name folder)
   file(GLOB _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   file(GLOB _hdrs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   if(_srcs)
-    add_library(${name} STATIC ${_srcs} ${_hdrs})
+    # A build of the threaded tests alone compiles only the libraries they link.
+    set(_exclude)
+    if(VELMIO_TESTS_THREADS_ONLY)
+      set(_exclude EXCLUDE_FROM_ALL)
+    endif()
+    add_library(${name} STATIC ${_exclude} ${_srcs} ${_hdrs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARGN})
   else()
@@ -16,10 +21,24 @@ endfunction()
 
 # One GoogleTest executable per library folder, discovered per test case. Test suites whose name
 # contains "Threads" exercise multi-threaded code: they carry the CTest label "threads" so that the
-# ThreadSanitizer build can run just them.
+# ThreadSanitizer build can run just them. With VELMIO_TESTS_THREADS_ONLY an executable holds
+# only the test files that define such a suite, so that build compiles nothing else.
 function(velmio_tests folder)
   string(REPLACE "/" "_" _name ${folder})
   file(GLOB _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(VELMIO_TESTS_THREADS_ONLY)
+    # Which files hold such suites is read at configure time: an edit of any test file
+    # configures again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_srcs})
+    set(_threaded)
+    foreach(_src ${_srcs})
+      file(STRINGS ${_src} _hits REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?\\([ \t]*[A-Za-z0-9_]*Threads")
+      if(_hits)
+        list(APPEND _threaded ${_src})
+      endif()
+    endforeach()
+    set(_srcs ${_threaded})
+  endif()
   if(NOT _srcs)
     return()
   endif()

@@ -24,7 +24,7 @@ mkdir -p "$dir/findings"
 
 # One input is capped at 1 s and 256 MiB. A small quarantine keeps the resident size of millions
 # of runs below that cap (use-after-free is still caught within it).
-export ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0:detect_leaks=1"
+export ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # Largest input per target: the zlib helpers inflate up to 1032 times their input, so theirs is
