@@ -43,6 +43,9 @@ function(velmio_tests folder)
     return()
   endif()
   add_executable(test_${_name} ${_srcs})
+  # Test files instantiate the kernels for many type pairs: at -O1 they compile in half the time
+  # of -O2 and still run in seconds. The libraries keep the build type's level.
+  target_compile_options(test_${_name} PRIVATE -O1)
   target_link_libraries(test_${_name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${_name} PRIVATE
     VELMIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
