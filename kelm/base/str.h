@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "kelm/image/pixel_types.h"
 
 namespace kelm {
 
@@ -35,10 +34,6 @@ bool IsHexStr(const std::string& s);                  // all 0-9a-fA-F; true whe
 // Value of the hexadecimal digits, most significant first; 0 when empty or when a character
 // is not a hexadecimal digit; with more than 8 digits the low 32 bits.
 uint32_t HexStrToNum(const std::string& s);
-
-// ---- Colour codes (0xAARRGGBB) ----
-std::string ColorToCode(TBpp32 c);          // "#RRGGBB", uppercase, alpha not written
-TBpp32 CodeToColor(const std::string& s);   // "#RRGGBB" (any first char) or "RRGGBB"; opaque
 
 // ---- Legacy code page (CP932) characters ----
 bool IsSingleChar(char c);                  // not a lead byte of a two-byte character

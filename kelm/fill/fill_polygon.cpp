@@ -628,7 +628,14 @@ bool FillFull(const CPolygonInfo* info, I* image, const CPolySides& sides, TImag
     const int iy = int(y);
     // The per-pixel steps in their fixed order: opacity, falloff, texture, binarisation, mask.
     if (opacity != 255) {
-      for (int i = 0; i < count; ++i) c[i] = uint32_t(Div255u(c[i] * opa));
+      if constexpr (kWide) {
+        // Widening to 16 bits divides exactly: full coverage at full opacity is 65535, which the
+        // rounded division would make 65534, and an opaque colour painted at full strength must
+        // be that colour.
+        for (int i = 0; i < count; ++i) c[i] = uint32_t(uint64_t{c[i]} * opa / 255);
+      } else {
+        for (int i = 0; i < count; ++i) c[i] = uint32_t(Div255u(c[i] * opa));
+      }
     }
     if (air != nullptr) {
       const int64_t dy = y - air->centerIY;

@@ -1016,10 +1016,10 @@ TEST(FillPolygonPipeline, OffsetsFalloffAndWideInstances) {
   CPolygonInfo w16;
   w16.texture = &grey;
   ASSERT_TRUE(FillPolygon(&w16, &wide, TPolygonList{Rect(0, 0, 3, 1)}, TBpp16{65535}, 65535));
-  // div255(255 x 65535) is 65534 by the rounded division's formula, less 55 x 257.
+  // Full coverage widens to exactly 65535, less 55 x 257.
   Tile16 ref;
   ref.Resize(1, 1);
-  ref.PixelSetDA(0, 0, TBpp16{65535}, uint16_t(65534 - 55 * 257));
+  ref.PixelSetDA(0, 0, TBpp16{65535}, uint16_t(65535 - 55 * 257));
   EXPECT_EQ(wide.PixelGet(1, 0).v, ref.PixelGet(0, 0).v);
   w16.binarize = true;
   Tile16 bin;
@@ -1064,8 +1064,8 @@ void CompareWithReference(const char* name, P color, int opacity, bool exact, bo
           if (bits) {
             ASSERT_EQ(got, want >= 128 ? 255 : 0) << x << "," << y;
           } else if (!exact) {
-            // 16-bit: div255(c x 65535) falls short of c x 257 by up to 2, and the wide span
-            // kernel rounds its ends at 16 bits.
+            // 16-bit: c x 65535 / 255 is c x 257 exactly, but the wide span kernel rounds its
+            // ends at 16 bits.
             ASSERT_NEAR(got, want, 1) << x << "," << y;
           } else {
             ASSERT_EQ(got, want) << x << "," << y << " mode " << m.aaX << m.aaY << m.mag;
