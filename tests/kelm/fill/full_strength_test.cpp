@@ -135,17 +135,15 @@ TEST(FullStrength, CircleDabsPaintTheColourAtEveryDepth) {
   ExpectCircleFullStrength<Tile64>("tiled 64 colour", TBpp64{60000, 30000, 1000, 65535});
 }
 
-// Blits of an opaque source, and of full-density single-channel sources carrying the record's
-// colour, at full opacity.
+// Blits of an opaque plain source into tiled images, and of full-density single-channel sources
+// carrying the record's colour, at full opacity.
 template <class D, class S>
 void ExpectBlitFullStrength(const char* name, TBltType type, TImagePixel<S> s,
                             TImagePixel<D> color, TImagePixel<D> want) {
   SCOPED_TRACE(name);
   S src;
   ASSERT_TRUE(src.Resize(kW, kH));
-  for (int y = 0; y < kH; ++y) {
-    for (int x = 0; x < kW; ++x) src.PixelSet(x, y, s);
-  }
+  src.Fill(s);
   D dst;
   ASSERT_TRUE(dst.Resize(kW, kH));
   CBltInfo<TImagePixel<D>> info;
@@ -159,16 +157,18 @@ void ExpectBlitFullStrength(const char* name, TBltType type, TImagePixel<S> s,
 TEST(FullStrength, BlitsPaintTheSourceAtEveryDepth) {
   const TBpp32 c32{10, 200, 90, 255};
   const TBpp64 c64{60000, 30000, 1000, 65535};
-  for (TBltType type : {BLT_NORMAL, BLT_NORMAL_DA}) {
-    SCOPED_TRACE(int(type));
-    ExpectBlitFullStrength<Tile32, Tile32>("32 from 32", type, c32, c32, c32);
-    ExpectBlitFullStrength<Tile64, Tile64>("64 from 64", type, c64, c64, c64);
-    ExpectBlitFullStrength<Tile32, Tile8>("32 from density 8", type, TBpp8{255}, c32, c32);
-    ExpectBlitFullStrength<Tile64, Tile8>("64 from density 8", type, TBpp8{255}, c64, c64);
-    ExpectBlitFullStrength<Tile64, Tile16>("64 from density 16", type, TBpp16{65535}, c64, c64);
+  // Onto an empty image the destination-alpha blend is the one that paints (plain BLT_NORMAL
+  // keeps the destination's alpha).
+  {
+    const TBltType type = BLT_NORMAL_DA;
+    ExpectBlitFullStrength<Tile32, CImage32>("32 from 32", type, c32, c32, c32);
+    ExpectBlitFullStrength<Tile64, CImage64>("64 from 64", type, c64, c64, c64);
+    ExpectBlitFullStrength<Tile32, CImage8>("32 from density 8", type, TBpp8{255}, c32, c32);
+    ExpectBlitFullStrength<Tile64, CImage8>("64 from density 8", type, TBpp8{255}, c64, c64);
+    ExpectBlitFullStrength<Tile64, CImage16>("64 from density 16", type, TBpp16{65535}, c64, c64);
   }
-  ExpectBlitFullStrength<Tile8, Tile8>("8 from 8", BLT_NORMAL, TBpp8{255}, TBpp8{255}, TBpp8{255});
-  ExpectBlitFullStrength<Tile16, Tile16>("16 from 16", BLT_NORMAL, TBpp16{65535}, TBpp16{65535},
+  ExpectBlitFullStrength<Tile8, CImage8>("8 from 8", BLT_NORMAL, TBpp8{255}, TBpp8{255}, TBpp8{255});
+  ExpectBlitFullStrength<Tile16, CImage16>("16 from 16", BLT_NORMAL, TBpp16{65535}, TBpp16{65535},
                                          TBpp16{65535});
 }
 
