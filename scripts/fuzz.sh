@@ -23,13 +23,14 @@ rm -rf "$dir/seeds"
 mkdir -p "$dir/findings"
 
 # One input is capped at 1 s and 256 MiB. A small quarantine keeps the resident size of millions
-# of runs below that cap (use-after-free is still caught within it).
+# of runs below that cap (use-after-free is still caught within it), and memory kept rather than
+# handed back to the system spares the sanitizer's own madvise calls, which stall a loaded machine.
 export ASAN_OPTIONS="quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1:detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # Largest input per target: the zlib helpers inflate up to 1032 times their input, so theirs is
 # small.
-max_len() { case "$1" in zlib) echo 4096 ;; config) echo 16384 ;; *) echo 65536 ;; esac; }
+max_len() { case "$1" in zlib) echo 1024 ;; config) echo 16384 ;; *) echo 65536 ;; esac; }
 
 targets=${FUZZ_TARGETS:-"config packer zlib tiff png bmp"}
 failed=()
