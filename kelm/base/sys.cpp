@@ -130,6 +130,20 @@ bool IsKeydown(uint16_t virtualKey) {
   return h.isKeyDown != nullptr && h.isKeyDown(virtualKey);
 }
 
+uint32_t SystemFormColor() {
+  const TSysHooks h = GetSysHooks();
+  return h.formColor != nullptr ? h.formColor() : 0xFFF0F0F0u;
+}
+
+bool ClipboardText(std::string* utf8) {
+  utf8->clear();
+  const TSysHooks h = GetSysHooks();
+  if (h.clipboardText == nullptr) return false;
+  if (h.clipboardText(utf8)) return true;
+  utf8->clear();
+  return false;
+}
+
 bool ModifierKeydown(TModifierKey key) { return IsKeydown(uint16_t(key)); }
 
 void KeyEventClear() {}

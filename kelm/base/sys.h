@@ -80,7 +80,9 @@ class NDialog {
 // - setWaitCursor: no cursor, returns null;  setCursor: nothing;
 // - isKeyDown: no key is ever down;
 // - messageBox: prints caption and text to stderr and answers without a user: OK for an OK box,
-//   No for a Yes/No box (the only declining answer it has), Cancel for every box with Cancel.
+//   No for a Yes/No box (the only declining answer it has), Cancel for every box with Cancel;
+// - formColor: the light grey 0xFFF0F0F0 of a default desktop menu bar;
+// - clipboardText: the clipboard holds no text.
 struct TSysHooks {
   TCursorHandle (*setWaitCursor)() = nullptr;  // shows the busy cursor, returns the previous one
   void (*setCursor)(TCursorHandle cursor) = nullptr;
@@ -88,6 +90,10 @@ struct TSysHooks {
   // Returns one of the NDialog::RESULT_ values; owner is the platform window or null.
   int (*messageBox)(void* owner, const std::wstring& caption, const std::wstring& text, NDialog::Type type,
                     NDialog::Button button) = nullptr;
+  // The colour of window and menu-bar backgrounds as 0xAARRGGBB.
+  uint32_t (*formColor)() = nullptr;
+  // The clipboard's text in UTF-8; false when it holds none or cannot be read.
+  bool (*clipboardText)(std::string* utf8) = nullptr;
 };
 void SetSysHooks(const TSysHooks& hooks);
 TSysHooks GetSysHooks();
@@ -99,6 +105,10 @@ void EndWaitCursor(TCursorHandle previous);
 int32_t WaitCursorCount();
 
 bool IsKeydown(uint16_t virtualKey);
+// The platform's window background colour, 0xAARRGGBB (alpha as the platform gives it).
+uint32_t SystemFormColor();
+// The clipboard's text in UTF-8; false (text emptied) when there is none.
+bool ClipboardText(std::string* utf8);
 bool ModifierKeydown(TModifierKey key);
 // Nothing to do here: key state is read directly when asked.
 void KeyEventClear();

@@ -1,0 +1,34 @@
+// Process-wide interface switches: the interface magnification with its size helpers, the
+// key rule for subtracting from selections, and the canvas size clamp. Written on the UI
+// thread, read from any thread (strokes, compositing jobs), hence relaxed atomics.
+#pragma once
+
+#include <atomic>
+
+namespace kelm {
+
+class CDizov {
+ public:
+  CDizov() = delete;
+
+  static constexpr double kUIMagMin = 0.1, kUIMagMax = 3.0;
+  // Largest canvas side accepted anywhere.
+  static constexpr int kResolutionMax = 32760;
+
+  static void SetUIMag(double mag);  // clamped to kUIMagMin..kUIMagMax
+  static double UIMag() { return g_uiMag.load(std::memory_order_relaxed); }
+  // Rounded up so that a positive size never becomes 0: ceil(n x mag), ceil(n x mag x f).
+  static int MagInt(int n);
+  static int MagInt(int n, double f);
+
+  static void SetSelectSubAlt(bool on) { g_selectSubAlt.store(on, std::memory_order_relaxed); }
+  static bool SelectSubAlt() { return g_selectSubAlt.load(std::memory_order_relaxed); }
+
+  // Clamps both sides in place to 1..kResolutionMax.
+  static void ForceResolution(int& width, int& height);
+
+  static std::atomic<double> g_uiMag;
+  static std::atomic<bool> g_selectSubAlt;
+};
+
+}  // namespace kelm
