@@ -56,7 +56,10 @@ bool ClipboardIsXML() {
   std::string text;
   if (!ClipboardText(&text)) return false;
   TiXmlDocument doc;
-  return doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING) != nullptr;
+  // TinyXML returns a null position also for a well-formed document that ends with the text, so
+  // the parser's error state decides; an empty text is its "document empty" error.
+  doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  return !doc.Error() && doc.FirstChild() != nullptr;
 }
 
 }  // namespace kelm

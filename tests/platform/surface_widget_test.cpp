@@ -7,16 +7,12 @@
 #include <QApplication>
 #include <QPixmap>
 
+#include "qt_app.h"
+
 namespace velmio {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "surface_widget_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return TestApp(); }
 
 TEST(SurfaceWidget, ImageSharesTheBlock) {
   App();
