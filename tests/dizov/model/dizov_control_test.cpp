@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kelm/base/charcode.h"
-#include "field_order.h"
+#include "tests/support/temp_folder.h"
+#include "tests/dizov/model/field_order.h"
 
 namespace kelm {
 namespace {
@@ -253,26 +252,17 @@ TEST(DizovControl, BeginBrushSymmetrySettingToggles) {
 
 class ColorProfilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("velmio_profiles_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Saves the profile, returns its path and the description lcms2 reads back.
   std::wstring Save(cmsHPROFILE p, const std::string& file, std::string* description) {
-    const std::filesystem::path path = dir_ / file;
-    EXPECT_TRUE(cmsSaveProfileToFile(p, path.c_str()));
+    EXPECT_TRUE(cmsSaveProfileToFile(p, folder_.Utf8(file).c_str()));
     char buf[256] = {};
     cmsGetProfileInfoASCII(p, cmsInfoDescription, cmsNoLanguage, cmsNoCountry, buf, sizeof buf);
     if (description != nullptr) *description = buf;
     cmsCloseProfile(p);
-    return utf8_to_unicode(path.string());
+    return folder_.Wide(file);
   }
 
-  std::filesystem::path dir_;
+  velmio_test::TempFolder folder_{"profiles"};
 };
 
 TEST_F(ColorProfilesTest, OnlyRgbAndCmykProfilesAreListed) {
@@ -280,19 +270,16 @@ TEST_F(ColorProfilesTest, OnlyRgbAndCmykProfilesAreListed) {
   const std::wstring srgb = Save(cmsCreate_sRGBProfile(), "srgb.icc", &srgbName);
   const std::wstring cmyk = Save(cmsCreateInkLimitingDeviceLink(cmsSigCmykData, 250), "ink.icc", &cmykName);
   const std::wstring lab = Save(cmsCreateLab4Profile(nullptr), "lab.icc", &labName);
-  const std::filesystem::path text = dir_ / "text.icc";
-  std::FILE* f = std::fopen(text.c_str(), "wb");
-  std::fputs("not a profile at all", f);
-  std::fclose(f);
+  const std::wstring text = folder_.Write("text.icc", {'n', 'o', 't', ' ', 'I', 'C', 'C'});
   ASSERT_FALSE(srgbName.empty());
 
   CColorProfiles p;
   p.AddProfile(srgb);
   p.AddProfile(cmyk);
   p.AddProfile(lab);
-  p.AddProfile(utf8_to_unicode(text.string()));
-  p.AddProfile(utf8_to_unicode((dir_ / "missing.icc").string()));
-  p.AddProfile(utf8_to_unicode(dir_.string()));
+  p.AddProfile(text);
+  p.AddProfile(folder_.Wide("missing.icc"));
+  p.AddProfile(folder_.Wide(""));
   EXPECT_EQ(p.rgbPaths, std::vector<std::wstring>{srgb});
   EXPECT_EQ(p.rgbNames, std::vector<std::string>{srgbName});
   EXPECT_EQ(p.cmykPaths, std::vector<std::wstring>{cmyk});

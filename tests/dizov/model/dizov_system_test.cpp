@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kelm/base/sys.h"
-#include "field_order.h"
+#include "tests/dizov/model/field_order.h"
 
 namespace kelm {
 namespace {
