@@ -2,9 +2,11 @@
 // turn, in place, with a second image of the same type as scratch space. Afterwards the scratch
 // holds a copy of the unrotated picture. Progress is reported per row (plain) or per row of cells
 // (tiled); the rotations do not stop on a false answer, since a half-turned image is useless.
+// Tiled images also flip whole (left to right, top to bottom) through their own scratch.
 //
 // With W x H the size before the call, destination (x, y) takes the unrotated pixel
-//   right: (y, H - 1 - x)    left: (W - 1 - y, x)    half: (W - 1 - x, H - 1 - y).
+//   right: (y, H - 1 - x)    left: (W - 1 - y, x)    half: (W - 1 - x, H - 1 - y)
+//   mirror: (W - 1 - x, y)   upside down: (x, H - 1 - y).
 #pragma once
 
 #include <algorithm>
@@ -18,7 +20,11 @@ namespace kelm {
 
 namespace rotate_detail {
 
-enum class Turn { kRight, kLeft, kHalf };
+enum class Turn { kRight, kLeft, kHalf, kMirror, kUpsideDown };
+
+// The turns that keep the image's width and height.
+template <Turn K>
+constexpr bool kKeepsSize = K == Turn::kHalf || K == Turn::kMirror || K == Turn::kUpsideDown;
 
 template <Turn K, class Img>
 void RotPlain(Img* image, Img* scratch, TProgressCallback callback) {
@@ -53,9 +59,15 @@ void RotPlain(Img* image, Img* scratch, TProgressCallback callback) {
 
 // Steps through the source cell's pixels (row pitch N) per destination step in x and in y.
 template <Turn K, int N>
-constexpr ptrdiff_t kStepX = K == Turn::kRight ? -N : K == Turn::kLeft ? N : -1;
+constexpr ptrdiff_t kStepX = K == Turn::kRight        ? -N
+                             : K == Turn::kLeft       ? N
+                             : K == Turn::kUpsideDown ? 1
+                                                      : -1;
 template <Turn K, int N>
-constexpr ptrdiff_t kStepY = K == Turn::kRight ? 1 : K == Turn::kLeft ? -1 : -N;
+constexpr ptrdiff_t kStepY = K == Turn::kRight   ? 1
+                             : K == Turn::kLeft  ? -1
+                             : K == Turn::kMirror ? N
+                                                  : -N;
 
 // Destination block bx0..bx1 x by0..by1 (image coordinates) from the source cell's pixels src,
 // where destination (dx, dy) reads src[base + dx * kStepX + dy * kStepY]; out is the block's
@@ -93,15 +105,15 @@ bool BlockDiffers(const Pixel* src, ptrdiff_t base, int bx0, int bx1, int by0, i
 template <Turn K, class T, int N>
 void RotTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch, TProgressCallback callback) {
   using Pixel = typename CImageTile<T, N>::PixelType;
-  // Byte and 32-bit cells are moved with row pointers; 1-bit cells pixel by pixel.
-  constexpr bool kDirect = std::is_same_v<Pixel, TBpp32> || std::is_same_v<Pixel, TBpp8>;
+  // Cells of whole-byte pixels are moved with row pointers; 1-bit cells pixel by pixel.
+  constexpr bool kDirect = !std::is_same_v<Pixel, TBpp1>;
   if (&image == &scratch) return;
   const int w = image.Width(), h = image.Height();
   if (!scratch.Resize(w, h)) return;
   for (int r = 0; r < scratch.Rows(); ++r) {
     for (int c = 0; c < scratch.Columns(); ++c) scratch.CopyTile(c, r, image);
   }
-  if constexpr (K == Turn::kHalf) {
+  if constexpr (kKeepsSize<K>) {
     image.Clear();
   } else {
     if (!image.Resize(h, w)) return;
@@ -123,6 +135,10 @@ void RotTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch, TProgressCallba
         dx0 = h - y0 - ye, dy0 = x0, dw = ye, dh = xe;
       } else if constexpr (K == Turn::kLeft) {
         dx0 = y0, dy0 = w - x0 - xe, dw = ye, dh = xe;
+      } else if constexpr (K == Turn::kMirror) {
+        dx0 = w - x0 - xe, dy0 = y0, dw = xe, dh = ye;
+      } else if constexpr (K == Turn::kUpsideDown) {
+        dx0 = x0, dy0 = h - y0 - ye, dw = xe, dh = ye;
       } else {
         dx0 = w - x0 - xe, dy0 = h - y0 - ye, dw = xe, dh = ye;
       }
@@ -133,18 +149,26 @@ void RotTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch, TProgressCallba
           sx = dy, sy = h - 1 - dx;
         } else if constexpr (K == Turn::kLeft) {
           sx = w - 1 - dy, sy = dx;
+        } else if constexpr (K == Turn::kMirror) {
+          sx = w - 1 - dx, sy = dy;
+        } else if constexpr (K == Turn::kUpsideDown) {
+          sx = dx, sy = h - 1 - dy;
         } else {
           sx = w - 1 - dx, sy = h - 1 - dy;
         }
         return tile != nullptr ? tile->PixelGet(sx - x0, sy - y0) : flat;
       };
-      // Byte and 32-bit cells: destination (dx, dy) reads the source cell's pixel
+      // Whole-byte cells: destination (dx, dy) reads the source cell's pixel
       // base + dx * kStepX + dy * kStepY.
       ptrdiff_t base = 0;
       if constexpr (K == Turn::kRight) {
         base = ptrdiff_t{h - 1 - y0} * N - x0;
       } else if constexpr (K == Turn::kLeft) {
         base = -ptrdiff_t{y0} * N + (w - 1 - x0);
+      } else if constexpr (K == Turn::kMirror) {
+        base = -ptrdiff_t{y0} * N + (w - 1 - x0);
+      } else if constexpr (K == Turn::kUpsideDown) {
+        base = ptrdiff_t{h - 1 - y0} * N - x0;
       } else {
         base = ptrdiff_t{h - 1 - y0} * N + (w - 1 - x0);
       }
@@ -210,7 +234,7 @@ void Rot180(Img* image, Img* scratch, TProgressCallback callback) {
   rotate_detail::RotPlain<rotate_detail::Turn::kHalf>(image, scratch, callback);
 }
 
-// Tiled images (1-, 8- and 32-bit cells).
+// Tiled images of every depth.
 template <class T, int N>
 void RotRightTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch,
                   TProgressCallback callback) {
@@ -225,6 +249,20 @@ template <class T, int N>
 void Rot180Tile(CImageTile<T, N>& image, CImageTile<T, N>& scratch,
                 TProgressCallback callback) {
   rotate_detail::RotTile<rotate_detail::Turn::kHalf>(image, scratch, callback);
+}
+
+// Tiled images of every depth, flipped in place: the image's cells are first copied into a
+// scratch image of its own, then every pixel that is not in an empty cell lands on the emptied
+// image at its reflection.
+template <class T, int N>
+void MirrorTile(CImageTile<T, N>& image, TProgressCallback callback) {
+  CImageTile<T, N> scratch;
+  rotate_detail::RotTile<rotate_detail::Turn::kMirror>(image, scratch, callback);
+}
+template <class T, int N>
+void UpsideDownTile(CImageTile<T, N>& image, TProgressCallback callback) {
+  CImageTile<T, N> scratch;
+  rotate_detail::RotTile<rotate_detail::Turn::kUpsideDown>(image, scratch, callback);
 }
 
 }  // namespace kelm

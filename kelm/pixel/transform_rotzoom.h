@@ -13,6 +13,19 @@
 
 namespace kelm {
 
+// A rotate-zoom as the pen layer applies it to its points: a point p becomes
+// centre + offset + R(angle)·((p - centre) scaled by zoom). Filled by the caller, no logic.
+template <class T>
+struct CRotZoomParam {
+  T centerX = 0;
+  T centerY = 0;
+  T zoomX = 1;
+  T zoomY = 1;
+  T rot = 0;  // radians
+  T offsetX = 0;
+  T offsetY = 0;
+};
+
 template <class Dst, class Src>
 struct CRotZoomTransform {
   double centerX = 0;

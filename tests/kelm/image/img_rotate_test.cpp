@@ -1,5 +1,6 @@
-// Quarter and half turns of plain and tiled images against a brute-force map of every pixel, over
-// odd sizes and sizes that cross cell borders.
+// Quarter and half turns of plain and tiled images, and the in-place flips of tiled images of
+// every depth, against a brute-force map of every pixel, over odd sizes and sizes that cross cell
+// borders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_rotate.h"
 #include "kelm/image/img_tile.h"
@@ -15,8 +18,10 @@
 namespace kelm {
 namespace {
 
-enum class Turn { kRight, kLeft, kHalf };
+enum class Turn { kRight, kLeft, kHalf, kMirror, kUpsideDown };
 constexpr Turn kTurns[] = {Turn::kRight, Turn::kLeft, Turn::kHalf};
+constexpr Turn kFlips[] = {Turn::kMirror, Turn::kUpsideDown};
+bool KeepsSize(Turn t) { return t != Turn::kRight && t != Turn::kLeft; }
 
 // Distinct values per position (opaque for 32-bit, so tile caches keep the colour).
 uint32_t Hash(int x, int y) {
@@ -27,6 +32,10 @@ uint32_t Hash(int x, int y) {
 TBpp32 Make(TBpp32*, uint32_t v) { return TBpp32::FromValue(0xFF000000u | (v & 0xFFFFFFu)); }
 TBpp8 Make(TBpp8*, uint32_t v) { return TBpp8{uint8_t(v >> 8)}; }
 TBpp1 Make(TBpp1*, uint32_t v) { return TBpp1{uint8_t((v >> 9) & 1)}; }
+TBpp16 Make(TBpp16*, uint32_t v) { return TBpp16{uint16_t(v >> 7)}; }
+TBpp64 Make(TBpp64*, uint32_t v) {
+  return TBpp64::FromValue((uint64_t(v) * 0x9E3779B97F4A7C15ull) | 0xFFFF000000000000ull);
+}
 template <class P>
 P Pat(int x, int y) {
   return Make(static_cast<P*>(nullptr), Hash(x, y));
@@ -39,6 +48,8 @@ void Source(Turn t, int w, int h, int x, int y, int* sx, int* sy) {
     case Turn::kRight: *sx = y, *sy = h - 1 - x; break;
     case Turn::kLeft: *sx = w - 1 - y, *sy = x; break;
     case Turn::kHalf: *sx = w - 1 - x, *sy = h - 1 - y; break;
+    case Turn::kMirror: *sx = w - 1 - x, *sy = y; break;
+    case Turn::kUpsideDown: *sx = x, *sy = h - 1 - y; break;
   }
 }
 
@@ -50,6 +61,8 @@ void Apply(Turn t, Img& a, Img& s, TProgressCallback cb = nullptr) {
     if (t == Turn::kRight) RotRightTile(a, s, cb);
     if (t == Turn::kLeft) RotLeftTile(a, s, cb);
     if (t == Turn::kHalf) Rot180Tile(a, s, cb);
+    if (t == Turn::kMirror) MirrorTile(a, cb);
+    if (t == Turn::kUpsideDown) UpsideDownTile(a, cb);
   } else {
     if (t == Turn::kRight) RotRight(&a, &s, cb);
     if (t == Turn::kLeft) RotLeft(&a, &s, cb);
@@ -70,7 +83,7 @@ void FillPattern(Img& a, int w, int h) {
 // Every pixel of a equals the pattern pixel of a w x h source under turn t.
 template <class Img>
 ::testing::AssertionResult MatchesTurn(const Img& a, Turn t, int w, int h) {
-  const int nw = t == Turn::kHalf ? w : h, nh = t == Turn::kHalf ? h : w;
+  const int nw = KeepsSize(t) ? w : h, nh = KeepsSize(t) ? h : w;
   if (a.Width() != nw || a.Height() != nh)
     return ::testing::AssertionFailure() << "size " << a.Width() << "x" << a.Height();
   for (int y = 0; y < nh; ++y) {
@@ -102,7 +115,8 @@ constexpr Size kSizes[] = {{5, 3}, {3, 2}, {1, 1}, {130, 7}, {7, 130}, {129, 257
 
 template <class Img>
 class Rotation : public ::testing::Test {};
-using Kinds = ::testing::Types<CImage32, CImage8, CImageTile<CImage32, 128>,
+using Kinds = ::testing::Types<CImage32, CImage8, CImageTile<CImage64, 128>,
+                               CImageTile<CImage32, 128>, CImageTile<CImage16, 128>,
                                CImageTile<CImage8, 128>, CImageTile<CImage1, 128>>;
 TYPED_TEST_SUITE(Rotation, Kinds);
 
@@ -139,6 +153,38 @@ TYPED_TEST(Rotation, TurnsCompose) {
     Apply(Turn::kHalf, b, s);
     EXPECT_TRUE(SamePixels(a, b)) << "two right turns against a half turn";
   }
+}
+
+template <class Img>
+class TileFlip : public ::testing::Test {};
+using TileKinds = ::testing::Types<CImageTile<CImage64, 128>, CImageTile<CImage32, 128>,
+                                   CImageTile<CImage16, 128>, CImageTile<CImage8, 128>,
+                                   CImageTile<CImage1, 128>>;
+TYPED_TEST_SUITE(TileFlip, TileKinds);
+
+TYPED_TEST(TileFlip, EveryPixelGoesToItsReflectionAndTwiceIsNothing) {
+  for (const Size& z : kSizes) {
+    for (Turn t : kFlips) {
+      SCOPED_TRACE(::testing::Message() << z.w << "x" << z.h << " flip " << int(t));
+      TypeParam a, s, orig;
+      FillPattern(a, z.w, z.h);
+      FillPattern(orig, z.w, z.h);
+      Apply(t, a, s, &False);
+      EXPECT_TRUE(MatchesTurn(a, t, z.w, z.h));
+      Apply(t, a, s);
+      EXPECT_TRUE(SamePixels(a, orig));
+    }
+  }
+}
+
+TYPED_TEST(TileFlip, MirrorThenUpsideDownIsAHalfTurn) {
+  TypeParam a, b, s;
+  FillPattern(a, 129, 257);
+  FillPattern(b, 129, 257);
+  MirrorTile(a, nullptr);
+  UpsideDownTile(a, nullptr);
+  Rot180Tile(b, s, nullptr);
+  EXPECT_TRUE(SamePixels(a, b));
 }
 
 TEST(RotationPlain, NullOrSelfScratchLeavesImageAlone) {
@@ -180,14 +226,14 @@ void CheckTilesOnlyWhereSomethingLands() {
   const struct {
     int x, y;
   } marks[] = {{5, 6}, {140, 70}, {299, 199}, {260, 3}};
-  for (Turn t : kTurns) {
+  for (Turn t : {Turn::kRight, Turn::kLeft, Turn::kHalf, Turn::kMirror, Turn::kUpsideDown}) {
     Tile a, s;
     a.Resize(300, 200);
     a.TileAlloc(0, 0);  // clear tiles
     a.TileAlloc(2, 1);
     for (const auto& m : marks) a.PixelSet(m.x, m.y, Pat<P>(m.x, m.y + 1));
     Apply(t, a, s);
-    const int nw = t == Turn::kHalf ? 300 : 200, nh = t == Turn::kHalf ? 200 : 300;
+    const int nw = KeepsSize(t) ? 300 : 200, nh = KeepsSize(t) ? 200 : 300;
     ASSERT_EQ(a.Width(), nw);
     ASSERT_EQ(a.Height(), nh);
     for (int r = 0; r < a.Rows(); ++r) {
@@ -212,7 +258,9 @@ void CheckTilesOnlyWhereSomethingLands() {
 }
 
 TEST(RotationTiled, TilesOnlyWhereSomethingLands) {
+  CheckTilesOnlyWhereSomethingLands<CImageTile<CImage64, 128>>();
   CheckTilesOnlyWhereSomethingLands<CImageTile<CImage32, 128>>();
+  CheckTilesOnlyWhereSomethingLands<CImageTile<CImage16, 128>>();
   CheckTilesOnlyWhereSomethingLands<CImageTile<CImage8, 128>>();
   CheckTilesOnlyWhereSomethingLands<CImageTile<CImage1, 128>>();
 }

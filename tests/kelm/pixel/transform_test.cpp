@@ -36,6 +36,13 @@ CTexmapVertex Quad(const double (&d)[4][2], double w, double h) {
 
 // ---- Rotate-zoom ----
 
+// Callers fill the pen layer's record in its field order: centre, zoom, angle, offset.
+static_assert([] {
+  constexpr CRotZoomParam<double> p{1, 2, 3, 4, 5, 6, 7};
+  return p.centerX == 1 && p.centerY == 2 && p.zoomX == 3 && p.zoomY == 4 && p.rot == 5 &&
+         p.offsetX == 6 && p.offsetY == 7;
+}());
+
 TEST(RotZoomTransform, ExportPlacesTheCornersAndFlipsTheSource) {
   CRotZoomTransform<T32, T32> t;
   t.centerX = 50;
