@@ -27,6 +27,12 @@ using Bytes = std::vector<uint8_t>;
 
 using TempFolder = velmio_test::TempFolder;
 
+// Drops the bytes from `n` on; erase rather than resize, which never grows the buffer.
+inline void CutAt(Bytes& b, size_t n) {
+  if (n < b.size()) b.erase(b.begin() + std::ptrdiff_t(n), b.end());
+}
+inline void DropLast(Bytes& b, size_t n) { CutAt(b, b.size() > n ? b.size() - n : 0); }
+
 inline void Put16(Bytes& b, size_t at, uint32_t v) {
   if (b.size() < at + 2) b.resize(at + 2);
   b[at] = uint8_t(v);

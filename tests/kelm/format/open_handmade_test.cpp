@@ -275,14 +275,14 @@ TEST_F(FormatHandmadeTest, MalformedTiffIsRefused) {
        }},
       {"huge height, short file", &baseGrey, [](Bytes& b) { SetValue(b, 257, 400000); }},
       {"strip past the end", &base, [](Bytes& b) { SetValue(b, 273, 0xFFFFFF00u); }},
-      {"last row cut off", &base, [](Bytes& b) { b.resize(b.size() - 1); }},
-      {"file ends in the directory", &base, [](Bytes& b) { b.resize(60); }},
+      {"last row cut off", &base, [](Bytes& b) { DropLast(b, 1); }},
+      {"file ends in the directory", &base, [](Bytes& b) { CutAt(b, 60); }},
       {"count says 2 entries", &base, [](Bytes& b) { Put16(b, 8, 2); }},
       {"count says 0 entries", &base, [](Bytes& b) { Put16(b, 8, 0); }},
       {"count says 65535, file ends after the entries", &base,
        [](Bytes& b) {
          Put16(b, 8, 65535);
-         b.resize(142);
+         CutAt(b, 142);
        }},
       // The pixels after the directory are no entries.
       {"count says 65535, pixels follow the directory", &base,
@@ -490,15 +490,15 @@ TEST_F(FormatHandmadeTest, MalformedBitmapIsRefused) {
        },
        none},
       {"rows past the end", &b24, [](BmpLayout& s) { s.height = 3; }, none},
-      {"last row cut", &b24, same, [](Bytes& b) { b.resize(b.size() - 4); }},
-      {"file ends in the header", &b24, same, [](Bytes& b) { b.resize(30); }},
+      {"last row cut", &b24, same, [](Bytes& b) { DropLast(b, 4); }},
+      {"file ends in the header", &b24, same, [](Bytes& b) { CutAt(b, 30); }},
       {"data offset past the end", &b24, same, [](Bytes& b) { Put32(b, 10, 0xFFFFFFF0u); }},
       {"data offset inside the header", &b24, same, [](Bytes& b) { Put32(b, 10, 20); }},
       {"RLE8", &b8, [](BmpLayout& s) { s.compression = 1; }, none},
       {"bit fields", &b24, [](BmpLayout& s) { s.compression = 3; }, none},
       {"palette of 300 colours", &b8, [](BmpLayout& s) { s.colorsUsed = 300; }, none},
       {"palette of 2^32 - 1 colours", &b8, [](BmpLayout& s) { s.colorsUsed = 0xFFFFFFFFu; }, none},
-      {"palette past the end", &b8, same, [](Bytes& b) { b.resize(60); }},
+      {"palette past the end", &b8, same, [](Bytes& b) { CutAt(b, 60); }},
       {"4 bits", &b8, [](BmpLayout& s) { s.bits = 4; }, none},
       {"empty file", &b24, same, [](Bytes& b) { b.clear(); }},
   };
@@ -648,8 +648,8 @@ TEST_F(FormatHandmadeTest, MalformedPngIsRefused) {
   };
   const Case cases[] = {
       {"no signature", &base, [](Bytes& b) { b[1] = 'Q'; }},
-      {"shorter than the signature", &base, [](Bytes& b) { b.resize(5); }},
-      {"ends in IHDR", &base, [](Bytes& b) { b.resize(20); }},
+      {"shorter than the signature", &base, [](Bytes& b) { CutAt(b, 5); }},
+      {"ends in IHDR", &base, [](Bytes& b) { CutAt(b, 20); }},
       {"IHDR CRC", &base, [](Bytes& b) { b[ChunkData(b, "IHDR") + 13] ^= 1; }},
       {"width 0", &base,
        [](Bytes& b) {
@@ -689,7 +689,7 @@ TEST_F(FormatHandmadeTest, MalformedPngIsRefused) {
          b[ChunkData(b, "IDAT") + 1] = 0xFF;
          FixCrc(b, "IDAT");
        }},
-      {"file ends in IDAT", &base, [](Bytes& b) { b.resize(ChunkData(b, "IDAT") + 4); }},
+      {"file ends in IDAT", &base, [](Bytes& b) { CutAt(b, ChunkData(b, "IDAT") + 4); }},
       {"IDAT length past the end", &base,
        [](Bytes& b) { Put32BE(b, ChunkData(b, "IDAT") - 8, 0x7FFFFF00u); }},
       {"bad filter type", &base,
