@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kelm/base/random.h"
+#include "kelm/fill/grad_map_preset.h"
 #include "kelm/filter/filter_brightness.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_stretch.h"

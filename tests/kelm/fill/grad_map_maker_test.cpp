@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kelm/fill/grad_map_maker.h"
+#include "kelm/fill/grad_map_preset.h"
 #include "kelm/fill/grad_map_table.h"
 
 namespace {
