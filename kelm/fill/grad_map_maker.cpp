@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <vector>
 
 #include "kelm/fill/grad_map_table.h"
 
@@ -31,17 +33,10 @@ struct Depth<TBpp32> {
   using Entry = uint8_t;
   static constexpr int kMask = 255;
 
+  static constexpr double kFull = 255.0;
+  static constexpr int kWiden = 1;  // of an 8-bit channel
+
   static Rgba Word(TBpp32 w) { return {w.b, w.g, w.r, w.a}; }
-  static Rgba Resolve(const Anchor& a, TBpp32 fore, TBpp32 bg) {
-    if (a.colorType == CGradMapMaker::fore || a.colorType == CGradMapMaker::bg) {
-      Rgba c = Word(a.colorType == CGradMapMaker::fore ? fore : bg);
-      c.a = int(Unit(a.alpha) * 255.0);
-      return c;
-    }
-    Rgba c = Word(a.color);
-    if (a.colorType == CGradMapMaker::spec) c.a = int(a.color.a * Unit(a.alpha));
-    return c;
-  }
   // out[(in[c0] + (int)((in[c1] - in[c0]) t)) & 255]
   static int Lookup(const Entry* in, const Entry* out, int c0, int c1, double t) {
     return out[(in[c0] + int((in[c1] - in[c0]) * t)) & kMask];
@@ -58,19 +53,12 @@ struct Depth<TBpp64> {
   using Entry = uint64_t;
   static constexpr int kMask = 65535;
 
+  static constexpr double kFull = 65535.0;
+  static constexpr int kWiden = 257;
+
   static Rgba Word(TBpp32 w) {
     const TBpp64 c = Bpp64(w);
     return {c.b, c.g, c.r, c.a};
-  }
-  static Rgba Resolve(const Anchor& a, TBpp32 fore, TBpp32 bg) {
-    if (a.colorType == CGradMapMaker::fore || a.colorType == CGradMapMaker::bg) {
-      Rgba c = Word(a.colorType == CGradMapMaker::fore ? fore : bg);
-      c.a = int(Unit(a.alpha) * 65535.0);
-      return c;
-    }
-    Rgba c = Word(a.color);
-    if (a.colorType == CGradMapMaker::spec) c.a = int(a.color.a * 257 * Unit(a.alpha));
-    return c;
   }
   // The low 16 bits of out[(in[c0] + (in[c1] - in[c0]) t) & 65535], the difference signed. The
   // sum wraps in unsigned 64 bits, where the table's owner may have put any value.
@@ -87,6 +75,21 @@ struct Depth<TBpp64> {
   }
   static TBpp64 Stored(TBpp32 w) { return Bpp64(w); }
 };
+
+// The colour an anchor stands for: fore and bg take the given colour with the anchor's opacity
+// as alpha; spec its own colour, alpha scaled by the opacity; any other its own word.
+template <class P>
+Rgba Resolve(const Anchor& a, TBpp32 fore, TBpp32 bg) {
+  using D = Depth<P>;
+  if (a.colorType == CGradMapMaker::fore || a.colorType == CGradMapMaker::bg) {
+    Rgba c = D::Word(a.colorType == CGradMapMaker::fore ? fore : bg);
+    c.a = int(Unit(a.alpha) * D::kFull);
+    return c;
+  }
+  Rgba c = D::Word(a.color);
+  if (a.colorType == CGradMapMaker::spec) c.a = int(a.color.a * D::kWiden * Unit(a.alpha));
+  return c;
+}
 
 // c0 + (int)((c1 - c0) t), or through the tables.
 template <class P>
@@ -152,8 +155,8 @@ void MakeTable(const CGradMapMaker& m, CGradMap<P>* map, TBpp32 fore, TBpp32 bg,
     const int e = Index(anchors[k + 1].position);
     const int n = e - s;
     if (n <= 0) continue;
-    const Rgba c0 = Depth<P>::Resolve(anchors[k], fore, bg);
-    const Rgba c1 = Depth<P>::Resolve(anchors[k + 1], fore, bg);
+    const Rgba c0 = Resolve<P>(anchors[k], fore, bg);
+    const Rgba c1 = Resolve<P>(anchors[k + 1], fore, bg);
     for (int j = 0; j < n; ++j) {
       double t = double(j) / n;
       m.Interpolate(anchors[k], t);
@@ -169,7 +172,7 @@ void MakeTable(const CGradMapMaker& m, CGradMap<P>* map, TBpp32 fore, TBpp32 bg,
   } else {
     // No segment of positive length: the rest takes the last anchor's colour, computed like any
     // other entry, instead of whatever the table held.
-    const Rgba c = Depth<P>::Resolve(anchors.back(), fore, bg);
+    const Rgba c = Resolve<P>(anchors.back(), fore, bg);
     std::fill(table.begin() + first, table.end(), Entry<P>(Mix<P>(c, c, 0.0, in, out), hue));
   }
   Fold(table, m.GetRepeat());

@@ -10,24 +10,15 @@
 
 #include "kelm/fill/grad_map_maker.h"
 #include "kelm/fill/grad_map_table.h"
+#include "tests/kelm/fill/grad_map_test_util.h"
 
 namespace {
 
 using namespace kelm;
 using M = CGradMapMaker;
 
-TBpp32 W(uint32_t v) { return TBpp32::FromValue(v); }
-
-M::Anchor A(double position, M::ColorType type, uint32_t word, double alpha,
-            M::Interp interp = M::linear) {
-  M::Anchor a;
-  a.position = position;
-  a.colorType = type;
-  a.color = W(word);
-  a.alpha = alpha;
-  a.interp = interp;
-  return a;
-}
+using velmio::testing_grad::A;
+using velmio::testing_grad::W;
 
 M Maker(const std::vector<M::Anchor>& anchors, int hue = 0, int repeat = 1) {
   M m;

@@ -8,23 +8,15 @@
 
 #include "kelm/fill/grad_map_maker.h"
 #include "kelm/fill/grad_map_table.h"
+#include "tests/kelm/fill/grad_map_test_util.h"
 
 namespace {
 
 using namespace kelm;
 using M = CGradMapMaker;
 
-TBpp32 W(uint32_t v) { return TBpp32::FromValue(v); }
-
-M::Anchor A(double position, M::ColorType type, uint32_t word, double alpha, M::Interp interp) {
-  M::Anchor a;
-  a.position = position;
-  a.colorType = type;
-  a.color = W(word);
-  a.alpha = alpha;
-  a.interp = interp;
-  return a;
-}
+using velmio::testing_grad::A;
+using velmio::testing_grad::W;
 
 void ExpectAnchor(const M::Anchor* got, const M::Anchor& want, const char* what) {
   ASSERT_NE(got, nullptr) << what;
