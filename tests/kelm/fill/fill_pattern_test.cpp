@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -147,7 +148,7 @@ TEST(FillPattern, TileSizes) {
   }
 }
 
-TEST(FillPattern, CellSizeBelowOneIsOneAndOldContentIsDiscarded) {
+TEST(FillPattern, CellSizesOutOfRangeAndOldContent) {
   for (const Generator& g : Generators()) {
     CImage32 one, zero, negative(300, 7);
     negative.Fill(W(0x12345678));
@@ -156,6 +157,15 @@ TEST(FillPattern, CellSizeBelowOneIsOneAndOldContentIsDiscarded) {
     g.make(negative, -5, kP, kG, true);
     EXPECT_EQ(Words(zero), Words(one)) << g.name;
     EXPECT_EQ(Words(negative), Words(one)) << g.name;
+    // Sizes whose tile no image can hold leave a single pixel of ground, whatever the int
+    // arithmetic of the tile would have done with them.
+    for (int huge : {CWagara::kMaxCell, 1 << 24, std::numeric_limits<int>::max()}) {
+      CImage32 big;
+      g.make(big, huge, kP, kG, true);
+      EXPECT_EQ(big.Width(), 1) << g.name << " " << huge;
+      EXPECT_EQ(big.Height(), 1) << g.name << " " << huge;
+      EXPECT_EQ(big.PixelGet(0, 0), kG) << g.name << " " << huge;
+    }
     CImage32 fresh, used(50, 50);
     used.Fill(W(0xFF00FF00));
     g.make(fresh, 12, kP, kG, true);
