@@ -334,7 +334,8 @@ void CWagara::Mizutama(CImage32& image, int cell, TBpp32 P, TBpp32 G, int densit
   if (!Ground(image, cell, cell, G)) return;
   const double S = cell;
   const double r = std::clamp(density, 5, 100) / 200.0 * S;
-  for (const Point& c : {Point(0, 0), Point(S, 0), Point(0, S), Point(S, S), Point(0.5 * S, 0.5 * S)}) {
+  for (const Point& c :
+       {Point(0, 0), Point(S, 0), Point(0, S), Point(S, S), Point(0.5 * S, 0.5 * S)}) {
     Disc(image, c.x, c.y, r, P, aa);
   }
 }

@@ -144,7 +144,9 @@ void MakeTable(const CGradMapMaker& m, CGradMap<P>* map, TBpp32 fore, TBpp32 bg,
 
   if (anchors.size() < 2) {
     const double max = double(std::min<uint64_t>(map->maxValue, CGradMap<P>::kMaxValue));
-    for (int i = 0; i < kGradMapSize; ++i) table[size_t(i)] = Depth<P>::Grey(int(max * (i / 65536.0)));
+    for (int i = 0; i < kGradMapSize; ++i) {
+      table[size_t(i)] = Depth<P>::Grey(int(max * (i / 65536.0)));
+    }
     Fold(table, m.GetRepeat());
     return;
   }

@@ -244,8 +244,12 @@ TEST(FillPattern, SeamsAreNoWorseThanTheInside) {
       CImage32 t;
       g.make(t, S, kP, kG, true);
       int64_t insideX = 0, insideY = 0;
-      for (int x = 0; x + 1 < t.Width(); ++x) insideX = std::max(insideX, step(t, x, 0, x + 1, 0, true));
-      for (int y = 0; y + 1 < t.Height(); ++y) insideY = std::max(insideY, step(t, 0, y, 0, y + 1, false));
+      for (int x = 0; x + 1 < t.Width(); ++x) {
+        insideX = std::max(insideX, step(t, x, 0, x + 1, 0, true));
+      }
+      for (int y = 0; y + 1 < t.Height(); ++y) {
+        insideY = std::max(insideY, step(t, 0, y, 0, y + 1, false));
+      }
       // Edge coverage rounds differently on either side of a seam: a few percent of slack.
       EXPECT_LE(step(t, t.Width() - 1, 0, 0, 0, true), insideX + insideX / 20)
           << g.name << " S=" << S;
@@ -289,7 +293,8 @@ TEST(FillPattern, RectangleTilesEqualPillow) {
             "      ImageDraw.Draw(a).rectangle([e, e+2*k*w, e+S-w-1, e+2*k*w+w-1], fill=P)\n"
             "      ImageDraw.Draw(b).rectangle([e+2*k*w, e, e+2*k*w+w-1, e+S-w-1], fill=P)\n"
             "    im = Image.new('RGBA', (2*S, 2*S))\n"
-            "    im.paste(a, (0, 0)); im.paste(a, (S, S)); im.paste(b, (S, 0)); im.paste(b, (0, S))\n"
+            "    im.paste(a, (0, 0)); im.paste(a, (S, S))\n"
+            "    im.paste(b, (S, 0)); im.paste(b, (0, S))\n"
             "  print(im.width, im.height, *im.tobytes())\n";
   auto rgba = [](TBpp32 c) {
     std::ostringstream s;

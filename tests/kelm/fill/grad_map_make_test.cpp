@@ -114,7 +114,8 @@ TEST(GradMapMake, WorkedEntries32) {
     ASSERT_EQ(t.colors.size(), 65536u) << c.what;
     for (const Entry& e : c.entries) {
       EXPECT_EQ(t.colors[size_t(e.index)].Value(), e.word)
-          << c.what << ", entry " << e.index << std::hex << ": " << t.colors[size_t(e.index)].Value();
+          << c.what << ", entry " << e.index << std::hex << ": "
+          << t.colors[size_t(e.index)].Value();
     }
   }
 }
@@ -203,7 +204,8 @@ TEST(GradMapMake, WorkedEntries64) {
     ASSERT_EQ(t.colors.size(), 65536u) << c.what;
     for (const Entry64& e : c.entries) {
       EXPECT_EQ(t.colors[size_t(e.index)], e.c)
-          << c.what << ", entry " << e.index << std::hex << ": " << t.colors[size_t(e.index)].Value();
+          << c.what << ", entry " << e.index << std::hex << ": "
+          << t.colors[size_t(e.index)].Value();
     }
   }
 }

@@ -9,10 +9,11 @@ namespace velmio::testing_grad {
 
 inline kelm::TBpp32 W(uint32_t v) { return kelm::TBpp32::FromValue(v); }
 
-inline kelm::CGradMapMaker::Anchor A(double position, kelm::CGradMapMaker::ColorType type,
-                                     uint32_t word, double alpha,
-                                     kelm::CGradMapMaker::Interp interp = kelm::CGradMapMaker::linear) {
-  kelm::CGradMapMaker::Anchor a;
+using Maker = kelm::CGradMapMaker;
+
+inline Maker::Anchor A(double position, Maker::ColorType type, uint32_t word, double alpha,
+                       Maker::Interp interp = Maker::linear) {
+  Maker::Anchor a;
   a.position = position;
   a.colorType = type;
   a.color = W(word);
