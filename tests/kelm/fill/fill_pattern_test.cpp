@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <locale>
 #include <set>
 #include <sstream>
 #include <string>
@@ -275,6 +276,7 @@ TEST(FillPattern, RectangleTilesEqualPillow) {
       {"Sangi", 33, false, kG},    {"Sangi", 40, true, kG},
   };
   std::ostringstream script;
+  script.imbue(std::locale::classic());
   script << "from PIL import Image, ImageDraw\n"
             "def tile(name, S, P, G):\n"
             "  if name == 'Ichimatsu':\n"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <locale>
 #include <random>
 #include <sstream>
 #include <string>
@@ -67,6 +68,7 @@ TEST(GradMapHue, AgainstColorsys) {
     samples.emplace_back(W(0xFF000000u | (rng() & 0xFFFFFFu)), int(rng() % 360));
   }
   std::ostringstream script;
+  script.imbue(std::locale::classic());
   script << "import colorsys\nfor r,g,b,hue in [";
   for (const auto& [c, hue] : samples) {
     script << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << hue << "),";
