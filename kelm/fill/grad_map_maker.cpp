@@ -34,7 +34,7 @@ struct Depth<TBpp32> {
   static constexpr int kMask = 255;
 
   static constexpr double kFull = 255.0;
-  static constexpr int kWiden = 1;  // of an 8-bit channel
+  static constexpr int kWiden = 1;  // an 8-bit channel in this depth
 
   static Rgba Word(TBpp32 w) { return {w.b, w.g, w.r, w.a}; }
   // out[(in[c0] + (int)((in[c1] - in[c0]) t)) & 255]
@@ -54,7 +54,7 @@ struct Depth<TBpp64> {
   static constexpr int kMask = 65535;
 
   static constexpr double kFull = 65535.0;
-  static constexpr int kWiden = 257;
+  static constexpr int kWiden = 257;  // an 8-bit channel in this depth
 
   static Rgba Word(TBpp32 w) {
     const TBpp64 c = Bpp64(w);
