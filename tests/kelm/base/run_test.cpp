@@ -495,15 +495,19 @@ TEST_F(RunThreads, SmallBatchesStayOnTheCallingThread) {
   std::vector<int> params(800, 0);
   std::vector<void*> list;
   for (int& p : params) list.push_back(&p);
+  // A batch whose caller is preempted past the threshold is handed out. A threshold far above
+  // these microsecond batches keeps that rare under sanitizers on a busy machine, where a 50 us
+  // one was passed by a tenth of the batches.
+  NSetRunSerialBelowNs(2'000'000);
   NRunInfo warm(&TinyJob);
   NRun(&warm, list);  // learns the cost
   gOffThread = 0;
   NRunInfo info(&TinyJob);
   NRun(&info, list);
   EXPECT_EQ(info.status, 2);
-  // A batch whose caller is preempted past the threshold is handed out: allow a few on a busy
-  // machine.
   EXPECT_LT(gOffThread.load(), 80);
+
+  NSetRunSerialBelowNs(kRunSerialBelowNs);
 
   NRunInfo learn(&SlowAfterAll);
   NRun(&learn, list);  // all zero: cheap
