@@ -6,6 +6,8 @@
 namespace kelm {
 
 class CDizovBrush;
+class CDizovAlign;
+class CDizovGrid;
 
 class IDizovBrushEngine {
  public:
@@ -13,11 +15,30 @@ class IDizovBrushEngine {
   // A default brush engine instance, owned by the caller until given to Destroy.
   virtual CDizovBrush* Create() = 0;
   virtual void Destroy(CDizovBrush* brush) = 0;
+  // Snaps (x, y) to the active canvas shape of the snapping state (grid, centimetre or
+  // millimetre lines); without one the point comes back unchanged.
+  virtual void SnapShape(const CDizovAlign* align, const CDizovGrid* grid, double scale,
+                         int width, int height, int mode, double x, double y, double* outX,
+                         double* outY) {
+    (void)align, (void)grid, (void)scale, (void)width, (void)height, (void)mode;
+    *outX = x;
+    *outY = y;
+  }
+  // Whether the 3D ruler is the active brush ruler.
+  virtual bool Brush3D(const CDizovAlign* align) const {
+    (void)align;
+    return false;
+  }
 };
 
 // Not owned; must outlive every object made through it. Null unregisters.
 void RegisterDizovBrushEngine(IDizovBrushEngine* engine);
 IDizovBrushEngine* DizovBrushEngine();
+
+// Through the registered engine; unregistered: the point unchanged, and false.
+void DizovSnapShape(const CDizovAlign* align, const CDizovGrid* grid, double scale, int width,
+                    int height, int mode, double x, double y, double* outX, double* outY);
+bool DizovBrush3D(const CDizovAlign* align);
 
 // Owning pointer to a brush engine made through the registered interface; it remembers the
 // interface that made it, so a later registration does not change who destroys it.

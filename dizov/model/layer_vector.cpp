@@ -1,0 +1,194 @@
+#include "dizov/model/layer_vector.h"
+
+#include "dizov/model/dizov_core.h"
+#include "kelm/pixel/blt_rect.h"
+
+namespace kelm {
+
+namespace {
+using Tile32 = CImageTile<CImage32, 128>;
+constexpr int kBand = 128;
+}  // namespace
+
+void CRenderObjectsTread::Func(void* job) {
+  int k = 0, threads = 0, code = 0;
+  auto* p = static_cast<Param*>(GetParallelFuncParam(job, k, threads, code));
+  Execute(p, k);
+}
+
+void CRenderObjectsTread::Execute(Param* p, int k) {
+  if (p == nullptr || p->target == nullptr || p->layer == nullptr) return;
+  Tile32& target = *p->target;
+  Tile32 band;
+  if (!band.Resize(target.Width(), kBand)) return;
+  const CDizovLayerVector& layer = *p->layer;
+  for (int i = 0; i < layer.Num(); ++i) {
+    CDizovVector* v = layer.Object(i);
+    if (v == nullptr || !v->prop.visible) continue;
+    CRenderVectorInfo info = layer.RenderInfo(i, p->width, p->height, target, p->aa, p->dx, p->dy);
+    if (v->core != nullptr) {
+      info.showFrameMargin = v->core->ShowFrameMargin();
+      info.frameVertex = v->core->frameVertex;
+    }
+    v->RenderObject(&band, &info, v->cache, p->rowShift, k);
+  }
+  bool drawn = false;
+  for (int c = 0; c < band.Columns() && !drawn; ++c) {
+    drawn = band.Tile(c, 0) != nullptr || !(band.Color(c, 0) == TBpp32{});
+  }
+  if (!drawn) return;
+  // The caller cleared the target and bands do not overlap, so OR puts the band in place.
+  CBltInfo<TBpp32> bi;
+  bi.cacheSlot = k;
+  bi.type = BLT_OR;
+  bi.opacity = 255;
+  BltRect(&bi, target, 0, -p->rowShift, band, 0, 0, band.Width(), band.Height());
+}
+
+void CDizovLayerVector::MoveOffset(int dx, int dy) {
+  for (int i = 0; i < Num(); ++i) Object(i)->MoveOffset(dx, dy);
+}
+
+int CDizovLayerVector::Center(double* x, double* y) const {
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int i = 0; i < Num(); ++i) {
+    if (!Selected(i) || !Object(i)->prop.Rotable()) continue;
+    double cx, cy;
+    Object(i)->RegionCenter(&cx, &cy);
+    sx += cx, sy += cy, ++n;
+  }
+  *x = n > 0 ? sx / n : 0;
+  *y = n > 0 ? sy / n : 0;
+  return n;
+}
+
+int CDizovLayerVector::Center(const std::vector<int>& indices, double* x, double* y) const {
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int i : indices) {
+    const CDizovVector* v = Object(i);
+    if (v == nullptr) continue;
+    double cx, cy;
+    v->RegionCenter(&cx, &cy);
+    sx += cx, sy += cy, ++n;
+  }
+  *x = n > 0 ? sx / n : 0;
+  *y = n > 0 ? sy / n : 0;
+  return n;
+}
+
+bool CDizovLayerVector::HasVisibleObject() const {
+  for (int i = 0; i < Num(); ++i) {
+    if (Object(i)->prop.visible) return true;
+  }
+  return false;
+}
+
+bool CDizovLayerVector::HasTextObject() const {
+  for (int i = 0; i < Num(); ++i) {
+    if (Object(i)->prop.type == VECTOR_TEXT) return true;
+  }
+  return false;
+}
+
+bool CDizovLayerVector::SelectedType(TVectorType* type) const {
+  bool first = true;
+  TVectorType t = VECTOR_NONE;
+  for (int i = 0; i < Num(); ++i) {
+    if (!Selected(i)) continue;
+    const TVectorType k = Object(i)->prop.type;
+    if (first) {
+      t = k;
+      first = false;
+    } else if (k != t) {
+      return false;
+    }
+  }
+  if (!first && type != nullptr) *type = t;
+  return true;
+}
+
+int CDizovLayerVector::AddIndex() const {
+  int selected = 0, highest = -1;
+  for (int i = 0; i < Num(); ++i) {
+    if (Selected(i)) ++selected, highest = i;
+  }
+  if (selected > 1) return highest + 1;
+  return Num() == 0 ? 0 : list.index + 1;
+}
+
+void CDizovLayerVector::Select(const std::vector<int>& indices) {
+  for (int i = 0; i < list.sel.num; ++i) *list.sel.items[i] = false;
+  for (int i : indices) {
+    if (i < 0 || i >= list.sel.num) continue;
+    *list.sel.items[i] = true;
+    list.select_adjust();
+  }
+  list.select_adjust();
+}
+
+int CDizovLayerVector::IndexOf(const CDizovVector* v) const {
+  for (int i = 0; i < Num(); ++i) {
+    if (Object(i) == v) return i;
+  }
+  return -1;
+}
+
+void CDizovLayerVector::Delete(const std::vector<CDizovVector*>& objects) {
+  for (const CDizovVector* v : objects) {
+    const int i = IndexOf(v);
+    if (i >= 0) list.erase(i);
+  }
+}
+
+void CDizovLayerVector::Delete() {
+  std::vector<CDizovVector*> selected;
+  for (int i = 0; i < Num(); ++i) {
+    if (Selected(i)) selected.push_back(Object(i));
+  }
+  Delete(selected);
+}
+
+CRenderVectorInfo CDizovLayerVector::RenderInfo(int i, int w, int h, const Tile32& target,
+                                                TLayerAA aa, int dx, int dy) const {
+  CRenderVectorInfo info;
+  info.scaleX = double(target.Width()) / w;
+  info.scaleY = double(target.Height()) / h;
+  if (Selected(i)) {
+    info.offsetX = dx;
+    info.offsetY = dy;
+  }
+  info.aa = aa;
+  return info;
+}
+
+void CDizovLayerVector::RenderObjects(int w, int h, Tile32* target, TLayerAA aa, int dx, int dy) {
+  // A document without size maps nowhere.
+  if (target == nullptr || w <= 0 || h <= 0) return;
+  std::vector<CRenderObjectsTread::Param> jobs;
+  for (int b = 0; int64_t{kBand} * b < target->Height(); ++b) {
+    jobs.push_back({target, this, -kBand * b, w, h, aa, dx, dy});
+  }
+  // Outlines once per render, on this thread; the bands only read them.
+  for (int i = 0; i < Num(); ++i) {
+    CDizovVector* v = Object(i);
+    if (!v->prop.visible) continue;
+    const CRenderVectorInfo info = RenderInfo(i, w, h, *target, aa, dx, dy);
+    v->GetVectorCache(v->cache, &info);
+  }
+  NRun_Once<CRenderObjectsTread>(jobs, 0);
+}
+
+void CDizovLayerVector::RenderObjectsOld(int w, int h, Tile32* target, TLayerAA aa, int dx,
+                                         int dy) {
+  if (target == nullptr || w <= 0 || h <= 0) return;
+  for (int i = 0; i < Num(); ++i) {
+    CDizovVector* v = Object(i);
+    if (!v->prop.visible) continue;
+    const CRenderVectorInfo info = RenderInfo(i, w, h, *target, aa, dx, dy);
+    v->RenderObject(target, &info, 0);
+  }
+}
+
+}  // namespace kelm
