@@ -1,5 +1,7 @@
 #include "dizov/model/layer_vector.h"
 
+#include <algorithm>
+
 #include "dizov/model/dizov_core.h"
 #include "kelm/pixel/blt_rect.h"
 
@@ -32,17 +34,28 @@ void CRenderObjectsTread::Execute(Param* p, int k) {
     }
     v->RenderObject(&band, &info, v->cache, p->rowShift, k);
   }
-  bool drawn = false;
-  for (int c = 0; c < band.Columns() && !drawn; ++c) {
-    drawn = band.Tile(c, 0) != nullptr || !(band.Color(c, 0) == TBpp32{});
-  }
-  if (!drawn) return;
-  // The caller cleared the target and bands do not overlap, so OR puts the band in place.
+  // The caller cleared the target and bands do not overlap, so OR-ing a band cell onto its
+  // target cell puts its pixels in place. Where the target cell is empty, handing the band's
+  // block over gives the same pixels without a second block and a pass over it.
+  const int row = -p->rowShift / kBand;
+  const int rows = std::min(kBand, target.Height() - kBand * row);
   CBltInfo<TBpp32> bi;
   bi.cacheSlot = k;
   bi.type = BLT_OR;
   bi.opacity = 255;
-  BltRect(&bi, target, 0, -p->rowShift, band, 0, 0, band.Width(), band.Height());
+  for (int c = 0; c < band.Columns(); ++c) {
+    CImage32* tile = band.Tile(c, 0);
+    if (tile == nullptr && band.Color(c, 0) == TBpp32{}) continue;
+    if (target.Tile(c, row) == nullptr && target.Color(c, row) == TBpp32{}) {
+      // Rows past the target's last stay clear, as a blit would leave them.
+      if (tile != nullptr && rows < kBand) {
+        std::fill_n(tile->PixelAddress(0, rows), size_t(kBand - rows) * kBand, TBpp32{});
+      }
+      target.SwapTile(c, row, band, c, 0);
+      continue;
+    }
+    BltRect(&bi, target, c * kBand, row * kBand, band, c * kBand, 0, kBand, kBand);
+  }
 }
 
 void CDizovLayerVector::MoveOffset(int dx, int dy) {

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -286,6 +287,19 @@ class CImageTile {
   // twice (allocation and copy). A destination outside the grid is left alone.
   void CopyTile(int dc, int dr, const CImageTile& src, int sc, int sr);
   void CopyTile(int c, int r, const CImageTile& src) { CopyTile(c, r, src, c, r); }
+  // Exchanges cell (c, r) with cell (oc, orow) of other: blocks move by pointer, flat colours
+  // with them, and both cells count as changed. Pixels of a block beyond either image's edge
+  // travel as they are. False, changing nothing, when either cell is outside its grid.
+  bool SwapTile(int c, int r, CImageTile& other, int oc, int orow) {
+    const int i = CellIndex(c, r), j = other.CellIndex(oc, orow);
+    if (i < 0 || j < 0) return false;
+    if (&other == this && i == j) return true;
+    std::swap(tiles_[i], other.tiles_[j]);
+    std::swap(colors_[i], other.colors_[j]);
+    CountChange(i);
+    other.CountChange(j);
+    return true;
+  }
 
   // ---- Row caches ----
   // Replaces the row caches by n full-width buffers; false when one cannot be allocated.
