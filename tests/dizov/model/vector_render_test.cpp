@@ -160,6 +160,23 @@ TEST(VectorRender, FrameRectangleStaysCrispAndShowsMarginGuides) {
   EXPECT_EQ(At(m, 36, 22), 0u);
 }
 
+TEST(VectorRender, MarginInMillimetres) {
+  // 2 mm and 6 mm at 600 dpi: int(47.24) + 1 = 48 and int(141.73) + 1 = 142 pixels.
+  Doc doc(500, 500, 600);
+  auto v = doc.Make();
+  v->SetFrameRect(200, 200, 100, 100, 2);
+  CRenderVectorInfo info;
+  info.showFrameMargin = true;
+  Tile32 t;
+  Target(t, 500, 500);
+  v->RenderObject(&t, &info, 0);
+  EXPECT_EQ(At(t, 152, 60), 0x30FF0000u);
+  EXPECT_EQ(At(t, 151, 60), 0u);
+  EXPECT_EQ(At(t, 152, 57), 0u);
+  EXPECT_EQ(At(t, 347, 441), 0x30FF0000u);
+  EXPECT_EQ(At(t, 348, 441), 0u);
+}
+
 TEST(VectorRender, SlantedFrameShowsTheVertexCross) {
   Doc doc(200, 200);
   doc.system.frameMarginUnit = 1;
