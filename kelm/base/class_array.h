@@ -26,11 +26,11 @@ namespace class_array_detail {
 
 // Takes the pointer in slot s out and puts it back at slot t, the others keeping their order.
 template <class P>
-void MoveSlot(P* slots, int s, int t) {
+void MoveSlot(P* items, int s, int t) {
   if (t < s) {
-    std::rotate(slots + t, slots + s, slots + s + 1);
+    std::rotate(items + t, items + s, items + s + 1);
   } else if (t > s) {
-    std::rotate(slots + s, slots + s + 1, slots + t + 1);
+    std::rotate(items + s, items + s + 1, items + t + 1);
   }
 }
 
