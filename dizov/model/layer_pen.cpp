@@ -272,6 +272,20 @@ void CDizovLayerPen::Rotate(int t, int w, int h) {
   }
 }
 
+void CDizovLayerPen::TransformRotZoom(const CRotZoomParam<double>& p, bool all) {
+  const double c = std::cos(p.rot), s = std::sin(p.rot);
+  for (CPenObject& o : objects) {
+    if (!all && !o.selected) continue;
+    o.needsUpdate = true;
+    o.brushInfo.size *= (std::abs(p.zoomX) + std::abs(p.zoomY)) * 0.5;
+    ForPoints(o, [&](double& x, double& y) {
+      const double u = (x - p.centerX) * p.zoomX, v = (y - p.centerY) * p.zoomY;
+      x = p.centerX + p.offsetX + c * u - s * v;
+      y = p.centerY + p.offsetY + s * u + c * v;
+    });
+  }
+}
+
 void CDizovLayerPen::TransformFree(const NRECT& r, const std::vector<CVector2<double>>& corners,
                                    bool persp, bool all) {
   for (CPenObject& o : objects) {

@@ -23,6 +23,7 @@
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/pixel/transform_rotzoom.h"
 #include "kelm/stroke/brush_density.h"
 
 namespace kelm {
@@ -111,6 +112,9 @@ class CDizovLayerPen {
   // t 0 a quarter turn clockwise, 1 counter-clockwise, 2 mirror left-right, 3 top-bottom, 4 a
   // half turn; w and h are the canvas size before the turn.
   void Rotate(int t, int w, int h);
+  // The selected strokes (all): points rotate-zoomed about the centre and shifted; the brush
+  // size scales by the mean zoom without the size limit.
+  void TransformRotZoom(const CRotZoomParam<double>& p, bool all);
   // Each point of the selected strokes (all) normalised to r and mapped onto the four corners.
   void TransformFree(const NRECT& r, const std::vector<CVector2<double>>& corners, bool persp,
                      bool all);

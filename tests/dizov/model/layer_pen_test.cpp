@@ -159,6 +159,30 @@ TEST(DizovLayerPen, MovesAndTransformsChangeOnlyThePoints) {
   EXPECT_EQ(r.objects[0].brushInfo.Size(), 60);
   EXPECT_EQ(r.objects[0].stroke.points[0].x, 10);
 
+  // Rot-zoom: scale 2 doubles the size past the limit that Resample keeps; a quarter turn about
+  // (10, 10) with an offset sends (20, 10) to (10 + 5, 10 + 20 + 7).
+  CDizovLayerPen z;
+  z.Add(Stroke({{20, 10}}), nullptr, CDizovBrushUpdateInfo());
+  z.Add(Stroke({{20, 10}}), nullptr, CDizovBrushUpdateInfo());
+  z.objects[0].brushInfo.SetSize(1500, true);
+  z.objects[0].needsUpdate = z.objects[1].needsUpdate = false;
+  z.SetSelected(0);
+  kelm::CRotZoomParam<double> rz;
+  rz.centerX = rz.centerY = 10;
+  rz.zoomX = rz.zoomY = 2;
+  rz.rot = 3.14159265358979323846 / 2;
+  rz.offsetX = 5, rz.offsetY = 7;
+  z.TransformRotZoom(rz, false);
+  EXPECT_EQ(z.objects[0].brushInfo.Size(), 3000);
+  EXPECT_NEAR(z.objects[0].stroke.points[0].x, 15, 1e-9);
+  EXPECT_NEAR(z.objects[0].stroke.points[0].y, 37, 1e-9);
+  EXPECT_TRUE(z.objects[0].needsUpdate);
+  EXPECT_FALSE(z.objects[1].needsUpdate);
+  rz.zoomX = -1, rz.zoomY = 0.5;
+  z.TransformRotZoom(rz, true);
+  EXPECT_EQ(z.objects[0].brushInfo.Size(), 2250);
+  EXPECT_TRUE(z.objects[1].needsUpdate);
+
   // Free transform onto a quad twice the box: the points double about its corner.
   CDizovLayerPen f;
   f.Add(Stroke({{10, 10}, {20, 30}}), nullptr, CDizovBrushUpdateInfo());
