@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dizov/diag/trace_log.h"
+#include "kelm/image/img_tile_bytes.h"
 
 namespace kelm {
 
@@ -20,13 +21,6 @@ void Section(const std::string& name, Fn fn) {
 void Mark(const std::string& name) {
   CDizovLog::Begin(name);
   CDizovLog::End();
-}
-
-template <class I>
-uint64_t TileBytes(const I& image) {
-  uint64_t n = 0;
-  for (int i = 0; i < image.Count(); ++i) n += image.TileAt(i) != nullptr;
-  return n * uint64_t(I::kRowBytes) * uint64_t(I::kTileSize);
 }
 
 }  // namespace
@@ -109,12 +103,12 @@ void CDizovBrushDensity::ClearGauss() {
 }
 
 uint64_t CDizovBrushDensity::Size() const {
-  uint64_t n = TileBytes(dens8) + TileBytes(dens32) + TileBytes(densUG);
-  for (const auto& e : edge) n += TileBytes(e);
-  for (const auto& l : liquify) n += TileBytes(l);
-  for (int i = 0; i < 3; ++i) n += TileBytes(densU16[i]) + TileBytes(densU64[i]);
-  n += TileBytes(uni1) + TileBytes(uni8) + TileBytes(uni16) + TileBytes(uni32) + TileBytes(uni64);
-  n += TileBytes(gauss64) + TileBytes(gauss32) + TileBytes(gauss8);
+  uint64_t n = TiledBytes(dens8) + TiledBytes(dens32) + TiledBytes(densUG);
+  for (const auto& e : edge) n += TiledBytes(e);
+  for (const auto& l : liquify) n += TiledBytes(l);
+  for (int i = 0; i < 3; ++i) n += TiledBytes(densU16[i]) + TiledBytes(densU64[i]);
+  n += TiledBytes(uni1) + TiledBytes(uni8) + TiledBytes(uni16) + TiledBytes(uni32) + TiledBytes(uni64);
+  n += TiledBytes(gauss64) + TiledBytes(gauss32) + TiledBytes(gauss8);
   return n;
 }
 
