@@ -33,11 +33,12 @@ void CopyCells(TT& dst, TT& src, MM& mipmap) {
     for (int c = 0; c < src.Columns(); ++c) dst.CopyTile(c, r, src);
 }
 
+// Every level in order from the one above, through the same updater as the rectangle updates,
+// so that whole and partial updates build the same levels.
 template <class MM>
 void RebuildLevels(MM& mipmap) {
   if (mipmap.source == nullptr) return;
-  MM::CreateMipmapFirst(mipmap.levels[1], mipmap.source);
-  for (int k = 2; k <= 10; ++k) MM::CreateMipmap(mipmap.levels[k], mipmap.levels[k - 1]);
+  CMipmapBoost::Update(mipmap, 0, 0, mipmap.source->Width(), mipmap.source->Height());
 }
 
 // Counter i around fn.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "kelm/image/img_32.h"
@@ -142,69 +143,104 @@ inline uint8_t Spread(int weight, int v, bool soft) {
   return uint8_t(soft ? weight * v / 255 : v);
 }
 
-// Writes the spread line buf (positions -n .. kTile + n of the cell) into dst with a maximum:
-// the cell's own kTile positions through the tile pointer (stride apart), the others through
-// the tiled pixel access. horizontal selects the axis of the line.
-template <class Put>
-void MergeLine(const uint8_t* buf, int n, Put put) {
-  for (int j = 0; j < kTile + 2 * n; ++j) {
-    if (buf[j] != 0) put(j - n, buf[j]);
-  }
-}
-
 void MaxAt(CWcEdge::Tile8* image, int x, int y, uint8_t c) {
   if (x < 0 || y < 0 || x >= image->Width() || y >= image->Height()) return;
   if (image->PixelGet(x, y).v < c) image->PixelSet(x, y, TBpp8{c});
 }
 
-// One pass of the separable widening from src into dst; horizontal spreads along rows of the
-// cells' rows inside y0..y1, vertical along columns of the cells' columns inside x0..x1.
+// The spread of one cell, before it is merged into the destination: rows of the cell's size
+// along the spread axis plus n on each side. Rows are zeroed when first touched.
+struct SpreadBlock {
+  static constexpr int kSide = kTile + 2 * kMaxRadius;
+  uint8_t px[kSide * kSide];
+  bool used[kSide];
+  int rows = 0, cols = 0;
+  void Reset(int r, int c) {
+    rows = r, cols = c;
+    std::fill(used, used + rows, false);
+  }
+  uint8_t* Row(int r) {
+    uint8_t* p = px + r * cols;
+    if (!used[r]) {
+      std::memset(p, 0, size_t(cols));
+      used[r] = true;
+    }
+    return p;
+  }
+};
+
+// First non-zero byte at or after i in row[i, end); end when none. Eight bytes at a time: edge
+// images are mostly zero.
+inline int NextNonZero(const uint8_t* row, int i, int end) {
+  while (i + 8 <= end) {
+    uint64_t w;
+    std::memcpy(&w, row + i, 8);
+    if (w != 0) break;
+    i += 8;
+  }
+  while (i < end && row[i] == 0) ++i;
+  return i;
+}
+
+// One pass of the separable widening from src into dst. The horizontal pass spreads along the
+// rows of each cell that lie inside y0..y1; the vertical pass spreads the pixels whose x lies
+// inside x0..x1 along their columns. Cells without a source tile are skipped.
 void SpreadPass(const CWcEdge::Tile8& src, CWcEdge::Tile8* dst, const Range& g, int n,
                 const int* w, bool soft, bool horizontal) {
   const int width = src.Width(), height = src.Height();
-  uint8_t buf[kTile + 2 * kMaxRadius];
+  uint8_t spread[kMaxRadius + 1][256];
+  for (int d = 0; d <= n; ++d)
+    for (int v = 0; v < 256; ++v) spread[d][v] = Spread(w[d], v, soft);
+  static thread_local SpreadBlock block;
   for (int r = g.r0; r < g.r1; ++r) {
     for (int c = g.c0; c < g.c1; ++c) {
       const CImage8* st = src.Tile(c, r);
       if (st == nullptr) continue;
       const int ox = c * kTile, oy = r * kTile;
-      // Lines across the cell: rows (horizontal) or columns (vertical) inside the bounds.
-      const int la = horizontal ? std::max(oy, g.y0) : std::max(ox, g.x0);
-      const int lb = horizontal ? std::min(oy + kTile, g.y1) : std::min(ox + kTile, g.x1);
-      const int along = horizontal ? std::min(kTile, width - ox) : std::min(kTile, height - oy);
-      for (int line = la; line < lb; ++line) {
-        const int li = line - (horizontal ? oy : ox);
-        std::fill(buf, buf + kTile + 2 * n, uint8_t{0});
-        bool any = false;
-        const uint8_t* px = reinterpret_cast<const uint8_t*>(st->Pixels());
-        for (int i = 0; i < along; ++i) {
-          const int v = horizontal ? px[li * kTile + i] : px[i * kTile + li];
-          if (v == 0) continue;
-          any = true;
+      const int cw = std::min(kTile, width - ox), ch = std::min(kTile, height - oy);
+      const int ya = horizontal ? std::max(oy, g.y0) - oy : 0;
+      const int yb = horizontal ? std::min(oy + kTile, g.y1) - oy : ch;
+      const int xa = horizontal ? 0 : std::max(ox, g.x0) - ox;
+      const int xb = horizontal ? cw : std::min(ox + kTile, g.x1) - ox;
+      if (ya >= yb || xa >= xb) continue;
+      // Block coordinates: the cell shifted by n along the spread axis.
+      block.Reset(horizontal ? kTile : kTile + 2 * n, horizontal ? kTile + 2 * n : kTile);
+      const uint8_t* px = reinterpret_cast<const uint8_t*>(st->Pixels());
+      for (int y = ya; y < yb; ++y) {
+        const uint8_t* row = px + y * kTile;
+        for (int x = NextNonZero(row, xa, xb); x < xb; x = NextNonZero(row, x + 1, xb)) {
+          const int v = row[x];
           for (int k = -n; k <= n; ++k) {
-            const uint8_t cv = Spread(w[std::abs(k)], v, soft);
-            uint8_t& b = buf[i + k + n];
-            if (cv > b) b = cv;
+            const uint8_t cv = spread[std::abs(k)][v];
+            uint8_t* b = horizontal ? block.Row(y) + x + k + n : block.Row(y + k + n) + x;
+            if (cv > *b) *b = cv;
           }
         }
-        if (!any) continue;
-        CImage8* dt = nullptr;
-        MergeLine(buf, n, [&](int i, uint8_t cv) {
-          const int x = horizontal ? ox + i : line;
-          const int y = horizontal ? line : oy + i;
-          if (x < 0 || y < 0 || x >= width || y >= height) return;
-          if (i >= 0 && i < kTile) {
-            if (dt == nullptr) {
-              dt = dst->TileAlloc(c, r);
-              if (dt == nullptr) return;
-            }
-            uint8_t* d = reinterpret_cast<uint8_t*>(dt->Pixels()) +
-                         (horizontal ? li * kTile + i : i * kTile + li);
-            if (*d < cv) *d = cv;
-            return;
+      }
+      CImage8* dt = nullptr;
+      for (int br = 0; br < block.rows; ++br) {
+        if (!block.used[br]) continue;
+        const uint8_t* b = block.px + br * block.cols;
+        const int ty = horizontal ? br : br - n;  // row in the cell
+        const int y = oy + ty;
+        if (y < 0 || y >= height) continue;
+        // The part inside the cell goes straight into its tile.
+        const int inner0 = horizontal ? n : 0;
+        const bool rowInside = ty >= 0 && ty < kTile;
+        if (rowInside) {
+          if (dt == nullptr) dt = dst->TileAlloc(c, r);
+          if (dt != nullptr) {
+            uint8_t* d = reinterpret_cast<uint8_t*>(dt->Pixels()) + ty * kTile;
+            for (int i = 0; i < cw; ++i) d[i] = std::max(d[i], b[inner0 + i]);
           }
-          MaxAt(dst, x, y, cv);
-        });
+        }
+        // The rest reaches neighbouring cells.
+        for (int j = NextNonZero(b, 0, block.cols); j < block.cols;
+             j = NextNonZero(b, j + 1, block.cols)) {
+          const int tx = j - inner0;
+          if (rowInside && tx >= 0 && tx < kTile) continue;
+          MaxAt(dst, ox + tx, y, b[j]);
+        }
       }
     }
   }
