@@ -319,6 +319,37 @@ TEST(DizovLayerPenDraw, DraggedStrokeKeepsOldAndNewCellsPending) {
   kelm::NSetMultiThread(old);
 }
 
+// Regions of the strokes' cells: all, the selected ones, and one square per cell.
+TEST(DizovLayerPenDraw, MergedRegions) {
+  FakePenEngine engine;
+  EngineScope scope(&engine);
+  Doc doc(1);
+  CDizovLayerPen pen;
+  pen.SetCore(&doc.core);
+  for (double x : {10.0, 300.0}) {
+    CBrushStroke s;
+    CStrokePoint p;
+    p.x = x, p.y = 140;
+    s.points.push_back(p);
+    pen.Add(s, nullptr, CDizovBrushUpdateInfo());
+    pen.objects.back().brushInfo.SetSize(4, true);
+  }
+  Images im(400, 300);
+  EXPECT_FALSE(pen.Drawing());
+  pen.SetNeedsRefresh(true);
+  EXPECT_TRUE(pen.Drawing());
+  pen.BeginDrawGradually(&im.target, &im.scratch, 300);
+  EXPECT_FALSE(pen.NeedsRefresh());
+  EXPECT_EQ(pen.MergedDirtyRects(400, 300),
+            (std::vector<NRECT>{NRECT(0, 128, 128, 128), NRECT(256, 128, 128, 128)}));
+  pen.SetSelected(1);
+  std::vector<NRECT> sel;
+  pen.MergedDirtyRectSelected(400, 300).GetRects(sel);
+  EXPECT_EQ(sel, std::vector<NRECT>{NRECT(256, 128, 128, 128)});
+  EXPECT_EQ(pen.MergedDirtyRect(400, 300).Unit(), 128);
+  EXPECT_EQ(pen.objects[0].rect, NRECT(6, 136, 9, 9));  // dab at (10, 140), radius 2, grown by 2 + 2
+}
+
 // The tile redraw gives the same pixels at every thread limit.
 TEST(DizovLayerPenDrawThreads, TileRedrawIsIdenticalAtThreadLimits) {
   FakePenEngine engine;
