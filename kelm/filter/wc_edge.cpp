@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
@@ -148,27 +149,6 @@ void MaxAt(CWcEdge::Tile8* image, int x, int y, uint8_t c) {
   if (image->PixelGet(x, y).v < c) image->PixelSet(x, y, TBpp8{c});
 }
 
-// The spread of one cell, before it is merged into the destination: rows of the cell's size
-// along the spread axis plus n on each side. Rows are zeroed when first touched.
-struct SpreadBlock {
-  static constexpr int kSide = kTile + 2 * kMaxRadius;
-  uint8_t px[kSide * kSide];
-  bool used[kSide];
-  int rows = 0, cols = 0;
-  void Reset(int r, int c) {
-    rows = r, cols = c;
-    std::fill(used, used + rows, false);
-  }
-  uint8_t* Row(int r) {
-    uint8_t* p = px + r * cols;
-    if (!used[r]) {
-      std::memset(p, 0, size_t(cols));
-      used[r] = true;
-    }
-    return p;
-  }
-};
-
 // First non-zero byte at or after i in row[i, end); end when none. Eight bytes at a time: edge
 // images are mostly zero.
 inline int NextNonZero(const uint8_t* row, int i, int end) {
@@ -182,69 +162,136 @@ inline int NextNonZero(const uint8_t* row, int i, int end) {
   return i;
 }
 
-// One pass of the separable widening from src into dst. The horizontal pass spreads along the
-// rows of each cell that lie inside y0..y1; the vertical pass spreads the pixels whose x lies
-// inside x0..x1 along their columns. Cells without a source tile are skipped.
-void SpreadPass(const CWcEdge::Tile8& src, CWcEdge::Tile8* dst, const Range& g, int n,
-                const int* w, bool soft, bool horizontal) {
-  const int width = src.Width(), height = src.Height();
-  uint8_t spread[kMaxRadius + 1][256];
-  for (int d = 0; d <= n; ++d)
-    for (int v = 0; v < 256; ++v) spread[d][v] = Spread(w[d], v, soft);
-  static thread_local SpreadBlock block;
-  for (int r = g.r0; r < g.r1; ++r) {
-    for (int c = g.c0; c < g.c1; ++c) {
-      const CImage8* st = src.Tile(c, r);
+// The separable widening, a row of cells at a time. The horizontal pass of a row of cells goes
+// into a row of 128 x 128 blocks standing for the temporary image's tiles (a block "exists" once
+// something lands in it); the vertical pass of that row then writes into the edge image. The
+// vertical pass of row r writes edge rows r - 1 .. r + 1 (n < 128), so the horizontal pass of row
+// r + 1 runs before it and reads the edge image as the two-pass widening would. The blocks are
+// kept per thread between calls: the widening runs on every brush rectangle.
+class Widening {
+ public:
+  Widening(CWcEdge::Tile8* edge, const Range& g, int n, const int* w, bool soft)
+      : edge_(edge), g_(g), n_(n), cols_(std::max(g.c1 - g.c0, 0)) {
+    for (int d = 0; d <= n; ++d)
+      for (int v = 0; v < 256; ++v) spread_[d][v] = Spread(w[d], v, soft);
+  }
+
+  void Run() {
+    if (cols_ == 0 || g_.r0 >= g_.r1) return;
+    Buffers& b = Shared();
+    for (auto& row : b.rows) {
+      if (row.px.size() < size_t(cols_) * kCellBytes) row.px.resize(size_t(cols_) * kCellBytes);
+      row.any.assign(size_t(cols_), false);
+    }
+    Horizontal(g_.r0, b.rows[0]);
+    for (int r = g_.r0; r < g_.r1; ++r) {
+      Row& cur = b.rows[(r - g_.r0) & 1];
+      Row& next = b.rows[(r - g_.r0 + 1) & 1];
+      if (r + 1 < g_.r1) Horizontal(r + 1, next);
+      Vertical(r, cur);
+    }
+  }
+
+ private:
+  static constexpr size_t kCellBytes = size_t(kTile) * kTile;
+  struct Row {
+    std::vector<uint8_t> px;  // cols blocks of 128 x 128
+    std::vector<bool> any;
+  };
+  struct Buffers {
+    Row rows[2];
+  };
+  static Buffers& Shared() {
+    static thread_local Buffers buffers;
+    return buffers;
+  }
+
+  uint8_t* Block(Row& row, int i) {
+    uint8_t* p = row.px.data() + size_t(i) * kCellBytes;
+    if (!row.any[size_t(i)]) {
+      std::memset(p, 0, kCellBytes);
+      row.any[size_t(i)] = true;
+    }
+    return p;
+  }
+
+  // Rows of cell row r inside y0..y1, every pixel of each cell, spread along x into the blocks
+  // of the range's cells (spreads past the range or the image are dropped, as the vertical pass
+  // would never read them).
+  void Horizontal(int r, Row& out) {
+    std::fill(out.any.begin(), out.any.end(), false);
+    const int width = edge_->Width(), height = edge_->Height();
+    const int oy = r * kTile;
+    const int ya = std::max(oy, g_.y0) - oy, yb = std::min({oy + kTile, g_.y1, height}) - oy;
+    for (int c = g_.c0; c < g_.c1; ++c) {
+      const CImage8* st = edge_->Tile(c, r);
       if (st == nullptr) continue;
-      const int ox = c * kTile, oy = r * kTile;
-      const int cw = std::min(kTile, width - ox), ch = std::min(kTile, height - oy);
-      const int ya = horizontal ? std::max(oy, g.y0) - oy : 0;
-      const int yb = horizontal ? std::min(oy + kTile, g.y1) - oy : ch;
-      const int xa = horizontal ? 0 : std::max(ox, g.x0) - ox;
-      const int xb = horizontal ? cw : std::min(ox + kTile, g.x1) - ox;
-      if (ya >= yb || xa >= xb) continue;
-      // Block coordinates: the cell shifted by n along the spread axis.
-      block.Reset(horizontal ? kTile : kTile + 2 * n, horizontal ? kTile + 2 * n : kTile);
+      const int ox = c * kTile, cw = std::min(kTile, width - ox);
       const uint8_t* px = reinterpret_cast<const uint8_t*>(st->Pixels());
       for (int y = ya; y < yb; ++y) {
         const uint8_t* row = px + y * kTile;
-        for (int x = NextNonZero(row, xa, xb); x < xb; x = NextNonZero(row, x + 1, xb)) {
+        for (int x = NextNonZero(row, 0, cw); x < cw; x = NextNonZero(row, x + 1, cw)) {
           const int v = row[x];
-          for (int k = -n; k <= n; ++k) {
-            const uint8_t cv = spread[std::abs(k)][v];
-            uint8_t* b = horizontal ? block.Row(y) + x + k + n : block.Row(y + k + n) + x;
-            if (cv > *b) *b = cv;
+          for (int k = -n_; k <= n_; ++k) {
+            const int gx = ox + x + k;
+            if (gx < 0 || gx >= width) continue;
+            const int bc = gx / kTile;
+            if (bc < g_.c0 || bc >= g_.c1) continue;
+            uint8_t* d = Block(out, bc - g_.c0) + y * kTile + (gx - bc * kTile);
+            const uint8_t cv = spread_[std::abs(k)][v];
+            if (cv > *d) *d = cv;
           }
-        }
-      }
-      CImage8* dt = nullptr;
-      for (int br = 0; br < block.rows; ++br) {
-        if (!block.used[br]) continue;
-        const uint8_t* b = block.px + br * block.cols;
-        const int ty = horizontal ? br : br - n;  // row in the cell
-        const int y = oy + ty;
-        if (y < 0 || y >= height) continue;
-        // The part inside the cell goes straight into its tile.
-        const int inner0 = horizontal ? n : 0;
-        const bool rowInside = ty >= 0 && ty < kTile;
-        if (rowInside) {
-          if (dt == nullptr) dt = dst->TileAlloc(c, r);
-          if (dt != nullptr) {
-            uint8_t* d = reinterpret_cast<uint8_t*>(dt->Pixels()) + ty * kTile;
-            for (int i = 0; i < cw; ++i) d[i] = std::max(d[i], b[inner0 + i]);
-          }
-        }
-        // The rest reaches neighbouring cells.
-        for (int j = NextNonZero(b, 0, block.cols); j < block.cols;
-             j = NextNonZero(b, j + 1, block.cols)) {
-          const int tx = j - inner0;
-          if (rowInside && tx >= 0 && tx < kTile) continue;
-          MaxAt(dst, ox + tx, y, b[j]);
         }
       }
     }
   }
-}
+
+  // The blocks of cell row r, columns inside x0..x1, spread along y into the edge image.
+  void Vertical(int r, Row& in) {
+    const int width = edge_->Width(), height = edge_->Height();
+    const int oy = r * kTile, ch = std::min(kTile, height - oy);
+    uint8_t col[kTile + 2 * kMaxRadius];
+    for (int c = g_.c0; c < g_.c1; ++c) {
+      if (!in.any[size_t(c - g_.c0)]) continue;
+      const uint8_t* blk = in.px.data() + size_t(c - g_.c0) * kCellBytes;
+      const int ox = c * kTile;
+      const int xa = std::max(ox, g_.x0) - ox, xb = std::min({ox + kTile, g_.x1, width}) - ox;
+      CImage8* dt = nullptr;
+      for (int x = xa; x < xb; ++x) {
+        bool any = false;
+        std::fill(col, col + ch + 2 * n_, uint8_t{0});
+        for (int y = 0; y < ch; ++y) {
+          const int v = blk[y * kTile + x];
+          if (v == 0) continue;
+          any = true;
+          for (int k = -n_; k <= n_; ++k) {
+            const uint8_t cv = spread_[std::abs(k)][v];
+            if (cv > col[y + k + n_]) col[y + k + n_] = cv;
+          }
+        }
+        if (!any) continue;
+        for (int j = 0; j < ch + 2 * n_; ++j) {
+          if (col[j] == 0) continue;
+          const int ty = j - n_;
+          if (ty >= 0 && ty < ch) {
+            if (dt == nullptr) dt = edge_->TileAlloc(c, r);
+            if (dt == nullptr) continue;
+            uint8_t* d = reinterpret_cast<uint8_t*>(dt->Pixels()) + ty * kTile + x;
+            if (col[j] > *d) *d = col[j];
+          } else {
+            MaxAt(edge_, ox + x, oy + ty, col[j]);
+          }
+        }
+      }
+    }
+  }
+
+  CWcEdge::Tile8* edge_;
+  Range g_;
+  int n_;
+  int cols_;
+  uint8_t spread_[kMaxRadius + 1][256];
+};
 
 // HSV saturation gain and darkening of one pixel by edge value s (already scaled by alpha).
 template <class P>
@@ -374,11 +421,8 @@ void CWcEdge::ExtendBlur8(Tile8* edge, const CWcEdgeParam& param, const NRECT* r
   if (edge == nullptr) return;
   const int n = std::min(param.pixel - 1, kMaxRadius);
   if (n < 1) return;
-  Tile8 tmp;
-  if (!tmp.Resize(edge->Width(), edge->Height())) return;
   const Range g(*edge, rect);
-  SpreadPass(*edge, &tmp, g, n, kFalloff[n], param.soft, true);
-  SpreadPass(tmp, edge, g, n, kFalloff[n], param.soft, false);
+  Widening(edge, g, n, kFalloff[n], param.soft).Run();
 }
 
 void CWcEdge::Apply(Tile8* edge, Tile32* layer, const CWcEdgeParam& param, const NRECT* rect) {
