@@ -232,6 +232,15 @@ class Widening {
         const uint8_t* row = px + y * kTile;
         for (int x = NextNonZero(row, 0, cw); x < cw; x = NextNonZero(row, x + 1, cw)) {
           const int v = row[x];
+          if (x >= n_ && x + n_ < cw) {
+            // Wholly inside this cell's block.
+            uint8_t* d = Block(out, c - g_.c0) + y * kTile + x;
+            for (int k = -n_; k <= n_; ++k) {
+              const uint8_t cv = spread_[std::abs(k)][v];
+              if (cv > d[k]) d[k] = cv;
+            }
+            continue;
+          }
           for (int k = -n_; k <= n_; ++k) {
             const int gx = ox + x + k;
             if (gx < 0 || gx >= width) continue;
@@ -246,41 +255,52 @@ class Widening {
     }
   }
 
-  // The blocks of cell row r, columns inside x0..x1, spread along y into the edge image.
+  // The blocks of cell row r, columns inside x0..x1, spread along y into the edge image. Row by
+  // row into a block n rows taller than the cell, then merged: the cell's own rows straight into
+  // its tile, the rows above and below into the neighbouring cells.
   void Vertical(int r, Row& in) {
     const int width = edge_->Width(), height = edge_->Height();
     const int oy = r * kTile, ch = std::min(kTile, height - oy);
-    uint8_t col[kTile + 2 * kMaxRadius];
+    const int rows = ch + 2 * n_;
     for (int c = g_.c0; c < g_.c1; ++c) {
       if (!in.any[size_t(c - g_.c0)]) continue;
       const uint8_t* blk = in.px.data() + size_t(c - g_.c0) * kCellBytes;
       const int ox = c * kTile;
       const int xa = std::max(ox, g_.x0) - ox, xb = std::min({ox + kTile, g_.x1, width}) - ox;
-      CImage8* dt = nullptr;
-      for (int x = xa; x < xb; ++x) {
-        bool any = false;
-        std::fill(col, col + ch + 2 * n_, uint8_t{0});
-        for (int y = 0; y < ch; ++y) {
-          const int v = blk[y * kTile + x];
-          if (v == 0) continue;
-          any = true;
+      if (xa >= xb) continue;
+      std::fill(used_, used_ + rows, false);
+      auto outRow = [&](int j) {
+        uint8_t* p = out_ + j * kTile;
+        if (!used_[j]) {
+          std::memset(p, 0, kTile);
+          used_[j] = true;
+        }
+        return p;
+      };
+      for (int y = 0; y < ch; ++y) {
+        const uint8_t* row = blk + y * kTile;
+        for (int x = NextNonZero(row, xa, xb); x < xb; x = NextNonZero(row, x + 1, xb)) {
+          const int v = row[x];
           for (int k = -n_; k <= n_; ++k) {
+            uint8_t* d = outRow(y + k + n_) + x;
             const uint8_t cv = spread_[std::abs(k)][v];
-            if (cv > col[y + k + n_]) col[y + k + n_] = cv;
+            if (cv > *d) *d = cv;
           }
         }
-        if (!any) continue;
-        for (int j = 0; j < ch + 2 * n_; ++j) {
-          if (col[j] == 0) continue;
-          const int ty = j - n_;
-          if (ty >= 0 && ty < ch) {
-            if (dt == nullptr) dt = edge_->TileAlloc(c, r);
-            if (dt == nullptr) continue;
-            uint8_t* d = reinterpret_cast<uint8_t*>(dt->Pixels()) + ty * kTile + x;
-            if (col[j] > *d) *d = col[j];
-          } else {
-            MaxAt(edge_, ox + x, oy + ty, col[j]);
-          }
+      }
+      CImage8* dt = nullptr;
+      for (int j = 0; j < rows; ++j) {
+        if (!used_[j]) continue;
+        const uint8_t* o = out_ + j * kTile;
+        const int ty = j - n_;
+        if (ty >= 0 && ty < ch) {
+          if (dt == nullptr) dt = edge_->TileAlloc(c, r);
+          if (dt == nullptr) continue;
+          uint8_t* d = reinterpret_cast<uint8_t*>(dt->Pixels()) + ty * kTile;
+          for (int x = xa; x < xb; ++x) d[x] = std::max(d[x], o[x]);
+        } else {
+          for (int x = NextNonZero(o, xa, xb); x < xb; x = NextNonZero(o, x + 1, xb))
+            MaxAt(edge_, ox + x, oy + ty, o[x]);
         }
       }
     }
@@ -291,6 +311,8 @@ class Widening {
   int n_;
   int cols_;
   uint8_t spread_[kMaxRadius + 1][256];
+  uint8_t out_[(kTile + 2 * kMaxRadius) * kTile];
+  bool used_[kTile + 2 * kMaxRadius];
 };
 
 // HSV saturation gain and darkening of one pixel by edge value s (already scaled by alpha).
