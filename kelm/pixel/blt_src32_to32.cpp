@@ -1,7 +1,7 @@
-// 32-bit sources onto 32-bit rows. Normal and NormalDA, which composite every layer, run eight
-// pixels at a time (blt_src32_simd.h), built for AVX2 and the baseline, with shortcuts for runs
-// of fully transparent and of opaque source pixels; the linear-light forms and the rarer kernels
-// run the scalar formulas.
+// 32-bit sources onto 32-bit rows. Normal and NormalDA, which composite every layer, run 16 or 8
+// pixels at a time (blt_src32_simd.h), built for AVX-512, AVX2 and the baseline, with shortcuts
+// for runs of fully transparent and of opaque source pixels; the linear-light forms and the
+// rarer kernels run the scalar formulas.
 #include <cstring>
 
 #include "kelm/pixel/blt_mode_table.h"
@@ -26,70 +26,134 @@ KELM_SIMD_INLINE void PrefetchAhead(const TBpp32* dst, const TBpp32* src) {
   __builtin_prefetch(dst + 128, 1);
 }
 
-// Normal without linear light.
+// What a block's source and destination alphas allow: nothing to do (every source alpha 0), a
+// copy (every source alpha 255), and whether some destination alpha is neither 0 nor 255. Eight
+// pixels read them with scalar loads (cheaper than moving a vector mask out of its register);
+// sixteen test the vectors into AVX-512 mask registers, and compile only into AVX-512 code.
+template <int N>
+struct TBlockAlphas {
+  bool allZero, allOpaque;
+  KELM_SIMD_INLINE explicit TBlockAlphas(const TBpp32* src) {
+    if constexpr (N == 16) {
+      typedef int v16si __attribute__((vector_size(64)));
+      const auto s = simd::Load<N>(src);
+      constexpr unsigned short kAll = 0xFFFF;
+      allZero = __builtin_ia32_ptestmd512((v16si)s, (v16si)(s & 0xFF000000u), kAll) == 0;
+      allOpaque = __builtin_ia32_ptestmd512((v16si)~s, (v16si)(~s & 0xFF000000u), kAll) == 0;
+    } else {
+      const simd::AlphaSummary<N> sum(src);
+      allZero = sum.allZero;
+      allOpaque = sum.allOpaque;
+    }
+  }
+  static KELM_SIMD_INLINE bool AnyPartial(const TBpp32* dst) {
+    if constexpr (N == 16) {
+      typedef int v16si __attribute__((vector_size(64)));
+      const auto a = ((simd::Load<N>(dst) >> 24) + 1) & 0xFEu;
+      return __builtin_ia32_ptestmd512((v16si)a, (v16si)a, 0xFFFF) != 0;
+    } else {
+      return simd::AnyPartialAlpha<N>(dst);
+    }
+  }
+};
+
+// Normal without linear light, N pixels a block; a wide row hands its remainder to the 8-pixel
+// form.
+template <int N>
 KELM_SIMD_INLINE void NormalRowBody(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
   int i = 0;
-  for (; i + simd::kLanes <= count; i += simd::kLanes) {
+  for (; i + N <= count; i += N) {
     PrefetchAhead(dst + i, src + i);
-    const simd::AlphaSummary sum(src + i);
+    const auto s = simd::Load<N>(src + i);
+    const TBlockAlphas<N> sum(src + i);
     if (sum.allZero) continue;
-    const simd::u32x8 s = simd::Load(src + i), d = simd::Load(dst + i);
+    const auto d = simd::Load<N>(dst + i);
     if (sum.allOpaque && op == 255) {
       // The colour of s under the alpha of d, where d is not transparent.
-      const simd::u32x8 painted = (s & 0x00FFFFFFu) | (d & 0xFF000000u);
+      const auto painted = (s & 0x00FFFFFFu) | (d & 0xFF000000u);
       simd::Store(dst + i, (d >> 24) != 0u ? painted : d);
       continue;
     }
     simd::Store(dst + i, simd::Normal(s, d, op));
   }
-  for (; i < count; ++i) blt32::Normal(dst + i, src + i, op, {});
+  if constexpr (N > simd::kLanes) {
+    NormalRowBody<simd::kLanes>(dst + i, src + i, count - i, op);
+  } else {
+    for (; i < count; ++i) blt32::Normal(dst + i, src + i, op, {});
+  }
 }
 
-// NormalDA without linear light, op 1..255.
+// NormalDA without linear light, op 1..255; kFma where the code is built with FMA.
+template <int N, bool kFma>
 KELM_SIMD_INLINE void NormalDARowBody(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
   int i = 0;
-  for (; i + simd::kLanes <= count; i += simd::kLanes) {
+  for (; i + N <= count; i += N) {
     PrefetchAhead(dst + i, src + i);
-    const simd::AlphaSummary sum(src + i);
+    const auto s = simd::Load<N>(src + i);
+    const TBlockAlphas<N> sum(src + i);
     if (sum.allZero) continue;
     if (sum.allOpaque && op == 255) {
-      std::memcpy(static_cast<void*>(dst + i), src + i, simd::kLanes * sizeof(TBpp32));
+      std::memcpy(static_cast<void*>(dst + i), src + i, N * sizeof(TBpp32));
       continue;
     }
-    const simd::u32x8 s = simd::Load(src + i), d = simd::Load(dst + i);
-    simd::Store(dst + i, simd::NormalDA(s, d, op, simd::AnyPartialAlpha(dst + i)));
+    const auto d = simd::Load<N>(dst + i);
+    simd::Store(dst + i, simd::NormalDA<kFma>(s, d, op, TBlockAlphas<N>::AnyPartial(dst + i)));
   }
-  for (; i < count; ++i) blt32::NormalDA(dst + i, src + i, op, {});
+  if constexpr (N > simd::kLanes) {
+    NormalDARowBody<simd::kLanes, kFma>(dst + i, src + i, count - i, op);
+  } else {
+    for (; i < count; ++i) blt32::NormalDA(dst + i, src + i, op, {});
+  }
 }
 
-// Each row body compiled for AVX2 and for the x86-64 baseline; the variant is picked once, at
-// the first call, from what the processor reports. (A table rather than ifunc-based
-// target_clones: ifunc resolvers run before sanitizer runtimes are up.)
+// Each row body compiled for AVX-512 (16 pixels a block), AVX2 and the x86-64 baseline (8),
+// NormalDA also for AVX2 with FMA; the variant is picked once, at the first call, from what the
+// processor reports. (A table rather than ifunc-based target_clones: ifunc resolvers run before
+// sanitizer runtimes are up.) The wide form halves the instructions per pixel, which is what
+// bounds these kernels, and the fused multiply-add spares NormalDA its remainder steps.
 using TRowFn = void (*)(TBpp32* dst, const TBpp32* src, int count, uint32_t op);
 
-__attribute__((target("avx2"))) void NormalRowAvx2(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
-  NormalRowBody(d, s, n, op);
+#define KELM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma")))
+KELM_AVX512 void NormalRowAvx512(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
+  NormalRowBody<16>(d, s, n, op);
 }
-void NormalRowBase(TBpp32* d, const TBpp32* s, int n, uint32_t op) { NormalRowBody(d, s, n, op); }
+KELM_AVX512 void NormalDARowAvx512(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
+  NormalDARowBody<16, true>(d, s, n, op);
+}
+#undef KELM_AVX512
+__attribute__((target("avx2"))) void NormalRowAvx2(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
+  NormalRowBody<8>(d, s, n, op);
+}
+__attribute__((target("avx2,fma"))) void NormalDARowAvx2Fma(TBpp32* d, const TBpp32* s, int n,
+                                                            uint32_t op) {
+  NormalDARowBody<8, true>(d, s, n, op);
+}
 __attribute__((target("avx2"))) void NormalDARowAvx2(TBpp32* d, const TBpp32* s, int n,
                                                      uint32_t op) {
-  NormalDARowBody(d, s, n, op);
+  NormalDARowBody<8, false>(d, s, n, op);
 }
+void NormalRowBase(TBpp32* d, const TBpp32* s, int n, uint32_t op) { NormalRowBody<8>(d, s, n, op); }
 void NormalDARowBase(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
-  NormalDARowBody(d, s, n, op);
-}
-
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  NormalDARowBody<8, false>(d, s, n, op);
 }
 
 struct TRows {
   TRowFn normal, normalDA;
 };
 const TRows& Rows() {
-  static const TRows rows =
-      HasAvx2() ? TRows{NormalRowAvx2, NormalDARowAvx2} : TRows{NormalRowBase, NormalDARowBase};
+  static const TRows rows = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("fma")) {
+      return TRows{NormalRowAvx512, NormalDARowAvx512};
+    }
+    if (__builtin_cpu_supports("avx2")) {
+      return TRows{NormalRowAvx2,
+                   __builtin_cpu_supports("fma") ? NormalDARowAvx2Fma : NormalDARowAvx2};
+    }
+    return TRows{NormalRowBase, NormalDARowBase};
+  }();
   return rows;
 }
 

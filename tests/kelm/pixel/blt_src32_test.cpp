@@ -165,22 +165,32 @@ TEST(Blt32Fast, LinearLightEveryAlphaPair) {
   }
 }
 
-// The kernels above run the variant this processor selects (AVX2 where present). The vector
-// forms compiled here, for the x86-64 baseline, are checked on their own over the same cases.
+// The kernels above run the variant this processor selects (AVX-512 or AVX2 where present). The
+// vector forms compiled here, for the x86-64 baseline, are checked on their own over the same
+// cases, 8 and 16 pixels at a time.
+template <int N>
+void ExpectVectorFormsMatch(const std::vector<TBpp32>& src, const std::vector<TBpp32>& dst,
+                            uint32_t op) {
+  namespace simd = blt32::simd;
+  for (size_t i = 0; i < src.size(); i += N) {
+    const auto s = simd::Load<N>(&src[i]), d = simd::Load<N>(&dst[i]);
+    TBpp32 normal[N], over[N];
+    simd::Store(normal, simd::Normal(s, d, op));
+    simd::Store(over, simd::NormalDA(s, d, op));
+    for (int k = 0; k < N; ++k) {
+      ASSERT_EQ(normal[k], RefNormal(dst[i + k], src[i + k], op, false)) << op << " " << i + k;
+      ASSERT_EQ(over[k], RefNormalDA(dst[i + k], src[i + k], op, false)) << op << " " << i + k;
+    }
+  }
+}
+
 TEST(Blt32Fast, BaselineVectorFormsEveryAlphaPair) {
   std::vector<TBpp32> src, dst;
   for (uint32_t op = 1; op < 256; op += (op < 8 || op > 247) ? 1 : 7) {
     AllAlphas(op, &src, &dst);
-    for (size_t i = 0; i < src.size(); i += blt32::simd::kLanes) {
-      const blt32::simd::u32x8 s = blt32::simd::Load(&src[i]), d = blt32::simd::Load(&dst[i]);
-      TBpp32 normal[8], over[8];
-      blt32::simd::Store(normal, blt32::simd::Normal(s, d, op));
-      blt32::simd::Store(over, blt32::simd::NormalDA(s, d, op));
-      for (int k = 0; k < 8; ++k) {
-        ASSERT_EQ(normal[k], RefNormal(dst[i + k], src[i + k], op, false)) << op << " " << i + k;
-        ASSERT_EQ(over[k], RefNormalDA(dst[i + k], src[i + k], op, false)) << op << " " << i + k;
-      }
-    }
+    ExpectVectorFormsMatch<8>(src, dst, op);
+    ExpectVectorFormsMatch<16>(src, dst, op);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -203,6 +213,74 @@ TEST(Blt32Fast, QuotientAtEveryStepOfEveryDivisor) {
         for (int k = 0; k < kLanes; ++k) ASSERT_EQ(got[k], n[k] / t[k]) << n[k] << " / " << t[k];
       }
     }
+  }
+}
+
+// The quotient without a remainder step (for code built with FMA), at the same numerators of
+// every divisor, where the processor has FMA.
+__attribute__((target("avx2,fma"))) void ExpectFmaQuotientExact() {
+  using namespace blt32::simd;
+  for (uint32_t t0 = 1; t0 <= 65025; t0 += kLanes) {
+    u32x8 t;
+    for (int k = 0; k < kLanes; ++k) t[k] = std::min<uint32_t>(t0 + k, 65025);
+    const TRecip<f32x8> r(__builtin_convertvector((i32x8)t, f32x8));
+    for (uint32_t q = 0; q <= 255; ++q) {
+      for (uint32_t below : {0u, 1u}) {
+        if (q == 0 && below == 1) continue;
+        const u32x8 n = t * q - below;
+        const u32x8 got = QuotientFma(n, r);
+        for (int k = 0; k < kLanes; ++k) ASSERT_EQ(got[k], n[k] / t[k]) << n[k] << " / " << t[k];
+      }
+    }
+  }
+}
+
+TEST(Blt32Fast, FmaQuotientAtEveryStepOfEveryDivisor) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
+    GTEST_SKIP() << "no FMA here";
+  }
+  ExpectFmaQuotientExact();
+}
+
+// NormalDA without remainder steps, as the FMA rows run it (AVX2 with FMA, 8 pixels; AVX-512,
+// 16), against the reference at every alpha pair, on whichever of them this processor has.
+template <int N>
+__attribute__((always_inline)) inline void ExpectFmaNormalDA(const std::vector<TBpp32>& src,
+                                                             const std::vector<TBpp32>& dst,
+                                                             uint32_t op) {
+  namespace simd = blt32::simd;
+  for (size_t i = 0; i < src.size(); i += N) {
+    TBpp32 over[N];
+    simd::Store(over, simd::NormalDA<true>(simd::Load<N>(&src[i]), simd::Load<N>(&dst[i]), op,
+                                           true));
+    for (int k = 0; k < N; ++k) {
+      ASSERT_EQ(over[k], RefNormalDA(dst[i + k], src[i + k], op, false)) << op << " " << i + k;
+    }
+  }
+}
+__attribute__((target("avx2,fma"))) void ExpectFmaNormalDA8(const std::vector<TBpp32>& src,
+                                                             const std::vector<TBpp32>& dst,
+                                                             uint32_t op) {
+  ExpectFmaNormalDA<8>(src, dst, op);
+}
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) void ExpectFmaNormalDA16(
+    const std::vector<TBpp32>& src, const std::vector<TBpp32>& dst, uint32_t op) {
+  ExpectFmaNormalDA<16>(src, dst, op);
+}
+
+TEST(Blt32Fast, FmaFormsEveryAlphaPair) {
+  __builtin_cpu_init();
+  const bool fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  const bool wide = fma && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                    __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+  if (!fma) GTEST_SKIP() << "no FMA here";
+  std::vector<TBpp32> src, dst;
+  for (uint32_t op = 1; op < 256; op += (op < 8 || op > 247) ? 1 : 5) {
+    AllAlphas(op, &src, &dst);
+    ExpectFmaNormalDA8(src, dst, op);
+    if (wide) ExpectFmaNormalDA16(src, dst, op);
+    if (HasFatalFailure()) return;
   }
 }
 
