@@ -163,6 +163,12 @@ inline void Over32Pixel(TBpp32& D, const TBpp32& C, uint32_t v, uint32_t op, con
 // after the texture step. Bit-exact with Over32Pixel<false>.
 int Over32Block(TBpp32* d, const uint8_t* s, const uint8_t* v, int n, uint32_t colour, uint32_t op);
 
+// The block form of one instruction set, for tests: 0 the baseline, 1 AVX2 with FMA, 2 AVX-512;
+// null where this processor lacks it.
+using TOver32BlockFn = int (*)(TBpp32* d, const uint8_t* s, const uint8_t* v, int n, uint32_t colour,
+                               uint32_t op);
+TOver32BlockFn Over32BlockFor(int level);
+
 template <bool kLinear, class Cov>
 inline void Over32Loop(Cov cov, const CBltInfo<TBpp32>* info, TBpp32* d, const TBpp8* s, int n) {
   const TBpp32 C = info->color;

@@ -1,12 +1,12 @@
-// Eight dab pixels at a time: every case of the 8-bit straight-alpha dab is computed in all lanes
-// and the lane's case picks its result, so the loop has no data-dependent branch. Compiled for
-// AVX2 and for the baseline; the process picks one at load time (sanitizer builds take the
-// baseline only).
+// Dab pixels a block at a time: every case of the 8-bit straight-alpha dab is computed in all
+// lanes and the lane's case picks its result, so the loop has no data-dependent branch. The
+// 16-bit dab runs eight pixels a block, compiled for AVX2 and for the baseline; the process picks
+// one at load time (sanitizer builds take the baseline only). The 8-bit dab runs sixteen pixels
+// a block on AVX-512 and eight on AVX2 with FMA and on the baseline, picked at the first call.
 //
-// 8-bit channels: the partial-alpha case divides by T per channel. Its numerators D·u + C·X stay below
-// 255·T <= 255·65025 < 2^24, so they and T are exact in single precision, and a quotient below an
-// integer k lies at least 1/T >= 1/65025 below it, more than half a float step at 255: the
-// truncated single-precision quotient is the exact integer quotient.
+// 8-bit channels: the partial-alpha case divides by T per channel. T stays below 65025 + 255 and
+// its numerators D·u + C·X below 255·T < 2^24, the range of the quotient forms of
+// blt_src32_simd.h: one reciprocal per pixel, and with FMA no remainder step.
 //
 // 16-bit channels: every product and sum of the 16-bit dab stays below 2^32 (the sums that pass
 // it on the way come back below it, and unsigned lanes wrap), so 32-bit lanes hold them; the
@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "kelm/base/target_clones.h"
+#include "kelm/pixel/blt_src32_simd.h"
 #include "kelm/pixel/blt_src8_over.h"
 
 // The helpers below pass vectors by value; they are internal and always inlined, so the ABI
@@ -128,50 +129,156 @@ int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C)
   return i;
 }
 
-VELMIO_TARGET_CLONES("avx2", "default")
-int Over32Block(TBpp32* d, const uint8_t* s, const uint8_t* v, int n, uint32_t colour, uint32_t op) {
+namespace {
+
+namespace simd = blt32::simd;
+
+// True when any lane is set: sixteen lanes test into an AVX-512 mask register (and so compile
+// only into AVX-512 code), eight read their words.
+template <class U>
+KELM_SIMD_INLINE bool AnyLane(U m) {
+  if constexpr (sizeof(U) == 64) {
+    typedef int v16si __attribute__((vector_size(64)));
+    return __builtin_ia32_ptestmd512((v16si)m, (v16si)m, 0xFFFF) != 0;
+  } else {
+    return simd::Any(m);
+  }
+}
+
+// N bytes widened to N lanes: sixteen by one zero-extending move (AVX-512 code only), eight by
+// Load8 (a plain conversion is taken byte by byte).
+template <int N>
+KELM_SIMD_INLINE typename simd::VecOf<N>::u32 Widen(const uint8_t* p) {
+  if constexpr (N == 16) {
+    typedef char v16qi __attribute__((vector_size(16)));
+    typedef int v16si __attribute__((vector_size(64)));
+    v16qi b;
+    std::memcpy(&b, p, 16);
+    return (typename simd::VecOf<N>::u32)__builtin_ia32_pmovzxbd512_mask(b, v16si{}, 0xFFFF);
+  } else {
+    return Load8(p);
+  }
+}
+
+// Over32Block, N pixels a block. kFma takes the quotients without a remainder step (only code
+// built with FMA may ask for it); otherwise one reciprocal per pixel and a remainder step serve
+// the three channels. The divisors T stay below 65025 + 255 and the numerators below 255·T, in
+// the range both quotient forms hold exactly.
+template <int N, bool kFma>
+KELM_SIMD_INLINE int Over32Blocks(TBpp32* d, const uint8_t* s, const uint8_t* v, int n,
+                                  uint32_t colour, uint32_t op) {
+  using U = typename simd::VecOf<N>::u32;
+  using F = typename simd::VecOf<N>::f32;
+  using I = typename simd::VecOf<N>::i32;
   const uint32_t cb = colour & 255, cg = (colour >> 8) & 255, cr = (colour >> 16) & 255, ca = colour >> 24;
   const bool fullAllowed = op == 255 && ca == 255;
-  const U32x8 C = U32x8{} + colour;
-  const U32x8 Crgb = U32x8{} + (colour & 0xFFFFFFu);
+  const U C = U{} + colour;
+  const U Crgb = U{} + (colour & 0xFFFFFFu);
+  auto select = [](U mask, U a, U b) { return (a & mask) | (b & ~mask); };
   int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t any;
-    std::memcpy(&any, s + i, 8);
+  for (; i + N <= n; i += N) {
+    uint64_t any = 0;
+    for (int k = 0; k < N; k += 8) {
+      uint64_t word;
+      std::memcpy(&word, s + i + k, 8);
+      any |= word;
+    }
     if (any == 0) continue;
-    U32x8 D;
-    std::memcpy(&D, static_cast<const void*>(d + i), 32);
-    const U32x8 live = ~Mask(Load8(s + i) == 0);
-    const U32x8 V = Load8(v + i);
-    const U32x8 dA = D >> 24;
-    const U32x8 clear = live & Mask(dA == 0);
-    const U32x8 opaque = live & Mask(dA == 255);
-    const U32x8 partial = live & ~(clear | opaque);
+    const U D = simd::Load<N>(d + i);
+    const U live = (U)(Widen<N>(s + i) != 0u);
+    const U V = s == v ? Widen<N>(s + i) : Widen<N>(v + i);
+    const U dA = D >> 24;
+    const U clear = live & (U)(dA == 0u);
+    const U opaque = live & (U)(dA == 255u);
+    // An opaque colour (C.A = 255) takes opaque pixels through the partial case too: there
+    // X = 255·w, a = w, T = 65025, and (D·255·(255 - w) + C·255·w) / 65025 is the truncated
+    // (D·(255 - w) + C·w) / 255 that div255 gives below 65026, at alpha div255(65025) = 255.
+    const U partial = live & ~(clear | (ca == 255 ? U{} : opaque));
     // div255(v·255) = v, so w is also the alpha a transparent pixel takes.
-    const U32x8 w = Div255v(V * op);
-    U32x8 r = D;
-    if (Any(opaque)) {
-      const U32x8 iw = 255 - w;
-      const U32x8 o = Div255v((D & 255) * iw + cb * w) | Div255v((D >> 8 & 255) * iw + cg * w) << 8 |
-                      Div255v((D >> 16 & 255) * iw + cr * w) << 16 | 0xFF000000u;
-      r = Select(opaque, o, r);
+    const U w = simd::Div255(V * op);
+    U r = D;
+    if (ca != 255 && AnyLane(opaque)) {
+      const U iw = 255 - w;
+      const U o = simd::Div255((D & 255) * iw + cb * w) | simd::Div255((D >> 8 & 255) * iw + cg * w) << 8 |
+                  simd::Div255((D >> 16 & 255) * iw + cr * w) << 16 | 0xFF000000u;
+      r = select(opaque, o, r);
     }
-    if (Any(partial)) {
-      const U32x8 X = w * ca;
-      const U32x8 a = Div255v(X);
-      const U32x8 u = (255 - a) * dA;
-      const U32x8 T = X + u;
-      const U32x8 T0 = Mask(T == 0);
-      const F32x8 Tf = __builtin_convertvector(I32x8(T + (T0 & 1)), F32x8);
-      const U32x8 p = Quot((D & 255) * u + cb * X, Tf) | Quot((D >> 8 & 255) * u + cg * X, Tf) << 8 |
-                      Quot((D >> 16 & 255) * u + cr * X, Tf) << 16 | Div255v(T) << 24;
-      r = Select(partial & ~T0, p, r);
+    if (AnyLane(partial)) {
+      const U X = w * ca;
+      const U a = simd::Div255(X);
+      const U u = (255 - a) * dA;
+      const U T = X + u;
+      const U T0 = (U)(T == 0u);
+      const F Tf = __builtin_convertvector((I)(T + (T0 & 1)), F);
+      const U nb = (D & 255) * u + cb * X, ng = (D >> 8 & 255) * u + cg * X,
+              nr = (D >> 16 & 255) * u + cr * X;
+      U qb, qg, qr;
+      if constexpr (kFma) {
+        const simd::TRecip<F> rt(Tf);
+        qb = simd::QuotientFma(nb, rt);
+        qg = simd::QuotientFma(ng, rt);
+        qr = simd::QuotientFma(nr, rt);
+      } else {
+        const F rtUp = (1.0f / Tf) * (1.0f + 0x1p-21f);
+        const U T1 = T + (T0 & 1);
+        qb = simd::Quotient(nb, T1, rtUp);
+        qg = simd::Quotient(ng, T1, rtUp);
+        qr = simd::Quotient(nr, T1, rtUp);
+      }
+      const U p = qb | qg << 8 | qr << 16 | simd::Div255(T) << 24;
+      r = select(partial & ~T0, p, r);
     }
-    if (fullAllowed) r = Select((opaque | partial) & Mask(V == 255), C, r);
-    r = Select(clear, Crgb | (w << 24), r);
-    std::memcpy(static_cast<void*>(d + i), &r, 32);
+    if (fullAllowed) r = select((opaque | partial) & (U)(V == 255u), C, r);
+    r = select(clear, Crgb | (w << 24), r);
+    simd::Store(d + i, r);
   }
   return i;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) int Over32Avx512(
+    TBpp32* d, const uint8_t* s, const uint8_t* v, int n, uint32_t colour, uint32_t op) {
+  const int done = Over32Blocks<16, true>(d, s, v, n, colour, op);
+  return done + Over32Blocks<8, true>(d + done, s + done, v + done, n - done, colour, op);
+}
+__attribute__((target("avx2,fma"))) int Over32Avx2(TBpp32* d, const uint8_t* s, const uint8_t* v,
+                                                   int n, uint32_t colour, uint32_t op) {
+  return Over32Blocks<8, true>(d, s, v, n, colour, op);
+}
+int Over32Base(TBpp32* d, const uint8_t* s, const uint8_t* v, int n, uint32_t colour, uint32_t op) {
+  return Over32Blocks<8, false>(d, s, v, n, colour, op);
+}
+
+bool HasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("fma");
+}
+bool HasAvx2Fma() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+}  // namespace
+
+TOver32BlockFn Over32BlockFor(int level) {
+  switch (level) {
+    case 0:
+      return Over32Base;
+    case 1:
+      return HasAvx2Fma() ? Over32Avx2 : nullptr;
+    case 2:
+      return HasAvx512() ? Over32Avx512 : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+// The widest form the processor has, picked once (a table, not an ifunc: sanitizer builds run
+// it too).
+int Over32Block(TBpp32* d, const uint8_t* s, const uint8_t* v, int n, uint32_t colour, uint32_t op) {
+  static const TOver32BlockFn fn = HasAvx512() ? Over32Avx512 : HasAvx2Fma() ? Over32Avx2 : Over32Base;
+  return fn(d, s, v, n, colour, op);
 }
 
 }  // namespace kelm::blt8_detail

@@ -165,6 +165,9 @@ TEST(Blt32Fast, LinearLightEveryAlphaPair) {
   }
 }
 
+// The largest divisor of the quotient forms: the 8-bit dab's T (NormalDA's stays below 65025).
+constexpr uint32_t kMaxDivisor = 65025 + 254;
+
 // The kernels above run the variant this processor selects (AVX-512 or AVX2 where present). The
 // vector forms compiled here, for the x86-64 baseline, are checked on their own over the same
 // cases, 8 and 16 pixels at a time.
@@ -194,16 +197,16 @@ TEST(Blt32Fast, BaselineVectorFormsEveryAlphaPair) {
   }
 }
 
-// The float quotient against integer division, for every divisor 1..65025 at the numerators
-// where truncation changes (k·t - 1 and k·t, k = 0..255, and the top 255·t): an estimate off by
-// one in either direction shows at one of them.
+// The float quotient against integer division, for every divisor 1..65279 (the dab's reach) at
+// the numerators where truncation changes (k·t - 1 and k·t, k = 0..255, and the top 255·t): an
+// estimate off by one in either direction shows at one of them.
 TEST(Blt32Fast, QuotientAtEveryStepOfEveryDivisor) {
   using namespace blt32::simd;
   // Opaque destination lanes share the division by 255 in mixed blocks: div255 truncates.
   for (uint32_t x = 0; x <= 65025; ++x) ASSERT_EQ(kelm::Div255(x), x / 255) << x;
-  for (uint32_t t0 = 1; t0 <= 65025; t0 += kLanes) {
+  for (uint32_t t0 = 1; t0 <= kMaxDivisor; t0 += kLanes) {
     u32x8 t;
-    for (int k = 0; k < kLanes; ++k) t[k] = std::min<uint32_t>(t0 + k, 65025);
+    for (int k = 0; k < kLanes; ++k) t[k] = std::min<uint32_t>(t0 + k, kMaxDivisor);
     const f32x8 rtUp = (1.0f / __builtin_convertvector((i32x8)t, f32x8)) * (1.0f + 0x1p-21f);
     for (uint32_t q = 0; q <= 255; ++q) {
       for (uint32_t below : {0u, 1u}) {
@@ -220,9 +223,9 @@ TEST(Blt32Fast, QuotientAtEveryStepOfEveryDivisor) {
 // every divisor, where the processor has FMA.
 __attribute__((target("avx2,fma"))) void ExpectFmaQuotientExact() {
   using namespace blt32::simd;
-  for (uint32_t t0 = 1; t0 <= 65025; t0 += kLanes) {
+  for (uint32_t t0 = 1; t0 <= kMaxDivisor; t0 += kLanes) {
     u32x8 t;
-    for (int k = 0; k < kLanes; ++k) t[k] = std::min<uint32_t>(t0 + k, 65025);
+    for (int k = 0; k < kLanes; ++k) t[k] = std::min<uint32_t>(t0 + k, kMaxDivisor);
     const TRecip<f32x8> r(__builtin_convertvector((i32x8)t, f32x8));
     for (uint32_t q = 0; q <= 255; ++q) {
       for (uint32_t below : {0u, 1u}) {

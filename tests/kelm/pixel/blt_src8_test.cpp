@@ -265,6 +265,32 @@ INSTANTIATE_TEST_SUITE_P(
                     Case32{"Copy", static_cast<Kernel32>(&CBlt8::Copy), RefCopy32, false}),
     [](const testing::TestParamInfo<Case32>& p) { return std::string(p.param.name); });
 
+// Each block form of the dab this processor has (baseline, AVX2 with FMA, AVX-512), whichever
+// the kernel picks, at every (coverage, destination alpha) pair against the reference.
+TEST(Src8To32, EveryBlockFormMatchesTheReference) {
+  std::vector<TBpp8> src(65536);
+  std::vector<TBpp32> dst(65536);
+  for (uint32_t i = 0; i < 65536; ++i) src[i].v = uint8_t(i & 255);
+  const auto* s = reinterpret_cast<const uint8_t*>(src.data());
+  for (int level = 0; level < 3; ++level) {
+    const blt8_detail::TOver32BlockFn block = blt8_detail::Over32BlockFor(level);
+    if (block == nullptr) continue;
+    for (uint32_t colourIndex = 0; colourIndex < std::size(kColours32); ++colourIndex) {
+      const TBpp32 colour = kColours32[colourIndex];
+      for (uint32_t op : kSomeOpacities) {
+        const uint32_t seed = op + 7 * colourIndex;
+        for (uint32_t i = 0; i < 65536; ++i) dst[i] = Dest32(i & 255, i >> 8, seed);
+        ASSERT_EQ(block(dst.data(), s, s, 65536, colour.Value(), op), 65536) << level;
+        for (uint32_t i = 0; i < 65536; ++i) {
+          const TBpp32 want = RefOver32Plain(Dest32(i & 255, i >> 8, seed), colour, i & 255, op);
+          ASSERT_EQ(dst[i], want) << "form " << level << " s=" << (i & 255) << " dA=" << (i >> 8)
+                                  << " op=" << op << " colour=" << std::hex << colour.Value();
+        }
+      }
+    }
+  }
+}
+
 // ---- 64-bit rows: every coverage against chosen alphas and opacities ----
 
 const uint16_t kAlphas16[] = {0, 1, 255, 256, 12345, 32768, 65280, 65534, 65535};
