@@ -1,5 +1,10 @@
 // The 8-bit per-pixel blend functions in a row loop of 4096 pixels, per blend mode, beside
-// pixman's compositing of the same mode on the same data and beside memcpy of the row.
+// pixman's compositing of the same mode on the same data and beside memcpy of the row; and the
+// row kernels that layers composite with (CBlt32's BLT_<mode> and BLT_<mode>_DA, BM_BltMode and
+// BM_BltModeDA), which run vector blocks for the common modes and the per-pixel functions for
+// the rest. The DA kernel takes the plain function where the destination is opaque and copies
+// the source where it is transparent; on this data (random destination alpha) nearly every
+// pixel takes the DA formula, as in the per-pixel loop.
 // Every iteration first restores the destination row (a 16 KB memcpy, in all three), so that
 // each mode sees the same pixels every time instead of converging to black or white.
 #include <benchmark/benchmark.h>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "kelm/pixel/blt_src32.h"
 #include "kelm/pixel/pixel_blend.h"
 
 namespace {
@@ -31,41 +37,45 @@ struct ModeEntry {
   const char* name;
   RowFn plain, da;
   int pixmanOp;  // -1: pixman has no such operator
+  kelm::TBltType type, typeDA;
 };
 
 #define ROWS(Name) Row<kelm::PixelSet##Name>, Row<kelm::PixelSet##Name##DA>
+#define TYPES(Type) kelm::BLT_##Type, kelm::BLT_##Type##_DA
 
 // Indexed by the layer blend mode number (0 is pass-through, blended as normal).
 const ModeEntry kModes[] = {
-    {"through", Row<kelm::PixelSet>, Row<kelm::PixelSetDA>, PIXMAN_OP_OVER},
-    {"normal", Row<kelm::PixelSet>, Row<kelm::PixelSetDA>, PIXMAN_OP_OVER},
-    {"mul", ROWS(Mul), PIXMAN_OP_MULTIPLY},
-    {"add", ROWS(Add), -1},
-    {"add2", ROWS(Add2), -1},
-    {"sub", ROWS(Sub), -1},
-    {"inverse", ROWS(Inv), -1},
-    {"div", ROWS(Div), -1},
-    {"overlay", ROWS(Overlay), PIXMAN_OP_OVERLAY},
-    {"screen", ROWS(Screen), PIXMAN_OP_SCREEN},
-    {"light", ROWS(Light), PIXMAN_OP_LIGHTEN},
-    {"dark", ROWS(Dark), PIXMAN_OP_DARKEN},
-    {"diff", ROWS(Diff), PIXMAN_OP_DIFFERENCE},
-    {"exclusion", ROWS(Exclusion), PIXMAN_OP_EXCLUSION},
-    {"dodge", ROWS(Dodge), PIXMAN_OP_COLOR_DODGE},
-    {"burn", ROWS(Burn), PIXMAN_OP_COLOR_BURN},
-    {"ldodge", ROWS(DodgeLinear), PIXMAN_OP_ADD},  // saturating add, the same on opaque pixels
-    {"lburn", ROWS(BurnLinear), -1},
-    {"softlight", ROWS(SoftLight), PIXMAN_OP_SOFT_LIGHT},
-    {"hardlight", ROWS(HardLight), PIXMAN_OP_HARD_LIGHT},
-    {"hue", ROWS(HslHue), PIXMAN_OP_HSL_HUE},
-    {"saturation", ROWS(HslSaturation), PIXMAN_OP_HSL_SATURATION},
-    {"color", ROWS(HslColor), PIXMAN_OP_HSL_COLOR},
-    {"luminosity", ROWS(HslLuminosity), PIXMAN_OP_HSL_LUMINOSITY},
-    {"hardmix", ROWS(Hardmix), -1},
+    {"through", Row<kelm::PixelSet>, Row<kelm::PixelSetDA>, PIXMAN_OP_OVER, TYPES(NORMAL)},
+    {"normal", Row<kelm::PixelSet>, Row<kelm::PixelSetDA>, PIXMAN_OP_OVER, TYPES(NORMAL)},
+    {"mul", ROWS(Mul), PIXMAN_OP_MULTIPLY, TYPES(MUL)},
+    {"add", ROWS(Add), -1, TYPES(ADD)},
+    {"add2", ROWS(Add2), -1, TYPES(ADD2)},
+    {"sub", ROWS(Sub), -1, TYPES(SUB)},
+    {"inverse", ROWS(Inv), -1, TYPES(INV)},
+    {"div", ROWS(Div), -1, TYPES(DIV)},
+    {"overlay", ROWS(Overlay), PIXMAN_OP_OVERLAY, TYPES(OVERLAY)},
+    {"screen", ROWS(Screen), PIXMAN_OP_SCREEN, TYPES(SCREEN)},
+    {"light", ROWS(Light), PIXMAN_OP_LIGHTEN, TYPES(LIGHT)},
+    {"dark", ROWS(Dark), PIXMAN_OP_DARKEN, TYPES(DARK)},
+    {"diff", ROWS(Diff), PIXMAN_OP_DIFFERENCE, TYPES(DIFF)},
+    {"exclusion", ROWS(Exclusion), PIXMAN_OP_EXCLUSION, TYPES(EXCLUSION)},
+    {"dodge", ROWS(Dodge), PIXMAN_OP_COLOR_DODGE, TYPES(DODGE)},
+    {"burn", ROWS(Burn), PIXMAN_OP_COLOR_BURN, TYPES(BURN)},
+    // Saturating add, the same on opaque pixels.
+    {"ldodge", ROWS(DodgeLinear), PIXMAN_OP_ADD, TYPES(DODGE_LINEAR)},
+    {"lburn", ROWS(BurnLinear), -1, TYPES(BURN_LINEAR)},
+    {"softlight", ROWS(SoftLight), PIXMAN_OP_SOFT_LIGHT, TYPES(SOFT_LIGHT)},
+    {"hardlight", ROWS(HardLight), PIXMAN_OP_HARD_LIGHT, TYPES(HARD_LIGHT)},
+    {"hue", ROWS(HslHue), PIXMAN_OP_HSL_HUE, TYPES(HSL_HUE)},
+    {"saturation", ROWS(HslSaturation), PIXMAN_OP_HSL_SATURATION, TYPES(HSL_SATURATION)},
+    {"color", ROWS(HslColor), PIXMAN_OP_HSL_COLOR, TYPES(HSL_COLOR)},
+    {"luminosity", ROWS(HslLuminosity), PIXMAN_OP_HSL_LUMINOSITY, TYPES(HSL_LUMINOSITY)},
+    {"hardmix", ROWS(Hardmix), -1, TYPES(HARDMIX)},
 };
 constexpr int kModeCount = int(sizeof kModes / sizeof kModes[0]);
 
 #undef ROWS
+#undef TYPES
 
 // Random colours; source alpha spread over 0..255 with a share of opaque pixels; the plain
 // destination opaque, the DA destination with random alpha.
@@ -104,6 +114,27 @@ void RunOurs(benchmark::State& state, bool da) {
 
 void BM_PixelSet(benchmark::State& state) { RunOurs(state, false); }
 void BM_PixelSetDA(benchmark::State& state) { RunOurs(state, true); }
+
+// The row kernel of the mode, at full opacity, on the same data.
+void RunKernel(benchmark::State& state, bool da) {
+  const ModeEntry& m = kModes[state.range(0)];
+  Data& data = Shared();
+  const std::vector<TBpp32>& base = da ? data.dstAlpha : data.dstOpaque;
+  kelm::CBltInfo<TBpp32> info;
+  info.type = da ? m.typeDA : m.type;
+  const auto kernel = kelm::CBlt32::GetFunc32(&info);
+  for (auto _ : state) {
+    std::memcpy(data.work.data(), base.data(), kWidth * sizeof(TBpp32));
+    kernel(&info, data.work.data(), data.src.data(), kWidth);
+    benchmark::DoNotOptimize(data.work.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kWidth);
+  state.SetLabel(m.name);
+}
+
+void BM_BltMode(benchmark::State& state) { RunKernel(state, false); }
+void BM_BltModeDA(benchmark::State& state) { RunKernel(state, true); }
 
 void RunPixman(benchmark::State& state, bool da) {
   const ModeEntry& m = kModes[state.range(0)];
@@ -148,6 +179,8 @@ BENCHMARK(BM_PixelSet)->DenseRange(1, kModeCount - 1);
 BENCHMARK(BM_Pixman)->Apply(PixmanModes);
 BENCHMARK(BM_PixelSetDA)->DenseRange(1, kModeCount - 1);
 BENCHMARK(BM_PixmanDA)->Apply(PixmanModes);
+BENCHMARK(BM_BltMode)->DenseRange(1, kModeCount - 1);
+BENCHMARK(BM_BltModeDA)->DenseRange(1, kModeCount - 1);
 BENCHMARK(BM_Memcpy);
 
 // Ratios: each mode against pixman's operator where there is one, and against memcpy.
@@ -158,6 +191,8 @@ struct Pairs {
       if (kModes[i].pixmanOp >= 0) {
         velmio::bench::Compare("BM_PixelSet/" + n, "BM_Pixman/" + n);
         velmio::bench::Compare("BM_PixelSetDA/" + n, "BM_PixmanDA/" + n);
+        velmio::bench::Compare("BM_BltMode/" + n, "BM_Pixman/" + n);
+        velmio::bench::Compare("BM_BltModeDA/" + n, "BM_PixmanDA/" + n);
       }
     }
     for (int i = 1; i < kModeCount; ++i) {

@@ -6,6 +6,7 @@
 
 #include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src32.h"
+#include "kelm/pixel/blt_src32_modes.h"
 #include "kelm/pixel/blt_src32_simd.h"
 
 namespace kelm {
@@ -253,6 +254,12 @@ constinit const TBltKernelTable<CBltPair<TBpp32, TBpp32>::Func> CBltPair<TBpp32,
       t.at[BLT_NORMAL] = &CBlt32::Normal;
       t.at[BLT_NORMAL_DA] = &CBlt32::NormalDA;
       SetBltBlendModes<CBlt32>(t);
+      // The common separable modes have block rows of their own.
+#define KELM_BLOCK_MODE(Name, Type)             \
+  t.at[BLT_##Type] = &blt32::modes::Name;       \
+  t.at[BLT_##Type##_DA] = &blt32::modes::Name##DA;
+      KELM_BLT32_BLOCK_MODES(KELM_BLOCK_MODE)
+#undef KELM_BLOCK_MODE
       t.at[BLT_SUB_ALPHA] = &CBlt32::SubAlpha;
       t.at[BLT_SUB_ALPHA_I] = &CBlt32::SubAlpha_I;
       t.at[BLT_SUB_ALPHA2] = &CBlt32::SubAlpha2;
