@@ -27,47 +27,63 @@ struct VDepth8 {
 };
 
 // The mode formulas B(d, s) of pixel_blend.h for 8-bit channels, on vectors (forced inline, so
-// they compile for the instruction set of the row that uses them):
+// they compile for the instruction set of the row that uses them). kPairs: every intermediate
+// stays below 65536, so two channels can share a 32-bit lane as 16-bit halves.
 struct VMul {  // d·s / 255
+  static constexpr bool kPairs = true;
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     return K::Div(d * s);
   }
 };
 struct VOverlay {  // d >= 128 ? 255 - (255 - s)·(511 - 2d) / 255 : 2·d·s / 255
+  static constexpr bool kPairs = false;
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     return d >= 128u ? 255u - K::Div((255u - s) * (511u - 2u * d)) : K::Div(2u * d * s);
   }
 };
 struct VScreen {  // 255 - (255 - s)·(255 - d) / 255
+  static constexpr bool kPairs = true;
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     return 255u - K::Div((255u - s) * (255u - d));
   }
 };
 struct VLight {  // max(d, s)
+  static constexpr bool kPairs = true;
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     return d > s ? d : s;
   }
 };
 struct VDark {  // min(d, s)
+  static constexpr bool kPairs = true;
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     return d < s ? d : s;
   }
 };
 struct VExclusion {  // d + s - 2·d·s / 255
+  static constexpr bool kPairs = false;
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     return d + s - K::Div(2u * d * s);
   }
 };
 struct VHardLight {  // s >= 128 ? 255 - 2·(255 - s)·(255 - d) / 255 : 2·s·d / 255
+  static constexpr bool kPairs = false;
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     return s >= 128u ? 255u - K::Div(2u * (255u - s) * (255u - d)) : K::Div(2u * s * d);
   }
 };
 struct VDodgeLinear {  // min(255, d + s)
+  static constexpr bool kPairs = true;
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     const typename K::W sum = d + s;
     return sum < 255u ? sum : 255u;
   }
+};
+
+// 8-bit channels two to a 32-bit lane, as 16-bit halves (0x00RR00BB and 0x00AA00GG).
+template <class V>
+struct VPairs8 {
+  using W = V;
+  static KELM_SIMD_INLINE W Div(W x) { return simd::Div255(x); }
 };
 
 // The plain result of every channel, destination alpha kept: e = div255(op·sA),
@@ -75,19 +91,31 @@ struct VDodgeLinear {  // min(255, d + s)
 // neither does the white source that the scalar multiply skips (B(d, 255) = d).
 template <class Mode, class U>
 KELM_SIMD_INLINE U PlainColour(U s, U d, U e) {
-  using K = VDepth8<simd::kLanesOf<U>>;
-  U out = d & 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const U dc = (d >> shift) & 255u, sc = (s >> shift) & 255u;
-    out |= simd::Div255(dc * (255u - e) + Mode::F(K{}, dc, sc) * e) << shift;
+  if constexpr (Mode::kPairs) {
+    using V = simd::U16<U>;
+    using K = VPairs8<V>;
+    const V we = simd::Spread(e);
+    const U m = U{} + 0x00FF00FFu;
+    const V drb = (V)(d & m), srb = (V)(s & m), dga = (V)((d >> 8) & m), sga = (V)((s >> 8) & m);
+    const V rb = simd::Div255(drb * (255 - we) + Mode::F(K{}, drb, srb) * we);
+    const V ga = simd::Div255(dga * (255 - we) + Mode::F(K{}, dga, sga) * we);
+    return (U)rb | (((U)ga << 8) & 0xFF00u) | (d & 0xFF000000u);
+  } else {
+    using K = VDepth8<simd::kLanesOf<U>>;
+    U out = d & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const U dc = (d >> shift) & 255u, sc = (s >> shift) & 255u;
+      out |= simd::Div255(dc * (255u - e) + Mode::F(K{}, dc, sc) * e) << shift;
+    }
+    return out;
   }
-  return out;
 }
 
 template <class Mode, int N>
 KELM_SIMD_INLINE void PlainBlock(TBpp32* dst, const TBpp32* src, uint32_t op) {
   const auto s = simd::Load<N>(src), d = simd::Load<N>(dst);
-  simd::Store(dst, PlainColour<Mode>(s, d, simd::Div255((s >> 24) * op)));
+  // div255(sA·255) = sA.
+  simd::Store(dst, PlainColour<Mode>(s, d, op == 255 ? s >> 24 : simd::Div255((s >> 24) * op)));
 }
 
 // The DA kernel per lane: sA = 0 keeps d; dA = 0 takes s at alpha div255(sA·op); dA = 255 the
@@ -103,7 +131,7 @@ KELM_SIMD_INLINE void DABlock(TBpp32* dst, const TBpp32* src, uint32_t op) {
   using F32 = typename simd::VecOf<N>::f32;
   const U s = simd::Load<N>(src), d = simd::Load<N>(dst);
   const U sA = s >> 24, dA = d >> 24;
-  const U E = sA * op, e = simd::Div255(E);
+  const U E = sA * op, e = op == 255 ? sA : simd::Div255(E);
   const U plain = PlainColour<Mode>(s, d, e);
   const I partial = (I)(dA != 0u) & (I)(dA != 255u);
   U res = plain;
@@ -131,9 +159,11 @@ KELM_SIMD_INLINE void DABlock(TBpp32* dst, const TBpp32* src, uint32_t op) {
   simd::Store(dst, sA == 0u ? d : res);
 }
 
-// Whole blocks of N, then of 8 where N is wider; returns how many pixels were done.
-template <class Mode, int N, bool kFma, bool kDA>
-KELM_SIMD_INLINE int Blocks(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+// Whole blocks of N, then of 8 where N is wider; returns how many pixels were done. Full
+// opacity, the usual case, gets a loop of its own with the opacity a constant.
+template <class Mode, int N, bool kFma, bool kDA, bool kFull>
+KELM_SIMD_INLINE int BlocksAt(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+  if constexpr (kFull) op = 255;
   int i = 0;
   for (; i + N <= count; i += N) {
     if constexpr (kDA) {
@@ -142,6 +172,12 @@ KELM_SIMD_INLINE int Blocks(TBpp32* dst, const TBpp32* src, int count, uint32_t 
       PlainBlock<Mode, N>(dst + i, src + i, op);
     }
   }
+  return i;
+}
+template <class Mode, int N, bool kFma, bool kDA>
+KELM_SIMD_INLINE int Blocks(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+  int i = op == 255 ? BlocksAt<Mode, N, kFma, kDA, true>(dst, src, count, op)
+                    : BlocksAt<Mode, N, kFma, kDA, false>(dst, src, count, op);
   if constexpr (N > simd::kLanes) i += Blocks<Mode, simd::kLanes, kFma, kDA>(dst + i, src + i, count - i, op);
   return i;
 }
