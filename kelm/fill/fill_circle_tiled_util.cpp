@@ -1,6 +1,7 @@
 #include "kelm/fill/fill_circle_tiled_util.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -9,6 +10,7 @@
 #include "kelm/fill/fill_circle_pixel.h"
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_info.h"
+#include "kelm/pixel/blt_src8_over.h"
 #include "kelm/pixel/pixel_blend.h"
 
 namespace kelm {
@@ -411,6 +413,32 @@ void AirRun(const CCircleInfo<P>* info, P* p, int64_t n, uint32_t base, bool wei
     }
   } else {
     QuadQuotient k = idx;
+    if constexpr (std::is_same_v<P, TBpp64>) {
+      if (info->color.a == 65535) {
+        // With an opaque colour the pixel rule is the dab operation of the 8-bit coverage rows
+        // (every pixel live, coverage v: a transparent pixel takes the colour at alpha v, as
+        // div65535(65535 v) = v), which runs eight pixels at a time: the opacities of up to a
+        // tile row first, then the blocks, then the few left over.
+        static constexpr auto kLive = [] {
+          std::array<uint8_t, 128> live{};
+          live.fill(1);
+          return live;
+        }();
+        uint32_t vs[128];
+        while (n > 0) {
+          const int m = int(n < 128 ? n : 128);
+          for (int i = 0; i < m; ++i, k.Step()) {
+            const uint64_t w = table[k.q];
+            vs[i] = weightIsV ? uint32_t(w) : applied(w);
+          }
+          const int done = blt8_detail::Over64Block(p, kLive.data(), vs, m, info->color);
+          for (int i = done; i < m; ++i) PixelSetFastDA_Inline(p + i, info->color, uint64_t{vs[i]});
+          p += m;
+          n -= m;
+        }
+        return;
+      }
+    }
     for (int64_t i = 0; i < n; ++i, k.Step()) {
       const uint64_t w = table[k.q];
       WritePlain1(info, p + i, weightIsV ? uint32_t(w) : applied(w));

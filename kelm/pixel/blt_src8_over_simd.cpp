@@ -71,7 +71,7 @@ inline U32x8 Channel(const U16x32& p) {
 
 }  // namespace
 
-VELMIO_TARGET_CLONES("avx2", "default")
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
   const uint32_t cb = C.b, cg = C.g, cr = C.r, ca = C.a;
   int i = 0;
@@ -89,26 +89,30 @@ int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C)
     const U32x8 ia = 65535 - a;
     // Opaque destination.
     U32x8 ob = Div65535v(db * ia + cb * a), og = Div65535v(dg * ia + cg * a), or_ = Div65535v(dr * ia + cr * a);
-    // Partly transparent destination (unsigned lanes wrap back into range).
-    const U32x8 N = Div65535v(V * ca + 65535 * dA - a * dA);
-    const U32x8 u = Div65535v(ia * dA);
-    const U32x8 N1 = N + (Mask(N == 0) & 1);
-    // One reciprocal per pixel instead of a division per channel: n·(1/N) is within 2^-52
-    // relative of n / N, far less than the 2^-20 added, which in turn is far less than the
-    // 1/N >= 1/65535 by which a quotient below an integer falls short of it; so the truncation
-    // is the exact integer quotient.
-    const F64x8 rN = 1.0 / ToF64(N1), uf = ToF64(u), af = ToF64(a);
-    auto quot = [&](U32x8 dk, uint32_t ck) {
-      const F64x8 q = (ToF64(dk) * uf + double(ck) * af) * rN + 0x1p-20;
-      return Select(Mask(dk == ck), dk, U32x8(__builtin_convertvector(q, I32x8)));
-    };
-    const U32x8 pb = quot(db, cb), pg = quot(dg, cg), pr = quot(dr, cr);
-    const U32x8 partial = Mask(dA != 65535);
-    U32x8 rb = Select(partial, pb, ob), rg = Select(partial, pg, og), rr = Select(partial, pr, or_);
-    U32x8 rA = Select(partial, N, dA);
-    // N = 0 keeps the pixel.
-    const U32x8 keep0 = partial & Mask(N == 0);
-    rb = Select(keep0, db, rb), rg = Select(keep0, dg, rg), rr = Select(keep0, dr, rr), rA = Select(keep0, dA, rA);
+    U32x8 rb = ob, rg = og, rr = or_, rA = dA;
+    // Partly transparent destination (unsigned lanes wrap back into range); transparent lanes
+    // are replaced below, and a block without partial lanes (a painted, opaque layer) skips it.
+    const U32x8 partial = Mask(dA != 65535) & ~Mask(dA == 0);
+    if (Any(partial)) {
+      const U32x8 N = Div65535v(V * ca + 65535 * dA - a * dA);
+      const U32x8 u = Div65535v(ia * dA);
+      const U32x8 N1 = N + (Mask(N == 0) & 1);
+      // One reciprocal per pixel instead of a division per channel: n·(1/N) is within 2^-52
+      // relative of n / N, far less than the 2^-20 added, which in turn is far less than the
+      // 1/N >= 1/65535 by which a quotient below an integer falls short of it; so the
+      // truncation is the exact integer quotient.
+      const F64x8 rN = 1.0 / ToF64(N1), uf = ToF64(u), af = ToF64(a);
+      auto quot = [&](U32x8 dk, uint32_t ck) {
+        const F64x8 q = (ToF64(dk) * uf + double(ck) * af) * rN + 0x1p-20;
+        return Select(Mask(dk == ck), dk, U32x8(__builtin_convertvector(q, I32x8)));
+      };
+      const U32x8 pb = quot(db, cb), pg = quot(dg, cg), pr = quot(dr, cr);
+      rb = Select(partial, pb, rb), rg = Select(partial, pg, rg), rr = Select(partial, pr, rr);
+      rA = Select(partial, N, rA);
+      // N = 0 keeps the pixel.
+      const U32x8 keep0 = partial & Mask(N == 0);
+      rb = Select(keep0, db, rb), rg = Select(keep0, dg, rg), rr = Select(keep0, dr, rr), rA = Select(keep0, dA, rA);
+    }
     // Full coverage writes C; a transparent pixel takes C with alpha v.
     const U32x8 full = Mask(V == 65535);
     rb = Select(full, U32x8{} + cb, rb), rg = Select(full, U32x8{} + cg, rg), rr = Select(full, U32x8{} + cr, rr);

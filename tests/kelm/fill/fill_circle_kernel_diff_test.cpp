@@ -37,6 +37,10 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false) {
     CCircleInfo<P> info;
     uint8_t* cp = reinterpret_cast<uint8_t*>(&info.color);
     for (size_t i = 0; i < sizeof(P); ++i) cp[i] = uint8_t(rng());
+    // Opaque colours (the usual brush) take a block path of their own in 64-bit soft runs.
+    if constexpr (std::is_same_v<P, TBpp64>) {
+      if (softRuns && pick(2) == 0) info.color.a = 65535;
+    }
     info.alpha = TCircleAlpha<P>(pick(4) == 0 ? CircleFull<P>() : rng() % (CircleFull<P>() + 1));
     info.aa = pick(4) != 0;
     info.softEdge = pick(3) == 0 ? pick(6) : 0;
