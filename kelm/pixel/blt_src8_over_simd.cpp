@@ -56,6 +56,7 @@ inline U32x8 Quot(U32x8 n, F32x8 t) {
 }
 
 typedef uint16_t U16x32 __attribute__((vector_size(64)));
+typedef uint32_t U32x16 __attribute__((vector_size(64)));
 typedef double F64x8 __attribute__((vector_size(64)));
 
 inline U32x8 Div65535v(U32x8 x) { return (x + ((x + 1) >> 16) + 1) >> 16; }
@@ -123,12 +124,13 @@ int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C)
     // No coverage keeps the pixel.
     const U32x8 none = Mask(S == 0);
     rb = Select(none, db, rb), rg = Select(none, dg, rg), rr = Select(none, dr, rr), rA = Select(none, dA, rA);
-    alignas(32) uint32_t B[8], G[8], R[8], A[8];
-    std::memcpy(B, &rb, 32);
-    std::memcpy(G, &rg, 32);
-    std::memcpy(R, &rr, 32);
-    std::memcpy(A, &rA, 32);
-    for (int l = 0; l < 8; ++l) d[i + l] = TBpp64{uint16_t(B[l]), uint16_t(G[l]), uint16_t(R[l]), uint16_t(A[l])};
+    // Back to pixels: the channels narrowed to 16 bits and interleaved B, G, R, A.
+    const U16x8 b16 = __builtin_convertvector(rb, U16x8), g16 = __builtin_convertvector(rg, U16x8),
+                r16 = __builtin_convertvector(rr, U16x8), a16 = __builtin_convertvector(rA, U16x8);
+    const U32x8 bg = U32x8(__builtin_shufflevector(b16, g16, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
+    const U32x8 ra = U32x8(__builtin_shufflevector(r16, a16, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15));
+    const U32x16 px = __builtin_shufflevector(bg, ra, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    std::memcpy(static_cast<void*>(d + i), &px, 64);
   }
   return i;
 }
