@@ -290,6 +290,28 @@ bool DrawGrad(I& dst, M* mask, NRECT* rect, int maskOffsetX, int maskOffsetY, CG
   const NRECT clip = grad_detail::ClipToImage(dst, r);
   if (clip.width <= 0 || clip.height <= 0) return true;
 
+  if constexpr (std::is_same_v<I, CImage32>) {
+    if (color == GRADCOLOR_AB && !param->keepAlpha) {
+      // The colour depends on t (0..255) alone: all 256 are mixed once, and each pixel is a
+      // table read and the image's destination-alpha write (CImage32::PixelSetDA), inline.
+      TBpp32 ramp[256];
+      for (int t = 0; t < 256; ++t) {
+        ramp[t] = color1;
+        PixelSet(&ramp[t], &color2, uint8_t(t));
+      }
+      for (int y = clip.y; y < clip.Bottom(); ++y) {
+        TBpp32* row = dst.PixelAddress(0, y);
+        int64_t v = grad_detail::LinearAt(s, clip.x, y);
+        for (int x = clip.x; x < clip.Right(); ++x, v += s.stepX) {
+          const uint32_t g = grad_detail::MaskWeight(mask, x, y, maskOffsetX, maskOffsetY);
+          if (g == 0) continue;
+          PixelSetDAInline(row + x, ramp[grad_detail::RowT<kM>(*param, s, v, x, y)], uint8_t(g));
+        }
+        if (!CallbackPercent(callback, y - r.y, r.height)) return false;
+      }
+      return true;
+    }
+  }
   const grad_detail::Shader<P> shader{color, color1, color2, param->keepAlpha};
   for (int y = clip.y; y < clip.Bottom(); ++y) {
     int64_t v = grad_detail::LinearAt(s, clip.x, y);

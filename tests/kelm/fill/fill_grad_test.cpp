@@ -387,28 +387,34 @@ TEST(FillGradTile, EqualsTheRowDrawerAtEveryDepth) {
   ExpectTileEqualsRow<Tile8, TBpp8>(TBpp8{90}, TBpp8{3}, TBpp8{250}, TBpp8{255}, TBpp8{40});
 }
 
-// The row drawer on a plain image paints what it paints on the tiled image of the same depth.
+// The row drawer on a plain image paints what it paints on the tiled image of the same depth
+// (every spread, with and without a mask).
 template <class Plain, class Tile, class P>
 void ExpectPlainEqualsTiled(P base, P c1, P c2) {
   Tile8 mask;
   FurnishMask(mask);
   for (TGradType type : {GRAD_LINEAR, GRAD_RADIAL}) {
     for (TGradColor mode : {GRADCOLOR_AB, GRADCOLOR_A_OUT, GRADCOLOR_A_IN}) {
-      CGradParam g = Geometry(20.5, 10.25, 90.75, 60.5, type, GRAD_REFLECT);
-      Plain plain;
-      plain.Resize(150, 100);
-      plain.Fill(base);
-      Tile tiled;
-      ASSERT_TRUE(tiled.Resize(150, 100));
-      tiled.SetTileColor(0, 0, base);
-      tiled.SetTileColor(1, 0, base);
-      NRECT r(3, 4, 140, 90);
-      ASSERT_TRUE((DrawGrad<Plain, Tile8>(plain, &mask, &r, 2, 1, &g, c1, c2, mode, nullptr)));
-      ASSERT_TRUE((DrawGrad<Tile, Tile8>(tiled, &mask, &r, 2, 1, &g, c1, c2, mode, nullptr)));
-      int diff = 0;
-      for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 150; ++x) diff += !(plain.PixelGet(x, y) == tiled.PixelGet(x, y));
-      EXPECT_EQ(diff, 0) << "type " << type << " mode " << mode;
+      for (TGradSpread spread : {GRAD_PAD, GRAD_REPEAT, GRAD_REFLECT}) {
+        for (Tile8* m : {&mask, static_cast<Tile8*>(nullptr)}) {
+          CGradParam g = Geometry(20.5, 10.25, 90.75, 60.5, type, spread);
+          Plain plain;
+          plain.Resize(150, 100);
+          plain.Fill(base);
+          Tile tiled;
+          ASSERT_TRUE(tiled.Resize(150, 100));
+          tiled.SetTileColor(0, 0, base);
+          tiled.SetTileColor(1, 0, base);
+          NRECT r(3, 4, 140, 90);
+          ASSERT_TRUE((DrawGrad<Plain, Tile8>(plain, m, &r, 2, 1, &g, c1, c2, mode, nullptr)));
+          ASSERT_TRUE((DrawGrad<Tile, Tile8>(tiled, m, &r, 2, 1, &g, c1, c2, mode, nullptr)));
+          int diff = 0;
+          for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 150; ++x) diff += !(plain.PixelGet(x, y) == tiled.PixelGet(x, y));
+          EXPECT_EQ(diff, 0) << "type " << type << " mode " << mode << " spread " << spread
+                             << " mask " << (m != nullptr);
+        }
+      }
     }
   }
 }
