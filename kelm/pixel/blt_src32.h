@@ -282,16 +282,17 @@ void CBlt32::BlendDA(const Info32* info, TBpp32* dst, const TBpp32* src, int cou
       if (op != 255) d->a = uint8_t(Div255(uint32_t(s->a) * op));
       continue;
     }
-    const PixelFn32 fn = d->a == 255 ? F : FDA;
+    // Two direct calls rather than one through a pointer, so that both inline.
+    const bool opaque = d->a == 255;
     if (g.to == nullptr) {
-      fn(d, s, op);
+      opaque ? F(d, s, op) : FDA(d, s, op);
       continue;
     }
     d->b = g.to[d->b];
     d->g = g.to[d->g];
     d->r = g.to[d->r];
     const TBpp32 sl{g.to[s->b], g.to[s->g], g.to[s->r], s->a};
-    fn(d, &sl, op);
+    opaque ? F(d, &sl, op) : FDA(d, &sl, op);
     d->b = g.from[d->b];
     d->g = g.from[d->g];
     d->r = g.from[d->r];

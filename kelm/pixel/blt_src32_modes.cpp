@@ -1,6 +1,6 @@
 // The common separable blend modes of 32-bit sources onto 32-bit rows, 16 or 8 pixels a block:
 // the plain kernels and the _DA kernels of CBlt32 (blt_src32.h) for multiply, overlay, screen,
-// lighten, darken, exclusion, hard light and linear dodge. Each block computes every case in all
+// lighten, darken, difference, exclusion, hard light and linear dodge. Each block computes every case in all
 // lanes and picks per lane, with the formulas of pixel_blend.h written again on vectors; the tests
 // hold every block to the per-pixel functions. Linear light and the short tail of a row take the
 // per-pixel wrappers.
@@ -57,6 +57,12 @@ struct VDark {  // min(d, s)
   static constexpr bool kPairs = true;
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     return d < s ? d : s;
+  }
+};
+struct VDiff {  // |d - s|
+  static constexpr bool kPairs = true;
+  template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
+    return d > s ? d - s : s - d;
   }
 };
 struct VExclusion {  // d + s - 2·d·s / 255
@@ -241,6 +247,8 @@ TBlockRowFn FormOf(TMode mode, int level) {
       return FormFor<VLight, kDA>(level);
     case kDark:
       return FormFor<VDark, kDA>(level);
+    case kDiff:
+      return FormFor<VDiff, kDA>(level);
     case kExclusion:
       return FormFor<VExclusion, kDA>(level);
     case kHardLight:

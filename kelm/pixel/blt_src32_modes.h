@@ -12,9 +12,19 @@ namespace kelm::blt32::modes {
 // X(Name, TYPE): the modes with block rows, PixelSet<Name> and kernel index BLT_<TYPE>.
 #define KELM_BLT32_BLOCK_MODES(X)                                                           \
   X(Mul, MUL) X(Overlay, OVERLAY) X(Screen, SCREEN) X(Light, LIGHT) X(Dark, DARK)         \
-  X(Exclusion, EXCLUSION) X(HardLight, HARD_LIGHT) X(DodgeLinear, DODGE_LINEAR)
+  X(Diff, DIFF) X(Exclusion, EXCLUSION) X(HardLight, HARD_LIGHT) X(DodgeLinear, DODGE_LINEAR)
 
-enum TMode { kMul, kOverlay, kScreen, kLight, kDark, kExclusion, kHardLight, kDodgeLinear };
+enum TMode {
+  kMul,
+  kOverlay,
+  kScreen,
+  kLight,
+  kDark,
+  kDiff,
+  kExclusion,
+  kHardLight,
+  kDodgeLinear
+};
 
 #define KELM_DECLARE(Name, Type)                                                             \
   void Name(const CBltInfo<TBpp32>* info, TBpp32* dst, const TBpp32* src, int count);        \
