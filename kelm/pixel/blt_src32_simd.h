@@ -220,9 +220,30 @@ KELM_SIMD_INLINE U NormalDA(U s, U d, uint32_t op, bool anyPartial) {
     const U t = opaqueDst ? k255 : tGeneral;
     // t = 0 only where sA = 0, whose lanes are replaced below; 1 keeps the reciprocal finite.
     const F32<U> tf = __builtin_convertvector((I)t | ((I)(t == 0) & 1), F32<U>);
+    // The green and red bytes moved to the bottom of their lanes: one byte shuffle each where
+    // the form is built for AVX-512 (the FMA form at 16 lanes), a shift and a mask elsewhere.
+    U dg, sg, dr, sr;
+    if constexpr (kFma && sizeof(U) == 64) {
+      typedef char v64qi __attribute__((vector_size(64)));
+      constexpr char z = -1;  // a cleared byte
+      constexpr v64qi kG = {1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z,
+                            1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z,
+                            1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z,
+                            1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z};
+      constexpr v64qi kR = {2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z,
+                            2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z,
+                            2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z,
+                            2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z};
+      auto pick = [](U v, v64qi m) {
+        return (U)__builtin_ia32_pshufb512_mask((v64qi)v, m, v64qi{}, ~0ull);
+      };
+      dg = pick(d, kG), sg = pick(s, kG), dr = pick(d, kR), sr = pick(s, kR);
+    } else {
+      dg = (d >> 8) & k255, sg = (s >> 8) & k255, dr = (d >> 16) & k255, sr = (s >> 16) & k255;
+    }
     const U nb = (d & k255) * u + (s & k255) * W;
-    const U ng = ((d >> 8) & k255) * u + ((s >> 8) & k255) * W;
-    const U nr = ((d >> 16) & k255) * u + ((s >> 16) & k255) * W;
+    const U ng = dg * u + sg * W;
+    const U nr = dr * u + sr * W;
     U b, g, r;
     if constexpr (kFma) {
       const TRecip<F32<U>> rt(tf);
