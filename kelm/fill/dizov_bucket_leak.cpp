@@ -1,0 +1,219 @@
+#include "kelm/fill/dizov_bucket_leak.h"
+
+#include <string>
+
+#include "dizov/diag/bench_counter.h"
+#include "dizov/diag/debug_image.h"
+#include "kelm/base/str.h"
+#include "kelm/fill/fill_bucket_leak.h"
+#include "kelm/pixel/blt_info.h"
+#include "kelm/pixel/img_tile_blend.h"
+#include "kelm/pixel/mask_grow.h"
+
+namespace kelm {
+
+namespace {
+
+using T1 = CDizovBucketLeak::T1;
+using T8 = CDizovBucketLeak::T8;
+
+// Every uniform tile becomes flat, so the passes that follow step over it.
+template <class Img>
+void Optimise(Img& image) {
+  for (int r = 0; r < image.Rows(); ++r) {
+    for (int c = 0; c < image.Columns(); ++c) image.OptimizeTile(c, r, true);
+  }
+}
+
+// dst becomes a copy of src, size and cells.
+template <class Img>
+void CopyImage(Img& dst, const Img& src) {
+  dst.Resize(src.Width(), src.Height());
+  for (int r = 0; r < dst.Rows(); ++r) {
+    for (int c = 0; c < dst.Columns(); ++c) dst.CopyTile(c, r, src);
+  }
+}
+
+// A cell is near the region when one of the up to nine cells around it (itself included) that
+// lie in the region's grid holds a tile or a flat value other than the region's clear value.
+bool NearRegion(const T8& region, int c, int r) {
+  for (int dr = -1; dr <= 1; ++dr) {
+    for (int dc = -1; dc <= 1; ++dc) {
+      const int i = region.CellIndex(c + dc, r + dr);
+      if (i < 0) continue;
+      if (region.TileAt(i) != nullptr || !(region.ColorAt(i) == region.ClearColor())) return true;
+    }
+  }
+  return false;
+}
+
+void Dump(bool debug, const T8& image, const std::wstring& label) {
+  if (debug) CDizovDebugImage::Dump(image, label);
+}
+
+// The comparison of one depth: density tiles under stored source tiles get 255 pixel by pixel
+// where the source breaks from the seed pixel; under flat source tiles the whole density tile
+// becomes 255 when the flat value breaks, and is left alone when it does not.
+template <class Img>
+void Dif(const Img* src, T8& density, int x, int y, int tolerance) {
+  using P = typename Img::PixelType;
+  constexpr int N = T8::kTileSize;
+  static_assert(Img::kTileSize == N, "source and density share one tile grid");
+  if (src == nullptr) return;
+  const CBucketRule<P> rule(src->PixelGet(x, y), tolerance);
+  const int w = std::min(src->Width(), density.Width());
+  const int h = std::min(src->Height(), density.Height());
+  for (int r = 0; r < density.Rows(); ++r) {
+    for (int c = 0; c < density.Columns(); ++c) {
+      const auto* tile = src->Tile(c, r);
+      if (tile == nullptr) {
+        if (rule.Stops(src->Color(c, r))) density.SetTileColor(c, r, TBpp8{255});
+        continue;
+      }
+      CImage8* out = density.TileAlloc(c, r);
+      if (out == nullptr) continue;
+      const int rows = std::min(N, h - r * N);
+      const int cols = std::min(N, w - c * N);
+      for (int ty = 0; ty < rows; ++ty) {
+        TBpp8* d = out->PixelAddress(0, ty);
+        for (int tx = 0; tx < cols; ++tx) {
+          if (rule.Stops(tile->PixelGet(tx, ty))) d[tx].v = 255;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void CDizovBucketLeak::LayerDif64(const T64* src, T8& density, int x, int y, int tolerance) {
+  Dif(src, density, x, y, tolerance);
+}
+void CDizovBucketLeak::LayerDif32(const T32* src, T8& density, int x, int y, int tolerance) {
+  Dif(src, density, x, y, tolerance);
+}
+void CDizovBucketLeak::LayerDif16(const T16* src, T8& density, int x, int y, int tolerance) {
+  Dif(src, density, x, y, tolerance);
+}
+void CDizovBucketLeak::LayerDif8(const T8* src, T8& density, int x, int y, int tolerance) {
+  Dif(src, density, x, y, tolerance);
+}
+void CDizovBucketLeak::LayerDif1(const T1* src, T8& density, int x, int y) {
+  Dif(src, density, x, y, 0);
+}
+
+void CDizovBucketLeak::GetBank(T8& density, T8& region, T8& bank, int gap, bool debug) {
+  DizovBench()->Begin(BENCH_BUCKET_BANK);
+  CopyImage(bank, density);
+  Dump(debug, bank, L"bankImg");
+  for (int r = 0; r < bank.Rows(); ++r) {
+    for (int c = 0; c < bank.Columns(); ++c) {
+      if (!NearRegion(region, c, r)) bank.ClearTile(c, r);
+    }
+  }
+  Dump(debug, bank, L"bankImg (Optimize)");
+  region.Clear();
+  Optimise(bank);
+  Extend(&bank, gap, nullptr);
+  Dump(debug, bank, L"bankImg, Extend " + IntToStringN(gap));
+  Optimise(bank);
+  Shrink2(&bank, gap, nullptr);
+  Dump(debug, bank, L"bankImg, Shrink " + IntToStringN(gap));
+  CBltInfo<TBpp8> info;
+  info.type = BLT_SUB;
+  info.opacity = 255;
+  bank.Blt(&info, 0, 0, density, 0, 0, density.Width(), density.Height());
+  Dump(debug, bank, L"bankImg Done (BltRect)");
+  DizovBench()->End(BENCH_BUCKET_BANK);
+}
+
+void CDizovBucketLeak::Prepare(int x, int y, T8& density, T8& closed, T8& bank, int gap) {
+  CopyImage(closed, density);
+  DizovBench()->Begin(BENCH_BUCKET_EXT);
+  Optimise(closed);
+  Extend(&closed, gap, nullptr);
+  DizovBench()->End(BENCH_BUCKET_EXT);
+  DizovBench()->Begin(BENCH_BUCKET_SHR);
+  Optimise(closed);
+  Shrink2(&closed, gap - 1, nullptr);
+  DizovBench()->End(BENCH_BUCKET_SHR);
+
+  DizovBench()->Begin(BENCH_BUCKET_FLD);
+  T8 region;
+  region.Resize(closed.Width(), closed.Height());
+  {
+    CBucketFastWrapper<T8> rows(&closed);
+    CFillBucketFast<CBucketFastWrapper<T8>, T8>::_FillBucket(rows, region, x, y, TBpp8{255}, 1,
+                                                             false, nullptr, nullptr);
+  }
+  DizovBench()->End(BENCH_BUCKET_FLD);
+
+  CBltInfo<TBpp8> info;
+  info.type = BLT_OR;
+  info.opacity = 255;
+  closed.Blt(&info, 0, 0, region, 0, 0, region.Width(), region.Height());
+
+  DizovBench()->Begin(BENCH_BUCKET_SHR2);
+  Optimise(closed);
+  Shrink2(&closed, 1, nullptr);
+  DizovBench()->End(BENCH_BUCKET_SHR2);
+
+  // The bank always closes gaps of 2, whatever the caller's gap size.
+  GetBank(density, region, bank, 2, false);
+}
+
+bool CDizovBucketLeak::Bucket(int x, int y, NRECT* clip, T8& density, T8& mask, int gap) {
+  if (gap <= 0 || gap > kGapMax) return false;
+  bool ok = false;
+  const bool inside = x >= 0 && y >= 0 && x < density.Width() && y < density.Height();
+  if (inside && mask.Width() >= density.Width() && mask.Height() >= density.Height()) {
+    T8 closed;
+    T8 bank;
+    Prepare(x, y, density, closed, bank, gap);
+    DizovBench()->Begin(BENCH_BUCKET_FLD2);
+    CBucketResult result;
+    ok = FillBucketLeak(density, mask, bank, closed, x, y, TBpp8{255}, clip, result);
+    DizovBench()->End(BENCH_BUCKET_FLD2);
+  }
+  density.Clear();
+  return ok;
+}
+
+bool CDizovBucketLeak::PrepareLasso(T1& walls, T1& bank, int gap) {
+  if (gap > kGapMax) return false;
+  CopyImage(bank, walls);
+  DizovBench()->Begin(BENCH_BUCKET_EXT);
+  Optimise(bank);
+  Extend(&bank, gap, nullptr);
+  DizovBench()->End(BENCH_BUCKET_EXT);
+  DizovBench()->Begin(BENCH_BUCKET_SHR);
+  Optimise(bank);
+  Shrink2(&bank, gap, nullptr);
+  DizovBench()->End(BENCH_BUCKET_SHR);
+  CBltInfo<TBpp1> info;
+  info.type = BLT_SUB;
+  return bank.Blt(&info, 0, 0, walls, 0, 0, walls.Width(), walls.Height());
+}
+
+bool CDizovBucketLeak::BucketLasso(int x, int y, NRECT* clip, T8& density, T8& closed, T8& bank,
+                                   T8& mask, CBucketResult& result) {
+  return FillBucketLeak(density, mask, bank, closed, x, y, TBpp8{255}, clip, result);
+}
+
+bool CDizovBucketLeak::Get32(T32* src, int x, int y, T8& mask, int tolerance, int gap) {
+  if (src == nullptr || gap <= 0 || gap > kGapMax) return false;
+  T8 density;
+  if (!density.Resize(src->Width(), src->Height())) return false;
+  LayerDif32(src, density, x, y, tolerance);
+  return Bucket(x, y, nullptr, density, mask, gap);
+}
+
+bool CDizovBucketLeak::Get1(T1* src, int x, int y, T8& mask, int gap) {
+  if (src == nullptr || gap <= 0 || gap > kGapMax) return false;
+  T8 density;
+  if (!density.Resize(src->Width(), src->Height())) return false;
+  LayerDif1(src, density, x, y);
+  return Bucket(x, y, nullptr, density, mask, gap);
+}
+
+}  // namespace kelm

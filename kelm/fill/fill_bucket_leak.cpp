@@ -1,0 +1,353 @@
+#include "kelm/fill/fill_bucket_leak.h"
+
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "kelm/fill/fill_bucket_rows.h"
+
+namespace kelm {
+
+namespace {
+
+using T1 = CImageTile<CImage1, 128>;
+using T8 = CImageTile<CImage8, 128>;
+using bucket_detail::CTileLine;
+
+template <class TR, class TD>
+bool Refused(const TR& ref, const TD& dst, int x, int y, TBpp8 value) {
+  if (x < 0 || y < 0 || x >= ref.Width() || y >= ref.Height()) return true;
+  return value.v == 0 || dst.Width() < ref.Width() || dst.Height() < ref.Height();
+}
+
+}  // namespace
+
+template <class TR, class TD, class TB, class TC>
+bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 value,
+                    const NRECT* clip, CBucketResult& result) {
+  if (Refused(ref, dst, x, y, value)) return false;
+  const int w = ref.Width();
+  const int h = ref.Height();
+  const int64_t clipX0 = clip != nullptr ? int64_t{clip->x} : INT64_MIN;
+  const int64_t clipX1 = clip != nullptr ? int64_t{clip->x} + clip->width : INT64_MAX;
+  const int64_t clipY0 = clip != nullptr ? int64_t{clip->y} : INT64_MIN;
+  const int64_t clipY1 = clip != nullptr ? int64_t{clip->y} + clip->height : INT64_MAX;
+  const uint8_t s = ref.PixelGet(x, y).v;
+  bool border = false;
+  bool leak = false;
+  int64_t count = 0;
+  std::vector<NPOS> seeds;
+  std::vector<NPOS> bankSeeds;
+  seeds.push_back(NPOS{x, y});
+
+  // First pass: equal pixels inside the closed area, up to the bank.
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const NPOS seed = seeds[i];
+    const int sy = seed.y;
+    if (dst.PixelGet(seed.x, sy).v != 0 || sy < clipY0 || sy >= clipY1) continue;
+    const CTileLine<TR> refUp(&ref, sy - 1), refCur(&ref, sy), refDown(&ref, sy + 1);
+    const CTileLine<TC> closedUp(&closed, sy - 1), closedDown(&closed, sy + 1);
+    const CTileLine<TC> closedCur(&closed, sy);
+    const CTileLine<TB> bankCur(&bank, sy);
+    // Scans in direction dir; returns the last pixel written, or INT_MIN for none.
+    auto scan = [&](int dir) {
+      bool up = true;
+      bool down = true;
+      uint8_t lastUp = 0;
+      uint8_t lastDown = 0;
+      int written = INT_MIN;
+      int c = seed.x;
+      for (;;) {
+        if (c < clipX0 || c >= clipX1) break;
+        if (refCur.Get(c).v != s) break;
+        if (closedCur.GetZ(c).v == 0) {
+          leak = true;
+          break;
+        }
+        if (bankCur.GetZ(c).v != 0) {
+          BucketPushSeed(bankSeeds, c, sy);
+          break;
+        }
+        if (dst.PixelGet(c, sy).v == 0) ++count;
+        dst.PixelSet(c, sy, value);
+        written = c;
+        const uint8_t cu = closedUp.GetZ(c).v;
+        if (cu != lastUp) up = true;
+        lastUp = cu;
+        const uint8_t cd = closedDown.GetZ(c).v;
+        if (cd != lastDown) down = true;
+        lastDown = cd;
+        if (sy > 0) {
+          if (refUp.Get(c).v == s) {
+            if (up) {
+              BucketPushSeed(seeds, c, sy - 1);
+              up = false;
+            }
+          } else {
+            up = true;
+          }
+        } else {
+          border = true;
+        }
+        if (sy + 1 < h) {
+          if (refDown.Get(c).v == s) {
+            if (down) {
+              BucketPushSeed(seeds, c, sy + 1);
+              down = false;
+            }
+          } else {
+            down = true;
+          }
+        } else {
+          border = true;
+        }
+        if (dir < 0) {
+          if (c == 0) {
+            border = true;
+            break;
+          }
+          --c;
+        } else {
+          ++c;
+          if (c == w) {
+            border = true;
+            break;
+          }
+        }
+      }
+      return written;
+    };
+    const int leftmost = scan(-1);
+    const int rightmost = scan(+1);
+    for (const int e : {leftmost, rightmost}) {
+      if (e == INT_MIN) continue;
+      if (sy > 0 && refUp.Get(e).v == s) BucketPushSeed(seeds, e, sy - 1);
+      if (sy + 1 < h && refDown.Get(e).v == s) BucketPushSeed(seeds, e, sy + 1);
+    }
+  }
+
+  // Second pass: the bank pixels of value 255 connected to those the first pass met.
+  seeds = bankSeeds;
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const NPOS seed = seeds[i];
+    const int by = seed.y;
+    if (dst.PixelGet(seed.x, by).v != 0 || by < clipY0 || by >= clipY1) continue;
+    const CTileLine<TB> bankUp(&bank, by - 1), bankCur(&bank, by), bankDown(&bank, by + 1);
+    auto check = [&](const CTileLine<TB>& line, int c, int ny, bool& flag) {
+      if (line.GetZ(c).v == 255) {
+        if (flag) {
+          BucketPushSeed(seeds, c, ny);
+          flag = false;
+        }
+      } else {
+        flag = true;
+      }
+    };
+    for (const int dir : {-1, +1}) {
+      bool up = true;
+      bool down = true;
+      int c = seed.x;
+      for (;;) {
+        if (c < clipX0 || c >= clipX1 || bankCur.GetZ(c).v != 255) break;
+        if (dst.PixelGet(c, by).v == 0) ++count;
+        dst.PixelSet(c, by, value);
+        if (by > 0) {
+          check(bankUp, c, by - 1, up);
+        } else {
+          border = true;
+        }
+        if (by + 1 < h) {
+          check(bankDown, c, by + 1, down);
+        } else {
+          border = true;
+        }
+        if (dir < 0) {
+          if (c == 0) {
+            border = true;
+            break;
+          }
+          --c;
+        } else {
+          ++c;
+          if (c == w) {
+            border = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+  result.border = result.border || border;
+  result.leak = result.leak || leak;
+  result.count = static_cast<int32_t>(result.count + count);
+  return true;
+}
+
+namespace {
+
+// The first pass shared by the two lasso kernels; with a bank (TB not void), bank pixels stop
+// the scans and are collected into bankSeeds.
+template <class TS, class TD, class TL, class TB>
+void LassoPass(int x, int y, TS& src, TD& dst, TL& lasso, const TB* bank, TBpp8 value,
+               std::vector<NPOS>& bankSeeds, bool& leak, bool& border, int64_t& count) {
+  const int w = src.Width();
+  const int h = src.Height();
+  const uint8_t s = src.PixelGet(x, y).v & 1;
+  std::vector<NPOS> seeds;
+  seeds.push_back(NPOS{x, y});
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const NPOS seed = seeds[i];
+    const int sy = seed.y;
+    if (dst.PixelGet(seed.x, sy).v != 0) continue;
+    if (bank != nullptr && (bank->PixelGet(seed.x, sy).v & 1) != 0) continue;
+    const CTileLine<TS> srcUp(&src, sy - 1), srcCur(&src, sy), srcDown(&src, sy + 1);
+    const CTileLine<TL> lassoUp(&lasso, sy - 1), lassoCur(&lasso, sy), lassoDown(&lasso, sy + 1);
+    const CTileLine<TB> bankUp(bank, sy - 1), bankCur(bank, sy), bankDown(bank, sy + 1);
+    auto check = [&](const CTileLine<TS>& srcLine, const CTileLine<TL>& lassoLine,
+                     const CTileLine<TB>& bankLine, int c, int ny, bool& flag) {
+      if (lassoLine.GetZ(c).v != 0) {
+        if ((srcLine.Get(c).v & 1) == s) {
+          if (flag) {
+            BucketPushSeed(seeds, c, ny);
+            flag = false;
+          }
+        } else {
+          flag = true;
+        }
+      } else {
+        leak = true;
+        flag = true;
+      }
+      if (bank != nullptr && (bankLine.GetZ(c).v & 1) != 0) BucketPushSeed(bankSeeds, c, ny);
+    };
+    int l = seed.x;
+    int r = seed.x;
+    for (const int dir : {-1, +1}) {
+      bool up = true;
+      bool down = true;
+      int c = seed.x;
+      for (;;) {
+        if (lassoCur.GetZ(c).v == 0) {
+          leak = true;
+          break;
+        }
+        if (bank != nullptr && (bankCur.GetZ(c).v & 1) != 0) {
+          BucketPushSeed(bankSeeds, c, sy);
+          break;
+        }
+        if ((srcCur.Get(c).v & 1) != s) break;
+        if (sy < 1) {
+          border = true;
+        } else {
+          check(srcUp, lassoUp, bankUp, c, sy - 1, up);
+        }
+        if (sy + 1 < h) {
+          check(srcDown, lassoDown, bankDown, c, sy + 1, down);
+        } else {
+          border = true;
+        }
+        if (dir < 0) {
+          if (c == 0) {
+            border = true;
+            c = -1;
+            break;
+          }
+          --c;
+        } else {
+          ++c;
+          if (c == w) {
+            border = true;
+            break;
+          }
+        }
+      }
+      (dir < 0 ? l : r) = c;
+    }
+    if (l + 1 <= r - 1) {
+      dst.DrawXLine(l + 1, r - 1, sy, value, 255);
+      count += r - l - 1;
+    }
+  }
+}
+
+}  // namespace
+
+template <class TS, class TD, class TL>
+bool FillBucketLasso(int x, int y, TS& src, TD& dst, TL& lasso, TBpp8 value, int /*tolerance*/,
+                     CBucketResult& result) {
+  if (Refused(src, dst, x, y, value)) return false;
+  std::vector<NPOS> unused;
+  bool leak = false;
+  bool border = false;
+  int64_t count = 0;
+  LassoPass<TS, TD, TL, T1>(x, y, src, dst, lasso, nullptr, value, unused, leak, border, count);
+  result.leak = result.leak || leak;
+  result.border = result.border || border;
+  result.count = static_cast<int32_t>(result.count + count);
+  return true;
+}
+
+template <class TS, class TD, class TL, class TB>
+bool FillBucketLassoLeak2(int x, int y, TS& src, TD& dst, TL& lasso, TB& bank, TBpp8 value,
+                          int /*tolerance*/, CBucketResult& result) {
+  if (Refused(src, dst, x, y, value)) return false;
+  std::vector<NPOS> bankSeeds;
+  bool leak = false;
+  bool border = false;
+  int64_t count = 0;
+  LassoPass(x, y, src, dst, lasso, &bank, value, bankSeeds, leak, border, count);
+  int64_t bankCount = 0;
+  if (!leak) {
+    // The bank pixels met, grown through the bank; the list holds duplicates, each costing a
+    // read of dst before its scans stop.
+    const int w = src.Width();
+    const int h = src.Height();
+    for (size_t i = 0; i < bankSeeds.size(); ++i) {
+      const NPOS seed = bankSeeds[i];
+      const int by = seed.y;
+      const CTileLine<TB> bankUp(&bank, by - 1), bankCur(&bank, by), bankDown(&bank, by + 1);
+      const CTileLine<TD> dstUp(&dst, by - 1), dstCur(&dst, by), dstDown(&dst, by + 1);
+      auto pass = [&](int c) {
+        if (by > 0 && (bankUp.GetZ(c).v & 1) != 0 && dstUp.GetZ(c).v == 0) {
+          BucketPushSeed(bankSeeds, c, by - 1);
+        }
+        if (by + 1 < h && (bankDown.GetZ(c).v & 1) != 0 && dstDown.GetZ(c).v == 0) {
+          BucketPushSeed(bankSeeds, c, by + 1);
+        }
+      };
+      int l = seed.x;
+      for (;;) {
+        if (dstCur.GetZ(l).v != 0 || (bankCur.GetZ(l).v & 1) == 0) break;
+        pass(l);
+        if (l == 0) {
+          l = -1;
+          break;
+        }
+        --l;
+      }
+      int r = seed.x;
+      for (;;) {
+        if (dstCur.GetZ(r).v != 0 || (bankCur.GetZ(r).v & 1) == 0) break;
+        pass(r);
+        ++r;
+        if (r >= w) break;
+      }
+      if (l + 1 <= r - 1) {
+        dst.DrawXLine(l + 1, r - 1, by, value, 255);
+        bankCount += r - l - 1;
+      }
+    }
+  }
+  result.leak = result.leak || leak;
+  result.border = result.border || border;
+  result.count = static_cast<int32_t>(result.count + count);
+  result.bankCount = static_cast<int32_t>(result.bankCount + bankCount);
+  return true;
+}
+
+template bool FillBucketLeak(T8&, T8&, T8&, T8&, int, int, TBpp8, const NRECT*, CBucketResult&);
+template bool FillBucketLasso(int, int, T1&, T8&, const T8&, TBpp8, int, CBucketResult&);
+template bool FillBucketLassoLeak2(int, int, T1&, T8&, const T8&, T1&, TBpp8, int,
+                                   CBucketResult&);
+
+}  // namespace kelm

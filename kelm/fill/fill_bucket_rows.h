@@ -1,0 +1,78 @@
+// Row readers over tiled images for the flood fills: a reader keeps the row pointer of the tile
+// it last read, so a scan along a row looks a tile up once per tile, not once per pixel.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_tile.h"
+#include "kelm/image/pixel_types.h"
+
+namespace kelm::bucket_detail {
+
+template <class Img>
+class CTileLine {
+ public:
+  using Pixel = typename Img::PixelType;
+  static constexpr int N = Img::kTileSize;
+
+  CTileLine() = default;
+  // Row y of img; a row outside the image is not valid and must not be read.
+  CTileLine(const Img* img, int y) : img_(img), y_(y) {
+    valid_ = img != nullptr && y >= 0 && y < img->Height();
+  }
+  bool Valid() const { return valid_; }
+  // Pixel x of the row; x must lie inside the image.
+  Pixel Get(int x) const {
+    const int c = x / N;
+    if (c != col_) Load(c);
+    if (row_ == nullptr) return flat_;
+    const int tx = x & (N - 1);
+    if constexpr (std::is_same_v<Pixel, TBpp1>) {
+      return TBpp1{uint8_t((row_[tx >> 3] >> (tx & 7)) & 1)};
+    } else {
+      return reinterpret_cast<const Pixel*>(row_)[tx];
+    }
+  }
+  // Pixel x, 0 outside the image (either axis).
+  Pixel GetZ(int x) const {
+    if (!valid_ || x < 0 || x >= img_->Width()) return Pixel{};
+    return Get(x);
+  }
+
+ private:
+  void Load(int c) const {
+    col_ = c;
+    const auto* t = img_->Tile(c, y_ / N);
+    if (t == nullptr) {
+      row_ = nullptr;
+      flat_ = img_->Color(c, y_ / N);
+      return;
+    }
+    if constexpr (std::is_same_v<Pixel, TBpp1>) {
+      row_ = reinterpret_cast<const uint8_t*>(t->PixelAddressY(y_ & (N - 1)));
+    } else {
+      row_ = reinterpret_cast<const uint8_t*>(t->PixelAddress(0, y_ & (N - 1)));
+    }
+  }
+
+  const Img* img_ = nullptr;
+  int y_ = 0;
+  bool valid_ = false;
+  mutable int col_ = -1;
+  mutable const uint8_t* row_ = nullptr;
+  mutable Pixel flat_{};
+};
+
+// The row source of FillBucket over a tiled reference.
+template <class Img>
+struct CTileRows {
+  using Line = CTileLine<Img>;
+  const Img& img;
+  int Width() const { return img.Width(); }
+  int Height() const { return img.Height(); }
+  Line Fetch(int y) const { return Line(&img, y); }
+};
+
+}  // namespace kelm::bucket_detail
