@@ -38,7 +38,10 @@ struct CCachedRows {
   }
 };
 
-// The fill proper. Rows: Width(), Height(), Fetch(y) -> Line with Valid() and Get(x). With a
+// The fill proper. Both scans test both clip columns: a seed left or right of the clip then
+// gives an empty span and no seeds. (Testing only the bound ahead of each scan would write
+// outside the clip and leave the seed pixel unwritten, so its neighbours would seed it again
+// forever.) Rows: Width(), Height(), Fetch(y) -> Line with Valid() and Get(x). With a
 // result record, an absent neighbour row is the reference's frame (border); without one it is
 // only skipped. The caller has checked the start point, the value and dst's size.
 template <class Rows, class Rule, class T8>
@@ -79,7 +82,7 @@ bool SpanFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule
         };
         int l = seed.x;
         for (;;) {
-          if (l < clipX0 || rule.Stops(cur.Get(l))) break;
+          if (l < clipX0 || l >= clipX1 || rule.Stops(cur.Get(l))) break;
           check(up, l, sy - 1, upFlag);
           check(down, l, sy + 1, downFlag);
           if (l == 0) {
@@ -96,7 +99,7 @@ bool SpanFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule
         downFlag = true;
         int r = seed.x;
         for (;;) {
-          if (r >= clipX1 || rule.Stops(cur.Get(r))) break;
+          if (r < clipX0 || r >= clipX1 || rule.Stops(cur.Get(r))) break;
           check(up, r, sy - 1, upFlag);
           check(down, r, sy + 1, downFlag);
           ++r;

@@ -132,6 +132,13 @@ TEST(FillBucketLeak, ClipBoundsBothPasses) {
   CBucketResult result;
   ASSERT_TRUE(im.Fill(1, 1, result, &clip));
   EXPECT_EQ(ToText(im.dst), (std::vector<std::string>{"........", "#####...", "#####..."}));
+  // A start point left or right of the clip's columns writes nothing.
+  for (const NRECT side : {NRECT(3, 0, 5, 3), NRECT(0, 0, 1, 3)}) {
+    LeakImages other(ref, {}, {});
+    CBucketResult r2;
+    ASSERT_TRUE(other.Fill(2, 1, r2, &side));
+    EXPECT_EQ(ToText(other.dst), (std::vector<std::string>{"........", "........", "........"}));
+  }
 }
 
 // The lasso picture: line pixels ('#') inside a lasso ('#' in the lasso rows).

@@ -195,6 +195,14 @@ TEST(FillBucket, SeedsThatWriteNothing) {
     int written = 0;
     for (const uint8_t v : Pixels(dst)) written += v == 255;
     EXPECT_EQ(written, 0) << c.name;
+    // The row-source variant as well.
+    CBucketFastWrapper<T8> rows(&src);
+    NRECT clip = c.clip;
+    EXPECT_TRUE((CFillBucketFast<CBucketFastWrapper<T8>, T8>::_FillBucket(
+        rows, dst, c.x, c.y, TBpp8{255}, 0, false, c.useClip ? &clip : nullptr, nullptr)))
+        << c.name;
+    for (const uint8_t v : Pixels(dst)) written += v == 255;
+    EXPECT_EQ(written, 0) << c.name;
   }
 }
 
@@ -387,13 +395,14 @@ TEST(FillBucketFast, RowSourceFollowsTheThirtyTwoBitRule) {
       delete clip;
     }
   }
-  // Three rows fetched before each scan, so at least six per filled seed.
+  // Three rows fetched before each scan, so six per filled seed (rows beyond the source are not
+  // asked for).
   rows.fetches = 0;
   T8 dst;
   dst.Resize(rows.w, rows.h);
   ASSERT_TRUE((CFillBucketFast<TestRows, T8>::_FillBucket(rows, dst, 0, 0, TBpp8{255}, 255,
                                                           false, nullptr, nullptr)));
-  EXPECT_GE(rows.fetches, 6 * rows.h);
+  EXPECT_GE(rows.fetches, 6 * rows.h - 6);
 }
 
 TEST(FillBucketFast, MissingRowsAreSkipped) {
@@ -424,8 +433,9 @@ TEST(FillBucketFast, AreaLimitStopsAfterTheSeedThatReachesIt) {
     bool completes;
     int rowsWritten;  // -1: all
   };
-  // The first span is one row of 50: a limit of 1 stops after it, 50 too; 51 needs a second row.
-  const Case cases[] = {{1, false, 1}, {50, false, 1}, {100, false, 2}, {2000, true, -1},
+  // The first span is one row of 50: a limit of 1 stops after it, 50 too; 100 needs a second
+  // row. The limit is checked after the last seed as well: the whole image reaches 2000.
+  const Case cases[] = {{1, false, 1}, {50, false, 1}, {100, false, 2}, {2000, false, -1},
                         {2001, true, -1}};
   for (const Case& c : cases) {
     T8 dst;
