@@ -22,6 +22,8 @@ PACKAGES=(
   # oracles used by the tests
   libpixman-1-dev libmypaint-dev python3 python3-pil pngcheck libtiff-tools imagemagick locales-all
   libxml2-utils lua5.1
+  # peers measured beside our kernels by the benchmarks
+  libopencv-imgproc-dev
 )
 
 missing=()

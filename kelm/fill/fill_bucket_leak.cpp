@@ -20,6 +20,17 @@ bool Refused(const TR& ref, const TD& dst, int x, int y, TBpp8 value) {
   return value.v == 0 || dst.Width() < ref.Width() || dst.Height() < ref.Height();
 }
 
+// Moves a scan on by one pixel in direction dir; at the frame (after x = 0, or when x reaches
+// the width) it sets border, leaves c just beyond the frame (-1 or w) and returns false.
+bool Step(int dir, int& c, int w, bool& border) {
+  c += dir;
+  if (c < 0 || c >= w) {
+    border = true;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 template <class TR, class TD, class TB, class TC>
@@ -101,19 +112,7 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
         } else {
           border = true;
         }
-        if (dir < 0) {
-          if (c == 0) {
-            border = true;
-            break;
-          }
-          --c;
-        } else {
-          ++c;
-          if (c == w) {
-            border = true;
-            break;
-          }
-        }
+        if (!Step(dir, c, w, border)) break;
       }
       return written;
     };
@@ -161,19 +160,7 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
         } else {
           border = true;
         }
-        if (dir < 0) {
-          if (c == 0) {
-            border = true;
-            break;
-          }
-          --c;
-        } else {
-          ++c;
-          if (c == w) {
-            border = true;
-            break;
-          }
-        }
+        if (!Step(dir, c, w, border)) break;
       }
     }
   }
@@ -246,20 +233,7 @@ void LassoPass(int x, int y, TS& src, TD& dst, TL& lasso, const TB* bank, TBpp8 
         } else {
           border = true;
         }
-        if (dir < 0) {
-          if (c == 0) {
-            border = true;
-            c = -1;
-            break;
-          }
-          --c;
-        } else {
-          ++c;
-          if (c == w) {
-            border = true;
-            break;
-          }
-        }
+        if (!Step(dir, c, w, border)) break;
       }
       (dir < 0 ? l : r) = c;
     }

@@ -16,6 +16,7 @@
 
 #include "bucket_test_util.h"
 #include "kelm/fill/fill_bucket.h"
+#include "tests/support/maze.h"
 #include "tests/support/python_oracle.h"
 
 namespace kelm {
@@ -38,36 +39,13 @@ std::vector<uint8_t> Blobs(int phase) {
 }
 
 std::vector<uint8_t> Maze() {
-  // Cells at odd positions, walls 1 pixel wide, carved by a depth-first walk.
-  const int cells = (kSide - 1) / 2;
+  // Passages a little uneven in grey, so that tolerances matter.
   std::vector<uint8_t> v(size_t(kSide) * kSide, 0);
-  std::vector<bool> seen(size_t(cells) * cells, false);
-  std::vector<NPOS> stack{NPOS{0, 0}};
-  seen[0] = true;
   uint32_t rng = 12345;
-  auto next = [&rng]() { return rng = rng * 1103515245u + 12345u, (rng >> 16) & 0x7FFF; };
-  auto open = [&](int x, int y) { v[size_t(y) * kSide + size_t(x)] = uint8_t(255 - next() % 3); };
-  open(1, 1);
-  while (!stack.empty()) {
-    const NPOS c = stack.back();
-    const NPOS dirs[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    int options[4], n = 0;
-    for (int d = 0; d < 4; ++d) {
-      const int nx = c.x + dirs[d].x, ny = c.y + dirs[d].y;
-      if (nx >= 0 && ny >= 0 && nx < cells && ny < cells && !seen[size_t(ny) * cells + size_t(nx)])
-        options[n++] = d;
-    }
-    if (n == 0) {
-      stack.pop_back();
-      continue;
-    }
-    const NPOS d = dirs[options[next() % uint32_t(n)]];
-    const NPOS to{c.x + d.x, c.y + d.y};
-    seen[size_t(to.y) * cells + size_t(to.x)] = true;
-    open(2 * c.x + 1 + d.x, 2 * c.y + 1 + d.y);
-    open(2 * to.x + 1, 2 * to.y + 1);
-    stack.push_back(to);
-  }
+  velmio_test::CarveMaze(kSide, 99, [&](int x, int y) {
+    rng = rng * 1103515245u + 12345u;
+    v[size_t(y) * kSide + size_t(x)] = uint8_t(255 - (rng >> 16) % 3);
+  });
   return v;
 }
 
