@@ -96,7 +96,7 @@ class CBucketRule<TBpp16> {
  public:
   CBucketRule(TBpp16 seed, int tolerance)
       : seed_(seed.v), max_(int64_t{tolerance} * 256) {}
-  bool Stops(TBpp16 p) const { return std::abs(int32_t(p.v) - seed_) > max_; }
+  bool Stops(TBpp16 p) const { return p.v != seed_ && std::abs(int32_t(p.v) - seed_) > max_; }
 
  private:
   int32_t seed_;
@@ -107,7 +107,7 @@ template <>
 class CBucketRule<TBpp8> {
  public:
   CBucketRule(TBpp8 seed, int tolerance) : seed_(seed.v), max_(tolerance) {}
-  bool Stops(TBpp8 p) const { return std::abs(int32_t(p.v) - seed_) > max_; }
+  bool Stops(TBpp8 p) const { return p.v != seed_ && std::abs(int32_t(p.v) - seed_) > max_; }
 
  private:
   int32_t seed_;

@@ -151,8 +151,13 @@ bool FilterAA(T8* mask, const NRECT* rect) {
   for (int r = 0; r < mask->Rows(); ++r) {
     for (int c = 0; c < mask->Columns(); ++c) mask->OptimizeTile(c, r, true);
   }
-  CFilterAA<T8>::FilterAA_X(rect, mask, coverage);
-  CFilterAA<T8>::FilterAA_Y(rect, mask, coverage);
+  // No run starts outside the image (a step needs a full pixel beside it), and coverage outside
+  // is dropped, so the rectangle is cut to the image: a caller's oversized rectangle costs
+  // nothing.
+  const NRECT image(0, 0, mask->Width(), mask->Height());
+  const NRECT r = NRECT::And(rect, &image);
+  CFilterAA<T8>::FilterAA_X(&r, mask, coverage);
+  CFilterAA<T8>::FilterAA_Y(&r, mask, coverage);
   CBltInfo<TBpp8> info;
   info.type = BLT_OR;
   info.opacity = 255;

@@ -110,6 +110,10 @@ TEST(FillBucketRule, SixteenEightAndOneBit) {
   EXPECT_FALSE(Joins<T8>(TBpp8{100}, TBpp8{102}, 1));
   EXPECT_FALSE(Joins<T8>(TBpp8{100}, TBpp8{101}, 0));
   EXPECT_TRUE(Joins<T8>(TBpp8{0}, TBpp8{255}, 255));
+  // Equal pixels pass whatever the tolerance, also a negative one.
+  EXPECT_TRUE(Joins<T8>(TBpp8{7}, TBpp8{7}, -5));
+  EXPECT_TRUE(Joins<T16>(TBpp16{7}, TBpp16{7}, -5));
+  EXPECT_FALSE(Joins<T8>(TBpp8{7}, TBpp8{8}, -5));
   for (int tolerance : {0, 1, 255, 100000}) {
     EXPECT_FALSE(Joins<T1>(TBpp1{0}, TBpp1{1}, tolerance));
     EXPECT_TRUE(Joins<T1>(TBpp1{1}, TBpp1{1}, tolerance));

@@ -84,6 +84,12 @@ TEST(FilterAA, EdgeAcrossTheWholeWidthIsOnePeak) {
   EXPECT_EQ(v[1], (std::vector<int>{0, 0, 0, 0}));
   EXPECT_EQ(v[0], (std::vector<int>{0, 0, 0, 0}));
   EXPECT_EQ(v[3], (std::vector<int>{255, 255, 255, 255}));
+  // A rectangle far beyond the image smooths the same and returns at once.
+  T8 big;
+  FromText(big, {"....", "....", "....", "####", "####"});
+  const NRECT huge(-1000000, -1000000, 2000000000, 2000000000);
+  ASSERT_TRUE(FilterAA(&big, &huge));
+  EXPECT_EQ(Pixels(big), Pixels(m));
 }
 
 TEST(FilterAA, OutsideTheRectangleEdgesStayHard) {
