@@ -97,7 +97,7 @@ std::vector<uint8_t> Fill(const Case& c, const Picture& pic, std::vector<uint8_t
     T16 src;
     src.Resize(kSide, kSide);
     for (size_t i = 0; i < n; ++i) {
-      const uint16_t v = uint16_t(pic.grey[i] * 257 + pic.grey2[i] % 200);
+      const uint16_t v = uint16_t(pic.grey[i] * 256 + pic.grey2[i] % 200);
       src.PixelSet(int(i % kSide), int(i / kSide), TBpp16{v});
       bytes->push_back(uint8_t(v));
       bytes->push_back(uint8_t(v >> 8));
@@ -139,10 +139,10 @@ TEST(FillBucketOracle, PillowFloodFillGivesTheSameMasks) {
       {"L", "blobs", {30, 200}, 12},   {"L", "maze", {1, 1}, 2},
       {"L", "maze", {101, 33}, 3},     {"L", "art", {90, 100}, 0},
       {"L", "art", {5, 5}, 100},       {"I;16", "blobs", {128, 128}, 1},
-      {"I;16", "blobs", {70, 20}, 5},  {"I;16", "maze", {1, 1}, 1},
+      {"I;16", "blobs", {70, 20}, 5},  {"I;16", "maze", {1, 1}, 4},
       {"1", "maze", {1, 1}, 0},        {"1", "art", {5, 250}, 7},
       {"RGBA", "blobs", {128, 128}, 1}, {"RGBA", "blobs", {128, 128}, 2},
-      {"RGBA", "blobs", {200, 60}, 9}, {"RGBA", "maze", {1, 1}, 2},
+      {"RGBA", "blobs", {200, 60}, 9}, {"RGBA", "maze", {1, 1}, 8},
       {"RGBA", "art", {90, 100}, 80},  {"RGBA", "art", {250, 5}, 0},
   };
   const auto dir = std::filesystem::temp_directory_path() /
