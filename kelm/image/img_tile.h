@@ -251,6 +251,10 @@ class CImageTile {
   TileCounter& Counter(int i) { return counters_.at(static_cast<size_t>(i)); }
   const TileCounter& Counter(int i) const { return counters_.at(static_cast<size_t>(i)); }
   const std::vector<TileCounter>& Counters() const { return counters_; }
+  // While set, writes leave the change counters alone (a layer locks them while pixels are
+  // lifted out and put back unchanged).
+  bool NoCount() const { return noCount_; }
+  void SetNoCount(bool on) { noCount_ = on; }
 
   // A new size starts over with every cell flat 0, every counter above all old ones (or 0 when
   // they were all 0) and 16 new row caches. The present size only clears. On failure (refused

@@ -142,6 +142,8 @@ bool CImageTile<T, N>::Sync(const CImageTile& src, const CDirtyRect* d)
 
 template <class T, int N>
 void CImageTile<T, N>::OptimizeTile(int c, int r, bool clean) {
+  // The owner's own no-count setting (a locked layer) survives the optimisation.
+  const bool wasNoCount = noCount_;
   noCount_ = true;
   const int i = CellIndex(c, r);
   if (i >= 0 && tiles_[i] != nullptr) {
@@ -156,7 +158,7 @@ void CImageTile<T, N>::OptimizeTile(int c, int r, bool clean) {
       for (int y = 0; y < N; ++y) tile_detail::CleanRow(TileRow(t, y), N, PixelType{});
     }
   }
-  noCount_ = false;
+  noCount_ = wasNoCount;
 }
 
 template <class T, int N>

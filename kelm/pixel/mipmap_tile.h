@@ -33,6 +33,7 @@
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/image/mip_level.h"
 #include "kelm/image/pixel_types.h"
 #include "kelm/pixel/blend_table.h"
 
@@ -59,10 +60,7 @@ constexpr int kTile = 128;
 constexpr int kQuarter = 64;
 
 // Level k of a side: floor(side / 2^k) made even upward (tiled pyramid) or downward (loop).
-inline int SideEvenUp(int side, int k) {
-  const int n = std::max(side, 0) >> k;
-  return std::max(n + (n & 1), 1);
-}
+inline int SideEvenUp(int side, int k) { return MipLevelSide(side, k); }
 inline int SideEvenDown(int side, int k) {
   const int n = std::max(side, 0) >> k;
   return std::max(n - (n & 1), 1);
