@@ -291,45 +291,64 @@ uint8_t CHalftoneData::CellBit(int level, int x, int y) const {
   return (*cells_)[size_t(level)]->PixelGet(x % cellW_, y % cellH_).v;
 }
 
-void CHalftoneData::DitherPixelOther(int x, int y, int v, TBpp1& dot) const {
-  v = Level(v);
-  if (cellW_ <= 0 || cellH_ <= 0) return;
-  const int g = frac_[size_t(v)];
+int CHalftoneData::Dot(int cx, int cy, int xx, int yy, int v) const {
+  if (!cells_) return 0;
   int level = v;
-  if (g >= 1) {
-    const int t = kBayer8[((y / cellH_) & 7) * 8 + ((x / cellW_) & 7)];
+  const int g = frac_[size_t(v)];
+  if (type_ == HALFTONE_CIRCLE) {
+    // Even cells grow the black dot and are full from 128; odd cells are empty below 128 and
+    // close the white dot above it.
+    const bool even = ((cx + cy) & 1) == 0;
+    if (even && v >= 128) return 1;
+    if (!even && v < 128) return 0;
+    if (g > 0) {
+      // The cell's place on the 45-degree lattice picks its ordered threshold.
+      const int m = (cx + cy) / 2 + cx;
+      const int t = kBayer8[(m & 7) + ((cy - m) & 7) * 8];
+      const int next = runNext_[size_t(v)];
+      if (next == 255 || next == 128) {
+        if (g >= t) return 1;
+        level = runStart_[size_t(v)];
+      } else {
+        level = g < t ? runStart_[size_t(v)] : next;
+      }
+    }
+  } else if (g >= 1) {
+    const int t = kBayer8[(cy & 7) * 8 + (cx & 7)];
     level = g < t ? runStart_[size_t(v)] : runNext_[size_t(v)];
   }
-  dot.v = CellBit(level, x, y);
+  const TBpp1* row = (*cells_)[size_t(level)]->PixelAddressY(yy);
+  return row != nullptr ? (row[xx >> 3].v >> (xx & 7)) & 1 : 0;
+}
+
+void CHalftoneData::DitherPixelOther(int x, int y, int v, TBpp1& dot) const {
+  dot.v = uint8_t(DitherPixel(x, y, v));
 }
 
 void CHalftoneData::DitherPixelCircle(int x, int y, int v, TBpp1& dot) const {
-  v = Level(v);
-  if (cellW_ <= 0 || cellH_ <= 0) return;
-  const int cx = x / cellW_, cy = y / cellH_;
-  const bool even = ((cx + cy) & 1) == 0;
-  if (even && v >= 128) {
-    dot.v = 1;
+  if (DitherPixel(x, y, v) != 0) dot.v = 1;
+}
+
+void CHalftoneData::DitherRow(int x, int y, const TBpp8* d, TBpp8 flat, int n, uint8_t* bits) const {
+  if (cellW_ <= 0 || cellH_ <= 0) {
+    for (int b = 0; b < n / 8; ++b) bits[b] = 0;
     return;
   }
-  if (!even && v < 128) return;
-  const int g = frac_[size_t(v)];
-  int level = v;
-  if (g > 0) {
-    const int m = (cx + cy) / 2 + cx;
-    const int t = kBayer8[(m & 7) + ((cy - m) & 7) * 8];
-    const int next = runNext_[size_t(v)];
-    if (next == 255 || next == 128) {
-      if (g >= t) {
-        dot.v = 1;
-        return;
+  const int cy = y / cellH_, yy = y % cellH_;
+  int cx = x / cellW_, xx = x % cellW_;
+  for (int b = 0; b < n / 8; ++b) {
+    uint8_t byte = 0;
+    for (int k = 0; k < 8; ++k) {
+      const int v = d != nullptr ? d[b * 8 + k].v : flat.v;
+      const int dot = v <= 0 ? 0 : (v >= 255 ? 1 : Dot(cx, cy, xx, yy, v));
+      byte = uint8_t(byte | (dot << k));
+      if (++xx == cellW_) {
+        xx = 0;
+        ++cx;
       }
-      level = runStart_[size_t(v)];
-    } else {
-      level = g < t ? runStart_[size_t(v)] : next;
     }
+    bits[b] = byte;
   }
-  if (CellBit(level, x, y) != 0) dot.v = 1;
 }
 
 int CHalftoneData::Pixel(int x, int y, int v) const {

@@ -68,14 +68,13 @@ class CHalftoneData {
   int DitherPixel(int x, int y, int v) const {
     if (v <= 0) return 0;
     if (v >= 255) return 1;
-    TBpp1 dot{};
-    if (type_ == HALFTONE_CIRCLE) {
-      DitherPixelCircle(x, y, v, dot);
-    } else {
-      DitherPixelOther(x, y, v, dot);
-    }
-    return dot.v;
+    if (cellW_ <= 0 || cellH_ <= 0) return 0;
+    return Dot(x / cellW_, y / cellH_, x % cellW_, y % cellH_, v);
   }
+  // The dots of n pixels (n a multiple of 8) of row y from column x, for the densities d (or
+  // the density flat throughout when d is null), packed eight a byte, pixel 0 in bit 0: the
+  // same dots as DitherPixel, with the cell position carried from pixel to pixel.
+  void DitherRow(int x, int y, const TBpp8* d, TBpp8 flat, int n, uint8_t* bits) const;
   // Sets dot when the round-dot screen has a dot at (x, y); the caller clears it first.
   void DitherPixelCircle(int x, int y, int v, TBpp1& dot) const;
   // Writes the line screen's dot into dot.
@@ -100,6 +99,8 @@ class CHalftoneData {
   void CreateLines(int size, bool columns);
   // The cell pixel at (x mod cellW, y mod cellH); 0 without cells.
   uint8_t CellBit(int level, int x, int y) const;
+  // The dot of density v (1..254) at pixel (xx, yy) of cell (cx, cy) of the grid.
+  int Dot(int cx, int cy, int xx, int yy, int v) const;
 
   static const int kBayer8[64];
 

@@ -44,17 +44,8 @@ void UpdateHalftone_Tile(const CHalftoneData& data, CImageTile<CImage1, 128>& ds
   if (!dst.NoCount()) ++dst.Counter(cell).count;
   const int x0 = px + column * kTile, y0 = py + row * kTile;
   for (int i = 0; i < kTile; ++i) {
-    uint8_t* bytes = &tile->PixelAddressY(i)->v;
     const TBpp8* s = src != nullptr ? src->PixelAddress(0, i) : nullptr;
-    for (int b = 0; b < kTile / 8; ++b) {
-      uint8_t v = 0;
-      for (int k = 0; k < 8; ++k) {
-        const int j = b * 8 + k;
-        const int d = s != nullptr ? s[j].v : flat.v;
-        v = uint8_t(v | ((data.DitherPixel(x0 + j, y0 + i, d) & 1) << k));
-      }
-      bytes[b] = v;
-    }
+    data.DitherRow(x0, y0 + i, s, flat, kTile, &tile->PixelAddressY(i)->v);
   }
 }
 

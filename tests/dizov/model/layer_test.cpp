@@ -463,6 +463,22 @@ TEST(Layer, BrushRefreshAndPreview) {
   EXPECT_TRUE(layer.mip32.levels[1]->PixelGet(10, 10) == TBpp32{});
 }
 
+TEST(Layer, TextLayerRendersItsBalloon) {
+  Doc doc(300, 200, 72);
+  CDizovLayer layer;
+  layer.Initialize(LAYER_TEXT, 300, 200, &doc.core);
+  layer.Text().SetOffset(40, -20);
+  // An empty balloon draws a transparent block three pixels high.
+  layer.UpdateText();
+  EXPECT_EQ(layer.img32.Height(), 3);
+  EXPECT_EQ(layer.Height(), 3);
+  EXPECT_EQ(layer.mip32.levels[1]->Height(), 2);
+  EXPECT_EQ(layer.BoundRect(), NRECT(40, -20, layer.img32.Width(), 3));
+  EXPECT_EQ(layer.ColoredRectCanvas(), layer.BoundRect());
+  EXPECT_TRUE(layer.IsEdited());
+  EXPECT_FALSE(layer.IsNew());
+}
+
 TEST(LayerMask, SizingCopyAndThumbnail) {
   Doc doc(300, 200);
   CDizovLayerMask mask;
