@@ -84,5 +84,34 @@ TEST(LayerUpdateThreads, HalftoneScreenFollowsTheLayerOffset) {
   }
 }
 
+int gHandedOut = 0;
+bool CountHandOut(int /*slot*/) {
+  ++gHandedOut;
+  return true;
+}
+
+TEST(LayerUpdateThreads, BrushRectangleInsideOneTileStartsNoThreads) {
+  testing_threads::ThreadLimit limit(16);
+  const int64_t serialBelow = NSetRunSerialBelowNs(0);  // hand out whatever can be handed out
+  const TThreadStartHook old = NSetThreadStartHook(&CountHandOut);
+  Doc doc(2048, 2048);
+  for (TLayerType kind : {LAYER_32BPP, LAYER_8BPP, LAYER_64BPP, LAYER_PEN}) {
+    CDizovLayer layer;
+    layer.Initialize(kind, 2048, 2048, &doc.core);
+    std::mt19937 rng(8);
+    PaintLayer(layer, NRECT(0, 0, 2048, 2048), rng, true);
+    gHandedOut = 0;
+    layer.OnUpdate(false);
+    EXPECT_GT(gHandedOut, 0) << kind;  // the whole refresh does use the workers
+    PaintLayer(layer, NRECT(300, 300, 64, 64), rng, false);
+    gHandedOut = 0;
+    const NRECT r(300, 300, 64, 64);
+    layer.OnUpdateBrush(&r);
+    EXPECT_EQ(gHandedOut, 0) << kind;
+  }
+  NSetThreadStartHook(old);
+  NSetRunSerialBelowNs(serialBelow);
+}
+
 }  // namespace
 }  // namespace kelm

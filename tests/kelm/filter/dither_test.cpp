@@ -1,5 +1,8 @@
 #include "kelm/filter/dither.h"
 
+#include "kelm/base/random.h"
+#include "kelm/fill/dither_table.h"
+
 #include <gtest/gtest.h>
 
 namespace kelm {
@@ -84,6 +87,19 @@ TEST(Dither, HalftoneInfoTakesEffectAtTheNextSetType) {
   EXPECT_EQ(d.Halftone().CellW(), 7);
   d.SetType(DITHER_HALFTONE);
   EXPECT_EQ(d.Halftone().CellW(), 21);
+}
+
+TEST(DitherTable, RepeatsEvery512AndFollowsTheRandomSequence) {
+  // A refill takes the low byte of each next random value, row by row.
+  NRandSeed(77);
+  CDitherTable::Update();
+  NRandSeed(77);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x) ASSERT_EQ(CDitherTable::Get(x, y), NRand() & 0xFF) << x << "," << y;
+  // Only the low nine bits of a coordinate count; reads without a refill are stable.
+  EXPECT_EQ(CDitherTable::Get(512, 0), CDitherTable::Get(0, 0));
+  EXPECT_EQ(CDitherTable::Get(3 + 512 * 7, 1029), CDitherTable::Get(3, 5));
+  EXPECT_EQ(CDitherTable::Get(100, 200), CDitherTable::Get(100, 200));
 }
 
 }  // namespace
