@@ -172,14 +172,17 @@ void CDizovLayer::Edit() {
   needLayerViewUpdate = true;
 }
 
-void CDizovLayer::CreateMask(int w, int h, CDizovLayerProp::TOperand op) {
+CDizovLayerMask* CDizovLayer::CreateMask(int w, int h, CDizovLayerProp::TOperand op) {
   if (mask == nullptr) {
     mask = std::make_unique<CDizovLayerMask>();
     mask->core = core;
     mask->Resize(w, h);
-    mask->UpdateThumb();
+  } else if (mask->Width() != w || mask->Height() != h) {
+    mask->Resize(w, h);
   }
+  mask->UpdateThumb();
   SetOp(op);
+  return mask.get();
 }
 
 bool CDizovLayer::RemoveMask() {

@@ -204,8 +204,12 @@ class CDizovLayer {
   CDizovLayerMask* Mask() { return mask.get(); }
   const CDizovLayerMask* Mask() const { return mask.get(); }
   bool HasMask() const { return mask != nullptr; }
-  // A w x h mask, made when there is none, with its thumbnail; then the edit target.
-  void CreateMask(int w, int h, CDizovLayerProp::TOperand op);
+  // A w x h mask, made enabled when there is none; an existing one is resized (emptied) only
+  // when its size differs. Its thumbnail is rebuilt and the edit target set as SetOp does.
+  CDizovLayerMask* CreateMask(int w, int h, CDizovLayerProp::TOperand op);
+  CDizovLayerMask* CreateMask(int w, int h) { return CreateMask(w, h, CDizovLayerProp::OP_MASK); }
+  CDizovLayerMask* CreateMask(CDizovLayerProp::TOperand op) { return CreateMask(CanvasW(), CanvasH(), op); }
+  CDizovLayerMask* CreateMask() { return CreateMask(CDizovLayerProp::OP_MASK); }
   // False without a mask; else the mask's stream ids (when any) become the garbage ids, the
   // mask goes and the edit target becomes the layer.
   bool RemoveMask();

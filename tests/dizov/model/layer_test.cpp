@@ -246,8 +246,12 @@ TEST(Layer, TileEditCounters) {
   // Kinds without a counted image.
   layer.SetType(LAYER_VECTOR);
   EXPECT_EQ(layer.MaxTileEditCount(), 0u);
+  // Pen layers count their 32-bit image.
   layer.SetType(LAYER_PEN);
-  EXPECT_EQ(layer.MaxTileEditCount(), layer.MaxTileEditCount());
+  layer.img32.TileAlloc(0, 0);
+  layer.img32.TileAlloc(0, 0);
+  EXPECT_EQ(layer.MaxTileEditCount(), layer.img32.Counter(0).count);
+  EXPECT_GT(layer.MaxTileEditCount(), 0u);
 }
 
 TEST(Layer, ExpandGrowsTheKindsImageAndTwin) {
@@ -321,6 +325,18 @@ TEST(Layer, ThumbnailSizes) {
   EXPECT_EQ(bits.thumb8.Width(), 36);
   EXPECT_EQ(bits.thumb8.PixelGet(0, 0).v, 255);
   EXPECT_EQ(bits.thumb8.PixelGet(30, 15).v, 0);
+  // A small 1-bit layer cropped to its drawn area is drawn from the bits themselves.
+  doc.system.layerThumbMin = true;
+  CDizovLayer small;
+  small.Initialize(LAYER_1BPP, 60, 40, &doc.core);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 30; ++x) small.img1.PixelSet(x, y, TBpp1{1});
+  small.OnUpdate(true);
+  ASSERT_EQ(small.thumb8.Width(), 36);
+  ASSERT_EQ(small.thumb8.Height(), 24);
+  EXPECT_EQ(small.thumb8.PixelGet(5, 12).v, 255);
+  EXPECT_EQ(small.thumb8.PixelGet(30, 12).v, 0);
+  doc.system.layerThumbMin = false;
   // Text: its image's box; vector and pen: the document's; adjustment: 1 x 1.
   CDizovLayer text, pen, adjust, folder;
   text.Initialize(LAYER_TEXT, 1000, 500, &doc.core);
@@ -461,6 +477,34 @@ TEST(Layer, BrushRefreshAndPreview) {
   EXPECT_EQ(layer.mip32.source, &layer.img32);
   EXPECT_TRUE(layer.mip32.levels[1]->IsTileColored(NRECT(130, 70, 4, 4)));
   EXPECT_TRUE(layer.mip32.levels[1]->PixelGet(10, 10) == TBpp32{});
+}
+
+TEST(Layer, CreateMaskKeepsAMaskOfTheSameSize) {
+  Doc doc(300, 200);
+  CDizovLayer layer;
+  layer.Initialize(LAYER_8BPP, 300, 200, &doc.core);
+  CDizovLayerMask* m = layer.CreateMask();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->Width(), 300);
+  EXPECT_EQ(m->Height(), 200);
+  EXPECT_TRUE(m->Enabled());
+  EXPECT_EQ(layer.Op(), CDizovLayerProp::OP_MASK);
+  EXPECT_EQ(m->mip.levels[1]->Width(), 150);
+  m->image.SetTileColor(0, 0, TBpp16{700});
+  m->SetOffset(128, 0);
+  // The same size keeps pixels and offsets; a disabled mask leaves the target at the layer.
+  m->SetEnabled(false);
+  EXPECT_EQ(layer.CreateMask(300, 200, CDizovLayerProp::OP_MASK), m);
+  EXPECT_EQ(m->image.Color(0, 0).v, 700);
+  EXPECT_EQ(m->OfsX(), 128);
+  EXPECT_EQ(layer.Op(), CDizovLayerProp::OP_LAYER);
+  // Another size empties it.
+  m->SetEnabled(true);
+  layer.CreateMask(100, 100);
+  EXPECT_EQ(m->Width(), 100);
+  EXPECT_EQ(m->image.Color(0, 0).v, 0);
+  EXPECT_EQ(m->mip.levels[2]->Width(), 26);
+  EXPECT_EQ(layer.Op(), CDizovLayerProp::OP_MASK);
 }
 
 TEST(Layer, TextLayerRendersItsBalloon) {
