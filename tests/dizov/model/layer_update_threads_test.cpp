@@ -94,12 +94,13 @@ TEST(LayerUpdateThreads, BrushRectangleInsideOneTileStartsNoThreads) {
   testing_threads::ThreadLimit limit(16);
   const int64_t serialBelow = NSetRunSerialBelowNs(0);  // hand out whatever can be handed out
   const TThreadStartHook old = NSetThreadStartHook(&CountHandOut);
-  Doc doc(2048, 2048);
+  // 8 x 8 tiles: the whole refresh's first levels have enough tiles for the workers.
+  Doc doc(1024, 1024);
   for (TLayerType kind : {LAYER_32BPP, LAYER_8BPP, LAYER_64BPP, LAYER_PEN}) {
     CDizovLayer layer;
-    layer.Initialize(kind, 2048, 2048, &doc.core);
+    layer.Initialize(kind, 1024, 1024, &doc.core);
     std::mt19937 rng(8);
-    PaintLayer(layer, NRECT(0, 0, 2048, 2048), rng, true);
+    PaintLayer(layer, NRECT(0, 0, 1024, 1024), rng, true);
     gHandedOut = 0;
     layer.OnUpdate(false);
     EXPECT_GT(gHandedOut, 0) << kind;  // the whole refresh does use the workers
