@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dizov/model/layer_aa.h"
 #include "kelm/filter/halftone_data.h"
 #include "kelm/image/pixel_types.h"
 #include "kelm/pixel/blend_mode.h"
@@ -22,12 +23,6 @@ enum TLayerType : int32_t {
   LAYER_TEXT = 8,
   LAYER_PEN = 9,
   LAYER_ADJUST = 10,
-};
-
-enum TLayerAA : int32_t {
-  LAYER_AA_OBJECT = 0,  // each object decides
-  LAYER_AA_ON = 1,
-  LAYER_AA_OFF = 2,
 };
 
 // The file words of the halftone types ("none", "circle", "xline", "yline"); an unknown word
