@@ -146,7 +146,7 @@ TEST(GradMapMakerEdit, InsertHalfwayBetweenTwoAnchors) {
     M::Anchor want;
   };
   const Case cases[] = {
-      // fore colour (all four bytes) and the spec word: floors of the byte means.
+      // fore colour (all four bytes) and an own-colour anchor's word: floors of the byte means.
       {"fore and spec", A(0, M::fore, 0xFF000000, 1, M::smooth),
        A(1, M::spec, 0x80FF0011, 0.5, M::linear),
        A(0.5, M::spec, 0xBF871020, 0.75, M::smooth)},
