@@ -47,6 +47,20 @@ void SetCounts(Tiled& image, unsigned long long n, bool add) {
   }
 }
 
+// The image whose tile counters stand for the layer's edits: one rule for every counter query.
+template <class Layer, class Fn>
+auto WithCountedImage(Layer& layer, Fn fn) -> decltype(fn(layer.img32)) {
+  switch (layer.Type()) {
+    case LAYER_1BPP: return fn(layer.img1);
+    case LAYER_8BPP: return fn(layer.img8);
+    case LAYER_16BPP: return fn(layer.img16);
+    case LAYER_32BPP:
+    case LAYER_TEXT:
+    case LAYER_PEN: return fn(layer.img32);
+    case LAYER_64BPP: return fn(layer.img64);
+    default: return decltype(fn(layer.img32))();
+  }
+}
 }  // namespace
 
 CDizovLayer::CDizovLayer()
@@ -194,42 +208,15 @@ bool CDizovLayer::RemoveMask() {
 }
 
 unsigned long long CDizovLayer::MaxTileEditCount() const {
-  switch (Type()) {
-    case LAYER_1BPP: return MaxCount(img1);
-    case LAYER_8BPP: return MaxCount(img8);
-    case LAYER_16BPP: return MaxCount(img16);
-    case LAYER_32BPP:
-    case LAYER_TEXT:
-    case LAYER_PEN: return MaxCount(img32);
-    case LAYER_64BPP: return MaxCount(img64);
-    default: return 0;
-  }
+  return WithCountedImage(*this, [](const auto& image) { return MaxCount(image); });
 }
 
 void CDizovLayer::SetTileEditCount(unsigned long long n) {
-  switch (Type()) {
-    case LAYER_1BPP: SetCounts(img1, n, false); break;
-    case LAYER_8BPP: SetCounts(img8, n, false); break;
-    case LAYER_16BPP: SetCounts(img16, n, false); break;
-    case LAYER_32BPP:
-    case LAYER_TEXT:
-    case LAYER_PEN: SetCounts(img32, n, false); break;
-    case LAYER_64BPP: SetCounts(img64, n, false); break;
-    default: break;
-  }
+  WithCountedImage(*this, [n](auto& image) { SetCounts(image, n, false); });
 }
 
 void CDizovLayer::AddTileEditCount(unsigned long long n) {
-  switch (Type()) {
-    case LAYER_1BPP: SetCounts(img1, n, true); break;
-    case LAYER_8BPP: SetCounts(img8, n, true); break;
-    case LAYER_16BPP: SetCounts(img16, n, true); break;
-    case LAYER_32BPP:
-    case LAYER_TEXT:
-    case LAYER_PEN: SetCounts(img32, n, true); break;
-    case LAYER_64BPP: SetCounts(img64, n, true); break;
-    default: break;
-  }
+  WithCountedImage(*this, [n](auto& image) { SetCounts(image, n, true); });
 }
 
 void CDizovLayer::LockTileEditCount() {
