@@ -288,9 +288,9 @@ void RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
     handedOut = true;
   }
   for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true);
-  if (pool != nullptr && small) {
-    // Guessed too small to hand out: the caller runs the jobs alone, but hands out the rest as
-    // soon as the work done shows the guess was wrong.
+  if (pool != nullptr && (small || kept)) {
+    // Guessed too small to hand out, or kept after hand-offs lost: the caller runs the jobs
+    // alone, but hands out the rest as soon as the work done shows the batch is long.
     for (;;) {
       const int k = b.next.load(std::memory_order_relaxed);
       if (k >= b.shared) break;
