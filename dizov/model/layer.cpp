@@ -1,6 +1,7 @@
 #include "dizov/model/layer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dizov/model/dizov_core.h"
 #include "kelm/base/sys.h"
@@ -70,6 +71,7 @@ CDizovLayer::CDizovLayer()
   mip16.source = &img16;
   mip8.source = &img8;
   mip1.source = &img1;
+  pen.SetParent(this);
 }
 
 CDizovLayer::~CDizovLayer() { RemoveMask(); }
@@ -101,8 +103,22 @@ int CDizovLayer::Height() const {
   }
 }
 
+double CDizovLayer::MovingX() const {
+  const bool lock = core != nullptr && core->MoveShift();
+  return lock && std::abs(prop.movingY) > std::abs(prop.movingX) ? 0.0 : prop.movingX;
+}
+
+double CDizovLayer::MovingY() const {
+  const bool lock = core != nullptr && core->MoveShift();
+  return lock && std::abs(prop.movingX) > std::abs(prop.movingY) ? 0.0 : prop.movingY;
+}
+
+int CDizovLayer::MovingX_Int() const { return static_cast<int>(std::floor(MovingX() + 0.5)); }
+int CDizovLayer::MovingY_Int() const { return static_cast<int>(std::floor(MovingY() + 0.5)); }
+
 void CDizovLayer::Initialize(TLayerType kind, int w, int h, CDizovCore* c) {
   core = c;
+  pen.SetCore(c);
   ResizeImgMipmap(w, h);
   ResizeCopy();
   ResizeOthers(w, h);
@@ -112,7 +128,9 @@ void CDizovLayer::Initialize(TLayerType kind, int w, int h, CDizovCore* c) {
 
 void CDizovLayer::CopyProp(const CDizovLayer& src, CDizovCore* c, bool copyEdit) {
   core = c;
-  if (&src != this) prop = src.prop;
+  pen.SetCore(c);
+  const bool other = &src != this;
+  if (other) prop = src.prop;
   objectScrollPos = src.objectScrollPos;
   if (copyEdit) {
     edited = src.edited;
@@ -122,9 +140,12 @@ void CDizovLayer::CopyProp(const CDizovLayer& src, CDizovCore* c, bool copyEdit)
   isNew = src.isNew;
   bucketRefId = src.bucketRefId;
   wandRefId = src.wandRefId;
+  effect.CopyProp(&src.effect);
   if (Is8Bpp()) SetHalftone(prop.halftoneType, prop.halftoneLine, true);
-  if (IsText() && &src != this) text.Copy(src.text);
-  if (&src != this) {
+  if (IsVector() && other) CopyObjects(src, c);
+  if (IsText() && other) text.Copy(src.text);
+  if (IsPen() && other) pen.Copy(src.pen);
+  if (other) {
     thumb64.Copy(src.thumb64);
     thumb32.Copy(src.thumb32);
     thumb16.Copy(src.thumb16);
@@ -150,6 +171,7 @@ void CDizovLayer::Copy(const CDizovLayer& src, CDizovCore* c) {
       if (Is16Bpp()) CopyImageAndLevels(img16, mip16, src.img16, src.mip16);
       if (Is8Bpp()) CopyImageAndLevels(img8, mip8, src.img8, src.mip8);
       if (Is1Bpp()) CopyImageAndLevels(img1, mip1, src.img1, src.mip1);
+      if ((Is64Bpp() || Is32Bpp() || IsPen()) && UseEffect()) UpdateEffect(nullptr);
       if (Is8Bpp()) {
         SetHalftone(prop.halftoneType, prop.halftoneLine, true);
         UpdateHalftone();
@@ -161,6 +183,7 @@ void CDizovLayer::Copy(const CDizovLayer& src, CDizovCore* c) {
     default:
       break;
   }
+  if (src.overlay.Exists()) overlay.Copy(src.overlay);
   if (src.mask != nullptr) {
     CreateMask(CanvasW(), CanvasH(), CDizovLayerProp::OP_MASK);
     CopyTiles(mask->image, src.mask->image);
@@ -175,6 +198,19 @@ void CDizovLayer::Copy(const CDizovLayer& src, CDizovCore* c) {
   }
   UpdateHistogram();
   boundRect = ColoredRectLayer();
+}
+
+void CDizovLayer::CopyObjects(const CDizovLayer& src, CDizovCore* c) {
+  auto& list = vector.List();
+  list.clear();
+  const auto& from = src.vector.List();
+  for (int i = 0; i < from.num; ++i) {
+    CDizovVector* v = list.add(-1);
+    if (v == nullptr) break;
+    v->Copy(from.items[i], c);
+  }
+  for (int i = 0; i < list.sel.num && i < from.sel.num; ++i) *list.sel.items[i] = *from.sel.items[i];
+  list.select_adjust();
 }
 
 void CDizovLayer::Edit() {
@@ -241,6 +277,7 @@ bool CDizovLayer::Resize(int w, int h) {
   ResizeImgMipmap(w, h);
   ResizeCopy();
   ResizeOthers(w, h);
+  // The effect's resize cannot fail: a failed allocation leaves its images 1 x 1.
   return true;
 }
 
@@ -272,7 +309,11 @@ void CDizovLayer::ResizeCopy() {
   copyDirty.Resize(w, h, 128, true);
 }
 
-void CDizovLayer::ResizeOthers(int /*w*/, int /*h*/) {}
+void CDizovLayer::ResizeOthers(int w, int h) {
+  overlay.Resize(w, h);
+  overlay.Update();
+  effect.Resize(w, h);
+}
 
 void CDizovLayer::ResizeMipmap() {
   switch (Type()) {

@@ -16,9 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "dizov/model/layer_effect.h"
 #include "dizov/model/layer_mask.h"
+#include "dizov/model/layer_overlay.h"
+#include "dizov/model/layer_pen.h"
 #include "dizov/model/layer_prop.h"
 #include "dizov/model/layer_text.h"
+#include "dizov/model/layer_vector.h"
 #include "kelm/base/dirty_rect.h"
 #include "kelm/base/rect.h"
 #include "kelm/filter/halftone_data.h"
@@ -189,12 +193,29 @@ class CDizovLayer {
   bool TypeTransform() const { return layer_kind::TypeTransform(Type()); }
   bool Type32() const { return layer_kind::Type32(Type()); }
 
+  // ---- Pending move of a move gesture ----
+  // With the core's axis lock, the smaller axis of the pending move counts as 0.
+  double MovingX() const;
+  double MovingY() const;
+  // Rounded half up to whole pixels.
+  int MovingX_Int() const;
+  int MovingY_Int() const;
+
   // Kinds 1..5: their own image's size; kind 8: the 32-bit image's; others the canvas (1
   // without a document).
   int Width() const;
   int Height() const;
 
   // ---- Sub-objects and mask ----
+  CDizovLayerOverlay& Overlay() { return overlay; }
+  const CDizovLayerOverlay& Overlay() const { return overlay; }
+  CDizovLayerEffect& Effect() { return effect; }
+  const CDizovLayerEffect& Effect() const { return effect; }
+  bool UseEffect() const { return effect.Type() != CDizovLayerEffect::EFFECT_NONE; }
+  CDizovLayerVector& Vector() { return vector; }
+  const CDizovLayerVector& Vector() const { return vector; }
+  CDizovLayerPen& Pen() { return pen; }
+  const CDizovLayerPen& Pen() const { return pen; }
   CDizovLayerAdjust& Adjust() { return adjust; }
   const CDizovLayerAdjust& Adjust() const { return adjust; }
   CDizovLayerText& Text() { return text; }
@@ -234,6 +255,9 @@ class CDizovLayer {
   // ---- Rendered content and statistics ----
   void UpdateVectorBuffer();
   void UpdateText();
+  // The effect recomputed from the kind's own image over r (null: the whole layer); nothing
+  // while the effect type is 0.
+  void UpdateEffect(const NRECT* r);
   void SetHalftone(THalftoneType type, int lines, bool resizeImage);
   void SetHalftone() { SetHalftone(prop.halftoneType, prop.halftoneLine, true); }
   void UpdateHalftone();
@@ -292,7 +316,11 @@ class CDizovLayer {
   std::array<bool, kWorkers> firstFolder{};
   std::array<bool, kWorkers> firstClip{};
   std::unique_ptr<CDizovLayerMask> mask;
+  CDizovLayerOverlay overlay;
+  CDizovLayerEffect effect;
   CDizovLayerAdjust adjust;
+  CDizovLayerVector vector;
+  CDizovLayerPen pen;
   CDizovLayerText text;
   CDizovLayerSVG svg;
   CImageTile<CImage64, 128> img64;
@@ -339,6 +367,8 @@ class CDizovLayer {
   int32_t objectScrollPos = 0;
 
  private:
+  // The vector objects of src copied in order, with their selection flags.
+  void CopyObjects(const CDizovLayer& src, CDizovCore* c);
   // The document's canvas side, 1 without a document.
   int CanvasW() const;
   int CanvasH() const;

@@ -62,6 +62,7 @@ void CDizovLayer::OnUpdate(bool thumbs) {
     OptimizeAll(mip32);
   }
   if (t == LAYER_VECTOR) UpdateVectorBuffer();
+  UpdateEffect(nullptr);
   UpdateHalftone();
   boundRect = ColoredRectLayer();
   if (thumbs) UpdateThumb();
@@ -95,6 +96,8 @@ void CDizovLayer::OnUpdate(int x, int y, int w, int h, bool thumbs) {
     mip32.Update(x, y, w, h, 10);
     mip32.Optimize(x, y, w, h);
   }
+  const NRECT r(x, y, w, h);
+  UpdateEffect(&r);
   if (t == LAYER_8BPP && prop.halftoneType != HALFTONE_NONE) UpdateHalftone(x, y, w, h);
   boundRect = ColoredRectLayer();
   if (thumbs) UpdateThumb();
@@ -132,6 +135,7 @@ void CDizovLayer::OnUpdateClear() {
       case LAYER_1BPP: mip1.Clear(); break;
       default: break;
     }
+    if (UseEffect()) effect.Clear();
     ClearThumb();
     UpdateHalftone();
     if (mask == nullptr) return;
@@ -152,6 +156,8 @@ void CDizovLayer::OnUpdateBrush(int x, int y, int w, int h) {
     case LAYER_1BPP: mip1.Update(x, y, w, h, 10); break;
     default: break;
   }
+  const NRECT r(x, y, w, h);
+  UpdateEffect(&r);
 }
 
 // ---- Rendered content ----
@@ -162,6 +168,19 @@ void CDizovLayer::UpdateVectorBuffer() {
   img32.Clear();
   CMipmapBoost::UpdateMT(mip32);
   EndWaitCursor(cursor);
+}
+
+void CDizovLayer::UpdateEffect(const NRECT* r) {
+  if (!UseEffect()) return;
+  switch (Type()) {
+    case LAYER_64BPP: effect.Update(&img64, r); break;
+    case LAYER_32BPP:
+    case LAYER_TEXT:
+    case LAYER_PEN: effect.Update(&img32, r); break;
+    case LAYER_8BPP: effect.Update(&img8, r, prop.color); break;
+    case LAYER_1BPP: effect.Update(&img1, r, prop.color); break;
+    default: break;
+  }
 }
 
 void CDizovLayer::UpdateText() {
