@@ -308,6 +308,22 @@ class CDizovLayer {
   void UpdateThumb() { UpdateThumb(&thumb64, &thumb32, &thumb16, &thumb8, false); }
   void ClearThumb();
 
+  // ---- Copy buffer (layer_copy_buffer.cpp) ----
+  // The twin of the kind's depth holds the pixels from before the stroke of every cell listed
+  // in copyDirty. Kinds 6 to 10 have no twin: the operations do nothing for them, except that
+  // CopyClear empties all five twins and the list.
+  bool CopyExists() const;
+  void CopyClear();
+  // copyDirty lists exactly the cells whose twin holds a tile.
+  void SyncCopyDirty();
+  // The listed cells back from the twin, then the rectangle refresh over them; the buffer stays.
+  void CopyRevert();
+  void SwapImgCopy();
+  void RevertFromCopy();
+  // Makes the tiles under a canvas rectangle in the kind's image and its twin, ahead of
+  // painting jobs that must find them.
+  void AllocateTile(const NRECT* canvasRect);
+
   CDizovCore* core = nullptr;
   CDizovLayerProp prop;
   std::vector<int64_t> streamIds;
