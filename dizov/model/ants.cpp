@@ -52,28 +52,66 @@ inline void InsideBits(const uint8_t* row, uint64_t out[2]) {
 #endif
 }
 
-// Which cells of a range hold a non-zero pixel (or a non-zero stored flat value), asked at most
-// once per cell: each cell is asked as itself, as a left and as an upper neighbour.
-class CCellState {
- public:
-  CCellState(const CImageTile<CImage8, kCell>* img, int c0, int r0, int c1, int r1)
-      : img_(img), c0_(c0), r0_(r0), cols_(c1 - c0 + 1),
-        state_(size_t(cols_) * size_t(r1 - r0 + 1), 0) {}
+// Whether bytes hold a zero (bit 0) and a non-zero value (bit 1).
+inline int ByteKinds(const uint8_t* p, int n) {
+  int i = 0;
+  int kinds = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i zeros = zero, any = zero;
+  for (; i + 16 <= n; i += 16) {
+    __m128i v;
+    std::memcpy(&v, p + i, sizeof v);
+    zeros = _mm_or_si128(zeros, _mm_cmpeq_epi8(v, zero));
+    any = _mm_or_si128(any, v);
+  }
+  if (_mm_movemask_epi8(zeros) != 0) kinds |= 1;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) != 0xFFFF) kinds |= 2;
+#endif
+  for (; i < n; ++i) kinds |= p[i] == 0 ? 1 : 2;
+  return kinds;
+}
 
-  // False for cells that read as zero throughout.
-  bool Colored(int c, int r) {
+// What the 128 x 128 square of each cell reads as, pixels outside the image counting as 0:
+// all outside, all inside or mixed. Edges lie only where a pixel and its left or upper
+// neighbour differ, so a cell that is uniform like both those neighbours holds none. Each cell
+// is classified once: it is asked as itself, as a left and as an upper neighbour.
+class CCellClass {
+ public:
+  enum : int8_t { kUnknown = 0, kOut = 1, kIn = 2, kMixed = 3 };
+
+  CCellClass(const CImageTile<CImage8, kCell>* img, int c0, int r0, int c1, int r1)
+      : img_(img), c0_(c0), r0_(r0), cols_(c1 - c0 + 1),
+        state_(size_t(cols_) * size_t(r1 - r0 + 1), kUnknown) {}
+
+  int8_t Of(int c, int r) {
     if (c < c0_ || r < r0_) return Compute(c, r);
     int8_t& s = state_[size_t(r - r0_) * size_t(cols_) + size_t(c - c0_)];
-    if (s == 0) s = Compute(c, r) ? 1 : -1;
-    return s > 0;
+    if (s == kUnknown) s = Compute(c, r);
+    return s;
   }
 
  private:
-  bool Compute(int c, int r) const {
-    if (img_->CellIndex(c, r) < 0) return false;
-    if (img_->Color(c, r).v != 0) return true;
+  int8_t Compute(int c, int r) const {
+    if (img_->CellIndex(c, r) < 0) return kOut;
+    const int w = std::min(kCell, img_->Width() - c * kCell);
+    const int h = std::min(kCell, img_->Height() - r * kCell);
+    const bool partial = w < kCell || h < kCell;
     const CImage8* t = img_->Tile(c, r);
-    return t != nullptr && !t->IsNull();
+    int kinds = 0;
+    if (t == nullptr) {
+      kinds = img_->Color(c, r).v != 0 ? 2 : 1;
+    } else {
+      const uint8_t* px = reinterpret_cast<const uint8_t*>(t->Pixels());
+      if (!partial) {
+        kinds = ByteKinds(px, kCell * kCell);
+      } else {
+        for (int y = 0; y < h && kinds != 3; ++y) kinds |= ByteKinds(px + size_t(y) * kCell, w);
+      }
+    }
+    if (kinds == 1) return kOut;
+    if (kinds == 2 && !partial) return kIn;
+    return kMixed;
   }
 
   const CImageTile<CImage8, kCell>* img_;
@@ -107,14 +145,17 @@ void CAnts<I>::GetRegion(const I* img) {
   // One cell beyond the content on the right and below reaches its right and bottom edges.
   const int col0 = c.x / kCell, col1 = c.x / kCell + c.width / kCell + 1;
   const int row0 = c.y / kCell, row1 = c.y / kCell + c.height / kCell + 1;
-  CCellState cells(img, col0, row0, col1, row1);
+  CCellClass cells(img, col0, row0, col1, row1);
   for (int row = row0; row <= row1; ++row) {
     for (int col = col0; col <= col1; ++col) {
-      if (!cells.Colored(col, row) && !cells.Colored(col - 1, row) && !cells.Colored(col, row - 1)) continue;
+      // A cell like its left and upper neighbours holds no edge: this skips the empty cells
+      // around the content and the cells inside it.
+      const int8_t k = cells.Of(col, row);
+      if (k != CCellClass::kMixed && k == cells.Of(col - 1, row) && k == cells.Of(col, row - 1)) continue;
       const int x0 = col * kCell, y0 = row * kCell;
-      // The interior compares only pixels of the tile itself; a uniform tile has no edge there.
+      // The interior compares only pixels of the tile itself; it has edges only when mixed.
       const CImage8* t = img->Tile(col, row);
-      if (t != nullptr && !t->IsFlat()) {
+      if (t != nullptr && k == CCellClass::kMixed) {
         const int xmax = std::min(kCell - 1, width - 1 - x0);
         const int ymax = std::min(kCell - 1, height - 1 - y0);
         // Local columns 1..xmax.

@@ -91,6 +91,7 @@ TEST(Ants, TracedOutlineEqualsBruteForceEdgeSet) {
   const TraceCase cases[] = {
       {"dots", 300, 260, 0},        {"disc", 383, 257, 1},  {"flat", 384, 256, 2},
       {"bands", 256, 129, 3},       {"tiny", 1, 1, 3},      {"odd", 129, 131, 0},
+      {"big disc", 700, 600, 4},
   };
   for (const TraceCase& c : cases) {
     Tile8 img;
@@ -115,6 +116,15 @@ TEST(Ants, TracedOutlineEqualsBruteForceEdgeSet) {
         img.PixelSet(130, 5, TBpp8{0});
         img.PixelSet(0, 0, TBpp8{0});
         img.PixelSet(200, 200, TBpp8{9});
+        break;
+      case 4:
+        // Whole tiles inside the disc, a hole, and a flat cell touching the border.
+        for (int y = 0; y < c.h; ++y)
+          for (int x = 0; x < c.w; ++x)
+            if (std::hypot(x - 330.0, y - 300.0) < 280 && std::hypot(x - 330.0, y - 300.0) > 20)
+              img.PixelSet(x, y, TBpp8{200});
+        img.SetTileColor(5, 4, TBpp8{255});
+        img.SetTileColor(0, 0, TBpp8{255});
         break;
       case 3:
         for (int y = 0; y < c.h; ++y)
