@@ -234,6 +234,10 @@ class CDizovLayer {
   // False without a mask; else the mask's stream ids (when any) become the garbage ids, the
   // mask goes and the edit target becomes the layer.
   bool RemoveMask();
+  // Burning in, clearing outside a selection, brush material (layer_apply.cpp).
+  bool ApplyMask();
+  void ApplySelect(CImageTile<CImage8, 128>* select);
+  bool GetMultiBrushImage(CImage32& target, bool crop);
 
   // ---- Tile change counters of the kind's image ----
   unsigned long long MaxTileEditCount() const;
