@@ -54,6 +54,19 @@ TEST(Ants, OnePixelSelectionTracesFourEdgesInOrder) {
   EXPECT_EQ(Edges(a), expect);
 }
 
+TEST(Ants, CellsAreScannedInteriorThenLeftColumnThenTopRow) {
+  // Two pixels across the seam of cells 0 and 1: the seam's edges come from cell 1's left column.
+  Tile8 img;
+  img.Resize(300, 300);
+  img.PixelSet(127, 5, TBpp8{255});
+  img.PixelSet(128, 5, TBpp8{255});
+  CAnts8 a;
+  a.GetRegion(&img);
+  const std::vector<Edge> expect = {{127, 5, true},  {127, 5, false}, {127, 6, false},
+                                    {129, 5, true},  {128, 5, false}, {128, 6, false}};
+  EXPECT_EQ(Edges(a), expect);
+}
+
 TEST(Ants, EmptyImageTracesNothing) {
   Tile8 img;
   img.Resize(300, 200);
