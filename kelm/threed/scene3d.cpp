@@ -10,6 +10,9 @@ void CScene3D::Copy(const CScene3D* src) {
   cameraRotY = src->cameraRotY;
   cameraRotZ = src->cameraRotZ;
   fov = src->fov;
+  camera = src->camera;
+  culling = src->culling;
+  shadowing = src->shadowing;
 }
 
 void CScene3D::Rasterlize(CImage32*, CImage32*, const NRECT&) const {}

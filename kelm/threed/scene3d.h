@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kelm/base/rect.h"
+#include "kelm/threed/object3d.h"
 
 namespace kelm {
 
@@ -25,6 +26,9 @@ class CScene3D {
   double cameraDistance = 10;
   double cameraRotX = 0, cameraRotY = 0, cameraRotZ = 0;
   double fov = 0.5;  // radians
+  CCamera3D camera;  // the scene's own camera, stored with the object
+  bool culling = false;
+  bool shadowing = false;
 
  private:
   CObjects3DList* objects_ = nullptr;
