@@ -114,8 +114,8 @@ bool CDizovVector::UpdateThumb(CImage32* t32, CImage8* t8) {
   const double sx = double(t32->Width()) / r.width, sy = double(t32->Height()) / r.height;
   t32->Fill(TBpp32{});
   CRenderVectorInfo info;
-  info.originX = -r.x * sx;
-  info.originY = -r.y * sy;
+  info.originX = -double(r.x) * sx;  // a rectangle read from a file may start at INT_MIN
+  info.originY = -double(r.y) * sy;
   info.scaleX = sx;
   info.scaleY = sy;
   info.aa = LAYER_AA_ON;
