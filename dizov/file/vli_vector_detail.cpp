@@ -13,23 +13,20 @@ bool Has(const TiXmlElement* e, const char* name) {
   return e != nullptr && e->Attribute(name) != nullptr;
 }
 
-double Num(const TiXmlElement* e, const char* name) {
+namespace {
+template <class T>
+T Convert(const TiXmlElement* e, const char* name, T (*convert)(const std::string&)) {
   const std::string text = Attribute(e, name);
   try {
-    return ToDouble(text);
+    return convert(text);
   } catch (const boost::bad_lexical_cast&) {
     throw CNumberError(name, text);
   }
 }
+}  // namespace
 
-int32_t Int(const TiXmlElement* e, const char* name) {
-  const std::string text = Attribute(e, name);
-  try {
-    return ToInt(text);
-  } catch (const boost::bad_lexical_cast&) {
-    throw CNumberError(name, text);
-  }
-}
+double Num(const TiXmlElement* e, const char* name) { return Convert(e, name, &ToDouble); }
+int32_t Int(const TiXmlElement* e, const char* name) { return Convert(e, name, &ToInt); }
 
 std::string ColorLower(uint32_t value) {
   // The shared hexadecimal writer is uppercase; these attributes have always been lowercase.
