@@ -61,8 +61,6 @@ void TextOffset(CDizovVector& v, const TiXmlElement* e) {
   }
 }
 
-bool PixelDepth(const std::string& bpp) { return bpp == "32" || bpp == "8" || bpp == "1"; }
-
 void OpenCommon(CDizovVector& v, const TiXmlElement* e) {
   CDizovVectorProp& p = v.prop;
   p.color = TBpp32::FromValue(Has(e, "c") ? HexStrToNum(Attribute(e, "c")) | 0xFF000000u
@@ -107,9 +105,7 @@ void OpenKind(CDizovVector& v, TiXmlElement* e, CPackerDecode* packer, const std
     const double x = Num(e, "x"), y = Num(e, "y");
     const int32_t dpi = Int(e, "dpi");
     const double zoomx = Num(e, "zoomx"), zoomy = Num(e, "zoomy");
-    if (packer != nullptr && PixelDepth(Attribute(e, "bpp"))) {
-      OpenPixels(v, *packer, name, e, VECTOR_IMAGE);
-    }
+    if (packer != nullptr) OpenPixels(v, *packer, name, e, VECTOR_IMAGE);
     v.SetOffset(SatInt(x), SatInt(y));
     p.zoomx = zoomx;
     p.zoomy = zoomy;
