@@ -159,7 +159,11 @@ TEST(VliVectorOpen, EveryKindReadsBackAndWritesTheSame) {
   ASSERT_TRUE(CDizovFileVLIVector::Open(back, &doc.core, parent, nullptr, "", nullptr, nullptr,
                                         &error));
   ASSERT_EQ(back.Num(), objects.Num());
-  for (int i = 0; i < back.Num(); ++i) EXPECT_EQ(back.Object(i)->core, &doc.core);
+  for (int i = 0; i < back.Num(); ++i) {
+    EXPECT_EQ(back.Object(i)->core, &doc.core);
+    // Each object's thumbnail is made as it is read.
+    EXPECT_GT(back.Object(i)->thumb32.Width(), 1) << i;
+  }
 
   // What the reading rules change: a line reads rounding off at rate 0.5, an image without its
   // pixels is of kind 0 (written with the common attributes only), kind 0 reads as a stroke.
