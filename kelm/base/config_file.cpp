@@ -2,7 +2,8 @@
 
 #include <tinyxml.h>
 
-#include <boost/lexical_cast.hpp>
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
+#include <charconv>
 #include <cstdio>
 
 #include "kelm/base/charcode.h"
@@ -349,14 +350,35 @@ bool ConfigRemoveFolder(CConfigFile& file, const std::string& folder) {
   return file.RemoveFolder(folder);
 }
 
+namespace {
+
+// lexical_cast reads through a stream that takes the global C++ locale, so a program that set a
+// German one would refuse "0.5" and read "0,5": numbers in files must not depend on it.
+template <class T>
+T ParseWhole(const std::string& s) {
+  const char* first = s.data();
+  const char* last = first + s.size();
+  // lexical_cast accepts one leading plus sign; from_chars does not.
+  if (first != last && *first == '+' && first + 1 != last && *(first + 1) != '-' &&
+      *(first + 1) != '+') {
+    ++first;
+  }
+  T v{};
+  const auto [end, ec] = std::from_chars(first, last, v);
+  if (ec != std::errc() || end != last) throw boost::bad_lexical_cast();
+  return v;
+}
+
+}  // namespace
+
 double ToDouble(const std::string& s) {
   if (s.empty()) return 0.0;
-  return boost::lexical_cast<double>(s);
+  return ParseWhole<double>(s);
 }
 
 int32_t ToInt(const std::string& s) {
   if (s.empty()) return 0;
-  return boost::lexical_cast<int32_t>(s);
+  return ParseWhole<int32_t>(s);
 }
 
 }  // namespace kelm

@@ -124,7 +124,8 @@ bool ConfigRemoveValue(CConfigFile& file, const std::string& folder, const std::
 bool ConfigRemoveFolder(CConfigFile& file, const std::string& folder);
 
 // Text to number by boost::lexical_cast rules (the whole text must be the number, no blanks; an
-// int out of range fails); the empty string gives 0. Other text raises boost::bad_lexical_cast.
+// int out of range fails) but always with a '.' decimal point, whatever the global locale; the
+// empty string gives 0. Other text raises boost::bad_lexical_cast.
 double ToDouble(const std::string& s);
 int32_t ToInt(const std::string& s);
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <locale>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -456,6 +457,26 @@ TEST(ConfigTextTest, ToIntAndToDoubleFollowLexicalCast) {
   for (const char* bad : {"1,5", "x", "1.0.0", " 2"}) {
     EXPECT_THROW(kelm::ToDouble(bad), boost::bad_lexical_cast) << bad;
   }
+}
+
+// A program-wide C++ locale with a decimal comma must not change how files read.
+TEST(ConfigTextTest, NumbersIgnoreTheGlobalLocale) {
+  struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  const std::locale before = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+  struct Restore {
+    std::locale old;
+    ~Restore() { std::locale::global(old); }
+  } restore{before};
+  EXPECT_EQ(kelm::ToDouble("0.5"), 0.5);
+  EXPECT_EQ(kelm::ToDouble("+2.25"), 2.25);
+  EXPECT_EQ(kelm::ToInt("+12345"), 12345);
+  EXPECT_THROW(kelm::ToDouble("0,5"), boost::bad_lexical_cast);
+  EXPECT_THROW(kelm::ToInt("12.345"), boost::bad_lexical_cast);
+  EXPECT_THROW(kelm::ToInt("+-1"), boost::bad_lexical_cast);
 }
 
 }  // namespace
