@@ -159,9 +159,13 @@ void FillTiles(Tile32& img) {
     }
 }
 
+// The scratch is kept between turns, as an editor keeps it, and has been through one turn before
+// timing starts, as memcpy's buffers have been written before its timing: both sides then work
+// in memory the system has already handed out.
 void BM_RotRightTile(benchmark::State& state) {
   Tile32 img, scratch;
   FillTiles(img);
+  kelm::RotRightTile(img, scratch, nullptr);
   for (auto _ : state) {
     kelm::RotRightTile(img, scratch, nullptr);
     benchmark::ClobberMemory();
@@ -170,11 +174,27 @@ void BM_RotRightTile(benchmark::State& state) {
 }
 BENCHMARK(BM_RotRightTile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// A new scratch for every turn, freed with the turn: the picture's second copy is new memory
+// each time (on virtual machines the first write to a fresh page is the larger cost).
+void BM_RotRightTileFreshScratch(benchmark::State& state) {
+  Tile32 img;
+  FillTiles(img);
+  for (auto _ : state) {
+    Tile32 scratch;
+    kelm::RotRightTile(img, scratch, nullptr);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kTurnSide * kTurnSide * 4);
+}
+BENCHMARK(BM_RotRightTileFreshScratch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_TurnMemcpy(benchmark::State& state) {
   velmio::bench::MemcpyBytes(state, size_t(kTurnSide) * kTurnSide * 4);
 }
 BENCHMARK(BM_TurnMemcpy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 VELMIO_COMPARE("BM_RotRightTile/iterations:3/real_time", "BM_TurnMemcpy/iterations:3/real_time");
+VELMIO_COMPARE("BM_RotRightTileFreshScratch/iterations:3/real_time",
+               "BM_TurnMemcpy/iterations:3/real_time");
 
 }  // namespace

@@ -12,6 +12,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <type_traits>
+#include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kelm/base/progress.h"
 #include "kelm/image/img_tile.h"
@@ -73,7 +79,8 @@ constexpr ptrdiff_t kStepY = K == Turn::kRight   ? 1
 // where destination (dx, dy) reads src[base + dx * kStepX + dy * kStepY]; out is the block's
 // first pixel in a cell of pitch N. Square sub-blocks keep the lines read and written in L1.
 template <Turn K, int N, class Pixel>
-void CopyBlock(const Pixel* src, ptrdiff_t base, Pixel* out, int bx0, int bx1, int by0, int by1) {
+void CopyBlockScalar(const Pixel* src, ptrdiff_t base, Pixel* out, int bx0, int bx1, int by0,
+                     int by1) {
   constexpr ptrdiff_t ax = kStepX<K, N>, ay = kStepY<K, N>;
   constexpr int kB = 8;
   for (int y = by0; y < by1; y += kB) {
@@ -89,6 +96,65 @@ void CopyBlock(const Pixel* src, ptrdiff_t base, Pixel* out, int bx0, int bx1, i
   }
 }
 
+#if defined(__SSE2__)
+// A quarter turn reads a destination row down a source column. Squares of 4 x 4 pixels
+// (32-bit) or 2 x 2 (64-bit) are loaded as source rows and transposed in registers, so every
+// load and store moves 16 bytes; a left turn also reverses each loaded row.
+template <Turn K, int N, class Pixel>
+void TransposeSquares(const Pixel* src, ptrdiff_t base, Pixel* out, int bx0, int bx1, int by0,
+                      int by1) {
+  constexpr ptrdiff_t ax = kStepX<K, N>;
+  constexpr int kS = 16 / int(sizeof(Pixel));
+  auto load = [&](int x, int y) {
+    // Destination (x, y .. y + kS - 1) in source order: ascending for a right turn.
+    const Pixel* s = src + (base + ptrdiff_t{x} * ax + (K == Turn::kRight ? y : -y));
+    if constexpr (K == Turn::kRight) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - (kS - 1)));
+    return kS == 4 ? _mm_shuffle_epi32(v, 0x1B) : _mm_shuffle_epi32(v, 0x4E);
+  };
+  auto store = [&](int x, int y, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + ptrdiff_t{y - by0} * N + (x - bx0)), v);
+  };
+  for (int y = by0; y + kS <= by1; y += kS) {
+    for (int x = bx0; x + kS <= bx1; x += kS) {
+      if constexpr (kS == 4) {
+        const __m128i r0 = load(x, y), r1 = load(x + 1, y), r2 = load(x + 2, y),
+                      r3 = load(x + 3, y);
+        const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpackhi_epi32(r0, r1);
+        const __m128i t2 = _mm_unpacklo_epi32(r2, r3), t3 = _mm_unpackhi_epi32(r2, r3);
+        store(x, y, _mm_unpacklo_epi64(t0, t2));
+        store(x, y + 1, _mm_unpackhi_epi64(t0, t2));
+        store(x, y + 2, _mm_unpacklo_epi64(t1, t3));
+        store(x, y + 3, _mm_unpackhi_epi64(t1, t3));
+      } else {
+        const __m128i r0 = load(x, y), r1 = load(x + 1, y);
+        store(x, y, _mm_unpacklo_epi64(r0, r1));
+        store(x, y + 1, _mm_unpackhi_epi64(r0, r1));
+      }
+    }
+  }
+}
+#endif
+
+template <Turn K, int N, class Pixel>
+void CopyBlock(const Pixel* src, ptrdiff_t base, Pixel* out, int bx0, int bx1, int by0, int by1) {
+#if defined(__SSE2__)
+  if constexpr ((K == Turn::kRight || K == Turn::kLeft) &&
+                (sizeof(Pixel) == 4 || sizeof(Pixel) == 8)) {
+    constexpr int kS = 16 / int(sizeof(Pixel));
+    const int vx1 = bx0 + (bx1 - bx0) / kS * kS, vy1 = by0 + (by1 - by0) / kS * kS;
+    TransposeSquares<K, N>(src, base, out, bx0, vx1, by0, vy1);
+    // The strips the squares leave: right of them, then below them.
+    if (vx1 < bx1) CopyBlockScalar<K, N>(src, base, out + (vx1 - bx0), vx1, bx1, by0, by1);
+    if (vy1 < by1) {
+      CopyBlockScalar<K, N>(src, base, out + ptrdiff_t{vy1 - by0} * N, bx0, vx1, vy1, by1);
+    }
+    return;
+  }
+#endif
+  CopyBlockScalar<K, N>(src, base, out, bx0, bx1, by0, by1);
+}
+
 // Whether some pixel of that destination block differs from c.
 template <Turn K, int N, class Pixel>
 bool BlockDiffers(const Pixel* src, ptrdiff_t base, int bx0, int bx1, int by0, int by1, Pixel c) {
@@ -102,119 +168,186 @@ bool BlockDiffers(const Pixel* src, ptrdiff_t base, int bx0, int bx1, int by0, i
   return false;
 }
 
+// Source pixel (sx, sy) of destination (dx, dy) for a w x h source.
+template <Turn K>
+void SourceOf(int w, int h, int dx, int dy, int* sx, int* sy) {
+  if constexpr (K == Turn::kRight) {
+    *sx = dy, *sy = h - 1 - dx;
+  } else if constexpr (K == Turn::kLeft) {
+    *sx = w - 1 - dy, *sy = dx;
+  } else if constexpr (K == Turn::kMirror) {
+    *sx = w - 1 - dx, *sy = dy;
+  } else if constexpr (K == Turn::kUpsideDown) {
+    *sx = dx, *sy = h - 1 - dy;
+  } else {
+    *sx = w - 1 - dx, *sy = h - 1 - dy;
+  }
+}
+
+// The part of one source cell that lands on one destination cell: destination pixels
+// [x0, x1) x [y0, y1), read from the source cell's tile, or all of its flat colour.
+template <class T, class Pixel>
+struct TurnBlock {
+  const T* tile;
+  Pixel flat;
+  ptrdiff_t base;  // destination (dx, dy) reads tile pixel base + dx * kStepX + dy * kStepY
+  int x0, x1, y0, y1;
+};
+
+// The turn moves cells, not pixels, wherever it can: the image's cells go to the scratch by
+// exchange (the scratch then holds the unrotated picture without a copy), and every destination
+// cell is built once from the up to four source cells it overlaps. A destination cell that only
+// flat cells of one colour reach stays flat; one that only empty cells or blocks of zero pixels
+// reach stays empty. Tiles the scratch held before are reused for the turned cells, so a scratch
+// kept between turns saves freeing and faulting in a whole picture's memory each time.
 template <Turn K, class T, int N>
 void RotTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch, TProgressCallback callback) {
   using Pixel = typename CImageTile<T, N>::PixelType;
+  using Block = TurnBlock<T, Pixel>;
   // Cells of whole-byte pixels are moved with row pointers; 1-bit cells pixel by pixel.
   constexpr bool kDirect = !std::is_same_v<Pixel, TBpp1>;
   if (&image == &scratch) return;
   const int w = image.Width(), h = image.Height();
-  if (!scratch.Resize(w, h)) return;
+  const Pixel zero{};
+
+  // The scratch's old tiles, parked until turned cells need them (freed with the pool).
+  CImageTile<T, N> pool;
+  std::vector<std::pair<int, int>> spare;
   for (int r = 0; r < scratch.Rows(); ++r) {
-    for (int c = 0; c < scratch.Columns(); ++c) scratch.CopyTile(c, r, image);
+    for (int c = 0; c < scratch.Columns(); ++c) {
+      if (scratch.Tile(c, r) == nullptr) continue;
+      if (pool.Width() == 0 && !pool.Resize(scratch.Width(), scratch.Height())) break;
+      if (pool.SwapTile(c, r, scratch, c, r)) spare.emplace_back(c, r);
+    }
+  }
+  if (!scratch.Resize(w, h)) return;
+  for (int r = 0; r < image.Rows(); ++r) {
+    for (int c = 0; c < image.Columns(); ++c) {
+      if (image.Tile(c, r) != nullptr || !(image.Color(c, r) == zero)) {
+        scratch.SwapTile(c, r, image, c, r);
+      }
+    }
   }
   if constexpr (kKeepsSize<K>) {
     image.Clear();
   } else {
     if (!image.Resize(h, w)) return;
   }
-  const Pixel zero{};
-  for (int r = 0; r < scratch.Rows(); ++r) {
-    for (int c = 0; c < scratch.Columns(); ++c) {
-      const T* tile = scratch.Tile(c, r);
-      const Pixel flat = scratch.Color(c, r);
-      // Empty cells land on the emptied image as they are: no pixel is touched.
-      if (tile == nullptr && flat == zero) continue;
-      // Reading a tile is counted as a use of the cell, as its other readers-for-writing do.
-      if (tile != nullptr) tile = scratch.TileAlloc(c, r);
-      const int x0 = c * N, y0 = r * N;
-      const int ye = std::min(N, h - y0), xe = std::min(N, w - x0);
-      // The source cell's footprint on the turned image; it spans up to four destination cells.
-      int dx0, dy0, dw, dh;
-      if constexpr (K == Turn::kRight) {
-        dx0 = h - y0 - ye, dy0 = x0, dw = ye, dh = xe;
-      } else if constexpr (K == Turn::kLeft) {
-        dx0 = y0, dy0 = w - x0 - xe, dw = ye, dh = xe;
-      } else if constexpr (K == Turn::kMirror) {
-        dx0 = w - x0 - xe, dy0 = y0, dw = xe, dh = ye;
-      } else if constexpr (K == Turn::kUpsideDown) {
-        dx0 = x0, dy0 = h - y0 - ye, dw = xe, dh = ye;
-      } else {
-        dx0 = w - x0 - xe, dy0 = h - y0 - ye, dw = xe, dh = ye;
-      }
-      // Source pixel of destination (dx, dy), relative to the source cell.
-      auto source = [&](int dx, int dy) {
-        int sx, sy;
-        if constexpr (K == Turn::kRight) {
-          sx = dy, sy = h - 1 - dx;
-        } else if constexpr (K == Turn::kLeft) {
-          sx = w - 1 - dy, sy = dx;
-        } else if constexpr (K == Turn::kMirror) {
-          sx = w - 1 - dx, sy = dy;
-        } else if constexpr (K == Turn::kUpsideDown) {
-          sx = dx, sy = h - 1 - dy;
-        } else {
-          sx = w - 1 - dx, sy = h - 1 - dy;
+  const int nw = image.Width(), nh = image.Height();
+
+  // Where source cell (sc, sr) lands, clipped to destination cell [cx0, cx1) x [cy0, cy1).
+  auto blockOf = [&](int sc, int sr, int cx0, int cx1, int cy0, int cy1, Block* b) {
+    const int x0 = sc * N, y0 = sr * N;
+    const int ye = std::min(N, h - y0), xe = std::min(N, w - x0);
+    int dx0, dy0, dw, dh;
+    ptrdiff_t base;
+    if constexpr (K == Turn::kRight) {
+      dx0 = h - y0 - ye, dy0 = x0, dw = ye, dh = xe;
+      base = ptrdiff_t{h - 1 - y0} * N - x0;
+    } else if constexpr (K == Turn::kLeft) {
+      dx0 = y0, dy0 = w - x0 - xe, dw = ye, dh = xe;
+      base = -ptrdiff_t{y0} * N + (w - 1 - x0);
+    } else if constexpr (K == Turn::kMirror) {
+      dx0 = w - x0 - xe, dy0 = y0, dw = xe, dh = ye;
+      base = -ptrdiff_t{y0} * N + (w - 1 - x0);
+    } else if constexpr (K == Turn::kUpsideDown) {
+      dx0 = x0, dy0 = h - y0 - ye, dw = xe, dh = ye;
+      base = ptrdiff_t{h - 1 - y0} * N - x0;
+    } else {
+      dx0 = w - x0 - xe, dy0 = h - y0 - ye, dw = xe, dh = ye;
+      base = ptrdiff_t{h - 1 - y0} * N + (w - 1 - x0);
+    }
+    b->tile = scratch.Tile(sc, sr);
+    b->flat = scratch.Color(sc, sr);
+    b->base = base;
+    b->x0 = std::max(dx0, cx0), b->x1 = std::min(dx0 + dw, cx1);
+    b->y0 = std::max(dy0, cy0), b->y1 = std::min(dy0 + dh, cy1);
+    return b->x0 < b->x1 && b->y0 < b->y1;
+  };
+
+  for (int dr = 0; dr < image.Rows(); ++dr) {
+    for (int dc = 0; dc < image.Columns(); ++dc) {
+      const int cx0 = dc * N, cy0 = dr * N;
+      const int cx1 = std::min(cx0 + N, nw), cy1 = std::min(cy0 + N, nh);
+      // The source cells under the destination cell: those of its two opposite corners and
+      // between (at most 2 x 2).
+      int ax, ay, bx, by;
+      SourceOf<K>(w, h, cx0, cy0, &ax, &ay);
+      SourceOf<K>(w, h, cx1 - 1, cy1 - 1, &bx, &by);
+      Block blocks[4];
+      int n = 0;
+      for (int sr = std::min(ay, by) / N; sr <= std::max(ay, by) / N; ++sr) {
+        for (int sc = std::min(ax, bx) / N; sc <= std::max(ax, bx) / N; ++sc) {
+          if (n < 4 && blockOf(sc, sr, cx0, cx1, cy0, cy1, &blocks[n])) ++n;
         }
-        return tile != nullptr ? tile->PixelGet(sx - x0, sy - y0) : flat;
-      };
-      // Whole-byte cells: destination (dx, dy) reads the source cell's pixel
-      // base + dx * kStepX + dy * kStepY.
-      ptrdiff_t base = 0;
-      if constexpr (K == Turn::kRight) {
-        base = ptrdiff_t{h - 1 - y0} * N - x0;
-      } else if constexpr (K == Turn::kLeft) {
-        base = -ptrdiff_t{y0} * N + (w - 1 - x0);
-      } else if constexpr (K == Turn::kMirror) {
-        base = -ptrdiff_t{y0} * N + (w - 1 - x0);
-      } else if constexpr (K == Turn::kUpsideDown) {
-        base = ptrdiff_t{h - 1 - y0} * N - x0;
-      } else {
-        base = ptrdiff_t{h - 1 - y0} * N + (w - 1 - x0);
       }
-      // Whether some pixel of a destination block differs from c.
-      auto differs = [&](int bx0, int bx1, int by0, int by1, Pixel c) {
-        if (tile == nullptr) return !(flat == c);
-        if constexpr (kDirect) {
-          return BlockDiffers<K, N>(tile->Pixels(), base, bx0, bx1, by0, by1, c);
-        } else {
-          for (int y = by0; y < by1; ++y) {
-            for (int x = bx0; x < bx1; ++x) {
-              if (!(source(x, y) == c)) return true;
+      // Flat when flat cells of one colour cover it; empty when nothing but zero lands on it.
+      bool oneFlat = true, allZero = true;
+      for (int i = 0; i < n; ++i) {
+        const Block& b = blocks[i];
+        oneFlat = oneFlat && b.tile == nullptr && b.flat == blocks[0].flat;
+        if (b.tile == nullptr) {
+          allZero = allZero && b.flat == zero;
+        } else if (allZero) {
+          if constexpr (kDirect) {
+            allZero = !BlockDiffers<K, N>(b.tile->Pixels(), b.base, b.x0, b.x1, b.y0, b.y1, zero);
+          } else {
+            for (int y = b.y0; y < b.y1 && allZero; ++y) {
+              for (int x = b.x0; x < b.x1 && allZero; ++x) {
+                int sx, sy;
+                SourceOf<K>(w, h, x, y, &sx, &sy);
+                allZero = b.tile->PixelGet(sx % N, sy % N) == zero;
+              }
             }
           }
-          return false;
         }
-      };
-      for (int dr = dy0 / N; dr <= (dy0 + dh - 1) / N; ++dr) {
-        for (int dc = dx0 / N; dc <= (dx0 + dw - 1) / N; ++dc) {
-          const int bx0 = std::max(dx0, dc * N), bx1 = std::min(dx0 + dw, (dc + 1) * N);
-          const int by0 = std::max(dy0, dr * N), by1 = std::min(dy0 + dh, (dr + 1) * N);
-          // As pixel-wise setting would: a flat cell is only made a tile when some pixel of the
-          // block differs from its colour.
-          if (image.Tile(dc, dr) == nullptr && !differs(bx0, bx1, by0, by1, image.Color(dc, dr))) {
-            continue;
-          }
-          T* dst = image.TileAlloc(dc, dr);
-          if (dst == nullptr) continue;
-          if constexpr (kDirect) {
-            Pixel* const out = dst->Pixels() + ptrdiff_t{by0 - dr * N} * N + (bx0 - dc * N);
-            if (tile == nullptr) {
-              for (int y = 0; y < by1 - by0; ++y) {
-                std::fill_n(out + ptrdiff_t{y} * N, bx1 - bx0, flat);
-              }
-            } else {
-              CopyBlock<K, N>(tile->Pixels(), base, out, bx0, bx1, by0, by1);
+      }
+      if (n == 0 || allZero) continue;
+      if (oneFlat) {
+        image.SetTileColor(dc, dr, blocks[0].flat);
+        continue;
+      }
+      // A reused tile holds old pixels: every pixel outside the blocks is set to zero below,
+      // as in a tile made fresh from the empty cell.
+      T* dst = nullptr;
+      bool reused = false;
+      while (dst == nullptr && !spare.empty()) {
+        const auto [pc, pr] = spare.back();
+        spare.pop_back();
+        if (image.SwapTile(dc, dr, pool, pc, pr)) dst = image.Tile(dc, dr);
+        reused = dst != nullptr;
+      }
+      if (dst == nullptr) dst = image.TileAlloc(dc, dr);
+      if (dst == nullptr) continue;
+      if (reused) {
+        if (cx1 - cx0 < N) dst->Fill(cx1 - cx0, 0, N - (cx1 - cx0), N, zero);
+        if (cy1 - cy0 < N) dst->Fill(0, cy1 - cy0, cx1 - cx0, N - (cy1 - cy0), zero);
+      }
+      for (int i = 0; i < n; ++i) {
+        const Block& b = blocks[i];
+        if (b.tile == nullptr && b.flat == zero && !reused) continue;
+        if constexpr (kDirect) {
+          Pixel* const out = dst->Pixels() + ptrdiff_t{b.y0 - cy0} * N + (b.x0 - cx0);
+          if (b.tile == nullptr) {
+            for (int y = 0; y < b.y1 - b.y0; ++y) {
+              std::fill_n(out + ptrdiff_t{y} * N, b.x1 - b.x0, b.flat);
             }
           } else {
-            for (int y = by0; y < by1; ++y) {
-              for (int x = bx0; x < bx1; ++x) dst->PixelSetNC(x - dc * N, y - dr * N, source(x, y));
+            CopyBlock<K, N>(b.tile->Pixels(), b.base, out, b.x0, b.x1, b.y0, b.y1);
+          }
+        } else {
+          for (int y = b.y0; y < b.y1; ++y) {
+            for (int x = b.x0; x < b.x1; ++x) {
+              int sx, sy;
+              SourceOf<K>(w, h, x, y, &sx, &sy);
+              dst->PixelSetNC(x - cx0, y - cy0,
+                              b.tile != nullptr ? b.tile->PixelGet(sx % N, sy % N) : b.flat);
             }
           }
         }
       }
     }
-    CallbackStep(callback, r, scratch.Rows());
+    CallbackStep(callback, dr, image.Rows());
   }
 }
 

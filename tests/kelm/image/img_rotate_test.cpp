@@ -212,7 +212,10 @@ TEST(RotationTiled, EmptyCellsStayWithoutTilesAndFlatCellsTurn) {
   EXPECT_TRUE(a.Color(0, 2) == TBpp32{});
   for (int y = 128; y < 256; ++y)
     for (int x = 0; x < 100; ++x) ASSERT_TRUE(a.PixelGet(x, y) == red) << x << "," << y;
-  EXPECT_NE(a.Tile(0, 1), nullptr);
+  // The flat cell lands whole on cell (0, 1) and stays flat; the tile stays a tile.
+  EXPECT_EQ(a.Tile(0, 1), nullptr);
+  EXPECT_TRUE(a.Color(0, 1) == red);
+  EXPECT_NE(a.Tile(0, 0), nullptr);
   EXPECT_TRUE(a.PixelGet(100 - 1 - 20, 10) == Make((TBpp32*)nullptr, 5));
   EXPECT_TRUE(a.PixelGet(0, 0) == TBpp32{});
 }
@@ -263,6 +266,125 @@ TEST(RotationTiled, TilesOnlyWhereSomethingLands) {
   CheckTilesOnlyWhereSomethingLands<CImageTile<CImage16, 128>>();
   CheckTilesOnlyWhereSomethingLands<CImageTile<CImage8, 128>>();
   CheckTilesOnlyWhereSomethingLands<CImageTile<CImage1, 128>>();
+}
+
+// Flat cells move as colours: a destination cell that only flat cells of one colour reach stays
+// flat, also where the footprints cross cell borders (300 x 200); where two colours meet it
+// becomes a tile with both.
+template <class Tile>
+void CheckFlatCellsStayFlat() {
+  using P = PixelOf<Tile>;
+  const P one = Pat<P>(1, 2), two = Pat<P>(7, 3);
+  ASSERT_FALSE(one == two);
+  for (Turn t : {Turn::kRight, Turn::kLeft, Turn::kHalf, Turn::kMirror, Turn::kUpsideDown}) {
+    for (const Size& z : {Size{256, 384}, Size{300, 200}}) {
+      SCOPED_TRACE(::testing::Message() << z.w << "x" << z.h << " turn " << int(t));
+      for (bool twoColours : {false, true}) {
+        Tile a, s;
+        a.Resize(z.w, z.h);
+        for (int r = 0; r < a.Rows(); ++r)
+          for (int c = 0; c < a.Columns(); ++c) {
+            a.SetTileColor(c, r, twoColours && c == 0 ? two : one);
+          }
+        Apply(t, a, s);
+        const int nw = KeepsSize(t) ? z.w : z.h, nh = KeepsSize(t) ? z.h : z.w;
+        ASSERT_EQ(a.Width(), nw);
+        ASSERT_EQ(a.Height(), nh);
+        for (int r = 0; r < a.Rows(); ++r) {
+          for (int c = 0; c < a.Columns(); ++c) {
+            bool mixed = false, first = true;
+            P seen{};
+            for (int y = r * 128; y < std::min(nh, r * 128 + 128); ++y) {
+              for (int x = c * 128; x < std::min(nw, c * 128 + 128); ++x) {
+                int sx, sy;
+                Source(t, z.w, z.h, x, y, &sx, &sy);
+                const P want = twoColours && sx < 128 ? two : one;
+                ASSERT_TRUE(a.PixelGet(x, y) == want) << x << "," << y;
+                mixed = mixed || (!first && !(want == seen));
+                seen = want, first = false;
+              }
+            }
+            EXPECT_EQ(a.Tile(c, r) != nullptr, mixed) << "cell " << c << "," << r;
+            if (!mixed) {
+              EXPECT_TRUE(a.Color(c, r) == seen) << "cell " << c << "," << r;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RotationTiled, FlatCellsStayFlat) {
+  CheckFlatCellsStayFlat<CImageTile<CImage64, 128>>();
+  CheckFlatCellsStayFlat<CImageTile<CImage32, 128>>();
+  CheckFlatCellsStayFlat<CImageTile<CImage16, 128>>();
+  CheckFlatCellsStayFlat<CImageTile<CImage8, 128>>();
+  CheckFlatCellsStayFlat<CImageTile<CImage1, 128>>();
+}
+
+// The turn reuses the tiles a scratch held before. Every byte of a turned tile, the pixels beyond
+// the image's edge included, equals what a fresh scratch gives: old pixels never show through.
+template <class Tile>
+void CheckReusedScratchTilesAreRewritten() {
+  using P = PixelOf<Tile>;
+  for (Turn t : {Turn::kRight, Turn::kLeft, Turn::kHalf}) {
+    for (const Size& z : {Size{300, 200}, Size{129, 257}, Size{256, 128}}) {
+      SCOPED_TRACE(::testing::Message() << z.w << "x" << z.h << " turn " << int(t));
+      Tile a, b, fresh, used;
+      // Tiles of every cell, full of a pattern that is nowhere zero.
+      used.Resize(400, 400);
+      for (int r = 0; r < used.Rows(); ++r) {
+        for (int c = 0; c < used.Columns(); ++c) {
+          auto* u = used.TileAlloc(c, r);
+          ASSERT_NE(u, nullptr);
+          for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 128; ++x) {
+              const P p = Pat<P>(c * 128 + x + 1000, r * 128 + y);
+              u->PixelSetNC(x, y, p == P{} ? Make(static_cast<P*>(nullptr), 1u << 9) : p);
+            }
+          }
+        }
+      }
+      // Some pixels, one flat cell, an empty cell.
+      for (Tile* im : {&a, &b}) {
+        im->Resize(z.w, z.h);
+        for (int y = 0; y < z.h; y += 3)
+          for (int x = 0; x < z.w; x += 2) im->PixelSet(x, y, Pat<P>(x, y));
+        im->SetTileColor(0, 0, Pat<P>(5, 5));
+        if (im->Rows() > 1) im->ClearTile(0, 1);
+      }
+      Apply(t, a, fresh);
+      Apply(t, b, used);
+      ASSERT_EQ(a.Width(), b.Width());
+      ASSERT_EQ(a.Height(), b.Height());
+      for (int r = 0; r < a.Rows(); ++r) {
+        for (int c = 0; c < a.Columns(); ++c) {
+          const auto *ta = a.Tile(c, r), *tb = b.Tile(c, r);
+          ASSERT_EQ(ta != nullptr, tb != nullptr) << "cell " << c << "," << r;
+          if (ta == nullptr) {
+            EXPECT_TRUE(a.Color(c, r) == b.Color(c, r));
+            continue;
+          }
+          for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 128; ++x) {
+              ASSERT_TRUE(ta->PixelGet(x, y) == tb->PixelGet(x, y))
+                  << "cell " << c << "," << r << " pixel " << x << "," << y;
+            }
+          }
+        }
+      }
+      EXPECT_TRUE(SamePixels(fresh, used)) << "both scratches hold the unrotated picture";
+    }
+  }
+}
+
+TEST(RotationTiled, ReusedScratchTilesAreRewritten) {
+  CheckReusedScratchTilesAreRewritten<CImageTile<CImage64, 128>>();
+  CheckReusedScratchTilesAreRewritten<CImageTile<CImage32, 128>>();
+  CheckReusedScratchTilesAreRewritten<CImageTile<CImage16, 128>>();
+  CheckReusedScratchTilesAreRewritten<CImageTile<CImage8, 128>>();
+  CheckReusedScratchTilesAreRewritten<CImageTile<CImage1, 128>>();
 }
 
 TEST(RotationTiled, CornersOfARightTurn) {
