@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "kelm/base/airbrush_table.h"
+#include "kelm/fill/fill_air_weights.h"
 #include "kelm/fill/fill_circle_pixel.h"
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_info.h"
@@ -327,122 +328,73 @@ __attribute__((always_inline)) inline void WritePlain1(const CCircleInfo<P>* inf
   }
 }
 
-// floor(n(i) / d) for i = 0, 1, ... where n is a quadratic in i (n(0) >= 0, first difference
-// delta, constant second difference s >= 0): quotient and remainder of n, of its difference and
-// of s are carried, so each step is additions and two compares, no division.
-struct QuadQuotient {
-  int64_t d, q, rem, dq, drem, sq, srem;
-  QuadQuotient(int64_t divisor, int64_t n0, int64_t delta, int64_t s) : d(divisor) {
-    q = n0 / d;
-    rem = n0 - q * d;
-    dq = delta >= 0 ? delta / d : -((-delta + d - 1) / d);
-    drem = delta - dq * d;
-    sq = s / d;
-    srem = s - sq * d;
-  }
-  // Branch-free: the carries are masks, since the compares follow the data.
-  __attribute__((always_inline)) void Step() {
-    q += dq;
-    rem += drem;
-    const int64_t c1 = -int64_t(rem >= d);
-    rem -= d & c1;
-    q -= c1;
-    dq += sq;
-    drem += srem;
-    const int64_t c2 = -int64_t(drem >= d);
-    drem -= d & c2;
-    dq -= c2;
-  }
-};
-
 // A soft run of the plain 8/16-bit rules (kAbove: raise only) in blocks of up to 128 pixels (a
-// tile row): the opacities first, from the table with the index stepping along the row, then the
-// writes, a loop without loads from the table. v at full scale needs no special case: R8(255 c)
-// = c and the 16-bit rounding gives c back at v = 65535.
-template <class P, bool kAbove, class Weight>
-__attribute__((always_inline)) inline void AirRunSingle(uint32_t c, P* p, int64_t n,
-                                                        const uint64_t* table, QuadQuotient idx,
-                                                        Weight weight) {
-  uint32_t vs[128];
-  while (n > 0) {
-    const int m = int(n < 128 ? n : 128);
-    for (int i = 0; i < m; ++i, idx.Step()) vs[i] = weight(table[idx.q]);
-    for (int i = 0; i < m; ++i) {
-      const uint32_t v = vs[i];
-      if constexpr (std::is_same_v<P, TBpp8>) {
-        if constexpr (kAbove) {
-          const uint32_t u = R8(c * v);
-          p[i].v = uint8_t(u > p[i].v ? u : p[i].v);
-        } else {
-          p[i].v = uint8_t(R8(c * v + p[i].v * (255 - v)));
-        }
+// tile row): the opacities first, then the writes, a loop without loads from the table. v at
+// full scale needs no special case: R8(255 c) = c and the 16-bit rounding gives c back at
+// v = 65535.
+template <class P, bool kAbove>
+__attribute__((always_inline)) inline void AirRunSingle(uint32_t c, P* p, const uint32_t* vs,
+                                                        int m) {
+  for (int i = 0; i < m; ++i) {
+    const uint32_t v = vs[i];
+    if constexpr (std::is_same_v<P, TBpp8>) {
+      if constexpr (kAbove) {
+        const uint32_t u = R8(c * v);
+        p[i].v = uint8_t(u > p[i].v ? u : p[i].v);
       } else {
-        if constexpr (kAbove) {
-          const uint32_t u = uint32_t(R16(uint64_t{c} * v));
-          p[i].v = uint16_t(u > p[i].v ? u : p[i].v);
-        } else {
-          const uint32_t t = v * c + 1 + (65535 - v) * p[i].v;
-          p[i].v = uint16_t(((t >> 16) + t) >> 16);
-        }
+        p[i].v = uint8_t(R8(c * v + p[i].v * (255 - v)));
+      }
+    } else {
+      if constexpr (kAbove) {
+        const uint32_t u = uint32_t(R16(uint64_t{c} * v));
+        p[i].v = uint16_t(u > p[i].v ? u : p[i].v);
+      } else {
+        const uint32_t t = v * c + 1 + (65535 - v) * p[i].v;
+        p[i].v = uint16_t(((t >> 16) + t) >> 16);
       }
     }
-    p += m;
-    n -= m;
   }
 }
 
 // A soft run of the plain rules: the falloff weight of each pixel applied to `base` (or taken as
-// the opacity itself when `weightIsV`, valid at full base), written by the depth's rule.
+// the opacity itself when `weightIsV`, valid at full base), written by the depth's rule. The
+// weights of up to a tile row come first (AirWeights), then the writes.
 template <class P>
 void AirRun(const CCircleInfo<P>* info, P* p, int64_t n, uint32_t base, bool weightIsV,
-            const uint64_t* table, const QuadQuotient& idx) {
-  auto applied = [base](uint64_t w) { return ApplyWeight<P>(base, w); };
-  auto direct = [](uint64_t w) { return uint32_t(w); };
-  if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
-    const uint32_t c = info->color.v;
-    if (info->above) {
-      if (weightIsV) {
-        AirRunSingle<P, true>(c, p, n, table, idx, direct);
+            const uint64_t* table, CAirIndex idx) {
+  const TAirWeight kind = weightIsV ? TAirWeight::kEntry
+                          : kWide<P> ? TAirWeight::kScale16
+                                     : TAirWeight::kScale8;
+  // With an opaque 64-bit colour the pixel rule is the dab operation of the 8-bit coverage rows
+  // (every pixel live, coverage v: a transparent pixel takes the colour at alpha v, as
+  // div65535(65535 v) = v), which runs eight pixels at a time.
+  bool block64 = false;
+  if constexpr (std::is_same_v<P, TBpp64>) block64 = info->color.a == 65535;
+  static constexpr auto kLive = [] {
+    std::array<uint8_t, 128> live{};
+    live.fill(1);
+    return live;
+  }();
+  uint32_t vs[128];
+  while (n > 0) {
+    const int m = int(n < 128 ? n : 128);
+    AirWeights(vs, m, table, idx, base, kind);
+    if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
+      if (info->above) {
+        AirRunSingle<P, true>(info->color.v, p, vs, m);
       } else {
-        AirRunSingle<P, true>(c, p, n, table, idx, applied);
+        AirRunSingle<P, false>(info->color.v, p, vs, m);
       }
-    } else if (weightIsV) {
-      AirRunSingle<P, false>(c, p, n, table, idx, direct);
     } else {
-      AirRunSingle<P, false>(c, p, n, table, idx, applied);
-    }
-  } else {
-    QuadQuotient k = idx;
-    if constexpr (std::is_same_v<P, TBpp64>) {
-      if (info->color.a == 65535) {
-        // With an opaque colour the pixel rule is the dab operation of the 8-bit coverage rows
-        // (every pixel live, coverage v: a transparent pixel takes the colour at alpha v, as
-        // div65535(65535 v) = v), which runs eight pixels at a time: the opacities of up to a
-        // tile row first, then the blocks, then the few left over.
-        static constexpr auto kLive = [] {
-          std::array<uint8_t, 128> live{};
-          live.fill(1);
-          return live;
-        }();
-        uint32_t vs[128];
-        while (n > 0) {
-          const int m = int(n < 128 ? n : 128);
-          for (int i = 0; i < m; ++i, k.Step()) {
-            const uint64_t w = table[k.q];
-            vs[i] = weightIsV ? uint32_t(w) : applied(w);
-          }
-          const int done = blt8_detail::Over64Block(p, kLive.data(), vs, m, info->color);
-          for (int i = done; i < m; ++i) PixelSetFastDA_Inline(p + i, info->color, uint64_t{vs[i]});
-          p += m;
-          n -= m;
-        }
-        return;
+      int done = 0;
+      if constexpr (std::is_same_v<P, TBpp64>) {
+        if (block64) done = blt8_detail::Over64Block(p, kLive.data(), vs, m, info->color);
       }
+      for (int i = done; i < m; ++i) WritePlain1(info, p + i, vs[i]);
     }
-    for (int64_t i = 0; i < n; ++i, k.Step()) {
-      const uint64_t w = table[k.q];
-      WritePlain1(info, p + i, weightIsV ? uint32_t(w) : applied(w));
-    }
+    idx = idx.Advanced(m);
+    p += m;
+    n -= m;
   }
 }
 
@@ -694,8 +646,8 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
             // (R8(255 w) = w, R16(65535 w) = w).
             const int64_t e8 = s.fy8 - (8 * int64_t{y} + 4);
             const int64_t d0 = s.fx8 - (8 * ia + 4);
-            const QuadQuotient index(int64_t(s.rr8), (d0 * d0 + e8 * e8) * s.r4,
-                                     s.r4 * (64 - 16 * d0), 128 * s.r4);
+            const CAirIndex index{int64_t(s.rr8), (d0 * d0 + e8 * e8) * s.r4,
+                                  s.r4 * (64 - 16 * d0), 128 * s.r4};
             AirRun(info, row + ia, ib - ia + 1, runV, runV == CircleFull<P>(), prm.airTable,
                    index);
           } else {
@@ -764,7 +716,7 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           // Index 4 d2 / R with d2 = (i - cx)^2 + dy^2: 4 d2 changes by 4 (2 (i - cx) + 1)
           // from one pixel to the next, and that by 8.
           const int64_t d0 = ia - cx;
-          const QuadQuotient index(R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8);
+          const CAirIndex index{R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8};
           AirRun(info, row + ia, ib - ia + 1, base, false, prm.airTable, index);
         }
         x = ib;

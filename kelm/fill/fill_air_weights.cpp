@@ -1,0 +1,249 @@
+#include "kelm/fill/fill_air_weights.h"
+
+// GCC 12 warns inside its own AVX-512 intrinsics, whose unmasked forms pass an undefined vector
+// as the unused merge source (GCC bug 105593); the warning must be off where they are declared.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "kelm/fill/fill_circle_info.h"
+
+namespace kelm {
+
+namespace {
+
+using circle_detail::R16;
+using circle_detail::R8;
+
+// floor(n(i) / d) for i = 0, 1, ...: quotient and remainder of n, of its difference and of s are
+// carried, so each step is additions and two compares, no division.
+struct QuadQuotient {
+  int64_t d, q, rem, dq, drem, sq, srem;
+  explicit QuadQuotient(const CAirIndex& x) : d(x.d) {
+    q = x.n / d;
+    rem = x.n - q * d;
+    dq = x.delta >= 0 ? x.delta / d : -((-x.delta + d - 1) / d);
+    drem = x.delta - dq * d;
+    sq = x.s / d;
+    srem = x.s - sq * d;
+  }
+  // Branch-free: the carries are masks, since the compares follow the data.
+  __attribute__((always_inline)) void Step() {
+    q += dq;
+    rem += drem;
+    const int64_t c1 = -int64_t(rem >= d);
+    rem -= d & c1;
+    q -= c1;
+    dq += sq;
+    drem += srem;
+    const int64_t c2 = -int64_t(drem >= d);
+    drem -= d & c2;
+    dq -= c2;
+  }
+};
+
+template <TAirWeight K>
+__attribute__((always_inline)) inline uint32_t Weigh(uint64_t w, uint32_t base) {
+  if constexpr (K == TAirWeight::kEntry) {
+    return uint32_t(w);
+  } else if constexpr (K == TAirWeight::kScale8) {
+    return R8(uint32_t(uint64_t{base} * w));
+  } else {
+    return uint32_t(R16(uint64_t{base} * w));
+  }
+}
+
+template <TAirWeight K>
+void ScalarRun(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx, uint32_t base) {
+  QuadQuotient k(idx);
+  for (int i = 0; i < m; ++i, k.Step()) vs[i] = Weigh<K>(table[k.q], base);
+}
+
+void AirWeightsScalar(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
+                      uint32_t base, TAirWeight kind) {
+  if (m <= 0) return;
+  switch (kind) {
+    case TAirWeight::kEntry:
+      return ScalarRun<TAirWeight::kEntry>(vs, m, table, idx, base);
+    case TAirWeight::kScale8:
+      return ScalarRun<TAirWeight::kScale8>(vs, m, table, idx, base);
+    case TAirWeight::kScale16:
+      return ScalarRun<TAirWeight::kScale16>(vs, m, table, idx, base);
+  }
+}
+
+// The quotient in the vector forms: with n < 2^48 and inv = 1/d rounded, the product n inv is
+// (n / d)(1 + e), |e| <= 2^-52. Its floor is never above floor(n / d) = f: n <= (f + 1) d - 1
+// makes n inv below f + 1 as long as (f + 1) d < 2^51, which n + d < 2^49 ensures. It is at most
+// one below (f 2^-52 < 1), for example when n is a multiple of d and 1/d rounded down (d = 49).
+// So one step corrects it: f = q + ((q + 1) d <= n), the product exact in doubles.
+//
+// Whether every value the vector forms compute for a run of m pixels is an integer below 2^52
+// in magnitude, so that doubles hold it exactly: n is convex in i (s >= 0), so its largest
+// value over the run is at an end; the differences and steps are bounded alike.
+bool ExactInDoubles(const CAirIndex& x, int m) {
+  constexpr int64_t kLimit = int64_t{1} << 48;
+  if (x.d < 1 || x.d >= kLimit || x.n < 0 || x.n >= kLimit || x.s < 0 || x.s >= (kLimit >> 8)) {
+    return false;
+  }
+  if (x.delta <= -kLimit || x.delta >= kLimit) return false;
+  const CAirIndex e = x.Advanced(m);
+  return e.n >= 0 && e.n < kLimit && e.delta > -kLimit && e.delta < kLimit;
+}
+
+#if defined(__x86_64__)
+
+// Start values of L lanes: n(l) and its difference over L pixels, n(l + L) - n(l).
+template <int L>
+void LaneStarts(const CAirIndex& idx, double* n, double* step) {
+  for (int l = 0; l < L; ++l) {
+    const CAirIndex a = idx.Advanced(l);
+    n[l] = double(a.n);
+    step[l] = double(a.Advanced(L).n - a.n);
+  }
+}
+
+template <TAirWeight K>
+__attribute__((target("avx512f"))) int Avx512Run(uint32_t* vs, int m, const uint64_t* table,
+                                                 const CAirIndex& idx, uint32_t base) {
+  alignas(64) double n0[8], d0[8];
+  LaneStarts<8>(idx, n0, d0);
+  __m512d n = _mm512_load_pd(n0), dn = _mm512_load_pd(d0);
+  const __m512d ddn = _mm512_set1_pd(double(64 * idx.s));
+  const __m512d d = _mm512_set1_pd(double(idx.d)), inv = _mm512_set1_pd(1.0 / double(idx.d));
+  const __m512d one = _mm512_set1_pd(1.0);
+  const __m512i vb = _mm512_set1_epi64(int64_t{base});
+  int i = 0;
+  for (; i + 8 <= m; i += 8) {
+    __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(n, inv), _MM_FROUND_TO_NEG_INF);
+    const __m512d next = _mm512_fmadd_pd(q, d, d);
+    q = _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(next, n, _CMP_LE_OQ), q, one);
+    const __m512i w = _mm512_i32gather_epi64(_mm512_cvttpd_epi32(q), table, 8);
+    __m256i out;
+    if constexpr (K == TAirWeight::kEntry) {
+      out = _mm512_cvtepi64_epi32(w);
+    } else if constexpr (K == TAirWeight::kScale8) {
+      // The low 32 bits of base w, then R8 in 32-bit lanes (wrapping as uint32_t does).
+      const __m256i t32 = _mm512_cvtepi64_epi32(_mm512_mul_epu32(w, vb));
+      const __m256i t1 = _mm256_add_epi32(t32, _mm256_set1_epi32(1));
+      out = _mm256_srli_epi32(_mm256_add_epi32(t1, _mm256_srli_epi32(t1, 8)), 8);
+    } else {
+      // base w in 64 bits from both halves of w, then R16.
+      const __m512i lo = _mm512_mul_epu32(w, vb);
+      const __m512i hi = _mm512_slli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(w, 32), vb), 32);
+      const __m512i t1 = _mm512_add_epi64(_mm512_add_epi64(lo, hi), _mm512_set1_epi64(1));
+      out = _mm512_cvtepi64_epi32(
+          _mm512_srli_epi64(_mm512_add_epi64(t1, _mm512_srli_epi64(t1, 16)), 16));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(vs + i), out);
+    n = _mm512_add_pd(n, dn);
+    dn = _mm512_add_pd(dn, ddn);
+  }
+  return i;
+}
+
+template <TAirWeight K>
+__attribute__((target("avx2"))) int Avx2Run(uint32_t* vs, int m, const uint64_t* table,
+                                            const CAirIndex& idx, uint32_t base) {
+  alignas(32) double n0[4], d0[4];
+  LaneStarts<4>(idx, n0, d0);
+  __m256d n = _mm256_load_pd(n0), dn = _mm256_load_pd(d0);
+  const __m256d ddn = _mm256_set1_pd(double(16 * idx.s));
+  const __m256d d = _mm256_set1_pd(double(idx.d)), inv = _mm256_set1_pd(1.0 / double(idx.d));
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256i vb = _mm256_set1_epi64x(int64_t{base});
+  const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  const auto* entries = reinterpret_cast<const long long*>(table);
+  int i = 0;
+  for (; i + 4 <= m; i += 4) {
+    __m256d q = _mm256_floor_pd(_mm256_mul_pd(n, inv));
+    const __m256d next = _mm256_add_pd(_mm256_mul_pd(q, d), d);
+    q = _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(next, n, _CMP_LE_OQ), one));
+    const __m256i w = _mm256_i32gather_epi64(entries, _mm256_cvttpd_epi32(q), 8);
+    __m256i v;
+    if constexpr (K == TAirWeight::kEntry) {
+      v = w;
+    } else if constexpr (K == TAirWeight::kScale8) {
+      const __m256i t1 = _mm256_add_epi32(_mm256_mul_epu32(w, vb), _mm256_set1_epi32(1));
+      v = _mm256_srli_epi32(_mm256_add_epi32(t1, _mm256_srli_epi32(t1, 8)), 8);
+    } else {
+      const __m256i lo = _mm256_mul_epu32(w, vb);
+      const __m256i hi = _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(w, 32), vb), 32);
+      const __m256i t1 = _mm256_add_epi64(_mm256_add_epi64(lo, hi), _mm256_set1_epi64x(1));
+      v = _mm256_srli_epi64(_mm256_add_epi64(t1, _mm256_srli_epi64(t1, 16)), 16);
+    }
+    // The low 32 bits of each 64-bit lane.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(vs + i),
+                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, evens)));
+    n = _mm256_add_pd(n, dn);
+    dn = _mm256_add_pd(dn, ddn);
+  }
+  return i;
+}
+
+// The vector blocks, then the scalar form for the pixels left over (or for a run whose values
+// would not be exact in doubles).
+template <int (*Run8)(uint32_t*, int, const uint64_t*, const CAirIndex&, uint32_t),
+          int (*Run16)(uint32_t*, int, const uint64_t*, const CAirIndex&, uint32_t),
+          int (*RunEntry)(uint32_t*, int, const uint64_t*, const CAirIndex&, uint32_t)>
+void VectorWeights(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
+                   uint32_t base, TAirWeight kind) {
+  if (m <= 0) return;
+  int done = 0;
+  if (m >= 8 && ExactInDoubles(idx, m)) {
+    done = kind == TAirWeight::kEntry    ? RunEntry(vs, m, table, idx, base)
+           : kind == TAirWeight::kScale8 ? Run8(vs, m, table, idx, base)
+                                         : Run16(vs, m, table, idx, base);
+  }
+  if (done < m) AirWeightsScalar(vs + done, m - done, table, idx.Advanced(done), base, kind);
+}
+
+void AirWeightsAvx512(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
+                      uint32_t base, TAirWeight kind) {
+  VectorWeights<Avx512Run<TAirWeight::kScale8>, Avx512Run<TAirWeight::kScale16>,
+                Avx512Run<TAirWeight::kEntry>>(vs, m, table, idx, base, kind);
+}
+void AirWeightsAvx2(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
+                    uint32_t base, TAirWeight kind) {
+  VectorWeights<Avx2Run<TAirWeight::kScale8>, Avx2Run<TAirWeight::kScale16>,
+                Avx2Run<TAirWeight::kEntry>>(vs, m, table, idx, base, kind);
+}
+
+bool HasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+#endif
+
+}  // namespace
+
+TAirWeightsFn AirWeightsFor(int level) {
+  switch (level) {
+    case 0:
+      return AirWeightsScalar;
+#if defined(__x86_64__)
+    case 1:
+      return HasAvx2() ? AirWeightsAvx2 : nullptr;
+    case 2:
+      return HasAvx512() ? AirWeightsAvx512 : nullptr;
+#endif
+    default:
+      return nullptr;
+  }
+}
+
+void AirWeights(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx, uint32_t base,
+                TAirWeight kind) {
+  static const TAirWeightsFn fn = AirWeightsFor(2)   ? AirWeightsFor(2)
+                                  : AirWeightsFor(1) ? AirWeightsFor(1)
+                                                     : AirWeightsFor(0);
+  fn(vs, m, table, idx, base, kind);
+}
+
+}  // namespace kelm

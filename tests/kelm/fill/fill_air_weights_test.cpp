@@ -1,0 +1,189 @@
+// The falloff weights of soft-dab runs: every form the processor has against weights computed
+// here with one 64-bit division per pixel, over the runs the two dab kernels make (radii from 2.5
+// to 1500, centres at every eighth of a pixel, every row, runs cut into tile-row blocks) and over
+// random quadratics, for each way an entry becomes a weight.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "kelm/fill/fill_air_weights.h"
+
+namespace kelm {
+namespace {
+
+// R8 and R16 as the dab family rounds, written out.
+uint32_t Expected(uint64_t w, uint32_t base, TAirWeight kind) {
+  switch (kind) {
+    case TAirWeight::kEntry:
+      return uint32_t(w);
+    case TAirWeight::kScale8: {
+      const uint32_t t = uint32_t(uint64_t{base} * w);
+      return (t + 1 + ((t + 1) >> 8)) >> 8;
+    }
+    case TAirWeight::kScale16: {
+      const uint64_t t = uint64_t{base} * w;
+      return uint32_t((t + 1 + ((t + 1) >> 16)) >> 16);
+    }
+  }
+  return 0;
+}
+
+struct WeightRun {
+  CAirIndex idx;
+  int m;
+};
+
+// The runs of fully covered pixels the two kernels hand over for a dab of radius r centred at
+// (cx, cy) eighths of a pixel past the origin, in blocks of at most 128 pixels.
+void KernelRuns(double r, int cx8, int cy8, std::vector<WeightRun>* out) {
+  auto blocks = [&](CAirIndex idx, int64_t n) {
+    while (n > 0) {
+      const int m = int(n < 128 ? n : 128);
+      out->push_back({idx, m});
+      idx = idx.Advanced(m);
+      n -= m;
+    }
+  };
+  if (r < 50) {
+    // Small kernel: squared distances of pixel centres in eighths, times r4, over rr8; every
+    // pixel whose centre is inside (the kernel's runs are the pixels with all corners inside).
+    const int64_t r8 = int64_t(8.0 * r), rr8 = r8 * r8, r4 = int64_t(4.0 * r);
+    const int64_t fx8 = cx8, fy8 = cy8;
+    for (int64_t y = fy8 / 8 - int64_t(r) - 2; y <= fy8 / 8 + int64_t(r) + 2; ++y) {
+      const int64_t e8 = fy8 - (8 * y + 4);
+      int64_t first = INT64_MAX, last = INT64_MIN;
+      for (int64_t x = fx8 / 8 - int64_t(r) - 2; x <= fx8 / 8 + int64_t(r) + 2; ++x) {
+        const int64_t d8 = fx8 - (8 * x + 4);
+        if (d8 * d8 + e8 * e8 < rr8) first = std::min(first, x), last = std::max(last, x);
+      }
+      if (first > last) continue;
+      const int64_t d0 = fx8 - (8 * first + 4);
+      blocks({rr8, (d0 * d0 + e8 * e8) * r4, r4 * (64 - 16 * d0), 128 * r4}, last - first + 1);
+    }
+  } else {
+    // Large kernel: integer squared distances, times 4, over R.
+    const int64_t R = int64_t(r), RR = R * R;
+    const int64_t cx = cx8 / 8;
+    for (int64_t dy = -R; dy <= R; dy += 7) {
+      const int64_t k = int64_t(std::sqrt(double(RR - dy * dy)));
+      const int64_t xa = cx - k, xb = cx + k;
+      const int64_t d0 = xa - cx;
+      blocks({R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8}, xb - xa + 1);
+    }
+  }
+}
+
+// A table long enough for every index of the runs, with entries that use all 64 bits, so that a
+// form which drops bits of an entry or misses an index by one shows.
+std::vector<uint64_t> Table(const std::vector<WeightRun>& runs, std::mt19937_64& rng) {
+  int64_t top = 0;
+  for (const WeightRun& run : runs) {
+    const CAirIndex e = run.idx.Advanced(run.m - 1);
+    top = std::max({top, run.idx.n / run.idx.d, e.n / e.d});
+  }
+  std::vector<uint64_t> t(size_t(top) + 1);
+  for (uint64_t& v : t) v = rng();
+  return t;
+}
+
+::testing::AssertionResult SameAsDivision(TAirWeightsFn fn, const std::vector<WeightRun>& runs,
+                                          const std::vector<uint64_t>& table, uint32_t base,
+                                          TAirWeight kind) {
+  uint32_t got[128];
+  for (const WeightRun& run : runs) {
+    fn(got, run.m, table.data(), run.idx, base, kind);
+    for (int i = 0; i < run.m; ++i) {
+      const CAirIndex a = run.idx.Advanced(i);
+      const uint32_t want = Expected(table[size_t(a.n / a.d)], base, kind);
+      if (got[i] != want) {
+        return ::testing::AssertionFailure()
+               << "d " << a.d << " n " << a.n << " pixel " << i << " of " << run.m << ": "
+               << got[i] << " != " << want;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+constexpr TAirWeight kKinds[] = {TAirWeight::kEntry, TAirWeight::kScale8, TAirWeight::kScale16};
+
+TEST(AirWeights, EveryFormMatchesDivisionOverTheKernelsRuns) {
+  std::mt19937_64 rng(11);
+  const double radii[] = {2.5, 3.0, 4.0, 7.3, 8.0, 31.7, 32.0, 49.9, 50.0, 128.0, 511.0, 512.0,
+                          1500.0};
+  int forms = 0;
+  for (int level = 0; level < 3; ++level) {
+    const TAirWeightsFn fn = AirWeightsFor(level);
+    if (fn == nullptr) continue;
+    ++forms;
+    for (double r : radii) {
+      for (int off = 0; off < 8; ++off) {
+        SCOPED_TRACE(::testing::Message() << "level " << level << " r " << r << " eighth " << off);
+        std::vector<WeightRun> runs;
+        KernelRuns(r, 8 * 200 + off, 8 * 300 + (7 - off), &runs);
+        ASSERT_FALSE(runs.empty());
+        const std::vector<uint64_t> table = Table(runs, rng);
+        for (TAirWeight kind : kKinds) {
+          const uint32_t base = kind == TAirWeight::kScale8 ? 200 : 40000;
+          ASSERT_TRUE(SameAsDivision(fn, runs, table, base, kind)) << "kind " << int(kind);
+        }
+      }
+    }
+  }
+  EXPECT_GE(forms, 1);
+}
+
+// Quadratics no kernel makes: large divisors and values near the limit of exact doubles,
+// falling then rising differences, runs of every length up to a tile row.
+TEST(AirWeights, EveryFormMatchesDivisionOverRandomQuadratics) {
+  std::mt19937_64 rng(12);
+  std::vector<WeightRun> runs;
+  for (int k = 0; k < 3000; ++k) {
+    const int m = 1 + int(rng() % 128);
+    const int64_t d = 1 + int64_t(rng() % (k % 3 == 0 ? 7 : k % 3 == 1 ? 100000 : (1ll << 40)));
+    // Every index below 2^20: values up to d 2^20 (capped at 2^50, beyond the vector forms'
+    // range of 2^48), the lowest point somewhere in or near the run.
+    const int64_t cap = std::min<int64_t>(d << 20, int64_t{1} << (10 + k % 41));
+    const int64_t low = int64_t(rng() % uint64_t(cap / 2 + 1));
+    const int64_t spread = (m + 12) * (m + 12);
+    const int64_t s = int64_t(rng() % uint64_t(std::min<int64_t>(1000000, cap / spread) + 1));
+    const int64_t at = int64_t(rng() % uint64_t(m + 8)) - 4;
+    // n(i) = low + s (i - at)(i - at - 1) / 2 >= low has second difference s.
+    auto n = [&](int64_t i) { return low + s * ((i - at) * (i - at - 1) / 2); };
+    runs.push_back({{d, n(0), n(1) - n(0), s}, m});
+  }
+  // Every pixel at an exact multiple of d, or one below: where 1/d is rounded down (d = 49) the
+  // product with it falls just short of the quotient, and only the correction step saves it.
+  for (int64_t d = 1; d <= 3000; ++d) {
+    const int64_t k0 = int64_t(rng() % 20000);
+    runs.push_back({{d, k0 * d, d, 0}, 128});
+    runs.push_back({{d, k0 * d + d - 1, d, 0}, 128});
+    runs.push_back({{d, k0 * d, 5 * d, 2 * d}, 64});
+  }
+  // Entries only where an index lands, the rest of a large table never read.
+  std::vector<uint64_t> table;
+  for (const WeightRun& run : runs) {
+    for (int i = 0; i < run.m; ++i) {
+      const CAirIndex a = run.idx.Advanced(i);
+      ASSERT_GE(a.n, 0);
+      ASSERT_LT(a.n / a.d, 1 << 22) << "an index past the table";
+    }
+  }
+  table.resize(size_t(1) << 22);
+  for (uint64_t& v : table) v = rng();
+  for (int level = 0; level < 3; ++level) {
+    const TAirWeightsFn fn = AirWeightsFor(level);
+    if (fn == nullptr) continue;
+    for (TAirWeight kind : kKinds) {
+      EXPECT_TRUE(SameAsDivision(fn, runs, table, 65535, kind))
+          << "level " << level << " kind " << int(kind);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelm
