@@ -104,43 +104,52 @@ void LaneStarts(const CAirIndex& idx, double* n, double* step) {
   }
 }
 
+// All m pixels, the last block through lane masks (no entry is read for a lane past the run).
 template <TAirWeight K>
 __attribute__((target("avx512f"))) int Avx512Run(uint32_t* vs, int m, const uint64_t* table,
                                                  const CAirIndex& idx, uint32_t base) {
-  alignas(64) double n0[8], d0[8];
-  LaneStarts<8>(idx, n0, d0);
-  __m512d n = _mm512_load_pd(n0), dn = _mm512_load_pd(d0);
+  // n(l) = n + l delta + s l (l - 1) / 2 and n(l + 8) - n(l) = 8 delta + (8 l + 28) s, exact.
+  const __m512d lane = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m512d tri = _mm512_setr_pd(0, 0, 1, 3, 6, 10, 15, 21);
+  const __m512d delta = _mm512_set1_pd(double(idx.delta)), s = _mm512_set1_pd(double(idx.s));
+  __m512d n = _mm512_add_pd(_mm512_set1_pd(double(idx.n)),
+                            _mm512_add_pd(_mm512_mul_pd(lane, delta), _mm512_mul_pd(tri, s)));
+  __m512d dn = _mm512_add_pd(
+      _mm512_mul_pd(_mm512_set1_pd(8), delta),
+      _mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(8), lane), _mm512_set1_pd(28)), s));
   const __m512d ddn = _mm512_set1_pd(double(64 * idx.s));
   const __m512d d = _mm512_set1_pd(double(idx.d)), inv = _mm512_set1_pd(1.0 / double(idx.d));
   const __m512d one = _mm512_set1_pd(1.0);
   const __m512i vb = _mm512_set1_epi64(int64_t{base});
-  int i = 0;
-  for (; i + 8 <= m; i += 8) {
+  const __m512i low32 = _mm512_set1_epi64(0xFFFFFFFF), ones = _mm512_set1_epi64(1);
+  for (int i = 0; i < m; i += 8) {
+    const __mmask8 live = m - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (m - i)) - 1);
     __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(n, inv), _MM_FROUND_TO_NEG_INF);
     const __m512d next = _mm512_fmadd_pd(q, d, d);
     q = _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(next, n, _CMP_LE_OQ), q, one);
-    const __m512i w = _mm512_i32gather_epi64(_mm512_cvttpd_epi32(q), table, 8);
-    __m256i out;
+    const __m512i w = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), live,
+                                                  _mm512_cvttpd_epi32(q), table, 8);
+    __m512i v;
     if constexpr (K == TAirWeight::kEntry) {
-      out = _mm512_cvtepi64_epi32(w);
+      v = w;
     } else if constexpr (K == TAirWeight::kScale8) {
-      // The low 32 bits of base w, then R8 in 32-bit lanes (wrapping as uint32_t does).
-      const __m256i t32 = _mm512_cvtepi64_epi32(_mm512_mul_epu32(w, vb));
-      const __m256i t1 = _mm256_add_epi32(t32, _mm256_set1_epi32(1));
-      out = _mm256_srli_epi32(_mm256_add_epi32(t1, _mm256_srli_epi32(t1, 8)), 8);
+      // R8 of the low 32 bits of base w, every sum wrapped to 32 bits as uint32_t wraps.
+      const __m512i t1 = _mm512_and_si512(
+          _mm512_add_epi64(_mm512_mul_epu32(w, vb), ones), low32);
+      v = _mm512_srli_epi64(
+          _mm512_and_si512(_mm512_add_epi64(t1, _mm512_srli_epi64(t1, 8)), low32), 8);
     } else {
       // base w in 64 bits from both halves of w, then R16.
       const __m512i lo = _mm512_mul_epu32(w, vb);
       const __m512i hi = _mm512_slli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(w, 32), vb), 32);
-      const __m512i t1 = _mm512_add_epi64(_mm512_add_epi64(lo, hi), _mm512_set1_epi64(1));
-      out = _mm512_cvtepi64_epi32(
-          _mm512_srli_epi64(_mm512_add_epi64(t1, _mm512_srli_epi64(t1, 16)), 16));
+      const __m512i t1 = _mm512_add_epi64(_mm512_add_epi64(lo, hi), ones);
+      v = _mm512_srli_epi64(_mm512_add_epi64(t1, _mm512_srli_epi64(t1, 16)), 16);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(vs + i), out);
+    _mm512_mask_cvtepi64_storeu_epi32(vs + i, live, v);
     n = _mm512_add_pd(n, dn);
     dn = _mm512_add_pd(dn, ddn);
   }
-  return i;
+  return m;
 }
 
 template <TAirWeight K>
@@ -182,7 +191,7 @@ __attribute__((target("avx2"))) int Avx2Run(uint32_t* vs, int m, const uint64_t*
   return i;
 }
 
-// The vector blocks, then the scalar form for the pixels left over (or for a run whose values
+// The vector blocks, then the scalar form for the pixels they leave (or for a run whose values
 // would not be exact in doubles).
 template <int (*Run8)(uint32_t*, int, const uint64_t*, const CAirIndex&, uint32_t),
           int (*Run16)(uint32_t*, int, const uint64_t*, const CAirIndex&, uint32_t),
@@ -191,7 +200,7 @@ void VectorWeights(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& 
                    uint32_t base, TAirWeight kind) {
   if (m <= 0) return;
   int done = 0;
-  if (m >= 8 && ExactInDoubles(idx, m)) {
+  if (ExactInDoubles(idx, m)) {
     done = kind == TAirWeight::kEntry    ? RunEntry(vs, m, table, idx, base)
            : kind == TAirWeight::kScale8 ? Run8(vs, m, table, idx, base)
                                          : Run16(vs, m, table, idx, base);

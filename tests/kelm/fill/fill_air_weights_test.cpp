@@ -175,6 +175,11 @@ TEST(AirWeights, EveryFormMatchesDivisionOverRandomQuadratics) {
   }
   table.resize(size_t(1) << 22);
   for (uint64_t& v : table) v = rng();
+  // Some entries w with 65535 w = 2^32 - 1 (mod 2^32), where the 8-bit rounding's t + 1 wraps.
+  uint32_t inverse = 65535;  // Newton's iteration for 65535^-1 mod 2^32
+  for (int k = 0; k < 5; ++k) inverse *= 2 - 65535u * inverse;
+  ASSERT_EQ(65535u * inverse, 1u);
+  for (size_t i = 0; i < table.size(); i += 7) table[i] = (rng() << 32) | (0xFFFFFFFFu * inverse);
   for (int level = 0; level < 3; ++level) {
     const TAirWeightsFn fn = AirWeightsFor(level);
     if (fn == nullptr) continue;
