@@ -223,15 +223,19 @@ TEST(Stretch, BilinearRowsMatchTheScalarFormula) {
   }
 }
 
-// The row loop takes two destination pixels at a time where all their source alphas agree, and
-// each pixel alone elsewhere: patches of one to three pixels make pairs straddle alpha changes,
+// The row loop takes four or two destination pixels at a time where all their source alphas
+// agree, and each pixel alone elsewhere: patches of one to three pixels make pairs straddle alpha changes,
 // at down- and upscales (neighbouring pixels then share source columns) and odd widths.
 TEST(Stretch, BilinearPairsMatchTheScalarFormula) {
   struct Case {
     int sw, sh, dw, dh, patch;
   };
   const Case cases[] = {{64, 9, 17, 5, 1}, {64, 9, 17, 5, 2}, {33, 7, 90, 11, 3},
-                        {200, 4, 51, 3, 2}, {40, 5, 40 * 3 + 1, 4, 1}, {9, 9, 8, 8, 3}};
+                        {200, 4, 51, 3, 2}, {40, 5, 40 * 3 + 1, 4, 1}, {9, 9, 8, 8, 3},
+                        // Wider patches and rows: blocks of four pixels with one alpha, and
+                        // blocks that straddle a change.
+                        {512, 6, 131, 5, 4}, {512, 6, 131, 5, 5}, {300, 5, 257, 4, 7},
+                        {97, 5, 300, 4, 6}};
   for (const Case& c : cases) {
     CImage32 src(c.sw, c.sh);
     for (int y = 0; y < c.sh; ++y) {
