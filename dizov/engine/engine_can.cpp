@@ -1,0 +1,197 @@
+// Whether an operation applies to the document as it is: const queries for menus, the layer
+// window, tools and commands. A document without an active layer or without a current selection
+// mask can do nothing but copy, so every test that reads them answers false there.
+#include "dizov/engine/engine.h"
+#include "dizov/model/layer.h"
+#include "dizov/model/select.h"
+
+namespace kelm {
+
+namespace {
+
+bool MaskEmpty(const CImageTile<CImage16, 128>& img) { return img.ColoredRect().IsNull(); }
+bool SelectEmpty(const CDizovSelect* s) { return s == nullptr || s->mask.ColoredRect().IsNull(); }
+
+}  // namespace
+
+bool CDizovEngine::LayerLocked(int i) const {
+  const CDizovLayer* l = LayerAt(i);
+  for (int steps = 0; l != nullptr && steps <= layers.num; ++steps) {
+    if (l->Locked()) return true;
+    l = FindLayerByID(l->ParentID());
+  }
+  return false;
+}
+
+bool CDizovEngine::LayerDraft(int i) const {
+  const CDizovLayer* l = LayerAt(i);
+  for (int steps = 0; l != nullptr && steps <= layers.num; ++steps) {
+    if (l->Draft()) return true;
+    l = FindLayerByID(l->ParentID());
+  }
+  return false;
+}
+
+int CDizovEngine::GetLevel(int i) const { return LayerAt(i) == nullptr ? 0 : LayerIndent(i, nullptr); }
+
+#define VELMIO_NEED_ACTIVE(a)                               \
+  const CDizovLayer* a = ActiveLayer();                     \
+  if (a == nullptr || CurrentSelect() == nullptr) return false
+
+bool CDizovEngine::CanAddLayerMask() const {
+  VELMIO_NEED_ACTIVE(a);
+  return !a->HasMask() && !a->IsText();
+}
+
+bool CDizovEngine::CanEnableLayerMask() const {
+  VELMIO_NEED_ACTIVE(a);
+  return a->HasMask();
+}
+
+bool CDizovEngine::CanApplyLayerMask() const {
+  VELMIO_NEED_ACTIVE(a);
+  return a->TypeBitmap() && a->HasMask() && a->Mask()->Enabled();
+}
+
+bool CDizovEngine::CanAddVLP() const {
+  VELMIO_NEED_ACTIVE(a);
+  if (layers.num >= kMaxLayers || !a->NoParent()) return false;
+  const CDizovLayer* above = LayerAt(ActiveIndex() + 1);
+  return above == nullptr || !above->ClippingOrMasking();
+}
+
+bool CDizovEngine::HasTransformPixel(const CDizovLayer* layer) const {
+  VELMIO_NEED_ACTIVE(a);
+  (void)a;
+  if (layer == nullptr) return false;
+  if (layer->TypeBrush()) return layer->SomeTileColored();
+  if (layer->IsFolder()) return !FolderRect(ActiveIndex(), false).IsNull();
+  return false;
+}
+
+bool CDizovEngine::CanBeginTransformLayer() const {
+  VELMIO_NEED_ACTIVE(a);
+  (void)a;
+  const bool selection = !SelectEmpty(CurrentSelect());
+  for (int i = 0; i < layers.num; ++i) {
+    if (!Flag(i) || LayerLocked(i)) continue;
+    const CDizovLayer* l = layers.items[i];
+    if (l->IsPen() && selection) continue;
+    if (l->TypeBrush() && l->SomeTileColored()) return true;
+    if (l->IsFolder() && !FolderRect(ActiveIndex(), false).IsNull()) return true;
+  }
+  return false;
+}
+
+bool CDizovEngine::CanLayerToSelect() const {
+  VELMIO_NEED_ACTIVE(a);
+  if (SelectedCount() > 1) return false;
+  if (a->OpMask() || a->IsVector()) return true;
+  if (a->TypeBrush()) return a->SomeTileColored();
+  if (a->IsFolder()) return !FolderRect(ActiveIndex(), false).IsNull();
+  return false;
+}
+
+bool CDizovEngine::CanFillLayer() const {
+  VELMIO_NEED_ACTIVE(a);
+  const int i = ActiveIndex();
+  if (!LayerVisible(i) || LayerLocked(i) || SelectedCount() != 1) return false;
+  return a->TypeBitmap() || (a->IsFolder() && a->OpMask());
+}
+
+bool CDizovEngine::CanClearLayer(const CDizovLayer* layer) const {
+  VELMIO_NEED_ACTIVE(a);
+  (void)a;
+  if (layer == nullptr) return false;
+  const int i = FindLayerIndexByID(layer->ID());
+  if (LayerLocked(i) || !LayerVisible(i)) return false;
+  if (layer->TypeBitmap()) {
+    if (layer->OpLayer() && !layer->SomeTileColored()) return false;
+    if (layer->OpMask() && MaskEmpty(layer->Mask()->image)) return false;
+  }
+  // An empty vector layer answers here once the layer holds its objects.
+  if (layer->IsFolder()) {
+    if (layer->OpLayer()) return false;
+    if (layer->OpMask() && MaskEmpty(layer->Mask()->image)) return false;
+  }
+  return !layer->IsText();
+}
+
+bool CDizovEngine::CanClearLayer() const {
+  VELMIO_NEED_ACTIVE(a);
+  if (SelectedCount() > 1) {
+    for (int i : AffectedLayerIndex()) {
+      if (CanClearLayer(layers.items[i])) return true;
+    }
+    return false;
+  }
+  return CanClearLayer(a);
+}
+
+bool CDizovEngine::CanClearThroughLayer() const {
+  VELMIO_NEED_ACTIVE(a);
+  (void)a;
+  return !SelectEmpty(CurrentSelect());
+}
+
+bool CDizovEngine::CanRasterLayer() const {
+  VELMIO_NEED_ACTIVE(a);
+  return (a->IsVector() || a->IsFolder()) && layers.num < kMaxLayers;
+}
+
+bool CDizovEngine::CanClippingLayer(int ai) const {
+  VELMIO_NEED_ACTIVE(a);
+  if (a->Clipping()) return true;
+  if (a->Masking()) return false;
+  for (int k = 0; k < ai && k < layers.num; ++k) {
+    if (!layers.items[k]->Clipping()) return true;
+  }
+  return false;
+}
+
+bool CDizovEngine::CanMaskLayer(int ai) const {
+  VELMIO_NEED_ACTIVE(a);
+  if (a->Masking()) return true;
+  if (!a->Is8Bpp()) return false;
+  return ai != 0 && !a->Clipping();
+}
+
+bool CDizovEngine::CanBrush(bool eraseThrough, bool liquify) const {
+  VELMIO_NEED_ACTIVE(a);
+  if (a->HiddenOrLocked()) return false;
+  if (a->TypeBrush()) return true;
+  if (eraseThrough || liquify || a->OpMask()) return a->IsFolder() || a->IsVector();
+  return false;
+}
+
+bool CDizovEngine::CanFill() const {
+  VELMIO_NEED_ACTIVE(a);
+  if (a->HiddenOrLocked()) return false;
+  return a->TypeBitmap() || a->IsVector() || (a->IsFolder() && a->OpMask());
+}
+
+bool CDizovEngine::CanEditCut(bool force) const {
+  VELMIO_NEED_ACTIVE(a);
+  (void)a;
+  if (SelectedCount() > 1 || LayerLocked(ActiveIndex())) return false;
+  return force || CurrentSelect()->ants.Enabled();
+}
+
+bool CDizovEngine::CanAddText(int i) const {
+  VELMIO_NEED_ACTIVE(a);
+  (void)a;
+  const CDizovLayer* l = LayerAt(i);
+  if (l == nullptr) return false;
+  if (l->IsVector()) return LayerVisible(i) && !LayerLocked(i);
+  if (l->IsFolder() && l->HiddenOrLocked()) return false;
+  int steps = 0;
+  for (const CDizovLayer* p = FindLayerByID(l->ParentID()); p != nullptr && steps <= layers.num;
+       p = FindLayerByID(p->ParentID()), ++steps) {
+    if (p->HiddenOrLocked()) return false;
+  }
+  return true;
+}
+
+#undef VELMIO_NEED_ACTIVE
+
+}  // namespace kelm
