@@ -352,6 +352,8 @@ class CDizovEngine : public CDizovCore {
                             CDizovLayer** folder);
   // The vector, text and pen layers: initialised, named, put in their folder.
   CDizovLayer* AddLayerContent(int* index, bool relative, bool below, TLayerType kind);
+  // Copies in slots first.. whose parent was never copied join parent.
+  void DetachCopiesOfMissing(int first, int count, int parent);
   template <class Image>
   Image* ClipBuffer(int i, NRECT** rect, int* base, int slice,
                     std::array<Image, 16> CDizovLayer::*buffers);

@@ -338,6 +338,16 @@ void CDizovEngine::DuplicateLayer(std::vector<CDizovLayer*>& list, int top) {
     const int p = src->ParentID();
     if (p != -1 && k + 1 < list.size()) copy->SetParentID(maxId + (p - minId) + 1);
   }
+  DetachCopiesOfMissing(top + 1, int(list.size()), list.back()->ParentID());
+}
+
+void CDizovEngine::DetachCopiesOfMissing(int first, int count, int parent) {
+  // When the stack filled up before a folder's copy was made, the copies of its members would
+  // name a folder that does not exist; they join the parent the block lies in instead.
+  for (int i = first; i < first + count && i < layers.num; ++i) {
+    CDizovLayer* l = layers.items[i];
+    if (!l->NoParent() && FindLayerByID(l->ParentID()) == nullptr) l->SetParentID(parent);
+  }
 }
 
 void CDizovEngine::DuplicateLayerSelected() {
@@ -360,6 +370,7 @@ void CDizovEngine::DuplicateLayerSelected() {
     const auto j = std::find(ids.begin(), ids.end(), src->ParentID());
     copy->SetParentID(j != ids.end() ? maxId + 1 + int(j - ids.begin()) : parent0);
   }
+  DetachCopiesOfMissing(top + 1, int(ids.size()), parent0);
   // The source stays active (and alone selected); the copies all land above it.
   int a = layers.index;
   for (int i = 0; i < layers.num; ++i) {
