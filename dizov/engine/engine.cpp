@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
+#include <unordered_set>
 
 #include "dizov/diag/trace_log.h"
 #include "dizov/engine/engine_animation.h"
@@ -14,6 +16,7 @@
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
+#include "dizov/model/vector_object.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/str.h"
 #include "kelm/pixel/mipmap_tile.h"
@@ -307,7 +310,11 @@ void CDizovEngine::AfterDpiChanged() {
       l->SetHalftone();
       l->UpdateHalftone();
     }
-    // Re-laying text objects of vector layers arrives with the layer's vector objects.
+    if (!l->IsVector()) continue;
+    for (int j = 0; j < l->Vector().Num(); ++j) {
+      CDizovVector* v = l->Vector().Object(j);
+      if (v->prop.type == VECTOR_TEXT) v->UpdateText();
+    }
   }
 }
 
@@ -376,11 +383,13 @@ void CDizovEngine::SanitizeLayerID() {
 }
 
 std::wstring CDizovEngine::NextLayerName(const std::wstring& base) const {
+  // The names are gathered once, so naming the thousandth layer does not compare every
+  // candidate with every name.
+  std::unordered_set<std::wstring_view> names;
+  for (int i = 0; i < layers.num; ++i) names.insert(layers.items[i]->Name());
   for (int n = 1;; ++n) {
-    const std::wstring name = base + IntToStringN(n);
-    bool used = false;
-    for (int i = 0; i < layers.num && !used; ++i) used = layers.items[i]->Name() == name;
-    if (!used) return name;
+    std::wstring name = base + IntToStringN(n);
+    if (!names.contains(name)) return name;
   }
 }
 
@@ -421,6 +430,23 @@ CDizovLayer* CDizovEngine::LayerAt(int i) {
 
 const CDizovLayer* CDizovEngine::LayerAt(int i) const {
   return i >= 0 && i < layers.num ? layers.items[i] : nullptr;
+}
+
+CDizovVector* CDizovEngine::VectorAt(int i, int j) {
+  CDizovLayer* l = LayerAt(i);
+  return l == nullptr || !l->IsVector() ? nullptr : l->Vector().Object(j);
+}
+
+class_array_sel<CDizovVector, 1024>* CDizovEngine::ActiveVectors() {
+  CDizovLayer* a = ActiveLayer();
+  return a == nullptr || !a->IsVector() ? nullptr : &a->Vector().List();
+}
+
+CDizovVector* CDizovEngine::AddVector(CDizovLayer* layer, int index) {
+  if (layer == nullptr || !layer->IsVector()) return nullptr;
+  CDizovVector* v = layer->Vector().List().add(index);
+  if (v != nullptr) v->core = this;
+  return v;
 }
 
 void CDizovEngine::SetLayer(int i, CDizovLayer* obj) {

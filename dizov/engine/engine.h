@@ -34,6 +34,7 @@ namespace kelm {
 
 class CDizovLayer;
 class CDizovSelect;
+class CDizovVector;
 class CDizovEngineAnimation;
 class CDizovEngineTimeline;
 class CDizovEngineMerged;
@@ -130,6 +131,12 @@ class CDizovEngine : public CDizovCore {
   const CDizovLayer* LayerAt(int i) const;
   CDizovLayer* ActiveLayer() { return LayerAt(ActiveIndex()); }
   const CDizovLayer* ActiveLayer() const { return LayerAt(ActiveIndex()); }
+  // Object j of the vector layer at i; null for other kinds and indexes outside.
+  CDizovVector* VectorAt(int i, int j);
+  // The object list of the active layer when it is a vector layer.
+  class_array_sel<CDizovVector, 1024>* ActiveVectors();
+  // A new object in a vector layer's list at index (the list's insertion rule), owned by it.
+  CDizovVector* AddVector(CDizovLayer* layer, int index);
   // Puts obj into slot i; the object that was there now belongs to the caller.
   void SetLayer(int i, CDizovLayer* obj);
   bool Flag(int i) const { return i >= 0 && i < layers.sel.num && *layers.sel.items[i]; }
@@ -277,6 +284,9 @@ class CDizovEngine : public CDizovCore {
   bool CanClearLayer(const CDizovLayer* layer) const;
   bool CanClearLayer() const;
   bool CanClearThroughLayer() const;
+  bool CanMaterialUpper() const;
+  bool CanMaterialLower() const;
+  bool CanMaterialOp(bool& first, bool& second) const;
   bool CanRasterLayer() const;
   bool CanClippingLayer(int a) const;
   bool CanMaskLayer(int a) const;
@@ -298,6 +308,11 @@ class CDizovEngine : public CDizovCore {
   void UnsyncCopySelect(const NRECT* r);
   void AddLayerLM();
   void RemoveLayerLM();
+  void LayerCopyClear();
+  void LayerCopyDirtyClear();
+  void LayerCopyRevert();
+  bool LayerCopyExists() const;
+  void AllocateLayerTile(const NRECT* r);
   void ClearLiquifyBuffer();
   static void LiquifyMax(const CImageTile<CImage64, 128>& field, const NRECT& r, int& mx, int& my);
   void ClearBrushDensity(bool clearCopies);

@@ -109,7 +109,7 @@ bool CDizovEngine::CanClearLayer(const CDizovLayer* layer) const {
     if (layer->OpLayer() && !layer->SomeTileColored()) return false;
     if (layer->OpMask() && MaskEmpty(layer->Mask()->image)) return false;
   }
-  // An empty vector layer answers here once the layer holds its objects.
+  if (layer->IsVector() && layer->Vector().Num() == 0) return false;
   if (layer->IsFolder()) {
     if (layer->OpLayer()) return false;
     if (layer->OpMask() && MaskEmpty(layer->Mask()->image)) return false;
@@ -132,6 +132,29 @@ bool CDizovEngine::CanClearThroughLayer() const {
   VELMIO_NEED_ACTIVE(a);
   (void)a;
   return !SelectEmpty(CurrentSelect());
+}
+
+bool CDizovEngine::CanMaterialUpper() const {
+  VELMIO_NEED_ACTIVE(a);
+  const auto& m = a->Overlay().materials;
+  return m.num > 0 && m.index != m.num - 1;
+}
+
+bool CDizovEngine::CanMaterialLower() const {
+  VELMIO_NEED_ACTIVE(a);
+  const auto& m = a->Overlay().materials;
+  return m.num > 0 && m.index != 0;
+}
+
+bool CDizovEngine::CanMaterialOp(bool& first, bool& second) const {
+  first = second = false;
+  VELMIO_NEED_ACTIVE(a);
+  const auto& m = a->Overlay().materials;
+  if (m.num == 0 || m.index < 0 || m.index >= m.num) return false;
+  const int kind = m.items[m.index]->type;
+  first = kind == CDizovLayerOverlayData::TYPE_FRAME_RECT || kind == CDizovLayerOverlayData::TYPE_FRAME_POLY;
+  second = kind == CDizovLayerOverlayData::TYPE_FRAME_RECT;
+  return first;
 }
 
 bool CDizovEngine::CanRasterLayer() const {

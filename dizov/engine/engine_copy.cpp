@@ -154,10 +154,36 @@ void CDizovEngine::RemoveLayerLM() {
   SaveLastSelectedLayerID();
 }
 
+void CDizovEngine::LayerCopyClear() {
+  for (int i = 0; i < layers.num; ++i) layers.items[i]->CopyClear();
+}
+
+void CDizovEngine::LayerCopyDirtyClear() {
+  for (int i = 0; i < layers.num; ++i) layers.items[i]->copyDirty.Clear();
+}
+
+void CDizovEngine::LayerCopyRevert() {
+  for (int i = 0; i < layers.num; ++i) layers.items[i]->CopyRevert();
+}
+
+bool CDizovEngine::LayerCopyExists() const {
+  for (int i = 0; i < layers.num; ++i) {
+    if (layers.items[i]->CopyExists()) return true;
+  }
+  return false;
+}
+
+void CDizovEngine::AllocateLayerTile(const NRECT* r) {
+  for (int i = 0; i < layers.num; ++i) {
+    CDizovLayer* l = layers.items[i];
+    if (!l->HiddenOrLocked() && LayerSelected(i)) l->AllocateTile(r);
+  }
+}
+
 void CDizovEngine::ClearLiquifyBuffer() {
   density.liquify[0].Clear();
   density.liquify[1].Clear();
-  // Dropping every layer's per-stroke copy arrives with the layer copy buffer.
+  LayerCopyClear();
 }
 
 void CDizovEngine::LiquifyMax(const CImageTile<CImage64, 128>& field, const NRECT& r, int& mx,
@@ -184,8 +210,7 @@ void CDizovEngine::LiquifyMax(const CImageTile<CImage64, 128>& field, const NREC
 void CDizovEngine::ClearBrushDensity(bool clearCopies) {
   density.ClearDensity(true, false);
   density.ClearGauss();
-  // Dropping every layer's per-stroke copy (clearCopies) arrives with the layer copy buffer.
-  (void)clearCopies;
+  if (clearCopies) LayerCopyClear();
 }
 
 void CDizovEngine::OnUpdateBrush(const NRECT* r) {

@@ -56,7 +56,13 @@ CDizovLayer* CDizovEngine::GetAddLayerPosition(bool* inFolder, bool* below, bool
     if (index != nullptr) *index = at;
     return folder;
   };
-  if (!relative) return done(nullptr);
+  if (!relative) {
+    // A top-level layer put directly above a layer inside a folder would split the folder's
+    // run: it goes directly above the active layer's top-level entry instead.
+    const int root = RootLayerIndex(a);
+    if (root >= 0) at = root + 1;
+    return done(nullptr);
+  }
   CDizovLayer* active = LayerAt(a);
   if (active == nullptr) {
     if (inFolder != nullptr) *inFolder = true;

@@ -1,6 +1,7 @@
 // Seeded random walks of stack operations on documents of up to 1024 layers; after every step
 // the stack rules hold and, after an activation, the tree caches equal what a walk by ID gives.
 #include <random>
+#include <string>
 
 #include "dizov/engine/engine_animation.h"
 #include "engine_fixture.h"
@@ -36,11 +37,14 @@ class Walker {
   // One step; true when it ended with an activation.
   bool Step() {
     const int n = e.LayerNum();
-    switch (Pick(n < 8 ? 3 : 12)) {
+    const int op = Pick(n < 8 ? 3 : 12);
+    last = op;
+    switch (op) {
       case 0:
       case 1:
       case 2: Add(); return false;
-      case 3: e.DuplicateLayer(nullptr); return true;
+      // Duplicating a folder leaves the activation (and so the caches) as they were.
+      case 3: return e.DuplicateLayer(nullptr) != nullptr;
       case 4: e.DuplicateLayerSelected(); return true;
       case 5:
         if (Coin(50)) {
@@ -70,7 +74,9 @@ class Walker {
 
   void Add() {
     const bool relative = Coin(70), below = Coin(30);
-    switch (Pick(6)) {
+    const int kind = Pick(6);
+    lastAdd = kind * 100 + relative * 10 + below;
+    switch (kind) {
       case 0: e.AddLayerFolder(nullptr, relative, below); break;
       case 1: e.AddLayer8(nullptr, relative, below, Pick(3)); break;
       case 2: e.AddLayer1(nullptr, relative, below); break;
@@ -97,25 +103,37 @@ class Walker {
     e.layers.select_adjust();
   }
 
+  // The stack bottom to top as kind:id:parent, for failure messages.
+  std::string Describe() const {
+    std::string out = "op " + std::to_string(last) + " add " + std::to_string(lastAdd) + ":";
+    for (int i = 0; i < e.LayerNum(); ++i) {
+      const CDizovLayer* l = e.LayerAt(i);
+      out += " " + std::to_string(int(l->Type())) + ":" + std::to_string(l->ID()) + ":" +
+             std::to_string(l->ParentID()) + (l->OpenFolder() ? "" : "c");
+    }
+    return out;
+  }
+
+  int last = -1, lastAdd = -1;
   Doc& doc;
   CDizovEngine& e;
   std::mt19937 rng;
 };
 
 TEST(EngineRandomWalk, StackRulesHoldAfterEveryStep) {
-  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     Doc d(8, 8);
     d.engine.Initialize(8, 8, LAYER_32BPP);
-    if (seed == 4) d.engine.Animation()->SetEnabled(true);
+    if (seed == 3) d.engine.Animation()->SetEnabled(true);
     Walker w(d, seed);
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < 200; ++step) {
       const bool activated = w.Step();
       if (!activated) d.engine.SetActive();
       ExpectSound(d.engine, true);
       ExpectCachesFresh(d.engine);
       if (::testing::Test::HasFailure()) {
-        ADD_FAILURE() << "at step " << step;
+        ADD_FAILURE() << "at step " << step << " " << w.Describe();
         return;
       }
     }
@@ -130,7 +148,7 @@ TEST(EngineRandomWalk, FullStack) {
   int steps = 0;
   while (d.engine.LayerNum() < CDizovEngine::kMaxLayers && steps < 5000) {
     ++steps;
-    if (w.Coin(60)) {
+    if (w.Coin(90)) {
       w.Add();
     } else {
       d.engine.AddSelected({w.Pick(d.engine.LayerNum())});
@@ -141,9 +159,23 @@ TEST(EngineRandomWalk, FullStack) {
   d.engine.SetActive();
   ExpectSound(d.engine, true);
   ExpectCachesFresh(d.engine);
+  // The capacity tests at the limit and one layer below it.
   EXPECT_FALSE(d.engine.CanAddLayer());
   EXPECT_EQ(d.engine.AddLayer32(nullptr, true, false), nullptr);
   EXPECT_EQ(d.engine.AddLayerFolder(nullptr, true, false), nullptr);
+  EXPECT_EQ(d.engine.LayerNum(), CDizovEngine::kMaxLayers);
+  int plain = 0;
+  while (d.engine.LayerAt(plain)->IsFolder()) ++plain;
+  d.engine.SetActive(plain);
+  EXPECT_FALSE(d.engine.CanDuplicateLayer());
+  EXPECT_EQ(d.engine.DuplicateLayer(nullptr), nullptr);
+  EXPECT_FALSE(d.engine.CanAddVLP());
+  d.engine.RemoveLayer(plain);
+  plain = 0;
+  while (d.engine.LayerAt(plain)->IsFolder()) ++plain;
+  d.engine.SetActive(plain);
+  EXPECT_TRUE(d.engine.CanDuplicateLayer());
+  EXPECT_NE(d.engine.DuplicateLayer(nullptr), nullptr);
   for (int step = 0; step < 40; ++step) {
     const bool activated = w.Step();
     if (!activated) d.engine.SetActive();

@@ -312,18 +312,6 @@ const std::vector<Case>& Cases() {
          d.engine.RemoveLayerSelected(true);
          EXPECT_EQ(d.engine.LayerNum(), 0);
        }},
-      {"duplicate capacity",
-       [](Doc& d) {
-         for (int k = 0; k < 1023; ++k) d.engine.layers.add(-1)->SetID(k);
-         d.engine.SetActive(0);
-         EXPECT_TRUE(d.engine.CanDuplicateLayer());
-         d.engine.layers.add(-1)->SetID(5000);
-         d.engine.SetActive(0);
-         EXPECT_FALSE(d.engine.CanDuplicateLayer());
-         EXPECT_FALSE(d.engine.CanAddLayer());
-         EXPECT_EQ(d.engine.AddLayer32(nullptr, true, false), nullptr);
-         EXPECT_EQ(d.engine.LayerNum(), 1024);
-       }},
       {"dropping a selection in the layer window",
        [](Doc& d) {
          d.Build({{K32}, {K32}, {K32}, {K32}, {K32}, {K32}, {K32}, {K32}});
@@ -529,11 +517,8 @@ const std::vector<Case>& Cases() {
          int mx = 0, my = 0;
          CDizovEngine::LiquifyMax(field, NRECT(0, 0, 300, 200), mx, my);
          EXPECT_EQ(V({mx, my}), V({1, 1}));
-         TBpp64 v{};
-         const int32_t fx = 229376, fy = -65536;  // 3.5 and -1 pixels, x first
-         std::memcpy(&v, &fx, 4);
-         std::memcpy(reinterpret_cast<char*>(&v) + 4, &fy, 4);
-         field.PixelSet(140, 20, v);
+         const int32_t fx = 229376, fy = -65536;  // 3.5 and -1 pixels, x in the low half
+         field.PixelSet(140, 20, TBpp64::FromValue(uint64_t(uint32_t(fx)) | uint64_t(uint32_t(fy)) << 32));
          CDizovEngine::LiquifyMax(field, NRECT(130, 0, 5, 5), mx, my);
          EXPECT_EQ(V({mx, my}), V({4, 2}));
          CDizovEngine::LiquifyMax(field, NRECT(0, 0, 100, 100), mx, my);
