@@ -83,13 +83,7 @@ void CDizovEngine::AfterSetActive(int a) {
   CDizovBench* bench = DizovBench();
   bench->Begin(BENCH_ACTIVE_COPY);
   UpdateCopy();
-  copySelect.Clear();
-  if (const CDizovSelect* s = CurrentSelect()) {
-    copySelect.Resize(s->mask.Width(), s->mask.Height());
-    for (int r = 0; r < copySelect.Rows(); ++r) {
-      for (int c = 0; c < copySelect.Columns(); ++c) copySelect.CopyTile(c, r, s->mask);
-    }
-  }
+  UpdateCopySelect();
   UpdateCopyLM();
   bench->End(BENCH_ACTIVE_COPY);
 

@@ -16,8 +16,17 @@ namespace kelm {
 
 namespace {
 
+// Every cell of src into dst, dst taking src's size. At equal sizes the cells are synchronised
+// in place: a tile dst already holds takes the pixels without being freed and made again, so
+// activating a large layer costs about one copy of its bytes rather than a fresh allocation and
+// page fault per tile. The result is the same as emptying dst first.
 template <class Tiled>
 void FullCopy(Tiled& dst, const Tiled& src) {
+  if (dst.Width() == src.Width() && dst.Height() == src.Height()) {
+    const NRECT whole(0, 0, src.Width(), src.Height());
+    dst.Sync(src, &whole);
+    return;
+  }
   dst.Resize(src.Width(), src.Height());
   for (int r = 0; r < dst.Rows(); ++r) {
     for (int c = 0; c < dst.Columns(); ++c) dst.CopyTile(c, r, src);
@@ -57,12 +66,15 @@ bool MeetsLayer(const CDizovLayer* l, const NRECT& r) {
 }  // namespace
 
 void CDizovEngine::UpdateCopy() {
-  copy64.Clear();
-  copy32.Clear();
-  copy16.Clear();
-  copy8.Clear();
-  copy1.Clear();
   CDizovLayer* a = ActiveLayer();
+  // The copy of the active layer's depth is overwritten cell by cell below; the others empty.
+  void* kept = nullptr;
+  if (a != nullptr) WithCopyPair(a, *this, [&](auto&, auto& copy) { kept = &copy; });
+  if (kept != &copy64) copy64.Clear();
+  if (kept != &copy32) copy32.Clear();
+  if (kept != &copy16) copy16.Clear();
+  if (kept != &copy8) copy8.Clear();
+  if (kept != &copy1) copy1.Clear();
   if (a == nullptr) return;
   copyLayerID = a->ID();
   WithCopyPair(a, *this, [](auto& img, auto& copy) { FullCopy(copy, img); });
@@ -85,8 +97,11 @@ void CDizovEngine::UpdateCopy(int x, int y, int w, int h) {
 }
 
 void CDizovEngine::UpdateCopySelect() {
-  copySelect.Clear();
-  if (const CDizovSelect* s = CurrentSelect()) FullCopy(copySelect, s->mask);
+  if (const CDizovSelect* s = CurrentSelect()) {
+    FullCopy(copySelect, s->mask);
+  } else {
+    copySelect.Clear();
+  }
 }
 
 void CDizovEngine::UpdateCopySelect(int x, int y, int w, int h) {
@@ -101,9 +116,12 @@ void CDizovEngine::UpdateCopySelect(int x, int y, int w, int h) {
 }
 
 void CDizovEngine::UpdateCopyLM() {
-  copyLM.Clear();
   const CDizovLayer* a = ActiveLayer();
-  if (a != nullptr && a->HasMask()) FullCopy(copyLM, a->Mask()->image);
+  if (a != nullptr && a->HasMask()) {
+    FullCopy(copyLM, a->Mask()->image);
+  } else {
+    copyLM.Clear();
+  }
 }
 
 void CDizovEngine::UpdateCopyLM(int x, int y, int w, int h) {

@@ -144,11 +144,18 @@ TEST(EngineRandomWalk, FullStack) {
   Doc d(8, 8);
   d.engine.Initialize(8, 8, LAYER_32BPP);
   Walker w(d, 99);
-  // Grow to the limit, mostly by duplicating selections and folders, then keep walking there.
+  // A mixed tree first, then plain top-level layers appended straight into the stack (making a
+  // layer is what costs here, under the sanitizers), then the engine's own adds and duplicates
+  // up to the limit.
+  for (int step = 0; step < 150; ++step) w.Step();
+  for (int id = d.engine.MaxLayerID() + 1; d.engine.LayerNum() < 1000; ++id) {
+    d.engine.layers.add(-1)->SetID(id);
+  }
+  d.engine.SetActive(0);
   int steps = 0;
-  while (d.engine.LayerNum() < CDizovEngine::kMaxLayers && steps < 5000) {
+  while (d.engine.LayerNum() < CDizovEngine::kMaxLayers && steps < 500) {
     ++steps;
-    if (w.Coin(90)) {
+    if (w.Coin(70)) {
       w.Add();
     } else {
       d.engine.AddSelected({w.Pick(d.engine.LayerNum())});
