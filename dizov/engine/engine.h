@@ -352,6 +352,9 @@ class CDizovEngine : public CDizovCore {
 
  private:
   void InitConstructor();
+  // The active layer the capability tests look at; null without one or without a current
+  // selection mask, when every test but CanEditCopy answers false.
+  const CDizovLayer* TestedLayer() const;
   void FreeLineCache();
   // Every flag cleared, i's set, flags normalised; i must lie in the stack.
   void SelectOnly(int i);

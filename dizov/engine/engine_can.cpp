@@ -34,35 +34,38 @@ bool CDizovEngine::LayerDraft(int i) const {
 
 int CDizovEngine::GetLevel(int i) const { return LayerAt(i) == nullptr ? 0 : LayerIndent(i, nullptr); }
 
-#define VELMIO_NEED_ACTIVE(a)                               \
-  const CDizovLayer* a = ActiveLayer();                     \
-  if (a == nullptr || CurrentSelect() == nullptr) return false
+const CDizovLayer* CDizovEngine::TestedLayer() const {
+  return CurrentSelect() == nullptr ? nullptr : ActiveLayer();
+}
 
 bool CDizovEngine::CanAddLayerMask() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   return !a->HasMask() && !a->IsText();
 }
 
 bool CDizovEngine::CanEnableLayerMask() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   return a->HasMask();
 }
 
 bool CDizovEngine::CanApplyLayerMask() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   return a->TypeBitmap() && a->HasMask() && a->Mask()->Enabled();
 }
 
 bool CDizovEngine::CanAddVLP() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   if (layers.num >= kMaxLayers || !a->NoParent()) return false;
   const CDizovLayer* above = LayerAt(ActiveIndex() + 1);
   return above == nullptr || !above->ClippingOrMasking();
 }
 
 bool CDizovEngine::HasTransformPixel(const CDizovLayer* layer) const {
-  VELMIO_NEED_ACTIVE(a);
-  (void)a;
+  if (TestedLayer() == nullptr) return false;
   if (layer == nullptr) return false;
   if (layer->TypeBrush()) return layer->SomeTileColored();
   if (layer->IsFolder()) return !FolderRect(ActiveIndex(), false).IsNull();
@@ -70,8 +73,7 @@ bool CDizovEngine::HasTransformPixel(const CDizovLayer* layer) const {
 }
 
 bool CDizovEngine::CanBeginTransformLayer() const {
-  VELMIO_NEED_ACTIVE(a);
-  (void)a;
+  if (TestedLayer() == nullptr) return false;
   const bool selection = !SelectEmpty(CurrentSelect());
   for (int i = 0; i < layers.num; ++i) {
     if (!Flag(i) || LayerLocked(i)) continue;
@@ -84,7 +86,8 @@ bool CDizovEngine::CanBeginTransformLayer() const {
 }
 
 bool CDizovEngine::CanLayerToSelect() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   if (SelectedCount() > 1) return false;
   if (a->OpMask() || a->IsVector()) return true;
   if (a->TypeBrush()) return a->SomeTileColored();
@@ -93,15 +96,15 @@ bool CDizovEngine::CanLayerToSelect() const {
 }
 
 bool CDizovEngine::CanFillLayer() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   const int i = ActiveIndex();
   if (!LayerVisible(i) || LayerLocked(i) || SelectedCount() != 1) return false;
   return a->TypeBitmap() || (a->IsFolder() && a->OpMask());
 }
 
 bool CDizovEngine::CanClearLayer(const CDizovLayer* layer) const {
-  VELMIO_NEED_ACTIVE(a);
-  (void)a;
+  if (TestedLayer() == nullptr) return false;
   if (layer == nullptr) return false;
   const int i = FindLayerIndexByID(layer->ID());
   if (LayerLocked(i) || !LayerVisible(i)) return false;
@@ -118,7 +121,8 @@ bool CDizovEngine::CanClearLayer(const CDizovLayer* layer) const {
 }
 
 bool CDizovEngine::CanClearLayer() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   if (SelectedCount() > 1) {
     for (int i : AffectedLayerIndex()) {
       if (CanClearLayer(layers.items[i])) return true;
@@ -129,26 +133,28 @@ bool CDizovEngine::CanClearLayer() const {
 }
 
 bool CDizovEngine::CanClearThroughLayer() const {
-  VELMIO_NEED_ACTIVE(a);
-  (void)a;
+  if (TestedLayer() == nullptr) return false;
   return !SelectEmpty(CurrentSelect());
 }
 
 bool CDizovEngine::CanMaterialUpper() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   const auto& m = a->Overlay().materials;
   return m.num > 0 && m.index != m.num - 1;
 }
 
 bool CDizovEngine::CanMaterialLower() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   const auto& m = a->Overlay().materials;
   return m.num > 0 && m.index != 0;
 }
 
 bool CDizovEngine::CanMaterialOp(bool& first, bool& second) const {
   first = second = false;
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   const auto& m = a->Overlay().materials;
   if (m.num == 0 || m.index < 0 || m.index >= m.num) return false;
   const int kind = m.items[m.index]->type;
@@ -158,12 +164,14 @@ bool CDizovEngine::CanMaterialOp(bool& first, bool& second) const {
 }
 
 bool CDizovEngine::CanRasterLayer() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   return (a->IsVector() || a->IsFolder()) && layers.num < kMaxLayers;
 }
 
 bool CDizovEngine::CanClippingLayer(int ai) const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   if (a->Clipping()) return true;
   if (a->Masking()) return false;
   for (int k = 0; k < ai && k < layers.num; ++k) {
@@ -173,14 +181,16 @@ bool CDizovEngine::CanClippingLayer(int ai) const {
 }
 
 bool CDizovEngine::CanMaskLayer(int ai) const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   if (a->Masking()) return true;
   if (!a->Is8Bpp()) return false;
   return ai != 0 && !a->Clipping();
 }
 
 bool CDizovEngine::CanBrush(bool eraseThrough, bool liquify) const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   if (a->HiddenOrLocked()) return false;
   if (a->TypeBrush()) return true;
   if (eraseThrough || liquify || a->OpMask()) return a->IsFolder() || a->IsVector();
@@ -188,21 +198,20 @@ bool CDizovEngine::CanBrush(bool eraseThrough, bool liquify) const {
 }
 
 bool CDizovEngine::CanFill() const {
-  VELMIO_NEED_ACTIVE(a);
+  const CDizovLayer* a = TestedLayer();
+  if (a == nullptr) return false;
   if (a->HiddenOrLocked()) return false;
   return a->TypeBitmap() || a->IsVector() || (a->IsFolder() && a->OpMask());
 }
 
 bool CDizovEngine::CanEditCut(bool force) const {
-  VELMIO_NEED_ACTIVE(a);
-  (void)a;
+  if (TestedLayer() == nullptr) return false;
   if (SelectedCount() > 1 || LayerLocked(ActiveIndex())) return false;
   return force || CurrentSelect()->ants.Enabled();
 }
 
 bool CDizovEngine::CanAddText(int i) const {
-  VELMIO_NEED_ACTIVE(a);
-  (void)a;
+  if (TestedLayer() == nullptr) return false;
   const CDizovLayer* l = LayerAt(i);
   if (l == nullptr) return false;
   if (l->IsVector()) return LayerVisible(i) && !LayerLocked(i);
@@ -214,7 +223,5 @@ bool CDizovEngine::CanAddText(int i) const {
   }
   return true;
 }
-
-#undef VELMIO_NEED_ACTIVE
 
 }  // namespace kelm

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "dizov/engine/engine_animation.h"
+#include "dizov/model/layer_overlay.h"
 #include "dizov/model/select.h"
 #include "engine_fixture.h"
 
@@ -603,6 +604,36 @@ const std::vector<Case>& Cases() {
          EXPECT_TRUE(d.engine.CanClippingLayer(1));
          d.Build({{K32}, {K32}});
          EXPECT_FALSE(d.engine.CanMaskLayer(1));
+       }},
+      {"moving and operating on materials",
+       [](Doc& d) {
+         d.Build({{K32}});
+         CDizovLayerOverlay& o = d.L(0)->Overlay();
+         bool first = true, second = true;
+         EXPECT_FALSE(d.engine.CanMaterialUpper());
+         EXPECT_FALSE(d.engine.CanMaterialLower());
+         EXPECT_FALSE(d.engine.CanMaterialOp(first, second));
+         EXPECT_FALSE(first);
+         EXPECT_FALSE(second);
+         const CDizovLayerOverlayProp prop;
+         o.AddFrame(prop, true, false);
+         o.AddFrame(prop, false, false);
+         CImage32 img;
+         img.Resize(4, 4);
+         o.AddImg(img, prop, false);
+         struct Row {
+           int current;
+           bool upper, lower, op, first, second;
+         };
+         for (Row r : {Row{0, true, false, true, true, true}, Row{1, true, true, true, true, false},
+                       Row{2, false, true, false, false, false}}) {
+           o.materials.index = r.current;
+           EXPECT_EQ(d.engine.CanMaterialUpper(), r.upper) << r.current;
+           EXPECT_EQ(d.engine.CanMaterialLower(), r.lower) << r.current;
+           EXPECT_EQ(d.engine.CanMaterialOp(first, second), r.op) << r.current;
+           EXPECT_EQ(first, r.first) << r.current;
+           EXPECT_EQ(second, r.second) << r.current;
+         }
        }},
       {"one or two selected layers",
        [](Doc& d) {
