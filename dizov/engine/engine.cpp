@@ -280,7 +280,7 @@ void CDizovEngine::CopySelected(CDizovEngine& src) {
     CDizovLayer* l = layers.add(&at);
     if (l == nullptr) break;
     l->Copy(*src.layers.items[i], this);
-    // Cutting the layers to the selection arrives with the layer's selection apply.
+    if (cut != nullptr) l->ApplySelect(const_cast<CImageTile<CImage8, 128>*>(&cut->mask));
   }
   // A layer whose folder was not copied would hang below a missing parent and never be
   // composited: it goes to the top level, as removing layers does.
@@ -485,7 +485,7 @@ uint64_t CDizovEngine::Size() const {
   n += AllocatedTiles(copy64) * 131072 + AllocatedTiles(copy32) * 65536 +
        AllocatedTiles(copy16) * 32768 + AllocatedTiles(copy8) * 16384 + AllocatedTiles(copy1) * 2048;
   n += AllocatedTiles(pixelCache) * 65536;
-  // The layers' own byte counts arrive with the layer's memory accounting.
+  // The layers' own byte counts (and MaxSizeLayerImg) wait for the layer's memory accounting.
   for (int i = 0; i < selects.num; ++i) n += selects.items[i]->Size();
   return n;
 }

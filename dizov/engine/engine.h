@@ -308,6 +308,7 @@ class CDizovEngine : public CDizovCore {
   void UnsyncCopySelect(const NRECT* r);
   void AddLayerLM();
   void RemoveLayerLM();
+  void ApplyLayerLM();
   void LayerCopyClear();
   void LayerCopyDirtyClear();
   void LayerCopyRevert();

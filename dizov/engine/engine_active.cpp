@@ -312,7 +312,7 @@ NRECT CDizovEngine::TransformRect(bool exact) {
     if (!Flag(i)) continue;
     CDizovLayer* l = layers.items[i];
     // Which of image and mask an edit reaches: the image unless the mask is the target; a mask
-    // linked to its layer follows it.
+    // linked to its layer follows it. (The layer's own OpLinked, with its moves, replaces this.)
     const bool mask = l->HasMask() && (l->OpMask() || l->Prop().maskLinked);
     const bool image = !l->OpMask() || l->Prop().maskLinked;
     if (image && l->IsFolder()) {

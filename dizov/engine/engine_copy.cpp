@@ -198,6 +198,18 @@ void CDizovEngine::AllocateLayerTile(const NRECT* r) {
   }
 }
 
+void CDizovEngine::ApplyLayerLM() {
+  CDizovLayer* a = ActiveLayer();
+  if (a == nullptr || !a->HasMask()) return;
+  a->ApplyMask();
+  a->OnUpdate();
+  AfterSetActive(ActiveIndex());
+  SaveLastSelectedLayerID();
+}
+
+// ApplyLiquify (the field over the selected layers, each cell backed up once per stroke) waits
+// for the layer's liquify update.
+
 void CDizovEngine::ClearLiquifyBuffer() {
   density.liquify[0].Clear();
   density.liquify[1].Clear();

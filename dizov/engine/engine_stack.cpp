@@ -464,6 +464,8 @@ bool CDizovEngine::CanLayerInsert(int t, int s, int parentId) const {
   return true;
 }
 
+// MoveEach (moving the listed layers' contents by triples) waits for the layer's own move.
+
 // ---- Folder cancel ----
 
 void CDizovEngine::CancelFolder(int pos) {
