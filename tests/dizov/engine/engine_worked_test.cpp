@@ -231,6 +231,15 @@ const std::vector<Case>& Cases() {
          EXPECT_TRUE(l->NoParent());
          ExpectSound(d.engine, false);
        }},
+      {"a top-level layer added beside a layer inside a folder",
+       [](Doc& d) {
+         d.Build({{K32, 2}, {K32, 2}, {KF}, {K32}});
+         d.engine.SetActive(0);
+         CDizovLayer* l = d.engine.AddLayer32(nullptr, false, false);
+         EXPECT_EQ(d.engine.LayerAt(3), l);
+         EXPECT_TRUE(l->NoParent());
+         ExpectSound(d.engine, false);
+       }},
       {"a folder on an open empty folder goes above it",
        [](Doc& d) {
          d.Build({{K32}, {KF}});
