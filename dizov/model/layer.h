@@ -328,6 +328,44 @@ class CDizovLayer {
   // painting jobs that must find them.
   void AllocateTile(const NRECT* canvasRect);
 
+  // ---- Offsets and moves (layer_move.cpp) ----
+  void SetOffset(int x, int y) {
+    prop.ofsx = x;
+    prop.ofsy = y;
+  }
+  bool OfsOrigin() const;
+  // Both offsets are multiples of 128.
+  bool OfsAligned() const;
+  // The offsets of the edit target: the mask's while it is edited, else the layer's.
+  int OpOfsX() const;
+  int OpOfsY() const;
+  // The pending move of a gesture, shown before it is applied; SetMoving also fixes it.
+  void SetMoving(double x, double y);
+  void AddMoving(double dx, double dy);
+  void FixMoving();
+  bool IsMoving() const;
+  // With the document's axis lock on, the smaller component reads 0 (equal ones both pass).
+  double MovingX() const;
+  double MovingY() const;
+  int MovingX_Int() const;
+  int MovingY_Int() const;
+  double MovingFixedX() const;
+  double MovingFixedY() const;
+  // Which of layer and mask a move applies to.
+  void OpLinked(bool& layer, bool& maskFlag) const;
+  void Move(int dx, int dy);
+  // Raster kinds re-lay their image so that it covers the canvas and the moved content, with a
+  // negative offset on the 128 grid; an empty image becomes canvas-sized at offset 0. Text,
+  // pen and vector layers move their content instead.
+  void MoveLayer(int dx, int dy);
+  void MoveMask(int dx, int dy);
+  // Re-lays against a canvas of w x h unless the layer already is exactly that at offset 0.
+  void AdjustSize(int w, int h);
+  // Geometry of an image holding content rect c (canvas coordinates): where c lands, the new
+  // offsets and the new size; newW and newH come in as the canvas size.
+  void GetMoveParam(const NRECT* c, int& dstX, int& dstY, int& newOfsX, int& newOfsY, int& newW,
+                    int& newH) const;
+
   CDizovCore* core = nullptr;
   CDizovLayerProp prop;
   std::vector<int64_t> streamIds;
