@@ -366,6 +366,36 @@ class CDizovLayer {
   void GetMoveParam(const NRECT* c, int& dstX, int& dstY, int& newOfsX, int& newOfsY, int& newW,
                     int& newH) const;
 
+  // ---- Compositing and interaction queries (layer_query.cpp) ----
+  // The kernel blending the layer onto a stack with alpha, and inside a clipping group; the
+  // luminous flag turns the additive kernels into their second form.
+  TBltType MergeOp() const;
+  TBltType ClipOp() const;
+  // Worker i's buffers: i below 0 gives worker 0's, 16 or more null.
+  CImage32* FolderBuffer32(int i);
+  CImage64* FolderBuffer64(int i);
+  CImage32* ClipBuffer32(int i);
+  CImage64* ClipBuffer64(int i);
+  NRECT* DirtyRect(int i);
+  // Worker i's flags: an index outside 0..15 means worker 0.
+  bool FirstFolder(int i) const;
+  bool FirstClip(int i) const;
+  void SetFirstFolder(bool on, int i);
+  void SetFirstClip(bool on, int i);
+  // Level n (0 the image, 1..10 the pyramid) to show, from the effect's images while the
+  // layer has an effect; null for any other n.
+  CImageTile<CImage32, 128>* Img32View(int n);
+  CImageTile<CImage64, 128>* Img64View(int n);
+  // Size of the edit target (the mask while it is edited).
+  int OpWidth() const;
+  int OpHeight() const;
+  // The colour under canvas point (x, y) averaged over radius r; without keepAlpha the alpha is
+  // forced to 255. True when the layer showed something there (or keepAlpha is set).
+  bool Spoit(int x, int y, TBpp32& out, int r, bool keepAlpha) const;
+  bool Movable() const;
+  // Every field of the block, the name included; no image is touched.
+  void SetPropW(const CDizovLayerProp& p);
+
   CDizovCore* core = nullptr;
   CDizovLayerProp prop;
   std::vector<int64_t> streamIds;

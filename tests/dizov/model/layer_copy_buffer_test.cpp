@@ -7,7 +7,7 @@
 
 #include "dizov/model/layer_copy_buffer.h"
 #include "dizov/model/layer_raster.h"
-#include "layer_test_util.h"
+#include "layer_ops_fixture.h"
 
 namespace {
 
@@ -19,14 +19,8 @@ using kelm::layer_test::ExpectSamePixels;
 using kelm::layer_test::PaintLayer;
 using kelm::layer_test::PaintRect;
 
-constexpr TLayerType kRaster[] = {kelm::LAYER_1BPP, kelm::LAYER_8BPP, kelm::LAYER_16BPP,
-                                  kelm::LAYER_32BPP, kelm::LAYER_64BPP};
-
-std::unique_ptr<CDizovLayer> MakeLayer(Doc& doc, TLayerType kind) {
-  auto layer = std::make_unique<CDizovLayer>();
-  layer->Initialize(kind, doc.core.Width(), doc.core.Height(), &doc.core);
-  return layer;
-}
+using kelm::layer_test::MakeLayer;
+constexpr auto& kRaster = kelm::layer_test::kRasterKinds;
 
 // What the stroke code does before it first writes a cell: the cell into the twin, listed.
 void BackUp(CDizovLayer& layer, const NRECT& canvasRect) {

@@ -7,7 +7,7 @@
 #include <type_traits>
 
 #include "dizov/model/layer_raster.h"
-#include "layer_test_util.h"
+#include "layer_ops_fixture.h"
 
 namespace {
 
@@ -17,24 +17,9 @@ using kelm::TLayerType;
 using kelm::layer_test::Doc;
 using kelm::layer_test::PaintLayer;
 
-constexpr TLayerType kRaster[] = {kelm::LAYER_1BPP, kelm::LAYER_8BPP, kelm::LAYER_16BPP,
-                                  kelm::LAYER_32BPP, kelm::LAYER_64BPP};
-
-// Pixels nobody sees (alpha 0) are cleaned to 0 when tiles are folded; compare what shows.
-template <class P>
-uint64_t Shown(P p) {
-  if constexpr (std::is_same_v<P, kelm::TBpp32> || std::is_same_v<P, kelm::TBpp64>) {
-    return p.a == 0 ? 0 : p.Value();
-  } else {
-    return p.v;
-  }
-}
-
-std::unique_ptr<CDizovLayer> MakeLayer(Doc& doc, TLayerType kind) {
-  auto layer = std::make_unique<CDizovLayer>();
-  layer->Initialize(kind, doc.core.Width(), doc.core.Height(), &doc.core);
-  return layer;
-}
+using kelm::layer_test::MakeLayer;
+using kelm::layer_test::Shown;
+constexpr auto& kRaster = kelm::layer_test::kRasterKinds;
 
 TEST(DizovLayerMove, GetMoveParamWorkedValues) {
   struct Case {
