@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -395,6 +396,31 @@ class CDizovLayer {
   bool Movable() const;
   // Every field of the block, the name included; no image is touched.
   void SetPropW(const CDizovLayerProp& p);
+
+  // ---- Kind reduction, folding and memory (layer_optimise.cpp) ----
+  // A 32-bit layer of one colour becomes 1-bit (only transparent and opaque pixels) or 8-bit
+  // (the alphas as densities), an 8-bit layer of densities 0 and 255 becomes 1-bit; the colour
+  // goes to the layer colour. False, changing nothing, when the pixels do not allow it.
+  bool OptimizeType();
+  bool OptimizeType32();
+  bool OptimizeType8();
+  // Uniform tiles of the kind's image become flat cells.
+  void Optimize();
+  // Empties the images and pyramids of the depths a raster kind does not use.
+  void ClearUnusedBuffer();
+  void ClearBuffer(TLayerType kind);
+  // Bytes in tiles and buffers (mask, thumbnails, histograms and halftone not counted).
+  uint64_t Size() const;
+  // Kilobytes of the kind's image and pyramid, as the layer list shows them.
+  uint64_t SizeView() const;
+  // Bytes of the kind's image with every tile allocated.
+  uint64_t MaxSizeImg() const;
+  // Ten byte counts: object, compositing buffers, images, twins, pyramids, effect, pen,
+  // overlay, thumbnails, mask; tiled images with their tables and row caches.
+  std::vector<uint64_t> SizeActual() const;
+  // Hands the ids of blocks the saver may drop, then (Finalize) the ids still in use.
+  void VacuumGarbageStreams(std::set<long long>& ids);
+  void FinalizeStreams(std::set<long long>& ids);
 
   CDizovCore* core = nullptr;
   CDizovLayerProp prop;
