@@ -33,6 +33,7 @@
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/image/pixel_convert.h"
 #include "kelm/pixel/mipmap_tile.h"
 
 namespace kelm {
@@ -345,11 +346,7 @@ class CDizovLayer {
   void AddMoving(double dx, double dy);
   void FixMoving();
   bool IsMoving() const;
-  // With the document's axis lock on, the smaller component reads 0 (equal ones both pass).
-  double MovingX() const;
-  double MovingY() const;
-  int MovingX_Int() const;
-  int MovingY_Int() const;
+  // The fixed pair under the axis lock, as MovingX and MovingY read the pending one.
   double MovingFixedX() const;
   double MovingFixedY() const;
   // Which of layer and mask a move applies to.
@@ -421,6 +418,13 @@ class CDizovLayer {
   // Hands the ids of blocks the saver may drop, then (Finalize) the ids still in use.
   void VacuumGarbageStreams(std::set<long long>& ids);
   void FinalizeStreams(std::set<long long>& ids);
+
+  // ---- Liquify (layer_liquify.cpp) ----
+  // Backs up the newly reached cells (layer coordinates) into the twin, then re-renders every
+  // tile of the stroke rectangle (canvas coordinates) whose backup holds something, from the
+  // backup through the displacement map, on tile jobs. Raster kinds 1 to 5 only; no refresh.
+  void OnUpdateLiquify(const std::vector<NRECT>& reached, CImageTile<CImage64, 128>* map,
+                       TPixelGetFilter filter, const NRECT& stroke);
 
   CDizovCore* core = nullptr;
   CDizovLayerProp prop;

@@ -99,10 +99,6 @@ static double LockedAxis(const CDizovCore* core, double own, double other) {
   return shift && std::fabs(other) > std::fabs(own) ? 0.0 : own;
 }
 
-double CDizovLayer::MovingX() const { return LockedAxis(core, prop.movingX, prop.movingY); }
-double CDizovLayer::MovingY() const { return LockedAxis(core, prop.movingY, prop.movingX); }
-int CDizovLayer::MovingX_Int() const { return int(std::floor(MovingX() + 0.5)); }
-int CDizovLayer::MovingY_Int() const { return int(std::floor(MovingY() + 0.5)); }
 double CDizovLayer::MovingFixedX() const {
   return LockedAxis(core, prop.movingFixedX, prop.movingFixedY);
 }

@@ -1,0 +1,136 @@
+// Liquify: every tile of the stroke rectangle is re-rendered from the one-time backup with the
+// displacement grown so far, so repeated passes never sample already displaced pixels.
+#include "dizov/model/layer_liquify.h"
+
+#include <type_traits>
+
+#include "dizov/model/layer.h"
+#include "dizov/model/layer_raster.h"
+#include "kelm/base/run.h"
+#include "kelm/image/img_sample.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int N = 128;
+
+// The pixel of a layer cell as it reads: its tile's, else its flat value, else (outside the
+// grid) the clear value.
+template <class T>
+void FillFromCell(T* dst, const CImageTile<T, N>& image, int c, int r) {
+  const T* t = image.Tile(c, r);
+  const size_t bytes = size_t{N} * CImageTile<T, N>::kRowBytes;
+  if (t != nullptr) {
+    std::memcpy(dst->Pixels(), t->Pixels(), bytes);
+    return;
+  }
+  const auto v = image.Color(c, r);  // the clear colour outside the grid
+  for (int y = 0; y < N; ++y) {
+    auto* row = reinterpret_cast<uint8_t*>(dst->Pixels()) + size_t(y) * CImageTile<T, N>::kRowBytes;
+    tile_detail::FillRow(row, CImageTile<T, N>::kRowBytes, v);
+  }
+}
+
+// A backup cell is worth re-rendering when it holds a tile or a flat value other than 0.
+template <class T>
+bool Qualifies(const CImageTile<T, N>& twin, int c, int r) {
+  return twin.Tile(c, r) != nullptr || tile_detail::Value(twin.Color(c, r)) != 0;
+}
+
+template <class T>
+void Liquify(CDizovLayer& layer, CImageTile<T, N>& image, CImageTile<T, N>& twin,
+             const std::vector<NRECT>& reached, CImageTile<CImage64, N>* map,
+             TPixelGetFilter filter, const NRECT& stroke) {
+  for (const NRECT& r : reached) {
+    const int c = r.x / N, row = r.y / N;
+    T* t = twin.TileAlloc(c, row);
+    if (t != nullptr) FillFromCell(t, image, c, row);
+  }
+  NRECT tiles = stroke;
+  tiles.AlignDiv(N);
+  if (tiles.height <= 0) return;
+  const int32_t ofsx = layer.OfsX(), ofsy = layer.OfsY();
+  const int dc = -(ofsx / N), dr = -(ofsy / N);
+  using Job = CUpdateLiquifyThreadT<T>;
+  std::vector<typename Job::Param> jobs;
+  for (int r = tiles.y; r < tiles.y + tiles.height; ++r) {
+    for (int c = tiles.x; c < tiles.x + tiles.width; ++c) {
+      const int lc = c + dc, lr = r + dr;
+      if (!Qualifies(twin, lc, lr)) continue;
+      T* dst = image.TileAlloc(lc, lr);
+      if (dst == nullptr) continue;
+      typename Job::Param p;
+      p.displacement = map != nullptr ? map->Tile(c, r) : nullptr;
+      p.column = c;
+      p.row = r;
+      p.ofsx = ofsx;
+      p.ofsy = ofsy;
+      p.filter = filter;
+      p.source = &twin;
+      p.destination = dst;
+      jobs.push_back(p);
+    }
+  }
+  NRunTask<Job>(jobs);
+}
+
+}  // namespace
+
+template <class T>
+void CUpdateLiquifyThreadT<T>::Func(void* job) {
+  Render(*static_cast<const Param*>(GetTaskFuncParam(job)));
+}
+
+template <class T>
+void CUpdateLiquifyThreadT<T>::Render(const Param& p) {
+  using P = typename T::Pixel;
+  const CImageTile<T, N>& src = *p.source;
+  const int w = src.Width(), h = src.Height();
+  const bool bits = std::is_same_v<T, CImage1>;
+  const TPixelGetFilter filter = bits ? PGF_Nearest : p.filter;
+  const int64_t x0 = int64_t{p.column} * N - p.ofsx;
+  const int64_t y0 = int64_t{p.row} * N - p.ofsy;
+  for (int v = 0; v < N; ++v) {
+    const TBpp64* drow = p.displacement != nullptr ? p.displacement->PixelAddress(0, v) : nullptr;
+    const int64_t y = y0 + v;
+    for (int u = 0; u < N; ++u) {
+      int32_t dx = 0, dy = 0;
+      if (drow != nullptr) {
+        dx = LiquifyDX(drow[u]);
+        dy = LiquifyDY(drow[u]);
+      }
+      const int64_t x = x0 + u;
+      P out{};
+      if (filter == PGF_Nearest) {
+        const int64_t sx = x + (dx >> 16), sy = y + (dy >> 16);
+        if (sx >= 0 && sx < w && sy >= 0 && sy < h) out = src.PixelGet(int(sx), int(sy));
+      } else if constexpr (!bits) {
+        const int64_t fx = x * 65536 + dx, fy = y * 65536 + dy;
+        if (filter == PGF_Bicubic) {
+          PixelGetBC(&src, fx, fy, out, false);
+        } else if (filter == PGF_Bilinear) {
+          PixelGetAA(&src, fx, fy, out);
+        }
+      }
+      p.destination->PixelSetNC(u, v, out);
+    }
+  }
+}
+
+template class CUpdateLiquifyThreadT<CImage64>;
+template class CUpdateLiquifyThreadT<CImage32>;
+template class CUpdateLiquifyThreadT<CImage16>;
+template class CUpdateLiquifyThreadT<CImage8>;
+template class CUpdateLiquifyThreadT<CImage1>;
+
+void CDizovLayer::OnUpdateLiquify(const std::vector<NRECT>& reached,
+                                  CImageTile<CImage64, 128>* map, TPixelGetFilter filter,
+                                  const NRECT& stroke) {
+  // Pen layers are rebuilt from their strokes, so only the raster kinds are pushed around.
+  layer_raster::With(*this, [&](auto& image, auto& twin, auto&) {
+    Liquify(*this, image, twin, reached, map, filter, stroke);
+  });
+}
+
+}  // namespace kelm
