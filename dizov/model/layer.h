@@ -346,6 +346,8 @@ class CDizovLayer {
   void AddMoving(double dx, double dy);
   void FixMoving();
   bool IsMoving() const;
+  // Vector layers turn their selected objects about (cx, cy), adding to each one's total.
+  void AddRoting(double angle, double cx, double cy);
   // The fixed pair under the axis lock, as MovingX and MovingY read the pending one.
   double MovingFixedX() const;
   double MovingFixedY() const;
@@ -391,6 +393,10 @@ class CDizovLayer {
   // forced to 255. True when the layer showed something there (or keepAlpha is set).
   bool Spoit(int x, int y, TBpp32& out, int r, bool keepAlpha) const;
   bool Movable() const;
+  // A vector layer with a selected object that may turn; never while locked.
+  bool Rotable() const;
+  // A pen layer still redrawing itself.
+  bool Processing() const;
   // Every field of the block, the name included; no image is touched.
   void SetPropW(const CDizovLayerProp& p);
 

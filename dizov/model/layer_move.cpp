@@ -152,7 +152,26 @@ void CDizovLayer::MoveLayer(int dx, int dy) {
   if (raster) return;
   switch (Type()) {
     case LAYER_TEXT: text.MoveOffset(dx, dy); break;
+    case LAYER_PEN:
+      pen.MoveAll(dx, dy);
+      if (core != nullptr) pen.BeginDrawGradually(&img32, &core->copy32, core->Dpi());
+      break;
+    case LAYER_VECTOR:
+      vector.MoveOffset(dx, dy);
+      UpdateVectorBuffer();
+      OnUpdate(true);
+      break;
     default: break;
+  }
+}
+
+void CDizovLayer::AddRoting(double angle, double cx, double cy) {
+  if (!IsVector()) return;
+  for (int i = 0; i < vector.Num(); ++i) {
+    CDizovVector* v = vector.Object(i);
+    if (v == nullptr || !vector.Selected(i)) continue;
+    v->AddRoting(angle, cx, cy);
+    v->rotTotal += angle;
   }
 }
 

@@ -230,9 +230,19 @@ uint64_t CDizovLayer::Size() const {
        TiledBytes(copy64);
   n += LevelBytes(mip1) + LevelBytes(mip8) + LevelBytes(mip16) + LevelBytes(mip32) +
        LevelBytes(mip64);
+  for (int i = 0; i < vector.Num(); ++i) {
+    const CDizovVector* v = vector.Object(i);
+    if (v == nullptr) continue;
+    n += TiledBytes(v->image1) + TiledBytes(v->image8) + TiledBytes(v->image32);
+    n += LevelBytes(v->mipmap1) + LevelBytes(v->mipmap8) + LevelBytes(v->mipmap32);
+  }
   for (int i = 0; i < kWorkers; ++i) {
     n += PlainBytes(folderBuffer32[size_t(i)]) + PlainBytes(clipBuffer32[size_t(i)]);
   }
+  if (overlay.Exists()) n += overlay.Size();
+  n += TiledBytes(effect.edgeDensity) + TiledBytes(effect.edgeScratch) +
+       TiledBytes(effect.image32) + TiledBytes(effect.image64);
+  n += LevelBytes(effect.mipmap32) + LevelBytes(effect.mipmap64);
   return n;
 }
 
@@ -251,6 +261,7 @@ uint64_t CDizovLayer::SizeView() const {
     case LAYER_1BPP: n = kb(img1, mip1); break;
     default: break;
   }
+  if (overlay.Exists()) n += overlay.Size() / 1024;
   return n;
 }
 
@@ -284,6 +295,10 @@ std::vector<uint64_t> CDizovLayer::SizeActual() const {
          ActualBytes(copy64);
   v[4] = LevelActualBytes(mip1) + LevelActualBytes(mip8) + LevelActualBytes(mip16) +
          LevelActualBytes(mip32) + LevelActualBytes(mip64);
+  v[5] = ActualBytes(effect.image32) + ActualBytes(effect.image64) +
+         LevelActualBytes(effect.mipmap32) + LevelActualBytes(effect.mipmap64);
+  v[6] = ActualBytes(pen.penBuffer32) + ActualBytes(pen.penBuffer64);
+  v[7] = ActualBytes(overlay.image) + LevelActualBytes(overlay.mipmap);
   v[8] = PlainBytes(thumb64) + PlainBytes(thumb32) + PlainBytes(thumb16) + PlainBytes(thumb8);
   if (mask != nullptr) {
     v[9] = ActualBytes(mask->image) + LevelActualBytes(mask->mip) + PlainBytes(mask->thumb);

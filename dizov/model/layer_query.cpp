@@ -45,11 +45,13 @@ void CDizovLayer::SetFirstClip(bool on, int i) { firstClip[size_t(FlagIndex(i))]
 
 CImageTile<CImage32, 128>* CDizovLayer::Img32View(int n) {
   if (n < 0 || n > 10) return nullptr;
+  if (UseEffect()) return n == 0 ? &effect.image32 : effect.mipmap32.levels[n];
   return n == 0 ? &img32 : mip32.levels[n];
 }
 
 CImageTile<CImage64, 128>* CDizovLayer::Img64View(int n) {
   if (n < 0 || n > 10) return nullptr;
+  if (UseEffect()) return n == 0 ? &effect.image64 : effect.mipmap64.levels[n];
   return n == 0 ? &img64 : mip64.levels[n];
 }
 
@@ -111,9 +113,26 @@ bool CDizovLayer::Movable() const {
     case LAYER_32BPP:
     case LAYER_64BPP:
     case LAYER_PEN: return SomeTileColored();
+    case LAYER_VECTOR:
+      for (int i = 0; i < vector.Num(); ++i) {
+        const CDizovVector* v = vector.Object(i);
+        if (v != nullptr && vector.Selected(i) && v->prop.visible && v->prop.Movable()) return true;
+      }
+      return false;
     default: return false;
   }
 }
+
+bool CDizovLayer::Rotable() const {
+  if (prop.locked || !IsVector()) return false;
+  for (int i = 0; i < vector.Num(); ++i) {
+    const CDizovVector* v = vector.Object(i);
+    if (v != nullptr && vector.Selected(i) && v->prop.Rotable()) return true;
+  }
+  return false;
+}
+
+bool CDizovLayer::Processing() const { return IsPen() && pen.Drawing(); }
 
 void CDizovLayer::SetPropW(const CDizovLayerProp& p) {
   if (&p != &prop) prop = p;
