@@ -25,6 +25,7 @@
 #include "dizov/model/layer_text.h"
 #include "dizov/model/layer_vector.h"
 #include "kelm/base/dirty_rect.h"
+#include "kelm/base/progress.h"
 #include "kelm/base/rect.h"
 #include "kelm/filter/halftone_data.h"
 #include "kelm/image/img_1.h"
@@ -432,6 +433,21 @@ class CDizovLayer {
   void OnUpdateLiquify(const std::vector<NRECT>& reached, CImageTile<CImage64, 128>* map,
                        TPixelGetFilter filter, const NRECT& stroke);
 
+  // ---- Resample, rotate and trim (layer_resample.cpp) ----
+  // Scales image, mask and content by (sx, sy) with area cover; direct resizes in place, the
+  // staged form goes through a temporary image and keeps overlay and effect at the larger of
+  // the old and new sizes.
+  void Resample(double sx, double sy, bool direct, TProgressCallback callback);
+  void ResampleVector(double sx, double sy, bool selectedOnly, bool flag);
+  // Turns image and mask into their turned bounding box (plus 4) about their centres; exact
+  // quarter and half turns sample nearest. Vector layers turn through AddRoting instead.
+  void Rotate(double angle, TPixelGetFilter filter, TProgressCallback callback);
+  // The layer on the new canvas rectangle (current canvas coordinates): with crop, cut to it;
+  // without, only moved so that nothing is lost.
+  void Trim(const NRECT* rect, bool crop);
+  // Layer image and mask re-laid against the canvas where they are (a zero move of both).
+  void RelayAll();
+
   CDizovCore* core = nullptr;
   CDizovLayerProp prop;
   std::vector<int64_t> streamIds;
@@ -497,5 +513,8 @@ class CDizovLayer {
   int CanvasW() const;
   int CanvasH() const;
 };
+
+// r with each of its four numbers scaled and truncated.
+NRECT ThumbRect(const NRECT& r, double scale);
 
 }  // namespace kelm
