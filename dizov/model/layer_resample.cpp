@@ -4,6 +4,7 @@
 // 128 grid that tile-aligned blits and liquify rely on; canvas positions do not change.
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "dizov/model/dizov_core.h"
 #include "dizov/model/layer.h"
@@ -26,30 +27,22 @@ int RoundAway(double v) {
   return int(std::fabs(v - t) >= 0.5 ? t + (v < 0 ? -1 : 1) : t);
 }
 
-bool AreaStretch(CImageTile<CImage64, N>* d, const CImageTile<CImage64, N>* s, const NRECT& r,
-                 bool mt, TProgressCallback cb) {
-  return mt ? Stretch64Tile(d, s, r.x, r.y, r.width, r.height, STRETCH_AREA_COVER, cb)
-            : Stretch(d, s, r.x, r.y, r.width, r.height, STRETCH_AREA_COVER, cb);
-}
-bool AreaStretch(CImageTile<CImage32, N>* d, const CImageTile<CImage32, N>* s, const NRECT& r,
-                 bool mt, TProgressCallback cb) {
-  return mt ? Stretch32Tile(d, s, r.x, r.y, r.width, r.height, STRETCH_AREA_COVER, cb)
-            : Stretch(d, s, r.x, r.y, r.width, r.height, STRETCH_AREA_COVER, cb);
-}
-bool AreaStretch(CImageTile<CImage16, N>* d, const CImageTile<CImage16, N>* s, const NRECT& r,
-                 bool mt, TProgressCallback cb) {
-  return mt ? Stretch16Tile(d, s, r.x, r.y, r.width, r.height, STRETCH_AREA_COVER, cb)
-            : Stretch(d, s, r.x, r.y, r.width, r.height, STRETCH_AREA_COVER, cb);
-}
-bool AreaStretch(CImageTile<CImage8, N>* d, const CImageTile<CImage8, N>* s, const NRECT& r,
-                 bool mt, TProgressCallback cb) {
-  return mt ? Stretch8Tile(d, s, r.x, r.y, r.width, r.height, STRETCH_AREA_COVER, cb)
-            : Stretch(d, s, r.x, r.y, r.width, r.height, STRETCH_AREA_COVER, cb);
-}
-// Bits have no area cover: nearest.
-bool AreaStretch(CImageTile<CImage1, N>* d, const CImageTile<CImage1, N>* s, const NRECT& r,
-                 bool, TProgressCallback cb) {
-  return Stretch1(d, s, r.x, r.y, r.width, r.height, cb);
+// Area cover over the rectangle, tile-parallel when threads are on; bits have no area cover
+// and are stretched nearest.
+template <class T>
+bool AreaStretch(CImageTile<T, N>* d, const CImageTile<T, N>* s, const NRECT& r, bool mt,
+                 TProgressCallback cb) {
+  const int x = r.x, y = r.y, w = r.width, h = r.height;
+  constexpr TStretchType area = STRETCH_AREA_COVER;
+  if constexpr (std::is_same_v<T, CImage1>) {
+    return Stretch1(d, s, x, y, w, h, cb);
+  } else {
+    if (!mt) return Stretch(d, s, x, y, w, h, area, cb);
+    if constexpr (std::is_same_v<T, CImage64>) return Stretch64Tile(d, s, x, y, w, h, area, cb);
+    if constexpr (std::is_same_v<T, CImage32>) return Stretch32Tile(d, s, x, y, w, h, area, cb);
+    if constexpr (std::is_same_v<T, CImage16>) return Stretch16Tile(d, s, x, y, w, h, area, cb);
+    if constexpr (std::is_same_v<T, CImage8>) return Stretch8Tile(d, s, x, y, w, h, area, cb);
+  }
 }
 
 // Scales image to round(W sx) x round(H sy), computing only the pixels over its coloured

@@ -8,6 +8,7 @@
 #include "dizov/model/layer_raster.h"
 #include "kelm/image/img_rotate.h"
 #include "layer_ops_fixture.h"
+#include "tests/support/thread_limit.h"
 
 namespace {
 
@@ -262,6 +263,27 @@ TEST(DizovLayerTrim, ShiftKeepsEverything) {
 TEST(DizovLayerTrim, ThumbRectTruncates) {
   EXPECT_EQ(kelm::ThumbRect(NRECT(10, 15, 99, 101), 0.5), NRECT(5, 7, 49, 50));
   EXPECT_EQ(kelm::ThumbRect(NRECT(-3, 3, 3, 3), 0.5), NRECT(-1, 1, 1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The tile-parallel area cover gives the serial bits at every thread limit.
+TEST(DizovLayerResampleThreads, IdenticalAtEveryThreadLimit) {
+  std::unique_ptr<CDizovLayer> got[3];
+  std::unique_ptr<Doc> docs[3];
+  const int limits[3] = {1, 2, 16};
+  for (int i = 0; i < 3; ++i) {
+    docs[i] = std::make_unique<Doc>(600, 400);
+    got[i] = MakeLayer(*docs[i], kelm::LAYER_32BPP);
+    std::mt19937 rng(21);
+    PaintLayer(*got[i], NRECT(10, 10, 580, 380), rng, false);
+    kelm::testing_threads::ThreadLimit limit(limits[i]);
+    got[i]->Resample(0.37, 0.61, true, nullptr);
+  }
+  kelm::layer_test::ExpectSamePixels(got[1]->img32, got[0]->img32, "2 threads");
+  kelm::layer_test::ExpectSamePixels(got[2]->img32, got[0]->img32, "16 threads");
 }
 
 }  // namespace
