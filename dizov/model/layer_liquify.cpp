@@ -2,6 +2,9 @@
 // displacement grown so far, so repeated passes never sample already displaced pixels.
 #include "dizov/model/layer_liquify.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <type_traits>
 
 #include "dizov/model/layer.h"
@@ -82,6 +85,41 @@ void CUpdateLiquifyThreadT<T>::Func(void* job) {
   Render(*static_cast<const Param*>(GetTaskFuncParam(job)));
 }
 
+namespace {
+
+// Largest window a tile job copies its source into: beyond it (displacements of more than
+// about 128 pixels within one tile) the job samples the tiled source directly.
+constexpr int64_t kWindowMaxPixels = 4 * N * N;
+
+// The source pixels of [x0, x0 + w) x [y0, y0 + h) (layer coordinates, may reach outside the
+// image) into the plain image win, 0 outside the image: the filtered reads then index plain
+// rows instead of looking up a cell for every tap.
+template <class T>
+void FillWindow(T& win, const CImageTile<T, N>& src, int64_t x0, int64_t y0, int w, int h) {
+  using P = typename T::Pixel;
+  const int64_t sw = src.Width(), sh = src.Height();
+  for (int r = 0; r < h; ++r) {
+    P* out = win.PixelAddress(0, r);
+    std::fill(out, out + w, P{});
+    const int64_t y = y0 + r;
+    if (y < 0 || y >= sh) continue;
+    const int64_t a = std::max<int64_t>(x0, 0), b = std::min<int64_t>(x0 + w, sw);
+    for (int64_t x = a; x < b;) {
+      const int c = int(x / N), ty = int(y % N);
+      const int64_t end = std::min<int64_t>((int64_t{c} + 1) * N, b);
+      const T* t = src.Tile(c, int(y / N));
+      if (t != nullptr) {
+        std::memcpy(out + (x - x0), t->PixelAddress(int(x % N), ty), size_t(end - x) * sizeof(P));
+      } else {
+        std::fill(out + (x - x0), out + (end - x0), src.Color(c, int(y / N)));
+      }
+      x = end;
+    }
+  }
+}
+
+}  // namespace
+
 template <class T>
 void CUpdateLiquifyThreadT<T>::Render(const Param& p) {
   using P = typename T::Pixel;
@@ -91,6 +129,11 @@ void CUpdateLiquifyThreadT<T>::Render(const Param& p) {
   const TPixelGetFilter filter = bits ? PGF_Nearest : p.filter;
   const int64_t x0 = int64_t{p.column} * N - p.ofsx;
   const int64_t y0 = int64_t{p.row} * N - p.ofsy;
+  if constexpr (!bits) {
+    if (filter == PGF_Bilinear || filter == PGF_Bicubic) {
+      if (RenderWindowed(p, x0, y0)) return;
+    }
+  }
   for (int v = 0; v < N; ++v) {
     const TBpp64* drow = p.displacement != nullptr ? p.displacement->PixelAddress(0, v) : nullptr;
     const int64_t y = y0 + v;
@@ -115,6 +158,64 @@ void CUpdateLiquifyThreadT<T>::Render(const Param& p) {
       }
       p.destination->PixelSetNC(u, v, out);
     }
+  }
+}
+
+template <class T>
+bool CUpdateLiquifyThreadT<T>::RenderWindowed(const Param& p, int64_t x0, int64_t y0) {
+  if constexpr (std::is_same_v<T, CImage1>) {
+    return false;  // bits are only fetched nearest
+  } else {
+  using P = typename T::Pixel;
+  const CImageTile<T, N>& src = *p.source;
+  // Whole-pixel reach of the displacements of this tile.
+  int32_t dx0 = 0, dx1 = 0, dy0 = 0, dy1 = 0;
+  if (p.displacement != nullptr) {
+    dx0 = dy0 = INT32_MAX;
+    dx1 = dy1 = INT32_MIN;
+    for (int v = 0; v < N; ++v) {
+      const TBpp64* row = p.displacement->PixelAddress(0, v);
+      for (int u = 0; u < N; ++u) {
+        const int32_t dx = LiquifyDX(row[u]) >> 16, dy = LiquifyDY(row[u]) >> 16;
+        dx0 = std::min(dx0, dx), dx1 = std::max(dx1, dx);
+        dy0 = std::min(dy0, dy), dy1 = std::max(dy1, dy);
+      }
+    }
+  }
+  // Bicubic taps reach one pixel before and two after the sample's integer part.
+  const int64_t wx = x0 + dx0 - 1, wy = y0 + dy0 - 1;
+  const int64_t ww = int64_t{N} + dx1 - dx0 + 3, wh = int64_t{N} + dy1 - dy0 + 3;
+  if (ww * wh > kWindowMaxPixels) return false;
+  thread_local T win;
+  if (win.Width() != int(ww) || win.Height() != int(wh)) {
+    if (!win.Resize(int(ww), int(wh)) || win.Width() != int(ww) || win.Height() != int(wh)) return false;
+  }
+  FillWindow(win, src, wx, wy, int(ww), int(wh));
+  const int64_t w = src.Width(), h = src.Height();
+  const int64_t ox = wx * 65536, oy = wy * 65536;
+  for (int v = 0; v < N; ++v) {
+    const TBpp64* drow = p.displacement != nullptr ? p.displacement->PixelAddress(0, v) : nullptr;
+    const int64_t y = (y0 + v) * 65536;
+    P* out = p.destination->PixelAddress(0, v);
+    for (int u = 0; u < N; ++u) {
+      int32_t dx = 0, dy = 0;
+      if (drow != nullptr) {
+        dx = LiquifyDX(drow[u]);
+        dy = LiquifyDY(drow[u]);
+      }
+      const int64_t fx = (x0 + u) * 65536 + dx, fy = y + dy;
+      P o{};
+      if (p.filter == PGF_Bicubic) {
+        PixelGetBC(&win, fx - ox, fy - oy, o, false);
+      } else {
+        // The bounds test of the whole source, which the window cannot make itself.
+        const int64_t ix = fx >> 16, iy = fy >> 16;
+        if (ix >= -1 && iy >= -1 && ix < w && iy < h) PixelGetAA(&win, fx - ox, fy - oy, o);
+      }
+      out[u] = o;
+    }
+  }
+  return true;
   }
 }
 

@@ -35,6 +35,11 @@ class CUpdateLiquifyThreadT {
   static void Func(void* job);
   // Renders one tile; what Func does with its record.
   static void Render(const Param& p);
+
+ private:
+  // The filtered reads through a plain copy of the source window the tile reaches; false when
+  // that window would be too large.
+  static bool RenderWindowed(const Param& p, int64_t x0, int64_t y0);
 };
 
 using CUpdateLiquifyThread64 = CUpdateLiquifyThreadT<CImage64>;

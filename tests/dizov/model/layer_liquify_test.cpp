@@ -8,6 +8,7 @@
 
 #include "dizov/model/layer_liquify.h"
 #include "dizov/model/layer_raster.h"
+#include "kelm/image/img_sample.h"
 #include "layer_ops_fixture.h"
 #include "tests/support/thread_limit.h"
 
@@ -184,6 +185,49 @@ TEST(DizovLayerLiquify, NonRasterKindsUnchanged) {
     Pass(*layer, &map, kelm::PGF_Nearest, NRECT(0, 0, 100, 100));
     EXPECT_EQ(layer->img32.PixelGet(10, 10).Value(), 0xFF010203u) << int(kind);
     EXPECT_EQ(layer->copy32.Tile(0, 0), nullptr) << int(kind);
+  }
+}
+
+// Fractional displacements, near the edges and far beyond them: every pixel equals the filtered
+// read of the backup at its displaced 16.16 position, whichever way a job reads its source.
+TEST(DizovLayerLiquify, FilteredReadsEqualTheSamplers) {
+  for (kelm::TLayerType kind : {kelm::LAYER_8BPP, kelm::LAYER_16BPP, kelm::LAYER_32BPP, kelm::LAYER_64BPP}) {
+    for (TPixelGetFilter filter : {kelm::PGF_Bilinear, kelm::PGF_Bicubic}) {
+      SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " filter " << int(filter));
+      Doc doc(300, 260);
+      auto layer = MakeLayer(doc, kind);
+      std::mt19937 rng(31);
+      PaintLayer(*layer, NRECT(0, 0, 300, 260), rng, false);
+      Map map;
+      map.Resize(300, 260);
+      for (int y = 0; y < 260; ++y)
+        for (int x = 0; x < 300; ++x) {
+          // Tile (1, 1) reaches far (the direct path), the others up to 20 pixels.
+          const int32_t reach = x >= 128 && x < 256 && y >= 128 ? 300 * 65536 : 20 * 65536;
+          const int32_t dx = int32_t(rng() % uint32_t(2 * reach)) - reach;
+          const int32_t dy = int32_t(rng() % uint32_t(2 * reach)) - reach;
+          map.PixelSet(x, y, kelm::LiquifyDisplacement(dx, dy));
+        }
+      kelm::layer_raster::With(*layer, [&](auto& image, auto& twin, auto&) {
+        using Tiled = std::remove_reference_t<decltype(image)>;
+        Pass(*layer, &map, filter, NRECT(0, 0, 300, 260), 300);
+        for (int y = 0; y < 260; ++y)
+          for (int x = 0; x < 300; ++x) {
+            const auto d = map.PixelGet(x, y);
+            const int64_t fx = int64_t{x} * 65536 + kelm::LiquifyDX(d);
+            const int64_t fy = int64_t{y} * 65536 + kelm::LiquifyDY(d);
+            typename Tiled::PixelType want{};
+            if constexpr (!std::is_same_v<Tiled, kelm::CImageTile<kelm::CImage1, 128>>) {
+              if (filter == kelm::PGF_Bicubic) {
+                kelm::PixelGetBC(&twin, fx, fy, want, false);
+              } else {
+                kelm::PixelGetAA(&twin, fx, fy, want);
+              }
+            }
+            ASSERT_TRUE(image.PixelGet(x, y) == want) << x << "," << y;
+          }
+      });
+    }
   }
 }
 
