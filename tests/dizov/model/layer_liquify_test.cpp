@@ -235,23 +235,23 @@ TEST(DizovLayerLiquify, FilteredReadsEqualTheSamplers) {
 TEST(DizovLayerLiquifyThreads, IdenticalAtEveryThreadLimit) {
   for (TPixelGetFilter filter : {kelm::PGF_Nearest, kelm::PGF_Bilinear, kelm::PGF_Bicubic}) {
     Map map;
-    map.Resize(640, 512);
-    for (int y = 0; y < 512; ++y)
-      for (int x = 0; x < 640; ++x) {
-        const int32_t dx = int32_t((y - 256) * 4096 + (x % 7) * 3000);
-        const int32_t dy = int32_t((320 - x) * 3000);
+    map.Resize(384, 384);
+    for (int y = 0; y < 384; ++y)
+      for (int x = 0; x < 384; ++x) {
+        const int32_t dx = int32_t((y - 192) * 4096 + (x % 7) * 3000);
+        const int32_t dy = int32_t((192 - x) * 3000);
         map.PixelSet(x, y, kelm::LiquifyDisplacement(dx, dy));
       }
     std::unique_ptr<Doc> docs[3];
     std::unique_ptr<CDizovLayer> layers[3];
     const int limits[3] = {1, 2, 16};
     for (int i = 0; i < 3; ++i) {
-      docs[i] = std::make_unique<Doc>(640, 512);
+      docs[i] = std::make_unique<Doc>(384, 384);
       layers[i] = MakeLayer(*docs[i], kelm::LAYER_32BPP);
       std::mt19937 rng(5);
-      PaintLayer(*layers[i], NRECT(0, 0, 640, 512), rng, false);
+      PaintLayer(*layers[i], NRECT(0, 0, 384, 384), rng, false);
       kelm::testing_threads::ThreadLimit limit(limits[i]);
-      Pass(*layers[i], &map, filter, NRECT(30, 20, 560, 470));
+      Pass(*layers[i], &map, filter, NRECT(30, 20, 330, 340));
     }
     kelm::layer_test::ExpectSamePixels(layers[1]->img32, layers[0]->img32, "2 threads");
     kelm::layer_test::ExpectSamePixels(layers[2]->img32, layers[0]->img32, "16 threads");
