@@ -485,9 +485,15 @@ uint64_t CDizovEngine::Size() const {
   n += AllocatedTiles(copy64) * 131072 + AllocatedTiles(copy32) * 65536 +
        AllocatedTiles(copy16) * 32768 + AllocatedTiles(copy8) * 16384 + AllocatedTiles(copy1) * 2048;
   n += AllocatedTiles(pixelCache) * 65536;
-  // The layers' own byte counts (and MaxSizeLayerImg) wait for the layer's memory accounting.
+  for (int i = 0; i < layers.num; ++i) n += layers.items[i]->Size();
   for (int i = 0; i < selects.num; ++i) n += selects.items[i]->Size();
   return n;
+}
+
+uint64_t CDizovEngine::MaxSizeLayerImg() const {
+  uint64_t m = 0;
+  for (int i = 0; i < layers.num; ++i) m = std::max(m, layers.items[i]->MaxSizeImg());
+  return m;
 }
 
 void CDizovEngine::ClearCache() {

@@ -146,6 +146,7 @@ class CDizovEngine : public CDizovCore {
 
   // ---- Memory and caches ----
   uint64_t Size() const;
+  uint64_t MaxSizeLayerImg() const;
   void ClearCache();
   void FreeLayerMipmap();
   void RevertLayerMipmap();
@@ -267,6 +268,9 @@ class CDizovEngine : public CDizovCore {
   bool CanLayerUpper() const;
   bool CanLayerLower() const;
   bool CanLayerInsert(int target, int source, int parentId) const;
+  // Triples (layer index, dx, dy): raster, text and vector layers move by (dx, dy), or back by
+  // (-dx, -dy) with reverse; folders, pen and adjustment layers stay.
+  void MoveEach(const std::vector<int>& list, bool reverse);
   void CancelFolder(int pos);
 
   // ---- Capability tests ----
@@ -315,6 +319,9 @@ class CDizovEngine : public CDizovCore {
   bool LayerCopyExists() const;
   void AllocateLayerTile(const NRECT* r);
   void ClearLiquifyBuffer();
+  // The liquify field over the selected editable layers inside r; with copy, each layer first
+  // backs up the cells it reaches for the first time in this stroke.
+  void ApplyLiquify(CBrushInfo* brush, const NRECT* r, bool copy, bool edit);
   static void LiquifyMax(const CImageTile<CImage64, 128>& field, const NRECT& r, int& mx, int& my);
   void ClearBrushDensity(bool clearCopies);
   void OnUpdateBrush(const NRECT* r);

@@ -311,10 +311,8 @@ NRECT CDizovEngine::TransformRect(bool exact) {
   for (int i = 0; i < layers.num; ++i) {
     if (!Flag(i)) continue;
     CDizovLayer* l = layers.items[i];
-    // Which of image and mask an edit reaches: the image unless the mask is the target; a mask
-    // linked to its layer follows it. (The layer's own OpLinked, with its moves, replaces this.)
-    const bool mask = l->HasMask() && (l->OpMask() || l->Prop().maskLinked);
-    const bool image = !l->OpMask() || l->Prop().maskLinked;
+    bool image = false, mask = false;
+    l->OpLinked(image, mask);
     if (image && l->IsFolder()) {
       const NRECT r = FolderRect(i, exact);
       u.Add(&r);

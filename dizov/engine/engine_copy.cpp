@@ -11,6 +11,7 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/select.h"
+#include "kelm/stroke/brush_info.h"
 
 namespace kelm {
 
@@ -207,8 +208,39 @@ void CDizovEngine::ApplyLayerLM() {
   SaveLastSelectedLayerID();
 }
 
-// ApplyLiquify (the field over the selected layers, each cell backed up once per stroke) waits
-// for the layer's liquify update.
+void CDizovEngine::ApplyLiquify(CBrushInfo* brush, const NRECT* r, bool copy, bool edit) {
+  if (ActiveLayer() == nullptr || r == nullptr) return;
+  CImageTile<CImage64, 128>& field = density.liquify[0];
+  NRECT r2 = *r;
+  if (copy) {
+    int mx = 1, my = 1;
+    LiquifyMax(field, *r, mx, my);
+    r2.Extend(mx, my);
+  }
+  // The brush names no sampling filter of its own for liquify: bilinear, or nearest when the
+  // first sub-stroke draws without anti-aliasing.
+  const bool aaOff =
+      brush != nullptr && brush->unified.Stroke(0).aa == CBrushUnifiedStroke::AA_OFF;
+  const TPixelGetFilter filter = aaOff ? PGF_Nearest : PGF_Bilinear;
+  std::vector<NRECT> reached;
+  for (int i = 0; i < layers.num; ++i) {
+    CDizovLayer* l = layers.items[i];
+    if (l->HiddenOrLocked() || !LayerSelected(i)) continue;
+    NRECT lr = r2;
+    lr.Move(-l->OfsX(), -l->OfsY());
+    const NRECT bound = l->BoundRect();
+    if (NRECT::And(&lr, &bound).IsNull()) continue;
+    reached.clear();
+    if (copy) {
+      // Each cell is backed up once per stroke: the grid hands out only cells not taken yet.
+      l->copyDirty.Add(&lr);
+      l->copyDirty.GetRectsOnce(reached);
+    }
+    l->OnUpdateLiquify(reached, &field, filter, *r);
+    l->OnUpdate(&lr);
+    if (edit) l->Edit();
+  }
+}
 
 void CDizovEngine::ClearLiquifyBuffer() {
   density.liquify[0].Clear();

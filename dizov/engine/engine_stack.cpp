@@ -464,7 +464,15 @@ bool CDizovEngine::CanLayerInsert(int t, int s, int parentId) const {
   return true;
 }
 
-// MoveEach (moving the listed layers' contents by triples) waits for the layer's own move.
+void CDizovEngine::MoveEach(const std::vector<int>& list, bool reverse) {
+  for (size_t k = 0; k + 3 <= list.size(); k += 3) {
+    CDizovLayer* l = LayerAt(list[k]);
+    if (l == nullptr || !(l->TypeBitmap() || l->IsText() || l->IsVector())) continue;
+    const int dx = list[k + 1], dy = list[k + 2];
+    l->Move(reverse ? -dx : dx, reverse ? -dy : dy);
+  }
+  UpdateCopy();
+}
 
 // ---- Folder cancel ----
 

@@ -1,17 +1,63 @@
-// The steps that reach into layers' pixels: burning in a mask and cutting copied layers to the
-// selection.
+// The steps that act on several layers' pixels: moving them by triples, the liquify pass over
+// the selected layers, burning in a mask and cutting copied layers to the selection.
 #include "dizov/model/select.h"
 #include "engine_fixture.h"
+#include "kelm/stroke/brush_info.h"
 
 namespace kelm::engine_test {
 namespace {
 
 TBpp32 Opaque(uint32_t v) { return TBpp32::FromValue(0xFF000000u | v); }
 
+// The layer's pixel under canvas point (x, y).
+TBpp32 CanvasPixel(const CDizovLayer* l, int x, int y) {
+  return l->img32.PixelGet(x - l->OfsX(), y - l->OfsY());
+}
+
 void PaintAll(CDizovLayer* l) {
   for (int y = 0; y < l->img32.Height(); ++y)
     for (int x = 0; x < l->img32.Width(); ++x) l->img32.PixelSet(x, y, Opaque(uint32_t(x * 3 + y * 1000)));
   l->OnUpdate();
+}
+
+TEST(EngineLayerPixels, MoveEachMovesByTriplesAndSkipsFoldersAndPens) {
+  Doc d(300, 200);
+  d.Build({{LAYER_32BPP}, {LAYER_PEN}, {LAYER_32BPP}, {LAYER_FOLDER}});
+  d.L(2)->img32.PixelSet(50, 50, Opaque(0x123456));
+  d.L(1)->img32.PixelSet(50, 50, Opaque(0x654321));
+  d.engine.MoveEach({2, 10, -5, 1, 10, -5, 3, 7, 7}, true);
+  EXPECT_EQ(CanvasPixel(d.L(2), 40, 55), Opaque(0x123456));
+  EXPECT_EQ(CanvasPixel(d.L(2), 50, 50).a, 0);
+  EXPECT_EQ(CanvasPixel(d.L(1), 50, 50), Opaque(0x654321));
+  EXPECT_EQ(d.L(3)->OfsX(), 0);
+  d.engine.MoveEach({2, 10, -5}, false);
+  EXPECT_EQ(CanvasPixel(d.L(2), 50, 50), Opaque(0x123456));
+}
+
+TEST(EngineLayerPixels, LiquifyBacksUpEachCellOncePerStroke) {
+  Doc d(300, 200);
+  d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
+  for (int i = 0; i < 4; ++i) PaintAll(d.L(i));
+  d.L(1)->SetVisible(false);
+  d.L(2)->SetLocked(true);
+  d.engine.AddSelected({0, 1, 2});  // 3 active; 0 selected too
+  // A field without displacement: the stroke re-renders its cells from their backups.
+  const NRECT r(20, 20, 30, 30);
+  d.engine.ApplyLiquify(nullptr, &r, true, false);
+  EXPECT_TRUE(d.L(0)->CopyExists());
+  EXPECT_TRUE(d.L(3)->CopyExists());
+  EXPECT_FALSE(d.L(1)->CopyExists());
+  EXPECT_FALSE(d.L(2)->CopyExists());
+  EXPECT_FALSE(d.L(3)->IsEdited());
+  // A later change inside the cell is not backed up again: the next pass renders the first
+  // backup, so the pixel returns to what it was when the stroke began.
+  const TBpp32 before = d.L(3)->img32.PixelGet(30, 30);
+  d.L(3)->img32.PixelSet(30, 30, Opaque(0xABCDEF));
+  d.engine.ApplyLiquify(nullptr, &r, true, true);
+  EXPECT_EQ(d.L(3)->img32.PixelGet(30, 30), before);
+  EXPECT_TRUE(d.L(3)->IsEdited());
+  d.engine.ClearLiquifyBuffer();
+  EXPECT_FALSE(d.engine.LayerCopyExists());
 }
 
 TEST(EngineLayerPixels, ApplyingTheMaskBurnsItIn) {
