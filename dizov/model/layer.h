@@ -261,6 +261,10 @@ class CDizovLayer {
 
   // ---- Rendered content and statistics ----
   void UpdateVectorBuffer();
+  // The serial render of the objects, kept for comparing renders.
+  void UpdateVectorBufferOld();
+  // Every vector object's 3D content redrawn, in list order.
+  void Update3D();
   void UpdateText();
   // The effect recomputed from the kind's own image over r (null: the whole layer); nothing
   // while the effect type is 0.
@@ -293,6 +297,14 @@ class CDizovLayer {
   }
   void OnUpdateBrushClose() { UpdateThumb(); }
   void OnUpdateVectorMoving() { UpdateVectorBuffer(); }
+  // Pen layers: starts the gradual redraw into img32 (nothing without a document).
+  void OnUpdatePen();
+  // Pen layers: every stroke rebuilt and the whole layer redrawn gradually.
+  void OnUpdatePenRefresh();
+  // One timer slice of the pen redraw within budgetMs: drawn tiles go to img32 and its levels,
+  // thumbnails and bounds; drawn receives their enclosing rectangle, done whether it finished.
+  void OnUpdatePenTimer(CImageTile<CImage32, 128>& scratch, unsigned long long budgetMs,
+                        NRECT& drawn, bool& done);
 
   // ---- Coloured area ----
   NRECT ColoredRectLayer() const;
@@ -509,6 +521,8 @@ class CDizovLayer {
  private:
   // The vector objects of src copied in order, with their selection flags.
   void CopyObjects(const CDizovLayer& src, CDizovCore* c);
+  // The objects into the cleared img32, in bands on the job runner or one after another.
+  void RenderVectorBuffer(bool bands);
   // The document's canvas side, 1 without a document.
   int CanvasW() const;
   int CanvasH() const;

@@ -6,6 +6,7 @@
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_core.h"
 #include "dizov/model/dizov_system.h"
+#include "dizov/model/layer.h"
 #include "dizov/model/layer_pen.h"
 #include "kelm/base/sys.h"
 
@@ -41,6 +42,8 @@ void CDizovLayerPen::InitDraw(Tile32* target, Tile32* scratch) {
   if (!tileMode) {
     target->Clear();
     scratch->Clear();
+    // Every stroke is replayed onto the cleared target: the old levels would show until then.
+    if (parent != nullptr) parent->mip32.Clear();
   }
   drawnDirty.Resize(w, h, kCell, true);
   moveDirty.Resize(w, h, kCell, false);

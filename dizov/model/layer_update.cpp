@@ -1,7 +1,9 @@
 // The layer's refresh after a change: pyramids, halftone screen, bounds and thumbnails, for the
 // whole layer, a rectangle, or the cheaper brush-time form; the coloured-area queries.
 #include <algorithm>
+#include <cstdint>
 
+#include "dizov/diag/bench_counter.h"
 #include "dizov/model/dizov_core.h"
 #include "dizov/model/layer.h"
 #include "kelm/base/sys.h"
@@ -162,12 +164,55 @@ void CDizovLayer::OnUpdateBrush(int x, int y, int w, int h) {
 
 // ---- Rendered content ----
 
-void CDizovLayer::UpdateVectorBuffer() {
+void CDizovLayer::UpdateVectorBuffer() { RenderVectorBuffer(true); }
+
+void CDizovLayer::UpdateVectorBufferOld() { RenderVectorBuffer(false); }
+
+void CDizovLayer::RenderVectorBuffer(bool bands) {
   if (!IsVector()) return;
   const TCursorHandle cursor = BeginWaitCursor();
   img32.Clear();
+  const int w = Width(), h = Height(), dx = MovingX_Int(), dy = MovingY_Int();
+  if (bands) {
+    vector.RenderObjects(w, h, &img32, prop.aa, dx, dy);
+  } else {
+    vector.RenderObjectsOld(w, h, &img32, prop.aa, dx, dy);
+  }
   CMipmapBoost::UpdateMT(mip32);
   EndWaitCursor(cursor);
+}
+
+void CDizovLayer::Update3D() {
+  if (!IsVector()) return;
+  for (int i = 0; i < vector.Num(); ++i) vector.Object(i)->Update3D();
+}
+
+void CDizovLayer::OnUpdatePen() {
+  if (core == nullptr) return;
+  pen.BeginDrawGradually(&img32, &core->copy32, core->Dpi());
+}
+
+void CDizovLayer::OnUpdatePenRefresh() {
+  pen.SetNeedsRefresh(true);
+  for (CPenObject& o : pen.objects) o.needsUpdate = true;
+  if (core != nullptr) pen.BeginDrawGradually(&img32, &core->copy32, core->Dpi());
+  pen.pendingDirty.Add(0, 0, Width(), Height());
+}
+
+void CDizovLayer::OnUpdatePenTimer(CImageTile<CImage32, 128>& scratch, unsigned long long budgetMs,
+                                   NRECT& drawn, bool& done) {
+  done = false;
+  if (!pen.Drawing()) return;
+  const int budget = static_cast<int>(std::min<unsigned long long>(budgetMs, INT32_MAX));
+  DizovBench()->Begin(BENCH_PEN_DRAW);
+  pen.DrawGradually(&img32, &scratch, &done, budget);
+  DizovBench()->End(BENCH_PEN_DRAW);
+  if (pen.drawnDirty.IsNull()) return;
+  drawn = pen.drawnDirty.GetRectMin();
+  DizovBench()->Begin(BENCH_PEN_MIPMAP);
+  OnUpdate(&drawn, true);
+  DizovBench()->End(BENCH_PEN_MIPMAP);
+  pen.drawnDirty.Clear();
 }
 
 void CDizovLayer::UpdateEffect(const NRECT* r) {
@@ -297,8 +342,13 @@ NRECT CDizovLayer::ColoredRectCanvasDetail() const {
 void CDizovLayer::UpdateColoredRectDetail() {
   switch (Type()) {
     case LAYER_TEXT: coloredRectDetail = text.Rect(img32); break;
-    // A vector layer's objects give the union of their regions; with none it is empty.
     case LAYER_VECTOR:
+      coloredRectDetail = NRECT();
+      for (int i = 0; i < vector.Num(); ++i) {
+        const NRECT r = vector.Object(i)->RegionRect();
+        coloredRectDetail.Add(&r);
+      }
+      break;
     case LAYER_FOLDER:
     case LAYER_ADJUST: coloredRectDetail = NRECT(); break;
     default: coloredRectDetail = ColoredRectLayerDetail(); break;

@@ -162,5 +162,69 @@ TEST(LayerContent, CopyRecomputesTheEffectAndTakesTheOverlay) {
   EXPECT_EQ(target.Overlay().Count(), 1);
 }
 
+// Update3D redraws every 3D object of a vector layer; other kinds leave their objects alone.
+TEST(LayerContent, Update3DRedrawsEveryObjectOfAVectorLayer) {
+  Doc doc(300, 200);
+  for (TLayerType kind : {LAYER_VECTOR, LAYER_32BPP}) {
+    CDizovLayer layer;
+    layer.Initialize(kind, 300, 200, &doc.core);
+    const int sides[][2] = {{30, 20}, {7, 40}};
+    for (const auto& side : sides) {
+      CDizovVector* v = layer.Vector().List().add(-1);
+      v->core = &doc.core;
+      v->Set3D(L"scene");
+      v->rect.width = side[0];
+      v->rect.height = side[1];
+    }
+    layer.Update3D();
+    for (int i = 0; i < 2; ++i) {
+      const CDizovVector* v = layer.Vector().Object(i);
+      EXPECT_EQ(v->image32.Width(), kind == LAYER_VECTOR ? sides[i][0] : 0) << kind << " " << i;
+      EXPECT_EQ(v->image32.Height(), kind == LAYER_VECTOR ? sides[i][1] : 0) << kind << " " << i;
+    }
+  }
+}
+
+TEST(LayerContent, PendingMoveInWholePixels) {
+  Doc doc;
+  CDizovLayer layer;
+  layer.Initialize(LAYER_VECTOR, 300, 200, &doc.core);
+  const struct {
+    double x, y;
+    bool lock;
+    int ix, iy;
+  } cases[] = {
+      {3, -7, true, 0, -7},     {3, -7, false, 3, -7},  {2.5, 2.5, true, 3, 3},
+      {-2.5, 0.49, false, -2, 0}, {-2.51, -0.5, false, -3, 0}, {10, 1, true, 10, 0},
+  };
+  for (const auto& c : cases) {
+    layer.Prop().movingX = c.x;
+    layer.Prop().movingY = c.y;
+    doc.core.SetMoveShift(c.lock);
+    EXPECT_EQ(layer.MovingX_Int(), c.ix) << c.x << "," << c.y << " lock " << c.lock;
+    EXPECT_EQ(layer.MovingY_Int(), c.iy) << c.x << "," << c.y << " lock " << c.lock;
+  }
+}
+
+// Clearing a layer empties the effect's caches with its levels; type 0 leaves them alone.
+TEST(LayerContent, ClearAndTypeZeroEffect) {
+  Doc doc(300, 200);
+  CDizovLayer layer;
+  layer.Initialize(LAYER_32BPP, 300, 200, &doc.core);
+  std::mt19937 rng(2);
+  PaintLayer(layer, NRECT(10, 10, 100, 80), rng, true);
+  layer.Effect().SetType(CDizovLayerEffect::EFFECT_WC_EDGE);
+  layer.OnUpdate(true);
+  ASSERT_FALSE(layer.Effect().image32.ColoredRect().IsNull());
+  layer.Effect().SetType(CDizovLayerEffect::EFFECT_NONE);
+  layer.img32.Clear();
+  layer.OnUpdate(true);
+  EXPECT_FALSE(layer.Effect().image32.ColoredRect().IsNull());  // type 0: untouched
+  layer.Effect().SetType(CDizovLayerEffect::EFFECT_WC_EDGE);
+  layer.OnUpdateClear();
+  EXPECT_TRUE(layer.Effect().image32.ColoredRect().IsNull());
+  EXPECT_TRUE(layer.Effect().edgeDensity.ColoredRect().IsNull());
+}
+
 }  // namespace
 }  // namespace kelm
