@@ -1,7 +1,8 @@
 // The brush-time refresh of a layer (OnUpdateBrush) for 64 x 64 rectangles inside one tile, on a
 // 32-bit layer and on an 8-bit halftone layer, beside the serial mipmap update of the same
 // rectangle and memcpy of the tile it touches, in the same run. The layer's refresh must not
-// cost more than the serial update it wraps (no threads for a rectangle inside one tile).
+// cost more than the serial update it wraps (no threads for a rectangle inside one tile). A
+// layer with the watercolour edge shows what the effect adds to each rectangle.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -53,6 +54,20 @@ kelm::CDizovLayer& Layer(kelm::TLayerType kind) {
   return *l;
 }
 
+// A 32-bit layer of its own with the watercolour edge, its effect built for the whole layer.
+kelm::CDizovLayer& EffectLayer() {
+  static kelm::CDizovLayer* l = nullptr;
+  if (l != nullptr) return *l;
+  static Doc doc;
+  l = new kelm::CDizovLayer;
+  l->Initialize(kelm::LAYER_32BPP, kW, kH, &doc.core);
+  const kelm::NRECT all(0, 0, kW, kH);
+  l->img32.Copy(Layer(kelm::LAYER_32BPP).img32, &all);
+  l->Effect().SetType(kelm::CDizovLayerEffect::EFFECT_WC_EDGE);
+  l->OnUpdate(false);
+  return *l;
+}
+
 // Rectangles inside one tile, walking over the layer.
 kelm::NRECT Rect(int i) { return kelm::NRECT(1030 + (i % 8) * 128, 1030 + (i / 8 % 8) * 128, 64, 64); }
 
@@ -71,6 +86,16 @@ void BM_MipmapSerial32(benchmark::State& state) {
   for (auto _ : state) {
     const kelm::NRECT r = Rect(i++);
     kelm::CMipmapBoost::Update(l.mip32, r.x, r.y, r.width, r.height);
+  }
+}
+
+// A stroke on a layer with an effect also recomputes the effect under each rectangle.
+void BM_LayerBrush32Effect(benchmark::State& state) {
+  kelm::CDizovLayer& l = EffectLayer();
+  int i = 0;
+  for (auto _ : state) {
+    const kelm::NRECT r = Rect(i++);
+    l.OnUpdateBrush(&r);
   }
 }
 
@@ -107,12 +132,14 @@ void BM_TileMemcpy8(benchmark::State& state) { velmio::bench::MemcpyBytes(state,
 BENCHMARK(BM_LayerBrush32)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MipmapSerial32)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TileMemcpy32)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_LayerBrush32Effect)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LayerBrushHalftone)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MipmapSerial8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_TileMemcpy8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LayerHalftoneRect)->Unit(benchmark::kMicrosecond)->UseRealTime();
 VELMIO_COMPARE("BM_LayerBrush32", "BM_MipmapSerial32");
 VELMIO_COMPARE("BM_LayerBrush32", "BM_TileMemcpy32");
+VELMIO_COMPARE("BM_LayerBrush32Effect", "BM_MipmapSerial32");
 VELMIO_COMPARE("BM_LayerBrushHalftone", "BM_MipmapSerial8");
 VELMIO_COMPARE("BM_LayerBrushHalftone", "BM_TileMemcpy8");
 VELMIO_COMPARE("BM_LayerHalftoneRect", "BM_TileMemcpy8");

@@ -2,7 +2,6 @@
 // parallel batches, each step within the caller's budget.
 #include <algorithm>
 
-#include "dizov/diag/bench_counter.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_core.h"
 #include "dizov/model/dizov_system.h"
@@ -128,13 +127,11 @@ void CDizovLayerPen::DrawGraduallyStroke(Tile32* target, Tile32* scratch, bool* 
 
 void CDizovLayerPen::DrawGraduallyStroke(Tile32* target, Tile32* scratch, bool* done,
                                          int budgetMs) {
-  DizovBench()->Begin(BENCH_PEN_DRAW);
   const uint64_t start = NTick();
   // At least one slice, however small the budget.
   do {
     DrawGraduallyStroke(target, scratch, done);
   } while (drawing && !*done && NTick() - start < uint64_t(std::max(budgetMs, 0)));
-  DizovBench()->End(BENCH_PEN_DRAW);
 }
 
 uint64_t CDizovLayerPen::DrawOnce(Tile32* target, Tile32* scratch, int dpiValue) {
@@ -196,7 +193,6 @@ void CDizovLayerPen::DrawOnceTile(Tile32* target, Tile32* scratch, bool* done) {
 
 void CDizovLayerPen::DrawGraduallyTile(Tile32* target, Tile32* scratch, bool* done,
                                        int budgetMs) {
-  DizovBench()->Begin(BENCH_PEN_DRAW);
   *done = false;
   std::vector<NRECT> tiles;
   pendingDirty.GetRects(tiles);
@@ -225,7 +221,6 @@ void CDizovLayerPen::DrawGraduallyTile(Tile32* target, Tile32* scratch, bool* do
     drawing = false;
     drawMs = NTick() - drawMs;
   }
-  DizovBench()->End(BENCH_PEN_DRAW);
 }
 
 }  // namespace kelm

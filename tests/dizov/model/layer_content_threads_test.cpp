@@ -172,6 +172,7 @@ TEST(LayerContentThreads, PenTimerSlicesEqualOneWholeRedraw) {
       }
       bool done = false;
       int slices = 0, reported = 0;
+      const uint64_t begin = SteppedClock::now;
       while (!done && slices < 1000) {
         NRECT drawn;
         layer.OnUpdatePenTimer(doc.core.copy32, 10, drawn, done);
@@ -187,6 +188,9 @@ TEST(LayerContentThreads, PenTimerSlicesEqualOneWholeRedraw) {
       EXPECT_GT(reported, 0);
       EXPECT_GT(DizovBench()->Ms(BENCH_PEN_DRAW), 0);
       EXPECT_GT(DizovBench()->Ms(BENCH_PEN_MIPMAP), 0);
+      // Each slice is counted once: the two counters add up to no more than the time spent.
+      EXPECT_LE(uint64_t(DizovBench()->Ms(BENCH_PEN_DRAW) + DizovBench()->Ms(BENCH_PEN_MIPMAP)),
+                SteppedClock::now - begin);
       NRECT none;
       layer.OnUpdatePenTimer(doc.core.copy32, 10, none, done);  // finished: nothing happens
       EXPECT_FALSE(done);
