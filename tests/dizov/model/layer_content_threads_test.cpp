@@ -209,7 +209,13 @@ TEST(LayerContentThreads, PenTimerSlicesEqualOneWholeRedraw) {
   }
   DizovBench()->SetEnabled(wasOn);
 
-  // Without a document nothing starts.
+  // OnUpdatePen starts a redraw with the document's resolution; without a document nothing starts.
+  Doc doc(w, h, 300);
+  CDizovLayer started;
+  started.Initialize(LAYER_PEN, w, h, &doc.core);
+  started.OnUpdatePen();
+  EXPECT_TRUE(started.Pen().Drawing());
+  EXPECT_EQ(started.Pen().dpi, 300);
   CDizovLayer loose;
   loose.SetType(LAYER_PEN);
   loose.OnUpdatePen();
@@ -281,7 +287,7 @@ void RunEffectEquivalence(TLayerType kind, int threads) {
 }
 
 TEST(LayerContentThreads, EffectByRectanglesEqualsTheWholeRefresh) {
-  for (TLayerType kind : {LAYER_1BPP, LAYER_8BPP, LAYER_32BPP, LAYER_64BPP, LAYER_PEN}) {
+  for (TLayerType kind : {LAYER_1BPP, LAYER_8BPP, LAYER_32BPP, LAYER_64BPP, LAYER_TEXT, LAYER_PEN}) {
     for (int threads : {1, 2, 16}) {
       SCOPED_TRACE(::testing::Message() << "kind " << kind << " threads " << threads);
       RunEffectEquivalence(kind, threads);
