@@ -1,10 +1,12 @@
 #include "kelm/base/file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +31,24 @@ bool SysPath(const std::wstring& path, std::string& out) {
 
 // Positions and lengths may come from file data; a sum past the 64-bit range saturates
 // instead of overflowing.
+std::atomic<TFileHook> g_fileHook{nullptr};
+
+bool HookAllows(TFileStep step, int64_t length) {
+  const TFileHook hook = g_fileHook.load(std::memory_order_acquire);
+  return hook == nullptr || hook(step, length);
+}
+
+// Syncs the folder that holds path ("." for a bare name), so that a rename in it is durable.
+bool SyncFolderOf(const std::wstring& path) {
+  const size_t slash = path.rfind(L'/');
+  const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, std::max<size_t>(slash, 1));
+  const int fd = ::open(FileSystemPath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 int64_t AddPos(int64_t pos, int64_t n) {
   int64_t r;
   if (__builtin_add_overflow(pos, n, &r)) return n > 0 ? INT64_MAX : INT64_MIN;
@@ -162,6 +182,10 @@ bool CFileSeek::Read(void* buffer, int64_t length) {
 bool CFileSeek::Write(const void* data, int64_t length) {
   if (length <= 0 || m_file == nullptr) return false;
   m_pos = AddPos(m_pos, length);
+  if (!HookAllows(TFileStep::kWrite, length)) {
+    m_writeFailed = true;
+    return false;
+  }
   if (std::fwrite(data, 1, size_t(length), m_file) != size_t(length)) {
     m_writeFailed = true;
     return false;
@@ -233,35 +257,68 @@ void CFileSeek::ReadAndWrite(CFileSeek& dst, CFileSeek& src, void* buffer, int64
 
 // ---- CFileReplace ----
 
-CFileReplace::~CFileReplace() {
+CFileReplace::~CFileReplace() { Abandon(); }
+
+void CFileReplace::Abandon() {
   if (m_temp.empty()) return;
   m_file.Close();
   NRemoveFile(m_temp);
+  m_temp.clear();
+  m_finished = false;
 }
 
 bool CFileReplace::Open(const std::wstring& path) {
-  if (!m_temp.empty()) {
-    m_file.Close();
-    NRemoveFile(m_temp);
-    m_temp.clear();
+  Abandon();
+  // Only a file is replaced: a rename would put a plain file in the place of a device or a
+  // socket (a symbolic link is replaced itself, as a new file at its name).
+  struct stat st;
+  if (::lstat(FileSystemPath(path).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    return false;
   }
-  const std::wstring temp = path + L".tmp" + std::to_wstring(::getpid());
+  static std::atomic<uint32_t> serial{0};
+  const std::wstring temp = path + L".tmp" + std::to_wstring(::getpid()) + L"-" +
+                            std::to_wstring(serial.fetch_add(1, std::memory_order_relaxed));
   if (!m_file.OpenWrite(temp)) return false;
   m_path = path;
   m_temp = temp;
+  m_finished = false;
+  return true;
+}
+
+bool CFileReplace::Finish() {
+  if (m_temp.empty()) return false;
+  if (m_finished) return true;
+  FILE* fp = m_file.File();
+  bool ok = fp != nullptr && std::fflush(fp) == 0 && HookAllows(TFileStep::kSync, 0) &&
+            ::fsync(::fileno(fp)) == 0;
+  m_file.Close();
+  ok = ok && !m_file.WriteFailed();
+  if (!ok) {
+    Abandon();
+    return false;
+  }
+  m_finished = true;
   return true;
 }
 
 bool CFileReplace::Commit() {
-  if (m_temp.empty() || m_file.File() == nullptr) return false;
-  FILE* fp = m_file.File();
-  bool ok = std::fflush(fp) == 0 && ::fsync(::fileno(fp)) == 0;
-  m_file.Close();
-  ok = ok && !m_file.WriteFailed() &&
-       std::rename(FileSystemPath(m_temp).c_str(), FileSystemPath(m_path).c_str()) == 0;
-  if (!ok) NRemoveFile(m_temp);
+  if (!Finish()) return false;
+  const bool renamed =
+      HookAllows(TFileStep::kRename, 0) &&
+      std::rename(FileSystemPath(m_temp).c_str(), FileSystemPath(m_path).c_str()) == 0;
+  if (!renamed) {
+    Abandon();
+    return false;
+  }
   m_temp.clear();
-  return ok;
+  m_finished = false;
+  // The new name is durable only once the folder's entry is on the disk too. The file is
+  // already in place, so a failure here reports the save as failed but leaves the new file.
+  return HookAllows(TFileStep::kSyncFolder, 0) && SyncFolderOf(m_path);
+}
+
+TFileHook NSetFileHook(TFileHook hook) {
+  return g_fileHook.exchange(hook, std::memory_order_acq_rel);
 }
 
 // ---- CFileRead ----

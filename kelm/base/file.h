@@ -65,8 +65,11 @@ class CFileSeek {
   bool m_writing = false;  // opened for writing: a failed flush at Close sets writeFailed
 };
 
-// A file written beside its path and renamed over it only once every byte is on the disk, so
-// that a crash, a full disk or a failed write never leaves a file cut short under its name.
+// The one way every save replaces a file: the bytes go to a temporary file in the target's
+// folder, which is flushed, synced and closed, then renamed over the target, and the folder is
+// synced so that the rename itself survives a power cut. A crash, a full disk or a failed write
+// at any byte therefore leaves either the old file or the whole new one under the path; a
+// failure removes the temporary file.
 class CFileReplace {
  public:
   CFileReplace() = default;
@@ -75,21 +78,38 @@ class CFileReplace {
   CFileReplace(const CFileReplace&) = delete;
   CFileReplace& operator=(const CFileReplace&) = delete;
 
-  // Creates the temporary file "<path>.tmp<process id>" in the same folder; false when it
-  // cannot be created.
+  // Creates the temporary file "<path>.tmp<process id>-<n>" in the same folder (n counts the
+  // replacements of this process, so two at once never share one); false when it cannot be
+  // created. A replacement still open is abandoned first.
   bool Open(const std::wstring& path);
   // The stream of the temporary file; closed before Open.
   CFileSeek& File() { return m_file; }
-  // Flushes and syncs the temporary file, closes it and renames it over the path. False when
-  // not open, when a write fell short or when the rename failed; the temporary is then removed
-  // and whatever stood at the path is left as it was.
+  const std::wstring& TempPath() const { return m_temp; }
+  // Flushes, syncs and closes the temporary file, leaving it under its temporary name, so that
+  // a pair of files can be made whole before either is renamed. False when not open or when a
+  // write fell short; the temporary is then removed.
+  bool Finish();
+  // Finish (unless it ran), then renames the temporary over the path and syncs the folder.
+  // False when not open, when a write fell short or when the rename failed; the temporary is
+  // then removed and whatever stood at the path is left as it was.
   bool Commit();
+  // Drops the temporary file; the path is left as it was.
+  void Abandon();
 
  private:
   CFileSeek m_file;
   std::wstring m_path;
   std::wstring m_temp;
+  bool m_finished = false;
 };
+
+// Test seam for the crash and failure tests of saves: called before each write of every stream
+// with the bytes asked for, and before each step of a replacement's commit with length 0.
+// Answering false fails that write (nothing of it is written, the stream's failure flag is set)
+// or that step, as a full disk would. Null removes it; returns the previous hook.
+enum class TFileStep { kWrite, kSync, kRename, kSyncFolder };
+using TFileHook = bool (*)(TFileStep step, int64_t length);
+TFileHook NSetFileHook(TFileHook hook);
 
 // A whole file (or a copy of a memory block) in one malloc'ed buffer.
 class CFileRead {

@@ -74,12 +74,13 @@ int32_t ClampedFileSize(const std::wstring& path) {
   return static_cast<int32_t>(std::min<uint64_t>(GetFileSize(path), kPackerMaxFileSize));
 }
 
-// The lookup every reader shares: scan the headers from `start`, skipping the data of other
-// entries with relative seeks. Every size is checked against the bytes left in the file first,
-// so a damaged header ends the scan instead of sending it backwards or past the end. On true the
-// stream stands at the found entry's data, which lies wholly inside the file.
-bool Lookup(CFileSeek& file, int64_t start, int64_t length, const std::string& name,
-            TPackerHeader& header) {
+// The header walk every reader shares: scan the headers from `start`, skipping the data of the
+// entries with relative seeks, and hand each header and the position of its data to visit, which
+// answers false to stop. Every size is checked against the bytes left in the file first, so a
+// damaged header ends the scan instead of sending it backwards or past the end. When visit
+// stops, the stream stands at that entry's data, which lies wholly inside the file.
+template <class Visit>
+bool Walk(CFileSeek& file, int64_t start, int64_t length, Visit&& visit) {
   if (file.File() == nullptr || start < 0 || start > length) return false;
   if (!file.SeekSet()) return false;
   if (start != 0 && !file.Seek(start)) return false;
@@ -93,13 +94,22 @@ bool Lookup(CFileSeek& file, int64_t start, int64_t length, const std::string& n
     DecodeHeader(bytes, h);
     pos += kPackerHeaderSize;
     if (int64_t(h.storedSize) > length - pos) return false;
-    if (NameEquals(h, name)) {
-      header = h;
-      return true;
-    }
+    if (!visit(h, pos)) return true;
     if (h.storedSize != 0 && !file.Seek(h.storedSize)) return false;
     pos += h.storedSize;
   }
+}
+
+bool Lookup(CFileSeek& file, int64_t start, int64_t length, const std::string& name,
+            TPackerHeader& header) {
+  bool found = false;
+  Walk(file, start, length, [&](const TPackerHeader& h, int64_t) {
+    if (!NameEquals(h, name)) return true;
+    header = h;
+    found = true;
+    return false;
+  });
+  return found;
 }
 
 // Reads the content of the entry whose data the stream stands at.
@@ -140,7 +150,7 @@ bool Deliver(CFileSeek& file, const TPackerHeader& h, unsigned char** data) {
 
 bool CPackerEncode::Open(const std::wstring& path) {
   m_overflow = false;
-  m_opened = m_file.OpenWrite(path);
+  m_opened = m_replace.Open(path);
   return m_opened;
 }
 
@@ -229,27 +239,64 @@ bool CPackerEncode::EndAddData(int32_t position, int32_t size, const std::string
   return true;
 }
 
-bool CPackerEncode::Save() {
-  // A full disk often shows only when the buffered bytes are flushed.
-  bool ok = m_opened && !m_overflow;
-  if (m_file.File() != nullptr && std::fflush(m_file.File()) != 0) ok = false;
-  m_file.Close();
-  ok = ok && !m_file.WriteFailed();
+bool CPackerEncode::Finish() {
+  if (!m_opened || m_overflow) {
+    Abandon();
+    return false;
+  }
+  return m_replace.Finish();
+}
+
+bool CPackerEncode::Commit() {
+  const bool ok = m_opened && m_replace.Commit();
   m_opened = false;
   return ok;
+}
+
+bool CPackerEncode::Save() { return Finish() && Commit(); }
+
+void CPackerEncode::Abandon() {
+  m_replace.Abandon();
+  m_opened = false;
 }
 
 // ---- CPackerDecode ----
 
 bool CPackerDecode::Open(const std::wstring& path) {
   m_length = ClampedFileSize(path);
+  m_indexed = false;
+  m_index.clear();
   return m_file.OpenRead(path);
+}
+
+bool CPackerDecode::Find(const std::string& name, TPackerHeader& header) {
+  if (!m_indexed) {
+    m_index.clear();
+    Walk(m_file, m_offset, m_length, [&](const TPackerHeader& h, int64_t dataPos) {
+      m_index.push_back(TIndexEntry{std::string(h.name, strnlen(h.name, sizeof h.name)), h, dataPos});
+      return true;
+    });
+    // Sorted by name with equal names in file order, so that the first of a name is kept.
+    std::stable_sort(m_index.begin(), m_index.end(),
+                     [](const TIndexEntry& a, const TIndexEntry& b) { return a.name < b.name; });
+    m_index.erase(std::unique(m_index.begin(), m_index.end(),
+                              [](const TIndexEntry& a, const TIndexEntry& b) { return a.name == b.name; }),
+                  m_index.end());
+    m_indexed = m_file.File() != nullptr;
+  }
+  const auto it = std::lower_bound(m_index.begin(), m_index.end(), name,
+                                   [](const TIndexEntry& e, const std::string& n) { return e.name < n; });
+  if (it == m_index.end() || it->name != name) return false;
+  if (!m_file.SeekSet()) return false;
+  if (it->dataPos != 0 && !m_file.Seek(it->dataPos)) return false;
+  header = it->header;
+  return true;
 }
 
 bool CPackerDecode::Get(const std::string& name, TPackerHeader& header, unsigned char** data) {
   if (data == nullptr) return false;
   *data = nullptr;
-  if (!Lookup(m_file, m_offset, m_length, name, header)) return false;
+  if (!Find(name, header)) return false;
   return Deliver(m_file, header, data);
 }
 
@@ -258,7 +305,7 @@ bool CPackerDecode::Get(const std::string& name, const std::string& newName,
   // The name field must keep its terminating NUL.
   if (newName.size() > kPackerMaxNameLength) return false;
   TPackerHeader h;
-  if (!Lookup(m_file, m_offset, m_length, name, h)) return false;
+  if (!Find(name, h)) return false;
   SetName(h, newName);
   WriteHeader(destination, h);
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kCopyBufferSize]);
@@ -267,7 +314,7 @@ bool CPackerDecode::Get(const std::string& name, const std::string& newName,
 }
 
 bool CPackerDecode::GetHeader(const std::string& name, TPackerHeader& header) {
-  return Lookup(m_file, m_offset, m_length, name, header);
+  return Find(name, header);
 }
 
 bool CPackerDecode::GetDirect(const std::wstring& path, int32_t offset, const std::string& name,

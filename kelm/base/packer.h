@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kelm/base/file.h"
 
@@ -38,8 +39,10 @@ constexpr uint32_t kPackerMaxUnpackedSize = 1u << 30;
 // ... and never more than deflate can produce from the stored bytes (zlib's limit is 1032:1).
 constexpr uint64_t kPackerMaxDeflateRatio = 1032;
 
-// Writes a container front to back. Write failures never stop the writer; `Save` reports them,
-// and it reports a container that grew past what 32-bit positions can address.
+// Writes a container front to back into a replacement of its file (CFileReplace): the file at the
+// path changes only when Save (or Commit) succeeds, and a writer dropped before that leaves it
+// as it was. Write failures never stop the writer; `Save` reports them, and it reports a
+// container that grew past what 32-bit positions can address.
 class CPackerEncode {
  public:
   CPackerEncode() = default;
@@ -47,7 +50,7 @@ class CPackerEncode {
   CPackerEncode(const CPackerEncode&) = delete;
   CPackerEncode& operator=(const CPackerEncode&) = delete;
 
-  // Creates or truncates the file.
+  // Starts the replacement of the file at path.
   bool Open(const std::wstring& path);
 
   // Sets magic and storage and zeroes the reserved bytes; with a name of 64 bytes or more returns
@@ -69,19 +72,30 @@ class CPackerEncode {
   // the number of bytes written since the placeholder, or when the file passed 2 GiB.
   bool EndAddData(int32_t position, int32_t size, const std::string& name);
 
-  // Closes the file: true unless Open failed, a write fell short, or the file passed 2 GiB.
+  // Finish and Commit: true unless Open failed, a write fell short, the file passed 2 GiB or the
+  // replacement failed.
   bool Save();
+  // The two halves of Save, for a pair of files made whole before either replaces its old
+  // one: Finish syncs and closes the container under its temporary name, Commit renames it.
+  // A false Finish drops the temporary file.
+  bool Finish();
+  bool Commit();
+  // Drops the container; the path keeps its old file.
+  void Abandon();
 
  private:
   bool Fits(int64_t bytes);  // the file stays addressable after `bytes` more
 
-  CFileSeek m_file;
+  CFileReplace m_replace;
+  CFileSeek& m_file = m_replace.File();
   bool m_opened = false;
   bool m_overflow = false;
 };
 
 // Reads entries from a container by name; the first entry of a name wins. Sizes and offsets
-// read from the file are checked against the file's length before any seek or allocation.
+// read from the file are checked against the file's length before any seek or allocation. The
+// first lookup scans the headers once and keeps an index of the entries' offsets, so a document
+// of many layers costs one pass over its headers, not one per record.
 class CPackerDecode {
  public:
   CPackerDecode() = default;
@@ -92,7 +106,10 @@ class CPackerDecode {
   // Takes the file's length (0 when it cannot be had; at most kPackerMaxFileSize counts) and
   // opens it for reading.
   bool Open(const std::wstring& path);
-  void SetOffset(int32_t offset) { m_offset = offset; }
+  void SetOffset(int32_t offset) {
+    m_offset = offset;
+    m_indexed = false;
+  }
   int32_t Length() const { return m_length; }
 
   // Finds the entry and delivers its header and content. On true `*data` is a malloc'ed buffer
@@ -113,9 +130,19 @@ class CPackerDecode {
                         TPackerHeader& header, unsigned char** data);
 
  private:
+  struct TIndexEntry {
+    std::string name;
+    TPackerHeader header;
+    int64_t dataPos;
+  };
+  // Finds the entry through the index (built on first use) and leaves the stream at its data.
+  bool Find(const std::string& name, TPackerHeader& header);
+
   CFileSeek m_file;
   int32_t m_offset = 0;
   int32_t m_length = 0;
+  bool m_indexed = false;
+  std::vector<TIndexEntry> m_index;  // sorted by name, the first entry of each name only
 };
 
 }  // namespace kelm

@@ -372,12 +372,25 @@ TEST_F(PackerTest, SaveReportsFailedOpenAndWrites) {
   enc.AddData(data.data(), 3, "a", kelm::kPackerRaw);
   EXPECT_FALSE(enc.Save());
 
-  if (fs::exists("/dev/full")) {  // every write fails with "no space left"
-    kelm::CPackerEncode full;
-    ASSERT_TRUE(full.Open(L"/dev/full"));
-    EXPECT_TRUE(full.AddData(data.data(), 3, "a", kelm::kPackerRaw));
-    EXPECT_FALSE(full.Save());
+  // The container replaces only files: a device at the path is refused, never renamed over.
+  if (fs::exists("/dev/full")) {
+    kelm::CPackerEncode device;
+    EXPECT_FALSE(device.Open(L"/dev/full"));
+    EXPECT_FALSE(device.Save());
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
+
+  // Every write failing as on a full disk: the save fails and the old file stays.
+  WriteFile(P("full.bin"), {9, 9});
+  kelm::CPackerEncode full;
+  ASSERT_TRUE(full.Open(W("full.bin")));
+  const kelm::TFileHook old = kelm::NSetFileHook(
+      [](kelm::TFileStep step, int64_t) { return step != kelm::TFileStep::kWrite; });
+  EXPECT_TRUE(full.AddData(data.data(), 3, "a", kelm::kPackerRaw));
+  EXPECT_FALSE(full.Save());
+  kelm::NSetFileHook(old);
+  EXPECT_EQ(ReadFile(P("full.bin")), (Bytes{9, 9}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 // Positions pass through 32-bit values: past 2 GiB the writer refuses instead of writing headers
