@@ -20,7 +20,7 @@ PACKAGES=(
   # headless windows and screenshots
   xvfb xauth
   # oracles used by the tests
-  libpixman-1-dev libmypaint-dev python3 python3-pil pngcheck libtiff-tools imagemagick locales-all
+  libpixman-1-dev libmypaint-dev python3 python3-pil python3-snappy pngcheck libtiff-tools imagemagick locales-all
   libxml2-utils lua5.1
   # peers measured beside our kernels by the benchmarks
   libopencv-imgproc-dev
