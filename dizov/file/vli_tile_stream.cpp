@@ -174,7 +174,7 @@ bool WriteThreaded(I& image, CFileSeek& file, bool zlib) {
     if (!b) return false;
   }
   std::unique_ptr<CBitBuffer> outs[kTileStreamWorkerBuffers];
-  for (auto& o : outs) o = std::make_unique<CBitBuffer>(1024);
+  for (auto& o : outs) o = std::make_unique<CBitBuffer>(1024, true);  // doubling: no copy per record
 
   std::vector<NPOS> list;
   list.reserve(size_t(n));

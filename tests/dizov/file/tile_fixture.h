@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "kelm/image/img_1.h"
@@ -79,6 +80,24 @@ template <class I>
     for (int x = 0; x < a.Width(); ++x)
       if (!(a.PixelGet(x, y) == b.PixelGet(x, y)))
         return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
+  return ::testing::AssertionSuccess();
+}
+
+// Cell by cell: the same flat colours and the same tile bytes (faster than pixels for large
+// images; pixels past the image edge take part).
+template <class I>
+::testing::AssertionResult SameCells(const I& a, const I& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return ::testing::AssertionFailure() << "sizes differ";
+  const size_t bytes = size_t(I::kTileSize) * I::kRowBytes;
+  for (int r = 0; r < a.Rows(); ++r)
+    for (int c = 0; c < a.Columns(); ++c) {
+      const auto* ta = a.Tile(c, r);
+      const auto* tb = b.Tile(c, r);
+      if ((ta == nullptr) != (tb == nullptr) || (ta == nullptr && !(a.Color(c, r) == b.Color(c, r))) ||
+          (ta != nullptr && std::memcmp(ta->Pixels(), tb->Pixels(), bytes) != 0))
+        return ::testing::AssertionFailure() << "cell " << c << "," << r << " differs";
+    }
   return ::testing::AssertionSuccess();
 }
 
