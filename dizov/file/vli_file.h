@@ -1,0 +1,57 @@
+// The native document file: the layer-level pieces of its description (materials, mask, pen
+// strokes, watercolour edge, comic guide) and the records of layer images and masks. Static
+// operations only; nothing here shows a message.
+#pragma once
+
+#include <string>
+
+class TiXmlElement;
+
+namespace kelm {
+
+class CDizovComicGuide;
+class CDizovLayer;
+class CPackerDecode;
+class CPackerEncode;
+class CVLISaveInfo;
+
+class CDizovFileVLI {
+ public:
+  // Tile-stream (binType 2) or line-stream (binType 1) record of the layer's pixels under
+  // name: 64-, 32-, 8- and 1-bit layers, and the rendered raster of text layers with binType 2.
+  // Other kinds and other binTypes write nothing. True also when the options ask for nothing
+  // (no binaries, or edited only and the layer untouched).
+  static bool SaveLayerBinary(CPackerEncode& packer, int binType, const std::string& name,
+                              CDizovLayer& layer, const CVLISaveInfo& info);
+  // The mask's tile stream under name (binType 2 only); true without a mask.
+  static bool SaveMaskBinary(CPackerEncode& packer, int binType, const std::string& name,
+                             CDizovLayer& layer, const CVLISaveInfo& info);
+
+  // ---- Layer sub-elements ----
+  // Readers return false at the first malformed number of their element: the caller then
+  // drops the rest of the layer's element, as for any malformed number inside a layer.
+
+  // One "Material" child per material; bitmap pixels as line streams under base + index.
+  static void SaveLayerOverlay(const CDizovLayer& layer, TiXmlElement& element,
+                               CPackerEncode& packer, const std::string& base);
+  // The materials back; without a reader (or entry) bitmaps come without pixels.
+  static bool OpenLayerOverlay(CDizovLayer& layer, const TiXmlElement* element,
+                               CPackerDecode* packer, const std::string& base);
+  // "LayerMask" when the layer has a mask, and its record under name.
+  static void SaveLayerMask(CDizovLayer& layer, TiXmlElement& element, CPackerEncode& packer,
+                            const std::string& name, const CVLISaveInfo& info);
+  static bool OpenLayerMask(CDizovLayer& layer, const TiXmlElement* element,
+                            CPackerDecode* packer, const std::string& base);
+  // One "Obj" child of the "Pen" element per stroke of a pen layer.
+  static void SaveLayerPen(const CDizovLayer& layer, TiXmlElement& pen);
+  static bool OpenLayerPen(CDizovLayer& layer, const TiXmlElement* element);
+  // The attributes of "ComicGuide"; a malformed number takes its attribute's default.
+  static void SaveComicGuide(const CDizovComicGuide& guide, TiXmlElement& element);
+  static void OpenComicGuide(CDizovComicGuide& guide, const TiXmlElement* element);
+  // The watercolour-edge attributes of a "Layer" element: written only when the layer's effect
+  // is a watercolour edge; *refresh set when one was read.
+  static void SaveLayerEffect(const CDizovLayer& layer, TiXmlElement& element);
+  static void LoadLayerEffect(const TiXmlElement* element, CDizovLayer& layer, bool* refresh);
+};
+
+}  // namespace kelm
