@@ -133,9 +133,11 @@ bool CDizovFileVLI::OpenLayerOverlay(CDizovLayer& layer, const TiXmlElement* ele
       unsigned char* data = nullptr;
       // A size a material cannot have takes no pixels (and no memory).
       const bool sized = w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide;
-      if (packer != nullptr && sized && packer->Get(base + std::to_string(k), header, &data)) {
+      // Without its entry the material keeps its size and no pixels.
+      if (sized && pixels.Resize(w, h) && packer != nullptr &&
+          packer->Get(base + std::to_string(k), header, &data)) {
         Entry entry(data);
-        if (pixels.Resize(w, h)) ExtractPackedTile_Old(pixels, entry.get(), int(header.unpackedSize));
+        ExtractPackedTile_Old(pixels, entry.get(), int(header.unpackedSize));
       }
       overlay.AddImg(pixels, p, false);
     } else if (type == "frameRect") {
