@@ -4,12 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 
 namespace kelm {
 
 class CDizovComicGuide;
+class CImage32;
 class CDizovLayer;
 class CPackerDecode;
 class CPackerEncode;
@@ -26,6 +28,20 @@ class CDizovFileVLI {
   // The mask's tile stream under name (binType 2 only); true without a mask.
   static bool SaveMaskBinary(CPackerEncode& packer, int binType, const std::string& name,
                              CDizovLayer& layer, const CVLISaveInfo& info);
+
+  // ---- Thumbnail ----
+  // The thumbnail of a description file and its binary part, whose file must be exactly
+  // `length` bytes long, the entries starting at `offset`. *width and *height receive the
+  // canvas size once the root is found. The image changes only when the entry exists and holds
+  // exactly width x height x 4 bytes for a size of 1 to 256 a side.
+  static bool OpenThumb(CImage32& image, const std::wstring& description,
+                        const std::wstring& binary, int offset, int length, int* width,
+                        int* height);
+  // The same with the description's text in memory (read up to its first NUL) and no length
+  // test; `unused` is the binary part's length callers pass.
+  static bool OpenThumbFast(CImage32& image, const std::vector<char>& description,
+                            const std::wstring& binary, int offset, int unused, int* width,
+                            int* height);
 
   // ---- Layer sub-elements ----
   // Readers return false at the first malformed number of their element: the caller then
