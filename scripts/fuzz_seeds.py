@@ -70,6 +70,56 @@ def zlib_seeds():
     }
 
 
+def vli_tile_stream(records, tile_size=128):
+    out = struct.pack('<II', len(records), tile_size) if records else struct.pack('<I', 0)
+    for x, y, method, data in records:
+        out += struct.pack('<IIII', x, y, method, len(data)) + data
+        out += bytes((4 - len(out) % 4) % 4)
+    return out
+
+
+def vli_seeds():
+    # Byte 0: mode (low two bits) and image type (next bits: 1, 8, 16, 32, 64-bit); streams then
+    # take two size bytes (1 + 3 x byte), descriptions two length bytes.
+    def stream(mode, image_type, w_byte, h_byte, body):
+        return bytes([mode | image_type << 2, w_byte, h_byte]) + body
+
+    raw32 = bytes(range(256)) * 256                 # one 128 x 128 tile of 32-bit pixels
+    line32 = b''.join(struct.pack('<I', y) + bytes([y]) * 512 for y in range(0, 31, 3))
+    tiles = [(0, 0, 0, zlib.compress(raw32)), (1, 0, 0, zlib.compress(bytes(65536)))]
+    try:
+        import snappy
+        tiles.append((0, 1, 1, snappy.compress(bytes([7]) * 65536)))
+    except ImportError:
+        pass
+    seeds = {
+        'line32.bin': stream(0, 3, 33, 10, line32),
+        'line1.bin': stream(0, 0, 33, 10, struct.pack('<I', 2) + bytes([0x5A]) * 16),
+        'tiles32.bin': stream(1, 3, 85, 85, vli_tile_stream(tiles)),
+        'tiles8_64px.bin': stream(1, 1, 60, 60, vli_tile_stream(
+            [(1, 1, 0, zlib.compress(bytes(range(64)) * 64))], 64)),
+        'tiles_empty.bin': stream(1, 4, 1, 1, vli_tile_stream([])),
+    }
+
+    def described(mode, xml, binary):
+        text = xml.encode()
+        return bytes([mode]) + struct.pack('<H', len(text)) + text + binary
+
+    layer = vli_tile_stream([(0, 0, 0, zlib.compress(raw32))])
+    mask = vli_tile_stream([(0, 0, 0, zlib.compress(bytes(32768)))])
+    doc = ('<?xml version="1.0" encoding="UTF-8" ?><Velmio width="200" height="100">'
+           '<Thumb width="4" height="2" bin="thumb" /><Layers active="0">'
+           '<Layer name="a" width="200" height="100" binType="2" bin="layer0img" type="32bpp">'
+           '<LayerMask width="200" height="100" binType="2" bin="layer0mask" /></Layer>'
+           '<Layer name="b" width="200" height="100" bin="layer1img" type="8bpp" /></Layers></Velmio>')
+    binary = (packer_entry('thumb', bytes(range(32)), 1) + packer_entry('layer0img', layer, 0) +
+              packer_entry('layer0mask', mask, 0) +
+              packer_entry('layer1img', struct.pack('<I', 5) + bytes(256), 1))
+    seeds['description.bin'] = described(2, doc, binary)
+    seeds['thumb.bin'] = described(3, doc, binary)
+    return seeds
+
+
 def tiff(width, height, samples, bits, photometric, pixels, rows_per_strip=None, res=(300, 1)):
     """Little-endian, uncompressed; the directory at 8 as the program writes it."""
     rps = rows_per_strip or height
@@ -197,6 +247,7 @@ SEEDS = {
     'tiff': tiff_seeds,
     'png': png_seeds,
     'bmp': bmp_seeds,
+    'vli': vli_seeds,
 }
 
 

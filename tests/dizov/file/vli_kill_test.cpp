@@ -1,0 +1,89 @@
+// Saves killed at random: a child replaces a container of layer records again and again and is
+// killed with SIGKILL at a random moment; the file under the name is always one whole save.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <thread>
+
+#include "dizov/file/vli_tile_stream.h"
+#include "kelm/base/packer.h"
+#include "kelm/base/run.h"
+#include "layer_doc.h"
+#include "tile_fixture.h"
+
+namespace {
+
+using namespace velmio_test;
+
+// Version v of the container: a "version" entry and the tile streams of two images painted
+// from v.
+bool SaveVersion(const std::wstring& path, uint32_t v) {
+  kelm::CPackerEncode packer;
+  if (!packer.Open(path)) return false;
+  packer.AddData(&v, 4, "version", kelm::kPackerRaw);
+  for (int k = 0; k < 2; ++k) {
+    Tile32 image;
+    image.Resize(700, 500);
+    PaintLike(image, v * 2 + uint32_t(k));
+    int32_t at = 0;
+    kelm::CFileSeek& file = packer.BeginAddData(at);
+    const int64_t start = file.Pos();
+    kelm::GetPackedTile2_Old(image, file, true);
+    packer.EndAddData(at, int32_t(file.Pos() - start), "layer" + std::to_string(k) + "img");
+  }
+  return packer.Save();
+}
+
+// The container holds one whole version: its images decode to what that version painted.
+::testing::AssertionResult WholeVersion(const std::wstring& path, uint32_t* version) {
+  const ReadEntry v = GetEntry(path, "version");
+  if (!v.found || v.bytes.size() != 4) return ::testing::AssertionFailure() << "no version entry";
+  std::memcpy(version, v.bytes.data(), 4);
+  for (int k = 0; k < 2; ++k) {
+    const ReadEntry e = GetEntry(path, "layer" + std::to_string(k) + "img");
+    if (!e.found) return ::testing::AssertionFailure() << "layer " << k << " missing";
+    Tile32 expected, back;
+    expected.Resize(700, 500);
+    back.Resize(700, 500);
+    PaintLike(expected, *version * 2 + uint32_t(k));
+    expected.Optimize(0, 0, 700, 500);  // as the reader leaves its tiles
+    if (!kelm::ExtractPackedTile2_Old(back, e.bytes.data(), int(e.bytes.size())))
+      return ::testing::AssertionFailure() << "layer " << k << " does not decode";
+    if (!SameCells(expected, back)) return ::testing::AssertionFailure() << "layer " << k << " differs";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(VliKill, SigkillDuringSavesLeavesOneWholeSave) {
+  TempFolder dir("vli_kill");
+  const std::wstring path = dir.Wide("doc.vlibin");
+  ASSERT_TRUE(SaveVersion(path, 1));
+  std::mt19937 rng(7);
+  uint32_t last = 1;
+  int newer = 0;
+  for (int round = 0; round < 8; ++round) {
+    const uint32_t base = 100 * uint32_t(round + 1);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      kelm::NSetMultiThread(false);
+      for (uint32_t v = base;; ++v) SaveVersion(path, v);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng() % 350));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    uint32_t version = 0;
+    ASSERT_TRUE(WholeVersion(path, &version)) << "round " << round;
+    EXPECT_TRUE(version == last || version >= base) << version;
+    newer += version >= base;
+    last = version;
+  }
+  // The child got through some saves before its end, so the kills fell inside later ones.
+  EXPECT_GT(newer, 0);
+}
+
+}  // namespace
