@@ -26,7 +26,7 @@ bool SaveVersion(const std::wstring& path, uint32_t v) {
   packer.AddData(&v, 4, "version", kelm::kPackerRaw);
   for (int k = 0; k < 2; ++k) {
     Tile32 image;
-    image.Resize(700, 500);
+    image.Resize(300, 200);
     PaintLike(image, v * 2 + uint32_t(k));
     int32_t at = 0;
     kelm::CFileSeek& file = packer.BeginAddData(at);
@@ -46,10 +46,10 @@ bool SaveVersion(const std::wstring& path, uint32_t v) {
     const ReadEntry e = GetEntry(path, "layer" + std::to_string(k) + "img");
     if (!e.found) return ::testing::AssertionFailure() << "layer " << k << " missing";
     Tile32 expected, back;
-    expected.Resize(700, 500);
-    back.Resize(700, 500);
+    expected.Resize(300, 200);
+    back.Resize(300, 200);
     PaintLike(expected, *version * 2 + uint32_t(k));
-    expected.Optimize(0, 0, 700, 500);  // as the reader leaves its tiles
+    expected.Optimize(0, 0, 300, 200);  // as the reader leaves its tiles
     if (!kelm::ExtractPackedTile2_Old(back, e.bytes.data(), int(e.bytes.size())))
       return ::testing::AssertionFailure() << "layer " << k << " does not decode";
     if (!SameCells(expected, back)) return ::testing::AssertionFailure() << "layer " << k << " differs";
@@ -72,7 +72,7 @@ TEST(VliKill, SigkillDuringSavesLeavesOneWholeSave) {
       kelm::NSetMultiThread(false);
       for (uint32_t v = base;; ++v) SaveVersion(path, v);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50 + rng() % 350));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100 + rng() % 900));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
