@@ -162,3 +162,35 @@ TEST(VliDescription, LimitsAreCheckedBeforeParsing) {
 }
 
 }  // namespace
+
+#include "dizov/file/vli_document_info.h"
+
+namespace {
+
+TEST(VliDocumentInfo, ReadsTheHeaderOfADescription) {
+  velmio_test::TempFolder dir("vli_info");
+  kelm::CVLIDocumentInfo info;
+  EXPECT_EQ(info.dpi, 600);
+  EXPECT_FALSE(info.Open(dir.Wide("missing.vli")));
+  dir.Write("noroot.vli", {'<', 'x', '/', '>'});
+  EXPECT_FALSE(info.Open(dir.Wide("noroot.vli")));
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Velmio width=\"1200\" height=\"800\">"
+      "<ComicGuide visible=\"true\" dpi=\"350\"/><Layers active=\"1\"><Layer/><Layer/><Layer/></Layers></Velmio>";
+  dir.Write("doc.vli", std::vector<uint8_t>(xml.begin(), xml.end()));
+  ASSERT_TRUE(info.Open(dir.Wide("doc.vli")));
+  EXPECT_EQ(info.width, 1200);
+  EXPECT_EQ(info.height, 800);
+  EXPECT_EQ(info.dpi, 0);  // absent from the root: 0, not 600
+  EXPECT_EQ(info.layerCount, 3);
+  EXPECT_TRUE(info.comicGuidePresent);
+  EXPECT_EQ(info.comicGuide.dpi, 350);
+  EXPECT_EQ(info.comicGuide.outerWidth, 2.0);
+  info.Clear();
+  EXPECT_EQ(info.width, 1);
+  EXPECT_EQ(info.dpi, 600);
+  EXPECT_EQ(info.layerCount, 0);
+  EXPECT_EQ(info.comicGuide.dpi, 350);  // the guide stays
+}
+
+}  // namespace

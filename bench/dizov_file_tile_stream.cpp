@@ -1,0 +1,279 @@
+// Layer records of a save and an open: ten 4000 x 4000 32-bit layers of painting-like content
+// (flat areas, gradients, strokes, transparent holes) written as tile streams (zlib, and snappy
+// as the autosave writes them) at thread limits 1, 2 and 8, and read back, beside bare libpng
+// writing and reading the same layers as RGBA PNG at its defaults and memcpy of the raw bytes.
+// The whole-document save and open build on these records; until they exist the records alone
+// are measured. Files go to /dev/shm where it exists, so the disk does not take part.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_compare.h"
+#include "dizov/file/vli_tile_stream.h"
+#include "kelm/base/charcode.h"
+#include "kelm/base/file.h"
+#include "kelm/base/run.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_tile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tile32 = kelm::CImageTile<kelm::CImage32, 128>;
+
+constexpr int kSide = 4000;
+constexpr int kLayers = 10;
+
+fs::path Folder() {
+  static const fs::path dir = [] {
+    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path d = base / ("velmio_bench_file_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// Painting-like layer k: a transparent canvas with a soft radial gradient, a flat block, brush
+// strokes of varying width and opacity, and an erased hole.
+void Paint(kelm::CImage32& img, int k) {
+  std::mt19937 rng(uint32_t(k * 7919 + 1));
+  for (int y = 0; y < kSide; ++y) {
+    auto* row = img.PixelAddressNC(0, y);
+    for (int x = 0; x < kSide; ++x) row[x] = kelm::TBpp32{};
+  }
+  const int cx = int(rng() % kSide), cy = int(rng() % kSide), r = 800 + int(rng() % 800);
+  for (int y = std::max(0, cy - r); y < std::min(kSide, cy + r); ++y) {
+    auto* row = img.PixelAddressNC(0, y);
+    for (int x = std::max(0, cx - r); x < std::min(kSide, cx + r); ++x) {
+      const double d = std::hypot(x - cx, y - cy) / r;
+      if (d >= 1) continue;
+      row[x] = kelm::TBpp32{uint8_t(40 + k * 10), uint8_t(120 * (1 - d)), uint8_t(200 - k), uint8_t(255 * (1 - d))};
+    }
+  }
+  const int bx = int(rng() % 3000), by = int(rng() % 3000);
+  for (int y = by; y < by + 900; ++y) {
+    auto* row = img.PixelAddressNC(0, y);
+    for (int x = bx; x < bx + 1000; ++x) row[x] = kelm::TBpp32{30, 60, uint8_t(90 + k), 255};
+  }
+  for (int s = 0; s < 60; ++s) {
+    double x = rng() % kSide, y = rng() % kSide, a = (rng() % 628) / 100.0;
+    const int w = 3 + int(rng() % 40);
+    const kelm::TBpp32 c{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(128 + rng() % 128)};
+    for (int step = 0; step < 1500; ++step) {
+      a += ((rng() % 200) - 100) / 2000.0;
+      x += std::cos(a) * 2;
+      y += std::sin(a) * 2;
+      for (int dy = -w / 2; dy <= w / 2; ++dy)
+        for (int dx = -w / 2; dx <= w / 2; ++dx) {
+          const int px = int(x) + dx, py = int(y) + dy;
+          if (px >= 0 && py >= 0 && px < kSide && py < kSide && dx * dx + dy * dy <= w * w / 4) *img.PixelAddressNC(px, py) = c;
+        }
+    }
+  }
+  const int hx = int(rng() % 3500), hy = int(rng() % 3500);
+  for (int y = hy; y < hy + 300; ++y) {
+    auto* row = img.PixelAddressNC(0, y);
+    for (int x = hx; x < hx + 400; ++x) row[x] = kelm::TBpp32{};
+  }
+}
+
+struct Layers {
+  std::vector<std::unique_ptr<kelm::CImage32>> plain;
+  std::vector<std::unique_ptr<Tile32>> tiled;
+  std::vector<std::vector<unsigned char>> zlibStreams;
+  std::vector<std::vector<unsigned char>> pngs;
+  Layers() {
+    for (int k = 0; k < kLayers; ++k) {
+      plain.push_back(std::make_unique<kelm::CImage32>(kSide, kSide));
+      Paint(*plain.back(), k);
+      tiled.push_back(std::make_unique<Tile32>());
+      tiled.back()->Copy(plain.back().get());
+      tiled.back()->Optimize(0, 0, kSide, kSide);
+    }
+  }
+};
+
+Layers& Data() {
+  static Layers layers;
+  return layers;
+}
+
+std::vector<unsigned char> ReadAll(const fs::path& p) {
+  std::vector<unsigned char> out(fs::file_size(p));
+  FILE* f = std::fopen(p.c_str(), "rb");
+  if (f != nullptr) {
+    if (std::fread(out.data(), 1, out.size(), f) != out.size()) out.clear();
+    std::fclose(f);
+  }
+  return out;
+}
+
+int64_t RawBytes() { return int64_t(kLayers) * kSide * kSide * 4; }
+
+void SaveStreams(benchmark::State& state, bool zlib) {
+  Layers& d = Data();
+  const int old = kelm::NMaxThread();
+  kelm::NSetMaxThread(int(state.range(0)));
+  const std::wstring path = kelm::utf8_to_unicode((Folder() / "layers.bin").string());
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    kelm::CFileSeek file;
+    file.OpenWrite(path);
+    for (auto& t : d.tiled) kelm::GetPackedTile2_MT(*t, file, zlib);
+    bytes = file.Pos();
+    file.Close();
+  }
+  kelm::NSetMaxThread(old);
+  state.counters["MB_written"] = double(bytes) / 1e6;
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+
+void BM_TileStreamSaveZlib(benchmark::State& state) { SaveStreams(state, true); }
+void BM_TileStreamSaveSnappy(benchmark::State& state) { SaveStreams(state, false); }
+
+// Each layer's stream read back on the calling thread.
+void BM_TileStreamOpen(benchmark::State& state) {
+  Layers& d = Data();
+  if (d.zlibStreams.empty()) {
+    for (auto& t : d.tiled) {
+      const fs::path p = Folder() / "one.bin";
+      kelm::CFileSeek file;
+      file.OpenWrite(kelm::utf8_to_unicode(p.string()));
+      kelm::GetPackedTile2_MT(*t, file, true);
+      file.Close();
+      d.zlibStreams.push_back(ReadAll(p));
+    }
+  }
+  for (auto _ : state) {
+    for (auto& s : d.zlibStreams) {
+      Tile32 image;
+      image.Resize(kSide, kSide);
+      kelm::ExtractPackedTile2_Old(image, s.data(), int(s.size()));
+      benchmark::DoNotOptimize(image.Count());
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+
+void BM_PngWrite(benchmark::State& state) {
+  Layers& d = Data();
+  const fs::path p = Folder() / "layer.png";
+  for (auto _ : state) {
+    for (auto& img : d.plain) {
+      FILE* f = std::fopen(p.c_str(), "wb");
+      png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+      png_infop info = png_create_info_struct(png);
+      if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        state.SkipWithError("libpng failed");
+        return;
+      }
+      png_init_io(png, f);
+      png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+      png_write_info(png, info);
+      png_set_bgr(png);
+      for (int y = 0; y < kSide; ++y) png_write_row(png, reinterpret_cast<png_const_bytep>(img->PixelAddressNC(0, y)));
+      png_write_end(png, nullptr);
+      png_destroy_write_struct(&png, &info);
+      std::fclose(f);
+    }
+  }
+  if (d.pngs.empty()) {
+    for (auto& img : d.plain) {
+      FILE* f = std::fopen(p.c_str(), "wb");
+      png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+      png_infop info = png_create_info_struct(png);
+      png_init_io(png, f);
+      png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+      png_write_info(png, info);
+      png_set_bgr(png);
+      for (int y = 0; y < kSide; ++y) png_write_row(png, reinterpret_cast<png_const_bytep>(img->PixelAddressNC(0, y)));
+      png_write_end(png, nullptr);
+      png_destroy_write_struct(&png, &info);
+      std::fclose(f);
+      d.pngs.push_back(ReadAll(p));
+    }
+  }
+  int64_t bytes = 0;
+  for (auto& png : d.pngs) bytes += int64_t(png.size());
+  state.counters["MB_written"] = double(bytes) / 1e6;
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+
+struct PngSource {
+  const std::vector<unsigned char>* bytes;
+  size_t pos;
+};
+
+void BM_PngRead(benchmark::State& state) {
+  Layers& d = Data();
+  if (d.pngs.empty()) {
+    state.SkipWithError("run BM_PngWrite first");
+    return;
+  }
+  std::vector<unsigned char> pixels(size_t(kSide) * kSide * 4);
+  for (auto _ : state) {
+    for (auto& bytes : d.pngs) {
+      png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+      png_infop info = png_create_info_struct(png);
+      PngSource src{&bytes, 0};
+      if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        state.SkipWithError("libpng failed");
+        return;
+      }
+      png_set_read_fn(png, &src, [](png_structp p, png_bytep out, png_size_t n) {
+        auto* s = static_cast<PngSource*>(png_get_io_ptr(p));
+        std::memcpy(out, s->bytes->data() + s->pos, n);
+        s->pos += n;
+      });
+      png_read_info(png, info);
+      for (int y = 0; y < kSide; ++y) png_read_row(png, pixels.data() + size_t(y) * kSide * 4, nullptr);
+      png_read_end(png, nullptr);
+      png_destroy_read_struct(&png, &info, nullptr);
+    }
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+
+void BM_LayersMemcpy(benchmark::State& state) {
+  Layers& d = Data();
+  std::vector<unsigned char> out(size_t(kSide) * kSide * 4);
+  for (auto _ : state) {
+    for (auto& img : d.plain) std::memcpy(out.data(), img->PixelAddressNC(0, 0), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+
+void Cleanup() { fs::remove_all(Folder()); }
+const int kCleanup = (std::atexit(Cleanup), 0);
+
+}  // namespace
+
+BENCHMARK(BM_PngWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PngRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TileStreamSaveZlib)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TileStreamSaveSnappy)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TileStreamOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LayersMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+VELMIO_COMPARE("BM_TileStreamSaveZlib/1/iterations:1/real_time", "BM_PngWrite/iterations:1/real_time");
+VELMIO_COMPARE("BM_TileStreamSaveZlib/8/iterations:1/real_time", "BM_PngWrite/iterations:1/real_time");
+VELMIO_COMPARE("BM_TileStreamSaveSnappy/8/iterations:1/real_time", "BM_PngWrite/iterations:1/real_time");
+VELMIO_COMPARE("BM_TileStreamOpen/iterations:1/real_time", "BM_PngRead/iterations:1/real_time");
+VELMIO_COMPARE("BM_TileStreamSaveZlib/8/iterations:1/real_time", "BM_LayersMemcpy/real_time");
