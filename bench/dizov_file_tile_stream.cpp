@@ -165,45 +165,42 @@ void BM_TileStreamOpen(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * RawBytes());
 }
 
+// One layer as an RGBA PNG at libpng's defaults; false when libpng fails.
+bool WritePng(const kelm::CImage32& img, const fs::path& p) {
+  FILE* f = std::fopen(p.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_set_bgr(png);  // our pixels are B, G, R, A in memory
+  for (int y = 0; y < kSide; ++y) png_write_row(png, reinterpret_cast<png_const_bytep>(img.PixelAddressNC(0, y)));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(f) == 0;
+}
+
 void BM_PngWrite(benchmark::State& state) {
   Layers& d = Data();
   const fs::path p = Folder() / "layer.png";
   for (auto _ : state) {
     for (auto& img : d.plain) {
-      FILE* f = std::fopen(p.c_str(), "wb");
-      png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-      png_infop info = png_create_info_struct(png);
-      if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
+      if (!WritePng(*img, p)) {
         state.SkipWithError("libpng failed");
         return;
       }
-      png_init_io(png, f);
-      png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_write_info(png, info);
-      png_set_bgr(png);
-      for (int y = 0; y < kSide; ++y) png_write_row(png, reinterpret_cast<png_const_bytep>(img->PixelAddressNC(0, y)));
-      png_write_end(png, nullptr);
-      png_destroy_write_struct(&png, &info);
-      std::fclose(f);
     }
   }
   if (d.pngs.empty()) {
     for (auto& img : d.plain) {
-      FILE* f = std::fopen(p.c_str(), "wb");
-      png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-      png_infop info = png_create_info_struct(png);
-      png_init_io(png, f);
-      png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_write_info(png, info);
-      png_set_bgr(png);
-      for (int y = 0; y < kSide; ++y) png_write_row(png, reinterpret_cast<png_const_bytep>(img->PixelAddressNC(0, y)));
-      png_write_end(png, nullptr);
-      png_destroy_write_struct(&png, &info);
-      std::fclose(f);
+      WritePng(*img, p);
       d.pngs.push_back(ReadAll(p));
     }
   }
