@@ -33,14 +33,16 @@ using Tile32 = kelm::CImageTile<kelm::CImage32, 128>;
 constexpr int kSide = 4000;
 constexpr int kLayers = 10;
 
-fs::path Folder() {
-  static const fs::path dir = [] {
+// Made on first use and removed at exit (the path is never destroyed, so the removal can use it).
+const fs::path& Folder() {
+  static const fs::path* dir = [] {
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path d = base / ("velmio_bench_file_" + std::to_string(::getpid()));
-    fs::create_directories(d);
+    auto* d = new fs::path(base / ("velmio_bench_file_" + std::to_string(::getpid())));
+    fs::create_directories(*d);
+    std::atexit([] { fs::remove_all(Folder()); });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 // Painting-like layer k: a transparent canvas with a soft radial gradient, a flat block, brush
@@ -256,9 +258,6 @@ void BM_LayersMemcpy(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * RawBytes());
 }
-
-void Cleanup() { fs::remove_all(Folder()); }
-const int kCleanup = (std::atexit(Cleanup), 0);
 
 }  // namespace
 
