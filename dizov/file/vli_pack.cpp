@@ -1,0 +1,143 @@
+#include "dizov/file/vli_pack.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <memory>
+
+#include "dizov/file/vli_description.h"
+#include "dizov/file/vli_file.h"
+#include "dizov/file/vli_value.h"
+#include "kelm/base/file.h"
+#include "kelm/base/packer.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr char kMagic[8] = {'v', 'l', 'i', 'p', 'a', 'c', 'k', '\0'};
+constexpr int64_t kCopyBuffer = 65536;
+constexpr int64_t kMaxPackedSize = INT32_MAX;
+
+uint32_t Le32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool ReadHeader(CFileSeek& file, CDizovFileVLP::TVLIPack& h) {
+  unsigned char b[CDizovFileVLP::kHeaderSize];
+  if (!file.Read(b, sizeof b)) return false;
+  std::memcpy(h.magic, b, 8);
+  h.reserved = Le32(b + 8);
+  h.descriptionLength = Le32(b + 12);
+  h.binaryLength = Le32(b + 16);
+  return true;
+}
+
+// A whole packed file: magic, reserved 0 and the lengths within the bytes.
+bool HeaderFits(const unsigned char* b, uint64_t size, CDizovFileVLP::TVLIPack& h) {
+  if (size < uint64_t(CDizovFileVLP::kHeaderSize)) return false;
+  std::memcpy(h.magic, b, 8);
+  h.reserved = Le32(b + 8);
+  h.descriptionLength = Le32(b + 12);
+  h.binaryLength = Le32(b + 16);
+  return std::memcmp(h.magic, kMagic, 8) == 0 && h.reserved == 0 &&
+         uint64_t(CDizovFileVLP::kHeaderSize) + h.descriptionLength + h.binaryLength <= size;
+}
+
+}  // namespace
+
+void CDizovFileVLP::InitVLIPack(TVLIPack& pack) {
+  std::memcpy(pack.magic, kMagic, 8);
+  pack.reserved = 0;
+  pack.descriptionLength = 0;
+  pack.binaryLength = 0;
+}
+
+bool CDizovFileVLP::IsValid(const std::wstring& path) {
+  if (!IsFileExists(path)) return false;
+  const uint64_t size = GetFileSize(path);
+  if (size < uint64_t(kHeaderSize) || size > uint64_t(kMaxPackedSize)) return false;
+  CFileSeek file;
+  if (!file.OpenRead(path)) return false;
+  TVLIPack h;
+  if (!ReadHeader(file, h)) return false;
+  return uint64_t(kHeaderSize) + h.descriptionLength + h.binaryLength == size;
+}
+
+bool CDizovFileVLP::IsValidStrict(const std::wstring& path) {
+  if (!IsValid(path)) return false;
+  TVLIPack h;
+  std::vector<char> text;
+  {
+    CFileSeek file;
+    if (!file.OpenRead(path) || !ReadHeader(file, h)) return false;
+    if (h.descriptionLength == 0) return false;  // an empty text is no description
+    text.resize(h.descriptionLength);
+    if (!file.Read(text.data(), h.descriptionLength)) return false;
+  }
+  TiXmlDocument doc;
+  if (!VliParseDescription(doc, text.data(), text.size())) return false;
+  CPackerDecode packer;
+  if (!packer.Open(path)) return false;
+  packer.SetOffset(int32_t(kHeaderSize + h.descriptionLength));
+  const TiXmlElement* root = doc.FirstChildElement("Velmio");
+  const TiXmlElement* layers = root != nullptr ? root->FirstChildElement("Layers") : nullptr;
+  for (const TiXmlElement* l = layers != nullptr ? layers->FirstChildElement("Layer") : nullptr; l != nullptr;
+       l = l->NextSiblingElement("Layer")) {
+    const std::string type = VliGetText(l, "type");
+    if (type != "64bpp" && type != "32bpp" && type != "8bpp" && type != "1bpp" && type != "text") continue;
+    TPackerHeader header;
+    if (!packer.GetHeader(VliGetText(l, "bin"), header)) return false;
+  }
+  return true;
+}
+
+bool CDizovFileVLP::Merge(const std::wstring& description, const std::wstring& binary,
+                          const std::wstring& output) {
+  TVLIPack h;
+  InitVLIPack(h);
+  const uint64_t d = GetFileSize(description), b = GetFileSize(binary);
+  if (uint64_t(kHeaderSize) + d + b > uint64_t(kMaxPackedSize)) return false;
+  h.descriptionLength = uint32_t(d);
+  h.binaryLength = uint32_t(b);
+  CFileSeek in[2];
+  if ((d > 0 && !in[0].OpenRead(description)) || (b > 0 && !in[1].OpenRead(binary))) return false;
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCopyBuffer]);
+  if (!buffer) return false;
+  CFileReplace out;
+  if (!out.Open(output)) return false;
+  CFileSeek& file = out.File();
+  file.Write(h.magic, 8);
+  file.WriteDWORD(h.reserved);
+  file.WriteDWORD(h.descriptionLength);
+  file.WriteDWORD(h.binaryLength);
+  if (d > 0) CFileSeek::ReadAndWrite(file, in[0], buffer.get(), kCopyBuffer, int64_t(d));
+  if (b > 0) CFileSeek::ReadAndWrite(file, in[1], buffer.get(), kCopyBuffer, int64_t(b));
+  // Every byte the header counts was read; a short input leaves the old output in place.
+  if ((d > 0 && in[0].ReadFailed()) || (b > 0 && in[1].ReadFailed())) return false;
+  return out.Commit();
+}
+
+bool CDizovFileVLP::OpenPrepareMem(const std::wstring& path, std::vector<char>& description,
+                                   int* binaryStart, int* binaryEnd) {
+  CFileRead file;
+  if (!file.Open(path)) return false;
+  TVLIPack h;
+  if (file.Length() > uint64_t(kMaxPackedSize) || !HeaderFits(file.Buffer(), file.Length(), h)) return false;
+  const int start = kHeaderSize + int(h.descriptionLength);
+  if (binaryStart != nullptr) *binaryStart = start;
+  if (binaryEnd != nullptr) *binaryEnd = start + int(h.binaryLength);
+  description.assign(reinterpret_cast<const char*>(file.Buffer()) + kHeaderSize,
+                     reinterpret_cast<const char*>(file.Buffer()) + start);
+  description.push_back('\0');
+  return true;
+}
+
+bool CDizovFileVLP::OpenThumb(CImage32* image, const std::wstring& path, int* width, int* height) {
+  std::vector<char> description;
+  int start = 0, end = 0;
+  if (image == nullptr || !OpenPrepareMem(path, description, &start, &end)) return false;
+  return CDizovFileVLI::OpenThumbFast(*image, description, path, start, end, width, height);
+}
+
+}  // namespace kelm

@@ -1,0 +1,138 @@
+#include "dizov/file/vli_pack.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "../../support/temp_folder.h"
+#include "dizov/file/vli_thumb.h"
+#include "kelm/base/file.h"
+#include "kelm/base/packer.h"
+#include "kelm/image/img_32.h"
+
+namespace {
+
+using velmio_test::TempFolder;
+using kelm::CDizovFileVLP;
+using Bytes = TempFolder::Bytes;
+
+Bytes Header(uint32_t reserved, uint32_t d, uint32_t b, char last = '\0') {
+  Bytes h = {'v', 'l', 'i', 'p', 'a', 'c', 'k', uint8_t(last)};
+  for (uint32_t v : {reserved, d, b})
+    for (int k = 0; k < 4; ++k) h.push_back(uint8_t(v >> (8 * k)));
+  return h;
+}
+
+class VliPack : public ::testing::Test {
+ protected:
+  VliPack() : dir("vli_pack") {}
+  // A description naming layer entries and a binary part holding some of them and a thumbnail.
+  void WritePair(const std::string& layers) {
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Velmio width=\"500\" height=\"1000\">"
+                            "<Thumb width=\"2\" height=\"3\" bin=\"thumb\" />" + layers + "</Velmio>";
+    dir.Write("doc.vli", Bytes(xml.begin(), xml.end()));
+    kelm::CPackerEncode packer;
+    ASSERT_TRUE(packer.Open(dir.Wide("doc.vlibin")));
+    const Bytes pixels(2 * 3 * 4, 0x40);
+    ASSERT_TRUE(packer.AddData(pixels.data(), int32_t(pixels.size()), "thumb", kelm::kPackerZlib));
+    ASSERT_TRUE(packer.AddData("x", 1, "layer0img", kelm::kPackerRaw));
+    ASSERT_TRUE(packer.Save());
+  }
+  TempFolder dir;
+};
+
+TEST_F(VliPack, MergedPairIsValidAndGivesItsThumbnail) {
+  WritePair("<Layers><Layer type=\"32bpp\" bin=\"layer0img\"/><Layer type=\"folder\" bin=\"none\"/></Layers>");
+  ASSERT_TRUE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide("doc.vlp")));
+  const Bytes packed = dir.Read("doc.vlp");
+  const Bytes d = dir.Read("doc.vli"), b = dir.Read("doc.vlibin");
+  ASSERT_EQ(packed.size(), 20 + d.size() + b.size());
+  EXPECT_EQ(Bytes(packed.begin(), packed.begin() + 20), Header(0, uint32_t(d.size()), uint32_t(b.size())));
+  EXPECT_TRUE(CDizovFileVLP::IsValid(dir.Wide("doc.vlp")));
+  EXPECT_TRUE(CDizovFileVLP::IsValidStrict(dir.Wide("doc.vlp")));
+  kelm::CImage32 thumb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(CDizovFileVLP::OpenThumb(&thumb, dir.Wide("doc.vlp"), &w, &h));
+  EXPECT_EQ(w, 500);
+  EXPECT_EQ(h, 1000);
+  EXPECT_EQ(thumb.Width(), 2);
+  EXPECT_EQ(thumb.PixelGet(1, 2).Value(), 0x40404040u);
+  std::vector<char> text;
+  int start = 0, end = 0;
+  ASSERT_TRUE(CDizovFileVLP::OpenPrepareMem(dir.Wide("doc.vlp"), text, &start, &end));
+  EXPECT_EQ(start, int(20 + d.size()));
+  EXPECT_EQ(end, int(packed.size()));
+  EXPECT_EQ(text.size(), d.size() + 1);
+  EXPECT_EQ(text.back(), '\0');
+}
+
+TEST_F(VliPack, StrictTestLooksForTheRasterLayersEntries) {
+  struct Row {
+    const char* layers;
+    bool strict;
+  };
+  const Row rows[] = {
+      {"", true},
+      {"<Layers/>", true},
+      {"<Layers><Layer type=\"vector\" bin=\"missing\"/><Layer type=\"folder\"/></Layers>", true},
+      {"<Layers><Layer type=\"8bpp\" bin=\"missing\"/></Layers>", false},
+      {"<Layers><Layer type=\"text\" bin=\"layer0img\"/><Layer type=\"1bpp\" bin=\"missing\"/></Layers>", false},
+      {"<Layers><Layer type=\"64bpp\" bin=\"layer0img\"/></Layers>", true},
+  };
+  for (const Row& r : rows) {
+    WritePair(r.layers);
+    ASSERT_TRUE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide("doc.vlp")));
+    EXPECT_TRUE(CDizovFileVLP::IsValid(dir.Wide("doc.vlp"))) << r.layers;
+    EXPECT_EQ(CDizovFileVLP::IsValidStrict(dir.Wide("doc.vlp")), r.strict) << r.layers;
+  }
+}
+
+TEST_F(VliPack, HeadersThatDoNotFit) {
+  const Bytes text = {'<', 'V', 'e', 'l', 'm', 'i', 'o', '/', '>'};
+  struct Row {
+    const char* what;
+    Bytes bytes;
+    bool valid, prepare;
+  };
+  Bytes body = text;
+  const Row rows[] = {
+      {"whole", [&] { Bytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, true},
+      {"empty parts", Header(0, 0, 0), true, true},
+      {"one byte more", [&] { Bytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end()); h.push_back(0); return h; }(), false, true},
+      {"one byte short", [&] { Bytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end() - 1); return h; }(), false, false},
+      {"reserved 1", [&] { Bytes h = Header(1, 9, 0); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, false},
+      {"magic without its zero", [&] { Bytes h = Header(0, 9, 0, 'X'); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, false},
+      // 20 + 0xFFFFFFFF + 30 wraps to 49 in 32 bits: the file's size, yet nothing fits.
+      {"lengths that wrap", [&] { Bytes h = Header(0, 0xFFFFFFFFu, 30); h.insert(h.end(), 29, 'x'); return h; }(), false, false},
+      {"shorter than a header", Bytes{'v', 'l', 'i'}, false, false},
+  };
+  for (const Row& r : rows) {
+    const std::wstring path = dir.Write("x.vlp", r.bytes);
+    EXPECT_EQ(CDizovFileVLP::IsValid(path), r.valid) << r.what;
+    std::vector<char> d;
+    int s = 0, e = 0;
+    EXPECT_EQ(CDizovFileVLP::OpenPrepareMem(path, d, &s, &e), r.prepare) << r.what;
+    kelm::CImage32 thumb(1, 1);
+    int w = -1, h = -1;
+    EXPECT_FALSE(CDizovFileVLP::OpenThumb(&thumb, path, &w, &h)) << r.what;  // none has a thumbnail
+  }
+  EXPECT_FALSE(CDizovFileVLP::IsValidStrict(dir.Write("e.vlp", Header(0, 0, 0))));  // empty text: no XML
+  EXPECT_FALSE(CDizovFileVLP::IsValid(dir.Wide("missing.vlp")));
+}
+
+TEST_F(VliPack, MergeOfAMissingBinaryAndFailedMerges) {
+  WritePair("");
+  ASSERT_TRUE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("none.vlibin"), dir.Wide("doc.vlp")));
+  const Bytes d = dir.Read("doc.vli");
+  const Bytes packed = dir.Read("doc.vlp");
+  EXPECT_EQ(packed.size(), 20 + d.size());
+  EXPECT_EQ(Bytes(packed.begin(), packed.begin() + 20), Header(0, uint32_t(d.size()), 0));
+  EXPECT_FALSE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide("no/folder.vlp")));
+  // A merge that fails while writing leaves the previous packed file whole, and no temporary.
+  const kelm::TFileHook old = kelm::NSetFileHook([](kelm::TFileStep step, int64_t) { return step != kelm::TFileStep::kWrite; });
+  EXPECT_FALSE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide("doc.vlp")));
+  kelm::NSetFileHook(old);
+  EXPECT_EQ(dir.Read("doc.vlp"), packed);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"doc.vli", "doc.vlibin", "doc.vlp"}));
+}
+
+}  // namespace
