@@ -233,6 +233,29 @@ TEST_F(PackerTest, FirstEntryOfANameWinsAndEveryLookupStartsAtTheStart) {
   EXPECT_EQ(c3.bytes(h.unpackedSize), Bytes{1});
 }
 
+// The index of one pass serves lookups in any order, as many as there are entries.
+TEST_F(PackerTest, ManyLookupsInAnyOrderThroughTheIndex) {
+  std::vector<Entry> entries;
+  for (int i = 0; i < 300; ++i)
+    entries.push_back({"layer" + std::to_string(i) + "img", i % 2 ? kelm::kPackerZlib : kelm::kPackerRaw,
+                       Bytes(size_t(i % 7 + 1), uint8_t(i))});
+  entries.push_back({"layer5img", kelm::kPackerRaw, {0xEE}});  // a later twin never wins
+  WriteContainer("many.bin", entries);
+  kelm::CPackerDecode dec;
+  ASSERT_TRUE(dec.Open(W("many.bin")));
+  std::vector<int> order(300);
+  for (int i = 0; i < 300; ++i) order[size_t(i)] = (i * 7919) % 300;
+  for (int i : order) {
+    kelm::TPackerHeader h;
+    Content c;
+    ASSERT_TRUE(dec.Get("layer" + std::to_string(i) + "img", h, &c.data)) << i;
+    EXPECT_EQ(c.bytes(h.unpackedSize), Bytes(size_t(i % 7 + 1), uint8_t(i))) << i;
+  }
+  kelm::TPackerHeader h;
+  EXPECT_FALSE(dec.GetHeader("layer300img", h));
+  EXPECT_FALSE(dec.GetHeader("layer", h));
+}
+
 TEST_F(PackerTest, OffsetSkipsTheDescriptionBeforeTheContainer) {
   WriteContainer("c.bin", {{"layer0", kelm::kPackerZlib, Compressible(10000, 5)},
                            {"thumb", kelm::kPackerRaw, {9, 8, 7}}});
