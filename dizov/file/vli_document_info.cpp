@@ -2,9 +2,12 @@
 
 #include <tinyxml.h>
 
+#include <exception>
+
 #include "dizov/file/vli_description.h"
 #include "dizov/file/vli_file.h"
 #include "dizov/file/vli_value.h"
+#include "dizov/file/vli_vector.h"
 
 namespace kelm {
 
@@ -20,7 +23,7 @@ bool CVLIDocumentInfo::Open(const std::wstring& path) {
   Clear();
   TiXmlDocument doc;
   if (!VliLoadDescription(doc, path)) return false;
-  const TiXmlElement* root = doc.FirstChildElement("Velmio");
+  TiXmlElement* root = doc.FirstChildElement("Velmio");
   if (root == nullptr) return false;
   auto integer = [&](const char* name) {
     int32_t v = 0;
@@ -29,11 +32,20 @@ bool CVLIDocumentInfo::Open(const std::wstring& path) {
   width = integer("width");
   height = integer("height");
   dpi = integer("dpi");
-  if (const TiXmlElement* layers = root->FirstChildElement("Layers")) {
-    // The comic templates of comic vector objects are read once the vector-layer file is
-    // linked here; until then only the layers are counted.
-    for (const TiXmlElement* l = layers->FirstChildElement("Layer"); l != nullptr; l = l->NextSiblingElement("Layer")) {
+  if (TiXmlElement* layers = root->FirstChildElement("Layers")) {
+    for (TiXmlElement* l = layers->FirstChildElement("Layer"); l != nullptr; l = l->NextSiblingElement("Layer")) {
       ++layerCount;
+      if (VliGetText(l, "type") != "vector") continue;
+      // Every comic object overwrites the template: the last one read remains.
+      for (TiXmlElement* o = l->FirstChildElement("S"); o != nullptr; o = o->NextSiblingElement("S")) {
+        if (VliGetText(o, "type") != "comic") continue;
+        try {
+          CDizovFileVLIVector::GetComicTemplateInfo(o, comicTemplate);
+        } catch (const std::exception&) {
+          // A length that does not convert ends this template's reading; the info stays usable.
+        }
+        ++comicTemplateCount;
+      }
     }
   }
   if (const TiXmlElement* guide = root->FirstChildElement("ComicGuide")) {

@@ -176,13 +176,21 @@ TEST(VliDocumentInfo, ReadsTheHeaderOfADescription) {
   EXPECT_FALSE(info.Open(dir.Wide("noroot.vli")));
   const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Velmio width=\"1200\" height=\"800\">"
-      "<ComicGuide visible=\"true\" dpi=\"350\"/><Layers active=\"1\"><Layer/><Layer/><Layer/></Layers></Velmio>";
+      "<ComicGuide visible=\"true\" dpi=\"350\"/><Layers active=\"1\"><Layer/>"
+      "<Layer type=\"vector\"><S type=\"comic\" outerWidth=\"18.2\"/><S type=\"rect\"/>"
+      "<S type=\"comic\" innerWidth=\"12.5\" outerWidth=\"14.8\"/><S type=\"comic\" innerWidth=\"x\"/></Layer>"
+      "<Layer type=\"folder\"><S type=\"comic\"/></Layer></Layers></Velmio>";
   dir.Write("doc.vli", std::vector<uint8_t>(xml.begin(), xml.end()));
   ASSERT_TRUE(info.Open(dir.Wide("doc.vli")));
   EXPECT_EQ(info.width, 1200);
   EXPECT_EQ(info.height, 800);
   EXPECT_EQ(info.dpi, 0);  // absent from the root: 0, not 600
   EXPECT_EQ(info.layerCount, 3);
+  // Three comic objects of the vector layer (the folder's is not looked at); the last one
+  // stops at its malformed first length, so the second one's values remain.
+  EXPECT_EQ(info.comicTemplateCount, 3);
+  EXPECT_EQ(info.comicTemplate.innerWidth, 12.5);
+  EXPECT_EQ(info.comicTemplate.outerWidth, 14.8);
   EXPECT_TRUE(info.comicGuidePresent);
   EXPECT_EQ(info.comicGuide.dpi, 350);
   EXPECT_EQ(info.comicGuide.outerWidth, 2.0);
