@@ -1,0 +1,298 @@
+#include "dizov/undo/tile_packer.h"
+
+#include <snappy.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "kelm/base/bit_buffer.h"
+#include "kelm/base/dirty_rect.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_tile.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr uint32_t kEmpty = 128;
+constexpr uint32_t kFlat = 255;
+constexpr uint32_t kRaw = 0;
+constexpr uint32_t kSnappy = 2;
+
+// The pack under construction. It grows geometrically so that a pack of many tiles is copied
+// O(n) times in all, not once per fixed step; only the exact bytes are kept afterwards.
+class CPackWriter {
+ public:
+  ~CPackWriter() { std::free(data_); }
+  // Room for n more bytes; throws std::bad_alloc like any failed allocation.
+  void Reserve(size_t n) {
+    if (size_ + n <= cap_) return;
+    size_t cap = cap_ < 65536 ? 65536 : cap_;
+    while (cap < size_ + n) cap *= 2;
+    void* p = std::realloc(data_, cap);
+    if (p == nullptr) throw std::bad_alloc();
+    data_ = static_cast<uint8_t*>(p);
+    cap_ = cap;
+  }
+  void U32(uint32_t v) {
+    Reserve(4);
+    PutU32(size_, v);
+    size_ += 4;
+  }
+  void PutU32(size_t at, uint32_t v) {
+    data_[at] = uint8_t(v);
+    data_[at + 1] = uint8_t(v >> 8);
+    data_[at + 2] = uint8_t(v >> 16);
+    data_[at + 3] = uint8_t(v >> 24);
+  }
+  void Bytes(const void* p, size_t n) {
+    Reserve(n + 3);
+    std::memcpy(data_ + size_, p, n);
+    size_ += n;
+  }
+  // Zero bytes up to the next multiple of 4.
+  void Pad() {
+    Reserve(3);
+    while (size_ % 4 != 0) data_[size_++] = 0;
+  }
+  uint8_t* Tail() { return data_ + size_; }
+  void Advance(size_t n) { size_ += n; }
+  size_t Size() const { return size_; }
+  const uint8_t* Data() const { return data_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t cap_ = 0;
+};
+
+uint32_t GetU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
+
+template <class I>
+constexpr size_t kBlockBytes = size_t(I::kRowBytes) * size_t(I::kTileSize);
+
+template <class I>
+const uint8_t* Block(const typename I::TileType* t) {
+  return reinterpret_cast<const uint8_t*>(t->Pixels());
+}
+
+template <class I>
+void WriteFlat(CPackWriter& w, typename I::PixelType v, uint32_t counter) {
+  w.U32(kFlat);
+  w.U32(counter);
+  w.Bytes(&v, sizeof v);
+  w.Pad();
+}
+
+template <class I>
+void WriteEntry(CPackWriter& w, const I& image, int c, int r, bool flatTest, int mode) {
+  using P = typename I::PixelType;
+  const int i = image.CellIndex(c, r);
+  const uint32_t counter = i >= 0 ? uint32_t(image.Counter(i).count) : 0;
+  w.U32(uint32_t(c));
+  w.U32(uint32_t(r));
+  const typename I::TileType* t = image.Tile(c, r);
+  if (t == nullptr) {
+    const P v = image.Color(c, r);
+    if (tile_detail::Value(v) != 0) {
+      WriteFlat<I>(w, v, counter);
+    } else {
+      w.U32(kEmpty);
+      w.U32(counter);
+    }
+    return;
+  }
+  const uint8_t* block = Block<I>(t);
+  P v{};
+  if (flatTest && tile_detail::IsFlatBlock<P, I::kRowBytes>(block, I::kTileSize, &v)) {
+    WriteFlat<I>(w, v, counter);
+    return;
+  }
+  w.U32(uint32_t(mode));
+  w.U32(counter);
+  constexpr size_t raw = kBlockBytes<I>;
+  if (mode == int(kRaw)) {
+    w.U32(uint32_t(raw));
+    w.Bytes(block, raw);
+    w.Pad();
+  } else if (mode == int(kSnappy)) {
+    // Compressed straight into the pack behind its length field: no scratch copy.
+    w.Reserve(4 + snappy::MaxCompressedLength(raw) + 3);
+    const size_t lengthAt = w.Size();
+    w.Advance(4);
+    size_t out = 0;
+    snappy::RawCompress(reinterpret_cast<const char*>(block), raw,
+                        reinterpret_cast<char*>(w.Tail()), &out);
+    w.PutU32(lengthAt, uint32_t(out));
+    w.Advance(out);
+    w.Pad();
+  }
+}
+
+// Walks the pack's entries without touching an image: the counts, modes and lengths must fit
+// the bytes and the tile size, so that a damaged pack is refused before anything changes.
+template <class I>
+bool CheckPack(const uint8_t* p, size_t n) {
+  if (n < 4) return false;
+  const uint32_t count = GetU32(p);
+  size_t at = 4;
+  for (uint32_t k = 0; k < count; ++k) {
+    if (n - at < 16) return false;
+    const uint32_t mode = GetU32(p + at + 8);
+    at += 16;
+    if (mode == kEmpty) continue;
+    if (mode == kFlat) {
+      const size_t len = Align4(sizeof(typename I::PixelType));
+      if (n - at < len) return false;
+      at += len;
+      continue;
+    }
+    if (mode != kRaw && mode != kSnappy) return false;
+    if (n - at < 4) return false;
+    const size_t len = GetU32(p + at);
+    at += 4;
+    if (mode == kRaw && len != kBlockBytes<I>) return false;
+    if (n - at < len) return false;
+    const size_t padded = Align4(len);
+    at += padded <= n - at ? padded : n - at;
+  }
+  return true;
+}
+
+}  // namespace
+
+template <class I>
+CTilePacker<I>::CTilePacker(int mode) : mode_(mode) {}
+
+template <class I>
+CTilePacker<I>::~CTilePacker() = default;
+
+template <class I>
+const uint8_t* CTilePacker<I>::Bytes() const {
+  return buffer_ != nullptr ? buffer_->m_data : nullptr;
+}
+
+template <class I>
+int64_t CTilePacker<I>::Size() const {
+  return hasData_ && buffer_ != nullptr ? int64_t(buffer_->m_size) : 0;
+}
+
+template <class I>
+void CTilePacker<I>::Store(const uint8_t* data, int64_t n) {
+  auto buffer = std::make_unique<CBitBuffer>(1024);
+  // The buffer holds int32 sizes; a bigger pack is an allocation that cannot be made.
+  if (n > INT32_MAX || !buffer->WriteBufferByte(data, int(n))) throw std::bad_alloc();
+  buffer_ = std::move(buffer);
+  bytes_ = n;
+  hasData_ = true;
+}
+
+template <class I>
+void CTilePacker<I>::Encode(const I& image, const NRECT* r, bool flatTest) {
+  constexpr int64_t N = I::kTileSize;
+  width_ = image.Width();
+  height_ = image.Height();
+  int64_t x0 = 0, y0 = 0, x1 = width_, y1 = height_;
+  if (r != nullptr) {
+    x0 = std::max<int64_t>(x0, r->x);
+    y0 = std::max<int64_t>(y0, r->y);
+    x1 = std::min<int64_t>(x1, int64_t{r->x} + r->width);
+    y1 = std::min<int64_t>(y1, int64_t{r->y} + r->height);
+  }
+  int64_t c0 = 0, r0 = 0, cols = 0, rows = 0;
+  if (x1 > x0 && y1 > y0) {
+    c0 = x0 / N;
+    r0 = y0 / N;
+    cols = (x1 + N - 1) / N - c0;
+    rows = (y1 + N - 1) / N - r0;
+  }
+  CPackWriter w;
+  w.U32(uint32_t(cols * rows));
+  for (int64_t row = r0; row < r0 + rows; ++row) {
+    for (int64_t c = c0; c < c0 + cols; ++c) WriteEntry(w, image, int(c), int(row), flatTest, mode_);
+  }
+  Store(w.Data(), int64_t(w.Size()));
+}
+
+template <class I>
+void CTilePacker<I>::Encode(const I& image, const CDirtyRect& dirty, bool flatTest) {
+  std::vector<NRECT> cells;
+  dirty.GetRects(cells);
+  if (cells.empty()) return;
+  constexpr int N = I::kTileSize;
+  width_ = image.Width();
+  height_ = image.Height();
+  CPackWriter w;
+  w.U32(uint32_t(cells.size()));
+  for (const NRECT& cell : cells) WriteEntry(w, image, cell.x / N, cell.y / N, flatTest, mode_);
+  Store(w.Data(), int64_t(w.Size()));
+}
+
+template <class I>
+bool CTilePacker<I>::Decode(I& image) const {
+  using P = typename I::PixelType;
+  if (!hasData_ || buffer_ == nullptr || width_ != image.Width() || height_ != image.Height()) {
+    return false;
+  }
+  const uint8_t* p = buffer_->m_data;
+  const size_t n = size_t(bytes_);
+  if (!CheckPack<I>(p, n)) return false;
+  const uint32_t count = GetU32(p);
+  size_t at = 4;
+  for (uint32_t k = 0; k < count; ++k) {
+    const int c = int(GetU32(p + at));
+    const int r = int(GetU32(p + at + 4));
+    const uint32_t mode = GetU32(p + at + 8);
+    const uint32_t counter = GetU32(p + at + 12);
+    at += 16;
+    const int i = image.CellIndex(c, r);
+    if (mode == kEmpty) {
+      image.ClearTile(c, r);
+    } else if (mode == kFlat) {
+      P v{};
+      std::memcpy(&v, p + at, sizeof v);
+      at += Align4(sizeof v);
+      image.SetTileColor(c, r, v);
+    } else {
+      const size_t len = GetU32(p + at);
+      const uint8_t* data = p + at + 4;
+      at = std::min(n, at + 4 + Align4(len));
+      if (i < 0) continue;
+      typename I::TileType* t = image.TileAlloc(c, r);
+      if (t == nullptr) return true;  // out of memory: the tiles so far stay
+      uint8_t* block = reinterpret_cast<uint8_t*>(t->Pixels());
+      if (mode == kRaw) {
+        std::memcpy(block, data, kBlockBytes<I>);
+      } else {
+        const char* z = reinterpret_cast<const char*>(data);
+        size_t rawLength = 0;
+        if (!snappy::GetUncompressedLength(z, len, &rawLength) || rawLength != kBlockBytes<I> ||
+            !snappy::RawUncompress(z, len, reinterpret_cast<char*>(block))) {
+          return false;
+        }
+      }
+    }
+    if (i >= 0 && !image.NoCount()) image.Counter(i).count = counter;
+  }
+  return true;
+}
+
+template class CTilePacker<CImageTile<CImage1, 128>>;
+template class CTilePacker<CImageTile<CImage8, 128>>;
+template class CTilePacker<CImageTile<CImage16, 128>>;
+template class CTilePacker<CImageTile<CImage32, 128>>;
+template class CTilePacker<CImageTile<CImage64, 128>>;
+
+}  // namespace kelm

@@ -1,0 +1,443 @@
+#include "dizov/undo/tile_packer.h"
+
+#include <gtest/gtest.h>
+#include <snappy.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kelm/base/dirty_rect.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_tile.h"
+#include "tests/support/python_oracle.h"
+
+namespace kelm {
+namespace {
+
+using Tile1 = CImageTile<CImage1, 128>;
+using Tile8 = CImageTile<CImage8, 128>;
+using Tile16 = CImageTile<CImage16, 128>;
+using Tile32 = CImageTile<CImage32, 128>;
+using Tile64 = CImageTile<CImage64, 128>;
+
+uint32_t U32At(const uint8_t* p, size_t at) {
+  return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 |
+         uint32_t(p[at + 3]) << 24;
+}
+
+std::vector<uint8_t> PackBytes(const auto& pack) {
+  return std::vector<uint8_t>(pack.Bytes(), pack.Bytes() + pack.ByteCount());
+}
+
+template <class I>
+constexpr size_t kBlock = size_t(I::kRowBytes) * I::kTileSize;
+
+template <class I>
+uint8_t* BlockOf(I& image, int c, int r) {
+  return reinterpret_cast<uint8_t*>(image.TileAlloc(c, r)->Pixels());
+}
+
+template <class I>
+const uint8_t* BlockOf(const I& image, int c, int r) {
+  const auto* t = image.Tile(c, r);
+  return t != nullptr ? reinterpret_cast<const uint8_t*>(t->Pixels()) : nullptr;
+}
+
+// A flat value of the pixel type whose every byte is b (b != 0 gives a non-zero value; for 1-bit
+// images only bit 0 counts, so b must be odd there).
+template <class I>
+typename I::PixelType FlatValue(uint8_t b) {
+  uint8_t bytes[sizeof(typename I::PixelType)];
+  std::memset(bytes, b, sizeof bytes);
+  typename I::PixelType v{};
+  std::memcpy(static_cast<void*>(&v), bytes, sizeof v);
+  if constexpr (std::is_same_v<I, Tile1>) v.v = b & 1;
+  return v;
+}
+
+// What every cell reads as (its pixels, a flat cell expanded) and its counter.
+template <class I>
+struct Snapshot {
+  std::vector<std::vector<uint8_t>> blocks;
+  std::vector<uint64_t> counters;
+  friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+template <class I>
+Snapshot<I> Take(const I& image) {
+  Snapshot<I> s;
+  for (int r = 0; r < image.Rows(); ++r) {
+    for (int c = 0; c < image.Columns(); ++c) {
+      std::vector<uint8_t> block(kBlock<I>);
+      if (const uint8_t* b = BlockOf(image, c, r)) {
+        std::memcpy(block.data(), b, block.size());
+      } else {
+        tile_detail::FillRow(block.data(), block.size(), image.Color(c, r));
+      }
+      s.blocks.push_back(std::move(block));
+      s.counters.push_back(image.Counter(image.CellIndex(c, r)).count);
+    }
+  }
+  return s;
+}
+
+// Cells by column % 5: noisy tile, smooth tile, present flat tile, absent non-zero, absent zero.
+template <class I>
+void FillMixed(I& image, uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int r = 0; r < image.Rows(); ++r) {
+    for (int c = 0; c < image.Columns(); ++c) {
+      switch ((c + r) % 5) {
+        case 0: {
+          uint8_t* b = BlockOf(image, c, r);
+          for (size_t k = 0; k < kBlock<I>; ++k) b[k] = uint8_t(rng());
+          break;
+        }
+        case 1: {
+          uint8_t* b = BlockOf(image, c, r);
+          for (size_t k = 0; k < kBlock<I>; ++k) b[k] = uint8_t(k / I::kRowBytes + (k & 3));
+          break;
+        }
+        case 2: {
+          uint8_t* b = BlockOf(image, c, r);
+          const auto v = FlatValue<I>(0x5B);
+          for (size_t k = 0; k < kBlock<I>; k += sizeof v) std::memcpy(b + k, &v, sizeof v);
+          if constexpr (std::is_same_v<I, Tile1>) std::memset(b, 0xFF, kBlock<I>);
+          break;
+        }
+        case 3:
+          image.SetTileColor(c, r, FlatValue<I>(0x13));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+// Overwrites every cell so that a decode has something to put back.
+template <class I>
+void Scramble(I& image) {
+  for (int r = 0; r < image.Rows(); ++r) {
+    for (int c = 0; c < image.Columns(); ++c) {
+      std::memset(BlockOf(image, c, r), 0xA5, kBlock<I>);
+    }
+  }
+}
+
+// ---- Exact bytes ----
+
+TEST(TilePackerBytes, FlatEightBitTileIsTwentyBytes) {
+  Tile8 image;
+  ASSERT_TRUE(image.Resize(128, 128));
+  std::memset(BlockOf(image, 0, 0), 37, kBlock<Tile8>);
+  image.Counter(0).count = 0x1234;
+  CTilePacker<Tile8> pack;
+  pack.Encode(image, nullptr, true);
+  const std::vector<uint8_t> want = {1, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 255, 0, 0, 0,
+                                     0x34, 0x12, 0, 0, 37, 0, 0, 0};
+  EXPECT_EQ(PackBytes(pack), want);
+}
+
+TEST(TilePackerBytes, AbsentZeroTileIsSixteenBytes) {
+  Tile32 image;
+  ASSERT_TRUE(image.Resize(128, 128));
+  CTilePacker<Tile32> pack;
+  pack.Encode(image, nullptr, true);
+  const std::vector<uint8_t> want = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(PackBytes(pack), want);
+}
+
+TEST(TilePackerBytes, AbsentColouredSixtyFourBitTileKeepsItsValue) {
+  Tile64 image;
+  ASSERT_TRUE(image.Resize(10, 10));
+  image.SetTileColor(0, 0, TBpp64::FromValue(0x0102030405060708ull));
+  CTilePacker<Tile64> pack;
+  pack.Encode(image, nullptr, true);
+  const std::vector<uint8_t> bytes = PackBytes(pack);
+  ASSERT_EQ(bytes.size(), 4u + 16u + 8u);
+  EXPECT_EQ(U32At(bytes.data(), 12), 255u);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 20, bytes.end()),
+            (std::vector<uint8_t>{8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
+TEST(TilePackerBytes, RectangleRangeAndOrder) {
+  struct Case {
+    NRECT rect;
+    std::vector<std::pair<int, int>> cells;
+  };
+  const Case cases[] = {
+      {NRECT(100, 100, 200, 50), {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
+      {NRECT(500, 700, 1, 1), {{3, 5}}},
+      {NRECT(990, 990, 500, 500), {{7, 7}}},  // clipped to the image: one cell
+      {NRECT(-50, 130, 60, 1), {{0, 1}}},
+      {NRECT(1000, 0, 10, 10), {}},  // outside
+      {NRECT(0, 0, 0, 0), {}},       // null
+  };
+  Tile8 image;
+  ASSERT_TRUE(image.Resize(1000, 1000));
+  for (const Case& k : cases) {
+    CTilePacker<Tile8> pack;
+    pack.Encode(image, &k.rect, true);
+    const std::vector<uint8_t> b = PackBytes(pack);
+    ASSERT_EQ(U32At(b.data(), 0), k.cells.size());
+    ASSERT_EQ(b.size(), 4 + 16 * k.cells.size());  // every cell absent and 0
+    for (size_t e = 0; e < k.cells.size(); ++e) {
+      EXPECT_EQ(U32At(b.data(), 4 + 16 * e), uint32_t(k.cells[e].first)) << e;
+      EXPECT_EQ(U32At(b.data(), 8 + 16 * e), uint32_t(k.cells[e].second)) << e;
+    }
+  }
+}
+
+TEST(TilePackerBytes, DirtyCellsInGridOrder) {
+  Tile16 image;
+  ASSERT_TRUE(image.Resize(600, 400));
+  CDirtyRect dirty(600, 400, 128);
+  dirty.Add(300, 300, 1, 1);
+  dirty.Add(5, 5, 1, 1);
+  dirty.Add(140, 10, 1, 1);
+  CTilePacker<Tile16> pack;
+  pack.Encode(image, dirty, true);
+  const std::vector<uint8_t> b = PackBytes(pack);
+  ASSERT_EQ(U32At(b.data(), 0), 3u);
+  const int want[3][2] = {{0, 0}, {1, 0}, {2, 2}};
+  for (int e = 0; e < 3; ++e) {
+    EXPECT_EQ(U32At(b.data(), 4 + 16 * e), uint32_t(want[e][0]));
+    EXPECT_EQ(U32At(b.data(), 8 + 16 * e), uint32_t(want[e][1]));
+  }
+}
+
+TEST(TilePackerBytes, EmptyDirtyGridWritesNothing) {
+  Tile32 image;
+  ASSERT_TRUE(image.Resize(256, 256));
+  CTilePacker<Tile32> pack;
+  pack.Encode(image, CDirtyRect(256, 256, 128), true);
+  EXPECT_FALSE(pack.HasData());
+  EXPECT_EQ(pack.Size(), 0);
+  EXPECT_FALSE(pack.Decode(image));
+  // A filled pack keeps its content when an empty grid comes later.
+  pack.Encode(image, nullptr, true);
+  const std::vector<uint8_t> before = PackBytes(pack);
+  pack.Encode(image, CDirtyRect(256, 256, 128), true);
+  EXPECT_EQ(PackBytes(pack), before);
+}
+
+TEST(TilePackerBytes, WithoutFlatTestAOneValueTileKeepsItsPixels) {
+  for (int mode : {0, 2}) {
+    Tile32 image;
+    ASSERT_TRUE(image.Resize(128, 128));
+    std::memset(BlockOf(image, 0, 0), 0x40, kBlock<Tile32>);
+    CTilePacker<Tile32> pack(mode);
+    pack.Encode(image, nullptr, false);
+    const std::vector<uint8_t> b = PackBytes(pack);
+    EXPECT_EQ(U32At(b.data(), 12), uint32_t(mode));
+    if (mode == 0) {
+      EXPECT_EQ(U32At(b.data(), 20), 65536u);
+      EXPECT_EQ(b.size(), 4u + 20u + 65536u);
+    }
+  }
+}
+
+// The pack counts its buffer's capacity: 1024 x (n / 1024 + 1) for n bytes.
+TEST(TilePackerBytes, SizeCountsTheBufferCapacity) {
+  struct Case {
+    int empty, flat;  // entries of 16 and of 20 bytes after the 4-byte count
+    int64_t bytes, size;
+  };
+  const Case cases[] = {
+      {0, 0, 4, 1024},       {1, 50, 1020, 1024},  {0, 51, 1024, 2048},
+      {1, 74, 1500, 2048},   {0, 102, 2044, 2048}, {3, 100, 2052, 3072},
+  };
+  for (const Case& k : cases) {
+    Tile8 image;
+    ASSERT_TRUE(image.Resize(128 * std::max(1, k.empty + k.flat), 128));
+    for (int c = k.empty; c < k.empty + k.flat; ++c) image.SetTileColor(c, 0, TBpp8{9});
+    CTilePacker<Tile8> pack;
+    const NRECT r(0, 0, 128 * (k.empty + k.flat), 128);
+    pack.Encode(image, &r, true);
+    EXPECT_EQ(pack.ByteCount(), k.bytes) << k.empty << "+" << k.flat;
+    EXPECT_EQ(pack.Size(), k.size) << k.empty << "+" << k.flat;
+  }
+  EXPECT_EQ(CTilePacker<Tile8>().Size(), 0);
+}
+
+// ---- Round trips per depth ----
+
+template <class I>
+class TilePackerRoundTrip : public ::testing::Test {};
+using TileTypes = ::testing::Types<Tile1, Tile8, Tile16, Tile32, Tile64>;
+TYPED_TEST_SUITE(TilePackerRoundTrip, TileTypes);
+
+TYPED_TEST(TilePackerRoundTrip, WholeImageEachMode) {
+  for (int mode : {0, 2}) {
+    for (bool flatTest : {true, false}) {
+      TypeParam image;
+      ASSERT_TRUE(image.Resize(700, 300));  // partial cells at the right and bottom
+      FillMixed(image, 11);
+      const Snapshot<TypeParam> want = Take(image);
+      CTilePacker<TypeParam> pack(mode);
+      pack.Encode(image, nullptr, flatTest);
+      Scramble(image);
+      ASSERT_TRUE(pack.Decode(image));
+      EXPECT_EQ(Take(image), want) << mode << flatTest;
+      // The pack is kept: a second decode gives the same.
+      Scramble(image);
+      ASSERT_TRUE(pack.Decode(image));
+      EXPECT_EQ(Take(image), want);
+    }
+  }
+}
+
+TYPED_TEST(TilePackerRoundTrip, RectangleRestoresOnlyItsCells) {
+  TypeParam image;
+  ASSERT_TRUE(image.Resize(900, 500));
+  FillMixed(image, 3);
+  const Snapshot<TypeParam> before = Take(image);
+  const NRECT r(200, 130, 300, 200);  // columns 1..3, rows 1..2
+  CTilePacker<TypeParam> pack;
+  pack.Encode(image, &r, true);
+  Scramble(image);
+  const Snapshot<TypeParam> scrambled = Take(image);
+  ASSERT_TRUE(pack.Decode(image));
+  const Snapshot<TypeParam> got = Take(image);
+  for (int row = 0; row < image.Rows(); ++row) {
+    for (int c = 0; c < image.Columns(); ++c) {
+      const size_t i = size_t(image.CellIndex(c, row));
+      const bool inside = c >= 1 && c <= 3 && row >= 1 && row <= 2;
+      const Snapshot<TypeParam>& want = inside ? before : scrambled;
+      EXPECT_EQ(got.counters[i], want.counters[i]) << c << "," << row;
+      EXPECT_EQ(got.blocks[i], want.blocks[i]) << c << "," << row;
+    }
+  }
+}
+
+TYPED_TEST(TilePackerRoundTrip, DirtyCells) {
+  TypeParam image;
+  ASSERT_TRUE(image.Resize(640, 384));
+  FillMixed(image, 5);
+  const Snapshot<TypeParam> before = Take(image);
+  CDirtyRect dirty(640, 384, 128);
+  dirty.Add(0, 0, 300, 1);      // cells (0..2, 0)
+  dirty.Add(600, 300, 10, 10);  // cell (4, 2)
+  CTilePacker<TypeParam> pack;
+  pack.Encode(image, dirty, true);
+  Scramble(image);
+  ASSERT_TRUE(pack.Decode(image));
+  const Snapshot<TypeParam> got = Take(image);
+  for (auto [c, row] : {std::pair{0, 0}, {1, 0}, {2, 0}, {4, 2}}) {
+    const size_t i = size_t(image.CellIndex(c, row));
+    EXPECT_EQ(got.blocks[i], before.blocks[i]);
+    EXPECT_EQ(got.counters[i], before.counters[i]);
+  }
+  // Not dirty: still scrambled.
+  EXPECT_EQ(got.blocks[size_t(image.CellIndex(3, 0))], std::vector<uint8_t>(kBlock<TypeParam>, 0xA5));
+}
+
+TYPED_TEST(TilePackerRoundTrip, ResizedImageIsRefused) {
+  TypeParam image;
+  ASSERT_TRUE(image.Resize(256, 256));
+  FillMixed(image, 1);
+  CTilePacker<TypeParam> pack;
+  pack.Encode(image, nullptr, true);
+  TypeParam other;
+  ASSERT_TRUE(other.Resize(256, 257));
+  Scramble(other);
+  const Snapshot<TypeParam> was = Take(other);
+  EXPECT_FALSE(pack.Decode(other));
+  EXPECT_EQ(Take(other), was);
+}
+
+// ---- Counters ----
+
+TEST(TilePackerCounters, LowThirtyTwoBitsComeBack) {
+  Tile32 image;
+  ASSERT_TRUE(image.Resize(256, 128));
+  std::memset(BlockOf(image, 0, 0), 0x77, 100);
+  image.Counter(0).count = 0x100000005ull;
+  image.Counter(1).count = 0xFFFFFFFFull;
+  CTilePacker<Tile32> pack;
+  pack.Encode(image, nullptr, true);
+  image.Counter(0).count = 1;
+  image.Counter(1).count = 2;
+  ASSERT_TRUE(pack.Decode(image));
+  EXPECT_EQ(image.Counter(0).count, 5u);
+  EXPECT_EQ(image.Counter(1).count, 0xFFFFFFFFu);
+}
+
+TEST(TilePackerCounters, SuppressedCountingLeavesCountersAlone) {
+  Tile8 image;
+  ASSERT_TRUE(image.Resize(128, 128));
+  image.SetTileColor(0, 0, TBpp8{4});
+  image.Counter(0).count = 40;
+  CTilePacker<Tile8> pack;
+  pack.Encode(image, nullptr, true);
+  image.SetTileColor(0, 0, TBpp8{0});
+  image.SetNoCount(true);
+  image.Counter(0).count = 77;
+  ASSERT_TRUE(pack.Decode(image));
+  EXPECT_EQ(image.Color(0, 0).v, 4);
+  EXPECT_EQ(image.Counter(0).count, 77u);
+}
+
+TEST(TilePackerCounters, EmptyRangeDecodesToNothing) {
+  Tile8 image;
+  ASSERT_TRUE(image.Resize(300, 300));
+  const NRECT outside(400, 0, 10, 10);
+  CTilePacker<Tile8> pack;
+  pack.Encode(image, &outside, true);
+  EXPECT_EQ(pack.ByteCount(), 4);
+  image.SetTileColor(1, 1, TBpp8{3});
+  const Snapshot<Tile8> was = Take(image);
+  EXPECT_TRUE(pack.Decode(image));
+  EXPECT_EQ(Take(image), was);
+}
+
+// ---- Snappy payloads against the Python binding ----
+
+TEST(TilePackerSnappy, PayloadsMatchAnOutsideDecoder) {
+  Tile32 image;
+  ASSERT_TRUE(image.Resize(384, 128));
+  FillMixed(image, 9);  // cell 0 noisy, cell 1 smooth, cell 2 one value
+  CTilePacker<Tile32> pack;
+  pack.Encode(image, nullptr, false);
+  const std::vector<uint8_t> b = PackBytes(pack);
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("velmio_snappy_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  size_t at = 4;
+  std::string script = "import snappy\n";
+  for (int e = 0; e < 3; ++e) {
+    ASSERT_EQ(U32At(b.data(), at + 8), 2u);
+    const size_t len = U32At(b.data(), at + 16);
+    const char* z = reinterpret_cast<const char*>(b.data() + at + 20);
+    ASSERT_TRUE(snappy::IsValidCompressedBuffer(z, len));
+    size_t raw = 0;
+    ASSERT_TRUE(snappy::GetUncompressedLength(z, len, &raw));
+    ASSERT_EQ(raw, kBlock<Tile32>);
+    const auto zf = dir / ("z" + std::to_string(e)), rf = dir / ("r" + std::to_string(e));
+    std::ofstream(zf, std::ios::binary).write(z, std::streamsize(len));
+    std::ofstream(rf, std::ios::binary)
+        .write(reinterpret_cast<const char*>(BlockOf(std::as_const(image), e, 0)),
+               std::streamsize(raw));
+    script += "print(int(snappy.uncompress(open('" + zf.string() + "','rb').read()) == open('" +
+              rf.string() + "','rb').read()))\n";
+    at += 20 + ((len + 3) & ~size_t{3});
+  }
+  EXPECT_EQ(at, b.size());
+  std::string out;
+  const bool ran = velmio::testing_python::RunPython(script, &out);
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(ran) << "python3-snappy is needed";
+  EXPECT_EQ(velmio::testing_python::ParseNumbers(out), (std::vector<double>{1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace kelm
