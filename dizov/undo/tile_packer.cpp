@@ -17,6 +17,7 @@
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/image/page_prefault.h"
 
 namespace kelm {
 
@@ -27,20 +28,68 @@ constexpr uint32_t kFlat = 255;
 constexpr uint32_t kRaw = 0;
 constexpr uint32_t kSnappy = 2;
 
-// The pack under construction. It grows geometrically so that a pack of many tiles is copied
-// O(n) times in all, not once per fixed step; only the exact bytes are kept afterwards.
+}  // namespace
+
+// The pack under construction. On virtual machines the first write to new memory costs many
+// times the compression, so a pack is written into a block that each thread keeps from one pack
+// to the next and then copied once into memory of its exact size. A pack that outgrows
+// kKeepBytes moves once into a block with room for its largest size (address space only until
+// written; pages made resident a megabyte ahead of the writing) and that block is trimmed and
+// kept: its new memory is written once. Either block grows geometrically should it run short.
 class CPackWriter {
  public:
-  ~CPackWriter() { std::free(data_); }
+  static constexpr size_t kKeepBytes = size_t{64} << 20;
+
+  explicit CPackWriter(size_t bound) : bound_(bound) {
+    Kept& k = kept();
+    std::swap(data_, k.data);
+    std::swap(cap_, k.cap);
+    resident_ = cap_;
+  }
+  ~CPackWriter() {
+    Kept& k = kept();
+    if (!direct_ && data_ != nullptr && cap_ <= kKeepBytes && k.data == nullptr) {
+      k.data = data_;
+      k.cap = cap_;
+    } else {
+      std::free(data_);
+    }
+  }
+  CPackWriter(const CPackWriter&) = delete;
+  CPackWriter& operator=(const CPackWriter&) = delete;
   // Room for n more bytes; throws std::bad_alloc like any failed allocation.
   void Reserve(size_t n) {
-    if (size_ + n <= cap_) return;
-    size_t cap = cap_ < 65536 ? 65536 : cap_;
-    while (cap < size_ + n) cap *= 2;
-    void* p = std::realloc(data_, cap);
+    if (!direct_ && size_ + n > kKeepBytes && bound_ >= size_ + n) GoDirect();
+    if (size_ + n > cap_) {
+      size_t cap = cap_ < (size_t{1} << 20) ? (size_t{1} << 20) : cap_;
+      while (cap < size_ + n) cap *= 2;
+      void* p = std::realloc(data_, cap);
+      if (p == nullptr) throw std::bad_alloc();
+      data_ = static_cast<uint8_t*>(p);
+      cap_ = cap;
+    }
+    if (size_ + n > resident_) {
+      // Back the pages about to be written in one request rather than a fault per page.
+      constexpr size_t kAhead = size_t{1} << 20;
+      const size_t from = std::max(resident_, size_);
+      const size_t to = std::min(cap_, size_ + n + kAhead);
+      NPrefaultForWrite(data_ + from, to - from);
+      resident_ = to;
+    }
+  }
+  // The finished pack in a block of its own of cap bytes (cap >= Size()).
+  uint8_t* Finish(size_t cap) {
+    if (direct_) {
+      void* p = std::realloc(data_, cap);
+      if (p == nullptr) throw std::bad_alloc();
+      data_ = nullptr;
+      size_ = cap_ = resident_ = 0;
+      return static_cast<uint8_t*>(p);
+    }
+    auto* p = static_cast<uint8_t*>(std::malloc(cap));
     if (p == nullptr) throw std::bad_alloc();
-    data_ = static_cast<uint8_t*>(p);
-    cap_ = cap;
+    std::memcpy(p, data_, size_);
+    return p;
   }
   void U32(uint32_t v) {
     Reserve(4);
@@ -66,13 +115,45 @@ class CPackWriter {
   uint8_t* Tail() { return data_ + size_; }
   void Advance(size_t n) { size_ += n; }
   size_t Size() const { return size_; }
-  const uint8_t* Data() const { return data_; }
 
  private:
   uint8_t* data_ = nullptr;
+  void GoDirect() {
+    auto* p = static_cast<uint8_t*>(std::malloc(bound_));
+    if (p == nullptr) return;  // keep growing the kept block instead
+    NPrefaultForWrite(p, size_);
+    std::memcpy(p, data_, size_);
+    Kept& k = kept();
+    if (cap_ <= kKeepBytes && k.data == nullptr) {
+      k.data = data_;
+      k.cap = cap_;
+    } else {
+      std::free(data_);
+    }
+    data_ = p;
+    cap_ = bound_;
+    resident_ = size_;
+    direct_ = true;
+  }
+
+  struct Kept {
+    uint8_t* data = nullptr;
+    size_t cap = 0;
+    ~Kept() { std::free(data); }
+  };
+  static Kept& kept() {
+    thread_local Kept k;
+    return k;
+  }
+
   size_t size_ = 0;
   size_t cap_ = 0;
+  size_t resident_ = 0;
+  size_t bound_ = 0;
+  bool direct_ = false;
 };
+
+namespace {
 
 uint32_t GetU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -82,6 +163,15 @@ size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
 template <class I>
 constexpr size_t kBlockBytes = size_t(I::kRowBytes) * size_t(I::kTileSize);
+
+// The most bytes a pack of n entries can take: the count, and per entry its header, a length
+// and the larger of the raw and the worst compressed block, with padding.
+template <class I>
+size_t PackBound(uint64_t n) {
+  const size_t entry =
+      20 + std::max(snappy::MaxCompressedLength(kBlockBytes<I>), kBlockBytes<I>) + 3;
+  return 4 + size_t(n) * entry;
+}
 
 template <class I>
 const uint8_t* Block(const typename I::TileType* t) {
@@ -190,10 +280,16 @@ int64_t CTilePacker<I>::Size() const {
 }
 
 template <class I>
-void CTilePacker<I>::Store(const uint8_t* data, int64_t n) {
-  auto buffer = std::make_unique<CBitBuffer>(1024);
+void CTilePacker<I>::Store(CPackWriter& w) {
   // The buffer holds int32 sizes; a bigger pack is an allocation that cannot be made.
-  if (n > INT32_MAX || !buffer->WriteBufferByte(data, int(n))) throw std::bad_alloc();
+  const int64_t n = int64_t(w.Size());
+  const int64_t capacity = 1024 * (n / 1024 + 1);
+  if (capacity > INT32_MAX) throw std::bad_alloc();
+  // What the buffer holds after receiving the pack in one write with its 1024-byte step.
+  auto buffer = std::make_unique<CBitBuffer>(1024);
+  buffer->m_data = w.Finish(size_t(capacity));
+  buffer->m_size = int32_t(capacity);
+  buffer->m_pos = int32_t(n);
   buffer_ = std::move(buffer);
   bytes_ = n;
   hasData_ = true;
@@ -218,12 +314,12 @@ void CTilePacker<I>::Encode(const I& image, const NRECT* r, bool flatTest) {
     cols = (x1 + N - 1) / N - c0;
     rows = (y1 + N - 1) / N - r0;
   }
-  CPackWriter w;
+  CPackWriter w(PackBound<I>(uint64_t(cols * rows)));
   w.U32(uint32_t(cols * rows));
   for (int64_t row = r0; row < r0 + rows; ++row) {
     for (int64_t c = c0; c < c0 + cols; ++c) WriteEntry(w, image, int(c), int(row), flatTest, mode_);
   }
-  Store(w.Data(), int64_t(w.Size()));
+  Store(w);
 }
 
 template <class I>
@@ -234,10 +330,10 @@ void CTilePacker<I>::Encode(const I& image, const CDirtyRect& dirty, bool flatTe
   constexpr int N = I::kTileSize;
   width_ = image.Width();
   height_ = image.Height();
-  CPackWriter w;
+  CPackWriter w(PackBound<I>(cells.size()));
   w.U32(uint32_t(cells.size()));
   for (const NRECT& cell : cells) WriteEntry(w, image, cell.x / N, cell.y / N, flatTest, mode_);
-  Store(w.Data(), int64_t(w.Size()));
+  Store(w);
 }
 
 template <class I>

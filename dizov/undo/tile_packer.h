@@ -22,6 +22,7 @@ namespace kelm {
 
 class CBitBuffer;
 class CDirtyRect;
+class CPackWriter;
 
 template <class I>
 class CTilePacker {
@@ -56,8 +57,8 @@ class CTilePacker {
   int64_t Size() const;
 
  private:
-  // Copies the finished pack into the buffer in one write.
-  void Store(const uint8_t* data, int64_t n);
+  // Moves the finished pack into the buffer.
+  void Store(CPackWriter& w);
 
   bool hasData_ = false;
   int mode_ = MODE_SNAPPY;

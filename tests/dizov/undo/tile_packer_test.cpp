@@ -441,3 +441,31 @@ TEST(TilePackerSnappy, PayloadsMatchAnOutsideDecoder) {
 
 }  // namespace
 }  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// A pack beyond the 64 MiB that the writer keeps warm between packs moves once into a block of
+// its own on the way: every byte must survive the move.
+TEST(TilePackerLarge, PackPastTheKeptBlockRoundTrips) {
+  Tile64 image;
+  ASSERT_TRUE(image.Resize(128 * 26, 128 * 20));  // 520 raw tiles of 128 KiB: 65 MiB
+  for (int r = 0; r < image.Rows(); ++r) {
+    for (int c = 0; c < image.Columns(); ++c) {
+      uint8_t* b = BlockOf(image, c, r);
+      std::memset(b, c + r * 26, kBlock<Tile64>);
+      b[(c * 977 + r * 131) % kBlock<Tile64>] ^= 0x5A;
+    }
+  }
+  const Snapshot<Tile64> want = Take(image);
+  CTilePacker<Tile64> pack(0);
+  pack.Encode(image, nullptr, false);
+  EXPECT_EQ(pack.ByteCount(), 4 + 520 * (20 + int64_t(kBlock<Tile64>)));
+  EXPECT_EQ(pack.Size(), 1024 * (pack.ByteCount() / 1024 + 1));
+  Scramble(image);
+  ASSERT_TRUE(pack.Decode(image));
+  EXPECT_TRUE(Take(image) == want);
+}
+
+}  // namespace
+}  // namespace kelm
