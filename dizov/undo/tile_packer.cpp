@@ -117,10 +117,12 @@ class CPackWriter {
   size_t Size() const { return size_; }
 
  private:
-  uint8_t* data_ = nullptr;
   void GoDirect() {
     auto* p = static_cast<uint8_t*>(std::malloc(bound_));
-    if (p == nullptr) return;  // keep growing the kept block instead
+    if (p == nullptr) {
+      bound_ = 0;  // keep growing the kept block instead, without asking again
+      return;
+    }
     NPrefaultForWrite(p, size_);
     std::memcpy(p, data_, size_);
     Kept& k = kept();
@@ -146,6 +148,7 @@ class CPackWriter {
     return k;
   }
 
+  uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t cap_ = 0;
   size_t resident_ = 0;
