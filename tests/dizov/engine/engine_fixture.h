@@ -16,7 +16,7 @@
 namespace kelm::engine_test {
 
 // One layer of a stack description: its kind and the stack index of its folder (-1 top level).
-struct LayerSpec {
+struct LayerPlan {
   TLayerType kind;
   int parent = -1;
 };
@@ -28,20 +28,20 @@ struct Doc {
   }
 
   // Layers bottom to top with IDs 10, 11, ...; the top one active and alone selected.
-  void Build(const std::vector<LayerSpec>& spec) {
+  void Build(const std::vector<LayerPlan>& plan) {
     engine.Initialize(engine.Width(), engine.Height());
-    for (size_t i = 0; i < spec.size(); ++i) {
+    for (size_t i = 0; i < plan.size(); ++i) {
       int at = 0;
       CDizovLayer* l = engine.layers.add(&at);
-      l->Initialize(spec[i].kind, engine.Width(), engine.Height(), &engine);
-      if (spec[i].kind == LAYER_FOLDER) l->SetMode(BLEND_THROUGH);
+      l->Initialize(plan[i].kind, engine.Width(), engine.Height(), &engine);
+      if (plan[i].kind == LAYER_FOLDER) l->SetMode(BLEND_THROUGH);
       l->SetID(IdOf(int(i)));
       l->SetName(L"L" + std::to_wstring(i));
     }
-    for (size_t i = 0; i < spec.size(); ++i) {
-      if (spec[i].parent >= 0) engine.LayerAt(int(i))->SetParentID(IdOf(spec[i].parent));
+    for (size_t i = 0; i < plan.size(); ++i) {
+      if (plan[i].parent >= 0) engine.LayerAt(int(i))->SetParentID(IdOf(plan[i].parent));
     }
-    engine.SetActive(int(spec.size()) - 1);
+    engine.SetActive(int(plan.size()) - 1);
   }
   static int IdOf(int index) { return index + 10; }
   CDizovLayer* L(int i) { return engine.LayerAt(i); }

@@ -404,9 +404,9 @@ const std::vector<Case>& Cases() {
       {"opacity through pass-through folders",
        [](Doc& d) {
          // 7 inside the pass-through folder 8 inside the normal folder 9.
-         std::vector<LayerSpec> spec(7, {K32});
-         spec.insert(spec.end(), {{K32, 8}, {KF, 9}, {KF}});
-         d.Build(spec);
+         std::vector<LayerPlan> plan(7, {K32});
+         plan.insert(plan.end(), {{K32, 8}, {KF, 9}, {KF}});
+         d.Build(plan);
          d.L(9)->SetMode(BLEND_NORMAL);
          d.L(8)->SetVisible(false);
          d.L(8)->SetAlpha(128);
