@@ -19,6 +19,7 @@
 #include "dizov/model/layer.h"
 #include "dizov/model/layer_liquify.h"
 #include "kelm/base/run.h"
+#include "tests/support/thread_limit.h"
 
 namespace {
 
@@ -64,17 +65,7 @@ Scene& Shared() {
   return scene;
 }
 
-class ThreadLimit {
- public:
-  explicit ThreadLimit(int n) : auto_(kelm::NMaxThreadAuto()), old_(kelm::NMaxThread()) {
-    kelm::NSetMaxThread(n);
-  }
-  ~ThreadLimit() { kelm::NSetMaxThread(auto_ ? 0 : old_); }
-
- private:
-  bool auto_;
-  int old_;
-};
+using kelm::testing_threads::ThreadLimit;
 
 void SetPixels(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
