@@ -19,7 +19,7 @@ function(velmio_library name folder)
   endif()
 endfunction()
 
-# One GoogleTest executable per library folder, discovered per test case. Test suites whose name
+# One GoogleTest executable per library folder, one CTest test per suite. Test suites whose name
 # contains "Threads" exercise multi-threaded code: they carry the CTest label "threads" so that the
 # ThreadSanitizer build can run just them. With VELMIO_TESTS_THREADS_ONLY an executable holds
 # only the test files that define such a suite, so that build compiles nothing else.
@@ -58,14 +58,18 @@ function(velmio_tests folder)
   target_compile_definitions(test_${_name} PRIVATE
     VELMIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMIO_TEST_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")
-  gtest_discover_tests(test_${_name}
-    TEST_FILTER "*Threads*"
-    PROPERTIES LABELS "threads" ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
-  gtest_discover_tests(test_${_name}
-    TEST_FILTER "-*Threads*"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  # The suites are listed after each build (see velmio_suites.cmake); CTest reads the list
+  # through an include file that stands in a failing test while the executable is not built.
+  set(_tests ${CMAKE_CURRENT_BINARY_DIR}/test_${_name}_suites.cmake)
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/test_${_name}_include.cmake)
+  add_custom_command(TARGET test_${_name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:test_${_name}> -D OUT=${_tests}
+      -D PREFIX=${_name}. -P ${PROJECT_SOURCE_DIR}/cmake/velmio_suites.cmake
+    BYPRODUCTS ${_tests} VERBATIM)
+  file(WRITE ${_include}
+    "if(EXISTS [=[${_tests}]=])\n  include([=[${_tests}]=])\nelse()\n"
+    "  add_test(test_${_name}_NOT_BUILT test_${_name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
 # One Google Benchmark executable per library folder, built from bench/<name>_*.cpp.
