@@ -54,6 +54,11 @@ function(velmio_tests folder)
   # Test files instantiate the kernels for many type pairs: at -O1 they compile in half the time
   # of -O2 and still run in seconds. The libraries keep the build type's level.
   target_compile_options(test_${_name} PRIVATE -O1)
+  # The undefined-behaviour checks cost a test file 40 % of its compile time; the libraries
+  # under test keep them, the test code itself keeps the address checks.
+  if(VELMIO_SANITIZE MATCHES "undefined")
+    target_compile_options(test_${_name} PRIVATE -fno-sanitize=undefined)
+  endif()
   target_link_libraries(test_${_name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${_name} PRIVATE
     VELMIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
