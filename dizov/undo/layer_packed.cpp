@@ -45,15 +45,6 @@ void DecodeInto(const std::unique_ptr<P>& pack, I& image) {
   if (pack != nullptr) pack->Decode(image);
 }
 
-// Whether an edit copy holds anything: an allocated tile or a flat value other than 0.
-template <class I>
-bool HoldsAnything(const I& image) {
-  for (int i = 0; i < image.Count(); ++i) {
-    if (image.TileAt(i) != nullptr || tile_detail::Value(image.ColorAt(i)) != 0) return true;
-  }
-  return false;
-}
-
 template <class P>
 int64_t PackSize(const std::unique_ptr<P>& pack) {
   return pack != nullptr ? pack->Size() : 0;
@@ -139,6 +130,10 @@ void CDizovLayerPacked::Decode(CDizovLayer& layer, CDizovCore* core) const {
     case TDepth::NONE: break;
   }
   layer.OnUpdate();
+  if (layer.IsVector()) {
+    layer.Update3D();
+    layer.OnUpdate();
+  }
   if (layer.IsPen() && penData_ != nullptr) layer.Pen().Copy(*penData_);
   if (overlay_ != nullptr) {
     layer.Overlay().Copy(*overlay_);
@@ -170,7 +165,7 @@ void CDizovLayerPacked::EncodeRect(const CDizovLayer& layer, CDizovCore* core, c
   auto packRect = [&](auto& pack, auto& copyPack, const auto& image, const auto& copy) {
     using P = typename std::remove_reference_t<decltype(pack)>::element_type;
     pack = PackImage<P>(image, &lr, true, compress_);
-    if (editCopies && HoldsAnything(copy)) copyPack = PackImage<P>(copy, &lr, false, compress_);
+    if (editCopies && HoldsAnyPixel(copy)) copyPack = PackImage<P>(copy, &lr, false, compress_);
   };
   switch (RectDepth(layer.Type())) {
     case TDepth::D1: packRect(pack1_, copy1_, layer.img1, layer.copy1); break;
@@ -232,9 +227,7 @@ int64_t CDizovLayerPacked::Size() const {
   int64_t n = PackSize(pack64_) + PackSize(pack32_) + PackSize(pack16_) + PackSize(pack8_) +
               PackSize(pack1_) + PackSize(copy64_) + PackSize(copy32_) + PackSize(copy16_) +
               PackSize(copy8_) + PackSize(copy1_) + PackSize(maskPack_);
-  // The property copy holds no pixels: its object and its strokes are what it costs.
-  n += int64_t(sizeof(CDizovLayer)) +
-       int64_t(layerCopy_->Pen().objects.size()) * int64_t(sizeof(CPenObject));
+  n += int64_t(layerCopy_->Size());
   if (overlay_ != nullptr) n += int64_t(overlay_->Size());
   return n;
 }

@@ -388,6 +388,20 @@ bool CTilePacker<I>::Decode(I& image) const {
   return true;
 }
 
+template <class I>
+bool HoldsAnyPixel(const I& image) {
+  for (int i = 0; i < image.Count(); ++i) {
+    if (image.TileAt(i) != nullptr || tile_detail::Value(image.ColorAt(i)) != 0) return true;
+  }
+  return false;
+}
+
+template bool HoldsAnyPixel(const CImageTile<CImage1, 128>&);
+template bool HoldsAnyPixel(const CImageTile<CImage8, 128>&);
+template bool HoldsAnyPixel(const CImageTile<CImage16, 128>&);
+template bool HoldsAnyPixel(const CImageTile<CImage32, 128>&);
+template bool HoldsAnyPixel(const CImageTile<CImage64, 128>&);
+
 template class CTilePacker<CImageTile<CImage1, 128>>;
 template class CTilePacker<CImageTile<CImage8, 128>>;
 template class CTilePacker<CImageTile<CImage16, 128>>;

@@ -24,6 +24,11 @@ class CBitBuffer;
 class CDirtyRect;
 class CPackWriter;
 
+// Whether a tiled image holds anything: an allocated tile or a flat value other than 0.
+// One instance per tiled image type, as for the packer.
+template <class I>
+bool HoldsAnyPixel(const I& image);
+
 template <class I>
 class CTilePacker {
  public:

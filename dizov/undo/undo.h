@@ -176,6 +176,20 @@ class CDizovUndo {
   int32_t changeCount = 0;
 
  private:
+  // The push protocol around fill: the failure of fill propagates (Push) or leaves an empty
+  // step (PushCaught, which returns false then).
+  template <class Fill>
+  void Push(TUndoType t, const std::string& name, Fill&& fill);
+  template <class Fill>
+  bool PushCaught(TUndoType t, const std::string& name, Fill&& fill);
+  template <class P, class I>
+  void PushRect(TUndoType t, std::unique_ptr<P> CUndoData::*pack, const I& img, const NRECT& r,
+                int index, const std::string& name);
+  template <class P, class I>
+  void PushDirty(TUndoType t, std::unique_ptr<P> CUndoData::*pack, const I& img,
+                 const CDirtyRect* dirty, int index, const std::string& name);
+  void CaptureRedo(CDizovEngine& e, const CUndoData& u, CUndoData& r);
+
   std::unique_ptr<CUndoData[]> undoData_;
   std::unique_ptr<CUndoData[]> redoData_;
 };
