@@ -137,8 +137,11 @@ TEST(LayerPacked, OneColourLayerPacksToHeadersOnly) {
   ref.Copy(layer, &doc.core);
   CDizovLayerPacked pack;
   pack.Encode(layer, &doc.core);
-  // 64 flat entries of 24 bytes and the count: 1540 bytes in a 2048-byte buffer.
-  EXPECT_EQ(pack.Size(), 2048 + int64_t(sizeof(CDizovLayer)));
+  // 64 flat entries of 24 bytes and the count: 1540 bytes in a 2048-byte buffer, and the
+  // property copy, which holds no pixels.
+  ASSERT_NE(pack.LayerCopy(), nullptr);
+  EXPECT_LT(pack.LayerCopy()->Size(), 4096u);
+  EXPECT_EQ(pack.Size(), 2048 + int64_t(pack.LayerCopy()->Size()));
   layer.img64.Clear();
   pack.Decode(layer, &doc.core);
   ExpectSameKindPixels(layer, ref);
