@@ -2,7 +2,9 @@
 // smooth gradients, mostly flat) beside RawCompress of the same tile bytes, unpacking beside
 // RawUncompress into the same number of tile blocks, and a 512 MiB 64-bit noise layer to show
 // that the pack's buffer grows without recopying. Ratios near 1 mean the pack format costs
-// next to nothing on top of the compression.
+// next to nothing on top of the compression. The same through the undo history: a rectangle
+// step over the whole layer pushed into a ring (which drops old steps past its memory cap as
+// it goes), and that step's pack put back into the layer.
 #include <benchmark/benchmark.h>
 #include <snappy.h>
 
@@ -14,6 +16,7 @@
 
 #include "bench_compare.h"
 #include "dizov/undo/tile_packer.h"
+#include "dizov/undo/undo.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_tile.h"
@@ -186,8 +189,40 @@ void BM_SnappyCompressFresh64Big(benchmark::State& state) {
   Compress<Tile64>(state, 8192, kNoisy, kBlock64, true);
 }
 
+// Steps of the whole image, pushed the way a command records them.
+template <class I>
+void PushRect(benchmark::State& state, int side, Kind kind) {
+  const I& image = Image<I>(side, kind);
+  kelm::CDizovUndo ring(nullptr);
+  for (auto _ : state) {
+    ring.PushUndoRect(image, kelm::NRECT(0, 0, side, side), 0, "Fill");
+    benchmark::DoNotOptimize(ring.NextUndo());
+  }
+  state.counters["held"] = ring.count;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(side) * side *
+                          int64_t(I::kRowBytes / 128));
+}
+
+void BM_PushUndoRect(benchmark::State& state) { PushRect<Tile32>(state, 4096, Kind(state.range(0))); }
+void BM_PushUndoRect64Big(benchmark::State& state) { PushRect<Tile64>(state, 8192, kNoisy); }
+
+void BM_UndoRectDecode(benchmark::State& state) {
+  const Tile32& image = Image<Tile32>(4096, Kind(state.range(0)));
+  kelm::CDizovUndo ring(nullptr);
+  ring.PushUndoRect(image, kelm::NRECT(0, 0, 4096, 4096), 0, "Fill");
+  const auto& pack = *ring.NextUndo()->pack32;
+  Tile32 target;
+  target.Resize(4096, 4096);
+  pack.Decode(target);  // tiles made once; the loop measures the unpacking
+  for (auto _ : state) benchmark::DoNotOptimize(pack.Decode(target));
+  state.SetBytesProcessed(int64_t(state.iterations()) * 4096 * 4096 * 4);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PushUndoRect)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRectDecode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushUndoRect64Big)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PackEncode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnappyCompress)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnappyCompressFresh)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -208,3 +243,13 @@ VELMIO_COMPARE("BM_PackDecode/1", "BM_SnappyUncompress/1");
 VELMIO_COMPARE("BM_PackDecode/2", "BM_SnappyUncompress/2");
 VELMIO_COMPARE("BM_PackEncode64Big/iterations:3", "BM_SnappyCompress64Big/iterations:3");
 VELMIO_COMPARE("BM_PackEncode64Big/iterations:3", "BM_SnappyCompressFresh64Big/iterations:3");
+VELMIO_COMPARE("BM_PushUndoRect/0", "BM_SnappyCompressFresh/0");
+VELMIO_COMPARE("BM_PushUndoRect/1", "BM_SnappyCompressFresh/1");
+VELMIO_COMPARE("BM_PushUndoRect/2", "BM_SnappyCompressFresh/2");
+VELMIO_COMPARE("BM_PushUndoRect/0", "BM_SnappyCompress/0");
+VELMIO_COMPARE("BM_PushUndoRect/1", "BM_SnappyCompress/1");
+VELMIO_COMPARE("BM_PushUndoRect/2", "BM_SnappyCompress/2");
+VELMIO_COMPARE("BM_UndoRectDecode/0", "BM_SnappyUncompress/0");
+VELMIO_COMPARE("BM_UndoRectDecode/1", "BM_SnappyUncompress/1");
+VELMIO_COMPARE("BM_UndoRectDecode/2", "BM_SnappyUncompress/2");
+VELMIO_COMPARE("BM_PushUndoRect64Big/iterations:3", "BM_SnappyCompressFresh64Big/iterations:3");

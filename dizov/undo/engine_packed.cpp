@@ -5,6 +5,27 @@
 
 namespace kelm {
 
+namespace {
+
+// What CDizovEngine::CopyProp gives (core data, layer channel, size, as many empty layers and
+// selections as src) without sizing the work buffers: a pack never draws, and the buffers'
+// row caches and previews would cost megabytes per step that the undo cap does not see.
+void CopyDescription(CDizovEngine& dst, const CDizovEngine& src) {
+  static_cast<CDizovCore&>(dst).Copy(src);
+  dst.lc = src.lc;
+  dst.layers.clear();
+  for (int i = 0; i < src.layers.num; ++i) {
+    int at = 0;
+    if (CDizovLayer* l = dst.layers.add(&at)) l->core = &dst;
+  }
+  dst.selects.clear();
+  for (int i = 0; i < src.selects.num; ++i) {
+    if (CDizovSelect* s = dst.selects.add(-1)) s->engine = &dst;
+  }
+}
+
+}  // namespace
+
 CDizovEnginePacked::CDizovEnginePacked() = default;
 CDizovEnginePacked::~CDizovEnginePacked() = default;
 
@@ -23,7 +44,7 @@ void CDizovEnginePacked::StartCopy(const CDizovEngine& engine, int layerCount) {
   Clear();
   engineCopy_ = std::make_unique<CDizovEngine>(engine.tool, engine.control, engine.align,
                                                engine.system);
-  engineCopy_->CopyProp(engine);
+  CopyDescription(*engineCopy_, engine);
   layerPacks_.reserve(size_t(layerCount));
   for (int i = 0; i < layerCount; ++i) layerPacks_.push_back(std::make_unique<CDizovLayerPacked>());
   layerCount_ = layerCount;

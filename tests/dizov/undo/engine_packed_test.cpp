@@ -217,6 +217,10 @@ TEST(EnginePacked, EmptyListCountsTheEngineCopy) {
   ASSERT_NE(pack.EngineCopy(), nullptr);
   EXPECT_EQ(pack.Size(), int64_t(pack.EngineCopy()->Size()));
   EXPECT_EQ(pack.EngineCopy()->LayerNum(), 3) << "as many empty layers as the source";
+  EXPECT_EQ(pack.EngineCopy()->Width(), 300);
+  EXPECT_EQ(pack.EngineCopy()->Height(), 200);
+  EXPECT_EQ(pack.EngineCopy()->LC(), doc.engine.LC());
+  EXPECT_EQ(pack.EngineCopy()->selects.num, doc.engine.selects.num);
   // A new encode replaces what the pack held.
   pack.EncodeIndexed(doc.engine, {1}, true);
   EXPECT_EQ(pack.LayerCount(), 1);

@@ -210,6 +210,75 @@ TEST(UndoRing, FollowsListModel) {
   EXPECT_EQ(ring.Size(), all);
 }
 
+// Bytes a record demonstrably owns: its packs' contents and its material tiles.
+int64_t OwnedAtLeast(const CUndoData& d) {
+  int64_t n = 0;
+  auto pack = [&](const auto& p) {
+    if (p != nullptr) n += p->ByteCount();
+  };
+  pack(d.pack64), pack(d.pack32), pack(d.pack16), pack(d.pack8), pack(d.pack1);
+  if (d.material != nullptr) {
+    for (int i = 0; i < d.material->Count(); ++i) n += d.material->TileAt(i) ? kTileBytes : 0;
+  }
+  return n;
+}
+
+// Mixed large steps of image, mask, layer and layer-list kinds: after every push the held steps
+// fit under the cap (or only one is held), and every record counts at least what it owns, the
+// mask packs included.
+TEST(UndoRing, MemoryRuleOverMixedKinds) {
+  Doc doc(512, 512);
+  doc.Build({{LAYER_32BPP}, {LAYER_64BPP}});
+  std::mt19937 rng(77);
+  CDizovLayer& l32 = *doc.L(0);
+  CDizovLayer& l64 = *doc.L(1);
+  layer_test::PaintRect(l32.img32, NRECT(0, 0, 512, 512), rng, false);
+  layer_test::PaintRect(l64.img64, NRECT(0, 0, 512, 512), rng, false);
+  ASSERT_NE(l64.CreateMask(512, 512, CDizovLayerProp::OP_MASK), nullptr);
+  layer_test::PaintRect(l64.Mask()->image, NRECT(0, 0, 512, 512), rng, false);
+  // Noise does not compress: a whole 64-bit layer with its mask owns at least its raw bytes.
+  constexpr int64_t kLayer64Bytes = 512 * 512 * (8 + 2);
+  CDizovUndo ring(&doc.engine);
+  ring.SetCompress(0);
+  bool cut = false;
+  for (int step = 0; step < 120; ++step) {
+    SCOPED_TRACE(step);
+    const int x = int(rng() % 450), y = int(rng() % 450);
+    const NRECT r(x, y, 1 + int(rng() % 350), 1 + int(rng() % 350));
+    switch (rng() % 6) {
+      case 0: ring.PushUndoRect(l32.img32, r, 0, "r32"); break;
+      case 1: ring.PushUndoRect(l64.img64, r, 1, "r64"); break;
+      case 2: ring.PushUndoMaskRect(l64.Mask()->image, r, 1, "mask"); break;
+      case 3: ring.PushUndoLayerRemoveLM(l64, 1, "Remove Mask"); break;
+      case 4:
+        ring.PushUndoLayer(l64, 1, "layer");
+        EXPECT_GE(ring.NextUndo()->Size(), kLayer64Bytes);
+        break;
+      default:
+        ASSERT_TRUE(ring.PushUndoLayerIndex(doc.engine, {1, 0}, false, "list"));
+        EXPECT_GE(ring.NextUndo()->Size(), kLayer64Bytes + 512 * 512 * 4);
+        break;
+    }
+    if (rng() % 4 == 0) {
+      ASSERT_NE(ring.PopUndo(doc.engine), nullptr);
+    }
+    int64_t held = 0;
+    for (int k = 0; k < ring.count; ++k) {
+      const int slot = Slot(ring.position - 1 - k);
+      for (const CUndoData* d : {ring.DataUndo(slot), ring.DataRedo(slot)}) {
+        held += d->Size();
+        ASSERT_GE(d->Size(), OwnedAtLeast(*d)) << d->TypeString();
+      }
+    }
+    // The pop may add a redo record after the cut; the rule holds at every push.
+    if (ring.redoOffset == 0) {
+      ASSERT_TRUE(held <= CDizovUndo::kCutSize || ring.count == 1) << held;
+    }
+    cut = cut || (held > CDizovUndo::kCutSize / 2 && ring.count < step / 2);
+  }
+  EXPECT_TRUE(cut) << "the run must reach the cap";
+}
+
 TEST(UndoRing, FreshRingHasNothing) {
   Doc doc;
   CDizovUndo ring(&doc.engine);
