@@ -191,8 +191,14 @@ class CMipmapTile {
   using LevelType = TL;
 
   CMipmapTile() {
-    levels[0] = nullptr;
-    for (int k = 1; k <= N; ++k) levels[k] = new TL;
+    // A level that cannot be made must not leak the ones made before it.
+    for (auto& level : levels) level = nullptr;
+    try {
+      for (int k = 1; k <= N; ++k) levels[k] = new TL;
+    } catch (...) {
+      FreeMipmap();
+      throw;
+    }
   }
   CMipmapTile(const CMipmapTile&) = delete;
   CMipmapTile& operator=(const CMipmapTile&) = delete;
@@ -292,8 +298,14 @@ template <class T, int N = 10>
 class CMipmapTileLoop {
  public:
   CMipmapTileLoop() {
-    levels[0] = nullptr;
-    for (int k = 1; k <= N; ++k) levels[k] = new T;
+    // A level that cannot be made must not leak the ones made before it.
+    for (auto& level : levels) level = nullptr;
+    try {
+      for (int k = 1; k <= N; ++k) levels[k] = new T;
+    } catch (...) {
+      FreeMipmap();
+      throw;
+    }
   }
   CMipmapTileLoop(const CMipmapTileLoop&) = delete;
   CMipmapTileLoop& operator=(const CMipmapTileLoop&) = delete;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <random>
 
 #include "kelm/pixel/mipmap_hq.h"
@@ -61,6 +62,36 @@ TEST(MipmapTile, LevelSizesOfA1000By600Source) {
   CMipmapTile1 bits;
   EXPECT_EQ(bits.Level(0), nullptr);
   EXPECT_NE(bits.Level(10), nullptr);
+}
+
+// A level type that counts its live objects and refuses the n-th construction, as a failed
+// allocation would.
+struct LevelProbe {
+  static inline int live = 0;
+  static inline int failAt = 0;  // 0: never
+  LevelProbe() {
+    if (failAt > 0 && --failAt == 0) throw std::bad_alloc();
+    ++live;
+  }
+  ~LevelProbe() { --live; }
+};
+
+TEST(MipmapTile, LevelsMadeBeforeAFailedOneAreFreed) {
+  for (const int failAt : {1, 4, 10}) {
+    LevelProbe::live = 0;
+    LevelProbe::failAt = failAt;
+    EXPECT_THROW((CMipmapTile<Tile32, LevelProbe>()), std::bad_alloc) << failAt;
+    EXPECT_EQ(LevelProbe::live, 0) << failAt;
+    LevelProbe::failAt = failAt;
+    EXPECT_THROW((CMipmapTileLoop<LevelProbe>()), std::bad_alloc) << failAt;
+    EXPECT_EQ(LevelProbe::live, 0) << failAt;
+  }
+  LevelProbe::failAt = 0;
+  {
+    CMipmapTile<Tile32, LevelProbe> whole;
+    EXPECT_EQ(LevelProbe::live, 10);
+  }
+  EXPECT_EQ(LevelProbe::live, 0);
 }
 
 TEST(MipmapTile, FitLevel) {
