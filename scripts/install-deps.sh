@@ -21,6 +21,8 @@ PACKAGES=(
   xvfb xauth
   # oracles used by the tests
   libpixman-1-dev libmypaint-dev python3 python3-pil python3-snappy pngcheck libtiff-tools imagemagick locales-all
+  # ICC profiles the colour-management tests convert between
+  icc-profiles-free libgs-common
   libxml2-utils lua5.1
   # peers measured beside our kernels by the benchmarks
   libopencv-imgproc-dev

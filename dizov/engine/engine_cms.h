@@ -32,11 +32,12 @@ class CDizovEngineCMS {
     TRANSFORM_RGB_CMYK = 1,   // 8-bit R, G, B to 16-bit C, M, Y, K (machine byte order)
     TRANSFORM_CMYK_DISP = 2,  // 16-bit C, M, Y, K to 8-bit R, G, B
   };
+  // Not INTENT_*: lcms2.h defines those names as macros with other values.
   enum IntentType : int32_t {
-    INTENT_PERCEPTUAL = 0,
-    INTENT_SATURATION = 1,
-    INTENT_RELATIVE = 2,
-    INTENT_ABSOLUTE = 3,
+    INTENTTYPE_PERCEPTUAL = 0,
+    INTENTTYPE_SATURATION = 1,
+    INTENTTYPE_RELATIVE = 2,
+    INTENTTYPE_ABSOLUTE = 3,
   };
   enum ColorMode : int32_t { COLOR_RGB = 0, COLOR_CMYK = 1 };
 
@@ -63,16 +64,24 @@ class CDizovEngineCMS {
   // Clears the bad marks and replaces the slot's profile by the bytes; false (slot left empty)
   // when they are no profile, false at once for a slot above 3. Transforms are not rebuilt.
   bool OpenProfile(Profile slot, const void* data, uint64_t size);
-  bool OpenProfileDisp(const void* data, uint64_t size) { return OpenProfile(PROFILE_DISP, data, size); }
-  bool OpenProfileRGB(const void* data, uint64_t size) { return OpenProfile(PROFILE_RGB, data, size); }
-  bool OpenProfileCMYK(const void* data, uint64_t size) { return OpenProfile(PROFILE_CMYK, data, size); }
+  bool OpenProfileDisp(const void* data, uint64_t size) {
+    return OpenProfile(PROFILE_DISP, data, size);
+  }
+  bool OpenProfileRGB(const void* data, uint64_t size) {
+    return OpenProfile(PROFILE_RGB, data, size);
+  }
+  bool OpenProfileCMYK(const void* data, uint64_t size) {
+    return OpenProfile(PROFILE_CMYK, data, size);
+  }
   // Closes the slot and empties its bytes and name; transforms and marks stay.
   void ClearProfile(Profile slot);
   void ClearProfileDisp() { ClearProfile(PROFILE_DISP); }
   void ClearProfileRGB() { ClearProfile(PROFILE_RGB); }
   void ClearProfileCMYK() { ClearProfile(PROFILE_CMYK); }
 
-  bool HasProfileDisp() const { return profile[PROFILE_DISP] != nullptr || profile[PROFILE_SRGB] != nullptr; }
+  bool HasProfileDisp() const {
+    return profile[PROFILE_DISP] != nullptr || profile[PROFILE_SRGB] != nullptr;
+  }
   bool HasProfileRGB() const { return profile[PROFILE_RGB] != nullptr; }
   bool HasProfileCMYK() const { return profile[PROFILE_CMYK] != nullptr; }
   // Slot 1's bytes, also while the display uses the built-in profile.
@@ -162,7 +171,7 @@ class CDizovEngineCMS {
 
   bool enabled = false;
   bool cmykSoftProof = false;
-  IntentType intent = INTENT_PERCEPTUAL;
+  IntentType intent = INTENTTYPE_PERCEPTUAL;
   bool blackPoint = true;
   bool useMonitorProfile = true;
   std::array<void*, 3> transform{};
@@ -177,6 +186,11 @@ class CDizovEngineCMS {
     return useMonitorProfile && profile[PROFILE_DISP] != nullptr ? PROFILE_DISP : PROFILE_SRGB;
   }
   void DeleteTransforms();
+  // Runs a transform that the caller has built already; a missing one is marked bad.
+  bool RunBuilt(TransformType type, const void* input, void* output, uint64_t count);
+  // Opens an embedded profile as the working profile and switches colour management on when the
+  // display transform can be built; bytes that CheckICCProfile refuses change nothing.
+  bool LoadEmbeddedRGB(const std::vector<uint8_t>& bytes);
 
   // Guards building transforms: concurrent colour passes may find one missing at once.
   std::mutex buildMutex_;

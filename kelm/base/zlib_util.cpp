@@ -49,7 +49,8 @@ bool ZlibDecode(const void* input, int32_t inputLength, void* output, int32_t* o
   return true;
 }
 
-bool ZlibDecode(const void* input, int32_t inputLength, kelm::CStringMerge& output) {
+bool ZlibDecode(const void* input, int32_t inputLength, kelm::CStringMerge& output,
+                uint64_t maxOutput) {
   if (inputLength < 0 || (input == nullptr && inputLength > 0)) return false;
 
   z_stream strm{};
@@ -61,11 +62,14 @@ bool ZlibDecode(const void* input, int32_t inputLength, kelm::CStringMerge& outp
   // the previous one stopped consuming.
   unsigned char window[2048];
   bool ok = false;
+  uint64_t total = 0;
   for (;;) {
     strm.next_out = window;
     strm.avail_out = sizeof window;
     const int ret = inflate(&strm, Z_NO_FLUSH);
     const size_t produced = sizeof window - strm.avail_out;
+    if (produced > maxOutput - total) break;
+    total += produced;
     if (produced > 0) {
       try {
         output.Add(window, produced);

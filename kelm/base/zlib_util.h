@@ -23,9 +23,10 @@ bool ZlibDecode(const void* input, int32_t inputLength, void* output, int32_t* o
                 int32_t outCapacity);
 
 // Inflates through a 2048-byte window, appending to the buffer until the end of the stream. False
-// when the stream cannot be set up, is damaged or ends before its end; what was inflated before
-// the fault stays appended.
-bool ZlibDecode(const void* input, int32_t inputLength, kelm::CStringMerge& output);
+// when the stream cannot be set up, is damaged, ends before its end or would append more than
+// maxOutput bytes; what was inflated before the fault stays appended (never past maxOutput).
+bool ZlibDecode(const void* input, int32_t inputLength, kelm::CStringMerge& output,
+                uint64_t maxOutput = UINT64_MAX);
 
 // Inflates from a stream positioned at compressed data, reading it in blocks of 8192 bytes. The
 // file is left after the last block read (usually past the compressed data); *consumed tells how

@@ -253,7 +253,8 @@ TEST(EngineCompanions, CreatedWithTheirDefaults) {
   EXPECT_EQ(e.Overlay()->OverlayNum(), 0);
   EXPECT_FALSE(e.CMS()->enabled);
   EXPECT_TRUE(e.CMS()->blackPoint);
-  EXPECT_EQ(e.CMS()->profile[0], nullptr);
+  EXPECT_NE(e.CMS()->profile[0], nullptr);  // the built-in sRGB display profile
+  EXPECT_EQ(e.CMS()->profile[3], nullptr);
 }
 
 TEST(EngineCompanions, OverlaysUpToEightCopiedWithTheirOffset) {

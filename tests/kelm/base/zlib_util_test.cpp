@@ -197,6 +197,28 @@ TEST_F(ZlibTest, MergeDecodeAppendsWholeContentAndRefusesBrokenStreams) {
   }
 }
 
+TEST_F(ZlibTest, MergeDecodeStopsAtItsOutputLimit) {
+  // A megabyte of zeros packs into about a kilobyte: the limit, not the input, must bound it.
+  const Bytes zeros(1 << 20, 0);
+  const Bytes packed = Encode(zeros);
+  struct Case {
+    uint64_t limit;
+    bool ok;
+  };
+  for (const Case c : {Case{0, false}, Case{2048, false}, Case{zeros.size() - 1, false},
+                       Case{zeros.size(), true}, Case{zeros.size() + 1, true}}) {
+    SCOPED_TRACE(c.limit);
+    kelm::CStringMerge merge;
+    EXPECT_EQ(ZlibDecode(packed.data(), int32_t(packed.size()), merge, c.limit), c.ok);
+    EXPECT_LE(merge.Length(), c.limit);
+    if (c.ok) EXPECT_EQ(merge.Length(), zeros.size());
+  }
+  // An empty stream fits any limit.
+  const Bytes none = Encode({});
+  kelm::CStringMerge merge;
+  EXPECT_TRUE(ZlibDecode(none.data(), int32_t(none.size()), merge, 0));
+}
+
 TEST_F(ZlibTest, FileDecodeCountsConsumedBytesAndStopsAtTheFileEnd) {
   // Larger than several 8192-byte blocks so the stream spans reads.
   const Bytes data = RandomBytes(40000, 7);
