@@ -116,7 +116,8 @@ bool ReadJpegIccProfile(const std::wstring& path, std::vector<uint8_t>* profile)
   for (;;) {
     uint32_t marker = 0;
     uint32_t length = 0;
-    if (!in.ReadBE16(&marker) || marker < 0xFF00 || marker == 0xFFD9 || marker == 0xFFDA) break;
+    if (!in.ReadBE16(&marker) || marker < 0xFF00) break;
+    if (marker == 0xFFD9 || marker == 0xFFDA) return !profile->empty();
     if (!in.ReadBE16(&length) || length < 2) break;
     const int64_t body = int64_t(length) - 2;
     if (body > in.Left()) break;
@@ -132,7 +133,8 @@ bool ReadJpegIccProfile(const std::wstring& path, std::vector<uint8_t>* profile)
       break;
     }
   }
-  return !profile->empty();
+  profile->clear();
+  return false;
 }
 
 }  // namespace kelm

@@ -23,9 +23,10 @@ bool ReadPngIccProfile(const std::wstring& path, std::vector<uint8_t>* profile);
 
 // Joins, in file order, the payloads of the APP2 segments before the start of scan whose
 // 14-byte header begins "ICC_PROFILE\0"; other APP2 segments (and shorter ones) are skipped.
-// The sequence numbers and chunk counts are not compared. The scan stops at the first failed
-// read, a marker below 0xFF00, the end of image, or a segment length below 2 or past the end of
-// the file; what was joined before stays. True when bytes were collected.
+// The sequence numbers and chunk counts are not compared. The scan ends at the start of scan or
+// the end of image; a file that breaks off before (a failed read, a marker below 0xFF00, a
+// segment length below 2 or past the end of the file) yields nothing, since a profile cut short
+// may still open. True when bytes were collected.
 bool ReadJpegIccProfile(const std::wstring& path, std::vector<uint8_t>* profile);
 
 }  // namespace kelm

@@ -211,7 +211,9 @@ TEST_F(ZlibTest, MergeDecodeStopsAtItsOutputLimit) {
     kelm::CStringMerge merge;
     EXPECT_EQ(ZlibDecode(packed.data(), int32_t(packed.size()), merge, c.limit), c.ok);
     EXPECT_LE(merge.Length(), c.limit);
-    if (c.ok) EXPECT_EQ(merge.Length(), zeros.size());
+    if (c.ok) {
+      EXPECT_EQ(merge.Length(), zeros.size());
+    }
   }
   // An empty stream fits any limit.
   const Bytes none = Encode({});
