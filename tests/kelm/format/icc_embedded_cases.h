@@ -207,8 +207,8 @@ inline std::vector<Broken> BrokenFiles(const Bytes& profile) {
   // Segments that are no ICC chunk are skipped: alone, they give nothing.
   t.push_back({"jpeg short APP2 only", false, Jpeg({{0xFFE2, Bytes{'I', 'C', 'C', '_', 'P'}}})});
   t.push_back({"jpeg MPF APP2 only", false,
-               Jpeg({{0xFFE2, IccSegmentBody(profile, 1, 1, std::string("MPF\0", 4) +
-                                                                std::string(8, 'x'))}})});
+               Jpeg({{0xFFE2, IccSegmentBody(profile, 1, 1,
+                                             std::string("MPF\0", 4) + std::string(8, 'x'))}})});
   t.push_back({"jpeg ICC chunk after the scan", false, [&] {
                  Bytes b = Jpeg({});
                  b.resize(b.size() - 2);

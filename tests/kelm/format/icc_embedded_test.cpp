@@ -56,8 +56,8 @@ Read ReadFile(const std::wstring& path, bool png) {
   Read r;
   g_largest = 0;
   g_track = true;
-  r.found = png ? kelm::ReadPngIccProfile(path, &r.profile)
-                : kelm::ReadJpegIccProfile(path, &r.profile);
+  r.found =
+      png ? kelm::ReadPngIccProfile(path, &r.profile) : kelm::ReadJpegIccProfile(path, &r.profile);
   g_track = false;
   r.largest = g_largest;
   return r;
@@ -74,8 +74,7 @@ TEST(IccEmbedded, PngFirstNonEmptyIccpChunkGivesTheProfile) {
   };
   const Case cases[] = {
       {"one chunk", icc_files::Png({{"iCCP", icc_files::IccpBody(a)}}), a},
-      {"long name", icc_files::Png({{"iCCP", icc_files::IccpBody(a, 0, std::string(79, 'n'))}}),
-       a},
+      {"long name", icc_files::Png({{"iCCP", icc_files::IccpBody(a, 0, std::string(79, 'n'))}}), a},
       // A zero-length iCCP is skipped like any empty chunk.
       {"empty chunk first", icc_files::Png({{"iCCP", {}}, {"iCCP", icc_files::IccpBody(b)}}), b},
       {"first chunk wins",
@@ -108,23 +107,27 @@ TEST(IccEmbedded, PngWrittenByImageMagickMatchesTheProfileFileAndPythonsInflate)
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/convert")) << "imagemagick is missing";
   TempFolder dir("icc_magick");
   const std::string png = dir.Utf8("magick.png");
-  const std::string cmd = std::string("/usr/bin/convert -size 5x3 xc:'#336699' -profile ") + icc +
-                          " '" + png + "'";
+  const std::string cmd =
+      std::string("/usr/bin/convert -size 5x3 xc:'#336699' -profile ") + icc + " '" + png + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::string out;
-  ASSERT_TRUE(velmio::testing_python::RunPython(
-      "import struct, zlib\n"
-      "d = open(r'''" + png + "''', 'rb').read()\n"
-      "p = 8\n"
-      "while p < len(d):\n"
-      "    n, = struct.unpack('>I', d[p:p+4])\n"
-      "    if d[p+4:p+8] == b'iCCP':\n"
-      "        c = d[p+8:p+8+n]\n"
-      "        i = c.index(b'\\0')\n"
-      "        open(r'''" + dir.Utf8("py.icc") + "''', 'wb').write(zlib.decompress(c[i+2:]))\n"
-      "        break\n"
-      "    p += 12 + n\n",
-      &out));
+  ASSERT_TRUE(
+      velmio::testing_python::RunPython("import struct, zlib\n"
+                                        "d = open(r'''" +
+                                            png +
+                                            "''', 'rb').read()\n"
+                                            "p = 8\n"
+                                            "while p < len(d):\n"
+                                            "    n, = struct.unpack('>I', d[p:p+4])\n"
+                                            "    if d[p+4:p+8] == b'iCCP':\n"
+                                            "        c = d[p+8:p+8+n]\n"
+                                            "        i = c.index(b'\\0')\n"
+                                            "        open(r'''" +
+                                            dir.Utf8("py.icc") +
+                                            "''', 'wb').write(zlib.decompress(c[i+2:]))\n"
+                                            "        break\n"
+                                            "    p += 12 + n\n",
+                                        &out));
   const Read r = ReadFile(dir.Wide("magick.png"), true);
   EXPECT_TRUE(r.found);
   std::ifstream f(icc, std::ios::binary);
@@ -178,10 +181,14 @@ TEST(IccEmbedded, JpegWrittenByPillowWithALargeProfile) {
   std::string out;
   ASSERT_TRUE(velmio::testing_python::RunPython(
       "from PIL import Image\n"
-      "p = open(r'''" + dir.Utf8("p.icc") + "''', 'rb').read()\n"
-      "Image.new('RGB', (8, 8), (10, 200, 30)).save(r'''" + dir.Utf8("p.jpg") +
+      "p = open(r'''" +
+          dir.Utf8("p.icc") +
+          "''', 'rb').read()\n"
+          "Image.new('RGB', (8, 8), (10, 200, 30)).save(r'''" +
+          dir.Utf8("p.jpg") +
           "''', icc_profile=p)\n"
-      "print(open(r'''" + dir.Utf8("p.jpg") + "''', 'rb').read().count(b'ICC_PROFILE\\0'))\n",
+          "print(open(r'''" +
+          dir.Utf8("p.jpg") + "''', 'rb').read().count(b'ICC_PROFILE\\0'))\n",
       &out));
   EXPECT_GE(std::atoi(out.c_str()), 3);
   const Read r = ReadFile(dir.Wide("p.jpg"), false);
