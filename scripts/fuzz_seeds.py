@@ -212,6 +212,28 @@ def png_seeds():
     }
 
 
+def icc_embedded_seeds():
+    """The first byte picks the reader: 0 PNG, 1 JPEG."""
+    profile = bytes(range(256)) * 3
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+    iccp = chunk(b'iCCP', b'icc\0\0' + zlib.compress(profile))
+    rgb = [bytes((x * 40, y * 80, 200)) for y in range(1) for x in range(1)]
+    base = png(1, 1, 8, 2, rgb)
+    with_icc = base[:33] + iccp + base[33:]
+
+    def segment(marker, body):
+        return struct.pack('>HH', marker, len(body) + 2) + body
+    parts = [profile[:400], profile[400:]]
+    jpeg = b'\xff\xd8' + segment(0xFFE0, b'JFIF\0\1\1\0\0\1\0\1\0\0')
+    for i, part in enumerate(parts):
+        jpeg += segment(0xFFE2, b'ICC_PROFILE\0' + bytes((i + 1, len(parts))) + part)
+    jpeg += segment(0xFFE2, b'MPF\0' + bytes(20))
+    jpeg += segment(0xFFDA, bytes((1, 1, 0, 0, 63, 0))) + b'\x12\x34\xff\xd9'
+    return {'png_iccp.bin': b'\0' + with_icc, 'jpeg_icc.bin': b'\1' + jpeg}
+
+
 def bmp(width, height, bits, palette, rows):
     row_bytes = (width * bits + 7) // 8
     pad = (4 - row_bytes % 4) % 4
@@ -248,6 +270,7 @@ SEEDS = {
     'png': png_seeds,
     'bmp': bmp_seeds,
     'vli': vli_seeds,
+    'icc_embedded': icc_embedded_seeds,
 }
 
 
