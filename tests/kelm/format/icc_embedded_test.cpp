@@ -4,7 +4,9 @@
 #include "kelm/format/icc_embedded.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -14,8 +16,9 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtimes export this, though GCC's headers do not declare it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*onAlloc)(const volatile void*, size_t), void (*onFree)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAlloc)(const volatile void*,
+                                                                         size_t),
+                                                         void (*onFree)(const volatile void*));
 #define VELMIO_ALLOCATION_HOOKS 1
 #endif
 
@@ -103,10 +106,39 @@ TEST(IccEmbedded, PngFirstNonEmptyIccpChunkGivesTheProfile) {
   }
 }
 
+// A zlib stream of `zeros` zero bytes, deflated a mebibyte at a time so the test never holds
+// the inflated size itself.
+Bytes DeflatedZeros(uint64_t zeros) {
+  const Bytes block(1 << 20, 0);
+  z_stream z{};
+  deflateInit(&z, Z_BEST_SPEED);
+  Bytes out;
+  unsigned char window[1 << 16];
+  int ret = Z_OK;
+  while (ret != Z_STREAM_END) {
+    const uint64_t n = std::min<uint64_t>(zeros, block.size());
+    z.next_in = const_cast<Bytef*>(block.data());
+    z.avail_in = uInt(n);
+    zeros -= n;
+    const int flush = zeros == 0 ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = window;
+      z.avail_out = sizeof window;
+      ret = deflate(&z, flush);
+      out.insert(out.end(), window, window + (sizeof window - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
 TEST(IccEmbedded, PngInflatingPastTheLimitGivesNothing) {
   TempFolder dir("icc_bomb");
-  const Bytes zeros(size_t(kelm::kMaxEmbeddedIccBytes) + 1, 0);
-  const Bytes file = icc_files::Png({{"iCCP", icc_files::IccpBody(zeros)}});
+  // The exact limit is accepted (ZlibDecode's own test); one byte more is refused.
+  Bytes body{'i', 'c', 'c', 0, 0};
+  const Bytes packed = DeflatedZeros(kelm::kMaxEmbeddedIccBytes + 1);
+  body.insert(body.end(), packed.begin(), packed.end());
+  const Bytes file = icc_files::Png({{"iCCP", body}});
   ASSERT_LT(file.size(), size_t(1) << 20);
   const Read r = ReadFile(dir.Write("bomb.png", file), true);
   EXPECT_TRUE(r.found);
