@@ -195,6 +195,8 @@ class CDizovEngine : public CDizovCore {
   CImage32* ClipBuffer32(int i, NRECT** rect, int* base, int slice);
   CImage64* ClipBuffer64(int i, NRECT** rect, int* base, int slice);
   void ClippingLVF(int i, bool& groupEnd) const;
+  // The first-in-folder and first-clip flags of compositing slot `slot` set on every layer.
+  void InitFirstFolder(int slot);
 
   // ---- Activation and selection ----
   void SetActive(int i);
@@ -329,6 +331,46 @@ class CDizovEngine : public CDizovCore {
   void SetLayerEdit(CDizovLayer* layer);
   void ClearLayerEdited();
   void EditAllLayer();
+
+  // ---- Pixel queries ----
+  // Opaque black below the middle luma (128, or 0x8000 on 16-bit channels), else opaque white.
+  TBpp32 IgnoredColor(TBpp32 c) const;
+  TBpp64 IgnoredColor(TBpp64 c) const;
+
+  // ---- Whole-document layer queries (engine_query.cpp) ----
+  bool IncludeClip() const;
+  bool IncludeMask() const;
+  bool IncludeVectorLayer() const;
+  bool IncludeTextLayer() const;
+  bool Include64bpp() const;
+  bool IncludeHalftone() const;
+  // Some 1- or 8-bit layer whose colour is neither opaque black nor opaque white.
+  bool IncludeColoredLayer() const;
+  // A hidden layer; for a folder, a hidden bitmap layer in its range.
+  bool IncludeHiddenLayer(int i) const;
+  bool HasOutsideCanvasPixel() const;
+  // 32 when the visible content needs colour, else 8.
+  int UsedColor() const;
+  // Font names of the text objects, each appended once (names already listed count).
+  void UsedFonts(std::vector<std::wstring>& fonts) const;
+  int ComicTemplateNum() const;
+  int VisibleVectorObjectNum() const;
+  int LayerNumWithoutFolder() const;
+  // Nothing is collected: no caller needs a palette yet.
+  std::vector<TBpp32> UsedPalette(int) { return {}; }
+  std::vector<CDizovLayerProp> GetLayerProperties() const;
+  // False, changing nothing, unless the list holds one block per layer.
+  bool SetLayerProperties(const std::vector<CDizovLayerProp>& list);
+  void ClearLayerReferenced();
+  void SetLayerReferenced(int i);
+  // The layer or a folder above it is referenced; false outside the stack.
+  bool LayerReferenced(int i) const;
+  // Hides every layer that is neither a folder nor referenced.
+  void BeforeReferenceRasterize();
+  void SaveLayerVisibles(std::vector<int>& list) const;
+  void RestoreLayerVisibles(const std::vector<int>& list);
+  // The 8-bit masking layer directly above the layer, *stencil 1 for a stencil; else null.
+  CDizovLayer* GetPsdLayerMask(const CDizovLayer* layer, int* stencil);
 
   CDizovEngineAnimation* Animation() { return animation.get(); }
   CDizovEngineTimeline* Timeline() { return timeline.get(); }

@@ -454,4 +454,11 @@ void CDizovEngine::ClippingLVF(int i, bool& groupEnd) const {
   }
 }
 
+void CDizovEngine::InitFirstFolder(int slot) {
+  for (int i = 0; i < layers.num; ++i) {
+    layers.items[i]->SetFirstFolder(true, slot);
+    layers.items[i]->SetFirstClip(true, slot);
+  }
+}
+
 }  // namespace kelm

@@ -7,6 +7,7 @@ namespace kelm {
 
 std::atomic<double> CDizov::g_uiMag{1.0};
 std::atomic<bool> CDizov::g_selectSubAlt{false};
+std::atomic<bool> CDizov::g_layerGamma{false};
 
 void CDizov::SetUIMag(double mag) {
   g_uiMag.store(std::min(kUIMagMax, std::max(kUIMagMin, mag)), std::memory_order_relaxed);

@@ -24,11 +24,22 @@ class CDizov {
   static void SetSelectSubAlt(bool on) { g_selectSubAlt.store(on, std::memory_order_relaxed); }
   static bool SelectSubAlt() { return g_selectSubAlt.load(std::memory_order_relaxed); }
 
+  // Blend layers in linear light (the compositor's layer and clip records).
+  static void SetLayerGamma(bool on) { g_layerGamma.store(on, std::memory_order_relaxed); }
+  static bool LayerGamma() { return g_layerGamma.load(std::memory_order_relaxed); }
+
+  // How a layer joins the stack: 3 it starts a clipping group (third), else 2 masking, else 1
+  // clipping, else 0 normal.
+  static constexpr int MergeType(bool clipping, bool masking, bool third) {
+    return third ? 3 : masking ? 2 : clipping ? 1 : 0;
+  }
+
   // Clamps both sides in place to 1..kResolutionMax.
   static void ForceResolution(int& width, int& height);
 
   static std::atomic<double> g_uiMag;
   static std::atomic<bool> g_selectSubAlt;
+  static std::atomic<bool> g_layerGamma;
 };
 
 }  // namespace kelm

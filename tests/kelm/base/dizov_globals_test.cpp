@@ -49,5 +49,22 @@ TEST(DizovGlobals, SelectSubAlt) {
   CDizov::SetSelectSubAlt(false);
 }
 
+TEST(DizovGlobals, MergeTypeOrderAndLayerGamma) {
+  struct Row {
+    bool clipping, masking, third;
+    int expected;
+  };
+  const Row rows[] = {{false, false, false, 0}, {true, false, false, 1}, {false, true, false, 2},
+                      {true, true, false, 2},   {false, false, true, 3}, {true, true, true, 3}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(CDizov::MergeType(r.clipping, r.masking, r.third), r.expected)
+        << r.clipping << r.masking << r.third;
+  }
+  EXPECT_FALSE(CDizov::LayerGamma());
+  CDizov::SetLayerGamma(true);
+  EXPECT_TRUE(CDizov::LayerGamma());
+  CDizov::SetLayerGamma(false);
+}
+
 }  // namespace
 }  // namespace kelm
