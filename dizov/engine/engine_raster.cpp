@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "dizov/engine/engine.h"
+#include "dizov/engine/engine_cms.h"
 #include "dizov/engine/raster_option.h"
 #include "dizov/model/layer.h"
 #include "kelm/pixel/blt_rect.h"
@@ -21,6 +22,7 @@ template <class Img>
 bool RasterizePlain(const CDizovEngineRaster& r, Img* target, const CRasterizeOption* option,
                     TProgressCallback callback) {
   if (target == nullptr) return true;
+  r.PrepareSlices(option);
   const int w = target->Width(), h = target->Height();
   Img strip(w, kStrip);
   const int steps = h / kStrip;
@@ -64,10 +66,11 @@ bool StripMeets(int k, int top, int height) {
 
 void CDizovEngineRaster::PrepareSlices(const CRasterizeOption* option) const {
   if (option == nullptr || !option->colorManage) return;
+  engine->CMS()->PrepareTransformAuto();
 }
 
 void CDizovEngineRaster::ColorPass(CImage32* target) const {
-  (void)target;
+  engine->CMS()->TransformAuto(target);
 }
 
 bool CDizovEngineRaster::Rasterize(CImage32* target, const CRasterizeOption* option,
@@ -83,6 +86,7 @@ bool CDizovEngineRaster::Rasterize(CImage64* target, const CRasterizeOption* opt
 void CDizovEngineRaster::Rasterize(CImageTile<CImage32, 128>* target,
                                    const CRasterizeOption* option) const {
   if (target == nullptr) return;
+  PrepareSlices(option);
   CImage32 strip(target->Width(), kStrip);
   for (int k = 0; k <= target->Height() / kStrip; ++k) StripInto(*this, target, strip, option, k);
 }
@@ -100,6 +104,7 @@ template <class Tile, class Img>
 bool RasterizeRange(const CDizovEngineRaster& r, Tile* target, const CRasterizeOption* option,
                     int top, int height, TProgressCallback callback) {
   if (target == nullptr) return true;
+  r.PrepareSlices(option);
   Img strip(target->Width(), kStrip);
   const int steps = target->Height() / kStrip;
   for (int k = 0; k <= steps; ++k) {
@@ -130,6 +135,7 @@ bool CDizovEngineRaster::Rasterize(CImageTile<CImage8, 128>* target, const CRast
 void CDizovEngineRaster::RasterizeTile(CImage32* target, const CRasterizeOption* option, int column,
                                        int row) const {
   if (target == nullptr || target->Width() != kStrip || target->Height() != kStrip) return;
+  PrepareSlices(option);
   RasterizeSlice(target, nullptr, option, row, -kStrip * column, -1);
 }
 
@@ -138,6 +144,7 @@ bool CDizovEngineRaster::RasterizePrint(CImageTile<CImage32, 128>* target, int r
   if (target == nullptr) return false;
   const int w = engine->Width();
   target->Resize(w, kStrip);
+  PrepareSlices(option);
   CImage32 strip(w, kStrip);
   strip.Fill(TBpp32{});
   RasterizeSlice(&strip, nullptr, option, row, 0, -1);
