@@ -64,7 +64,9 @@ void CRasterFastThread::Execute(const Param* p, int slot) {
 
 void CRasterFastThread::Func(void* job) {
   int slot = 0, batch = 0, code = 0;
-  Execute(static_cast<Param*>(GetParallelFuncParam(job, slot, batch, code)), slot);
+  // The slot is known only once the job is unpacked: two statements, not two arguments.
+  const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, slot, batch, code));
+  Execute(p, slot);
 }
 
 void RasterizeFast(CImageTile<CImage32, 128>* target32, CImageTile<CImage8, 128>* target8,
