@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dizov/diag/debug_image.h"
+#include "dizov/engine/engine_animation.h"
 #include "dizov/engine/engine_overlay.h"
 #include "dizov/engine/engine_raster.h"
 #include "dizov/engine/raster_fast.h"
@@ -588,6 +589,82 @@ TEST(RasterEntries, TraceGoesToTheDumperFromSlotZeroOnly) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(RasterEdges, HalftoneTextAndGammaSwitches) {
+  Doc d(20, 20);
+  d.Build({{LAYER_8BPP}, {LAYER_TEXT}});
+  d.L(0)->prop.halftoneType = THalftoneType(1);
+  d.L(0)->img8.PixelSet(1, 1, TBpp8{255});  // density where the halftone pattern is empty
+  d.L(0)->img1.PixelSet(2, 2, TBpp1{1});    // a halftone dot where the density is empty
+  d.L(1)->img32.PixelSet(5, 5, Px(0xFF00FF00u));
+  CRasterizeOption o;
+  const CImage32 out = Composite(d.engine, o);
+  EXPECT_EQ(out.PixelGet(1, 1), Px(kWhite));
+  EXPECT_EQ(out.PixelGet(2, 2), Px(0xFF000000u));
+  EXPECT_EQ(out.PixelGet(5, 5), Px(0xFF00FF00u));
+  o.ignoreHalftone = true;
+  o.ignoreText = true;
+  const CImage32 ignoring = Composite(d.engine, o);
+  EXPECT_EQ(ignoring.PixelGet(1, 1), Px(0xFF000000u));
+  EXPECT_EQ(ignoring.PixelGet(2, 2), Px(kWhite));
+  EXPECT_EQ(ignoring.PixelGet(5, 5), Px(kWhite));
+
+  // Linear-light blending changes a half-covered pixel; the switch is read per call.
+  Doc g(20, 20);
+  g.Build({{LAYER_32BPP}});
+  g.L(0)->img32.PixelSet(1, 1, Px(0x80000000u));
+  const TBpp32 plain = Composite(g.engine, CRasterizeOption()).PixelGet(1, 1);
+  CDizov::SetLayerGamma(true);
+  const TBpp32 linear = Composite(g.engine, CRasterizeOption()).PixelGet(1, 1);
+  CDizov::SetLayerGamma(false);
+  EXPECT_NE(plain, linear);
+  EXPECT_EQ(Composite(g.engine, CRasterizeOption()).PixelGet(1, 1), plain);
+}
+
+TEST(RasterEdges, ForTransformDrawsOnlyBitmapLayersAndFoldersOfTheTarget) {
+  Doc d(20, 20);
+  d.Build({{LAYER_32BPP, 3}, {LAYER_TEXT, 3}, {LAYER_32BPP, 3}, {LAYER_FOLDER}});
+  d.L(3)->SetMode(BLEND_NORMAL);
+  d.L(0)->img32.PixelSet(1, 1, Px(0xFFFF0000u));
+  d.L(1)->img32.PixelSet(2, 2, Px(0xFF00FF00u));
+  d.L(2)->img32.PixelSet(3, 3, Px(0xFF0000FFu));
+  d.L(2)->SetDraft(true);  // drafts count as shown for a transform
+  CRasterizeOption o = Transparent();
+  o.targetLayerID = d.L(3)->ID();
+  o.forTransform = true;
+  const CImage32 out = Composite(d.engine, o);
+  EXPECT_EQ(out.PixelGet(1, 1), Px(0xFFFF0000u));
+  EXPECT_EQ(out.PixelGet(2, 2), TBpp32{});
+  EXPECT_EQ(out.PixelGet(3, 3), Px(0xFF0000FFu));
+}
+
+TEST(RasterEntries, AnimationFramesAndTheirBackground) {
+  Doc d(40, 40);
+  d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
+  d.L(0)->img32.PixelSet(1, 1, Px(0xFFFF0000u));  // background
+  d.L(1)->img32.PixelSet(2, 2, Px(0xFF00FF00u));
+  d.L(2)->img32.PixelSet(3, 3, Px(0xFF0000FFu));
+  d.engine.Animation()->baseLayer = true;
+  CImageTile32 out;
+  RasterAnimation(&out, &d.engine, {0, 1, 2}, 1, 0);
+  EXPECT_EQ(out.PixelGet(1, 1), Px(0xFFFF0000u));
+  EXPECT_EQ(out.PixelGet(2, 2), Px(0xFF00FF00u));
+  EXPECT_EQ(out.PixelGet(3, 3), TBpp32{});
+  d.L(0)->SetVisible(false);
+  RasterAnimation(&out, &d.engine, {0, 1, 2}, 1, 0);
+  EXPECT_EQ(out.PixelGet(1, 1), TBpp32{}) << "a hidden background leaves the frame alone";
+  EXPECT_EQ(out.PixelGet(2, 2), Px(0xFF00FF00u));
+  d.L(2)->SetVisible(false);
+  RasterAnimation(&out, &d.engine, {0, 1, 2}, 2, 0);
+  EXPECT_EQ(out.PixelGet(3, 3), TBpp32{}) << "a hidden frame empties the destination";
+  RasterAnimation(&out, &d.engine, {0, 1, 2}, 7, 0);  // no such frame: nothing happens
+  d.engine.checkerBG = true;
+  out.PixelSet(4, 4, Px(0x80000000u));
+  RasterAnimationBG(&out, &d.engine);
+  EXPECT_EQ(out.PixelGet(0, 0), Px(kWhite));
+  EXPECT_EQ(out.PixelGet(4, 4).a, 255);
+  EXPECT_NEAR(out.PixelGet(4, 4).r, 127, 1);
+}
+
 // ---- Parallel slices: identical to serial at every thread limit ----
 
 void BuildBusyDocument(Doc& d, std::mt19937& rng) {
@@ -654,6 +731,23 @@ TEST(RasterThreads, SlicesTilesAndParallelRunsGiveIdenticalPixels) {
         for (int x = 0; x < 300; x += 3) ASSERT_EQ(density.PixelGet(x, y), serialDensity.PixelGet(x, y));
     }
   }
+}
+
+TEST(RasterThreads, TenSlicesDealtToFourThreadsEqualSerial) {
+  std::mt19937 rng(7);
+  Doc d(64, 1250);
+  BuildBusyDocument(d, rng);
+  CRasterizeOption o;
+  const std::vector<uint32_t> reference = Pixels(Composite(d.engine, o));
+  const int64_t old = NSetRunSerialBelowNs(0);
+  for (const int threads : {1, 2, 4, 16}) {
+    testing_threads::ThreadLimit limit(threads);
+    CImageTile32 out;
+    out.Resize(64, 1250);
+    RasterizeFast(&out, nullptr, &d.engine, &o, nullptr);
+    EXPECT_EQ(FirstDiff(Pixels(out), reference, 64), "equal") << threads;
+  }
+  NSetRunSerialBelowNs(old);
 }
 
 TEST(RasterThreads, CancelledRunStillUndoesTheTargetFlags) {
