@@ -109,7 +109,7 @@ void BM_RasterizeFast(benchmark::State& state) {
   }
   SetPixels(state, kLayers);
 }
-BENCHMARK(BM_RasterizeFast)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RasterizeFast)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_PixmanStack(benchmark::State& state) {
   Scene& s = Shared();
@@ -145,6 +145,7 @@ BENCHMARK(BM_LayersMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 VELMIO_COMPARE("BM_RasterizeFast/1/iterations:3/real_time", "BM_PixmanStack/iterations:3/real_time");
 VELMIO_COMPARE("BM_RasterizeFast/0/iterations:3/real_time", "BM_PixmanStack/iterations:3/real_time");
 VELMIO_COMPARE("BM_RasterizeFast/1/iterations:3/real_time", "BM_LayersMemcpy/iterations:3/real_time");
+VELMIO_COMPARE("BM_RasterizeFast/0/iterations:3/real_time", "BM_RasterizeFast/1/iterations:3/real_time");
 
 // One painted layer, alone or under 127 empty layers.
 struct SparseScene {
