@@ -45,7 +45,10 @@ class COpaqueFolder {
 
 void CRasterFastThread::Execute(const Param* p, int slot) {
   if (p == nullptr || p->engine == nullptr) return;
-  CImage32 strip(p->engine->Width(), kSlice);
+  // One strip per thread, kept warm between slices and runs: a fresh block per slice costs a
+  // page fault per page, and faults of several threads queue on the process's memory map.
+  thread_local CImage32 strip;
+  strip.Resize(p->engine->Width(), kSlice);
   p->engine->Raster()->RasterizeSlice(&strip, nullptr, p->option, p->slice, 0, slot);
   CBltInfo<TBpp32> rec32;
   rec32.cacheSlot = slot;
