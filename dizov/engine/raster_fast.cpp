@@ -45,9 +45,9 @@ class COpaqueFolder {
 
 void CRasterFastThread::Execute(const Param* p, int slot) {
   if (p == nullptr || p->engine == nullptr) return;
-  // One strip per thread, kept warm between slices and runs: a fresh block per slice costs a
-  // page fault per page, and faults of several threads queue on the process's memory map.
-  thread_local CImage32 strip;
+  CImage32 own;
+  const bool shared = p->strips != nullptr && slot >= 0 && size_t(slot) < p->strips->size();
+  CImage32& strip = shared ? (*p->strips)[size_t(slot)] : own;
   strip.Resize(p->engine->Width(), kSlice);
   p->engine->Raster()->RasterizeSlice(&strip, nullptr, p->option, p->slice, 0, slot);
   CBltInfo<TBpp32> rec32;
@@ -81,9 +81,10 @@ void RasterizeFast(CImageTile<CImage32, 128>* target32, CImageTile<CImage8, 128>
   CUndoOnExit restore([&] { raster.AfterRasterizeSlice(option, clipping, masking, draft); });
   // Whatever the slices read lazily is built here, before any of them starts.
   raster.PrepareSlices(option);
+  std::vector<CImage32> strips(static_cast<size_t>(kRunMaxThread));
   std::vector<CRasterFastThread::Param> jobs;
   for (int k = 0; k <= (engine->Height() + kSlice - 1) / kSlice - 1; ++k) {
-    jobs.push_back({target32, target8, engine, option, k});
+    jobs.push_back({target32, target8, engine, option, k, &strips});
   }
   if (callback != nullptr) {
     NRun<CRasterFastThread>(jobs, callback);

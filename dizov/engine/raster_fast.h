@@ -25,6 +25,9 @@ class CRasterFastThread {
     CDizovEngine* engine;
     CRasterizeOption* option;
     int32_t slice;  // rows 128 x slice .. 128 x slice + 127
+    // One strip per slot for the whole run, or null for a strip per job: a fresh block per
+    // slice costs a page fault per page, and faults of several threads queue on one memory map.
+    std::vector<CImage32>* strips = nullptr;
   };
   using ParamOnce = NRunOnceGroup<Param>;
 

@@ -356,6 +356,37 @@ TEST(RasterEdges, TargetPassThroughFolderInsideNormalFolderGoesThroughThatFolder
   EXPECT_EQ(p.a, 128) << "merged with the outer folder's opacity";
 }
 
+TEST(RasterEdges, TargetPassThroughFolderAtTopLevelCompositesItsMembersAlone) {
+  Doc d(20, 20);
+  d.Build({{LAYER_32BPP}, {LAYER_32BPP, 2}, {LAYER_FOLDER}});
+  d.L(0)->img32.PixelSet(1, 1, Px(0xFFFF0000u));
+  d.L(1)->img32.PixelSet(2, 2, Px(0xFF00FF00u));
+  d.L(2)->SetAlpha(50);  // a target's own opacity folds in like any pass-through folder
+  CRasterizeOption o = Transparent();
+  o.targetLayerID = d.L(2)->ID();
+  const CImage32 out = Composite(d.engine, o);
+  EXPECT_EQ(out.PixelGet(1, 1), TBpp32{});
+  EXPECT_EQ(out.PixelGet(2, 2).g, 255);
+  EXPECT_EQ(out.PixelGet(2, 2).a, 50);
+}
+
+TEST(RasterEdges, IgnoredTextStillDrawsItsMaterials) {
+  Doc d(40, 40);
+  d.Build({{LAYER_TEXT}});
+  d.L(0)->img32.PixelSet(5, 5, Px(0xFF00FF00u));
+  CImage32 material(4, 4);
+  material.Fill(Px(0xFF0000FFu));
+  CDizovLayerOverlayProp place;
+  place.SetImg(20, 20, 1, 1, 0);
+  d.L(0)->Overlay().AddImg(-1, material, place, true);
+  ASSERT_TRUE(d.L(0)->Overlay().Exists());
+  CRasterizeOption o;
+  o.ignoreText = true;
+  const CImage32 out = Composite(d.engine, o);
+  EXPECT_EQ(out.PixelGet(5, 5), Px(kWhite));
+  EXPECT_EQ(out.PixelGet(20, 20), Px(0xFF0000FFu));
+}
+
 TEST(RasterEdges, MaskedVectorLayerLandsAtTheSameDocumentPixelsInSlicesAndTiles) {
   Doc d(300, 300);
   d.Build({{LAYER_VECTOR}});
@@ -515,9 +546,14 @@ TEST(RasterEntries, RasterizeLayerFastGivesAFolderAtFullOpacity) {
   RasterizeLayerFast(d.L(1), &out, &d.engine, nullptr);
   EXPECT_EQ(out.PixelGet(5, 150), Px(0xFF0000FFu));
   EXPECT_EQ(d.L(1)->Alpha(), 100);
+  d.L(1)->SetClipping(true);
+  d.L(0)->SetMasking(true);
   RasterizeFolderForTransformFast(1, &out, &d.engine, nullptr);
-  EXPECT_EQ(out.PixelGet(5, 150), Px(0xFF0000FFu));
+  EXPECT_EQ(out.PixelGet(5, 150).a, 0) << "a masking member with no base is left out";
   EXPECT_EQ(d.L(1)->Alpha(), 100);
+  EXPECT_TRUE(d.L(1)->Clipping());
+  EXPECT_TRUE(d.L(0)->Masking());
+  RasterizeFolderForTransformFast(0, &out, &d.engine, nullptr);  // not a folder: nothing
 }
 
 TEST(RasterEntries, SelectedLayersAndRestoredVisibility) {
