@@ -1,6 +1,7 @@
 // RasterizeSlice: the one place where the rules of layer compositing live. Each layer's
 // decisions (visibility, destination, routing, masks) are made once and then carried out for
 // each target depth given, so the 32- and 64-bit paths can never disagree.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -122,7 +123,23 @@ struct Depth {
     CBltInfo<P>* rec = nullptr;
     Img* d = Route(mergeType, &rec);
     if (d == nullptr) return;
+    if constexpr (kIsTiledImage<S>) {
+      // A layer with nothing in the slice's tile rows costs one look per tile row, not one per
+      // pixel row: documents hold many mostly empty layers.
+      if (SkipsEmptySource<TImagePixel<S>, P>(rec) && !SliceColored(src, y, d->Height())) return;
+    }
     BltRect(rec, *d, x, y, src, 0, 0, src.Width(), src.Height(), list);
+  }
+
+  // Whether a cell of the source rows that land on target rows 0 .. height - 1 holds anything.
+  template <class S>
+  static bool SliceColored(const S& src, int y, int height) {
+    const int r0 = std::max(0, -y), r1 = std::min(src.Height(), height - y);
+    constexpr int N = S::kTileSize;
+    for (int t = r0 / N; r0 < r1 && t <= (r1 - 1) / N; ++t) {
+      if (src.IsLineColored(0, t * N, src.Width())) return true;
+    }
+    return false;
   }
 };
 
