@@ -10,6 +10,7 @@
 
 #include "dizov/diag/debug_image.h"
 #include "dizov/engine/engine_animation.h"
+#include "dizov/engine/engine_cms.h"
 #include "dizov/engine/engine_overlay.h"
 #include "dizov/engine/engine_raster.h"
 #include "dizov/engine/raster_fast.h"
@@ -767,6 +768,44 @@ TEST(RasterThreads, SlicesTilesAndParallelRunsGiveIdenticalPixels) {
         for (int x = 0; x < 300; x += 3) ASSERT_EQ(density.PixelGet(x, y), serialDensity.PixelGet(x, y));
     }
   }
+}
+
+TEST(RasterThreads, ColourPassRunsLastOnThe32BitTargetOnly) {
+  auto read = [](const char* path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), {});
+  };
+  const std::vector<uint8_t> adobe = read("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+  const std::vector<uint8_t> srgb = read("/usr/share/color/icc/sRGB.icc");
+  if (adobe.empty() || srgb.empty()) GTEST_SKIP() << "icc-profiles-free not installed";
+  std::mt19937 rng(31);
+  Doc d(90, 300);
+  BuildBusyDocument(d, rng);
+  CDizovEngineCMS& cms = *d.engine.CMS();
+  ASSERT_TRUE(cms.OpenProfileRGB(adobe.data(), adobe.size()));
+  ASSERT_TRUE(cms.OpenProfileDisp(srgb.data(), srgb.size()));
+  cms.SetEnabled(true);
+  CRasterizeOption plain, managed;
+  managed.colorManage = true;
+  CImage32 p32(90, 128), m32(90, 128);
+  CImage64 p64(90, 128), m64(90, 128);
+  d.engine.Raster()->RasterizeSlice(&p32, &p64, &plain, 1, 0);
+  d.engine.Raster()->RasterizeSlice(&m32, &m64, &managed, 1, 0);
+  cms.TransformAuto(&p32);
+  EXPECT_EQ(Pixels(m32), Pixels(p32)) << "the transform of the finished slice";
+  for (int y = 0; y < 128; y += 3)
+    for (int x = 0; x < 90; x += 2) ASSERT_EQ(m64.PixelGet(x, y), p64.PixelGet(x, y));
+  // Parallel slices build nothing themselves and agree with the serial form.
+  const std::vector<uint32_t> serial = Pixels(Composite(d.engine, managed));
+  const int64_t old = NSetRunSerialBelowNs(0);
+  for (const int threads : {2, 16}) {
+    testing_threads::ThreadLimit limit(threads);
+    CImageTile32 out;
+    out.Resize(90, 300);
+    RasterizeFast(&out, nullptr, &d.engine, &managed, nullptr);
+    EXPECT_EQ(FirstDiff(Pixels(out), serial, 90), "equal") << threads;
+  }
+  NSetRunSerialBelowNs(old);
 }
 
 TEST(RasterThreads, TenSlicesDealtToFourThreadsEqualSerial) {
