@@ -729,6 +729,20 @@ void BuildBusyDocument(Doc& d, std::mt19937& rng) {
     for (int x = 0; x < m->Width(); ++x) m->image.PixelSet(x, y, TBpp16{uint16_t(rng())});
 }
 
+// RasterizeFast at each thread limit, every batch handed to workers, against the serial strips.
+void ExpectParallelEqualsSerial(CDizovEngine& e, CRasterizeOption o, std::initializer_list<int> limits) {
+  const std::vector<uint32_t> serial = Pixels(Composite(e, o));
+  const int64_t old = NSetRunSerialBelowNs(0);
+  for (const int threads : limits) {
+    testing_threads::ThreadLimit limit(threads);
+    CImageTile32 out;
+    out.Resize(e.Width(), e.Height());
+    RasterizeFast(&out, nullptr, &e, &o, nullptr);
+    EXPECT_EQ(FirstDiff(Pixels(out), serial, e.Width()), "equal") << threads << " threads";
+  }
+  NSetRunSerialBelowNs(old);
+}
+
 TEST(RasterThreads, SlicesTilesAndParallelRunsGiveIdenticalPixels) {
   std::mt19937 rng(99);
   Doc d(300, 333);
@@ -796,33 +810,14 @@ TEST(RasterThreads, ColourPassRunsLastOnThe32BitTargetOnly) {
   for (int y = 0; y < 128; y += 3)
     for (int x = 0; x < 90; x += 2) ASSERT_EQ(m64.PixelGet(x, y), p64.PixelGet(x, y));
   // Parallel slices build nothing themselves and agree with the serial form.
-  const std::vector<uint32_t> serial = Pixels(Composite(d.engine, managed));
-  const int64_t old = NSetRunSerialBelowNs(0);
-  for (const int threads : {2, 16}) {
-    testing_threads::ThreadLimit limit(threads);
-    CImageTile32 out;
-    out.Resize(90, 300);
-    RasterizeFast(&out, nullptr, &d.engine, &managed, nullptr);
-    EXPECT_EQ(FirstDiff(Pixels(out), serial, 90), "equal") << threads;
-  }
-  NSetRunSerialBelowNs(old);
+  ExpectParallelEqualsSerial(d.engine, managed, {2, 16});
 }
 
 TEST(RasterThreads, TenSlicesDealtToFourThreadsEqualSerial) {
   std::mt19937 rng(7);
   Doc d(64, 1250);
   BuildBusyDocument(d, rng);
-  CRasterizeOption o;
-  const std::vector<uint32_t> reference = Pixels(Composite(d.engine, o));
-  const int64_t old = NSetRunSerialBelowNs(0);
-  for (const int threads : {1, 2, 4, 16}) {
-    testing_threads::ThreadLimit limit(threads);
-    CImageTile32 out;
-    out.Resize(64, 1250);
-    RasterizeFast(&out, nullptr, &d.engine, &o, nullptr);
-    EXPECT_EQ(FirstDiff(Pixels(out), reference, 64), "equal") << threads;
-  }
-  NSetRunSerialBelowNs(old);
+  ExpectParallelEqualsSerial(d.engine, CRasterizeOption(), {1, 2, 4, 16});
 }
 
 TEST(RasterThreads, CancelledRunStillUndoesTheTargetFlags) {
