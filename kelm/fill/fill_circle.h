@@ -1,7 +1,9 @@
 // Circle fills: every round dab of the program ends here. Entry points by destination:
 //   plain images      FillCircle16 (16-bit, raise-only capable), FillCircle<CImage8/CImage32>
 //   tiled 32-bit, screen surface   FillCircle<...> (pixel by pixel through the image's setters)
-//   tiled 1-bit       FillCircleSimple (hard spans)
+//   tiled 1-, 16-bit  FillCircleSimple (hard spans)
+//   tiled 8-, 1-bit   FillCircleStamp (clone stamp: the image copied onto itself from an offset)
+//   tiled 16-bit      FillCircleFinger (smudge: a source image blended in under the dab)
 //   tiled any depth   FillCircleTile (row spans, FillLineTile), FillCircle_MT (bands of rows on
 //                     several threads), FillCircle_Auto (threads from radius 256)
 //   tiled 64-bit mix  FillCircleMix, FillCircleMix_MT, FillCircleMix_Auto
@@ -48,9 +50,26 @@ bool FillCircle(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& 
 // The 16-bit plain image; `above` raises pixels only.
 bool FillCircle16(CCircleInfo<TBpp16>* info, CImage16* image, const CCirclePos& pos);
 
-// Hard circle as horizontal spans, rows measured at their top edge. Instance: 1-bit tiled.
+// Hard circle as horizontal spans, rows measured at their top edge. Instances: 1-bit tiled
+// (pixels take the colour) and 16-bit tiled (pixels take the colour, or with `above` keep the
+// larger of their value and color * alpha / 65535).
 template <class I>
-bool FillCircleSimple(CCircleInfo<TBpp1>* info, I* image, const CCirclePos& pos);
+bool FillCircleSimple(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos);
+
+// Clone stamp into an 8- or 1-bit tiled image: each covered pixel takes the image's own pixel at
+// (x + offsetX, y + offsetY), wrapped around the image. Geometry in 1/32 pixel; the stamp's
+// opacity (or falloff) weighs the coverage and then the write, so it counts twice. The mask is
+// read at pixel + mask offset. Reads and writes go to the same image in one pass.
+template <class I, class M>
+bool FillCircleStamp(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
+                     const CMaskTexture<M>& maskTexture, int offsetX, int offsetY);
+
+// Smudge into a 16-bit tiled image: each covered pixel moves toward the source pixel at
+// (x + srcX - trunc(cx), y + srcY - trunc(cy)), clamped into the source, by the dab's opacity
+// (or falloff) and coverage. Geometry in 1/8 pixel. False also without a source.
+template <class I, class M>
+bool FillCircleFinger(CCircleInfo<TBpp16>* info, I* image, const CCirclePos& pos,
+                      const CMaskTexture<M>& maskTexture, const I* src, int srcX, int srcY);
 
 // ---- Row spans into tiled images (single-threaded) ----
 // Instances: tiled 1-, 8-, 16-, 32- and 64-bit images with the 8-bit tiled mask.

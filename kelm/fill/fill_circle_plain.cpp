@@ -135,12 +135,12 @@ bool FillCircle16(CCircleInfo<TBpp16>* info, CImage16* image, const CCirclePos& 
 }
 
 template <class I>
-bool FillCircleSimple(CCircleInfo<TBpp1>* info, I* image, const CCirclePos& pos) {
+bool FillCircleSimple(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos) {
+  using P = TCirclePixel<I>;
   if (info == nullptr || image == nullptr) return false;
   TClipFillInfo box;
   if (!CircleBox(pos, image->Width(), image->Height(), &box)) return false;
   const int width = image->Width();
-  const TBpp1 c{uint8_t(info->color.v & 1)};
   for (int y = box.y; y < box.y + box.height; ++y) {
     // Rows are measured at their top edge.
     const double dy = y - pos.y;
@@ -149,8 +149,16 @@ bool FillCircleSimple(CCircleInfo<TBpp1>* info, I* image, const CCirclePos& pos)
     const double u = std::sqrt(t);
     const int64_t right = TruncFix(pos.x + u), left = TruncFix(pos.x - u);
     if (right < 0 || left >= width) continue;
-    image->DrawXLine(int(std::max<int64_t>(left, 0)), int(std::min<int64_t>(right, width)), y, c,
-                     255);
+    // The span includes its right end; the line call clamps it to the last column.
+    const int l = int(std::max<int64_t>(left, 0)), r = int(std::min<int64_t>(right, width));
+    if constexpr (std::is_same_v<P, TBpp1>) {
+      image->DrawXLine(l, r, y, TBpp1{uint8_t(info->color.v & 1)}, 255);
+    } else if (info->above) {
+      image->DrawXLineAbove(l, r, y, info->color, info->alpha);
+    } else {
+      // Full opacity: the pixels become the colour.
+      image->DrawXLine(l, r, y, info->color, 65535);
+    }
   }
   return true;
 }
@@ -158,5 +166,8 @@ bool FillCircleSimple(CCircleInfo<TBpp1>* info, I* image, const CCirclePos& pos)
 template bool FillCircleSimple<CImageTile<CImage1, 128>>(CCircleInfo<TBpp1>*,
                                                          CImageTile<CImage1, 128>*,
                                                          const CCirclePos&);
+template bool FillCircleSimple<CImageTile<CImage16, 128>>(CCircleInfo<TBpp16>*,
+                                                          CImageTile<CImage16, 128>*,
+                                                          const CCirclePos&);
 
 }  // namespace kelm

@@ -20,6 +20,7 @@ void CBrushProperty::ResetRows() {
 void CBrushProperty::Clear() {
   ResetRows();
   dotSize = 1;
+  stampX = stampY = 0;
   scriptBase = false;
   baseX = baseY = -1;
   dither = false;

@@ -42,6 +42,8 @@ class CBrushProperty {
   std::array<int32_t, kRows> needsRow;       // check-box row that must hold 1, or -1
   std::array<bool, kRows> needsMaterials;    // tickable only with two tip images or more
   int32_t dotSize = 1;
+  // Clone-stamp source offset in pixels from the dab.
+  int32_t stampX = 0, stampY = 0;
   // Only liquify brushes read these; SetLiquify gives them their values.
   int32_t liquifyMode = 0;
   int32_t liquifyStrength = 10;

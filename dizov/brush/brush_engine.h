@@ -1,0 +1,295 @@
+// The brush engine of one drawing context: the bound target (layer of one depth, its picture
+// before the stroke, the selection and the document's stroke work buffers), the canvas, the
+// symmetry, the brush type and flags, and the per-stroke state that the stroke pipeline fills
+// (dab lists, per-copy watercolour, roller and script states, the stroke's dirty area).
+//
+// Not copyable, no virtual members; one thread uses an engine at a time. The engine never checks
+// that the bound images are still alive: callers bind again before every stroke.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kelm/base/dirty_rect.h"
+#include "kelm/base/rect.h"
+#include "kelm/base/vector2.h"
+#include "kelm/image/img_fwd.h"
+#include "kelm/image/pixel_types.h"
+#include "kelm/stroke/brush_fragment.h"
+#include "kelm/stroke/brush_symmetry.h"
+#include "kelm/stroke/brush_type.h"
+
+struct lua_State;
+
+namespace kelm {
+
+class CBrushInfo;
+class CDizovAlign;
+class CDizovEngine;
+class CDizovBrushDensity;
+
+// The layer kind of the bound target; 0 when nothing is bound.
+enum TLayerKind : int32_t {
+  LAYER_KIND_NONE = 0,
+  LAYER_KIND_1 = 1,
+  LAYER_KIND_8 = 2,
+  LAYER_KIND_16 = 3,
+  LAYER_KIND_32 = 4,
+  LAYER_KIND_64 = 5,
+};
+
+// What one stroke draws into; no pointer is owned. Only the layer and copy of the bound depth
+// are set.
+struct CDizovBrushBuffer {
+  CDizovEngine* engine = nullptr;
+  CImageTile<CImage64, 128>* layer64 = nullptr;
+  CImageTile<CImage32, 128>* layer32 = nullptr;
+  CImageTile<CImage16, 128>* layer16 = nullptr;
+  CImageTile<CImage8, 128>* layer8 = nullptr;
+  CImageTile<CImage1, 128>* layer1 = nullptr;
+  CImageTile<CImage64, 128>* copy64 = nullptr;
+  CImageTile<CImage32, 128>* copy32 = nullptr;
+  CImageTile<CImage16, 128>* copy16 = nullptr;
+  CImageTile<CImage8, 128>* copy8 = nullptr;
+  CImageTile<CImage1, 128>* copy1 = nullptr;
+  CImageTile<CImage8, 128>* select = nullptr;  // null when nothing is selected
+  CDizovBrushDensity* density = nullptr;       // also reaches dens8, its first member
+  // The density object's other buffers, cached so that renderers reach them directly.
+  CImageTile<CImage32, 128>* dens32 = nullptr;
+  CImageTile<CImage8, 128>* edge0 = nullptr;
+  CImageTile<CImage8, 128>* edge1 = nullptr;
+  CImageTile<CImage64, 128>* gauss64 = nullptr;
+  CImageTile<CImage32, 128>* gauss32 = nullptr;
+  CImageTile<CImage8, 128>* gauss8 = nullptr;
+  CImageTile<CImage64, 128>* liquify = nullptr;
+  CImageTile<CImage16, 128>* densU16[3] = {nullptr, nullptr, nullptr};
+  CImageTile<CImage64, 128>* densU64[3] = {nullptr, nullptr, nullptr};
+  CImageTile<CImage64, 128>* densUG = nullptr;
+  CImageTile<CImage1, 128>* uni1 = nullptr;
+  CImageTile<CImage8, 128>* uni8 = nullptr;
+  CImageTile<CImage16, 128>* uni16 = nullptr;
+  CImageTile<CImage32, 128>* uni32 = nullptr;
+  CImageTile<CImage64, 128>* uni64 = nullptr;
+
+  void Clear() { *this = CDizovBrushBuffer{}; }
+  // The density pointer and the nineteen pointers into it; null clears them.
+  void SetDensity(CDizovBrushDensity* d);
+};
+
+// The script state of one symmetry copy. The interpreter itself comes with the script support.
+struct CDizovBrushLua {
+  lua_State* state = nullptr;  // owned
+  bool ok = false;             // loaded and its top level ran
+  NRECT rect;                  // drawn during the current dab
+  CDirtyRect dirty;            // drawn since the last compositing
+  bool mouseEvent = false;
+  std::vector<std::string> logLines;
+};
+
+// The colour a watercolour stroke carries from dab to dab, one per symmetry copy; every field is
+// set at the first dab of a stroke.
+struct CDizovBrushWC {
+  double amount = 0;  // paint still loaded, 0..1
+  double red = 0;     // carried channels in the target's scale; 8/16-bit targets: red only
+  double green = 0;
+  double blue = 0;
+  TBpp32 baseColor32{};
+  TBpp64 baseColor64{};
+};
+
+// The roller's last dab centres (canvas coordinates) and how far its strip has run.
+struct CDizovBrushRoller {
+  std::vector<CVector2<double>> points;
+  double total = 0;
+  void Init() {
+    points.clear();
+    total = 0;
+  }
+};
+
+class CDizovBrush {
+ public:
+  CDizovBrush();
+  ~CDizovBrush();
+  CDizovBrush(const CDizovBrush&) = delete;
+  CDizovBrush& operator=(const CDizovBrush&) = delete;
+
+  // Closes every script state and clears the per-copy script flags.
+  void FreeLua();
+
+  // ---- Target binding ----
+  // Layer kind 5, 4, 3, 2, 1; the buffer cleared, then the density, engine, layer and copy of the
+  // depth and the selection stored. The brush argument is not kept.
+  void Set64(CDizovEngine* engine, CImageTile<CImage64, 128>* layer,
+             CImageTile<CImage64, 128>* copy, CImageTile<CImage8, 128>* select,
+             CDizovBrushDensity* density, CBrushInfo* info);
+  void Set32(CDizovEngine* engine, CImageTile<CImage32, 128>* layer,
+             CImageTile<CImage32, 128>* copy, CImageTile<CImage8, 128>* select,
+             CDizovBrushDensity* density, CBrushInfo* info);
+  void Set16(CDizovEngine* engine, CImageTile<CImage16, 128>* layer,
+             CImageTile<CImage16, 128>* copy, CImageTile<CImage8, 128>* select,
+             CDizovBrushDensity* density, CBrushInfo* info);
+  void Set8(CDizovEngine* engine, CImageTile<CImage8, 128>* layer,
+            CImageTile<CImage8, 128>* copy, CImageTile<CImage8, 128>* select,
+            CDizovBrushDensity* density, CBrushInfo* info);
+  void Set1(CDizovEngine* engine, CImageTile<CImage1, 128>* layer,
+            CImageTile<CImage1, 128>* copy, CImageTile<CImage8, 128>* select,
+            CDizovBrushDensity* density, CBrushInfo* info);
+  // Drawing into the density buffers alone: only the density pointers are set.
+  void ClearSet(int layerKind, CDizovBrushDensity* density);
+  // The bound layer's size; 1 when no layer of the kind is bound.
+  int DestWidth() const;
+  int DestHeight() const;
+  int LayerType() const { return layerType; }
+  CDizovBrushBuffer& Buffer() { return buffer; }
+  const CDizovBrushBuffer& Buffer() const { return buffer; }
+
+  // ---- Canvas and placement ----
+  void SetCanvas(int width, int height, int dpi, double angle, double zoom);
+  int CanvasWidth() const { return canvasWidth; }
+  int CanvasHeight() const { return canvasHeight; }
+  int CanvasDpi() const { return canvasDpi; }
+  double CanvasAngle() const { return canvasAngle; }
+  double CanvasZoom() const { return canvasZoom; }
+  void SetLayerOfs(int x, int y) {
+    layerOfsX = x;
+    layerOfsY = y;
+  }
+  int LayerOfsX() const { return layerOfsX; }
+  int LayerOfsY() const { return layerOfsY; }
+  void SetAlign(CDizovAlign* a) { align = a; }
+  CDizovAlign* Align() { return align; }
+  const CDizovAlign* Align() const { return align; }
+
+  // ---- Type and flags ----
+  void SetType(TBrushType t) { type = t; }
+  TBrushType Type() const { return type; }
+  bool TypeDot() const { return type == BRUSH_DOT_AA; }
+  bool TypeScatter() const {
+    return type == BRUSH_SCATTER || type == BRUSH_SCATTER_WC || type == BRUSH_SCATTER_MIX;
+  }
+  bool TypeTmpEraser() const {
+    return type == BRUSH_BLUR || type == BRUSH_FINGER || type == BRUSH_MIX ||
+           type == BRUSH_STAMP || type == BRUSH_PATTERN;
+  }
+  void SetProtectAlpha(bool on) { protectAlpha = on; }
+  bool ProtectAlpha() const { return protectAlpha; }
+  void SetTmpEraser(bool on) { tmpEraser = on; }
+  bool TmpEraser() const { return tmpEraser; }
+  void SetFirstDraw(bool on) { firstDraw[0] = firstDraw[1] = firstDraw[2] = on; }
+  bool FirstDraw(int sub) const { return firstDraw[sub]; }
+  void SetStampPattern(CImage32* p32, CImage8* p8, CImage1* p1) {
+    stampPattern32 = p32;
+    stampPattern8 = p8;
+    stampPattern1 = p1;
+  }
+  double ExtendScale() const { return extendScale; }
+  // End index of the last update and the segment whose length is cached; 999999: none yet.
+  int UpdateEnd() const { return updateEnd; }
+  int CachedSegment() const { return cachedSegment; }
+
+  // ---- Random numbers ----
+  void UpdateSeed();
+  void SetSeed(uint64_t s) { seed = s; }
+  uint64_t Seed() const { return seed; }
+  double StrokeRand() const { return strokeRand; }
+
+  // ---- Symmetry ----
+  void SetSymmetry(const CDizovBrushSymmetry& s) { symmetry = s; }
+  CDizovBrushSymmetry GetSymmetry() const { return symmetry; }
+  int SymmNum() const { return symmetry.StrokeNum(); }
+  bool SingleSymm() const { return SymmNum() == 1; }
+  uint64_t SymmIndex() const { return symmIndex; }
+  void SetSymmIndex(uint64_t i) { symmIndex = i; }
+  bool IsFirstSymm() const { return symmIndex == 0; }
+  bool IsLastSymm() const { return symmIndex == uint64_t(SymmNum() - 1); }
+  // Layer coordinates in and out.
+  void GetSymmetricPos(int copy, double* x, double* y) const;
+
+  // ---- Stroke results ----
+  NRECT& StrokeRect() { return strokeRect; }
+  CDirtyRect& StrokeDirty() { return strokeDirty; }
+  // The stroke grid and the four save grids at the size and cell unit of a new stroke, empty.
+  void ResizeStrokeDirty(int width, int height, int unit);
+  CDirtyRect& DirtyDensity(int i) { return dirtyDensity[i]; }
+  std::vector<CDizovBrushFragment>& FragList(int sub) { return fragList[sub]; }
+  const std::vector<CDizovBrushFragment>& FragList(int sub) const { return fragList[sub]; }
+  double FragListLength(int sub) const;
+  double FragListLength2(int sub) const;
+  int FragNearestIndex(int sub, const CVector2<double>& p) const;
+
+  // ---- Per-copy state (sizes are set at stroke start; indices are not checked) ----
+  CDizovBrushRoller& Roller(int sub, int copy) { return rollers[sub][size_t(copy)]; }
+  CDizovBrushWC& WC(int copy) { return wc[size_t(copy)]; }
+  CDizovBrushLua& Lua(int copy) { return lua[size_t(copy)]; }
+  int LuaSize() const { return int(lua.size()); }
+  // The sub-stroke's texture offset, drawn at stroke start.
+  int TextureOfsX(int sub) const { return textureOfs[sub][0]; }
+  int TextureOfsY(int sub) const { return textureOfs[sub][1]; }
+  void SetTextureOfs(int sub, int x, int y) {
+    textureOfs[sub][0] = x;
+    textureOfs[sub][1] = y;
+  }
+
+  // ---- Saving the layer under the stroke (rectangles in canvas coordinates) ----
+  // The layer's pixels under cells the stroke touches for the first time, copied into the first
+  // save buffer (64-bit for 32- and 64-bit layers, 16-bit for 8- and 16-bit layers).
+  void AddDirtyDensity64(const NRECT* rect);
+  void AddDirtyDensity32(const NRECT* rect);
+  void AddDirtyDensity16(const NRECT* rect);
+  void AddDirtyDensity8(const NRECT* rect);
+  // The same for unified sub-stroke index into densU64[index], from the layer of the given
+  // kind; 16-bit layers copy nothing.
+  void AddDirtyDensityU(const NRECT* rect, int index, int layerKind);
+  void ClearDirtyDensity();
+  // The blur radius and kernel half-width of a blur brush of this size.
+  static void BlurParam(const CBrushInfo* info, double size, double* radius, int* taps);
+
+ private:
+  template <class Src, class Dst>
+  void SaveCells(const NRECT* rect, CDirtyRect& grid, const Src* src, Dst* dst);
+
+  int textureOfs[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+  TBrushType type = TBrushType(kBrushTypeNum);  // none set
+  int layerType = LAYER_KIND_NONE;
+  CDizovAlign* align = nullptr;
+  int canvasWidth = 100, canvasHeight = 100;
+  int canvasDpi = 600;
+  double canvasAngle = 0;
+  double canvasZoom = 1.0;
+  CDizovBrushSymmetry symmetry;
+  bool shapeMode = false;
+  double extendScale = 1.5;
+  bool protectAlpha = false;
+  bool tmpEraser = false;
+  std::vector<CDizovBrushFragment> fragList[3];
+  std::vector<int> dabCount[3];
+  uint64_t seed = 0;
+  double strokeRand = 0;
+  bool dirEnabled = true;
+  int layerOfsX = 0, layerOfsY = 0;
+  CDizovBrushBuffer buffer;
+  CImage32* stampPattern32 = nullptr;
+  CImage8* stampPattern8 = nullptr;
+  CImage1* stampPattern1 = nullptr;
+  NRECT strokeRect;
+  CDirtyRect strokeDirty;
+  CDirtyRect dirtyDensity[4];
+  std::vector<CDizovBrushRoller> rollers[3];
+  std::vector<CDizovBrushWC> wc;
+  std::vector<CDizovBrushLua> lua;
+  uint64_t symmIndex = 0;
+  bool firstDraw[3] = {true, true, true};
+  bool dirReady[3] = {false, false, false};
+  CVector2<double> startPos[3];
+  CVector2<double> lastPos[3];
+  double lastRadius[3] = {0, 0, 0};
+  int updateEnd = 999999;  // no update yet
+  int cachedSegment = 999999;
+  double cachedSegmentLength = 0;
+  TBpp64 strokeColor[3]{};
+  double subRand[3] = {0, 0, 0};
+};
+
+}  // namespace kelm

@@ -1,0 +1,240 @@
+// The clone-stamp and smudge dabs: circle fills whose colour comes from an image instead of the
+// dab record. Both work pixel by pixel on one thread in integer fixed point.
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "kelm/base/airbrush_table.h"
+#include "kelm/fill/dither_table.h"
+#include "kelm/fill/fill_circle.h"
+
+namespace kelm {
+
+using circle_detail::CircleBox;
+using circle_detail::R8;
+using circle_detail::TruncFix;
+
+namespace {
+
+// Squared distance in 64 bits: in 1/32 pixel a dab of radius 1000 already passes 2^32.
+inline uint64_t Sq(int64_t dx, int64_t dy) { return uint64_t(dx * dx) + uint64_t(dy * dy); }
+
+// The falloff entry of squared distance d2 within rr (both in the fill's fixed point), or 0 when
+// the point is outside or the table has nothing there. rr / 256 = 0 means a dab too small for
+// the table's scale.
+inline uint32_t SoftValue(const CAirBrushTable& t, uint64_t d2, uint64_t rr, int64_t steps) {
+  const uint64_t q = rr / 256;
+  if (d2 >= rr || q == 0) return 0;
+  const uint64_t i = (d2 / 256) * uint64_t(steps) / q;
+  return uint32_t(t.table[i]);
+}
+
+// Sub-sample coverage 0..255 of pixel (px, py) on the dab's grid; -1 when without anti-aliasing
+// the pixel stays out.
+struct SubGrid {
+  int N, stepX, stepY;
+  int64_t xN, yN;
+  uint64_t rrN;
+  bool aa;
+  template <class P>
+  SubGrid(const CCircleInfo<P>* info, const CCirclePos& pos) {
+    N = circle_detail::SampleGrid(info->sample);
+    stepX = circle_detail::AtLeast1(info->sampleStepX);
+    stepY = circle_detail::AtLeast1(info->sampleStepY);
+    xN = TruncFix(pos.x * N);
+    yN = TruncFix(pos.y * N);
+    const int64_t rN = TruncFix(pos.r * N);
+    rrN = uint64_t(rN * rN);
+    aa = info->aa;
+  }
+  int Coverage(int px, int py) const {
+    int inside, count;
+    circle_detail::CountSubSamples(int64_t{N} * px - xN, int64_t{N} * py - yN, N, stepX, stepY,
+                                   rrN, inside, count);
+    int c = inside * 255 / count;
+    if (!aa) {
+      if (c < 128) return -1;
+      c = 255;
+    }
+    return c;
+  }
+};
+
+// v wrapped into 0 .. size - 1; a negative v maps to size - ((-v) mod size), and size to 0.
+inline int Wrap(int64_t v, int size) {
+  int64_t r = v >= 0 ? v % size : size - ((-v) % size);
+  if (r == size) r = 0;
+  return int(r);
+}
+
+template <class M>
+uint32_t MaskAt(const M* mask, int x, int y) {
+  return mask->PixelGet(x, y).v;  // 0 outside, the flat value where no tile is allocated
+}
+
+}  // namespace
+
+template <class I, class M>
+bool FillCircleStamp(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
+                     const CMaskTexture<M>& mt, int offsetX, int offsetY) {
+  using P = TCirclePixel<I>;
+  if (info == nullptr || image == nullptr) return false;
+  TClipFillInfo box;
+  if (!CircleBox(pos, image->Width(), image->Height(), &box)) return false;
+  const double r = pos.r;
+  CAirBrushTable table;
+  // The table's values already carry the opacity.
+  if (info->air) table.Create(r, int(info->alpha), info->airType, info->airPower);
+  const bool soft = info->air && table.table != nullptr;
+
+  const int64_t cx = TruncFix(pos.x * 32.0), cy = TruncFix(pos.y * 32.0);
+  const int64_t r32 = TruncFix(r * 32.0);
+  const uint64_t rr = uint64_t(r32 * r32);
+  const int64_t steps = TruncFix(4.0 * r);
+  const bool small = r <= 3.0;
+  const SubGrid grid(info, pos);
+  const int width = image->Width(), height = image->Height();
+
+  for (int py = box.y; py < box.y + box.height; ++py) {
+    const int64_t y0 = int64_t{py} * 32 - cy;
+    for (int px = box.x; px < box.x + box.width; ++px) {
+      const int64_t x0 = int64_t{px} * 32 - cx;
+      int g = 1;
+      if (!small) {
+        g = int(Sq(x0, y0) < rr) + int(Sq(x0 + 32, y0) < rr) + int(Sq(x0, y0 + 32) < rr) +
+            int(Sq(x0 + 32, y0 + 32) < rr);
+        if (g == 0) continue;
+      }
+      uint32_t a;
+      if (soft) {
+        // Sampled 4/32 pixel right of and below the corner.
+        a = SoftValue(table, Sq(x0 + 4, y0 + 4), rr, steps);
+        if (a == 0) continue;
+        g = small ? 1 : 4;
+      } else {
+        a = info->alpha;
+      }
+      if (info->dither) {
+        if (CDitherTable::Get(px, py) > a) continue;
+        a = 255;
+      }
+      uint32_t w = a;
+      if (g != 4) {
+        const int c = grid.Coverage(px, py);
+        if (c < 0) continue;
+        w = R8(a * uint32_t(c));
+      }
+      if (mt.mask != nullptr) w = R8(w * MaskAt(mt.mask, px + mt.maskOfsX, py + mt.maskOfsY));
+      const P s = image->PixelGet(Wrap(int64_t{px} + offsetX, width),
+                                  Wrap(int64_t{py} + offsetY, height));
+      const uint8_t o = uint8_t(R8(w * a));
+      if (info->destAlpha) {
+        image->PixelSetDA(px, py, s, o);
+      } else {
+        image->PixelSet(px, py, s, o);
+      }
+    }
+  }
+  return true;
+}
+
+template <class I, class M>
+bool FillCircleFinger(CCircleInfo<TBpp16>* info, I* image, const CCirclePos& pos,
+                      const CMaskTexture<M>& mt, const I* src, int srcX, int srcY) {
+  if (info == nullptr || image == nullptr || src == nullptr) return false;
+  if (src->Width() <= 0 || src->Height() <= 0) return false;
+  TClipFillInfo box;
+  if (!CircleBox(pos, image->Width(), image->Height(), &box)) return false;
+  const double r = pos.r;
+  const int64_t inner = r > 2.0 ? TruncFix((r - 2.0) * 8.0) : 0;
+  const uint64_t innerSq = uint64_t(inner * inner);
+  const int64_t r8 = TruncFix(r * 8.0);
+  const uint64_t rr = uint64_t(r8 * r8);
+  const int64_t steps = TruncFix(4.0 * r);
+  CAirBrushTable table;
+  if (info->air) table.Create(r, int(info->alpha), info->airType, info->airPower);
+  const bool soft = info->air && table.table != nullptr;
+  const int64_t cx = TruncFix(pos.x * 8.0), cy = TruncFix(pos.y * 8.0);
+  const int64_t ix = TruncFix(pos.x), iy = TruncFix(pos.y);
+  const SubGrid grid(info, pos);
+  const int srcW = src->Width(), srcH = src->Height();
+
+  // Row buffers of the full image width, reused from dab to dab on this thread.
+  thread_local std::vector<TBpp16> row;
+  thread_local std::vector<TBpp8> maskRow;
+  row.resize(size_t(image->Columns()) * 128);
+  const M* mask = mt.mask;
+  if (mask != nullptr) maskRow.resize(size_t(mask->Columns()) * 128 + 1);
+
+  for (int py = box.y; py < box.y + box.height; ++py) {
+    const int my = py + mt.maskOfsY;
+    if (mask != nullptr && (my < 0 || my >= mask->Height())) continue;
+    // The mask span this row needs, clipped to the mask.
+    int mx0 = 0, mx1 = 0;
+    if (mask != nullptr) {
+      mx0 = std::max(0, box.x + mt.maskOfsX);
+      mx1 = std::min(mask->Width(), box.x + box.width + mt.maskOfsX);
+      if (mx1 <= mx0) continue;
+      mask->CachePush(maskRow.data(), mx0, my, mx1 - mx0);
+    }
+    image->CachePush(row.data(), box.x, py, box.width);
+    bool changed = false;
+    const int64_t y0 = int64_t{py} * 8 - cy;
+    const int sy = int(std::clamp<int64_t>(py + srcY - iy, 0, srcH - 1));
+    for (int px = box.x; px < box.x + box.width; ++px) {
+      const int64_t x0 = int64_t{px} * 8 - cx;
+      int g = 1;
+      uint32_t a;
+      if (soft) {
+        a = SoftValue(table, Sq(x0 + 4, y0 + 4), rr, steps);
+        if (a == 0) continue;
+        g = r > 3.0 ? 4 : 1;
+      } else {
+        if (r > 3.0) {
+          if (Sq(x0, y0) < innerSq) {
+            g = 4;
+          } else {
+            g = int(Sq(x0, y0) < rr) + int(Sq(x0 + 8, y0) < rr) + int(Sq(x0, y0 + 8) < rr) +
+                int(Sq(x0 + 8, y0 + 8) < rr);
+            if (g == 0) continue;
+          }
+        }
+        a = info->alpha;
+      }
+      if (mask != nullptr) {
+        const int mx = px + mt.maskOfsX;
+        if (mx < mx0 || mx >= mx1) continue;
+        const uint32_t m = maskRow[size_t(mx)].v;
+        if (m == 0) continue;
+        a = ((a + 1) * m) >> 8;
+      }
+      const int sx = int(std::clamp<int64_t>(px + srcX - ix, 0, srcW - 1));
+      const uint64_t s = src->PixelGet(sx, sy).v;
+      if (g != 4) {
+        const int c = grid.Coverage(px, py);
+        if (c < 0) continue;
+        a = a * uint32_t(c) / 255;
+      }
+      // dst = ((65535 - a) dst + a s) / 65535, rounded as the 16-bit blends round.
+      TBpp16& d = row[size_t(px)];
+      const uint64_t v = (65535 - uint64_t{a}) * d.v + uint64_t{a} * s;
+      d.v = uint16_t((v + 1 + (v >> 16)) >> 16);
+      changed = true;
+    }
+    if (changed) image->CachePop(row.data(), box.x, py, box.width);
+  }
+  return true;
+}
+
+template bool FillCircleStamp<CImageTile<CImage8, 128>, CTiledImage8>(
+    CCircleInfo<TBpp8>*, CImageTile<CImage8, 128>*, const CCirclePos&, const CMaskTexture8&, int,
+    int);
+template bool FillCircleStamp<CImageTile<CImage1, 128>, CTiledImage8>(
+    CCircleInfo<TBpp1>*, CImageTile<CImage1, 128>*, const CCirclePos&, const CMaskTexture8&, int,
+    int);
+template bool FillCircleFinger<CImageTile<CImage16, 128>, CTiledImage8>(
+    CCircleInfo<TBpp16>*, CImageTile<CImage16, 128>*, const CCirclePos&, const CMaskTexture8&,
+    const CImageTile<CImage16, 128>*, int, int);
+
+}  // namespace kelm
