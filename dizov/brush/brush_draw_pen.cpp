@@ -211,6 +211,22 @@ void CDizovBrushDraw::DrawEdge2(CDizovBrush* b, CDizovBrushFragment* f, bool& dr
   drew = true;
 }
 
+namespace {
+
+// The clone stamp straight into an 8- or 1-bit layer.
+template <class I>
+void StampLayer(I* layer, const CDizovBrushFragment* f, const CBrushInfo* bi,
+                const CCirclePos& pos, const CMaskTexture8& mt, int ofsX, int ofsY) {
+  using P = TCirclePixel<I>;
+  CCircleInfo<P> c = Request<P>(f, bi);
+  c.color = P{0};
+  SetGrid(c, 4);
+  c.air = SoftFlag(bi);
+  FillCircleStamp(&c, layer, pos, mt, ofsX, ofsY);
+}
+
+}  // namespace
+
 void CDizovBrushDraw::DrawStamp(CDizovBrush* b, CDizovBrushFragment* f, bool& drew) {
   f->UpdateNormal();
   const int kind = b->LayerType();
@@ -229,17 +245,9 @@ void CDizovBrushDraw::DrawStamp(CDizovBrush* b, CDizovBrushFragment* f, bool& dr
     mt.maskOfsX = b->LayerOfsX();
     mt.maskOfsY = b->LayerOfsY();
     if (kind == LAYER_KIND_8) {
-      CCircleInfo<TBpp8> c = Request<TBpp8>(f, bi);
-      c.color = TBpp8{0};
-      SetGrid(c, 4);
-      c.air = SoftFlag(bi);
-      FillCircleStamp(&c, b->Buffer().layer8, layerPos, mt, ofsX, ofsY);
+      StampLayer(b->Buffer().layer8, f, bi, layerPos, mt, ofsX, ofsY);
     } else {
-      CCircleInfo<TBpp1> c = Request<TBpp1>(f, bi);
-      c.color = TBpp1{0};
-      SetGrid(c, 4);
-      c.air = SoftFlag(bi);
-      FillCircleStamp(&c, b->Buffer().layer1, layerPos, mt, ofsX, ofsY);
+      StampLayer(b->Buffer().layer1, f, bi, layerPos, mt, ofsX, ofsY);
     }
   } else {
     return;

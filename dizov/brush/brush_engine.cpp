@@ -42,64 +42,53 @@ void CDizovBrush::FreeLua() {
   }
 }
 
-void CDizovBrush::Set64(CDizovEngine* engine, CImageTile<CImage64, 128>* layer,
-                        CImageTile<CImage64, 128>* copy, CImageTile<CImage8, 128>* select,
-                        CDizovBrushDensity* density, CBrushInfo*) {
-  layerType = LAYER_KIND_64;
+// The steps every binding shares; only the depth's own layer and copy are stored.
+template <class I>
+void CDizovBrush::Bind(int kind, CDizovEngine* engine, I* layer, I* copy,
+                       CImageTile<CImage8, 128>* select, CDizovBrushDensity* density,
+                       I* CDizovBrushBuffer::*layerField, I* CDizovBrushBuffer::*copyField) {
+  layerType = kind;
   buffer.Clear();
   buffer.SetDensity(density);
   buffer.engine = engine;
-  buffer.layer64 = layer;
-  buffer.copy64 = copy;
+  buffer.*layerField = layer;
+  buffer.*copyField = copy;
   buffer.select = select;
+}
+
+void CDizovBrush::Set64(CDizovEngine* engine, CImageTile<CImage64, 128>* layer,
+                        CImageTile<CImage64, 128>* copy, CImageTile<CImage8, 128>* select,
+                        CDizovBrushDensity* density, CBrushInfo*) {
+  Bind(LAYER_KIND_64, engine, layer, copy, select, density, &CDizovBrushBuffer::layer64,
+       &CDizovBrushBuffer::copy64);
 }
 
 void CDizovBrush::Set32(CDizovEngine* engine, CImageTile<CImage32, 128>* layer,
                         CImageTile<CImage32, 128>* copy, CImageTile<CImage8, 128>* select,
                         CDizovBrushDensity* density, CBrushInfo*) {
-  layerType = LAYER_KIND_32;
-  buffer.Clear();
-  buffer.SetDensity(density);
-  buffer.engine = engine;
-  buffer.layer32 = layer;
-  buffer.copy32 = copy;
-  buffer.select = select;
+  Bind(LAYER_KIND_32, engine, layer, copy, select, density, &CDizovBrushBuffer::layer32,
+       &CDizovBrushBuffer::copy32);
 }
 
 void CDizovBrush::Set16(CDizovEngine* engine, CImageTile<CImage16, 128>* layer,
                         CImageTile<CImage16, 128>* copy, CImageTile<CImage8, 128>* select,
                         CDizovBrushDensity* density, CBrushInfo*) {
-  layerType = LAYER_KIND_16;
-  buffer.Clear();
-  buffer.SetDensity(density);
-  buffer.engine = engine;
-  buffer.layer16 = layer;
-  buffer.copy16 = copy;
-  buffer.select = select;
+  Bind(LAYER_KIND_16, engine, layer, copy, select, density, &CDizovBrushBuffer::layer16,
+       &CDizovBrushBuffer::copy16);
 }
 
 void CDizovBrush::Set8(CDizovEngine* engine, CImageTile<CImage8, 128>* layer,
                        CImageTile<CImage8, 128>* copy, CImageTile<CImage8, 128>* select,
                        CDizovBrushDensity* density, CBrushInfo*) {
-  layerType = LAYER_KIND_8;
-  buffer.Clear();
-  buffer.SetDensity(density);
-  buffer.engine = engine;
-  buffer.layer8 = layer;
-  buffer.copy8 = copy;
-  buffer.select = select;
+  Bind(LAYER_KIND_8, engine, layer, copy, select, density, &CDizovBrushBuffer::layer8,
+       &CDizovBrushBuffer::copy8);
 }
 
 void CDizovBrush::Set1(CDizovEngine* engine, CImageTile<CImage1, 128>* layer,
                        CImageTile<CImage1, 128>* copy, CImageTile<CImage8, 128>* select,
                        CDizovBrushDensity* density, CBrushInfo*) {
-  layerType = LAYER_KIND_1;
-  buffer.Clear();
-  buffer.SetDensity(density);
-  buffer.engine = engine;
-  buffer.layer1 = layer;
-  buffer.copy1 = copy;
-  buffer.select = select;
+  Bind(LAYER_KIND_1, engine, layer, copy, select, density, &CDizovBrushBuffer::layer1,
+       &CDizovBrushBuffer::copy1);
 }
 
 void CDizovBrush::ClearSet(int layerKind, CDizovBrushDensity* density) {

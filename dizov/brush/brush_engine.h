@@ -247,6 +247,10 @@ class CDizovBrush {
   static void BlurParam(const CBrushInfo* info, double size, double* radius, int* taps);
 
  private:
+  template <class I>
+  void Bind(int kind, CDizovEngine* engine, I* layer, I* copy, CImageTile<CImage8, 128>* select,
+            CDizovBrushDensity* density, I* CDizovBrushBuffer::*layerField,
+            I* CDizovBrushBuffer::*copyField);
   template <class Src, class Dst>
   void SaveCells(const NRECT* rect, CDirtyRect& grid, const Src* src, Dst* dst);
 
