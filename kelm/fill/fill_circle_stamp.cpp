@@ -161,9 +161,14 @@ bool FillCircleFinger(CCircleInfo<TBpp16>* info, I* image, const CCirclePos& pos
   const int srcW = src->Width(), srcH = src->Height();
 
   // Row buffers of the full image width, reused from dab to dab on this thread.
-  thread_local std::vector<TBpp16> row;
+  thread_local std::vector<TBpp16> row, srcRow;
   thread_local std::vector<TBpp8> maskRow;
   row.resize(size_t(image->Columns()) * 128);
+  srcRow.resize(size_t(src->Columns()) * 128);
+  // The source columns this dab reads, the same for every row.
+  const int64_t shift = int64_t{srcX} - ix;
+  const int sx0 = int(std::clamp<int64_t>(box.x + shift, 0, srcW - 1));
+  const int sx1 = int(std::clamp<int64_t>(int64_t{box.x} + box.width - 1 + shift, 0, srcW - 1));
   const M* mask = mt.mask;
   if (mask != nullptr) maskRow.resize(size_t(mask->Columns()) * 128 + 1);
 
@@ -182,6 +187,7 @@ bool FillCircleFinger(CCircleInfo<TBpp16>* info, I* image, const CCirclePos& pos
     bool changed = false;
     const int64_t y0 = int64_t{py} * 8 - cy;
     const int sy = int(std::clamp<int64_t>(py + srcY - iy, 0, srcH - 1));
+    src->CachePush(srcRow.data(), sx0, sy, sx1 - sx0 + 1);
     for (int px = box.x; px < box.x + box.width; ++px) {
       const int64_t x0 = int64_t{px} * 8 - cx;
       int g = 1;
@@ -209,8 +215,8 @@ bool FillCircleFinger(CCircleInfo<TBpp16>* info, I* image, const CCirclePos& pos
         if (m == 0) continue;
         a = ((a + 1) * m) >> 8;
       }
-      const int sx = int(std::clamp<int64_t>(px + srcX - ix, 0, srcW - 1));
-      const uint64_t s = src->PixelGet(sx, sy).v;
+      const int sx = int(std::clamp<int64_t>(px + shift, 0, srcW - 1));
+      const uint64_t s = srcRow[size_t(sx)].v;
       if (g != 4) {
         const int c = grid.Coverage(px, py);
         if (c < 0) continue;
