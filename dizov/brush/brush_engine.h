@@ -242,6 +242,12 @@ class CDizovBrush {
   // The same for unified sub-stroke index into densU64[index], from the layer of the given
   // kind; 16-bit layers copy nothing.
   void AddDirtyDensityU(const NRECT* rect, int index, int layerKind);
+  // As AddDirtyDensityU, and for 32- and 64-bit layers a Gauss-blurred copy of each new cell of
+  // the layer into densUG.
+  void AddDirtyDensityUG(const NRECT* rect, int index, double radius, int layerKind);
+  // Blurred save of the 32-bit layer copy into dens32 under newly touched cells (merged into
+  // chunks), with a faint random colour blended over each chunk.
+  void AddDirtyDensity32Blur(const NRECT* rect, double radius);
   void ClearDirtyDensity();
   // The blur radius and kernel half-width of a blur brush of this size.
   static void BlurParam(const CBrushInfo* info, double size, double* radius, int* taps);
@@ -251,8 +257,11 @@ class CDizovBrush {
   void Bind(int kind, CDizovEngine* engine, I* layer, I* copy, CImageTile<CImage8, 128>* select,
             CDizovBrushDensity* density, I* CDizovBrushBuffer::*layerField,
             I* CDizovBrushBuffer::*copyField);
+  // Marks rect in the grid and copies the layer under the cells not saved before; returns
+  // those cells (canvas coordinates).
   template <class Src, class Dst>
-  void SaveCells(const NRECT* rect, CDirtyRect& grid, const Src* src, Dst* dst);
+  const std::vector<NRECT>& SaveCells(const NRECT* rect, CDirtyRect& grid, const Src* src,
+                                      Dst* dst);
 
   int textureOfs[3][2] = {{0, 0}, {0, 0}, {0, 0}};
   TBrushType type = TBrushType(kBrushTypeNum);  // none set

@@ -5,25 +5,33 @@
 #include <vector>
 
 #include "dizov/brush/brush_engine.h"
+#include "dizov/diag/bench_counter.h"
+#include "kelm/filter/gauss_blur.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/image/pixel_convert.h"
+#include "kelm/pixel/img_tile_blend.h"
 #include "kelm/pixel/blt_rect.h"
 #include "kelm/stroke/brush_info.h"
 
 namespace kelm {
 
 template <class Src, class Dst>
-void CDizovBrush::SaveCells(const NRECT* rect, CDirtyRect& grid, const Src* src, Dst* dst) {
+const std::vector<NRECT>& CDizovBrush::SaveCells(const NRECT* rect, CDirtyRect& grid,
+                                                 const Src* src, Dst* dst) {
   grid.Add(rect);
-  std::vector<NRECT> cells;
+  // Reused from call to call on this thread: a stroke saves after every dab.
+  thread_local std::vector<NRECT> cells;
+  cells.clear();
   grid.GetRectsOnce(cells);
   // Cells are still taken when nothing is bound to copy from.
-  if (src == nullptr || dst == nullptr) return;
+  if (src == nullptr || dst == nullptr) return cells;
   for (const NRECT& c : cells) {
     CBltInfo<typename Dst::PixelType> info;
     info.type = BLT_COPY;
     BltRect(&info, *dst, c.x, c.y, const_cast<Src&>(*src), c.x - layerOfsX, c.y - layerOfsY,
             c.width, c.height);
   }
+  return cells;
 }
 
 void CDizovBrush::AddDirtyDensity64(const NRECT* rect) {
@@ -57,6 +65,47 @@ void CDizovBrush::AddDirtyDensityU(const NRECT* rect, int index, int layerKind) 
       break;
     }
   }
+}
+
+void CDizovBrush::AddDirtyDensityUG(const NRECT* rect, int index, double radius, int layerKind) {
+  if (index < 0 || index > 2) return;
+  CDirtyRect& grid = dirtyDensity[1 + index];
+  CImageTile<CImage64, 128>* dst = buffer.densU64[index];
+  CImageTile<CImage64, 128>* blurred = buffer.densUG;
+  // The cells' layer region blurred into densUG at their canvas place.
+  auto blur = [&](const std::vector<NRECT>& cells, auto* layer) {
+    if (layer == nullptr || blurred == nullptr) return;
+    for (const NRECT& c : cells) {
+      const NRECT src(c.x - layerOfsX, c.y - layerOfsY, c.width, c.height);
+      GaussBlurBox(*blurred, c.x, c.y, *layer, &src, radius);
+    }
+  };
+  switch (layerKind) {
+    case LAYER_KIND_64: blur(SaveCells(rect, grid, buffer.layer64, dst), buffer.layer64); break;
+    case LAYER_KIND_32: blur(SaveCells(rect, grid, buffer.layer32, dst), buffer.layer32); break;
+    default: AddDirtyDensityU(rect, index, layerKind); break;
+  }
+}
+
+void CDizovBrush::AddDirtyDensity32Blur(const NRECT* rect, double radius) {
+  DizovBench()->Begin(BENCH_MB_BLT_BLUR);
+  dirtyDensity[0].Add(rect);
+  std::vector<NRECT> chunks;
+  dirtyDensity[0].GetRectsOnceChunk(chunks);
+  if (buffer.copy32 != nullptr && buffer.dens32 != nullptr) {
+    for (const NRECT& c : chunks) {
+      if (radius == 0) radius = 1.0;
+      const NRECT src(c.x - layerOfsX, c.y - layerOfsY, c.width, c.height);
+      GaussBlurBox(*buffer.dens32, c.x, c.y, *buffer.copy32, &src, radius);
+      // A faint random tint over the chunk: 64 of 255.
+      CBltInfo<TBpp32> tint;
+      tint.type = BLT_NORMAL;
+      tint.color = Bpp32Random();
+      tint.opacity = 64;
+      buffer.dens32->Fill(&tint, c.x, c.y, c.width, c.height);
+    }
+  }
+  DizovBench()->End(BENCH_MB_BLT_BLUR);
 }
 
 void CDizovBrush::ClearDirtyDensity() {

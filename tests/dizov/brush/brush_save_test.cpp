@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "dizov/brush/brush_engine.h"
+#include "kelm/base/random.h"
+#include "kelm/filter/gauss_blur.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/image/pixel_convert.h"
+#include "kelm/pixel/img_tile_blend.h"
 #include "kelm/pixel/blt_rect.h"
 #include "kelm/stroke/brush_density.h"
 #include "kelm/stroke/brush_info.h"
@@ -142,6 +146,76 @@ TEST(DizovBrushSave, UnifiedSaves) {
   rig.brush.AddDirtyDensityU(&dab, 0, 3);
   EXPECT_EQ(rig.density.densU64[0].Tile(0, 0), nullptr);
   EXPECT_TRUE(rig.brush.DirtyDensity(1).Tile(0, 0)->taken);
+}
+
+// The unified save with blur: the cell's layer region, blurred as if its surroundings were data,
+// lands in densUG at the cell's canvas place; 16-bit layers neither save nor blur.
+TEST(DizovBrushSave, UnifiedSaveWithBlur) {
+  SaveRig rig;
+  CImageTile<CImage32, 128> layer;
+  ASSERT_TRUE(layer.Resize(kW, kH));
+  for (int y = 0; y < kH; y += 2) {
+    for (int x = 0; x < kW; x += 3) layer.PixelSet(x, y, Colour32(x, y));
+  }
+  rig.brush.Set32(nullptr, &layer, nullptr, nullptr, &rig.density, nullptr);
+  const NRECT dab(140, 150, 20, 20);  // cell (1, 1)
+  rig.brush.AddDirtyDensityUG(&dab, 1, 2.0, 4);
+  CImageTile<CImage64, 128> want;
+  ASSERT_TRUE(want.Resize(kW, kH));
+  const NRECT cellInLayer(128 - kOfsX, 128 - kOfsY, 128, 128);
+  GaussBlurBox(want, 128, 128, layer, &cellInLayer, 2.0);
+  for (int y = 128; y < 256; y += 7) {
+    for (int x = 128; x < 256; x += 5) {
+      ASSERT_EQ(rig.density.densUG.PixelGet(x, y).Value(), want.PixelGet(x, y).Value())
+          << x << "," << y;
+    }
+  }
+  EXPECT_NE(rig.density.densUG.PixelGet(200, 200).Value(), 0u);
+  EXPECT_EQ(rig.density.densUG.Tile(0, 0), nullptr);
+  EXPECT_NE(rig.density.densU64[1].Tile(1, 1), nullptr);  // the plain save too
+
+  CImageTile<CImage16, 128> l16;
+  ASSERT_TRUE(l16.Resize(kW, kH));
+  l16.PixelSet(10, 10, TBpp16{500});
+  rig.brush.Set16(nullptr, &l16, nullptr, nullptr, &rig.density, nullptr);
+  rig.brush.AddDirtyDensityUG(&dab, 0, 2.0, 3);
+  EXPECT_EQ(rig.density.densU64[0].Tile(1, 1), nullptr);
+}
+
+// The blur brush's save: new cells merged into chunks, blurred from the layer's copy into dens32,
+// then a random colour at 64 of 255 over each chunk; radius 0 blurs as 1.
+TEST(DizovBrushSave, BlurBrushSave) {
+  SaveRig rig;
+  CImageTile<CImage32, 128> layer, copy;
+  ASSERT_TRUE(layer.Resize(kW, kH) && copy.Resize(kW, kH));
+  for (int y = 0; y < kH; y += 2) {
+    for (int x = 0; x < kW; x += 3) copy.PixelSet(x, y, Colour32(x, y));
+  }
+  rig.brush.Set32(nullptr, &layer, &copy, nullptr, &rig.density, nullptr);
+  const NRECT dab(140, 150, 130, 20);  // cells (1, 1) and (2, 1): one chunk
+  NRandSeed(77);
+  rig.brush.AddDirtyDensity32Blur(&dab, 0.0);
+
+  CImageTile<CImage32, 128> want;
+  ASSERT_TRUE(want.Resize(kW, kH));
+  const NRECT chunkInLayer(128 - kOfsX, 128 - kOfsY, 256, 128);
+  GaussBlurBox(want, 128, 128, copy, &chunkInLayer, 1.0);
+  NRandSeed(77);
+  CBltInfo<TBpp32> tint;
+  tint.type = BLT_NORMAL;
+  tint.color = Bpp32Random();
+  tint.opacity = 64;
+  want.Fill(&tint, 128, 128, 256, 128);
+  for (int y = 120; y < 264; y += 3) {
+    for (int x = 120; x < 392; x += 7) {
+      ASSERT_EQ(rig.density.dens32.PixelGet(x, y).Value(), want.PixelGet(x, y).Value())
+          << x << "," << y;
+    }
+  }
+  // Once per cell: a second call changes nothing.
+  const uint32_t before = rig.density.dens32.PixelGet(200, 200).Value();
+  rig.brush.AddDirtyDensity32Blur(&dab, 0.0);
+  EXPECT_EQ(rig.density.dens32.PixelGet(200, 200).Value(), before);
 }
 
 TEST(DizovBrushSave, BlurParam) {

@@ -1,0 +1,163 @@
+#include "kelm/filter/gauss_blur.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "kelm/base/run.h"
+#include "tests/support/thread_limit.h"
+
+namespace kelm {
+namespace {
+
+using Tiled32 = CImageTile<CImage32, 128>;
+using Tiled64 = CImageTile<CImage64, 128>;
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+template <class I>
+std::vector<uint64_t> Pixels(const I& img) {
+  std::vector<uint64_t> v;
+  for (int y = 0; y < img.Height(); ++y) {
+    for (int x = 0; x < img.Width(); ++x) v.push_back(img.PixelGet(x, y).Value());
+  }
+  return v;
+}
+
+// One opaque white pixel, sigma 1: the row pass gives alphas 13, 62, 104, 62, 13 (weights 64,
+// 38, 8 over W = 156), the column pass a 5 x 5 spread with centre 42; colours stay white.
+TEST(GaussBlur, OneWhitePixelSigmaOne) {
+  Tiled32 img;
+  ASSERT_TRUE(img.Resize(40, 40));
+  img.PixelSet(20, 20, TBpp32::FromValue(kWhite));
+  GaussBlurBoxRect(img, NRECT(0, 0, 40, 40), 1.0);
+  for (int j = -3; j <= 3; ++j) {
+    for (int i = -3; i <= 3; ++i) {
+      const TBpp32 p = img.PixelGet(20 + i, 20 + j);
+      if (std::abs(i) <= 2 && std::abs(j) <= 2) {
+        // The colour spreads 5 x 5 (the far corners with an alpha that truncates to 0).
+        EXPECT_EQ(p.b, 255) << i << "," << j;
+        EXPECT_EQ(p.g, 255) << i << "," << j;
+        EXPECT_EQ(p.r, 255) << i << "," << j;
+      } else {
+        EXPECT_EQ(p.Value(), 0u) << i << "," << j;
+      }
+    }
+  }
+  EXPECT_EQ(img.PixelGet(20, 20).a, 42);  // 64 * 104 / 156
+  EXPECT_EQ(img.PixelGet(21, 20).a, 25);  // 64 * 62 / 156
+  EXPECT_EQ(img.PixelGet(20, 21).a, 25);  // 38 * 104 / 156
+}
+
+TEST(GaussBlur, RowPassValues) {
+  // A one-row rectangle: only the row pass runs over it (the column range has one pixel).
+  Tiled32 img;
+  ASSERT_TRUE(img.Resize(40, 1));
+  img.PixelSet(20, 0, TBpp32::FromValue(kWhite));
+  GaussBlurBoxRect(img, NRECT(0, 0, 40, 1), 1.0);
+  const int want[5] = {13, 62, 104, 62, 13};
+  for (int i = -2; i <= 2; ++i) EXPECT_EQ(img.PixelGet(20 + i, 0).a, want[i + 2]) << i;
+}
+
+// Transparent pixels do not darken colours, and an empty region stays exactly 0.
+TEST(GaussBlur, TransparentNeighboursKeepColour) {
+  for (double sigma : {2.0, 12.0}) {
+    Tiled64 img;
+    ASSERT_TRUE(img.Resize(120, 100));
+    for (int y = 40; y < 60; ++y) {
+      for (int x = 10; x < 50; ++x) img.PixelSet(x, y, TBpp64{1000, 20000, 40000, 65535});
+    }
+    GaussBlurBoxRect(img, NRECT(0, 0, 120, 100), sigma);
+    const TBpp64 edge = img.PixelGet(8, 50);
+    EXPECT_GT(edge.a, 0) << sigma;
+    EXPECT_EQ(edge.b, 1000);
+    EXPECT_EQ(edge.g, 20000);
+    EXPECT_EQ(edge.r, 40000);
+    EXPECT_EQ(img.PixelGet(110, 5).Value(), 0u) << sigma;
+  }
+}
+
+// Sigma below 9 uses the Gaussian table (support trunc(3 sigma), and its last weights are 0),
+// from 9 on three box passes of radius trunc(sigma) per axis (support at most 3 r).
+TEST(GaussBlur, TableOrBoxBySigma) {
+  auto reach = [](double sigma) {
+    Tiled32 img;
+    img.Resize(101, 1);
+    img.PixelSet(50, 0, TBpp32::FromValue(kWhite));
+    GaussBlurBoxRect(img, NRECT(0, 0, 101, 1), sigma);
+    int far = 0;
+    for (int x = 0; x < 101; ++x) {
+      if (img.PixelGet(x, 0).a != 0) far = std::max(far, std::abs(x - 50));
+    }
+    return far;
+  };
+  EXPECT_LE(reach(8.99), 26);
+  EXPECT_GT(reach(8.99), 9);
+  EXPECT_LE(reach(9.0), 27);
+  EXPECT_GT(reach(9.0), 9);
+  EXPECT_EQ(reach(0.25), 0);
+  Tiled32 img;
+  ASSERT_TRUE(img.Resize(8, 8));
+  img.PixelSet(3, 3, TBpp32::FromValue(0x00123456u));  // colour without alpha
+  img.PixelSet(3, 4, TBpp32::FromValue(0x80FF0000u));
+  // Sigma 0.25: one weight; pixels keep their value, but colour without alpha becomes 0.
+  GaussBlurBoxRect(img, NRECT(0, 0, 8, 8), 0.25);
+  EXPECT_EQ(img.PixelGet(3, 3).Value(), 0u);
+  EXPECT_EQ(img.PixelGet(3, 4).Value(), 0x80FF0000u);
+  GaussBlurBoxRect(img, NRECT(0, 0, 8, 8), 0.0);  // no blur
+  EXPECT_EQ(img.PixelGet(3, 4).Value(), 0x80FF0000u);
+}
+
+// The rectangle form reads a margin around the rectangle: inside it, it equals blurring the
+// whole source; the destination outside the rectangle's place is untouched.
+TEST(GaussBlur, RectangleWithMarginMatchesWholeBlur) {
+  for (double sigma : {1.5, 10.0}) {
+    Tiled32 src, whole, dst;
+    ASSERT_TRUE(src.Resize(200, 160) && whole.Resize(200, 160) && dst.Resize(300, 300));
+    for (int y = 0; y < 160; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        if ((x * 7 + y * 3) % 11 < 6) {
+          const TBpp32 p = TBpp32::FromValue(0xFF000000u | uint32_t(x * 1237 + y * 4099));
+          src.PixelSet(x, y, p);
+          whole.PixelSet(x, y, p);
+        }
+      }
+    }
+    dst.PixelSet(0, 0, TBpp32::FromValue(0xFF00FF00u));
+    GaussBlurBoxRect(whole, NRECT(0, 0, 200, 160), sigma);
+    const NRECT r(60, 50, 70, 40);
+    GaussBlurBox(dst, 150, 200, src, &r, sigma);
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 70; ++x) {
+        ASSERT_EQ(dst.PixelGet(150 + x, 200 + y).Value(), whole.PixelGet(60 + x, 50 + y).Value())
+            << sigma << " @" << x << "," << y;
+      }
+    }
+    EXPECT_EQ(dst.PixelGet(0, 0).Value(), 0xFF00FF00u);
+    EXPECT_EQ(dst.PixelGet(149, 200).Value(), 0u);
+    EXPECT_EQ(dst.PixelGet(150, 240).Value(), 0u);
+    // Unchanged source.
+    EXPECT_EQ(src.PixelGet(60, 51).Value(), 0xFF000000u | uint32_t(60 * 1237 + 51 * 4099));
+  }
+}
+
+// 32 to 64 bits widens each channel by 257 before blurring: an even area stays its widened
+// colour.
+TEST(GaussBlur, WidensThirtyTwoToSixtyFour) {
+  Tiled32 src;
+  Tiled64 dst;
+  ASSERT_TRUE(src.Resize(64, 64) && dst.Resize(64, 64));
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) src.PixelSet(x, y, TBpp32::FromValue(0xC0804020u));
+  }
+  const NRECT r(10, 10, 20, 20);
+  GaussBlurBox(dst, 5, 6, src, &r, 3.0);
+  EXPECT_EQ(dst.PixelGet(5, 6).Value(), Bpp64(TBpp32::FromValue(0xC0804020u)).Value());
+  EXPECT_EQ(dst.PixelGet(24, 25).Value(), Bpp64(TBpp32::FromValue(0xC0804020u)).Value());
+  EXPECT_EQ(dst.PixelGet(25, 6).Value(), 0u);
+}
+
+}  // namespace
+}  // namespace kelm
