@@ -278,13 +278,13 @@ void RadiusArgs(benchmark::internal::Benchmark* b) {
   for (int r : kRadii) b->Args({r});
 }
 
-BENCHMARK(BM_Render32)->Apply(RenderArgs<4>)->UseRealTime()->MinTime(0.1);
-BENCHMARK(BM_Render64)->Apply(RenderArgs<5>)->UseRealTime()->MinTime(0.1);
-BENCHMARK(BM_BareFill16)->Apply(FillArgs)->UseRealTime()->MinTime(0.1);
-BENCHMARK(BM_BareFill8)->Apply(FillArgs)->UseRealTime()->MinTime(0.1);
-BENCHMARK(BM_MyPaintDab)->Apply(PeerArgs)->UseRealTime()->MinTime(0.1);
-BENCHMARK(BM_FingerDab)->Apply(RadiusArgs)->UseRealTime()->MinTime(0.1);
-BENCHMARK(BM_MyPaintSmudge)->Apply(RadiusArgs)->UseRealTime()->MinTime(0.1);
+BENCHMARK(BM_Render32)->Apply(RenderArgs<4>)->UseRealTime();
+BENCHMARK(BM_Render64)->Apply(RenderArgs<5>)->UseRealTime();
+BENCHMARK(BM_BareFill16)->Apply(FillArgs)->UseRealTime();
+BENCHMARK(BM_BareFill8)->Apply(FillArgs)->UseRealTime();
+BENCHMARK(BM_MyPaintDab)->Apply(PeerArgs)->UseRealTime();
+BENCHMARK(BM_FingerDab)->Apply(RadiusArgs)->UseRealTime();
+BENCHMARK(BM_MyPaintSmudge)->Apply(RadiusArgs)->UseRealTime();
 
 const bool kCompared = [] {
   auto n = [](const std::string& b, std::initializer_list<int> args) {
