@@ -1,4 +1,5 @@
-// The native document file: the layer-level pieces of its description (materials, mask, pen
+// The native document file: a description (XML) and its binary part (a packer container of
+// records). Whole documents, the layer-level pieces of the description (materials, mask, pen
 // strokes, watercolour edge, comic guide) and the records of layer images and masks. Static
 // operations only; nothing here shows a message.
 #pragma once
@@ -6,19 +7,44 @@
 #include <string>
 #include <vector>
 
+#include "kelm/base/progress.h"
+
 class TiXmlElement;
 
 namespace kelm {
 
 class CDizovComicGuide;
+class CDizovEngine;
+class CFontList;
 class CImage32;
 class CDizovLayer;
 class CPackerDecode;
 class CPackerEncode;
+class CVLIOpenInfo;
 class CVLISaveInfo;
 
 class CDizovFileVLI {
  public:
+  // ---- Whole documents ----
+  // Writes the description and, unless info.packer names a writer to fill, the binary file.
+  // With its own writer both files are made whole under temporary names first and then renamed
+  // over the old ones, the binary first, so an interrupted save leaves the previous pair. The
+  // revision goes up by one and a missing creation time is set, also when the save fails.
+  // False with info.error 300 (binary not created), 301 (binary not completed), 302
+  // (description not written) or 500 (a layer's image record failed).
+  static bool Save(CDizovEngine& doc, const std::wstring& description, const std::wstring& binary,
+                   CVLISaveInfo& info);
+  // The binary path is the description's with the extension ".vlibin".
+  static bool Save(CDizovEngine& doc, const std::wstring& description, CVLISaveInfo& info);
+  // Reads a description and its binary part, whose file must be exactly `length` bytes long
+  // with the records from `offset` on; without it the layers come without records. False,
+  // with the document untouched, when the description cannot be read or parsed, exceeds the
+  // description limits or states a canvas size outside 1..32760; false also when a record does
+  // not fit its layer (a pair whose halves come from two saves), the layers read so far kept.
+  static bool Open(CDizovEngine& doc, const std::wstring& description, const std::wstring& binary,
+                   int offset, int length, CFontList* fonts, CVLIOpenInfo& info,
+                   TProgressCallback callback);
+
   // Tile-stream (binType 2) or line-stream (binType 1) record of the layer's pixels under
   // name: 64-, 32-, 8- and 1-bit layers, and the rendered raster of text layers with binType 2.
   // Other kinds and other binTypes write nothing. True also when the options ask for nothing

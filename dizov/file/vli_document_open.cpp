@@ -1,0 +1,602 @@
+// Opening a whole document. The description is parsed and its canvas size checked before the
+// document changes. Layer records are fetched first and decoded in parallel, one job per layer,
+// into images of their own; the elements are then worked through in file order and each layer
+// takes its decoded cells when its turn comes.
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dizov/diag/bench_counter.h"
+#include "dizov/engine/engine.h"
+#include "dizov/engine/engine_animation.h"
+#include "dizov/engine/engine_cms.h"
+#include "dizov/engine/engine_merged.h"
+#include "dizov/file/vli_description.h"
+#include "dizov/file/vli_document_common.h"
+#include "dizov/file/vli_file.h"
+#include "dizov/file/vli_line_stream.h"
+#include "dizov/file/vli_open_info.h"
+#include "dizov/file/vli_tile_stream.h"
+#include "dizov/file/vli_value.h"
+#include "dizov/file/vli_vector.h"
+#include "dizov/model/layer.h"
+#include "kelm/base/charcode.h"
+#include "kelm/base/packer.h"
+#include "kelm/base/run.h"
+#include "kelm/base/sys.h"
+
+namespace kelm {
+
+namespace {
+
+// Canvas and layer sides a description may state; larger ones come only from damaged files.
+constexpr int32_t kMaxSide = 32760;
+
+struct FreeDeleter {
+  void operator()(unsigned char* p) const { std::free(p); }
+};
+using Entry = std::unique_ptr<unsigned char, FreeDeleter>;
+
+bool SideOk(int32_t v) { return v >= 1 && v <= kMaxSide; }
+
+// A number outside the layers takes its default when absent or malformed.
+int32_t IntOr(const TiXmlElement* e, const char* name, int32_t def) {
+  int32_t v = def;
+  return VliGetInt(e, name, &v) == TVliValue::kRead ? v : def;
+}
+double RealOr(const TiXmlElement* e, const char* name, double def) {
+  double v = def;
+  return VliGetDouble(e, name, &v) == TVliValue::kRead ? v : def;
+}
+
+bool HexDigit(char c, uint32_t* d) {
+  if (c >= '0' && c <= '9') *d = uint32_t(c - '0');
+  else if (c >= 'a' && c <= 'f') *d = uint32_t(c - 'a' + 10);
+  else if (c >= 'A' && c <= 'F') *d = uint32_t(c - 'A' + 10);
+  else return false;
+  return true;
+}
+
+// Hexadecimal digits of a colour, either case; empty gives 0. False for any other text.
+bool ParseHex(const std::string& s, uint32_t* v) {
+  if (s.size() > 8) return false;
+  uint32_t out = 0, d = 0;
+  for (char c : s) {
+    if (!HexDigit(c, &d)) return false;
+    out = out << 4 | d;
+  }
+  *v = out;
+  return true;
+}
+
+// "#RRGGBB" or six digits; anything else is opaque black.
+TBpp32 ColorCode(const std::string& s) {
+  const std::string digits = s.size() == 7 ? s.substr(1) : s;
+  uint32_t v = 0;
+  if (digits.size() != 6 || !ParseHex(digits, &v)) return TBpp32::FromValue(0xFF000000u);
+  return TBpp32::FromValue(0xFF000000u | v);
+}
+
+// ---- Document settings ----
+
+void OpenSnaps(CDizovEngine& doc, const TiXmlElement* root) {
+  doc.snaps.clear();
+  const TiXmlElement* snaps = root->FirstChildElement("Snaps");
+  int count = 0;
+  for (const TiXmlElement* e = snaps != nullptr ? snaps->FirstChildElement("Snap") : nullptr;
+       e != nullptr && count < kVliMaxSnaps; e = e->NextSiblingElement("Snap"), ++count) {
+    CSnapData s;
+    s.name = utf8_to_unicode(VliGetText(e, "name"));
+    const int type = VliSnapFromWord(VliGetText(e, "type"));
+    switch (type) {
+      case CSnapData::TYPE_PARALLEL:
+        s.angle = RealOr(e, "rad", 0);
+        break;
+      case CSnapData::TYPE_RADIAL:
+      case CSnapData::TYPE_CIRCLE:
+        s.centerX = int32_t(RealOr(e, "x", 0));
+        s.centerY = int32_t(RealOr(e, "y", 0));
+        break;
+      case CSnapData::TYPE_CURVE:
+        s.closed = VliGetText(e, "ellipse") == "true";
+        for (const TiXmlElement* p = e->FirstChildElement("point"); p != nullptr; p = p->NextSiblingElement("point"))
+          s.curve.push_back(CVector2<double>(RealOr(p, "x", 0), RealOr(p, "y", 0)));
+        break;
+      case CSnapData::TYPE_VANISH: {
+        int k = 0;
+        for (const TiXmlElement* p = e->FirstChildElement("point"); p != nullptr && k < 4;
+             p = p->NextSiblingElement("point"), ++k)
+          s.vanishPos[size_t(k)] = CVector2<double>(RealOr(p, "x", 0), RealOr(p, "y", 0));
+        s.vanishNum = k;
+        break;
+      }
+      default:
+        break;  // unknown or missing: a new ruler of kind 0
+    }
+    if (type > 0) s.type = type;
+    doc.snaps.push_back(s);
+  }
+}
+
+void OpenGuides(CDizovEngine& doc, const TiXmlElement* root) {
+  doc.guides.clear();
+  const TiXmlElement* guides = root->FirstChildElement("Guides");
+  for (const TiXmlElement* e = guides != nullptr ? guides->FirstChildElement("Guide") : nullptr; e != nullptr;
+       e = e->NextSiblingElement("Guide")) {
+    CDizovGuideData g;
+    g.dir = IntOr(e, "dir", 0);
+    g.pos = RealOr(e, "pos", 0);
+    g.color.r = uint8_t(int32_t(RealOr(e, "colorR", g.color.r)));
+    g.color.g = uint8_t(int32_t(RealOr(e, "colorG", g.color.g)));
+    g.color.b = uint8_t(int32_t(RealOr(e, "colorB", g.color.b)));
+    doc.guides.push_back(g);
+  }
+}
+
+void OpenProfiles(CDizovEngine& doc, const TiXmlElement* root, CPackerDecode* packer) {
+  const TiXmlElement* e = root->FirstChildElement("ICCProfiles");
+  if (e == nullptr) return;
+  CDizovEngineCMS& cms = *doc.CMS();
+  cms.enabled = VliGetBool(e, "enabled", false);
+  cms.cmykSoftProof = VliGetBool(e, "cmykView", false);
+  cms.blackPoint = VliGetBool(e, "blackPoint", true);
+  const int intent = VliIntentFromWord(VliGetText(e, "renderingIntent"));
+  if (intent >= 0) cms.intent = CDizovEngineCMS::IntentType(intent);
+  if (packer == nullptr) return;
+  for (const TiXmlElement* p = e->FirstChildElement("ICCProfile"); p != nullptr; p = p->NextSiblingElement("ICCProfile")) {
+    const std::string type = VliGetText(p, "type");
+    const int slot = type == "rgb" ? CDizovEngineCMS::PROFILE_RGB : type == "cmyk" ? CDizovEngineCMS::PROFILE_CMYK : -1;
+    if (slot < 0) continue;
+    TPackerHeader header;
+    unsigned char* data = nullptr;
+    if (!packer->Get(VliGetText(p, "bin"), header, &data) || data == nullptr) continue;
+    Entry entry(data);
+    // Kept as the embedded bytes; building transforms from them belongs to colour management.
+    cms.profileData[size_t(slot)].assign(data, data + header.unpackedSize);
+  }
+}
+
+void OpenAnimation(CDizovEngine& doc, const TiXmlElement* root) {
+  const TiXmlElement* e = root->FirstChildElement("Animation");
+  if (e == nullptr) return;
+  CDizovEngineAnimation& a = *doc.Animation();
+  // "onionSkin" is the older name of "enabled", which wins when both are there.
+  a.enabled = VliGetBool(e, "enabled", VliGetBool(e, "onionSkin", false));
+  a.showNextPrev = VliGetBool(e, "showNextPrev", true);
+  a.showNextPrevLoop = VliGetBool(e, "showNextPrevLoop", false);
+  a.baseLayer = VliGetBool(e, "baseLayer", false);
+  a.fps = IntOr(e, "fps", 24);
+}
+
+void OpenSettings(CDizovEngine& doc, const TiXmlElement* root, int32_t w, int32_t h, CPackerDecode* packer) {
+  doc.Initialize(w, h);
+  doc.SetDpi(IntOr(root, "dpi", 0));
+  doc.checkerBG = VliGetBool(root, "checkerBG", true);
+  doc.checkerDark = VliGetBool(root, "checkerDark", false);
+  int32_t v = 0;
+  if (VliGetInt(root, "bgColorR", &v) == TVliValue::kRead) doc.bgColor.r = uint8_t(v);
+  if (VliGetInt(root, "bgColorG", &v) == TVliValue::kRead) doc.bgColor.g = uint8_t(v);
+  if (VliGetInt(root, "bgColorB", &v) == TVliValue::kRead) doc.bgColor.b = uint8_t(v);
+  // Times are stored in 32 bits and widened with their sign.
+  doc.SetCreateTime((unsigned long long)(int64_t(IntOr(root->FirstChildElement("CreateTime"), "time", 0))));
+  doc.SetRev((unsigned long long)(int64_t(IntOr(root->FirstChildElement("UpdateTime"), "rev", 0))));
+  OpenSnaps(doc, root);
+  OpenGuides(doc, root);
+  OpenProfiles(doc, root, packer);
+  if (const TiXmlElement* guide = root->FirstChildElement("ComicGuide")) {
+    doc.comicGuide.reserved = true;
+    CDizovFileVLI::OpenComicGuide(doc.comicGuide, guide);
+  }
+  OpenAnimation(doc, root);
+}
+
+// ---- Layer records, fetched and decoded ahead ----
+
+struct TDecode {
+  TLayerType type = LAYER_32BPP;
+  int32_t w = 0, h = 0;
+  bool v2 = true;
+  Entry data;
+  int length = 0;
+  bool fetched = false;
+  bool ok = false;
+  std::unique_ptr<CImageTile<CImage64, 128>> i64;
+  std::unique_ptr<CImageTile<CImage32, 128>> i32;
+  std::unique_ptr<CImageTile<CImage8, 128>> i8;
+  std::unique_ptr<CImageTile<CImage1, 128>> i1;
+};
+
+template <class Tiled>
+bool DecodeInto(std::unique_ptr<Tiled>& image, TDecode& d) {
+  image = std::make_unique<Tiled>();
+  if (!image->Resize(d.w, d.h)) return false;
+  return d.v2 ? ExtractPackedTile2_Old(*image, d.data.get(), d.length)
+              : ExtractPackedTile_Old(*image, d.data.get(), d.length);
+}
+
+void DecodeJob(void* job) {
+  TDecode& d = *static_cast<TDecode*>(GetTaskFuncParam(job));
+  switch (d.type) {
+    case LAYER_64BPP: d.ok = DecodeInto(d.i64, d); break;
+    case LAYER_8BPP: d.ok = DecodeInto(d.i8, d); break;
+    case LAYER_1BPP: d.ok = DecodeInto(d.i1, d); break;
+    default: d.ok = DecodeInto(d.i32, d); break;
+  }
+  d.data.reset();
+}
+
+// The decoded cells become the layer's (both images have the same grid).
+template <class Tiled>
+void TakeCells(Tiled& to, Tiled& from) {
+  for (int r = 0; r < to.Rows(); ++r)
+    for (int c = 0; c < to.Columns(); ++c) to.SwapTile(c, r, from, c, r);
+}
+
+bool RasterKind(TLayerType t) {
+  return t == LAYER_64BPP || t == LAYER_32BPP || t == LAYER_8BPP || t == LAYER_1BPP || t == LAYER_TEXT;
+}
+
+// What the elements' attributes say about their records, read before any layer is made.
+struct TElementPlan {
+  const TiXmlElement* e = nullptr;
+  int32_t w = 0, h = 0;
+  TLayerType type = LAYER_32BPP;
+  bool known = false;
+  bool pixels = false;
+};
+
+bool GetsPixels(const TiXmlElement* e, int i, const CVLIOpenInfo& info) {
+  const bool s = info.pixelLayerIndex == -1 ? info.loadPixels : (i == info.pixelLayerIndex && info.loadPixels);
+  const bool hidden = !VliGetBool(e, "visible", true);
+  return s && !(hidden && info.skipHiddenPixels);
+}
+
+void Prefetch(std::vector<TElementPlan>& plans, std::vector<TDecode>& decodes, CPackerDecode* packer) {
+  decodes.resize(plans.size());
+  std::vector<void*> jobs;
+  for (size_t i = 0; i < plans.size(); ++i) {
+    const TElementPlan& p = plans[i];
+    if (packer == nullptr || !p.known || !p.pixels || !RasterKind(p.type) || !SideOk(p.w) || !SideOk(p.h)) continue;
+    TDecode& d = decodes[i];
+    TPackerHeader header;
+    unsigned char* data = nullptr;
+    if (!packer->Get(VliGetText(p.e, "bin"), header, &data) || data == nullptr) continue;
+    d.data.reset(data);
+    d.length = int(header.unpackedSize);
+    d.type = p.type;
+    d.w = p.w;
+    d.h = p.h;
+    // Text layers have only the tile stream.
+    d.v2 = p.type == LAYER_TEXT || VliGetText(p.e, "binType") == "2";
+    d.fetched = true;
+    jobs.push_back(&d);
+  }
+  DizovBench()->Begin(BENCH_VLP_DECODE);
+  NRunInfo run(DecodeJob);
+  NRun(&run, jobs);
+  DizovBench()->End(BENCH_VLP_DECODE);
+}
+
+// ---- One layer element ----
+
+class CLayerReader {
+ public:
+  CLayerReader(CDizovEngine& doc, CPackerDecode* packer, CFontList* fonts, CVLIOpenInfo& info,
+               TProgressCallback callback, int idBase)
+      : doc_(doc), packer_(packer), fonts_(fonts), info_(info), callback_(callback), idBase_(idBase) {}
+
+  // False when a record does not fit its layer: the open fails.
+  bool Read(const TElementPlan& plan, TDecode& decode, int i);
+  int lastInserted = -1;
+
+ private:
+  // The attributes of a layer element; false when one is malformed.
+  struct TAttr {
+    int32_t alpha = 255, id = 0, parentId = -1, ofsx = 0, ofsy = 0, maskingType = 0, frameNum = 1;
+    int32_t vectorCount = 0, tofsx = 0, tofsy = 0;
+    bool hasVectorCount = false;
+    uint32_t color = 0;
+    bool hasColor = false;
+  };
+  static bool ReadAttr(const TiXmlElement* e, int32_t w, int32_t h, TAttr* a);
+  CDizovLayer* MakeLayer(TLayerType type, int id);
+  // The decoded record becomes the layer's pixels; a missing one is listed. False when the
+  // record did not decode.
+  bool Pixels(CDizovLayer& layer, const TElementPlan& plan, TDecode& decode);
+  // The steps after the kind's own ones; false when a malformed number drops the rest.
+  bool Finish(CDizovLayer& layer, const TElementPlan& plan, const TAttr& a, int i);
+
+  CDizovEngine& doc_;
+  CPackerDecode* packer_;
+  CFontList* fonts_;
+  CVLIOpenInfo& info_;
+  TProgressCallback callback_;
+  int idBase_;
+};
+
+bool CLayerReader::ReadAttr(const TiXmlElement* e, int32_t w, int32_t h, TAttr* a) {
+  auto get = [&](const char* name, int32_t* v) { return VliGetInt(e, name, v) != TVliValue::kMalformed; };
+  if (!get("alpha", &a->alpha) || !get("id", &a->id) || !get("parentId", &a->parentId) ||
+      !get("ofsx", &a->ofsx) || !get("ofsy", &a->ofsy) || !get("maskingType", &a->maskingType) ||
+      !get("frameNum", &a->frameNum) || !get("tofsx", &a->tofsx) || !get("tofsy", &a->tofsy)) {
+    return false;
+  }
+  switch (VliGetInt(e, "vectorCount", &a->vectorCount)) {
+    case TVliValue::kMalformed: return false;
+    case TVliValue::kRead: a->hasVectorCount = true; break;
+    case TVliValue::kAbsent: break;
+  }
+  const char* color = e->Attribute("color");
+  if (color != nullptr) {
+    if (!ParseHex(color, &a->color)) return false;
+    a->hasColor = true;
+  }
+  // Offset plus size must stay within 32 bits, or the layer's rectangle would wrap.
+  const int64_t right = int64_t(a->ofsx) + w, bottom = int64_t(a->ofsy) + h;
+  return right <= INT32_MAX && bottom <= INT32_MAX;
+}
+
+CDizovLayer* CLayerReader::MakeLayer(TLayerType type, int id) {
+  if (info_.updateLayers) return doc_.FindLayerByID(id);
+  switch (type) {
+    case LAYER_64BPP: return doc_.AddLayer64(nullptr, false, false);
+    case LAYER_32BPP: return doc_.AddLayer32(nullptr, false, false);
+    case LAYER_8BPP: return doc_.AddLayer8(nullptr, false, false, 0);
+    case LAYER_1BPP: return doc_.AddLayer1(nullptr, false, false);
+    case LAYER_TEXT: return doc_.AddLayerText(nullptr, false, false);
+    case LAYER_VECTOR: return doc_.AddLayerVector(nullptr, false, false);
+    case LAYER_FOLDER: return doc_.AddLayerFolder(nullptr, false, false);
+    case LAYER_PEN: return doc_.AddLayerPen(nullptr, false, false);
+    default: return nullptr;
+  }
+}
+
+bool CLayerReader::Pixels(CDizovLayer& layer, const TElementPlan& plan, TDecode& decode) {
+  if (!decode.fetched) {
+    info_.missingLayers.push_back(utf8_to_unicode(VliGetText(plan.e, "name")));
+    return true;
+  }
+  if (info_.updateLayers) layer.Resize(plan.w, plan.h);
+  // A record that does not fit the layer its element describes: the halves of the pair come
+  // from different saves, or the record is damaged.
+  if (!decode.ok) return false;
+  switch (plan.type) {
+    case LAYER_64BPP: TakeCells(layer.img64, *decode.i64); break;
+    case LAYER_8BPP: TakeCells(layer.img8, *decode.i8); break;
+    case LAYER_1BPP: TakeCells(layer.img1, *decode.i1); break;
+    default: TakeCells(layer.img32, *decode.i32); break;
+  }
+  decode = TDecode();
+  return true;
+}
+
+bool CLayerReader::Read(const TElementPlan& plan, TDecode& decode, int i) {
+  const TiXmlElement* e = plan.e;
+  const uint64_t start = NTick();
+  const bool gets = plan.pixels;
+  if (plan.w == 0 || plan.h == 0) return true;
+  // Sizes no canvas has are refused with the element, like a size of 0.
+  if (!SideOk(plan.w) || !SideOk(plan.h)) return true;
+  TAttr a;
+  bool failed = false;
+  auto done = [&] {
+    info_.layerTimes.push_back({int32_t(NTick() - start), utf8_to_unicode(VliGetText(e, "name"))});
+    return !failed;
+  };
+  if (!ReadAttr(e, plan.w, plan.h, &a)) return done();
+  CDizovLayer* layer = plan.known ? MakeLayer(plan.type, a.id) : nullptr;
+  if (layer == nullptr) return done();
+  CDizovLayerProp& p = layer->Prop();
+
+  switch (plan.type) {
+    case LAYER_64BPP:
+    case LAYER_32BPP:
+    case LAYER_8BPP:
+    case LAYER_1BPP: {
+      if (!info_.updateLayers) layer->Resize(plan.w, plan.h);
+      if (gets && !Pixels(*layer, plan, decode)) {
+        failed = true;
+        return done();
+      }
+      bool refresh = false;
+      if (layer->TypeEffect()) CDizovFileVLI::LoadLayerEffect(e, *layer, &refresh);
+      if (gets) {
+        layer->ResizeMipmap();
+        DizovBench()->Begin(BENCH_VLP_MIPMAP);
+        if (info_.refreshLayers || refresh) layer->OnUpdate();
+        DizovBench()->End(BENCH_VLP_MIPMAP);
+      }
+      if (plan.type == LAYER_8BPP) {
+        if (a.hasColor) p.color = TBpp32::FromValue(a.color);
+        const std::string word = VliGetText(e, "halftoneType");
+        if (word == "none" || word == "circle" || word == "xline" || word == "yline") {
+          int32_t lines = 0;
+          // An unreadable line count is a 60-line screen.
+          if (VliGetInt(e, "halftoneLine", &lines) == TVliValue::kMalformed) lines = 60;
+          layer->SetHalftone(HalftoneTypeFromWord(word), lines, true);
+        }
+        const std::string density = VliGetText(e, "halftoneDensityType");
+        if (density == "fixed" || density == "step") {
+          int32_t value = 10;
+          if (VliGetInt(e, "halftoneDensityValue", &value) == TVliValue::kMalformed) value = 10;
+          p.halftoneDensityType = 1;
+          p.halftoneDensityValue = value;
+        }
+        layer->UpdateHalftone();
+      } else if (plan.type == LAYER_1BPP && a.hasColor) {
+        p.color = TBpp32::FromValue(a.color);
+      }
+      break;
+    }
+    case LAYER_TEXT: {
+      if (!info_.updateLayers) layer->Resize(plan.w, plan.h);
+      if (gets && !Pixels(*layer, plan, decode)) {
+        failed = true;
+        return done();
+      }
+      if (gets) {
+        layer->ResizeMipmap();
+        DizovBench()->Begin(BENCH_VLP_MIPMAP);
+        if (info_.refreshLayers) layer->OnUpdate();
+        DizovBench()->End(BENCH_VLP_MIPMAP);
+      }
+      CDizovFileVLIVector::GetTextProperty(const_cast<TiXmlElement*>(e), layer->Text().TB(), fonts_);
+      if (a.hasColor) p.color = TBpp32::FromValue(a.color);
+      if (packer_ == nullptr) layer->UpdateText();
+      break;
+    }
+    case LAYER_VECTOR: {
+      const int before = layer->Vector().Num();
+      const bool ok = CDizovFileVLIVector::Open(layer, const_cast<TiXmlElement*>(e), packer_,
+                                                "layer" + std::to_string(i) + "vector", fonts_, callback_);
+      layer->Vector().SetCount(a.hasVectorCount ? a.vectorCount : layer->Vector().Num() - before);
+      layer->OnUpdate();
+      if (!ok) return done();
+      break;
+    }
+    case LAYER_FOLDER:
+      p.folderOpen = VliGetBool(e, "folderOpen", true);
+      break;
+    case LAYER_PEN:
+      if (!CDizovFileVLI::OpenLayerPen(*layer, e)) return done();
+      break;
+    default:
+      break;
+  }
+  if (Finish(*layer, plan, a, i)) {
+    // Ids: shifted above the document's own when inserting.
+    if (info_.insertLayers) {
+      layer->SetID(a.id + idBase_);
+      layer->SetParentID(a.parentId == -1 ? -1 : a.parentId + idBase_);
+      layer->AdjustSize(doc_.Width(), doc_.Height());
+      lastInserted = layer->ID();
+    } else {
+      layer->SetID(a.id);
+      layer->SetParentID(a.parentId);
+    }
+    layer->SetNeedHistUpdate(true);
+  }
+  return done();
+}
+
+bool CLayerReader::Finish(CDizovLayer& layer, const TElementPlan& plan, const TAttr& a, int i) {
+  const TiXmlElement* e = plan.e;
+  const std::string index = std::to_string(i);
+  if (packer_ != nullptr) {
+    if (!CDizovFileVLI::OpenLayerOverlay(layer, e, packer_, "layer" + index + "overlay")) return false;
+    if (!CDizovFileVLI::OpenLayerMask(layer, e, packer_, "layer" + index + "mask")) return false;
+  }
+  CDizovLayerProp& p = layer.Prop();
+  layer.SetOffset(a.ofsx, a.ofsy);
+  // Off the tile grid: re-laid by a move of nothing.
+  if (a.ofsx % 128 != 0 || a.ofsy % 128 != 0) layer.Move(0, 0);
+  p.name = utf8_to_unicode(VliGetText(e, "name"));
+  p.mode = StringMode(VliGetText(e, "mode"));
+  p.alpha = uint8_t(a.alpha);
+  p.visible = VliGetBool(e, "visible", true);
+  p.protectAlpha = VliGetBool(e, "protectAlpha", false);
+  p.locked = VliGetBool(e, "locked", false);
+  p.aa = StringAA(VliGetText(e, "aa"));
+  p.clipping = VliGetBool(e, "clipping", false);
+  p.masking = VliGetBool(e, "masking", false);
+  p.maskingType = a.maskingType;
+  p.draft = VliGetBool(e, "draft", false);
+  p.frameNum = a.frameNum;
+  if (e->Attribute("uiColor") != nullptr) p.uiColor = ColorCode(VliGetText(e, "uiColor"));
+  if (p.mode == BLEND_ADD) p.lumi = VliGetBool(e, "lumi", true);
+  if (!info_.insertLayers && !info_.updateLayers) layer.SetNew(false);
+  if (plan.type == LAYER_TEXT) {
+    layer.Text().SetOffset(a.tofsx, a.tofsy);
+    layer.Text().TB().aa = VliGetBool(e, "taa", true);
+    if (a.hasColor) p.color = TBpp32::FromValue(a.color);
+  }
+  return true;
+}
+
+// A parent-id chain that comes back to its layer would make every walk up the tree endless:
+// the first layer found on such a loop goes to the top level.
+void BreakParentCycles(CDizovEngine& doc) {
+  const int n = doc.LayerNum();
+  for (int i = 0; i < n; ++i) {
+    CDizovLayer* layer = doc.LayerAt(i);
+    int parent = layer->ParentID();
+    for (int steps = 0; parent != -1 && steps <= n; ++steps) {
+      if (parent == layer->ID()) {
+        layer->SetParentID(-1);
+        break;
+      }
+      const CDizovLayer* up = doc.FindLayerByID(parent);
+      if (up == nullptr) break;
+      parent = up->ParentID();
+    }
+  }
+}
+
+}  // namespace
+
+bool CDizovFileVLI::Open(CDizovEngine& doc, const std::wstring& description, const std::wstring& binary,
+                         int offset, int length, CFontList* fonts, CVLIOpenInfo& info,
+                         TProgressCallback callback) {
+  CPackerDecode reader;
+  const bool available = reader.Open(binary) && reader.Length() == length && offset >= 0;
+  if (available) reader.SetOffset(offset);
+  CPackerDecode* packer = available ? &reader : nullptr;
+
+  TiXmlDocument xml;
+  if (!VliLoadDescription(xml, description)) return false;
+  const TiXmlElement* root = xml.FirstChildElement(kVliRoot);
+  const bool plain = !info.insertLayers && !info.updateLayers;
+  int32_t w = 0, h = 0;
+  if (root != nullptr && plain) {
+    // A canvas size no document can have refuses the description before anything changes.
+    if (VliGetInt(root, "width", &w) != TVliValue::kRead || VliGetInt(root, "height", &h) != TVliValue::kRead ||
+        !SideOk(w) || !SideOk(h)) {
+      return false;
+    }
+  }
+  const int idBase = doc.NextLayerID();
+  int32_t active = 0;
+  bool ok = true;
+  CLayerReader layers(doc, packer, fonts, info, callback, idBase);
+  if (root != nullptr) {
+    if (plain) OpenSettings(doc, root, w, h, packer);
+    if (const TiXmlElement* list = root->FirstChildElement("Layers")) {
+      active = IntOr(list, "active", 0);
+      std::vector<TElementPlan> plans;
+      int i = 0;
+      for (const TiXmlElement* e = list->FirstChildElement("Layer"); e != nullptr; e = e->NextSiblingElement("Layer"), ++i) {
+        TElementPlan p;
+        p.e = e;
+        // Malformed sizes count as 0: the element is skipped.
+        if (VliGetInt(e, "width", &p.w) == TVliValue::kMalformed) p.w = 0;
+        if (VliGetInt(e, "height", &p.h) == TVliValue::kMalformed) p.h = 0;
+        const int type = VliLayerTypeFromWord(VliGetText(e, "type"));
+        p.known = type != 0;
+        p.type = p.known ? TLayerType(type) : LAYER_32BPP;
+        p.pixels = GetsPixels(e, i, info);
+        plans.push_back(p);
+      }
+      std::vector<TDecode> decodes;
+      Prefetch(plans, decodes, packer);
+      const int n = int(plans.size());
+      for (int k = 0; k < n && ok; ++k) {
+        CallbackStep(callback, k, n);
+        ok = layers.Read(plans[size_t(k)], decodes[size_t(k)], k);
+      }
+    }
+  }
+  if (doc.LayerNum() == 0) doc.AddLayer32(nullptr, false, false);
+  if (info.insertLayers && layers.lastInserted != -1) active = doc.FindLayerIndexByID(layers.lastInserted);
+  if (active < 0) active = 0;
+  if (active >= doc.LayerNum()) active = doc.LayerNum() - 1;
+  doc.SanitizeLayerID();
+  BreakParentCycles(doc);
+  doc.SetActive(active);
+  doc.Merged()->DirtyRect() = NRECT(0, 0, doc.Width(), doc.Height());
+  return ok;
+}
+
+}  // namespace kelm
