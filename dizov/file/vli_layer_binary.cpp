@@ -30,7 +30,8 @@ bool AddTileStream(CPackerEncode& packer, const std::string& name, I& image, boo
   const int64_t size = file.Pos() - start;
   if (size > INT32_MAX) return false;
   const bool ended = packer.EndAddData(at, int32_t(size), name);
-  return written && ended;
+  // A write that fell short anywhere in the container so far spoils this record too.
+  return written && ended && !file.WriteFailed();
 }
 
 // A line stream built in memory and added as one zlib entry.

@@ -94,8 +94,8 @@ TEST_F(VliOpen, PixelSelectionTable) {
       EXPECT_EQ(l.Width(), 300) << r.what << " " << i;
       bool has = false;
       if (l.Is32Bpp()) has = !Empty32(l);
-      if (l.Is8Bpp()) has = !l.img8.ColoredRect().width <= 0;
-      if (l.Is1Bpp()) has = !l.img1.ColoredRect().width <= 0;
+      if (l.Is8Bpp()) has = l.img8.ColoredRect().width > 0;
+      if (l.Is1Bpp()) has = l.img1.ColoredRect().width > 0;
       EXPECT_EQ(has, r.pixels[size_t(i)]) << r.what << " layer " << i;
     }
   }
@@ -206,7 +206,9 @@ TEST_F(VliOpen, OffGridOffsetIsReLaid) {
     EXPECT_EQ(b.L(0)->OfsX(), a.L(0)->OfsX()) << ofs;
     EXPECT_EQ(b.L(0)->Width(), a.L(0)->Width()) << ofs;
     EXPECT_TRUE(SamePixels(a.L(0)->img32, b.L(0)->img32)) << ofs;
-    if (ofs % 128 == 0) EXPECT_EQ(b.L(0)->OfsX(), ofs);
+    if (ofs % 128 == 0) {
+      EXPECT_EQ(b.L(0)->OfsX(), ofs);
+    }
   }
 }
 
@@ -338,8 +340,12 @@ TEST_F(VliOpen, TruncationAtEveryByte) {
     // A cut inside the root element never parses; one inside the declaration leaves a text
     // without a root, which opens as a document without one (one empty layer).
     const size_t root = vli.find("<Velmio");
-    if (n > root + 1 && n < vli.size() - 12) EXPECT_FALSE(ok) << n;
-    if (n <= root && ok) EXPECT_EQ(d.engine.LayerNum(), 1) << n;
+    if (n > root + 1 && n < vli.size() - 12) {
+      EXPECT_FALSE(ok) << n;
+    }
+    if (n <= root && ok) {
+      EXPECT_EQ(d.engine.LayerNum(), 1) << n;
+    }
     EXPECT_GE(d.engine.LayerNum(), ok ? 1 : 0) << n;
   }
   for (size_t n = 0; n < bin.size(); n += 1) {
