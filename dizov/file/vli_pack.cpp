@@ -1,15 +1,25 @@
 #include "dizov/file/vli_pack.h"
 
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
 
+#include <atomic>
+
+#include "dizov/engine/engine.h"
+#include "dizov/engine/engine_param.h"
 #include "dizov/file/vli_description.h"
+#include "dizov/file/vli_document_info.h"
 #include "dizov/file/vli_file.h"
+#include "dizov/file/vli_open_info.h"
+#include "dizov/file/vli_save_info.h"
 #include "dizov/file/vli_value.h"
+#include "dizov/model/layer.h"
 #include "kelm/base/file.h"
 #include "kelm/base/packer.h"
+#include "kelm/base/str.h"
 
 namespace kelm {
 
@@ -43,6 +53,21 @@ bool HeaderFits(const unsigned char* b, uint64_t size, CDizovFileVLP::TVLIPack& 
   return std::memcmp(h.magic, kMagic, 8) == 0 && h.reserved == 0 &&
          uint64_t(CDizovFileVLP::kHeaderSize) + h.descriptionLength + h.binaryLength <= size;
 }
+
+// Temporary files of one operation: unique per process and call, so that two operations never
+// share one and no name in the shared temporary folder can be guessed ahead.
+std::wstring TempName(const wchar_t* ext) {
+  static std::atomic<int> counter{0};
+  return NTempPath() + L"_velmio_vli_tmp_" + IntToStringN(int(::getpid())) + L"_" +
+         IntToStringN(counter.fetch_add(1)) + ext;
+}
+
+struct TempFile {
+  std::wstring path;
+  ~TempFile() {
+    if (!path.empty()) NRemoveFile(path);
+  }
+};
 
 }  // namespace
 
@@ -138,6 +163,75 @@ bool CDizovFileVLP::OpenThumb(CImage32* image, const std::wstring& path, int* wi
   int start = 0, end = 0;
   if (image == nullptr || !OpenPrepareMem(path, description, &start, &end)) return false;
   return CDizovFileVLI::OpenThumbFast(*image, description, path, start, end, width, height);
+}
+
+bool CDizovFileVLP::Save(CDizovEngine* doc, const std::wstring& path, CVLISaveInfo* info) {
+  if (doc == nullptr || info == nullptr) return false;
+  TempFile description{TempName(L".vli")}, binary{TempName(L".vlibin")};
+  if (!CDizovFileVLI::Save(*doc, description.path, binary.path, *info)) return false;
+  const bool merged = Merge(description.path, binary.path, path);
+  doc->ClearLayerEdited();
+  if (!merged) {
+    info->error = CVLISaveInfo::kErrorMerge;
+    return false;
+  }
+  if (!IsValidStrict(path)) {
+    info->error = CVLISaveInfo::kErrorMergeCheck;
+    return false;
+  }
+  return true;
+}
+
+bool CDizovFileVLP::OpenPrepare(const std::wstring& path, std::wstring* description, int* binaryStart,
+                                int* binaryEnd) {
+  if (description == nullptr) return false;
+  *description = TempName(L".vli");
+  std::vector<char> text;
+  if (!OpenPrepareMem(path, text, binaryStart, binaryEnd)) return false;
+  CFileSeek out;
+  if (!out.OpenWrite(*description)) return false;
+  // Without the zero OpenPrepareMem puts behind the text.
+  if (text.size() > 1) out.Write(text.data(), int64_t(text.size() - 1));
+  out.Close();
+  return !out.WriteFailed();
+}
+
+bool CDizovFileVLP::Open(CDizovEngine* doc, const std::wstring& path, CFontList* fonts, CVLIOpenInfo* info,
+                         TProgressCallback callback) {
+  if (doc == nullptr || info == nullptr) return false;
+  TempFile description;
+  int start = 0, end = 0;
+  if (!OpenPrepare(path, &description.path, &start, &end)) return false;
+  return CDizovFileVLI::Open(*doc, description.path, path, start, end, fonts, *info, callback);
+}
+
+bool CDizovFileVLP::OpenInfo(CDizovEngine* doc, const std::wstring& path) {
+  CVLIOpenInfo info;
+  info.refreshLayers = true;
+  info.loadPixels = false;
+  return Open(doc, path, nullptr, &info, nullptr);
+}
+
+bool CDizovFileVLP::OpenDocumentInfo(const std::wstring& path, CVLIDocumentInfo* info) {
+  if (info == nullptr) return false;
+  TempFile description;
+  int start = 0, end = 0;
+  if (!OpenPrepare(path, &description.path, &start, &end)) return false;
+  return info->Open(description.path);
+}
+
+bool CDizovFileVLP::OpenLayer(CImage32* image, const std::wstring& path, int index, int* count) {
+  if (image == nullptr) return false;
+  CDizovEngineParam param;
+  CDizovEngine doc(param);
+  CVLIOpenInfo info;
+  info.pixelLayerIndex = index;
+  if (!Open(&doc, path, nullptr, &info, nullptr)) return false;
+  CDizovLayer* layer = doc.LayerAt(index);
+  if (layer == nullptr || !layer->Type32()) return false;
+  layer->img32.Export(image);
+  if (count != nullptr) *count = doc.LayerNum();
+  return true;
 }
 
 }  // namespace kelm

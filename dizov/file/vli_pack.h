@@ -6,9 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "kelm/base/progress.h"
+
 namespace kelm {
 
+class CDizovEngine;
+class CFontList;
 class CImage32;
+class CVLIDocumentInfo;
+class CVLIOpenInfo;
+class CVLISaveInfo;
 
 class CDizovFileVLP {
  public:
@@ -37,6 +44,25 @@ class CDizovFileVLP {
                              int* binaryStart, int* binaryEnd);
   // The stored thumbnail and the document size.
   static bool OpenThumb(CImage32* image, const std::wstring& path, int* width, int* height);
+
+  // Writes the document as a pair under temporary names, joins them into path (through a
+  // replacement) and checks the result strictly. False with info->error: the pair's codes
+  // (300, 301, 302, 500), 100 when the join failed, 200 when the result fails the check. The
+  // layers' edited marks are cleared once the pair was written.
+  static bool Save(CDizovEngine* doc, const std::wstring& path, CVLISaveInfo* info);
+  // The description copied into a temporary file (*description names it, set first so the
+  // caller can always remove it) and the binary part's byte range.
+  static bool OpenPrepare(const std::wstring& path, std::wstring* description, int* binaryStart,
+                          int* binaryEnd);
+  // Reads the packed document; the records are read inside the packed file.
+  static bool Open(CDizovEngine* doc, const std::wstring& path, CFontList* fonts, CVLIOpenInfo* info,
+                   TProgressCallback callback);
+  // The structure, settings and layers without pixels.
+  static bool OpenInfo(CDizovEngine* doc, const std::wstring& path);
+  static bool OpenDocumentInfo(const std::wstring& path, CVLIDocumentInfo* info);
+  // Layer `index` as a 32-bit image (32-bit layers; other kinds are refused: converting kinds
+  // belongs to the engine) and the layer count. False, changing nothing, for an index outside.
+  static bool OpenLayer(CImage32* image, const std::wstring& path, int index, int* count);
 };
 
 }  // namespace kelm
