@@ -5,7 +5,9 @@
 // Byte 0: the mode (low two bits: 0 line stream, 1 tile stream, 2 description with binary,
 // 3 thumbnail) and the image type (next bits, modulo 5). Streams: bytes 1 and 2 give the image
 // size (1 + 3 x byte), the rest is the stream. Descriptions: bytes 1 and 2 the description's
-// length (little-endian), then the description, then the binary part.
+// length (little-endian), then the description, then the binary part. Where the document
+// engine is linked (VELMIO_FUZZ_DOCUMENT, the sanitizer build's replay), the description mode
+// also opens the whole document.
 #pragma once
 
 #include <tinyxml.h>
@@ -28,6 +30,12 @@
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
+
+#ifdef VELMIO_FUZZ_DOCUMENT
+#include "dizov/engine/engine.h"
+#include "dizov/engine/engine_param.h"
+#include "dizov/file/vli_open_info.h"
+#endif
 
 namespace fuzz {
 
@@ -100,8 +108,26 @@ inline void VliInput(const uint8_t* data, size_t size) {
     TiXmlDocument doc;
     if (!kelm::VliParseDescription(doc, text, textSize)) return;
     kelm::CPackerDecode packer;
-    if (!packer.Open(binary)) return;
-    VliRecords(doc, packer);
+    if (packer.Open(binary)) VliRecords(doc, packer);
+#ifdef VELMIO_FUZZ_DOCUMENT
+    // Canvases beyond the fuzzing side are refused here to keep one input small; the opener's
+    // own checks are tested with sizes up to its limit.
+    const TiXmlElement* root = doc.FirstChildElement("Velmio");
+    int32_t w = 1, h = 1;
+    if (root != nullptr && (kelm::VliGetInt(root, "width", &w) == kelm::TVliValue::kRead && w > kVliFuzzMaxSide)) return;
+    if (root != nullptr && (kelm::VliGetInt(root, "height", &h) == kelm::TVliValue::kRead && h > kVliFuzzMaxSide)) return;
+    const std::wstring path = binary + L".vli";
+    const std::string p(path.begin(), path.end());
+    if (FILE* f = std::fopen(p.c_str(), "wb")) {
+      std::fwrite(text, 1, textSize, f);
+      std::fclose(f);
+      kelm::CDizovEngineParam param;
+      kelm::CDizovEngine engine(param);
+      engine.Initialize(16, 16);
+      kelm::CVLIOpenInfo info;
+      kelm::CDizovFileVLI::Open(engine, path, binary, 0, int(restSize - textSize), nullptr, info, nullptr);
+    }
+#endif
     return;
   }
   std::vector<char> description(text, text + textSize);
