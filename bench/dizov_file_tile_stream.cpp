@@ -2,8 +2,9 @@
 // (flat areas, gradients, strokes, transparent holes) written as tile streams (zlib, and snappy
 // as the autosave writes them) at thread limits 1, 2 and 8, and read back, beside bare libpng
 // writing and reading the same layers as RGBA PNG at its defaults and memcpy of the raw bytes.
-// The whole-document save and open build on these records; until they exist the records alone
-// are measured. Files go to /dev/shm where it exists, so the disk does not take part.
+// The whole document is saved (description, thumbnail and the pair replaced on disk) and opened
+// (layers decoded in parallel, refreshed) at the same limits, and saved with only one of the
+// ten layers edited. Files go to /dev/shm where it exists, so the disk does not take part.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <unistd.h>
@@ -18,7 +19,14 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "dizov/engine/engine.h"
+#include "dizov/engine/engine_param.h"
+#include "dizov/file/vli_file.h"
+#include "dizov/file/vli_open_info.h"
+#include "dizov/file/vli_save_info.h"
 #include "dizov/file/vli_tile_stream.h"
+#include "dizov/model/layer.h"
+#include "dizov/model/message_text.h"
 #include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
 #include "kelm/base/run.h"
@@ -249,6 +257,74 @@ void BM_PngRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * RawBytes());
 }
 
+// The ten layers as one document.
+struct Document {
+  kelm::CDizovEngineParam param;
+  kelm::CDizovEngine engine{param};
+  Document() {
+    kelm::SetSLocale(kelm::SLOCALE_ENGLISH);
+    engine.Initialize(kSide, kSide);
+    for (auto& t : Data().tiled) {
+      kelm::CDizovLayer* l = engine.AddLayer32(nullptr, false, false);
+      for (int r = 0; r < t->Rows(); ++r)
+        for (int c = 0; c < t->Columns(); ++c) l->img32.CopyTile(c, r, *t);
+    }
+  }
+};
+Document& Doc() {
+  static Document doc;
+  return doc;
+}
+std::wstring DocPath() { return kelm::utf8_to_unicode((Folder() / "doc.vli").string()); }
+
+void SaveDocument(benchmark::State& state, bool zlib, bool editedOnly) {
+  Document& d = Doc();
+  const int old = kelm::NMaxThread();
+  kelm::NSetMaxThread(int(state.range(0)));
+  for (auto _ : state) {
+    if (editedOnly) {
+      state.PauseTiming();
+      for (int i = 0; i < d.engine.LayerNum(); ++i) d.engine.LayerAt(i)->SetEdited(false);
+      d.engine.LayerAt(3)->Edit();
+      state.ResumeTiming();
+    }
+    kelm::CVLISaveInfo info;
+    info.zlib = zlib;
+    info.editedOnly = editedOnly;
+    if (!kelm::CDizovFileVLI::Save(d.engine, DocPath(), info)) state.SkipWithError("save failed");
+  }
+  kelm::NSetMaxThread(old);
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+void BM_DocumentSave(benchmark::State& state) { SaveDocument(state, true, false); }
+void BM_DocumentSaveSnappy(benchmark::State& state) { SaveDocument(state, false, false); }
+void BM_DocumentSaveEditedOnly(benchmark::State& state) { SaveDocument(state, true, true); }
+
+void BM_DocumentOpen(benchmark::State& state) {
+  Document& d = Doc();
+  {
+    kelm::CVLISaveInfo info;
+    kelm::CDizovFileVLI::Save(d.engine, DocPath(), info);
+  }
+  const std::wstring bin = kelm::utf8_to_unicode((Folder() / "doc.vlibin").string());
+  const int old = kelm::NMaxThread();
+  kelm::NSetMaxThread(int(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto target = std::make_unique<Document>();
+    state.ResumeTiming();
+    kelm::CVLIOpenInfo info;
+    if (!kelm::CDizovFileVLI::Open(target->engine, DocPath(), bin, 0, int(kelm::GetFileSize(bin)), nullptr, info,
+                                   nullptr))
+      state.SkipWithError("open failed");
+    state.PauseTiming();
+    target.reset();
+    state.ResumeTiming();
+  }
+  kelm::NSetMaxThread(old);
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+
 void BM_LayersMemcpy(benchmark::State& state) {
   Layers& d = Data();
   std::vector<unsigned char> out(size_t(kSide) * kSide * 4);
@@ -267,9 +343,19 @@ BENCHMARK(BM_TileStreamSaveZlib)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMilli
 BENCHMARK(BM_TileStreamSaveSnappy)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TileStreamOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_LayersMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DocumentSave)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DocumentSaveSnappy)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DocumentSaveEditedOnly)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DocumentOpen)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 VELMIO_COMPARE("BM_TileStreamSaveZlib/1/iterations:1/real_time", "BM_PngWrite/iterations:1/real_time");
 VELMIO_COMPARE("BM_TileStreamSaveZlib/8/iterations:1/real_time", "BM_PngWrite/iterations:1/real_time");
 VELMIO_COMPARE("BM_TileStreamSaveSnappy/8/iterations:1/real_time", "BM_PngWrite/iterations:1/real_time");
 VELMIO_COMPARE("BM_TileStreamOpen/iterations:1/real_time", "BM_PngRead/iterations:1/real_time");
 VELMIO_COMPARE("BM_TileStreamSaveZlib/8/iterations:1/real_time", "BM_LayersMemcpy/real_time");
+VELMIO_COMPARE("BM_DocumentSave/1/iterations:1/real_time", "BM_PngWrite/iterations:1/real_time");
+VELMIO_COMPARE("BM_DocumentSave/8/iterations:1/real_time", "BM_PngWrite/iterations:1/real_time");
+VELMIO_COMPARE("BM_DocumentSaveSnappy/8/iterations:1/real_time", "BM_PngWrite/iterations:1/real_time");
+VELMIO_COMPARE("BM_DocumentOpen/1/iterations:1/real_time", "BM_PngRead/iterations:1/real_time");
+VELMIO_COMPARE("BM_DocumentOpen/8/iterations:1/real_time", "BM_PngRead/iterations:1/real_time");
+VELMIO_COMPARE("BM_DocumentSaveEditedOnly/8/iterations:1/real_time", "BM_DocumentSave/8/iterations:1/real_time");

@@ -171,7 +171,13 @@ bool SaveImageRecord(CPackerEncode& packer, const std::string& name, CDizovLayer
 bool SaveLayer(CDizovLayer& layer, int i, TiXmlElement& layers, CPackerEncode& packer,
                const CVLISaveInfo& info) {
   const CDizovLayerProp& p = layer.Prop();
-  const std::string index = std::to_string(i);
+  // Record names: "layer" + index + kind.
+  auto record = [i](const char* kind) {
+    std::string name = "layer";
+    name += std::to_string(i);
+    name += kind;
+    return name;
+  };
   TiXmlElement e("Layer");
   SetName(e, "name", p.name);
   VliSetInt(e, "width", layer.Width());
@@ -199,10 +205,14 @@ bool SaveLayer(CDizovLayer& layer, int i, TiXmlElement& layers, CPackerEncode& p
     VliSetInt(e, "vectorCount", layer.Vector().Count());
     e.SetAttribute("aa", AAString(p.aa));
   }
-  if (layer.Overlay().Exists()) CDizovFileVLI::SaveLayerOverlay(layer, e, packer, "layer" + index + "overlay");
-  if (layer.HasMask()) CDizovFileVLI::SaveLayerMask(layer, e, packer, "layer" + index + "mask", info);
-  if (p.uiColor.Value() != 0) e.SetAttribute("uiColor", ("#" + Hex(p.uiColor.Value() & 0xFFFFFFu, 6)).c_str());
-  const std::string bin = "layer" + index + "img";
+  if (layer.Overlay().Exists()) CDizovFileVLI::SaveLayerOverlay(layer, e, packer, record("overlay"));
+  if (layer.HasMask()) CDizovFileVLI::SaveLayerMask(layer, e, packer, record("mask"), info);
+  if (p.uiColor.Value() != 0) {
+    std::string code = "#";
+    code += Hex(p.uiColor.Value() & 0xFFFFFFu, 6);
+    e.SetAttribute("uiColor", code.c_str());
+  }
+  const std::string bin = record("img");
   e.SetAttribute("binType", "2");
   e.SetAttribute("bin", bin.c_str());
 
@@ -233,7 +243,7 @@ bool SaveLayer(CDizovLayer& layer, int i, TiXmlElement& layers, CPackerEncode& p
       e.SetAttribute("color", Hex(p.color.Value(), 8).c_str());
       break;
     case LAYER_VECTOR:
-      CDizovFileVLIVector::Save(&layer, e, true, &packer, "layer" + index + "vector");
+      CDizovFileVLIVector::Save(&layer, e, true, &packer, record("vector"));
       break;
     case LAYER_TEXT:
       CDizovFileVLIVector::SetTextProperty(&e, layer.Text().TB());
