@@ -140,22 +140,25 @@ void OpenProfiles(CDizovEngine& doc, const TiXmlElement* root, CPackerDecode* pa
   const TiXmlElement* e = root->FirstChildElement("ICCProfiles");
   if (e == nullptr) return;
   CDizovEngineCMS& cms = *doc.CMS();
-  cms.enabled = VliGetBool(e, "enabled", false);
-  cms.cmykSoftProof = VliGetBool(e, "cmykView", false);
-  cms.blackPoint = VliGetBool(e, "blackPoint", true);
+  cms.SetEnabled(VliGetBool(e, "enabled", false));
+  cms.SetCMYKSoftProof(VliGetBool(e, "cmykView", false));
+  cms.SetBlackPoint(VliGetBool(e, "blackPoint", true));
   const int intent = VliIntentFromWord(VliGetText(e, "renderingIntent"));
-  if (intent >= 0) cms.intent = CDizovEngineCMS::IntentType(intent);
+  if (intent >= 0) cms.SetIntent(CDizovEngineCMS::IntentType(intent));
   if (packer == nullptr) return;
   for (const TiXmlElement* p = e->FirstChildElement("ICCProfile"); p != nullptr; p = p->NextSiblingElement("ICCProfile")) {
     const std::string type = VliGetText(p, "type");
-    const int slot = type == "rgb" ? CDizovEngineCMS::PROFILE_RGB : type == "cmyk" ? CDizovEngineCMS::PROFILE_CMYK : -1;
-    if (slot < 0) continue;
+    if (type != "rgb" && type != "cmyk") continue;
     TPackerHeader header;
     unsigned char* data = nullptr;
     if (!packer->Get(VliGetText(p, "bin"), header, &data) || data == nullptr) continue;
     Entry entry(data);
-    // Kept as the embedded bytes; building transforms from them belongs to colour management.
-    cms.profileData[size_t(slot)].assign(data, data + header.unpackedSize);
+    // Colour management decides whether the bytes make a profile.
+    if (type == "rgb") {
+      cms.OpenProfileRGB(data, header.unpackedSize);
+    } else {
+      cms.OpenProfileCMYK(data, header.unpackedSize);
+    }
   }
 }
 

@@ -111,12 +111,11 @@ void SaveGuides(const CDizovEngine& doc, TiXmlElement& root) {
 void SaveProfiles(CDizovEngine& doc, TiXmlElement& root, CPackerEncode& packer) {
   const CDizovEngineCMS& cms = *doc.CMS();
   TiXmlElement e("ICCProfiles");
-  VliSetBool(e, "enabled", cms.enabled);
-  VliSetBool(e, "cmykView", cms.cmykSoftProof);
-  VliSetBool(e, "blackPoint", cms.blackPoint);
-  e.SetAttribute("renderingIntent", VliIntentWord(cms.intent));
-  auto profile = [&](int slot, const char* type, const char* bin) {
-    const std::vector<uint8_t>& body = cms.profileData[size_t(slot)];
+  VliSetBool(e, "enabled", cms.Enabled());
+  VliSetBool(e, "cmykView", cms.CMYKSoftProof());
+  VliSetBool(e, "blackPoint", cms.BlackPoint());
+  e.SetAttribute("renderingIntent", VliIntentWord(cms.Intent()));
+  auto profile = [&](const std::vector<uint8_t>& body, const char* type, const char* bin) {
     if (body.empty()) return;
     packer.AddData(body.data(), int32_t(body.size()), bin, kPackerZlib);
     TiXmlElement p("ICCProfile");
@@ -124,8 +123,8 @@ void SaveProfiles(CDizovEngine& doc, TiXmlElement& root, CPackerEncode& packer) 
     p.SetAttribute("bin", bin);
     e.InsertEndChild(p);
   };
-  profile(CDizovEngineCMS::PROFILE_RGB, "rgb", kVliProfileRGB);
-  profile(CDizovEngineCMS::PROFILE_CMYK, "cmyk", kVliProfileCMYK);
+  profile(cms.ProfileDataRGB(), "rgb", kVliProfileRGB);
+  profile(cms.ProfileDataCMYK(), "cmyk", kVliProfileCMYK);
   root.InsertEndChild(e);
 }
 

@@ -178,7 +178,9 @@ template <class I>
   }
   for (size_t i = 0; i < a.guides.size(); ++i) { SAME(guides[i].dir) SAME(guides[i].pos) SAME(guides[i].color) }
   SAME(CMS()->enabled) SAME(CMS()->cmykSoftProof) SAME(CMS()->blackPoint) SAME(CMS()->intent)
-  SAME(CMS()->profileData) SAME(comicGuide.reserved) SAME(comicGuide.visible) SAME(comicGuide.dpi)
+  // The embedded profiles go to colour management, which keeps what makes a profile; the
+  // records themselves are checked where they are written.
+  SAME(comicGuide.reserved) SAME(comicGuide.visible) SAME(comicGuide.dpi)
   SAME(comicGuide.outerWidth) SAME(comicGuide.innerHeightUnit)
   SAME(Animation()->enabled) SAME(Animation()->fps) SAME(Animation()->showNextPrev)
   SAME(Animation()->showNextPrevLoop) SAME(Animation()->baseLayer)

@@ -51,9 +51,15 @@ TEST_F(VliDocument, RoundTripEveryKindAndSetting) {
   EXPECT_EQ(info.layerTimes[2].layerName, L"Colour \U0001F600 \u00FC");
   // Opened layers are no longer new.
   for (int i = 0; i < b.engine.LayerNum(); ++i) EXPECT_FALSE(b.L(i)->IsNew()) << i;
+  // The embedded profile's bytes are its record, zlib-compressed.
+  const ReadEntry icc = GetEntry(s.bin, "icc_rgb");
+  ASSERT_TRUE(icc.found);
+  EXPECT_EQ(icc.header.storage, kPackerZlib);
+  EXPECT_EQ(icc.bytes, a.engine.CMS()->ProfileDataRGB());
+  EXPECT_FALSE(GetEntry(s.bin, "icc_cmyk").found);
   // A second round trip writes the same records.
   const Saved s2 = SaveDoc(b.engine, Path("again.vli"));
-  for (const char* name : {"layer0img", "layer1img", "layer2img", "layer2mask", "layer2overlay0", "layer4img"}) {
+  for (const char* name : {"layer0img", "layer1img", "layer2img", "layer2mask", "layer2overlay0", "layer4img", "thumb"}) {
     const ReadEntry x = GetEntry(s.bin, name), y = GetEntry(s2.bin, name);
     EXPECT_TRUE(x.found) << name;
     EXPECT_EQ(x.bytes, y.bytes) << name;
