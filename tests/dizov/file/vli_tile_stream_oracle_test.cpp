@@ -8,6 +8,7 @@
 #include "../../support/thread_limit.h"
 #include "dizov/file/vli_tile_stream.h"
 #include "kelm/base/packer.h"
+#include "doc_fixture.h"
 #include "tile_fixture.h"
 #include "tile_stream_util.h"
 
@@ -112,6 +113,38 @@ TEST(TileStreamOracleThreads, PythonReaderSeesEveryTile) {
   const int expected = 2 * int(a.ColoredTilePos().size() + b.ColoredTilePos().size() + c.ColoredTilePos().size() +
                                d.ColoredTilePos().size() + e.ColoredTilePos().size() + big.ColoredTilePos().size());
   EXPECT_EQ(checked, expected);
+}
+
+// A whole saved document: every entry of its binary part walks, and every layer and mask
+// record holds exactly the tiles of its image.
+TEST(TileStreamOracle, WholeDocumentRecords) {
+  TempFolder dir("doc_oracle");
+  Doc doc;
+  BuildRich(doc);
+  const Saved saved = SaveDoc(doc.engine, dir.Wide("doc.vli"));
+  Dump dump;
+  dump.Add("layer0img", doc.L(0)->img64);
+  dump.Add("layer1img", doc.L(1)->img8);
+  dump.Add("layer2img", doc.L(2)->img32);
+  dump.Add("layer2mask", doc.L(2)->Mask()->image);
+  dump.Add("layer4img", doc.L(4)->img1);
+  {
+    std::ofstream f(dir.Path("dump"), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(dump.bytes.data()), std::streamsize(dump.bytes.size()));
+  }
+  const std::string out = dir.Utf8("oracle_out");
+  const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/tile_stream_oracle.py' '" + dir.Utf8("doc.vlibin") +
+                          "' '" + dir.Utf8("dump") + "' > '" + out + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream f(out);
+  std::string word;
+  int checked = 0;
+  f >> word >> checked;
+  EXPECT_EQ(word, "ok");
+  EXPECT_EQ(checked, int(doc.L(0)->img64.ColoredTilePos().size() + doc.L(1)->img8.ColoredTilePos().size() +
+                         doc.L(2)->img32.ColoredTilePos().size() + doc.L(2)->Mask()->image.ColoredTilePos().size() +
+                         doc.L(4)->img1.ColoredTilePos().size()));
+  EXPECT_GT(checked, 10);
 }
 
 }  // namespace
