@@ -1,12 +1,15 @@
 // Saving whole documents: error codes, the counters that move even on failure, and saves that
 // fail or die at any byte, which must leave the previous pair in place.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <clocale>
 #include <fstream>
+#include <random>
+#include <thread>
 #include <sstream>
 
 #include "../../support/temp_folder.h"
@@ -238,6 +241,42 @@ TEST_F(VliSave, ChildDyingAnywhereLeavesWholeFiles) {
     // Back to the old pair for the next point.
     std::ofstream(unicode_to_utf8(first.vli), std::ios::binary | std::ios::trunc) << oldVli;
     std::ofstream(unicode_to_utf8(first.bin), std::ios::binary | std::ios::trunc) << oldBin;
+  }
+}
+
+// A child saving new versions again and again is killed at random: the pair always opens, the
+// description names one whole version, and the binary part holds that version or the next
+// (a kill between the two renames).
+TEST_F(VliSave, SigkillDuringWholeSaves) {
+  {
+    Doc d;
+    Version(d, 0);
+    SaveDoc(d.engine, Path("kill.vli"));
+  }
+  std::mt19937 rng(11);
+  for (int k = 0; k < 6; ++k) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int v = 1;; ++v) {
+        Doc d;
+        Version(d, v);
+        SaveDoc(d.engine, Path("kill.vli"));
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30 + rng() % 300));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Doc b;
+    CVLIOpenInfo info;
+    ASSERT_TRUE(OpenDoc(b.engine, {Path("kill.vli"), Path("kill.vlibin")}, info)) << k;
+    ASSERT_EQ(b.engine.LayerNum(), 2) << k;
+    const int v = std::stoi(std::wstring(b.L(0)->Name()).substr(1));
+    Doc same, next;
+    Version(same, v);
+    Version(next, v + 1);
+    EXPECT_TRUE(SamePixels(same.L(0)->img32, b.L(0)->img32) || SamePixels(next.L(0)->img32, b.L(0)->img32)) << k;
   }
 }
 
