@@ -204,6 +204,7 @@ struct TDecode {
   bool v2 = true;
   Entry data;
   int length = 0;
+  bool tried = false;  // looked up ahead
   bool fetched = false;
   bool ok = false;
   std::unique_ptr<CImageTile<CImage64, 128>> i64;
@@ -220,8 +221,7 @@ bool DecodeInto(std::unique_ptr<Tiled>& image, TDecode& d) {
               : ExtractPackedTile_Old(*image, d.data.get(), d.length);
 }
 
-void DecodeJob(void* job) {
-  TDecode& d = *static_cast<TDecode*>(GetTaskFuncParam(job));
+void Decode(TDecode& d) {
   switch (d.type) {
     case LAYER_64BPP: d.ok = DecodeInto(d.i64, d); break;
     case LAYER_8BPP: d.ok = DecodeInto(d.i8, d); break;
@@ -230,6 +230,8 @@ void DecodeJob(void* job) {
   }
   d.data.reset();
 }
+
+void DecodeJob(void* job) { Decode(*static_cast<TDecode*>(GetTaskFuncParam(job))); }
 
 // The decoded cells become the layer's (both images have the same grid).
 template <class Tiled>
@@ -257,25 +259,35 @@ bool GetsPixels(const TiXmlElement* e, int i, const CVLIOpenInfo& info) {
   return s && !(hidden && info.skipHiddenPixels);
 }
 
+// Fetches an element's record into d; false when there is none (or it is empty).
+bool Fetch(const TElementPlan& p, TDecode& d, CPackerDecode& packer) {
+  TPackerHeader header;
+  unsigned char* data = nullptr;
+  if (!packer.Get(VliGetText(p.e, "bin"), header, &data) || data == nullptr) return false;
+  d.data.reset(data);
+  d.length = int(header.unpackedSize);
+  d.type = p.type;
+  d.w = p.w;
+  d.h = p.h;
+  // Text layers have only the tile stream.
+  d.v2 = p.type == LAYER_TEXT || VliGetText(p.e, "binType") == "2";
+  d.fetched = true;
+  return true;
+}
+
+bool WantsRecord(const TElementPlan& p) {
+  return p.known && p.pixels && RasterKind(p.type) && SideOk(p.w) && SideOk(p.h);
+}
+
 void Prefetch(std::vector<TElementPlan>& plans, std::vector<TDecode>& decodes, CPackerDecode* packer) {
   decodes.resize(plans.size());
   std::vector<void*> jobs;
-  for (size_t i = 0; i < plans.size(); ++i) {
-    const TElementPlan& p = plans[i];
-    if (packer == nullptr || !p.known || !p.pixels || !RasterKind(p.type) || !SideOk(p.w) || !SideOk(p.h)) continue;
-    TDecode& d = decodes[i];
-    TPackerHeader header;
-    unsigned char* data = nullptr;
-    if (!packer->Get(VliGetText(p.e, "bin"), header, &data) || data == nullptr) continue;
-    d.data.reset(data);
-    d.length = int(header.unpackedSize);
-    d.type = p.type;
-    d.w = p.w;
-    d.h = p.h;
-    // Text layers have only the tile stream.
-    d.v2 = p.type == LAYER_TEXT || VliGetText(p.e, "binType") == "2";
-    d.fetched = true;
-    jobs.push_back(&d);
+  // No more records ahead than a stack holds layers: elements past that seldom make a layer,
+  // and are read at their turn if they do.
+  for (size_t i = 0; i < plans.size() && jobs.size() < size_t(CDizovEngine::kMaxLayers); ++i) {
+    if (packer == nullptr || !WantsRecord(plans[i])) continue;
+    if (Fetch(plans[i], decodes[i], *packer)) jobs.push_back(&decodes[i]);
+    decodes[i].tried = true;
   }
   DizovBench()->Begin(BENCH_VLP_DECODE);
   NRunInfo run(DecodeJob);
@@ -358,6 +370,11 @@ CDizovLayer* CLayerReader::MakeLayer(TLayerType type, int id) {
 }
 
 bool CLayerReader::Pixels(CDizovLayer& layer, const TElementPlan& plan, TDecode& decode) {
+  if (!decode.tried && packer_ != nullptr && Fetch(plan, decode, *packer_)) {
+    DizovBench()->Begin(BENCH_VLP_DECODE);
+    Decode(decode);
+    DizovBench()->End(BENCH_VLP_DECODE);
+  }
   if (!decode.fetched) {
     info_.missingLayers.push_back(utf8_to_unicode(VliGetText(plan.e, "name")));
     return true;

@@ -150,6 +150,34 @@ TEST_F(VliOpen, UpdateReloadsLayersById) {
   EXPECT_TRUE(SamePixels(a.L(0)->img32, b.L(0)->img32));
 }
 
+// Records are read ahead for as many elements as a stack holds layers; an element past those
+// that does update a layer still gets its pixels.
+TEST_F(VliOpen, ElementPastTheRecordsReadAheadStillGetsPixels) {
+  Doc a(40, 30);
+  Paint(*a.Add(LAYER_32BPP, 1, L"One"), 77);
+  const Saved s = SaveDoc(a.engine, Path("many.vli"));
+  std::string text = ReadBytes(s.vli);
+  const size_t at = text.find("<Layer "), end = text.find("/>", at) + 2;
+  const std::string element = text.substr(at, end - at);
+  std::string many;
+  for (int i = 0; i < CDizovEngine::kMaxLayers + 6; ++i) {
+    std::string e = element;
+    const size_t id = e.find(" id=\"1\"");
+    e.replace(id, 7, " id=\"" + std::to_string(i + 100) + "\"");
+    many += e;
+  }
+  many += element;  // the last one names the document's layer 1
+  text.replace(at, end - at, many);
+  Doc b(40, 30);
+  b.Add(LAYER_32BPP, 1, L"Cleared");
+  CVLIOpenInfo info;
+  info.updateLayers = true;
+  ASSERT_TRUE(OpenText(b.engine, text, info, s.bin));
+  EXPECT_TRUE(info.missingLayers.empty());
+  EXPECT_EQ(b.L(0)->Name(), L"One");
+  EXPECT_TRUE(SamePixels(a.L(0)->img32, b.L(0)->img32));
+}
+
 TEST_F(VliOpen, RepairsIdsParentsActiveAndOffsets) {
   struct Row {
     const char* what;
