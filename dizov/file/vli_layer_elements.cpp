@@ -55,7 +55,12 @@ bool GetColor(const TiXmlElement* e, const char* r, const char* g, const char* b
   return true;
 }
 
-std::string Indexed(const char* prefix, int i) { return prefix + std::to_string(i); }
+// Built by appending: GCC 12 warns (-Wrestrict, a false alarm) on const char* + string here.
+std::string Indexed(const char* prefix, int i) {
+  std::string name = prefix;
+  name += std::to_string(i);
+  return name;
+}
 
 }  // namespace
 
