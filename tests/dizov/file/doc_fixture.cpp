@@ -1,5 +1,7 @@
 #include "doc_fixture.h"
 
+#include <lcms2.h>
+
 namespace velmio_test {
 
 using namespace kelm;
@@ -88,9 +90,16 @@ void BuildRich(Doc& d) {
   guide.color = TBpp32{3, 2, 1, 255};
   e.guides = {guide, CDizovGuideData()};
   e.CMS()->enabled = true;
-  e.CMS()->intent = CDizovEngineCMS::INTENT_RELATIVE;
+  e.CMS()->intent = CDizovEngineCMS::INTENTTYPE_RELATIVE;
   e.CMS()->blackPoint = false;
-  e.CMS()->profileData[CDizovEngineCMS::PROFILE_RGB] = {'f', 'a', 'k', 'e', 0, 1, 2};
+  // A real profile, made by Little CMS: colour management keeps only what opens as one.
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(srgb, nullptr, &size);
+  std::vector<uint8_t> bytes(size);
+  cmsSaveProfileToMem(srgb, bytes.data(), &size);
+  cmsCloseProfile(srgb);
+  EXPECT_TRUE(e.CMS()->OpenProfileRGB(bytes.data(), bytes.size()));
   e.comicGuide.reserved = true;
   e.comicGuide.visible = true;
   e.comicGuide.dpi = 350;
@@ -178,9 +187,7 @@ template <class I>
   }
   for (size_t i = 0; i < a.guides.size(); ++i) { SAME(guides[i].dir) SAME(guides[i].pos) SAME(guides[i].color) }
   SAME(CMS()->enabled) SAME(CMS()->cmykSoftProof) SAME(CMS()->blackPoint) SAME(CMS()->intent)
-  // The embedded profiles go to colour management, which keeps what makes a profile; the
-  // records themselves are checked where they are written.
-  SAME(comicGuide.reserved) SAME(comicGuide.visible) SAME(comicGuide.dpi)
+  SAME(CMS()->ProfileDataRGB()) SAME(CMS()->ProfileDataCMYK()) SAME(comicGuide.reserved) SAME(comicGuide.visible) SAME(comicGuide.dpi)
   SAME(comicGuide.outerWidth) SAME(comicGuide.innerHeightUnit)
   SAME(Animation()->enabled) SAME(Animation()->fps) SAME(Animation()->showNextPrev)
   SAME(Animation()->showNextPrevLoop) SAME(Animation()->baseLayer)

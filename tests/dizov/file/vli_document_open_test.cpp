@@ -256,13 +256,13 @@ TEST_F(VliOpen, DescriptionLevelEdgeCases) {
       "<Layer width=\"10\" height=\"10\" mode=\"normal\" lumi=\"false\" uiColor=\"A0B0C0\" type=\"32bpp\"/>"
       "<Layer width=\"10\" height=\"10\" halftoneType=\"xline\" halftoneLine=\"abc\" halftoneDensityType=\"step\" "
       "halftoneDensityValue=\"q\" type=\"8bpp\"/></Layers></Velmio>";
-  d.engine.CMS()->intent = CDizovEngineCMS::INTENT_SATURATION;
+  d.engine.CMS()->intent = CDizovEngineCMS::INTENTTYPE_SATURATION;
   ASSERT_TRUE(OpenText(d.engine, text, info));
   EXPECT_EQ(d.engine.snaps.size(), 10u);
   EXPECT_EQ(d.engine.snaps[9].angle, 9.0);
   ASSERT_EQ(d.engine.guides.size(), 1u);
   EXPECT_EQ(d.engine.guides[0].color, TBpp32::FromValue(0xFF00E0E0u));
-  EXPECT_EQ(d.engine.CMS()->intent, CDizovEngineCMS::INTENT_SATURATION);
+  EXPECT_EQ(d.engine.CMS()->intent, CDizovEngineCMS::INTENTTYPE_SATURATION);
   EXPECT_TRUE(d.engine.CMS()->enabled);
   EXPECT_TRUE(d.engine.Animation()->enabled);
   EXPECT_EQ(d.engine.Animation()->fps, 24);
