@@ -7,7 +7,8 @@
 //
 // Row-wise drawing reaches the tiles through full-width row caches (16 slots, one per worker):
 // CachePush loads the tile rows of an image row into a slot, the row kernels work on that plain
-// memory, CachePop stores the rows back and makes tiles only where something non-zero lands.
+// memory, CachePop stores the rows back and makes tiles only where something non-zero lands. A
+// slot's buffer is allocated at its first use, so layers never drawn row by row cost none.
 //
 // What T must offer: `Pixel` (its pixel type), `Resize`, a (width, height) constructor that
 // sizes like Resize, `Width`, `Height`, `Pixels`,
@@ -206,7 +207,7 @@ class CImageTile {
   static constexpr int kBitsPerPixel = tile_detail::kBits<PixelType>;
   // Bytes of one tile row, in a tile and in a row cache (the 1-bit image packs 8 pixels a byte).
   static constexpr int kRowBytes = N * kBitsPerPixel / 8;
-  // Row caches made by every successful Resize.
+  // Row-cache slots of every successful Resize (their buffers come at first use).
   static constexpr int kCacheSlots = 16;
 
   CImageTile() = default;
@@ -230,6 +231,12 @@ class CImageTile {
   int Count() const { return count_; }
   PixelType ClearColor() const { return clearColor_; }
   int CacheCount() const { return cacheCount_; }
+  // Slots whose buffer has been allocated.
+  int CacheSlotsInUse() const {
+    int n = 0;
+    for (int i = 0; i < cacheCount_; ++i) n += cache_[i] != nullptr;
+    return n;
+  }
   // Cell index, or -1 outside the grid.
   int CellIndex(int c, int r) const {
     if (static_cast<uint32_t>(c) >= static_cast<uint32_t>(columns_) ||
@@ -257,8 +264,9 @@ class CImageTile {
   void SetNoCount(bool on) { noCount_ = on; }
 
   // A new size starts over with every cell flat 0, every counter above all old ones (or 0 when
-  // they were all 0) and 16 new row caches. The present size only clears. On failure (refused
-  // size or allocation) the image is left 0 x 0 without arrays and false is returned.
+  // they were all 0) and 16 new row-cache slots, whose buffers are made at first use. The
+  // present size only clears. On failure (refused size or allocation) the image is left 0 x 0
+  // without arrays and false is returned.
   bool Resize(int w, int h);
   // Every cell flat in the clear colour; counts each cell that changes.
   void Clear() {
@@ -279,6 +287,12 @@ class CImageTile {
   }
   // As TileAlloc; the caller guarantees that the cell exists.
   T* TileAllocNC(int c, int r) { return AllocAt(c + r * columns_); }
+  // As TileAlloc, but a tile made by this call holds undefined pixels instead of the flat
+  // colour: for callers that write every pixel of it, those beyond the image edge included.
+  T* TileAllocForOverwrite(int c, int r) {
+    const int i = CellIndex(c, r);
+    return i < 0 ? nullptr : AllocAt(i, false);
+  }
   // TileAlloc for every cell under the pixel rectangle.
   void TileAllocRect(const NRECT* r)
     requires(kBitsPerPixel == 32 || kBitsPerPixel == 64)
@@ -306,14 +320,18 @@ class CImageTile {
   }
 
   // ---- Row caches ----
-  // Replaces the row caches by n full-width buffers; false when one cannot be allocated.
+  // Replaces the row caches by n full-width buffers, allocated now; false when one cannot be.
   bool AllocateCacheMT(int n);
   // The buffer of a slot (-1 means slot 0), null without one. The buffers are scratch space: a
-  // const image hands them out too, so that it can serve as the source of a row-wise blit.
+  // const image hands them out too, so that it can serve as the source of a row-wise blit. A
+  // slot without a buffer gets one here; a slot serves one thread at a time, so this needs no
+  // lock. A buffer that cannot be allocated gives null (NImageMalloc notes the failure), as a
+  // missing slot does, and is asked for again at the next call.
   PixelType* CacheMT(int slot, int /*y*/) const {
     if (slot == -1) slot = 0;
     if (slot < 0 || slot >= cacheCount_) return nullptr;
-    return cache_[slot];
+    PixelType* p = cache_[slot];
+    return p != nullptr ? p : CacheAlloc(slot);
   }
   // Loads into buf the whole tile rows of row y that [x, x + w) touches; buf, or null when
   // nothing was loaded.
@@ -514,7 +532,9 @@ class CImageTile {
     colors_[i] = v;
     CountChange(i);
   }
-  T* AllocAt(int i);
+  // The tile of cell i, made when absent (filled with the cell's flat colour when fill is set);
+  // counts one change whenever it returns a tile.
+  T* AllocAt(int i, bool fill = true);
   int AddressCell(int x, int y, PixelType* flat) const {
     *flat = PixelType{};
     if (!Inside(x, y)) return -1;
@@ -560,6 +580,9 @@ class CImageTile {
   }
   bool NonZeroPixel(int x, int y) const { return tile_detail::Value(PixelGet(x, y)) != 0; }
   void FreeCaches();
+  // An array of n slots without buffers; false when it cannot be allocated.
+  bool ReserveCaches(int n);
+  PixelType* CacheAlloc(int slot) const;
 
   int32_t width_ = 0;
   int32_t height_ = 0;
@@ -618,7 +641,7 @@ bool CImageTile<T, N>::Resize(int w, int h) {
   if (m != 0 && !noCount_) {
     for (TileCounter& k : counters_) k.count = m + 1;
   }
-  if (!AllocateCacheMT(kCacheSlots)) {
+  if (!ReserveCaches(kCacheSlots)) {
     Free();
     return false;
   }
@@ -652,7 +675,7 @@ void CImageTile<T, N>::FreeCaches() {
 }
 
 template <class T, int N>
-T* CImageTile<T, N>::AllocAt(int i) {
+T* CImageTile<T, N>::AllocAt(int i, bool fill) {
   T* t = tiles_[i];
   if (t == nullptr) {
     // Made at its size: the default constructor would allocate a 1 x 1 block only to free it.
@@ -662,9 +685,10 @@ T* CImageTile<T, N>::AllocAt(int i) {
       delete t;
       return nullptr;
     }
-    // The fill below writes every page: fresh memory is backed in one request, not a fault a page.
+    // The fill below or the caller writes every page: fresh memory is backed in one request,
+    // not a fault a page.
     NPrefaultForWrite(TileRow(t, 0), size_t{N} * kRowBytes);
-    tile_detail::FillRow(TileRow(t, 0), size_t{N} * kRowBytes, colors_[i]);
+    if (fill) tile_detail::FillRow(TileRow(t, 0), size_t{N} * kRowBytes, colors_[i]);
     tiles_[i] = t;
   }
   CountChange(i);
@@ -682,7 +706,8 @@ void CImageTile<T, N>::CopyTile(int dc, int dr, const CImageTile& src, int sc, i
     SetCellColorAt(d, v);
     return;
   }
-  T* t = AllocAt(d);
+  // Unfilled: the copy writes every byte. (A tile copied onto itself already exists.)
+  T* t = AllocAt(d, false);
   if (t != nullptr && t != st) CopyTilePixels(t, st);
   colors_[d] = v;
   if (t != nullptr) CountChange(d);
@@ -691,17 +716,28 @@ void CImageTile<T, N>::CopyTile(int dc, int dr, const CImageTile& src, int sc, i
 // ---- Row caches ----
 
 template <class T, int N>
-bool CImageTile<T, N>::AllocateCacheMT(int n) {
+bool CImageTile<T, N>::ReserveCaches(int n) {
   FreeCaches();
   if (n < 0) n = 0;
   cache_ = new (std::nothrow) PixelType*[static_cast<size_t>(n)]();
   if (cache_ == nullptr) return false;
   cacheCount_ = n;
+  return true;
+}
+
+template <class T, int N>
+typename CImageTile<T, N>::PixelType* CImageTile<T, N>::CacheAlloc(int slot) const {
   // At least one tile row, so that a 0-wide image still gets real buffers.
   const uint64_t bytes = uint64_t(std::max(columns_, 1)) * kRowBytes;
+  cache_[slot] = static_cast<PixelType*>(NImageMalloc(bytes));
+  return cache_[slot];
+}
+
+template <class T, int N>
+bool CImageTile<T, N>::AllocateCacheMT(int n) {
+  if (!ReserveCaches(n)) return false;
   for (int i = 0; i < n; ++i) {
-    cache_[i] = static_cast<PixelType*>(NImageMalloc(bytes));
-    if (cache_[i] == nullptr) return false;
+    if (CacheAlloc(i) == nullptr) return false;
   }
   return true;
 }

@@ -118,7 +118,7 @@ void CImageTile<T, N>::Sync(const CImageTile& src, const NRECT* r) {
   ForEachCell(*r, [&](int c, int row) {
     const int i = c + row * columns_;
     if (const T* s = src.tiles_[i]) {
-      if (T* t = AllocAt(i)) CopyTilePixels(t, s);
+      if (T* t = AllocAt(i, false)) CopyTilePixels(t, s);  // unfilled: every byte is copied
     } else {
       SetCellColorAt(i, src.colors_[i]);
     }

@@ -161,6 +161,97 @@ TEST(ImageTileGrid, TileAllocCountsEveryCall) {
   EXPECT_EQ(CountOf(t, 0, 0), 2u);
 }
 
+// A tile made for a caller that overwrites it: counted like TileAlloc; an existing tile is
+// handed back with its pixels.
+TEST(ImageTileGrid, TileAllocForOverwriteCountsLikeTileAlloc) {
+  Tile32 t;
+  ASSERT_TRUE(t.Resize(300, 200));
+  EXPECT_EQ(t.TileAllocForOverwrite(-1, 0), nullptr);
+  EXPECT_EQ(t.TileAllocForOverwrite(3, 0), nullptr);
+  EXPECT_EQ(t.TileAllocForOverwrite(0, 2), nullptr);
+  t.SetTileColor(1, 1, kRed);
+  CImage32* tile = t.TileAllocForOverwrite(1, 1);
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->Width(), 128);
+  EXPECT_EQ(tile->Height(), 128);
+  EXPECT_EQ(t.Tile(1, 1), tile);
+  EXPECT_EQ(CountOf(t, 1, 1), 2u);
+  t.PixelSet(5, 5, kBlue);  // cell (0, 0): a tile of flat 0 with one blue pixel
+  CImage32* kept = t.Tile(0, 0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(t.TileAllocForOverwrite(0, 0), kept);
+  EXPECT_EQ(CountOf(t, 0, 0), 3u);
+  EXPECT_EQ(kept->PixelGet(5, 5), kBlue);
+  EXPECT_EQ(kept->PixelGet(6, 5), TBpp32{});
+  EXPECT_EQ(t.AllocatedTileRects().size(), 2u);
+}
+
+// Row caches cost nothing until row-wise drawing asks for a slot: layers that only ever hold
+// cells (copies, undo, flat fills) never allocate them.
+TEST(ImageTileGrid, RowCacheBuffersComeAtFirstUse) {
+  Tile32 t, other;
+  ASSERT_TRUE(t.Resize(300, 200));
+  ASSERT_TRUE(other.Resize(300, 200));
+  other.PixelSet(1, 1, kRed);
+  EXPECT_EQ(t.CacheCount(), 16);
+  EXPECT_EQ(t.CacheSlotsInUse(), 0);
+  // Cell and pixel work touches no slot.
+  t.PixelSet(299, 199, kRed);
+  t.TileAlloc(0, 1);
+  t.SetTileColor(1, 0, kBlue);
+  t.CopyTile(0, 0, other);
+  t.SwapTile(2, 0, other, 0, 0);
+  EXPECT_EQ(t.PixelGet(299, 199), kRed);
+  EXPECT_EQ(t.CachePush(nullptr, 0, 0, 10), nullptr);
+  EXPECT_EQ(t.CacheMT(16, 0), nullptr);
+  EXPECT_EQ(t.CacheMT(-2, 0), nullptr);
+  EXPECT_EQ(t.CacheSlotsInUse(), 0);
+  EXPECT_EQ(other.CacheSlotsInUse(), 0);
+
+  // Each slot gets its own buffer once; -1 is slot 0; a const image hands them out too.
+  TBpp32* five = t.CacheMT(5, 0);
+  ASSERT_NE(five, nullptr);
+  EXPECT_EQ(t.CacheSlotsInUse(), 1);
+  EXPECT_EQ(t.CacheMT(5, 77), five);
+  EXPECT_EQ(t.CacheSlotsInUse(), 1);
+  TBpp32* zero = t.CacheMT(-1, 0);
+  ASSERT_NE(zero, nullptr);
+  EXPECT_NE(zero, five);
+  EXPECT_EQ(t.CacheMT(0, 0), zero);
+  TBpp32* seven = static_cast<const Tile32&>(t).CacheMT(7, 0);
+  ASSERT_NE(seven, nullptr);
+  EXPECT_EQ(t.CacheSlotsInUse(), 3);
+  // The buffer holds a whole row of cells: push and pop through it.
+  ASSERT_EQ(t.CachePush(seven, 0, 199, 300), seven);
+  EXPECT_EQ(seven[299], kRed);
+  seven[298] = kBlue;
+  EXPECT_TRUE(t.CachePop(seven, 0, 199, 300));
+  EXPECT_EQ(t.PixelGet(298, 199), kBlue);
+
+  // The present size keeps them; a new size starts without buffers.
+  ASSERT_TRUE(t.Resize(300, 200));
+  EXPECT_EQ(t.CacheSlotsInUse(), 3);
+  EXPECT_EQ(t.CacheMT(5, 0), five);
+  ASSERT_TRUE(t.Resize(1000, 10));
+  EXPECT_EQ(t.CacheCount(), 16);
+  EXPECT_EQ(t.CacheSlotsInUse(), 0);
+  TBpp32* wide = t.CacheMT(15, 0);
+  ASSERT_NE(wide, nullptr);
+  std::fill_n(wide, 8 * 128, kWhite);  // eight columns: the whole buffer is the image's
+  EXPECT_TRUE(t.CachePop(wide, 0, 9, 1000));
+  EXPECT_EQ(t.PixelGet(999, 9), kWhite);
+
+  // An explicit request allocates every buffer at once.
+  ASSERT_TRUE(t.AllocateCacheMT(4));
+  EXPECT_EQ(t.CacheCount(), 4);
+  EXPECT_EQ(t.CacheSlotsInUse(), 4);
+  EXPECT_EQ(t.CacheMT(4, 0), nullptr);
+  t.Free();
+  EXPECT_EQ(t.CacheCount(), 0);
+  EXPECT_EQ(t.CacheSlotsInUse(), 0);
+  EXPECT_EQ(t.CacheMT(0, 0), nullptr);
+}
+
 TEST(ImageTileGrid, CopyTileCounts) {
   Tile32 src, dst;
   ASSERT_TRUE(src.Resize(300, 200));

@@ -10,6 +10,7 @@
 
 #include "kelm/image/img_32.h"
 #include "kelm/pixel/blt_dispatch.h"
+#include "kelm/pixel/blt_rect.h"
 #include "tests/kelm/image/img_tile_diff.h"
 
 namespace kelm {
@@ -249,6 +250,37 @@ TEST(ImageTileBlend, BltSkipsEmptySourceRowsOnlyWhereTheKernelAllows) {
   EXPECT_FALSE(dst.Blt(&info, 300, 0, src, 0, 0, 10, 10));  // clipped away
   EXPECT_FALSE(dst.Blt(&info, 0, 0, dst, 0, 0, 10, 10));    // one object
   EXPECT_FALSE(dst.Blt(nullptr, 0, 0, src, 0, 0, 10, 10));
+}
+
+// Row-wise drawing allocates the row-cache buffer of the slot it draws through, and no other:
+// a fresh layer has none until then.
+TEST(ImageTileBlend, RowDrawingAllocatesOnlyItsSlot) {
+  if (!FillKernelsBuilt()) GTEST_SKIP() << "the 32-bit fill kernels are not built yet";
+  Tile32 src, dst;
+  ASSERT_TRUE(src.Resize(300, 200));
+  ASSERT_TRUE(dst.Resize(300, 200));
+  src.SetTileColor(1, 0, kBlue);
+  src.PixelSet(5, 5, kRed);
+  EXPECT_EQ(src.CacheSlotsInUse(), 0);
+  EXPECT_EQ(dst.CacheSlotsInUse(), 0);
+
+  CBltInfo<TBpp32> info;
+  info.type = BLT_COPY;
+  info.cacheSlot = 3;
+  ASSERT_TRUE(BltRect(&info, dst, 0, 0, src, 0, 0, 300, 200));
+  EXPECT_EQ(dst.PixelGet(5, 5), kRed);
+  EXPECT_EQ(dst.PixelGet(200, 100), kBlue);
+  EXPECT_EQ(dst.PixelGet(200, 150), TBpp32{});
+  EXPECT_EQ(src.CacheSlotsInUse(), 1);
+  EXPECT_EQ(dst.CacheSlotsInUse(), 1);
+  EXPECT_NE(dst.CacheMT(3, 0), nullptr);
+  EXPECT_EQ(dst.CacheSlotsInUse(), 1);  // that was slot 3's buffer
+
+  // The image's own fills go through slot 0.
+  info.color = kRed;
+  ASSERT_TRUE(dst.Fill(&info, 250, 190, 10, 10));
+  EXPECT_EQ(dst.PixelGet(259, 199), kRed);
+  EXPECT_EQ(dst.CacheSlotsInUse(), 2);
 }
 
 TEST(ImageTileBlend, ExpandMovesAndCrops) {
