@@ -307,25 +307,22 @@ void RotTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch, TProgressCallba
         image.SetTileColor(dc, dr, blocks[0].flat);
         continue;
       }
-      // A reused tile holds old pixels: every pixel outside the blocks is set to zero below,
-      // as in a tile made fresh from the empty cell.
+      // A reused tile holds old pixels and a new one is made unfilled (the blocks cover the
+      // cell's part of the image, so filling it first would write it twice): every pixel of
+      // the blocks, zero ones included, is written below, and every pixel beyond the image edge
+      // set to zero, as in a tile made from the empty cell.
       T* dst = nullptr;
-      bool reused = false;
       while (dst == nullptr && !spare.empty()) {
         const auto [pc, pr] = spare.back();
         spare.pop_back();
         if (image.SwapTile(dc, dr, pool, pc, pr)) dst = image.Tile(dc, dr);
-        reused = dst != nullptr;
       }
-      if (dst == nullptr) dst = image.TileAlloc(dc, dr);
+      if (dst == nullptr) dst = image.TileAllocForOverwrite(dc, dr);
       if (dst == nullptr) continue;
-      if (reused) {
-        if (cx1 - cx0 < N) dst->Fill(cx1 - cx0, 0, N - (cx1 - cx0), N, zero);
-        if (cy1 - cy0 < N) dst->Fill(0, cy1 - cy0, cx1 - cx0, N - (cy1 - cy0), zero);
-      }
+      if (cx1 - cx0 < N) dst->Fill(cx1 - cx0, 0, N - (cx1 - cx0), N, zero);
+      if (cy1 - cy0 < N) dst->Fill(0, cy1 - cy0, cx1 - cx0, N - (cy1 - cy0), zero);
       for (int i = 0; i < n; ++i) {
         const Block& b = blocks[i];
-        if (b.tile == nullptr && b.flat == zero && !reused) continue;
         if constexpr (kDirect) {
           Pixel* const out = dst->Pixels() + ptrdiff_t{b.y0 - cy0} * N + (b.x0 - cx0);
           if (b.tile == nullptr) {

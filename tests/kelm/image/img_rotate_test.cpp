@@ -387,6 +387,67 @@ TEST(RotationTiled, ReusedScratchTilesAreRewritten) {
   CheckReusedScratchTilesAreRewritten<CImageTile<CImage1, 128>>();
 }
 
+// Tiles made for the turn are not filled before it writes them, so memory that held other
+// pixels must never show: every byte of every turned tile equals the source pixel it maps to, or
+// zero beyond the image edge. Freed tiles full of a pattern come first, so the allocator hands
+// such memory back (sanitizer builds fill fresh blocks with a pattern of their own). Cells that
+// are empty or flat sit beside tiled ones, so destination tiles take zero and flat blocks too.
+template <class Tile>
+void CheckNewTilesHoldNoOldMemory() {
+  using P = PixelOf<Tile>;
+  const P odd = Make(static_cast<P*>(nullptr), 0xFFFFFFFFu);
+  for (Turn t : {Turn::kRight, Turn::kLeft, Turn::kHalf, Turn::kMirror, Turn::kUpsideDown}) {
+    for (const Size& z : {Size{300, 200}, Size{129, 257}}) {
+      SCOPED_TRACE(::testing::Message() << z.w << "x" << z.h << " turn " << int(t));
+      Tile a, scratch;
+      FillPattern(a, z.w, z.h);
+      a.ClearTile(1, 0);
+      a.ClearTile(0, 1);
+      if (a.Columns() > 2) a.SetTileColor(2, 1, Pat<P>(7, 7));
+      const Tile before(&a);
+      {
+        Tile junk;
+        junk.Resize(1024, 1024);
+        for (int r = 0; r < junk.Rows(); ++r) {
+          for (int c = 0; c < junk.Columns(); ++c) {
+            if (auto* u = junk.TileAlloc(c, r)) u->Fill(odd);
+          }
+        }
+      }
+      Apply(t, a, scratch);
+      const int nw = a.Width(), nh = a.Height();
+      ASSERT_EQ(nw, KeepsSize(t) ? z.w : z.h);
+      for (int r = 0; r < a.Rows(); ++r) {
+        for (int c = 0; c < a.Columns(); ++c) {
+          const auto* tile = a.Tile(c, r);
+          if (tile == nullptr) continue;
+          for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 128; ++x) {
+              const int dx = c * 128 + x, dy = r * 128 + y;
+              P want{};
+              if (dx < nw && dy < nh) {
+                int sx, sy;
+                Source(t, z.w, z.h, dx, dy, &sx, &sy);
+                want = before.PixelGet(sx, sy);
+              }
+              ASSERT_TRUE(tile->PixelGet(x, y) == want)
+                  << "cell " << c << "," << r << " pixel " << x << "," << y;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RotationTiled, NewTilesHoldNoOldMemory) {
+  CheckNewTilesHoldNoOldMemory<CImageTile<CImage64, 128>>();
+  CheckNewTilesHoldNoOldMemory<CImageTile<CImage32, 128>>();
+  CheckNewTilesHoldNoOldMemory<CImageTile<CImage16, 128>>();
+  CheckNewTilesHoldNoOldMemory<CImageTile<CImage8, 128>>();
+  CheckNewTilesHoldNoOldMemory<CImageTile<CImage1, 128>>();
+}
+
 TEST(RotationTiled, CornersOfARightTurn) {
   CImageTile<CImage8, 128> a, s;
   a.Resize(4, 3);
