@@ -1,10 +1,11 @@
 // Tiled 32-bit image: the row-cache push and pop of a full 8192-pixel row, the export of an
-// 8192 x 8192 image to a plain one, and the collapse test of one tile, each beside memcpy of the
-// same bytes.
+// 8192 x 8192 image to a plain one, a 4096 x 4096 layer's copy, and the collapse test of one
+// tile, each beside memcpy of the same bytes; and the making of a new empty layer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bench_compare.h"
@@ -114,13 +115,48 @@ void BM_TileOptimizeMemcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 65536);
 }
 
+// A new empty layer made and freed, as documents, the undo history and tests make them by the
+// hundred. Its reference is the copy of one tile: an empty layer should cost less than that.
+void BM_TileNewLayer(benchmark::State& state) {
+  const int side = int(state.range(0));
+  for (auto _ : state) {
+    Tile32 t;
+    benchmark::DoNotOptimize(t.Resize(side, side));
+    benchmark::ClobberMemory();
+  }
+}
+
+// A painted layer copied cell by cell (working copies, the undo history), beside memcpy of its
+// bytes. Two copies take turns, so each new copy reuses the memory the older one freed, as
+// memcpy's buffers are reused: a freed copy on top of the heap would go back to the system, and
+// on virtual machines getting fresh pages back costs more than the copy.
+void BM_TileCopyLayer(benchmark::State& state) {
+  const int side = int(state.range(0));
+  Tile32 t;
+  t.Resize(side, side);
+  Paint(t);
+  std::unique_ptr<Tile32> copies[2];
+  copies[0] = std::make_unique<Tile32>(&t);
+  copies[1] = std::make_unique<Tile32>(&t);
+  int k = 0;
+  for (auto _ : state) {
+    copies[k].reset();
+    copies[k] = std::make_unique<Tile32>(&t);
+    benchmark::DoNotOptimize(copies[k]->Tile(0, 0));
+    k ^= 1;
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{side} * side * 4);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TileNewLayer)->Arg(4096);
+BENCHMARK(BM_TileCopyLayer)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileRowPush)->Arg(8192);
 BENCHMARK(BM_TileRowPop)->Arg(8192);
 BENCHMARK(BM_TileRowMemcpy)->Arg(8192);
 BENCHMARK(BM_TileExport)->Arg(8192)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TileExportMemcpy)->Arg(8192)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileExportMemcpy)->Arg(8192)->Arg(4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TileOptimize);
 BENCHMARK(BM_TileOptimizeMemcpy);
 
@@ -128,3 +164,5 @@ VELMIO_COMPARE("BM_TileRowPush/8192", "BM_TileRowMemcpy/8192");
 VELMIO_COMPARE("BM_TileRowPop/8192", "BM_TileRowMemcpy/8192");
 VELMIO_COMPARE("BM_TileExport/8192", "BM_TileExportMemcpy/8192");
 VELMIO_COMPARE("BM_TileOptimize", "BM_TileOptimizeMemcpy");
+VELMIO_COMPARE("BM_TileNewLayer/4096", "BM_TileOptimizeMemcpy");
+VELMIO_COMPARE("BM_TileCopyLayer/4096", "BM_TileExportMemcpy/4096");
