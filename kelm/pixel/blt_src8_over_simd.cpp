@@ -190,6 +190,20 @@ KELM_SIMD_INLINE int Over32Blocks(TBpp32* d, const uint8_t* s, const uint8_t* v,
       any |= word;
     }
     if (any == 0) continue;
+    if (fullAllowed) {
+      // The core of a dab: full coverage over every pixel paints the colour itself, whatever
+      // lay there (onto a transparent pixel C takes alpha div255(255 · 255) = 255).
+      uint64_t all = ~uint64_t{0};
+      for (int k = 0; k < N; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, v + i + k, 8);
+        all &= word;
+      }
+      if (all == ~uint64_t{0} && (s == v || !AnyLane((U)(Widen<N>(s + i) == 0u)))) {
+        simd::Store(d + i, C);
+        continue;
+      }
+    }
     const U D = simd::Load<N>(d + i);
     const U live = (U)(Widen<N>(s + i) != 0u);
     const U V = s == v ? Widen<N>(s + i) : Widen<N>(v + i);

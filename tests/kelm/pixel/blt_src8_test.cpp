@@ -266,25 +266,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case32>& p) { return std::string(p.param.name); });
 
 // Each block form of the dab this processor has (baseline, AVX2 with FMA, AVX-512), whichever
-// the kernel picks, at every (coverage, destination alpha) pair against the reference.
+// the kernel picks, at every (coverage, destination alpha) pair against the reference. Three
+// layouts: coverage varying along the row; coverage constant over runs of 256 pixels, so whole
+// blocks are fully covered (the core of a dab) over every destination alpha; and opacities apart
+// from the coverage, all full, where a zero coverage still keeps its pixel.
 TEST(Src8To32, EveryBlockFormMatchesTheReference) {
-  std::vector<TBpp8> src(65536);
+  struct Layout {
+    const char* name;
+    uint32_t (*coverage)(uint32_t i);
+    uint32_t (*alpha)(uint32_t i);    // of the destination pixel
+    uint32_t (*opacity)(uint32_t i);  // the block's separate opacity, or null for the coverage
+  };
+  const Layout layouts[] = {
+      {"coverage along the row", [](uint32_t i) { return i & 255; }, [](uint32_t i) { return i >> 8; },
+       nullptr},
+      {"coverage in runs", [](uint32_t i) { return i >> 8; }, [](uint32_t i) { return i & 255; }, nullptr},
+      // Runs of 512 without a zero coverage, then runs with every fifth one zero.
+      {"full opacities apart",
+       [](uint32_t i) { return (i >> 9) % 2 == 1 && i % 5 == 0 ? 0u : 1 + (i >> 8) % 255; },
+       [](uint32_t i) { return i & 255; }, [](uint32_t) { return 255u; }},
+  };
+  std::vector<uint8_t> src(65536), opa(65536);
   std::vector<TBpp32> dst(65536);
-  for (uint32_t i = 0; i < 65536; ++i) src[i].v = uint8_t(i & 255);
-  const auto* s = reinterpret_cast<const uint8_t*>(src.data());
-  for (int level = 0; level < 3; ++level) {
-    const blt8_detail::TOver32BlockFn block = blt8_detail::Over32BlockFor(level);
-    if (block == nullptr) continue;
-    for (uint32_t colourIndex = 0; colourIndex < std::size(kColours32); ++colourIndex) {
-      const TBpp32 colour = kColours32[colourIndex];
-      for (uint32_t op : kSomeOpacities) {
-        const uint32_t seed = op + 7 * colourIndex;
-        for (uint32_t i = 0; i < 65536; ++i) dst[i] = Dest32(i & 255, i >> 8, seed);
-        ASSERT_EQ(block(dst.data(), s, s, 65536, colour.Value(), op), 65536) << level;
-        for (uint32_t i = 0; i < 65536; ++i) {
-          const TBpp32 want = RefOver32Plain(Dest32(i & 255, i >> 8, seed), colour, i & 255, op);
-          ASSERT_EQ(dst[i], want) << "form " << level << " s=" << (i & 255) << " dA=" << (i >> 8)
-                                  << " op=" << op << " colour=" << std::hex << colour.Value();
+  for (const Layout& lay : layouts) {
+    for (uint32_t i = 0; i < 65536; ++i) {
+      src[i] = uint8_t(lay.coverage(i));
+      opa[i] = uint8_t(lay.opacity != nullptr ? lay.opacity(i) : src[i]);
+    }
+    const uint8_t* s = src.data();
+    const uint8_t* v = lay.opacity != nullptr ? opa.data() : s;
+    for (int level = 0; level < 3; ++level) {
+      const blt8_detail::TOver32BlockFn block = blt8_detail::Over32BlockFor(level);
+      if (block == nullptr) continue;
+      for (uint32_t colourIndex = 0; colourIndex < std::size(kColours32); ++colourIndex) {
+        const TBpp32 colour = kColours32[colourIndex];
+        for (uint32_t op : kSomeOpacities) {
+          const uint32_t seed = op + 7 * colourIndex;
+          for (uint32_t i = 0; i < 65536; ++i) dst[i] = Dest32(src[i], lay.alpha(i), seed);
+          ASSERT_EQ(block(dst.data(), s, v, 65536, colour.Value(), op), 65536) << level;
+          for (uint32_t i = 0; i < 65536; ++i) {
+            const TBpp32 before = Dest32(src[i], lay.alpha(i), seed);
+            const TBpp32 want = src[i] == 0 ? before : RefOver32Plain(before, colour, v[i], op);
+            ASSERT_EQ(dst[i], want) << lay.name << ", form " << level << " s=" << int(src[i])
+                                    << " v=" << int(v[i]) << " dA=" << int(before.a)
+                                    << " op=" << op << " colour=" << std::hex << colour.Value();
+          }
         }
       }
     }
