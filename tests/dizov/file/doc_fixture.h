@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "dizov/engine/engine.h"
@@ -16,6 +18,7 @@
 #include "dizov/file/vli_save_info.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
+#include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
 #include "kelm/base/filepath.h"
 #include "layer_doc.h"
@@ -96,6 +99,14 @@ inline Saved SaveDoc(kelm::CDizovEngine& doc, const std::wstring& vli, int* erro
 }
 inline bool OpenDoc(kelm::CDizovEngine& doc, const Saved& s, kelm::CVLIOpenInfo& info) {
   return kelm::CDizovFileVLI::Open(doc, s.vli, s.bin, 0, int(kelm::GetFileSize(s.bin)), nullptr, info, nullptr);
+}
+
+// The whole contents of a file; empty when it cannot be read.
+inline std::string ReadBytes(const std::wstring& path) {
+  std::ifstream in(kelm::unicode_to_utf8(path), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 }  // namespace velmio_test

@@ -14,12 +14,6 @@ namespace {
 using namespace velmio_test;
 using namespace kelm;
 
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream in(unicode_to_utf8(path), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 void WriteBytes(const std::wstring& path, const std::string& bytes) {
   std::ofstream out(unicode_to_utf8(path), std::ios::binary | std::ios::trunc);
   out << bytes;

@@ -21,12 +21,6 @@ namespace {
 using namespace velmio_test;
 using namespace kelm;
 
-std::string ReadBytes(const std::wstring& path) {
-  std::ifstream in(unicode_to_utf8(path), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::atomic<int64_t> g_written{0};
 std::atomic<int64_t> g_failAt{-1};

@@ -41,6 +41,25 @@ struct Dump {
   }
 };
 
+// Runs the Python reader over doc.vlibin in the folder against the dumped tiles: the number of
+// records it checked, or -1 when it did not answer "ok".
+int RunOracle(const TempFolder& dir, const Dump& dump) {
+  {
+    std::ofstream f(dir.Path("dump"), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(dump.bytes.data()), std::streamsize(dump.bytes.size()));
+  }
+  const std::string out = dir.Utf8("oracle_out");
+  const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/tile_stream_oracle.py' '" +
+                          dir.Utf8("doc.vlibin") + "' '" + dir.Utf8("dump") + "' > '" + out + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::ifstream f(out);
+  std::string word;
+  int checked = 0;
+  f >> word >> checked;
+  EXPECT_EQ(word, "ok");
+  return word == "ok" ? checked : -1;
+}
+
 template <class I>
 void AddEntry(kelm::CPackerEncode& packer, Dump& dump, const std::string& name, I& image, bool zlib) {
   int32_t at = 0;
@@ -97,19 +116,7 @@ TEST(TileStreamOracleThreads, PythonReaderSeesEveryTile) {
     AddEntry(packer, dump, "layer6img" + m, empty, zlib);
   }
   ASSERT_TRUE(packer.Save());
-  {
-    std::ofstream f(dir.Path("dump"), std::ios::binary);
-    f.write(reinterpret_cast<const char*>(dump.bytes.data()), std::streamsize(dump.bytes.size()));
-  }
-  const std::string out = dir.Utf8("oracle_out");
-  const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/tile_stream_oracle.py' '" +
-                          dir.Utf8("doc.vlibin") + "' '" + dir.Utf8("dump") + "' > '" + out + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream f(out);
-  std::string word;
-  int checked = 0;
-  f >> word >> checked;
-  EXPECT_EQ(word, "ok");
+  const int checked = RunOracle(dir, dump);
   const int expected = 2 * int(a.ColoredTilePos().size() + b.ColoredTilePos().size() + c.ColoredTilePos().size() +
                                d.ColoredTilePos().size() + e.ColoredTilePos().size() + big.ColoredTilePos().size());
   EXPECT_EQ(checked, expected);
@@ -128,19 +135,7 @@ TEST(TileStreamOracle, WholeDocumentRecords) {
   dump.Add("layer2img", doc.L(2)->img32);
   dump.Add("layer2mask", doc.L(2)->Mask()->image);
   dump.Add("layer4img", doc.L(4)->img1);
-  {
-    std::ofstream f(dir.Path("dump"), std::ios::binary);
-    f.write(reinterpret_cast<const char*>(dump.bytes.data()), std::streamsize(dump.bytes.size()));
-  }
-  const std::string out = dir.Utf8("oracle_out");
-  const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/tile_stream_oracle.py' '" + dir.Utf8("doc.vlibin") +
-                          "' '" + dir.Utf8("dump") + "' > '" + out + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  std::ifstream f(out);
-  std::string word;
-  int checked = 0;
-  f >> word >> checked;
-  EXPECT_EQ(word, "ok");
+  const int checked = RunOracle(dir, dump);
   EXPECT_EQ(checked, int(doc.L(0)->img64.ColoredTilePos().size() + doc.L(1)->img8.ColoredTilePos().size() +
                          doc.L(2)->img32.ColoredTilePos().size() + doc.L(2)->Mask()->image.ColoredTilePos().size() +
                          doc.L(4)->img1.ColoredTilePos().size()));
