@@ -45,6 +45,15 @@ uint32_t Premultiply(uint32_t v) {
   return a << 24 | ch(16) | ch(8) | ch(0);
 }
 
+// A new empty 32-bit layer of the canvas's size on top of the engine's stack.
+kelm::CDizovLayer* AddLayer32(kelm::CDizovEngine& engine, int id) {
+  int at = 0;
+  kelm::CDizovLayer* l = engine.layers.add(&at);
+  l->Initialize(kelm::LAYER_32BPP, kSide, kSide, &engine);
+  l->SetID(id);
+  return l;
+}
+
 struct Scene {
   kelm::CDizovEngineParam param;
   std::unique_ptr<kelm::CDizovEngine> engine;
@@ -56,10 +65,7 @@ struct Scene {
     engine->Initialize(kSide, kSide);
     std::mt19937 rng(3);
     for (int i = 0; i < kLayers; ++i) {
-      int at = 0;
-      kelm::CDizovLayer* l = engine->layers.add(&at);
-      l->Initialize(kelm::LAYER_32BPP, kSide, kSide, engine.get());
-      l->SetID(i);
+      kelm::CDizovLayer* l = AddLayer32(*engine, i);
       l->SetMode(kModes[i].mode);
       l->SetAlpha(i % 3 == 1 ? 128 : 255);
       opacity.push_back(l->Alpha());
@@ -157,10 +163,7 @@ struct SparseScene {
     engine->Initialize(kSide, kSide);
     std::mt19937 rng(4);
     for (int i = 0; i < layers; ++i) {
-      int at = 0;
-      kelm::CDizovLayer* l = engine->layers.add(&at);
-      l->Initialize(kelm::LAYER_32BPP, kSide, kSide, engine.get());
-      l->SetID(i);
+      kelm::CDizovLayer* l = AddLayer32(*engine, i);
       if (i != 0) continue;
       for (int r = 0; r < 32; ++r)
         for (int c = 0; c < 32; ++c) {
