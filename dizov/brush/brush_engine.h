@@ -16,6 +16,7 @@
 #include "kelm/base/vector2.h"
 #include "kelm/image/img_fwd.h"
 #include "kelm/image/pixel_types.h"
+#include "kelm/pixel/blt_type.h"
 #include "kelm/stroke/brush_fragment.h"
 #include "kelm/stroke/brush_symmetry.h"
 #include "kelm/stroke/brush_type.h"
@@ -25,6 +26,7 @@ struct lua_State;
 namespace kelm {
 
 class CBrushInfo;
+class CBrushStroke;
 class CDizovAlign;
 class CDizovEngine;
 class CDizovBrushDensity;
@@ -251,6 +253,96 @@ class CDizovBrush {
   void ClearDirtyDensity();
   // The blur radius and kernel half-width of a blur brush of this size.
   static void BlurParam(const CBrushInfo* info, double size, double* radius, int* taps);
+
+  // ---- Stroke pipeline (brush_stroke.cpp): the stroke walked into dabs, rendered, composited ----
+  // The whole stroke again from its first point.
+  bool Update(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, NRECT* out, CDirtyRect* dirty);
+  // Walk positions from .. to; a stroke starts afresh when from < UpdateEnd(). dirty is the
+  // caller's grid sized to the layer; out receives the composited rectangle.
+  bool Update(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, int from, int to, NRECT* out,
+              CDirtyRect* dirty);
+  // After point i was added: draws up to three (Catmull-Rom) or two (linear) points behind.
+  bool UpdateCurrent(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, int i, NRECT* out,
+                     CDirtyRect* dirty);
+  static int GetUpdateIndex(const CBrushStroke* stroke, int i);
+  // As the core Update with each outline segment starting its own spacing.
+  bool UpdateShape(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, int from, int to, NRECT* out,
+                   CDirtyRect* dirty);
+  // The dabs of sub-stroke sub over the whole stroke, not rendered.
+  bool GetFragList(std::vector<CDizovBrushFragment>& list, CBrushStroke* stroke,
+                   CDizovBrushUpdateInfo* info, CDirtyRect* dirty, int sub);
+  // Renders a stored dab list and composites it.
+  bool DrawFragList(std::vector<CDizovBrushFragment>& list, CBrushStroke* stroke,
+                    CDizovBrushUpdateInfo* info, NRECT* out, CDirtyRect* dirty);
+  // Resumable: pos is the next dab (0 again when the list is done); budgetMs limits one call.
+  bool DrawFragList(std::vector<CDizovBrushFragment>& list, CBrushStroke* stroke,
+                    CDizovBrushUpdateInfo* info, NRECT* out, CDirtyRect* dirty, int& pos,
+                    uint64_t budgetMs);
+  // The steps of the entry points.
+  bool Update_Init(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, int from, int to,
+                   CDirtyRect* dirty);
+  bool Update_List(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, int from, int to,
+                   std::vector<CDizovBrushFragment>& out, int sub);
+  bool Update_Draw(std::vector<CDizovBrushFragment>& list, CDirtyRect* dirty);
+  bool Update_Draw(void (*func)(CDizovBrush*, CDizovBrushFragment*, bool&),
+                   CDizovBrushFragment* frag, CDirtyRect* dirty);
+  bool Update_Blt(CBrushInfo* brushInfo, CDizovBrushUpdateInfo* info, NRECT* out,
+                  CDirtyRect* dirty);
+  bool GetFragment(CDizovBrushFragment& f, int i, double t, double& length, double& ratio, int sub);
+  double GetUpdateDelta(const CBrushInfo* brushInfo, double radius, double length, double minStep,
+                        bool scatter) const;
+  void InitUpdateBuffer(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, CDirtyRect* dirty,
+                        const CStrokePoint& first);
+  void ResizeStrokeBuffer(CBrushStroke* stroke, CDizovBrushUpdateInfo* info,
+                          const CStrokePoint& first);
+  void InitWC(int copy, CBrushStroke* stroke, CDizovBrushUpdateInfo* info,
+              const CStrokePoint& point);
+
+  // ---- Compositing per depth (brush_composite*.cpp); R in layer coordinates ----
+  void UpdateBlt64(CBrushInfo* info, CDizovBrushUpdateInfo* up, const NRECT& r);
+  void UpdateBlt32(CBrushInfo* info, CDizovBrushUpdateInfo* up, const NRECT& r);
+  void UpdateBlt16(CBrushInfo* info, CDizovBrushUpdateInfo* up, const NRECT& r);
+  void UpdateBlt8(CBrushInfo* info, CDizovBrushUpdateInfo* up, const NRECT& r);
+  void UpdateBlt1(CBrushInfo* info, CDizovBrushUpdateInfo* up, const NRECT& r);
+  // Erasing with the stroke density through the document's layers (rectangle in canvas
+  // coordinates); the 64-bit image is not used.
+  void UpdateBlt_EraseThrough(CBrushInfo* info, const NRECT& canvasRect,
+                              CImageTile<CImage16, 128>* density, CImageTile<CImage64, 128>* unused);
+  void UpdateBlt_EraseThroughOne(CBrushInfo* info, const NRECT& canvasRect);
+  bool UpdateBlt_Unified(CBrushInfo* info, CDizovBrushUpdateInfo* up, const NRECT& r,
+                         int layerKind);
+  void UpdateBlt_Liquify(CBrushInfo* info, const NRECT& r);
+  void GaussBlend(const NRECT& r, CImageTile<CImage64, 128>* dst, CImageTile<CImage64, 128>* blur,
+                  CImageTile<CImage64, 128>* base, CImageTile<CImage8, 128>* weight);
+  void GaussBlend(const NRECT& r, CImageTile<CImage32, 128>* dst, CImageTile<CImage32, 128>* blur,
+                  CImageTile<CImage32, 128>* base, CImageTile<CImage8, 128>* weight);
+  void GaussBlend(const NRECT& r, CImageTile<CImage8, 128>* dst, CImageTile<CImage8, 128>* blur,
+                  CImageTile<CImage8, 128>* base, CImageTile<CImage8, 128>* weight);
+  static void BltStamp(CImageTile<CImage32, 128>* dst, CImageTile<CImage32, 128>* src,
+                       const NRECT& r, CImageTile<CImage8, 128>* mask, int srcDx, int srcDy,
+                       int maskDx, int maskDy);
+  void PatternBlt32(CBrushInfo* info, CDizovBrushUpdateInfo* up, const NRECT& r);
+  void PatternBlt8(CBrushInfo* info, const NRECT& r);
+  void PatternBlt1(CBrushInfo* info, const NRECT& r);
+
+  // ---- Colour pick-up and drawable depths (brush_pick.cpp) ----
+  // Appends the 17 x 17 grid of a square of side size centred at (x, y), both edges included.
+  static void SetAveragePos(std::vector<CVector2<double>>& pos, double x, double y, double size);
+  // Alpha-weighted mean colour (alpha: mean coverage); 16/8-bit: plain mean. Outside reads 0.
+  static TBpp64 PixelGetAverage(const CImageTile<CImage64, 128>* img,
+                                const std::vector<CVector2<double>>& pos);
+  static TBpp32 PixelGetAverage(const CImageTile<CImage32, 128>* img,
+                                const std::vector<CVector2<double>>& pos);
+  static uint16_t PixelGetAverage(const CImageTile<CImage16, 128>* img,
+                                  const std::vector<CVector2<double>>& pos);
+  static uint8_t PixelGetAverage(const CImageTile<CImage8, 128>* img,
+                                 const std::vector<CVector2<double>>& pos);
+  static bool Drawable(TBrushType type, int bitsPerPixel);
+  // How a script brush wants its dabs treated (script mode 0 colour, 1 pen).
+  bool BsPen() const;
+  bool BsEraser() const;
+  bool BsColorDensity() const;
+  TBltType BltType(const CBrushInfo* info) const;
 
  private:
   template <class I>

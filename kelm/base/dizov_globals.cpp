@@ -2,12 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "kelm/base/dirty_rect.h"
 
 namespace kelm {
 
 std::atomic<double> CDizov::g_uiMag{1.0};
 std::atomic<bool> CDizov::g_selectSubAlt{false};
 std::atomic<bool> CDizov::g_layerGamma{false};
+std::atomic<bool> CDizov::g_drawGamma{false};
+std::atomic<bool> CDizov::g_updateDirty{true};
+
+bool CDizov::UseUpdateDirty(const CDirtyRect* dirty, bool checkCoverage) {
+  if (!UpdateDirty() || dirty == nullptr) return false;
+  if (!checkCoverage) return true;
+  const NRECT box = dirty->GetRectMin();
+  if (int64_t{box.width} * box.height < 16384) return false;
+  return dirty->RectsSumPercent() < 51;
+}
 
 void CDizov::SetUIMag(double mag) {
   g_uiMag.store(std::min(kUIMagMax, std::max(kUIMagMin, mag)), std::memory_order_relaxed);

@@ -7,6 +7,8 @@
 
 namespace kelm {
 
+class CDirtyRect;
+
 class CDizov {
  public:
   CDizov() = delete;
@@ -28,6 +30,17 @@ class CDizov {
   static void SetLayerGamma(bool on) { g_layerGamma.store(on, std::memory_order_relaxed); }
   static bool LayerGamma() { return g_layerGamma.load(std::memory_order_relaxed); }
 
+  // ---- Stroke drawing switches ----
+  // Blend brush colours in linear light.
+  static void SetDrawGamma(bool on) { g_drawGamma.store(on, std::memory_order_relaxed); }
+  static bool DrawGamma() { return g_drawGamma.load(std::memory_order_relaxed); }
+  // Update only the changed cells of a stroke instead of one rectangle around them.
+  static void SetUpdateDirty(bool on) { g_updateDirty.store(on, std::memory_order_relaxed); }
+  static bool UpdateDirty() { return g_updateDirty.load(std::memory_order_relaxed); }
+  // Whether to update the grid's cells piece by piece: the switch on, and with checkCoverage a
+  // bounding box of at least 16384 pixels that the cells cover less than 51 percent of.
+  static bool UseUpdateDirty(const CDirtyRect* dirty, bool checkCoverage);
+
   // How a layer joins the stack: 3 it starts a clipping group (third), else 2 masking, else 1
   // clipping, else 0 normal.
   static constexpr int MergeType(bool clipping, bool masking, bool third) {
@@ -40,6 +53,8 @@ class CDizov {
   static std::atomic<double> g_uiMag;
   static std::atomic<bool> g_selectSubAlt;
   static std::atomic<bool> g_layerGamma;
+  static std::atomic<bool> g_drawGamma;
+  static std::atomic<bool> g_updateDirty;
 };
 
 }  // namespace kelm
