@@ -21,7 +21,9 @@
 
 #include "dizov/model/dizov_core.h"
 #include "dizov/model/layer_prop.h"
+#include "dizov/model/rotate_type.h"
 #include "kelm/base/class_array.h"
+#include "kelm/base/progress.h"
 #include "kelm/base/rect.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
@@ -43,6 +45,10 @@ class CDizovEngineOverlay;
 class CDizovEngineCMS;
 class CDizovEngineParam;
 class CBrushInfo;
+
+// How Resample scales: every kind stretches each layer with area cover today, the value is kept
+// for the callers that pass it.
+enum TResampleType : int32_t { RESAMPLE_AREA = 0 };
 
 // Channel depth of colour layers: 0 = 8 bits per channel (32-bit layers), 1 = 16 (64-bit).
 enum TLayerChannel : int32_t { LAYER_CHANNEL_8 = 0, LAYER_CHANNEL_16 = 1 };
@@ -156,6 +162,58 @@ class CDizovEngine : public CDizovCore {
   // ---- Canvas size ----
   // Clamps to 1..32760, stores the size and rebuilds every size-bound buffer (emptied).
   void OnResize(int w, int h);
+
+  // ---- Canvas geometry (engine_geometry.cpp) ----
+  // The base's plain size setter stays reachable beside the anchored canvas resize.
+  using CDizovCore::Resize;
+  // Anchors 0..8 name the points of a 3 x 3 grid row by row from the top left; the new canvas
+  // (w x h) sits at the anchor's offset inside the old one. Any other anchor acts as 0.
+  bool Resize(int w, int h, int anchor, bool crop, TProgressCallback progress);
+  // The anchor's offset of a w x h canvas inside the current one; outputs untouched for an
+  // anchor outside 0..8.
+  void TrimOffset(int w, int h, int anchor, int* x, int* y) const;
+  // The canvas becomes r (current canvas coordinates); with crop, layer pixels outside go.
+  bool Trim(const NRECT* r, bool crop, TProgressCallback progress);
+  bool Resample(int w, int h, TResampleType kind, TProgressCallback progress);
+  bool Rotate(TRotateType kind, TProgressCallback progress);
+  bool RotateRight(TProgressCallback progress) { return Rotate(ROTATE_RIGHT, progress); }
+  bool RotateLeft(TProgressCallback progress) { return Rotate(ROTATE_LEFT, progress); }
+  bool RotateMirror(TProgressCallback progress) { return Rotate(ROTATE_MIRROR, progress); }
+  bool RotateUpsideDown(TProgressCallback progress) {
+    return Rotate(ROTATE_UPSIDE_DOWN, progress);
+  }
+  bool Rotate180(TProgressCallback progress) { return Rotate(ROTATE_180, progress); }
+  // After a layer's image was given a size of its own: pyramid of its depth and brush density.
+  void OnLayerResize(CDizovLayer* layer);
+  void ResizeLayerThumb();
+
+  // ---- Merging layers (engine_merge.cpp) ----
+  void MergeDownLayer(int i);
+  void MergeDownLayer();
+  bool CanMergeDownLayer() const;
+  void MergeFolder();
+  bool CanMergeFolder() const;
+  void MergeSelected();
+  bool CanMergeSelected() const;
+
+  // ---- Layer depth conversion (engine_depth.cpp) ----
+  // Each does nothing when the layer already has the target kind.
+  void ConvertLayerTo64bpp(CDizovLayer* layer, TProgressCallback progress);
+  void ConvertLayerTo32bpp(CDizovLayer* layer, TProgressCallback progress);
+  // colorAsDensity: a 1-bit layer's colour becomes its density and the colour black.
+  void ConvertLayerTo8bpp(CDizovLayer* layer, bool colorAsDensity, TProgressCallback progress);
+  void ConvertLayerTo1bpp(CDizovLayer* layer, TProgressCallback progress);
+  // The active 32-bit layer flattened onto opaque white / brightness turned into alpha in c.
+  void ConvertLayerDisableAlpha(TProgressCallback progress);
+  void ConvertLayerBright(TBpp32 c, TProgressCallback progress);
+  // The active 8-bit layer's halftone screen fixed into densities 0 and 255.
+  void ConvertFixHalftone(TProgressCallback progress);
+  void ForceColorLayer();
+  void ForceColorLayer32();
+  void ForceColorLayer64();
+  void ForceGrayLayer();
+  // The channel depth becomes c and the colour layers of the other depth are converted to it.
+  void ConvertLC(TLayerChannel c);
 
   // ---- Tree ----
   void UpdateLayerParentIndex();
