@@ -390,10 +390,40 @@ class CDizovEngine : public CDizovCore {
   void ClearLayerEdited();
   void EditAllLayer();
 
-  // ---- Pixel queries ----
+  // ---- Pixel queries (engine_query_pixel.cpp) ----
+  // The caches (pixelCache tiles, lineCache rows) stay valid until ClearCache() or OnResize:
+  // edits do not invalidate them, so a caller that edits between queries clears them first.
+  bool InsideCanvas(int x, int y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
+  bool OutsideCanvas(int x, int y) const { return !InsideCanvas(x, y); }
+  // The composite on transparency, one 128 x 128 tile composited into pixelCache per first
+  // read; 0 outside the canvas.
+  TBpp32 PixelGet(int x, int y);
+  // Row y of the composite on transparency (canvas width), from a 64-row band composited into
+  // lineCache once; with selection the selected pixels are moved toward the middle grey (the
+  // selection tint). Null outside the canvas, or with selection but no selection mask.
+  TBpp32* CacheLine(int y, bool withSelection);
+  // The eyedropper's colour: row y composited alone, the pixel put over opaque white unless it
+  // is transparent and transparency is kept.
+  TBpp32 PixelGetSpoit(int x, int y, bool ignoreColor, bool ignoreDraft, bool transparent) const;
+  // The composited pixel on the document background (bucket and wand reference colours).
+  TBpp32 PixelGetBucket(int x, int y);
+  // The same with layer colours forced to black or white, on opaque white.
+  TBpp32 PixelGetBucketProtect(int x, int y) const;
+  // A plain per-pixel composite without the compositor (no masks, clipping or folders), opaque.
+  TBpp32 PixelGetBitmap(int x, int y) const;
+  // src into dst at the opacity by the blend mode's destination-alpha form; mode 0 (folders'
+  // pass-through) and values outside 1..24 leave dst unchanged.
+  void PixelSet(TBlendMode mode, TBpp32* dst, const TBpp32* src, unsigned char opacity) const;
+  // Appends, top layer first, the indexes of the layers with a pixel at (x, y) (clipped and
+  // masking layers only where their base has one); true when the list holds any index.
+  bool PixelGetExist(int x, int y, bool skipDraft, std::vector<int>& out);
+  // The image resized to dst's size and filled with PixelGetBitmap samples of src.
+  void GetOverlay3D(const NRECT& src, const NRECT& dst, CImage32& image);
   // Opaque black below the middle luma (128, or 0x8000 on 16-bit channels), else opaque white.
   TBpp32 IgnoredColor(TBpp32 c) const;
   TBpp64 IgnoredColor(TBpp64 c) const;
+  // Tests only: while on, CacheLine's band allocation counts as failed.
+  static void SetCacheLineBandFailForTest(bool on);
 
   // ---- Whole-document layer queries (engine_query.cpp) ----
   bool IncludeClip() const;

@@ -5,7 +5,6 @@
 #include "dizov/engine/engine.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/vector_object.h"
-#include "kelm/image/pixel_convert.h"
 
 namespace kelm {
 
@@ -25,14 +24,6 @@ bool AnyLayer(const CDizovEngine::TLayers& layers, Pred pred) {
 }
 
 }  // namespace
-
-TBpp32 CDizovEngine::IgnoredColor(TBpp32 c) const {
-  return TBpp32::FromValue(ARGB2Y(c) < 128 ? kOpaqueBlack : kOpaqueWhite);
-}
-
-TBpp64 CDizovEngine::IgnoredColor(TBpp64 c) const {
-  return TBpp64::FromValue(ARGB2Y(c) < 0x8000 ? 0xFFFF000000000000ull : ~uint64_t{0});
-}
 
 bool CDizovEngine::IncludeClip() const {
   return AnyLayer(layers, [](const CDizovLayer& l) { return l.Clipping(); });

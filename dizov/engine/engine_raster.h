@@ -15,6 +15,7 @@
 #include "dizov/model/layer_prop.h"
 #include "kelm/base/progress.h"
 #include "kelm/image/img_fwd.h"
+#include "kelm/image/pixel_types.h"
 
 namespace kelm {
 
@@ -66,6 +67,14 @@ class CDizovEngineRaster {
   // Only the layers at the listed indexes; visibility is restored afterwards.
   void RasterizeSelected(CImageTile<CImage32, 128>* target, const std::vector<int32_t>& list,
                          const CRasterizeOption* option) const;
+
+  // ---- The bucket reference map (raster_fast_bucket.cpp) ----
+  // The map (8-bit, the document's grid) gets 0 where the composite matches the colour within
+  // the option's bucketTolerance and 255 elsewhere, tile by tile. With an area only the tiles
+  // that have an area tile with content among their 3 x 3 neighbours are composited; the other
+  // map tiles keep what they hold.
+  void RasterizeBucket(CImageTile<CImage8, 128>* map, const CImageTile<CImage8, 128>* area,
+                       const CRasterizeOption* option, TBpp32 color) const;
 
   // ---- Temporary changes around compositing one layer or folder alone ----
   // Snapshot of every property block, then the flags that would tie the folder to layers

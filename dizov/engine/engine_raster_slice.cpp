@@ -323,7 +323,7 @@ void CDizovEngineRaster::RasterizeSlice(CImage32* target32, CImage64* target64,
     bool shown;
     if (!targeted) {
       shown = visible && draftOk;
-      if (shown && e.Animation()->Enabled() && !e.LayerVisibleAnime(i)) shown = false;
+      if (shown && e.Animation()->Enabled() && !e.Animation()->LayerVisible(i)) shown = false;
     } else if (!o.forTransform) {
       shown = visible && draftOk;
     } else {
