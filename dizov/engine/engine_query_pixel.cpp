@@ -109,8 +109,9 @@ TBpp32 CDizovEngine::PixelGet(int x, int y) {
 TBpp32* CDizovEngine::CacheLine(int y, bool withSelection) {
   if (y < 0 || y >= Height() || lineCache == nullptr || y >= lineCacheNum) return nullptr;
   if (lineCache[size_t(y)] != nullptr) return lineCache[size_t(y)];
+  // The mask itself, flat cells included: a select-all tints every pixel.
   const CDizovSelect* sel = CurrentSelect();
-  const CImageTile<CImage8, 128>* mask = sel != nullptr ? sel->GetMask() : nullptr;
+  const CImageTile<CImage8, 128>* mask = sel != nullptr ? &sel->mask : nullptr;
   // Nothing is composited or cached for a selection that does not exist.
   if (withSelection && mask == nullptr) return nullptr;
   const CRasterizeOption o = CacheOption(*this);
