@@ -93,7 +93,8 @@ void CDizovEngineAnimation::UpdateOnion(int index) {
         if (j >= i) before -= 1;
       }
     }
-    if (showNextPrevLoop) {
+    // The base frame itself has no neighbours, looping or not.
+    if (showNextPrevLoop && !(baseLayer && i == 0)) {
       if (after >= n) after -= n;
       if (before < 0) before += n;
     }
