@@ -11,6 +11,7 @@
 #include "dizov/engine/engine_raster.h"
 #include "dizov/engine/raster_fast_bucket.h"
 #include "dizov/engine/raster_option.h"
+#include "dizov/model/layer_overlay.h"
 #include "dizov/model/select.h"
 #include "dizov/model/vector_object.h"
 #include "engine_fixture.h"
@@ -391,6 +392,12 @@ TEST(PixelQueries, PixelGetExistListsLayersTopDownWithClippingBases) {
   v->prop.visible = true;
   v->SetRect(140, 5, 20, 10);  // covers x and x + 1 at row y, not row 2
   d.L(8)->SetOffset(100, 0);
+  // A placed picture counts where the layer's own pixels have nothing.
+  CImage32 picture(4, 4);
+  picture.Fill(0, 0, 4, 4, Px(0xFF00FF00u), 255);
+  CDizovLayerOverlayProp place;
+  place.SetImg(60.5, 10.5, 1, 1, 0);
+  d.L(8)->Overlay().AddImg(picture, place, true);
   d.L(8)->img32.PixelSet(x - 100, y, Px(0xFF000000u));
   d.L(10)->img64.PixelSet(x, y, TBpp64::FromValue(0x0001000000000000ull));
   d.engine.SetActive(0);
@@ -404,6 +411,9 @@ TEST(PixelQueries, PixelGetExistListsLayersTopDownWithClippingBases) {
   out.clear();
   EXPECT_TRUE(d.engine.PixelGetExist(x + 1, y, true, out));
   EXPECT_EQ(out, (std::vector<int>{7})) << "the clipped layer counts only where its base has a pixel";
+  out.clear();
+  EXPECT_TRUE(d.engine.PixelGetExist(60, 10, true, out));
+  EXPECT_EQ(out, (std::vector<int>{8})) << "a placed picture";
   out.clear();
   EXPECT_FALSE(d.engine.PixelGetExist(x, 2, true, out));
   EXPECT_TRUE(out.empty());
