@@ -49,6 +49,15 @@ class CDizovBrushDraw {
   static void DrawUnified(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
   static void DrawLiquify(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
 
+  // ---- Particle hooks of the stroke walk ----
+  // Stand-ins until the bitmap and scatter renderers land: only script brushes wait for a
+  // direction, each scatter step emits one dab, and a dab's first size value is its diameter.
+  static bool NeedsDir(const CBrushInfo* info, const CDizovBrush* brush, int sub);
+  static double ScatterStrong(double property);
+  static double ScatterDelta(const CDizovBrushFragment& frag, double strength);
+  static void GetParticleParam(const CBrushInfo* info, CDizovBrush* brush,
+                               CDizovBrushFragment* frag);
+
   // ---- Request helpers ----
   // The mask (with its offsets) and sub-stroke sub's tip texture, its operation, strength and
   // the engine's texture offset of that sub-stroke. A null brush gives no texture.

@@ -296,6 +296,9 @@ class CBrushUnifiedStroke {
   double textureSizeMul = 1.0;
   int32_t textureBrightness = 0, textureContrast = 0;
   bool textureRandomOfs = false;
+  // Scatter bookkeeping of the stroke being drawn: the fraction of a dab carried to the next
+  // step, and the sum of the steps. The stroke walk resets both at stroke start.
+  double scatterRemain = 0, scatterTotal = 0;
 };
 
 class CBrushUnified {
