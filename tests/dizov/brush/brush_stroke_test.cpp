@@ -1,0 +1,268 @@
+// Strokes walked into dabs: spacing, stroke start and continuation, symmetry copies, the entry
+// points and stored dab lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "dizov/brush/brush_script_state.h"
+#include "tests/dizov/brush/brush_stroke_test_util.h"
+
+namespace kelm {
+namespace {
+
+using stroke_test::StrokeRig;
+
+TEST(DizovBrushStroke, SpacingTable) {
+  struct Case {
+    const char* name;
+    TBrushType type;
+    double radius, length, minStep;
+    bool scatter;
+    double interval;
+    double expected;
+  };
+  const Case cases[] = {
+      // k = 20 below 15 px, times 100 x minStep when that is smaller.
+      {"pen r10 minStep 1", BRUSH_PEN, 10, 100, 1.0, false, 0, 0.02},
+      {"pen r10 minStep 0.1", BRUSH_PEN, 10, 100, 0.1, false, 0, 0.01},
+      {"never past a fifth", BRUSH_PEN, 10, 5, 1.0, false, 0, 0.2},
+      {"k 2 from 15 px", BRUSH_PEN, 20, 100, 1.0, false, 0, 0.004},
+      {"fading brush: k 2", BRUSH_AIR, 10, 100, 1.0, false, 0, 0.002},
+      {"bitmap file: a fifth", BRUSH_BITMAP, 10, 100, 1.0, false, 0, 0.004},
+      {"dot: 0.005 px", BRUSH_DOT_AA, 10, 100, 1.0, false, 0, 0.00005},
+      {"least step 0.1 px below 1.5", BRUSH_PEN, 0.5, 100, 0.001, false, 0, 0.001},
+      {"least step 0.01 px scattering", BRUSH_PEN, 0.5, 100, 0.001, true, 0, 0.0001},
+      {"least step 0.01 px from 1.5", BRUSH_PEN, 2, 100, 0.00001, false, 0, 0.0001},
+      {"radius below 0.1 counts as 0.1", BRUSH_PEN, 0.01, 1000, 1.0, false, 0, 0.0001},
+      {"script: k not capped", BRUSH_PROGRAM, 10, 100, 0.01, false, 0, 0.02},
+      {"script interval", BRUSH_PROGRAM, 10, 100, 0.01, false, 0.5, 0.005},
+  };
+  for (const Case& c : cases) {
+    StrokeRig rig(64, 64, 4);
+    rig.Type(c.type, 2 * c.radius);
+    CDizovBrushScriptState::SetInterval(c.interval);
+    EXPECT_NEAR(rig.brush.GetUpdateDelta(&rig.info, c.radius, c.length, c.minStep, c.scatter),
+                c.expected, 1e-12)
+        << c.name;
+  }
+  CDizovBrushScriptState::SetInterval(0);
+}
+
+TEST(DizovBrushStroke, TriLinearUnifiedSpacing) {
+  StrokeRig rig(64, 64, 4);
+  rig.Type(BRUSH_UNIFIED, 20);
+  rig.info.unified.SetTriLinear(true);
+  rig.info.unified.SetUpdateDeltaMinPx(0.5);
+  // s x 0.01 = 0.1 px, below the least step of 0.5 px.
+  EXPECT_NEAR(rig.brush.GetUpdateDelta(&rig.info, 10, 100, 1.0, false), 0.005, 1e-12);
+  rig.info.unified.SetUpdateDeltaMinPx(0);  // 0.01 px then
+  EXPECT_NEAR(rig.brush.GetUpdateDelta(&rig.info, 10, 100, 1.0, false), 0.001, 1e-12);
+  EXPECT_NEAR(rig.brush.GetUpdateDelta(&rig.info, 10, 0.1, 1.0, false), 0.2, 1e-12);
+}
+
+// A straight two-point stroke of 128 px: the pen (minStep 0.1, radius 10) steps exactly 1 px.
+TEST(DizovBrushStroke, StraightStrokeDabCentres) {
+  StrokeRig rig(256, 128, 4);
+  rig.Type(BRUSH_PEN, 20);
+  rig.Line(0, 64, 128, 64, 2);
+  ASSERT_TRUE(rig.Whole());
+  const auto& list = rig.brush.FragList(0);
+  ASSERT_EQ(list.size(), 128u);  // the zero-length last segment adds nothing
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_DOUBLE_EQ(list[i].x, double(i)) << i;
+    EXPECT_DOUBLE_EQ(list[i].y, 64.0);
+    EXPECT_DOUBLE_EQ(list[i].radius, 10.0);
+    EXPECT_EQ(list[i].serial, int(i));
+    EXPECT_EQ(list[i].first, i == 0);
+  }
+  EXPECT_DOUBLE_EQ(list[5].prevX, 4.0);
+  EXPECT_DOUBLE_EQ(list[5].distance, 1.0);
+}
+
+TEST(DizovBrushStroke, DotStepsAndEmission) {
+  StrokeRig rig(256, 128, 4);
+  rig.Type(BRUSH_DOT_AA, 20);
+  rig.Line(10, 64, 18, 64, 2);
+  ASSERT_TRUE(rig.Whole());
+  const auto& list = rig.brush.FragList(0);
+  ASSERT_GT(list.size(), 100u);
+  // Steps of 0.005 px; a dab is emitted once the distance reaches minStep x radius = 0.05.
+  for (size_t i = 1; i < list.size(); ++i) {
+    const double d = list[i].x - list[i - 1].x;
+    EXPECT_GE(d, 0.05 - 1e-9) << i;
+    EXPECT_LT(d, 0.05 + 0.005 + 1e-9) << i;
+    EXPECT_DOUBLE_EQ(list[i].radius, 0.5);
+  }
+}
+
+TEST(DizovBrushStroke, OnePointStrokeDrawsOneDab) {
+  StrokeRig rig(128, 128, 4);
+  rig.Type(BRUSH_PEN, 10);
+  rig.Line(40, 40, 40, 40, 1);
+  ASSERT_TRUE(rig.Whole());
+  ASSERT_EQ(rig.brush.FragList(0).size(), 1u);
+  EXPECT_EQ(rig.l32.PixelGet(40, 40).a, 255);
+}
+
+TEST(DizovBrushStroke, ZeroLengthSegmentsSkippedAfterTheFirstDab) {
+  StrokeRig rig(128, 128, 4);
+  rig.Type(BRUSH_PEN, 10);
+  rig.Line(40, 40, 40, 40, 5);  // four zero-length segments
+  ASSERT_TRUE(rig.Whole());
+  EXPECT_EQ(rig.brush.FragList(0).size(), 1u);
+}
+
+TEST(DizovBrushStroke, UpdateIndexAndCurrentRange) {
+  CBrushStroke s;
+  s.catmullRom = true;
+  EXPECT_EQ(CDizovBrush::GetUpdateIndex(&s, 10), 7);
+  s.catmullRom = false;
+  EXPECT_EQ(CDizovBrush::GetUpdateIndex(&s, 10), 8);
+
+  // i >= n draws only segment 0.
+  StrokeRig rig(256, 128, 4);
+  rig.Type(BRUSH_PEN, 20);
+  rig.Line(0, 64, 128, 64, 3);
+  ASSERT_TRUE(rig.brush.UpdateCurrent(&rig.stroke, &rig.update, 7, &rig.out, &rig.dirty));
+  for (const auto& f : rig.brush.FragList(0)) EXPECT_EQ(f.index, 0);
+  EXPECT_EQ(rig.brush.UpdateEnd(), 1);
+}
+
+// Point by point the walk continues (fragList grows, one stroke start); Catmull-Rom stays
+// three points behind, linear two.
+TEST(DizovBrushStroke, UpdateCurrentContinuesTheWalk) {
+  for (bool catmull : {false, true}) {
+    StrokeRig rig(300, 100, 4);
+    rig.Type(BRUSH_PEN, 6);
+    rig.Line(10, 50, 250, 50, 13);
+    rig.stroke.catmullRom = catmull;
+    rig.PointByPoint();
+    const auto& list = rig.brush.FragList(0);
+    ASSERT_FALSE(list.empty());
+    const int lag = catmull ? 3 : 2;
+    EXPECT_EQ(rig.brush.UpdateEnd(), 13 - lag);
+    for (size_t i = 1; i < list.size(); ++i) {
+      EXPECT_GT(list[i].x, list[i - 1].x) << catmull << " " << i;
+      EXPECT_LT(list[i].index, 13 - lag);
+    }
+    EXPECT_TRUE(list[0].first);
+    EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const auto& f) { return f.first; }), 1);
+    // The dabs reach the end of the drawn part: segment 10 (linear) or 9 (Catmull-Rom) ends at
+    // x = 10 + 20 x (13 - lag).
+    EXPECT_NEAR(list.back().x, 10 + 20.0 * (13 - lag), 1.5);
+  }
+}
+
+TEST(DizovBrushStroke, SymmetryCopiesAndMirrorCodes) {
+  StrokeRig rig(400, 400, 4);
+  rig.Type(BRUSH_PEN, 10);
+  CDizovBrushSymmetry sym;
+  sym.SetType(CDizovBrushSymmetry::TYPE_ROTATE);
+  sym.RotateNum() = 4;
+  sym.RotateMirror() = true;
+  rig.brush.SetSymmetry(sym);
+  ASSERT_EQ(rig.brush.SymmNum(), 8);
+  rig.Line(220, 150, 260, 170, 2);
+  ASSERT_TRUE(rig.Whole());
+  const auto& list = rig.brush.FragList(0);
+  ASSERT_EQ(list.size() % 8, 0u);
+  const size_t m0 = list.size() / 8;
+  for (size_t c = 0; c < 8; ++c) {
+    for (size_t j = 0; j < m0; ++j) {
+      const auto& f = list[c * m0 + j];
+      EXPECT_EQ(f.symmIndex, int(c));
+      EXPECT_EQ(f.mirror, c >= 4 ? 1 : 0) << c;
+      EXPECT_EQ(f.serial, int(j));
+      double x = list[j].x, y = list[j].y;
+      sym.Apply(x, y, int(c), 400, 400, CVector2<double>(220, 150));
+      if (c == 0) {
+        EXPECT_DOUBLE_EQ(f.x, x);
+      } else {
+        // Copy c is the unmapped dab mapped with copy c; copy 0 maps as the identity here.
+        EXPECT_NEAR(f.x, x, 1e-9);
+        EXPECT_NEAR(f.y, y, 1e-9);
+      }
+    }
+  }
+}
+
+TEST(DizovBrushStroke, LineSymmetryMirrorCodes) {
+  struct Case {
+    int lineType, mirror;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
+    StrokeRig rig(200, 200, 4);
+    rig.Type(BRUSH_PEN, 10);
+    CDizovBrushSymmetry sym;
+    sym.SetType(CDizovBrushSymmetry::TYPE_LINE);
+    sym.LineType() = c.lineType;
+    rig.brush.SetSymmetry(sym);
+    rig.Line(50, 60, 70, 60, 2);
+    ASSERT_TRUE(rig.Whole());
+    const auto& list = rig.brush.FragList(0);
+    ASSERT_EQ(rig.brush.SymmNum(), 2);
+    EXPECT_EQ(list.back().mirror, c.mirror) << c.lineType;
+    EXPECT_EQ(list.front().mirror, 0);
+  }
+}
+
+TEST(DizovBrushStroke, DirectionWaitSkipsNegativeStartAndShortMoves) {
+  // Script brushes wait for a direction: from = -3 jumps to 0 in whole steps, and no dab is
+  // emitted until the stroke has moved max(2, size / 10) px.
+  StrokeRig rig(300, 100, 4);
+  rig.Type(BRUSH_PROGRAM, 10);
+  rig.Line(10, 50, 110, 50, 2);
+  NRECT out;
+  rig.brush.Update(&rig.stroke, &rig.update, -3, 2, &out, &rig.dirty);
+  const auto& list = rig.brush.FragList(0);
+  ASSERT_FALSE(list.empty());
+  EXPECT_GT(list[0].x - 10, 2.0);
+  EXPECT_EQ(list[0].index, 0);
+}
+
+TEST(DizovBrushStroke, FragListStoredAndDrawnAgain) {
+  StrokeRig a(256, 160, 4);
+  a.Type(BRUSH_PEN, 9);
+  a.Line(20, 30, 230, 140, 4);
+  std::vector<CDizovBrushFragment> list;
+  ASSERT_TRUE(a.brush.GetFragList(list, &a.stroke, &a.update, &a.dirty, 0));
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(a.Layer(), a.Copy());  // nothing rendered
+
+  StrokeRig whole(256, 160, 4), parts(256, 160, 4), ref(256, 160, 4);
+  for (StrokeRig* r : {&whole, &parts, &ref}) {
+    r->Type(BRUSH_PEN, 9);
+    r->Line(20, 30, 230, 140, 4);
+  }
+  ASSERT_TRUE(ref.Whole());
+  ASSERT_TRUE(whole.brush.DrawFragList(list, &whole.stroke, &whole.update, &whole.out, &whole.dirty));
+  EXPECT_EQ(whole.Layer(), ref.Layer());
+  // Resumable: a zero budget draws a dab or more per call until pos comes back to 0.
+  int pos = 0, calls = 0;
+  do {
+    ASSERT_TRUE(parts.brush.DrawFragList(list, &parts.stroke, &parts.update, &parts.out,
+                                         &parts.dirty, pos, 0));
+    ++calls;
+  } while (pos != 0 && calls < 100000);
+  EXPECT_GT(calls, 1);
+  EXPECT_EQ(parts.Layer(), ref.Layer());
+  // Refusals.
+  int bad = int(list.size());
+  EXPECT_FALSE(parts.brush.DrawFragList(list, &parts.stroke, &parts.update, &parts.out,
+                                        &parts.dirty, bad, 0));
+  bad = -1;
+  EXPECT_FALSE(parts.brush.DrawFragList(list, &parts.stroke, &parts.update, &parts.out,
+                                        &parts.dirty, bad, 0));
+}
+
+TEST(DizovBrushStroke, EmptyStrokeFails) {
+  StrokeRig rig(64, 64, 4);
+  rig.Type(BRUSH_PEN, 9);
+  EXPECT_FALSE(rig.Whole());
+  EXPECT_FALSE(rig.brush.UpdateCurrent(&rig.stroke, &rig.update, 0, &rig.out, &rig.dirty));
+  EXPECT_EQ(rig.Layer(), rig.Copy());
+}
+
+}  // namespace
+}  // namespace kelm
