@@ -1,0 +1,402 @@
+// The stroke composited into layers of every depth: restore plus reblend, the branches of the
+// brush types, and the blends checked against Qt's painter.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <vector>
+
+#include "kelm/filter/gauss_blur.h"
+#include "tests/dizov/brush/brush_stroke_test_util.h"
+
+namespace kelm {
+namespace {
+
+using stroke_test::StrokeRig;
+
+template <class I, class P>
+void FillRect(I& img, const NRECT& r, P v) {
+  for (int y = r.y; y < r.Bottom(); ++y) {
+    for (int x = r.x; x < r.Right(); ++x) img.PixelSet(x, y, v);
+  }
+}
+
+// Every pixel outside the rectangle equals the copy.
+template <class I>
+int DiffOutside(const I& a, const I& b, const NRECT& r) {
+  int n = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      if (!r.Inside(x, y) && !(a.PixelGet(x, y) == b.PixelGet(x, y))) ++n;
+    }
+  }
+  return n;
+}
+
+int DiffOutside(const StrokeRig& rig, const NRECT& r) {
+  switch (rig.kind) {
+    case 5: return DiffOutside(rig.l64, rig.c64, r);
+    case 4: return DiffOutside(rig.l32, rig.c32, r);
+    case 3: return DiffOutside(rig.l16, rig.c16, r);
+    case 2: return DiffOutside(rig.l8, rig.c8, r);
+    default: return DiffOutside(rig.l1, rig.c1, r);
+  }
+}
+
+// Pen and eraser strokes on every depth, at a layer offset that is not tile-aligned and one that
+// is: the stroke changes pixels only inside StrokeRect(); compositing again changes nothing;
+// a redraw after clearing the density gives the same layer.
+TEST(DizovBrushComposite, PenAndEraserOnEveryDepth) {
+  for (int kind : {5, 4, 3, 2, 1}) {
+    for (TBrushType type : {BRUSH_PEN, BRUSH_ERASE}) {
+      for (int ofs : {0, 37}) {
+        SCOPED_TRACE(::testing::Message() << "kind " << kind << " type " << type << " ofs " << ofs);
+        StrokeRig rig(300, 260, kind, ofs, ofs / 2);
+        rig.Type(type, 17);
+        rig.update.opacity = 0.8;
+        rig.Line(30, 40, 250, 200, 6);
+        ASSERT_TRUE(rig.Whole());
+        const std::vector<uint64_t> first = rig.Layer();
+        EXPECT_NE(first, rig.Copy());
+        const NRECT sr = rig.brush.StrokeRect();
+        EXPECT_FALSE(sr.IsNull());
+        EXPECT_EQ(DiffOutside(rig, sr), 0);
+        // The same dirty area composited again.
+        ASSERT_TRUE(rig.brush.Update_Blt(&rig.info, &rig.update, &rig.out, &rig.dirty));
+        EXPECT_EQ(rig.Layer(), first);
+        // Clear the stroke buffers and redraw the stroke.
+        rig.density.ClearDensity(true, false);
+        rig.brush.ClearDirtyDensity();
+        ASSERT_TRUE(rig.Whole());
+        EXPECT_EQ(rig.Layer(), first);
+      }
+    }
+  }
+}
+
+// The same stroke point by point and closed with Update equals Update alone.
+TEST(DizovBrushComposite, PointByPointThenCloseEqualsWhole) {
+  for (int kind : {5, 4, 3, 2, 1}) {
+    StrokeRig a(260, 200, kind), b(260, 200, kind);
+    for (StrokeRig* r : {&a, &b}) {
+      r->Type(BRUSH_PEN, 11);
+      r->Line(20, 20, 240, 180, 9);
+      r->stroke.catmullRom = true;
+    }
+    a.PointByPoint();
+    a.density.ClearDensity(true, false);
+    ASSERT_TRUE(a.Whole());
+    ASSERT_TRUE(b.Whole());
+    EXPECT_EQ(a.Layer(), b.Layer()) << kind;
+  }
+}
+
+QImage ToQt32(const CImageTile<CImage32, 128>& img) {
+  QImage q(img.Width(), img.Height(), QImage::Format_ARGB32);
+  for (int y = 0; y < img.Height(); ++y) {
+    for (int x = 0; x < img.Width(); ++x) q.setPixel(x, y, img.PixelGet(x, y).Value());
+  }
+  return q;
+}
+
+// A constant density in a colour over a painted 32-bit layer against QPainter's source-over on
+// premultiplied images.
+TEST(DizovBrushComposite, Pen32MatchesQPainterSourceOver) {
+  StrokeRig rig(200, 150, 4);
+  rig.Type(BRUSH_PEN, 10);
+  rig.update.colorFore = TBpp32{30, 50, 200, 255};
+  rig.update.opacity = 0.7;
+  const NRECT r(20, 10, 150, 120);
+  FillRect(rig.density.dens8, r, TBpp8{180});
+  const QImage before = ToQt32(rig.c32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  rig.brush.UpdateBlt32(&rig.info, &rig.update, r);
+  const QImage ours = ToQt32(rig.l32).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+  QImage src(200, 150, QImage::Format_ARGB32);
+  src.fill(0);
+  const int a = (180 * rig.update.Alpha8() + 127) / 255;  // density x opacity
+  for (int y = r.y; y < r.Bottom(); ++y) {
+    for (int x = r.x; x < r.Right(); ++x) src.setPixel(x, y, qRgba(200, 50, 30, a));
+  }
+  QImage expect = before;
+  {
+    QPainter p(&expect);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(0, 0, src.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  }
+  int worst = 0, over1 = 0;
+  for (int y = 0; y < 150; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const QRgb o = ours.pixel(x, y), e = expect.pixel(x, y);
+      const int d = std::max({std::abs(qRed(o) - qRed(e)), std::abs(qGreen(o) - qGreen(e)),
+                              std::abs(qBlue(o) - qBlue(e)), std::abs(qAlpha(o) - qAlpha(e))});
+      over1 += d > 1;
+      worst = std::max(worst, d);
+    }
+  }
+  // The shared density kernel truncates where Qt rounds: a few composite pixels land 2 apart
+  // (alpha 226 where 227.2 is exact and Qt gives 227).
+  EXPECT_LE(worst, 2);
+  EXPECT_LT(over1, 150 * 120 / 50) << "pixels 2 apart";
+}
+
+TEST(DizovBrushComposite, Pen64MatchesQPainterSourceOver) {
+  StrokeRig rig(160, 120, 5);
+  rig.Type(BRUSH_PEN, 10);
+  rig.update.colorFore = TBpp32{30, 50, 200, 255};
+  rig.update.opacity = 0.6;
+  const NRECT r(10, 10, 130, 100);
+  FillRect(*rig.density.densU16, r, TBpp16{46000});
+  // Premultiplied by QRgba64 itself: this Qt's RGBA64 to RGBA64_Premultiplied conversion also
+  // multiplies alpha by itself.
+  const auto toQt = [](const CImageTile<CImage64, 128>& img) {
+    QImage q(img.Width(), img.Height(), QImage::Format_RGBA64_Premultiplied);
+    for (int y = 0; y < img.Height(); ++y) {
+      auto* row = reinterpret_cast<QRgba64*>(q.scanLine(y));
+      for (int x = 0; x < img.Width(); ++x) {
+        const TBpp64 p = img.PixelGet(x, y);
+        row[x] = QRgba64::fromRgba64(p.r, p.g, p.b, p.a).premultiplied();
+      }
+    }
+    return q;
+  };
+  const QImage before = toQt(rig.c64);
+  rig.brush.UpdateBlt64(&rig.info, &rig.update, r);
+  const QImage ours = toQt(rig.l64);
+  CImageTile<CImage64, 128> paint;
+  paint.Resize(160, 120);
+  const TBpp64 c = rig.update.ColorFore64();
+  const int a = int((46000LL * rig.update.Alpha16() + 32767) / 65535);
+  FillRect(paint, r, TBpp64{c.b, c.g, c.r, uint16_t(a)});
+  const QImage src = toQt(paint);
+  QImage expect = before;
+  {
+    QPainter p(&expect);
+    p.drawImage(0, 0, src);
+  }
+  int worst = 0;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const QRgba64 o = reinterpret_cast<const QRgba64*>(ours.constScanLine(y))[x];
+      const QRgba64 e = reinterpret_cast<const QRgba64*>(expect.constScanLine(y))[x];
+      worst = std::max({worst, std::abs(o.red() - e.red()), std::abs(o.green() - e.green()),
+                        std::abs(o.blue() - e.blue()), std::abs(o.alpha() - e.alpha())});
+    }
+  }
+  EXPECT_LE(worst, 257);
+}
+
+// Outcomes of the branches of the table, one row per case.
+TEST(DizovBrushComposite, BranchOutcomes) {
+  const NRECT r(8, 8, 40, 30);
+  {  // Light pen on 1-bit clears, dark sets.
+    StrokeRig rig(64, 64, 1);
+    rig.Type(BRUSH_PEN, 10);
+    FillRect(rig.c1, r, TBpp1{1});
+    rig.l1.Copy(rig.c1, &r);
+    FillRect(rig.density.dens8, r, TBpp8{255});
+    rig.update.colorFore = TBpp32::FromValue(0xFFFFFFFFu);
+    rig.brush.UpdateBlt1(&rig.info, &rig.update, r);
+    EXPECT_EQ(rig.l1.PixelGet(20, 20).v, 0) << "light pen clears";
+    rig.update.colorFore = TBpp32::FromValue(0xFF000000u);
+    FillRect(rig.c1, r, TBpp1{0});
+    rig.brush.UpdateBlt1(&rig.info, &rig.update, r);
+    EXPECT_EQ(rig.l1.PixelGet(20, 20).v, 1) << "dark pen sets";
+    rig.brush.SetTmpEraser(true);
+    FillRect(rig.c1, r, TBpp1{1});
+    rig.brush.UpdateBlt1(&rig.info, &rig.update, r);
+    EXPECT_EQ(rig.l1.PixelGet(20, 20).v, 0) << "temporary eraser clears";
+  }
+  // A temporary eraser lowers alpha whatever the blend mode (32-bit, 64-bit), and the 16- and
+  // 8-bit pens subtract.
+  for (int blend : {1, 3, 7}) {
+    StrokeRig rig(64, 64, 4);
+    rig.Type(BRUSH_PEN, 10);
+    rig.info.blend = TBlendMode(blend);
+    FillRect(rig.c32, r, TBpp32{10, 20, 30, 255});
+    rig.l32.Copy(rig.c32, &r);
+    FillRect(rig.density.dens8, r, TBpp8{200});
+    rig.brush.SetTmpEraser(true);
+    rig.brush.UpdateBlt32(&rig.info, &rig.update, r);
+    EXPECT_LT(rig.l32.PixelGet(20, 20).a, 255) << blend;
+  }
+  {
+    StrokeRig rig(64, 64, 2);
+    rig.Type(BRUSH_PEN, 10);
+    FillRect(rig.c8, r, TBpp8{250});
+    rig.l8.Copy(rig.c8, &r);
+    FillRect(rig.density.dens8, r, TBpp8{255});
+    rig.brush.SetTmpEraser(true);
+    rig.brush.UpdateBlt8(&rig.info, &rig.update, r);
+    EXPECT_EQ(rig.l8.PixelGet(20, 20).v, 0);
+  }
+  // Edge colours swap on 32-bit layers only.
+  for (int kind : {4, 5}) {
+    StrokeRig rig(64, 64, kind);
+    rig.Type(BRUSH_EDGE, 10);
+    rig.info.property.value[1] = 1;
+    rig.update.colorFore = TBpp32{0, 0, 255, 255};
+    rig.update.colorBG = TBpp32{255, 0, 0, 255};
+    FillRect(rig.density.edge[0], r, TBpp8{255});
+    if (kind == 4) {
+      rig.brush.UpdateBlt32(&rig.info, &rig.update, r);
+      EXPECT_EQ(rig.l32.PixelGet(20, 20).b, 255) << "swapped on 32-bit";
+      EXPECT_EQ(rig.l32.PixelGet(20, 20).r, 0);
+    } else {
+      rig.brush.UpdateBlt64(&rig.info, &rig.update, r);
+      EXPECT_EQ(rig.l64.PixelGet(20, 20).r, 65535) << "never swapped on 64-bit";
+      EXPECT_EQ(rig.l64.PixelGet(20, 20).b, 0);
+    }
+  }
+  {  // Stamp on 64 bits changes no pixel.
+    StrokeRig rig(64, 64, 5);
+    rig.Type(BRUSH_STAMP, 10);
+    FillRect(rig.density.dens8, r, TBpp8{255});
+    rig.brush.UpdateBlt64(&rig.info, &rig.update, r);
+    EXPECT_EQ(rig.Layer(), rig.Copy());
+  }
+  {  // Air on 8 bits: the temporary eraser paints colour 0.
+    StrokeRig rig(64, 64, 2);
+    rig.Type(BRUSH_AIR, 10);
+    FillRect(rig.c8, r, TBpp8{200});
+    rig.l8.Copy(rig.c8, &r);
+    FillRect(*rig.density.densU16, r, TBpp16{65535});
+    rig.brush.SetTmpEraser(true);
+    rig.brush.UpdateBlt8(&rig.info, &rig.update, r);
+    EXPECT_EQ(rig.l8.PixelGet(20, 20).v, 0);
+  }
+  {  // Stamp on 32 bits: the pre-stroke layer from the brush's offset, weighted by the density.
+    StrokeRig rig(64, 64, 4);
+    rig.Type(BRUSH_STAMP, 10);
+    rig.info.property.stampX = 5;
+    rig.info.property.stampY = -3;
+    rig.c32.PixelSet(25, 17, TBpp32{1, 2, 3, 255});
+    rig.density.dens8.PixelSet(20, 20, TBpp8{255});
+    rig.brush.UpdateBlt32(&rig.info, &rig.update, r);
+    EXPECT_EQ(rig.l32.PixelGet(20, 20), (TBpp32{1, 2, 3, 255}));
+  }
+}
+
+// Blur: sigma max(0.5, r/300 + (r/3 - r/300) p0/100) with r = size / 2, margin trunc(3 sigma + 2):
+// a full weight gives the pre-stroke layer blurred with that sigma over that margin.
+TEST(DizovBrushComposite, BlurCopyUsesSigmaAndMargin) {
+  struct Case {
+    int strength;
+    double sigma;
+    int margin;
+  };
+  for (const Case c : {Case{100, 5.0, 17}, Case{0, 0.5, 3}}) {
+    StrokeRig rig(96, 96, 4);
+    rig.Type(BRUSH_BLUR, 30);
+    rig.info.property.value[0] = c.strength;
+    const NRECT r(30, 30, 20, 20);
+    FillRect(rig.density.dens8, r, TBpp8{255});
+    rig.brush.UpdateBlt32(&rig.info, &rig.update, r);
+    CImageTile<CImage32, 128> ref;
+    ref.Resize(96, 96);
+    NRECT e = r;
+    e.Extend(c.margin, c.margin);
+    ref.Copy(rig.c32, &e);
+    GaussBlurBoxRect(ref, e, c.sigma);
+    int diff = 0;
+    for (int y = r.y; y < r.Bottom(); ++y) {
+      for (int x = r.x; x < r.Right(); ++x) {
+        const TBpp32 o = rig.l32.PixelGet(x, y), b = ref.PixelGet(x, y), base = rig.c32.PixelGet(x, y);
+        if (!(o == b) && !(base.a == 0 && o.a == b.a)) ++diff;
+      }
+    }
+    EXPECT_EQ(diff, 0) << c.strength;
+    EXPECT_EQ(DiffOutside(rig, r), 0);
+  }
+}
+
+TEST(DizovBrushComposite, GaussBlendWeights) {
+  StrokeRig rig(16, 16, 4, 3, 2);
+  CImageTile<CImage32, 128> blur, weight8;
+  blur.Resize(16, 16);
+  CImageTile<CImage8, 128> w;
+  w.Resize(16, 16);
+  const TBpp32 base{100, 100, 100, 200}, blurred{20, 40, 60, 80};
+  rig.c32.PixelSet(1, 1, base);
+  rig.c32.PixelSet(2, 1, base);
+  rig.c32.PixelSet(3, 1, TBpp32{9, 9, 9, 0});
+  for (int x = 1; x <= 4; ++x) blur.PixelSet(x, 1, blurred);
+  w.PixelSet(1 + 3, 1 + 2, TBpp8{0});
+  w.PixelSet(2 + 3, 1 + 2, TBpp8{255});
+  w.PixelSet(3 + 3, 1 + 2, TBpp8{128});
+  w.PixelSet(4 + 3, 1 + 2, TBpp8{128});
+  rig.brush.GaussBlend(NRECT(0, 0, 16, 16), &rig.l32, &blur, &rig.c32, &w);
+  EXPECT_EQ(rig.l32.PixelGet(1, 1), base);
+  EXPECT_EQ(rig.l32.PixelGet(2, 1), blurred);
+  // A transparent base takes the blurred colour; alpha (80 x 128 + 0 x 127) / 255 rounded.
+  EXPECT_EQ(rig.l32.PixelGet(3, 1), (TBpp32{20, 40, 60, 40}));
+  rig.brush.SetProtectAlpha(true);
+  rig.c32.PixelSet(4, 1, base);
+  rig.brush.GaussBlend(NRECT(4, 1, 1, 1), &rig.l32, &blur, &rig.c32, &w);
+  EXPECT_EQ(rig.l32.PixelGet(4, 1).a, 200);
+  // (f h + e (255 - h)) / 255 through (v + ((v + 1) >> 8) + 1) >> 8: 20380 gives 79.
+  EXPECT_EQ(rig.l32.PixelGet(4, 1).r, 79);
+}
+
+TEST(DizovBrushComposite, StampMaskAndOffsets) {
+  CImageTile<CImage32, 128> dst, src;
+  CImageTile<CImage8, 128> mask;
+  dst.Resize(32, 32), src.Resize(32, 32), mask.Resize(32, 32);
+  src.PixelSet(12, 8, TBpp32{1, 2, 3, 255});
+  mask.PixelSet(7, 6, TBpp8{255});
+  mask.PixelSet(8, 6, TBpp8{0});
+  // Pixel (5, 5): mask at (7, 6), source at (12, 8).
+  CDizovBrush::BltStamp(&dst, &src, NRECT(0, 0, 32, 32), &mask, 7, 3, 2, 1);
+  EXPECT_EQ(dst.PixelGet(5, 5), (TBpp32{1, 2, 3, 255}));
+  int touched = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) touched += dst.PixelGet(x, y).a != 0;
+  }
+  EXPECT_EQ(touched, 1);
+  // Mask positions outside (negative) are skipped, not wrapped.
+  CDizovBrush::BltStamp(&dst, &src, NRECT(0, 0, 32, 32), &mask, 0, 0, -40, -40);
+  EXPECT_EQ(dst.PixelGet(5, 5), (TBpp32{1, 2, 3, 255}));
+}
+
+TEST(DizovBrushComposite, PatternRows) {
+  CImage8 tone;
+  tone.Resize(4, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) tone.PixelSet(x, y, TBpp8{0});
+  }
+  tone.PixelSet(1, 1, TBpp8{200});
+  {  // 32-bit from an 8-bit pattern: alpha of black = the value, wrapped.
+    StrokeRig rig(32, 32, 4);
+    rig.Type(BRUSH_PATTERN, 10);
+    rig.brush.SetStampPattern(nullptr, &tone, nullptr);
+    FillRect(rig.density.dens8, NRECT(0, 0, 32, 32), TBpp8{255});
+    rig.brush.UpdateBlt32(&rig.info, &rig.update, NRECT(0, 0, 32, 32));
+    EXPECT_EQ(rig.l32.PixelGet(5, 5), (TBpp32{0, 0, 0, 200}));
+    EXPECT_EQ(rig.l32.PixelGet(9, 13), (TBpp32{0, 0, 0, 200}));
+  }
+  {  // 8-bit tmpEraser: v - m g / 255 when m g >= 255.
+    StrokeRig rig(32, 32, 2);
+    rig.Type(BRUSH_PATTERN, 10);
+    rig.brush.SetStampPattern(nullptr, &tone, nullptr);
+    FillRect(rig.c8, NRECT(0, 0, 32, 32), TBpp8{150});
+    FillRect(rig.density.dens8, NRECT(0, 0, 32, 32), TBpp8{128});
+    rig.brush.SetTmpEraser(true);
+    rig.brush.UpdateBlt8(&rig.info, &rig.update, NRECT(0, 0, 32, 32));
+    EXPECT_EQ(rig.l8.PixelGet(5, 5).v, 150 - 128 * 200 / 255);
+    EXPECT_EQ(rig.l8.PixelGet(6, 5).v, 150);  // g = 0: m g < 255
+  }
+  {  // 1 bit with make-tone never clears pixels.
+    StrokeRig rig(32, 32, 1);
+    rig.Type(BRUSH_PATTERN, 10);
+    rig.info.property.value[1] = 1;
+    rig.brush.SetStampPattern(nullptr, &tone, nullptr);
+    FillRect(rig.c1, NRECT(0, 0, 32, 32), TBpp1{1});
+    FillRect(rig.density.dens8, NRECT(0, 0, 32, 32), TBpp8{255});
+    rig.brush.UpdateBlt1(&rig.info, &rig.update, NRECT(0, 0, 32, 32));
+    EXPECT_EQ(rig.Layer(), rig.Copy());
+  }
+}
+
+}  // namespace
+}  // namespace kelm
