@@ -256,6 +256,33 @@ TEST(DizovBrushStroke, FragListStoredAndDrawnAgain) {
                                         &parts.dirty, bad, 0));
 }
 
+// The watercolour state of each copy starts from the colour under the brush, mixed with the
+// brush colour by the brush's percentage.
+TEST(DizovBrushStroke, WatercolourStartsFromTheColourUnderTheBrush) {
+  struct Case {
+    int kind, percent;
+    double red, green;
+  };
+  for (const Case c : {Case{4, 0, 200, 150}, Case{4, 50, 100, 75}, Case{5, 0, 200 * 257, 150 * 257},
+                       Case{2, 0, 90, 0}, Case{2, 50, 255 + (90 - 255) * 0.5, 0}}) {
+    StrokeRig rig(64, 64, c.kind);
+    rig.Type(BRUSH_WC, 8);
+    rig.info.property.value[1] = c.percent;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        rig.l32.PixelSet(x, y, TBpp32{100, 150, 200, 255});
+        rig.l64.PixelSet(x, y, Bpp64(TBpp32{100, 150, 200, 255}));
+        rig.l8.PixelSet(x, y, TBpp8{90});
+      }
+    }
+    rig.Line(30, 30, 40, 30, 2);
+    rig.brush.Update(&rig.stroke, &rig.update, &rig.out, &rig.dirty);
+    EXPECT_NEAR(rig.brush.WC(0).red, c.red, 1e-6) << c.kind << " " << c.percent;
+    if (c.kind != 2) EXPECT_NEAR(rig.brush.WC(0).green, c.green, 1e-6);
+    EXPECT_EQ(rig.brush.WC(0).amount, 1.0);
+  }
+}
+
 TEST(DizovBrushStroke, EmptyStrokeFails) {
   StrokeRig rig(64, 64, 4);
   rig.Type(BRUSH_PEN, 9);
