@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
+#include "dizov/brush/brush_script_state.h"
 #include "kelm/filter/gauss_blur.h"
 #include "tests/dizov/brush/brush_stroke_test_util.h"
 
@@ -275,6 +277,104 @@ TEST(DizovBrushComposite, BranchOutcomes) {
     rig.density.dens8.PixelSet(20, 20, TBpp8{255});
     rig.brush.UpdateBlt32(&rig.info, &rig.update, r);
     EXPECT_EQ(rig.l32.PixelGet(20, 20), (TBpp32{1, 2, 3, 255}));
+  }
+}
+
+// Rows whose buffers other renderers fill (watercolour, mixing, roller, script colour mode,
+// dots, air), from hand-filled buffers: the pixel under the buffer and one outside it.
+TEST(DizovBrushComposite, RowsFromHandFilledBuffers) {
+  const NRECT r(8, 8, 24, 24);
+  const TBpp32 red{0, 0, 255, 255};
+  struct Row {
+    const char* name;
+    int kind;
+    TBrushType type;
+    std::function<void(StrokeRig&)> fill;
+    std::function<bool(StrokeRig&)> check;
+  };
+  const std::vector<Row> rows = {
+      {"watercolour 32 from the 64-bit colour buffer", 4, BRUSH_WC,
+       [&](StrokeRig& g) { FillRect(g.density.densU64[0], r, Bpp64(red)); },
+       [](StrokeRig& g) { return g.l32.PixelGet(10, 10) == TBpp32{0, 0, 255, 255}; }},
+      {"scatter 64 from the 64-bit colour buffer", 5, BRUSH_SCATTER,
+       [&](StrokeRig& g) { FillRect(g.density.densU64[0], r, Bpp64(red)); },
+       [](StrokeRig& g) { return g.l64.PixelGet(10, 10) == Bpp64(TBpp32{0, 0, 255, 255}); }},
+      {"finger 32 copies the colour buffer", 4, BRUSH_FINGER,
+       [&](StrokeRig& g) {
+         g.brush.AddDirtyDensity32(&r);
+         FillRect(g.density.densU64[0], r, Bpp64(TBpp32{1, 2, 3, 4}));
+       },
+       [](StrokeRig& g) { return g.l32.PixelGet(10, 10) == TBpp32{1, 2, 3, 4}; }},
+      {"mix 8 copies the 16-bit density", 2, BRUSH_MIX,
+       [&](StrokeRig& g) {
+         g.brush.AddDirtyDensity8(&r);
+         FillRect(g.density.densU16[0], r, TBpp16{0x4D4D});
+       },
+       [](StrokeRig& g) { return g.l8.PixelGet(10, 10).v == 0x4D; }},
+      {"roller 32 from the 32-bit colour buffer", 4, BRUSH_ROLLER,
+       [&](StrokeRig& g) { FillRect(g.density.dens32, r, red); },
+       [](StrokeRig& g) { return g.l32.PixelGet(10, 10) == TBpp32{0, 0, 255, 255}; }},
+      {"roller 16 from the 16-bit density", 3, BRUSH_ROLLER,
+       [&](StrokeRig& g) { FillRect(g.density.densU16[0], r, TBpp16{65535}); },
+       [](StrokeRig& g) { return g.l16.PixelGet(10, 10).v == 65535; }},
+      {"roller 1 as the pen", 1, BRUSH_ROLLER,
+       [&](StrokeRig& g) { FillRect(g.density.dens8, r, TBpp8{255}); },
+       [](StrokeRig& g) { return g.l1.PixelGet(10, 10).v == 1; }},
+      {"dot 32 without anti-aliasing", 4, BRUSH_DOT_AA,
+       [&](StrokeRig& g) {
+         g.update.antiAlias = false;
+         FillRect(g.density.dens8, r, TBpp8{255});
+       },
+       [](StrokeRig& g) { return g.l32.PixelGet(10, 10).a == 255; }},
+      {"dot 8 with anti-aliasing", 2, BRUSH_DOT_AA,
+       [&](StrokeRig& g) { FillRect(g.density.dens8, r, TBpp8{255}); },
+       [](StrokeRig& g) { return g.l8.PixelGet(10, 10).v == 255; }},
+      {"dot 1, dark colour", 1, BRUSH_DOT_AA,
+       [&](StrokeRig& g) { FillRect(g.density.dens8, r, TBpp8{255}); },
+       [](StrokeRig& g) { return g.l1.PixelGet(10, 10).v == 1; }},
+      {"air 16 with the foreground's density", 3, BRUSH_AIR,
+       [&](StrokeRig& g) { FillRect(g.density.densU16[0], r, TBpp16{65535}); },
+       [](StrokeRig& g) { return g.l16.PixelGet(10, 10).v == 65535; }},
+      {"edge 16 into the layer", 3, BRUSH_EDGE,
+       [&](StrokeRig& g) { FillRect(g.density.edge[0], r, TBpp8{255}); },
+       [](StrokeRig& g) { return g.l16.PixelGet(10, 10).v == 65535; }},
+      {"pen 16 with the 16-bit density", 3, BRUSH_PEN,
+       [&](StrokeRig& g) { FillRect(g.density.densU16[0], r, TBpp16{65535}); },
+       [](StrokeRig& g) { return g.l16.PixelGet(10, 10).v == 65535; }},
+  };
+  for (const Row& row : rows) {
+    StrokeRig rig(48, 48, row.kind);
+    rig.Type(row.type, 10);
+    row.fill(rig);
+    switch (row.kind) {
+      case 5: rig.brush.UpdateBlt64(&rig.info, &rig.update, r); break;
+      case 4: rig.brush.UpdateBlt32(&rig.info, &rig.update, r); break;
+      case 3: rig.brush.UpdateBlt16(&rig.info, &rig.update, r); break;
+      case 2: rig.brush.UpdateBlt8(&rig.info, &rig.update, r); break;
+      default: rig.brush.UpdateBlt1(&rig.info, &rig.update, r); break;
+    }
+    EXPECT_TRUE(row.check(rig)) << row.name;
+    EXPECT_EQ(DiffOutside(rig, r), 0) << row.name;
+  }
+}
+
+// Script colour mode composites the colour buffers; other modes of a script brush here draw
+// nothing.
+TEST(DizovBrushComposite, ScriptColourMode) {
+  for (int kind : {4, 5}) {
+    StrokeRig rig(48, 48, kind);
+    rig.Type(BRUSH_PROGRAM, 10);
+    CDizovBrushScriptState::SetMode(0);
+    const NRECT r(4, 4, 10, 10);
+    FillRect(rig.density.dens32, r, TBpp32{0, 255, 0, 255});
+    FillRect(rig.density.densU64[0], r, Bpp64(TBpp32{0, 255, 0, 255}));
+    if (kind == 4) {
+      rig.brush.UpdateBlt32(&rig.info, &rig.update, r);
+      EXPECT_EQ(rig.l32.PixelGet(5, 5), (TBpp32{0, 255, 0, 255}));
+    } else {
+      rig.brush.UpdateBlt64(&rig.info, &rig.update, r);
+      EXPECT_EQ(rig.l64.PixelGet(5, 5), Bpp64(TBpp32{0, 255, 0, 255}));
+    }
   }
 }
 
