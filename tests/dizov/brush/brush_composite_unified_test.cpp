@@ -221,5 +221,38 @@ TEST(DizovBrushUnified, LiquifyWithoutEngineDoesNothing) {
   EXPECT_EQ(rig.Layer(), rig.Copy());
 }
 
+// Liquify is handed to the document with the rectangle in canvas coordinates: the document backs
+// up the active layer's cells under it (its copy flag) and moves the pixels by the field.
+TEST(DizovBrushUnified, LiquifyHandedToTheDocument) {
+  Doc d(300, 200);
+  d.Build({{K32}});
+  CDizovLayer* l = d.L(0);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) l->img32.PixelSet(x, y, TBpp32{uint8_t(x), uint8_t(y), 0, 255});
+  }
+  l->UpdateBoundRect();
+  l->SetOffset(128, 0);
+  // Every pixel of the field takes its colour from 3 px to the right.
+  const NRECT field(140, 20, 40, 40);
+  for (int y = field.y; y < field.Bottom(); ++y) {
+    for (int x = field.x; x < field.Right(); ++x) {
+      d.engine.density.liquify[0].PixelSet(x, y, TBpp64::FromValue(uint64_t(uint32_t(3 << 16))));
+    }
+  }
+  CDizovBrushDensity density(300, 200);
+  CBrushInfo info;
+  info.SetType(BRUSH_LIQUIFY);
+  CDizovBrushUpdateInfo update;
+  CDizovBrush brush;
+  brush.Set32(&d.engine, &l->img32, &l->copy32, nullptr, &density, &info);
+  brush.SetLayerOfs(128, 0);
+  brush.SetType(BRUSH_LIQUIFY);
+  const auto before = circle_test::Dump(l->img32);
+  brush.UpdateBlt32(&info, &update, NRECT(12, 20, 40, 40));  // layer coordinates
+  EXPECT_FALSE(l->copyDirty.IsNull());
+  EXPECT_NE(circle_test::Dump(l->img32), before);
+  EXPECT_EQ(l->img32.PixelGet(0, 100), (TBpp32{0, 100, 0, 255}));  // far from the field
+}
+
 }  // namespace
 }  // namespace kelm

@@ -96,6 +96,60 @@ TEST(DizovBrushStroke, DotStepsAndEmission) {
   }
 }
 
+// Motion sampling: 11 samples without motion, 25 with 5 on the dominant axis; from a diameter of
+// 250 one sample per axis, 16 (11 without motion) and 4 on the dominant axis.
+TEST(DizovBrushStroke, MotionSamplesOfADab) {
+  struct Case {
+    double size, x1, y1;
+    int samples, sx, sy;
+  };
+  for (const Case c : {Case{10, 200, 60, 25, 5, 1}, Case{10, 60, 200, 25, 1, 5},
+                       Case{260, 200, 60, 16, 4, 1}, Case{260, 60, 200, 16, 1, 4}}) {
+    StrokeRig rig(300, 300, 4);
+    rig.Type(BRUSH_PEN, c.size);
+    rig.Line(60, 60, c.x1, c.y1, 2);
+    ASSERT_TRUE(rig.Whole());
+    const auto& list = rig.brush.FragList(0);
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list[0].samples, 11) << c.size;  // the first dab has not moved
+    EXPECT_EQ(list[1].samples, c.samples) << c.size << " " << c.x1;
+    EXPECT_EQ(list[1].samplesX, c.sx) << c.size << " " << c.x1;
+    EXPECT_EQ(list[1].samplesY, c.sy) << c.size << " " << c.x1;
+  }
+}
+
+// Radius max(0.1, size / 2 x size factor), at least 0.5 without anti-aliasing, times the
+// extend scale for brushes that extend, pressure through its gamma.
+TEST(DizovBrushStroke, DabRadiusAndPressure) {
+  struct Case {
+    TBrushType type;
+    double size, sizeMul;
+    bool aa;
+    double pressGamma, radius, pressure;
+  };
+  const Case cases[] = {
+      {BRUSH_PEN, 10, 1.0, true, 1.0, 5.0, 0.64},
+      {BRUSH_PEN, 0.1, 1.0, true, 1.0, 0.1, 0.64},
+      {BRUSH_PEN, 0.4, 1.0, false, 1.0, 0.5, 0.64},
+      {BRUSH_PEN, 10, 0.5, true, 2.0, 2.5, 0.64 * 0.64},
+      {BRUSH_AIR, 10, 1.0, true, 1.0, 7.5, 0.64},  // the airbrush extends: x 1.5
+  };
+  for (const Case& c : cases) {
+    StrokeRig rig(100, 100, 4);
+    rig.Type(c.type, c.size);
+    rig.info.unified.Stroke(0).sizeMul = c.sizeMul;
+    rig.info.unified.Stroke(0).sizeControl.enabled.fill(false);  // size independent of pressure
+    rig.update.antiAlias = c.aa;
+    rig.update.pressGamma = c.pressGamma;
+    rig.Line(50, 50, 50, 50, 1);
+    rig.stroke.points[0].pressure = 0.64;
+    ASSERT_TRUE(rig.Whole());
+    const auto& f = rig.brush.FragList(0).at(0);
+    EXPECT_NEAR(f.radius, c.radius, 1e-12) << c.type << " " << c.size;
+    EXPECT_NEAR(f.stylus.pressure, c.pressure, 1e-12) << c.type << " " << c.size;
+  }
+}
+
 TEST(DizovBrushStroke, OnePointStrokeDrawsOneDab) {
   StrokeRig rig(128, 128, 4);
   rig.Type(BRUSH_PEN, 10);
