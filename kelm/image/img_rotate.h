@@ -381,6 +381,23 @@ void Rot180Tile(CImageTile<T, N>& image, CImageTile<T, N>& scratch,
   rotate_detail::RotTile<rotate_detail::Turn::kHalf>(image, scratch, callback);
 }
 
+// The same turns in place: a scratch image lives for the call only.
+template <class T, int N>
+void RotRightTile(CImageTile<T, N>& image, TProgressCallback callback) {
+  CImageTile<T, N> scratch;
+  RotRightTile(image, scratch, callback);
+}
+template <class T, int N>
+void RotLeftTile(CImageTile<T, N>& image, TProgressCallback callback) {
+  CImageTile<T, N> scratch;
+  RotLeftTile(image, scratch, callback);
+}
+template <class T, int N>
+void Rot180Tile(CImageTile<T, N>& image, TProgressCallback callback) {
+  CImageTile<T, N> scratch;
+  Rot180Tile(image, scratch, callback);
+}
+
 // Tiled images of every depth, flipped in place: the image's cells are first copied into a
 // scratch image of its own, then every pixel that is not in an empty cell lands on the emptied
 // image at its reflection.

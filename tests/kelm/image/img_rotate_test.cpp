@@ -187,6 +187,24 @@ TYPED_TEST(TileFlip, MirrorThenUpsideDownIsAHalfTurn) {
   EXPECT_TRUE(SamePixels(a, b));
 }
 
+TYPED_TEST(TileFlip, InPlaceTurnsMapEveryPixelAndCompose) {
+  for (const Size& z : kSizes) {
+    SCOPED_TRACE(::testing::Message() << z.w << "x" << z.h);
+    TypeParam a, orig;
+    FillPattern(a, z.w, z.h);
+    FillPattern(orig, z.w, z.h);
+    RotRightTile(a, &False);
+    EXPECT_TRUE(MatchesTurn(a, Turn::kRight, z.w, z.h));
+    RotLeftTile(a, nullptr);
+    EXPECT_TRUE(SamePixels(a, orig)) << "right then left";
+    RotLeftTile(a, nullptr);
+    EXPECT_TRUE(MatchesTurn(a, Turn::kLeft, z.w, z.h));
+    RotRightTile(a, nullptr);
+    Rot180Tile(a, nullptr);
+    EXPECT_TRUE(MatchesTurn(a, Turn::kHalf, z.w, z.h));
+  }
+}
+
 TEST(RotationPlain, NullOrSelfScratchLeavesImageAlone) {
   CImage8 a;
   FillPattern(a, 5, 3);
