@@ -1,13 +1,246 @@
+// Merging layers: the active layer into the one below it (pixels blended directly, kind by
+// kind), a folder into one layer and the selected layers into one (both composited). The stack
+// changes only; undo and refreshing belong to the callers.
+#include <algorithm>
+
 #include "dizov/engine/engine.h"
+#include "dizov/engine/engine_raster.h"
+#include "dizov/engine/raster_option.h"
+#include "dizov/model/layer.h"
+#include "dizov/model/layer_effect.h"
+#include "dizov/model/layer_mask.h"
+#include "dizov/model/layer_overlay.h"
+#include "kelm/base/dizov_globals.h"
+#include "kelm/pixel/blt_rect.h"
 
 namespace kelm {
 
-void CDizovEngine::MergeDownLayer(int) {}
-void CDizovEngine::MergeDownLayer() {}
-bool CDizovEngine::CanMergeDownLayer() const { return false; }
-void CDizovEngine::MergeFolder() {}
-bool CDizovEngine::CanMergeFolder() const { return false; }
-void CDizovEngine::MergeSelected() {}
-bool CDizovEngine::CanMergeSelected() const { return false; }
+namespace {
+
+template <class Tiled>
+void CopyCells(Tiled& dst, const Tiled& src) {
+  dst.Resize(src.Width(), src.Height());
+  for (int r = 0; r < dst.Rows(); ++r)
+    for (int c = 0; c < dst.Columns(); ++c) dst.CopyTile(c, r, src);
+}
+
+template <class Tiled>
+void BlitWhole(CBltInfo<typename Tiled::PixelType>* info, Tiled& dst, int dx, int dy,
+               Tiled& src) {
+  BltRect(info, dst, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+
+// Lower layers whose pixels a merge can blend into. Onto 16-bit density, pen and adjustment
+// layers (and kinds without pixels of their own) the upper layer would vanish without a trace.
+bool TakesMerge(const CDizovLayer* d) {
+  return d->Is1Bpp() || d->Is8Bpp() || d->Is32Bpp() || d->Is64Bpp();
+}
+
+}  // namespace
+
+void CDizovEngine::MergeDownLayer() { MergeDownLayer(layers.num == 0 ? -1 : ActiveIndex()); }
+
+void CDizovEngine::MergeDownLayer(int i) {
+  if (i <= 0 || i >= layers.num) return;
+  CDizovLayer* u = layers.items[i];
+  CDizovLayer* d = layers.items[i - 1];
+  if (!TakesMerge(d)) return;
+  const int dx = u->OfsX() - d->OfsX(), dy = u->OfsY() - d->OfsY();
+  const bool shape = u->IsText() || u->IsVector();
+  const TBltType op = u->Clipping() && !d->Clipping() ? u->ClipOp() : u->MergeOp();
+  const bool gamma = CDizov::LayerGamma();
+
+  if (d->Is64Bpp()) {
+    if (shape) ConvertLayerTo32bpp(u, nullptr);
+    ConvertLayerTo64bpp(u, nullptr);
+    CBltInfo<TBpp64> info;
+    info.type = op;
+    info.opacity = uint16_t(u->Alpha16());
+    info.linear = gamma;
+    BlitWhole(&info, d->img64, dx, dy, u->img64);
+  } else if (d->Is32Bpp()) {
+    ConvertLayerTo32bpp(u, nullptr);
+    CBltInfo<TBpp32> info;
+    info.type = op;
+    if (u->Masking()) info.type = u->MaskingType() == 0 ? BLT_SUB_ALPHA : BLT_SUB_ALPHA_I;
+    info.opacity = u->Alpha();
+    info.linear = gamma;
+    CImageTile<CImage32, 128>* src = &u->img32;
+    if (u->UseEffect() && !d->UseEffect()) src = &u->Effect().image32;
+    CImageTile<CImage32, 128> withOverlay;
+    if (u->Overlay().Exists()) {
+      CopyCells(withOverlay, *src);
+      CBltInfo<TBpp32> over;
+      over.type = BLT_NORMAL_DA;
+      BlitWhole(&over, withOverlay, -u->OfsX(), -u->OfsY(), u->Overlay().image);
+      src = &withOverlay;
+    }
+    BlitWhole(&info, d->img32, dx, dy, *src);
+  } else if (d->Is8Bpp()) {
+    if (shape) ConvertLayerTo32bpp(u, nullptr);
+    ConvertLayerTo8bpp(u, true, nullptr);
+    CBltInfo<TBpp8> info;
+    info.type = BLT_NORMAL;
+    info.opacity = u->Alpha();
+    info.color = TBpp8{255};
+    BlitWhole(&info, d->img8, dx, dy, u->img8);
+  } else {
+    if (shape) ConvertLayerTo32bpp(u, nullptr);
+    ConvertLayerTo1bpp(u, nullptr);
+    CBltInfo<TBpp1> info;
+    info.type = BLT_OR;
+    BlitWhole(&info, d->img1, dx, dy, u->img1);
+  }
+
+  if (CDizovLayerMask* um = u->Mask()) {
+    CDizovLayerMask* dm = d->Mask();
+    if (dm == nullptr) dm = d->CreateMask(CDizovLayerProp::OP_LAYER);
+    if (dm != nullptr) {
+      // The upper mask's values are the coverage of full mask; its opacity plays no part.
+      CBltInfo<TBpp16> info;
+      info.type = BLT_NORMAL;
+      info.color = TBpp16{65535};
+      BlitWhole(&info, dm->image, um->OfsX() - dm->OfsX(), um->OfsY() - dm->OfsY(), um->image);
+      dm->OnUpdate();
+    }
+  }
+
+  d->OnUpdate();
+  d->Edit();
+  for (int id = d->ParentID(); id != -1;) {
+    CDizovLayer* p = FindLayerByID(id);
+    if (p == nullptr) break;
+    p->Edit();
+    id = p->ParentID();
+  }
+  layers.erase(i);
+  if (layers.num > 0) SetActive(i - 1);
+  CDizovCore::Edit();
+}
+
+bool CDizovEngine::CanMergeDownLayer() const {
+  const int a = ActiveIndex();
+  if (layers.num == 0 || a <= 0) return false;
+  const CDizovLayer* u = layers.items[a];
+  const CDizovLayer* d = layers.items[a - 1];
+  if (u->ParentID() != d->ParentID()) return false;
+  if (u->Locked() || d->Locked() || u->IsFolder() || d->IsFolder()) return false;
+  if (d->IsText() || d->IsVector()) return false;
+  if (!TakesMerge(d)) return false;
+  const bool differ = (!u->TypeBitmap() || !d->TypeBitmap()) && u->Type() != d->Type();
+  if (differ && !(u->IsText() || u->IsVector())) return false;
+  if (!d->TypeARGB() && u->Mode() != d->Mode()) return false;
+  if (!u->TypeARGB() && u->ClippingOrMasking() && !d->Is32Bpp()) return false;
+  return true;
+}
+
+void CDizovEngine::MergeFolder() {
+  const int a = ActiveIndex();
+  CDizovLayer* f = LayerAt(a);
+  if (f == nullptr || !f->IsFolder() || layers.num >= kMaxLayers) return;
+  const std::wstring name = f->Name();
+  const bool clipping = f->Clipping(), masking = f->Masking(), visible = f->Visible();
+  const int maskingType = f->MaskingType();
+  const int parent = f->ParentID();
+  const TBlendMode mode = f->Mode();
+  f->SetVisible(true);
+  CImageTile<CImage32, 128> rendered;
+  raster->RasterizeLayer(&rendered, f);
+
+  CDizovLayer* n = layers.add(a + 1);
+  if (n == nullptr) return;
+  AddLayerInit(32, 0, nullptr, n);
+  CopyCells(n->img32, rendered);
+  n->OnUpdate();
+  n->UpdateThumb();
+  n->SetParentID(parent);
+  n->SetMode(mode);
+  const int id = n->ID();
+
+  SetActive(a);
+  RemoveLayer(a);
+  SetActiveByID(id);
+  n->SetName(name);
+  if (n->Mode() == BLEND_THROUGH) n->SetMode(BLEND_NORMAL);
+  if (clipping) n->SetClipping(true);
+  if (masking) {
+    n->SetMasking(true);
+    n->SetMaskingType(maskingType);
+  }
+  n->SetVisible(visible);
+}
+
+bool CDizovEngine::CanMergeFolder() const {
+  const CDizovLayer* f = ActiveLayer();
+  return layers.num < kMaxLayers && f != nullptr && f->IsFolder() &&
+         !BelongLayerIndex(ActiveIndex()).empty();
+}
+
+void CDizovEngine::MergeSelected() {
+  const std::vector<int> affected = AffectedLayerIndex();
+  if (affected.size() < 2) return;
+  bool folderCase = false, folderClipping = false, folderVisible = true;
+  if (CDizovLayer* f = ActiveLayer(); SelectedCount() == 1 && f != nullptr && f->IsFolder()) {
+    folderCase = true;
+    folderClipping = f->Clipping();
+    folderVisible = f->Visible();
+    f->SetClipping(false);
+    f->SetMasking(false);
+    f->SetVisible(true);
+  }
+  const int below = affected[0] - 1;
+  const bool clip = layers.items[affected[0]]->Clipping();
+  if (clip) {
+    for (int i : affected) layers.items[i]->SetClipping(false);
+  }
+
+  CRasterizeOption option;
+  option.bgColor = TBpp32{};
+  option.selectedOnly = true;
+  CImageTile<CImage32, 128> composite32;
+  CImageTile<CImage64, 128> composite64;
+  // The compositor ORs its strips into an image of the document's size that holds zero.
+  if (LC16()) {
+    composite64.Resize(Width(), Height());
+    raster->Rasterize(&composite64, &option);
+  } else {
+    composite32.Resize(Width(), Height());
+    raster->Rasterize(&composite32, &option);
+  }
+  const int maxId = std::max(MaxLayerID(), 0);
+  RemoveLayerSelected(true);
+
+  // The result joins the folder its place lies in, so that every folder's run stays unbroken
+  // even when the merged layers came from different folders.
+  CDizovLayer* folder = nullptr;
+  int at = 0;
+  if (layers.num > 0) {
+    const int b = std::clamp(below, 0, layers.num - 1);
+    SetActive(b);
+    bool inFolder = false;
+    bool placeBelow = below < 0;
+    const bool relative = below < 0 || !layers.items[b]->IsFolder();
+    folder = GetAddLayerPosition(&inFolder, &placeBelow, false, relative, &at);
+  }
+  CDizovLayer* n = layers.add(at);
+  if (n == nullptr) return;
+  AddLayerInit(LC16() ? 64 : 32, 0, folder, n);
+  if (LC16()) {
+    CopyCells(n->img64, composite64);
+  } else {
+    CopyCells(n->img32, composite32);
+  }
+  n->OnUpdate();
+  n->SetID(maxId + 1);
+  n->SetParentID(folder != nullptr ? folder->ID() : -1);
+  if (clip) n->SetClipping(true);
+  if (folderCase) {
+    n->SetClipping(folderClipping);
+    n->SetVisible(folderVisible);
+  }
+  SetActiveByID(n->ID());
+}
+
+bool CDizovEngine::CanMergeSelected() const { return AffectedLayerIndex().size() >= 2; }
 
 }  // namespace kelm
