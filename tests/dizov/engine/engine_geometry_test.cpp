@@ -239,6 +239,23 @@ TEST(EngineGeometry, QuarterTurnWorkedValues) {
   EXPECT_DOUBLE_EQ(d.engine.guides[0].pos, 33) << "turns leave guides alone";
 }
 
+bool Cancel(CCallbackInfo) { return false; }
+
+TEST(EngineGeometry, CancellingProgressNeverStopsATurn) {
+  Turnable plain, cancelled;
+  plain.engine.Rotate(ROTATE_RIGHT, nullptr);
+  cancelled.engine.Rotate(ROTATE_RIGHT, &Cancel);
+  EXPECT_EQ(cancelled.engine.Width(), plain.engine.Width());
+  for (int y = -10; y < 45; ++y)
+    for (int x = -10; x < 35; ++x) {
+      ASSERT_EQ(Shown8(cancelled.L(0), x, y), Shown8(plain.L(0), x, y));
+      ASSERT_EQ(ShownMask(cancelled.L(0), x, y), ShownMask(plain.L(0), x, y));
+    }
+  const NRECT r(3, 4, 20, 10);
+  cancelled.engine.Trim(&r, true, &Cancel);
+  EXPECT_EQ(cancelled.engine.Width(), 20);
+}
+
 TEST(EngineGeometry, MirrorOfAWiderLayerEndsAtTheOrigin) {
   Doc d(100, 50);
   d.Build({{LAYER_32BPP}});

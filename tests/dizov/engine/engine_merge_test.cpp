@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "dizov/model/layer_mask.h"
+#include "dizov/model/layer_overlay.h"
+#include "dizov/model/layer_text.h"
 #include "engine_fixture.h"
 
 namespace kelm::engine_test {
@@ -123,6 +125,39 @@ TEST(EngineMerge, MergeDownCarriesPixelsPerKind) {
     d.L(1)->img8.PixelSet(3, 3, TBpp8{255});
     d.engine.MergeDownLayer();
     EXPECT_EQ(d.L(0)->img32.PixelGet(3, 3), C32(0xFF0000FFu));
+  }
+}
+
+// A text layer's raster sits at the text's own offset; materials placed on a layer go with it.
+TEST(EngineMerge, MergeDownKeepsTextOffsetsAndMaterials) {
+  {
+    Doc d;
+    d.Build({{K32}, {KT}});
+    d.L(1)->img32.Resize(16, 8);
+    d.L(1)->img32.PixelSet(1, 1, C32(0xFF445566u));
+    d.L(1)->Text().SetOffset(20, 10);
+    d.engine.MergeDownLayer();
+    ASSERT_EQ(d.engine.LayerNum(), 1);
+    EXPECT_EQ(d.L(0)->img32.PixelGet(21, 11), C32(0xFF445566u));
+    EXPECT_EQ(d.L(0)->img32.PixelGet(1, 1), C32(0));
+  }
+  {
+    Doc d;
+    d.Build({{K32}, {K32}});
+    CDizovLayerOverlayProp frame;
+    frame.SetFrameRect(10, 10, 50, 40, 3);
+    frame.color = C32(0xFFFF0000u);
+    d.L(1)->Overlay().AddFrame(frame, true, true);
+    const CImageTile<CImage32, 128> drawn(&d.L(1)->Overlay().image);
+    d.engine.MergeDownLayer();
+    int shown = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 60; ++x) {
+        ASSERT_EQ(d.L(0)->img32.PixelGet(x, y), drawn.PixelGet(x, y)) << x << "," << y;
+        shown += drawn.PixelGet(x, y).a != 0;
+      }
+    }
+    EXPECT_GT(shown, 100) << "the frame was drawn";
   }
 }
 
