@@ -10,8 +10,6 @@
 #include <array>
 #include <cstring>
 #include <type_traits>
-#include <vector>
-
 #include "dizov/engine/engine.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/layer_overlay.h"
@@ -38,40 +36,34 @@ bool IsZero(const P& p) {
   return p == P{};
 }
 
-// Source row y of a cell (x0 .. x0 + n - 1 of the image), one pixel an element; 1-bit pixels
-// are unpacked, a cell without block gives its flat colour.
-template <class Tiled>
-void ReadCellRow(const Tiled& src, int c, int r, int y, int n, PixelOf<Tiled>* out) {
-  using P = PixelOf<Tiled>;
-  const auto* t = src.Tile(c, r);
-  if (t == nullptr) {
-    std::fill_n(out, n, src.Color(c, r));
-  } else if constexpr (std::is_same_v<P, TBpp1>) {
-    for (int x = 0; x < n; ++x) out[x] = t->PixelGet(x, y);
-  } else {
-    const auto* row = reinterpret_cast<const P*>(reinterpret_cast<const uint8_t*>(t->Pixels()) +
-                                                 ptrdiff_t{y} * t->BytesPerRow());
-    std::copy_n(row, n, out);
-  }
+template <class P, class Tile>
+P* RowOf(Tile* t, int y) {
+  using B = std::conditional_t<std::is_const_v<Tile>, const uint8_t, uint8_t>;
+  return reinterpret_cast<P*>(reinterpret_cast<B*>(t->Pixels()) + ptrdiff_t{y} * t->BytesPerRow());
 }
 
 // dst takes src's size (and so is emptied); row converts n source pixels of image row y from
 // image column x0: row(const SP* s, DP* d, int n, int x0, int y). Without kPositional the
-// result of a pixel depends on its value alone, so a flat cell converts one pixel.
+// result of a pixel depends on its value alone, so a flat cell converts one pixel. Rows of
+// whole-byte pixels are read from the source tile and written into the new tile in place;
+// 1-bit rows go through one unpacked row.
 template <bool kPositional, class SrcTiled, class DstTiled, class Row>
 void ConvertCells(const SrcTiled& src, DstTiled& dst, Row row, TProgressCallback progress) {
   using SP = PixelOf<SrcTiled>;
   using DP = PixelOf<DstTiled>;
+  constexpr bool kPackedIn = std::is_same_v<SP, TBpp1>;
+  constexpr bool kPackedOut = std::is_same_v<DP, TBpp1>;
   const int w = src.Width(), h = src.Height();
   dst.Resize(w, h);
-  std::vector<SP> in(kCell);
-  std::vector<DP> out(size_t{kCell} * kCell);
+  std::array<SP, kCell> in;
+  std::array<DP, kCell> out;
   for (int r = 0; r < src.Rows(); ++r) {
     const int rows = std::min(kCell, h - r * kCell);
     for (int c = 0; c < src.Columns(); ++c) {
       const int cols = std::min(kCell, w - c * kCell);
       const SP flat = src.Color(c, r);
-      if (src.Tile(c, r) == nullptr) {
+      const auto* st = src.Tile(c, r);
+      if (st == nullptr) {
         if constexpr (!kPositional) {
           DP v{};
           row(&flat, &v, 1, c * kCell, r * kCell);
@@ -79,28 +71,34 @@ void ConvertCells(const SrcTiled& src, DstTiled& dst, Row row, TProgressCallback
           continue;
         }
         if (IsZero(flat)) continue;
+        in.fill(flat);
       }
-      std::fill(out.begin(), out.end(), DP{});
-      bool any = false;
-      for (int y = 0; y < rows; ++y) {
-        ReadCellRow(src, c, r, y, cols, in.data());
-        DP* d = out.data() + ptrdiff_t{y} * kCell;
-        row(in.data(), d, cols, c * kCell, r * kCell + y);
-        for (int x = 0; x < cols && !any; ++x) any = !IsZero(d[x]);
-      }
-      if (!any) continue;
       auto* t = dst.TileAllocForOverwrite(c, r);
       if (t == nullptr) continue;
-      if constexpr (std::is_same_v<DP, TBpp1>) {
-        for (int y = 0; y < kCell; ++y)
-          for (int x = 0; x < kCell; ++x) t->PixelSetNC(x, y, out[size_t(y) * kCell + x]);
-      } else {
-        for (int y = 0; y < kCell; ++y) {
-          auto* drow = reinterpret_cast<DP*>(reinterpret_cast<uint8_t*>(t->Pixels()) +
-                                             ptrdiff_t{y} * t->BytesPerRow());
-          std::memcpy(drow, out.data() + size_t(y) * kCell, sizeof(DP) * kCell);
+      bool any = false;
+      for (int y = 0; y < kCell; ++y) {
+        DP* d = kPackedOut ? out.data() : RowOf<DP>(t, y);
+        int n = 0;
+        if (y < rows) {
+          n = cols;
+          const SP* s = in.data();
+          if (st != nullptr) {
+            if constexpr (kPackedIn) {
+              for (int x = 0; x < cols; ++x) in[x] = st->PixelGet(x, y);
+            } else {
+              s = RowOf<const SP>(st, y);
+            }
+          }
+          row(s, d, cols, c * kCell, r * kCell + y);
+          for (int x = 0; x < cols && !any; ++x) any = !IsZero(d[x]);
+        }
+        // Beyond the image edge the new tile holds zero, as a tile made from an empty cell.
+        std::fill(d + n, d + kCell, DP{});
+        if constexpr (kPackedOut) {
+          for (int x = 0; x < kCell; ++x) t->PixelSetNC(x, y, out[x]);
         }
       }
+      if (!any) dst.ClearTile(c, r);
     }
     CallbackPercent(progress, r * kCell + rows - 1, h);
   }
@@ -132,6 +130,19 @@ void OverWhite(const P* s, P* out, int n) {
 
 // (255 - luma) at opacity a, rounded down: the density of a colour pixel.
 constexpr uint8_t DensityOf(unsigned dark, unsigned a) { return uint8_t(dark * a / 255); }
+
+// DensityOf(255 - ARGB2Y(s), alpha) for a row of 32-bit pixels, in a form that vectorises: the
+// luma's Div65535 taken in 32 bits (the weighted sum stays below 2^24), and x / 255 as
+// (x + 1 + (x >> 8)) >> 8, exact for every x up to 255 * 255. Tests compare it with the plain
+// rule over random pixels.
+void DensityRow32(const TBpp32* s, TBpp8* d, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t t = 19595u * s[i].r + 38469u * s[i].g + 7471u * s[i].b;
+    const uint32_t y = (t + ((t + 1) >> 16) + 1) >> 16;
+    const uint32_t x = (255u - y) * s[i].a;
+    d[i].v = uint8_t((x + 1 + (x >> 8)) >> 8);
+  }
+}
 
 template <class Tiled>
 void OptimizeAll(Tiled& img) {
@@ -255,7 +266,7 @@ void CDizovEngine::ConvertLayerTo8bpp(CDizovLayer* layer, bool colorAsDensity,
       }, progress);
     } else if (from == LAYER_32BPP) {
       ConvertCells<false>(layer->img32, layer->img8, [](const TBpp32* s, TBpp8* d, int n, int, int) {
-        for (int i = 0; i < n; ++i) d[i].v = DensityOf(255u - ARGB2Y(s[i]), s[i].a);
+        DensityRow32(s, d, n);
       }, progress);
     } else if (from == LAYER_64BPP) {
       ConvertCells<false>(layer->img64, layer->img8, [](const TBpp64* s, TBpp8* d, int n, int, int) {

@@ -6,6 +6,7 @@
 #include "dizov/model/layer_overlay.h"
 #include "engine_fixture.h"
 #include "kelm/filter/halftone_update.h"
+#include "kelm/image/pixel_convert.h"
 
 namespace kelm::engine_test {
 namespace {
@@ -46,6 +47,27 @@ TEST(EngineDepth, ColourToDensityAndBits) {
     EXPECT_EQ(to8.layer()->img8.PixelGet(130, 7).v, r.density);
     EXPECT_EQ(to1.layer()->Type(), LAYER_1BPP);
     EXPECT_EQ(to1.layer()->img1.PixelGet(130, 7).v, r.bit);
+  }
+}
+
+// Every pixel of a randomly painted layer (flat cells, empty cells, partial edge cells
+// included) against the plain rule: (255 - luma) at opacity alpha, rounded down.
+TEST(EngineDepth, ColourToDensityMatchesThePlainRuleEverywhere) {
+  One d(LAYER_32BPP);
+  CDizovLayer* l = d.layer();
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 256; ++x) l->img32.PixelSet(x, y, C32(next()));
+  l->img32.SetTileColor(2, 1, C32(0x9F405060u));
+  CImageTile<CImage32, 128> before(&l->img32);
+  d.engine.ConvertLayerTo8bpp(l, false, nullptr);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const TBpp32 s = before.PixelGet(x, y);
+      const unsigned want = (255u - ARGB2Y(s)) * s.a / 255;
+      ASSERT_EQ(l->img8.PixelGet(x, y).v, want) << x << "," << y;
+    }
   }
 }
 
