@@ -185,7 +185,9 @@ bool CDizovEngine::Rotate(TRotateType kind, TProgressCallback progress) {
     }
     if (mask != nullptr) TurnImage(kind, mask->image, scratch.s16);
 
-    if (layer->TypeBitmap() && !layer->OfsOrigin()) layer->Move(0, 0);
+    // The turned image keeps exactly the turned layout (no re-lay to the canvas): two opposite
+    // turns then give every layer back its size and offset, which older undo steps packed
+    // against.
     if (layer->IsPen()) layer->Pen().Rotate(kind, cw, ch);
     if (QuarterTurn(kind)) {
       layer->AfterResize(h0, w0);

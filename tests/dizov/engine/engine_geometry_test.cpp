@@ -211,6 +211,45 @@ TEST(EngineGeometry, EveryTurnMovesEveryCanvasPixelWhereItBelongs) {
   }
 }
 
+// Opposite turns give every image and mask back its size and offset, not only its pixels:
+// undo steps recorded before a turn restore tiles against that layout.
+TEST(EngineGeometry, OppositeTurnsRestoreTheLayout) {
+  const std::pair<TRotateType, TRotateType> pairs[] = {{ROTATE_RIGHT, ROTATE_LEFT},
+                                                       {ROTATE_LEFT, ROTATE_RIGHT},
+                                                       {ROTATE_MIRROR, ROTATE_MIRROR},
+                                                       {ROTATE_UPSIDE_DOWN, ROTATE_UPSIDE_DOWN},
+                                                       {ROTATE_180, ROTATE_180}};
+  for (const auto& [there, back] : pairs) {
+    SCOPED_TRACE(::testing::Message() << int(there) << " then " << int(back));
+    Doc d(300, 200);
+    d.Build({{LAYER_1BPP}, {LAYER_8BPP}, {LAYER_32BPP}, {LAYER_64BPP}});
+    // A painted pixel, moved: the image grows to a layout of its own (428 x 200 at (-128, 0)).
+    d.L(0)->img1.PixelSet(10, 10, TBpp1{1});
+    d.L(1)->img8.PixelSet(10, 10, TBpp8{9});
+    d.L(2)->img32.PixelSet(10, 10, TBpp32::FromValue(0xFF000000u));
+    d.L(3)->img64.PixelSet(10, 10, TBpp64::FromValue(0xFFFF000000000000ull));
+    for (int i = 0; i < 4; ++i) d.L(i)->Move(-40, 3);
+    ASSERT_EQ(d.L(2)->Width(), 428);
+    d.L(2)->CreateMask(300, 200)->SetOffset(0, 0);
+    d.L(2)->Mask()->image.Resize(428, 200);
+    d.L(2)->Mask()->SetOffset(-128, 0);
+    std::vector<std::vector<int>> before;
+    for (int i = 0; i < 4; ++i)
+      before.push_back({d.L(i)->Width(), d.L(i)->Height(), d.L(i)->OfsX(), d.L(i)->OfsY()});
+    d.engine.Rotate(there, nullptr);
+    d.engine.Rotate(back, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ((std::vector<int>{d.L(i)->Width(), d.L(i)->Height(), d.L(i)->OfsX(),
+                                  d.L(i)->OfsY()}),
+                before[i])
+          << "layer " << i;
+    }
+    const CDizovLayerMask* m = d.L(2)->Mask();
+    EXPECT_EQ((std::vector<int>{m->Width(), m->Height(), m->OfsX(), m->OfsY()}),
+              (std::vector<int>{428, 200, -128, 0}));
+  }
+}
+
 TEST(EngineGeometry, QuarterTurnWorkedValues) {
   Doc d(300, 200);
   d.Build({{LAYER_32BPP}, {LAYER_32BPP}});
