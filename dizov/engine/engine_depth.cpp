@@ -180,6 +180,15 @@ static void ConvertFrame(CDizovEngine* e, CDizovLayer* layer, TLayerType to, Fil
   e->working = false;
 }
 
+// Text, vector and pen layers hold their pixels as a rendering in the 32-bit image: they become
+// 32-bit layers first, so that a conversion to another depth carries that rendering over
+// instead of leaving an empty image.
+static void RasterizeShape(CDizovEngine* e, CDizovLayer* layer, TProgressCallback progress) {
+  if (layer->IsText() || layer->IsVector() || layer->IsPen()) {
+    e->ConvertLayerTo32bpp(layer, progress);
+  }
+}
+
 // An 8-bit layer with a built screen shows its 1-bit pattern instead of its densities.
 static bool ShowsBits(const CDizovLayer* layer, TLayerType from) {
   return from == LAYER_1BPP || (from == LAYER_8BPP && layer->halftoneData.Type() != 0);
@@ -187,6 +196,7 @@ static bool ShowsBits(const CDizovLayer* layer, TLayerType from) {
 
 void CDizovEngine::ConvertLayerTo64bpp(CDizovLayer* layer, TProgressCallback progress) {
   if (layer == nullptr || layer->Type() == LAYER_64BPP) return;
+  RasterizeShape(this, layer, progress);
   ConvertFrame(this, layer, LAYER_64BPP, [&](TLayerType from) {
     const TBpp64 c = Bpp64(layer->Color());
     if (ShowsBits(layer, from)) {
@@ -254,6 +264,7 @@ void CDizovEngine::ConvertLayerTo32bpp(CDizovLayer* layer, TProgressCallback pro
 void CDizovEngine::ConvertLayerTo8bpp(CDizovLayer* layer, bool colorAsDensity,
                                      TProgressCallback progress) {
   if (layer == nullptr || layer->Type() == LAYER_8BPP) return;
+  RasterizeShape(this, layer, progress);
   ConvertFrame(this, layer, LAYER_8BPP, [&](TLayerType from) {
     if (from == LAYER_1BPP) {
       uint8_t v = 255;
@@ -284,6 +295,7 @@ void CDizovEngine::ConvertLayerTo8bpp(CDizovLayer* layer, bool colorAsDensity,
 
 void CDizovEngine::ConvertLayerTo1bpp(CDizovLayer* layer, TProgressCallback progress) {
   if (layer == nullptr || layer->Type() == LAYER_1BPP) return;
+  RasterizeShape(this, layer, progress);
   ConvertFrame(this, layer, LAYER_1BPP, [&](TLayerType from) {
     if (from == LAYER_8BPP && layer->HalftoneType() != HALFTONE_NONE) {
       const CHalftoneData& screen = layer->halftoneData;

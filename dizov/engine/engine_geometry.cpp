@@ -8,6 +8,7 @@
 #include "dizov/model/select.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/engine/engine.h"
+#include "kelm/base/dizov_globals.h"
 #include "kelm/image/img_rotate.h"
 #include "kelm/stroke/dizov_align.h"
 
@@ -94,7 +95,9 @@ bool CDizovEngine::Resize(int w, int h, int anchor, bool crop, TProgressCallback
 
 bool CDizovEngine::Trim(const NRECT* rect, bool crop, TProgressCallback progress) {
   if (rect == nullptr) return true;
-  const NRECT r = *rect;
+  NRECT r = *rect;
+  // Layers are cut to the same clamped size as the canvas.
+  CDizov::ForceResolution(r.width, r.height);
   working = true;
   OnResize(r.width, r.height);
   const std::vector<int> saved = GetActiveSelected();
@@ -119,6 +122,7 @@ bool CDizovEngine::Trim(const NRECT* rect, bool crop, TProgressCallback progress
 }
 
 bool CDizovEngine::Resample(int w, int h, TResampleType, TProgressCallback progress) {
+  CDizov::ForceResolution(w, h);
   working = true;
   const double sx = double(w) / Width(), sy = double(h) / Height();
   OnResize(w, h);

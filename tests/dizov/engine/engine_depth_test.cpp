@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dizov/model/layer_overlay.h"
+#include "dizov/model/layer_text.h"
 #include "engine_fixture.h"
 #include "kelm/filter/halftone_update.h"
 #include "kelm/image/pixel_convert.h"
@@ -166,6 +167,34 @@ TEST(EngineDepth, SixteenBitDensityKeepsItsPixels) {
   EXPECT_EQ(to8.layer()->img8.PixelGet(2, 1).v, 0x7F);
   EXPECT_EQ(to1.layer()->img1.PixelGet(1, 1).v, 1);
   EXPECT_EQ(to1.layer()->img1.PixelGet(2, 1).v, 0);
+}
+
+// Text and pen layers keep their rendering when they go to 64, 8 or 1 bits (through 32 bits);
+// a text raster lands at the text's offset.
+TEST(EngineDepth, RenderedLayersKeepTheirPixelsAtEveryDepth) {
+  for (TLayerType to : {LAYER_64BPP, LAYER_8BPP, LAYER_1BPP}) {
+    SCOPED_TRACE(int(to));
+    One text(LAYER_TEXT), pen(LAYER_PEN);
+    text.layer()->img32.Resize(16, 8);
+    text.layer()->img32.PixelSet(1, 2, C32(0xFF000000u));
+    text.layer()->Text().SetOffset(30, 40);
+    pen.layer()->img32.PixelSet(7, 7, C32(0xFF000000u));
+    for (One* d : {&text, &pen}) {
+      if (to == LAYER_64BPP) d->engine.ConvertLayerTo64bpp(d->layer(), nullptr);
+      if (to == LAYER_8BPP) d->engine.ConvertLayerTo8bpp(d->layer(), false, nullptr);
+      if (to == LAYER_1BPP) d->engine.ConvertLayerTo1bpp(d->layer(), nullptr);
+      EXPECT_EQ(d->layer()->Type(), to);
+    }
+    auto shown = [to](const CDizovLayer* l, int x, int y) -> uint64_t {
+      if (to == LAYER_64BPP) return l->img64.PixelGet(x, y).Value();
+      if (to == LAYER_8BPP) return l->img8.PixelGet(x, y).v;
+      return l->img1.PixelGet(x, y).v;
+    };
+    const uint64_t black = to == LAYER_64BPP ? 0xFFFF000000000000ull : to == LAYER_8BPP ? 255 : 1;
+    EXPECT_EQ(shown(text.layer(), 31, 42), black);
+    EXPECT_EQ(shown(text.layer(), 1, 2), 0u);
+    EXPECT_EQ(shown(pen.layer(), 7, 7), black);
+  }
 }
 
 TEST(EngineDepth, FrameCountsFreesAndKeepsFlatCellsFlat) {

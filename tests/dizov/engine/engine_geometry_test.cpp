@@ -111,6 +111,18 @@ TEST(EngineGeometry, ResizeAnchorsCropsAndMovesGuides) {
   }
 }
 
+TEST(EngineGeometry, SizesOutsideTheRangeAreClampedForCanvasAndLayers) {
+  Canvas c;
+  EXPECT_TRUE(c.engine.Resize(0, -5, 0, true, nullptr));
+  EXPECT_EQ(c.engine.Width(), 1);
+  EXPECT_EQ(c.engine.Height(), 1);
+  EXPECT_EQ(c.L(0)->Width(), 1);
+  EXPECT_EQ(c.L(0)->Height(), 1);
+  EXPECT_TRUE(c.engine.Resample(-3, 0, RESAMPLE_AREA, nullptr));
+  EXPECT_EQ(c.engine.Width(), 1);
+  EXPECT_EQ(c.L(0)->Width(), 1);
+}
+
 TEST(EngineGeometry, TrimLargerThanTheCanvasExtendsIt) {
   Canvas c;
   const NRECT r(-10, -5, 320, 210);
