@@ -39,7 +39,6 @@ class CDizovBrushDraw {
   static void DrawWC(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
   static void DrawFinger(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
   static void DrawMix(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
-  static void DrawProgram(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
   static void DrawBitmap(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
   static void DrawBitmapWC(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
   static void DrawScatter(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
@@ -57,6 +56,9 @@ class CDizovBrushDraw {
   static double ScatterDelta(const CDizovBrushFragment& frag, double strength);
   static void GetParticleParam(const CBrushInfo* info, CDizovBrush* brush,
                                CDizovBrushFragment* frag);
+
+  // ---- Brush scripts: one call of the script's main per dab (brush_program_engine.cpp) ----
+  static void DrawProgram(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
 
   // ---- Request helpers ----
   // The mask (with its offsets) and sub-stroke sub's tip texture, its operation, strength and

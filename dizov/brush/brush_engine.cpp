@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dizov/brush/brush_program.h"
 #include "kelm/base/sys.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/stroke/brush_density.h"
@@ -29,18 +30,10 @@ void CDizovBrushBuffer::SetDensity(CDizovBrushDensity* d) {
   uni64 = d != nullptr ? &d->uni64 : nullptr;
 }
 
-CDizovBrush::CDizovBrush() : lua(1) {}
+CDizovBrush::CDizovBrush() : lua(1), programParam(std::make_unique<CDizovBrushProgramParam>()) {}
 
+// FreeLua closes the script states (brush_program_engine.cpp).
 CDizovBrush::~CDizovBrush() { FreeLua(); }
-
-void CDizovBrush::FreeLua() {
-  // Nothing here opens an interpreter yet; the flags go back to their start either way.
-  for (CDizovBrushLua& l : lua) {
-    l.state = nullptr;
-    l.ok = false;
-    l.mouseEvent = false;
-  }
-}
 
 // The steps every binding shares; only the depth's own layer and copy are stored.
 template <class I>

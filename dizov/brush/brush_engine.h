@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ namespace kelm {
 class CBrushInfo;
 class CBrushStroke;
 class CDizovAlign;
+struct CDizovBrushProgramParam;
+struct CDizovBrushUpdateInfo;
 class CDizovEngine;
 class CDizovBrushDensity;
 
@@ -119,6 +122,36 @@ class CDizovBrush {
 
   // Closes every script state and clears the per-copy script flags.
   void FreeLua();
+
+  // ---- Brush scripts (brush_program_engine.cpp) ----
+  // Starts the script state of the current symmetry copy; copy 0 first closes every state,
+  // resets the script context and prepares the scratch images.
+  void InitLua(CBrushStroke* stroke);
+  // Loads the script and calls main(0, 0, 1.0); the states are closed afterwards.
+  bool CheckProgram(CBrushStroke* stroke);
+  // The script's answers to param1..param10 (k outside 0..9 asks param1), use_base,
+  // default_size and default_name; false when the script did not load or the call failed.
+  bool GetProgramParam(CBrushStroke* stroke, int k, std::wstring* name, int* minimum,
+                       int* maximum, int* def);
+  bool GetProgramBase(CBrushStroke* stroke, bool* base);
+  bool GetProgramDefaultSize(CBrushStroke* stroke, double* size, double* ratio);
+  bool GetProgramDefaultName(CBrushStroke* stroke, std::wstring* name);
+  // The end-of-stroke call of every copy's `last`, then the copies' dirty cells composited.
+  bool LastProgram(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, double x, double y,
+                   double pressure);
+  // Grows the current copy's rect and dirty grid (layer coordinates).
+  void AddLuaRect(const NRECT* r);
+  void AddLuaRect(int x, int y);
+  bool LuaMouseEvent() const { return !lua.empty() && lua[0].mouseEvent; }
+  CDizovBrushProgramParam& ProgramParam() { return *programParam; }
+  const CDizovBrushProgramParam& ProgramParam() const { return *programParam; }
+  // The stroke the script states were started for (null before).
+  CBrushStroke* LuaStroke() const { return luaStroke; }
+  // Compositing of one rectangle of a script's dirty cells at the end of a stroke, by depth.
+  using TLuaComposite = void (*)(CDizovBrush* brush, CBrushInfo* info,
+                                 CDizovBrushUpdateInfo* up, const NRECT& rect);
+  static void SetLuaComposite(TLuaComposite f);
+  // ---- end of brush scripts ----
 
   // ---- Target binding ----
   // Layer kind 5, 4, 3, 2, 1; the buffer cleared, then the density, engine, layer and copy of the
@@ -384,6 +417,12 @@ class CDizovBrush {
   std::vector<CDizovBrushRoller> rollers[3];
   std::vector<CDizovBrushWC> wc;
   std::vector<CDizovBrushLua> lua;
+  // ---- Brush scripts ----
+  void CloseLuaCopy(size_t copy);
+  std::unique_ptr<CDizovBrushProgramParam> programParam;
+  CBrushStroke* luaStroke = nullptr;
+  bool luaLocked = false;  // holds the process-wide script lock
+  // ---- end of brush scripts ----
   uint64_t symmIndex = 0;
   bool firstDraw[3] = {true, true, true};
   bool dirReady[3] = {false, false, false};
