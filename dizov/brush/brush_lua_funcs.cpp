@@ -279,7 +279,12 @@ int bs_pixel_set(lua_State* L) {
   CDizovBrush* b = Brush();
   const Args a(L, 6);
   int x = 0, y = 0;
-  if (b == nullptr || !PixelArgs(a, 0, &x, &y)) return 0;
+  if (b == nullptr) return 0;
+  const int64_t reach = int64_t(Reach(b));
+  if (!LuaToIntChecked(a.Num(0), -reach, reach, &x) ||
+      !LuaToIntChecked(a.Num(1), -reach, reach, &y)) {
+    return 0;
+  }
   CDizovBrushProgram::ProgPixelSet(b, x, y, a.Color(2), a.Opacity(5));
   return 0;
 }
@@ -593,13 +598,16 @@ int bs_reset(lua_State*) {
 int bs_debug_log(lua_State* L) {
   CDizovBrush* b = Brush();
   if (b == nullptr || b->LuaSize() == 0) return 0;
-  const std::string text = Args(L, 1).Text(0);
+  const int index = lua_gettop(L);
+  size_t len = 0;
+  const char* text = index >= 1 ? lua_tolstring(L, index, &len) : nullptr;
   std::vector<std::string>& lines = b->Lua(0).logLines;
   size_t total = 0;
   for (const std::string& s : lines) total += s.size();
-  // Text past the limit is dropped: a script writing in a loop cannot fill the memory.
-  if (total + text.size() > CDizovBrushProgram::kLogMax) return 0;
-  lines.push_back(text);
+  // Text past the limit is dropped, before it is copied: a script writing in a loop cannot
+  // fill the memory.
+  if (len > CDizovBrushProgram::kLogMax - total) return 0;
+  lines.emplace_back(text != nullptr ? text : "", len);
   return 0;
 }
 

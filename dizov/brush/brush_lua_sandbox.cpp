@@ -2,6 +2,8 @@
 
 #include <lua.hpp>
 
+#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +14,8 @@ namespace kelm {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::atomic<double> g_budgetScale{1.0};
 
 // What the allocator and the hook of one state keep; the allocator's user pointer, so that every
 // thread (coroutine) of the state finds it.
@@ -29,6 +33,8 @@ Box* BoxOf(lua_State* L) {
   return static_cast<Box*>(ud);
 }
 
+constexpr size_t kLargeAlloc = size_t{64} << 10;
+
 void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   Box* box = static_cast<Box*>(ud);
   if (ptr == nullptr) osize = 0;
@@ -37,8 +43,17 @@ void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     box->used -= osize;
     return nullptr;
   }
-  // Refusing a request makes Lua raise its memory error inside the running call.
-  if (nsize > osize && nsize - osize > CLuaSandbox::kMemoryCap - box->used) return nullptr;
+  if (nsize > osize) {
+    // Refusing a request makes Lua raise its memory error inside the running call.
+    if (nsize - osize > CLuaSandbox::kMemoryCap - box->used) return nullptr;
+    // Library functions work on whole strings without the count hook seeing them; their large
+    // results are where the budget is checked between hooks.
+    if (box->budget && nsize >= kLargeAlloc &&
+        (box->expired || Clock::now() >= box->deadline)) {
+      box->expired = true;
+      return nullptr;
+    }
+  }
   void* p = std::realloc(ptr, nsize);
   if (p == nullptr) return nullptr;
   box->used = box->used - osize + nsize;
@@ -82,20 +97,29 @@ int SafeFind(lua_State* L) {
   return lua_gettop(L);
 }
 
-// string.rep refuses results past the memory cap before it starts: with an empty piece the
-// original loops count times without allocating, out of the hook's reach.
+// string.rep built here: the original appends byte by byte out of the hook's reach (seconds for
+// a large result), and with an empty piece loops count times without allocating. The result
+// is made in memory of the state, so the cap holds.
 int SafeRep(lua_State* L) {
   size_t len = 0;
-  luaL_checklstring(L, 1, &len);
+  const char* s = luaL_checklstring(L, 1, &len);
   const double n = luaL_checknumber(L, 2);
-  if (n > 0 && (len == 0 ? n > double(CLuaSandbox::kMemoryCap)
-                         : n * double(len) > double(CLuaSandbox::kMemoryCap))) {
+  if (!(n >= 1) || len == 0) {
+    lua_pushliteral(L, "");
+    return 1;
+  }
+  if (n * double(len) > double(CLuaSandbox::kMemoryCap)) {
     return luaL_error(L, "string.rep: result too large");
   }
-  const int top = lua_gettop(L);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, top, 1);
+  const size_t total = len * size_t(n);
+  char* buf = static_cast<char*>(lua_newuserdata(L, total));
+  std::memcpy(buf, s, len);
+  for (size_t done = len; done < total;) {
+    const size_t step = std::min(done, total - done);
+    std::memcpy(buf + done, buf, step);
+    done += step;
+  }
+  lua_pushlstring(L, buf, total);
   return 1;
 }
 
@@ -211,8 +235,9 @@ bool CLuaSandbox::Protected(lua_State* L, double seconds,
   box->budget = seconds > 0;
   box->expired = false;
   if (box->budget) {
+    const double scaled = seconds * g_budgetScale.load(std::memory_order_relaxed);
     box->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(seconds));
+                                       std::chrono::duration<double>(scaled));
   }
   ArmHook(L, box);
   const int top = lua_gettop(L);
@@ -227,6 +252,10 @@ bool CLuaSandbox::Protected(lua_State* L, double seconds,
   }
   lua_settop(L, top);
   return status == 0;
+}
+
+void CLuaSandbox::SetBudgetScale(double scale) {
+  g_budgetScale.store(scale, std::memory_order_relaxed);
 }
 
 bool CLuaSandbox::TimedOut(lua_State* L) { return L != nullptr && BoxOf(L)->expired; }

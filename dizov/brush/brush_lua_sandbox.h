@@ -38,6 +38,9 @@ class CLuaSandbox {
   static bool Protected(lua_State* L, double seconds, const std::function<void(lua_State*)>& fn,
                         std::string* error = nullptr);
 
+  // Multiplies every budget (tests shorten them; 1 restores).
+  static void SetBudgetScale(double scale);
+
   // Whether the last budget of the state ran out.
   static bool TimedOut(lua_State* L);
   // Bytes the state holds now.

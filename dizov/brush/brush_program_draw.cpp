@@ -344,7 +344,9 @@ void CDizovBrushProgram::ProgPixelSet(CDizovBrush* brush, int x, int y, TBpp32 c
   CDizovBrushBuffer& buf = brush->Buffer();
   const int mode = DrawModeNow();
   const int kind = brush->LayerType();
-  const int cx = x + brush->LayerOfsX(), cy = y + brush->LayerOfsY();
+  // Far outside every image, the canvas position is held rather than overflowing.
+  const int cx = int(std::clamp<int64_t>(int64_t{x} + brush->LayerOfsX(), INT32_MIN, INT32_MAX));
+  const int cy = int(std::clamp<int64_t>(int64_t{y} + brush->LayerOfsY(), INT32_MIN, INT32_MAX));
   const bool erase = brush->TmpEraser();
   int sel = 255;
   if (buf.select != nullptr) {
