@@ -2,6 +2,7 @@
 #include "dizov/brush/brush_program.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -55,12 +56,16 @@ std::wstring g_folder;  // under g_languageMutex too
 
 }  // namespace
 
-void CDizovBrushProgram::Lock(const void* owner) {
+bool CDizovBrushProgram::Lock(const void* owner) {
   ScriptLock& l = TheLock();
   std::unique_lock<std::mutex> g(l.m);
-  l.cv.wait(g, [&] { return l.owner == nullptr || l.owner == owner; });
+  if (!l.cv.wait_for(g, std::chrono::duration<double>(kLockWait),
+                     [&] { return l.owner == nullptr || l.owner == owner; })) {
+    return false;
+  }
   l.owner = owner;
   ++l.depth;
+  return true;
 }
 
 void CDizovBrushProgram::Unlock(const void* owner) {
@@ -123,7 +128,7 @@ std::string CDizovBrushProgram::SetParam(CBrushInfo* info, bool setDefault, bool
   CDizovBrush engine;
   // The questions below start and close states again and again; the script context stays
   // this call's in between.
-  Lock(&engine);
+  if (!Lock(&engine)) return kBusyText;
   std::string result;
   for (int k = 0; k < CBrushProperty::kRows; ++k) {
     std::wstring name;

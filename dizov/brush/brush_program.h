@@ -96,8 +96,11 @@ class CDizovBrushProgram {
   static void SetScriptFolder(const std::wstring& folder);
   // A brush's script file as a path: backslashes become '/', a bare name goes into the folder.
   static std::wstring ScriptPath(const std::wstring& file);
-  // Waits until no other owner holds the script lock, then holds it for owner (again).
-  static void Lock(const void* owner);
+  // Waits until no other owner holds the script lock, then holds it for owner (again); false
+  // when another owner kept it for longer than kLockWait (a stroke that never ended).
+  static bool Lock(const void* owner);
+  static constexpr double kLockWait = 5.0;  // seconds
+  static constexpr const char* kBusyText = "another brush script is running";
   // Gives one hold of owner back.
   static void Unlock(const void* owner);
   // Whether owner holds the lock now.

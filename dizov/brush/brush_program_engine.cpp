@@ -94,7 +94,12 @@ void CDizovBrush::InitLua(CBrushStroke* stroke) {
   if (copy == 0) {
     FreeLua();
     luaStroke = stroke;
-    CDizovBrushProgram::Lock(this);
+    if (!CDizovBrushProgram::Lock(this)) {
+      // Another engine's script stroke never ended: this one draws nothing rather than
+      // sharing the script context with it.
+      p.error = CDizovBrushProgram::kBusyText;
+      return;
+    }
     luaLocked = true;
     CDizovBrushProgram::Init(this);
     p.width = p.widthMax = 1.0;
@@ -130,7 +135,10 @@ void CDizovBrush::InitLua(CBrushStroke* stroke) {
       p.workDensity->Resize(w, h);
     }
   } else if (!luaLocked) {
-    CDizovBrushProgram::Lock(this);
+    if (!CDizovBrushProgram::Lock(this)) {
+      p.error = CDizovBrushProgram::kBusyText;
+      return;
+    }
     luaLocked = true;
   }
   if (lua.size() < size_t(std::max(SymmNum(), 1)) || lua.size() <= copy) {
@@ -192,7 +200,7 @@ bool AskScript(CDizovBrush* brush, CBrushStroke* stroke, F&& ask) {
   brush->InitLua(stroke);
   bool ok = false;
   CDizovBrushLua& l = brush->Lua(0);
-  if (l.ok) ok = CLuaSandbox::Protected(l.state, CLuaSandbox::kQuerySeconds, ask, nullptr);
+  if (l.ok && l.state != nullptr) ok = CLuaSandbox::Protected(l.state, CLuaSandbox::kQuerySeconds, ask, nullptr);
   brush->FreeLua();
   return ok;
 }
@@ -204,7 +212,10 @@ int ToInt(lua_State* s, int index) {
 }  // namespace
 
 bool CDizovBrush::CheckProgram(CBrushStroke* stroke) {
-  CDizovBrushProgram::Lock(this);
+  if (!CDizovBrushProgram::Lock(this)) {
+    programParam->error = CDizovBrushProgram::kBusyText;
+    return false;
+  }
   symmIndex = 0;
   InitLua(stroke);
   bool ok = false;
