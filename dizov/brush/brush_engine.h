@@ -147,10 +147,6 @@ class CDizovBrush {
   const CDizovBrushProgramParam& ProgramParam() const { return *programParam; }
   // The stroke the script states were started for (null before).
   CBrushStroke* LuaStroke() const { return luaStroke; }
-  // Compositing of one rectangle of a script's dirty cells at the end of a stroke, by depth.
-  using TLuaComposite = void (*)(CDizovBrush* brush, CBrushInfo* info,
-                                 CDizovBrushUpdateInfo* up, const NRECT& rect);
-  static void SetLuaComposite(TLuaComposite f);
   // ---- end of brush scripts ----
 
   // ---- Target binding ----

@@ -23,8 +23,6 @@ namespace kelm {
 
 namespace {
 
-CDizovBrush::TLuaComposite g_composite = nullptr;
-
 // Script files larger than this are refused before they are read.
 constexpr uint64_t kScriptFileMax = uint64_t{64} << 20;
 
@@ -60,8 +58,6 @@ std::wstring CDizovBrushProgram::ScriptPath(const std::wstring& file) {
   if (folder.empty()) return path;
   return folder.back() == L'/' ? folder + path : folder + L"/" + path;
 }
-
-void CDizovBrush::SetLuaComposite(TLuaComposite f) { g_composite = f; }
 
 void CDizovBrush::CloseLuaCopy(size_t copy) {
   if (copy >= lua.size()) return;
@@ -346,9 +342,17 @@ bool CDizovBrush::LastProgram(CBrushStroke* stroke, CDizovBrushUpdateInfo* up, d
     std::string ignored;
     CallEntry(l.state, "last", x, y, press, CLuaSandbox::kCallSeconds, &ignored);
     any = true;
-    if (g_composite != nullptr) {
-      for (const NRECT& r : l.dirty.GetRectsMinChunk()) g_composite(this, info, up, r);
+    for (const NRECT& r : l.dirty.GetRectsMinChunk()) {
+      switch (layerType) {
+        case LAYER_KIND_64: UpdateBlt64(info, up, r); break;
+        case LAYER_KIND_32: UpdateBlt32(info, up, r); break;
+        case LAYER_KIND_16: UpdateBlt16(info, up, r); break;
+        case LAYER_KIND_8: UpdateBlt8(info, up, r); break;
+        case LAYER_KIND_1: UpdateBlt1(info, up, r); break;
+        default: break;
+      }
     }
+    l.dirty.Clear();
   }
   // The states are not needed past the stroke's end; closing them here gives the script lock
   // back at once, so another engine (a preview, the brush window) can run a script.

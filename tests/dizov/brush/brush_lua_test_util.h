@@ -1,6 +1,7 @@
 // A brush engine bound to a layer of one kind with a script brush whose script the test writes.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "dizov/brush/brush_lua_sandbox.h"
@@ -12,7 +13,12 @@
 namespace kelm::brush_test {
 
 struct ScriptRig : Rig {
-  velmio_test::TempFolder folder{"brushlua"};
+  // A folder of its own: two rigs of one test must not share their script files.
+  velmio_test::TempFolder folder{"brushlua" + std::to_string(NextRig())};
+  static int NextRig() {
+    static std::atomic<int> n{0};
+    return n.fetch_add(1);
+  }
 
   ScriptRig(int w, int h, int kind, int ofsX = 0, int ofsY = 0) : Rig(w, h, kind, ofsX, ofsY) {
     info.SetType(BRUSH_PROGRAM);

@@ -4,7 +4,9 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "tests/dizov/brush/brush_lua_test_util.h"
 
@@ -217,17 +219,17 @@ TEST(DizovBrushProgram, EachCopyHasItsOwnStateAndGlobalsLiveOneStroke) {
   EXPECT_NE(rig.State(1).state, nullptr);
   EXPECT_NE(rig.State(1).state, rig.State(0).state);
   EXPECT_TRUE(rig.State(1).ok);
-  // last: every ready copy with the same point, its dirty cells composited.
-  static std::vector<NRECT> composited;
-  composited.clear();
-  CDizovBrush::SetLuaComposite(
-      [](CDizovBrush*, CBrushInfo*, CDizovBrushUpdateInfo*, const NRECT& r) {
-        composited.push_back(r);
-      });
+  // last: every ready copy with the same point, its dirty cells composited and emptied.
+  rig.brush.SetSymmIndex(0);
+  rig.brush.AddLuaRect(3, 3);
+  EXPECT_FALSE(rig.State(0).dirty.IsNull());
   EXPECT_TRUE(rig.brush.LastProgram(&rig.stroke, &rig.update, 5, 6, 1.5));
-  CDizovBrush::SetLuaComposite(nullptr);
-  EXPECT_EQ(rig.State(0).logLines.back(), "last 5 6 1");
-  EXPECT_EQ(composited.size(), 2u);
+  const auto& log = rig.State(0).logLines;
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "last 5 6 1");
+  EXPECT_EQ(log[log.size() - 1], "last 5 6 1");
+  EXPECT_TRUE(rig.State(0).dirty.IsNull());
+  EXPECT_TRUE(rig.State(1).dirty.IsNull());
   EXPECT_FALSE(CDizovBrushProgram::Holds(&rig.brush));
 }
 
@@ -285,6 +287,32 @@ TEST(DizovBrushProgram, ContextResetsAtEveryStroke) {
   EXPECT_EQ(CDizovBrushScriptState::Interval(), 0.0);
   rig.brush.FreeLua();
   EXPECT_EQ(CDizovBrushProgram::CurrentBrush(), nullptr);
+}
+
+// One script stroke at a time: a second engine waits until the first one's stroke has ended.
+TEST(DizovBrushProgramThreads, SecondEngineWaitsForTheStrokeToEnd) {
+  ScriptRig a(64, 64, 4), b(64, 64, 4);
+  a.Script("function main() bs_setmode(2) end function last() end");
+  b.Script("function main() end");
+  a.brush.SetFirstDraw(true);
+  a.Dab(10, 10, true);
+  a.brush.SetFirstDraw(false);
+  EXPECT_TRUE(CDizovBrushProgram::Holds(&a.brush));
+  std::atomic<bool> done{false};
+  bool ok = false;
+  std::thread t([&] {
+    ok = b.brush.CheckProgram(&b.stroke);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(done.load());
+  // The first stroke's mode is still its own.
+  EXPECT_EQ(CDizovBrushScriptState::Mode(), 2);
+  EXPECT_TRUE(a.brush.LastProgram(&a.stroke, &a.update, 1, 1, 1));
+  t.join();
+  EXPECT_TRUE(ok) << b.Error();
+  EXPECT_FALSE(CDizovBrushProgram::Holds(&a.brush));
+  EXPECT_FALSE(CDizovBrushProgram::Holds(&b.brush));
 }
 
 }  // namespace
