@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <locale.h>
+
 namespace kelm {
 
 namespace {
@@ -188,6 +190,14 @@ void Setup(lua_State* L) {
   lua_pop(L, 1);
 }
 
+// Lua turns numbers into text and back with sprintf and strtod, which follow the C locale: a
+// German locale would make tostring(0.5) "0,5" and tonumber("0.5") nil. Scripts run under the
+// "C" locale of their thread, whatever the program's locale is.
+locale_t ClassicLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  return c;
+}
+
 struct Job {
   const std::function<void(lua_State*)>* fn;
 };
@@ -242,7 +252,10 @@ bool CLuaSandbox::Protected(lua_State* L, double seconds,
   ArmHook(L, box);
   const int top = lua_gettop(L);
   Job job{&fn};
+  const locale_t c = ClassicLocale();
+  const locale_t previous = c != locale_t(nullptr) ? uselocale(c) : locale_t(nullptr);
   const int status = lua_cpcall(L, Trampoline, &job);
+  if (previous != locale_t(nullptr)) uselocale(previous);
   box->budget = false;
   if (status != 0) {
     if (error != nullptr) {
