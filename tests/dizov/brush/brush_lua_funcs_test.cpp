@@ -266,6 +266,38 @@ TEST(DizovBrushLuaFuncs, SelectionAndEraserGoThroughScratchImages) {
   }
 }
 
+// Every shape reports the area it may touch, in every mode and on every depth, drawn or not.
+TEST(DizovBrushLuaFuncs, EveryShapeReportsItsArea) {
+  struct Case {
+    const char* body;
+    NRECT area;
+  };
+  const Case cases[] = {
+      {"bs_rect(3, 4, 40, 25, 0, 0, 0, 255)", NRECT(3, 4, 40, 25)},
+      {"bs_ellipse(40.5, 30.25, 13, 13, 0, 0, 0, 0, 255)", NRECT(33, 22, 15, 15)},
+      {"bs_polygon(5, 5) bs_polygon(60.5, 12) bs_polygon(30, 70.25) bs_fill(0, 0, 0, 255)",
+       NRECT(3, 3, 60, 70)},
+      {"bs_bezier_begin(10, 20) bs_bezier_l(30, 20) bs_bezier_l(30, 50) bs_fill(0, 0, 0, 0)",
+       NRECT(8, 18, 25, 35)},
+      {"bs_pixel_set(7.9, 8.1, 0, 0, 0, 0)", NRECT(7, 8, 1, 1)},
+  };
+  for (const int kind : {1, 2, 3, 4, 5}) {
+    for (const int mode : {0, 1, 2, 9}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.body) + " kind " + std::to_string(kind) + " mode " +
+                     std::to_string(mode));
+        ScriptRig rig(kW, kH, kind, kOfsX, kOfsY);
+        rig.Script(Main(mode, c.body));
+        rig.Dab(50, 50, true);
+        EXPECT_EQ(rig.lastUpdate, c.area);
+        std::vector<NRECT> cells;
+        rig.State().dirty.GetRects(cells);
+        EXPECT_EQ(cells.size(), 1u);  // all inside the first 128-pixel cell
+      }
+    }
+  }
+}
+
 TEST(DizovBrushLuaFuncs, ErasingSubtractsOnEightAndOneBitLayers) {
   struct Case {
     int kind;
