@@ -298,6 +298,34 @@ TEST(DizovBrushLuaFuncs, EveryShapeReportsItsArea) {
   }
 }
 
+// bs_reset gives the layer back its picture from before the stroke and empties the buffers and
+// the script's areas.
+TEST(DizovBrushLuaFuncs, ResetUndoesTheStroke) {
+  ScriptRig rig(kW, kH, 4);
+  CImageTile<CImage32, 128> copy;
+  copy.Resize(kW, kH);
+  copy.PixelSet(5, 5, TBpp32::FromValue(0xFF112233u));
+  rig.l32.PixelSet(5, 5, TBpp32::FromValue(0xFF112233u));
+  rig.brush.Set32(nullptr, &rig.l32, &copy, nullptr, &rig.density, &rig.info);
+  rig.Script(R"(function main(x, y)
+    bs_setmode(2) bs_rect(0, 0, 20, 20, 255, 0, 0, 255)
+    bs_setmode(0) bs_rect(30, 30, 10, 10, 0, 255, 0, 255)
+    bs_setmode(1) bs_rect(50, 50, 10, 10, 0, 0, 0, 255)
+    if x > 60 then bs_reset() end
+  end)");
+  rig.Dab(50, 50, true);
+  EXPECT_EQ(rig.l32.PixelGet(5, 5).Value(), 0xFFFF0000u);
+  EXPECT_NE(rig.density.dens32.PixelGet(31, 31).a, 0);
+  EXPECT_NE(rig.density.dens8.PixelGet(51, 51).v, 0);
+  rig.Dab(70, 50, false);
+  EXPECT_EQ(rig.l32.PixelGet(5, 5).Value(), 0xFF112233u);
+  EXPECT_EQ(rig.l32.PixelGet(15, 15).Value(), 0u);
+  EXPECT_EQ(rig.density.dens32.PixelGet(31, 31).Value(), 0u);
+  EXPECT_EQ(rig.density.dens8.PixelGet(51, 51).v, 0);
+  EXPECT_TRUE(rig.State().rect.IsNull());
+  EXPECT_TRUE(rig.State().dirty.IsNull());
+}
+
 TEST(DizovBrushLuaFuncs, ErasingSubtractsOnEightAndOneBitLayers) {
   struct Case {
     int kind;
