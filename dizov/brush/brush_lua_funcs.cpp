@@ -721,12 +721,6 @@ constexpr Entry kFunctions[CDizovBrushProgram::kFunctionCount] = {
     {"bs_app_version", bs_app_version},
 };
 
-const char* const* MakeNames() {
-  static const char* names[CDizovBrushProgram::kFunctionCount];
-  for (int i = 0; i < CDizovBrushProgram::kFunctionCount; ++i) names[i] = kFunctions[i].name;
-  return names;
-}
-
 }  // namespace
 
 void CDizovBrushProgram::Register(lua_State* L) {
@@ -734,11 +728,6 @@ void CDizovBrushProgram::Register(lua_State* L) {
     lua_pushcclosure(L, e.fn, 0);
     lua_setfield(L, LUA_GLOBALSINDEX, e.name);
   }
-}
-
-const char* const* CDizovBrushProgram::FunctionNames() {
-  static const char* const* names = MakeNames();
-  return names;
 }
 
 }  // namespace kelm

@@ -73,8 +73,6 @@ class CDizovBrushProgram {
 
   // The 76 functions as globals of L, in the order of the drawing interface.
   static void Register(lua_State* L);
-  // Their names in that order.
-  static const char* const* FunctionNames();
   // Makes brush the current one and resets mode, guide and interval.
   static void Init(CDizovBrush* brush);
   // Fills a script brush's parameters, base-point switch, size and name from its script; the

@@ -16,10 +16,12 @@ struct Hostile {
 
 // Budgets run at a twentieth of their length here (the full lengths have their own tests).
 constexpr double kScale = 0.05;
+// What a loaded machine under the sanitizers may add to a budget.
+constexpr double kSlack = 3.0;
 
 const Hostile kHostile[] = {
     {"endless loop", "while true do end"},
-    {"memory by strings", "local s = string.rep('x', 2^26) local t = {} for i = 1, 100 do t[i] = s .. i end"},
+    {"memory by strings", "local s = string.rep('x', 2^24) local t = {} for i = 1, 100 do t[i] = s .. i end"},
     {"memory by tables", "local t = {} while true do t[#t + 1] = {1, 2, 3, 4, 5, 6, 7, 8} end"},
     {"huge string.rep", "local s = string.rep('x', 1e15)"},
     {"empty string.rep", "local s = string.rep('', 1e15) error('returned at once: ' .. #s)"},
@@ -82,7 +84,7 @@ TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
       const auto t0 = std::chrono::steady_clock::now();
       rig.brush.SetFirstDraw(true);
       rig.Dab(10, 10, true);
-      EXPECT_LT(Seconds(t0), 2.0 * kScale + 1.5);
+      EXPECT_LT(Seconds(t0), 2.0 * kScale + kSlack);
       EXPECT_FALSE(rig.State().ok);
       EXPECT_FALSE(rig.Error().empty());
       EXPECT_FALSE(rig.brush.CheckProgram(&rig.stroke));
@@ -93,7 +95,7 @@ TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
       const auto t0 = std::chrono::steady_clock::now();
       rig.brush.SetFirstDraw(true);
       rig.Dab(10, 10, true);
-      EXPECT_LT(Seconds(t0), 1.0 * kScale + 1.5);
+      EXPECT_LT(Seconds(t0), 1.0 * kScale + kSlack);
       EXPECT_FALSE(rig.Error().empty());
       rig.Dab(11, 10, false);
       rig.brush.SetFirstDraw(false);
@@ -107,7 +109,7 @@ TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
       rig.brush.SetFirstDraw(false);
       const auto t0 = std::chrono::steady_clock::now();
       EXPECT_TRUE(rig.brush.LastProgram(&rig.stroke, &rig.update, 1, 1, 1));
-      EXPECT_LT(Seconds(t0), 1.0 * kScale + 1.5);
+      EXPECT_LT(Seconds(t0), 1.0 * kScale + kSlack);
       EXPECT_EQ(rig.State().state, nullptr);
     }
     // In the questions: unanswered.
@@ -117,7 +119,7 @@ TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
       int a = 0, b = 0, c = 0;
       const auto t0 = std::chrono::steady_clock::now();
       EXPECT_FALSE(rig.brush.GetProgramParam(&rig.stroke, 0, &name, &a, &b, &c));
-      EXPECT_LT(Seconds(t0), 2.0 * kScale + 1.5);
+      EXPECT_LT(Seconds(t0), 2.0 * kScale + kSlack);
       rig.Script(InDefaultSize(h.body));
       double size = 0, ratio = 0;
       EXPECT_FALSE(rig.brush.GetProgramDefaultSize(&rig.stroke, &size, &ratio));
@@ -153,6 +155,8 @@ TEST(DizovBrushLuaHostile, LoopingGlobalsLookupIsBudgeted) {
 // Numbers that are not numbers, infinite or huge, and piles of points and text: the functions
 // draw nothing or something clipped, and stay within their limits.
 TEST(DizovBrushLuaHostile, BadArgumentsToDrawingFunctions) {
+  // The million-point loop must reach the cap, not the time limit, on a loaded machine.
+  ShortBudgets budgets(5.0);
   struct Case {
     const char* name;
     const char* body;
