@@ -332,7 +332,9 @@ TEST(DizovBrushStroke, WatercolourStartsFromTheColourUnderTheBrush) {
     rig.Line(30, 30, 40, 30, 2);
     rig.brush.Update(&rig.stroke, &rig.update, &rig.out, &rig.dirty);
     EXPECT_NEAR(rig.brush.WC(0).red, c.red, 1e-6) << c.kind << " " << c.percent;
-    if (c.kind != 2) EXPECT_NEAR(rig.brush.WC(0).green, c.green, 1e-6);
+    if (c.kind != 2) {
+      EXPECT_NEAR(rig.brush.WC(0).green, c.green, 1e-6);
+    }
     EXPECT_EQ(rig.brush.WC(0).amount, 1.0);
   }
 }
