@@ -1,0 +1,480 @@
+// Seeded random sequences of recorded commands, undos and redos against a model of full
+// document snapshots: every undo must give the snapshot from before its step, every redo the
+// one after it, and undo must stop exactly where the ring's held steps end.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dizov/engine/engine.h"
+#include "dizov/model/layer.h"
+#include "dizov/model/select.h"
+#include "dizov/model/vector_object.h"
+#include "dizov/undo/act.h"
+#include "dizov/undo/undo.h"
+#include "dizov/undo/undo_act.h"
+#include "tests/dizov/engine/engine_fixture.h"
+#include "tests/dizov/undo/edit_context_double.h"
+#include "tests/dizov/undo/undo_snapshot.h"
+
+namespace kelm {
+namespace {
+
+using engine_test::Doc;
+using undo_snapshot::Snap;
+using undo_snapshot::Take;
+using Tile8 = CImageTile<CImage8, 128>;
+
+// The document, its ring and the model of what undo and redo must give.
+class Sequence {
+ public:
+  Sequence(int w, int h, uint32_t seed)
+      : doc(w, h), undo(&doc.engine), view(&doc.engine), ev(&view, &undo), rng(seed) {}
+
+  int Rand(int n) { return int(rng() % uint32_t(n)); }
+  CDizovEngine& E() { return doc.engine; }
+
+  void Start() {
+    history.assign(1, Take(E()));
+    pos = 0;
+    held = 0;
+  }
+
+  // Runs a command; when it recorded a step, the model takes the new state.
+  void Command(const std::function<void()>& cmd, const char* what) {
+    const uint64_t serial = undo.serial;
+    cmd();
+    ASSERT_EQ(Take(E()).layers.size(), size_t(E().LayerNum()));
+    if (undo.serial == serial) {
+      // Nothing recorded: the command must not have changed anything either.
+      ASSERT_EQ(Take(E()), history[size_t(pos)]) << what << " changed without a step";
+      return;
+    }
+    ++commands;
+    Log(std::string(what) + " active " + std::to_string(E().ActiveIndex()));
+    history.resize(size_t(pos) + 1);
+    history.push_back(Take(E()));
+    ++pos;
+    const int undone = 0;  // redo steps were dropped by the push
+    held = std::min(held + 1 - undone, CDizovUndo::kSlots);
+    ASSERT_LE(undo.count, held) << what;
+    if (undo.count < held) {
+      // Old steps went for the memory cap: what stays fits, or is the newest step alone.
+      ASSERT_TRUE(undo.Size() <= CDizovUndo::kCutSize || undo.count == 1) << what;
+      held = undo.count;
+    }
+    ASSERT_EQ(undo.count, held) << what;
+    ASSERT_TRUE(CheckTree()) << what;
+  }
+
+  int Undoable() const { return held - (int(history.size()) - 1 - pos); }
+
+  void Undo() {
+    const Snap before = Take(E());
+    int kind = 0;
+    if (Undoable() == 0) {
+      ASSERT_FALSE(undo.CanUndo());
+      EXPECT_EQ(CDizovUndoAct::Undo(&E(), &view, &undo, &kind), 0);
+      ASSERT_EQ(Take(E()), before);
+      return;
+    }
+    ASSERT_TRUE(undo.CanUndo());
+    CDizovUndoAct::Undo(&E(), &view, &undo, &kind);
+    Log("undo " + std::to_string(kind));
+    ++undos;
+    --pos;
+    const Snap now = Take(E());
+    ASSERT_EQ(now, history[size_t(pos)]) << "undo of kind " << kind << "\nexpected\n"
+                                         << history[size_t(pos)].Describe() << "got\n"
+                                         << now.Describe() << Recent();
+    ASSERT_TRUE(CheckTree());
+  }
+
+  void Redo() {
+    int kind = 0;
+    if (pos + 1 == int(history.size())) {
+      ASSERT_FALSE(undo.CanRedo());
+      return;
+    }
+    ASSERT_TRUE(undo.CanRedo());
+    CDizovUndoAct::Redo(&E(), &view, &undo, &kind);
+    Log("redo " + std::to_string(kind));
+    ++redos;
+    ++pos;
+    const Snap now = Take(E());
+    ASSERT_EQ(now, history[size_t(pos)]) << "redo of kind " << kind << "\nexpected\n"
+                                         << history[size_t(pos)].Describe() << "got\n"
+                                         << now.Describe() << Recent();
+    ASSERT_TRUE(CheckTree());
+  }
+
+  void Log(const std::string& line) {
+    log.push_back(line);
+    if (log.size() > 12) log.erase(log.begin());
+  }
+  std::string Recent() const {
+    std::string r = "last actions:";
+    for (const std::string& l : log) r += "\n  " + l;
+    return r;
+  }
+
+  bool CheckTree() {
+    for (int i = 0; i < E().LayerNum(); ++i) {
+      if (E().LayerAt(i) == nullptr) return false;
+    }
+    return E().CheckLayerRelation();
+  }
+
+  Doc doc;
+  CDizovUndo undo;
+  act_test::CRecordingView view;
+  act_test::CRecordingEvent ev;
+  std::mt19937 rng;
+  std::vector<Snap> history;
+  int pos = 0;
+  int held = 0;
+  int commands = 0, undos = 0, redos = 0;
+  std::vector<std::string> log;
+};
+
+std::unique_ptr<Tile8> RandomMask(Sequence& s, int w, int h) {
+  auto m = std::make_unique<Tile8>();
+  m->Resize(w, h);
+  const int x = s.Rand(w), y = s.Rand(h);
+  const int rw = 1 + s.Rand(w - x), rh = 1 + s.Rand(h - y);
+  const bool soft = s.Rand(2) == 0;
+  for (int yy = y; yy < y + rh; ++yy)
+    for (int xx = x; xx < x + rw; ++xx) m->PixelSet(xx, yy, TBpp8{uint8_t(soft ? s.rng() : 255)});
+  return m;
+}
+
+TBpp32 RandomColour(Sequence& s) {
+  if (s.Rand(8) == 0) return TBpp32{};
+  return TBpp32::FromValue(uint32_t(s.rng()) | 0x01000000u);
+}
+
+// The small document: a folder with two members, a layer with a mask and materials, a
+// clipping layer, 16-bit, 64-bit, 1-bit, pen and vector layers, a selection.
+void BuildDocument(Sequence& s) {
+  s.doc.Build({{LAYER_32BPP, 2},
+               {LAYER_8BPP, 2},
+               {LAYER_FOLDER},
+               {LAYER_32BPP},
+               {LAYER_32BPP},
+               {LAYER_16BPP},
+               {LAYER_64BPP},
+               {LAYER_1BPP},
+               {LAYER_PEN},
+               {LAYER_VECTOR}});
+  CDizovEngine& e = s.E();
+  s.doc.L(4)->SetClipping(true);
+  s.doc.L(3)->CreateMask();
+  CDizovLayerOverlayProp frame;
+  frame.SetFrameRect(10, 10, 60, 50, 2);
+  s.doc.L(3)->Overlay().AddFrame(frame, true, false);
+  for (int i = 0; i < 2; ++i) {
+    CDizovVector* v = e.AddVector(s.doc.L(9), -1);
+    v->SetRect(10 + 20 * i, 10, 30, 20);
+  }
+  std::mt19937 rng(5);
+  for (int i : {0, 1, 3, 4, 5, 6, 7, 8}) {
+    CDizovLayer* l = s.doc.L(i);
+    for (int k = 0; k < 300; ++k) {
+      const int x = int(rng() % uint32_t(e.Width())), y = int(rng() % uint32_t(e.Height()));
+      l->img1.PixelSet(x, y, TBpp1{1});
+      l->img8.PixelSet(x, y, TBpp8{uint8_t(rng())});
+      l->img16.PixelSet(x, y, TBpp16{uint16_t(rng())});
+      if (l->Is32Bpp() || l->IsPen()) l->img32.PixelSet(x, y, TBpp32::FromValue(rng()));
+      l->img64.PixelSet(x, y, TBpp64::FromValue(uint64_t(rng()) << 20 | rng()));
+    }
+    l->ClearUnusedBuffer();
+    l->OnUpdate();
+    l->UpdateBoundRect();
+  }
+  for (int y = 20; y < 80; ++y)
+    for (int x = 30; x < 120; ++x) e.CurrentSelect()->mask.PixelSet(x, y, TBpp8{200});
+  e.CurrentSelect()->type = CDizovSelect::TYPE_SHAPE;
+  e.SetActive(3);
+  e.UpdateCopy();
+}
+
+// Every command records its own step first, as the commands of the program do (those that add
+// something record after the addition).
+void RandomCommand(Sequence& s) {
+  CDizovEngine& e = s.E();
+  CDizovUndo& u = s.undo;
+  const int n = e.LayerNum();
+  const int pick = s.Rand(n);
+  CDizovLayer* l = e.LayerAt(pick);
+  switch (s.Rand(18)) {
+    case 0:
+    case 1:
+    case 2: {  // a fill into the active layer of its depth, or its mask
+      e.SetActive(pick);
+      auto mask = RandomMask(s, e.Width(), e.Height());
+      const TBpp32 c = RandomColour(s);
+      s.Command(
+          [&] {
+            if (l->HasMask() && s.Rand(3) == 0) {
+              CDizovAct::FillMask_(c, *mask, &e, &u, "fill mask");
+            } else if (l->Is64Bpp()) {
+              CDizovAct::Fill64_(c, *mask, &e, &u, "fill");
+            } else if (l->Is32Bpp()) {
+              CDizovAct::Fill32_(c, *mask, &e, &u, "fill");
+            } else if (l->Is8Bpp()) {
+              CDizovAct::Fill8_(c, *mask, &e, &u, "fill");
+            } else if (l->Is1Bpp()) {
+              CDizovAct::Fill1_(c, *mask, &e, &u, "fill");
+            }
+          },
+          "fill");
+      break;
+    }
+    case 3:  // adding a layer
+      if (!e.CanAddLayer()) break;
+      e.SetActive(pick);
+      s.Command(
+          [&] {
+            const int before = e.ActiveIndex();
+            int at = -1;
+            CDizovLayer* added =
+                s.Rand(2) == 0 ? e.AddLayer32(&at, true, false) : e.AddLayer8(&at, true, false, 0);
+            if (added != nullptr) u.PushUndoLayerAdd(at, before, "add");
+          },
+          "add");
+      break;
+    case 4:  // deleting a layer that is not a folder
+      if (n < 3 || l->IsFolder()) break;
+      s.Command(
+          [&] {
+            u.PushUndoLayerDelete(*l, pick, "delete");
+            e.RemoveLayer(pick);
+          },
+          "delete");
+      break;
+    case 5:  // duplicating a layer that is not a folder
+      if (!e.CanAddLayer() || l->IsFolder()) break;
+      e.SetActive(pick);
+      s.Command(
+          [&] {
+            const int before = e.ActiveIndex();
+            int at = -1;
+            if (e.DuplicateLayer(&at) != nullptr) u.PushUndoLayerAdd(at, before, "duplicate");
+          },
+          "duplicate");
+      break;
+    case 6: {  // moving one layer in the stack, where the tree allows it
+      const int to = s.Rand(n);
+      if (to == pick || !e.layers.insert(to, pick)) break;
+      const bool sound = e.CheckLayerRelation();
+      e.layers.insert(pick, to);
+      if (!sound) break;
+      s.Command(
+          [&] {
+            if (s.Rand(2) == 0) {
+              u.PushUndoLayerInsert(e, to, pick, "move in stack");
+            } else {
+              u.PushUndoLayerInserts(e, "reorder");
+            }
+            e.layers.insert(to, pick);
+            e.SetActive(to);
+          },
+          "reorder");
+      break;
+    }
+    case 7:  // properties of one layer
+      s.Command(
+          [&] {
+            u.PushUndoLayerProp(pick, l->Prop(), l->Effect().Prop(), "props");
+            l->SetAlpha(uint8_t(s.rng()));
+            l->SetName(L"n" + std::to_wstring(s.Rand(1000)));
+            if (!l->IsFolder()) l->SetClipping(s.Rand(2) == 0);
+            l->OnUpdate();
+          },
+          "props");
+      break;
+    case 8:  // visibility, one layer or several
+      s.Command(
+          [&] {
+            if (s.Rand(2) == 0) {
+              u.PushUndoLayerVisibles(e, "visible");
+              l->SetVisible(!l->Visible());
+            } else {
+              std::vector<int> list = {pick, s.Rand(n)};
+              if (list[1] == list[0]) list.pop_back();
+              u.PushUndoLayerProps(e, list, "props many");
+              for (int i : list) e.LayerAt(i)->SetAlpha(uint8_t(s.rng()));
+            }
+          },
+          "visible");
+      break;
+    case 9:  // resolution
+      s.Command(
+          [&] {
+            const int dpi = 72 + s.Rand(600);
+            u.PushUndoDpi(e.Dpi(), dpi, "dpi");
+            e.SetDpiAndUpdate(dpi);
+          },
+          "dpi");
+      break;
+    case 10:  // background colour
+      s.Command(
+          [&] {
+            u.PushUndoBG(e, "background");
+            e.checkerBG = s.Rand(2) == 0;
+            e.bgColor = TBpp32::FromValue(uint32_t(s.rng()) | 0xFF000000u);
+          },
+          "background");
+      break;
+    case 11:  // guides
+      s.Command(
+          [&] {
+            u.PushUndoGuide(e, "guide");
+            if (!e.guides.empty() && s.Rand(3) == 0) {
+              e.guides.pop_back();
+            } else {
+              CDizovGuideData g;
+              g.dir = s.Rand(2);
+              g.pos = s.Rand(300);
+              e.guides.push_back(g);
+            }
+          },
+          "guide");
+      break;
+    case 12: {  // selection edits: a rectangle, everything, nothing
+      CDizovSelect* sel = e.CurrentSelect();
+      const int way = s.Rand(3);
+      s.Command(
+          [&] {
+            const NRECT whole(0, 0, sel->mask.Width(), sel->mask.Height());
+            NRECT r(s.Rand(e.Width()), s.Rand(e.Height()), 1 + s.Rand(90), 1 + s.Rand(70));
+            r.GetAnd(&r, &whole);
+            const CDizovSelect::TType type = way == 0   ? CDizovSelect::TYPE_SHAPE
+                                             : way == 1 ? CDizovSelect::TYPE_ALL
+                                                        : CDizovSelect::TYPE_NONE;
+            // The record keeps the kind the selection had, to restore it.
+            u.PushUndoSelectRect(sel->mask, way == 0 ? r : whole, e.selects.index, sel->type,
+                                 "select");
+            if (way == 0) {
+              for (int y = r.y; y < r.y + r.height; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x)
+                  sel->mask.PixelSet(x, y, TBpp8{uint8_t(s.rng() | 1)});
+              CDizovAct::SelectEdit(&s.view, sel, &r);
+            } else if (way == 1) {
+              for (int rr = 0; rr < sel->mask.Rows(); ++rr)
+                for (int c = 0; c < sel->mask.Columns(); ++c)
+                  sel->mask.SetTileColor(c, rr, TBpp8{255});
+              CDizovAct::SelectEditFill(&s.view, sel);
+            } else {
+              sel->mask.Clear();
+              CDizovAct::SelectEditClear(&s.view, sel);
+            }
+            sel->type = type;
+          },
+          "select");
+      break;
+    }
+    case 13:  // adding or removing a mask
+      if (l->IsFolder()) break;
+      s.Command(
+          [&] {
+            if (l->HasMask()) {
+              u.PushUndoLayerRemoveLM(*l, pick, "remove mask");
+              l->RemoveMask();
+            } else {
+              u.PushUndoLayerAddLM(pick, "add mask");
+              l->CreateMask();
+            }
+          },
+          "mask");
+      break;
+    case 14:  // moving a raster layer
+      if (!l->TypeBitmap()) break;
+      e.SetActive(pick);
+      s.Command(
+          [&] {
+            const int dx = s.Rand(41) - 20, dy = s.Rand(41) - 20;
+            u.PushUndoLayerMove(*l, pick, dx, dy, "move");
+            l->Move(dx, dy);
+            CDizovAct::LayerEdit(&s.view, l);
+          },
+          "move");
+      break;
+    case 15: {  // vector objects: adding one, moving the selected ones
+      int vi = -1;
+      for (int i = 0; i < n; ++i) vi = e.LayerAt(i)->IsVector() ? i : vi;
+      if (vi < 0) break;
+      CDizovLayer* v = e.LayerAt(vi);
+      s.Command(
+          [&] {
+            if (s.Rand(2) == 0 && v->Vector().Num() < 12) {
+              CDizovVector* obj = e.AddVector(v, -1);
+              obj->SetRect(s.Rand(200), s.Rand(150), 10 + s.Rand(40), 10 + s.Rand(40));
+              u.PushUndoVectorAdd(vi, v->Vector().List().index, "add object");
+            } else {
+              const double dx = (s.Rand(81) - 40) / 10.0, dy = (s.Rand(81) - 40) / 10.0;
+              u.PushUndoVectorMoves(*v, vi, dx, dy, "move objects");
+              for (int k = 0; k < v->Vector().Num(); ++k) {
+                if (v->Vector().Selected(k)) v->Vector().Object(k)->MoveOffset(int(dx), int(dy));
+              }
+            }
+            v->OnUpdate();
+          },
+          "vector");
+      break;
+    }
+    case 16:  // a whole-layer change
+      if (!l->TypeBitmap()) break;
+      s.Command(
+          [&] {
+            u.PushUndoLayer(*l, pick, "layer");
+            if (l->Is32Bpp()) l->img32.Clear();
+            if (l->Is8Bpp()) l->img8.Clear();
+            if (l->Is1Bpp()) l->img1.Clear();
+            if (l->Is16Bpp()) l->img16.Clear();
+            if (l->Is64Bpp()) l->img64.Clear();
+            l->OnUpdate();
+          },
+          "layer");
+      break;
+    default:  // the layer channel
+      s.Command(
+          [&] {
+            u.PushUndoLC(e, "channel");
+            e.SetLC(e.LC8() ? LAYER_CHANNEL_16 : LAYER_CHANNEL_8);
+          },
+          "channel");
+      break;
+  }
+}
+
+TEST(UndoSequence, NeverLosesData) {
+  for (uint32_t seed : {1u, 2u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Sequence s(300, 200, seed);
+    BuildDocument(s);
+    s.Start();
+    for (int step = 0; step < 1500 && !HasFatalFailure(); ++step) {
+      const int r = s.Rand(10);
+      if (r < 6) {
+        RandomCommand(s);
+      } else if (r < 8) {
+        s.Undo();
+      } else {
+        s.Redo();
+      }
+    }
+    // Back to where the ring ends, and forward again to the newest state.
+    while (!HasFatalFailure() && s.Undoable() > 0) s.Undo();
+    if (!HasFatalFailure()) s.Undo();
+    while (!HasFatalFailure() && s.pos + 1 < int(s.history.size())) s.Redo();
+    EXPECT_GT(s.commands, 300);
+    EXPECT_GT(s.undos, 128) << "ran past the ring's 128 steps";
+    EXPECT_GT(s.redos, 50);
+  }
+}
+
+}  // namespace
+}  // namespace kelm
