@@ -69,12 +69,25 @@ void BlitFill(const FillPlan<Target>& plan, Tile8& mask, const NRECT& canvasRect
           canvasRect.y, canvasRect.width, canvasRect.height);
 }
 
+void FillRect(CDizovSelect* select, Tile8& mask, int ox, int oy, NRECT& canvasRect,
+              NRECT& layerRect) {
+  canvasRect = mask.ColoredRectDetail();
+  layerRect = canvasRect;
+  layerRect.Move(-ox, -oy);
+  if (!CDizovAct::SelectEmpty(select)) {
+    NRECT s = select->mask.ColoredRect();
+    s.Move(-ox, -oy);
+    layerRect.GetAnd(&layerRect, &s);
+  }
+}
+
 template <class Target>
-NRECT FillWith(const FillPlan<Target>& plan, CDizovLayer* layer, Tile8& mask, CDizovEngine* e,
+NRECT FillWith(const FillPlan<Target>& plan, Tile8& mask, CDizovEngine* e,
                CDizovUndo* undo, const std::string& name) {
   CDizovSelect* select = e->CurrentSelect();
   NRECT canvasRect, layerRect;
-  CDizovAct::GetFillRect(layer, select, mask, canvasRect, layerRect);
+  // In the coordinates of the image written, whichever of layer and mask is the edit target.
+  FillRect(select, mask, plan.ofsx, plan.ofsy, canvasRect, layerRect);
   {
     CStage s(plan.timed ? BENCH_FILL_UNDO : -1);
     if (undo != nullptr) {
@@ -137,16 +150,9 @@ bool CDizovAct::SelectEmpty(const CDizovSelect* select) {
 
 void CDizovAct::GetFillRect(CDizovLayer* layer, CDizovSelect* select, Tile8& mask,
                             NRECT& canvasRect, NRECT& layerRect) {
-  canvasRect = mask.ColoredRectDetail();
-  layerRect = canvasRect;
   const int ox = layer != nullptr ? layer->OpOfsX() : 0;
   const int oy = layer != nullptr ? layer->OpOfsY() : 0;
-  layerRect.Move(-ox, -oy);
-  if (!SelectEmpty(select)) {
-    NRECT s = select->mask.ColoredRect();
-    s.Move(-ox, -oy);
-    layerRect.GetAnd(&layerRect, &s);
-  }
+  FillRect(select, mask, ox, oy, canvasRect, layerRect);
 }
 
 NRECT CDizovAct::Fill64_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo* undo,
@@ -161,7 +167,7 @@ NRECT CDizovAct::Fill64_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo*
   plan.value = Bpp64(color);
   plan.linear = CDizov::DrawGamma();
   plan.parallel = plan.timed = true;
-  return FillWith(plan, layer, mask, e, undo, name);
+  return FillWith(plan, mask, e, undo, name);
 }
 
 NRECT CDizovAct::Fill32_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo* undo,
@@ -176,7 +182,7 @@ NRECT CDizovAct::Fill32_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo*
   plan.value = color;
   plan.linear = CDizov::DrawGamma();
   plan.parallel = plan.timed = true;
-  return FillWith(plan, layer, mask, e, undo, name);
+  return FillWith(plan, mask, e, undo, name);
 }
 
 NRECT CDizovAct::Fill8_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo* undo,
@@ -190,7 +196,7 @@ NRECT CDizovAct::Fill8_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo* 
   plan.kernel = IsZero(color) ? BLT_SUB : BLT_NORMAL;
   plan.value = TBpp8{uint8_t(255 - ARGB2Y2(color))};
   plan.parallel = plan.timed = true;
-  return FillWith(plan, layer, mask, e, undo, name);
+  return FillWith(plan, mask, e, undo, name);
 }
 
 NRECT CDizovAct::Fill1_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo* undo,
@@ -203,7 +209,7 @@ NRECT CDizovAct::Fill1_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo* 
   plan.ofsy = layer->OfsY();
   plan.kernel = !IsZero(color) && ARGB2Y(color) <= 127 ? BLT_OR : BLT_SUB;
   plan.timed = true;
-  return FillWith(plan, layer, mask, e, undo, name);
+  return FillWith(plan, mask, e, undo, name);
 }
 
 NRECT CDizovAct::FillMask_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo* undo,
@@ -217,7 +223,7 @@ NRECT CDizovAct::FillMask_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUnd
   plan.kernel = IsZero(color) ? BLT_SUB : BLT_NORMAL;
   plan.value = Bpp16(TBpp8{uint8_t(255 - ARGB2Y2(color))});
   plan.syncMask = true;
-  return FillWith(plan, layer, mask, e, undo, name);
+  return FillWith(plan, mask, e, undo, name);
 }
 
 NRECT CDizovAct::Fill1HT_(TBpp32 color, Tile8& mask, int lines, int dpi, CDizovEngine* e,

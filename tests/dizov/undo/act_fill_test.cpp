@@ -181,6 +181,29 @@ TEST(FillUndo, RecordedFirstAndUndoneExactly) {
     for (int x = 0; x < 300; ++x) ASSERT_EQ(l->img32.PixelGet(x, y), before.PixelGet(x, y));
 }
 
+// While the mask is the edit target a colour fill of the layer's own image still records the
+// rectangle where it writes, so its undo brings every pixel back.
+TEST(FillUndo, LayerFillRecordsInTheLayersCoordinatesWhileTheMaskIsEdited) {
+  FillDoc d(LAYER_32BPP);
+  CDizovLayer *l = d.Active();
+  l->CreateMask()->SetOffset(0, 0);
+  l->SetOffset(-128, -128);  // the layer reaches beyond the canvas, its mask does not
+  l->img32.Resize(300 + 128, 200 + 128);
+  ASSERT_TRUE(l->OpMask());
+  ASSERT_NE(l->OfsX(), l->OpOfsX());
+  const CImageTile<CImage32, 128> before(&l->img32);
+  act_test::CRecordingView view(&d.engine);
+  auto maskOwner = MaskPtr(300, 200, NRECT(210, 140, 60, 40), 255);
+  const NRECT got =
+      CDizovAct::Fill32_(TBpp32::FromValue(0xFF0000FFu), *maskOwner, &d.engine, &d.undo, "f");
+  EXPECT_EQ(got, NRECT(210 - l->OfsX(), 140 - l->OfsY(), 60, 40));
+  int kind = 0;
+  CDizovUndoAct::Undo(&d.engine, &view, &d.undo, &kind);
+  for (int y = 0; y < l->img32.Height(); ++y)
+    for (int x = 0; x < l->img32.Width(); ++x)
+      ASSERT_EQ(l->img32.PixelGet(x, y), before.PixelGet(x, y)) << x << "," << y;
+}
+
 TEST(FillUndo, NoActiveLayerDoesNothing) {
   Doc d;
   CDizovUndo undo(&d.engine);

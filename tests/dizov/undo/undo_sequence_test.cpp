@@ -183,13 +183,12 @@ void BuildDocument(Sequence& s) {
     CDizovLayer* l = s.doc.L(i);
     for (int k = 0; k < 300; ++k) {
       const int x = int(rng() % uint32_t(e.Width())), y = int(rng() % uint32_t(e.Height()));
-      l->img1.PixelSet(x, y, TBpp1{1});
-      l->img8.PixelSet(x, y, TBpp8{uint8_t(rng())});
-      l->img16.PixelSet(x, y, TBpp16{uint16_t(rng())});
+      if (l->Is1Bpp()) l->img1.PixelSet(x, y, TBpp1{1});
+      if (l->Is8Bpp()) l->img8.PixelSet(x, y, TBpp8{uint8_t(rng())});
+      if (l->Is16Bpp()) l->img16.PixelSet(x, y, TBpp16{uint16_t(rng())});
       if (l->Is32Bpp() || l->IsPen()) l->img32.PixelSet(x, y, TBpp32::FromValue(rng()));
-      l->img64.PixelSet(x, y, TBpp64::FromValue(uint64_t(rng()) << 20 | rng()));
+      if (l->Is64Bpp()) l->img64.PixelSet(x, y, TBpp64::FromValue(uint64_t(rng()) << 20 | rng()));
     }
-    l->ClearUnusedBuffer();
     l->OnUpdate();
     l->UpdateBoundRect();
   }
@@ -451,7 +450,7 @@ void RandomCommand(Sequence& s) {
 }
 
 TEST(UndoSequence, NeverLosesData) {
-  for (uint32_t seed : {1u, 2u}) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Sequence s(300, 200, seed);
     BuildDocument(s);
