@@ -600,11 +600,20 @@ void CDizovUndo::PushUndoLayerCombineInFolder(CDizovEngine& e, const std::string
 
 void CDizovUndo::PushUndoLayerMove(const CDizovLayer& layer, int layerIndex, int dx, int dy,
                                    const std::string& name) {
-  (void)layer;
   Push(UNDO_LAYER_MOVE, name, [&](CUndoData& d) {
     d.index = layerIndex;
     d.index2 = dx;
     d.index3 = dy;
+    // A move re-lays the image around its content; undoing it puts the image back on this
+    // layout, where the older rectangle steps of the layer were recorded.
+    d.rect = NRECT(layer.OfsX(), layer.OfsY(), layer.Width(), layer.Height());
+    if (const CDizovLayerMask* m = layer.Mask()) {
+      d.index4 = 1;
+      d.value0 = m->OfsX();
+      d.value1 = m->OfsY();
+      d.value2 = m->Width();
+      d.value3 = m->Height();
+    }
   });
 }
 

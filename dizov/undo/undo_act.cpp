@@ -9,6 +9,7 @@
 #include "dizov/engine/engine.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_raster.h"
 #include "dizov/model/select.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/act.h"
@@ -182,6 +183,7 @@ class CApply {
       case UNDO_LAYER_MOVE:
         if (CDizovLayer* l = e_->LayerAt(u_->index)) {
           l->Move(Sign(u_->index2), Sign(u_->index3));
+          if (!redo_) RestoreLayout(*l);
           CDizovAct::LayerEdit(view_, l);
         }
         break;
@@ -216,6 +218,52 @@ class CApply {
       if (e_->LayerAt(i) == nullptr) return false;
     }
     return true;
+  }
+
+  // The image (and mask) back on the layout recorded before the move. A move lays the image
+  // out around its content, so moving back can give another size or offset than before, and the
+  // layer's older rectangle steps, kept in the old layout, would no longer fit.
+  void RestoreLayout(CDizovLayer& l) {
+    const NRECT& to = u_->rect;
+    if (to.width > 0 && to.height > 0) {
+      layer_raster::With(l, [&](auto& image, auto&, auto&) {
+        if (l.OfsX() == to.x && l.OfsY() == to.y && image.Width() == to.width &&
+            image.Height() == to.height) {
+          return;
+        }
+        using Tiled = std::remove_reference_t<decltype(image)>;
+        const Tiled old(&image);
+        const int dx = l.OfsX() - to.x, dy = l.OfsY() - to.y;
+        l.ResizeImgMipmap(to.width, to.height);
+        l.ResizeCopy();
+        l.ResizeOthers(to.width, to.height);
+        CopyInto(image, old, dx, dy);
+        l.SetOffset(to.x, to.y);
+        l.OnUpdate();
+      });
+    }
+    CDizovLayerMask* m = l.Mask();
+    if (u_->index4 != 1 || m == nullptr) return;
+    const NRECT mto(int(u_->value0), int(u_->value1), int(u_->value2), int(u_->value3));
+    if (mto.width <= 0 || mto.height <= 0) return;
+    if (m->OfsX() == mto.x && m->OfsY() == mto.y && m->Width() == mto.width &&
+        m->Height() == mto.height) {
+      return;
+    }
+    const CImageTile<CImage16, 128> old(&m->image);
+    const int dx = m->OfsX() - mto.x, dy = m->OfsY() - mto.y;
+    m->Resize(mto.width, mto.height);
+    CopyInto(m->image, old, dx, dy);
+    m->SetOffset(mto.x, mto.y);
+    m->OnUpdate();
+  }
+
+  template <class Tiled>
+  static void CopyInto(Tiled& image, const Tiled& old, int dx, int dy) {
+    CBltInfo<typename Tiled::PixelType> info;
+    info.type = BLT_COPY;
+    BltRect(&info, image, dx, dy, const_cast<Tiled&>(old), 0, 0, old.Width(), old.Height());
+    layer_raster::OptimizeAll(image);
   }
 
   void All() {
