@@ -17,7 +17,6 @@
 #include "dizov/undo/engine_packed.h"
 #include "dizov/undo/refresh_flags.h"
 #include "dizov/undo/undo.h"
-#include "dizov/undo/undo_act_ops.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 #include "kelm/pixel/blt_rect.h"
@@ -283,11 +282,12 @@ class CApply {
   void Rotate() {
     BeforeProgress(false);
     switch (u_->rotType) {
-      case UNDO_ROT_RIGHT: RotateCanvas(*e_, redo_ ? ROTATE_RIGHT : ROTATE_LEFT); break;
-      case UNDO_ROT_LEFT: RotateCanvas(*e_, redo_ ? ROTATE_LEFT : ROTATE_RIGHT); break;
-      case UNDO_ROT_180: RotateCanvas(*e_, ROTATE_180); break;
-      case UNDO_ROT_MIRROR: RotateCanvas(*e_, ROTATE_MIRROR); break;
-      case UNDO_ROT_UPSIDE_DOWN: RotateCanvas(*e_, ROTATE_UPSIDE_DOWN); break;
+      // A cancelled turn's result is not looked at: the step stays undone or redone.
+      case UNDO_ROT_RIGHT: e_->Rotate(redo_ ? ROTATE_RIGHT : ROTATE_LEFT, DizovCallback()); break;
+      case UNDO_ROT_LEFT: e_->Rotate(redo_ ? ROTATE_LEFT : ROTATE_RIGHT, DizovCallback()); break;
+      case UNDO_ROT_180: e_->Rotate(ROTATE_180, DizovCallback()); break;
+      case UNDO_ROT_MIRROR: e_->Rotate(ROTATE_MIRROR, DizovCallback()); break;
+      case UNDO_ROT_UPSIDE_DOWN: e_->Rotate(ROTATE_UPSIDE_DOWN, DizovCallback()); break;
       default: break;
     }
     AfterProgress();
@@ -518,7 +518,7 @@ class CApply {
 
   void Merge() {
     if (redo_) {
-      MergeDown(*e_, u_->index);
+      e_->MergeDownLayer(u_->index);
       return;
     }
     if (CDizovLayer* lower = e_->LayerAt(u_->index2); lower != nullptr && u_->layer2 != nullptr) {
