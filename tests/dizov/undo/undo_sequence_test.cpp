@@ -72,12 +72,11 @@ class Sequence {
   int Undoable() const { return held - (int(history.size()) - 1 - pos); }
 
   void Undo() {
-    const Snap before = Take(E());
     int kind = 0;
     if (Undoable() == 0) {
       ASSERT_FALSE(undo.CanUndo());
       EXPECT_EQ(CDizovUndoAct::Undo(&E(), &view, &undo, &kind), 0);
-      ASSERT_EQ(Take(E()), before);
+      ASSERT_EQ(Take(E()), history[size_t(pos)]);
       return;
     }
     ASSERT_TRUE(undo.CanUndo());
@@ -476,6 +475,58 @@ TEST(UndoSequence, NeverLosesData) {
     EXPECT_GT(s.undos, 128) << "ran past the ring's 128 steps";
     EXPECT_GT(s.redos, 50);
   }
+}
+
+}  // namespace
+}  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// Noise over a band of the layer's columns, written straight into the tiles: it does not
+// compress, so each step holds about the band's bytes.
+void NoiseBand(CDizovLayer& l, int x0, int w, uint64_t seed) {
+  CImageTile<CImage32, 128>& img = l.img32;
+  uint64_t z = seed | 1;
+  for (int r = 0; r < img.Rows(); ++r) {
+    for (int c = x0 / 128; c < (x0 + w) / 128; ++c) {
+      CImage32* t = img.TileAlloc(c, r);
+      for (int y = 0; y < 128; ++y) {
+        TBpp32* row = t->PixelAddress(0, y);
+        for (int x = 0; x < 128; ++x) {
+          z ^= z << 13, z ^= z >> 7, z ^= z << 17;
+          row[x] = TBpp32::FromValue(uint32_t(z) | 0xFF000000u);
+        }
+      }
+    }
+  }
+}
+
+// Steps of 16 MiB each on a 4096 x 4096 layer: the ring keeps only what fits in 64 MiB, and
+// undo must stop exactly at the oldest step it kept.
+TEST(UndoSequence, PastTheMemoryCut) {
+  Sequence s(4096, 4096, 3);
+  s.doc.Build({{LAYER_8BPP}, {LAYER_32BPP}});
+  s.E().SetActive(1);
+  CDizovLayer& l = *s.doc.L(1);
+  NoiseBand(l, 0, 4096, 99);
+  s.Start();
+  const int band = 1024;
+  for (int k = 0; k < 5 && !HasFatalFailure(); ++k) {
+    s.Command(
+        [&] {
+          const int x0 = (k % 4) * band;
+          s.undo.PushUndoRect(l.img32, NRECT(x0, 0, band, 4096), 1, "noise");
+          NoiseBand(l, x0, band, 1000 + k);
+        },
+        "noise");
+  }
+  ASSERT_LT(s.held, 5) << "the cut dropped old steps";
+  ASSERT_GE(s.held, 1);
+  while (!HasFatalFailure() && s.Undoable() > 0) s.Undo();
+  s.Undo();  // one more: nothing is applied and nothing changes
+  ASSERT_FALSE(s.undo.CanUndo());
+  while (!HasFatalFailure() && s.pos + 1 < int(s.history.size())) s.Redo();
 }
 
 }  // namespace
