@@ -13,6 +13,7 @@
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/act.h"
 #include "dizov/undo/undo.h"
+#include "kelm/base/sys.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/dizov/undo/edit_context_double.h"
 
@@ -159,6 +160,16 @@ TEST(UndoApply, FlagsKindAndRefreshPerKind) {
     EXPECT_EQ(d.Redo(), c.flags);
     EXPECT_EQ(d.kind, int(c.kind));
   }
+}
+
+TEST(UndoApply, WaitCursorOnlyWhileARecordIsApplied) {
+  ActDoc d;
+  const int before = WaitCursorCount();
+  d.Undo();
+  EXPECT_EQ(WaitCursorCount(), before) << "no record, no cursor";
+  d.undo.PushUndoGuide(d.engine, "guide");
+  d.Undo();
+  EXPECT_EQ(WaitCursorCount(), before + 1);
 }
 
 TEST(UndoApply, KindOutsideTheTableAppliesNothingButRunsTheTail) {
