@@ -40,8 +40,10 @@ class CStage {
 // Where a fill writes and how.
 template <class Target>
 struct FillPlan {
-  Target* image = nullptr;
-  int ofsx = 0, ofsy = 0;   // the target's offset on the canvas
+  FillPlan(Target& target, int x, int y) : image(&target), ofsx(x), ofsy(y) {}
+
+  Target* image;
+  int ofsx, ofsy;           // the target's offset on the canvas
   TBltType kernel = BLT_NORMAL;
   TImagePixel<Target> value{};
   bool linear = false;
@@ -159,10 +161,7 @@ NRECT CDizovAct::Fill64_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo*
                          const std::string& name) {
   CDizovLayer* layer = e != nullptr ? e->ActiveLayer() : nullptr;
   if (layer == nullptr) return NRECT();
-  FillPlan<CImageTile<CImage64, 128>> plan;
-  plan.image = &layer->img64;
-  plan.ofsx = layer->OfsX();
-  plan.ofsy = layer->OfsY();
+  FillPlan<CImageTile<CImage64, 128>> plan(layer->img64, layer->OfsX(), layer->OfsY());
   plan.kernel = ColourKernel(*layer, color);
   plan.value = Bpp64(color);
   plan.linear = CDizov::DrawGamma();
@@ -174,10 +173,7 @@ NRECT CDizovAct::Fill32_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo*
                          const std::string& name) {
   CDizovLayer* layer = e != nullptr ? e->ActiveLayer() : nullptr;
   if (layer == nullptr) return NRECT();
-  FillPlan<CImageTile<CImage32, 128>> plan;
-  plan.image = &layer->img32;
-  plan.ofsx = layer->OfsX();
-  plan.ofsy = layer->OfsY();
+  FillPlan<CImageTile<CImage32, 128>> plan(layer->img32, layer->OfsX(), layer->OfsY());
   plan.kernel = ColourKernel(*layer, color);
   plan.value = color;
   plan.linear = CDizov::DrawGamma();
@@ -189,10 +185,7 @@ NRECT CDizovAct::Fill8_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo* 
                         const std::string& name) {
   CDizovLayer* layer = e != nullptr ? e->ActiveLayer() : nullptr;
   if (layer == nullptr) return NRECT();
-  FillPlan<Tile8> plan;
-  plan.image = &layer->img8;
-  plan.ofsx = layer->OfsX();
-  plan.ofsy = layer->OfsY();
+  FillPlan<Tile8> plan(layer->img8, layer->OfsX(), layer->OfsY());
   plan.kernel = IsZero(color) ? BLT_SUB : BLT_NORMAL;
   plan.value = TBpp8{uint8_t(255 - ARGB2Y2(color))};
   plan.parallel = plan.timed = true;
@@ -203,10 +196,7 @@ NRECT CDizovAct::Fill1_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUndo* 
                         const std::string& name) {
   CDizovLayer* layer = e != nullptr ? e->ActiveLayer() : nullptr;
   if (layer == nullptr) return NRECT();
-  FillPlan<CImageTile<CImage1, 128>> plan;
-  plan.image = &layer->img1;
-  plan.ofsx = layer->OfsX();
-  plan.ofsy = layer->OfsY();
+  FillPlan<CImageTile<CImage1, 128>> plan(layer->img1, layer->OfsX(), layer->OfsY());
   plan.kernel = !IsZero(color) && ARGB2Y(color) <= 127 ? BLT_OR : BLT_SUB;
   plan.timed = true;
   return FillWith(plan, mask, e, undo, name);
@@ -216,10 +206,8 @@ NRECT CDizovAct::FillMask_(TBpp32 color, Tile8& mask, CDizovEngine* e, CDizovUnd
                            const std::string& name) {
   CDizovLayer* layer = e != nullptr ? e->ActiveLayer() : nullptr;
   if (layer == nullptr || layer->Mask() == nullptr) return NRECT();
-  FillPlan<CImageTile<CImage16, 128>> plan;
-  plan.image = &layer->Mask()->image;
-  plan.ofsx = layer->Mask()->OfsX();
-  plan.ofsy = layer->Mask()->OfsY();
+  CDizovLayerMask* m = layer->Mask();
+  FillPlan<CImageTile<CImage16, 128>> plan(m->image, m->OfsX(), m->OfsY());
   plan.kernel = IsZero(color) ? BLT_SUB : BLT_NORMAL;
   plan.value = Bpp16(TBpp8{uint8_t(255 - ARGB2Y2(color))});
   plan.syncMask = true;

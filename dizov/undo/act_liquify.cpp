@@ -6,25 +6,9 @@
 #include "dizov/undo/act.h"
 #include "dizov/undo/edit_context.h"
 #include "dizov/undo/undo.h"
-#include "kelm/base/sys.h"
+#include "dizov/undo/wait_cursor.h"
 
 namespace kelm {
-
-namespace {
-
-// Shows the wait cursor for one scope.
-class CWaitCursor {
- public:
-  CWaitCursor() : previous_(BeginWaitCursor()) {}
-  ~CWaitCursor() { EndWaitCursor(previous_); }
-  CWaitCursor(const CWaitCursor&) = delete;
-  CWaitCursor& operator=(const CWaitCursor&) = delete;
-
- private:
-  TCursorHandle previous_;
-};
-
-}  // namespace
 
 void CDizovAct::EndLiquify(CDizovEventBase* ev) {
   CDizovViewBase* view = ev != nullptr ? ev->View() : nullptr;

@@ -18,7 +18,7 @@
 #include "dizov/undo/refresh_flags.h"
 #include "dizov/undo/undo.h"
 #include "kelm/base/progress_hooks.h"
-#include "kelm/base/sys.h"
+#include "dizov/undo/wait_cursor.h"
 #include "kelm/pixel/blt_rect.h"
 
 namespace kelm {
@@ -65,16 +65,6 @@ constexpr int kFlags[50] = {
     kPixels, kPixels, kPixels,                                  // 47..49 pen layers
 };
 
-class CWaitCursor {
- public:
-  CWaitCursor() : previous_(BeginWaitCursor()) {}
-  ~CWaitCursor() { EndWaitCursor(previous_); }
-  CWaitCursor(const CWaitCursor&) = delete;
-  CWaitCursor& operator=(const CWaitCursor&) = delete;
-
- private:
-  TCursorHandle previous_;
-};
 
 // Makes element i current and the only selected one, as the layer and object lists do.
 template <class T, int N>
