@@ -209,7 +209,7 @@ void RandomCommand(Sequence& s) {
   const int n = e.LayerNum();
   const int pick = s.Rand(n);
   CDizovLayer* l = e.LayerAt(pick);
-  switch (s.Rand(18)) {
+  switch (s.Rand(21)) {
     case 0:
     case 1:
     case 2: {  // a fill into the active layer of its depth, or its mask
@@ -439,6 +439,38 @@ void RandomCommand(Sequence& s) {
             l->OnUpdate();
           },
           "layer");
+      break;
+    case 18:  // a canvas turn
+      s.Command(
+          [&] {
+            const TRotateType t = TRotateType(s.Rand(5));
+            u.PushUndoRotate(UndoRotTypeOf(t), "turn");
+            e.Rotate(t, nullptr);
+          },
+          "turn");
+      break;
+    case 19:  // the canvas resized at an anchor, or the document resampled
+      s.Command(
+          [&] {
+            const int w = 200 + s.Rand(160), h = 150 + s.Rand(110);
+            u.PushUndoCore(e, nullptr, "canvas");
+            if (s.Rand(2) == 0) {
+              e.Resize(w, h, s.Rand(9), s.Rand(2) == 0, nullptr);
+            } else {
+              e.Resample(w, h, RESAMPLE_AREA, nullptr);
+            }
+          },
+          "canvas");
+      break;
+    case 20:  // merging a layer into the one below
+      e.SetActive(pick);
+      if (!e.CanMergeDownLayer()) break;
+      s.Command(
+          [&] {
+            u.PushUndoLayerMerge(*l, pick, *e.LayerAt(pick - 1), pick - 1, 0, "merge");
+            e.MergeDownLayer(pick);
+          },
+          "merge");
       break;
     default:  // the layer channel
       s.Command(
