@@ -13,6 +13,7 @@
 #include "dizov/model/select.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/act.h"
+#include "dizov/undo/tile_packer.h"
 #include "dizov/undo/undo.h"
 #include "dizov/undo/undo_act.h"
 #include "tests/dizov/engine/engine_fixture.h"
@@ -355,9 +356,11 @@ void RandomCommand(Sequence& s) {
             const CDizovSelect::TType type = way == 0   ? CDizovSelect::TYPE_SHAPE
                                              : way == 1 ? CDizovSelect::TYPE_ALL
                                                         : CDizovSelect::TYPE_NONE;
-            // The record keeps the kind the selection had, to restore it.
-            u.PushUndoSelectRect(sel->mask, way == 0 ? r : whole, e.selects.index, sel->type,
-                                 "select");
+            // The record keeps the kind the selection had, to restore it. The kind is read from
+            // the pixels: a canvas resize empties a select-all mask but leaves its kind.
+            const CDizovSelect::TType had =
+                HoldsAnyPixel(sel->mask) ? CDizovSelect::TYPE_SHAPE : CDizovSelect::TYPE_NONE;
+            u.PushUndoSelectRect(sel->mask, way == 0 ? r : whole, e.selects.index, had, "select");
             if (way == 0) {
               for (int y = r.y; y < r.y + r.height; ++y)
                 for (int x = r.x; x < r.x + r.width; ++x)
