@@ -16,6 +16,7 @@
 #include "kelm/base/sys.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/dizov/undo/edit_context_double.h"
+#include "tests/dizov/undo/undo_snapshot.h"
 
 namespace kelm {
 namespace {
@@ -170,6 +171,24 @@ TEST(UndoApply, WaitCursorOnlyWhileARecordIsApplied) {
   d.undo.PushUndoGuide(d.engine, "guide");
   d.Undo();
   EXPECT_EQ(WaitCursorCount(), before + 1);
+}
+
+// Undo of a turn runs its inverse and redo the turn again: the document comes back exactly.
+TEST(UndoApply, TurnsUndoneByTheirInverse) {
+  for (int t = 0; t < 5; ++t) {
+    SCOPED_TRACE(t);
+    ActDoc d;
+    d.L(0)->img32.PixelSet(10, 20, TBpp32::FromValue(0xFF0000FFu));
+    d.L(2)->img1.PixelSet(299, 0, TBpp1{1});
+    const undo_snapshot::Snap before = undo_snapshot::Take(d.engine);
+    d.undo.PushUndoRotate(UndoRotTypeOf(TRotateType(t)), "turn");
+    d.engine.Rotate(TRotateType(t), nullptr);
+    const undo_snapshot::Snap after = undo_snapshot::Take(d.engine);
+    EXPECT_EQ(d.Undo(), 0xa1);
+    EXPECT_EQ(undo_snapshot::Take(d.engine), before);
+    EXPECT_EQ(d.Redo(), 0xa1);
+    EXPECT_EQ(undo_snapshot::Take(d.engine), after);
+  }
 }
 
 TEST(UndoApply, KindOutsideTheTableAppliesNothingButRunsTheTail) {
