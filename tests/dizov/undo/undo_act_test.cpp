@@ -191,6 +191,30 @@ TEST(UndoApply, TurnsUndoneByTheirInverse) {
   }
 }
 
+// A move lays the image out around its content; moving back may give another layout. Undo of
+// the move restores the layout it started from, so the layer's older pixel steps still fit.
+TEST(UndoApply, UndoneMoveKeepsOlderPixelStepsUndoable) {
+  ActDoc d;
+  CDizovLayer* l = d.L(1);
+  d.engine.SetActive(1);
+  l->img8.PixelSet(250, 150, TBpp8{77});
+  // A move off the left edge and back: the image grows to hold the content.
+  d.undo.PushUndoLayerMove(*l, 1, -200, 0, "move");
+  l->Move(-200, 0);
+  d.Undo();
+  const int w = l->img8.Width(), ofsx = l->OfsX();
+  d.undo.PushUndoRect(l->img8, NRECT(0, 0, 20, 20), 1, "dot");
+  l->img8.PixelSet(5, 5, TBpp8{200});
+  d.undo.PushUndoLayerMove(*l, 1, 120, 0, "move");
+  l->Move(120, 0);
+  EXPECT_EQ(d.Undo(), 0x21);
+  EXPECT_EQ(l->img8.Width(), w);
+  EXPECT_EQ(l->OfsX(), ofsx);
+  EXPECT_EQ(d.Undo(), 0x11);
+  EXPECT_EQ(l->img8.PixelGet(5, 5).v, 0) << "the older step restored its pixels";
+  EXPECT_EQ(l->img8.PixelGet(250 - ofsx, 150).v, 77);
+}
+
 TEST(UndoApply, KindOutsideTheTableAppliesNothingButRunsTheTail) {
   ActDoc d;
   CUndoData* u = d.undo.BeforePush();
