@@ -197,22 +197,22 @@ TEST(UndoApply, UndoneMoveKeepsOlderPixelStepsUndoable) {
   ActDoc d;
   CDizovLayer* l = d.L(1);
   d.engine.SetActive(1);
-  l->img8.PixelSet(250, 150, TBpp8{77});
-  // A move off the left edge and back: the image grows to hold the content.
-  d.undo.PushUndoLayerMove(*l, 1, -200, 0, "move");
-  l->Move(-200, 0);
-  d.Undo();
-  const int w = l->img8.Width(), ofsx = l->OfsX();
-  d.undo.PushUndoRect(l->img8, NRECT(0, 0, 20, 20), 1, "dot");
-  l->img8.PixelSet(5, 5, TBpp8{200});
-  d.undo.PushUndoLayerMove(*l, 1, 120, 0, "move");
-  l->Move(120, 0);
+  // A layout that a move would not make for this content: the image reaches 128 pixels left of
+  // the canvas although everything it holds lies inside.
+  l->SetOffset(-128, 0);
+  l->img8.Resize(428, 200);
+  l->img8.PixelSet(128 + 250, 150, TBpp8{77});
+  d.undo.PushUndoRect(l->img8, NRECT(128, 0, 20, 20), 1, "dot");
+  l->img8.PixelSet(128 + 5, 5, TBpp8{200});
+  d.undo.PushUndoLayerMove(*l, 1, 7, 0, "move");
+  l->Move(7, 0);
   EXPECT_EQ(d.Undo(), 0x21);
-  EXPECT_EQ(l->img8.Width(), w);
-  EXPECT_EQ(l->OfsX(), ofsx);
+  EXPECT_EQ(l->img8.Width(), 428);
+  EXPECT_EQ(l->OfsX(), -128);
+  EXPECT_EQ(l->img8.PixelGet(128 + 250, 150).v, 77);
   EXPECT_EQ(d.Undo(), 0x11);
-  EXPECT_EQ(l->img8.PixelGet(5, 5).v, 0) << "the older step restored its pixels";
-  EXPECT_EQ(l->img8.PixelGet(250 - ofsx, 150).v, 77);
+  // Canvas pixel (5, 5), wherever the image lies.
+  EXPECT_EQ(l->img8.PixelGet(5 - l->OfsX(), 5).v, 0) << "the older step restored its pixels";
 }
 
 TEST(UndoApply, KindOutsideTheTableAppliesNothingButRunsTheTail) {
