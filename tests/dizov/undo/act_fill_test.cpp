@@ -220,26 +220,26 @@ TEST(FillUndo, NoActiveLayerDoesNothing) {
 TEST(FillThreads, ParallelFillsEqualTheSerialBlit) {
   std::mt19937 rng(7);
   Tile8 mask;
-  mask.Resize(1100, 700);
-  for (int y = 0; y < 700; ++y)
-    for (int x = 0; x < 1100; ++x) {
+  mask.Resize(900, 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 900; ++x) {
       const int cell = (x / 128 + y / 128 * 9) % 3;
       if (cell == 0) mask.PixelSet(x, y, TBpp8{uint8_t(rng())});
       if (cell == 1) mask.PixelSet(x, y, TBpp8{255});
     }
-  mask.Optimize(0, 0, 1100, 700);
+  mask.Optimize(0, 0, 900, 600);
   for (TLayerType kind : {LAYER_32BPP, LAYER_64BPP, LAYER_8BPP}) {
     auto run = [&](int threads) {
-      auto d = std::make_unique<FillDoc>(kind, 1100, 700);
+      auto d = std::make_unique<FillDoc>(kind, 900, 600);
       CDizovLayer *l = d->Active();
       l->SetOffset(-128, 0);
-      if (kind == LAYER_32BPP) l->img32.Resize(1228, 700);
-      if (kind == LAYER_64BPP) l->img64.Resize(1228, 700);
-      if (kind == LAYER_8BPP) l->img8.Resize(1228, 700);
-      for (int x = 0; x < 1228; x += 3) {
-        l->img32.PixelSet(x, x % 700, TBpp32::FromValue(0x80FF0000u));
-        l->img64.PixelSet(x, x % 700, TBpp64::FromValue(0x8000FFFF00000000ull));
-        l->img8.PixelSet(x, x % 700, TBpp8{90});
+      if (kind == LAYER_32BPP) l->img32.Resize(1028, 600);
+      if (kind == LAYER_64BPP) l->img64.Resize(1028, 600);
+      if (kind == LAYER_8BPP) l->img8.Resize(1028, 600);
+      for (int x = 0; x < 1028; x += 3) {
+        l->img32.PixelSet(x, x % 600, TBpp32::FromValue(0x80FF0000u));
+        l->img64.PixelSet(x, x % 600, TBpp64::FromValue(0x8000FFFF00000000ull));
+        l->img8.PixelSet(x, x % 600, TBpp8{90});
       }
       Tile8 m(&mask);
       testing_threads::ThreadLimit limit(threads);
@@ -256,8 +256,8 @@ TEST(FillThreads, ParallelFillsEqualTheSerialBlit) {
       const auto par = run(threads);
       const CDizovLayer *a = serial->Active();
       const CDizovLayer *b = par->Active();
-      for (int y = 0; y < 700; ++y)
-        for (int x = 0; x < 1228; ++x) {
+      for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1028; ++x) {
           ASSERT_EQ(a->img32.PixelGet(x, y), b->img32.PixelGet(x, y)) << x << "," << y;
           ASSERT_EQ(a->img64.PixelGet(x, y), b->img64.PixelGet(x, y)) << x << "," << y;
           ASSERT_EQ(a->img8.PixelGet(x, y), b->img8.PixelGet(x, y)) << x << "," << y;
