@@ -505,7 +505,16 @@ TEST_F(RunThreads, SmallBatchesStayOnTheCallingThread) {
   NRun(&warm, list);  // learns the cost
   int best = 800;
   for (int attempt = 0; attempt < 5 && best >= 80; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (attempt > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      // Only jobs the caller ran teach the cost. On a loaded machine the woken workers can win
+      // every job of every handed-out batch, and the cost, unknown or once inflated by a
+      // preemption, is never learned again: the retry learns it afresh on the calling thread.
+      NSetMaxThread(1);
+      NRunInfo relearn(&TinyJob);
+      NRun(&relearn, list);
+      NSetMaxThread(8);
+    }
     gOffThread = 0;
     NRunInfo info(&TinyJob);
     NRun(&info, list);
