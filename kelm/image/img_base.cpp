@@ -25,8 +25,6 @@ bool NImageMallocFailed() { return g_imageMallocFailed.load(std::memory_order_re
 
 void CImageBase::NoteRefusedSize() { g_imageMallocFailed.store(true, std::memory_order_relaxed); }
 
-void CImageBase::FreeBlock(void* block) { std::free(block); }
-
 void CImageBase::SetWidthHeight(int width, int height, double bytesPerPixel) {
   width_ = width;
   height_ = height;

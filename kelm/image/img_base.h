@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kelm/image/clip.h"
+#include "kelm/image/img_block_pool.h"
 
 namespace kelm {
 
@@ -55,7 +56,7 @@ class CImageBase {
 
   // Steps shared by every depth's Resize once its old block is released: raise the sides to 1,
   // allocate, and on refusal or failure fall back to the inline pixel as a 1 x 1 image (the flag
-  // is set then). block receives the new block; the caller frees it with free().
+  // is set then). block receives the new block (img_block_pool.h); ReleaseBlock frees it.
   template <class T>
   bool AllocateBlock(T*& block, T* inlinePixel, int width, int height, int bitsPerPixel) {
     bool refused = width < 0 || height < 0;
@@ -65,7 +66,7 @@ class CImageBase {
     if (!refused && !CheckedBlockSize(width, height, bitsPerPixel, &bytes, &rowBytes)) {
       refused = true;
     }
-    void* p = refused ? nullptr : NImageMalloc(bytes);
+    void* p = refused ? nullptr : NImageBlockAlloc(bytes);
     if (p == nullptr) {
       if (refused) NoteRefusedSize();
       block = inlinePixel;
@@ -80,7 +81,9 @@ class CImageBase {
   // later Resize to the former size allocates again instead of finding "nothing to do".
   template <class T>
   void ReleaseBlock(T*& block, const T* inlinePixel) {
-    if (block != nullptr && block != inlinePixel) FreeBlock(block);
+    if (block != nullptr && block != inlinePixel) {
+      NImageBlockFree(block, uint64_t(bytesPerRow_) * uint64_t(height_));
+    }
     block = nullptr;
     width_ = height_ = bytesPerRow_ = 0;
     powerOfTwo_ = false;
@@ -92,7 +95,6 @@ class CImageBase {
   bool powerOfTwo_ = false;
 
  private:
-  static void FreeBlock(void* block);
   static void NoteRefusedSize();
 };
 

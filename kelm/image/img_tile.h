@@ -41,7 +41,6 @@
 #include "kelm/base/rect.h"
 #include "kelm/image/img_base.h"
 #include "kelm/image/img_filter.h"
-#include "kelm/image/page_prefault.h"
 #include "kelm/image/pixel_sum.h"
 #include "kelm/image/pixel_types.h"
 
@@ -685,9 +684,8 @@ T* CImageTile<T, N>::AllocAt(int i, bool fill) {
       delete t;
       return nullptr;
     }
-    // The fill below or the caller writes every page: fresh memory is backed in one request,
-    // not a fault a page.
-    NPrefaultForWrite(TileRow(t, 0), size_t{N} * kRowBytes);
+    // Tile blocks come through the image block pool (img_block_pool.h): a recycled one is
+    // resident, a fresh one backed in one request.
     if (fill) tile_detail::FillRow(TileRow(t, 0), size_t{N} * kRowBytes, colors_[i]);
     tiles_[i] = t;
   }

@@ -1,0 +1,41 @@
+// Recycling of image pixel blocks of the sizes tiles use, for the whole process.
+//
+// A tiled image makes and frees its tiles by the thousand (a turn or copy into a new image, an
+// undo step, a stroke's working layer). When those blocks go back to malloc, it returns large
+// freed runs to the system, and the next image of that size must fault every page in again:
+// on virtual machines that costs far more than writing the pixels. Freed blocks of a
+// power-of-two size from 2 KiB to 128 KiB (the tiles of every depth) are therefore kept here
+// and handed out again, up to a byte limit; blocks past the limit, and every other size, go
+// back to malloc. A malloc setting (trim or map thresholds) would also keep the memory, but it
+// acts on every allocation of the process, holds up to its threshold per malloc arena (and
+// glibc makes many under threads), and other allocators ignore it; the pool holds image
+// memory only, under one limit, behind one lock that a tile takes once per 2-128 KiB.
+//
+// A fresh block of a kept size is backed by the system in one request (NPrefaultForWrite);
+// a recycled one is resident already. Every function is safe to call from any thread.
+#pragma once
+
+#include <cstdint>
+
+namespace kelm {
+
+// Block sizes kept: powers of two from kImageBlockPoolMinBytes to kImageBlockPoolMaxBytes.
+inline constexpr uint64_t kImageBlockPoolMinBytes = uint64_t{1} << 11;
+inline constexpr uint64_t kImageBlockPoolMaxBytes = uint64_t{1} << 17;
+
+// An image block of the given bytes, recycled when one of that size is kept; null when the
+// allocation fails (NImageMallocFailed is set then). Release it with NImageBlockFree and the
+// same size.
+void* NImageBlockAlloc(uint64_t bytes);
+void NImageBlockFree(void* block, uint64_t bytes);
+
+// Bytes of free blocks the pool keeps at most. The default is an eighth of the physical memory,
+// at most 1 GiB. Lowering it gives the blocks above the new limit back at once; 0 keeps none.
+void NImageBlockPoolSetLimit(uint64_t bytes);
+uint64_t NImageBlockPoolLimit();
+// Bytes of free blocks the pool holds now.
+uint64_t NImageBlockPoolBytes();
+// Gives every kept block back to malloc (when a document closes, on a low-memory warning).
+void NImageBlockPoolTrim();
+
+}  // namespace kelm
