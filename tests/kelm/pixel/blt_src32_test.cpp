@@ -220,22 +220,34 @@ TEST(Blt32Fast, QuotientAtEveryStepOfEveryDivisor) {
 }
 
 // The quotient without a remainder step (for code built with FMA), at the same numerators of
-// every divisor, where the processor has FMA.
-__attribute__((target("avx2,fma"))) void ExpectFmaQuotientExact() {
+// every divisor, where the processor has FMA: 8 lanes (a rounded reciprocal) and, with AVX-512,
+// 16 (the reciprocal estimate refined by a Newton step).
+template <int N>
+__attribute__((always_inline)) inline void ExpectFmaQuotientExact() {
   using namespace blt32::simd;
-  for (uint32_t t0 = 1; t0 <= kMaxDivisor; t0 += kLanes) {
-    u32x8 t;
-    for (int k = 0; k < kLanes; ++k) t[k] = std::min<uint32_t>(t0 + k, kMaxDivisor);
-    const TRecip<f32x8> r(__builtin_convertvector((i32x8)t, f32x8));
+  using U = typename VecOf<N>::u32;
+  using I = typename VecOf<N>::i32;
+  using F = typename VecOf<N>::f32;
+  for (uint32_t t0 = 1; t0 <= kMaxDivisor; t0 += N) {
+    U t;
+    for (int k = 0; k < N; ++k) t[k] = std::min<uint32_t>(t0 + k, kMaxDivisor);
+    const TRecip<F> r(__builtin_convertvector((I)t, F));
     for (uint32_t q = 0; q <= 255; ++q) {
       for (uint32_t below : {0u, 1u}) {
         if (q == 0 && below == 1) continue;
-        const u32x8 n = t * q - below;
-        const u32x8 got = QuotientFma(n, r);
-        for (int k = 0; k < kLanes; ++k) ASSERT_EQ(got[k], n[k] / t[k]) << n[k] << " / " << t[k];
+        const U n = t * q - below;
+        const U got = QuotientFma(n, r);
+        for (int k = 0; k < N; ++k) ASSERT_EQ(got[k], n[k] / t[k]) << n[k] << " / " << t[k];
       }
     }
   }
+}
+__attribute__((target("avx2,fma"))) void ExpectFmaQuotientExact8() {
+  ExpectFmaQuotientExact<8>();
+}
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) void
+ExpectFmaQuotientExact16() {
+  ExpectFmaQuotientExact<16>();
 }
 
 TEST(Blt32Fast, FmaQuotientAtEveryStepOfEveryDivisor) {
@@ -243,7 +255,11 @@ TEST(Blt32Fast, FmaQuotientAtEveryStepOfEveryDivisor) {
   if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
     GTEST_SKIP() << "no FMA here";
   }
-  ExpectFmaQuotientExact();
+  ExpectFmaQuotientExact8();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq")) {
+    ExpectFmaQuotientExact16();
+  }
 }
 
 // NormalDA without remainder steps, as the FMA rows run it (AVX2 with FMA, 8 pixels; AVX-512,
