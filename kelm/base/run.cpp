@@ -82,6 +82,10 @@ struct Batch {
   std::atomic<int> next{0};
   int64_t callerNs = 0;  // work of the jobs the calling thread ran
   int callerJobs = 0;
+  // Work of the jobs workers ran: the cost to learn when woken workers took every job, which on
+  // a loaded machine can happen batch after batch.
+  std::atomic<int64_t> workerNs{0};
+  std::atomic<int> workerJobs{0};
   std::mutex errorMutex;
   std::exception_ptr error;
   // Workers that joined and have not left: changed under the pool's mutex, read without it by
@@ -95,7 +99,7 @@ struct Batch {
 void RunJob(Batch* b, int index, bool caller) {
   NRunJob* job = &b->jobs[index];
   if (const TJobStartHook hook = gJobStartHook.load(std::memory_order_acquire)) hook(job->threadIndex);
-  const Clock::time_point t0 = caller ? Clock::now() : Clock::time_point();
+  const Clock::time_point t0 = Clock::now();
   ++tParallelJobDepth;
   try {
     b->func(job);
@@ -107,6 +111,9 @@ void RunJob(Batch* b, int index, bool caller) {
   if (caller) {
     b->callerNs += NsSince(t0);
     ++b->callerJobs;
+  } else {
+    b->workerNs.fetch_add(NsSince(t0), std::memory_order_relaxed);
+    b->workerJobs.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
@@ -306,8 +313,11 @@ void RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
   Drain(&b, true);
   if (handedOut) pool->Finish(&b);
   const int64_t wallNs = NsSince(t0);
-  if (b.callerJobs > 0) {
-    const int64_t perJob = b.callerNs / b.callerJobs;
+  // Every worker has left the batch here, so its sums are complete.
+  const int workerJobs = b.workerJobs.load(std::memory_order_relaxed);
+  if (b.callerJobs > 0 || workerJobs > 0) {
+    const int64_t perJob = b.callerJobs > 0 ? b.callerNs / b.callerJobs
+                                            : b.workerNs.load(std::memory_order_relaxed) / workerJobs;
     cost.nsPerJob.store(perJob, std::memory_order_relaxed);
     if (handedOut && serialBelow > 0) {
       const int64_t serialNs = std::max<int64_t>(perJob * count, 1);
