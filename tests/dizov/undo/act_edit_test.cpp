@@ -17,16 +17,10 @@ namespace {
 
 using act_test::CRecordingEvent;
 using act_test::CRecordingView;
-using engine_test::Doc;
 using Calls = std::vector<std::string>;
 
-struct EditDoc : Doc {
-  EditDoc() : undo(&engine), view(&engine), ev(&view, &undo) {
-    Build({{LAYER_32BPP}, {LAYER_VECTOR}, {LAYER_8BPP}});
-  }
-  CDizovUndo undo;
-  CRecordingView view;
-  CRecordingEvent ev;
+struct EditDoc : act_test::ContextDoc {
+  EditDoc() : ContextDoc({{LAYER_32BPP}, {LAYER_VECTOR}, {LAYER_8BPP}}) {}
 };
 
 TEST(AfterEdit, ViewCallsAndEditedDocument) {

@@ -9,6 +9,7 @@
 #include "dizov/engine/engine.h"
 #include "dizov/undo/edit_context.h"
 #include "dizov/undo/undo.h"
+#include "tests/dizov/engine/engine_fixture.h"
 
 namespace kelm::act_test {
 
@@ -53,6 +54,17 @@ class CRecordingEvent : public CDizovEventBase {
   CDizovViewBase *view;
   CDizovUndo *undo;
   std::vector<std::string> syncs;
+};
+
+// A document with its undo ring and the two recording doubles, built from a layer plan.
+struct ContextDoc : engine_test::Doc {
+  explicit ContextDoc(const std::vector<engine_test::LayerPlan> &plan)
+      : undo(&engine), view(&engine), ev(&view, &undo) {
+    Build(plan);
+  }
+  CDizovUndo undo;
+  CRecordingView view;
+  CRecordingEvent ev;
 };
 
 }  // namespace kelm::act_test

@@ -18,16 +18,10 @@ namespace {
 
 using act_test::CRecordingEvent;
 using act_test::CRecordingView;
-using engine_test::Doc;
 using Calls = std::vector<std::string>;
 
-struct FilterDoc : Doc {
-  FilterDoc() : undo(&engine), view(&engine), ev(&view, &undo) {
-    Build({{LAYER_32BPP}, {LAYER_16BPP}, {LAYER_FOLDER}, {LAYER_VECTOR}, {LAYER_8BPP}});
-  }
-  CDizovUndo undo;
-  CRecordingView view;
-  CRecordingEvent ev;
+struct FilterDoc : act_test::ContextDoc {
+  FilterDoc() : ContextDoc({{LAYER_32BPP}, {LAYER_16BPP}, {LAYER_FOLDER}, {LAYER_VECTOR}, {LAYER_8BPP}}) {}
 };
 
 TEST(FilterCapture, SingleLayerAreaByKindAndSelection) {
