@@ -12,7 +12,7 @@
 // before stay); osaaMag is used clamped to 1..4; the general path refuses an image whose width
 // times its sub-lines reaches 2^31. Coordinates far outside the int range are saturated.
 //
-// Instances (compiled in fill_polygon.cpp): CImage8, CImage32, CImageViewWin32 and the tiled 1-,
+// Instances (compiled in fill_polygon*.cpp): CImage8, CImage32, CImageViewWin32 and the tiled 1-,
 // 8-, 16-, 32- and 64-bit images. Opacity is 0..255, or 0..65535 for the 16- and 64-bit tiled
 // images. Everything is per call: concurrent fills into different images are safe.
 #pragma once
