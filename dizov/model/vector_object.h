@@ -172,6 +172,12 @@ class CDizovVector {
   CImage32 thumb32;
   CImage8 thumb8;
   CDizovVectorCache cache;
+  // ---- Added for the canvas view ----
+  // The change stamp of the geometry and the stamp the cache was last refreshed at; the view
+  // copies the one into the other when it refreshes the cache.
+  uint64_t changeStamp = 0;
+  uint64_t cacheStamp = 0;
+  // ---- End of the canvas view's addition ----
   // Written by every render, the concurrent band renders included.
   std::atomic<uint64_t> renderTicks{0};
   double rot = 0;       // radians: outline of rectangles, ellipses, images, text, 3D

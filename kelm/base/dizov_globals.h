@@ -22,6 +22,14 @@ class CDizov {
   // Rounded up so that a positive size never becomes 0: ceil(n x mag), ceil(n x mag x f).
   static int MagInt(int n);
   static int MagInt(int n, double f);
+  // ---- Added for the canvas view (checker and thumbnail cells) ----
+  // Sizes that must stay powers of two: n doubled once for each of mag >= 2, 4 and 8.
+  static int MagShift(int n) { return MagShiftAt(n, UIMag()); }
+  static int MagShift(int n, double f) { return MagShiftAt(n, UIMag() * f); }
+  static constexpr int MagShiftAt(int n, double mag) {
+    return n << ((mag >= 2.0 ? 1 : 0) + (mag >= 4.0 ? 1 : 0) + (mag >= 8.0 ? 1 : 0));
+  }
+  // ---- End of the canvas view's addition ----
 
   static void SetSelectSubAlt(bool on) { g_selectSubAlt.store(on, std::memory_order_relaxed); }
   static bool SelectSubAlt() { return g_selectSubAlt.load(std::memory_order_relaxed); }

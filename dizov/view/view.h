@@ -1,0 +1,205 @@
+// One view of one document in one document window: the images that make up what the window
+// shows, the seven companions that draw into them, the display regions waiting for the window,
+// and the mapping between window client coordinates and canvas (image) coordinates under zoom,
+// rotation and mirroring. The mapping state lives in CDizovViewInfo.
+//
+// Client coordinates are window pixels from the top left; image coordinates canvas pixels. The
+// zoom is window pixels per canvas pixel; the rotation turns about the window centre; the mirror
+// is a factor -1 on the window's x axis. The mapping never rounds; callers needing whole pixels
+// truncate toward zero.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "dizov/undo/edit_context.h"
+#include "dizov/view/view_info.h"
+#include "kelm/base/rect.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_fwd.h"
+#include "kelm/image/img_view.h"
+
+namespace kelm {
+
+class CDizovEngine;
+class CDizovLayer;
+class CDizovViewAux;
+class CDizovViewFloating;
+class CDizovViewDraw;
+class CDizovViewFilter;
+class CDizovViewEvent;
+class CDizovViewGPU;
+class CDizovViewScrollBar;
+class CBrushInfo;
+class CBrushStroke;
+class CTexmapVertex;
+struct TTexmapVertex;
+enum TLayerType : int32_t;
+
+class CDizovView : public CDizovViewBase {
+ public:
+  explicit CDizovView(CDizovEngine* engine);
+  ~CDizovView() override;
+  CDizovView(const CDizovView&) = delete;
+  CDizovView& operator=(const CDizovView&) = delete;
+
+  // The display, cache, canvas and overlay images, the overlay drawer and the tile cache take
+  // the client size; the work image keeps its size until the next full update.
+  void Resize(int width, int height);
+
+  CDizovEngine* Core() override { return engine; }
+  const CDizovEngine* Core() const { return engine; }
+  // Nothing is rebuilt on replacement.
+  void SetCore(CDizovEngine* e) { engine = e; }
+
+  CDizovViewInfo* Info() { return info.get(); }
+  const CDizovViewInfo* Info() const { return info.get(); }
+  CDizovViewAux* Aux() { return aux.get(); }
+  CDizovViewFloating* Floating() { return floating.get(); }
+  const CDizovViewFloating* Floating() const { return floating.get(); }
+  CDizovViewDraw* Draw() { return draw.get(); }
+  CDizovViewFilter* Filter() { return filter.get(); }
+  const CDizovViewFilter* Filter() const { return filter.get(); }
+  CDizovViewEvent* Event() { return event.get(); }
+  CDizovViewGPU* GPU() { return gpu.get(); }
+  const CDizovViewGPU* GPU() const { return gpu.get(); }
+
+  CImageViewWin32* View() { return displayImage.get(); }
+  const CImageViewWin32* View() const { return displayImage.get(); }
+  CImageViewWin32* ViewCache() { return cacheImage.get(); }
+  const CImageViewWin32* ViewCache() const { return cacheImage.get(); }
+  CImage32* ViewCanvas() { return canvasImage.get(); }
+  const CImage32* ViewCanvas() const { return canvasImage.get(); }
+  CImage32* ViewAux() { return overlayImage.get(); }
+  const CImage32* ViewAux() const { return overlayImage.get(); }
+  // The display image copied into the cache image.
+  void UpdateViewCache();
+  CImageViewDirty& Dirty() { return dirty; }
+  std::mutex& DirtyLock() { return dirtyLock; }
+
+  int ClientWidth() const { return clientWidth; }
+  int ClientHeight() const { return clientHeight; }
+  bool CursorInside() const { return cursorInside; }
+  // Also forgets where the cursor was drawn.
+  void SetCursorInside(bool on);
+  const NRECT& BrushCursorRect() const { return cursorRect; }
+  bool BrushCursorShowing() const { return cursorShowing; }
+  CBrushInfo* CurrentBrush() const { return currentBrush; }
+  void SetCurrentBrush(CBrushInfo* b) { currentBrush = b; }
+
+  // Bytes of the view's images (height x row stride each) plus 16384 per allocated tile of the
+  // filter preview's selection image.
+  uint64_t SizeView() const;
+  // Refreshes the raster caches of a vector layer's objects (-1: every layer).
+  void UpdateVectorCache(int index) override;
+  void UpdateVectorCache() { UpdateVectorCache(-1); }
+  void UpdateVectorCacheAt(int index);
+
+  // ---- Mapping ----
+  void ClientToImage(double cx, double cy, double* ix, double* iy) const;
+  void ImageToClient(double ix, double iy, double* cx, double* cy) const;
+  void GetViewCenter(double* ix, double* iy) const;
+  // The image point comes to the window centre.
+  void SetViewCenter(double ix, double iy);
+  // The canvas centre comes to the window centre.
+  void SetViewCenter() override;
+  // Image point (ix, iy) comes under client point (cx, cy).
+  void SetViewAt(double ix, double iy, int cx, int cy);
+  // The canvas rectangle the window shows, clipped at the top and left, sizes capped at the
+  // canvas size.
+  NRECT ShownCanvasRect() const;
+  // Canvas point to a pixel position inside a display tile of rect drawn at scale.
+  static void ImageToCanvasMipmap(double x, double y, double scale, const NRECT& rect, double* ox,
+                                  double* oy) {
+    *ox = x * scale - rect.x * scale;
+    *oy = y * scale - rect.y * scale;
+  }
+
+  // ---- Update pipeline seam (the edit steps' view interface) ----
+  void AddDirty() override;
+  void AddDirty(int x, int y, int w, int h) override;
+  void UpdateView() override;
+  void UpdateViewPart(int x, int y, int w, int h) override;
+  void UpdateViewPart(int x, int y, int w, int h, const CUpdateViewState& state) override;
+
+  // ---- Fields ----
+  double drawScale = 1.0;
+  double tmpZoom = 1.0;
+  int32_t canvasOfsX = 0, canvasOfsY = 0;
+  CDizovEngine* engine;  // not owned
+  std::unique_ptr<CDizovViewInfo> info;
+  std::unique_ptr<CDizovViewAux> aux;
+  std::unique_ptr<CDizovViewFloating> floating;
+  std::unique_ptr<CDizovViewDraw> draw;
+  std::unique_ptr<CDizovViewFilter> filter;
+  std::unique_ptr<CDizovViewEvent> event;
+  std::unique_ptr<CDizovViewGPU> gpu;
+  CDizovViewScrollBar* hScrollBar = nullptr;  // not owned
+  CDizovViewScrollBar* vScrollBar = nullptr;  // not owned
+  CImageViewDirty dirty;
+  std::mutex dirtyLock;  // guards dirty between the window thread and the stroke worker
+  CBrushInfo* currentBrush = nullptr;  // not owned
+  std::unique_ptr<CImageViewWin32> displayImage;
+  std::unique_ptr<CImageViewWin32> cacheImage;
+  std::unique_ptr<CImage32> viewTmp;  // the work image
+  std::unique_ptr<CImage32> canvasImage;
+  std::unique_ptr<CImage32> overlayImage;
+  NRECT alignRect;
+  int32_t clientWidth = 1, clientHeight = 1;
+  CImage32 cursorImage;
+  bool cursorInside = true;
+  NRECT cursorRect;
+  bool cursorShowing = false;
+  std::unique_ptr<CBrushStroke> lastStroke;
+};
+
+// ==== Display compositor: the bodies live in view_draw*.cpp ====
+// Turns the layer stack into the 32-bit picture of one canvas rectangle at one mipmap level.
+// dst pixel (0, 0) shows canvas point (rect.x, rect.y); level 0 is the full-size image, 1..10 the
+// halved ones; scale is display pixels per canvas pixel; slot 0..15 is the worker slot that picks
+// the engine's folder and clipping scratch buffers, -1 the single caller outside the workers
+// (sharing slot 0's buffers). Only reads the document.
+class CDizovViewDraw {
+ public:
+  explicit CDizovViewDraw(CDizovView* view);
+  ~CDizovViewDraw();
+  CDizovViewDraw(const CDizovViewDraw&) = delete;
+  CDizovViewDraw& operator=(const CDizovViewDraw&) = delete;
+
+  // DrawCanvasMipmap, then FillCanvasOuter: the tile cache's entry.
+  void GetMipmapTile(CImage32* dst, const NRECT& rect, int level, double scale, int slot);
+  void DrawCanvasMipmap(CImage32* dst, const NRECT& rect, int level, double scale, int slot);
+  void DrawLayers(CImage32* dst, const NRECT& rect, int level, double scale, int slot);
+  void DrawOnion(CImage32* dst, const NRECT& rect, int level, double scale, int slot);
+  void DrawOverlay(CImage32* dst, const NRECT& rect, int level, double scale, int slot);
+  // Paints the part of a 128 x 128 display tile beyond the canvas in the outer colour.
+  void FillCanvasOuter(CImage32* dst, const NRECT& rect, double scale);
+  // Full-size picture of canvas tile (tx, ty), slot -1.
+  void RasterizeTile(CImage32* dst, int tx, int ty);
+  // Full-size picture of the whole canvas; transparent tiles stay flat.
+  void Rasterize(CImageTile<CImage32, 128>* out);
+  void PrepareTransformCache(int level);
+  static bool Transforming(const CDizovEngine* engine, const CDizovViewFloating* floating,
+                           int index);
+  static void GetFreeVertex(CTexmapVertex& out, const CDizovViewFloating* floating, int w, int h,
+                            double scale, const NRECT& rect);
+  static void GetMeshVertex(std::vector<std::vector<TTexmapVertex>>& out,
+                            const CDizovViewFloating* floating, int w, int h);
+  static void GetMeshVertex(std::vector<std::vector<TTexmapVertex>>& out,
+                            const CDizovViewFloating* floating, int w, int h, double scale,
+                            const NRECT& rect);
+  static bool Trans64(TLayerType t);
+  static bool Trans32(TLayerType t);
+  static bool Trans8(TLayerType t);
+  static bool Trans1(TLayerType t);
+
+  CDizovView* view;  // not owned
+  int texmapFilter = 0;
+  std::vector<CTexmapVertex> layerMeshCache;
+  std::vector<CTexmapVertex> maskMeshCache;
+};
+// ==== End of the display compositor ====
+
+}  // namespace kelm

@@ -1,0 +1,96 @@
+// The view's cache of display tiles: 128 x 128 32-bit pictures of a canvas square at one display
+// scale, drawn by the compositor and kept so that scrolling and repainting reuse them. A fixed
+// number of slots, derived from the view size, caps the memory; when every slot is taken the
+// least recently used tile goes. Changes of the document mark parts of tiles dirty (or release
+// whole ones); dirty tiles are redrawn, whole or in part, when next needed.
+//
+// Threads: everything but Rasterize runs on the view's thread; the view's tile workers call
+// Rasterize at once for different slot indexes from one Allocate pass, each with its own
+// compositor slot, and touch only their own slot. No lock is taken.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kelm/base/rect.h"
+
+namespace kelm {
+
+class CImage32;
+class CDizovView;
+class CDizovViewDraw;
+
+class CDizovViewGPU {
+ public:
+  struct Slot {
+    std::unique_ptr<CImage32> image;  // none: the slot is empty
+    double zoom = 1.0;                // the scale the tile was drawn at
+    NRECT rect;                       // canvas square shown: (x, y, s, s), s = trunc(128 / zoom)
+    uint64_t stamp = 0;               // the use counter at the last use
+    NRECT dirty;                      // part to redraw, relative to (rect.x, rect.y); null: clean
+  };
+
+  static constexpr int kTile = 128;
+
+  explicit CDizovViewGPU(CDizovView* view);
+  ~CDizovViewGPU();
+  CDizovViewGPU(const CDizovViewGPU&) = delete;
+  CDizovViewGPU& operator=(const CDizovViewGPU&) = delete;
+
+  // Drops every tile and makes (trunc(h / 128) * 4 + 4) * (trunc(w / 128) * 4 + 4) empty slots.
+  void Resize(int w, int h);
+  void Clear();
+  // Releases every tile, at any zoom, that overlaps the square (x, y, trunc(128 / zoom)).
+  void Clear(int x, int y, double zoom);
+  // Every cached tile becomes wholly dirty but stays, so the old picture shows until redrawn.
+  void ClearDelay();
+  bool HasDirtyTile() const;
+  int DirtyTileNum() const;
+  // With every slot taken, releases the tile with the smallest stamp (lowest index on a tie).
+  void FreeOldest();
+
+  // The tile of (x, y) at zoom, drawn now (on the calling thread, compositor slot -1) when it is
+  // new or dirty; none when noCreate finds no copy or no slot is free. A full cache first
+  // releases its oldest tile even when the request is a hit.
+  CImage32* Get(CDizovViewDraw* draw, int x, int y, int level, double zoom, bool& wasClean,
+                bool noCreate);
+  // A cached tile, dirty or not, without drawing; level is not used.
+  CImage32* GetCached(int x, int y, int level, double zoom);
+  // The slot index to draw, or -1 when the tile is cached and clean or no slot is free.
+  int Allocate(int x, int y, double zoom);
+  // Draws slot index (whole, or its dirty part aligned to whole display pixels) with compositor
+  // slot `slot`. Nothing for -1 or an empty slot.
+  void Rasterize(CDizovViewDraw* draw, int index, int x, int y, int level, double zoom, int slot);
+  // Marks part dirty in the tiles overlapping the square (x, y, zoom); tiles of another zoom
+  // there are released.
+  void DirtPart(int x, int y, double zoom, const NRECT& part);
+  // Marks a canvas rectangle dirty for tiles of the zoom; whole squares release their tiles.
+  void Dirt(const NRECT& rect, double zoom);
+
+  // MiB held by the tiles, and the cap (slotCount / 16).
+  double CacheMB() const;
+  double MaxCacheMB() const;
+
+  int SlotCount() const { return slotCount; }
+  const Slot* SlotAt(int i) const { return i >= 0 && i < slotCount ? &slots[i] : nullptr; }
+
+  CDizovView* view;  // not owned
+  std::unique_ptr<Slot[]> slots;
+  int slotCount = 0;
+  uint64_t useCounter = 0;
+  // Filled and read by the view's update pipeline; the cache only releases them.
+  std::vector<NRECT> tileRects;
+  std::vector<NRECT> tileDest;
+  int hitPercent = 0;
+
+ private:
+  // Side of the canvas square a tile of the zoom covers.
+  static int Side(double zoom) { return int(kTile / zoom); }
+  // The index-order scan of Get and Allocate: the matching slot, or the first empty slot (the
+  // scan stops there), or -1; *hit tells which.
+  int Find(int x, int y, double zoom, bool* hit) const;
+  void Occupy(Slot& s, int x, int y, double zoom);
+};
+
+}  // namespace kelm
