@@ -34,19 +34,6 @@ void CopyImage(Img& dst, const Img& src) {
   }
 }
 
-// A cell is near the region when one of the up to nine cells around it (itself included) that
-// lie in the region's grid holds a tile or a flat value other than the region's clear value.
-bool NearRegion(const T8& region, int c, int r) {
-  for (int dr = -1; dr <= 1; ++dr) {
-    for (int dc = -1; dc <= 1; ++dc) {
-      const int i = region.CellIndex(c + dc, r + dr);
-      if (i < 0) continue;
-      if (region.TileAt(i) != nullptr || !(region.ColorAt(i) == region.ClearColor())) return true;
-    }
-  }
-  return false;
-}
-
 void Dump(bool debug, const T8& image, const std::wstring& label) {
   if (debug) CDizovDebugImage::Dump(image, label);
 }
@@ -102,15 +89,30 @@ void CDizovBucketLeak::LayerDif1(const T1* src, T8& density, int x, int y) {
   Dif(src, density, x, y, 0);
 }
 
+bool CDizovBucketLeak::NearRegion(const T8& region, int c, int r) {
+  for (int dr = -1; dr <= 1; ++dr) {
+    for (int dc = -1; dc <= 1; ++dc) {
+      const int i = region.CellIndex(c + dc, r + dr);
+      if (i < 0) continue;
+      if (region.TileAt(i) != nullptr || !(region.ColorAt(i) == region.ClearColor())) return true;
+    }
+  }
+  return false;
+}
+
+void CDizovBucketLeak::ResetFarTiles(T8& image, const T8& region) {
+  for (int r = 0; r < image.Rows(); ++r) {
+    for (int c = 0; c < image.Columns(); ++c) {
+      if (!NearRegion(region, c, r)) image.ClearTile(c, r);
+    }
+  }
+}
+
 void CDizovBucketLeak::GetBank(T8& density, T8& region, T8& bank, int gap, bool debug) {
   DizovBench()->Begin(BENCH_BUCKET_BANK);
   CopyImage(bank, density);
   Dump(debug, bank, L"bankImg");
-  for (int r = 0; r < bank.Rows(); ++r) {
-    for (int c = 0; c < bank.Columns(); ++c) {
-      if (!NearRegion(region, c, r)) bank.ClearTile(c, r);
-    }
-  }
+  ResetFarTiles(bank, region);
   Dump(debug, bank, L"bankImg (Optimize)");
   region.Clear();
   Optimise(bank);

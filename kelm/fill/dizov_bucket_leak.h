@@ -12,7 +12,9 @@
 // PrepareLasso does stage 2 for the closed-area lasso fill on 1-bit images.
 //
 // The members that read the document (the canvas and layer densities and the entry points that
-// take an event or a layer) are declared here and defined with the document.
+// take an event or a layer) are declared here and defined with the document commands
+// (dizov/command). The event is the command context; the tool settings are read through the
+// engine its view shows.
 #pragma once
 
 #include "kelm/base/rect.h"
@@ -28,7 +30,7 @@ namespace kelm {
 
 class CDizovEngine;
 class CDizovLayer;
-class CDizovEvent;
+class CDizovEventBase;
 
 class CDizovBucketLeak {
  public:
@@ -42,8 +44,15 @@ class CDizovBucketLeak {
   // cost time in proportion to the gap.
   static constexpr int kGapMax = 255;
 
+  // The area limit of the probe fill on the composited canvas (2048 x 2048): a region whose
+  // spans cover a larger bounding box makes the whole canvas composited.
+  static constexpr int kProbeAreaLimit = 4194304;
+
   // ---- Densities (with the document) ----
+  // From the composited canvas: a probe fill first; when it completes only the tiles near it
+  // are composited, and the other density tiles are reset. Empties the engine's row cache.
   static void GetCanvasDensity(CDizovEngine* engine, T8& density, int x, int y, int tolerance);
+  // From the layer's image, or its mask while the mask is edited, in canvas coordinates.
   static void GetLayerDensity(CDizovLayer* layer, T8& density, int x, int y, int tolerance);
 
   // Set 255 on every density pixel whose source pixel breaks from the source pixel at (x, y)
@@ -53,6 +62,12 @@ class CDizovBucketLeak {
   static void LayerDif16(const T16* src, T8& density, int x, int y, int tolerance);
   static void LayerDif8(const T8* src, T8& density, int x, int y, int tolerance);
   static void LayerDif1(const T1* src, T8& density, int x, int y);
+
+  // A cell is near the region when one of the up to nine cells around it (itself included) that
+  // lie in the region's grid holds a tile or a flat value other than the region's clear value.
+  static bool NearRegion(const T8& region, int c, int r);
+  // Every cell of image that is not near the region is reset to the image's clear value.
+  static void ResetFarTiles(T8& image, const T8& region);
 
   // The bank: density closed by gap (dilate, then edge-neutral erode) minus density, on tiles
   // near the region only. Clears the region. With debug, dumps every step ("bankImg ...").
@@ -70,14 +85,19 @@ class CDizovBucketLeak {
                           CBucketResult& result);
 
   // ---- Entry points ----
-  static bool GetCanvas(CDizovEvent* event, int x, int y, T8& mask, NRECT* clip);
+  // The gap-closing fill on the composited canvas with the bucket tolerance and gap size of the
+  // tool state.
+  static bool GetCanvas(CDizovEventBase* event, int x, int y, T8& mask, NRECT* clip);
   // Gap-closing fills on bare images: a density of the source's size, then Bucket without clip.
   static bool Get32(T32* src, int x, int y, T8& mask, int tolerance, int gap);
   static bool Get1(T1* src, int x, int y, T8& mask, int gap);
-  // The complete fills that also write the result into a layer (with the document).
-  static void GetCanvas(CDizovEvent* event, int x, int y, TBpp32 colour, CDizovLayer* layer,
+  // The complete fills that also write the result into the current layer (layer gives its
+  // depth and takes the after-edit step) and or the mask's coloured rectangle into the
+  // caller's accumulated mask (a null one is skipped). On the canvas the mask is or-ed also
+  // after a failed fill (it is then empty); on the layer only after a successful one.
+  static void GetCanvas(CDizovEventBase* event, int x, int y, TBpp32 colour, CDizovLayer* layer,
                         NRECT* clip, T8* accumulated);
-  static void GetLayer(CDizovEvent* event, int x, int y, TBpp32 colour, CDizovLayer* layer,
+  static void GetLayer(CDizovEventBase* event, int x, int y, TBpp32 colour, CDizovLayer* layer,
                        NRECT* clip, T8* accumulated);
 };
 
