@@ -7,7 +7,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "kelm/base/progress.h"
 #include "kelm/base/rect.h"
 #include "kelm/image/img_fwd.h"
 #include "kelm/image/pixel_types.h"
@@ -21,6 +23,12 @@ class CDizovSelect;
 class CDizovUndo;
 class CDizovVector;
 class CDizovViewBase;
+// ---- Transform drivers: declarations ----
+class CDizovViewFloating;
+class CTexmapVertex;
+struct CTexmapInfo;
+struct TTexmapVertex;
+// ---- end of the transform drivers' declarations ----
 
 class CDizovAct {
  public:
@@ -89,6 +97,67 @@ class CDizovAct {
   static void ApplyWithMask1(NRECT& r, Tile1& src, Tile1& dst, Tile8& gate, int ox, int oy);
   // Writes the source value with the gate value as weight where the gate is not 0.
   static void ApplyWithMask8(NRECT& r, Tile8& src, Tile8& dst, Tile8& gate, int ox, int oy);
+
+  // ---- Transform drivers (defined with the document commands, dizov/command) ----
+  // The transform of a floating selection applied to one tiled image: the source (the lifted
+  // content) drawn into the destination of the same depth. With multithreading on the cells go
+  // through one tile-parallel pipeline with the progress callback; otherwise the transform
+  // draws itself on the calling thread without it. Both give the same pixels.
+  using Tile16 = CImageTile<CImage16, 128>;
+  using Tile32 = CImageTile<CImage32, 128>;
+  using Tile64 = CImageTile<CImage64, 128>;
+
+  // The quad of the free corners 0..3 carrying the source corners (0, 0), (w, 0), (w, h),
+  // (0, h), flipped in x before y. quad must be empty.
+  static void GetFreeVertex(CTexmapVertex& quad, const CDizovViewFloating* floating, int w,
+                            int h);
+  // Row i, point j: the mesh point (j, i) with the source (j * (w / (columns - 1)),
+  // i * (h / (rows - 1))). A mesh of fewer than two points either way gives an empty grid.
+  static void GetMeshVertex(std::vector<std::vector<TTexmapVertex>>& grid,
+                            const CDizovViewFloating* floating, int w, int h);
+  // The mesh at the given division per cell (the command passes 40); an empty grid draws
+  // nothing.
+  static void Mesh64(const CTexmapInfo& info, Tile64& dst, const Tile64& src,
+                     const CDizovViewFloating* floating, int division, TProgressCallback callback);
+  static void Mesh32(const CTexmapInfo& info, Tile32& dst, const Tile32& src,
+                     const CDizovViewFloating* floating, int division, TProgressCallback callback);
+  static void Mesh16(const CTexmapInfo& info, Tile16& dst, const Tile16& src,
+                     const CDizovViewFloating* floating, int division, TProgressCallback callback);
+  static void Mesh8(const CTexmapInfo& info, Tile8& dst, const Tile8& src,
+                    const CDizovViewFloating* floating, int division, TProgressCallback callback);
+  static void Mesh1(const CTexmapInfo& info, Tile1& dst, const Tile1& src,
+                    const CDizovViewFloating* floating, int division, TProgressCallback callback);
+  // Perspective cells (depth 6) while the floating selection's switch is on, the free cells
+  // (10 per side, one per 64 pixels of the longer side from 704 on) where the quad refuses
+  // them or the switch is off.
+  static void FreeTransform64(const CTexmapInfo& info, Tile64& dst, const Tile64& src,
+                              const CDizovViewFloating* floating, TProgressCallback callback);
+  static void FreeTransform32(const CTexmapInfo& info, Tile32& dst, const Tile32& src,
+                              const CDizovViewFloating* floating, TProgressCallback callback);
+  static void FreeTransform16(const CTexmapInfo& info, Tile16& dst, const Tile16& src,
+                              const CDizovViewFloating* floating, TProgressCallback callback);
+  static void FreeTransform8(const CTexmapInfo& info, Tile8& dst, const Tile8& src,
+                             const CDizovViewFloating* floating, TProgressCallback callback);
+  static void FreeTransform1(const CTexmapInfo& info, Tile1& dst, const Tile1& src,
+                             const CDizovViewFloating* floating, TProgressCallback callback);
+  // The source rectangle turned by angle (radians, clockwise on screen) and zoomed about its
+  // centre, placed with that centre on (centerX, centerY).
+  static void RotZoom64(const CTexmapInfo& info, Tile64& dst, const Tile64& src, double centerX,
+                        double centerY, double angle, double zoomX, double zoomY, bool flipX,
+                        bool flipY, TProgressCallback callback);
+  static void RotZoom32(const CTexmapInfo& info, Tile32& dst, const Tile32& src, double centerX,
+                        double centerY, double angle, double zoomX, double zoomY, bool flipX,
+                        bool flipY, TProgressCallback callback);
+  static void RotZoom16(const CTexmapInfo& info, Tile16& dst, const Tile16& src, double centerX,
+                        double centerY, double angle, double zoomX, double zoomY, bool flipX,
+                        bool flipY, TProgressCallback callback);
+  static void RotZoom8(const CTexmapInfo& info, Tile8& dst, const Tile8& src, double centerX,
+                       double centerY, double angle, double zoomX, double zoomY, bool flipX,
+                       bool flipY, TProgressCallback callback);
+  static void RotZoom1(const CTexmapInfo& info, Tile1& dst, const Tile1& src, double centerX,
+                       double centerY, double angle, double zoomX, double zoomY, bool flipX,
+                       bool flipY, TProgressCallback callback);
+  // ---- end of the transform drivers ----
 };
 
 }  // namespace kelm

@@ -118,23 +118,23 @@ void ExpectThreadedEqualsSerial() {
       {"rotate-zoom", 2, false, PGF_Bilinear},
   };
   Img src;
-  Noise(src, 300, 200, 1);
+  Noise(src, 220, 150, 1);
   for (const Job& j : jobs) {
     SCOPED_TRACE(j.what);
     Img serial;
-    Noise(serial, 420, 330, 2);
+    Noise(serial, 300, 260, 2);
     const bool multi = NMultiThread();
     NSetMultiThread(false);
     Draw(j, serial, src);
     NSetMultiThread(multi);
     Img untouched;
-    Noise(untouched, 420, 330, 2);
+    Noise(untouched, 300, 260, 2);
     EXPECT_FALSE(Same(serial, untouched)) << "the transform draws";
     for (const int limit : {1, 2, 16}) {
       SCOPED_TRACE(limit);
       testing_threads::ThreadLimit threads(limit);
       Img piped;
-      Noise(piped, 420, 330, 2);
+      Noise(piped, 300, 260, 2);
       Draw(j, piped, src);
       EXPECT_TRUE(Same(serial, piped));
     }
