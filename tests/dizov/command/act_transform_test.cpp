@@ -13,44 +13,13 @@
 #include "kelm/base/run.h"
 #include "kelm/base/sys.h"
 #include "kelm/pixel/texmap.h"
+#include "tests/dizov/command/noise_images.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
 
-uint32_t Hash(int x, int y, uint32_t seed) {
-  uint32_t v = uint32_t(x) * 2654435761u ^ (uint32_t(y) + seed * 977u) * 40503u;
-  v ^= v >> 15;
-  v *= 0x85EBCA6Bu;
-  return v ^ (v >> 13);
-}
-
-void Set(CImageTile<CImage64, 128>& i, int x, int y, uint32_t h) {
-  i.PixelSet(x, y, TBpp64::FromValue(uint64_t(h) * 0x9E3779B97F4A7C15ull | (1ull << 63)));
-}
-void Set(CImageTile<CImage32, 128>& i, int x, int y, uint32_t h) {
-  i.PixelSet(x, y, TBpp32::FromValue(h | 0x40000000u));
-}
-void Set(CImageTile<CImage16, 128>& i, int x, int y, uint32_t h) { i.PixelSet(x, y, TBpp16{uint16_t(h)}); }
-void Set(CImageTile<CImage8, 128>& i, int x, int y, uint32_t h) { i.PixelSet(x, y, TBpp8{uint8_t(h >> 8)}); }
-void Set(CImageTile<CImage1, 128>& i, int x, int y, uint32_t h) {
-  i.PixelSet(x, y, TBpp1{uint8_t((h >> 9) & 1)});
-}
-
-template <class Img>
-void Noise(Img& img, int w, int h, uint32_t seed) {
-  img.Resize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) Set(img, x, y, Hash(x, y, seed));
-}
-
-template <class Img>
-bool Same(const Img& a, const Img& b) {
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (!(a.PixelGet(x, y) == b.PixelGet(x, y))) return false;
-  return true;
-}
+using namespace command_test;
 
 struct Floating {
   Floating() : f(nullptr) {
@@ -112,7 +81,7 @@ void ExpectThreadedEqualsSerial() {
       Drive(family, info, serial, src, &fl.f);
       NSetMultiThread(multi);
       EXPECT_EQ(g_calls.load(), 0) << "the single-threaded path takes no callback";
-      EXPECT_FALSE(Same(serial, before));
+      EXPECT_FALSE(SamePixels(serial, before));
       for (const int limit : {1, 2, 16}) {
         SCOPED_TRACE(limit);
         testing_threads::ThreadLimit threads(limit);
@@ -122,7 +91,7 @@ void ExpectThreadedEqualsSerial() {
         ReportDue();
         Drive(family, info, piped, src, &fl.f);
         EXPECT_GT(g_calls.load(), 0) << "the pipeline reports progress";
-        EXPECT_TRUE(Same(serial, piped));
+        EXPECT_TRUE(SamePixels(serial, piped));
       }
     }
   }

@@ -14,6 +14,7 @@
 
 #include "dizov/command/transform_drive.h"
 #include "kelm/base/run.h"
+#include "tests/dizov/command/noise_images.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -22,51 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kPi = 3.14159265358979323846;
 
-uint32_t Hash(int x, int y, uint32_t seed) {
-  uint32_t v = uint32_t(x) * 2654435761u ^ (uint32_t(y) + seed * 977u) * 40503u;
-  v ^= v >> 15;
-  v *= 0x85EBCA6Bu;
-  return v ^ (v >> 13);
-}
-
-template <class P>
-P Pixel(uint32_t h);
-template <>
-TBpp64 Pixel(uint32_t h) {
-  return TBpp64::FromValue(uint64_t(h) * 0x9E3779B97F4A7C15ull | 0x8000000000000000ull);
-}
-template <>
-TBpp32 Pixel(uint32_t h) {
-  return TBpp32::FromValue(h | 0x40000000u);
-}
-template <>
-TBpp16 Pixel(uint32_t h) {
-  return TBpp16{uint16_t(h)};
-}
-template <>
-TBpp8 Pixel(uint32_t h) {
-  return TBpp8{uint8_t(h >> 8)};
-}
-template <>
-TBpp1 Pixel(uint32_t h) {
-  return TBpp1{uint8_t((h >> 9) & 1)};
-}
-
-template <class Img>
-void Noise(Img& img, int w, int h, uint32_t seed) {
-  using P = typename Img::PixelType;
-  img.Resize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.PixelSet(x, y, Pixel<P>(Hash(x, y, seed)));
-}
-
-template <class Img>
-bool Same(const Img& a, const Img& b) {
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (!(a.PixelGet(x, y) == b.PixelGet(x, y))) return false;
-  return true;
-}
+using namespace command_test;
 
 CTexmapVertex Quad(std::initializer_list<std::pair<double, double>> corners, int w, int h) {
   const double us[4] = {0, double(w), double(w), 0};
@@ -77,7 +34,7 @@ CTexmapVertex Quad(std::initializer_list<std::pair<double, double>> corners, int
   return q;
 }
 
-// One transform of a 300 x 200 source into a 420 x 330 destination that already holds noise.
+// One transform of a 220 x 150 source into a 300 x 260 destination that already holds noise.
 struct Job {
   const char* what;
   int kind;  // 0 mesh, 1 free, 2 rotate-zoom
@@ -129,14 +86,14 @@ void ExpectThreadedEqualsSerial() {
     NSetMultiThread(multi);
     Img untouched;
     Noise(untouched, 300, 260, 2);
-    EXPECT_FALSE(Same(serial, untouched)) << "the transform draws";
+    EXPECT_FALSE(SamePixels(serial, untouched)) << "the transform draws";
     for (const int limit : {1, 2, 16}) {
       SCOPED_TRACE(limit);
       testing_threads::ThreadLimit threads(limit);
       Img piped;
       Noise(piped, 300, 260, 2);
       Draw(j, piped, src);
-      EXPECT_TRUE(Same(serial, piped));
+      EXPECT_TRUE(SamePixels(serial, piped));
     }
   }
 }
@@ -165,7 +122,7 @@ TEST(TransformDriveThreads, ANonConvexQuadWithPerspectiveIsTheFreeTransform) {
     free.Resize(320, 300);
     CTransformDrive<T32>::Free(info, persp, src, folded, true, nullptr);
     CTransformDrive<T32>::Free(info, free, src, folded, false, nullptr);
-    EXPECT_TRUE(Same(persp, free));
+    EXPECT_TRUE(SamePixels(persp, free));
     EXPECT_FALSE(persp.ColoredRectDetail().IsNull());
   }
 }
