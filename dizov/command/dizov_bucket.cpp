@@ -19,7 +19,8 @@ void CDizovBucket::FillLayer(CDizovEventBase* event, T8& mask, TBpp32 colour,
   if (event == nullptr || layer == nullptr) return;
   CDizovAct::EndLiquify(event);
   CDizovViewBase* view = event->View();
-  CDizovEngine* engine = view->Core();
+  CDizovEngine* engine = view != nullptr ? view->Core() : nullptr;
+  if (engine == nullptr || engine->control == nullptr) return;
   CDizovUndo* undo = event->Undo();
   const CDizovControl& control = *engine->control;
 

@@ -121,6 +121,43 @@ TEST(BucketCanvasOracle, TheFilledLayerPixelsArePillowsFloodFill) {
   }
 }
 
+// The engine's rows as the fill's reference: the area limit stops it after the first span, the
+// selection tint makes selected pixels differ from unselected ones, a seed outside writes
+// nothing.
+TEST(BucketEngineRows, AreaLimitSelectionAndOutsideSeeds) {
+  CommandDoc d(300, 200, {{LAYER_32BPP}});
+  Paint(d.L(0)->img32, NRECT(0, 0, 300, 200), C32(0xFFFFFFFFu));
+  Paint(d.engine.CurrentSelect()->mask, NRECT(150, 0, 150, 200), TBpp8{255});
+  struct Case {
+    const char* what;
+    NPOS seed;
+    bool withSelection;
+    bool limited;
+    bool ok;
+    NRECT filled;
+  };
+  const Case cases[] = {
+      {"whole canvas", {10, 10}, false, false, true, NRECT(0, 0, 300, 200)},
+      {"area limit 1: the first span", {10, 10}, false, true, false, NRECT(0, 10, 300, 1)},
+      {"selection as a border", {10, 10}, true, false, true, NRECT(0, 0, 150, 200)},
+      {"inside the selection", {200, 10}, true, false, true, NRECT(150, 0, 150, 200)},
+      {"seed outside", {300, 10}, false, false, false, NRECT()},
+      {"seed above", {10, -1}, false, false, false, NRECT()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    T8 mask;
+    mask.Resize(300, 200);
+    int limit = 1;
+    EXPECT_EQ((CFillBucketFast<CDizovEngine, T8>::_FillBucket(
+                  d.engine, mask, c.seed.x, c.seed.y, TBpp8{255}, 1, c.withSelection, nullptr,
+                  c.limited ? &limit : nullptr)),
+              c.ok);
+    d.engine.ClearCache();
+    EXPECT_EQ(mask.ColoredRectDetail(), c.filled);
+  }
+}
+
 // A white canvas with a black ring (2 pixels wide) whose wall has a 3-pixel gap on its right.
 struct RingDoc {
   static constexpr int kW = 300, kH = 200, kCx = 100, kCy = 100, kR = 50;
