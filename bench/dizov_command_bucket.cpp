@@ -20,6 +20,7 @@
 
 #include "bench_compare.h"
 #include "dizov/command/fill_bucket_engine.h"
+#include "dizov/diag/bench_counter.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
 #include "dizov/engine/raster_fast.h"
@@ -110,6 +111,9 @@ void BM_CanvasBucket(benchmark::State& state) {
   kelm::CDizovEngine& e = *Doc().engine;
   const kelm::NPOS seed = kSeeds[which];
   T8 mask;
+  // The stages' own counters, reported per iteration in ms.
+  kelm::DizovBench()->ClearBucket();
+  kelm::DizovBench()->SetEnabled(true);
   for (auto _ : state) {
     state.PauseTiming();
     mask.Resize(kW, kH);
@@ -124,6 +128,15 @@ void BM_CanvasBucket(benchmark::State& state) {
       density.Resize(kW, kH);
       kelm::CDizovBucketLeak::GetCanvasDensity(&e, density, seed.x, seed.y, 1);
       kelm::CDizovBucketLeak::Bucket(seed.x, seed.y, nullptr, density, mask, gap);
+    }
+  }
+  kelm::DizovBench()->SetEnabled(false);
+  if (gap > 0) {
+    const char* names[] = {"probe", "density", "extend", "shrink", "region", "shrink1", "leak",
+                           "bank"};
+    for (int i = 0; i < 8; ++i) {
+      state.counters[names[i]] =
+          double(kelm::DizovBench()->Ms(kelm::BENCH_BUCKET_PRE + i)) / double(state.iterations());
     }
   }
   const int count = Count(mask);
