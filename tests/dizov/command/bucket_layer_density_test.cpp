@@ -1,8 +1,9 @@
 // CDizovBucketLeak::GetLayerDensity: the layer's pixels judged in canvas coordinates, moved by
 // whole tiles when the layer is offset; materials composited into 32-bit layers only; the 1-bit
-// rule without tolerance; the mask's 16-bit values while the mask is edited.
+// rule without tolerance; the mask's 16-bit values while the mask is edited (also the wand's).
 #include <gtest/gtest.h>
 
+#include "dizov/command/dizov_wand_leak.h"
 #include "dizov/model/layer_mask.h"
 #include "dizov/model/layer_overlay.h"
 #include "kelm/fill/dizov_bucket_leak.h"
@@ -74,20 +75,25 @@ TEST(BucketLayerDensity, DepthsOffsetsAndMaterials) {
   }
 }
 
+// The bucket's density (canvas-sized) and the wand's (in layer coordinates) alike.
 TEST(BucketLayerDensity, TheEditedMaskIsJudgedBy256PerToleranceStep) {
-  CommandDoc d(kW, kH, {{LAYER_32BPP}});
-  CDizovLayer* l = d.Active();
-  l->CreateMask();
-  Paint(l->Mask()->image, NRECT(0, 0, kW, kH), TBpp16{30000});
-  l->Mask()->image.PixelSet(50, 50, TBpp16{30256});
-  l->Mask()->image.PixelSet(51, 50, TBpp16{30257});
-  Paint(l->img32, NRECT(0, 0, 100, 100), C32(0xFF000000u));  // not looked at
-  T8 density;
-  density.Resize(kW, kH);
-  CDizovBucketLeak::GetLayerDensity(l, density, 5, 5, 1);
-  EXPECT_EQ(density.PixelGet(50, 50).v, 0);
-  EXPECT_EQ(density.PixelGet(51, 50).v, 255);
-  EXPECT_EQ(density.PixelGet(20, 20).v, 0);
+  using TDensity = void (*)(CDizovLayer*, T8&, int, int, int);
+  for (const TDensity density : {TDensity(&CDizovBucketLeak::GetLayerDensity),
+                                 TDensity(&CDizovWandLeak::GetLayerDensity)}) {
+    CommandDoc d(kW, kH, {{LAYER_32BPP}});
+    CDizovLayer* l = d.Active();
+    l->CreateMask();
+    Paint(l->Mask()->image, NRECT(0, 0, kW, kH), TBpp16{30000});
+    l->Mask()->image.PixelSet(50, 50, TBpp16{30256});
+    l->Mask()->image.PixelSet(51, 50, TBpp16{30257});
+    Paint(l->img32, NRECT(0, 0, 100, 100), C32(0xFF000000u));  // not looked at
+    T8 out;
+    out.Resize(kW, kH);
+    density(l, out, 5, 5, 1);
+    EXPECT_EQ(out.PixelGet(50, 50).v, 0);
+    EXPECT_EQ(out.PixelGet(51, 50).v, 255);
+    EXPECT_EQ(out.PixelGet(20, 20).v, 0);
+  }
 }
 
 }  // namespace

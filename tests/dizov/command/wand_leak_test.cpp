@@ -86,22 +86,6 @@ TEST(WandLayerDensity, LayerCoordinatesTheWandToleranceAndMaterialsOn32BitsOnly)
   }
 }
 
-TEST(WandLayerDensity, WhileTheMaskIsEditedTheMaskIsTheSource) {
-  CommandDoc d(kW, kH, {{LAYER_32BPP}});
-  CDizovLayer* l = d.Active();
-  l->CreateMask();
-  Paint(l->Mask()->image, NRECT(0, 0, kW, kH), TBpp16{30000});
-  l->Mask()->image.PixelSet(50, 50, TBpp16{30256});  // 256 off: passes at tolerance 1
-  l->Mask()->image.PixelSet(51, 50, TBpp16{30257});
-  Paint(l->img32, NRECT(0, 0, 100, 100), C32(0xFF000000u));  // not looked at
-  T8 density;
-  density.Resize(kW, kH);
-  CDizovWandLeak::GetLayerDensity(l, density, 5, 5, 1);
-  EXPECT_EQ(density.PixelGet(50, 50).v, 0);
-  EXPECT_EQ(density.PixelGet(51, 50).v, 255);
-  EXPECT_EQ(density.PixelGet(20, 20).v, 0);
-}
-
 TEST(WandFill, GapClosingOnTheCanvasAndOnTheLayer) {
   // A black ring with a 3-pixel gap, in the only layer.
   for (const int gap : {0, 4}) {
