@@ -2,8 +2,11 @@
 
 #include "dizov/engine/engine.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/select.h"
 #include "dizov/view/view.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/pixel/blt_info.h"
+#include "kelm/pixel/img_tile_blend.h"
 
 namespace kelm {
 
@@ -50,6 +53,169 @@ int CDizovViewFilter::WorkIndex(int layer) const {
 void CDizovViewFilter::MaskOfs(int* x, int* y) const {
   *x = maskOfsX;
   *y = maskOfsY;
+}
+
+namespace {
+
+// The source's rectangle r copied into a new empty image of the source's size; outside r the
+// work image stays empty. Blit type 2 (or) into zeros is a copy.
+template <class Image>
+std::unique_ptr<CImageTile<Image, 128>> WorkCopy(const CImageTile<Image, 128>& src,
+                                                 const NRECT& r) {
+  auto work = std::make_unique<CImageTile<Image, 128>>();
+  work->Resize(src.Width(), src.Height());
+  CBltInfo<typename CImageTile<Image, 128>::PixelType> info;
+  info.type = BLT_OR;
+  work->Blt(&info, r.x, r.y, src, r.x, r.y, r.width, r.height);
+  return work;
+}
+
+template <class Image>
+std::unique_ptr<CImageTile<Image, 128>> WorkEmpty(const CImageTile<Image, 128>& src) {
+  auto work = std::make_unique<CImageTile<Image, 128>>();
+  work->Resize(src.Width(), src.Height());
+  return work;
+}
+
+// Level 0 is the image itself, 1..10 its pyramid's levels; none without a level.
+template <class Tiled, class Mip>
+const auto* LevelOf(const Tiled& base, Mip& mip, int level) {
+  using Level = std::remove_pointer_t<decltype(mip.Level(1))>;
+  const Level* out = nullptr;
+  if constexpr (std::is_same_v<Tiled, Level>) {
+    if (level == 0) return &base;
+  }
+  if (level >= 1 && level <= 10) out = mip.Level(level);
+  return out;
+}
+
+}  // namespace
+
+NRECT CDizovViewFilter::ShownMipmapRect(const CDizovLayer* layer, int kind) {
+  int level;
+  double s;
+  Ladder(view->Info()->Zoom(), &level, &s);
+  int ox = 0, oy = 0;
+  if (layer != nullptr) {
+    if (kind == 2) {
+      if (const CDizovLayerMask* m = layer->Mask()) ox = m->OfsX(), oy = m->OfsY();
+    } else if (kind == 1) {
+      ox = layer->OfsX(), oy = layer->OfsY();
+    } else {
+      ox = layer->OpOfsX(), oy = layer->OpOfsY();
+    }
+  }
+  NRECT r = view->ShownCanvasRect();
+  r = NRECT(int((r.x - ox) * s), int((r.y - oy) * s), int((r.width + 128) * s),
+            int((r.height + 128) * s));
+  selectMask = nullptr;
+  if (CDizovSelect* sel = view->Core()->CurrentSelect()) {
+    if (level == 0)
+      selectMask = &sel->mask;
+    else if (level >= 1 && level <= 10)
+      selectMask = sel->mipmap.Level(level);
+  }
+  scale = s;
+  maskOfsX = int(ox * s);
+  maskOfsY = int(oy * s);
+  return r;
+}
+
+NRECT CDizovViewFilter::FilterRect() const {
+  const CDizovEngine* engine = view->Core();
+  NRECT r = view->ShownCanvasRect();
+  if (const CDizovSelect* sel = engine->CurrentSelect(); sel != nullptr && HasAllocatedTile(sel->mask)) {
+    const NRECT colored = sel->mask.ColoredRect();
+    r = NRECT::And(&r, &colored);
+  }
+  int level;
+  double s;
+  Ladder(view->Info()->Zoom(), &level, &s);
+  int ox = 0, oy = 0;
+  if (const CDizovLayer* a = engine->ActiveLayer()) ox = a->OpOfsX(), oy = a->OpOfsY();
+  return NRECT(int((r.x - ox) * s), int((r.y - oy) * s), int((r.width + 128) * s),
+               int((r.height + 128) * s));
+}
+
+void CDizovViewFilter::SetupOneWorkLayer(Data& entry, int level, const CDizovLayer* layer,
+                                         int margin) {
+  if (layer == nullptr || !layer->TypeBitmap() || !layer->OpLayer()) return;
+  NRECT r = ShownMipmapRect(layer, 1);
+  r.Extend(margin, margin);
+  CDizovLayer* l = const_cast<CDizovLayer*>(layer);  // the pyramids hand out levels unconst
+  if (layer->Is64Bpp()) {
+    if (const auto* src = LevelOf(l->img64, l->mip64, level)) entry.work64 = WorkCopy(*src, r);
+  } else if (layer->Is32Bpp()) {
+    if (const auto* src = LevelOf(l->img32, l->mip32, level)) entry.work32 = WorkCopy(*src, r);
+  } else if (layer->Is8Bpp()) {
+    if (const auto* src = LevelOf(l->img8, l->mip8, level)) entry.work8 = WorkCopy(*src, r);
+  } else if (layer->Is1Bpp()) {
+    const CImageTile<CImage8, 128>* mip =
+        level >= 1 && level <= 10 ? l->mip1.Level(level) : nullptr;
+    if (mip != nullptr && mip->Width() > 0 && mip->Height() > 0)
+      entry.work8 = WorkCopy(*mip, r);
+    else
+      entry.work1 = WorkCopy(l->img1, r);
+  }
+}
+
+void CDizovViewFilter::SetupOneWorkLayerFull(Data& entry, const CDizovLayer* layer) {
+  if (layer == nullptr || !layer->TypeBitmap() || !layer->OpLayer()) return;
+  if (layer->Is64Bpp()) entry.work64 = WorkEmpty(layer->img64);
+  if (layer->Is32Bpp()) entry.work32 = WorkEmpty(layer->img32);
+}
+
+void CDizovViewFilter::WorkUpdate(const std::vector<int>& indices, int margin) {
+  active = true;
+  full = false;
+  int level;
+  double s;
+  Ladder(view->Info()->Zoom(), &level, &s);
+  ClearData();
+  CDizovEngine* engine = view->Core();
+  for (int index : indices) {
+    CDizovLayer* layer = engine->LayerAt(index);
+    Data entry;
+    entry.layerIndex = index;
+    SetupOneWorkLayer(entry, level, layer, margin);
+    if (layer != nullptr && layer->HasMask() && layer->OpMask()) {
+      NRECT r = ShownMipmapRect(layer, 2);
+      r.Extend(margin, margin);
+      CDizovLayerMask* m = layer->Mask();
+      if (const auto* src = LevelOf(m->image, m->mip, level)) entry.workMask = WorkCopy(*src, r);
+    }
+    data.push_back(std::move(entry));
+  }
+}
+
+void CDizovViewFilter::WorkUpdate(int margin) {
+  WorkUpdate(std::vector<int>{view->Core()->ActiveIndex()}, margin);
+}
+
+void CDizovViewFilter::WorkUpdateFull(const std::vector<int>& indices) {
+  active = full = true;
+  ClearData();
+  CDizovEngine* engine = view->Core();
+  for (int index : indices) {
+    Data entry;
+    entry.layerIndex = index;
+    SetupOneWorkLayerFull(entry, engine->LayerAt(index));
+    data.push_back(std::move(entry));
+  }
+}
+
+void CDizovViewFilter::WorkUpdateFull() {
+  WorkUpdateFull(std::vector<int>{view->Core()->ActiveIndex()});
+}
+
+void CDizovViewFilter::WorkClear() {
+  if (full) {
+    CDizovEngine* engine = view->Core();
+    for (int i : engine->SelectedIndexFilter())
+      if (CDizovLayer* l = engine->LayerAt(i)) l->OnUpdate();
+  }
+  active = full = false;
+  ClearData();
 }
 
 }  // namespace kelm

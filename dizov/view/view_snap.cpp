@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include "dizov/engine/engine.h"
 #include "dizov/model/dizov_system.h"
+#include "dizov/model/select.h"
 #include "dizov/view/view.h"
+#include "dizov/view/view_filter.h"
 #include "dizov/view/view_floating.h"
+#include "kelm/filter/filter_info.h"
 #include "kelm/base/numeric.h"
 #include "kelm/pixel/blt_info.h"
 
@@ -65,6 +69,15 @@ void SetMaskBltInfo(CBltInfo<TBpp32>& info, const CDizovSystem* system, bool sel
 
 bool ShowSelectRegion(const CDizovViewFloating* floating) {
   return floating == nullptr || !floating->TransformMode();
+}
+
+void SetFilterInfoPreview(CDizovView* view, CDizovLayer* layer, CFilterInfo* info) {
+  CDizovViewFilter* filter = view->Filter();
+  const NRECT rect = filter->ShownMipmapRect(layer, 0);
+  const CDizovSelect* sel = view->Core()->CurrentSelect();
+  info->mask = sel != nullptr && HasAllocatedTile(sel->mask) ? filter->selectMask : nullptr;
+  info->rect = rect;
+  filter->MaskOfs(&info->ofsX, &info->ofsY);
 }
 
 }  // namespace kelm
