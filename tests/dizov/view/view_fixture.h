@@ -8,6 +8,8 @@
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/view/view.h"
+#include "kelm/pixel/blt_info.h"
+#include "kelm/pixel/img_tile_blend.h"
 
 namespace kelm::view_test {
 
@@ -17,6 +19,31 @@ struct ViewDoc {
     engine.Initialize(w, h);
   }
   CDizovViewInfo& Info() { return *view.Info(); }
+
+  // A 32-bit layer on top with a filled rectangle, its levels brought up to date.
+  CDizovLayer* AddFilled32(const NRECT& r, uint32_t argb, TBlendMode mode = BLEND_NORMAL,
+                           uint8_t alpha = 255) {
+    int at = 0;
+    CDizovLayer* l = engine.layers.add(&at);
+    l->Initialize(LAYER_32BPP, engine.Width(), engine.Height(), &engine);
+    l->SetID(100 + at);
+    l->SetMode(mode);
+    l->SetAlpha(alpha);
+    CBltInfo<TBpp32> info;
+    info.type = BLT_COPY;
+    info.color = TBpp32::FromValue(argb);
+    l->img32.Fill(&info, r.x, r.y, r.width, r.height);
+    l->OnUpdate();
+    engine.SetActive(at);
+    return l;
+  }
+
+  // Another view on the same document, for comparing two ways of drawing.
+  struct TSecondView {
+    explicit TSecondView(ViewDoc& d) : view(&d.engine) {}
+    CDizovView* operator->() { return &view; }
+    CDizovView view;
+  };
 
   CDizovEngineParam param;
   CDizovEngine engine;

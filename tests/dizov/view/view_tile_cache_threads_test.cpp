@@ -1,0 +1,83 @@
+// Tiles drawn by workers (Allocate, then Rasterize on worker slots 0..15 through the job runner)
+// equal the tiles drawn on the calling thread by Get (slot -1), bit for bit, at every thread
+// limit.
+#include <vector>
+
+#include "dizov/view/view_tile_cache.h"
+#include "kelm/base/run.h"
+#include "kelm/image/img_32.h"
+#include "tests/dizov/view/view_fixture.h"
+#include "tests/support/thread_limit.h"
+
+namespace kelm::view_test {
+namespace {
+
+struct Job {
+  CDizovViewGPU* cache;
+  CDizovViewDraw* draw;
+  int index, x, y, level;
+  double zoom;
+};
+
+void RunJob(void* p) {
+  int slot, num, code;
+  Job* j = static_cast<Job*>(GetParallelFuncParam(p, slot, num, code));
+  j->cache->Rasterize(j->draw, j->index, j->x, j->y, j->level, j->zoom, slot);
+}
+
+// A document with overlapping layers of several blend modes and opacities, its content ending
+// inside the last tile column and row.
+void Fill(ViewDoc& d) {
+  d.AddFilled32(NRECT(0, 0, 900, 700), 0xFF3080C0u);
+  d.AddFilled32(NRECT(100, 50, 500, 400), 0x80FF2010u, BLEND_NORMAL, 200);
+  d.AddFilled32(NRECT(300, 200, 650, 480), 0xC020F040u, BLEND_MUL);
+  d.AddFilled32(NRECT(50, 420, 800, 200), 0xFF808080u, BLEND_SCREEN, 128);
+  d.AddFilled32(NRECT(700, 10, 190, 600), 0x60000000u);
+}
+
+TEST(ViewTileCacheThreads, WorkerSlotsMatchTheCallingThread) {
+  ViewDoc d(900, 700);
+  Fill(d);
+  ViewDoc::TSecondView serialView(d);
+  for (const double zoom : {1.0, 0.5, 0.125}) {
+    const int level = CDizovViewInfo::MipInfoOf(zoom).level;
+    const int side = int(128 / zoom);
+    for (const int limit : {1, 2, 16}) {
+      SCOPED_TRACE(testing::Message() << "zoom " << zoom << " threads " << limit);
+      testing_threads::ThreadLimit threads(limit);
+      const int64_t oldSerial = NSetRunSerialBelowNs(0);
+      d.view.Resize(1000, 800);
+      CDizovViewGPU& cache = *d.view.GPU();
+      std::vector<Job> jobs;
+      for (int y = 0; y < d.engine.Height() + 64; y += side)
+        for (int x = 0; x < d.engine.Width() + 64; x += side) {
+          const int i = cache.Allocate(x, y, zoom);
+          ASSERT_GE(i, 0);
+          jobs.push_back({&cache, d.view.Draw(), i, x, y, level, zoom});
+        }
+      std::vector<void*> params;
+      for (Job& j : jobs) params.push_back(&j);
+      NRunInfo info(RunJob);
+      NRun(&info, params);
+      NSetRunSerialBelowNs(oldSerial);
+
+      serialView->Resize(1000, 800);
+      for (const Job& j : jobs) {
+        bool clean;
+        const CImage32* want =
+            serialView->GPU()->Get(serialView->Draw(), j.x, j.y, level, zoom, clean, false);
+        const CImage32* got = cache.SlotAt(j.index)->image.get();
+        ASSERT_NE(want, nullptr);
+        ASSERT_NE(got, nullptr);
+        int diff = 0;
+        for (int py = 0; py < 128; ++py)
+          for (int px = 0; px < 128; ++px)
+            diff += got->PixelGet(px, py).Value() != want->PixelGet(px, py).Value();
+        EXPECT_EQ(diff, 0) << "tile " << j.x << "," << j.y;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelm::view_test
