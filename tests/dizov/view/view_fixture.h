@@ -20,13 +20,20 @@ struct ViewDoc {
   }
   CDizovViewInfo& Info() { return *view.Info(); }
 
+  // An empty layer of the kind on top, active.
+  CDizovLayer* AddLayer(TLayerType kind) {
+    int at = 0;
+    CDizovLayer* l = engine.layers.add(&at);
+    l->Initialize(kind, engine.Width(), engine.Height(), &engine);
+    l->SetID(100 + at);
+    engine.SetActive(at);
+    return l;
+  }
+
   // A 32-bit layer on top with a filled rectangle, its levels brought up to date.
   CDizovLayer* AddFilled32(const NRECT& r, uint32_t argb, TBlendMode mode = BLEND_NORMAL,
                            uint8_t alpha = 255) {
-    int at = 0;
-    CDizovLayer* l = engine.layers.add(&at);
-    l->Initialize(LAYER_32BPP, engine.Width(), engine.Height(), &engine);
-    l->SetID(100 + at);
+    CDizovLayer* l = AddLayer(LAYER_32BPP);
     l->SetMode(mode);
     l->SetAlpha(alpha);
     CBltInfo<TBpp32> info;
@@ -34,7 +41,6 @@ struct ViewDoc {
     info.color = TBpp32::FromValue(argb);
     l->img32.Fill(&info, r.x, r.y, r.width, r.height);
     l->OnUpdate();
-    engine.SetActive(at);
     return l;
   }
 
