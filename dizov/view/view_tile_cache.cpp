@@ -1,6 +1,7 @@
 #include "dizov/view/view_tile_cache.h"
 
-#include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "dizov/view/view.h"
 #include "kelm/image/img_32.h"
@@ -13,26 +14,97 @@ bool Intersects(const NRECT& a, const NRECT& b) { return !NRECT::And(&a, &b).IsN
 
 }  // namespace
 
+size_t CDizovViewGPU::KeyHash::operator()(const Key& k) const {
+  uint64_t h = uint64_t(uint32_t(k.x)) * 0x9E3779B97F4A7C15ull;
+  h ^= (uint64_t(uint32_t(k.y)) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+  h ^= k.zoomBits * 0x165667B19E3779F9ull;
+  return size_t(h ^ (h >> 29));
+}
+
+CDizovViewGPU::Key CDizovViewGPU::KeyOf(int x, int y, double zoom) {
+  uint64_t bits;
+  std::memcpy(&bits, &zoom, sizeof bits);
+  return Key{x, y, bits};
+}
+
 CDizovViewGPU::CDizovViewGPU(CDizovView* view) : view(view) { Resize(kTile, kTile); }
 
 CDizovViewGPU::~CDizovViewGPU() = default;
 
 void CDizovViewGPU::Resize(int w, int h) {
   slots.reset();
+  byKey.clear();
+  oldest = newest = -1;
   slotCount = (h / kTile * 4 + 4) * (w / kTile * 4 + 4);
   if (slotCount < 0) slotCount = 0;
   slots = std::make_unique<Slot[]>(size_t(slotCount));
+  emptyBits.assign((size_t(slotCount) + 63) / 64, ~uint64_t(0));
+  if (slotCount % 64 != 0) emptyBits.back() = (uint64_t(1) << (slotCount % 64)) - 1;
+}
+
+int CDizovViewGPU::FirstEmpty() const {
+  for (size_t w = 0; w < emptyBits.size(); ++w)
+    if (emptyBits[w] != 0) return int(w * 64) + std::countr_zero(emptyBits[w]);
+  return -1;
+}
+
+void CDizovViewGPU::Unlink(int i) {
+  Slot& s = slots[i];
+  (s.older >= 0 ? slots[s.older].newer : oldest) = s.newer;
+  (s.newer >= 0 ? slots[s.newer].older : newest) = s.older;
+  s.older = s.newer = -1;
+}
+
+void CDizovViewGPU::Append(int i) {
+  Slot& s = slots[i];
+  s.older = newest;
+  s.newer = -1;
+  (newest >= 0 ? slots[newest].newer : oldest) = i;
+  newest = i;
+}
+
+void CDizovViewGPU::Touch(int i) {
+  slots[i].stamp = ++useCounter;
+  if (newest == i) return;
+  Unlink(i);
+  Append(i);
+}
+
+void CDizovViewGPU::Occupy(int i, int x, int y, double zoom) {
+  Slot& s = slots[i];
+  s.image = std::make_unique<CImage32>(kTile, kTile);
+  s.zoom = zoom;
+  s.rect = NRECT(x, y, Side(zoom), Side(zoom));
+  s.dirty.SetNull();
+  s.stamp = ++useCounter;
+  emptyBits[size_t(i) / 64] &= ~(uint64_t(1) << (i % 64));
+  byKey.emplace(KeyOf(x, y, zoom), i);
+  Append(i);
+}
+
+void CDizovViewGPU::Release(int i) {
+  Slot& s = slots[i];
+  if (!s.image) return;
+  s.image.reset();
+  auto [first, last] = byKey.equal_range(KeyOf(s.rect.x, s.rect.y, s.zoom));
+  for (auto it = first; it != last; ++it)
+    if (it->second == i) {
+      byKey.erase(it);
+      break;
+    }
+  emptyBits[size_t(i) / 64] |= uint64_t(1) << (i % 64);
+  Unlink(i);
 }
 
 void CDizovViewGPU::Clear() {
-  for (int i = 0; i < slotCount; ++i) slots[i].image.reset();
+  for (int i = 0; i < slotCount; ++i) Release(i);
 }
 
 void CDizovViewGPU::Clear(int x, int y, double zoom) {
   const int s = Side(zoom);
   const NRECT key(x, y, s, s);
   for (int i = 0; i < slotCount; ++i)
-    if (slots[i].image && Intersects(slots[i].rect, key)) slots[i].image.reset();
+    if (slots[i].image && Intersects(slots[i].rect, key)) Release(i);
 }
 
 void CDizovViewGPU::ClearDelay() {
@@ -50,38 +122,24 @@ int CDizovViewGPU::DirtyTileNum() const {
 }
 
 void CDizovViewGPU::FreeOldest() {
-  int oldest = -1;
-  for (int i = 0; i < slotCount; ++i) {
-    if (!slots[i].image) return;
-    if (oldest < 0 || slots[i].stamp < slots[oldest].stamp) oldest = i;
-  }
-  if (oldest >= 0) slots[oldest].image.reset();
+  // Stamps are unique, so the smallest one is the head of the use order.
+  if (FirstEmpty() < 0 && oldest >= 0) Release(oldest);
+}
+
+int CDizovViewGPU::Lowest(int x, int y, double zoom) const {
+  if (!(zoom == zoom)) return -1;  // a NaN zoom equals nothing
+  int lowest = -1;
+  auto [first, last] = byKey.equal_range(KeyOf(x, y, zoom));
+  for (auto it = first; it != last; ++it)
+    if (lowest < 0 || it->second < lowest) lowest = it->second;
+  return lowest;
 }
 
 int CDizovViewGPU::Find(int x, int y, double zoom, bool* hit) const {
-  const int s = Side(zoom);
-  const NRECT key(x, y, s, s);
-  for (int i = 0; i < slotCount; ++i) {
-    const Slot& slot = slots[i];
-    if (!slot.image) {
-      *hit = false;
-      return i;
-    }
-    if (slot.rect == key && slot.zoom == zoom) {
-      *hit = true;
-      return i;
-    }
-  }
-  *hit = false;
-  return -1;
-}
-
-void CDizovViewGPU::Occupy(Slot& s, int x, int y, double zoom) {
-  s.image = std::make_unique<CImage32>(kTile, kTile);
-  s.zoom = zoom;
-  s.rect = NRECT(x, y, Side(zoom), Side(zoom));
-  s.dirty.SetNull();
-  s.stamp = ++useCounter;
+  const int empty = FirstEmpty();
+  const int match = Lowest(x, y, zoom);
+  *hit = match >= 0 && (empty < 0 || match < empty);
+  return *hit ? match : empty;
 }
 
 CImage32* CDizovViewGPU::Get(CDizovViewDraw* draw, int x, int y, int level, double zoom,
@@ -94,11 +152,11 @@ CImage32* CDizovViewGPU::Get(CDizovViewDraw* draw, int x, int y, int level, doub
   Slot& slot = slots[i];
   if (!hit) {
     if (noCreate) return nullptr;
-    Occupy(slot, x, y, zoom);
+    Occupy(i, x, y, zoom);
     if (draw != nullptr) draw->GetMipmapTile(slot.image.get(), slot.rect, level, zoom, -1);
     return slot.image.get();
   }
-  slot.stamp = ++useCounter;
+  Touch(i);
   if (!slot.dirty.IsNull()) {
     if (draw != nullptr) draw->GetMipmapTile(slot.image.get(), slot.rect, level, zoom, -1);
     slot.dirty.SetNull();
@@ -109,16 +167,10 @@ CImage32* CDizovViewGPU::Get(CDizovViewDraw* draw, int x, int y, int level, doub
 }
 
 CImage32* CDizovViewGPU::GetCached(int x, int y, int, double zoom) {
-  const int s = Side(zoom);
-  const NRECT key(x, y, s, s);
-  for (int i = 0; i < slotCount; ++i) {
-    Slot& slot = slots[i];
-    if (slot.image && slot.rect == key && slot.zoom == zoom) {
-      slot.stamp = ++useCounter;
-      return slot.image.get();
-    }
-  }
-  return nullptr;
+  const int i = Lowest(x, y, zoom);
+  if (i < 0) return nullptr;
+  Touch(i);
+  return slots[i].image.get();
 }
 
 int CDizovViewGPU::Allocate(int x, int y, double zoom) {
@@ -126,13 +178,12 @@ int CDizovViewGPU::Allocate(int x, int y, double zoom) {
   bool hit;
   const int i = Find(x, y, zoom, &hit);
   if (i < 0) return -1;
-  Slot& slot = slots[i];
   if (!hit) {
-    Occupy(slot, x, y, zoom);
+    Occupy(i, x, y, zoom);
     return i;
   }
-  slot.stamp = ++useCounter;
-  return slot.dirty.IsNull() ? -1 : i;
+  Touch(i);
+  return slots[i].dirty.IsNull() ? -1 : i;
 }
 
 void CDizovViewGPU::Rasterize(CDizovViewDraw* draw, int index, int x, int y, int level,
@@ -165,7 +216,7 @@ void CDizovViewGPU::DirtPart(int x, int y, double zoom, const NRECT& part) {
     Slot& slot = slots[i];
     if (!slot.image || !Intersects(slot.rect, key)) continue;
     if (slot.zoom != zoom)
-      slot.image.reset();
+      Release(i);
     else
       slot.dirty.Add(&add);
   }
@@ -181,7 +232,7 @@ void CDizovViewGPU::Dirt(const NRECT& rect, double zoom) {
       const NRECT c = NRECT::And(&rect, &cell);
       if (c.width == s && c.height == s) {
         for (int i = 0; i < slotCount; ++i)
-          if (slots[i].image && Intersects(slots[i].rect, cell)) slots[i].image.reset();
+          if (slots[i].image && Intersects(slots[i].rect, cell)) Release(i);
       } else {
         DirtPart(cx, cy, zoom, c);
       }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "kelm/base/rect.h"
@@ -29,6 +30,8 @@ class CDizovViewGPU {
     NRECT rect;                       // canvas square shown: (x, y, s, s), s = trunc(128 / zoom)
     uint64_t stamp = 0;               // the use counter at the last use
     NRECT dirty;                      // part to redraw, relative to (rect.x, rect.y); null: clean
+    // Neighbours in the use order of the occupied slots (-1 at the ends).
+    int32_t older = -1, newer = -1;
   };
 
   static constexpr int kTile = 128;
@@ -85,12 +88,37 @@ class CDizovViewGPU {
   int hitPercent = 0;
 
  private:
+  // The lookups give the results of a scan of the slots in index order, without scanning: the
+  // occupied slots are indexed by key, the empty ones kept in a bit set, the occupied ones
+  // linked in the order of their stamps (stamps are unique, so the oldest is the list's head).
+  struct Key {
+    int32_t x, y;
+    uint64_t zoomBits;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const;
+  };
+
   // Side of the canvas square a tile of the zoom covers.
   static int Side(double zoom) { return int(kTile / zoom); }
+  static Key KeyOf(int x, int y, double zoom);
   // The index-order scan of Get and Allocate: the matching slot, or the first empty slot (the
   // scan stops there), or -1; *hit tells which.
   int Find(int x, int y, double zoom, bool* hit) const;
-  void Occupy(Slot& s, int x, int y, double zoom);
+  // The lowest occupied slot holding the key, or -1.
+  int Lowest(int x, int y, double zoom) const;
+  int FirstEmpty() const;
+  void Occupy(int i, int x, int y, double zoom);
+  void Release(int i);
+  // A new stamp, and the slot becomes the newest in the use order.
+  void Touch(int i);
+  void Unlink(int i);
+  void Append(int i);
+
+  std::unordered_multimap<Key, int32_t, KeyHash> byKey;
+  std::vector<uint64_t> emptyBits;  // bit i: slot i is empty
+  int32_t oldest = -1, newest = -1;
 };
 
 }  // namespace kelm
