@@ -40,10 +40,11 @@ void CDizovViewGPU::Resize(int w, int h) {
   slots = std::make_unique<Slot[]>(size_t(slotCount));
   emptyBits.assign((size_t(slotCount) + 63) / 64, ~uint64_t(0));
   if (slotCount % 64 != 0) emptyBits.back() = (uint64_t(1) << (slotCount % 64)) - 1;
+  firstEmpty = slotCount > 0 ? 0 : -1;
 }
 
-int CDizovViewGPU::FirstEmpty() const {
-  for (size_t w = 0; w < emptyBits.size(); ++w)
+int CDizovViewGPU::ScanEmpty(size_t from) const {
+  for (size_t w = from; w < emptyBits.size(); ++w)
     if (emptyBits[w] != 0) return int(w * 64) + std::countr_zero(emptyBits[w]);
   return -1;
 }
@@ -78,6 +79,7 @@ void CDizovViewGPU::Occupy(int i, int x, int y, double zoom) {
   s.dirty.SetNull();
   s.stamp = ++useCounter;
   emptyBits[size_t(i) / 64] &= ~(uint64_t(1) << (i % 64));
+  if (i == firstEmpty) firstEmpty = ScanEmpty(size_t(i) / 64);
   byKey.emplace(KeyOf(x, y, zoom), i);
   Append(i);
 }
@@ -93,6 +95,7 @@ void CDizovViewGPU::Release(int i) {
       break;
     }
   emptyBits[size_t(i) / 64] |= uint64_t(1) << (i % 64);
+  if (firstEmpty < 0 || i < firstEmpty) firstEmpty = i;
   Unlink(i);
 }
 

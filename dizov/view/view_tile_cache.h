@@ -108,7 +108,9 @@ class CDizovViewGPU {
   int Find(int x, int y, double zoom, bool* hit) const;
   // The lowest occupied slot holding the key, or -1.
   int Lowest(int x, int y, double zoom) const;
-  int FirstEmpty() const;
+  int FirstEmpty() const { return firstEmpty; }
+  // The lowest set bit of emptyBits from word `from` on, or -1.
+  int ScanEmpty(size_t from) const;
   void Occupy(int i, int x, int y, double zoom);
   void Release(int i);
   // A new stamp, and the slot becomes the newest in the use order.
@@ -118,6 +120,7 @@ class CDizovViewGPU {
 
   std::unordered_multimap<Key, int32_t, KeyHash> byKey;
   std::vector<uint64_t> emptyBits;  // bit i: slot i is empty
+  int32_t firstEmpty = -1;          // lowest empty slot, -1 when every slot is taken
   int32_t oldest = -1, newest = -1;
 };
 
