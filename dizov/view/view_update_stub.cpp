@@ -1,17 +1,21 @@
-// The view's side of the edit steps' interface until the update pipeline arrives: a changed
-// canvas rectangle marks the cached display tiles dirty at the shown level, so the next redraw
-// composites it again; the redraw requests themselves have nothing to draw into yet.
+// The view's side of the edit steps' interface until the update pipeline arrives. Marking dirty
+// already does what the pipeline's marking does (the merged image and the display-tile cache);
+// the redraw requests have nothing to draw into yet.
 #include "dizov/engine/engine.h"
+#include "dizov/engine/engine_merged.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_tile_cache.h"
 
 namespace kelm {
 
-void CDizovView::AddDirty() { gpu->ClearDelay(); }
+void CDizovView::AddDirty() {
+  if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty();
+  gpu->Clear();
+}
 
 void CDizovView::AddDirty(int x, int y, int w, int h) {
-  const CDizovViewInfo::TMipInfo mi = info->MipInfo();
-  gpu->Dirt(NRECT(x, y, w, h), mi.scale);
+  if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty(x, y, w, h);
+  gpu->Dirt(NRECT(x, y, w, h), info->MipInfo().scale);
 }
 
 void CDizovView::UpdateView() {}

@@ -107,5 +107,20 @@ TEST(ViewObject, UpdateVectorCacheCopiesStampsAndRefreshesVisibleObjects) {
   EXPECT_EQ(a->cacheStamp, 6u);
 }
 
+TEST(ViewObject, AddDirtyMarksTheTilesOfTheShownLevel) {
+  ViewDoc d(2000, 2000);
+  CDizovViewGPU& c = *d.view.GPU();
+  bool clean;
+  c.Get(d.view.Draw(), 0, 0, 1, 0.5, clean, false);
+  c.Get(d.view.Draw(), 512, 0, 0, 1.0, clean, false);
+  d.Info().SetZoom(0.3325);  // shown from level 1, scale 0.5
+  d.view.AddDirty(10, 20, 5, 5);
+  EXPECT_EQ(c.SlotAt(0)->dirty, NRECT(10, 20, 5, 5));
+  EXPECT_TRUE(c.SlotAt(1)->image) << "not under the rectangle";
+  d.view.AddDirty();
+  EXPECT_FALSE(c.SlotAt(0)->image);
+  EXPECT_FALSE(c.SlotAt(1)->image);
+}
+
 }  // namespace
 }  // namespace kelm::view_test
