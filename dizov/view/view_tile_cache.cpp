@@ -34,7 +34,6 @@ CDizovViewGPU::~CDizovViewGPU() = default;
 void CDizovViewGPU::Resize(int w, int h) {
   slots.reset();
   byKey.clear();
-  oldest = newest = -1;
   slotCount = (h / kTile * 4 + 4) * (w / kTile * 4 + 4);
   if (slotCount < 0) slotCount = 0;
   slots = std::make_unique<Slot[]>(size_t(slotCount));
@@ -49,28 +48,6 @@ int CDizovViewGPU::ScanEmpty(size_t from) const {
   return -1;
 }
 
-void CDizovViewGPU::Unlink(int i) {
-  Slot& s = slots[i];
-  (s.older >= 0 ? slots[s.older].newer : oldest) = s.newer;
-  (s.newer >= 0 ? slots[s.newer].older : newest) = s.older;
-  s.older = s.newer = -1;
-}
-
-void CDizovViewGPU::Append(int i) {
-  Slot& s = slots[i];
-  s.older = newest;
-  s.newer = -1;
-  (newest >= 0 ? slots[newest].newer : oldest) = i;
-  newest = i;
-}
-
-void CDizovViewGPU::Touch(int i) {
-  slots[i].stamp = ++useCounter;
-  if (newest == i) return;
-  Unlink(i);
-  Append(i);
-}
-
 void CDizovViewGPU::Occupy(int i, int x, int y, double zoom) {
   Slot& s = slots[i];
   s.image = std::make_unique<CImage32>(kTile, kTile);
@@ -81,7 +58,6 @@ void CDizovViewGPU::Occupy(int i, int x, int y, double zoom) {
   emptyBits[size_t(i) / 64] &= ~(uint64_t(1) << (i % 64));
   if (i == firstEmpty) firstEmpty = ScanEmpty(size_t(i) / 64);
   byKey.emplace(KeyOf(x, y, zoom), i);
-  Append(i);
 }
 
 void CDizovViewGPU::Release(int i) {
@@ -96,7 +72,6 @@ void CDizovViewGPU::Release(int i) {
     }
   emptyBits[size_t(i) / 64] |= uint64_t(1) << (i % 64);
   if (firstEmpty < 0 || i < firstEmpty) firstEmpty = i;
-  Unlink(i);
 }
 
 void CDizovViewGPU::Clear() {
@@ -125,8 +100,11 @@ int CDizovViewGPU::DirtyTileNum() const {
 }
 
 void CDizovViewGPU::FreeOldest() {
-  // Stamps are unique, so the smallest one is the head of the use order.
-  if (FirstEmpty() < 0 && oldest >= 0) Release(oldest);
+  if (FirstEmpty() >= 0) return;
+  int oldest = -1;
+  for (int i = 0; i < slotCount; ++i)
+    if (oldest < 0 || slots[i].stamp < slots[oldest].stamp) oldest = i;
+  if (oldest >= 0) Release(oldest);
 }
 
 int CDizovViewGPU::Lowest(int x, int y, double zoom) const {

@@ -30,8 +30,6 @@ class CDizovViewGPU {
     NRECT rect;                       // canvas square shown: (x, y, s, s), s = trunc(128 / zoom)
     uint64_t stamp = 0;               // the use counter at the last use
     NRECT dirty;                      // part to redraw, relative to (rect.x, rect.y); null: clean
-    // Neighbours in the use order of the occupied slots (-1 at the ends).
-    int32_t older = -1, newer = -1;
   };
 
   static constexpr int kTile = 128;
@@ -89,8 +87,9 @@ class CDizovViewGPU {
 
  private:
   // The lookups give the results of a scan of the slots in index order, without scanning: the
-  // occupied slots are indexed by key, the empty ones kept in a bit set, the occupied ones
-  // linked in the order of their stamps (stamps are unique, so the oldest is the list's head).
+  // occupied slots are indexed by key and the empty ones kept in a bit set. Only a lookup in a
+  // full cache scans, for the oldest stamp; it leaves an empty slot behind, so the hits after
+  // it do not scan again.
   struct Key {
     int32_t x, y;
     uint64_t zoomBits;
@@ -113,15 +112,11 @@ class CDizovViewGPU {
   int ScanEmpty(size_t from) const;
   void Occupy(int i, int x, int y, double zoom);
   void Release(int i);
-  // A new stamp, and the slot becomes the newest in the use order.
-  void Touch(int i);
-  void Unlink(int i);
-  void Append(int i);
+  void Touch(int i) { slots[i].stamp = ++useCounter; }
 
   std::unordered_multimap<Key, int32_t, KeyHash> byKey;
   std::vector<uint64_t> emptyBits;  // bit i: slot i is empty
   int32_t firstEmpty = -1;          // lowest empty slot, -1 when every slot is taken
-  int32_t oldest = -1, newest = -1;
 };
 
 }  // namespace kelm
