@@ -65,21 +65,12 @@ CDizovBrushDraw::Func CDizovBrushDraw::GetFuncDraw(TBrushType type) {
   return i < uint32_t(kBrushTypeNum) ? kDrawTable[i] : &DrawPen;
 }
 
-// The renderers of these types come with the mixing, particle, roller, unified, liquify and
-// script work; until then their dabs draw nothing.
+// The renderers of these types come with the unified and liquify work; until then their dabs
+// draw nothing.
 #define KELM_PENDING_RENDERER(Name)                                               \
   void CDizovBrushDraw::Name(CDizovBrush*, CDizovBrushFragment*, bool& drew) { \
     drew = false;                                                                 \
   }
-KELM_PENDING_RENDERER(DrawWC)
-KELM_PENDING_RENDERER(DrawFinger)
-KELM_PENDING_RENDERER(DrawMix)
-KELM_PENDING_RENDERER(DrawBitmap)
-KELM_PENDING_RENDERER(DrawBitmapWC)
-KELM_PENDING_RENDERER(DrawScatter)
-KELM_PENDING_RENDERER(DrawScatterWC)
-KELM_PENDING_RENDERER(DrawScatterMix)
-KELM_PENDING_RENDERER(DrawRoller)
 KELM_PENDING_RENDERER(DrawUnified)
 KELM_PENDING_RENDERER(DrawLiquify)
 #undef KELM_PENDING_RENDERER

@@ -5,16 +5,23 @@
 // composited into the layer.
 #pragma once
 
+#include <memory>
+
 #include "kelm/fill/fill_circle_info.h"
+#include "kelm/image/img_fwd.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/stroke/brush_type.h"
 
 namespace kelm {
 
 class CBrushInfo;
+class CBrushProperty;
 class CBrushStroke;
 class CDizovBrush;
+struct CDizovBrushBuffer;
 struct CDizovBrushFragment;
+struct CDizovBrushWC;
+class CStrokeMaterial;
 struct CStrokePoint;
 
 class CDizovBrushDraw {
@@ -36,26 +43,83 @@ class CDizovBrushDraw {
   static void DrawPattern(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
 
   // ---- Types whose renderers are not built yet: they draw nothing and leave `drew` false ----
-  static void DrawWC(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
-  static void DrawFinger(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
-  static void DrawMix(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
-  static void DrawBitmap(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
-  static void DrawBitmapWC(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
-  static void DrawScatter(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
-  static void DrawScatterWC(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
-  static void DrawScatterMix(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
-  static void DrawRoller(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
   static void DrawUnified(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
   static void DrawLiquify(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
 
-  // ---- Particle hooks of the stroke walk ----
-  // Stand-ins until the bitmap and scatter renderers land: only script brushes wait for a
-  // direction, each scatter step emits one dab, and a dab's first size value is its diameter.
+  // ---- Particles: one rotated, scaled tip image per dab (brush_particle.cpp) ----
+  struct CParticle {
+    std::unique_ptr<CImage8> mask;    // coverage of the tip, painted in a colour
+    std::unique_ptr<CImage32> color;  // the tip in its own colours
+    bool isMask = false;
+    int width = 0, height = 0;        // odd, at least 3
+    double left = 0, top = 0;         // dab centre minus half the size
+    int leftInt = 0, topInt = 0;      // truncated toward zero
+    int maskOfsX = 0, maskOfsY = 0;   // where the selection lies relative to the particle
+    CParticle();
+    ~CParticle();
+    void Release();
+  };
+
+  // Only script brushes, image-tip unified sub-strokes, push liquify and the bitmap and scatter
+  // types turning along the stroke wait for a direction.
   static bool NeedsDir(const CBrushInfo* info, const CDizovBrush* brush, int sub);
-  static double ScatterStrong(double property);
-  static double ScatterDelta(const CDizovBrushFragment& frag, double strength);
-  static void GetParticleParam(const CBrushInfo* info, CDizovBrush* brush,
+  // Scatter dabs per stroke length of one diameter: value / 100 x 121.
+  static double ScatterStrong(int value);
+  static double ScatterStrong(const CBrushProperty& property, int index);
+  // distance / (2 radius) x strength; 0 for a zero radius.
+  static double ScatterDelta(const CDizovBrushFragment* frag, double strength);
+  static double ParticleSize(double radius, int sizePercent, int randomPercent);
+  // Size, rotation, tip and scatter offset of one dab; draws from the shared generator in a
+  // fixed order, so a seed fixes the stroke.
+  static void GetParticleParam(CBrushInfo* info, const CDizovBrush* brush,
                                CDizovBrushFragment* frag);
+  static void ApplyRotParamStroke(const CBrushInfo* info, int index, double strokeRand,
+                                  double& angle);
+  static CStrokeMaterial* GetParticleMat(double& size, double& angle, double& scale,
+                                         CBrushInfo* info, const CDizovBrushFragment* frag);
+  static void GetParticleSize(int width, int height, double scale, double angle, int* outW,
+                              int* outH);
+  // The mipmap level of a tip drawn at scale t: 0 above one half, else the first k with
+  // t > 2^-(k + 1), at most 10; the level never shrinks the tip by more than half.
+  static int ParticleLevel(double t);
+  static bool GetParticle(CBrushInfo* info, const CDizovBrushFragment* frag, CDizovBrush* brush,
+                          bool applyColor, CParticle& particle, bool measureOnly,
+                          bool antiAlias);
+  static void ApplyMaskParticle(CDizovBrushBuffer& buffer, CParticle& particle);
+  static void BltJitterOld(CDizovBrush* brush, CDizovBrushFragment* frag,
+                           CDizovBrushBuffer& buffer, CParticle& particle, int colorJitter,
+                           int hueJitter);
+  static void ApplyColorJitter(TBpp32& c, TBpp32 other, int percent);
+  static void ApplyHueJitter(TBpp32& c, int percent);
+  static void ApplyIntervalAlpha(double& alpha, double power);
+  static void DrawBitmap(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
+  static void DrawScatter(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
+
+  // ---- Watercolour (brush_wc.cpp) ----
+  static void MixWC64(CDizovBrush* brush, CDizovBrushFragment* frag, CDizovBrushWC* wc,
+                      double offset, double mix, double refill, double water);
+  static void MixWC32(CDizovBrush* brush, CDizovBrushFragment* frag, CDizovBrushWC* wc,
+                      double offset, double mix, double refill, double water);
+  static void MixWC16(CDizovBrush* brush, CDizovBrushFragment* frag, CDizovBrushWC* wc,
+                      double offset, double mix, double refill, double water);
+  static void MixWC8(CDizovBrush* brush, CDizovBrushFragment* frag, CDizovBrushWC* wc,
+                     double offset, double mix, double refill, double water);
+  static void GetOldWC(double& mix, double& refill, double& water, int p0, int p1, int p2);
+  static void DrawWC(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
+  static void DrawBitmapWC(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
+  static void DrawScatterWC(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
+  static void BltWcOld(CDizovBrush* brush, CDizovBrushFragment* frag, CDizovBrushBuffer& buffer,
+                       CParticle& particle, CDizovBrushWC* wc);
+
+  // ---- Finger and mix (brush_finger.cpp, brush_mix.cpp) ----
+  static void DrawFinger(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
+  static void DrawMix(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
+  static void DrawScatterMix(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
+  static void BltMixOld(CDizovBrush* brush, CDizovBrushFragment* frag, CDizovBrushBuffer& buffer,
+                        CParticle& particle);
+
+  // ---- Roller (brush_roller.cpp) ----
+  static void DrawRoller(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
 
   // ---- Brush scripts: one call of the script's main per dab (brush_program_engine.cpp) ----
   static void DrawProgram(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);

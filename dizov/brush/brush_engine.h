@@ -33,6 +33,7 @@ struct CDizovBrushProgramParam;
 struct CDizovBrushUpdateInfo;
 class CDizovEngine;
 class CDizovBrushDensity;
+class CStrokeMaterial;
 
 // The layer kind of the bound target; 0 when nothing is bound.
 enum TLayerKind : int32_t {
@@ -101,6 +102,26 @@ struct CDizovBrushWC {
   double blue = 0;
   TBpp32 baseColor32{};
   TBpp64 baseColor64{};
+
+  // Start: the brush colour moved towards the sample by pickUp (times the sample's alpha for
+  // colour targets). 16/8-bit: the sample's red channel is a density, the base 65535 (255) minus
+  // the brush colour's luma.
+  void Initialize32(TBpp32 sample, TBpp32 brush, double pickUp, double amountGiven);
+  void Initialize64(TBpp64 sample, TBpp64 brush, double pickUp, double amountGiven);
+  void Initialize16(TBpp64 sample, TBpp64 brush, double pickUp, double amountGiven);
+  void Initialize8(TBpp32 sample, TBpp32 brush, double pickUp, double amountGiven);
+  // Mix: towards the (alpha-weighted) mean of four samples by mix, then towards the base by
+  // refill; water lowers the amount.
+  void Mix32(TBpp32 s1, TBpp32 s2, TBpp32 s3, TBpp32 s4, double mix, double refill, double water);
+  void Mix64(TBpp64 s1, TBpp64 s2, TBpp64 s3, TBpp64 s4, double mix, double refill, double water);
+  void Mix16(TBpp64 s1, TBpp64 s2, TBpp64 s3, TBpp64 s4, double mix, double refill, double water);
+  void Mix8(TBpp32 s1, TBpp32 s2, TBpp32 s3, TBpp32 s4, double mix, double refill, double water);
+  // The carried colour, truncated; 16/8-bit: the density times the amount.
+  TBpp32 Color32() const;
+  TBpp64 Color64() const;
+  int Color16() const;
+  int Color8() const;
+  void ApplyWater(double water);
 };
 
 // The roller's last dab centres (canvas coordinates) and how far its strip has run.
@@ -111,6 +132,15 @@ struct CDizovBrushRoller {
     points.clear();
     total = 0;
   }
+  // Records a dab centre; from the third on appends the four corners of the next strip piece
+  // (oldest to middle centre, half-width w) to quad and gives its run in strip heights.
+  bool AddPos(double x, double y, double w, std::vector<CVector2<double>>& quad, double& run);
+  // The material at strip position i (last: the final index), after the repeat and random-order
+  // rows of the roller brush.
+  static CStrokeMaterial* MaterialOld(int i, int last, CBrushInfo* info, uint64_t seed);
+  // Foreground and background colour mapped onto the tip's greys, then the roller's hue shift
+  // for strip position i.
+  static void ApplyColor(int i, CImage32* image, CDizovBrushFragment* frag, uint64_t seed);
 };
 
 class CDizovBrush {
@@ -225,6 +255,9 @@ class CDizovBrush {
   void SetSeed(uint64_t s) { seed = s; }
   uint64_t Seed() const { return seed; }
   double StrokeRand() const { return strokeRand; }
+  void SetStrokeRand(double r) { strokeRand = r; }
+  // Whether bitmap and scatter brushes may wait for a stroke direction (on as built).
+  bool DirEnabled() const { return dirEnabled; }
 
   // ---- Symmetry ----
   void SetSymmetry(const CDizovBrushSymmetry& s) { symmetry = s; }

@@ -35,21 +35,6 @@ bool ControlOn(const CBrushInputControl& c) {
 
 }  // namespace
 
-// ---- Stand-ins of the particle hooks ----
-
-bool CDizovBrushDraw::NeedsDir(const CBrushInfo*, const CDizovBrush* brush, int) {
-  return brush != nullptr && brush->Type() == BRUSH_PROGRAM;
-}
-
-double CDizovBrushDraw::ScatterStrong(double property) { return property; }
-
-double CDizovBrushDraw::ScatterDelta(const CDizovBrushFragment&, double) { return 1.0; }
-
-void CDizovBrushDraw::GetParticleParam(const CBrushInfo*, CDizovBrush*,
-                                       CDizovBrushFragment* frag) {
-  if (frag != nullptr) frag->sizeFactor[0] = 2 * frag->radius;
-}
-
 // ---- Entry points ----
 
 bool CDizovBrush::Update(CBrushStroke* stroke, CDizovBrushUpdateInfo* info, NRECT* out,
@@ -271,37 +256,22 @@ void CDizovBrush::InitWC(int copy, CBrushStroke* stroke, CDizovBrushUpdateInfo* 
   CDizovBrushWC& w = wc[size_t(copy)];
   const TBpp32 fore = info != nullptr ? info->colorFore : TBpp32::FromValue(0xFF000000u);
   switch (layerType) {
-    case LAYER_KIND_64: {
-      const TBpp64 a = PixelGetAverage(buffer.layer64, pos);
-      const TBpp64 c = Bpp64(fore);
-      w.baseColor64 = c;
-      const double k = a.a / 65535.0 * f;
-      w.red = c.r + (a.r - c.r) * k;
-      w.green = c.g + (a.g - c.g) * k;
-      w.blue = c.b + (a.b - c.b) * k;
+    case LAYER_KIND_64:
+      w.Initialize64(PixelGetAverage(buffer.layer64, pos), Bpp64(fore), f, 1.0);
       break;
-    }
-    case LAYER_KIND_32: {
-      const TBpp32 a = PixelGetAverage(buffer.layer32, pos);
-      w.baseColor32 = fore;
-      const double k = a.a / 255.0 * f;
-      w.red = fore.r + (a.r - fore.r) * k;
-      w.green = fore.g + (a.g - fore.g) * k;
-      w.blue = fore.b + (a.b - fore.b) * k;
+    case LAYER_KIND_32:
+      w.Initialize32(PixelGetAverage(buffer.layer32, pos), fore, f, 1.0);
       break;
-    }
     case LAYER_KIND_16: {
-      const double mean = PixelGetAverage(buffer.layer16, pos);
-      const int d = Bpp16(TBpp8{uint8_t(CBrushInfo::Color8(fore))}).v;
-      w.baseColor64.r = uint16_t(d);
-      w.red = d + (mean - d) * f;
+      TBpp64 mean{};
+      mean.r = PixelGetAverage(buffer.layer16, pos);
+      w.Initialize16(mean, Bpp64(fore), f, 1.0);
       break;
     }
     case LAYER_KIND_8: {
-      const double mean = PixelGetAverage(buffer.layer8, pos);
-      const int d = CBrushInfo::Color8(fore);
-      w.baseColor32.r = uint8_t(d);
-      w.red = d + (mean - d) * f;
+      TBpp32 mean{};
+      mean.r = PixelGetAverage(buffer.layer8, pos);
+      w.Initialize8(mean, fore, f, 1.0);
       break;
     }
     default: break;
@@ -454,7 +424,7 @@ bool CDizovBrush::Update_List(CBrushStroke* stroke, CDizovBrushUpdateInfo* info,
           const double strength =
               type == BRUSH_UNIFIED ? s.scatterTimes
                                     : CDizovBrushDraw::ScatterStrong(bi->property.value[0]);
-          const double d = CDizovBrushDraw::ScatterDelta(f, strength);
+          const double d = CDizovBrushDraw::ScatterDelta(&f, strength);
           count = int(std::trunc(s.scatterRemain + d));
           if (count <= 0) {
             drop = true;

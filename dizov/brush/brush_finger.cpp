@@ -1,0 +1,189 @@
+// Finger: smudges the stroke's work image along the stroke, taking for each dab pixel the pixel
+// at the same offset from the previous dab centre. The work image holds the layer under the
+// stroke (saved cell by cell as the stroke reaches it) and what earlier dabs moved; compositing
+// copies it back into the layer.
+#include <algorithm>
+#include <cmath>
+
+#include "dizov/brush/brush_draw.h"
+#include "dizov/brush/brush_engine.h"
+#include "dizov/brush/brush_mix_util.h"
+#include "dizov/diag/bench_counter.h"
+#include "kelm/fill/fill_circle.h"
+#include "kelm/fill/fill_circle_tiled.h"
+#include "kelm/image/img_tile.h"
+#include "kelm/image/math_circle_sample.h"
+#include "kelm/pixel/blt_rect.h"
+#include "kelm/stroke/brush_density.h"
+#include "kelm/stroke/brush_info.h"
+
+namespace kelm {
+
+namespace brush_mixing {
+
+// The dab's work rectangle: the pixel at (px, py) grown by trunc(radius + 2), on the canvas.
+NRECT WorkRect(const CDizovBrush* b, double px, double py, double radius) {
+  NRECT r(int(px), int(py), 1, 1);
+  const int g = int(radius + 2);
+  r.Extend(g, g);
+  r.x += b->LayerOfsX();
+  r.y += b->LayerOfsY();
+  return r;
+}
+
+// The first two save grids start over, sized to the work image, with 128-pixel cells.
+void ResetGrids(CDizovBrush* b, int width, int height) {
+  for (int i = 0; i < 2; ++i) b->DirtyDensity(i).Resize(width, height, 128, true);
+}
+
+// The work image of a layer kind: 64-bit for colour layers, 16-bit for 8/16-bit ones.
+bool ColourKind(int kind) { return kind == LAYER_KIND_64 || kind == LAYER_KIND_32; }
+bool GreyKind(int kind) { return kind == LAYER_KIND_16 || kind == LAYER_KIND_8; }
+
+void Register(CDizovBrush* b, const NRECT& r) {
+  switch (b->LayerType()) {
+    case LAYER_KIND_64: b->AddDirtyDensity64(&r); break;
+    case LAYER_KIND_32: b->AddDirtyDensity32(&r); break;
+    case LAYER_KIND_16: b->AddDirtyDensity16(&r); break;
+    case LAYER_KIND_8: b->AddDirtyDensity8(&r); break;
+    default: break;
+  }
+}
+
+bool SoftFlag(const CBrushInfo* bi) {
+  if (bi == nullptr) return false;
+  const auto& tips = bi->unified.Stroke(0).tips;
+  return !tips.empty() && tips[0].softEdge;
+}
+
+}  // namespace brush_mixing
+
+namespace {
+
+using namespace brush_mixing;
+
+// The part r of the work image in a temporary image of its size; only the part is copied.
+template <class I>
+void CopyPart(I& out, I& work, const NRECT& r) {
+  out.Resize(work.Width(), work.Height());
+  CBltInfo<TImagePixel<I>> rec;
+  rec.type = BLT_COPY;
+  BltRect(&rec, out, r.x, r.y, work, r.x, r.y, r.width, r.height);
+}
+
+template <class P>
+void FingerCircle(CCircleInfo<P>& c, const CDizovBrushFragment* f, double softness) {
+  c.color = P{};
+  c.alpha = TCircleAlpha<P>(std::min(int(f->opacity * 255), 250) * 256);
+  c.aa = f->info != nullptr ? f->info->antiAlias : true;
+  c.sample = 3;
+  c.sampleStepX = 1;
+  c.sampleStepY = 1;
+  c.destAlpha = true;
+  c.air = true;
+  c.airType = 0;
+  c.airPower = softness;
+}
+
+}  // namespace
+
+void CDizovBrushDraw::DrawFinger(CDizovBrush* b, CDizovBrushFragment* f, bool& drew) {
+  f->UpdateNormal();
+  const CBrushInfo* bi = f->stroke != nullptr ? f->stroke->Info() : nullptr;
+  const int kind = b->LayerType();
+  if (bi == nullptr || !(ColourKind(kind) || GreyKind(kind))) return;
+  const double g = bi->property.value[0] / 100.0 * 2 + 1;
+  const NRECT r = WorkRect(b, f->prevX, f->prevY, f->radius);
+  CDizovBrushBuffer& buf = b->Buffer();
+  CMaskTexture8 mt;
+  mt.mask = buf.select;
+  const CCirclePos pos{f->x + b->LayerOfsX(), f->y + b->LayerOfsY(), f->radius};
+  const int sx = int(f->prevX) + b->LayerOfsX(), sy = int(f->prevY) + b->LayerOfsY();
+  if (ColourKind(kind)) {
+    CImageTile<CImage64, 128>* w = buf.densU64[0];
+    if (w == nullptr) return;
+    if (f->first && b->IsFirstSymm()) ResetGrids(b, w->Width(), w->Height());
+    Register(b, r);
+    CImageTile<CImage64, 128> t;
+    CopyPart(t, *w, r);
+    CCircleInfo<TBpp64> c;
+    FingerCircle(c, f, g);
+    c.source = &t;
+    c.sourceX = sx;
+    c.sourceY = sy;
+    c.keepAlpha = b->ProtectAlpha();
+    CFillCircleTiledResult result;
+    FillCircleTiled(&c, w, pos, mt, result);
+  } else {
+    CImageTile<CImage16, 128>* d = buf.densU16[0];
+    if (d == nullptr) return;
+    if (f->first && b->IsFirstSymm()) ResetGrids(b, d->Width(), d->Height());
+    Register(b, r);
+    CImageTile<CImage16, 128> t;
+    CopyPart(t, *d, r);
+    CCircleInfo<TBpp16> c;
+    FingerCircle(c, f, g);
+    FillCircleFinger(&c, d, pos, mt, &t, sx, sy);
+  }
+  drew = true;
+}
+
+void CDizovBrushDraw::DrawMix(CDizovBrush* b, CDizovBrushFragment* f, bool& drew) {
+  f->UpdateNormal();
+  const CBrushInfo* bi = f->stroke != nullptr ? f->stroke->Info() : nullptr;
+  const int kind = b->LayerType();
+  if (bi == nullptr || !(ColourKind(kind) || GreyKind(kind))) return;
+  const NRECT r = WorkRect(b, f->x, f->y, f->radius);
+  CDizovBrushBuffer& buf = b->Buffer();
+  CMaskTexture8 mt;
+  mt.mask = buf.select;
+  const CCirclePos pos{f->x + b->LayerOfsX(), f->y + b->LayerOfsY(), f->radius};
+  const int n = std::max(1, int(f->radius / b->ExtendScale() + 0.5));
+  const int cx = int(f->x + b->LayerOfsX()), cy = int(f->y + b->LayerOfsY());
+  const bool aa = f->info != nullptr ? f->info->antiAlias : true;
+  if (ColourKind(kind)) {
+    CImageTile<CImage64, 128>* w = buf.densU64[0];
+    if (w == nullptr) return;
+    if (f->first) ResetGrids(b, w->Width(), w->Height());
+    Register(b, r);
+    DizovBench()->Begin(BENCH_MB_AVE);
+    const TBpp64 avg = GetCircleAverage(*w, cx, cy, n);
+    DizovBench()->End(BENCH_MB_AVE);
+    if (avg.a != 0) {
+      CCircleInfo<TBpp64> c;
+      c.color = avg;
+      c.alpha = uint16_t(int(f->opacity * 65535));
+      c.aa = aa;
+      c.sample = 3;
+      c.destAlpha = true;
+      c.lockAlpha = b->ProtectAlpha();
+      c.air = SoftFlag(bi);
+      c.airPower = 1.0;
+      c.mix = true;
+      CFillCircleTiledResult result;
+      FillCircleTiled(&c, w, pos, mt, result);
+    }
+  } else {
+    CImageTile<CImage16, 128>* d = buf.densU16[0];
+    if (d == nullptr) return;
+    if (f->first) ResetGrids(b, d->Width(), d->Height());
+    Register(b, r);
+    DizovBench()->Begin(BENCH_MB_AVE);
+    const TBpp16 avg = GetCircleAverage(*d, cx, cy, n);
+    DizovBench()->End(BENCH_MB_AVE);
+    if (avg.v != 0) {
+      CCircleInfo<TBpp16> c;
+      c.color = avg;
+      c.alpha = uint16_t(int(f->opacity * 65535));
+      c.aa = aa;
+      c.sample = 3;
+      c.destAlpha = true;
+      c.air = SoftFlag(bi);
+      c.airPower = 1.0;
+      FillCircle_Auto(&c, d, pos, mt);
+    }
+  }
+  drew = true;
+}
+
+}  // namespace kelm
