@@ -285,6 +285,8 @@ class CDizovBrush {
 
   // ---- Per-copy state (sizes are set at stroke start; indices are not checked) ----
   CDizovBrushRoller& Roller(int sub, int copy) { return rollers[sub][size_t(copy)]; }
+  // Rollers of a sub-stroke (one per symmetry copy once a roller stroke started).
+  int RollerNum(int sub) const { return sub >= 0 && sub < 3 ? int(rollers[sub].size()) : 0; }
   CDizovBrushWC& WC(int copy) { return wc[size_t(copy)]; }
   CDizovBrushLua& Lua(int copy) { return lua[size_t(copy)]; }
   int LuaSize() const { return int(lua.size()); }
