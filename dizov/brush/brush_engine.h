@@ -288,6 +288,8 @@ class CDizovBrush {
   // Rollers of a sub-stroke (one per symmetry copy once a roller stroke started).
   int RollerNum(int sub) const { return sub >= 0 && sub < 3 ? int(rollers[sub].size()) : 0; }
   CDizovBrushWC& WC(int copy) { return wc[size_t(copy)]; }
+  // Watercolour records (one per symmetry copy once a watercolour stroke started).
+  int WCNum() const { return int(wc.size()); }
   CDizovBrushLua& Lua(int copy) { return lua[size_t(copy)]; }
   int LuaSize() const { return int(lua.size()); }
   // The sub-stroke's texture offset, drawn at stroke start.

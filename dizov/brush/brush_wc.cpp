@@ -267,6 +267,8 @@ void WcRows(const CBrushInfo* bi, TBrushType t, double& mix, double& refill) {
 void DrawParticleWC(CDizovBrush* b, CDizovBrushFragment* f, bool& drew) {
   CBrushInfo* bi = f->stroke != nullptr ? f->stroke->Info() : nullptr;
   if (bi == nullptr) return;
+  // A dab drawn outside a started stroke has no carried colour.
+  if (f->symmIndex < 0 || f->symmIndex >= b->WCNum()) return;
   CDizovBrushWC* wc = &b->WC(f->symmIndex);
   double mix = 0, refill = 0;
   WcRows(bi, b->Type(), mix, refill);
@@ -293,7 +295,7 @@ void DrawParticleWC(CDizovBrush* b, CDizovBrushFragment* f, bool& drew) {
 void CDizovBrushDraw::DrawWC(CDizovBrush* b, CDizovBrushFragment* f, bool& drew) {
   f->Update(f->x, f->y, f->radius);
   const CBrushInfo* bi = InfoOf(f);
-  if (bi == nullptr) return;
+  if (bi == nullptr || f->symmIndex < 0 || f->symmIndex >= b->WCNum()) return;
   CDizovBrushWC* wc = &b->WC(f->symmIndex);
   double mix = 0, refill = 0;
   WcRows(bi, BRUSH_WC, mix, refill);

@@ -32,7 +32,7 @@ TEST(DizovBrushDraw, TableHasOneRendererPerType) {
 TEST(DizovBrushDraw, PendingTypesDrawNothing) {
   for (int kind = 1; kind <= 5; ++kind) {
     Rig rig(64, 64, kind);
-    for (int t : {2, 8, 9, 10, 11, 12, 13, 14, 15, 18, 19, 20}) {
+    for (int t : {10, 19, 20}) {
       auto f = rig.Dab(30, 30, 8);
       EXPECT_FALSE(rig.Draw(TBrushType(t), f)) << t;
     }

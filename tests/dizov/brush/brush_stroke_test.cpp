@@ -330,7 +330,8 @@ TEST(DizovBrushStroke, WatercolourStartsFromTheColourUnderTheBrush) {
       }
     }
     rig.Line(30, 30, 40, 30, 2);
-    rig.brush.Update(&rig.stroke, &rig.update, &rig.out, &rig.dirty);
+    // The start alone: from the first dab on, every dab also mixes (brush_wc_test.cpp).
+    rig.brush.ResizeStrokeBuffer(&rig.stroke, &rig.update, rig.stroke.points[0]);
     EXPECT_NEAR(rig.brush.WC(0).red, c.red, 1e-6) << c.kind << " " << c.percent;
     if (c.kind != 2) {
       EXPECT_NEAR(rig.brush.WC(0).green, c.green, 1e-6);
