@@ -1,0 +1,183 @@
+// The roller: strip pieces from the last three dab centres, materials along the strip, colouring
+// and the renderer.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kelm/base/hash_murmur.h"
+#include "kelm/pixel/pixel_color.h"
+#include "tests/dizov/brush/brush_draw_test_util.h"
+#include "tests/dizov/brush/brush_mixing_test_util.h"
+
+namespace kelm {
+namespace {
+
+using brush_test::Rig;
+using D = CDizovBrushDraw;
+
+TEST(DizovBrushRoller, AddPosQuads) {
+  CDizovBrushRoller r;
+  std::vector<CVector2<double>> quad;
+  double run = -1;
+  EXPECT_FALSE(r.AddPos(0, 0, 2, quad, run));
+  EXPECT_FALSE(r.AddPos(10, 0, 2, quad, run));
+  EXPECT_TRUE(quad.empty());
+  EXPECT_EQ(run, -1);
+  // The far edge is square to the newest step (straight down).
+  ASSERT_TRUE(r.AddPos(10, 10, 2, quad, run));
+  EXPECT_DOUBLE_EQ(run, 10 / 4.0);
+  const double want[4][2] = {{0, -2}, {12, 0}, {8, 0}, {0, 2}};
+  ASSERT_EQ(quad.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(quad[size_t(i)].x, want[i][0], 1e-12) << i;
+    EXPECT_NEAR(quad[size_t(i)].y, want[i][1], 1e-12) << i;
+  }
+  // A fourth centre drops the oldest.
+  quad.clear();
+  ASSERT_TRUE(r.AddPos(10, 20, 2, quad, run));
+  EXPECT_EQ(r.points.size(), 3u);
+  EXPECT_DOUBLE_EQ(run, 10 / 4.0);
+  EXPECT_NEAR(quad[0].x, 12, 1e-12);
+  EXPECT_NEAR(quad[0].y, 0, 1e-12);
+}
+
+TEST(DizovBrushRoller, MaterialOrder) {
+  auto tips = mixing_test::Tips({TBpp32{0, 0, 1, 255}, TBpp32{0, 0, 2, 255},
+                                 TBpp32{0, 0, 3, 255}},
+                                8, 8);
+  CBrushInfo info;
+  info.SetType(BRUSH_ROLLER);
+  mixing_test::UseTips(info, tips.get());
+  const auto index = [&](CStrokeMaterial* m) {
+    for (int i = 0; i < 3; ++i) {
+      if (m == tips->SM(i)) return i;
+    }
+    return -1;
+  };
+  struct Case {
+    int repeat, random, i, want;
+  };
+  for (const Case c : {Case{1, 0, 0, 0}, Case{1, 0, 4, 1}, Case{0, 0, 1, 1}, Case{0, 0, 2, 2},
+                       Case{0, 0, 7, 2}}) {
+    info.property.value[4] = c.repeat;
+    info.property.value[5] = c.random;
+    EXPECT_EQ(index(CDizovBrushRoller::MaterialOld(c.i, 2, &info, 99)), c.want) << c.i;
+  }
+  info.property.value[4] = 1;
+  info.property.value[5] = 1;
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(index(CDizovBrushRoller::MaterialOld(i, 2, &info, 99)),
+              int(NRandHashPosi(uint64_t(i), 99) % 3));
+  }
+}
+
+// Black takes the foreground colour and white the background exactly; greys keep their value
+// under a hue shift; a hue of 100 turns by a whole circle.
+TEST(DizovBrushRoller, ApplyColor) {
+  Rig rig(16, 16, 4);
+  rig.info.SetType(BRUSH_ROLLER);
+  rig.update.colorFore = TBpp32{10, 20, 30, 255};
+  rig.update.colorBG = TBpp32{200, 210, 220, 255};
+  CImage32 img(3, 1);
+  img.PixelSet(0, 0, TBpp32{0, 0, 0, 255});
+  img.PixelSet(1, 0, TBpp32{255, 255, 255, 128});
+  img.PixelSet(2, 0, TBpp32{0, 0, 255, 255});
+  auto f = rig.Dab(5, 5, 3);
+  CDizovBrushRoller::ApplyColor(0, &img, &f, 1);
+  EXPECT_EQ(img.PixelGet(0, 0).Value(), rig.update.colorFore.Value());
+  EXPECT_EQ(img.PixelGet(1, 0).Value(), (TBpp32{200, 210, 220, 128}).Value());
+  // Red (grey 85): (170 x fore + 85 x back) / 255 rounded.
+  const auto mix = [](int f, int b) {
+    const uint32_t t = uint32_t(170 * f + 85 * b);
+    return int((((t + 1) >> 8) + t + 1) >> 8);
+  };
+  EXPECT_EQ(img.PixelGet(2, 0).r, mix(30, 220));
+
+  rig.info.property.value[0] = 0;  // no fore colour
+  rig.info.property.value[1] = 100;
+  CImage32 hue(2, 1);
+  hue.PixelSet(0, 0, TBpp32{40, 180, 90, 255});
+  hue.PixelSet(1, 0, TBpp32{77, 77, 77, 255});
+  CDizovBrushRoller::ApplyColor(3, &hue, &f, 1);
+  TBpp32 want{40, 180, 90, 255};
+  int h = 0, s = 0, v = 0;
+  RGB2HSV_INT(want, &h, &s, &v);
+  HSV2RGB_INT(h, s, v, &want);
+  EXPECT_EQ(hue.PixelGet(0, 0).Value(), want.Value());
+  EXPECT_EQ(hue.PixelGet(1, 0).Value(), (TBpp32{77, 77, 77, 255}).Value());
+
+  // Jitter 100, hue 0: shift = (a mod 1800) - 3600, -360 .. -180.1 degrees.
+  rig.info.property.value[1] = 0;
+  rig.info.property.value[2] = 100;
+  CImage32 j(1, 1);
+  j.PixelSet(0, 0, TBpp32{0, 0, 255, 255});  // hue 0
+  CDizovBrushRoller::ApplyColor(5, &j, &f, 1);
+  const int shift = int(NRandHashPosi(5, 1) % 1800) - 3600;
+  TBpp32 red{0, 0, 255, 255};
+  RGB2HSV_INT(red, &h, &s, &v);
+  h += shift;
+  while (h < 0) h += 3600;
+  HSV2RGB_INT(h, s, v, &red);
+  EXPECT_EQ(j.PixelGet(0, 0).Value(), red.Value());
+}
+
+// Dabs 1 and 2 only feed the roller; dab 3 maps the piece between dabs 1 and 2; the strip's run
+// follows the painted distance.
+TEST(DizovBrushRoller, DrawsFromTheThirdDab) {
+  auto tips = mixing_test::Tips({TBpp32{0, 0, 0, 255}, TBpp32{0, 0, 0, 255}}, 16, 16);
+  for (const int kind : {5, 4, 3, 2, 1}) {
+    Rig rig(96, 64, kind);
+    mixing_test::UseTips(rig.info, tips.get());
+    rig.info.SetType(BRUSH_ROLLER);
+    rig.brush.SetType(BRUSH_ROLLER);
+    rig.info.property.value[0] = 0;
+    CStrokePoint p;
+    rig.brush.ResizeStrokeBuffer(&rig.stroke, &rig.update, p);
+    int drawn = 0;
+    for (int i = 0; i < 3; ++i) {
+      auto f = rig.Dab(20 + 16 * i, 30, 8);
+      drawn += rig.Draw(BRUSH_ROLLER, f);
+      if (i < 2) {
+        EXPECT_EQ(drawn, 0);
+      }
+    }
+    EXPECT_EQ(drawn, 1) << kind;
+    EXPECT_DOUBLE_EQ(rig.brush.Roller(0, 0).total, 16 / 16.0 * (16 / 16.0));
+    // The piece covers x 20..36, rows 22..38, and nothing beyond the middle centre.
+    switch (kind) {
+      case 5: EXPECT_GT(rig.density.densU64[0].PixelGet(28, 30).a, 0); break;
+      case 4: EXPECT_GT(rig.density.dens32.PixelGet(28, 30).a, 0); break;
+      case 3: EXPECT_GT(rig.density.densU16[0].PixelGet(28, 30).v, 0); break;
+      default: EXPECT_GT(rig.density.dens8.PixelGet(28, 30).v, 0); break;
+    }
+    if (kind == 4) {
+      EXPECT_EQ(rig.density.dens32.PixelGet(45, 30).a, 0);
+    }
+  }
+}
+
+// With one cycle on, drawing stops once the strip has run through every material.
+TEST(DizovBrushRoller, OneCycleStops) {
+  auto tips = mixing_test::Tips({TBpp32{0, 0, 0, 255}, TBpp32{0, 0, 0, 255},
+                                 TBpp32{0, 0, 0, 255}},
+                                16, 16);
+  Rig rig(400, 64, 2);
+  mixing_test::UseTips(rig.info, tips.get());
+  rig.info.SetType(BRUSH_ROLLER);
+  rig.brush.SetType(BRUSH_ROLLER);
+  rig.info.property.value[0] = 0;
+  rig.info.property.value[3] = 1;
+  CStrokePoint p;
+  rig.brush.ResizeStrokeBuffer(&rig.stroke, &rig.update, p);
+  int drawn = 0;
+  for (int i = 0; i < 12; ++i) {
+    auto f = rig.Dab(20 + 16 * i, 30, 8);
+    drawn += rig.Draw(BRUSH_ROLLER, f);
+  }
+  // Each piece runs one material: pieces 1, 2, 3 draw, then the cycle is done.
+  EXPECT_EQ(drawn, 3);
+  EXPECT_DOUBLE_EQ(rig.brush.Roller(0, 0).total, 3);
+}
+
+}  // namespace
+}  // namespace kelm
