@@ -1,0 +1,231 @@
+// The rotated tip blits (brush_tip_blit.h): one row walk, four ways of sampling the tip.
+#include "dizov/brush/brush_tip_blit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kelm/base/airbrush_table.h"
+#include "kelm/base/rect.h"
+#include "kelm/image/img_16.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_sample.h"
+#include "kelm/image/img_tile.h"
+
+namespace kelm {
+
+namespace {
+
+// d(v) = (v + ((v + 1) >> 8) + 1) >> 8: the rounded division by 255.
+inline int64_t D255(int64_t v) { return (v + ((v + 1) >> 8) + 1) >> 8; }
+
+// The paper texture on weight a (0..65535) with texel t and strength e:
+//   0: d((255 - e) a + e d(a t))
+//   1: n = 255 - t, d(n e) unless e = 255; a - 257 n, at least 0
+//   2: d(a t), then d(a e) unless e = 255
+inline int64_t Textured(int64_t a, int t, int e, int op) {
+  switch (op) {
+    case 0: return D255((255 - e) * a + e * D255(a * t));
+    case 1: {
+      int64_t n = 255 - t;
+      if (e != 255) n = D255(n * e);
+      return std::max<int64_t>(0, a - 257 * n);
+    }
+    case 2: {
+      a = D255(a * t);
+      return e != 255 ? D255(a * e) : a;
+    }
+    default: return a;
+  }
+}
+
+// What one sample gives: the coverage (C forms) or the colour (colour forms); skip when empty.
+struct CoverageSample {
+  uint32_t c = 0;
+  bool Empty() const { return c == 0; }
+};
+struct ColourSample {
+  TBpp32 s{};
+  bool Empty() const { return s.Value() == 0; }
+};
+
+template <class D, class Mask, class Sampler>
+void Walk(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double scale,
+          double angle, int tipW, int tipH, int mirror, const Mask* mask, int maskOfsX,
+          int maskOfsY, TTipWriter<TImagePixel<D>> writer, Sampler sample) {
+  using P = TImagePixel<D>;
+  if (info == nullptr || dst == nullptr || writer == nullptr || scale == 0) return;
+  const NRECT box(0, 0, tipW, tipH);
+  double bw = 0, bh = 0;
+  MinRotRect(&box, angle, &bw, &bh);
+  const double hxd = std::ceil(bw * scale * 0.5), hyd = std::ceil(bh * scale * 0.5);
+  // Tips are small; a box past the int range has nothing to draw in a tiled buffer.
+  if (!(std::abs(hxd) < 1e8 && std::abs(hyd) < 1e8 && std::abs(cx) < 1e9 && std::abs(cy) < 1e9)) {
+    return;
+  }
+  const int hx = int(hxd), hy = int(hyd);
+  const double R = (hx == 0 && hy == 0) ? 0 : std::trunc(std::sqrt(double(hx) * hx + double(hy) * hy));
+  const int x0 = int(std::floor(cx - hx)), y0 = int(std::floor(cy - hy));
+  if (2 * hy < 0) return;
+  const double k = 1 / scale, cs = std::cos(angle), sn = std::sin(angle);
+  const int64_t cx16 = int64_t(tipW * 0.5 * 65536), cy16 = int64_t(tipH * 0.5 * 65536);
+  const int64_t stepU = int64_t(k * cs * 65536), stepV = int64_t(k * sn * 65536);
+  const int64_t mirX = int64_t{tipW} * 65536 + 32767, mirY = int64_t{tipH} * 65536 + 32767;
+  const CImage8* tex = info->texture;
+  const bool textured = tex != nullptr && tex->Width() > 0 && tex->Height() > 0;
+  const int texE = std::clamp(info->textureDensity, 0, 255);
+  const double power = info->falloff != nullptr ? info->falloff->power : 1.0;
+  const int64_t opacity = info->opacity;
+  const int W = dst->Width(), H = dst->Height();
+  using Tile = typename D::TileType;
+  for (int y = y0; y <= y0 + 2 * hy; ++y) {
+    const double dx = (x0 - cx) * k, dy = (y - cy) * k;
+    const int64_t u = int64_t((dx * cs - dy * sn) * 65536), v = int64_t((dx * sn + dy * cs) * 65536);
+    int64_t sx = u + cx16 - 32768, sy = v + cy16 - 32768;
+    int64_t mx = mirX - (u + cx16), my = mirY - (v + cy16);
+    info->x = x0;
+    info->y = y;
+    int cell = -1;
+    Tile* tile = nullptr;
+    for (int x = x0; x <= x0 + 2 * hx; ++x, sx += stepU, sy += stepV, mx -= stepU, my -= stepV) {
+      const int64_t px = mirror == 1 ? mx : sx, py = mirror == 2 ? my : sy;
+      const auto s = sample(px, py);
+      if (s.Empty()) continue;
+      if (x < 0 || y < 0 || x >= W || y >= H) continue;
+      const int c = dst->CellIndex(x >> 7, y >> 7);
+      if (c != cell) {
+        cell = c;
+        tile = dst->TileAlloc(x >> 7, y >> 7);
+      }
+      if (tile == nullptr) continue;
+      P* d = tile->PixelAddress(x & 127, y & 127);
+      if (d == nullptr) continue;
+      int64_t a;
+      P color;
+      if constexpr (std::is_same_v<decltype(s), const CoverageSample>) {
+        a = D255(int64_t{s.c} * opacity);
+        color = info->color;
+      } else {
+        a = opacity;
+        color = P{};
+        color.b = uint16_t(s.s.b * 257);
+        color.g = uint16_t(s.s.g * 257);
+        color.r = uint16_t(s.s.r * 257);
+        color.a = uint16_t(s.s.a * 257);
+      }
+      if (mask != nullptr) {
+        const int mxp = x + maskOfsX, myp = y + maskOfsY;
+        const int m = (mxp < 0 || myp < 0 || mxp >= mask->Width() || myp >= mask->Height())
+                          ? 0
+                          : mask->PixelGet(mxp, myp).v;
+        if (m != 255) a = D255(a * m);
+      }
+      const auto texture = [&] {
+        const int t = tex->PixelGetLoop(x + info->textureX, y + info->textureY).v;
+        a = Textured(a, t, texE, info->textureMode);
+      };
+      if (textured && info->textureFirst) texture();
+      if (info->falloff != nullptr) {
+        const double ex = x + 0.5 - cx, ey = y + 0.5 - cy;
+        const double dist = std::sqrt(ex * ex + ey * ey);
+        // A tip that rounds to nothing (R = 0) keeps only a pixel centred on the centre.
+        const double r = dist == 0 ? 0 : (R == 0 ? 2.0 : dist / R);
+        a = r < 1.0 ? int64_t(double(a) * CDistanceTable::Gauss(r, power)) : 0;
+      }
+      if (textured && !info->textureFirst) texture();
+      writer(d, &color, TBltChannel<P>(std::clamp<int64_t>(a, 0, 65535)));
+    }
+  }
+}
+
+template <class Tip>
+uint32_t Coverage(const Tip& tip, int64_t x, int64_t y) {
+  TBpp8 out{};
+  PixelGetAA(&tip, x, y, out);
+  return out.v;
+}
+
+TBpp32 Colour(const CImage32& tip, int64_t x, int64_t y) {
+  TBpp32 out{};
+  PixelGetAA(&tip, x, y, out);
+  return out;
+}
+
+}  // namespace
+
+template <class D, class Tip, class Mask>
+void BltRectRotAAC(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double scale,
+                   double angle, const Tip& tip, int mirror, const Mask* mask, int maskOfsX,
+                   int maskOfsY, TTipWriter<TImagePixel<D>> writer) {
+  Walk(info, dst, cx, cy, scale, angle, tip.Width(), tip.Height(), mirror, mask, maskOfsX,
+       maskOfsY, writer, [&](int64_t x, int64_t y) {
+         return CoverageSample{Coverage(tip, x, y)};
+       });
+}
+
+template <class D, class Tip, class Mask>
+void BltRectRotTriC(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double scale,
+                    double angle, const Tip& tip, const Tip& next, double weight, int mirror,
+                    const Mask* mask, int maskOfsX, int maskOfsY,
+                    TTipWriter<TImagePixel<D>> writer) {
+  const int64_t wt = int64_t(weight * 255.0);
+  Walk(info, dst, cx, cy, scale, angle, tip.Width(), tip.Height(), mirror, mask, maskOfsX,
+       maskOfsY, writer, [&](int64_t x, int64_t y) {
+         const int64_t c0 = Coverage(tip, x, y), c1 = Coverage(next, x / 2, y / 2);
+         return CoverageSample{uint32_t(D255(c1 * wt + c0 * (255 - wt)))};
+       });
+}
+
+template <class D, class Tip, class Mask>
+void BltRectRotAA(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double scale,
+                  double angle, const Tip& tip, int mirror, const Mask* mask, int maskOfsX,
+                  int maskOfsY, TTipWriter<TImagePixel<D>> writer) {
+  Walk(info, dst, cx, cy, scale, angle, tip.Width(), tip.Height(), mirror, mask, maskOfsX,
+       maskOfsY, writer, [&](int64_t x, int64_t y) { return ColourSample{Colour(tip, x, y)}; });
+}
+
+template <class D, class Tip, class Mask>
+void BltRectRotTri(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double scale,
+                   double angle, const Tip& tip, const Tip& next, double weight, int mirror,
+                   const Mask* mask, int maskOfsX, int maskOfsY,
+                   TTipWriter<TImagePixel<D>> writer) {
+  const int64_t wt = int64_t(weight * 255.0);
+  Walk(info, dst, cx, cy, scale, angle, tip.Width(), tip.Height(), mirror, mask, maskOfsX,
+       maskOfsY, writer, [&](int64_t x, int64_t y) {
+         const TBpp32 s0 = Colour(tip, x, y), s1 = Colour(next, x / 2, y / 2);
+         const auto blend = [wt](int c0, int c1) {
+           return uint8_t(D255(int64_t{c1} * wt + int64_t{c0} * (255 - wt)));
+         };
+         return ColourSample{TBpp32{blend(s0.b, s1.b), blend(s0.g, s1.g), blend(s0.r, s1.r),
+                                    blend(s0.a, s1.a)}};
+       });
+}
+
+using Tile16 = CImageTile<CImage16, 128>;
+using Tile64 = CImageTile<CImage64, 128>;
+using Mask8 = CImageTile<CImage8, 128>;
+
+template void BltRectRotAAC<Tile16, CImage8, Mask8>(CBltInfo<TBpp16>*, Tile16*, double, double,
+                                                    double, double, const CImage8&, int,
+                                                    const Mask8*, int, int, TTipWriter<TBpp16>);
+template void BltRectRotTriC<Tile16, CImage8, Mask8>(CBltInfo<TBpp16>*, Tile16*, double, double,
+                                                     double, double, const CImage8&,
+                                                     const CImage8&, double, int, const Mask8*,
+                                                     int, int, TTipWriter<TBpp16>);
+template void BltRectRotAAC<Tile64, CImage8, Mask8>(CBltInfo<TBpp64>*, Tile64*, double, double,
+                                                    double, double, const CImage8&, int,
+                                                    const Mask8*, int, int, TTipWriter<TBpp64>);
+template void BltRectRotTriC<Tile64, CImage8, Mask8>(CBltInfo<TBpp64>*, Tile64*, double, double,
+                                                     double, double, const CImage8&,
+                                                     const CImage8&, double, int, const Mask8*,
+                                                     int, int, TTipWriter<TBpp64>);
+template void BltRectRotAA<Tile64, CImage32, Mask8>(CBltInfo<TBpp64>*, Tile64*, double, double,
+                                                    double, double, const CImage32&, int,
+                                                    const Mask8*, int, int, TTipWriter<TBpp64>);
+template void BltRectRotTri<Tile64, CImage32, Mask8>(CBltInfo<TBpp64>*, Tile64*, double, double,
+                                                     double, double, const CImage32&,
+                                                     const CImage32&, double, int, const Mask8*,
+                                                     int, int, TTipWriter<TBpp64>);
+
+}  // namespace kelm
