@@ -145,7 +145,8 @@ void BM_Mixing(benchmark::State& state) {
     draw(&b.brush, &f, drew);
     benchmark::DoNotOptimize(f.update);
   }
-  if (!drew) state.SkipWithError("this renderer drew nothing");
+  // The roller draws from its third dab on; the first timing round may be shorter.
+  if (!drew && k >= 3) state.SkipWithError("this renderer drew nothing");
   state.SetLabel(kNames[which]);
   state.SetItemsProcessed(state.iterations());
 }

@@ -62,10 +62,17 @@ namespace {
 
 using namespace brush_mixing;
 
-// The part r of the work image in a temporary image of its size; only the part is copied.
+// The part r of the work image in the smudge source, an image of the work image's size. The
+// fill reads the source only within r (each dab pixel's source lies within radius + 1 of the
+// previous centre, and r is that centre grown by radius + 2), so the source is kept between the
+// dabs of a stroke and only r is copied each time: its tiles are made once, not per dab.
 template <class I>
-void CopyPart(I& out, I& work, const NRECT& r) {
-  out.Resize(work.Width(), work.Height());
+void CopyPart(I& out, I& work, const NRECT& r, bool restart) {
+  if (out.Width() != work.Width() || out.Height() != work.Height()) {
+    out.Resize(work.Width(), work.Height());
+  } else if (restart) {
+    out.Clear();
+  }
   CBltInfo<TImagePixel<I>> rec;
   rec.type = BLT_COPY;
   BltRect(&rec, out, r.x, r.y, work, r.x, r.y, r.width, r.height);
@@ -102,10 +109,11 @@ void CDizovBrushDraw::DrawFinger(CDizovBrush* b, CDizovBrushFragment* f, bool& d
   if (ColourKind(kind)) {
     CImageTile<CImage64, 128>* w = buf.densU64[0];
     if (w == nullptr) return;
-    if (f->first && b->IsFirstSymm()) ResetGrids(b, w->Width(), w->Height());
+    const bool restart = f->first && b->IsFirstSymm();
+    if (restart) ResetGrids(b, w->Width(), w->Height());
     Register(b, r);
-    CImageTile<CImage64, 128> t;
-    CopyPart(t, *w, r);
+    thread_local CImageTile<CImage64, 128> t;
+    CopyPart(t, *w, r, restart);
     CCircleInfo<TBpp64> c;
     FingerCircle(c, f, g);
     c.source = &t;
@@ -117,10 +125,11 @@ void CDizovBrushDraw::DrawFinger(CDizovBrush* b, CDizovBrushFragment* f, bool& d
   } else {
     CImageTile<CImage16, 128>* d = buf.densU16[0];
     if (d == nullptr) return;
-    if (f->first && b->IsFirstSymm()) ResetGrids(b, d->Width(), d->Height());
+    const bool restart = f->first && b->IsFirstSymm();
+    if (restart) ResetGrids(b, d->Width(), d->Height());
     Register(b, r);
-    CImageTile<CImage16, 128> t;
-    CopyPart(t, *d, r);
+    thread_local CImageTile<CImage16, 128> t;
+    CopyPart(t, *d, r, restart);
     CCircleInfo<TBpp16> c;
     FingerCircle(c, f, g);
     FillCircleFinger(&c, d, pos, mt, &t, sx, sy);
