@@ -22,6 +22,7 @@ struct CDizovBrushBuffer;
 struct CDizovBrushFragment;
 struct CDizovBrushWC;
 class CStrokeMaterial;
+class CStrokePath;
 struct CStrokePoint;
 
 class CDizovBrushDraw {
@@ -120,6 +121,15 @@ class CDizovBrushDraw {
 
   // ---- Roller (brush_roller.cpp) ----
   static void DrawRoller(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
+  // Roller tips of the unified brush: a disc of radius r (value, or colour and alpha) in an
+  // n x n image, n = trunc(2r) + 2; or the path's outline fitted to a box trunc(2r) + 2 high.
+  static void GetRollerTipCircle(CImage8& image, double r, int value, bool antiAlias);
+  static void GetRollerTipCircle(CImage32& image, double r, TBpp32 color, int alpha,
+                                 bool antiAlias);
+  static void GetRollerTipPath(CImage8& image, const CStrokePath& path, double r, int value,
+                               bool antiAlias);
+  static void GetRollerTipPath(CImage32& image, const CStrokePath& path, double r, TBpp32 color,
+                               bool antiAlias);
 
   // ---- Brush scripts: one call of the script's main per dab (brush_program_engine.cpp) ----
   static void DrawProgram(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);

@@ -8,7 +8,10 @@
 
 #include "dizov/brush/brush_draw.h"
 #include "dizov/brush/brush_engine.h"
+#include "dizov/diag/bench_counter.h"
 #include "kelm/base/hash_murmur.h"
+#include "kelm/fill/fill_circle.h"
+#include "kelm/fill/fill_polygon.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
@@ -17,6 +20,7 @@
 #include "kelm/stroke/brush_density.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/stroke/stroke_material.h"
+#include "kelm/stroke/stroke_path.h"
 
 namespace kelm {
 
@@ -233,6 +237,71 @@ void CDizovBrushDraw::DrawRoller(CDizovBrush* b, CDizovBrushFragment* f, bool& d
     default: return;
   }
   drew = true;
+}
+
+namespace {
+
+template <class I, class P>
+void TipCircle(I& image, double r, P color, int alpha, bool aa) {
+  DizovBench()->Begin(BENCH_MBD_CIRCLE);
+  const int n = int(2 * r) + 2;
+  image.Resize(n, n);
+  image.Fill(P{});
+  CCircleInfo<P> c;
+  c.color = color;
+  c.alpha = TCircleAlpha<P>(alpha);
+  c.aa = aa;
+  c.sample = 5;
+  c.sampleStepX = 1;
+  c.sampleStepY = 1;
+  c.destAlpha = true;
+  c.airPower = 1.0;
+  FillCircle(&c, &image, CCirclePos{n * 0.5, n * 0.5, r});
+  DizovBench()->End(BENCH_MBD_CIRCLE);
+  DizovBench()->Inc(BENCH_MBD_DRAW_TIMES);
+}
+
+template <class I, class P>
+void TipPath(I& image, const CStrokePath& path, double r, P color, bool aa) {
+  DizovBench()->Begin(BENCH_MBD_POLY);
+  CBezierPath outline = path.BezierPath();
+  const FRECT box = outline.Rect();
+  const int h = int(2 * r) + 2;
+  // An outline without extent has no shape to fit.
+  const int w = box.height > 0 && box.width > 0 ? int(box.width / box.height * h) : 0;
+  image.Resize(std::max(w, 1), h);
+  image.Fill(P{});
+  if (w > 0) {
+    outline.Fit(w * 0.5, h * 0.5, w, h);
+    std::vector<CBezierPath::Points> polygons;
+    outline.ExportVertex(polygons);
+    CPolygonInfo info(aa);
+    info.rule = path.Rule();
+    FillPolygon(&info, &image, polygons, color, 255);
+  }
+  DizovBench()->End(BENCH_MBD_POLY);
+  DizovBench()->Inc(BENCH_MBD_DRAW_TIMES);
+}
+
+}  // namespace
+
+void CDizovBrushDraw::GetRollerTipCircle(CImage8& image, double r, int value, bool aa) {
+  TipCircle(image, r, TBpp8{uint8_t(value)}, 255, aa);
+}
+
+void CDizovBrushDraw::GetRollerTipCircle(CImage32& image, double r, TBpp32 color, int alpha,
+                                         bool aa) {
+  TipCircle(image, r, color, alpha, aa);
+}
+
+void CDizovBrushDraw::GetRollerTipPath(CImage8& image, const CStrokePath& path, double r,
+                                       int value, bool aa) {
+  TipPath(image, path, r, TBpp8{uint8_t(value)}, aa);
+}
+
+void CDizovBrushDraw::GetRollerTipPath(CImage32& image, const CStrokePath& path, double r,
+                                       TBpp32 color, bool aa) {
+  TipPath(image, path, r, color, aa);
 }
 
 }  // namespace kelm

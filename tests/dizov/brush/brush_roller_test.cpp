@@ -6,6 +6,7 @@
 
 #include "kelm/base/hash_murmur.h"
 #include "kelm/pixel/pixel_color.h"
+#include "kelm/stroke/stroke_path.h"
 #include "tests/dizov/brush/brush_draw_test_util.h"
 #include "tests/dizov/brush/brush_mixing_test_util.h"
 
@@ -177,6 +178,35 @@ TEST(DizovBrushRoller, OneCycleStops) {
   // Each piece runs one material: pieces 1, 2, 3 draw, then the cycle is done.
   EXPECT_EQ(drawn, 3);
   EXPECT_DOUBLE_EQ(rig.brush.Roller(0, 0).total, 3);
+}
+
+// The unified brush's roller tips: an n x n disc image, n = trunc(2r) + 2, and a path outline
+// fitted to a box trunc(2r) + 2 high keeping its aspect.
+TEST(DizovBrushRoller, RollerTips) {
+  CImage8 disc;
+  D::GetRollerTipCircle(disc, 4.5, 200, false);
+  ASSERT_EQ(disc.Width(), 11);
+  ASSERT_EQ(disc.Height(), 11);
+  EXPECT_EQ(disc.PixelGet(5, 5).v, 200);
+  EXPECT_EQ(disc.PixelGet(0, 0).v, 0);
+  EXPECT_EQ(disc.PixelGet(10, 5).v, 0);
+  CImage32 colour;
+  D::GetRollerTipCircle(colour, 3.2, TBpp32{10, 20, 30, 255}, 255, true);
+  ASSERT_EQ(colour.Width(), 8);
+  EXPECT_EQ(colour.PixelGet(4, 4).Value(), (TBpp32{10, 20, 30, 255}).Value());
+
+  CStrokePath path;
+  path.Set(CStrokePath::PathRect());
+  CImage8 square;
+  D::GetRollerTipPath(square, path, 5.0, 255, false);
+  EXPECT_EQ(square.Height(), 12);
+  EXPECT_EQ(square.Width(), 12);
+  EXPECT_EQ(square.PixelGet(6, 6).v, 255);
+  int filled = 0;
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 12; ++x) filled += square.PixelGet(x, y).v == 255;
+  }
+  EXPECT_GT(filled, 100);
 }
 
 }  // namespace

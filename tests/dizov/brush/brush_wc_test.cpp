@@ -188,6 +188,18 @@ TEST(DizovBrushWC, DabOnEveryDepth) {
   }
 }
 
+// A dab outside a started stroke has no carried colour: nothing is drawn (also no roller).
+TEST(DizovBrushWC, NoRecordDrawsNothing) {
+  for (const TBrushType t : {BRUSH_WC, BRUSH_BITMAP_WC, BRUSH_SCATTER_WC, BRUSH_ROLLER}) {
+    Rig rig(32, 32, 4);
+    rig.info.SetType(t);
+    auto f = rig.Dab(10, 10, 4);
+    f.sizeFactor[0] = 8;
+    EXPECT_FALSE(rig.Draw(t, f)) << t;
+    EXPECT_EQ(rig.density.Size(), 0u) << t;
+  }
+}
+
 // Particle watercolour blits the particle in the carried colour; on 16-bit layers the carried
 // density is not mixed.
 TEST(DizovBrushWC, ParticleWatercolour) {
