@@ -5,6 +5,7 @@
 
 #include "kelm/base/airbrush_table.h"
 #include "kelm/base/sys.h"
+#include "kelm/fill/fill_circle_small_shape.h"
 
 namespace kelm {
 
@@ -141,6 +142,12 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   t0 = NTick();
   result.tableTime = int64_t(t0 - t1);
 
+  // A small dab's rows are worked out once for all the tiles it touches.
+  const CSmallDabShape* shape = nullptr;
+  if (!list.empty() && r < 50.0) {
+    shape = SmallDabShape(x, y, r, circle_detail::SampleGrid(info->sample));
+  }
+
   thread_local std::vector<typename Job::Param> params;
   params.clear();
   for (const TiledJob& j : list) {
@@ -176,6 +183,7 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
     prm.textureOfsY = mt.textureOfsY;
     prm.textureOp = mt.textureMode;
     prm.textureEffect = mt.textureStrength;
+    prm.shape = shape;
     params.push_back({info, tile, prm});
   }
   if (result.parallel && params.size() >= 16) {

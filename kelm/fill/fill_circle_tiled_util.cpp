@@ -8,6 +8,7 @@
 
 #include "kelm/base/airbrush_table.h"
 #include "kelm/fill/fill_air_weights.h"
+#include "kelm/fill/fill_circle_small_shape.h"
 #include "kelm/fill/fill_circle_pixel.h"
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_info.h"
@@ -17,6 +18,7 @@
 namespace kelm {
 
 using circle_detail::R16;
+using circle_detail::SqrtBelow;
 using circle_detail::R8;
 
 void CFillCircleTiledUtil::ApplyAlpha(TBpp8& c, const CCircleInfo<TBpp8>* info) {
@@ -201,15 +203,6 @@ Write64 MakeWrite64(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm
   return w;
 }
 
-// Largest k >= 0 with k * k < n (n >= 1); -1 for n <= 0.
-inline int64_t SqrtBelow(int64_t n) {
-  if (n <= 0) return -1;
-  int64_t k = int64_t(std::sqrt(double(n)));
-  while (k > 0 && k * k >= n) --k;
-  while ((k + 1) * (k + 1) < n) ++k;
-  return k;
-}
-
 }  // namespace
 
 template <class Tile>
@@ -254,6 +247,13 @@ __attribute__((always_inline)) inline uint64_t DivExact(uint64_t n, uint64_t d, 
   return q;
 }
 
+// Every pixel of a tile row live, for the block kernel of the 8-bit coverage rows.
+constexpr auto kLive = [] {
+  std::array<uint8_t, 128> live{};
+  live.fill(1);
+  return live;
+}();
+
 // Runs of constant opacity: the pixel rule of the depth over n pixels. Only the plain paint
 // rules (and raise-only on single channels) come here.
 template <class P>
@@ -293,6 +293,18 @@ void RunWrite(const CCircleInfo<P>* info, P* p, int64_t n, uint32_t v) {
   } else {
     if (v == 65535 && c.a == 65535) {
       for (int64_t i = 0; i < n; ++i) p[i] = c;
+    } else if (c.a == 65535 && n >= 8) {
+      // An opaque colour (the usual brush) is the dab operation of the 8-bit coverage rows at a
+      // constant coverage (see AirRun), eight pixels at a time.
+      uint32_t vs[128];
+      std::fill_n(vs, n < 128 ? n : 128, v);
+      while (n > 0) {
+        const int m = int(n < 128 ? n : 128);
+        const int done = blt8_detail::Over64Block(p, kLive.data(), vs, m, c);
+        for (int i = done; i < m; ++i) PixelSetFastDA_Inline(p + i, c, uint64_t{v});
+        p += m;
+        n -= m;
+      }
     } else {
       for (int64_t i = 0; i < n; ++i) PixelSetFastDA_Inline(p + i, c, uint64_t{v});
     }
@@ -370,11 +382,6 @@ void AirRun(const CCircleInfo<P>* info, P* p, int64_t n, uint32_t base, bool wei
   // div65535(65535 v) = v), which runs eight pixels at a time.
   bool block64 = false;
   if constexpr (std::is_same_v<P, TBpp64>) block64 = info->color.a == 65535;
-  static constexpr auto kLive = [] {
-    std::array<uint8_t, 128> live{};
-    live.fill(1);
-    return live;
-  }();
   uint32_t vs[128];
   while (n > 0) {
     const int m = int(n < 128 ? n : 128);
@@ -410,6 +417,29 @@ bool PlainRule(const CCircleInfo<P>* info, const Write64& w) {
   }
 }
 
+// Largest sub-sample count per pixel whose coverages are tabled (the default grid has 25).
+constexpr int kCovTable = 64;
+
+// covOf[i] = R8((i 255 / count) alpha) for i in [0, count]: the edge coverage of i sub-samples
+// inside, looked up instead of divided per rim pixel. The table of the last grid and opacity on
+// this thread is kept, as a stroke's dabs share them and the tiles of a dab always do.
+inline const uint32_t* CoverageTable(int count, uint32_t alpha) {
+  struct Cache {
+    int count = -1;
+    uint32_t alpha = 0;
+    uint32_t covOf[kCovTable + 1];
+  };
+  thread_local Cache cache;
+  if (cache.count != count || cache.alpha != alpha) {
+    for (int i = 0; i <= count; ++i) {
+      cache.covOf[i] = R8((uint32_t(i) * 255u / uint32_t(count)) * alpha);
+    }
+    cache.count = count;
+    cache.alpha = alpha;
+  }
+  return cache.covOf;
+}
+
 // What the small kernel derives once per call.
 template <class P>
 struct SmallSetup {
@@ -424,8 +454,16 @@ struct SmallSetup {
   uint32_t alpha, aboveLimit;
   bool useTable;
   double tableInv;
+  // The edge coverage R8((inside 255 / count) alpha) of every sub-sample count, when the fast
+  // form asks for it and the grid is small: a lookup instead of a division per rim pixel.
+  const uint32_t* covOf = nullptr;
+  int64_t r8 = 0, rN = 0;
+  bool plainWrite = false;
 
-  SmallSetup(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm) {
+  // The integer geometry, worked out as the shared shapes work it out.
+  CSmallDabShape::Key key;
+
+  SmallSetup(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm, bool covTable) {
     constexpr uint32_t kMax = CircleFull<P>();
     r = prm.r;
     rf = float(r);
@@ -435,14 +473,15 @@ struct SmallSetup {
     stepX = circle_detail::AtLeast1(info->sampleStepX);
     stepY = circle_detail::AtLeast1(info->sampleStepY);
     small = r <= 3.0;
-    fxN = int64_t(std::floor(lx * N));
-    fyN = int64_t(std::floor(ly * N));
-    fx8 = int64_t(std::floor(8.0 * lx));
-    fy8 = int64_t(std::floor(8.0 * ly));
-    const int64_t r8 = int64_t(8.0 * r);
-    rr8 = uint64_t(r8 * r8);
-    const int64_t rN = int64_t(N * r);
-    rrN = uint64_t(rN * rN);
+    key = CSmallDabShape::Key::Of(lx, ly, r, N);
+    fxN = key.fxN;
+    fyN = key.fyN;
+    fx8 = key.fx8;
+    fy8 = key.fy8;
+    r8 = key.r8;
+    rr8 = key.rr8;
+    rN = key.rN;
+    rrN = key.rrN;
     r4 = int64_t(4.0 * r);
     E = info->aa ? info->softEdge : 0;
     if (E >= 1 && E > int(r) + 1) E = int(r) + 1;
@@ -452,6 +491,8 @@ struct SmallSetup {
     aboveLimit = uint32_t(uint64_t{alpha} * Value(info->color) / kMax);
     useTable = info->air && !small && prm.airTable != nullptr;
     tableInv = rr8 > 0 ? 1.0 / double(rr8) : 0.0;
+    const int count = ((N + stepY - 1) / stepY) * ((N + stepX - 1) / stepX);
+    if (covTable && count <= kCovTable) covOf = CoverageTable(count, alpha);
   }
 };
 
@@ -472,40 +513,37 @@ struct LoopSampler {
 
 // The same counts from one interval per sample row: (bxN + b)^2 + sy^2 < rrN exactly when
 // |bxN + b| <= k with k the largest integer whose square is below rrN - sy^2, so a row's hits
-// are the grid columns inside [-k - bxN, k - bxN]. The k depend only on the pixel row.
+// are the grid columns inside [-k - bxN, k - bxN]. The k depend only on the pixel row and come
+// from the dab's shape.
 struct IntervalSampler {
   int N, stepX, stepY;
-  int64_t fxN, fyN;
-  uint64_t rrN;
+  int64_t fxN;
   int rows = 0, perPixel = 0;
-  int64_t k[kMaxSampleGrid];
+  const CSmallDabShape* shape;
+  int64_t oy;
+  const int32_t* k = nullptr;
   template <class S>
-  explicit IntervalSampler(const S& s)
-      : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), fyN(s.fyN), rrN(s.rrN) {
+  IntervalSampler(const S& s, const CSmallDabShape* shape, int64_t oy)
+      : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), shape(shape), oy(oy) {
     rows = (N + stepY - 1) / stepY;
     perPixel = rows * ((N + stepX - 1) / stepX);
   }
-  void Row(int y) {
-    const int64_t byN = int64_t{N} * y - fyN;
-    int i = 0;
-    for (int a = 0; a < N; a += stepY, ++i) {
-      const int64_t sy = byN + a;
-      k[i] = SqrtBelow(int64_t(rrN) - sy * sy);
-    }
-  }
+  void Row(int y) { k = shape->SampleRow(y + oy); }
   void Count(int x, int& inside, int& count) const {
     const int64_t bxN = int64_t{N} * x - fxN;
     int64_t hits = 0;
     if (stepX == 1) {
       for (int i = 0; i < rows; ++i) {
-        const int64_t lo = std::max<int64_t>(0, -k[i] - bxN);
-        const int64_t hi = std::min<int64_t>(N - 1, k[i] - bxN);
+        const int64_t ki = k[i * stepY];
+        const int64_t lo = std::max<int64_t>(0, -ki - bxN);
+        const int64_t hi = std::min<int64_t>(N - 1, ki - bxN);
         hits += std::max<int64_t>(0, hi - lo + 1);
       }
     } else {
       for (int i = 0; i < rows; ++i) {
-        const int64_t lo = std::max<int64_t>(0, -k[i] - bxN);
-        const int64_t hi = std::min<int64_t>(N - 1, k[i] - bxN);
+        const int64_t ki = k[i * stepY];
+        const int64_t lo = std::max<int64_t>(0, -ki - bxN);
+        const int64_t hi = std::min<int64_t>(N - 1, ki - bxN);
         if (hi >= lo) hits += hi / stepX - (lo + stepX - 1) / stepX + 1;
       }
     }
@@ -513,6 +551,28 @@ struct IntervalSampler {
     count = perPixel;
   }
 };
+
+// The shape of the dab for this tile: the caller's (built once for all the tiles of the dab in
+// image coordinates) when its integer geometry is this tile's shifted by the tile's position,
+// else one built here in tile coordinates. (ox, oy) take tile rows and columns to the shape's.
+inline const CSmallDabShape* ShapeFor(const CFillCircleTiledParam& prm,
+                                      const CSmallDabShape::Key& local, int64_t& ox,
+                                      int64_t& oy) {
+  if (prm.shape != nullptr) {
+    ox = prm.tileX;
+    oy = prm.tileY;
+    CSmallDabShape::Key shifted = local;
+    shifted.fx8 += 8 * ox;
+    shifted.fy8 += 8 * oy;
+    shifted.fxN += int64_t{local.N} * ox;
+    shifted.fyN += int64_t{local.N} * oy;
+    if (shifted == prm.shape->key) return prm.shape;
+  }
+  ox = oy = 0;
+  thread_local CSmallDabShape own;
+  own.Build(local);
+  return &own;
+}
 
 // Steps a to i of the small kernel for one pixel whose corner count is known (1 stands for
 // "some but not all", 4 for all).
@@ -527,7 +587,7 @@ inline void SmallPixel(const CCircleInfo<P>* info, const CFillCircleTiledParam& 
   if (corners != 4 && (s.small || info->aa)) {
     int inside, count;
     sampler.Count(x, inside, count);
-    cov = R8((uint32_t(inside) * 255u / uint32_t(count)) * s.alpha);
+    cov = s.covOf != nullptr ? s.covOf[inside] : R8((uint32_t(inside) * 255u / uint32_t(count)) * s.alpha);
   }
   if (s.E > 0) {
     const int64_t dx8 = 8 * int64_t{x} - s.fx8, dy8 = 8 * int64_t{y} - s.fy8;
@@ -565,7 +625,11 @@ inline void SmallPixel(const CCircleInfo<P>* info, const CFillCircleTiledParam& 
     }
   }
   if (prm.texture != nullptr) v = ApplyTexture<P>(v, prm, prm.tileX + x, prm.tileY + y);
-  WritePixel(info, p, v, prm.tileX + x, prm.tileY + y, &w64);
+  if (s.plainWrite) {
+    WritePlain1(info, p, v);
+  } else {
+    WritePixel(info, p, v, prm.tileX + x, prm.tileY + y, &w64);
+  }
 }
 
 // The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
@@ -576,13 +640,23 @@ template <bool kFast, class Tile>
 void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
                    const CFillCircleTiledParam& prm) {
   using P = typename Tile::Pixel;
-  const SmallSetup<P> s(info, prm);
   const Write64 w64 = MakeWrite64(info, prm);
+  SmallSetup<P> s(info, prm, kFast);
+  // The plain rules are written inline; WritePixel carries every mode.
+  s.plainWrite = kFast && PlainRule(info, w64);
   if constexpr (std::is_same_v<P, TBpp64>) {
     if (w64.mode < 0) return;
   }
-  using Sampler = std::conditional_t<kFast, IntervalSampler, LoopSampler>;
-  Sampler sampler(s);
+  int64_t ox = 0, oy = 0;
+  const CSmallDabShape* shape = nullptr;
+  if constexpr (kFast) shape = ShapeFor(prm, s.key, ox, oy);
+  auto sampler = [&] {
+    if constexpr (kFast) {
+      return IntervalSampler(s, shape, oy);
+    } else {
+      return LoopSampler(s);
+    }
+  }();
   // A fully covered pixel's opacity is the same everywhere when nothing varies per pixel. The
   // raise-only early skip (pixel at or above colour x alpha / full) needs no test in a run: such
   // a pixel is at or above the run's target already, so raising leaves it as it is.
@@ -599,9 +673,9 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
     P* row = tile->PixelAddress(0, y);
     if (row == nullptr) continue;
     const TBpp8* mrow = prm.maskTile != nullptr ? prm.maskTile->PixelAddress(0, y) : nullptr;
-    const int64_t dy8 = 8 * int64_t{y} - s.fy8;
-    const uint64_t ay = uint64_t(dy8 * dy8), by = uint64_t((dy8 + 8) * (dy8 + 8));
     if constexpr (!kFast) {
+      const int64_t dy8 = 8 * int64_t{y} - s.fy8;
+      const uint64_t ay = uint64_t(dy8 * dy8), by = uint64_t((dy8 + 8) * (dy8 + 8));
       sampler.Row(y);
       for (int x = x0; x < xEnd; ++x) {
         int corners = 1;
@@ -619,16 +693,15 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       if (!s.small) {
         // Some corner inside: dx8 or dx8 + 8 within [-K, K], K the largest with K^2 below
         // rr8 - (nearer row corner)^2; all inside: dx8 in [-K', K' - 8] with the farther one.
-        const uint64_t nearY = std::min(ay, by), farY = std::max(ay, by);
-        if (nearY >= s.rr8) continue;
-        const int64_t K = SqrtBelow(int64_t(s.rr8 - nearY));
-        oa = std::max<int64_t>(oa, CeilDiv8(s.fx8 - K) - 1);
-        ob = std::min<int64_t>(ob, FloorDiv8(s.fx8 + K));
+        // The shape holds both spans of the row.
+        const CSmallDabShape::Row* span = shape->PixelRow(y + oy);
+        if (span == nullptr || span->oa > span->ob) continue;
+        oa = std::max<int64_t>(oa, span->oa - ox);
+        ob = std::min<int64_t>(ob, span->ob - ox);
         if (oa > ob) continue;
-        if (farY < s.rr8) {
-          const int64_t K2 = SqrtBelow(int64_t(s.rr8 - farY));
-          ia = std::max<int64_t>(oa, CeilDiv8(s.fx8 - K2));
-          ib = std::min<int64_t>(ob, FloorDiv8(s.fx8 + K2 - 8));
+        if (span->ia <= span->ib) {
+          ia = std::max<int64_t>(oa, span->ia - ox);
+          ib = std::min<int64_t>(ob, span->ib - ox);
         }
       }
       sampler.Row(y);

@@ -17,6 +17,8 @@
 
 namespace kelm {
 
+struct CSmallDabShape;
+
 // What one tile of a dab needs; built by the caller, read only by the kernels.
 struct CFillCircleTiledParam {
   int32_t tileX = 0;   // image x of the tile's left column
@@ -32,6 +34,10 @@ struct CFillCircleTiledParam {
   int32_t textureOfsY = 0;
   int32_t textureOp = 1;       // 0 "mul", 1 "sub", 2 "mul2"
   int32_t textureEffect = 255; // 0..255
+  // Small dabs: the row geometry of the whole dab in image coordinates, shared by its tiles
+  // (SmallDabShape), or null to work it out per tile. A shape whose geometry differs from the
+  // tile's own is not used.
+  const CSmallDabShape* shape = nullptr;
 };
 
 class CFillCircleTiledUtil {

@@ -7,6 +7,7 @@
 
 #include "circle_test_util.h"
 #include "kelm/base/airbrush_table.h"
+#include "kelm/fill/fill_circle_small_shape.h"
 #include "kelm/fill/fill_circle_tiled_util.h"
 
 namespace kelm {
@@ -37,9 +38,9 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false) {
     CCircleInfo<P> info;
     uint8_t* cp = reinterpret_cast<uint8_t*>(&info.color);
     for (size_t i = 0; i < sizeof(P); ++i) cp[i] = uint8_t(rng());
-    // Opaque colours (the usual brush) take a block path of their own in 64-bit soft runs.
+    // Opaque colours (the usual brush) take a block path of their own in 64-bit runs.
     if constexpr (std::is_same_v<P, TBpp64>) {
-      if (softRuns && pick(2) == 0) info.color.a = 65535;
+      if (pick(softRuns ? 2 : 3) == 0) info.color.a = 65535;
     }
     info.alpha = TCircleAlpha<P>(pick(4) == 0 ? CircleFull<P>() : rng() % (CircleFull<P>() + 1));
     info.aa = pick(4) != 0;
@@ -97,6 +98,13 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false) {
       prm.textureOfsX = pick(50) - 25;
       prm.textureOfsY = pick(50) - 25;
     }
+    // Small dabs: the row geometry shared by a dab's tiles (built in image coordinates), or one
+    // of another dab, which the kernel must notice and not use.
+    const int shapeKind = pick(3);
+    if (!large && shapeKind != 0) {
+      const double ox = shapeKind == 2 ? real(-3, 3) : 0.0;
+      prm.shape = SmallDabShape(prm.x + ox, prm.y, prm.r, circle_detail::SampleGrid(info.sample));
+    }
     T fast(128, 128);
     Noise(fast, rng);
     T ref(fast);
@@ -109,7 +117,7 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false) {
     }
     const size_t n = size_t(fast.BytesPerRow()) * 128;
     ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), n))
-        << "case " << c << " r " << prm.r << " at " << prm.x - prm.tileX << ","
+        << "case " << c << " shape " << shapeKind << " r " << prm.r << " at " << prm.x - prm.tileX << ","
         << prm.y - prm.tileY << " air " << info.air << " aa " << info.aa << " soft "
         << info.softEdge << " grid " << info.sample << " above " << info.above << " mask "
         << maskKind;

@@ -1,0 +1,71 @@
+// The row geometry of a small dab (below radius 50), worked out once per dab and read by every
+// tile the dab touches: per pixel row the span of pixels with a corner inside and the span of
+// pixels wholly inside (in eighths of a pixel, as the kernel's corner test), and per sub-sample
+// row the half-width of the circle on the sample grid. Square roots are taken twice per dab;
+// every other value follows from its neighbour by exact integer steps.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace kelm {
+
+namespace circle_detail {
+
+// Largest k >= 0 with k * k < n (n >= 1); -1 for n <= 0.
+inline int64_t SqrtBelow(int64_t n) {
+  if (n <= 0) return -1;
+  int64_t k = int64_t(std::sqrt(double(n)));
+  while (k > 0 && k * k >= n) --k;
+  while ((k + 1) * (k + 1) < n) ++k;
+  return k;
+}
+
+}  // namespace circle_detail
+
+struct CSmallDabShape {
+  // The integer geometry the kernel derives from the centre (x, y) in the shape's frame:
+  // floors of 8x, 8y, Nx, Ny, and the squared radii on both grids.
+  struct Key {
+    int64_t fx8 = 0, fy8 = 0, fxN = 0, fyN = 0;
+    int64_t r8 = 0, rN = 0;  // trunc(8 r), trunc(N r)
+    uint64_t rr8 = 0, rrN = 0;
+    int32_t N = 0;
+    bool operator==(const Key&) const = default;
+    static Key Of(double x, double y, double r, int N);
+  };
+  Key key;
+  // Pixel rows [y0, y0 + rows.size()) of the frame. Outside them no pixel has a corner inside
+  // and no sub-sample is inside.
+  struct Row {
+    int32_t oa, ob;  // pixels with some corner inside: [oa, ob], none when oa > ob
+    int32_t ia, ib;  // pixels with all four corners inside: [ia, ib], none when ia > ib
+  };
+  int32_t y0 = 0;
+  std::vector<Row> rows;
+  // k[sy - sy0] = the largest k >= 0 with k^2 < rrN - sy^2 (-1 when there is none), for the
+  // sample rows sy = N y - fyN + a of the held pixel rows; `none` holds N values of -1.
+  int64_t sy0 = 0;
+  std::vector<int32_t> k;
+  std::vector<int32_t> none;
+  std::vector<int32_t> g;  // scratch: the corner half-widths of the row boundaries
+
+  void Build(const Key& key);
+  // The first sample row's half-widths of pixel row y, or `none` outside the held rows.
+  const int32_t* SampleRow(int64_t y) const {
+    const int64_t i = int64_t{key.N} * y - key.fyN - sy0;
+    if (i < 0 || i + key.N > int64_t(k.size())) return none.data();
+    return k.data() + i;
+  }
+  const Row* PixelRow(int64_t y) const {
+    const int64_t j = y - y0;
+    return j >= 0 && j < int64_t(rows.size()) ? &rows[size_t(j)] : nullptr;
+  }
+};
+
+// The shape of the dab at (x, y, r) on an N x N grid in image coordinates, built into this
+// thread's buffer (the pointer stays valid until the next call on the thread).
+const CSmallDabShape* SmallDabShape(double x, double y, double r, int N);
+
+}  // namespace kelm
