@@ -4,6 +4,7 @@
 #include "kelm/pixel/blt_src16.h"
 #include "kelm/pixel/blt_src64.h"
 #include "kelm/pixel/blt_src64_chain.h"
+#include "kelm/pixel/blt_src8_over.h"
 #include "kelm/pixel/pixel_blend.h"
 
 namespace kelm {
@@ -152,7 +153,7 @@ void CBlt16::NormalDA(const Rec64* info, TBpp64* d, const TBpp16* s, int n) {
   const TBpp64 c = info->color;
   const uint64_t cA = c.a;
   const Lin16 g = Lin16::For(info->linear);
-  ForChained(info, s, n, [&](int i, uint32_t v32) {
+  auto pixel = [&](int i, uint32_t v32) {
     TBpp64* p = d + i;
     const uint64_t A = p->a, v = v32;
     if (A == 0 || v == 65535) {
@@ -176,7 +177,30 @@ void CBlt16::NormalDA(const Rec64* info, TBpp64* d, const TBpp16* s, int n) {
     channel(p->g, c.g);
     channel(p->r, c.r);
     p->a = uint16_t(newA);
-  });
+  };
+  // An opaque colour without linear light or texture (a stroke's colour) is the dab operation
+  // of the 8-bit coverage rows: there sa = div65535(v·65535) = v never reaches 65535 below full
+  // coverage, and every case above is its case. Its block form takes eight pixels at a time.
+  if (cA == 65535 && g.to == nullptr && !info->texture) {
+    const uint32_t op = info->opacity;
+    constexpr int kChunk = 256;
+    uint32_t v[kChunk];
+    uint8_t live[kChunk];
+    for (int k = 0; k < n; k += kChunk) {
+      const int m = n - k < kChunk ? n - k : kChunk;
+      for (int j = 0; j < m; ++j) {
+        const uint32_t a = s[k + j].v;
+        live[j] = a != 0;
+        v[j] = op == 65535 ? a : uint32_t(Div65535(uint64_t{a} * op));
+      }
+      const int done = blt8_detail::Over64Block(d + k, live, v, m, c);
+      for (int j = done; j < m; ++j) {
+        if (live[j]) pixel(k + j, v[j]);
+      }
+    }
+    return;
+  }
+  ForChained(info, s, n, pixel);
 }
 
 // alpha = alpha - v, or 0; neither the opacity nor the texture plays a part.

@@ -1,5 +1,6 @@
 // 8-bit coverage onto 8-bit mask, selection and grey rows.
 #include "kelm/base/numeric.h"
+#include "kelm/base/target_clones.h"
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_src8.h"
 
@@ -12,6 +13,29 @@ using Rec = CBltInfo<TBpp8>;
 
 // div255(C·w + D·(255 - w))
 inline uint8_t Paint8(uint32_t D, uint32_t C, uint32_t w) { return uint8_t(Div255(C * w + D * (255 - w))); }
+
+// Div255 of t < 2^16 as the high half of a 16-bit product: floor(t / 255) =
+// (t·0x8081) >> 23 for every such t, which vector units take as one multiply-high and a shift.
+inline uint16_t Div255Hi(uint16_t t) { return uint16_t(uint16_t((uint32_t{t} * 0x8081u) >> 16) >> 7); }
+
+// Normal without a texture, branch-free so that it runs in vector lanes: s = 0 gives w = 0 and
+// div255(255·D) = D back, and s = 255 at O = 255 gives div255(255·C) = C, so neither case needs
+// a test; every product and sum fits 16 bits.
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void NormalRow8(uint8_t* d, const uint8_t* s, int n, uint32_t C, uint32_t op) {
+  const uint16_t c = uint16_t(C), o = uint16_t(op);
+  if (op == 255) {
+    for (int i = 0; i < n; ++i) {
+      const uint16_t w = s[i];
+      d[i] = uint8_t(Div255Hi(uint16_t(c * w + d[i] * (255 - w))));
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const uint16_t w = Div255Hi(uint16_t(o * s[i]));
+      d[i] = uint8_t(Div255Hi(uint16_t(c * w + d[i] * (255 - w))));
+    }
+  }
+}
 
 }  // namespace
 
@@ -38,6 +62,10 @@ void CBlt8::Normal(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
   const uint32_t C = info->color.v;
   const uint32_t op = info->opacity;
   WithCoverage(info, false, [&](auto cov) {
+    if constexpr (!decltype(cov)::kHasTexture) {
+      if (n > 0) NormalRow8(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, C, op);
+      return;
+    }
     for (int i = 0; i < n; ++i, cov.Advance()) {
       if (s[i].v == 0) continue;
       const uint32_t v = cov.template Texture<1>(s[i].v);

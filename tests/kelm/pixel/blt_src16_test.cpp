@@ -73,6 +73,62 @@ TEST(Blt16Colour, NormalDA) {
   EXPECT_EQ(d32.r, 30);
 }
 
+// The stroke's case, an opaque colour without linear light or texture, runs eight pixels at a
+// time: rows of every length and start, any opacity, against the per-pixel formula.
+TEST(Blt16Colour, NormalDAOpaqueColourRowsMatchTheFormula) {
+  auto d65535 = [](uint64_t t) { return (t + 1 + ((t + 1) >> 16)) >> 16; };
+  auto ref = [&](TBpp64 p, const TBpp64& c, uint32_t s, uint32_t op) {
+    if (s == 0) return p;
+    const uint64_t v = op == 65535 ? s : d65535(uint64_t{s} * op);
+    const uint64_t A = p.a;
+    if (A == 0 || v == 65535) return TBpp64{c.b, c.g, c.r, uint16_t(A == 0 ? v : 65535)};
+    const uint64_t sa = d65535(v * c.a);
+    if (A == 65535) {
+      return TBpp64{uint16_t(d65535(sa * c.b + (65535 - sa) * p.b)),
+                    uint16_t(d65535(sa * c.g + (65535 - sa) * p.g)),
+                    uint16_t(d65535(sa * c.r + (65535 - sa) * p.r)), 65535};
+    }
+    const uint64_t newA = d65535(A * 65535 + v * c.a - A * sa);
+    if (newA == 0) return p;
+    const uint64_t wd = d65535(A * (65535 - sa));
+    auto ch = [&](uint16_t dc, uint16_t cc) {
+      return dc == cc ? dc : uint16_t((dc * wd + cc * sa) / newA);
+    };
+    return TBpp64{ch(p.b, c.b), ch(p.g, c.g), ch(p.r, c.r), uint16_t(newA)};
+  };
+  std::mt19937 rng(16);
+  auto pick16 = [&] {
+    switch (rng() % 5) {
+      case 0: return uint16_t(0);
+      case 1: return uint16_t(65535);
+      case 2: return uint16_t(rng() % 4);
+      default: return uint16_t(rng());
+    }
+  };
+  for (int k = 0; k < 600; ++k) {
+    auto info = Rec<TBpp64>(BLT_NORMAL_DA, rng() % 3 == 0 ? 65535 : int(pick16()));
+    info.color = Px(pick16(), pick16(), pick16(), 65535);
+    const int start = int(rng() % 9), n = int(rng() % 300);
+    std::vector<TBpp16> s(320);
+    std::vector<TBpp64> d(320);
+    for (size_t i = 0; i < s.size(); ++i) {
+      s[i].v = pick16();
+      d[i] = Px(pick16(), pick16(), pick16(), pick16());
+      // Channels equal to the colour's are left alone by the partial case.
+      if (rng() % 6 == 0) d[i].g = info.color.g;
+    }
+    const auto before = d;
+    CBlt16::NormalDA(&info, d.data() + start, s.data() + start, n);
+    for (int i = 0; i < int(d.size()); ++i) {
+      const bool in = i >= start && i < start + n;
+      const TBpp64 want = in ? ref(before[size_t(i)], info.color, s[size_t(i)].v, info.opacity)
+                             : before[size_t(i)];
+      ASSERT_EQ(want, d[size_t(i)]) << "case " << k << " i " << i << " s " << s[size_t(i)].v
+                                    << " op " << info.opacity;
+    }
+  }
+}
+
 // A 16-bit coverage under an opaque colour at full opacity is the 64-bit source "colour with
 // alpha v": every mode of the two families must then agree exactly.
 TEST(Blt16Colour, AgreesWithColourSourceOfAlphaV) {

@@ -692,6 +692,36 @@ TEST(Src8To8, KernelsMatchTheirFormulas) {
   }
 }
 
+// The 8-bit Normal row runs in vector lanes: every colour, and rows of every length at every
+// start, against the per-pixel formula.
+TEST(Src8To8, NormalRowsOfEveryLengthAndColour) {
+  std::mt19937 rng(81);
+  auto ref = [](uint32_t D, uint32_t C, uint32_t s, uint32_t O) {
+    if (s == 0) return D;
+    if (O == 255 && s == 255) return C;
+    const uint32_t w = O == 255 ? s : D255(O * s);
+    return D255(C * w + D * (255 - w));
+  };
+  std::vector<TBpp8> src(80), dst(80), before(80);
+  for (int k = 0; k < 2000; ++k) {
+    const int start = int(rng() % 8), n = int(rng() % 72);
+    CBltInfo<TBpp8> info;
+    info.color.v = uint8_t(k < 256 ? k : rng());
+    info.opacity = uint8_t(rng() % 3 == 0 ? 255 : rng());
+    for (size_t i = 0; i < src.size(); ++i) {
+      src[i].v = uint8_t(rng() % 4 == 0 ? (rng() % 2) * 255 : rng());
+      dst[i].v = before[i].v = uint8_t(rng());
+    }
+    CBlt8::Normal(&info, dst.data() + start, src.data() + start, n);
+    for (int i = 0; i < int(dst.size()); ++i) {
+      const bool in = i >= start && i < start + n;
+      const uint32_t want = in ? ref(before[i].v, info.color.v, src[i].v, info.opacity) : before[i].v;
+      ASSERT_EQ(want, dst[i].v) << "i " << i << " start " << start << " n " << n << " c "
+                                << int(info.color.v) << " op " << int(info.opacity);
+    }
+  }
+}
+
 // 1-bit rows: the selected bits change at any bit position; every other bit of the bytes stays.
 TEST(Src8To1, BitsChangeOnlyWhereTheCoverageSays) {
   using K1 = void (*)(const CBltInfo<TBpp1>*, TBpp1*, int, const TBpp8*, int);
