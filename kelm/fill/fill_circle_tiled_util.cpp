@@ -574,14 +574,14 @@ inline const CSmallDabShape* ShapeFor(const CFillCircleTiledParam& prm,
   return &own;
 }
 
-// Steps a to i of the small kernel for one pixel whose corner count is known (1 stands for
-// "some but not all", 4 for all).
+// Steps a to h of the small kernel for one pixel whose corner count is known (1 stands for
+// "some but not all", 4 for all): its opacity v, or false when the pixel is left as it is.
 template <class P, class Sampler>
-inline void SmallPixel(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
-                       const SmallSetup<P>& s, const Sampler& sampler, const Write64& w64, P* p,
-                       int x, int y, int corners, const TBpp8* mrow) {
+inline bool SmallValue(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
+                       const SmallSetup<P>& s, const Sampler& sampler, const P* p, int x, int y,
+                       int corners, const TBpp8* mrow, uint32_t& out) {
   if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
-    if (info->above && Value(*p) >= s.aboveLimit) return;
+    if (info->above && Value(*p) >= s.aboveLimit) return false;
   }
   uint32_t cov = s.alpha;
   if (corners != 4 && (s.small || info->aa)) {
@@ -606,7 +606,7 @@ inline void SmallPixel(const CCircleInfo<P>* info, const CFillCircleTiledParam& 
   if (s.small && !info->aa) v = cov < s.alpha / 2 ? 0 : s.alpha;
   if (mrow != nullptr) {
     const uint32_t m = mrow[x].v;
-    if (m == 0) return;
+    if (m == 0) return false;
     v = R8(v * m);
   } else if (prm.maskFlat != 255) {
     v = R8(v * prm.maskFlat);
@@ -620,11 +620,22 @@ inline void SmallPixel(const CCircleInfo<P>* info, const CFillCircleTiledParam& 
     } else if (s.useTable) {
       const int64_t d8 = s.fx8 - (8 * int64_t{x} + 4), e8 = s.fy8 - (8 * int64_t{y} + 4);
       const uint64_t dsq = uint64_t(d8 * d8 + e8 * e8);
-      if (dsq >= s.rr8) return;
+      if (dsq >= s.rr8) return false;
       v = ApplyWeight<P>(v, prm.airTable[DivExact(dsq * uint64_t(s.r4), s.rr8, s.tableInv)]);
     }
   }
   if (prm.texture != nullptr) v = ApplyTexture<P>(v, prm, prm.tileX + x, prm.tileY + y);
+  out = v;
+  return true;
+}
+
+// Steps a to i of the small kernel for one pixel, and its write.
+template <class P, class Sampler>
+inline void SmallPixel(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
+                       const SmallSetup<P>& s, const Sampler& sampler, const Write64& w64, P* p,
+                       int x, int y, int corners, const TBpp8* mrow) {
+  uint32_t v;
+  if (!SmallValue(info, prm, s, sampler, p, x, y, corners, mrow, v)) return;
   if (s.plainWrite) {
     WritePlain1(info, p, v);
   } else {
@@ -666,6 +677,13 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   const bool airRuns = plainPixels && s.useTable;
   uint32_t runV = s.alpha;
   if (prm.maskFlat != 255) runV = R8(runV * prm.maskFlat);
+  // 64-bit tiles painted in an opaque colour by the plain rule: a row's pixels are the dab
+  // operation of the 8-bit coverage rows at their opacities (see AirRun), whose block kernel
+  // takes eight at a time.
+  bool rowBlock = false;
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    rowBlock = kFast && s.plainWrite && info->color.a == 65535;
+  }
 
   const int x0 = prm.clip.x, xEnd = prm.clip.x + prm.clip.width;
   const int yEnd = prm.clip.y + prm.clip.height;
@@ -705,24 +723,63 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         }
       }
       sampler.Row(y);
+      // Fully covered pixels of a soft dab: the run opacity weighted by the falloff entry of
+      // the pixel centre's squared distance (in eighths). The centre of a pixel with all four
+      // corners inside is inside (the squared distance is convex), so every pixel of the run
+      // has an entry. From one pixel to the next d8 falls by 8: the index numerator
+      // r4 d8^2 + r4 e8^2 changes by r4 (64 - 16 d8), and that by 128 r4. At full opacity the
+      // weight is the opacity (R8(255 w) = w, R16(65535 w) = w).
+      auto runIndex = [&] {
+        const int64_t e8 = s.fy8 - (8 * int64_t{y} + 4);
+        const int64_t d0 = s.fx8 - (8 * ia + 4);
+        return CAirIndex{int64_t(s.rr8), (d0 * d0 + e8 * e8) * s.r4, s.r4 * (64 - 16 * d0),
+                         128 * s.r4};
+      };
+      if (rowBlock) {
+        // The whole row's opacities first, rim and run, then one pass of the block kernel.
+        const int m = int(ob - oa + 1);
+        uint32_t vs[128];
+        uint8_t live[128];
+        for (int64_t x = oa; x <= ob; ++x) {
+          const int j = int(x - oa);
+          if (x == ia && ia <= ib) {
+            const int len = int(ib - ia + 1);
+            if (runs || airRuns) {
+              if (runs) {
+                std::fill_n(vs + j, len, runV);
+              } else {
+                AirWeights(vs + j, len, prm.airTable, runIndex(), runV,
+                           runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16);
+              }
+              std::fill_n(live + j, len, uint8_t{1});
+            } else {
+              for (int k = j; k < j + len; ++k) {
+                live[k] = SmallValue(info, prm, s, sampler, row + oa + k, int(oa) + k, y, 4,
+                                     mrow, vs[k]);
+                if (!live[k]) vs[k] = 0;
+              }
+            }
+            x = ib;
+            continue;
+          }
+          live[j] = SmallValue(info, prm, s, sampler, row + x, int(x), y, 1, mrow, vs[j]);
+          if (!live[j]) vs[j] = 0;
+        }
+        if constexpr (std::is_same_v<P, TBpp64>) {
+          const int done = blt8_detail::Over64Block(row + oa, live, vs, m, info->color);
+          for (int j = done; j < m; ++j) {
+            if (live[j]) WritePlain1(info, row + oa + j, vs[j]);
+          }
+        }
+        continue;
+      }
       for (int64_t x = oa; x <= ob; ++x) {
         if (x == ia && ia <= ib) {
           if (runs) {
             RunWrite(info, row + ia, ib - ia + 1, runV);
           } else if (airRuns) {
-            // Fully covered pixels of a soft dab: the run opacity weighted by the falloff entry
-            // of the pixel centre's squared distance (in eighths).
-            // The centre of a pixel with all four corners inside is inside (the squared
-            // distance is convex), so every pixel of the run has an entry. From one pixel to
-            // the next d8 falls by 8: the index numerator r4 d8^2 + r4 e8^2 changes by
-            // r4 (64 - 16 d8), and that by 128 r4. At full opacity the weight is the opacity
-            // (R8(255 w) = w, R16(65535 w) = w).
-            const int64_t e8 = s.fy8 - (8 * int64_t{y} + 4);
-            const int64_t d0 = s.fx8 - (8 * ia + 4);
-            const CAirIndex index{int64_t(s.rr8), (d0 * d0 + e8 * e8) * s.r4,
-                                  s.r4 * (64 - 16 * d0), 128 * s.r4};
             AirRun(info, row + ia, ib - ia + 1, runV, runV == CircleFull<P>(), prm.airTable,
-                   index);
+                   runIndex());
           } else {
             for (int64_t i = ia; i <= ib; ++i) {
               SmallPixel(info, prm, s, sampler, w64, row + i, int(i), y, 4, mrow);

@@ -88,9 +88,14 @@ int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C)
     const U32x8 db = Channel<0>(P), dg = Channel<1>(P), dr = Channel<2>(P), dA = Channel<3>(P);
     const U32x8 a = Div65535v(V * ca);
     const U32x8 ia = 65535 - a;
-    // Opaque destination.
-    U32x8 ob = Div65535v(db * ia + cb * a), og = Div65535v(dg * ia + cg * a), or_ = Div65535v(dr * ia + cr * a);
-    U32x8 rb = ob, rg = og, rr = or_, rA = dA;
+    // Opaque destination, skipped by a block without opaque lanes (a layer of partial alpha).
+    U32x8 rb = db, rg = dg, rr = dr, rA = dA;
+    const U32x8 opaque = Mask(dA == 65535);
+    if (Any(opaque)) {
+      const U32x8 ob = Div65535v(db * ia + cb * a), og = Div65535v(dg * ia + cg * a),
+                  or_ = Div65535v(dr * ia + cr * a);
+      rb = Select(opaque, ob, rb), rg = Select(opaque, og, rg), rr = Select(opaque, or_, rr);
+    }
     // Partly transparent destination (unsigned lanes wrap back into range); transparent lanes
     // are replaced below, and a block without partial lanes (a painted, opaque layer) skips it.
     const U32x8 partial = Mask(dA != 65535) & ~Mask(dA == 0);

@@ -23,7 +23,8 @@ void Noise(T& img, std::mt19937& rng) {
 }
 
 template <class T>
-void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false) {
+void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false,
+                           bool plainOpaque = false) {
   using P = typename T::Pixel;
   std::mt19937 rng(seed);
   CImageTile<CImage64, 128> source;
@@ -67,6 +68,15 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false) {
         info.liquifyStrength = pick(101);
         info.dirX = real(-1, 1);
         info.dirY = real(-1, 1);
+      }
+    }
+    if constexpr (std::is_same_v<P, TBpp64>) {
+      // The usual brush: an opaque colour by the plain rule, whose rows go through the block
+      // kernel whole.
+      if (plainOpaque) {
+        info.color.a = 65535;
+        info.mix = info.gamma = info.lockAlpha = info.above = false;
+        info.source = info.liquify = nullptr;
       }
     }
     const bool large = pick(2) == 0;
@@ -137,6 +147,13 @@ TEST(CircleKernelDiff, SoftRunsMatchPerPixelForms) {
   KernelsMatchReference<CImage16>(150, 12, true);
   KernelsMatchReference<CImage32>(60, 13, true);
   KernelsMatchReference<CImage64>(60, 14, true);
+}
+
+// 64-bit rows of an opaque colour by the plain rule are computed whole, then blended eight
+// pixels at a time: masks, textures, soft edges and every grid among them.
+TEST(CircleKernelDiff, OpaquePlainRowsMatchPerPixelForms) {
+  KernelsMatchReference<CImage64>(200, 21, false, true);
+  KernelsMatchReference<CImage64>(100, 22, true, true);
 }
 
 }  // namespace
