@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelm/base/target_clones.h"
+
 namespace kelm {
 
 using circle_detail::SqrtBelow;
@@ -14,30 +16,26 @@ inline int64_t CeilDiv(int64_t a, int64_t d) { return -FloorDiv(-a, d); }
 // The same by 8 (arithmetic shifts floor).
 inline int64_t FloorDiv8(int64_t a) { return a >> 3; }
 inline int64_t CeilDiv8(int64_t a) { return -((-a) >> 3); }
-int64_t Abs(int64_t a) { return a < 0 ? -a : a; }
 
-// out[i] = SqrtBelow(rr - v^2) for v = v0 + i step (step > 0), i in [0, m). |v| falls to its
-// least at one index and rises on both sides of it, so from there outwards rr - v^2 only
-// falls and each half-width is the previous one stepped down while its square is too large:
-// one square root per sequence, exact integers after it.
-void HalfWidths(int32_t* out, int64_t m, int64_t v0, int64_t step, int64_t rr) {
-  if (m <= 0) return;
-  int64_t c = v0 >= 0 ? 0 : std::min(m - 1, (-v0) / step);
-  if (c + 1 < m && Abs(v0 + (c + 1) * step) < Abs(v0 + c * step)) ++c;
-  const int64_t vc = v0 + c * step;
-  const int64_t kc = SqrtBelow(rr - vc * vc);
-  out[c] = int32_t(kc);
-  int64_t k = kc;
-  for (int64_t i = c + 1; i < m; ++i) {
+// out[i] = SqrtBelow(rr - v^2) for v = v0 + i step, i in [0, m): the largest k with
+// k^2 <= rr - v^2 - 1 is floor(sqrt(rr - v^2 - 1)), and below 2^52 the rounded square root of
+// an integer never reaches the next integer (sqrt(j^2 - 1) falls short of j by more than half
+// a unit of the last place there), so the truncated double root is exact. Without correction
+// steps the loop runs in vector lanes.
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void HalfWidthsBelow52(int32_t* out, int64_t m, int64_t v0, int64_t step, int64_t rr) {
+  for (int64_t i = 0; i < m; ++i) {
     const int64_t v = v0 + i * step, n = rr - v * v;
-    while (k >= 0 && k * k >= n) --k;
-    out[i] = int32_t(k);
+    out[i] = n <= 0 ? -1 : int32_t(std::sqrt(double(n - 1)));
   }
-  k = kc;
-  for (int64_t i = c - 1; i >= 0; --i) {
-    const int64_t v = v0 + i * step, n = rr - v * v;
-    while (k >= 0 && k * k >= n) --k;
-    out[i] = int32_t(k);
+}
+
+void HalfWidths(int32_t* out, int64_t m, int64_t v0, int64_t step, int64_t rr) {
+  if (rr < (int64_t{1} << 52)) return HalfWidthsBelow52(out, m, v0, step, rr);
+  // Radii far beyond the small kernel's (only a direct call can ask): the corrected root.
+  for (int64_t i = 0; i < m; ++i) {
+    const int64_t v = v0 + i * step;
+    out[i] = int32_t(SqrtBelow(rr - v * v));
   }
 }
 
@@ -57,27 +55,46 @@ CSmallDabShape::Key CSmallDabShape::Key::Of(double x, double y, double r, int N)
   return k;
 }
 
-void CSmallDabShape::Build(const Key& kk) {
+void CSmallDabShape::Build(const Key& kk, int64_t yFirst, int64_t yEnd) {
   key = kk;
   const int64_t N = key.N;
   const int64_t r8 = key.r8, rN = key.rN;
   // A row has a corner inside only when 8y - fy8 lies in (-r8 - 8, r8), and a sub-sample
   // inside only when some N y - fyN + a (0 <= a < N) lies in (-rN, rN): one row of margin on
   // each side.
-  const int64_t lo = std::min(FloorDiv(key.fy8 - r8 - 8, 8), FloorDiv(key.fyN - rN - N, N)) - 1;
-  const int64_t hi = std::max(CeilDiv(key.fy8 + r8, 8), CeilDiv(key.fyN + rN, N)) + 1;
+  int64_t lo = std::min(FloorDiv(key.fy8 - r8 - 8, 8), FloorDiv(key.fyN - rN - N, N)) - 1;
+  int64_t hi = std::max(CeilDiv(key.fy8 + r8, 8), CeilDiv(key.fyN + rN, N)) + 1;
+  lo = std::max(lo, yFirst);
+  hi = std::min(hi, yEnd - 1);
+  if (hi < lo) hi = lo - 1;
   y0 = int32_t(lo);
   const int64_t H = hi - lo + 1;
 
-  // Corner rows: t_j = 8 (y0 + j) - fy8 for j in [0, H]; row j lies between t_j and t_j + 8.
-  g.resize(size_t(H + 1));
-  HalfWidths(g.data(), H + 1, 8 * lo - key.fy8, 8, int64_t(key.rr8));
+  // The half-widths of both grids, for |v| up to the radius plus a margin.
+  if (kNFor != rN || kNGrid != N) {
+    const int64_t lim = rN + N;
+    kN.resize(size_t(2 * lim + 1));
+    HalfWidths(kN.data(), 2 * lim + 1, -lim, 1, int64_t(key.rrN));
+    kNFor = rN;
+    kNGrid = N;
+  }
+  if (k8For != r8) {
+    const int64_t lim = r8 + 16;
+    k8.resize(size_t(2 * lim + 1));
+    HalfWidths(k8.data(), 2 * lim + 1, -lim, 1, int64_t(key.rr8));
+    k8For = r8;
+  }
+  auto corner = [&](int64_t t) {
+    const int64_t lim = r8 + 16;
+    return t < -lim || t > lim ? int64_t{-1} : int64_t{k8[size_t(t + lim)]};
+  };
+  // Row j lies between t = 8 (y0 + j) - fy8 and t + 8.
   rows.resize(size_t(H));
   for (int64_t j = 0; j < H; ++j) {
     const int64_t a = 8 * (lo + j) - key.fy8, b = a + 8;
     const bool nearA = a * a <= b * b;
-    const int64_t K = nearA ? g[size_t(j)] : g[size_t(j + 1)];
-    const int64_t K2 = nearA ? g[size_t(j + 1)] : g[size_t(j)];
+    const int64_t K = corner(nearA ? a : b);
+    const int64_t K2 = corner(nearA ? b : a);
     Row& row = rows[size_t(j)];
     row = Row{1, 0, 1, 0};
     if (K < 0) continue;
@@ -88,11 +105,6 @@ void CSmallDabShape::Build(const Key& kk) {
       row.ib = int32_t(FloorDiv8(key.fx8 + K2 - 8));
     }
   }
-
-  // Sample rows sy = N y - fyN + a of the held pixel rows.
-  sy0 = N * lo - key.fyN;
-  k.resize(size_t(H * N));
-  HalfWidths(k.data(), H * N, sy0, 1, int64_t(key.rrN));
   if (none.size() != size_t(N)) none.assign(size_t(N), -1);
 }
 

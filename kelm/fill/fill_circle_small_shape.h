@@ -44,19 +44,23 @@ struct CSmallDabShape {
   };
   int32_t y0 = 0;
   std::vector<Row> rows;
-  // k[sy - sy0] = the largest k >= 0 with k^2 < rrN - sy^2 (-1 when there is none), for the
-  // sample rows sy = N y - fyN + a of the held pixel rows; `none` holds N values of -1.
-  int64_t sy0 = 0;
-  std::vector<int32_t> k;
+  // k[sy] = the largest k >= 0 with k^2 < rrN - sy^2 (-1 when there is none) for every sample
+  // row sy; it depends on rN and N alone, so a stroke's dabs of one size share it. Held for
+  // |sy| <= rN + N, past which it is -1 (`none`).
+  std::vector<int32_t> kN;
+  std::vector<int32_t> k8;  // the same on the corner grid, for |t| <= r8 + 16
+  int64_t kNFor = -1, kNGrid = 0, k8For = -1;
   std::vector<int32_t> none;
-  std::vector<int32_t> g;  // scratch: the corner half-widths of the row boundaries
 
-  void Build(const Key& key);
-  // The first sample row's half-widths of pixel row y, or `none` outside the held rows.
+  // The rows of the dab, or only those of them within [yFirst, yEnd) (nothing is then known
+  // about the others).
+  void Build(const Key& key, int64_t yFirst = INT64_MIN, int64_t yEnd = INT64_MAX);
+  // The half-widths of the N sample rows of pixel row y (sy = N y - fyN + a, a in [0, N)).
   const int32_t* SampleRow(int64_t y) const {
-    const int64_t i = int64_t{key.N} * y - key.fyN - sy0;
-    if (i < 0 || i + key.N > int64_t(k.size())) return none.data();
-    return k.data() + i;
+    const int64_t lim = key.rN + key.N;
+    const int64_t sy = int64_t{key.N} * y - key.fyN;
+    if (sy < -lim || sy + key.N - 1 > lim) return none.data();
+    return kN.data() + (sy + lim);
   }
   const Row* PixelRow(int64_t y) const {
     const int64_t j = y - y0;

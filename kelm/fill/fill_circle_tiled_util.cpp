@@ -417,6 +417,9 @@ bool PlainRule(const CCircleInfo<P>* info, const Write64& w) {
   }
 }
 
+// Radii up to which the small kernel's fast form runs (Fill sends it those below 50).
+constexpr double kSmallShapeLimit = 64.0;
+
 // Largest sub-sample count per pixel whose coverages are tabled (the default grid has 25).
 constexpr int kCovTable = 64;
 
@@ -457,6 +460,8 @@ struct SmallSetup {
   // The edge coverage R8((inside 255 / count) alpha) of every sub-sample count, when the fast
   // form asks for it and the grid is small: a lookup instead of a division per rim pixel.
   const uint32_t* covOf = nullptr;
+  // Larger grids divide by the count through its reciprocal (DivExact), in the fast form.
+  double countInv = 0.0;
   int64_t r8 = 0, rN = 0;
   bool plainWrite = false;
 
@@ -493,6 +498,7 @@ struct SmallSetup {
     tableInv = rr8 > 0 ? 1.0 / double(rr8) : 0.0;
     const int count = ((N + stepY - 1) / stepY) * ((N + stepX - 1) / stepX);
     if (covTable && count <= kCovTable) covOf = CoverageTable(count, alpha);
+    if (covTable) countInv = 1.0 / double(count);
   }
 };
 
@@ -522,16 +528,27 @@ struct IntervalSampler {
   const CSmallDabShape* shape;
   int64_t oy;
   const int32_t* k = nullptr;
+  // upTo[v]: the sampled columns (multiples of stepX) below v, so no division per sample row.
+  int16_t upTo[kMaxSampleGrid + 1];
   template <class S>
   IntervalSampler(const S& s, const CSmallDabShape* shape, int64_t oy)
       : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), shape(shape), oy(oy) {
     rows = (N + stepY - 1) / stepY;
     perPixel = rows * ((N + stepX - 1) / stepX);
+    if (stepX > 1) {
+      for (int v = 0; v <= N; ++v) upTo[v] = int16_t((v + stepX - 1) / stepX);
+    }
   }
   void Row(int y) { k = shape->SampleRow(y + oy); }
   void Count(int x, int& inside, int& count) const {
     const int64_t bxN = int64_t{N} * x - fxN;
     int64_t hits = 0;
+    count = perPixel;
+    if (stepX == 1 && stepY == 1 && bxN > -(int64_t{1} << 30) && bxN < (int64_t{1} << 30)) {
+      // Every sample row, in 32-bit lanes.
+      inside = Hits(k, N, int32_t(bxN));
+      return;
+    }
     if (stepX == 1) {
       for (int i = 0; i < rows; ++i) {
         const int64_t ki = k[i * stepY];
@@ -540,15 +557,25 @@ struct IntervalSampler {
         hits += std::max<int64_t>(0, hi - lo + 1);
       }
     } else {
+      // The columns 0, stepX, ... within [lo, hi]: upTo[hi + 1] - upTo[lo].
       for (int i = 0; i < rows; ++i) {
         const int64_t ki = k[i * stepY];
         const int64_t lo = std::max<int64_t>(0, -ki - bxN);
         const int64_t hi = std::min<int64_t>(N - 1, ki - bxN);
-        if (hi >= lo) hits += hi / stepX - (lo + stepX - 1) / stepX + 1;
+        if (hi >= lo) hits += upTo[hi + 1] - upTo[lo];
       }
     }
     inside = int(hits);
-    count = perPixel;
+  }
+  // Sum over the N rows of the grid columns 0..N-1 within [-k[i] - bx, k[i] - bx].
+  static int Hits(const int32_t* k, int N, int32_t bx) {
+    int32_t hits = 0;
+    for (int i = 0; i < N; ++i) {
+      const int32_t lo = std::max<int32_t>(0, -k[i] - bx);
+      const int32_t hi = std::min<int32_t>(N - 1, k[i] - bx);
+      hits += std::max<int32_t>(0, hi - lo + 1);
+    }
+    return hits;
   }
 };
 
@@ -570,7 +597,7 @@ inline const CSmallDabShape* ShapeFor(const CFillCircleTiledParam& prm,
   }
   ox = oy = 0;
   thread_local CSmallDabShape own;
-  own.Build(local);
+  own.Build(local, prm.clip.y, int64_t{prm.clip.y} + prm.clip.height);
   return &own;
 }
 
@@ -587,7 +614,13 @@ inline bool SmallValue(const CCircleInfo<P>* info, const CFillCircleTiledParam& 
   if (corners != 4 && (s.small || info->aa)) {
     int inside, count;
     sampler.Count(x, inside, count);
-    cov = s.covOf != nullptr ? s.covOf[inside] : R8((uint32_t(inside) * 255u / uint32_t(count)) * s.alpha);
+    if (s.covOf != nullptr) {
+      cov = s.covOf[inside];
+    } else if (s.countInv > 0.0) {
+      cov = R8(uint32_t(DivExact(uint64_t(inside) * 255u, uint64_t(count), s.countInv)) * s.alpha);
+    } else {
+      cov = R8((uint32_t(inside) * 255u / uint32_t(count)) * s.alpha);
+    }
   }
   if (s.E > 0) {
     const int64_t dx8 = 8 * int64_t{x} - s.fx8, dy8 = 8 * int64_t{y} - s.fy8;
@@ -874,7 +907,15 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
 template <class Tile>
 void CFillCircleTiledUtil::FillSmall(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
                                      const CFillCircleTiledParam& prm) {
-  if constexpr (!std::is_same_v<typename Tile::Pixel, TBpp1>) FillSmallImpl<true>(info, tile, prm);
+  if constexpr (!std::is_same_v<typename Tile::Pixel, TBpp1>) {
+    // The shapes hold a row of half-widths as long as the dab is wide: beyond the radii Fill
+    // sends here, a direct call takes the plain form (the same pixels).
+    if (prm.r < kSmallShapeLimit) {
+      FillSmallImpl<true>(info, tile, prm);
+    } else {
+      FillSmallImpl<false>(info, tile, prm);
+    }
+  }
 }
 
 template <class Tile>

@@ -47,6 +47,8 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false,
     info.aa = pick(4) != 0;
     info.softEdge = pick(3) == 0 ? pick(6) : 0;
     info.sample = 1 + pick(7);
+    // The brushes' own grids (11, 16, 25 a side) count past the table of coverages.
+    if (pick(4) == 0) info.sample = 8 + pick(20);
     info.sampleStepX = 1 + pick(3) / 2;
     info.sampleStepY = 1 + pick(3) / 2;
     info.air = softRuns || pick(3) == 0;
