@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "kelm/base/airbrush_table.h"
+#include "kelm/base/target_clones.h"
 #include "kelm/fill/fill_air_weights.h"
 #include "kelm/fill/fill_circle_small_shape.h"
 #include "kelm/fill/fill_circle_pixel.h"
@@ -510,12 +511,47 @@ struct LoopSampler {
   int64_t byN = 0;
   template <class S>
   explicit LoopSampler(const S& s)
-      : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), fyN(s.fyN), rrN(s.rrN) {}
+      : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), fyN(s.fyN), rrN(s.rrN) {
+    perPixel = ((N + stepY - 1) / stepY) * ((N + stepX - 1) / stepX);
+  }
+  int perPixel = 0;
   void Row(int y) { byN = int64_t{N} * y - fyN; }
   void Count(int x, int& inside, int& count) const {
     circle_detail::CountSubSamples(int64_t{N} * x - fxN, byN, N, stepX, stepY, rrN, inside, count);
   }
 };
+
+typedef int32_t I32x8 __attribute__((vector_size(32)));
+
+// Sub-sample hits of the pixels whose left grid column is bx0 + N j, j in [0, n), eight pixels
+// a lane each: per sample row i the sampled columns (multiples of stepX) among 0..N-1 within
+// [-k - bx, k - bx]. With lo and hi clamped to [0, N] and [-1, N - 1] they number
+// floor(hi / stepX) - floor((lo - 1) / stepX) when positive, and floor(v / stepX) is
+// (v M) >> 16 with M = ceil(65536 / stepX) for every v in [-1, 255] and step up to 256 (the
+// error v (M - 65536 / stepX) / 65536 stays below the distance to the next multiple), so no
+// lane divides.
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void CountRow(int32_t* counts, int n, const int32_t* k, int rows, int stepY, int N, int32_t M,
+              int32_t bx0) {
+  const I32x8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  for (int j = 0; j < n; j += 8) {
+    const I32x8 bx = bx0 + N * (j + lane);
+    I32x8 hits = {};
+    for (int i = 0; i < rows; ++i) {
+      const int32_t ki = k[i * stepY];
+      I32x8 lo = -ki - bx;
+      lo = lo < 0 ? 0 : lo;
+      lo = lo > N ? N : lo;
+      I32x8 hi = ki - bx;
+      hi = hi > N - 1 ? N - 1 : hi;
+      hi = hi < -1 ? -1 : hi;
+      const I32x8 c = ((hi * M) >> 16) - (((lo - 1) * M) >> 16);
+      hits += c < 0 ? 0 : c;
+    }
+    const int m = n - j < 8 ? n - j : 8;
+    for (int l = 0; l < m; ++l) counts[j + l] = hits[l];
+  }
+}
 
 // The same counts from one interval per sample row: (bxN + b)^2 + sy^2 < rrN exactly when
 // |bxN + b| <= k with k the largest integer whose square is below rrN - sy^2, so a row's hits
@@ -540,6 +576,17 @@ struct IntervalSampler {
     }
   }
   void Row(int y) { k = shape->SampleRow(y + oy); }
+  // The hits of pixels x0 .. x0 + n - 1 into counts, when their grid columns fit 32-bit lanes;
+  // false otherwise (Count then serves pixel by pixel).
+  bool CountRun(int x0, int n, int32_t* counts) const {
+    const int64_t bx0 = int64_t{N} * x0 - fxN;
+    if (n <= 0 || bx0 <= -(int64_t{1} << 29) || bx0 + int64_t{N} * n >= (int64_t{1} << 29)) {
+      return false;
+    }
+    const int32_t M = stepX == 1 ? 65536 : (65536 + stepX - 1) / stepX;
+    CountRow(counts, n, k, rows, stepY, N, M, int32_t(bx0));
+    return true;
+  }
   void Count(int x, int& inside, int& count) const {
     const int64_t bxN = int64_t{N} * x - fxN;
     int64_t hits = 0;
@@ -606,14 +653,19 @@ inline const CSmallDabShape* ShapeFor(const CFillCircleTiledParam& prm,
 template <class P, class Sampler>
 inline bool SmallValue(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
                        const SmallSetup<P>& s, const Sampler& sampler, const P* p, int x, int y,
-                       int corners, const TBpp8* mrow, uint32_t& out) {
+                       int corners, const TBpp8* mrow, uint32_t& out, int known = -1) {
   if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
     if (info->above && Value(*p) >= s.aboveLimit) return false;
   }
   uint32_t cov = s.alpha;
   if (corners != 4 && (s.small || info->aa)) {
     int inside, count;
-    sampler.Count(x, inside, count);
+    if (known >= 0) {
+      inside = known;
+      count = sampler.perPixel;
+    } else {
+      sampler.Count(x, inside, count);
+    }
     if (s.covOf != nullptr) {
       cov = s.covOf[inside];
     } else if (s.countInv > 0.0) {
@@ -666,9 +718,9 @@ inline bool SmallValue(const CCircleInfo<P>* info, const CFillCircleTiledParam& 
 template <class P, class Sampler>
 inline void SmallPixel(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
                        const SmallSetup<P>& s, const Sampler& sampler, const Write64& w64, P* p,
-                       int x, int y, int corners, const TBpp8* mrow) {
+                       int x, int y, int corners, const TBpp8* mrow, int known = -1) {
   uint32_t v;
-  if (!SmallValue(info, prm, s, sampler, p, x, y, corners, mrow, v)) return;
+  if (!SmallValue(info, prm, s, sampler, p, x, y, corners, mrow, v, known)) return;
   if (s.plainWrite) {
     WritePlain1(info, p, v);
   } else {
@@ -768,6 +820,28 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         return CAirIndex{int64_t(s.rr8), (d0 * d0 + e8 * e8) * s.r4, s.r4 * (64 - 16 * d0),
                          128 * s.r4};
       };
+      // The rim pixels' sub-sample hits, eight pixels at a time where a rim is that wide (a
+      // rim of a pixel or two is cheaper counted pixel by pixel).
+      int32_t counts[128];
+      int64_t cl = 1, cr = 0, dl = 1, dr = 0;  // counted: [cl, cr] and [dl, dr]
+      if (s.small || info->aa) {
+        constexpr int64_t kWide = 4;
+        auto run = [&](int64_t a, int64_t b, int64_t& l, int64_t& r) {
+          if (b - a + 1 >= kWide && sampler.CountRun(int(a), int(b - a + 1), counts + (a - oa))) {
+            l = a;
+            r = b;
+          }
+        };
+        if (ia <= ib) {
+          run(oa, ia - 1, cl, cr);
+          run(ib + 1, ob, dl, dr);
+        } else {
+          run(oa, ob, cl, cr);
+        }
+      }
+      auto known = [&](int64_t x) {
+        return (x >= cl && x <= cr) || (x >= dl && x <= dr) ? int(counts[x - oa]) : -1;
+      };
       if (rowBlock) {
         // The whole row's opacities first, rim and run, then one pass of the block kernel.
         const int m = int(ob - oa + 1);
@@ -795,7 +869,7 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
             x = ib;
             continue;
           }
-          live[j] = SmallValue(info, prm, s, sampler, row + x, int(x), y, 1, mrow, vs[j]);
+          live[j] = SmallValue(info, prm, s, sampler, row + x, int(x), y, 1, mrow, vs[j], known(x));
           if (!live[j]) vs[j] = 0;
         }
         if constexpr (std::is_same_v<P, TBpp64>) {
@@ -821,7 +895,7 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           x = ib;
           continue;
         }
-        SmallPixel(info, prm, s, sampler, w64, row + x, int(x), y, 1, mrow);
+        SmallPixel(info, prm, s, sampler, w64, row + x, int(x), y, 1, mrow, known(x));
       }
     }
   }

@@ -51,6 +51,8 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false,
     if (pick(4) == 0) info.sample = 8 + pick(20);
     info.sampleStepX = 1 + pick(3) / 2;
     info.sampleStepY = 1 + pick(3) / 2;
+    // A stroke's grids skip columns or rows by 4 or 5 along its direction.
+    if (pick(5) == 0) (pick(2) == 0 ? info.sampleStepX : info.sampleStepY) = 3 + pick(4);
     info.air = softRuns || pick(3) == 0;
     info.airType = pick(3);
     info.above = pick(5) == 0;
