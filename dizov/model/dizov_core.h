@@ -119,6 +119,8 @@ class CDizovCore {
   TBpp32 bgColor = TBpp32::FromValue(0xFFFFFFFFu);
   bool checkerBG = true;
   bool checkerDark = false;
+  // ---- Display options read by the view's compositor ----
+  bool grayDisplay = false;  // the picture shown in grey (luma)
   std::unique_ptr<CImage32> previewCache;
   std::unique_ptr<CImage32> previewCacheSmall;
   double previewScale = 0.25;

@@ -78,6 +78,10 @@ class CDizovSystem {
   CRelaxed<TBpp32> checkerDark1{TBpp32::FromValue(0xFF404040u)};
   CRelaxed<TBpp32> checkerDark2{TBpp32::FromValue(0xFF202020u)};
   CRelaxed<int32_t> checkerDarkSize{16};
+  // ---- Onion skin of the view's compositor ----
+  CRelaxed<int32_t> onionAlpha{64};  // the nearest frame's opacity; each further one 0.55 of it
+  CRelaxed<TBpp32> onionPrevColor{TBpp32::FromValue(0xFFFF0000u)};
+  CRelaxed<TBpp32> onionNextColor{TBpp32::FromValue(0xFF00FF00u)};
   CRelaxed<int32_t> frameMarginX{2}, frameMarginY{6};  // "FrameMarginX", "FrameMarginY"
   CRelaxed<int32_t> frameMarginUnit{0};                // "FrameMarginUnit": 0 mm, 1 pixels
   CRelaxed<bool> rulerShow{true};                      // "RulerShow"
