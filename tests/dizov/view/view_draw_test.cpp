@@ -28,6 +28,7 @@
 #include "kelm/base/run.h"
 #include "kelm/pixel/blt_rect.h"
 #include "kelm/pixel/mipmap_tile.h"
+#include "tests/dizov/engine/engine_fixture.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -36,31 +37,11 @@ namespace {
 TBpp32 Px(uint32_t v) { return TBpp32::FromValue(v); }
 
 // A document over its own settings with a view on it; layers bottom to top, IDs 10, 11, ...
-struct Doc {
-  explicit Doc(int w, int h) : engine(param) {
-    SetSLocale(SLOCALE_ENGLISH);
-    engine.Initialize(w, h);
+struct Doc : engine_test::Doc {
+  Doc(int w, int h) : engine_test::Doc(w, h) {
     engine.checkerBG = false;  // paper white: tiles are opaque and comparable
   }
-  struct Plan {
-    TLayerType kind;
-    int parent = -1;
-  };
-  void Build(const std::vector<Plan>& plan) {
-    engine.Initialize(engine.Width(), engine.Height());
-    for (size_t i = 0; i < plan.size(); ++i) {
-      int at = 0;
-      CDizovLayer* l = engine.layers.add(&at);
-      l->Initialize(plan[i].kind, engine.Width(), engine.Height(), &engine);
-      if (plan[i].kind == LAYER_FOLDER) l->SetMode(BLEND_THROUGH);
-      l->SetID(int(i) + 10);
-    }
-    for (size_t i = 0; i < plan.size(); ++i) {
-      if (plan[i].parent >= 0) engine.LayerAt(int(i))->SetParentID(plan[i].parent + 10);
-    }
-    engine.SetActive(int(plan.size()) - 1);
-  }
-  CDizovLayer* L(int i) { return engine.LayerAt(i); }
+  using Plan = engine_test::LayerPlan;
   // Refreshes levels and bounds after pixels were written directly.
   void Update() {
     for (int i = 0; i < engine.LayerNum(); ++i) {
@@ -75,8 +56,6 @@ struct Doc {
     return t;
   }
 
-  CDizovEngineParam param;
-  CDizovEngine engine;
   CDizovView view{&engine};
 };
 
