@@ -410,6 +410,69 @@ TEST(ViewDraw, TransparentCanvasRasterizesToFlatTiles) {
   EXPECT_EQ(out.PixelGet(140, 150).a, 9);
 }
 
+// Culling by content bounds: a layer whose bounds miss the tile is passed over (shown here with
+// bounds made stale on purpose), unless its pixels matter beyond them.
+TEST(ViewDraw, CullingSparesTheLayersThatMatterBeyondTheirBounds) {
+  struct Case {
+    const char* name;
+    int index;  // the layer with stale bounds
+    bool active, stencil, base;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"plain layer", 1, false, false, false, false},
+      {"active layer", 1, true, false, false, true},
+      {"group base", 1, false, false, true, true},
+      {"stencil density layer", 2, false, true, false, true},
+  };
+  for (const Case& k : cases) {
+    Doc d(128, 128);
+    d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_8BPP}, {LAYER_32BPP}});
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) {
+        d.L(1)->img32.PixelSet(x, y, Px(0xFF0000FFu));
+        d.L(2)->img8.PixelSet(x, y, TBpp8{x < 64 ? uint8_t(255) : uint8_t(0)});
+      }
+    if (k.base || k.stencil) d.L(2)->SetClipping(true);  // 1 starts a group closed by 2
+    if (k.stencil) {
+      d.L(2)->SetClipping(false);
+      d.L(2)->SetMasking(true);
+      d.L(2)->SetMaskingType(1);
+    }
+    d.Update();
+    d.engine.SetActive(k.active ? k.index : 3);
+    d.L(k.index)->SetBoundRect(NRECT(500, 500, 10, 10));
+    const CImage32 t = d.Tile(NRECT(0, 0, 128, 128), 0);
+    if (k.stencil) {
+      // The stencil keeps the base where its density is 255 and takes it away elsewhere.
+      EXPECT_EQ(t.PixelGet(10, 10).Value(), 0xFF0000FFu) << k.name;
+      EXPECT_EQ(t.PixelGet(100, 10).Value(), 0xFFFFFFFFu) << k.name;
+    } else {
+      EXPECT_EQ(t.PixelGet(100, 10).Value() == 0xFF0000FFu, k.drawn) << k.name;
+    }
+  }
+}
+
+// While a transform runs, the active stencil layer shows with normal blending.
+TEST(ViewDraw, ActiveStencilShowsPlainlyDuringATransform) {
+  Doc d(128, 128);
+  d.Build({{LAYER_32BPP}, {LAYER_8BPP}});
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      d.L(0)->img32.PixelSet(x, y, Px(0xFF0000FFu));
+      d.L(1)->img8.PixelSet(x, y, TBpp8{x < 64 ? uint8_t(255) : uint8_t(0)});
+    }
+  d.L(1)->SetMasking(true);
+  d.L(1)->SetMaskingType(1);
+  d.Update();
+  d.engine.SetActive(1);
+  EXPECT_EQ(d.Tile(NRECT(0, 0, 128, 128), 0).PixelGet(100, 5).Value(), 0xFFFFFFFFu) << "stencil cuts";
+  d.view.floating->transformMode = true;
+  const CImage32 t = d.Tile(NRECT(0, 0, 128, 128), 0);
+  EXPECT_EQ(t.PixelGet(100, 5).Value(), 0xFF0000FFu) << "nothing cut";
+  EXPECT_EQ(t.PixelGet(5, 5).Value(), 0xFF000000u) << "its density drawn in its colour";
+}
+
 // Work images of the filter preview stand in for the layer's image (and mask) at their level.
 TEST(ViewDraw, FilterWorkImagesStandInForTheLayer) {
   Doc d(256, 256);
