@@ -168,7 +168,7 @@ void BM_NaiveCompose(benchmark::State& state) {
     CDizovLayer* l = s.engine.LayerAt(i);
     if (l->Is8Bpp()) {
       // A density layer is its colour through its densities.
-      CImageTile8* img = w.level == 0 ? &l->img8 : l->mip8.Level(w.level);
+      CImageTile<CImage8, 128>* img = w.level == 0 ? &l->img8 : l->mip8.Level(w.level);
       const int stride = (dw + 3) / 4 * 4;
       alpha[size_t(i)].assign(size_t(stride) * size_t(dh), 0);
       for (int y = 0; y < dh; ++y)
@@ -178,7 +178,7 @@ void BM_NaiveCompose(benchmark::State& state) {
       srcs.push_back(pixman_image_create_solid_fill(&col));
       masks.push_back(pixman_image_create_bits(PIXMAN_a8, dw, dh, reinterpret_cast<uint32_t*>(alpha[size_t(i)].data()), stride));
     } else {
-      CImageTile32* img = l->Img32View(w.level);
+      CImageTile<CImage32, 128>* img = l->Img32View(w.level);
       pre[size_t(i)].assign(size_t(dw) * size_t(dh), 0);
       for (int y = 0; y < dh; ++y)
         for (int x = 0; x < dw; ++x) {

@@ -561,6 +561,71 @@ TEST(ViewDraw, TransformedLayerShowsItsLiftedPixelsMoved) {
   EXPECT_EQ(idle.PixelGet(31 + dx, 21 + dy).Value(), 0xFFFFFFFFu) << "not transforming: nothing lifted shows";
 }
 
+// A layer lifted with its linked mask shows masked where the mask moved to; a mask transformed
+// without its layer shows as a grey picture of the mask.
+TEST(ViewDraw, TransformedMasksFollowTheirLinks) {
+  const int dx = 12, dy = -4;
+  auto lift = [](Doc& d, const NRECT& r) {
+    CDizovViewFloating& fl = *d.view.floating;
+    fl.rect = r;
+    fl.transformMode = true;
+    fl.state.center = true;
+    CDizovViewFloating::Data e;
+    e.layerIndex = 0;
+    e.floating32 = std::make_unique<CImageTile32>();
+    e.floatingMask = std::make_unique<CImageTile16>();
+    e.floating32->Resize(r.width, r.height);
+    e.floatingMask->Resize(r.width, r.height);
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        e.floating32->PixelSet(x, y, d.L(0)->img32.PixelGet(r.x + x, r.y + y));
+        e.floatingMask->PixelSet(x, y, d.L(0)->Mask()->image.PixelGet(r.x + x, r.y + y));
+      }
+    fl.data.push_back(std::move(e));
+    d.L(0)->img32.Clear();
+    d.Update();
+    d.engine.SetActive(0);
+  };
+  const NRECT r(20, 30, 64, 48);
+  auto paint = [&](Doc& d, int ox, int oy) {
+    d.Build({{LAYER_32BPP}});
+    CDizovLayerMask* m = d.L(0)->CreateMask(128, 128, CDizovLayerProp::OP_LAYER);
+    std::mt19937 g(8);
+    for (int y = 0; y < r.height; ++y)
+      for (int x = 0; x < r.width; ++x) {
+        d.L(0)->img32.PixelSet(r.x + ox + x, r.y + oy + y, Px(0xFF000000u | (g() & 0xFFFFFFu)));
+        m->image.PixelSet(r.x + ox + x, r.y + oy + y, TBpp16{uint16_t(x * 1000)});
+      }
+    d.Update();
+  };
+  Doc ref(128, 128);
+  paint(ref, dx, dy);
+  const CImage32 want = ref.Tile(NRECT(0, 0, 128, 128), 0);
+  Doc moved(128, 128);
+  paint(moved, 0, 0);
+  lift(moved, r);
+  moved.view.floating->state.ofsX = dx;
+  moved.view.floating->state.ofsY = dy;
+  EXPECT_EQ(FirstDiff(moved.Tile(NRECT(0, 0, 128, 128), 0), want), "equal");
+
+  // The mask alone: the mask's grey picture moves, the layer's pixels do not.
+  Doc alone(128, 128);
+  paint(alone, 0, 0);
+  alone.L(0)->Prop().maskLinked = false;
+  alone.L(0)->SetOp(CDizovLayerProp::OP_MASK);
+  lift(alone, r);
+  alone.L(0)->img32.Clear();
+  for (int y = 0; y < r.height; ++y)
+    for (int x = 0; x < r.width; ++x) alone.L(0)->img32.PixelSet(r.x + x, r.y + y, Px(0xFF0000FFu));
+  alone.Update();
+  alone.view.floating->state.ofsX = dx;
+  alone.view.floating->state.ofsY = dy;
+  const CImage32 t = alone.Tile(NRECT(0, 0, 128, 128), 0);
+  const TBpp32 grey = t.PixelGet(r.x + dx + r.width - 2, r.y + dy + 10);
+  EXPECT_TRUE(grey.r == grey.g && grey.g == grey.b && grey.r < 255) << std::hex << grey.Value();
+  EXPECT_EQ(t.PixelGet(r.x + dx + r.width - 2, r.y + r.height + 2).Value(), 0xFFFFFFFFu) << "below both";
+}
+
 // Worker slots 0..15 drawing at once give the single caller's tiles bit for bit.
 TEST(ViewDrawThreads, WorkerSlotsEqualTheSingleCaller) {
   std::mt19937 rng(16);
