@@ -155,6 +155,18 @@ void BM_ViewCompose(benchmark::State& state) {
   SetPixels(state, w);
 }
 
+// The cache's part of a cold pass alone: releasing every tile and allocating the window's.
+void BM_ViewAllocate(benchmark::State& state) {
+  Scene& s = TheScene();
+  const Window w = WindowAt(kZooms[state.range(0)]);
+  CDizovViewGPU& gpu = *s.view.gpu;
+  for (auto _ : state) {
+    gpu.Clear();
+    for (const NPOS& t : w.tiles) benchmark::DoNotOptimize(gpu.Allocate(t.x, t.y, w.scale));
+  }
+  SetPixels(state, w);
+}
+
 // pixman OVER of every layer's level image over the shown area (premultiplied beforehand).
 void BM_NaiveCompose(benchmark::State& state) {
   Scene& s = TheScene();
@@ -224,6 +236,7 @@ void ZoomArgs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ViewCompose)->Apply(ZoomArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewAllocate)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NaiveCompose)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TileMemcpy)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
