@@ -165,7 +165,10 @@ class CDizovTool {
   CRelaxed<int32_t> viewMode{0};
   // Copied with the rest; no operation here reads them.
   CRelaxed<int32_t> reserved1{0};
+  // The selection operation chosen for the current tool (1 add, 2 subtract, 3 intersect, other
+  // values none); the canvas key rules read it through SelectOperation.
   CRelaxed<int32_t> reserved2{0};
+  int SelectOperation() const { return reserved2; }
 
  private:
   bool Is(TKind k, const CRelaxed<int32_t>& field, int v) const { return kind == k && field == v; }
