@@ -1,4 +1,6 @@
-// The one QApplication of the platform test executable, made by whichever test asks first.
+// The one QApplication of a test executable, made by whichever test asks first. It is never
+// destroyed: Qt's input-device registry, made after it by the first key or tablet event, is a
+// global that dies before a static application would, whose destructor then touches it.
 #pragma once
 
 #include <QApplication>
@@ -9,8 +11,8 @@ inline QApplication& TestApp() {
   static int argc = 1;
   static char name[] = "test_platform";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 }  // namespace velmio

@@ -1,0 +1,165 @@
+#include "platform/key_table.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+#include <array>
+#include <atomic>
+
+#include "kelm/base/sys.h"
+
+namespace velmio {
+
+namespace {
+
+// Windows codes used below.
+constexpr uint16_t kVkNumpad0 = 0x60, kVkF1 = 0x70;
+
+uint16_t KeypadVK(int key) {
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return uint16_t(kVkNumpad0 + (key - Qt::Key_0));
+  switch (key) {
+    case Qt::Key_Asterisk: return 0x6A;
+    case Qt::Key_Plus: return 0x6B;
+    case Qt::Key_Minus: return 0x6D;
+    case Qt::Key_Period: case Qt::Key_Comma: return 0x6E;
+    case Qt::Key_Slash: return 0x6F;
+    case Qt::Key_Enter: return 0x0D;
+    default: return 0;
+  }
+}
+
+// The shifted digit row of a US keyboard, "!" over 1 to ")" over 0.
+uint16_t ShiftedDigitVK(int key) {
+  switch (key) {
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_ParenRight: return '0';
+    default: return 0;
+  }
+}
+
+std::array<std::atomic<bool>, 256> gDown{};
+
+bool HookIsKeyDown(uint16_t vk) { return KeyStateFilter::IsDown(vk); }
+
+}  // namespace
+
+uint16_t QtKeyToVK(int key, Qt::KeyboardModifiers modifiers, uint32_t nativeScanCode) {
+  // Under X11 the scan code names the key's place: the digit row is 10..19 whatever the layout
+  // prints on it.
+  if (nativeScanCode >= 10 && nativeScanCode <= 19 && !(modifiers & Qt::KeypadModifier) &&
+      QGuiApplication::platformName() == QLatin1String("xcb")) {
+    return nativeScanCode == 19 ? uint16_t('0') : uint16_t('1' + (nativeScanCode - 10));
+  }
+  if (modifiers & Qt::KeypadModifier) {
+    if (const uint16_t vk = KeypadVK(key)) return vk;
+  }
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return uint16_t('A' + (key - Qt::Key_A));
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return uint16_t('0' + (key - Qt::Key_0));
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return uint16_t(kVkF1 + (key - Qt::Key_F1));
+  if (const uint16_t vk = ShiftedDigitVK(key)) return vk;
+  switch (key) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Clear: return 0x0C;
+    case Qt::Key_Return: case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Shift: return 0x10;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Alt: case Qt::Key_AltGr: return 0x12;
+    case Qt::Key_Pause: return 0x13;
+    case Qt::Key_CapsLock: return 0x14;
+    case Qt::Key_Kana_Lock: case Qt::Key_Katakana: case Qt::Key_Hiragana_Katakana: return 0x15;
+    case Qt::Key_Kanji: return 0x19;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Henkan: return 0x1C;
+    case Qt::Key_Muhenkan: return 0x1D;
+    case Qt::Key_Space: return 0x20;
+    case Qt::Key_PageUp: return 0x21;
+    case Qt::Key_PageDown: return 0x22;
+    case Qt::Key_End: return 0x23;
+    case Qt::Key_Home: return 0x24;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Print: return 0x2C;
+    case Qt::Key_Insert: return 0x2D;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Help: return 0x2F;
+    case Qt::Key_Meta: case Qt::Key_Super_L: return 0x5B;
+    case Qt::Key_Super_R: return 0x5C;
+    case Qt::Key_Menu: return 0x5D;
+    case Qt::Key_NumLock: return 0x90;
+    case Qt::Key_ScrollLock: return 0x91;
+    // The punctuation keys of a US layout, shifted or not.
+    case Qt::Key_Semicolon: case Qt::Key_Colon: return 0xBA;
+    case Qt::Key_Equal: case Qt::Key_Plus: return 0xBB;
+    case Qt::Key_Comma: case Qt::Key_Less: return 0xBC;
+    case Qt::Key_Minus: case Qt::Key_Underscore: return 0xBD;
+    case Qt::Key_Period: case Qt::Key_Greater: return 0xBE;
+    case Qt::Key_Slash: case Qt::Key_Question: return 0xBF;
+    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return 0xC0;
+    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return 0xDB;
+    case Qt::Key_Backslash: case Qt::Key_Bar: return 0xDC;
+    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return 0xDD;
+    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return 0xDE;
+    case Qt::Key_Asterisk: return '8';  // shifted 8 of a US layout
+    default: return 0;
+  }
+}
+
+uint16_t QtKeyToVK(const QKeyEvent& event) {
+  return QtKeyToVK(event.key(), event.modifiers(), event.nativeScanCode());
+}
+
+bool KeyStateFilter::IsDown(uint16_t vk) { return vk < gDown.size() && gDown[vk].load(std::memory_order_relaxed); }
+
+void KeyStateFilter::ClearAll() {
+  for (std::atomic<bool>& d : gDown) d.store(false, std::memory_order_relaxed);
+}
+
+bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    // A press that a shortcut takes never arrives as KeyPress; its ShortcutOverride does.
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyRelease: {
+      const auto* key = static_cast<const QKeyEvent*>(event);
+      if (key->isAutoRepeat()) break;
+      const uint16_t vk = QtKeyToVK(*key);
+      if (vk != 0 && vk < gDown.size()) {
+        gDown[vk].store(event->type() != QEvent::KeyRelease, std::memory_order_relaxed);
+      }
+      break;
+    }
+    case QEvent::ApplicationDeactivate:
+      ClearAll();
+      break;
+    case QEvent::ApplicationStateChange:
+      if (QGuiApplication::applicationState() != Qt::ApplicationActive) ClearAll();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void InstallKeyState() {
+  static KeyStateFilter* filter = nullptr;
+  if (filter == nullptr) {
+    filter = new KeyStateFilter(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+  }
+  kelm::TSysHooks hooks = kelm::GetSysHooks();
+  hooks.isKeyDown = HookIsKeyDown;
+  kelm::SetSysHooks(hooks);
+}
+
+}  // namespace velmio

@@ -1,0 +1,35 @@
+// Qt keys as Windows virtual-key codes, and the live key-state table behind kelm::IsKeydown.
+// Qt has no query of the keyboard's present state, so an application event filter keeps one
+// from every key press and release (repeats ignored) and forgets it all when the application
+// loses the focus, since releases then go to another program.
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+
+class QKeyEvent;
+
+namespace velmio {
+
+// 0 for a key without a virtual-key code. Shifted digits of a US layout ("!" for 1) give the
+// digit's code, as the key and not the character is what the canvas rules and shortcuts ask
+// for; keypad keys give the keypad codes.
+uint16_t QtKeyToVK(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t nativeScanCode = 0);
+uint16_t QtKeyToVK(const QKeyEvent& event);
+
+class KeyStateFilter : public QObject {
+ public:
+  using QObject::QObject;
+  static bool IsDown(uint16_t vk);
+  static void ClearAll();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Installs the filter on the application (once) and the key-state hook of the base library,
+// keeping the other hooks. Needs a QGuiApplication.
+void InstallKeyState();
+
+}  // namespace velmio
