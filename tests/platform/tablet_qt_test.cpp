@@ -43,6 +43,16 @@ void Send(QWidget* w, const QPointingDevice& device, QEvent::Type type, QPointF 
   QCoreApplication::sendEvent(w, &e);
 }
 
+// Devices Qt lists from now on; made once, kept reachable (Qt never frees registered devices).
+const QPointingDevice* ListStylus() {
+  static const QPointingDevice* stylus = QTest::createTouchDevice(QInputDevice::DeviceType::Stylus);
+  return stylus;
+}
+const QPointingDevice* ListTouchScreen() {
+  static const QPointingDevice* screen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+  return screen;
+}
+
 // Runs first in this file: Qt keeps devices registered for the life of the process.
 TEST(QtTablet, DevicesListedByQtEnableTheRoads) {
   TestApp();
@@ -58,10 +68,10 @@ TEST(QtTablet, DevicesListedByQtEnableTheRoads) {
     kelm::CTabletPC pc;
     EXPECT_FALSE(pc.Init());
   }
-  QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+  ListTouchScreen();
   kelm::CTabletPC pc;
   EXPECT_TRUE(pc.Init());
-  QTest::createTouchDevice(QInputDevice::DeviceType::Stylus);
+  ListStylus();
   kelm::CTablet tablet;
   EXPECT_TRUE(tablet.Initialize(nullptr, 0, true));
   EXPECT_TRUE(QtTabletDevice(&device));
@@ -75,13 +85,14 @@ class QtTabletEvents : public ::testing::Test {
   void SetUp() override {
     TestApp();
     InstallTabletQueries();
-    QTest::createTouchDevice(QInputDevice::DeviceType::Stylus);  // so both roads open
+    ListStylus();  // so both roads open
     ASSERT_TRUE(tablet.Initialize(nullptr, 0, true));
     ASSERT_TRUE(pointer.Init());
     qApp->installEventFilter(&adapter);
   }
   void TearDown() override { qApp->removeEventFilter(&adapter); }
 
+  QApplication& app = TestApp();  // first: the widget below needs it
   kelm::CTablet tablet;
   kelm::CTabletPC pointer;
   TabletAdapter adapter{&tablet, &pointer};
