@@ -206,6 +206,12 @@ class CDizovControl {
   CRelaxed<int32_t> divideValueX{4}, divideValueY{8};
   CRelaxed<int32_t> divideUnitX{0}, divideUnitY{0};  // 0 pixels, 1 mm
 
+  // ---- Host presets and the sketch option set ----
+  CRelaxed<bool> fillBucketDrag{true};  // the bucket fills along a drag; off on mobile hosts
+  CRelaxed<bool> sketchOption{false};
+  CRelaxed<bool> moveUndoFollow{false};  // follows the layer-move undo switch (moveUndo)
+  CRelaxed<bool> spoitSketch{false};     // the colour pick's sketch option
+
  private:
   static TBpp32 Opaque(TBpp32 c) {
     c.a = 255;

@@ -139,6 +139,14 @@ class CDizovSystem {
   CRelaxed<bool> touchRotate{false};
   CRelaxed<int32_t> layerDepthMode{0};  // 0 8 bits per channel, 1 16 bits
   CRelaxed<double> touchZoomScale{1.0};
+
+  // ---- Canvas input: touch gestures, wheel and the host presets ----
+  CRelaxed<bool> wheelDelta{false};          // raw wheel deltas to the dispatcher; never switched on
+  CRelaxed<bool> twoFingerTapUndo{true};     // a quick two-finger tap undoes
+  CRelaxed<bool> threeFingerTapRedo{true};   // a quick three-finger tap redoes
+  CRelaxed<bool> pinchDraw{true};            // redraw the canvas while two fingers move it
+  CRelaxed<bool> transformFrame{true};       // the overlay draws the frame of a floating transform
+  CRelaxed<int32_t> hostOption{0};           // no settings key; 1 on the tablet and phone hosts
 };
 
 }  // namespace kelm
