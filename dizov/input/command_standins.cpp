@@ -61,6 +61,10 @@ int EventFillBrush(CDizovEvent* e, const std::vector<CVector2<double>>& p, bool 
   return Record("EventFillBrush", e, With(Flatten(p), flag, curve));
 }
 
+void AlignSetEllipse(CDizovAlign*, double cx, double cy, double rx, double ry) {
+  Record("AlignSetEllipse", nullptr, {cx, cy, rx, ry});
+}
+
 bool ClipboardIsImage() { return false; }
 
 }  // namespace kelm

@@ -35,6 +35,10 @@ int EventSelectLasso(CDizovEvent* event, const std::vector<CVector2<double>>& po
 int EventSelectDeselect(CDizovEvent* event);
 int EventFillBrush(CDizovEvent* event, const std::vector<CVector2<double>>& points, bool flag, bool curve);
 
+class CDizovAlign;
+// Sets the curve ruler to an ellipse (centre, radii).
+void AlignSetEllipse(CDizovAlign* align, double cx, double cy, double rx, double ry);
+
 // The system clipboard holds an image: never, until the clipboard exchange is built.
 bool ClipboardIsImage();
 

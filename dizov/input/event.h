@@ -1,0 +1,146 @@
+// The command context of one canvas: it receives every input of the canvas controller (tablet
+// samples, mouse presses, moves and releases, double clicks, hover, timer ticks), keeps the
+// state the tool handlers share (mode, key history and rules, captions, the polygon being
+// clicked, the hovered object) and routes the work to its three handlers. Every editing command
+// takes it as its context.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelm/base/vector2.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_tile.h"
+#include "kelm/stroke/stroke.h"
+#include "kelm/win/key_sequence.h"
+
+namespace kelm {
+
+class CBrushInfo;
+class CDizovControl;
+class CDizovEngine;
+class CDizovEventBrush;
+class CDizovEventDisplay;
+class CDizovEventMouse;
+class CDizovKeyState;
+class CDizovUndo;
+class CDizovView;
+class CTablet;
+
+class CDizovEvent {
+ public:
+  enum TModeType : int32_t { MODE_EDIT = 0, MODE_FILTER = 1, MODE_VIEW = 2, MODE_WAIT = 3 };
+  static constexpr double kStabilizeReach = 3.0;   // client pixels
+  static constexpr double kStabilizeZoomMax = 2.0;
+  static constexpr double kBrushSizeMouse = 500.0;  // brushes this large follow mouse events
+  static constexpr double kCurveVertexReach = 8.0;  // client pixels
+  static constexpr int kPenTimerFlags = 0x820;
+  static constexpr int kPolygonFlags = 0x13;
+
+  // Maps a client point of a window to the screen and answers the window under it (null when
+  // none). The platform installs it; without it no window is ever found.
+  using TWindowUnderPoint = void* (*)(void* window, int clientX, int clientY);
+  static TWindowUnderPoint SetWindowUnderPoint(TWindowUnderPoint query);  // returns the one before
+
+  CDizovEvent(CDizovView* view, CDizovUndo* undo, CDizovControl* control, CTablet* tablet);
+  ~CDizovEvent();
+  CDizovEvent(const CDizovEvent&) = delete;
+  CDizovEvent& operator=(const CDizovEvent&) = delete;
+
+  // ---- State ----
+  void InitStates(bool keys);
+  void ClearStates(bool keys);
+  void SetMode(TModeType m);
+  TModeType GetMode() const { return mode; }
+  bool ModeEdit() const { return mode == MODE_EDIT; }
+  bool ModeFilter() const { return mode == MODE_FILTER; }
+  bool ModeView() const { return mode == MODE_VIEW; }
+  bool ModeWait() const { return mode == MODE_WAIT; }
+  void SetModeFilterPreviewCallback(void (*callback)()) { filterPreview = callback; }
+  void CallModeFilterPreview();
+  void CallModeFilterOrigin();
+
+  // ---- Tablet samples ----
+  int OnStylus(CStrokePoint point, bool* closed);
+  void CheckThroughTablet(double x, double y);
+  bool UseMouseEvent() const;
+  bool UseStylusEvent() const { return !UseMouseEvent(); }
+  bool LowBrushLatency() const;
+  bool HoveringWintab() const;
+
+  // ---- Mouse input (client coordinates) ----
+  int OnMouseDown(int button, double x, double y, double pressure);
+  int OnMouseMove(int button, double x, double y, double pressure);
+  int OnMouseUp(int button, double x, double y, double pressure);
+  int OnMouseHover(double x, double y, bool inside);
+  int OnMouseDouble(bool& handled);
+  int OnMouseDouble();
+  int OnMouseBrushDraw(int button, double x, double y, const CStylusParam& stylus);
+  int OnBrushClose(const CStrokePoint& p);
+  int OnBrushClose();
+  int OnCancelDrag(bool& cancelled);
+  void EndHandUpdate();
+  int OnLayerMoveDone();
+  int OnLayerMoveCancel();
+  bool LayerMoving() const;
+  double SelectMoveX() const;
+  double SelectMoveY() const;
+  bool ChangeActiveObject(int layer, int object);
+
+  // ---- Timer ----
+  int OnTimer(bool& holdDone, bool& redraw);
+  bool DelayProcessing() const;
+
+  // ---- Polygon, captions, brush edge ----
+  int FinishPolygon();
+  void SetCaptionTemporary();
+  bool KeepEdgeBrush() const { return keepEdge; }
+  void SetKeepEdgeBrush(bool on) { keepEdge = on; }
+  void ClearDensityInBrush_Begin(CDizovEngine* engine, CBrushInfo* info);
+  void ClearDensityInBrush_Close(CDizovEngine* engine, CBrushInfo* info);
+
+  // ---- Curve ruler ----
+  bool SetSnapCurveEllipse(bool checkSize);
+  int OnSnapCurveVertex() const;
+  bool RectEllipseEnabled() const;
+
+  CDizovEngine* Engine() const;
+  CDizovEventBrush* Brush() { return brush; }
+  CDizovEventMouse* Mouse() { return mouse; }
+  CDizovEventDisplay* Display() { return display; }
+  CDizovKeyState* KeyState() { return keyState; }
+  CKeySequence& Keys() { return keys; }
+
+  CDizovView* view;
+  CDizovUndo* undo;
+  CDizovControl* control;
+  CTablet* tablet;
+  bool subPixelInput = false;
+  bool forceMouse = false;
+  bool busy = false;
+  CDizovEventBrush* brush = nullptr;
+  CDizovEventDisplay* display = nullptr;
+  CDizovEventMouse* mouse = nullptr;
+  TModeType mode = MODE_EDIT;
+  void (*filterPreview)() = nullptr;
+  void* strokeWindow = nullptr;
+  void* window = nullptr;
+  std::wstring captionMain, captionSub, captionTool;
+  CKeySequence keys;
+  CDizovKeyState* keyState = nullptr;
+  uint32_t keyMode = 0;
+  bool handUpdatePending = false;
+  bool scriptBaseShown = false;
+  bool keepEdge = false;
+  std::vector<CVector2<double>> polygon;
+  int activeObjectLayer = -1, activeObject = -1;
+  bool layerPicked = false;
+  bool liquifyClearsLayerCopy = true;  // the liquify brush's per-brush flag (cleared on switching)
+
+ private:
+  CImageTile<CImage32, 128> penScratch_;  // work image of the pen layers' timer redraw
+};
+
+}  // namespace kelm
