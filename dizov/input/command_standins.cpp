@@ -65,6 +65,15 @@ void AlignSetEllipse(CDizovAlign*, double cx, double cy, double rx, double ry) {
   Record("AlignSetEllipse", nullptr, {cx, cy, rx, ry});
 }
 
+bool gFloatingUndoEnds = false;
+void FloatingUndo(CDizovView*, bool& ended) {
+  ended = gFloatingUndoEnds;
+  Record("FloatingUndo", nullptr, {});
+}
+void FloatingRestore(CDizovView*) { Record("FloatingRestore", nullptr, {}); }
+void FloatingEndTransform(CDizovView*) { Record("FloatingEndTransform", nullptr, {}); }
+void ViewDrawCommandClear() { Record("ViewDrawCommandClear", nullptr, {}); }
+
 bool ClipboardIsImage() { return false; }
 
 }  // namespace kelm

@@ -36,8 +36,18 @@ int EventSelectDeselect(CDizovEvent* event);
 int EventFillBrush(CDizovEvent* event, const std::vector<CVector2<double>>& points, bool flag, bool curve);
 
 class CDizovAlign;
+// What FloatingUndo reports (tests set it).
+extern bool gFloatingUndoEnds;
 // Sets the curve ruler to an ellipse (centre, radii).
 void AlignSetEllipse(CDizovAlign* align, double cx, double cy, double rx, double ry);
+
+class CDizovView;
+// The floating transform's own undo step; ended reports that the transform ended.
+void FloatingUndo(CDizovView* view, bool& ended);
+void FloatingRestore(CDizovView* view);
+void FloatingEndTransform(CDizovView* view);
+// Empties the process-wide overlay command lists.
+void ViewDrawCommandClear();
 
 // The system clipboard holds an image: never, until the clipboard exchange is built.
 bool ClipboardIsImage();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dizov/undo/edit_context.h"
 #include "kelm/base/vector2.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_tile.h"
@@ -25,11 +26,13 @@ class CDizovEventBrush;
 class CDizovEventDisplay;
 class CDizovEventMouse;
 class CDizovKeyState;
+class CDizovLayer;
 class CDizovUndo;
 class CDizovView;
+class CDizovViewBase;
 class CTablet;
 
-class CDizovEvent {
+class CDizovEvent : public CDizovEventBase {
  public:
   enum TModeType : int32_t { MODE_EDIT = 0, MODE_FILTER = 1, MODE_VIEW = 2, MODE_WAIT = 3 };
   static constexpr double kStabilizeReach = 3.0;   // client pixels
@@ -45,7 +48,13 @@ class CDizovEvent {
   static TWindowUnderPoint SetWindowUnderPoint(TWindowUnderPoint query);  // returns the one before
 
   CDizovEvent(CDizovView* view, CDizovUndo* undo, CDizovControl* control, CTablet* tablet);
-  ~CDizovEvent();
+  ~CDizovEvent() override;
+
+  // The edit steps' view of the context.
+  CDizovViewBase* View() override;
+  CDizovUndo* Undo() override { return undo; }
+  // The brush handler keeps the engine's edit copy; nothing to bring up to date before it lands.
+  void SyncCopy(CDizovLayer*, const NRECT&) override {}
   CDizovEvent(const CDizovEvent&) = delete;
   CDizovEvent& operator=(const CDizovEvent&) = delete;
 
@@ -100,6 +109,25 @@ class CDizovEvent {
   void SetKeepEdgeBrush(bool on) { keepEdge = on; }
   void ClearDensityInBrush_Begin(CDizovEngine* engine, CBrushInfo* info);
   void ClearDensityInBrush_Close(CDizovEngine* engine, CBrushInfo* info);
+
+  // ---- Keys and wheel (placeholders until the key and wheel handlers land) ----
+  // The key history is fed here; the held-key modes come with the key handlers.
+  int OnKeyDown(uint16_t key);
+  int OnKeyUp(uint16_t key);
+  // Each records its call in wheelCalls and answers 0.
+  int OnWheelDelta(int delta);
+  int OnWheelDelta(double x, double y, int delta);
+  int OnWheelUp();
+  int OnWheelDown();
+  int OnWheelUp(double x, double y);
+  int OnWheelDown(double x, double y);
+  struct TWheelCall {
+    int kind;  // 0 delta, 1 up, 2 down
+    double x, y;
+    int delta;
+    bool atPoint;
+  };
+  std::vector<TWheelCall> wheelCalls;
 
   // ---- Curve ruler ----
   bool SetSnapCurveEllipse(bool checkSize);

@@ -1,0 +1,186 @@
+// The controller of one document view: binds a document of the manager to a fresh view and
+// input dispatcher and is the single entry for everything the document window receives. It keeps
+// the pointers that are down, decides which become mouse-button input and which form a
+// two-finger gesture, and turns a second finger into a cancel of a stroke already begun.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dizov/model/layer_prop.h"
+#include "kelm/base/vector2.h"
+#include "kelm/image/img_fwd.h"
+#include "kelm/stroke/stroke.h"
+
+namespace kelm {
+
+class CDizovEngine;
+class CDizovEvent;
+class CDizovView;
+class CorvanData;
+class CorvanManager;
+
+class CorvanCanvas {
+ public:
+  enum TouchType : int32_t {
+    TOUCH_FINGER = 0,
+    TOUCH_PEN = 1,
+    TOUCH_PEN_ALT = 2,
+    TOUCH_MOUSE_LEFT = 3,
+    TOUCH_MOUSE_MIDDLE = 4,
+    TOUCH_MOUSE_RIGHT = 5,
+  };
+  static bool IsMouse(TouchType t) { return t >= TOUCH_MOUSE_LEFT && t <= TOUCH_MOUSE_RIGHT; }
+  static bool IsStylus(TouchType t) { return t == TOUCH_PEN || t == TOUCH_PEN_ALT; }
+  static bool IsFinger(TouchType t) { return t == TOUCH_FINGER; }
+
+  struct TouchEvent {
+    double x = 0, y = 0;
+    double pressure = 0;
+    double firstX = 0, firstY = 0;
+    double firstPressure = 0;
+    uint64_t tick = 0;
+    int32_t id = 0;
+    TouchType type = TOUCH_FINGER;
+  };
+
+  static constexpr uint64_t kMouseGuardMs = 500;
+  static constexpr uint64_t kTapMs = 199;
+  static constexpr int kWheelStep = 120;
+
+  // Reads a packed native document into an engine; installed by the layer that holds the
+  // native file code (it lies above this one). Without it OpenFile reads nothing.
+  using TPackedOpener = bool (*)(CDizovEngine* engine, const std::wstring& path);
+  static TPackedOpener SetPackedOpener(TPackedOpener opener);  // returns the one before
+
+  // Without a free document slot the canvas has no document: every entry then does nothing.
+  explicit CorvanCanvas(CorvanManager* manager);
+  CorvanCanvas(CorvanManager* manager, CorvanData* shared);
+  ~CorvanCanvas();
+  CorvanCanvas(const CorvanCanvas&) = delete;
+  CorvanCanvas& operator=(const CorvanCanvas&) = delete;
+
+  // ---- Document ----
+  void Initialize(int width, int height, TLayerType type, int dpi);
+  void Initialize(int width, int height, int dpi) { Initialize(width, height, LAYER_32BPP, dpi); }
+  void SetCore(CDizovEngine* engine);
+  bool CanOpenFile(const std::wstring& path) const;
+  bool OpenFile(const std::wstring& path);
+  uint64_t Size() const;
+  bool UpdateSizeCache();
+  uint64_t SizeCache() const { return sizeCache; }
+  void HeapSecure();
+
+  // ---- Pointers (refresh flags) ----
+  int OnTouchPress(double x, double y, const CStylusParam& stylus, int id, TouchType type);
+  int OnTouchMove(double x, double y, const CStylusParam& stylus, int id, TouchType type);
+  int OnTouchRelease(double x, double y, const CStylusParam& stylus, int id, TouchType type);
+  int OnTouchReleaseAll();
+  int OnStylus(double x, double y, const CStylusParam& stylus, int id, TouchType type, bool* released);
+  void OnPointerDown() { ++pointerCount; }
+  void OnPointerLeave() { --pointerCount; }
+  int GetPointerCount() const { return pointerCount; }
+
+  int GetTouchCount() const { return int(touches.size()); }
+  bool SingleTouching() const { return touches.size() == 1; }
+  bool MultiTouching() const { return touches.size() > 1; }
+  bool FingerTouching() const { return TouchExists(TOUCH_FINGER); }
+  bool PenTouching() const { return TouchExists(TOUCH_PEN); }
+  bool PenHovering() const { return penHovering; }
+  int LastTouchId() const { return touches.empty() ? -1 : touches.back().id; }
+  const TouchEvent* GetTouch(int index) const;
+  TouchEvent* FindTouch(int id);
+  TouchEvent* FindMouse();
+  bool TouchExists(int id) const { return TouchIndex(id) >= 0; }
+  bool TouchExists(TouchType type) const;
+  int TouchIndex(int id) const;
+  void TouchRemove(int id);
+  int GetButtonType(int id) const;
+  int MouseDownCount() const { return mouseDownCount; }
+  int BrushCancelCount() const { return brushCancelCount; }
+  int IgnoreMouseCount() const { return ignoreMouseCount; }
+  bool Brushing() const;
+  bool MouseDown() const;
+
+  // ---- Other input ----
+  int OnKeyDown(unsigned short key);
+  int OnKeyUp(unsigned short key);
+  int OnDoubleClick();
+  int OnDoubleClick(bool& handled);
+  int OnTimer(bool& longHold, bool& repaint);
+  int OnLongHoldCheck();
+  int OnOverlayButton(double x, double y, double r);
+  int OnMouseWheel(int delta);
+  int OnMouseWheel(double x, double y, int delta);
+  int OnMouseWheelCenter(int delta);
+  void OnActivate();
+  void OnDeactivate();
+  void OnResize(int width, int height);
+
+  // ---- Editing ----
+  int OnUndo();
+  int OnUndo(int* kind);
+  int OnRedo();
+  int OnRedo(int* kind);
+  bool CanUndo() const;
+  bool CanRedo() const;
+  bool CanTransformUndo() const;
+  int EndFloating();
+  int EndFloating(bool endLiquify);
+  void EndLiquify();
+  void EndLiquifyBeforeEdit();
+  bool CanBeginTransformLayer() const;
+  void BeginFilterMode(void (*callback)());
+  void BeginFilterModeFull(void (*callback)());
+  void EndFilterMode();
+  void OnReceiveLayer(int layerId, CImage32& image, int x, int y);
+
+  // ---- View ----
+  void ImageToClient(double ix, double iy, double* cx, double* cy) const;
+  void ClientToImage(double cx, double cy, double* ix, double* iy) const;
+  void OnUpdateView();
+  void OnUpdateViewDirty();
+  void OnDisplay();
+
+  CorvanData* Data() const { return data; }
+  CDizovEvent* Event() const { return event; }
+  CDizovView* View() const { return view; }
+  CDizovEngine* Core() const;
+  int Serial() const { return serial; }
+  // The image points of the pointers down in the current gesture (the view shows them).
+  const std::vector<CVector2<double>>& TouchPoints() const { return touchPoints; }
+
+  CorvanManager* manager;
+  CorvanData* data;
+  CDizovEvent* event = nullptr;
+  CDizovView* view = nullptr;
+  int32_t serial;
+  uint64_t sizeCache = 0;
+  int32_t sizeCacheStamp = -1;
+  std::vector<TouchEvent> touches;
+  bool pinching = false;
+  uint64_t lastMultiTouchDraw = 0;
+  bool penHovering = false;
+  int32_t pointerCount = 0;
+  uint64_t lastFingerRelease = 0;
+  uint64_t lastPenRelease = 0;
+  uint64_t mouseGuard = kMouseGuardMs;
+  uint64_t firstTouchTick = 0;
+  uint64_t secondTouchTick = 0, thirdTouchTick = 0;
+  int32_t maxTouches = 0;
+  int32_t mouseDownCount = 0;
+  int32_t brushCancelCount = 0;
+  int32_t ignoreMouseCount = 0;
+  int32_t wheelRemainder = 0;
+  double pinchOffsetX = 0, pinchOffsetY = 0, pinchZoom = 1.0, pinchRot = 0;
+  double pinchCentreX = 0, pinchCentreY = 0;
+
+ private:
+  void InitViewEvent();
+  int Press(const TouchEvent& record, int button);
+  int WheelSteps(int delta, bool atPoint, double x, double y);
+  std::vector<CVector2<double>> touchPoints;
+};
+
+}  // namespace kelm
