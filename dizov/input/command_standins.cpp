@@ -72,6 +72,9 @@ void FloatingUndo(CDizovView*, bool& ended) {
 }
 void FloatingRestore(CDizovView*) { Record("FloatingRestore", nullptr, {}); }
 void FloatingEndTransform(CDizovView*) { Record("FloatingEndTransform", nullptr, {}); }
+void ViewFilterWorkUpdate(CDizovView*, int margin) { Record("ViewFilterWorkUpdate", nullptr, {double(margin)}); }
+void ViewFilterWorkUpdateFull(CDizovView*) { Record("ViewFilterWorkUpdateFull", nullptr, {}); }
+void ViewFilterWorkClear(CDizovView*) { Record("ViewFilterWorkClear", nullptr, {}); }
 void ViewDrawCommandClear() { Record("ViewDrawCommandClear", nullptr, {}); }
 
 bool ClipboardIsImage() { return false; }

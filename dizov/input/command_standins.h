@@ -46,6 +46,11 @@ class CDizovView;
 void FloatingUndo(CDizovView* view, bool& ended);
 void FloatingRestore(CDizovView* view);
 void FloatingEndTransform(CDizovView* view);
+// The view filter's work area (the view declares these; its bodies have not landed): rebuild
+// over the visible area with a margin, over the whole layers, or end the preview.
+void ViewFilterWorkUpdate(CDizovView* view, int margin);
+void ViewFilterWorkUpdateFull(CDizovView* view);
+void ViewFilterWorkClear(CDizovView* view);
 // Empties the process-wide overlay command lists.
 void ViewDrawCommandClear();
 

@@ -485,20 +485,20 @@ void CorvanCanvas::BeginFilterMode(void (*callback)()) {
   if (event == nullptr) return;
   event->SetMode(CDizovEvent::MODE_FILTER);
   event->SetModeFilterPreviewCallback(callback);
-  view->Filter()->WorkUpdate(32);
+  ViewFilterWorkUpdate(view, 32);
 }
 
 void CorvanCanvas::BeginFilterModeFull(void (*callback)()) {
   if (event == nullptr) return;
   event->SetMode(CDizovEvent::MODE_FILTER);
   event->SetModeFilterPreviewCallback(callback);
-  view->Filter()->WorkUpdateFull();
+  ViewFilterWorkUpdateFull(view);
 }
 
 void CorvanCanvas::EndFilterMode() {
   if (event == nullptr) return;
   event->SetMode(CDizovEvent::MODE_EDIT);
-  view->Filter()->WorkClear();
+  ViewFilterWorkClear(view);
 }
 
 void CorvanCanvas::OnReceiveLayer(int layerId, CImage32& image, int x, int y) {

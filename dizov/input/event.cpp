@@ -133,7 +133,7 @@ void CDizovEvent::CallModeFilterPreview() {
 
 void CDizovEvent::CallModeFilterOrigin() {
   if (mode == MODE_FILTER && filterPreview != nullptr && view != nullptr) {
-    view->Filter()->WorkUpdate(32);
+    ViewFilterWorkUpdate(view, 32);
     view->UpdateView();
   }
 }
