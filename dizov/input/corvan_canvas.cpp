@@ -203,8 +203,6 @@ int CorvanCanvas::OnTouchPress(double x, double y, const CStylusParam& stylus, i
       return 0;
     }
     if (IsStylus(type)) return 0;
-  }
-  if (IsFinger(type)) {
     // A stroke begun by the first finger is taken back when a second one arrives.
     if (Brushing()) ++brushCancelCount;
     bool cancelled = false;

@@ -277,7 +277,7 @@ int CorvanManager::EventPaste(CDizovEvent* event, CorvanData* target, int kind) 
       if (!pasted.empty()) {
         e.SetActive(pasted.front());
         e.AddSelected(pasted);
-        kelm::EventLayerInsert(event, insertAt, e.ActiveIndex(), -1, false);
+        kelm::EventLayerInsert(event, insertAt, active, -1, false);
       }
       e.SetActive();
     }

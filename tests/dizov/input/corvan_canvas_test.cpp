@@ -149,10 +149,12 @@ TEST_F(CanvasTest, PenOwnsTheCanvasAndFingersBlockOthers) {
 TEST_F(CanvasTest, SecondFingerCancelsAndUndoesTheStroke) {
   m.SetSingleTouchPaint(true);
   PushStep();
+  canvas->Event()->brush->cancelOnDrag = true;  // a drag in progress can be cancelled
   canvas->OnTouchPress(10, 10, CStylusParam(1), 1, TT::TOUCH_FINGER);
   ASSERT_TRUE(canvas->MouseDown());
-  canvas->Event()->brush->drawing = true;      // the first finger's stroke is drawing
-  canvas->Event()->brush->cancelOnDrag = true;  // and its drag can be cancelled
+  EXPECT_EQ(canvas->BrushCancelCount(), 0);  // the first finger cancels nothing
+  EXPECT_FALSE(canvas->Data()->undo->CanRedo());
+  canvas->Event()->brush->drawing = true;  // the first finger's stroke is drawing
   gNow += 50;
   canvas->OnTouchPress(30, 10, CStylusParam(1), 2, TT::TOUCH_FINGER);
   EXPECT_EQ(canvas->BrushCancelCount(), 1);

@@ -310,6 +310,7 @@ TEST_F(CorvanClipboardTest, SeveralLayersRenumberedAboveEveryIdWithTheirParents)
   ASSERT_EQ(StandInCalls().size(), 1u);
   EXPECT_EQ(StandInCalls()[0].name, "EventLayerInsert");
   EXPECT_EQ(StandInCalls()[0].args[0], 2);
+  EXPECT_EQ(StandInCalls()[0].args[1], 1);  // the active index before the paste
   EXPECT_EQ(StandInCalls()[0].args[2], -1);
   EXPECT_EQ(StandInCalls()[0].args[3], 0);
   EXPECT_EQ(target->undo->count, 1);
