@@ -1,5 +1,8 @@
 #include "dizov/input/command_standins.h"
 
+#include "dizov/view/view.h"
+#include "dizov/view/view_filter.h"
+
 namespace kelm {
 
 namespace {
@@ -72,9 +75,18 @@ void FloatingUndo(CDizovView*, bool& ended) {
 }
 void FloatingRestore(CDizovView*) { Record("FloatingRestore", nullptr, {}); }
 void FloatingEndTransform(CDizovView*) { Record("FloatingEndTransform", nullptr, {}); }
-void ViewFilterWorkUpdate(CDizovView*, int margin) { Record("ViewFilterWorkUpdate", nullptr, {double(margin)}); }
-void ViewFilterWorkUpdateFull(CDizovView*) { Record("ViewFilterWorkUpdateFull", nullptr, {}); }
-void ViewFilterWorkClear(CDizovView*) { Record("ViewFilterWorkClear", nullptr, {}); }
+void ViewFilterWorkUpdate(CDizovView* view, int margin) {
+  Record("ViewFilterWorkUpdate", nullptr, {double(margin)});
+  if (view != nullptr && view->Filter() != nullptr) view->Filter()->WorkUpdate(margin);
+}
+void ViewFilterWorkUpdateFull(CDizovView* view) {
+  Record("ViewFilterWorkUpdateFull", nullptr, {});
+  if (view != nullptr && view->Filter() != nullptr) view->Filter()->WorkUpdateFull();
+}
+void ViewFilterWorkClear(CDizovView* view) {
+  Record("ViewFilterWorkClear", nullptr, {});
+  if (view != nullptr && view->Filter() != nullptr) view->Filter()->WorkClear();
+}
 void ViewDrawCommandClear() { Record("ViewDrawCommandClear", nullptr, {}); }
 
 bool ClipboardIsImage() { return false; }

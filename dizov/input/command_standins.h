@@ -46,8 +46,8 @@ class CDizovView;
 void FloatingUndo(CDizovView* view, bool& ended);
 void FloatingRestore(CDizovView* view);
 void FloatingEndTransform(CDizovView* view);
-// The view filter's work area (the view declares these; its bodies have not landed): rebuild
-// over the visible area with a margin, over the whole layers, or end the preview.
+// The view filter's work area: rebuild over the visible area with a margin, over the whole
+// layers, or end the preview. Recorded for the tests, then handed to the view.
 void ViewFilterWorkUpdate(CDizovView* view, int margin);
 void ViewFilterWorkUpdateFull(CDizovView* view);
 void ViewFilterWorkClear(CDizovView* view);
