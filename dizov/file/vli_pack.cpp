@@ -228,7 +228,14 @@ bool CDizovFileVLP::OpenLayer(CImage32* image, const std::wstring& path, int ind
   info.pixelLayerIndex = index;
   if (!Open(&doc, path, nullptr, &info, nullptr)) return false;
   CDizovLayer* layer = doc.LayerAt(index);
-  if (layer == nullptr || !layer->Type32()) return false;
+  if (layer == nullptr) return false;
+  // ---- Layered tip documents: their 64-, 8- and 1-bit layers are tips too ----
+  const TLayerType kind = layer->Type();
+  if (kind == LAYER_64BPP || kind == LAYER_8BPP || kind == LAYER_1BPP) {
+    doc.ConvertLayerTo32bpp(layer, nullptr);
+  }
+  // ----
+  if (!layer->Type32()) return false;
   layer->img32.Export(image);
   if (count != nullptr) *count = doc.LayerNum();
   return true;

@@ -60,8 +60,8 @@ class CDizovFileVLP {
   // The structure, settings and layers without pixels.
   static bool OpenInfo(CDizovEngine* doc, const std::wstring& path);
   static bool OpenDocumentInfo(const std::wstring& path, CVLIDocumentInfo* info);
-  // Layer `index` as a 32-bit image (32-bit layers; other kinds are refused: converting kinds
-  // belongs to the engine) and the layer count. False, changing nothing, for an index outside.
+  // Layer `index` as a 32-bit image (64-, 8- and 1-bit layers converted by the engine first;
+  // other kinds are refused) and the layer count. False, changing nothing, for an index outside.
   static bool OpenLayer(CImage32* image, const std::wstring& path, int index, int* count);
 };
 

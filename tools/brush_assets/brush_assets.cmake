@@ -29,12 +29,15 @@ foreach(_r IN LISTS _resources)
   list(APPEND _depends "${_assets}/${_file}")
 endforeach()
 set(_out ${PROJECT_BINARY_DIR}/generated/brush_resources_data.cpp)
-string(REPLACE ";" "\\;" _list_arg "${_list}")
+# The list goes through a file: a CMake list does not survive a command line intact.
+set(_list_file ${PROJECT_BINARY_DIR}/generated/brush_resources.list)
+string(REPLACE ";" "\n" _list_text "${_list}")
+file(CONFIGURE OUTPUT ${_list_file} CONTENT "${_list_text}\n")
 add_custom_command(
   OUTPUT ${_out}
-  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${_out} "-DLIST=${_list_arg}"
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${_out} -DLIST_FILE=${_list_file}
           -P ${PROJECT_SOURCE_DIR}/tools/brush_assets/embed.cmake
-  DEPENDS ${_depends} ${PROJECT_SOURCE_DIR}/tools/brush_assets/embed.cmake
+  DEPENDS ${_depends} ${_list_file} ${PROJECT_SOURCE_DIR}/tools/brush_assets/embed.cmake
   COMMENT "Embedding the built-in brush files"
   VERBATIM)
 target_sources(dizov_file PRIVATE ${_out})
@@ -46,6 +49,7 @@ target_link_libraries(make_brush_assets PRIVATE dizov_file PNG::PNG)
 
 if(TARGET test_dizov_file)
   target_sources(test_dizov_file PRIVATE ${PROJECT_SOURCE_DIR}/tools/brush_assets/brush_assets_make.cpp)
-  target_compile_definitions(test_dizov_file PRIVATE VELMIO_BRUSH_ASSETS="${_assets}")
+  target_compile_definitions(test_dizov_file PRIVATE VELMIO_BRUSH_ASSETS="${_assets}"
+    VELMIO_BRUSH_ORACLE="${PROJECT_SOURCE_DIR}/tests/dizov/file/brush_tips_oracle.py")
   target_link_libraries(test_dizov_file PRIVATE PNG::PNG)
 endif()

@@ -1,5 +1,7 @@
 # Turns the built-in brush files into one C++ source of byte arrays behind kelm::FindResource.
-# Run as: cmake -DOUTPUT=file.cpp -DLIST=name1|path1;name2|path2... -P embed.cmake
+# Run as: cmake -DOUTPUT=file.cpp -DLIST_FILE=list -P embed.cmake, the list holding one
+# "NAME|path" a line.
+file(STRINGS "${LIST_FILE}" LIST)
 set(_body "")
 set(_table "")
 set(_i 0)
