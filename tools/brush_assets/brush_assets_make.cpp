@@ -16,6 +16,7 @@
 #include "dizov/model/layer.h"
 #include "kelm/base/charcode.h"
 #include "kelm/fill/fill_polygon.h"
+#include "kelm/image/img_32.h"
 #include "kelm/image/img_8.h"
 
 namespace velmio_tools {
@@ -364,9 +365,11 @@ CImage8 Sketch() {
 
 // ---- Writers ----
 
-// Black with the density as alpha, RGBA 8 bits, no time or text chunks: the bytes depend only
-// on the pixels (and libpng's deflate).
-bool WritePng(const CImage8& image, const std::string& path) {
+}  // namespace
+
+// RGBA 8 bits, no time or text chunks: the bytes depend only on the pixels (and libpng's
+// deflate).
+bool WritePng32(const kelm::CImage32& image, const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -381,7 +384,11 @@ bool WritePng(const CImage8& image, const std::string& path) {
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < image.Height(); ++y) {
-      for (int x = 0; x < image.Width(); ++x) row[size_t(x) * 4 + 3] = image.PixelAddress(x, y)->v;
+      for (int x = 0; x < image.Width(); ++x) {
+        const kelm::TBpp32 c = *image.PixelAddress(x, y);
+        png_byte* p = &row[size_t(x) * 4];
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+      }
       png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
@@ -390,6 +397,20 @@ bool WritePng(const CImage8& image, const std::string& path) {
   }
   png_destroy_write_struct(&png, &info);
   return std::fclose(f) == 0 && ok;
+}
+
+namespace {
+
+// A tip: black, with the density as alpha.
+bool WriteTip(const CImage8& image, const std::string& path) {
+  kelm::CImage32 rgba;
+  if (!rgba.Resize(image.Width(), image.Height())) return false;
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      *rgba.PixelAddress(x, y) = kelm::TBpp32{0, 0, 0, image.PixelAddress(x, y)->v};
+    }
+  }
+  return WritePng32(rgba, path);
 }
 
 // 600 dpi, the texture as the first (8-bit) layer, then empty 8-bit layers that carry the
@@ -470,7 +491,7 @@ const std::vector<TBrushAsset>& BrushAssets() {
 bool MakeBrushAssets(const std::string& folder, std::string* error) {
   for (const TTip& t : kTips) {
     const std::string path = folder + "/" + t.asset.folder + "/" + t.asset.file;
-    if (!WritePng(t.draw(), path)) {
+    if (!WriteTip(t.draw(), path)) {
       if (error != nullptr) *error = "cannot write " + path;
       return false;
     }

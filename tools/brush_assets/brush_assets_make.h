@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace kelm {
+class CImage32;
+}
+
 namespace velmio_tools {
 
 struct TBrushAsset {
@@ -15,6 +19,9 @@ struct TBrushAsset {
 
 // Every file MakeBrushAssets writes, in the order it writes them.
 const std::vector<TBrushAsset>& BrushAssets();
+
+// The image as an 8-bit RGBA PNG file.
+bool WritePng32(const kelm::CImage32& image, const std::string& path);
 
 // Writes every tip (PNG) and texture document into folder/brush_bitmap and folder/brush_texture
 // (which must exist). False with a message when a file could not be written.

@@ -3,8 +3,6 @@
 // chosen layers.
 #pragma once
 
-#include <png.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,6 +20,7 @@
 #include "kelm/format/open_png.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_tile.h"
+#include "tools/brush_assets/brush_assets_make.h"
 
 namespace velmio_test {
 
@@ -45,34 +44,7 @@ inline bool TestOpenImage(kelm::CImage32* image, const std::wstring& path, const
 
 // RGBA, 8 bits a channel.
 inline bool WritePng(const kelm::CImage32& image, const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<png_byte> row(size_t(image.Width()) * 4);
-  bool ok = true;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(image.Width()), png_uint_32(image.Height()), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.Height(); ++y) {
-      for (int x = 0; x < image.Width(); ++x) {
-        const kelm::TBpp32 c = *image.PixelAddress(x, y);
-        row[size_t(x) * 4 + 0] = c.r;
-        row[size_t(x) * 4 + 1] = c.g;
-        row[size_t(x) * 4 + 2] = c.b;
-        row[size_t(x) * 4 + 3] = c.a;
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-  } else {
-    ok = false;
-  }
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0 && ok;
+  return velmio_tools::WritePng32(image, path);
 }
 
 inline kelm::CImage32 Solid(int w, int h, kelm::TBpp32 c) {
