@@ -1,10 +1,5 @@
 #include "dizov/file/brush_resource_files.h"
 
-#include <atomic>
-#include <cstdio>
-
-#include <unistd.h>
-
 #include "dizov/brush/brush_program.h"
 #include "dizov/file/resource.h"
 #include "kelm/base/charcode.h"
@@ -56,19 +51,10 @@ bool WriteBuiltinBrushFile(const TBuiltinBrushFile& f, const std::wstring& setti
   const TResourceData data = FindResource(f.resource);
   if (!data.Found()) return false;
   const std::wstring path = settingsFolder + utf8_to_unicode(f.folder) + L"/" + f.file;
-  static std::atomic<int> counter{0};
-  const std::wstring temp = path + L".part" + std::to_wstring(::getpid()) + L"_" +
-                            std::to_wstring(counter.fetch_add(1));
-  CFileSeek out;
-  if (!out.OpenWrite(temp)) return false;
-  out.Write(data.data, int64_t(data.size));
-  out.Close();
-  if (out.WriteFailed() ||
-      std::rename(unicode_to_utf8(temp).c_str(), unicode_to_utf8(path).c_str()) != 0) {
-    NRemoveFile(temp);
-    return false;
-  }
-  return true;
+  CFileReplace out;
+  if (!out.Open(path)) return false;
+  out.File().Write(data.data, int64_t(data.size));
+  return out.Commit();
 }
 
 bool WriteBuiltinBrushTextures(const std::wstring& settingsFolder) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "dizov/diag/bench_counter.h"
 #include "kelm/base/filepath.h"
 #include "kelm/image/img_32.h"
 #include "kelm/pixel/blt_info.h"
@@ -130,15 +131,24 @@ bool CDizovBrushResource::LoadBrushTipUnified(CBrushInfo* brush, int k) {
     }
     const std::wstring path = Join(BitmapFolder(reader), tip.file);
     CImage32 image;
+    const bool document = GetFileExtLower(path) == L".vlp";
+    const int read = document ? BENCH_LOADTIP_READ_VLP : BENCH_LOADTIP_READ;
+    const int build = document ? BENCH_LOADTIP_MATERIAL_VLP : BENCH_LOADTIP_MATERIAL;
+    DizovBench()->Begin(read);
     bool ok = false;
-    if (GetFileExtLower(path) == L".vlp") {
+    if (document) {
       // The document's layer count is not kept: the tip's next member is its opacity.
       int layerCount = 0;
       ok = reader != nullptr && reader->OpenLayer(&image, path, tip.layerIndex, &layerCount);
     } else {
       ok = OpenImage(reader, &image, path);
     }
-    if (ok) m.Set(&image, path, i, 0);
+    DizovBench()->End(read);
+    if (ok) {
+      DizovBench()->Begin(build);
+      m.Set(&image, path, i, 0);
+      DizovBench()->End(build);
+    }
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "brush_file_fixture.h"
+#include "dizov/diag/bench_counter.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/stroke/brush_resource.h"
 
@@ -152,7 +153,14 @@ TEST(BrushResourceUnified, TipsByType) {
     tip->layerIndex = t.layer;
     tip->opacity = 37;
   }
+  DizovBench()->SetEnabled(true);
+  DizovBench()->ClearLoadTip();
   EXPECT_TRUE(r.res.LoadBrushTipUnified(&r.brush, 1));
+  DizovBench()->SetEnabled(false);
+  // Image and document reads and the materials built from them are timed apart.
+  for (int counter = BENCH_LOADTIP_READ; counter <= BENCH_LOADTIP_MATERIAL_VLP; ++counter) {
+    EXPECT_GT(DizovBench()->Clock(counter), 0) << counter;
+  }
   CStrokeMaterialMulti& m = r.res.materials[1];
   EXPECT_EQ(s1.material, &m);
   EXPECT_EQ(r.Width(1, 0), 9);  // circle: slot 0 keeps the previous image
