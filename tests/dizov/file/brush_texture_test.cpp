@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "brush_file_fixture.h"
 #include "dizov/file/brush_texture.h"
 #include "kelm/base/file.h"
@@ -142,12 +144,14 @@ TEST(BrushTextureNameThreads, NoTemporaryFileAndNoCollision) {
   const std::wstring a = folder.Wide("a.vlp"), b = folder.Wide("b.vlp");
   ASSERT_TRUE(WriteDocument(a, 8, 8, {{LAYER_8BPP, 0, 0, 1, 1, L"ja:甲"}, {LAYER_8BPP, 0, 0, 0, 0, L"en:A"}}));
   ASSERT_TRUE(WriteDocument(b, 8, 8, {{LAYER_8BPP, 0, 0, 1, 1, L"ja:乙"}, {LAYER_8BPP, 0, 0, 0, 0, L"en:B"}}));
+  // Temporary files of this process only: other processes share the folder.
   const std::wstring tmp = NTempPath();
+  const std::string mine = "_tmp_" + std::to_string(::getpid()) + "_";
   auto count = [&] {
     int n = 0;
     if (tmp.empty()) return 0;
     for (const auto& e : std::filesystem::directory_iterator(unicode_to_utf8(tmp))) {
-      n += e.path().filename().string().find("velmio") != std::string::npos;
+      n += e.path().filename().string().find(mine) != std::string::npos;
     }
     return n;
   };
