@@ -11,6 +11,7 @@
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/pixel_convert.h"
+#include "kelm/pixel/pixel_color.h"
 #include "kelm/pixel/blt_rect_p2t.h"
 #include "kelm/pixel/pixel_blend.h"
 #include "kelm/stroke/brush_density.h"
@@ -87,18 +88,7 @@ void CDizovBrushDraw::ApplyHueJitter(TBpp32& c, int percent) {
     if (h > 360) h -= 360;
     if (h < 0) h += 360;
     if (h == 360) h = 0;
-    const float hh = h / 60;
-    const int i = int(std::floor(hh));
-    const float fr = hh - float(i);
-    const float p = v * (1 - s), q = v * (1 - s * fr), t = v * (1 - s * (1 - fr));
-    switch (i) {
-      case 0: rr = v, gg = t, bb = p; break;
-      case 1: rr = q, gg = v, bb = p; break;
-      case 2: rr = p, gg = v, bb = t; break;
-      case 3: rr = p, gg = q, bb = v; break;
-      case 4: rr = t, gg = p, bb = v; break;
-      default: rr = v, gg = p, bb = q; break;
-    }
+    HSV2RGB_F(h / 60, s, v, &rr, &gg, &bb);
   }
   c.r = uint8_t(int(rr * 255));
   c.g = uint8_t(int(gg * 255));

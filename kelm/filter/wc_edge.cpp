@@ -12,6 +12,7 @@
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/pixel/pixel_color.h"
 
 namespace kelm {
 
@@ -337,21 +338,8 @@ inline void ApplyPixel(P* p, int s, int type) {
     }
     if (hue < 0.0f) hue += 360.0f;
     const float s2 = std::min(1.0f, sat + float(s) / 255.0f * 0.25f);
-    const float h = hue == 360.0f ? 0.0f : hue / 60.0f;
-    const int i = int(std::floor(h));
-    const float f = h - float(i);
-    const float pp = (1.0f - s2) * v;
-    const float q = (1.0f - s2 * f) * v;
-    const float t = (1.0f - (1.0f - f) * s2) * v;
     float R, G, B;
-    switch (i) {
-      case 0: R = v, G = t, B = pp; break;
-      case 1: R = q, G = v, B = pp; break;
-      case 2: R = pp, G = v, B = t; break;
-      case 3: R = pp, G = q, B = v; break;
-      case 4: R = t, G = pp, B = v; break;
-      default: R = v, G = pp, B = q; break;
-    }
+    HSV2RGB_F(hue == 360.0f ? 0.0f : hue / 60.0f, s2, v, &R, &G, &B);
     p->r = C(R * kMax);
     p->g = C(G * kMax);
     p->b = C(B * kMax);

@@ -131,4 +131,18 @@ bool IsGrayscale(const TBpp32* pixels, int count) {
   return true;
 }
 
+void HSV2RGB_F(float h6, float s, float v, float* r, float* g, float* b) {
+  const int i = int(std::floor(h6));
+  const float f = h6 - float(i);
+  const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (i) {
+    case 0: *r = v, *g = t, *b = p; break;
+    case 1: *r = q, *g = v, *b = p; break;
+    case 2: *r = p, *g = v, *b = t; break;
+    case 3: *r = p, *g = q, *b = v; break;
+    case 4: *r = t, *g = p, *b = v; break;
+    default: *r = v, *g = p, *b = q; break;
+  }
+}
+
 }  // namespace kelm

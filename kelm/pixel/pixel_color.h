@@ -194,6 +194,10 @@ bool RGB2HSV_INT(TBpp32 c, int* hue, int* saturation, int* value);
 bool HSV2RGB_INT(int hue, int saturation, int value, TBpp32* c);
 bool HSV2RGB_INT(int hue, int saturation, int value, int* red, int* green, int* blue);
 
+// Float HSV back to RGB by the sector formula: hue in sixths of the circle (0 <= h6 < 6; 6 or
+// more takes the last sector), saturation and value 0..1.
+void HSV2RGB_F(float h6, float s, float v, float* r, float* g, float* b);
+
 // One channel of the classic HLS model: base and peak from lightness and saturation, hue in
 // degrees (wrapped once into 0..360).
 double HLSValue(float base, float peak, float hue);
