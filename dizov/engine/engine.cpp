@@ -291,8 +291,12 @@ void CDizovEngine::CopySelected(CDizovEngine& src) {
   if (affected.empty()) Initialize(src.Width(), src.Height(), LAYER_32BPP);
   selects.clear();
   AddSelect(Width(), Height());
-  // Cropping to the selection's bounds arrives with the canvas trim.
-  (void)cut;
+  // The copy is cut to the selection's bounds; a selection of allocated but empty tiles has no
+  // bounds, and the copy keeps the canvas as an empty selection does.
+  if (cut != nullptr && !cut->mask.ColoredRect().IsNull()) {
+    const NRECT bounds = cut->mask.ColoredRectDetail();
+    if (!bounds.IsNull()) Trim(&bounds, true, nullptr);
+  }
   SetActive(layers.num - 1);
 }
 

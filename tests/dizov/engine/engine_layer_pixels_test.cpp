@@ -85,9 +85,12 @@ TEST(EngineLayerPixels, CopiedLayersAreCutToTheSelection) {
   CDizovEngine part(d.param);
   part.CopySelected(d.engine);
   ASSERT_EQ(part.LayerNum(), 2);
+  // The copy is cropped to the selection's bounds: (5, 5) of the source is its origin.
+  EXPECT_EQ(part.Width(), 10);
+  EXPECT_EQ(part.Height(), 10);
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(part.LayerAt(i)->img32.PixelGet(7, 7), d.L(i)->img32.PixelGet(7, 7));
-    EXPECT_EQ(part.LayerAt(i)->img32.PixelGet(20, 7).a, 0);
+    EXPECT_EQ(part.LayerAt(i)->img32.PixelGet(2, 2), d.L(i)->img32.PixelGet(7, 7));
+    EXPECT_EQ(part.LayerAt(i)->img32.PixelGet(9, 9), d.L(i)->img32.PixelGet(14, 14));
   }
 }
 

@@ -231,8 +231,7 @@ TEST_F(CorvanClipboardTest, CopyKeepsTheCanvasOrTheSelectionBounds) {
   EXPECT_EQ(m.clipboard.rect, (NRECT{7, 4, 6, 17}));
   EXPECT_EQ(StandInCalls().back().name, "EventCut");
 
-  // The held document is moved by the rectangle when pasted: right once the copy is cropped to
-  // the selection, which the engine's copy leaves to the canvas trim.
+  // The held document is cropped to the selection, so the paste moves it back by the rectangle.
   Build(*target->engine, {{LAYER_32BPP, -1}}, 0);
   m.EventPaste(nullptr, target, 1);
   EXPECT_EQ(target->engine->LayerNum(), 2);
