@@ -25,6 +25,7 @@
 #include "kelm/image/img_tile.h"
 #include "kelm/stroke/brush_density.h"
 #include "kelm/stroke/brush_info.h"
+#include "tests/support/thread_limit.h"
 
 namespace {
 
@@ -100,18 +101,11 @@ Bound& BoundTo(int kind) {
   return kind == 5 ? *b64 : *b32;
 }
 
-struct ThreadScope {
-  int before = NMaxThread();
-  bool wasAuto = NMaxThreadAuto();
-  explicit ThreadScope(int n) { NSetMaxThread(n); }
-  ~ThreadScope() { NSetMaxThread(wasAuto ? 0 : before); }
-};
-
 template <int kKind>
 void BM_Render(benchmark::State& state) {
   const int which = int(state.range(0));
   const double radius = double(state.range(1));
-  ThreadScope threads(int(state.range(2)));
+  testing_threads::ThreadLimit threads(int(state.range(2)));
   Bound& b = BoundTo(kKind);
   b.density.ClearDensity(true, false);
   b.info.unified.Stroke(0).tips[0].softEdge = which == R_ERASE_SOFT || which == R_STAMP;
@@ -149,7 +143,7 @@ template <class T>
 void BM_BareFill(benchmark::State& state) {
   using P = typename T::Pixel;
   const double radius = double(state.range(0));
-  ThreadScope threads(int(state.range(1)));
+  testing_threads::ThreadLimit threads(int(state.range(1)));
   static CImageTile<T, 128>* img = [] {
     auto* i = new CImageTile<T, 128>;
     i->Resize(kSide, kSide);

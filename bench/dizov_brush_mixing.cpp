@@ -29,6 +29,7 @@
 #include "kelm/stroke/brush_density.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/stroke/stroke_material.h"
+#include "tests/support/thread_limit.h"
 
 namespace {
 
@@ -101,18 +102,11 @@ Bound& BoundTo(int kind) {
   return kind == 5 ? *b64 : *b32;
 }
 
-struct ThreadScope {
-  int before = NMaxThread();
-  bool wasAuto = NMaxThreadAuto();
-  explicit ThreadScope(int n) { NSetMaxThread(n); }
-  ~ThreadScope() { NSetMaxThread(wasAuto ? 0 : before); }
-};
-
 template <int kKind>
 void BM_Mixing(benchmark::State& state) {
   const int which = int(state.range(0));
   const double radius = double(state.range(1));
-  ThreadScope threads(int(state.range(2)));
+  testing_threads::ThreadLimit threads(int(state.range(2)));
   Bound& b = BoundTo(kKind);
   b.density.ClearDensity(true, false);
   const TBrushType type = kTypes[which];
