@@ -124,6 +124,12 @@ class CDizovView : public CDizovViewBase {
   void UpdateViewPart(int x, int y, int w, int h) override;
   void UpdateViewPart(int x, int y, int w, int h, const CUpdateViewState& state) override;
 
+  // ==== Update pipeline, display queue and view commands ====
+  // ==== End of the update pipeline ====
+
+  // ==== Brush cursor, scroll bars, rulers, mipmap drawings and thumbnails ====
+  // ==== End of cursor, scroll bars and mipmap drawings ====
+
   // ---- Fields ----
   double drawScale = 1.0;
   double tmpZoom = 1.0;
@@ -153,6 +159,12 @@ class CDizovView : public CDizovViewBase {
   NRECT cursorRect;
   bool cursorShowing = false;
   std::unique_ptr<CBrushStroke> lastStroke;
+
+  // ==== Fields of the update pipeline and view commands ====
+  // ==== End of the update pipeline's fields ====
+
+  // ==== Fields of the cursor, scroll bars and mipmap drawings ====
+  // ==== End of the cursor's fields ====
 };
 
 // ==== Display compositor: the bodies live in view_draw*.cpp ====

@@ -45,6 +45,12 @@ class CDizovViewAux {
   void Resize(int w, int h);
   void SetRulerPos(int x, int y) { rulerPos[0] = x, rulerPos[1] = y; }
 
+  // ==== Overlay composition (UpdateAux and its steps) ====
+  // ==== End of overlay composition ====
+
+  // ==== Editing aids: anchors, grids, guides, rulers, comic frame, symmetry, pen layers ====
+  // ==== End of editing aids ====
+
   CDizovView* view;  // not owned
   NRECT paletteRect;
   bool vectorAnchorsShown = true;
@@ -54,6 +60,12 @@ class CDizovViewAux {
   CDizovViewOverlayButtonList buttons;
   std::unique_ptr<CTextRenderCache> textCache;
   NRECT comicRect;
+
+  // ==== Fields of overlay composition ====
+  // ==== End of overlay composition's fields ====
+
+  // ==== Fields of the editing aids ====
+  // ==== End of the editing aids' fields ====
 };
 
 }  // namespace kelm
