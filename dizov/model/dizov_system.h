@@ -147,6 +147,9 @@ class CDizovSystem {
   CRelaxed<bool> pinchDraw{true};            // redraw the canvas while two fingers move it
   CRelaxed<bool> transformFrame{true};       // the overlay draws the frame of a floating transform
   CRelaxed<int32_t> hostOption{0};           // no settings key; 1 on the tablet and phone hosts
+
+  // ---- Canvas view update ----
+  CRelaxed<TBpp32> viewBackground{TBpp32::FromValue(0xFF707070u)};  // around the canvas in the view
 };
 
 }  // namespace kelm

@@ -125,6 +125,64 @@ class CDizovView : public CDizovViewBase {
   void UpdateViewPart(int x, int y, int w, int h, const CUpdateViewState& state) override;
 
   // ==== Update pipeline, display queue and view commands ====
+  // Full updates. With no engine nothing happens; while the engine works only the whole display
+  // image is queued again.
+  void UpdateView(const CUpdateViewState& state);
+  // The merged image and the tile cache are dropped first.
+  void UpdateViewDirty();
+  // As UpdateViewDirty, with the compositor's texture filter off for this update.
+  void UpdateViewDraft();
+  // For previews and transforms in progress: progressive when the system's delayUpdate is on.
+  void UpdateViewOperating();
+  // A progressive step; true when it rendered tiles. keep: go on with the last dirtying.
+  bool UpdateViewDelay(bool keep);
+  void UpdateViewRoting();
+  // Partial updates of a canvas rectangle (null or all zero: the whole canvas).
+  void UpdateViewPart(const NRECT* r, const CUpdateViewState& state);
+  void UpdateViewPart(const NRECT* r);
+  // The canvas image and the overlay image into the display and cache images, for a client
+  // rectangle (the whole client area without one), queued when the state says so.
+  void MergeView();
+  void MergeView(const NRECT* rect, const CUpdateViewState& state);
+  void UpdateViewSnapCurve();
+  // MergeView of the image's rectangle, the image blended over it, that rectangle queued.
+  void DisplayOverlay(int x, int y, CImage32* image);
+
+  // The display queue. Every producer takes dirtyLock, whichever thread it runs on.
+  void DisplayView();
+  void DisplayView(const NRECT& r);
+  void PushDisplay(CImageViewWin32* image);
+  void PushDisplay(CImageViewWin32* image, const NRECT& r);
+  void PushDisplay(CImageViewWin32* image, int x, int y, int w, int h);
+
+  // Dirty marking without drawing.
+  void AddDirty(const NRECT* r);
+  void AddDirtyAfterStroke(int x, int y, int w, int h);
+  void AddDirtyDelay();
+
+  // Pipeline stages.
+  // True when nothing is left to draw; all zero becomes the whole canvas with whole = true.
+  bool Clipping(int& x, int& y, int& w, int& h, bool& whole);
+  void InitViewTmp(const CImage32* view, double tmpZoom);
+  void GetViewTmpSize(int w, int h, int& ow, int& oh, double tmpZoom) const;
+  void PrepareCanvasMipmap(const NRECT& tmpRect, int x, int y, int w, int h, double mipScale,
+                           double k, double r);
+  void RasterCanvasMipmap(const CUpdateViewState& state, const std::vector<NRECT>& tiles,
+                          double mipScale, int level);
+  // Stores drawScale and tmpZoom for the current zoom, then renders the current tile list.
+  void RasterCanvasMipmap(const CUpdateViewState& state);
+  void MergeCanvasMipmap(int x, int y, int w, int h, bool whole, const std::vector<NRECT>& rects,
+                         const std::vector<NRECT>& dest, double k, const CUpdateViewState& state);
+  // Client bounding rectangle of a canvas rectangle, with margin.
+  void ImageToViewRect(int x, int y, int w, int h, NRECT* out) const;
+  bool IsAA(double tmpZoom, double rot, const CUpdateViewState& state) const;
+  bool RotAA(double rot) const;
+  // (drawScale, tmpZoom) above zoom 1, else (cz, mz).
+  static void GetCzMz(double cz, double mz, double zoom, double* drawScaleOut,
+                      double* tmpZoomOut);
+  static bool IsAll(int x, int y, int w, int h) { return x == 0 && y == 0 && w == 0 && h == 0; }
+  CImage32* ViewTmp() { return viewTmp.get(); }
+  const CImage32* ViewTmp() const { return viewTmp.get(); }
   // ==== End of the update pipeline ====
 
   // ==== Brush cursor, scroll bars, rulers, mipmap drawings and thumbnails ====
@@ -161,6 +219,8 @@ class CDizovView : public CDizovViewBase {
   std::unique_ptr<CBrushStroke> lastStroke;
 
   // ==== Fields of the update pipeline and view commands ====
+  int32_t mipLevel = 0;    // mipmap level of the last update
+  double mipScale = 1.0;   // its scale
   // ==== End of the update pipeline's fields ====
 
   // ==== Fields of the cursor, scroll bars and mipmap drawings ====

@@ -1,0 +1,510 @@
+// The view's update pipeline: display tiles from the cache (rendered on workers when many are
+// needed) merged into the work image at a power-of-two scale or a mipmap level, rotated and
+// zoomed into the canvas image, the overlay image blended on top, and the changed client
+// rectangle queued for the window.
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "dizov/diag/bench_counter.h"
+#include "dizov/engine/engine.h"
+#include "dizov/engine/engine_cms.h"
+#include "dizov/engine/engine_merged.h"
+#include "dizov/model/dizov_system.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_tile_cache.h"
+#include "dizov/view/view_update_state.h"
+#include "kelm/base/run.h"
+#include "kelm/base/sys.h"
+#include "kelm/base/vector2.h"
+#include "kelm/image/clip.h"
+#include "kelm/image/img_view.h"
+#include "kelm/image/pixel_convert.h"
+#include "kelm/pixel/blt_rect.h"
+#include "kelm/pixel/blt_rect_slice.h"
+#include "kelm/pixel/blt_rotzoom.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr int kTile = 128;
+// Below this many tiles the workers cost more than they save.
+constexpr size_t kParallelTiles = 16;
+// Partial rotate-zooms smaller than this stay on the calling thread.
+constexpr int64_t kRotZoomThreadPixels = 262144;
+
+const CDizovSystem* SystemOf(const CDizovEngine* e) { return e != nullptr ? e->system : nullptr; }
+
+TBpp32 ViewBackground(const CDizovEngine* e) {
+  const CDizovSystem* s = SystemOf(e);
+  return s != nullptr ? TBpp32(s->viewBackground) : TBpp32::FromValue(0xFF707070u);
+}
+
+// One display tile for a worker of the parallel tile rendering.
+struct CGPUCacheThread {
+  struct Param {
+    int32_t x, y, level;
+    double mipScale;
+    int32_t slot;
+    CDizovViewGPU* gpu;
+    CDizovViewDraw* draw;
+  };
+  using ParamOnce = NRunOnceGroup<Param>;
+  static void Func(void* job) {
+    int threadIndex = 0, threadNum = 0, code = 0;
+    auto* p = static_cast<Param*>(GetParallelFuncParam(job, threadIndex, threadNum, code));
+    p->gpu->Rasterize(p->draw, p->slot, p->x, p->y, p->level, p->mipScale, threadIndex);
+  }
+  static void FuncOnce(void* job) { NRunOnceFunc<CGPUCacheThread>(job); }
+};
+
+// Keeps the compositor's texture filter at 0 for one update.
+class CTexmapFilterOff {
+ public:
+  explicit CTexmapFilterOff(CDizovViewDraw* d) : draw(d), saved(d->texmapFilter) {
+    draw->texmapFilter = 0;
+  }
+  ~CTexmapFilterOff() { draw->texmapFilter = saved; }
+  CTexmapFilterOff(const CTexmapFilterOff&) = delete;
+  CTexmapFilterOff& operator=(const CTexmapFilterOff&) = delete;
+
+ private:
+  CDizovViewDraw* draw;
+  int saved;
+};
+
+// Within 0.1 degree (strictly) of a right angle.
+bool NearRightAngle(double rot) {
+  const double deg = rot * 180.0 / M_PI;
+  for (double a : {90.0, 180.0, 270.0, 360.0})
+    if (std::fabs(deg - a) < 0.1) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---- Full updates ----
+
+void CDizovView::UpdateView() { UpdateView(CUpdateViewState()); }
+
+void CDizovView::UpdateView(const CUpdateViewState& state) {
+  if (engine == nullptr) return;
+  if (engine->Working()) {
+    DisplayView();
+    return;
+  }
+  if (engine->CMS() != nullptr && engine->CMS()->Enabled()) engine->CMS()->CreateTransformAll();
+  for (int i = 0; i < engine->LayerNum(); ++i) UpdateVectorCacheAt(i);
+  UpdateViewPart(0, 0, 0, 0, state);
+}
+
+void CDizovView::UpdateViewDirty() {
+  if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty();
+  gpu->Clear();
+  UpdateView(CUpdateViewState());
+}
+
+void CDizovView::UpdateViewDraft() {
+  if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty();
+  gpu->Clear();
+  CTexmapFilterOff off(draw.get());
+  UpdateView(CUpdateViewState());
+}
+
+void CDizovView::UpdateViewOperating() {
+  if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty();
+  const CDizovSystem* sys = SystemOf(engine);
+  CTexmapFilterOff off(draw.get());
+  if (sys != nullptr && sys->delayUpdate) {
+    gpu->ClearDelay();
+    UpdateView(CUpdateViewState::Delayed(uint64_t(std::max<int64_t>(0, sys->delayLimit))));
+  } else {
+    gpu->Clear();
+    UpdateView(CUpdateViewState());
+  }
+}
+
+bool CDizovView::UpdateViewDelay(bool keep) {
+  if (!keep) {
+    if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty();
+    gpu->ClearDelay();
+  }
+  const int before = gpu->DirtyTileNum();
+  const CDizovSystem* sys = SystemOf(engine);
+  const int64_t limit = sys != nullptr ? int64_t(sys->delayLimit) : 20;
+  {
+    CTexmapFilterOff off(draw.get());
+    UpdateView(CUpdateViewState::Delayed(uint64_t(std::max<int64_t>(0, limit))));
+  }
+  return gpu->DirtyTileNum() != before;
+}
+
+void CDizovView::UpdateViewRoting() { UpdateView(CUpdateViewState::Rotate()); }
+
+// ---- Partial updates ----
+
+void CDizovView::UpdateViewPart(int x, int y, int w, int h) {
+  UpdateViewPart(x, y, w, h, CUpdateViewState());
+}
+
+void CDizovView::UpdateViewPart(const NRECT* r, const CUpdateViewState& state) {
+  if (r == nullptr) {
+    UpdateViewPart(0, 0, 0, 0, state);
+    return;
+  }
+  UpdateViewPart(r->x, r->y, r->width, r->height, state);
+}
+
+void CDizovView::UpdateViewPart(const NRECT* r) { UpdateViewPart(r, CUpdateViewState()); }
+
+void CDizovView::UpdateViewPart(int x, int y, int w, int h, const CUpdateViewState& state) {
+  if (engine == nullptr) return;
+  bool whole = false;
+  if (Clipping(x, y, w, h, whole)) return;
+
+  const CDizovViewInfo::TMipInfo m = info->MipInfo();
+  GetCzMz(m.scale, m.residual, info->Zoom(), &drawScale, &tmpZoom);
+  mipLevel = m.level;
+  mipScale = m.scale;
+  const double k = std::max(drawScale, 1.0), r = tmpZoom;
+
+  if (whole) {
+    DizovBench()->Begin(BENCH_UV_RSZ_TMP);
+    if (state.resetWork) InitViewTmp(displayImage.get(), tmpZoom);
+    DizovBench()->End(BENCH_UV_RSZ_TMP);
+    DizovBench()->Begin(BENCH_UV_RULER);
+    // TODO(cur35): when the system's RulerShow and rulerAvailable are both on,
+    // aux->UpdateRuler() rebuilds the ruler strips here.
+    DizovBench()->End(BENCH_UV_RULER);
+    draw->PrepareTransformCache(mipLevel);
+  }
+
+  const NRECT tmpRect(0, 0, viewTmp->Width(), viewTmp->Height());
+  PrepareCanvasMipmap(tmpRect, x, y, w, h, mipScale, k, r);
+  DizovBench()->Begin(BENCH_UV_RASTER_MIP);
+  RasterCanvasMipmap(state, gpu->tileRects, mipScale, mipLevel);
+  DizovBench()->End(BENCH_UV_RASTER_MIP);
+  MergeCanvasMipmap(x, y, w, h, whole, gpu->tileRects, gpu->tileDest, k, state);
+
+  DizovBench()->Begin(BENCH_UV_POST);
+  NRECT rect(0, 0, clientWidth, clientHeight);
+  if (!whole) ImageToViewRect(x, y, w, h, &rect);
+  // TODO(cur35): aux->UpdateAux(&rect, state) redraws the overlay image here, before the merge.
+  MergeView(&rect, state);
+  DizovBench()->End(BENCH_UV_POST);
+}
+
+bool CDizovView::Clipping(int& x, int& y, int& w, int& h, bool& whole) {
+  whole = false;
+  if (IsAll(x, y, w, h)) {
+    w = engine->Width();
+    h = engine->Height();
+    canvasImage->Fill(ViewBackground(engine));
+    whole = true;
+    return false;
+  }
+  const TClipSize size{engine->Width(), engine->Height()};
+  TClipFillInfo r{x, y, w, h};
+  if (!ClipFillInfo(&size, &r)) return true;
+  x = r.x, y = r.y, w = r.width, h = r.height;
+  return w <= 0 || h <= 0;
+}
+
+void CDizovView::GetViewTmpSize(int w, int h, int& ow, int& oh, double r) const {
+  ow = w, oh = h;
+  if (r == 1.0 && info->Rot() == 0) return;
+  const NRECT box(0, 0, w + 2, h + 2);
+  double bw = 0, bh = 0;
+  MinRotRect(&box, info->Rot(), &bw, &bh);
+  ow = int(bw / r + 1.0);
+  oh = int(bh / r + 1.0);
+  if (ow % 2 != 0) ++ow;
+  if (oh % 2 != 0) ++oh;
+}
+
+void CDizovView::InitViewTmp(const CImage32* view, double r) {
+  int w = 0, h = 0;
+  GetViewTmpSize(view->Width(), view->Height(), w, h, r);
+  viewTmp->Resize(w, h);
+  viewTmp->Fill(ViewBackground(engine));
+}
+
+void CDizovView::GetCzMz(double cz, double mz, double zoom, double* drawScaleOut,
+                         double* tmpZoomOut) {
+  if (zoom > 1.0) {
+    double s = 128.0;
+    for (double p : {2.0, 4.0, 8.0, 16.0, 32.0, 64.0})
+      if (p >= zoom) {
+        s = p;
+        break;
+      }
+    *drawScaleOut = s;
+    *tmpZoomOut = zoom / s;
+    return;
+  }
+  *drawScaleOut = cz;
+  *tmpZoomOut = mz;
+}
+
+void CDizovView::PrepareCanvasMipmap(const NRECT& tmpRect, int x, int y, int w, int h,
+                                     double scale, double k, double r) {
+  std::vector<NRECT>& rects = gpu->tileRects;
+  std::vector<NRECT>& dest = gpu->tileDest;
+  rects.clear();
+  dest.clear();
+  const int T = int(kTile / scale);
+  NRECT cells(x, y, w, h);
+  cells.AlignDiv(T);
+  const double s = scale * k;
+  const double W = engine->Width(), H = engine->Height();
+  canvasOfsX = int32_t(tmpRect.width * 0.5 - W * 0.5 * s + info->ViewX() / r);
+  canvasOfsY = int32_t(tmpRect.height * 0.5 - H * 0.5 * s + info->ViewY() / r);
+  const int S = int(std::ceil(kTile * k));
+  for (int j = cells.y; j < cells.y + cells.height; ++j) {
+    const int ty = int((j * double(kTile)) * k) + canvasOfsY;
+    if (ty + S < 0 || ty >= tmpRect.height) continue;
+    for (int i = cells.x; i < cells.x + cells.width; ++i) {
+      const int tx = int((i * double(kTile)) * k) + canvasOfsX;
+      if (tx + S < 0 || tx >= tmpRect.width) continue;
+      dest.emplace_back(tx, ty, S, S);
+      rects.emplace_back(i * T, j * T, T, T);
+    }
+  }
+}
+
+void CDizovView::RasterCanvasMipmap(const CUpdateViewState& state) {
+  const CDizovViewInfo::TMipInfo m = info->MipInfo();
+  GetCzMz(m.scale, m.residual, info->Zoom(), &drawScale, &tmpZoom);
+  mipLevel = m.level;
+  mipScale = m.scale;
+  RasterCanvasMipmap(state, gpu->tileRects, mipScale, mipLevel);
+}
+
+void CDizovView::RasterCanvasMipmap(const CUpdateViewState& state, const std::vector<NRECT>& tiles,
+                                    double scale, int level) {
+  const size_t n = tiles.size();
+  if (n == 0) return;
+  size_t hits = 0;
+  if (n >= kParallelTiles && NMultiThread()) {
+    DizovBench()->Begin(BENCH_UV_RM_ALLOCATE);
+    std::vector<CGPUCacheThread::Param> jobs;
+    jobs.reserve(n);
+    for (const NRECT& t : tiles) {
+      const int slot = gpu->Allocate(t.x, t.y, scale);
+      if (slot == -1) {
+        ++hits;
+        continue;
+      }
+      DizovBench()->Inc(BENCH_UV_RM_COUNT);
+      jobs.push_back({t.x, t.y, level, scale, slot, gpu.get(), draw.get()});
+    }
+    DizovBench()->End(BENCH_UV_RM_ALLOCATE);
+    DizovBench()->Begin(BENCH_UV_RM_RENDER);
+    if (!jobs.empty()) NRun_Once<CGPUCacheThread>(jobs, 0);
+    DizovBench()->End(BENCH_UV_RM_RENDER);
+  } else {
+    DizovBench()->Begin(BENCH_UV_RM_RENDER);
+    const uint64_t start = NTick();
+    for (const NRECT& t : tiles) {
+      bool wasClean = false;
+      gpu->Get(draw.get(), t.x, t.y, level, scale, wasClean, false);
+      if (wasClean)
+        ++hits;
+      else
+        DizovBench()->Inc(BENCH_UV_RM_COUNT);
+      if (state.timeLimit != 0 && NTick() - start >= state.timeLimit) break;
+    }
+    DizovBench()->End(BENCH_UV_RM_RENDER);
+  }
+  gpu->hitPercent = int(hits * 100 / n);
+}
+
+void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
+                                   const std::vector<NRECT>& rects,
+                                   const std::vector<NRECT>& dest, double k,
+                                   const CUpdateViewState& state) {
+  DizovBench()->Begin(BENCH_UV_DRAW_MIP);
+  const NRECT region(x, y, w, h);
+  NRECT changed;
+  const int K = int(k);
+  for (size_t i = 0; i < rects.size() && i < dest.size(); ++i) {
+    const NRECT& t = rects[i];
+    const NRECT& d = dest[i];
+    CImage32* pic = gpu->GetCached(t.x, t.y, mipLevel, mipScale);
+    if (pic == nullptr) continue;
+    if (mipScale == 1.0) {
+      const NRECT p = NRECT::And(&t, &region);
+      if (p.IsNull()) continue;
+      if (p.width != kTile || p.height != kTile) {
+        const int lx = p.x % kTile, ly = p.y % kTile;
+        NRECT out;
+        if (k <= 1.0) {
+          out.Set(d.x + lx, d.y + ly, p.width, p.height);
+          viewTmp->Blt(out.x, out.y, pic, lx, ly, p.width, p.height);
+        } else {
+          out.Set(d.x + lx * K, d.y + ly * K, p.width * K, p.height * K);
+          const CBltInfo<TBpp32> rec;
+          viewTmp->BltStr(&rec, out.x, out.y, out.width, out.height, pic, lx, ly, p.width,
+                          p.height);
+        }
+        changed.Add(&out);
+        continue;
+      }
+    }
+    if (k <= 1.0)
+      viewTmp->Blt(d.x, d.y, pic);
+    else
+      viewTmp->BltStr(d.x, d.y, d.width, d.height, pic);
+    changed.Add(&d);
+  }
+  DizovBench()->End(BENCH_UV_DRAW_MIP);
+
+  DizovBench()->Begin(BENCH_UV_DRAW_LINE);
+  if (!state.moving) {
+    const NRECT canvas(canvasOfsX, canvasOfsY, int(engine->Width() * k * mipScale),
+                       int(engine->Height() * k * mipScale));
+    changed.GetAnd(&changed, &canvas);
+    // TODO(aids51): with the system's auxShown on, aux->DrawShapeGrid and aux->DrawBrushSnap
+    // draw into the work image within `changed` here, so they turn with the canvas.
+  }
+  DizovBench()->End(BENCH_UV_DRAW_LINE);
+
+  NRECT viewRect;
+  ImageToViewRect(x, y, w, h, &viewRect);
+  DizovBench()->Begin(BENCH_UV_BLT_ROT);
+  const bool aa = IsAA(tmpZoom, info->Rot(), state);
+  const CVector2<double> mirror(info->MirrorX(), info->ScaleY());
+  const int cx = int(viewTmp->Width() * 0.5), cy = int(viewTmp->Height() * 0.5);
+  CImage32* dst = canvasImage.get();
+  const double rot = info->Rot();
+  if (whole) {
+    if (NMultiThread())
+      BltRotZoom32MT(dst, viewTmp.get(), rot, tmpZoom, aa, &mirror, cx, cy);
+    else
+      BltRotZoom32(dst, viewTmp.get(), rot, tmpZoom, aa, &mirror, cx, cy);
+  } else if (NMultiThread() && int64_t(viewRect.width) * viewRect.height >= kRotZoomThreadPixels) {
+    BltRotZoom32MT(dst, viewTmp.get(), rot, tmpZoom, aa, &mirror, viewRect.x, viewRect.y,
+                   viewRect.width, viewRect.height, cx, cy);
+  } else {
+    BltRotZoom32(dst, viewTmp.get(), rot, tmpZoom, aa, &mirror, viewRect.x, viewRect.y,
+                 viewRect.width, viewRect.height, cx, cy);
+  }
+  DizovBench()->End(BENCH_UV_BLT_ROT);
+}
+
+void CDizovView::ImageToViewRect(int x, int y, int w, int h, NRECT* out) const {
+  double cx = 0, cy = 0;
+  ImageToClient(x + w * 0.5, y + h * 0.5, &cx, &cy);
+  if (info->UseRM()) {
+    const int size = int(std::max(w, h) * drawScale * 1.4142135623730951 + 2.0);
+    out->Set(int(cx - size / 2), int(cy - size / 2), size, size);
+    return;
+  }
+  out->Set(int(cx - int(w * drawScale * 0.5) - 1.0), int(cy - int(h * drawScale * 0.5) - 1.0),
+           int(w * drawScale) + 2, int(h * drawScale) + 2);
+}
+
+bool CDizovView::RotAA(double rot) const { return rot != 0 && !NearRightAngle(rot); }
+
+bool CDizovView::IsAA(double t, double rot, const CUpdateViewState& state) const {
+  const bool right = rot == 0 || NearRightAngle(rot);
+  bool need = t != 1.0 || !right;
+  if (state.moving) need = need && right;
+  const CDizovSystem* sys = SystemOf(engine);
+  const bool noSmoothing = sys != nullptr && sys->noSmoothing;
+  const bool whileMoving = sys != nullptr && sys->smoothWhileMoving;
+  return (need && !state.rotating && state.smooth && !noSmoothing) ||
+         ((state.rotating || state.moving) && whileMoving);
+}
+
+// ---- Final merge ----
+
+void CDizovView::MergeView() {
+  const NRECT all(0, 0, clientWidth, clientHeight);
+  MergeView(&all, CUpdateViewState());
+}
+
+void CDizovView::MergeView(const NRECT* rect, const CUpdateViewState& state) {
+  if (rect == nullptr) return;
+  const NRECT client(0, 0, displayImage->Width(), displayImage->Height());
+  const NRECT r = NRECT::And(rect, &client);
+  if (r.IsNull()) return;
+  displayImage->Blt(r.x, r.y, canvasImage.get(), r.x, r.y, r.width, r.height);
+  CBltInfo<TBpp32> rec;
+  rec.type = BLT_NORMAL_DA;
+  const int slices = NProperSliceNum(clientHeight, 128);
+  if (NMultiThread() && r.Same(clientWidth, clientHeight) && slices >= 2)
+    BltRectSliceMT(&rec, displayImage.get(), overlayImage.get(), slices);
+  else
+    BltRect(&rec, *displayImage, r.x, r.y, *overlayImage, r.x, r.y, r.width, r.height);
+  const CDizovSystem* sys = SystemOf(engine);
+  if (sys != nullptr && sys->debugStrokeRegion) displayImage->Fill(&r, Bpp32Random(), 64);
+  cacheImage->Blt(r.x, r.y, displayImage.get(), r.x, r.y, r.width, r.height);
+  if (state.display) PushDisplay(displayImage.get(), r);
+}
+
+void CDizovView::UpdateViewSnapCurve() {
+  // TODO(cur35): aux->UpdateAux over the whole client area with the default state, first.
+  MergeView();
+}
+
+void CDizovView::DisplayOverlay(int x, int y, CImage32* image) {
+  if (image == nullptr) return;
+  const NRECT r(x, y, image->Width(), image->Height());
+  MergeView(&r, CUpdateViewState());
+  CBltInfo<TBpp32> rec;
+  rec.type = BLT_NORMAL;
+  BltRect(&rec, *displayImage, x, y, *image, 0, 0, image->Width(), image->Height());
+  PushDisplay(displayImage.get(), r);
+}
+
+// ---- Display queue ----
+
+void CDizovView::DisplayView() { PushDisplay(displayImage.get()); }
+
+void CDizovView::DisplayView(const NRECT& r) { PushDisplay(displayImage.get(), r); }
+
+void CDizovView::PushDisplay(CImageViewWin32* image) {
+  if (image == nullptr) return;
+  PushDisplay(image, 0, 0, image->Width(), image->Height());
+}
+
+void CDizovView::PushDisplay(CImageViewWin32* image, const NRECT& r) {
+  PushDisplay(image, r.x, r.y, r.width, r.height);
+}
+
+// Always under the lock: the stroke worker may be queueing while the window drains, and a
+// switch read per call could change between a producer's test and its push.
+void CDizovView::PushDisplay(CImageViewWin32* image, int x, int y, int w, int h) {
+  std::lock_guard<std::mutex> lock(dirtyLock);
+  dirty.Push(image, x, y, w, h);
+}
+
+// ---- Dirty marking ----
+
+void CDizovView::AddDirty() {
+  if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty();
+  gpu->Clear();
+}
+
+void CDizovView::AddDirty(int x, int y, int w, int h) {
+  if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty(x, y, w, h);
+  gpu->Dirt(NRECT(x, y, w, h), info->MipInfo().scale);
+}
+
+void CDizovView::AddDirty(const NRECT* r) {
+  if (r != nullptr) AddDirty(r->x, r->y, r->width, r->height);
+}
+
+void CDizovView::AddDirtyAfterStroke(int x, int y, int w, int h) {
+  if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty(x, y, w, h);
+}
+
+void CDizovView::AddDirtyDelay() {
+  if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty();
+  gpu->ClearDelay();
+}
+
+}  // namespace kelm

@@ -1,0 +1,169 @@
+// The update pipeline's threaded steps against their serial forms at thread limits 1, 2 and 16:
+// parallel tile rendering, the threaded rotate-zoom (whole and partial), the sliced overlay
+// blend; and a producer thread queueing regions while another thread drains the queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "dizov/view/view.h"
+#include "dizov/view/view_update_state.h"
+#include "kelm/base/run.h"
+#include "tests/dizov/view/view_update_fixture.h"
+#include "tests/support/thread_limit.h"
+
+namespace kelm::view_test {
+namespace {
+
+constexpr double kDeg = M_PI / 180.0;
+
+class SerialScope {
+ public:
+  SerialScope() : old(NMultiThread()) { NSetMultiThread(false); }
+  ~SerialScope() { NSetMultiThread(old); }
+  SerialScope(const SerialScope&) = delete;
+  SerialScope& operator=(const SerialScope&) = delete;
+
+ private:
+  bool old;
+};
+
+struct Mapping {
+  double zoom, rotDeg, mirror;
+};
+
+// A whole update of a fresh view (every tile rendered) with the mapping.
+CImage32 WholeUpdate(const Mapping& m) {
+  UpdateDoc d(700, 500, 600, 400);  // 6 x 4 tiles at zoom 1: the parallel path
+  d.Info().SetZoom(m.zoom);
+  d.Info().SetRot(m.rotDeg * kDeg);
+  d.Info().mirrorX = m.mirror;
+  d.view.UpdateView();
+  CImage32 out;
+  out.Copy(*d.view.View());
+  return out;
+}
+
+bool Same(const CImage32& a, const CImage32& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() &&
+         std::memcmp(a.PixelAddress(0, 0), b.PixelAddress(0, 0),
+                     size_t(a.Width()) * size_t(a.Height()) * 4) == 0;
+}
+
+TEST(ViewUpdateThreads, WholeUpdatesMatchSerial) {
+  const Mapping cases[] = {{1.0, 0, 1},   {0.665, 0, 1},  {3.0, 0, 1},
+                           {1.0, 30, 1},  {0.3325, 30, -1}, {1.5, 200, -1}};
+  for (const Mapping& m : cases) {
+    SCOPED_TRACE(testing::Message() << m.zoom << " " << m.rotDeg << " " << m.mirror);
+    const CImage32 want = [&] {
+      SerialScope serial;
+      return WholeUpdate(m);
+    }();
+    for (int limit : {1, 2, 16}) {
+      testing_threads::ThreadLimit scope(limit);
+      EXPECT_TRUE(Same(WholeUpdate(m), want)) << "limit " << limit;
+    }
+  }
+}
+
+// A partial update large enough for the threaded rotate-zoom (a rotated square of about 570
+// pixels) against the plain one.
+TEST(ViewUpdateThreads, LargePartialRotateZoomMatchesSerial) {
+  auto run = [] {
+    UpdateDoc d(700, 500, 800, 700);
+    d.Info().SetRot(30 * kDeg);
+    d.view.UpdateView();
+    d.PaintTop(100, 50, 400, 400, 0x80FFFF00u);
+    d.view.AddDirty(100, 50, 400, 400);
+    d.view.UpdateViewPart(100, 50, 400, 400);
+    NRECT r;
+    d.view.ImageToViewRect(100, 50, 400, 400, &r);
+    EXPECT_GE(int64_t(r.width) * r.height, 262144);
+    CImage32 out;
+    out.Copy(*d.view.View());
+    return out;
+  };
+  const CImage32 want = [&] {
+    SerialScope serial;
+    return run();
+  }();
+  for (int limit : {1, 2, 16}) {
+    testing_threads::ThreadLimit scope(limit);
+    EXPECT_TRUE(Same(run(), want)) << "limit " << limit;
+  }
+}
+
+TEST(ViewUpdateThreads, SlicedOverlayBlendMatchesOneCall) {
+  auto run = [] {
+    UpdateDoc d(300, 200, 333, 517);
+    d.view.UpdateView();
+    std::mt19937 rng(7);
+    CImage32* aux = d.view.ViewAux();
+    for (int y = 0; y < aux->Height(); ++y)
+      for (int x = 0; x < aux->Width(); ++x) {
+        uint32_t v = rng();
+        if ((v & 7) != 0) v &= 0x00FFFFFFu;
+        aux->PixelSet(x, y, TBpp32::FromValue(v));
+      }
+    d.view.MergeView();
+    CImage32 out;
+    out.Copy(*d.view.View());
+    return out;
+  };
+  const CImage32 want = [&] {
+    SerialScope serial;
+    return run();
+  }();
+  for (int limit : {1, 2, 16}) {
+    testing_threads::ThreadLimit scope(limit);
+    EXPECT_TRUE(Same(run(), want)) << "limit " << limit;
+  }
+}
+
+// A stroke worker updating the view while the window thread drains the queue under the lock,
+// as the window does: every queued region reaches the window, and the queue ends empty.
+TEST(ViewUpdateThreads, ProducerAndDrainingWindow) {
+  for (int limit : {1, 2, 16}) {
+    testing_threads::ThreadLimit scope(limit);
+    UpdateDoc d(300, 200, 300, 200);
+    d.view.UpdateView();
+    d.view.Dirty().Clear();
+    constexpr int kSteps = 120;
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+      for (int i = 0; i < kSteps; ++i) {
+        const int x = (i * 37) % 280, y = (i * 23) % 180;
+        d.view.AddDirty(x, y, 8, 8);
+        d.view.UpdateViewPart(x, y, 8, 8);
+      }
+      done = true;
+    });
+    std::vector<uint8_t> seen(size_t(300) * 200, 0);
+    auto drain = [&] {
+      std::lock_guard<std::mutex> lock(d.view.DirtyLock());
+      const NRECT r = d.view.Dirty().Rect(d.view.View());
+      for (int y = std::max(0, r.y); y < std::min(200, r.Bottom()); ++y)
+        for (int x = std::max(0, r.x); x < std::min(300, r.Right()); ++x) seen[size_t(y) * 300 + x] = 1;
+      d.view.Dirty().Clear();
+    };
+    while (!done) drain();
+    producer.join();
+    drain();
+    EXPECT_EQ(d.view.Dirty().Size(), 0u);
+    int missed = 0;
+    for (int i = 0; i < kSteps; ++i) {
+      const int x = (i * 37) % 280, y = (i * 23) % 180;
+      for (int yy = y; yy < y + 8; ++yy)
+        for (int xx = x; xx < x + 8; ++xx) missed += seen[size_t(yy) * 300 + xx] == 0;
+    }
+    EXPECT_EQ(missed, 0) << "limit " << limit;
+  }
+}
+
+}  // namespace
+}  // namespace kelm::view_test
