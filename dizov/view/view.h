@@ -31,7 +31,7 @@ class CDizovViewDraw;
 class CDizovViewFilter;
 class CDizovViewEvent;
 class CDizovViewGPU;
-class CDizovViewScrollBar;
+class IScrollBar;
 class CBrushInfo;
 class CBrushStroke;
 class CTexmapVertex;
@@ -186,6 +186,38 @@ class CDizovView : public CDizovViewBase {
   // ==== End of the update pipeline ====
 
   // ==== Brush cursor, scroll bars, rulers, mipmap drawings and thumbnails ====
+  // The cursor image for a cursor `size` window pixels across, (size + 2) square; hidden (1 x 1)
+  // outside 2 .. 511 or when show is false. Redrawn only when the size changes.
+  void UpdateBrushCursor(int size, bool show);
+  // Radius up to 4: a black disc under a white one of radius r - 1; above: a white ring of
+  // radius trunc(r - 1) inside a black one of radius trunc(r).
+  void DrawBrushCursor(CImage32* image, int cx, int cy, double r);
+  // The cursor at the pointer drawn into the cache image over the display image and queued;
+  // `partial` restores and queues only around the old and new places; `second` adds a fainter
+  // cursor at canvas offset (dx, dy).
+  void DisplayBrushSize(bool partial, bool second, int dx, int dy);
+  // A brush of diameter `size` canvas pixels shown at the window centre.
+  void DisplayBrushSize(double size);
+
+  // Attached, not owned. The scroll operations do nothing until both are attached.
+  void SetScrollBar(IScrollBar* horizontal, IScrollBar* vertical);
+  void InitScrollBar() {}
+  // Range: the canvas at the zoom plus a client size on each side; page: the client size.
+  void ResizeScrollBar();
+  // The bars' positions from the view offset; a bar is written only when its position differs.
+  void CorrectScrollBar();
+  // The view offset from the bars' positions (the user moved a bar).
+  void EffectScrollBar();
+
+  bool ShowRuler() const;
+  // The pointer marker redrawn and both strips copied into the cache and display images.
+  void UpdateViewRuler();
+
+  // Redraws the overlay image inside rect (client pixels), the whole client area, or the whole
+  // client area with the default update state.
+  void UpdateAux(const NRECT* rect, const CUpdateViewState& state);
+  void UpdateAux(const CUpdateViewState& state);
+  void UpdateAux();
   // ==== End of cursor, scroll bars and mipmap drawings ====
 
   // ---- Fields ----
@@ -200,8 +232,8 @@ class CDizovView : public CDizovViewBase {
   std::unique_ptr<CDizovViewFilter> filter;
   std::unique_ptr<CDizovViewEvent> event;
   std::unique_ptr<CDizovViewGPU> gpu;
-  CDizovViewScrollBar* hScrollBar = nullptr;  // not owned
-  CDizovViewScrollBar* vScrollBar = nullptr;  // not owned
+  IScrollBar* hScrollBar = nullptr;  // not owned
+  IScrollBar* vScrollBar = nullptr;  // not owned
   CImageViewDirty dirty;
   std::mutex dirtyLock;  // guards dirty between the window thread and the stroke worker
   CBrushInfo* currentBrush = nullptr;  // not owned
@@ -224,6 +256,8 @@ class CDizovView : public CDizovViewBase {
   // ==== End of the update pipeline's fields ====
 
   // ==== Fields of the cursor, scroll bars and mipmap drawings ====
+  // Diagnostics: when set, every overlay step that runs appends its TAuxStep number.
+  std::vector<int>* auxTrace = nullptr;
   // ==== End of the cursor's fields ====
 };
 
