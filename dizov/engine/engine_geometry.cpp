@@ -8,11 +8,13 @@
 #include "dizov/model/select.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/engine/engine.h"
+#include "dizov/engine/engine_turn.h"
 #include "kelm/base/dizov_globals.h"
-#include "kelm/image/img_rotate.h"
 #include "kelm/stroke/dizov_align.h"
 
 namespace kelm {
+
+using engine_turn::TurnImage;
 
 namespace {
 
@@ -23,18 +25,6 @@ bool AnchorOffset(int oldW, int oldH, int w, int h, int anchor, int* x, int* y) 
   *x = col == 0 ? 0 : col == 1 ? oldW / 2 - w / 2 : oldW - w;
   *y = row == 0 ? 0 : row == 1 ? oldH / 2 - h / 2 : oldH - h;
   return true;
-}
-
-// One turn or flip of a tiled image; the scratch is reused across the layers of one turn.
-template <class T>
-void TurnImage(TRotateType kind, CImageTile<T, 128>& image, CImageTile<T, 128>& scratch) {
-  switch (kind) {
-    case ROTATE_RIGHT: RotRightTile(image, scratch, nullptr); break;
-    case ROTATE_LEFT: RotLeftTile(image, scratch, nullptr); break;
-    case ROTATE_MIRROR: MirrorTile(image, nullptr); break;
-    case ROTATE_UPSIDE_DOWN: UpsideDownTile(image, nullptr); break;
-    case ROTATE_180: Rot180Tile(image, scratch, nullptr); break;
-  }
 }
 
 // Where the turned image's top left corner belongs, for an image (dw, dh) larger than the canvas
