@@ -16,6 +16,10 @@ class CDizovBrushEngineLink : public IDizovBrushEngine {
   CDizovBrushSymmetry Symmetry(const CDizovBrush* brush) const override;
   void SetSymmetry(CDizovBrush* brush, const CDizovBrushSymmetry& s) override;
   void SetTmpEraser(CDizovBrush* brush, bool on) override;
+  // The ruler model's own answers (brush_snap_shape.cpp).
+  void SnapShape(const CDizovAlign* align, const CDizovGrid* grid, double scale, int width,
+                 int height, int dpi, double x, double y, double* outX, double* outY) override;
+  bool Brush3D(const CDizovAlign* align) const override;
   void BindPen32(CDizovBrush* brush, CImageTile<CImage32, 128>* layer,
                  CImageTile<CImage32, 128>* copy, CDizovBrushDensity* density,
                  int dpi) override;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "kelm/base/rect.h"
+#include "kelm/base/vector2.h"
 #include "kelm/image/img_32.h"
+#include "kelm/image/pixel_types.h"
 
 namespace kelm {
 
@@ -17,6 +19,12 @@ class CDizovView;
 class CImageViewWin32;
 class CTextRender;
 class CTextRenderCache;
+class CDizovLayer;
+class CDizovVector;
+class CDizovBrushSymmetry;
+class CDizovBrush;
+class CBrushStroke;
+class CLine;
 
 struct CDizovViewOverlayButton {
   bool HasCallback() const { return callback != nullptr || dataCallback != nullptr; }
@@ -104,6 +112,82 @@ class CDizovViewAux {
   // ==== End of overlay composition ====
 
   // ==== Editing aids: anchors, grids, guides, rulers, comic frame, symmetry, pen layers ====
+  // Everything below draws into the given image: the overlay image in client pixels, except
+  // DrawShapeGrid and DrawBrushSnap, which draw into the work image (the unrotated canvas at the
+  // draw scale) so that they turn and scale with the canvas. Points are image coordinates.
+
+  // -- Anchors, vector objects, materials (view_overlay_anchor.cpp, view_overlay_material.cpp)
+  void DrawAnchorRect(CImage32* img, double x, double y, bool selected);
+  void DrawAnchorCircle(CImage32* img, double x, double y);
+  void DrawAnchorCircle(CImage32* img, double x, double y, TBpp32 outer, TBpp32 inner,
+                        double scale);
+  void DrawAnchorLineColor(CImage32* img, double x1, double y1, double x2, double y2, TBpp32 c,
+                           int opacity);
+  void DrawAnchorLine(CImage32* img, double x1, double y1, double x2, double y2);
+  void DrawAnchorLineA(CImage32* img, double x1, double y1, double x2, double y2, int opacity);
+  void DrawAnchorLineCatA(CImage32* img, std::vector<CVector2<double>>& points, int opacity);
+  void DrawAnchorLineCat(CImage32* img, std::vector<CVector2<double>>& points);
+  void DrawAnchorLineRect(CImage32* img, const NRECT& r, TBpp32 c);
+  void DrawAnchorLineRect(CImage32* img, const NRECT& r);
+  void DrawAnchorVector(CImage32* img, CDizovLayer* layer);
+  void DrawAnchorVector(CImage32* img, CDizovVector* object, bool severalSelected);
+  void DrawAnchorMaterial(CImage32* img, CDizovLayer* layer);
+  // The square anchor's outer and inner sides for an anchor size (both even).
+  static void AnchorRectSides(double anchorSize, int* outer, int* inner);
+
+  // -- Grids, ruler lattice, curve-ruler editor, guides (view_overlay_grid.cpp,
+  //    view_overlay_ruler.cpp, view_overlay_curve.cpp)
+  void DrawShapeGrid(CImage32* img, const NRECT* clip);
+  void DrawBrushSnap(CImage32* img, const NRECT* clip);
+  void DrawGrid_Pixel(CImage32* img, const NRECT* clip, bool shapeGrid);
+  void DrawGrid_Cm(CImage32* img, const NRECT* clip, bool shapeGrid);
+  void DrawGrid_Mm(CImage32* img, const NRECT* clip, bool shapeGrid);
+  void DrawGrid_Div(CImage32* img, const NRECT* clip, bool shapeGrid);
+  static TBpp32 GridColor(bool shapeGrid);
+  static int NGridAlpha(int base, int unit, int index, bool pixelMode);
+  static int CmAlpha(int base, int index);
+  static void DrawGrid_XLine(CImage32* img, int x1, int x2, int y, TBpp32 c, int opacity,
+                             const NRECT* clip);
+  static void DrawGrid_YLine(CImage32* img, int x, int y1, int y2, TBpp32 c, int opacity,
+                             const NRECT* clip);
+  void DrawBrushSnapCurve(CImage32* img, const NRECT* clip);
+  void DrawGuide(CImage32* img, const NRECT* clip);
+  // The four title-bar icons of the curve editor (flip, mirror, rotate, close), scaled by the
+  // interface magnification by whoever sets them; blank until then.
+  void SetCurveIcon(int index, const CImage32& icon);
+
+  // -- Comic frame, crop marks, centre box (view_overlay_comic.cpp)
+  void DrawComicTemplate(CImage32* img);
+  void DrawTombo(CImage32* img);
+  void DrawCenterBox(CImage32* img, double w, double h);
+  void DrawCenterBox(CImage32* img, double cx, double cy, double w, double h);
+  void DrawRotLine(CImage32* img, double x1, double y1, double x2, double y2, TBpp32 c,
+                   int opacity, bool doubleWidth);
+  void GetCenter(double* x, double* y) const;
+  TBpp32 ComicColor() const;
+  int ComicAlpha() const { return 196; }
+
+  // -- Symmetry, pen layers, diagnostics (view_overlay_symmetry.cpp, view_overlay_pen.cpp,
+  //    view_overlay_debug.cpp)
+  void DrawSymmetry(CImage32* img, const NRECT* rect, const CDizovBrushSymmetry& sym);
+  void DrawSymmetryLine(CImage32* img, double x1, double y1, double x2, double y2, int opacity);
+  void DrawSymmetryLine(CImage32* img, double x1, double y1, double x2, double y2);
+  void DrawSymmetryLine(CImage32* img, const CLine& line);
+  void DrawSymmetryCross(CImage32* img, const CVector2<double>& p);
+  int GetSymmetryLineAlpha() const { return 160; }
+  void DrawPenLine(CImage32* img, const CDizovBrushSymmetry& sym);
+  void DrawPenLineHover(CImage32* img, const CDizovBrushSymmetry& sym, int index);
+  void DrawPenAnchor(CImage32* img, const CDizovBrushSymmetry& sym, int index);
+  void DrawPenAnchor(CImage32* img, const CDizovBrushSymmetry& sym);
+  void DrawPenRegion(CImage32* img, const CDizovBrushSymmetry& sym);
+  void DrawPenTileRemain(CImage32* img);
+  void FillPenDirty(CImage32* img, std::vector<NRECT>& rects, TBpp32 c);
+  void DrawPenDirty(CImage32* img, int mode);
+  void DrawPenDirtyMerged(CImage32* img);
+  void DrawPenDirtyMove(CImage32* img);
+  void DrawTouch(CImage32* img, const std::vector<CVector2<double>>& points);
+  void DrawFragment(CImage32* img, const CDizovBrush* brush);
+  void DrawStroke(CImage32* img, const CBrushStroke* stroke);
   // ==== End of editing aids ====
 
   CDizovView* view;  // not owned
@@ -120,6 +204,9 @@ class CDizovViewAux {
   // ==== End of overlay composition's fields ====
 
   // ==== Fields of the editing aids ====
+  CImage32 curveIcons[4];
+  // Scratch point lists reused by every redraw, so drawing allocates only while they grow.
+  std::vector<CVector2<double>> aidPoints, aidPolyline;
   // ==== End of the editing aids' fields ====
 };
 

@@ -13,6 +13,8 @@
 
 namespace kelm {
 
+class CDizovGrid;
+
 class CDizovAlign {
  public:
   enum TShape : int32_t { SHAPE_NONE = 0, SHAPE_GRID = 1, SHAPE_CM = 2, SHAPE_MM = 3 };
@@ -36,10 +38,76 @@ class CDizovAlign {
   CDizovAlign(const CDizovAlign&) = default;
   CDizovAlign& operator=(const CDizovAlign&) = default;
 
+  // The vanishing-point count and the vanishing point cleared; the 3D indices back to -1.
+  void InitVanish();
+  void Init3D();
+
+  TShape Shape() const { return shape; }
+  void SetShape(TShape s) { shape = s; }
+  bool ShapeNone() const { return shape == SHAPE_NONE; }
+  bool ShapeGrid() const { return shape == SHAPE_GRID; }
+  bool ShapeCm() const { return shape == SHAPE_CM; }
+  bool ShapeMm() const { return shape == SHAPE_MM; }
+
+  TBrush Brush() const { return brush; }
+  void SetBrush(TBrush b) { brush = b; }
+  bool BrushNone() const { return brush == BRUSH_NONE; }
+  bool BrushPara() const { return brush == BRUSH_PARA; }
+  bool BrushXY() const { return brush == BRUSH_XY; }
+  bool BrushFour() const { return brush == BRUSH_FOUR; }
+  bool BrushRadial() const { return brush == BRUSH_RADIAL; }
+  bool BrushCircle() const { return brush == BRUSH_CIRCLE; }
+  bool BrushCurve() const { return brush == BRUSH_CURVE; }
+  bool Brush3D() const { return brush == BRUSH_3D; }
+  bool BrushGrid() const { return brush == BRUSH_GRID; }
+  bool BrushGuide() const { return brush == BRUSH_GUIDE; }
+  bool BrushCustomXY() const { return brush == BRUSH_CUSTOM_XY; }
+  bool BrushCustomVertex() const { return brush == BRUSH_CUSTOM_VERTEX; }
+  void SetBrushCustomXY(TCustomXY f);
+  void SetBrushCustomVertex(const std::vector<CVector2<double>>& points);
+
+  // Rulers whose snap path is computed before the stroke (circle, curve).
+  bool TypeBrushPrecalc() const;
+  // Rulers that redraw the stroke once it has shown its direction.
+  bool TypeBrushRedraw() const;
+  // Rulers with settings of their own.
+  bool TypeBrushSettings() const;
+
+  // ---- Curve editing ----
+  bool CurveDragging() const;
+  // Vertical (Updown) or horizontal (Mirror) flip inside the curve's own bounds, committed.
+  void CurveUpdown();
+  void CurveMirror();
+  // Back to the last committed curve.
+  void RevertCurve();
+  void DoneCurveStretch();
+  void DoneCurveRotate();
+  void DoneCurveBar();
+  void EndCurveDragging();
+  void AfterSetCurveEllipse();
+  // A closed curve of 65 points, the last repeating the first.
+  void SetEllipse(double cx, double cy, double r);
+  void SetEllipse(double cx, double cy, double rx, double ry);
+
   // Follow the canvas: centre, the three curve lists and the vanishing points move by (dx, dy)
   // or scale by (sx, sy) (the centre truncated); the parallel angle does not change.
   void Move(int dx, int dy);
   void Mul(double sx, double sy);
+
+  // ---- Snapping single points ----
+  // v to a multiple of step in 1/1000 pixel: positive values to the nearest multiple with
+  // exact halves going down, negative values toward 0; then rounded to whole pixels when
+  // whole is set. A step below 1/1000 pixel returns v unchanged.
+  static double SnapPx(double v, double step, bool whole);
+  // These two read the grid settings of the model; their bodies live with the brush engine
+  // (dizov/brush/brush_snap_shape.cpp), the lowest library that sees both.
+  // The point to the grid of the units that are on; outputs of units that are off untouched.
+  void SnapGrid(const CDizovGrid* grid, double zoom, int width, int height, int dpi, double x,
+                double y, double* outX, double* outY) const;
+  // The point to the active canvas shape (grid, cm or mm), otherwise to whole pixels; nothing
+  // is written when grid is null.
+  void SnapShape(const CDizovGrid* grid, double zoom, int width, int height, int dpi, double x,
+                 double y, double* outX, double* outY) const;
 
   TShape shape = SHAPE_NONE;
   TBrush brush = BRUSH_NONE;

@@ -11,6 +11,8 @@
 
 namespace kelm {
 
+class CDizovAlign;
+
 class CSnapData {
  public:
   enum TType : int32_t { TYPE_PARALLEL = 0, TYPE_RADIAL = 1, TYPE_CIRCLE = 2, TYPE_CURVE = 3, TYPE_VANISH = 4 };
@@ -18,6 +20,12 @@ class CSnapData {
   CSnapData() = default;
   CSnapData(const CSnapData&) = default;
   CSnapData& operator=(const CSnapData&) = default;
+
+  // The active ruler of align stored (parallel, vanishing, radial, circle, curve); any other
+  // ruler leaves this unchanged.
+  void Get(const CDizovAlign* align);
+  // This ruler made the active one of align; always ends a pending ruler setting.
+  void Set(CDizovAlign* align) const;
 
   // Follow the canvas when it is trimmed (Move) or resampled (Mul): centre, curve and
   // vanishing points; the angle does not change.
