@@ -72,7 +72,6 @@ CDizovBrushDraw::Func CDizovBrushDraw::GetFuncDraw(TBrushType type) {
     drew = false;                                                                 \
   }
 KELM_PENDING_RENDERER(DrawUnified)
-KELM_PENDING_RENDERER(DrawLiquify)
 #undef KELM_PENDING_RENDERER
 
 CMaskTexture8 CDizovBrushDraw::GetCircleMaskTexture(const CBrushInfo* info, int sub, bool invert,

@@ -28,11 +28,11 @@ TEST(DizovBrushDraw, TableHasOneRendererPerType) {
   }
 }
 
-// Types whose renderers come later draw nothing on any layer kind; never the pen.
-TEST(DizovBrushDraw, PendingTypesDrawNothing) {
+// A script brush without a script draws nothing on any layer kind; never the pen.
+TEST(DizovBrushDraw, ScriptWithoutScriptDrawsNothing) {
   for (int kind = 1; kind <= 5; ++kind) {
     Rig rig(64, 64, kind);
-    for (int t : {10, 19, 20}) {
+    for (int t : {10}) {
       auto f = rig.Dab(30, 30, 8);
       EXPECT_FALSE(rig.Draw(TBrushType(t), f)) << t;
     }
