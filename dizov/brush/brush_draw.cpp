@@ -65,15 +65,6 @@ CDizovBrushDraw::Func CDizovBrushDraw::GetFuncDraw(TBrushType type) {
   return i < uint32_t(kBrushTypeNum) ? kDrawTable[i] : &DrawPen;
 }
 
-// The renderers of these types come with the unified and liquify work; until then their dabs
-// draw nothing.
-#define KELM_PENDING_RENDERER(Name)                                               \
-  void CDizovBrushDraw::Name(CDizovBrush*, CDizovBrushFragment*, bool& drew) { \
-    drew = false;                                                                 \
-  }
-KELM_PENDING_RENDERER(DrawUnified)
-#undef KELM_PENDING_RENDERER
-
 CMaskTexture8 CDizovBrushDraw::GetCircleMaskTexture(const CBrushInfo* info, int sub, bool invert,
                                                     CTiledImage8* mask, int maskOfsX,
                                                     int maskOfsY, const CDizovBrush* brush) {

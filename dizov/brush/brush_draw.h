@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "kelm/base/rect.h"
 #include "kelm/fill/fill_circle_info.h"
 #include "kelm/image/img_fwd.h"
 #include "kelm/pixel/blt_info.h"
@@ -17,6 +18,8 @@ namespace kelm {
 class CBrushInfo;
 class CBrushProperty;
 class CBrushStroke;
+class CBrushUnifiedStroke;
+class CBrushUnifiedTip;
 class CDizovBrush;
 struct CDizovBrushBuffer;
 struct CDizovBrushFragment;
@@ -43,8 +46,37 @@ class CDizovBrushDraw {
   static void DrawStamp(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
   static void DrawPattern(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
 
-  // ---- Types whose renderers are not built yet: they draw nothing and leave `drew` false ----
+  // ==== Unified brush (brush_unified*.cpp) ====
+  // The input values every control of a dab is evaluated with.
+  struct CInputData {
+    double pressure = 0;
+    double speed = 0;
+  };
   static void DrawUnified(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
+  // The tip of dab number n of a sub-stroke by its index mode and order; -1 when the sub-stroke
+  // has no tip (a broken brush file), which draws nothing.
+  static int UnifiedTipIndex(int n, const CInputData& input, uint64_t seed, CBrushUnifiedStroke& s);
+  // The rotation of the dab's tip in radians: along the stroke or by the pen's azimuth, one
+  // random turn per stroke, then the tip's fixed and random turn.
+  static double GetUnifiedRotate(const CBrushInfo* info, const CDizovBrushFragment* frag, int sub,
+                                 uint64_t seed);
+  // rot -= deg (degrees); then a random share of randomPer percent of pi with a random sign.
+  static void ApplyRotParamU(double deg, double randomPer, double& rot);
+  static bool ApplyColorTip(const CBrushUnifiedStroke& s, const CBrushUnifiedTip& tip);
+  // Small tri-linear tips are drawn by the rotated blits instead of the texture mapper.
+  static bool UseBltRectAA(const CBrushInfo* info, double size);
+  // Lays p over q with 16-bit coverage m, the colour weighted by the two alphas.
+  static void CoverOver64(TBpp64& q, const TBpp64& p, uint32_t m);
+  // The pen layer's redraw of a stored dab list tile by tile (rectangles in layer pixels).
+  static NRECT FragmentRect(CDizovBrush* brush, CDizovBrushFragment* frag, int sub);
+  static void ClearUnifiedTile(CDizovBrush* brush, const NRECT& tile);
+  static void DrawUnifiedTile(CDizovBrush* brush, const CDizovBrushFragment* frag,
+                              const NRECT& tile);
+  static void MergeUnifiedTile(CDizovBrush* brush, const CDizovBrushFragment* frag,
+                               const NRECT& tile);
+  // ==== end of unified brush ====
+
+  // Liquify: moves the displacement map under a soft circle (brush_liquify.cpp).
   static void DrawLiquify(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
 
   // ---- Particles: one rotated, scaled tip image per dab (brush_particle.cpp) ----

@@ -271,6 +271,13 @@ class CDizovBrush {
   // Layer coordinates in and out.
   void GetSymmetricPos(int copy, double* x, double* y) const;
 
+  // ==== Unified brush: per-stroke values its renderer reads ====
+  TBpp64 StrokeColor(int sub) const { return strokeColor[sub]; }
+  double SubRand(int sub) const { return subRand[sub]; }
+  // Previews of single dabs switch off waiting for a stroke direction.
+  void SetDirEnabled(bool on) { dirEnabled = on; }
+  // ==== end of unified brush ====
+
   // ---- Stroke results ----
   NRECT& StrokeRect() { return strokeRect; }
   CDirtyRect& StrokeDirty() { return strokeDirty; }

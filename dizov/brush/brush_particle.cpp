@@ -132,6 +132,33 @@ void CDizovBrushDraw::GetParticleParam(CBrushInfo* info, const CDizovBrush* brus
       f->y += r * std::sin(phi);
     }
   }
+  if (t == BRUSH_UNIFIED) {
+    const int sub = std::clamp(f->sub, 0, 2);
+    CBrushUnifiedStroke& s = info->unified.Stroke(sub);
+    const uint64_t seed = brush != nullptr ? brush->Seed() : 0;
+    f->tipIndex = UnifiedTipIndex(f->serial, CInputData{f->stylus.pressure, f->speed}, seed, s);
+    const bool scatter = s.DrawNormalScatter();
+    double p = 2 * f->radius;
+    if (scatter) {
+      p = 2 * f->radius * int(s.scatterSizePer) / 100;
+      const int random = int(s.scatterRandomPer);
+      if (random > 0) p *= 1 - FRand() * random / 100;
+    }
+    if (const CBrushUnifiedTip* tip = s.Tip(f->tipIndex)) {
+      const double size = tip->mul * p / 100;
+      f->sizeFactor[0] = size;
+      f->sizeFactor[1] = tip->transformX * size / 100;
+      f->sizeFactor[2] = tip->transformY * size / 100;
+    }
+    f->angle = GetUnifiedRotate(info, f, sub, seed);
+    for (double& r : f->dabRand) r = FRand();
+    if (scatter) {
+      const double r = FRand() * f->radius * s.scatterSpread;
+      const double phi = FRand() * 2 * std::numbers::pi;
+      f->x += r * std::cos(phi);
+      f->y += r * std::sin(phi);
+    }
+  }
 }
 
 int CDizovBrushDraw::ParticleLevel(double t) {

@@ -299,6 +299,10 @@ class CBrushUnifiedStroke {
   // Scatter bookkeeping of the stroke being drawn: the fraction of a dab carried to the next
   // step, and the sum of the steps. The stroke walk resets both at stroke start.
   double scatterRemain = 0, scatterTotal = 0;
+  // Watercolour paint of the stroke being drawn: set at its first dab and used up along it.
+  // One settings object therefore drives one stroke at a time.
+  TBpp64 wcCarriedColor{};
+  double wcCarriedAmount = 0;
 };
 
 class CBrushUnified {
