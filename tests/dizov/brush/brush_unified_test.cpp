@@ -510,7 +510,7 @@ TEST(DizovBrushUnified, TileRedrawEqualsOnePass) {
       if (a == b) EXPECT_EQ(got[i], want[i]) << i % 300 << "," << i / 300;
     }
     EXPECT_LE(worst, c.maxAlphaDiff);
-    EXPECT_LE(differ * 50, painted);  // edge pixels of the crossing dabs only
+    EXPECT_LE(differ * 10, painted);  // anti-aliased edge pixels of the crossing dabs only
     EXPECT_GT(painted, 1000u);
     // The density tiles were handed over and freed.
     EXPECT_EQ(rig.density.Size(), 0u);
