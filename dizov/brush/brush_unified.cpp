@@ -401,6 +401,30 @@ bool DrawBitmapTip(Dab& d, CDizovBrush* b, CDizovBrushFragment* f, bool mono) {
   return true;
 }
 
+// Steps 14.3-14.4 and 15.2-15.3: a circle or path tip into either buffer; the circle request
+// carries the target's colour.
+template <class I>
+bool DrawShape(Dab& d, CDizovBrush* b, CDizovBrushFragment* f, I* dst,
+               CCircleInfo<TCirclePixel<I>>& c) {
+  if (d.tip->TypeCircle()) {
+    DizovBench()->Begin(BENCH_MBD_CIRCLE);
+    CFillCircleTiledResult res;
+    FillCircleTiled(&c, dst, CCirclePos{d.cx, d.cy, d.r}, MaskOf(d, b), res);
+    DizovBench()->End(BENCH_MBD_CIRCLE);
+  } else if (d.tip->TypePath() && !d.polys.empty()) {
+    f->UpdatePoints(d.polys, -b->LayerOfsX(), -b->LayerOfsY());
+    DizovBench()->Begin(BENCH_MBD_POLY);
+    CAirBrushTable table;
+    const CPolygonInfo pi = PolygonRequest(d, b, table);
+    FillPolygon(&pi, dst, d.polys, c.color, d.alpha);
+    DizovBench()->End(BENCH_MBD_POLY);
+  } else {
+    return false;
+  }
+  DizovBench()->Inc(BENCH_MBD_DRAW_TIMES);
+  return true;
+}
+
 // Steps 14 and 15 for normal dabs: circle, path or bitmap tip into the chosen buffer.
 bool DrawNormal(Dab& d, CDizovBrush* b, CDizovBrushFragment* f) {
   CDizovBrushBuffer& buf = b->Buffer();
@@ -422,59 +446,20 @@ bool DrawNormal(Dab& d, CDizovBrush* b, CDizovBrushFragment* f) {
     }
     if (weigh) d.alpha = (255 - ARGB2Y(weighBy)) * d.alpha / 255;
     if (st.scatterPoint && GetCircleExists(*dst, int(d.cx), int(d.cy), pointR)) return false;
-    if (d.tip->TypeCircle()) {
-      DizovBench()->Begin(BENCH_MBD_CIRCLE);
-      CCircleInfo<TBpp16> c = CircleRequest(d, f, TBpp16{65535});
-      CFillCircleTiledResult res;
-      FillCircleTiled(&c, dst, CCirclePos{d.cx, d.cy, d.r}, MaskOf(d, b), res);
-      DizovBench()->End(BENCH_MBD_CIRCLE);
-      DizovBench()->Inc(BENCH_MBD_DRAW_TIMES);
-      return true;
-    }
-    if (d.tip->TypePath()) {
-      if (d.polys.empty()) return false;
-      f->UpdatePoints(d.polys, -b->LayerOfsX(), -b->LayerOfsY());
-      DizovBench()->Begin(BENCH_MBD_POLY);
-      CAirBrushTable table;
-      const CPolygonInfo pi = PolygonRequest(d, b, table);
-      FillPolygon(&pi, dst, d.polys, TBpp16{65535}, d.alpha);
-      DizovBench()->End(BENCH_MBD_POLY);
-      DizovBench()->Inc(BENCH_MBD_DRAW_TIMES);
-      return true;
-    }
-    if (d.tip->TypeBmp()) return DrawBitmapTip(d, b, f, true);
-    return false;
+    CCircleInfo<TBpp16> c = CircleRequest(d, f, TBpp16{65535});
+    return d.tip->TypeBmp() ? DrawBitmapTip(d, b, f, true) : DrawShape(d, b, f, dst, c);
   }
   const int kind = b->LayerType();
   if (kind != LAYER_KIND_8 && kind != LAYER_KIND_32 && kind != LAYER_KIND_64) return false;
   Tile64* dst = buf.densU64[d.s];
   if (dst == nullptr) return false;
   if (st.scatterPoint && GetCircleExists(*dst, int(d.cx), int(d.cy), pointR)) return false;
-  if (d.tip->TypeCircle()) {
-    DizovBench()->Begin(BENCH_MBD_CIRCLE);
-    CCircleInfo<TBpp64> c = CircleRequest(d, f, d.color);
-    c.gamma = CDizov::DrawGamma();
-    c.lockAlpha = d.layerMode && b->ProtectAlpha();
-    c.mix = d.wcActive;
-    CFillCircleTiledResult res;
-    FillCircleTiled(&c, dst, CCirclePos{d.cx, d.cy, d.r}, MaskOf(d, b), res);
-    DizovBench()->End(BENCH_MBD_CIRCLE);
-    DizovBench()->Inc(BENCH_MBD_DRAW_TIMES);
-    return true;
-  }
-  if (d.tip->TypePath()) {
-    if (d.polys.empty()) return false;
-    f->UpdatePoints(d.polys, -b->LayerOfsX(), -b->LayerOfsY());
-    DizovBench()->Begin(BENCH_MBD_POLY);
-    CAirBrushTable table;
-    const CPolygonInfo pi = PolygonRequest(d, b, table);
-    FillPolygon(&pi, dst, d.polys, d.color, d.alpha);
-    DizovBench()->End(BENCH_MBD_POLY);
-    DizovBench()->Inc(BENCH_MBD_DRAW_TIMES);
-    return true;
-  }
-  if (d.tip->TypeBmp()) return DrawBitmapTip(d, b, f, false);
-  return false;
+  CCircleInfo<TBpp64> c = CircleRequest(d, f, d.color);
+  c.gamma = CDizov::DrawGamma();
+  c.lockAlpha = d.layerMode && b->ProtectAlpha();
+  c.mix = d.wcActive;
+  if (!d.tip->TypeBmp()) return DrawShape(d, b, f, dst, c);
+  return DrawBitmapTip(d, b, f, false);
 }
 
 // Step 16.3: one tip of the roller strip at (x, 1); returns the width it took.
