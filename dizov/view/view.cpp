@@ -52,6 +52,7 @@ void CDizovView::Resize(int width, int height) {
   cacheImage->Resize(width, height);
   canvasImage->Resize(width, height);
   overlayImage->Resize(width, height);
+  overlayImage->Fill(TBpp32{});  // a new overlay shows nothing until the overlays are drawn
   aux->Resize(width, height);
   gpu->Resize(width, height);
   clientWidth = width;

@@ -84,11 +84,12 @@ TEST(ViewCommand, ZoomStepsKeepThePointOrTheCentre) {
   p = ToClient(e.view, 0, 0);
   EXPECT_NEAR(p.x, 20, 1e-9);
   EXPECT_NEAR(p.y, 50, 1e-9);
-  e.view.Event()->OnZoomOut(450, 350);
+  // (480, 390) shows image point (306.7, 226.7): the corner (300, 200) comes under it.
+  e.view.Event()->OnZoomOut(480, 390);
   EXPECT_EQ(e.Info().Zoom(), 1.0);
   p = ToClient(e.view, 300, 200);
-  EXPECT_NEAR(p.x, 450, 1e-9);
-  EXPECT_NEAR(p.y, 350, 1e-9);
+  EXPECT_NEAR(p.x, 480, 1e-9);
+  EXPECT_NEAR(p.y, 390, 1e-9);
   // About the centre: the image point at the window centre stays.
   UpdateDoc f(300, 200, 500, 400);
   f.Info().SetView(-30, 12);

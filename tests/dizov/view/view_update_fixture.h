@@ -58,7 +58,7 @@ inline int64_t DiffCount(const CImage32& a, const CImage32& b) {
   int64_t n = 0;
   for (int y = 0; y < a.Height(); ++y)
     for (int x = 0; x < a.Width(); ++x)
-      if (a.PixelGet(x, y) != b.PixelGet(x, y)) ++n;
+      n += a.PixelGet(x, y) != b.PixelGet(x, y);
   return n;
 }
 

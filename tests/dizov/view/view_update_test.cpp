@@ -228,28 +228,46 @@ TEST(ViewUpdate, NoEngineDoesNothing) {
   d.view.SetCore(&d.engine);
 }
 
-// Serial rendering under a time limit stops after the first tile that ends past it; repeated
-// delayed updates finish the picture, keeping the work image in between.
-uint64_t gFakeTick = 0;
-uint64_t FakeTick() { return gFakeTick += 7; }
+// Serial rendering under a time limit stops after the first tile that ends at or past it;
+// repeated delayed updates finish the picture, keeping the work image in between. The clock
+// models a compositor that spends 10 ms per tile it draws.
+const CDizovViewGPU* gClockCache = nullptr;
+uint64_t TileClock() { return 1000 + 10 * uint64_t(6 - gClockCache->DirtyTileNum()); }
 
 TEST(ViewUpdate, DelayedUpdatesRefineProgressively) {
   UpdateDoc d(300, 200, 300, 200);  // 3 x 2 tiles: the serial path
   d.param.system.delayUpdate = true;
   d.view.UpdateView();
   d.PaintTop(0, 0, 300, 200, 0x4000FF00u);
-  const TTickSource old = SetTickSource(&FakeTick);
-  // 7 ms per tick read: the start, then one read per tile; 21 >= 20 after the third tile, so
-  // three of the six tiles are drawn and the rest still show the old picture.
-  EXPECT_TRUE(d.view.UpdateViewDelay(false));
-  EXPECT_EQ(d.view.GPU()->DirtyTileNum(), 3);
+  const CImage32 old = *d.view.View();
+  gClockCache = d.view.GPU();
+  d.view.AddDirtyDelay();  // every tile dirty, none released
+  ASSERT_EQ(d.view.GPU()->DirtyTileNum(), 6);
+  const TTickSource saved = SetTickSource(&TileClock);
+  // Two tiles per call: 20 ms after the second.
+  EXPECT_TRUE(d.view.UpdateViewDelay(true));
+  EXPECT_EQ(d.view.GPU()->DirtyTileNum(), 4);
   EXPECT_EQ(d.view.GPU()->hitPercent, 0);
+  const CImage32 partial = *d.view.View();
   int calls = 1;
   while (d.view.UpdateViewDelay(true)) ++calls;
-  SetTickSource(old);
-  EXPECT_EQ(calls, 2);
+  SetTickSource(saved);
+  EXPECT_EQ(calls, 3);
   EXPECT_EQ(d.view.GPU()->DirtyTileNum(), 0);
-  EXPECT_EQ(DiffCount(*d.view.View(), d.Composite()), 0);
+  EXPECT_EQ(d.view.GPU()->hitPercent, 100);  // the last call found everything clean
+  const CImage32 ref = d.Composite();
+  EXPECT_EQ(DiffCount(*d.view.View(), ref), 0);
+  // The first step showed the new picture in two tiles and the old one elsewhere.
+  EXPECT_GT(DiffCount(partial, ref), 0);
+  EXPECT_GT(DiffCount(partial, old), 0);
+  EXPECT_EQ(partial.PixelGet(299, 199), old.PixelGet(299, 199));
+  EXPECT_EQ(partial.PixelGet(0, 0), ref.PixelGet(0, 0));
+
+  // Without keep the call itself marks everything dirty again and starts over.
+  SetTickSource(&TileClock);
+  EXPECT_TRUE(d.view.UpdateViewDelay(false));
+  SetTickSource(saved);
+  EXPECT_EQ(d.view.GPU()->DirtyTileNum(), 4);
 }
 
 TEST(ViewUpdate, DirtyMarkingEntries) {
