@@ -58,7 +58,14 @@ bool Same(const CImage32& a, const CImage32& b) {
 // run() with multithreading off, then at each thread limit: the same bits every time.
 template <class Run>
 void ExpectSerialBits(Run run) {
-  ExpectSerialBits(run);
+  const CImage32 want = [&] {
+    SerialScope serial;
+    return run();
+  }();
+  for (int limit : {1, 2, 16}) {
+    testing_threads::ThreadLimit scope(limit);
+    EXPECT_TRUE(Same(run(), want)) << "limit " << limit;
+  }
 }
 
 TEST(ViewUpdateThreads, WholeUpdatesMatchSerial) {
