@@ -41,7 +41,7 @@ void CDizovViewEvent::ForceInsideCanvas(double* x, double* y) const {
 void CDizovViewEvent::OnResize(int width, int height) {
   if (owner->View() == nullptr) return;
   owner->Resize(width, height);
-  // TODO(cur35): owner->ResizeScrollBar() follows the new client size here.
+  owner->ResizeScrollBar();
 }
 
 void CDizovViewEvent::OnViewCenter(double ix, double iy) {
@@ -159,7 +159,7 @@ bool CDizovViewEvent::OnAnts(int phase, int ix, int iy, bool force) {
     sel->ants.SetPosition(0, 0, -vi->Rot(), vi->Zoom(), mirrored);
   }
   sel->ants.SetClip(clip.x, clip.y, clip.width, clip.height);
-  // TODO(cur35): owner->UpdateAux() redraws the overlay image first, so the old outline goes.
+  owner->UpdateAux();  // the old outline goes with the rest of the overlay
   sel->ants.PutRegionFast(owner->ViewAux(), (unsigned long)phase, TBpp32::FromValue(0xFFFFFFFFu),
                           TBpp32::FromValue(0xFF000000u), int(std::floor(cx)),
                           int(std::floor(cy)));

@@ -13,6 +13,7 @@
 #include "dizov/engine/engine_merged.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/view/view.h"
+#include "dizov/view/view_aux.h"
 #include "dizov/view/view_tile_cache.h"
 #include "dizov/view/view_update_state.h"
 #include "kelm/base/run.h"
@@ -175,8 +176,9 @@ void CDizovView::UpdateViewPart(int x, int y, int w, int h, const CUpdateViewSta
     if (state.resetWork) InitViewTmp(displayImage.get(), tmpZoom);
     DizovBench()->End(BENCH_UV_RSZ_TMP);
     DizovBench()->Begin(BENCH_UV_RULER);
-    // TODO(cur35): when the system's RulerShow and rulerAvailable are both on,
-    // aux->UpdateRuler() rebuilds the ruler strips here.
+    if (const CDizovSystem* sys = SystemOf(engine);
+        sys != nullptr && sys->rulerShow && sys->rulerAvailable)
+      aux->UpdateRuler();
     DizovBench()->End(BENCH_UV_RULER);
     draw->PrepareTransformCache(mipLevel);
   }
@@ -191,7 +193,7 @@ void CDizovView::UpdateViewPart(int x, int y, int w, int h, const CUpdateViewSta
   DizovBench()->Begin(BENCH_UV_POST);
   NRECT rect(0, 0, clientWidth, clientHeight);
   if (!whole) ImageToViewRect(x, y, w, h, &rect);
-  // TODO(cur35): aux->UpdateAux(&rect, state) redraws the overlay image here, before the merge.
+  UpdateAux(&rect, state);
   MergeView(&rect, state);
   DizovBench()->End(BENCH_UV_POST);
 }
@@ -446,7 +448,7 @@ void CDizovView::MergeView(const NRECT* rect, const CUpdateViewState& state) {
 }
 
 void CDizovView::UpdateViewSnapCurve() {
-  // TODO(cur35): aux->UpdateAux over the whole client area with the default state, first.
+  UpdateAux();
   MergeView();
 }
 
