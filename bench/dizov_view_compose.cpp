@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "dizov_view_scene.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
 #include "dizov/model/layer.h"
@@ -30,14 +31,6 @@ constexpr int kSide = 4000;
 constexpr int kWindowW = 1920, kWindowH = 1080;
 constexpr int kLayers = 10;
 constexpr double kZooms[] = {0.125, 0.3325, 0.665, 1.0, 3.0, 12.0};
-
-uint32_t Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  return x ^ (x >> 16);
-}
 
 // Ten layers as a comic page has them: colour layers painted over part of the page, density
 // layers for inks and tones, a multiply and a screen layer among them. Each layer holds tiles
@@ -59,39 +52,14 @@ struct Scene {
       l->SetID(i + 10);
       if (i == 4) l->SetMode(BLEND_MUL);
       if (i == 7) l->SetMode(BLEND_SCREEN);
-      if (density) l->SetColor(TBpp32::FromValue(0xFF000000u | Hash(uint32_t(i))));
+      if (density) l->SetColor(TBpp32::FromValue(0xFF000000u | velmio::bench::ViewHash(uint32_t(i))));
       // A band of the page per layer, shifted so that the layers overlap.
       const int x0 = (i * 397) % 2000, y0 = (i * 811) % 1600;
-      Paint(l, x0, y0, 2000, 2400, density, uint32_t(i));
+      velmio::bench::PaintViewLayer(l, kSide, x0, y0, 2000, 2400, density, uint32_t(i));
       l->OnUpdate(false);
     }
     engine.SetActive(kLayers - 1);
     view.gpu->Resize(kWindowW, kWindowH);
-  }
-
-  static void Paint(CDizovLayer* l, int x0, int y0, int w, int h, bool density, uint32_t seed) {
-    for (int ty = y0 / 128; ty <= (y0 + h - 1) / 128; ++ty)
-      for (int tx = x0 / 128; tx <= (x0 + w - 1) / 128; ++tx) {
-        if (density) {
-          CImage8* t = l->img8.TileAlloc(tx, ty);
-          if (t == nullptr) continue;
-          for (int y = 0; y < 128; ++y) {
-            TBpp8* row = t->PixelAddress(0, y);
-            for (int x = 0; x < 128; ++x) row[x].v = uint8_t(Hash(seed * 7919u + uint32_t((ty * 128 + y) * kSide + tx * 128 + x)) >> 24);
-          }
-        } else {
-          CImage32* t = l->img32.TileAlloc(tx, ty);
-          if (t == nullptr) continue;
-          for (int y = 0; y < 128; ++y) {
-            TBpp32* row = t->PixelAddress(0, y);
-            for (int x = 0; x < 128; ++x) {
-              const uint32_t v = Hash(seed * 104729u + uint32_t(((ty * 128 + y) >> 3) * kSide + ((tx * 128 + x) >> 3)));
-              const uint32_t a = (v >> 24) < 96 ? 0 : (v >> 24) < 200 ? 255 : (v >> 24);
-              row[x] = TBpp32::FromValue((a << 24) | (v & 0xFFFFFFu));
-            }
-          }
-        }
-      }
   }
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "dizov/model/dizov_system.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_update_state.h"
 #include "kelm/base/run.h"
@@ -154,6 +156,27 @@ TEST(ViewUpdateThreads, ProducerAndDrainingWindow) {
         for (int xx = x; xx < x + 8; ++xx) missed += seen[size_t(yy) * 300 + xx] == 0;
     }
     EXPECT_EQ(missed, 0) << "limit " << limit;
+  }
+}
+
+// Queueing takes the lock whatever the stroke-worker switch says: a producer waits while the
+// window holds it, and goes on once it is released.
+TEST(ViewUpdateThreads, QueueingAlwaysTakesTheLock) {
+  for (bool brushThread : {false, true}) {
+    UpdateDoc d(64, 64, 32, 32);
+    d.param.system.brushThread = brushThread;
+    std::atomic<bool> queued{false};
+    std::unique_lock<std::mutex> window(d.view.DirtyLock());
+    std::thread producer([&] {
+      d.view.DisplayView(NRECT(1, 2, 3, 4));
+      queued = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(queued) << "queued past the window's lock, brushThread " << brushThread;
+    window.unlock();
+    producer.join();
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(d.view.Dirty().Rect(d.view.View()).IsNull(), false);
   }
 }
 
