@@ -98,6 +98,8 @@ struct LatencyScene {
     brush.SetType(BRUSH_PEN);
     update.opacity = 0.8;
     view.Resize(kWindowW, kWindowH);
+    Map(0);  // levels and caches made here, not in the first measured sample
+    Map(1);
   }
   void Map(int mapping) {
     view.Info()->SetZoom(mapping == 0 ? 1.0 : 0.25);

@@ -71,6 +71,13 @@ struct UpdateScene {
     }
     engine.SetActive(9);
     view.Resize(kWindowW, kWindowH);
+    // The layers' levels and caches are made on first use: once here, not in the first
+    // measured redraw.
+    for (double z : kZooms) {
+      Map(z, 1);
+      view.UpdateView();
+    }
+    view.Dirty().Clear();
   }
   void Map(double zoom, int angle) {
     view.Info()->SetZoom(zoom);
