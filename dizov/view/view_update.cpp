@@ -368,8 +368,12 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
     const NRECT canvas(canvasOfsX, canvasOfsY, int(engine->Width() * k * mipScale),
                        int(engine->Height() * k * mipScale));
     changed.GetAnd(&changed, &canvas);
-    // TODO(aids51): with the system's auxShown on, aux->DrawShapeGrid and aux->DrawBrushSnap
-    // draw into the work image within `changed` here, so they turn with the canvas.
+    // Drawn into the work image, so they turn and scale with the canvas.
+    if (const CDizovSystem* sys = SystemOf(engine);
+        sys != nullptr && sys->auxShown && !changed.IsNull()) {
+      aux->DrawShapeGrid(viewTmp.get(), &changed);
+      aux->DrawBrushSnap(viewTmp.get(), &changed);
+    }
   }
   DizovBench()->End(BENCH_UV_DRAW_LINE);
 
