@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dizov/model/dizov_system.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_update_state.h"
 #include "kelm/image/img_32.h"
@@ -18,6 +19,9 @@ namespace kelm::view_test {
 struct UpdateDoc : ViewDoc {
   UpdateDoc(int w, int h, int cw, int ch) : ViewDoc(w, h) {
     engine.checkerBG = false;
+    // The pipeline's pictures alone: no editing aids or ruler strips over the canvas.
+    param.system.auxShown = false;
+    param.system.rulerShow = false;
     AddFilled32(NRECT(w / 8, h / 6, w / 2, h / 2), 0x80FF2010u);
     AddFilled32(NRECT(w / 3, h / 3, w / 2, h / 2), 0xFF20C0F0u, BLEND_MUL);
     AddFilled32(NRECT(w / 2 + 3, 5, 17, 23), 0xFF102030u);
