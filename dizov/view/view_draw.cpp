@@ -14,6 +14,7 @@
 #include "kelm/pixel/texmap.h"
 #include "dizov/view/view_floating.h"
 #include "dizov/view/view_snap.h"
+#include "dizov/view/view_draw_layer.h"
 #include "dizov/view/view_draw_pos.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/image/img_filter.h"
@@ -69,6 +70,13 @@ void CDizovViewDraw::DrawCanvasMipmap(CImage32* dst, const NRECT& rect, int leve
 
   // The selection in colour, while no transform hides it.
   if (system == nullptr || !ShowSelectRegion(view->floating.get())) return;
+  view_draw::DrawSelectionColor(e, dst, level, ox, oy, slot);
+}
+
+void view_draw::DrawSelectionColor(CDizovEngine* e, CImage32* dst, int level, int x, int y,
+                                   int slot) {
+  const CDizovSystem* system = e != nullptr ? e->system : nullptr;
+  if (system == nullptr || dst == nullptr) return;
   const CDizovSelect* select = e->CurrentSelect();
   if (select == nullptr || select->mask.ColoredRect().IsNull()) return;
   const int show = system->selectShow;
@@ -80,7 +88,7 @@ void CDizovViewDraw::DrawCanvasMipmap(CImage32* dst, const NRECT& rect, int leve
   SetMaskBltInfo(rec, system, colorOn, quickMask);
   auto* mip = const_cast<CDizovSelect*>(select)->mipmap.Level(level);
   CImageTile8* img = level == 0 ? const_cast<CImageTile8*>(&select->mask) : mip;
-  if (img != nullptr) BltRect(&rec, *dst, ox, oy, *img, 0, 0, img->Width(), img->Height());
+  if (img != nullptr) BltRect(&rec, *dst, x, y, *img, 0, 0, img->Width(), img->Height());
 }
 
 void CDizovViewDraw::DrawOnion(CImage32* dst, const NRECT& rect, int level, double scale,

@@ -22,8 +22,14 @@ namespace {
 
 using view_draw::CLayerRoute;
 using view_draw::DisplayPos;
-
-enum TDrawKind { KIND_NONE = 0, KIND_1 = 1, KIND_8 = 2, KIND_32 = 4, KIND_64 = 5 };
+using view_draw::KIND_1;
+using view_draw::KIND_32;
+using view_draw::KIND_64;
+using view_draw::KIND_8;
+using view_draw::KIND_NONE;
+using view_draw::MaskLevel;
+using view_draw::TDrawKind;
+using view_draw::WithKindImage;
 
 // Brackets one phase of a layer with the per-slot benchmark row.
 class CPhase {
@@ -45,44 +51,6 @@ const CDizovViewFilter::Data* FilterEntry(const CDizovViewFilter* filter, int in
   const int k = filter->WorkIndex(index);
   if (k < 0 || k >= int(filter->data.size())) return nullptr;
   return &filter->data[size_t(k)];
-}
-
-CImageTile16* MaskLevel(CDizovLayerMask* mask, int level) {
-  if (mask == nullptr) return nullptr;
-  return level == 0 ? &mask->image : mask->mip.Level(level);
-}
-
-// The image a draw kind shows at the level, or the filter's work image in its place.
-template <class Fn>
-void WithKindImage(CDizovLayer& l, TDrawKind kind, int level, const CDizovViewFilter::Data* work,
-                   Fn&& draw) {
-  if (level < 0 || level > 10) return;
-  switch (kind) {
-    case KIND_64:
-      if (CImageTile64* img = work != nullptr ? work->work64.get() : l.Img64View(level)) draw(*img);
-      return;
-    case KIND_32:
-      if (CImageTile32* img = work != nullptr ? work->work32.get() : l.Img32View(level)) draw(*img);
-      return;
-    case KIND_8:
-      if (CImageTile8* img = work != nullptr ? work->work8.get() : level == 0 ? &l.img8 : l.mip8.Level(level)) {
-        draw(*img);
-      }
-      return;
-    case KIND_1:
-      if (level == 0) {
-        if (CImageTile1* img = work != nullptr ? work->work1.get() : &l.img1) draw(*img);
-        return;
-      }
-      if (CImageTile8* mip = l.mip1.Level(level)) {
-        if (CImageTile8* img = work != nullptr ? work->work8.get() : mip) draw(*img);
-      } else if (CImageTile1* img = work != nullptr ? work->work1.get() : &l.img1) {
-        draw(*img);
-      }
-      return;
-    case KIND_NONE:
-      return;
-  }
 }
 
 }  // namespace
@@ -149,24 +117,8 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
     }
     // 5. The four records.
     const bool transforming = Transforming(e, floating, i);
-    for (CBltInfo<TBpp32>* r : {&route.merge, &route.clipRec, &route.masking, &route.base}) {
-      *r = CBltInfo<TBpp32>();
-      r->cacheSlot = slot;
-    }
-    route.merge.type = l.MergeOp();
-    route.merge.color = l.Color();
-    route.merge.opacity = uint8_t(alpha);
-    route.merge.linear = gamma;
-    route.clipRec.type = l.ClipOp();
-    route.clipRec.color = l.Color();
-    route.clipRec.opacity = uint8_t(alpha);
-    route.clipRec.linear = gamma;
-    route.masking.type = l.MaskingType() == 1 ? BLT_SUB_ALPHA_I : BLT_SUB_ALPHA;
+    route.Reset(l, alpha, slot, gamma);
     if (transformRunning && i == active && l.MaskingType() == 1) route.masking.type = BLT_NORMAL_DA;
-    route.masking.opacity = l.Alpha();
-    route.base.type = BLT_NORMAL_DA;
-    route.base.color = l.Color();
-    route.base.opacity = uint8_t(alpha);
     if (animOn && !anim->LayerVisible(i)) shown = false;
     // 6. A group base clears its buffer.
     const bool groupStart = l.Base() && e->ClipBase(i);
@@ -279,21 +231,8 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
       CPhase phase(slot, BENCHMT_DL_BLT_FOLDER);
       CImage32* buffer = l.FolderBuffer32(bufSlot);
       if (buffer != nullptr) {
-        if (maskOn && !maskAlone && ownMask != nullptr) {
-          // Masks thin tiled sources only: the buffer travels through a tiled copy.
-          CImageTile32 copy;
-          copy.Resize(buffer->Width(), buffer->Height());
-          CBltInfo<TBpp32> rec;
-          rec.cacheSlot = slot;
-          rec.type = BLT_COPY;
-          BltRect(&rec, copy, 0, 0, *buffer, 0, 0, buffer->Width(), buffer->Height());
-          CBltRectMask own;
-          own.masks.push_back({ownMask, -mdx, -mdy});
-          route.Draw(0, 0, copy, &own);
-        } else {
-          route.Draw(0, 0, *buffer, maskList);
-        }
-        route.ClipDirtyWhole();
+        CImageTile16* own = maskOn && !maskAlone ? ownMask : nullptr;
+        route.DrawFolderBuffer(*buffer, own, mdx, mdy, maskList, slot);
       }
     }
     // 19. The last member of a group merges the group's buffer onto the target.

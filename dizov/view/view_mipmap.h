@@ -34,8 +34,6 @@ class CDizovViewMisc {
     void SetHandCache(const CDizovView* view);
   };
 
-  // Level and residual scale of a zoom; level -1 (residual 1) at 2^-10 and below.
-  static int MipmapLevel(double zoom, double* residual);
   // 1 when the canvas fits w x h; else one power-of-two step above the largest fitting zoom.
   static double GetSuitableMipmapZoom(const CDizovView* view, int w, int h);
 
