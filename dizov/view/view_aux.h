@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelm/base/rect.h"
@@ -16,6 +17,7 @@
 namespace kelm {
 
 class CDizovView;
+class CDizovViewFloating;
 class CImageViewWin32;
 class CTextRender;
 class CTextRenderCache;
@@ -90,6 +92,17 @@ class CDizovViewAux {
   static constexpr uint32_t RulerMemoryLight = 0xFF000000u;
   static constexpr uint32_t RulerMemoryDark = 0xFFE0E0E0u;
   static constexpr uint32_t RulerMarker = 0xFFFF0000u;
+
+  // The handles of a floating transform in image coordinates: outline segments, anchor curves
+  // (mesh rows, then columns) and squares, in drawing order.
+  struct CTransformHandles {
+    std::vector<std::pair<CVector2<double>, CVector2<double>>> lines;
+    std::vector<std::vector<CVector2<double>>> curves;
+    std::vector<CVector2<double>> squares;
+  };
+  static void GetTransformHandles(const CDizovViewFloating& floating, CTransformHandles& out);
+  // The handles drawn with black anchor lines at opacity 128 and unselected squares.
+  void DrawTransformHandles(CImage32* image);
 
   // Icons 0 .. 4; other indexes are ignored.
   void SetMaterialOpIcon(int index, const CImage32& image);

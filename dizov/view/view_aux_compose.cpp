@@ -1,12 +1,146 @@
 // The overlay update: which editing aids are drawn into the overlay image, in which order and
-// under which switches.
+// under which switches. The image is cleared over the rectangle and redrawn from the document,
+// tool and system state every time; nothing of an earlier update is kept.
+#include <vector>
+
+#include "dizov/engine/engine.h"
+#include "dizov/model/dizov_system.h"
+#include "dizov/model/dizov_tool.h"
+#include "dizov/model/layer.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_aux.h"
+#include "dizov/view/view_floating.h"
+#include "dizov/view/view_update_state.h"
+#include "kelm/image/img_view.h"
+#include "kelm/stroke/brush_symmetry.h"
 
 namespace kelm {
 
-void CDizovView::UpdateAux(const NRECT*, const CUpdateViewState&) {}
-void CDizovView::UpdateAux(const CUpdateViewState&) {}
-void CDizovView::UpdateAux() {}
+namespace {
+
+// Records the steps that run when the diagnostics trace is on.
+struct CStepTrace {
+  std::vector<int>* trace;
+  void operator()(CDizovViewAux::TAuxStep s) const {
+    if (trace != nullptr) trace->push_back(s);
+  }
+};
+
+}  // namespace
+
+void CDizovViewAux::GetTransformHandles(const CDizovViewFloating& f, CTransformHandles& out) {
+  out = CTransformHandles();
+  if (f.TypeRotZoom()) {
+    // The eight handle points of a rotate-zoom transform come from the floating selection
+    // (GetTransformAnchor8), which draws none while a part of it moves.
+    return;
+  }
+  if (f.TypeFree()) {
+    for (int k = 0; k < 4; ++k) out.lines.push_back({*f.FreeV(k), *f.FreeV((k + 1) % 4)});
+    for (int k = 0; k < 4; ++k) out.squares.push_back(*f.FreeV(k));
+    for (int k = 0; k < 4; ++k) out.squares.push_back((*f.FreeV(k) + *f.FreeV((k + 1) % 4)) * 0.5);
+    return;
+  }
+  if (f.TypeMesh()) {
+    const int w = f.state.meshW, h = f.state.meshH;
+    if (w <= 0 || h <= 0 || f.state.mesh.size() < size_t(w) * size_t(h)) return;
+    for (int r = 0; r < h; ++r) {
+      std::vector<CVector2<double>> row;
+      for (int c = 0; c < w; ++c) row.push_back(*f.Mesh(c, r));
+      out.curves.push_back(std::move(row));
+    }
+    for (int c = 0; c < w; ++c) {
+      std::vector<CVector2<double>> column;
+      for (int r = 0; r < h; ++r) column.push_back(*f.Mesh(c, r));
+      out.curves.push_back(std::move(column));
+    }
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) out.squares.push_back(*f.Mesh(c, r));
+  }
+}
+
+void CDizovViewAux::DrawTransformHandles(CImage32* image) {
+  if (image == nullptr || view == nullptr || view->Floating() == nullptr) return;
+  CTransformHandles handles;
+  GetTransformHandles(*view->Floating(), handles);
+  // Pending: the anchor drawings (anchor lines, Catmull-Rom anchor curves and squares) arrive
+  // with the editing aids and draw handles.lines, handles.curves and handles.squares here.
+}
+
+void CDizovView::UpdateAux(const NRECT* rect, const CUpdateViewState& state) {
+  const CDizovSystem* system = engine != nullptr ? engine->system : nullptr;
+  if (!state.updateAux || (system != nullptr && !system->auxShown)) return;
+  const CStepTrace step{auxTrace};
+  CImage32* image = overlayImage.get();
+  const NRECT r = rect != nullptr ? *rect : NRECT(0, 0, clientWidth, clientHeight);
+  image->Fill(&r, TBpp32{});
+  step(CDizovViewAux::AUX_CLEAR);
+
+  const int activeIndex = engine != nullptr ? engine->ActiveIndex() : -1;
+  CDizovLayer* active = engine != nullptr ? engine->LayerAt(activeIndex) : nullptr;
+  if (!state.moving) {
+    if (active != nullptr && engine->LayerVisible(activeIndex) && aux->vectorAnchorsShown) {
+      // Pending: the vector-object anchors of the active layer.
+      step(CDizovViewAux::AUX_VECTOR_ANCHORS);
+    }
+    if (floating->TransformMode() && (system == nullptr || system->transformHandles)) {
+      aux->DrawTransformHandles(image);
+      step(CDizovViewAux::AUX_TRANSFORM_HANDLES);
+    }
+  }
+  // Pending: the material anchors and palette of the active layer, drawn even while moving.
+  step(CDizovViewAux::AUX_MATERIAL);
+
+  if (!state.moving && engine != nullptr) {
+    CDizovBrushSymmetry symmetry;
+    if (active != nullptr && engine->tool != nullptr) symmetry = engine->tool->GetSymmetry(active->IsPen());
+    if (engine->comicGuide.visible) {
+      aux->SetComicTemplateRect(&r);
+      // Pending: the comic page frame.
+      step(CDizovViewAux::AUX_COMIC);
+    }
+    if (active != nullptr && active->IsPen() && engine->tool != nullptr && engine->tool->IsPath()) {
+      // Pending: the pen strokes (all lines with state.penLines), the selection frame, the
+      // anchors of a single selection, the hovered stroke (state.hoverStroke) and the pending
+      // tiles, with the symmetry record.
+      step(CDizovViewAux::AUX_PEN);
+    }
+    // Pending: the symmetry guides over r.
+    step(CDizovViewAux::AUX_SYMMETRY);
+    if (state.snapCurve) {
+      // Pending: the curve-ruler editor.
+      step(CDizovViewAux::AUX_SNAP_CURVE);
+    }
+    // Pending: the guide lines.
+    step(CDizovViewAux::AUX_GUIDE);
+    if (system != nullptr && system->debugLastFragment) {
+      // Pending: the dabs of the shared brush engine.
+      step(CDizovViewAux::AUX_FRAGMENT);
+    }
+    if (system != nullptr && system->debugLastStroke) {
+      // Pending: the view's last stroke.
+      step(CDizovViewAux::AUX_STROKE);
+    }
+  }
+  if (!alignRect.IsNull()) {
+    // Pending: the alignment rectangle as a black anchor rectangle.
+    step(CDizovViewAux::AUX_ALIGN_RECT);
+  }
+  aux->DrawOverlayButton(image);
+  step(CDizovViewAux::AUX_BUTTONS);
+  if (ShowRuler()) {
+    // The rulers go over everything, the vertical strip last so its corner box stays on top.
+    image->Blt(aux->rulerH2.get(), &r);
+    image->Blt(aux->rulerV2.get(), &r);
+    step(CDizovViewAux::AUX_RULERS);
+  }
+}
+
+void CDizovView::UpdateAux(const CUpdateViewState& state) {
+  const NRECT whole(0, 0, clientWidth, clientHeight);
+  UpdateAux(&whole, state);
+}
+
+void CDizovView::UpdateAux() { UpdateAux(CUpdateViewState::Default()); }
 
 }  // namespace kelm

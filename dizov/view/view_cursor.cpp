@@ -2,7 +2,6 @@
 // size changes and then blended into the cache image (never into the canvas or display image)
 // wherever the pointer goes, so moving it only restores and queues a small area.
 #include <cmath>
-#include <mutex>
 
 #include "dizov/model/dizov_system.h"
 #include "dizov/engine/engine.h"
@@ -27,12 +26,6 @@ void FillDisc(CImage32* image, int cx, int cy, double r, uint32_t argb) {
   info.sample = 5;
   info.destAlpha = true;
   FillCircle(&info, image, CCirclePos{double(cx), double(cy), r});
-}
-
-// Queues a rectangle of the cache image; the lock is always taken, whichever thread draws.
-void QueueCache(CDizovView& v, const NRECT* r) {
-  std::lock_guard<std::mutex> lock(v.DirtyLock());
-  v.Dirty().Push(v.ViewCache(), r);
 }
 
 }  // namespace
@@ -93,10 +86,9 @@ void CDizovView::DisplayBrushSize(bool partial, bool second, int dx, int dy) {
   }
   cursorRect = placed;
   if (p) {
-    QueueCache(*this, &area);
+    PushDisplay(cacheImage.get(), area);
   } else {
-    const NRECT whole(0, 0, cacheImage->Width(), cacheImage->Height());
-    QueueCache(*this, &whole);
+    PushDisplay(cacheImage.get());
   }
 }
 
@@ -106,8 +98,7 @@ void CDizovView::DisplayBrushSize(double size) {
   cacheImage->Copy(*displayImage);
   const double r = size * 0.5 * info->zoom;
   if (r >= 2.0) DrawBrushCursor(cacheImage.get(), cacheImage->Width() / 2, cacheImage->Height() / 2, r);
-  const NRECT whole(0, 0, cacheImage->Width(), cacheImage->Height());
-  QueueCache(*this, &whole);
+  PushDisplay(cacheImage.get());
 }
 
 }  // namespace kelm

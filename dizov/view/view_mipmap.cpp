@@ -441,8 +441,7 @@ void CDizovViewMisc::DisplayLayerPreview(CDizovView* view, int index, int positi
       frame(2, 0xFFFF0000u);
     }
   }
-  std::lock_guard<std::mutex> lock(view->DirtyLock());
-  view->Dirty().Push(cache, 0, 0, cache->Width(), cache->Height());
+  view->PushDisplay(cache);
 }
 
 }  // namespace kelm
