@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "dizov/engine/engine.h"
+#include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_pen.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_aux.h"
 #include "dizov/view/view_floating.h"
@@ -63,8 +65,9 @@ void CDizovViewAux::DrawTransformHandles(CImage32* image) {
   if (image == nullptr || view == nullptr || view->Floating() == nullptr) return;
   CTransformHandles handles;
   GetTransformHandles(*view->Floating(), handles);
-  // Pending: the anchor drawings (anchor lines, Catmull-Rom anchor curves and squares) arrive
-  // with the editing aids and draw handles.lines, handles.curves and handles.squares here.
+  for (auto& [a, b] : handles.lines) DrawAnchorLineA(image, a.x, a.y, b.x, b.y, 128);
+  for (auto& curve : handles.curves) DrawAnchorLineCatA(image, curve, 128);
+  for (const auto& p : handles.squares) DrawAnchorRect(image, p.x, p.y, false);
 }
 
 void CDizovView::UpdateAux(const NRECT* rect, const CUpdateViewState& state) {
@@ -80,7 +83,7 @@ void CDizovView::UpdateAux(const NRECT* rect, const CUpdateViewState& state) {
   CDizovLayer* active = engine != nullptr ? engine->LayerAt(activeIndex) : nullptr;
   if (!state.moving) {
     if (active != nullptr && engine->LayerVisible(activeIndex) && aux->vectorAnchorsShown) {
-      // Pending: the vector-object anchors of the active layer.
+      aux->DrawAnchorVector(image, active);
       step(CDizovViewAux::AUX_VECTOR_ANCHORS);
     }
     if (floating->TransformMode() && (system == nullptr || system->transformHandles)) {
@@ -88,7 +91,8 @@ void CDizovView::UpdateAux(const NRECT* rect, const CUpdateViewState& state) {
       step(CDizovViewAux::AUX_TRANSFORM_HANDLES);
     }
   }
-  // Pending: the material anchors and palette of the active layer, drawn even while moving.
+  // The material anchors and palette of the active layer, drawn even while moving.
+  if (active != nullptr) aux->DrawAnchorMaterial(image, active);
   step(CDizovViewAux::AUX_MATERIAL);
 
   if (!state.moving && engine != nullptr) {
@@ -96,34 +100,40 @@ void CDizovView::UpdateAux(const NRECT* rect, const CUpdateViewState& state) {
     if (active != nullptr && engine->tool != nullptr) symmetry = engine->tool->GetSymmetry(active->IsPen());
     if (engine->comicGuide.visible) {
       aux->SetComicTemplateRect(&r);
-      // Pending: the comic page frame.
+      aux->DrawComicTemplate(image);
       step(CDizovViewAux::AUX_COMIC);
     }
     if (active != nullptr && active->IsPen() && engine->tool != nullptr && engine->tool->IsPath()) {
-      // Pending: the pen strokes (all lines with state.penLines), the selection frame, the
-      // anchors of a single selection, the hovered stroke (state.hoverStroke) and the pending
-      // tiles, with the symmetry record.
+      const int selected = active->Pen().SelectedNum();
+      if (state.penLines) aux->DrawPenLine(image, symmetry);
+      aux->DrawPenRegion(image, symmetry);
+      if (selected == 1) aux->DrawPenAnchor(image, symmetry);
+      if (state.hoverStroke != -1) {
+        aux->DrawPenLineHover(image, symmetry, state.hoverStroke);
+        aux->DrawPenAnchor(image, symmetry, state.hoverStroke);
+      }
+      aux->DrawPenTileRemain(image);
       step(CDizovViewAux::AUX_PEN);
     }
-    // Pending: the symmetry guides over r.
+    aux->DrawSymmetry(image, &r, symmetry);
     step(CDizovViewAux::AUX_SYMMETRY);
     if (state.snapCurve) {
-      // Pending: the curve-ruler editor.
+      aux->DrawBrushSnapCurve(image, &r);
       step(CDizovViewAux::AUX_SNAP_CURVE);
     }
-    // Pending: the guide lines.
+    aux->DrawGuide(image, &r);
     step(CDizovViewAux::AUX_GUIDE);
     if (system != nullptr && system->debugLastFragment) {
-      // Pending: the dabs of the shared brush engine.
+      aux->DrawFragment(image, engine->control != nullptr ? engine->control->dizovBrush.get() : nullptr);
       step(CDizovViewAux::AUX_FRAGMENT);
     }
     if (system != nullptr && system->debugLastStroke) {
-      // Pending: the view's last stroke.
+      aux->DrawStroke(image, lastStroke.get());
       step(CDizovViewAux::AUX_STROKE);
     }
   }
   if (!alignRect.IsNull()) {
-    // Pending: the alignment rectangle as a black anchor rectangle.
+    aux->DrawAnchorLineRect(image, alignRect, TBpp32::FromValue(0xFF000000u));
     step(CDizovViewAux::AUX_ALIGN_RECT);
   }
   aux->DrawOverlayButton(image);
