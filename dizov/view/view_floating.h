@@ -1,6 +1,15 @@
 // The floating selection of a canvas view: the layers a transform or a part move has lifted, with
-// the transform parameters and their undo states. Until lifting and committing arrive this holds
-// the data and answers the plain queries the compositor asks; a fresh object is not transforming.
+// the transform parameters and their undo states.
+//
+// A lift copies, per affected layer and depth, the pixels inside the floating rectangle twice:
+// an untouched backup (what a cancel or a commit restores) and the floating image, which is the
+// backup cut out by the selection's coverage and carries a ten-level pyramid for the display.
+// Optionally the lifted part leaves the layers. Nothing here writes the transformed result: the
+// compositor draws the floating images through the parameters every frame, and the transform
+// command restores the backups and renders the floating images into the layers itself.
+//
+// One thread (the canvas controller's) drives the object; the pyramid builds inside a lift run
+// on the job runner and are joined before CreateFloating returns.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +70,7 @@ class CDizovViewFloating {
     std::unique_ptr<CImageTile<CImage8, 128>> backup8;
     std::unique_ptr<CImageTile<CImage1, 128>> backup1;
     std::unique_ptr<CImageTile<CImage16, 128>> backupMask;
+    // A lifted folder: full copies of its members and of itself, the folder last.
     std::vector<std::unique_ptr<CDizovLayer>> children;
     std::unique_ptr<CImageTile<CImage64, 128>> floating64;
     std::unique_ptr<CImageTile<CImage32, 128>> floating32;
@@ -80,14 +90,41 @@ class CDizovViewFloating {
   CDizovViewFloating(const CDizovViewFloating&) = delete;
   CDizovViewFloating& operator=(const CDizovViewFloating&) = delete;
 
-  // Frees every entry; transformMode and movePart become false.
+  // ---- Starting and ending ----
+  // Lift with cut, undo stack = the state after the lift (its bottom entry).
+  void BeginTransform();
+  // BeginTransform, then type 1 with the corners from the rotate-zoom state; the bottom undo
+  // entry keeps type 0.
+  void BeginTransformFree();
+  // BeginTransform, then type 2 with the mesh from the rotate-zoom state.
+  void BeginTransformMesh();
+  void BeginMovePart(bool cut);
+  // The backups back into the layers, then everything lifted freed.
+  void CancelMovePart();
+  void EndTransform() { ClearFloatingData(); }
+  // Lifts every selected layer that a transform may move (view_floating_lift.cpp). Appends to
+  // `data`, which the caller has emptied.
+  void CreateFloating(bool cut);
+  // Writes every backup back where it was taken; the lifted data stays.
+  void RestoreFloating();
+  // Frees every entry; transformMode and movePart become false. The undo stack, the rectangle,
+  // `cut` and the parameters stay.
   void ClearFloatingData();
+  void PushUndo() { undoStack.push_back(state); }
+  // Pops the newest saved state into `state`; the bottom entry is never popped: nothing comes
+  // back true then and the caller cancels the transform.
+  void Undo(bool& nothing);
 
+  // ---- Queries and setters ----
   bool TransformMode() const { return transformMode; }
   bool MovePart() const { return movePart; }
+  // Any parameter away from the identity; the symmetry flags do not count.
+  bool Transformed() const;
   bool TypeRotZoom() const { return state.type == 0; }
   bool TypeFree() const { return state.type == 1; }
   bool TypeMesh() const { return state.type == 2; }
+  void SetTransformFree() { state.type = 1; }
+  void SetTransformMesh() { state.type = 2; }
   int Num() const { return int(data.size()); }
   int LayerIndex(int i) const { return data[i].layerIndex; }
   int IndexByLayerIndex(int layer) const;
@@ -101,18 +138,69 @@ class CDizovViewFloating {
   double TransformRot() const { return state.rot; }
   double TransformZoomX() const { return state.zoomX; }
   double TransformZoomY() const { return state.zoomY; }
+  bool TransformSymmX() const { return state.symmX; }
+  bool TransformSymmY() const { return state.symmY; }
   bool TransformCenter() const { return state.center; }
+  void SetTransformFlipX(bool v) { state.flipX = v; }
+  void SetTransformFlipY(bool v) { state.flipY = v; }
+  void SetTransformOfsX(double v) { state.ofsX = v; }
+  void SetTransformOfsY(double v) { state.ofsY = v; }
+  // Wrapped into 0 .. 2 pi (2 pi itself stays).
+  void SetTransformRot(double r);
+  void SetTransformZoomX(double v) { state.zoomX = v; }
+  void SetTransformZoomY(double v) { state.zoomY = v; }
+  void SetTransformSymmX(bool v) { state.symmX = v; }
+  void SetTransformSymmY(bool v) { state.symmY = v; }
+  void SetTransformCenter(bool v) { state.center = v; }
   bool Perspective() const { return state.perspective; }
+  void SetPerspective(bool v) { state.perspective = v; }
   // floor(offset + 0.5) at zoom 1 or with center set, else the raw offset.
   double TransformOfsX_Align() const { return Align(state.ofsX); }
   double TransformOfsY_Align() const { return Align(state.ofsY); }
+  std::vector<CVector2<double>>& TransformAnchor() { return state.anchor; }
+  const std::vector<CVector2<double>>& TransformAnchor() const { return state.anchor; }
+  double TransformOfsTmpX() const { return state.ofsTmpX; }
+  double TransformOfsTmpY() const { return state.ofsTmpY; }
+  void SetTransformOfsTmpX(double v) { state.ofsTmpX = v; }
+  void SetTransformOfsTmpY(double v) { state.ofsTmpY = v; }
+
+  // ---- Free corners ----
   CVector2<double>* FreeV(int i) { return &state.freeV[i]; }
   const CVector2<double>* FreeV(int i) const { return &state.freeV[i]; }
+  // The corner a left-right / top-bottom mirrored drag moves along with corner i (clamped).
+  int FreeIndexSymmX(int i) const;
+  int FreeIndexSymmY(int i) const;
+  // Mean diagonal of the corners over the rectangle's integer diagonal; 1.0 when either is 0.
+  double FreeZoom() const;
+  void FreeCenter(double* x, double* y) const;
+  void FreeRotate(double cx, double cy, double angle);
+  // The four corners from the rotate-zoom state (flips not applied).
+  void StoreVertexFree();
+
+  // ---- Mesh ----
   // Point (x, y) of the mesh, each clamped into the grid.
   CVector2<double>* Mesh(int x, int y);
   const CVector2<double>* Mesh(int x, int y) const;
-  // The four corners from the rotate-zoom state (flips not applied).
-  void StoreVertexFree();
+  // A w x h point grid (callers pass at least 2 per side), type 2, rebuilt from the
+  // rotate-zoom state.
+  void MeshResize(int w, int h);
+  double MeshZoom() const { return 1.0; }
+  void MeshMove(double dx, double dy);
+  void MeshCenter(double* x, double* y) const;
+  void MeshRotate(double cx, double cy, double angle);
+  bool MeshSymmX() const { return state.meshSymmX; }
+  bool MeshSymmY() const { return state.meshSymmY; }
+  void SetMeshSymmX(bool v) { state.meshSymmX = v; }
+  void SetMeshSymmY(bool v) { state.meshSymmY = v; }
+  // The bilinear grid over the corners of the rotate-zoom state.
+  void StoreVertexMesh();
+
+  // Moves the four corners and every mesh point; the rotate-zoom offsets stay.
+  void MoveOffset(double dx, double dy);
+  // The eight rotate-zoom handles, clockwise from the top left (corners and edge midpoints).
+  void GetTransformAnchor8(std::vector<CVector2<double>>& out) const;
+  // The four free corners in order.
+  void GetTransformAnchor4(std::vector<CVector2<double>>& out) const;
 
   CDizovView* view;  // not owned
   bool transformMode = false;
@@ -125,6 +213,7 @@ class CDizovViewFloating {
 
  private:
   double Align(double ofs) const;
+  void BeginCommon(bool cut);
 };
 
 }  // namespace kelm
