@@ -323,7 +323,8 @@ NRECT CDizovEngine::TransformRect(bool exact) {
         u.Add(&r);
       }
     }
-    if (mask) {
+    // A linked layer reports its mask side even when it has no mask.
+    if (mask && l->HasMask()) {
       const CDizovLayerMask* m = l->Mask();
       NRECT r = exact ? m->image.ColoredRectDetail() : m->image.ColoredRect();
       if (!r.IsNull()) {

@@ -507,6 +507,14 @@ const std::vector<Case>& Cases() {
          EXPECT_EQ(d.engine.TransformRect(true), NRECT(4, 4, 12, 12));
          EXPECT_EQ(d.engine.TransformRect(false), NRECT(0, 0, 128, 128));
        }},
+      {"transform rectangle of content, linked without a mask",
+       [](Doc& d) {
+         d.Build({{K32}});
+         d.L(0)->Prop().maskLinked = true;
+         d.L(0)->img32.PixelSet(7, 9, TBpp32::FromValue(0xFF102030u));
+         d.L(0)->img32.PixelSet(20, 11, TBpp32::FromValue(0xFF102030u));
+         EXPECT_EQ(d.engine.TransformRect(true), NRECT(6, 8, 16, 5));
+       }},
 
       // ---- Edit buffers ----
       {"activating a 1-bit layer",
