@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -279,6 +283,52 @@ TEST(DrawLineAA, TotalCoverageIsTheMajorLength) {
 }
 
 // Random lines into every instance give the same pixels: plain, screen surface and tiled.
+TEST(DrawLineAA, WorkedCaseOnAPlainImage) {
+  // (10.7, 5.2) -> (20.3, 5.2): columns 10..20, row 5 at full opacity, row 6 untouched.
+  CImage32 img(32, 16);
+  img.Fill(TBpp32::FromValue(0));
+  ASSERT_TRUE(DrawLineAA(&img, 10.7, 5.2, 255, 20.3, 5.2, 255, TBpp32::FromValue(0xFF102030u)));
+  for (int x = 0; x < 32; ++x) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(img.PixelGet(x, 5).Value(), x >= 10 && x <= 20 ? 0xFF102030u : 0u);
+    EXPECT_EQ(img.PixelGet(x, 6).Value() >> 24, 0u);
+    EXPECT_EQ(img.PixelGet(x, 4).Value(), 0u);
+  }
+}
+
+TEST(DrawLineAA, ThirtyDegreeLineAgreesWithQPainter) {
+  // Qt's antialiased one-pixel line as the oracle: per column, the weighted row of our two
+  // pixels lies within a pixel of Qt's, and the column's total coverage is close.
+  constexpr int W = 120, H = 80;
+  const double x0 = 5, y0 = 5, x1 = 105, y1 = 5 + 100 * std::tan(M_PI / 6);
+  CImage32 ours(W, H);
+  ours.Fill(TBpp32::FromValue(0));
+  ASSERT_TRUE(DrawLineAA(&ours, x0, y0, 255, x1, y1, 255, TBpp32::FromValue(0xFF000000u)));
+  QImage qt(W, H, QImage::Format_ARGB32_Premultiplied);
+  qt.fill(Qt::transparent);
+  {
+    QPainter p(&qt);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(Qt::black, 1.0));
+    // Qt's pixel centres lie at +0.5.
+    p.drawLine(QPointF(x0 + 0.5, y0 + 0.5), QPointF(x1 + 0.5, y1 + 0.5));
+  }
+  for (int x = 10; x <= 100; ++x) {
+    SCOPED_TRACE(x);
+    double sumA = 0, sumQ = 0, rowA = 0, rowQ = 0;
+    for (int y = 0; y < H; ++y) {
+      const double a = ours.PixelGet(x, y).Value() >> 24;
+      const double q = qAlpha(qt.pixel(x, y));
+      sumA += a, rowA += a * y;
+      sumQ += q, rowQ += q * y;
+    }
+    ASSERT_GT(sumA, 0);
+    ASSERT_GT(sumQ, 0);
+    EXPECT_NEAR(rowA / sumA, rowQ / sumQ, 1.0);
+    EXPECT_NEAR(sumA, sumQ, 80);
+  }
+}
+
 TEST(DrawLine, TiledEqualsPlain) {
   const int w = 300, h = 200;
   CImage32 plain(w, h);
