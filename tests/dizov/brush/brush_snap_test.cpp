@@ -30,7 +30,7 @@ TEST(BrushSnap, CirclePathLiesOnTheCircleThroughTheFirstPoint) {
     size_t n;
   } cases[] = {
       {100, 100, 0, 0, 130, 140, size_t(4 * std::numbers::pi * 50)},  // r = 50: 628 points
-      {100, 100, 20, 10, 110, 90, size_t(4 * std::numbers::pi * 10)},  // offset moves the centre
+      {100, 100, 20, 10, 110, 90, size_t(4 * std::numbers::pi * 30)},  // centre (80, 90): r = 30
       {0, 0, 0, 0, 0.5, 0, 70},  // n = trunc(2 pi) = 6 raised to 10 n + 10
       {5, 5, 0, 0, 5, 5, 10},    // first point on the centre: 10 points at the centre
   };
