@@ -249,7 +249,7 @@ TEST(ViewOverlayCurve, EditorWritesItsHitRectangles) {
   // Two points, setting over: polyline, frame, bar, icons, handles.
   a.curvePending = false;
   a.curve = {V(100, 100), V(200, 120)};
-  img = Blank(400, 300);
+  img.Fill(TBpp32::FromValue(0));
   d.view.Aux()->DrawBrushSnapCurve(&img, &clip);
   ASSERT_GE(a.curveWork.size(), 2u);
   V first;
@@ -353,7 +353,7 @@ TEST(ViewOverlaySymmetry, RotationRaysStartUpAndTurnClockwise) {
   EXPECT_NE(Alpha(img, x - 40, y), 0);  // left
   EXPECT_EQ(Alpha(img, x + 30, y - 30), 0);
   sym.RotateNum() = 1;
-  img = Blank(240, 240);
+  img.Fill(TBpp32::FromValue(0));
   d.view.Aux()->DrawSymmetry(&img, nullptr, sym);
   EXPECT_NE(Alpha(img, x, y - 40), 0);
   EXPECT_EQ(Alpha(img, x + 40, y), 0);
