@@ -8,19 +8,22 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$ROOT/scripts/install-deps.sh"
 
 # Line tables are enough for sanitizer reports and compile a third faster than full debug info.
+# The ThreadSanitizer build compiles its libraries at -O1: a tenth faster to compile, its tests
+# run a tenth longer, and races in library code are still reported.
 SAN_FLAGS="-O2 -g1 -DNDEBUG"
+TSAN_FLAGS="-O1 -g1 -DNDEBUG"
 results=$(mktemp)
 costs=()
 trap 'rm -f "$results"' EXIT
 
 log_lines() { [ -f "$1/.ninja_log" ] && wc -l <"$1/.ninja_log" || echo 0; }
 
-build() {  # folder cmake-args...
-  local dir="$ROOT/build/$1"; shift
+build() {  # folder flags cmake-args...
+  local dir="$ROOT/build/$1" flags="$2"; shift 2
   local before
   before=$(log_lines "$dir")
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMIO_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$SAN_FLAGS" "$@" >/dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
   costs+=("$dir $before")
 }
@@ -34,7 +37,7 @@ run_ctest() {  # folder ctest-args...
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 CTEST_PREFIX=()
-build asan -DVELMIO_SANITIZE=address,undefined
+build asan "$SAN_FLAGS" -DVELMIO_SANITIZE=address,undefined
 run_ctest asan
 
 # A smoke run of every reader's fuzz target: seconds, from the seeds alone.
@@ -45,7 +48,7 @@ costs+=("$ROOT/build/fuzz $before")
 # TSan refuses to start with address-space randomisation it cannot handle on newer kernels.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 CTEST_PREFIX=(setarch "$(uname -m)" -R)
-build tsan -DVELMIO_SANITIZE=thread -DVELMIO_TESTS_THREADS_ONLY=ON
+build tsan "$TSAN_FLAGS" -DVELMIO_SANITIZE=thread -DVELMIO_TESTS_THREADS_ONLY=ON
 run_ctest tsan -L threads
 
 echo
