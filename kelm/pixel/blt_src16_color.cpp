@@ -1,5 +1,6 @@
 // 16-bit sources into colour rows: the record's colour painted with the source value as
 // coverage.
+#include "kelm/base/target_clones.h"
 #include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src16.h"
 #include "kelm/pixel/blt_src64.h"
@@ -36,6 +37,21 @@ inline TBpp32 ScaledColour(const CBltInfo<TBpp32>* info) {
   TBpp32 c = info->color;
   c.a = uint8_t(uint32_t(c.a) * info->opacity / 255);
   return c;
+}
+
+// The coverages of the opaque-colour dab, div65535(s·op) (op below 65535), and which pixels
+// have any. s·op < 2^32 and div65535 adds at most 65536 to it, so 32-bit lanes hold every step.
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void OpaqueFront(const TBpp16* s, int m, uint32_t op, uint32_t* v, uint8_t* live) {
+  for (int j = 0; j < m; ++j) live[j] = s[j].v != 0;
+  if (op == 65535) {
+    for (int j = 0; j < m; ++j) v[j] = s[j].v;
+  } else {
+    for (int j = 0; j < m; ++j) {
+      const uint32_t x = uint32_t{s[j].v} * op;
+      v[j] = (x + ((x + 1) >> 16) + 1) >> 16;
+    }
+  }
 }
 
 // Blend loop: f(d, c', v) for v != 0, v >> 8 into 8-bit channels. No texture; the opacity
@@ -188,11 +204,7 @@ void CBlt16::NormalDA(const Rec64* info, TBpp64* d, const TBpp16* s, int n) {
     uint8_t live[kChunk];
     for (int k = 0; k < n; k += kChunk) {
       const int m = n - k < kChunk ? n - k : kChunk;
-      for (int j = 0; j < m; ++j) {
-        const uint32_t a = s[k + j].v;
-        live[j] = a != 0;
-        v[j] = op == 65535 ? a : uint32_t(Div65535(uint64_t{a} * op));
-      }
+      OpaqueFront(s + k, m, op, v, live);
       const int done = blt8_detail::Over64Block(d + k, live, v, m, c);
       for (int j = done; j < m; ++j) {
         if (live[j]) pixel(k + j, v[j]);

@@ -131,6 +131,18 @@ KELM_SIMD_INLINE U Quotient(U n, U t, F32<U> rtUp) {
   return q + (U)((I32<U>)(n - q * t) < 0);  // a true lane is -1
 }
 
+// Truncated n / t for 0 <= n <= 65535·t and 1 <= t <= 65535: the quotients of 16-bit channels,
+// whose numerators take all 32 bits. Same steps as Quotient with the numerator converted as
+// unsigned; rtUp is (1/t)·(1 + 2^-21) rounded twice. Four roundings of at most 2^-24 each leave
+// the estimate between n/t·(1 + 4·2^-24) and n/t·(1 + 12.01·2^-24): never below the quotient
+// and, the quotient q being at most 65535, less than 0.047 above n/t < q + 1. Truncated it is q
+// or q + 1, and the remainder n - q'·t, within [-t, t) and so exact in 32-bit lanes, says which.
+template <class U>
+KELM_SIMD_INLINE U QuotientWide(U n, U t, F32<U> rtUp) {
+  const U q = (U)__builtin_convertvector(__builtin_convertvector(n, F32<U>) * rtUp, I32<U>);
+  return q + (U)((I32<U>)(n - q * t) >> 31);
+}
+
 // a·b + c rounded once, for code compiled with FMA (AVX2 with FMA, or AVX-512).
 template <class F>
 KELM_SIMD_INLINE F Fma(F a, F b, F c) {

@@ -66,6 +66,11 @@ inline void Over64Pixel(TBpp64& D, const TBpp64& C, uint64_t v, const uint64_t* 
 // from the front end. Bit-exact with Over64Pixel<false>.
 int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C);
 
+// Its form for an opaque colour (C.A = 65535) of one instruction set, for tests: 0 the baseline,
+// 1 AVX2, 2 AVX-512; null where this processor lacks it.
+using TOver64BlockFn = int (*)(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C);
+TOver64BlockFn Over64OpaqueBlockFor(int level);
+
 template <bool kLinear, class Cov>
 inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp8* s, int n) {
   const TBpp64 C = info->color;

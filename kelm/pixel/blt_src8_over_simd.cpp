@@ -12,6 +12,7 @@
 // it on the way come back below it, and unsigned lanes wrap), so 32-bit lanes hold them; the
 // quotients (D·u + C·a) / N, numerators below 65535·N, are taken in double precision.
 #include <cstring>
+#include <utility>
 
 #include "kelm/base/target_clones.h"
 #include "kelm/pixel/blt_src32_simd.h"
@@ -59,7 +60,10 @@ typedef uint16_t U16x32 __attribute__((vector_size(64)));
 typedef uint32_t U32x16 __attribute__((vector_size(64)));
 typedef double F64x8 __attribute__((vector_size(64)));
 
-inline U32x8 Div65535v(U32x8 x) { return (x + ((x + 1) >> 16) + 1) >> 16; }
+template <class V>
+inline V Div65535v(V x) {
+  return (x + ((x + 1) >> 16) + 1) >> 16;
+}
 
 inline F64x8 ToF64(U32x8 x) { return __builtin_convertvector(I32x8(x), F64x8); }
 
@@ -72,8 +76,10 @@ inline U32x8 Channel(const U16x32& p) {
 
 }  // namespace
 
+namespace {
+
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
-int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
+int Over64BlockAnyAlpha(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
   const uint32_t cb = C.b, cg = C.g, cr = C.r, ca = C.a;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -140,8 +146,6 @@ int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C)
   return i;
 }
 
-namespace {
-
 namespace simd = blt32::simd;
 
 // True when any lane is set: sixteen lanes test into an AVX-512 mask register (and so compile
@@ -169,6 +173,84 @@ KELM_SIMD_INLINE typename simd::VecOf<N>::u32 Widen(const uint8_t* p) {
   } else {
     return Load8(p);
   }
+}
+
+// L pixels a block of the 16-bit dab in an opaque colour (C.A = 65535, a stroke's colour). There
+// a = div65535(v·65535) = v, and with u = div65535((65535 - v)·D.A) the new alpha
+// N = div65535(65535·(v + D.A) - v·D.A) is v + u: both are v + D.A - ceil(v·D.A/65535). So every
+// case of the dab is the one quotient (D.k·u + C.k·v) / N at alpha N:
+//   D.A = 65535: u = 65535 - v and N = 65535, a quotient by 65535, which is div65535's below 2^32;
+//   D.A = 0: u = 0 and N = v, the quotient is C.k; with v = 0 as well N = 0, and the pixel takes
+//            C at alpha 0, which a weight of 1 for C gives;
+//   v = 65535: u = 0, the quotient is C.k at alpha 65535;
+//   D.k = C.k: the quotient is C.k since N = u + v.
+// One reciprocal per pixel serves its three channels (QuotientWide).
+template <int L>
+KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
+  using U = typename simd::VecOf<L>::u32;
+  using F = typename simd::VecOf<L>::f32;
+  using I = typename simd::VecOf<L>::i32;
+  const uint32_t cb = C.b, cg = C.g, cr = C.r;
+  int i = 0;
+  for (; i + L <= n; i += L) {
+    uint64_t any = 0;
+    for (int k = 0; k < L; k += 8) {
+      uint64_t word;
+      std::memcpy(&word, s + i + k, 8);
+      any |= word;
+    }
+    if (any == 0) continue;
+    // A pixel is two 32-bit words, B | G << 16 and R | A << 16: the first words of the block's
+    // pixels in one vector, the second in another.
+    U32x16 p0, p1;
+    std::memcpy(&p0, static_cast<const void*>(d + i), 64);
+    U BG, RA;
+    if constexpr (L == 16) {
+      std::memcpy(&p1, static_cast<const void*>(d + i + 8), 64);
+      BG = __builtin_shufflevector(p0, p1, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+      RA = __builtin_shufflevector(p0, p1, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    } else {
+      BG = __builtin_shufflevector(p0, p0, 0, 2, 4, 6, 8, 10, 12, 14);
+      RA = __builtin_shufflevector(p0, p0, 1, 3, 5, 7, 9, 11, 13, 15);
+    }
+    U V;
+    std::memcpy(&V, v + i, sizeof V);
+    const U live = (U)(Widen<L>(s + i) != 0u);
+    const U db = BG & 0xFFFF, dg = BG >> 16, dr = RA & 0xFFFF, dA = RA >> 16;
+    const U u = Div65535v((65535 - V) * dA);
+    const U N = V + u;
+    const U V1 = V + ((U)(N == 0u) & 1);
+    const U N1 = u + V1;
+    const F rt = (1.0f / __builtin_convertvector((I)N1, F)) * (1.0f + 0x1p-21f);
+    auto quot = [&](U dk, uint32_t ck) { return simd::QuotientWide(dk * u + ck * V1, N1, rt); };
+    auto keep = [&](U fresh, U old) { return (fresh & live) | (old & ~live); };
+    const U bg = keep(quot(db, cb) | quot(dg, cg) << 16, BG);
+    const U ra = keep(quot(dr, cr) | N << 16, RA);
+    if constexpr (L == 16) {
+      const U32x16 lo = __builtin_shufflevector(bg, ra, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+      const U32x16 hi =
+          __builtin_shufflevector(bg, ra, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+      std::memcpy(static_cast<void*>(d + i), &lo, 64);
+      std::memcpy(static_cast<void*>(d + i + 8), &hi, 64);
+    } else {
+      const U32x16 px = __builtin_shufflevector(bg, ra, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+      std::memcpy(static_cast<void*>(d + i), &px, 64);
+    }
+  }
+  return i;
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) int Over64OpaqueAvx512(
+    TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
+  const int done = Over64OpaqueBlocks<16>(d, s, v, n, C);
+  return done + Over64OpaqueBlocks<8>(d + done, s + done, v + done, n - done, C);
+}
+__attribute__((target("avx2"))) int Over64OpaqueAvx2(TBpp64* d, const uint8_t* s, const uint32_t* v, int n,
+                                                     TBpp64 C) {
+  return Over64OpaqueBlocks<8>(d, s, v, n, C);
+}
+int Over64OpaqueBase(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
+  return Over64OpaqueBlocks<8>(d, s, v, n, C);
 }
 
 // Over32Block, N pixels a block. kFma takes the quotients without a remainder step (only code
@@ -279,12 +361,35 @@ bool HasAvx512() {
          __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
          __builtin_cpu_supports("fma");
 }
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
 bool HasAvx2Fma() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
 }  // namespace
+
+TOver64BlockFn Over64OpaqueBlockFor(int level) {
+  switch (level) {
+    case 0:
+      return Over64OpaqueBase;
+    case 1:
+      return HasAvx2() ? Over64OpaqueAvx2 : nullptr;
+    case 2:
+      return HasAvx512() ? Over64OpaqueAvx512 : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
+  static const TOver64BlockFn opaque =
+      HasAvx512() ? Over64OpaqueAvx512 : HasAvx2() ? Over64OpaqueAvx2 : Over64OpaqueBase;
+  return C.a == 65535 ? opaque(d, s, v, n, C) : Over64BlockAnyAlpha(d, s, v, n, C);
+}
 
 TOver32BlockFn Over32BlockFor(int level) {
   switch (level) {

@@ -219,6 +219,46 @@ TEST(Blt32Fast, QuotientAtEveryStepOfEveryDivisor) {
   }
 }
 
+// The quotient of 16-bit channels (32-bit numerators), for every divisor 1..65535 at the
+// numerators where truncation changes, k·t - 1 and k·t: the estimate is monotone in n, so a form
+// right at both ends of every step is right between them. With AVX-512 every step k = 1..65535
+// of every divisor is checked (the complete proof, 16 lanes); the baseline form, 8 lanes, takes
+// the first and last 256 steps and every 97th between them.
+template <int N>
+__attribute__((always_inline)) inline uint32_t WideQuotientMisses(bool everyStep) {
+  using namespace blt32::simd;
+  using U = typename VecOf<N>::u32;
+  using I = typename VecOf<N>::i32;
+  using F = typename VecOf<N>::f32;
+  uint32_t misses = 0;
+  for (uint32_t t0 = 1; t0 <= 65535; t0 += N) {
+    U t;
+    for (int k = 0; k < N; ++k) t[k] = std::min<uint32_t>(t0 + k, 65535);
+    const F rtUp = (1.0f / __builtin_convertvector((I)t, F)) * (1.0f + 0x1p-21f);
+    U miss = QuotientWide(U{}, t, rtUp);
+    for (uint32_t q = 1; q <= 65535;) {
+      const U n = t * q;
+      miss |= (QuotientWide(n, t, rtUp) ^ q) | (QuotientWide(n - 1, t, rtUp) ^ (q - 1));
+      q += everyStep || q < 256 || q >= 65280 ? 1 : 97;
+    }
+    for (int k = 0; k < N; ++k) misses += miss[k] != 0;
+  }
+  return misses;
+}
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) uint32_t WideQuotientMisses16() {
+  return WideQuotientMisses<16>(true);
+}
+
+TEST(Blt32Fast, WideQuotientAtEveryStepOfEveryDivisor) {
+  EXPECT_EQ(WideQuotientMisses<blt32::simd::kLanes>(false), 0u);
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+      __builtin_cpu_supports("fma")) {
+    EXPECT_EQ(WideQuotientMisses16(), 0u);
+  }
+}
+
 // The quotient without a remainder step (for code built with FMA), at the same numerators of
 // every divisor, where the processor has FMA: 8 lanes (a rounded reciprocal) and, with AVX-512,
 // 16 (the reciprocal estimate refined by a Newton step).

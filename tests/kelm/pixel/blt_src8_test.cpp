@@ -63,9 +63,8 @@ uint32_t RefFront16(uint32_t s, uint32_t O, const RefTex& x) {
   return uint32_t(v);
 }
 
-TBpp64 RefOver64(TBpp64 D, TBpp64 C, uint32_t s, uint32_t O, const RefTex& x = {}) {
-  if (s == 0) return D;
-  const uint64_t v = RefFront16(s, O, x);
+// The 16-bit dab at coverage v, after the front end.
+TBpp64 RefOver64Cov(TBpp64 D, TBpp64 C, uint64_t v) {
   if (D.a == 0) {
     D = C;
     D.a = uint16_t(v);
@@ -90,6 +89,11 @@ TBpp64 RefOver64(TBpp64 D, TBpp64 C, uint32_t s, uint32_t O, const RefTex& x = {
   D.g = uint16_t(ch[1]);
   D.r = uint16_t(ch[2]);
   return D;
+}
+
+TBpp64 RefOver64(TBpp64 D, TBpp64 C, uint32_t s, uint32_t O, const RefTex& x = {}) {
+  if (s == 0) return D;
+  return RefOver64Cov(D, C, RefFront16(s, O, x));
 }
 
 TBpp32 RefOver32(TBpp32 D, TBpp32 C, uint32_t s, uint32_t O, const RefTex& x = {}) {
@@ -449,6 +453,50 @@ TBpp64 RefMaxAlpha64(TBpp64 D, TBpp64, uint32_t s, uint32_t) {
 TBpp64 RefDotErase64(TBpp64 D, TBpp64, uint32_t s, uint32_t O) {
   if (s >= 128) D.a = uint16_t(std::max<int>(0, int(D.a) - int(O)));
   return D;
+}
+
+// Each block form of the 16-bit dab in an opaque colour (baseline, AVX2, AVX-512), whichever
+// the kernel picks, against the reference: every coverage over chosen destination alphas, and
+// every destination alpha under chosen coverages, with some pixels of no coverage (kept) and
+// some channels equal to the colour's. Rows of 65536 plus a ragged end: the form does whole
+// blocks only and says how many pixels it did.
+TEST(Src8To64, EveryOpaqueColourBlockFormMatchesTheReference) {
+  const uint16_t kSome[] = {0, 1, 2, 255, 256, 4097, 32767, 32768, 51400, 65279, 65534, 65535};
+  const TBpp64 kOpaque[] = {TBpp64{1000, 60000, 30000, 65535}, TBpp64{0, 0, 0, 65535},
+                            TBpp64{65535, 65535, 65535, 65535}, TBpp64{4242, 17, 65535, 65535}};
+  constexpr int kRow = 65536 + 13;
+  std::vector<uint8_t> live(kRow);
+  std::vector<uint32_t> cov(kRow);
+  std::vector<TBpp64> dst(kRow), before(kRow);
+  for (int level = 0; level < 3; ++level) {
+    const blt8_detail::TOver64BlockFn block = blt8_detail::Over64OpaqueBlockFor(level);
+    if (block == nullptr) continue;
+    for (const TBpp64& colour : kOpaque) {
+      for (int sweep = 0; sweep < 2; ++sweep) {  // 0: every coverage, 1: every alpha
+        for (uint16_t fixed : kSome) {
+          for (int i = 0; i < kRow; ++i) {
+            const uint32_t x = uint32_t(i) & 65535;
+            const uint32_t v = sweep == 0 ? x : fixed, a = sweep == 0 ? fixed : x;
+            cov[size_t(i)] = v;
+            live[size_t(i)] = i % 7 == 3 ? 0 : 1;
+            TBpp64 p = Dest64(v, a, fixed);
+            if (i % 5 == 1) p.g = colour.g;
+            before[size_t(i)] = dst[size_t(i)] = p;
+          }
+          const int done = block(dst.data(), live.data(), cov.data(), kRow, colour);
+          ASSERT_EQ(done, kRow / 8 * 8) << level;
+          for (int i = 0; i < kRow; ++i) {
+            const TBpp64 want = i >= done || live[size_t(i)] == 0
+                                    ? before[size_t(i)]
+                                    : RefOver64Cov(before[size_t(i)], colour, cov[size_t(i)]);
+            ASSERT_EQ(dst[size_t(i)], want) << "form " << level << " v=" << cov[size_t(i)]
+                                            << " dA=" << before[size_t(i)].a << std::hex
+                                            << " colour=" << colour.Value();
+          }
+        }
+      }
+    }
+  }
 }
 
 using Kernel64 = void (*)(const CBltInfo<TBpp64>*, TBpp64*, const TBpp8*, int);
