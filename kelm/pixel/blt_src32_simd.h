@@ -207,16 +207,20 @@ KELM_SIMD_INLINE bool AnyPartialAlpha(const TBpp32* p) {
 // the source's comes out unchanged because t = u + S.
 // anyPartial says whether some lane has 0 < dA < 255. Blocks without one take the cheap 16-bit
 // form. Blocks with one run every lane through the division: div255(x) is x / 255 truncated for
-// x <= 65025, so dA = 255 lanes divide d·(255 - w) + s·w by 255, and dA = 0 lanes need no case
-// (u = 0, t = S).
+// x <= 65025, so dA = 255 lanes divide d·(255 - w) + s·w by 255, which is the general form with
+// the weight of s taken as 255·w instead of S (both numerator and divisor 255 times larger:
+// t = 65025, and the alpha div255(t) is 255); at op 255 S is 255·w, so those lanes need no case
+// at all. dA = 0 lanes need none either (u = 0, t = S).
 // kFma takes the quotients without a remainder step (QuotientFma); only code compiled with FMA
 // may ask for it.
-template <bool kFma = false, class U>
+// kOpFull says op = 255 (a layer at full opacity, the usual case): then S = 255·sA and w = sA
+// without a multiply or a division.
+template <bool kFma = false, bool kOpFull = false, class U>
 KELM_SIMD_INLINE U NormalDA(U s, U d, uint32_t op, bool anyPartial) {
   using I = I32<U>;
   const U sa = s >> 24, da = d >> 24;
-  const U S = sa * op;
-  const U w = Div255(S);
+  const U S = kOpFull ? (sa << 8) - sa : sa * op;
+  const U w = kOpFull ? sa : Div255(S);
   const I opaqueDst = (I)(da == 255u);
   U res;
   if (!anyPartial) {
@@ -225,11 +229,11 @@ KELM_SIMD_INLINE U NormalDA(U s, U d, uint32_t op, bool anyPartial) {
     res = (da == 0u) ? (s & 0x00FFFFFFu) | (w << 24) : res;
   } else {
     const U k255 = U{} + 255u;
-    const U tGeneral = da * 255 + S - da * w;
-    // Per lane: the weights of d and s and the divisor.
-    const U u = opaqueDst ? k255 - w : tGeneral - S;
-    const U W = opaqueDst ? w : S;
-    const U t = opaqueDst ? k255 : tGeneral;
+    // Per lane: the weights of d and s and the divisor (t = 255·dA + S - dA·w = u + S).
+    const U iw = k255 - w;
+    const U u = da * iw;
+    const U W = kOpFull ? S : opaqueDst ? (w << 8) - w : S;
+    const U t = u + W;
     // t = 0 only where sA = 0, whose lanes are replaced below; 1 keeps the reciprocal finite.
     const F32<U> tf = __builtin_convertvector((I)t | ((I)(t == 0) & 1), F32<U>);
     // The green and red bytes moved to the bottom of their lanes: one byte shuffle each where
@@ -268,16 +272,16 @@ KELM_SIMD_INLINE U NormalDA(U s, U d, uint32_t op, bool anyPartial) {
       g = Quotient(ng, t, rtUp);
       r = Quotient(nr, t, rtUp);
     }
-    res = b | (g << 8) | (r << 16) | ((opaqueDst ? k255 : Div255(t)) << 24);
+    res = b | (g << 8) | (r << 16) | (Div255(t) << 24);
   }
   return (sa == 0u) ? d : res;
 }
 
-template <class U>
+template <bool kFma = false, bool kOpFull = false, class U>
 KELM_SIMD_INLINE U NormalDA(U s, U d, uint32_t op) {
   TBpp32 p[kLanesOf<U>];
   Store(p, d);
-  return NormalDA(s, d, op, AnyPartialAlpha<kLanesOf<U>>(p));
+  return NormalDA<kFma, kOpFull>(s, d, op, AnyPartialAlpha<kLanesOf<U>>(p));
 }
 
 }  // namespace kelm::blt32::simd

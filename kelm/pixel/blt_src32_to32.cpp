@@ -84,9 +84,10 @@ KELM_SIMD_INLINE void NormalRowBody(TBpp32* dst, const TBpp32* src, int count, u
   }
 }
 
-// NormalDA without linear light, op 1..255; kFma where the code is built with FMA.
-template <int N, bool kFma>
-KELM_SIMD_INLINE void NormalDARowBody(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+// NormalDA without linear light, op 1..255; kFma where the code is built with FMA, kOpFull where
+// op is 255.
+template <int N, bool kFma, bool kOpFull>
+KELM_SIMD_INLINE void NormalDARows(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
   int i = 0;
   for (; i + N <= count; i += N) {
     PrefetchAhead(dst + i, src + i);
@@ -98,12 +99,20 @@ KELM_SIMD_INLINE void NormalDARowBody(TBpp32* dst, const TBpp32* src, int count,
       continue;
     }
     const auto d = simd::Load<N>(dst + i);
-    simd::Store(dst + i, simd::NormalDA<kFma>(s, d, op, TBlockAlphas<N>::AnyPartial(dst + i)));
+    simd::Store(dst + i, simd::NormalDA<kFma, kOpFull>(s, d, op, TBlockAlphas<N>::AnyPartial(dst + i)));
   }
   if constexpr (N > simd::kLanes) {
-    NormalDARowBody<simd::kLanes, kFma>(dst + i, src + i, count - i, op);
+    NormalDARows<simd::kLanes, kFma, kOpFull>(dst + i, src + i, count - i, op);
   } else {
     for (; i < count; ++i) blt32::NormalDA(dst + i, src + i, op, {});
+  }
+}
+template <int N, bool kFma>
+KELM_SIMD_INLINE void NormalDARowBody(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+  if (op == 255) {
+    NormalDARows<N, kFma, true>(dst, src, count, op);
+  } else {
+    NormalDARows<N, kFma, false>(dst, src, count, op);
   }
 }
 

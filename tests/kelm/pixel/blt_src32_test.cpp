@@ -177,12 +177,15 @@ void ExpectVectorFormsMatch(const std::vector<TBpp32>& src, const std::vector<TB
   namespace simd = blt32::simd;
   for (size_t i = 0; i < src.size(); i += N) {
     const auto s = simd::Load<N>(&src[i]), d = simd::Load<N>(&dst[i]);
-    TBpp32 normal[N], over[N];
+    TBpp32 normal[N], over[N], overFull[N];
     simd::Store(normal, simd::Normal(s, d, op));
     simd::Store(over, simd::NormalDA(s, d, op));
+    // At op 255 also the form that takes op = 255 as known.
+    simd::Store(overFull, op == 255 ? simd::NormalDA<false, true>(s, d, op) : simd::NormalDA(s, d, op));
     for (int k = 0; k < N; ++k) {
       ASSERT_EQ(normal[k], RefNormal(dst[i + k], src[i + k], op, false)) << op << " " << i + k;
       ASSERT_EQ(over[k], RefNormalDA(dst[i + k], src[i + k], op, false)) << op << " " << i + k;
+      ASSERT_EQ(overFull[k], over[k]) << op << " " << i + k;
     }
   }
 }
@@ -310,11 +313,13 @@ __attribute__((always_inline)) inline void ExpectFmaNormalDA(const std::vector<T
                                                              uint32_t op) {
   namespace simd = blt32::simd;
   for (size_t i = 0; i < src.size(); i += N) {
-    TBpp32 over[N];
-    simd::Store(over, simd::NormalDA<true>(simd::Load<N>(&src[i]), simd::Load<N>(&dst[i]), op,
-                                           true));
+    TBpp32 over[N], overFull[N];
+    const auto s = simd::Load<N>(&src[i]), d = simd::Load<N>(&dst[i]);
+    simd::Store(over, simd::NormalDA<true>(s, d, op, true));
+    simd::Store(overFull, op == 255 ? simd::NormalDA<true, true>(s, d, op, true) : simd::NormalDA<true>(s, d, op, true));
     for (int k = 0; k < N; ++k) {
       ASSERT_EQ(over[k], RefNormalDA(dst[i + k], src[i + k], op, false)) << op << " " << i + k;
+      ASSERT_EQ(overFull[k], over[k]) << op << " " << i + k;
     }
   }
 }
