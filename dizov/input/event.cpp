@@ -63,6 +63,8 @@ CDizovEvent::~CDizovEvent() {
 
 CDizovViewBase* CDizovEvent::View() { return view; }
 
+void CDizovEvent::SyncCopy(CDizovLayer* layer, const NRECT& r) { brush->SyncCopy(layer, r); }
+
 int CDizovEvent::OnKeyDown(uint16_t key) {
   if (mode != MODE_WAIT) keys.OnKeyDown(key);
   return 0;
@@ -104,7 +106,7 @@ CDizovEngine* CDizovEvent::Engine() const { return view != nullptr ? view->Core(
 
 void CDizovEvent::InitStates(bool withKeys) {
   mouse->InitStates();
-  brush->SetDrawing(false);
+  brush->EndBrushing();
   if (control != nullptr) control->Brush().Clear();
   polygon.clear();
   mouse->ClearStates();

@@ -53,8 +53,8 @@ class CDizovEvent : public CDizovEventBase {
   // The edit steps' view of the context.
   CDizovViewBase* View() override;
   CDizovUndo* Undo() override { return undo; }
-  // The brush handler keeps the engine's edit copy; nothing to bring up to date before it lands.
-  void SyncCopy(CDizovLayer*, const NRECT&) override {}
+  // The brush handler keeps the engine's edit copy.
+  void SyncCopy(CDizovLayer* layer, const NRECT& r) override;
   CDizovEvent(const CDizovEvent&) = delete;
   CDizovEvent& operator=(const CDizovEvent&) = delete;
 
@@ -128,6 +128,26 @@ class CDizovEvent : public CDizovEventBase {
     bool atPoint;
   };
   std::vector<TWheelCall> wheelCalls;
+
+  // ---- Colour pick, layer pick and edit tests (event_pick.cpp) ----
+  static constexpr int kSpoitFlags = 0x1000;
+  static constexpr int kLayerPickFlags = 0x20202;
+  // Image coordinates; shift swaps the canvas and the layer as the reference.
+  bool CanSpoit(int x, int y, bool shift);
+  bool CanSpoit(bool shift);
+  TBpp32 SpoitColorCanvas(int x, int y);
+  int DoSpoit(int x, int y, bool shift);
+  int SetLayerActive(int x, int y, bool toggle);
+  int SetLayerActive(bool toggle);
+  std::vector<int> ExistsLayerIndex(int x, int y);
+  unsigned char SelectPixelGet();
+  bool SelectPixelExists();
+  int SelectOp() const;
+  bool Selectable() const;
+  bool Editable() const;
+  bool EditableText(bool useActive, int index);
+  int InsideMaterial();
+  bool CursorIsInsideCanvas() const;
 
   // ---- Curve ruler ----
   bool SetSnapCurveEllipse(bool checkSize);

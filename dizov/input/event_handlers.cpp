@@ -28,28 +28,6 @@ void CMouseStabilizer::ApplyAve3(double& x, double& y, double& pressure) const {
   pressure = sp / n;
 }
 
-int CDizovEventBrush::Draw(const CStrokePoint& p, bool, bool) {
-  drawn.push_back(p);
-  drawing = true;
-  return 0;
-}
-
-int CDizovEventBrush::Close(const CStrokePoint& p) {
-  closed.push_back(p);
-  drawing = false;
-  return 0;
-}
-
-int CDizovEventBrush::Close() {
-  drawing = false;
-  return 0;
-}
-
-void CDizovEventBrush::CancelDrag(bool& cancelled) {
-  if (cancelOnDrag) cancelled = true;
-  drawing = false;
-}
-
 int CDizovEventMouse::OnMouseDown(int button, double x, double y, const CStylusParam& s) {
   calls.push_back({"down", button, x, y, s});
   mouseDown = true;

@@ -1,13 +1,14 @@
-// STAND-INS for the dispatcher's three tool handlers (brush strokes, drag previews, mouse tools)
-// until their own work lands. They keep the state the dispatcher and the controller read (the
-// mouse handler's press state and accessors, the brush handler's stroke flag, the stabiliser's
-// samples) and record the calls made on them; every tool action answers 0.
+// STAND-INS for the dispatcher's drag-preview and mouse tool handlers until their own work lands.
+// They keep the state the dispatcher and the controller read (the mouse handler's press state
+// and accessors, the stabiliser's samples) and record the calls made on them; every tool action
+// answers 0. The brush-stroke handler is the real one (event_brush.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dizov/input/event_brush.h"
 #include "kelm/stroke/stroke.h"
 
 namespace kelm {
@@ -31,25 +32,6 @@ class CMouseStabilizer {
   };
   Sample last_[2]{};  // [0] newest
   int count_ = 0;
-};
-
-class CDizovEventBrush {
- public:
-  explicit CDizovEventBrush(CDizovEvent* owner) : owner(owner) {}
-  bool CanBeginBrush() const { return canBegin; }
-  bool Drawing() const { return drawing; }
-  void SetDrawing(bool on) { drawing = on; }
-  int Draw(const CStrokePoint& p, bool a, bool b);
-  int Close(const CStrokePoint& p);
-  int Close();
-  void CancelDrag(bool& cancelled);
-
-  CDizovEvent* owner;
-  bool canBegin = true;
-  bool drawing = false;
-  bool cancelOnDrag = false;  // what CancelDrag reports
-  std::vector<CStrokePoint> drawn;
-  std::vector<CStrokePoint> closed;
 };
 
 class CDizovEventDisplay {
@@ -102,6 +84,7 @@ class CDizovEventMouse {
   int mouseButton = 0;
   double downX = 0, downY = 0;     // client position of the press
   double downImageX = 0, downImageY = 0, currentImageX = 0, currentImageY = 0;
+  double brushX = 0, brushY = 0;  // image position of the latest brush point
   bool multiTouch = false;
   CMouseStabilizer stabilizer;
   int longHoldAnswer = 0;

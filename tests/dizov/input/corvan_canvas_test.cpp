@@ -14,7 +14,10 @@
 #include "dizov/input/event.h"
 #include "dizov/input/event_handlers.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
+#include "dizov/model/dizov_tool.h"
+#include "kelm/stroke/brush_info.h"
 #include "dizov/model/message_text.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
@@ -149,12 +152,21 @@ TEST_F(CanvasTest, PenOwnsTheCanvasAndFingersBlockOthers) {
 TEST_F(CanvasTest, SecondFingerCancelsAndUndoesTheStroke) {
   m.SetSingleTouchPaint(true);
   PushStep();
-  canvas->Event()->brush->cancelOnDrag = true;  // a drag in progress can be cancelled
+  // A liquify stroke cannot be cancelled: the cancel closes it, and the controller undoes it.
+  CBrushInfo liquify;
+  liquify.SetLiquify();
+  m.control->SetBrushInfo(&liquify);
+  m.tool->brushMode = 4;
+  canvas->Event()->liquifyClearsLayerCopy = false;
   canvas->OnTouchPress(10, 10, CStylusParam(1), 1, TT::TOUCH_FINGER);
   ASSERT_TRUE(canvas->MouseDown());
   EXPECT_EQ(canvas->BrushCancelCount(), 0);  // the first finger cancels nothing
   EXPECT_FALSE(canvas->Data()->undo->CanRedo());
-  canvas->Event()->brush->drawing = true;  // the first finger's stroke is drawing
+  // The first finger's stroke is drawing.
+  canvas->Event()->OnMouseBrushDraw(1, 10, 10, CStylusParam(1));
+  canvas->Event()->OnMouseBrushDraw(1, 20, 12, CStylusParam(1));
+  canvas->Event()->OnMouseBrushDraw(1, 30, 14, CStylusParam(1));
+  ASSERT_TRUE(canvas->Brushing());
   gNow += 50;
   canvas->OnTouchPress(30, 10, CStylusParam(1), 2, TT::TOUCH_FINGER);
   EXPECT_EQ(canvas->BrushCancelCount(), 1);

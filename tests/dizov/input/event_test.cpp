@@ -22,6 +22,7 @@
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
+#include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
 #include "kelm/base/sys.h"
@@ -70,50 +71,53 @@ class EventTest : public ::testing::Test {
 };
 
 TEST_F(EventTest, StylusPressureAndClosing) {
+  ev->mouse->SetMouseDown(true);
+  ev->mouse->mouseButton = 1;
+  const std::vector<CStrokePoint>& raw = ev->brush->RawInput().points;
   bool closed = true;
   EXPECT_EQ(ev->OnStylus(Sample(10, 10, 0.7), &closed), 0);
   EXPECT_FALSE(closed);
-  ASSERT_EQ(ev->brush->drawn.size(), 1u);
-  EXPECT_EQ(ev->brush->drawn[0].pressure, 0.0);  // the stroke is still empty
+  ASSERT_EQ(raw.size(), 1u);
+  EXPECT_EQ(raw[0].pressure, 0.0);  // the stroke is still empty
   double ix = 0, iy = 0;
   ev->view->ClientToImage(10, 10, &ix, &iy);
-  EXPECT_EQ(ev->brush->drawn[0].x, ix);
-  EXPECT_EQ(ev->brush->drawn[0].y, iy);
+  EXPECT_EQ(raw[0].x, ix);
+  EXPECT_EQ(raw[0].y, iy);
+  EXPECT_TRUE(ev->brush->Drawing());
 
-  m.control->Brush().Add(CStrokePoint(1, 1, 0.5));
   ev->OnStylus(Sample(20, 10, 0.7), &closed);
-  EXPECT_EQ(ev->brush->drawn.back().pressure, 0.7);
+  EXPECT_EQ(raw.back().pressure, 0.7);
   m.control->brushPress = false;
   ev->OnStylus(Sample(30, 10, 0.2), &closed);
-  EXPECT_EQ(ev->brush->drawn.back().pressure, 1.0);
+  EXPECT_EQ(raw.back().pressure, 1.0);
   m.control->brushPress = true;
 
   // The pen lifts: the stroke closes with this point.
   ev->OnStylus(Sample(30.5, 10, 0.0), &closed);
   EXPECT_TRUE(closed);
-  EXPECT_EQ(ev->brush->closed.size(), 1u);
+  EXPECT_FALSE(ev->brush->Drawing());
+  EXPECT_EQ(m.control->Brush().Num(), 0);
   EXPECT_FALSE(ev->subPixelInput);  // cleared with the lift
 
   // A lift with an empty stroke closes nothing.
-  m.control->Brush().Clear();
   closed = true;
   ev->OnStylus(Sample(5, 5, 0.0), &closed);
   EXPECT_FALSE(closed);
-  EXPECT_EQ(ev->brush->closed.size(), 1u);
 
   // Sub-pixel positions mark the input; wait mode does nothing and leaves closed alone.
   ev->OnStylus(Sample(5.25, 5, 0.5), &closed);
   EXPECT_TRUE(ev->subPixelInput);
   ev->SetMode(CDizovEvent::MODE_WAIT);
   closed = true;
-  const size_t drawn = ev->brush->drawn.size();
+  const size_t drawn = raw.size();
   EXPECT_EQ(ev->OnStylus(Sample(6, 6, 0.5), &closed), 0);
   EXPECT_TRUE(closed);
-  EXPECT_EQ(ev->brush->drawn.size(), drawn);
+  EXPECT_EQ(raw.size(), drawn);
   ev->SetMode(CDizovEvent::MODE_EDIT);
-  ev->brush->canBegin = false;
+  gHeld.insert(0x20);  // a held Space key blocks the stroke
   ev->OnStylus(Sample(6, 6, 0.5), &closed);
-  EXPECT_EQ(ev->brush->drawn.size(), drawn);
+  EXPECT_EQ(raw.size(), drawn);
+  gHeld.clear();
 }
 
 TEST_F(EventTest, SamplesAveragedOnlyNearAtLowZoom) {
@@ -124,21 +128,21 @@ TEST_F(EventTest, SamplesAveragedOnlyNearAtLowZoom) {
   };
   const Case cases[] = {{1.0, 12.0, true}, {1.0, 14.0, true}, {1.0, 14.5, false}, {2.0, 12.0, false},
                         {1.99, 12.0, true}};
+  ev->mouse->SetMouseDown(true);
+  ev->mouse->mouseButton = 1;
   for (const Case& c : cases) {
-    m.control->Brush().Clear();
+    ev->brush->EndBrushing();
     ev->mouse->stabilizer.Clear();
-    ev->brush->drawn.clear();
     ev->view->Info()->SetZoom(c.zoom);
     bool closed = false;
     ev->OnStylus(Sample(10, 10, 0.5), &closed);
-    m.control->Brush().Add(CStrokePoint(1, 1, 0.5));
     ev->OnStylus(Sample(11, 10, 0.5), &closed);
-    m.control->Brush().Add(CStrokePoint(2, 1, 0.5));
+    ASSERT_EQ(m.control->Brush().Num(), 2);
     ev->OnStylus(Sample(c.x2, 10, 0.5), &closed);
     const double expectX = c.averaged ? (10 + 11 + c.x2) / 3 : c.x2;
     double ix = 0, iy = 0;
     ev->view->ClientToImage(expectX, 10, &ix, &iy);
-    EXPECT_DOUBLE_EQ(ev->brush->drawn.back().x, ix) << c.zoom << " " << c.x2;
+    EXPECT_DOUBLE_EQ(ev->brush->RawInput().points.back().x, ix) << c.zoom << " " << c.x2;
   }
 }
 
@@ -197,6 +201,7 @@ void* FakeUnder(void* window, int, int) {
 TEST_F(EventTest, SensitiveStylusStartsOnTheFirstPressureSample) {
   CDizovEvent::SetWindowUnderPoint(FakeUnder);
   ev->window = gWindow;
+  ev->mouse->mouseButton = 1;  // the button of the last press; a stroke begins only with one
   bool closed = false;
   // Off: no query.
   gQueries = 0;
@@ -234,17 +239,20 @@ TEST_F(EventTest, SensitiveStylusStartsOnTheFirstPressureSample) {
 }
 
 TEST_F(EventTest, MouseBrushPoints) {
+  ev->mouse->SetMouseDown(true);
+  ev->mouse->mouseButton = 1;
+  const std::vector<CStrokePoint>& drawn = ev->brush->RawInput().points;
   EXPECT_EQ(ev->OnMouseBrushDraw(4, 10, 10, CStylusParam(0.5)), 0);
-  EXPECT_TRUE(ev->brush->drawn.empty());
+  EXPECT_TRUE(drawn.empty());
   ev->OnMouseBrushDraw(1, 10, 10, CStylusParam(0.5));
   ev->OnMouseBrushDraw(2, 10, 10, CStylusParam(0.5));
   m.control->brushPress = false;
   ev->OnMouseBrushDraw(1, 10, 10, CStylusParam(0.5));
-  ASSERT_EQ(ev->brush->drawn.size(), 3u);
-  EXPECT_EQ(ev->brush->drawn[0].altitude, 1.0);
-  EXPECT_EQ(ev->brush->drawn[1].altitude, -1.0);  // the right button
-  EXPECT_EQ(ev->brush->drawn[1].pressure, 0.5);
-  EXPECT_EQ(ev->brush->drawn[2].pressure, 1.0);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].altitude, 1.0);
+  EXPECT_EQ(drawn[1].altitude, -1.0);  // the right button
+  EXPECT_EQ(drawn[1].pressure, 0.5);
+  EXPECT_EQ(drawn[2].pressure, 1.0);
   // A release clears the sub-pixel and forced-mouse marks.
   ev->subPixelInput = ev->forceMouse = true;
   ev->OnMouseUp(1, 1, 1, 0);

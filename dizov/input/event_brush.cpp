@@ -1,0 +1,447 @@
+// The stroke handler's start tests, engine set-up and drawing passes.
+#include "dizov/input/event_brush.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dizov/brush/brush_engine.h"
+#include "dizov/diag/bench_counter.h"
+#include "dizov/engine/engine.h"
+#include "dizov/input/event.h"
+#include "dizov/input/event_brush_target.h"
+#include "dizov/input/event_handlers.h"
+#include "dizov/input/key_state.h"
+#include "dizov/model/dizov_control.h"
+#include "dizov/model/dizov_system.h"
+#include "dizov/model/dizov_tool.h"
+#include "dizov/model/layer.h"
+#include "dizov/model/layer_mask.h"
+#include "dizov/model/select.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_floating.h"
+#include "dizov/view/view_info.h"
+#include "kelm/base/dirty_rect.h"
+#include "kelm/base/dizov_globals.h"
+#include "kelm/base/random.h"
+#include "kelm/base/sys.h"
+#include "kelm/stroke/brush_info.h"
+#include "kelm/stroke/brush_symmetry.h"
+#include "kelm/stroke/dizov_align.h"
+#include "kelm/win/key_name.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr uint16_t kVkShift = 0x10, kVkCtrl = 0x11, kVkAlt = 0x12, kVkNonConvert = 0x1D,
+                   kVkSpace = 0x20, kVkA = 0x41;
+constexpr uint64_t kCurveSettleMs = 300;
+
+bool Held(uint16_t vk) { return IsKeydown(vk); }
+
+}  // namespace
+
+CDizovEventBrush::CDizovEventBrush(CDizovEvent* o) : owner(o) {}
+
+CDizovEventBrush::~CDizovEventBrush() = default;
+
+// ---- Start tests ----
+
+int CDizovEventBrush::DrawableType() const {
+  const CDizovEngine* e = owner->Engine();
+  if (e == nullptr) return DRAWABLE_HIDDEN;
+  const int i = e->LayerNum() > 0 ? e->ActiveIndex() : -1;
+  if (!e->LayerVisible(i)) return DRAWABLE_HIDDEN;
+  if (e->LayerLocked(i)) return DRAWABLE_LOCKED;
+  const CDizovLayer* l = e->LayerAt(i);
+  if (l != nullptr && l->Processing()) return DRAWABLE_BUSY;
+  if (!BrushTypeOK()) return DRAWABLE_TYPE;
+  return DRAWABLE_OK;
+}
+
+bool CDizovEventBrush::BrushTypeOK() const {
+  const CDizovEngine* e = owner->Engine();
+  if (e == nullptr || owner->control == nullptr) return false;
+  const CBrushInfo* info = owner->control->Brush().Info();
+  if (info == nullptr) return false;
+  int depth = 0;
+  if (e->system->selectPenMode) {
+    depth = 8;
+  } else {
+    if (!e->tool->IsBrushPen()) return true;
+    if (const CDizovLayer* l = e->ActiveLayer()) {
+      if (l->Is1Bpp()) depth = 1;
+      if (l->Is8Bpp()) depth = 8;
+      if (l->Is32Bpp() || l->IsPen32()) depth = 32;
+      if (l->Is64Bpp() || l->IsPen64()) depth = 64;
+      if (l->OpMask()) depth = 16;
+    }
+  }
+  return CDizovBrush::Drawable(info->Type(), depth);
+}
+
+bool CDizovEventBrush::DoSnap() const {
+  const CDizovEngine* e = owner->Engine();
+  return e != nullptr && e->align->brush != CDizovAlign::BRUSH_NONE && owner->control->brushShape == 0;
+}
+
+bool CDizovEventBrush::ValidKeyState() const {
+  const CDizovEngine* e = owner->Engine();
+  if (e != nullptr && e->align->brush == CDizovAlign::BRUSH_CURVE) {
+    if (Held(kVkCtrl)) return false;
+    if (!AlignOnCurve(*e->align)) return false;
+    if (NTick() - AlignCurveTick(*e->align) < kCurveSettleMs) return false;
+  }
+  std::wstring text;
+  for (uint16_t vk : {kVkSpace, kVkAlt, kVkNonConvert}) {
+    if (Held(vk)) text += L"[" + NKString(vk) + L"]";
+  }
+  if (Held(kVkA)) text += L"[A]";
+  if (owner->control->brushShape == 0 && Held(kVkShift)) text += L"[" + NKString(kVkShift) + L"]";
+  if (text.empty()) return true;
+  owner->captionSub = text;
+  return false;
+}
+
+bool CDizovEventBrush::CanBeginBrush() const {
+  if (!ValidKeyState()) return false;
+  const CDizovEngine* e = owner->Engine();
+  if (e == nullptr) return false;
+  if (!e->tool->IsBrush() && !e->system->selectPenMode) return false;
+  if (owner->control->brushShape != 0) return false;
+  const int button = owner->mouse->MouseButton();
+  if (e->system->rightSpoit && button == 2) return false;
+  if (button == 4 || button == 0) return false;
+  const CDizovViewFloating* f = owner->view->Floating();
+  if (f != nullptr && f->TransformMode()) return false;
+  return owner->Editable();
+}
+
+// ---- Set-up ----
+
+void CDizovEventBrush::SetBrushFeeling(CBrushStroke* s) {
+  const CDizovEngine* e = owner->Engine();
+  const CDizovControl* c = owner->control;
+  int level = c->brushBuffer;
+  if (s->Info() != nullptr && s->Info()->correction >= 0) level = s->Info()->correction;
+  s->SetSmoothCoord(true);
+  s->SetSmoothPressure(true);
+  const bool ruler = e != nullptr && e->align->brush != CDizovAlign::BRUSH_NONE;
+  s->correction = (!ruler || c->brushShape != 0) ? level : 0;
+  if (c->brushBezier == 1) s->catmullRom = true;
+  if (c->brushBezier == 0) s->catmullRom = false;
+  // Brushes carry no interpolation setting of their own, so the switch decides.
+}
+
+bool CDizovEventBrush::SetDizovBrush(CDizovBrush& b, bool eraser) const {
+  const CDizovEngine* e = owner->Engine();
+  const CDizovControl* c = owner->control;
+  const CBrushInfo* info = c->Brush().Info();
+  NRandSeed(NTick() * 10);
+  b.SetStampPattern(nullptr, nullptr, nullptr);
+  b.SetTmpEraser(false);
+  b.SetSymmetry(CDizovControl::g_symmBrush);
+  bool wish = c->colorTrans;
+  if (!wish) wish = owner->keyState->OnBrushEraser() || eraser;
+  if (info != nullptr && info->unified.stroke[0].DrawColorTrans()) wish = true;
+  if (info != nullptr) b.SetType(info->Type());
+  if (e->tool->IsBrushStamp()) {
+    if (c->brushStampMode == 0) b.SetType(BRUSH_STAMP);
+    if (c->brushStampMode == 1) {
+      b.SetType(BRUSH_PATTERN);
+      b.SetStampPattern(c->stampImage32, c->stampImage8, c->stampImage1);
+    }
+  }
+  if (wish) {
+    b.SetTmpEraser(true);
+    if (b.TypeTmpEraser()) b.SetType(BRUSH_ERASE);
+  }
+  if (e->system->selectPenMode) {
+    if (info != nullptr) b.SetType(info->Type());
+    if (e->system->selectPenErase == 1) b.SetTmpEraser(true);
+  }
+  return true;
+}
+
+void CDizovEventBrush::SetDizovBrushUpdateInfo(CDizovBrushUpdateInfo& u, const CBrushInfo* info,
+                                               const CDizovControl* c, const CDizovBrush* b) const {
+  const CDizovEngine* e = owner->Engine();
+  u.colorFore = c->Color();
+  u.colorBG = c->ColorBG();
+  u.tmpEraser = b->TmpEraser();
+  u.pressGamma = 1.0;
+  if (info != nullptr) {
+    u.size = info->Size();
+    u.opacity = info->opacity;
+  }
+  u.antiAlias = c->brushAA;
+  if (info != nullptr && !info->IsUnified()) {
+    const int aa = info->unified.stroke[0].aa;
+    if (aa == CBrushUnifiedStroke::AA_ON) u.antiAlias = true;
+    if (aa == CBrushUnifiedStroke::AA_OFF) u.antiAlias = false;
+  }
+  if (info != nullptr && !info->IsUnified() && info->unified.stroke[0].DrawColorSpec()) {
+    u.colorFore = info->unified.stroke[0].strokeColorSpec;
+  }
+  if (info != nullptr && info->Type() == BRUSH_DOT_AA) u.size = info->property.dotSize;
+  if (e != nullptr && e->system->selectPenMode) {
+    const bool erase = e->system->selectPenErase == 1 || owner->keyState->OnBrushEraser();
+    u.colorFore = TBpp32::FromValue(erase ? 0xFFFFFFFFu : 0xFF000000u);
+    u.antiAlias = c->selectPenAA;
+  }
+}
+
+// ---- Targets and offsets ----
+
+void CDizovEventBrush::DrawBuffer(const CDizovSystem* system, const CDizovLayer* layer,
+                                  bool& toLayer, bool& toSelectionPen, bool& toMask) const {
+  toLayer = toSelectionPen = toMask = false;
+  if (system->selectPenMode) {
+    toSelectionPen = true;
+  } else if (layer != nullptr && layer->HasMask() && layer->OpMask()) {
+    toMask = true;
+  } else {
+    toLayer = true;
+  }
+}
+
+CDizovEventBrush::TTarget CDizovEventBrush::Target(const CDizovLayer* layer) const {
+  const CDizovEngine* e = owner->Engine();
+  if (e == nullptr) return TARGET_NONE;
+  bool toLayer = false, toSelect = false, toMask = false;
+  DrawBuffer(e->system, layer, toLayer, toSelect, toMask);
+  return toSelect ? TARGET_SELECT : toMask ? TARGET_MASK : TARGET_LAYER;
+}
+
+void CDizovEventBrush::ApplyOffset(const CDizovSystem* system, const CDizovLayer* layer,
+                                   CStrokePoint* p) const {
+  bool toLayer = false, toSelect = false, toMask = false;
+  DrawBuffer(system, layer, toLayer, toSelect, toMask);
+  if (toLayer && layer != nullptr) {
+    p->x -= layer->OfsX();
+    p->y -= layer->OfsY();
+  } else if (toMask) {
+    p->x -= layer->Mask()->OfsX();
+    p->y -= layer->Mask()->OfsY();
+  }
+}
+
+void CDizovEventBrush::RevertOffset(const CDizovSystem* system, const CDizovLayer* layer,
+                                    CStrokePoint* p) const {
+  bool toLayer = false, toSelect = false, toMask = false;
+  DrawBuffer(system, layer, toLayer, toSelect, toMask);
+  if (toLayer && layer != nullptr) {
+    p->x += layer->OfsX();
+    p->y += layer->OfsY();
+  } else if (toMask) {
+    p->x += layer->Mask()->OfsX();
+    p->y += layer->Mask()->OfsY();
+  }
+}
+
+bool CDizovEventBrush::Bind(CDizovEngine* e, CDizovLayer* l, TTarget target, int depth,
+                            bool withPlacement) {
+  CDizovBrush* b = owner->control->dizovBrush.get();
+  CBrushInfo* info = owner->control->Brush().Info();
+  CDizovSelect* sel = e->CurrentSelect();
+  switch (target) {
+    case TARGET_SELECT:
+      if (sel == nullptr) return false;
+      if (withPlacement) {
+        b->SetLayerOfs(0, 0);
+        b->SetProtectAlpha(false);
+      }
+      b->Set8(e, &sel->mask, &e->copySelect, nullptr, &e->density, info);
+      return true;
+    case TARGET_MASK:
+      if (withPlacement) {
+        b->SetLayerOfs(l->Mask()->OfsX(), l->Mask()->OfsY());
+        b->SetProtectAlpha(false);
+      }
+      b->Set16(e, &l->Mask()->image, &e->copyLM, sel != nullptr ? sel->GetMask() : nullptr, &e->density,
+               info);
+      return true;
+    case TARGET_LAYER:
+      if (withPlacement) {
+        b->SetLayerOfs(l->OfsX(), l->OfsY());
+        b->SetProtectAlpha(l->ProtectAlpha());
+      }
+      return BindLayerDepth(b, e, l, depth, sel != nullptr ? sel->GetMask() : nullptr, info);
+    default: return false;
+  }
+}
+
+void CDizovEventBrush::RefreshView(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  DizovBench()->Begin(BENCH_BRUSH_VIEW);
+  CDizovView* v = owner->view;
+  {
+    std::lock_guard<std::mutex> lock(v->DirtyLock());
+    v->AddDirty(x, y, w, h);
+  }
+  v->UpdateViewPart(x, y, w, h);
+  if (dirtyObserver_ != nullptr) dirtyObserver_(dirtyContext_, NRECT(x, y, w, h));
+  DizovBench()->End(BENCH_BRUSH_VIEW);
+}
+
+// ---- Point input ----
+
+int CDizovEventBrush::Draw(CStrokePoint p, bool force, bool allowUpdate) {
+  if (!force && !owner->mouse->MouseDown()) return 0;
+  CDizovEngine* e = owner->Engine();
+  CDizovControl* c = owner->control;
+  if (e == nullptr || c == nullptr || !c->dizovBrush) return 0;
+  CDizovLayer* l = e->ActiveLayer();
+  CBrushStroke& stroke = c->Brush();
+  CBrushInfo* info = stroke.Info();
+  if (l == nullptr || info == nullptr || DrawableType() != DRAWABLE_OK) return 0;
+  if (!e->system->selectPenMode && !e->CanBrush(info->TypeEraseThrough(), info->IsLiquify())) return 0;
+  if (info->IsProgram() && info->property.scriptBase && Held(kVkCtrl)) return 0;
+  CDizovBrush& b = *c->dizovBrush.get();
+  b.SetAlign(e->align);
+  if (stroke.Num() == 0) {
+    delayUpdate = false;
+    brushing = true;
+    snapRedrawn = false;
+    rawInput.Clear();
+    lastPoint = p;
+    drawnPoints.clear();
+    SetBrushFeeling(&stroke);
+    SetDizovBrush(b, p.altitude < 0);
+    SetDizovBrushUpdateInfo(updateInfo, info, c, &b);
+    owner->ClearDensityInBrush_Begin(e, info);
+    b.UpdateSeed();
+    if (e->copyLayerID != l->ID()) e->UpdateCopy();
+    BrushSnapInit(e->align, p.x, p.y, l->OfsX(), l->OfsY());
+  }
+  rawInput.points.push_back(p);
+  if (stroke.Num() == 0 && c->tabletPCPen) p.pressure *= kPointerPenFirstPressure;
+  owner->mouse->brushX = p.x;
+  owner->mouse->brushY = p.y;
+  ApplyOffset(e->system, l, &p);
+  p.speed = 0;
+  if (!drawnPoints.empty()) {
+    CStrokePoint a = p, z = drawnPoints.back();
+    RevertOffset(e->system, l, &a);
+    RevertOffset(e->system, l, &z);
+    double ax = 0, ay = 0, zx = 0, zy = 0;
+    owner->view->ImageToClient(a.x, a.y, &ax, &ay);
+    owner->view->ImageToClient(z.x, z.y, &zx, &zy);
+    const double d = std::hypot(ax - zx, ay - zy);
+    p.speed = std::clamp(d / kSpeedDivisor, 0.0, 1.0);
+  }
+  segment_.clear();
+  BrushSnapGets(e->align, p, lastPoint, segment_);
+  lastPoint = p;
+  DrawPoints(segment_, allowUpdate);
+  return 0;
+}
+
+void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpdate) {
+  CDizovEngine* e = owner->Engine();
+  CDizovControl* c = owner->control;
+  if (list.empty() || e == nullptr || c == nullptr || !c->dizovBrush) return;
+  CDizovLayer* l = e->ActiveLayer();
+  CBrushStroke& stroke = c->Brush();
+  CBrushInfo* info = stroke.Info();
+  if (l == nullptr || info == nullptr) return;
+  const bool eraseThrough = info->TypeEraseThrough();
+  CDizovAlign* align = e->align;
+  const int ruler = align->brush;
+  const bool precalc = ruler == CDizovAlign::BRUSH_CIRCLE || ruler == CDizovAlign::BRUSH_CURVE;
+  if (ruler != CDizovAlign::BRUSH_NONE && !precalc && c->brushShape == 0) {
+    if (IsRedrawRuler(ruler) && stroke.Num() >= 3 && !snapRedrawn) {
+      CStrokePoint first = stroke.points.front(), last = list.back();
+      RevertOffset(e->system, l, &first);
+      RevertOffset(e->system, l, &last);
+      double fx = 0, fy = 0, lx = 0, ly = 0;
+      owner->view->ImageToClient(first.x, first.y, &fx, &fy);
+      owner->view->ImageToClient(last.x, last.y, &lx, &ly);
+      if (std::hypot(lx - fx, ly - fy) >= SNAP_DISTANCE) {
+        SnapRedraw();
+        snapRedrawn = true;
+      }
+    }
+    Snap(list.back());
+  }
+  CDizovBrush& b = *c->dizovBrush.get();
+  const CDizovViewInfo* vi = owner->view->Info();
+  b.SetCanvas(e->Width(), e->Height(), e->Dpi(), vi->Rot(), vi->Zoom());
+  ProgramParamBase(b, info);
+  const uint64_t now = NTick();
+  const bool update =
+      allowUpdate && (!e->system->brushThread || !delayUpdate || now - lastUpdateTick > kThrottleMs);
+  for (CStrokePoint& p : list) {
+    CStrokePoint out;
+    stroke.Add(p, out);
+    drawnPoints.push_back(out);
+  }
+  if (!update) return;
+  lastUpdateTick = now;
+  const int from = drawnIndex;
+  drawnIndex = stroke.Num();
+  const TTarget target = Target(l);
+  int w = l->Width(), h = l->Height();
+  if (target == TARGET_SELECT) w = e->Width(), h = e->Height();
+  if (target == TARGET_MASK) w = l->Mask()->Width(), h = l->Mask()->Height();
+  if (!passDirty_) passDirty_ = std::make_unique<CDirtyRect>();
+  passDirty_->Resize(std::max(w, 1), std::max(h, 1), kDirtyCell, true);
+  NRECT r;
+  const int depth = LayerDepth(l);
+  DizovBench()->Begin(BENCH_BRUSH_DRAW);
+  bool drew = false;
+  if (Bind(e, l, target, depth, true)) drew = b.UpdateCurrent(&stroke, &updateInfo, from, &r, passDirty_.get());
+  DizovBench()->End(BENCH_BRUSH_DRAW);
+  if (drew) RefreshPass(e, l, target, depth, r, eraseThrough);
+  if (NTick() - now >= kSlowPassMs) delayUpdate = true;
+}
+
+void CDizovEventBrush::RefreshPass(CDizovEngine* e, CDizovLayer* l, TTarget target, int depth, NRECT r,
+                                   bool eraseThrough) {
+  CDizovBrush& b = *owner->control->dizovBrush.get();
+  if (target == TARGET_SELECT) {
+    CDizovSelect* sel = e->CurrentSelect();
+    if (owner->view->Info()->Zoom() < 1.0 && sel != nullptr) sel->OnUpdate(r);
+    if (r.width > 0 && r.height > 0) RefreshView(r.x, r.y, r.width, r.height);
+    return;
+  }
+  if (target == TARGET_MASK) {
+    CDizovLayerMask* m = l->Mask();
+    m->OnUpdate(&r);
+    NRECT lr = r;
+    lr.Move(-m->OfsX(), -m->OfsY());
+    l->OnUpdateBrush(&lr);
+    RefreshView(r.x + m->OfsX(), r.y + m->OfsY(), r.width, r.height);
+    return;
+  }
+  if (r.width <= 0 || r.height <= 0) return;
+  if (depth == 32 && l->Effect().Type() > 0) {
+    const int g = l->Effect().WcPixel();
+    r.x -= g, r.y -= g, r.width += 2 * g, r.height += 2 * g;
+  }
+  auto report = [&](const NRECT& q, bool toEngine) {
+    DizovBench()->Begin(BENCH_BRUSH_MM);
+    if (toEngine) {
+      NRECT moved = q;
+      moved.Move(l->OfsX(), l->OfsY());
+      e->OnUpdateBrush(&moved);
+    } else {
+      l->OnUpdateBrush(&q);
+    }
+    DizovBench()->End(BENCH_BRUSH_MM);
+    if (depth == 8) {
+      DizovBench()->Begin(BENCH_BRUSH_HT);
+      l->UpdateHalftone(q);
+      DizovBench()->End(BENCH_BRUSH_HT);
+    }
+    RefreshView(q.x + l->OfsX(), q.y + l->OfsY(), q.width, q.height);
+  };
+  if (CDizov::UseUpdateDirty(passDirty_.get(), b.SingleSymm())) {
+    passDirty_->GetRectsMinChunk(chunks_);
+    for (const NRECT& q : chunks_) report(q, false);
+  } else {
+    report(r, eraseThrough && depth != 1);
+  }
+}
+
+}  // namespace kelm

@@ -1,0 +1,217 @@
+// Questions about the canvas under the pointer and the two picks the mouse tools offer: the
+// colour pick (canvas or active layer, averaged over a square) and the layer pick (the topmost
+// layer with a visible pixel under a click). Positions are image pixels.
+#include <cmath>
+
+#include "dizov/engine/engine.h"
+#include "dizov/input/event.h"
+#include "dizov/input/event_handlers.h"
+#include "dizov/input/key_state.h"
+#include "dizov/model/dizov_control.h"
+#include "dizov/model/dizov_system.h"
+#include "dizov/model/dizov_tool.h"
+#include "dizov/model/layer.h"
+#include "dizov/model/select.h"
+#include "dizov/undo/wait_cursor.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_floating.h"
+#include "kelm/image/pixel_sum.h"
+
+namespace kelm {
+
+namespace {
+
+bool FloatingTransform(const CDizovView* view) {
+  const CDizovViewFloating* f = view != nullptr ? view->Floating() : nullptr;
+  return f != nullptr && f->TransformMode();
+}
+
+}  // namespace
+
+// ---- Colour pick ----
+
+bool CDizovEvent::CanSpoit(int x, int y, bool shift) {
+  if (FloatingTransform(view)) return false;
+  CDizovEngine* e = Engine();
+  if (e == nullptr) return false;
+  if (!control->spoitTrans && e->OutsideCanvas(x, y)) return false;
+  const int ref = control->spoitType;
+  if ((ref == 0 && !shift) || (ref != 0 && shift)) return true;
+  if ((ref == 1 && !shift) || (ref == 0 && shift)) {
+    const CDizovLayer* l = e->ActiveLayer();
+    TBpp32 c{};
+    return l != nullptr && l->Spoit(x, y, c, control->spoitAverage, control->spoitTrans);
+  }
+  return false;
+}
+
+bool CDizovEvent::CanSpoit(bool shift) {
+  return CanSpoit(int(std::floor(mouse->currentImageX)), int(std::floor(mouse->currentImageY)), shift);
+}
+
+TBpp32 CDizovEvent::SpoitColorCanvas(int x, int y) {
+  const CDizovEngine* e = Engine();
+  const int r = control->spoitAverage;
+  if (r == 0) return e->PixelGetSpoit(x, y, control->spoitIgnoreColor, control->spoitIgnoreDraft, control->spoitTrans);
+  CBpp32Sum sum;
+  for (int yy = y - r; yy <= y + r; ++yy) {
+    for (int xx = x - r; xx <= x + r; ++xx) {
+      if (!CanSpoit(xx, yy, false)) continue;
+      const TBpp32 c =
+          e->PixelGetSpoit(xx, yy, control->spoitIgnoreColor, control->spoitIgnoreDraft, control->spoitTrans);
+      sum.Add(&c);
+    }
+  }
+  return sum.Average();
+}
+
+int CDizovEvent::DoSpoit(int x, int y, bool shift) {
+  if (!CanSpoit(x, y, shift)) return 0;
+  const int ref = control->spoitType;
+  int flags = 0;
+  if ((ref == 0 && !shift) || (ref != 0 && shift)) {
+    control->SetColor(SpoitColorCanvas(x, y));
+    flags = kSpoitFlags;
+  }
+  if ((ref == 1 && !shift) || (ref != 1 && shift)) {
+    const CDizovLayer* l = Engine()->ActiveLayer();
+    TBpp32 c{};
+    if (l != nullptr && l->Spoit(x, y, c, control->spoitAverage, control->spoitTrans)) {
+      control->SetColor(c);
+      flags = kSpoitFlags;
+    }
+  }
+  return flags;
+}
+
+// ---- Layer pick ----
+
+std::vector<int> CDizovEvent::ExistsLayerIndex(int x, int y) {
+  std::vector<int> found;
+  if (CDizovEngine* e = Engine()) e->PixelGetExist(x, y, control->pickLayerDraft, found);
+  return found;
+}
+
+int CDizovEvent::SetLayerActive(int x, int y, bool toggle) {
+  CDizovEngine* e = Engine();
+  if (e == nullptr) return 0;
+  const std::vector<int> found = ExistsLayerIndex(x, y);
+  if (found.empty()) {
+    layerPicked = false;
+    return 0;
+  }
+  CWaitCursor wait;
+  const int i = found.front();
+  if (i != e->ActiveIndex()) mouse->OnLayerMoveDone();
+  if (e->Flag(i) && toggle) {
+    *e->layers.sel.items[i] = false;
+    e->layers.select_adjust();
+  } else {
+    e->SetActive(i);
+  }
+  layerPicked = true;
+  if (CDizovLayer* a = e->ActiveLayer()) {
+    CDizovLayerOverlay& o = a->Overlay();
+    int m = -1;
+    if (o.Exists() && o.IsInside(x, y, &m) && m >= 0 && m < o.materials.num) {
+      for (int k = 0; k < o.materials.sel.num; ++k) *o.materials.sel.items[k] = false;
+      o.materials.index = m;
+      o.materials.select_adjust();
+    }
+  }
+  return kLayerPickFlags;
+}
+
+int CDizovEvent::SetLayerActive(bool toggle) {
+  return SetLayerActive(int(mouse->downImageX), int(mouse->downImageY), toggle);
+}
+
+// ---- Tests ----
+
+unsigned char CDizovEvent::SelectPixelGet() {
+  CDizovEngine* e = Engine();
+  const CDizovSelect* s = e != nullptr ? e->CurrentSelect() : nullptr;
+  if (s == nullptr || s->GetMask() == nullptr) return 255;
+  const int x = int(mouse->currentImageX), y = int(mouse->currentImageY);
+  if (x < 0 || y < 0 || x >= s->mask.Width() || y >= s->mask.Height()) return 0;
+  return s->mask.PixelGet(x, y).v;
+}
+
+bool CDizovEvent::SelectPixelExists() {
+  CDizovEngine* e = Engine();
+  const CDizovSelect* s = e != nullptr ? e->CurrentSelect() : nullptr;
+  if (s == nullptr) return false;
+  const NRECT colored = s->mask.ColoredRect();
+  if (colored.width <= 0 || colored.height <= 0) return false;
+  const int x = int(mouse->currentImageX), y = int(mouse->currentImageY);
+  if (x < 0 || y < 0 || x >= s->mask.Width() || y >= s->mask.Height()) return false;
+  return s->mask.PixelGet(x, y).v != 0;
+}
+
+int CDizovEvent::SelectOp() const {
+  const CDizovEngine* e = Engine();
+  int op = control->selectOp;
+  if (e == nullptr) return op;
+  if (keyState->OnSelectAdd(e->tool)) op = 1;
+  if (keyState->OnSelectSub(e->tool)) op = 2;
+  if (keyState->OnSelectAnd(e->tool)) op = 3;
+  return op;
+}
+
+bool CDizovEvent::Selectable() const {
+  const CDizovEngine* e = Engine();
+  if (mode != MODE_EDIT || FloatingTransform(view)) return false;
+  const int button = mouse->MouseButton();
+  if (button == 4) return false;
+  if (button == 2 && e != nullptr && e->system->rightSpoit) return false;
+  return true;
+}
+
+bool CDizovEvent::Editable() const {
+  const CDizovEngine* e = Engine();
+  if (e == nullptr || mode != MODE_EDIT || FloatingTransform(view)) return false;
+  const int button = mouse->MouseButton();
+  if (button == 4 || e->tool->IsView()) return false;
+  if (e->system->selectPenMode) return true;
+  const int i = e->LayerNum() > 0 ? e->ActiveIndex() : -1;
+  if (!e->LayerVisible(i) || e->LayerLocked(i)) return false;
+  if (!polygon.empty()) return true;
+  return !(button == 2 && e->system->rightSpoit);
+}
+
+bool CDizovEvent::EditableText(bool useActive, int index) {
+  const CDizovEngine* e = Engine();
+  if (e == nullptr || FloatingTransform(view) || mouse->MouseButton() == 4) return false;
+  if (e->system->selectPenMode) return true;
+  bool checkShown = true;
+  if (useActive) {
+    index = e->LayerNum() > 0 ? e->ActiveIndex() : -1;
+    const CDizovLayer* l = e->LayerAt(index);
+    if (l == nullptr || !l->IsVector()) {
+      if (!e->CanAddText(index)) return false;
+      checkShown = false;
+    }
+  } else if (index == -1) {
+    return false;
+  }
+  if (checkShown && (!e->LayerVisible(index) || e->LayerLocked(index))) return false;
+  return !(mouse->MouseButton() == 2 && e->system->rightSpoit);
+}
+
+int CDizovEvent::InsideMaterial() {
+  CDizovEngine* e = Engine();
+  CDizovLayer* l = e != nullptr ? e->ActiveLayer() : nullptr;
+  if (l == nullptr || !l->Overlay().Exists()) return -1;
+  int index = -1;
+  if (!l->Overlay().IsInside(mouse->currentImageX, mouse->currentImageY, &index)) return -1;
+  return index;
+}
+
+bool CDizovEvent::CursorIsInsideCanvas() const {
+  const CDizovEngine* e = Engine();
+  if (e == nullptr) return false;
+  const double x = mouse->currentImageX, y = mouse->currentImageY;
+  return x >= 0 && x < e->Width() && y >= 0 && y < e->Height();
+}
+
+}  // namespace kelm
