@@ -112,6 +112,7 @@ class CDizovEventBrush {
   // Read by tests and the captions.
   bool SnapRedrawn() const { return snapRedrawn; }
   int DrawnIndex() const { return drawnIndex; }
+  uint64_t LastUpdateTick() const { return lastUpdateTick; }
   const CStrokePoint& LastPoint() const { return lastPoint; }
   const std::vector<CStrokePoint>& DrawnPoints() const { return drawnPoints; }
   const CDizovBrushUpdateInfo& UpdateInfo() const { return updateInfo; }

@@ -14,6 +14,7 @@
 #include "dizov/input/event.h"
 #include "dizov/input/event_handlers.h"
 #include "dizov/model/layer.h"
+#include "dizov/brush/brush_engine.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
@@ -152,25 +153,34 @@ TEST_F(CanvasTest, PenOwnsTheCanvasAndFingersBlockOthers) {
 TEST_F(CanvasTest, SecondFingerCancelsAndUndoesTheStroke) {
   m.SetSingleTouchPaint(true);
   PushStep();
-  // A liquify stroke cannot be cancelled: the cancel closes it, and the controller undoes it.
-  CBrushInfo liquify;
-  liquify.SetLiquify();
-  m.control->SetBrushInfo(&liquify);
-  m.tool->brushMode = 4;
-  canvas->Event()->liquifyClearsLayerCopy = false;
+  CDizovLayer* layer = canvas->Core()->ActiveLayer();
+  const NRECT all(0, 0, 64, 48);
+  CImageTile<CImage32, 128> before;
+  before.Resize(64, 48);
+  before.Copy(layer->img32, &all);
   canvas->OnTouchPress(10, 10, CStylusParam(1), 1, TT::TOUCH_FINGER);
   ASSERT_TRUE(canvas->MouseDown());
   EXPECT_EQ(canvas->BrushCancelCount(), 0);  // the first finger cancels nothing
   EXPECT_FALSE(canvas->Data()->undo->CanRedo());
   // The first finger's stroke is drawing.
-  canvas->Event()->OnMouseBrushDraw(1, 10, 10, CStylusParam(1));
-  canvas->Event()->OnMouseBrushDraw(1, 20, 12, CStylusParam(1));
-  canvas->Event()->OnMouseBrushDraw(1, 30, 14, CStylusParam(1));
+  for (int i = 0; i < 6; ++i) {
+    double cx = 0, cy = 0;
+    canvas->View()->ImageToClient(10 + 8 * i, 10 + 5 * i, &cx, &cy);
+    canvas->Event()->OnMouseBrushDraw(1, cx, cy, CStylusParam(1));
+  }
   ASSERT_TRUE(canvas->Brushing());
+  ASSERT_FALSE(m.control->dizovBrush->StrokeRect().IsNull());
   gNow += 50;
   canvas->OnTouchPress(30, 10, CStylusParam(1), 2, TT::TOUCH_FINGER);
   EXPECT_EQ(canvas->BrushCancelCount(), 1);
-  EXPECT_TRUE(canvas->Data()->undo->CanRedo());  // the stroke was taken back
+  // The stroke was taken back: a cancelled stroke restores its pixels and records nothing (only
+  // a liquify stroke, which cannot be cancelled, closes and is undone).
+  EXPECT_FALSE(canvas->Brushing());
+  EXPECT_FALSE(canvas->Data()->undo->CanRedo());
+  EXPECT_EQ(canvas->Data()->undo->count, 1);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(layer->img32.PixelGet(x, y).Value(), before.PixelGet(x, y).Value());
+  }
   EXPECT_FALSE(canvas->MouseDown());
   EXPECT_TRUE(Mouse().MultiTouch());
   EXPECT_TRUE(canvas->pinching);

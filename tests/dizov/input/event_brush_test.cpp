@@ -237,5 +237,243 @@ TEST_F(BrushTest, EveryTargetUndoAndRedoAreExact) {
   m.system->selectPenErase = 0;
 }
 
+// A pass that "takes" 60 ms turns throttling on with the stroke worker; the throttled stroke
+// ends with the same pixels as the same points drawn at once.
+TEST_F(BrushTest, ThrottledStrokeEndsWithTheSamePixels) {
+  auto draw = [&](bool worker, uint64_t step) {
+    Make(LAYER_32BPP);
+    m.system->brushThread = worker;
+    gStep = step;
+    Line(20, 30, 250, 160, 40);
+    const bool delayed = ev->brush->DelayUpdate();
+    gStep = 0;
+    Release(250, 160);
+    m.system->brushThread = false;
+    EXPECT_EQ(delayed, step > 0);  // a slow pass is noted; only the worker waits for it
+    return Bytes(e->ActiveLayer()->img32);
+  };
+  const auto plain = draw(false, 0);
+  const auto slowUI = draw(false, 60);  // no worker: never throttled
+  const auto slowWorker = draw(true, 60);
+  EXPECT_TRUE(plain == slowUI);
+  EXPECT_TRUE(plain == slowWorker);
+}
+
+TEST_F(BrushTest, ThrottledPassDrawsNothingAndKeepsItsIndex) {
+  m.system->brushThread = true;
+  Point(20, 20);
+  Point(30, 20);
+  gStep = 60;  // every clock read is 60 ms later: the next pass "takes" 60 ms
+  Point(40, 20);
+  gStep = 0;
+  ASSERT_TRUE(ev->brush->DelayUpdate());
+  const int drawn = ev->brush->DrawnIndex();
+  const auto pixels = Bytes(e->ActiveLayer()->img32);
+  gNow = ev->brush->LastUpdateTick() + 99;  // not yet more than 99 ms after the last pass
+  Point(50, 20);
+  EXPECT_EQ(ev->brush->DrawnIndex(), drawn);
+  EXPECT_EQ(m.control->Brush().Num(), drawn + 1) << "the point entered the stroke";
+  EXPECT_TRUE(Bytes(e->ActiveLayer()->img32) == pixels);
+  gNow = ev->brush->LastUpdateTick() + 100;
+  Point(60, 20);
+  EXPECT_EQ(ev->brush->DrawnIndex(), drawn + 2);
+  m.system->brushThread = false;
+}
+
+// Every changed pixel lies inside a rectangle reported to the view, and a long diagonal stroke
+// refreshed by dirty cells reports less than a third of its bounding box.
+TEST_F(BrushTest, RefreshedRectanglesCoverEveryChange) {
+  CDizov::SetUpdateDirty(true);
+  Make(LAYER_32BPP);
+  canvas->Initialize(1200, 1200, LAYER_32BPP, 72);
+  ev = canvas->Event();
+  e = canvas->Core();
+  ev->view->Info()->SetZoom(1.0);
+  ev->view->SetViewAt(0, 0, 0, 0);
+  e->ActiveLayer()->SetOffset(7, 5);
+  std::vector<NRECT> reported;
+  ev->brush->SetDirtyObserver([](void* ctx, const NRECT& r) { static_cast<std::vector<NRECT>*>(ctx)->push_back(r); },
+                              &reported);
+  const auto before = Bytes(e->ActiveLayer()->img32);
+  Line(30, 30, 1150, 1150, 120);
+  ev->brush->SetDirtyObserver(nullptr, nullptr);
+  const auto after = Bytes(e->ActiveLayer()->img32);
+  const CDizovLayer* l = e->ActiveLayer();
+  int changed = 0, outside = 0;
+  const int w = l->img32.Width();
+  for (size_t i = 0; i < after.size(); i += 4) {
+    if (std::memcmp(&after[i], &before[i], 4) == 0) continue;
+    ++changed;
+    const int x = int(i / 4) % w + l->OfsX(), y = int(i / 4) / w + l->OfsY();
+    bool in = false;
+    for (const NRECT& r : reported) in = in || r.Inside(x, y);
+    if (!in) ++outside;
+  }
+  EXPECT_GT(changed, 1000);
+  EXPECT_EQ(outside, 0);
+  NRECTS unionOfCells;
+  int64_t area = 0;
+  NRECT box;
+  for (const NRECT& r : reported) box.Add(&r);
+  std::vector<uint8_t> covered(size_t(1300) * 1300, 0);
+  for (const NRECT& r : reported) {
+    for (int y = std::max(r.y, 0); y < std::min(r.Bottom(), 1300); ++y) {
+      for (int x = std::max(r.x, 0); x < std::min(r.Right(), 1300); ++x) covered[size_t(y) * 1300 + x] = 1;
+    }
+  }
+  for (uint8_t c : covered) area += c;
+  EXPECT_LT(area * 3, int64_t(box.width) * box.height);
+  (void)unionOfCells;
+  Release(1150, 1150);
+}
+
+// The end feed: n + 3 release points, none for a click; pressure by the pressure switch.
+TEST_F(BrushTest, EndFeedCountsAndPressures) {
+  struct Case {
+    int window;
+    bool pressSwitch;
+    double releasePressure;
+    bool click;
+    int fed;
+    double fedPressure;
+  };
+  const Case cases[] = {
+      {3, true, 1.0, false, 6, 1.0}, {3, true, 0.0, false, 6, 0.0}, {3, true, 0.5, false, 6, 0.0},
+      {3, false, 0.0, false, 6, 1.0}, {0, true, 1.0, false, 3, 1.0}, {2, true, 1.0, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Make(LAYER_32BPP);
+    m.control->brushBuffer = c.window;
+    m.control->brushPress = c.pressSwitch;
+    Point(20, 20, 0.5);
+    if (!c.click) Point(60, 40, 0.5);
+    const size_t before = ev->brush->RawInput().points.size();
+    std::vector<CStrokePoint> fed;
+    CStrokePoint p(c.click ? 20 : 90, c.click ? 20 : 50, c.releasePressure);
+    // The raw record is emptied by the close: read it through the last-stroke record instead.
+    ev->OnBrushClose(p);
+    const CBrushStroke* last = ev->view->lastStroke.get();
+    ASSERT_NE(last, nullptr);
+    const int points = last->Num();
+    const int expected = int(before) + c.fed;
+    EXPECT_EQ(points, expected) << c.window << " " << c.click;
+    if (c.fed > 0) EXPECT_EQ(last->points.back().pressure, c.fedPressure) << c.window;
+  }
+  m.control->brushBuffer = 2;
+  m.control->brushPress = true;
+}
+
+// Offsets and speeds: a point at image (110, 60) on a layer at (100, 50) enters as (10, 10);
+// the second point's speed is its client distance to the first over 30, capped at 1.
+TEST_F(BrushTest, OffsetsAndSpeeds) {
+  struct Case {
+    double dx;
+    double zoom;
+    double speed;
+  };
+  const Case cases[] = {{60, 1.0, 1.0}, {15, 1.0, 0.5}, {90, 1.0, 1.0}, {10, 1.5, 0.5}, {0, 1.0, 0.0}};
+  for (const Case& c : cases) {
+    Make(LAYER_32BPP);
+    m.control->brushBuffer = 0;  // no averaging: the stored points are the input points
+    e->ActiveLayer()->SetOffset(100, 50);
+    ev->view->Info()->SetZoom(c.zoom);
+    Point(110, 60);
+    const CBrushStroke& s = m.control->Brush();
+    ASSERT_EQ(s.Num(), 1);
+    EXPECT_DOUBLE_EQ(s.points[0].x, 10);
+    EXPECT_DOUBLE_EQ(s.points[0].y, 10);
+    EXPECT_EQ(s.points[0].speed, 0.0);
+    Point(110 + c.dx, 60);
+    ASSERT_EQ(s.Num(), 2);
+    EXPECT_NEAR(s.points[1].speed, c.speed, 1e-9) << c.dx << " " << c.zoom;
+    EXPECT_DOUBLE_EQ(s.points[1].x, 10 + c.dx);
+    ev->brush->EndBrushing();
+  }
+  m.control->brushBuffer = 2;
+}
+
+// The pointer pen's first point carries 0.35 of its pressure; later points keep theirs.
+TEST_F(BrushTest, PointerPenFirstPressure) {
+  m.control->tabletPCPen = true;
+  m.control->brushBuffer = 0;
+  Point(20, 20, 0.8);
+  Point(40, 20, 0.8);
+  m.control->tabletPCPen = false;
+  m.control->brushBuffer = 2;
+  const CBrushStroke& s = m.control->Brush();
+  ASSERT_EQ(s.Num(), 2);
+  EXPECT_DOUBLE_EQ(s.points[0].pressure, 0.8 * 0.35);
+  EXPECT_DOUBLE_EQ(s.points[1].pressure, 0.8);
+}
+
+// Close() hands the last point back in image coordinates: on an offset layer the end feed lands
+// on the release point, not one offset away.
+TEST_F(BrushTest, CloseAtLastPointOnAnOffsetLayer) {
+  e->ActiveLayer()->SetOffset(100, 50);
+  m.control->brushBuffer = 0;
+  Point(120, 70);
+  Point(160, 90);
+  ev->OnBrushClose();
+  m.control->brushBuffer = 2;
+  const CBrushStroke* last = ev->view->lastStroke.get();
+  ASSERT_NE(last, nullptr);
+  EXPECT_DOUBLE_EQ(last->points.back().x, 60);
+  EXPECT_DOUBLE_EQ(last->points.back().y, 40);
+  EXPECT_EQ(Undo()->count, 1);
+}
+
+// Cancel restores the pixels and records nothing.
+TEST_F(BrushTest, CancelRestoresAndRecordsNothing) {
+  struct Case {
+    const char* name;
+    TLayerType kind;
+    TWhat what;
+    bool mask;
+    bool selectPen;
+  };
+  const Case cases[] = {{"32-bit", LAYER_32BPP, WHAT_32, false, false},
+                        {"8-bit", LAYER_8BPP, WHAT_8, false, false},
+                        {"mask", LAYER_32BPP, WHAT_MASK, true, false},
+                        {"selection pen", LAYER_32BPP, WHAT_SELECT, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(c.kind);
+    m.system->selectPenMode = c.selectPen;
+    if (c.selectPen) e->UpdateCopySelect();
+    if (c.mask) {
+      e->ActiveLayer()->CreateMask();
+      e->UpdateCopyLM();
+    }
+    const auto before = TargetBytes(e, c.what);
+    Line(30, 30, 150, 90, 12);
+    EXPECT_NE(TargetBytes(e, c.what), before);
+    bool cancelled = true;
+    ev->OnCancelDrag(cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_FALSE(ev->brush->Drawing());
+    EXPECT_TRUE(TargetBytes(e, c.what) == before);
+    EXPECT_EQ(Undo()->count, 0);
+    m.system->selectPenMode = false;
+  }
+}
+
+// A stroke abandoned with pixels drawn (the dispatcher's state reset) keeps its pixels, and the
+// next stroke's undo takes back only the next stroke.
+TEST_F(BrushTest, AbandonedStrokeLeavesTheCopiesInStep) {
+  Line(30, 30, 150, 30, 12);
+  ev->InitStates(false);
+  EXPECT_FALSE(ev->brush->Drawing());
+  EXPECT_EQ(Undo()->count, 0);
+  const auto abandoned = Bytes(e->ActiveLayer()->img32);
+  ev->mouse->SetMouseDown(true);
+  ev->mouse->mouseButton = 1;
+  Line(30, 100, 150, 100, 12);
+  Release(150, 100);
+  ASSERT_EQ(Undo()->count, 1);
+  int kind = -1;
+  CDizovUndoAct::Undo(e, ev->view, Undo(), &kind);
+  EXPECT_TRUE(Bytes(e->ActiveLayer()->img32) == abandoned);
+}
+
 }  // namespace
 }  // namespace kelm

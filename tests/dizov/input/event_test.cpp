@@ -217,6 +217,8 @@ TEST_F(EventTest, SensitiveStylusStartsOnTheFirstPressureSample) {
   const Case cases[] = {{gWindow, 10, false, true}, {gWindow, 10, true, false}, {gOther, 10, false, false},
                         {gWindow, 200, false, false} /* past the client width */};
   for (const Case& c : cases) {
+    ev->brush->EndBrushing();
+    ev->mouse->stabilizer.Clear();
     ev->strokeWindow = nullptr;
     ev->mouse->SetMouseDown(false);
     ev->mouse->snapHit = c.snapHit;
