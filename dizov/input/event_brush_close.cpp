@@ -241,10 +241,7 @@ int CDizovEventBrush::Close(CStrokePoint p) {
 
 void CDizovEventBrush::AfterStroke(const NRECT& v) {
   if (Empty(v)) return;
-  // Marks the area for the refresh that follows a stroke (mipmaps, thumbnails).
-  CDizovView* view = owner->view;
-  std::lock_guard<std::mutex> lock(view->DirtyLock());
-  view->AddDirty(v.x, v.y, v.width, v.height);
+  owner->view->AddDirtyAfterStroke(v.x, v.y, v.width, v.height);
 }
 
 void CDizovEventBrush::ResetStroke(bool toView) {
