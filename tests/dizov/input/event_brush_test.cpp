@@ -34,6 +34,7 @@
 #include "kelm/base/sys.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/stroke/dizov_align.h"
+#include "kelm/win/key_name.h"
 
 namespace kelm {
 namespace {
@@ -473,6 +474,199 @@ TEST_F(BrushTest, AbandonedStrokeLeavesTheCopiesInStep) {
   int kind = -1;
   CDizovUndoAct::Undo(e, ev->view, Undo(), &kind);
   EXPECT_TRUE(Bytes(e->ActiveLayer()->img32) == abandoned);
+}
+
+// Drawability codes and the brush-type table by target depth.
+TEST_F(BrushTest, DrawabilityByLayerToolAndType) {
+  struct Case {
+    const char* name;
+    TLayerType kind;
+    TBrushType type;
+    void (*set)(CDizovEngine*);
+    int code;
+  };
+  const Case cases[] = {
+      {"pen on 32-bit", LAYER_32BPP, BRUSH_PEN, [](CDizovEngine*) {}, 0},
+      {"hidden", LAYER_32BPP, BRUSH_PEN, [](CDizovEngine* e) { e->ActiveLayer()->SetVisible(false); }, 1},
+      {"locked", LAYER_32BPP, BRUSH_PEN, [](CDizovEngine* e) { e->ActiveLayer()->SetLocked(true); }, 2},
+      {"blur on a mask", LAYER_32BPP, BRUSH_BLUR, [](CDizovEngine* e) { e->ActiveLayer()->CreateMask(); }, 4},
+      {"blur on 8-bit", LAYER_8BPP, BRUSH_BLUR, [](CDizovEngine*) {}, 0},
+      {"watercolour on 1-bit", LAYER_1BPP, BRUSH_WC, [](CDizovEngine*) {}, 4},
+      {"watercolour on 1-bit with the eraser tool", LAYER_1BPP, BRUSH_WC,
+       [](CDizovEngine* e) { e->tool->SetBrushEraser(); }, 0},
+      {"watercolour on 1-bit with the selection pen", LAYER_1BPP, BRUSH_WC,
+       [](CDizovEngine* e) { e->system->selectPenMode = true; }, 0},
+      {"program on a mask", LAYER_32BPP, BRUSH_PROGRAM, [](CDizovEngine* e) { e->ActiveLayer()->CreateMask(); }, 4},
+      {"finger on a mask", LAYER_32BPP, BRUSH_FINGER, [](CDizovEngine* e) { e->ActiveLayer()->CreateMask(); }, 0},
+      {"mix on 1-bit", LAYER_1BPP, BRUSH_MIX, [](CDizovEngine*) {}, 4},
+      {"blur on 1-bit", LAYER_1BPP, BRUSH_BLUR, [](CDizovEngine*) {}, 4},
+      {"scatter on 1-bit", LAYER_1BPP, BRUSH_SCATTER, [](CDizovEngine*) {}, 0},
+  };
+  for (const Case& c : cases) {
+    m.system->selectPenMode = false;
+    m.tool->SetBrushPen();
+    Make(c.kind);
+    brush.SetType(c.type);
+    c.set(e);
+    EXPECT_EQ(ev->brush->DrawableType(), c.code) << c.name;
+    EXPECT_EQ(ev->brush->Drawable(), c.code == 0) << c.name;
+  }
+  m.system->selectPenMode = false;
+  brush.SetType(BRUSH_PEN);
+  m.control->SetBrushInfo(nullptr);
+  EXPECT_FALSE(ev->brush->BrushTypeOK());
+  EXPECT_EQ(ev->brush->DrawableType(), 4);
+}
+
+// Held keys block a stroke and are listed, in order, in the dispatcher's captionSub.
+TEST_F(BrushTest, HeldKeysBlockAndAreNamed) {
+  struct Case {
+    std::vector<uint16_t> keys;
+    int shape;
+    std::wstring caption;  // empty: the stroke may begin
+  };
+  const std::wstring space = L"[" + NKString(0x20) + L"]", alt = L"[" + NKString(0x12) + L"]",
+                     shift = L"[" + NKString(0x10) + L"]", nonConvert = L"[" + NKString(0x1D) + L"]";
+  const Case cases[] = {
+      {{}, 0, L""},
+      {{0x12, 0x20}, 0, space + alt},
+      {{0x41}, 0, L"[A]"},
+      {{0x1D, 0x41, 0x20}, 0, space + nonConvert + L"[A]"},
+      {{0x10}, 0, shift},
+      {{0x10}, 1, L""},
+  };
+  for (const Case& c : cases) {
+    gHeld = std::set<uint16_t>(c.keys.begin(), c.keys.end());
+    m.control->brushShape = c.shape;
+    ev->captionSub = L"unchanged";
+    EXPECT_EQ(ev->brush->ValidKeyState(), c.caption.empty());
+    EXPECT_EQ(ev->captionSub, c.caption.empty() ? L"unchanged" : c.caption);
+  }
+  gHeld.clear();
+  m.control->brushShape = 0;
+}
+
+TEST_F(BrushTest, BeginNeedsAButtonAndAFreehandBrush) {
+  struct Case {
+    int button;
+    bool rightSpoit;
+    int shape;
+    bool begins;
+  };
+  const Case cases[] = {{1, false, 0, true}, {2, false, 0, true}, {2, true, 0, false}, {1, true, 0, true},
+                        {4, false, 0, false}, {0, false, 0, false}, {1, false, 1, false}};
+  for (const Case& c : cases) {
+    ev->mouse->mouseButton = c.button;
+    m.system->rightSpoit = c.rightSpoit;
+    m.control->brushShape = c.shape;
+    EXPECT_EQ(ev->brush->CanBeginBrush(), c.begins) << c.button << " " << c.rightSpoit << " " << c.shape;
+  }
+  m.system->rightSpoit = false;
+  m.control->brushShape = 0;
+  ev->mouse->mouseButton = 1;
+  m.tool->SetSelectPen();
+  EXPECT_FALSE(ev->brush->CanBeginBrush());
+  m.system->selectPenMode = true;
+  EXPECT_TRUE(ev->brush->CanBeginBrush());
+  m.system->selectPenMode = false;
+  m.tool->SetBrushPen();
+}
+
+// The engine's type and eraser for a new stroke, and the update record that follows them.
+TEST_F(BrushTest, EngineSetUpForANewStroke) {
+  struct Case {
+    const char* name;
+    TBrushType type;
+    bool eraserRequest;
+    void (*set)(CDizovEngine*, CDizovControl*);
+    TBrushType engineType;
+    bool tmpEraser;
+  };
+  const Case cases[] = {
+      {"pen", BRUSH_PEN, false, [](CDizovEngine*, CDizovControl*) {}, BRUSH_PEN, false},
+      {"blur, right button", BRUSH_BLUR, true, [](CDizovEngine*, CDizovControl*) {}, BRUSH_ERASE, true},
+      {"pen, right button", BRUSH_PEN, true, [](CDizovEngine*, CDizovControl*) {}, BRUSH_PEN, true},
+      {"transparent colour", BRUSH_FINGER, false,
+       [](CDizovEngine*, CDizovControl* c) { c->colorTrans = true; }, BRUSH_ERASE, true},
+      {"stamp mode 1", BRUSH_PEN, false,
+       [](CDizovEngine* e, CDizovControl* c) {
+         e->tool->SetBrushStamp();
+         c->brushStampMode = 1;
+       },
+       BRUSH_PATTERN, false},
+      {"stamp mode 0", BRUSH_PEN, false, [](CDizovEngine* e, CDizovControl*) { e->tool->SetBrushStamp(); },
+       BRUSH_STAMP, false},
+      {"selection pen erasing", BRUSH_BLUR, false,
+       [](CDizovEngine* e, CDizovControl*) {
+         e->system->selectPenMode = true;
+         e->system->selectPenErase = 1;
+       },
+       BRUSH_BLUR, true},
+  };
+  CDizovBrush& b = *m.control->dizovBrush.get();
+  for (const Case& c : cases) {
+    m.tool->SetBrushPen();
+    m.control->colorTrans = false;
+    m.control->brushStampMode = 0;
+    m.system->selectPenMode = false;
+    m.system->selectPenErase = 0;
+    brush.SetType(c.type);
+    c.set(e, m.control);
+    EXPECT_TRUE(ev->brush->SetDizovBrush(b, c.eraserRequest));
+    EXPECT_EQ(b.Type(), c.engineType) << c.name;
+    EXPECT_EQ(b.TmpEraser(), c.tmpEraser) << c.name;
+    CDizovBrushUpdateInfo u;
+    ev->brush->SetDizovBrushUpdateInfo(u, &brush, m.control, &b);
+    EXPECT_EQ(u.tmpEraser, c.tmpEraser) << c.name;
+    if (m.system->selectPenMode) EXPECT_EQ(u.colorFore.Value(), 0xFFFFFFFFu) << c.name;
+  }
+  m.tool->SetBrushPen();
+  m.control->colorTrans = false;
+  m.control->brushStampMode = 0;
+  m.system->selectPenMode = false;
+  m.system->selectPenErase = 0;
+  // The dot brush draws at its whole dot size; the stroke's size otherwise.
+  brush.SetType(BRUSH_DOT_AA);
+  brush.property.dotSize = 3;
+  CDizovBrushUpdateInfo u;
+  ev->brush->SetDizovBrushUpdateInfo(u, &brush, m.control, &b);
+  EXPECT_EQ(u.size, 3.0);
+}
+
+// An erase-through stroke over several layers records one "Brushes" step; undo restores every
+// layer it reached, redo erases them again.
+TEST_F(BrushTest, EraseThroughIsOneStepOverSeveralLayers) {
+  CDizovLayer* lower = e->ActiveLayer();
+  for (int y = 0; y < 200; ++y) lower->img32.DrawXLine(0, 299, y, TBpp32{0, 0, 200, 255}, 255);
+  lower->UpdateBoundRect();
+  int index = 0;
+  CDizovLayer* upper = e->AddLayer32(&index, false, false);
+  ASSERT_NE(upper, nullptr);
+  for (int y = 0; y < 200; ++y) upper->img32.DrawXLine(0, 299, y, TBpp32{0, 200, 0, 255}, 255);
+  upper->UpdateBoundRect();
+  e->SetActive(index);
+  e->UpdateCopy();
+  CBrushInfo eraser;
+  eraser.SetEraser();
+  eraser.SetSize(12, true);
+  eraser.property.value[0] = 1;  // through the layers
+  ASSERT_TRUE(eraser.TypeEraseThrough());
+  m.control->SetBrushInfo(&eraser);
+  const auto lowerBefore = Bytes(lower->img32), upperBefore = Bytes(upper->img32);
+  Line(30, 30, 200, 120, 20);
+  Release(200, 120);
+  ASSERT_EQ(Undo()->count, 1);
+  EXPECT_EQ(Undo()->NextUndo()->name, "Brushes");
+  const auto lowerAfter = Bytes(lower->img32), upperAfter = Bytes(upper->img32);
+  EXPECT_NE(lowerAfter, lowerBefore);
+  EXPECT_NE(upperAfter, upperBefore);
+  int kind = -1;
+  CDizovUndoAct::Undo(e, ev->view, Undo(), &kind);
+  EXPECT_TRUE(Bytes(lower->img32) == lowerBefore);
+  EXPECT_TRUE(Bytes(upper->img32) == upperBefore);
+  CDizovUndoAct::Redo(e, ev->view, Undo(), &kind);
+  EXPECT_TRUE(Bytes(lower->img32) == lowerAfter);
+  EXPECT_TRUE(Bytes(upper->img32) == upperAfter);
 }
 
 }  // namespace
