@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -17,6 +18,7 @@
 #include "dizov/input/corvan_manager.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_handlers.h"
+#include "dizov/model/comic_guide.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
@@ -667,6 +669,138 @@ TEST_F(BrushTest, EraseThroughIsOneStepOverSeveralLayers) {
   CDizovUndoAct::Redo(e, ev->view, Undo(), &kind);
   EXPECT_TRUE(Bytes(lower->img32) == lowerAfter);
   EXPECT_TRUE(Bytes(upper->img32) == upperAfter);
+}
+
+// Point rules of the rulers, one table of point -> snapped point (image coordinates).
+TEST_F(BrushTest, RulerPointRules) {
+  CDizovAlign* a = e->align;
+  struct Case {
+    const char* name;
+    int ruler;
+    int axis;
+    double pressX, pressY, x, y, wantX, wantY;
+  };
+  const Case cases[] = {
+      {"XY vertical", CDizovAlign::BRUSH_XY, 1, 0, 0, 10, 30, 0, 30},
+      {"XY horizontal", CDizovAlign::BRUSH_XY, 0, 0, 0, 30, 10, 30, 0},
+      {"guide vertical", CDizovAlign::BRUSH_GUIDE, 1, 0, 0, 10, 30, 250, 30},
+      {"guide horizontal", CDizovAlign::BRUSH_GUIDE, 0, 0, 0, 10, 30, 10, 250},
+      {"radial", CDizovAlign::BRUSH_RADIAL, 0, 10, 0, 0, 5, 5, 0},
+      {"radial behind the centre", CDizovAlign::BRUSH_RADIAL, 0, 10, 0, -3, -4, 5, 0},
+      {"vanishing point", CDizovAlign::BRUSH_FOUR, 0, 20, 20, 23, 24, std::hypot(23, 24) / std::sqrt(2.0),
+       std::hypot(23, 24) / std::sqrt(2.0)},
+      {"parallel at 0, right", CDizovAlign::BRUSH_PARA, 0, 100, 100, 150, 110, 100 + std::hypot(50, 10), 100},
+      {"parallel at 0, left stays left", CDizovAlign::BRUSH_PARA, 0, 100, 100, 60, 97, 100 - std::hypot(40, 3), 100},
+  };
+  for (const Case& c : cases) {
+    a->brush = CDizovAlign::TBrush(c.ruler);
+    a->holdAxis = c.axis;
+    a->guidePos = 250;
+    a->centerX = 0, a->centerY = 0;
+    a->vanishPointX = 0, a->vanishPointY = 0;
+    a->paraAngle = 0;
+    ev->mouse->downImageX = c.pressX;
+    ev->mouse->downImageY = c.pressY;
+    CStrokePoint p(c.x, c.y, 1.0);
+    // The redraw rulers act on a point only once their direction is decided for the stroke.
+    for (int i = 0; i < 5; ++i) Point(c.pressX + 20 * i, c.pressY + 0.25 * i);
+    a->holdAxis = c.axis;
+    a->guidePos = 250;
+    ev->brush->Snap(p);
+    EXPECT_NEAR(p.x, c.wantX, 1e-9) << c.name;
+    EXPECT_NEAR(p.y, c.wantY, 1e-9) << c.name;
+    ev->brush->EndBrushing();
+  }
+  a->brush = CDizovAlign::BRUSH_NONE;
+}
+
+// The direction decision: XY takes the vertical line when |dx| <= |dy|; the parallel ruler
+// snaps across its angle for a stroke more than 60 degrees away; a guide wins over the stroke.
+TEST_F(BrushTest, RulerDirectionDecision) {
+  CDizovAlign* a = e->align;
+  struct Case {
+    const char* name;
+    int ruler;
+    double dx, dy;  // the stroke's travel from (100, 100)
+    double probeX, probeY, wantX, wantY;  // a later point and where it lands
+  };
+  const Case cases[] = {
+      {"XY down", CDizovAlign::BRUSH_XY, 10, 30, 113, 150, 100, 150},
+      {"XY right", CDizovAlign::BRUSH_XY, 30, 10, 150, 113, 150, 100},
+      {"XY diagonal", CDizovAlign::BRUSH_XY, 20, 20, 130, 130, 100, 130},
+      {"parallel along", CDizovAlign::BRUSH_PARA, 30, 2, 140, 103, 100 + std::hypot(40, 3), 100},
+      {"parallel across", CDizovAlign::BRUSH_PARA, 2, 30, 103, 140, 100, 100 + std::hypot(3, 40)},
+      {"guide", CDizovAlign::BRUSH_GUIDE, 20, 20, 130, 130, 200, 130},
+  };
+  CDizovGuideData g;
+  g.dir = 0;
+  g.pos = 200;
+  m.system->guideShown = true;
+  for (const Case& c : cases) {
+    Make(LAYER_32BPP);
+    e->guides.assign(1, g);
+    a->brush = CDizovAlign::TBrush(c.ruler);
+    a->paraAngle = 0;
+    ev->mouse->downImageX = 100;
+    ev->mouse->downImageY = 100;
+    for (int i = 0; i <= 4; ++i) Point(100 + c.dx * i / 4, 100 + c.dy * i / 4);
+    EXPECT_TRUE(ev->brush->SnapRedrawn()) << c.name;
+    CStrokePoint p(c.probeX, c.probeY, 1.0);
+    ev->brush->Snap(p);
+    EXPECT_NEAR(p.x, c.wantX, 1e-9) << c.name;
+    EXPECT_NEAR(p.y, c.wantY, 1e-9) << c.name;
+    // Every stored point of the stroke now lies on the decided line.
+    ev->brush->EndBrushing();
+  }
+  a->brush = CDizovAlign::BRUSH_NONE;
+  e->guides.clear();
+}
+
+// A redrawn XY stroke equals the same stroke fed already snapped; before 15 client pixels the
+// stroke is drawn as it comes.
+TEST_F(BrushTest, RedrawnXYStrokeEqualsTheSnappedStroke) {
+  auto draw = [&](bool ruler, double wobble) {
+    Make(LAYER_32BPP);
+    m.control->brushBuffer = 0;
+    e->align->brush = ruler ? CDizovAlign::BRUSH_XY : CDizovAlign::BRUSH_NONE;
+    ev->mouse->downImageX = 80;
+    ev->mouse->downImageY = 40;
+    for (int i = 0; i <= 30; ++i) Point(80 + ((i % 3) - 1) * wobble, 40 + 4 * i);
+    EXPECT_EQ(ev->brush->SnapRedrawn(), ruler);  // decided once the stroke went 15 pixels
+    Release(80, 160);
+    e->align->brush = CDizovAlign::BRUSH_NONE;
+    m.control->brushBuffer = 2;
+    return Bytes(e->ActiveLayer()->img32);
+  };
+  const auto snapped = draw(true, 0);
+  const auto redrawn = draw(true, 2.5);
+  const auto wobbly = draw(false, 2.5);
+  EXPECT_TRUE(redrawn == snapped);
+  EXPECT_FALSE(wobbly == snapped);
+}
+
+// A fading brush is not redrawn: the air brush loses the part drawn before the direction was
+// decided.
+TEST_F(BrushTest, AirBrushLosesItsStartAtTheDecision) {
+  brush.SetAir();
+  brush.SetSize(6, true);
+  ASSERT_TRUE(brush.Fading());
+  m.control->brushBuffer = 0;
+  e->align->brush = CDizovAlign::BRUSH_XY;
+  ev->mouse->downImageX = 50;
+  ev->mouse->downImageY = 50;
+  for (int i = 0; i <= 40; ++i) Point(50 + 3 * i, 50);
+  Release(170, 50);
+  e->align->brush = CDizovAlign::BRUSH_NONE;
+  m.control->brushBuffer = 2;
+  const CDizovLayer* l = e->ActiveLayer();
+  int early = 0, late = 0;
+  for (int y = 40; y < 60; ++y) {
+    for (int x = 40; x < 52; ++x) early += l->img32.PixelGet(x, y).a != 0;
+    for (int x = 100; x < 140; ++x) late += l->img32.PixelGet(x, y).a != 0;
+  }
+  EXPECT_EQ(early, 0);
+  EXPECT_GT(late, 0);
 }
 
 }  // namespace
