@@ -803,5 +803,58 @@ TEST_F(BrushTest, AirBrushLosesItsStartAtTheDecision) {
   EXPECT_GT(late, 0);
 }
 
+// With post-processing the stroke is redrawn at release: the pixels differ from the live stroke,
+// the step is still one and undo and redo are exact.
+TEST_F(BrushTest, PostProcessRedrawIsOneExactStep) {
+  auto draw = [&](bool post) {
+    Make(LAYER_32BPP);
+    brush.postProcess.Clear();
+    if (post) {
+      brush.postProcess.SetFadeInOutPreset();
+      brush.postProcess.enabled = true;
+    }
+    const auto before = Bytes(e->ActiveLayer()->img32);
+    Line(40, 40, 260, 160, 40);
+    Release(260, 160);
+    EXPECT_EQ(Undo()->count, 1);
+    const auto after = Bytes(e->ActiveLayer()->img32);
+    int kind = -1;
+    CDizovUndoAct::Undo(e, ev->view, Undo(), &kind);
+    EXPECT_TRUE(Bytes(e->ActiveLayer()->img32) == before) << post;
+    CDizovUndoAct::Redo(e, ev->view, Undo(), &kind);
+    EXPECT_TRUE(Bytes(e->ActiveLayer()->img32) == after) << post;
+    brush.postProcess.Clear();
+    return after;
+  };
+  const auto plain = draw(false);
+  const auto faded = draw(true);
+  EXPECT_FALSE(plain == faded) << "the fade thinned the ends";
+}
+
+// A 32-bit pen layer keeps each stroke as an object.
+TEST_F(BrushTest, PenLayerKeepsTheStroke) {
+  Make(LAYER_PEN);
+  CDizovLayer* l = e->ActiveLayer();
+  ASSERT_TRUE(l->IsPen32());
+  const size_t before = l->Pen().objects.size();
+  Line(40, 40, 120, 80, 10);
+  Release(120, 80);
+  EXPECT_EQ(l->Pen().objects.size(), before + 1);
+  EXPECT_EQ(Undo()->count, 1);
+}
+
+// A stroke on a hidden layer is not closed: the handler keeps brushing.
+TEST_F(BrushTest, HiddenLayerKeepsTheStrokeOpen) {
+  Line(40, 40, 120, 80, 10);
+  e->ActiveLayer()->SetVisible(false);
+  Release(120, 80);
+  EXPECT_TRUE(ev->brush->Drawing());
+  EXPECT_EQ(Undo()->count, 0);
+  e->ActiveLayer()->SetVisible(true);
+  Release(120, 80);
+  EXPECT_FALSE(ev->brush->Drawing());
+  EXPECT_EQ(Undo()->count, 1);
+}
+
 }  // namespace
 }  // namespace kelm
