@@ -275,10 +275,7 @@ void CDizovEventBrush::RefreshView(int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) return;
   DizovBench()->Begin(BENCH_BRUSH_VIEW);
   CDizovView* v = owner->view;
-  {
-    std::lock_guard<std::mutex> lock(v->DirtyLock());
-    v->AddDirty(x, y, w, h);
-  }
+  v->AddDirty(x, y, w, h);
   v->UpdateViewPart(x, y, w, h);
   if (dirtyObserver_ != nullptr) dirtyObserver_(dirtyContext_, NRECT(x, y, w, h));
   DizovBench()->End(BENCH_BRUSH_VIEW);

@@ -384,10 +384,7 @@ void CDizovEventBrush::CancelDrag(bool& closed) {
     e->ClearBrushDensity(true);
     if (l != nullptr) shown.Move(l->OfsX(), l->OfsY());
   }
-  {
-    std::lock_guard<std::mutex> lock(view->DirtyLock());
-    view->AddDirty(shown.x, shown.y, shown.width, shown.height);
-  }
+  view->AddDirty(shown.x, shown.y, shown.width, shown.height);
   view->UpdateViewPart(shown.x, shown.y, shown.width, shown.height);
 }
 
