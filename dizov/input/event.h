@@ -146,6 +146,9 @@ class CDizovEvent : public CDizovEventBase {
   bool Selectable() const;
   bool Editable() const;
   bool EditableText(bool useActive, int index);
+  bool CanEditTextVector(int* layer, int* object, bool activate);
+  bool CanEditTextLayer(int* layer) const;
+  bool CanAddText(int x, int y) const;
   int InsideMaterial();
   bool CursorIsInsideCanvas() const;
 

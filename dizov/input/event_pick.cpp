@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dizov/engine/engine.h"
+#include "dizov/engine/engine_animation.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_handlers.h"
 #include "dizov/input/key_state.h"
@@ -11,11 +12,14 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/vector_object.h"
 #include "dizov/model/select.h"
 #include "dizov/undo/wait_cursor.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
+#include "kelm/base/sys.h"
 #include "kelm/image/pixel_sum.h"
+#include "kelm/win/key_sequence.h"
 
 namespace kelm {
 
@@ -196,6 +200,82 @@ bool CDizovEvent::EditableText(bool useActive, int index) {
   }
   if (checkShown && (!e->LayerVisible(index) || e->LayerLocked(index))) return false;
   return !(mouse->MouseButton() == 2 && e->system->rightSpoit);
+}
+
+// ---- Text under the pointer ----
+
+namespace {
+
+constexpr uint16_t kVkSpace = 0x20, kVkNonConvert = 0x1D;
+
+bool TextToolFree(const CDizovEngine* e, const CDizovView* view) {
+  return e != nullptr && e->tool->IsText() && !FloatingTransform(view) && !IsKeydown(kVkSpace) &&
+         !IsKeydown(kVkNonConvert);
+}
+
+bool ShownUnlocked(const CDizovLayer* l) { return l != nullptr && l->Visible() && !l->Locked(); }
+
+}  // namespace
+
+bool CDizovEvent::CanEditTextVector(int* layerOut, int* objectOut, bool activate) {
+  CDizovEngine* e = Engine();
+  if (!TextToolFree(e, view)) return false;
+  const int px = int(mouse->currentImageX), py = int(mouse->currentImageY);
+  for (int i = e->LayerNum() - 1; i >= 0; --i) {
+    const CDizovLayer* l = e->LayerAt(i);
+    if (!l->IsVector() || !ShownUnlocked(l)) continue;
+    const CDizovLayerVector& v = l->Vector();
+    for (int j = 0; j < v.Num(); ++j) {
+      const CDizovVector* o = v.Object(j);
+      if (o == nullptr || !o->prop.visible || o->prop.type != VECTOR_TEXT) continue;
+      if (!o->RegionRect().Inside(px, py)) continue;
+      if (activate) e->SetActive(i);
+      if (layerOut != nullptr) *layerOut = i;
+      if (objectOut != nullptr) *objectOut = j;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CDizovEvent::CanEditTextLayer(int* layerOut) const {
+  const CDizovEngine* e = Engine();
+  if (!TextToolFree(e, view)) return false;
+  const int px = int(mouse->currentImageX), py = int(mouse->currentImageY);
+  auto hit = [&](const CDizovLayer* l) {
+    return l != nullptr && l->IsText() && ShownUnlocked(l) && l->Text().Rect(l->img32).Inside(px, py);
+  };
+  const int a = e->LayerNum() > 0 ? e->ActiveIndex() : -1;
+  if (hit(e->LayerAt(a))) {
+    if (layerOut != nullptr) *layerOut = a;
+    return true;
+  }
+  const CDizovEngineAnimation* anim = e->Animation();
+  const bool animated = anim != nullptr && anim->Enabled() && a >= 0;
+  for (int i = 0; i < e->LayerNum(); ++i) {
+    if (animated && anim->FrameIndex(i) != anim->FrameIndex(a)) continue;
+    if (hit(e->LayerAt(i))) {
+      if (layerOut != nullptr) *layerOut = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CDizovEvent::CanAddText(int x, int y) const {
+  const CDizovEngine* e = Engine();
+  if (e == nullptr || !e->tool->IsText() || !CKeySequence::NoKeydownRT() || FloatingTransform(view)) return false;
+  const int a = e->LayerNum() > 0 ? e->ActiveIndex() : -1;
+  if (!e->CanAddText(a)) return false;
+  const CDizovLayer* l = e->LayerAt(a);
+  if (l != nullptr && l->IsVector()) {
+    const CDizovLayerVector& v = l->Vector();
+    for (int j = 0; j < v.Num(); ++j) {
+      const CDizovVector* o = v.Object(j);
+      if (o != nullptr && o->prop.visible && o->prop.type == VECTOR_TEXT && o->RegionRect().Inside(x, y)) return false;
+    }
+  }
+  return !CanEditTextLayer(nullptr);
 }
 
 int CDizovEvent::InsideMaterial() {

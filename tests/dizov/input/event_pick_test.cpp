@@ -16,6 +16,7 @@
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
+#include "dizov/model/vector_object.h"
 #include "kelm/base/vector2.h"
 
 namespace kelm {
@@ -190,6 +191,35 @@ TEST_F(PickTest, SelectionUnderThePointer) {
   EXPECT_TRUE(ev->CursorIsInsideCanvas());
   m.control->selectOp = 2;
   EXPECT_EQ(ev->SelectOp(), 2);
+}
+
+TEST_F(PickTest, TextUnderThePointer) {
+  int index = 0;
+  CDizovLayer* layer = e->AddLayerVector(&index, false, false);
+  ASSERT_NE(layer, nullptr);
+  e->SetActive(index);
+  CDizovVector* text = e->AddVector(layer, -1);
+  ASSERT_NE(text, nullptr);
+  text->SetRect(10, 10, 12, 8);
+  text->prop.type = VECTOR_TEXT;
+  text->prop.visible = true;
+  const NRECT region = text->RegionRect();
+  e->tool->SetText();
+  ev->mouse->currentImageX = region.x + 1;
+  ev->mouse->currentImageY = region.y + 1;
+  int l = -1, o = -1;
+  EXPECT_TRUE(ev->CanEditTextVector(&l, &o, false));
+  EXPECT_EQ(l, index);
+  EXPECT_EQ(o, 0);
+  EXPECT_FALSE(ev->CanAddText(region.x + 1, region.y + 1));
+  // Hidden objects and other tools find nothing.
+  text->prop.visible = false;
+  EXPECT_FALSE(ev->CanEditTextVector(&l, &o, false));
+  text->prop.visible = true;
+  e->tool->SetBrushPen();
+  EXPECT_FALSE(ev->CanEditTextVector(&l, &o, false));
+  EXPECT_FALSE(ev->CanAddText(0, 0));
+  EXPECT_FALSE(ev->CanEditTextLayer(&l));
 }
 
 }  // namespace
