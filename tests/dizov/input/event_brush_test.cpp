@@ -360,7 +360,9 @@ TEST_F(BrushTest, EndFeedCountsAndPressures) {
     const int points = last->Num();
     const int expected = int(before) + c.fed;
     EXPECT_EQ(points, expected) << c.window << " " << c.click;
-    if (c.fed > 0) EXPECT_EQ(last->points.back().pressure, c.fedPressure) << c.window;
+    if (c.fed > 0) {
+      EXPECT_EQ(last->points.back().pressure, c.fedPressure) << c.window;
+    }
   }
   m.control->brushBuffer = 2;
   m.control->brushPress = true;
@@ -620,7 +622,9 @@ TEST_F(BrushTest, EngineSetUpForANewStroke) {
     CDizovBrushUpdateInfo u;
     ev->brush->SetDizovBrushUpdateInfo(u, &brush, m.control, &b);
     EXPECT_EQ(u.tmpEraser, c.tmpEraser) << c.name;
-    if (m.system->selectPenMode) EXPECT_EQ(u.colorFore.Value(), 0xFFFFFFFFu) << c.name;
+    if (m.system->selectPenMode) {
+      EXPECT_EQ(u.colorFore.Value(), 0xFFFFFFFFu) << c.name;
+    }
   }
   m.tool->SetBrushPen();
   m.control->colorTrans = false;
