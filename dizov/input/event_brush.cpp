@@ -309,7 +309,7 @@ int CDizovEventBrush::Draw(CStrokePoint p, bool force, bool allowUpdate) {
     owner->ClearDensityInBrush_Begin(e, info);
     b.UpdateSeed();
     if (e->copyLayerID != l->ID()) e->UpdateCopy();
-    BrushSnapInit(e->align, p.x, p.y, l->OfsX(), l->OfsY());
+    snap.Init(e->align, p.x, p.y, l->OfsX(), l->OfsY());
   }
   rawInput.points.push_back(p);
   if (stroke.Num() == 0 && c->tabletPCPen) p.pressure *= kPointerPenFirstPressure;
@@ -327,8 +327,7 @@ int CDizovEventBrush::Draw(CStrokePoint p, bool force, bool allowUpdate) {
     const double d = std::hypot(ax - zx, ay - zy);
     p.speed = std::clamp(d / kSpeedDivisor, 0.0, 1.0);
   }
-  segment_.clear();
-  BrushSnapGets(e->align, p, lastPoint, segment_);
+  segment_ = snap.Gets(e->align, p, lastPoint);
   lastPoint = p;
   DrawPoints(segment_, allowUpdate);
   return 0;

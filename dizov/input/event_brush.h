@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "dizov/brush/brush_snap.h"
 #include "kelm/base/rect.h"
 #include "kelm/stroke/brush_fragment.h"
 #include "kelm/stroke/stroke.h"
@@ -155,7 +156,8 @@ class CDizovEventBrush {
   std::vector<CStrokePoint> drawnPoints;
   CStroke rawInput;
   int32_t perpendicular = 0;  // the parallel ruler snaps across its angle
-  std::vector<CStrokePoint> segment_;  // reused per point: no allocation per input point
+  std::vector<CStrokePoint> segment_;  // the points drawn for the last input point
+  CDizovBrushSnap snap;  // the circle, curve and custom-vertex rulers' path for this stroke
   std::unique_ptr<CDirtyRect> passDirty_;
   std::vector<NRECT> chunks_;
   TDirtyObserver dirtyObserver_ = nullptr;

@@ -60,17 +60,6 @@ void ProgramParamBase(CDizovBrush& b, const CBrushInfo* info) {
 bool AlignOnCurve(const CDizovAlign&) { return true; }
 unsigned long long AlignCurveTick(const CDizovAlign&) { return 0; }
 
-void AlignSnapGrid(const CDizovAlign&, const CDizovGrid*, double, int, int, int, double x, double y, double* ox,
-                   double* oy) {
-  *ox = x;
-  *oy = y;
-}
-
-void BrushSnapInit(CDizovAlign*, double, double, int, int) {}
-
-void BrushSnapGets(CDizovAlign*, const CStrokePoint& p, const CStrokePoint&, std::vector<CStrokePoint>& out) {
-  out.push_back(p);
-}
 
 // ---- Point rules ----
 
@@ -96,7 +85,7 @@ void CDizovEventBrush::SnapGrid(double x, double y, double* ox, double* oy) cons
   double px = 0, py = 0;
   PressPoint(&px, &py);
   double gx = px, gy = py;
-  AlignSnapGrid(*e->align, &e->system->grid, owner->view->Info()->Zoom(), e->Width(), e->Height(), e->Dpi(), px,
+  e->align->SnapGrid(&e->system->grid, owner->view->Info()->Zoom(), e->Width(), e->Height(), e->Dpi(), px,
                 py, &gx, &gy);
   if (e->tool->IsBrushDot()) {
     gx = std::floor(gx + 0.5) + 0.5;

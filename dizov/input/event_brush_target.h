@@ -38,14 +38,8 @@ void OptimizeRect(Tiled& img, const NRECT& r) {
   }
 }
 
-// The curve ruler's begin state and the segment points of the circle, curve and custom-vertex
-// rulers, through the snapping state.
+// The curve ruler's begin state in the snapping state.
 bool AlignOnCurve(const CDizovAlign& a);
 unsigned long long AlignCurveTick(const CDizovAlign& a);
-void AlignSnapGrid(const CDizovAlign& a, const CDizovGrid* grid, double zoom, int width, int height, int dpi,
-                   double x, double y, double* ox, double* oy);
-void BrushSnapInit(CDizovAlign* a, double x, double y, int ofsX, int ofsY);
-void BrushSnapGets(CDizovAlign* a, const CStrokePoint& p, const CStrokePoint& previous,
-                   std::vector<CStrokePoint>& out);
 
 }  // namespace kelm
