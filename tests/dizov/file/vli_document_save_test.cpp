@@ -248,11 +248,14 @@ TEST_F(VliSave, SigkillDuringWholeSaves) {
     SaveDoc(d.engine, Path("kill.vli"));
   }
   std::mt19937 rng(11);
+  // Each child goes on from the version the file names, so a binary part one version ahead
+  // (a kill between the two renames) is always that version's successor.
+  int start = 1;
   for (int k = 0; k < 6; ++k) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      for (int v = 1;; ++v) {
+      for (int v = start;; ++v) {
         Doc d;
         Version(d, v);
         SaveDoc(d.engine, Path("kill.vli"));
@@ -271,6 +274,7 @@ TEST_F(VliSave, SigkillDuringWholeSaves) {
     Version(same, v);
     Version(next, v + 1);
     EXPECT_TRUE(SamePixels(same.L(0)->img32, b.L(0)->img32) || SamePixels(next.L(0)->img32, b.L(0)->img32)) << k;
+    start = v + 1;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -858,6 +859,45 @@ TEST_F(BrushTest, HiddenLayerKeepsTheStrokeOpen) {
   Release(120, 80);
   EXPECT_FALSE(ev->brush->Drawing());
   EXPECT_EQ(Undo()->count, 1);
+}
+
+}  // namespace
+}  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// The circle ruler bends the stroke onto the circle through its first point: input drawn eight
+// pixels outside that circle paints on it and leaves the input's own path empty.
+TEST_F(BrushTest, CircleRulerDrawsOnTheCircleThroughTheFirstPoint) {
+  constexpr double kCx = 150, kCy = 100, kR = 60, kOff = 12;
+  auto draw = [&](bool ruler) {
+    Make(LAYER_32BPP);
+    e->align->brush = ruler ? CDizovAlign::BRUSH_CIRCLE : CDizovAlign::BRUSH_NONE;
+    e->align->centerX = int(kCx);
+    e->align->centerY = int(kCy);
+    Point(kCx + kR, kCy);  // the first point fixes the radius
+    for (int deg = 2; deg <= 90; deg += 2) {
+      const double t = deg * std::numbers::pi / 180;
+      Point(kCx + (kR + kOff) * std::cos(t), kCy + (kR + kOff) * std::sin(t));
+    }
+    Release(kCx, kCy + kR + kOff);
+    e->align->brush = CDizovAlign::BRUSH_NONE;
+  };
+  auto alphaAt = [&](double r, double deg) {
+    const double t = deg * std::numbers::pi / 180;
+    return e->ActiveLayer()->img32.PixelGet(int(kCx + r * std::cos(t)), int(kCy + r * std::sin(t))).a;
+  };
+  draw(true);
+  for (double deg : {20.0, 45.0, 70.0}) {
+    EXPECT_GT(alphaAt(kR, deg), 0) << deg;
+    EXPECT_EQ(alphaAt(kR + kOff, deg), 0) << deg;
+  }
+  draw(false);
+  for (double deg : {20.0, 45.0, 70.0}) {
+    EXPECT_EQ(alphaAt(kR, deg), 0) << deg;
+    EXPECT_GT(alphaAt(kR + kOff, deg), 0) << deg;
+  }
 }
 
 }  // namespace
