@@ -23,18 +23,6 @@ double AnchorSize(CDizovView* v) {
   return s != nullptr ? double(s->anchorSize) : 7.0;
 }
 
-void FillDisc(CImage32* img, int x, int y, double r, TBpp32 c) {
-  CCircleInfo<TBpp32> info;
-  info.color = c;
-  info.alpha = 255;
-  info.aa = true;
-  CCirclePos pos;
-  pos.x = x;
-  pos.y = y;
-  pos.r = r;
-  FillCircle(&info, img, pos);
-}
-
 }  // namespace
 
 void CDizovViewAux::AnchorRectSides(double anchorSize, int* outer, int* inner) {
@@ -61,8 +49,8 @@ void CDizovViewAux::DrawAnchorCircle(CImage32* img, double x, double y, TBpp32 o
                                      TBpp32 inner, double scale) {
   ImageToClientAnchor(view, &x, &y);
   const double s = AnchorSize(view) * scale;
-  FillDisc(img, int(x), int(y), 0.6 * s, outer);
-  FillDisc(img, int(x), int(y), 0.36 * s, inner);
+  overlay::FillDisc(img, int(x), int(y), 0.6 * s, outer);
+  overlay::FillDisc(img, int(x), int(y), 0.36 * s, inner);
 }
 
 void CDizovViewAux::DrawAnchorLineColor(CImage32* img, double x1, double y1, double x2,
@@ -155,3 +143,19 @@ void CDizovViewAux::DrawAnchorVector(CImage32* img, CDizovVector* object, bool s
 }
 
 }  // namespace kelm
+
+namespace kelm::overlay {
+
+void FillDisc(CImage32* img, int x, int y, double r, TBpp32 c) {
+  CCircleInfo<TBpp32> info;
+  info.color = c;
+  info.alpha = 255;
+  info.aa = true;
+  CCirclePos pos;
+  pos.x = x;
+  pos.y = y;
+  pos.r = r;
+  FillCircle(&info, img, pos);
+}
+
+}  // namespace kelm::overlay

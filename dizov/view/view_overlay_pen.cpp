@@ -64,18 +64,6 @@ void StrokeLine(CDizovView* v, CImage32* img, const CPenObject& o, const CDizovB
   }
 }
 
-void Disc(CImage32* img, int x, int y, double r, TBpp32 c) {
-  CCircleInfo<TBpp32> info;
-  info.color = c;
-  info.alpha = 255;
-  info.aa = true;
-  CCirclePos pos;
-  pos.x = x;
-  pos.y = y;
-  pos.r = r;
-  FillCircle(&info, img, pos);
-}
-
 }  // namespace
 
 void CDizovViewAux::DrawPenLine(CImage32* img, const CDizovBrushSymmetry& sym) {
@@ -200,8 +188,8 @@ void CDizovViewAux::DrawTouch(CImage32* img, const std::vector<V>& points) {
   for (const V& p : points) {
     double x = 0, y = 0;
     view->ImageToClient(p.x, p.y, &x, &y);
-    Disc(img, int(x), int(y), 0.9 * s, kMarkDark);
-    Disc(img, int(x), int(y), 0.54 * s, kGreen);
+    overlay::FillDisc(img, int(x), int(y), 0.9 * s, kMarkDark);
+    overlay::FillDisc(img, int(x), int(y), 0.54 * s, kGreen);
   }
 }
 

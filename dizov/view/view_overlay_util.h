@@ -68,6 +68,9 @@ inline void ClippedPair(ClipSink& sink, double x1, double y1, double x2, double 
   }
 }
 
+// An anti-aliased opaque disc of radius r centred on pixel (x, y).
+void FillDisc(CImage32* img, int x, int y, double r, TBpp32 c);
+
 inline CDizovSystem* System(CDizovView* v) {
   return v->Core() != nullptr ? v->Core()->system : nullptr;
 }
