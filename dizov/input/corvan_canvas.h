@@ -143,6 +143,11 @@ class CorvanCanvas {
   void OnUpdateViewDirty();
   void OnDisplay();
 
+  // ==== Stroke worker hand-off, repaint, overlays and marching ants (in38w) ====
+  // ==== end stroke worker and repaint (in38w) ====
+  // ==== Mouse handler side (in38m) ====
+  // ==== end mouse handler side (in38m) ====
+
   CorvanData* Data() const { return data; }
   CDizovEvent* Event() const { return event; }
   CDizovView* View() const { return view; }
@@ -175,6 +180,9 @@ class CorvanCanvas {
   int32_t wheelRemainder = 0;
   double pinchOffsetX = 0, pinchOffsetY = 0, pinchZoom = 1.0, pinchRot = 0;
   double pinchCentreX = 0, pinchCentreY = 0;
+
+  // ==== Fields: stroke worker, repaint (in38w) ====
+  // ==== end fields (in38w) ====
 
  private:
   void InitViewEvent();

@@ -157,6 +157,12 @@ class CDizovEvent : public CDizovEventBase {
   int OnSnapCurveVertex() const;
   bool RectEllipseEnabled() const;
 
+  // ==== Keys, wheel, zoom, navigator and view rotation (in38w) ====
+  // ==== end keys, wheel, zoom (in38w) ====
+
+  // ==== Mouse handler, hover and drag previews: dispatcher side (in38m) ====
+  // ==== end mouse handler (in38m) ====
+
   CDizovEngine* Engine() const;
   CDizovEventBrush* Brush() { return brush; }
   CDizovEventMouse* Mouse() { return mouse; }
@@ -189,6 +195,11 @@ class CDizovEvent : public CDizovEventBase {
   int activeObjectLayer = -1, activeObject = -1;
   bool layerPicked = false;
   bool liquifyClearsLayerCopy = true;  // the liquify brush's per-brush flag (cleared on switching)
+
+  // ==== Fields: keys, wheel, zoom (in38w) ====
+  // ==== end fields (in38w) ====
+  // ==== Fields: mouse handler, hover and drag previews (in38m) ====
+  // ==== end fields (in38m) ====
 
  private:
   CImageTile<CImage32, 128> penScratch_;  // work image of the pen layers' timer redraw
