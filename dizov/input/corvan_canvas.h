@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "dizov/model/layer_prop.h"
+#include "kelm/base/rect.h"
 #include "kelm/base/vector2.h"
 #include "kelm/image/img_fwd.h"
 #include "kelm/stroke/stroke.h"
@@ -144,6 +146,33 @@ class CorvanCanvas {
   void OnDisplay();
 
   // ==== Stroke worker hand-off, repaint, overlays and marching ants (in38w) ====
+  // Held by whoever calls into the controller's input: the stroke worker per replayed event and
+  // the window around every direct call; the window's timer work only try_locks it and skips a
+  // tick when it is busy. Always taken before the view's dirty-list lock.
+  std::mutex& InputMutex() { return inputMutex; }
+
+  // Shows the rectangle r of a surface in a window (client coordinates = surface coordinates).
+  // The platform installs it; without it repaints blit nothing but still report their area.
+  using TWindowDisplay = void (*)(void* window, CImageViewWin32* image, const NRECT& r);
+  static TWindowDisplay SetWindowDisplay(TWindowDisplay display);  // returns the one before
+
+  // Marching ants: advances the process-wide phase and draws when the conditions allow.
+  int OnAnts();
+  int OnAnts(int phase);
+  // Client positions of a floating transform's handles; false when no such transform runs.
+  bool GetTransformAnchorRotate(std::vector<CVector2<double>>& points) const;
+  bool GetTransformAnchorFree(std::vector<CVector2<double>>& points) const;
+  bool GetTransformAnchorMesh(std::vector<CVector2<double>>& points) const;
+  // The bounding rectangle of the view's dirty list; clear also empties the list.
+  bool NeedRepaint(NRECT* rect);
+  bool NeedRepaint(NRECT* rect, bool clear);
+  // Blits the dirty regions to the window: minimal rectangles per region while a stroke draws
+  // with dirty updates on, else the bounding rectangle once. Returns the area blitted.
+  NRECT Win32Repaint(void* window, uint64_t* regions, uint64_t* rects);
+  // Win32Repaint, then empties the dirty list.
+  NRECT Win32CheckRepaint(void* window, uint64_t* regions, uint64_t* rects);
+  // Draws the queued overlay commands into the view's auxiliary image; the number queued.
+  int Win32DrawLines(void* window, bool force);
   // ==== end stroke worker and repaint (in38w) ====
   // ==== Mouse handler side (in38m) ====
   // ==== end mouse handler side (in38m) ====
@@ -182,6 +211,7 @@ class CorvanCanvas {
   double pinchCentreX = 0, pinchCentreY = 0;
 
   // ==== Fields: stroke worker, repaint (in38w) ====
+  std::mutex inputMutex;
   // ==== end fields (in38w) ====
 
  private:

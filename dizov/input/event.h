@@ -158,6 +158,30 @@ class CDizovEvent : public CDizovEventBase {
   bool RectEllipseEnabled() const;
 
   // ==== Keys, wheel, zoom, navigator and view rotation (in38w) ====
+  static constexpr int kKeyDownFlags = 0x40;
+  static constexpr int kKeyUpFlags = 0x10;
+  static constexpr int kZoomFlags = 0x40014;
+  static constexpr int kRotateFlags = 0x10;
+  static constexpr uint64_t kRotateResetTapMs = 199;  // a longer non-convert tap keeps the rotation
+  // Recomputes keyMode from the key rules (later rules win) and follows it with the hand flags.
+  void ChangeKeyState();
+  void ClearKeyState();
+  bool NoKeydown() const;
+  bool SelectKeydown() const;
+  bool EllipseKeyDown() const;
+  int OnWheelDownCenter();
+  int OnWheelUpCenter();
+  int OnSetZoom(double zoom);
+  int OnMulZoom(double factor);
+  // Image point, client point and drag distance of the zoom-key drag.
+  void OnDragZoom(int imageX, int imageY, int clientX, int clientY, int distance);
+  void OnNaviMouseMove(int imageX, int imageY);
+  void OnNaviMouseUp();
+  void OnNaviZoom(int imageX, int imageY, int amount);
+  // right: the rotate-right button; step in degrees.
+  int OnViewRotate(bool right, int step);
+  // The brush script's base cross at the mouse handler's client position.
+  void DisplayBsBase();
   // ==== end keys, wheel, zoom (in38w) ====
 
   // ==== Mouse handler, hover and drag previews: dispatcher side (in38m) ====
