@@ -32,8 +32,9 @@ bool CanvasInputQt::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CanvasInputQt::HandleEvent(QEvent*) { return false; }
-void CanvasInputQt::OnTimer() {}
-void CanvasInputQt::CheckRepaint() {}
+kelm::NRECT CanvasInputQt::OnTimer() { return kelm::NRECT(); }
+kelm::NRECT CanvasInputQt::CheckRepaint(uint64_t*, uint64_t*) { return kelm::NRECT(); }
+void CanvasInputQt::Paint(QPainter&, const QRect&) {}
 bool CanvasInputQt::MouseEvent(QMouseEvent*) { return false; }
 bool CanvasInputQt::TabletEvent(QTabletEvent*) { return false; }
 bool CanvasInputQt::TouchEvent(QTouchEvent*) { return false; }

@@ -12,9 +12,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "kelm/base/rect.h"
+
 class QEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QPainter;
+class QRect;
 class QTabletEvent;
 class QTouchEvent;
 class QWheelEvent;
@@ -41,15 +45,29 @@ class CanvasInputQt : public QObject {
   bool HandleEvent(QEvent* event);
 
   // The window's 33 ms timer: long hold and pen steps under a try_lock of the controller (a
-  // busy controller skips the tick), the worker's done flag, then the repaint.
-  void OnTimer();
-  // Blits the view's dirty regions to the widget (update(rect)) and empties the list.
-  void CheckRepaint();
+  // busy controller skips the tick), the worker's done flag, then the repaint. Returns the
+  // rectangle repainted (empty when none).
+  kelm::NRECT OnTimer();
+  // Blits the view's dirty regions to the widget (update(rect)) and empties the list; the
+  // rectangle, the number of dirty regions and the rectangles of the last one.
+  kelm::NRECT CheckRepaint(uint64_t* regions = nullptr, uint64_t* rects = nullptr);
+  // The widget's paintEvent calls this: draws the exposed part of the view's window image, then
+  // the parts of other surfaces (the view cache) blitted since the last paint.
+  void Paint(QPainter& painter, const QRect& exposed);
 
   // Refresh flags for the frame (the main window's FormUpdate); may be empty.
   std::function<void(int flags)> onRefresh;
   // The worker finished a gesture: its flags and whether a stroke was drawn.
   std::function<void(int flags, bool stroked)> onWorkerDone;
+  // After every routed press, move, release, double click, wheel turn and key (captions, cursor).
+  std::function<void()> onAfterPointer;
+  // At the end of every mouse release, also when the release was not passed on (context menu).
+  std::function<void(int button, int x, int y)> onRelease;
+  // Before a press reaches the worker (the frame ends a floating layer move while A is down).
+  std::function<void()> onBeforePress;
+  // A wheel turn (delta as Qt gives it, client position); true when the window handled it, else
+  // the router zooms through the controller.
+  std::function<bool(int delta, double x, double y)> onWheel;
   // Millisecond clock of the routing rules (mouse guard, hand-rotate delay); NTick when empty.
   std::function<uint64_t()> clock;
 

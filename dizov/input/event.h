@@ -174,7 +174,7 @@ class CDizovEvent : public CDizovEventBase {
   int OnSetZoom(double zoom);
   int OnMulZoom(double factor);
   // Image point, client point and drag distance of the zoom-key drag.
-  void OnDragZoom(int imageX, int imageY, int clientX, int clientY, int distance);
+  int OnDragZoom(int imageX, int imageY, int clientX, int clientY, int distance);
   void OnNaviMouseMove(int imageX, int imageY);
   void OnNaviMouseUp();
   void OnNaviZoom(int imageX, int imageY, int amount);

@@ -11,7 +11,7 @@ int CDizovEvent::OnWheelDownCenter() { return 0; }
 int CDizovEvent::OnWheelUpCenter() { return 0; }
 int CDizovEvent::OnSetZoom(double) { return 0; }
 int CDizovEvent::OnMulZoom(double) { return 0; }
-void CDizovEvent::OnDragZoom(int, int, int, int, int) {}
+int CDizovEvent::OnDragZoom(int, int, int, int, int) { return kZoomFlags; }
 void CDizovEvent::OnNaviMouseMove(int, int) {}
 void CDizovEvent::OnNaviMouseUp() {}
 void CDizovEvent::OnNaviZoom(int, int, int) {}
