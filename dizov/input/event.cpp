@@ -210,7 +210,7 @@ int CDizovEvent::OnStylus(CStrokePoint point, bool* closed) {
     if (found == window && x < view->ClientWidth() && y < view->ClientHeight()) {
       mouse->SetMouseDownCoord(x, y);
       bool hit = false;
-      flags |= mouse->CheckMouseDownSnap(1, &hit);
+      mouse->CheckMouseDownSnap(1, flags, hit);
       if (!hit) mouse->SetMouseDown(true);
     }
     strokeWindow = found;
@@ -284,17 +284,17 @@ int CDizovEvent::OnLayerMoveDone() { return mouse->OnLayerMoveDone(); }
 int CDizovEvent::OnLayerMoveCancel() { return mouse->OnLayerMoveCancel(); }
 
 bool CDizovEvent::LayerMoving() const {
-  if (mouse->moving) return true;
+  if (mouse->layerMoving) return true;
   const CDizovViewFloating* f = view != nullptr ? view->Floating() : nullptr;
   return f != nullptr && f->TypeRotZoom() && f->MovePart() && (f->TransformOfsX() != 0 || f->TransformOfsY() != 0);
 }
 
 double CDizovEvent::SelectMoveX() const {
-  return mouse->selectMoving ? mouse->currentImageX - mouse->downImageX : 0;
+  return mouse->selectMoving ? mouse->imagePos.x - mouse->pressImagePos.x : 0;
 }
 
 double CDizovEvent::SelectMoveY() const {
-  return mouse->selectMoving ? mouse->currentImageY - mouse->downImageY : 0;
+  return mouse->selectMoving ? mouse->imagePos.y - mouse->pressImagePos.y : 0;
 }
 
 bool CDizovEvent::ChangeActiveObject(int layer, int object) {
@@ -393,7 +393,7 @@ void CDizovEvent::SetCaptionTemporary() {
   CDizovEngine* e = Engine();
   if (e == nullptr) return;
   double ix = 0, iy = 0;
-  view->ClientToImage(mouse->downX, mouse->downY, &ix, &iy);
+  view->ClientToImage(mouse->pressClientPos.x, mouse->pressClientPos.y, &ix, &iy);
   std::vector<int> found;
   if (!e->PixelGetExist(int(ix), int(iy), true, found) || found.empty()) {
     found.clear();
@@ -442,9 +442,9 @@ bool CDizovEvent::SetSnapCurveEllipse(bool checkSize) {
   if (e == nullptr) return false;
   CDizovAlign* align = e->align;
   align->curve.clear();
-  const double cx = (mouse->downImageX + mouse->currentImageX) * 0.5;
-  const double cy = (mouse->downImageY + mouse->currentImageY) * 0.5;
-  const double rx = mouse->downImageX - cx, ry = mouse->downImageY - cy;
+  const double cx = (mouse->pressImagePos.x + mouse->imagePos.x) * 0.5;
+  const double cy = (mouse->pressImagePos.y + mouse->imagePos.y) * 0.5;
+  const double rx = mouse->pressImagePos.x - cx, ry = mouse->pressImagePos.y - cy;
   if (checkSize && std::fabs(rx) * std::fabs(ry) <= 9.0) return false;
   AlignSetEllipse(align, cx, cy, rx, ry);
   return true;

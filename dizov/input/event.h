@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dizov/input/event_records.h"
 #include "dizov/undo/edit_context.h"
 #include "kelm/base/vector2.h"
 #include "kelm/image/img_32.h"
@@ -185,6 +186,15 @@ class CDizovEvent : public CDizovEventBase {
   // ==== end keys, wheel, zoom (in38w) ====
 
   // ==== Mouse handler, hover and drag previews: dispatcher side (in38m) ====
+  // Status captions. The caption texts come with their own work: until then the main caption
+  // shows the pointer's image position and the others stay as they are.
+  void SetCaptionDefault();
+  void SetCaptionRect();
+  void SetCaptionRuler();
+  void SetCaptionColor();
+  void SetCaptionOffset();
+  CAnchorInfo& Anchor() { return anchor; }
+  CTransformInfo& Transform() { return transform; }
   // ==== end mouse handler (in38m) ====
 
   CDizovEngine* Engine() const;
@@ -223,6 +233,8 @@ class CDizovEvent : public CDizovEventBase {
   // ==== Fields: keys, wheel, zoom (in38w) ====
   // ==== end fields (in38w) ====
   // ==== Fields: mouse handler, hover and drag previews (in38m) ====
+  CAnchorInfo anchor;        // the last anchor or material hit and a running anchor drag
+  CTransformInfo transform;  // the floating transform's handle hit and drag
   // ==== end fields (in38m) ====
 
  private:

@@ -313,8 +313,8 @@ int CDizovEventBrush::Draw(CStrokePoint p, bool force, bool allowUpdate) {
   }
   rawInput.points.push_back(p);
   if (stroke.Num() == 0 && c->tabletPCPen) p.pressure *= kPointerPenFirstPressure;
-  owner->mouse->brushX = p.x;
-  owner->mouse->brushY = p.y;
+  owner->mouse->lastBrushPoint.x = p.x;
+  owner->mouse->lastBrushPoint.y = p.y;
   ApplyOffset(e->system, l, &p);
   p.speed = 0;
   if (!drawnPoints.empty()) {

@@ -64,8 +64,8 @@ unsigned long long AlignCurveTick(const CDizovAlign&) { return 0; }
 // ---- Point rules ----
 
 void CDizovEventBrush::PressPoint(double* px, double* py) const {
-  *px = owner->mouse->downImageX;
-  *py = owner->mouse->downImageY;
+  *px = owner->mouse->pressImagePos.x;
+  *py = owner->mouse->pressImagePos.y;
 }
 
 void CDizovEventBrush::SnapXY(double x, double y, double* ox, double* oy) const {

@@ -50,7 +50,7 @@ bool CDizovEvent::CanSpoit(int x, int y, bool shift) {
 }
 
 bool CDizovEvent::CanSpoit(bool shift) {
-  return CanSpoit(int(std::floor(mouse->currentImageX)), int(std::floor(mouse->currentImageY)), shift);
+  return CanSpoit(int(std::floor(mouse->imagePos.x)), int(std::floor(mouse->imagePos.y)), shift);
 }
 
 TBpp32 CDizovEvent::SpoitColorCanvas(int x, int y) {
@@ -127,7 +127,7 @@ int CDizovEvent::SetLayerActive(int x, int y, bool toggle) {
 }
 
 int CDizovEvent::SetLayerActive(bool toggle) {
-  return SetLayerActive(int(mouse->downImageX), int(mouse->downImageY), toggle);
+  return SetLayerActive(int(mouse->pressImagePos.x), int(mouse->pressImagePos.y), toggle);
 }
 
 // ---- Tests ----
@@ -136,7 +136,7 @@ unsigned char CDizovEvent::SelectPixelGet() {
   CDizovEngine* e = Engine();
   const CDizovSelect* s = e != nullptr ? e->CurrentSelect() : nullptr;
   if (s == nullptr || s->GetMask() == nullptr) return 255;
-  const int x = int(mouse->currentImageX), y = int(mouse->currentImageY);
+  const int x = int(mouse->imagePos.x), y = int(mouse->imagePos.y);
   if (x < 0 || y < 0 || x >= s->mask.Width() || y >= s->mask.Height()) return 0;
   return s->mask.PixelGet(x, y).v;
 }
@@ -147,7 +147,7 @@ bool CDizovEvent::SelectPixelExists() {
   if (s == nullptr) return false;
   const NRECT colored = s->mask.ColoredRect();
   if (colored.width <= 0 || colored.height <= 0) return false;
-  const int x = int(mouse->currentImageX), y = int(mouse->currentImageY);
+  const int x = int(mouse->imagePos.x), y = int(mouse->imagePos.y);
   if (x < 0 || y < 0 || x >= s->mask.Width() || y >= s->mask.Height()) return false;
   return s->mask.PixelGet(x, y).v != 0;
 }
@@ -220,7 +220,7 @@ bool ShownUnlocked(const CDizovLayer* l) { return l != nullptr && l->Visible() &
 bool CDizovEvent::CanEditTextVector(int* layerOut, int* objectOut, bool activate) {
   CDizovEngine* e = Engine();
   if (!TextToolFree(e, view)) return false;
-  const int px = int(mouse->currentImageX), py = int(mouse->currentImageY);
+  const int px = int(mouse->imagePos.x), py = int(mouse->imagePos.y);
   for (int i = e->LayerNum() - 1; i >= 0; --i) {
     const CDizovLayer* l = e->LayerAt(i);
     if (!l->IsVector() || !ShownUnlocked(l)) continue;
@@ -241,7 +241,7 @@ bool CDizovEvent::CanEditTextVector(int* layerOut, int* objectOut, bool activate
 bool CDizovEvent::CanEditTextLayer(int* layerOut) const {
   const CDizovEngine* e = Engine();
   if (!TextToolFree(e, view)) return false;
-  const int px = int(mouse->currentImageX), py = int(mouse->currentImageY);
+  const int px = int(mouse->imagePos.x), py = int(mouse->imagePos.y);
   auto hit = [&](const CDizovLayer* l) {
     return l != nullptr && l->IsText() && ShownUnlocked(l) && l->Text().Rect(l->img32).Inside(px, py);
   };
@@ -283,14 +283,14 @@ int CDizovEvent::InsideMaterial() {
   CDizovLayer* l = e != nullptr ? e->ActiveLayer() : nullptr;
   if (l == nullptr || !l->Overlay().Exists()) return -1;
   int index = -1;
-  if (!l->Overlay().IsInside(mouse->currentImageX, mouse->currentImageY, &index)) return -1;
+  if (!l->Overlay().IsInside(mouse->imagePos.x, mouse->imagePos.y, &index)) return -1;
   return index;
 }
 
 bool CDizovEvent::CursorIsInsideCanvas() const {
   const CDizovEngine* e = Engine();
   if (e == nullptr) return false;
-  const double x = mouse->currentImageX, y = mouse->currentImageY;
+  const double x = mouse->imagePos.x, y = mouse->imagePos.y;
   return x >= 0 && x < e->Width() && y >= 0 && y < e->Height();
 }
 

@@ -44,6 +44,7 @@ class CanvasTest : public ::testing::Test {
     canvas->Initialize(64, 48, 72);
     canvas->OnResize(200, 150);
     StandInCalls().clear();
+    Mouse().trace = &calls;
   }
   void TearDown() override {
     canvas.reset();
@@ -52,7 +53,7 @@ class CanvasTest : public ::testing::Test {
   CDizovEventMouse& Mouse() { return *canvas->Event()->mouse; }
   std::vector<std::string> MouseCalls(bool withHover = false) {
     std::vector<std::string> v;
-    for (const auto& c : Mouse().calls) {
+    for (const auto& c : calls) {
       if (withHover || c.name.rfind("hover", 0) != 0) v.push_back(c.name + std::to_string(c.button));
     }
     return v;
@@ -62,6 +63,7 @@ class CanvasTest : public ::testing::Test {
 
   CorvanManager m;
   std::unique_ptr<CorvanCanvas> canvas;
+  std::vector<CDizovEventMouse::TCall> calls;  // the mouse handler's entries
   TTickSource saved_ = nullptr;
 };
 
@@ -82,7 +84,7 @@ TEST_F(CanvasTest, ButtonsByPointerKind) {
   };
   for (const Case& c : cases) {
     m.SetSingleTouchPaint(c.singleTouchPaint);
-    Mouse().calls.clear();
+    calls.clear();
     gNow += 1000;  // past every guard
     EXPECT_EQ(canvas->OnTouchPress(10, 10, CStylusParam(0.5), 7, c.type), 0);
     EXPECT_EQ(canvas->GetTouchCount(), 1);
@@ -113,7 +115,7 @@ TEST_F(CanvasTest, MouseGuardAfterFingerAndPenReleases) {
     gNow += 10000;
     canvas->OnTouchPress(5, 5, CStylusParam(1), 1, c.released);
     canvas->OnTouchRelease(5, 5, CStylusParam(0), 1, c.released);
-    Mouse().calls.clear();
+    calls.clear();
     gNow += c.after;
     canvas->OnTouchPress(6, 6, CStylusParam(1), 2, TT::TOUCH_MOUSE_LEFT);
     EXPECT_EQ(canvas->GetTouchCount(), c.delivered ? 1 : 0) << int(c.released) << " +" << c.after;
@@ -193,7 +195,7 @@ TEST_F(CanvasTest, SecondFingerCancelsAndUndoesTheStroke) {
   EXPECT_EQ(canvas->pinchCentreY, iy);
   EXPECT_EQ(canvas->secondTouchTick, gNow);
   // Releasing one of two ends the gesture; the other finger's moves come without a press.
-  Mouse().calls.clear();
+  calls.clear();
   gNow += 300;
   canvas->OnTouchRelease(30, 10, CStylusParam(0), 2, TT::TOUCH_FINGER);
   EXPECT_FALSE(canvas->pinching);
@@ -276,9 +278,9 @@ TEST_F(CanvasTest, PenSamplesPressMoveAndRelease) {
   EXPECT_EQ(MouseCalls(true), (std::vector<std::string>{"hover0"}));
   canvas->OnStylus(6, 5, CStylusParam(0.7), 9, TT::TOUCH_PEN, &released);
   ASSERT_EQ(canvas->GetTouchCount(), 1);
-  ASSERT_GE(Mouse().calls.size(), 3u);
-  EXPECT_EQ(Mouse().calls[2].name, "down");
-  EXPECT_EQ(Mouse().calls[2].stylus.pressure, 0.0);  // a stroke starts at zero pressure
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[2].name, "down");
+  EXPECT_EQ(calls[2].stylus.pressure, 0.0);  // a stroke starts at zero pressure
   canvas->OnStylus(7, 5, CStylusParam(0.8), 9, TT::TOUCH_PEN, &released);
   EXPECT_FALSE(released);
   canvas->OnStylus(7, 6, CStylusParam(0.0), 9, TT::TOUCH_PEN, &released);

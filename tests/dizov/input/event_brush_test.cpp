@@ -704,8 +704,8 @@ TEST_F(BrushTest, RulerPointRules) {
     a->centerX = 0, a->centerY = 0;
     a->vanishPointX = 0, a->vanishPointY = 0;
     a->paraAngle = 0;
-    ev->mouse->downImageX = c.pressX;
-    ev->mouse->downImageY = c.pressY;
+    ev->mouse->pressImagePos.x = c.pressX;
+    ev->mouse->pressImagePos.y = c.pressY;
     CStrokePoint p(c.x, c.y, 1.0);
     // The redraw rulers act on a point only once their direction is decided for the stroke.
     for (int i = 0; i < 5; ++i) Point(c.pressX + 20 * i, c.pressY + 0.25 * i);
@@ -746,8 +746,8 @@ TEST_F(BrushTest, RulerDirectionDecision) {
     e->guides.assign(1, g);
     a->brush = CDizovAlign::TBrush(c.ruler);
     a->paraAngle = 0;
-    ev->mouse->downImageX = 100;
-    ev->mouse->downImageY = 100;
+    ev->mouse->pressImagePos.x = 100;
+    ev->mouse->pressImagePos.y = 100;
     for (int i = 0; i <= 4; ++i) Point(100 + c.dx * i / 4, 100 + c.dy * i / 4);
     EXPECT_TRUE(ev->brush->SnapRedrawn()) << c.name;
     CStrokePoint p(c.probeX, c.probeY, 1.0);
@@ -768,8 +768,8 @@ TEST_F(BrushTest, RedrawnXYStrokeEqualsTheSnappedStroke) {
     Make(LAYER_32BPP);
     m.control->brushBuffer = 0;
     e->align->brush = ruler ? CDizovAlign::BRUSH_XY : CDizovAlign::BRUSH_NONE;
-    ev->mouse->downImageX = 80;
-    ev->mouse->downImageY = 40;
+    ev->mouse->pressImagePos.x = 80;
+    ev->mouse->pressImagePos.y = 40;
     for (int i = 0; i <= 30; ++i) Point(80 + ((i % 3) - 1) * wobble, 40 + 4 * i);
     EXPECT_EQ(ev->brush->SnapRedrawn(), ruler);  // decided once the stroke went 15 pixels
     Release(80, 160);
@@ -792,8 +792,8 @@ TEST_F(BrushTest, AirBrushLosesItsStartAtTheDecision) {
   ASSERT_TRUE(brush.Fading());
   m.control->brushBuffer = 0;
   e->align->brush = CDizovAlign::BRUSH_XY;
-  ev->mouse->downImageX = 50;
-  ev->mouse->downImageY = 50;
+  ev->mouse->pressImagePos.x = 50;
+  ev->mouse->pressImagePos.y = 50;
   for (int i = 0; i <= 40; ++i) Point(50 + 3 * i, 50);
   Release(170, 50);
   e->align->brush = CDizovAlign::BRUSH_NONE;

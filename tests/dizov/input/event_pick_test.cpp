@@ -176,18 +176,18 @@ TEST_F(PickTest, EditAndSelectTests) {
 }
 
 TEST_F(PickTest, SelectionUnderThePointer) {
-  ev->mouse->currentImageX = 5;
-  ev->mouse->currentImageY = 5;
+  ev->mouse->imagePos.x = 5;
+  ev->mouse->imagePos.y = 5;
   EXPECT_EQ(ev->SelectPixelGet(), 255);  // nothing selected
   EXPECT_FALSE(ev->SelectPixelExists());
   CDizovSelect* s = e->CurrentSelect();
   s->mask.PixelSet(5, 5, TBpp8{77});
   EXPECT_EQ(ev->SelectPixelGet(), 77);
   EXPECT_TRUE(ev->SelectPixelExists());
-  ev->mouse->currentImageX = 50;
+  ev->mouse->imagePos.x = 50;
   EXPECT_EQ(ev->SelectPixelGet(), 0);  // outside the mask
   EXPECT_FALSE(ev->CursorIsInsideCanvas());
-  ev->mouse->currentImageX = 39.5;
+  ev->mouse->imagePos.x = 39.5;
   EXPECT_TRUE(ev->CursorIsInsideCanvas());
   m.control->selectOp = 2;
   EXPECT_EQ(ev->SelectOp(), 2);
@@ -205,8 +205,8 @@ TEST_F(PickTest, TextUnderThePointer) {
   text->prop.visible = true;
   const NRECT region = text->RegionRect();
   e->tool->SetText();
-  ev->mouse->currentImageX = region.x + 1;
-  ev->mouse->currentImageY = region.y + 1;
+  ev->mouse->imagePos.x = region.x + 1;
+  ev->mouse->imagePos.y = region.y + 1;
   int l = -1, o = -1;
   EXPECT_TRUE(ev->CanEditTextVector(&l, &o, false));
   EXPECT_EQ(l, index);

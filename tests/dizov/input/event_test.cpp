@@ -221,7 +221,12 @@ TEST_F(EventTest, SensitiveStylusStartsOnTheFirstPressureSample) {
     ev->mouse->stabilizer.Clear();
     ev->strokeWindow = nullptr;
     ev->mouse->SetMouseDown(false);
-    ev->mouse->snapHit = c.snapHit;
+    // A press on the curve ruler's flip button is taken by the ruler.
+    CDizovAlign& align = *canvas->Core()->align;
+    align.SetBrush(c.snapHit ? CDizovAlign::BRUSH_CURVE : CDizovAlign::BRUSH_NONE);
+    align.curve = {{1, 1}, {5, 5}, {9, 1}};
+    align.curveEditFlagB = true;  // the last press landed on the curve
+    align.curveIconRects[1] = NRECT(0, 0, 50, 50);
     gAnswer = c.under;
     gQueries = 0;
     ev->OnStylus(Sample(c.x, 12, 0.5), &closed);
@@ -229,8 +234,8 @@ TEST_F(EventTest, SensitiveStylusStartsOnTheFirstPressureSample) {
     EXPECT_EQ(ev->mouse->MouseDown(), c.pressed);
     EXPECT_EQ(ev->strokeWindow, c.under);
     if (c.under == gWindow && c.x < 200) {
-      EXPECT_EQ(ev->mouse->downX, c.x);
-      EXPECT_EQ(ev->mouse->downY, 12);
+      EXPECT_EQ(ev->mouse->pressClientPos.x, c.x);
+      EXPECT_EQ(ev->mouse->pressClientPos.y, 12);
     }
     ev->OnStylus(Sample(c.x, 13, 0.5), &closed);  // later samples do not ask again
     EXPECT_EQ(gQueries, 1);
@@ -323,9 +328,14 @@ TEST_F(EventTest, TimerLongHoldAndWaitMode) {
   bool hold = true, redraw = true;
   EXPECT_EQ(ev->OnTimer(hold, redraw), 0);
   EXPECT_FALSE(hold || redraw);
-  ev->mouse->longHoldAnswer = 0x40;
-  EXPECT_EQ(ev->OnTimer(hold, redraw), 0x40);
+  // A held press with polygon points of a fill tool finishes the polygon.
+  canvas->Core()->tool->SetFillPolygon();
+  ev->polygon = {{1, 1}, {20, 1}, {20, 20}};
+  ev->mouse->pressed = true;
+  ev->mouse->holdTick = NTick() - CDizovEventMouse::kLongHoldMs;
+  EXPECT_EQ(ev->OnTimer(hold, redraw), CDizovEvent::kPolygonFlags | 0x100);
   EXPECT_TRUE(hold);
+  EXPECT_TRUE(ev->polygon.empty());
   ev->SetMode(CDizovEvent::MODE_WAIT);
   hold = false;
   redraw = true;
@@ -400,10 +410,10 @@ TEST_F(EventTest, CurveRulerEllipseAndVertexReach) {
                         {2, 2, false, true}, {0, 10, true, false}};
   for (const Case& c : cases) {
     StandInCalls().clear();
-    ev->mouse->downImageX = 10;
-    ev->mouse->downImageY = 20;
-    ev->mouse->currentImageX = 10 + c.w;
-    ev->mouse->currentImageY = 20 + c.h;
+    ev->mouse->pressImagePos.x = 10;
+    ev->mouse->pressImagePos.y = 20;
+    ev->mouse->imagePos.x = 10 + c.w;
+    ev->mouse->imagePos.y = 20 + c.h;
     EXPECT_EQ(ev->SetSnapCurveEllipse(c.check), c.set) << c.w << "x" << c.h;
     EXPECT_EQ(StandInCalls().size(), c.set ? 1u : 0u);
     if (c.set) {
@@ -456,11 +466,11 @@ TEST_F(EventTest, ActiveObjectAndRectEllipseTools) {
   m.tool->SetFillPolygon();
   EXPECT_TRUE(ev->RectEllipseEnabled());
   EXPECT_FALSE(ev->LayerMoving());
-  ev->mouse->moving = true;
+  ev->mouse->layerMoving = true;
   EXPECT_TRUE(ev->LayerMoving());
   ev->mouse->selectMoving = true;
-  ev->mouse->downImageX = 3;
-  ev->mouse->currentImageX = 10;
+  ev->mouse->pressImagePos.x = 3;
+  ev->mouse->imagePos.x = 10;
   EXPECT_EQ(ev->SelectMoveX(), 7);
   EXPECT_EQ(ev->SelectMoveY(), 0);
 }

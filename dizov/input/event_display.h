@@ -1,0 +1,51 @@
+// The outlines shown while a shape, a line, a polygon or a curve is dragged out: computed in
+// client coordinates, repeated for every copy of the active symmetry and kept as overlay drawing
+// commands that the view draws over the canvas until the next preview or Clear.
+#pragma once
+
+#include <vector>
+
+#include "kelm/base/vector2.h"
+#include "kelm/image/view_draw.h"
+
+namespace kelm {
+
+class CDizovEvent;
+
+class CDizovEventDisplay {
+ public:
+  // Outlines with more points than this are thinned before drawing.
+  static constexpr size_t kCullAbove = 16;
+  static constexpr double kCullDistance = 4.0;  // client pixels
+
+  explicit CDizovEventDisplay(CDizovEvent* owner) : owner(owner) {}
+
+  // Straight brush line from the last brush point to the pointer (document-wide symmetry).
+  void DisplayBrushStraight();
+  // Rectangle for the rectangle fill and selection and the rectangle brush shape.
+  void DisplayRect();
+  // Axis-aligned rectangle between the press and the pointer, no symmetry.
+  void DisplayRectPath();
+  void DisplayEllipse(bool super);
+  void DisplayPolygon(bool closeToStart);
+  void DisplayLine();
+  void DisplayCurve();
+
+  // Empties the kept commands (after a polygon is committed).
+  void Clear() { command.Clear(); }
+  void ClearCommands() { Clear(); }
+  const CViewDrawCommand& Command() const { return command; }
+
+  CDizovEvent* owner;  // not owned
+  CViewDrawCommand command;
+
+ private:
+  // Queues the whole view for repaint, which removes the previous preview.
+  void Begin();
+  // Copies the process-wide drawing list into the kept commands.
+  void End();
+  // Draws one symmetry copy of an image-space outline, mapped through image → client.
+  void DrawImagePolygon(std::vector<CVector2<double>>& points, bool cull);
+};
+
+}  // namespace kelm
