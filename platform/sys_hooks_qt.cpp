@@ -1,8 +1,11 @@
 #include "platform/sys_hooks_qt.h"
 
 #include <QClipboard>
+#include <QCursor>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QThread>
 
 #include <string>
 
@@ -24,7 +27,32 @@ bool QtClipboardText(std::string* utf8) {
   return true;
 }
 
+// The handle of a wait that pushed an override cursor; null for one that did not.
+kelm::TCursorHandle const kWaitPushed = reinterpret_cast<kelm::TCursorHandle>(uintptr_t(1));
+
+bool OnInterfaceThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app != nullptr && QThread::currentThread() == app->thread() && qobject_cast<const QGuiApplication*>(app);
+}
+
+kelm::TCursorHandle QtSetWaitCursor() {
+  if (!OnInterfaceThread()) return nullptr;
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  return kWaitPushed;
+}
+
+void QtSetCursor(kelm::TCursorHandle previous) {
+  if (previous == kWaitPushed && OnInterfaceThread()) QGuiApplication::restoreOverrideCursor();
+}
+
 }  // namespace
+
+void InstallQtCursorHooks() {
+  kelm::TSysHooks hooks = kelm::GetSysHooks();
+  hooks.setWaitCursor = QtSetWaitCursor;
+  hooks.setCursor = QtSetCursor;
+  kelm::SetSysHooks(hooks);
+}
 
 void InstallQtFormAndClipboardHooks() {
   kelm::TSysHooks hooks = kelm::GetSysHooks();

@@ -7,4 +7,8 @@ namespace velmio {
 // QGuiApplication.
 void InstallQtFormAndClipboardHooks();
 
+// The wait cursor as an application override cursor (a stack: each wait pushes one, its end pops
+// it). Only the interface thread touches the cursor; a wait begun on another thread shows none.
+void InstallQtCursorHooks();
+
 }  // namespace velmio

@@ -1,0 +1,353 @@
+#include "app/forms_stub.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include "app/main_form.h"
+#include "kelm/base/progress_hooks.h"
+#include "kelm/base/sys.h"
+
+// The new-document page and the environment dialog are their own files; until they exist the
+// creation order holds a plain form in their place.
+#if __has_include("app/form_new.h")
+#include "app/form_new.h"
+#define VELMIO_HAS_FORM_NEW 1
+#endif
+#if __has_include("app/form_env.h")
+#include "app/form_env.h"
+#define VELMIO_HAS_FORM_ENV 1
+#endif
+
+#ifndef VELMIO_HAS_FORM_NEW
+class TFormNew : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormNew(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral("FormNew")); }
+};
+TFormNew* FormNew = nullptr;
+#endif
+#ifndef VELMIO_HAS_FORM_ENV
+class TFormEnv : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormEnv(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral("FormEnv")); }
+};
+TFormEnv* FormEnv = nullptr;
+#endif
+
+#define VELMIO_DEFINE_STUB_FORM(T, G)                                                     \
+  T::T(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral(#T).mid(1)); } \
+  T* G = nullptr;
+VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
+void TFormNavi::FormResize(shim::TObject*) { RecordStubCall("TFormNavi::FormResize"); }
+void TFormNavi::UpdateView() { RecordStubCall("TFormNavi::UpdateView"); }
+void TFormNavi::DoResize(bool) { RecordStubCall("TFormNavi::DoResize"); }
+void TFormNavi::UpdateControl() { RecordStubCall("TFormNavi::UpdateControl"); }
+void TFormNavi::UpdateToolbar() { RecordStubCall("TFormNavi::UpdateToolbar"); }
+void TFormNavi::SaveConfig() { RecordStubCall("TFormNavi::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormNavi, FormNavi)
+void TFormLayer::FormResize(shim::TObject*) { RecordStubCall("TFormLayer::FormResize"); }
+void TFormLayer::UpdateView() { RecordStubCall("TFormLayer::UpdateView"); }
+void TFormLayer::ShowActiveTop() { RecordStubCall("TFormLayer::ShowActiveTop"); }
+void TFormLayer::UpdateControl() { RecordStubCall("TFormLayer::UpdateControl"); }
+void TFormLayer::UpdateStatus() { RecordStubCall("TFormLayer::UpdateStatus"); }
+void TFormLayer::SaveConfig() { RecordStubCall("TFormLayer::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormLayer, FormLayer)
+void TFormObject::FormResize(shim::TObject*) { RecordStubCall("TFormObject::FormResize"); }
+void TFormObject::UpdateView() { RecordStubCall("TFormObject::UpdateView"); }
+void TFormObject::SaveConfig() { RecordStubCall("TFormObject::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormObject, FormObject)
+void TFormColor::UpdateView() { RecordStubCall("TFormColor::UpdateView"); }
+void TFormColor::OnSpoit() { RecordStubCall("TFormColor::OnSpoit"); }
+void TFormColor::SaveConfig() { RecordStubCall("TFormColor::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormColor, FormColor)
+void TFormPalette::UpdateView() { RecordStubCall("TFormPalette::UpdateView"); }
+void TFormPalette::UpdateCombo() { RecordStubCall("TFormPalette::UpdateCombo"); }
+void TFormPalette::SaveConfig() { RecordStubCall("TFormPalette::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormPalette, FormPalette)
+void TFormToolbar::UpdateView() { RecordStubCall("TFormToolbar::UpdateView"); }
+void TFormToolbar::SetActiveTool() { RecordStubCall("TFormToolbar::SetActiveTool"); }
+void TFormToolbar::SetActiveTool(int, bool) { RecordStubCall("TFormToolbar::SetActiveTool(index)"); }
+void TFormToolbar::SaveConfig() { RecordStubCall("TFormToolbar::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormToolbar, FormToolbar)
+void TFormAlign::UpdateControl() { RecordStubCall("TFormAlign::UpdateControl"); }
+void TFormAlign::SaveConfig() { RecordStubCall("TFormAlign::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormAlign, FormAlign)
+void TFormControl::UpdateView() { RecordStubCall("TFormControl::UpdateView"); }
+void TFormControl::EnableDisable() { RecordStubCall("TFormControl::EnableDisable"); }
+void TFormControl::SaveConfig() { RecordStubCall("TFormControl::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormControl, FormControl)
+void TFormBrush::FormResize(shim::TObject*) { RecordStubCall("TFormBrush::FormResize"); }
+void TFormBrush::UpdateView() { RecordStubCall("TFormBrush::UpdateView"); }
+void TFormBrush::ClearBrushCache() { RecordStubCall("TFormBrush::ClearBrushCache"); }
+void TFormBrush::ChangeMode() { RecordStubCall("TFormBrush::ChangeMode"); }
+void TFormBrush::SetCurrentBrush() { RecordStubCall("TFormBrush::SetCurrentBrush"); }
+void TFormBrush::UpdateControl() { RecordStubCall("TFormBrush::UpdateControl"); }
+void TFormBrush::SaveConfig() { RecordStubCall("TFormBrush::SaveConfig"); }
+void TFormBrush::SaveBrushFile() { RecordStubCall("TFormBrush::SaveBrushFile"); }
+void TFormBrush::SaveBrushSizeFile() { RecordStubCall("TFormBrush::SaveBrushSizeFile"); }
+VELMIO_DEFINE_STUB_FORM(TFormBrush, FormBrush)
+void TFormBrushControl::FormResize(shim::TObject*) { RecordStubCall("TFormBrushControl::FormResize"); }
+void TFormBrushControl::UpdateCaption(int) { RecordStubCall("TFormBrushControl::UpdateCaption"); }
+void TFormBrushControl::SetBrushSize() { RecordStubCall("TFormBrushControl::SetBrushSize"); }
+void TFormBrushControl::SaveConfig() { RecordStubCall("TFormBrushControl::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormBrushControl, FormBrushControl)
+void TFormObjectText::SaveConfig() { RecordStubCall("TFormObjectText::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormObjectText, FormObjectText)
+void TFormPSDOption::SaveConfig() { RecordStubCall("TFormPSDOption::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormPSDOption, FormPSDOption)
+void TFormProject::SaveConfig() { RecordStubCall("TFormProject::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormProject, FormProject)
+void TFormProjectWeb::SaveConfig() { RecordStubCall("TFormProjectWeb::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormProjectWeb, FormProjectWeb)
+void TFormUndo::UpdateControl() { RecordStubCall("TFormUndo::UpdateControl"); }
+void TFormUndo::UpdateControl(TMDIChild*) { RecordStubCall("TFormUndo::UpdateControl(window)"); }
+void TFormUndo::SaveConfig() { RecordStubCall("TFormUndo::SaveConfig"); }
+VELMIO_DEFINE_STUB_FORM(TFormUndo, FormUndo)
+#undef VELMIO_DEFINE_STUB_FORM
+
+std::vector<std::string>& StubCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+void RecordStubCall(const char* call) { StubCalls().emplace_back(call); }
+
+// The new-document page's part of the frame's close.
+void TMainForm::SaveNewFormConfig() {
+#if defined(VELMIO_HAS_FORM_NEW)
+  FormNew->SaveConfig();
+#endif
+}
+void TMainForm::HideNewForm() { FormNew->hide(); }
+
+TFormProgress* FormProgress = nullptr;
+TFormDebugLog* FormDebugLog = nullptr;
+TFormResource* FormResource = nullptr;
+TFormLast* FormLast = nullptr;
+
+// ---- Progress ----
+
+TFormProgress::TFormProgress(QWidget* owner) : FormBase(owner) {
+  setWindowTitle(QStringLiteral("FormProgress"));
+  auto* layout = new QVBoxLayout(this);
+  LabelStatus = new QLabel(this);
+  LabelStatus->setTextFormat(Qt::PlainText);
+  BitBtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  layout->addWidget(LabelStatus);
+  layout->addWidget(BitBtnCancel);
+  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { Cancelled = true; });
+}
+
+void TFormProgress::Initialize() {
+  StartTick = kelm::NTick();
+  Cancelled = false;
+  BitBtnCancel->setEnabled(true);
+}
+
+bool VliProgress(kelm::CCallbackInfo /*info*/) {
+  TFormProgress* form = FormProgress;
+  if (form == nullptr) return true;
+  if (!form->isVisible() && !kelm::KeyDownOnProgress() && kelm::NTick() - form->StartTick > 1000) form->show();
+  return !form->Cancelled;
+}
+
+// ---- Diagnostic log ----
+
+TFormDebugLog::TFormDebugLog(QWidget* owner) : FormBase(owner) {
+  setWindowTitle(QStringLiteral("FormDebugLog"));
+  auto* layout = new QVBoxLayout(this);
+  Memo = new QPlainTextEdit(this);
+  Memo->setReadOnly(true);
+  layout->addWidget(Memo);
+}
+
+void TFormDebugLog::PushString(const std::string& text) {
+  if (!isVisible() || !Logging) return;
+  Lines.push_back(text);
+  if (batch_ == 0) Memo->appendPlainText(QString::fromStdString(text));
+}
+
+void TFormDebugLog::PushStringCR(const std::string& text) {
+  PushString(text);
+  PushString(std::string());
+}
+
+void TFormDebugLog::PushStringBegin() { batch_++; }
+
+void TFormDebugLog::PushStringEnd() {
+  if (batch_ > 0 && --batch_ == 0 && isVisible()) {
+    QStringList all;
+    for (const std::string& line : Lines) all.push_back(QString::fromStdString(line));
+    Memo->setPlainText(all.join(QLatin1Char('\n')));
+  }
+}
+
+void TFormDebugLog::BeginProc() { procTick_ = kelm::NTick(); }
+
+void TFormDebugLog::EndProc(const std::string& label) {
+  if (!isVisible()) return;
+  PushString(label + std::to_string(kelm::NTick() - procTick_));
+}
+
+void TFormDebugLog::UpdateLabel(int i, const std::string& text) {
+  if (i >= 0 && i < 3) Labels[i] = text;
+}
+
+// ---- Resource pictures ----
+
+TFormResource::TFormResource(QWidget* owner) : FormBase(owner) {
+  setWindowTitle(QStringLiteral("FormResource"));
+  // Blank until the material icons are drawn; the document window copies them as they are.
+  for (QImage* image : {&ImageMaterialRot, &ImageMaterialUp, &ImageMaterialDown, &ImageMaterialDelete,
+                        &ImageMaterialProp}) {
+    *image = QImage(30, 30, QImage::Format_ARGB32);
+    image->fill(Qt::white);
+  }
+}
+
+// ---- The last form ----
+
+TFormLast::TFormLast(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral("FormLast")); }
+
+// ---- Creation ----
+
+namespace {
+
+std::vector<std::string>& Created() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+std::vector<std::function<void()>>& Deleters() {
+  static std::vector<std::function<void()>> deleters;
+  return deleters;
+}
+
+template <class T>
+void Make(T*& global, const char* name) {
+  Created().emplace_back(name);
+  shim::CreateForm(global);
+  Deleters().push_back([&global] {
+    delete global;
+    global = nullptr;
+  });
+}
+
+}  // namespace
+
+const std::vector<std::string>& CreatedForms() { return Created(); }
+
+void DestroyForms() {
+  std::vector<std::function<void()>>& deleters = Deleters();
+  while (!deleters.empty()) {
+    deleters.back()();
+    deleters.pop_back();
+  }
+}
+
+void CreateForms() {
+  Created().clear();
+  Make(MainForm, "TMainForm");
+  Make(FormProgress, "TFormProgress");
+  Make(FormResource, "TFormResource");
+  Make(FormDebugLog, "TFormDebugLog");
+  Make(AboutBox, "TAboutBox");
+  Make(AboutBox3, "TAboutBox3");
+  Make(FormNavi, "TFormNavi");
+  Make(FormLayer, "TFormLayer");
+  Make(FormObject, "TFormObject");
+  Make(FormColor, "TFormColor");
+  Make(FormPalette, "TFormPalette");
+  Make(FormToolbar, "TFormToolbar");
+  Make(FormAlign, "TFormAlign");
+  Make(FormControl, "TFormControl");
+  Make(FormBrush, "TFormBrush");
+  Make(FormBrushControl, "TFormBrushControl");
+  Make(FormObjectProperty, "TFormObjectProperty");
+  Make(FormLayerProperty, "TFormLayerProperty");
+  Make(FormGridSet, "TFormGridSet");
+  Make(FormBrushDesign, "TFormBrushDesign");
+  Make(FormExport, "TFormExport");
+  Make(FormObjectText, "TFormObjectText");
+  Make(FormObjectImg, "TFormObjectImg");
+  Make(FormNew, "TFormNew");
+  Make(FormRasterizeOption, "TFormRasterizeOption");
+  Make(FormPrintOut, "TFormPrintOut");
+  Make(FormSelectMode, "TFormSelectMode");
+  Make(FormDither, "TFormDither");
+  Make(FormSelectExtend, "TFormSelectExtend");
+  Make(FormRot, "TFormRot");
+  Make(FormPaletteProp, "TFormPaletteProp");
+  Make(FormTextureProperty, "TFormTextureProperty");
+  Make(FormLayerHalftone, "TFormLayerHalftone");
+  Make(FormPSDOption, "TFormPSDOption");
+  Make(FormMove, "TFormMove");
+  Make(FormZoom, "TFormZoom");
+  Make(FormObjectAdd, "TFormObjectAdd");
+  Make(FormObjectAddPolygon, "TFormObjectAddPolygon");
+  Make(FormObjectComic, "TFormObjectComic");
+  Make(FormSelectBorder, "TFormSelectBorder");
+  Make(FormObject3D, "TFormObject3D");
+  Make(FormObject3DProperty, "TFormObject3DProperty");
+  Make(FormEnv, "TFormEnv");
+  Make(FormTextureName, "TFormTextureName");
+  Make(FormTab, "TFormTab");
+  Make(FormFilterHSV, "TFormFilterHSV");
+  Make(FormFilterLevel, "TFormFilterLevel");
+  Make(FormFilterGauss, "TFormFilterGauss");
+  Make(FormFilterMosaic, "TFormFilterMosaic");
+  Make(FormFilterPoster, "TFormFilterPoster");
+  Make(FormFilterBalance, "TFormFilterBalance");
+  Make(FormFilterChannel, "TFormFilterChannel");
+  Make(FormFilterTonecurve, "TFormFilterTonecurve");
+  Make(FormFilterMotion, "TFormFilterMotion");
+  Make(FormFilterRadial, "TFormFilterRadial");
+  Make(FormFilterNoise, "TFormFilterNoise");
+  Make(FormFilterConcent, "TFormFilterConcent");
+  Make(FormFilterRyusen, "TFormFilterRyusen");
+  Make(FormFilterUni, "TFormFilterUni");
+  Make(FormFilterARGB, "TFormFilterARGB");
+  Make(FormFilterChromaticAbe, "TFormFilterChromaticAbe");
+  Make(FormFilterUnsharp, "TFormFilterUnsharp");
+  Make(FormFilterLens, "TFormFilterLens");
+  Make(FormKomaDiv, "TFormKomaDiv");
+  Make(FormCustomLayer, "TFormCustomLayer");
+  Make(FormHomo, "TFormHomo");
+  Make(FormCanvasReso, "TFormCanvasReso");
+  Make(FormCanvasSize, "TFormCanvasSize");
+  Make(FormMoveItem, "TFormMoveItem");
+  Make(FormNewProject, "TFormNewProject");
+  Make(FormProject, "TFormProject");
+  Make(FormPageAdd, "TFormPageAdd");
+  Make(FormProjectWeb, "TFormProjectWeb");
+  Make(FormProjectDelete, "TFormProjectDelete");
+  Make(FormProjectInsert, "TFormProjectInsert");
+  Make(FormProjectExport, "TFormProjectExport");
+  Make(FormNombreAdjust, "TFormNombreAdjust");
+  Make(FormDevBench, "TFormDevBench");
+  Make(FormDevTest, "TFormDevTest");
+  Make(FormBgColor, "TFormBgColor");
+  Make(FormUndo, "TFormUndo");
+  Make(FormShortcut, "TFormShortcut");
+  Make(FormShortcutInput, "TFormShortcutInput");
+  Make(FormName, "TFormName");
+  Make(FormBrushSizeList, "TFormBrushSizeList");
+  Make(FormBrushSize, "TFormBrushSize");
+  Make(FormColorManagement, "TFormColorManagement");
+  Make(FormFilterWagara, "TFormFilterWagara");
+  Make(FormGradEdit, "TFormGradEdit");
+  Make(FormOffset, "TFormOffset");
+  Make(FormLayerPreview, "TFormLayerPreview");
+  Make(FormLayerMerge, "TFormLayerMerge");
+  Make(FormDevBrush, "TFormDevBrush");
+  Make(FormLayerOpacity, "TFormLayerOpacity");
+  Make(FormGradEditName, "TFormGradEditName");
+  Make(FormNewTile, "TFormNewTile");
+  Make(FormUserDebug, "TFormUserDebug");
+  Make(FormClipSelect, "TFormClipSelect");
+  Make(FormLast, "TFormLast");
+}

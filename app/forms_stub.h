@@ -1,0 +1,324 @@
+// The program's windows whose own work is not built yet: each exists, is created at start in
+// its place of the creation order and has the members the built windows call. The few with
+// behaviour of their own (progress, diagnostic log, resource pictures, the last form) are
+// declared apart.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kelm/base/progress.h"
+#include "platform/form_base.h"
+
+class QLabel;
+class QPushButton;
+class QPlainTextEdit;
+class QTimer;
+class TMDIChild;
+
+// Calls of the windows that are not built yet, as "TFormX::Member", oldest first: what the frame
+// asks of them is checked through this list.
+std::vector<std::string>& StubCalls();
+void RecordStubCall(const char* call);
+
+// Windows that are created but have no behaviour yet, in creation order.
+#define VELMIO_STUB_FORMS(X) \
+  X(TAboutBox, AboutBox) \
+  X(TAboutBox3, AboutBox3) \
+  X(TFormObjectProperty, FormObjectProperty) \
+  X(TFormLayerProperty, FormLayerProperty) \
+  X(TFormGridSet, FormGridSet) \
+  X(TFormBrushDesign, FormBrushDesign) \
+  X(TFormExport, FormExport) \
+  X(TFormObjectImg, FormObjectImg) \
+  X(TFormRasterizeOption, FormRasterizeOption) \
+  X(TFormPrintOut, FormPrintOut) \
+  X(TFormSelectMode, FormSelectMode) \
+  X(TFormDither, FormDither) \
+  X(TFormSelectExtend, FormSelectExtend) \
+  X(TFormRot, FormRot) \
+  X(TFormPaletteProp, FormPaletteProp) \
+  X(TFormTextureProperty, FormTextureProperty) \
+  X(TFormLayerHalftone, FormLayerHalftone) \
+  X(TFormMove, FormMove) \
+  X(TFormZoom, FormZoom) \
+  X(TFormObjectAdd, FormObjectAdd) \
+  X(TFormObjectAddPolygon, FormObjectAddPolygon) \
+  X(TFormObjectComic, FormObjectComic) \
+  X(TFormSelectBorder, FormSelectBorder) \
+  X(TFormObject3D, FormObject3D) \
+  X(TFormObject3DProperty, FormObject3DProperty) \
+  X(TFormTextureName, FormTextureName) \
+  X(TFormTab, FormTab) \
+  X(TFormFilterHSV, FormFilterHSV) \
+  X(TFormFilterLevel, FormFilterLevel) \
+  X(TFormFilterGauss, FormFilterGauss) \
+  X(TFormFilterMosaic, FormFilterMosaic) \
+  X(TFormFilterPoster, FormFilterPoster) \
+  X(TFormFilterBalance, FormFilterBalance) \
+  X(TFormFilterChannel, FormFilterChannel) \
+  X(TFormFilterTonecurve, FormFilterTonecurve) \
+  X(TFormFilterMotion, FormFilterMotion) \
+  X(TFormFilterRadial, FormFilterRadial) \
+  X(TFormFilterNoise, FormFilterNoise) \
+  X(TFormFilterConcent, FormFilterConcent) \
+  X(TFormFilterRyusen, FormFilterRyusen) \
+  X(TFormFilterUni, FormFilterUni) \
+  X(TFormFilterARGB, FormFilterARGB) \
+  X(TFormFilterChromaticAbe, FormFilterChromaticAbe) \
+  X(TFormFilterUnsharp, FormFilterUnsharp) \
+  X(TFormFilterLens, FormFilterLens) \
+  X(TFormKomaDiv, FormKomaDiv) \
+  X(TFormCustomLayer, FormCustomLayer) \
+  X(TFormHomo, FormHomo) \
+  X(TFormCanvasReso, FormCanvasReso) \
+  X(TFormCanvasSize, FormCanvasSize) \
+  X(TFormMoveItem, FormMoveItem) \
+  X(TFormNewProject, FormNewProject) \
+  X(TFormPageAdd, FormPageAdd) \
+  X(TFormProjectDelete, FormProjectDelete) \
+  X(TFormProjectInsert, FormProjectInsert) \
+  X(TFormProjectExport, FormProjectExport) \
+  X(TFormNombreAdjust, FormNombreAdjust) \
+  X(TFormDevBench, FormDevBench) \
+  X(TFormDevTest, FormDevTest) \
+  X(TFormBgColor, FormBgColor) \
+  X(TFormShortcut, FormShortcut) \
+  X(TFormShortcutInput, FormShortcutInput) \
+  X(TFormName, FormName) \
+  X(TFormBrushSizeList, FormBrushSizeList) \
+  X(TFormBrushSize, FormBrushSize) \
+  X(TFormColorManagement, FormColorManagement) \
+  X(TFormFilterWagara, FormFilterWagara) \
+  X(TFormGradEdit, FormGradEdit) \
+  X(TFormOffset, FormOffset) \
+  X(TFormLayerPreview, FormLayerPreview) \
+  X(TFormLayerMerge, FormLayerMerge) \
+  X(TFormDevBrush, FormDevBrush) \
+  X(TFormLayerOpacity, FormLayerOpacity) \
+  X(TFormGradEditName, FormGradEditName) \
+  X(TFormNewTile, FormNewTile) \
+  X(TFormUserDebug, FormUserDebug) \
+  X(TFormClipSelect, FormClipSelect)
+
+#define VELMIO_DECLARE_STUB_FORM(T, G)       \
+  class T : public shim::FormBase<QWidget> { \
+   public:                                   \
+    explicit T(QWidget* owner);              \
+  };                                         \
+  extern T* G;
+VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
+#undef VELMIO_DECLARE_STUB_FORM
+
+// Windows not built yet whose members the frame calls.
+class TFormNavi : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormNavi(QWidget* owner);
+  void FormResize(shim::TObject* Sender) override;
+  void UpdateView();
+  void DoResize(bool notify);
+  void UpdateControl();
+  void UpdateToolbar();
+  void SaveConfig();
+};
+extern TFormNavi* FormNavi;
+
+class TFormLayer : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormLayer(QWidget* owner);
+  void FormResize(shim::TObject* Sender) override;
+  void UpdateView();
+  void ShowActiveTop();
+  void UpdateControl();
+  void UpdateStatus();
+  void SaveConfig();
+  int PreviewLayer = -1;  // the layer under the mouse, -1 for none
+};
+extern TFormLayer* FormLayer;
+
+class TFormObject : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormObject(QWidget* owner);
+  void FormResize(shim::TObject* Sender) override;
+  void UpdateView();
+  void SaveConfig();
+};
+extern TFormObject* FormObject;
+
+class TFormColor : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormColor(QWidget* owner);
+  void UpdateView();
+  void OnSpoit();
+  void SaveConfig();
+};
+extern TFormColor* FormColor;
+
+class TFormPalette : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormPalette(QWidget* owner);
+  void UpdateView();
+  void UpdateCombo();
+  void SaveConfig();
+};
+extern TFormPalette* FormPalette;
+
+class TFormToolbar : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormToolbar(QWidget* owner);
+  void UpdateView();
+  void SetActiveTool();
+  void SetActiveTool(int index, bool notify);
+  void SaveConfig();
+};
+extern TFormToolbar* FormToolbar;
+
+class TFormAlign : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormAlign(QWidget* owner);
+  void UpdateControl();
+  void SaveConfig();
+};
+extern TFormAlign* FormAlign;
+
+class TFormControl : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormControl(QWidget* owner);
+  void UpdateView();
+  void EnableDisable();
+  void SaveConfig();
+  QTimer* TimerUpdate = nullptr;
+  QWidget* CheckBoxBrushPress = nullptr;
+};
+extern TFormControl* FormControl;
+
+class TFormBrush : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormBrush(QWidget* owner);
+  void FormResize(shim::TObject* Sender) override;
+  void UpdateView();
+  void ClearBrushCache();
+  void ChangeMode();
+  void SetCurrentBrush();
+  void UpdateControl();
+  void SaveConfig();
+  void SaveBrushFile();
+  void SaveBrushSizeFile();
+};
+extern TFormBrush* FormBrush;
+
+class TFormBrushControl : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormBrushControl(QWidget* owner);
+  void FormResize(shim::TObject* Sender) override;
+  void UpdateCaption(int kind);
+  void SetBrushSize();
+  void SaveConfig();
+};
+extern TFormBrushControl* FormBrushControl;
+
+class TFormObjectText : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormObjectText(QWidget* owner);
+  void SaveConfig();
+};
+extern TFormObjectText* FormObjectText;
+
+class TFormPSDOption : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormPSDOption(QWidget* owner);
+  void SaveConfig();
+};
+extern TFormPSDOption* FormPSDOption;
+
+class TFormProject : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormProject(QWidget* owner);
+  void SaveConfig();
+};
+extern TFormProject* FormProject;
+
+class TFormProjectWeb : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormProjectWeb(QWidget* owner);
+  void SaveConfig();
+};
+extern TFormProjectWeb* FormProjectWeb;
+
+class TFormUndo : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormUndo(QWidget* owner);
+  void UpdateControl();
+  void UpdateControl(TMDIChild* window);
+  void SaveConfig();
+};
+extern TFormUndo* FormUndo;
+
+// The progress window of long operations.
+class TFormProgress : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormProgress(QWidget* owner);
+  // Resets the window and its start time.
+  void Initialize();
+  QPushButton* BitBtnCancel = nullptr;
+  QLabel* LabelStatus = nullptr;
+  uint64_t StartTick = 0;
+  bool Cancelled = false;
+};
+extern TFormProgress* FormProgress;
+// The progress callback: shows the window once an operation has run for more than 1000 ms
+// (unless it shows already or Shift or Ctrl was held at its start); false once the user
+// cancelled.
+bool VliProgress(kelm::CCallbackInfo info);
+
+// The diagnostic log window; hidden by default, and all its output does nothing while hidden.
+class TFormDebugLog : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormDebugLog(QWidget* owner);
+  void PushString(const std::string& text);
+  void PushStringCR(const std::string& text);
+  void PushStringBegin();
+  void PushStringEnd();
+  void BeginProc();
+  void EndProc(const std::string& label);
+  void UpdateLabel(int i, const std::string& text);
+  void UpdateTouchLabel() {}
+  // Whether lines are kept while the window shows (its logging check box).
+  bool Logging = true;
+  std::vector<std::string> Lines;
+  std::string Labels[3];
+  QPlainTextEdit* Memo = nullptr;
+
+ private:
+  uint64_t procTick_ = 0;
+  int batch_ = 0;
+};
+extern TFormDebugLog* FormDebugLog;
+
+// The holder of the pictures other windows copy; never shown.
+class TFormResource : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormResource(QWidget* owner);
+  // The document window's material operation icons, 30 x 30 each.
+  QImage ImageMaterialRot, ImageMaterialUp, ImageMaterialDown, ImageMaterialDelete, ImageMaterialProp;
+};
+extern TFormResource* FormResource;
+
+// The empty hidden form created last: its creation ends start-up.
+class TFormLast : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormLast(QWidget* owner);
+  void FormCreate(shim::TObject* Sender) override;
+};
+extern TFormLast* FormLast;
+
+// Creates every window of the program in its fixed order, the frame first and TFormLast last.
+void CreateForms();
+// Deletes them again, the last first (before the application object goes).
+void DestroyForms();
+// The class names in the order CreateForms made them.
+const std::vector<std::string>& CreatedForms();

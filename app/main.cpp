@@ -1,0 +1,59 @@
+// The program's entry: one running instance per user. A later start hands its file to the
+// first and ends without showing anything; the first creates every window in order and runs.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+#include "app/font_list.h"
+#include "app/forms_stub.h"
+#include "app/main_form.h"
+#include "platform/dialogs.h"
+#include "platform/key_table.h"
+#include "platform/single_instance.h"
+#include "platform/sys_hooks_qt.h"
+
+namespace {
+
+// The first argument as an absolute path: the frame changes the current folder at start, and
+// the running instance has a folder of its own.
+QString FirstArgument() {
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() < 2 || args[1].isEmpty()) return QString();
+  return QDir::cleanPath(QFileInfo(args[1]).absoluteFilePath());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto instance = std::make_unique<shim::SingleInstance>();
+  if (!instance->TryFirst()) {
+    QCoreApplication core(argc, argv);
+    shim::SingleInstance::Send(FirstArgument());
+    return 0;
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("velmio+"));
+  const QString file = FirstArgument();
+
+  velmio::InstallQtFormAndClipboardHooks();
+  velmio::InstallQtCursorHooks();
+  velmio::InstallKeyState();
+  shim::InstallMessageBox();
+  InstallFontAndDisplayLists();
+
+  CreateForms();
+  MainForm->CommandLineFile = file.toStdWString();
+  MainForm->Instance = instance.get();
+  instance->Listen([](uint32_t tag, const QByteArray& payload) {
+    if (MainForm != nullptr) MainForm->WMCOPYDATA(tag, payload);
+  });
+  MainForm->show();
+  const int code = app.exec();
+  DestroyForms();
+  (void)code;
+  return 0;
+}

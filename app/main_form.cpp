@@ -1,0 +1,379 @@
+// The frame's construction, creation, first activation, language, theme and close.
+#include "app/main_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPalette>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QWindowStateChangeEvent>
+
+#include <cstdlib>
+
+#include "app/app_paths.h"
+#include "app/forms_stub.h"
+#include "app/main_text.h"
+#include "dizov/brush/brush_preview.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/model/dizov_system.h"
+#include "dizov/model/message_text.h"
+#include "kelm/base/config_file.h"
+#include "kelm/base/dizov_globals.h"
+#include "kelm/base/progress_hooks.h"
+#include "kelm/base/random.h"
+#include "kelm/base/sys.h"
+#include "kelm/stroke/tablet.h"
+#include "kelm/ui/dizov_ui.h"
+#include "kelm/win/display_list.h"
+#include "platform/cursors.h"
+#include "platform/dialogs.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// The no-window value of the watch timer: equals no window and not null, so the first tick
+// treats the active document as changed.
+const void* const kNoWindowSeen = reinterpret_cast<const void*>(uintptr_t(0xFFFFFFFFu));
+
+constexpr int kDesignLeft = 193, kDesignTop = 114, kDesignClientWidth = 620, kDesignClientHeight = 376;
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* owner) : FormBase(owner) {
+  // The frame closes as the last step of quitting; Qt must not delete it then (it lives until
+  // the forms are destroyed at the end of main).
+  DefaultCloseAction = shim::caHide;
+
+  // Interface scale. Qt already scales by the device pixel ratio: only the logical density counts.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double factor = screen != nullptr ? screen->logicalDotsPerInch() / 96.0 : 1.0;
+  kelm::CDizov::SetUIMag(factor);
+  kelm::CDizovSystem* system = kelm::AM()->system;
+  system->anchorSize = system->anchorSize * factor;
+
+  setWindowTitle(QString::fromUtf8(std::string("velmio+") + " (64bit)"));
+  FirstActivate = true;
+  TabVisible = true;
+  LastFilter = 0;
+
+  // Relative paths of the command line were made absolute before this point (main).
+  QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+  ClientArea = new QMdiArea(this);
+  setCentralWidget(ClientArea);
+  QObject::connect(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    if (w != nullptr) LastSubWindow = w;
+  });
+  BuildMenus();
+  BuildStatusBar();
+  BuildTimers();
+  move(kDesignLeft, kDesignTop);
+  resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height() + StatusBar->sizeHint().height());
+}
+
+TMainForm::~TMainForm() {
+  // The owned members go in reverse order of declaration by themselves; the channel is not ours.
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  const auto menu = [bar](const char* title) { return bar->addMenu(QString::fromUtf8(title)); };
+  FileItem = menu("ファイル(&F)");
+  EditItem = menu("編集(&E)");
+  SelectItem = menu("選択範囲(&S)");
+  FilterItem = menu("フィルタ(&T)");
+  ViewItem = menu("表示(&V)");
+  SnapItem = menu("スナップ(&N)");
+  ColorItem = menu("色(&C)");
+  ToolItem = menu("ツール(&O)");
+  WindowItem = menu("ウィンドウ(&W)");
+  HelpItem = menu("ヘルプ(&H)");
+
+  const auto action = [this](std::vector<QAction*>& list, const char* caption) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setShortcutContext(Qt::ApplicationShortcut);
+    list.push_back(a);
+    return a;
+  };
+  ActionFileNew = action(ActionListFile, "新規作成(&N)...");
+  ActionFileClose = action(ActionListFile, "閉じる(&C)");
+  ActionFileQuit = action(ActionListFile, "終了(&Q)");
+  ActionHelpFolder = action(ActionListEtc, "設定フォルダを開く(&F)");
+  FileItem->addAction(ActionFileNew);
+  FileItem->addAction(ActionFileClose);
+  FileItem->addSeparator();
+  FileItem->addAction(ActionFileQuit);
+  HelpItem->addAction(ActionHelpFolder);
+  QObject::connect(ActionFileQuit, &QAction::triggered, this, [this] { ActionFileQuitExecute(ActionFileQuit); });
+  QObject::connect(ActionHelpFolder, &QAction::triggered, this, [this] { ActionHelpFolderExecute(ActionHelpFolder); });
+}
+
+void TMainForm::BuildStatusBar() {
+  StatusBar = statusBar();
+  for (int width : {250, 200}) {
+    auto* label = new QLabel(StatusBar);
+    // File names reach these texts.
+    label->setTextFormat(Qt::PlainText);
+    label->setFixedWidth(width);
+    StatusBar->addWidget(label);
+    StatusPanels.push_back(label);
+  }
+}
+
+void TMainForm::BuildTimers() {
+  const auto timer = [this](int ms, void (TMainForm::*handler)(TObject*)) {
+    auto* t = new QTimer(this);
+    t->setInterval(ms);
+    QObject::connect(t, &QTimer::timeout, this, [this, handler] { (this->*handler)(this); });
+    return t;
+  };
+  TimerWatch = timer(50, &TMainForm::TimerWatchTimer);
+  TimerScroll = timer(100, &TMainForm::TimerScrollTimer);
+  TimerAnt = timer(200, &TMainForm::TimerAntTimer);
+}
+
+void TMainForm::FormCreate(TObject* /*Sender*/) {
+  // Clipboard changes reach the message hook through QClipboard::dataChanged; the hook itself
+  // comes with the pen and key routing.
+  LastClipTick = kelm::NTick();
+  kelm::CBrushPreview::SetType(0);
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationInactive) AppDeactivate(this);
+  });
+  kelm::NDialog::SetTitle(L"velmio+");
+  FontList.ListUpFonts(true);
+  kelm::NRandSeed(kelm::NTick());
+  setAcceptDrops(true);
+
+  const TAppPaths paths = AppPaths();
+  if (paths.settings.empty()) {
+    // No settings folder: quit once the loop runs; start-up goes on with empty paths.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  } else {
+    SettingFolder = paths.settings;
+    QDir().mkpath(QString::fromStdWString(SettingFolder));
+  }
+  if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ActionHelpFolderExecute(ActionHelpFolder);
+
+  OpenSettingsFiles();
+
+  // The subfolders, each created when missing; a failure shows later when a file is written.
+  TemplateFolder = paths.templates;
+  AutoSaveFolder = paths.autosave;
+  AutoSaveBackupFolder = paths.autosaveBackup;
+  ICCProfileFolder = paths.iccProfile;
+  DebugFolder = paths.debug;
+  TmpFolder = paths.tmp;
+  for (const std::wstring* f :
+       {&TemplateFolder, &AutoSaveFolder, &AutoSaveBackupFolder, &ICCProfileFolder, &DebugFolder, &TmpFolder}) {
+    if (!f->empty()) QDir().mkpath(QString::fromStdWString(*f));
+  }
+
+  LastActiveChild = kNoWindowSeen;
+  MRUFile.Initialize(ConfigFile(), 16, "Config", "MRUFiles");
+  MRUFile.Open();
+  MRUFolder.Initialize(ConfigFile(), 8, "Config", "MRUFolders");
+  MRUFolder.Open();
+
+  kelm::AM()->SetVelmioDefault();
+  kelm::LoadScreenCursors();
+  kelm::AM()->tablet->Initialize(reinterpret_cast<void*>(winId()), 0, true);
+
+  LoadSettings();
+  if (!kelm::AM()->tablet->Opened()) SetInfoStatus(NStr(23).toStdString());
+
+  SetMode(kelm::CDizov::DarkMode());
+  SetLanguage();
+  TabletPC.Init();
+
+  kelm::SetBeforeProgressCallback(BeforeProgressFunc);
+  kelm::SetAfterProgressCallback(AfterProgressFunc);
+  kelm::SetDisableCancelProgressCallback(DisableCancelProgressFunc);
+  kelm::SetDizovCallback(VliProgress);
+}
+
+void TMainForm::FormActivate(TObject* /*Sender*/) {
+  if (FirstActivate) {
+    FirstActivate = false;
+    // The menus and dialogs keep their design texts until the translation tables exist.
+    if (!CommandLineFile.empty() && QFileInfo(QString::fromStdWString(CommandLineFile)).isFile()) {
+      OpenProject(CommandLineFile, false, false);
+    }
+    // Autosave recovery is offered here once autosave exists.
+  }
+  FirstActivate = false;
+}
+
+void TMainForm::SetLanguage() {
+  InterfaceLang = 1;
+  switch (LangIndex()) {
+    case 1:
+      break;
+    case 2:
+      kelm::SetSLocale(1);
+      InterfaceLang = 0;
+      break;
+    case 3:
+      kelm::SetSLocale(2);
+      InterfaceLang = 2;
+      break;
+    case 0: {
+      const QLocale locale = QLocale::system();
+      if (locale.language() == QLocale::Chinese) {
+        kelm::SetSLocale(2);
+        InterfaceLang = 2;
+      } else if (locale.language() != QLocale::Japanese) {
+        kelm::SetSLocale(1);
+        InterfaceLang = 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TMainForm::ExitLanguage() {
+  kelm::NDialog::Show(this, Str(47), kelm::NDialog::TYPE_INFORMATION, kelm::NDialog::BUTTON_OK);
+  close();
+}
+
+void TMainForm::SetMode(bool dark) {
+  kelm::CDizov::SetDarkMode(dark);
+  kelm::AM()->system->canvasOutside = kelm::CDizovUI::CanvasOutside();
+  QPalette palette = ClientArea->palette();
+  const QColor background = dark ? QColor(0x40, 0x40, 0x40) : QGuiApplication::palette().color(QPalette::Dark);
+  ClientArea->setBackground(background);
+  ClientArea->setPalette(palette);
+  SetTitleBar(this);
+}
+
+void TMainForm::SetTitleBar(QWidget* /*window*/) {
+  // The window manager draws the frame; there is no dark-frame request to make here.
+}
+
+void TMainForm::AppRestore(TObject* /*Sender*/) {
+  kelm::CTablet* tablet = kelm::AM()->tablet;
+  if (tablet->Opened()) tablet->Reset(reinterpret_cast<void*>(winId()), tablet->Mode(), tablet->HighResolution());
+  ResetActiveInput();
+}
+
+void TMainForm::AppDeactivate(TObject* /*Sender*/) {
+  if (AC() == nullptr) return;
+  EndFloatingLayerMove(AC(), false);
+  ResetActiveInput();
+}
+
+void TMainForm::HelpAbout1Execute(TObject* /*Sender*/) { AboutBox->ShowModal(); }
+
+void TMainForm::changeEvent(QEvent* event) {
+  FormBase::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) AppRestore(this);
+  }
+}
+
+void TMainForm::FormCloseQuery(TObject* /*Sender*/, bool& CanClose) {
+  // Each document window asks its own question; the first refusal keeps the frame open.
+  for (QMdiSubWindow* w : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
+    if (!w->close()) {
+      CanClose = false;
+      return;
+    }
+  }
+  CanClose = true;
+}
+
+void TMainForm::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
+  TimerWatch->stop();
+  TimerAnt->stop();
+  TimerScroll->stop();
+
+  FormUndo->SaveConfig();
+  FormNavi->SaveConfig();
+  FormLayer->SaveConfig();
+  FormProject->SaveConfig();
+  FormObject->SaveConfig();
+  FormObjectText->SaveConfig();
+  FormBrush->SaveConfig();
+  FormBrush->SaveBrushFile();
+  FormBrush->SaveBrushSizeFile();
+  FormBrushControl->SaveConfig();
+  FormAlign->SaveConfig();
+  FormControl->SaveConfig();
+  FormColor->SaveConfig();
+  FormPalette->SaveConfig();
+  FormToolbar->SaveConfig();
+  SaveNewFormConfig();
+  FormPSDOption->SaveConfig();
+  FormProjectWeb->SaveConfig();
+
+  SaveSettings();
+
+  for (QWidget* w : std::initializer_list<QWidget*>{FormNavi, FormLayer, FormObject, FormObjectText, FormBrush,
+                                                    FormBrushControl, FormAlign, FormColor, FormPalette,
+                                                    FormToolbar, FormControl}) {
+    w->hide();
+  }
+  HideNewForm();
+  if (QMdiSubWindow* w = ActiveSubWindow(); w != nullptr && w->isMaximized()) w->showNormal();
+}
+
+void TMainForm::ActionFileQuitExecute(TObject* /*Sender*/) { close(); }
+
+void TMainForm::ActionHelpFolderExecute(TObject* /*Sender*/) {
+  // Only ever a folder of ours, opened as a local URL: never a shell.
+  const QString folder = QString::fromStdWString(SettingFolder);
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void TMainForm::TimerWatchTimer(TObject* /*Sender*/) {}
+void TMainForm::TimerScrollTimer(TObject* /*Sender*/) {}
+void TMainForm::TimerAntTimer(TObject* /*Sender*/) {}
+
+void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// The end of start-up: run when the last form has been created.
+void TFormLast::FormCreate(TObject* /*Sender*/) {
+  TMainForm* frame = MainForm;
+  kelm::CDisplayList displays;
+  displays.ListUpDisplay();
+  const int cx = frame->Left() + frame->Width() / 2;
+  const int cy = frame->Top() + frame->Height() / 2;
+  if (!displays.IsInsideDisplay(cx, cy) &&
+      kelm::NDialog::Show(nullptr, SS(14), kelm::NDialog::TYPE_INFORMATION, kelm::NDialog::BUTTON_YES_NO) ==
+          kelm::NDialog::RESULT_YES) {
+    frame->SetWindowState(shim::wsNormal);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect full = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    frame->SetBounds(0, 0, full.width(), full.height());
+    // The tool windows are placed anew by the window-reset command once they exist.
+  }
+  FormBrush->SetCurrentBrush();
+  FormBrush->UpdateControl();
+  FormToolbar->SetActiveTool(0, false);
+  if (!kelm::AM()->tablet->Opened() && FormControl->CheckBoxBrushPress != nullptr) {
+    FormControl->CheckBoxBrushPress->setEnabled(false);
+  }
+  FormPalette->UpdateCombo();
+  frame->TimerWatch->start();
+  frame->TimerScroll->start();
+  frame->TimerAnt->start();
+  if (FormControl->TimerUpdate != nullptr) FormControl->TimerUpdate->start();
+  frame->Started = true;
+}

@@ -1,0 +1,204 @@
+// The frame window: a QMdiArea holding the document windows, the main menu and actions, the
+// status bar and timers, and the objects every other window reaches through the global MainForm
+// (the recent lists, fonts, settings folders, configuration).
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kelm/stroke/tablet.h"
+#include "kelm/win/font_list.h"
+#include "kelm/win/tablet_pc.h"
+#include "kelm/win/util_mru.h"
+#include "platform/form_base.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class TMDIChild;
+
+namespace kelm {
+class CConfigFile;
+class CDizovEvent;
+class CDizovLayer;
+class CDizovUndo;
+class CDizovView;
+class CImage32;
+class CorvanData;
+}  // namespace kelm
+
+namespace shim {
+class SingleInstance;
+}
+
+using shim::TCloseAction;
+using shim::TObject;
+
+class TMainForm : public shim::FormBase<QMainWindow> {
+ public:
+  explicit TMainForm(QWidget* owner);
+  ~TMainForm() override;
+
+  // ---- Start-up and shutdown ----
+  void FormCreate(TObject* Sender) override;
+  void FormActivate(TObject* Sender) override;
+  void FormCloseQuery(TObject* Sender, bool& CanClose) override;
+  void FormClose(TObject* Sender, TCloseAction& Action) override;
+  void SetLanguage();
+  void ExitLanguage();
+  void SetMode(bool dark);
+  void SetTitleBar(QWidget* window);
+  void AppRestore(TObject* Sender);
+  void AppDeactivate(TObject* Sender);
+  void HelpAbout1Execute(TObject* Sender);
+  // The frame's own keys of config.xml; filled with the settings work.
+  void LoadConfig();
+  void SaveConfig();
+
+  // ---- Active document and refresh ----
+  TMDIChild* AC();
+  TMDIChild* ACI();
+  void FormUpdate(int flags);
+  void RefreshAll();
+  bool EndFloating(bool end_liquify);
+  bool EndFloating() { return EndFloating(true); }
+  bool EndTransform();
+  void EndFloatingLayerMove(TMDIChild* window, bool end_liquify);
+  void EndFloatingLayerMove(bool end_liquify);
+  void EndFloatingLayerMove();
+  void CancelFloatingLayerMove();
+  TMDIChild* CreateMDIChild(kelm::CorvanData* data);
+  std::wstring Str(int index) const;
+  QString NStr(int index) const;
+
+  // ---- Services for other windows ----
+  void SetHintStatus(const std::string& text);
+  void SetInfoStatus(const std::string& text);
+  void ApplyCMS(kelm::CImage32* image);
+  void DisableFlick(QWidget* window);
+  bool EventThreadProcessing();
+
+  // ---- Opening files (the open and save work completes these) ----
+  // A hand-off from a second start, a dropped file, the command line: opens the file in a new
+  // document window. Until the readers are wired in it records the path and opens nothing.
+  bool OpenProject(const std::wstring& path, bool addRecent, bool asTemplate);
+  // The receiving side of a second start's hand-off: the tag and the UTF-16 payload as sent.
+  void WMCOPYDATA(uint32_t tag, const QByteArray& payload);
+
+  // ---- Commands ----
+  void ActionFileQuitExecute(TObject* Sender);
+  void ActionHelpFolderExecute(TObject* Sender);
+  void TimerWatchTimer(TObject* Sender);
+  void TimerScrollTimer(TObject* Sender);
+  void TimerAntTimer(TObject* Sender);
+
+  // ---- Form parts ----
+  QMdiArea* ClientArea = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  std::vector<QLabel*> StatusPanels;  // 250 and 200 pixels
+  QMenu* FileItem = nullptr;
+  QMenu* EditItem = nullptr;
+  QMenu* SelectItem = nullptr;
+  QMenu* FilterItem = nullptr;
+  QMenu* ViewItem = nullptr;
+  QMenu* SnapItem = nullptr;
+  QMenu* ColorItem = nullptr;
+  QMenu* ToolItem = nullptr;
+  QMenu* WindowItem = nullptr;
+  QMenu* HelpItem = nullptr;
+  std::vector<QAction*> ActionListFile, ActionListEdit, ActionListSelect, ActionListFilter, ActionListView,
+      ActionListSnap, ActionListColor, ActionListTool, ActionListWindow, ActionListEtc;
+  QAction* ActionFileNew = nullptr;
+  QAction* ActionFileClose = nullptr;
+  QAction* ActionFileQuit = nullptr;
+  QAction* ActionHelpFolder = nullptr;
+  QTimer* TimerWatch = nullptr;   // 50 ms
+  QTimer* TimerScroll = nullptr;  // 100 ms
+  QTimer* TimerAnt = nullptr;     // 200 ms at start
+
+  // ---- Owned objects, in the order they are built ----
+  kelm::CTabletPC TabletPC;
+  kelm::StylusState Stylus;
+  kelm::CMRU MRUFile;    // 16, "Config", "MRUFiles"
+  kelm::CMRU MRUFolder;  // 8, "Config", "MRUFolders"
+  std::string WintabText;
+  std::vector<std::string> WintabLines;  // raw pen-packet traces for the diagnostic log
+  std::wstring SettingFolder;            // ends in "/"; empty until FormCreate
+  std::wstring TemplateFolder, AutoSaveFolder, AutoSaveBackupFolder, ICCProfileFolder, DebugFolder, TmpFolder;
+  kelm::CFontList FontList;
+
+  // ---- State ----
+  int InterfaceLang = 1;  // 0 English, 1 Japanese, 2 simplified Chinese
+  bool Started = false;
+  bool FirstActivate = true;
+  uint64_t LastClipTick = 0;
+  bool TabVisible = true;
+  int LastFilter = 0;
+  std::string InfoText;
+  // The window the watch timer saw last; starts at a value that is no window and not null.
+  const void* LastActiveChild = nullptr;
+  // The document window last activated: a floating tool window takes the focus without making the
+  // frame's MDI area forget which document the user works on.
+  QMdiSubWindow* LastSubWindow = nullptr;
+  // The file named on the command line (absolute), opened at the first activation.
+  std::wstring CommandLineFile;
+  shim::SingleInstance* Instance = nullptr;  // the first start's channel; borrowed
+
+  // ==== document windows, new windows and close (app41b) ====
+  // ==== end document windows, new windows and close (app41b) ====
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildStatusBar();
+  void BuildTimers();
+  // The settings files and the frame's keys (the main configuration takes them over).
+  void OpenSettingsFiles();
+  kelm::CConfigFile* ConfigFile();
+  void LoadSettings();
+  void SaveSettings();
+  int LangIndex() const;
+  // The new-document page's part of the close.
+  void SaveNewFormConfig();
+  void HideNewForm();
+  // The document window of the frame that the user works in: the active one, or the one last
+  // activated while a floating tool window holds the focus.
+  QMdiSubWindow* ActiveSubWindow() const;
+  // Resets the mouse, brush and key states of the active document's input.
+  void ResetActiveInput();
+
+  // Stand-ins for the main configuration's two settings files until it exists.
+  std::unique_ptr<kelm::CConfigFile> configXml_, labelXml_;
+};
+
+extern TMainForm* MainForm;
+
+// The usable active document window's objects; null without one.
+kelm::CDizovView* ActView();
+kelm::CDizovUndo* ActUndo();
+kelm::CDizovLayer* ActLayer();
+kelm::CDizovEvent* ActEvent();
+
+// The library's progress hooks.
+void BeforeProgressFunc(bool allow_cancel);
+void AfterProgressFunc();
+void DisableCancelProgressFunc();
+
+// Message id of kelm::S in the current message language.
+std::wstring SS(int id);
+
+// True for the lower-case extensions (with the dot) the save writers accept.
+bool IsSavableExt(const std::wstring& ext);
+
+// Runs every waiting event once and returns; never waits.
+void ProcessMessages();

@@ -1,0 +1,372 @@
+// The active document window and the objects behind it, the refresh flags, the ending of
+// floating edits, the progress hooks, the frame's small services for other windows and the
+// hand-off of a second start.
+#include <QByteArray>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/forms_stub.h"
+#include "app/main_form.h"
+#include "app/main_text.h"
+#include "dizov/engine/engine.h"
+#include "dizov/engine/engine_cms.h"
+#include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/input/event.h"
+#include "dizov/model/message_text.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_floating.h"
+#include "kelm/base/config_file.h"
+#include "kelm/base/progress_hooks.h"
+#include "kelm/base/sys.h"
+#include "platform/single_instance.h"
+
+// The document window and its stroke worker are their own files; until they exist the frame
+// has no document window to find.
+#if __has_include("app/mdi_child.h")
+#include "app/mdi_child.h"
+#define VELMIO_HAS_MDI_CHILD 1
+#endif
+#if __has_include("dizov/input/corvan_canvas_thread.h")
+#include "dizov/input/corvan_canvas_thread.h"
+#define VELMIO_HAS_CANVAS_THREAD 1
+#endif
+
+namespace {
+
+#ifdef VELMIO_HAS_MDI_CHILD
+bool Usable(const TMDIChild* w) { return w != nullptr && w->initialized && !w->closing; }
+kelm::CorvanCanvas* Canvas(TMDIChild* w) { return w != nullptr ? w->ac : nullptr; }
+#else
+bool Usable(const TMDIChild*) { return false; }
+kelm::CorvanCanvas* Canvas(TMDIChild*) { return nullptr; }
+#endif
+
+// The diagnostic log's timing of one refresh step.
+template <class F>
+void Timed(bool& anyTimed, const char* label, F&& step) {
+  FormDebugLog->BeginProc();
+  step();
+  FormDebugLog->EndProc(label);
+  anyTimed = true;
+}
+
+}  // namespace
+
+// ---- Active document ----
+
+QMdiSubWindow* TMainForm::ActiveSubWindow() const {
+  if (ClientArea == nullptr) return nullptr;
+  if (QMdiSubWindow* w = ClientArea->activeSubWindow()) return w;
+  // A floating tool window has the focus: the document the user works on is the one last
+  // activated, if it is still open.
+  if (LastSubWindow != nullptr && ClientArea->subWindowList().contains(LastSubWindow)) return LastSubWindow;
+  return ClientArea->currentSubWindow();
+}
+
+TMDIChild* TMainForm::AC() {
+#ifdef VELMIO_HAS_MDI_CHILD
+  QMdiSubWindow* w = ActiveSubWindow();
+  return w != nullptr ? dynamic_cast<TMDIChild*>(w->widget()) : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+TMDIChild* TMainForm::ACI() {
+  TMDIChild* w = AC();
+  return Usable(w) ? w : nullptr;
+}
+
+kelm::CDizovView* ActView() {
+  kelm::CorvanCanvas* c = MainForm != nullptr ? Canvas(MainForm->ACI()) : nullptr;
+  return c != nullptr ? c->View() : nullptr;
+}
+
+kelm::CDizovUndo* ActUndo() {
+  kelm::CorvanCanvas* c = MainForm != nullptr ? Canvas(MainForm->ACI()) : nullptr;
+  return c != nullptr && c->Data() != nullptr ? c->Data()->Undo() : nullptr;
+}
+
+kelm::CDizovLayer* ActLayer() {
+  kelm::CorvanCanvas* c = MainForm != nullptr ? Canvas(MainForm->ACI()) : nullptr;
+  kelm::CDizovEngine* engine = c != nullptr ? c->Core() : nullptr;
+  if (engine == nullptr) return nullptr;
+  const int i = engine->ActiveIndex();
+  return i >= 0 && i < engine->LayerNum() ? engine->LayerAt(i) : nullptr;
+}
+
+kelm::CDizovEvent* ActEvent() {
+  kelm::CorvanCanvas* c = MainForm != nullptr ? Canvas(MainForm->ACI()) : nullptr;
+  return c != nullptr ? c->Event() : nullptr;
+}
+
+// ---- Refresh ----
+
+void TMainForm::FormUpdate(int flags) {
+  if (flags == 0) return;
+  TMDIChild* child = AC();
+  bool timed = false;
+  if (flags & 0x400) {
+    const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
+    FormBrush->FormResize(this);
+    FormBrush->UpdateView();
+    FormBrush->ClearBrushCache();
+    kelm::EndWaitCursor(cursor);
+  }
+  if (flags & 0x4) {
+    FormBrushControl->SetBrushSize();
+    FormBrushControl->FormResize(this);
+    FormBrushControl->UpdateCaption(0);
+  }
+#ifdef VELMIO_HAS_MDI_CHILD
+  if (child != nullptr) {
+    if (flags & 0x100) Timed(timed, "MU_CHILD: ", [child] { child->UpdateView(); });
+    if (flags & 0x200) Timed(timed, "MU_CHILD_R: ", [child, this] { child->FormResize(this); });
+    kelm::CorvanCanvas* canvas = Canvas(child);
+    kelm::CDizovView* view = canvas != nullptr ? canvas->View() : nullptr;
+    if ((flags & 0x40000) && view != nullptr) {
+      view->ResizeScrollBar();
+      view->CorrectScrollBar();
+    }
+    if ((flags & 0x80000) && view != nullptr) {
+      // The layer preview is drawn by the view once the layer window previews layers.
+      child->CheckRepaint();
+    }
+    if (flags & 0x20000) {
+      kelm::CDizovEngine* engine = canvas != nullptr ? canvas->Core() : nullptr;
+      if (engine != nullptr) engine->OpenBelongFolder(engine->LayerNum() > 0 ? engine->ActiveIndex() : -1);
+      FormLayer->FormResize(this);
+      FormLayer->ShowActiveTop();
+      FormLayer->UpdateControl();
+    }
+  }
+#else
+  (void)child;
+#endif
+  if (flags & 0x8) FormColor->UpdateView();
+  if (flags & 0x1000) FormColor->OnSpoit();
+  if (flags & 0x1) {
+    FormLayer->UpdateView();
+    FormLayer->UpdateControl();
+  }
+  if (flags & 0x800) {
+    FormLayer->FormResize(this);
+    FormLayer->UpdateControl();
+  }
+  if (flags & 0x2) FormObject->UpdateView();
+  if (flags & 0x80) FormObject->FormResize(this);
+  if (flags & 0x10) Timed(timed, "MU_NAVI: ", [] { FormNavi->UpdateView(); });
+  if (flags & 0x20) Timed(timed, "MU_NAVI_R: ", [] { FormNavi->DoResize(true); });
+  if (flags & 0x2000) {
+    FormToolbar->UpdateView();
+    FormControl->UpdateView();
+  }
+  if (flags & 0x4000) {
+    FormToolbar->SetActiveTool();
+    FormBrush->ChangeMode();
+  }
+  if (flags & 0x40) FormAlign->UpdateControl();
+  if (flags & 0x10000) FormControl->UpdateView();
+  if (timed) FormDebugLog->PushString(std::string());
+}
+
+void TMainForm::RefreshAll() {
+#ifdef VELMIO_HAS_MDI_CHILD
+  TMDIChild* w = ACI();
+  if (w == nullptr) return;
+  w->DoResize(false);
+  FormNavi->FormResize(this);
+  FormLayer->FormResize(this);
+  FormObject->FormResize(this);
+  FormUndo->UpdateControl();
+#endif
+}
+
+bool TMainForm::EndFloating(bool end_liquify) {
+  kelm::CorvanCanvas* canvas = Canvas(ACI());
+  if (canvas == nullptr) return true;
+  int flags = canvas->EndFloating(end_liquify);
+  if (end_liquify) flags |= 0x20;
+  FormUpdate(flags);
+  return EndTransform();
+}
+
+bool TMainForm::EndTransform() {
+  kelm::CorvanCanvas* canvas = Canvas(AC());
+  if (canvas == nullptr || canvas->View() == nullptr) return true;
+  kelm::CDizovViewFloating* floating = canvas->View()->Floating();
+  if (floating == nullptr || !floating->TransformMode()) return true;
+  // Applying and cancelling belong to the transform panel; until it exists a pending transform
+  // is left as it is and the question is still asked, so a Cancel keeps a closing window open.
+  if (!floating->Transformed()) return true;
+  const int answer = kelm::NDialog::Show(this, Str(28), kelm::NDialog::TYPE_INFORMATION,
+                                         kelm::NDialog::BUTTON_YES_NO_CANCEL);
+  return answer == kelm::NDialog::RESULT_YES || answer == kelm::NDialog::RESULT_NO;
+}
+
+void TMainForm::EndFloatingLayerMove(TMDIChild* window, bool end_liquify) {
+  kelm::CorvanCanvas* canvas = Canvas(window);
+  if (canvas == nullptr) return;
+  FormUpdate(canvas->EndFloating(end_liquify));
+  FormUndo->UpdateControl(window);
+  FormControl->EnableDisable();
+}
+
+void TMainForm::EndFloatingLayerMove(bool end_liquify) { EndFloatingLayerMove(AC(), end_liquify); }
+void TMainForm::EndFloatingLayerMove() { EndFloatingLayerMove(AC(), false); }
+
+void TMainForm::CancelFloatingLayerMove() {
+  kelm::CorvanCanvas* canvas = Canvas(ACI());
+  if (canvas == nullptr || canvas->Event() == nullptr) return;
+  FormUpdate(canvas->Event()->OnLayerMoveCancel());
+  FormUndo->UpdateControl();
+  FormControl->EnableDisable();
+}
+
+TMDIChild* TMainForm::CreateMDIChild(kelm::CorvanData* data) {
+#ifdef VELMIO_HAS_MDI_CHILD
+  auto* child = new TMDIChild(ClientArea);
+  child->InitData(data);
+  return child;
+#else
+  (void)data;
+  return nullptr;
+#endif
+}
+
+void TMainForm::ResetActiveInput() {
+  kelm::CorvanCanvas* canvas = Canvas(AC());
+  if (canvas != nullptr && canvas->Event() != nullptr) canvas->Event()->InitStates(true);
+}
+
+std::wstring TMainForm::Str(int index) const { return MainStr(index); }
+QString TMainForm::NStr(int index) const { return QString::fromStdWString(MainStr(index)); }
+std::wstring SS(int id) { return kelm::S(kelm::TDizovString(id)); }
+
+// ---- Progress hooks ----
+
+void BeforeProgressFunc(bool allow_cancel) {
+  if (FormProgress == nullptr) return;
+  FormProgress->Initialize();
+  FormProgress->BitBtnCancel->setEnabled(allow_cancel);
+  if (!allow_cancel && !kelm::KeyDownOnProgress()) FormProgress->show();
+}
+
+void AfterProgressFunc() {
+  if (FormProgress != nullptr) FormProgress->hide();
+}
+
+void DisableCancelProgressFunc() {
+  if (FormProgress == nullptr || !FormProgress->isVisible()) return;
+  FormProgress->BitBtnCancel->setEnabled(false);
+  ProcessMessages();
+}
+
+// ---- Services for other windows ----
+
+void TMainForm::SetHintStatus(const std::string& text) {
+  QLabel* panel = StatusPanels[1];
+  if (panel->text().toStdString() == text) return;
+  panel->setText(QString::fromStdString(text));
+}
+
+void TMainForm::SetInfoStatus(const std::string& text) {
+  InfoText = text;
+  StatusPanels[0]->setText(QString::fromStdString(text));
+}
+
+void TMainForm::ApplyCMS(kelm::CImage32* image) {
+  kelm::CorvanCanvas* canvas = Canvas(ACI());
+  kelm::CDizovEngine* engine = canvas != nullptr ? canvas->Core() : nullptr;
+  if (engine != nullptr && engine->CMS() != nullptr) engine->CMS()->TransformAuto(image);
+}
+
+void TMainForm::DisableFlick(QWidget* window) {
+  // No system pen gestures to switch off here; what matters is that no input method reads the
+  // pen as text.
+  if (window != nullptr) window->setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+bool TMainForm::EventThreadProcessing() {
+#if defined(VELMIO_HAS_MDI_CHILD) && defined(VELMIO_HAS_CANVAS_THREAD)
+  TMDIChild* w = AC();
+  return w != nullptr && w->thread != nullptr && w->thread->Brushing();
+#else
+  return false;
+#endif
+}
+
+// ---- Opening, until the readers are wired in ----
+
+bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asTemplate*/) {
+  // A test names a file in VELMIO_OPEN_LOG to see every path that arrives here.
+  if (const char* log = std::getenv("VELMIO_OPEN_LOG"); log != nullptr && *log != '\0') {
+    if (FILE* f = std::fopen(log, "ab")) {
+      const QByteArray line = QString::fromStdWString(path).toUtf8() + '\n';
+      std::fwrite(line.constData(), 1, size_t(line.size()), f);
+      std::fclose(f);
+    }
+  }
+  if (addRecent && QFileInfo(QString::fromStdWString(path)).isFile()) {
+    MRUFile.Add(path);
+    MRUFolder.Add(QFileInfo(QString::fromStdWString(path)).absolutePath().toStdWString() + L"/");
+  }
+  return false;
+}
+
+void TMainForm::WMCOPYDATA(uint32_t tag, const QByteArray& payload) {
+  if (tag != shim::SingleInstance::kTag) return;
+  // An empty payload only asks to come forward.
+  if (!payload.isEmpty()) {
+    const QString path = shim::SingleInstance::PayloadPath(payload);
+    // Open only when a document can still be made, as a dropped file is.
+    if (!path.isEmpty() && kelm::AM()->CanCreateData()) OpenProject(path.toStdWString(), true, false);
+  }
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+// ---- Settings files ----
+
+void TMainForm::OpenSettingsFiles() {
+  configXml_ = std::make_unique<kelm::CConfigFile>();
+  labelXml_ = std::make_unique<kelm::CConfigFile>();
+  configXml_->Open(SettingFolder + L"config.xml");
+  labelXml_->Open(SettingFolder + L"label.xml");
+}
+
+kelm::CConfigFile* TMainForm::ConfigFile() { return configXml_.get(); }
+
+void TMainForm::LoadSettings() { LoadConfig(); }
+
+void TMainForm::SaveSettings() {
+  SaveConfig();
+  MRUFile.Save();
+  MRUFolder.Save();
+  if (configXml_ != nullptr && !SettingFolder.empty()) configXml_->Save(SettingFolder + L"config.xml");
+  if (labelXml_ != nullptr && !SettingFolder.empty()) labelXml_->Save(SettingFolder + L"label.xml");
+}
+
+int TMainForm::LangIndex() const { return 0; }
+
+void TMainForm::LoadConfig() {}
+void TMainForm::SaveConfig() {}
+
+
+bool IsSavableExt(const std::wstring& ext) {
+  for (const wchar_t* e : {L".jpg", L".jpeg", L".png", L".tif", L".tiff", L".bmp", L".vlp", L".vli", L".psd"}) {
+    if (ext == e) return true;
+  }
+  return false;
+}

@@ -1,0 +1,262 @@
+#include "platform/dialogs.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "kelm/base/sys.h"
+
+namespace shim {
+
+namespace {
+
+struct State {
+  std::deque<DialogScript> scripts;
+  std::vector<DialogRequest> log;
+  int scripted = -1;  // -1: decided by the platform on first use
+  std::function<void(const DialogRequest&)> unscripted;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+// The answer of a dialog nobody can see: decline wherever the box allows it.
+int DeclineResult(const DialogRequest& r) {
+  if (r.kind != DialogRequest::kMessage) return r.kind == DialogRequest::kModal ? 2 : 0;
+  switch (r.buttons) {
+    case kelm::NDialog::BUTTON_OK: return kelm::NDialog::RESULT_OK;
+    case kelm::NDialog::BUTTON_YES_NO: return kelm::NDialog::RESULT_NO;
+    default: return kelm::NDialog::RESULT_CANCEL;
+  }
+}
+
+const char* KindName(DialogRequest::Kind kind) {
+  switch (kind) {
+    case DialogRequest::kMessage: return "message box";
+    case DialogRequest::kModal: return "modal form";
+    case DialogRequest::kOpenFile: return "open chooser";
+    case DialogRequest::kSaveFile: return "save chooser";
+    case DialogRequest::kFolder: return "folder chooser";
+  }
+  return "dialog";
+}
+
+// Returns true with *result set when the scripted seam answered.
+bool Answer(DialogRequest& request, int* result) {
+  State& s = S();
+  if (!Dialogs::Scripted()) {
+    s.log.push_back(request);
+    return false;
+  }
+  if (s.scripts.empty()) {
+    s.log.push_back(request);
+    if (s.unscripted) {
+      s.unscripted(request);
+    } else {
+      std::fprintf(stderr, "unanswered %s \"%s\": %s\n", KindName(request.kind), request.title.toUtf8().constData(),
+                   request.text.toUtf8().constData());
+    }
+    *result = DeclineResult(request);
+    return true;
+  }
+  DialogScript script = std::move(s.scripts.front());
+  s.scripts.pop_front();
+  *result = script(request);
+  s.log.push_back(request);
+  return true;
+}
+
+QMessageBox::Icon IconOf(int type) {
+  switch (type) {
+    case kelm::NDialog::TYPE_INFORMATION: return QMessageBox::Information;
+    case kelm::NDialog::TYPE_WARNING: return QMessageBox::Warning;
+    case kelm::NDialog::TYPE_QUESTION: return QMessageBox::Question;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+QMessageBox::StandardButtons ButtonsOf(int buttons) {
+  switch (buttons) {
+    case kelm::NDialog::BUTTON_OK_CANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
+    case kelm::NDialog::BUTTON_YES_NO: return QMessageBox::Yes | QMessageBox::No;
+    case kelm::NDialog::BUTTON_YES_NO_CANCEL: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case kelm::NDialog::BUTTON_RETRY_CANCEL: return QMessageBox::Retry | QMessageBox::Cancel;
+    default: return QMessageBox::Ok;
+  }
+}
+
+int ResultOf(int button) {
+  switch (button) {
+    case QMessageBox::Ok: return kelm::NDialog::RESULT_OK;
+    case QMessageBox::Cancel: return kelm::NDialog::RESULT_CANCEL;
+    case QMessageBox::Yes: return kelm::NDialog::RESULT_YES;
+    case QMessageBox::No: return kelm::NDialog::RESULT_NO;
+    case QMessageBox::Retry: return kelm::NDialog::RESULT_RETRY;
+    default: return kelm::NDialog::RESULT_NONE;
+  }
+}
+
+int HookMessageBox(void* owner, const std::wstring& caption, const std::wstring& text, kelm::NDialog::Type type,
+                   kelm::NDialog::Button button) {
+  return Dialogs::Message(static_cast<QWidget*>(owner), QString::fromStdWString(caption),
+                          QString::fromStdWString(text), int(type), int(button));
+}
+
+}  // namespace
+
+void Dialogs::Push(DialogScript script) { S().scripts.push_back(std::move(script)); }
+
+void Dialogs::PushResult(int result) {
+  Push([result](DialogRequest&) { return result; });
+}
+
+int Dialogs::Pending() { return int(S().scripts.size()); }
+void Dialogs::ClearScripts() { S().scripts.clear(); }
+void Dialogs::SetScripted(bool on) { S().scripted = on ? 1 : 0; }
+
+bool Dialogs::Scripted() {
+  State& s = S();
+  if (s.scripted < 0) s.scripted = QGuiApplication::platformName() == QLatin1String("offscreen") ? 1 : 0;
+  return s.scripted == 1;
+}
+
+void Dialogs::SetUnscripted(std::function<void(const DialogRequest&)> handler) { S().unscripted = std::move(handler); }
+const std::vector<DialogRequest>& Dialogs::Log() { return S().log; }
+void Dialogs::ClearLog() { S().log.clear(); }
+
+int Dialogs::Message(QWidget* owner, const QString& title, const QString& text, int type, int buttons) {
+  DialogRequest r;
+  r.kind = DialogRequest::kMessage;
+  r.owner = owner;
+  r.title = title.isEmpty() ? QString::fromStdWString(kelm::NDialog::gDialogTitle) : title;
+  r.text = text;
+  r.type = type;
+  r.buttons = buttons;
+  int result = 0;
+  if (Answer(r, &result)) return result;
+  QMessageBox box(IconOf(type), r.title, text, ButtonsOf(buttons), owner);
+  // File names and lock-file contents reach these texts: never let Qt read them as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  const int clicked = box.exec();
+  // Closing a box with Cancel by its frame gives Cancel; a box without Cancel closed so gives
+  // "anything else".
+  return ResultOf(clicked);
+}
+
+int Dialogs::Modal(QWidget* form, const std::function<int()>& run) {
+  DialogRequest r;
+  r.kind = DialogRequest::kModal;
+  r.form = form;
+  r.title = form != nullptr ? form->windowTitle() : QString();
+  int result = 0;
+  if (Answer(r, &result)) return result;
+  return run();
+}
+
+bool Dialogs::OpenFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
+                       const QString& folder, QString* fileName) {
+  DialogRequest r;
+  r.kind = DialogRequest::kOpenFile;
+  r.owner = owner;
+  r.title = title;
+  r.filter = filter;
+  r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
+  r.folder = folder;
+  r.fileName = fileName != nullptr ? *fileName : QString();
+  int result = 0;
+  if (Answer(r, &result)) {
+    if (result == 0 || r.fileName.isEmpty()) return false;
+    if (fileName != nullptr) *fileName = r.fileName;
+    if (filterIndex != nullptr) *filterIndex = r.filterIndex;
+    return true;
+  }
+  QFileDialog dialog(owner, title, folder, filter);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (fileName != nullptr) *fileName = dialog.selectedFiles().front();
+  if (filterIndex != nullptr) *filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return true;
+}
+
+bool Dialogs::SaveFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
+                       const QString& folder, QString* fileName, const QString& defaultSuffix,
+                       bool confirmOverwrite) {
+  DialogRequest r;
+  r.kind = DialogRequest::kSaveFile;
+  r.owner = owner;
+  r.title = title;
+  r.filter = filter;
+  r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
+  r.folder = folder;
+  r.fileName = fileName != nullptr ? *fileName : QString();
+  int result = 0;
+  if (Answer(r, &result)) {
+    if (result == 0 || r.fileName.isEmpty()) return false;
+    if (fileName != nullptr) *fileName = r.fileName;
+    if (filterIndex != nullptr) *filterIndex = r.filterIndex;
+    return true;
+  }
+  QFileDialog dialog(owner, title, folder, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+  if (fileName != nullptr && !fileName->isEmpty()) dialog.selectFile(*fileName);
+  const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (fileName != nullptr) *fileName = dialog.selectedFiles().front();
+  if (filterIndex != nullptr) *filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return true;
+}
+
+bool Dialogs::Folder(QWidget* owner, const QString& title, const QString& folder, QString* chosen) {
+  DialogRequest r;
+  r.kind = DialogRequest::kFolder;
+  r.owner = owner;
+  r.title = title;
+  r.folder = folder;
+  int result = 0;
+  QString path;
+  if (Answer(r, &result)) {
+    if (result == 0 || r.fileName.isEmpty()) return false;
+    path = r.fileName;
+  } else {
+    path = QFileDialog::getExistingDirectory(owner, title, folder);
+    if (path.isEmpty()) return false;
+  }
+  if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+  if (chosen != nullptr) *chosen = path;
+  return true;
+}
+
+QString QtFilterFromBars(const QString& bars) {
+  const QStringList parts = bars.split(QLatin1Char('|'));
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns) p = p.trimmed();
+    out.push_back(parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+void InstallMessageBox() {
+  kelm::TSysHooks hooks = kelm::GetSysHooks();
+  hooks.messageBox = HookMessageBox;
+  kelm::SetSysHooks(hooks);
+}
+
+}  // namespace shim

@@ -1,0 +1,75 @@
+// Every blocking user interaction (message box, modal form, file and folder choosers) passes
+// through here, so that a test can answer it. In scripted mode a dialog takes the next answer
+// queued by the test; one with no answer queued is reported and declined at once, never shown,
+// so a test fails instead of hanging. Scripted mode is on by itself under the offscreen
+// platform, where no user could answer a shown dialog.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace shim {
+
+struct DialogRequest {
+  enum Kind { kMessage, kModal, kOpenFile, kSaveFile, kFolder };
+  Kind kind = kMessage;
+  QWidget* owner = nullptr;
+  QWidget* form = nullptr;  // kModal: the form being run; the script may set its controls
+  QString title;
+  QString text;
+  int type = 0;     // kMessage: the kelm::NDialog::Type
+  int buttons = 0;  // kMessage: the kelm::NDialog::Button
+  // File choosers: Qt filter text ("Images (*.png *.jpg);;All (*)"), 1-based filter index,
+  // start folder and proposed name; the script writes the chosen path into fileName (and may
+  // change filterIndex).
+  QString filter;
+  int filterIndex = 1;
+  QString folder;
+  QString fileName;
+};
+
+// Returns the dialog's result: a kelm::NDialog::RESULT_ value for message boxes, a modal result
+// for forms, nonzero for a chosen file or folder.
+using DialogScript = std::function<int(DialogRequest&)>;
+
+class Dialogs {
+ public:
+  static void Push(DialogScript script);
+  // Answers by result alone, for message boxes and forms.
+  static void PushResult(int result);
+  static int Pending();
+  static void ClearScripts();
+  static void SetScripted(bool on);
+  static bool Scripted();
+  // Called for a dialog that found no script in scripted mode (tests report a failure here).
+  static void SetUnscripted(std::function<void(const DialogRequest&)> handler);
+  // Every request in order, answered or not, for tests to read back.
+  static const std::vector<DialogRequest>& Log();
+  static void ClearLog();
+
+  // Message box in plain text, on top, titled title (or kelm::NDialog's title when empty).
+  static int Message(QWidget* owner, const QString& title, const QString& text, int type, int buttons);
+  // Runs a form modally: the script answers, or run() shows it and returns its modal result.
+  static int Modal(QWidget* form, const std::function<int()>& run);
+  static bool OpenFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
+                       const QString& folder, QString* fileName);
+  // confirmOverwrite false: the chooser asks nothing when the file exists.
+  static bool SaveFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
+                       const QString& folder, QString* fileName, const QString& defaultSuffix,
+                       bool confirmOverwrite);
+  // The chosen folder ends in "/".
+  static bool Folder(QWidget* owner, const QString& title, const QString& folder, QString* chosen);
+};
+
+// A file-type list written as descriptions and patterns between bars
+// ("PNG|*.png|Images|*.jpg;*.bmp") in the chooser's own form ("PNG (*.png);;Images (*.jpg *.bmp)").
+QString QtFilterFromBars(const QString& bars);
+
+// Installs Dialogs::Message as kelm::NDialog::Show's box, keeping the other hooks.
+void InstallMessageBox();
+
+}  // namespace shim

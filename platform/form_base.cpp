@@ -1,0 +1,255 @@
+#include "platform/form_base.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
+
+#include "platform/dialogs.h"
+#include "platform/key_table.h"
+
+namespace shim {
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState s = 0;
+  if (modifiers & Qt::ShiftModifier) s |= ssShift;
+  if (modifiers & Qt::AltModifier) s |= ssAlt;
+  if (modifiers & Qt::ControlModifier) s |= ssCtrl;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+TMouseButton MouseButtonOf(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+  }
+}
+
+template <class QtBase>
+FormBase<QtBase>::FormBase(QWidget* parent, Qt::WindowFlags flags) : QtBase(parent, flags) {}
+
+template <class QtBase>
+FormBase<QtBase>::~FormBase() {
+  if (loop_ != nullptr) loop_->exit(mrCancel);
+}
+
+template <class QtBase>
+int FormBase<QtBase>::ShowModal() {
+  ModalResult = mrNone;
+  const int result = Dialogs::Modal(this, [this] {
+    QPointer<QWidget> self(this);
+    const Qt::WindowModality modality = QtBase::windowModality();
+    QtBase::setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    loop_ = &loop;
+    inModal_ = true;
+    QtBase::show();
+    QtBase::raise();
+    QtBase::activateWindow();
+    if (ModalResult == mrNone) loop.exec(QEventLoop::DialogExec);
+    if (self.isNull()) return int(mrCancel);
+    loop_ = nullptr;
+    inModal_ = false;
+    QtBase::hide();
+    QtBase::setWindowModality(modality);
+    return ModalResult == mrNone ? int(mrCancel) : ModalResult;
+  });
+  ModalResult = result;
+  return result;
+}
+
+template <class QtBase>
+int FormBase<QtBase>::Left() const {
+  return QtBase::frameGeometry().x();
+}
+template <class QtBase>
+int FormBase<QtBase>::Top() const {
+  return QtBase::frameGeometry().y();
+}
+template <class QtBase>
+int FormBase<QtBase>::Width() const {
+  return QtBase::frameGeometry().width();
+}
+template <class QtBase>
+int FormBase<QtBase>::Height() const {
+  return QtBase::frameGeometry().height();
+}
+
+template <class QtBase>
+void FormBase<QtBase>::SetBounds(int left, int top, int width, int height) {
+  // The frame's extra size is what the frame adds around the client area now; before the window
+  // is shown it is zero and the bounds fall on the client area.
+  const QRect frame = QtBase::frameGeometry();
+  const QRect client = QtBase::geometry();
+  const int extraW = frame.width() - client.width();
+  const int extraH = frame.height() - client.height();
+  QtBase::move(left, top);
+  QtBase::resize(std::max(0, width - extraW), std::max(0, height - extraH));
+}
+
+template <class QtBase>
+TWindowState FormBase<QtBase>::WindowState() const {
+  const Qt::WindowStates s = QtBase::windowState();
+  if (s & Qt::WindowMinimized) return wsMinimized;
+  if (s & Qt::WindowMaximized) return wsMaximized;
+  return wsNormal;
+}
+
+template <class QtBase>
+void FormBase<QtBase>::SetWindowState(TWindowState state) {
+  Qt::WindowStates s = QtBase::windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  if (state == wsMinimized) s |= Qt::WindowMinimized;
+  if (state == wsMaximized) s |= Qt::WindowMaximized;
+  QtBase::setWindowState(s);
+}
+
+template <class QtBase>
+void FormBase<QtBase>::showEvent(QShowEvent* event) {
+  QtBase::showEvent(event);
+  if (!event->spontaneous()) FormShow(this);
+}
+
+template <class QtBase>
+void FormBase<QtBase>::hideEvent(QHideEvent* event) {
+  QtBase::hideEvent(event);
+  if (!event->spontaneous()) FormHide(this);
+}
+
+template <class QtBase>
+void FormBase<QtBase>::closeEvent(QCloseEvent* event) {
+  bool canClose = true;
+  FormCloseQuery(this, canClose);
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
+  TCloseAction action = DefaultCloseAction;
+  FormClose(this, action);
+  switch (action) {
+    case caNone:
+      event->ignore();
+      return;
+    case caMinimize:
+      event->ignore();
+      QtBase::showMinimized();
+      return;
+    case caFree:
+      QtBase::setAttribute(Qt::WA_DeleteOnClose, true);
+      break;
+    case caHide:
+      break;
+  }
+  if (inModal_ && ModalResult == mrNone) ModalResult = mrCancel;
+  event->accept();
+  if (loop_ != nullptr) loop_->exit(ModalResult);
+}
+
+template <class QtBase>
+void FormBase<QtBase>::resizeEvent(QResizeEvent* event) {
+  QtBase::resizeEvent(event);
+  FormResize(this);
+}
+
+template <class QtBase>
+void FormBase<QtBase>::changeEvent(QEvent* event) {
+  QtBase::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange) {
+    if (QtBase::isActiveWindow()) {
+      FormActivate(this);
+    } else {
+      FormDeactivate(this);
+    }
+  }
+}
+
+template <class QtBase>
+void FormBase<QtBase>::paintEvent(QPaintEvent* event) {
+  if (PaintHandler) {
+    FormPaint(this);
+  } else {
+    QtBase::paintEvent(event);
+  }
+}
+
+template <class QtBase>
+void FormBase<QtBase>::keyPressEvent(QKeyEvent* event) {
+  uint16_t vk = velmio::QtKeyToVK(*event);
+  const uint16_t before = vk;
+  FormKeyDown(this, vk, ShiftStateOf(event->modifiers()));
+  // A handler that zeroes the key has consumed it; otherwise Qt goes on (shortcuts, focus).
+  if (before != 0 && vk == 0) {
+    event->accept();
+  } else {
+    QtBase::keyPressEvent(event);
+  }
+}
+
+template <class QtBase>
+void FormBase<QtBase>::keyReleaseEvent(QKeyEvent* event) {
+  uint16_t vk = velmio::QtKeyToVK(*event);
+  const uint16_t before = vk;
+  FormKeyUp(this, vk, ShiftStateOf(event->modifiers()));
+  if (before != 0 && vk == 0) {
+    event->accept();
+  } else {
+    QtBase::keyReleaseEvent(event);
+  }
+}
+
+template <class QtBase>
+void FormBase<QtBase>::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  FormMouseDown(this, MouseButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), p.x(),
+                p.y());
+}
+
+template <class QtBase>
+void FormBase<QtBase>::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  FormMouseMove(this, ShiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
+}
+
+template <class QtBase>
+void FormBase<QtBase>::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  FormMouseUp(this, MouseButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), p.x(),
+              p.y());
+}
+
+template <class QtBase>
+void FormBase<QtBase>::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click arrives here instead of its second press. The handlers expect that press
+  // after the double click (and may swallow it), so it is delivered once more.
+  FormDblClick(this);
+  mousePressEvent(event);
+}
+
+template <class QtBase>
+void FormBase<QtBase>::wheelEvent(QWheelEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const TShiftState s = ShiftStateOf(event->modifiers(), event->buttons());
+  const int delta = event->angleDelta().y();
+  bool handled = false;
+  if (delta < 0) {
+    FormMouseWheelDown(this, s, p.x(), p.y(), handled);
+  } else if (delta > 0) {
+    FormMouseWheelUp(this, s, p.x(), p.y(), handled);
+  }
+  if (handled) {
+    event->accept();
+  } else {
+    QtBase::wheelEvent(event);
+  }
+}
+
+template class FormBase<QWidget>;
+template class FormBase<QMainWindow>;
+
+}  // namespace shim

@@ -1,0 +1,141 @@
+#include "platform/single_instance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtEndian>
+
+namespace shim {
+
+namespace {
+
+QString RuntimeFolder() {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty()) dir = QDir::tempPath();
+  return dir;
+}
+
+// A client that sends nothing whole within this time is dropped.
+constexpr int kReceiveTimeoutMs = 10000;
+
+}  // namespace
+
+QString SingleInstance::LockPath() { return RuntimeFolder() + QStringLiteral("/vli_app.lock"); }
+QString SingleInstance::SocketPath() { return RuntimeFolder() + QStringLiteral("/vli_app.sock"); }
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::TryFirst() {
+  lock_ = std::make_unique<QLockFile>(LockPath());
+  // The lock of a process that no longer runs counts as stale at once: only a live holder makes
+  // this start a later one.
+  lock_->setStaleLockTime(0);
+  if (lock_->tryLock(0)) return true;
+  if (lock_->error() == QLockFile::LockFailedError) {
+    lock_.reset();
+    return false;
+  }
+  // The folder cannot hold a lock: nothing marks another start, so this one runs as the first.
+  lock_.reset();
+  return true;
+}
+
+bool SingleInstance::Listen(std::function<void(uint32_t, const QByteArray&)> handler) {
+  handler_ = std::move(handler);
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // The lock is ours, so a socket file left here belongs to a dead process.
+  QLocalServer::removeServer(SocketPath());
+  if (!server_->listen(SocketPath())) return false;
+  QObject::connect(server_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+      auto buffer = std::make_shared<QByteArray>();
+      auto* timer = new QTimer(socket);
+      timer->setSingleShot(true);
+      QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); });
+      QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+      QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, timer] {
+        buffer->append(socket->readAll());
+        uint32_t tag = 0;
+        QByteArray payload;
+        switch (ParseFrame(*buffer, &tag, &payload)) {
+          case Parse::kNeedMore:
+            return;
+          case Parse::kBad:
+            buffer->clear();
+            socket->abort();
+            return;
+          case Parse::kComplete:
+            break;
+        }
+        buffer->clear();
+        // One frame per connection: later bytes are not read.
+        QObject::disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+        // Opening may run a message box's loop; the client waits as long as that takes.
+        timer->stop();
+        if (handler_) handler_(tag, payload);
+        socket->write("\x01", 1);
+        socket->flush();
+        socket->disconnectFromServer();
+      });
+      timer->start(kReceiveTimeoutMs);
+    }
+  });
+  return true;
+}
+
+bool SingleInstance::Send(const QString& path, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(SocketPath());
+  if (!socket.waitForConnected(2000)) return false;
+  socket.write(MakeFrame(kTag, PathPayload(path)));
+  if (!socket.waitForBytesWritten(timeoutMs)) return false;
+  if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs)) return false;
+  return socket.read(1).size() == 1;
+}
+
+SingleInstance::Parse SingleInstance::ParseFrame(const QByteArray& buffer, uint32_t* tag, QByteArray* payload) {
+  if (buffer.size() < kHeader) return Parse::kNeedMore;
+  const auto* p = reinterpret_cast<const uchar*>(buffer.constData());
+  const uint32_t t = qFromLittleEndian<uint32_t>(p);
+  const uint32_t length = qFromLittleEndian<uint32_t>(p + 4);
+  if (length % 2 != 0 || length > kMaxPayload) return Parse::kBad;
+  if (buffer.size() < kHeader + qsizetype(length)) return Parse::kNeedMore;
+  if (buffer.size() > kHeader + qsizetype(length)) return Parse::kBad;
+  *tag = t;
+  *payload = buffer.mid(kHeader, qsizetype(length));
+  return Parse::kComplete;
+}
+
+QByteArray SingleInstance::MakeFrame(uint32_t tag, const QByteArray& payload) {
+  QByteArray frame(kHeader, '\0');
+  auto* p = reinterpret_cast<uchar*>(frame.data());
+  qToLittleEndian<uint32_t>(tag, p);
+  qToLittleEndian<uint32_t>(uint32_t(payload.size()), p + 4);
+  frame.append(payload);
+  return frame;
+}
+
+QByteArray SingleInstance::PathPayload(const QString& path) {
+  QByteArray bytes(path.size() * 2, '\0');
+  auto* p = reinterpret_cast<uchar*>(bytes.data());
+  for (qsizetype i = 0; i < path.size(); i++) qToLittleEndian<uint16_t>(path[i].unicode(), p + 2 * i);
+  return bytes;
+}
+
+QString SingleInstance::PayloadPath(const QByteArray& payload) {
+  const auto* p = reinterpret_cast<const uchar*>(payload.constData());
+  QString path;
+  for (qsizetype i = 0; i + 1 < payload.size(); i += 2) {
+    const uint16_t unit = qFromLittleEndian<uint16_t>(p + i);
+    if (unit == 0) break;
+    path.append(QChar(unit));
+  }
+  return path;
+}
+
+}  // namespace shim

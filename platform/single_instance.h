@@ -1,0 +1,62 @@
+// One running program per user desktop. The first start holds a lock file in the runtime folder
+// and listens on a local socket beside it; a later start finds the lock held, hands its file to
+// the first through the socket and ends. A lock left by a process that died is taken over.
+//
+// The hand-off frame: u32 tag (0x48064806), u32 payload length in bytes, then the path in
+// UTF-16LE without a terminating NUL; all little-endian. The receiver answers one byte once it
+// has handled the frame, so the sender returns only after the file was opened (or failed to).
+// A frame with an odd length or a payload over 32 KiB is refused and the connection dropped.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+namespace shim {
+
+class SingleInstance : public QObject {
+ public:
+  static constexpr uint32_t kTag = 0x48064806;
+  static constexpr uint32_t kMaxPayload = 32768;
+  static constexpr int kHeader = 8;
+
+  // Files in the runtime folder ($XDG_RUNTIME_DIR).
+  static QString LockPath();
+  static QString SocketPath();
+
+  explicit SingleInstance(QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  // True when this process is the first: it holds the lock until it ends.
+  bool TryFirst();
+  // Starts receiving frames; each complete frame goes to the handler (tag and raw payload) and
+  // is acknowledged after it returns.
+  bool Listen(std::function<void(uint32_t tag, const QByteArray& payload)> handler);
+
+  // A later start: sends the path (empty: only bring the first forward) and waits for the
+  // acknowledgement. False when no first instance answers.
+  static bool Send(const QString& path, int timeoutMs = 60000);
+
+  enum class Parse { kNeedMore, kBad, kComplete };
+  // Reads one frame from the front of the buffer.
+  static Parse ParseFrame(const QByteArray& buffer, uint32_t* tag, QByteArray* payload);
+  static QByteArray MakeFrame(uint32_t tag, const QByteArray& payload);
+  // The payload of a path: its UTF-16LE code units.
+  static QByteArray PathPayload(const QString& path);
+  // The path of a payload, cut at the first NUL.
+  static QString PayloadPath(const QByteArray& payload);
+
+ private:
+  std::unique_ptr<QLockFile> lock_;
+  QLocalServer* server_ = nullptr;
+  std::function<void(uint32_t, const QByteArray&)> handler_;
+};
+
+}  // namespace shim
