@@ -52,6 +52,8 @@ class CDizovAutoSave {
   bool Disabled() const { return disabled_; }
   int NextLayer() const { return nextLayer_; }
   uint64_t WriteTime() const { return writeTime_; }
+  // NTick when the current pass began.
+  uint64_t PassStartTick() const { return passStartTick_; }
 
  private:
   // Steps 1 to 4 of NeedProcess.
