@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "app/save_companions.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
@@ -46,13 +47,7 @@ void WriteLockFile(const std::wstring& path, const std::wstring& user) {
   }
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const std::u16string units = kelm::unicode_to_utf16(user);
-  std::string bytes;
-  bytes.reserve(units.size() * 2);
-  for (char16_t u : units) {
-    bytes.push_back(char(u & 0xFF));
-    bytes.push_back(char(u >> 8));
-  }
+  const std::string bytes = Utf16LeBytes(user);
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t k = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -68,8 +68,17 @@ bool CopyFileReplacing(const std::wstring& src, const std::wstring& dst) {
   return out.Commit();
 }
 
+std::string Utf16LeBytes(const std::wstring& text) {
+  std::string bytes;
+  for (char16_t u : kelm::unicode_to_utf16(text)) {
+    bytes.push_back(char(u & 0xFF));
+    bytes.push_back(char(u >> 8));
+  }
+  return bytes;
+}
+
 std::string CompanionTextBytes(const kelm::CDizovEngine& engine) {
-  std::u16string units;
+  std::wstring all;
   for (int i = 0; i < engine.LayerNum(); ++i) {
     const kelm::CDizovLayer* layer = engine.LayerAt(i);
     if (layer == nullptr || !layer->IsVector()) continue;
@@ -81,20 +90,15 @@ std::string CompanionTextBytes(const kelm::CDizovEngine& engine) {
       for (int n = 0; n < text.LineNum(); ++n) {
         const std::wstring line = text.Line(n);
         if (line.empty()) continue;
-        units += kelm::unicode_to_utf16(line);
-        units += u'\n';
+        all += line;
+        all += L'\n';
       }
-      units += u'\n';
+      all += L'\n';
     }
   }
   // Only line feeds: no object gave a line.
-  if (std::all_of(units.begin(), units.end(), [](char16_t u) { return u == u'\n'; })) return {};
-  std::string bytes = "\xFF\xFE";
-  for (char16_t u : units) {
-    bytes.push_back(char(u & 0xFF));
-    bytes.push_back(char(u >> 8));
-  }
-  return bytes;
+  if (all.find_first_not_of(L'\n') == std::wstring::npos) return {};
+  return "\xFF\xFE" + Utf16LeBytes(all);
 }
 
 std::wstring CSaveCompanions::DayTimeFilename() const {

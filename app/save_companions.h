@@ -41,6 +41,9 @@ std::wstring DayTimeFilename(const std::tm& local);
 // Copies src over dst through a replacement: dst is either the old file or the whole copy.
 bool CopyFileReplacing(const std::wstring& src, const std::wstring& dst);
 
+// The UTF-16 little-endian code units of a text, two bytes each, without mark or terminator.
+std::string Utf16LeBytes(const std::wstring& text);
+
 // The text file's bytes: BOM FF FE, then for each text object of each vector layer its
 // non-empty lines each followed by LF and one more LF; empty when no object gave a line.
 std::string CompanionTextBytes(const kelm::CDizovEngine& engine);
