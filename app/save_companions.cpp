@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/main_config.h"
 #include "dizov/engine/engine.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/layer_vector.h"
@@ -45,6 +46,18 @@ std::wstring BackupFailedText() {
 }
 
 }  // namespace
+
+TCompanionSettings CompanionSettings(const CMainConfig& config) {
+  TCompanionSettings s;
+  s.autoBackup = config.autoBackup;
+  s.autoBackupFolderName = config.autoBackupFolderName;
+  s.thumbSave = config.thumbSave;
+  s.thumbFolder = config.thumbFolder;
+  s.thumbFolderName = config.thumbFolderName;
+  s.thumbWidth = config.thumbWidth;
+  s.textSave = config.textFile;
+  return s;
+}
 
 std::wstring CompanionFolderName(const std::wstring& name, const wchar_t* fallback) {
   if (!kelm::IsGoodFilename(name) || name == L"." || name == L"..") return fallback;

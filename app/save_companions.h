@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+class CMainConfig;
+
 namespace kelm {
 class CDizovEngine;
 class CImage32;
@@ -25,6 +27,9 @@ struct TCompanionSettings {
   int thumbWidth = 256;
   bool textSave = false;
 };
+
+// The switches and names as the main configuration holds them.
+TCompanionSettings CompanionSettings(const CMainConfig& config);
 
 // The default names of the two subfolders, used when the configured one is not a plain name.
 inline constexpr wchar_t kDefaultBackupFolder[] = L"_backup_";

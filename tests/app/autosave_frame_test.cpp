@@ -12,6 +12,8 @@
 
 #include "../dizov/file/doc_fixture.h"
 #include "app/autosave_frame.h"
+#include "app/autosave_frame_main.h"
+#include "app/main_config.h"
 #include "autosave_fixture.h"
 #include "dizov/file/autosave.h"
 #include "dizov/file/vli_pack.h"
@@ -564,6 +566,33 @@ TEST_F(AutoSaveFrame, PackedCopyAndBackupWholeAcrossKills) {
       EXPECT_TRUE(info.missingLayers.empty());
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's half over the real main configuration, before the frame's windows exist: the
+// switch follows the configuration, nothing else is there, and no tick runs without a window.
+TEST(MainFormAutoSave, BeforeTheWindowsExist) {
+  CMainConfig config;
+  CMainFormAutoSave host(&config);
+  EXPECT_TRUE(host.AutoSaveSwitch());
+  config.autoSave = false;
+  EXPECT_FALSE(host.AutoSaveSwitch());
+  EXPECT_FALSE(CMainFormAutoSave(nullptr).AutoSaveSwitch());
+  EXPECT_FALSE(host.ProgressVisible());
+  EXPECT_EQ(host.ActiveChild(), nullptr);
+  EXPECT_FALSE(host.OpenProject(L"/nowhere.vlp"));
+  host.PushString(L"x");
+  host.PushStringCR(L"x");
+  host.SetInfoStatus(L"x");
+  config.autoSave = true;
+  Child child;
+  host.activeChild = [&] { return &child; };
+  EXPECT_EQ(host.ActiveChild(), &child);
+  CAutoSaveFrame a(host, L"/nonexistent/", L"/nonexistent/");
+  EXPECT_TRUE(a.MayRun());
 }
 
 }  // namespace

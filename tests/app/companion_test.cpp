@@ -12,6 +12,7 @@
 
 #include "../dizov/file/doc_fixture.h"
 #include "../support/python_oracle.h"
+#include "app/main_config.h"
 #include "app/save_companions.h"
 #include "autosave_fixture.h"
 #include "dizov/model/layer_vector.h"
@@ -288,6 +289,35 @@ TEST_F(Companions, TextFileBytes) {
     EXPECT_FALSE(c.SaveTextAuto(d.engine, P("doc.vlp")));
     EXPECT_FALSE(Exists(P("doc_t.txt")));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every switch and name is taken from the main configuration as it stands.
+TEST(CompanionNames, SettingsFromTheMainConfiguration) {
+  CMainConfig config;
+  config.autoBackup = true;
+  config.autoBackupFolderName = L"old";
+  config.thumbSave = true;
+  config.thumbFolder = false;
+  config.thumbFolderName = L"small";
+  config.thumbWidth = 128;
+  config.textFile = true;
+  const TCompanionSettings s = CompanionSettings(config);
+  EXPECT_TRUE(s.autoBackup);
+  EXPECT_EQ(s.autoBackupFolderName, L"old");
+  EXPECT_TRUE(s.thumbSave);
+  EXPECT_FALSE(s.thumbFolder);
+  EXPECT_EQ(s.thumbFolderName, L"small");
+  EXPECT_EQ(s.thumbWidth, 128);
+  EXPECT_TRUE(s.textSave);
+  config.autoBackup = config.thumbSave = config.textFile = false;
+  config.thumbFolder = true;
+  const TCompanionSettings off = CompanionSettings(config);
+  EXPECT_FALSE(off.autoBackup || off.thumbSave || off.textSave);
+  EXPECT_TRUE(off.thumbFolder);
 }
 
 }  // namespace
