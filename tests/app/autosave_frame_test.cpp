@@ -255,6 +255,14 @@ TEST_F(AutoSaveFrame, HundredMillisecondsOfWritingPerTick) {
   a->AutoSave();
   a->AutoSave();
   EXPECT_EQ(frame.log, (V{L"[AutoSave] Begin...", L"0 : 250 [ms], ", L"1 : 250 [ms], "}));
+
+  // Exactly 100 ms spent ends the tick.
+  TimedChild even;
+  even.layerMs = 25;
+  frame.active = &even;
+  a->AutoSave();
+  a->AutoSave();
+  EXPECT_EQ(even.next, 4);
 }
 
 TEST_F(AutoSaveFrame, HeldSpaceOrButtonPostponesEveryStep) {
