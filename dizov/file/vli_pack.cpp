@@ -3,23 +3,27 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
-
-#include <atomic>
+#include <mutex>
 
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
+#include "dizov/engine/raster_fast.h"
+#include "dizov/engine/raster_option.h"
 #include "dizov/file/vli_description.h"
 #include "dizov/file/vli_document_info.h"
 #include "dizov/file/vli_file.h"
 #include "dizov/file/vli_open_info.h"
 #include "dizov/file/vli_save_info.h"
 #include "dizov/file/vli_value.h"
+#include "dizov/file/vlp_names.h"
 #include "dizov/model/layer.h"
 #include "kelm/base/file.h"
 #include "kelm/base/packer.h"
 #include "kelm/base/str.h"
+#include "kelm/base/sys.h"
 
 namespace kelm {
 
@@ -54,12 +58,43 @@ bool HeaderFits(const unsigned char* b, uint64_t size, CDizovFileVLP::TVLIPack& 
          uint64_t(CDizovFileVLP::kHeaderSize) + h.descriptionLength + h.binaryLength <= size;
 }
 
+std::mutex& TempFolderLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::wstring& TempFolderPath() {
+  static std::wstring folder;
+  return folder;
+}
+
 // Temporary files of one operation: unique per process and call, so that two operations never
-// share one and no name in the shared temporary folder can be guessed ahead.
+// share one, with a random part so that no name can be guessed ahead.
 std::wstring TempName(const wchar_t* ext) {
   static std::atomic<int> counter{0};
-  return NTempPath() + L"_velmio_vli_tmp_" + IntToStringN(int(::getpid())) + L"_" +
-         IntToStringN(counter.fetch_add(1)) + ext;
+  return CDizovFileVLP::TempFolder() + L"_velmio_vli_tmp_" + IntToStringN(int(::getpid())) + L"_" +
+         IntToStringN(counter.fetch_add(1)) + L"_" + VlpRandomText() + ext;
+}
+
+// The header, then the description file and the binary file through one 64 KiB buffer.
+bool JoinInto(CFileSeek& file, const std::wstring& description, const std::wstring& binary) {
+  CDizovFileVLP::TVLIPack h;
+  CDizovFileVLP::InitVLIPack(h);
+  const uint64_t d = GetFileSize(description), b = GetFileSize(binary);
+  if (uint64_t(CDizovFileVLP::kHeaderSize) + d + b > uint64_t(kMaxPackedSize)) return false;
+  h.descriptionLength = uint32_t(d);
+  h.binaryLength = uint32_t(b);
+  CFileSeek in[2];
+  if ((d > 0 && !in[0].OpenRead(description)) || (b > 0 && !in[1].OpenRead(binary))) return false;
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCopyBuffer]);
+  if (!buffer) return false;
+  file.Write(h.magic, 8);
+  file.WriteDWORD(h.reserved);
+  file.WriteDWORD(h.descriptionLength);
+  file.WriteDWORD(h.binaryLength);
+  if (d > 0) CFileSeek::ReadAndWrite(file, in[0], buffer.get(), kCopyBuffer, int64_t(d));
+  if (b > 0) CFileSeek::ReadAndWrite(file, in[1], buffer.get(), kCopyBuffer, int64_t(b));
+  // Every byte the header counts was read: a file that shrank meanwhile fails the join.
+  return !(d > 0 && in[0].ReadFailed()) && !(b > 0 && in[1].ReadFailed()) && !file.WriteFailed();
 }
 
 struct TempFile {
@@ -119,42 +154,57 @@ bool CDizovFileVLP::IsValidStrict(const std::wstring& path) {
 
 bool CDizovFileVLP::Merge(const std::wstring& description, const std::wstring& binary,
                           const std::wstring& output) {
-  TVLIPack h;
-  InitVLIPack(h);
-  const uint64_t d = GetFileSize(description), b = GetFileSize(binary);
-  if (uint64_t(kHeaderSize) + d + b > uint64_t(kMaxPackedSize)) return false;
-  h.descriptionLength = uint32_t(d);
-  h.binaryLength = uint32_t(b);
-  CFileSeek in[2];
-  if ((d > 0 && !in[0].OpenRead(description)) || (b > 0 && !in[1].OpenRead(binary))) return false;
-  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCopyBuffer]);
-  if (!buffer) return false;
   CFileReplace out;
   if (!out.Open(output)) return false;
-  CFileSeek& file = out.File();
-  file.Write(h.magic, 8);
-  file.WriteDWORD(h.reserved);
-  file.WriteDWORD(h.descriptionLength);
-  file.WriteDWORD(h.binaryLength);
-  if (d > 0) CFileSeek::ReadAndWrite(file, in[0], buffer.get(), kCopyBuffer, int64_t(d));
-  if (b > 0) CFileSeek::ReadAndWrite(file, in[1], buffer.get(), kCopyBuffer, int64_t(b));
-  // Every byte the header counts was read; a short input leaves the old output in place.
-  if ((d > 0 && in[0].ReadFailed()) || (b > 0 && in[1].ReadFailed())) return false;
+  // A failed join leaves the old output in place (the replacement drops its temporary).
+  if (!JoinInto(out.File(), description, binary)) return false;
   return out.Commit();
+}
+
+int CDizovFileVLP::MergeStrict(const std::wstring& description, const std::wstring& binary,
+                               const std::wstring& output, uint64_t* mergeMs, uint64_t* checkMs) {
+  uint64_t tick = NTick();
+  CFileReplace out;
+  const bool joined = out.Open(output) && JoinInto(out.File(), description, binary) && out.Finish();
+  if (mergeMs != nullptr) *mergeMs = NTick() - tick;
+  if (!joined) return CVLISaveInfo::kErrorMerge;
+  tick = NTick();
+  const bool whole = IsValidStrict(out.TempPath());
+  if (checkMs != nullptr) *checkMs = NTick() - tick;
+  if (!whole) return CVLISaveInfo::kErrorMergeCheck;
+  return out.Commit() ? 0 : CVLISaveInfo::kErrorMerge;
+}
+
+void CDizovFileVLP::SetTempFolder(const std::wstring& folder) {
+  std::lock_guard<std::mutex> hold(TempFolderLock());
+  TempFolderPath() = folder.empty() || folder.back() == L'/' ? folder : folder + L"/";
+}
+
+std::wstring CDizovFileVLP::TempFolder() {
+  {
+    std::lock_guard<std::mutex> hold(TempFolderLock());
+    if (!TempFolderPath().empty()) return TempFolderPath();
+  }
+  return NTempPath();
 }
 
 bool CDizovFileVLP::OpenPrepareMem(const std::wstring& path, std::vector<char>& description,
                                    int* binaryStart, int* binaryEnd) {
-  CFileRead file;
-  if (!file.Open(path)) return false;
+  // Header and description only: the binary part, nearly all of the file, is read in place
+  // by whoever needs its entries.
+  const uint64_t size = GetFileSize(path);
+  if (size > uint64_t(kMaxPackedSize)) return false;
+  CFileSeek file;
+  unsigned char b[kHeaderSize];
+  if (!file.OpenRead(path) || !file.Read(b, kHeaderSize)) return false;
   TVLIPack h;
-  if (file.Length() > uint64_t(kMaxPackedSize) || !HeaderFits(file.Buffer(), file.Length(), h)) return false;
+  if (!HeaderFits(b, size, h)) return false;
+  std::vector<char> text(size_t(h.descriptionLength) + 1, '\0');
+  if (h.descriptionLength > 0 && !file.Read(text.data(), h.descriptionLength)) return false;
   const int start = kHeaderSize + int(h.descriptionLength);
   if (binaryStart != nullptr) *binaryStart = start;
   if (binaryEnd != nullptr) *binaryEnd = start + int(h.binaryLength);
-  description.assign(reinterpret_cast<const char*>(file.Buffer()) + kHeaderSize,
-                     reinterpret_cast<const char*>(file.Buffer()) + start);
-  description.push_back('\0');
+  description = std::move(text);
   return true;
 }
 
@@ -169,16 +219,12 @@ bool CDizovFileVLP::Save(CDizovEngine* doc, const std::wstring& path, CVLISaveIn
   if (doc == nullptr || info == nullptr) return false;
   TempFile description{TempName(L".vli")}, binary{TempName(L".vlibin")};
   if (!CDizovFileVLI::Save(*doc, description.path, binary.path, *info)) return false;
-  const bool merged = Merge(description.path, binary.path, path);
+  const int error = MergeStrict(description.path, binary.path, path);
+  if (error != 0) {
+    info->error = error;
+    return false;
+  }
   doc->ClearLayerEdited();
-  if (!merged) {
-    info->error = CVLISaveInfo::kErrorMerge;
-    return false;
-  }
-  if (!IsValidStrict(path)) {
-    info->error = CVLISaveInfo::kErrorMergeCheck;
-    return false;
-  }
   return true;
 }
 
@@ -238,6 +284,26 @@ bool CDizovFileVLP::OpenLayer(CImage32* image, const std::wstring& path, int ind
   if (!layer->Type32()) return false;
   layer->img32.Export(image);
   if (count != nullptr) *count = doc.LayerNum();
+  return true;
+}
+
+}  // namespace kelm
+
+namespace kelm {
+
+bool CDizovFileVLP::OpenMerged(CImage32* image, const std::wstring& path) {
+  if (image == nullptr) return false;
+  CDizovEngineParam param;
+  CDizovEngine doc(param);
+  CVLIOpenInfo info;
+  if (!Open(&doc, path, nullptr, &info, nullptr)) return false;
+  CImageTile<CImage32, 128> merged;
+  merged.Resize(doc.Width(), doc.Height());
+  CRasterizeOption option;
+  option.bgColor = TBpp32{};
+  RasterizeFast(&merged, nullptr, &doc, &option, nullptr);
+  // Export leaves absent tiles in their flat colour, as the merged image keeps them.
+  merged.Export(image);
   return true;
 }
 

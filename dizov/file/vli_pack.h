@@ -38,17 +38,31 @@ class CDizovFileVLP {
   // file, through a replacement of the output: the old output stays until the new one is whole.
   static bool Merge(const std::wstring& description, const std::wstring& binary,
                     const std::wstring& output);
+  // Merge, then the strict test of the joined file while it still lies under its temporary
+  // name: only a file that passes replaces the output. 0, kErrorMerge (100: joining or the
+  // replacement failed) or kErrorMergeCheck (200: the joined file failed the test); on failure
+  // the output is left as it was. The two steps' milliseconds go to the optional outs.
+  static int MergeStrict(const std::wstring& description, const std::wstring& binary,
+                         const std::wstring& output, uint64_t* mergeMs = nullptr,
+                         uint64_t* checkMs = nullptr);
+  // The folder of the temporary description and binary files of Save, Open and
+  // OpenDocumentInfo, ending with '/': the frame sets the settings folder's "tmp" at start.
+  // Until then, or with an empty folder, the system's temporary folder.
+  static void SetTempFolder(const std::wstring& folder);
+  static std::wstring TempFolder();
   // The description followed by one zero byte, and the binary part's byte range; false for a
-  // file that is not a whole packed document (magic, reserved field, lengths).
+  // file that is not a whole packed document (magic, reserved field, lengths). Only the header
+  // and the description are read: the binary part stays on disk.
   static bool OpenPrepareMem(const std::wstring& path, std::vector<char>& description,
                              int* binaryStart, int* binaryEnd);
   // The stored thumbnail and the document size.
   static bool OpenThumb(CImage32* image, const std::wstring& path, int* width, int* height);
 
-  // Writes the document as a pair under temporary names, joins them into path (through a
-  // replacement) and checks the result strictly. False with info->error: the pair's codes
-  // (300, 301, 302, 500), 100 when the join failed, 200 when the result fails the check. The
-  // layers' edited marks are cleared once the pair was written.
+  // Writes the document as a pair under temporary names (unique per call, in TempFolder) and
+  // joins them with MergeStrict, so the file at path is replaced only by a whole one that
+  // passed the strict test. False with info->error: the pair's codes (300, 301, 302, 500), 100
+  // when the join failed, 200 when the result fails the check. The layers' edited marks are
+  // cleared only when the save succeeded: after a failure they still tell what the file lacks.
   static bool Save(CDizovEngine* doc, const std::wstring& path, CVLISaveInfo* info);
   // The description copied into a temporary file (*description names it, set first so the
   // caller can always remove it) and the binary part's byte range.
@@ -63,6 +77,8 @@ class CDizovFileVLP {
   // Layer `index` as a 32-bit image (64-, 8- and 1-bit layers converted by the engine first;
   // other kinds are refused) and the layer count. False, changing nothing, for an index outside.
   static bool OpenLayer(CImage32* image, const std::wstring& path, int index, int* count);
+  // Every layer's pixels composited over a transparent background, at the document's size.
+  static bool OpenMerged(CImage32* image, const std::wstring& path);
 };
 
 }  // namespace kelm
