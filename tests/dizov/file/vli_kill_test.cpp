@@ -1,16 +1,10 @@
 // Saves killed at random: a child replaces a container of layer records again and again and is
 // killed with SIGKILL at a random moment; the file under the name is always one whole save.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <random>
-#include <thread>
 
 #include "dizov/file/vli_tile_stream.h"
 #include "kelm/base/packer.h"
-#include "kelm/base/run.h"
+#include "kill_rounds.h"
 #include "layer_doc.h"
 #include "tile_fixture.h"
 
@@ -61,27 +55,21 @@ TEST(VliKill, SigkillDuringSavesLeavesOneWholeSave) {
   TempFolder dir("vli_kill");
   const std::wstring path = dir.Wide("doc.vlibin");
   ASSERT_TRUE(SaveVersion(path, 1));
-  std::mt19937 rng(7);
   uint32_t last = 1;
   int newer = 0;
-  for (int round = 0; round < 8; ++round) {
-    const uint32_t base = 100 * uint32_t(round + 1);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      kelm::NSetMultiThread(false);
-      for (uint32_t v = base;; ++v) SaveVersion(path, v);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100 + rng() % 900));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    uint32_t version = 0;
-    ASSERT_TRUE(WholeVersion(path, &version)) << "round " << round;
-    EXPECT_TRUE(version == last || version >= base) << version;
-    newer += version >= base;
-    last = version;
-  }
+  KillRounds(
+      8, 7, 100, 999,
+      [&](int round) {
+        for (uint32_t v = 100 * uint32_t(round + 1);; ++v) SaveVersion(path, v);
+      },
+      [&](int round) {
+        const uint32_t base = 100 * uint32_t(round + 1);
+        uint32_t version = 0;
+        ASSERT_TRUE(WholeVersion(path, &version)) << "round " << round;
+        EXPECT_TRUE(version == last || version >= base) << version;
+        newer += version >= base;
+        last = version;
+      });
   // The child got through some saves before its end, so the kills fell inside later ones.
   EXPECT_GT(newer, 0);
 }

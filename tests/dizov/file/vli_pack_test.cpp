@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include "../../support/temp_folder.h"
+#include "dizov/file/vli_save_info.h"
 #include "dizov/file/vli_thumb.h"
 #include "kelm/base/file.h"
 #include "kelm/base/packer.h"
@@ -133,6 +134,37 @@ TEST_F(VliPack, MergeOfAMissingBinaryAndFailedMerges) {
   kelm::NSetFileHook(old);
   EXPECT_EQ(dir.Read("doc.vlp"), packed);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"doc.vli", "doc.vlibin", "doc.vlp"}));
+}
+
+// The joined file is tested under its temporary name: one that fails never replaces the output.
+TEST_F(VliPack, StrictMergeReplacesOnlyWithAWholeFile) {
+  struct Row {
+    const char* layers;
+    const char* output;
+    int error;
+  };
+  const Row rows[] = {
+      {"<Layers><Layer type=\"32bpp\" bin=\"layer0img\"/></Layers>", "doc.vlp", 0},
+      {"<Layers><Layer type=\"32bpp\" bin=\"layer1img\"/></Layers>", "doc.vlp", kelm::CVLISaveInfo::kErrorMergeCheck},
+      {"<Layers><Layer type=\"32bpp\" bin=\"layer0img\"/></Layers>", "no/doc.vlp", kelm::CVLISaveInfo::kErrorMerge},
+  };
+  const Bytes previous = {'o', 'l', 'd'};
+  for (const Row& r : rows) {
+    dir.Write("doc.vlp", previous);
+    WritePair(r.layers);
+    uint64_t mergeMs = 99, checkMs = 99;
+    EXPECT_EQ(CDizovFileVLP::MergeStrict(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide(r.output), &mergeMs, &checkMs),
+              r.error)
+        << r.layers;
+    EXPECT_LT(mergeMs, 99u);
+    if (r.error == 0) {
+      EXPECT_TRUE(CDizovFileVLP::IsValidStrict(dir.Wide("doc.vlp")));
+      EXPECT_LT(checkMs, 99u);
+    } else {
+      EXPECT_EQ(dir.Read("doc.vlp"), previous) << r.layers;
+    }
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"doc.vli", "doc.vlibin", "doc.vlp"})) << r.layers;
+  }
 }
 
 }  // namespace
