@@ -18,13 +18,9 @@ using namespace velmio_test;
 using kelm::CDizovFileVLP;
 using kelm::CDizovFileVLPFast;
 
-class VlpFast : public ::testing::Test {
+class VlpFast : public VlpFolderTest {
  public:
-  VlpFast() : dir("vlp_fast") {
-    std::filesystem::create_directory(dir.Path("work"));
-    CDizovFileVLP::SetTempFolder(dir.Wide("work"));
-  }
-  ~VlpFast() override { CDizovFileVLP::SetTempFolder(L""); }
+  VlpFast() : VlpFolderTest("vlp_fast") {}
 
   void PlainSave(Doc& d, const std::string& name) {
     kelm::CVLISaveInfo info;
@@ -43,7 +39,6 @@ class VlpFast : public ::testing::Test {
       return ::testing::AssertionFailure() << name << " does not open";
     return SameDocument(d.engine, back.engine);
   }
-  TempFolder dir;
 };
 
 TEST_F(VlpFast, SecondSaveCopiesEveryUnchangedEntry) {
@@ -229,7 +224,7 @@ TEST_F(VlpFast, SaveOverReplacesTheTargetInPlace) {
   ASSERT_TRUE(CDizovFileVLPFast::SaveOver(&d.engine, &info, dir.Wide("a.vlp")));
   EXPECT_EQ(info.layerTimes.size(), 2u);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"a.vlp", "work"}));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("work")));
+  EXPECT_TRUE(WorkEmpty());
   const PackedEntries b = ReadPacked(dir.Wide("a.vlp"));
   EXPECT_EQ(b.at("layer0img"), a.at("layer0img"));
   EXPECT_FALSE(b.at("layer1img") == a.at("layer1img"));

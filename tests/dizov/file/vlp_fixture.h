@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "../../support/temp_folder.h"
+#include "dizov/file/vli_pack.h"
 #include "dizov/model/layer_mask.h"
 #include "doc_fixture.h"
 #include "kelm/base/charcode.h"
@@ -52,6 +54,18 @@ inline PackedEntries ReadPacked(const std::wstring& path) {
   EXPECT_EQ(out.size(), count);
   return out;
 }
+
+// A test folder with a "work" folder in it that takes the packed saves' temporary files.
+class VlpFolderTest : public ::testing::Test {
+ public:
+  explicit VlpFolderTest(const std::string& tag) : dir(tag) {
+    std::filesystem::create_directory(dir.Path("work"));
+    kelm::CDizovFileVLP::SetTempFolder(dir.Wide("work"));
+  }
+  ~VlpFolderTest() override { kelm::CDizovFileVLP::SetTempFolder(L""); }
+  bool WorkEmpty() const { return std::filesystem::is_empty(dir.Path("work")); }
+  TempFolder dir;
+};
 
 // n 32-bit layers with ids 10, 11, ... named "L<id>", painted from seed + id; every other layer
 // has a painted mask.

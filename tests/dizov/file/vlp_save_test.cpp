@@ -17,15 +17,9 @@ namespace {
 using namespace velmio_test;
 using kelm::CDizovFileVLP;
 
-class VlpSave : public ::testing::Test {
- protected:
-  VlpSave() : dir("vlp_save") {
-    std::filesystem::create_directory(dir.Path("work"));
-    CDizovFileVLP::SetTempFolder(dir.Wide("work"));
-  }
-  ~VlpSave() override { CDizovFileVLP::SetTempFolder(L""); }
-  bool WorkEmpty() const { return std::filesystem::is_empty(dir.Path("work")); }
-  TempFolder dir;
+class VlpSave : public VlpFolderTest {
+ public:
+  VlpSave() : VlpFolderTest("vlp_save") {}
 };
 
 TEST_F(VlpSave, WholeDocumentReadsBackAndPassesTheOutsideReader) {
@@ -116,7 +110,7 @@ TEST_F(VlpSave, FailedSavesLeaveTheTargetAndTheMarks) {
 }
 
 // The locale does not reach the file: under a German locale the same document gives the same
-// binary part and the same description, its update time aside.
+// stored entries and the same description, its update time aside.
 TEST_F(VlpSave, GermanLocaleChangesOnlyTheTimes) {
   auto save = [&](const char* locale, const std::string& name) {
     const std::string old = std::setlocale(LC_ALL, nullptr);
@@ -133,8 +127,10 @@ TEST_F(VlpSave, GermanLocaleChangesOnlyTheTimes) {
     std::string description(text.data());
     const size_t a = description.find("<UpdateTime"), b = description.find("/>", a);
     description.erase(a, b - a);
-    const TempFolder::Bytes bytes = dir.Read(name);
-    return std::make_tuple(set, description, TempFolder::Bytes(bytes.begin() + start, bytes.end()));
+    PackedEntries entries = ReadPacked(dir.Wide(name));
+    // The fixture's profile, made by Little CMS, carries the second it was made in.
+    EXPECT_EQ(entries.erase("icc_rgb"), 1u);
+    return std::make_tuple(set, description, entries);
   };
   const auto c = save("C", "c.vlp");
   const auto de = save("de_DE.UTF-8", "de.vlp");
