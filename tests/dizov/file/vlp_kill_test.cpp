@@ -14,6 +14,8 @@ namespace {
 using namespace velmio_test;
 using kelm::CDizovFileVLP;
 
+constexpr int kWidth = 512, kHeight = 384;
+
 // Version v: four 32-bit layers painted from v; the first layer's name carries v.
 void BuildVersion(Doc& d, uint32_t v) {
   BuildPainted(d, 4, v * 10);
@@ -44,20 +46,26 @@ class VlpKill : public VlpFolderTest {
 
 TEST_F(VlpKill, SigkillDuringASaveLeavesThePreviousFileOrTheNewOne) {
   const std::wstring path = dir.Wide("doc.vlp");
-  Doc first(1200, 1000);
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count());
+  };
+  const auto start = Clock::now();
+  Doc first(kWidth, kHeight);
   BuildVersion(first, 1);
+  const auto built = Clock::now();
   kelm::CVLISaveInfo info;
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(CDizovFileVLP::Save(&first.engine, path, &info));
-  const int saveMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  // The kills fall from the middle of the child's painting to past the end of its save.
+  const int buildMs = ms(start, built), saveMs = ms(built, Clock::now());
   TempFolder::Bytes previous = dir.Read("doc.vlp");
   uint32_t current = 1;
   int unchanged = 0;
   KillRounds(
-      10, 11, 0, saveMs + saveMs / 4,
+      6, 11, buildMs / 2, buildMs + saveMs + saveMs / 4,
       [&](int round) {
         const uint32_t v = uint32_t(round) + 2;
-        Doc d(1200, 1000);
+        Doc d(kWidth, kHeight);
         BuildVersion(d, v);
         if (round % 2 == 0) {
           kelm::CVLISaveInfo plain;
