@@ -4,6 +4,10 @@
 #include <tinyxml.h>
 
 #include "../../support/temp_folder.h"
+#include "dizov/engine/engine.h"
+#include "dizov/engine/engine_param.h"
+#include "dizov/file/vli_document_info.h"
+#include "dizov/file/vli_open_info.h"
 #include "dizov/file/vli_save_info.h"
 #include "dizov/file/vli_thumb.h"
 #include "kelm/base/file.h"
@@ -115,6 +119,16 @@ TEST_F(VliPack, HeadersThatDoNotFit) {
     kelm::CImage32 thumb(1, 1);
     int w = -1, h = -1;
     EXPECT_FALSE(CDizovFileVLP::OpenThumb(&thumb, path, &w, &h)) << r.what;  // none has a thumbnail
+    if (!r.prepare) {
+      // The document readers refuse what preparing refuses.
+      kelm::CDizovEngineParam param;
+      kelm::CDizovEngine doc(param);
+      kelm::CVLIOpenInfo info;
+      EXPECT_FALSE(CDizovFileVLP::Open(&doc, path, nullptr, &info, nullptr)) << r.what;
+      EXPECT_EQ(doc.LayerNum(), 0) << r.what;
+      kelm::CVLIDocumentInfo di;
+      EXPECT_FALSE(CDizovFileVLP::OpenDocumentInfo(path, &di)) << r.what;
+    }
   }
   EXPECT_FALSE(CDizovFileVLP::IsValidStrict(dir.Write("e.vlp", Header(0, 0, 0))));  // empty text: no XML
   EXPECT_FALSE(CDizovFileVLP::IsValid(dir.Wide("missing.vlp")));

@@ -1,0 +1,165 @@
+// The packed document beside the pair it is made of, on the shared ten-layer 4000 x 4000
+// document: Save As ".vlp" beside the pair's save, opening the ".vlp" beside opening the pair
+// (the binary part is read in place), the fast save with one layer edited beside the normal
+// packed save, and the copy of stored entries beside std::filesystem::copy_file of as many bytes.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_compare.h"
+#include "dizov/file/vli_file.h"
+#include "dizov/file/vli_open_info.h"
+#include "dizov/file/vli_pack.h"
+#include "dizov/file/vli_save_info.h"
+#include "dizov/file/vlp_fast.h"
+#include "dizov/model/layer.h"
+#include "dizov_file_doc.h"
+#include "kelm/base/charcode.h"
+#include "kelm/base/file.h"
+#include "kelm/base/packer.h"
+#include "kelm/base/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velmio_bench_file;
+
+std::wstring Wide(const std::string& name) { return kelm::utf8_to_unicode((Folder() / name).string()); }
+
+// Thread limit from the argument for the scope of one benchmark.
+struct ThreadLimit {
+  explicit ThreadLimit(int n) : old(kelm::NMaxThread()) { kelm::NSetMaxThread(n); }
+  ~ThreadLimit() { kelm::NSetMaxThread(old); }
+  int old;
+};
+
+// The work files of the packed save beside the benchmark's files.
+void UseFolder() { kelm::CDizovFileVLP::SetTempFolder(Wide("")); }
+
+void BM_PairSave(benchmark::State& state) {
+  ThreadLimit limit(int(state.range(0)));
+  for (auto _ : state) {
+    kelm::CVLISaveInfo info;
+    if (!kelm::CDizovFileVLI::Save(Doc().engine, Wide("pair.vli"), info)) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+
+void BM_VlpSave(benchmark::State& state) {
+  ThreadLimit limit(int(state.range(0)));
+  UseFolder();
+  for (auto _ : state) {
+    kelm::CVLISaveInfo info;
+    if (!kelm::CDizovFileVLP::Save(&Doc().engine, Wide("doc.vlp"), &info)) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+
+// Opens into a fresh document each time; making and dropping it is not timed.
+template <class OpenFn>
+void OpenEach(benchmark::State& state, OpenFn open) {
+  ThreadLimit limit(int(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto target = std::make_unique<Document>();
+    state.ResumeTiming();
+    if (!open(*target)) state.SkipWithError("open failed");
+    state.PauseTiming();
+    target.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+
+void BM_PairOpen(benchmark::State& state) {
+  kelm::CVLISaveInfo save;
+  kelm::CDizovFileVLI::Save(Doc().engine, Wide("open.vli"), save);
+  const std::wstring bin = Wide("open.vlibin");
+  OpenEach(state, [&](Document& d) {
+    kelm::CVLIOpenInfo info;
+    return kelm::CDizovFileVLI::Open(d.engine, Wide("open.vli"), bin, 0, int(kelm::GetFileSize(bin)), nullptr, info,
+                                     nullptr);
+  });
+}
+
+void BM_VlpOpen(benchmark::State& state) {
+  UseFolder();
+  kelm::CVLISaveInfo save;
+  kelm::CDizovFileVLP::Save(&Doc().engine, Wide("open.vlp"), &save);
+  OpenEach(state, [&](Document& d) {
+    kelm::CVLIOpenInfo info;
+    return kelm::CDizovFileVLP::Open(&d.engine, Wide("open.vlp"), nullptr, &info, nullptr);
+  });
+}
+
+// One layer of ten edited since the last save, as the document window's save finds it.
+void BM_VlpFastSave(benchmark::State& state) {
+  ThreadLimit limit(int(state.range(0)));
+  UseFolder();
+  kelm::CDizovEngine& doc = Doc().engine;
+  if (doc.CreateTime() == 0) doc.SetCreateTime(1700000000);
+  kelm::CVLISaveInfo save;
+  kelm::CDizovFileVLP::Save(&doc, Wide("fast.vlp"), &save);
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.ClearLayerEdited();
+    doc.LayerAt(3)->Edit();
+    state.ResumeTiming();
+    kelm::CDizovFileVLPFast::SaveInfo info;
+    if (!kelm::CDizovFileVLPFast::SaveOver(&doc, &info, Wide("fast.vlp"))) state.SkipWithError("fast save failed");
+    if (info.layerTimes.size() != size_t(kLayers - 1)) state.SkipWithError("layers were not copied");
+  }
+  state.SetBytesProcessed(state.iterations() * RawBytes());
+}
+
+// Every layer's stored entry of a packed file copied under a new name, as the fast save does.
+void BM_EntryCopy(benchmark::State& state) {
+  UseFolder();
+  kelm::CVLISaveInfo save;
+  kelm::CDizovFileVLP::Save(&Doc().engine, Wide("copy.vlp"), &save);
+  std::vector<char> text;
+  int start = 0, end = 0;
+  kelm::CDizovFileVLP::OpenPrepareMem(Wide("copy.vlp"), text, &start, &end);
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    kelm::CPackerDecode packer;
+    packer.Open(Wide("copy.vlp"));
+    packer.SetOffset(start);
+    kelm::CFileSeek out;
+    out.OpenWrite(Wide("entries.bin"));
+    for (int i = 0; i < kLayers; ++i) {
+      const std::string name = "layer" + std::to_string(i) + "img";
+      if (!packer.Get(name, "layer" + std::to_string(kLayers - 1 - i) + "img", out)) state.SkipWithError("no entry");
+    }
+    bytes = out.Pos();
+    out.Close();
+  }
+  state.counters["MB"] = double(bytes) / 1e6;
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+// The same number of bytes as the entries, copied whole by the standard library.
+void BM_CopyFile(benchmark::State& state) {
+  const fs::path source = Folder() / "entries.bin", target = Folder() / "copied.bin";
+  if (!fs::exists(source)) state.SkipWithError("run BM_EntryCopy first");
+  for (auto _ : state) fs::copy_file(source, target, fs::copy_options::overwrite_existing);
+  state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(source)));
+}
+
+}  // namespace
+
+BENCHMARK(BM_PairSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VlpSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PairOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VlpOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_VlpFastSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_EntryCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+VELMIO_COMPARE("BM_VlpSave/8/iterations:1/real_time", "BM_PairSave/8/iterations:1/real_time");
+VELMIO_COMPARE("BM_VlpOpen/8/iterations:1/real_time", "BM_PairOpen/8/iterations:1/real_time");
+VELMIO_COMPARE("BM_VlpFastSave/8/iterations:1/real_time", "BM_VlpSave/8/iterations:1/real_time");
+VELMIO_COMPARE("BM_EntryCopy/iterations:5/real_time", "BM_CopyFile/iterations:5/real_time");
