@@ -154,7 +154,13 @@ bool CFileSeek::OpenWrite(const std::wstring& path) {
 
 bool CFileSeek::OpenWriteAdd(const std::wstring& path) {
   if (FindEntry(path) == 0) return OpenWrite(path);
-  if (!OpenMode(path, "ab")) return false;
+  // For update and placed at the end rather than in append mode: the writes land at the end
+  // all the same, and kernel-side copies (which refuse append-mode files) can write into it.
+  if (!OpenMode(path, "r+b") || fseeko(m_file, 0, SEEK_END) != 0) {
+    Close();
+    return false;
+  }
+  m_writing = true;
   m_writeFailed = false;
   return true;
 }
@@ -244,6 +250,7 @@ bool CFileSeek::SeekSet() {
 void CFileSeek::ReadAndWrite(CFileSeek& dst, CFileSeek& src, void* buffer, int64_t bufferSize,
                              int64_t count) {
   if (count <= 0 || bufferSize <= 0 || buffer == nullptr) return;
+  count -= KernelCopy(dst, src, count);
   while (count > 0) {
     const int64_t k = std::min(count, bufferSize);
     if (!src.Read(buffer, k)) {
@@ -253,6 +260,30 @@ void CFileSeek::ReadAndWrite(CFileSeek& dst, CFileSeek& src, void* buffer, int64
     dst.Write(buffer, k);
     count -= k;
   }
+}
+
+int64_t CFileSeek::KernelCopy(CFileSeek& dst, CFileSeek& src, int64_t count) {
+  // The test hook sees every write: with one set, the bytes go through Write.
+  if (g_fileHook.load(std::memory_order_acquire) != nullptr) return 0;
+  if (src.m_file == nullptr || dst.m_file == nullptr || std::fflush(dst.m_file) != 0) return 0;
+  off_t in = ftello(src.m_file), out = ftello(dst.m_file);
+  if (in < 0 || out < 0) return 0;
+  int64_t copied = 0;
+  while (copied < count) {
+    // In pieces of the copy buffer's size, as the loop through memory would move them.
+    const size_t piece = size_t(std::min<int64_t>(count - copied, int64_t(1) << 16));
+    const ssize_t n = ::copy_file_range(fileno(src.m_file), &in, fileno(dst.m_file), &out, piece, 0);
+    // Another file system on an old kernel, an append-mode stream, the source's end: the loop
+    // through memory takes the rest and reports a short source as it always does.
+    if (n <= 0) break;
+    copied += n;
+  }
+  if (copied == 0) return 0;
+  if (fseeko(src.m_file, in, SEEK_SET) != 0) src.m_readFailed = true;
+  if (fseeko(dst.m_file, out, SEEK_SET) != 0) dst.m_writeFailed = true;
+  src.m_pos = AddPos(src.m_pos, copied);
+  dst.m_pos = AddPos(dst.m_pos, copied);
+  return copied;
 }
 
 // ---- CFileReplace ----

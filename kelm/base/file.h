@@ -23,7 +23,7 @@ class CFileSeek {
 
   bool OpenRead(const std::wstring& path);      // "rb"; clears readFailed on success
   bool OpenWrite(const std::wstring& path);     // "wb"; clears writeFailed on success
-  // Appends ("ab") when something exists at the path, else OpenWrite; pos counts from 0.
+  // Appends when something exists at the path, else OpenWrite; pos counts from 0.
   bool OpenWriteAdd(const std::wstring& path);
   // pos 0, flags kept; a write stream whose buffered bytes cannot be flushed sets
   // writeFailed here, so callers may close first and then ask.
@@ -50,13 +50,16 @@ class CFileSeek {
   bool Seek(int64_t offset);                    // relative; pos += offset even on failure
   bool SeekSet();                               // to the start; pos 0
 
-  // Copies count bytes from src to dst through buffer, piece by piece; failures only set
-  // the streams' flags.
+  // Copies count bytes from src to dst, piece by piece: inside the kernel where it can
+  // (copy_file_range), else through buffer; failures only set the streams' flags.
   static void ReadAndWrite(CFileSeek& dst, CFileSeek& src, void* buffer, int64_t bufferSize,
                            int64_t count);
 
  private:
   bool OpenMode(const std::wstring& path, const char* mode);
+  // The kernel-side part of ReadAndWrite: the bytes copied (0 when the kernel cannot), with
+  // both streams placed and counted past them.
+  static int64_t KernelCopy(CFileSeek& dst, CFileSeek& src, int64_t count);
 
   FILE* m_file = nullptr;
   int64_t m_pos = 0;
