@@ -41,6 +41,7 @@ void UseFolder() { kelm::CDizovFileVLP::SetTempFolder(Wide("")); }
 
 void BM_PairSave(benchmark::State& state) {
   ThreadLimit limit(int(state.range(0)));
+  Doc();  // painted before the clock runs
   for (auto _ : state) {
     kelm::CVLISaveInfo info;
     if (!kelm::CDizovFileVLI::Save(Doc().engine, Wide("pair.vli"), info)) state.SkipWithError("save failed");
@@ -51,6 +52,7 @@ void BM_PairSave(benchmark::State& state) {
 void BM_VlpSave(benchmark::State& state) {
   ThreadLimit limit(int(state.range(0)));
   UseFolder();
+  Doc();
   for (auto _ : state) {
     kelm::CVLISaveInfo info;
     if (!kelm::CDizovFileVLP::Save(&Doc().engine, Wide("doc.vlp"), &info)) state.SkipWithError("save failed");
@@ -151,15 +153,15 @@ void BM_CopyFile(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PairSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_VlpSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_PairOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_VlpOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_VlpFastSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_EntryCopy)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PairSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_VlpSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PairOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_VlpOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_VlpFastSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_EntryCopy)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 
-VELMIO_COMPARE("BM_VlpSave/8/iterations:1/real_time", "BM_PairSave/8/iterations:1/real_time");
-VELMIO_COMPARE("BM_VlpOpen/8/iterations:1/real_time", "BM_PairOpen/8/iterations:1/real_time");
-VELMIO_COMPARE("BM_VlpFastSave/8/iterations:1/real_time", "BM_VlpSave/8/iterations:1/real_time");
-VELMIO_COMPARE("BM_EntryCopy/iterations:5/real_time", "BM_CopyFile/iterations:5/real_time");
+VELMIO_COMPARE("BM_VlpSave/8/iterations:3/real_time", "BM_PairSave/8/iterations:3/real_time");
+VELMIO_COMPARE("BM_VlpOpen/8/iterations:3/real_time", "BM_PairOpen/8/iterations:3/real_time");
+VELMIO_COMPARE("BM_VlpFastSave/8/iterations:3/real_time", "BM_VlpSave/8/iterations:3/real_time");
+VELMIO_COMPARE("BM_EntryCopy/iterations:50/real_time", "BM_CopyFile/iterations:50/real_time");

@@ -270,8 +270,8 @@ int64_t CFileSeek::KernelCopy(CFileSeek& dst, CFileSeek& src, int64_t count) {
   if (in < 0 || out < 0) return 0;
   int64_t copied = 0;
   while (copied < count) {
-    // In pieces of the copy buffer's size, as the loop through memory would move them.
-    const size_t piece = size_t(std::min<int64_t>(count - copied, int64_t(1) << 16));
+    // Large pieces: no memory is held, and each call costs a pass through the kernel.
+    const size_t piece = size_t(std::min<int64_t>(count - copied, int64_t(1) << 30));
     const ssize_t n = ::copy_file_range(fileno(src.m_file), &in, fileno(dst.m_file), &out, piece, 0);
     // Another file system on an old kernel, an append-mode stream, the source's end: the loop
     // through memory takes the rest and reports a short source as it always does.
