@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -99,6 +100,20 @@ inline Saved SaveDoc(kelm::CDizovEngine& doc, const std::wstring& vli, int* erro
 }
 inline bool OpenDoc(kelm::CDizovEngine& doc, const Saved& s, kelm::CVLIOpenInfo& info) {
   return kelm::CDizovFileVLI::Open(doc, s.vli, s.bin, 0, int(kelm::GetFileSize(s.bin)), nullptr, info, nullptr);
+}
+
+// A rich document (BuildRich, creation time fixed) saved by save(doc) under the C locale named,
+// the previous locale restored after; false when that locale is not installed.
+template <class Save>
+bool SaveRichUnder(const char* locale, Save save) {
+  const std::string old = std::setlocale(LC_ALL, nullptr);
+  const bool set = std::setlocale(LC_ALL, locale) != nullptr;
+  Doc d;
+  BuildRich(d);
+  d.engine.SetCreateTime(1700000000);
+  save(d.engine);
+  std::setlocale(LC_ALL, old.c_str());
+  return set;
 }
 
 // The whole contents of a file; empty when it cannot be read.

@@ -282,13 +282,8 @@ TEST_F(VliSave, SigkillDuringWholeSaves) {
 // gives the same bytes, the save's own time stamps aside.
 TEST_F(VliSave, GermanLocaleWritesTheSameBytes) {
   auto save = [&](const char* locale, const std::string& name) {
-    const std::string old = std::setlocale(LC_ALL, nullptr);
-    const bool set = std::setlocale(LC_ALL, locale) != nullptr;
-    Doc d;
-    BuildRich(d);
-    d.engine.SetCreateTime(1700000000);
-    Saved s = SaveDoc(d.engine, Path(name));
-    std::setlocale(LC_ALL, old.c_str());
+    Saved s;
+    const bool set = SaveRichUnder(locale, [&](kelm::CDizovEngine& doc) { s = SaveDoc(doc, Path(name)); });
     std::string text = ReadBytes(s.vli);
     const size_t a = text.find("<UpdateTime"), b = text.find("/>", a);
     text.erase(a, b - a);

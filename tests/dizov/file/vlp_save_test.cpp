@@ -113,14 +113,10 @@ TEST_F(VlpSave, FailedSavesLeaveTheTargetAndTheMarks) {
 // stored entries and the same description, its update time aside.
 TEST_F(VlpSave, GermanLocaleChangesOnlyTheTimes) {
   auto save = [&](const char* locale, const std::string& name) {
-    const std::string old = std::setlocale(LC_ALL, nullptr);
-    const bool set = std::setlocale(LC_ALL, locale) != nullptr;
-    Doc d;
-    BuildRich(d);
-    d.engine.SetCreateTime(1700000000);
-    kelm::CVLISaveInfo info;
-    EXPECT_TRUE(CDizovFileVLP::Save(&d.engine, dir.Wide(name), &info));
-    std::setlocale(LC_ALL, old.c_str());
+    const bool set = SaveRichUnder(locale, [&](kelm::CDizovEngine& doc) {
+      kelm::CVLISaveInfo info;
+      EXPECT_TRUE(CDizovFileVLP::Save(&doc, dir.Wide(name), &info));
+    });
     std::vector<char> text;
     int start = 0, end = 0;
     EXPECT_TRUE(CDizovFileVLP::OpenPrepareMem(dir.Wide(name), text, &start, &end));
