@@ -75,7 +75,8 @@ std::wstring TempName(const wchar_t* ext) {
          IntToStringN(counter.fetch_add(1)) + L"_" + VlpRandomText() + ext;
 }
 
-// The header, then the description file and the binary file through one 64 KiB buffer.
+// The header, then the description file and the binary file: copied inside the kernel where it
+// can, else through one 64 KiB buffer; never a whole part in memory.
 bool JoinInto(CFileSeek& file, const std::wstring& description, const std::wstring& binary) {
   CDizovFileVLP::TVLIPack h;
   CDizovFileVLP::InitVLIPack(h);
