@@ -152,6 +152,8 @@ QCursor Draw(const char* name) {
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing, true);
+  // Whole coordinates fall on pixel centres, so one-pixel lines stay solid black.
+  p.translate(0.5, 0.5);
   Outlined(p, Cross(8, 8, 7));
   Outlined(p, Glyph(name));
   QPainterPath sign;

@@ -162,6 +162,44 @@ int Dialogs::Modal(QWidget* form, const std::function<int()>& run) {
   return run();
 }
 
+namespace {
+
+// The open and save choosers: the request carries the start values, the answer goes back
+// through filterIndex and fileName.
+bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwrite, int* filterIndex,
+             QString* fileName) {
+  r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
+  r.fileName = fileName != nullptr ? *fileName : QString();
+  int result = 0;
+  QString chosen;
+  int index = r.filterIndex;
+  if (Answer(r, &result)) {
+    if (result == 0 || r.fileName.isEmpty()) return false;
+    chosen = r.fileName;
+    index = r.filterIndex;
+  } else {
+    const bool save = r.kind == DialogRequest::kSaveFile;
+    QFileDialog dialog(r.owner, r.title, r.folder, r.filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) {
+      dialog.setDefaultSuffix(defaultSuffix);
+      dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+      if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+    }
+    const QStringList filters = r.filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    chosen = dialog.selectedFiles().front();
+    index = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  }
+  if (fileName != nullptr) *fileName = chosen;
+  if (filterIndex != nullptr) *filterIndex = index;
+  return true;
+}
+
+}  // namespace
+
 bool Dialogs::OpenFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
                        const QString& folder, QString* fileName) {
   DialogRequest r;
@@ -169,25 +207,8 @@ bool Dialogs::OpenFile(QWidget* owner, const QString& title, const QString& filt
   r.owner = owner;
   r.title = title;
   r.filter = filter;
-  r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
   r.folder = folder;
-  r.fileName = fileName != nullptr ? *fileName : QString();
-  int result = 0;
-  if (Answer(r, &result)) {
-    if (result == 0 || r.fileName.isEmpty()) return false;
-    if (fileName != nullptr) *fileName = r.fileName;
-    if (filterIndex != nullptr) *filterIndex = r.filterIndex;
-    return true;
-  }
-  QFileDialog dialog(owner, title, folder, filter);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  if (fileName != nullptr) *fileName = dialog.selectedFiles().front();
-  if (filterIndex != nullptr) *filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
-  return true;
+  return Chooser(r, QString(), false, filterIndex, fileName);
 }
 
 bool Dialogs::SaveFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
@@ -198,28 +219,8 @@ bool Dialogs::SaveFile(QWidget* owner, const QString& title, const QString& filt
   r.owner = owner;
   r.title = title;
   r.filter = filter;
-  r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
   r.folder = folder;
-  r.fileName = fileName != nullptr ? *fileName : QString();
-  int result = 0;
-  if (Answer(r, &result)) {
-    if (result == 0 || r.fileName.isEmpty()) return false;
-    if (fileName != nullptr) *fileName = r.fileName;
-    if (filterIndex != nullptr) *filterIndex = r.filterIndex;
-    return true;
-  }
-  QFileDialog dialog(owner, title, folder, filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(defaultSuffix);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
-  if (fileName != nullptr && !fileName->isEmpty()) dialog.selectFile(*fileName);
-  const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  if (fileName != nullptr) *fileName = dialog.selectedFiles().front();
-  if (filterIndex != nullptr) *filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
-  return true;
+  return Chooser(r, defaultSuffix, confirmOverwrite, filterIndex, fileName);
 }
 
 bool Dialogs::Folder(QWidget* owner, const QString& title, const QString& folder, QString* chosen) {

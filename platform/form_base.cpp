@@ -1,6 +1,7 @@
 #include "platform/form_base.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -36,9 +37,7 @@ template <class QtBase>
 FormBase<QtBase>::FormBase(QWidget* parent, Qt::WindowFlags flags) : QtBase(parent, flags) {}
 
 template <class QtBase>
-FormBase<QtBase>::~FormBase() {
-  if (loop_ != nullptr) loop_->exit(mrCancel);
-}
+FormBase<QtBase>::~FormBase() = default;
 
 template <class QtBase>
 int FormBase<QtBase>::ShowModal() {
@@ -47,15 +46,16 @@ int FormBase<QtBase>::ShowModal() {
     QPointer<QWidget> self(this);
     const Qt::WindowModality modality = QtBase::windowModality();
     QtBase::setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    loop_ = &loop;
     inModal_ = true;
     QtBase::show();
     QtBase::raise();
     QtBase::activateWindow();
-    if (ModalResult == mrNone) loop.exec(QEventLoop::DialogExec);
+    // As a form's own modal loop: every handler may set ModalResult, which ends the run after
+    // that event; closing the form ends it too.
+    while (!self.isNull() && ModalResult == mrNone && QtBase::isVisible()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
     if (self.isNull()) return int(mrCancel);
-    loop_ = nullptr;
     inModal_ = false;
     QtBase::hide();
     QtBase::setWindowModality(modality);
@@ -148,7 +148,6 @@ void FormBase<QtBase>::closeEvent(QCloseEvent* event) {
   }
   if (inModal_ && ModalResult == mrNone) ModalResult = mrCancel;
   event->accept();
-  if (loop_ != nullptr) loop_->exit(ModalResult);
 }
 
 template <class QtBase>

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-class QEventLoop;
 
 namespace shim {
 
@@ -51,8 +50,8 @@ class FormBase : public QtBase {
   explicit FormBase(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
   ~FormBase() override;
 
-  // Shows the form modal to the application and returns when ModalResult is set or the form is
-  // closed (then mrCancel). Under a scripted dialog seam the script answers instead.
+  // Shows the form modal to the application and returns when a handler sets ModalResult or the
+  // form is closed (then mrCancel). Under a scripted dialog seam the script answers instead.
   int ShowModal();
   int ModalResult = mrNone;
   bool Modal() const { return inModal_; }
@@ -119,7 +118,6 @@ class FormBase : public QtBase {
 
  private:
   bool inModal_ = false;
-  QEventLoop* loop_ = nullptr;
 };
 
 extern template class FormBase<QWidget>;

@@ -1,0 +1,153 @@
+// The dialog seam: scripted answers and their log, the declining answer of an unscripted box,
+// the real message box in plain text on top, file-type lists in the chooser's form, and the
+// base library's message box routed here.
+#include "platform/dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "kelm/base/sys.h"
+#include "qt_app.h"
+
+namespace shim {
+namespace {
+
+class DialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    velmio::TestApp();
+    saved_ = kelm::GetSysHooks();
+    Dialogs::SetScripted(true);
+    Dialogs::ClearScripts();
+    Dialogs::ClearLog();
+    Dialogs::SetUnscripted([](const DialogRequest& r) { ADD_FAILURE() << "unanswered " << r.text.toStdString(); });
+  }
+  void TearDown() override {
+    Dialogs::SetUnscripted(nullptr);
+    Dialogs::SetScripted(true);
+    kelm::SetSysHooks(saved_);
+    EXPECT_EQ(Dialogs::Pending(), 0);
+  }
+  kelm::TSysHooks saved_;
+};
+
+TEST_F(DialogsTest, NDialogShowGoesThroughTheScript) {
+  InstallMessageBox();
+  kelm::NDialog::SetTitle(L"velmio+");
+  Dialogs::PushResult(kelm::NDialog::RESULT_NO);
+  Dialogs::Push([](DialogRequest& r) { return r.buttons == kelm::NDialog::BUTTON_YES_NO_CANCEL ? 3 : 0; });
+  EXPECT_EQ(kelm::NDialog::Show(nullptr, L"<b>a.vlp</b>", kelm::NDialog::TYPE_QUESTION, kelm::NDialog::BUTTON_YES_NO),
+            kelm::NDialog::RESULT_NO);
+  EXPECT_EQ(kelm::NDialog::Show(nullptr, L"Own title", L"\U0001F600", kelm::NDialog::TYPE_WARNING,
+                                kelm::NDialog::BUTTON_YES_NO_CANCEL),
+            kelm::NDialog::RESULT_YES);
+  ASSERT_EQ(Dialogs::Log().size(), 2u);
+  const DialogRequest& first = Dialogs::Log()[0];
+  EXPECT_EQ(first.kind, DialogRequest::kMessage);
+  EXPECT_EQ(first.title, QStringLiteral("velmio+"));
+  EXPECT_EQ(first.text, QStringLiteral("<b>a.vlp</b>"));
+  EXPECT_EQ(first.type, kelm::NDialog::TYPE_QUESTION);
+  EXPECT_EQ(Dialogs::Log()[1].title, QStringLiteral("Own title"));
+  EXPECT_EQ(Dialogs::Log()[1].text, QString::fromStdWString(L"\U0001F600"));
+}
+
+TEST_F(DialogsTest, UnscriptedBoxesAreDeclined) {
+  int reported = 0;
+  Dialogs::SetUnscripted([&reported](const DialogRequest&) { reported++; });
+  struct Case {
+    int buttons, result;
+  };
+  const Case cases[] = {{kelm::NDialog::BUTTON_OK, kelm::NDialog::RESULT_OK},
+                        {kelm::NDialog::BUTTON_OK_CANCEL, kelm::NDialog::RESULT_CANCEL},
+                        {kelm::NDialog::BUTTON_YES_NO, kelm::NDialog::RESULT_NO},
+                        {kelm::NDialog::BUTTON_YES_NO_CANCEL, kelm::NDialog::RESULT_CANCEL},
+                        {kelm::NDialog::BUTTON_RETRY_CANCEL, kelm::NDialog::RESULT_CANCEL}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Dialogs::Message(nullptr, QString(), QStringLiteral("q"), 1, c.buttons), c.result) << c.buttons;
+  }
+  QString name;
+  EXPECT_FALSE(Dialogs::OpenFile(nullptr, QString(), QString(), nullptr, QString(), &name));
+  EXPECT_EQ(reported, 6);
+}
+
+TEST_F(DialogsTest, RealBoxShowsPlainTextOnTopAndMapsItsButtons) {
+  Dialogs::SetScripted(false);
+  struct Case {
+    int buttons;
+    QMessageBox::StandardButton press;
+    int result;
+  };
+  const Case cases[] = {{kelm::NDialog::BUTTON_OK, QMessageBox::Ok, kelm::NDialog::RESULT_OK},
+                        {kelm::NDialog::BUTTON_YES_NO_CANCEL, QMessageBox::No, kelm::NDialog::RESULT_NO},
+                        {kelm::NDialog::BUTTON_YES_NO, QMessageBox::Yes, kelm::NDialog::RESULT_YES},
+                        {kelm::NDialog::BUTTON_RETRY_CANCEL, QMessageBox::Retry, kelm::NDialog::RESULT_RETRY},
+                        {kelm::NDialog::BUTTON_OK_CANCEL, QMessageBox::Cancel, kelm::NDialog::RESULT_CANCEL}};
+  for (const Case& c : cases) {
+    bool plain = false, onTop = false;
+    QString title;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      plain = box->textFormat() == Qt::PlainText;
+      onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      title = box->windowTitle();
+      box->button(c.press)->click();
+    });
+    EXPECT_EQ(Dialogs::Message(nullptr, QStringLiteral("velmio+"), QStringLiteral("<i>x</i>.vlp"), 2, c.buttons),
+              c.result);
+    EXPECT_TRUE(plain);
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(title, QStringLiteral("velmio+"));
+  }
+}
+
+TEST_F(DialogsTest, ChoosersTakeTheScriptedPath) {
+  Dialogs::Push([](DialogRequest& r) {
+    EXPECT_EQ(r.kind, DialogRequest::kSaveFile);
+    EXPECT_EQ(r.filterIndex, 2);
+    EXPECT_EQ(r.fileName, QStringLiteral("Untitled"));
+    r.fileName = QStringLiteral("/tmp/a.png");
+    r.filterIndex = 1;
+    return 1;
+  });
+  int index = 2;
+  QString name = QStringLiteral("Untitled");
+  EXPECT_TRUE(Dialogs::SaveFile(nullptr, QString(), QStringLiteral("A (*.png);;B (*.jpg)"), &index, QString(), &name,
+                                QStringLiteral("png"), true));
+  EXPECT_EQ(name, QStringLiteral("/tmp/a.png"));
+  EXPECT_EQ(index, 1);
+
+  Dialogs::Push([](DialogRequest&) { return 0; });  // cancelled
+  EXPECT_FALSE(Dialogs::OpenFile(nullptr, QString(), QString(), &index, QString(), &name));
+  EXPECT_EQ(name, QStringLiteral("/tmp/a.png"));
+
+  Dialogs::Push([](DialogRequest& r) {
+    r.fileName = QStringLiteral("/home/\u00fc");
+    return 1;
+  });
+  QString folder;
+  EXPECT_TRUE(Dialogs::Folder(nullptr, QString(), QString(), &folder));
+  EXPECT_EQ(folder, QStringLiteral("/home/\u00fc/"));
+}
+
+TEST(DialogFilter, BarsBecomeTheChoosersForm) {
+  struct Case {
+    const char* bars;
+    const char* qt;
+  };
+  const Case cases[] = {
+      {"PNG|*.png", "PNG (*.png)"},
+      {"Images|*.jpg;*.jpeg; *.bmp|All|*.*", "Images (*.jpg *.jpeg *.bmp);;All (*.*)"},
+      {"Odd|*.a|Dangling", "Odd (*.a)"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QtFilterFromBars(QString::fromUtf8(c.bars)).toStdString(), c.qt) << c.bars;
+}
+
+}  // namespace
+}  // namespace shim
