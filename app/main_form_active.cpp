@@ -308,7 +308,7 @@ bool TMainForm::EventThreadProcessing() {
 
 // ---- Opening, until the readers are wired in ----
 
-bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asTemplate*/) {
+bool TMainForm::OpenProject(const std::wstring& path, bool /*addRecent*/, bool /*asTemplate*/) {
   // A test names a file in VELMIO_OPEN_LOG to see every path that arrives here.
   if (const char* log = std::getenv("VELMIO_OPEN_LOG"); log != nullptr && *log != '\0') {
     if (FILE* f = std::fopen(log, "ab")) {
@@ -317,10 +317,7 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asT
       std::fclose(f);
     }
   }
-  if (addRecent && QFileInfo(QString::fromStdWString(path)).isFile()) {
-    MRUFile.Add(path);
-    MRUFolder.Add(QFileInfo(QString::fromStdWString(path)).absolutePath().toStdWString() + L"/");
-  }
+  // Nothing is opened yet, so nothing joins the recent lists.
   return false;
 }
 

@@ -1,0 +1,105 @@
+// The application of the frame's tests and a fixture that gives each test its own settings,
+// state and runtime folders, answers dialogs only from scripts (an unanswered one fails the test)
+// and creates every window in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/font_list.h"
+#include "app/forms_stub.h"
+#include "app/main_form.h"
+#include "platform/dialogs.h"
+#include "platform/key_table.h"
+#include "platform/sys_hooks_qt.h"
+
+namespace velmio_test {
+
+inline QApplication& FrameApp() {
+  static QApplication* app = [] {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef VELMIO_FONTS_CONF
+    qputenv("FONTCONFIG_FILE", VELMIO_FONTS_CONF);
+#endif
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: see tests/platform/qt_app.h.
+    auto* a = new QApplication(argc, argv);
+    velmio::InstallQtFormAndClipboardHooks();
+    velmio::InstallQtCursorHooks();
+    velmio::InstallKeyState();
+    shim::InstallMessageBox();
+    InstallFontAndDisplayLists();
+    return a;
+  }();
+  return *app;
+}
+
+// Points the XDG folders of this process at a temporary folder for its lifetime.
+class XdgFolders {
+ public:
+  XdgFolders() {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
+      saved_.emplace_back(name, qgetenv(name));
+    }
+    const QString root = dir_.path();
+    QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+    qputenv("XDG_STATE_HOME", (root + "/state").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", root.toUtf8());
+    qputenv("TMPDIR", root.toUtf8());
+  }
+  ~XdgFolders() {
+    for (const auto& [name, value] : saved_) {
+      if (value.isNull()) {
+        qunsetenv(name);
+      } else {
+        qputenv(name, value);
+      }
+    }
+  }
+  XdgFolders(const XdgFolders&) = delete;
+  XdgFolders& operator=(const XdgFolders&) = delete;
+
+  QString Root() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+  std::vector<std::pair<const char*, QByteArray>> saved_;
+};
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FrameApp();
+    xdg_ = std::make_unique<XdgFolders>();
+    shim::Dialogs::SetScripted(true);
+    shim::Dialogs::ClearScripts();
+    shim::Dialogs::ClearLog();
+    shim::Dialogs::SetUnscripted([](const shim::DialogRequest& r) {
+      ADD_FAILURE() << "unanswered dialog \"" << r.title.toStdString() << "\": " << r.text.toStdString();
+    });
+    StubCalls().clear();
+    if (createForms_) CreateForms();
+  }
+  void TearDown() override {
+    DestroyForms();
+    shim::Dialogs::SetUnscripted(nullptr);
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    xdg_.reset();
+  }
+
+  bool createForms_ = true;
+  std::unique_ptr<XdgFolders> xdg_;
+};
+
+}  // namespace velmio_test

@@ -1,0 +1,237 @@
+// The frame's start-up and shutdown: the windows in their order with TFormLast last and the
+// timers started only by it, the folders, caption and status panels, the recent lists read and
+// written, the first activation, the position question and the close's order of settings writes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main_text.h"
+#include "dizov/model/message_text.h"
+#include "frame_fixture.h"
+#include "kelm/base/config_file.h"
+#include "kelm/base/sys.h"
+
+namespace velmio_test {
+namespace {
+
+// The creation order, written out here from the program's list of windows.
+const char* const kOrder[] = {
+    "TMainForm", "TFormProgress", "TFormResource", "TFormDebugLog", "TAboutBox", "TAboutBox3", "TFormNavi",
+    "TFormLayer", "TFormObject", "TFormColor", "TFormPalette", "TFormToolbar", "TFormAlign", "TFormControl",
+    "TFormBrush", "TFormBrushControl", "TFormObjectProperty", "TFormLayerProperty", "TFormGridSet",
+    "TFormBrushDesign", "TFormExport", "TFormObjectText", "TFormObjectImg", "TFormNew", "TFormRasterizeOption",
+    "TFormPrintOut", "TFormSelectMode", "TFormDither", "TFormSelectExtend", "TFormRot", "TFormPaletteProp",
+    "TFormTextureProperty", "TFormLayerHalftone", "TFormPSDOption", "TFormMove", "TFormZoom", "TFormObjectAdd",
+    "TFormObjectAddPolygon", "TFormObjectComic", "TFormSelectBorder", "TFormObject3D", "TFormObject3DProperty",
+    "TFormEnv", "TFormTextureName", "TFormTab", "TFormFilterHSV", "TFormFilterLevel", "TFormFilterGauss",
+    "TFormFilterMosaic", "TFormFilterPoster", "TFormFilterBalance", "TFormFilterChannel", "TFormFilterTonecurve",
+    "TFormFilterMotion", "TFormFilterRadial", "TFormFilterNoise", "TFormFilterConcent", "TFormFilterRyusen",
+    "TFormFilterUni", "TFormFilterARGB", "TFormFilterChromaticAbe", "TFormFilterUnsharp", "TFormFilterLens",
+    "TFormKomaDiv", "TFormCustomLayer", "TFormHomo", "TFormCanvasReso", "TFormCanvasSize", "TFormMoveItem",
+    "TFormNewProject", "TFormProject", "TFormPageAdd", "TFormProjectWeb", "TFormProjectDelete", "TFormProjectInsert",
+    "TFormProjectExport", "TFormNombreAdjust", "TFormDevBench", "TFormDevTest", "TFormBgColor", "TFormUndo",
+    "TFormShortcut", "TFormShortcutInput", "TFormName", "TFormBrushSizeList", "TFormBrushSize",
+    "TFormColorManagement", "TFormFilterWagara", "TFormGradEdit", "TFormOffset", "TFormLayerPreview",
+    "TFormLayerMerge", "TFormDevBrush", "TFormLayerOpacity", "TFormGradEditName", "TFormNewTile", "TFormUserDebug",
+    "TFormClipSelect", "TFormLast"};
+
+using StartUp = FrameTest;
+
+TEST_F(StartUp, WindowsAreCreatedInOrderAndTheLastStartsTheTimers) {
+  const std::vector<std::string> want(std::begin(kOrder), std::end(kOrder));
+  EXPECT_EQ(CreatedForms(), want);
+  ASSERT_NE(MainForm, nullptr);
+  ASSERT_NE(FormLast, nullptr);
+  EXPECT_EQ(FormLast->windowTitle(), QStringLiteral("FormLast"));
+  EXPECT_FALSE(FormLast->isVisible());
+  EXPECT_TRUE(MainForm->Started);
+  struct Timer {
+    QTimer* timer;
+    int ms;
+  };
+  for (const Timer& t : {Timer{MainForm->TimerWatch, 50}, Timer{MainForm->TimerScroll, 100},
+                         Timer{MainForm->TimerAnt, 200}}) {
+    EXPECT_TRUE(t.timer->isActive());
+    EXPECT_EQ(t.timer->interval(), t.ms);
+  }
+  // The end of start-up, as the windows not built yet saw it.
+  EXPECT_EQ(StubCalls(), (std::vector<std::string>{"TFormBrush::SetCurrentBrush", "TFormBrush::UpdateControl",
+                                                   "TFormToolbar::SetActiveTool(index)",
+                                                   "TFormPalette::UpdateCombo"}));
+}
+
+TEST_F(StartUp, TheFrameAloneIsNotStarted) {
+  DestroyForms();
+  TMainForm* frame = nullptr;
+  shim::CreateForm(frame);
+  EXPECT_FALSE(frame->Started);
+  EXPECT_TRUE(frame->FirstActivate);
+  EXPECT_FALSE(frame->TimerWatch->isActive());
+  EXPECT_FALSE(frame->TimerScroll->isActive());
+  EXPECT_FALSE(frame->TimerAnt->isActive());
+  delete frame;
+}
+
+TEST_F(StartUp, CaptionPanelsAndFolders) {
+  EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("velmio+ (64bit)"));
+  EXPECT_EQ(kelm::NDialog::gDialogTitle, L"velmio+");
+  ASSERT_EQ(MainForm->StatusPanels.size(), 2u);
+  EXPECT_EQ(MainForm->StatusPanels[0]->width(), 250);
+  EXPECT_EQ(MainForm->StatusPanels[1]->width(), 200);
+  EXPECT_EQ(MainForm->StatusPanels[0]->textFormat(), Qt::PlainText);
+  EXPECT_NE(qobject_cast<QMdiArea*>(MainForm->centralWidget()), nullptr);
+
+  const QString root = xdg_->Root();
+  struct Folder {
+    const std::wstring* path;
+    QString want;
+  };
+  const Folder folders[] = {
+      {&MainForm->SettingFolder, root + "/config/velmio++/"},
+      {&MainForm->TemplateFolder, root + "/config/velmio++/template/"},
+      {&MainForm->ICCProfileFolder, root + "/config/velmio++/icc_profile/"},
+      {&MainForm->DebugFolder, root + "/config/velmio++/debug/"},
+      {&MainForm->TmpFolder, root + "/config/velmio++/tmp/"},
+      {&MainForm->AutoSaveFolder, root + "/state/velmio++/autosave/"},
+      {&MainForm->AutoSaveBackupFolder, root + "/state/velmio++/autosave_backup/"},
+  };
+  for (const Folder& f : folders) {
+    EXPECT_EQ(QString::fromStdWString(*f.path), f.want);
+    EXPECT_TRUE(QFileInfo(f.want).isDir()) << f.want.toStdString();
+  }
+}
+
+TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
+  DestroyForms();
+  const QString folder = xdg_->Root() + "/config/velmio++/";
+  QDir().mkpath(folder);
+  {
+    kelm::CConfigFile file;
+    kelm::ConfigSetStrN(file, "Config", "MRUFiles0", L"/d/\U0001F600.vlp");
+    kelm::ConfigSetStrN(file, "Config", "MRUFiles2", L"/d/b.png");
+    kelm::ConfigSetStrN(file, "Config", "MRUFolders0", L"/d/");
+    ASSERT_TRUE(file.Save((folder + "config.xml").toStdWString()));
+  }
+  CreateForms();
+  ASSERT_EQ(MainForm->MRUFile.Num(), 2);
+  EXPECT_EQ(MainForm->MRUFile.Get(1), L"/d/b.png");
+  EXPECT_EQ(MainForm->MRUFolder.Num(), 1);
+  EXPECT_EQ(MainForm->MRUFile.Max(), 16);
+  EXPECT_EQ(MainForm->MRUFolder.Max(), 8);
+
+  MainForm->MRUFile.Add(L"/e/new.vlp");
+  StubCalls().clear();
+  MainForm->show();
+  EXPECT_TRUE(MainForm->close());
+  EXPECT_FALSE(MainForm->TimerWatch->isActive());
+  EXPECT_FALSE(MainForm->TimerAnt->isActive());
+  EXPECT_FALSE(MainForm->TimerScroll->isActive());
+
+  kelm::CConfigFile written;
+  ASSERT_TRUE(written.Open((folder + "config.xml").toStdWString()));
+  std::wstring v;
+  ASSERT_TRUE(kelm::ConfigGetStrN(written, "Config", "MRUFiles0", v));
+  EXPECT_EQ(v, L"/e/new.vlp");
+  ASSERT_TRUE(kelm::ConfigGetStrN(written, "Config", "MRUFiles1", v));
+  EXPECT_EQ(v, L"/d/\U0001F600.vlp");
+  ASSERT_TRUE(kelm::ConfigGetStrN(written, "Config", "MRUFolders0", v));
+  EXPECT_EQ(v, L"/d/");
+
+  // Every window wrote its section, in the close's order.
+  const std::vector<std::string> saves = {
+      "TFormUndo::SaveConfig",     "TFormNavi::SaveConfig",         "TFormLayer::SaveConfig",
+      "TFormProject::SaveConfig",  "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
+      "TFormBrush::SaveConfig",    "TFormBrush::SaveBrushFile",     "TFormBrush::SaveBrushSizeFile",
+      "TFormBrushControl::SaveConfig", "TFormAlign::SaveConfig",    "TFormControl::SaveConfig",
+      "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",      "TFormToolbar::SaveConfig",
+      "TFormPSDOption::SaveConfig", "TFormProjectWeb::SaveConfig"};
+  EXPECT_EQ(StubCalls(), saves);
+}
+
+TEST_F(StartUp, FirstActivationOpensTheCommandLineFileOnce) {
+  const QString log = xdg_->Root() + "/opened.txt";
+  qputenv("VELMIO_OPEN_LOG", log.toUtf8());
+  const QString file = xdg_->Root() + QString::fromStdWString(L"/\U0001F600 a.vlp");
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  struct Case {
+    QString path;
+    bool opened;
+  };
+  const Case cases[] = {{file, true}, {xdg_->Root() + "/missing.vlp", false}, {QString(), false}};
+  for (const Case& c : cases) {
+    QFile::remove(log);
+    MainForm->FirstActivate = true;
+    MainForm->CommandLineFile = c.path.toStdWString();
+    MainForm->FormActivate(MainForm);
+    MainForm->FormActivate(MainForm);
+    EXPECT_FALSE(MainForm->FirstActivate);
+    QFile f(log);
+    const QString got = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    EXPECT_EQ(got, c.opened ? c.path + "\n" : QString()) << c.path.toStdString();
+  }
+  qunsetenv("VELMIO_OPEN_LOG");
+}
+
+TEST_F(StartUp, FrameOutsideEveryScreenAsksToResetItsPosition) {
+  kelm::SetSLocale(1);
+  struct Case {
+    int answer;
+    bool reset;
+  };
+  for (const Case c : {Case{kelm::NDialog::RESULT_NO, false}, Case{kelm::NDialog::RESULT_YES, true}}) {
+    MainForm->move(20000, 20000);
+    shim::Dialogs::ClearLog();
+    shim::Dialogs::PushResult(c.answer);
+    FormLast->FormCreate(FormLast);
+    ASSERT_EQ(shim::Dialogs::Log().size(), 1u);
+    EXPECT_EQ(shim::Dialogs::Log()[0].text, QStringLiteral("Initialize the window position?"));
+    EXPECT_EQ(shim::Dialogs::Log()[0].buttons, kelm::NDialog::BUTTON_YES_NO);
+    EXPECT_EQ(MainForm->Left() == 0 && MainForm->Top() == 0, c.reset);
+  }
+  // Inside a screen nothing is asked.
+  shim::Dialogs::ClearLog();
+  FormLast->FormCreate(FormLast);
+  EXPECT_TRUE(shim::Dialogs::Log().empty());
+}
+
+TEST_F(StartUp, QuitClosesTheFrame) {
+  MainForm->show();
+  ASSERT_TRUE(MainForm->isVisible());
+  EXPECT_EQ(MainForm->ActionFileQuit->text(), QString::fromUtf8("終了(&Q)"));
+  MainForm->ActionFileQuit->trigger();
+  EXPECT_FALSE(MainForm->isVisible());
+}
+
+TEST_F(StartUp, TextsFollowTheMessageLanguage) {
+  struct Case {
+    int locale, index;
+    const char* text;
+  };
+  const Case cases[] = {{1, 23, "Pen Tablet is not connected (wintab32.dll)"},
+                        {0, 23, "ペンタブレットは接続されていません (wintab32.dll)"},
+                        {1, 28, "Apply Transform?"},
+                        {1, 15, "Doujin Comic"},
+                        {1, 9999, ""}};
+  for (const Case& c : cases) {
+    kelm::SetSLocale(c.locale);
+    EXPECT_EQ(MainForm->NStr(c.index).toStdString(), c.text) << c.index;
+  }
+  kelm::SetSLocale(1);
+}
+
+}  // namespace
+}  // namespace velmio_test
