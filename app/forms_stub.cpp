@@ -43,6 +43,9 @@ TFormEnv* FormEnv = nullptr;
   T* G = nullptr;
 VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
 void TFormNavi::FormResize(shim::TObject*) { RecordStubCall("TFormNavi::FormResize"); }
+void TFormNavi::FpsCaption(uint64_t) { RecordStubCall("TFormNavi::FpsCaption"); }
+void TFormNavi::ClearCaption() { RecordStubCall("TFormNavi::ClearCaption"); }
+void TFormLayer::ClearLayerPreview() { RecordStubCall("TFormLayer::ClearLayerPreview"); }
 void TFormNavi::UpdateView() { RecordStubCall("TFormNavi::UpdateView"); }
 void TFormNavi::DoResize(bool) { RecordStubCall("TFormNavi::DoResize"); }
 void TFormNavi::UpdateControl() { RecordStubCall("TFormNavi::UpdateControl"); }

@@ -118,6 +118,8 @@ VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
 class TFormNavi : public shim::FormBase<QWidget> {
  public:
   explicit TFormNavi(QWidget* owner);
+  void FpsCaption(uint64_t ms);
+  void ClearCaption();
   void FormResize(shim::TObject* Sender) override;
   void UpdateView();
   void DoResize(bool notify);
@@ -130,6 +132,7 @@ extern TFormNavi* FormNavi;
 class TFormLayer : public shim::FormBase<QWidget> {
  public:
   explicit TFormLayer(QWidget* owner);
+  void ClearLayerPreview();
   void FormResize(shim::TObject* Sender) override;
   void UpdateView();
   void ShowActiveTop();

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Every mouse move of a stroke is a sample: Qt must not merge them.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("velmio+"));
   const QString file = FirstArgument();

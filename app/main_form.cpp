@@ -25,6 +25,8 @@
 #include "app/app_paths.h"
 #include "app/forms_stub.h"
 #include "app/main_text.h"
+#include "app/frame_settings.h"
+#include "dizov/brush/brush_engine_link.h"
 #include "dizov/brush/brush_preview.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
@@ -40,6 +42,17 @@
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
 
+#if __has_include("app/mdi_child.h")
+#include "app/mdi_child.h"
+#define VELMIO_HAS_MDI_CHILD 1
+#endif
+
+// The outer-frame adapter of the frame's place keys, where it exists.
+#if __has_include("app/frame_settings_qt.h")
+#include "app/frame_settings_qt.h"
+#define VELMIO_HAS_FRAME_GEOMETRY_QT 1
+#endif
+
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -53,6 +66,10 @@ constexpr int kDesignLeft = 193, kDesignTop = 114, kDesignClientWidth = 620, kDe
 }  // namespace
 
 TMainForm::TMainForm(QWidget* owner) : FormBase(owner) {
+  // Strokes draw through the brush engine, which the shared editing state made by the manager
+  // takes from this registration: it comes before the manager's first use.
+  kelm::RegisterDizovBrushEngine(kelm::DizovBrushEngineLink());
+
   // The frame closes as the last step of quitting; Qt must not delete it then (it lives until
   // the forms are destroyed at the end of main).
   DefaultCloseAction = shim::caHide;
@@ -80,6 +97,9 @@ TMainForm::TMainForm(QWidget* owner) : FormBase(owner) {
   BuildMenus();
   BuildStatusBar();
   BuildTimers();
+#ifdef VELMIO_HAS_FRAME_GEOMETRY_QT
+  geometry_ = std::make_unique<CFrameGeometryQt>(this);
+#endif
   move(kDesignLeft, kDesignTop);
   resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height() + StatusBar->sizeHint().height());
 }
@@ -169,7 +189,10 @@ void TMainForm::FormCreate(TObject* /*Sender*/) {
   }
   if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ActionHelpFolderExecute(ActionHelpFolder);
 
-  OpenSettingsFiles();
+  MainConfig.configPath = SettingFolder + L"config.xml";
+  MainConfig.config.Open(MainConfig.configPath);
+  MainConfig.labelPath = SettingFolder + L"label.xml";
+  MainConfig.label.Open(MainConfig.labelPath);
 
   // The subfolders, each created when missing; a failure shows later when a file is written.
   TemplateFolder = paths.templates;
@@ -184,16 +207,18 @@ void TMainForm::FormCreate(TObject* /*Sender*/) {
   }
 
   LastActiveChild = kNoWindowSeen;
-  MRUFile.Initialize(ConfigFile(), 16, "Config", "MRUFiles");
+  MRUFile.Initialize(&MainConfig.config, 16, "Config", "MRUFiles");
   MRUFile.Open();
-  MRUFolder.Initialize(ConfigFile(), 8, "Config", "MRUFolders");
+  MRUFolder.Initialize(&MainConfig.config, 8, "Config", "MRUFolders");
   MRUFolder.Open();
 
   kelm::AM()->SetVelmioDefault();
   kelm::LoadScreenCursors();
   kelm::AM()->tablet->Initialize(reinterpret_cast<void*>(winId()), 0, true);
 
-  LoadSettings();
+  MainConfig.LoadConfig(kelm::AM()->system);
+  MainConfig.LoadConfigLabel();
+  LoadConfig();
   if (!kelm::AM()->tablet->Opened()) SetInfoStatus(NStr(23).toStdString());
 
   SetMode(kelm::CDizov::DarkMode());
@@ -220,7 +245,7 @@ void TMainForm::FormActivate(TObject* /*Sender*/) {
 
 void TMainForm::SetLanguage() {
   InterfaceLang = 1;
-  switch (LangIndex()) {
+  switch (MainConfig.langIndex) {
     case 1:
       break;
     case 2:
@@ -323,7 +348,16 @@ void TMainForm::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
   FormPSDOption->SaveConfig();
   FormProjectWeb->SaveConfig();
 
-  SaveSettings();
+  SaveConfig();
+  MainConfig.SaveConfig(kelm::AM()->system);
+  MainConfig.SaveConfigLabel();
+  MRUFile.Save();
+  MRUFolder.Save();
+  // A file that cannot be written keeps its old contents; shutdown goes on.
+  if (!SettingFolder.empty()) {
+    MainConfig.config.Save(MainConfig.configPath);
+    MainConfig.label.Save(MainConfig.labelPath);
+  }
 
   for (QWidget* w : std::initializer_list<QWidget*>{FormNavi, FormLayer, FormObject, FormObjectText, FormBrush,
                                                     FormBrushControl, FormAlign, FormColor, FormPalette,
@@ -348,6 +382,13 @@ void TMainForm::TimerAntTimer(TObject* /*Sender*/) {}
 
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+// The default document-window placement, computed once the frame's size is known.
+static void PlaceDocumentWindows() {
+#ifdef VELMIO_HAS_MDI_CHILD
+  TMDIChild::InitWindowPos(MainForm->ClientArea->width(), MainForm->ClientArea->height(), FormToolbar->width());
+#endif
+}
+
 // The end of start-up: run when the last form has been created.
 void TFormLast::FormCreate(TObject* /*Sender*/) {
   TMainForm* frame = MainForm;
@@ -371,6 +412,7 @@ void TFormLast::FormCreate(TObject* /*Sender*/) {
     FormControl->CheckBoxBrushPress->setEnabled(false);
   }
   FormPalette->UpdateCombo();
+  if (frame->MainConfig.firstRun) PlaceDocumentWindows();
   frame->TimerWatch->start();
   frame->TimerScroll->start();
   frame->TimerAnt->start();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_config.h"
 #include "kelm/stroke/tablet.h"
 #include "kelm/win/font_list.h"
 #include "kelm/win/tablet_pc.h"
@@ -24,9 +25,11 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class TMDIChild;
+class CFrameGeometry;
+struct TFrameSettingsTargets;
 
 namespace kelm {
-class CConfigFile;
+class CDizovEngine;
 class CDizovEvent;
 class CDizovLayer;
 class CDizovUndo;
@@ -78,6 +81,9 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   TMDIChild* CreateMDIChild(kelm::CorvanData* data);
   std::wstring Str(int index) const;
   QString NStr(int index) const;
+
+  // Whether the progress window shows (input is dropped meanwhile).
+  bool ProgressShowing() const;
 
   // ---- Services for other windows ----
   void SetHintStatus(const std::string& text);
@@ -134,6 +140,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   std::wstring SettingFolder;            // ends in "/"; empty until FormCreate
   std::wstring TemplateFolder, AutoSaveFolder, AutoSaveBackupFolder, ICCProfileFolder, DebugFolder, TmpFolder;
   kelm::CFontList FontList;
+  // The document lock list comes with the lock files.
+  CMainConfig MainConfig;  // config.xml and label.xml with their paths
 
   // ---- State ----
   int InterfaceLang = 1;  // 0 English, 1 Japanese, 2 simplified Chinese
@@ -143,6 +151,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   bool TabVisible = true;
   int LastFilter = 0;
   std::string InfoText;
+  bool SaveVLPFast = true;  // the fast packed save's menu check
+  bool AutoEraser = false;  // the pen's eraser end switched the tool
   // The window the watch timer saw last; starts at a value that is no window and not null.
   const void* LastActiveChild = nullptr;
   // The document window last activated: a floating tool window takes the focus without making the
@@ -162,12 +172,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void BuildMenus();
   void BuildStatusBar();
   void BuildTimers();
-  // The settings files and the frame's keys (the main configuration takes them over).
-  void OpenSettingsFiles();
-  kelm::CConfigFile* ConfigFile();
-  void LoadSettings();
-  void SaveSettings();
-  int LangIndex() const;
+  // What the frame's own keys are read into and written from.
+  TFrameSettingsTargets FrameTargets();
   // The new-document page's part of the close.
   void SaveNewFormConfig();
   void HideNewForm();
@@ -177,8 +183,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // Resets the mouse, brush and key states of the active document's input.
   void ResetActiveInput();
 
-  // Stand-ins for the main configuration's two settings files until it exists.
-  std::unique_ptr<kelm::CConfigFile> configXml_, labelXml_;
+  std::unique_ptr<CFrameGeometry> geometry_;
 };
 
 extern TMainForm* MainForm;

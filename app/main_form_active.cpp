@@ -25,6 +25,7 @@
 #include "dizov/model/message_text.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
+#include "app/frame_settings.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
@@ -334,32 +335,25 @@ void TMainForm::WMCOPYDATA(uint32_t tag, const QByteArray& payload) {
   activateWindow();
 }
 
-// ---- Settings files ----
+// ---- The frame's own keys ----
 
-void TMainForm::OpenSettingsFiles() {
-  configXml_ = std::make_unique<kelm::CConfigFile>();
-  labelXml_ = std::make_unique<kelm::CConfigFile>();
-  configXml_->Open(SettingFolder + L"config.xml");
-  labelXml_->Open(SettingFolder + L"label.xml");
+TFrameSettingsTargets TMainForm::FrameTargets() {
+  TFrameSettingsTargets t;
+  t.frame = geometry_.get();
+  t.control = kelm::AM()->control;
+  // The lock switch and user name join when the lock list exists.
+  t.saveVLPFast = &SaveVLPFast;
+  t.autoEraser = &AutoEraser;
+  t.tablet = kelm::AM()->tablet;
+  t.window = reinterpret_cast<void*>(winId());
+  t.mainConfig = &MainConfig;
+  return t;
 }
 
-kelm::CConfigFile* TMainForm::ConfigFile() { return configXml_.get(); }
+void TMainForm::LoadConfig() { LoadFrameSettings(MainConfig.config, FrameTargets()); }
+void TMainForm::SaveConfig() { SaveFrameSettings(MainConfig.config, FrameTargets()); }
 
-void TMainForm::LoadSettings() { LoadConfig(); }
-
-void TMainForm::SaveSettings() {
-  SaveConfig();
-  MRUFile.Save();
-  MRUFolder.Save();
-  if (configXml_ != nullptr && !SettingFolder.empty()) configXml_->Save(SettingFolder + L"config.xml");
-  if (labelXml_ != nullptr && !SettingFolder.empty()) labelXml_->Save(SettingFolder + L"label.xml");
-}
-
-int TMainForm::LangIndex() const { return 0; }
-
-void TMainForm::LoadConfig() {}
-void TMainForm::SaveConfig() {}
-
+bool TMainForm::ProgressShowing() const { return FormProgress != nullptr && FormProgress->isVisible(); }
 
 bool IsSavableExt(const std::wstring& ext) {
   for (const wchar_t* e : {L".jpg", L".jpeg", L".png", L".tif", L".tiff", L".bmp", L".vlp", L".vli", L".psd"}) {

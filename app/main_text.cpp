@@ -21,6 +21,8 @@ constexpr TRow kRows[] = {
     {23, "ペンタブレットは接続されていません (wintab32.dll)", "Pen Tablet is not connected (wintab32.dll)"},
     {28, "変形を適用しますか？", "Apply Transform?"},
     {29, "ウィンドウ位置を初期化しますか？", "Are you sure you want to initialize the window position?"},
+    {31, "背景", "Background"},
+    {46, "ファイルの保存に失敗しました\n\n(別名で保存できる可能性があります)", "Failed to save the file"},
     {47, "言語を切り替えるため、アプリケーションを一旦終了します。終了後、アプリケーションを立ち上げ直してください。",
      "In order to update the language setting, the program will be closed.  Please restart the program after "
      "closing."},
