@@ -15,6 +15,12 @@
 #include "platform/single_instance.h"
 #include "platform/sys_hooks_qt.h"
 
+// Ending the session (a log-out, a SIGTERM) closes the frame normally, so settings are written.
+#if __has_include("app/close_on_terminate.h")
+#include "app/close_on_terminate.h"
+#define VELMIO_HAS_CLOSE_ON_TERMINATE 1
+#endif
+
 namespace {
 
 // The first argument as an absolute path: the frame changes the current folder at start, and
@@ -28,6 +34,9 @@ QString FirstArgument() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef VELMIO_HAS_CLOSE_ON_TERMINATE
+  InstallTerminateHandler();
+#endif
   auto instance = std::make_unique<shim::SingleInstance>();
   if (!instance->TryFirst()) {
     QCoreApplication core(argc, argv);
@@ -53,6 +62,9 @@ int main(int argc, char** argv) {
   instance->Listen([](uint32_t tag, const QByteArray& payload) {
     if (MainForm != nullptr) MainForm->WMCOPYDATA(tag, payload);
   });
+#ifdef VELMIO_HAS_CLOSE_ON_TERMINATE
+  CloseOnTerminate(MainForm);
+#endif
   MainForm->show();
   const int code = app.exec();
   DestroyForms();

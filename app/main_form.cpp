@@ -20,7 +20,9 @@
 #include <QUrl>
 #include <QWindowStateChangeEvent>
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "app/app_paths.h"
 #include "app/forms_stub.h"
@@ -310,6 +312,21 @@ void TMainForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) {
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) AppRestore(this);
+  }
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+  FormBase::paintEvent(event);
+  // The start-up benchmark's mark: the first paint once start-up has ended, as a monotonic time
+  // on standard output; the program then quits.
+  static const bool report = qEnvironmentVariableIsSet("VELMIO_FIRST_PAINT_REPORT");
+  if (report && Started && !firstPaintReported_) {
+    firstPaintReported_ = true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("first-paint %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   }
 }
 

@@ -167,6 +167,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
 
  protected:
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void BuildMenus();
@@ -184,6 +185,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void ResetActiveInput();
 
   std::unique_ptr<CFrameGeometry> geometry_;
+  bool firstPaintReported_ = false;
 };
 
 extern TMainForm* MainForm;

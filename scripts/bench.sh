@@ -3,7 +3,8 @@
 # (interleaved, so that a burst of load hits all pairs alike) and ends with one summary table: a
 # row per hot path of bench/goals.tsv with our time, the reference's, the median same-run ratio,
 # the goal and whether it is met. Extra arguments go to every benchmark executable (for example
-# --benchmark_filter=...). The machine's load average is printed beside the table.
+# --benchmark_filter=...). The machine's load average is printed beside the table. The program's
+# start-up benchmark opens real windows: without a display it runs under Xvfb.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ROUNDS="${ROUNDS:-3}"
@@ -23,7 +24,11 @@ for round in $(seq 1 "$ROUNDS"); do
   for b in "$dir"/bench_*; do
     [ -x "$b" ] || continue
     echo "== round $round: $(basename "$b")"
-    VELMIO_BENCH_RESULTS="$results" "$b" --benchmark_min_time=0.2 --benchmark_color="$colour" "$@"
+    wrap=()
+    if [ "$(basename "$b")" = bench_app ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+      wrap=(xvfb-run -a -s "-screen 0 1600x1000x24")
+    fi
+    VELMIO_BENCH_RESULTS="$results" "${wrap[@]}" "$b" --benchmark_min_time=0.2 --benchmark_color="$colour" "$@"
   done
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)

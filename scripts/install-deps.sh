@@ -26,6 +26,8 @@ PACKAGES=(
   libxml2-utils lua5.1
   # peers measured beside our kernels by the benchmarks
   libopencv-imgproc-dev
+  # the window system plugins of the program (xcb, offscreen)
+  qt6-qpa-plugins
 )
 
 missing=()
