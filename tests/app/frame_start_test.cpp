@@ -21,6 +21,8 @@
 #include "frame_fixture.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/sys.h"
+#include "dizov/input/corvan_manager.h"
+#include "platform/single_instance.h"
 
 namespace velmio_test {
 namespace {
@@ -231,6 +233,37 @@ TEST_F(StartUp, TextsFollowTheMessageLanguage) {
     EXPECT_EQ(MainForm->NStr(c.index).toStdString(), c.text) << c.index;
   }
   kelm::SetSLocale(1);
+}
+
+}  // namespace
+}  // namespace velmio_test
+
+namespace velmio_test {
+namespace {
+
+TEST_F(StartUp, HandOffOpensOnlyWithItsTagAndAFreeDocumentSlot) {
+  const QString log = xdg_->Root() + "/opened.txt";
+  qputenv("VELMIO_OPEN_LOG", log.toUtf8());
+  const QString path = QString::fromStdWString(L"/h/\U0001F600.vlp");
+  const QByteArray payload = shim::SingleInstance::PathPayload(path);
+  const auto opened = [&log] {
+    QFile f(log);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  MainForm->WMCOPYDATA(0x48064807, payload);
+  MainForm->WMCOPYDATA(shim::SingleInstance::kTag, QByteArray());  // only comes forward
+  EXPECT_EQ(opened(), QString());
+  MainForm->WMCOPYDATA(shim::SingleInstance::kTag, payload);
+  EXPECT_EQ(opened(), path + "\n");
+
+  // With every document slot taken nothing more is opened.
+  kelm::CorvanManager* manager = kelm::AM();
+  std::vector<kelm::CorvanData*> taken;
+  while (manager->CanCreateData()) taken.push_back(manager->CreateData());
+  MainForm->WMCOPYDATA(shim::SingleInstance::kTag, payload);
+  EXPECT_EQ(opened(), path + "\n");
+  for (kelm::CorvanData* d : taken) manager->FreeData(d);
+  qunsetenv("VELMIO_OPEN_LOG");
 }
 
 }  // namespace
