@@ -27,8 +27,8 @@
 #include "app/app_paths.h"
 #include "app/forms_stub.h"
 #include "app/main_text.h"
+#include "app/startup_hooks.h"
 #include "app/frame_settings.h"
-#include "dizov/brush/brush_engine_link.h"
 #include "dizov/brush/brush_preview.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
@@ -37,6 +37,7 @@
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/random.h"
+#include "kelm/image/img_block_pool.h"
 #include "kelm/base/sys.h"
 #include "kelm/stroke/tablet.h"
 #include "kelm/ui/dizov_ui.h"
@@ -68,9 +69,8 @@ constexpr int kDesignLeft = 193, kDesignTop = 114, kDesignClientWidth = 620, kDe
 }  // namespace
 
 TMainForm::TMainForm(QWidget* owner) : FormBase(owner) {
-  // Strokes draw through the brush engine, which the shared editing state made by the manager
-  // takes from this registration: it comes before the manager's first use.
-  kelm::RegisterDizovBrushEngine(kelm::DizovBrushEngineLink());
+  // Before the manager's first use below: its shared editing state takes the brush engine then.
+  InstallCoreHooks();
 
   // The frame closes as the last step of quitting; Qt must not delete it then (it lives until
   // the forms are destroyed at the end of main).
@@ -94,7 +94,14 @@ TMainForm::TMainForm(QWidget* owner) : FormBase(owner) {
   ClientArea = new QMdiArea(this);
   setCentralWidget(ClientArea);
   QObject::connect(ClientArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-    if (w != nullptr) LastSubWindow = w;
+    if (w != nullptr) {
+      LastSubWindow = w;
+      return;
+    }
+    // The last document window has gone once its deletion has run: give the image blocks back.
+    QTimer::singleShot(0, this, [this] {
+      if (ClientArea->subWindowList().isEmpty()) kelm::NImageBlockPoolTrim();
+    });
   });
   BuildMenus();
   BuildStatusBar();
@@ -190,6 +197,7 @@ void TMainForm::FormCreate(TObject* /*Sender*/) {
     QDir().mkpath(QString::fromStdWString(SettingFolder));
   }
   if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ActionHelpFolderExecute(ActionHelpFolder);
+  InstallFolderHooks(SettingFolder);
 
   MainConfig.configPath = SettingFolder + L"config.xml";
   MainConfig.config.Open(MainConfig.configPath);
@@ -225,6 +233,7 @@ void TMainForm::FormCreate(TObject* /*Sender*/) {
 
   SetMode(kelm::CDizov::DarkMode());
   SetLanguage();
+  SetBrushScriptLanguage(InterfaceLang);
   TabletPC.Init();
 
   kelm::SetBeforeProgressCallback(BeforeProgressFunc);
