@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "dizov/brush/brush_engine_link.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
@@ -25,9 +26,17 @@ uint64_t FakeTick() { return gNow; }
 
 using Hooks = FrameTest;
 
+TEST_F(Hooks, TheFrameRegistersTheBrushEngine) {
+  DestroyForms();
+  kelm::RegisterDizovBrushEngine(nullptr);
+  CreateForms();
+  EXPECT_EQ(kelm::DizovBrushEngine(), kelm::DizovBrushEngineLink());
+}
+
 TEST_F(Hooks, AMouseStrokeOnANewDocumentReachesItsLayer) {
+  // Later than any time the real clock gave earlier tests, so no guard interval is still open.
+  gNow = kelm::NTick() + 10000000;
   const kelm::TTickSource saved = kelm::SetTickSource(FakeTick);
-  gNow = 10000000;
   using TT = kelm::CorvanCanvas::TouchType;
   auto canvas = std::make_unique<kelm::CorvanCanvas>(kelm::AM());
   canvas->Initialize(64, 48, 72);
