@@ -150,6 +150,17 @@ TEST_F(FormBaseTest, RealModalRunEndsWhenAHandlerSetsTheResult) {
   EXPECT_FALSE(form.isVisible());
   EXPECT_FALSE(form.isModal());
 
+  // Esc and Enter reach the form's key handler during the run and end nothing by themselves (a
+  // dialog class would take them as Cancel and OK).
+  gLog.clear();
+  QTimer::singleShot(0, &form, [&form, ok] {
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QTest::keyClick(&form, Qt::Key_Return);
+    if (form.isVisible()) ok->click();
+  });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"KeyDown 27 0", "KeyDown 13 0"}));
+
   // Closing the form ends the run with Cancel.
   QTimer::singleShot(0, &form, [&form] { form.close(); });
   EXPECT_EQ(form.ShowModal(), mrCancel);
