@@ -25,6 +25,7 @@
 #include "dizov/model/message_text.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
+#include "dizov/view/view_mipmap.h"
 #include "app/frame_settings.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/progress_hooks.h"
@@ -140,7 +141,8 @@ void TMainForm::FormUpdate(int flags) {
       view->CorrectScrollBar();
     }
     if ((flags & 0x80000) && view != nullptr) {
-      // The layer preview is drawn by the view once the layer window previews layers.
+      kelm::CDizovViewMisc::DisplayLayerPreview(view, FormLayer->PreviewLayer, MainConfig.layerPreviewPos,
+                                                MainConfig.layerPreviewPercent);
       child->CheckRepaint();
     }
     if (flags & 0x20000) {
