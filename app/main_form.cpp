@@ -384,6 +384,7 @@ void TMainForm::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/) {
     MainConfig.config.Save(MainConfig.configPath);
     MainConfig.label.Save(MainConfig.labelPath);
   }
+  if (!SettingFolder.empty()) CLockInfo::LockReleaseAll(SettingFolder);
 
   for (QWidget* w : std::initializer_list<QWidget*>{FormNavi, FormLayer, FormObject, FormObjectText, FormBrush,
                                                     FormBrushControl, FormAlign, FormColor, FormPalette,

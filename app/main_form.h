@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lock_info.h"
 #include "app/main_config.h"
 #include "kelm/stroke/tablet.h"
 #include "kelm/win/font_list.h"
@@ -90,6 +91,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void SetInfoStatus(const std::string& text);
   void ApplyCMS(kelm::CImage32* image);
   void DisableFlick(QWidget* window);
+  // Releases this user's lock of a document (nothing while locking is off).
+  void LockRelease(const std::wstring& path);
   bool EventThreadProcessing();
 
   // ---- Opening files (the open and save work completes these) ----
@@ -140,7 +143,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   std::wstring SettingFolder;            // ends in "/"; empty until FormCreate
   std::wstring TemplateFolder, AutoSaveFolder, AutoSaveBackupFolder, ICCProfileFolder, DebugFolder, TmpFolder;
   kelm::CFontList FontList;
-  // The document lock list comes with the lock files.
+  CLockInfo LockInfo;      // locking off, user "UserName" until the settings say otherwise
   CMainConfig MainConfig;  // config.xml and label.xml with their paths
 
   // ---- State ----

@@ -343,7 +343,10 @@ TFrameSettingsTargets TMainForm::FrameTargets() {
   TFrameSettingsTargets t;
   t.frame = geometry_.get();
   t.control = kelm::AM()->control;
-  // The lock switch and user name join when the lock list exists.
+  t.fileLock = &LockInfo.enabled;
+  t.fileLockUser = &LockInfo.user;
+  // Locks an earlier run left behind are released whatever the switch says.
+  t.releaseLocks = [this] { CLockInfo::LockReleaseAll(SettingFolder); };
   t.saveVLPFast = &SaveVLPFast;
   t.autoEraser = &AutoEraser;
   t.tablet = kelm::AM()->tablet;
@@ -354,6 +357,8 @@ TFrameSettingsTargets TMainForm::FrameTargets() {
 
 void TMainForm::LoadConfig() { LoadFrameSettings(MainConfig.config, FrameTargets()); }
 void TMainForm::SaveConfig() { SaveFrameSettings(MainConfig.config, FrameTargets()); }
+
+void TMainForm::LockRelease(const std::wstring& path) { LockInfo.LockRelease(SettingFolder, path); }
 
 bool TMainForm::ProgressShowing() const { return FormProgress != nullptr && FormProgress->isVisible(); }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/lock_info.h"
 #include "app/main_text.h"
 #include "dizov/model/message_text.h"
 #include "frame_fixture.h"
@@ -264,6 +265,38 @@ TEST_F(StartUp, HandOffOpensOnlyWithItsTagAndAFreeDocumentSlot) {
   EXPECT_EQ(opened(), path + "\n");
   for (kelm::CorvanData* d : taken) manager->FreeData(d);
   qunsetenv("VELMIO_OPEN_LOG");
+}
+
+}  // namespace
+}  // namespace velmio_test
+
+namespace velmio_test {
+namespace {
+
+TEST_F(StartUp, LocksAreReleasedAtStartAndAtClose) {
+  DestroyForms();
+  const QString folder = xdg_->Root() + "/config/velmio++/";
+  QDir().mkpath(folder);
+  const std::wstring settings = folder.toStdWString();
+  const std::wstring doc = (xdg_->Root() + QString::fromStdWString(L"/\U0001F600.vlp")).toStdWString();
+  CLockInfo earlier;
+  earlier.enabled = true;
+  earlier.LockAdd(settings, doc);
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdWString(doc + L".lock")));
+
+  CreateForms();
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdWString(doc + L".lock")));
+  std::vector<std::wstring> list;
+  CLockInfo::GetLockList(settings, list);
+  EXPECT_TRUE(list.empty());
+
+  // A lock taken in this run goes when the frame closes.
+  MainForm->LockInfo.enabled = true;
+  MainForm->LockInfo.LockAdd(settings, doc);
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdWString(doc + L".lock")));
+  MainForm->show();
+  EXPECT_TRUE(MainForm->close());
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdWString(doc + L".lock")));
 }
 
 }  // namespace
