@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -297,6 +299,48 @@ TEST_F(StartUp, LocksAreReleasedAtStartAndAtClose) {
   MainForm->show();
   EXPECT_TRUE(MainForm->close());
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdWString(doc + L".lock")));
+}
+
+}  // namespace
+}  // namespace velmio_test
+
+namespace velmio_test {
+namespace {
+
+// A document window stand-in that refuses to close while asked to.
+class Refusing : public QWidget {
+ public:
+  bool refuse = false;
+  int asked = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    asked++;
+    if (refuse) event->ignore();
+  }
+};
+
+TEST_F(StartUp, ClosingTheFrameAsksEveryWindowAndStopsAtARefusal) {
+  auto* first = new Refusing;
+  auto* second = new Refusing;
+  auto* third = new Refusing;
+  second->refuse = true;
+  for (Refusing* w : {first, second, third}) MainForm->ClientArea->addSubWindow(w)->setAttribute(Qt::WA_DeleteOnClose);
+  MainForm->show();
+  StubCalls().clear();
+  EXPECT_FALSE(MainForm->close());
+  EXPECT_TRUE(MainForm->isVisible());
+  EXPECT_EQ(first->asked, 1);
+  EXPECT_EQ(second->asked, 1);
+  EXPECT_EQ(third->asked, 0);  // never asked after the refusal
+  EXPECT_TRUE(StubCalls().empty());  // no settings were written
+  EXPECT_TRUE(MainForm->TimerWatch->isActive());
+
+  second->refuse = false;
+  EXPECT_TRUE(MainForm->close());
+  EXPECT_FALSE(MainForm->isVisible());
+  EXPECT_TRUE(MainForm->ClientArea->subWindowList().isEmpty() ||
+              !MainForm->ClientArea->subWindowList().front()->isVisible());
 }
 
 }  // namespace
