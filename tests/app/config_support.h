@@ -13,6 +13,7 @@
 
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
+#include "kelm/base/charcode.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/str.h"
@@ -62,24 +63,23 @@ inline std::map<std::string, TWritten> SectionMap(const kelm::CConfigFile& file,
 // a new engine settings object, the manager's start-up defaults, both global switches off and
 // the interface scale 1.
 class ConfigStateTest : public testing::Test {
- protected:
-  void SetUp() override { Fresh(); }
-  void Fresh() {
+ public:
+  static void ResetGlobals() {
     kelm::AM()->SetVelmioDefault();
     kelm::CDizov::SetDarkMode(false);
     kelm::SetUseOldPixelAdd(false);
     kelm::CDizov::SetUIMag(1.0);
+  }
+ protected:
+  void SetUp() override { Fresh(); }
+  void Fresh() {
+    ResetGlobals();
     system_ = std::make_unique<kelm::CDizovSystem>();
     // The manager's defaults run before the loader and set this flag on the settings the
     // frame hands over.
     system_->brushThread = true;
   }
-  void TearDown() override {
-    kelm::AM()->SetVelmioDefault();
-    kelm::CDizov::SetDarkMode(false);
-    kelm::SetUseOldPixelAdd(false);
-    kelm::CDizov::SetUIMag(1.0);
-  }
+  void TearDown() override { ResetGlobals(); }
   std::unique_ptr<kelm::CDizovSystem> system_;
 };
 
