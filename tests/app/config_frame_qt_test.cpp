@@ -12,6 +12,7 @@
 #include "app/frame_settings.h"
 #include "app/frame_settings_qt.h"
 #include "kelm/base/config_file.h"
+#include "tests/app/config_qt_app.h"
 
 // Readable failures.
 void PrintTo(const QRect& r, std::ostream* os) {
@@ -20,14 +21,7 @@ void PrintTo(const QRect& r, std::ostream* os) {
 
 namespace {
 
-void EnsureApplication() {
-  if (QApplication::instance() != nullptr) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
+using velmio_config_test::EnsureApplication;
 
 // One run of the program: a window gets the stored settings before it shows, then closes.
 struct TRun {
