@@ -9,6 +9,11 @@ namespace velmio_config_test {
 inline void EnsureApplication() {
   if (QApplication::instance() != nullptr) return;
   qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef VELMIO_FONTS_CONF
+  // The small test font set: the system's own fonts make fontconfig's start-up slow and leave
+  // allocations the leak checker reports.
+  qputenv("FONTCONFIG_FILE", VELMIO_FONTS_CONF);
+#endif
   static int argc = 1;
   static char name[] = "test_app";
   static char* argv[] = {name, nullptr};
