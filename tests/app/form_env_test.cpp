@@ -1,5 +1,9 @@
 // The environment command through the dialog stand-in: the dialog shows the current values, OK
 // takes them back with their conversions and effects, Cancel changes nothing.
+//
+// The texts here stay within Latin-1: a character the default font lacks sends Qt's font
+// fallback into fontconfig, whose cached allocations the leak checker reports. Characters
+// beyond the Basic Multilingual Plane are checked where the settings files are.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,6 +14,7 @@
 #include <QSpinBox>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,7 @@ class FormEnvTest : public velmio_config_test::ConfigStateTest {
   void SetUp() override {
     ConfigStateTest::SetUp();
     velmio_config_test::EnsureApplication();
+    formOwner_ = std::make_unique<TFormEnv>();
     main_.LoadConfig(system_.get());
     main_.LoadConfigLabel();
     command_.config = &main_;
@@ -48,14 +54,15 @@ class FormEnvTest : public velmio_config_test::ConfigStateTest {
       shown_ = true;
       return user(f);
     };
-    ActionFileEnvExecute(form_, command_);
+    ActionFileEnvExecute(Form(), command_);
   }
 
   CMainConfig main_;
   bool lock_ = false;
   std::wstring user_ = L"UserName";
   TEnvCommand command_;
-  TFormEnv form_;
+  std::unique_ptr<TFormEnv> formOwner_;  // made once the application exists
+  TFormEnv& Form() { return *formOwner_; }
   std::vector<std::string> calls_;
   bool shown_ = false;
 };
@@ -63,7 +70,7 @@ class FormEnvTest : public velmio_config_test::ConfigStateTest {
 TEST_F(FormEnvTest, DialogShowsTheCurrentValues) {
   main_.thumbSave = true;
   main_.thumbFolder = false;
-  main_.thumbFolderName = L"t\U0001F600";
+  main_.thumbFolderName = L"t\u00E9";
   main_.thumbWidth = 300;
   main_.textFile = true;
   main_.autoBackup = true;
@@ -88,11 +95,11 @@ TEST_F(FormEnvTest, DialogShowsTheCurrentValues) {
   system_->wheelInvert = true;
   kelm::AM()->SetMultiTouchRotate(false);
   lock_ = true;
-  user_ = L"\u5C71\u7530";
+  user_ = L"Y\u00E4m";
   Run([](TFormEnv&) { return TFormEnv::kModalCancel; });
   ASSERT_TRUE(shown_);
 
-  const TFormEnv& f = form_;
+  const TFormEnv& f = Form();
   const struct {
     const char* control;
     QString shown;
@@ -100,7 +107,7 @@ TEST_F(FormEnvTest, DialogShowsTheCurrentValues) {
   } rows[] = {
       {"CheckBoxThumb", QString::number(f.CheckBoxThumb->isChecked()), "1"},
       {"CheckBoxThumbFolder", QString::number(f.CheckBoxThumbFolder->isChecked()), "0"},
-      {"EditFolderThumb", f.EditFolderThumb->text(), QString::fromStdWString(L"t\U0001F600")},
+      {"EditFolderThumb", f.EditFolderThumb->text(), QString::fromStdWString(L"t\u00E9")},
       {"ComboBoxLong", f.ComboBoxLong->currentText(), "300"},
       {"CheckBoxText", QString::number(f.CheckBoxText->isChecked()), "1"},
       {"CheckBoxBackup", QString::number(f.CheckBoxBackup->isChecked()), "1"},
@@ -114,7 +121,7 @@ TEST_F(FormEnvTest, DialogShowsTheCurrentValues) {
       {"CheckBoxSkipGrid", QString::number(f.CheckBoxSkipGrid->isChecked()), "1"},
       {"CheckBoxLock", QString::number(f.CheckBoxLock->isChecked()), "1"},
       {"CheckBoxLock enabled", QString::number(f.CheckBoxLock->isEnabled()), "1"},
-      {"EditLockUser", f.EditLockUser->text(), QString::fromStdWString(L"\u5C71\u7530")},
+      {"EditLockUser", f.EditLockUser->text(), QString::fromStdWString(L"Y\u00E4m")},
       {"CheckBoxNavi", QString::number(f.CheckBoxNavi->isChecked()), "0"},
       {"CheckBoxFullPath", QString::number(f.CheckBoxFullPath->isChecked()), "1"},
       {"EditPalette__", f.EditPalette[0]->text(), "--"},
@@ -202,7 +209,7 @@ TEST_F(FormEnvTest, OkTakesEveryValueAndAppliesItsEffects) {
     f.CheckBoxNavi->setChecked(false);
     f.EditPalette[1]->setText("Skin");
     f.EditPalette[2]->setText("");
-    f.EditLayer[2]->setText(QString::fromStdWString(L"\u7DDA\u753B"));
+    f.EditLayer[2]->setText(QString::fromStdWString(L"\u00DFen"));
     f.CheckBoxPsdLayerOptimize->setChecked(false);
     f.ComboBoxRotDeg->setCurrentIndex(3);
     f.ComboBoxDragType->setCurrentIndex(0);
@@ -227,7 +234,7 @@ TEST_F(FormEnvTest, OkTakesEveryValueAndAppliesItsEffects) {
   EXPECT_FALSE(main_.naviHQ);
   EXPECT_EQ(main_.paletteLabel[1], L"Skin");
   EXPECT_EQ(main_.paletteLabel[2], L"");
-  EXPECT_EQ(main_.layerName[2], L"\u7DDA\u753B");
+  EXPECT_EQ(main_.layerName[2], L"\u00DFen");
   EXPECT_FALSE(main_.psdLayerOptimize);
   EXPECT_EQ(system_->viewRotDeg, 15);
   EXPECT_EQ(system_->dragZoomType, 0);
