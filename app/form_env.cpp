@@ -68,7 +68,9 @@ bool ParseInt(const QString& text, int* value) {
 
 }  // namespace
 
-TFormEnv::TFormEnv(QWidget* parent) : QWidget(parent) {
+TFormEnv* FormEnv = nullptr;
+
+TFormEnv::TFormEnv(QWidget* owner) : shim::FormBase<QWidget>(owner) {
   setObjectName("FormEnv");
   CheckBoxThumb = Check(this, "CheckBoxThumb");
   CheckBoxThumbFolder = Check(this, "CheckBoxThumbFolder");
@@ -219,9 +221,9 @@ void EnvApply(const TFormEnv& f, const TEnvCommand& c) {
 }
 
 void ActionFileEnvExecute(TFormEnv& form, const TEnvCommand& c) {
-  if (!c.started || !c.showModal) return;
+  if (!c.started) return;
   EnvCopyIn(form, c);
   const bool thumbMin = c.system->layerThumbMin;
-  if (c.showModal(form) == TFormEnv::kModalOk) EnvApply(form, c);
+  if (form.ShowModal() == shim::mrOk) EnvApply(form, c);
   if (c.system->layerThumbMin != thumbMin && c.rebuildThumbnails) c.rebuildThumbnails();
 }

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include <QWidget>
+#include "platform/form_base.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,12 +26,9 @@ class CDizovSystem;
 class CorvanManager;
 }  // namespace kelm
 
-class TFormEnv : public QWidget {
+class TFormEnv : public shim::FormBase<QWidget> {
  public:
-  static constexpr int kModalOk = 1;
-  static constexpr int kModalCancel = 2;
-
-  explicit TFormEnv(QWidget* parent = nullptr);
+  explicit TFormEnv(QWidget* owner = nullptr);
 
   // Enables the controls that depend on others and checks the folder names; the stand-in has
   // no such rules yet.
@@ -88,8 +85,6 @@ struct TEnvCommand {
   bool started = true;                   // start-up has finished
   bool documentOpen = false;             // some document window is open
   bool documentActive = false;           // a document window is active
-  // Shows the dialog modally and returns its modal result (kModalOk for OK).
-  std::function<int(TFormEnv&)> showModal;
   std::function<void()> updateViewDirty;    // redraw the active document's whole view
   std::function<void()> naviResize;         // the navigator follows
   std::function<void()> setActiveTool;      // the toolbar re-applies its tool
@@ -104,5 +99,8 @@ struct TEnvCommand {
 void EnvCopyIn(TFormEnv& form, const TEnvCommand& command);
 void EnvApply(const TFormEnv& form, const TEnvCommand& command);
 
-// TMainForm::ActionFileEnvExecute.
+// TMainForm::ActionFileEnvExecute: the dialog runs through its modal seam (ShowModal).
 void ActionFileEnvExecute(TFormEnv& form, const TEnvCommand& command);
+
+// The dialog, created once at start with the other forms.
+extern TFormEnv* FormEnv;

@@ -20,6 +20,7 @@
 
 #include "app/form_env.h"
 #include "app/main_config.h"
+#include "platform/dialogs.h"
 #include "tests/app/config_qt_app.h"
 #include "tests/app/config_support.h"
 
@@ -30,6 +31,10 @@ class FormEnvTest : public velmio_config_test::ConfigStateTest {
   void SetUp() override {
     ConfigStateTest::SetUp();
     velmio_config_test::EnsureApplication();
+    shim::Dialogs::SetScripted(true);
+    shim::Dialogs::SetUnscripted([](const shim::DialogRequest& r) {
+      ADD_FAILURE() << "unscripted dialog: " << r.title.toStdString();
+    });
     formOwner_ = std::make_unique<TFormEnv>();
     main_.LoadConfig(system_.get());
     main_.LoadConfigLabel();
@@ -48,13 +53,22 @@ class FormEnvTest : public velmio_config_test::ConfigStateTest {
     command_.rebuildThumbnails = [this] { calls_.push_back("thumbs"); };
   }
 
-  // Runs the command; the script plays the user and returns the button pressed.
+  void TearDown() override {
+    shim::Dialogs::ClearScripts();
+    ConfigStateTest::TearDown();
+  }
+
+  // Runs the command; the script plays the user on the modal dialog and returns the button
+  // pressed.
   void Run(const std::function<int(TFormEnv&)>& user) {
-    command_.showModal = [&](TFormEnv& f) {
-      shown_ = true;
-      return user(f);
-    };
+    shim::Dialogs::ClearLog();
+    shim::Dialogs::Push([&](shim::DialogRequest& request) {
+      shown_ = request.kind == shim::DialogRequest::kModal && request.form == &Form();
+      return user(Form());
+    });
     ActionFileEnvExecute(Form(), command_);
+    EXPECT_EQ(shim::Dialogs::Pending(), shown_ ? 0 : 1);
+    shim::Dialogs::ClearScripts();
   }
 
   CMainConfig main_;
@@ -96,7 +110,7 @@ TEST_F(FormEnvTest, DialogShowsTheCurrentValues) {
   kelm::AM()->SetMultiTouchRotate(false);
   lock_ = true;
   user_ = L"Y\u00E4m";
-  Run([](TFormEnv&) { return TFormEnv::kModalCancel; });
+  Run([](TFormEnv&) { return shim::mrCancel; });
   ASSERT_TRUE(shown_);
 
   const TFormEnv& f = Form();
@@ -159,7 +173,7 @@ TEST_F(FormEnvTest, ThumbnailSizeIsClampedAndIgnoredWhenNoInteger) {
     main_.thumbWidth = 500;
     Run([&](TFormEnv& f) {
       f.ComboBoxLong->setEditText(c.typed);
-      return TFormEnv::kModalOk;
+      return shim::mrOk;
     });
     EXPECT_EQ(main_.thumbWidth, c.stored);
   }
@@ -177,7 +191,7 @@ TEST_F(FormEnvTest, RotationStepMapsToTheListAndBack) {
     int shown = -2;
     Run([&](TFormEnv& f) {
       shown = f.ComboBoxRotDeg->currentIndex();
-      return TFormEnv::kModalOk;
+      return shim::mrOk;
     });
     EXPECT_EQ(shown, c.item);
     EXPECT_EQ(system_->viewRotDeg, c.afterOk);
@@ -186,7 +200,7 @@ TEST_F(FormEnvTest, RotationStepMapsToTheListAndBack) {
   system_->viewRotDeg = 45;
   Run([](TFormEnv& f) {
     f.ComboBoxRotDeg->setCurrentIndex(-1);
-    return TFormEnv::kModalOk;
+    return shim::mrOk;
   });
   EXPECT_EQ(system_->viewRotDeg, 45);
 }
@@ -219,7 +233,7 @@ TEST_F(FormEnvTest, OkTakesEveryValueAndAppliesItsEffects) {
     f.CheckBoxSingleTouchPaint->setChecked(false);
     f.CheckBoxLayerUndo->setChecked(false);
     f.CheckBoxWheelDir->setChecked(true);
-    return TFormEnv::kModalOk;
+    return shim::mrOk;
   });
   EXPECT_TRUE(main_.thumbSave);
   EXPECT_EQ(main_.thumbFolderName, L"th");
@@ -250,7 +264,7 @@ TEST_F(FormEnvTest, OkTakesEveryValueAndAppliesItsEffects) {
   // Without an active document only the toolbar and the palette list follow.
   calls_.clear();
   command_.documentActive = false;
-  Run([](TFormEnv&) { return TFormEnv::kModalOk; });
+  Run([](TFormEnv&) { return shim::mrOk; });
   EXPECT_EQ(calls_, (std::vector<std::string>{"tool", "palette Skin"}));
 }
 
@@ -267,7 +281,7 @@ TEST_F(FormEnvTest, LockSettingsChangeOnlyWhileNoDocumentIsOpen) {
       // A disabled control cannot be changed by the user.
       if (f.CheckBoxLock->isEnabled()) f.CheckBoxLock->setChecked(true);
       if (f.EditLockUser->isEnabled()) f.EditLockUser->setText("Ann");
-      return TFormEnv::kModalOk;
+      return shim::mrOk;
     });
     EXPECT_EQ(enabled, !open);
     EXPECT_EQ(lock_, !open);
@@ -281,9 +295,9 @@ TEST_F(FormEnvTest, ThumbnailsAreRebuiltOnlyWhenTheirModeChanged) {
     int button;
     std::vector<std::string> calls;
   } cases[] = {
-      {true, TFormEnv::kModalOk, {"tool", "palette A", "thumbs"}},
-      {false, TFormEnv::kModalOk, {"tool", "palette A"}},
-      {true, TFormEnv::kModalCancel, {}},
+      {true, shim::mrOk, {"tool", "palette A", "thumbs"}},
+      {false, shim::mrOk, {"tool", "palette A"}},
+      {true, shim::mrCancel, {}},
   };
   for (const auto& c : cases) {
     calls_.clear();
@@ -293,7 +307,7 @@ TEST_F(FormEnvTest, ThumbnailsAreRebuiltOnlyWhenTheirModeChanged) {
       return c.button;
     });
     EXPECT_EQ(calls_, c.calls);
-    EXPECT_EQ(system_->layerThumbMin, c.button == TFormEnv::kModalOk && c.toggle ? !before : before);
+    EXPECT_EQ(system_->layerThumbMin, c.button == shim::mrOk && c.toggle ? !before : before);
   }
 }
 
@@ -312,7 +326,7 @@ TEST_F(FormEnvTest, CancelChangesNothing) {
     for (QSpinBox* spin : f.findChildren<QSpinBox*>()) spin->setValue(77);
     f.ButtonLabelInit->click();
     EXPECT_EQ(f.EditPalette[4]->text(), "D");
-    return TFormEnv::kModalCancel;
+    return shim::mrCancel;
   });
   EXPECT_EQ(main_.paletteLabel[4], L"Eyes");
   main_.SaveConfig(system_.get());
@@ -326,7 +340,7 @@ TEST_F(FormEnvTest, CancelChangesNothing) {
 
 TEST_F(FormEnvTest, NothingHappensBeforeStartUpHasFinished) {
   command_.started = false;
-  Run([](TFormEnv&) { return TFormEnv::kModalOk; });
+  Run([](TFormEnv&) { return shim::mrOk; });
   EXPECT_FALSE(shown_);
   EXPECT_TRUE(calls_.empty());
 }
