@@ -50,6 +50,9 @@ class RestartTest : public testing::Test {
   // One run: starts the program, waits until its frame has built the settings folders, asks it
   // to close and waits for the end. True when it ended normally.
   bool RunOnce() {
+    // The frame makes its subfolders while it starts, after the signal handling is in place:
+    // this one's coming back says the run is far enough to be asked to close.
+    fs::remove_all(settings_ / "tmp");
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(dir_.Utf8("config")));
@@ -62,8 +65,6 @@ class RestartTest : public testing::Test {
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(QString::fromStdString(program_.string()), {});
     if (!process.waitForStarted(10000)) return false;
-    // The frame makes the subfolders while it starts; from then on a request to close is no
-    // longer lost.
     QElapsedTimer timer;
     timer.start();
     while (!fs::exists(settings_ / "tmp") && timer.elapsed() < 60000) QThread::msleep(20);
