@@ -495,6 +495,30 @@ TEST_F(MainConfigTest, ChangedValuesSurviveARestart) {
   EXPECT_EQ(Section(next.config, "MainWindow"), first);
 }
 
+// A file of other windows' sections gets the section at its end; a display mode of 0 goes out as
+// two false values, which the next start does not turn back into 0.
+TEST_F(MainConfigTest, MissingSectionIsAppendedAndModeZeroKeepsTheDefault) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Config><BrushWindow>" +
+      Key("Width", "num", "3") + "</BrushWindow><Config>" + Key("MRUFiles0", "str", "a") +
+      "</Config></Config>\n";
+  main_.config.Open(dir_.Write("config.xml", {text.begin(), text.end()}));
+  main_.LoadConfig(system_.get());
+  system_->selectShow = 0;
+  main_.SaveConfig(system_.get());
+  EXPECT_EQ(main_.config.folders,
+            (std::vector<std::string>{"BrushWindow", "Config", "MainWindow"}));
+  const auto written = SectionMap(main_.config, "MainWindow");
+  EXPECT_EQ(written.at("SelectAnts"), Bool(false));
+  EXPECT_EQ(written.at("SelectColor"), Bool(false));
+
+  Fresh();
+  CMainConfig next;
+  next.config = main_.config;
+  next.LoadConfig(system_.get());
+  EXPECT_EQ(system_->selectShow, 1);
+}
+
 // Numbers in the file never follow the user's locale, which Qt takes from the environment.
 TEST_F(MainConfigTest, GermanLocaleWritesAndReadsAPoint) {
   const char* old = std::setlocale(LC_ALL, nullptr);
