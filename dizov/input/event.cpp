@@ -454,7 +454,7 @@ int CDizovEvent::OnSnapCurveVertex() const {
   const CDizovEngine* e = Engine();
   if (e == nullptr) return -1;
   const CDizovAlign* align = e->align;
-  if (align->curveEditFlagA || align->brush != CDizovAlign::BRUSH_CURVE || align->curveEditFlagB ||
+  if (align->curveEditFlagA || align->brush != CDizovAlign::BRUSH_CURVE || align->curveClosed ||
       !IsKeydown(kVkCtrl) || align->curve.empty()) {
     return -1;
   }

@@ -229,6 +229,7 @@ TEST_F(EventTest, SensitiveStylusStartsOnTheFirstPressureSample) {
     align.curveIconRects[1] = NRECT(0, 0, 50, 50);
     gAnswer = c.under;
     gQueries = 0;
+    ev->OnMouseHover(c.x, 12, false);  // the pen hovers there before it touches
     ev->OnStylus(Sample(c.x, 12, 0.5), &closed);
     EXPECT_EQ(gQueries, 1);
     EXPECT_EQ(ev->mouse->MouseDown(), c.pressed);
@@ -439,9 +440,9 @@ TEST_F(EventTest, CurveRulerEllipseAndVertexReach) {
   align.curve = {{px + 8.0 / zoom, py}};
   EXPECT_EQ(ev->OnSnapCurveVertex(), -1);  // 8.0 is out of reach
   align.curve = {{px + 1.0 / zoom, py}};
-  align.curveEditFlagB = true;  // set from an ellipse
+  align.curveClosed = true;  // set from an ellipse
   EXPECT_EQ(ev->OnSnapCurveVertex(), -1);
-  align.curveEditFlagB = false;
+  align.curveClosed = false;
   align.curveEditFlagA = true;  // a ruler is being edited
   EXPECT_EQ(ev->OnSnapCurveVertex(), -1);
   align.curveEditFlagA = false;
