@@ -66,6 +66,9 @@ class CDizovEventBrush {
   // False when held keys block a stroke; their names go to the dispatcher's captionSub.
   bool ValidKeyState() const;
   bool CanBeginBrush() const;
+  // One brush engine serves every canvas: the handler whose stroke is open owns it, and no other
+  // canvas may begin a stroke until it closes (null when no stroke is open).
+  static const CDizovEventBrush* StrokeOwner();
   void SetBrushFeeling(CBrushStroke* stroke);
   bool SetDizovBrush(CDizovBrush& brush, bool eraser) const;
   // Must run after SetDizovBrush: it copies the engine's temporary-eraser state.

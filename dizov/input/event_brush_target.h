@@ -42,4 +42,8 @@ void OptimizeRect(Tiled& img, const NRECT& r) {
 bool AlignOnCurve(const CDizovAlign& a);
 unsigned long long AlignCurveTick(const CDizovAlign& a);
 
+// Gives the process-wide stroke ownership back when this handler holds it.
+class CDizovEventBrush;
+void ReleaseStrokeOwner(const CDizovEventBrush* handler);
+
 }  // namespace kelm
