@@ -177,6 +177,7 @@ class CDizovEvent : public CDizovEventBase {
   int OnViewRotate(bool right, int step);
   // The brush script's base cross at the mouse handler's client position.
   void DisplayBsBase();
+  bool HeldKeyRedraw() const;
   // ==== end keys, wheel, zoom (in38w) ====
 
   // ==== Mouse handler, hover and drag previews: dispatcher side (in38m) ====

@@ -6,7 +6,8 @@
 #include "dizov/engine/engine.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_brush.h"
-#include "dizov/input/event_handlers.h"
+#include "dizov/input/event_display.h"
+#include "dizov/input/event_mouse.h"
 #include "dizov/input/key_state.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
@@ -38,6 +39,13 @@ bool Transforming(const CDizovView* view) {
 
 }  // namespace
 
+// A drag of the move tool, a floating transform or a move of vector objects follows held keys.
+bool CDizovEvent::HeldKeyRedraw() const {
+  const CDizovEngine* e = Engine();
+  return (mouse->MouseDown() && e != nullptr && e->tool->IsMove()) || Transforming(view) ||
+         anchor.movingObjects;
+}
+
 // ---- Key mode ----
 
 void CDizovEvent::ChangeKeyState() {
@@ -58,18 +66,18 @@ void CDizovEvent::ChangeKeyState() {
   if (k.OnBrushSize()) m = 10;
   if (k.OnActive()) m = 12;
   if (k.OnPath()) m = 13;
-  if (m == 6 || m == 7) {
-    // TODO(in38m signal): mouse->InitLastZoom();
-  }
+  if (m == 6 || m == 7) mouse->InitLastZoom();
   if (m == keyMode) return;
   if (keyMode == 1 || keyMode == 2) {
     if (mouse->MouseDown()) {
       CWaitCursor wait;
       view->UpdateView();
     }
-    // TODO(in38m signal): keyMode == 1 ? mouse->handMoveKey = false : mouse->handRotateKey = false;
+    if (keyMode == 1) mouse->handMoveKey = false;
+    if (keyMode == 2) mouse->handRotateKey = false;
   }
-  // TODO(in38m signal): m == 1 sets mouse->handMoveKey, m == 2 mouse->handRotateKey.
+  if (m == 1) mouse->handMoveKey = true;
+  if (m == 2) mouse->handRotateKey = true;
   keyMode = m;
 }
 
@@ -110,7 +118,7 @@ int CDizovEvent::OnKeyDown(uint16_t key) {
       scriptBaseShown = false;
     }
   }
-  // TODO(in38m signal): SetCaptionDefault();
+  SetCaptionDefault();
   SetCaptionTemporary();
   if (CDizovKeyState::AtClearPoints()) {
     polygon.clear();
@@ -126,15 +134,12 @@ int CDizovEvent::OnKeyDown(uint16_t key) {
     const CDizovLayer* l = e->ActiveLayer();
     if (l != nullptr && l->TypeBitmap() && info != nullptr &&
         e->CanBrush(info->TypeEraseThrough(), info->IsLiquify())) {
-      // TODO(in38m signal): display->DisplayBrushStraight();
+      display->DisplayBrushStraight();
     }
   }
-  if (e->tool->UIShiftSnap(control) && mouse->MouseDown()) {
-    // TODO(in38m signal): display->DisplayLine();
-  }
+  if (e->tool->UIShiftSnap(control) && mouse->MouseDown()) display->DisplayLine();
   if (e->align->BrushRadial() && e->tool->IsAlign()) view->UpdateView();
-  // TODO(in38m signal): the anchor record's object-move flag joins this test.
-  if ((mouse->MouseDown() && e->tool->IsMove()) || Transforming(view)) view->UpdateView();
+  if (HeldKeyRedraw()) view->UpdateView();
   return flags;
 }
 
@@ -175,9 +180,9 @@ int CDizovEvent::OnKeyUp(uint16_t key) {
   } else if (a->BrushRadial() && e->tool->IsAlign()) {
     view->UpdateView();
   }
-  if ((mouse->MouseDown() && e->tool->IsMove()) || Transforming(view)) view->UpdateView();
+  if (HeldKeyRedraw()) view->UpdateView();
   ChangeKeyState();
-  // TODO(in38m signal): SetCaptionDefault();
+  SetCaptionDefault();
   SetCaptionTemporary();
   if (CKeySequence::NoKeydownRT()) {
     // Recovers from releases that never arrived (the focus went elsewhere).
@@ -185,9 +190,7 @@ int CDizovEvent::OnKeyUp(uint16_t key) {
     ChangeKeyState();
   }
   view->DisplayView();
-  if (control != nullptr && e->tool->UIShiftSnap(control) && mouse->MouseDown()) {
-    // TODO(in38m signal): display->DisplayLine();
-  }
+  if (control != nullptr && e->tool->UIShiftSnap(control) && mouse->MouseDown()) display->DisplayLine();
   return flags;
 }
 
@@ -195,8 +198,7 @@ void CDizovEvent::DisplayBsBase() {
   view->UpdateViewCache();
   CImageViewWin32* cache = view->ViewCache();
   if (cache == nullptr) return;
-  // TODO(in38m signal): the mouse handler's client position.
-  const double px = mouse->downX, py = mouse->downY;
+  const double px = mouse->clientPos.x, py = mouse->clientPos.y;
   const double w = cache->Width(), h = cache->Height();
   const TBpp32 red = TBpp32::FromValue(0xFFFF0000u), white = TBpp32::FromValue(0xFFFFFFFFu);
   // The companion line lies one pixel down of a wide line and one pixel right of a tall one.
@@ -213,9 +215,8 @@ namespace {
 
 // The wheel's client position when none is given: the mouse handler's.
 void PointerClient(const CDizovEvent* ev, double* x, double* y) {
-  // TODO(in38m signal): mouse->clientPos.
-  *x = ev->mouse->downX;
-  *y = ev->mouse->downY;
+  *x = ev->mouse->clientPos.x;
+  *y = ev->mouse->clientPos.y;
 }
 
 // A drag in progress follows the new zoom: the mouse handler sees a move at the same place.

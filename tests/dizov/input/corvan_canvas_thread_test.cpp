@@ -45,14 +45,18 @@ struct WorkerFixture {
     canvas->View()->SetViewAt(0, 0, 0, 0);
     // The begin test reads the button of the mouse handler's last press.
     canvas->Event()->mouse->mouseButton = 1;
+    canvas->Event()->mouse->trace = &calls;
     worker.Set(canvas.get());
   }
-  ~WorkerFixture() { worker.StopThread(); }
+  ~WorkerFixture() {
+    worker.StopThread();
+    canvas->Event()->mouse->trace = nullptr;
+  }
   CDizovEventMouse& Mouse() { return *canvas->Event()->mouse; }
   // The mouse handler's calls without hover, as "name button x".
   std::vector<std::string> Calls() {
     std::vector<std::string> v;
-    for (const auto& c : Mouse().calls) {
+    for (const auto& c : calls) {
       if (c.name.rfind("hover", 0) != 0) v.push_back(c.name + std::to_string(c.button) + " " + std::to_string(int(c.x)));
     }
     return v;
@@ -61,6 +65,8 @@ struct WorkerFixture {
     while (worker.ReplayOne()) {
     }
   }
+  // The mouse handler's trace; written by whichever thread replays, read after it is done.
+  std::vector<CDizovEventMouse::TCall> calls;
   std::unique_ptr<CorvanCanvas> canvas;
   W worker;
 };
@@ -140,7 +146,9 @@ TEST_F(WorkerTest, QueuedKinds) {
 }
 
 // Ten queued moves after a press outside a stroke: the first and the last are replayed; with a
-// run of two or one nothing is skipped; a run broken by another event thins each part alone.
+// run of two or one nothing is skipped. The gesture was routed to the queue with the brush tool
+// and the tool became a selection tool before the replay (the decision stands for the gesture),
+// so the replay previews a selection drag, not a stroke.
 TEST_F(WorkerTest, ThinningOutsideStrokes) {
   struct Case {
     int moves;
@@ -154,10 +162,12 @@ TEST_F(WorkerTest, ThinningOutsideStrokes) {
       {0, {"down1 100", "up1 200"}},
   };
   for (const Case& c : cases) {
+    m.tool->SetBrushPen();
     f = std::make_unique<WorkerFixture>(m);
     W& w = f->worker;
     w.SetPause(true);
     w.OnTouchPress(100, 10, CStylusParam(1), -1, TT::TOUCH_MOUSE_LEFT);
+    m.tool->SetFillRect();
     for (int i = 1; i <= c.moves; ++i) w.OnTouchMove(100 + i, 10, CStylusParam(1), -1, TT::TOUCH_MOUSE_LEFT);
     w.OnTouchRelease(200, 10, CStylusParam(0), -1, TT::TOUCH_MOUSE_LEFT);
     w.StopThread();
@@ -173,9 +183,9 @@ TEST_F(WorkerTest, HoverBetweenGesturesIsNeverQueued) {
   w.SetPause(true);
   EXPECT_EQ(w.OnTouchMove(30, 40, CStylusParam(0), -1, TT::TOUCH_MOUSE_LEFT), 0);
   EXPECT_EQ(w.QueueSize(), 0u);
-  ASSERT_FALSE(f->Mouse().calls.empty());
-  EXPECT_EQ(f->Mouse().calls.back().name, "hover");
-  EXPECT_EQ(f->Mouse().calls.back().x, 30);
+  ASSERT_FALSE(f->calls.empty());
+  EXPECT_EQ(f->calls.back().name, "hover");
+  EXPECT_EQ(f->calls.back().x, 30);
   // With a button down (a gesture on the direct road, then the tool switched) a move is queued.
   f->Mouse().SetMouseDown(true);
   w.OnTouchMove(31, 40, CStylusParam(0), -1, TT::TOUCH_MOUSE_LEFT);
@@ -283,7 +293,7 @@ TEST_F(WorkerThreadsTest, FloodDuringAStrokeLosesNothing) {
   constexpr int kMoves = 200000;
   W& w = f->worker;
   BeginStroke();
-  f->Mouse().calls.reserve(kMoves + 8);
+  f->calls.reserve(kMoves + 8);
   w.OnTouchPress(0, 10, CStylusParam(1), 7, TT::TOUCH_PEN);
   for (int i = 1; i <= kMoves; ++i) {
     w.OnTouchMove(i, 10, CStylusParam(1), 7, TT::TOUCH_PEN);
@@ -298,7 +308,7 @@ TEST_F(WorkerThreadsTest, FloodDuringAStrokeLosesNothing) {
   w.StopThread();
   std::vector<int> moves;
   int downs = 0, ups = 0;
-  for (const auto& c : f->Mouse().calls) {
+  for (const auto& c : f->calls) {
     if (c.name == "move") moves.push_back(int(c.x));
     downs += c.name == "down";
     ups += c.name == "up";
@@ -336,7 +346,7 @@ TEST_F(WorkerThreadsTest, BackToBackGesturesAreAllReplayed) {
   }
   w.StopThread();
   int downs = 0, ups = 0;
-  for (const auto& c : f->Mouse().calls) {
+  for (const auto& c : f->calls) {
     downs += c.name == "down";
     ups += c.name == "up";
   }
@@ -349,12 +359,13 @@ TEST_F(WorkerThreadsTest, BackToBackGesturesAreAllReplayed) {
 TEST_F(WorkerThreadsTest, FloodOutsideAStrokeEndsAtTheLastMove) {
   W& w = f->worker;
   w.OnTouchPress(0, 10, CStylusParam(1), -1, TT::TOUCH_MOUSE_LEFT);
+  m.tool->SetFillRect();  // queued with the brush tool, replayed as a selection drag
   for (int i = 1; i <= 20000; ++i) w.OnTouchMove(i, 10, CStylusParam(1), -1, TT::TOUCH_MOUSE_LEFT);
   w.OnTouchRelease(30000, 10, CStylusParam(0), -1, TT::TOUCH_MOUSE_LEFT);
   ASSERT_TRUE(WaitDone(w));
   w.StopThread();
   std::vector<int> moves;
-  for (const auto& c : f->Mouse().calls) {
+  for (const auto& c : f->calls) {
     if (c.name == "move") moves.push_back(int(c.x));
   }
   ASSERT_FALSE(moves.empty());
