@@ -76,15 +76,25 @@ constexpr auto kAxes = QInputDevice::Capability::Position | QInputDevice::Capabi
                        QInputDevice::Capability::XTilt | QInputDevice::Capability::YTilt |
                        QInputDevice::Capability::Rotation;
 
-// Pen and eraser ends of one stylus, listed with Qt for the life of the process.
-const QPointingDevice* Device(bool eraser) {
+// A stylus listed with Qt for the life of the process, so that the tablet state finds a pen.
+const QPointingDevice* ListedStylus() {
   static const QPointingDevice* stylus = QTest::createTouchDevice(QInputDevice::DeviceType::Stylus);
-  (void)stylus;  // listed, so that the tablet state finds a pen
-  static const QPointingDevice pen("pen", 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
-                                   kAxes, 1, 3);
-  static const QPointingDevice rubber("eraser", 7, QInputDevice::DeviceType::Stylus,
-                                      QPointingDevice::PointerType::Eraser, kAxes, 1, 3);
-  return eraser ? &rubber : &pen;
+  return stylus;
+}
+
+// Pen and eraser ends of one stylus.
+const QPointingDevice* Device(bool eraser) {
+  // Kept for the process, as Qt keeps the devices it lists.
+  static const QPointingDevice* pen = new QPointingDevice("pen", 7, QInputDevice::DeviceType::Stylus,
+                                                          QPointingDevice::PointerType::Pen, kAxes, 1, 3);
+  static const QPointingDevice* rubber = new QPointingDevice(
+      "eraser", 7, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Eraser, kAxes, 1, 3);
+  return eraser ? rubber : pen;
+}
+
+const QPointingDevice* TouchScreen() {
+  static const QPointingDevice* screen = QTest::createTouchDevice();
+  return screen;
 }
 
 // Sends the samples to the host as the window system would, the clock set per event.
@@ -135,7 +145,7 @@ class HostTest : public ::testing::Test {
   void SetUp() override {
     HostApp();
     kelm::SetSLocale(kelm::SLOCALE_ENGLISH);
-    Device(false);
+    ASSERT_NE(ListedStylus(), nullptr);
     InstallTabletQueries();
     savedTick_ = kelm::SetTickSource(FakeTick);
     gNow = 1000000;
@@ -176,9 +186,12 @@ TEST_F(HostTest, PenStrokeOnTheWorkerRoad) {
   std::vector<double> got;
   for (int i = 0; i < raw.Num(); ++i) got.push_back(raw.points[i].pressure);
   ASSERT_GE(got.size(), sent.size());
-  // Every move sample in order with its pressure (the stroke may hold the press point first).
-  const size_t skip = got.size() - sent.size();
-  for (size_t i = 0; i < sent.size(); ++i) EXPECT_NEAR(got[skip + i], sent[i], 1e-9) << i;
+  // The press at pressure 0 (the worker's pen stream), then every move sample in order with
+  // its pressure, then the release and the closing feed at 0.
+  ASSERT_GE(got.size(), sent.size() + 2);
+  EXPECT_EQ(got[0], 0.0);
+  for (size_t i = 0; i < sent.size(); ++i) EXPECT_NEAR(got[1 + i], sent[i], 1e-9) << i;
+  for (size_t i = sent.size() + 1; i < got.size(); ++i) EXPECT_EQ(got[i], 0.0) << i;
 
   // The same samples straight to the controller on this thread.
   kelm::CorvanManager m2;
@@ -281,7 +294,7 @@ TEST_F(HostTest, SynthesizedMouseEventsAreDropped) {
   QCoreApplication::sendEvent(host.get(), &bySystem);
   // From a touch screen's point: the device tells.
   QMouseEvent byTouch(QEvent::MouseButtonPress, at, host->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier, QTest::createTouchDevice());
+                      Qt::NoModifier, TouchScreen());
   QCoreApplication::sendEvent(host.get(), &byTouch);
   EXPECT_EQ(host->Router().DroppedSynthesized(), 2);
   ASSERT_TRUE(host->WaitIdle());
@@ -296,7 +309,16 @@ TEST_F(HostTest, DoubleClickThenAPress) {
   auto host = MakeHost();
   std::vector<kelm::CDizovEventMouse::TCall> calls;
   host->Canvas().Event()->mouse->trace = &calls;
-  QTest::mouseDClick(host.get(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  // What the window system delivers: press, release, the double click in place of the second
+  // press, release.
+  const QPointF at(50, 50);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+    const bool down = type != QEvent::MouseButtonRelease;
+    QMouseEvent e(type, at, host->mapToGlobal(at), Qt::LeftButton,
+                  down ? Qt::MouseButtons(Qt::LeftButton) : Qt::MouseButtons(Qt::NoButton), Qt::NoModifier);
+    QCoreApplication::sendEvent(host.get(), &e);
+  }
   ASSERT_TRUE(host->WaitIdle());
   int downs = 0, doubles = 0;
   for (const auto& call : calls) {
@@ -321,8 +343,10 @@ TEST_F(HostTest, TouchCancelAndTaps) {
   m.SetSingleTouchPaint(true);
   m.system->twoFingerTapUndo = true;
   auto host = MakeHost();
+  host->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
   CorvanCanvas& c = host->Canvas();
-  QPointingDevice* screen = QTest::createTouchDevice();
+  QPointingDevice* screen = const_cast<QPointingDevice*>(TouchScreen());
   QTest::touchEvent(host.get(), screen).press(0, QPoint(20, 20));
   for (int i = 1; i <= 10; ++i) QTest::touchEvent(host.get(), screen).move(0, QPoint(20 + 8 * i, 20 + 3 * i));
   EXPECT_GT(Painted(c), 0) << "one finger paints";
