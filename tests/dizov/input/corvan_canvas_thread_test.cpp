@@ -205,16 +205,17 @@ TEST_F(WorkerTest, UndoWhilePressedIsDroppedAndAfterReleaseQueued) {
   w.OnTouchRelease(10, 10, CStylusParam(0), -1, TT::TOUCH_MOUSE_LEFT);
   EXPECT_EQ(w.OnUndo(), 0);
   EXPECT_EQ(w.QueueSize(), 3u) << "queued behind the release";
-  EXPECT_TRUE(undo->CanUndo()) << "not yet undone";
+  EXPECT_FALSE(undo->CanRedo()) << "not yet undone";
   w.StopThread();
   w.SetPause(false);
   f->ReplayAll();
-  EXPECT_FALSE(undo->CanUndo());
+  // The gesture may have left a step of its own (a dot of the brush): the undo takes back the
+  // latest step, whichever it is.
   EXPECT_TRUE(undo->CanRedo());
   // With the queue empty a redo runs at once on the caller's thread.
   w.OnRedo();
-  EXPECT_TRUE(undo->CanUndo());
   EXPECT_EQ(w.QueueSize(), 0u);
+  EXPECT_FALSE(undo->CanRedo());
 }
 
 TEST_F(WorkerTest, DoneOnlyAfterTheReleaseIsReplayed) {
