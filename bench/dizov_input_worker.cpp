@@ -61,11 +61,6 @@ struct Document {
   std::unique_ptr<CorvanCanvasThread> worker;
 
   Document() {
-    static const bool registered = [] {
-      RegisterDizovBrushEngine(DizovBrushEngineLink());
-      return true;
-    }();
-    (void)registered;
     manager.control->SetBrushInfo(&brush);
     manager.tool->SetBrushPen();
     canvas = std::make_unique<CorvanCanvas>(&manager);
@@ -81,6 +76,13 @@ struct Document {
 };
 
 Document& Doc() {
+  // The engine is registered before the manager makes the shared editing state, which creates
+  // its brush engine through the registration.
+  static const bool registered = [] {
+    RegisterDizovBrushEngine(DizovBrushEngineLink());
+    return true;
+  }();
+  (void)registered;
   static Document* d = new Document();
   return *d;
 }
@@ -96,16 +98,18 @@ void BM_WorkerRoad(benchmark::State& state) {
   d.manager.system->brushThread = true;
   const std::vector<Sample> s = Recorded();
   CorvanCanvasThread& w = *d.worker;
+  int strokes = 0;
   for (auto _ : state) {
     w.OnTouchPress(s[0].x, s[0].y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
     for (const Sample& p : s) w.OnTouchMove(p.x, p.y, CStylusParam(p.pressure), -1, TT::TOUCH_MOUSE_LEFT);
     w.OnTouchRelease(s.back().x, s.back().y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
     WaitDone(w);
     state.PauseTiming();
-    if (!w.Stroked()) state.SkipWithError("the worker drew no stroke");
+    strokes += w.Stroked();
     d.ClearUndo();
     state.ResumeTiming();
   }
+  if (strokes != int(state.iterations())) state.SkipWithError("the worker drew no stroke");
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
