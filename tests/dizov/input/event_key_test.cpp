@@ -15,6 +15,7 @@
 #include "dizov/input/corvan_manager.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_mouse.h"
+#include "dizov/input/event_navi.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/message_text.h"
@@ -291,6 +292,17 @@ TEST_F(KeyTest, ZoomCommandsDragZoomAndNavigator) {
   ev->SetMode(CDizovEvent::MODE_EDIT);
   ev->OnNaviMouseUp();
   EXPECT_EQ(previews, 1);
+  // The navigator panel reaches the same entries through its interface.
+  CDizovEventNavi navi(ev);
+  EXPECT_EQ(navi.NaviView(), canvas->View());
+  info->SetZoom(2.0);
+  navi.OnNaviZoom(300, 200, 75);
+  EXPECT_NEAR(info->Zoom(), 0.5, 1e-12);
+  navi.OnNaviMouseMove(700, 500);
+  canvas->ClientToImage(200, 150, &ix, &iy);
+  EXPECT_NEAR(ix, 700, 2.0);
+  EXPECT_NEAR(iy, 500, 2.0);
+  navi.OnNaviMouseUp();
 }
 
 }  // namespace
