@@ -105,11 +105,11 @@ void BM_WorkerRoad(benchmark::State& state) {
     w.OnTouchRelease(s.back().x, s.back().y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
     WaitDone(w);
     state.PauseTiming();
-    strokes += w.Stroked();
+    strokes += w.Stroked() && d.canvas->Event()->Brush()->RawInput().Num() > kSamples;
     d.ClearUndo();
     state.ResumeTiming();
   }
-  if (strokes != int(state.iterations())) state.SkipWithError("the worker drew no stroke");
+  if (strokes != int(state.iterations())) state.SkipWithError("the worker did not draw every sample");
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
@@ -119,14 +119,17 @@ void BM_DirectRoad(benchmark::State& state) {
   d.manager.system->brushThread = false;
   const std::vector<Sample> s = Recorded();
   CorvanCanvas& c = *d.canvas;
+  int strokes = 0;
   for (auto _ : state) {
     c.OnTouchPress(s[0].x, s[0].y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
     for (const Sample& p : s) c.OnTouchMove(p.x, p.y, CStylusParam(p.pressure), -1, TT::TOUCH_MOUSE_LEFT);
     c.OnTouchRelease(s.back().x, s.back().y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
     state.PauseTiming();
+    strokes += c.Event()->Brush()->RawInput().Num() > kSamples;
     d.ClearUndo();
     state.ResumeTiming();
   }
+  if (strokes != int(state.iterations())) state.SkipWithError("the direct road did not draw every sample");
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
