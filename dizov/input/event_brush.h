@@ -8,6 +8,7 @@
 // (image minus the layer's offset for a layer, minus the mask's offset for a mask).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -151,7 +152,8 @@ class CDizovEventBrush {
   bool snapRedrawn = false;
   double snapDirection[2] = {0, 0};
   CDizovBrushUpdateInfo updateInfo;
-  bool brushing = false;
+  // Read by the window's repaint while the stroke worker draws.
+  std::atomic<bool> brushing{false};
   int32_t drawnIndex = 0;
   uint64_t lastUpdateTick = 0;
   bool delayUpdate = false;
