@@ -292,25 +292,27 @@ class WorkerThreadsTest : public WorkerTest {};
 // lost and the order is kept; then the worker reports done and the flags it gathered.
 TEST_F(WorkerThreadsTest, FloodDuringAStrokeLosesNothing) {
   constexpr int kMoves = 200000;
+  // A slow drag of about 20 pixels: every sample goes through the stroke, few dabs are drawn.
+  auto X = [](int i) { return 10.0 + i * 1e-4; };
   W& w = f->worker;
   BeginStroke();
   f->calls.reserve(kMoves + 8);
-  w.OnTouchPress(0, 10, CStylusParam(1), 7, TT::TOUCH_PEN);
+  w.OnTouchPress(X(0), 10, CStylusParam(1), 7, TT::TOUCH_PEN);
   for (int i = 1; i <= kMoves; ++i) {
-    w.OnTouchMove(i, 10, CStylusParam(1), 7, TT::TOUCH_PEN);
+    w.OnTouchMove(X(i), 10, CStylusParam(1), 7, TT::TOUCH_PEN);
     if (i % 4096 == 0) {
       std::lock_guard<std::mutex> input(f->canvas->InputMutex());  // the timer's repaint
       uint64_t regions = 0, rects = 0;
       f->canvas->Win32CheckRepaint(nullptr, &regions, &rects);
     }
   }
-  w.OnTouchRelease(kMoves + 1, 10, CStylusParam(0), 7, TT::TOUCH_PEN);
-  ASSERT_TRUE(WaitDone(w));
+  w.OnTouchRelease(X(kMoves + 1), 10, CStylusParam(0), 7, TT::TOUCH_PEN);
+  ASSERT_TRUE(WaitDone(w, 120000));
   w.StopThread();
-  std::vector<int> moves;
+  std::vector<double> moves;
   int downs = 0, ups = 0;
   for (const auto& c : f->calls) {
-    if (c.name == "move") moves.push_back(int(c.x));
+    if (c.name == "move") moves.push_back(c.x);
     downs += c.name == "down";
     ups += c.name == "up";
   }
@@ -318,7 +320,7 @@ TEST_F(WorkerThreadsTest, FloodDuringAStrokeLosesNothing) {
   EXPECT_EQ(ups, 1);
   ASSERT_EQ(moves.size(), size_t(kMoves));
   for (int i = 0; i < kMoves; ++i) {
-    if (moves[i] != i + 1) {
+    if (moves[i] != X(i + 1)) {
       ADD_FAILURE() << "move " << i << " is " << moves[i];
       break;
     }
