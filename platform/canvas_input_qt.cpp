@@ -1,28 +1,83 @@
 #include "platform/canvas_input_qt.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabletEvent>
+#include <QTouchEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_canvas_thread.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/input/event.h"
+#include "dizov/input/event_brush.h"
+#include "dizov/input/event_mouse.h"
+#include "dizov/model/dizov_control.h"
+#include "dizov/model/dizov_system.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_floating.h"
+#include "kelm/base/dizov_globals.h"
+#include "kelm/base/sys.h"
+#include "platform/key_table.h"
+#include "platform/surface_widget.h"
+#include "platform/tablet_qt.h"
 
 namespace velmio {
 
+namespace {
+
+using TT = kelm::CorvanCanvas::TouchType;
+using TLock = std::lock_guard<std::mutex>;
+
+// Mouse events Qt made up from a pen or a finger: the pen and touch roads deliver those.
+bool Synthesized(const QMouseEvent& e) {
+  if (e.source() != Qt::MouseEventNotSynthesized) return true;
+  const QInputDevice* d = e.device();
+  return d != nullptr && d->type() != QInputDevice::DeviceType::Mouse;
+}
+
+int ButtonNumber(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 CanvasInputQt::CanvasInputQt(QWidget* widget, kelm::CorvanCanvas* canvas, kelm::CorvanCanvasThread* worker,
                              QObject* parent)
-    : QObject(parent), widget_(widget), canvas_(canvas), worker_(worker) {}
+    : QObject(parent), widget_(widget), canvas_(canvas), worker_(worker) {
+  kelm::CTablet* tablet = canvas_ != nullptr && canvas_->manager != nullptr ? canvas_->manager->tablet : nullptr;
+  adapter_ = new TabletAdapter(tablet, nullptr, this);
+  adapter_->SetTabletAPI(1);  // packets and proximity only; the pointer road is routed here
+  kelm::CorvanCanvas::SetWindowDisplay(DisplayHook);
+}
 
 CanvasInputQt::~CanvasInputQt() { Detach(); }
 
 void CanvasInputQt::Attach() {
   if (attached_ || widget_ == nullptr) return;
   widget_->installEventFilter(this);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(adapter_);
   attached_ = true;
 }
 
 void CanvasInputQt::Detach() {
   if (!attached_ || widget_ == nullptr) return;
   widget_->removeEventFilter(this);
+  if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(adapter_);
   attached_ = false;
 }
 
@@ -31,17 +86,398 @@ bool CanvasInputQt::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-bool CanvasInputQt::HandleEvent(QEvent*) { return false; }
-kelm::NRECT CanvasInputQt::OnTimer() { return kelm::NRECT(); }
-kelm::NRECT CanvasInputQt::CheckRepaint(uint64_t*, uint64_t*) { return kelm::NRECT(); }
-void CanvasInputQt::Paint(QPainter&, const QRect&) {}
-bool CanvasInputQt::MouseEvent(QMouseEvent*) { return false; }
-bool CanvasInputQt::TabletEvent(QTabletEvent*) { return false; }
-bool CanvasInputQt::TouchEvent(QTouchEvent*) { return false; }
-bool CanvasInputQt::WheelEvent(QWheelEvent*) { return false; }
-bool CanvasInputQt::KeyEvent(QKeyEvent*, bool) { return false; }
+bool CanvasInputQt::HandleEvent(QEvent* event) {
+  if (canvas_ == nullptr || canvas_->Event() == nullptr) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return MouseEvent(static_cast<QMouseEvent*>(event));
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+      return TabletEvent(static_cast<QTabletEvent*>(event));
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+      return TouchEvent(static_cast<QTouchEvent*>(event));
+    case QEvent::Wheel:
+      return WheelEvent(static_cast<QWheelEvent*>(event));
+    case QEvent::KeyPress:
+      return KeyEvent(static_cast<QKeyEvent*>(event), true);
+    case QEvent::KeyRelease:
+      return KeyEvent(static_cast<QKeyEvent*>(event), false);
+    default:
+      return false;
+  }
+}
+
 void CanvasInputQt::Refresh(int flags) {
   if (onRefresh && flags != 0) onRefresh(flags);
+}
+
+void CanvasInputQt::After() {
+  if (onAfterPointer) onAfterPointer();
+}
+
+// ---- Rules of the mouse events ----
+
+bool CanvasInputQt::UseMouseEvent() const {
+  const kelm::CDizovEngine* e = canvas_->Core();
+  if (e == nullptr || !e->system->brushThread) return true;
+  const kelm::CDizovEvent* ev = canvas_->Event();
+  const bool wintabStroke = e->system->WintabEnabled() && ev->HoveringWintab() && ev->brush->Drawing();
+  const bool pointerPen = e->system->TabletPCEnabled() && penContact_.Touching();
+  return !(wintabStroke || pointerPen);
+}
+
+bool CanvasInputQt::IgnoreMouseEvent() const {
+  const kelm::CDizovViewFloating* f = canvas_->View()->Floating();
+  return canvas_->PenHovering() && !(f != nullptr && f->TransformMode());
+}
+
+double CanvasInputQt::MousePressure() const {
+  const kelm::CDizovEngine* e = canvas_->Core();
+  const kelm::CDizovEvent* ev = canvas_->Event();
+  if (e != nullptr && e->system->WintabEnabled() && ev->HoveringWintab()) return ev->tablet->Pressure();
+  return 1.0;
+}
+
+// ---- Pointer operations ----
+
+int CanvasInputQt::MouseDown(double x, double y, double pressure, int id, int kind) {
+  const kelm::CDizovEngine* e = canvas_->Core();
+  if (e != nullptr && e->Working()) return 0;
+  if (onBeforePress) onBeforePress();
+  const int flags = worker_->OnTouchPress(x, y, kelm::CStylusParam(pressure), id, TT(kind));
+  CheckRepaint();
+  Refresh(flags);
+  return flags;
+}
+
+int CanvasInputQt::MouseMove(double x, double y, double pressure, int id, int kind) {
+  const int flags = worker_->OnTouchMove(x, y, kelm::CStylusParam(pressure), id, TT(kind));
+  CheckRepaint();
+  Refresh(flags);
+  DrawLines(false);
+  return flags;
+}
+
+int CanvasInputQt::MouseUp(double x, double y, double pressure, int id, int kind) {
+  const int flags = worker_->OnTouchRelease(x, y, kelm::CStylusParam(pressure), id, TT(kind));
+  CheckRepaint();
+  Refresh(flags);
+  return flags;
+}
+
+void CanvasInputQt::DrawLines(bool force) {
+  // The mouse handler queues the commands while it replays on the worker: draw them only when
+  // the controller is free, the next move or tick draws what is left.
+  std::unique_lock<std::mutex> input(canvas_->InputMutex(), std::defer_lock);
+  if (force) {
+    input.lock();
+  } else if (!input.try_lock()) {
+    return;
+  }
+  canvas_->Win32DrawLines(this, force);
+}
+
+bool CanvasInputQt::FormMouseDown(int button, double x, double y) {
+  if (ignoreNextPress_) {  // the press that belongs to a double click
+    ignoreNextPress_ = false;
+    return true;
+  }
+  if (canvas_->GetPointerCount() > 0 || IgnoreMouseEvent()) return true;
+  rightDown_ = button == 2;
+  if (!UseMouseEvent()) return true;
+  MouseDown(x, y, MousePressure(), -1, button == 2   ? TT::TOUCH_MOUSE_RIGHT
+                                       : button == 4 ? TT::TOUCH_MOUSE_MIDDLE
+                                                     : TT::TOUCH_MOUSE_LEFT);
+  DrawLines(true);
+  After();
+  return true;
+}
+
+bool CanvasInputQt::MouseEvent(QMouseEvent* e) {
+  if (Synthesized(*e)) {
+    ++droppedSynthesized_;
+    return true;
+  }
+  const QPointF p = e->position();
+  const int button = ButtonNumber(e->button());
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+      return FormMouseDown(button, p.x(), p.y());
+    case QEvent::MouseButtonDblClick: {
+      // Qt gives the double click in place of the second press; the press after it, which the
+      // double click swallows, is made here so that the next real press is not lost.
+      ++doubleClicks_;
+      ignoreNextPress_ = true;
+      const kelm::CDizovEngine* core = canvas_->Core();
+      if (core == nullptr || !core->Working()) {
+        int flags = 0;
+        {
+          TLock input(canvas_->InputMutex());
+          bool handled = false;
+          flags = canvas_->OnDoubleClick(handled);
+        }
+        CheckRepaint();
+        Refresh(flags);
+      }
+      FormMouseDown(button, p.x(), p.y());
+      After();
+      return true;
+    }
+    case QEvent::MouseMove:
+      if (canvas_->GetPointerCount() > 0 || IgnoreMouseEvent()) return true;
+      if (UseMouseEvent()) MouseMove(p.x(), p.y(), MousePressure(), -1, TT::TOUCH_MOUSE_LEFT);
+      After();
+      return true;
+    case QEvent::MouseButtonRelease:
+      if (UseMouseEvent() || button != 1) {
+        MouseUp(p.x(), p.y(), MousePressure(), -1, TT::TOUCH_MOUSE_LEFT);
+        DrawLines(false);
+      }
+      if (onRelease) onRelease(button, int(p.x()), int(p.y()));
+      rightDown_ = false;
+      After();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- Pen ----
+
+void CanvasInputQt::StylusThread(double x, double y, double pressure, int id, int kind) {
+  const kelm::CDizovControl* c = canvas_->manager->control;
+  const bool applyPressure = c == nullptr || c->brushPress;
+  if (!workerPenDown_) {
+    if (pressure > 0) {
+      workerPenDown_ = true;
+      MouseDown(x, y, 0.0, id, kind);
+    } else {
+      MouseMove(x, y, applyPressure ? pressure : 1.0, id, kind);
+    }
+  } else if (pressure == 0) {
+    workerPenDown_ = false;
+    MouseUp(x, y, applyPressure ? 0.0 : 1.0, id, kind);
+  } else {
+    MouseMove(x, y, applyPressure ? pressure : 1.0, id, kind);
+  }
+}
+
+void CanvasInputQt::Wintab(double x, double y, double pressure, double altitude, double azimuth) {
+  // The side switch the driver maps to the right button erases.
+  const double alt = rightDown_ ? -1.0 : altitude;
+  if (pressure > 0 && !workerPenDown_) worker_->CanBeginBrushUpdate();
+  if (!worker_->CanBeginBrush()) return;
+  if (worker_->Enabled()) {
+    StylusThread(x, y, pressure, -1, TT::TOUCH_MOUSE_LEFT);
+    return;
+  }
+  const uint64_t now = clock ? clock() : kelm::NTick();
+  kelm::CStrokePoint point(x, y, std::clamp(pressure, 0.0, 1.0), std::clamp(alt, -1.0, 1.0), now);
+  point.azimuth = azimuth;
+  if (onStylusSample) onStylusSample(point);
+  int flags = 0;
+  {
+    TLock input(canvas_->InputMutex());
+    bool closed = false;
+    flags = canvas_->Event()->OnStylus(point, &closed);
+  }
+  if (flags != 0) {
+    CheckRepaint();
+    Refresh(flags);
+  }
+}
+
+bool CanvasInputQt::TabletEvent(QTabletEvent* e) {
+  const kelm::CDizovEngine* core = canvas_->Core();
+  if (core == nullptr) return false;
+  e->accept();  // an accepted pen event is not turned into a mouse event
+  const QPointF p = e->position();
+  const bool release = e->type() == QEvent::TabletRelease;
+  const double pressure = release ? 0.0 : std::clamp(double(e->pressure()), 0.0, 1.0);
+  const int api = core->system->tabletAPI;
+  if (api == 2) {
+    // The pointer road: the pen by pressure, as a pen kind with its own identifier.
+    const int id = e->pointingDevice() != nullptr ? int(e->pointingDevice()->uniqueId().numericId()) : 0;
+    penContact_.SetPressure(pressure);
+    kelm::CDizovEventMouse* mouse = canvas_->Event()->mouse;
+    switch (penContact_.State()) {
+      case kelm::StylusState::kPress:
+        MouseDown(p.x(), p.y(), pressure, id, TT::TOUCH_PEN);
+        mouse->SetStylusDown(true);
+        break;
+      case kelm::StylusState::kRelease:
+        MouseUp(p.x(), p.y(), pressure, id, TT::TOUCH_PEN);
+        mouse->SetStylusDown(false);
+        break;
+      default:
+        MouseMove(p.x(), p.y(), pressure, id, TT::TOUCH_PEN);
+        break;
+    }
+    {
+      TLock input(canvas_->InputMutex());
+      Refresh(canvas_->OnLongHoldCheck());
+    }
+    After();
+    return true;
+  }
+  // The tablet road (also for "both": one Qt source must drive the canvas once): the tablet
+  // state takes the packet, then the sample goes to the worker's pen stream or the dispatcher.
+  adapter_->HandleTablet(*e);
+  double azimuth = 0, altitude = 1;
+  kelm::CDizov::TiltToAzimuthAltitudeQt(int(std::lround(e->xTilt())), int(std::lround(e->yTilt())), azimuth,
+                                        altitude);
+  if (e->pointerType() == QPointingDevice::PointerType::Eraser) altitude = -std::max(std::abs(altitude), 1e-3);
+  if (!core->system->brushThread) {
+    // Without the worker the driver's own mouse press and release reach the controller beside
+    // the samples (Qt sends no mouse events for an accepted pen event).
+    if (e->type() == QEvent::TabletPress && !tabletPressed_) {
+      tabletPressed_ = true;
+      MouseDown(p.x(), p.y(), pressure, -1, TT::TOUCH_MOUSE_LEFT);
+    }
+    Wintab(p.x(), p.y(), pressure, altitude, azimuth);
+    if (release && tabletPressed_) {
+      tabletPressed_ = false;
+      MouseUp(p.x(), p.y(), 0.0, -1, TT::TOUCH_MOUSE_LEFT);
+    }
+  } else {
+    Wintab(p.x(), p.y(), pressure, altitude, azimuth);
+  }
+  After();
+  return true;
+}
+
+// ---- Touch, wheel, keys ----
+
+bool CanvasInputQt::TouchEvent(QTouchEvent* e) {
+  if (e->type() == QEvent::TouchCancel) {
+    int flags = 0;
+    {
+      TLock input(canvas_->InputMutex());
+      flags = canvas_->OnTouchReleaseAll();
+    }
+    CheckRepaint();
+    Refresh(flags);
+    return true;
+  }
+  for (const QEventPoint& point : e->points()) {
+    const QPointF p = point.position();
+    const kelm::CStylusParam finger(1.0);
+    int flags = 0;
+    {
+      TLock input(canvas_->InputMutex());
+      switch (point.state()) {
+        case QEventPoint::Pressed:
+          flags = canvas_->OnTouchPress(p.x(), p.y(), finger, point.id(), TT::TOUCH_FINGER);
+          break;
+        case QEventPoint::Updated:
+          flags = canvas_->OnTouchMove(p.x(), p.y(), finger, point.id(), TT::TOUCH_FINGER);
+          break;
+        case QEventPoint::Released:
+          flags = canvas_->OnTouchRelease(p.x(), p.y(), finger, point.id(), TT::TOUCH_FINGER);
+          break;
+        default:
+          break;
+      }
+    }
+    if (point.state() == QEventPoint::Updated) DrawLines(false);
+    CheckRepaint();
+    Refresh(flags);
+  }
+  e->accept();
+  return true;
+}
+
+bool CanvasInputQt::WheelEvent(QWheelEvent* e) {
+  const int dy = e->angleDelta().y();
+  if (dy == 0) return false;
+  const QPointF p = e->position();
+  if (onWheel && onWheel(dy, p.x(), p.y())) return true;
+  const kelm::CDizovEngine* core = canvas_->Core();
+  if (core == nullptr || core->Working() || worker_->Brushing()) return true;
+  int flags = 0;
+  {
+    TLock input(canvas_->InputMutex());
+    if (canvas_->Brushing() || canvas_->MouseDown()) return true;
+    // Away from the user zooms out (+120), toward the user in (-120), unless inverted.
+    int step = dy > 0 ? 120 : -120;
+    if (core->system->wheelInvert) step = -step;
+    flags = canvas_->OnMouseWheel(p.x(), p.y(), step);
+  }
+  CheckRepaint();
+  Refresh(flags);
+  After();
+  return true;
+}
+
+bool CanvasInputQt::KeyEvent(QKeyEvent* e, bool press) {
+  const uint16_t vk = QtKeyToVK(*e);
+  if (vk == 0) return false;
+  int flags = 0;
+  {
+    TLock input(canvas_->InputMutex());
+    flags = press ? canvas_->OnKeyDown(vk) : canvas_->OnKeyUp(vk);
+  }
+  CheckRepaint();
+  Refresh(flags);
+  After();
+  return true;
+}
+
+// ---- Timer and repaint ----
+
+kelm::NRECT CanvasInputQt::OnTimer() {
+  {
+    std::unique_lock<std::mutex> input(canvas_->InputMutex(), std::try_to_lock);
+    if (input.owns_lock()) {
+      bool longHold = false, repaint = false;
+      Refresh(canvas_->OnTimer(longHold, repaint));
+    }
+  }
+  if (worker_->Done()) {
+    const int flags = worker_->DizovUpdate();
+    const bool stroked = worker_->Stroked();
+    worker_->SetDone(false);
+    if (onWorkerDone) onWorkerDone(flags, stroked);
+    Refresh(flags);
+  }
+  return CheckRepaint();
+}
+
+kelm::NRECT CanvasInputQt::CheckRepaint(uint64_t* regions, uint64_t* rects) {
+  return canvas_->Win32CheckRepaint(this, regions, rects);
+}
+
+void CanvasInputQt::DisplayHook(void* window, kelm::CImageViewWin32* image, const kelm::NRECT& r) {
+  auto* self = static_cast<CanvasInputQt*>(window);
+  if (self == nullptr || self->widget_ == nullptr) return;
+  if (image != self->canvas_->View()->View()) self->pending_.push_back({image, r});
+  self->widget_->update(QRect(r.x, r.y, r.width, r.height));
+}
+
+void CanvasInputQt::Paint(QPainter& painter, const QRect& exposed) {
+  // The worker writes these pixels while it replays: wait for the event it is on.
+  TLock input(canvas_->InputMutex());
+  kelm::CImageViewWin32* view = canvas_->View()->View();
+  if (view != nullptr) {
+    const QImage image = SurfaceImage(*view);
+    if (!image.isNull()) {
+      const QRect area = exposed & image.rect();
+      painter.drawImage(area.topLeft(), image, area);
+    }
+  }
+  for (const TPending& p : pending_) {
+    const QImage image = SurfaceImage(*p.image);
+    const QRect area = QRect(p.r.x, p.r.y, p.r.width, p.r.height) & exposed & image.rect();
+    if (!image.isNull() && !area.isEmpty()) painter.drawImage(area.topLeft(), image, area);
+  }
+  pending_.clear();
 }
 
 }  // namespace velmio

@@ -4,15 +4,23 @@
 // stream by pressure for the worker, or every sample to the dispatcher's OnStylus on the direct
 // road), touch points straight to the controller, wheel turns and keys; and the 33 ms timer
 // work (long hold, pen steps, the worker's done flag, repaint). Shared by the document window
-// and the test host; it never paints: repaints go to the widget as update(rect).
+// and the test host; it paints only when the widget's paintEvent asks (Paint), and repaints are
+// requested with update(rect).
+//
+// Threads: every direct call into the controller holds its input mutex; the timer's work only
+// try_locks it and skips a busy tick; Paint waits for it, since the worker draws into the very
+// pixels the widget shows.
 #pragma once
 
 #include <QObject>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "kelm/base/rect.h"
+#include "kelm/stroke/stroke.h"
+#include "kelm/stroke/tablet.h"
 
 class QEvent;
 class QKeyEvent;
@@ -25,11 +33,14 @@ class QWheelEvent;
 class QWidget;
 
 namespace kelm {
+class CImageViewWin32;
 class CorvanCanvas;
 class CorvanCanvasThread;
 }  // namespace kelm
 
 namespace velmio {
+
+class TabletAdapter;
 
 class CanvasInputQt : public QObject {
  public:
@@ -39,6 +50,7 @@ class CanvasInputQt : public QObject {
                 QObject* parent = nullptr);
   ~CanvasInputQt() override;
 
+  // Also watches the application for pen proximity.
   void Attach();
   void Detach();
   // Routes one event of the widget; true when it was consumed.
@@ -55,6 +67,15 @@ class CanvasInputQt : public QObject {
   // the parts of other surfaces (the view cache) blitted since the last paint.
   void Paint(QPainter& painter, const QRect& exposed);
 
+  // ---- Pointer operations of the document window (client coordinates) ----
+  int MouseDown(double x, double y, double pressure, int id, int kind);
+  int MouseMove(double x, double y, double pressure, int id, int kind);
+  int MouseUp(double x, double y, double pressure, int id, int kind);
+  // One pen sample of the tablet road; altitude below 0 is the eraser end.
+  void Wintab(double x, double y, double pressure, double altitude, double azimuth);
+  // The worker's pen stream: pressure decides press, move and release.
+  void StylusThread(double x, double y, double pressure, int id, int kind);
+
   // Refresh flags for the frame (the main window's FormUpdate); may be empty.
   std::function<void(int flags)> onRefresh;
   // The worker finished a gesture: its flags and whether a stroke was drawn.
@@ -68,14 +89,16 @@ class CanvasInputQt : public QObject {
   // A wheel turn (delta as Qt gives it, client position); true when the window handled it, else
   // the router zooms through the controller.
   std::function<bool(int delta, double x, double y)> onWheel;
-  // Millisecond clock of the routing rules (mouse guard, hand-rotate delay); NTick when empty.
+  // A pen sample handed to the dispatcher on the direct road, as it was built.
+  std::function<void(const kelm::CStrokePoint& point)> onStylusSample;
+  // Millisecond clock of the pen samples; NTick when empty.
   std::function<uint64_t()> clock;
 
-  // Pen state of the worker's stream, and the last routed values (read by tests and captions).
   bool WorkerPenDown() const { return workerPenDown_; }
   bool IgnoreNextPress() const { return ignoreNextPress_; }
   int DoubleClicks() const { return doubleClicks_; }
   int DroppedSynthesized() const { return droppedSynthesized_; }
+  const kelm::StylusState& PenContact() const { return penContact_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,18 +109,33 @@ class CanvasInputQt : public QObject {
   bool TouchEvent(QTouchEvent* event);
   bool WheelEvent(QWheelEvent* event);
   bool KeyEvent(QKeyEvent* event, bool press);
+  bool FormMouseDown(int button, double x, double y);
+  void DrawLines(bool force);
+  bool UseMouseEvent() const;
+  bool IgnoreMouseEvent() const;
+  double MousePressure() const;
   void Refresh(int flags);
+  void After();
+  static void DisplayHook(void* window, kelm::CImageViewWin32* image, const kelm::NRECT& r);
+
+  struct TPending {
+    kelm::CImageViewWin32* image;
+    kelm::NRECT r;
+  };
 
   QWidget* widget_;
   kelm::CorvanCanvas* canvas_;
   kelm::CorvanCanvasThread* worker_;
+  TabletAdapter* adapter_ = nullptr;
+  kelm::StylusState penContact_;  // the pointer road's pen contact
+  std::vector<TPending> pending_;
   bool attached_ = false;
   bool ignoreNextPress_ = false;
   bool workerPenDown_ = false;
   bool rightDown_ = false;
+  bool tabletPressed_ = false;
   int doubleClicks_ = 0;
   int droppedSynthesized_ = 0;
-  int wheelSum_ = 0;
 };
 
 }  // namespace velmio

@@ -146,10 +146,12 @@ class CorvanCanvas {
   void OnDisplay();
 
   // ==== Stroke worker hand-off, repaint, overlays and marching ants (in38w) ====
-  // Held by whoever calls into the controller's input: the stroke worker per replayed event and
-  // the window around every direct call; the window's timer work only try_locks it and skips a
-  // tick when it is busy. Always taken before the view's dirty-list lock.
-  std::mutex& InputMutex() { return inputMutex; }
+  // Held by whoever calls into a controller's input: a stroke worker per replayed event and the
+  // window around every direct call; the window's timer work only try_locks it and skips a tick
+  // when it is busy. Always taken before the view's dirty-list lock. One for every controller of
+  // the process: they share the manager's editing state (tool, rulers, brush engine), which
+  // every replayed event reads and writes.
+  static std::mutex& InputMutex();
 
   // Shows the rectangle r of a surface in a window (client coordinates = surface coordinates).
   // The platform installs it; without it repaints blit nothing but still report their area.
@@ -211,7 +213,6 @@ class CorvanCanvas {
   double pinchCentreX = 0, pinchCentreY = 0;
 
   // ==== Fields: stroke worker, repaint (in38w) ====
-  std::mutex inputMutex;
   // ==== end fields (in38w) ====
 
  private:

@@ -16,6 +16,11 @@ using TLock = std::lock_guard<std::mutex>;
 
 }  // namespace
 
+std::mutex& CorvanCanvas::InputMutex() {
+  static std::mutex input;
+  return input;
+}
+
 CorvanCanvasThread::CorvanCanvasThread() = default;
 
 CorvanCanvasThread::~CorvanCanvasThread() { StopThread(); }

@@ -4,9 +4,9 @@
 // window. Otherwise every call goes straight to the controller on the caller's thread.
 //
 // Threads: the queue and its index are guarded by one lock; the flags the window's timer reads
-// are atomics, written before done is released. Every call into the controller, from the worker
-// or from the window, holds the controller's input mutex (CorvanCanvas::InputMutex), so keys,
-// timer work and wheel turns on the UI thread never meet a replayed event.
+// are atomics, written before done is released. Every call into a controller, from a worker or
+// from the window, holds the input mutex (CorvanCanvas::InputMutex), so keys, timer work and
+// wheel turns on the UI thread never meet a replayed event, nor two workers each other.
 #pragma once
 
 #include <atomic>

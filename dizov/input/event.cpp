@@ -65,43 +65,6 @@ CDizovViewBase* CDizovEvent::View() { return view; }
 
 void CDizovEvent::SyncCopy(CDizovLayer* layer, const NRECT& r) { brush->SyncCopy(layer, r); }
 
-int CDizovEvent::OnKeyDown(uint16_t key) {
-  if (mode != MODE_WAIT) keys.OnKeyDown(key);
-  return 0;
-}
-
-int CDizovEvent::OnKeyUp(uint16_t key) {
-  if (mode == MODE_WAIT) return 0;
-  captionSub.clear();
-  if (keys.OnKeyUp(key) && CKeySequence::NoKeydownRT()) keys.Clear();
-  return 0;
-}
-
-int CDizovEvent::OnWheelDelta(int delta) {
-  wheelCalls.push_back({0, 0, 0, delta, false});
-  return 0;
-}
-int CDizovEvent::OnWheelDelta(double x, double y, int delta) {
-  wheelCalls.push_back({0, x, y, delta, true});
-  return 0;
-}
-int CDizovEvent::OnWheelUp() {
-  wheelCalls.push_back({1, 0, 0, 0, false});
-  return 0;
-}
-int CDizovEvent::OnWheelDown() {
-  wheelCalls.push_back({2, 0, 0, 0, false});
-  return 0;
-}
-int CDizovEvent::OnWheelUp(double x, double y) {
-  wheelCalls.push_back({1, x, y, 0, true});
-  return 0;
-}
-int CDizovEvent::OnWheelDown(double x, double y) {
-  wheelCalls.push_back({2, x, y, 0, true});
-  return 0;
-}
-
 CDizovEngine* CDizovEvent::Engine() const { return view != nullptr ? view->Core() : nullptr; }
 
 void CDizovEvent::InitStates(bool withKeys) {

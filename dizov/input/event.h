@@ -111,24 +111,18 @@ class CDizovEvent : public CDizovEventBase {
   void ClearDensityInBrush_Begin(CDizovEngine* engine, CBrushInfo* info);
   void ClearDensityInBrush_Close(CDizovEngine* engine, CBrushInfo* info);
 
-  // ---- Keys and wheel (placeholders until the key and wheel handlers land) ----
-  // The key history is fed here; the held-key modes come with the key handlers.
+  // ---- Keys and wheel (event_key.cpp) ----
+  // Refresh flags: 0 or kKeyDownFlags, 0 or kKeyUpFlags.
   int OnKeyDown(uint16_t key);
   int OnKeyUp(uint16_t key);
-  // Each records its call in wheelCalls and answers 0.
+  // One zoom step in (down) or out (up), or a raw wheel delta, at the given client position or
+  // the mouse handler's; each returns kZoomFlags.
   int OnWheelDelta(int delta);
   int OnWheelDelta(double x, double y, int delta);
   int OnWheelUp();
   int OnWheelDown();
   int OnWheelUp(double x, double y);
   int OnWheelDown(double x, double y);
-  struct TWheelCall {
-    int kind;  // 0 delta, 1 up, 2 down
-    double x, y;
-    int delta;
-    bool atPoint;
-  };
-  std::vector<TWheelCall> wheelCalls;
 
   // ---- Colour pick, layer pick and edit tests (event_pick.cpp) ----
   static constexpr int kSpoitFlags = 0x1000;
@@ -183,6 +177,7 @@ class CDizovEvent : public CDizovEventBase {
   int OnViewRotate(bool right, int step);
   // The brush script's base cross at the mouse handler's client position.
   void DisplayBsBase();
+  bool HeldKeyRedraw() const;
   // ==== end keys, wheel, zoom (in38w) ====
 
   // ==== Mouse handler, hover and drag previews: dispatcher side (in38m) ====

@@ -2,6 +2,7 @@
 #include "dizov/input/event_brush.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "dizov/brush/brush_engine.h"
@@ -43,7 +44,7 @@ bool Held(uint16_t vk) { return IsKeydown(vk); }
 
 CDizovEventBrush::CDizovEventBrush(CDizovEvent* o) : owner(o) {}
 
-CDizovEventBrush::~CDizovEventBrush() = default;
+CDizovEventBrush::~CDizovEventBrush() { ReleaseStrokeOwner(this); }
 
 // ---- Start tests ----
 
@@ -103,7 +104,20 @@ bool CDizovEventBrush::ValidKeyState() const {
   return false;
 }
 
+namespace {
+std::atomic<const CDizovEventBrush*> gStrokeOwner{nullptr};
+}  // namespace
+
+const CDizovEventBrush* CDizovEventBrush::StrokeOwner() { return gStrokeOwner.load(); }
+
+void ReleaseStrokeOwner(const CDizovEventBrush* handler) {
+  const CDizovEventBrush* expected = handler;
+  gStrokeOwner.compare_exchange_strong(expected, nullptr);
+}
+
 bool CDizovEventBrush::CanBeginBrush() const {
+  const CDizovEventBrush* strokeOwner = gStrokeOwner.load();
+  if (strokeOwner != nullptr && strokeOwner != this) return false;
   if (!ValidKeyState()) return false;
   const CDizovEngine* e = owner->Engine();
   if (e == nullptr) return false;
@@ -297,6 +311,8 @@ int CDizovEventBrush::Draw(CStrokePoint p, bool force, bool allowUpdate) {
   CDizovBrush& b = *c->dizovBrush.get();
   b.SetAlign(e->align);
   if (stroke.Num() == 0) {
+    const CDizovEventBrush* expected = nullptr;
+    if (!gStrokeOwner.compare_exchange_strong(expected, this) && expected != this) return 0;
     delayUpdate = false;
     brushing = true;
     snapRedrawn = false;

@@ -8,6 +8,7 @@
 // (image minus the layer's offset for a layer, minus the mask's offset for a mask).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,6 +67,9 @@ class CDizovEventBrush {
   // False when held keys block a stroke; their names go to the dispatcher's captionSub.
   bool ValidKeyState() const;
   bool CanBeginBrush() const;
+  // One brush engine serves every canvas: the handler whose stroke is open owns it, and no other
+  // canvas may begin a stroke until it closes (null when no stroke is open).
+  static const CDizovEventBrush* StrokeOwner();
   void SetBrushFeeling(CBrushStroke* stroke);
   bool SetDizovBrush(CDizovBrush& brush, bool eraser) const;
   // Must run after SetDizovBrush: it copies the engine's temporary-eraser state.
@@ -148,7 +152,8 @@ class CDizovEventBrush {
   bool snapRedrawn = false;
   double snapDirection[2] = {0, 0};
   CDizovBrushUpdateInfo updateInfo;
-  bool brushing = false;
+  // Read by the window's repaint while the stroke worker draws.
+  std::atomic<bool> brushing{false};
   int32_t drawnIndex = 0;
   uint64_t lastUpdateTick = 0;
   bool delayUpdate = false;

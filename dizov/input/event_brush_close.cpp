@@ -252,6 +252,7 @@ void CDizovEventBrush::ResetStroke(bool toView) {
     *owner->view->lastStroke = stroke;
   }
   brushing = false;
+  ReleaseStrokeOwner(this);
   stroke.Clear();
   if (c->dizovBrush) {
     c->dizovBrush->StrokeRect().SetNull();

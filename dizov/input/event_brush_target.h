@@ -38,4 +38,8 @@ void OptimizeRect(Tiled& img, const NRECT& r) {
   }
 }
 
+// Gives the process-wide stroke ownership back when this handler holds it.
+class CDizovEventBrush;
+void ReleaseStrokeOwner(const CDizovEventBrush* handler);
+
 }  // namespace kelm

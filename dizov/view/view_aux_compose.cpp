@@ -33,8 +33,12 @@ struct CStepTrace {
 void CDizovViewAux::GetTransformHandles(const CDizovViewFloating& f, CTransformHandles& out) {
   out = CTransformHandles();
   if (f.TypeRotZoom()) {
-    // The eight handle points of a rotate-zoom transform come from the floating selection
-    // (GetTransformAnchor8), which draws none while a part of it moves.
+    // None while a part of the selection moves: the part is dragged, not transformed.
+    if (f.MovePart()) return;
+    std::vector<CVector2<double>> p;
+    f.GetTransformAnchor8(p);
+    for (size_t k = 0; k < p.size(); ++k) out.lines.push_back({p[k], p[(k + 1) % p.size()]});
+    out.squares = std::move(p);
     return;
   }
   if (f.TypeFree()) {

@@ -23,6 +23,7 @@
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
+#include "dizov/view/view_info.h"
 #include "kelm/base/sys.h"
 #include "kelm/stroke/tablet.h"
 
@@ -240,34 +241,31 @@ TEST_F(CanvasTest, QuickTapsUndoAndRedo) {
 TEST_F(CanvasTest, WheelAccumulatesToSteps) {
   struct Case {
     std::vector<int> deltas;
-    std::vector<int> kinds;  // 1 up (zoom out), 2 down (zoom in)
+    double zoom;  // from 1: one step out is 0.665, in 1.5, two out 0.5
     int remainder;
   };
-  const Case cases[] = {{{60, 60}, {1}, 0},        {{-240}, {2}, 0},      {{119}, {}, 119},
-                        {{-119, -1}, {2}, 0},      {{240, 240}, {1, 1}, 0}, {{100, -50, 80}, {1}, 0},
-                        {{-60, 30}, {}, -30}};
+  const Case cases[] = {{{60, 60}, 0.665, 0},      {{-240}, 1.5, 0},      {{119}, 1.0, 119},
+                        {{-119, -1}, 1.5, 0},      {{240, 240}, 0.5, 0},  {{100, -50, 80}, 0.665, 0},
+                        {{-60, 30}, 1.0, -30}};
   for (const Case& c : cases) {
     canvas->wheelRemainder = 0;
-    canvas->Event()->wheelCalls.clear();
+    canvas->View()->Info()->SetZoom(1.0);
     const int waits = WaitCursorCount();
-    for (int d : c.deltas) canvas->OnMouseWheel(d);
-    std::vector<int> kinds;
-    for (const auto& w : canvas->Event()->wheelCalls) kinds.push_back(w.kind);
-    EXPECT_EQ(kinds, c.kinds) << c.deltas.size();
+    int steps = 0;
+    for (int d : c.deltas) steps += canvas->OnMouseWheel(d) != 0;
+    EXPECT_DOUBLE_EQ(canvas->View()->Info()->Zoom(), c.zoom) << c.deltas.size();
     EXPECT_EQ(canvas->wheelRemainder, c.remainder);
-    EXPECT_EQ(WaitCursorCount() - waits, int(c.kinds.size()));  // each step under the wait cursor
+    EXPECT_EQ(WaitCursorCount() - waits, steps);  // each step under the wait cursor
   }
-  canvas->Event()->wheelCalls.clear();
-  canvas->OnMouseWheelCenter(-120);
-  ASSERT_EQ(canvas->Event()->wheelCalls.size(), 1u);
-  EXPECT_EQ(canvas->Event()->wheelCalls[0].kind, 2);
-  EXPECT_EQ(canvas->Event()->wheelCalls[0].x, 100);
-  EXPECT_EQ(canvas->Event()->wheelCalls[0].y, 75);
+  // About the centre: one step in (where the point stays is the key tests' business).
+  canvas->View()->Info()->SetZoom(1.0);
+  EXPECT_EQ(canvas->OnMouseWheelCenter(-120), 0x40014);
+  EXPECT_DOUBLE_EQ(canvas->View()->Info()->Zoom(), 1.5);
+  // The raw delta: zoom times 1 - 37 / 120 x 0.5.
   canvas->Core()->system->wheelDelta = true;
-  canvas->Event()->wheelCalls.clear();
-  canvas->OnMouseWheel(37);
-  ASSERT_EQ(canvas->Event()->wheelCalls.size(), 1u);
-  EXPECT_EQ(canvas->Event()->wheelCalls[0].delta, 37);
+  canvas->View()->Info()->SetZoom(1.0);
+  EXPECT_EQ(canvas->OnMouseWheel(37), 0x40014);
+  EXPECT_NEAR(canvas->View()->Info()->Zoom(), 1.0 - 37.0 / 240.0, 1e-12);
 }
 
 TEST_F(CanvasTest, PenSamplesPressMoveAndRelease) {

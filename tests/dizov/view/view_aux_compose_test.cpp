@@ -231,8 +231,31 @@ TEST(ViewAuxCompose, TransformHandlesByType) {
   EXPECT_EQ(h.curves[6][4], CVector2<double>(1, 40));
   EXPECT_EQ(h.squares.size(), 25u);
   EXPECT_TRUE(h.lines.empty());
-  // A rotate-zoom transform while a part moves: no handles.
+  // Rotate-zoom: the outline through the eight handles (corners and edge midpoints, clockwise
+  // from the top left of the zoomed rectangle about its centre), a square on each.
   f.state.type = 0;
+  f.movePart = false;
+  f.rect = NRECT(10, 20, 40, 30);
+  f.state.zoomX = 2.0;
+  f.state.zoomY = 1.0;
+  f.state.rot = 0;
+  A::GetTransformHandles(f, h);
+  ASSERT_EQ(h.squares.size(), 8u);
+  ASSERT_EQ(h.lines.size(), 8u);
+  EXPECT_TRUE(h.curves.empty());
+  const double cx = 10 + 20 + f.TransformOfsX_Align(), cy = 20 + 15 + f.TransformOfsY_Align();
+  EXPECT_EQ(h.squares[0], CVector2<double>(cx - 40, cy - 15));
+  EXPECT_EQ(h.squares[3], CVector2<double>(cx + 40, cy));
+  EXPECT_EQ(h.squares[6], CVector2<double>(cx - 40, cy + 15));
+  EXPECT_EQ(h.lines[7].first, h.squares[7]);
+  EXPECT_EQ(h.lines[7].second, h.squares[0]);
+  // A quarter turn keeps the centre and swaps the extents.
+  f.state.rot = 1.5707963267948966;
+  A::GetTransformHandles(f, h);
+  ASSERT_EQ(h.squares.size(), 8u);
+  EXPECT_NEAR(h.squares[3].x, cx, 1e-9);
+  EXPECT_NEAR(std::abs(h.squares[3].y - cy), 40, 1e-9);
+  // A rotate-zoom transform while a part moves: no handles.
   f.movePart = true;
   A::GetTransformHandles(f, h);
   EXPECT_TRUE(h.lines.empty() && h.curves.empty() && h.squares.empty());

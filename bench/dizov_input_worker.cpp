@@ -1,0 +1,208 @@
+// The stroke worker's road beside direct calls: a recorded 1,000-sample pen stroke pushed into
+// the worker (press, moves, release) and waited for until it reports the gesture done, against
+// the same samples handed to the canvas controller on this thread; samples per second, radius
+// 10 and 100, same run (goal: worker / direct >= 0.95). The worker's push-to-dab latency: the
+// samples pushed at a tablet's 1 kHz, each timed from its push to the first view refresh after
+// the stroke took it, reported as percentiles beside the worker's 5 ms idle poll (goal: p99
+// below twice the poll).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "bench_compare.h"
+#include "dizov/brush/brush_engine_link.h"
+#include "dizov/engine/engine.h"
+#include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_canvas_thread.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/input/event.h"
+#include "dizov/input/event_brush.h"
+#include "dizov/input/event_mouse.h"
+#include "dizov/model/dizov_control.h"
+#include "dizov/model/dizov_system.h"
+#include "dizov/model/dizov_tool.h"
+#include "dizov/undo/undo.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_info.h"
+#include "kelm/stroke/brush_info.h"
+
+namespace {
+
+using namespace kelm;
+using Clock = std::chrono::steady_clock;
+using TT = CorvanCanvas::TouchType;
+
+constexpr int kSamples = 1000;
+
+struct Sample {
+  double x, y, pressure;
+};
+
+// A recorded hand stroke in client pixels: a wave across the view, about a pixel apart.
+std::vector<Sample> Recorded() {
+  std::vector<Sample> s;
+  for (int i = 0; i < kSamples; ++i) {
+    const double t = double(i) / (kSamples - 1);
+    s.push_back({100 + 1000 * t, 450 + 300 * std::sin(t * 6.0), 0.6 + 0.4 * std::sin(t * 17.0)});
+  }
+  return s;
+}
+
+struct Document {
+  CorvanManager manager;
+  CBrushInfo brush;
+  std::unique_ptr<CorvanCanvas> canvas;
+  std::unique_ptr<CorvanCanvasThread> worker;
+
+  Document() {
+    manager.control->SetBrushInfo(&brush);
+    manager.tool->SetBrushPen();
+    canvas = std::make_unique<CorvanCanvas>(&manager);
+    canvas->Initialize(2000, 2000, 350);
+    canvas->OnResize(1200, 900);
+    canvas->View()->Info()->SetZoom(1.0);
+    canvas->View()->SetViewAt(0, 0, 0, 0);
+    worker = std::make_unique<CorvanCanvasThread>();
+    worker->Set(canvas.get());
+  }
+  ~Document() { worker->StopThread(); }
+  void ClearUndo() { canvas->Data()->undo->Clear(); }
+};
+
+Document& Doc() {
+  // The engine is registered before the manager makes the shared editing state, which creates
+  // its brush engine through the registration.
+  static const bool registered = [] {
+    RegisterDizovBrushEngine(DizovBrushEngineLink());
+    return true;
+  }();
+  (void)registered;
+  static Document* d = new Document();
+  return *d;
+}
+
+void WaitDone(CorvanCanvasThread& w) {
+  while (!w.Done()) std::this_thread::yield();
+  w.SetDone(false);
+}
+
+void BM_WorkerRoad(benchmark::State& state) {
+  Document& d = Doc();
+  d.brush.SetSize(2.0 * double(state.range(0)), true);
+  d.manager.system->brushThread = true;
+  const std::vector<Sample> s = Recorded();
+  CorvanCanvasThread& w = *d.worker;
+  int strokes = 0;
+  for (auto _ : state) {
+    w.OnTouchPress(s[0].x, s[0].y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+    for (const Sample& p : s) w.OnTouchMove(p.x, p.y, CStylusParam(p.pressure), -1, TT::TOUCH_MOUSE_LEFT);
+    w.OnTouchRelease(s.back().x, s.back().y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+    WaitDone(w);
+    state.PauseTiming();
+    strokes += w.Stroked() && d.canvas->Event()->Brush()->RawInput().Num() > kSamples;
+    d.ClearUndo();
+    state.ResumeTiming();
+  }
+  if (strokes != int(state.iterations())) state.SkipWithError("the worker did not draw every sample");
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+void BM_DirectRoad(benchmark::State& state) {
+  Document& d = Doc();
+  d.brush.SetSize(2.0 * double(state.range(0)), true);
+  d.manager.system->brushThread = false;
+  const std::vector<Sample> s = Recorded();
+  CorvanCanvas& c = *d.canvas;
+  int strokes = 0;
+  for (auto _ : state) {
+    c.OnTouchPress(s[0].x, s[0].y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+    for (const Sample& p : s) c.OnTouchMove(p.x, p.y, CStylusParam(p.pressure), -1, TT::TOUCH_MOUSE_LEFT);
+    c.OnTouchRelease(s.back().x, s.back().y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+    state.PauseTiming();
+    strokes += c.Event()->Brush()->RawInput().Num() > kSamples;
+    d.ClearUndo();
+    state.ResumeTiming();
+  }
+  if (strokes != int(state.iterations())) state.SkipWithError("the direct road did not draw every sample");
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+// Push times and first-refresh times per sample; the refresh side runs on the worker.
+struct Latency {
+  std::vector<Clock::time_point> pushed;
+  std::vector<Clock::time_point> drawn;
+  std::atomic<int> pushedCount{0};
+  int timed = 0;  // samples stamped so far (worker side)
+  const CDizovEventBrush* brush = nullptr;
+
+  static void Observe(void* self, const NRECT&) {
+    auto* l = static_cast<Latency*>(self);
+    // The stroke's raw input holds the press first, then one point per move sample.
+    const int taken = std::min(l->brush->RawInput().Num() - 1, l->pushedCount.load());
+    const Clock::time_point now = Clock::now();
+    for (; l->timed < taken; ++l->timed) l->drawn[size_t(l->timed)] = now;
+  }
+};
+
+void BM_WorkerLatency(benchmark::State& state) {
+  Document& d = Doc();
+  d.brush.SetSize(2.0 * double(state.range(0)), true);
+  d.manager.system->brushThread = true;
+  const std::vector<Sample> s = Recorded();
+  CorvanCanvasThread& w = *d.worker;
+  CDizovEventBrush* brush = d.canvas->Event()->Brush();
+  std::vector<double> ms;
+  for (auto _ : state) {
+    Latency l;
+    l.pushed.resize(s.size());
+    l.drawn.assign(s.size(), Clock::time_point());
+    l.brush = brush;
+    brush->SetDirtyObserver(&Latency::Observe, &l);
+    const Clock::time_point start = Clock::now();
+    w.OnTouchPress(s[0].x, s[0].y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+    for (size_t i = 0; i < s.size(); ++i) {
+      // A pen at 1 kHz: each sample waits for its moment.
+      const Clock::time_point due = start + std::chrono::microseconds(1000 * (i + 1));
+      while (Clock::now() < due) std::this_thread::yield();
+      l.pushed[i] = Clock::now();
+      l.pushedCount.store(int(i) + 1);
+      w.OnTouchMove(s[i].x, s[i].y, CStylusParam(s[i].pressure), -1, TT::TOUCH_MOUSE_LEFT);
+    }
+    w.OnTouchRelease(s.back().x, s.back().y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+    WaitDone(w);
+    brush->SetDirtyObserver(nullptr, nullptr);
+    state.PauseTiming();
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (l.drawn[i] == Clock::time_point()) continue;  // drawn by the closing pass only
+      ms.push_back(std::chrono::duration<double, std::milli>(l.drawn[i] - l.pushed[i]).count());
+    }
+    d.ClearUndo();
+    state.ResumeTiming();
+  }
+  if (ms.empty()) {
+    state.SkipWithError("no sample was timed");
+    return;
+  }
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p90_ms"] = at(0.90);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["max_ms"] = ms.back();
+  state.counters["poll_ms"] = CorvanCanvasThread::kIdleSleepMs;
+  state.counters["timed"] = double(ms.size());
+}
+
+BENCHMARK(BM_WorkerRoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectRoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkerLatency)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+VELMIO_COMPARE("BM_WorkerRoad/10/real_time", "BM_DirectRoad/10/real_time");
+VELMIO_COMPARE("BM_WorkerRoad/100/real_time", "BM_DirectRoad/100/real_time");
+
+}  // namespace
