@@ -1,0 +1,54 @@
+// The new-canvas dialog, for now its size page only: width and height in pixels, the
+// resolution, the layer kind, the background and the comic page preset. The full dialog
+// (units, templates, recent sizes, colour profiles) replaces it.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+#include "platform/form_base.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TMDIChild;
+
+class TFormNew : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormNew(QWidget* owner);
+
+  void UpdateStyle() {}
+  // The page's sizes in pixels as typed (the size page knows pixels only).
+  double PixelWidth() const;
+  double PixelHeight() const;
+  // The background colour of "カラー指定", 0xAARRGGBB.
+  uint32_t BackgroundColor = 0xFFFFFFFFu;
+  bool SizePageActive() const;
+  // The template page is not built: no template is ever chosen.
+  QString TemplateFilename() const { return {}; }
+  // The colour profiles the dialog would give the new document: none yet.
+  void ApplyProfile(TMDIChild*) {}
+
+  QTabWidget* PageControl = nullptr;
+  QWidget* TabSheetSize = nullptr;
+  QLineEdit* EditWidth = nullptr;
+  QLineEdit* EditHeight = nullptr;
+  QComboBox* ComboBoxDpi = nullptr;
+  QComboBox* ComboBoxLayer = nullptr;  // 1bpp, 8bpp, 32bpp, Vector
+  QComboBox* ComboBoxAlpha = nullptr;  // transparent, a chosen colour
+  QComboBox* ComboBoxType = nullptr;   // the six comic page presets; -1 none
+  QPushButton* ButtonDelete = nullptr;
+  QPushButton* ButtonOk = nullptr;
+  QPushButton* ButtonCancel = nullptr;
+};
+
+extern TFormNew* FormNew;
+
+// The page object name of comic kind 0..5 (presets of the new canvas), empty for others.
+QString ComicKindName(int kind);
+
+// A dialog value in pixels to a whole pixel count: halves go away from zero.
+int RoundPixels(double v);

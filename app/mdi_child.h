@@ -1,0 +1,205 @@
+// The document window: one canvas of an open document inside the frame's multiple-document
+// area. It owns the canvas controller and its stroke worker, shows the view's display image in
+// device pixels, keeps its caption, status bar and tool cursor up to date, runs the 33 ms window
+// timer and asks before an unsaved document is closed.
+//
+// The controller is created by InitData and freed by FreeAC, the worker always first: its thread
+// replays events on the controller, so it must be joined before the controller goes.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/mdi_child_lapse.h"
+#include "dizov/file/autosave.h"
+#include "kelm/base/rect.h"
+#include "platform/form_base.h"
+#include "platform/hook_message.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+
+namespace kelm {
+class CDizovEngine;
+class CorvanCanvas;
+class CorvanCanvasThread;
+class CorvanData;
+}  // namespace kelm
+
+namespace velmio {
+class CanvasInputQt;
+class ScrollBarQt;
+class ViewWidget;
+}  // namespace velmio
+
+// Text n (0..44) of the document window's table in the message language; empty outside.
+std::wstring ChildStr(int n);
+
+// The screen-cursor slot of a tool cursor value; 0 (the arrow) for values without one,
+// negative for the stock cursors (-18 no, -11 hourglass, -4 text beam).
+int ToolCursorSlot(int toolCursor);
+
+// The zoom that fits a docW x docH canvas, turned by rot radians, into a client area with room
+// for the rulers; fits false (and 0) when the area is under 10 pixels either way.
+double FitZoom(int clientW, int clientH, bool rulers, int docW, int docH, double rot, bool* fits);
+
+class TMDIChild : public shim::FormBase<QWidget> {
+ public:
+  static constexpr int kTimerActMs = 33;
+  static constexpr int kStatusWidths[5] = {80, 110, 110, 60, 50};
+  static constexpr int kScrollBarXHeight = 18;
+  static constexpr int kScrollBarYWidth = 19;
+  static constexpr int kPanelHeight = 64;
+
+  // The owner is the frame's area (or null in tests); the window is not shown yet. FormCreate
+  // runs at the end, so the window is placed.
+  explicit TMDIChild(QWidget* owner);
+  ~TMDIChild() override;
+  TMDIChild(const TMDIChild&) = delete;
+  TMDIChild& operator=(const TMDIChild&) = delete;
+
+  // ---- Lifecycle ----
+  void FormCreate(shim::TObject* sender) override;
+  // data null: a fresh document stamped with the time of creation.
+  void InitData(kelm::CorvanData* data);
+  void SetCore(kelm::CDizovEngine* engine);
+  void UpdateDisplayProfile();
+  std::string AutoSaveID() const;
+  void FormCloseQuery(shim::TObject* sender, bool& canClose) override;
+  void FormClose(shim::TObject* sender, shim::TCloseAction& action) override;
+  void FormDestroy(shim::TObject* sender) override;
+  void FreeAC();
+  bool SaveCanvas();
+  bool SaveCanvas(const wchar_t* path, bool* cancelled, bool addRecent);
+  bool ProjectManaged() const;
+  bool UIDisabled() const;
+  bool EditDisabled() const;
+  std::wstring Str(int n) const { return ChildStr(n); }
+  QString NStr(int n) const { return QString::fromStdWString(ChildStr(n)); }
+
+  // ---- Caption, status bar, cursor ----
+  void UpdateCaption();
+  void UpdateCursor(int toolCursor);
+  void UpdateBrushThreadCaption();
+  // The caption UpdateCaption would set now, and the text of panel i.
+  QString CaptionText() const;
+  QString PanelText(int i) const;
+
+  // ---- Repaint, zoom, scrolling ----
+  void CheckRepaint();
+  void UpdateView();
+  void UpdateViewDirty();
+  void UpdateDisplay();
+  void FormPaint(shim::TObject* sender) override;
+  void FormResize(shim::TObject* sender) override;
+  void DoResize(bool notify);
+  // The default document-window rectangle into the frame's settings.
+  static void InitWindowPos(int frameWidth, int frameHeight, int toolbarWidth);
+  void ZoomInOut(bool center, int delta);
+  void Zoom(double zoom);
+  void FitWindow();
+  void BeginViewBench();
+  void EndViewBench();
+  void ScrollBarXScroll();
+  void ScrollBarYScroll();
+  // "[n] Repaint ( x, y, w, h ) [r view, t tiles]".
+  static std::string RepaintLine(uint32_t counter, const kelm::NRECT& r, uint64_t views,
+                                 uint64_t tiles);
+  static uint32_t RepaintCounter();
+
+  // ---- Window timer and time-lapse ----
+  void TimerActTimer();
+  // The stroke worker finished a stroke: refresh the other windows, carry out a deferred resize.
+  void WorkerDone(int flags);
+  void OnTimelapseBegin();
+  void OnTimelapseEnd();
+  void HeapSecure();
+  bool CanUndo() const;
+  bool CanRedo() const;
+
+  // ---- Pointer input ----
+  // Presses, moves, releases, double clicks, pen and touch reach the controller and its worker
+  // through the canvas router (velmio::CanvasInputQt); the window keeps the wheel zoom and the
+  // cursor-inside state.
+  void FormMouseWheelDown(shim::TObject* sender, shim::TShiftState shift, int x, int y,
+                          bool& handled) override;
+  void FormMouseWheelUp(shim::TObject* sender, shim::TShiftState shift, int x, int y,
+                        bool& handled) override;
+  // The wheel's refusals: engine working, a stroke or a button down, progress shown.
+  bool WheelRefused() const;
+  void CheckCursorInside();
+  velmio::CanvasInputQt* Router() const { return router_.get(); }
+
+  // ---- Controls ----
+  velmio::ViewWidget* Canvas = nullptr;  // the client area left of ScrollBarY, above ScrollBarX
+  QStatusBar* StatusBar = nullptr;
+  QLabel* StatusPanel[5] = {};
+  QScrollBar* ScrollBarX = nullptr;
+  QScrollBar* ScrollBarY = nullptr;
+  QFrame* PanelTransform = nullptr;
+  QLabel* LabelTransform = nullptr;
+  QCheckBox* CheckBoxPersp = nullptr;
+  QComboBox* ComboBoxFilter = nullptr;
+  QComboBox* ComboBoxAnchor = nullptr;
+  QCheckBox* CheckBoxFreeSymmX = nullptr;
+  QCheckBox* CheckBoxFreeSymmY = nullptr;
+  QPushButton* BitBtnOk = nullptr;
+  QPushButton* BitBtnCancel = nullptr;
+  QToolButton* SpeedButtonLeft = nullptr;
+  QToolButton* SpeedButtonRight = nullptr;
+  QToolButton* SpeedButtonFlip = nullptr;
+  QFrame* PanelMesh = nullptr;
+  QLabel* LabelMeshX = nullptr;
+  QLabel* LabelMeshY = nullptr;
+  QComboBox* ComboBoxMeshX = nullptr;
+  QComboBox* ComboBoxMeshY = nullptr;
+  QCheckBox* CheckBoxLock = nullptr;
+  QCheckBox* CheckBoxMeshSymmX = nullptr;
+  QCheckBox* CheckBoxMeshSymmY = nullptr;
+  QComboBox* ComboBoxFilter2 = nullptr;
+  QPushButton* BitBtnOk2 = nullptr;
+  QPushButton* BitBtnCancel2 = nullptr;
+  QTimer* TimerAct = nullptr;
+
+  // ---- Members, in the order they are made ----
+  kelm::CorvanLapse lapse;
+  shim::CHookMessage hooks[9];
+  kelm::CDizovAutoSave autoSave;
+  kelm::CorvanCanvas* ac = nullptr;
+  kelm::CorvanCanvasThread* thread = nullptr;
+
+  // ---- Flags ----
+  bool initialized = false;
+  bool closing = false;
+  uint64_t lastActiveTick = 0;
+  bool resizePending = false;
+  bool changedOutsideUndo = false;
+  uint64_t lastKeyTick = 0;
+  bool cursorInside = false;
+
+ protected:
+  // The view is resized from the canvas's own resize; the window's would do it twice.
+  void resizeEvent(QResizeEvent* event) override { QWidget::resizeEvent(event); }
+
+ private:
+  void BuildControls();
+  void ArmScrollBars();
+  // The resource window's five material operation icons into the view's overlay.
+  void SetMaterialIcons();
+  void RouteInput();
+
+  std::unique_ptr<velmio::ScrollBarQt> scrollX_, scrollY_;
+  std::unique_ptr<velmio::CanvasInputQt> router_;
+  int cursorShown_ = 0;
+  int wheelSum_ = 0;
+};

@@ -1,0 +1,99 @@
+// The document window's side of pointer input: the canvas router is attached to the canvas and
+// calls back here for captions, refreshes and the wheel zoom; the cursor-inside state.
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <mutex>
+
+#include "app/forms_stub.h"
+#include "app/main_form.h"
+#include "app/mdi_child.h"
+#include "dizov/engine/engine.h"
+#include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_canvas_thread.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/input/event.h"
+#include "dizov/input/event_brush.h"
+#include "dizov/input/event_handlers.h"
+#include "dizov/model/dizov_system.h"
+#include "dizov/view/view.h"
+#include "kelm/base/rect.h"
+#include "kelm/stroke/tablet.h"
+#include "platform/canvas_input_qt.h"
+#include "platform/view_widget.h"
+
+void TMDIChild::RouteInput() {
+  if (ac == nullptr) return;
+  router_ = std::make_unique<velmio::CanvasInputQt>(Canvas, ac, thread);
+  router_->onRefresh = [](int flags) {
+    if (MainForm != nullptr) MainForm->FormUpdate(flags);
+  };
+  router_->onAfterPointer = [this] {
+    UpdateCaption();
+    CheckCursorInside();
+  };
+  router_->onWorkerDone = [this](int flags, bool) { WorkerDone(flags); };
+  router_->onRelease = [](int, int, int) {
+    if (FormUndo != nullptr) FormUndo->UpdateControl();
+  };
+  router_->onBeforePress = [] {
+    if (MainForm != nullptr) MainForm->EndFloatingLayerMove(true);
+  };
+  router_->onWheel = [this](int delta, double, double) {
+    bool handled = false;
+    wheelSum_ += delta;
+    // Qt gives fractions of a notch on fine wheels and touch pads: one zoom step per whole notch.
+    while (wheelSum_ >= 120) {
+      wheelSum_ -= 120;
+      FormMouseWheelUp(this, 0, 0, 0, handled);
+    }
+    while (wheelSum_ <= -120) {
+      wheelSum_ += 120;
+      FormMouseWheelDown(this, 0, 0, 0, handled);
+    }
+    return true;
+  };
+  router_->Attach();
+}
+
+bool TMDIChild::WheelRefused() const {
+  if (ac == nullptr || ac->Core() == nullptr || ac->Core()->Working()) return true;
+  kelm::CDizovEvent* e = ac->Event();
+  if (e != nullptr && e->Brush() != nullptr && e->Brush()->Drawing()) return true;
+  if (e != nullptr && e->Mouse() != nullptr && e->Mouse()->MouseDown()) return true;
+  if (MainForm != nullptr && MainForm->ProgressShowing()) return true;
+  return thread != nullptr && thread->Brushing();
+}
+
+static void Wheel(TMDIChild* w, int step) {
+  if (w->WheelRefused()) return;
+  if (kelm::AM()->system->wheelInvert) step = -step;
+  w->ZoomInOut(!w->cursorInside, step);
+  if (FormLayer != nullptr) {
+    FormLayer->ClearLayerPreview();
+    FormLayer->UpdateStatus();
+  }
+}
+
+// Toward the user; a negative step zooms in.
+void TMDIChild::FormMouseWheelDown(shim::TObject*, shim::TShiftState, int, int, bool&) { Wheel(this, -120); }
+
+void TMDIChild::FormMouseWheelUp(shim::TObject*, shim::TShiftState, int, int, bool&) { Wheel(this, 120); }
+
+void TMDIChild::CheckCursorInside() {
+  if (ac == nullptr || ac->View() == nullptr) return;
+  kelm::CDizovView* v = ac->View();
+  const QPointF p = Canvas->ToDevice(Canvas->mapFromGlobal(QCursor::pos()));
+  const kelm::NRECT area(2, 2, v->ClientWidth() - 4, v->ClientHeight() - 4);
+  const bool inside = area.Inside(int(p.x()), int(p.y()));
+  if (inside == cursorInside) return;
+  const bool buttons = QGuiApplication::mouseButtons() != Qt::NoButton;
+  kelm::CTablet* tablet = kelm::AM()->tablet;
+  if (tablet != nullptr && !buttons) tablet->ClearCue();
+  if (v->BrushCursorShowing() && !buttons) {
+    v->UpdateView();
+    CheckRepaint();
+  }
+  v->SetCursorInside(inside);
+  cursorInside = inside;
+}

@@ -1,0 +1,252 @@
+// The document window: the close question, caption and status texts, fitting, the repaint
+// line, tool cursors, autosave stamps, and strokes of synthetic mouse events painted through
+// the window on both roads (stroke worker on and off).
+#include <QLabel>
+#include <QTest>
+
+#include <chrono>
+#include <thread>
+
+#include "dizov/engine/engine_cms.h"
+#include "dizov/input/event.h"
+#include "dizov/model/layer.h"
+#include "dizov/model/message_text.h"
+#include "kelm/base/sys.h"
+#include "kelm/image/img_tile.h"
+#include "tests/app/mdi_child_fixture.h"
+
+namespace app_test {
+namespace {
+
+using DocumentWindow = MdiFixture;
+
+// Whether the window still exists after the close request was handled.
+bool Alive(TMDIChild* w) {
+  const std::vector<TMDIChild*> list = MainForm->ChildList();
+  return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+bool RequestClose(TMDIChild* w) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+  sub->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return !Alive(w);
+}
+
+TEST_F(DocumentWindow, CloseQuery) {
+  kelm::SetSLocale(kelm::SLOCALE_ENGLISH);
+  using D = kelm::NDialog;
+  struct Case {
+    const char* name;
+    const wchar_t* file;
+    int steps;         // undo steps since the last save
+    bool edited;       // the engine reports edits
+    bool outside;      // changed outside the undo history
+    bool busy;         // the engine works in the background
+    std::vector<int> answers;  // to the boxes shown, in order
+    std::vector<std::wstring> texts;
+    std::vector<int> saveDialogs;  // 1: the save-as chooser is asked (and cancelled)
+    bool closes;
+  };
+  const std::wstring ask = L"Save before closing?\n\n";
+  const std::wstring failed = L"Failed to save the file";
+  const Case cases[] = {
+      {"saved", L"Untitled", 0, false, false, false, {}, {}, {}, true},
+      {"steps without edit", L"Untitled", 3, false, false, false, {}, {}, {}, true},
+      {"edit without steps", L"Untitled", 0, true, false, false, {}, {}, {}, true},
+      {"cancel keeps", L"Untitled", 1, true, false, false, {D::RESULT_CANCEL}, {ask + L"Untitled"}, {}, false},
+      {"no closes", L"Untitled", 1, true, false, false, {D::RESULT_NO}, {ask + L"Untitled"}, {}, true},
+      {"recovered asks", L"/tmp/a.vlp", 0, false, true, false, {D::RESULT_NO}, {ask + L"/tmp/a.vlp"}, {}, true},
+      {"yes untitled: save-as cancelled", L"Untitled", 1, true, false, false,
+       {D::RESULT_YES, D::RESULT_OK}, {ask + L"Untitled", failed}, {1}, false},
+      {"yes to a file the writers cannot take", L"/tmp/page.jpe", 1, true, false, false,
+       {D::RESULT_YES, D::RESULT_OK, D::RESULT_OK},
+       {ask + L"/tmp/page.jpe", L"This file format cannot be overwritten.", failed}, {}, false},
+      {"yes: saving fails until the writers land", L"/tmp/page.vlp", 1, true, false, false,
+       {D::RESULT_YES, D::RESULT_OK}, {ask + L"/tmp/page.vlp", failed}, {}, false},
+      {"other answer", L"Untitled", 1, true, false, false, {D::RESULT_NONE}, {ask + L"Untitled"}, {}, true},
+      {"busy refuses silently", L"Untitled", 1, true, false, true, {}, {}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shim::Dialogs::ClearLog();
+    TMDIChild* w = NewDoc(64, 64);
+    kelm::CDizovEngine* e = w->ac->Core();
+    e->SetFileName(c.file);
+    w->ac->Data()->Undo()->changeCount = c.steps;
+    if (c.edited) e->Edit();
+    w->changedOutsideUndo = c.outside;
+    e->SetWorking(c.busy);
+    for (int a : c.answers) shim::Dialogs::PushResult(a);
+    const bool closed = RequestClose(w);
+    EXPECT_EQ(closed, c.closes);
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    std::vector<std::wstring> texts;
+    int saveDialogs = 0;
+    for (const shim::DialogRequest& r : shim::Dialogs::Log()) {
+      if (r.kind == shim::DialogRequest::kMessage) texts.push_back(r.text.toStdWString());
+      if (r.kind == shim::DialogRequest::kSaveFile) ++saveDialogs;
+    }
+    EXPECT_EQ(texts, c.texts);
+    EXPECT_EQ(saveDialogs, int(c.saveDialogs.size()));
+    if (!closed) {
+      e->SetWorking(false);
+      w->changedOutsideUndo = false;
+      w->ac->Data()->Undo()->changeCount = 0;
+    }
+  }
+}
+
+TEST_F(DocumentWindow, Captions) {
+  kelm::SetSLocale(kelm::SLOCALE_ENGLISH);
+  TMDIChild* w = NewDoc(2480, 1000, 300);
+  kelm::CDizovView* v = w->ac->View();
+  v->Info()->SetZoom(1.0);
+  w->UpdateCaption();
+  EXPECT_EQ(w->windowTitle(), "Untitled ( 100% )");
+  EXPECT_EQ(w->StatusPanel[0]->text(), "100%");
+  EXPECT_EQ(w->StatusPanel[1]->text(), "2480 * 1000 pixel");
+  EXPECT_EQ(w->StatusPanel[2]->text(), "21.00 * 8.47 cm");
+  EXPECT_EQ(w->StatusPanel[3]->text(), "300dpi");
+
+  struct Case {
+    double zoom;
+    bool mirror;
+    const wchar_t* file;
+    bool fullPath;
+    const char* caption;
+    const char* panel0;
+  };
+  const Case cases[] = {
+      {0.3325, false, L"Untitled", false, "Untitled ( 33% )", "33%"},
+      {1.0, true, L"Untitled", false, "Untitled ( 100% )", "100% (Invert)"},
+      {0.6666, false, L"/comic/page01.vlp", false, "page01.vlp ( 66% )", "66%"},
+      {0.6666, false, L"/comic/page01.vlp", true, "page01.vlp - /comic/page01.vlp ( 66% )", "66%"},
+      {2.0, false, L"/comic/\U0001F600.vlp", false, "\U0001F600.vlp ( 200% )", "200%"},
+  };
+  CMainConfig& config = MainForm->Config();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    v->Info()->SetZoom(c.zoom);
+    v->Info()->SetUseMirror(c.mirror);
+    w->ac->Core()->SetFileName(c.file);
+    config.displayFullPath = c.fullPath;
+    w->UpdateCaption();
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(w->StatusPanel[0]->text(), c.panel0);
+  }
+  config.displayFullPath = false;
+  v->Info()->SetUseMirror(false);
+  kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
+  v->Info()->SetUseMirror(true);
+  v->Info()->SetZoom(1.0);
+  w->UpdateCaption();
+  EXPECT_EQ(w->StatusPanel[0]->text(), QString::fromUtf8("100% (反転)"));
+  v->Info()->SetUseMirror(false);
+  kelm::SetSLocale(kelm::SLOCALE_ENGLISH);
+
+  // Resolution 0 is stored as the default; a zero-resolution document shows 0.
+  w->ac->Core()->dpi = 0;
+  w->UpdateCaption();
+  EXPECT_EQ(w->StatusPanel[2]->text(), "0.00 * 0.00 cm");
+  EXPECT_EQ(w->StatusPanel[3]->text(), "0dpi");
+}
+
+TEST_F(DocumentWindow, SecondViewNumbers) {
+  TMDIChild* first = NewDoc(64, 64);
+  TMDIChild* other = NewDoc(64, 64);
+  // A second view of the first document, as the new-view command makes it.
+  auto* second = new TMDIChild(MainForm->ClientArea);
+  second->InitData(first->ac->Data());
+  MainForm->InitChild(second);
+  for (TMDIChild* w : {first, other, second}) w->ac->View()->Info()->SetZoom(1.0);
+  MainForm->UpdateAllChildCaption();
+  EXPECT_EQ(first->windowTitle(), "Untitled ( 100% ) #1");
+  EXPECT_EQ(second->windowTitle(), "Untitled ( 100% ) #2");
+  EXPECT_EQ(other->windowTitle(), "Untitled ( 100% )");
+  // Closing one view leaves the document, its stamp and its data to the other.
+  const std::string id = first->AutoSaveID();
+  ASSERT_TRUE(RequestClose(first));
+  EXPECT_EQ(kelm::AM()->ReferenceCount(second->ac->Data()), 1);
+  EXPECT_EQ(second->AutoSaveID(), id);
+  second->UpdateCaption();
+  EXPECT_EQ(second->windowTitle(), "Untitled ( 100% )");
+}
+
+TEST_F(DocumentWindow, AutoSaveStampsDiffer) {
+  // Documents made within one second still get folders of their own.
+  std::vector<std::string> ids;
+  for (int i = 0; i < 4; ++i) ids.push_back(NewDoc(16, 16)->AutoSaveID());
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end());
+  // The identifier is the low 32 bits of the stamp, read signed.
+  TMDIChild* w = NewDoc(16, 16);
+  w->ac->Data()->created = 0x1'8000'0005LL;
+  EXPECT_EQ(w->AutoSaveID(), "-2147483643");
+}
+
+TEST_F(DocumentWindow, FitZoom) {
+  struct Case {
+    int cw, ch;
+    bool rulers;
+    int w, h;
+    double rot;
+    bool fits;
+    double zoom;
+  };
+  const double half = 1.5707963267948966;
+  const Case cases[] = {
+      {692, 398, false, 1000, 500, 0, true, 0.68508},
+      {727, 418, true, 1000, 500, 0, true, 0.68508},  // the rulers take 35 x 20
+      {692, 398, false, 1000, 500, half, true, std::min(692.0 / 501, 398.0 / 1001) * 0.99},
+      {692, 9, false, 1000, 500, 0, false, 0},
+      {9, 398, false, 1000, 500, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    bool fits = true;
+    const double z = FitZoom(c.cw, c.ch, c.rulers, c.w, c.h, c.rot, &fits);
+    EXPECT_EQ(fits, c.fits);
+    EXPECT_NEAR(z, c.zoom, 1e-12);
+  }
+
+  // Through the window: the view's own client size is fitted, and a too small one changes
+  // nothing.
+  TMDIChild* w = NewDoc(1000, 500);
+  kelm::CDizovView* v = w->ac->View();
+  w->ac->OnResize(692, 398);
+  v->Info()->SetZoom(2.0);
+  w->FitWindow();
+  EXPECT_NEAR(v->Info()->Zoom(), 0.68508, 1e-12);
+  const int waits = kelm::WaitCursorCount();
+  w->ac->OnResize(692, 9);
+  v->Info()->SetZoom(2.0);
+  w->FitWindow();
+  EXPECT_EQ(v->Info()->Zoom(), 2.0);
+  EXPECT_EQ(kelm::WaitCursorCount(), waits + 1);
+}
+
+TEST_F(DocumentWindow, RepaintLine) {
+  EXPECT_EQ(TMDIChild::RepaintLine(0, kelm::NRECT(0, 0, 692, 398), 1, 24),
+            "[0] Repaint ( 0, 0, 692, 398 ) [1 view, 24 tiles]");
+  EXPECT_EQ(TMDIChild::RepaintLine(4294967295u, kelm::NRECT(-3, 7, 1, 2), 0, 0),
+            "[4294967295] Repaint ( -3, 7, 1, 2 ) [0 view, 0 tiles]");
+  // A repaint that paints counts; one with nothing dirty does not.
+  TMDIChild* w = NewDoc(200, 100);
+  w->CheckRepaint();
+  const uint32_t before = TMDIChild::RepaintCounter();
+  w->CheckRepaint();
+  EXPECT_EQ(TMDIChild::RepaintCounter(), before);
+  w->UpdateView();
+  EXPECT_EQ(TMDIChild::RepaintCounter(), before + 1);
+}
+
+TEST_F(DocumentWindow, ToolCursorSlots) {
+  const std::pair<int, int> cases[] = {
+      {0, 0}, {1, -18}, {2, -11}, {3, 0}, {4, 6}, {7, -4}, {14, 5}, {18, 57}, {21, 16}, {26, 67},
+      {30, 68}, {42, 71}, {45, 56}, {49, 43}, {58, 51}, {59, 33}, {60, 0}, {-1, 0}, {1000, 0},
+  };
+  for (const auto& [tool, slot] : cases) EXPECT_EQ(ToolCursorSlot(tool), slot) << tool;
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,83 @@
+// On a real X server: a new document at 100 % with a stroke of synthetic mouse events, then a
+// screenshot of the whole screen taken by ImageMagick's import. The canvas rectangle of the
+// screenshot equals the view's display image pixel for pixel. The test starts itself again
+// under xvfb-run and skips when xvfb-run or import is missing; the screenshot is kept.
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "tests/app/mdi_child_fixture.h"
+
+namespace app_test {
+namespace {
+
+int64_t Mismatch(const QImage& shot, QPoint at, kelm::CImageViewWin32& display) {
+  const QImage img = shot.convertToFormat(QImage::Format_RGB32);
+  int64_t n = 0;
+  for (int y = 0; y < display.Height(); ++y)
+    for (int x = 0; x < display.Width(); ++x) {
+      const QPoint p = at + QPoint(x, y);
+      if (!img.rect().contains(p)) {
+        ++n;
+        continue;
+      }
+      n += (img.pixel(p) & 0xFFFFFFu) != (display.PixelGet(x, y).Value() & 0xFFFFFFu);
+    }
+  return n;
+}
+
+TEST(DocumentWindowXvfb, ScreenshotShowsTheDisplayImage) {
+  if (std::getenv("VELMIO_XVFB_CHILD") == nullptr) {
+    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (QStandardPaths::findExecutable("import").isEmpty()) GTEST_SKIP() << "ImageMagick import is missing";
+    EnsureFrame();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMIO_XVFB_CHILD", "1");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    // The X platform plugin's D-Bus connection keeps a buffer to the end; not ours to free.
+    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(xvfb, {"-a", "-s", "-screen 0 1600x1000x24", QCoreApplication::applicationFilePath(),
+                       "--gtest_filter=DocumentWindowXvfb.*"});
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    return;
+  }
+  EnsureFrame();
+  MainForm->resize(1400, 900);
+  MainForm->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+  TMDIChild* w = MainForm->CreateDocument(800, 600, 350, kelm::LAYER_32BPP, true, 0xFFFFFFFFu, -1);
+  ASSERT_NE(w, nullptr);
+  w->Zoom(1.0);
+  QTest::qWait(100);
+  QWidget* canvas = w->Canvas;
+  const double cx = canvas->width() / 2.0, cy = canvas->height() / 2.0;
+  Mouse(canvas, QEvent::MouseButtonPress, cx - 60, cy, Qt::LeftButton, Qt::LeftButton);
+  for (int i = 1; i <= 24; ++i)
+    Mouse(canvas, QEvent::MouseMove, cx - 60 + 5 * i, cy + (i % 6) * 3, Qt::NoButton, Qt::LeftButton);
+  Mouse(canvas, QEvent::MouseButtonRelease, cx + 60, cy, Qt::LeftButton, Qt::NoButton);
+  // Let the window timer finish the stroke and the server draw what was requested.
+  for (int i = 0; i < 20; ++i) {
+    QCoreApplication::processEvents();
+    QTest::qWait(33);
+  }
+  const QString shotPath = QDir::current().absoluteFilePath("mdi_child_xvfb.png");
+  QProcess import;
+  import.start("import", {"-window", "root", shotPath});
+  ASSERT_TRUE(import.waitForFinished(60000));
+  ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
+  const QImage shot(shotPath);
+  ASSERT_FALSE(shot.isNull());
+  kelm::CImageViewWin32& display = *w->ac->View()->View();
+  ASSERT_EQ(display.Width(), w->Canvas->DeviceWidth());
+  EXPECT_EQ(Mismatch(shot, canvas->mapToGlobal(QPoint(0, 0)), display), 0) << shotPath.toStdString();
+}
+
+}  // namespace
+}  // namespace app_test
