@@ -240,6 +240,92 @@ TEST_F(DocumentWindow, RepaintLine) {
   EXPECT_EQ(TMDIChild::RepaintCounter(), before + 1);
 }
 
+TEST_F(DocumentWindow, WheelZoom) {
+  struct Case {
+    bool down;    // toward the user
+    bool invert;  // the environment's inverted wheel
+    bool busy;
+    int direction;  // +1 zoomed in, -1 out, 0 unchanged
+  };
+  const Case cases[] = {
+      {true, false, false, +1}, {false, false, false, -1}, {true, true, false, -1},
+      {false, true, false, +1}, {true, false, true, 0},
+  };
+  TMDIChild* w = NewDoc(400, 300);
+  kelm::CDizovView* v = w->ac->View();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.down << c.invert << c.busy);
+    v->Info()->SetZoom(1.0);
+    kelm::AM()->system->wheelInvert = c.invert;
+    w->ac->Core()->SetWorking(c.busy);
+    bool handled = false;
+    if (c.down) w->FormMouseWheelDown(w, 0, 0, 0, handled);
+    else w->FormMouseWheelUp(w, 0, 0, 0, handled);
+    EXPECT_FALSE(handled);
+    const double z = v->Info()->Zoom();
+    EXPECT_EQ(z > 1.0 ? 1 : z < 1.0 ? -1 : 0, c.direction) << z;
+    w->ac->Core()->SetWorking(false);
+  }
+  kelm::AM()->system->wheelInvert = false;
+  // The caption follows the zoom at once.
+  v->Info()->SetZoom(1.0);
+  bool handled = false;
+  w->FormMouseWheelDown(w, 0, 0, 0, handled);
+  EXPECT_EQ(w->windowTitle(), QString("Untitled ( %1% )").arg(int(v->Info()->Zoom() * 100)));
+}
+
+TEST_F(DocumentWindow, TimerAndTimeLapse) {
+  TMDIChild* w = NewDoc(200, 100);
+  // The diagnostic log writes nothing while hidden.
+  FormDebugLog->show();
+  FormDebugLog->Labels[2] = "untouched";
+  // Without the stroke worker a tick leaves the worker's line alone; a recording gets one offer
+  // of a frame per tick.
+  kelm::AM()->system->brushThread = false;
+  w->TimerActTimer();
+  EXPECT_EQ(FormDebugLog->Labels[2], "untouched");
+  EXPECT_EQ(w->lapse.adds, 0);
+
+  // Cancelled chooser: nothing starts.
+  shim::Dialogs::Push([](shim::DialogRequest& r) {
+    EXPECT_EQ(r.kind, shim::DialogRequest::kSaveFile);
+    return 0;
+  });
+  w->OnTimelapseBegin();
+  EXPECT_FALSE(w->lapse.Recording());
+  EXPECT_TRUE(w->lapse.calls.empty());
+  // Chosen: 720 x 720 at most, 15 frames a second, options false, true, true.
+  shim::Dialogs::Push([](shim::DialogRequest& r) {
+    EXPECT_EQ(r.fileName, "Untitled");
+    EXPECT_TRUE(r.filter.contains("*.apng"));
+    r.fileName = "/tmp/rec.apng";
+    return 1;
+  });
+  w->OnTimelapseBegin();
+  ASSERT_EQ(w->lapse.calls.size(), 1u);
+  const kelm::CorvanLapse::Call& begin = w->lapse.calls[0];
+  EXPECT_EQ(begin.path, L"/tmp/rec.apng");
+  EXPECT_EQ(begin.width, 720);
+  EXPECT_EQ(begin.height, 720);
+  EXPECT_EQ(begin.fps, 15);
+  EXPECT_FALSE(begin.flags[0]);
+  EXPECT_TRUE(begin.flags[1]);
+  EXPECT_TRUE(begin.flags[2]);
+  for (int i = 0; i < 3; ++i) w->TimerActTimer();
+  EXPECT_EQ(w->lapse.adds, 3);
+  w->OnTimelapseEnd();
+  EXPECT_FALSE(w->lapse.Recording());
+  w->TimerActTimer();
+  EXPECT_EQ(w->lapse.adds, 3);
+
+  // With the worker in use, its state line is written.
+  kelm::AM()->system->brushThread = true;
+  w->TimerActTimer();
+  EXPECT_EQ(FormDebugLog->Labels[2].rfind("CanBegBrs: ", 0), 0u) << FormDebugLog->Labels[2];
+  kelm::AM()->system->brushThread = false;
+  FormDebugLog->hide();
+}
+
 TEST_F(DocumentWindow, ToolCursorSlots) {
   const std::pair<int, int> cases[] = {
       {0, 0}, {1, -18}, {2, -11}, {3, 0}, {4, 6}, {7, -4}, {14, 5}, {18, 57}, {21, 16}, {26, 67},
