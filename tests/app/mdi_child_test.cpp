@@ -236,8 +236,15 @@ TEST_F(DocumentWindow, RepaintLine) {
   const uint32_t before = TMDIChild::RepaintCounter();
   w->CheckRepaint();
   EXPECT_EQ(TMDIChild::RepaintCounter(), before);
+  FormDebugLog->show();
   w->UpdateView();
+  FormDebugLog->hide();
   EXPECT_EQ(TMDIChild::RepaintCounter(), before + 1);
+  // The whole view was redrawn: the line names the counter before the repaint and the area.
+  const std::string prefix = "[" + std::to_string(before) + "] Repaint ( 0, 0, " +
+                             std::to_string(w->ac->View()->ClientWidth()) + ", " +
+                             std::to_string(w->ac->View()->ClientHeight()) + " ) [";
+  EXPECT_EQ(FormDebugLog->Labels[0].rfind(prefix, 0), 0u) << FormDebugLog->Labels[0];
 }
 
 TEST_F(DocumentWindow, WheelZoom) {
