@@ -74,6 +74,10 @@ class MdiFixture : public ::testing::Test {
     kelm::AM()->system->brushThread = false;
     kelm::AM()->system->fitZoom = false;
     kelm::AM()->system->rulerShow = false;
+    // Shown, so that the windows are laid out and their views get real client sizes.
+    MainForm->resize(1200, 900);
+    MainForm->show();
+    QCoreApplication::processEvents();
   }
   void TearDown() override { CloseAll(); }
 

@@ -90,13 +90,6 @@ Change Compare(const std::vector<uint32_t>& before, const Tile32& after, const s
 
 class StrokeWindow : public MdiFixture {
  protected:
-  void SetUp() override {
-    MdiFixture::SetUp();
-    MainForm->resize(1200, 900);
-    MainForm->show();
-    QCoreApplication::processEvents();
-  }
-
   Change Paint(bool worker, int doubleClicksFirst) {
     kelm::AM()->system->brushThread = worker;
     TMDIChild* w = NewDoc(800, 600, 350, kelm::LAYER_32BPP);
