@@ -21,6 +21,8 @@ class TFormNew : public shim::FormBase<QWidget> {
   explicit TFormNew(QWidget* owner);
 
   void UpdateStyle() {}
+  // The size page keeps nothing between runs yet.
+  void SaveConfig() {}
   // The page's sizes in pixels as typed (the size page knows pixels only).
   double PixelWidth() const;
   double PixelHeight() const;
