@@ -1,6 +1,7 @@
 // The frame's side of new document windows: setting up a new window, new blank documents with an
 // optional comic page, windows around images or an engine made elsewhere, the captions of every
 // window, hiding and restoring the tool windows, and the File menu's New and Close.
+#include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QPushButton>
@@ -209,6 +210,13 @@ void TMainForm::ActionFileNewExecute(TObject*) {
     }
   }
   AfterAction();
+}
+
+void TMainForm::ConnectNewWindowActions() {
+  if (ActionFileNew != nullptr)
+    QObject::connect(ActionFileNew, &QAction::triggered, this, [this] { ActionFileNewExecute(ActionFileNew); });
+  if (ActionFileClose != nullptr)
+    QObject::connect(ActionFileClose, &QAction::triggered, this, [this] { ActionFileCloseExecute(ActionFileClose); });
 }
 
 void TMainForm::ActionFileCloseExecute(TObject*) {
