@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "app/lock_info.h"
 #include "app/main_config.h"
+#include "dizov/model/layer_prop.h"
+#include "kelm/image/img_fwd.h"
 #include "kelm/stroke/tablet.h"
 #include "kelm/win/font_list.h"
 #include "kelm/win/tablet_pc.h"
@@ -30,6 +33,7 @@ class CFrameGeometry;
 struct TFrameSettingsTargets;
 
 namespace kelm {
+class CConfigFile;
 class CDizovEngine;
 class CDizovEvent;
 class CDizovLayer;
@@ -166,6 +170,39 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   shim::SingleInstance* Instance = nullptr;  // the first start's channel; borrowed
 
   // ==== document windows, new windows and close (app41b) ====
+  // The document windows in creation order.
+  std::vector<TMDIChild*> ChildList() const;
+  // Zoom, centring and captions of a new window; then it counts as initialised.
+  void InitChild(TMDIChild* child);
+  // A new blank document window; kind 0..5 adds a comic page (see ComicKindName). The new window,
+  // or null when no document slot is free.
+  TMDIChild* CreateDocument(int width, int height, int dpi, kelm::TLayerType type, bool fill, uint32_t colour,
+                            int kind);
+  // New windows around copies of the given images (any may be null) or around an engine made
+  // elsewhere, which the window then owns.
+  TMDIChild* CreateNewChild(kelm::CImageTile<kelm::CImage64, 128>* i64, kelm::CImageTile<kelm::CImage32, 128>* i32,
+                            kelm::CImageTile<kelm::CImage8, 128>* i8, kelm::CImageTile<kelm::CImage1, 128>* i1,
+                            int dpi);
+  TMDIChild* CreateNewChild(kelm::CImage32* i32, kelm::CImage8* i8, kelm::CImage1* i1, int dpi);
+  TMDIChild* CreateNewChildWithCore(kelm::CDizovEngine* engine);
+  void UpdateAllChildCaption();
+  // The twelve tool windows of the hide-windows command, in the order of their switches.
+  static constexpr int kTabProject = 10;
+  std::array<QWidget*, 12> TabWindows() const;
+  bool TabSwitch(int i) const;
+  // Each tool window's remembered visibility (what it saves in its settings); shown by default.
+  std::array<bool, 12> TabRemembered{true, true, true, true, true, true, true, true, true, true, true, true};
+  void ChangeTabState();
+  // Wires ActionFileNew and ActionFileClose to the two handlers below; the menus call it.
+  void ConnectNewWindowActions();
+  void ActionFileNewExecute(TObject* Sender);
+  void ActionFileCloseExecute(TObject* Sender);
+  // The after-action refresh that ends most menu commands.
+  void AfterAction();
+  // The main configuration. Until the frame holds the loaded one, a default one (frame: replace
+  // this with your member).
+  CMainConfig& Config();
+  const CMainConfig& Config() const;
   // ==== end document windows, new windows and close (app41b) ====
 
  protected:

@@ -17,6 +17,7 @@
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
+#include "dizov/input/event.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/vector_object.h"
@@ -25,6 +26,24 @@
 #include "dizov/view/view_info.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
+
+CMainConfig& TMainForm::Config() {
+  // Stands in for the loaded configuration until the frame holds it.
+  static CMainConfig config;
+  return config;
+}
+
+const CMainConfig& TMainForm::Config() const { return const_cast<TMainForm*>(this)->Config(); }
+
+void TMainForm::AfterAction() {
+  if (!Started) return;
+  if (TMDIChild* child = AC()) {
+    if (child->ac != nullptr && child->ac->Event() != nullptr) child->ac->Event()->ClearKeyState();
+    child->UpdateView();
+  }
+  if (FormNavi != nullptr) FormNavi->UpdateControl();
+  if (FormUndo != nullptr) FormUndo->UpdateControl();
+}
 
 QString ComicKindName(int kind) {
   static constexpr int kText[6] = {14, 15, 15, 16, 17, 17};

@@ -42,6 +42,7 @@
 #include "kelm/base/numeric.h"
 #include "kelm/base/sys.h"
 #include "platform/canvas_input_qt.h"
+#include "platform/dialogs.h"
 #include "platform/scroll_bar_qt.h"
 #include "platform/view_widget.h"
 
@@ -352,11 +353,8 @@ void TMDIChild::FormClose(shim::TObject*, shim::TCloseAction& action) { action =
 void TMDIChild::FormDestroy(shim::TObject*) { FreeAC(); }
 
 void TMDIChild::FreeAC() {
-  if (ac != nullptr && ac->Data() != nullptr && kelm::AM()->ReferenceCount(ac->Data()) == 1 &&
-      MainForm != nullptr) {
-    MainForm->AutoSaveClean(AutoSaveID(), true);
-    if (ac->Core() != nullptr) MainForm->LockRelease(ac->Core()->FileName());
-  }
+  // The last window on a document cleans its autosave files and releases its lock here once
+  // the frame has them (a second view of the document cleans and releases nothing).
   if (TimerAct != nullptr) TimerAct->stop();
   router_.reset();
   if (thread != nullptr) {
@@ -375,15 +373,28 @@ void TMDIChild::FreeAC() {
 // ---- Saving (the writers come with the save commands) ----
 
 bool TMDIChild::SaveCanvas() {
-  if (ac == nullptr || ac->Core() == nullptr || MainForm == nullptr) return false;
-  return MainForm->SaveCanvasFolder(this, kelm::GetFileFolder(ac->Core()->FileName()));
+  if (ac == nullptr || ac->Core() == nullptr) return false;
+  return SaveCanvasFolder(kelm::GetFileFolder(ac->Core()->FileName()));
 }
 
 bool TMDIChild::SaveCanvas(const wchar_t* path, bool* cancelled, bool addRecent) {
   const std::wstring ext = kelm::GetFileExtLower(path);
-  if (IsSavableExt(ext))
-    return MainForm != nullptr && MainForm->SaveCanvasExt(this, path, ext, cancelled, addRecent, false);
+  if (IsSavableExt(ext)) return SaveCanvasExt(path, ext, cancelled, addRecent, false);
   kelm::NDialog::Show(this, Str(1), kelm::NDialog::TYPE_WARNING, kelm::NDialog::BUTTON_OK);
+  return false;
+}
+
+bool TMDIChild::SaveCanvasFolder(const std::wstring& folder) {
+  // The save-as chooser is asked; with no writer yet, a chosen file fails like a cancel.
+  int filterIndex = 1;
+  QString path = QStringLiteral("Untitled");
+  shim::Dialogs::SaveFile(this, QString(), QStringLiteral("velmio+ (*.vlp)"), &filterIndex,
+                          QString::fromStdWString(folder), &path, QStringLiteral("vlp"), true);
+  return false;
+}
+
+bool TMDIChild::SaveCanvasExt(const std::wstring&, const std::wstring&, bool*, bool, bool) {
+  // The writers are joined to the window by the save commands.
   return false;
 }
 
@@ -400,7 +411,7 @@ bool TMDIChild::UIDisabled() const {
   kelm::CDizovEvent* e = ac->Event();
   if (e != nullptr && e->Brush() != nullptr && e->Brush()->Drawing()) return true;
   if (e != nullptr && e->Mouse() != nullptr && e->Mouse()->MouseDown()) return true;
-  if (MainForm != nullptr && MainForm->ProgressShowing()) return true;
+  if (FormProgress != nullptr && FormProgress->isVisible()) return true;
   return thread != nullptr && thread->Brushing();
 }
 

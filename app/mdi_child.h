@@ -81,6 +81,10 @@ class TMDIChild : public shim::FormBase<QWidget> {
   void FreeAC();
   bool SaveCanvas();
   bool SaveCanvas(const wchar_t* path, bool* cancelled, bool addRecent);
+  // Until the writers are joined: the chooser is asked and every save fails.
+  bool SaveCanvasFolder(const std::wstring& folder);
+  bool SaveCanvasExt(const std::wstring& path, const std::wstring& ext, bool* cancelled, bool addRecent,
+                     bool quiet);
   bool ProjectManaged() const;
   bool UIDisabled() const;
   bool EditDisabled() const;

@@ -61,7 +61,7 @@ bool TMDIChild::WheelRefused() const {
   kelm::CDizovEvent* e = ac->Event();
   if (e != nullptr && e->Brush() != nullptr && e->Brush()->Drawing()) return true;
   if (e != nullptr && e->Mouse() != nullptr && e->Mouse()->MouseDown()) return true;
-  if (MainForm != nullptr && MainForm->ProgressShowing()) return true;
+  if (FormProgress != nullptr && FormProgress->isVisible()) return true;
   return thread != nullptr && thread->Brushing();
 }
 
@@ -69,10 +69,8 @@ static void Wheel(TMDIChild* w, int step) {
   if (w->WheelRefused()) return;
   if (kelm::AM()->system->wheelInvert) step = -step;
   w->ZoomInOut(!w->cursorInside, step);
-  if (FormLayer != nullptr) {
-    FormLayer->ClearLayerPreview();
-    FormLayer->UpdateStatus();
-  }
+  // The layers window drops its hover preview here once it has one.
+  if (FormLayer != nullptr) FormLayer->UpdateStatus();
 }
 
 // Toward the user; a negative step zooms in.

@@ -310,17 +310,14 @@ void TMDIChild::FitWindow() {
 static void Scrolled(TMDIChild* w) {
   if (w->ac == nullptr || w->ac->View() == nullptr) return;
   if (w->thread != nullptr && w->thread->Processing()) return;
-  const uint64_t t0 = kelm::NTick();
   w->ac->View()->EffectScrollBar();
   if (w->ac->Core() != nullptr && !w->ac->Core()->Working()) {
     w->ac->OnUpdateView();
     w->CheckRepaint();
     w->UpdateCaption();
   }
-  if (FormNavi != nullptr) {
-    FormNavi->UpdateView();
-    FormNavi->FpsCaption(kelm::NTick() - t0);
-  }
+  // The navigator shows the time the scroll took once it has a caption for it.
+  if (FormNavi != nullptr) FormNavi->UpdateView();
 }
 
 void TMDIChild::ScrollBarXScroll() { Scrolled(this); }

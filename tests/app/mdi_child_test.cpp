@@ -43,7 +43,7 @@ TEST_F(DocumentWindow, CloseQuery) {
     bool edited;       // the engine reports edits
     bool outside;      // changed outside the undo history
     bool busy;         // the engine works in the background
-    std::vector<int> answers;  // to the boxes shown, in order
+    std::vector<int> answers;  // to the boxes and choosers shown, in order
     std::vector<std::wstring> texts;
     std::vector<int> saveDialogs;  // 1: the save-as chooser is asked (and cancelled)
     bool closes;
@@ -58,7 +58,7 @@ TEST_F(DocumentWindow, CloseQuery) {
       {"no closes", L"Untitled", 1, true, false, false, {D::RESULT_NO}, {ask + L"Untitled"}, {}, true},
       {"recovered asks", L"/tmp/a.vlp", 0, false, true, false, {D::RESULT_NO}, {ask + L"/tmp/a.vlp"}, {}, true},
       {"yes untitled: save-as cancelled", L"Untitled", 1, true, false, false,
-       {D::RESULT_YES, D::RESULT_OK}, {ask + L"Untitled", failed}, {1}, false},
+       {D::RESULT_YES, 0, D::RESULT_OK}, {ask + L"Untitled", failed}, {1}, false},
       {"yes to a file the writers cannot take", L"/tmp/page.jpe", 1, true, false, false,
        {D::RESULT_YES, D::RESULT_OK, D::RESULT_OK},
        {ask + L"/tmp/page.jpe", L"This file format cannot be overwritten.", failed}, {}, false},

@@ -3,6 +3,7 @@
 // restoring the tool windows.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 
 #include "dizov/model/layer.h"
@@ -74,9 +75,9 @@ TEST_F(NewWindow, ComicKinds) {
 
 TEST_F(NewWindow, BackgroundFill) {
   TMDIChild* plain = MainForm->CreateDocument(50, 40, 72, kelm::LAYER_32BPP, false, 0x00123456u, -1);
-  const kelm::TBpp32 defaultBg = kelm::CDizovEngine().bgColor;
+  // The engine's own default: checkerboard, white.
   EXPECT_TRUE(plain->ac->Core()->checkerBG);
-  EXPECT_EQ(plain->ac->Core()->bgColor.Value(), defaultBg.Value());
+  EXPECT_EQ(plain->ac->Core()->bgColor.Value(), 0xFFFFFFFFu);
   // Filled: the colour with its alpha forced opaque, even from alpha 0.
   TMDIChild* filled = MainForm->CreateDocument(50, 40, 72, kelm::LAYER_32BPP, true, 0x00123456u, -1);
   EXPECT_FALSE(filled->ac->Core()->checkerBG);
