@@ -2,6 +2,7 @@
 // line, tool cursors, autosave stamps, and strokes of synthetic mouse events painted through
 // the window on both roads (stroke worker on and off).
 #include <QLabel>
+#include <QProcess>
 #include <QTest>
 
 #include <chrono>
@@ -339,6 +340,54 @@ TEST_F(DocumentWindow, ToolCursorSlots) {
       {30, 68}, {42, 71}, {45, 56}, {49, 43}, {58, 51}, {59, 33}, {60, 0}, {-1, 0}, {1000, 0},
   };
   for (const auto& [tool, slot] : cases) EXPECT_EQ(ToolCursorSlot(tool), slot) << tool;
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// On a screen scaled by 2 the view draws in device pixels: its client area is twice the canvas
+// widget's size, and the canvas paints the display image 1:1 onto device pixels. The test runs
+// itself again with the scale set.
+TEST(DocumentWindowScaled, ViewInDevicePixels) {
+  if (std::getenv("VELMIO_SCALED_CHILD") == nullptr) {
+    EnsureFrame();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMIO_SCALED_CHILD", "1");
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DocumentWindowScaled.*"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    return;
+  }
+  EnsureFrame();
+  MainForm->resize(1200, 900);
+  MainForm->show();
+  QCoreApplication::processEvents();
+  TMDIChild* w = MainForm->CreateDocument(400, 300, 350, kelm::LAYER_32BPP, true, 0xFF808080u, -1);
+  ASSERT_NE(w, nullptr);
+  QCoreApplication::processEvents();
+  ASSERT_DOUBLE_EQ(w->Canvas->devicePixelRatioF(), 2.0);
+  EXPECT_EQ(w->ac->View()->ClientWidth(), 2 * w->Canvas->width());
+  EXPECT_EQ(w->ac->View()->ClientHeight(), 2 * w->Canvas->height());
+  EXPECT_EQ(w->ac->View()->View()->Width(), 2 * w->Canvas->width());
+  w->UpdateView();
+  QCoreApplication::processEvents();
+  const QImage shown = w->Canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.width(), 2 * w->Canvas->width());
+  kelm::CImageViewWin32& display = *w->ac->View()->View();
+  int64_t off = 0;
+  for (int y = 0; y < display.Height(); ++y)
+    for (int x = 0; x < display.Width(); ++x)
+      off += (shown.pixel(x, y) & 0xFFFFFFu) != (display.PixelGet(x, y).Value() & 0xFFFFFFu);
+  EXPECT_EQ(off, 0);
 }
 
 }  // namespace
