@@ -19,7 +19,6 @@
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
-#include "dizov/brush/brush_engine_link.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_canvas_thread.h"
@@ -46,10 +45,6 @@ inline void EnsureFrame() {
     ::setenv(name, dir.c_str(), 1);
   }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  // The canvases draw ruler numbers: only the test configuration's fonts.
-  ::setenv("FONTCONFIG_FILE", VELMIO_FONTS_CONF, 1);
-  // Strokes need the brush engine before the shared editing state is made.
-  kelm::RegisterDizovBrushEngine(kelm::DizovBrushEngineLink());
   static int argc = 1;
   static char arg0[] = "test_app";
   static char* argv[] = {arg0, nullptr};
