@@ -334,6 +334,39 @@ TEST_F(DocumentWindow, TimerAndTimeLapse) {
   FormDebugLog->hide();
 }
 
+TEST_F(DocumentWindow, BusyTests) {
+  TMDIChild* w = NewDoc(64, 64);
+  EXPECT_FALSE(w->UIDisabled());
+  EXPECT_FALSE(w->EditDisabled());
+  w->ac->Core()->SetWorking(true);
+  EXPECT_TRUE(w->UIDisabled());
+  EXPECT_TRUE(w->EditDisabled());
+  w->ac->Core()->SetWorking(false);
+  // Outside the editing mode only editing is refused.
+  w->ac->Event()->SetMode(kelm::CDizovEvent::MODE_VIEW);
+  EXPECT_FALSE(w->UIDisabled());
+  EXPECT_TRUE(w->EditDisabled());
+  w->ac->Event()->SetMode(kelm::CDizovEvent::MODE_EDIT);
+  FormProgress->show();
+  EXPECT_TRUE(w->UIDisabled());
+  FormProgress->hide();
+  EXPECT_FALSE(w->EditDisabled());
+}
+
+TEST_F(DocumentWindow, NewWindowFitsTheRememberedSize) {
+  // With "FitZoom" on, a canvas larger than the remembered window size opens one step below the
+  // fitting zoom; a smaller one stays at 100 %.
+  kelm::AM()->system->fitZoom = true;
+  const CMainConfig& c = MainForm->Config();
+  TMDIChild* big = NewDoc(c.childWidth * 4, c.childHeight * 2);
+  TMDIChild* small = NewDoc(c.childWidth / 2, c.childHeight / 2);
+  kelm::AM()->system->fitZoom = false;
+  kelm::CDizovViewInfo probe(big->ac->View());
+  probe.SetZoom(0.25);
+  EXPECT_DOUBLE_EQ(big->ac->View()->Info()->Zoom(), probe.ZoomOut());
+  EXPECT_DOUBLE_EQ(small->ac->View()->Info()->Zoom(), 1.0);
+}
+
 TEST_F(DocumentWindow, ToolCursorSlots) {
   const std::pair<int, int> cases[] = {
       {0, 0}, {1, -18}, {2, -11}, {3, 0}, {4, 6}, {7, -4}, {14, 5}, {18, 57}, {21, 16}, {26, 67},
