@@ -149,6 +149,7 @@ void TMainForm::BuildMenus() {
   HelpItem->addAction(ActionHelpFolder);
   QObject::connect(ActionFileQuit, &QAction::triggered, this, [this] { ActionFileQuitExecute(ActionFileQuit); });
   QObject::connect(ActionHelpFolder, &QAction::triggered, this, [this] { ActionHelpFolderExecute(ActionHelpFolder); });
+  ConnectNewWindowActions();
 }
 
 void TMainForm::BuildStatusBar() {

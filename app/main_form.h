@@ -199,8 +199,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void ActionFileCloseExecute(TObject* Sender);
   // The after-action refresh that ends most menu commands.
   void AfterAction();
-  // The main configuration. Until the frame holds the loaded one, a default one (frame: replace
-  // this with your member).
+  // The main configuration (MainConfig).
   CMainConfig& Config();
   const CMainConfig& Config() const;
   // ==== end document windows, new windows and close (app41b) ====

@@ -27,13 +27,9 @@
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
 
-CMainConfig& TMainForm::Config() {
-  // Stands in for the loaded configuration until the frame holds it.
-  static CMainConfig config;
-  return config;
-}
+CMainConfig& TMainForm::Config() { return MainConfig; }
 
-const CMainConfig& TMainForm::Config() const { return const_cast<TMainForm*>(this)->Config(); }
+const CMainConfig& TMainForm::Config() const { return MainConfig; }
 
 void TMainForm::AfterAction() {
   if (!Started) return;

@@ -1,6 +1,6 @@
-// The program's windows once per test executable (offscreen, settings and runtime folders in a
-// temporary folder, every dialog answered by the test), and a fixture that starts each test
-// without document windows and closes the ones it made without asking.
+// A fixture over the frame's (every window made for each test in its own settings folders, every
+// dialog answered by the test) that shows the frame and closes the document windows it made
+// without asking; and a helper that runs a test again in a child process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QProcess>
 
 #include <cstdlib>
 #include <string>
@@ -27,35 +28,12 @@
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
+#include "kelm/base/sys.h"
 #include "platform/dialogs.h"
 #include "platform/view_widget.h"
-#include "tests/support/temp_folder.h"
+#include "tests/app/frame_fixture.h"
 
 namespace app_test {
-
-inline void EnsureFrame() {
-  static bool made = false;
-  if (made) return;
-  made = true;
-  static velmio_test::TempFolder home("mdi_child_home");
-  const std::string root = home.Utf8("");
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
-    const std::string dir = root + "/" + name;
-    std::filesystem::create_directories(dir);
-    ::setenv(name, dir.c_str(), 1);
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char arg0[] = "test_app";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);  // never destroyed: Qt's device registry outlives a static one
-  shim::InstallMessageBox();
-  shim::Dialogs::SetScripted(true);
-  shim::Dialogs::SetUnscripted([](const shim::DialogRequest& r) {
-    ADD_FAILURE() << "unscripted dialog: " << r.text.toStdString();
-  });
-  CreateForms();
-}
 
 // Presses, moves and releases on a widget as the window system sends them.
 inline void Mouse(QWidget* w, QEvent::Type type, double x, double y, Qt::MouseButton button,
@@ -65,22 +43,32 @@ inline void Mouse(QWidget* w, QEvent::Type type, double x, double y, Qt::MouseBu
   QCoreApplication::sendEvent(w, &e);
 }
 
-class MdiFixture : public ::testing::Test {
+// Every window of the program made afresh, the frame shown (so that document windows are laid
+// out and their views get real client sizes), the shared switches at known values.
+class MdiFixture : public velmio_test::FrameTest {
  protected:
+  MdiFixture() { createForms_ = false; }
+
   void SetUp() override {
-    EnsureFrame();
-    CloseAll();
-    shim::Dialogs::ClearScripts();
-    shim::Dialogs::ClearLog();
+    FrameTest::SetUp();
+    // On a screen scaled by two the frame's default place lies outside the (logically smaller)
+    // screen, and start-up offers to reset the window layout: declined.
+    if (std::getenv("VELMIO_SCALED_CHILD") != nullptr) shim::Dialogs::PushResult(kelm::NDialog::RESULT_NO);
+    CreateForms();
     kelm::AM()->system->brushThread = false;
     kelm::AM()->system->fitZoom = false;
     kelm::AM()->system->rulerShow = false;
-    // Shown, so that the windows are laid out and their views get real client sizes.
+    // New windows get this size (a first run computes a small one from the unshown frame).
+    MainForm->MainConfig.childWidth = 900;
+    MainForm->MainConfig.childHeight = 700;
     MainForm->resize(1200, 900);
     MainForm->show();
     QCoreApplication::processEvents();
   }
-  void TearDown() override { CloseAll(); }
+  void TearDown() override {
+    CloseAll();
+    FrameTest::TearDown();
+  }
 
   // Closes every document window without its question.
   static void CloseAll() {
@@ -98,5 +86,32 @@ class MdiFixture : public ::testing::Test {
     return MainForm->CreateDocument(w, h, dpi, type, false, 0, kind);
   }
 };
+
+// Runs the calling test again in a child process with extra environment (under xvfb-run when
+// given); true in the child, where the test goes on. In the parent the child's result is checked.
+inline bool InChild(const char* marker, const QProcessEnvironment& extra, const QString& wrapper,
+                    const QStringList& wrapperArgs) {
+  if (std::getenv(marker) != nullptr) return true;
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(marker, "1");
+  for (const QString& k : extra.keys()) env.insert(k, extra.value(k));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  QStringList args = wrapperArgs;
+  const QString filter = QString("--gtest_filter=%1.%2").arg(info->test_suite_name(), info->name());
+  if (wrapper.isEmpty()) {
+    child.start(QCoreApplication::applicationFilePath(), {filter});
+  } else {
+    args << QCoreApplication::applicationFilePath() << filter;
+    child.start(wrapper, args);
+  }
+  EXPECT_TRUE(child.waitForFinished(180000));
+  const QString out = QString::fromLocal8Bit(child.readAll());
+  EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+  return false;
+}
 
 }  // namespace app_test

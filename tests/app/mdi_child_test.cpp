@@ -384,26 +384,12 @@ namespace {
 // On a screen scaled by 2 the view draws in device pixels: its client area is twice the canvas
 // widget's size, and the canvas paints the display image 1:1 onto device pixels. The test runs
 // itself again with the scale set.
-TEST(DocumentWindowScaled, ViewInDevicePixels) {
-  if (std::getenv("VELMIO_SCALED_CHILD") == nullptr) {
-    EnsureFrame();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VELMIO_SCALED_CHILD", "1");
-    env.insert("QT_SCALE_FACTOR", "2");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DocumentWindowScaled.*"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-    return;
-  }
-  EnsureFrame();
-  MainForm->resize(1200, 900);
-  MainForm->show();
-  QCoreApplication::processEvents();
+using DocumentWindowScaled = MdiFixture;
+
+TEST_F(DocumentWindowScaled, ViewInDevicePixels) {
+  QProcessEnvironment extra;
+  extra.insert("QT_SCALE_FACTOR", "2");
+  if (!InChild("VELMIO_SCALED_CHILD", extra, QString(), {})) return;
   TMDIChild* w = MainForm->CreateDocument(400, 300, 350, kelm::LAYER_32BPP, true, 0xFF808080u, -1);
   ASSERT_NE(w, nullptr);
   QCoreApplication::processEvents();

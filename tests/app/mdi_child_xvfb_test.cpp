@@ -2,6 +2,7 @@
 // screenshot of the whole screen taken by ImageMagick's import. The canvas rectangle of the
 // screenshot equals the view's display image pixel for pixel. The test starts itself again
 // under xvfb-run and skips when xvfb-run or import is missing; the screenshot is kept.
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -26,29 +27,17 @@ int64_t Mismatch(const QImage& shot, QPoint at, kelm::CImageViewWin32& display) 
   return n;
 }
 
-TEST(DocumentWindowXvfb, ScreenshotShowsTheDisplayImage) {
-  if (std::getenv("VELMIO_XVFB_CHILD") == nullptr) {
-    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-    if (QStandardPaths::findExecutable("import").isEmpty()) GTEST_SKIP() << "ImageMagick import is missing";
-    EnsureFrame();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VELMIO_XVFB_CHILD", "1");
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    // The X platform plugin's D-Bus connection keeps a buffer to the end; not ours to free.
-    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(xvfb, {"-a", "-s", "-screen 0 1600x1000x24", QCoreApplication::applicationFilePath(),
-                       "--gtest_filter=DocumentWindowXvfb.*"});
-    ASSERT_TRUE(child.waitForFinished(180000));
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-    return;
-  }
-  EnsureFrame();
+using DocumentWindowXvfb = MdiFixture;
+
+TEST_F(DocumentWindowXvfb, ScreenshotShowsTheDisplayImage) {
+  const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+  if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (QStandardPaths::findExecutable("import").isEmpty()) GTEST_SKIP() << "ImageMagick import is missing";
+  QProcessEnvironment extra;
+  extra.insert("QT_QPA_PLATFORM", "xcb");
+  // The X platform plugin's D-Bus connection keeps a buffer to the end; not ours to free.
+  extra.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
+  if (!InChild("VELMIO_XVFB_CHILD", extra, xvfb, {"-a", "-s", "-screen 0 1600x1000x24"})) return;
   MainForm->resize(1400, 900);
   MainForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
