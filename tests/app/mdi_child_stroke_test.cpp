@@ -158,5 +158,37 @@ TEST_F(StrokeWindow, DoubleClickThenAStrokeThatIsNotSwallowed) {
   }
 }
 
+TEST_F(StrokeWindow, ResizeDuringAWorkerStrokeWaitsForItsEnd) {
+  kelm::AM()->system->brushThread = true;
+  TMDIChild* w = NewDoc(800, 600, 350, kelm::LAYER_32BPP);
+  ASSERT_NE(w, nullptr);
+  QCoreApplication::processEvents();
+  const int width0 = w->ac->View()->ClientWidth(), height0 = w->ac->View()->ClientHeight();
+  ASSERT_EQ(width0, w->Canvas->DeviceWidth());
+  const std::vector<Pt> path = Path(w->Canvas);
+  Mouse(w->Canvas, QEvent::MouseButtonPress, path[0].x, path[0].y, Qt::LeftButton, Qt::LeftButton);
+  for (size_t i = 1; i < 10; ++i)
+    Mouse(w->Canvas, QEvent::MouseMove, path[i].x, path[i].y, Qt::NoButton, Qt::LeftButton);
+  ASSERT_TRUE(w->thread->Processing());
+  // The window grows while the worker holds the stroke: the view keeps its size.
+  QWidget* frame = w->parentWidget();
+  frame->resize(frame->width() + 100, frame->height() + 80);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w->resizePending);
+  EXPECT_EQ(w->ac->View()->ClientWidth(), width0);
+  EXPECT_EQ(w->ac->View()->ClientHeight(), height0);
+  // Once the stroke is done the timer carries the resize out, to the final size.
+  Mouse(w->Canvas, QEvent::MouseButtonRelease, path[9].x, path[9].y, Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(WaitForSteps(w, 1));
+  for (int i = 0; i < 50 && w->resizePending; ++i) {
+    w->TimerActTimer();
+    QTest::qWait(5);
+  }
+  EXPECT_FALSE(w->resizePending);
+  EXPECT_EQ(w->ac->View()->ClientWidth(), w->Canvas->DeviceWidth());
+  EXPECT_EQ(w->ac->View()->ClientHeight(), w->Canvas->DeviceHeight());
+  EXPECT_EQ(w->ac->View()->ClientWidth(), width0 + 100);
+}
+
 }  // namespace
 }  // namespace app_test
