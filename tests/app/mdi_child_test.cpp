@@ -13,6 +13,7 @@
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/sys.h"
+#include "platform/cursors.h"
 #include "kelm/image/img_tile.h"
 #include "tests/app/mdi_child_fixture.h"
 
@@ -373,6 +374,16 @@ TEST_F(DocumentWindow, ToolCursorSlots) {
       {30, 68}, {42, 71}, {45, 56}, {49, 43}, {58, 51}, {59, 33}, {60, 0}, {-1, 0}, {1000, 0},
   };
   for (const auto& [tool, slot] : cases) EXPECT_EQ(ToolCursorSlot(tool), slot) << tool;
+  // The window shows the stock cursors as Qt's and the drawn ones from the screen's table.
+  TMDIChild* w = NewDoc(32, 32);
+  const std::pair<int, Qt::CursorShape> shapes[] = {
+      {1, Qt::ForbiddenCursor}, {2, Qt::WaitCursor}, {7, Qt::IBeamCursor}, {3, Qt::ArrowCursor}};
+  for (const auto& [tool, shape] : shapes) {
+    w->UpdateCursor(tool);
+    EXPECT_EQ(w->Canvas->cursor().shape(), shape) << tool;
+  }
+  w->UpdateCursor(14);
+  EXPECT_EQ(w->Canvas->cursor().shape(), kelm::ScreenCursor(5).shape());
 }
 
 }  // namespace
