@@ -205,7 +205,7 @@ bool CanvasInputQt::MouseEvent(QMouseEvent* e) {
     ++droppedSynthesized_;
     return true;
   }
-  const QPointF p = e->position();
+  const QPointF p = ToClient(e->position());
   const int button = ButtonNumber(e->button());
   switch (e->type()) {
     case QEvent::MouseButtonPress:
@@ -298,7 +298,7 @@ bool CanvasInputQt::TabletEvent(QTabletEvent* e) {
   const kelm::CDizovEngine* core = canvas_->Core();
   if (core == nullptr) return false;
   e->accept();  // an accepted pen event is not turned into a mouse event
-  const QPointF p = e->position();
+  const QPointF p = ToClient(e->position());
   const bool release = e->type() == QEvent::TabletRelease;
   const double pressure = release ? 0.0 : std::clamp(double(e->pressure()), 0.0, 1.0);
   const int api = core->system->tabletAPI;
@@ -367,7 +367,7 @@ bool CanvasInputQt::TouchEvent(QTouchEvent* e) {
     return true;
   }
   for (const QEventPoint& point : e->points()) {
-    const QPointF p = point.position();
+    const QPointF p = ToClient(point.position());
     const kelm::CStylusParam finger(1.0);
     int flags = 0;
     {
@@ -397,7 +397,7 @@ bool CanvasInputQt::TouchEvent(QTouchEvent* e) {
 bool CanvasInputQt::WheelEvent(QWheelEvent* e) {
   const int dy = e->angleDelta().y();
   if (dy == 0) return false;
-  const QPointF p = e->position();
+  const QPointF p = ToClient(e->position());
   if (onWheel && onWheel(dy, p.x(), p.y())) return true;
   const kelm::CDizovEngine* core = canvas_->Core();
   if (core == nullptr || core->Working() || worker_->Brushing()) return true;
@@ -450,6 +450,26 @@ kelm::NRECT CanvasInputQt::OnTimer() {
   return CheckRepaint();
 }
 
+// ==== device pixels of the document window (app41b) ====
+QPointF CanvasInputQt::ToClient(const QPointF& logical) const { return logical * widget_->devicePixelRatioF(); }
+
+QRect CanvasInputQt::ToDevice(const QRect& logical) const {
+  const double r = widget_->devicePixelRatioF();
+  const int x0 = int(std::floor(logical.x() * r)), y0 = int(std::floor(logical.y() * r));
+  const int x1 = int(std::ceil((logical.x() + logical.width()) * r));
+  const int y1 = int(std::ceil((logical.y() + logical.height()) * r));
+  return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+QRect CanvasInputQt::ToLogical(const QRect& device) const {
+  const double r = widget_->devicePixelRatioF();
+  const int x0 = int(std::floor(device.x() / r)), y0 = int(std::floor(device.y() / r));
+  const int x1 = int(std::ceil((double(device.x()) + device.width()) / r));
+  const int y1 = int(std::ceil((double(device.y()) + device.height()) / r));
+  return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+// ==== end device pixels (app41b) ====
+
 kelm::NRECT CanvasInputQt::CheckRepaint(uint64_t* regions, uint64_t* rects) {
   return canvas_->Win32CheckRepaint(this, regions, rects);
 }
@@ -458,24 +478,31 @@ void CanvasInputQt::DisplayHook(void* window, kelm::CImageViewWin32* image, cons
   auto* self = static_cast<CanvasInputQt*>(window);
   if (self == nullptr || self->widget_ == nullptr) return;
   if (image != self->canvas_->View()->View()) self->pending_.push_back({image, r});
-  self->widget_->update(QRect(r.x, r.y, r.width, r.height));
+  self->widget_->update(self->ToLogical(QRect(r.x, r.y, r.width, r.height)));
 }
 
 void CanvasInputQt::Paint(QPainter& painter, const QRect& exposed) {
   // The worker writes these pixels while it replays: wait for the event it is on.
   TLock input(canvas_->InputMutex());
   kelm::CImageViewWin32* view = canvas_->View()->View();
+  // The surfaces hold device pixels: each is drawn 1:1 onto the device pixels of the exposed area.
+  const double r = widget_->devicePixelRatioF();
+  const QRect device = ToDevice(exposed);
+  const auto draw = [&](const QImage& image, const QRect& area) {
+    painter.drawImage(QRectF(area.x() / r, area.y() / r, area.width() / r, area.height() / r), image,
+                      QRectF(area));
+  };
   if (view != nullptr) {
     const QImage image = SurfaceImage(*view);
     if (!image.isNull()) {
-      const QRect area = exposed & image.rect();
-      painter.drawImage(area.topLeft(), image, area);
+      const QRect area = device & image.rect();
+      if (!area.isEmpty()) draw(image, area);
     }
   }
   for (const TPending& p : pending_) {
     const QImage image = SurfaceImage(*p.image);
-    const QRect area = QRect(p.r.x, p.r.y, p.r.width, p.r.height) & exposed & image.rect();
-    if (!image.isNull() && !area.isEmpty()) painter.drawImage(area.topLeft(), image, area);
+    const QRect area = QRect(p.r.x, p.r.y, p.r.width, p.r.height) & device & image.rect();
+    if (!image.isNull() && !area.isEmpty()) draw(image, area);
   }
   pending_.clear();
 }

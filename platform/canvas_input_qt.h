@@ -26,6 +26,7 @@ class QEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QPainter;
+class QPointF;
 class QRect;
 class QTabletEvent;
 class QTouchEvent;
@@ -104,6 +105,14 @@ class CanvasInputQt : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // ==== device pixels of the document window (app41b) ====
+  // The controller and its surfaces work in device pixels: widget positions and rectangles are
+  // scaled by the widget's device pixel ratio on the way in and out.
+  QPointF ToClient(const QPointF& logical) const;
+  QRect ToDevice(const QRect& logical) const;
+  QRect ToLogical(const QRect& device) const;
+  // ==== end device pixels (app41b) ====
+
   bool MouseEvent(QMouseEvent* event);
   bool TabletEvent(QTabletEvent* event);
   bool TouchEvent(QTouchEvent* event);
