@@ -69,8 +69,10 @@ static void Wheel(TMDIChild* w, int step) {
   if (w->WheelRefused()) return;
   if (kelm::AM()->system->wheelInvert) step = -step;
   w->ZoomInOut(!w->cursorInside, step);
-  // The layers window drops its hover preview here once it has one.
-  if (FormLayer != nullptr) FormLayer->UpdateStatus();
+  if (FormLayer != nullptr) {
+    FormLayer->ClearLayerPreview();
+    FormLayer->UpdateStatus();
+  }
 }
 
 // Toward the user; a negative step zooms in.

@@ -310,14 +310,17 @@ void TMDIChild::FitWindow() {
 static void Scrolled(TMDIChild* w) {
   if (w->ac == nullptr || w->ac->View() == nullptr) return;
   if (w->thread != nullptr && w->thread->Processing()) return;
+  const uint64_t t0 = kelm::NTick();
   w->ac->View()->EffectScrollBar();
   if (w->ac->Core() != nullptr && !w->ac->Core()->Working()) {
     w->ac->OnUpdateView();
     w->CheckRepaint();
     w->UpdateCaption();
   }
-  // The navigator shows the time the scroll took once it has a caption for it.
-  if (FormNavi != nullptr) FormNavi->UpdateView();
+  if (FormNavi != nullptr) {
+    FormNavi->UpdateView();
+    FormNavi->FpsCaption(kelm::NTick() - t0);
+  }
 }
 
 void TMDIChild::ScrollBarXScroll() { Scrolled(this); }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "dizov/input/corvan_manager.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/vector_object.h"
@@ -163,6 +164,21 @@ TEST_F(NewWindow, FileCloseAndPlacement) {
   const std::vector<TMDIChild*> left = MainForm->ChildList();
   EXPECT_EQ(left.size(), 5u);
   EXPECT_EQ(std::find(left.begin(), left.end(), active), left.end());
+}
+
+TEST_F(NewWindow, NoFreeDocumentSlot) {
+  // Every slot taken: no window is made, and an engine handed over is freed.
+  std::vector<TMDIChild*> made;
+  for (int i = 0; i <= kelm::CorvanManager::kSlots && kelm::AM()->CanCreateData(); ++i) made.push_back(NewDoc(8, 8));
+  ASSERT_FALSE(made.empty());
+  ASSERT_LE(int(made.size()), kelm::CorvanManager::kSlots);
+  const size_t before = MainForm->ChildList().size();
+  EXPECT_EQ(NewDoc(8, 8), nullptr);
+  EXPECT_EQ(MainForm->CreateNewChildWithCore(kelm::AM()->CreateCore(8, 8, kelm::LAYER_32BPP, 72)), nullptr);
+  EXPECT_EQ(MainForm->ChildList().size(), before);
+  // A freed slot makes room again.
+  CloseAll();
+  EXPECT_NE(NewDoc(8, 8), nullptr);
 }
 
 TEST_F(NewWindow, ToolWindowToggle) {
