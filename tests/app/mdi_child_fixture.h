@@ -51,10 +51,13 @@ class MdiFixture : public velmio_test::FrameTest {
 
   void SetUp() override {
     FrameTest::SetUp();
-    // On a screen scaled by two the frame's default place lies outside the (logically smaller)
-    // screen, and start-up offers to reset the window layout: declined.
-    if (std::getenv("VELMIO_SCALED_CHILD") != nullptr) shim::Dialogs::PushResult(kelm::NDialog::RESULT_NO);
+    // On a screen scaled by two the frame's stored place may lie outside the (logically smaller)
+    // screen, and start-up then offers to reset the window layout: declined. Whether it asks
+    // depends on the place the settings give, so an unused answer is dropped.
+    const bool scaled = std::getenv("VELMIO_SCALED_CHILD") != nullptr;
+    if (scaled) shim::Dialogs::PushResult(kelm::NDialog::RESULT_NO);
     CreateForms();
+    if (scaled) shim::Dialogs::ClearScripts();
     kelm::AM()->system->brushThread = false;
     kelm::AM()->system->fitZoom = false;
     kelm::AM()->system->rulerShow = false;
