@@ -12,31 +12,9 @@
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 
-// The new-document page and the environment dialog are their own files; until they exist the
-// creation order holds a plain form in their place.
-#if __has_include("app/form_new.h")
+// The new-document page and the environment dialog are forms of their own files.
 #include "app/form_new.h"
-#define VELMIO_HAS_FORM_NEW 1
-#endif
-#if __has_include("app/form_env.h")
 #include "app/form_env.h"
-#define VELMIO_HAS_FORM_ENV 1
-#endif
-
-#ifndef VELMIO_HAS_FORM_NEW
-class TFormNew : public shim::FormBase<QWidget> {
- public:
-  explicit TFormNew(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral("FormNew")); }
-};
-TFormNew* FormNew = nullptr;
-#endif
-#ifndef VELMIO_HAS_FORM_ENV
-class TFormEnv : public shim::FormBase<QWidget> {
- public:
-  explicit TFormEnv(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral("FormEnv")); }
-};
-TFormEnv* FormEnv = nullptr;
-#endif
 
 #define VELMIO_DEFINE_STUB_FORM(T, G)                                                     \
   T::T(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral(#T).mid(1)); } \
@@ -121,9 +99,7 @@ void RecordStubCall(const char* call) { StubCalls().emplace_back(call); }
 
 // The new-document page's part of the frame's close.
 void TMainForm::SaveNewFormConfig() {
-#if defined(VELMIO_HAS_FORM_NEW)
   FormNew->SaveConfig();
-#endif
 }
 void TMainForm::HideNewForm() { FormNew->hide(); }
 

@@ -16,10 +16,7 @@
 #include "platform/sys_hooks_qt.h"
 
 // Ending the session (a log-out, a SIGTERM) closes the frame normally, so settings are written.
-#if __has_include("app/close_on_terminate.h")
 #include "app/close_on_terminate.h"
-#define VELMIO_HAS_CLOSE_ON_TERMINATE 1
-#endif
 
 namespace {
 
@@ -34,9 +31,7 @@ QString FirstArgument() {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef VELMIO_HAS_CLOSE_ON_TERMINATE
   InstallTerminateHandler();
-#endif
   auto instance = std::make_unique<shim::SingleInstance>();
   if (!instance->TryFirst()) {
     QCoreApplication core(argc, argv);
@@ -62,9 +57,7 @@ int main(int argc, char** argv) {
   instance->Listen([](uint32_t tag, const QByteArray& payload) {
     if (MainForm != nullptr) MainForm->WMCOPYDATA(tag, payload);
   });
-#ifdef VELMIO_HAS_CLOSE_ON_TERMINATE
   CloseOnTerminate(MainForm);
-#endif
   MainForm->show();
   const int code = app.exec();
   DestroyForms();

@@ -45,16 +45,10 @@
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
 
-#if __has_include("app/mdi_child.h")
 #include "app/mdi_child.h"
-#define VELMIO_HAS_MDI_CHILD 1
-#endif
 
-// The outer-frame adapter of the frame's place keys, where it exists.
-#if __has_include("app/frame_settings_qt.h")
+// The outer-frame adapter of the frame's place keys.
 #include "app/frame_settings_qt.h"
-#define VELMIO_HAS_FRAME_GEOMETRY_QT 1
-#endif
 
 TMainForm* MainForm = nullptr;
 
@@ -106,9 +100,7 @@ TMainForm::TMainForm(QWidget* owner) : FormBase(owner) {
   BuildMenus();
   BuildStatusBar();
   BuildTimers();
-#ifdef VELMIO_HAS_FRAME_GEOMETRY_QT
   geometry_ = std::make_unique<CFrameGeometryQt>(this);
-#endif
   move(kDesignLeft, kDesignTop);
   resize(kDesignClientWidth, kDesignClientHeight + menuBar()->sizeHint().height() + StatusBar->sizeHint().height());
 }
@@ -412,9 +404,7 @@ void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents);
 
 // The default document-window placement, computed once the frame's size is known.
 static void PlaceDocumentWindows() {
-#ifdef VELMIO_HAS_MDI_CHILD
   TMDIChild::InitWindowPos(MainForm->ClientArea->width(), MainForm->ClientArea->height(), FormToolbar->width());
-#endif
 }
 
 // The end of start-up: run when the last form has been created.

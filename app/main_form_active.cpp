@@ -32,26 +32,14 @@
 #include "kelm/base/sys.h"
 #include "platform/single_instance.h"
 
-// The document window and its stroke worker are their own files; until they exist the frame
-// has no document window to find.
-#if __has_include("app/mdi_child.h")
+// The document window and its stroke worker.
 #include "app/mdi_child.h"
-#define VELMIO_HAS_MDI_CHILD 1
-#endif
-#if __has_include("dizov/input/corvan_canvas_thread.h")
 #include "dizov/input/corvan_canvas_thread.h"
-#define VELMIO_HAS_CANVAS_THREAD 1
-#endif
 
 namespace {
 
-#ifdef VELMIO_HAS_MDI_CHILD
 bool Usable(const TMDIChild* w) { return w != nullptr && w->initialized && !w->closing; }
 kelm::CorvanCanvas* Canvas(TMDIChild* w) { return w != nullptr ? w->ac : nullptr; }
-#else
-bool Usable(const TMDIChild*) { return false; }
-kelm::CorvanCanvas* Canvas(TMDIChild*) { return nullptr; }
-#endif
 
 // The diagnostic log's timing of one refresh step.
 template <class F>
@@ -76,12 +64,8 @@ QMdiSubWindow* TMainForm::ActiveSubWindow() const {
 }
 
 TMDIChild* TMainForm::AC() {
-#ifdef VELMIO_HAS_MDI_CHILD
   QMdiSubWindow* w = ActiveSubWindow();
   return w != nullptr ? dynamic_cast<TMDIChild*>(w->widget()) : nullptr;
-#else
-  return nullptr;
-#endif
 }
 
 TMDIChild* TMainForm::ACI() {
@@ -130,7 +114,6 @@ void TMainForm::FormUpdate(int flags) {
     FormBrushControl->FormResize(this);
     FormBrushControl->UpdateCaption(0);
   }
-#ifdef VELMIO_HAS_MDI_CHILD
   if (child != nullptr) {
     if (flags & 0x100) Timed(timed, "MU_CHILD: ", [child] { child->UpdateView(); });
     if (flags & 0x200) Timed(timed, "MU_CHILD_R: ", [child, this] { child->FormResize(this); });
@@ -153,9 +136,6 @@ void TMainForm::FormUpdate(int flags) {
       FormLayer->UpdateControl();
     }
   }
-#else
-  (void)child;
-#endif
   if (flags & 0x8) FormColor->UpdateView();
   if (flags & 0x1000) FormColor->OnSpoit();
   if (flags & 0x1) {
@@ -184,7 +164,6 @@ void TMainForm::FormUpdate(int flags) {
 }
 
 void TMainForm::RefreshAll() {
-#ifdef VELMIO_HAS_MDI_CHILD
   TMDIChild* w = ACI();
   if (w == nullptr) return;
   w->DoResize(false);
@@ -192,7 +171,6 @@ void TMainForm::RefreshAll() {
   FormLayer->FormResize(this);
   FormObject->FormResize(this);
   FormUndo->UpdateControl();
-#endif
 }
 
 bool TMainForm::EndFloating(bool end_liquify) {
@@ -237,14 +215,9 @@ void TMainForm::CancelFloatingLayerMove() {
 }
 
 TMDIChild* TMainForm::CreateMDIChild(kelm::CorvanData* data) {
-#ifdef VELMIO_HAS_MDI_CHILD
   auto* child = new TMDIChild(ClientArea);
   child->InitData(data);
   return child;
-#else
-  (void)data;
-  return nullptr;
-#endif
 }
 
 void TMainForm::ResetActiveInput() {
@@ -301,12 +274,8 @@ void TMainForm::DisableFlick(QWidget* window) {
 }
 
 bool TMainForm::EventThreadProcessing() {
-#if defined(VELMIO_HAS_MDI_CHILD) && defined(VELMIO_HAS_CANVAS_THREAD)
   TMDIChild* w = AC();
   return w != nullptr && w->thread != nullptr && w->thread->Brushing();
-#else
-  return false;
-#endif
 }
 
 // ---- Opening, until the readers are wired in ----
