@@ -23,6 +23,10 @@ class CPenObject;
 struct CDizovLayerOverlayProp;
 
 // Smooths pointer samples before they reach a brush: the current and the previous sample.
+// The parallel ruler's angle from its origin to a point (image deltas), folded into
+// (-90, 90] degrees, in radians; with steps set, whole degrees rounded to a multiple of 15.
+double ParallelRulerAngle(double dx, double dy, bool steps);
+
 class CMouseStabilizer {
  public:
   void Init(double x, double y, double pressure);
@@ -140,7 +144,7 @@ class CDizovEventMouse {
   int HitTransform(int x, int y, bool press);
   bool HitVector(int x, int y);
 
-  // Diagnostics: when set, every entry (press, move, release, hover, double click, ruler click)
+  // Diagnostics: when set, every entry (press, move, release, hover, double click)
   // appends its name, button, client position and stylus data before it runs.
   struct TCall {
     std::string name;
@@ -203,9 +207,12 @@ class CDizovEventMouse {
     if (trace != nullptr) trace->push_back({name, button, x, y, s});
   }
   void FreePenObjects();
+  // Continuous drag zoom about an image point kept under a client point.
+  void DragZoom(int imageX, int imageY, int clientX, int clientY, int distance);
   void CurveDrag();
+  void DisplayBsBase();
   void SymmetryStep();
-  void ThreeDPick();
+  bool ThreeDPick();
   bool CurveDragFlag() const;
 };
 

@@ -229,6 +229,7 @@ TEST_F(EventTest, SensitiveStylusStartsOnTheFirstPressureSample) {
     align.curveIconRects[1] = NRECT(0, 0, 50, 50);
     gAnswer = c.under;
     gQueries = 0;
+    ev->OnMouseHover(c.x, 12, false);  // the pen hovers there before it touches
     ev->OnStylus(Sample(c.x, 12, 0.5), &closed);
     EXPECT_EQ(gQueries, 1);
     EXPECT_EQ(ev->mouse->MouseDown(), c.pressed);
