@@ -110,41 +110,54 @@ void CDizovEventDisplay::DisplayBrushStraight() {
   End();
 }
 
-void CDizovEventDisplay::DisplayRect() {
-  Begin();
+bool CDizovEventDisplay::DragBox(bool rectangle, CVector2<double>* first, CVector2<double>* size) const {
   const CDizovEngine* e = owner->Engine();
   const CDizovEventMouse* m = owner->mouse;
-  if (e != nullptr && owner->RectEllipseEnabled() && !m->selectMoving) {
-    const CDizovView* v = owner->view;
-    const bool path = e->tool->IsPath();
-    CVector2<double> p0 = path ? m->pressImagePos : m->pressSnapImagePos;
-    CVector2<double> p1 = path ? m->imagePos : m->snapImagePos;
-    if (!path) {
-      p0 = {std::trunc(p0.x), std::trunc(p0.y)};
-      p1 = {std::trunc(p1.x), std::trunc(p1.y)};
-    }
-    CVector2<double> first = ToClient(v, p0);
-    const CVector2<double> second = ToClient(v, p1);
-    double w = second.x - first.x, h = second.y - first.y;
-    const TShapeOptions o = ShapeOptions(e, owner->control, true);
-    if (o.square) CDizov::FixAspect(w, h);
-    if (o.centre) {
-      first -= CVector2<double>(w, h);
-      w *= 2;
-      h *= 2;
-    }
+  if (e == nullptr || !owner->RectEllipseEnabled() || m->selectMoving) return false;
+  const CDizovView* v = owner->view;
+  // Rectangles take whole image pixels (the path tool the exact pointer), ellipses the pixels
+  // below and right of the points.
+  const bool path = rectangle && e->tool->IsPath();
+  CVector2<double> p0 = path ? m->pressImagePos : m->pressSnapImagePos;
+  CVector2<double> p1 = path ? m->imagePos : m->snapImagePos;
+  if (!path) {
+    auto whole = [rectangle](double t) { return rectangle ? std::trunc(t) : std::floor(t); };
+    p0 = {whole(p0.x), whole(p0.y)};
+    p1 = {whole(p1.x), whole(p1.y)};
+  }
+  *first = ToClient(v, p0);
+  *size = ToClient(v, p1) - *first;
+  const TShapeOptions o = ShapeOptions(e, owner->control, rectangle);
+  if (o.square) CDizov::FixAspect(size->x, size->y);
+  if (o.centre) {
+    *first -= *size;
+    *size *= 2;
+  }
+  return true;
+}
+
+void CDizovEventDisplay::DrawShapeCopies(Points& outline, bool cull) {
+  if (!outline.empty()) outline.push_back(outline.front());
+  const CDizovEngine* e = owner->Engine();
+  const CDizovBrushSymmetry s = ToolSymmetry(e);
+  for (int i = 0; i < s.StrokeNum(); ++i) {
+    Points pts = outline;
+    for (auto& p : pts) p = ToImage(owner->view, p);
+    s.Apply(pts, i, e->Width(), e->Height(), owner->mouse->pressImagePos);
+    DrawImagePolygon(pts, cull);
+  }
+}
+
+void CDizovEventDisplay::DisplayRect() {
+  Begin();
+  CVector2<double> first, size;
+  if (DragBox(true, &first, &size)) {
+    const TShapeOptions o = ShapeOptions(owner->Engine(), owner->control, true);
     CShape shape;
-    const double cx = first.x + w / 2, cy = first.y + h / 2;
-    if (o.round) shape.RoundRect(cx, cy, std::fabs(w), std::fabs(h), 0, o.roundRate);
-    else shape.Rect(cx, cy, std::fabs(w), std::fabs(h), 0);
-    if (!shape.vertices.empty()) shape.vertices.push_back(shape.vertices.front());
-    const CDizovBrushSymmetry s = ToolSymmetry(e);
-    for (int i = 0; i < s.StrokeNum(); ++i) {
-      Points pts = shape.vertices;
-      for (auto& p : pts) p = ToImage(v, p);
-      s.Apply(pts, i, e->Width(), e->Height(), m->pressImagePos);
-      DrawImagePolygon(pts, false);
-    }
+    const double cx = first.x + size.x / 2, cy = first.y + size.y / 2;
+    if (o.round) shape.RoundRect(cx, cy, std::fabs(size.x), std::fabs(size.y), 0, o.roundRate);
+    else shape.Rect(cx, cy, std::fabs(size.x), std::fabs(size.y), 0);
+    DrawShapeCopies(shape.vertices, false);
   }
   End();
 }
@@ -160,41 +173,22 @@ void CDizovEventDisplay::DisplayRectPath() {
 
 void CDizovEventDisplay::DisplayEllipse(bool super) {
   Begin();
-  const CDizovEngine* e = owner->Engine();
-  const CDizovEventMouse* m = owner->mouse;
-  if (e != nullptr && owner->RectEllipseEnabled() && !m->selectMoving) {
-    const CDizovView* v = owner->view;
-    const CVector2<double> p0(std::floor(m->pressSnapImagePos.x), std::floor(m->pressSnapImagePos.y));
-    const CVector2<double> p1(std::floor(m->snapImagePos.x), std::floor(m->snapImagePos.y));
-    CVector2<double> first = ToClient(v, p0);
-    const CVector2<double> second = ToClient(v, p1);
-    double w = second.x - first.x, h = second.y - first.y;
-    const TShapeOptions o = ShapeOptions(e, owner->control, false);
-    if (o.square) CDizov::FixAspect(w, h);
-    if (o.centre) {
-      first -= CVector2<double>(w, h);
-      w *= 2;
-      h *= 2;
-    }
-    const double cx = first.x + w * 0.5, cy = first.y + h * 0.5;
+  CVector2<double> first, size;
+  if (DragBox(false, &first, &size)) {
+    const CDizovEngine* e = owner->Engine();
+    const double cx = first.x + size.x * 0.5, cy = first.y + size.y * 0.5;
+    const double w = std::fabs(size.x), h = std::fabs(size.y);
     CShape shape;
     if (super) {
       const CDizovControl* c = owner->control;
       double round = c->FillSuperEllipseRound();
       if (e->tool->IsSelect()) round = c->SelectSuperEllipseRound();
       if (e->tool->IsBrush() && (c->brushShape == 5 || c->brushShape == 6)) round = c->BrushSuperEllipseRound();
-      shape.SuperEllipse(cx, cy, std::fabs(w), std::fabs(h), round, 0);
+      shape.SuperEllipse(cx, cy, w, h, round, 0);
     } else {
-      shape.Ellipse(cx, cy, std::fabs(w), std::fabs(h), 0);
+      shape.Ellipse(cx, cy, w, h, 0);
     }
-    if (!shape.vertices.empty()) shape.vertices.push_back(shape.vertices.front());
-    const CDizovBrushSymmetry s = ToolSymmetry(e);
-    for (int i = 0; i < s.StrokeNum(); ++i) {
-      Points pts = shape.vertices;
-      for (auto& p : pts) p = ToImage(v, p);
-      s.Apply(pts, i, e->Width(), e->Height(), m->pressImagePos);
-      DrawImagePolygon(pts, true);
-    }
+    DrawShapeCopies(shape.vertices, true);
   }
   End();
 }

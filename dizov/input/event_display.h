@@ -46,6 +46,11 @@ class CDizovEventDisplay {
   void End();
   // Draws one symmetry copy of an image-space outline, mapped through image → client.
   void DrawImagePolygon(std::vector<CVector2<double>>& points, bool cull);
+  // The dragged box in client coordinates after the square and from-centre options; false when
+  // no box is shown (shapes disabled, or a selection being moved).
+  bool DragBox(bool rectangle, CVector2<double>* first, CVector2<double>* size) const;
+  // Closes a client-space outline and draws it once per symmetry copy (origin: the press).
+  void DrawShapeCopies(std::vector<CVector2<double>>& outline, bool cull);
 };
 
 }  // namespace kelm

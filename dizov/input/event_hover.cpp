@@ -479,16 +479,9 @@ void CDizovEventMouse::VectorOp() {
       case 7: nx = mx, w = r - mx; break;
       default: break;
     }
-    int ix = int(nx), iy = int(ny), iw = int(w), ih = int(h);
-    if (iw < 0) {
-      ix += iw;
-      iw = -iw;
-    }
-    if (ih < 0) {
-      iy += ih;
-      ih = -ih;
-    }
-    o->rect = NRECT(ix, iy, iw, ih);
+    double tx = std::trunc(nx), ty = std::trunc(ny), tw = std::trunc(w), th = std::trunc(h);
+    CDizov::AlignDrag(tx, ty, tw, th);
+    o->rect = NRECT(int(tx), int(ty), int(tw), int(th));
   } else if (o->prop.TypePolygon()) {
     std::vector<CVector2<double>>& pts = o->points;
     const int n = int(pts.size());
