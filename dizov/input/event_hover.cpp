@@ -105,7 +105,7 @@ int CDizovEventMouse::OnMouseHover(double x, double y, bool primaryDown) {
     info->property.baseX = imagePos.x;
     info->property.baseY = imagePos.y;
     if (owner->scriptBaseShown && !transformMode) {
-      DisplayBsBase();
+      owner->DisplayBsBase();
       return 0;
     }
   }
@@ -114,7 +114,7 @@ int CDizovEventMouse::OnMouseHover(double x, double y, bool primaryDown) {
   a->cursorPointX = imagePos.x;
   a->cursorPointY = imagePos.y;
   bool toSymmetry = true;
-  if (a->curveEditFlagA && (owner->keys.NoKeydown() || owner->keys.JustKeydown(kCtrl))) {
+  if (a->curveEditFlagA && (owner->NoKeydown() || owner->EllipseKeyDown())) {
     switch (a->Brush()) {
       case CDizovAlign::BRUSH_PARA: {
         a->paraAngle = ParallelRulerAngle(imagePos.x - a->paraPointX, imagePos.y - a->paraPointY, Held(kCtrl));
@@ -135,7 +135,7 @@ int CDizovEventMouse::OnMouseHover(double x, double y, bool primaryDown) {
         toSymmetry = true;
         break;
       case CDizovAlign::BRUSH_CURVE:
-        if (pressed && owner->keys.JustKeydown(kCtrl)) owner->SetSnapCurveEllipse(false);
+        if (pressed && owner->EllipseKeyDown()) owner->SetSnapCurveEllipse(false);
         v->UpdateView();
         return 0;
       case CDizovAlign::BRUSH_FOUR:
@@ -180,7 +180,7 @@ int CDizovEventMouse::OnMouseHover(double x, double y, bool primaryDown) {
     }
     owner->SetCaptionOffset();
   }
-  if (owner->Editable() && owner->anchor.movingAnchor && owner->keyState->OnSelectable(tool)) VectorOp();
+  if (owner->Editable() && owner->anchor.movingAnchor && owner->SelectKeydown()) VectorOp();
   const bool drawing = owner->brush->Drawing();
   if (!drawing && v->Aux() != nullptr) {
     const CVector2<double>& r = tool->TypePixelSnap() ? snapClientPos : clientPos;
@@ -195,19 +195,13 @@ int CDizovEventMouse::OnMouseHover(double x, double y, bool primaryDown) {
                        owner->polygon.empty();
     if (drawn) {
       v->UpdateBrushCursor(int(info->Size(1.0) * zoom), owner->brush->Drawable());
-      v->DisplayBrushSize(owner->keys.NoKeydown(), stampShown, info->property.stampX, info->property.stampY);
+      v->DisplayBrushSize(owner->NoKeydown(), stampShown, info->property.stampX, info->property.stampY);
     } else {
       v->UpdateBrushCursor(0, false);
     }
   }
   DisplayLines(0);
   return 0;
-}
-
-void CDizovEventMouse::DisplayBsBase() {
-  // The script base cross is the key handlers' drawing; the view shows the stored point on its
-  // next update.
-  owner->view->UpdateView();
 }
 
 bool CDizovEventMouse::ThreeDPick() {

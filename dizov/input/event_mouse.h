@@ -207,10 +207,7 @@ class CDizovEventMouse {
     if (trace != nullptr) trace->push_back({name, button, x, y, s});
   }
   void FreePenObjects();
-  // Continuous drag zoom about an image point kept under a client point.
-  void DragZoom(int imageX, int imageY, int clientX, int clientY, int distance);
   void CurveDrag();
-  void DisplayBsBase();
   void SymmetryStep();
   bool ThreeDPick();
   bool CurveDragFlag() const;

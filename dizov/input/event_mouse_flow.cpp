@@ -134,8 +134,9 @@ int CDizovEventMouse::OnMouseDown(int button, double x, double y, const CStylusP
   longHoldDone = false;
   CDizovTool* tool = e->tool;
   CBrushInfo* info = control->BrushInfo();
-  if (owner->ModeEdit() && BrushLike(e) && control->brushShape == 0 && owner->brush->CanBeginBrush()) {
-    owner->OnMouseBrushDraw(button, x, y, stylus);
+  if (owner->ModeEdit() && BrushLike(e)) {
+    if (control->brushShape == 0 && owner->brush->CanBeginBrush()) owner->OnMouseBrushDraw(button, x, y, stylus);
+    // The size drag starts whether or not a stroke could begin: the held size keys block one.
     if (owner->keyMode == 10 && info->Type() != BRUSH_DOT_AA) {
       brushSizeDrag = true;
       brushSizeChanged = false;
@@ -149,7 +150,7 @@ int CDizovEventMouse::OnMouseDown(int button, double x, double y, const CStylusP
       stampSourceY = int(pressImagePos.y);
       stampSourceSet = stampPending = true;
       result |= 0x2000;
-    } else if (owner->keys.NoKeydown() && stampPending) {
+    } else if (owner->NoKeydown() && stampPending) {
       stampTargetX = int(pressImagePos.x);
       stampTargetY = int(pressImagePos.y);
       stampPending = false;
@@ -177,11 +178,11 @@ int CDizovEventMouse::OnMouseDown(int button, double x, double y, const CStylusP
   }
   if (tool->IsPath()) {
     result |= PathPress();
-    if (active != nullptr && owner->keys.NoKeydown() && button == 1 && active->TypeBitmap() &&
+    if (active != nullptr && owner->NoKeydown() && button == 1 && active->TypeBitmap() &&
         active->Overlay().Exists()) {
       result |= MaterialPress();
     }
-    if (active != nullptr && owner->keys.NoKeydown() && active->IsPen() && !TransformShown(v)) result |= PenPress();
+    if (active != nullptr && owner->NoKeydown() && active->IsPen() && !TransformShown(v)) result |= PenPress();
   }
   CTransformInfo& transform = owner->transform;
   if (TransformShown(v)) {
@@ -202,7 +203,7 @@ int CDizovEventMouse::OnMouseDown(int button, double x, double y, const CStylusP
   zoomOrigin = {x, y};
   result |= Spoit(button, int(pressImagePos.x), int(pressImagePos.y));
   bool movePressed = false;
-  if (tool->IsMove() && owner->keyState->OnSelectable(tool) && control->moveActive && selectable) {
+  if (tool->IsMove() && owner->SelectKeydown() && control->moveActive && selectable) {
     result |= owner->SetLayerActive(false);
     active = e->ActiveLayer();
     editable = owner->Editable();
@@ -216,7 +217,7 @@ int CDizovEventMouse::OnMouseDown(int button, double x, double y, const CStylusP
     e->SetMoveShift(false);
     e->SetMoveCtrl(false);
   }
-  if (selectable && tool->IsSelect() && button == 1 && owner->keys.NoKeydown() && !e->system->selectPenMode &&
+  if (selectable && tool->IsSelect() && button == 1 && owner->NoKeydown() && !e->system->selectPenMode &&
       owner->SelectPixelExists() && owner->polygon.empty()) {
     selectMoving = true;
     owner->SetCaptionOffset();
@@ -242,14 +243,14 @@ void CDizovEventMouse::CheckMouseDownSnap(int button, int& result, bool& consume
   CBrushInfo* info = control->BrushInfo();
   v->SetCurrentBrush(info);
   if (info->property.ScriptBaseEnabled(info->Type()) && e->tool->IsBrushPen() &&
-      owner->keys.JustKeydown(kCtrl) && !TransformShown(v)) {
+      owner->EllipseKeyDown() && !TransformShown(v)) {
     info->property.baseX = imagePos.x;
     info->property.baseY = imagePos.y;
     v->UpdateView();
   }
   CDizovAlign* a = e->align;
-  const bool ellipseKey = owner->keys.JustKeydown(kCtrl);
-  const bool keysPass = owner->keys.NoKeydown() || ellipseKey;
+  const bool ellipseKey = owner->EllipseKeyDown();
+  const bool keysPass = owner->NoKeydown() || ellipseKey;
   if (a->curveEditFlagA && keysPass) {
     if (a->BrushCurve()) {
       if (!ellipseKey) {
@@ -430,7 +431,7 @@ int CDizovEventMouse::OnMouseMove(int button, double x, double y, const CStylusP
       lastHandTick = NTick();
       const int threshold = dragZoomStarted ? kZoomDragNext : kZoomDragFirst;
       if (std::abs(d) > threshold) {
-        DragZoom(int(pressImagePos.x), int(pressImagePos.y), int(pressClientPos.x), int(pressClientPos.y), -d);
+        owner->OnDragZoom(int(pressImagePos.x), int(pressImagePos.y), int(pressClientPos.x), int(pressClientPos.y), -d);
         stepped = true;
       }
     }
@@ -449,13 +450,6 @@ int CDizovEventMouse::OnMouseMove(int button, double x, double y, const CStylusP
   if (editable) result |= DoBucket(button, 1);
   DisplayLines(button);
   return result;
-}
-
-void CDizovEventMouse::DragZoom(int ix, int iy, int cx, int cy, int distance) {
-  CDizovView* v = owner->view;
-  CDizovViewInfo* vi = v->Info();
-  vi->SetZoom(vi->Zoom() * (1.0 - distance / 125.0));
-  v->Event()->OnViewMoveNA(ix, iy, cx, cy);
 }
 
 // ---- Release ----
@@ -485,7 +479,7 @@ int CDizovEventMouse::OnMouseUp(int button, double x, double y, const CStylusPar
     v->UpdateView();
   }
   a->EndCurveDragging();
-  if (a->curveEditFlagA && owner->keys.JustKeydown(kCtrl) && a->BrushCurve()) {
+  if (a->curveEditFlagA && owner->EllipseKeyDown() && a->BrushCurve()) {
     if (owner->SetSnapCurveEllipse(true)) a->AfterSetCurveEllipse();
     v->UpdateView();
     result = 0x40;
@@ -512,7 +506,7 @@ int CDizovEventMouse::OnMouseUp(int button, double x, double y, const CStylusPar
     result |= DoStrokeEllipse();
   }
   if (selectable) {
-    if (tool->IsSelectLasso() && owner->keyState->OnSelectable(tool)) result |= owner->FinishPolygon();
+    if (tool->IsSelectLasso() && owner->SelectKeydown()) result |= owner->FinishPolygon();
     result |= DoWand(button);
     result |= DoSelectMove();
   }
@@ -535,7 +529,7 @@ int CDizovEventMouse::OnMouseUp(int button, double x, double y, const CStylusPar
   if (mouseDown && tool->IsViewRuler()) v->UpdateView();
   if (editable) result |= DoGrad() | DoBucket(button, 2) | DoLayerMove();
   if (HandMode() != HAND_NONE) {
-    if (owner->keys.NoKeydown() || button == 4) owner->EndHandUpdate();
+    if (owner->NoKeydown() || button == 4) owner->EndHandUpdate();
     result |= 0x10;
   }
   if (owner->handUpdatePending) owner->EndHandUpdate();
@@ -554,7 +548,7 @@ int CDizovEventMouse::OnMouseUp(int button, double x, double y, const CStylusPar
   result |= DoRightSpoit(button);
   if (dragZoomStarted && e->system->dragZoomType == 1) v->UpdateView();
   if (owner->keyMode == 12 && selectable) result |= owner->SetLayerActive(false);
-  if (CKeySequence::NoKeydownRT()) owner->keys.Clear();
+  if (CKeySequence::NoKeydownRT()) owner->ClearKeyState();
   mouseDown = false;
   mouseButton = 1;
   dragZoomStarted = false;
@@ -577,11 +571,11 @@ int CDizovEventMouse::OnMouseDouble(bool& handled) {
   CDizovControl* control = owner->control;
   CDizovAlign* a = e->align;
   int result = 0;
-  if ((tool->UIPolygon(control) || tool->UICurve(control)) && owner->keyState->OnSelectable(tool)) {
+  if ((tool->UIPolygon(control) || tool->UICurve(control)) && owner->SelectKeydown()) {
     result = owner->FinishPolygon();
     handled = true;
   }
-  if (a->curveEditFlagA && owner->keys.NoKeydown() && a->BrushCurve() && !Held(kCtrl)) {
+  if (a->curveEditFlagA && owner->NoKeydown() && a->BrushCurve() && !Held(kCtrl)) {
     a->curveEditFlagA = false;
     if (a->curve.size() < 3) {
       a->RevertCurve();
@@ -594,7 +588,7 @@ int CDizovEventMouse::OnMouseDouble(bool& handled) {
     handled = true;
     result |= 0x40;
   }
-  if (owner->keyState->OnSelectable(tool) && tool->IsSelectLasso() && !TransformShown(v)) {
+  if (owner->SelectKeydown() && tool->IsSelectLasso() && !TransformShown(v)) {
     owner->polygon.clear();
     EventSelectDeselect(owner);
     v->UpdateView();
@@ -705,7 +699,7 @@ void CDizovEventMouse::DisplayLines(int button) {
   const bool editable = owner->Editable();
   const bool selectable = owner->Selectable();
   const bool allowed = CanDisplayLine();
-  const bool selectKeys = owner->keyState->OnSelectable(tool);
+  const bool selectKeys = owner->SelectKeydown();
   const bool raster = active != nullptr && active->TypeBitmap();
   const int shape = control->brushShape;
   if (editable && tool->IsBrush() && raster && allowed) {
