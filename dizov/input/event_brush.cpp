@@ -89,8 +89,8 @@ bool CDizovEventBrush::ValidKeyState() const {
   const CDizovEngine* e = owner->Engine();
   if (e != nullptr && e->align->brush == CDizovAlign::BRUSH_CURVE) {
     if (Held(kVkCtrl)) return false;
-    if (!AlignOnCurve(*e->align)) return false;
-    if (NTick() - AlignCurveTick(*e->align) < kCurveSettleMs) return false;
+    if (!e->align->onCurve) return false;
+    if (NTick() - e->align->curveEllipseTick < kCurveSettleMs) return false;
   }
   std::wstring text;
   for (uint16_t vk : {kVkSpace, kVkAlt, kVkNonConvert}) {

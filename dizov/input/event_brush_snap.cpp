@@ -20,6 +20,7 @@
 #include "dizov/view/view.h"
 #include "kelm/base/dirty_rect.h"
 #include "kelm/base/dizov_globals.h"
+#include "kelm/base/math_points.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/stroke/dizov_align.h"
 
@@ -57,8 +58,6 @@ void ProgramParamBase(CDizovBrush& b, const CBrushInfo* info) {
   b.ProgramParam().base = CVector2<double>(info->property.baseX, info->property.baseY);
 }
 
-bool AlignOnCurve(const CDizovAlign&) { return true; }
-unsigned long long AlignCurveTick(const CDizovAlign&) { return 0; }
 
 
 // ---- Point rules ----
@@ -301,22 +300,16 @@ int CDizovEventBrush::NearestSnapCurveSubdiv() const {
   const CDizovEngine* e = owner->Engine();
   if (e == nullptr) return -1;
   const CDizovAlign* a = e->align;
-  if (a->curveEditFlagA || a->brush != CDizovAlign::BRUSH_CURVE) return -1;
+  if (a->rulerEditing || a->brush != CDizovAlign::BRUSH_CURVE) return -1;
   const double reach = CDizov::MagDouble(100.0);
   double cx = 0, cy = 0;
   owner->view->ImageToClient(a->cursorPointX, a->cursorPointY, &cx, &cy);
-  if (a->curve.empty()) return -1;
-  int best = 0;
-  double bestD2 = -1;
-  for (size_t i = 0; i < a->curve.size(); ++i) {
-    const double ddx = a->curve[i].x - cx, ddy = a->curve[i].y - cy;
-    const double d2 = ddx * ddx + ddy * ddy;
-    if (bestD2 < 0 || d2 < bestD2) {
-      bestD2 = d2;
-      best = int(i);
-    }
-  }
-  return std::sqrt(bestD2) < reach ? best : -1;
+  // The subdivided curve as the view last drew it, in client coordinates like the pointer.
+  const std::vector<CVector2<double>>& points = a->curveWork;
+  if (points.empty()) return -1;
+  double distance = 0;
+  const int best = CPoints::NearestIndex(points, cx, cy, &distance);
+  return distance < reach ? best : -1;
 }
 
 }  // namespace kelm

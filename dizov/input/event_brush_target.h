@@ -38,8 +38,4 @@ void OptimizeRect(Tiled& img, const NRECT& r) {
   }
 }
 
-// The curve ruler's begin state in the snapping state.
-bool AlignOnCurve(const CDizovAlign& a);
-unsigned long long AlignCurveTick(const CDizovAlign& a);
-
 }  // namespace kelm

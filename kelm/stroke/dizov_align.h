@@ -130,12 +130,17 @@ class CDizovAlign {
   bool curvePointDrag = false;
   int32_t curvePointIndex = -1;
   double cursorPointX = 0, cursorPointY = 0;
-  bool curveEditFlagA = false;  // the controller's curve editor owns its meaning
+  // A ruler is being placed or its points entered (point entry); no curve snapping meanwhile.
+  bool rulerEditing = false;
+  // The curve ruler was set from an ellipse (a closed curve); entering points clears it.
   bool curveClosed = false;
   bool curveClosedSaved = false;
   bool curveOtherDrag = false;
+  // When the curve ruler was last set (ms): strokes begin on it only 300 ms later.
   uint64_t curveEllipseTick = 0;
-  bool curveEditFlagB = false;  // the controller's curve editor owns its meaning
+  // The last press landed on the curve ruler (near one of its subdivision points): a stroke may
+  // begin on it.
+  bool onCurve = false;
   bool curvePivotSet = false;
   double curvePivotX = 0, curvePivotY = 0;
   std::array<NRECT, 4> curveIconRects{};
