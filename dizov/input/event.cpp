@@ -151,7 +151,7 @@ bool CDizovEvent::UseMouseEvent() const {
   if (control != nullptr && control->tabletMouse) return true;
   if (forceMouse) return true;
   if (e != nullptr && e->system != nullptr && e->system->brushThread) return true;
-  if (e != nullptr && e->align != nullptr && e->align->rulerEditing) return true;
+  if (e != nullptr && e->align != nullptr && e->align->curveEditFlagA) return true;
   if (e != nullptr && e->tool != nullptr && !e->tool->GetSymmetry(false).TypeNone()) return true;
   if (control == nullptr) return false;
   const CBrushInfo* info = control->Brush().Info();
@@ -454,7 +454,7 @@ int CDizovEvent::OnSnapCurveVertex() const {
   const CDizovEngine* e = Engine();
   if (e == nullptr) return -1;
   const CDizovAlign* align = e->align;
-  if (align->rulerEditing || align->brush != CDizovAlign::BRUSH_CURVE || align->curveClosed ||
+  if (align->curveEditFlagA || align->brush != CDizovAlign::BRUSH_CURVE || align->curveClosed ||
       !IsKeydown(kVkCtrl) || align->curve.empty()) {
     return -1;
   }

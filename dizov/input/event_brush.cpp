@@ -89,7 +89,7 @@ bool CDizovEventBrush::ValidKeyState() const {
   const CDizovEngine* e = owner->Engine();
   if (e != nullptr && e->align->brush == CDizovAlign::BRUSH_CURVE) {
     if (Held(kVkCtrl)) return false;
-    if (!e->align->onCurve) return false;
+    if (!e->align->curveEditFlagB) return false;
     if (NTick() - e->align->curveEllipseTick < kCurveSettleMs) return false;
   }
   std::wstring text;

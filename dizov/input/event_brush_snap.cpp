@@ -300,7 +300,7 @@ int CDizovEventBrush::NearestSnapCurveSubdiv() const {
   const CDizovEngine* e = owner->Engine();
   if (e == nullptr) return -1;
   const CDizovAlign* a = e->align;
-  if (a->rulerEditing || a->brush != CDizovAlign::BRUSH_CURVE) return -1;
+  if (a->curveEditFlagA || a->brush != CDizovAlign::BRUSH_CURVE) return -1;
   const double reach = CDizov::MagDouble(100.0);
   double cx = 0, cy = 0;
   owner->view->ImageToClient(a->cursorPointX, a->cursorPointY, &cx, &cy);

@@ -97,7 +97,7 @@ void CDizovEventDisplay::DrawImagePolygon(Points& points, bool cull) {
 void CDizovEventDisplay::DisplayBrushStraight() {
   Begin();
   const CDizovEngine* e = owner->Engine();
-  if (e != nullptr && !e->align->rulerEditing) {
+  if (e != nullptr && !e->align->curveEditFlagA) {
     const CDizovEventMouse* m = owner->mouse;
     const CDizovBrushSymmetry s = e->tool->GetSymmetry(false);
     for (int i = 0; i < s.StrokeNum(); ++i) {

@@ -114,7 +114,7 @@ int CDizovEventMouse::OnMouseHover(double x, double y, bool primaryDown) {
   a->cursorPointX = imagePos.x;
   a->cursorPointY = imagePos.y;
   bool toSymmetry = true;
-  if (a->rulerEditing && (owner->NoKeydown() || owner->EllipseKeyDown())) {
+  if (a->curveEditFlagA && (owner->NoKeydown() || owner->EllipseKeyDown())) {
     switch (a->Brush()) {
       case CDizovAlign::BRUSH_PARA: {
         a->paraAngle = ParallelRulerAngle(imagePos.x - a->paraPointX, imagePos.y - a->paraPointY, Held(kCtrl));
@@ -144,7 +144,7 @@ int CDizovEventMouse::OnMouseHover(double x, double y, bool primaryDown) {
       default:
         break;
     }
-  } else if (!a->rulerEditing && a->BrushCurve()) {
+  } else if (!a->curveEditFlagA && a->BrushCurve()) {
     if (CurveDragFlag()) {
       CurveDrag();
       v->UpdateViewSnapCurve();

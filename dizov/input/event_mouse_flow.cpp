@@ -159,7 +159,7 @@ int CDizovEventMouse::OnMouseDown(int button, double x, double y, const CStylusP
     }
   }
   if (editable && tool->IsBrush() && !e->system->selectPenMode && owner->keyMode == 8 && button == 1 &&
-      control->brushShape == 0 && !e->align->rulerEditing) {
+      control->brushShape == 0 && !e->align->curveEditFlagA) {
     CWaitCursor wait;
     EventFillBrush(owner, {lastBrushPoint, pressImagePos}, false, true);
     v->UpdateView();
@@ -251,7 +251,7 @@ void CDizovEventMouse::CheckMouseDownSnap(int button, int& result, bool& consume
   CDizovAlign* a = e->align;
   const bool ellipseKey = owner->EllipseKeyDown();
   const bool keysPass = owner->NoKeydown() || ellipseKey;
-  if (a->rulerEditing && keysPass) {
+  if (a->curveEditFlagA && keysPass) {
     if (a->BrushCurve()) {
       if (!ellipseKey) {
         if (button == 2 && !a->curve.empty()) a->curve.pop_back();
@@ -264,10 +264,10 @@ void CDizovEventMouse::CheckMouseDownSnap(int button, int& result, bool& consume
       if (button == 2 && a->vanishNum > 0) --a->vanishNum;
       if (button == 1) {
         a->vanishPos[size_t(a->vanishNum)] = imagePos;
-        if (++a->vanishNum > 3) a->rulerEditing = false;
+        if (++a->vanishNum > 3) a->curveEditFlagA = false;
       }
     } else {
-      a->rulerEditing = false;
+      a->curveEditFlagA = false;
     }
     owner->display->Clear();
     ViewDrawCommandClear();
@@ -275,10 +275,10 @@ void CDizovEventMouse::CheckMouseDownSnap(int button, int& result, bool& consume
     result |= 0x40;
     consumed = true;
   }
-  if (a->rulerEditing || !a->BrushCurve() || Held(kSpace)) return;
+  if (a->curveEditFlagA || !a->BrushCurve() || Held(kSpace)) return;
   a->curvePointIndex = owner->OnSnapCurveVertex();
   a->curvePointDrag = a->curvePointIndex >= 0;
-  a->onCurve = owner->brush->NearestSnapCurveSubdiv() != -1;
+  a->curveEditFlagB = owner->brush->NearestSnapCurveSubdiv() != -1;
   double cx = 0, cy = 0;
   v->ImageToClient(imagePos.x, imagePos.y, &cx, &cy);
   const int px = int(cx), py = int(cy);
@@ -479,7 +479,7 @@ int CDizovEventMouse::OnMouseUp(int button, double x, double y, const CStylusPar
     v->UpdateView();
   }
   a->EndCurveDragging();
-  if (a->rulerEditing && owner->EllipseKeyDown() && a->BrushCurve()) {
+  if (a->curveEditFlagA && owner->EllipseKeyDown() && a->BrushCurve()) {
     if (owner->SetSnapCurveEllipse(true)) a->AfterSetCurveEllipse();
     v->UpdateView();
     result = 0x40;
@@ -575,8 +575,8 @@ int CDizovEventMouse::OnMouseDouble(bool& handled) {
     result = owner->FinishPolygon();
     handled = true;
   }
-  if (a->rulerEditing && owner->NoKeydown() && a->BrushCurve() && !Held(kCtrl)) {
-    a->rulerEditing = false;
+  if (a->curveEditFlagA && owner->NoKeydown() && a->BrushCurve() && !Held(kCtrl)) {
+    a->curveEditFlagA = false;
     if (a->curve.size() < 3) {
       a->RevertCurve();
     } else {
@@ -629,7 +629,7 @@ int CDizovEventMouse::OnMouseLongHoldCheck() {
   if (tool->IsSelectLasso() || e->align->curveBarDrag) return 0;
   const bool polygon = !owner->polygon.empty();
   const bool applies = ((tool->IsFill() || tool->IsSelect()) && polygon) ||
-                       (tool->IsBrush() && !owner->brush->Drawing() && (polygon || e->align->rulerEditing));
+                       (tool->IsBrush() && !owner->brush->Drawing() && (polygon || e->align->curveEditFlagA));
   if (!applies) return 0;
   const int result = OnMouseDouble();
   longHoldDone = true;

@@ -131,7 +131,7 @@ class CDizovAlign {
   int32_t curvePointIndex = -1;
   double cursorPointX = 0, cursorPointY = 0;
   // A ruler is being placed or its points entered (point entry); no curve snapping meanwhile.
-  bool rulerEditing = false;
+  bool curveEditFlagA = false;
   // The curve ruler was set from an ellipse (a closed curve); entering points clears it.
   bool curveClosed = false;
   bool curveClosedSaved = false;
@@ -140,7 +140,7 @@ class CDizovAlign {
   uint64_t curveEllipseTick = 0;
   // The last press landed on the curve ruler (near one of its subdivision points): a stroke may
   // begin on it.
-  bool onCurve = false;
+  bool curveEditFlagB = false;
   bool curvePivotSet = false;
   double curvePivotX = 0, curvePivotY = 0;
   std::array<NRECT, 4> curveIconRects{};

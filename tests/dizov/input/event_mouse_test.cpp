@@ -178,13 +178,13 @@ TEST_F(MouseTest, PressesTakenBeforeTheTool) {
   {
     CDizovAlign& a = *e->align;
     a.SetBrush(CDizovAlign::BRUSH_FOUR);
-    a.rulerEditing = true;
+    a.curveEditFlagA = true;
     a.vanishNum = 3;
     EXPECT_EQ(ev->OnMouseDown(1, at.x, at.y, 1.0) & 0x40, 0x40);
     EXPECT_FALSE(mouse->MouseDown());
     EXPECT_EQ(a.vanishPos[3], mouse->imagePos);
     EXPECT_EQ(a.vanishNum, 4);
-    EXPECT_FALSE(a.rulerEditing);  // the fourth point ends the entry
+    EXPECT_FALSE(a.curveEditFlagA);  // the fourth point ends the entry
     ev->OnMouseUp(1, at.x, at.y, 0);
     a.SetBrush(CDizovAlign::BRUSH_NONE);
   }
@@ -239,13 +239,13 @@ TEST_F(MouseTest, LongHoldFiresOncePerPress) {
   e->tool->SetBrushPen();
   ev->polygon.clear();
   e->align->SetBrush(CDizovAlign::BRUSH_CURVE);
-  e->align->rulerEditing = true;
+  e->align->curveEditFlagA = true;
   e->align->curve = {{1, 1}, {2, 2}};
   e->align->curveSaved = {{5, 5}, {6, 6}, {7, 7}};
   mouse->SetStylusDown(true);  // a pen touching without a mouse press
   gNow += 500;
   EXPECT_EQ(mouse->OnMouseLongHoldCheck(), 0x140) << "the double click ends the point entry";
-  EXPECT_FALSE(e->align->rulerEditing);
+  EXPECT_FALSE(e->align->curveEditFlagA);
   EXPECT_EQ(e->align->curve.size(), 3u) << "fewer than three points: the saved curve comes back";
 }
 
@@ -491,7 +491,7 @@ TEST(ParallelRuler, AngleStepsOf15Degrees) {
 
 TEST_F(MouseTest, HoverPlacesRulers) {
   CDizovAlign& a = *e->align;
-  a.rulerEditing = true;
+  a.curveEditFlagA = true;
   a.SetBrush(CDizovAlign::BRUSH_PARA);
   a.paraPointX = 10;
   a.paraPointY = 10;
@@ -804,7 +804,7 @@ TEST_F(MouseTest, StrokeBeginsOnTheCurveRulerOnlyFromItsCurve) {
     double dx;     // client pixels right of the curve's first point
     uint64_t age;  // ms since the curve was set
     bool ctrl;
-    bool onCurve, draws;
+    bool curveEditFlagB, draws;
   };
   const Case cases[] = {{99, 1000, false, true, true},   {150, 1000, false, false, false},
                         {99, 299, false, true, false},   {99, 300, false, true, true},
@@ -817,7 +817,7 @@ TEST_F(MouseTest, StrokeBeginsOnTheCurveRulerOnlyFromItsCurve) {
     const V at = top + V(c.dx, 0);
     ev->OnMouseHover(at.x, at.y, false);
     ev->OnMouseDown(1, at.x, at.y, 1.0);
-    EXPECT_EQ(a.onCurve, c.onCurve) << c.dx << " " << c.age;
+    EXPECT_EQ(a.curveEditFlagB, c.curveEditFlagB) << c.dx << " " << c.age;
     EXPECT_EQ(ev->brush->Drawing(), c.draws) << c.dx << " " << c.age;
     ev->OnMouseUp(1, at.x, at.y, 0);
   }

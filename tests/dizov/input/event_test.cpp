@@ -158,7 +158,7 @@ TEST_F(EventTest, MouseOrTabletChoice) {
       {"mouse coordinates", [](CDizovEvent*, CDizovEngine&, CDizovControl& c, CBrushInfo&) { c.tabletMouse = true; }, true},
       {"forced", [](CDizovEvent* ev, CDizovEngine&, CDizovControl&, CBrushInfo&) { ev->forceMouse = true; }, true},
       {"stroke worker", [](CDizovEvent*, CDizovEngine& e, CDizovControl&, CBrushInfo&) { e.system->brushThread = true; }, true},
-      {"ruler editing", [](CDizovEvent*, CDizovEngine& e, CDizovControl&, CBrushInfo&) { e.align->rulerEditing = true; }, true},
+      {"ruler editing", [](CDizovEvent*, CDizovEngine& e, CDizovControl&, CBrushInfo&) { e.align->curveEditFlagA = true; }, true},
       {"blur", [](CDizovEvent*, CDizovEngine&, CDizovControl&, CBrushInfo& b) { b.SetType(BRUSH_BLUR); }, true},
       {"finger", [](CDizovEvent*, CDizovEngine&, CDizovControl&, CBrushInfo& b) { b.SetType(BRUSH_FINGER); }, true},
       {"mix", [](CDizovEvent*, CDizovEngine&, CDizovControl&, CBrushInfo& b) { b.SetType(BRUSH_MIX); }, true},
@@ -175,7 +175,7 @@ TEST_F(EventTest, MouseOrTabletChoice) {
     m.control->tabletMouse = false;
     ev->forceMouse = false;
     e.system->brushThread = false;
-    e.align->rulerEditing = false;
+    e.align->curveEditFlagA = false;
     c.set(ev, e, *m.control, fresh);
     EXPECT_EQ(ev->UseMouseEvent(), c.mouse) << c.what;
     EXPECT_EQ(ev->UseStylusEvent(), !c.mouse) << c.what;
@@ -225,7 +225,7 @@ TEST_F(EventTest, SensitiveStylusStartsOnTheFirstPressureSample) {
     CDizovAlign& align = *canvas->Core()->align;
     align.SetBrush(c.snapHit ? CDizovAlign::BRUSH_CURVE : CDizovAlign::BRUSH_NONE);
     align.curve = {{1, 1}, {5, 5}, {9, 1}};
-    align.onCurve = true;  // the last press landed on the curve
+    align.curveEditFlagB = true;  // the last press landed on the curve
     align.curveIconRects[1] = NRECT(0, 0, 50, 50);
     gAnswer = c.under;
     gQueries = 0;
@@ -443,9 +443,9 @@ TEST_F(EventTest, CurveRulerEllipseAndVertexReach) {
   align.curveClosed = true;  // set from an ellipse
   EXPECT_EQ(ev->OnSnapCurveVertex(), -1);
   align.curveClosed = false;
-  align.rulerEditing = true;  // a ruler is being edited
+  align.curveEditFlagA = true;  // a ruler is being edited
   EXPECT_EQ(ev->OnSnapCurveVertex(), -1);
-  align.rulerEditing = false;
+  align.curveEditFlagA = false;
   EXPECT_EQ(ev->OnSnapCurveVertex(), 0);
 }
 
