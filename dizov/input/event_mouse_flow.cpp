@@ -19,9 +19,11 @@
 #include "dizov/view/view_event.h"
 #include "dizov/view/view_floating.h"
 #include "dizov/view/view_info.h"
+#include "dizov/view/view_update_state.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/numeric.h"
 #include "kelm/base/sys.h"
+#include "kelm/image/view_draw.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/stroke/brush_symmetry.h"
 #include "kelm/stroke/brush_type.h"
@@ -225,8 +227,8 @@ int CDizovEventMouse::OnMouseDown(int button, double x, double y, const CStylusP
   result |= PolygonPress(button);
   if (editable) result |= DoBucket(button, 0);
   if (e->system->brushsizeShow) {
-    const NRECT& r = v->BrushCursorRect();
-    if (r.width > 0 && r.height > 0) v->MergeView();
+    const NRECT r = v->BrushCursorRect();
+    if (r.width > 0 && r.height > 0) v->MergeView(&r, CUpdateViewState());
   }
   DisplayLines(button);
   return result;
@@ -270,7 +272,7 @@ void CDizovEventMouse::CheckMouseDownSnap(int button, int& result, bool& consume
       a->curveEditFlagA = false;
     }
     owner->display->Clear();
-    ViewDrawCommandClear();
+    ViewDrawCommand()->Clear();
     v->UpdateView();
     result |= 0x40;
     consumed = true;
