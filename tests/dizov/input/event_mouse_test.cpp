@@ -23,6 +23,8 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_vector.h"
+#include "dizov/model/vector_object.h"
 #include "dizov/model/message_text.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_event.h"
@@ -821,6 +823,59 @@ TEST_F(MouseTest, StrokeBeginsOnTheCurveRulerOnlyFromItsCurve) {
     EXPECT_EQ(ev->brush->Drawing(), c.draws) << c.dx << " " << c.age;
     ev->OnMouseUp(1, at.x, at.y, 0);
   }
+}
+
+TEST_F(MouseTest, AnchorDragsOfVectorObjects) {
+  int index = -1;
+  CDizovLayer* layer = e->AddLayerVector(&index, false, false);
+  ASSERT_NE(layer, nullptr);
+  CDizovLayerVector::TList& list = layer->Vector().List();
+  CDizovVector* rect = list.add(-1);
+  rect->prop.type = VECTOR_RECT;
+  CDizovVector* frame = list.add(-1);
+  frame->prop.type = VECTOR_FRAME;
+  frame->points = {{10, 10}, {30, 10}, {30, 20}, {10, 20}};
+  CAnchorInfo& a = ev->anchor;
+  a.layer = e->ActiveIndex();
+  // A rectangle handle dragged across the opposite side gives a normalised rectangle.
+  struct Case {
+    int handle;
+    V pointer;
+    NRECT expected;
+  };
+  const Case cases[] = {{4, {5.7, 2.2}, NRECT(6, 3, 4, 7)},     {0, {12.9, 3.5}, NRECT(12, 3, 7, 6)},
+                        {3, {30.5, 14}, NRECT(10, 10, 20, 0)}, {7, {25, 14}, NRECT(20, 10, 5, 0)},
+                        {1, {15, 25}, NRECT(10, 10, 10, 15)}};
+  a.object = 0;
+  for (const Case& c : cases) {
+    a.anchor = c.handle;
+    a.startLeft = 10, a.startTop = 10, a.startRight = 20, a.startBottom = 10;
+    mouse->pressSnapImagePos = {15, 15};
+    mouse->snapImagePos = c.pointer;
+    mouse->VectorOp();
+    EXPECT_EQ(rect->rect, c.expected) << c.handle;
+  }
+  // A frame's edge midpoint (index N + k) moves both ends of edge k by the whole-pixel movement.
+  a.object = 1;
+  a.anchor = 4 + 1;  // the edge from point 1 to point 2
+  a.startX = 30, a.startY = 10, a.startNextX = 30, a.startNextY = 20;
+  mouse->pressSnapImagePos = {30, 15};
+  mouse->snapImagePos = {37.8, 16.9};
+  mouse->VectorOp();
+  EXPECT_EQ(frame->points[1], V(37, 11));
+  EXPECT_EQ(frame->points[2], V(37, 21));
+  EXPECT_EQ(frame->points[0], V(10, 10));
+  // A point follows the pointer exactly; with Shift only along the dominant axis.
+  a.anchor = 3;
+  a.startX = 10, a.startY = 20;
+  mouse->pressSnapImagePos = {10, 20};
+  mouse->snapImagePos = {14.5, 27.25};
+  mouse->VectorOp();
+  EXPECT_EQ(frame->points[3], V(14.5, 27.25));
+  gHeld = {kShift};
+  mouse->VectorOp();
+  EXPECT_EQ(frame->points[3], V(10, 27));
+  gHeld.clear();
 }
 
 TEST(HandleRecords, AnchorAndTransform) {
