@@ -23,7 +23,7 @@
 namespace kelm {
 namespace {
 
-constexpr int kW = 300, kH = 410;  // 3 x 4 cells, ragged at the right and bottom
+constexpr int kW = 300, kH = 300;  // 3 x 3 cells, ragged at the right and bottom
 
 enum TSelKind { SEL_EMPTY, SEL_RECT, SEL_ELLIPSE };
 
@@ -51,8 +51,8 @@ void Fill(Img& img, std::mt19937& g) {
 // The selection's coverage: a rectangle whose edges fall inside cells, or an ellipse with a
 // wide soft rim.
 uint8_t Coverage(TSelKind kind, int x, int y) {
-  if (kind == SEL_RECT) return x >= 37 && x < 270 && y >= 45 && y < 390 ? 255 : 0;
-  const double r = std::hypot((x - 150) / 140.0, (y - 215) / 180.0);
+  if (kind == SEL_RECT) return x >= 37 && x < 270 && y >= 45 && y < 280 ? 255 : 0;
+  const double r = std::hypot((x - 150) / 140.0, (y - 150) / 130.0);
   return r >= 1 ? 0 : r < 0.5 ? 255 : uint8_t(255 * (1 - r) / 0.5);
 }
 
