@@ -106,10 +106,14 @@ LiftScene& Lift(int bits, bool soft) {
 
 const char* const kCounterNames[] = {"53rect", "54copy", "55keep", "56mip", "57cut", "58upd", "59fold"};
 
-void BM_FloatLiftRestore(benchmark::State& state) {
+// Lift plus restore at the given thread limit (0: the machine's).
+void FloatLiftRestore(benchmark::State& state, int threads) {
   const int bits = int(state.range(0));
   LiftScene& s = Lift(bits, state.range(1) != 0);
   CDizovViewFloating& f = *s.view.Floating();
+  const bool autoLimit = NMaxThreadAuto();
+  const int oldLimit = NMaxThread();
+  NSetMaxThread(threads);
   DizovBench()->SetEnabled(true);
   DizovBench()->ClearFloat();
   for (auto _ : state) {
@@ -118,12 +122,17 @@ void BM_FloatLiftRestore(benchmark::State& state) {
     f.EndTransform();
   }
   DizovBench()->SetEnabled(false);
+  NSetMaxThread(autoLimit ? 0 : oldLimit);
   for (int i = 0; i < 7; ++i) {
     state.counters[kCounterNames[i]] = double(DizovBench()->Ms(BENCH_FLOAT_RECT + i)) / double(state.iterations());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSide) * kSide * (bits / 8));
 }
+void BM_FloatLiftRestore(benchmark::State& state) { FloatLiftRestore(state, 0); }
 BENCHMARK(BM_FloatLiftRestore)->Args({32, 0})->Args({32, 1})->Args({64, 0})->Args({64, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same on one thread: the passes' gain from the job runner, measured in the same run.
+void BM_FloatLiftRestoreSerial(benchmark::State& state) { FloatLiftRestore(state, 1); }
+BENCHMARK(BM_FloatLiftRestoreSerial)->Args({32, 0})->Args({32, 1})->Args({64, 0})->Args({64, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FloatLiftMemcpy(benchmark::State& state) {
   velmio::bench::MemcpyBytes(state, size_t(kSide) * kSide * size_t(state.range(0) / 8));
@@ -134,6 +143,8 @@ VELMIO_COMPARE("BM_FloatLiftRestore/32/0/real_time", "BM_FloatLiftMemcpy/32/real
 VELMIO_COMPARE("BM_FloatLiftRestore/32/1/real_time", "BM_FloatLiftMemcpy/32/real_time");
 VELMIO_COMPARE("BM_FloatLiftRestore/64/0/real_time", "BM_FloatLiftMemcpy/64/real_time");
 VELMIO_COMPARE("BM_FloatLiftRestore/64/1/real_time", "BM_FloatLiftMemcpy/64/real_time");
+VELMIO_COMPARE("BM_FloatLiftRestore/32/0/real_time", "BM_FloatLiftRestoreSerial/32/0/real_time");
+VELMIO_COMPARE("BM_FloatLiftRestore/64/1/real_time", "BM_FloatLiftRestoreSerial/64/1/real_time");
 
 // ---- A transformed frame ----
 

@@ -5,7 +5,10 @@
 // pyramid over the floating image for the display. Kernels: 2 (or) copies onto the empty
 // backup; 53 / 59 keep only the selected part (alpha or value lowered by 255 minus the
 // coverage); 52 / 7 take the selected part out of the layer; 0 puts a backup back.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "dizov/diag/bench_counter.h"
 #include "dizov/engine/engine.h"
@@ -14,6 +17,7 @@
 #include "dizov/model/select.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
+#include "kelm/base/run.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_rect.h"
 #include "kelm/pixel/mipmap_boost.h"
@@ -43,23 +47,87 @@ bool SelectionEmpty(const CImageTile8* mask) {
   return true;
 }
 
-// The whole of src onto dst with src's top-left at (x, y) through one kernel; single-channel
-// sources draw in opaque black.
+}  // namespace
+
+// Jobs of the lift's passes, named rather than anonymous so that they stay apart from other
+// files' helpers when sources are compiled together.
+namespace floating_lift_detail {
+
+// One band of a blit: the destination rows [y0, y1), which lie in one row of destination
+// cells. Rows of a tiled blit are independent and a band's rows only make or count tiles of its
+// own cells, so bands run at the same time as long as each uses its own row-cache slot.
 template <class D, class S>
-void Blit(D& dst, int x, int y, S& src, TBltType type) {
-  CBltInfo<TImagePixel<D>> info;
-  info.cacheSlot = -1;
-  info.type = type;
-  SetDefaultFillColor(info.color);
-  BltRect(&info, dst, x, y, src, 0, 0, src.Width(), src.Height());
+struct CBandBlit {
+  struct Param {
+    D* dst = nullptr;
+    S* src = nullptr;
+    int x = 0, y = 0;  // where src's top-left lands
+    int y0 = 0, y1 = 0;
+    TBltType type = BLT_COPY;
+  };
+  static void Func(void* job) {
+    const Param& p = *static_cast<const Param*>(GetTaskFuncParam(job));
+    CBltInfo<TImagePixel<D>> info;
+    info.cacheSlot = GetTaskFuncThreadIndex(job);
+    info.type = p.type;
+    SetDefaultFillColor(info.color);
+    BltRect(&info, *p.dst, p.x, p.y0, *p.src, 0, p.y0 - p.y, p.src->Width(), p.y1 - p.y0);
+  }
+};
+
+// One row of cells copied (tile or flat colour); rows own their cells and counters.
+template <class Img>
+struct CCopyRow {
+  struct Param {
+    Img* dst = nullptr;
+    const Img* src = nullptr;
+    int row = 0;
+  };
+  static void Func(void* job) {
+    const Param& p = *static_cast<const Param*>(GetTaskFuncParam(job));
+    for (int c = 0; c < p.src->Columns(); ++c) p.dst->CopyTile(c, p.row, *p.src);
+  }
+};
+
+// Parallel jobs may use slots 0 .. threads - 1 of both images' row caches.
+template <class D, class S>
+int BandThreads(const D& dst, const S& src) {
+  return std::max(1, std::min({dst.CacheCount(), src.CacheCount(), int(kRunMaxThread)}));
 }
 
-// dst becomes a cell-for-cell copy of src (same size, tiles and flat values).
+}  // namespace floating_lift_detail
+
+namespace {
+
+// The whole of src onto dst with src's top-left at (x, y) through one kernel, one job per row
+// of destination cells; single-channel sources draw in opaque black. The same pixels, tiles and
+// counters as one blit over the whole rectangle.
+template <class D, class S>
+void Blit(D& dst, int x, int y, S& src, TBltType type) {
+  using Job = floating_lift_detail::CBandBlit<D, S>;
+  constexpr int kBand = D::kTileSize;
+  const int ya = std::max(y, 0);
+  const int yb = int(std::min<int64_t>(int64_t{y} + src.Height(), dst.Height()));
+  if (ya >= yb || src.Width() <= 0) return;
+  std::vector<typename Job::Param> bands;
+  bands.reserve(size_t((yb - 1) / kBand - ya / kBand + 1));
+  for (int r = ya / kBand; r <= (yb - 1) / kBand; ++r) {
+    const int y0 = std::max(r * kBand, ya), y1 = std::min(r * kBand + kBand, yb);
+    bands.push_back({&dst, &src, x, y, y0, y1, type});
+  }
+  NRun<Job>(bands, floating_lift_detail::BandThreads(dst, src), nullptr);
+}
+
+// dst becomes a cell-for-cell copy of src (same size, tiles and flat values), a row of cells per
+// job.
 template <class Img>
 void CopyCells(Img& dst, const Img& src) {
+  using Job = floating_lift_detail::CCopyRow<Img>;
   dst.Resize(src.Width(), src.Height());
-  for (int r = 0; r < src.Rows(); ++r)
-    for (int c = 0; c < src.Columns(); ++c) dst.CopyTile(c, r, src);
+  std::vector<typename Job::Param> rows;
+  rows.reserve(size_t(std::max(src.Rows(), 0)));
+  for (int r = 0; r < src.Rows(); ++r) rows.push_back({&dst, &src, r});
+  NRun<Job>(rows);
 }
 
 // The pyramid over a floating image: 64, 32, 16 and 8 bits on the job runner; the 1-bit one's
