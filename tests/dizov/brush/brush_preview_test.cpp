@@ -88,7 +88,9 @@ TEST(DizovBrushPreview, SizeRestoredAndOneSeedOnePicture) {
     P::Draw(&b, two, 7);
     EXPECT_TRUE(Pixels(one) == Pixels(two)) << t;
     P::Draw(&b, other, 8);
-    if (t == BRUSH_UNIFIED) EXPECT_FALSE(Pixels(one) == Pixels(other));
+    if (t == BRUSH_UNIFIED) {
+      EXPECT_FALSE(Pixels(one) == Pixels(other));
+    }
   }
   // The stroke is drawn at 20: nothing is painted farther than 10 (plus a pixel of edge) from
   // the sine line, which stays between y 10 and 30 in a 40-high picture.
@@ -127,7 +129,9 @@ TEST(DizovBrushPreview, EngineBackgrounds) {
     P::DrawBG(&b, img);
     EXPECT_EQ(img.PixelGet(0, 0).Value(), c.at00) << c.type;
     EXPECT_EQ(img.PixelGet(c.cell, 0).Value(), c.at_cell) << c.type;
-    if (c.cell > 1) EXPECT_EQ(img.PixelGet(c.cell - 1, 0).Value(), c.at00) << c.type;
+    if (c.cell > 1) {
+      EXPECT_EQ(img.PixelGet(c.cell - 1, 0).Value(), c.at00) << c.type;
+    }
   }
   // A set background colour wins; a unified brush mixing on the layer gets the stripes.
   P::SetBG(TBpp32::FromValue(0xFF123456u));

@@ -277,7 +277,9 @@ TEST(DizovBrushUnified, TargetChoice) {
     EXPECT_EQ(rig.density.densU16[s].PixelGet(30, 30).v != 0, c.mono) << c.kind << " " << c.dest;
     EXPECT_EQ(rig.density.densU64[s].PixelGet(30, 30).a != 0, c.colour) << c.kind << " " << c.dest;
     // The update square: trunc(x) grown by trunc(r + 2) = 8.
-    if (c.drew) EXPECT_EQ(f.update, NRECT(22, 22, 17, 17));
+    if (c.drew) {
+      EXPECT_EQ(f.update, NRECT(22, 22, 17, 17));
+    }
   }
 }
 
@@ -507,7 +509,9 @@ TEST(DizovBrushUnified, TileRedrawEqualsOnePass) {
       worst = std::max(worst, std::abs(a - b));
       painted += b != 0;
       differ += a != b;
-      if (a == b) EXPECT_EQ(got[i], want[i]) << i % 300 << "," << i / 300;
+      if (a == b) {
+        EXPECT_EQ(got[i], want[i]) << i % 300 << "," << i / 300;
+      }
     }
     EXPECT_LE(worst, c.maxAlphaDiff);
     EXPECT_LE(differ * 10, painted);  // anti-aliased edge pixels of the crossing dabs only
