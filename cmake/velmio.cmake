@@ -19,7 +19,9 @@ function(velmio_library name folder)
                             UNITY_BUILD_BATCH_SIZE ${VELMIO_UNITY_BATCH})
       # GCC reports file-local types used in a member only outside the main file, and in a batch
       # every source file is an included one.
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+      endif()
       # Files with kernels for several instruction sets keep their own translation unit: their
       # forced-inline vector helpers must be instantiated only under their own target attributes.
       foreach(_src ${_srcs})
