@@ -12,6 +12,25 @@ function(velmio_library name folder)
     add_library(${name} STATIC ${_exclude} ${_srcs} ${_hdrs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARGN})
+    # Unity batches: a batch parses the shared headers once for several files, which roughly
+    # halves a cold build; a change of one file compiles its whole batch again.
+    if(VELMIO_UNITY AND folder IN_LIST VELMIO_UNITY_FOLDERS)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                            UNITY_BUILD_BATCH_SIZE ${VELMIO_UNITY_BATCH})
+      # GCC reports file-local types used in a member only outside the main file, and in a batch
+      # every source file is an included one.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+      endif()
+      # Files with kernels for several instruction sets keep their own translation unit: their
+      # forced-inline vector helpers must be instantiated only under their own target attributes.
+      foreach(_src ${_srcs})
+        file(STRINGS ${_src} _isa REGEX "__attribute__\\(\\(target\\(")
+        if(_isa)
+          set_source_files_properties(${_src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

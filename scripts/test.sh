@@ -12,6 +12,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # run a tenth longer, and races in library code are still reported.
 SAN_FLAGS="-O2 -g1 -DNDEBUG"
 TSAN_FLAGS="-O1 -g1 -DNDEBUG"
+# The libraries compile in unity batches (about half the compile time of a cold build);
+# VELMIO_UNITY=OFF gives one object file a source file, for quicker rebuilds of single files.
+UNITY="${VELMIO_UNITY:-ON}"
 results=$(mktemp)
 costs=()
 trap 'rm -f "$results"' EXIT
@@ -23,7 +26,7 @@ build() {  # folder flags cmake-args...
   local before
   before=$(log_lines "$dir")
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMIO_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" "$@" >/dev/null
+    -DVELMIO_UNITY="$UNITY" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
   costs+=("$dir $before")
 }

@@ -142,7 +142,7 @@ template <class I> struct UnifiedTarget {
   I *work;
 };
 
-template <class P> using Rec = CBltInfo<P>;
+template <class P> using RecOf = CBltInfo<P>;
 
 template <class P>
 constexpr bool kColour = std::is_same_v<P, TBpp32> || std::is_same_v<P, TBpp64>;
@@ -160,7 +160,7 @@ TBltType DepthType(TBltType t1, TBltType t8, TBltType t16, TBltType t32) {
 }
 
 template <class P>
-typename Rec<P>::TChannel BrushOpacity(const CBrushInfo *info) {
+typename RecOf<P>::TChannel BrushOpacity(const CBrushInfo *info) {
   if constexpr (std::is_same_v<P, TBpp16> || std::is_same_v<P, TBpp64>) {
     return uint16_t(info->Opacity16());
   } else {
@@ -225,15 +225,15 @@ static bool UnifiedDepth(CDizovBrush &b, CBrushInfo *info,
     if (u.DestLayer() && plain) {
       b.AddDirtyDensityU(&canvas, 0, kind);
       const CBrushUnifiedStroke &s0 = u.Stroke(0);
-      Rec<P> cp;
+      RecOf<P> cp;
       cp.type = BLT_COPY;
       if (info->opacity == 1.0 || s0.MixColorSmudge() || s0.MixColorBlur()) {
         Blit(&cp, t.layer, buf.densU64[0], r, ox, oy, true);
       } else if (buf.densU64[1] != nullptr) {
-        Rec<TBpp64> c64;
+        RecOf<TBpp64> c64;
         c64.type = BLT_COPY;
         Blit(&c64, buf.densU64[1], t.copy, canvas, -ox, -oy, true);
-        Rec<TBpp64> mix;
+        RecOf<TBpp64> mix;
         mix.type = BLT_MIX;
         mix.opacity = uint16_t(info->Opacity16());
         Blit(&mix, buf.densU64[1], buf.densU64[0], canvas, 0, 0, true, true);
@@ -251,7 +251,7 @@ static bool UnifiedDepth(CDizovBrush &b, CBrushInfo *info,
   const int dox = direct ? ox : 0, doy = direct ? oy : 0;
   const bool sameSpace = !direct;
   if (!direct) {
-    Rec<P> clear;
+    RecOf<P> clear;
     clear.type = BLT_COPY;
     clear.color = P{};
     dst->Fill(&clear, canvas.x, canvas.y, canvas.width, canvas.height);
@@ -260,7 +260,7 @@ static bool UnifiedDepth(CDizovBrush &b, CBrushInfo *info,
   if (restored && t.copy != nullptr)
     t.layer->Copy(*t.copy, &r);
   if (belowDraw) {
-    Rec<P> clear;
+    RecOf<P> clear;
     clear.type = BLT_COPY;
     clear.color = P{};
     t.layer->Fill(&clear, r.x, r.y, r.width, r.height);
@@ -285,7 +285,7 @@ static bool UnifiedDepth(CDizovBrush &b, CBrushInfo *info,
     if (direct && erasing)
       type = DepthType<P>(BLT_SUB, BLT_SUB2, BLT_SUB, BLT_SUB_ALPHA2);
     first = false;
-    Rec<P> rec;
+    RecOf<P> rec;
     rec.type = type;
     rec.linear = gamma;
     if (direct && restored)
@@ -311,7 +311,7 @@ static bool UnifiedDepth(CDizovBrush &b, CBrushInfo *info,
   }
   // The work image into the layer, with the brush's opacity and blend.
   const auto mergeWork = [&] {
-    Rec<P> rec;
+    RecOf<P> rec;
     rec.linear = gamma;
     rec.opacity = BrushOpacity<P>(info);
     rec.type =
@@ -330,7 +330,7 @@ static bool UnifiedDepth(CDizovBrush &b, CBrushInfo *info,
   // Below: the stroke under what was there before it.
   mergeWork();
   if (t.copy != nullptr) {
-    Rec<P> over;
+    RecOf<P> over;
     over.type = DepthType<P>(BLT_OR, BLT_NORMAL, BLT_NORMAL, BLT_NORMAL_DA);
     over.linear = gamma;
     t.layer->Blt(&over, r.x, r.y, *t.copy, r.x, r.y, r.width, r.height);

@@ -25,7 +25,7 @@ const CBrushInfo* InfoOf(const CDizovBrushFragment* f) {
 }
 
 // The soft-edge flag of sub-stroke 0's first tip.
-bool SoftFlag(const CBrushInfo* bi) {
+bool PenSoftFlag(const CBrushInfo* bi) {
   if (bi == nullptr) return false;
   const auto& tips = bi->unified.Stroke(0).tips;
   return !tips.empty() && tips[0].softEdge;
@@ -131,7 +131,7 @@ void CDizovBrushDraw::DrawErase(CDizovBrush* b, CDizovBrushFragment* f, bool& dr
   if (kind < LAYER_KIND_1 || kind > LAYER_KIND_64) return;
   const CBrushInfo* bi = InfoOf(f);
   CCircleInfo<TBpp16> c = Request<TBpp16>(f, bi);
-  c.air = SoftFlag(bi);
+  c.air = PenSoftFlag(bi);
   // Soft dabs blend, so overlapping ones build up; hard ones keep the larger value.
   c.above = !c.air;
   if (kind == LAYER_KIND_1) c.aa = false;
@@ -221,7 +221,7 @@ void StampLayer(I* layer, const CDizovBrushFragment* f, const CBrushInfo* bi,
   CCircleInfo<P> c = Request<P>(f, bi);
   c.color = P{0};
   SetGrid(c, 4);
-  c.air = SoftFlag(bi);
+  c.air = PenSoftFlag(bi);
   FillCircleStamp(&c, layer, pos, mt, ofsX, ofsY);
 }
 
@@ -236,7 +236,7 @@ void CDizovBrushDraw::DrawStamp(CDizovBrush* b, CDizovBrushFragment* f, bool& dr
   const CCirclePos layerPos{f->x, f->y, f->radius};
   if (kind == LAYER_KIND_32) {
     CCircleInfo<TBpp8> c = Request<TBpp8>(f, bi);
-    c.air = SoftFlag(bi);
+    c.air = PenSoftFlag(bi);
     CMaskTexture8 mt = PlainMask(b);
     FillCircleTile(&c, Dens8(b), CanvasPos(b, f), mt);
   } else if (kind == LAYER_KIND_8 || kind == LAYER_KIND_1) {
@@ -260,7 +260,7 @@ void CDizovBrushDraw::DrawPattern(CDizovBrush* b, CDizovBrushFragment* f, bool& 
   if (!Kind(b->LayerType(), {LAYER_KIND_1, LAYER_KIND_8, LAYER_KIND_32})) return;
   const CBrushInfo* bi = InfoOf(f);
   CCircleInfo<TBpp8> c = Request<TBpp8>(f, bi);
-  c.air = SoftFlag(bi);
+  c.air = PenSoftFlag(bi);
   c.above = true;
   CMaskTexture8 mt = PlainMask(b);
   FillCircle_Auto(&c, Dens8(b), CanvasPos(b, f), mt);

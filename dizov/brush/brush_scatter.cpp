@@ -21,7 +21,7 @@ namespace kelm {
 
 namespace {
 
-CBrushInfo* InfoOf(const CDizovBrushFragment* f) {
+CBrushInfo* ScatterInfoOf(const CDizovBrushFragment* f) {
   return f->stroke != nullptr ? f->stroke->Info() : nullptr;
 }
 
@@ -37,7 +37,7 @@ void BlitParticle(CBltInfo<TImagePixel<D>>* rec, D* dst, int x, int y, const P* 
 // The renderer shared by Bitmap and Scatter; the jitter rows differ.
 void DrawParticle(CDizovBrush* b, CDizovBrushFragment* f, bool& drew, int colorRow,
                   int hueRow) {
-  CBrushInfo* bi = InfoOf(f);
+  CBrushInfo* bi = ScatterInfoOf(f);
   if (bi == nullptr) return;
   const bool aa = f->info != nullptr ? f->info->antiAlias : true;
   CDizovBrushDraw::CParticle p;
@@ -98,7 +98,7 @@ void CDizovBrushDraw::ApplyHueJitter(TBpp32& c, int percent) {
 void CDizovBrushDraw::BltJitterOld(CDizovBrush* b, CDizovBrushFragment* f,
                                    CDizovBrushBuffer& buf, CParticle& p, int colorJitter,
                                    int hueJitter) {
-  const CBrushInfo* bi = InfoOf(f);
+  const CBrushInfo* bi = ScatterInfoOf(f);
   const double o = f->opacity;
   const TBpp32 fore = f->info != nullptr ? f->info->colorFore : TBpp32::FromValue(0xFF000000u);
   const TBpp32 back = f->info != nullptr ? f->info->colorBG : TBpp32::FromValue(0xFFFFFFFFu);

@@ -146,12 +146,12 @@ int CDizovBrushWC::Color8() const { return int(red * amount); }
 
 namespace {
 
-const CBrushInfo* InfoOf(const CDizovBrushFragment* f) {
+const CBrushInfo* WcInfoOf(const CDizovBrushFragment* f) {
   return f->stroke != nullptr ? f->stroke->Info() : nullptr;
 }
 
 // The four sample points, truncated toward zero, in layer coordinates.
-void Points(const CDizovBrushFragment* f, double d, int (&px)[4], int (&py)[4]) {
+void EdgePoints(const CDizovBrushFragment* f, double d, int (&px)[4], int (&py)[4]) {
   const double xs[4] = {f->x - d, f->x + d, f->x + d, f->x - d};
   const double ys[4] = {f->y - d, f->y - d, f->y + d, f->y + d};
   for (int i = 0; i < 4; ++i) {
@@ -172,7 +172,7 @@ auto ReadAt(const I* img, int x, int y) -> decltype(img->PixelGet(x, y)) {
 void CDizovBrushDraw::MixWC64(CDizovBrush* b, CDizovBrushFragment* f, CDizovBrushWC* wc,
                               double d, double m, double r, double w) {
   int px[4], py[4];
-  Points(f, d, px, py);
+  EdgePoints(f, d, px, py);
   const CDizovBrushBuffer& buf = b->Buffer();
   TBpp64 s[4];
   for (int i = 0; i < 4; ++i) {
@@ -188,7 +188,7 @@ void CDizovBrushDraw::MixWC64(CDizovBrush* b, CDizovBrushFragment* f, CDizovBrus
 void CDizovBrushDraw::MixWC32(CDizovBrush* b, CDizovBrushFragment* f, CDizovBrushWC* wc,
                               double d, double m, double r, double w) {
   int px[4], py[4];
-  Points(f, d, px, py);
+  EdgePoints(f, d, px, py);
   const CDizovBrushBuffer& buf = b->Buffer();
   TBpp32 s[4];
   for (int i = 0; i < 4; ++i) {
@@ -203,7 +203,7 @@ void CDizovBrushDraw::MixWC32(CDizovBrush* b, CDizovBrushFragment* f, CDizovBrus
 void CDizovBrushDraw::MixWC16(CDizovBrush* b, CDizovBrushFragment* f, CDizovBrushWC* wc,
                               double d, double m, double r, double w) {
   int px[4], py[4];
-  Points(f, d, px, py);
+  EdgePoints(f, d, px, py);
   TBpp64 s[4]{};
   for (int i = 0; i < 4; ++i) s[i].r = ReadAt(b->Buffer().layer16, px[i], py[i]).v;
   wc->Mix16(s[0], s[1], s[2], s[3], m, r, w);
@@ -212,7 +212,7 @@ void CDizovBrushDraw::MixWC16(CDizovBrush* b, CDizovBrushFragment* f, CDizovBrus
 void CDizovBrushDraw::MixWC8(CDizovBrush* b, CDizovBrushFragment* f, CDizovBrushWC* wc,
                              double d, double m, double r, double w) {
   int px[4], py[4];
-  Points(f, d, px, py);
+  EdgePoints(f, d, px, py);
   TBpp32 s[4]{};
   for (int i = 0; i < 4; ++i) s[i].r = ReadAt(b->Buffer().layer8, px[i], py[i]).v;
   wc->Mix8(s[0], s[1], s[2], s[3], m, r, w);
@@ -294,7 +294,7 @@ void DrawParticleWC(CDizovBrush* b, CDizovBrushFragment* f, bool& drew) {
 
 void CDizovBrushDraw::DrawWC(CDizovBrush* b, CDizovBrushFragment* f, bool& drew) {
   f->Update(f->x, f->y, f->radius);
-  const CBrushInfo* bi = InfoOf(f);
+  const CBrushInfo* bi = WcInfoOf(f);
   if (bi == nullptr || f->symmIndex < 0 || f->symmIndex >= b->WCNum()) return;
   CDizovBrushWC* wc = &b->WC(f->symmIndex);
   double mix = 0, refill = 0;
@@ -350,7 +350,7 @@ void CDizovBrushDraw::DrawScatterWC(CDizovBrush* b, CDizovBrushFragment* f, bool
 void CDizovBrushDraw::BltWcOld(CDizovBrush* b, CDizovBrushFragment* f, CDizovBrushBuffer& buf,
                                CParticle& p, CDizovBrushWC* wc) {
   if (p.mask == nullptr) return;
-  const CBrushInfo* bi = InfoOf(f);
+  const CBrushInfo* bi = WcInfoOf(f);
   const int sub = std::clamp(f->sub, 0, 2);
   const double o = f->opacity;
   DizovBench()->Begin(BENCH_MBD_BLT);

@@ -22,9 +22,9 @@ namespace kelm {
 
 namespace {
 
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
-constexpr int kTile = 128;
+constexpr uint32_t kPixelBlack = 0xFF000000u;
+constexpr uint32_t kPixelWhite = 0xFFFFFFFFu;
+constexpr int kQueryTile = 128;
 constexpr int kBand = 64;
 
 std::atomic<bool> g_bandFailForTest{false};
@@ -47,7 +47,7 @@ TBpp32 RowPixel(const CDizovEngine& e, const CRasterizeOption& o, int x, int y) 
 }
 
 TBpp32 OverWhite(TBpp32 c) {
-  TBpp32 w = TBpp32::FromValue(kOpaqueWhite);
+  TBpp32 w = TBpp32::FromValue(kPixelWhite);
   PixelSet(&w, &c, 255);
   return w;
 }
@@ -87,7 +87,7 @@ constexpr TPixelFn kModeBlend[kBlendModeCount] = {
 void CDizovEngine::SetCacheLineBandFailForTest(bool on) { g_bandFailForTest.store(on); }
 
 TBpp32 CDizovEngine::IgnoredColor(TBpp32 c) const {
-  return TBpp32::FromValue(ARGB2Y(c) < 128 ? kOpaqueBlack : kOpaqueWhite);
+  return TBpp32::FromValue(ARGB2Y(c) < 128 ? kPixelBlack : kPixelWhite);
 }
 
 TBpp64 CDizovEngine::IgnoredColor(TBpp64 c) const {
@@ -96,11 +96,11 @@ TBpp64 CDizovEngine::IgnoredColor(TBpp64 c) const {
 
 TBpp32 CDizovEngine::PixelGet(int x, int y) {
   if (!InsideCanvas(x, y)) return TBpp32{};
-  const int c = x / kTile, r = y / kTile;
+  const int c = x / kQueryTile, r = y / kQueryTile;
   if (pixelCache.Tile(c, r) == nullptr) {
     if (CImage32* t = pixelCache.TileAlloc(c, r)) {
       const CRasterizeOption o = CacheOption(*this);
-      raster->RasterizeSlice(t, nullptr, &o, r, -kTile * c);
+      raster->RasterizeSlice(t, nullptr, &o, r, -kQueryTile * c);
     }
   }
   return pixelCache.PixelGet(x, y);

@@ -9,7 +9,7 @@ namespace kelm {
 
 namespace {
 
-constexpr int kSlice = 128;
+constexpr int kBucketSlice = 128;
 
 // Composite pixels to 0 (the reference colour within the tolerance) or 255.
 CBltInfo<TBpp8> BucketRecord(const CRasterizeOption& option, TBpp32 color, int slot) {
@@ -40,15 +40,16 @@ void CDizovEngineRaster::RasterizeBucket(CImageTile<CImage8, 128>* map,
                                          const CImageTile<CImage8, 128>* area,
                                          const CRasterizeOption* option, TBpp32 color) const {
   if (map == nullptr || option == nullptr) return;
-  CImage32 tile(kSlice, kSlice);
-  if (tile.Width() != kSlice || tile.Height() != kSlice) return;
+  CImage32 tile(kBucketSlice, kBucketSlice);
+  if (tile.Width() != kBucketSlice || tile.Height() != kBucketSlice) return;
   const CBltInfo<TBpp8> proto = BucketRecord(*option, color, -1);
   for (int i = 0; i < map->Rows(); ++i) {
     for (int j = 0; j < map->Columns(); ++j) {
       if (area != nullptr && !AreaNear(*area, j, i)) continue;
-      RasterizeSlice(&tile, nullptr, option, i, -kSlice * j, -1);
+      RasterizeSlice(&tile, nullptr, option, i, -kBucketSlice * j, -1);
       CBltInfo<TBpp8> rec = proto;
-      BltRect(&rec, *map, kSlice * j, kSlice * i, tile, 0, 0, kSlice, kSlice);
+      BltRect(&rec, *map, kBucketSlice * j, kBucketSlice * i, tile, 0, 0, kBucketSlice,
+              kBucketSlice);
     }
   }
 }
@@ -58,11 +59,11 @@ void CRasterBucketFastThread::Execute(const Param* p, int slot) {
   CImage32 own;
   const bool shared = p->strips != nullptr && slot >= 0 && size_t(slot) < p->strips->size();
   CImage32& strip = shared ? (*p->strips)[size_t(slot)] : own;
-  if (!strip.Resize(p->engine->Width(), kSlice)) return;
+  if (!strip.Resize(p->engine->Width(), kBucketSlice)) return;
   p->engine->Raster()->RasterizeSlice(&strip, nullptr, p->option, p->slice, 0, slot);
   if (p->target == nullptr) return;
   CBltInfo<TBpp8> rec = BucketRecord(*p->option, p->color, slot);
-  BltRect(&rec, *p->target, 0, kSlice * p->slice, strip, 0, 0, strip.Width(), kSlice);
+  BltRect(&rec, *p->target, 0, kBucketSlice * p->slice, strip, 0, 0, strip.Width(), kBucketSlice);
 }
 
 void CRasterBucketFastThread::Func(void* job) {
@@ -80,11 +81,11 @@ void RasterizeBucketFast(CImageTile<CImage8, 128>* map, CDizovEngine* engine,
   engine->Raster()->PrepareSlices(option);
   std::vector<CImage32> strips(static_cast<size_t>(kRunMaxThread));
   std::vector<CRasterBucketFastThread::Param> jobs;
-  const int slices = (engine->Height() + kSlice - 1) / kSlice;
+  const int slices = (engine->Height() + kBucketSlice - 1) / kBucketSlice;
   for (int k = 0; k < slices; ++k) {
     if (range != nullptr) {
       const int64_t y = range->y, h = range->height;
-      if (!(y <= int64_t(kSlice) * (k + 1) && y + h >= int64_t(kSlice) * k)) continue;
+      if (!(y <= int64_t(kBucketSlice) * (k + 1) && y + h >= int64_t(kBucketSlice) * k)) continue;
     }
     jobs.push_back({map, engine, option, color, k, &strips});
   }

@@ -16,7 +16,7 @@ namespace kelm {
 
 namespace {
 
-constexpr int N = 128;
+constexpr int kOptimiseTile = 128;
 
 // Scan state of the 32-bit reduction: whether every pixel seen is fully transparent or fully
 // opaque, and whether every pixel seen has one colour.
@@ -75,7 +75,7 @@ uint64_t PlainBytes(const Plain& p) {
 }
 
 // Values of the 8-bit image that a 1-bit layer can hold: 0 and 255 only.
-bool TwoLevel8(const CImageTile<CImage8, N>& img) {
+bool TwoLevel8(const CImageTile<CImage8, kOptimiseTile>& img) {
   for (int i = 0; i < img.Count(); ++i) {
     const CImage8* t = img.TileAt(i);
     if (t == nullptr) {
@@ -83,9 +83,9 @@ bool TwoLevel8(const CImageTile<CImage8, N>& img) {
       if (v != 0 && v != 255) return false;
       continue;
     }
-    for (int y = 0; y < N; ++y) {
+    for (int y = 0; y < kOptimiseTile; ++y) {
       const TBpp8* row = t->PixelAddress(0, y);
-      for (int x = 0; x < N; ++x)
+      for (int x = 0; x < kOptimiseTile; ++x)
         if (row[x].v != 0 && row[x].v != 255) return false;
     }
   }
@@ -96,7 +96,7 @@ bool TwoLevel8(const CImageTile<CImage8, N>& img) {
 // pixel sets its bit where on(pixel); a flat cell becomes flat on(colour). Nothing is written
 // for what stays 0.
 template <class Tiled, class On>
-void ToBits(CImageTile<CImage1, N>& dst, const Tiled& src, On on) {
+void ToBits(CImageTile<CImage1, kOptimiseTile>& dst, const Tiled& src, On on) {
   for (int r = 0; r < src.Rows(); ++r) {
     for (int c = 0; c < src.Columns(); ++c) {
       const auto* t = src.Tile(c, r);
@@ -106,9 +106,9 @@ void ToBits(CImageTile<CImage1, N>& dst, const Tiled& src, On on) {
         continue;
       }
       CImage1* bits = nullptr;
-      for (int y = 0; y < N; ++y) {
+      for (int y = 0; y < kOptimiseTile; ++y) {
         const auto* row = t->PixelAddress(0, y);
-        for (int x = 0; x < N; ++x) {
+        for (int x = 0; x < kOptimiseTile; ++x) {
           if (!on(row[x])) continue;
           if (bits == nullptr && (bits = dst.TileAlloc(c, r)) == nullptr) break;
           bits->PixelSetNC(x, y, TBpp1{1});
@@ -137,9 +137,9 @@ bool CDizovLayer::OptimizeType32() {
       if (f.Value() != 0) s.Pixel(f);
       continue;
     }
-    for (int y = 0; y < N && !s.Hopeless(); ++y) {
+    for (int y = 0; y < kOptimiseTile && !s.Hopeless(); ++y) {
       const TBpp32* row = t->PixelAddress(0, y);
-      for (int x = 0; x < N; ++x) s.Pixel(row[x]);
+      for (int x = 0; x < kOptimiseTile; ++x) s.Pixel(row[x]);
     }
   }
   if (s.Hopeless()) return false;
@@ -163,10 +163,10 @@ bool CDizovLayer::OptimizeType32() {
         }
         CImage8* d = img8.TileAlloc(c, r);
         if (d == nullptr) continue;
-        for (int y = 0; y < N; ++y) {
+        for (int y = 0; y < kOptimiseTile; ++y) {
           const TBpp32* in = t->PixelAddress(0, y);
           TBpp8* out = d->PixelAddress(0, y);
-          for (int x = 0; x < N; ++x) out[x].v = in[x].a;
+          for (int x = 0; x < kOptimiseTile; ++x) out[x].v = in[x].a;
         }
       }
     }
@@ -268,7 +268,8 @@ uint64_t CDizovLayer::SizeView() const {
 uint64_t CDizovLayer::MaxSizeImg() const {
   auto full = [](const auto& image) {
     using Tiled = std::remove_cvref_t<decltype(image)>;
-    return uint64_t(std::max(image.Count(), 0)) * uint64_t(Tiled::kRowBytes) * uint64_t(N);
+    return uint64_t(std::max(image.Count(), 0)) * uint64_t(Tiled::kRowBytes) *
+           uint64_t(kOptimiseTile);
   };
   switch (Type()) {
     case LAYER_1BPP: return full(img1);

@@ -12,7 +12,7 @@ namespace kelm {
 
 namespace {
 
-constexpr int kCell = 128;
+constexpr int kPenCell = 128;
 constexpr double kHitPixels = 7;  // screen pixels
 
 double Distance(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
@@ -46,7 +46,7 @@ void CDizovLayerPen::Add(const CBrushStroke& s, CDizovBrush* b, const CDizovBrus
 }
 
 void CDizovLayerPen::Add(const CBrushStroke& s, CDizovBrush* b, const CDizovBrushUpdateInfo& info) {
-  Add(s, b, info, NRECT(), CDirtyRect(0, 0, kCell));
+  Add(s, b, info, NRECT(), CDirtyRect(0, 0, kPenCell));
 }
 
 // ---- Selection ----
@@ -152,13 +152,13 @@ NRECT CDizovLayerPen::SelectedRectEx() const {
 // ---- Regions ----
 
 CDirtyRect CDizovLayerPen::MergedDirtyRect(int w, int h) const {
-  CDirtyRect d(w, h, kCell);
+  CDirtyRect d(w, h, kPenCell);
   for (const CPenObject& o : objects) d.Add(&o.dirty);
   return d;
 }
 
 CDirtyRect CDizovLayerPen::MergedDirtyRectSelected(int w, int h) const {
-  CDirtyRect d(w, h, kCell);
+  CDirtyRect d(w, h, kPenCell);
   for (const CPenObject& o : objects)
     if (o.selected) d.Add(&o.dirty);
   return d;
@@ -183,7 +183,7 @@ void CDizovLayerPen::UpdateFragments() {
   IDizovBrushEngine* e = Engine();
   for (CPenObject& o : objects) {
     if (!o.needsUpdate) continue;
-    o.dirty.Resize(penBuffer32.Width(), penBuffer32.Height(), kCell, true);
+    o.dirty.Resize(penBuffer32.Width(), penBuffer32.Height(), kPenCell, true);
     o.rect.SetNull();
     // The same seed each time: random dab variation repeats exactly.
     NRandSeed(o.seed);

@@ -12,7 +12,7 @@
 namespace kelm {
 
 namespace {
-constexpr int kCell = 128;
+constexpr int kPenDrawCell = 128;
 }
 
 void CDrawPenThread::Func(void* job) {
@@ -44,10 +44,10 @@ void CDizovLayerPen::InitDraw(Tile32* target, Tile32* scratch) {
     // Every stroke is replayed onto the cleared target: the old levels would show until then.
     if (parent != nullptr) parent->mip32.Clear();
   }
-  drawnDirty.Resize(w, h, kCell, true);
-  moveDirty.Resize(w, h, kCell, false);
-  prevMoveDirty.Resize(w, h, kCell, false);
-  pendingDirty.Resize(w, h, kCell, false);
+  drawnDirty.Resize(w, h, kPenDrawCell, true);
+  moveDirty.Resize(w, h, kPenDrawCell, false);
+  prevMoveDirty.Resize(w, h, kPenDrawCell, false);
+  pendingDirty.Resize(w, h, kPenDrawCell, false);
   density.ResizeDensity(w, h);
   if (IDizovBrushEngine* e = Engine()) e->BindPen32(brush.get(), &penBuffer32, scratch, &density, dpi);
   // Strokes read from a file carry no dabs yet: both strategies rebuild flagged strokes first,
@@ -55,7 +55,7 @@ void CDizovLayerPen::InitDraw(Tile32* target, Tile32* scratch) {
   if (tileMode && needsRefresh) {
     needsRefresh = false;
     UpdateFragments();
-    pendingDirty.Resize(w, h, kCell, true);
+    pendingDirty.Resize(w, h, kPenDrawCell, true);
     for (const CPenObject& o : objects) pendingDirty.Add(&o.dirty);
   } else {
     UpdateFragments();
@@ -158,7 +158,8 @@ void CDizovLayerPen::DrawTile(const NRECT& tile) {
 
 void CDizovLayerPen::RunTiles(std::vector<CDrawPenThread::Param>& jobs) {
   // Every tile the jobs write exists before they start, so no job touches the grid.
-  for (const auto& j : jobs) penBuffer32.TileAlloc(j.rect.x / kCell, j.rect.y / kCell);
+  for (const auto& j : jobs)
+    penBuffer32.TileAlloc(j.rect.x / kPenDrawCell, j.rect.y / kPenDrawCell);
   if (NMultiThread() && jobs.size() > 1) {
     NRun_Once<CDrawPenThread>(jobs, NMaxThread());
   } else {
@@ -196,7 +197,7 @@ void CDizovLayerPen::DrawGraduallyTile(Tile32* target, Tile32* scratch, bool* do
   *done = false;
   std::vector<NRECT> tiles;
   pendingDirty.GetRects(tiles);
-  CDirtyRect doneRegion(target->Width(), target->Height(), kCell);
+  CDirtyRect doneRegion(target->Width(), target->Height(), kPenDrawCell);
   const uint64_t start = NTick();
   const size_t batch = NMultiThread() ? size_t(kBatchTiles) : 1;
   size_t next = 0;
@@ -206,7 +207,7 @@ void CDizovLayerPen::DrawGraduallyTile(Tile32* target, Tile32* scratch, bool* do
     for (; next < tiles.size() && jobs.size() < batch; ++next) {
       const NRECT& t = tiles[next];
       doneRegion.Add(&t);
-      pendingDirty.ClearTile(t.x / kCell, t.y / kCell);
+      pendingDirty.ClearTile(t.x / kPenDrawCell, t.y / kPenDrawCell);
       jobs.push_back({this, NRECT::And(&t, &canvasRect)});
     }
     RunTiles(jobs);

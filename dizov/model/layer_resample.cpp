@@ -19,7 +19,7 @@ namespace kelm {
 
 namespace {
 
-constexpr int N = 128;
+constexpr int kResampleTile = 128;
 
 // Halves away from zero.
 int RoundAway(double v) {
@@ -30,8 +30,8 @@ int RoundAway(double v) {
 // Area cover over the rectangle, tile-parallel when threads are on; bits have no area cover
 // and are stretched nearest.
 template <class T>
-bool AreaStretch(CImageTile<T, N>* d, const CImageTile<T, N>* s, const NRECT& r, bool mt,
-                 TProgressCallback cb) {
+bool AreaStretch(CImageTile<T, kResampleTile>* d, const CImageTile<T, kResampleTile>* s,
+                 const NRECT& r, bool mt, TProgressCallback cb) {
   const int x = r.x, y = r.y, w = r.width, h = r.height;
   constexpr TStretchType area = STRETCH_AREA_COVER;
   if constexpr (std::is_same_v<T, CImage1>) {

@@ -70,7 +70,7 @@ constexpr std::array<const char*, 50> kTypeNames = {
 constexpr int64_t kMaterialTileBytes = 65536;
 
 template <class P>
-int64_t PackSize(const std::unique_ptr<P>& p) {
+int64_t DataPackSize(const std::unique_ptr<P>& p) {
   return p != nullptr ? p->Size() : 0;
 }
 
@@ -184,7 +184,8 @@ int64_t CUndoData::Size() const {
     }
   }
   // Every pack counts, the mask's too: steps of mask edits must not escape the cap.
-  n += PackSize(pack64) + PackSize(pack32) + PackSize(pack16) + PackSize(pack8) + PackSize(pack1);
+  n += DataPackSize(pack64) + DataPackSize(pack32) + DataPackSize(pack16) + DataPackSize(pack8) +
+       DataPackSize(pack1);
   if (document != nullptr) n += document->Size();
   if (layer != nullptr) n += layer->Size();
   if (layer2 != nullptr) n += layer2->Size();

@@ -12,7 +12,7 @@ namespace kelm {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kFloatingTwoPi = 6.283185307179586;
 
 CVector2<double> Turned(const CVector2<double>& p, double cx, double cy, double c, double s) {
   const double x = p.x - cx, y = p.y - cy;
@@ -108,8 +108,9 @@ int CDizovViewFloating::IndexByLayerIndex(int layer) const {
 }
 
 void CDizovViewFloating::SetTransformRot(double r) {
-  if (r < 0) r += kTwoPi * (std::trunc(-r / kTwoPi) + 1);
-  if (r > kTwoPi) r -= kTwoPi * (std::trunc((r - kTwoPi) / kTwoPi) + 1);
+  if (r < 0) r += kFloatingTwoPi * (std::trunc(-r / kFloatingTwoPi) + 1);
+  if (r > kFloatingTwoPi)
+    r -= kFloatingTwoPi * (std::trunc((r - kFloatingTwoPi) / kFloatingTwoPi) + 1);
   state.rot = r;
 }
 

@@ -12,7 +12,7 @@ namespace kelm {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kInfoTwoPi = 6.283185307179586;
 
 // The zoom steps of the document's system settings; a view without a document or settings (a
 // short-lived helper view) uses the standard steps.
@@ -95,13 +95,13 @@ double CDizovViewInfo::ZoomConstant(int index) const {
 
 void CDizovViewInfo::SetRot(double r) {
   if (r < 0) {
-    r += (std::trunc(-r / kTwoPi) + 1) * kTwoPi;
-    if (!(r > kTwoPi)) {
+    r += (std::trunc(-r / kInfoTwoPi) + 1) * kInfoTwoPi;
+    if (!(r > kInfoTwoPi)) {
       rot = r;
       return;
     }
   }
-  if (r > kTwoPi) r -= (std::trunc((r - kTwoPi) / kTwoPi) + 1) * kTwoPi;
+  if (r > kInfoTwoPi) r -= (std::trunc((r - kInfoTwoPi) / kInfoTwoPi) + 1) * kInfoTwoPi;
   rot = r;
 }
 

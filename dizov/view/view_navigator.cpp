@@ -25,7 +25,7 @@ namespace {
 constexpr uint16_t kVkControl = 0x11;
 constexpr uint16_t kVkSpace = 0x20;
 const TBpp32 kRed = TBpp32::FromValue(0xFFFF0000u);
-const TBpp32 kWhite = TBpp32::FromValue(0xFFFFFFFFu);
+const TBpp32 kNavWhite = TBpp32::FromValue(0xFFFFFFFFu);
 
 const CImage32* Preview(const CDizovView* view) {
   const CDizovEngine* e = view != nullptr ? view->Core() : nullptr;
@@ -170,7 +170,7 @@ void CDizovNavigator::DrawViewArea(CDizovView* view, int ox, int oy, int tw, int
     const int X = ox + L, Y = oy + U;
     Outline(img, X, Y, W - 1, H - 1, kRed, 255);
     Outline(img, X + 1, Y + 1, W - 3, H - 3, kRed, 255);
-    Outline(img, X + 2, Y + 2, W - 5, H - 5, kWhite, 96);
+    Outline(img, X + 2, Y + 2, W - 5, H - 5, kNavWhite, 96);
     return;
   }
   const double hw = cw / 2 / z, hh = ch / 2 / z;
@@ -182,7 +182,7 @@ void CDizovNavigator::DrawViewArea(CDizovView* view, int ox, int oy, int tw, int
     px[i] = x * sx + ox;
     py[i] = y * sy + oy;
   }
-  Quad(img, px, py, 1, kWhite);
+  Quad(img, px, py, 1, kNavWhite);
   Quad(img, px, py, 0, kRed);
 }
 

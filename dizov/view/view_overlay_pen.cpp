@@ -20,7 +20,7 @@ namespace {
 
 using V = CVector2<double>;
 constexpr TBpp32 kGreen = TBpp32::FromValue(0xFF00FF00u);
-constexpr TBpp32 kRed = TBpp32::FromValue(0xFFFF0000u);
+constexpr TBpp32 kPenRed = TBpp32::FromValue(0xFFFF0000u);
 constexpr TBpp32 kMarkDark = TBpp32::FromValue(0xFF202020u);
 
 CDizovLayer* PenLayer(CDizovView* v) {
@@ -77,7 +77,7 @@ void CDizovViewAux::DrawPenLineHover(CImage32* img, const CDizovBrushSymmetry& s
   if (l == nullptr || sym.StrokeNum() == 0) return;
   const auto& objects = l->Pen().objects;
   if (index < 0 || size_t(index) >= objects.size()) return;
-  StrokeLine(view, img, objects[size_t(index)], sym, kRed);
+  StrokeLine(view, img, objects[size_t(index)], sym, kPenRed);
 }
 
 void CDizovViewAux::DrawPenAnchor(CImage32* img, const CDizovBrushSymmetry& sym, int index) {
@@ -179,7 +179,7 @@ void CDizovViewAux::DrawPenDirtyMove(CImage32* img) {
   if (l == nullptr) return;
   std::vector<NRECT> rects;
   l->Pen().moveDirty.GetRects(rects);
-  FillPenDirty(img, rects, kRed);
+  FillPenDirty(img, rects, kPenRed);
 }
 
 void CDizovViewAux::DrawTouch(CImage32* img, const std::vector<V>& points) {
@@ -204,7 +204,7 @@ void CDizovViewAux::DrawStroke(CImage32* img, const CBrushStroke* stroke) {
   if (stroke == nullptr) return;
   for (int i = 0; i < stroke->Num(); ++i) {
     const CStrokePoint* p = stroke->Data(i);
-    DrawAnchorCircle(img, p->x, p->y, kMarkDark, kRed, 1.5);
+    DrawAnchorCircle(img, p->x, p->y, kMarkDark, kPenRed, 1.5);
   }
 }
 

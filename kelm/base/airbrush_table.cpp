@@ -21,7 +21,7 @@ constexpr double kWide = 0.22217778;    // 2 sigma^2 for sigma = 0.3333
 
 // Truncation toward zero; centres far outside the int range (or not a number) have no pixel
 // anywhere near them, so clamping changes no result.
-int32_t ToInt(double v) {
+int32_t TableInt(double v) {
   if (!(v == v)) return 0;
   return int32_t(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
@@ -70,8 +70,8 @@ void CAirBrushTable::SetCenter(double x, double y) {
   centerX = x;
   centerY = y;
   // Centres far outside the int range have no pixel anywhere near them.
-  centerIX = ToInt(x);
-  centerIY = ToInt(y);
+  centerIX = TableInt(x);
+  centerIY = TableInt(y);
 }
 
 void CAirBrushTable::Clear() {

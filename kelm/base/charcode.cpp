@@ -106,7 +106,7 @@ class IconvCache {
 };
 
 constexpr const char* kLegacyPage = "CP932";
-constexpr const char* kWide = "WCHAR_T";
+constexpr const char* kWideCharset = "WCHAR_T";
 
 }  // namespace
 
@@ -139,7 +139,7 @@ std::wstring ToUnicodeString(const std::string& s) { return utf8_to_unicode(s); 
 std::wstring sjis_to_unicode(const std::string& s) {
   const size_t n = CLength(s);
   if (n == 0) return {};
-  thread_local IconvCache conv(kWide, kLegacyPage);
+  thread_local IconvCache conv(kWideCharset, kLegacyPage);
   if (!conv.Ok()) return std::wstring(n, wchar_t(kReplacement));
   iconv_t cd = conv.Get();
   // Every CP932 character of one or two bytes gives one wide character.
@@ -171,7 +171,7 @@ std::wstring sjis_to_unicode(const std::string& s) {
 std::string unicode_to_sjis(const std::wstring& s) {
   const size_t n = CLength(s);
   if (n == 0) return {};
-  thread_local IconvCache conv(kLegacyPage, kWide);
+  thread_local IconvCache conv(kLegacyPage, kWideCharset);
   if (!conv.Ok()) return std::string(n, '?');
   iconv_t cd = conv.Get();
   // At most two bytes per character.

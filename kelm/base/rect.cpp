@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t Narrow(int64_t v) { return static_cast<int32_t>(v); }
 
 // Truncation of a double to int that stays defined out of range: saturates, NaN gives 0.
-int TruncToInt(double v) {
+int SaturateToInt(double v) {
   if (!(v == v)) return 0;
   if (v >= 2147483647.0) return std::numeric_limits<int>::max();
   if (v <= -2147483648.0) return std::numeric_limits<int>::min();
@@ -215,9 +215,9 @@ void FitRect(int boxW, int boxH, int srcW, int srcH, NRECT* out) {
   const double s = srcH == 0 ? 1.0 : static_cast<double>(srcW) / srcH;
   const double b = boxH == 0 ? 1.0 : static_cast<double>(boxW) / boxH;
   if (b > s)
-    out->Set(0, 0, TruncToInt(s * boxH), boxH);
+    out->Set(0, 0, SaturateToInt(s * boxH), boxH);
   else
-    out->Set(0, 0, boxW, TruncToInt(boxW / s));
+    out->Set(0, 0, boxW, SaturateToInt(boxW / s));
 }
 
 NRECT FitRect(int boxW, int boxH, int srcW, int srcH) {

@@ -236,8 +236,8 @@ void CFillCircleTiledUtil::Fill(const CCircleInfo<typename Tile::Pixel>* info, T
 
 namespace {
 
-inline int64_t FloorDiv8(int64_t a) { return a >= 0 ? a / 8 : -((-a + 7) / 8); }
-inline int64_t CeilDiv8(int64_t a) { return -FloorDiv8(-a); }
+inline int64_t FloorDiv8Signed(int64_t a) { return a >= 0 ? a / 8 : -((-a + 7) / 8); }
+inline int64_t CeilDiv8Signed(int64_t a) { return -FloorDiv8Signed(-a); }
 
 // n / d truncated, for 0 <= n < 2^53 and d >= 1: a double estimate corrected to the exact
 // quotient, which costs far less than a 64-bit division per pixel.

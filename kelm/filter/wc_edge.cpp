@@ -18,7 +18,7 @@ namespace kelm {
 
 namespace {
 
-constexpr int kTile = 128;
+constexpr int kEdgeTile = 128;
 constexpr int kMaxRadius = 10;
 
 // Falloff of the widening by distance, one row per radius 1..10 (row 0 is radius 0).
@@ -38,11 +38,11 @@ constexpr int kFalloff[kMaxRadius + 1][kMaxRadius + 1] = {
 
 // The cells and pixel bounds a step works on: the cells the rectangle touches (every cell when
 // null), and the pixels inside both the rectangle and the image, end exclusive.
-struct Range {
+struct EdgeRange {
   int c0 = 0, c1 = 0, r0 = 0, r1 = 0;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   template <class I>
-  Range(const I& image, const NRECT* rect) {
+  EdgeRange(const I& image, const NRECT* rect) {
     const int64_t w = image.Width(), h = image.Height();
     if (rect == nullptr) {
       c1 = image.Columns();
@@ -53,7 +53,7 @@ struct Range {
     }
     if (rect->width <= 0 || rect->height <= 0) return;
     NRECT cells(*rect);
-    cells.AlignDiv(kTile);
+    cells.AlignDiv(kEdgeTile);
     c0 = int(std::max<int64_t>(cells.x, 0));
     r0 = int(std::max<int64_t>(cells.y, 0));
     c1 = int(std::clamp<int64_t>(int64_t{cells.x} + cells.width, 0, image.Columns()));
@@ -96,9 +96,9 @@ int DetectT(const TT* layer, int x, int y, const int* table, bool ignoreEdge) {
 template <class T>
 int DetectFastT(const T* tile, int x, int y, const int* table) {
   using P = typename T::Pixel;
-  const P* p = tile->Pixels() + y * kTile + x;
+  const P* p = tile->Pixels() + y * kEdgeTile + x;
   if (Alpha(*p) == 0) return 0;
-  return Measure<P>(Alpha(p[-1]), Alpha(p[1]), Alpha(p[-kTile]), Alpha(p[kTile]), table);
+  return Measure<P>(Alpha(p[-1]), Alpha(p[1]), Alpha(p[-kEdgeTile]), Alpha(p[kEdgeTile]), table);
 }
 
 // Pixels on the image border never take the fast path (they lie at a tile border or in the last
@@ -109,7 +109,7 @@ void GetT(TT* layer, CWcEdge::Tile8* edge, const NRECT* rect, int threshold, boo
   if (layer == nullptr || edge == nullptr) return;
   int table[256];
   CWcEdge::MakeTable(table);
-  const Range g(*layer, rect);
+  const EdgeRange g(*layer, rect);
   const int lastC = layer->Columns() - 1, lastR = layer->Rows() - 1;
   for (int r = g.r0; r < g.r1; ++r) {
     for (int c = g.c0; c < g.c1; ++c) {
@@ -117,18 +117,18 @@ void GetT(TT* layer, CWcEdge::Tile8* edge, const NRECT* rect, int threshold, boo
       if (layer->Tile(c, r) == nullptr && tile_detail::Value(layer->Color(c, r)) == 0) continue;
       const auto* t = layer->TileAlloc(c, r);
       if (t == nullptr) continue;
-      const int ox = c * kTile, oy = r * kTile;
-      const int xa = std::max(ox, g.x0), xb = std::min(ox + kTile, g.x1);
-      const int ya = std::max(oy, g.y0), yb = std::min(oy + kTile, g.y1);
+      const int ox = c * kEdgeTile, oy = r * kEdgeTile;
+      const int xa = std::max(ox, g.x0), xb = std::min(ox + kEdgeTile, g.x1);
+      const int ya = std::max(oy, g.y0), yb = std::min(oy + kEdgeTile, g.y1);
       const bool fastCell = c < lastC && r < lastR;
       for (int y = ya; y < yb; ++y) {
         const int ty = y - oy;
-        const bool fastRow = fastCell && ty >= 1 && ty <= kTile - 2;
-        const P* row = t->Pixels() + ty * kTile;
+        const bool fastRow = fastCell && ty >= 1 && ty <= kEdgeTile - 2;
+        const P* row = t->Pixels() + ty * kEdgeTile;
         for (int x = xa; x < xb; ++x) {
           const int tx = x - ox;
           int v;
-          if (fastRow && tx >= 1 && tx <= kTile - 2) {
+          if (fastRow && tx >= 1 && tx <= kEdgeTile - 2) {
             if (Alpha(row[tx]) == 0) continue;
             v = DetectFastT(t, tx, ty, table);
           } else {
@@ -171,7 +171,7 @@ inline int NextNonZero(const uint8_t* row, int i, int end) {
 // kept per thread between calls: the widening runs on every brush rectangle.
 class Widening {
  public:
-  Widening(CWcEdge::Tile8* edge, const Range& g, int n, const int* w, bool soft)
+  Widening(CWcEdge::Tile8* edge, const EdgeRange& g, int n, const int* w, bool soft)
       : edge_(edge), g_(g), n_(n), cols_(std::max(g.c1 - g.c0, 0)) {
     for (int d = 0; d <= n; ++d)
       for (int v = 0; v < 256; ++v) spread_[d][v] = Spread(w[d], v, soft);
@@ -194,7 +194,7 @@ class Widening {
   }
 
  private:
-  static constexpr size_t kCellBytes = size_t(kTile) * kTile;
+  static constexpr size_t kCellBytes = size_t(kEdgeTile) * kEdgeTile;
   struct Row {
     std::vector<uint8_t> px;  // cols blocks of 128 x 128
     std::vector<bool> any;
@@ -222,20 +222,20 @@ class Widening {
   void Horizontal(int r, Row& out) {
     std::fill(out.any.begin(), out.any.end(), false);
     const int width = edge_->Width(), height = edge_->Height();
-    const int oy = r * kTile;
-    const int ya = std::max(oy, g_.y0) - oy, yb = std::min({oy + kTile, g_.y1, height}) - oy;
+    const int oy = r * kEdgeTile;
+    const int ya = std::max(oy, g_.y0) - oy, yb = std::min({oy + kEdgeTile, g_.y1, height}) - oy;
     for (int c = g_.c0; c < g_.c1; ++c) {
       const CImage8* st = edge_->Tile(c, r);
       if (st == nullptr) continue;
-      const int ox = c * kTile, cw = std::min(kTile, width - ox);
+      const int ox = c * kEdgeTile, cw = std::min(kEdgeTile, width - ox);
       const uint8_t* px = reinterpret_cast<const uint8_t*>(st->Pixels());
       for (int y = ya; y < yb; ++y) {
-        const uint8_t* row = px + y * kTile;
+        const uint8_t* row = px + y * kEdgeTile;
         for (int x = NextNonZero(row, 0, cw); x < cw; x = NextNonZero(row, x + 1, cw)) {
           const int v = row[x];
           if (x >= n_ && x + n_ < cw) {
             // Wholly inside this cell's block.
-            uint8_t* d = Block(out, c - g_.c0) + y * kTile + x;
+            uint8_t* d = Block(out, c - g_.c0) + y * kEdgeTile + x;
             for (int k = -n_; k <= n_; ++k) {
               const uint8_t cv = spread_[std::abs(k)][v];
               if (cv > d[k]) d[k] = cv;
@@ -245,9 +245,9 @@ class Widening {
           for (int k = -n_; k <= n_; ++k) {
             const int gx = ox + x + k;
             if (gx < 0 || gx >= width) continue;
-            const int bc = gx / kTile;
+            const int bc = gx / kEdgeTile;
             if (bc < g_.c0 || bc >= g_.c1) continue;
-            uint8_t* d = Block(out, bc - g_.c0) + y * kTile + (gx - bc * kTile);
+            uint8_t* d = Block(out, bc - g_.c0) + y * kEdgeTile + (gx - bc * kEdgeTile);
             const uint8_t cv = spread_[std::abs(k)][v];
             if (cv > *d) *d = cv;
           }
@@ -261,25 +261,25 @@ class Widening {
   // its tile, the rows above and below into the neighbouring cells.
   void Vertical(int r, Row& in) {
     const int width = edge_->Width(), height = edge_->Height();
-    const int oy = r * kTile, ch = std::min(kTile, height - oy);
+    const int oy = r * kEdgeTile, ch = std::min(kEdgeTile, height - oy);
     const int rows = ch + 2 * n_;
     for (int c = g_.c0; c < g_.c1; ++c) {
       if (!in.any[size_t(c - g_.c0)]) continue;
       const uint8_t* blk = in.px.data() + size_t(c - g_.c0) * kCellBytes;
-      const int ox = c * kTile;
-      const int xa = std::max(ox, g_.x0) - ox, xb = std::min({ox + kTile, g_.x1, width}) - ox;
+      const int ox = c * kEdgeTile;
+      const int xa = std::max(ox, g_.x0) - ox, xb = std::min({ox + kEdgeTile, g_.x1, width}) - ox;
       if (xa >= xb) continue;
       std::fill(used_, used_ + rows, false);
       auto outRow = [&](int j) {
-        uint8_t* p = out_ + j * kTile;
+        uint8_t* p = out_ + j * kEdgeTile;
         if (!used_[j]) {
-          std::memset(p, 0, kTile);
+          std::memset(p, 0, kEdgeTile);
           used_[j] = true;
         }
         return p;
       };
       for (int y = 0; y < ch; ++y) {
-        const uint8_t* row = blk + y * kTile;
+        const uint8_t* row = blk + y * kEdgeTile;
         for (int x = NextNonZero(row, xa, xb); x < xb; x = NextNonZero(row, x + 1, xb)) {
           const int v = row[x];
           for (int k = -n_; k <= n_; ++k) {
@@ -292,12 +292,12 @@ class Widening {
       CImage8* dt = nullptr;
       for (int j = 0; j < rows; ++j) {
         if (!used_[j]) continue;
-        const uint8_t* o = out_ + j * kTile;
+        const uint8_t* o = out_ + j * kEdgeTile;
         const int ty = j - n_;
         if (ty >= 0 && ty < ch) {
           if (dt == nullptr) dt = edge_->TileAlloc(c, r);
           if (dt == nullptr) continue;
-          uint8_t* d = reinterpret_cast<uint8_t*>(dt->Pixels()) + ty * kTile;
+          uint8_t* d = reinterpret_cast<uint8_t*>(dt->Pixels()) + ty * kEdgeTile;
           for (int x = xa; x < xb; ++x) d[x] = std::max(d[x], o[x]);
         } else {
           for (int x = NextNonZero(o, xa, xb); x < xb; x = NextNonZero(o, x + 1, xb))
@@ -308,12 +308,12 @@ class Widening {
   }
 
   CWcEdge::Tile8* edge_;
-  Range g_;
+  EdgeRange g_;
   int n_;
   int cols_;
   uint8_t spread_[kMaxRadius + 1][256];
-  uint8_t out_[(kTile + 2 * kMaxRadius) * kTile];
-  bool used_[kTile + 2 * kMaxRadius];
+  uint8_t out_[(kEdgeTile + 2 * kMaxRadius) * kEdgeTile];
+  bool used_[kEdgeTile + 2 * kMaxRadius];
 };
 
 // HSV saturation gain and darkening of one pixel by edge value s (already scaled by alpha).
@@ -364,23 +364,23 @@ void ApplyTileT(const CImage8* edge, TT* layer, int ox, int oy, int x0, int y0, 
                 const CWcEdgeParam& param) {
   using P = typename TT::PixelType;
   if (edge == nullptr || layer == nullptr || ox < 0 || oy < 0) return;
-  const int c = ox / kTile, r = oy / kTile;
+  const int c = ox / kEdgeTile, r = oy / kEdgeTile;
   if (layer->Tile(c, r) == nullptr) return;
   auto* lt = layer->TileAlloc(c, r);
   if (lt == nullptr) return;
-  const int xa = std::max({ox, x0, 0}), xb = std::min({ox + kTile, x1, layer->Width()});
-  const int ya = std::max({oy, y0, 0}), yb = std::min({oy + kTile, y1, layer->Height()});
+  const int xa = std::max({ox, x0, 0}), xb = std::min({ox + kEdgeTile, x1, layer->Width()});
+  const int ya = std::max({oy, y0, 0}), yb = std::min({oy + kEdgeTile, y1, layer->Height()});
   const uint8_t* e = reinterpret_cast<const uint8_t*>(edge->Pixels());
   P* px = lt->Pixels();
   for (int y = ya; y < yb; ++y) {
     const int ty = y - oy;
     for (int x = xa; x < xb; ++x) {
       const int tx = x - ox;
-      int s = e[ty * kTile + tx];
+      int s = e[ty * kEdgeTile + tx];
       if (s == 0) continue;
       if (param.alpha != 255) s = int(Div255(uint32_t(s) * uint32_t(std::clamp(param.alpha, 0, 255))));
       if (s == 0) continue;
-      ApplyPixel(&px[ty * kTile + tx], s, param.type);
+      ApplyPixel(&px[ty * kEdgeTile + tx], s, param.type);
     }
   }
 }
@@ -388,13 +388,13 @@ void ApplyTileT(const CImage8* edge, TT* layer, int ox, int oy, int x0, int y0, 
 template <class TT>
 void ApplyT(CWcEdge::Tile8* edge, TT* layer, const CWcEdgeParam& param, const NRECT* rect) {
   if (edge == nullptr || layer == nullptr) return;
-  const Range g(*edge, rect);
+  const EdgeRange g(*edge, rect);
   for (int r = g.r0; r < g.r1; ++r) {
     for (int c = g.c0; c < g.c1; ++c) {
       if (edge->Tile(c, r) == nullptr) continue;
       const CImage8* et = edge->TileAlloc(c, r);
       if (et == nullptr) continue;
-      CWcEdge::ApplyTile(et, layer, c * kTile, r * kTile, g.x0, g.y0, g.x1, g.y1, param);
+      CWcEdge::ApplyTile(et, layer, c * kEdgeTile, r * kEdgeTile, g.x0, g.y0, g.x1, g.y1, param);
     }
   }
 }
@@ -431,7 +431,7 @@ void CWcEdge::ExtendBlur8(Tile8* edge, const CWcEdgeParam& param, const NRECT* r
   if (edge == nullptr) return;
   const int n = std::min(param.pixel - 1, kMaxRadius);
   if (n < 1) return;
-  const Range g(*edge, rect);
+  const EdgeRange g(*edge, rect);
   Widening(edge, g, n, kFalloff[n], param.soft).Run();
 }
 

@@ -18,8 +18,8 @@ namespace kelm {
 
 namespace {
 
-constexpr int kFileHeaderBytes = 14;
-constexpr int kInfoHeaderBytes = 40;
+constexpr int kSaveFileHeaderBytes = 14;
+constexpr int kSaveInfoHeaderBytes = 40;
 // The size fields of the format are unsigned 32-bit numbers.
 constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFu;
 
@@ -65,7 +65,7 @@ bool WriteBitmap(const std::wstring& path, int width, int height, int bits, int 
                  const std::vector<uint8_t>& palette, TProgressCallback callback, MakeRow makeRow) {
   if (width < 0 || height < 0) return false;
   const uint64_t rowSize = (uint64_t(width) * uint64_t(bits) + 31) / 32 * 4;
-  const uint64_t offset = kFileHeaderBytes + kInfoHeaderBytes + palette.size();
+  const uint64_t offset = kSaveFileHeaderBytes + kSaveInfoHeaderBytes + palette.size();
   const uint64_t imageBytes = rowSize * uint64_t(height);
   if (offset + imageBytes > kMaxFileBytes) return false;
 
@@ -75,8 +75,8 @@ bool WriteBitmap(const std::wstring& path, int width, int height, int bits, int 
   h[1] = 'M';
   Put32(h + 2, uint32_t(offset + imageBytes));
   Put32(h + 10, uint32_t(offset));
-  uint8_t* info = h + kFileHeaderBytes;
-  Put32(info, kInfoHeaderBytes);
+  uint8_t* info = h + kSaveFileHeaderBytes;
+  Put32(info, kSaveInfoHeaderBytes);
   Put32(info + 4, uint32_t(width));
   Put32(info + 8, uint32_t(height));  // positive: rows bottom-up
   Put16(info + 12, 1);
@@ -89,7 +89,8 @@ bool WriteBitmap(const std::wstring& path, int width, int height, int bits, int 
   const uint32_t colors = uint32_t(palette.size() / 4);
   Put32(info + 32, colors);
   Put32(info + 36, colors);
-  std::copy(palette.begin(), palette.end(), head.begin() + kFileHeaderBytes + kInfoHeaderBytes);
+  std::copy(palette.begin(), palette.end(),
+            head.begin() + kSaveFileHeaderBytes + kSaveInfoHeaderBytes);
 
   CFileReplace out;
   if (!out.Open(path)) return false;

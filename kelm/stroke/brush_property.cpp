@@ -5,7 +5,7 @@
 namespace kelm {
 
 namespace {
-bool ValidRow(int row) { return row >= 0 && row < CBrushProperty::kRows; }
+bool ValidPropertyRow(int row) { return row >= 0 && row < CBrushProperty::kRows; }
 }  // namespace
 
 // ---- CBrushProperty ----
@@ -27,7 +27,7 @@ void CBrushProperty::Clear() {
 }
 
 void CBrushProperty::Clear(int row) {
-  if (!ValidRow(row)) return;
+  if (!ValidPropertyRow(row)) return;
   const size_t i = size_t(row);
   label[i] = L"name";
   minimum[i] = 0;
@@ -40,7 +40,7 @@ void CBrushProperty::Clear(int row) {
 }
 
 void CBrushProperty::Init(int row, int lo, int hi, int def) {
-  if (!ValidRow(row)) return;
+  if (!ValidPropertyRow(row)) return;
   const size_t i = size_t(row);
   minimum[i] = lo;
   maximum[i] = hi;
@@ -52,7 +52,7 @@ void CBrushProperty::Init(int row, int lo, int hi, int def) {
 }
 
 void CBrushProperty::Init(int row, const std::wstring& text, int lo, int hi, int def) {
-  if (!ValidRow(row)) return;
+  if (!ValidPropertyRow(row)) return;
   Init(row, lo, hi, def);
   label[size_t(row)] = text;
 }
@@ -65,7 +65,7 @@ void CBrushProperty::ForceValue() {
 }
 
 bool CBrushProperty::TypeCheck(int row) const {
-  return ValidRow(row) && minimum[size_t(row)] == 0 && maximum[size_t(row)] == 1;
+  return ValidPropertyRow(row) && minimum[size_t(row)] == 0 && maximum[size_t(row)] == 1;
 }
 
 bool CBrushProperty::ScriptBaseEnabled(TBrushType type) const {

@@ -11,7 +11,7 @@ namespace kelm {
 
 namespace {
 
-constexpr int P = CBrushInputControl::INPUT_PRESSURE;
+constexpr int kPressure = CBrushInputControl::INPUT_PRESSURE;
 
 CStrokeMaterialMulti& Shared() {
   // Lives until the process ends: brushes keep pointing to it.
@@ -19,20 +19,20 @@ CStrokeMaterialMulti& Shared() {
   return *set;
 }
 
-CBrushUnifiedStroke& S0(CBrushInfo* b) { return b->unified.stroke[0]; }
-CBrushUnifiedTip& Tip0(CBrushInfo* b) { return S0(b).tips[0]; }
+CBrushUnifiedStroke& UnifiedS0(CBrushInfo* b) { return b->unified.stroke[0]; }
+CBrushUnifiedTip& UnifiedTip0(CBrushInfo* b) { return UnifiedS0(b).tips[0]; }
 
 void DestLayer(CBrushInfo* b) { b->unified.SetDest(CBrushUnified::DEST_LAYER); }
 
 void SoftTip(CBrushInfo* b, double hardness, bool typeZero) {
-  Tip0(b).softEdge = true;
-  Tip0(b).softEdgeHardness = hardness;
-  if (typeZero) Tip0(b).softEdgeType = 0;
+  UnifiedTip0(b).softEdge = true;
+  UnifiedTip0(b).softEdgeHardness = hardness;
+  if (typeZero) UnifiedTip0(b).softEdgeType = 0;
 }
 
 void Textures(CBrushInfo* b, CImage8* t, CImage8* t2, CImage8* t2i) {
-  S0(b).SetTexture(t, t2, t2i);
-  S0(b).UpdateTexture();
+  UnifiedS0(b).SetTexture(t, t2, t2i);
+  UnifiedS0(b).UpdateTexture();
 }
 
 // The tip becomes the only content of the shared set (slot 0, layer 0), which sub-stroke 0
@@ -50,12 +50,12 @@ void SharedTip(CBrushInfo* b, const CImage8* tip) {
       set.Set(&copy, 0, 0);
     }
   }
-  S0(b).SetMaterial(&set);
+  UnifiedS0(b).SetMaterial(&set);
 }
 
 void ImageTip(CBrushInfo* b) {
-  S0(b).SetDraw(CBrushUnifiedStroke::DRAW_NORMAL);
-  Tip0(b).SetType(CBrushUnifiedTip::TYPE_BMP);
+  UnifiedS0(b).SetDraw(CBrushUnifiedStroke::DRAW_NORMAL);
+  UnifiedTip0(b).SetType(CBrushUnifiedTip::TYPE_BMP);
 }
 
 }  // namespace
@@ -66,14 +66,14 @@ void CUnifiedPreset::SetDefault(CBrushInfo* b) {
   b->Initialize();
   b->SetUnified();
   b->unified.Clear();
-  S0(b).opacityControl.enabled[P] = true;
+  UnifiedS0(b).opacityControl.enabled[kPressure] = true;
 }
 
 void CUnifiedPreset::SetGPen(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.025);
-  S0(b).prioritizeAA = true;
+  UnifiedS0(b).SetInterval(0.025);
+  UnifiedS0(b).prioritizeAA = true;
   b->control = 0.8;
 }
 
@@ -81,13 +81,13 @@ void CUnifiedPreset::SetPencil(CBrushInfo* b, CImage8* t, CImage8* t2, CImage8* 
                                int textureOp, double textureStrength) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.035);
-  S0(b).opacity = 0.5;
+  UnifiedS0(b).SetInterval(0.035);
+  UnifiedS0(b).opacity = 0.5;
   b->gammaSize = 0.2;
   b->gammaOpacity = 0.5;
   Textures(b, t, t2, t2i);
-  S0(b).SetTextureOp(textureOp);
-  S0(b).SetTextureEffect(textureStrength);
+  UnifiedS0(b).SetTextureOp(textureOp);
+  UnifiedS0(b).SetTextureEffect(textureStrength);
   b->sizeMin = 0.5;
   SoftTip(b, 2.0, true);
 }
@@ -103,8 +103,8 @@ void CUnifiedPreset::SetPencil_Soft(CBrushInfo* b, CImage8* t, CImage8* t2, CIma
 void CUnifiedPreset::SetBrushHard(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.075);
-  S0(b).prioritizeAA = true;
+  UnifiedS0(b).SetInterval(0.075);
+  UnifiedS0(b).prioritizeAA = true;
   b->gammaSize = 0.8;
   b->gammaOpacity = 0.2;
   b->sizeMin = 0.05;
@@ -113,7 +113,7 @@ void CUnifiedPreset::SetBrushHard(CBrushInfo* b) {
 void CUnifiedPreset::SetBrushSoft(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.075);
+  UnifiedS0(b).SetInterval(0.075);
   b->sizeMin = 0.7;
   SoftTip(b, 0.8, true);
 }
@@ -121,46 +121,46 @@ void CUnifiedPreset::SetBrushSoft(CBrushInfo* b) {
 void CUnifiedPreset::SetWaterColor(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.075);
-  S0(b).opacity = 0.4;
-  S0(b).opacityByInterval = true;
-  S0(b).SetMixColor(CBrushUnifiedStroke::MIX_WC);
-  S0(b).wcAroundEnabled = true;
-  S0(b).wcAround = 70;
-  S0(b).wcBrush = 30;
+  UnifiedS0(b).SetInterval(0.075);
+  UnifiedS0(b).opacity = 0.4;
+  UnifiedS0(b).opacityByInterval = true;
+  UnifiedS0(b).SetMixColor(CBrushUnifiedStroke::MIX_WC);
+  UnifiedS0(b).wcAroundEnabled = true;
+  UnifiedS0(b).wcAround = 70;
+  UnifiedS0(b).wcBrush = 30;
   b->sizeMin = 0.7;
 }
 
 void CUnifiedPreset::SetWaterColorNew(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.03);
-  S0(b).opacity = 1.0;
-  S0(b).opacityByInterval = true;
-  S0(b).SetMixColor(CBrushUnifiedStroke::MIX_WC);
-  S0(b).wcMix = 50;
-  S0(b).wcWater = 20;
-  S0(b).wcExt = 0;
+  UnifiedS0(b).SetInterval(0.03);
+  UnifiedS0(b).opacity = 1.0;
+  UnifiedS0(b).opacityByInterval = true;
+  UnifiedS0(b).SetMixColor(CBrushUnifiedStroke::MIX_WC);
+  UnifiedS0(b).wcMix = 50;
+  UnifiedS0(b).wcWater = 20;
+  UnifiedS0(b).wcExt = 0;
   b->sizeMin = 0.7;
 }
 
 void CUnifiedPreset::SetSmudge(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.075);
-  S0(b).opacity = 0.2;
-  S0(b).SetMixColor(CBrushUnifiedStroke::MIX_WC);
-  S0(b).wcMix = 100;
-  S0(b).wcWater = 100;
-  S0(b).wcExt = 0;
+  UnifiedS0(b).SetInterval(0.075);
+  UnifiedS0(b).opacity = 0.2;
+  UnifiedS0(b).SetMixColor(CBrushUnifiedStroke::MIX_WC);
+  UnifiedS0(b).wcMix = 100;
+  UnifiedS0(b).wcWater = 100;
+  UnifiedS0(b).wcExt = 0;
   b->sizeMin = 0.7;
 }
 
 void CUnifiedPreset::SetSmudge2(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.025);
-  S0(b).SetMixColor(CBrushUnifiedStroke::MIX_SMUDGE);
+  UnifiedS0(b).SetInterval(0.025);
+  UnifiedS0(b).SetMixColor(CBrushUnifiedStroke::MIX_SMUDGE);
   SoftTip(b, 2.0, false);
   b->size = b->baseSize = 100;
   b->sizeMin = 0.7;
@@ -169,8 +169,8 @@ void CUnifiedPreset::SetSmudge2(CBrushInfo* b) {
 void CUnifiedPreset::SetBlur(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.025);
-  S0(b).SetMixColor(CBrushUnifiedStroke::MIX_BLUR);
+  UnifiedS0(b).SetInterval(0.025);
+  UnifiedS0(b).SetMixColor(CBrushUnifiedStroke::MIX_BLUR);
   SoftTip(b, 2.0, false);
   b->size = b->baseSize = 100;
   b->sizeMin = 0.7;
@@ -179,18 +179,18 @@ void CUnifiedPreset::SetBlur(CBrushInfo* b) {
 void CUnifiedPreset::SetEraserHard(CBrushInfo* b) {
   SetDefault(b);
   b->unified.SetEraser(true);
-  S0(b).SetInterval(0.075);
-  S0(b).prioritizeAA = true;
+  UnifiedS0(b).SetInterval(0.075);
+  UnifiedS0(b).prioritizeAA = true;
   b->control = 0.5;
   b->sizeMin = 0.7;
-  S0(b).pressureMul = 1.5;
-  S0(b).opacityControl.enabled[P] = false;
+  UnifiedS0(b).pressureMul = 1.5;
+  UnifiedS0(b).opacityControl.enabled[kPressure] = false;
 }
 
 void CUnifiedPreset::SetEraserSoft(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.075);
+  UnifiedS0(b).SetInterval(0.075);
   b->sizeMin = 0.7;
   SoftTip(b, 0.8, true);
   b->unified.SetEraser(true);
@@ -215,8 +215,8 @@ void CUnifiedPreset::SetSample(CBrushInfo* b, int) { SetDefault(b); }
 void CUnifiedPreset::SetOldBrushPen(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetInterval(0.05);
-  S0(b).prioritizeAA = true;
+  UnifiedS0(b).SetInterval(0.05);
+  UnifiedS0(b).prioritizeAA = true;
 }
 
 void CUnifiedPreset::SetOldBrushAir(CBrushInfo* b) { SetDefault(b); }
@@ -224,38 +224,38 @@ void CUnifiedPreset::SetOldBrushAir(CBrushInfo* b) { SetDefault(b); }
 void CUnifiedPreset::SetMarker(CBrushInfo* b) {
   SetDefault(b);
   DestLayer(b);
-  S0(b).SetDraw(CBrushUnifiedStroke::DRAW_NORMAL);
-  Tip0(b).SetType(CBrushUnifiedTip::TYPE_CIRCLE);
-  S0(b).SetInterval(0.03);
-  S0(b).prioritizeAA = true;
+  UnifiedS0(b).SetDraw(CBrushUnifiedStroke::DRAW_NORMAL);
+  UnifiedTip0(b).SetType(CBrushUnifiedTip::TYPE_CIRCLE);
+  UnifiedS0(b).SetInterval(0.03);
+  UnifiedS0(b).prioritizeAA = true;
   b->sizeMin = 0.55;
-  CBrushInputControl& c = S0(b).opacityControl;
+  CBrushInputControl& c = UnifiedS0(b).opacityControl;
   c.Clear();
-  c.enabled[P] = true;
-  c.curve[P].Clear({{0, 0}, {0.5, 0.2}, {1, 1}});
+  c.enabled[kPressure] = true;
+  c.curve[kPressure].Clear({{0, 0}, {0.5, 0.2}, {1, 1}});
 }
 
 void CUnifiedPreset::SetMarkerMix(CBrushInfo* b) {
   SetMarker(b);
-  S0(b).SetMixColor(CBrushUnifiedStroke::MIX_WC);
+  UnifiedS0(b).SetMixColor(CBrushUnifiedStroke::MIX_WC);
 }
 
 void CUnifiedPreset::SetOldPencil(CBrushInfo* b, const CImage8* tip, CImage8* t, CImage8* t2,
                                   CImage8* t2i) {
   SetDefault(b);
   b->unified.SetDest(CBrushUnified::DEST_COLOR);
-  S0(b).Clear();
+  UnifiedS0(b).Clear();
   ImageTip(b);
-  S0(b).scatter = true;
-  S0(b).scatterTimes = 7;
-  S0(b).scatterSizePer = 160;
-  S0(b).scatterRandomPer = 50;
-  S0(b).scatterSpread = 0.4;
-  Tip0(b).rotType = CBrushUnifiedTip::ROT_ALONG;
-  Tip0(b).rotDeg = 0;
-  Tip0(b).rotRandomPer = 100;
-  Tip0(b).rotStrokeRandomPer = 0;
-  Tip0(b).colorJitter.alpha = 100;
+  UnifiedS0(b).scatter = true;
+  UnifiedS0(b).scatterTimes = 7;
+  UnifiedS0(b).scatterSizePer = 160;
+  UnifiedS0(b).scatterRandomPer = 50;
+  UnifiedS0(b).scatterSpread = 0.4;
+  UnifiedTip0(b).rotType = CBrushUnifiedTip::ROT_ALONG;
+  UnifiedTip0(b).rotDeg = 0;
+  UnifiedTip0(b).rotRandomPer = 100;
+  UnifiedTip0(b).rotStrokeRandomPer = 0;
+  UnifiedTip0(b).colorJitter.alpha = 100;
   SharedTip(b, tip);
   Textures(b, t, t2, t2i);
   b->gammaSize = 0.2;
@@ -268,9 +268,9 @@ void CUnifiedPreset::SetOldFlat(CBrushInfo* b, const CImage8* tip, CImage8* t, C
   SetDefault(b);
   b->unified.SetDest(CBrushUnified::DEST_COLOR);
   ImageTip(b);
-  S0(b).SetInterval(0.02);
-  Tip0(b).rotType = CBrushUnifiedTip::ROT_NONE;
-  Tip0(b).rotDeg = -54;
+  UnifiedS0(b).SetInterval(0.02);
+  UnifiedTip0(b).rotType = CBrushUnifiedTip::ROT_NONE;
+  UnifiedTip0(b).rotDeg = -54;
   SharedTip(b, tip);
   if (t != nullptr) Textures(b, t, t2, t2i);
   b->gammaSize = 0.2;
@@ -296,16 +296,16 @@ void CUnifiedPreset::SetFeltPen(CBrushInfo* b, const CImage8* tip, CImage8* t, C
   SetDefault(b);
   DestLayer(b);
   ImageTip(b);
-  S0(b).SetInterval(0.1);
-  Tip0(b).rotType = CBrushUnifiedTip::ROT_NONE;
-  Tip0(b).rotDeg = 0;
+  UnifiedS0(b).SetInterval(0.1);
+  UnifiedTip0(b).rotType = CBrushUnifiedTip::ROT_NONE;
+  UnifiedTip0(b).rotDeg = 0;
   SharedTip(b, tip);
   if (t != nullptr) {
     Textures(b, t, t2, t2i);
-    S0(b).SetTextureOp(1);
-    S0(b).SetTextureEffect(0.5);
+    UnifiedS0(b).SetTextureOp(1);
+    UnifiedS0(b).SetTextureEffect(0.5);
   }
-  S0(b).prioritizeAA = true;
+  UnifiedS0(b).prioritizeAA = true;
   b->gammaSize = 0;
   b->gammaOpacity = 0.1;
   b->opacity = 1.0;
@@ -317,16 +317,16 @@ void CUnifiedPreset::SetOilPastel(CBrushInfo* b, const CImage8* tip, CImage8* t,
   SetDefault(b);
   DestLayer(b);
   ImageTip(b);
-  S0(b).SetInterval(0.02);
-  Tip0(b).rotType = CBrushUnifiedTip::ROT_ALONG;
-  Tip0(b).rotDeg = -180;
+  UnifiedS0(b).SetInterval(0.02);
+  UnifiedTip0(b).rotType = CBrushUnifiedTip::ROT_ALONG;
+  UnifiedTip0(b).rotDeg = -180;
   SharedTip(b, tip);
   if (t != nullptr) {
     Textures(b, t, t2, t2i);
-    S0(b).SetTextureOp(0);
-    S0(b).SetTextureEffect(0.8);
+    UnifiedS0(b).SetTextureOp(0);
+    UnifiedS0(b).SetTextureEffect(0.8);
   }
-  S0(b).prioritizeAA = true;
+  UnifiedS0(b).prioritizeAA = true;
   b->gammaSize = 0;
   b->gammaOpacity = 0.05;
   b->opacity = 1.0;

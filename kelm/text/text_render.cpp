@@ -13,8 +13,8 @@ namespace kelm {
 
 namespace {
 
-constexpr TBpp32 kOpaqueWhite = TBpp32::FromValue(0xFFFFFFFFu);
-constexpr TBpp32 kOpaqueBlack = TBpp32::FromValue(0xFF000000u);
+constexpr TBpp32 kRenderWhite = TBpp32::FromValue(0xFFFFFFFFu);
+constexpr TBpp32 kRenderBlack = TBpp32::FromValue(0xFF000000u);
 
 void TargetOf(CFontDC& dc, CImage32& image) {
   dc.SetTarget32(image.Pixels(), image.Width(), image.Height(), image.Width());
@@ -128,7 +128,7 @@ void CTextRender::DrawOnWhite(CImage32& tmp, const std::wstring& text, TBpp32 co
   CFontDC dc;
   DrawString(&dc, text, 0, 0, r, false);
   tmp.Resize(r->width + extraWidth, r->height);
-  tmp.Fill(kOpaqueWhite);
+  tmp.Fill(kRenderWhite);
   TargetOf(dc, tmp);
   const TBpp32 old = prop_.color;
   prop_.color = color;
@@ -149,7 +149,7 @@ void CTextRender::DrawString(CImage32* image, const std::wstring& text, int x, i
   // The slanted last glyph reaches past its advance.
   const int extra = prop_.italic ? std::max(0, prop_.size / 2) : 0;
   CImage32 tmp;
-  DrawOnWhite(tmp, text, kOpaqueBlack, extra, r);
+  DrawOnWhite(tmp, text, kRenderBlack, extra, r);
   r->Move(x, y);
   if (image == nullptr) return;
   tmp.Filter(FILTER_MEAN_TO_ALPHA, prop_.color);
@@ -163,14 +163,14 @@ void CTextRender::DrawString(CImage32& image, const std::wstring& text) {
   CImage32 tmp;
   NRECT r;
   DrawOnWhite(tmp, text, prop_.color, 0, &r);
-  tmp.Filter(FILTER_OR, kOpaqueBlack);
+  tmp.Filter(FILTER_OR, kRenderBlack);
   image.Copy(tmp);
 }
 
 void CTextRender::GetString(CImage8& image, const std::wstring& text) {
   CImage32 tmp;
   NRECT r;
-  DrawOnWhite(tmp, text, kOpaqueBlack, 0, &r);
+  DrawOnWhite(tmp, text, kRenderBlack, 0, &r);
   image.Resize(tmp.Width(), tmp.Height());
   if (!image.HasPixels() || image.Width() != tmp.Width() || image.Height() != tmp.Height()) {
     return;
