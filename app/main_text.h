@@ -3,6 +3,20 @@
 // gives an empty text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 std::wstring MainStr(int index);
+
+// One numbered text in Japanese and English; Chinese shows the English wording until its texts
+// exist. The windows keep their own tables of these rows and look them up here.
+struct TTextRow {
+  int index;
+  const wchar_t* japanese;
+  const wchar_t* english;
+};
+std::wstring TextOfRow(const TTextRow* rows, size_t count, int index);
+template <size_t N>
+std::wstring TextOfRow(const TTextRow (&rows)[N], int index) {
+  return TextOfRow(rows, N, index);
+}

@@ -1,18 +1,13 @@
 // The document window's own texts. Chinese has no wording of its own yet and shows English.
 #include <string>
 
+#include "app/main_text.h"
 #include "app/mdi_child.h"
 #include "dizov/model/message_text.h"
 
 namespace {
 
-struct Row {
-  int n;
-  const wchar_t* ja;
-  const wchar_t* en;
-};
-
-constexpr Row kRows[] = {
+constexpr TTextRow kRows[] = {
     {1, L"このファイル形式は上書き保存できません", L"This file format cannot be overwritten."},
     {5, L"閉じる前に保存しますか？", L"Save before closing?"},
     {6, L" (反転)", L" (Invert)"},
@@ -36,10 +31,4 @@ constexpr Row kRows[] = {
 
 }  // namespace
 
-std::wstring ChildStr(int n) {
-  const int locale = kelm::SLocale();
-  const bool japanese = locale != kelm::SLOCALE_ENGLISH && locale != kelm::SLOCALE_CHINESE;
-  for (const Row& r : kRows)
-    if (r.n == n) return japanese ? r.ja : r.en;
-  return {};
-}
+std::wstring ChildStr(int n) { return TextOfRow(kRows, n); }
