@@ -204,6 +204,23 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   const CMainConfig& Config() const;
   // ==== end document windows, new windows and close (app41b) ====
 
+  // ==== opening and saving (open42) ====
+  // ==== end opening and saving (open42) ====
+
+  // ==== application message hook and pen routing (pen43) ====
+  // ==== end application message hook and pen routing (pen43) ====
+
+  // ==== timers, keyboard routing and diagnostics (timers43) ====
+  // ==== end timers, keyboard routing and diagnostics (timers43) ====
+
+  // ==== autosave, recovery and the last window's clean-up (wire54) ====
+  // The 200 ms timer's autosave step; the first activation's recovery offer; a document's autosave
+  // folder removed (remove true) or kept after a save or its last window's close.
+  void AutoSave();
+  void AutoSaveRecover();
+  void AutoSaveClean(TMDIChild* child, bool remove);
+  // ==== end autosave, recovery and the last window's clean-up (wire54) ====
+
  protected:
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -191,6 +191,18 @@ class TMDIChild : public shim::FormBase<QWidget> {
   uint64_t lastKeyTick = 0;
   bool cursorInside = false;
 
+  // ==== opening and saving (open42) ====
+  // ==== end opening and saving (open42) ====
+
+  // ==== pen and touch routing (pen43) ====
+  // ==== end pen and touch routing (pen43) ====
+
+  // ==== keyboard routing and diagnostics (timers43) ====
+  // ==== end keyboard routing and diagnostics (timers43) ====
+
+  // ==== autosave and the last window's clean-up (wire54) ====
+  // ==== end autosave and the last window's clean-up (wire54) ====
+
  protected:
   // The view is resized from the canvas's own resize; the window's would do it twice.
   void resizeEvent(QResizeEvent* event) override { QWidget::resizeEvent(event); }

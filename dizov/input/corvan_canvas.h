@@ -178,6 +178,8 @@ class CorvanCanvas {
   // ==== end stroke worker and repaint (in38w) ====
   // ==== Mouse handler side (in38m) ====
   // ==== end mouse handler side (in38m) ====
+  // ==== Stroke handler cost and worker road (in37) ====
+  // ==== end stroke handler cost and worker road (in37) ====
 
   CorvanData* Data() const { return data; }
   CDizovEvent* Event() const { return event; }

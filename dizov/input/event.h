@@ -191,6 +191,8 @@ class CDizovEvent : public CDizovEventBase {
   CAnchorInfo& Anchor() { return anchor; }
   CTransformInfo& Transform() { return transform; }
   // ==== end mouse handler (in38m) ====
+  // ==== Stroke handler cost and layer pick (in37) ====
+  // ==== end stroke handler cost and layer pick (in37) ====
 
   CDizovEngine* Engine() const;
   CDizovEventBrush* Brush() { return brush; }
@@ -231,6 +233,8 @@ class CDizovEvent : public CDizovEventBase {
   CAnchorInfo anchor;        // the last anchor or material hit and a running anchor drag
   CTransformInfo transform;  // the floating transform's handle hit and drag
   // ==== end fields (in38m) ====
+  // ==== Fields: stroke handler cost and layer pick (in37) ====
+  // ==== end fields (in37) ====
 
  private:
   CImageTile<CImage32, 128> penScratch_;  // work image of the pen layers' timer redraw
