@@ -22,8 +22,9 @@ void BuildVersion(Doc& d, uint32_t v) {
   d.L(0)->SetName(L"v" + std::to_wstring(v));
 }
 
-// The file opens and is whole version v.
-::testing::AssertionResult OpensAsVersion(const std::wstring& path, uint32_t* version) {
+// The file opens and is whole version v, except that its layer 2 is version layer2: a fast save
+// keeps the unedited layer of the file it writes over, so only a plain save renews it.
+::testing::AssertionResult OpensAsVersion(const std::wstring& path, uint32_t layer2, uint32_t* version) {
   if (!CDizovFileVLP::IsValidStrict(path)) return ::testing::AssertionFailure() << "not whole";
   Doc back;
   kelm::CVLIOpenInfo info;
@@ -32,8 +33,10 @@ void BuildVersion(Doc& d, uint32_t v) {
   *version = uint32_t(std::stoul(back.L(0)->Name().substr(1)));
   Doc expected(back.engine.Width(), back.engine.Height());
   BuildVersion(expected, *version);
+  Doc kept(back.engine.Width(), back.engine.Height());
+  BuildVersion(kept, layer2);
   for (int i = 0; i < 4; ++i) {
-    auto same = SamePixels(expected.L(i)->img32, back.L(i)->img32);
+    auto same = SamePixels((i == 2 ? kept : expected).L(i)->img32, back.L(i)->img32);
     if (!same) return same << " layer " << i;
   }
   return ::testing::AssertionSuccess();
@@ -59,7 +62,7 @@ TEST_F(VlpKill, SigkillDuringASaveLeavesThePreviousFileOrTheNewOne) {
   // The kills fall from the middle of the child's painting to past the end of its save.
   const int buildMs = ms(start, built), saveMs = ms(built, Clock::now());
   TempFolder::Bytes previous = dir.Read("doc.vlp");
-  uint32_t current = 1;
+  uint32_t current = 1, layer2 = 1;
   int unchanged = 0;
   KillRounds(
       6, 11, buildMs / 2, buildMs + saveMs + saveMs / 4,
@@ -82,12 +85,14 @@ TEST_F(VlpKill, SigkillDuringASaveLeavesThePreviousFileOrTheNewOne) {
         if (now == previous) {
           ++unchanged;
           uint32_t v = 0;
-          EXPECT_TRUE(OpensAsVersion(path, &v)) << "round " << round;
+          EXPECT_TRUE(OpensAsVersion(path, layer2, &v)) << "round " << round;
           EXPECT_EQ(v, current);
           return;
         }
+        // A plain save (even rounds) writes every layer; a fast one keeps the file's layer 2.
+        if (round % 2 == 0) layer2 = uint32_t(round) + 2;
         uint32_t v = 0;
-        ASSERT_TRUE(OpensAsVersion(path, &v)) << "round " << round;
+        ASSERT_TRUE(OpensAsVersion(path, layer2, &v)) << "round " << round;
         EXPECT_EQ(v, uint32_t(round) + 2);
         current = v;
         previous = now;
