@@ -70,7 +70,8 @@ void Log(const std::string& line) {
 // Every pixel of a 32-bit layer opaque.
 bool AllOpaque(const kelm::CImageTile<kelm::CImage32, 128>& image) {
   const int w = image.Width();
-  std::vector<kelm::TBpp32> row(size_t(w) + 1);
+  // Rows are gathered a whole tile column at a time.
+  std::vector<kelm::TBpp32> row(size_t(image.Columns()) * 128 + 1);
   for (int y = 0; y < image.Height(); ++y) {
     const kelm::TBpp32* p = image.CachePush(row.data(), 0, y, w);
     if (p == nullptr) return false;
