@@ -9,6 +9,9 @@
 #include "dizov/file/vli_file.h"
 #include "dizov/file/vli_pack.h"
 #include "dizov/file/vli_save_info.h"
+#include "dizov/file/vli_vector.h"
+#include "dizov/model/vector_object.h"
+#include "dizov/undo/undo.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/filepath.h"
 #include "platform/single_instance.h"
@@ -359,6 +362,46 @@ TEST_F(OpenProject, DoubleClickOnTheEmptyAreaAsksInTheLastFilesFolder) {
                 Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(area, &e);
   EXPECT_EQ(shim::Dialogs::Pending(), 0);
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// A standalone vector-layer file opens as a document of its vector layer's size at 300 dpi with an
+// empty history (the file's own "w" and "h" are not read: the fresh layer keeps its 10 x 10);
+// one the reader refuses leaves no window and says so.
+TEST_F(OpenProject, VectorLayerFileOpensAtItsSizeAndABrokenOneIsRefused) {
+  TMDIChild* w = NewDoc(400, 300, 350, kelm::LAYER_VECTOR);
+  kelm::CDizovEngine* e = w->ac->Core();
+  kelm::CDizovLayer* layer = e->ActiveLayer();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_NE(e->AddVector(layer, -1), nullptr);
+  ASSERT_TRUE(kelm::CDizovFileVLIVector::Save(400, 300, layer, Doc(L"page.rvl"), false));
+  CloseAll();
+
+  ASSERT_TRUE(MainForm->OpenProject(Doc(L"page.rvl"), true, false));
+  kelm::CDizovEngine* opened = MainForm->AC()->ac->Core();
+  EXPECT_EQ(opened->Width(), 10);
+  EXPECT_EQ(opened->Height(), 10);
+  EXPECT_EQ(opened->ActiveLayer()->Type(), kelm::LAYER_VECTOR);
+  EXPECT_EQ(opened->Dpi(), 300);
+  EXPECT_EQ(opened->FileName(), Doc(L"page.rvl"));
+  EXPECT_EQ(opened->ActiveLayer()->Vector().Num(), 1);
+  EXPECT_FALSE(MainForm->AC()->ac->Data()->Undo()->CanUndo());
+  CloseAll();
+
+  QFile broken(QString::fromStdWString(Doc(L"broken.rvl")));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("<?xml version=\"1.0\"?><NotVL/>");
+  broken.close();
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::PushResult(D::RESULT_OK);
+  EXPECT_FALSE(MainForm->OpenProject(Doc(L"broken.rvl"), true, false));
+  EXPECT_EQ(Windows(), 0);
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"Failed to read the file\n\n" + Doc(L"broken.rvl")});
 }
 
 }  // namespace

@@ -387,3 +387,41 @@ TEST_F(SaveCanvas, CloseQuestionYesSavesAndClosesCancelKeeps) {
 
 }  // namespace
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// File ▸ Save on an untitled document is Save As; on a named one it writes in place, and a name
+// the writers cannot take is refused before anything is written.
+TEST_F(SaveCanvas, SaveOnAnUntitledDocumentAsksForAName) {
+  TMDIChild* w = Painted(1);
+  shim::Dialogs::Push([](shim::DialogRequest& r) {
+    EXPECT_EQ(r.kind, shim::DialogRequest::kSaveFile);
+    EXPECT_EQ(r.fileName, "Untitled");
+    EXPECT_EQ(r.filterIndex, 1);
+    return 0;
+  });
+  MainForm->ActionFileSave->trigger();
+  EXPECT_TRUE(Unsaved(w));
+  Choose(Doc(L"named.vlp"));
+  MainForm->ActionFileSave->trigger();
+  EXPECT_FALSE(Unsaved(w));
+  const QByteArray first = Bytes(Doc(L"named.vlp"));
+  Paint32(w->ac->Core()->LayerAt(0), 300, 200, 4);
+  w->ac->Core()->LayerAt(0)->SetEdited(true);
+  w->ac->Core()->Edit();
+  w->ac->Data()->Undo()->changeCount = 1;
+  MainForm->ActionFileSave->trigger();  // no chooser this time
+  EXPECT_FALSE(Unsaved(w));
+  EXPECT_NE(Bytes(Doc(L"named.vlp")), first);
+  w->ac->Core()->SetFileName(Doc(L"named.jpe"));
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::PushResult(D::RESULT_OK);
+  bool cancelled = false;
+  EXPECT_FALSE(w->SaveCanvas(Doc(L"named.jpe").c_str(), &cancelled, true));
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"This file format cannot be overwritten."});
+  EXPECT_FALSE(QFile::exists(QString::fromStdWString(Doc(L"named.jpe"))));
+}
+
+}  // namespace
+}  // namespace app_test
