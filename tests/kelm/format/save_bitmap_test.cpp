@@ -222,8 +222,8 @@ TEST(SaveBitmap, HeaderCheckAcceptsWhatTheReadersRead) {
   }
 }
 
-// Pillow reads the 8-bit files as "L" holding 255 - v, the 1-bit files as "1" and the 32-bit
-// files with their colours.
+// Pillow reads the 8-bit files as "L" holding 255 - v, the 1-bit files as "1" and the 32- and
+// 24-bit files with their colours.
 TEST(SaveBitmap, PillowReadsWhatWasWritten) {
   TempFolder dir("save_bitmap_pillow");
   const Sources s(133, 131, 11);
