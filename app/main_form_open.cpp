@@ -293,15 +293,20 @@ class FrameOpenFilter : public QObject {
 
 using open_detail::D;
 
-bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asTemplate*/) {
-  // A test names a file in VELMIO_OPEN_LOG to see every path that arrives here.
+// A test names a file in VELMIO_OPEN_LOG to see every path that arrives at the open, and every
+// one that opened a window ("opened " before it), from another process.
+static void OpenLog(const QByteArray& prefix, const std::wstring& path) {
   if (const char* log = std::getenv("VELMIO_OPEN_LOG"); log != nullptr && *log != '\0') {
     if (FILE* f = std::fopen(log, "ab")) {
-      const QByteArray line = QString::fromStdWString(path).toUtf8() + '\n';
+      const QByteArray line = prefix + QString::fromStdWString(path).toUtf8() + '\n';
       std::fwrite(line.constData(), 1, size_t(line.size()), f);
       std::fclose(f);
     }
   }
+}
+
+bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asTemplate*/) {
+  OpenLog(QByteArray(), path);
   if (!kelm::IsFileExists(path)) {
     D::Show(this, path + L"\n\n" + Str(32), D::TYPE_WARNING, D::BUTTON_OK);
     return false;
@@ -337,6 +342,7 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asT
   }
   if (addRecent) MainConfig.lastOpenFile = path;
   LockInfo.LockAdd(SettingFolder, path);
+  OpenLog("opened ", path);
   return true;
 }
 
