@@ -406,3 +406,32 @@ TEST_F(OpenProject, VectorLayerFileOpensAtItsSizeAndABrokenOneIsRefused) {
 
 }  // namespace
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// A packed document whose binary part lacks a layer's pixels still opens; the report names every
+// such layer followed by ", ".
+TEST_F(OpenProject, MissingLayerDataIsReportedAfterTheOpen) {
+  WriteNative(Doc(L"holes.vlp"), true);
+  QByteArray bytes = Bytes(Doc(L"holes.vlp"));
+  const qsizetype at = bytes.indexOf(QByteArray("layer1img", 10));
+  ASSERT_GT(at, 0);
+  bytes[at + 8] = 'x';  // the entry is now "layer1imx": no layer asks for it
+  QFile f(QString::fromStdWString(Doc(L"holes.vlp")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::PushResult(D::RESULT_OK);
+  ASSERT_TRUE(MainForm->OpenProject(Doc(L"holes.vlp"), true, false));
+  EXPECT_EQ(Windows(), 1);
+  const std::wstring name = MainForm->AC()->ac->Core()->LayerAt(1)->Name();
+  ASSERT_EQ(shim::Dialogs::Log().size(), 1u);
+  EXPECT_EQ(shim::Dialogs::Log()[0].text.toStdWString(), L"Layer data is missing\n\n" + name + L", ");
+  EXPECT_EQ(shim::Dialogs::Log()[0].owner, nullptr);
+  EXPECT_EQ(shim::Dialogs::Log()[0].type, D::TYPE_WARNING);
+}
+
+}  // namespace
+}  // namespace app_test
