@@ -123,6 +123,21 @@ TEST_F(SaveCanvas, SaveAsBitmapAndTheFormatsWithoutAWriter) {
   EXPECT_TRUE(Pixels(MainForm->AC()->ac->Core()->LayerAt(0), 300, 200) == grey);
   CloseAll();
 
+  // A 1-bit layer keeps its ink.
+  w = NewDoc(300, 200, 350, kelm::LAYER_1BPP);
+  kelm::CDizovLayer* ink = w->ac->Core()->LayerAt(0);
+  for (int y = 0; y < 200; y += 3)
+    for (int x = (y / 3) % 5; x < 300; x += 5) ink->img1.PixelSet(x, y, kelm::TBpp1{1});
+  ink->OnUpdate();
+  const std::vector<uint32_t> bits = Pixels(ink, 300, 200);
+  Choose(Doc(L"ink.bmp"));
+  ASSERT_TRUE(w->SaveCanvas());
+  CloseAll();
+  ASSERT_TRUE(MainForm->OpenProject(Doc(L"ink.bmp"), false, false));
+  EXPECT_EQ(MainForm->AC()->ac->Core()->LayerAt(0)->Type(), kelm::LAYER_1BPP);
+  EXPECT_TRUE(Pixels(MainForm->AC()->ac->Core()->LayerAt(0), 300, 200) == bits);
+  CloseAll();
+
   // Two layers are merged after the question; Pillow reads the result over white.
   w = Painted(2);
   shim::Dialogs::ClearLog();
