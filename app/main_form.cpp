@@ -142,6 +142,7 @@ void TMainForm::BuildMenus() {
   QObject::connect(ActionFileQuit, &QAction::triggered, this, [this] { ActionFileQuitExecute(ActionFileQuit); });
   QObject::connect(ActionHelpFolder, &QAction::triggered, this, [this] { ActionHelpFolderExecute(ActionHelpFolder); });
   ConnectNewWindowActions();
+  BuildFileActions();
 }
 
 void TMainForm::BuildStatusBar() {
@@ -208,6 +209,7 @@ void TMainForm::FormCreate(TObject* /*Sender*/) {
        {&TemplateFolder, &AutoSaveFolder, &AutoSaveBackupFolder, &ICCProfileFolder, &DebugFolder, &TmpFolder}) {
     if (!f->empty()) QDir().mkpath(QString::fromStdWString(*f));
   }
+  InstallOpenRoads();
 
   LastActiveChild = kNoWindowSeen;
   MRUFile.Initialize(&MainConfig.config, 16, "Config", "MRUFiles");

@@ -41,6 +41,7 @@ class CDizovUndo;
 class CDizovView;
 class CImage32;
 class CorvanData;
+class CVLIOpenInfo;
 }  // namespace kelm
 
 namespace shim {
@@ -205,6 +206,28 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // ==== end document windows, new windows and close (app41b) ====
 
   // ==== opening and saving (open42) ====
+  // The open chooser (several files, in its order); true when the last chosen file opened.
+  bool OpenProjectDialog(const std::wstring& initialDir);
+  // A double click on the empty document area: the open chooser in the last file's folder.
+  void FormDblClick(TObject* Sender) override;
+  // Files dropped on the frame, whole paths, until no document slot is left.
+  void DropFiles(const std::vector<std::wstring>& paths);
+  // Whether a document window shows this file (".vlibin" stands for its ".vli"), case-sensitive.
+  bool AlreadyOpened(const std::wstring& path);
+  void AfterOpenProject(TMDIChild* child, const std::wstring& path, bool addRecent);
+  void FontCaution(kelm::CDizovEngine* engine);
+  bool LackFont(kelm::CDizovEngine* engine);
+  void OpenVlpLog(const kelm::CVLIOpenInfo& info);
+  // Start-up: the packed files' work folder, the drop and double-click routes.
+  void InstallOpenRoads();
+  // The File menu's Open, Save and Save As rows and their handlers.
+  void BuildFileActions();
+  void ActionFileOpenExecute(TObject* Sender);
+  void ActionFileSaveExecute(TObject* Sender);
+  void ActionFileSaveAsExecute(TObject* Sender);
+  QAction* ActionFileOpen = nullptr;
+  QAction* ActionFileSave = nullptr;
+  QAction* ActionFileSaveAs = nullptr;
   // ==== end opening and saving (open42) ====
 
   // ==== application message hook and pen routing (pen43) ====
@@ -260,8 +283,6 @@ void DisableCancelProgressFunc();
 // Message id of kelm::S in the current message language.
 std::wstring SS(int id);
 
-// True for the lower-case extensions (with the dot) the save writers accept.
-bool IsSavableExt(const std::wstring& ext);
 
 // Runs every waiting event once and returns; never waits.
 void ProcessMessages();

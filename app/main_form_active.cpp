@@ -278,34 +278,6 @@ bool TMainForm::EventThreadProcessing() {
   return w != nullptr && w->thread != nullptr && w->thread->Brushing();
 }
 
-// ---- Opening, until the readers are wired in ----
-
-bool TMainForm::OpenProject(const std::wstring& path, bool /*addRecent*/, bool /*asTemplate*/) {
-  // A test names a file in VELMIO_OPEN_LOG to see every path that arrives here.
-  if (const char* log = std::getenv("VELMIO_OPEN_LOG"); log != nullptr && *log != '\0') {
-    if (FILE* f = std::fopen(log, "ab")) {
-      const QByteArray line = QString::fromStdWString(path).toUtf8() + '\n';
-      std::fwrite(line.constData(), 1, size_t(line.size()), f);
-      std::fclose(f);
-    }
-  }
-  // Nothing is opened yet, so nothing joins the recent lists.
-  return false;
-}
-
-void TMainForm::WMCOPYDATA(uint32_t tag, const QByteArray& payload) {
-  if (tag != shim::SingleInstance::kTag) return;
-  // An empty payload only asks to come forward.
-  if (!payload.isEmpty()) {
-    const QString path = shim::SingleInstance::PayloadPath(payload);
-    // Open only when a document can still be made, as a dropped file is.
-    if (!path.isEmpty() && kelm::AM()->CanCreateData()) OpenProject(path.toStdWString(), true, false);
-  }
-  if (isMinimized()) showNormal();
-  raise();
-  activateWindow();
-}
-
 // ---- The frame's own keys ----
 
 TFrameSettingsTargets TMainForm::FrameTargets() {
@@ -330,10 +302,3 @@ void TMainForm::SaveConfig() { SaveFrameSettings(MainConfig.config, FrameTargets
 void TMainForm::LockRelease(const std::wstring& path) { LockInfo.LockRelease(SettingFolder, path); }
 
 bool TMainForm::ProgressShowing() const { return FormProgress != nullptr && FormProgress->isVisible(); }
-
-bool IsSavableExt(const std::wstring& ext) {
-  for (const wchar_t* e : {L".jpg", L".jpeg", L".png", L".tif", L".tiff", L".bmp", L".vlp", L".vli", L".psd"}) {
-    if (ext == e) return true;
-  }
-  return false;
-}

@@ -370,34 +370,6 @@ void TMDIChild::FreeAC() {
   closing = true;
 }
 
-// ---- Saving (the writers come with the save commands) ----
-
-bool TMDIChild::SaveCanvas() {
-  if (ac == nullptr || ac->Core() == nullptr) return false;
-  return SaveCanvasFolder(kelm::GetFileFolder(ac->Core()->FileName()));
-}
-
-bool TMDIChild::SaveCanvas(const wchar_t* path, bool* cancelled, bool addRecent) {
-  const std::wstring ext = kelm::GetFileExtLower(path);
-  if (IsSavableExt(ext)) return SaveCanvasExt(path, ext, cancelled, addRecent, false);
-  kelm::NDialog::Show(this, Str(1), kelm::NDialog::TYPE_WARNING, kelm::NDialog::BUTTON_OK);
-  return false;
-}
-
-bool TMDIChild::SaveCanvasFolder(const std::wstring& folder) {
-  // The save-as chooser is asked; with no writer yet, a chosen file fails like a cancel.
-  int filterIndex = 1;
-  QString path = QStringLiteral("Untitled");
-  shim::Dialogs::SaveFile(this, QString(), QStringLiteral("velmio+ (*.vlp)"), &filterIndex,
-                          QString::fromStdWString(folder), &path, QStringLiteral("vlp"), true);
-  return false;
-}
-
-bool TMDIChild::SaveCanvasExt(const std::wstring&, const std::wstring&, bool*, bool, bool) {
-  // The writers are joined to the window by the save commands.
-  return false;
-}
-
 bool TMDIChild::ProjectManaged() const {
   // No project window yet: a document is never a page of an open project.
   return false;

@@ -16,6 +16,7 @@
 #include "app/mdi_child_lapse.h"
 #include "dizov/file/autosave.h"
 #include "kelm/base/rect.h"
+#include "kelm/image/img_fwd.h"
 #include "platform/form_base.h"
 #include "platform/hook_message.h"
 
@@ -81,10 +82,13 @@ class TMDIChild : public shim::FormBase<QWidget> {
   void FreeAC();
   bool SaveCanvas();
   bool SaveCanvas(const wchar_t* path, bool* cancelled, bool addRecent);
-  // Until the writers are joined: the chooser is asked and every save fails.
+  // The save-as chooser started in folder (or the last saved file's folder).
   bool SaveCanvasFolder(const std::wstring& folder);
+  // Every save: ext is the path's lower-case extension; normalWriter keeps the fast packed
+  // writer out. False with *cancelled set when a question was declined or a failure already
+  // shown; false with it clear when a writer failed silently (the caller says so).
   bool SaveCanvasExt(const std::wstring& path, const std::wstring& ext, bool* cancelled, bool addRecent,
-                     bool quiet);
+                     bool normalWriter);
   bool ProjectManaged() const;
   bool UIDisabled() const;
   bool EditDisabled() const;
@@ -192,6 +196,15 @@ class TMDIChild : public shim::FormBase<QWidget> {
   bool cursorInside = false;
 
   // ==== opening and saving (open42) ====
+  // A network folder (path beginning "//") must take a probe file; any other path passes.
+  static bool CheckDriveAlive(const std::wstring& path);
+  // The export settings: the output size (the canvas, clamped) and, when there is anything to
+  // ask, the alpha choice and JPEG quality. False when the question is declined.
+  bool ExportDialog(int* width, int* height, bool alphaAllowed, bool* alpha, int* jpegQuality);
+  // The export settings, then the flattened document in the image.
+  bool RenderImage(kelm::CImageTile<kelm::CImage32, 128>* image, bool alphaAllowed, bool* alpha, int* jpegQuality);
+  // The writer chosen by the extension; true when the file was written.
+  bool WriteDocument(const std::wstring& path, const std::wstring& ext, bool* cancelled, bool normalWriter);
   // ==== end opening and saving (open42) ====
 
   // ==== pen and touch routing (pen43) ====

@@ -167,13 +167,19 @@ namespace {
 // The open and save choosers: the request carries the start values, the answer goes back
 // through filterIndex and fileName.
 bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwrite, int* filterIndex,
-             QString* fileName) {
+             QString* fileName, QStringList* many = nullptr) {
   r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
   r.fileName = fileName != nullptr ? *fileName : QString();
   int result = 0;
   QString chosen;
   int index = r.filterIndex;
   if (Answer(r, &result)) {
+    if (many != nullptr && !r.fileNames.isEmpty()) {
+      if (result == 0) return false;
+      *many = r.fileNames;
+      if (filterIndex != nullptr) *filterIndex = r.filterIndex;
+      return true;
+    }
     if (result == 0 || r.fileName.isEmpty()) return false;
     chosen = r.fileName;
     index = r.filterIndex;
@@ -181,7 +187,8 @@ bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwri
     const bool save = r.kind == DialogRequest::kSaveFile;
     QFileDialog dialog(r.owner, r.title, r.folder, r.filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setFileMode(save ? QFileDialog::AnyFile
+                            : (many != nullptr ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     if (save) {
       dialog.setDefaultSuffix(defaultSuffix);
       dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
@@ -191,8 +198,10 @@ bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwri
     if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     chosen = dialog.selectedFiles().front();
+    if (many != nullptr) *many = dialog.selectedFiles();
     index = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   }
+  if (many != nullptr && many->isEmpty()) *many = QStringList{chosen};
   if (fileName != nullptr) *fileName = chosen;
   if (filterIndex != nullptr) *filterIndex = index;
   return true;
@@ -209,6 +218,21 @@ bool Dialogs::OpenFile(QWidget* owner, const QString& title, const QString& filt
   r.filter = filter;
   r.folder = folder;
   return Chooser(r, QString(), false, filterIndex, fileName);
+}
+
+bool Dialogs::OpenFiles(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
+                        const QString& folder, QStringList* fileNames) {
+  DialogRequest r;
+  r.kind = DialogRequest::kOpenFile;
+  r.owner = owner;
+  r.title = title;
+  r.filter = filter;
+  r.folder = folder;
+  QString first;
+  QStringList many;
+  if (!Chooser(r, QString(), false, filterIndex, &first, &many)) return false;
+  if (fileNames != nullptr) *fileNames = many;
+  return true;
 }
 
 bool Dialogs::SaveFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,

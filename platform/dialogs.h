@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -30,6 +31,9 @@ struct DialogRequest {
   int filterIndex = 1;
   QString folder;
   QString fileName;
+  // An open chooser with several files allowed: the script may list them all here (fileName
+  // alone stands for one file).
+  QStringList fileNames;
 };
 
 // Returns the dialog's result: a kelm::NDialog::RESULT_ value for message boxes, a modal result
@@ -57,6 +61,9 @@ class Dialogs {
   static int Modal(QWidget* form, const std::function<int()>& run);
   static bool OpenFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
                        const QString& folder, QString* fileName);
+  // Several files may be chosen; they come back in the chooser's order.
+  static bool OpenFiles(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
+                        const QString& folder, QStringList* fileNames);
   // confirmOverwrite false: the chooser asks nothing when the file exists.
   static bool SaveFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
                        const QString& folder, QString* fileName, const QString& defaultSuffix,

@@ -119,6 +119,32 @@ bool ReadBitmap(Image& image, const std::wstring& path, int* dpi, int bits, Conv
 
 }  // namespace
 
+bool CheckBitmapHeader(const std::wstring& path, int* bits, bool* compressed, bool* colour) {
+  if (bits != nullptr) *bits = 0;
+  if (compressed != nullptr) *compressed = false;
+  if (colour != nullptr) *colour = false;
+  uint8_t h[kFileHeaderBytes + kInfoHeaderBytes];
+  {
+    CFileSeek f;
+    if (!f.OpenRead(path) || !f.Read(h, sizeof h)) return false;
+  }
+  if (h[0] != 'B' || h[1] != 'M') return false;
+  const int fileBits = Le16(h + kFileHeaderBytes + 14);
+  const uint32_t compression = Le32(h + kFileHeaderBytes + 16);
+  if (bits != nullptr) *bits = fileBits;
+  if (compressed != nullptr) *compressed = compression != 0;
+  if (compression != 0 || (fileBits != 1 && fileBits != 8 && fileBits != 24)) return false;
+  // The whole header check of the readers, so that an accepted file is one they can read.
+  CFileSeek f;
+  TBitmap b;
+  if (!OpenHeaders(f, path, fileBits, nullptr, &b)) return false;
+  if (fileBits == 8 && colour != nullptr) {
+    for (const TBpp32& c : b.palette)
+      if (c.r != c.g || c.g != c.b) *colour = true;
+  }
+  return true;
+}
+
 template <class T32>
 bool OpenBitmap24(T32& image, const std::wstring& path, int* dpi, TProgressCallback callback) {
   return ReadBitmap(

@@ -15,6 +15,11 @@ namespace kelm {
 // bit count, has sizes out of range or a palette of more than 256 colours. Progress once per
 // row; the callback's answer is not used. Instantiated for the tiled images.
 
+// The header of an uncompressed "BM" file of 1, 8 or 24 bits a pixel that the readers below
+// accept: *bits the file's bit count, *compressed its compression field is set, *colour (8 bits)
+// some palette entry is not grey. False for any other file; the outs then say what was seen.
+bool CheckBitmapHeader(const std::wstring& path, int* bits, bool* compressed, bool* colour);
+
 // 24-bit file into opaque colour.
 template <class T32>
 bool OpenBitmap24(T32& image, const std::wstring& path, int* dpi, TProgressCallback callback);

@@ -118,6 +118,21 @@ bool SaveBitmap32(const T32& image, const std::wstring& path, int dpi, TProgress
   });
 }
 
+template <class T32>
+bool SaveBitmap24(const T32& image, const std::wstring& path, int dpi, TProgressCallback callback) {
+  CRowReader<T32> rows(image);
+  const int w = image.Width();
+  return WriteBitmap(path, w, image.Height(), 24, dpi, {}, callback, [&](int y, uint8_t* out) {
+    const TBpp32* p = rows.Row(y);
+    if (p == nullptr) return;
+    for (int x = 0; x < w; ++x, out += 3) {
+      out[0] = p[x].b;
+      out[1] = p[x].g;
+      out[2] = p[x].r;
+    }
+  });
+}
+
 template <class T8>
 bool SaveBitmap8(const T8& image, const std::wstring& path, int dpi, TProgressCallback callback) {
   std::vector<uint8_t> palette(256 * 4, 0);
@@ -152,6 +167,9 @@ bool SaveBitmap1(const T1& image, const std::wstring& path, int dpi, TProgressCa
 }
 
 template bool SaveBitmap32<CImage32>(const CImage32&, const std::wstring&, int, TProgressCallback);
+template bool SaveBitmap24<CImage32>(const CImage32&, const std::wstring&, int, TProgressCallback);
+template bool SaveBitmap24<CImageTile<CImage32, 128>>(const CImageTile<CImage32, 128>&, const std::wstring&,
+                                                      int, TProgressCallback);
 template bool SaveBitmap8<CImage8>(const CImage8&, const std::wstring&, int, TProgressCallback);
 template bool SaveBitmap8<CImageTile<CImage8, 128>>(const CImageTile<CImage8, 128>&, const std::wstring&, int,
                                                     TProgressCallback);

@@ -18,6 +18,11 @@ namespace kelm {
 // 32-bit: each pixel as its bytes blue, green, red, alpha. Instantiated for CImage32.
 template <class T32>
 bool SaveBitmap32(const T32& image, const std::wstring& path, int dpi, TProgressCallback callback);
+// 24-bit: blue, green, red of each pixel; alpha is dropped. Instantiated for CImage32 and the
+// 32-bit tiled image.
+template <class T32>
+bool SaveBitmap24(const T32& image, const std::wstring& path, int dpi, TProgressCallback callback);
+
 // 8-bit with a grey ramp palette; each value v is stored as 255 - v, so that density 255 shows
 // black and 0 white. Instantiated for CImage8 and the 8-bit tiled image.
 template <class T8>

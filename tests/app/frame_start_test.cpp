@@ -179,6 +179,9 @@ TEST_F(StartUp, FirstActivationOpensTheCommandLineFileOnce) {
   const Case cases[] = {{file, true}, {xdg_->Root() + "/missing.vlp", false}, {QString(), false}};
   for (const Case& c : cases) {
     QFile::remove(log);
+    shim::Dialogs::ClearLog();
+    // The empty file reaches the open, which refuses it with its box.
+    if (c.opened) shim::Dialogs::PushResult(kelm::NDialog::RESULT_OK);
     MainForm->FirstActivate = true;
     MainForm->CommandLineFile = c.path.toStdWString();
     MainForm->FormActivate(MainForm);
@@ -187,6 +190,7 @@ TEST_F(StartUp, FirstActivationOpensTheCommandLineFileOnce) {
     QFile f(log);
     const QString got = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     EXPECT_EQ(got, c.opened ? c.path + "\n" : QString()) << c.path.toStdString();
+    EXPECT_EQ(shim::Dialogs::Log().size(), c.opened ? 1u : 0u);
   }
   qunsetenv("VELMIO_OPEN_LOG");
 }
@@ -256,6 +260,8 @@ TEST_F(StartUp, HandOffOpensOnlyWithItsTagAndAFreeDocumentSlot) {
   MainForm->WMCOPYDATA(0x48064807, payload);
   MainForm->WMCOPYDATA(shim::SingleInstance::kTag, QByteArray());  // only comes forward
   EXPECT_EQ(opened(), QString());
+  // The path names no file: the open says so.
+  shim::Dialogs::PushResult(kelm::NDialog::RESULT_OK);
   MainForm->WMCOPYDATA(shim::SingleInstance::kTag, payload);
   EXPECT_EQ(opened(), path + "\n");
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dizov/file/file_types.h"
 #include "dizov/input/event.h"
 #include "frame_fixture.h"
 #include "kelm/image/img_32.h"

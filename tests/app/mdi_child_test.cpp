@@ -64,8 +64,9 @@ TEST_F(DocumentWindow, CloseQuery) {
       {"yes to a file the writers cannot take", L"/tmp/page.jpe", 1, true, false, false,
        {D::RESULT_YES, D::RESULT_OK, D::RESULT_OK},
        {ask + L"/tmp/page.jpe", L"This file format cannot be overwritten.", failed}, {}, false},
-      {"yes: saving fails until the writers land", L"/tmp/page.vlp", 1, true, false, false,
-       {D::RESULT_YES, D::RESULT_OK}, {ask + L"/tmp/page.vlp", failed}, {}, false},
+      {"yes: the packed writer fails", L"/nonexistent-velmio-folder/page.vlp", 1, true, false, false,
+       {D::RESULT_YES, D::RESULT_OK, D::RESULT_OK},
+       {ask + L"/nonexistent-velmio-folder/page.vlp", L"Error Code = 100", failed}, {}, false},
       {"other answer", L"Untitled", 1, true, false, false, {D::RESULT_NONE}, {ask + L"Untitled"}, {}, true},
       {"busy refuses silently", L"Untitled", 1, true, false, true, {}, {}, {}, false},
   };

@@ -16,6 +16,10 @@
 
 #include <csignal>
 
+#include "dizov/engine/engine.h"
+#include "dizov/file/vli_pack.h"
+#include "dizov/file/vli_save_info.h"
+#include "dizov/input/corvan_manager.h"
 #include "frame_fixture.h"
 #include "platform/single_instance.h"
 
@@ -154,6 +158,28 @@ TEST_F(TwoProcesses, HandOffRaiseRefusalsAndTakeOver) {
   while (Log().isEmpty() && clock.elapsed() < 20000) QThread::msleep(100);
   EXPECT_EQ(Log(), file + "\n");
   EXPECT_EQ(next->state(), QProcess::Running);
+}
+
+// The file a second start hands over opens a document window in the first (which logs the
+// open it made), and the second start ends with 0.
+TEST_F(TwoProcesses, TheHandedOverDocumentOpensInTheFirst) {
+  const QString file = root_ + QString::fromStdWString(L"/hand \U0001F600.vlp");
+  {
+    std::unique_ptr<kelm::CDizovEngine> engine(kelm::AM()->CreateCore(200, 100, kelm::LAYER_32BPP, 350));
+    ASSERT_NE(engine, nullptr);
+    kelm::CVLISaveInfo info;
+    ASSERT_TRUE(kelm::CDizovFileVLP::Save(engine.get(), file.toStdWString(), &info)) << info.error;
+  }
+  QProcess* first = Start({});
+  ASSERT_TRUE(WaitListening());
+  QProcess* second = Start({file});
+  ASSERT_TRUE(second->waitForFinished(30000));
+  EXPECT_EQ(second->exitCode(), 0);
+  QElapsedTimer clock;
+  clock.start();
+  while (!Log().contains("opened ") && clock.elapsed() < 20000) QThread::msleep(100);
+  EXPECT_EQ(Log(), file + "\nopened " + file + "\n");
+  EXPECT_EQ(first->state(), QProcess::Running);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format_files.h"
+#include "kelm/format/open_bitmap.h"
 #include "kelm/format/save_bitmap.h"
 
 namespace format_test {
@@ -59,6 +60,9 @@ TEST(SaveBitmap, HeadersAndSizesOfEveryDepth) {
   const Case cases[] = {
       {32, 1, 1, 600, 58, 54, 4, 0, 23622},
       {32, 3, 2, 72, 54 + 24, 54, 24, 0, 2835},
+      {24, 1, 1, 600, 58, 54, 4, 0, 23622},
+      {24, 3, 2, 72, 54 + 24, 54, 24, 0, 2835},
+      {24, 5, 1, 96, 54 + 16, 54, 16, 0, 3780},
       {8, 3, 1, 600, 1082, 1078, 4, 256, 23622},
       {8, 3, 2, 350, 1086, 1078, 8, 256, 13780},
       {8, 4, 1, 96, 1082, 1078, 4, 256, 3780},
@@ -75,6 +79,10 @@ TEST(SaveBitmap, HeadersAndSizesOfEveryDepth) {
       CImage32 im(c.width, c.height);
       im.Fill(TBpp32::FromValue(0x80402010u));
       ok = kelm::SaveBitmap32(im, path, c.dpi, nullptr);
+    } else if (c.bits == 24) {
+      CImage32 im(c.width, c.height);
+      im.Fill(TBpp32::FromValue(0x80402010u));
+      ok = kelm::SaveBitmap24(im, path, c.dpi, nullptr);
     } else if (c.bits == 8) {
       CImage8 im(c.width, c.height);
       im.Fill(TBpp8{0});
@@ -116,6 +124,8 @@ TEST(SaveBitmap, HeadersAndSizesOfEveryDepth) {
         const uint8_t got = b[c.offset + y * row + k];
         uint8_t want = 0;
         if (c.bits == 32 && k < size_t(c.width) * 4) want = uint8_t(0x80402010u >> (8 * (k % 4)));
+        // 24-bit: blue, green, red; the alpha byte is dropped.
+        if (c.bits == 24 && k < size_t(c.width) * 3) want = uint8_t(0x402010u >> (8 * (k % 3)));
         if (c.bits == 8 && k < size_t(c.width)) want = 255;
         ASSERT_EQ(got, want) << "row " << y << " byte " << k;
       }
@@ -157,19 +167,73 @@ TEST(SaveBitmap, TiledAndPlainSourcesGiveTheSameFile) {
   EXPECT_EQ(dir.Read("p8.bmp"), dir.Read("t8.bmp"));
   EXPECT_EQ(dir.Read("p1.bmp"), dir.Read("t1.bmp"));
   EXPECT_EQ(dir.Read("p8.bmp").size(), 1078u + 136u * 131u);
+  Tile32 tiled32;
+  tiled32.Resize(133, 131);
+  for (int y = 0; y < 131; ++y)
+    for (int x = 0; x < 133; ++x) tiled32.PixelSet(x, y, s.plain32.PixelGet(x, y));
+  ASSERT_TRUE(kelm::SaveBitmap24(s.plain32, dir.Wide("p24.bmp"), 600, nullptr));
+  ASSERT_TRUE(kelm::SaveBitmap24(tiled32, dir.Wide("t24.bmp"), 600, nullptr));
+  EXPECT_EQ(dir.Read("p24.bmp"), dir.Read("t24.bmp"));
 }
 
-// Pillow reads the 8-bit files as "L" holding 255 - v, the 1-bit files as "1" and the 32-bit
-// files with their colours.
+// The header check the frame's open runs before choosing a reader: what it accepts the readers
+// read, and it says what it saw of the rest.
+TEST(SaveBitmap, HeaderCheckAcceptsWhatTheReadersRead) {
+  TempFolder dir("save_bitmap_check");
+  const Sources s(20, 9, 3);
+  ASSERT_TRUE(kelm::SaveBitmap24(s.plain32, dir.Wide("c24.bmp"), 600, nullptr));
+  ASSERT_TRUE(kelm::SaveBitmap8(s.plain8, dir.Wide("g8.bmp"), 600, nullptr));
+  ASSERT_TRUE(kelm::SaveBitmap1(s.plain1, dir.Wide("i1.bmp"), 600, nullptr));
+  ASSERT_TRUE(kelm::SaveBitmap32(s.plain32, dir.Wide("c32.bmp"), 600, nullptr));
+  Bytes coloured = dir.Read("g8.bmp");
+  coloured[54 + 7 * 4] = 0x33;  // palette entry 7's blue no longer equals its green
+  dir.Write("p8.bmp", coloured);
+  Bytes packed = dir.Read("g8.bmp");
+  packed[30] = 1;  // run-length compressed
+  dir.Write("rle.bmp", packed);
+  Bytes notBm = dir.Read("c24.bmp");
+  notBm[1] = 'X';
+  dir.Write("nobm.bmp", notBm);
+  Bytes cut = dir.Read("c24.bmp");
+  cut.resize(cut.size() - 10);
+  dir.Write("cut.bmp", cut);
+  dir.Write("tiny.bmp", Bytes{'B', 'M', 0, 0});
+  struct Case {
+    const char* file;
+    bool ok;
+    int bits;
+    bool compressed, colour;
+  };
+  const Case cases[] = {
+      {"c24.bmp", true, 24, false, false}, {"g8.bmp", true, 8, false, false},
+      {"p8.bmp", true, 8, false, true},    {"i1.bmp", true, 1, false, false},
+      {"c32.bmp", false, 32, false, false}, {"rle.bmp", false, 8, true, false},
+      {"nobm.bmp", false, 0, false, false}, {"cut.bmp", false, 24, false, false},
+      {"tiny.bmp", false, 0, false, false}, {"missing.bmp", false, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    int bits = -1;
+    bool compressed = true, colour = true;
+    EXPECT_EQ(kelm::CheckBitmapHeader(dir.Wide(c.file), &bits, &compressed, &colour), c.ok);
+    EXPECT_EQ(bits, c.bits);
+    EXPECT_EQ(compressed, c.compressed);
+    EXPECT_EQ(colour, c.colour);
+  }
+}
+
+// Pillow reads the 8-bit files as "L" holding 255 - v, the 1-bit files as "1" and the 32- and
+// 24-bit files with their colours.
 TEST(SaveBitmap, PillowReadsWhatWasWritten) {
   TempFolder dir("save_bitmap_pillow");
   const Sources s(133, 131, 11);
   ASSERT_TRUE(kelm::SaveBitmap32(s.plain32, dir.Wide("c32.bmp"), 600, nullptr));
   ASSERT_TRUE(kelm::SaveBitmap8(s.tiled8, dir.Wide("t8.bmp"), 600, nullptr));
   ASSERT_TRUE(kelm::SaveBitmap1(s.tiled1, dir.Wide("t1.bmp"), 600, nullptr));
+  ASSERT_TRUE(kelm::SaveBitmap24(s.plain32, dir.Wide("c24.bmp"), 600, nullptr));
   const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/save_bitmap_oracle.py' '" +
                           dir.Utf8("c32.bmp") + "' '" + dir.Utf8("t8.bmp") + "' '" +
-                          dir.Utf8("t1.bmp") + "'";
+                          dir.Utf8("t1.bmp") + "' '" + dir.Utf8("c24.bmp") + "'";
   FILE* p = ::popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string out;
@@ -211,6 +275,10 @@ TEST(SaveBitmap, PillowReadsWhatWasWritten) {
   next("L", [&](int x, int y) { return std::vector<uint8_t>{uint8_t(255 - s.tiled8.PixelGet(x, y).v)}; });
   next("1", [&](int x, int y) {
     return std::vector<uint8_t>{uint8_t((s.tiled1.PixelGet(x, y).v & 1) != 0 ? 0 : 255)};
+  });
+  next("RGB", [&](int x, int y) {
+    const TBpp32 c = s.plain32.PixelGet(x, y);
+    return std::vector<uint8_t>{c.r, c.g, c.b};
   });
 }
 

@@ -1,0 +1,442 @@
+// Saving from the document window: Save As to each type through the scripted chooser and back,
+// the formats without a writer, a failed save that leaves the previous file and the edit state,
+// the fast packed save after one layer's edit, the lock following the name, the companions of a
+// native save and the close question's Yes.
+#include <QAction>
+#include <QDir>
+#include <QMdiSubWindow>
+
+#include "app/save_companions.h"
+#include "dizov/file/vli_pack.h"
+#include "dizov/model/message_text.h"
+#include "kelm/base/file.h"
+#include "kelm/base/filepath.h"
+#include "tests/app/open_save_fixture.h"
+
+namespace app_test {
+namespace {
+
+using D = kelm::NDialog;
+
+class SaveCanvas : public OpenSaveFixture {
+ protected:
+  // A 300 x 200 document with the given raster layers painted, on a transparent canvas.
+  TMDIChild* Painted(int layers, kelm::TLayerType type = kelm::LAYER_32BPP) {
+    TMDIChild* w = NewDoc(300, 200, 350, type);
+    kelm::CDizovEngine* e = w->ac->Core();
+    for (int i = 1; i < layers; ++i) {
+      int index = 0;
+      e->AddLayer32(&index, false, false);
+    }
+    for (int i = 0; i < layers; ++i) {
+      kelm::CDizovLayer* l = e->LayerAt(i);
+      if (l->Type() == kelm::LAYER_32BPP) {
+        Paint32(l, 300, 200, i + 1);
+      } else if (l->Type() == kelm::LAYER_8BPP) {
+        for (int y = 0; y < 200; y += 2)
+          for (int x = 0; x < 300; ++x) l->img8.PixelSet(x, y, kelm::TBpp8{uint8_t(x + y)});
+        l->OnUpdate();
+      }
+    }
+    e->Edit();
+    w->ac->Data()->Undo()->changeCount = 1;
+    return w;
+  }
+  // Answers the next save chooser with a path (and checks nothing else).
+  static void Choose(const std::wstring& path) {
+    shim::Dialogs::Push([path](shim::DialogRequest& r) {
+      EXPECT_EQ(r.kind, shim::DialogRequest::kSaveFile);
+      r.fileName = QString::fromStdWString(path);
+      return 1;
+    });
+  }
+  static std::vector<std::vector<uint32_t>> AllPixels(kelm::CDizovEngine* e) {
+    std::vector<std::vector<uint32_t>> out;
+    for (int i = 0; i < e->LayerNum(); ++i) out.push_back(Pixels(e->LayerAt(i), e->Width(), e->Height()));
+    return out;
+  }
+  static bool Unsaved(TMDIChild* w) {
+    return w->ac->Core()->IsEdit() && w->ac->Data()->Undo()->changeCount != 0;
+  }
+};
+
+TEST_F(SaveCanvas, SaveAsEachNativeTypeAndReopenPixelEqual) {
+  struct Case {
+    const wchar_t* file;
+    int layers;
+    kelm::TLayerType type;
+  };
+  const Case cases[] = {
+      {L"two.vlp", 2, kelm::LAYER_32BPP},
+      {L"two.vli", 2, kelm::LAYER_32BPP},
+      {L"grey.vlp", 1, kelm::LAYER_8BPP},
+      {L"\U0001F600 name.vli", 1, kelm::LAYER_8BPP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kelm::unicode_to_utf8(c.file));
+    TMDIChild* w = Painted(c.layers, c.type);
+    const auto before = AllPixels(w->ac->Core());
+    shim::Dialogs::ClearLog();
+    Choose(Doc(c.file));
+    MainForm->ActionFileSaveAs->trigger();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(w->ac->Core()->FileName(), Doc(c.file));
+    EXPECT_FALSE(Unsaved(w));
+    EXPECT_EQ(MainForm->Config().lastSaveFile, Doc(c.file));
+    EXPECT_EQ(MainForm->MRUFile.Get(0), Doc(c.file));
+    EXPECT_TRUE(w->windowTitle().startsWith(QString::fromStdWString(kelm::GetFileName(Doc(c.file)))));
+    // Closing asks nothing now.
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_TRUE(sub->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(MainForm->OpenProject(Doc(c.file), true, false));
+    EXPECT_TRUE(AllPixels(MainForm->AC()->ac->Core()) == before);
+    CloseAll();
+  }
+  // The packed file as an independent reader sees it: header, description and every entry.
+  const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/../dizov/file/vlp_oracle.py' '" +
+                          kelm::unicode_to_utf8(Doc(L"two.vlp")) + "' > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+TEST_F(SaveCanvas, SaveAsBitmapAndTheFormatsWithoutAWriter) {
+  // One 32-bit layer on a transparent canvas goes straight from its tiles; alpha is dropped.
+  TMDIChild* w = Painted(1);
+  std::vector<uint32_t> expected = Pixels(w->ac->Core()->LayerAt(0), 300, 200);
+  for (uint32_t& v : expected) v |= 0xFF000000u;
+  Choose(Doc(L"one.bmp"));
+  ASSERT_TRUE(w->SaveCanvas());
+  CloseAll();
+  ASSERT_TRUE(MainForm->OpenProject(Doc(L"one.bmp"), false, false));
+  EXPECT_TRUE(Pixels(MainForm->AC()->ac->Core()->LayerAt(0), 300, 200) == expected);
+  EXPECT_EQ(MainForm->AC()->ac->Core()->Dpi(), 350);
+  CloseAll();
+
+  // An 8-bit layer keeps its densities.
+  w = Painted(1, kelm::LAYER_8BPP);
+  const std::vector<uint32_t> grey = Pixels(w->ac->Core()->LayerAt(0), 300, 200);
+  Choose(Doc(L"grey.bmp"));
+  ASSERT_TRUE(w->SaveCanvas());
+  CloseAll();
+  ASSERT_TRUE(MainForm->OpenProject(Doc(L"grey.bmp"), false, false));
+  EXPECT_EQ(MainForm->AC()->ac->Core()->LayerAt(0)->Type(), kelm::LAYER_8BPP);
+  EXPECT_TRUE(Pixels(MainForm->AC()->ac->Core()->LayerAt(0), 300, 200) == grey);
+  CloseAll();
+
+  // A 1-bit layer keeps its ink.
+  w = NewDoc(300, 200, 350, kelm::LAYER_1BPP);
+  kelm::CDizovLayer* ink = w->ac->Core()->LayerAt(0);
+  for (int y = 0; y < 200; y += 3)
+    for (int x = (y / 3) % 5; x < 300; x += 5) ink->img1.PixelSet(x, y, kelm::TBpp1{1});
+  ink->OnUpdate();
+  const std::vector<uint32_t> bits = Pixels(ink, 300, 200);
+  Choose(Doc(L"ink.bmp"));
+  ASSERT_TRUE(w->SaveCanvas());
+  CloseAll();
+  ASSERT_TRUE(MainForm->OpenProject(Doc(L"ink.bmp"), false, false));
+  EXPECT_EQ(MainForm->AC()->ac->Core()->LayerAt(0)->Type(), kelm::LAYER_1BPP);
+  EXPECT_TRUE(Pixels(MainForm->AC()->ac->Core()->LayerAt(0), 300, 200) == bits);
+  CloseAll();
+
+  // Two layers are merged after the question; Pillow reads the result over white.
+  w = Painted(2);
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::PushResult(D::RESULT_CANCEL);
+  bool cancelled = false;
+  EXPECT_FALSE(w->SaveCanvas(Doc(L"two.bmp").c_str(), &cancelled, true));
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(QFile::exists(QString::fromStdWString(Doc(L"two.bmp"))));
+  shim::Dialogs::PushResult(D::RESULT_OK);
+  EXPECT_TRUE(w->SaveCanvas(Doc(L"two.bmp").c_str(), &cancelled, true));
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>(2, L"Proceed to save a file with merged layers condition?"));
+  // Top layer painted at (2, 3) with seed 2; (1, 1) is painted by neither and shows the white.
+  const kelm::TBpp32 top = Pattern(2, 3, 2);
+  EXPECT_EQ(Python(QStringLiteral(R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]); im.load()
+assert im.mode == 'RGB' and im.size == (300, 200), (im.mode, im.size)
+assert im.getpixel((2, 3)) == (int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])), im.getpixel((2, 3))
+assert im.getpixel((1, 1)) == (255, 255, 255), im.getpixel((1, 1))
+)"),
+                   {QString::fromStdWString(Doc(L"two.bmp")), QString::number(top.r), QString::number(top.g),
+                    QString::number(top.b)}),
+            0);
+
+  // No writer yet: PSD, TIFF and a flattened PNG fail and say so; a question the export
+  // settings would ask (PNG alpha, JPEG quality) ends as a cancel.
+  struct Case {
+    const wchar_t* file;
+    int layers;
+    std::vector<int> answers;
+    std::vector<std::wstring> boxes;
+    bool cancelled;
+  };
+  const std::wstring failed = ChildStr(4);
+  const Case cases[] = {
+      {L"a.psd", 1, {D::RESULT_OK}, {failed}, false},
+      {L"a.tif", 2, {D::RESULT_OK, D::RESULT_OK},
+       {L"Proceed to save a file with merged layers condition?", failed}, false},
+      {L"a.png", 1, {}, {}, true},
+      {L"a.jpg", 1, {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kelm::unicode_to_utf8(c.file));
+    CloseAll();
+    TMDIChild* d = Painted(c.layers);
+    shim::Dialogs::ClearLog();
+    Choose(Doc(c.file));
+    for (int a : c.answers) shim::Dialogs::PushResult(a);
+    EXPECT_FALSE(d->SaveCanvas());
+    EXPECT_EQ(Boxes(), c.boxes);
+    EXPECT_FALSE(QFile::exists(QString::fromStdWString(Doc(c.file))));
+    EXPECT_EQ(d->ac->Core()->FileName(), L"Untitled");
+    EXPECT_TRUE(Unsaved(d));
+  }
+}
+
+TEST_F(SaveCanvas, TheChooserProposesTheNameTypeAndFolder) {
+  const QString filter = QStringLiteral(
+      "velmio+ (*.vlp) (*.vlp);;velmio+ (*.vli+.vlibin) (*.vli);;PSD (*.psd) (*.psd);;PNG (*.png) (*.png);;"
+      "BMP (*.bmp) (*.bmp);;JPEG (*.jpg) (*.jpg);;TIFF (*.tif) (*.tif)");
+  struct Case {
+    std::wstring name;
+    int index;
+    QString proposed;
+  };
+  const Case cases[] = {
+      {L"Untitled", 1, "Untitled"},       {Doc(L"p.TIFF"), 7, "p"}, {Doc(L"p.tif"), 7, "p"},
+      {Doc(L"p.jpeg"), 6, "p"},           {Doc(L"p.bmp"), 5, "p"},  {Doc(L"p.png"), 4, "p"},
+      {Doc(L"p.psd"), 3, "p"},            {Doc(L"x.y.vli"), 2, "x.y"}, {Doc(L"p.vlp"), 1, "p"},
+      {Doc(L"p.gif"), 1, "p"},
+  };
+  MainForm->MainConfig.lastSaveFile = Doc(L"last/z.vlp");
+  TMDIChild* w = Painted(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kelm::unicode_to_utf8(c.name));
+    w->ac->Core()->SetFileName(c.name);
+    shim::Dialogs::Push([&](shim::DialogRequest& r) {
+      EXPECT_EQ(r.filter, filter);
+      EXPECT_EQ(r.filterIndex, c.index);
+      EXPECT_EQ(r.fileName, c.proposed);
+      // The document's own folder; an untitled one starts where the last save went.
+      EXPECT_EQ(r.folder.toStdWString(), c.name == L"Untitled" ? Doc(L"last/") : Doc(L""));
+      return 0;
+    });
+    EXPECT_FALSE(w->SaveCanvas());
+  }
+  // A recent folder given by the caller wins.
+  shim::Dialogs::Push([this](shim::DialogRequest& r) {
+    EXPECT_EQ(r.folder.toStdWString(), Doc(L"recent/"));
+    return 0;
+  });
+  EXPECT_FALSE(w->SaveCanvasFolder(Doc(L"recent/")));
+}
+
+// Large writes fail, as on a full disk: the document's data cannot be written while the small
+// lock list and lock files still can.
+bool FailLargeWrites(kelm::TFileStep step, int64_t length) {
+  return step != kelm::TFileStep::kWrite || length <= 2048;
+}
+
+TEST_F(SaveCanvas, AFailedSaveKeepsThePreviousFileTheNameAndTheEdits) {
+  MainForm->LockInfo.enabled = true;
+  for (const wchar_t* file : {L"keep.vlp", L"keep.vli"}) {
+    SCOPED_TRACE(kelm::unicode_to_utf8(file));
+    CloseAll();
+    TMDIChild* w = Painted(2);
+    Choose(Doc(file));
+    ASSERT_TRUE(w->SaveCanvas());
+    const QByteArray previous = Bytes(Doc(file));
+    const QByteArray previousBin = Bytes(kelm::ChangeFileExt(Doc(file), L".vlibin"));
+    Paint32(w->ac->Core()->LayerAt(1), 300, 200, 9);
+    w->ac->Core()->LayerAt(1)->SetEdited(true);
+    w->ac->Core()->Edit();
+    w->ac->Data()->Undo()->changeCount = 2;
+
+    shim::Dialogs::ClearLog();
+    const bool packed = kelm::GetFileExtLower(file) == L".vlp";
+    if (packed) shim::Dialogs::PushResult(D::RESULT_OK);  // "Error Code = n"
+    shim::Dialogs::PushResult(D::RESULT_OK);              // text 46
+    kelm::TFileHook old = kelm::NSetFileHook(FailLargeWrites);
+    MainForm->ActionFileSave->trigger();
+    kelm::NSetFileHook(old);
+    if (packed) {
+      // The code is the writer's own (which step failed); the box says it in decimal.
+      const std::vector<std::wstring> boxes = Boxes();
+      ASSERT_EQ(boxes.size(), 2u);
+      EXPECT_EQ(boxes[0].rfind(L"Error Code = ", 0), 0u);
+      EXPECT_NE(boxes[0], L"Error Code = 0");
+      EXPECT_GT(std::stoi(boxes[0].substr(13)), 0);
+      EXPECT_EQ(boxes[1], L"Failed to save the file");
+    } else {
+      EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"Failed to save the file"});
+    }
+    EXPECT_EQ(Bytes(Doc(file)), previous);
+    EXPECT_EQ(Bytes(kelm::ChangeFileExt(Doc(file), L".vlibin")), previousBin);
+    EXPECT_EQ(w->ac->Core()->FileName(), Doc(file));
+    EXPECT_TRUE(Unsaved(w));
+    EXPECT_EQ(w->ac->Data()->Undo()->changeCount, 2);
+    EXPECT_TRUE(w->ac->Core()->LayerAt(1)->IsEdited());
+    // The lock released before the write is taken again.
+    std::wstring holder;
+    EXPECT_TRUE(CLockInfo::ReadLock(Doc(file), &holder));
+    // The folder holds nothing but the document (and its lock and binary part).
+    QStringList left = QDir(docs_.path()).entryList(QDir::Files);
+    for (const QString& f : left)
+      EXPECT_TRUE(f.startsWith(QStringLiteral("keep."))) << f.toStdString();
+  }
+}
+
+TEST_F(SaveCanvas, FastSaveCopiesUnchangedLayersAndWritesTheEditedOne) {
+  struct Case {
+    bool fast;
+    bool copied;  // the unmarked change of layer 0 stays out of the file
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.fast);
+    CloseAll();
+    MainForm->SaveVLPFast = c.fast;
+    TMDIChild* w = Painted(3);
+    kelm::CDizovEngine* e = w->ac->Core();
+    const std::wstring path = Doc(c.fast ? L"fast.vlp" : L"slow.vlp");
+    Choose(path);
+    ASSERT_TRUE(w->SaveCanvas());
+    const auto first = AllPixels(e);
+    // Layer 0 painted behind the marks' back: only a copied entry keeps its old pixels.
+    Paint32(e->LayerAt(0), 300, 200, 7);
+    Paint32(e->LayerAt(2), 300, 200, 8);
+    e->LayerAt(2)->SetEdited(true);
+    e->Edit();
+    w->ac->Data()->Undo()->changeCount = 1;
+    const auto second = AllPixels(e);
+    shim::Dialogs::ClearLog();
+    MainForm->ActionFileSave->trigger();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(Unsaved(w));
+    EXPECT_FALSE(e->LayerAt(2)->IsEdited());
+    EXPECT_TRUE(kelm::CDizovFileVLP::IsValidStrict(path));
+    CloseAll();
+    ASSERT_TRUE(MainForm->OpenProject(path, false, false));
+    const auto reread = AllPixels(MainForm->AC()->ac->Core());
+    ASSERT_EQ(reread.size(), 3u);
+    EXPECT_TRUE(reread[0] == (c.copied ? first[0] : second[0]));
+    EXPECT_TRUE(reread[1] == first[1]);
+    EXPECT_TRUE(reread[2] == second[2]);
+    // No work file is left beside the document or in the settings' work folder.
+    EXPECT_EQ(QDir(docs_.path()).entryList(QDir::Files).filter(QStringLiteral("tmp")).size(), 0);
+    EXPECT_EQ(QDir(QString::fromStdWString(MainForm->TmpFolder)).entryList(QDir::Files).size(), 0);
+  }
+  EXPECT_EQ(kelm::CDizovFileVLP::TempFolder(), MainForm->TmpFolder);
+  MainForm->SaveVLPFast = true;
+}
+
+TEST_F(SaveCanvas, TheLockFollowsSaveAsAndCompanionsFollowNativeSavesOnly) {
+  MainForm->LockInfo.enabled = true;
+  MainForm->LockInfo.user = L"me";
+  MainForm->MainConfig.autoBackup = true;
+  TMDIChild* w = Painted(1);
+  const std::wstring a = Doc(L"n/a.vlp");
+  const std::wstring b = Doc(L"n/b.vlp");
+  const std::wstring c = Doc(L"x/c.bmp");
+  QDir().mkpath(QString::fromStdWString(Doc(L"n")));
+  QDir().mkpath(QString::fromStdWString(Doc(L"x")));
+  const auto locks = [] {
+    std::vector<std::wstring> list;
+    CLockInfo::GetLockList(MainForm->SettingFolder, list);
+    return list;
+  };
+  const auto backups = [this](const wchar_t* folder) {
+    return QDir(QString::fromStdWString(Doc(folder) + L"/_backup_")).entryList(QDir::Files).size();
+  };
+  for (const std::wstring* path : {&a, &a, &b, &c, &c}) {
+    Choose(*path);
+    ASSERT_TRUE(w->SaveCanvas());
+  }
+  // Only the document's present name is locked.
+  EXPECT_EQ(locks(), std::vector<std::wstring>{c + L".lock"});
+  EXPECT_FALSE(QFile::exists(QString::fromStdWString(a + L".lock")));
+  EXPECT_FALSE(QFile::exists(QString::fromStdWString(b + L".lock")));
+  EXPECT_TRUE(QFile::exists(QString::fromStdWString(c + L".lock")));
+  // The second native save of a backed up its first; the bitmap's folder has none.
+  EXPECT_EQ(backups(L"n"), 1);
+  EXPECT_EQ(backups(L"x"), 0);
+}
+
+TEST_F(SaveCanvas, CloseQuestionYesSavesAndClosesCancelKeeps) {
+  TMDIChild* named = Painted(1);
+  Choose(Doc(L"q.vlp"));
+  ASSERT_TRUE(named->SaveCanvas());
+  Paint32(named->ac->Core()->LayerAt(0), 300, 200, 5);
+  named->ac->Core()->LayerAt(0)->SetEdited(true);
+  named->ac->Core()->Edit();
+  named->ac->Data()->Undo()->changeCount = 1;
+  const auto edited = AllPixels(named->ac->Core());
+  auto* sub = qobject_cast<QMdiSubWindow*>(named->parentWidget());
+
+  shim::Dialogs::PushResult(D::RESULT_CANCEL);
+  EXPECT_FALSE(sub->close());
+  EXPECT_EQ(Windows(), 1);
+
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::PushResult(D::RESULT_YES);
+  EXPECT_TRUE(sub->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Windows(), 0);
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"Save before closing?\n\n" + Doc(L"q.vlp")});
+  ASSERT_TRUE(MainForm->OpenProject(Doc(L"q.vlp"), false, false));
+  EXPECT_TRUE(AllPixels(MainForm->AC()->ac->Core()) == edited);
+  CloseAll();
+
+  // "Untitled" goes through the chooser.
+  TMDIChild* untitled = Painted(1);
+  sub = qobject_cast<QMdiSubWindow*>(untitled->parentWidget());
+  shim::Dialogs::PushResult(D::RESULT_YES);
+  Choose(Doc(L"u.vli"));
+  EXPECT_TRUE(sub->close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Windows(), 0);
+  EXPECT_TRUE(kelm::IsFileExists(Doc(L"u.vli")));
+  EXPECT_TRUE(kelm::IsFileExists(Doc(L"u.vlibin")));
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// File ▸ Save on an untitled document is Save As; on a named one it writes in place, and a name
+// the writers cannot take is refused before anything is written.
+TEST_F(SaveCanvas, SaveOnAnUntitledDocumentAsksForAName) {
+  TMDIChild* w = Painted(1);
+  shim::Dialogs::Push([](shim::DialogRequest& r) {
+    EXPECT_EQ(r.kind, shim::DialogRequest::kSaveFile);
+    EXPECT_EQ(r.fileName, "Untitled");
+    EXPECT_EQ(r.filterIndex, 1);
+    return 0;
+  });
+  MainForm->ActionFileSave->trigger();
+  EXPECT_TRUE(Unsaved(w));
+  Choose(Doc(L"named.vlp"));
+  MainForm->ActionFileSave->trigger();
+  EXPECT_FALSE(Unsaved(w));
+  const QByteArray first = Bytes(Doc(L"named.vlp"));
+  Paint32(w->ac->Core()->LayerAt(0), 300, 200, 4);
+  w->ac->Core()->LayerAt(0)->SetEdited(true);
+  w->ac->Core()->Edit();
+  w->ac->Data()->Undo()->changeCount = 1;
+  MainForm->ActionFileSave->trigger();  // no chooser this time
+  EXPECT_FALSE(Unsaved(w));
+  EXPECT_NE(Bytes(Doc(L"named.vlp")), first);
+  w->ac->Core()->SetFileName(Doc(L"named.jpe"));
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::PushResult(D::RESULT_OK);
+  bool cancelled = false;
+  EXPECT_FALSE(w->SaveCanvas(Doc(L"named.jpe").c_str(), &cancelled, true));
+  EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"This file format cannot be overwritten."});
+  EXPECT_FALSE(QFile::exists(QString::fromStdWString(Doc(L"named.jpe"))));
+}
+
+}  // namespace
+}  // namespace app_test
