@@ -2,7 +2,8 @@
 // the wait by the frame's tick (held Space or a held button postpones it), the last window on a
 // document cleans its autosave folder and releases its lock while a second view does neither,
 // and a fresh frame offers what a crash left at its first activation. Also the thumbnail that a
-// native save writes through the default 24-bit PNG writer.
+// native save writes through the default 24-bit PNG writer. Locks a crash left go at the next
+// start.
 #include <QKeyEvent>
 
 #include <filesystem>
@@ -268,6 +269,36 @@ TEST_F(AutoSaveWire, AFreshFrameOffersWhatACrashLeftAtItsFirstActivation) {
   bool canClose = true;
   r->FormCloseQuery(r, canClose);
   EXPECT_FALSE(canClose);
+}
+
+// Locks a crash left are removed by the next start whatever its lock switch says; the quit
+// removes this run's.
+TEST_F(AutoSaveWire, LocksLeftByACrashGoAtTheNextStartAndThisRunsAtQuit) {
+  const std::wstring root = kelm::utf8_to_unicode(xdg_->Root().toStdString());
+  const std::wstring a = root + L"/a.vlp", b = root + L"/b \U0001F600.vlp";
+  MainForm->LockInfo.enabled = true;
+  MainForm->LockInfo.LockAdd(MainForm->SettingFolder, a);
+  MainForm->LockInfo.LockAdd(MainForm->SettingFolder, b);
+  ASSERT_TRUE(Exists(a + L".lock"));
+  ASSERT_TRUE(Exists(b + L".lock"));
+  const std::wstring list = MainForm->SettingFolder + L"lock.xml";
+  ASSERT_TRUE(Exists(list));
+  DestroyForms();  // no quit runs: as after a crash
+  ASSERT_TRUE(Exists(a + L".lock"));
+
+  CreateForms();  // the lock switch is off in this run's settings
+  EXPECT_FALSE(MainForm->LockInfo.enabled);
+  EXPECT_FALSE(Exists(a + L".lock"));
+  EXPECT_FALSE(Exists(b + L".lock"));
+  EXPECT_FALSE(Exists(list));
+
+  MainForm->LockInfo.enabled = true;
+  MainForm->LockInfo.LockAdd(MainForm->SettingFolder, a);
+  ASSERT_TRUE(Exists(a + L".lock"));
+  shim::TCloseAction action = shim::caFree;
+  MainForm->FormClose(MainForm, action);
+  EXPECT_FALSE(Exists(a + L".lock"));
+  EXPECT_FALSE(Exists(list));
 }
 
 // The thumbnail of a native save goes through the default writer: a 24-bit PNG of the fitted
