@@ -9,7 +9,7 @@
 // The driver, the frame's half of its seam and the one adapter that stands for the active
 // document window.
 struct TFrameAutoSave {
-  TFrameAutoSave(TMainForm* frame)
+  explicit TFrameAutoSave(TMainForm* frame)
       : seam(&frame->MainConfig), driver(seam, frame->AutoSaveFolder, frame->AutoSaveBackupFolder) {
     seam.activeChild = [frame, this]() -> IAutoSaveChild* {
       TMDIChild* child = frame->AC();

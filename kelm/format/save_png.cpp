@@ -74,7 +74,6 @@ class CPngWriter {
 template <class T32>
 bool SavePng24(const std::wstring& path, const T32* image, const CPngColorProfile* /*profile*/,
                TProgressCallback callback) {
-  using namespace detail_save_png;
   if (image == nullptr) return false;
   const int width = image->Width();
   const int height = image->Height();
@@ -82,12 +81,12 @@ bool SavePng24(const std::wstring& path, const T32* image, const CPngColorProfil
 
   CFileReplace out;
   if (!out.Open(path)) return false;
-  CPngWriter writer(&out.File());
+  detail_save_png::CPngWriter writer(&out.File());
   if (!writer.Ok()) return false;
   png_color_8 bits{};
   bits.red = bits.green = bits.blue = 8;
-  if (!WriteInfoC(writer.Png(), writer.Info(), png_uint_32(width), png_uint_32(height), PNG_COLOR_TYPE_RGB,
-                  &bits)) {
+  if (!detail_save_png::WriteInfoC(writer.Png(), writer.Info(), png_uint_32(width), png_uint_32(height),
+                                   PNG_COLOR_TYPE_RGB, &bits)) {
     return false;
   }
   std::vector<uint8_t> row(size_t(width) * 3);
@@ -99,10 +98,10 @@ bool SavePng24(const std::wstring& path, const T32* image, const CPngColorProfil
       dst[1] = src[x].g;
       dst[2] = src[x].b;
     }
-    if (!WriteRowC(writer.Png(), row.data())) return false;
+    if (!detail_save_png::WriteRowC(writer.Png(), row.data())) return false;
     CallbackPercent(callback, y, height);
   }
-  if (!WriteEndC(writer.Png(), writer.Info())) return false;
+  if (!detail_save_png::WriteEndC(writer.Png(), writer.Info())) return false;
   return out.Commit();
 }
 
