@@ -244,7 +244,7 @@ void TMainForm::FormActivate(TObject* /*Sender*/) {
     if (!CommandLineFile.empty() && QFileInfo(QString::fromStdWString(CommandLineFile)).isFile()) {
       OpenProject(CommandLineFile, false, false);
     }
-    // Autosave recovery is offered here once autosave exists.
+    AutoSaveRecover();  // (wire54)
   }
   FirstActivate = false;
 }

@@ -242,6 +242,9 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void AutoSave();
   void AutoSaveRecover();
   void AutoSaveClean(TMDIChild* child, bool remove);
+  // The autosave driver over the frame's folders and its active window; made at first use once
+  // the folders are known (app/main_form_autosave.cpp).
+  std::shared_ptr<struct TFrameAutoSave> AutoSaveParts;
   // ==== end autosave, recovery and the last window's clean-up (wire54) ====
 
  protected:

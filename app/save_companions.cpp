@@ -15,6 +15,7 @@
 #include "kelm/base/filepath.h"
 #include "kelm/base/rect.h"
 #include "kelm/base/sys.h"
+#include "kelm/format/save_png.h"
 #include "kelm/image/img_32.h"
 
 namespace {
@@ -162,6 +163,10 @@ void CSaveCompanions::ThumbSize(int canvasWidth, int canvasHeight, int* width, i
   const kelm::NRECT r = kelm::FitRect(box, box, canvasWidth, canvasHeight);
   *width = std::max(1, r.width);
   *height = std::max(1, r.height);
+}
+
+bool WriteThumbnailPng(const kelm::CImage32& image, const std::wstring& path) {
+  return kelm::SavePng24(path, &image, nullptr, nullptr);
 }
 
 bool CSaveCompanions::SaveThumbAuto(kelm::CDizovEngine& engine, const std::wstring& path) const {

@@ -53,6 +53,9 @@ std::string Utf16LeBytes(const std::wstring& text);
 // non-empty lines each followed by LF and one more LF; empty when no object gave a line.
 std::string CompanionTextBytes(const kelm::CDizovEngine& engine);
 
+// The thumbnail as a 24-bit RGB PNG (kelm::SavePng24, no profile), replacing the file whole.
+bool WriteThumbnailPng(const kelm::CImage32& image, const std::wstring& path);
+
 class CSaveCompanions {
  public:
   // Writes a 24-bit RGB PNG of the image; false on failure.
@@ -81,7 +84,6 @@ class CSaveCompanions {
   TCompanionSettings settings;
   // The local time for the stamp; the system's by default.
   std::function<std::tm()> localTime;
-  // There is no PNG writer in the libraries yet: until the frame installs one, no thumbnail is
-  // written.
-  TPngWriter pngWriter;
+  // The 24-bit PNG writer of the thumbnail (WriteThumbnailPng); tests put in their own.
+  TPngWriter pngWriter = &WriteThumbnailPng;
 };

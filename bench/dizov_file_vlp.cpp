@@ -4,6 +4,7 @@
 // packed save, and the copy of stored entries beside std::filesystem::copy_file of as many bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,36 +118,56 @@ void BM_VlpFastSave(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * RawBytes());
 }
 
-// Every layer's stored entry of a packed file copied under a new name, as the fast save does.
-void BM_EntryCopy(benchmark::State& state) {
-  UseFolder();
-  kelm::CVLISaveInfo save;
-  kelm::CDizovFileVLP::Save(&Doc().engine, Wide("copy.vlp"), &save);
-  std::vector<char> text;
-  int start = 0, end = 0;
-  kelm::CDizovFileVLP::OpenPrepareMem(Wide("copy.vlp"), text, &start, &end);
-  int64_t bytes = 0;
-  for (auto _ : state) {
-    kelm::CPackerDecode packer;
-    packer.Open(Wide("copy.vlp"));
-    packer.SetOffset(start);
-    kelm::CFileSeek out;
-    out.OpenWrite(Wide("entries.bin"));
-    for (int i = 0; i < kLayers; ++i) {
-      const std::string name = "layer" + std::to_string(i) + "img";
-      if (!packer.Get(name, "layer" + std::to_string(kLayers - 1 - i) + "img", out)) state.SkipWithError("no entry");
-    }
-    bytes = out.Pos();
-    out.Close();
+// Every layer's stored entry of the packed file copied under a new name into `target`, as the
+// fast save does; the bytes written.
+int64_t CopyEntries(const std::wstring& packed, int start, const std::wstring& target) {
+  kelm::CPackerDecode packer;
+  packer.Open(packed);
+  packer.SetOffset(start);
+  kelm::CFileSeek out;
+  out.OpenWrite(target);
+  for (int i = 0; i < kLayers; ++i) {
+    const std::string name = "layer" + std::to_string(i) + "img";
+    if (!packer.Get(name, "layer" + std::to_string(kLayers - 1 - i) + "img", out)) return -1;
   }
-  state.counters["MB"] = double(bytes) / 1e6;
-  state.SetBytesProcessed(state.iterations() * bytes);
+  const int64_t bytes = out.Pos();
+  out.Close();
+  return bytes;
 }
 
-// The same number of bytes as the entries, copied whole by the standard library.
+// The packed file the entry copy reads, made once; the offset of its binary part.
+int CopySource() {
+  static const int start = [] {
+    UseFolder();
+    kelm::CVLISaveInfo save;
+    kelm::CDizovFileVLP::Save(&Doc().engine, Wide("copy.vlp"), &save);
+    std::vector<char> text;
+    int s = 0, e = 0;
+    kelm::CDizovFileVLP::OpenPrepareMem(Wide("copy.vlp"), text, &s, &e);
+    return s;
+  }();
+  return start;
+}
+
+void BM_EntryCopy(benchmark::State& state) {
+  const int start = CopySource();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    bytes = CopyEntries(Wide("copy.vlp"), start, Wide("entries.bin"));
+    if (bytes < 0) state.SkipWithError("no entry");
+  }
+  state.counters["MB"] = double(bytes) / 1e6;
+  state.SetBytesProcessed(state.iterations() * std::max<int64_t>(bytes, 0));
+}
+
+// The same number of bytes as the entries, copied whole by the standard library. The entries
+// are made here too, so that either benchmark may run first (random interleaving).
 void BM_CopyFile(benchmark::State& state) {
-  const fs::path source = Folder() / "entries.bin", target = Folder() / "copied.bin";
-  if (!fs::exists(source)) state.SkipWithError("run BM_EntryCopy first");
+  const fs::path source = Folder() / "copy_source.bin", target = Folder() / "copied.bin";
+  if (!fs::exists(source) && CopyEntries(Wide("copy.vlp"), CopySource(), Wide("copy_source.bin")) < 0) {
+    state.SkipWithError("no entry");
+    return;
+  }
   for (auto _ : state) fs::copy_file(source, target, fs::copy_options::overwrite_existing);
   state.SetBytesProcessed(state.iterations() * int64_t(fs::file_size(source)));
 }

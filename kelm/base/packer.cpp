@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -266,7 +267,11 @@ bool CPackerDecode::Open(const std::wstring& path) {
   m_length = ClampedFileSize(path);
   m_indexed = false;
   m_index.clear();
-  return m_file.OpenRead(path);
+  if (!m_file.OpenRead(path)) return false;
+  // Every read here is a whole header or a whole entry, each after a seek: a stream buffer
+  // would only refill 4 KiB around each seek (and again after every kernel-side entry copy).
+  std::setvbuf(m_file.File(), nullptr, _IONBF, 0);
+  return true;
 }
 
 bool CPackerDecode::Find(const std::string& name, TPackerHeader& header) {

@@ -220,7 +220,8 @@ TEST_F(Companions, ThumbnailWrittenThroughTheInstalledWriter) {
   Doc d(4000, 1000);
   Paint(*d.Add(kelm::LAYER_32BPP, 1, L"L"), 5);
   c.settings.thumbSave = true;
-  // No PNG writer in the libraries: nothing is written.
+  // Without a PNG writer nothing is written.
+  c.pngWriter = nullptr;
   EXPECT_FALSE(c.SaveThumbAuto(d.engine, P("doc.vlp")));
   EXPECT_FALSE(Exists(P("_thumb_")));
   c.pngWriter = &WriteThroughQt;
