@@ -178,6 +178,8 @@ void TMainForm::InstallAppMessage() {
   gHook = THookState{};
   gLastLoggedMessage = 0;
   gPointerCanceled = 0;
+  // The tablet and pointer objects ask Qt's device list; FormCreate opens them after this.
+  velmio::InstallTabletQueries();
   if (!TabletFeed) {
     TabletFeed = std::make_shared<velmio::TabletAdapter>(kelm::AM()->tablet, nullptr);
     TabletFeed->SetTabletAPI(1);  // the packets only: the roads are chosen here
@@ -323,7 +325,9 @@ void TMainForm::ProcessTabletPCMessage(TMDIChild* child, QObject* receiver, QEve
       }
       bool enabled = enabledSetting;
       if (w != nullptr) {
-        if (message == kWmPointerDown) TouchDown(w, point.id());
+        // Only fingers on the canvas count: Qt ends a touch sequence only where it began and a
+        // widget took it, so a finger elsewhere would never take its count back.
+        if (message == kWmPointerDown && onCanvas) TouchDown(w, point.id());
         if (message == kWmPointerLeave) TouchLeave(w, point.id());
         if (refused()) enabled = false;
         if (!onCanvas) continue;

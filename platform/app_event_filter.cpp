@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QInputEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace velmio {
@@ -12,6 +13,28 @@ uint64_t Stamp(const QEvent* e) {
   // Input events keep their time stamp while they travel up the parents.
   if (e->isInputEvent()) return static_cast<const QInputEvent*>(e)->timestamp();
   return 0;
+}
+
+int KeyOf(const QEvent* e) {
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+      return static_cast<const QKeyEvent*>(e)->key();
+    default:
+      return 0;
+  }
+}
+
+bool IsPointer(const QEvent* e) { return e->isPointerEvent(); }
+
+bool SamePoints(const QEvent* e, const std::vector<QPointF>& points) {
+  const QList<QEventPoint>& now = static_cast<const QPointerEvent*>(e)->points();
+  if (size_t(now.size()) != points.size()) return false;
+  for (qsizetype i = 0; i < now.size(); ++i) {
+    if (now[i].globalPosition() != points[size_t(i)]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -35,7 +58,12 @@ void AppEventFilter::Remove() {
 }
 
 bool AppEventFilter::PropagationStep(QObject* receiver, const QEvent* event) const {
-  if (event != lastEvent_ || event->type() != lastType_ || Stamp(event) != lastStamp_) return false;
+  if (event->type() != lastType_ || Stamp(event) != lastStamp_) return false;
+  if (IsPointer(event)) {
+    if (!SamePoints(event, lastPoints_)) return false;
+  } else if (event != lastEvent_ || KeyOf(event) != lastKey_) {
+    return false;
+  }
   // Qt propagates only from a widget to its parent widgets; a new event that happens to reuse
   // the address of the last one reaches its receiver directly.
   const auto* last = qobject_cast<const QWidget*>(lastReceiver_.data());
@@ -55,8 +83,15 @@ bool AppEventFilter::eventFilter(QObject* watched, QEvent* event) {
   lastEvent_ = event;
   lastType_ = event->type();
   lastStamp_ = Stamp(event);
+  lastKey_ = KeyOf(event);
+  lastPoints_.clear();
+  if (IsPointer(event)) {
+    for (const QEventPoint& p : static_cast<const QPointerEvent*>(event)->points()) {
+      lastPoints_.push_back(p.globalPosition());
+    }
+  }
   lastReceiver_ = watched;
-  ++calls_;
+  if (event->isInputEvent()) ++calls_;
   return handler_ && handler_(watched, event);
 }
 

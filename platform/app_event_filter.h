@@ -6,10 +6,12 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace velmio {
 
@@ -28,9 +30,12 @@ class AppEventFilter : public QObject {
   bool Installed() const { return installed_; }
 
   // True when the event is the one handed to the handler last, reaching a parent of its last
-  // receiver: a propagation step, not a new event.
+  // receiver: a propagation step, not a new event. Qt passes a key event itself up the parents
+  // but a copy of a pointer event (position made relative to each parent), so a step is known by
+  // the receiver being a parent of the last one and the event being the same: type, time stamp,
+  // and the key or the screen positions of the points.
   bool PropagationStep(QObject* receiver, const QEvent* event) const;
-  // Events handed to the handler.
+  // Input events handed to the handler (it gets every other event too, uncounted).
   uint64_t Calls() const { return calls_; }
 
  protected:
@@ -43,6 +48,8 @@ class AppEventFilter : public QObject {
   const QEvent* lastEvent_ = nullptr;
   QEvent::Type lastType_ = QEvent::None;
   uint64_t lastStamp_ = 0;
+  int lastKey_ = 0;
+  std::vector<QPointF> lastPoints_;  // screen positions of a pointer event's points
   QPointer<QObject> lastReceiver_;
 };
 
