@@ -180,3 +180,78 @@ TEST_F(Hook, TabHidesTheToolWindowsInsteadOfMovingTheFocus) {
 
 }  // namespace
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+class HookLog : public PenFixture {
+ protected:
+  void TearDown() override {
+    SetShowWindowMessage(false);
+    MainForm->WintabLog = false;
+    PenFixture::TearDown();
+  }
+  // A pen sample over the frame (no document window).
+  static void FramePen(QPointF local, double pressure) {
+    QTabletEvent e(QEvent::TabletMove, PenEnd(false), local, MainForm->mapToGlobal(local), pressure, 0, 0, 0, 0, 0,
+                   Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+    QCoreApplication::sendEvent(MainForm, &e);
+  }
+  static void FrameMouse(QEvent::Type type, Qt::MouseButton button) {
+    const QPointF p(5, 5);
+    QMouseEvent e(type, p, MainForm->mapToGlobal(p), button, type == QEvent::MouseButtonPress ? button : Qt::NoButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(MainForm, &e);
+  }
+};
+
+TEST_F(HookLog, WindowMessagesWithTheSeparatorRule) {
+  kelm::AM()->system->tabletAPI = 1;
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    SetShowWindowMessage(on);
+    FormDebugLog->Lines.clear();
+    Proximity(true);
+    FramePen({10, 20}, 0.5);
+    FramePen({11, 20}, 0.5);
+    FrameMouse(QEvent::MouseButtonPress, Qt::LeftButton);
+    FrameMouse(QEvent::MouseButtonRelease, Qt::LeftButton);
+    FrameMouse(QEvent::MouseButtonPress, Qt::RightButton);
+    FrameMouse(QEvent::MouseButtonRelease, Qt::RightButton);
+    Proximity(false);
+    const std::vector<std::string> expected =
+        on ? std::vector<std::string>{"Wintab: Enter", "", "WT_PROXIMITY (Enter)", "", "WT_PACKET", "WT_PACKET", "",
+                                      "WM_LBUTTONDOWN", "", "WM_LBUTTONUP", "", "WM_RBUTTONDOWN", "", "WM_RBUTTONUP",
+                                      "Wintab: Leave", "", "WT_PROXIMITY (Leave)"}
+           : std::vector<std::string>{"Wintab: Enter", "Wintab: Leave"};
+    EXPECT_EQ(FormDebugLog->Lines, expected);
+  }
+}
+
+TEST_F(HookLog, TheWintabLogIsWrittenWhenThePenLeaves) {
+  kelm::AM()->system->tabletAPI = 1;
+  MainForm->WintabLog = true;
+  FormDebugLog->Lines.clear();
+  Proximity(true);
+  FramePen({10, 20}, 0.5);
+  FramePen({12, 20}, 0.25);
+  EXPECT_TRUE(FormDebugLog->Lines.size() == 1u) << "only the enter line until the pen leaves";
+  EXPECT_EQ(MainForm->WintabLines.size(), 3u);
+  Proximity(false);
+  EXPECT_TRUE(MainForm->WintabLines.empty());
+  std::vector<std::string> packets;
+  for (const std::string& l : FormDebugLog->Lines) {
+    if (l.rfind(" p ", 0) == 0) packets.push_back(l);
+  }
+  ASSERT_EQ(packets.size(), 4u) << "enter, two packets, leave";
+  // Pressure with 4 decimals, positions with 2, altitude and azimuth with 3 (the tablet's units).
+  const QPointF d = QPointF(10, 20) * MainForm->devicePixelRatioF();
+  const std::string head =
+      " p 0.5000   x " + std::to_string(int(d.x())) + ".00   y " + std::to_string(int(d.y())) + ".00";
+  EXPECT_EQ(packets[1].substr(0, head.size()), head);
+  EXPECT_NE(packets[1].find("   alt 1.000   azi "), std::string::npos) << packets[1];
+  EXPECT_EQ(packets[2].substr(0, 9), " p 0.2500");
+}
+
+}  // namespace
+}  // namespace app_test
