@@ -25,6 +25,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -351,7 +352,12 @@ void TMainForm::ProcessTabletPCMessage(TMDIChild* child, QObject* receiver, QEve
         continue;
       }
       w->Router()->Touch(message == kWmPointerDown ? 0 : 1, p.x(), p.y(), point.id());
-      if (w->ac->MultiTouching() && FormNavi != nullptr) FormNavi->FpsCaption(kelm::NTick() - tick);
+      bool multi = false;
+      {
+        std::lock_guard<std::mutex> input(w->ac->InputMutex());
+        multi = w->ac->MultiTouching();
+      }
+      if (multi && FormNavi != nullptr) FormNavi->FpsCaption(kelm::NTick() - tick);
       w->UpdateCaption();
     }
     te->accept();
@@ -503,8 +509,8 @@ void TMainForm::ProcessWintabMessage(TMDIChild* child, QObject* receiver, QEvent
   // outside a press or a stroke of the document window.
   kelm::CDizovTool* tool = m->tool;
   if (!AutoEraser) {
-    const bool buttonDown =
-        w != nullptr && (w->ac->MouseDown() || (w->thread != nullptr && w->thread->MouseDown()));
+    // The worker's own answer takes the controller's lock: it replays on another thread.
+    const bool buttonDown = w != nullptr && (w->thread != nullptr ? w->thread->MouseDown() : w->ac->MouseDown());
     if (!buttonDown && TailMode() == 1 && altitude < 0) {
       if (!TailSavedTool) TailSavedTool = std::make_shared<kelm::CDizovTool>();
       TailSavedTool->Copy(tool);

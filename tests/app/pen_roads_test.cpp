@@ -276,3 +276,28 @@ TEST_F(PenRoads, WithoutADocumentTheStatusShowsThePen) {
 
 }  // namespace
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+TEST_F(PenRoads, TheTabletIsNotResetDuringAStroke) {
+  kelm::AM()->system->tabletAPI = 1;
+  kelm::AM()->system->brushThread = false;
+  TMDIChild* w = Doc();
+  ASSERT_NE(w, nullptr);
+  const std::vector<QPointF> path = PenPath(w->Canvas, 6);
+  Proximity(true);
+  PenEvent(w->Canvas, QEvent::TabletPress, path[0], 0.5);
+  PenEvent(w->Canvas, QEvent::TabletMove, path[1], 0.5);
+  ASSERT_TRUE(w->ac->Event()->brush->Drawing());
+  EXPECT_FALSE(MainForm->ResetTablet());
+  EXPECT_TRUE(kelm::AM()->tablet->InProximity());
+  PenEvent(w->Canvas, QEvent::TabletRelease, path[2], 0.0);
+  ASSERT_TRUE(Settle(w, 1));
+  EXPECT_TRUE(MainForm->ResetTablet());
+  EXPECT_TRUE(kelm::AM()->tablet->Opened());
+  EXPECT_FALSE(kelm::AM()->tablet->InProximity()) << "a reopened context starts out of proximity";
+}
+
+}  // namespace
+}  // namespace app_test
