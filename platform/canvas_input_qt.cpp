@@ -294,15 +294,16 @@ void CanvasInputQt::Wintab(double x, double y, double pressure, double altitude,
   point.azimuth = azimuth;
   if (onStylusSample) onStylusSample(point);
   int flags = 0;
+  bool closed = false;
   {
     TLock input(canvas_->InputMutex());
-    bool closed = false;
     flags = canvas_->Event()->OnStylus(point, &closed);
   }
   if (flags != 0) {
     CheckRepaint();
     Refresh(flags);
   }
+  if (closed && onStrokeClosed) onStrokeClosed();
 }
 
 bool CanvasInputQt::TabletEvent(QTabletEvent* e) {

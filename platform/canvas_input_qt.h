@@ -99,6 +99,8 @@ class CanvasInputQt : public QObject {
   // The controller's long-hold check and a key for the dispatcher, under the input lock.
   int LongHoldCheck();
   int Key(uint16_t vk, bool press);
+  // The dispatcher closed a stroke of the direct tablet road (the window's stroke log).
+  std::function<void()> onStrokeClosed;
   // ==== end pen and touch routed by the frame (pen43) ====
 
   // Refresh flags for the frame (the main window's FormUpdate); may be empty.

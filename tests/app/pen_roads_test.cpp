@@ -39,9 +39,14 @@ TEST_F(PenRoads, PressureReachesTheStrokeOnBothRoads) {
     ASSERT_NE(w, nullptr);
     const std::vector<uint32_t> before = LayerPixels(w);
     const std::vector<QPointF> path = PenPath(w->Canvas);
+    int closed = 0;
+    w->Router()->onStrokeClosed = [&closed] { ++closed; };
     Proximity(true);
     PenStroke(w->Canvas, path, 0.5);
     ASSERT_TRUE(Settle(w, 1));
+    // Only the direct tablet road closes its strokes through the dispatcher's samples.
+    EXPECT_EQ(closed, r.api == 1 && !r.worker ? 1 : 0);
+    w->Router()->onStrokeClosed = nullptr;
     EXPECT_EQ(w->ac->Data()->Undo()->count, 1) << "one contact, one stroke";
     EXPECT_GT(Differing(before, LayerPixels(w)), 300);
     const kelm::CStroke& raw = w->ac->Event()->brush->RawInput();
