@@ -170,9 +170,9 @@ void TMainForm::BuildTimers() {
 }
 
 void TMainForm::FormCreate(TObject* /*Sender*/) {
-  // Clipboard changes reach the message hook through QClipboard::dataChanged; the hook itself
-  // comes with the pen and key routing.
+  // The application message hook; clipboard changes reach it through QClipboard::dataChanged.
   LastClipTick = kelm::NTick();
+  InstallAppMessage();
   kelm::CBrushPreview::SetType(0);
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
     if (state == Qt::ApplicationInactive) AppDeactivate(this);

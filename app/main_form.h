@@ -37,6 +37,7 @@ class CConfigFile;
 class CDizovEngine;
 class CDizovEvent;
 class CDizovLayer;
+class CDizovTool;
 class CDizovUndo;
 class CDizovView;
 class CImage32;
@@ -47,6 +48,11 @@ class CVLIOpenInfo;
 namespace shim {
 class SingleInstance;
 }
+
+namespace velmio {
+class AppEventFilter;
+class TabletAdapter;
+}  // namespace velmio
 
 using shim::TCloseAction;
 using shim::TObject;
@@ -231,6 +237,35 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // ==== end opening and saving (open42) ====
 
   // ==== application message hook and pen routing (pen43) ====
+  // The one application event filter (installed by FormCreate), called once per event; true
+  // swallows the event. handled is only ever set.
+  bool AppMessage(QObject* receiver, QEvent* event, bool& handled);
+  void InstallAppMessage();
+  // The hook's clipboard step: the system clipboard changed (QClipboard::dataChanged).
+  void ClipboardUpdate();
+  // The pointer road (touch points, and the pen when "TabletAPI" gives it to the pointer road),
+  // the tablet road (pen packets and proximity) and the diagnostic message log.
+  void ProcessTabletPCMessage(TMDIChild* child, QObject* receiver, QEvent* event, bool& handled);
+  void ProcessWintabMessage(TMDIChild* child, QObject* receiver, QEvent* event, bool& handled);
+  void ProcessDebugMessage(QEvent* event);
+  // The tablet pen's position in the client coordinates (device pixels) of the target (the
+  // document window's canvas, else the frame), with its pressure, altitude and azimuth.
+  void GetWintabCoord(QWidget* target, double& x, double& y, double& pressure, double& altitude,
+                      double& azimuth);
+  bool ResetTablet();
+  // Hides or restores the chosen tool windows once start-up has ended; the Tab key, caught by
+  // the hook before focus navigation can take it.
+  QAction* ActionWindowTab = nullptr;
+  void ActionWindowTabExecute(TObject* Sender);
+  int TailMode() const;
+  // "Wintab Log" of the developer menu: one line per pen packet, written out when the pen leaves.
+  bool WintabLog = false;
+  // The tool the pen's eraser end switched away from (the toolbar's own record until the tool
+  // windows are built).
+  // Shared pointers: their deleters are made where the types are complete (the hook's file).
+  std::shared_ptr<kelm::CDizovTool> TailSavedTool;
+  std::shared_ptr<velmio::TabletAdapter> TabletFeed;  // Qt pen events into the tablet state
+  std::shared_ptr<velmio::AppEventFilter> AppFilter;
   // ==== end application message hook and pen routing (pen43) ====
 
   // ==== timers, keyboard routing and diagnostics (timers43) ====
@@ -289,3 +324,14 @@ std::wstring SS(int id);
 
 // Runs every waiting event once and returns; never waits.
 void ProcessMessages();
+
+// ==== message diagnostics (pen43) ====
+// The message-debugging switch of the developer menu (false at start), read by the pen routing
+// and the document window's mouse handling; and "Show Window Message".
+bool AppMessageDebug();
+void SetAppMessageDebug(bool on);
+bool ShowWindowMessage();
+void SetShowWindowMessage(bool on);
+// Pointer messages refused so far because a tablet pen was in proximity.
+int PointerCanceledCount();
+// ==== end message diagnostics (pen43) ====

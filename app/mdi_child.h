@@ -27,6 +27,7 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QStatusBar;
+class QTabletEvent;
 class QTimer;
 class QToolButton;
 
@@ -208,6 +209,15 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // ==== end opening and saving (open42) ====
 
   // ==== pen and touch routing (pen43) ====
+  // The pointer operations the frame's pen routing calls (client coordinates in device pixels;
+  // kind 1 pen, 3 mouse left); each returns the refresh flags.
+  int OnMouseDown(double x, double y, double pressure, int id, int kind);
+  int OnMouseMove(double x, double y, double pressure, int id, int kind);
+  int OnMouseUp(double x, double y, double pressure, int id, int kind);
+  // One tablet packet of a Qt pen event (the driver's press and release beside it without the
+  // worker).
+  void OnWintab(const QTabletEvent& event, double x, double y, double pressure, double altitude,
+                double azimuth);
   // ==== end pen and touch routing (pen43) ====
 
   // ==== keyboard routing and diagnostics (timers43) ====

@@ -53,8 +53,40 @@ void TMDIChild::RouteInput() {
     }
     return true;
   };
+  // The frame's application hook routes pen and touch; without a frame the router does.
+  if (MainForm != nullptr && MainForm->AppFilter) {
+    router_->SetFrameRoutesPen(true);
+    router_->SetPenContact(&MainForm->Stylus);
+  }
   router_->Attach();
 }
+
+// ==== pen and touch routing (pen43) ====
+int TMDIChild::OnMouseDown(double x, double y, double pressure, int id, int kind) {
+  const int flags = router_ != nullptr ? router_->MouseDown(x, y, pressure, id, kind) : 0;
+  UpdateCaption();
+  return flags;
+}
+
+int TMDIChild::OnMouseMove(double x, double y, double pressure, int id, int kind) {
+  UpdateBrushThreadCaption();
+  const int flags = router_ != nullptr ? router_->MouseMove(x, y, pressure, id, kind) : 0;
+  UpdateCaption();
+  CheckCursorInside();
+  return flags;
+}
+
+int TMDIChild::OnMouseUp(double x, double y, double pressure, int id, int kind) {
+  const int flags = router_ != nullptr ? router_->MouseUp(x, y, pressure, id, kind) : 0;
+  if (FormUndo != nullptr) FormUndo->UpdateControl();
+  return flags;
+}
+
+void TMDIChild::OnWintab(const QTabletEvent& event, double x, double y, double pressure, double altitude,
+                         double azimuth) {
+  if (router_ != nullptr) router_->TabletRoad(event, x, y, pressure, altitude, azimuth);
+}
+// ==== end pen and touch routing (pen43) ====
 
 bool TMDIChild::WheelRefused() const {
   if (ac == nullptr || ac->Core() == nullptr || ac->Core()->Working()) return true;

@@ -70,7 +70,9 @@ CanvasInputQt::~CanvasInputQt() { Detach(); }
 void CanvasInputQt::Attach() {
   if (attached_ || widget_ == nullptr) return;
   widget_->installEventFilter(this);
-  if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(adapter_);
+  if (QCoreApplication* app = QCoreApplication::instance(); app != nullptr && !frameRoutesPen_) {
+    app->installEventFilter(adapter_);
+  }
   attached_ = true;
 }
 
@@ -97,11 +99,19 @@ bool CanvasInputQt::HandleEvent(QEvent* event) {
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
+      if (frameRoutesPen_) {
+        event->accept();  // routed by the frame's hook already; no mouse copy
+        return true;
+      }
       return TabletEvent(static_cast<QTabletEvent*>(event));
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
+      if (frameRoutesPen_) {
+        event->accept();
+        return true;
+      }
       return TouchEvent(static_cast<QTouchEvent*>(event));
     case QEvent::Wheel:
       return WheelEvent(static_cast<QWheelEvent*>(event));
@@ -129,7 +139,8 @@ bool CanvasInputQt::UseMouseEvent() const {
   if (e == nullptr || !e->system->brushThread) return true;
   const kelm::CDizovEvent* ev = canvas_->Event();
   const bool wintabStroke = e->system->WintabEnabled() && ev->HoveringWintab() && ev->brush->Drawing();
-  const bool pointerPen = e->system->TabletPCEnabled() && penContact_.Touching();
+  const kelm::StylusState& contact = penContactShared_ != nullptr ? *penContactShared_ : penContact_;
+  const bool pointerPen = e->system->TabletPCEnabled() && contact.Touching();
   return !(wintabStroke || pointerPen);
 }
 
@@ -283,15 +294,16 @@ void CanvasInputQt::Wintab(double x, double y, double pressure, double altitude,
   point.azimuth = azimuth;
   if (onStylusSample) onStylusSample(point);
   int flags = 0;
+  bool closed = false;
   {
     TLock input(canvas_->InputMutex());
-    bool closed = false;
     flags = canvas_->Event()->OnStylus(point, &closed);
   }
   if (flags != 0) {
     CheckRepaint();
     Refresh(flags);
   }
+  if (closed && onStrokeClosed) onStrokeClosed();
 }
 
 bool CanvasInputQt::TabletEvent(QTabletEvent* e) {
@@ -334,61 +346,113 @@ bool CanvasInputQt::TabletEvent(QTabletEvent* e) {
   kelm::CDizov::TiltToAzimuthAltitudeQt(int(std::lround(e->xTilt())), int(std::lround(e->yTilt())), azimuth,
                                         altitude);
   if (e->pointerType() == QPointingDevice::PointerType::Eraser) altitude = -std::max(std::abs(altitude), 1e-3);
+  TabletRoad(*e, p.x(), p.y(), pressure, altitude, azimuth);
+  return true;
+}
+
+void CanvasInputQt::TabletRoad(const QTabletEvent& e, double x, double y, double pressure, double altitude,
+                               double azimuth) {
+  const kelm::CDizovEngine* core = canvas_->Core();
+  if (core == nullptr) return;
+  const bool release = e.type() == QEvent::TabletRelease;
   if (!core->system->brushThread) {
     // Without the worker the driver's own mouse press and release reach the controller beside
     // the samples (Qt sends no mouse events for an accepted pen event).
-    if (e->type() == QEvent::TabletPress && !tabletPressed_) {
+    if (e.type() == QEvent::TabletPress && !tabletPressed_) {
       tabletPressed_ = true;
-      MouseDown(p.x(), p.y(), pressure, -1, TT::TOUCH_MOUSE_LEFT);
+      MouseDown(x, y, pressure, -1, TT::TOUCH_MOUSE_LEFT);
     }
-    Wintab(p.x(), p.y(), pressure, altitude, azimuth);
+    Wintab(x, y, pressure, altitude, azimuth);
     if (release && tabletPressed_) {
       tabletPressed_ = false;
-      MouseUp(p.x(), p.y(), 0.0, -1, TT::TOUCH_MOUSE_LEFT);
+      MouseUp(x, y, 0.0, -1, TT::TOUCH_MOUSE_LEFT);
     }
   } else {
-    Wintab(p.x(), p.y(), pressure, altitude, azimuth);
+    Wintab(x, y, pressure, altitude, azimuth);
   }
   After();
-  return true;
+}
+
+void CanvasInputQt::PenAsMouse(const QTabletEvent& e) {
+  const QPointF p = ToClient(e.position());
+  switch (e.type()) {
+    case QEvent::TabletPress:
+      FormMouseDown(ButtonNumber(e.button()), p.x(), p.y());
+      break;
+    case QEvent::TabletMove:
+      if (canvas_->GetPointerCount() > 0 || IgnoreMouseEvent()) break;
+      if (UseMouseEvent()) MouseMove(p.x(), p.y(), MousePressure(), -1, TT::TOUCH_MOUSE_LEFT);
+      After();
+      break;
+    case QEvent::TabletRelease: {
+      const int button = ButtonNumber(e.button());
+      if (UseMouseEvent() || button != 1) {
+        MouseUp(p.x(), p.y(), MousePressure(), -1, TT::TOUCH_MOUSE_LEFT);
+        DrawLines(false);
+      }
+      if (onRelease) onRelease(button, int(p.x()), int(p.y()));
+      rightDown_ = false;
+      After();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+int CanvasInputQt::Touch(int message, double x, double y, int id) {
+  const kelm::CStylusParam finger(1.0);
+  int flags = 0;
+  {
+    TLock input(canvas_->InputMutex());
+    switch (message) {
+      case 0: flags = canvas_->OnTouchPress(x, y, finger, id, TT::TOUCH_FINGER); break;
+      case 1: flags = canvas_->OnTouchMove(x, y, finger, id, TT::TOUCH_FINGER); break;
+      default: flags = canvas_->OnTouchRelease(x, y, finger, id, TT::TOUCH_FINGER); break;
+    }
+  }
+  if (message == 1) DrawLines(false);
+  CheckRepaint();
+  Refresh(flags);
+  return flags;
+}
+
+int CanvasInputQt::TouchReleaseAll() {
+  int flags = 0;
+  {
+    TLock input(canvas_->InputMutex());
+    flags = canvas_->OnTouchReleaseAll();
+  }
+  CheckRepaint();
+  Refresh(flags);
+  return flags;
+}
+
+int CanvasInputQt::LongHoldCheck() {
+  TLock input(canvas_->InputMutex());
+  return canvas_->OnLongHoldCheck();
+}
+
+int CanvasInputQt::Key(uint16_t vk, bool press) {
+  TLock input(canvas_->InputMutex());
+  return press ? canvas_->OnKeyDown(vk) : canvas_->OnKeyUp(vk);
 }
 
 // ---- Touch, wheel, keys ----
 
 bool CanvasInputQt::TouchEvent(QTouchEvent* e) {
   if (e->type() == QEvent::TouchCancel) {
-    int flags = 0;
-    {
-      TLock input(canvas_->InputMutex());
-      flags = canvas_->OnTouchReleaseAll();
-    }
-    CheckRepaint();
-    Refresh(flags);
+    TouchReleaseAll();
     return true;
   }
   for (const QEventPoint& point : e->points()) {
     const QPointF p = ToClient(point.position());
-    const kelm::CStylusParam finger(1.0);
-    int flags = 0;
-    {
-      TLock input(canvas_->InputMutex());
-      switch (point.state()) {
-        case QEventPoint::Pressed:
-          flags = canvas_->OnTouchPress(p.x(), p.y(), finger, point.id(), TT::TOUCH_FINGER);
-          break;
-        case QEventPoint::Updated:
-          flags = canvas_->OnTouchMove(p.x(), p.y(), finger, point.id(), TT::TOUCH_FINGER);
-          break;
-        case QEventPoint::Released:
-          flags = canvas_->OnTouchRelease(p.x(), p.y(), finger, point.id(), TT::TOUCH_FINGER);
-          break;
-        default:
-          break;
-      }
+    switch (point.state()) {
+      case QEventPoint::Pressed: Touch(0, p.x(), p.y(), point.id()); break;
+      case QEventPoint::Updated: Touch(1, p.x(), p.y(), point.id()); break;
+      case QEventPoint::Released: Touch(2, p.x(), p.y(), point.id()); break;
+      default: break;
     }
-    if (point.state() == QEventPoint::Updated) DrawLines(false);
-    CheckRepaint();
-    Refresh(flags);
   }
   e->accept();
   return true;

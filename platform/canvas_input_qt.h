@@ -77,6 +77,32 @@ class CanvasInputQt : public QObject {
   // The worker's pen stream: pressure decides press, move and release.
   void StylusThread(double x, double y, double pressure, int id, int kind);
 
+  // ==== pen and touch routed by the frame (pen43) ====
+  // With the frame's application hook routing pen and touch (both roads, proximity, the tail
+  // switch), the widget's own tablet and touch events are only accepted here, so that Qt makes
+  // no mouse copy of them, and the router leaves proximity to the frame.
+  void SetFrameRoutesPen(bool on) { frameRoutesPen_ = on; }
+  bool FrameRoutesPen() const { return frameRoutesPen_; }
+  // The pen contact state of the pointer road that the mouse rules read (the frame's); the
+  // router's own when null.
+  void SetPenContact(const kelm::StylusState* contact) { penContactShared_ = contact; }
+  // One tablet-road sample of a pen event, in client coordinates: without the worker the driver's
+  // mouse press and release reach the controller beside the samples.
+  void TabletRoad(const QTabletEvent& event, double x, double y, double pressure, double altitude,
+                  double azimuth);
+  // A pen event that no pen road takes drives the canvas as the mouse does (the tools that do
+  // not paint with a brush).
+  void PenAsMouse(const QTabletEvent& event);
+  // One touch point straight to the controller: message 0 press, 1 move, 2 release; its flags.
+  int Touch(int message, double x, double y, int id);
+  int TouchReleaseAll();
+  // The controller's long-hold check and a key for the dispatcher, under the input lock.
+  int LongHoldCheck();
+  int Key(uint16_t vk, bool press);
+  // The dispatcher closed a stroke of the direct tablet road (the window's stroke log).
+  std::function<void()> onStrokeClosed;
+  // ==== end pen and touch routed by the frame (pen43) ====
+
   // Refresh flags for the frame (the main window's FormUpdate); may be empty.
   std::function<void(int flags)> onRefresh;
   // The worker finished a gesture: its flags and whether a stroke was drawn.
@@ -143,6 +169,8 @@ class CanvasInputQt : public QObject {
   bool workerPenDown_ = false;
   bool rightDown_ = false;
   bool tabletPressed_ = false;
+  bool frameRoutesPen_ = false;
+  const kelm::StylusState* penContactShared_ = nullptr;
   int doubleClicks_ = 0;
   int droppedSynthesized_ = 0;
 };

@@ -125,7 +125,7 @@ void KeyStateFilter::ClearAll() {
   for (std::atomic<bool>& d : gDown) d.store(false, std::memory_order_relaxed);
 }
 
-bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
+void KeyStateFilter::Note(const QEvent* event) {
   switch (event->type()) {
     // A press that a shortcut takes never arrives as KeyPress; its ShortcutOverride does.
     case QEvent::KeyPress:
@@ -148,6 +148,10 @@ bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
     default:
       break;
   }
+}
+
+bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
+  Note(event);
   return QObject::eventFilter(watched, event);
 }
 

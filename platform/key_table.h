@@ -23,6 +23,9 @@ class KeyStateFilter : public QObject {
   using QObject::QObject;
   static bool IsDown(uint16_t vk);
   static void ClearAll();
+  // Takes a key press, release or deactivation into the table. The frame's hook calls it for the
+  // key events it swallows, which this filter then never sees.
+  static void Note(const QEvent* event);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,77 @@
+// The frame's application message hook sees every event of the process: 100,000 mouse moves
+// posted to the frame and delivered by the event loop, with the hook installed and without it,
+// in the same run (the frame made with all its windows, no document). Goal: the hook adds
+// under 10 %.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include "app/font_list.h"
+#include "app/forms_stub.h"
+#include "app/main_form.h"
+#include "bench_compare.h"
+#include "platform/app_event_filter.h"
+#include "platform/dialogs.h"
+#include "platform/key_table.h"
+#include "platform/sys_hooks_qt.h"
+
+namespace {
+
+constexpr int kMoves = 100000;
+
+// The frame of the program, made once, in settings folders of its own; never destroyed.
+QWidget* Frame() {
+  static QWidget* target = [] {
+    auto* dir = new QTemporaryDir;
+    qputenv("XDG_CONFIG_HOME", (dir->path() + "/config").toUtf8());
+    qputenv("XDG_STATE_HOME", (dir->path() + "/state").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", dir->path().toUtf8());
+    static int argc = 3;
+    static char name[] = "bench_app", opt[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, opt, platform, nullptr};
+    new QApplication(argc, argv);
+    velmio::InstallQtFormAndClipboardHooks();
+    velmio::InstallQtCursorHooks();
+    velmio::InstallKeyState();
+    shim::InstallMessageBox();
+    InstallFontAndDisplayLists();
+    CreateForms();
+    MainForm->resize(800, 600);
+    MainForm->show();
+    QCoreApplication::processEvents();
+    return static_cast<QWidget*>(MainForm->ClientArea);
+  }();
+  return target;
+}
+
+void PostMoves(benchmark::State& state, bool hook) {
+  QWidget* target = Frame();
+  if (hook) {
+    MainForm->AppFilter->Install();
+  } else {
+    MainForm->AppFilter->Remove();
+  }
+  const QPointF global = target->mapToGlobal(QPointF(0, 0));
+  for (auto _ : state) {
+    for (int i = 0; i < kMoves; ++i) {
+      const QPointF p(i % 400, (i / 400) % 300);
+      QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseMove, p, global + p, Qt::NoButton,
+                                                          Qt::NoButton, Qt::NoModifier));
+    }
+    QCoreApplication::processEvents();
+  }
+  MainForm->AppFilter->Install();
+  state.SetItemsProcessed(int64_t(state.iterations()) * kMoves);
+}
+
+void BM_HookMoves(benchmark::State& state) { PostMoves(state, true); }
+void BM_NoHookMoves(benchmark::State& state) { PostMoves(state, false); }
+
+BENCHMARK(BM_HookMoves)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoHookMoves)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+VELMIO_COMPARE("BM_HookMoves/iterations:3/real_time", "BM_NoHookMoves/iterations:3/real_time");
+
+}  // namespace
