@@ -27,22 +27,39 @@ namespace kelm {
 
 namespace floating_blit_detail {
 
-// Whether a source cell flat in v leaves every destination pixel as it is under the kernel the
-// type selects for the pair: the keep kernels at full coverage, the cut kernels at none, and or
-// with 0. Only the kernels the lift and the restore use are listed; anything else is worked.
+// What a run of a destination row needs: nothing (the kernel leaves it alone), the kernel, a
+// plain copy of the source pixels, or zeros.
+enum TRunMode { RUN_KEEP, RUN_KERNEL, RUN_COPY, RUN_CLEAR };
+
+// Runs of whole pixels of a byte or more can be copied or cleared as bytes.
 template <class SP, class DP>
-bool FlatKeeps(TBltType type, SP v) {
+inline constexpr bool kBytePixels = !std::is_same_v<DP, TBpp1>;
+
+// What the kernel the type selects for the pair does under a source cell flat in v: the keep
+// kernels leave the destination alone at full coverage and the cut kernels at none, or leaves it
+// alone with 0; at full coverage the cut kernels of 32-, 16- and 8-bit pixels clear it (64-bit
+// ones keep the colour under alpha 0). Only the kernels the lift and the restore use are listed;
+// anything else is worked.
+template <class SP, class DP>
+TRunMode FlatMode(TBltType type, SP v) {
   if constexpr (std::is_same_v<SP, TBpp8>) {
     constexpr bool kAlpha = std::is_same_v<DP, TBpp32> || std::is_same_v<DP, TBpp64>;
     constexpr bool kValue =
         std::is_same_v<DP, TBpp8> || std::is_same_v<DP, TBpp16> || std::is_same_v<DP, TBpp1>;
-    if ((kAlpha && type == BLT_SUB_ALPHA_I) || (kValue && type == BLT_SUB_I)) return v.v == 255;
-    if ((kAlpha && type == BLT_SUB_ALPHA) || (kValue && type == BLT_SUB)) return v.v == 0;
+    if ((kAlpha && type == BLT_SUB_ALPHA_I) || (kValue && type == BLT_SUB_I)) {
+      return v.v == 255 ? RUN_KEEP : RUN_KERNEL;
+    }
+    if ((kAlpha && type == BLT_SUB_ALPHA) || (kValue && type == BLT_SUB)) {
+      if (v.v == 0) return RUN_KEEP;
+      constexpr bool kClears = std::is_same_v<DP, TBpp32> || std::is_same_v<DP, TBpp16> ||
+                               std::is_same_v<DP, TBpp8>;
+      return kClears && v.v == 255 ? RUN_CLEAR : RUN_KERNEL;
+    }
   }
   if constexpr (std::is_same_v<SP, DP>) {
-    if (type == BLT_OR) return tile_detail::Value(v) == 0;
+    if (type == BLT_OR && tile_detail::Value(v) == 0) return RUN_KEEP;
   }
-  return false;
+  return RUN_KERNEL;
 }
 
 // Row y of a tile as pixels of its type (for 1-bit tiles: the row's first byte).
@@ -81,7 +98,7 @@ struct CBand {
     int count = 0;
     const SP* src = nullptr;  // the source row (a tile row or a flat colour row)
     int sx = 0;               // first source pixel in that row
-    bool keeps = false;       // the kernel leaves these destination pixels alone
+    TRunMode mode = RUN_KERNEL;
   };
 
   static void Func(void* job) { Work(*static_cast<const Param*>(GetTaskFuncParam(job))); }
@@ -94,6 +111,8 @@ struct CBand {
     info.type = p.type;
     SetDefaultFillColor(info.color);
     const auto fn = GetBltFunc(&info, static_cast<const SP*>(nullptr));
+    constexpr bool kSame = std::is_same_v<SP, DP> && kBytePixels<SP, DP>;
+    constexpr size_t kRowBytes = size_t(D::kRowBytes);
 
     // Scratch rows: the destination row of a flat cell, and per run of a cell row (at most two:
     // a destination cell meets at most two source cells across) a row of one flat colour.
@@ -122,15 +141,29 @@ struct CBand {
       // A flat cell's own row, and whether storing it unchanged would be skipped.
       const DP flat = dst.Color(c, r);
       tile_detail::FillRow(reinterpret_cast<uint8_t*>(scratchWords), D::kRowBytes, flat);
-      const bool flatSkips = flat == dst.ClearColor() &&
-                             tile_detail::IsZeroRow(reinterpret_cast<uint8_t*>(scratchWords),
-                                                    D::kRowBytes);
+      const bool flatZero = tile_detail::IsZeroRow(reinterpret_cast<uint8_t*>(scratchWords),
+                                                   D::kRowBytes);
+      const bool flatSkips = flat == dst.ClearColor() && flatZero;
+      // A cell flat in 0 stays 0 in every row not reached yet, so or copies onto it. A tile made
+      // here for a cell the blit spans across is made unfilled: rows the blit does not write
+      // whole get the flat colour before they are worked or when the cell is done.
+      const bool wasFlat = dst.Tile(c, r) == nullptr;
+      const TRunMode tileMode =
+          kSame && (p.type == BLT_COPY || (p.type == BLT_OR && wasFlat && flatZero)) ? RUN_COPY
+                                                                                    : RUN_KERNEL;
+      const bool spans = wasFlat && cx0 == c * N && cx1 == c * N + N;
+      bool unfilled = false;  // the cell's tile was made here without the flat colour
+      bool written[N] = {};   // rows of such a tile that hold their pixels
+      auto fillRow = [&](typename D::TileType* t, int ty) {
+        tile_detail::FillRow(reinterpret_cast<uint8_t*>(TileRowOf(t, ty)), kRowBytes, flat);
+        written[ty] = true;
+      };
       for (int y = y0; y < y1; ++y) {
         const int ys = y - clip.dy + clip.sy;
         if (p.skippable && (*p.lineColored)[size_t(ys / N)] == 0) continue;
         Run runs[2];
         int n = 0;
-        bool keeps = true;
+        bool keeps = true, whole = true;  // whole: the runs write every pixel they cover
         for (int x = cx0, xs = cx0 - clip.dx + clip.sx; x < cx1;) {
           const int count = std::min(cx1 - x, N - xs % N);
           Run& run = runs[n++];
@@ -139,26 +172,45 @@ struct CBand {
           run.sx = xs % N;
           if (const auto* st = src.Tile(xs / N, ys / N)) {
             run.src = TileRowOf(st, ys % N);
+            run.mode = tileMode;
           } else {
             const SP v = src.Color(xs / N, ys / N);
-            run.keeps = fn == nullptr || FlatKeeps<SP, DP>(p.type, v);
-            run.src = run.keeps ? nullptr : flatSource(n - 1, v);
+            run.mode = fn == nullptr ? RUN_KEEP : FlatMode<SP, DP>(p.type, v);
+            if (run.mode == RUN_KERNEL) run.src = flatSource(n - 1, v);
           }
-          keeps = keeps && run.keeps;
+          keeps = keeps && run.mode == RUN_KEEP;
+          whole = whole && (run.mode == RUN_COPY || run.mode == RUN_CLEAR);
           x += count;
           xs += count;
         }
         auto apply = [&](DP* row) {
           for (int k = 0; k < n; ++k) {
             const Run& run = runs[k];
-            if (run.keeps) continue;
-            info.x = c * N + run.dx;
-            info.y = y;
-            Blt(&info, fn, run.src, run.sx, row, run.dx, run.count);
+            switch (run.mode) {
+              case RUN_KEEP: break;
+              case RUN_COPY:
+                if constexpr (kSame) {
+                  std::memcpy(static_cast<void*>(row + run.dx), run.src + run.sx,
+                              size_t(run.count) * sizeof(DP));
+                }
+                break;
+              case RUN_CLEAR:
+                if constexpr (kBytePixels<SP, DP>) {
+                  std::memset(static_cast<void*>(row + run.dx), 0, size_t(run.count) * sizeof(DP));
+                }
+                break;
+              case RUN_KERNEL:
+                info.x = c * N + run.dx;
+                info.y = y;
+                Blt(&info, fn, run.src, run.sx, row, run.dx, run.count);
+                break;
+            }
           }
         };
         if (auto* t = dst.Tile(c, r)) {
+          if (unfilled && !written[y % N] && !whole) fillRow(t, y % N);
           if (!keeps) apply(TileRowOf(t, y % N));
+          written[y % N] = true;
           dst.TileAlloc(c, r);  // counts the written row, as storing it back does
           continue;
         }
@@ -168,13 +220,20 @@ struct CBand {
         }
         tile_detail::FillRow(reinterpret_cast<uint8_t*>(scratchWords), D::kRowBytes, flat);
         apply(scratch);
-        if (flat == dst.ClearColor() &&
+        if (flatSkips &&
             tile_detail::IsZeroRow(reinterpret_cast<const uint8_t*>(scratchWords), D::kRowBytes)) {
           continue;
         }
-        if (auto* made = dst.TileAlloc(c, r)) {
-          std::memcpy(TileRowOf(made, y % N), scratch, size_t(D::kRowBytes));
-        }
+        auto* made = spans ? dst.TileAllocForOverwrite(c, r) : dst.TileAlloc(c, r);
+        if (made == nullptr) continue;
+        unfilled = spans;
+        std::memcpy(TileRowOf(made, y % N), scratch, kRowBytes);
+        written[y % N] = true;
+      }
+      if (unfilled) {
+        auto* t = dst.Tile(c, r);
+        for (int ty = 0; ty < N; ++ty)
+          if (!written[ty]) fillRow(t, ty);
       }
     }
   }
