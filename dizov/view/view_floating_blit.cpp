@@ -62,6 +62,20 @@ TRunMode FlatMode(TBltType type, SP v) {
   return RUN_KERNEL;
 }
 
+// Whether every one of n bytes is v.
+inline bool Uniform(const uint8_t* p, int n, uint8_t v) {
+  const uint64_t pattern = 0x0101010101010101ull * v;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w != pattern) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] != v) return false;
+  return true;
+}
+
 // Row y of a tile as pixels of its type (for 1-bit tiles: the row's first byte).
 template <class T>
 typename T::Pixel* TileRowOf(T* t, int y) {
@@ -173,6 +187,14 @@ struct CBand {
           if (const auto* st = src.Tile(xs / N, ys / N)) {
             run.src = TileRowOf(st, ys % N);
             run.mode = tileMode;
+            // Coverage rows are mostly full or empty inside a tile too: worked as flat.
+            if constexpr (std::is_same_v<SP, TBpp8>) {
+              const uint8_t v = run.src[run.sx].v;
+              if ((v == 0 || v == 255) && fn != nullptr &&
+                  Uniform(reinterpret_cast<const uint8_t*>(run.src + run.sx), count, v)) {
+                run.mode = FlatMode<SP, DP>(p.type, run.src[run.sx]);
+              }
+            }
           } else {
             const SP v = src.Color(xs / N, ys / N);
             run.mode = fn == nullptr ? RUN_KEEP : FlatMode<SP, DP>(p.type, v);

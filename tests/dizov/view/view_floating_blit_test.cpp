@@ -53,7 +53,8 @@ P Special() {
 }
 
 // A w x h image whose cells cycle through: flat 0, flat special, flat random, random tile,
-// tile whose first rows are all zero, all-zero tile. The seed decides the order.
+// tile whose first rows are all zero, all-zero tile, tile of rows wholly special, wholly 0 or
+// random. The seed decides the order.
 template <class Img>
 void Build(Img& img, int w, int h, uint32_t seed) {
   using P = typename Img::PixelType;
@@ -62,10 +63,20 @@ void Build(Img& img, int w, int h, uint32_t seed) {
   img.Resize(w, h);
   for (int r = 0; r < img.Rows(); ++r)
     for (int c = 0; c < img.Columns(); ++c) {
-      const int kind = int(g() % 6);
+      const int kind = int(g() % 7);
       if (kind == 1) img.SetTileColor(c, r, Special<P>());
       if (kind == 2) img.SetTileColor(c, r, Pick(g, static_cast<P*>(nullptr)));
       if (kind == 5) img.TileAlloc(c, r);
+      if (kind == 6) {
+        // Rows wholly special, wholly 0 or random, with the cell's tile made first.
+        img.TileAlloc(c, r);
+        for (int y = r * N; y < std::min(h, r * N + N); ++y) {
+          const uint32_t rowKind = g() % 3;
+          for (int x = c * N; x < std::min(w, c * N + N); ++x)
+            img.PixelSet(x, y, rowKind == 0 ? Special<P>() : rowKind == 1 ? P{} : Pick(g, static_cast<P*>(nullptr)));
+        }
+        continue;
+      }
       if (kind != 3 && kind != 4) continue;
       const int firstRow = kind == 4 ? int(g() % N) : 0;
       for (int y = r * N + firstRow; y < std::min(h, r * N + N); ++y)
