@@ -172,6 +172,12 @@ struct CBand {
         tile_detail::FillRow(reinterpret_cast<uint8_t*>(TileRowOf(t, ty)), kRowBytes, flat);
         written[ty] = true;
       };
+      // Rows written into a tile that was there already, counted when the cell is done.
+      uint64_t counted = 0;
+      if (WholeCell(p, c, flat, flatSkips, tileMode, counted)) {
+        AddCount(dst, c, r, counted);
+        continue;
+      }
       for (int y = y0; y < y1; ++y) {
         const int ys = y - clip.dy + clip.sy;
         if (p.skippable && (*p.lineColored)[size_t(ys / N)] == 0) continue;
@@ -233,7 +239,7 @@ struct CBand {
           if (unfilled && !written[y % N] && !whole) fillRow(t, y % N);
           if (!keeps) apply(TileRowOf(t, y % N));
           written[y % N] = true;
-          dst.TileAlloc(c, r);  // counts the written row, as storing it back does
+          ++counted;  // as storing the row back counts it
           continue;
         }
         if (keeps) {
@@ -257,7 +263,73 @@ struct CBand {
         for (int ty = 0; ty < N; ++ty)
           if (!written[ty]) fillRow(t, ty);
       }
+      AddCount(dst, c, r, counted);
     }
+  }
+
+  static void AddCount(D& dst, int c, int r, uint64_t rows) {
+    if (rows != 0 && !dst.NoCount()) dst.Counter(dst.CellIndex(c, r)).count += rows;
+  }
+
+  // A destination cell that the blit covers whole from one source cell (the placement is a
+  // whole number of cells), where every row takes the same form: copied from a source tile,
+  // cleared or kept under a flat source. Worked as one block; false when the cell is not such.
+  static bool WholeCell(const Param& p, int c, DP flat, bool flatSkips, TRunMode tileMode,
+                        uint64_t& counted) {
+    D& dst = *p.dst;
+    const S& src = *p.src;
+    const TClipBltInfo& clip = p.clip;
+    const int r = p.cellRow;
+    constexpr size_t kBytes = size_t(N) * D::kRowBytes;
+    if ((clip.dx - clip.sx) % N != 0 || (clip.dy - clip.sy) % N != 0) return false;
+    if (clip.dx > c * N || clip.dx + clip.width < c * N + N) return false;
+    if (clip.dy > r * N || clip.dy + clip.height < r * N + N) return false;
+    const int sc = c - (clip.dx - clip.sx) / N, sr = r - (clip.dy - clip.sy) / N;
+    const auto* st = src.Tile(sc, sr);
+    TRunMode mode = tileMode;
+    if (st == nullptr) {
+      CBltInfo<DP> info;
+      info.type = p.type;
+      const bool any = GetBltFunc(&info, static_cast<const SP*>(nullptr)) != nullptr;
+      mode = any ? FlatMode<SP, DP>(p.type, src.Color(sc, sr)) : RUN_KEEP;
+    }
+    if (mode == RUN_KERNEL) return false;
+    // A source line without anything skips the whole row of cells (a tile is something).
+    if (p.skippable && (*p.lineColored)[size_t(sr)] == 0) return true;
+    if (auto* t = dst.Tile(c, r)) {
+      uint8_t* block = reinterpret_cast<uint8_t*>(TileRowOf(t, 0));
+      if (mode == RUN_COPY) std::memcpy(block, TileRowOf(st, 0), kBytes);
+      if (mode == RUN_CLEAR) std::memset(block, 0, kBytes);
+      counted += N;
+      return true;
+    }
+    if (mode == RUN_KEEP) {
+      if (!flatSkips && dst.TileAlloc(c, r) != nullptr) counted += N - 1;
+      return true;
+    }
+    // Rows stored as all zero over a clear cell are skipped until the first that is not.
+    int first = 0;
+    if (flatSkips) {
+      if (mode == RUN_CLEAR) return true;
+      while (first < N &&
+             tile_detail::IsZeroRow(reinterpret_cast<const uint8_t*>(TileRowOf(st, first)),
+                                    size_t(D::kRowBytes))) {
+        ++first;
+      }
+      if (first == N) return true;
+    }
+    auto* made = dst.TileAllocForOverwrite(c, r);
+    if (made == nullptr) return true;
+    uint8_t* block = reinterpret_cast<uint8_t*>(TileRowOf(made, 0));
+    const size_t head = size_t(first) * D::kRowBytes;
+    tile_detail::FillRow(block, head, flat);
+    if (mode == RUN_COPY) {
+      std::memcpy(block + head, reinterpret_cast<const uint8_t*>(TileRowOf(st, first)), kBytes - head);
+    } else {
+      std::memset(block + head, 0, kBytes - head);
+    }
+    counted += uint64_t(N - first - 1);
+    return true;
   }
 };
 

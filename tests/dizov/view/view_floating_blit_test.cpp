@@ -106,7 +106,7 @@ std::vector<uint8_t> Record(const Img& img) {
   return out;
 }
 
-// Destination 300 x 260 and source 200 x 330, both ragged; placements of the source.
+// Destination 300 x 260 and source 420 x 330, both ragged; placements of the source.
 struct TPlace {
   int x, y;
 };
@@ -124,7 +124,7 @@ void CompareWithCached(std::initializer_list<TBltType> types, const char* name) 
                      std::to_string(at.x) + "," + std::to_string(at.y) + (frozen ? " frozen" : ""));
         ++seed;
         S src;
-        Build(src, 200, 330, uint32_t(seed) * 7919u);
+        Build(src, 420, 330, uint32_t(seed) * 7919u);
         D cached, direct;
         Build(cached, 300, 260, uint32_t(seed));
         Build(direct, 300, 260, uint32_t(seed));
