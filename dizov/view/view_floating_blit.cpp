@@ -104,6 +104,7 @@ struct CBand {
     bool skippable = false;
     const std::vector<char>* lineColored = nullptr;  // per source cell row
     int cellRow = 0;
+    D* twin = nullptr;
   };
 
   // A part of a destination cell row and where its source pixels come from.
@@ -176,6 +177,7 @@ struct CBand {
       uint64_t counted = 0;
       if (WholeCell(p, c, flat, flatSkips, tileMode, counted)) {
         AddCount(dst, c, r, counted);
+        if (p.twin != nullptr) p.twin->CopyTile(c, r, dst);
         continue;
       }
       for (int y = y0; y < y1; ++y) {
@@ -264,6 +266,12 @@ struct CBand {
           if (!written[ty]) fillRow(t, ty);
       }
       AddCount(dst, c, r, counted);
+      if (p.twin != nullptr) p.twin->CopyTile(c, r, dst);
+    }
+    // The cells of the row that the blit does not reach.
+    if (p.twin != nullptr) {
+      for (int c = 0; c < dst.Columns(); ++c)
+        if (c < clip.dx / N || c > (xEnd - 1) / N) p.twin->CopyTile(c, r, dst);
     }
   }
 
@@ -333,13 +341,22 @@ struct CBand {
   }
 };
 
+// Cell rows [r0, r1) of src copied into twin, when there is one.
+template <class Img>
+void CopyRows(Img* twin, const Img& src, int r0, int r1) {
+  if (twin == nullptr) return;
+  for (int r = r0; r < r1; ++r)
+    for (int c = 0; c < src.Columns(); ++c) twin->CopyTile(c, r, src);
+}
+
 }  // namespace floating_blit_detail
 
 template <class D, class S>
-void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type) {
+void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin) {
   using Band = floating_blit_detail::CBand<D, S>;
   using DP = typename D::PixelType;
   using SP = typename S::PixelType;
+  using floating_blit_detail::CopyRows;
   constexpr int N = D::kTileSize;
   if (static_cast<const void*>(&dst) == static_cast<const void*>(&src)) {
     // One image read and written: the cached form orders its rows for that.
@@ -347,13 +364,17 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type) {
     info.type = type;
     SetDefaultFillColor(info.color);
     BltRect(&info, dst, x, y, const_cast<S&>(src), 0, 0, src.Width(), src.Height());
+    CopyRows(twin, dst, 0, dst.Rows());
     return;
   }
   TClipBltInfo clip;
   SetClipBltInfo(&clip, 0, 0, src.Width(), src.Height(), x, y);
   const TClipSize ss{src.Width(), src.Height()};
   const TClipSize ds{dst.Width(), dst.Height()};
-  if (!ClipBltInfo(&ss, &ds, &clip) || clip.width <= 0 || clip.height <= 0) return;
+  if (!ClipBltInfo(&ss, &ds, &clip) || clip.width <= 0 || clip.height <= 0) {
+    CopyRows(twin, dst, 0, dst.Rows());
+    return;
+  }
 
   CBltInfo<DP> info;
   info.type = type;
@@ -368,13 +389,15 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type) {
   }
   std::vector<typename Band::Param> bands;
   for (int r = clip.dy / N; r <= (clip.dy + clip.height - 1) / N; ++r) {
-    bands.push_back({&dst, &src, clip, type, skippable, &lineColored, r});
+    bands.push_back({&dst, &src, clip, type, skippable, &lineColored, r, twin});
   }
   NRun<Band>(bands);
+  CopyRows(twin, dst, 0, clip.dy / N);
+  CopyRows(twin, dst, (clip.dy + clip.height - 1) / N + 1, dst.Rows());
 }
 
 #define KELM_FLOATING_BLIT(D, S) \
-  template void FloatingBlit<D, S>(D&, int, int, const S&, TBltType);
+  template void FloatingBlit<D, S>(D&, int, int, const S&, TBltType, D*);
 KELM_FLOATING_BLIT(CImageTile64, CImageTile64)
 KELM_FLOATING_BLIT(CImageTile32, CImageTile32)
 KELM_FLOATING_BLIT(CImageTile16, CImageTile16)

@@ -18,7 +18,9 @@ namespace kelm {
 
 // The whole of src onto dst with src's top-left at (x, y), one job per row of destination cells
 // on the job runner. Source and destination must be different images with cells of one size.
+// With a twin (already sized like dst), every cell of dst is then copied into it as CopyTile
+// copies, each right after the blit finished it, while its pixels are still in the cache.
 template <class D, class S>
-void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type);
+void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr);
 
 }  // namespace kelm

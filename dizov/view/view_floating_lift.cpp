@@ -115,8 +115,8 @@ void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep
   {
     CBenchSpan span(BENCH_FLOAT_PART);
     backup->Resize(L.width, L.height);
-    FloatingBlit(*backup, -L.x, -L.y, image, BLT_OR);
-    CopyCells(*floating, *backup);
+    floating->Resize(L.width, L.height);
+    FloatingBlit(*backup, -L.x, -L.y, image, BLT_OR, floating.get());
   }
   if (p.select != nullptr) {
     CBenchSpan span(BENCH_FLOAT_SELECT);
@@ -281,8 +281,8 @@ void CDizovViewFloating::CreateFloating(bool cutLayers) {
       d.mipMask = std::make_unique<TMip16>();
       d.mipMask->source = d.floatingMask.get();
       d.backupMask->Resize(M.width, M.height);
-      FloatingBlit(*d.backupMask, -M.x, -M.y, mask.image, BLT_OR);
-      CopyCells(*d.floatingMask, *d.backupMask);
+      d.floatingMask->Resize(M.width, M.height);
+      FloatingBlit(*d.backupMask, -M.x, -M.y, mask.image, BLT_OR, d.floatingMask.get());
       if (pass.select != nullptr) FloatingBlit(*d.floatingMask, -rect.x, -rect.y, *pass.select, BLT_SUB_I);
       BuildPyramid(*d.mipMask);
     }

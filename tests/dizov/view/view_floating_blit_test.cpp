@@ -2,7 +2,8 @@
 // pair and kernel the lift and the restore use, over placements aligned to the cells, ragged,
 // negative and partly or wholly outside, onto destinations of every kind of cell (flat 0, flat
 // in a colour, tiles with leading empty rows, all-zero tiles), the pixels, which cells hold
-// tiles, the flat colours and the change counters are the same, with counting on and frozen.
+// tiles, the flat colours and the change counters are the same, with counting on and frozen;
+// a twin filled as the blit goes equals a cell-by-cell copy of the result.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -135,8 +136,15 @@ void CompareWithCached(std::initializer_list<TBltType> types, const char* name) 
         info.cacheSlot = 0;
         SetDefaultFillColor(info.color);
         BltRect(&info, cached, at.x, at.y, src, 0, 0, src.Width(), src.Height());
-        FloatingBlit(direct, at.x, at.y, src, type);
+        // The twin, copied cell by cell as the blit goes, against a copy made afterwards.
+        D twin, copied;
+        twin.Resize(direct.Width(), direct.Height());
+        copied.Resize(cached.Width(), cached.Height());
+        FloatingBlit(direct, at.x, at.y, src, type, &twin);
         EXPECT_TRUE(Record(direct) == Record(cached));
+        for (int r = 0; r < cached.Rows(); ++r)
+          for (int c = 0; c < cached.Columns(); ++c) copied.CopyTile(c, r, cached);
+        EXPECT_TRUE(Record(twin) == Record(copied)) << "twin";
       }
 }
 
