@@ -37,22 +37,23 @@ inline constexpr bool kBytePixels = !std::is_same_v<DP, TBpp1>;
 
 // What the kernel the type selects for the pair does under a source cell flat in v: the keep
 // kernels leave the destination alone at full coverage and the cut kernels at none, or leaves it
-// alone with 0; at full coverage the cut kernels of 32-, 16- and 8-bit pixels clear it (64-bit
-// ones keep the colour under alpha 0). Only the kernels the lift and the restore use are listed;
-// anything else is worked.
+// alone with 0; the keep kernels at no coverage and the cut kernels at full coverage clear
+// 32-, 16- and 8-bit pixels (64-bit ones keep the colour under alpha 0, 1-bit ones are worked).
+// Only the kernels the lift and the restore use are listed; anything else is worked.
 template <class SP, class DP>
 TRunMode FlatMode(TBltType type, SP v) {
   if constexpr (std::is_same_v<SP, TBpp8>) {
     constexpr bool kAlpha = std::is_same_v<DP, TBpp32> || std::is_same_v<DP, TBpp64>;
     constexpr bool kValue =
         std::is_same_v<DP, TBpp8> || std::is_same_v<DP, TBpp16> || std::is_same_v<DP, TBpp1>;
+    constexpr bool kClears = std::is_same_v<DP, TBpp32> || std::is_same_v<DP, TBpp16> ||
+                             std::is_same_v<DP, TBpp8>;
     if ((kAlpha && type == BLT_SUB_ALPHA_I) || (kValue && type == BLT_SUB_I)) {
-      return v.v == 255 ? RUN_KEEP : RUN_KERNEL;
+      if (v.v == 255) return RUN_KEEP;
+      return kClears && v.v == 0 ? RUN_CLEAR : RUN_KERNEL;
     }
     if ((kAlpha && type == BLT_SUB_ALPHA) || (kValue && type == BLT_SUB)) {
       if (v.v == 0) return RUN_KEEP;
-      constexpr bool kClears = std::is_same_v<DP, TBpp32> || std::is_same_v<DP, TBpp16> ||
-                               std::is_same_v<DP, TBpp8>;
       return kClears && v.v == 255 ? RUN_CLEAR : RUN_KERNEL;
     }
   }
