@@ -114,6 +114,11 @@ void FloatLiftRestore(benchmark::State& state, int threads) {
   const bool autoLimit = NMaxThreadAuto();
   const int oldLimit = NMaxThread();
   NSetMaxThread(threads);
+  // One lift first: a process's first lift faults its fresh memory in (seconds on these
+  // machines), which the timing would otherwise take for the steady cost.
+  f.BeginMovePart(true);
+  f.RestoreFloating();
+  f.EndTransform();
   DizovBench()->SetEnabled(true);
   DizovBench()->ClearFloat();
   for (auto _ : state) {

@@ -17,6 +17,7 @@
 #include "dizov/model/select.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
+#include "dizov/view/view_floating_blit.h"
 #include "kelm/base/run.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_rect.h"
@@ -53,28 +54,6 @@ bool SelectionEmpty(const CImageTile8* mask) {
 // files' helpers when sources are compiled together.
 namespace floating_lift_detail {
 
-// One band of a blit: the destination rows [y0, y1), which lie in one row of destination
-// cells. Rows of a tiled blit are independent and a band's rows only make or count tiles of its
-// own cells, so bands run at the same time as long as each uses its own row-cache slot.
-template <class D, class S>
-struct CBandBlit {
-  struct Param {
-    D* dst = nullptr;
-    S* src = nullptr;
-    int x = 0, y = 0;  // where src's top-left lands
-    int y0 = 0, y1 = 0;
-    TBltType type = BLT_COPY;
-  };
-  static void Func(void* job) {
-    const Param& p = *static_cast<const Param*>(GetTaskFuncParam(job));
-    CBltInfo<TImagePixel<D>> info;
-    info.cacheSlot = GetTaskFuncThreadIndex(job);
-    info.type = p.type;
-    SetDefaultFillColor(info.color);
-    BltRect(&info, *p.dst, p.x, p.y0, *p.src, 0, p.y0 - p.y, p.src->Width(), p.y1 - p.y0);
-  }
-};
-
 // One row of cells copied (tile or flat colour); rows own their cells and counters.
 template <class Img>
 struct CCopyRow {
@@ -89,34 +68,9 @@ struct CCopyRow {
   }
 };
 
-// Parallel jobs may use slots 0 .. threads - 1 of both images' row caches.
-template <class D, class S>
-int BandThreads(const D& dst, const S& src) {
-  return std::max(1, std::min({dst.CacheCount(), src.CacheCount(), int(kRunMaxThread)}));
-}
-
 }  // namespace floating_lift_detail
 
 namespace {
-
-// The whole of src onto dst with src's top-left at (x, y) through one kernel, one job per row
-// of destination cells; single-channel sources draw in opaque black. The same pixels, tiles and
-// counters as one blit over the whole rectangle.
-template <class D, class S>
-void Blit(D& dst, int x, int y, S& src, TBltType type) {
-  using Job = floating_lift_detail::CBandBlit<D, S>;
-  constexpr int kBand = D::kTileSize;
-  const int ya = std::max(y, 0);
-  const int yb = int(std::min<int64_t>(int64_t{y} + src.Height(), dst.Height()));
-  if (ya >= yb || src.Width() <= 0) return;
-  std::vector<typename Job::Param> bands;
-  bands.reserve(size_t((yb - 1) / kBand - ya / kBand + 1));
-  for (int r = ya / kBand; r <= (yb - 1) / kBand; ++r) {
-    const int y0 = std::max(r * kBand, ya), y1 = std::min(r * kBand + kBand, yb);
-    bands.push_back({&dst, &src, x, y, y0, y1, type});
-  }
-  NRun<Job>(bands, floating_lift_detail::BandThreads(dst, src), nullptr);
-}
 
 // dst becomes a cell-for-cell copy of src (same size, tiles and flat values), a row of cells per
 // job.
@@ -161,12 +115,12 @@ void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep
   {
     CBenchSpan span(BENCH_FLOAT_PART);
     backup->Resize(L.width, L.height);
-    Blit(*backup, -L.x, -L.y, image, BLT_OR);
-    CopyCells(*floating, *backup);
+    floating->Resize(L.width, L.height);
+    FloatingBlit(*backup, -L.x, -L.y, image, BLT_OR, floating.get());
   }
   if (p.select != nullptr) {
     CBenchSpan span(BENCH_FLOAT_SELECT);
-    Blit(*floating, -p.canvasRect->x, -p.canvasRect->y, *p.select, keep);
+    FloatingBlit(*floating, -p.canvasRect->x, -p.canvasRect->y, *p.select, keep);
   }
   {
     CBenchSpan span(BENCH_FLOAT_MIPMAP);
@@ -176,7 +130,7 @@ void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep
   {
     CBenchSpan span(BENCH_FLOAT_CUT);
     if (p.select != nullptr) {
-      Blit(image, -p.layerOfsX, -p.layerOfsY, *p.select, cutType);
+      FloatingBlit(image, -p.layerOfsX, -p.layerOfsY, *p.select, cutType);
     } else {
       image.Clear();
     }
@@ -291,8 +245,8 @@ void CDizovViewFloating::CreateFloating(bool cutLayers) {
         RasterizeFolderForTransformFast(i, &merged, e, nullptr);
       }
       d.floating32->Resize(L.width, L.height);
-      Blit(*d.floating32, -L.x, -L.y, merged, BLT_OR);
-      if (pass.select != nullptr) Blit(*d.floating32, -rect.x, -rect.y, *pass.select, BLT_SUB_ALPHA_I);
+      FloatingBlit(*d.floating32, -L.x, -L.y, merged, BLT_OR);
+      if (pass.select != nullptr) FloatingBlit(*d.floating32, -rect.x, -rect.y, *pass.select, BLT_SUB_ALPHA_I);
       BuildPyramid(*d.mip32);
       int first = 0, last = 0;
       if (e->FolderRange(i, &first, &last)) {
@@ -304,7 +258,7 @@ void CDizovViewFloating::CreateFloating(bool cutLayers) {
             m->LockTileEditCount();
             WithKindImage(*m, [&](auto& image, TBltType type) {
               if (pass.select != nullptr) {
-                Blit(image, -m->OfsX(), -m->OfsY(), *pass.select, type);
+                FloatingBlit(image, -m->OfsX(), -m->OfsY(), *pass.select, type);
               } else {
                 image.Clear();
               }
@@ -327,9 +281,9 @@ void CDizovViewFloating::CreateFloating(bool cutLayers) {
       d.mipMask = std::make_unique<TMip16>();
       d.mipMask->source = d.floatingMask.get();
       d.backupMask->Resize(M.width, M.height);
-      Blit(*d.backupMask, -M.x, -M.y, mask.image, BLT_OR);
-      CopyCells(*d.floatingMask, *d.backupMask);
-      if (pass.select != nullptr) Blit(*d.floatingMask, -rect.x, -rect.y, *pass.select, BLT_SUB_I);
+      d.floatingMask->Resize(M.width, M.height);
+      FloatingBlit(*d.backupMask, -M.x, -M.y, mask.image, BLT_OR, d.floatingMask.get());
+      if (pass.select != nullptr) FloatingBlit(*d.floatingMask, -rect.x, -rect.y, *pass.select, BLT_SUB_I);
       BuildPyramid(*d.mipMask);
     }
     data.push_back(std::move(d));
@@ -349,7 +303,7 @@ void CDizovViewFloating::RestoreFloating() {
     if (opLayer) {
       auto put = [&](auto& image, auto* backup) {
         if (backup == nullptr) return;
-        Blit(image, a, b, *backup, BLT_COPY);
+        FloatingBlit(image, a, b, *backup, BLT_COPY);
         l->OnUpdate(a, b, rect.width, rect.height);
       };
       if (l->TypeBrush64()) put(l->img64, d.backup64.get());
@@ -360,7 +314,7 @@ void CDizovViewFloating::RestoreFloating() {
     if (opMask && l->HasMask() && d.backupMask) {
       CDizovLayerMask& mask = *l->Mask();
       const int mx = rect.x - mask.OfsX(), my = rect.y - mask.OfsY();
-      Blit(mask.image, mx, my, *d.backupMask, BLT_COPY);
+      FloatingBlit(mask.image, mx, my, *d.backupMask, BLT_COPY);
       mask.OnUpdate(mx, my, rect.width, rect.height);
     }
     l->UnlockTileEditCount();

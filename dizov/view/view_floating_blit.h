@@ -1,0 +1,26 @@
+// The blits of the floating selection's lift and restore, between two tiled images, read and
+// written in the tiles themselves instead of through row caches.
+//
+// The result is that of one BltRect of the whole source over the destination with a plain record
+// of the kernel type (slot 0, default colour): the same pixels, the same cells with tiles, the
+// same flat colours and the same change counts (a written row of a tile counts once, a flat
+// cell gets a tile at its first row that is not all zero or not over the clear colour, rows of
+// an empty source line are skipped where the kernel allows). What it saves: the three row
+// copies per row of the cached form, and the kernel itself where a source cell is flat in a
+// value that leaves the destination alone (full coverage for keep, none for cut, 0 for or):
+// such rows only count.
+#pragma once
+
+#include "kelm/image/img_fwd.h"
+#include "kelm/pixel/blt_type.h"
+
+namespace kelm {
+
+// The whole of src onto dst with src's top-left at (x, y), one job per row of destination cells
+// on the job runner. Source and destination must be different images with cells of one size.
+// With a twin (already sized like dst), every cell of dst is then copied into it as CopyTile
+// copies, each right after the blit finished it, while its pixels are still in the cache.
+template <class D, class S>
+void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr);
+
+}  // namespace kelm

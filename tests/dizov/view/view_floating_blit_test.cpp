@@ -1,0 +1,188 @@
+// The lift's tile-direct blits against the cached rectangle blit they stand in for: for every
+// pair and kernel the lift and the restore use, over placements aligned to the cells, ragged,
+// negative and partly or wholly outside, onto destinations of every kind of cell (flat 0, flat
+// in a colour, tiles with leading empty rows, all-zero tiles), the pixels, which cells hold
+// tiles, the flat colours and the change counters are the same, with counting on and frozen;
+// a twin filled as the blit goes equals a cell-by-cell copy of the result.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dizov/view/view_floating_blit.h"
+#include "kelm/base/run.h"
+#include "kelm/pixel/blt_rect.h"
+#include "tests/support/thread_limit.h"
+
+namespace kelm {
+namespace floating_blit_test {
+
+// Pixels with the values the kernels treat apart: 0, full, alpha 0 under a colour.
+TBpp32 Pick(std::mt19937& g, TBpp32*) {
+  const uint32_t v = uint32_t(g());
+  switch (v % 4) {
+    case 0: return TBpp32{};
+    case 1: return TBpp32::FromValue(v | 0xFF000000u);
+    case 2: return TBpp32::FromValue(v & 0x00FFFFFFu);
+    default: return TBpp32::FromValue(uint32_t(g()));
+  }
+}
+TBpp64 Pick(std::mt19937& g, TBpp64*) {
+  const uint64_t v = uint64_t(g()) << 32 | g();
+  const uint16_t a = v % 4 == 0 ? 0 : v % 4 == 1 ? 65535 : uint16_t(v >> 48);
+  return v % 5 == 0 ? TBpp64{} : TBpp64{uint16_t(v), uint16_t(v >> 16), uint16_t(v >> 32), a};
+}
+TBpp16 Pick(std::mt19937& g, TBpp16*) {
+  const uint32_t v = uint32_t(g());
+  return TBpp16{uint16_t(v % 3 == 0 ? 0 : v % 3 == 1 ? 65535 : v >> 8)};
+}
+TBpp8 Pick(std::mt19937& g, TBpp8*) {
+  const uint32_t v = uint32_t(g());
+  return TBpp8{uint8_t(v % 3 == 0 ? 0 : v % 3 == 1 ? 255 : v >> 8)};
+}
+TBpp1 Pick(std::mt19937& g, TBpp1*) { return TBpp1{uint8_t(g() & 1)}; }
+
+// The flat colour that a cell of kind 1 takes: full for the selection's coverage (what keep
+// leaves alone), some colour elsewhere.
+template <class P>
+P Special() {
+  P p{};
+  SetDefaultFillColor(p);
+  return p;
+}
+
+// A w x h image whose cells cycle through: flat 0, flat special, flat random, random tile,
+// tile whose first rows are all zero, all-zero tile, tile of rows wholly special, wholly 0 or
+// random. The seed decides the order.
+template <class Img>
+void Build(Img& img, int w, int h, uint32_t seed) {
+  using P = typename Img::PixelType;
+  constexpr int N = Img::kTileSize;
+  std::mt19937 g(seed);
+  img.Resize(w, h);
+  for (int r = 0; r < img.Rows(); ++r)
+    for (int c = 0; c < img.Columns(); ++c) {
+      const int kind = int(g() % 7);
+      if (kind == 1) img.SetTileColor(c, r, Special<P>());
+      if (kind == 2) img.SetTileColor(c, r, Pick(g, static_cast<P*>(nullptr)));
+      if (kind == 5) img.TileAlloc(c, r);
+      if (kind == 6) {
+        // Rows wholly special, wholly 0 or random, with the cell's tile made first.
+        img.TileAlloc(c, r);
+        for (int y = r * N; y < std::min(h, r * N + N); ++y) {
+          const uint32_t rowKind = g() % 3;
+          for (int x = c * N; x < std::min(w, c * N + N); ++x)
+            img.PixelSet(x, y, rowKind == 0 ? Special<P>() : rowKind == 1 ? P{} : Pick(g, static_cast<P*>(nullptr)));
+        }
+        continue;
+      }
+      if (kind != 3 && kind != 4) continue;
+      const int firstRow = kind == 4 ? int(g() % N) : 0;
+      for (int y = r * N + firstRow; y < std::min(h, r * N + N); ++y)
+        for (int x = c * N; x < std::min(w, c * N + N); ++x)
+          img.PixelSet(x, y, Pick(g, static_cast<P*>(nullptr)));
+    }
+}
+
+// Size, and per cell: flat colour, change count, whether it holds a tile, the tile's bytes.
+template <class Img>
+std::vector<uint8_t> Record(const Img& img) {
+  std::vector<uint8_t> out;
+  auto put = [&out](const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  const int size[2] = {img.Width(), img.Height()};
+  put(size, sizeof size);
+  for (int i = 0; i < img.Count(); ++i) {
+    const auto c = img.ColorAt(i);
+    put(&c, sizeof c);
+    put(&img.Counter(i).count, sizeof(uint64_t));
+    const auto* t = img.TileAt(i);
+    out.push_back(t != nullptr);
+    if (t != nullptr) put(t->Pixels(), size_t(t->BytesPerRow()) * Img::kTileSize);
+  }
+  return out;
+}
+
+// Destination 300 x 260 and source 420 x 330, both ragged; placements of the source.
+struct TPlace {
+  int x, y;
+};
+constexpr TPlace kPlaces[] = {{0, 0},     {128, -128}, {-128, 0}, {-37, 45}, {5, 200},
+                              {127, 1},   {64, 64},    {250, -300}, {-300, 0}, {100, 129}};
+
+template <class D, class S>
+void CompareWithCached(std::initializer_list<TBltType> types, const char* name) {
+  using DP = typename D::PixelType;
+  int seed = 1;
+  for (const TBltType type : types)
+    for (const TPlace& at : kPlaces)
+      for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(std::string(name) + " type " + std::to_string(int(type)) + " at " +
+                     std::to_string(at.x) + "," + std::to_string(at.y) + (frozen ? " frozen" : ""));
+        ++seed;
+        S src;
+        Build(src, 420, 330, uint32_t(seed) * 7919u);
+        D cached, direct;
+        Build(cached, 300, 260, uint32_t(seed));
+        Build(direct, 300, 260, uint32_t(seed));
+        cached.SetNoCount(frozen);
+        direct.SetNoCount(frozen);
+        CBltInfo<DP> info;
+        info.type = type;
+        info.cacheSlot = 0;
+        SetDefaultFillColor(info.color);
+        BltRect(&info, cached, at.x, at.y, src, 0, 0, src.Width(), src.Height());
+        // The twin, copied cell by cell as the blit goes, against a copy made afterwards.
+        D twin, copied;
+        twin.Resize(direct.Width(), direct.Height());
+        copied.Resize(cached.Width(), cached.Height());
+        FloatingBlit(direct, at.x, at.y, src, type, &twin);
+        EXPECT_TRUE(Record(direct) == Record(cached));
+        for (int r = 0; r < cached.Rows(); ++r)
+          for (int c = 0; c < cached.Columns(); ++c) copied.CopyTile(c, r, cached);
+        EXPECT_TRUE(Record(twin) == Record(copied)) << "twin";
+      }
+}
+
+TEST(ViewFloatingBlit, SameAsCachedBlitForCopiesAndBackups) {
+  CompareWithCached<CImageTile32, CImageTile32>({BLT_OR, BLT_COPY}, "32 <- 32");
+  CompareWithCached<CImageTile64, CImageTile64>({BLT_OR, BLT_COPY}, "64 <- 64");
+  CompareWithCached<CImageTile16, CImageTile16>({BLT_OR, BLT_COPY}, "16 <- 16");
+  CompareWithCached<CImageTile8, CImageTile8>({BLT_OR, BLT_COPY}, "8 <- 8");
+  CompareWithCached<CImageTile1, CImageTile1>({BLT_OR, BLT_COPY}, "1 <- 1");
+}
+
+TEST(ViewFloatingBlit, SameAsCachedBlitForKeepAndCut) {
+  CompareWithCached<CImageTile32, CImageTile8>({BLT_SUB_ALPHA_I, BLT_SUB_ALPHA}, "32 <- 8");
+  CompareWithCached<CImageTile64, CImageTile8>({BLT_SUB_ALPHA_I, BLT_SUB_ALPHA}, "64 <- 8");
+  CompareWithCached<CImageTile8, CImageTile8>({BLT_SUB_I, BLT_SUB}, "8 <- 8");
+  CompareWithCached<CImageTile1, CImageTile8>({BLT_SUB_I, BLT_SUB}, "1 <- 8");
+  CompareWithCached<CImageTile16, CImageTile8>({BLT_SUB_I, BLT_SUB}, "16 <- 8");
+}
+
+// A row of cells per job: the same at thread limits 1, 2 and 16 with every batch handed out.
+TEST(ViewFloatingBlitThreads, SameAtEveryThreadLimit) {
+  const int64_t old = NSetRunSerialBelowNs(0);
+  auto run = [](int threads, TBltType type) {
+    testing_threads::ThreadLimit limit(threads);
+    CImageTile8 sel;
+    Build(sel, 700, 600, 5);
+    CImageTile32 dst;
+    Build(dst, 650, 640, 6);
+    FloatingBlit(dst, -45, 70, sel, type);
+    return Record(dst);
+  };
+  for (const TBltType type : {BLT_SUB_ALPHA_I, BLT_SUB_ALPHA}) {
+    const std::vector<uint8_t> one = run(1, type);
+    EXPECT_TRUE(run(2, type) == one);
+    EXPECT_TRUE(run(16, type) == one);
+  }
+  NSetRunSerialBelowNs(old);
+}
+
+}  // namespace floating_blit_test
+}  // namespace kelm
