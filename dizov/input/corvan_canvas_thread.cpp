@@ -264,11 +264,22 @@ bool CorvanCanvasThread::ReplayOne() {
   return true;
 }
 
+void CorvanCanvasThread::FlushIdle() {
+  if (canvas_ == nullptr || canvas_->Event() == nullptr) return;
+  CDizovEventBrush* brush = canvas_->Event()->Brush();
+  if (!brush->RefreshPending()) return;
+  std::lock_guard<std::mutex> input(canvas_->InputMutex());
+  brush->FlushRefresh(true);
+}
+
 void CorvanCanvasThread::Execute() {
   for (;;) {
     count_.fetch_add(1);
     if (terminate_) return;
-    if (!ReplayOne()) std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
+    if (ReplayOne()) continue;
+    // Caught up: the stroke's last dabs reach levels and view once their frame is due.
+    FlushIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
   }
 }
 

@@ -87,6 +87,8 @@ class CorvanCanvasThread {
 
  private:
   void StartIfNeeded();
+  // While idle: the stroke's pending refresh once its display frame is due.
+  void FlushIdle();
   void Append(const Event& e);
   int Replay(const Event& e, uint64_t index);
 
