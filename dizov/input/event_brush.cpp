@@ -414,7 +414,15 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
       refreshLayer_ = l->ID();
     }
     pendingRect_.Add(&r);
-    pendingDirty_->Add(passDirty_.get());
+    // A pass inside one cell marks just that cell with its rectangle; the cell list of the
+    // pass is only walked when it spans more.
+    NRECT cells = r;
+    cells.AlignDiv(kDirtyCell);
+    if (cells.width == 1 && cells.height == 1) {
+      pendingDirty_->Add(&r);
+    } else {
+      pendingDirty_->Add(passDirty_.get());
+    }
     refreshPending_.store(true, std::memory_order_release);
     if (passObserver_ != nullptr) passObserver_(passContext_, r);
   }

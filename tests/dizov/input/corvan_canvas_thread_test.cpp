@@ -384,7 +384,14 @@ TEST_F(WorkerThreadsTest, TwoCanvasesTwoWorkers) {
   W* workers[2] = {&f->worker, &g.worker};
   CorvanCanvas* canvases[2] = {f->canvas.get(), g.canvas.get()};
   for (int round = 0; round < 3; ++round) {
+    // Both presses are decided before either worker replays: a stroke already open on the
+    // other canvas would send this canvas's gesture down the direct road, which reports no done.
+    for (int k = 0; k < 2; ++k) workers[k]->SetPause(true);
     for (int k = 0; k < 2; ++k) workers[k]->OnTouchPress(1, 1, CStylusParam(1), -1, TT::TOUCH_MOUSE_LEFT);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_TRUE(workers[k]->CanBeginBrush()) << round << " " << k;
+      workers[k]->SetPause(false);
+    }
     for (int i = 0; i < 3000; ++i) {
       for (int k = 0; k < 2; ++k) {
         workers[k]->OnTouchMove(2 + i % 200, 2, CStylusParam(1), -1, TT::TOUCH_MOUSE_LEFT);

@@ -263,6 +263,33 @@ TEST_F(BrushTest, ThrottledStrokeEndsWithTheSamePixels) {
   EXPECT_TRUE(plain == slowWorker);
 }
 
+// The same with an uneven clock, as a worker meets it: passes now and then "take" 60 ms, so
+// throttling switches on and off at irregular points of a curved stroke of varying pressure.
+TEST_F(BrushTest, UnevenThrottleEndsWithTheSamePixels) {
+  auto draw = [&](bool worker, uint32_t seed) {
+    Make(LAYER_32BPP);
+    brush.SetSize(6, true);
+    m.system->brushThread = worker;
+    gNow = 1000000;
+    uint32_t r = seed;
+    for (int i = 0; i <= 40; ++i) {
+      r = r * 1103515245u + 12345u;
+      gNow += seed == 0 ? 0 : ((r >> 16) % 4 == 0 ? 60 : 1);
+      Point(20 + 4 * i, 30 + 1.5 * i + 10 * std::sin(i * 0.2), 0.2 + 0.7 * std::fabs(std::sin(i * 0.13)));
+    }
+    Release(20 + 4 * 40, 30 + 60 + 10 * std::sin(8.0));
+    m.system->brushThread = false;
+    return Bytes(e->ActiveLayer()->img32);
+  };
+  const auto plain = draw(false, 0);
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const auto slow = draw(true, seed);
+    int diff = 0;
+    for (size_t i = 0; i < plain.size(); i += 4) diff += std::memcmp(&plain[i], &slow[i], 4) != 0;
+    EXPECT_EQ(diff, 0) << seed;
+  }
+}
+
 TEST_F(BrushTest, ThrottledPassDrawsNothingAndKeepsItsIndex) {
   m.system->brushThread = true;
   Point(20, 20);
