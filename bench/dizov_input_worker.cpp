@@ -88,10 +88,11 @@ Document& Doc() {
   return *d;
 }
 
-// The window learns of the end from its timer; here a short sleep between looks, so the
-// waiting thread does not spin beside the worker (a spinning neighbour slows a shared core).
+// The window learns of the end from its timer; here a sleep of 0.1 ms between looks (under 1 %
+// of a gesture), so the waiting thread neither spins nor wakes often beside the worker and the
+// job runner's threads on the same cores.
 void WaitDone(CorvanCanvasThread& w) {
-  while (!w.Done()) std::this_thread::sleep_for(std::chrono::microseconds(20));
+  while (!w.Done()) std::this_thread::sleep_for(std::chrono::microseconds(100));
   w.SetDone(false);
 }
 
