@@ -6,6 +6,7 @@
 // Arguments: kind (4 32-bit, 2 8-bit), brush radius.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -78,14 +79,20 @@ void BM_Handler(benchmark::State& state) {
   Document& d = DocumentOf(int(state.range(0)));
   d.brush.SetSize(2.0 * double(state.range(1)), true);
   const std::vector<CStrokePoint> points = Recorded();
+  double closeMs = 0;
   for (auto _ : state) {
     for (const CStrokePoint& p : points) d.ev->brush->Draw(p, false, true);
+    const auto start = std::chrono::steady_clock::now();
     d.ev->brush->Close(points.back());
+    closeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     d.ev->undo->Clear();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
+  // The release's share: end feed, the refresh of levels and view over the stroke, the undo
+  // step and the copy synchronisation.
+  state.counters["close_ms"] = closeMs / double(state.iterations());
 }
 
 // The engine alone: the handler's smoothing and binding, without the handler around them.

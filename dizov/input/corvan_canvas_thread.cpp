@@ -50,6 +50,7 @@ void CorvanCanvasThread::StartThread() {
 
 void CorvanCanvasThread::StopThread() {
   terminate_ = true;
+  Wake();
   if (thread_.joinable()) thread_.join();
   notStarted_ = true;
 }
@@ -91,8 +92,19 @@ uint64_t CorvanCanvasThread::QueueSize() const {
 }
 
 void CorvanCanvasThread::Append(const Event& e) {
-  TLock hold(lock_);
-  queue_.push_back(e);
+  {
+    TLock hold(lock_);
+    queue_.push_back(e);
+  }
+  Wake();
+}
+
+void CorvanCanvasThread::Wake() {
+  // The queue lock taken by the push orders it before this read: a worker that found the queue
+  // empty has already set idle_, and one that has not yet looked will find the event.
+  if (!idle_.load()) return;
+  std::lock_guard<std::mutex> hold(wakeLock_);
+  wake_.notify_one();
 }
 
 // ---- Routing ----
@@ -167,12 +179,17 @@ void CorvanCanvasThread::Push(EventType type, double x, double y, const CStylusP
     // A hover between gestures is never queued: it runs at once on the caller's thread. Only
     // this thread pushes, so a queue found empty stays empty, and an empty queue means the
     // worker is not replaying. Lock order: the controller's input mutex, then the queue lock.
+    bool queued = false;
     {
       TLock hold(lock_);
       if (!queue_.empty()) {
         queue_.push_back(e);
-        return;
+        queued = true;
       }
+    }
+    if (queued) {
+      Wake();  // the worker may have replayed everything before and wait for this move
+      return;
     }
     std::lock_guard<std::mutex> input(canvas_->InputMutex());
     if (!canvas_->MouseDown()) {
@@ -240,35 +257,53 @@ bool CorvanCanvasThread::ReplayOne() {
       // A failed replay must not end the worker: the gesture goes on with the next event.
     }
     dizovUpdate_.fetch_or(flags);
-    {
-      TLock hold(lock_);
-      ++queueIndex_;
-    }
     const bool b = canvas_->Brushing();
     brushing_ = b;
     if (b) stroked_ = true;
-    // Test and empty in one locked step: a push between them would otherwise be lost.
-    if (!canvas_->MouseDown()) {
-      bool emptied = false;
-      {
-        TLock hold(lock_);
-        if (queueIndex_ >= queue_.size()) {
-          queue_.clear();
-          queueIndex_ = 0;
-          emptied = true;
-        }
+    const bool released = !canvas_->MouseDown();
+    // Step on, and after a release test and empty in the same locked step: a push between
+    // them would otherwise be lost. One lock per replayed event besides the read.
+    bool emptied = false;
+    {
+      TLock hold(lock_);
+      ++queueIndex_;
+      if (released && queueIndex_ >= queue_.size()) {
+        queue_.clear();
+        queueIndex_ = 0;
+        emptied = true;
       }
-      if (emptied) done_.store(true, std::memory_order_release);
     }
+    if (emptied) done_.store(true, std::memory_order_release);
   }
   return true;
+}
+
+void CorvanCanvasThread::FlushIdle() {
+  if (canvas_ == nullptr || canvas_->Event() == nullptr) return;
+  CDizovEventBrush* brush = canvas_->Event()->Brush();
+  if (!brush->RefreshPending()) return;
+  std::lock_guard<std::mutex> input(canvas_->InputMutex());
+  brush->FlushRefresh(true);
 }
 
 void CorvanCanvasThread::Execute() {
   for (;;) {
     count_.fetch_add(1);
     if (terminate_) return;
-    if (!ReplayOne()) std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
+    if (ReplayOne()) continue;
+    // Caught up: the stroke's last dabs reach levels and view once their frame is due.
+    FlushIdle();
+    // Idle for kIdleSleepMs, or until an event arrives: a sample pushed while the worker
+    // sleeps is replayed at once rather than up to one idle period later.
+    std::unique_lock<std::mutex> hold(wakeLock_);
+    idle_.store(true);
+    wake_.wait_for(hold, std::chrono::milliseconds(kIdleSleepMs), [this] {
+      if (terminate_) return true;
+      if (pause_ || canvas_ == nullptr) return false;  // nothing would replay: wait the period
+      TLock q(lock_);
+      return queueIndex_ < queue_.size();
+    });
+    idle_.store(false);
   }
 }
 

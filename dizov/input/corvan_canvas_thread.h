@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -87,6 +88,10 @@ class CorvanCanvasThread {
 
  private:
   void StartIfNeeded();
+  // Ends the idle worker's wait when it waits (after a push, or to stop).
+  void Wake();
+  // While idle: the stroke's pending refresh once its display frame is due.
+  void FlushIdle();
   void Append(const Event& e);
   int Replay(const Event& e, uint64_t index);
 
@@ -104,6 +109,10 @@ class CorvanCanvasThread {
   std::vector<Event> queue_;
   uint64_t queueIndex_ = 0;
   std::atomic<bool> terminate_{false};
+  // The idle worker waits here at most kIdleSleepMs; a push or the stop wakes it at once.
+  std::mutex wakeLock_;
+  std::condition_variable wake_;
+  std::atomic<bool> idle_{false};
   std::thread thread_;
 };
 

@@ -281,6 +281,8 @@ int CDizovEvent::OnTimer(bool& holdDone, bool& redraw) {
   holdDone = false;
   redraw = false;
   int flags = 0;
+  // A stroke refreshes layer and view once per frame; a pen held still shows its last dabs here.
+  brush->FlushRefresh(true);
   if (const int hold = mouse->OnMouseLongHoldCheck()) {
     flags = hold;
     holdDone = true;

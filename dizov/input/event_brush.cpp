@@ -317,6 +317,7 @@ int CDizovEventBrush::Draw(CStrokePoint p, bool force, bool allowUpdate) {
     brushing = true;
     snapRedrawn = false;
     rawInput.Clear();
+    refreshCount_ = 0;
     lastPoint = p;
     drawnPoints.clear();
     SetBrushFeeling(&stroke);
@@ -357,7 +358,6 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
   CBrushStroke& stroke = c->Brush();
   CBrushInfo* info = stroke.Info();
   if (l == nullptr || info == nullptr) return;
-  const bool eraseThrough = info->TypeEraseThrough();
   CDizovAlign* align = e->align;
   const int ruler = align->brush;
   const bool precalc = ruler == CDizovAlign::BRUSH_CIRCLE || ruler == CDizovAlign::BRUSH_CURVE;
@@ -396,20 +396,66 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
   int w = l->Width(), h = l->Height();
   if (target == TARGET_SELECT) w = e->Width(), h = e->Height();
   if (target == TARGET_MASK) w = l->Mask()->Width(), h = l->Mask()->Height();
+  w = std::max(w, 1), h = std::max(h, 1);
   if (!passDirty_) passDirty_ = std::make_unique<CDirtyRect>();
-  passDirty_->Resize(std::max(w, 1), std::max(h, 1), kDirtyCell, true);
+  passDirty_->Resize(w, h, kDirtyCell, true);
   NRECT r;
   const int depth = LayerDepth(l);
   DizovBench()->Begin(BENCH_BRUSH_DRAW);
   bool drew = false;
   if (Bind(e, l, target, depth, true)) drew = b.UpdateCurrent(&stroke, &updateInfo, from, &r, passDirty_.get());
   DizovBench()->End(BENCH_BRUSH_DRAW);
-  if (drew) RefreshPass(e, l, target, depth, r, eraseThrough);
-  if (NTick() - now >= kSlowPassMs) delayUpdate = true;
+  if (refreshTick_ == 0) refreshTick_ = now;  // the stroke's first pass starts the frame clock
+  if (drew) {
+    if (!refreshPending_.load(std::memory_order_relaxed)) {
+      if (!pendingDirty_) pendingDirty_ = std::make_unique<CDirtyRect>();
+      pendingDirty_->Resize(w, h, kDirtyCell, true);
+      pendingRect_.SetNull();
+      refreshLayer_ = l->ID();
+    }
+    pendingRect_.Add(&r);
+    // A pass inside one cell marks just that cell with its rectangle; the cell list of the
+    // pass is only walked when it spans more.
+    NRECT cells = r;
+    cells.AlignDiv(kDirtyCell);
+    if (cells.width == 1 && cells.height == 1) {
+      pendingDirty_->Add(&r);
+    } else {
+      pendingDirty_->Add(passDirty_.get());
+    }
+    refreshPending_.store(true, std::memory_order_release);
+    if (passObserver_ != nullptr) passObserver_(passContext_, r);
+  }
+  const uint64_t end = NTick();
+  if (end - now >= kSlowPassMs) delayUpdate = true;
+  FlushRefreshAt(end, true);
+}
+
+bool CDizovEventBrush::FlushRefresh(bool dueOnly) {
+  if (!refreshPending_.load(std::memory_order_acquire)) return false;
+  return FlushRefreshAt(NTick(), dueOnly);
+}
+
+bool CDizovEventBrush::FlushRefreshAt(uint64_t now, bool dueOnly) {
+  if (!refreshPending_.load(std::memory_order_acquire)) return false;
+  if (dueOnly && now - refreshTick_ < kRefreshFrameMs) return false;
+  refreshPending_.store(false, std::memory_order_release);
+  CDizovEngine* e = owner->Engine();
+  CDizovControl* c = owner->control;
+  CDizovLayer* l = e != nullptr ? e->ActiveLayer() : nullptr;
+  CBrushInfo* info = c != nullptr ? c->Brush().Info() : nullptr;
+  // The cells belong to the layer the passes drew into; another layer now active has no use
+  // for them.
+  if (l == nullptr || info == nullptr || !c->dizovBrush || l->ID() != refreshLayer_) return false;
+  RefreshPass(e, l, Target(l), LayerDepth(l), pendingRect_, info->TypeEraseThrough(), pendingDirty_.get());
+  pendingRect_.SetNull();
+  refreshTick_ = now;
+  ++refreshCount_;
+  return true;
 }
 
 void CDizovEventBrush::RefreshPass(CDizovEngine* e, CDizovLayer* l, TTarget target, int depth, NRECT r,
-                                   bool eraseThrough) {
+                                   bool eraseThrough, CDirtyRect* dirty) {
   CDizovBrush& b = *owner->control->dizovBrush.get();
   if (target == TARGET_SELECT) {
     CDizovSelect* sel = e->CurrentSelect();
@@ -448,8 +494,8 @@ void CDizovEventBrush::RefreshPass(CDizovEngine* e, CDizovLayer* l, TTarget targ
     }
     RefreshView(q.x + l->OfsX(), q.y + l->OfsY(), q.width, q.height);
   };
-  if (CDizov::UseUpdateDirty(passDirty_.get(), b.SingleSymm())) {
-    passDirty_->GetRectsMinChunk(chunks_);
+  if (CDizov::UseUpdateDirty(dirty, b.SingleSymm())) {
+    dirty->GetRectsMinChunk(chunks_);
     for (const NRECT& q : chunks_) report(q, false);
   } else {
     report(r, eraseThrough && depth != 1);

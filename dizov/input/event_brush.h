@@ -40,6 +40,10 @@ class CDizovEventBrush {
   static constexpr int kSnapRedrawMargin = 8;
   static constexpr double kPointerPenFirstPressure = 0.35;
   static constexpr double kSpeedDivisor = 30.0;
+  // Layer levels and the view follow the drawn dabs once per display frame (the window's and
+  // the worker's 33 ms tick), not after every pass: with points arriving in a burst every point
+  // is a pass, and the refresh costs many times the dabs. The stroke's end always refreshes.
+  static constexpr uint64_t kRefreshFrameMs = 33;
 
   // Drawability codes.
   enum TDrawable : int32_t {
@@ -86,6 +90,14 @@ class CDizovEventBrush {
   void ApplyOffset(const CDizovSystem* system, const CDizovLayer* layer, CStrokePoint* p) const;
   void RevertOffset(const CDizovSystem* system, const CDizovLayer* layer, CStrokePoint* p) const;
   void SnapRedraw();
+  // Refreshes layer levels, halftone and view over everything the passes drew since the last
+  // refresh; with dueOnly only once a frame has passed since then. The window's timer and the
+  // idle worker call it so a pen held still shows its last dabs. True when it refreshed.
+  bool FlushRefresh(bool dueOnly);
+  // Drawn but not yet refreshed; read without the input mutex by the idle worker.
+  bool RefreshPending() const { return refreshPending_.load(std::memory_order_acquire); }
+  // Refreshes made since the current (or last) stroke began.
+  int RefreshCount() const { return refreshCount_; }
 
   // ---- Closing and cancelling ----
   // p in image coordinates; returns 0.
@@ -129,6 +141,12 @@ class CDizovEventBrush {
     dirtyObserver_ = observer;
     dirtyContext_ = context;
   }
+  // Follows every drawing pass: the rectangle its dabs changed (target coordinates), at once,
+  // before the refresh that shows them.
+  void SetPassObserver(TDirtyObserver observer, void* context) {
+    passObserver_ = observer;
+    passContext_ = context;
+  }
   // The input points of the current stroke as they came (image coordinates).
   const CStroke& RawInput() const { return rawInput; }
 
@@ -143,7 +161,10 @@ class CDizovEventBrush {
   void SnapStroke(CBrushStroke* s, void (CDizovEventBrush::*rule)(double, double, double*, double*) const);
   void DecideDirection();
   void PressPoint(double* px, double* py) const;
-  void RefreshPass(CDizovEngine* e, CDizovLayer* l, TTarget target, int depth, NRECT r, bool eraseThrough);
+  void RefreshPass(CDizovEngine* e, CDizovLayer* l, TTarget target, int depth, NRECT r, bool eraseThrough,
+                   CDirtyRect* dirty);
+  // FlushRefresh with the clock already read.
+  bool FlushRefreshAt(uint64_t now, bool dueOnly);
   // Marks the area that the refresh after a stroke covers.
   void AfterStroke(const NRECT& v);
 
@@ -167,6 +188,16 @@ class CDizovEventBrush {
   std::vector<NRECT> chunks_;
   TDirtyObserver dirtyObserver_ = nullptr;
   void* dirtyContext_ = nullptr;
+  TDirtyObserver passObserver_ = nullptr;
+  void* passContext_ = nullptr;
+  // Drawn since the last refresh: bounding rectangle and cells (target coordinates) of the
+  // layer refreshLayer_ (its ID; another active layer drops them).
+  std::atomic<bool> refreshPending_{false};
+  NRECT pendingRect_;
+  std::unique_ptr<CDirtyRect> pendingDirty_;
+  int refreshLayer_ = -1;
+  uint64_t refreshTick_ = 0;  // the last refresh, or the stroke's first pass
+  int refreshCount_ = 0;
 };
 
 }  // namespace kelm

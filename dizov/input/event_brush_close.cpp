@@ -103,6 +103,8 @@ int CDizovEventBrush::Close(CStrokePoint p) {
     SnapRedraw();
     snapRedrawn = true;
   }
+  // Levels and view show the whole stroke before it is recorded.
+  FlushRefresh(false);
 
   NRECT r = b.StrokeRect();
   CDirtyRect& d = b.StrokeDirty();
@@ -253,6 +255,9 @@ void CDizovEventBrush::ResetStroke(bool toView) {
   }
   brushing = false;
   ReleaseStrokeOwner(this);
+  refreshPending_.store(false, std::memory_order_release);
+  pendingRect_.SetNull();
+  refreshTick_ = 0;
   stroke.Clear();
   if (c->dizovBrush) {
     c->dizovBrush->StrokeRect().SetNull();
@@ -267,6 +272,7 @@ void CDizovEventBrush::EndBrushing() {
   // next stroke's undo must give back this state, not the one before the abandoned stroke.
   CDizovEngine* e = owner->Engine();
   CDizovControl* c = owner->control;
+  if (brushing) FlushRefresh(false);
   if (brushing && e != nullptr && c != nullptr && c->dizovBrush) {
     const NRECT r = c->dizovBrush->StrokeRect();
     CDizovLayer* l = e->ActiveLayer();
@@ -347,6 +353,9 @@ void CDizovEventBrush::CloseManyLiquify(CDizovLayer* l, const NRECT& r) {
 
 void CDizovEventBrush::CancelDrag(bool& closed) {
   if (!brushing) return;
+  // What the passes drew is shown and levelled first, as every pass used to be, so the revert
+  // below leaves levels and view as they were before the stroke.
+  FlushRefresh(false);
   CDizovEngine* e = owner->Engine();
   CDizovControl* c = owner->control;
   if (e == nullptr || c == nullptr || !c->dizovBrush) {

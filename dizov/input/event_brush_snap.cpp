@@ -245,6 +245,7 @@ void CDizovEventBrush::SnapRedraw() {
   CDizovLayer* l = e->ActiveLayer();
   CBrushInfo* info = stroke.Info();
   if (l == nullptr || info == nullptr) return;
+  FlushRefresh(false);
   NRECT o = b.StrokeRect();
   if (o.width > 0 && o.height > 0) {
     o.x -= kSnapRedrawMargin, o.y -= kSnapRedrawMargin;

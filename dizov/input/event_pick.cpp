@@ -12,12 +12,14 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_vector.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/model/select.h"
 #include "dizov/undo/wait_cursor.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
 #include "kelm/base/sys.h"
+#include "kelm/image/img_tile.h"
 #include "kelm/image/pixel_sum.h"
 #include "kelm/win/key_sequence.h"
 
@@ -31,6 +33,36 @@ bool FloatingTransform(const CDizovView* view) {
 }
 
 }  // namespace
+
+namespace event_pick_detail {
+
+// The topmost visible object of a vector layer with a pixel of non-zero alpha at (x, y) of a
+// w-pixel-wide document, or -1. Each object is drawn alone into one row holding row y, as the
+// layer draws it (selected objects at the drag offset), so overlapping objects do not mix.
+int VectorObjectAt(const CDizovLayer& l, int x, int y, int w) {
+  const CDizovLayerVector& list = l.Vector();
+  if (x < 0 || y < 0 || x >= w || list.Num() == 0) return -1;
+  CImageTile<CImage32, 128> row;
+  if (!row.Resize(w, 1)) return -1;
+  for (int i = list.Num() - 1; i >= 0; --i) {
+    CDizovVector* v = list.Object(i);
+    if (v == nullptr || !v->prop.visible) continue;
+    CRenderVectorInfo info;  // document pixels one to one; row 0 of the image is row y
+    info.aa = l.AA();
+    if (list.Selected(i)) {
+      info.offsetX = l.MovingX_Int();
+      info.offsetY = l.MovingY_Int();
+    }
+    CDizovVectorCache cache;  // the object's own cache belongs to the layer's render
+    v->GetVectorCache(cache, &info);
+    row.Clear();
+    v->RenderObject(&row, &info, cache, -y, -1);
+    if (row.PixelGet(x, 0).a != 0) return i;
+  }
+  return -1;
+}
+
+}  // namespace event_pick_detail
 
 // ---- Colour pick ----
 
@@ -121,6 +153,15 @@ int CDizovEvent::SetLayerActive(int x, int y, bool toggle) {
       for (int k = 0; k < o.materials.sel.num; ++k) *o.materials.sel.items[k] = false;
       o.materials.index = m;
       o.materials.select_adjust();
+    }
+    if (a->IsVector()) {
+      const int k = event_pick_detail::VectorObjectAt(*a, x, y, e->Width());
+      if (k >= 0) {
+        CDizovLayerVector::TList& objects = a->Vector().List();
+        for (int j = 0; j < objects.sel.num; ++j) *objects.sel.items[j] = false;
+        objects.index = k;
+        objects.select_adjust();
+      }
     }
   }
   return kLayerPickFlags;

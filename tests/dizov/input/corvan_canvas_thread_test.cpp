@@ -384,7 +384,14 @@ TEST_F(WorkerThreadsTest, TwoCanvasesTwoWorkers) {
   W* workers[2] = {&f->worker, &g.worker};
   CorvanCanvas* canvases[2] = {f->canvas.get(), g.canvas.get()};
   for (int round = 0; round < 3; ++round) {
+    // Both presses are decided before either worker replays: a stroke already open on the
+    // other canvas would send this canvas's gesture down the direct road, which reports no done.
+    for (int k = 0; k < 2; ++k) workers[k]->SetPause(true);
     for (int k = 0; k < 2; ++k) workers[k]->OnTouchPress(1, 1, CStylusParam(1), -1, TT::TOUCH_MOUSE_LEFT);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_TRUE(workers[k]->CanBeginBrush()) << round << " " << k;
+      workers[k]->SetPause(false);
+    }
     for (int i = 0; i < 3000; ++i) {
       for (int k = 0; k < 2; ++k) {
         workers[k]->OnTouchMove(2 + i % 200, 2, CStylusParam(1), -1, TT::TOUCH_MOUSE_LEFT);
@@ -424,6 +431,31 @@ TEST_F(WorkerThreadsTest, DestroyedWhileReplaying) {
     g.reset();  // the fixture stops the worker before the canvas goes
   }
   SUCCEED();
+}
+
+// A pen held still mid-stroke: once the worker has caught up, its idle loop refreshes layer and
+// view over the last dabs when their display frame is due, without any further input.
+TEST_F(WorkerThreadsTest, IdleWorkerRefreshesAHeldStroke) {
+  W& w = f->worker;
+  CDizovEventBrush* brush = f->canvas->Event()->Brush();
+  BeginStroke();
+  w.OnTouchPress(10, 10, CStylusParam(1), 7, TT::TOUCH_PEN);
+  for (int i = 1; i <= 40; ++i) w.OnTouchMove(10 + i, 10 + i / 2, CStylusParam(1), 7, TT::TOUCH_PEN);
+  auto caughtUp = [&] { return w.QueueIndex() == w.QueueSize(); };
+  for (int i = 0; i < 20000 && !caughtUp(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(caughtUp());
+  for (int i = 0; i < 5000 && brush->RefreshPending(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(brush->RefreshPending());
+  {
+    std::lock_guard<std::mutex> input(f->canvas->InputMutex());
+    EXPECT_TRUE(brush->Drawing()) << "the stroke is still open";
+    EXPECT_GE(brush->RefreshCount(), 1);
+  }
+  w.OnTouchRelease(60, 30, CStylusParam(0), 7, TT::TOUCH_PEN);
+  ASSERT_TRUE(WaitDone(w));
+  w.StopThread();
+  EXPECT_FALSE(brush->RefreshPending());
+  EXPECT_EQ(f->canvas->Data()->undo->count, 1);
 }
 
 }  // namespace

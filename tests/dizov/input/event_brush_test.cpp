@@ -263,6 +263,33 @@ TEST_F(BrushTest, ThrottledStrokeEndsWithTheSamePixels) {
   EXPECT_TRUE(plain == slowWorker);
 }
 
+// The same with an uneven clock, as a worker meets it: passes now and then "take" 60 ms, so
+// throttling switches on and off at irregular points of a curved stroke of varying pressure.
+TEST_F(BrushTest, UnevenThrottleEndsWithTheSamePixels) {
+  auto draw = [&](bool worker, uint32_t seed) {
+    Make(LAYER_32BPP);
+    brush.SetSize(6, true);
+    m.system->brushThread = worker;
+    gNow = 1000000;
+    uint32_t r = seed;
+    for (int i = 0; i <= 40; ++i) {
+      r = r * 1103515245u + 12345u;
+      gNow += seed == 0 ? 0 : ((r >> 16) % 4 == 0 ? 60 : 1);
+      Point(20 + 4 * i, 30 + 1.5 * i + 10 * std::sin(i * 0.2), 0.2 + 0.7 * std::fabs(std::sin(i * 0.13)));
+    }
+    Release(20 + 4 * 40, 30 + 60 + 10 * std::sin(8.0));
+    m.system->brushThread = false;
+    return Bytes(e->ActiveLayer()->img32);
+  };
+  const auto plain = draw(false, 0);
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const auto slow = draw(true, seed);
+    int diff = 0;
+    for (size_t i = 0; i < plain.size(); i += 4) diff += std::memcmp(&plain[i], &slow[i], 4) != 0;
+    EXPECT_EQ(diff, 0) << seed;
+  }
+}
+
 TEST_F(BrushTest, ThrottledPassDrawsNothingAndKeepsItsIndex) {
   m.system->brushThread = true;
   Point(20, 20);
@@ -284,51 +311,185 @@ TEST_F(BrushTest, ThrottledPassDrawsNothingAndKeepsItsIndex) {
   m.system->brushThread = false;
 }
 
-// Every changed pixel lies inside a rectangle reported to the view, and a long diagonal stroke
-// refreshed by dirty cells reports less than a third of its bounding box.
+// Every changed pixel lies inside a rectangle reported to the view by the stroke's end, and a
+// long diagonal stroke refreshed by dirty cells reports less than a third of its bounding box:
+// with the points in one burst (one refresh at the end) and arriving over time (a refresh per
+// display frame).
 TEST_F(BrushTest, RefreshedRectanglesCoverEveryChange) {
-  CDizov::SetUpdateDirty(true);
-  Make(LAYER_32BPP);
-  canvas->Initialize(1200, 1200, LAYER_32BPP, 72);
-  ev = canvas->Event();
-  e = canvas->Core();
-  ev->view->Info()->SetZoom(1.0);
-  ev->view->SetViewAt(0, 0, 0, 0);
-  e->ActiveLayer()->SetOffset(7, 5);
-  std::vector<NRECT> reported;
-  ev->brush->SetDirtyObserver([](void* ctx, const NRECT& r) { static_cast<std::vector<NRECT>*>(ctx)->push_back(r); },
-                              &reported);
-  const auto before = Bytes(e->ActiveLayer()->img32);
-  Line(30, 30, 1150, 1150, 120);
-  ev->brush->SetDirtyObserver(nullptr, nullptr);
-  const auto after = Bytes(e->ActiveLayer()->img32);
-  const CDizovLayer* l = e->ActiveLayer();
-  int changed = 0, outside = 0;
-  const int w = l->img32.Width();
-  for (size_t i = 0; i < after.size(); i += 4) {
-    if (std::memcmp(&after[i], &before[i], 4) == 0) continue;
-    ++changed;
-    const int x = int(i / 4) % w + l->OfsX(), y = int(i / 4) / w + l->OfsY();
-    bool in = false;
-    for (const NRECT& r : reported) in = in || r.Inside(x, y);
-    if (!in) ++outside;
+  for (uint64_t step : {uint64_t{0}, uint64_t{7}}) {
+    SCOPED_TRACE(step);
+    CDizov::SetUpdateDirty(true);
+    Make(LAYER_32BPP);
+    canvas->Initialize(1200, 1200, LAYER_32BPP, 72);
+    ev = canvas->Event();
+    e = canvas->Core();
+    ev->view->Info()->SetZoom(1.0);
+    ev->view->SetViewAt(0, 0, 0, 0);
+    e->ActiveLayer()->SetOffset(7, 5);
+    std::vector<NRECT> reported;
+    ev->brush->SetDirtyObserver(
+        [](void* ctx, const NRECT& r) { static_cast<std::vector<NRECT>*>(ctx)->push_back(r); }, &reported);
+    const auto before = Bytes(e->ActiveLayer()->img32);
+    gStep = step;
+    Line(30, 30, 1150, 1150, 120);
+    gStep = 0;
+    EXPECT_EQ(reported.empty(), step == 0) << "a burst refreshes at its end only, points over time per frame";
+    Release(1150, 1150);
+    ev->brush->SetDirtyObserver(nullptr, nullptr);
+    const auto after = Bytes(e->ActiveLayer()->img32);
+    const CDizovLayer* l = e->ActiveLayer();
+    int changed = 0, outside = 0;
+    const int w = l->img32.Width();
+    for (size_t i = 0; i < after.size(); i += 4) {
+      if (std::memcmp(&after[i], &before[i], 4) == 0) continue;
+      ++changed;
+      const int x = int(i / 4) % w + l->OfsX(), y = int(i / 4) / w + l->OfsY();
+      bool in = false;
+      for (const NRECT& r : reported) in = in || r.Inside(x, y);
+      if (!in) ++outside;
+    }
+    EXPECT_GT(changed, 1000);
+    EXPECT_EQ(outside, 0);
+    int64_t area = 0;
+    NRECT box;
+    for (const NRECT& r : reported) box.Add(&r);
+    std::vector<uint8_t> covered(size_t(1300) * 1300, 0);
+    for (const NRECT& r : reported) {
+      for (int y = std::max(r.y, 0); y < std::min(r.Bottom(), 1300); ++y) {
+        for (int x = std::max(r.x, 0); x < std::min(r.Right(), 1300); ++x) covered[size_t(y) * 1300 + x] = 1;
+      }
+    }
+    for (uint8_t c : covered) area += c;
+    EXPECT_GT(area, 0);
+    EXPECT_LT(area * 3, int64_t(box.width) * box.height);
   }
-  EXPECT_GT(changed, 1000);
-  EXPECT_EQ(outside, 0);
-  NRECTS unionOfCells;
-  int64_t area = 0;
-  NRECT box;
-  for (const NRECT& r : reported) box.Add(&r);
-  std::vector<uint8_t> covered(size_t(1300) * 1300, 0);
-  for (const NRECT& r : reported) {
-    for (int y = std::max(r.y, 0); y < std::min(r.Bottom(), 1300); ++y) {
-      for (int x = std::max(r.x, 0); x < std::min(r.Right(), 1300); ++x) covered[size_t(y) * 1300 + x] = 1;
+}
+
+// The pixels, levels and halftone a target's view reads, and the view itself, as bytes.
+std::vector<uint8_t> LevelBytes(CDizovEngine* e, TWhat what) {
+  CDizovLayer* l = e->ActiveLayer();
+  std::vector<uint8_t> out;
+  auto levels = [&](auto& mip) {
+    for (int k = 1; k <= 3; ++k) {
+      const auto b = Bytes(*mip.Level(k));
+      out.insert(out.end(), b.begin(), b.end());
+    }
+  };
+  switch (what) {
+    case WHAT_1: levels(l->mip1); break;
+    case WHAT_8: levels(l->mip8); break;
+    case WHAT_32: levels(l->mip32); break;
+    case WHAT_64: levels(l->mip64); break;
+    case WHAT_MASK: levels(l->Mask()->mip); break;
+    case WHAT_SELECT: levels(e->CurrentSelect()->mipmap); break;
+  }
+  return out;
+}
+
+// Layer levels and view follow the dabs once per display frame instead of after every pass.
+// The final target, its levels and the view equal those of the per-pass form (a clock so slow
+// that every pass is a frame of its own), for every depth and target; a burst of points
+// refreshes once, at the release; points over time at most once per frame, plus the release.
+TEST_F(BrushTest, FrameRefreshEndsLikeTheRefreshPerPass) {
+  struct Case {
+    const char* name;
+    TLayerType kind;
+    TWhat what;
+    void (*prepare)(CDizovEngine*);
+  };
+  auto none = [](CDizovEngine*) {};
+  auto offset = [](CDizovEngine* e) { e->ActiveLayer()->SetOffset(30, -20); };
+  auto mask = [](CDizovEngine* e) {
+    e->ActiveLayer()->CreateMask();
+    e->ActiveLayer()->Mask()->SetOffset(-30, 20);
+    e->UpdateCopyLM();
+  };
+  auto selectPen = [](CDizovEngine* e) {
+    e->system->selectPenMode = true;
+    e->UpdateCopySelect();
+  };
+  auto effect = [](CDizovEngine* e) { e->ActiveLayer()->Effect().SetType(CDizovLayerEffect::EFFECT_WC_EDGE); };
+  const Case cases[] = {
+      {"1-bit", LAYER_1BPP, WHAT_1, none},
+      {"8-bit", LAYER_8BPP, WHAT_8, none},
+      {"32-bit", LAYER_32BPP, WHAT_32, none},
+      {"64-bit", LAYER_64BPP, WHAT_64, none},
+      {"32-bit at an offset", LAYER_32BPP, WHAT_32, offset},
+      {"8-bit at an offset", LAYER_8BPP, WHAT_8, offset},
+      {"32-bit pen layer", LAYER_PEN, WHAT_32, none},
+      {"layer mask at an offset", LAYER_32BPP, WHAT_MASK, mask},
+      {"selection pen", LAYER_32BPP, WHAT_SELECT, selectPen},
+      {"32-bit with an effect", LAYER_32BPP, WHAT_32, effect},
+  };
+  struct Result {
+    std::vector<uint8_t> target, levels, view, full;
+    int refreshesBeforeRelease = 0, refreshes = 0;
+    uint64_t elapsed = 0;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = [&](uint64_t step) {
+      m.system->selectPenMode = false;
+      Make(c.kind);
+      c.prepare(e);
+      ev->view->Info()->SetZoom(0.5);  // the view reads the levels
+      ev->view->SetViewAt(0, 0, 0, 0);
+      ev->view->UpdateViewDirty();
+      gNow = 5000000;
+      gStep = step;
+      Line(20, 30, 280, 170, 60);
+      Result r;
+      r.elapsed = gNow - 5000000;
+      r.refreshesBeforeRelease = ev->brush->RefreshCount();
+      gStep = 0;
+      Release(280, 170);
+      r.refreshes = ev->brush->RefreshCount();
+      r.target = TargetBytes(e, c.what);
+      r.levels = LevelBytes(e, c.what);
+      r.view = Bytes(*ev->view->View());
+      ev->view->UpdateViewDirty();  // a full render from scratch
+      r.full = Bytes(*ev->view->View());
+      m.system->selectPenMode = false;
+      return r;
+    };
+    const Result perPass = run(40);  // every pass a frame of its own: the refresh per pass
+    const Result burst = run(0);     // all points at once
+    const Result timed = run(3);     // points over time, several per frame
+    EXPECT_GE(perPass.refreshesBeforeRelease, 50);
+    EXPECT_EQ(burst.refreshesBeforeRelease, 0);
+    EXPECT_EQ(burst.refreshes, 1);
+    const int frames = int((timed.elapsed + CDizovEventBrush::kRefreshFrameMs - 1) / CDizovEventBrush::kRefreshFrameMs);
+    EXPECT_GE(timed.refreshesBeforeRelease, 1);
+    EXPECT_LE(timed.refreshes, frames + 1);
+    for (const Result* r : {&perPass, &burst, &timed}) EXPECT_TRUE(r->view == r->full) << "view after the stroke";
+    for (const Result* r : {&burst, &timed}) {
+      EXPECT_TRUE(r->target == perPass.target) << "target";
+      EXPECT_TRUE(r->levels == perPass.levels) << "levels";
+      EXPECT_TRUE(r->view == perPass.view) << "view";
     }
   }
-  for (uint8_t c : covered) area += c;
-  EXPECT_LT(area * 3, int64_t(box.width) * box.height);
-  (void)unionOfCells;
-  Release(1150, 1150);
+}
+
+// A pen held still: its last dabs reach levels and view on the window's timer once their
+// frame is due, not before; nothing is left to refresh afterwards.
+TEST_F(BrushTest, TimerRefreshesWhatAHeldPenDrew) {
+  Line(20, 20, 120, 60, 10);
+  EXPECT_TRUE(ev->brush->RefreshPending());
+  EXPECT_EQ(ev->brush->RefreshCount(), 0);
+  bool hold = false, redraw = false;
+  gNow += CDizovEventBrush::kRefreshFrameMs - 1;
+  ev->OnTimer(hold, redraw);
+  EXPECT_EQ(ev->brush->RefreshCount(), 0) << "the frame is not yet due";
+  gNow += 1;
+  ev->OnTimer(hold, redraw);
+  EXPECT_EQ(ev->brush->RefreshCount(), 1);
+  EXPECT_FALSE(ev->brush->RefreshPending());
+  gNow += 1000;
+  ev->OnTimer(hold, redraw);
+  EXPECT_EQ(ev->brush->RefreshCount(), 1) << "nothing new to refresh";
+  Release(120, 60);
+  EXPECT_GT(ev->brush->RefreshCount(), 1) << "the end feed's dabs";
+  EXPECT_FALSE(ev->brush->RefreshPending());
 }
 
 // The end feed: n + 3 release points, none for a click; pressure by the pressure switch.

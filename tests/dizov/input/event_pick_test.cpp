@@ -14,6 +14,7 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_vector.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
 #include "dizov/model/vector_object.h"
@@ -117,6 +118,48 @@ TEST_F(PickTest, LayerPick) {
   EXPECT_EQ(ev->SetLayerActive(3, 3, true), CDizovEvent::kLayerPickFlags);
   EXPECT_EQ(e->ActiveIndex(), 0);
   EXPECT_FALSE(e->Flag(index));
+}
+
+// On a vector layer the pick also selects the topmost visible object drawn at the point, alone
+// and current; a hidden object is passed over, and a point where no object is drawn picks the
+// layer below and leaves the objects' selection as it was.
+TEST_F(PickTest, VectorObjectPick) {
+  int index = 0;
+  CDizovLayer* layer = e->AddLayerVector(&index, false, false);
+  ASSERT_NE(layer, nullptr);
+  auto add = [&](double x, double y, double w, double h) {
+    CDizovVector* v = e->AddVector(layer, -1);
+    v->SetRect(x, y, w, h);
+    v->prop.visible = true;
+    return v;
+  };
+  add(5, 5, 12, 10);                 // 0
+  add(12, 8, 14, 14);                // 1, over 0 where they meet
+  add(0, 0, 40, 30)->prop.visible = false;  // 2, hidden, everywhere
+  layer->UpdateVectorBuffer();
+  CDizovLayerVector& objects = layer->Vector();
+  struct Case {
+    int x, y;
+    int layer;   // active layer after the pick (-1: the vector layer)
+    int object;  // the only selected and current object, -1: selection untouched
+  };
+  const Case cases[] = {
+      {14, 10, -1, 1},  // both drawn here: the later one
+      {7, 7, -1, 0},    // only the first
+      {20, 18, -1, 1},  // only the second
+      {30, 25, 0, -1},  // no object: the raster layer below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    e->SetActive(0);
+    for (int j = 0; j < objects.List().sel.num; ++j) *objects.List().sel.items[j] = j == 2;
+    objects.List().index = 2;
+    EXPECT_EQ(ev->SetLayerActive(c.x, c.y, false), CDizovEvent::kLayerPickFlags);
+    EXPECT_EQ(e->ActiveIndex(), c.layer < 0 ? index : c.layer);
+    const int current = c.object < 0 ? 2 : c.object;
+    EXPECT_EQ(objects.List().index, current);
+    for (int j = 0; j < objects.Num(); ++j) EXPECT_EQ(objects.Selected(j), j == current) << j;
+  }
 }
 
 TEST_F(PickTest, EditAndSelectTests) {
