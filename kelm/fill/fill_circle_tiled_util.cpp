@@ -732,6 +732,14 @@ inline void SmallPixel(const CCircleInfo<P>* info, const CFillCircleTiledParam& 
 // live flags, for one pass of the block kernel: a small dab's rows are a few pixels each, and the
 // kernel, a long dependent chain per block, then ran one sparsely filled block per row. The
 // pass pads the gathered pixels to whole blocks with dead ones and copies the rows back.
+// m pixels (a tile row at most) copied inline: a library call per short row cost more than the
+// copy.
+inline void CopyPixels64(TBpp64* d, const TBpp64* s, int m) {
+  int i = 0;
+  for (; i + 4 <= m; i += 4) std::memcpy(static_cast<void*>(d + i), s + i, 4 * sizeof(TBpp64));
+  for (; i < m; ++i) d[i] = s[i];
+}
+
 struct DabRowBatch64 {
   static constexpr int kPixels = 256;
   static constexpr int kRows = 64;
@@ -752,7 +760,7 @@ struct DabRowBatch64 {
   }
   // Takes in the row's m pixels at p; their opacities and flags go to vs + n and live + n.
   void Add(TBpp64* p, int m) {
-    std::memcpy(static_cast<void*>(Px() + n), p, sizeof(TBpp64) * size_t(m));
+    CopyPixels64(Px() + n, p, m);
     rowAt[rows] = p;
     rowLen[rows] = m;
     ++rows;
@@ -783,7 +791,7 @@ struct DabRowBatch64 {
     }
     int at = 0;
     for (int r = 0; r < rows; ++r) {
-      std::memcpy(static_cast<void*>(rowAt[r]), Px() + at, sizeof(TBpp64) * size_t(rowLen[r]));
+      CopyPixels64(rowAt[r], Px() + at, rowLen[r]);
       at += rowLen[r];
     }
     rows = n = 0;
