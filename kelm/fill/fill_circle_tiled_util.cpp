@@ -798,6 +798,9 @@ struct DabRowBatch64 {
   }
 };
 
+// Rows from this length on are blended in place, but for their last few pixels.
+constexpr int kInPlaceFrom = 32;
+
 // The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
 // into rim pixels and a run of fully covered ones (written at once where the rule allows), and
 // sub-samples are counted by intervals. The plain form tests every pixel's corners and samples
@@ -949,7 +952,18 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
                 SmallValue(info, prm, s, sampler, row + x, int(x), y, 1, mrow, vs[j], known(x));
             if (!live[j]) vs[j] = 0;
           }
-          batch.Add(row + oa, m);
+          // A long row's whole blocks are blended in place; only its last few pixels join the
+          // gathered ones (copying long rows in and out cost more than the blocks saved).
+          const int inPlace = m >= kInPlaceFrom ? m & ~7 : 0;
+          if (inPlace > 0) {
+            const int done = blt8_detail::Over64Block(row + oa, live, vs, inPlace, info->color);
+            for (int j = done; j < inPlace; ++j) {
+              if (live[j]) PixelSetFastDA_Inline(row + oa + j, info->color, uint64_t{vs[j]});
+            }
+            std::memmove(vs, vs + inPlace, sizeof(uint32_t) * size_t(m - inPlace));
+            std::memmove(live, live + inPlace, size_t(m - inPlace));
+          }
+          if (m > inPlace) batch.Add(row + oa + inPlace, m - inPlace);
           continue;
         }
       }
