@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "kelm/base/airbrush_table.h"
@@ -752,6 +753,13 @@ struct DabRowBatch64 {
   TBpp64* rowAt[kRows];
   int rowLen[kRows];
   int rows = 0, n = 0;
+  // Falloff weights of the gathered rows' runs, worked out together at the pass (raw storage
+  // again: the records have initialisers).
+  alignas(CAirRun) unsigned char airRaw[sizeof(CAirRun) * kRows];
+  int airCount = 0;
+  const uint64_t* airTable = nullptr;
+  uint32_t airBase = 0;
+  TAirWeight airKind = TAirWeight::kEntry;
 
   TBpp64* Px() { return reinterpret_cast<TBpp64*>(raw); }
   // Room for a row of m pixels (m <= kPixels), passing what is gathered first if need be.
@@ -766,7 +774,20 @@ struct DabRowBatch64 {
     ++rows;
     n += m;
   }
+  // The weights of m pixels into at (inside this batch's opacities), worked out at the pass.
+  void AddWeights(uint32_t* at, int m, const uint64_t* table, CAirIndex idx, uint32_t base,
+                  TAirWeight kind) {
+    new (airRaw + sizeof(CAirRun) * size_t(airCount++)) CAirRun{at, m, idx};
+    airTable = table;
+    airBase = base;
+    airKind = kind;
+  }
   void Pass(const TBpp64& colour) {
+    if (airCount > 0) {
+      AirWeightsRuns(reinterpret_cast<const CAirRun*>(airRaw), airCount, airTable, airBase,
+                     airKind);
+      airCount = 0;
+    }
     if (n == 0) return;
     if (n < kScalarBelow) {
       // Too few for a block: the pixel rule in place.
@@ -931,11 +952,14 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
             if (x == ia && ia <= ib) {
               const int len = int(ib - ia + 1);
               if (runs || airRuns) {
+                const TAirWeight kind =
+                    runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16;
                 if (runs) {
                   std::fill_n(vs + j, len, runV);
+                } else if (m < kInPlaceFrom) {
+                  batch.AddWeights(vs + j, len, prm.airTable, runIndex(), runV, kind);
                 } else {
-                  AirWeights(vs + j, len, prm.airTable, runIndex(), runV,
-                             runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16);
+                  AirWeights(vs + j, len, prm.airTable, runIndex(), runV, kind);
                 }
                 std::fill_n(live + j, len, uint8_t{1});
               } else {
