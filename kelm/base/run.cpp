@@ -48,6 +48,8 @@ struct CostEntry {
   std::atomic<int64_t> nsPerJob{-1};  // -1 unknown
   std::atomic<int32_t> skip{0};       // batches still to keep on the calling thread
   std::atomic<int32_t> backoff{0};    // length of the next such stretch
+  // What a hand-off to sleeping workers lost, judged together with the next hand-off.
+  std::atomic<int64_t> coldLossNs{0};
 };
 CostEntry gCost[64];
 
@@ -59,13 +61,15 @@ CostEntry& CostOf(TRunFunc f) {
     e.nsPerJob.store(-1, std::memory_order_relaxed);
     e.skip.store(0, std::memory_order_relaxed);
     e.backoff.store(0, std::memory_order_relaxed);
+    e.coldLossNs.store(0, std::memory_order_relaxed);
   }
   return e;
 }
 
 // A hand-off that took longer than the calling thread alone would have (a machine busy with other
-// work wakes workers late) keeps the next batches of the function on the calling thread: at least
-// 4, doubling while hand-offs keep losing, and at least enough that the time lost is about 5% of
+// work wakes workers late) keeps the next batches of the function on the calling thread: 4 after
+// a loss that follows hand-offs that paid (another process held a processor for a moment), and
+// while hand-offs keep losing, doubling, and at least enough that the time lost is about 5% of
 // the batches kept, so that a busy machine costs little over the serial run.
 constexpr int32_t kFirstBackoff = 4;
 constexpr int32_t kMaxBackoff = 4096;
@@ -161,9 +165,10 @@ class Pool {
       b->wanted = wanted;
       b->offered = true;
       offers_.push_back(b);
+      offerSeq_.fetch_add(1, std::memory_order_release);
       int asked = 0;
       for (const Batch* o : offers_) asked += o->wanted;
-      while (idle_ + starting_ < asked && int(threads_.size()) < kMaxWorkers) {
+      while (idle_ + watching_ + starting_ < asked && int(threads_.size()) < kMaxWorkers) {
         try {
           threads_.emplace_back(&Pool::Work, this);
           ++starting_;
@@ -171,8 +176,10 @@ class Pool {
           break;  // the jobs left over run on the caller
         }
       }
-      wake = std::min(wanted, idle_);
-      all = wake >= idle_;
+      // Workers watching for a batch take it without a wake-up (they look once more under the
+      // lock before they sleep, so none is missed).
+      wake = std::min(std::max(wanted - watching_, 0), idle_);
+      all = wake > 0 && wake >= idle_;
     }
     if (all)
       work_.notify_all();
@@ -213,6 +220,12 @@ class Pool {
   // Two runs from two threads at the full limit each (the user interface and a stroke worker).
   static constexpr int kMaxWorkers = 2 * kRunMaxThread;
   static constexpr int64_t kWatchNs = 30'000;
+  // A worker that has just left a batch watches this long for the next one before it sleeps:
+  // a run's batches follow each other within microseconds, while waking a sleeping worker took
+  // 20 us to over 1 ms here (a virtual machine's idle processor is woken through its host), so
+  // that on two quiet cores every hand-off of 126 us jobs but a few lost to the caller alone.
+  // Bounded, and only right after work: an idle pool still uses no processor time.
+  static constexpr int64_t kWorkerWatchNs = 50'000;
   static inline std::atomic<bool> gGone{false};
 
   Batch* TakeOffer() {
@@ -231,9 +244,20 @@ class Pool {
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     --starting_;
+    bool justWorked = false;
     for (;;) {
       Batch* b = nullptr;
       while (!stop_ && (b = TakeOffer()) == nullptr) {
+        if (justWorked) {
+          justWorked = false;
+          const uint64_t seen = offerSeq_.load(std::memory_order_relaxed);
+          ++watching_;
+          lock.unlock();
+          WatchForOffer(seen);
+          lock.lock();
+          --watching_;
+          continue;
+        }
         ++idle_;
         work_.wait(lock);
         --idle_;
@@ -244,6 +268,16 @@ class Pool {
       lock.lock();
       // The batch may be gone once the count reaches 0: nothing of it is read after.
       if (b->inside.fetch_sub(1, std::memory_order_acq_rel) == 1) left_.notify_all();
+      justWorked = true;
+    }
+  }
+
+  // Returns when an offer newer than `seen` was made or kWorkerWatchNs have passed.
+  void WatchForOffer(uint64_t seen) {
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; offerSeq_.load(std::memory_order_acquire) == seen; ++i) {
+      if ((i & 63) == 63 && NsSince(t0) > kWorkerWatchNs) return;
+      CpuRelax();
     }
   }
 
@@ -253,13 +287,16 @@ class Pool {
   std::vector<Batch*> offers_;
   std::vector<std::thread> threads_;
   int idle_ = 0;
+  int watching_ = 0;  // workers in WatchForOffer
   int starting_ = 0;
+  std::atomic<uint64_t> offerSeq_{0};  // offers made so far
   bool stop_ = false;
 };
 
-// Runs jobs [first, first + count) of the list as one batch in slots 0 upward.
-void RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, int count, int t,
-              CostEntry& cost) {
+// Runs jobs [first, first + count) of the list as one batch in slots 0 upward; true when it
+// handed jobs out. `warm`: the run's previous batch was handed out, so its workers are awake.
+bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, int count, int t,
+              CostEntry& cost, bool warm) {
   NRunJob jobs[kRunMaxThread];
   Batch b;
   b.func = func;
@@ -321,17 +358,27 @@ void RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
     cost.nsPerJob.store(perJob, std::memory_order_relaxed);
     if (handedOut && serialBelow > 0) {
       const int64_t serialNs = std::max<int64_t>(perJob * count, 1);
-      if (wallNs > serialNs) {
-        const int32_t next = std::clamp(cost.backoff.load(std::memory_order_relaxed) * 2, kFirstBackoff, kMaxBackoff);
-        const int64_t fair = (wallNs - serialNs) * kKeptPerLost / serialNs;
+      if (wallNs > serialNs && !warm) {
+        // Workers woken from sleep (the run's first batch, or the first after batches kept on
+        // the caller): waking them alone can take longer than the batch, so the next batch,
+        // handed to workers still awake, decides, and this loss counts with its own.
+        cost.coldLossNs.store(wallNs - serialNs, std::memory_order_relaxed);
+      } else if (wallNs > serialNs) {
+        const int32_t before = cost.backoff.load(std::memory_order_relaxed);
+        const int32_t next = std::clamp(before * 2, kFirstBackoff, kMaxBackoff);
+        const int64_t lost = wallNs - serialNs + cost.coldLossNs.exchange(0, std::memory_order_relaxed);
+        const int64_t fair = lost * kKeptPerLost / serialNs;
         cost.backoff.store(next, std::memory_order_relaxed);
-        cost.skip.store(int32_t(std::clamp<int64_t>(fair, next, 16 * kMaxBackoff)), std::memory_order_relaxed);
+        const int64_t keep = before == 0 ? next : std::clamp<int64_t>(fair, next, 16 * kMaxBackoff);
+        cost.skip.store(int32_t(keep), std::memory_order_relaxed);
       } else {
         cost.backoff.store(0, std::memory_order_relaxed);
+        cost.coldLossNs.store(0, std::memory_order_relaxed);
       }
     }
   }
   if (b.error) std::rethrow_exception(b.error);
+  return handedOut;
 }
 
 }  // namespace
@@ -397,10 +444,11 @@ void NParallelRun(NRunInfo* info, const std::vector<void*>& params) {
   }
   const uint64_t start = NTick();
   CostEntry& cost = CostOf(info->func);
+  bool warm = false;
   for (;;) {
     const int64_t b = info->batch;
     const int count = int(std::min<int64_t>(t, n - b * t));
-    RunBatch(info->func, params, b * t, count, t, cost);
+    warm = RunBatch(info->func, params, b * t, count, t, cost, warm);
     if (!CallbackPercent(info->callback, int(b), int(batches))) {
       info->status = 1;
       return;

@@ -208,6 +208,33 @@ void VectorWeights(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& 
   if (done < m) AirWeightsScalar(vs + done, m - done, table, idx.Advanced(done), base, kind);
 }
 
+// Every run of a list through one form, in one function of the form's instruction set, so that
+// the runs' table reads overlap.
+#define KELM_AIR_RUNS(Name, Target, Run)                                                         \
+  template <TAirWeight K>                                                                       \
+  Target void Name##Of(const CAirRun* runs, int count, const uint64_t* table, uint32_t base) {   \
+    for (int r = 0; r < count; ++r) {                                                           \
+      const CAirRun& x = runs[r];                                                               \
+      if (x.m <= 0) continue;                                                                   \
+      const int done = ExactInDoubles(x.idx, x.m) ? Run<K>(x.vs, x.m, table, x.idx, base) : 0;   \
+      if (done < x.m) ScalarRun<K>(x.vs + done, x.m - done, table, x.idx.Advanced(done), base); \
+    }                                                                                           \
+  }                                                                                             \
+  void Name(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,               \
+            TAirWeight kind) {                                                                  \
+    switch (kind) {                                                                             \
+      case TAirWeight::kEntry:                                                                  \
+        return Name##Of<TAirWeight::kEntry>(runs, count, table, base);                          \
+      case TAirWeight::kScale8:                                                                 \
+        return Name##Of<TAirWeight::kScale8>(runs, count, table, base);                         \
+      case TAirWeight::kScale16:                                                                \
+        return Name##Of<TAirWeight::kScale16>(runs, count, table, base);                        \
+    }                                                                                           \
+  }
+KELM_AIR_RUNS(AirRunsAvx512, __attribute__((target("avx512f"))), Avx512Run)
+KELM_AIR_RUNS(AirRunsAvx2, __attribute__((target("avx2"))), Avx2Run)
+#undef KELM_AIR_RUNS
+
 void AirWeightsAvx512(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
                       uint32_t base, TAirWeight kind) {
   VectorWeights<Avx512Run<TAirWeight::kScale8>, Avx512Run<TAirWeight::kScale16>,
@@ -245,6 +272,38 @@ TAirWeightsFn AirWeightsFor(int level) {
     default:
       return nullptr;
   }
+}
+
+namespace {
+void AirRunsScalar(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,
+                   TAirWeight kind) {
+  for (int r = 0; r < count; ++r) {
+    AirWeightsScalar(runs[r].vs, runs[r].m, table, runs[r].idx, base, kind);
+  }
+}
+}  // namespace
+
+TAirWeightsRunsFn AirWeightsRunsFor(int level) {
+  switch (level) {
+    case 0:
+      return AirRunsScalar;
+#if defined(__x86_64__)
+    case 1:
+      return HasAvx2() ? AirRunsAvx2 : nullptr;
+    case 2:
+      return HasAvx512() ? AirRunsAvx512 : nullptr;
+#endif
+    default:
+      return nullptr;
+  }
+}
+
+void AirWeightsRuns(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,
+                    TAirWeight kind) {
+  static const TAirWeightsRunsFn fn = AirWeightsRunsFor(2)   ? AirWeightsRunsFor(2)
+                                      : AirWeightsRunsFor(1) ? AirWeightsRunsFor(1)
+                                                             : AirWeightsRunsFor(0);
+  fn(runs, count, table, base, kind);
 }
 
 void AirWeights(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx, uint32_t base,

@@ -40,4 +40,21 @@ void AirWeights(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx
 // Test seam: level 0 the scalar form, 1 AVX2, 2 AVX-512; null where the processor lacks it.
 TAirWeightsFn AirWeightsFor(int level);
 
+// One run of AirWeightsRuns: m weights into vs, indices from idx.
+struct CAirRun {
+  uint32_t* vs = nullptr;
+  int m = 0;
+  CAirIndex idx;
+};
+
+// AirWeights over several runs in one call, as AirWeights gives them run by run. A small dab's
+// tile holds a short run per row: called row by row, the vector forms waited on each run's table
+// reads in turn.
+using TAirWeightsRunsFn = void (*)(const CAirRun* runs, int count, const uint64_t* table,
+                                   uint32_t base, TAirWeight kind);
+void AirWeightsRuns(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,
+                    TAirWeight kind);
+// Test seam, as AirWeightsFor.
+TAirWeightsRunsFn AirWeightsRunsFor(int level);
+
 }  // namespace kelm

@@ -135,11 +135,14 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   uint64_t t1 = NTick();
   result.classifyTime = int64_t(t1 - t0);
 
+  // The table's timer runs only when a table is made: a small dab costs about as much as a
+  // clock reading or two.
   const uint64_t* falloff = nullptr;
+  t0 = t1;
   if (info->air && !CFillCircleTiledUtil::UseFloat(r)) {
     falloff = CachedTable(r, int(CircleFull<P>()), info->airType, info->airPower);
+    t0 = NTick();
   }
-  t0 = NTick();
   result.tableTime = int64_t(t0 - t1);
 
   // A small dab's rows are worked out once for all the tiles it touches.

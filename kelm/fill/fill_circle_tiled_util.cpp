@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "kelm/base/airbrush_table.h"
@@ -728,6 +729,99 @@ inline void SmallPixel(const CCircleInfo<P>* info, const CFillCircleTiledParam& 
   }
 }
 
+// The pixels of several rows of a 64-bit tile gathered side by side, with their opacities and
+// live flags, for one pass of the block kernel: a small dab's rows are a few pixels each, and the
+// kernel, a long dependent chain per block, then ran one sparsely filled block per row. The
+// pass pads the gathered pixels to whole blocks with dead ones and copies the rows back.
+// m pixels (a tile row at most) copied inline: a library call per short row cost more than the
+// copy.
+inline void CopyPixels64(TBpp64* d, const TBpp64* s, int m) {
+  int i = 0;
+  for (; i + 4 <= m; i += 4) std::memcpy(static_cast<void*>(d + i), s + i, 4 * sizeof(TBpp64));
+  for (; i < m; ++i) d[i] = s[i];
+}
+
+struct DabRowBatch64 {
+  static constexpr int kPixels = 256;
+  static constexpr int kRows = 64;
+  static constexpr int kScalarBelow = 8;
+  // Raw storage: an array of TBpp64 would be zeroed (its members have initialisers) on every
+  // call, which cost more than a small dab's pixels. Pixels are copied in before they are read.
+  alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * (kPixels + 16)];
+  uint32_t vs[kPixels + 16];
+  uint8_t live[kPixels + 16];
+  TBpp64* rowAt[kRows];
+  int rowLen[kRows];
+  int rows = 0, n = 0;
+  // Falloff weights of the gathered rows' runs, worked out together at the pass (raw storage
+  // again: the records have initialisers).
+  alignas(CAirRun) unsigned char airRaw[sizeof(CAirRun) * kRows];
+  int airCount = 0;
+  const uint64_t* airTable = nullptr;
+  uint32_t airBase = 0;
+  TAirWeight airKind = TAirWeight::kEntry;
+
+  TBpp64* Px() { return reinterpret_cast<TBpp64*>(raw); }
+  // Room for a row of m pixels (m <= kPixels), passing what is gathered first if need be.
+  void Reserve(int m, const TBpp64& colour) {
+    if (n + m > kPixels || rows == kRows) Pass(colour);
+  }
+  // Takes in the row's m pixels at p; their opacities and flags go to vs + n and live + n.
+  void Add(TBpp64* p, int m) {
+    CopyPixels64(Px() + n, p, m);
+    rowAt[rows] = p;
+    rowLen[rows] = m;
+    ++rows;
+    n += m;
+  }
+  // The weights of m pixels into at (inside this batch's opacities), worked out at the pass.
+  void AddWeights(uint32_t* at, int m, const uint64_t* table, CAirIndex idx, uint32_t base,
+                  TAirWeight kind) {
+    new (airRaw + sizeof(CAirRun) * size_t(airCount++)) CAirRun{at, m, idx};
+    airTable = table;
+    airBase = base;
+    airKind = kind;
+  }
+  void Pass(const TBpp64& colour) {
+    if (airCount > 0) {
+      AirWeightsRuns(reinterpret_cast<const CAirRun*>(airRaw), airCount, airTable, airBase,
+                     airKind);
+      airCount = 0;
+    }
+    if (n == 0) return;
+    if (n < kScalarBelow) {
+      // Too few for a block: the pixel rule in place.
+      int at = 0;
+      for (int r = 0; r < rows; ++r) {
+        for (int j = 0; j < rowLen[r]; ++j, ++at) {
+          if (live[at]) PixelSetFastDA_Inline(rowAt[r] + j, colour, uint64_t{vs[at]});
+        }
+      }
+      rows = n = 0;
+      return;
+    }
+    const int total = (n + 7) & ~7;
+    for (int j = n; j < total; ++j) {
+      std::memset(static_cast<void*>(Px() + j), 0, sizeof(TBpp64));
+      vs[j] = 0;
+      live[j] = 0;
+    }
+    const int done = blt8_detail::Over64Block(Px(), live, vs, total, colour);
+    for (int j = done; j < total; ++j) {
+      if (live[j]) PixelSetFastDA_Inline(Px() + j, colour, uint64_t{vs[j]});
+    }
+    int at = 0;
+    for (int r = 0; r < rows; ++r) {
+      CopyPixels64(rowAt[r], Px() + at, rowLen[r]);
+      at += rowLen[r];
+    }
+    rows = n = 0;
+  }
+};
+
+// Rows from this length on are blended in place, but for their last few pixels.
+constexpr int kInPlaceFrom = 32;
+
 // The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
 // into rim pixels and a run of fully covered ones (written at once where the rule allows), and
 // sub-samples are counted by intervals. The plain form tests every pixel's corners and samples
@@ -769,6 +863,9 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   if constexpr (std::is_same_v<P, TBpp64>) {
     rowBlock = kFast && s.plainWrite && info->color.a == 65535;
   }
+  // Only the 64-bit rows are gathered; the struct is small enough for the stack.
+  struct NoBatch {};
+  std::conditional_t<std::is_same_v<P, TBpp64>, DabRowBatch64, NoBatch> batch;
 
   const int x0 = prm.clip.x, xEnd = prm.clip.x + prm.clip.width;
   const int yEnd = prm.clip.y + prm.clip.height;
@@ -842,43 +939,57 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       auto known = [&](int64_t x) {
         return (x >= cl && x <= cr) || (x >= dl && x <= dr) ? int(counts[x - oa]) : -1;
       };
-      if (rowBlock) {
-        // The whole row's opacities first, rim and run, then one pass of the block kernel.
-        const int m = int(ob - oa + 1);
-        uint32_t vs[128];
-        uint8_t live[128];
-        for (int64_t x = oa; x <= ob; ++x) {
-          const int j = int(x - oa);
-          if (x == ia && ia <= ib) {
-            const int len = int(ib - ia + 1);
-            if (runs || airRuns) {
-              if (runs) {
-                std::fill_n(vs + j, len, runV);
+      if constexpr (std::is_same_v<P, TBpp64>) {
+        if (rowBlock) {
+          // The whole row's opacities first, rim and run, gathered for a pass of the block kernel
+          // over several rows.
+          const int m = int(ob - oa + 1);
+          batch.Reserve(m, info->color);
+          uint32_t* const vs = batch.vs + batch.n;
+          uint8_t* const live = batch.live + batch.n;
+          for (int64_t x = oa; x <= ob; ++x) {
+            const int j = int(x - oa);
+            if (x == ia && ia <= ib) {
+              const int len = int(ib - ia + 1);
+              if (runs || airRuns) {
+                const TAirWeight kind =
+                    runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16;
+                if (runs) {
+                  std::fill_n(vs + j, len, runV);
+                } else if (m < kInPlaceFrom) {
+                  batch.AddWeights(vs + j, len, prm.airTable, runIndex(), runV, kind);
+                } else {
+                  AirWeights(vs + j, len, prm.airTable, runIndex(), runV, kind);
+                }
+                std::fill_n(live + j, len, uint8_t{1});
               } else {
-                AirWeights(vs + j, len, prm.airTable, runIndex(), runV,
-                           runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16);
+                for (int k = j; k < j + len; ++k) {
+                  live[k] = SmallValue(info, prm, s, sampler, row + oa + k, int(oa) + k, y, 4,
+                                       mrow, vs[k]);
+                  if (!live[k]) vs[k] = 0;
+                }
               }
-              std::fill_n(live + j, len, uint8_t{1});
-            } else {
-              for (int k = j; k < j + len; ++k) {
-                live[k] = SmallValue(info, prm, s, sampler, row + oa + k, int(oa) + k, y, 4,
-                                     mrow, vs[k]);
-                if (!live[k]) vs[k] = 0;
-              }
+              x = ib;
+              continue;
             }
-            x = ib;
-            continue;
+            live[j] =
+                SmallValue(info, prm, s, sampler, row + x, int(x), y, 1, mrow, vs[j], known(x));
+            if (!live[j]) vs[j] = 0;
           }
-          live[j] = SmallValue(info, prm, s, sampler, row + x, int(x), y, 1, mrow, vs[j], known(x));
-          if (!live[j]) vs[j] = 0;
-        }
-        if constexpr (std::is_same_v<P, TBpp64>) {
-          const int done = blt8_detail::Over64Block(row + oa, live, vs, m, info->color);
-          for (int j = done; j < m; ++j) {
-            if (live[j]) WritePlain1(info, row + oa + j, vs[j]);
+          // A long row's whole blocks are blended in place; only its last few pixels join the
+          // gathered ones (copying long rows in and out cost more than the blocks saved).
+          const int inPlace = m >= kInPlaceFrom ? m & ~7 : 0;
+          if (inPlace > 0) {
+            const int done = blt8_detail::Over64Block(row + oa, live, vs, inPlace, info->color);
+            for (int j = done; j < inPlace; ++j) {
+              if (live[j]) PixelSetFastDA_Inline(row + oa + j, info->color, uint64_t{vs[j]});
+            }
+            std::memmove(vs, vs + inPlace, sizeof(uint32_t) * size_t(m - inPlace));
+            std::memmove(live, live + inPlace, size_t(m - inPlace));
           }
+          if (m > inPlace) batch.Add(row + oa + inPlace, m - inPlace);
+          continue;
         }
-        continue;
       }
       for (int64_t x = oa; x <= ob; ++x) {
         if (x == ia && ia <= ib) {
@@ -899,6 +1010,7 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       }
     }
   }
+  if constexpr (std::is_same_v<P, TBpp64>) batch.Pass(info->color);
 }
 
 // The large kernel. kFast: within each row's span the pixels off the ramp take one constant

@@ -536,6 +536,40 @@ TEST_F(RunThreads, SmallBatchesStayOnTheCallingThread) {
   EXPECT_GT(gOffThread.load(), 0) << "a batch found to be long is handed out";
 }
 
+// Jobs of 3 ms, two to a batch; the worker's first job of the run starts 20 ms late, as a worker
+// woken from sleep on a busy or virtual machine can.
+std::atomic<int> gOffThreadAfterFirst{0};
+std::atomic<int> gLateWakes{0};
+void LateFirstWake(int) {
+  if (std::this_thread::get_id() != gCaller && gLateWakes.exchange(0) == 1) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+void ThreeMs(void* job) {
+  int slot = 0, threadNum = 0, code = 0;
+  GetParallelFuncParam(job, slot, threadNum, code);
+  if (std::this_thread::get_id() != gCaller && code - kRunParallelCode >= 2) ++gOffThreadAfterFirst;
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+}
+
+TEST_F(RunThreads, ALateWakeOfSleepingWorkersDoesNotKeepTheRunOnTheCaller) {
+  // The first batch loses to its late worker (23 ms against 6 ms alone). That measures the
+  // wake-up, not the hand-off: the next batch, whose worker has just worked and is awake, is
+  // handed out again (a loss counted there would keep 60 batches on the caller).
+  NSetMaxThread(2);
+  gCaller = std::this_thread::get_id();
+  std::vector<int> params(12, 0);
+  std::vector<void*> list;
+  for (int& p : params) list.push_back(&p);
+  NSetJobStartHook(&LateFirstWake);
+  gLateWakes = 1;
+  gOffThreadAfterFirst = 0;
+  NRunInfo info(&ThreeMs);
+  NRun(&info, list);
+  EXPECT_EQ(info.status, 2);
+  EXPECT_GT(gOffThreadAfterFirst.load(), 0);
+}
+
 TEST_F(RunThreads, ParkedWorkersUseNoProcessorTime) {
   NSetMaxThread(8);
   NSetRunSerialBelowNs(0);

@@ -190,5 +190,44 @@ TEST(AirWeights, EveryFormMatchesDivisionOverRandomQuadratics) {
   }
 }
 
+// Many runs in one call, as the small kernel hands over a tile's rows: every form gives what the
+// scalar form gives run by run, over the kernels' runs cut at random lengths (into one buffer,
+// side by side, as the kernel's rows lie) and over quadratics beyond the vector forms' range.
+TEST(AirWeights, RunListsMatchRunByRun) {
+  std::mt19937_64 rng(13);
+  std::vector<WeightRun> runs;
+  for (double r : {2.5, 8.0, 8.4, 31.7, 49.9}) KernelRuns(r, 8 * 100 + 3, 8 * 90 + 5, &runs);
+  runs.push_back({{int64_t{1} << 40, (int64_t{1} << 50) + 3, 5, 1}, 9});  // past exact doubles
+  runs.push_back({{3, 0, 0, 0}, 0});                          // empty
+  const std::vector<uint64_t> table = Table(runs, rng);
+  const TAirWeightsFn scalar = AirWeightsFor(0);
+  ASSERT_NE(scalar, nullptr);
+  for (int level = 0; level < 3; ++level) {
+    const TAirWeightsRunsFn fn = AirWeightsRunsFor(level);
+    if (fn == nullptr) continue;
+    for (TAirWeight kind : kKinds) {
+      const uint32_t base = kind == TAirWeight::kScale8 ? 200 : 40000;
+      // Lists of 1 to 64 runs, each run cut to a random length of at least 0.
+      for (size_t first = 0; first < runs.size();) {
+        const size_t count = std::min<size_t>(runs.size() - first, 1 + rng() % 64);
+        std::vector<CAirRun> list;
+        size_t total = 0;
+        for (size_t i = first; i < first + count; ++i) total += size_t(runs[i].m);
+        std::vector<uint32_t> got(total + 1, 0xDEADBEEF), want(total + 1, 0xDEADBEEF);
+        size_t at = 0;
+        for (size_t i = first; i < first + count; ++i) {
+          const int m = runs[i].m == 0 ? 0 : 1 + int(rng() % uint64_t(runs[i].m));
+          list.push_back({got.data() + at, m, runs[i].idx});
+          scalar(want.data() + at, m, table.data(), runs[i].idx, base, kind);
+          at += size_t(m);
+        }
+        fn(list.data(), int(list.size()), table.data(), base, kind);
+        ASSERT_EQ(got, want) << "level " << level << " kind " << int(kind) << " runs from " << first;
+        first += count;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelm

@@ -160,5 +160,44 @@ TEST(CircleKernelDiff, OpaquePlainRowsMatchPerPixelForms) {
   KernelsMatchReference<CImage64>(100, 22, true, true);
 }
 
+// A dab with only a few pixels in the tile (a tiny one, or one reaching in over an edge or a
+// corner): an opaque colour's 64-bit rows are gathered across the rows of the tile, and so few
+// pixels take the pixel rule in place instead of a block.
+TEST(CircleKernelDiff, FewPixelsInTheTileMatchPerPixelForms) {
+  struct Case {
+    double r, x, y;
+  };
+  const Case cases[] = {{0.6, 10.3, 20.7},  {1.5, 64.5, 64.5},   {2.9, 0.2, 0.9},
+                        {3.0, 127.6, 127.2}, {5.0, -3.4, 60.5},   {8.0, -6.5, 40.2},
+                        {8.0, 134.1, 133.3}, {20.0, -18.7, -18.1}, {30.0, 157.2, 60.0}};
+  std::mt19937 rng(31);
+  for (const Case& c : cases) {
+    for (int variant = 0; variant < 8; ++variant) {
+      CCircleInfo<TBpp64> info;
+      info.color = TBpp64{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), 65535};
+      info.alpha = (variant & 1) != 0 ? 65535 : 20000;
+      info.air = (variant & 2) != 0;
+      info.aa = (variant & 4) != 0;
+      CFillCircleTiledParam prm;
+      prm.x = c.x;
+      prm.y = c.y;
+      prm.r = c.r;
+      prm.clip = NRECT(0, 0, 128, 128);
+      CAirBrushTable table;
+      if (info.air) {
+        table.Create(prm.r, int(CircleFull<TBpp64>()), info.airType, info.airPower);
+        prm.airTable = table.table;
+      }
+      CImage64 fast(128, 128);
+      Noise(fast, rng);
+      CImage64 ref(fast);
+      CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
+      CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
+      ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128))
+          << "r " << c.r << " at " << c.x << "," << c.y << " variant " << variant;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelm
