@@ -13,6 +13,7 @@
 #include "dizov/input/event.h"
 #include "dizov/input/event_brush.h"
 #include "dizov/input/event_mouse.h"
+#include "dizov/view/view_info.h"
 #include "kelm/base/sys.h"
 #include "tests/app/mdi_child_fixture.h"
 
@@ -210,6 +211,33 @@ TEST_F(Keys, LastKeyTickAndTheHandHistory) {
   StubCalls().clear();
   QTest::keyClick(c, Qt::Key_B);
   EXPECT_EQ(Count("TFormNavi::AddHandLog"), 0);
+}
+
+TEST_F(Keys, SpaceDragMovesTheView) {
+  TMDIChild* w = NewDoc(3000, 2000);
+  ASSERT_NE(w, nullptr);
+  QWidget* c = w->Canvas;
+  const auto view = [w] { return std::make_pair(w->ac->View()->Info()->ViewX(), w->ac->View()->Info()->ViewY()); };
+  const double x = c->width() / 2.0, y = c->height() / 2.0;
+  const auto drag = [&] {
+    Mouse(c, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) Mouse(c, QEvent::MouseMove, x + 20 * i, y + 10 * i, Qt::NoButton, Qt::LeftButton);
+    Mouse(c, QEvent::MouseButtonRelease, x + 80, y + 40, Qt::LeftButton, Qt::NoButton);
+  };
+  // The Space key pressed in a tool window holds the hand just as on the canvas.
+  for (QWidget* target : {static_cast<QWidget*>(c), static_cast<QWidget*>(FormNavi)}) {
+    const auto before = view();
+    QTest::keyPress(target, Qt::Key_Space);
+    drag();
+    StubCalls().clear();
+    QTest::keyRelease(target, Qt::Key_Space);
+    EXPECT_NE(view(), before) << target->windowTitle().toStdString();
+    EXPECT_EQ(Count("TFormNavi::AddHandLog"), target == c ? 1 : 0);
+  }
+  // Without Space the drag paints and leaves the view where it is.
+  const auto before = view();
+  drag();
+  EXPECT_EQ(view(), before);
 }
 
 TEST_F(Keys, KeyStateTableFollowsSpaceAndForgetsOnDeactivation) {
