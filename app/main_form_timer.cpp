@@ -67,7 +67,10 @@ void TMainForm::TimerWatchTimer(TObject* /*Sender*/) {
     kelm::CDizovEngine* engine = child != nullptr ? child->ac->Core() : nullptr;
     if (child != nullptr) {
       child->lastActiveTick = kelm::NTick();
-      if (child->ac->Event() != nullptr) child->ac->Event()->InitStates(true);
+      if (child->ac->Event() != nullptr) {
+        std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
+        child->ac->Event()->InitStates(true);
+      }
       child->DoResize(false);
       FormDither->DitherUpdate(engine, false);
     }

@@ -7,6 +7,7 @@
 #include "dizov/view/view_tile_cache.h"
 
 #include <QAction>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdio>
@@ -78,6 +79,8 @@ class Diagnostics : public MdiFixture {
  protected:
   void SetUp() override {
     MdiFixture::SetUp();
+    // The watch timer resets the dispatcher's key state on a tick: not in the middle of a test.
+    for (QTimer* t : {MainForm->TimerWatch, MainForm->TimerScroll, MainForm->TimerAnt}) t->stop();
     previous_ = kelm::SetTickSource(Clock);
     wasEnabled_ = kelm::DizovBench()->Enabled();
     kelm::DizovBench()->SetEnabled(true);

@@ -3,6 +3,7 @@
 // IsKeydown. Keys arrive as virtual-key codes, are dropped while a stroke runs and the held-key
 // mode's end adds the view to the navigator's history.
 #include <QAction>
+#include <QTimer>
 #include <QApplication>
 #include <QTest>
 
@@ -27,6 +28,8 @@ class Keys : public MdiFixture {
  protected:
   void SetUp() override {
     MdiFixture::SetUp();
+    // The watch timer resets the dispatcher's key state on a tick: not in the middle of a test.
+    for (QTimer* t : {MainForm->TimerWatch, MainForm->TimerScroll, MainForm->TimerAnt}) t->stop();
     previous_ = kelm::SetTickSource(Clock);
   }
   void TearDown() override {

@@ -38,6 +38,10 @@ class Timers : public MdiFixture {
  protected:
   void SetUp() override {
     MdiFixture::SetUp();
+    // The tests run the handlers themselves: the frame's own timers (started at the end of
+    // start-up) must not tick in between whenever events are processed.
+    for (QTimer* t : {MainForm->TimerWatch, MainForm->TimerScroll, MainForm->TimerAnt}) t->stop();
+    MainForm->LastActiveChild = reinterpret_cast<const void*>(uintptr_t(0xFFFFFFFFu));
     gNow = 100000;
     gJump = 0;
     previous_ = kelm::SetTickSource(Clock);
