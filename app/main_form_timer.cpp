@@ -15,8 +15,10 @@
 #include "app/mdi_child.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_canvas_thread.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/input/event.h"
+#include "dizov/input/event_brush.h"
 #include "dizov/input/event_mouse.h"
 #include "dizov/input/key_state.h"
 #include "dizov/model/dizov_tool.h"
@@ -41,6 +43,14 @@ uint64_t Since(uint64_t t0) { return kelm::NTick() - t0; }
 
 bool ProgressShows() { return FormProgress != nullptr && FormProgress->isVisible(); }
 
+// A stroke or drag runs on the window: resetting its input states now would cut it off.
+bool InputBusy(TMDIChild* w) {
+  kelm::CDizovEvent* e = w->ac->Event();
+  if (w->thread != nullptr && (w->thread->Processing() || w->thread->Brushing())) return true;
+  if (e == nullptr) return false;
+  return (e->Brush() != nullptr && e->Brush()->Drawing()) || (e->Mouse() != nullptr && e->Mouse()->MouseDown());
+}
+
 }  // namespace timers_detail
 
 using timers_detail::UsableChild;
@@ -60,7 +70,8 @@ void TMainForm::TimerWatchTimer(TObject* /*Sender*/) {
     if (StatusPanels[1]->text() != text) StatusPanels[1]->setText(text);
   }
   const void* seen = child;
-  if (seen != LastActiveChild) {
+  // A window activated by the press that starts a stroke is taken on after that stroke.
+  if (seen != LastActiveChild && (child == nullptr || !timers_detail::InputBusy(child))) {
     const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
     FormNavi->UpdateToolbar();
     FormNavi->DoResize(true);

@@ -139,6 +139,25 @@ TEST_F(Timers, WatchSkipsWhileTheEngineWorksAndTreatsAnUnbuiltWindowAsNone) {
   EXPECT_EQ(MainForm->LastActiveChild, static_cast<const void*>(w));
 }
 
+TEST_F(Timers, ActivationWaitsForTheStrokeItsPressStarted) {
+  TMDIChild* w = NewDoc(300, 200);
+  ASSERT_NE(w, nullptr);
+  QWidget* c = w->Canvas;
+  const double x = c->width() / 2.0, y = c->height() / 2.0;
+  Mouse(c, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+  Mouse(c, QEvent::MouseMove, x + 30, y + 10, Qt::NoButton, Qt::LeftButton);
+  ASSERT_TRUE(w->ac->Event()->Mouse()->MouseDown());
+  // Resetting the input states now would cut the stroke off: only the lists scroll.
+  EXPECT_EQ(Tick(), kScrollWithDoc);
+  EXPECT_TRUE(w->ac->Event()->Mouse()->MouseDown());
+  EXPECT_NE(MainForm->LastActiveChild, static_cast<const void*>(w));
+  Mouse(c, QEvent::MouseMove, x + 60, y + 20, Qt::NoButton, Qt::LeftButton);
+  Mouse(c, QEvent::MouseButtonRelease, x + 60, y + 20, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(w->ac->Data()->Undo()->count, 1);
+  EXPECT_EQ(Tick(), Join({kRefreshAny, {"TFormDither::DitherUpdate"}, kRefreshRest, kRefreshTail, kScrollWithDoc}));
+  EXPECT_EQ(MainForm->LastActiveChild, static_cast<const void*>(w));
+}
+
 TEST_F(Timers, AntIntervalTable) {
   const struct {
     uint64_t elapsed;
