@@ -204,7 +204,8 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // ==== end pen and touch routing (pen43) ====
 
   // ==== keyboard routing and diagnostics (timers43) ====
-  // The canvas's keys; dropped while the canvas cannot take them. The key is left unchanged.
+  // The canvas's keys; dropped while the canvas cannot take them. A key the canvas took comes
+  // back as 0, so that Qt does not pass it on to the frame (which would forward it again).
   void FormKeyDown(shim::TObject* sender, uint16_t& key, shim::TShiftState shift) override;
   void FormKeyUp(shim::TObject* sender, uint16_t& key, shim::TShiftState shift) override;
   // Whether a key must be dropped now: engine working, a stroke or a button down, progress

@@ -53,6 +53,10 @@ class CanvasKeyFilter : public QObject {
   TMDIChild* window_;
 };
 
+// A key the canvas took is not passed on: Qt would hand it up to the frame, whose key events
+// forward keys to the canvas a second time. Shortcuts have had their turn before.
+void Consumed(uint16_t& key) { key = 0; }
+
 void Log(const char* line) {
   if (FormDebugLog != nullptr) FormDebugLog->PushString(line);
 }
@@ -101,6 +105,7 @@ void TMDIChild::FormKeyDown(shim::TObject*, uint16_t& key, shim::TShiftState) {
   if (FormNavi != nullptr) FormNavi->UpdateCursor();
   if (FormLayer != nullptr && FormLayer->MouseOver) FormLayer->UpdateView();
   if (FormObject != nullptr && FormObject->MouseOver) FormObject->UpdateView();
+  keys_detail::Consumed(key);
 }
 
 void TMDIChild::FormKeyUp(shim::TObject*, uint16_t& key, shim::TShiftState) {
@@ -131,4 +136,5 @@ void TMDIChild::FormKeyUp(shim::TObject*, uint16_t& key, shim::TShiftState) {
   // navigator's history.
   if (mode == 1 && FormNavi != nullptr) FormNavi->AddHandLog();
   if (FormNavi != nullptr) FormNavi->UpdateCursor();
+  keys_detail::Consumed(key);
 }

@@ -158,6 +158,21 @@ TEST_F(Keys, CanvasKeysGoThroughTheDocumentWindow) {
   EXPECT_TRUE(Called("TFormObject::UpdateView"));
 }
 
+TEST_F(Keys, AKeyOfTheDocumentWindowReachesTheCanvasOnce) {
+  TMDIChild* w = NewDoc(200, 150);
+  ASSERT_NE(w, nullptr);
+  // Focus on the window itself (not its canvas): Qt hands an unused key up to the frame, whose
+  // key events forward keys to the canvas as well.
+  StubCalls().clear();
+  QTest::keyPress(w, Qt::Key_B);
+  EXPECT_EQ(Held(w), std::vector<uint16_t>{'B'});
+  EXPECT_EQ(Count("TFormNavi::UpdateCursor"), 1);
+  StubCalls().clear();
+  QTest::keyRelease(w, Qt::Key_B);
+  EXPECT_TRUE(Held(w).empty());
+  EXPECT_EQ(Count("TFormUndo::UpdateControl"), 1);
+}
+
 TEST_F(Keys, EnterEndsAndEscapeCancelsAFloatingMove) {
   TMDIChild* w = NewDoc(200, 150);
   ASSERT_NE(w, nullptr);
