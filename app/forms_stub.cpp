@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -20,6 +21,45 @@
   T::T(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral(#T).mid(1)); } \
   T* G = nullptr;
 VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
+#define VELMIO_DEFINE_TOOL_FORM(T, G)                                                      \
+  T::T(QWidget* owner) : TToolForm(owner) { setWindowTitle(QStringLiteral(#T).mid(1)); } \
+  T* G = nullptr;
+
+// ---- Tool windows ----
+
+TToolForm::TToolForm(QWidget* owner) : FormBase(owner) {}
+
+// The key stays as it was: Qt goes on with it as with any key the window does not use.
+void TToolForm::FormKeyDown(shim::TObject*, uint16_t& Key, shim::TShiftState) {
+  if (MainForm != nullptr && Key != 0) MainForm->OnWheneverKeydown(Key);
+}
+
+void TToolForm::FormKeyUp(shim::TObject*, uint16_t& Key, shim::TShiftState) {
+  if (MainForm != nullptr && Key != 0) MainForm->OnWheneverKeyup(Key);
+}
+
+void TToolForm::enterEvent(QEnterEvent* event) {
+  MouseOver = true;
+  FormBase::enterEvent(event);
+}
+
+void TToolForm::leaveEvent(QEvent* event) {
+  MouseOver = false;
+  FormBase::leaveEvent(event);
+}
+
+void TFormNavi::UpdateCursor() { RecordStubCall("TFormNavi::UpdateCursor"); }
+void TFormNavi::AddHandLog() { RecordStubCall("TFormNavi::AddHandLog"); }
+void TFormNavi::CheckDirty() { RecordStubCall("TFormNavi::CheckDirty"); }
+void TFormLayer::AutoScroll() { RecordStubCall("TFormLayer::AutoScroll"); }
+void TFormObject::AutoScroll() { RecordStubCall("TFormObject::AutoScroll"); }
+void TFormObject::ObjectDeleteItemClick(shim::TObject*) { RecordStubCall("TFormObject::ObjectDeleteItemClick"); }
+void TFormControl::SetFillWidth() { RecordStubCall("TFormControl::SetFillWidth"); }
+void TFormBrush::AutoScroll() { RecordStubCall("TFormBrush::AutoScroll"); }
+void TFormBrush::PropPopupTexture() { RecordStubCall("TFormBrush::PropPopupTexture"); }
+void TFormBrushControl::UpdateView() { RecordStubCall("TFormBrushControl::UpdateView"); }
+void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
+VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
 void TFormNavi::FormResize(shim::TObject*) { RecordStubCall("TFormNavi::FormResize"); }
 void TFormNavi::FpsCaption(uint64_t) { RecordStubCall("TFormNavi::FpsCaption"); }
 void TFormNavi::ClearCaption() { RecordStubCall("TFormNavi::ClearCaption"); }
@@ -29,38 +69,43 @@ void TFormNavi::DoResize(bool) { RecordStubCall("TFormNavi::DoResize"); }
 void TFormNavi::UpdateControl() { RecordStubCall("TFormNavi::UpdateControl"); }
 void TFormNavi::UpdateToolbar() { RecordStubCall("TFormNavi::UpdateToolbar"); }
 void TFormNavi::SaveConfig() { RecordStubCall("TFormNavi::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormNavi, FormNavi)
+VELMIO_DEFINE_TOOL_FORM(TFormNavi, FormNavi)
 void TFormLayer::FormResize(shim::TObject*) { RecordStubCall("TFormLayer::FormResize"); }
 void TFormLayer::UpdateView() { RecordStubCall("TFormLayer::UpdateView"); }
 void TFormLayer::ShowActiveTop() { RecordStubCall("TFormLayer::ShowActiveTop"); }
 void TFormLayer::UpdateControl() { RecordStubCall("TFormLayer::UpdateControl"); }
 void TFormLayer::UpdateStatus() { RecordStubCall("TFormLayer::UpdateStatus"); }
 void TFormLayer::SaveConfig() { RecordStubCall("TFormLayer::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormLayer, FormLayer)
+TFormLayer::TFormLayer(QWidget* owner) : TToolForm(owner) {
+  setWindowTitle(QStringLiteral("FormLayer"));
+  ScrollBarV = new QScrollBar(Qt::Vertical, this);
+  ScrollBarV->setRange(0, 1 << 20);
+}
+TFormLayer* FormLayer = nullptr;
 void TFormObject::FormResize(shim::TObject*) { RecordStubCall("TFormObject::FormResize"); }
 void TFormObject::UpdateView() { RecordStubCall("TFormObject::UpdateView"); }
 void TFormObject::SaveConfig() { RecordStubCall("TFormObject::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormObject, FormObject)
+VELMIO_DEFINE_TOOL_FORM(TFormObject, FormObject)
 void TFormColor::UpdateView() { RecordStubCall("TFormColor::UpdateView"); }
 void TFormColor::OnSpoit() { RecordStubCall("TFormColor::OnSpoit"); }
 void TFormColor::SaveConfig() { RecordStubCall("TFormColor::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormColor, FormColor)
+VELMIO_DEFINE_TOOL_FORM(TFormColor, FormColor)
 void TFormPalette::UpdateView() { RecordStubCall("TFormPalette::UpdateView"); }
 void TFormPalette::UpdateCombo() { RecordStubCall("TFormPalette::UpdateCombo"); }
 void TFormPalette::SaveConfig() { RecordStubCall("TFormPalette::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormPalette, FormPalette)
+VELMIO_DEFINE_TOOL_FORM(TFormPalette, FormPalette)
 void TFormToolbar::UpdateView() { RecordStubCall("TFormToolbar::UpdateView"); }
 void TFormToolbar::SetActiveTool() { RecordStubCall("TFormToolbar::SetActiveTool"); }
 void TFormToolbar::SetActiveTool(int, bool) { RecordStubCall("TFormToolbar::SetActiveTool(index)"); }
 void TFormToolbar::SaveConfig() { RecordStubCall("TFormToolbar::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormToolbar, FormToolbar)
+VELMIO_DEFINE_TOOL_FORM(TFormToolbar, FormToolbar)
 void TFormAlign::UpdateControl() { RecordStubCall("TFormAlign::UpdateControl"); }
 void TFormAlign::SaveConfig() { RecordStubCall("TFormAlign::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormAlign, FormAlign)
+VELMIO_DEFINE_TOOL_FORM(TFormAlign, FormAlign)
 void TFormControl::UpdateView() { RecordStubCall("TFormControl::UpdateView"); }
 void TFormControl::EnableDisable() { RecordStubCall("TFormControl::EnableDisable"); }
 void TFormControl::SaveConfig() { RecordStubCall("TFormControl::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormControl, FormControl)
+VELMIO_DEFINE_TOOL_FORM(TFormControl, FormControl)
 void TFormBrush::FormResize(shim::TObject*) { RecordStubCall("TFormBrush::FormResize"); }
 void TFormBrush::UpdateView() { RecordStubCall("TFormBrush::UpdateView"); }
 void TFormBrush::ClearBrushCache() { RecordStubCall("TFormBrush::ClearBrushCache"); }
@@ -70,12 +115,12 @@ void TFormBrush::UpdateControl() { RecordStubCall("TFormBrush::UpdateControl"); 
 void TFormBrush::SaveConfig() { RecordStubCall("TFormBrush::SaveConfig"); }
 void TFormBrush::SaveBrushFile() { RecordStubCall("TFormBrush::SaveBrushFile"); }
 void TFormBrush::SaveBrushSizeFile() { RecordStubCall("TFormBrush::SaveBrushSizeFile"); }
-VELMIO_DEFINE_STUB_FORM(TFormBrush, FormBrush)
+VELMIO_DEFINE_TOOL_FORM(TFormBrush, FormBrush)
 void TFormBrushControl::FormResize(shim::TObject*) { RecordStubCall("TFormBrushControl::FormResize"); }
 void TFormBrushControl::UpdateCaption(int) { RecordStubCall("TFormBrushControl::UpdateCaption"); }
 void TFormBrushControl::SetBrushSize() { RecordStubCall("TFormBrushControl::SetBrushSize"); }
 void TFormBrushControl::SaveConfig() { RecordStubCall("TFormBrushControl::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormBrushControl, FormBrushControl)
+VELMIO_DEFINE_TOOL_FORM(TFormBrushControl, FormBrushControl)
 void TFormObjectText::SaveConfig() { RecordStubCall("TFormObjectText::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormObjectText, FormObjectText)
 void TFormPSDOption::SaveConfig() { RecordStubCall("TFormPSDOption::SaveConfig"); }
@@ -88,6 +133,7 @@ void TFormUndo::UpdateControl() { RecordStubCall("TFormUndo::UpdateControl"); }
 void TFormUndo::UpdateControl(TMDIChild*) { RecordStubCall("TFormUndo::UpdateControl(window)"); }
 void TFormUndo::SaveConfig() { RecordStubCall("TFormUndo::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormUndo, FormUndo)
+#undef VELMIO_DEFINE_TOOL_FORM
 #undef VELMIO_DEFINE_STUB_FORM
 
 std::vector<std::string>& StubCalls() {
@@ -142,6 +188,9 @@ TFormDebugLog::TFormDebugLog(QWidget* owner) : FormBase(owner) {
   Memo = new QPlainTextEdit(this);
   Memo->setReadOnly(true);
   layout->addWidget(Memo);
+  LabelEditID = new QLabel(this);
+  LabelEditID->setTextFormat(Qt::PlainText);
+  layout->addWidget(LabelEditID);
 }
 
 void TFormDebugLog::PushString(const std::string& text) {

@@ -14,11 +14,17 @@
 #include "kelm/base/progress.h"
 #include "platform/form_base.h"
 
+class QEnterEvent;
 class QLabel;
 class QPushButton;
+class QScrollBar;
 class QPlainTextEdit;
 class QTimer;
 class TMDIChild;
+
+namespace kelm {
+class CDizovEngine;
+}
 
 // Calls of the windows that are not built yet, as "TFormX::Member", oldest first: what the frame
 // asks of them is checked through this list.
@@ -38,7 +44,6 @@ void RecordStubCall(const char* call);
   X(TFormRasterizeOption, FormRasterizeOption) \
   X(TFormPrintOut, FormPrintOut) \
   X(TFormSelectMode, FormSelectMode) \
-  X(TFormDither, FormDither) \
   X(TFormSelectExtend, FormSelectExtend) \
   X(TFormRot, FormRot) \
   X(TFormPaletteProp, FormPaletteProp) \
@@ -114,10 +119,28 @@ void RecordStubCall(const char* call);
 VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
 #undef VELMIO_DECLARE_STUB_FORM
 
+// The tool windows whose keys act on the active canvas: a key pressed while one of them has the
+// focus goes on to the frame's OnWheneverKeydown and OnWheneverKeyup.
+class TToolForm : public shim::FormBase<QWidget> {
+ public:
+  explicit TToolForm(QWidget* owner);
+  void FormKeyDown(shim::TObject* Sender, uint16_t& Key, shim::TShiftState Shift) override;
+  void FormKeyUp(shim::TObject* Sender, uint16_t& Key, shim::TShiftState Shift) override;
+  // Whether the mouse cursor is over the window (kept from its enter and leave events).
+  bool MouseOver = false;
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+};
+
 // Windows not built yet whose members the frame calls.
-class TFormNavi : public shim::FormBase<QWidget> {
+class TFormNavi : public TToolForm {
  public:
   explicit TFormNavi(QWidget* owner);
+  void UpdateCursor();
+  void AddHandLog();
+  void CheckDirty();
   void FpsCaption(uint64_t ms);
   void ClearCaption();
   void FormResize(shim::TObject* Sender) override;
@@ -129,7 +152,7 @@ class TFormNavi : public shim::FormBase<QWidget> {
 };
 extern TFormNavi* FormNavi;
 
-class TFormLayer : public shim::FormBase<QWidget> {
+class TFormLayer : public TToolForm {
  public:
   explicit TFormLayer(QWidget* owner);
   void ClearLayerPreview();
@@ -140,19 +163,27 @@ class TFormLayer : public shim::FormBase<QWidget> {
   void UpdateStatus();
   void SaveConfig();
   int PreviewLayer = -1;  // the layer under the mouse, -1 for none
+  void AutoScroll();
+  // Whether the layer preview shows on the canvas (keys are not passed on meanwhile).
+  bool LayerPreviewShowing() const { return PreviewShowing; }
+  bool PreviewShowing = false;
+  // The layer list's vertical scroll bar.
+  QScrollBar* ScrollBarV = nullptr;
 };
 extern TFormLayer* FormLayer;
 
-class TFormObject : public shim::FormBase<QWidget> {
+class TFormObject : public TToolForm {
  public:
   explicit TFormObject(QWidget* owner);
   void FormResize(shim::TObject* Sender) override;
   void UpdateView();
+  void AutoScroll();
+  void ObjectDeleteItemClick(shim::TObject* Sender);
   void SaveConfig();
 };
 extern TFormObject* FormObject;
 
-class TFormColor : public shim::FormBase<QWidget> {
+class TFormColor : public TToolForm {
  public:
   explicit TFormColor(QWidget* owner);
   void UpdateView();
@@ -161,7 +192,7 @@ class TFormColor : public shim::FormBase<QWidget> {
 };
 extern TFormColor* FormColor;
 
-class TFormPalette : public shim::FormBase<QWidget> {
+class TFormPalette : public TToolForm {
  public:
   explicit TFormPalette(QWidget* owner);
   void UpdateView();
@@ -170,7 +201,7 @@ class TFormPalette : public shim::FormBase<QWidget> {
 };
 extern TFormPalette* FormPalette;
 
-class TFormToolbar : public shim::FormBase<QWidget> {
+class TFormToolbar : public TToolForm {
  public:
   explicit TFormToolbar(QWidget* owner);
   void UpdateView();
@@ -180,7 +211,7 @@ class TFormToolbar : public shim::FormBase<QWidget> {
 };
 extern TFormToolbar* FormToolbar;
 
-class TFormAlign : public shim::FormBase<QWidget> {
+class TFormAlign : public TToolForm {
  public:
   explicit TFormAlign(QWidget* owner);
   void UpdateControl();
@@ -188,18 +219,19 @@ class TFormAlign : public shim::FormBase<QWidget> {
 };
 extern TFormAlign* FormAlign;
 
-class TFormControl : public shim::FormBase<QWidget> {
+class TFormControl : public TToolForm {
  public:
   explicit TFormControl(QWidget* owner);
   void UpdateView();
   void EnableDisable();
+  void SetFillWidth();
   void SaveConfig();
   QTimer* TimerUpdate = nullptr;
   QWidget* CheckBoxBrushPress = nullptr;
 };
 extern TFormControl* FormControl;
 
-class TFormBrush : public shim::FormBase<QWidget> {
+class TFormBrush : public TToolForm {
  public:
   explicit TFormBrush(QWidget* owner);
   void FormResize(shim::TObject* Sender) override;
@@ -211,18 +243,29 @@ class TFormBrush : public shim::FormBase<QWidget> {
   void SaveConfig();
   void SaveBrushFile();
   void SaveBrushSizeFile();
+  void AutoScroll();
+  void PropPopupTexture();
 };
 extern TFormBrush* FormBrush;
 
-class TFormBrushControl : public shim::FormBase<QWidget> {
+class TFormBrushControl : public TToolForm {
  public:
   explicit TFormBrushControl(QWidget* owner);
   void FormResize(shim::TObject* Sender) override;
+  void UpdateView();
   void UpdateCaption(int kind);
   void SetBrushSize();
   void SaveConfig();
 };
 extern TFormBrushControl* FormBrushControl;
+
+class TFormDither : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormDither(QWidget* owner);
+  // The window takes a document's engine to work on.
+  void DitherUpdate(kelm::CDizovEngine* engine, bool show);
+};
+extern TFormDither* FormDither;
 
 class TFormObjectText : public shim::FormBase<QWidget> {
  public:
@@ -295,6 +338,7 @@ class TFormDebugLog : public shim::FormBase<QWidget> {
   std::vector<std::string> Lines;
   std::string Labels[3];
   QPlainTextEdit* Memo = nullptr;
+  QLabel* LabelEditID = nullptr;
 
  private:
   uint64_t procTick_ = 0;

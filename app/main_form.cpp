@@ -143,6 +143,14 @@ void TMainForm::BuildMenus() {
   QObject::connect(ActionHelpFolder, &QAction::triggered, this, [this] { ActionHelpFolderExecute(ActionHelpFolder); });
   ConnectNewWindowActions();
   BuildFileActions();
+  // The stroke diagnostics' switches; the developer menu shows them.
+  const auto check = [this](const char* caption) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setCheckable(true);
+    return a;
+  };
+  HelpDevDebugStrokeVertexItem = check("Stroke Log");
+  HelpDevDebugStrokeFragmentItem = check("Fragment Log");
 }
 
 void TMainForm::BuildStatusBar() {
@@ -397,10 +405,6 @@ void TMainForm::ActionHelpFolderExecute(TObject* /*Sender*/) {
   const QString folder = QString::fromStdWString(SettingFolder);
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
-
-void TMainForm::TimerWatchTimer(TObject* /*Sender*/) {}
-void TMainForm::TimerScrollTimer(TObject* /*Sender*/) {}
-void TMainForm::TimerAntTimer(TObject* /*Sender*/) {}
 
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

@@ -269,6 +269,45 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // ==== end application message hook and pen routing (pen43) ====
 
   // ==== timers, keyboard routing and diagnostics (timers43) ====
+  // Status panels 0 and 1 emptied.
+  void ClearStatus();
+  // Once editing has paused for more than a second: the active layer's histogram rebuilt and the
+  // windows that show it refreshed, with a timing line in the diagnostic log.
+  void CheckLayerUpdate(TMDIChild* window);
+  // UpdateViewDirty on every other document window whose controller shows the same document.
+  void UpdateOtherView(TMDIChild* window);
+  // Fill (mode 0) or texture popup (mode 1), clear and clear-through of the active layer.
+  void LayerFill(int mode);
+  void LayerClear();
+  void LayerClearThrough();
+  // The memory release of every document window, in window order.
+  void HeapSecure();
+  // The ants timer's next period for a step of the given milliseconds.
+  static int AntInterval(uint64_t elapsed);
+  // The edge scroll of a client point (x, y) in a w x h client area: 40 toward the edge the
+  // point has left, in each direction, else 0.
+  static void EdgeScroll(int x, int y, int w, int h, int* dx, int* dy);
+  // The editing commands on the active document's command context behind LayerFill, LayerClear
+  // and LayerClearThrough; each returns refresh flags. They are installed with the editing
+  // commands; a null one does nothing.
+  struct TLayerCommands {
+    int (*fill)(kelm::CDizovEvent* context) = nullptr;
+    int (*clear)(kelm::CDizovEvent* context) = nullptr;
+    int (*clearThrough)(kelm::CDizovEvent* context) = nullptr;
+  };
+  TLayerCommands LayerCommands;
+
+  // A key press or release for the active document's canvas, as a virtual-key code: the frame's
+  // and the tool windows' key events all end here.
+  void OnWheneverKeydown(uint16_t key);
+  void OnWheneverKeyup(uint16_t key);
+  void FormKeyDown(TObject* Sender, uint16_t& Key, shim::TShiftState Shift) override;
+  void FormKeyUp(TObject* Sender, uint16_t& Key, shim::TShiftState Shift) override;
+
+  // The developer menu's check items "Stroke Log" (the stroke's points) and "Fragment Log" (its
+  // dabs) of the stroke diagnostics.
+  QAction* HelpDevDebugStrokeVertexItem = nullptr;
+  QAction* HelpDevDebugStrokeFragmentItem = nullptr;
   // ==== end timers, keyboard routing and diagnostics (timers43) ====
 
   // ==== autosave, recovery and the last window's clean-up (wire54) ====

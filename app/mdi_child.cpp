@@ -256,6 +256,7 @@ void TMDIChild::InitData(kelm::CorvanData* data) {
   CheckBoxFreeSymmY->setText(NStr(44));
   setAcceptDrops(true);
   RouteInput();
+  RouteKeys();
 }
 
 void TMDIChild::ArmScrollBars() {

@@ -51,6 +51,12 @@ std::wstring ChildStr(int n);
 // negative for the stock cursors (-18 no, -11 hourglass, -4 text beam).
 int ToolCursorSlot(int toolCursor);
 
+// One point of the stroke diagnostics: "3:  X 120.50  Y 64.25  P 0.5000  [16 ms]".
+namespace kelm {
+struct CStrokePoint;
+}
+std::string StrokeLogStr(int index, const kelm::CStrokePoint* point, uint64_t start);
+
 // The zoom that fits a docW x docH canvas, turned by rot radians, into a client area with room
 // for the rulers; fits false (and 0) when the area is under 10 pixels either way.
 double FitZoom(int clientW, int clientH, bool rulers, int docW, int docH, double rot, bool* fits);
@@ -221,6 +227,22 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // ==== end pen and touch routing (pen43) ====
 
   // ==== keyboard routing and diagnostics (timers43) ====
+  // The canvas's keys; dropped while the canvas cannot take them. A key the canvas took comes
+  // back as 0, so that Qt does not pass it on to the frame (which would forward it again).
+  void FormKeyDown(shim::TObject* sender, uint16_t& key, shim::TShiftState shift) override;
+  void FormKeyUp(shim::TObject* sender, uint16_t& key, shim::TShiftState shift) override;
+  // Whether a key must be dropped now: engine working, a stroke or a button down, progress
+  // shown, the worker brushing, the layer preview showing.
+  bool KeyRefused() const;
+  // The timings of the last stroke and view updates, and with the developer switches its points
+  // and dabs, into the diagnostic log while it shows (write true); the controller's timing lines
+  // are cleared in every case.
+  void StrokeDebugLog(bool write);
+  // The display-tile cache line on the diagnostic log's third label while it shows.
+  void ScrollDebugLog(bool show);
+  // Sends the canvas widget's key events through FormKeyDown and FormKeyUp, ahead of the
+  // pointer router.
+  void RouteKeys();
   // ==== end keyboard routing and diagnostics (timers43) ====
 
   // ==== autosave and the last window's clean-up (wire54) ====

@@ -31,10 +31,16 @@ void TMDIChild::RouteInput() {
   router_->onAfterPointer = [this] {
     UpdateCaption();
     CheckCursorInside();
+    ScrollDebugLog(true);
   };
-  router_->onWorkerDone = [this](int flags, bool) { WorkerDone(flags); };
-  router_->onRelease = [](int, int, int) {
+  router_->onWorkerDone = [this](int flags, bool stroked) {
+    WorkerDone(flags);
+    StrokeDebugLog(stroked);
+  };
+  router_->onRelease = [this](int, int, int) {
     if (FormUndo != nullptr) FormUndo->UpdateControl();
+    // With the worker the stroke is still being replayed: its diagnostics follow when it is done.
+    if (thread == nullptr || !thread->Enabled()) StrokeDebugLog(true);
   };
   router_->onBeforePress = [] {
     if (MainForm != nullptr) MainForm->EndFloatingLayerMove(true);

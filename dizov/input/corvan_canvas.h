@@ -180,6 +180,14 @@ class CorvanCanvas {
   // ==== end mouse handler side (in38m) ====
   // ==== Stroke handler cost and worker road (in37) ====
   // ==== end stroke handler cost and worker road (in37) ====
+  // ==== Stroke and view timing lines (timers43) ====
+  // The benchmark counters of the last stroke (brush handler and brush engine) and of the view
+  // updates, one "name: n [ms]" line each; the clears zero those counters.
+  std::vector<std::wstring> GetStrokeBenchResult() const;
+  std::vector<std::wstring> GetViewBenchResult() const;
+  void ClearStrokeBenchResult();
+  void ClearViewBenchResult();
+  // ==== end stroke and view timing lines (timers43) ====
 
   CorvanData* Data() const { return data; }
   CDizovEvent* Event() const { return event; }

@@ -1,0 +1,303 @@
+// Keys on their three roads to the active canvas: from any tool window (forwarded by the frame),
+// from the canvas itself (the document window's rules) and through the key-state table behind
+// IsKeydown. Keys arrive as virtual-key codes, are dropped while a stroke runs and the held-key
+// mode's end adds the view to the navigator's history.
+#include <QAction>
+#include <QTimer>
+#include <QApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dizov/input/event.h"
+#include "dizov/input/event_brush.h"
+#include "dizov/input/event_mouse.h"
+#include "dizov/view/view_info.h"
+#include "kelm/base/sys.h"
+#include "tests/app/mdi_child_fixture.h"
+
+namespace app_test {
+namespace {
+
+uint64_t gNow = 50000;
+uint64_t Clock() { return gNow; }
+
+class Keys : public MdiFixture {
+ protected:
+  void SetUp() override {
+    MdiFixture::SetUp();
+    // The watch timer resets the dispatcher's key state on a tick: not in the middle of a test.
+    for (QTimer* t : {MainForm->TimerWatch, MainForm->TimerScroll, MainForm->TimerAnt}) t->stop();
+    previous_ = kelm::SetTickSource(Clock);
+  }
+  void TearDown() override {
+    kelm::SetTickSource(previous_);
+    FormLayer->PreviewShowing = false;
+    FormLayer->MouseOver = false;
+    FormObject->MouseOver = false;
+    // Nothing stays held for the next test.
+    velmio::KeyStateFilter::ClearAll();
+    MdiFixture::TearDown();
+  }
+  kelm::TTickSource previous_ = nullptr;
+};
+
+// The keys the dispatcher holds after its latest key event.
+std::vector<uint16_t> Held(TMDIChild* w) { return w->ac->Event()->Keys().KeyState(0); }
+bool Holds(TMDIChild* w, uint16_t vk) {
+  const std::vector<uint16_t> h = Held(w);
+  return std::find(h.begin(), h.end(), vk) != h.end();
+}
+
+bool Called(const char* call) {
+  return std::find(StubCalls().begin(), StubCalls().end(), std::string(call)) != StubCalls().end();
+}
+
+int Count(const char* call) { return int(std::count(StubCalls().begin(), StubCalls().end(), std::string(call))); }
+
+// Qt keys whose virtual-key codes differ from Qt's own numbers (and one where they agree), with
+// the keys held after the press: a key typed with Shift comes after the Shift key's own press.
+const struct KeyCase {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  uint16_t vk;
+  std::vector<uint16_t> held;
+} kKeys[] = {
+    {Qt::Key_Control, Qt::NoModifier, 0x11, {0x11}},        {Qt::Key_Left, Qt::NoModifier, 0x25, {0x25}},
+    {Qt::Key_F5, Qt::NoModifier, 0x74, {0x74}},             {Qt::Key_Exclam, Qt::ShiftModifier, '1', {0x10, '1'}},
+    {Qt::Key_PageDown, Qt::NoModifier, 0x22, {0x22}},       {Qt::Key_B, Qt::NoModifier, 'B', {'B'}},
+};
+
+TEST_F(Keys, EveryToolWindowForwardsVirtualKeyCodes) {
+  TMDIChild* w = NewDoc(200, 150);
+  ASSERT_NE(w, nullptr);
+  QWidget* const tools[] = {FormAlign, FormBrushControl, FormBrush,  FormColor,  FormControl,
+                            FormLayer, FormNavi,         FormObject, FormPalette, FormToolbar};
+  for (QWidget* tool : tools) {
+    for (const KeyCase& k : kKeys) {
+      const std::string what = tool->windowTitle().toStdString() + " " + std::to_string(k.vk);
+      StubCalls().clear();
+      QTest::keyPress(tool, k.key, k.modifiers);
+      EXPECT_EQ(Held(w), k.held) << what;
+      // The document window's cursor and the navigator's follow the key.
+      EXPECT_EQ(StubCalls().back(), "TFormNavi::UpdateCursor") << what;
+      StubCalls().clear();
+      QTest::keyRelease(tool, k.key, k.modifiers);
+      EXPECT_TRUE(Held(w).empty()) << what;
+      EXPECT_TRUE(Called("TFormNavi::UpdateControl")) << what;
+      EXPECT_TRUE(Called("TFormUndo::UpdateControl")) << what;
+    }
+  }
+  // Windows that are not tool windows keep their keys.
+  QTest::keyPress(FormProgress, Qt::Key_Control);
+  EXPECT_TRUE(Held(w).empty());
+  QTest::keyRelease(FormProgress, Qt::Key_Control);
+}
+
+TEST_F(Keys, ToolWindowKeysWithoutADocumentDoNothing) {
+  StubCalls().clear();
+  QTest::keyClick(FormColor, Qt::Key_B);
+  QTest::keyClick(FormBrush, Qt::Key_Space);
+  EXPECT_TRUE(StubCalls().empty());
+}
+
+TEST_F(Keys, KeysDuringAStrokeAreDropped) {
+  TMDIChild* w = NewDoc(300, 200);
+  ASSERT_NE(w, nullptr);
+  QWidget* c = w->Canvas;
+  const double x = c->width() / 2.0, y = c->height() / 2.0;
+  Mouse(c, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+  Mouse(c, QEvent::MouseMove, x + 10, y + 4, Qt::NoButton, Qt::LeftButton);
+  ASSERT_TRUE(w->ac->Event()->Brush()->Drawing() || w->ac->Event()->Mouse()->MouseDown());
+  // From a tool window and from the canvas alike.
+  QTest::keyPress(FormColor, Qt::Key_Control);
+  QTest::keyPress(c, Qt::Key_Shift);
+  EXPECT_TRUE(Held(w).empty());
+  Mouse(c, QEvent::MouseButtonRelease, x + 10, y + 4, Qt::LeftButton, Qt::NoButton);
+  // The releases after the stroke still arrive (and find nothing held); the next press counts.
+  QTest::keyRelease(FormColor, Qt::Key_Control);
+  QTest::keyRelease(c, Qt::Key_Shift);
+  EXPECT_TRUE(Held(w).empty());
+  QTest::keyPress(FormColor, Qt::Key_Control);
+  EXPECT_EQ(Held(w), std::vector<uint16_t>{0x11});
+  QTest::keyRelease(FormColor, Qt::Key_Control);
+
+  // The layer preview holds keys off on both roads too.
+  FormLayer->PreviewShowing = true;
+  QTest::keyPress(FormColor, Qt::Key_Control);
+  QTest::keyPress(c, Qt::Key_Shift);
+  EXPECT_TRUE(Held(w).empty());
+  FormLayer->PreviewShowing = false;
+  QTest::keyRelease(FormColor, Qt::Key_Control);
+  QTest::keyRelease(c, Qt::Key_Shift);
+}
+
+TEST_F(Keys, CanvasKeysGoThroughTheDocumentWindow) {
+  TMDIChild* w = NewDoc(200, 150);
+  ASSERT_NE(w, nullptr);
+  QWidget* c = w->Canvas;
+  for (const KeyCase& k : kKeys) {
+    QTest::keyPress(c, k.key, k.modifiers);
+    EXPECT_EQ(Held(w), k.held) << k.vk;
+    QTest::keyRelease(c, k.key, k.modifiers);
+    EXPECT_TRUE(Held(w).empty()) << k.vk;
+  }
+  // Over the layers and objects windows their lists are redrawn after each key.
+  FormLayer->MouseOver = true;
+  FormObject->MouseOver = true;
+  StubCalls().clear();
+  QTest::keyPress(c, Qt::Key_B);
+  EXPECT_TRUE(Called("TFormLayer::UpdateView"));
+  EXPECT_TRUE(Called("TFormObject::UpdateView"));
+  StubCalls().clear();
+  QTest::keyRelease(c, Qt::Key_B);
+  EXPECT_TRUE(Called("TFormLayer::UpdateStatus"));
+  EXPECT_TRUE(Called("TFormLayer::UpdateView"));
+  EXPECT_TRUE(Called("TFormObject::UpdateView"));
+}
+
+TEST_F(Keys, AKeyOfTheDocumentWindowReachesTheCanvasOnce) {
+  TMDIChild* w = NewDoc(200, 150);
+  ASSERT_NE(w, nullptr);
+  // Focus on the window itself (not its canvas): Qt hands an unused key up to the frame, whose
+  // key events forward keys to the canvas as well.
+  StubCalls().clear();
+  QTest::keyPress(w, Qt::Key_B);
+  EXPECT_EQ(Held(w), std::vector<uint16_t>{'B'});
+  EXPECT_EQ(Count("TFormNavi::UpdateCursor"), 1);
+  StubCalls().clear();
+  QTest::keyRelease(w, Qt::Key_B);
+  EXPECT_TRUE(Held(w).empty());
+  EXPECT_EQ(Count("TFormUndo::UpdateControl"), 1);
+}
+
+TEST_F(Keys, EnterEndsAndEscapeCancelsAFloatingMove) {
+  TMDIChild* w = NewDoc(200, 150);
+  ASSERT_NE(w, nullptr);
+  StubCalls().clear();
+  QTest::keyPress(w->Canvas, Qt::Key_Return);
+  EXPECT_TRUE(Called("TFormUndo::UpdateControl(window)"));
+  EXPECT_FALSE(Called("TFormUndo::UpdateControl"));
+  QTest::keyRelease(w->Canvas, Qt::Key_Return);
+  StubCalls().clear();
+  QTest::keyPress(w->Canvas, Qt::Key_Escape);
+  EXPECT_FALSE(Called("TFormUndo::UpdateControl(window)"));
+  EXPECT_TRUE(Called("TFormUndo::UpdateControl"));
+  EXPECT_TRUE(Called("TFormControl::EnableDisable"));
+  QTest::keyRelease(w->Canvas, Qt::Key_Escape);
+  // Another key ends nothing.
+  StubCalls().clear();
+  QTest::keyPress(w->Canvas, Qt::Key_B);
+  EXPECT_FALSE(Called("TFormControl::EnableDisable"));
+  QTest::keyRelease(w->Canvas, Qt::Key_B);
+}
+
+TEST_F(Keys, LastKeyTickAndTheHandHistory) {
+  TMDIChild* w = NewDoc(200, 150);
+  ASSERT_NE(w, nullptr);
+  QWidget* c = w->Canvas;
+  w->lastKeyTick = 0;
+  // Alt pressed with no held-key mode: the tick is set.
+  gNow = 1000;
+  QTest::keyPress(c, Qt::Key_Alt);
+  EXPECT_EQ(w->lastKeyTick, 1000u);
+  // Every release sets it.
+  gNow = 1500;
+  QTest::keyRelease(c, Qt::Key_Alt);
+  EXPECT_EQ(w->lastKeyTick, 1500u);
+  // Other presses do not.
+  gNow = 2000;
+  QTest::keyPress(c, Qt::Key_Space);
+  EXPECT_EQ(w->lastKeyTick, 1500u);
+  ASSERT_EQ(w->ac->Event()->keyMode, 1u);  // Space alone: the hand
+  // Alt while the hand mode runs: not in edit mode, so the tick stays.
+  gNow = 2500;
+  QTest::keyPress(c, Qt::Key_Alt);
+  EXPECT_EQ(w->lastKeyTick, 1500u);
+  gNow = 3000;
+  StubCalls().clear();
+  QTest::keyRelease(c, Qt::Key_Alt);
+  EXPECT_EQ(w->lastKeyTick, 3000u);
+  // Alt's release fell back to Space alone: the hand mode goes on, no history entry yet.
+  EXPECT_EQ(Count("TFormNavi::AddHandLog"), 0);
+  ASSERT_EQ(w->ac->Event()->keyMode, 1u);
+  QTest::keyRelease(c, Qt::Key_Space);
+  EXPECT_EQ(Count("TFormNavi::AddHandLog"), 1);
+  // A key that starts no view mode adds nothing.
+  StubCalls().clear();
+  QTest::keyClick(c, Qt::Key_B);
+  EXPECT_EQ(Count("TFormNavi::AddHandLog"), 0);
+}
+
+TEST_F(Keys, SpaceDragMovesTheView) {
+  TMDIChild* w = NewDoc(3000, 2000);
+  ASSERT_NE(w, nullptr);
+  QWidget* c = w->Canvas;
+  const auto view = [w] { return std::make_pair(w->ac->View()->Info()->ViewX(), w->ac->View()->Info()->ViewY()); };
+  const double x = c->width() / 2.0, y = c->height() / 2.0;
+  const auto drag = [&] {
+    Mouse(c, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) Mouse(c, QEvent::MouseMove, x + 20 * i, y + 10 * i, Qt::NoButton, Qt::LeftButton);
+    Mouse(c, QEvent::MouseButtonRelease, x + 80, y + 40, Qt::LeftButton, Qt::NoButton);
+  };
+  // The Space key pressed in a tool window holds the hand just as on the canvas.
+  for (QWidget* target : {static_cast<QWidget*>(c), static_cast<QWidget*>(FormNavi)}) {
+    const auto before = view();
+    QTest::keyPress(target, Qt::Key_Space);
+    drag();
+    StubCalls().clear();
+    QTest::keyRelease(target, Qt::Key_Space);
+    EXPECT_NE(view(), before) << target->windowTitle().toStdString();
+    EXPECT_EQ(Count("TFormNavi::AddHandLog"), target == c ? 1 : 0);
+  }
+  // Without Space the drag paints and leaves the view where it is.
+  const auto before = view();
+  drag();
+  EXPECT_EQ(view(), before);
+}
+
+TEST_F(Keys, KeyStateTableFollowsSpaceAndForgetsOnDeactivation) {
+  TMDIChild* w = NewDoc(120, 90);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(kelm::IsKeydown(0x20));
+  QTest::keyPress(FormBrush, Qt::Key_Space);
+  EXPECT_TRUE(kelm::IsKeydown(0x20));
+  // Auto-repeat changes nothing.
+  QTest::keyPress(FormBrush, Qt::Key_Space, Qt::NoModifier, -1);
+  EXPECT_TRUE(kelm::IsKeydown(0x20));
+  QTest::keyRelease(FormBrush, Qt::Key_Space);
+  EXPECT_FALSE(kelm::IsKeydown(0x20));
+
+  QTest::keyPress(w->Canvas, Qt::Key_Space);
+  EXPECT_TRUE(kelm::IsKeydown(0x20));
+  // The release goes to another program once the application is left.
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  QCoreApplication::sendEvent(qApp, &deactivate);
+  EXPECT_FALSE(kelm::IsKeydown(0x20));
+}
+
+TEST_F(Keys, ShortcutsWorkWhileAToolWindowIsActive) {
+  TMDIChild* w = NewDoc(120, 90);
+  ASSERT_NE(w, nullptr);
+  auto* action = new QAction(MainForm);
+  action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+  action->setShortcutContext(Qt::ApplicationShortcut);
+  MainForm->addAction(action);
+  int fired = 0;
+  QObject::connect(action, &QAction::triggered, [&fired] { ++fired; });
+  FormColor->show();
+  FormColor->activateWindow();
+  QApplication::setActiveWindow(FormColor);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FormColor));
+  QTest::keyClick(FormColor, Qt::Key_F9, Qt::ControlModifier);
+  EXPECT_EQ(fired, 1);
+  // The shortcut took the key: the canvas never saw F9.
+  EXPECT_FALSE(Holds(w, 0x78));
+  FormColor->hide();
+  delete action;
+}
+
+}  // namespace
+}  // namespace app_test
