@@ -42,6 +42,8 @@ void TMDIChild::RouteInput() {
     // With the worker the stroke is still being replayed: its diagnostics follow when it is done.
     if (thread == nullptr || !thread->Enabled()) StrokeDebugLog(true);
   };
+  // The direct tablet road closes its strokes without a release of the mouse road.
+  router_->onStrokeClosed = [this] { StrokeDebugLog(true); };
   router_->onBeforePress = [] {
     if (MainForm != nullptr) MainForm->EndFloatingLayerMove(true);
   };
