@@ -102,9 +102,10 @@ TEST_F(Hook, TheAltReleaseIsTakenFrom401msAfterTheLastKey) {
   KeyProbe probe(w->Canvas);
   for (uint64_t elapsed : {0, 400, 401, 5000}) {
     SCOPED_TRACE(elapsed);
-    w->lastKeyTick = PenNow();
-    PenNow() += elapsed;
+    // The press in edit mode is the window's last key; the release follows elapsed ms later.
     Key(w->Canvas, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_EQ(w->lastKeyTick, PenNow().load());
+    PenNow() += elapsed;
     const int before = probe.releases;
     Key(w->Canvas, QEvent::KeyRelease, Qt::Key_Alt);
     EXPECT_EQ(probe.releases - before, elapsed > 400 ? 0 : 1);

@@ -203,9 +203,13 @@ TEST_F(Keys, LastKeyTickAndTheHandHistory) {
   gNow = 1000;
   QTest::keyPress(c, Qt::Key_Alt);
   EXPECT_EQ(w->lastKeyTick, 1000u);
-  // Every release sets it.
-  gNow = 1500;
+  // Every release that reaches the window sets it (an Alt release more than 400 ms after the
+  // last key is the frame's hook's).
+  gNow = 1400;
   QTest::keyRelease(c, Qt::Key_Alt);
+  EXPECT_EQ(w->lastKeyTick, 1400u);
+  gNow = 1500;
+  QTest::keyClick(c, Qt::Key_B);
   EXPECT_EQ(w->lastKeyTick, 1500u);
   // Other presses do not.
   gNow = 2000;
@@ -216,10 +220,12 @@ TEST_F(Keys, LastKeyTickAndTheHandHistory) {
   gNow = 2500;
   QTest::keyPress(c, Qt::Key_Alt);
   EXPECT_EQ(w->lastKeyTick, 1500u);
+  // Released 1500 ms after the last key: the hook hands the release to the dispatcher, so the
+  // window's tick stays.
   gNow = 3000;
   StubCalls().clear();
   QTest::keyRelease(c, Qt::Key_Alt);
-  EXPECT_EQ(w->lastKeyTick, 3000u);
+  EXPECT_EQ(w->lastKeyTick, 1500u);
   // Alt's release fell back to Space alone: the hand mode goes on, no history entry yet.
   EXPECT_EQ(Count("TFormNavi::AddHandLog"), 0);
   ASSERT_EQ(w->ac->Event()->keyMode, 1u);
