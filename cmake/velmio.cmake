@@ -38,6 +38,47 @@ function(velmio_library name folder)
   endif()
 endfunction()
 
+# The compile options every test file shares, so that one precompiled header fits them all.
+function(velmio_test_options target)
+  # Test files instantiate the kernels for many type pairs: at -O1 they compile in half the time
+  # of -O2 and still run in seconds. The libraries keep the build type's level.
+  target_compile_options(${target} PRIVATE -O1)
+  # The undefined-behaviour checks cost a test file 40 % of its compile time; the libraries
+  # under test keep them, the test code itself keeps the address checks.
+  if(VELMIO_SANITIZE MATCHES "undefined")
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  if(VELMIO_TEST_PCH)
+    # Qt asks for position-independent code; all test files take it so that they share one
+    # precompiled header. -fpch-preprocess and the sloppiness let ccache cache files built with it.
+    target_compile_options(${target} PRIVATE -fPIC -fpch-preprocess)
+    if(CCACHE_PROGRAM)
+      set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+        "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+    endif()
+  endif()
+endfunction()
+
+# The precompiled header of the tests: GoogleTest and the standard headers most test files
+# include, parsed once for all test executables instead of once a file. Only headers that never
+# change with our sources go in, so an edit of ours never rebuilds it.
+function(velmio_test_pch)
+  if(TARGET velmio_test_pch)
+    return()
+  endif()
+  set(_src ${PROJECT_BINARY_DIR}/velmio_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${_src} CONTENT "// The host of the tests' precompiled header.\n")
+  add_library(velmio_test_pch OBJECT ${_src})
+  if(VELMIO_TESTS_THREADS_ONLY)
+    set_target_properties(velmio_test_pch PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+  velmio_test_options(velmio_test_pch)
+  target_link_libraries(velmio_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(velmio_test_pch PRIVATE <gtest/gtest.h> <algorithm> <atomic>
+    <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional> <memory> <random>
+    <set> <sstream> <string> <thread> <vector>)
+endfunction()
+
 # One GoogleTest executable per library folder, one CTest test per suite. Test suites whose name
 # contains "Threads" exercise multi-threaded code: they carry the CTest label "threads" so that the
 # ThreadSanitizer build can run just them. With VELMIO_TESTS_THREADS_ONLY an executable holds
@@ -70,15 +111,12 @@ function(velmio_tests folder)
     return()
   endif()
   add_executable(test_${_name} ${_srcs})
-  # Test files instantiate the kernels for many type pairs: at -O1 they compile in half the time
-  # of -O2 and still run in seconds. The libraries keep the build type's level.
-  target_compile_options(test_${_name} PRIVATE -O1)
-  # The undefined-behaviour checks cost a test file 40 % of its compile time; the libraries
-  # under test keep them, the test code itself keeps the address checks.
-  if(VELMIO_SANITIZE MATCHES "undefined")
-    target_compile_options(test_${_name} PRIVATE -fno-sanitize=undefined)
-  endif()
+  velmio_test_options(test_${_name})
   target_link_libraries(test_${_name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  if(VELMIO_TEST_PCH)
+    velmio_test_pch()
+    target_precompile_headers(test_${_name} REUSE_FROM velmio_test_pch)
+  endif()
   target_compile_definitions(test_${_name} PRIVATE
     VELMIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMIO_TEST_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")

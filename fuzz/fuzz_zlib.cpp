@@ -1,10 +1,12 @@
 // The three inflate helpers over any bytes. The first two input bytes choose the capacity of the
-// block forms, so both the too-small and the fitting cases are reached.
+// block forms and the output limit of the appending form, so both the too-small and the fitting
+// cases are reached. Everything stays in memory (the stream form reads a memory-backed FILE) and
+// the output is bounded by the capacity: an input then runs in microseconds, not in the
+// milliseconds of a file write and a megabyte of inflate.
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
-#include "fuzz/fuzz_file.h"
 #include "kelm/base/str.h"
 #include "kelm/base/zlib_util.h"
 
@@ -19,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (produced < 0 || produced > capacity) __builtin_trap();
 
   kelm::CStringMerge merged;
-  ZlibDecode(data, int32_t(size), merged);
+  ZlibDecode(data, int32_t(size), merged, uint64_t(capacity));
+  if (merged.Length() > uint64_t(capacity)) __builtin_trap();
 
-  if (!fuzz::WriteInput(data, size)) return 0;
-  const std::wstring& w = fuzz::InputPath();
-  FILE* f = std::fopen(std::string(w.begin(), w.end()).c_str(), "rb");
+  // glibc's fmemopen takes an empty buffer as an empty stream.
+  static uint8_t none = 0;
+  FILE* f = fmemopen(size > 0 ? const_cast<uint8_t*>(data) : &none, size, "rb");
   if (f == nullptr) return 0;
   int32_t consumed = 0;
   produced = 0;

@@ -5,15 +5,15 @@
 namespace kelm {
 
 namespace {
-std::atomic<CDisplayList::TEnumerate> gEnumerate{nullptr};
+std::atomic<CDisplayList::TEnumerate> gEnumerateDisplays{nullptr};
 }  // namespace
 
-CDisplayList::TEnumerate CDisplayList::SetEnumerate(TEnumerate enumerate) { return gEnumerate.exchange(enumerate); }
+CDisplayList::TEnumerate CDisplayList::SetEnumerate(TEnumerate enumerate) { return gEnumerateDisplays.exchange(enumerate); }
 
 bool CDisplayList::ListUpDisplay() {
   rects_.clear();
   devices_.clear();
-  const TEnumerate enumerate = gEnumerate.load();
+  const TEnumerate enumerate = gEnumerateDisplays.load();
   return enumerate != nullptr && enumerate(this);
 }
 

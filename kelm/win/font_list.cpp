@@ -5,15 +5,15 @@
 namespace kelm {
 
 namespace {
-std::atomic<CFontList::TEnumerate> gEnumerate{nullptr};
+std::atomic<CFontList::TEnumerate> gEnumerateFonts{nullptr};
 }  // namespace
 
-CFontList::TEnumerate CFontList::SetEnumerate(TEnumerate enumerate) { return gEnumerate.exchange(enumerate); }
+CFontList::TEnumerate CFontList::SetEnumerate(TEnumerate enumerate) { return gEnumerateFonts.exchange(enumerate); }
 
 void CFontList::ListUpFonts(bool japaneseFirst) {
   records_.clear();
   names_.clear();
-  const TEnumerate enumerate = gEnumerate.load();
+  const TEnumerate enumerate = gEnumerateFonts.load();
   if (enumerate == nullptr) return;
   if (japaneseFirst) enumerate(this, 128);
   enumerate(this, 0);
