@@ -17,7 +17,22 @@ TSAN_FLAGS="-O1 -g1 -DNDEBUG"
 UNITY="${VELMIO_UNITY:-ON}"
 results=$(mktemp)
 costs=()
-trap 'rm -f "$results"' EXIT
+
+# CPU time (user + system) of all children waited for so far, from the shell's own accounting:
+# `times` must run in this shell, not in a command substitution, which starts with none.
+cpu_file=$(mktemp)
+trap 'rm -f "$results" "$cpu_file"' EXIT
+phases=()
+phase_cpu=0 phase_wall=$SECONDS
+phase() {  # name: closes the stage that ran since the last call
+  local cpu
+  times >"$cpu_file"
+  cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } }
+             END { printf "%.1f", s }' "$cpu_file")
+  phases+=("$(awk -v n="$1" -v c="$cpu" -v p="$phase_cpu" -v w=$((SECONDS - phase_wall)) \
+    'BEGIN { printf "%-12s %6.1f CPU-min %6.1f min", n, (c - p) / 60, w / 60 }')")
+  phase_cpu=$cpu phase_wall=$SECONDS
+}
 
 log_lines() { [ -f "$1/.ninja_log" ] && wc -l <"$1/.ninja_log" || echo 0; }
 
@@ -40,22 +55,32 @@ run_ctest() {  # folder ctest-args...
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 CTEST_PREFIX=()
+phase setup
 build asan "$SAN_FLAGS" -DVELMIO_SANITIZE=address,undefined
+phase "asan build"
 run_ctest asan
+phase "asan tests"
 
 # A smoke run of every reader's fuzz target: seconds, from the seeds alone.
 before=$(log_lines "$ROOT/build/fuzz")
 "$ROOT/scripts/fuzz.sh" --runs 3000
 costs+=("$ROOT/build/fuzz $before")
+phase "fuzz"
 
 # TSan refuses to start with address-space randomisation it cannot handle on newer kernels.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 CTEST_PREFIX=(setarch "$(uname -m)" -R)
 build tsan "$TSAN_FLAGS" -DVELMIO_SANITIZE=thread -DVELMIO_TESTS_THREADS_ONLY=ON
+phase "tsan build"
 run_ctest tsan -L threads
+phase "tsan tests"
 
 echo
 for c in "${costs[@]}"; do "$ROOT/scripts/build_cost.sh" $c; done
+# What each stage of this run cost: CPU time (compiler, linker and tests, all cores) and wall time.
+# On an idle machine with JOBS cores a build stage takes about its CPU time divided by JOBS.
+echo "stages (CPU of this run, wall):"
+printf '  %s\n' "${phases[@]}"
 # ctest's summaries, added up into one closing line.
 sed -nE 's/.* tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1 \2/p' "$results" |
   awk '{ failed += $1; total += $2 } END { printf "test suites: %d passed, %d failed\n", total - failed, failed }'
