@@ -2,7 +2,8 @@
 # Installs what is missing, builds the tests with the address and undefined-behaviour sanitizers
 # and runs the whole suite, runs every fuzz target for a few thousand inputs, then builds the
 # multi-threaded tests alone under ThreadSanitizer and runs them. Ends with what each build cost
-# to compile, so growth shows at every run, and the count of tests.
+# to compile and what each stage cost in CPU and wall time, so growth shows at every run, and the
+# count of tests.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$ROOT/scripts/install-deps.sh"
@@ -15,6 +16,9 @@ TSAN_FLAGS="-O1 -g1 -DNDEBUG"
 # The libraries compile in unity batches (about half the compile time of a cold build);
 # VELMIO_UNITY=OFF gives one object file a source file, for quicker rebuilds of single files.
 UNITY="${VELMIO_UNITY:-ON}"
+# A precompiled header for the test files pays only where the compiler cache is cold (see the top
+# CMakeLists.txt): the CI sets VELMIO_TEST_PCH=ON.
+TEST_PCH="${VELMIO_TEST_PCH:-OFF}"
 results=$(mktemp)
 costs=()
 
@@ -41,7 +45,8 @@ build() {  # folder flags cmake-args...
   local before
   before=$(log_lines "$dir")
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMIO_BENCH=OFF \
-    -DVELMIO_UNITY="$UNITY" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" "$@" >/dev/null
+    -DVELMIO_UNITY="$UNITY" -DVELMIO_TEST_PCH="$TEST_PCH" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
+    "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
   costs+=("$dir $before")
 }
