@@ -10,6 +10,7 @@
 #include "app/font_list.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
+#include "app/startup_hooks.h"
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
 #include "platform/single_instance.h"
@@ -45,11 +46,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("velmio+"));
   const QString file = FirstArgument();
 
-  velmio::InstallQtFormAndClipboardHooks();
-  velmio::InstallQtCursorHooks();
-  velmio::InstallKeyState();
-  shim::InstallMessageBox();
-  InstallFontAndDisplayLists();
+  InstallQtHooks();
 
   CreateForms();
   MainForm->CommandLineFile = file.toStdWString();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "app/forms_stub.h"
 #include "app/main_form.h"
@@ -63,11 +64,12 @@ TMDIChild* WindowAround(TMainForm& frame, kelm::CDizovEngine* engine) {
   return frame.CreateNewChildWithCore(engine);
 }
 
-TMDIChild* OpenPacked(TMainForm& frame, const std::wstring& path, bool addRecent, kelm::CVLIOpenInfo& info) {
-  kelm::BeforeProgress(false);
-  std::unique_ptr<kelm::CDizovEngine> engine(kelm::AM()->CreateCore());
-  const bool ok = engine != nullptr &&
-                  kelm::CDizovFileVLP::Open(engine.get(), path, &frame.FontList, &info, kelm::DizovCallback());
+// The end of a native read: the log and the progress close, then the window around the engine
+// with the recent list and the font check. Null when the read failed or no window took it; *read
+// is the engine the window took.
+TMDIChild* WindowAfterRead(TMainForm& frame, std::unique_ptr<kelm::CDizovEngine> engine, bool ok,
+                           const kelm::CVLIOpenInfo& info, const std::wstring& path, bool addRecent,
+                           kelm::CDizovEngine** read) {
   frame.OpenVlpLog(info);
   kelm::AfterProgress();
   if (!ok) return nullptr;
@@ -76,6 +78,18 @@ TMDIChild* OpenPacked(TMainForm& frame, const std::wstring& path, bool addRecent
   if (child == nullptr) return nullptr;
   frame.AfterOpenProject(child, path, addRecent);
   frame.FontCaution(e);
+  if (read != nullptr) *read = e;
+  return child;
+}
+
+TMDIChild* OpenPacked(TMainForm& frame, const std::wstring& path, bool addRecent, kelm::CVLIOpenInfo& info) {
+  kelm::BeforeProgress(false);
+  std::unique_ptr<kelm::CDizovEngine> engine(kelm::AM()->CreateCore());
+  const bool ok = engine != nullptr &&
+                  kelm::CDizovFileVLP::Open(engine.get(), path, &frame.FontList, &info, kelm::DizovCallback());
+  kelm::CDizovEngine* e = nullptr;
+  TMDIChild* child = WindowAfterRead(frame, std::move(engine), ok, info, path, addRecent, &e);
+  if (child == nullptr) return nullptr;
   if (!info.missingLayers.empty()) {
     std::wstring text = frame.Str(65) + L"\n\n";
     for (const std::wstring& name : info.missingLayers) text += name + L", ";
@@ -111,15 +125,7 @@ TMDIChild* OpenPair(TMainForm& frame, const std::wstring& path, const std::wstri
   const bool ok = engine != nullptr && size <= uint64_t(INT32_MAX) &&
                   kelm::CDizovFileVLI::Open(*engine, description, binary, 0, int(size), &frame.FontList, info,
                                             kelm::DizovCallback());
-  frame.OpenVlpLog(info);
-  kelm::AfterProgress();
-  if (!ok) return nullptr;
-  kelm::CDizovEngine* e = engine.release();
-  TMDIChild* child = WindowAround(frame, e);
-  if (child == nullptr) return nullptr;
-  frame.AfterOpenProject(child, description, addRecent);
-  frame.FontCaution(e);
-  return child;
+  return WindowAfterRead(frame, std::move(engine), ok, info, description, addRecent, nullptr);
 }
 
 // A standalone vector-layer file becomes a document of the layer's size at 300 dpi. A file the

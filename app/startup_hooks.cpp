@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/font_list.h"
 #include "dizov/brush/brush_engine_link.h"
 #include "dizov/brush/brush_program.h"
 #include "dizov/file/brush_resource_files.h"
@@ -15,6 +16,9 @@
 #include "kelm/base/dizov_globals.h"
 #include "kelm/stroke/brush_resource.h"
 #include "kelm/ui/dizov_ui.h"
+#include "platform/dialogs.h"
+#include "platform/key_table.h"
+#include "platform/sys_hooks_qt.h"
 #include "platform/window_under_point.h"
 
 namespace {
@@ -57,4 +61,12 @@ void SetBrushScriptLanguage(int interfaceLang) {
     case 2: kelm::CDizovBrushProgram::SetScriptLanguage("zh_Hans"); break;
     default: kelm::CDizovBrushProgram::SetScriptLanguage("en"); break;
   }
+}
+
+void InstallQtHooks() {
+  velmio::InstallQtFormAndClipboardHooks();
+  velmio::InstallQtCursorHooks();
+  velmio::InstallKeyState();
+  shim::InstallMessageBox();
+  InstallFontAndDisplayLists();
 }

@@ -15,3 +15,6 @@ void InstallFolderHooks(const std::wstring& settingFolder);
 // The brush scripts' language code for the interface language (0 English, 1 Japanese,
 // 2 simplified Chinese).
 void SetBrushScriptLanguage(int interfaceLang);
+// Once the QApplication exists: the Qt side of forms, clipboard, cursors, the key-state table and
+// message boxes, and the font and display lists.
+void InstallQtHooks();

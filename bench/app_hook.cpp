@@ -12,6 +12,7 @@
 #include "app/font_list.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
+#include "app/startup_hooks.h"
 #include "bench_compare.h"
 #include "platform/app_event_filter.h"
 #include "platform/dialogs.h"
@@ -33,11 +34,7 @@ QWidget* Frame() {
     static char name[] = "bench_app", opt[] = "-platform", platform[] = "offscreen";
     static char* argv[] = {name, opt, platform, nullptr};
     new QApplication(argc, argv);
-    velmio::InstallQtFormAndClipboardHooks();
-    velmio::InstallQtCursorHooks();
-    velmio::InstallKeyState();
-    shim::InstallMessageBox();
-    InstallFontAndDisplayLists();
+    InstallQtHooks();
     CreateForms();
     MainForm->resize(800, 600);
     MainForm->show();

@@ -17,6 +17,7 @@
 #include "app/font_list.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
+#include "app/startup_hooks.h"
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
 #include "platform/sys_hooks_qt.h"
@@ -34,11 +35,7 @@ inline QApplication& FrameApp() {
     static char* argv[] = {name, nullptr};
     // Never destroyed: see tests/platform/qt_app.h.
     auto* a = new QApplication(argc, argv);
-    velmio::InstallQtFormAndClipboardHooks();
-    velmio::InstallQtCursorHooks();
-    velmio::InstallKeyState();
-    shim::InstallMessageBox();
-    InstallFontAndDisplayLists();
+    InstallQtHooks();
     return a;
   }();
   return *app;
