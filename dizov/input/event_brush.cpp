@@ -388,10 +388,14 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
     stroke.Add(p, out);
     drawnPoints.push_back(out);
   }
-  if (!update) return;
+  if (!update) {
+    // The engine's dabs depend on where passes split the stroke, so a pass held back by the
+    // throttle is drawn later as its own pass: the pixels never depend on the clock.
+    heldPasses_.push_back(stroke.Num());
+    return;
+  }
   lastUpdateTick = now;
-  const int from = drawnIndex;
-  drawnIndex = stroke.Num();
+  heldPasses_.push_back(stroke.Num());
   const TTarget target = Target(l);
   int w = l->Width(), h = l->Height();
   if (target == TARGET_SELECT) w = e->Width(), h = e->Height();
@@ -403,7 +407,24 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
   const int depth = LayerDepth(l);
   DizovBench()->Begin(BENCH_BRUSH_DRAW);
   bool drew = false;
-  if (Bind(e, l, target, depth, true)) drew = b.UpdateCurrent(&stroke, &updateInfo, from, &r, passDirty_.get());
+  if (Bind(e, l, target, depth, true)) {
+    for (const int end : heldPasses_) {
+      if (end <= drawnIndex) continue;
+      // The stroke as that pass saw it: the later points set aside for the call.
+      heldTail_.assign(stroke.points.begin() + end, stroke.points.end());
+      stroke.points.resize(size_t(end));
+      NRECT pr;
+      const int from = drawnIndex;
+      drawnIndex = end;
+      if (b.UpdateCurrent(&stroke, &updateInfo, from, &pr, passDirty_.get())) {
+        r.Add(&pr);
+        drew = true;
+      }
+      stroke.points.insert(stroke.points.end(), heldTail_.begin(), heldTail_.end());
+    }
+  }
+  heldPasses_.clear();
+  drawnIndex = stroke.Num();
   DizovBench()->End(BENCH_BRUSH_DRAW);
   if (refreshTick_ == 0) refreshTick_ = now;  // the stroke's first pass starts the frame clock
   if (drew) {

@@ -265,6 +265,7 @@ void CDizovEventBrush::ResetStroke(bool toView) {
     c->dizovBrush->SetFirstDraw(true);
   }
   drawnIndex = 0;
+  heldPasses_.clear();
 }
 
 void CDizovEventBrush::EndBrushing() {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -163,6 +164,96 @@ class HostTest : public ::testing::Test {
   kelm::CBrushInfo brush;
   kelm::TTickSource savedTick_ = nullptr;
 };
+
+// A clock that stands still until its gJumpAt-th read, then leaps ahead: a pass that spans the
+// leap looks slow and turns the stroke handler's throttle on, as a loaded machine does.
+std::atomic<int> gJumpAt{0};
+std::atomic<int> gReads{0};
+uint64_t JumpTick() {
+  if (++gReads == gJumpAt) gNow = 5000;
+  return gNow.load();
+}
+
+// Whenever the clock leaps (so that passes are held back by the throttle), the layer ends
+// byte-identical to the stroke drawn with a steady clock and no throttle.
+TEST_F(HostTest, ClockLeapMidStrokeLeavesThePixels) {
+  const std::vector<Sample> samples = ReadSamples("pen_curve.txt");
+  std::vector<std::vector<uint8_t>> out;
+  for (int mode = 0; mode < 40; ++mode) {
+    kelm::CorvanManager m2;
+    m2.control->SetBrushInfo(&brush);
+    m2.tool->SetBrushPen();
+    m2.system->brushThread = mode >= 1;  // the throttle works on the worker road only
+    gJumpAt = mode * 3;
+    gReads = 0;
+    gNow = 1008;
+    auto saved = kelm::SetTickSource(JumpTick);
+    CorvanCanvas direct(&m2);
+    direct.Initialize(240, 160, 72);
+    direct.OnResize(240, 160);
+    direct.View()->Info()->SetZoom(1.0);
+    direct.View()->SetViewAt(0, 0, 0, 0);
+    bool down = false;
+    for (const Sample& v : samples) {
+      if (gJumpAt == 0) gNow = v.time;
+      if (v.kind == "release" && mode > 0) gNow = gNow + 300;
+      if (v.kind == "enter" || v.kind == "leave") continue;
+      if (!down && v.pressure > 0) {
+        down = true;
+        direct.OnTouchPress(v.x, v.y, kelm::CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+      } else if (down && v.pressure == 0) {
+        down = false;
+        direct.OnTouchRelease(v.x, v.y, kelm::CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+      } else {
+        direct.OnTouchMove(v.x, v.y, kelm::CStylusParam(v.pressure), -1, TT::TOUCH_MOUSE_LEFT);
+      }
+    }
+    kelm::SetTickSource(saved);
+    EXPECT_EQ(direct.Event()->brush->RawInput().Num(), 46) << mode;
+    out.push_back(LayerBytes(direct));
+  }
+  EXPECT_GT(std::count_if(out[0].begin(), out[0].end(), [](uint8_t v) { return v != 0; }), 200);
+  for (size_t k = 1; k < out.size(); ++k) EXPECT_TRUE(out[0] == out[k]) << "leap at clock read " << 3 * k;
+}
+
+// The worker finds the whole gesture queued at once (paused while the samples arrive), with the
+// clock at the last sample or set back: the layer equals the direct road's.
+TEST_F(HostTest, WorkerFindingTheGestureQueuedDrawsTheSame) {
+  const std::vector<Sample> samples = ReadSamples("pen_curve.txt");
+  for (int mode = 0; mode < 3; ++mode) {
+    auto host = MakeHost();
+    CorvanCanvas& c = host->Canvas();
+    host->Worker().SetPause(mode != 0);
+    Replay(*host, samples);
+    if (mode == 2) gNow = 1000000;
+    host->Worker().SetPause(false);
+    ASSERT_TRUE(host->WaitIdle());
+    kelm::CorvanManager m2;
+    m2.control->SetBrushInfo(&brush);
+    m2.tool->SetBrushPen();
+    CorvanCanvas direct(&m2);
+    direct.Initialize(240, 160, 72);
+    direct.OnResize(240, 160);
+    direct.View()->Info()->SetZoom(1.0);
+    direct.View()->SetViewAt(0, 0, 0, 0);
+    bool down = false;
+    for (const Sample& v : samples) {
+      gNow = v.time;
+      if (v.kind == "enter" || v.kind == "leave") continue;
+      if (!down && v.pressure > 0) {
+        down = true;
+        direct.OnTouchPress(v.x, v.y, kelm::CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+      } else if (down && v.pressure == 0) {
+        down = false;
+        direct.OnTouchRelease(v.x, v.y, kelm::CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+      } else {
+        direct.OnTouchMove(v.x, v.y, kelm::CStylusParam(v.pressure), -1, TT::TOUCH_MOUSE_LEFT);
+      }
+    }
+    EXPECT_EQ(Painted(direct), Painted(c)) << mode << " raw " << c.Event()->brush->RawInput().Num();
+    EXPECT_TRUE(LayerBytes(direct) == LayerBytes(c)) << mode;
+  }
+}
 
 // The worker road: every pen sample reaches the stroke in order with its pressure, the layer
 // equals the one made by the same samples fed straight to the controller, one undo step, and
