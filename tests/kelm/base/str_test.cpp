@@ -132,12 +132,13 @@ TEST_F(Str, HexadecimalText) {
   EXPECT_EQ(kelm::IntToHexStr(bytes, 4), "00ab10ff");
   EXPECT_EQ(kelm::IntToHexStr(bytes, 0), "");
 
+  // A minimum of more than 32 digits gives 32 (a literal: GCC 12 warns on a concatenation here).
   const struct {
     uint32_t v;
     int min;
     std::string text;
   } num[] = {{0, 0, "0"},       {0xABC, 6, "000ABC"}, {0xFFFFFFFF, 0, "FFFFFFFF"},
-             {5, -3, "5"},      {0x1F, 1, "1F"},      {1, 40, std::string(31, '0') + "1"}};
+             {5, -3, "5"},      {0x1F, 1, "1F"},      {1, 40, "00000000000000000000000000000001"}};
   for (const auto& c : num) EXPECT_EQ(kelm::NumToHexStr(c.v, c.min), c.text);
 
   const struct {
