@@ -287,10 +287,14 @@ bool CDizovEventBrush::Bind(CDizovEngine* e, CDizovLayer* l, TTarget target, int
 
 void CDizovEventBrush::RefreshView(int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) return;
+  owner->view->AddDirty(x, y, w, h);
+  ShowView(x, y, w, h);
+}
+
+void CDizovEventBrush::ShowView(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
   DizovBench()->Begin(BENCH_BRUSH_VIEW);
-  CDizovView* v = owner->view;
-  v->AddDirty(x, y, w, h);
-  v->UpdateViewPart(x, y, w, h);
+  owner->view->UpdateViewPart(x, y, w, h);
   if (dirtyObserver_ != nullptr) dirtyObserver_(dirtyContext_, NRECT(x, y, w, h));
   DizovBench()->End(BENCH_BRUSH_VIEW);
 }
@@ -498,7 +502,7 @@ void CDizovEventBrush::RefreshPass(CDizovEngine* e, CDizovLayer* l, TTarget targ
     const int g = l->Effect().WcPixel();
     r.x -= g, r.y -= g, r.width += 2 * g, r.height += 2 * g;
   }
-  auto report = [&](const NRECT& q, bool toEngine) {
+  auto levels = [&](const NRECT& q, bool toEngine) {
     DizovBench()->Begin(BENCH_BRUSH_MM);
     if (toEngine) {
       NRECT moved = q;
@@ -513,13 +517,20 @@ void CDizovEventBrush::RefreshPass(CDizovEngine* e, CDizovLayer* l, TTarget targ
       l->UpdateHalftone(q);
       DizovBench()->End(BENCH_BRUSH_HT);
     }
-    RefreshView(q.x + l->OfsX(), q.y + l->OfsY(), q.width, q.height);
   };
   if (CDizov::UseUpdateDirty(dirty, b.SingleSymm())) {
     dirty->GetRectsMinChunk(chunks_);
-    for (const NRECT& q : chunks_) report(q, false);
+    // Levels and view dirt first for every chunk, then the view: a display tile spans several
+    // chunks when zoomed out, and redrawn chunk by chunk it was rendered once per chunk, each
+    // time undone by the next chunk's dirt. Now each is rendered once, from the final levels.
+    for (const NRECT& q : chunks_) {
+      levels(q, false);
+      owner->view->AddDirty(q.x + l->OfsX(), q.y + l->OfsY(), q.width, q.height);
+    }
+    for (const NRECT& q : chunks_) ShowView(q.x + l->OfsX(), q.y + l->OfsY(), q.width, q.height);
   } else {
-    report(r, eraseThrough && depth != 1);
+    levels(r, eraseThrough && depth != 1);
+    RefreshView(r.x + l->OfsX(), r.y + l->OfsY(), r.width, r.height);
   }
 }
 

@@ -157,6 +157,8 @@ class CDizovEventBrush {
   // when the target has no drawable image.
   bool Bind(CDizovEngine* e, CDizovLayer* layer, TTarget target, int depth, bool withPlacement);
   void RefreshView(int x, int y, int w, int h);
+  // The view part redrawn from display tiles already marked dirty.
+  void ShowView(int x, int y, int w, int h);
   void ResetStroke(bool toView);
   void SnapStroke(CBrushStroke* s, void (CDizovEventBrush::*rule)(double, double, double*, double*) const);
   void DecideDirection();

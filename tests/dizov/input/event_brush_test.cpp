@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dizov/brush/brush_engine.h"
+#include "dizov/diag/bench_counter.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
@@ -363,6 +364,46 @@ TEST_F(BrushTest, RefreshedRectanglesCoverEveryChange) {
     EXPECT_GT(area, 0);
     EXPECT_LT(area * 3, int64_t(box.width) * box.height);
   }
+}
+
+// Zoomed out, one display tile spans several 128-pixel chunks of the refresh. The release's
+// refresh renders each display tile the stroke touched at most once (rendered chunk by chunk, a
+// tile was rendered again for every chunk inside it), and the view still equals a full render.
+TEST_F(BrushTest, ZoomedOutRefreshRendersEachDisplayTileOnce) {
+  CDizov::SetUpdateDirty(true);
+  Make(LAYER_32BPP);
+  canvas->Initialize(1200, 1200, LAYER_32BPP, 72);
+  ev = canvas->Event();
+  e = canvas->Core();
+  ev->view->Info()->SetZoom(0.25);
+  ev->view->SetViewAt(0, 0, 0, 0);
+  ev->view->UpdateViewDirty();
+  std::vector<NRECT> reported;
+  ev->brush->SetDirtyObserver(
+      [](void* ctx, const NRECT& r) { static_cast<std::vector<NRECT>*>(ctx)->push_back(r); }, &reported);
+  Line(40, 60, 1160, 1100, 140);
+  DizovBench()->ClearAll();
+  DizovBench()->SetEnabled(true);
+  Release(1160, 1100);
+  DizovBench()->SetEnabled(false);
+  ev->brush->SetDirtyObserver(nullptr, nullptr);
+  const int64_t rendered = DizovBench()->Clock(BENCH_UV_RM_COUNT);
+  const int side = int(128 / ev->view->Info()->MipInfo().scale);
+  std::set<std::pair<int, int>> tiles;
+  size_t touches = 0;  // display tiles counted once per chunk that reaches into them
+  for (NRECT r : reported) {
+    r.AlignDiv(side);
+    touches += size_t(r.width) * size_t(r.height);
+    for (int y = r.y; y < r.Bottom(); ++y) {
+      for (int x = r.x; x < r.Right(); ++x) tiles.insert({x, y});
+    }
+  }
+  EXPECT_GT(touches, tiles.size()) << "the case needs display tiles shared by chunks";
+  EXPECT_GT(rendered, 0);
+  EXPECT_LE(rendered, int64_t(tiles.size()));
+  const auto view = Bytes(*ev->view->View());
+  ev->view->UpdateViewDirty();
+  EXPECT_TRUE(view == Bytes(*ev->view->View())) << "view after the stroke";
 }
 
 // The pixels, levels and halftone a target's view reads, and the view itself, as bytes.
