@@ -79,12 +79,22 @@ void BM_Handler(benchmark::State& state) {
   Document& d = DocumentOf(int(state.range(0)));
   d.brush.SetSize(2.0 * double(state.range(1)), true);
   const std::vector<CStrokePoint> points = Recorded();
-  double closeMs = 0;
-  for (auto _ : state) {
+  auto stroke = [&] {
     for (const CStrokePoint& p : points) d.ev->brush->Draw(p, false, true);
     const auto start = std::chrono::steady_clock::now();
     d.ev->brush->Close(points.back());
-    closeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  // The first stroke over fresh cells also allocates the layer's, copy's, levels' and view
+  // cache's tiles, which the engine-alone runs (after it, on the same document) never pay; it
+  // is measured apart, untimed, so that both sides are timed on the same warm document.
+  const auto first = std::chrono::steady_clock::now();
+  stroke();
+  const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+  d.ev->undo->Clear();
+  double closeMs = 0;
+  for (auto _ : state) {
+    closeMs += stroke();
     state.PauseTiming();
     d.ev->undo->Clear();
     state.ResumeTiming();
@@ -93,6 +103,7 @@ void BM_Handler(benchmark::State& state) {
   // The release's share: end feed, the refresh of levels and view over the stroke, the undo
   // step and the copy synchronisation.
   state.counters["close_ms"] = closeMs / double(state.iterations());
+  state.counters["first_ms"] = firstMs;
 }
 
 // The engine alone: the handler's smoothing and binding, without the handler around them.
