@@ -101,6 +101,16 @@ class BrushTest : public ::testing::Test {
     ev->mouse->SetMouseDown(true);
     ev->mouse->mouseButton = 1;
   }
+  // A 1200 x 1200 32-bit document whose strokes are recorded and refreshed by dirty cells.
+  void MakeLargeRefreshedByCells(double zoom) {
+    CDizov::SetUpdateDirty(true);
+    Make(LAYER_32BPP);
+    canvas->Initialize(1200, 1200, LAYER_32BPP, 72);
+    ev = canvas->Event();
+    e = canvas->Core();
+    ev->view->Info()->SetZoom(zoom);
+    ev->view->SetViewAt(0, 0, 0, 0);
+  }
   CDizovUndo* Undo() { return canvas->Data()->undo; }
   // A point in image coordinates through the mouse path of the dispatcher.
   void Point(double x, double y, double pressure = 1.0, int button = 1) {
@@ -319,13 +329,7 @@ TEST_F(BrushTest, ThrottledPassDrawsNothingAndKeepsItsIndex) {
 TEST_F(BrushTest, RefreshedRectanglesCoverEveryChange) {
   for (uint64_t step : {uint64_t{0}, uint64_t{7}}) {
     SCOPED_TRACE(step);
-    CDizov::SetUpdateDirty(true);
-    Make(LAYER_32BPP);
-    canvas->Initialize(1200, 1200, LAYER_32BPP, 72);
-    ev = canvas->Event();
-    e = canvas->Core();
-    ev->view->Info()->SetZoom(1.0);
-    ev->view->SetViewAt(0, 0, 0, 0);
+    MakeLargeRefreshedByCells(1.0);
     e->ActiveLayer()->SetOffset(7, 5);
     std::vector<NRECT> reported;
     ev->brush->SetDirtyObserver(
@@ -370,13 +374,7 @@ TEST_F(BrushTest, RefreshedRectanglesCoverEveryChange) {
 // refresh renders each display tile the stroke touched at most once (rendered chunk by chunk, a
 // tile was rendered again for every chunk inside it), and the view still equals a full render.
 TEST_F(BrushTest, ZoomedOutRefreshRendersEachDisplayTileOnce) {
-  CDizov::SetUpdateDirty(true);
-  Make(LAYER_32BPP);
-  canvas->Initialize(1200, 1200, LAYER_32BPP, 72);
-  ev = canvas->Event();
-  e = canvas->Core();
-  ev->view->Info()->SetZoom(0.25);
-  ev->view->SetViewAt(0, 0, 0, 0);
+  MakeLargeRefreshedByCells(0.25);
   ev->view->UpdateViewDirty();
   std::vector<NRECT> reported;
   ev->brush->SetDirtyObserver(
