@@ -406,11 +406,15 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
   if (target == TARGET_MASK) w = l->Mask()->Width(), h = l->Mask()->Height();
   w = std::max(w, 1), h = std::max(h, 1);
   if (!passDirty_) passDirty_ = std::make_unique<CDirtyRect>();
-  passDirty_->Resize(w, h, kDirtyCell, true);
+  // Each pass leaves the grid clean (below); it is cleared whole only for a new stroke or a
+  // target of another size.
+  if (drawnIndex == 0 || passDirty_->Width() != w || passDirty_->Height() != h) {
+    passDirty_->Resize(w, h, kDirtyCell, true);
+  }
   NRECT r;
   const int depth = LayerDepth(l);
   DizovBench()->Begin(BENCH_BRUSH_DRAW);
-  bool drew = false;
+  bool drew = false, missed = false;
   if (Bind(e, l, target, depth, true)) {
     for (const int end : heldPasses_) {
       if (end <= drawnIndex) continue;
@@ -423,6 +427,8 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
       if (b.UpdateCurrent(&stroke, &updateInfo, from, &pr, passDirty_.get())) {
         r.Add(&pr);
         drew = true;
+      } else {
+        missed = true;
       }
       stroke.points.insert(stroke.points.end(), heldTail_.begin(), heldTail_.end());
     }
@@ -450,6 +456,17 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
     }
     refreshPending_.store(true, std::memory_order_release);
     if (passObserver_ != nullptr) passObserver_(passContext_, r);
+  }
+  // The engine's drawn rectangle bounds every cell it marked, so clearing the cells under it
+  // leaves the grid clean for the next pass at a fraction of a whole clear.
+  if (drew && !missed) {
+    NRECT cells = r;
+    cells.AlignDiv(kDirtyCell);
+    for (int y = cells.y; y < cells.Bottom(); ++y) {
+      for (int x = cells.x; x < cells.Right(); ++x) passDirty_->ClearTile(x, y);
+    }
+  } else {
+    passDirty_->Clear();
   }
   const uint64_t end = NTick();
   if (end - now >= kSlowPassMs) delayUpdate = true;
