@@ -463,8 +463,13 @@ void NParallelRun(NRunInfo* info, const std::vector<void*>& params) {
 }
 
 int NProcessorNum() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : int(std::min<unsigned>(n, 1u << 20));
+  // glibc reads a system file on every hardware_concurrency call; the slice counts ask at every
+  // view redraw, so the count is read once.
+  static const int count = [] {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : int(std::min<unsigned>(n, 1u << 20));
+  }();
+  return count;
 }
 
 int NMaxThread() {
