@@ -316,10 +316,11 @@ void CFileSeek::ReadAtAndWrite(CFileSeek& dst, CFileSeek& src, int64_t offset, v
 int64_t CFileSeek::KernelCopy(CFileSeek& dst, const CFileSeek& src, int64_t& offset, int64_t count) {
   // The test hook sees every write: with one set, the bytes go through Write.
   if (g_fileHook.load(std::memory_order_acquire) != nullptr) return 0;
-  if (src.m_file == nullptr || dst.m_file == nullptr || offset < 0 || std::fflush(dst.m_file) != 0) return 0;
-  // Right after the flush the stream knows its place without asking the kernel.
+  if (src.m_file == nullptr || dst.m_file == nullptr || offset < 0) return 0;
+  // Asked before the flush, the stream still knows its place (after a placement of ours, the
+  // bytes buffered since) without asking the kernel; a flush makes it ask.
   off_t out = ftello(dst.m_file);
-  if (out < 0) return 0;
+  if (out < 0 || std::fflush(dst.m_file) != 0) return 0;
   off_t in = off_t(offset);
   int64_t copied = 0;
   while (copied < count) {
