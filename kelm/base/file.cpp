@@ -275,9 +275,9 @@ bool CFileSeek::ReadAt(int64_t offset, void* buffer, int64_t length) {
 void CFileSeek::ReadAndWrite(CFileSeek& dst, CFileSeek& src, void* buffer, int64_t bufferSize,
                              int64_t count) {
   if (count <= 0 || bufferSize <= 0 || buffer == nullptr) return;
-  // The kernel reads at a position, so the source stream's own (behind its buffered bytes) is
-  // handed over and the stream placed after the bytes taken.
-  off_t start = src.m_file != nullptr ? ftello(src.m_file) : -1;
+  // The kernel copy starts at the source stream's own place (behind the bytes it buffered), and
+  // the stream is placed after the bytes taken.
+  const off_t start = src.m_file != nullptr ? ftello(src.m_file) : -1;
   if (start >= 0) {
     int64_t offset = start;
     const int64_t copied = KernelCopy(dst, src, offset, count);

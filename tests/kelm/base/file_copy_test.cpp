@@ -182,8 +182,16 @@ TEST(FileCopy, ReadAtReadsByPositionAndReportsShortReads) {
   kelm::CFileSeek w;
   ASSERT_TRUE(w.OpenWriteAdd(dir.Wide("w.bin")));
   ASSERT_TRUE(w.Write("cdef", 4));
-  ASSERT_TRUE(w.ReadAt(1, buf, 4));
-  EXPECT_EQ(std::string(buf, 4), "bcde");
+  ASSERT_TRUE(w.SeekSet());
+  ASSERT_TRUE(w.Write("AB", 2));  // buffered over bytes the file already holds
+  kelm::CFileSeek copy;
+  ASSERT_TRUE(copy.OpenWrite(dir.Wide("copy.bin")));
+  kelm::CFileSeek::ReadAtAndWrite(copy, w, 1, buf, sizeof buf, 4);
+  copy.Close();
+  EXPECT_EQ(dir.Read("copy.bin"), (TempFolder::Bytes{'B', 'c', 'd', 'e'}));
+  ASSERT_TRUE(w.Write("C", 1));
+  ASSERT_TRUE(w.ReadAt(1, buf, 3));
+  EXPECT_EQ(std::string(buf, 3), "BCd");
 }
 
 TEST(FileCopy, FailedDestinationWritesAreReported) {
