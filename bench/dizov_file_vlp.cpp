@@ -1,10 +1,14 @@
 // The packed document beside the pair it is made of, on the shared ten-layer 4000 x 4000
 // document: Save As ".vlp" beside the pair's save, opening the ".vlp" beside opening the pair
 // (the binary part is read in place), the fast save with one layer edited beside the normal
-// packed save, and the copy of stored entries beside std::filesystem::copy_file of as many bytes.
+// packed save, and the copy of stored entries beside std::filesystem::copy_file of as many bytes
+// and beside the same entries copied with bare system calls.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -160,6 +164,66 @@ void BM_EntryCopy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::max<int64_t>(bytes, 0));
 }
 
+// The floor the layout allows: the same ten entries written with bare system calls (one write of
+// the renamed header, one kernel copy of the stored bytes at their explicit offsets), without
+// the container's lookup or the streams. The 132-byte headers put source and target bytes at
+// unaligned and different offsets, which the kernel copies slower than a whole file.
+void BM_EntryRanges(benchmark::State& state) {
+  const int start = CopySource();
+  const std::string packed = (Folder() / "copy.vlp").string(), target = (Folder() / "ranges.bin").string();
+  struct Range {
+    unsigned char header[kelm::kPackerHeaderSize];
+    off_t data;
+    size_t size;
+  };
+  std::vector<Range> ranges;
+  {
+    const int in = ::open(packed.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<Range> all;
+    std::vector<std::string> names;
+    off_t pos = start;
+    Range r{};
+    while (in >= 0 && ::pread(in, r.header, sizeof r.header, pos) == ssize_t(sizeof r.header) &&
+           std::memcmp(r.header, "PAC ", 4) == 0) {
+      r.size = size_t(r.header[12]) | size_t(r.header[13]) << 8 | size_t(r.header[14]) << 16 |
+               size_t(r.header[15]) << 24;
+      r.data = pos + kelm::kPackerHeaderSize;
+      all.push_back(r);
+      names.emplace_back(reinterpret_cast<const char*>(r.header + 68), strnlen(reinterpret_cast<const char*>(r.header + 68), 64));
+      pos = r.data + off_t(r.size);
+    }
+    if (in >= 0) ::close(in);
+    for (int i = 0; i < kLayers; ++i) {
+      const auto it = std::find(names.begin(), names.end(), "layer" + std::to_string(i) + "img");
+      if (it == names.end()) {
+        state.SkipWithError("no entry");
+        return;
+      }
+      Range e = all[size_t(it - names.begin())];
+      std::memset(e.header + 68, 0, 64);
+      const std::string renamed = "layer" + std::to_string(kLayers - 1 - i) + "img";
+      std::memcpy(e.header + 68, renamed.data(), renamed.size());
+      ranges.push_back(e);
+    }
+  }
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const int in = ::open(packed.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    off_t at = 0;
+    for (const Range& e : ranges) {
+      if (::pwrite(out, e.header, sizeof e.header, at) != ssize_t(sizeof e.header)) state.SkipWithError("write");
+      at += off_t(sizeof e.header);
+      off_t from = e.data;
+      if (::copy_file_range(in, &from, out, &at, e.size, 0) != ssize_t(e.size)) state.SkipWithError("copy");
+    }
+    ::close(out);
+    ::close(in);
+    bytes = int64_t(at);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+
 // The same number of bytes as the entries, copied whole by the standard library. The entries
 // are made here too, so that either benchmark may run first (random interleaving).
 void BM_CopyFile(benchmark::State& state) {
@@ -180,9 +244,12 @@ BENCHMARK(BM_PairOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 BENCHMARK(BM_VlpOpen)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_VlpFastSave)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_EntryCopy)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
+BENCHMARK(BM_EntryRanges)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond)->Iterations(50)->UseRealTime();
 
 VELMIO_COMPARE("BM_VlpSave/8/iterations:3/real_time", "BM_PairSave/8/iterations:3/real_time");
 VELMIO_COMPARE("BM_VlpOpen/8/iterations:3/real_time", "BM_PairOpen/8/iterations:3/real_time");
 VELMIO_COMPARE("BM_VlpFastSave/8/iterations:3/real_time", "BM_VlpSave/8/iterations:3/real_time");
 VELMIO_COMPARE("BM_EntryCopy/iterations:50/real_time", "BM_CopyFile/iterations:50/real_time");
+VELMIO_COMPARE("BM_EntryCopy/iterations:50/real_time", "BM_EntryRanges/iterations:50/real_time");
+VELMIO_COMPARE("BM_EntryRanges/iterations:50/real_time", "BM_CopyFile/iterations:50/real_time");

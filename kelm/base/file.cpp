@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -247,10 +248,45 @@ bool CFileSeek::SeekSet() {
   return fseeko(m_file, 0, SEEK_SET) == 0;
 }
 
+bool CFileSeek::ReadAt(int64_t offset, void* buffer, int64_t length) {
+  if (length <= 0 || m_file == nullptr) return false;
+  // Bytes this stream wrote are in the file only once flushed; a reading stream's buffer holds
+  // nothing the file lacks.
+  if (offset < 0 || (m_writing && std::fflush(m_file) != 0)) {
+    m_readFailed = true;
+    return false;
+  }
+  auto* out = static_cast<char*>(buffer);
+  const int fd = fileno(m_file);
+  int64_t done = 0;
+  while (done < length) {
+    const size_t piece = size_t(std::min<int64_t>(length - done, int64_t(1) << 30));
+    const ssize_t n = ::pread(fd, out + done, piece, off_t(AddPos(offset, done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      m_readFailed = true;
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
 void CFileSeek::ReadAndWrite(CFileSeek& dst, CFileSeek& src, void* buffer, int64_t bufferSize,
                              int64_t count) {
   if (count <= 0 || bufferSize <= 0 || buffer == nullptr) return;
-  count -= KernelCopy(dst, src, count);
+  // The kernel copy starts at the source stream's own place (behind the bytes it buffered), and
+  // the stream is placed after the bytes taken.
+  const off_t start = src.m_file != nullptr ? ftello(src.m_file) : -1;
+  if (start >= 0) {
+    int64_t offset = start;
+    const int64_t copied = KernelCopy(dst, src, offset, count);
+    if (copied > 0) {
+      if (fseeko(src.m_file, off_t(offset), SEEK_SET) != 0) src.m_readFailed = true;
+      src.m_pos = AddPos(src.m_pos, copied);
+      count -= copied;
+    }
+  }
   while (count > 0) {
     const int64_t k = std::min(count, bufferSize);
     if (!src.Read(buffer, k)) {
@@ -262,27 +298,46 @@ void CFileSeek::ReadAndWrite(CFileSeek& dst, CFileSeek& src, void* buffer, int64
   }
 }
 
-int64_t CFileSeek::KernelCopy(CFileSeek& dst, CFileSeek& src, int64_t count) {
+void CFileSeek::ReadAtAndWrite(CFileSeek& dst, CFileSeek& src, int64_t offset, void* buffer,
+                               int64_t bufferSize, int64_t count) {
+  if (count <= 0 || bufferSize <= 0 || buffer == nullptr) return;
+  if (offset >= 0 && !(src.m_writing && std::fflush(src.m_file) != 0)) {
+    count -= KernelCopy(dst, src, offset, count);
+  }
+  while (count > 0) {
+    const int64_t k = std::min(count, bufferSize);
+    if (!src.ReadAt(offset, buffer, k)) std::memset(buffer, 0, size_t(k));
+    dst.Write(buffer, k);
+    offset = AddPos(offset, k);
+    count -= k;
+  }
+}
+
+int64_t CFileSeek::KernelCopy(CFileSeek& dst, const CFileSeek& src, int64_t& offset, int64_t count) {
   // The test hook sees every write: with one set, the bytes go through Write.
   if (g_fileHook.load(std::memory_order_acquire) != nullptr) return 0;
-  if (src.m_file == nullptr || dst.m_file == nullptr || std::fflush(dst.m_file) != 0) return 0;
-  off_t in = ftello(src.m_file), out = ftello(dst.m_file);
-  if (in < 0 || out < 0) return 0;
+  if (src.m_file == nullptr || dst.m_file == nullptr || offset < 0) return 0;
+  // Asked before the flush, the stream still knows its place (after a placement of ours, the
+  // bytes buffered since) without asking the kernel; a flush makes it ask.
+  off_t out = ftello(dst.m_file);
+  if (out < 0 || std::fflush(dst.m_file) != 0) return 0;
+  off_t in = off_t(offset);
   int64_t copied = 0;
   while (copied < count) {
     // Large pieces: no memory is held, and each call costs a pass through the kernel.
     const size_t piece = size_t(std::min<int64_t>(count - copied, int64_t(1) << 30));
     const ssize_t n = ::copy_file_range(fileno(src.m_file), &in, fileno(dst.m_file), &out, piece, 0);
-    // Another file system on an old kernel, an append-mode stream, the source's end: the loop
-    // through memory takes the rest and reports a short source as it always does.
+    if (n < 0 && errno == EINTR) continue;
+    // Another file system, a device, an append-mode stream, the source's end: the loop through
+    // memory takes the rest and reports a short source as it always does.
     if (n <= 0) break;
     copied += n;
   }
   if (copied == 0) return 0;
-  if (fseeko(src.m_file, in, SEEK_SET) != 0) src.m_readFailed = true;
+  // The kernel wrote at explicit positions: the stream's own stays before the bytes until placed.
   if (fseeko(dst.m_file, out, SEEK_SET) != 0) dst.m_writeFailed = true;
-  src.m_pos = AddPos(src.m_pos, copied);
   dst.m_pos = AddPos(dst.m_pos, copied);
+  offset = in;
   return copied;
 }
 

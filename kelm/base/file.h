@@ -38,6 +38,10 @@ class CFileSeek {
   // transfer sets the flag. True only when all bytes moved.
   bool Read(void* buffer, int64_t length);
   bool Write(const void* data, int64_t length);
+  // Reads length bytes at the absolute offset of the file without moving the stream: pos and
+  // the place of the next Read stay. length <= 0 or closed: false, nothing changes; a negative
+  // offset or a short read sets readFailed.
+  bool ReadAt(int64_t offset, void* buffer, int64_t length);
   bool WriteBufferByte(const void* data, int64_t length);
 
   bool WriteNum(int32_t value, int bytes);      // 1..4 low bytes, LSB first; else false
@@ -54,12 +58,19 @@ class CFileSeek {
   // (copy_file_range), else through buffer; failures only set the streams' flags.
   static void ReadAndWrite(CFileSeek& dst, CFileSeek& src, void* buffer, int64_t bufferSize,
                            int64_t count);
+  // The same copy of count bytes that start at the absolute offset of src's file, with src left
+  // where it stands (pos and the place of its next Read): the copy of one entry found through
+  // an index costs no seek of the source. Bytes the source lacks are written as zeros and set
+  // src's readFailed; dst is placed and counted past the count as ReadAndWrite does.
+  static void ReadAtAndWrite(CFileSeek& dst, CFileSeek& src, int64_t offset, void* buffer,
+                             int64_t bufferSize, int64_t count);
 
  private:
   bool OpenMode(const std::wstring& path, const char* mode);
-  // The kernel-side part of ReadAndWrite: the bytes copied (0 when the kernel cannot), with
-  // both streams placed and counted past them.
-  static int64_t KernelCopy(CFileSeek& dst, CFileSeek& src, int64_t count);
+  // The kernel-side part of both copies: up to count bytes from src's file at offset (advanced
+  // past them) to dst, which is placed and counted past them; src's stream is not touched.
+  // The bytes copied, 0 when the kernel cannot.
+  static int64_t KernelCopy(CFileSeek& dst, const CFileSeek& src, int64_t& offset, int64_t count);
 
   FILE* m_file = nullptr;
   int64_t m_pos = 0;

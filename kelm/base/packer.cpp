@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -75,46 +74,44 @@ int32_t ClampedFileSize(const std::wstring& path) {
   return static_cast<int32_t>(std::min<uint64_t>(GetFileSize(path), kPackerMaxFileSize));
 }
 
-// The header walk every reader shares: scan the headers from `start`, skipping the data of the
-// entries with relative seeks, and hand each header and the position of its data to visit, which
+// The header walk every reader shares: read the headers from `start` by position, stepping over
+// the data of the entries, and hand each header and the position of its data to visit, which
 // answers false to stop. Every size is checked against the bytes left in the file first, so a
-// damaged header ends the scan instead of sending it backwards or past the end. When visit
-// stops, the stream stands at that entry's data, which lies wholly inside the file.
+// damaged header ends the scan instead of sending it backwards or past the end: the data of the
+// entry visit stopped at lies wholly inside the file. One read per header, no seek.
 template <class Visit>
 bool Walk(CFileSeek& file, int64_t start, int64_t length, Visit&& visit) {
   if (file.File() == nullptr || start < 0 || start > length) return false;
-  if (!file.SeekSet()) return false;
-  if (start != 0 && !file.Seek(start)) return false;
   int64_t pos = start;
   for (;;) {
     if (length - pos < kPackerHeaderSize) return false;
     unsigned char bytes[kPackerHeaderSize];
-    if (!file.Read(bytes, kPackerHeaderSize)) return false;
+    if (!file.ReadAt(pos, bytes, kPackerHeaderSize)) return false;
     if (std::memcmp(bytes, kMagic, 4) != 0) return false;
     TPackerHeader h;
     DecodeHeader(bytes, h);
     pos += kPackerHeaderSize;
     if (int64_t(h.storedSize) > length - pos) return false;
     if (!visit(h, pos)) return true;
-    if (h.storedSize != 0 && !file.Seek(h.storedSize)) return false;
     pos += h.storedSize;
   }
 }
 
-bool Lookup(CFileSeek& file, int64_t start, int64_t length, const std::string& name,
-            TPackerHeader& header) {
-  bool found = false;
-  Walk(file, start, length, [&](const TPackerHeader& h, int64_t) {
+// The position of the first entry's data, -1 when there is no entry of that name.
+int64_t Lookup(CFileSeek& file, int64_t start, int64_t length, const std::string& name,
+               TPackerHeader& header) {
+  int64_t found = -1;
+  Walk(file, start, length, [&](const TPackerHeader& h, int64_t dataPos) {
     if (!NameEquals(h, name)) return true;
     header = h;
-    found = true;
+    found = dataPos;
     return false;
   });
   return found;
 }
 
-// Reads the content of the entry whose data the stream stands at.
-bool Deliver(CFileSeek& file, const TPackerHeader& h, unsigned char** data) {
+// Reads the content of the entry whose data starts at dataPos.
+bool Deliver(CFileSeek& file, const TPackerHeader& h, int64_t dataPos, unsigned char** data) {
   if (h.storage != kPackerRaw && h.storage != kPackerZlib) return false;
   // A raw entry's content is its stored bytes; any other claim is a damaged header.
   if (h.storage == kPackerRaw && h.unpackedSize != h.storedSize) return false;
@@ -122,7 +119,7 @@ bool Deliver(CFileSeek& file, const TPackerHeader& h, unsigned char** data) {
 
   if (h.storage == kPackerRaw) {
     MallocBuffer content(static_cast<unsigned char*>(std::malloc(h.unpackedSize)));
-    if (!content || !file.Read(content.get(), h.unpackedSize)) return false;
+    if (!content || !file.ReadAt(dataPos, content.get(), h.unpackedSize)) return false;
     *data = content.release();
     return true;
   }
@@ -133,7 +130,7 @@ bool Deliver(CFileSeek& file, const TPackerHeader& h, unsigned char** data) {
   }
   MallocBuffer content(static_cast<unsigned char*>(std::malloc(h.unpackedSize)));
   MallocBuffer packed(static_cast<unsigned char*>(std::malloc(h.storedSize)));
-  if (!content || !packed || !file.Read(packed.get(), h.storedSize)) return false;
+  if (!content || !packed || !file.ReadAt(dataPos, packed.get(), h.storedSize)) return false;
   int32_t produced = 0;
   if (!ZlibDecode(packed.get(), static_cast<int32_t>(h.storedSize), content.get(), &produced,
                   static_cast<int32_t>(h.unpackedSize))) {
@@ -267,14 +264,10 @@ bool CPackerDecode::Open(const std::wstring& path) {
   m_length = ClampedFileSize(path);
   m_indexed = false;
   m_index.clear();
-  if (!m_file.OpenRead(path)) return false;
-  // Every read here is a whole header or a whole entry, each after a seek: a stream buffer
-  // would only refill 4 KiB around each seek (and again after every kernel-side entry copy).
-  std::setvbuf(m_file.File(), nullptr, _IONBF, 0);
-  return true;
+  return m_file.OpenRead(path);
 }
 
-bool CPackerDecode::Find(const std::string& name, TPackerHeader& header) {
+const CPackerDecode::TIndexEntry* CPackerDecode::Find(const std::string& name) {
   if (!m_indexed) {
     m_index.clear();
     Walk(m_file, m_offset, m_length, [&](const TPackerHeader& h, int64_t dataPos) {
@@ -291,35 +284,37 @@ bool CPackerDecode::Find(const std::string& name, TPackerHeader& header) {
   }
   const auto it = std::lower_bound(m_index.begin(), m_index.end(), name,
                                    [](const TIndexEntry& e, const std::string& n) { return e.name < n; });
-  if (it == m_index.end() || it->name != name) return false;
-  if (!m_file.SeekSet()) return false;
-  if (it->dataPos != 0 && !m_file.Seek(it->dataPos)) return false;
-  header = it->header;
-  return true;
+  return it == m_index.end() || it->name != name ? nullptr : &*it;
 }
 
 bool CPackerDecode::Get(const std::string& name, TPackerHeader& header, unsigned char** data) {
   if (data == nullptr) return false;
   *data = nullptr;
-  if (!Find(name, header)) return false;
-  return Deliver(m_file, header, data);
+  const TIndexEntry* e = Find(name);
+  if (e == nullptr) return false;
+  header = e->header;
+  return Deliver(m_file, header, e->dataPos, data);
 }
 
 bool CPackerDecode::Get(const std::string& name, const std::string& newName,
                         CFileSeek& destination) {
   // The name field must keep its terminating NUL.
   if (newName.size() > kPackerMaxNameLength) return false;
-  TPackerHeader h;
-  if (!Find(name, h)) return false;
+  const TIndexEntry* e = Find(name);
+  if (e == nullptr) return false;
+  TPackerHeader h = e->header;
   SetName(h, newName);
   WriteHeader(destination, h);
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kCopyBufferSize]);
-  CFileSeek::ReadAndWrite(destination, m_file, buffer.get(), kCopyBufferSize, h.storedSize);
+  CFileSeek::ReadAtAndWrite(destination, m_file, e->dataPos, buffer.get(), kCopyBufferSize, h.storedSize);
   return true;
 }
 
 bool CPackerDecode::GetHeader(const std::string& name, TPackerHeader& header) {
-  return Find(name, header);
+  const TIndexEntry* e = Find(name);
+  if (e == nullptr) return false;
+  header = e->header;
+  return true;
 }
 
 bool CPackerDecode::GetDirect(const std::wstring& path, int32_t offset, const std::string& name,
@@ -329,8 +324,8 @@ bool CPackerDecode::GetDirect(const std::wstring& path, int32_t offset, const st
   const int32_t length = ClampedFileSize(path);
   CFileSeek file;
   if (!file.OpenRead(path)) return false;
-  if (!Lookup(file, offset, length, name, header)) return false;
-  return Deliver(file, header, data);
+  const int64_t dataPos = Lookup(file, offset, length, name, header);
+  return dataPos >= 0 && Deliver(file, header, dataPos, data);
 }
 
 }  // namespace kelm

@@ -135,8 +135,9 @@ class CPackerDecode {
     TPackerHeader header;
     int64_t dataPos;
   };
-  // Finds the entry through the index (built on first use) and leaves the stream at its data.
-  bool Find(const std::string& name, TPackerHeader& header);
+  // The entry of that name in the index (built on first use), null when there is none. The
+  // index is read by position, so no lookup moves the stream.
+  const TIndexEntry* Find(const std::string& name);
 
   CFileSeek m_file;
   int32_t m_offset = 0;

@@ -139,7 +139,10 @@ KELM_SIMD_INLINE void DABlock(TBpp32* dst, const TBpp32* src, uint32_t op) {
   const U sA = s >> 24, dA = d >> 24;
   const U E = sA * op, e = op == 255 ? sA : simd::Div255(E);
   const U plain = PlainColour<Mode>(s, d, e);
-  const I partial = (I)(dA != 0u) & (I)(dA != 255u);
+  // 0 < dA < 255 as one unsigned comparison (dA = 0 wraps round): GCC lowers the AND of two
+  // vector comparisons, and a select on its result, lane by lane in scalar code.
+  const U dA1 = dA - 1u;
+  const I partial = (I)(dA1 < 254u);
   U res = plain;
   if (simd::Any(partial)) {
     const U A = E + dA * 255u - e * dA, Fd = (255u - e) * dA;
@@ -159,7 +162,7 @@ KELM_SIMD_INLINE void DABlock(TBpp32* dst, const TBpp32* src, uint32_t op) {
       const U r = (plain >> shift) & 255u;
       blended |= simd::Div255(r * w + n * (255u - w)) << shift;
     }
-    res = partial ? blended : res;
+    res = dA1 < 254u ? blended : res;
   }
   res = dA == 0u ? (s & 0x00FFFFFFu) | (simd::Div255(E) << 24) : res;
   simd::Store(dst, sA == 0u ? d : res);
