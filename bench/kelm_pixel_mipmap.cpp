@@ -2,6 +2,7 @@
 // source bytes in the same run:
 //   - UpdateMT of a whole 32-bit layer (all ten levels) and of a 256 x 256 dirty rectangle, the
 //     rate at which a brush stroke refreshes the pyramid;
+//   - the serial update of a whole 4096 x 4096 64-bit layer, translucent tiles included;
 //   - the square grow and shrink and the round grow of an 8-bit mask of blobs at radii 1, 8, 50.
 #include <benchmark/benchmark.h>
 
@@ -21,8 +22,10 @@ namespace {
 using kelm::TBpp32;
 using kelm::TBpp8;
 using Tile32 = kelm::CImageTile<kelm::CImage32, 128>;
+using Tile64 = kelm::CImageTile<kelm::CImage64, 128>;
 
 constexpr int kSide = 8192;
+constexpr int kSide64 = 4096;
 
 // A layer painted everywhere: opaque noise with some translucent tiles, every tile stored.
 Tile32& Layer() {
@@ -79,6 +82,43 @@ void BM_MipmapUpdateSerialWhole(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * int64_t{kSide} * kSide * 4);
+}
+
+// A 64-bit layer of 4096 x 4096: opaque noise, tiles of one translucent alpha, and tiles whose
+// alphas vary from pixel to pixel (the weighted reduction with its divisions), all on the
+// calling thread.
+void BM_MipmapUpdateSerialWhole64(benchmark::State& state) {
+  static Tile64* layer = [] {
+    auto* t = new Tile64;
+    t->Resize(kSide64, kSide64);
+    std::mt19937 rng(3);
+    for (int r = 0; r < t->Rows(); ++r) {
+      for (int c = 0; c < t->Columns(); ++c) {
+        kelm::CImage64* tile = t->TileAlloc(c, r);
+        const int kind = (c + 2 * r) % 3;
+        for (int y = 0; y < 128; ++y) {
+          for (int x = 0; x < 128; ++x) {
+            const uint32_t v = rng();
+            const uint16_t a = kind == 0 ? 65535 : kind == 1 ? 40000 : uint16_t(rng());
+            tile->PixelSetNC(x, y, kelm::TBpp64{uint16_t(v), uint16_t(v >> 16), uint16_t(v >> 8), a});
+          }
+        }
+      }
+    }
+    return t;
+  }();
+  kelm::CMipmapTile64 m;
+  m.source = layer;
+  m.ResizeLevels();
+  for (auto _ : state) {
+    kelm::CMipmapBoost::Update(m, 0, 0, kSide64, kSide64);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kSide64} * kSide64 * 8);
+}
+
+void BM_MipmapMemcpy64(benchmark::State& state) {
+  velmio::bench::MemcpyBytes(state, size_t(kSide64) * kSide64 * 8);
 }
 
 void BM_MipmapMemcpy(benchmark::State& state) {
@@ -142,6 +182,8 @@ void BM_MaskMemcpy(benchmark::State& state) {
 
 BENCHMARK(BM_MipmapUpdateMTWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MipmapUpdateSerialWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MipmapUpdateSerialWhole64)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MipmapMemcpy64)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MipmapUpdateMT)->Arg(256)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MipmapMemcpy)->Arg(256)->Arg(kSide)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MaskExtend)->Arg(1)->Arg(8)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -152,6 +194,7 @@ BENCHMARK(BM_MaskShrinkRound)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_MaskMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 VELMIO_COMPARE("BM_MipmapUpdateMTWhole/real_time", "BM_MipmapMemcpy/8192/real_time");
+VELMIO_COMPARE("BM_MipmapUpdateSerialWhole64/real_time", "BM_MipmapMemcpy64/real_time");
 VELMIO_COMPARE("BM_MipmapUpdateMT/256/real_time", "BM_MipmapMemcpy/256/real_time");
 VELMIO_COMPARE("BM_MaskExtend/8/real_time", "BM_MaskMemcpy/real_time");
 VELMIO_COMPARE("BM_MaskShrink/8/real_time", "BM_MaskMemcpy/real_time");

@@ -8,6 +8,10 @@
 #include "kelm/base/target_clones.h"
 #include "kelm/pixel/blend_table.h"
 
+// The vector helpers below are inlined into the row loops of each instruction set, so no vector
+// crosses a call boundary; GCC's ABI note on 32-byte vectors outside AVX code does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace kelm {
 
 namespace {
@@ -23,47 +27,35 @@ void FillQuarterRows(P* dst, P flat) {
   }
 }
 
-// The mean of four 32-bit pixels per channel, truncated, in 16-bit lanes of one 64-bit word:
-// lanes hold B, R, G, A after the spread, each sum at most 1020.
-inline uint64_t Spread32(uint32_t p) {
-  const uint64_t x = p;
-  return (x | (x << 24)) & 0x00FF00FF00FF00FFull;
-}
-inline uint32_t Mean32(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
-  const uint64_t s =
-      ((Spread32(p0) + Spread32(p1) + Spread32(p2) + Spread32(p3)) >> 2) & 0x00FF00FF00FF00FFull;
-  return uint32_t(s | (s >> 24));
-}
-
-// One block of four 32-bit pixels (B, G, R, A bytes; S the sum of the alphas):
-//   S = 0                 -> 0
-//   four alphas equal     -> the plain mean of every channel (A = S / 4; opaque and identical
-//                            blocks are the common cases)
-//   otherwise             -> B, G, R = sum(c x A) / S, A = S / 4
-// which is exactly the alpha-weighted 2 x 2 average, without its divisions where they are not
-// needed.
-inline uint32_t Reduce32(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
-  const uint32_t a0 = p0 >> 24, a1 = p1 >> 24, a2 = p2 >> 24, a3 = p3 >> 24;
-  if (a0 == a1 && a0 == a2 && a0 == a3) return a0 == 0 ? 0 : Mean32(p0, p1, p2, p3);
-  const uint32_t s = a0 + a1 + a2 + a3;
-  auto channel = [&](int shift) {
-    return ((p0 >> shift & 255) * a0 + (p1 >> shift & 255) * a1 + (p2 >> shift & 255) * a2 +
-            (p3 >> shift & 255) * a3) /
-           s;
-  };
-  return channel(0) | channel(8) << 8 | channel(16) << 16 | (s / 4) << 24;
-}
-
 typedef uint32_t U32x8 __attribute__((vector_size(32)));
+typedef float F32x8 __attribute__((vector_size(32)));
+typedef int32_t I32x8 __attribute__((vector_size(32)));
 
-// One quarter row: 64 destination pixels from two source rows of 128. Eight blocks at a time
-// take the plain mean when all of them have four equal alphas (opaque, uniformly translucent
-// and transparent areas: nearly every block of a painted layer); any other group of eight goes
-// through Reduce32, the scalar form the vector lanes reproduce.
+// Whether every lane of a comparison mask is set: two 64-bit words at a time instead of one
+// extract per lane.
+template <class V>
+inline __attribute__((always_inline)) bool AllSet(V mask) {
+  uint64_t w[sizeof(V) / 8];
+  std::memcpy(w, &mask, sizeof w);
+  uint64_t all = ~0ull;
+  for (uint64_t x : w) all &= x;
+  return all == ~0ull;
+}
+
+// One quarter row of 32-bit pixels (B, G, R, A bytes): 64 destination pixels from two source
+// rows of 128, eight blocks at a time. A block of four pixels, S the sum of its alphas:
+//   S = 0      -> 0
+//   otherwise  -> B, G, R = sum(c x A) / S, A = S / 4
+// the alpha-weighted 2 x 2 average. Where the four alphas are equal it is the plain mean of
+// every channel, taken without a division when all eight blocks are so (opaque, uniformly
+// translucent and transparent areas: nearly every block of a painted layer). The sums are below
+// 2^18 and S at most 1020, so a float quotient truncates to the exact one (its error is far
+// below 1 / S).
 VELMIO_TARGET_CLONES("avx2", "default")
 void Reduce32Row(const uint32_t* s0, const uint32_t* s1, uint32_t* d) {
   const U32x8 even = {0, 2, 4, 6, 8, 10, 12, 14};
   const U32x8 odd = {1, 3, 5, 7, 9, 11, 13, 15};
+  const U32x8 lo = U32x8{} + 0x00FF00FFu;
   for (int j = 0; j < kQuarter; j += 8) {
     U32x8 t0, t1, b0, b1;
     std::memcpy(&t0, s0 + 2 * j, 32);
@@ -72,45 +64,80 @@ void Reduce32Row(const uint32_t* s0, const uint32_t* s1, uint32_t* d) {
     std::memcpy(&b1, s1 + 2 * j + 8, 32);
     const U32x8 p0 = __builtin_shuffle(t0, t1, even), p1 = __builtin_shuffle(t0, t1, odd);
     const U32x8 p2 = __builtin_shuffle(b0, b1, even), p3 = __builtin_shuffle(b0, b1, odd);
-    const U32x8 a = p0 >> 24;
-    const U32x8 same = (a == (p1 >> 24)) & (a == (p2 >> 24)) & (a == (p3 >> 24));
-    uint32_t all = ~0u;
-    for (int i = 0; i < 8; ++i) all &= uint32_t(same[i]);
-    if (all == 0) {
-      for (int i = 0; i < 8; ++i) {
-        d[j + i] = Reduce32(s0[2 * (j + i)], s0[2 * (j + i) + 1], s1[2 * (j + i)], s1[2 * (j + i) + 1]);
-      }
-      continue;
+    const U32x8 a0 = p0 >> 24, a1 = p1 >> 24, a2 = p2 >> 24, a3 = p3 >> 24;
+    U32x8 out;
+    if (AllSet((a0 == a1) & (a0 == a2) & (a0 == a3))) {
+      // B and R, then G and A, two channels a lane in 16-bit halves (each sum at most 1020).
+      const U32x8 br = (((p0 & lo) + (p1 & lo) + (p2 & lo) + (p3 & lo)) >> 2) & lo;
+      const U32x8 ga = (((p0 >> 8 & lo) + (p1 >> 8 & lo) + (p2 >> 8 & lo) + (p3 >> 8 & lo)) >> 2) & lo;
+      out = (br | ga << 8) & (U32x8)(a0 != 0);
+    } else {
+      const U32x8 s = a0 + a1 + a2 + a3;
+      const F32x8 sf = __builtin_convertvector((I32x8)(s | ((U32x8)(s == 0) & 1)), F32x8);
+      auto channel = [&](int shift) __attribute__((always_inline)) {
+        const U32x8 n = (p0 >> shift & 255) * a0 + (p1 >> shift & 255) * a1 +
+                        (p2 >> shift & 255) * a2 + (p3 >> shift & 255) * a3;
+        return (U32x8)__builtin_convertvector(__builtin_convertvector((I32x8)n, F32x8) / sf, I32x8);
+      };
+      out = (channel(0) | channel(8) << 8 | channel(16) << 16 | (s >> 2) << 24) & (U32x8)(s != 0);
     }
-    const U32x8 lo = U32x8{} + 0x00FF00FFu;
-    // B and R, then G and A, two channels a lane in 16-bit halves (each sum at most 1020).
-    const U32x8 br = (((p0 & lo) + (p1 & lo) + (p2 & lo) + (p3 & lo)) >> 2) & lo;
-    const U32x8 ga = (((p0 >> 8 & lo) + (p1 >> 8 & lo) + (p2 >> 8 & lo) + (p3 >> 8 & lo)) >> 2) & lo;
-    const U32x8 mean = (br | ga << 8) & (U32x8)(a != 0);
-    std::memcpy(d + j, &mean, 32);
+    std::memcpy(d + j, &out, 32);
   }
 }
 
-// One block of four 64-bit pixels (16-bit B, G, R, A; S the sum of the alphas):
+typedef uint64_t U64x4 __attribute__((vector_size(32)));
+typedef double F64x4 __attribute__((vector_size(32)));
+typedef int32_t I32x4 __attribute__((vector_size(16)));
+
+// Lanes below 2^52 as doubles, exactly: their bits under the exponent of 2^52, less 2^52.
+inline __attribute__((always_inline)) F64x4 ExactDouble(U64x4 v) {
+  const U64x4 exponent = U64x4{} + 0x4330000000000000ull;
+  return (F64x4)(v | exponent) - 4503599627370496.0;
+}
+
+// One quarter row of 64-bit pixels (16-bit B, G, R, A), four blocks at a time. A block of four
+// pixels, S the sum of the alphas:
 //   S = 0               -> 0
 //   four alphas equal   -> the plain mean of every channel (A = S / 4)
 //   otherwise           -> t = S / 4; 0 when t = 0, else each colour channel
 //                          sum(c x floor(A / 4)) / t and A = t
-inline TBpp64 Reduce64(const TBpp64& p0, const TBpp64& p1, const TBpp64& p2, const TBpp64& p3) {
-  if (p0.a == p1.a && p0.a == p2.a && p0.a == p3.a) {
-    if (p0.a == 0) return TBpp64{};
-    auto mean = [&](uint16_t TBpp64::*c) {
-      return uint16_t((uint32_t(p0.*c) + p1.*c + p2.*c + p3.*c) >> 2);
+// The weighted sums stay below 2^32 and t below 2^16: exact in doubles, and the double quotient
+// truncates to the exact one (its error is far below 1 / t).
+VELMIO_TARGET_CLONES("avx2", "default")
+void Reduce64Row(const uint64_t* s0, const uint64_t* s1, uint64_t* d) {
+  const U64x4 even = {0, 2, 4, 6}, odd = {1, 3, 5, 7};
+  const U64x4 lo = U64x4{} + 0x0000FFFF0000FFFFull;
+  for (int j = 0; j < kQuarter; j += 4) {
+    U64x4 t0, t1, b0, b1;
+    std::memcpy(&t0, s0 + 2 * j, 32);
+    std::memcpy(&t1, s0 + 2 * j + 4, 32);
+    std::memcpy(&b0, s1 + 2 * j, 32);
+    std::memcpy(&b1, s1 + 2 * j + 4, 32);
+    const U64x4 p0 = __builtin_shuffle(t0, t1, even), p1 = __builtin_shuffle(t0, t1, odd);
+    const U64x4 p2 = __builtin_shuffle(b0, b1, even), p3 = __builtin_shuffle(b0, b1, odd);
+    const U64x4 a0 = p0 >> 48, a1 = p1 >> 48, a2 = p2 >> 48, a3 = p3 >> 48;
+    const U64x4 same = (U64x4)((a0 == a1) & (a0 == a2) & (a0 == a3));
+    // B and R, then G and A, two channels a lane in 32-bit halves (each sum below 2^18).
+    const U64x4 br = (((p0 & lo) + (p1 & lo) + (p2 & lo) + (p3 & lo)) >> 2) & lo;
+    const U64x4 ga = (((p0 >> 16 & lo) + (p1 >> 16 & lo) + (p2 >> 16 & lo) + (p3 >> 16 & lo)) >> 2) & lo;
+    const U64x4 mean = (br | ga << 16) & (U64x4)(a0 != 0);
+    if (AllSet(same)) {
+      std::memcpy(d + j, &mean, 32);
+      continue;
+    }
+    const U64x4 t = (a0 + a1 + a2 + a3) >> 2;
+    const F64x4 td = ExactDouble(t | ((U64x4)(t == 0) & 1));
+    const F64x4 w0 = ExactDouble(a0 >> 2), w1 = ExactDouble(a1 >> 2), w2 = ExactDouble(a2 >> 2),
+                w3 = ExactDouble(a3 >> 2);
+    auto channel = [&](int shift) __attribute__((always_inline)) {
+      const F64x4 n = ExactDouble(p0 >> shift & 0xFFFF) * w0 + ExactDouble(p1 >> shift & 0xFFFF) * w1 +
+                      ExactDouble(p2 >> shift & 0xFFFF) * w2 + ExactDouble(p3 >> shift & 0xFFFF) * w3;
+      return __builtin_convertvector(__builtin_convertvector(n / td, I32x4), U64x4);
     };
-    return TBpp64{mean(&TBpp64::b), mean(&TBpp64::g), mean(&TBpp64::r), p0.a};
+    const U64x4 weighted = (channel(0) | channel(16) << 16 | channel(32) << 32 | t << 48) & (U64x4)(t != 0);
+    const U64x4 out = (mean & same) | (weighted & ~same);
+    std::memcpy(d + j, &out, 32);
   }
-  const uint64_t t = (uint64_t(p0.a) + p1.a + p2.a + p3.a) / 4;
-  if (t == 0) return TBpp64{};
-  const uint64_t w0 = p0.a / 4, w1 = p1.a / 4, w2 = p2.a / 4, w3 = p3.a / 4;
-  auto weighted = [&](uint16_t TBpp64::*c) {
-    return uint16_t((p0.*c * w0 + p1.*c * w1 + p2.*c * w2 + p3.*c * w3) / t);
-  };
-  return TBpp64{weighted(&TBpp64::b), weighted(&TBpp64::g), weighted(&TBpp64::r), uint16_t(t)};
 }
 
 // The value a 1-bit block of n set pixels stands for, indexed by the two bits of the top row
@@ -348,10 +375,8 @@ void CMipmapBoost::BltMipmap(const TBpp32* src, TBpp32* dst, TBpp32 flat) {
 void CMipmapBoost::BltMipmap(const TBpp64* src, TBpp64* dst, TBpp64 flat) {
   if (src == nullptr) return FillQuarterRows(dst, flat);
   for (int r = 0; r < kQuarter; ++r) {
-    const TBpp64* s0 = src + size_t(r) * 2 * kTile;
-    const TBpp64* s1 = s0 + kTile;
-    TBpp64* d = dst + size_t(r) * kTile;
-    for (int c = 0; c < kQuarter; ++c) d[c] = Reduce64(s0[2 * c], s0[2 * c + 1], s1[2 * c], s1[2 * c + 1]);
+    const uint64_t* s0 = reinterpret_cast<const uint64_t*>(src + size_t(r) * 2 * kTile);
+    Reduce64Row(s0, s0 + kTile, reinterpret_cast<uint64_t*>(dst + size_t(r) * kTile));
   }
 }
 

@@ -112,6 +112,29 @@ struct Reader {
     }
   }
 
+  // Asks for the memory of the pixel at 16.16 (u, v) ahead of its read: a turned walk meets a
+  // new source row every pixel or two, and those reads, left to come one by one, bound the walk.
+  // Nothing for positions outside the source or over flat cells; never changes a result.
+  void Prefetch(int64_t u, int64_t v) const {
+    if constexpr (kTiled<Src> && !kBits) {
+      const int64_t x = u >> 16, y = v >> 16;
+      if (static_cast<uint64_t>(x) >= static_cast<uint64_t>(w) ||
+          static_cast<uint64_t>(y) >= static_cast<uint64_t>(h)) {
+        return;
+      }
+      if (const auto* t = src->TileAt(int(x >> 7) + int(y >> 7) * src->Columns())) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(t->Pixels()) +
+                           ptrdiff_t{y & 127} * t->BytesPerRow() + (x & 127) * int64_t(sizeof(P));
+#if defined(__x86_64__)
+        // GCC drops a __builtin_prefetch in a loop that does nothing else.
+        asm volatile("prefetcht0 %0" : : "m"(*p));
+#else
+        __builtin_prefetch(p);
+#endif
+      }
+    }
+  }
+
   // The sample at 16.16 (u, v).
   P Sample(int64_t u, int64_t v) {
     if (w <= 0 || h <= 0) return {};
@@ -342,6 +365,10 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
   const bool centred = info->filter == PGF_Bilinear || info->filter == PGF_Bicubic;
   const bool textured = info->texture != nullptr;
   Reader<Src> reader(*info, src);
+  // The previous row's position at its first drawn pixel, for the row-to-row step that places
+  // the next row's reads (prefetched while this row is walked).
+  int prevRow = INT32_MIN, prevS0 = 0;
+  int64_t prevU = 0, prevV = 0;
   for (int j = first; j <= last; ++j) {
     const double y = j + 0.5;
     Crossing hit[2];
@@ -387,6 +414,20 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
     if (s0 >= s1) continue;
     u += int64_t{s0 - c0} * stepU;
     v += int64_t{s0 - c0} * stepV;
+    if constexpr (kTiled<Src>) {
+      if (prevRow == j - 1) {
+        // Where this row's walk would stand at the previous row's first pixel, against where
+        // that row stood: the step to the next row.
+        const int64_t rowU = u - int64_t{s0 - prevS0} * stepU - prevU;
+        const int64_t rowV = v - int64_t{s0 - prevS0} * stepV - prevV;
+        int64_t pu = u + rowU, pv = v + rowV;
+        for (int x = s0; x < s1; ++x, pu += stepU, pv += stepV) reader.Prefetch(pu, pv);
+      }
+      prevRow = j;
+      prevS0 = s0;
+      prevU = u;
+      prevV = v;
+    }
     for (int x0 = s0; x0 < s1;) {
       const int x1 = std::min(s1, (x0 | 127) + 1);
       MaskRow<Mask> m;

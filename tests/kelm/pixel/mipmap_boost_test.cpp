@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
+#include <vector>
 
 #include "kelm/base/run.h"
 #include "tests/support/thread_limit.h"
@@ -114,6 +116,70 @@ P BoostReduce(P a, P b, P c, P d) {
     }
   }
   return PixelGetAverage2x2(block, 2);
+}
+
+// The reductions work several blocks at a time and take a shortcut when every block of a group
+// has four equal alphas. Each block here draws its kind on its own, so groups mix the kinds;
+// the kinds reach the edges of the arithmetic: alpha sums of 1..3 (a 64-bit t of 0), weights of
+// 0, full channels under full or nearly full alphas (the largest weighted sums), one odd block
+// among equal ones.
+TEST(MipmapBoost, BlockKindsMixedWithinAGroupBesideTheScalarReference) {
+  std::mt19937 rng(77);
+  struct Kind {
+    const char* name;
+    uint16_t alphas[4];  // 64-bit; 0xFFFF in the first: a random alpha per pixel
+    uint8_t alphas8[4];  // the same pattern in 8 bits
+    bool fullChannels;
+  };
+  const Kind kinds[] = {
+      {"random", {0xFFFF, 0, 0, 0}, {0, 0, 0, 0}, false},
+      {"equal opaque", {65535, 65535, 65535, 65535}, {255, 255, 255, 255}, false},
+      {"equal translucent", {40001, 40001, 40001, 40001}, {157, 157, 157, 157}, false},
+      {"equal zero", {0, 0, 0, 0}, {0, 0, 0, 0}, false},
+      {"sum below four", {1, 2, 0, 0}, {1, 2, 0, 0}, false},
+      {"equal, alpha 1", {1, 1, 1, 1}, {1, 1, 1, 1}, false},
+      {"unequal, weights zero", {3, 2, 1, 0}, {3, 2, 1, 0}, false},
+      {"one odd alpha", {65535, 65535, 65535, 65534}, {255, 255, 255, 254}, true},
+      {"largest sums", {65535, 65532, 65535, 65535}, {255, 252, 255, 255}, true},
+      {"one transparent", {0, 65535, 65535, 65535}, {0, 255, 255, 255}, true},
+  };
+  auto pick = [&](const Kind& k, int i, auto zero) {
+    using P = decltype(zero);
+    P p = RandomPixel(rng, P{});
+    if constexpr (std::is_same_v<P, TBpp64>) {
+      if (k.alphas[0] != 0xFFFF) p.a = k.alphas[i];
+      if (k.fullChannels) p.b = p.g = p.r = 65535;
+    } else {
+      if (k.alphas[0] != 0xFFFF) p.a = k.alphas8[i];
+      if (k.fullChannels) p.b = p.g = p.r = 255;
+    }
+    return p;
+  };
+  auto check = [&](auto zero) {
+    using P = decltype(zero);
+    std::vector<P> src(128 * 128), dst(128 * 128);
+    for (int round = 0; round < 40; ++round) {
+      // Even rounds: one kind for most blocks and a random kind now and then; odd rounds: any.
+      const size_t main = size_t(rng() % std::size(kinds));
+      std::vector<size_t> kindOf(64 * 64);
+      for (size_t& k : kindOf) k = round % 2 == 0 && rng() % 8 != 0 ? main : size_t(rng() % std::size(kinds));
+      for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c)
+          for (int i = 0; i < 4; ++i)
+            src[size_t(2 * r + i / 2) * 128 + 2 * c + i % 2] = pick(kinds[kindOf[size_t(r) * 64 + c]], i, P{});
+      CMipmapBoost::BltMipmap(src.data(), dst.data(), P{});
+      for (int r = 0; r < 64; ++r) {
+        for (int c = 0; c < 64; ++c) {
+          const P* b = &src[size_t(2 * r) * 128 + 2 * c];
+          ASSERT_EQ(dst[size_t(r) * 128 + c], BoostReduce(b[0], b[1], b[128], b[129]))
+              << sizeof(P) * 8 << "-bit block " << r << "," << c << ": "
+              << kinds[kindOf[size_t(r) * 64 + c]].name;
+        }
+      }
+    }
+  };
+  check(TBpp32{});
+  check(TBpp64{});
 }
 
 TEST(MipmapBoost, EmptySourceTiles) {
