@@ -40,9 +40,14 @@ endfunction()
 
 # The compile options every test file shares, so that one precompiled header fits them all.
 function(velmio_test_options target)
-  # Test files instantiate the kernels for many type pairs: at -O1 they compile in half the time
-  # of -O2 and still run in seconds. The libraries keep the build type's level.
-  target_compile_options(${target} PRIVATE -O1)
+  # Test files are most of a cold build's compile time. Under the address sanitizer they compile
+  # at -O0, a third less than at -O1; their run time grows far less, since the libraries under test
+  # keep the build type's level. The ThreadSanitizer build keeps -O1 (its run time not measured).
+  if(VELMIO_SANITIZE MATCHES "thread")
+    target_compile_options(${target} PRIVATE -O1)
+  else()
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   # The undefined-behaviour checks cost a test file 40 % of its compile time; the libraries
   # under test keep them, the test code itself keeps the address checks.
   if(VELMIO_SANITIZE MATCHES "undefined")
@@ -112,6 +117,16 @@ function(velmio_tests folder)
   endif()
   add_executable(test_${_name} ${_srcs})
   velmio_test_options(test_${_name})
+  # Files that include vector kernels keep -O1: the kernels' helpers call instruction-set builtins
+  # that compile only once inlined into a function built for that set, and -O0 inlines no lambda.
+  # They skip the shared header, which is built at the other level.
+  foreach(_src ${_srcs})
+    file(STRINGS ${_src} _simd REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]*_simd\\.h\"")
+    if(_simd)
+      set_source_files_properties(${_src} PROPERTIES
+        COMPILE_OPTIONS -O1 SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   target_link_libraries(test_${_name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   if(VELMIO_TEST_PCH)
     velmio_test_pch()

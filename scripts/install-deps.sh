@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  g++ cmake ninja-build ccache pkg-config make git
+  g++ cmake ninja-build ccache pkg-config make git lld
   # fuzzing: clang with its libFuzzer runtime
   clang libclang-rt-dev
   # test and benchmark frameworks
