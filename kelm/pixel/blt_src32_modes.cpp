@@ -1,9 +1,9 @@
-// The common separable blend modes of 32-bit sources onto 32-bit rows, 16 or 8 pixels a block:
-// the plain kernels and the _DA kernels of CBlt32 (blt_src32.h) for multiply, overlay, screen,
-// lighten, darken, difference, exclusion, hard light and linear dodge. Each block computes every case in all
-// lanes and picks per lane, with the formulas of pixel_blend.h written again on vectors; the tests
-// hold every block to the per-pixel functions. Linear light and the short tail of a row take the
-// per-pixel wrappers.
+// The common blend modes of 32-bit sources onto 32-bit rows, 16 or 8 pixels a block: the plain
+// kernels and the _DA kernels of CBlt32 (blt_src32.h) for multiply, overlay, screen, lighten,
+// darken, difference, exclusion, hard light, linear dodge, colour dodge, colour burn, colour and
+// luminosity. Each block computes every case in all lanes and picks per lane, with the formulas
+// of pixel_blend.h and pixel_color.h written again on vectors; the tests hold every block to the
+// per-pixel functions. Linear light and the short tail of a row take the per-pixel wrappers.
 #include "kelm/pixel/blt_src32_modes.h"
 
 // The mode formulas are instantiated on vectors here and inlined into the block rows of each
@@ -13,6 +13,7 @@
 #include "kelm/pixel/blt_src32.h"
 #include "kelm/pixel/blt_src32_simd.h"
 #include "kelm/pixel/pixel_blend.h"
+#include "kelm/pixel/pixel_color.h"
 
 namespace kelm::blt32::modes {
 namespace {
@@ -85,6 +86,144 @@ struct VDodgeLinear {  // min(255, d + s)
   }
 };
 
+// floor(n / t) for n < 2^16 and 1 <= t <= 256, from the correctly rounded float quotient: a
+// quotient that is not an integer lies at least 1/t >= 2^-8 from one, more than its rounding
+// (at most 2^-9 below 2^16), so truncation gives the floor; integers below 2^24 are exact.
+template <class W>
+KELM_SIMD_INLINE W SmallQuotient(W n, W t) {
+  using I = simd::I32<W>;
+  using F = simd::F32<W>;
+  const F q = __builtin_convertvector((I)n, F) / __builtin_convertvector((I)t, F);
+  return (W)__builtin_convertvector(q, I);
+}
+struct VDodge {  // min(255, d·256 / (256 - s)), truncating
+  static constexpr bool kPairs = false;
+  template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
+    const typename K::W q = SmallQuotient(d << 8, 256u - s);
+    return q < 255u ? q : 255u;
+  }
+};
+struct VBurn {  // 255 - min(255, (255 - d)·256 / (s + 1)), truncating
+  static constexpr bool kPairs = false;
+  template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
+    const typename K::W q = SmallQuotient((255u - d) << 8, s + 1u);
+    return 255u - (q < 255u ? q : 255u);
+  }
+};
+
+// ---- HSL modes: the hue-chroma-luma steps of pixel_color.h on vectors ----
+// The same single-precision operations in the same order as RGB2HCL, LumaOf and HCL2RGB, so the
+// same bits; branches become selects, and lanes that a branch does not concern compute finite
+// values that are then dropped. Pixels are packed 0xAARRGGBB, results 0x00RRGGBB.
+
+// The channel bytes of packed pixels as i / 255.0f.
+template <class U>
+KELM_SIMD_INLINE simd::F32<U> UnitOf(U p, int shift) {
+  return __builtin_convertvector((simd::I32<U>)((p >> shift) & 255u), simd::F32<U>) / 255.0f;
+}
+
+// LumaOf: white exactly 1, else (0.3·r + 0.59·g) + 0.11·b.
+template <class U>
+KELM_SIMD_INLINE simd::F32<U> LumaOfV(U p) {
+  using F = simd::F32<U>;
+  const F l = (kLumaR * UnitOf(p, 16) + kLumaG * UnitOf(p, 8)) + kLumaB * UnitOf(p, 0);
+  return (p & 0xFFFFFFu) == 0xFFFFFFu ? F{} + 1.0f : l;
+}
+
+// The hue and chroma of RGB2HCL; grey lanes (black, white and r = g = b: hue -1, chroma 0) are
+// flagged, and their hue is left at a finite value that HclToPixel does not use.
+template <class U>
+struct VHueChroma {
+  simd::F32<U> hue, chroma;
+  simd::I32<U> grey;
+};
+template <class U>
+KELM_SIMD_INLINE VHueChroma<U> HueChromaOf(U p) {
+  using F = simd::F32<U>;
+  const F r = UnitOf(p, 16), g = UnitOf(p, 8), b = UnitOf(p, 0);
+  const F mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+  const F mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+  VHueChroma<U> out;
+  out.grey = mx == mn;
+  out.chroma = mx - mn;
+  const F c = out.grey ? F{} + 1.0f : out.chroma;
+  // Red first, then green, then blue for the maximum, as the scalar selects.
+  const F num = r == mx ? g - b : (g == mx ? b - r : r - g);
+  const F offset = r == mx ? F{} : (g == mx ? F{} + 120.0f : F{} + 240.0f);
+  const F h = num * 60.0f / c + offset;
+  out.hue = h < 0.0f ? h + 360.0f : h;
+  return out;
+}
+
+// ToChannel's truncation, low 8 bits kept: at or below 0 (or NaN) 0, from 2^31 on INT32_MAX.
+template <class F>
+KELM_SIMD_INLINE auto ByteOf(F v) {
+  using I = decltype(v < v);
+  using U = simd::VecOf<int(sizeof(F) / 4)>::u32;
+  const F inside = v < 0x1p31f ? v : F{};
+  const U t = (U)__builtin_convertvector(inside, I);
+  return (v > 0.0f ? (v < 0x1p31f ? t : U{} + 0x7FFFFFFFu) : U{}) & 255u;
+}
+
+template <class F>
+KELM_SIMD_INLINE F AbsOf(F v) {
+  using I = decltype(v < v);
+  return (F)((I)v & 0x7FFFFFFF);
+}
+
+// Entry k (0..5) of a per-sector table, per lane.
+template <class V, class I>
+KELM_SIMD_INLINE V Sector(V table, I k) {
+  return __builtin_shuffle(table, k);
+}
+
+// HCL2RGB at maximum 255 for a non-grey hue and chroma from HueChromaOf (so 0 <= hue <= 360
+// and q > -1) and any luma; grey lanes give the grey of the luma.
+template <class U>
+KELM_SIMD_INLINE U HclToPixel(const VHueChroma<U>& hc, simd::F32<U> luma) {
+  using F = simd::F32<U>;
+  using I = simd::I32<U>;
+  const F q = hc.hue / 60.0f;
+  const I inRange = q < 6.0f;  // a hue rounded up to 360 gives black
+  const I k = __builtin_convertvector(inRange ? q : F{}, I);
+  const F x = 1.0f - AbsOf((q - __builtin_convertvector(k & ~1, F)) - 1.0f);
+  // The luma weights of the top and the middle channel of each sector, and the sectors whose
+  // clipped denominator is (1 - wTop) - x·wMid rather than (1 - x·wMid) - wTop.
+  const F wTop = Sector(F{kLumaR, kLumaG, kLumaG, kLumaB, kLumaB, kLumaR}, k);
+  const F wMid = Sector(F{kLumaG, kLumaR, kLumaB, kLumaG, kLumaR, kLumaB}, k);
+  const I topFirst = Sector(I{-1, 0, -1, 0, 0, -1}, k);
+  const F chroma = hc.chroma, cx = x * chroma;
+  const F m = luma - (wTop * chroma + wMid * cx);
+  // Clipped at 0 (m < 0) or at 1 (chroma + m > 1): one division serves both.
+  const I low0 = m < 0.0f;
+  const I high1 = chroma + m > 1.0f;
+  const F den = topFirst ? (1.0f - wTop) - x * wMid : (1.0f - x * wMid) - wTop;
+  const F quot = (low0 ? m : 1.0f - luma) / (low0 ? wMid * x + wTop : den);
+  const F m2 = luma - (wTop * quot + wMid * (x * quot));
+  const F topA = chroma + quot;
+  const F top = low0 ? topA : (high1 ? quot + m2 : chroma + m);
+  const F mid = low0 ? x * topA : (high1 ? x * quot + m2 : cx + m);
+  const F low = low0 ? F{} : (high1 ? m2 : m);
+  // Where each of top, middle and low goes in 0x00RRGGBB, by sector.
+  const U shTop = Sector(U{16, 8, 8, 0, 0, 16}, k);
+  const U shMid = Sector(U{8, 16, 0, 8, 16, 0}, k);
+  const U shLow = Sector(U{0, 0, 16, 16, 8, 8}, k);
+  const U colour = (ByteOf(top * 255.0f) << shTop) | (ByteOf(mid * 255.0f) << shMid) |
+                   (ByteOf(low * 255.0f) << shLow);
+  const U grey = ByteOf(255.0f * luma) * 0x010101u;
+  return hc.grey ? grey : (inRange ? colour : U{});
+}
+
+struct VHslColor {  // hue and chroma of s, luma of d
+  static KELM_SIMD_INLINE auto Pixel(auto d, auto s) { return HclToPixel(HueChromaOf(s), LumaOfV(d)); }
+};
+struct VHslLuminosity {  // hue and chroma of d, luma of s
+  static KELM_SIMD_INLINE auto Pixel(auto d, auto s) { return HclToPixel(HueChromaOf(d), LumaOfV(s)); }
+};
+// The modes whose result is a whole pixel (Pixel) rather than a function of each channel (F).
+template <class Mode>
+inline constexpr bool kWholePixel = requires(simd::u32x8 v) { Mode::Pixel(v, v); };
+
 // 8-bit channels two to a 32-bit lane, as 16-bit halves (0x00RR00BB and 0x00AA00GG).
 template <class V>
 struct VPairs8 {
@@ -97,7 +236,9 @@ struct VPairs8 {
 // neither does the white source that the scalar multiply skips (B(d, 255) = d).
 template <class Mode, class U>
 KELM_SIMD_INLINE U PlainColour(U s, U d, U e) {
-  if constexpr (Mode::kPairs) {
+  if constexpr (kWholePixel<Mode>) {
+    return simd::MixColour(Mode::Pixel(d, s), d, simd::Spread(e));
+  } else if constexpr (Mode::kPairs) {
     using V = simd::U16<U>;
     using K = VPairs8<V>;
     const V we = simd::Spread(e);
@@ -258,6 +399,14 @@ TBlockRowFn FormOf(TMode mode, int level) {
       return FormFor<VHardLight, kDA>(level);
     case kDodgeLinear:
       return FormFor<VDodgeLinear, kDA>(level);
+    case kDodge:
+      return FormFor<VDodge, kDA>(level);
+    case kBurn:
+      return FormFor<VBurn, kDA>(level);
+    case kHslColor:
+      return FormFor<VHslColor, kDA>(level);
+    case kHslLuminosity:
+      return FormFor<VHslLuminosity, kDA>(level);
   }
   return nullptr;
 }

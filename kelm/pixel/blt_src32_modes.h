@@ -1,5 +1,5 @@
-// The common separable blend modes of 32-bit sources onto 32-bit rows as vector block rows: the
-// kernels of their BLT_<mode> and BLT_<mode>_DA entries (blt_src32_modes.cpp).
+// The common blend modes of 32-bit sources onto 32-bit rows as vector block rows: the kernels of
+// their BLT_<mode> and BLT_<mode>_DA entries (blt_src32_modes.cpp).
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,10 @@
 namespace kelm::blt32::modes {
 
 // X(Name, TYPE): the modes with block rows, PixelSet<Name> and kernel index BLT_<TYPE>.
-#define KELM_BLT32_BLOCK_MODES(X)                                                           \
-  X(Mul, MUL) X(Overlay, OVERLAY) X(Screen, SCREEN) X(Light, LIGHT) X(Dark, DARK)         \
-  X(Diff, DIFF) X(Exclusion, EXCLUSION) X(HardLight, HARD_LIGHT) X(DodgeLinear, DODGE_LINEAR)
+#define KELM_BLT32_BLOCK_MODES(X)                                                             \
+  X(Mul, MUL) X(Overlay, OVERLAY) X(Screen, SCREEN) X(Light, LIGHT) X(Dark, DARK)             \
+  X(Diff, DIFF) X(Exclusion, EXCLUSION) X(HardLight, HARD_LIGHT) X(DodgeLinear, DODGE_LINEAR) \
+  X(Dodge, DODGE) X(Burn, BURN) X(HslColor, HSL_COLOR) X(HslLuminosity, HSL_LUMINOSITY)
 
 enum TMode {
   kMul,
@@ -23,7 +24,11 @@ enum TMode {
   kDiff,
   kExclusion,
   kHardLight,
-  kDodgeLinear
+  kDodgeLinear,
+  kDodge,
+  kBurn,
+  kHslColor,
+  kHslLuminosity
 };
 
 #define KELM_DECLARE(Name, Type)                                                             \
