@@ -39,8 +39,28 @@ TBpp32 Reference(TBpp32 d, TBpp32 s, uint32_t op, const ModeCase& c, bool da) {
   return d;
 }
 
+// Every form of the mode's block row, plain and DA, against the reference on whole rows.
+void ExpectFormsMatch(const ModeCase& c, const std::vector<TBpp32>& src, const std::vector<TBpp32>& dst,
+                      uint32_t op) {
+  const int n = int(src.size());
+  std::vector<TBpp32> work;
+  for (bool da : {false, true}) {
+    for (int level = 0; level < 3; ++level) {
+      const TBlockRowFn row = BlockRowFor(c.mode, da, level);
+      if (row == nullptr) continue;
+      work = dst;
+      ASSERT_EQ(row(work.data(), src.data(), n, op), n);
+      for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(work[k], Reference(dst[k], src[k], op, c, da))
+            << c.name << (da ? "DA" : "") << " form " << level << " op " << op << " s " << std::hex
+            << src[k].Value() << " d " << dst[k].Value();
+      }
+    }
+  }
+}
+
 TEST(Blt32BlockModes, EveryFormEveryAlphaPairAgainstThePixelFunctions) {
-  std::vector<TBpp32> src(65536), dst(65536), work(65536);
+  std::vector<TBpp32> src(65536), dst(65536);
   std::mt19937 rng(19);
   for (uint32_t op : {0u, 1u, 77u, 128u, 254u, 255u}) {
     for (uint32_t k = 0; k < 65536; ++k) {
@@ -51,21 +71,58 @@ TEST(Blt32BlockModes, EveryFormEveryAlphaPairAgainstThePixelFunctions) {
       src[k] = s;
       dst[k] = d;
     }
-    for (const ModeCase& c : kCases) {
-      for (bool da : {false, true}) {
-        for (int level = 0; level < 3; ++level) {
-          const TBlockRowFn row = BlockRowFor(c.mode, da, level);
-          if (row == nullptr) continue;
-          work = dst;
-          ASSERT_EQ(row(work.data(), src.data(), 65536, op), 65536);
-          for (uint32_t k = 0; k < 65536; ++k) {
-            ASSERT_EQ(work[k], Reference(dst[k], src[k], op, c, da))
-                << c.name << (da ? "DA" : "") << " form " << level << " op " << op << " s "
-                << std::hex << src[k].Value() << " d " << dst[k].Value();
-          }
-        }
-      }
+    for (const ModeCase& c : kCases) ExpectFormsMatch(c, src, dst, op);
+  }
+}
+
+// The colour side: every (d, s) pair of channel values in each of the three channels (the
+// divisions of dodge and burn, the clamps), first where the result is the mode's alone (both
+// opaque, full opacity), then under random alphas. The HSL modes then meet every pairing of
+// colours that take their own paths through the hue-chroma-luma steps: greys (black and white
+// among them, hue -1), near-greys (the smallest chromas), pure and mixed hues in every sector,
+// and clipping at 0 and at 1.
+TEST(Blt32BlockModes, EveryFormEveryChannelPairAndEdgeColourAgainstThePixelFunctions) {
+  std::vector<TBpp32> src(65536), dst(65536);
+  std::mt19937 rng(1919);
+  for (bool opaque : {true, false}) {
+    for (uint32_t k = 0; k < 65536; ++k) {
+      const uint8_t hi = uint8_t(k >> 8), lo = uint8_t(k & 255);
+      dst[k] = TBpp32{uint8_t(hi ^ lo), lo, hi, uint8_t(opaque ? 255 : rng())};  // b, g, r, a
+      src[k] = TBpp32{lo, hi, lo, uint8_t(opaque ? 255 : rng())};
     }
+    for (const ModeCase& c : kCases) ExpectFormsMatch(c, src, dst, opaque ? 255 : 200);
+  }
+
+  std::vector<TBpp32> edge;
+  for (int v : {0, 1, 2, 60, 127, 128, 200, 253, 254, 255}) {
+    const uint8_t g = uint8_t(v), up = uint8_t(v == 255 ? 254 : v + 1);
+    edge.push_back({g, g, g, 255});
+    edge.push_back({g, g, up, 255});
+    edge.push_back({g, up, g, 255});
+    edge.push_back({up, g, g, 255});
+    edge.push_back({up, up, g, 255});
+  }
+  // Per 60-degree sector the largest and smallest channel (0 red, 1 green, 2 blue); the middle
+  // one runs from the smallest to the largest value, the sector's two borders included.
+  constexpr int kTop[6] = {0, 1, 1, 2, 2, 0}, kLow[6] = {2, 2, 0, 0, 1, 1};
+  for (int sector = 0; sector < 6; ++sector) {
+    for (int v : {0, 40, 128, 255}) {
+      uint8_t px[3] = {uint8_t(v), uint8_t(v), uint8_t(v)};
+      px[kTop[sector]] = 255;
+      px[kLow[sector]] = 0;
+      edge.push_back({px[2], px[1], px[0], 255});
+      edge.push_back({uint8_t(px[2] / 2 + 64), uint8_t(px[1] / 2 + 64), uint8_t(px[0] / 2 + 64), 255});
+    }
+  }
+  while (edge.size() < 256) edge.push_back(TBpp32::FromValue(rng() | 0xFF000000u));
+  for (uint32_t k = 0; k < 65536; ++k) {
+    src[k] = edge[k & 255];
+    dst[k] = edge[k >> 8];
+    if (k % 3 == 1) src[k].a = uint8_t(rng());
+    if (k % 3 == 2) dst[k].a = uint8_t(rng());
+  }
+  for (const ModeCase& c : kCases) {
+    if (c.mode == kHslColor || c.mode == kHslLuminosity) ExpectFormsMatch(c, src, dst, 255);
   }
 }
 
