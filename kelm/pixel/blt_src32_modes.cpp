@@ -1,9 +1,10 @@
 // The common blend modes of 32-bit sources onto 32-bit rows, 16 or 8 pixels a block: the plain
 // kernels and the _DA kernels of CBlt32 (blt_src32.h) for multiply, overlay, screen, lighten,
-// darken, difference, exclusion, hard light, linear dodge, colour dodge, colour burn, colour and
-// luminosity. Each block computes every case in all lanes and picks per lane, with the formulas
-// of pixel_blend.h and pixel_color.h written again on vectors; the tests hold every block to the
-// per-pixel functions. Linear light and the short tail of a row take the per-pixel wrappers.
+// darken, difference, exclusion, hard light, linear dodge, colour dodge, colour burn, and the HSL
+// modes hue, saturation, colour and luminosity. Each block computes every case in all lanes and
+// picks per lane, with the formulas of pixel_blend.h and pixel_color.h written again on vectors;
+// the tests hold every block to the per-pixel functions. Linear light and the short tail of a
+// row take the per-pixel wrappers.
 #include "kelm/pixel/blt_src32_modes.h"
 
 // The mode formulas are instantiated on vectors here and inlined into the block rows of each
@@ -130,12 +131,11 @@ KELM_SIMD_INLINE simd::F32<U> LumaOfV(U p) {
   return (p & 0xFFFFFFu) == 0xFFFFFFu ? F{} + 1.0f : l;
 }
 
-// The hue and chroma of RGB2HCL; grey lanes (black, white and r = g = b: hue -1, chroma 0) are
-// flagged, and their hue is left at a finite value that HclToPixel does not use.
+// The hue and chroma of RGB2HCL. Grey lanes (black, white and r = g = b: hue -1) have chroma 0,
+// and a finite hue that HclToPixel does not use.
 template <class U>
 struct VHueChroma {
   simd::F32<U> hue, chroma;
-  simd::I32<U> grey;
 };
 template <class U>
 KELM_SIMD_INLINE VHueChroma<U> HueChromaOf(U p) {
@@ -144,15 +144,22 @@ KELM_SIMD_INLINE VHueChroma<U> HueChromaOf(U p) {
   const F mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
   const F mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
   VHueChroma<U> out;
-  out.grey = mx == mn;
   out.chroma = mx - mn;
-  const F c = out.grey ? F{} + 1.0f : out.chroma;
+  const F c = out.chroma == 0.0f ? F{} + 1.0f : out.chroma;
   // Red first, then green, then blue for the maximum, as the scalar selects.
   const F num = r == mx ? g - b : (g == mx ? b - r : r - g);
   const F offset = r == mx ? F{} : (g == mx ? F{} + 120.0f : F{} + 240.0f);
   const F h = num * 60.0f / c + offset;
   out.hue = h < 0.0f ? h + 360.0f : h;
   return out;
+}
+
+// ChromaOf: the largest channel less the smallest.
+template <class U>
+KELM_SIMD_INLINE simd::F32<U> ChromaOfV(U p) {
+  using F = simd::F32<U>;
+  const F r = UnitOf(p, 16), g = UnitOf(p, 8), b = UnitOf(p, 0);
+  return (r > g ? (r > b ? r : b) : (g > b ? g : b)) - (r < g ? (r < b ? r : b) : (g < b ? g : b));
 }
 
 // ToChannel's truncation, low 8 bits kept: at or below 0 (or NaN) 0, from 2^31 on INT32_MAX.
@@ -177,13 +184,13 @@ KELM_SIMD_INLINE V Sector(V table, I k) {
   return __builtin_shuffle(table, k);
 }
 
-// HCL2RGB at maximum 255 for a non-grey hue and chroma from HueChromaOf (so 0 <= hue <= 360
-// and q > -1) and any luma; grey lanes give the grey of the luma.
+// HCL2RGB at maximum 255 for a hue from HueChromaOf (so 0 <= hue <= 360 and q > -1), a chroma
+// from 0 to 1 and any luma. A hue of -1 must come with chroma 0: both give the grey of the luma.
 template <class U>
-KELM_SIMD_INLINE U HclToPixel(const VHueChroma<U>& hc, simd::F32<U> luma) {
+KELM_SIMD_INLINE U HclToPixel(simd::F32<U> hue, simd::F32<U> chroma, simd::F32<U> luma) {
   using F = simd::F32<U>;
   using I = simd::I32<U>;
-  const F q = hc.hue / 60.0f;
+  const F q = hue / 60.0f;
   const I inRange = q < 6.0f;  // a hue rounded up to 360 gives black
   const I k = __builtin_convertvector(inRange ? q : F{}, I);
   const F x = 1.0f - AbsOf((q - __builtin_convertvector(k & ~1, F)) - 1.0f);
@@ -192,7 +199,7 @@ KELM_SIMD_INLINE U HclToPixel(const VHueChroma<U>& hc, simd::F32<U> luma) {
   const F wTop = Sector(F{kLumaR, kLumaG, kLumaG, kLumaB, kLumaB, kLumaR}, k);
   const F wMid = Sector(F{kLumaG, kLumaR, kLumaB, kLumaG, kLumaR, kLumaB}, k);
   const I topFirst = Sector(I{-1, 0, -1, 0, 0, -1}, k);
-  const F chroma = hc.chroma, cx = x * chroma;
+  const F cx = x * chroma;
   const F m = luma - (wTop * chroma + wMid * cx);
   // Clipped at 0 (m < 0) or at 1 (chroma + m > 1): one division serves both.
   const I low0 = m < 0.0f;
@@ -211,18 +218,40 @@ KELM_SIMD_INLINE U HclToPixel(const VHueChroma<U>& hc, simd::F32<U> luma) {
   const U colour = (ByteOf(top * 255.0f) << shTop) | (ByteOf(mid * 255.0f) << shMid) |
                    (ByteOf(low * 255.0f) << shLow);
   const U grey = ByteOf(255.0f * luma) * 0x010101u;
-  return hc.grey ? grey : (inRange ? colour : U{});
+  return chroma == 0.0f ? grey : (inRange ? colour : U{});
 }
 
+// The HSL modes give a whole pixel (Pixel) rather than a function of each channel (F). Where
+// Keeps is true, the plain mode leaves the destination as it is (the DA blend has no such test).
+struct VHslHue {  // hue of s, chroma of d, luma of d; a grey destination kept
+  template <class U> static KELM_SIMD_INLINE U Pixel(U d, U s) {
+    const VHueChroma<U> hs = HueChromaOf(s);
+    return HclToPixel<U>(hs.hue, hs.chroma == 0.0f ? hs.chroma : ChromaOfV(d), LumaOfV(d));
+  }
+  template <class U> static KELM_SIMD_INLINE simd::I32<U> Keeps(U d) { return ChromaOfV(d) == 0.0f; }
+};
+struct VHslSaturation {  // hue of d, chroma of s, luma of d
+  template <class U> static KELM_SIMD_INLINE U Pixel(U d, U s) {
+    const VHueChroma<U> hd = HueChromaOf(d);
+    return HclToPixel<U>(hd.hue, hd.chroma == 0.0f ? hd.chroma : ChromaOfV(s), LumaOfV(d));
+  }
+};
 struct VHslColor {  // hue and chroma of s, luma of d
-  static KELM_SIMD_INLINE auto Pixel(auto d, auto s) { return HclToPixel(HueChromaOf(s), LumaOfV(d)); }
+  template <class U> static KELM_SIMD_INLINE U Pixel(U d, U s) {
+    const VHueChroma<U> hs = HueChromaOf(s);
+    return HclToPixel<U>(hs.hue, hs.chroma, LumaOfV(d));
+  }
 };
 struct VHslLuminosity {  // hue and chroma of d, luma of s
-  static KELM_SIMD_INLINE auto Pixel(auto d, auto s) { return HclToPixel(HueChromaOf(d), LumaOfV(s)); }
+  template <class U> static KELM_SIMD_INLINE U Pixel(U d, U s) {
+    const VHueChroma<U> hd = HueChromaOf(d);
+    return HclToPixel<U>(hd.hue, hd.chroma, LumaOfV(s));
+  }
 };
-// The modes whose result is a whole pixel (Pixel) rather than a function of each channel (F).
 template <class Mode>
 inline constexpr bool kWholePixel = requires(simd::u32x8 v) { Mode::Pixel(v, v); };
+template <class Mode>
+inline constexpr bool kKeepsSome = requires(simd::u32x8 v) { Mode::Keeps(v); };
 
 // 8-bit channels two to a 32-bit lane, as 16-bit halves (0x00RR00BB and 0x00AA00GG).
 template <class V>
@@ -258,11 +287,18 @@ KELM_SIMD_INLINE U PlainColour(U s, U d, U e) {
   }
 }
 
+// The plain result where the mode keeps the destination (the grey test of hue).
+template <class Mode, class U>
+KELM_SIMD_INLINE U Kept(U d, U plain) {
+  if constexpr (kKeepsSome<Mode>) return Mode::Keeps(d) ? d : plain;
+  return plain;
+}
+
 template <class Mode, int N>
 KELM_SIMD_INLINE void PlainBlock(TBpp32* dst, const TBpp32* src, uint32_t op) {
   const auto s = simd::Load<N>(src), d = simd::Load<N>(dst);
   // div255(sA·255) = sA.
-  simd::Store(dst, PlainColour<Mode>(s, d, op == 255 ? s >> 24 : simd::Div255((s >> 24) * op)));
+  simd::Store(dst, Kept<Mode>(d, PlainColour<Mode>(s, d, op == 255 ? s >> 24 : simd::Div255((s >> 24) * op))));
 }
 
 // The DA kernel per lane: sA = 0 keeps d; dA = 0 takes s at alpha div255(sA·op); dA = 255 the
@@ -284,7 +320,7 @@ KELM_SIMD_INLINE void DABlock(TBpp32* dst, const TBpp32* src, uint32_t op) {
   // vector comparisons, and a select on its result, lane by lane in scalar code.
   const U dA1 = dA - 1u;
   const I partial = (I)(dA1 < 254u);
-  U res = plain;
+  U res = Kept<Mode>(d, plain);
   if (simd::Any(partial)) {
     const U A = E + dA * 255u - e * dA, Fd = (255u - e) * dA;
     const U w = simd::Div255(((A + 510u) >> 8) * dA);
@@ -403,6 +439,10 @@ TBlockRowFn FormOf(TMode mode, int level) {
       return FormFor<VDodge, kDA>(level);
     case kBurn:
       return FormFor<VBurn, kDA>(level);
+    case kHslHue:
+      return FormFor<VHslHue, kDA>(level);
+    case kHslSaturation:
+      return FormFor<VHslSaturation, kDA>(level);
     case kHslColor:
       return FormFor<VHslColor, kDA>(level);
     case kHslLuminosity:

@@ -122,7 +122,9 @@ TEST(Blt32BlockModes, EveryFormEveryChannelPairAndEdgeColourAgainstThePixelFunct
     if (k % 3 == 2) dst[k].a = uint8_t(rng());
   }
   for (const ModeCase& c : kCases) {
-    if (c.mode == kHslColor || c.mode == kHslLuminosity) ExpectFormsMatch(c, src, dst, 255);
+    const bool hsl = c.mode == kHslHue || c.mode == kHslSaturation || c.mode == kHslColor ||
+                     c.mode == kHslLuminosity;
+    if (hsl) ExpectFormsMatch(c, src, dst, 255);
   }
 }
 
