@@ -43,15 +43,16 @@ TBpp32 Reference(TBpp32 d, TBpp32 s, uint32_t op, const ModeCase& c, bool da) {
 void ExpectFormsMatch(const ModeCase& c, const std::vector<TBpp32>& src, const std::vector<TBpp32>& dst,
                       uint32_t op) {
   const int n = int(src.size());
-  std::vector<TBpp32> work;
+  std::vector<TBpp32> work, expect(n);
   for (bool da : {false, true}) {
+    for (int k = 0; k < n; ++k) expect[k] = Reference(dst[k], src[k], op, c, da);
     for (int level = 0; level < 3; ++level) {
       const TBlockRowFn row = BlockRowFor(c.mode, da, level);
       if (row == nullptr) continue;
       work = dst;
       ASSERT_EQ(row(work.data(), src.data(), n, op), n);
       for (int k = 0; k < n; ++k) {
-        ASSERT_EQ(work[k], Reference(dst[k], src[k], op, c, da))
+        ASSERT_EQ(work[k], expect[k])
             << c.name << (da ? "DA" : "") << " form " << level << " op " << op << " s " << std::hex
             << src[k].Value() << " d " << dst[k].Value();
       }
