@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -39,7 +40,7 @@ TBpp32 Reference(TBpp32 d, TBpp32 s, uint32_t op, const ModeCase& c, bool da) {
   return d;
 }
 
-// Every form of the mode's block row, plain and DA, against the reference on whole rows.
+// Every form of the mode's block row, plain and DA, against the reference.
 void ExpectFormsMatch(const ModeCase& c, const std::vector<TBpp32>& src, const std::vector<TBpp32>& dst,
                       uint32_t op) {
   const int n = int(src.size());
@@ -49,8 +50,12 @@ void ExpectFormsMatch(const ModeCase& c, const std::vector<TBpp32>& src, const s
     for (int level = 0; level < 3; ++level) {
       const TBlockRowFn row = BlockRowFor(c.mode, da, level);
       if (row == nullptr) continue;
+      // Rows of 24, so that the 16-pixel form also runs its 8-pixel block.
       work = dst;
-      ASSERT_EQ(row(work.data(), src.data(), n, op), n);
+      for (int i = 0; i < n; i += 24) {
+        const int len = std::min(24, n - i);
+        ASSERT_EQ(row(work.data() + i, src.data() + i, len, op), len);
+      }
       for (int k = 0; k < n; ++k) {
         ASSERT_EQ(work[k], expect[k])
             << c.name << (da ? "DA" : "") << " form " << level << " op " << op << " s " << std::hex
