@@ -1,6 +1,6 @@
 // The common blend modes of 32-bit sources onto 32-bit rows, 16 or 8 pixels a block: the plain
 // kernels and the _DA kernels of CBlt32 (blt_src32.h) for multiply, overlay, screen, lighten,
-// darken, difference, exclusion, hard light, linear dodge, colour dodge, colour burn, and the HSL
+// darken, difference, exclusion, hard light, soft light, linear dodge, colour dodge, colour burn, and the HSL
 // modes hue, saturation, colour and luminosity. Each block computes every case in all lanes and
 // picks per lane, with the formulas of pixel_blend.h and pixel_color.h written again on vectors;
 // the tests hold every block to the per-pixel functions. Linear light and the short tail of a
@@ -21,11 +21,27 @@ namespace {
 
 namespace simd = blt32::simd;
 
-// 8-bit channels on vectors of N 32-bit lanes, one channel per lane.
-template <int N>
+// 8-bit channels on vectors of N 32-bit lanes, one channel per lane; kAvx: compiled for AVX2
+// or AVX-512, whose whole-vector square roots the baseline lacks (it takes four lanes at a time).
+template <int N, bool kAvx>
 struct VDepth8 {
   using W = typename simd::VecOf<N>::u32;
+  using F = typename simd::VecOf<N>::f32;
   static KELM_SIMD_INLINE W Div(W x) { return simd::Div255(x); }
+  static KELM_SIMD_INLINE F Sqrt(F x) {
+    if constexpr (kAvx && N == 16) {
+      return __builtin_ia32_sqrtps512_mask(x, x, 0xFFFF, 4);  // 4: the current rounding
+    } else if constexpr (kAvx) {
+      return __builtin_ia32_sqrtps256(x);
+    } else {
+      typedef float f4 __attribute__((vector_size(16)));
+      f4 part[N / 4];
+      __builtin_memcpy(part, &x, sizeof x);
+      for (f4& p : part) p = __builtin_ia32_sqrtps(p);
+      __builtin_memcpy(&x, part, sizeof x);
+      return x;
+    }
+  }
 };
 
 // The mode formulas B(d, s) of pixel_blend.h for 8-bit channels, on vectors (forced inline, so
@@ -109,6 +125,21 @@ struct VBurn {  // 255 - min(255, (255 - d)·256 / (s + 1)), truncating
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     const typename K::W q = SmallQuotient((255u - d) << 8, s + 1u);
     return 255u - (q < 255u ? q : 255u);
+  }
+};
+
+// The square-root table trunc(sqrt(i / 255)·255) is floor(sqrt(255·i)): 255·i is a square only
+// for i = 0 and 255, and elsewhere its root lies at least 1/511 from an integer, far more than
+// the rounding of a single-precision root below 256.
+struct VSoftLight {  // s >= 128: (2s - 255)·sqrt[d] / 255 + 2·d·(255 - s) / 255
+                     // s <  128: ((255 - 2s)·d·d / 255) / 255 + 2·d·s / 255
+  static constexpr bool kPairs = false;
+  template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
+    using W = typename K::W;
+    using I = simd::I32<W>;
+    const W root = (W)__builtin_convertvector(K::Sqrt(__builtin_convertvector((I)(d * 255u), simd::F32<W>)), I);
+    return s >= 128u ? K::Div((2u * s - 255u) * root) + K::Div(2u * d * (255u - s))
+                     : K::Div(K::Div((255u - 2u * s) * d * d)) + K::Div(2u * d * s);
   }
 };
 
@@ -263,7 +294,7 @@ struct VPairs8 {
 // The plain result of every channel, destination alpha kept: e = div255(op·sA),
 // c = div255(d·(255 - e) + B(d, s)·e). e = 0 gives d back, so it needs no case of its own, and
 // neither does the white source that the scalar multiply skips (B(d, 255) = d).
-template <class Mode, class U>
+template <class Mode, bool kAvx, class U>
 KELM_SIMD_INLINE U PlainColour(U s, U d, U e) {
   if constexpr (kWholePixel<Mode>) {
     return simd::MixColour(Mode::Pixel(d, s), d, simd::Spread(e));
@@ -277,7 +308,7 @@ KELM_SIMD_INLINE U PlainColour(U s, U d, U e) {
     const V ga = simd::Div255(dga * (255 - we) + Mode::F(K{}, dga, sga) * we);
     return (U)rb | (((U)ga << 8) & 0xFF00u) | (d & 0xFF000000u);
   } else {
-    using K = VDepth8<simd::kLanesOf<U>>;
+    using K = VDepth8<simd::kLanesOf<U>, kAvx>;
     U out = d & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8) {
       const U dc = (d >> shift) & 255u, sc = (s >> shift) & 255u;
@@ -294,11 +325,11 @@ KELM_SIMD_INLINE U Kept(U d, U plain) {
   return plain;
 }
 
-template <class Mode, int N>
+template <class Mode, int N, bool kAvx>
 KELM_SIMD_INLINE void PlainBlock(TBpp32* dst, const TBpp32* src, uint32_t op) {
   const auto s = simd::Load<N>(src), d = simd::Load<N>(dst);
-  // div255(sA·255) = sA.
-  simd::Store(dst, Kept<Mode>(d, PlainColour<Mode>(s, d, op == 255 ? s >> 24 : simd::Div255((s >> 24) * op))));
+  const auto e = op == 255 ? s >> 24 : simd::Div255((s >> 24) * op);  // div255(sA·255) = sA
+  simd::Store(dst, Kept<Mode>(d, PlainColour<Mode, kAvx>(s, d, e)));
 }
 
 // The DA kernel per lane: sA = 0 keeps d; dA = 0 takes s at alpha div255(sA·op); dA = 255 the
@@ -315,7 +346,7 @@ KELM_SIMD_INLINE void DABlock(TBpp32* dst, const TBpp32* src, uint32_t op) {
   const U s = simd::Load<N>(src), d = simd::Load<N>(dst);
   const U sA = s >> 24, dA = d >> 24;
   const U E = sA * op, e = op == 255 ? sA : simd::Div255(E);
-  const U plain = PlainColour<Mode>(s, d, e);
+  const U plain = PlainColour<Mode, kFma>(s, d, e);
   // 0 < dA < 255 as one unsigned comparison (dA = 0 wraps round): GCC lowers the AND of two
   // vector comparisons, and a select on its result, lane by lane in scalar code.
   const U dA1 = dA - 1u;
@@ -355,7 +386,7 @@ KELM_SIMD_INLINE int BlocksAt(TBpp32* dst, const TBpp32* src, int count, uint32_
     if constexpr (kDA) {
       DABlock<Mode, N, kFma>(dst + i, src + i, op);
     } else {
-      PlainBlock<Mode, N>(dst + i, src + i, op);
+      PlainBlock<Mode, N, kFma>(dst + i, src + i, op);
     }
   }
   return i;
@@ -435,6 +466,8 @@ TBlockRowFn FormOf(TMode mode, int level) {
       return FormFor<VHardLight, kDA>(level);
     case kDodgeLinear:
       return FormFor<VDodgeLinear, kDA>(level);
+    case kSoftLight:
+      return FormFor<VSoftLight, kDA>(level);
     case kDodge:
       return FormFor<VDodge, kDA>(level);
     case kBurn:

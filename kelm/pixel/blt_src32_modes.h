@@ -13,8 +13,8 @@ namespace kelm::blt32::modes {
 #define KELM_BLT32_BLOCK_MODES(X)                                                             \
   X(Mul, MUL) X(Overlay, OVERLAY) X(Screen, SCREEN) X(Light, LIGHT) X(Dark, DARK)             \
   X(Diff, DIFF) X(Exclusion, EXCLUSION) X(HardLight, HARD_LIGHT) X(DodgeLinear, DODGE_LINEAR) \
-  X(Dodge, DODGE) X(Burn, BURN) X(HslHue, HSL_HUE) X(HslSaturation, HSL_SATURATION)           \
-  X(HslColor, HSL_COLOR) X(HslLuminosity, HSL_LUMINOSITY)
+  X(SoftLight, SOFT_LIGHT) X(Dodge, DODGE) X(Burn, BURN) X(HslHue, HSL_HUE)                   \
+  X(HslSaturation, HSL_SATURATION) X(HslColor, HSL_COLOR) X(HslLuminosity, HSL_LUMINOSITY)
 
 enum TMode {
   kMul,
@@ -26,6 +26,7 @@ enum TMode {
   kExclusion,
   kHardLight,
   kDodgeLinear,
+  kSoftLight,
   kDodge,
   kBurn,
   kHslHue,
