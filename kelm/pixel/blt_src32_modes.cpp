@@ -1,10 +1,10 @@
 // The common blend modes of 32-bit sources onto 32-bit rows, 16 or 8 pixels a block: the plain
 // kernels and the _DA kernels of CBlt32 (blt_src32.h) for multiply, overlay, screen, lighten,
-// darken, difference, exclusion, hard light, soft light, linear dodge, colour dodge, colour burn, and the HSL
-// modes hue, saturation, colour and luminosity. Each block computes every case in all lanes and
-// picks per lane, with the formulas of pixel_blend.h and pixel_color.h written again on vectors;
-// the tests hold every block to the per-pixel functions. Linear light and the short tail of a
-// row take the per-pixel wrappers.
+// darken, difference, exclusion, hard light, soft light, linear dodge, colour dodge, colour burn,
+// and the HSL modes hue, saturation, colour and luminosity. Each block computes every case in
+// all lanes and picks per lane, with the formulas of pixel_blend.h and pixel_color.h written
+// again on vectors; the tests hold every block to the per-pixel functions. Linear light and the
+// short tail of a row take the per-pixel wrappers.
 #include "kelm/pixel/blt_src32_modes.h"
 
 // The mode formulas are instantiated on vectors here and inlined into the block rows of each
@@ -137,7 +137,8 @@ struct VSoftLight {  // s >= 128: (2s - 255)·sqrt[d] / 255 + 2·d·(255 - s) / 
   template <class K> static KELM_SIMD_INLINE typename K::W F(K, typename K::W d, typename K::W s) {
     using W = typename K::W;
     using I = simd::I32<W>;
-    const W root = (W)__builtin_convertvector(K::Sqrt(__builtin_convertvector((I)(d * 255u), simd::F32<W>)), I);
+    const simd::F32<W> x = __builtin_convertvector((I)(d * 255u), simd::F32<W>);
+    const W root = (W)__builtin_convertvector(K::Sqrt(x), I);
     return s >= 128u ? K::Div((2u * s - 255u) * root) + K::Div(2u * d * (255u - s))
                      : K::Div(K::Div((255u - 2u * s) * d * d)) + K::Div(2u * d * s);
   }
@@ -254,12 +255,15 @@ KELM_SIMD_INLINE U HclToPixel(simd::F32<U> hue, simd::F32<U> chroma, simd::F32<U
 
 // The HSL modes give a whole pixel (Pixel) rather than a function of each channel (F). Where
 // Keeps is true, the plain mode leaves the destination as it is (the DA blend has no such test).
+// A grey pixel whose hue is taken (hue -1) gives the grey of the luma, as chroma 0 does.
 struct VHslHue {  // hue of s, chroma of d, luma of d; a grey destination kept
   template <class U> static KELM_SIMD_INLINE U Pixel(U d, U s) {
     const VHueChroma<U> hs = HueChromaOf(s);
     return HclToPixel<U>(hs.hue, hs.chroma == 0.0f ? hs.chroma : ChromaOfV(d), LumaOfV(d));
   }
-  template <class U> static KELM_SIMD_INLINE simd::I32<U> Keeps(U d) { return ChromaOfV(d) == 0.0f; }
+  template <class U> static KELM_SIMD_INLINE simd::I32<U> Keeps(U d) {
+    return ChromaOfV(d) == 0.0f;
+  }
 };
 struct VHslSaturation {  // hue of d, chroma of s, luma of d
   template <class U> static KELM_SIMD_INLINE U Pixel(U d, U s) {

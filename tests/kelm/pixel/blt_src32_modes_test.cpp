@@ -41,8 +41,8 @@ TBpp32 Reference(TBpp32 d, TBpp32 s, uint32_t op, const ModeCase& c, bool da) {
 }
 
 // Every form of the mode's block row, plain and DA, against the reference.
-void ExpectFormsMatch(const ModeCase& c, const std::vector<TBpp32>& src, const std::vector<TBpp32>& dst,
-                      uint32_t op) {
+void ExpectFormsMatch(const ModeCase& c, const std::vector<TBpp32>& src,
+                      const std::vector<TBpp32>& dst, uint32_t op) {
   const int n = int(src.size());
   std::vector<TBpp32> work, expect(n);
   for (bool da : {false, true}) {
@@ -82,7 +82,7 @@ TEST(Blt32BlockModes, EveryFormEveryAlphaPairAgainstThePixelFunctions) {
 }
 
 // The colour side: every (d, s) pair of channel values in each of the three channels (the
-// divisions of dodge and burn, the clamps), first where the result is the mode's alone (both
+// quotients of dodge and burn, the square root of soft light, the clamps), first where the result is the mode's alone (both
 // opaque, full opacity), then under random alphas. The HSL modes then meet every pairing of
 // colours that take their own paths through the hue-chroma-luma steps: greys (black and white
 // among them, hue -1), near-greys (the smallest chromas), pure and mixed hues in every sector,
@@ -117,7 +117,8 @@ TEST(Blt32BlockModes, EveryFormEveryChannelPairAndEdgeColourAgainstThePixelFunct
       px[kTop[sector]] = 255;
       px[kLow[sector]] = 0;
       edge.push_back({px[2], px[1], px[0], 255});
-      edge.push_back({uint8_t(px[2] / 2 + 64), uint8_t(px[1] / 2 + 64), uint8_t(px[0] / 2 + 64), 255});
+      const auto dim = [](uint8_t x) { return uint8_t(x / 2 + 64); };
+      edge.push_back({dim(px[2]), dim(px[1]), dim(px[0]), 255});
     }
   }
   while (edge.size() < 256) edge.push_back(TBpp32::FromValue(rng() | 0xFF000000u));
