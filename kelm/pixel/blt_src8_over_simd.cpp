@@ -412,10 +412,11 @@ KELM_SIMD_INLINE int Over32OpaqueBlocks(TBpp32* d, const uint8_t* s, const uint8
     }
     // div255(T) straight to the alpha byte: T + 1 + ((T + 1) >> 8) stays below 2^16.
     const U t1 = T + 1;
-    const U p = qb | qg << 8 | qr << 16 | ((t1 + (t1 >> 8)) << 16 & 0xFF000000u);
-    U r = S != 0u ? p : D;
-    if constexpr (!kPositive) r = (S != 0u) & (T == 0u) ? Crgb : r;
-    simd::Store(d + i, r);
+    U p = qb | qg << 8 | qr << 16 | ((t1 + (t1 >> 8)) << 16 & 0xFF000000u);
+    // Each select on one comparison: GCC 12 lowers a select on an AND of two AVX-512 comparisons
+    // lane by lane in scalar code.
+    if constexpr (!kPositive) p = T == 0u ? Crgb : p;
+    simd::Store(d + i, S != 0u ? p : D);
   }
   return i;
 }
