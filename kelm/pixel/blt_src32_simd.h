@@ -169,10 +169,15 @@ struct TRecip {
 // rounded once is within 2^-38 of n / t, so an integer quotient k stays k (half an ulp below
 // k >= 1 is at least 2^-25), and a quotient k + f with 1/t <= f <= 1 - 1/t neither falls below
 // k nor reaches k + 1 (half an ulp below 256 is 2^-17, less than 1/65025).
+// The numerator may come as an exact float (nf, below 2^24).
+template <class F>
+KELM_SIMD_INLINE F QuotientFmaOf(F nf, const TRecip<F>& r) {
+  return Fma(nf, r.rh, nf * r.rl);
+}
 template <class U>
 KELM_SIMD_INLINE U QuotientFma(U n, const TRecip<F32<U>>& r) {
   const F32<U> nf = __builtin_convertvector((I32<U>)n, F32<U>);
-  return (U)__builtin_convertvector(Fma(nf, r.rh, nf * r.rl), I32<U>);
+  return (U)__builtin_convertvector(QuotientFmaOf(nf, r), I32<U>);
 }
 
 // True when any lane of the mask is set.
@@ -197,6 +202,25 @@ KELM_SIMD_INLINE bool AnyPartialAlpha(const TBpp32* p) {
   uint64_t any = 0;
   for (int k = 0; k < N / 2; ++k) any |= (w[k] & kA) + kOne;
   return (any & kHigh) != 0;
+}
+
+// Byte k of every 32-bit lane moved to the bottom of the lane: one byte shuffle at 16 lanes in
+// code built for AVX-512 (kAvx512), a shift and a mask elsewhere.
+template <int k, bool kAvx512, class U>
+KELM_SIMD_INLINE U ByteOf(U v) {
+  if constexpr (k == 0) {
+    return v & 255u;
+  } else if constexpr (kAvx512 && sizeof(U) == 64) {
+    typedef char v64qi __attribute__((vector_size(64)));
+    constexpr char z = -1;  // a cleared byte
+    constexpr v64qi kPick = {k, z, z, z, k + 4, z, z, z, k + 8, z, z, z, k + 12, z, z, z,
+                             k, z, z, z, k + 4, z, z, z, k + 8, z, z, z, k + 12, z, z, z,
+                             k, z, z, z, k + 4, z, z, z, k + 8, z, z, z, k + 12, z, z, z,
+                             k, z, z, z, k + 4, z, z, z, k + 8, z, z, z, k + 12, z, z, z};
+    return (U)__builtin_ia32_pshufb512_mask((v64qi)v, kPick, v64qi{}, ~0ull);
+  } else {
+    return (v >> (8 * k)) & 255u;
+  }
 }
 
 // Straight-alpha over of N pixels at op 1..255 (op 0 is handled by the row loop):
@@ -236,27 +260,8 @@ KELM_SIMD_INLINE U NormalDA(U s, U d, uint32_t op, bool anyPartial) {
     const U t = u + W;
     // t = 0 only where sA = 0, whose lanes are replaced below; 1 keeps the reciprocal finite.
     const F32<U> tf = __builtin_convertvector((I)t | ((I)(t == 0) & 1), F32<U>);
-    // The green and red bytes moved to the bottom of their lanes: one byte shuffle each where
-    // the form is built for AVX-512 (the FMA form at 16 lanes), a shift and a mask elsewhere.
-    U dg, sg, dr, sr;
-    if constexpr (kFma && sizeof(U) == 64) {
-      typedef char v64qi __attribute__((vector_size(64)));
-      constexpr char z = -1;  // a cleared byte
-      constexpr v64qi kG = {1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z,
-                            1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z,
-                            1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z,
-                            1, z, z, z, 5, z, z, z, 9, z, z, z, 13, z, z, z};
-      constexpr v64qi kR = {2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z,
-                            2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z,
-                            2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z,
-                            2, z, z, z, 6, z, z, z, 10, z, z, z, 14, z, z, z};
-      auto pick = [](U v, v64qi m) {
-        return (U)__builtin_ia32_pshufb512_mask((v64qi)v, m, v64qi{}, ~0ull);
-      };
-      dg = pick(d, kG), sg = pick(s, kG), dr = pick(d, kR), sr = pick(s, kR);
-    } else {
-      dg = (d >> 8) & k255, sg = (s >> 8) & k255, dr = (d >> 16) & k255, sr = (s >> 16) & k255;
-    }
+    // (The FMA form at 16 lanes is built for AVX-512.)
+    const U dg = ByteOf<1, kFma>(d), sg = ByteOf<1, kFma>(s), dr = ByteOf<2, kFma>(d), sr = ByteOf<2, kFma>(s);
     const U nb = (d & k255) * u + (s & k255) * W;
     const U ng = dg * u + sg * W;
     const U nr = dr * u + sr * W;

@@ -6,7 +6,8 @@
 //
 // 8-bit channels: the partial-alpha case divides by T per channel. T stays below 65025 + 255 and
 // its numerators D·u + C·X below 255·T < 2^24, the range of the quotient forms of
-// blt_src32_simd.h: one reciprocal per pixel, and with FMA no remainder step.
+// blt_src32_simd.h: one reciprocal per pixel, and with FMA no remainder step. An opaque colour
+// (a stroke's) folds every case into that one quotient and needs no per-case selects.
 //
 // 16-bit channels: every product and sum of the 16-bit dab stays below 2^32 (the sums that pass
 // it on the way come back below it, and unsigned lanes wrap), so 32-bit lanes hold them; the
@@ -253,10 +254,10 @@ int Over64OpaqueBase(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp
   return Over64OpaqueBlocks<8>(d, s, v, n, C);
 }
 
-// Over32Block, N pixels a block. kFma takes the quotients without a remainder step (only code
-// built with FMA may ask for it); otherwise one reciprocal per pixel and a remainder step serve
-// the three channels. The divisors T stay below 65025 + 255 and the numerators below 255·T, in
-// the range both quotient forms hold exactly.
+// Over32Block for a colour of partial alpha (C.A < 255), N pixels a block. kFma takes the
+// quotients without a remainder step (only code built with FMA may ask for it); otherwise one
+// reciprocal per pixel and a remainder step serve the three channels. The divisors T stay below
+// 65025 + 255 and the numerators below 255·T, in the range both quotient forms hold exactly.
 template <int N, bool kFma>
 KELM_SIMD_INLINE int Over32Blocks(TBpp32* d, const uint8_t* s, const uint8_t* v, int n,
                                   uint32_t colour, uint32_t op) {
@@ -264,8 +265,6 @@ KELM_SIMD_INLINE int Over32Blocks(TBpp32* d, const uint8_t* s, const uint8_t* v,
   using F = typename simd::VecOf<N>::f32;
   using I = typename simd::VecOf<N>::i32;
   const uint32_t cb = colour & 255, cg = (colour >> 8) & 255, cr = (colour >> 16) & 255, ca = colour >> 24;
-  const bool fullAllowed = op == 255 && ca == 255;
-  const U C = U{} + colour;
   const U Crgb = U{} + (colour & 0xFFFFFFu);
   auto select = [](U mask, U a, U b) { return (a & mask) | (b & ~mask); };
   int i = 0;
@@ -277,34 +276,17 @@ KELM_SIMD_INLINE int Over32Blocks(TBpp32* d, const uint8_t* s, const uint8_t* v,
       any |= word;
     }
     if (any == 0) continue;
-    if (fullAllowed) {
-      // The core of a dab: full coverage over every pixel paints the colour itself, whatever
-      // lay there (onto a transparent pixel C takes alpha div255(255 · 255) = 255).
-      uint64_t all = ~uint64_t{0};
-      for (int k = 0; k < N; k += 8) {
-        uint64_t word;
-        std::memcpy(&word, v + i + k, 8);
-        all &= word;
-      }
-      if (all == ~uint64_t{0} && (s == v || !AnyLane((U)(Widen<N>(s + i) == 0u)))) {
-        simd::Store(d + i, C);
-        continue;
-      }
-    }
     const U D = simd::Load<N>(d + i);
     const U live = (U)(Widen<N>(s + i) != 0u);
     const U V = s == v ? Widen<N>(s + i) : Widen<N>(v + i);
     const U dA = D >> 24;
     const U clear = live & (U)(dA == 0u);
     const U opaque = live & (U)(dA == 255u);
-    // An opaque colour (C.A = 255) takes opaque pixels through the partial case too: there
-    // X = 255·w, a = w, T = 65025, and (D·255·(255 - w) + C·255·w) / 65025 is the truncated
-    // (D·(255 - w) + C·w) / 255 that div255 gives below 65026, at alpha div255(65025) = 255.
-    const U partial = live & ~(clear | (ca == 255 ? U{} : opaque));
+    const U partial = live & ~(clear | opaque);
     // div255(v·255) = v, so w is also the alpha a transparent pixel takes.
     const U w = simd::Div255(V * op);
     U r = D;
-    if (ca != 255 && AnyLane(opaque)) {
+    if (AnyLane(opaque)) {
       const U iw = 255 - w;
       const U o = simd::Div255((D & 255) * iw + cb * w) | simd::Div255((D >> 8 & 255) * iw + cg * w) << 8 |
                   simd::Div255((D >> 16 & 255) * iw + cr * w) << 16 | 0xFF000000u;
@@ -335,24 +317,131 @@ KELM_SIMD_INLINE int Over32Blocks(TBpp32* d, const uint8_t* s, const uint8_t* v,
       const U p = qb | qg << 8 | qr << 16 | simd::Div255(T) << 24;
       r = select(partial & ~T0, p, r);
     }
-    if (fullAllowed) r = select((opaque | partial) & (U)(V == 255u), C, r);
     r = select(clear, Crgb | (w << 24), r);
     simd::Store(d + i, r);
   }
   return i;
 }
 
+// True when none of the eight bytes of x is zero.
+KELM_SIMD_INLINE bool NoZeroByte(uint64_t x) {
+  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0;
+}
+
+// Over32Block for an opaque colour (C.A = 255, the colour of a stroke), N pixels a block. There
+// X = 255·w and a = w, and every covered pixel is the one quotient (D.k·u + C.k·X) / T at alpha
+// div255(T), with u = (255 - w)·D.A and T = X + u <= 65025:
+//   D.A = 255: T = 65025, and (D.k·255·(255 - w) + C.k·255·w) / 65025 is the truncated
+//              (D.k·(255 - w) + C.k·w) / 255 that div255 gives below 65026, at alpha 255;
+//   D.A = 0: u = 0 and T = X, the quotient is C.k at alpha div255(255·w) = w, what a transparent
+//            pixel takes; only w = 0 there (an opacity or a texture) gives T = 0, and that pixel
+//            takes C at alpha 0;
+//   otherwise the partial case itself, where T >= u >= D.A > 0.
+// kOpFull says op = 255, so w = v; kPositive that every covered pixel has w >= 1 as well (the
+// coverage is the weight), so that T = 0 needs no case. The numerators are formed in floats:
+// D.k·u, C.k·X and their sum stay below 255·65026 < 2^24, so each step is exact and gives the
+// integer numerator itself, with or without fused operations.
+template <int N, bool kFma, bool kOpFull, bool kPositive>
+KELM_SIMD_INLINE int Over32OpaqueBlocks(TBpp32* d, const uint8_t* s, const uint8_t* v, int n,
+                                        uint32_t colour, uint32_t op) {
+  using U = typename simd::VecOf<N>::u32;
+  using F = typename simd::VecOf<N>::f32;
+  using I = typename simd::VecOf<N>::i32;
+  const F cb = F{} + float(colour & 255), cg = F{} + float(colour >> 8 & 255), cr = F{} + float(colour >> 16 & 255);
+  const U C = U{} + colour;
+  const U Crgb = U{} + (colour & 0xFFFFFFu);
+  const bool same = s == v;
+  auto toF = [](U x) { return __builtin_convertvector((I)x, F); };
+  int i = 0;
+  for (; i + N <= n; i += N) {
+    uint64_t sw[N / 8], any = 0;
+    for (int k = 0; k < N / 8; ++k) {
+      std::memcpy(&sw[k], s + i + 8 * k, 8);
+      any |= sw[k];
+    }
+    if (any == 0) continue;
+    if constexpr (kOpFull) {
+      // The core of a dab: full coverage over every pixel paints the colour itself.
+      uint64_t all = ~uint64_t{0};
+      bool covered = true;
+      for (int k = 0; k < N / 8; ++k) {
+        uint64_t word = sw[k];
+        if (!same) {
+          std::memcpy(&word, v + i + 8 * k, 8);
+          covered = covered && NoZeroByte(sw[k]);
+        }
+        all &= word;
+      }
+      if (all == ~uint64_t{0} && covered) {
+        simd::Store(d + i, C);
+        continue;
+      }
+    }
+    const U S = Widen<N>(s + i);
+    const U V = same ? S : Widen<N>(v + i);
+    const U D = simd::Load<N>(d + i);
+    const U dA = D >> 24;
+    U w = V;
+    if constexpr (!kOpFull) w = simd::Div255(V * op);
+    const U X = (w << 8) - w;
+    const U u = (255 - w) * dA;
+    const U T = X + u;
+    // Pixels left alone may have T = 0; 1 keeps their reciprocal finite.
+    const U T1 = T > 1u ? T : U{} + 1u;
+    const F Tf = toF(T1), uf = toF(u), Xf = toF(X);
+    auto numerator = [&](U dk, F ck) {
+      if constexpr (kFma) {
+        return simd::Fma(toF(dk), uf, ck * Xf);
+      } else {
+        return toF(dk) * uf + ck * Xf;
+      }
+    };
+    const F nb = numerator(simd::ByteOf<0, kFma>(D), cb), ng = numerator(simd::ByteOf<1, kFma>(D), cg),
+            nr = numerator(simd::ByteOf<2, kFma>(D), cr);
+    U qb, qg, qr;
+    if constexpr (kFma) {
+      const simd::TRecip<F> rt(Tf);
+      qb = (U)__builtin_convertvector(simd::QuotientFmaOf(nb, rt), I);
+      qg = (U)__builtin_convertvector(simd::QuotientFmaOf(ng, rt), I);
+      qr = (U)__builtin_convertvector(simd::QuotientFmaOf(nr, rt), I);
+    } else {
+      const F rtUp = (1.0f / Tf) * (1.0f + 0x1p-21f);
+      qb = simd::Quotient((U)__builtin_convertvector(nb, I), T1, rtUp);
+      qg = simd::Quotient((U)__builtin_convertvector(ng, I), T1, rtUp);
+      qr = simd::Quotient((U)__builtin_convertvector(nr, I), T1, rtUp);
+    }
+    // div255(T) straight to the alpha byte: T + 1 + ((T + 1) >> 8) stays below 2^16.
+    const U t1 = T + 1;
+    U p = qb | qg << 8 | qr << 16 | ((t1 + (t1 >> 8)) << 16 & 0xFF000000u);
+    // Each select on one comparison: GCC 12 lowers a select on an AND of two AVX-512 comparisons
+    // lane by lane in scalar code.
+    if constexpr (!kPositive) p = T == 0u ? Crgb : p;
+    simd::Store(d + i, S != 0u ? p : D);
+  }
+  return i;
+}
+
+// Over32Block for one width and instruction set.
+template <int N, bool kFma>
+KELM_SIMD_INLINE int Over32Forms(TBpp32* d, const uint8_t* s, const uint8_t* v, int n, uint32_t colour,
+                                 uint32_t op) {
+  if (colour >> 24 != 255) return Over32Blocks<N, kFma>(d, s, v, n, colour, op);
+  if (op != 255) return Over32OpaqueBlocks<N, kFma, false, false>(d, s, v, n, colour, op);
+  if (s != v) return Over32OpaqueBlocks<N, kFma, true, false>(d, s, v, n, colour, op);
+  return Over32OpaqueBlocks<N, kFma, true, true>(d, s, v, n, colour, op);
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) int Over32Avx512(
     TBpp32* d, const uint8_t* s, const uint8_t* v, int n, uint32_t colour, uint32_t op) {
-  const int done = Over32Blocks<16, true>(d, s, v, n, colour, op);
-  return done + Over32Blocks<8, true>(d + done, s + done, v + done, n - done, colour, op);
+  const int done = Over32Forms<16, true>(d, s, v, n, colour, op);
+  return done + Over32Forms<8, true>(d + done, s + done, v + done, n - done, colour, op);
 }
 __attribute__((target("avx2,fma"))) int Over32Avx2(TBpp32* d, const uint8_t* s, const uint8_t* v,
                                                    int n, uint32_t colour, uint32_t op) {
-  return Over32Blocks<8, true>(d, s, v, n, colour, op);
+  return Over32Forms<8, true>(d, s, v, n, colour, op);
 }
 int Over32Base(TBpp32* d, const uint8_t* s, const uint8_t* v, int n, uint32_t colour, uint32_t op) {
-  return Over32Blocks<8, false>(d, s, v, n, colour, op);
+  return Over32Forms<8, false>(d, s, v, n, colour, op);
 }
 
 bool HasAvx512() {

@@ -321,6 +321,58 @@ TEST(Src8To32, EveryBlockFormMatchesTheReference) {
   }
 }
 
+// An opaque colour (a stroke's) sends every covered pixel through one quotient, whatever its
+// destination alpha, so each block form is held to the reference at every (weight, destination
+// alpha) pair over random destination colours: at full opacity with the coverage as weight (the
+// dab's usual case), at partial opacities, and with weights apart from the coverage (a texture),
+// where a covered pixel can have weight 0.
+TEST(Src8To32, OpaqueColourEveryWeightAndAlphaOverRandomColours) {
+  struct Case {
+    uint32_t op;
+    bool apart;
+  };
+  const Case cases[] = {{255, false}, {254, false}, {128, false}, {1, false}, {255, true}, {77, true}};
+  const TBpp32 colours[] = {TBpp32{0, 255, 77, 255}, TBpp32{254, 1, 128, 255}};
+  constexpr uint32_t kPairs = 65536;
+  std::vector<uint8_t> cov(kPairs), weight(kPairs);
+  std::vector<TBpp32> before(kPairs), dst(kPairs), want(kPairs);
+  std::mt19937 rng(19);
+  for (const Case& c : cases) {
+    for (uint32_t i = 0; i < kPairs; ++i) {
+      weight[i] = uint8_t(i & 255);
+      // Apart from the weights, the coverage is zero at every seventh pixel, and not where the
+      // weight and the destination alpha are both 0.
+      cov[i] = c.apart ? uint8_t(i % 7 == 3 ? 0 : 1 + i % 251) : weight[i];
+    }
+    const uint8_t* v = c.apart ? weight.data() : cov.data();
+    for (const TBpp32& colour : colours) {
+      for (int round = 0; round < 4; ++round) {
+        for (uint32_t i = 0; i < kPairs; ++i) {
+          before[i] = TBpp32::FromValue((rng() & 0xFFFFFFu) | (i >> 8) << 24);
+          // A weight apart is what the texture step makes of full coverage.
+          RefTex tex;
+          tex.tex = true, tex.t = v[i], tex.mode = 2;
+          want[i] = cov[i] == 0 ? before[i]
+                    : c.apart   ? RefOver32(before[i], colour, 255, c.op, tex)
+                                : RefOver32Plain(before[i], colour, v[i], c.op);
+        }
+        for (int level = 0; level < 3; ++level) {
+          const blt8_detail::TOver32BlockFn block = blt8_detail::Over32BlockFor(level);
+          if (block == nullptr) continue;
+          dst = before;
+          ASSERT_EQ(block(dst.data(), cov.data(), v, int(kPairs), colour.Value(), c.op), int(kPairs));
+          uint32_t i = 0;
+          while (i < kPairs && dst[i] == want[i]) ++i;
+          ASSERT_EQ(i, kPairs) << "form " << level << " op=" << c.op << " apart=" << c.apart << " s="
+                               << int(cov[i]) << " v=" << int(v[i]) << " before " << std::hex
+                               << before[i].Value() << " colour " << colour.Value() << " got "
+                               << dst[i].Value() << " want " << want[i].Value();
+        }
+      }
+    }
+  }
+}
+
 // ---- 64-bit rows: every coverage against chosen alphas and opacities ----
 
 const uint16_t kAlphas16[] = {0, 1, 255, 256, 12345, 32768, 65280, 65534, 65535};
