@@ -126,28 +126,45 @@ void LaneStarts(const CAirIndex& idx, double* n, double* step) {
 }
 
 // All m pixels, the last block through lane masks (no entry is read for a lane past the run).
+// The index numerators of eight pixels a step in double lanes: n(l) = n + l delta + s l (l - 1) / 2
+// and n(l + 8) - n(l) = 8 delta + (8 l + 28) s, exact.
+struct Avx512Numerators {
+  __m512d n, dn, ddn;
+  __attribute__((target("avx512f"), always_inline)) explicit Avx512Numerators(
+      const CAirIndex& idx) {
+    const __m512d lane = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d tri = _mm512_setr_pd(0, 0, 1, 3, 6, 10, 15, 21);
+    const __m512d delta = _mm512_set1_pd(double(idx.delta)), s = _mm512_set1_pd(double(idx.s));
+    n = _mm512_add_pd(_mm512_set1_pd(double(idx.n)),
+                      _mm512_add_pd(_mm512_mul_pd(lane, delta), _mm512_mul_pd(tri, s)));
+    dn = _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(8), delta),
+                       _mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(8), lane),
+                                                   _mm512_set1_pd(28)),
+                                     s));
+    ddn = _mm512_set1_pd(double(64 * idx.s));
+  }
+  // floor(n / d) of the eight pixels (inv = 1 / d rounded; see ExactInDoubles), then the next
+  // eight.
+  __attribute__((target("avx512f"), always_inline)) __m512d Quotients(__m512d d, __m512d inv) {
+    __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(n, inv), _MM_FROUND_TO_NEG_INF);
+    q = _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(_mm512_fmadd_pd(q, d, d), n, _CMP_LE_OQ), q,
+                           _mm512_set1_pd(1.0));
+    n = _mm512_add_pd(n, dn);
+    dn = _mm512_add_pd(dn, ddn);
+    return q;
+  }
+};
+
 template <TAirWeight K>
 __attribute__((target("avx512f"))) int Avx512Run(uint32_t* vs, int m, const uint64_t* table,
                                                  const CAirIndex& idx, uint32_t base) {
-  // n(l) = n + l delta + s l (l - 1) / 2 and n(l + 8) - n(l) = 8 delta + (8 l + 28) s, exact.
-  const __m512d lane = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m512d tri = _mm512_setr_pd(0, 0, 1, 3, 6, 10, 15, 21);
-  const __m512d delta = _mm512_set1_pd(double(idx.delta)), s = _mm512_set1_pd(double(idx.s));
-  __m512d n = _mm512_add_pd(_mm512_set1_pd(double(idx.n)),
-                            _mm512_add_pd(_mm512_mul_pd(lane, delta), _mm512_mul_pd(tri, s)));
-  __m512d dn = _mm512_add_pd(
-      _mm512_mul_pd(_mm512_set1_pd(8), delta),
-      _mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(8), lane), _mm512_set1_pd(28)), s));
-  const __m512d ddn = _mm512_set1_pd(double(64 * idx.s));
+  Avx512Numerators x(idx);
   const __m512d d = _mm512_set1_pd(double(idx.d)), inv = _mm512_set1_pd(1.0 / double(idx.d));
-  const __m512d one = _mm512_set1_pd(1.0);
   const __m512i vb = _mm512_set1_epi64(int64_t{base});
   const __m512i low32 = _mm512_set1_epi64(0xFFFFFFFF), ones = _mm512_set1_epi64(1);
   for (int i = 0; i < m; i += 8) {
     const __mmask8 live = m - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (m - i)) - 1);
-    __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(n, inv), _MM_FROUND_TO_NEG_INF);
-    const __m512d next = _mm512_fmadd_pd(q, d, d);
-    q = _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(next, n, _CMP_LE_OQ), q, one);
+    const __m512d q = x.Quotients(d, inv);
     const __m512i w = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), live,
                                                   _mm512_cvttpd_epi32(q), table, 8);
     __m512i v;
@@ -167,8 +184,6 @@ __attribute__((target("avx512f"))) int Avx512Run(uint32_t* vs, int m, const uint
       v = _mm512_srli_epi64(_mm512_add_epi64(t1, _mm512_srli_epi64(t1, 16)), 16);
     }
     _mm512_mask_cvtepi64_storeu_epi32(vs + i, live, v);
-    n = _mm512_add_pd(n, dn);
-    dn = _mm512_add_pd(dn, ddn);
   }
   return m;
 }
@@ -223,18 +238,6 @@ struct WordPairs {
   }
 };
 
-// floor(n / d) of eight pixels as Avx512Run finds it; n and its differences step on.
-KELM_AIR_BW __attribute__((always_inline)) inline __m256i Quotients8(__m512d& n, __m512d& dn,
-                                                                    __m512d ddn, __m512d d,
-                                                                    __m512d inv) {
-  __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(n, inv), _MM_FROUND_TO_NEG_INF);
-  const __m512d next = _mm512_fmadd_pd(q, d, d);
-  q = _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(next, n, _CMP_LE_OQ), q, _mm512_set1_pd(1.0));
-  n = _mm512_add_pd(n, dn);
-  dn = _mm512_add_pd(dn, ddn);
-  return _mm512_cvttpd_epi32(q);
-}
-
 // The weights of a run whose every index is below the words' count, sixteen pixels at a time:
 // the indices as Avx512Run finds them, each looked up by a word permute per pair (an index's
 // low word picks the entry; the lane's high word, index 0, is cleared after), a pair further on
@@ -244,20 +247,13 @@ KELM_AIR_BW __attribute__((always_inline)) inline void Avx512WordsRun(uint32_t* 
                                                                      const WordPairs<kPairs>& tab,
                                                                      const CAirIndex& idx,
                                                                      double invD) {
-  const __m512d lane = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m512d tri = _mm512_setr_pd(0, 0, 1, 3, 6, 10, 15, 21);
-  const __m512d delta = _mm512_set1_pd(double(idx.delta)), s = _mm512_set1_pd(double(idx.s));
-  __m512d n = _mm512_add_pd(_mm512_set1_pd(double(idx.n)),
-                            _mm512_add_pd(_mm512_mul_pd(lane, delta), _mm512_mul_pd(tri, s)));
-  __m512d dn = _mm512_add_pd(
-      _mm512_mul_pd(_mm512_set1_pd(8), delta),
-      _mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(8), lane), _mm512_set1_pd(28)), s));
-  const __m512d ddn = _mm512_set1_pd(double(64 * idx.s));
+  Avx512Numerators x(idx);
   const __m512d d = _mm512_set1_pd(double(idx.d)), inv = _mm512_set1_pd(invD);
   const __m512i low16 = _mm512_set1_epi32(0xFFFF);
   for (int i = 0; i < m; i += 16) {
-    const __m256i a = Quotients8(n, dn, ddn, d, inv);
-    const __m256i b = m - i > 8 ? Quotients8(n, dn, ddn, d, inv) : _mm256_setzero_si256();
+    const __m256i a = _mm512_cvttpd_epi32(x.Quotients(d, inv));
+    const __m256i b =
+        m - i > 8 ? _mm512_cvttpd_epi32(x.Quotients(d, inv)) : _mm256_setzero_si256();
     const __m512i ix = _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1);
     __m512i w = _mm512_permutex2var_epi16(tab.t[0], ix, tab.t[1]);
     for (int k = 1; k < kPairs; ++k) {
