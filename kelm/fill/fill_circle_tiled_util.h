@@ -28,9 +28,6 @@ struct CFillCircleTiledParam {
   NRECT clip;          // the part of the tile to visit, tile-local
   int32_t whole = 0;   // non-zero: the dab covers the tile; fill it flat
   const uint64_t* airTable = nullptr;  // falloff entries in the pixel type's full scale
-  // The table's weights at the dab's opacity as words (CAirWords), or null; made where the
-  // table is kept, so a dab's tiles share them.
-  const CAirWords* airWords = nullptr;
   const CImage8* maskTile = nullptr;   // mask tile at the same cell, or null
   uint8_t maskFlat = 255;              // the mask cell's flat value when maskTile is null
   const CImage8* texture = nullptr;
@@ -42,6 +39,9 @@ struct CFillCircleTiledParam {
   // (SmallDabShape), or null to work it out per tile. A shape whose geometry differs from the
   // tile's own is not used.
   const CSmallDabShape* shape = nullptr;
+  // The table's weights at the dab's opacity as words (CAirWords), or null; made where the
+  // table is kept, so a dab's tiles share them.
+  const CAirWords* airWords = nullptr;
 };
 
 class CFillCircleTiledUtil {
