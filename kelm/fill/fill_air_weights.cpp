@@ -125,9 +125,8 @@ void LaneStarts(const CAirIndex& idx, double* n, double* step) {
   }
 }
 
-// All m pixels, the last block through lane masks (no entry is read for a lane past the run).
-// The index numerators of eight pixels a step in double lanes: n(l) = n + l delta + s l (l - 1) / 2
-// and n(l + 8) - n(l) = 8 delta + (8 l + 28) s, exact.
+// The index numerators of eight pixels a step in double lanes:
+// n(l) = n + l delta + s l (l - 1) / 2 and n(l + 8) - n(l) = 8 delta + (8 l + 28) s, exact.
 struct Avx512Numerators {
   __m512d n, dn, ddn;
   __attribute__((target("avx512f"), always_inline)) explicit Avx512Numerators(
@@ -155,6 +154,7 @@ struct Avx512Numerators {
   }
 };
 
+// All m pixels, the last block through lane masks (no entry is read for a lane past the run).
 template <TAirWeight K>
 __attribute__((target("avx512f"))) int Avx512Run(uint32_t* vs, int m, const uint64_t* table,
                                                  const CAirIndex& idx, uint32_t base) {
@@ -258,7 +258,8 @@ KELM_AIR_BW __attribute__((always_inline)) inline void Avx512WordsRun(uint32_t* 
     __m512i w = _mm512_permutex2var_epi16(tab.t[0], ix, tab.t[1]);
     for (int k = 1; k < kPairs; ++k) {
       const __mmask16 up = _mm512_cmpge_epi32_mask(ix, _mm512_set1_epi32(64 * k));
-      w = _mm512_mask_mov_epi32(w, up, _mm512_permutex2var_epi16(tab.t[2 * k], ix, tab.t[2 * k + 1]));
+      const __m512i further = _mm512_permutex2var_epi16(tab.t[2 * k], ix, tab.t[2 * k + 1]);
+      w = _mm512_mask_mov_epi32(w, up, further);
     }
     w = _mm512_and_si512(w, low16);
     if (m - i >= 16) {
