@@ -31,10 +31,14 @@ int32_t TableInt(double v) {
 double CDistanceTable::Gauss(double d, double power) { return Falloff(d, power, kNarrow); }
 double CDistanceTable::Gauss2(double d, double power) { return Falloff(d, power, kWide); }
 
+int64_t CDistanceTable::TableCount(double r) {
+  return int64_t((std::max(0.25, r) + 5.0) * 4.0);
+}
+
 uint64_t* CDistanceTable::CreateGaussTable(double r, int scale, int kind, double power) {
   if (!(r <= kMaxRadius)) return nullptr;  // also NaN
   const double rr = std::max(0.25, r);
-  const int64_t count = int64_t((rr + 5.0) * 4.0);
+  const int64_t count = TableCount(r);
   const double S = std::trunc(rr * 4.0);
   auto* table = static_cast<uint64_t*>(std::malloc(size_t(count) * sizeof(uint64_t)));
   if (table == nullptr) return nullptr;
@@ -59,6 +63,7 @@ void CAirBrushTable::Create(double r, int scale, int kind, double pw) {
   Clear();
   table = CDistanceTable::CreateGaussTable(r, scale, kind, pw);
   if (table == nullptr) return;
+  count = int32_t(CDistanceTable::TableCount(r));
   steps = int32_t(std::trunc(4.0 * r));
   power = pw;
   radius = std::max(1.0, r);
@@ -77,6 +82,7 @@ void CAirBrushTable::SetCenter(double x, double y) {
 void CAirBrushTable::Clear() {
   std::free(table);
   table = nullptr;
+  count = 0;
   power = 1.0;
   centerX = centerY = 0.0;
   centerIX = centerIY = 0;

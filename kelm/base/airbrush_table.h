@@ -13,10 +13,12 @@ class CDistanceTable {
   static double Gauss(double d, double power);
   // Wide falloff, the same shape with a larger spread.
   static double Gauss2(double d, double power);
-  // A block of trunc((max(0.25, r) + 5) * 4) weights in 0..scale allocated with malloc, or null
-  // when r is not a number or above kMaxRadius; the caller releases it with free().
+  // A block of TableCount(r) weights in 0..scale allocated with malloc, or null when r is not a
+  // number or above kMaxRadius; the caller releases it with free().
   // kind 0: Gauss, 1: Gauss2, other: linear ramp.
   static uint64_t* CreateGaussTable(double r, int scale, int kind, double power);
+  // trunc((max(0.25, r) + 5) * 4), for r up to kMaxRadius.
+  static int64_t TableCount(double r);
 
   // Largest radius whose square still fits the int32 the kernels compare distances with.
   static constexpr double kMaxRadius = 46340.0;
@@ -44,6 +46,7 @@ class CAirBrushTable {
   int32_t radiusInt = 1;
   int32_t radiusSq = 1;
   uint64_t* table = nullptr;
+  int32_t count = 0;  // entries of the table (0 without one)
   int32_t steps = 0;
   double power = 1.0;
 };

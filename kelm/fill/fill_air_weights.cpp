@@ -7,6 +7,8 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
+
 #include "kelm/fill/fill_circle_info.h"
 
 namespace kelm {
@@ -60,8 +62,20 @@ void ScalarRun(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
   for (int i = 0; i < m; ++i, k.Step()) vs[i] = Weigh<K>(table[k.q], base);
 }
 
+uint32_t WeighAny(uint64_t w, uint32_t base, TAirWeight kind) {
+  switch (kind) {
+    case TAirWeight::kEntry:
+      return Weigh<TAirWeight::kEntry>(w, base);
+    case TAirWeight::kScale8:
+      return Weigh<TAirWeight::kScale8>(w, base);
+    case TAirWeight::kScale16:
+      return Weigh<TAirWeight::kScale16>(w, base);
+  }
+  return 0;
+}
+
 void AirWeightsScalar(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
-                      uint32_t base, TAirWeight kind) {
+                      uint32_t base, TAirWeight kind, const CAirWords* = nullptr) {
   if (m <= 0) return;
   switch (kind) {
     case TAirWeight::kEntry:
@@ -92,6 +106,13 @@ bool ExactInDoubles(const CAirIndex& x, int m) {
   return e.n >= 0 && e.n < kLimit && e.delta > -kLimit && e.delta < kLimit;
 }
 
+// Whether every index of a run (ExactInDoubles holds) is below count: n is convex, so its
+// largest value is at an end; count d stays below 2^56.
+bool InWords(const CAirIndex& x, int m, int count) {
+  const int64_t lim = int64_t{count} * x.d;
+  return x.n < lim && x.Advanced(m - 1).n < lim;
+}
+
 #if defined(__x86_64__)
 
 // Start values of L lanes: n(l) and its difference over L pixels, n(l + L) - n(l).
@@ -104,29 +125,46 @@ void LaneStarts(const CAirIndex& idx, double* n, double* step) {
   }
 }
 
+// The index numerators of eight pixels a step in double lanes:
+// n(l) = n + l delta + s l (l - 1) / 2 and n(l + 8) - n(l) = 8 delta + (8 l + 28) s, exact.
+struct Avx512Numerators {
+  __m512d n, dn, ddn;
+  __attribute__((target("avx512f"), always_inline)) explicit Avx512Numerators(
+      const CAirIndex& idx) {
+    const __m512d lane = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d tri = _mm512_setr_pd(0, 0, 1, 3, 6, 10, 15, 21);
+    const __m512d delta = _mm512_set1_pd(double(idx.delta)), s = _mm512_set1_pd(double(idx.s));
+    n = _mm512_add_pd(_mm512_set1_pd(double(idx.n)),
+                      _mm512_add_pd(_mm512_mul_pd(lane, delta), _mm512_mul_pd(tri, s)));
+    dn = _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(8), delta),
+                       _mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(8), lane),
+                                                   _mm512_set1_pd(28)),
+                                     s));
+    ddn = _mm512_set1_pd(double(64 * idx.s));
+  }
+  // floor(n / d) of the eight pixels (inv = 1 / d rounded; see ExactInDoubles), then the next
+  // eight.
+  __attribute__((target("avx512f"), always_inline)) __m512d Quotients(__m512d d, __m512d inv) {
+    __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(n, inv), _MM_FROUND_TO_NEG_INF);
+    q = _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(_mm512_fmadd_pd(q, d, d), n, _CMP_LE_OQ), q,
+                           _mm512_set1_pd(1.0));
+    n = _mm512_add_pd(n, dn);
+    dn = _mm512_add_pd(dn, ddn);
+    return q;
+  }
+};
+
 // All m pixels, the last block through lane masks (no entry is read for a lane past the run).
 template <TAirWeight K>
 __attribute__((target("avx512f"))) int Avx512Run(uint32_t* vs, int m, const uint64_t* table,
                                                  const CAirIndex& idx, uint32_t base) {
-  // n(l) = n + l delta + s l (l - 1) / 2 and n(l + 8) - n(l) = 8 delta + (8 l + 28) s, exact.
-  const __m512d lane = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m512d tri = _mm512_setr_pd(0, 0, 1, 3, 6, 10, 15, 21);
-  const __m512d delta = _mm512_set1_pd(double(idx.delta)), s = _mm512_set1_pd(double(idx.s));
-  __m512d n = _mm512_add_pd(_mm512_set1_pd(double(idx.n)),
-                            _mm512_add_pd(_mm512_mul_pd(lane, delta), _mm512_mul_pd(tri, s)));
-  __m512d dn = _mm512_add_pd(
-      _mm512_mul_pd(_mm512_set1_pd(8), delta),
-      _mm512_mul_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(8), lane), _mm512_set1_pd(28)), s));
-  const __m512d ddn = _mm512_set1_pd(double(64 * idx.s));
+  Avx512Numerators x(idx);
   const __m512d d = _mm512_set1_pd(double(idx.d)), inv = _mm512_set1_pd(1.0 / double(idx.d));
-  const __m512d one = _mm512_set1_pd(1.0);
   const __m512i vb = _mm512_set1_epi64(int64_t{base});
   const __m512i low32 = _mm512_set1_epi64(0xFFFFFFFF), ones = _mm512_set1_epi64(1);
   for (int i = 0; i < m; i += 8) {
     const __mmask8 live = m - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (m - i)) - 1);
-    __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(n, inv), _MM_FROUND_TO_NEG_INF);
-    const __m512d next = _mm512_fmadd_pd(q, d, d);
-    q = _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(next, n, _CMP_LE_OQ), q, one);
+    const __m512d q = x.Quotients(d, inv);
     const __m512i w = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), live,
                                                   _mm512_cvttpd_epi32(q), table, 8);
     __m512i v;
@@ -146,8 +184,6 @@ __attribute__((target("avx512f"))) int Avx512Run(uint32_t* vs, int m, const uint
       v = _mm512_srli_epi64(_mm512_add_epi64(t1, _mm512_srli_epi64(t1, 16)), 16);
     }
     _mm512_mask_cvtepi64_storeu_epi32(vs + i, live, v);
-    n = _mm512_add_pd(n, dn);
-    dn = _mm512_add_pd(dn, ddn);
   }
   return m;
 }
@@ -191,6 +227,99 @@ __attribute__((target("avx2"))) int Avx2Run(uint32_t* vs, int m, const uint64_t*
   return i;
 }
 
+#define KELM_AIR_BW __attribute__((target("avx512f,avx512bw")))
+
+// The words of a CAirWords as register pairs of 64 entries each.
+template <int kPairs>
+struct WordPairs {
+  __m512i t[2 * kPairs];
+  KELM_AIR_BW __attribute__((always_inline)) explicit WordPairs(const CAirWords& words) {
+    for (int k = 0; k < 2 * kPairs; ++k) t[k] = _mm512_loadu_si512(words.w + 32 * k);
+  }
+};
+
+// The weights of a run whose every index is below the words' count, sixteen pixels at a time:
+// the indices as Avx512Run finds them, each looked up by a word permute per pair (an index's
+// low word picks the entry; the lane's high word, index 0, is cleared after), a pair further on
+// taking the lanes whose index reaches it.
+template <int kPairs>
+KELM_AIR_BW __attribute__((always_inline)) inline void Avx512WordsRun(uint32_t* vs, int m,
+                                                                     const WordPairs<kPairs>& tab,
+                                                                     const CAirIndex& idx,
+                                                                     double invD) {
+  Avx512Numerators x(idx);
+  const __m512d d = _mm512_set1_pd(double(idx.d)), inv = _mm512_set1_pd(invD);
+  const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+  for (int i = 0; i < m; i += 16) {
+    const __m256i a = _mm512_cvttpd_epi32(x.Quotients(d, inv));
+    const __m256i b =
+        m - i > 8 ? _mm512_cvttpd_epi32(x.Quotients(d, inv)) : _mm256_setzero_si256();
+    const __m512i ix = _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1);
+    __m512i w = _mm512_permutex2var_epi16(tab.t[0], ix, tab.t[1]);
+    for (int k = 1; k < kPairs; ++k) {
+      const __mmask16 up = _mm512_cmpge_epi32_mask(ix, _mm512_set1_epi32(64 * k));
+      const __m512i further = _mm512_permutex2var_epi16(tab.t[2 * k], ix, tab.t[2 * k + 1]);
+      w = _mm512_mask_mov_epi32(w, up, further);
+    }
+    w = _mm512_and_si512(w, low16);
+    if (m - i >= 16) {
+      _mm512_storeu_si512(vs + i, w);
+    } else {
+      _mm512_mask_storeu_epi32(vs + i, __mmask16((1u << (m - i)) - 1), w);
+    }
+  }
+}
+
+void AirWeightsAvx512Gather(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
+                            uint32_t base, TAirWeight kind);
+
+// Runs through the words where every index is held, the rest through the gathers.
+template <int kPairs>
+KELM_AIR_BW void AirRunsWordsOf(const CAirRun* runs, int count, const uint64_t* table,
+                                const CAirWords& words) {
+  const WordPairs<kPairs> tab(words);
+  // A small dab's runs share their divisor: its reciprocal is taken once.
+  int64_t lastD = 0;
+  double inv = 0.0;
+  for (int r = 0; r < count; ++r) {
+    const CAirRun& x = runs[r];
+    if (x.m <= 0) continue;
+    if (ExactInDoubles(x.idx, x.m) && InWords(x.idx, x.m, words.count)) {
+      if (x.idx.d != lastD) {
+        lastD = x.idx.d;
+        inv = 1.0 / double(lastD);
+      }
+      Avx512WordsRun<kPairs>(x.vs, x.m, tab, x.idx, inv);
+    } else {
+      AirWeightsAvx512Gather(x.vs, x.m, table, x.idx, words.base, words.kind);
+    }
+  }
+}
+
+void AirRunsWords(const CAirRun* runs, int count, const uint64_t* table, const CAirWords& words) {
+  switch ((words.count + 63) / 64) {
+    case 1:
+      return AirRunsWordsOf<1>(runs, count, table, words);
+    case 2:
+      return AirRunsWordsOf<2>(runs, count, table, words);
+    case 3:
+      return AirRunsWordsOf<3>(runs, count, table, words);
+    default:
+      return AirRunsWordsOf<4>(runs, count, table, words);
+  }
+}
+
+bool HasAvx512Bw() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
+// Whether the words may stand for the table in the AVX-512 forms.
+bool UseWords(const CAirWords* words, const uint64_t* table, uint32_t base, TAirWeight kind) {
+  static const bool bw = HasAvx512Bw();
+  return bw && words != nullptr && words->For(table, base, kind);
+}
+
 // The vector blocks, then the scalar form for the pixels they leave (or for a run whose values
 // would not be exact in doubles).
 template <int (*Run8)(uint32_t*, int, const uint64_t*, const CAirIndex&, uint32_t),
@@ -220,8 +349,8 @@ void VectorWeights(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& 
       if (done < x.m) ScalarRun<K>(x.vs + done, x.m - done, table, x.idx.Advanced(done), base); \
     }                                                                                           \
   }                                                                                             \
-  void Name(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,               \
-            TAirWeight kind) {                                                                  \
+  void Name##Gather(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,       \
+                    TAirWeight kind) {                                                          \
     switch (kind) {                                                                             \
       case TAirWeight::kEntry:                                                                  \
         return Name##Of<TAirWeight::kEntry>(runs, count, table, base);                          \
@@ -235,13 +364,31 @@ KELM_AIR_RUNS(AirRunsAvx512, __attribute__((target("avx512f"))), Avx512Run)
 KELM_AIR_RUNS(AirRunsAvx2, __attribute__((target("avx2"))), Avx2Run)
 #undef KELM_AIR_RUNS
 
-void AirWeightsAvx512(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
-                      uint32_t base, TAirWeight kind) {
+void AirRunsAvx512(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,
+                   TAirWeight kind, const CAirWords* words) {
+  if (UseWords(words, table, base, kind)) return AirRunsWords(runs, count, table, *words);
+  AirRunsAvx512Gather(runs, count, table, base, kind);
+}
+void AirRunsAvx2(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,
+                 TAirWeight kind, const CAirWords*) {
+  AirRunsAvx2Gather(runs, count, table, base, kind);
+}
+
+void AirWeightsAvx512Gather(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
+                            uint32_t base, TAirWeight kind) {
   VectorWeights<Avx512Run<TAirWeight::kScale8>, Avx512Run<TAirWeight::kScale16>,
                 Avx512Run<TAirWeight::kEntry>>(vs, m, table, idx, base, kind);
 }
+void AirWeightsAvx512(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
+                      uint32_t base, TAirWeight kind, const CAirWords* words) {
+  if (UseWords(words, table, base, kind)) {
+    const CAirRun run{vs, m, idx};
+    return AirRunsWords(&run, 1, table, *words);
+  }
+  AirWeightsAvx512Gather(vs, m, table, idx, base, kind);
+}
 void AirWeightsAvx2(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
-                    uint32_t base, TAirWeight kind) {
+                    uint32_t base, TAirWeight kind, const CAirWords*) {
   VectorWeights<Avx2Run<TAirWeight::kScale8>, Avx2Run<TAirWeight::kScale16>,
                 Avx2Run<TAirWeight::kEntry>>(vs, m, table, idx, base, kind);
 }
@@ -276,7 +423,7 @@ TAirWeightsFn AirWeightsFor(int level) {
 
 namespace {
 void AirRunsScalar(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,
-                   TAirWeight kind) {
+                   TAirWeight kind, const CAirWords*) {
   for (int r = 0; r < count; ++r) {
     AirWeightsScalar(runs[r].vs, runs[r].m, table, runs[r].idx, base, kind);
   }
@@ -299,19 +446,35 @@ TAirWeightsRunsFn AirWeightsRunsFor(int level) {
 }
 
 void AirWeightsRuns(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,
-                    TAirWeight kind) {
+                    TAirWeight kind, const CAirWords* words) {
   static const TAirWeightsRunsFn fn = AirWeightsRunsFor(2)   ? AirWeightsRunsFor(2)
                                       : AirWeightsRunsFor(1) ? AirWeightsRunsFor(1)
                                                              : AirWeightsRunsFor(0);
-  fn(runs, count, table, base, kind);
+  fn(runs, count, table, base, kind, words);
 }
 
 void AirWeights(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx, uint32_t base,
-                TAirWeight kind) {
+                TAirWeight kind, const CAirWords* words) {
   static const TAirWeightsFn fn = AirWeightsFor(2)   ? AirWeightsFor(2)
                                   : AirWeightsFor(1) ? AirWeightsFor(1)
                                                      : AirWeightsFor(0);
-  fn(vs, m, table, idx, base, kind);
+  fn(vs, m, table, idx, base, kind, words);
+}
+
+bool CAirWords::Make(const uint64_t* t, int64_t n, uint32_t b, TAirWeight k) {
+  count = 0;
+  if (t == nullptr || n < 1 || n > kMax) return false;
+  for (int64_t i = 0; i < n; ++i) {
+    const uint32_t v = WeighAny(t[i], b, k);
+    if (v > 0xFFFFu) return false;
+    w[i] = uint16_t(v);
+  }
+  std::fill(w + n, w + kMax, uint16_t{0});
+  table = t;
+  base = b;
+  kind = k;
+  count = int(n);
+  return true;
 }
 
 }  // namespace kelm

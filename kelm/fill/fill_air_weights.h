@@ -29,15 +29,38 @@ struct CAirIndex {
 // R16(base w) (64-bit arithmetic) for 16-bit ones.
 enum class TAirWeight : int { kEntry = 0, kScale8 = 1, kScale16 = 2 };
 
-// vs[i] = the weight of table[floor(n(i) / d)] for i in [0, m).
+// The weights of a short table at one opacity and kind, as 16-bit words: made once where a dab's
+// table is made or kept, so that the AVX-512 form looks weights up in registers instead of
+// gathering entries from memory (the gathers were most of a soft dab's weight time). The forms
+// use it only for the table, opacity and kind it was made for, and only for runs whose every
+// index is below `count`; otherwise they read the table as before.
+struct CAirWords {
+  static constexpr int kMax = 256;
+  const uint64_t* table = nullptr;
+  uint32_t base = 0;
+  TAirWeight kind = TAirWeight::kEntry;
+  int count = 0;  // entries held; 0: none
+  alignas(64) uint16_t w[kMax];
+
+  // The weights of table[0, count); false (holding none) when count is outside 1..kMax or a
+  // weight needs more than 16 bits.
+  bool Make(const uint64_t* table, int64_t count, uint32_t base, TAirWeight kind);
+  bool For(const uint64_t* t, uint32_t b, TAirWeight k) const {
+    return count > 0 && t == table && b == base && k == kind;
+  }
+};
+
+// vs[i] = the weight of table[floor(n(i) / d)] for i in [0, m); words, when not null, may stand
+// for the table (see CAirWords).
 using TAirWeightsFn = void (*)(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx,
-                               uint32_t base, TAirWeight kind);
+                               uint32_t base, TAirWeight kind, const CAirWords* words);
 
 // The widest form the processor has, picked at the first call.
 void AirWeights(uint32_t* vs, int m, const uint64_t* table, const CAirIndex& idx, uint32_t base,
-                TAirWeight kind);
+                TAirWeight kind, const CAirWords* words = nullptr);
 
-// Test seam: level 0 the scalar form, 1 AVX2, 2 AVX-512; null where the processor lacks it.
+// Test seam: level 0 the scalar form, 1 AVX2, 2 AVX-512 (its word lookup needs AVX-512 BW too,
+// else it gathers); null where the processor lacks it.
 TAirWeightsFn AirWeightsFor(int level);
 
 // One run of AirWeightsRuns: m weights into vs, indices from idx.
@@ -51,9 +74,9 @@ struct CAirRun {
 // tile holds a short run per row: called row by row, the vector forms waited on each run's table
 // reads in turn.
 using TAirWeightsRunsFn = void (*)(const CAirRun* runs, int count, const uint64_t* table,
-                                   uint32_t base, TAirWeight kind);
+                                   uint32_t base, TAirWeight kind, const CAirWords* words);
 void AirWeightsRuns(const CAirRun* runs, int count, const uint64_t* table, uint32_t base,
-                    TAirWeight kind);
+                    TAirWeight kind, const CAirWords* words = nullptr);
 // Test seam, as AirWeightsFor.
 TAirWeightsRunsFn AirWeightsRunsFor(int level);
 

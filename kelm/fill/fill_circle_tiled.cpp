@@ -5,6 +5,7 @@
 
 #include "kelm/base/airbrush_table.h"
 #include "kelm/base/sys.h"
+#include "kelm/fill/fill_air_weights.h"
 #include "kelm/fill/fill_circle_small_shape.h"
 
 namespace kelm {
@@ -23,25 +24,43 @@ bool IsZero(const P& p) {
   }
 }
 
-// The falloff table of the last soft dab drawn on this thread. The dabs of a stroke mostly
-// share radius, curve and power, and the table costs an exponential per entry, so it is built
-// again only when one of them changes. The jobs of a dab only read it.
-const uint64_t* CachedTable(double r, int scale, int kind, double power) {
+// The falloff table of the last soft dab drawn on this thread, with its weights at the dab's
+// opacity as words. The dabs of a stroke mostly share radius, curve, power and opacity, and the
+// table costs an exponential per entry, so it is built again only when one of them changes (the
+// words when the table or the opacity does). The jobs of a dab only read them.
+struct CachedFalloff {
+  const uint64_t* table = nullptr;
+  const CAirWords* words = nullptr;
+  bool made = false;  // the table was built for this call
+};
+CachedFalloff CachedTable(double r, int scale, int kind, double power, uint32_t base,
+                          TAirWeight weight) {
   struct Cache {
     double r = -1.0, power = 0.0;
     int scale = 0, kind = 0;
     CAirBrushTable table;
+    bool wordsMade = false;
+    CAirWords words;
   };
   thread_local Cache cache;
+  bool made = false;
   if (cache.table.table == nullptr || cache.r != r || cache.scale != scale ||
       cache.kind != kind || cache.power != power) {
+    made = true;
     cache.table.Create(r, scale, kind, power);
     cache.r = r;
     cache.scale = scale;
     cache.kind = kind;
     cache.power = power;
+    cache.wordsMade = false;
   }
-  return cache.table.table;
+  if (!cache.wordsMade || cache.words.base != base || cache.words.kind != weight) {
+    cache.words.Make(cache.table.table, cache.table.count, base, weight);
+    cache.words.base = base;
+    cache.words.kind = weight;
+    cache.wordsMade = true;
+  }
+  return {cache.table.table, cache.words.count > 0 ? &cache.words : nullptr, made};
 }
 
 struct TiledJob {
@@ -135,13 +154,18 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   uint64_t t1 = NTick();
   result.classifyTime = int64_t(t1 - t0);
 
-  // The table's timer runs only when a table is made: a small dab costs about as much as a
-  // clock reading or two.
-  const uint64_t* falloff = nullptr;
+  // The table's timer runs only when a table is built, not when the last one is used again: a
+  // small dab costs about as much as a clock reading or two.
+  CachedFalloff falloff;
   t0 = t1;
   if (info->air && !CFillCircleTiledUtil::UseFloat(r)) {
-    falloff = CachedTable(r, int(CircleFull<P>()), info->airType, info->airPower);
-    t0 = NTick();
+    // The words serve the runs of tiles without a mask, weighted as the kernels weigh them.
+    const uint32_t alpha = uint32_t(info->alpha);
+    const TAirWeight weight = alpha == CircleFull<P>() ? TAirWeight::kEntry
+                              : CircleFull<P>() == 255u ? TAirWeight::kScale8
+                                                        : TAirWeight::kScale16;
+    falloff = CachedTable(r, int(CircleFull<P>()), info->airType, info->airPower, alpha, weight);
+    if (falloff.made) t0 = NTick();
   }
   result.tableTime = int64_t(t0 - t1);
 
@@ -178,7 +202,8 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
     const NRECT square(0, 0, 128, 128);
     prm.clip = NRECT::And(&local, &square);
     prm.whole = j.whole;
-    prm.airTable = falloff;
+    prm.airTable = falloff.table;
+    prm.airWords = falloff.words;
     prm.maskTile = maskTile;
     prm.maskFlat = maskFlat;
     prm.texture = mt.texture;

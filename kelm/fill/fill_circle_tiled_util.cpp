@@ -375,7 +375,7 @@ __attribute__((always_inline)) inline void AirRunSingle(uint32_t c, P* p, const 
 // weights of up to a tile row come first (AirWeights), then the writes.
 template <class P>
 void AirRun(const CCircleInfo<P>* info, P* p, int64_t n, uint32_t base, bool weightIsV,
-            const uint64_t* table, CAirIndex idx) {
+            const uint64_t* table, const CAirWords* words, CAirIndex idx) {
   const TAirWeight kind = weightIsV ? TAirWeight::kEntry
                           : kWide<P> ? TAirWeight::kScale16
                                      : TAirWeight::kScale8;
@@ -387,7 +387,7 @@ void AirRun(const CCircleInfo<P>* info, P* p, int64_t n, uint32_t base, bool wei
   uint32_t vs[128];
   while (n > 0) {
     const int m = int(n < 128 ? n : 128);
-    AirWeights(vs, m, table, idx, base, kind);
+    AirWeights(vs, m, table, idx, base, kind, words);
     if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
       if (info->above) {
         AirRunSingle<P, true>(info->color.v, p, vs, m);
@@ -758,6 +758,7 @@ struct DabRowBatch64 {
   alignas(CAirRun) unsigned char airRaw[sizeof(CAirRun) * kRows];
   int airCount = 0;
   const uint64_t* airTable = nullptr;
+  const CAirWords* airWords = nullptr;
   uint32_t airBase = 0;
   TAirWeight airKind = TAirWeight::kEntry;
 
@@ -775,17 +776,18 @@ struct DabRowBatch64 {
     n += m;
   }
   // The weights of m pixels into at (inside this batch's opacities), worked out at the pass.
-  void AddWeights(uint32_t* at, int m, const uint64_t* table, CAirIndex idx, uint32_t base,
-                  TAirWeight kind) {
+  void AddWeights(uint32_t* at, int m, const uint64_t* table, const CAirWords* words,
+                  CAirIndex idx, uint32_t base, TAirWeight kind) {
     new (airRaw + sizeof(CAirRun) * size_t(airCount++)) CAirRun{at, m, idx};
     airTable = table;
+    airWords = words;
     airBase = base;
     airKind = kind;
   }
   void Pass(const TBpp64& colour) {
     if (airCount > 0) {
       AirWeightsRuns(reinterpret_cast<const CAirRun*>(airRaw), airCount, airTable, airBase,
-                     airKind);
+                     airKind, airWords);
       airCount = 0;
     }
     if (n == 0) return;
@@ -957,9 +959,10 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
                 if (runs) {
                   std::fill_n(vs + j, len, runV);
                 } else if (m < kInPlaceFrom) {
-                  batch.AddWeights(vs + j, len, prm.airTable, runIndex(), runV, kind);
+                  batch.AddWeights(vs + j, len, prm.airTable, prm.airWords, runIndex(), runV,
+                                   kind);
                 } else {
-                  AirWeights(vs + j, len, prm.airTable, runIndex(), runV, kind);
+                  AirWeights(vs + j, len, prm.airTable, runIndex(), runV, kind, prm.airWords);
                 }
                 std::fill_n(live + j, len, uint8_t{1});
               } else {
@@ -997,7 +1000,7 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
             RunWrite(info, row + ia, ib - ia + 1, runV);
           } else if (airRuns) {
             AirRun(info, row + ia, ib - ia + 1, runV, runV == CircleFull<P>(), prm.airTable,
-                   runIndex());
+                   prm.airWords, runIndex());
           } else {
             for (int64_t i = ia; i <= ib; ++i) {
               SmallPixel(info, prm, s, sampler, w64, row + i, int(i), y, 4, mrow);
@@ -1066,7 +1069,7 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           // from one pixel to the next, and that by 8.
           const int64_t d0 = ia - cx;
           const CAirIndex index{R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8};
-          AirRun(info, row + ia, ib - ia + 1, base, false, prm.airTable, index);
+          AirRun(info, row + ia, ib - ia + 1, base, false, prm.airTable, prm.airWords, index);
         }
         x = ib;
         continue;

@@ -18,6 +18,7 @@
 namespace kelm {
 
 struct CSmallDabShape;
+struct CAirWords;
 
 // What one tile of a dab needs; built by the caller, read only by the kernels.
 struct CFillCircleTiledParam {
@@ -38,6 +39,9 @@ struct CFillCircleTiledParam {
   // (SmallDabShape), or null to work it out per tile. A shape whose geometry differs from the
   // tile's own is not used.
   const CSmallDabShape* shape = nullptr;
+  // The table's weights at the dab's opacity as words (CAirWords), or null; made where the
+  // table is kept, so a dab's tiles share them.
+  const CAirWords* airWords = nullptr;
 };
 
 class CFillCircleTiledUtil {

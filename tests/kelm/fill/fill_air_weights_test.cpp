@@ -95,7 +95,7 @@ std::vector<uint64_t> Table(const std::vector<WeightRun>& runs, std::mt19937_64&
                                           TAirWeight kind) {
   uint32_t got[128];
   for (const WeightRun& run : runs) {
-    fn(got, run.m, table.data(), run.idx, base, kind);
+    fn(got, run.m, table.data(), run.idx, base, kind, nullptr);
     for (int i = 0; i < run.m; ++i) {
       const CAirIndex a = run.idx.Advanced(i);
       const uint32_t want = Expected(table[size_t(a.n / a.d)], base, kind);
@@ -218,14 +218,114 @@ TEST(AirWeights, RunListsMatchRunByRun) {
         for (size_t i = first; i < first + count; ++i) {
           const int m = runs[i].m == 0 ? 0 : 1 + int(rng() % uint64_t(runs[i].m));
           list.push_back({got.data() + at, m, runs[i].idx});
-          scalar(want.data() + at, m, table.data(), runs[i].idx, base, kind);
+          scalar(want.data() + at, m, table.data(), runs[i].idx, base, kind, nullptr);
           at += size_t(m);
         }
-        fn(list.data(), int(list.size()), table.data(), base, kind);
+        fn(list.data(), int(list.size()), table.data(), base, kind, nullptr);
         ASSERT_EQ(got, want) << "level " << level << " kind " << int(kind) << " runs from " << first;
         first += count;
       }
     }
+  }
+}
+
+// The words made once per dab stand for the table where they hold every index a run reads, and
+// are passed over where they do not (another table, opacity or kind; an index at or past their
+// count): every form, run by run and as lists, gives what division gives. The top index of each
+// radius's runs is held (count = top + 1) or just not (count = top), so a bound off by one shows.
+TEST(AirWeights, WordsGiveTheTablesWeightsAndStepAsideWhereTheyDoNotHold) {
+  std::mt19937_64 rng(14);
+  const TAirWeightsFn scalar = AirWeightsFor(0);
+  ASSERT_NE(scalar, nullptr);
+  for (double r : {2.5, 4.0, 8.0, 8.4, 15.9, 16.0, 31.7, 32.0, 49.9, 50.0, 59.0}) {
+    for (int off : {0, 3, 7}) {
+      std::vector<WeightRun> runs;
+      KernelRuns(r, 8 * 200 + off, 8 * 300 + (7 - off), &runs);
+      std::vector<uint64_t> table = Table(runs, rng);
+      const int top = int(table.size()) - 1;
+      ASSERT_LE(top, CAirWords::kMax - 1) << r;
+      for (TAirWeight kind : kKinds) {
+        // Entries whose weights fit words; kEntry keeps high bits the weight does not read.
+        for (uint64_t& v : table) {
+          v = rng() & 0xFFFF;
+          if (kind == TAirWeight::kEntry) v |= rng() << 32;
+        }
+        const uint32_t base = kind == TAirWeight::kScale8 ? 200 : 40000;
+        for (int count : {top + 1, top}) {
+          if (count < 1) continue;
+          CAirWords words;
+          ASSERT_TRUE(words.Make(table.data(), count, base, kind));
+          // The words of another opacity, kind or table must not be used for this one.
+          CAirWords other;
+          ASSERT_TRUE(other.Make(table.data(), count, base + 1, kind));
+          for (const CAirWords* w : {&words, &other}) {
+            for (int level = 0; level < 3; ++level) {
+              const TAirWeightsFn fn = AirWeightsFor(level);
+              const TAirWeightsRunsFn list = AirWeightsRunsFor(level);
+              if (fn == nullptr || list == nullptr) continue;
+              SCOPED_TRACE(::testing::Message() << "r " << r << " eighth " << off << " kind "
+                                                << int(kind) << " count " << count << " level "
+                                                << level << (w == &other ? " other" : ""));
+              std::vector<CAirRun> lists;
+              std::vector<uint32_t> got(128 * runs.size()), want(128 * runs.size());
+              std::vector<uint32_t> each(128 * runs.size());
+              for (size_t i = 0; i < runs.size(); ++i) {
+                uint32_t* at = got.data() + 128 * i;
+                lists.push_back({at, runs[i].m, runs[i].idx});
+                scalar(want.data() + 128 * i, runs[i].m, table.data(), runs[i].idx, base, kind,
+                       nullptr);
+                fn(each.data() + 128 * i, runs[i].m, table.data(), runs[i].idx, base, kind, w);
+              }
+              list(lists.data(), int(lists.size()), table.data(), base, kind, w);
+              ASSERT_EQ(each, want);
+              ASSERT_EQ(got, want);
+            }
+          }
+          // Made for this table, the words must not stand for another with other entries.
+          std::vector<uint64_t> second(table.size());
+          for (uint64_t& v : second) v = rng() & 0xFFFF;
+          std::vector<uint32_t> got(128), want(128);
+          for (const WeightRun& run : runs) {
+            AirWeights(got.data(), run.m, second.data(), run.idx, base, kind, &words);
+            scalar(want.data(), run.m, second.data(), run.idx, base, kind, nullptr);
+            ASSERT_EQ(got, want) << "r " << r << " kind " << int(kind);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Words are made only where every weight fits 16 bits and the table is short enough.
+TEST(AirWords, MadeOnlyForShortTablesOfSixteenBitWeights) {
+  std::vector<uint64_t> table(300, 65535);
+  struct Case {
+    int64_t count;
+    uint32_t base;
+    TAirWeight kind;
+    uint64_t last;  // the entry at count - 1
+    bool made;
+  };
+  const Case cases[] = {
+      {1, 0, TAirWeight::kEntry, 65535, true},
+      {256, 0, TAirWeight::kEntry, 65535, true},
+      {257, 0, TAirWeight::kEntry, 65535, false},  // longer than the words hold
+      {0, 0, TAirWeight::kEntry, 65535, false},
+      {100, 0, TAirWeight::kEntry, 65536, false},  // a weight of 17 bits
+      {100, 0, TAirWeight::kEntry, (uint64_t{7} << 32) | 9, true},  // the weight is the low half
+      {100, 65535, TAirWeight::kScale16, 65535, true},
+      {100, 65535, TAirWeight::kScale16, 65536, false},
+      {100, 255, TAirWeight::kScale8, 65535, true},
+      {100, 255, TAirWeight::kScale8, 65800, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint64_t> t = table;
+    if (c.count >= 1) t[size_t(c.count - 1)] = c.last;
+    CAirWords words;
+    EXPECT_EQ(words.Make(t.data(), c.count, c.base, c.kind), c.made)
+        << "count " << c.count << " kind " << int(c.kind) << " last " << c.last;
+    EXPECT_EQ(words.count > 0, c.made);
+    EXPECT_EQ(words.For(t.data(), c.base, c.kind), c.made);
   }
 }
 

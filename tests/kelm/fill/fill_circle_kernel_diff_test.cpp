@@ -7,6 +7,7 @@
 
 #include "circle_test_util.h"
 #include "kelm/base/airbrush_table.h"
+#include "kelm/fill/fill_air_weights.h"
 #include "kelm/fill/fill_circle_small_shape.h"
 #include "kelm/fill/fill_circle_tiled_util.h"
 
@@ -93,9 +94,19 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false,
     const int cx = pick(60), cy = pick(60);
     prm.clip = NRECT(cx, cy, 128 - cx - pick(40), 128 - cy - pick(40));
     CAirBrushTable table;
+    CAirWords words;
     if (info.air) {
       table.Create(prm.r, int(CircleFull<P>()), info.airType, info.airPower);
       prm.airTable = table.table;
+      // The table's weights at the dab's opacity as words, as the tiled fill hands them over;
+      // runs at another opacity (a flat mask) must pass them over.
+      const uint32_t full = CircleFull<P>();
+      const TAirWeight kind = info.alpha == full ? TAirWeight::kEntry
+                              : full == 255u     ? TAirWeight::kScale8
+                                                 : TAirWeight::kScale16;
+      if (pick(4) != 0 && words.Make(table.table, table.count, info.alpha, kind)) {
+        prm.airWords = &words;
+      }
     }
     const int maskKind = pick(4);
     if (maskKind == 0) prm.maskTile = &mask;
