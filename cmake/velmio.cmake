@@ -84,6 +84,41 @@ function(velmio_test_pch)
     <set> <sstream> <string> <thread> <vector>)
 endfunction()
 
+# Test files (under tests/) that compile alone in a unity build: their file-local helpers share a
+# name with a batch neighbour's, as a clash or as an overload that could change which helper a
+# call picks. Give the helpers unique names and take the file off the list.
+set(VELMIO_TEST_UNITY_ALONE
+    app/config_main_test.cpp app/diag_test.cpp app/open_project_test.cpp app/save_canvas_test.cpp
+    app/save_slice_test.cpp dizov/brush/brush_composite_unified_test.cpp
+    dizov/brush/brush_liquify_test.cpp dizov/brush/brush_stroke_threads_test.cpp
+    dizov/brush/brush_unified_threads_test.cpp dizov/command/bucket_layer_density_test.cpp
+    dizov/command/transform_drive_test.cpp dizov/command/wand_leak_test.cpp
+    dizov/engine/engine_merge_test.cpp dizov/engine/query_test.cpp dizov/engine/raster_test.cpp
+    dizov/file/vli_pack_test.cpp dizov/file/vli_tile_stream_oracle_test.cpp
+    dizov/file/vli_tile_stream_test.cpp dizov/file/vli_tile_stream_threads_test.cpp
+    dizov/file/vli_vector_text_test.cpp dizov/input/corvan_canvas_test.cpp
+    dizov/input/corvan_manager_test.cpp dizov/input/event_brush_test.cpp
+    dizov/input/event_key_test.cpp dizov/input/event_mouse_test.cpp dizov/input/event_test.cpp
+    dizov/input/key_state_test.cpp dizov/model/layer_move_test.cpp
+    dizov/model/layer_pen_draw_test.cpp dizov/model/layer_query_test.cpp
+    dizov/model/layer_resample_test.cpp dizov/model/layer_subobject_ops_test.cpp
+    dizov/undo/layer_packed_test.cpp dizov/view/view_object_test.cpp
+    dizov/view/view_tile_cache_scan_test.cpp dizov/view/view_tile_cache_test.cpp
+    dizov/view/view_tile_cache_threads_test.cpp dizov/view/view_update_test.cpp
+    dizov/view/view_update_threads_test.cpp kelm/base/charcode_test.cpp kelm/base/run_test.cpp
+    kelm/base/zlib_util_test.cpp kelm/format/icc_embedded_test.cpp kelm/image/img_32_test.cpp
+    kelm/image/img_64_test.cpp kelm/image/img_8_test.cpp kelm/image/rotate_pillow_test.cpp
+    kelm/image/select_adjust_test.cpp kelm/image/stretch_test.cpp kelm/pixel/blt_dispatch_test.cpp
+    kelm/pixel/blt_src1_test.cpp kelm/pixel/blt_src64_test.cpp kelm/pixel/pixel_blend_test.cpp
+    kelm/pixel/pixman_oracle_test.cpp kelm/pixel/texmap_depths_test.cpp kelm/pixel/texmap_test.cpp
+    kelm/pixel/transform_oracle_test.cpp kelm/pixel/transform_test.cpp
+    kelm/pixel/view_texmap_test.cpp kelm/stroke/brush_preset_test.cpp
+    kelm/stroke/brush_unified_test.cpp
+)
+# Test files whose file-local names are not yet checked against their neighbours'.
+set(VELMIO_TEST_UNITY_UNCHECKED
+    "^(kelm/fill/|kelm/pixel/[^/]*(mode|blt8|blt32|mipmap)|dizov/view/view_floating)")
+
 # One GoogleTest executable per library folder, one CTest test per suite. Test suites whose name
 # contains "Threads" exercise multi-threaded code: they carry the CTest label "threads" so that the
 # ThreadSanitizer build can run just them. With VELMIO_TESTS_THREADS_ONLY an executable holds
@@ -127,6 +162,21 @@ function(velmio_tests folder)
         COMPILE_OPTIONS -O1 SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
+  # Unity batches of test files: most of a test file's compile time is parsing the headers it
+  # shares with its neighbours. Files with their own compile options (below) stay alone.
+  if(VELMIO_UNITY)
+    set_target_properties(test_${_name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${VELMIO_TEST_UNITY_BATCH})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(test_${_name} PRIVATE -Wno-subobject-linkage)
+    endif()
+    foreach(_src ${_srcs})
+      file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/tests ${_src})
+      if(_rel IN_LIST VELMIO_TEST_UNITY_ALONE OR _rel MATCHES "${VELMIO_TEST_UNITY_UNCHECKED}")
+        set_source_files_properties(${_src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   target_link_libraries(test_${_name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   if(VELMIO_TEST_PCH)
     velmio_test_pch()
