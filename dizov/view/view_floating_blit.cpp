@@ -63,6 +63,18 @@ TRunMode FlatMode(TBltType type, SP v) {
   return RUN_KERNEL;
 }
 
+// Whether the kernel under a source uniform in v leaves every pixel it works at alpha 0 (value 0
+// for 8- and 16-bit pixels): the clears, and full coverage taken from 64-bit alphas, which keep
+// their colour.
+template <class SP, class DP>
+bool Zeroes(TBltType type, SP v) {
+  if (FlatMode<SP, DP>(type, v) == RUN_CLEAR) return true;
+  if constexpr (std::is_same_v<SP, TBpp8> && std::is_same_v<DP, TBpp64>) {
+    return (type == BLT_SUB_ALPHA && v.v == 255) || (type == BLT_SUB_ALPHA_I && v.v == 0);
+  }
+  return false;
+}
+
 // Whether every one of n bytes is v.
 inline bool Uniform(const uint8_t* p, int n, uint8_t v) {
   const uint64_t pattern = 0x0101010101010101ull * v;
@@ -106,6 +118,7 @@ struct CBand {
     const std::vector<char>* lineColored = nullptr;  // per source cell row
     int cellRow = 0;
     D* twin = nullptr;
+    std::vector<char>* zeroCells = nullptr;
   };
 
   // A part of a destination cell row and where its source pixels come from.
@@ -115,6 +128,7 @@ struct CBand {
     const SP* src = nullptr;  // the source row (a tile row or a flat colour row)
     int sx = 0;               // first source pixel in that row
     TRunMode mode = RUN_KERNEL;
+    bool zeroes = false;  // every pixel of the run comes out of alpha 0 (see Zeroes)
   };
 
   static void Func(void* job) { Work(*static_cast<const Param*>(GetTaskFuncParam(job))); }
@@ -176,14 +190,26 @@ struct CBand {
       };
       // Rows written into a tile that was there already, counted when the cell is done.
       uint64_t counted = 0;
-      if (WholeCell(p, c, flat, flatSkips, tileMode, counted)) {
+      // Whether every pixel of the cell, all inside dst, is written to alpha 0.
+      bool zero = p.zeroCells != nullptr && cx0 == c * N && cx1 == c * N + N && y0 == r * N &&
+                  y1 == r * N + N && (c + 1) * N <= dst.Width() && (r + 1) * N <= dst.Height();
+      auto noteZero = [&] {
+        if (p.zeroCells != nullptr) (*p.zeroCells)[size_t(dst.CellIndex(c, r))] = zero ? 1 : 0;
+      };
+      bool cleared = false;
+      if (WholeCell(p, c, flat, flatSkips, tileMode, counted, cleared)) {
+        zero = zero && cleared;
+        noteZero();
         AddCount(dst, c, r, counted);
         if (p.twin != nullptr) p.twin->CopyTile(c, r, dst);
         continue;
       }
       for (int y = y0; y < y1; ++y) {
         const int ys = y - clip.dy + clip.sy;
-        if (p.skippable && (*p.lineColored)[size_t(ys / N)] == 0) continue;
+        if (p.skippable && (*p.lineColored)[size_t(ys / N)] == 0) {
+          zero = false;
+          continue;
+        }
         Run runs[2];
         int n = 0;
         bool keeps = true, whole = true;  // whole: the runs write every pixel they cover
@@ -202,13 +228,16 @@ struct CBand {
               if ((v == 0 || v == 255) && fn != nullptr &&
                   Uniform(reinterpret_cast<const uint8_t*>(run.src + run.sx), count, v)) {
                 run.mode = FlatMode<SP, DP>(p.type, run.src[run.sx]);
+                run.zeroes = Zeroes<SP, DP>(p.type, run.src[run.sx]);
               }
             }
           } else {
             const SP v = src.Color(xs / N, ys / N);
             run.mode = fn == nullptr ? RUN_KEEP : FlatMode<SP, DP>(p.type, v);
+            run.zeroes = fn != nullptr && Zeroes<SP, DP>(p.type, v);
             if (run.mode == RUN_KERNEL) run.src = flatSource(n - 1, v);
           }
+          zero = zero && run.zeroes;
           keeps = keeps && run.mode == RUN_KEEP;
           whole = whole && (run.mode == RUN_COPY || run.mode == RUN_CLEAR);
           x += count;
@@ -266,6 +295,7 @@ struct CBand {
         for (int ty = 0; ty < N; ++ty)
           if (!written[ty]) fillRow(t, ty);
       }
+      noteZero();
       AddCount(dst, c, r, counted);
       if (p.twin != nullptr) p.twin->CopyTile(c, r, dst);
     }
@@ -283,8 +313,9 @@ struct CBand {
   // A destination cell that the blit covers whole from one source cell (the placement is a
   // whole number of cells), where every row takes the same form: copied from a source tile,
   // cleared or kept under a flat source. Worked as one block; false when the cell is not such.
+  // cleared: the block was cleared.
   static bool WholeCell(const Param& p, int c, DP flat, bool flatSkips, TRunMode tileMode,
-                        uint64_t& counted) {
+                        uint64_t& counted, bool& cleared) {
     D& dst = *p.dst;
     const S& src = *p.src;
     const TClipBltInfo& clip = p.clip;
@@ -305,6 +336,7 @@ struct CBand {
     if (mode == RUN_KERNEL) return false;
     // A source line without anything skips the whole row of cells (a tile is something).
     if (p.skippable && (*p.lineColored)[size_t(sr)] == 0) return true;
+    cleared = mode == RUN_CLEAR;
     if (auto* t = dst.Tile(c, r)) {
       uint8_t* block = reinterpret_cast<uint8_t*>(TileRowOf(t, 0));
       if (mode == RUN_COPY) std::memcpy(block, TileRowOf(st, 0), kBytes);
@@ -353,12 +385,14 @@ void CopyRows(Img* twin, const Img& src, int r0, int r1) {
 }  // namespace floating_blit_detail
 
 template <class D, class S>
-void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin) {
+void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
+                  std::vector<char>* zeroCells) {
   using Band = floating_blit_detail::CBand<D, S>;
   using DP = typename D::PixelType;
   using SP = typename S::PixelType;
   using floating_blit_detail::CopyRows;
   constexpr int N = D::kTileSize;
+  if (zeroCells != nullptr) zeroCells->assign(size_t(std::max(dst.Count(), 0)), 0);
   if (static_cast<const void*>(&dst) == static_cast<const void*>(&src)) {
     // One image read and written: the cached form orders its rows for that.
     CBltInfo<DP> info;
@@ -390,7 +424,7 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin) {
   }
   std::vector<typename Band::Param> bands;
   for (int r = clip.dy / N; r <= (clip.dy + clip.height - 1) / N; ++r) {
-    bands.push_back({&dst, &src, clip, type, skippable, &lineColored, r, twin});
+    bands.push_back({&dst, &src, clip, type, skippable, &lineColored, r, twin, zeroCells});
   }
   NRun<Band>(bands);
   CopyRows(twin, dst, 0, clip.dy / N);
@@ -398,7 +432,7 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin) {
 }
 
 #define KELM_FLOATING_BLIT(D, S) \
-  template void FloatingBlit<D, S>(D&, int, int, const S&, TBltType, D*);
+  template void FloatingBlit<D, S>(D&, int, int, const S&, TBltType, D*, std::vector<char>*);
 KELM_FLOATING_BLIT(CImageTile64, CImageTile64)
 KELM_FLOATING_BLIT(CImageTile32, CImageTile32)
 KELM_FLOATING_BLIT(CImageTile16, CImageTile16)

@@ -11,6 +11,8 @@
 // such rows only count.
 #pragma once
 
+#include <vector>
+
 #include "kelm/image/img_fwd.h"
 #include "kelm/pixel/blt_type.h"
 
@@ -20,7 +22,12 @@ namespace kelm {
 // on the job runner. Source and destination must be different images with cells of one size.
 // With a twin (already sized like dst), every cell of dst is then copied into it as CopyTile
 // copies, each right after the blit finished it, while its pixels are still in the cache.
+// With zeroCells, it receives one byte per cell of dst (index as CellIndex): 1 where the blit
+// wrote every pixel of the cell, the cell lies wholly inside dst, and each pixel it wrote came
+// out of alpha 0 (value 0 for 8- and 16-bit pixels), so that a tile there holds nothing else
+// (CMipmapBoostZeroCells); 0 elsewhere, also where that is so but the blit cannot tell.
 template <class D, class S>
-void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr);
+void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr,
+                  std::vector<char>* zeroCells = nullptr);
 
 }  // namespace kelm

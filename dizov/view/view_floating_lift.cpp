@@ -127,15 +127,18 @@ void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep
     BuildPyramid(*mip);
   }
   if (!p.cut) return;
+  // Cells the cut left wholly of alpha 0: the layer's pyramid need not read them back.
+  std::vector<char> cleared;
   {
     CBenchSpan span(BENCH_FLOAT_CUT);
     if (p.select != nullptr) {
-      FloatingBlit(image, -p.layerOfsX, -p.layerOfsY, *p.select, cutType);
+      FloatingBlit(image, -p.layerOfsX, -p.layerOfsY, *p.select, cutType, static_cast<Img*>(nullptr), &cleared);
     } else {
       image.Clear();
     }
   }
   CBenchSpan span(BENCH_FLOAT_UPDATE);
+  const CMipmapBoostZeroCells known(&image, &cleared);
   layer.OnUpdate(L.x, L.y, L.width, L.height, thumbs);
 }
 

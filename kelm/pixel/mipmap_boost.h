@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kelm/base/rect.h"
 #include "kelm/base/run.h"
@@ -34,6 +35,28 @@ struct CMipmapBoostTread {
   using ParamOnce = NRunOnceGroup<Param>;
   static void Func(void* job);
   static void FuncOnce(void* job) { NRunOnceFunc<CMipmapBoostTread>(job); }
+};
+
+// Cells of a source image whose tiles are known to reduce to a zero quarter: every pixel of the
+// tile's storage, beyond the image's edge too, of alpha 0 (32 and 64 bits) or of value 0 (8 and
+// 16 bits). While an object lives, the level-1 jobs built on its thread over that source fill
+// those quarters with 0 instead of reading the tiles; the levels come out as a read would make
+// them. One who has just cleared the cells (a cut) saves the pyramid a pass over them. The source
+// must not change and `cells` (one byte per cell, index as CellIndex) must outlive the object.
+class CMipmapBoostZeroCells {
+ public:
+  CMipmapBoostZeroCells(const void* source, const std::vector<char>* cells);
+  ~CMipmapBoostZeroCells();
+  CMipmapBoostZeroCells(const CMipmapBoostZeroCells&) = delete;
+  CMipmapBoostZeroCells& operator=(const CMipmapBoostZeroCells&) = delete;
+
+  // Whether cell i of source is known zero under the innermost object of this thread.
+  static bool Known(const void* source, int i);
+
+ private:
+  const void* source_;
+  const std::vector<char>* cells_;
+  const CMipmapBoostZeroCells* outer_;
 };
 
 class CMipmapBoost {

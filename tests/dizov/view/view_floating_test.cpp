@@ -15,6 +15,7 @@
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
 #include "kelm/pixel/blt_rect.h"
+#include "kelm/pixel/mipmap_boost.h"
 #include "kelm/pixel/mipmap_tile.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/support/thread_limit.h"
@@ -464,6 +465,84 @@ TEST(ViewFloatingLift, EveryDepthThroughEverySelection) {
       LiftOne(LAYER_1BPP, &CDizovLayer::img1, &CDizovViewFloating::Data::backup1,
               &CDizovViewFloating::Data::floating1, s, cut);
     }
+}
+
+// Every pixel of levels 1..10 of a pyramid against a fresh build over its source's pixels as they
+// are now; the first difference, or "equal". A layer's levels are cleaned (a pixel of alpha 0
+// stored as 0), a fresh build is not: pixels of alpha 0 compare equal.
+template <class Mip>
+std::string LevelsAsRebuilt(Mip& mip) {
+  Mip fresh;
+  fresh.source = mip.source;
+  fresh.ResizeLevels();
+  CMipmapBoost::UpdateMT(fresh);
+  for (int k = 1; k <= 10; ++k) {
+    const auto& a = *mip.Level(k);
+    const auto& b = *fresh.Level(k);
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return "level " + std::to_string(k) + ": sizes";
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (!(a.PixelGet(x, y) == b.PixelGet(x, y)) && (a.PixelGet(x, y).a != 0 || b.PixelGet(x, y).a != 0)) {
+          return "level " + std::to_string(k) + " (" + std::to_string(x) + ", " + std::to_string(y) +
+                 "): " + Hex(a, x, y) + " vs " + Hex(b, x, y);
+        }
+  }
+  return "equal";
+}
+
+// The layer's pyramid after the cut and after the restore, and the floating image's, are what a
+// fresh build over the same pixels gives. The cut tells the layer's pyramid which cells it left
+// all transparent, so that it need not read them; these selections cover whole cells of the
+// layer (its offset puts them off the canvas grid), cells in part, and end on soft edges.
+template <class Img, class Mip>
+void PyramidsAfterCut(TLayerType kind, Img CDizovLayer::*image, Mip CDizovLayer::*mip,
+                      std::unique_ptr<Mip> CDizovViewFloating::Data::*floatingMip) {
+  struct Case {
+    const char* name;
+    int ofsX, ofsY;
+    uint8_t (*coverage)(int x, int y);
+  };
+  const Case cases[] = {
+      {"everything", 0, 0, [](int, int) -> uint8_t { return 255; }},
+      {"hard, offset", -7, 5,
+       [](int x, int y) -> uint8_t { return x >= 30 && x < 460 && y >= 20 && y < 330 ? 255 : 0; }},
+      {"soft, offset", 131, -3,
+       [](int x, int y) -> uint8_t {
+         const double dx = (x - 260) / 250.0, dy = (y - 200) / 190.0, r = std::sqrt(dx * dx + dy * dy);
+         return r >= 1 ? 0 : r < 0.8 ? 255 : uint8_t(255 * (1 - r) / 0.2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("kind ") + std::to_string(int(kind)) + ", " + c.name);
+    Doc d(520, 400);
+    d.Build({{kind}});
+    CDizovLayer* l = d.L(0);
+    l->SetOffset(c.ofsX, c.ofsY);
+    std::mt19937 g(uint32_t(int(kind) + c.ofsX));
+    FillContent(l->*image, g, NRECT(0, 0, 520, 400));
+    l->OnUpdate();
+    CDizovSelect* sel = d.engine.CurrentSelect();
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 520; ++x) sel->mask.PixelSet(x, y, TBpp8{c.coverage(x, y)});
+    sel->OnUpdate();
+    Img before;
+    Snapshot(l->*image, before);
+
+    CDizovViewFloating& f = d.F();
+    f.BeginMovePart(true);
+    ASSERT_EQ(f.Num(), 1);
+    EXPECT_EQ(LevelsAsRebuilt(l->*mip), "equal") << "layer after the cut";
+    EXPECT_EQ(LevelsAsRebuilt(*(f.Entry(0)->*floatingMip)), "equal") << "floating";
+    f.RestoreFloating();
+    EXPECT_EQ(FirstDiff(l->*image, before), "equal") << "restored";
+    EXPECT_EQ(LevelsAsRebuilt(l->*mip), "equal") << "layer after the restore";
+    f.EndTransform();
+  }
+}
+
+TEST(ViewFloatingLift, PyramidsAfterCutAndRestoreAreRebuilds) {
+  PyramidsAfterCut(LAYER_32BPP, &CDizovLayer::img32, &CDizovLayer::mip32, &CDizovViewFloating::Data::mip32);
+  PyramidsAfterCut(LAYER_64BPP, &CDizovLayer::img64, &CDizovLayer::mip64, &CDizovViewFloating::Data::mip64);
 }
 
 // The pyramid over the floating image has the level sizes of the rule and averages its base.
