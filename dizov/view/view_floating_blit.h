@@ -22,12 +22,15 @@ namespace kelm {
 // on the job runner. Source and destination must be different images with cells of one size.
 // With a twin (already sized like dst), every cell of dst is then copied into it as CopyTile
 // copies, each right after the blit finished it, while its pixels are still in the cache.
-// With zeroCells, it receives one byte per cell of dst (index as CellIndex): 1 where the blit
-// wrote every pixel of the cell, the cell lies wholly inside dst, and each pixel it wrote came
-// out of alpha 0 (value 0 for 8- and 16-bit pixels), so that a tile there holds nothing else
-// (CMipmapBoostZeroCells); 0 elsewhere, also where that is so but the blit cannot tell.
+// With known, it receives a CMipmapBoostKnownCells state per cell of dst (index as CellIndex):
+// kZero where the blit wrote every pixel of the cell, the cell lies wholly inside dst, and each
+// pixel it wrote came out of alpha 0 (value 0 for 8- and 16-bit pixels), so that a tile there
+// holds nothing else; 0 elsewhere, also where that is so but the blit cannot tell. With known and
+// level1 (level 1 of a pyramid over dst, updated as CMipmapBoost::UpdateMT updates it), the
+// quarters of level 1 that the cells the blit reaches make are updated as the blit goes, each
+// 2 x 2 group of cells right after it is written, while it is in the cache; those cells are kDone.
 template <class D, class S>
 void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr,
-                  std::vector<char>* zeroCells = nullptr);
+                  std::vector<char>* known = nullptr, D* level1 = nullptr);
 
 }  // namespace kelm

@@ -138,7 +138,7 @@ void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep
     }
   }
   CBenchSpan span(BENCH_FLOAT_UPDATE);
-  const CMipmapBoostZeroCells known(&image, &cleared);
+  const CMipmapBoostKnownCells known(&image, &cleared);
   layer.OnUpdate(L.x, L.y, L.width, L.height, thumbs);
 }
 
@@ -304,15 +304,27 @@ void CDizovViewFloating::RestoreFloating() {
     const int a = rect.x - l->OfsX(), b = rect.y - l->OfsY();
     l->LockTileEditCount();
     if (opLayer) {
-      auto put = [&](auto& image, auto* backup) {
+      // level1: level 1 of the pyramid that the layer's update rebuilds over the image with
+      // CMipmapBoost's updater, or null. It is then made as the copy goes, from cells still in
+      // the cache, and the update leaves those quarters alone.
+      auto put = [&](auto& image, auto* backup, decltype(&image) level1) {
         if (backup == nullptr) return;
-        FloatingBlit(image, a, b, *backup, BLT_COPY);
+        std::vector<char> known;
+        FloatingBlit(image, a, b, *backup, BLT_COPY, decltype(&image){}, &known, level1);
+        const CMipmapBoostKnownCells done(&image, &known);
         l->OnUpdate(a, b, rect.width, rect.height);
       };
-      if (l->TypeBrush64()) put(l->img64, d.backup64.get());
-      if (l->TypeBrush32()) put(l->img32, d.backup32.get());
-      if (l->Is8Bpp()) put(l->img8, d.backup8.get());
-      if (l->Is1Bpp()) put(l->img1, d.backup1.get());
+      auto level1 = [](auto& mip, auto& image, bool boosted) {
+        return boosted && mip.source == &image ? mip.Level(1) : nullptr;
+      };
+      const TLayerType kind = l->Type();
+      if (l->TypeBrush64()) put(l->img64, d.backup64.get(), level1(l->mip64, l->img64, kind == LAYER_64BPP));
+      if (l->TypeBrush32()) {
+        put(l->img32, d.backup32.get(),
+            level1(l->mip32, l->img32, kind == LAYER_32BPP || kind == LAYER_PEN));
+      }
+      if (l->Is8Bpp()) put(l->img8, d.backup8.get(), level1(l->mip8, l->img8, kind == LAYER_8BPP));
+      if (l->Is1Bpp()) put(l->img1, d.backup1.get(), nullptr);
     }
     if (opMask && l->HasMask() && d.backupMask) {
       CDizovLayerMask& mask = *l->Mask();

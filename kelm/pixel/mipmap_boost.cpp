@@ -176,7 +176,7 @@ const P* Probe(const Tiled* img, int x, int y, P* flat) {
   return t != nullptr ? t->PixelAddress(x % kTile, y % kTile) : nullptr;
 }
 
-thread_local const CMipmapBoostZeroCells* tlZeroCells = nullptr;
+thread_local const CMipmapBoostKnownCells* tlKnownCells = nullptr;
 
 // The job of source tile (tx, ty) into dst, with dst's tile allocated; false when skipped.
 // all: the source tiles (tx, ty) .. (tx + 1, ty + 1), one destination tile, all take part in this
@@ -185,6 +185,8 @@ thread_local const CMipmapBoostZeroCells* tlZeroCells = nullptr;
 template <class Tiled, class P = typename Tiled::PixelType>
 bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty, bool all,
              typename CMipmapBoostTread<P>::Param* job) {
+  const char known = CMipmapBoostKnownCells::Known(src, src->CellIndex(tx, ty));
+  if (known == CMipmapBoostKnownCells::kDone) return false;
   P f{};
   const P* s = Probe(src, int(int64_t(tx) * kTile), int(int64_t(ty) * kTile), &f);
   if (s == nullptr && f == P{}) {
@@ -198,7 +200,7 @@ bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty, bool all,
   const bool whole = all && tx % 2 == 0 && ty % 2 == 0;
   auto* t = whole ? dst->TileAllocForOverwrite(tx / 2, ty / 2) : dst->TileAlloc(tx / 2, ty / 2);
   if (t == nullptr) return false;
-  if (s != nullptr && CMipmapBoostZeroCells::Known(src, src->CellIndex(tx, ty))) {
+  if (s != nullptr && known == CMipmapBoostKnownCells::kZero) {
     s = nullptr;
     f = P{};
   }
@@ -344,20 +346,20 @@ bool TileSized(const CImageTile<CImage8, 128>* l) { return l->Width() >= kTile &
 
 }  // namespace
 
-CMipmapBoostZeroCells::CMipmapBoostZeroCells(const void* source, const std::vector<char>* cells)
-    : source_(source), cells_(cells), outer_(tlZeroCells) {
-  tlZeroCells = this;
+CMipmapBoostKnownCells::CMipmapBoostKnownCells(const void* source, const std::vector<char>* cells)
+    : source_(source), cells_(cells), outer_(tlKnownCells) {
+  tlKnownCells = this;
 }
 
-CMipmapBoostZeroCells::~CMipmapBoostZeroCells() { tlZeroCells = outer_; }
+CMipmapBoostKnownCells::~CMipmapBoostKnownCells() { tlKnownCells = outer_; }
 
-bool CMipmapBoostZeroCells::Known(const void* source, int i) {
-  for (const CMipmapBoostZeroCells* z = tlZeroCells; z != nullptr; z = z->outer_) {
+char CMipmapBoostKnownCells::Known(const void* source, int i) {
+  for (const CMipmapBoostKnownCells* z = tlKnownCells; z != nullptr; z = z->outer_) {
     if (z->source_ == source) {
-      return z->cells_ != nullptr && i >= 0 && size_t(i) < z->cells_->size() && (*z->cells_)[size_t(i)] != 0;
+      return z->cells_ != nullptr && i >= 0 && size_t(i) < z->cells_->size() ? (*z->cells_)[size_t(i)] : 0;
     }
   }
-  return false;
+  return 0;
 }
 
 template <class P>

@@ -37,26 +37,34 @@ struct CMipmapBoostTread {
   static void FuncOnce(void* job) { NRunOnceFunc<CMipmapBoostTread>(job); }
 };
 
-// Cells of a source image whose tiles are known to reduce to a zero quarter: every pixel of the
-// tile's storage, beyond the image's edge too, of alpha 0 (32 and 64 bits) or of value 0 (8 and
-// 16 bits). While an object lives, the level-1 jobs built on its thread over that source fill
-// those quarters with 0 instead of reading the tiles; the levels come out as a read would make
-// them. One who has just cleared the cells (a cut) saves the pyramid a pass over them. The source
-// must not change and `cells` (one byte per cell, index as CellIndex) must outlive the object.
-class CMipmapBoostZeroCells {
+// What is known of cells of a source image, for the updates of pyramids over it:
+//   kZero  the tile reduces to a zero quarter: every pixel of its storage, beyond the image's
+//          edge too, of alpha 0 (32 and 64 bits) or of value 0 (8 and 16 bits);
+//   kDone  its level-1 quarter has been updated already, as the update would (the owner ran
+//          CMipmapBoost::Update for it after the tile's last change, in the update's order).
+// While an object lives, the level-1 jobs built on its thread over that source fill kZero
+// quarters with 0 instead of reading the tiles and leave kDone ones alone; the levels come out as
+// a full update would make them. One who has just cleared or copied the cells (a cut, a restore)
+// saves the pyramid a pass over them. The source must not change and `cells` (one byte per cell,
+// index as CellIndex) must outlive the object.
+class CMipmapBoostKnownCells {
  public:
-  CMipmapBoostZeroCells(const void* source, const std::vector<char>* cells);
-  ~CMipmapBoostZeroCells();
-  CMipmapBoostZeroCells(const CMipmapBoostZeroCells&) = delete;
-  CMipmapBoostZeroCells& operator=(const CMipmapBoostZeroCells&) = delete;
+  static constexpr char kZero = 1;
+  static constexpr char kDone = 2;
 
-  // Whether cell i of source is known zero under the innermost object of this thread.
-  static bool Known(const void* source, int i);
+  CMipmapBoostKnownCells(const void* source, const std::vector<char>* cells);
+  ~CMipmapBoostKnownCells();
+  CMipmapBoostKnownCells(const CMipmapBoostKnownCells&) = delete;
+  CMipmapBoostKnownCells& operator=(const CMipmapBoostKnownCells&) = delete;
+
+  // The state of cell i of source under the innermost object of this thread that names it; 0
+  // when none does.
+  static char Known(const void* source, int i);
 
  private:
   const void* source_;
   const std::vector<char>* cells_;
-  const CMipmapBoostZeroCells* outer_;
+  const CMipmapBoostKnownCells* outer_;
 };
 
 class CMipmapBoost {

@@ -481,19 +481,24 @@ std::string LevelsAsRebuilt(Mip& mip) {
     const auto& b = *fresh.Level(k);
     if (a.Width() != b.Width() || a.Height() != b.Height()) return "level " + std::to_string(k) + ": sizes";
     for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x)
-        if (!(a.PixelGet(x, y) == b.PixelGet(x, y)) && (a.PixelGet(x, y).a != 0 || b.PixelGet(x, y).a != 0)) {
+      for (int x = 0; x < a.Width(); ++x) {
+        const auto pa = a.PixelGet(x, y), pb = b.PixelGet(x, y);
+        bool same = pa == pb;
+        if constexpr (requires { pa.a; }) same = same || (pa.a == 0 && pb.a == 0);
+        if (!same) {
           return "level " + std::to_string(k) + " (" + std::to_string(x) + ", " + std::to_string(y) +
                  "): " + Hex(a, x, y) + " vs " + Hex(b, x, y);
         }
+      }
   }
   return "equal";
 }
 
 // The layer's pyramid after the cut and after the restore, and the floating image's, are what a
 // fresh build over the same pixels gives. The cut tells the layer's pyramid which cells it left
-// all transparent, so that it need not read them; these selections cover whole cells of the
-// layer (its offset puts them off the canvas grid), cells in part, and end on soft edges.
+// all transparent, so that it need not read them, and the restore makes level 1 as it copies;
+// these selections cover whole cells of the layer (its offset puts them off the canvas grid),
+// cells in part, and end on soft edges.
 template <class Img, class Mip>
 void PyramidsAfterCut(TLayerType kind, Img CDizovLayer::*image, Mip CDizovLayer::*mip,
                       std::unique_ptr<Mip> CDizovViewFloating::Data::*floatingMip) {
@@ -543,6 +548,7 @@ void PyramidsAfterCut(TLayerType kind, Img CDizovLayer::*image, Mip CDizovLayer:
 TEST(ViewFloatingLift, PyramidsAfterCutAndRestoreAreRebuilds) {
   PyramidsAfterCut(LAYER_32BPP, &CDizovLayer::img32, &CDizovLayer::mip32, &CDizovViewFloating::Data::mip32);
   PyramidsAfterCut(LAYER_64BPP, &CDizovLayer::img64, &CDizovLayer::mip64, &CDizovViewFloating::Data::mip64);
+  PyramidsAfterCut(LAYER_8BPP, &CDizovLayer::img8, &CDizovLayer::mip8, &CDizovViewFloating::Data::mip8);
 }
 
 // The pyramid over the floating image has the level sizes of the rule and averages its base.
