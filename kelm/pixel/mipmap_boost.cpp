@@ -197,7 +197,12 @@ bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty, bool all,
       return false;
     }
   }
-  const bool whole = all && tx % 2 == 0 && ty % 2 == 0;
+  // A sibling done already would leave its quarter unwritten.
+  auto done = [&](int c, int r) {
+    return CMipmapBoostKnownCells::Known(src, src->CellIndex(c, r)) == CMipmapBoostKnownCells::kDone;
+  };
+  const bool whole = all && tx % 2 == 0 && ty % 2 == 0 && !done(tx + 1, ty) && !done(tx, ty + 1) &&
+                     !done(tx + 1, ty + 1);
   auto* t = whole ? dst->TileAllocForOverwrite(tx / 2, ty / 2) : dst->TileAlloc(tx / 2, ty / 2);
   if (t == nullptr) return false;
   if (s != nullptr && known == CMipmapBoostKnownCells::kZero) {
