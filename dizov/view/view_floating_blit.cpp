@@ -324,7 +324,8 @@ struct CBand {
           const int c0 = std::max(2 * g, cFirst), c1 = std::min(2 * g + 1, cLast);
           for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) cell(r, c);
-          CMipmapBoost::Update(p.level1, &dst, NRECT(c0, r0, c1 - c0 + 1, r1 - r0 + 1));
+          CMipmapBoost::Update(p.level1, p.twin != nullptr ? p.twin : &dst,
+                               NRECT(c0, r0, c1 - c0 + 1, r1 - r0 + 1));
           for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) {
               (*p.known)[size_t(dst.CellIndex(c, r))] = CMipmapBoostKnownCells::kDone;
@@ -441,6 +442,12 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
   if (!ClipBltInfo(&ss, &ds, &clip) || clip.width <= 0 || clip.height <= 0) {
     CopyRows(twin, dst, 0, dst.Rows());
     return;
+  }
+  // A pyramid over the twin is updated as the twin is made only when the blit reaches every
+  // cell: the cells it does not reach would come later, out of the update's order.
+  if (twin != nullptr && (clip.dx / N != 0 || (clip.dx + clip.width - 1) / N != dst.Columns() - 1 ||
+                          clip.dy / N != 0 || (clip.dy + clip.height - 1) / N != dst.Rows() - 1)) {
+    level1 = nullptr;
   }
 
   CBltInfo<DP> info;

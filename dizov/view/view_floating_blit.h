@@ -29,6 +29,8 @@ namespace kelm {
 // level1 (level 1 of a pyramid over dst, updated as CMipmapBoost::UpdateMT updates it), the
 // quarters of level 1 that the cells the blit reaches make are updated as the blit goes, each
 // 2 x 2 group of cells right after it is written, while it is in the cache; those cells are kDone.
+// With a twin as well, level1 belongs to a pyramid over the twin, and is updated only when the
+// blit reaches every cell of dst.
 template <class D, class S>
 void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr,
                   std::vector<char>* known = nullptr, D* level1 = nullptr);

@@ -551,6 +551,67 @@ TEST(ViewFloatingLift, PyramidsAfterCutAndRestoreAreRebuilds) {
   PyramidsAfterCut(LAYER_8BPP, &CDizovLayer::img8, &CDizovLayer::mip8, &CDizovViewFloating::Data::mip8);
 }
 
+// Levels 1..10 of a pyramid cell by cell: size, flat colour, change count, tile bytes.
+template <class Mip>
+std::vector<uint8_t> LevelRecord(Mip& mip) {
+  std::vector<uint8_t> out;
+  auto put = [&out](const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  for (int k = 1; k <= 10; ++k) {
+    const auto& lv = *mip.Level(k);
+    const int size[2] = {lv.Width(), lv.Height()};
+    put(size, sizeof size);
+    for (int i = 0; i < lv.Count(); ++i) {
+      const auto c = lv.ColorAt(i);
+      put(&c, sizeof c);
+      put(&lv.Counter(i).count, sizeof(uint64_t));
+      const auto* t = lv.TileAt(i);
+      out.push_back(t != nullptr);
+      if (t != nullptr) put(t->Pixels(), size_t(t->BytesPerRow()) * 128);
+    }
+  }
+  return out;
+}
+
+// A selection of full coverage in flat cells lets the floating pyramid's level 1 be made while
+// the floating copy is; the same coverage with one cell held as a tile does not. Both lifts give
+// the same floating pyramid, cell for cell, counters included.
+template <class Img, class Mip>
+void FloatingPyramidMadeAsCopied(TLayerType kind, Img CDizovLayer::*image,
+                                 std::unique_ptr<Mip> CDizovViewFloating::Data::*floatingMip) {
+  SCOPED_TRACE("kind " + std::to_string(int(kind)));
+  auto lift = [&](bool oneTile) {
+    Doc d(520, 400);
+    d.Build({{kind}});
+    CDizovLayer* l = d.L(0);
+    l->SetOffset(-7, 5);
+    std::mt19937 g{uint32_t(kind)};
+    FillContent(l->*image, g, NRECT(0, 0, 520, 400));
+    l->OnUpdate();
+    CImageTile8& m = d.engine.CurrentSelect()->mask;
+    for (int r = 0; r < m.Rows(); ++r)
+      for (int c = 0; c < m.Columns(); ++c) m.SetTileColor(c, r, TBpp8{255});
+    d.engine.CurrentSelect()->OnUpdate();
+    if (oneTile) m.TileAlloc(1, 1);  // a tile of the flat colour
+    EXPECT_EQ(m.Tile(1, 1) != nullptr, oneTile);
+    d.F().BeginMovePart(true);
+    std::vector<uint8_t> out = LevelRecord(*(d.F().Entry(0)->*floatingMip));
+    EXPECT_EQ(LevelsAsRebuilt(*(d.F().Entry(0)->*floatingMip)), "equal");
+    d.F().EndTransform();
+    return out;
+  };
+  const std::vector<uint8_t> made = lift(false);
+  EXPECT_TRUE(made == lift(true));
+}
+
+TEST(ViewFloatingLift, FloatingPyramidMadeAsCopiedIsTheSame) {
+  FloatingPyramidMadeAsCopied(LAYER_32BPP, &CDizovLayer::img32, &CDizovViewFloating::Data::mip32);
+  FloatingPyramidMadeAsCopied(LAYER_64BPP, &CDizovLayer::img64, &CDizovViewFloating::Data::mip64);
+  FloatingPyramidMadeAsCopied(LAYER_8BPP, &CDizovLayer::img8, &CDizovViewFloating::Data::mip8);
+}
+
 // The pyramid over the floating image has the level sizes of the rule and averages its base.
 TEST(ViewFloatingLift, PyramidOverTheFloatingImage) {
   Doc d(300, 200);
