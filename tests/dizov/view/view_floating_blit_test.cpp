@@ -16,6 +16,7 @@
 #include "dizov/view/view_floating_blit.h"
 #include "kelm/base/run.h"
 #include "kelm/pixel/blt_rect.h"
+#include "tests/dizov/view/view_floating_record.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -88,24 +89,10 @@ void Build(Img& img, int w, int h, uint32_t seed) {
     }
 }
 
-// Size, and per cell: flat colour, change count, whether it holds a tile, the tile's bytes.
 template <class Img>
 std::vector<uint8_t> Record(const Img& img) {
   std::vector<uint8_t> out;
-  auto put = [&out](const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
-  };
-  const int size[2] = {img.Width(), img.Height()};
-  put(size, sizeof size);
-  for (int i = 0; i < img.Count(); ++i) {
-    const auto c = img.ColorAt(i);
-    put(&c, sizeof c);
-    put(&img.Counter(i).count, sizeof(uint64_t));
-    const auto* t = img.TileAt(i);
-    out.push_back(t != nullptr);
-    if (t != nullptr) put(t->Pixels(), size_t(t->BytesPerRow()) * Img::kTileSize);
-  }
+  floating_test::RecordCells(img, out);
   return out;
 }
 

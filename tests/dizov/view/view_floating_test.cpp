@@ -18,6 +18,7 @@
 #include "kelm/pixel/mipmap_boost.h"
 #include "kelm/pixel/mipmap_tile.h"
 #include "tests/dizov/engine/engine_fixture.h"
+#include "tests/dizov/view/view_floating_record.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -551,27 +552,11 @@ TEST(ViewFloatingLift, PyramidsAfterCutAndRestoreAreRebuilds) {
   PyramidsAfterCut(LAYER_8BPP, &CDizovLayer::img8, &CDizovLayer::mip8, &CDizovViewFloating::Data::mip8);
 }
 
-// Levels 1..10 of a pyramid cell by cell: size, flat colour, change count, tile bytes.
+// Levels 1..10 of a pyramid cell by cell (RecordCells).
 template <class Mip>
 std::vector<uint8_t> LevelRecord(Mip& mip) {
   std::vector<uint8_t> out;
-  auto put = [&out](const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
-  };
-  for (int k = 1; k <= 10; ++k) {
-    const auto& lv = *mip.Level(k);
-    const int size[2] = {lv.Width(), lv.Height()};
-    put(size, sizeof size);
-    for (int i = 0; i < lv.Count(); ++i) {
-      const auto c = lv.ColorAt(i);
-      put(&c, sizeof c);
-      put(&lv.Counter(i).count, sizeof(uint64_t));
-      const auto* t = lv.TileAt(i);
-      out.push_back(t != nullptr);
-      if (t != nullptr) put(t->Pixels(), size_t(t->BytesPerRow()) * 128);
-    }
-  }
+  for (int k = 1; k <= 10; ++k) floating_test::RecordCells(*mip.Level(k), out);
   return out;
 }
 
