@@ -22,6 +22,7 @@
 #include "kelm/pixel/blt_dispatch.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_rect.h"
+#include "kelm/pixel/mipmap_boost.h"
 
 namespace kelm {
 
@@ -62,6 +63,22 @@ TRunMode FlatMode(TBltType type, SP v) {
   }
   return RUN_KERNEL;
 }
+
+// Whether the kernel under a source uniform in v leaves every pixel it works at alpha 0 (value 0
+// for 8- and 16-bit pixels): the clears, and full coverage taken from 64-bit alphas, which keep
+// their colour.
+template <class SP, class DP>
+bool Zeroes(TBltType type, SP v) {
+  if (FlatMode<SP, DP>(type, v) == RUN_CLEAR) return true;
+  if constexpr (std::is_same_v<SP, TBpp8> && std::is_same_v<DP, TBpp64>) {
+    return (type == BLT_SUB_ALPHA && v.v == 255) || (type == BLT_SUB_ALPHA_I && v.v == 0);
+  }
+  return false;
+}
+
+// Images with pyramids whose level 1 the blit can update as it goes.
+template <class D>
+inline constexpr bool kHasLevels = !std::is_same_v<D, CImageTile1>;
 
 // Whether every one of n bytes is v.
 inline bool Uniform(const uint8_t* p, int n, uint8_t v) {
@@ -106,6 +123,8 @@ struct CBand {
     const std::vector<char>* lineColored = nullptr;  // per source cell row
     int cellRow = 0;
     D* twin = nullptr;
+    std::vector<char>* known = nullptr;  // CMipmapBoostKnownCells states per cell
+    D* level1 = nullptr;                 // with it, cellRow starts a pair of cell rows
   };
 
   // A part of a destination cell row and where its source pixels come from.
@@ -115,6 +134,7 @@ struct CBand {
     const SP* src = nullptr;  // the source row (a tile row or a flat colour row)
     int sx = 0;               // first source pixel in that row
     TRunMode mode = RUN_KERNEL;
+    bool zeroes = false;  // every pixel of the run comes out of alpha 0 (see Zeroes)
   };
 
   static void Func(void* job) { Work(*static_cast<const Param*>(GetTaskFuncParam(job))); }
@@ -149,10 +169,11 @@ struct CBand {
       return reinterpret_cast<const SP*>(f.words);
     };
 
-    const int r = p.cellRow;
-    const int y0 = std::max(clip.dy, r * N), y1 = std::min(clip.dy + clip.height, r * N + N);
     const int xEnd = clip.dx + clip.width;
-    for (int c = clip.dx / N; c <= (xEnd - 1) / N; ++c) {
+    const int cFirst = clip.dx / N, cLast = (xEnd - 1) / N;
+    // Cell (c, r) of the destination.
+    auto cell = [&](const int r, const int c) {
+      const int y0 = std::max(clip.dy, r * N), y1 = std::min(clip.dy + clip.height, r * N + N);
       const int cx0 = std::max(clip.dx, c * N), cx1 = std::min(xEnd, c * N + N);
       // A flat cell's own row, and whether storing it unchanged would be skipped.
       const DP flat = dst.Color(c, r);
@@ -176,14 +197,28 @@ struct CBand {
       };
       // Rows written into a tile that was there already, counted when the cell is done.
       uint64_t counted = 0;
-      if (WholeCell(p, c, flat, flatSkips, tileMode, counted)) {
+      // Whether every pixel of the cell, all inside dst, is written to alpha 0.
+      bool zero = p.known != nullptr && cx0 == c * N && cx1 == c * N + N && y0 == r * N &&
+                  y1 == r * N + N && (c + 1) * N <= dst.Width() && (r + 1) * N <= dst.Height();
+      auto noteZero = [&] {
+        if (p.known != nullptr) {
+          (*p.known)[size_t(dst.CellIndex(c, r))] = zero ? CMipmapBoostKnownCells::kZero : 0;
+        }
+      };
+      bool cleared = false;
+      if (WholeCell(p, c, r, flat, flatSkips, tileMode, counted, cleared)) {
+        zero = zero && cleared;
+        noteZero();
         AddCount(dst, c, r, counted);
         if (p.twin != nullptr) p.twin->CopyTile(c, r, dst);
-        continue;
+        return;
       }
       for (int y = y0; y < y1; ++y) {
         const int ys = y - clip.dy + clip.sy;
-        if (p.skippable && (*p.lineColored)[size_t(ys / N)] == 0) continue;
+        if (p.skippable && (*p.lineColored)[size_t(ys / N)] == 0) {
+          zero = false;
+          continue;
+        }
         Run runs[2];
         int n = 0;
         bool keeps = true, whole = true;  // whole: the runs write every pixel they cover
@@ -202,13 +237,16 @@ struct CBand {
               if ((v == 0 || v == 255) && fn != nullptr &&
                   Uniform(reinterpret_cast<const uint8_t*>(run.src + run.sx), count, v)) {
                 run.mode = FlatMode<SP, DP>(p.type, run.src[run.sx]);
+                run.zeroes = Zeroes<SP, DP>(p.type, run.src[run.sx]);
               }
             }
           } else {
             const SP v = src.Color(xs / N, ys / N);
             run.mode = fn == nullptr ? RUN_KEEP : FlatMode<SP, DP>(p.type, v);
+            run.zeroes = fn != nullptr && Zeroes<SP, DP>(p.type, v);
             if (run.mode == RUN_KERNEL) run.src = flatSource(n - 1, v);
           }
+          zero = zero && run.zeroes;
           keeps = keeps && run.mode == RUN_KEEP;
           whole = whole && (run.mode == RUN_COPY || run.mode == RUN_CLEAR);
           x += count;
@@ -266,14 +304,39 @@ struct CBand {
         for (int ty = 0; ty < N; ++ty)
           if (!written[ty]) fillRow(t, ty);
       }
+      noteZero();
       AddCount(dst, c, r, counted);
       if (p.twin != nullptr) p.twin->CopyTile(c, r, dst);
-    }
-    // The cells of the row that the blit does not reach.
-    if (p.twin != nullptr) {
+    };
+    // The cells of a row that the blit does not reach.
+    auto untouched = [&](int r) {
+      if (p.twin == nullptr) return;
       for (int c = 0; c < dst.Columns(); ++c)
-        if (c < clip.dx / N || c > (xEnd - 1) / N) p.twin->CopyTile(c, r, dst);
+        if (c < cFirst || c > cLast) p.twin->CopyTile(c, r, dst);
+    };
+    if constexpr (kHasLevels<D>) {
+      if (p.level1 != nullptr) {
+        // Each 2 x 2 group of cells, then its quarters of level 1 while they are in the cache,
+        // in the order a level update takes them (a level tile is this job's alone).
+        const int r0 = std::max(p.cellRow, clip.dy / N);
+        const int r1 = std::min(p.cellRow + 1, (clip.dy + clip.height - 1) / N);
+        for (int g = cFirst / 2; g <= cLast / 2; ++g) {
+          const int c0 = std::max(2 * g, cFirst), c1 = std::min(2 * g + 1, cLast);
+          for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) cell(r, c);
+          CMipmapBoost::Update(p.level1, p.twin != nullptr ? p.twin : &dst,
+                               NRECT(c0, r0, c1 - c0 + 1, r1 - r0 + 1));
+          for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+              (*p.known)[size_t(dst.CellIndex(c, r))] = CMipmapBoostKnownCells::kDone;
+            }
+        }
+        for (int r = r0; r <= r1; ++r) untouched(r);
+        return;
+      }
     }
+    for (int c = cFirst; c <= cLast; ++c) cell(p.cellRow, c);
+    untouched(p.cellRow);
   }
 
   static void AddCount(D& dst, int c, int r, uint64_t rows) {
@@ -283,12 +346,12 @@ struct CBand {
   // A destination cell that the blit covers whole from one source cell (the placement is a
   // whole number of cells), where every row takes the same form: copied from a source tile,
   // cleared or kept under a flat source. Worked as one block; false when the cell is not such.
-  static bool WholeCell(const Param& p, int c, DP flat, bool flatSkips, TRunMode tileMode,
-                        uint64_t& counted) {
+  // cleared: the block was cleared.
+  static bool WholeCell(const Param& p, int c, int r, DP flat, bool flatSkips, TRunMode tileMode,
+                        uint64_t& counted, bool& cleared) {
     D& dst = *p.dst;
     const S& src = *p.src;
     const TClipBltInfo& clip = p.clip;
-    const int r = p.cellRow;
     constexpr size_t kBytes = size_t(N) * D::kRowBytes;
     if ((clip.dx - clip.sx) % N != 0 || (clip.dy - clip.sy) % N != 0) return false;
     if (clip.dx > c * N || clip.dx + clip.width < c * N + N) return false;
@@ -305,6 +368,7 @@ struct CBand {
     if (mode == RUN_KERNEL) return false;
     // A source line without anything skips the whole row of cells (a tile is something).
     if (p.skippable && (*p.lineColored)[size_t(sr)] == 0) return true;
+    cleared = mode == RUN_CLEAR;
     if (auto* t = dst.Tile(c, r)) {
       uint8_t* block = reinterpret_cast<uint8_t*>(TileRowOf(t, 0));
       if (mode == RUN_COPY) std::memcpy(block, TileRowOf(st, 0), kBytes);
@@ -353,12 +417,15 @@ void CopyRows(Img* twin, const Img& src, int r0, int r1) {
 }  // namespace floating_blit_detail
 
 template <class D, class S>
-void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin) {
+void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
+                  std::vector<char>* known, D* level1) {
   using Band = floating_blit_detail::CBand<D, S>;
   using DP = typename D::PixelType;
   using SP = typename S::PixelType;
   using floating_blit_detail::CopyRows;
   constexpr int N = D::kTileSize;
+  if (known != nullptr) known->assign(size_t(std::max(dst.Count(), 0)), 0);
+  if (known == nullptr || !floating_blit_detail::kHasLevels<D>) level1 = nullptr;
   if (static_cast<const void*>(&dst) == static_cast<const void*>(&src)) {
     // One image read and written: the cached form orders its rows for that.
     CBltInfo<DP> info;
@@ -376,6 +443,12 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin) {
     CopyRows(twin, dst, 0, dst.Rows());
     return;
   }
+  // A pyramid over the twin is updated as the twin is made only when the blit reaches every
+  // cell: the cells it does not reach would come later, out of the update's order.
+  if (twin != nullptr && (clip.dx / N != 0 || (clip.dx + clip.width - 1) / N != dst.Columns() - 1 ||
+                          clip.dy / N != 0 || (clip.dy + clip.height - 1) / N != dst.Rows() - 1)) {
+    level1 = nullptr;
+  }
 
   CBltInfo<DP> info;
   info.type = type;
@@ -389,8 +462,11 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin) {
     }
   }
   std::vector<typename Band::Param> bands;
-  for (int r = clip.dy / N; r <= (clip.dy + clip.height - 1) / N; ++r) {
-    bands.push_back({&dst, &src, clip, type, skippable, &lineColored, r, twin});
+  const int rFirst = clip.dy / N, rLast = (clip.dy + clip.height - 1) / N;
+  // With level 1, a job per pair of cell rows that makes one row of level tiles.
+  const int step = level1 != nullptr ? 2 : 1;
+  for (int r = level1 != nullptr ? rFirst / 2 * 2 : rFirst; r <= rLast; r += step) {
+    bands.push_back({&dst, &src, clip, type, skippable, &lineColored, r, twin, known, level1});
   }
   NRun<Band>(bands);
   CopyRows(twin, dst, 0, clip.dy / N);
@@ -398,7 +474,7 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin) {
 }
 
 #define KELM_FLOATING_BLIT(D, S) \
-  template void FloatingBlit<D, S>(D&, int, int, const S&, TBltType, D*);
+  template void FloatingBlit<D, S>(D&, int, int, const S&, TBltType, D*, std::vector<char>*, D*);
 KELM_FLOATING_BLIT(CImageTile64, CImageTile64)
 KELM_FLOATING_BLIT(CImageTile32, CImageTile32)
 KELM_FLOATING_BLIT(CImageTile16, CImageTile16)

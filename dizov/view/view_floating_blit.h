@@ -11,6 +11,8 @@
 // such rows only count.
 #pragma once
 
+#include <vector>
+
 #include "kelm/image/img_fwd.h"
 #include "kelm/pixel/blt_type.h"
 
@@ -20,7 +22,17 @@ namespace kelm {
 // on the job runner. Source and destination must be different images with cells of one size.
 // With a twin (already sized like dst), every cell of dst is then copied into it as CopyTile
 // copies, each right after the blit finished it, while its pixels are still in the cache.
+// With known, it receives a CMipmapBoostKnownCells state per cell of dst (index as CellIndex):
+// kZero where the blit wrote every pixel of the cell, the cell lies wholly inside dst, and each
+// pixel it wrote came out of alpha 0 (value 0 for 8- and 16-bit pixels), so that a tile there
+// holds nothing else; 0 elsewhere, also where that is so but the blit cannot tell. With known and
+// level1 (level 1 of a pyramid over dst, updated as CMipmapBoost::UpdateMT updates it), the
+// quarters of level 1 that the cells the blit reaches make are updated as the blit goes, each
+// 2 x 2 group of cells right after it is written, while it is in the cache; those cells are kDone.
+// With a twin as well, level1 belongs to a pyramid over the twin, and is updated only when the
+// blit reaches every cell of dst.
 template <class D, class S>
-void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr);
+void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr,
+                  std::vector<char>* known = nullptr, D* level1 = nullptr);
 
 }  // namespace kelm

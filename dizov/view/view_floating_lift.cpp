@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "dizov/diag/bench_counter.h"
@@ -93,6 +94,20 @@ void BuildPyramid(Mip& mip) {
 }
 void BuildPyramid(CMipmapTile1& mip) { CMipmapBoost::Update(mip); }
 
+// Whether a keep through sel leaves the floating image over canvas rectangle r as the backup
+// blit wrote it: no selection, or full coverage (flat 255 cells) wherever it meets r. The
+// floating cells are tiles or flat in the clear 0, which a full keep does not touch either.
+bool KeepLeavesAlone(const CImageTile8* sel, const NRECT& r) {
+  if (sel == nullptr) return true;
+  constexpr int N = CImageTile8::kTileSize;
+  const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.width, sel->Width());
+  const int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.height, sel->Height());
+  for (int row = y0 / N; y0 < y1 && row <= (y1 - 1) / N; ++row)
+    for (int c = x0 / N; x0 < x1 && c <= (x1 - 1) / N; ++c)
+      if (sel->Tile(c, row) != nullptr || sel->Color(c, row).v != 255) return false;
+  return true;
+}
+
 // What one lift applies to every depth pass of a layer.
 struct CLiftPass {
   NRECT layerRect;                        // the floating rectangle in layer coordinates
@@ -112,11 +127,22 @@ void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep
   floating = std::make_unique<Img>();
   mip = std::make_unique<Mip>();
   mip->source = floating.get();
+  // When the keep changes nothing, level 1 of the floating pyramid is made as the floating copy
+  // goes, from cells still in the cache.
+  std::vector<char> built;
+  Img* level1 = nullptr;
   {
     CBenchSpan span(BENCH_FLOAT_PART);
     backup->Resize(L.width, L.height);
     floating->Resize(L.width, L.height);
-    FloatingBlit(*backup, -L.x, -L.y, image, BLT_OR, floating.get());
+    if constexpr (!std::is_same_v<Img, CImageTile1>) {
+      if (KeepLeavesAlone(p.select, *p.canvasRect)) {
+        mip->ResizeLevels();
+        level1 = mip->Level(1);
+      }
+    }
+    FloatingBlit(*backup, -L.x, -L.y, image, BLT_OR, floating.get(), level1 != nullptr ? &built : nullptr,
+                 level1);
   }
   if (p.select != nullptr) {
     CBenchSpan span(BENCH_FLOAT_SELECT);
@@ -124,18 +150,30 @@ void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep
   }
   {
     CBenchSpan span(BENCH_FLOAT_MIPMAP);
-    BuildPyramid(*mip);
+    if constexpr (!std::is_same_v<Img, CImageTile1>) {
+      if (level1 != nullptr) {
+        const CMipmapBoostKnownCells done(floating.get(), &built);
+        CMipmapBoost::UpdateMT(*mip);
+      } else {
+        BuildPyramid(*mip);
+      }
+    } else {
+      BuildPyramid(*mip);
+    }
   }
   if (!p.cut) return;
+  // Cells the cut left wholly of alpha 0: the layer's pyramid need not read them back.
+  std::vector<char> cleared;
   {
     CBenchSpan span(BENCH_FLOAT_CUT);
     if (p.select != nullptr) {
-      FloatingBlit(image, -p.layerOfsX, -p.layerOfsY, *p.select, cutType);
+      FloatingBlit(image, -p.layerOfsX, -p.layerOfsY, *p.select, cutType, static_cast<Img*>(nullptr), &cleared);
     } else {
       image.Clear();
     }
   }
   CBenchSpan span(BENCH_FLOAT_UPDATE);
+  const CMipmapBoostKnownCells known(&image, &cleared);
   layer.OnUpdate(L.x, L.y, L.width, L.height, thumbs);
 }
 
@@ -301,15 +339,27 @@ void CDizovViewFloating::RestoreFloating() {
     const int a = rect.x - l->OfsX(), b = rect.y - l->OfsY();
     l->LockTileEditCount();
     if (opLayer) {
-      auto put = [&](auto& image, auto* backup) {
+      // level1: level 1 of the pyramid that the layer's update rebuilds over the image with
+      // CMipmapBoost's updater, or null. It is then made as the copy goes, from cells still in
+      // the cache, and the update leaves those quarters alone.
+      auto put = [&](auto& image, auto* backup, decltype(&image) level1) {
         if (backup == nullptr) return;
-        FloatingBlit(image, a, b, *backup, BLT_COPY);
+        std::vector<char> known;
+        FloatingBlit(image, a, b, *backup, BLT_COPY, decltype(&image){}, &known, level1);
+        const CMipmapBoostKnownCells done(&image, &known);
         l->OnUpdate(a, b, rect.width, rect.height);
       };
-      if (l->TypeBrush64()) put(l->img64, d.backup64.get());
-      if (l->TypeBrush32()) put(l->img32, d.backup32.get());
-      if (l->Is8Bpp()) put(l->img8, d.backup8.get());
-      if (l->Is1Bpp()) put(l->img1, d.backup1.get());
+      auto level1 = [](auto& mip, auto& image, bool boosted) {
+        return boosted && mip.source == &image ? mip.Level(1) : nullptr;
+      };
+      const TLayerType kind = l->Type();
+      if (l->TypeBrush64()) put(l->img64, d.backup64.get(), level1(l->mip64, l->img64, kind == LAYER_64BPP));
+      if (l->TypeBrush32()) {
+        put(l->img32, d.backup32.get(),
+            level1(l->mip32, l->img32, kind == LAYER_32BPP || kind == LAYER_PEN));
+      }
+      if (l->Is8Bpp()) put(l->img8, d.backup8.get(), level1(l->mip8, l->img8, kind == LAYER_8BPP));
+      if (l->Is1Bpp()) put(l->img1, d.backup1.get(), nullptr);
     }
     if (opMask && l->HasMask() && d.backupMask) {
       CDizovLayerMask& mask = *l->Mask();

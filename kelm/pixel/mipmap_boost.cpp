@@ -176,10 +176,17 @@ const P* Probe(const Tiled* img, int x, int y, P* flat) {
   return t != nullptr ? t->PixelAddress(x % kTile, y % kTile) : nullptr;
 }
 
+thread_local const CMipmapBoostKnownCells* tlKnownCells = nullptr;
+
 // The job of source tile (tx, ty) into dst, with dst's tile allocated; false when skipped.
+// all: the source tiles (tx, ty) .. (tx + 1, ty + 1), one destination tile, all take part in this
+// level's update in that order, so that a tile the first one makes needs no fill (every quarter
+// of it is written before anyone reads it).
 template <class Tiled, class P = typename Tiled::PixelType>
-bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty,
+bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty, bool all,
              typename CMipmapBoostTread<P>::Param* job) {
+  const char known = CMipmapBoostKnownCells::Known(src, src->CellIndex(tx, ty));
+  if (known == CMipmapBoostKnownCells::kDone) return false;
   P f{};
   const P* s = Probe(src, int(int64_t(tx) * kTile), int(int64_t(ty) * kTile), &f);
   if (s == nullptr && f == P{}) {
@@ -190,10 +197,26 @@ bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty,
       return false;
     }
   }
-  auto* t = dst->TileAlloc(tx / 2, ty / 2);
+  // A sibling done already would leave its quarter unwritten.
+  auto done = [&](int c, int r) {
+    return CMipmapBoostKnownCells::Known(src, src->CellIndex(c, r)) == CMipmapBoostKnownCells::kDone;
+  };
+  const bool whole = all && tx % 2 == 0 && ty % 2 == 0 && !done(tx + 1, ty) && !done(tx, ty + 1) &&
+                     !done(tx + 1, ty + 1);
+  auto* t = whole ? dst->TileAllocForOverwrite(tx / 2, ty / 2) : dst->TileAlloc(tx / 2, ty / 2);
   if (t == nullptr) return false;
+  if (s != nullptr && known == CMipmapBoostKnownCells::kZero) {
+    s = nullptr;
+    f = P{};
+  }
   *job = {s, t->PixelAddress(kQuarter * (tx % 2), kQuarter * (ty % 2)), f};
   return true;
+}
+
+// Whether source tile (tx, ty) starts a 2 x 2 group that lies wholly in the columns [c0, c1)
+// and rows [r0, r1) of a level's update.
+inline bool GroupInside(int64_t tx, int64_t ty, int64_t c1, int64_t r1) {
+  return tx + 1 < c1 && ty + 1 < r1;
 }
 
 // The tiles of level i - 1 that hold a pixel of the source rectangle, clipped to that level's
@@ -213,7 +236,9 @@ void UpdateTiles(Tiled* dst, const Tiled* src, const NRECT& tiles) {
   for (int64_t ty = r0; ty < r1; ++ty) {
     for (int64_t tx = c0; tx < c1; ++tx) {
       typename CMipmapBoostTread<P>::Param job;
-      if (MakeJob(dst, src, int(tx), int(ty), &job)) CMipmapBoost::BltMipmap(job.src, job.dst, job.flat);
+      if (MakeJob(dst, src, int(tx), int(ty), GroupInside(tx, ty, c1, r1), &job)) {
+        CMipmapBoost::BltMipmap(job.src, job.dst, job.flat);
+      }
     }
   }
 }
@@ -251,7 +276,7 @@ void UpdateParallel(Pyramid& m, int x, int y, int w, int h) {
     for (int64_t ty = std::max(tiles.y, 0); ty < r1; ++ty) {
       for (int64_t tx = std::max(tiles.x, 0); tx < c1; ++tx) {
         typename Job::Param job;
-        if (MakeJob(dst, src, int(tx), int(ty), &job)) params.push_back(job);
+        if (MakeJob(dst, src, int(tx), int(ty), GroupInside(tx, ty, c1, r1), &job)) params.push_back(job);
       }
     }
     NRun_Once<Job>(params, 0);
@@ -325,6 +350,22 @@ void UpdateByDestination(CImageTile<CImage8, 128>* d, Source* l, bool loop) {
 bool TileSized(const CImageTile<CImage8, 128>* l) { return l->Width() >= kTile && l->Height() >= kTile; }
 
 }  // namespace
+
+CMipmapBoostKnownCells::CMipmapBoostKnownCells(const void* source, const std::vector<char>* cells)
+    : source_(source), cells_(cells), outer_(tlKnownCells) {
+  tlKnownCells = this;
+}
+
+CMipmapBoostKnownCells::~CMipmapBoostKnownCells() { tlKnownCells = outer_; }
+
+char CMipmapBoostKnownCells::Known(const void* source, int i) {
+  for (const CMipmapBoostKnownCells* z = tlKnownCells; z != nullptr; z = z->outer_) {
+    if (z->source_ == source) {
+      return z->cells_ != nullptr && i >= 0 && size_t(i) < z->cells_->size() ? (*z->cells_)[size_t(i)] : 0;
+    }
+  }
+  return 0;
+}
 
 template <class P>
 void CMipmapBoostTread<P>::Func(void* job) {

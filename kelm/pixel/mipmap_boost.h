@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kelm/base/rect.h"
 #include "kelm/base/run.h"
@@ -34,6 +35,36 @@ struct CMipmapBoostTread {
   using ParamOnce = NRunOnceGroup<Param>;
   static void Func(void* job);
   static void FuncOnce(void* job) { NRunOnceFunc<CMipmapBoostTread>(job); }
+};
+
+// What is known of cells of a source image, for the updates of pyramids over it:
+//   kZero  the tile reduces to a zero quarter: every pixel of its storage, beyond the image's
+//          edge too, of alpha 0 (32 and 64 bits) or of value 0 (8 and 16 bits);
+//   kDone  its level-1 quarter has been updated already, as the update would (the owner ran
+//          CMipmapBoost::Update for it after the tile's last change, in the update's order).
+// While an object lives, the level-1 jobs built on its thread over that source fill kZero
+// quarters with 0 instead of reading the tiles and leave kDone ones alone; the levels come out as
+// a full update would make them. One who has just cleared or copied the cells (a cut, a restore)
+// saves the pyramid a pass over them. The source must not change and `cells` (one byte per cell,
+// index as CellIndex) must outlive the object.
+class CMipmapBoostKnownCells {
+ public:
+  static constexpr char kZero = 1;
+  static constexpr char kDone = 2;
+
+  CMipmapBoostKnownCells(const void* source, const std::vector<char>* cells);
+  ~CMipmapBoostKnownCells();
+  CMipmapBoostKnownCells(const CMipmapBoostKnownCells&) = delete;
+  CMipmapBoostKnownCells& operator=(const CMipmapBoostKnownCells&) = delete;
+
+  // The state of cell i of source under the innermost object of this thread that names it; 0
+  // when none does.
+  static char Known(const void* source, int i);
+
+ private:
+  const void* source_;
+  const std::vector<char>* cells_;
+  const CMipmapBoostKnownCells* outer_;
 };
 
 class CMipmapBoost {

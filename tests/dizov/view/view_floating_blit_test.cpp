@@ -3,17 +3,20 @@
 // negative and partly or wholly outside, onto destinations of every kind of cell (flat 0, flat
 // in a colour, tiles with leading empty rows, all-zero tiles), the pixels, which cells hold
 // tiles, the flat colours and the change counters are the same, with counting on and frozen;
-// a twin filled as the blit goes equals a cell-by-cell copy of the result.
+// a twin filled as the blit goes equals a cell-by-cell copy of the result; a cell reported
+// cleared lies inside the destination and holds no pixel of any alpha.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dizov/view/view_floating_blit.h"
 #include "kelm/base/run.h"
 #include "kelm/pixel/blt_rect.h"
+#include "tests/dizov/view/view_floating_record.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -86,25 +89,30 @@ void Build(Img& img, int w, int h, uint32_t seed) {
     }
 }
 
-// Size, and per cell: flat colour, change count, whether it holds a tile, the tile's bytes.
 template <class Img>
 std::vector<uint8_t> Record(const Img& img) {
   std::vector<uint8_t> out;
-  auto put = [&out](const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
-  };
-  const int size[2] = {img.Width(), img.Height()};
-  put(size, sizeof size);
-  for (int i = 0; i < img.Count(); ++i) {
-    const auto c = img.ColorAt(i);
-    put(&c, sizeof c);
-    put(&img.Counter(i).count, sizeof(uint64_t));
-    const auto* t = img.TileAt(i);
-    out.push_back(t != nullptr);
-    if (t != nullptr) put(t->Pixels(), size_t(t->BytesPerRow()) * Img::kTileSize);
-  }
+  floating_test::RecordCells(img, out);
   return out;
+}
+
+// Whether every pixel of a tile's block, beyond the image's edge too, is of alpha 0 (value 0
+// for depths without alpha).
+template <class T>
+bool BlockClear(const T& t) {
+  if constexpr (std::is_same_v<typename T::Pixel, TBpp1>) return false;  // never reported cleared
+  for (int y = 0; y < t.Height(); ++y) {
+    const auto* row = reinterpret_cast<const typename T::Pixel*>(
+        reinterpret_cast<const uint8_t*>(t.Pixels()) + size_t(y) * size_t(t.BytesPerRow()));
+    for (int x = 0; x < t.Width(); ++x) {
+      if constexpr (requires { row[x].a; }) {
+        if (row[x].a != 0) return false;
+      } else {
+        if (row[x].v != 0) return false;
+      }
+    }
+  }
+  return true;
 }
 
 // Destination 300 x 260 and source 420 x 330, both ragged; placements of the source.
@@ -114,11 +122,14 @@ struct TPlace {
 constexpr TPlace kPlaces[] = {{0, 0},     {128, -128}, {-128, 0}, {-37, 45}, {5, 200},
                               {127, 1},   {64, 64},    {250, -300}, {-300, 0}, {100, 129}};
 
+// clears: whether some cell must be reported cleared over the placements of each type.
 template <class D, class S>
-void CompareWithCached(std::initializer_list<TBltType> types, const char* name) {
+void CompareWithCached(std::initializer_list<TBltType> types, const char* name, bool clears = false) {
   using DP = typename D::PixelType;
+  constexpr int N = D::kTileSize;
   int seed = 1;
-  for (const TBltType type : types)
+  for (const TBltType type : types) {
+    int clearedCells = 0;
     for (const TPlace& at : kPlaces)
       for (const bool frozen : {false, true}) {
         SCOPED_TRACE(std::string(name) + " type " + std::to_string(int(type)) + " at " +
@@ -140,12 +151,27 @@ void CompareWithCached(std::initializer_list<TBltType> types, const char* name) 
         D twin, copied;
         twin.Resize(direct.Width(), direct.Height());
         copied.Resize(cached.Width(), cached.Height());
-        FloatingBlit(direct, at.x, at.y, src, type, &twin);
+        std::vector<char> cleared;
+        FloatingBlit(direct, at.x, at.y, src, type, &twin, &cleared);
         EXPECT_TRUE(Record(direct) == Record(cached));
         for (int r = 0; r < cached.Rows(); ++r)
           for (int c = 0; c < cached.Columns(); ++c) copied.CopyTile(c, r, cached);
         EXPECT_TRUE(Record(twin) == Record(copied)) << "twin";
+        ASSERT_EQ(cleared.size(), size_t(direct.Count()));
+        for (int r = 0; r < direct.Rows(); ++r)
+          for (int c = 0; c < direct.Columns(); ++c) {
+            if (cleared[size_t(direct.CellIndex(c, r))] == 0) continue;
+            ++clearedCells;
+            EXPECT_TRUE((c + 1) * N <= direct.Width() && (r + 1) * N <= direct.Height()) << c << "," << r;
+            if (const auto* t = direct.Tile(c, r)) {
+              EXPECT_TRUE(BlockClear(*t)) << "cell " << c << "," << r;
+            }
+          }
       }
+    if (clears) {
+      EXPECT_GT(clearedCells, 0) << name << " type " << int(type);
+    }
+  }
 }
 
 TEST(ViewFloatingBlit, SameAsCachedBlitForCopiesAndBackups) {
@@ -157,11 +183,11 @@ TEST(ViewFloatingBlit, SameAsCachedBlitForCopiesAndBackups) {
 }
 
 TEST(ViewFloatingBlit, SameAsCachedBlitForKeepAndCut) {
-  CompareWithCached<CImageTile32, CImageTile8>({BLT_SUB_ALPHA_I, BLT_SUB_ALPHA}, "32 <- 8");
-  CompareWithCached<CImageTile64, CImageTile8>({BLT_SUB_ALPHA_I, BLT_SUB_ALPHA}, "64 <- 8");
-  CompareWithCached<CImageTile8, CImageTile8>({BLT_SUB_I, BLT_SUB}, "8 <- 8");
+  CompareWithCached<CImageTile32, CImageTile8>({BLT_SUB_ALPHA_I, BLT_SUB_ALPHA}, "32 <- 8", true);
+  CompareWithCached<CImageTile64, CImageTile8>({BLT_SUB_ALPHA_I, BLT_SUB_ALPHA}, "64 <- 8", true);
+  CompareWithCached<CImageTile8, CImageTile8>({BLT_SUB_I, BLT_SUB}, "8 <- 8", true);
   CompareWithCached<CImageTile1, CImageTile8>({BLT_SUB_I, BLT_SUB}, "1 <- 8");
-  CompareWithCached<CImageTile16, CImageTile8>({BLT_SUB_I, BLT_SUB}, "16 <- 8");
+  CompareWithCached<CImageTile16, CImageTile8>({BLT_SUB_I, BLT_SUB}, "16 <- 8", true);
 }
 
 // A row of cells per job: the same at thread limits 1, 2 and 16 with every batch handed out.

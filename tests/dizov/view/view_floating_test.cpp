@@ -15,8 +15,10 @@
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
 #include "kelm/pixel/blt_rect.h"
+#include "kelm/pixel/mipmap_boost.h"
 #include "kelm/pixel/mipmap_tile.h"
 #include "tests/dizov/engine/engine_fixture.h"
+#include "tests/dizov/view/view_floating_record.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -464,6 +466,135 @@ TEST(ViewFloatingLift, EveryDepthThroughEverySelection) {
       LiftOne(LAYER_1BPP, &CDizovLayer::img1, &CDizovViewFloating::Data::backup1,
               &CDizovViewFloating::Data::floating1, s, cut);
     }
+}
+
+// Every pixel of levels 1..10 of a pyramid against a fresh build over its source's pixels as they
+// are now; the first difference, or "equal". A layer's levels are cleaned (a pixel of alpha 0
+// stored as 0), a fresh build is not: pixels of alpha 0 compare equal.
+template <class Mip>
+std::string LevelsAsRebuilt(Mip& mip) {
+  Mip fresh;
+  fresh.source = mip.source;
+  fresh.ResizeLevels();
+  CMipmapBoost::UpdateMT(fresh);
+  for (int k = 1; k <= 10; ++k) {
+    const auto& a = *mip.Level(k);
+    const auto& b = *fresh.Level(k);
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return "level " + std::to_string(k) + ": sizes";
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) {
+        const auto pa = a.PixelGet(x, y), pb = b.PixelGet(x, y);
+        bool same = pa == pb;
+        if constexpr (requires { pa.a; }) same = same || (pa.a == 0 && pb.a == 0);
+        if (!same) {
+          return "level " + std::to_string(k) + " (" + std::to_string(x) + ", " + std::to_string(y) +
+                 "): " + Hex(a, x, y) + " vs " + Hex(b, x, y);
+        }
+      }
+  }
+  return "equal";
+}
+
+// The layer's pyramid after the cut and after the restore, and the floating image's, are what a
+// fresh build over the same pixels gives. The cut tells the layer's pyramid which cells it left
+// all transparent, so that it need not read them, and the restore makes level 1 as it copies;
+// these selections cover whole cells of the layer (its offset puts them off the canvas grid),
+// cells in part, and end on soft edges.
+template <class Img, class Mip>
+void PyramidsAfterCut(TLayerType kind, Img CDizovLayer::*image, Mip CDizovLayer::*mip,
+                      std::unique_ptr<Mip> CDizovViewFloating::Data::*floatingMip) {
+  struct Case {
+    const char* name;
+    int ofsX, ofsY;
+    uint8_t (*coverage)(int x, int y);
+  };
+  const Case cases[] = {
+      {"everything", 0, 0, [](int, int) -> uint8_t { return 255; }},
+      {"hard, offset", -7, 5,
+       [](int x, int y) -> uint8_t { return x >= 30 && x < 460 && y >= 20 && y < 330 ? 255 : 0; }},
+      {"soft, offset", 131, -3,
+       [](int x, int y) -> uint8_t {
+         const double dx = (x - 260) / 250.0, dy = (y - 200) / 190.0, r = std::sqrt(dx * dx + dy * dy);
+         return r >= 1 ? 0 : r < 0.8 ? 255 : uint8_t(255 * (1 - r) / 0.2);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("kind ") + std::to_string(int(kind)) + ", " + c.name);
+    Doc d(520, 400);
+    d.Build({{kind}});
+    CDizovLayer* l = d.L(0);
+    l->SetOffset(c.ofsX, c.ofsY);
+    std::mt19937 g(uint32_t(int(kind) + c.ofsX));
+    FillContent(l->*image, g, NRECT(0, 0, 520, 400));
+    l->OnUpdate();
+    CDizovSelect* sel = d.engine.CurrentSelect();
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 520; ++x) sel->mask.PixelSet(x, y, TBpp8{c.coverage(x, y)});
+    sel->OnUpdate();
+    Img before;
+    Snapshot(l->*image, before);
+
+    CDizovViewFloating& f = d.F();
+    f.BeginMovePart(true);
+    ASSERT_EQ(f.Num(), 1);
+    EXPECT_EQ(LevelsAsRebuilt(l->*mip), "equal") << "layer after the cut";
+    EXPECT_EQ(LevelsAsRebuilt(*(f.Entry(0)->*floatingMip)), "equal") << "floating";
+    f.RestoreFloating();
+    EXPECT_EQ(FirstDiff(l->*image, before), "equal") << "restored";
+    EXPECT_EQ(LevelsAsRebuilt(l->*mip), "equal") << "layer after the restore";
+    f.EndTransform();
+  }
+}
+
+TEST(ViewFloatingLift, PyramidsAfterCutAndRestoreAreRebuilds) {
+  PyramidsAfterCut(LAYER_32BPP, &CDizovLayer::img32, &CDizovLayer::mip32, &CDizovViewFloating::Data::mip32);
+  PyramidsAfterCut(LAYER_64BPP, &CDizovLayer::img64, &CDizovLayer::mip64, &CDizovViewFloating::Data::mip64);
+  PyramidsAfterCut(LAYER_8BPP, &CDizovLayer::img8, &CDizovLayer::mip8, &CDizovViewFloating::Data::mip8);
+}
+
+// Levels 1..10 of a pyramid cell by cell (RecordCells).
+template <class Mip>
+std::vector<uint8_t> LevelRecord(Mip& mip) {
+  std::vector<uint8_t> out;
+  for (int k = 1; k <= 10; ++k) floating_test::RecordCells(*mip.Level(k), out);
+  return out;
+}
+
+// A selection of full coverage in flat cells lets the floating pyramid's level 1 be made while
+// the floating copy is; the same coverage with one cell held as a tile does not. Both lifts give
+// the same floating pyramid, cell for cell, counters included.
+template <class Img, class Mip>
+void FloatingPyramidMadeAsCopied(TLayerType kind, Img CDizovLayer::*image,
+                                 std::unique_ptr<Mip> CDizovViewFloating::Data::*floatingMip) {
+  SCOPED_TRACE("kind " + std::to_string(int(kind)));
+  auto lift = [&](bool oneTile) {
+    Doc d(520, 400);
+    d.Build({{kind}});
+    CDizovLayer* l = d.L(0);
+    l->SetOffset(-7, 5);
+    std::mt19937 g{uint32_t(kind)};
+    FillContent(l->*image, g, NRECT(0, 0, 520, 400));
+    l->OnUpdate();
+    CImageTile8& m = d.engine.CurrentSelect()->mask;
+    for (int r = 0; r < m.Rows(); ++r)
+      for (int c = 0; c < m.Columns(); ++c) m.SetTileColor(c, r, TBpp8{255});
+    d.engine.CurrentSelect()->OnUpdate();
+    if (oneTile) m.TileAlloc(1, 1);  // a tile of the flat colour
+    EXPECT_EQ(m.Tile(1, 1) != nullptr, oneTile);
+    d.F().BeginMovePart(true);
+    std::vector<uint8_t> out = LevelRecord(*(d.F().Entry(0)->*floatingMip));
+    EXPECT_EQ(LevelsAsRebuilt(*(d.F().Entry(0)->*floatingMip)), "equal");
+    d.F().EndTransform();
+    return out;
+  };
+  const std::vector<uint8_t> made = lift(false);
+  EXPECT_TRUE(made == lift(true));
+}
+
+TEST(ViewFloatingLift, FloatingPyramidMadeAsCopiedIsTheSame) {
+  FloatingPyramidMadeAsCopied(LAYER_32BPP, &CDizovLayer::img32, &CDizovViewFloating::Data::mip32);
+  FloatingPyramidMadeAsCopied(LAYER_64BPP, &CDizovLayer::img64, &CDizovViewFloating::Data::mip64);
+  FloatingPyramidMadeAsCopied(LAYER_8BPP, &CDizovLayer::img8, &CDizovViewFloating::Data::mip8);
 }
 
 // The pyramid over the floating image has the level sizes of the rule and averages its base.

@@ -89,6 +89,17 @@ void Record(const Img* img, std::vector<uint8_t>& out) {
   }
 }
 
+// Levels 1..10 of the layer's pyramids, written out as Record does (the cut and the restore
+// rebuild them, in part while the blits run).
+void RecordLevels(CDizovLayer* l, std::vector<uint8_t>& out) {
+  for (int k = 1; k <= 10; ++k) {
+    Record(l->mip64.Level(k), out);
+    Record(l->mip32.Level(k), out);
+    Record(l->mip8.Level(k), out);
+    Record(l->mip1.Level(k), out);
+  }
+}
+
 struct Doc : engine_test::Doc {
   Doc() : engine_test::Doc(kW, kH) {}
   CDizovView view{&engine};
@@ -130,7 +141,9 @@ std::vector<uint8_t> LiftAndRestore(int threads, TLayerType kind, Img CDizovLaye
   for (const auto* img : {e.backupMask.get(), e.floatingMask.get()}) Record(img, out);
   Record(&(l->*image), out);
   if (withMask) Record(&l->Mask()->image, out);
+  RecordLevels(l, out);
   f.CancelMovePart();
+  RecordLevels(l, out);
   std::vector<uint8_t> after;
   Record(&(l->*image), after);
   // Pixels, tiles and counters come back as they were (the counters are frozen meanwhile).

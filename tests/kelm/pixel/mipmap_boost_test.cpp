@@ -122,7 +122,8 @@ P BoostReduce(P a, P b, P c, P d) {
 // has four equal alphas. Each block here draws its kind on its own, so groups mix the kinds;
 // the kinds reach the edges of the arithmetic: alpha sums of 1..3 (a 64-bit t of 0), weights of
 // 0, full channels under full or nearly full alphas (the largest weighted sums), one odd block
-// among equal ones.
+// among equal ones, one colour under unequal alphas (a weighted mean that is a whole number, where
+// a quotient computed approximately falls one short).
 TEST(MipmapBoost, BlockKindsMixedWithinAGroupBesideTheScalarReference) {
   std::mt19937 rng(77);
   struct Kind {
@@ -130,6 +131,7 @@ TEST(MipmapBoost, BlockKindsMixedWithinAGroupBesideTheScalarReference) {
     uint16_t alphas[4];  // 64-bit; 0xFFFF in the first: a random alpha per pixel
     uint8_t alphas8[4];  // the same pattern in 8 bits
     bool fullChannels;
+    bool oneColour = false;  // the block's four pixels share the first one's colour
   };
   const Kind kinds[] = {
       {"random", {0xFFFF, 0, 0, 0}, {0, 0, 0, 0}, false},
@@ -142,6 +144,8 @@ TEST(MipmapBoost, BlockKindsMixedWithinAGroupBesideTheScalarReference) {
       {"one odd alpha", {65535, 65535, 65535, 65534}, {255, 255, 255, 254}, true},
       {"largest sums", {65535, 65532, 65535, 65535}, {255, 252, 255, 255}, true},
       {"one transparent", {0, 65535, 65535, 65535}, {0, 255, 255, 255}, true},
+      {"one colour, unequal alphas", {40000, 1024, 65532, 8}, {160, 4, 252, 8}, false, true},
+      {"one colour, random alphas", {0xFFFF, 0, 0, 0}, {0, 0, 0, 0}, false, true},
   };
   auto pick = [&](const Kind& k, int i, auto zero) {
     using P = decltype(zero);
@@ -164,9 +168,15 @@ TEST(MipmapBoost, BlockKindsMixedWithinAGroupBesideTheScalarReference) {
       std::vector<size_t> kindOf(64 * 64);
       for (size_t& k : kindOf) k = round % 2 == 0 && rng() % 8 != 0 ? main : size_t(rng() % std::size(kinds));
       for (int r = 0; r < 64; ++r)
-        for (int c = 0; c < 64; ++c)
-          for (int i = 0; i < 4; ++i)
-            src[size_t(2 * r + i / 2) * 128 + 2 * c + i % 2] = pick(kinds[kindOf[size_t(r) * 64 + c]], i, P{});
+        for (int c = 0; c < 64; ++c) {
+          const Kind& k = kinds[kindOf[size_t(r) * 64 + c]];
+          P* b = &src[size_t(2 * r) * 128 + 2 * c];
+          for (int i = 0; i < 4; ++i) b[(i / 2) * 128 + i % 2] = pick(k, i, P{});
+          for (int i = 1; i < 4 && k.oneColour; ++i) {
+            P& q = b[(i / 2) * 128 + i % 2];
+            q.b = b[0].b, q.g = b[0].g, q.r = b[0].r;
+          }
+        }
       CMipmapBoost::BltMipmap(src.data(), dst.data(), P{});
       for (int r = 0; r < 64; ++r) {
         for (int c = 0; c < 64; ++c) {

@@ -1,0 +1,29 @@
+// A tiled image written out for exact comparisons: its size, then per cell the flat colour, the
+// change count, whether it holds a tile and the tile's bytes (beyond the image's edge too).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kelm::floating_test {
+
+template <class Img>
+void RecordCells(const Img& img, std::vector<uint8_t>& out) {
+  auto put = [&out](const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  const int size[2] = {img.Width(), img.Height()};
+  put(size, sizeof size);
+  for (int i = 0; i < img.Count(); ++i) {
+    const auto c = img.ColorAt(i);
+    put(&c, sizeof c);
+    put(&img.Counter(i).count, sizeof(uint64_t));
+    const auto* t = img.TileAt(i);
+    out.push_back(t != nullptr);
+    if (t != nullptr) put(t->Pixels(), size_t(t->BytesPerRow()) * Img::kTileSize);
+  }
+}
+
+}  // namespace kelm::floating_test
