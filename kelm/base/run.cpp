@@ -92,12 +92,7 @@ struct Batch {
   std::atomic<int> workerJobs{0};
   std::mutex errorMutex;
   std::exception_ptr error;
-  // Workers that joined and have not left: changed under the pool's mutex, read without it by
-  // the caller waiting for its batch.
-  std::atomic<int> inside{0};
-  // Under the pool's mutex:
-  int wanted = 0;  // workers still asked for
-  bool offered = false;
+  int offer = -1;  // the pool's offer slot while handed out
 };
 
 void RunJob(Batch* b, int index, bool caller) {
@@ -131,7 +126,11 @@ void Drain(Batch* b, bool caller) {
 }
 
 // Worker threads live from first need to the end of the process and sleep on a condition
-// variable while nothing is offered: an idle pool uses no processor time.
+// variable while nothing is offered: an idle pool uses no processor time. A batch is offered
+// through one of a fixed set of offer slots that belong to the pool, and a worker takes a place
+// in it with one atomic operation on the slot, so a hand-off to watching workers takes no lock
+// (a contended mutex hand-over costs microseconds per worker here). The mutex is only taken to
+// start workers, to put them to sleep and to wake sleepers.
 class Pool {
  public:
   // Null once the process is ending.
@@ -143,7 +142,7 @@ class Pool {
   ~Pool() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
+      stop_.store(true, std::memory_order_seq_cst);
     }
     work_.notify_all();
     for (std::thread& t : threads_) {
@@ -156,35 +155,40 @@ class Pool {
   }
 
   // Asks for up to `wanted` workers to claim jobs of the batch, starting workers as needed.
-  void Offer(Batch* b, int wanted) {
-    int wake = 0;
-    bool all = false;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (stop_) return;
-      b->wanted = wanted;
-      b->offered = true;
-      offers_.push_back(b);
-      offerSeq_.fetch_add(1, std::memory_order_release);
-      int asked = 0;
-      for (const Batch* o : offers_) asked += o->wanted;
-      while (idle_ + watching_ + starting_ < asked && int(threads_.size()) < kMaxWorkers) {
-        try {
-          threads_.emplace_back(&Pool::Work, this);
-          ++starting_;
-        } catch (const std::system_error&) {
-          break;  // the jobs left over run on the caller
-        }
+  // False when nothing was offered (the process is ending, or every offer slot is held by other
+  // runs): the caller runs the batch alone.
+  bool Offer(Batch* b, int wanted) {
+    if (stop_.load(std::memory_order_acquire)) return false;
+    Offered* o = nullptr;
+    for (Offered& s : offers_) {
+      bool expected = false;
+      if (!s.used.load(std::memory_order_relaxed) &&
+          s.used.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+        o = &s;
+        break;
       }
-      // Workers watching for a batch take it without a wake-up (they look once more under the
-      // lock before they sleep, so none is missed).
-      wake = std::min(std::max(wanted - watching_, 0), idle_);
-      all = wake > 0 && wake >= idle_;
     }
-    if (all)
-      work_.notify_all();
-    else
-      for (int i = 0; i < wake; ++i) work_.notify_one();
+    if (o == nullptr) return false;
+    // Read before the offer opens: watching workers take it at once and stop counting.
+    const int watching = watching_.load(std::memory_order_seq_cst);
+    if (workers_.load(std::memory_order_relaxed) < kMaxWorkers && Free() < Asked() + wanted)
+      StartWorkers(wanted);
+    b->offer = int(o - offers_);
+    o->batch.store(b, std::memory_order_relaxed);
+    o->state.store(kOpen | uint32_t(wanted), std::memory_order_seq_cst);
+    offerSeq_.fetch_add(1, std::memory_order_seq_cst);
+    // Workers watching for a batch take it without a wake-up; a worker going to sleep looks at
+    // the offers after it counted itself idle, under the lock, so none is missed.
+    const int idle = idle_.load(std::memory_order_seq_cst);
+    const int wake = std::min(std::max(wanted - watching, 0), idle);
+    if (wake > 0) {
+      { std::lock_guard<std::mutex> lock(mutex_); }
+      if (wake >= idle)
+        work_.notify_all();
+      else
+        for (int i = 0; i < wake; ++i) work_.notify_one();
+    }
+    return true;
   }
 
   // Takes the batch back from workers that have not joined yet and waits until the ones that
@@ -192,23 +196,22 @@ class Pool {
   // run, not idle: it watches for the last job for a few microseconds (a batch's jobs usually
   // end close together) before it sleeps, which spares it a wake-up per batch.
   void Finish(Batch* b) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (b->offered) {
-        offers_.erase(std::find(offers_.begin(), offers_.end(), b));
-        b->offered = false;
-        b->wanted = 0;
-      }
-    }
+    Offered& o = offers_[b->offer];
+    o.state.fetch_and(kInsideMask, std::memory_order_seq_cst);  // no claim succeeds after this
     const Clock::time_point t0 = Clock::now();
-    for (int i = 0; b->inside.load(std::memory_order_acquire) != 0; ++i) {
+    for (int i = 0; (o.state.load(std::memory_order_acquire) & kInsideMask) != 0; ++i) {
       if ((i & 63) == 63 && NsSince(t0) > kWatchNs) {
         std::unique_lock<std::mutex> lock(mutex_);
-        left_.wait(lock, [b] { return b->inside.load(std::memory_order_acquire) == 0; });
-        return;
+        waiters_.fetch_add(1, std::memory_order_seq_cst);
+        left_.wait(lock, [&o] { return (o.state.load(std::memory_order_seq_cst) & kInsideMask) == 0; });
+        waiters_.fetch_sub(1, std::memory_order_relaxed);
+        break;
       }
       CpuRelax();
     }
+    b->offer = -1;
+    o.batch.store(nullptr, std::memory_order_relaxed);
+    o.used.store(false, std::memory_order_release);
   }
 
   int Workers() {
@@ -219,6 +222,8 @@ class Pool {
  private:
   // Two runs from two threads at the full limit each (the user interface and a stroke worker).
   static constexpr int kMaxWorkers = 2 * kRunMaxThread;
+  // Batches handed out at once, one per calling thread; a run beyond them runs alone.
+  static constexpr int kOfferSlots = 2 * kRunMaxThread;
   static constexpr int64_t kWatchNs = 30'000;
   // A worker that has just left a batch watches this long for the next one before it sleeps:
   // a run's batches follow each other within microseconds, while waking a sleeping worker took
@@ -228,69 +233,137 @@ class Pool {
   static constexpr int64_t kWorkerWatchNs = 50'000;
   static inline std::atomic<bool> gGone{false};
 
-  Batch* TakeOffer() {
-    for (size_t i = 0; i < offers_.size(); ++i) {
-      Batch* b = offers_[i];
-      b->inside.fetch_add(1, std::memory_order_relaxed);
-      if (--b->wanted == 0) {
-        offers_.erase(offers_.begin() + std::ptrdiff_t(i));
-        b->offered = false;
+  // An offer slot's state: places still offered (claims), workers inside the batch, open.
+  static constexpr uint32_t kClaimMask = 0xff;
+  static constexpr uint32_t kInsideOne = 0x100;
+  static constexpr uint32_t kInsideMask = 0xff00;
+  static constexpr uint32_t kOpen = 0x10000;
+  struct alignas(64) Offered {
+    std::atomic<uint32_t> state{0};
+    std::atomic<Batch*> batch{nullptr};  // read only by a worker holding a claim
+    std::atomic<bool> used{false};       // held by a caller from Offer to the end of Finish
+  };
+
+  // A claimed batch and its slot, or null. The slot cannot close while the claim is held.
+  Batch* TryClaim(Offered*& from) {
+    for (Offered& o : offers_) {
+      uint32_t st = o.state.load(std::memory_order_relaxed);
+      while ((st & kOpen) != 0 && (st & kClaimMask) != 0) {
+        if (o.state.compare_exchange_weak(st, st - 1 + kInsideOne, std::memory_order_seq_cst,
+                                          std::memory_order_relaxed)) {
+          from = &o;
+          return o.batch.load(std::memory_order_relaxed);
+        }
       }
-      return b;
     }
     return nullptr;
   }
 
-  void Work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    --starting_;
-    bool justWorked = false;
-    for (;;) {
-      Batch* b = nullptr;
-      while (!stop_ && (b = TakeOffer()) == nullptr) {
-        if (justWorked) {
-          justWorked = false;
-          const uint64_t seen = offerSeq_.load(std::memory_order_relaxed);
-          ++watching_;
-          lock.unlock();
-          WatchForOffer(seen);
-          lock.lock();
-          --watching_;
-          continue;
-        }
-        ++idle_;
-        work_.wait(lock);
-        --idle_;
-      }
-      if (b == nullptr) return;
-      lock.unlock();
-      Drain(b, false);
-      lock.lock();
-      // The batch may be gone once the count reaches 0: nothing of it is read after.
-      if (b->inside.fetch_sub(1, std::memory_order_acq_rel) == 1) left_.notify_all();
-      justWorked = true;
+  bool AnyClaimable() const {
+    for (const Offered& o : offers_) {
+      const uint32_t st = o.state.load(std::memory_order_seq_cst);
+      if ((st & kOpen) != 0 && (st & kClaimMask) != 0) return true;
+    }
+    return false;
+  }
+
+  // The batch of the slot may be gone once its count of workers inside reaches 0: nothing of it
+  // is read after. A caller asleep in Finish is woken; none is, when nobody waits.
+  void Leave(Offered& o) {
+    const uint32_t before = o.state.fetch_sub(kInsideOne, std::memory_order_seq_cst);
+    if ((before & kInsideMask) == kInsideOne && waiters_.load(std::memory_order_seq_cst) > 0) {
+      { std::lock_guard<std::mutex> lock(mutex_); }
+      left_.notify_all();
     }
   }
 
-  // Returns when an offer newer than `seen` was made or kWorkerWatchNs have passed.
-  void WatchForOffer(uint64_t seen) {
-    const Clock::time_point t0 = Clock::now();
+  // Places offered and not yet taken, in every open offer.
+  int Asked() const {
+    int n = 0;
+    for (const Offered& o : offers_) {
+      const uint32_t st = o.state.load(std::memory_order_relaxed);
+      if ((st & kOpen) != 0) n += int(st & kClaimMask);
+    }
+    return n;
+  }
+
+  // Workers not inside a batch: each of them looks at the offers soon (a sleeping one once
+  // woken), whatever it is doing at the moment.
+  int Free() const {
+    int busy = 0;
+    for (const Offered& o : offers_) busy += int((o.state.load(std::memory_order_relaxed) & kInsideMask) / kInsideOne);
+    return workers_.load(std::memory_order_relaxed) - busy;
+  }
+
+  // Starts workers until the free ones match the places asked for, `wanted` of them in an offer
+  // about to open.
+  void StartWorkers(int wanted) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stop_.load(std::memory_order_relaxed)) return;
+    while (Free() < Asked() + wanted && int(threads_.size()) < kMaxWorkers) {
+      try {
+        threads_.emplace_back(&Pool::Work, this);
+      } catch (const std::system_error&) {
+        break;  // the jobs left over run on the caller
+      }
+      workers_.store(int(threads_.size()), std::memory_order_relaxed);
+    }
+  }
+
+  void Work() {
+    bool watch = false;  // counted in watching_: just left a batch
+    Clock::time_point watchEnd;
+    for (;;) {
+      uint64_t seen = offerSeq_.load(std::memory_order_acquire);
+      Offered* from = nullptr;
+      Batch* b = TryClaim(from);
+      // Offers others took first do not end the watch: a run's next batch may follow.
+      while (b == nullptr && watch && WatchForOffer(seen, watchEnd)) {
+        seen = offerSeq_.load(std::memory_order_acquire);
+        b = TryClaim(from);
+      }
+      if (watch) {
+        watching_.fetch_sub(1, std::memory_order_seq_cst);
+        watch = false;
+      }
+      if (b != nullptr) {
+        Drain(b, false);
+        // Counted as watching before it leaves, so that the caller's next offer, which may
+        // follow at once, does not wake or start another worker for it.
+        watching_.fetch_add(1, std::memory_order_seq_cst);
+        watch = true;
+        watchEnd = Clock::now() + std::chrono::nanoseconds(kWorkerWatchNs);
+        Leave(*from);
+        continue;
+      }
+      if (stop_.load(std::memory_order_acquire)) return;
+      std::unique_lock<std::mutex> lock(mutex_);
+      idle_.fetch_add(1, std::memory_order_seq_cst);
+      while (!stop_.load(std::memory_order_relaxed) && !AnyClaimable()) work_.wait(lock);
+      idle_.fetch_sub(1, std::memory_order_seq_cst);
+    }
+  }
+
+  // True when an offer newer than `seen` was made, false at `end`.
+  bool WatchForOffer(uint64_t seen, Clock::time_point end) {
     for (int i = 0; offerSeq_.load(std::memory_order_acquire) == seen; ++i) {
-      if ((i & 63) == 63 && NsSince(t0) > kWorkerWatchNs) return;
+      if ((i & 63) == 63 && Clock::now() > end) return false;
       CpuRelax();
     }
+    return true;
   }
 
   std::mutex mutex_;
   std::condition_variable work_;  // workers sleep here
   std::condition_variable left_;  // callers wait here for workers to leave their batch
-  std::vector<Batch*> offers_;
-  std::vector<std::thread> threads_;
-  int idle_ = 0;
-  int watching_ = 0;  // workers in WatchForOffer
-  int starting_ = 0;
+  Offered offers_[kOfferSlots];
+  std::vector<std::thread> threads_;  // under the mutex
+  std::atomic<int> workers_{0};       // threads_.size()
+  std::atomic<int> idle_{0};          // asleep, or about to be (changed under the mutex)
+  std::atomic<int> watching_{0};      // just left a batch, watching for the next
+  std::atomic<int> waiters_{0};  // callers asleep in Finish
   std::atomic<uint64_t> offerSeq_{0};  // offers made so far
-  bool stop_ = false;
+  std::atomic<bool> stop_{false};
 };
 
 // Runs jobs [first, first + count) of the list as one batch in slots 0 upward; true when it
@@ -327,10 +400,7 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
   }
   const Clock::time_point t0 = Clock::now();
   bool handedOut = false;
-  if (pool != nullptr && !small && !kept) {
-    pool->Offer(&b, helpers);
-    handedOut = true;
-  }
+  if (pool != nullptr && !small && !kept) handedOut = pool->Offer(&b, helpers);
   for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true);
   if (pool != nullptr && (small || kept)) {
     // Guessed too small to hand out, or kept after hand-offs lost: the caller runs the jobs
@@ -339,8 +409,7 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
       const int k = b.next.load(std::memory_order_relaxed);
       if (k >= b.shared) break;
       if (b.shared - k >= 2 && NsSince(t0) >= serialBelow) {
-        pool->Offer(&b, b.shared - k - 1);
-        handedOut = true;
+        handedOut = pool->Offer(&b, b.shared - k - 1);
         break;
       }
       b.next.store(k + 1, std::memory_order_relaxed);

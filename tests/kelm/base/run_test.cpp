@@ -405,6 +405,60 @@ TEST_F(RunThreads, RandomCountsCancelledAtEveryBatch) {
   EXPECT_EQ(gSlotClash.load(), 0);
 }
 
+// Runs from more threads at once than batches can be handed out together: every run still runs
+// each of its jobs once, in its slot, with no two jobs of one run in a slot at the same time,
+// whether its batches went to the workers or stayed on its own thread.
+struct CallerJob {
+  std::atomic<int>* slotBusy;  // the run's own slots
+  std::atomic<int>* clashes;
+  std::atomic<int> runs{0};
+  int slot = -1, code = -1;
+};
+void CallerCountingJob(void* job) {
+  int slot = 0, n = 0, code = 0;
+  auto* c = static_cast<CallerJob*>(GetParallelFuncParam(job, slot, n, code));
+  if (c->slotBusy[slot].exchange(1) != 0) ++*c->clashes;
+  c->slot = slot;
+  c->code = code;
+  ++c->runs;
+  std::this_thread::yield();
+  c->slotBusy[slot].store(0);
+}
+
+TEST_F(RunThreads, ManyCallersAtOnceEachRunEveryJobOnceInItsSlot) {
+  NSetRunSerialBelowNs(0);  // hand out every batch that can be
+  constexpr int kCallers = 40, kJobs = 37, kRuns = 20;
+  for (const int limit : {3, 8}) {
+    NSetMaxThread(limit);
+    std::vector<int> failures(kCallers, 0);
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+      callers.emplace_back([c, limit, &failures] {
+        std::atomic<int> busy[16] = {};
+        std::atomic<int> clashes{0};
+        for (int r = 0; r < kRuns; ++r) {
+          std::vector<CallerJob> jobs(kJobs);
+          std::vector<void*> list;
+          for (auto& j : jobs) {
+            j.slotBusy = busy;
+            j.clashes = &clashes;
+            list.push_back(&j);
+          }
+          NRunInfo info(&CallerCountingJob);
+          NRun(&info, list);
+          if (info.status != 2) ++failures[size_t(c)];
+          for (int j = 0; j < kJobs; ++j) {
+            const CallerJob& job = jobs[size_t(j)];
+            if (job.runs.load() != 1 || job.slot != j % limit || job.code != 1000000 + j) ++failures[size_t(c)];
+          }
+        }
+        failures[size_t(c)] += clashes.load();
+      });
+    for (std::thread& t : callers) t.join();
+    for (int c = 0; c < kCallers; ++c) EXPECT_EQ(failures[size_t(c)], 0) << "limit " << limit << " caller " << c;
+  }
+}
+
 // A job that throws: the rest of its batch still runs, no later batch starts, the status and
 // batch index stay, and the exception reaches the caller on every path.
 struct ThrowJob {
