@@ -84,40 +84,17 @@ function(velmio_test_pch)
     <set> <sstream> <string> <thread> <vector>)
 endfunction()
 
-# Test files (under tests/) that compile alone in a unity build: their file-local helpers share a
-# name with a batch neighbour's, as a clash or as an overload that could change which helper a
-# call picks. Give the helpers unique names and take the file off the list.
+# Test files (under tests/) that compile alone in a unity build, one reason each. Every other test
+# file keeps its file-local names (helpers, fixtures, using-declarations, aliases, macros) unique in
+# its folder, which scripts/unity_names.py checks before the build; a file listed here is skipped.
 set(VELMIO_TEST_UNITY_ALONE
-    app/config_main_test.cpp app/diag_test.cpp app/open_project_test.cpp app/save_canvas_test.cpp
-    app/save_slice_test.cpp dizov/brush/brush_composite_unified_test.cpp
-    dizov/brush/brush_liquify_test.cpp dizov/brush/brush_stroke_threads_test.cpp
-    dizov/brush/brush_unified_threads_test.cpp dizov/command/bucket_layer_density_test.cpp
-    dizov/command/transform_drive_test.cpp dizov/command/wand_leak_test.cpp
-    dizov/engine/engine_merge_test.cpp dizov/engine/query_test.cpp dizov/engine/raster_test.cpp
-    dizov/file/vli_pack_test.cpp dizov/file/vli_tile_stream_oracle_test.cpp
-    dizov/file/vli_tile_stream_test.cpp dizov/file/vli_tile_stream_threads_test.cpp
-    dizov/file/vli_vector_text_test.cpp dizov/input/corvan_canvas_test.cpp
-    dizov/input/corvan_manager_test.cpp dizov/input/event_brush_test.cpp
-    dizov/input/event_key_test.cpp dizov/input/event_mouse_test.cpp dizov/input/event_test.cpp
-    dizov/input/key_state_test.cpp dizov/model/layer_move_test.cpp
-    dizov/model/layer_pen_draw_test.cpp dizov/model/layer_query_test.cpp
-    dizov/model/layer_resample_test.cpp dizov/model/layer_subobject_ops_test.cpp
-    dizov/undo/layer_packed_test.cpp dizov/view/view_object_test.cpp
-    dizov/view/view_tile_cache_scan_test.cpp dizov/view/view_tile_cache_test.cpp
-    dizov/view/view_tile_cache_threads_test.cpp dizov/view/view_update_test.cpp
-    dizov/view/view_update_threads_test.cpp kelm/base/charcode_test.cpp kelm/base/run_test.cpp
-    kelm/base/zlib_util_test.cpp kelm/format/icc_embedded_test.cpp kelm/image/img_32_test.cpp
-    kelm/image/img_64_test.cpp kelm/image/img_8_test.cpp kelm/image/rotate_pillow_test.cpp
-    kelm/image/select_adjust_test.cpp kelm/image/stretch_test.cpp kelm/pixel/blt_dispatch_test.cpp
-    kelm/pixel/blt_src1_test.cpp kelm/pixel/blt_src64_test.cpp kelm/pixel/pixel_blend_test.cpp
-    kelm/pixel/pixman_oracle_test.cpp kelm/pixel/texmap_depths_test.cpp kelm/pixel/texmap_test.cpp
-    kelm/pixel/transform_oracle_test.cpp kelm/pixel/transform_test.cpp
-    kelm/pixel/view_texmap_test.cpp kelm/stroke/brush_preset_test.cpp
-    kelm/stroke/brush_unified_test.cpp
+    # Their file-local names clash with a neighbour's, and their owners edit them this session:
+    dizov/view/view_floating_test.cpp         # Doc, as in view_floating_display_test
+    dizov/view/view_floating_threads_test.cpp # Doc, as in view_floating_display_test
+    kelm/fill/fill_circle_coverage_test.cpp   # Expected, as in fill_air_weights_test
+    kelm/pixel/mipmap_tile_test.cpp           # Pyramids, as in mipmap_boost_test
+    kelm/pixel/mipmap_boost_test.cpp          # RandomPixel of its fixture, as blt_rect_tiled_whole's
 )
-# Test files whose file-local names are not yet checked against their neighbours'.
-set(VELMIO_TEST_UNITY_UNCHECKED
-    "^(kelm/fill/|kelm/pixel/[^/]*(mode|blt8|blt32|mipmap)|dizov/view/view_floating)")
 
 # One GoogleTest executable per library folder, one CTest test per suite. Test suites whose name
 # contains "Threads" exercise multi-threaded code: they carry the CTest label "threads" so that the
@@ -170,9 +147,12 @@ function(velmio_tests folder)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       target_compile_options(test_${_name} PRIVATE -Wno-subobject-linkage)
     endif()
+    # Qt's keyword macros (slots, emit, ...) would rewrite members of that name in our headers
+    # included later in the batch; the tests use none of them.
+    target_compile_definitions(test_${_name} PRIVATE QT_NO_KEYWORDS)
     foreach(_src ${_srcs})
       file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/tests ${_src})
-      if(_rel IN_LIST VELMIO_TEST_UNITY_ALONE OR _rel MATCHES "${VELMIO_TEST_UNITY_UNCHECKED}")
+      if(_rel IN_LIST VELMIO_TEST_UNITY_ALONE)
         set_source_files_properties(${_src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()

@@ -60,6 +60,10 @@ run_ctest() {  # folder ctest-args...
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 CTEST_PREFIX=()
+# Test files compile in unity batches: a file-local name repeated in one test folder would break
+# the build or, as an overload or a macro, quietly change a test. Seconds, before any compile.
+python3 "$ROOT/scripts/unity_names_test.py" 2>&1 | tail -n 3
+python3 "$ROOT/scripts/unity_names.py"
 phase setup
 build asan "$SAN_FLAGS" -DVELMIO_SANITIZE=address,undefined
 phase "asan build"

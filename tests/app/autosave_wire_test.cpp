@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Fs(const std::wstring& path) { return fs::path(kelm::unicode_to_utf8(path)); }
-bool Exists(const std::wstring& path) {
+bool AutosaveWireExists(const std::wstring& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(Fs(path), ec));
 }
@@ -104,7 +104,7 @@ class AutoSaveWire : public MdiFixture {
     for (int k = 1; k <= most; ++k) {
       MainForm->AutoSave();
       ScopedClock::now += 200;
-      if (Exists(Backup(id))) return k;
+      if (AutosaveWireExists(Backup(id))) return k;
     }
     return -1;
   }
@@ -133,7 +133,7 @@ TEST_F(AutoSaveWire, TheFrameTickSavesAnEditedDocumentAfterTheWait) {
   MainForm->AutoSave();
   ScopedClock::now += kelm::CDizovAutoSave::kWaitMs - 1000;
   MainForm->AutoSave();
-  EXPECT_FALSE(Exists(folder)) << "before the wait";
+  EXPECT_FALSE(AutosaveWireExists(folder)) << "before the wait";
   ScopedClock::now += 2000;
 
   // Past the wait, but a held key or a held button postpones every step.
@@ -151,14 +151,14 @@ TEST_F(AutoSaveWire, TheFrameTickSavesAnEditedDocumentAfterTheWait) {
       MainForm->AutoSave();
       ScopedClock::now += 200;
     }
-    EXPECT_FALSE(Exists(folder)) << h.what;
+    EXPECT_FALSE(AutosaveWireExists(folder)) << h.what;
     h.set(false);
   }
 
   const int ticks = TicksToBackup(id, 30);
   ASSERT_GT(ticks, 1);  // the first tick only begins the run
   for (const wchar_t* f : {L"auto_save.vli", L"auto_save.vlibin", L"auto_save_path.xml", L"auto_save.vlp"}) {
-    EXPECT_TRUE(Exists(folder + f)) << kelm::unicode_to_utf8(f);
+    EXPECT_TRUE(AutosaveWireExists(folder + f)) << kelm::unicode_to_utf8(f);
   }
   EXPECT_TRUE(kelm::CDizovFileVLP::IsValidStrict(folder + L"auto_save.vlp"));
   EXPECT_EQ(Bytes(Backup(id)), Bytes(folder + L"auto_save.vlp"));
@@ -194,22 +194,22 @@ TEST_F(AutoSaveWire, TheLastWindowOnADocumentCleansItsAutosaveAndReleasesItsLock
   const std::wstring doc = kelm::utf8_to_unicode(xdg_->Root().toStdString()) + L"/page \U0001F600.vlp";
   first->ac->Core()->SetFileName(doc);
   MainForm->LockInfo.LockAdd(MainForm->SettingFolder, doc);
-  ASSERT_TRUE(Exists(doc + L".lock"));
-  ASSERT_TRUE(Exists(Folder(id)));
+  ASSERT_TRUE(AutosaveWireExists(doc + L".lock"));
+  ASSERT_TRUE(AutosaveWireExists(Folder(id)));
 
   TMDIChild* second = MainForm->CreateMDIChild(first->ac->Data());
   ASSERT_EQ(second->AutoSaveID(), id);
   CloseWindow(second);
   EXPECT_EQ(MainForm->ChildList().size(), 1u);
-  EXPECT_TRUE(Exists(Folder(id))) << "a second view's close keeps the autosave";
-  EXPECT_TRUE(Exists(doc + L".lock")) << "a second view's close keeps the lock";
+  EXPECT_TRUE(AutosaveWireExists(Folder(id))) << "a second view's close keeps the autosave";
+  EXPECT_TRUE(AutosaveWireExists(doc + L".lock")) << "a second view's close keeps the lock";
 
   CloseWindow(first);
   EXPECT_TRUE(MainForm->ChildList().empty());
-  EXPECT_FALSE(Exists(Folder(id)));
-  EXPECT_FALSE(Exists(doc + L".lock"));
+  EXPECT_FALSE(AutosaveWireExists(Folder(id)));
+  EXPECT_FALSE(AutosaveWireExists(doc + L".lock"));
   EXPECT_EQ(Bytes(MainForm->SettingFolder + L"lock.xml").find("page"), std::string::npos);
-  EXPECT_TRUE(Exists(Backup(id))) << "backups are left to the rotation";
+  EXPECT_TRUE(AutosaveWireExists(Backup(id))) << "backups are left to the rotation";
 }
 
 TEST_F(AutoSaveWire, AFreshFrameOffersWhatACrashLeftAtItsFirstActivation) {
@@ -222,7 +222,7 @@ TEST_F(AutoSaveWire, AFreshFrameOffersWhatACrashLeftAtItsFirstActivation) {
   const fs::path aside = fs::path(xdg_->Root().toStdString()) / "aside";
   fs::copy(Fs(Folder(id)), aside);
   CloseWindow(w);
-  ASSERT_FALSE(Exists(Folder(id)));
+  ASSERT_FALSE(AutosaveWireExists(Folder(id)));
   DestroyForms();
   const fs::path autosave = fs::path(xdg_->Root().toStdString()) / "state" / "velmio++" / "autosave";
   ASSERT_TRUE(fs::is_directory(autosave));
@@ -246,7 +246,7 @@ TEST_F(AutoSaveWire, AFreshFrameOffersWhatACrashLeftAtItsFirstActivation) {
     EXPECT_EQ(r.buttons, kelm::NDialog::BUTTON_YES_NO);
   }
   EXPECT_FALSE(fs::exists(autosave / id)) << "declined: removed";
-  EXPECT_TRUE(Exists(Backup(id))) << "declined: the backup stays";
+  EXPECT_TRUE(AutosaveWireExists(Backup(id))) << "declined: the backup stays";
   EXPECT_TRUE(fs::is_directory(autosave / "notes"));
 
   const std::vector<TMDIChild*> windows = MainForm->ChildList();
@@ -279,26 +279,26 @@ TEST_F(AutoSaveWire, LocksLeftByACrashGoAtTheNextStartAndThisRunsAtQuit) {
   MainForm->LockInfo.enabled = true;
   MainForm->LockInfo.LockAdd(MainForm->SettingFolder, a);
   MainForm->LockInfo.LockAdd(MainForm->SettingFolder, b);
-  ASSERT_TRUE(Exists(a + L".lock"));
-  ASSERT_TRUE(Exists(b + L".lock"));
+  ASSERT_TRUE(AutosaveWireExists(a + L".lock"));
+  ASSERT_TRUE(AutosaveWireExists(b + L".lock"));
   const std::wstring list = MainForm->SettingFolder + L"lock.xml";
-  ASSERT_TRUE(Exists(list));
+  ASSERT_TRUE(AutosaveWireExists(list));
   DestroyForms();  // no quit runs: as after a crash
-  ASSERT_TRUE(Exists(a + L".lock"));
+  ASSERT_TRUE(AutosaveWireExists(a + L".lock"));
 
   CreateForms();  // the lock switch is off in this run's settings
   EXPECT_FALSE(MainForm->LockInfo.enabled);
-  EXPECT_FALSE(Exists(a + L".lock"));
-  EXPECT_FALSE(Exists(b + L".lock"));
-  EXPECT_FALSE(Exists(list));
+  EXPECT_FALSE(AutosaveWireExists(a + L".lock"));
+  EXPECT_FALSE(AutosaveWireExists(b + L".lock"));
+  EXPECT_FALSE(AutosaveWireExists(list));
 
   MainForm->LockInfo.enabled = true;
   MainForm->LockInfo.LockAdd(MainForm->SettingFolder, a);
-  ASSERT_TRUE(Exists(a + L".lock"));
+  ASSERT_TRUE(AutosaveWireExists(a + L".lock"));
   shim::TCloseAction action = shim::caFree;
   MainForm->FormClose(MainForm, action);
-  EXPECT_FALSE(Exists(a + L".lock"));
-  EXPECT_FALSE(Exists(list));
+  EXPECT_FALSE(AutosaveWireExists(a + L".lock"));
+  EXPECT_FALSE(AutosaveWireExists(list));
 }
 
 // The thumbnail of a native save goes through the default writer: a 24-bit PNG of the fitted
@@ -311,7 +311,7 @@ TEST(AutoSaveWireThumb, TheDefaultWriterWritesTheThumbnailPng) {
   c.settings.thumbSave = true;
   ASSERT_TRUE(c.SaveThumbAuto(d.engine, dir.Wide("doc.vlp")));
   const std::wstring png = dir.Wide("_thumb_/doc.png");
-  ASSERT_TRUE(Exists(png));
+  ASSERT_TRUE(AutosaveWireExists(png));
 
   kelm::CImage32 want(256, 64);
   kelm::CDizovViewMisc::DrawThumbnail(&d.engine, &want);

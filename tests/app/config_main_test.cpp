@@ -119,7 +119,7 @@ std::string MainWindowFile(const std::string& keys) {
          "</MainWindow>\n</Config>\n";
 }
 
-std::string Key(const std::string& name, const std::string& type, const std::string& value) {
+std::string ConfigMainKey(const std::string& name, const std::string& type, const std::string& value) {
   return "<" + name + " type=\"" + type + "\" value=\"" + value + "\" />\n";
 }
 
@@ -184,11 +184,11 @@ struct TLoadCase {
 TEST_F(MainConfigTest, StoredValuesAreConvertedAsTheLoaderSays) {
   const std::vector<TLoadCase> cases = {
       {"division count 0, unit missing",
-       Key("GridDivX", "num", "0"),
+       ConfigMainKey("GridDivX", "num", "0"),
        {{"GridDivX", Num("1")}, {"GridDivY", Num("2")}, {"GridUnit", Num("3")}}},
       {"spacings clamped, last one read sets the unit",
-       Key("GridPixelX", "num", "2") + Key("GridSubdiv", "num", "20") +
-           Key("GridCmY", "real", "0.05"),
+       ConfigMainKey("GridPixelX", "num", "2") + ConfigMainKey("GridSubdiv", "num", "20") +
+           ConfigMainKey("GridCmY", "real", "0.05"),
        {{"GridPixelX", Num("5")},
         {"GridPixelY", Num("100")},
         {"GridSubdiv", Num("10")},
@@ -196,79 +196,79 @@ TEST_F(MainConfigTest, StoredValuesAreConvertedAsTheLoaderSays) {
         {"GridCmX", Real("1")},
         {"GridUnit", Num("1")}}},
       {"pixel spacing only makes the unit pixel",
-       Key("GridPixelY", "num", "2000"),
+       ConfigMainKey("GridPixelY", "num", "2000"),
        {{"GridPixelY", Num("1000")}, {"GridUnit", Num("0")}}},
       {"a stored unit wins, even outside the known ones",
-       Key("GridDivY", "num", "7") + Key("GridUnit", "num", "9"),
+       ConfigMainKey("GridDivY", "num", "7") + ConfigMainKey("GridUnit", "num", "9"),
        {{"GridDivY", Num("7")}, {"GridUnit", Num("9")}}},
       {"grid shown only by its own key",
-       Key("PixelGrid", "bool", "false") + Key("PixelGridUnit", "num", "-4") +
-           Key("GridShow", "bool", "true"),
+       ConfigMainKey("PixelGrid", "bool", "false") + ConfigMainKey("PixelGridUnit", "num", "-4") +
+           ConfigMainKey("GridShow", "bool", "true"),
        {{"PixelGrid", Bool(false)}, {"PixelGridUnit", Num("-4")}, {"GridShow", Bool(true)}}},
       {"ants off, colour missing: colour only",
-       Key("SelectAnts", "bool", "false"),
+       ConfigMainKey("SelectAnts", "bool", "false"),
        {{"SelectAnts", Bool(false)}, {"SelectColor", Bool(true)}}},
       {"colour off: ants only",
-       Key("SelectColor", "bool", "false") + Key("SelectAnts", "bool", "true"),
+       ConfigMainKey("SelectColor", "bool", "false") + ConfigMainKey("SelectAnts", "bool", "true"),
        {{"SelectAnts", Bool(true)}, {"SelectColor", Bool(false)}}},
       {"both off keep the constructor's ants",
-       Key("SelectAnts", "bool", "false") + Key("SelectColor", "bool", "false"),
+       ConfigMainKey("SelectAnts", "bool", "false") + ConfigMainKey("SelectColor", "bool", "false"),
        {{"SelectAnts", Bool(true)}, {"SelectColor", Bool(false)}}},
       {"colours load opaque from their low 24 bits; alphas keep their low 8",
-       Key("SelectColorValue", "num", "-16777216") + Key("QuickMaskColor", "num", "16777215") +
-           Key("SelectColorAlpha", "num", "300") + Key("QuickMaskAlpha", "num", "-1"),
+       ConfigMainKey("SelectColorValue", "num", "-16777216") + ConfigMainKey("QuickMaskColor", "num", "16777215") +
+           ConfigMainKey("SelectColorAlpha", "num", "300") + ConfigMainKey("QuickMaskAlpha", "num", "-1"),
        {{"SelectColorValue", Num("-16777216")},
         {"QuickMaskColor", Num("-1")},
         {"SelectColorAlpha", Num("44")},
         {"QuickMaskAlpha", Num("255")}}},
       {"a transparent colour word loads opaque",
-       Key("QuickMaskColor", "num", "305419896"),  // 0x12345678
+       ConfigMainKey("QuickMaskColor", "num", "305419896"),  // 0x12345678
        {{"QuickMaskColor", Num("-13347208")}}},      // 0xFF345678
-      {"JPEG quality 0", Key("JpegQuality", "num", "0"), {{"JpegQuality", Num("1")}}},
-      {"JPEG quality 150", Key("JpegQuality", "num", "150"), {{"JpegQuality", Num("100")}}},
+      {"JPEG quality 0", ConfigMainKey("JpegQuality", "num", "0"), {{"JpegQuality", Num("1")}}},
+      {"JPEG quality 150", ConfigMainKey("JpegQuality", "num", "150"), {{"JpegQuality", Num("100")}}},
       {"JPEG quality as text is no quality",
-       Key("JpegQuality", "str", "90"),
+       ConfigMainKey("JpegQuality", "str", "90"),
        {{"JpegQuality", Num("80")}}},
       {"key names are case-sensitive",
-       Key("jpegquality", "num", "50") + Key("childwidth", "num", "10"),
+       ConfigMainKey("jpegquality", "num", "50") + ConfigMainKey("childwidth", "num", "10"),
        {{"JpegQuality", Num("80")}, {"jpegquality", Num("50")}, {"ChildWidth", Num("550")}},
        true},
       {"nearest neighbour is not restored",
-       Key("TransformFilter", "num", "0") + Key("MeshFilter", "num", "0"),
+       ConfigMainKey("TransformFilter", "num", "0") + ConfigMainKey("MeshFilter", "num", "0"),
        {{"TransformFilter", Num("2")}, {"MeshFilter", Num("2")}}},
       {"other filters stay",
-       Key("TransformFilter", "num", "1") + Key("MeshFilter", "num", "7"),
+       ConfigMainKey("TransformFilter", "num", "1") + ConfigMainKey("MeshFilter", "num", "7"),
        {{"TransformFilter", Num("1")}, {"MeshFilter", Num("7")}}},
       {"tablet mode and interface clamped high",
-       Key("TabletMode", "num", "5") + Key("TabletAPI", "num", "9"),
+       ConfigMainKey("TabletMode", "num", "5") + ConfigMainKey("TabletAPI", "num", "9"),
        {{"TabletMode", Num("1")}, {"TabletAPI", Num("2")}}},
       {"tablet mode and interface clamped low",
-       Key("TabletMode", "num", "-3") + Key("TabletAPI", "num", "-1"),
+       ConfigMainKey("TabletMode", "num", "-3") + ConfigMainKey("TabletAPI", "num", "-1"),
        {{"TabletMode", Num("0")}, {"TabletAPI", Num("0")}}},
       {"drag zoom values outside their lists",
-       Key("DragZoomType", "num", "3") + Key("DragZoomDir", "num", "2"),
+       ConfigMainKey("DragZoomType", "num", "3") + ConfigMainKey("DragZoomDir", "num", "2"),
        {{"DragZoomType", Num("1")}, {"DragZoomDir", Num("0")}}},
       {"drag zoom values inside their lists",
-       Key("DragZoomType", "num", "0") + Key("DragZoomDir", "num", "1"),
+       ConfigMainKey("DragZoomType", "num", "0") + ConfigMainKey("DragZoomDir", "num", "1"),
        {{"DragZoomType", Num("0")}, {"DragZoomDir", Num("1")}}},
       {"an empty layer name stays empty, a missing one is the default",
-       Key("LayerName3", "str", ""),
+       ConfigMainKey("LayerName3", "str", ""),
        {{"LayerName3", Str("")}, {"LayerName4", Str("Undefined 4")}}},
       {"document-window width alone",
-       Key("ChildWidth", "num", "700"),
+       ConfigMainKey("ChildWidth", "num", "700"),
        {{"ChildLeft", Num("0")},
         {"ChildTop", Num("0")},
         {"ChildWidth", Num("700")},
         {"ChildHeight", Num("550")}},
        false},
       {"document-window width as text",
-       Key("ChildWidth", "str", "700"),
+       ConfigMainKey("ChildWidth", "str", "700"),
        {{"ChildWidth", Num("550")}},
        true},
       {"unlimited keys are taken as stored",
-       Key("ThumbWidth", "num", "99999") + Key("LangIndex", "num", "7") +
-           Key("ViewRotDeg", "num", "20") + Key("LayerPreviewPos", "num", "-2") +
-           Key("TailMode", "num", "1") + Key("TextFile", "bool", "true"),
+       ConfigMainKey("ThumbWidth", "num", "99999") + ConfigMainKey("LangIndex", "num", "7") +
+           ConfigMainKey("ViewRotDeg", "num", "20") + ConfigMainKey("LayerPreviewPos", "num", "-2") +
+           ConfigMainKey("TailMode", "num", "1") + ConfigMainKey("TextFile", "bool", "true"),
        {{"ThumbWidth", Num("99999")},
         {"LangIndex", Num("7")},
         {"ViewRotDeg", Num("20")},
@@ -276,10 +276,10 @@ TEST_F(MainConfigTest, StoredValuesAreConvertedAsTheLoaderSays) {
         {"TailMode", Num("1")},
         {"TextFile", Bool(true)}}},
       {"defaults written before the read give way to stored values",
-       Key("FitZoom", "bool", "false") + Key("RightSpoit", "bool", "true") +
-           Key("BrushThread", "bool", "false") + Key("TabUndo", "bool", "false") +
-           Key("AutoBackupFolderName", "str", "") +
-           Key("ThumbFolderName", "str", "\xE3\x82\xB5\xF0\x9F\x98\x80"),
+       ConfigMainKey("FitZoom", "bool", "false") + ConfigMainKey("RightSpoit", "bool", "true") +
+           ConfigMainKey("BrushThread", "bool", "false") + ConfigMainKey("TabUndo", "bool", "false") +
+           ConfigMainKey("AutoBackupFolderName", "str", "") +
+           ConfigMainKey("ThumbFolderName", "str", "\xE3\x82\xB5\xF0\x9F\x98\x80"),
        {{"FitZoom", Bool(false)},
         {"RightSpoit", Bool(true)},
         {"BrushThread", Bool(false)},
@@ -288,14 +288,14 @@ TEST_F(MainConfigTest, StoredValuesAreConvertedAsTheLoaderSays) {
         {"AutoBackupFolderName", Str("")},
         {"ThumbFolderName", Str("\xE3\x82\xB5\xF0\x9F\x98\x80")}}},
       {"manager and process switches",
-       Key("MultiTouchRotate", "bool", "false") + Key("SingleTouchPaint", "bool", "false") +
-           Key("DarkMode", "bool", "true") + Key("OldBlendAdd", "bool", "true"),
+       ConfigMainKey("MultiTouchRotate", "bool", "false") + ConfigMainKey("SingleTouchPaint", "bool", "false") +
+           ConfigMainKey("DarkMode", "bool", "true") + ConfigMainKey("OldBlendAdd", "bool", "true"),
        {{"MultiTouchRotate", Bool(false)},
         {"SingleTouchPaint", Bool(false)},
         {"DarkMode", Bool(true)},
         {"OldBlendAdd", Bool(true)}}},
       {"an unknown kind counts as missing",
-       Key("NaviHQ", "int", "0") + Key("GridCmX", "num", "3") + Key("RulerShow", "str", "false"),
+       ConfigMainKey("NaviHQ", "int", "0") + ConfigMainKey("GridCmX", "num", "3") + ConfigMainKey("RulerShow", "str", "false"),
        {{"NaviHQ", Bool(true)}, {"GridCmX", Real("1")}, {"RulerShow", Bool(true)}}},
   };
   for (const TLoadCase& c : cases) {
@@ -317,12 +317,12 @@ TEST_F(MainConfigTest, StoredValuesAreConvertedAsTheLoaderSays) {
 
 // The engine's fields themselves, not only what the writer makes of them.
 TEST_F(MainConfigTest, EngineFieldsReceiveTheirKeys) {
-  LoadAndSave(MainWindowFile(Key("SelectColorValue", "num", "-65536") +
-                             Key("GridCmX", "real", "2.5") + Key("LayerThumbMin", "bool", "true") +
-                             Key("SensitiveStylus", "bool", "true") +
-                             Key("FrameMarginUnit", "num", "1") +
-                             Key("LastOpenIndex", "num", "4") +
-                             Key("RecentFont2", "str", "Noto Sans")));
+  LoadAndSave(MainWindowFile(ConfigMainKey("SelectColorValue", "num", "-65536") +
+                             ConfigMainKey("GridCmX", "real", "2.5") + ConfigMainKey("LayerThumbMin", "bool", "true") +
+                             ConfigMainKey("SensitiveStylus", "bool", "true") +
+                             ConfigMainKey("FrameMarginUnit", "num", "1") +
+                             ConfigMainKey("LastOpenIndex", "num", "4") +
+                             ConfigMainKey("RecentFont2", "str", "Noto Sans")));
   EXPECT_EQ(system_->selectColor.load().Value(), 0xFFFF0000u);
   EXPECT_DOUBLE_EQ(system_->grid.CmX(), 2.5);
   EXPECT_TRUE(system_->layerThumbMin);
@@ -340,12 +340,12 @@ TEST_F(MainConfigTest, SavedFileKeepsForeignContentAndKeyPositions) {
   const std::string original =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Config>\n"
       "<BrushWindow>\n" +
-      Key("Width", "num", "300") + Key("Name", "str", "Round &lt;5&gt;") +
-      "</BrushWindow>\n<MainWindow>\n" + Key("Left", "num", "12") +
-      Key("JpegQuality", "str", "90") + Key("Unknown1", "str", "keep &amp; me") +
-      Key("GridCmX", "real", "1.5") + Key("SelectColorValue", "num", "16711680") +
-      Key("Unknown2", "bool", "true") + Key("LayerName2", "str", "Ink") +
-      "<Bare />\n</MainWindow>\n<Extra>\n" + Key("A", "num", "1") + "</Extra>\n</Config>\n";
+      ConfigMainKey("Width", "num", "300") + ConfigMainKey("Name", "str", "Round &lt;5&gt;") +
+      "</BrushWindow>\n<MainWindow>\n" + ConfigMainKey("Left", "num", "12") +
+      ConfigMainKey("JpegQuality", "str", "90") + ConfigMainKey("Unknown1", "str", "keep &amp; me") +
+      ConfigMainKey("GridCmX", "real", "1.5") + ConfigMainKey("SelectColorValue", "num", "16711680") +
+      ConfigMainKey("Unknown2", "bool", "true") + ConfigMainKey("LayerName2", "str", "Ink") +
+      "<Bare />\n</MainWindow>\n<Extra>\n" + ConfigMainKey("A", "num", "1") + "</Extra>\n</Config>\n";
   const std::wstring path = dir_.Write("config.xml", {original.begin(), original.end()});
   main_.config.Open(path);
   main_.LoadConfig(system_.get());
@@ -408,9 +408,9 @@ for p in problems:
 
 // Saving twice, and a second run over the first run's file, give the same bytes.
 TEST_F(MainConfigTest, WritingAgainGivesIdenticalBytes) {
-  LoadAndSave(MainWindowFile(Key("GridCmX", "real", "0.123456789") +
-                             Key("QuickMaskColor", "num", "255") +
-                             Key("LastOpenFile", "str", "/home/a/\xF0\x9F\x98\x80.vli")));
+  LoadAndSave(MainWindowFile(ConfigMainKey("GridCmX", "real", "0.123456789") +
+                             ConfigMainKey("QuickMaskColor", "num", "255") +
+                             ConfigMainKey("LastOpenFile", "str", "/home/a/\xF0\x9F\x98\x80.vli")));
   ASSERT_TRUE(main_.config.Save(dir_.Wide("first.xml")));
   main_.SaveConfig(system_.get());
   ASSERT_TRUE(main_.config.Save(dir_.Wide("second.xml")));
@@ -500,7 +500,7 @@ TEST_F(MainConfigTest, ChangedValuesSurviveARestart) {
 TEST_F(MainConfigTest, MissingSectionIsAppendedAndModeZeroKeepsTheDefault) {
   const std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Config><BrushWindow>" +
-      Key("Width", "num", "3") + "</BrushWindow><Config>" + Key("MRUFiles0", "str", "a") +
+      ConfigMainKey("Width", "num", "3") + "</BrushWindow><Config>" + ConfigMainKey("MRUFiles0", "str", "a") +
       "</Config></Config>\n";
   main_.config.Open(dir_.Write("config.xml", {text.begin(), text.end()}));
   main_.LoadConfig(system_.get());

@@ -40,7 +40,7 @@ class KeyProbe : public QObject {
   QWidget* w_;
 };
 
-void Key(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+void HookKey(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QKeyEvent e(type, key, mods);
   QCoreApplication::sendEvent(w, &e);
 }
@@ -64,7 +64,7 @@ TEST_F(Hook, IsTheOneApplicationFilterAndActsOncePerEvent) {
   ASSERT_NE(w, nullptr);
   // A key release the canvas router does not take climbs to the window and the frame: one call.
   const uint64_t calls = MainForm->AppFilter->Calls();
-  Key(w->Canvas, QEvent::KeyRelease, Qt::Key_Launch0);
+  HookKey(w->Canvas, QEvent::KeyRelease, Qt::Key_Launch0);
   EXPECT_EQ(MainForm->AppFilter->Calls() - calls, 1u);
 }
 
@@ -103,11 +103,11 @@ TEST_F(Hook, TheAltReleaseIsTakenFrom401msAfterTheLastKey) {
   for (uint64_t elapsed : {0, 400, 401, 5000}) {
     SCOPED_TRACE(elapsed);
     // The press in edit mode is the window's last key; the release follows elapsed ms later.
-    Key(w->Canvas, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    HookKey(w->Canvas, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
     ASSERT_EQ(w->lastKeyTick, PenNow().load());
     PenNow() += elapsed;
     const int before = probe.releases;
-    Key(w->Canvas, QEvent::KeyRelease, Qt::Key_Alt);
+    HookKey(w->Canvas, QEvent::KeyRelease, Qt::Key_Alt);
     EXPECT_EQ(probe.releases - before, elapsed > 400 ? 0 : 1);
     EXPECT_FALSE(kelm::IsKeydown(0x12)) << "the key table sees the release either way";
   }
@@ -119,18 +119,18 @@ TEST_F(Hook, AltAndSpaceTogetherReachTheCanvasAsAKey) {
   KeyProbe probe(w->Canvas);
   w->lastKeyTick = PenNow();  // the releases below stay with the window
   // Alt alone goes on as usual.
-  Key(w->Canvas, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  HookKey(w->Canvas, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
   EXPECT_EQ(probe.presses, 1);
   // Space while Alt is held: taken by the hook (no system menu, nothing dispatched).
-  Key(w->Canvas, QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
+  HookKey(w->Canvas, QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier);
   EXPECT_EQ(probe.presses, 1);
   EXPECT_TRUE(kelm::IsKeydown(0x20));
-  Key(w->Canvas, QEvent::KeyRelease, Qt::Key_Space, Qt::AltModifier);
-  Key(w->Canvas, QEvent::KeyRelease, Qt::Key_Alt);
+  HookKey(w->Canvas, QEvent::KeyRelease, Qt::Key_Space, Qt::AltModifier);
+  HookKey(w->Canvas, QEvent::KeyRelease, Qt::Key_Alt);
   // Alt while Space is held: taken too.
-  Key(w->Canvas, QEvent::KeyPress, Qt::Key_Space);
+  HookKey(w->Canvas, QEvent::KeyPress, Qt::Key_Space);
   EXPECT_EQ(probe.presses, 2);
-  Key(w->Canvas, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  HookKey(w->Canvas, QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
   EXPECT_EQ(probe.presses, 2);
   EXPECT_TRUE(kelm::IsKeydown(0x12));
 }
@@ -140,16 +140,16 @@ TEST_F(Hook, SpaceIsSwallowedWhileThe3DWindowShows) {
   ASSERT_NE(w, nullptr);
   KeyProbe probe(w->Canvas);
   FormObject3D->show();
-  Key(w->Canvas, QEvent::KeyPress, Qt::Key_Space);
+  HookKey(w->Canvas, QEvent::KeyPress, Qt::Key_Space);
   EXPECT_EQ(probe.presses, 0);
   EXPECT_TRUE(kelm::IsKeydown(0x20)) << "the key table still knows Space is down";
-  Key(w->Canvas, QEvent::KeyPress, Qt::Key_A);
+  HookKey(w->Canvas, QEvent::KeyPress, Qt::Key_A);
   EXPECT_EQ(probe.presses, 1) << "other keys go on";
-  Key(w->Canvas, QEvent::KeyRelease, Qt::Key_Space);
+  HookKey(w->Canvas, QEvent::KeyRelease, Qt::Key_Space);
   FormObject3D->hide();
-  Key(w->Canvas, QEvent::KeyPress, Qt::Key_Space);
+  HookKey(w->Canvas, QEvent::KeyPress, Qt::Key_Space);
   EXPECT_EQ(probe.presses, 2);
-  Key(w->Canvas, QEvent::KeyRelease, Qt::Key_Space);
+  HookKey(w->Canvas, QEvent::KeyRelease, Qt::Key_Space);
 }
 
 TEST_F(Hook, TabHidesTheToolWindowsInsteadOfMovingTheFocus) {

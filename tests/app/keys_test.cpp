@@ -21,8 +21,8 @@
 namespace app_test {
 namespace {
 
-uint64_t gNow = 50000;
-uint64_t Clock() { return gNow; }
+uint64_t gKeysNow = 50000;
+uint64_t KeysClock() { return gKeysNow; }
 
 class Keys : public MdiFixture {
  protected:
@@ -30,7 +30,7 @@ class Keys : public MdiFixture {
     MdiFixture::SetUp();
     // The watch timer resets the dispatcher's key state on a tick: not in the middle of a test.
     for (QTimer* t : {MainForm->TimerWatch, MainForm->TimerScroll, MainForm->TimerAnt}) t->stop();
-    previous_ = kelm::SetTickSource(Clock);
+    previous_ = kelm::SetTickSource(KeysClock);
   }
   void TearDown() override {
     kelm::SetTickSource(previous_);
@@ -200,29 +200,29 @@ TEST_F(Keys, LastKeyTickAndTheHandHistory) {
   QWidget* c = w->Canvas;
   w->lastKeyTick = 0;
   // Alt pressed with no held-key mode: the tick is set.
-  gNow = 1000;
+  gKeysNow = 1000;
   QTest::keyPress(c, Qt::Key_Alt);
   EXPECT_EQ(w->lastKeyTick, 1000u);
   // Every release that reaches the window sets it (an Alt release more than 400 ms after the
   // last key is the frame's hook's).
-  gNow = 1400;
+  gKeysNow = 1400;
   QTest::keyRelease(c, Qt::Key_Alt);
   EXPECT_EQ(w->lastKeyTick, 1400u);
-  gNow = 1500;
+  gKeysNow = 1500;
   QTest::keyClick(c, Qt::Key_B);
   EXPECT_EQ(w->lastKeyTick, 1500u);
   // Other presses do not.
-  gNow = 2000;
+  gKeysNow = 2000;
   QTest::keyPress(c, Qt::Key_Space);
   EXPECT_EQ(w->lastKeyTick, 1500u);
   ASSERT_EQ(w->ac->Event()->keyMode, 1u);  // Space alone: the hand
   // Alt while the hand mode runs: not in edit mode, so the tick stays.
-  gNow = 2500;
+  gKeysNow = 2500;
   QTest::keyPress(c, Qt::Key_Alt);
   EXPECT_EQ(w->lastKeyTick, 1500u);
   // Released 1500 ms after the last key: the hook hands the release to the dispatcher, so the
   // window's tick stays.
-  gNow = 3000;
+  gKeysNow = 3000;
   StubCalls().clear();
   QTest::keyRelease(c, Qt::Key_Alt);
   EXPECT_EQ(w->lastKeyTick, 1500u);

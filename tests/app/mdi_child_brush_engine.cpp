@@ -8,7 +8,7 @@
 
 namespace {
 
-const bool gRegistered = [] {
+const bool gBrushEngineRegistered = [] {
   setenv("FONTCONFIG_FILE", VELMIO_FONTS_CONF, 1);
   kelm::RegisterDizovBrushEngine(kelm::DizovBrushEngineLink());
   return true;

@@ -66,7 +66,7 @@ struct Change {
   std::vector<uint32_t> pixels;
 };
 
-std::vector<uint32_t> Pixels(const Tile32& t, int w, int h) {
+std::vector<uint32_t> ChildStrokePixels(const Tile32& t, int w, int h) {
   std::vector<uint32_t> v;
   v.reserve(size_t(w) * size_t(h));
   for (int y = 0; y < h; ++y)
@@ -77,7 +77,7 @@ std::vector<uint32_t> Pixels(const Tile32& t, int w, int h) {
 Change Compare(const std::vector<uint32_t>& before, const Tile32& after, const std::vector<Pt>& imagePath,
                int w, int h) {
   Change c;
-  c.pixels = Pixels(after, w, h);
+  c.pixels = ChildStrokePixels(after, w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const size_t i = size_t(y) * size_t(w) + size_t(x);
@@ -100,7 +100,7 @@ class StrokeWindow : public MdiFixture {
     w->ac->View()->SetViewCenter();
     w->UpdateView();
     kelm::CDizovEngine* e = w->ac->Core();
-    std::vector<uint32_t> before = Pixels(e->ActiveLayer()->img32, 800, 600);
+    std::vector<uint32_t> before = ChildStrokePixels(e->ActiveLayer()->img32, 800, 600);
     if (doubleClicksFirst > 0) {
       const Pt p = {w->Canvas->width() / 2.0, w->Canvas->height() / 2.0};
       Mouse(w->Canvas, QEvent::MouseButtonPress, p.x, p.y, Qt::LeftButton, Qt::LeftButton);
@@ -109,7 +109,7 @@ class StrokeWindow : public MdiFixture {
       Mouse(w->Canvas, QEvent::MouseButtonRelease, p.x, p.y, Qt::LeftButton, Qt::NoButton);
       EXPECT_TRUE(WaitForSteps(w, 0));
       w->ac->Data()->Undo()->Clear();
-      before = Pixels(e->ActiveLayer()->img32, 800, 600);
+      before = ChildStrokePixels(e->ActiveLayer()->img32, 800, 600);
     }
     const std::vector<Pt> path = Path(w->Canvas);
     std::vector<Pt> imagePath;

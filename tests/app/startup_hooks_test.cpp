@@ -21,8 +21,8 @@
 namespace velmio_test {
 namespace {
 
-uint64_t gNow = 0;
-uint64_t FakeTick() { return gNow; }
+uint64_t gStartupHooksNow = 0;
+uint64_t FakeTick() { return gStartupHooksNow; }
 
 using Hooks = FrameTest;
 
@@ -35,7 +35,7 @@ TEST_F(Hooks, TheFrameRegistersTheBrushEngine) {
 
 TEST_F(Hooks, AMouseStrokeOnANewDocumentReachesItsLayer) {
   // Later than any time the real clock gave earlier tests, so no guard interval is still open.
-  gNow = kelm::NTick() + 10000000;
+  gStartupHooksNow = kelm::NTick() + 10000000;
   const kelm::TTickSource saved = kelm::SetTickSource(FakeTick);
   using TT = kelm::CorvanCanvas::TouchType;
   auto canvas = std::make_unique<kelm::CorvanCanvas>(kelm::AM());
@@ -53,11 +53,11 @@ TEST_F(Hooks, AMouseStrokeOnANewDocumentReachesItsLayer) {
   canvas->View()->ImageToClient(10, 10, &cx, &cy);
   canvas->OnTouchPress(cx, cy, kelm::CStylusParam(1), 1, TT::TOUCH_MOUSE_LEFT);
   for (int i = 0; i <= 8; ++i) {
-    gNow += 20;
+    gStartupHooksNow += 20;
     canvas->View()->ImageToClient(10 + 5 * i, 10 + 3 * i, &cx, &cy);
     canvas->Event()->OnMouseBrushDraw(1, cx, cy, kelm::CStylusParam(1));
   }
-  gNow += 20;
+  gStartupHooksNow += 20;
   canvas->OnTouchRelease(cx, cy, kelm::CStylusParam(0), 1, TT::TOUCH_MOUSE_LEFT);
   int changed = 0;
   for (int y = 0; y < 48; ++y) {

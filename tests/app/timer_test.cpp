@@ -23,12 +23,12 @@ namespace {
 // The frame's clock. When jump is armed, the first read returns now and every later read
 // returns now + jump: the ants step then takes exactly jump milliseconds, however often the
 // step itself reads the clock.
-uint64_t gNow = 100000;
+uint64_t gTimerNow = 100000;
 uint64_t gJump = 0;
-uint64_t Clock() {
-  const uint64_t t = gNow;
+uint64_t TimerClock() {
+  const uint64_t t = gTimerNow;
   if (gJump != 0) {
-    gNow += gJump;
+    gTimerNow += gJump;
     gJump = 0;
   }
   return t;
@@ -42,9 +42,9 @@ class Timers : public MdiFixture {
     // start-up) must not tick in between whenever events are processed.
     for (QTimer* t : {MainForm->TimerWatch, MainForm->TimerScroll, MainForm->TimerAnt}) t->stop();
     MainForm->LastActiveChild = reinterpret_cast<const void*>(uintptr_t(0xFFFFFFFFu));
-    gNow = 100000;
+    gTimerNow = 100000;
     gJump = 0;
-    previous_ = kelm::SetTickSource(Clock);
+    previous_ = kelm::SetTickSource(TimerClock);
   }
   void TearDown() override {
     kelm::SetTickSource(previous_);
@@ -96,7 +96,7 @@ TEST_F(Timers, WatchRefreshesOncePerActivation) {
   MainForm->StatusPanels[0]->setText("info");
   MainForm->StatusPanels[1]->setText("hint");
   w->ac->Event()->polygon.push_back({1, 2});
-  gNow = 123456;
+  gTimerNow = 123456;
 
   const V first = Join({kRefreshAny, {"TFormDither::DitherUpdate"}, kRefreshRest, kRefreshTail, kScrollWithDoc});
   EXPECT_EQ(Tick(), first);
@@ -216,7 +216,7 @@ TEST_F(Timers, HistogramCatchesUpFrom1001Ms) {
   for (const auto& c : cases) {
     layer->SetNeedHistUpdate(true);
     layer->editTime = 500000;
-    gNow = 500000 + c.since;
+    gTimerNow = 500000 + c.since;
     StubCalls().clear();
     FormDebugLog->Lines.clear();
     MainForm->CheckLayerUpdate(w);
@@ -257,24 +257,24 @@ TEST_F(Timers, HistogramWaitsForTheMouseAfterAStroke) {
   kelm::CDizovLayer* layer = ActLayer();
   QWidget* c = w->Canvas;
   const double x = c->width() / 2.0, y = c->height() / 2.0;
-  gNow = 200000;
+  gTimerNow = 200000;
   Mouse(c, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
   Mouse(c, QEvent::MouseMove, x + 20, y + 5, Qt::NoButton, Qt::LeftButton);
   ASSERT_TRUE(w->ac->Event()->Mouse()->MouseDown());
   // Long after an edit, but the button is still held.
   layer->SetNeedHistUpdate(true);
   layer->editTime = 200000;
-  gNow = 210000;
+  gTimerNow = 210000;
   MainForm->TimerAntTimer(MainForm);
   EXPECT_TRUE(layer->NeedHistUpdate());
   Mouse(c, QEvent::MouseButtonRelease, x + 20, y + 5, Qt::LeftButton, Qt::NoButton);
   ASSERT_FALSE(w->ac->Event()->Mouse()->MouseDown());
   ASSERT_TRUE(layer->NeedHistUpdate());
   const uint64_t edited = layer->EditTime();
-  gNow = edited + 1000;
+  gTimerNow = edited + 1000;
   MainForm->TimerAntTimer(MainForm);
   EXPECT_TRUE(layer->NeedHistUpdate());
-  gNow = edited + 1001;
+  gTimerNow = edited + 1001;
   MainForm->TimerAntTimer(MainForm);
   EXPECT_FALSE(layer->NeedHistUpdate());
 }

@@ -14,7 +14,7 @@ using engine_test::Doc;
 using stroke_test::StrokeRig;
 
 template <class I, class P>
-void FillRect(I& img, const NRECT& r, P v) {
+void CompositeUnifiedFillRect(I& img, const NRECT& r, P v) {
   for (int y = r.y; y < r.Bottom(); ++y) {
     for (int x = r.x; x < r.Right(); ++x) img.PixelSet(x, y, v);
   }
@@ -41,9 +41,9 @@ struct EraseDoc {
     d.Build({{K32, 2}, {K32}, {KF}, {K32, 2}, {K8}, {K1}});
     for (int i = 0; i < 6; ++i) {
       CDizovLayer* l = d.L(i);
-      if (l->Type() == K32) FillRect(l->img32, NRECT(0, 0, 200, 160), TBpp32{50, 60, 70, 255});
-      if (l->Type() == K8) FillRect(l->img8, NRECT(0, 0, 200, 160), TBpp8{255});
-      if (l->Type() == K1) FillRect(l->img1, NRECT(0, 0, 200, 160), TBpp1{1});
+      if (l->Type() == K32) CompositeUnifiedFillRect(l->img32, NRECT(0, 0, 200, 160), TBpp32{50, 60, 70, 255});
+      if (l->Type() == K8) CompositeUnifiedFillRect(l->img8, NRECT(0, 0, 200, 160), TBpp8{255});
+      if (l->Type() == K1) CompositeUnifiedFillRect(l->img1, NRECT(0, 0, 200, 160), TBpp1{1});
       l->UpdateBoundRect();
     }
     d.engine.SetActive(3);
@@ -112,7 +112,7 @@ TEST(DizovBrushEraseThrough, TwoPassesEraseOnceAndCopiesOnce) {
 
   EraseDoc miss;
   miss.d.L(1)->img32.Clear();
-  FillRect(miss.d.L(1)->img32, NRECT(0, 150, 10, 10), TBpp32{1, 1, 1, 255});
+  CompositeUnifiedFillRect(miss.d.L(1)->img32, NRECT(0, 150, 10, 10), TBpp32{1, 1, 1, 255});
   miss.d.L(1)->UpdateBoundRect();
   ASSERT_TRUE(miss.brush.Update(&miss.stroke, &miss.update, &miss.out, &miss.dirty));
   EXPECT_TRUE(miss.d.L(1)->copyDirty.IsNull());
@@ -135,7 +135,7 @@ TEST(DizovBrushUnified, OneSubStrokeGoesStraightIntoTheLayer) {
   rig.info.opacity = 0.5;
   rig.c32.PixelSet(20, 20, TBpp32{});
   rig.l32.PixelSet(20, 20, TBpp32{9, 9, 9, 9});  // restored first
-  FillRect(rig.density.densU16[0], kR, TBpp16{65535});
+  CompositeUnifiedFillRect(rig.density.densU16[0], kR, TBpp16{65535});
   rig.brush.UpdateBlt32(&rig.info, &rig.update, kR);
   const TBpp32 p = rig.l32.PixelGet(20, 20);
   EXPECT_EQ(p.r, 255);
@@ -149,10 +149,10 @@ TEST(DizovBrushUnified, MaskMergeOfTheSecondSubStrokeCutsTheFirst) {
     rig.info.unified.Stroke(1).SetEnabled(true);
     rig.info.unified.Stroke(1).SetMerge(stencil ? CBrushUnifiedStroke::MERGE_STENCIL
                                                 : CBrushUnifiedStroke::MERGE_MASK);
-    FillRect(rig.c32, kR, TBpp32{});
+    CompositeUnifiedFillRect(rig.c32, kR, TBpp32{});
     rig.l32.Copy(rig.c32, &kR);
-    FillRect(rig.density.densU16[0], kR, TBpp16{65535});
-    FillRect(rig.density.densU16[1], NRECT(8, 8, 20, 40), TBpp16{65535});
+    CompositeUnifiedFillRect(rig.density.densU16[0], kR, TBpp16{65535});
+    CompositeUnifiedFillRect(rig.density.densU16[1], NRECT(8, 8, 20, 40), TBpp16{65535});
     rig.brush.UpdateBlt32(&rig.info, &rig.update, kR);
     // Mask removes the first where the second drew; stencil keeps only that part.
     EXPECT_EQ(rig.l32.PixelGet(12, 20).a, stencil ? 255 : 0) << stencil;
@@ -163,10 +163,10 @@ TEST(DizovBrushUnified, MaskMergeOfTheSecondSubStrokeCutsTheFirst) {
 TEST(DizovBrushUnified, BelowDrawingKeepsPaintOnTop) {
   UniRig rig(4);
   rig.info.unified.SetOrder(CBrushUnified::ORDER_BELOW);
-  FillRect(rig.c32, kR, TBpp32{});
+  CompositeUnifiedFillRect(rig.c32, kR, TBpp32{});
   rig.c32.PixelSet(20, 20, TBpp32{0, 255, 0, 255});
   rig.l32.Copy(rig.c32, &kR);
-  FillRect(rig.density.densU16[0], kR, TBpp16{65535});
+  CompositeUnifiedFillRect(rig.density.densU16[0], kR, TBpp16{65535});
   rig.brush.UpdateBlt32(&rig.info, &rig.update, kR);
   EXPECT_EQ(rig.l32.PixelGet(20, 20), (TBpp32{0, 255, 0, 255}));
   EXPECT_EQ(rig.l32.PixelGet(30, 30), (TBpp32{0, 0, 255, 255}));
@@ -177,11 +177,11 @@ TEST(DizovBrushUnified, LayerDestinationMixesWithTheBrushOpacity) {
     UniRig rig(4);
     rig.info.unified.SetDest(CBrushUnified::DEST_LAYER);
     rig.info.opacity = opacity;
-    FillRect(rig.c32, kR, TBpp32{0, 0, 0, 255});
+    CompositeUnifiedFillRect(rig.c32, kR, TBpp32{0, 0, 0, 255});
     rig.l32.Copy(rig.c32, &kR);
     // Cells taken first so that the save does not overwrite the painted result.
     rig.brush.AddDirtyDensityU(&kR, 0, LAYER_KIND_32);
-    FillRect(rig.density.densU64[0], kR, TBpp64{65535, 65535, 65535, 65535});
+    CompositeUnifiedFillRect(rig.density.densU64[0], kR, TBpp64{65535, 65535, 65535, 65535});
     rig.brush.UpdateBlt32(&rig.info, &rig.update, kR);
     const TBpp32 p = rig.l32.PixelGet(20, 20);
     if (opacity == 1.0) {
@@ -196,7 +196,7 @@ TEST(DizovBrushUnified, EraserOnEveryDepthAndOneBitWithEraseThrough) {
   for (int kind : {5, 4, 3, 2, 1}) {
     UniRig rig(kind);
     rig.info.unified.SetEraser(true);
-    FillRect(rig.density.densU16[0], kR, TBpp16{65535});
+    CompositeUnifiedFillRect(rig.density.densU16[0], kR, TBpp16{65535});
     const auto before = rig.Copy();
     rig.brush.Update_Blt(&rig.info, &rig.update, &rig.out, &rig.dirty);  // empty grid: nothing
     EXPECT_EQ(rig.Layer(), before);

@@ -19,7 +19,7 @@ struct Offset {
   int64_t x, y;
 };
 
-Offset At(const CImageTile<CImage64, 128>& field, int x, int y) {
+Offset BrushLiquifyAt(const CImageTile<CImage64, 128>& field, int x, int y) {
   const uint64_t v = field.PixelGet(x, y).Value();
   return {int32_t(uint32_t(v)), int32_t(uint32_t(v >> 32))};
 }
@@ -89,7 +89,7 @@ TEST(DizovBrushLiquify, OffsetsFollowSamplePointAndDivisor) {
           sy = ccy + int64_t(dx * std::sin(a) + dy * std::cos(a));
           div = t2;
         }
-        const Offset got = At(rig.Field(), x, y);
+        const Offset got = BrushLiquifyAt(rig.Field(), x, y);
         ASSERT_EQ(got.x, v * (sx - x) * 65536 / div) << k.mode << " " << k.strength << " " << x << "," << y;
         ASSERT_EQ(got.y, v * (sy - y) * 65536 / div) << k.mode << " " << k.strength << " " << x << "," << y;
         moved += got.x != 0 || got.y != 0;
@@ -105,8 +105,8 @@ TEST(DizovBrushLiquify, ExpansionPointsTowardCentre) {
   for (int mode : {0, 1}) {
     LiquifyRig rig(mode, 30);
     rig.Dab(48, 40, 14, 0, 0);
-    const Offset left = At(rig.Field(), 40, 40), right = At(rig.Field(), 56, 40);
-    const Offset up = At(rig.Field(), 48, 32);
+    const Offset left = BrushLiquifyAt(rig.Field(), 40, 40), right = BrushLiquifyAt(rig.Field(), 56, 40);
+    const Offset up = BrushLiquifyAt(rig.Field(), 48, 32);
     const int sign = mode == 0 ? 1 : -1;
     EXPECT_GT(sign * left.x, 0) << mode;
     EXPECT_LT(sign * right.x, 0) << mode;
@@ -131,8 +131,8 @@ TEST(DizovBrushLiquify, NoMotionPushAndUnknownModesChangeNothing) {
   // the left, a negative x offset.
   LiquifyRig rig(2, 50);
   rig.Dab(30.5, 30.5, 10, 4, 0);
-  EXPECT_LT(At(rig.Field(), 30, 30).x, 0);
-  EXPECT_EQ(At(rig.Field(), 30, 30).y, 0);
+  EXPECT_LT(BrushLiquifyAt(rig.Field(), 30, 30).x, 0);
+  EXPECT_EQ(BrushLiquifyAt(rig.Field(), 30, 30).y, 0);
 }
 
 // A second dab at the same place reads its own snapshot, which holds the first dab's offsets:
@@ -146,10 +146,10 @@ TEST(DizovBrushLiquify, TwoDabsAtOnePlaceBothMove) {
   int changed = 0;
   for (size_t i = 0; i < once.size(); ++i) changed += once[i] != twice[i];
   EXPECT_GT(changed, 200);
-  EXPECT_GT(At(rig.Field(), 40, 40).x, 0);
+  EXPECT_GT(BrushLiquifyAt(rig.Field(), 40, 40).x, 0);
   LiquifyRig single(0, 40);
   single.Dab(48, 40, 14, 0, 0);
-  EXPECT_GT(At(rig.Field(), 40, 40).x, At(single.Field(), 40, 40).x);
+  EXPECT_GT(BrushLiquifyAt(rig.Field(), 40, 40).x, BrushLiquifyAt(single.Field(), 40, 40).x);
 }
 
 // The snapshot is read, never the map being written: the pixel's sample point lies inside the
@@ -176,7 +176,7 @@ TEST(DizovBrushLiquify, ReadsSnapshotNotItsOwnWrites) {
       const int64_t tx = sx * 65536 + int32_t(uint32_t(f)), ax = x * 65536 + int32_t(uint32_t(c));
       const int64_t ty = sy * 65536 + int32_t(uint32_t(f >> 32)),
                     ay = y * 65536 + int32_t(uint32_t(c >> 32));
-      const Offset got = At(rig.Field(), x, y);
+      const Offset got = BrushLiquifyAt(rig.Field(), x, y);
       ASSERT_EQ(got.x, v * (tx - ax) / k + ax - x * 65536) << x << "," << y;
       ASSERT_EQ(got.y, v * (ty - ay) / k + ay - y * 65536) << x << "," << y;
     }

@@ -14,8 +14,8 @@
 namespace kelm {
 namespace {
 
-constexpr int kW = 400, kH = 300;  // canvas
-constexpr int kOfsX = 37, kOfsY = -11;
+constexpr int kBrushSaveW = 400, kBrushSaveH = 300;  // canvas
+constexpr int kBrushSaveOfsX = 37, kBrushSaveOfsY = -11;
 
 TBpp32 Colour32(int x, int y) {
   return TBpp32::FromValue(0xFF000000u | (uint32_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu));
@@ -25,18 +25,18 @@ TBpp32 Colour32(int x, int y) {
 // copy kernel's, the saves must place it cell by cell.
 template <class D, class S>
 void Reference(CImageTile<D, 128>& out, CImageTile<S, 128>& layer) {
-  ASSERT_TRUE(out.Resize(kW, kH));
+  ASSERT_TRUE(out.Resize(kBrushSaveW, kBrushSaveH));
   CBltInfo<typename D::Pixel> copy;
   copy.type = BLT_COPY;
-  BltRect(&copy, out, kOfsX, kOfsY, layer, 0, 0, kW, kH);
+  BltRect(&copy, out, kBrushSaveOfsX, kBrushSaveOfsY, layer, 0, 0, kBrushSaveW, kBrushSaveH);
 }
 
 struct SaveRig {
-  CDizovBrushDensity density{kW, kH};
+  CDizovBrushDensity density{kBrushSaveW, kBrushSaveH};
   CDizovBrush brush;
   SaveRig() {
-    brush.SetLayerOfs(kOfsX, kOfsY);
-    brush.ResizeStrokeDirty(kW, kH, 128);
+    brush.SetLayerOfs(kBrushSaveOfsX, kBrushSaveOfsY);
+    brush.ResizeStrokeDirty(kBrushSaveW, kBrushSaveH, 128);
   }
 };
 
@@ -45,9 +45,9 @@ struct SaveRig {
 TEST(DizovBrushSave, CellsAreSavedOncePerStroke) {
   SaveRig rig;
   CImageTile<CImage32, 128> layer;
-  ASSERT_TRUE(layer.Resize(kW, kH));
-  for (int y = 0; y < kH; y += 3) {
-    for (int x = 0; x < kW; x += 5) layer.PixelSet(x, y, Colour32(x, y));
+  ASSERT_TRUE(layer.Resize(kBrushSaveW, kBrushSaveH));
+  for (int y = 0; y < kBrushSaveH; y += 3) {
+    for (int x = 0; x < kBrushSaveW; x += 5) layer.PixelSet(x, y, Colour32(x, y));
   }
   rig.brush.Set32(nullptr, &layer, nullptr, nullptr, &rig.density, nullptr);
   CImageTile<CImage64, 128>& save = rig.density.densU64[0];
@@ -67,7 +67,7 @@ TEST(DizovBrushSave, CellsAreSavedOncePerStroke) {
   EXPECT_EQ(save.Tile(2, 1), nullptr);
 
   // The layer changes under the stroke; the same cell is not saved again.
-  const int lx = 150 - kOfsX, ly = 160 - kOfsY;
+  const int lx = 150 - kBrushSaveOfsX, ly = 160 - kBrushSaveOfsY;
   const uint64_t before = ref.PixelGet(150, 160).Value();
   layer.PixelSet(lx, ly, TBpp32::FromValue(0xFF102030u));
   rig.brush.AddDirtyDensity32(&dab);
@@ -87,8 +87,8 @@ TEST(DizovBrushSave, DepthsAndBuffers) {
   {
     SaveRig rig;
     CImageTile<CImage64, 128> layer;
-    ASSERT_TRUE(layer.Resize(kW, kH));
-    layer.PixelSet(50 - kOfsX, 60 - kOfsY, TBpp64::FromValue(0x1234567890ABCDEFull));
+    ASSERT_TRUE(layer.Resize(kBrushSaveW, kBrushSaveH));
+    layer.PixelSet(50 - kBrushSaveOfsX, 60 - kBrushSaveOfsY, TBpp64::FromValue(0x1234567890ABCDEFull));
     rig.brush.Set64(nullptr, &layer, nullptr, nullptr, &rig.density, nullptr);
     rig.brush.AddDirtyDensity64(&dab);
     EXPECT_EQ(rig.density.densU64[0].PixelGet(50, 60).Value(), 0x1234567890ABCDEFull);
@@ -96,8 +96,8 @@ TEST(DizovBrushSave, DepthsAndBuffers) {
   {
     SaveRig rig;
     CImageTile<CImage16, 128> layer;
-    ASSERT_TRUE(layer.Resize(kW, kH));
-    layer.PixelSet(50 - kOfsX, 60 - kOfsY, TBpp16{54321});
+    ASSERT_TRUE(layer.Resize(kBrushSaveW, kBrushSaveH));
+    layer.PixelSet(50 - kBrushSaveOfsX, 60 - kBrushSaveOfsY, TBpp16{54321});
     rig.brush.Set16(nullptr, &layer, nullptr, nullptr, &rig.density, nullptr);
     rig.brush.AddDirtyDensity16(&dab);
     EXPECT_EQ(rig.density.densU16[0].PixelGet(50, 60).v, 54321);
@@ -105,8 +105,8 @@ TEST(DizovBrushSave, DepthsAndBuffers) {
   {
     SaveRig rig;
     CImageTile<CImage8, 128> layer;
-    ASSERT_TRUE(layer.Resize(kW, kH));
-    layer.PixelSet(50 - kOfsX, 60 - kOfsY, TBpp8{200});
+    ASSERT_TRUE(layer.Resize(kBrushSaveW, kBrushSaveH));
+    layer.PixelSet(50 - kBrushSaveOfsX, 60 - kBrushSaveOfsY, TBpp8{200});
     rig.brush.Set8(nullptr, &layer, nullptr, nullptr, &rig.density, nullptr);
     rig.brush.AddDirtyDensity8(&dab);
     CImageTile<CImage16, 128> ref;
@@ -122,8 +122,8 @@ TEST(DizovBrushSave, UnifiedSaves) {
   const NRECT dab(10, 20, 5, 5);
   SaveRig rig;
   CImageTile<CImage8, 128> layer8;
-  ASSERT_TRUE(layer8.Resize(kW, kH));
-  layer8.PixelSet(50 - kOfsX, 60 - kOfsY, TBpp8{77});
+  ASSERT_TRUE(layer8.Resize(kBrushSaveW, kBrushSaveH));
+  layer8.PixelSet(50 - kBrushSaveOfsX, 60 - kBrushSaveOfsY, TBpp8{77});
   rig.brush.Set8(nullptr, &layer8, nullptr, nullptr, &rig.density, nullptr);
   rig.brush.AddDirtyDensityU(&dab, 2, 2);
   CImageTile<CImage64, 128> ref;
@@ -140,8 +140,8 @@ TEST(DizovBrushSave, UnifiedSaves) {
   EXPECT_NE(ref16.PixelGet(50, 60).v, 0);
 
   CImageTile<CImage16, 128> layer16;
-  ASSERT_TRUE(layer16.Resize(kW, kH));
-  layer16.PixelSet(50 - kOfsX, 60 - kOfsY, TBpp16{999});
+  ASSERT_TRUE(layer16.Resize(kBrushSaveW, kBrushSaveH));
+  layer16.PixelSet(50 - kBrushSaveOfsX, 60 - kBrushSaveOfsY, TBpp16{999});
   rig.brush.Set16(nullptr, &layer16, nullptr, nullptr, &rig.density, nullptr);
   rig.brush.AddDirtyDensityU(&dab, 0, 3);
   EXPECT_EQ(rig.density.densU64[0].Tile(0, 0), nullptr);
@@ -153,16 +153,16 @@ TEST(DizovBrushSave, UnifiedSaves) {
 TEST(DizovBrushSave, UnifiedSaveWithBlur) {
   SaveRig rig;
   CImageTile<CImage32, 128> layer;
-  ASSERT_TRUE(layer.Resize(kW, kH));
-  for (int y = 0; y < kH; y += 2) {
-    for (int x = 0; x < kW; x += 3) layer.PixelSet(x, y, Colour32(x, y));
+  ASSERT_TRUE(layer.Resize(kBrushSaveW, kBrushSaveH));
+  for (int y = 0; y < kBrushSaveH; y += 2) {
+    for (int x = 0; x < kBrushSaveW; x += 3) layer.PixelSet(x, y, Colour32(x, y));
   }
   rig.brush.Set32(nullptr, &layer, nullptr, nullptr, &rig.density, nullptr);
   const NRECT dab(140, 150, 20, 20);  // cell (1, 1)
   rig.brush.AddDirtyDensityUG(&dab, 1, 2.0, 4);
   CImageTile<CImage64, 128> want;
-  ASSERT_TRUE(want.Resize(kW, kH));
-  const NRECT cellInLayer(128 - kOfsX, 128 - kOfsY, 128, 128);
+  ASSERT_TRUE(want.Resize(kBrushSaveW, kBrushSaveH));
+  const NRECT cellInLayer(128 - kBrushSaveOfsX, 128 - kBrushSaveOfsY, 128, 128);
   GaussBlurBox(want, 128, 128, layer, &cellInLayer, 2.0);
   for (int y = 128; y < 256; y += 7) {
     for (int x = 128; x < 256; x += 5) {
@@ -175,7 +175,7 @@ TEST(DizovBrushSave, UnifiedSaveWithBlur) {
   EXPECT_NE(rig.density.densU64[1].Tile(1, 1), nullptr);  // the plain save too
 
   CImageTile<CImage16, 128> l16;
-  ASSERT_TRUE(l16.Resize(kW, kH));
+  ASSERT_TRUE(l16.Resize(kBrushSaveW, kBrushSaveH));
   l16.PixelSet(10, 10, TBpp16{500});
   rig.brush.Set16(nullptr, &l16, nullptr, nullptr, &rig.density, nullptr);
   rig.brush.AddDirtyDensityUG(&dab, 0, 2.0, 3);
@@ -187,9 +187,9 @@ TEST(DizovBrushSave, UnifiedSaveWithBlur) {
 TEST(DizovBrushSave, BlurBrushSave) {
   SaveRig rig;
   CImageTile<CImage32, 128> layer, copy;
-  ASSERT_TRUE(layer.Resize(kW, kH) && copy.Resize(kW, kH));
-  for (int y = 0; y < kH; y += 2) {
-    for (int x = 0; x < kW; x += 3) copy.PixelSet(x, y, Colour32(x, y));
+  ASSERT_TRUE(layer.Resize(kBrushSaveW, kBrushSaveH) && copy.Resize(kBrushSaveW, kBrushSaveH));
+  for (int y = 0; y < kBrushSaveH; y += 2) {
+    for (int x = 0; x < kBrushSaveW; x += 3) copy.PixelSet(x, y, Colour32(x, y));
   }
   rig.brush.Set32(nullptr, &layer, &copy, nullptr, &rig.density, nullptr);
   const NRECT dab(140, 150, 130, 20);  // cells (1, 1) and (2, 1): one chunk
@@ -197,8 +197,8 @@ TEST(DizovBrushSave, BlurBrushSave) {
   rig.brush.AddDirtyDensity32Blur(&dab, 0.0);
 
   CImageTile<CImage32, 128> want;
-  ASSERT_TRUE(want.Resize(kW, kH));
-  const NRECT chunkInLayer(128 - kOfsX, 128 - kOfsY, 256, 128);
+  ASSERT_TRUE(want.Resize(kBrushSaveW, kBrushSaveH));
+  const NRECT chunkInLayer(128 - kBrushSaveOfsX, 128 - kBrushSaveOfsY, 256, 128);
   GaussBlurBox(want, 128, 128, copy, &chunkInLayer, 1.0);
   NRandSeed(77);
   CBltInfo<TBpp32> tint;

@@ -12,7 +12,7 @@ namespace {
 
 using stroke_test::StrokeRig;
 
-std::vector<uint64_t> Draw(int kind, TBrushType type, int threads) {
+std::vector<uint64_t> StrokeThreadsDraw(int kind, TBrushType type, int threads) {
   testing_threads::ThreadLimit limit(threads);
   // Dabs of 520 px cover more than 16 tiles, so their fills and the blends fan out.
   StrokeRig rig(700, 600, kind, 5, 3);
@@ -37,9 +37,9 @@ TEST(DizovBrushStrokeThreads, EightCopiesIdenticalAtEveryThreadLimit) {
   // The pen blends on one thread and the eraser on the job runner; both fill dabs in parallel.
   for (const Case c : {Case{4, BRUSH_PEN}, Case{4, BRUSH_ERASE}, Case{5, BRUSH_PEN},
                        Case{2, BRUSH_ERASE}}) {
-    const std::vector<uint64_t> one = Draw(c.kind, c.type, 1);
+    const std::vector<uint64_t> one = StrokeThreadsDraw(c.kind, c.type, 1);
     for (int n : {2, 16}) {
-      EXPECT_TRUE(one == Draw(c.kind, c.type, n)) << c.kind << " " << c.type << " " << n;
+      EXPECT_TRUE(one == StrokeThreadsDraw(c.kind, c.type, n)) << c.kind << " " << c.type << " " << n;
     }
   }
 }

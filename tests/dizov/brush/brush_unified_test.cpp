@@ -32,7 +32,7 @@ void Prime(Rig& rig) {
   rig.brush.Update_Init(&rig.stroke, &rig.update, 0, 1, nullptr);
 }
 
-CBrushUnifiedStroke Tips(int n, CBrushUnifiedStroke::TTipIndex mode,
+CBrushUnifiedStroke BrushUnifiedTips(int n, CBrushUnifiedStroke::TTipIndex mode,
                          CBrushUnifiedStroke::TTipOrder order = CBrushUnifiedStroke::ORDER_ASCEND) {
   CBrushUnifiedStroke s;
   s.tips.assign(size_t(n), CBrushUnifiedTip{});
@@ -60,7 +60,7 @@ TEST(DizovBrushUnified, TipIndexModes) {
       {4, S::TIP_REPEAT, S::ORDER_DESCEND, {3, 2, 1, 0, 3}},
   };
   for (const Case& c : cases) {
-    CBrushUnifiedStroke s = Tips(c.tips, c.mode, c.order);
+    CBrushUnifiedStroke s = BrushUnifiedTips(c.tips, c.mode, c.order);
     for (size_t n = 0; n < c.want.size(); ++n) {
       EXPECT_EQ(D::UnifiedTipIndex(int(n), {}, 7, s), c.want[n]) << c.mode << " " << n;
     }
@@ -70,7 +70,7 @@ TEST(DizovBrushUnified, TipIndexModes) {
 // Random: the weighted pick of the hash of (n, seed), the same for the same pair; input: the
 // control's value scaled to the tip count.
 TEST(DizovBrushUnified, TipIndexRandomAndInput) {
-  CBrushUnifiedStroke s = Tips(3, CBrushUnifiedStroke::TIP_RANDOM);
+  CBrushUnifiedStroke s = BrushUnifiedTips(3, CBrushUnifiedStroke::TIP_RANDOM);
   s.tips[0].weight = 1, s.tips[1].weight = 0, s.tips[2].weight = 5;
   int seen[3] = {0, 0, 0};
   for (int n = 0; n < 200; ++n) {
@@ -83,7 +83,7 @@ TEST(DizovBrushUnified, TipIndexRandomAndInput) {
   }
   EXPECT_EQ(seen[1], 0);
   EXPECT_GT(seen[2], seen[0]);
-  CBrushUnifiedStroke in = Tips(4, CBrushUnifiedStroke::TIP_INPUT);
+  CBrushUnifiedStroke in = BrushUnifiedTips(4, CBrushUnifiedStroke::TIP_INPUT);
   // Without a built table the control follows the raw pressure.
   in.tipIndexControl.enabled[CBrushInputControl::INPUT_PRESSURE] = true;
   const double ps[] = {0.0, 0.2, 0.25, 0.49, 0.5, 0.99, 1.0};
@@ -95,7 +95,7 @@ TEST(DizovBrushUnified, TipIndexRandomAndInput) {
 
 // A sub-stroke without tips (a broken brush file) has no tip index and its dabs draw nothing.
 TEST(DizovBrushUnified, NoTipsDrawsNothing) {
-  CBrushUnifiedStroke s = Tips(0, CBrushUnifiedStroke::TIP_REFLECT);
+  CBrushUnifiedStroke s = BrushUnifiedTips(0, CBrushUnifiedStroke::TIP_REFLECT);
   EXPECT_EQ(D::UnifiedTipIndex(5, {}, 1, s), -1);
   for (int kind : {3, 4, 5}) {
     Rig rig(64, 64, kind);

@@ -17,7 +17,7 @@ struct Result {
   std::vector<uint64_t> bufs[6];
 };
 
-Result Draw(int kind, CBrushUnified::TDest dest, int threads) {
+Result UnifiedThreadsDraw(int kind, CBrushUnified::TDest dest, int threads) {
   testing_threads::ThreadLimit limit(threads);
   StrokeRig rig(700, 600, kind, 5, 3);
   rig.Type(BRUSH_UNIFIED, 480);
@@ -50,14 +50,14 @@ TEST(DizovBrushUnifiedThreads, StrokesIdenticalAtEveryThreadLimit) {
   };
   for (const Case c : {Case{4, CBrushUnified::DEST_COLOR}, Case{5, CBrushUnified::DEST_MONO},
                        Case{4, CBrushUnified::DEST_LAYER}}) {
-    const Result one = Draw(c.kind, c.dest, 1);
+    const Result one = UnifiedThreadsDraw(c.kind, c.dest, 1);
     uint64_t painted = 0;
     for (const auto& b : one.bufs) {
       for (uint64_t v : b) painted += v != 0;
     }
     EXPECT_GT(painted, 1000u) << c.kind;
     for (int n : {2, 16}) {
-      const Result many = Draw(c.kind, c.dest, n);
+      const Result many = UnifiedThreadsDraw(c.kind, c.dest, n);
       EXPECT_TRUE(one.layer == many.layer) << c.kind << " " << n;
       for (int k = 0; k < 6; ++k) EXPECT_TRUE(one.bufs[k] == many.bufs[k]) << c.kind << " " << k;
     }

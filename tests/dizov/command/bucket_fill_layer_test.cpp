@@ -16,10 +16,10 @@ namespace {
 using namespace command_test;
 using engine_test::LayerPlan;
 
-constexpr int kW = 300, kH = 200;
+constexpr int kW = 300, kFillLayerH = 200;
 
 void Mask(T8& m, const NRECT& r) {
-  m.Resize(kW, kH);
+  m.Resize(kW, kFillLayerH);
   Paint(m, r, TBpp8{255});
 }
 
@@ -55,7 +55,7 @@ TEST(BucketFillLayer, EachDepthFillsAsOneUndoStepAndUndoRestoresIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));
-    CommandDoc d(kW, kH, {{c.kind}});
+    CommandDoc d(kW, kFillLayerH, {{c.kind}});
     CDizovLayer* l = d.Active();
     Paint(l->img32, NRECT(0, 0, 10, 10), C32(0xFF00FF00u));  // something for undo to keep
     const Layers before(l);
@@ -94,12 +94,12 @@ TEST(BucketFillLayer, ExtendGrowsOrErodesTheMaskBeforeTheFill) {
       {-3, NRECT(40, 40, 30, 20), NRECT(43, 43, 24, 14)},
       // The eroding shrink: the canvas edge counts as empty, so the fill leaves it too.
       {-3, NRECT(0, 50, 30, 20), NRECT(3, 53, 24, 14)},
-      {-3, NRECT(0, 0, kW, kH), NRECT(3, 3, kW - 6, kH - 6)},
+      {-3, NRECT(0, 0, kW, kFillLayerH), NRECT(3, 3, kW - 6, kFillLayerH - 6)},
       {2, NRECT(0, 0, 10, 10), NRECT(0, 0, 12, 12)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extend);
-    CommandDoc d(kW, kH, {{LAYER_32BPP}});
+    CommandDoc d(kW, kFillLayerH, {{LAYER_32BPP}});
     d.Control().fillBucketExtend = c.extend;
     CDizovLayer* l = d.Active();
     const T32 before(&l->img32);
@@ -114,14 +114,14 @@ TEST(BucketFillLayer, ExtendGrowsOrErodesTheMaskBeforeTheFill) {
 TEST(BucketFillLayer, AntiAliasingSoftensTheStepsOfTheEdge) {
   for (const bool aa : {false, true}) {
     SCOPED_TRACE(aa);
-    CommandDoc d(kW, kH, {{LAYER_32BPP}});
+    CommandDoc d(kW, kFillLayerH, {{LAYER_32BPP}});
     d.Control().fillBucketAA = aa;
     T8 mask;
-    mask.Resize(kW, kH);
+    mask.Resize(kW, kFillLayerH);
     for (int y = 20; y < 120; ++y) Paint(mask, NRECT(20, y, 10 + (y - 20) / 4, 1), TBpp8{255});
     CDizovBucket::FillLayer(&d.ev, mask, C32(0xFF000000u), d.Active());
     int partial = 0;
-    for (int y = 0; y < kH; ++y) {
+    for (int y = 0; y < kFillLayerH; ++y) {
       for (int x = 0; x < kW; ++x) {
         const uint8_t a = d.Active()->img32.PixelGet(x, y).a;
         partial += a != 0 && a != 255;
@@ -139,9 +139,9 @@ TEST(BucketFillLayer, AntiAliasingSoftensTheStepsOfTheEdge) {
 }
 
 TEST(BucketFillLayer, WhileTheMaskIsEditedOnlyTheMaskChanges) {
-  CommandDoc d(kW, kH, {{LAYER_32BPP}});
+  CommandDoc d(kW, kFillLayerH, {{LAYER_32BPP}});
   CDizovLayer* l = d.Active();
-  Paint(l->img32, NRECT(0, 0, kW, kH), C32(0xFF808080u));
+  Paint(l->img32, NRECT(0, 0, kW, kFillLayerH), C32(0xFF808080u));
   l->CreateMask();
   ASSERT_TRUE(l->OpMask());
   const T32 image(&l->img32);
@@ -160,9 +160,9 @@ TEST(BucketFillLayer, WhileTheMaskIsEditedOnlyTheMaskChanges) {
 }
 
 TEST(BucketFillLayer, APendingLiquifyEndsFirst) {
-  CommandDoc d(kW, kH, {{LAYER_32BPP}});
+  CommandDoc d(kW, kFillLayerH, {{LAYER_32BPP}});
   CImageTile<CImage64, 128>& field = d.engine.density.liquify[0];
-  field.Resize(kW, kH);
+  field.Resize(kW, kFillLayerH);
   field.PixelSet(5, 5, TBpp64::FromValue(0x0001000100010001ull));
   T8 mask;
     Mask(mask, NRECT(50, 60, 20, 10));

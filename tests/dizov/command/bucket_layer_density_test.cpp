@@ -15,7 +15,7 @@ namespace {
 
 using namespace command_test;
 
-constexpr int kW = 300, kH = 200;
+constexpr int kLayerDensityW = 300, kLayerDensityH = 200;
 
 TEST(BucketLayerDensity, DepthsOffsetsAndMaterials) {
   struct Case {
@@ -39,9 +39,9 @@ TEST(BucketLayerDensity, DepthsOffsetsAndMaterials) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CommandDoc d(kW, kH, {{c.kind}});
+    CommandDoc d(kLayerDensityW, kLayerDensityH, {{c.kind}});
     CDizovLayer* l = d.Active();
-    const NRECT all(0, 0, kW, kH);
+    const NRECT all(0, 0, kLayerDensityW, kLayerDensityH);
     if (c.kind == LAYER_32BPP) {
       Paint(l->img32, all, C32(0xFF808080u));
       l->img32.PixelSet(20, 20, C32(0xFF858585u));
@@ -58,12 +58,12 @@ TEST(BucketLayerDensity, DepthsOffsetsAndMaterials) {
     CImage32 picture;
     picture.Resize(4, 4);
     l->Overlay().AddImg(picture, CDizovLayerOverlayProp{}, false);
-    l->Overlay().image.Resize(kW, kH);
+    l->Overlay().image.Resize(kLayerDensityW, kLayerDensityH);
     l->Overlay().image.PixelSet(200, 150, C32(0xFF000000u));
     const int o = c.offset ? 128 : 0;
     l->SetOffset(o, o);
     T8 density;
-    density.Resize(kW, kH);
+    density.Resize(kLayerDensityW, kLayerDensityH);
     CDizovBucketLeak::GetLayerDensity(l, density, o + 5, o + 5, c.tolerance);
     EXPECT_EQ(density.PixelGet(o + 20, o + 20).v, c.offSeed);
     EXPECT_EQ(density.PixelGet(o + 21, o + 20).v, 0);
@@ -80,15 +80,15 @@ TEST(BucketLayerDensity, TheEditedMaskIsJudgedBy256PerToleranceStep) {
   using TDensity = void (*)(CDizovLayer*, T8&, int, int, int);
   for (const TDensity density : {TDensity(&CDizovBucketLeak::GetLayerDensity),
                                  TDensity(&CDizovWandLeak::GetLayerDensity)}) {
-    CommandDoc d(kW, kH, {{LAYER_32BPP}});
+    CommandDoc d(kLayerDensityW, kLayerDensityH, {{LAYER_32BPP}});
     CDizovLayer* l = d.Active();
     l->CreateMask();
-    Paint(l->Mask()->image, NRECT(0, 0, kW, kH), TBpp16{30000});
+    Paint(l->Mask()->image, NRECT(0, 0, kLayerDensityW, kLayerDensityH), TBpp16{30000});
     l->Mask()->image.PixelSet(50, 50, TBpp16{30256});
     l->Mask()->image.PixelSet(51, 50, TBpp16{30257});
     Paint(l->img32, NRECT(0, 0, 100, 100), C32(0xFF000000u));  // not looked at
     T8 out;
-    out.Resize(kW, kH);
+    out.Resize(kLayerDensityW, kLayerDensityH);
     density(l, out, 5, 5, 1);
     EXPECT_EQ(out.PixelGet(50, 50).v, 0);
     EXPECT_EQ(out.PixelGet(51, 50).v, 255);

@@ -68,7 +68,7 @@ void Draw(const Job& j, Img& dst, const Img& src) {
 }
 
 template <class Img>
-void ExpectThreadedEqualsSerial() {
+void DriveExpectThreadedEqualsSerial() {
   const Job jobs[] = {
       {"mesh", 0, false, PGF_Nearest},      {"mesh bilinear", 0, false, PGF_Bilinear},
       {"perspective", 1, true, PGF_Bilinear}, {"free", 1, false, PGF_Nearest},
@@ -99,11 +99,11 @@ void ExpectThreadedEqualsSerial() {
 }
 
 TEST(TransformDriveThreads, PipelineEqualsSerialAtEveryDepth) {
-  ExpectThreadedEqualsSerial<CImageTile<CImage64, 128>>();
-  ExpectThreadedEqualsSerial<CImageTile<CImage32, 128>>();
-  ExpectThreadedEqualsSerial<CImageTile<CImage16, 128>>();
-  ExpectThreadedEqualsSerial<CImageTile<CImage8, 128>>();
-  ExpectThreadedEqualsSerial<CImageTile<CImage1, 128>>();
+  DriveExpectThreadedEqualsSerial<CImageTile<CImage64, 128>>();
+  DriveExpectThreadedEqualsSerial<CImageTile<CImage32, 128>>();
+  DriveExpectThreadedEqualsSerial<CImageTile<CImage16, 128>>();
+  DriveExpectThreadedEqualsSerial<CImageTile<CImage8, 128>>();
+  DriveExpectThreadedEqualsSerial<CImageTile<CImage1, 128>>();
 }
 
 // The quad's corner 2 dragged across the opposite side: no perspective, the free cells instead.

@@ -61,7 +61,7 @@ Bytes GrayProfile() {
 }
 
 // Random colours with random alpha, seeded.
-void FillRandom(CImage32* img, uint32_t seed) {
+void EngineCmsFillRandom(CImage32* img, uint32_t seed) {
   for (int y = 0; y < img->Height(); ++y) {
     for (int x = 0; x < img->Width(); ++x) {
       seed = seed * 1664525u + 1013904223u;
@@ -179,7 +179,7 @@ TEST_F(EngineCMS, IntentsAndFlagsMapToLittleCMS) {
 TEST_F(EngineCMS, DisplayConversionMatchesPillowForEveryIntentAndBlackPoint) {
   constexpr int W = 61, H = 7;
   CImage32 src(W, H);
-  FillRandom(&src, 42);
+  EngineCmsFillRandom(&src, 42);
   TempFolder dir("cms_pillow");
   dir.Write("in.rgb", RGBOf(src));
   std::string script =
@@ -233,7 +233,7 @@ TEST_F(EngineCMS, DisplayConversionMatchesPillowForEveryIntentAndBlackPoint) {
 // A setup in which the display conversion must change nothing, or must equal the plain one.
 TEST_F(EngineCMS, DisplayConversionFallsBackAsTheSettingsSay) {
   CImage32 src(33, 5);
-  FillRandom(&src, 7);
+  EngineCmsFillRandom(&src, 7);
   // Through the monitor profile, and through the built-in one.
   CImage32 plain(src);
   CImage32 own(src);
@@ -296,7 +296,7 @@ TEST_F(EngineCMS, MonitorUseWithoutAMonitorProfileNamesTheBuiltInOne) {
 TEST_F(EngineCMS, RectangleIsClippedAndOnlyItsColoursChange) {
   constexpr int W = 40, H = 30;
   CImage32 src(W, H);
-  FillRandom(&src, 99);
+  EngineCmsFillRandom(&src, 99);
   for (bool softProof : {false, true}) {
     CMS c;
     LoadAll(c);
@@ -326,7 +326,7 @@ TEST_F(EngineCMS, RectangleIsClippedAndOnlyItsColoursChange) {
 TEST_F(EngineCMS, SoftProofEqualsTwoChainedTransformsThroughCMYK16) {
   constexpr int W = 57, H = 6;
   CImage32 src(W, H);
-  FillRandom(&src, 5);
+  EngineCmsFillRandom(&src, 5);
   const Bytes rgb = RGBOf(src);
   for (int ours = 0; ours < 4; ++ours) {
     for (bool bpc : {false, true}) {
@@ -556,8 +556,8 @@ TEST_F(EngineCMS, CopyCarriesProfilesAndSettings) {
   for (int t = 0; t < 3; ++t) EXPECT_NE(to.transform[t], nullptr) << "rebuilt";
   // Same pixels as the source gives.
   CImage32 a(20, 4), b(20, 4);
-  FillRandom(&a, 3);
-  FillRandom(&b, 3);
+  EngineCmsFillRandom(&a, 3);
+  EngineCmsFillRandom(&b, 3);
   from.TransformAuto(&a);
   to.TransformAuto(&b);
   EXPECT_TRUE(Same(a, b));
@@ -762,7 +762,7 @@ TEST_F(EngineCMSThreads, ColourPassesMatchTheSerialPass) {
   std::vector<CImage32> src;
   for (int i = 0; i < kStrips; ++i) {
     src.emplace_back(W, H);
-    FillRandom(&src.back(), uint32_t(1000 + i));
+    EngineCmsFillRandom(&src.back(), uint32_t(1000 + i));
   }
   for (bool softProof : {false, true}) {
     CMS serial;

@@ -16,7 +16,7 @@ constexpr TLayerType K1 = LAYER_1BPP, K8 = LAYER_8BPP, K16 = LAYER_16BPP, K32 = 
                      K64 = LAYER_64BPP, KF = LAYER_FOLDER, KT = LAYER_TEXT, KP = LAYER_PEN,
                      KV = LAYER_VECTOR, KA = LAYER_ADJUST;
 
-TBpp32 C32(uint32_t v) { return TBpp32::FromValue(v); }
+TBpp32 EngineMergeC32(uint32_t v) { return TBpp32::FromValue(v); }
 
 std::vector<int> Ids(Doc& d) {
   std::vector<int> ids;
@@ -113,7 +113,7 @@ TEST(EngineMerge, MergeDownCarriesPixelsPerKind) {
   {
     Doc d;
     d.Build({{K64}, {K32}});
-    d.L(1)->img32.PixelSet(0, 0, C32(0xFF102030u));
+    d.L(1)->img32.PixelSet(0, 0, EngineMergeC32(0xFF102030u));
     d.engine.MergeDownLayer();
     EXPECT_EQ(d.L(0)->img64.PixelGet(0, 0).Value(), 0xFFFF101020203030ull);
   }
@@ -121,10 +121,10 @@ TEST(EngineMerge, MergeDownCarriesPixelsPerKind) {
   {
     Doc d;
     d.Build({{K32}, {K8}});
-    d.L(1)->SetColor(C32(0xFF0000FFu));
+    d.L(1)->SetColor(EngineMergeC32(0xFF0000FFu));
     d.L(1)->img8.PixelSet(3, 3, TBpp8{255});
     d.engine.MergeDownLayer();
-    EXPECT_EQ(d.L(0)->img32.PixelGet(3, 3), C32(0xFF0000FFu));
+    EXPECT_EQ(d.L(0)->img32.PixelGet(3, 3), EngineMergeC32(0xFF0000FFu));
   }
 }
 
@@ -134,19 +134,19 @@ TEST(EngineMerge, MergeDownKeepsTextOffsetsAndMaterials) {
     Doc d;
     d.Build({{K32}, {KT}});
     d.L(1)->img32.Resize(16, 8);
-    d.L(1)->img32.PixelSet(1, 1, C32(0xFF445566u));
+    d.L(1)->img32.PixelSet(1, 1, EngineMergeC32(0xFF445566u));
     d.L(1)->Text().SetOffset(20, 10);
     d.engine.MergeDownLayer();
     ASSERT_EQ(d.engine.LayerNum(), 1);
-    EXPECT_EQ(d.L(0)->img32.PixelGet(21, 11), C32(0xFF445566u));
-    EXPECT_EQ(d.L(0)->img32.PixelGet(1, 1), C32(0));
+    EXPECT_EQ(d.L(0)->img32.PixelGet(21, 11), EngineMergeC32(0xFF445566u));
+    EXPECT_EQ(d.L(0)->img32.PixelGet(1, 1), EngineMergeC32(0));
   }
   {
     Doc d;
     d.Build({{K32}, {K32}});
     CDizovLayerOverlayProp frame;
     frame.SetFrameRect(10, 10, 50, 40, 3);
-    frame.color = C32(0xFFFF0000u);
+    frame.color = EngineMergeC32(0xFFFF0000u);
     d.L(1)->Overlay().AddFrame(frame, true, true);
     const CImageTile<CImage32, 128> drawn(&d.L(1)->Overlay().image);
     d.engine.MergeDownLayer();
@@ -167,12 +167,12 @@ TEST(EngineMerge, ClippingUsesTheClipOperationOnlyOntoItsBase) {
     d.Build({{K32}, {K32}});
     d.L(1)->SetClipping(true);
     d.L(0)->SetClipping(lowerClips);
-    d.L(1)->img32.PixelSet(1, 1, C32(0xFFFF0000u));
+    d.L(1)->img32.PixelSet(1, 1, EngineMergeC32(0xFFFF0000u));
     d.engine.MergeDownLayer(1);
     // The clip operation keeps the base's alpha, so nothing shows where the base is empty.
     EXPECT_EQ(d.L(0)->img32.PixelGet(1, 1).a, lowerClips ? 255 : 0);
     if (lowerClips) {
-      EXPECT_EQ(d.L(0)->img32.PixelGet(1, 1), C32(0xFFFF0000u));
+      EXPECT_EQ(d.L(0)->img32.PixelGet(1, 1), EngineMergeC32(0xFFFF0000u));
     }
   }
 }
@@ -182,9 +182,9 @@ TEST(EngineMerge, HiddenUpperLayerMergesAtItsOpacity) {
   d.Build({{K32}, {K32}});
   d.L(1)->SetVisible(false);
   d.L(1)->SetAlpha(128);
-  d.L(1)->img32.PixelSet(2, 2, C32(0xFF00FF00u));
+  d.L(1)->img32.PixelSet(2, 2, EngineMergeC32(0xFF00FF00u));
   d.engine.MergeDownLayer(1);
-  EXPECT_EQ(d.L(0)->img32.PixelGet(2, 2), C32(0x8000FF00u));
+  EXPECT_EQ(d.L(0)->img32.PixelGet(2, 2), EngineMergeC32(0x8000FF00u));
   EXPECT_TRUE(d.L(0)->Visible());
 }
 
@@ -209,11 +209,11 @@ TEST(EngineMerge, MergeDownDoesNothingWhereItWouldLosePixels) {
   for (TLayerType lower : {K16, KP, KA, KF}) {
     Doc d;
     d.Build({{lower}, {K32}});
-    d.L(1)->img32.PixelSet(0, 0, C32(0xFFFFFFFFu));
+    d.L(1)->img32.PixelSet(0, 0, EngineMergeC32(0xFFFFFFFFu));
     d.engine.MergeDownLayer(1);
     d.engine.MergeDownLayer(0);
     EXPECT_EQ(d.engine.LayerNum(), 2) << int(lower);
-    EXPECT_EQ(d.L(1)->img32.PixelGet(0, 0), C32(0xFFFFFFFFu));
+    EXPECT_EQ(d.L(1)->img32.PixelGet(0, 0), EngineMergeC32(0xFFFFFFFFu));
   }
 }
 
@@ -224,7 +224,7 @@ TEST(EngineMerge, MergeFolderKeepsTheFoldersPlaceNameAndParent) {
   d.L(2)->SetName(L"Sky");
   d.L(2)->SetClipping(true);
   d.L(2)->SetVisible(false);
-  d.L(1)->img32.PixelSet(4, 4, C32(0xFF808080u));
+  d.L(1)->img32.PixelSet(4, 4, EngineMergeC32(0xFF808080u));
   d.engine.SetActive(2);
   ASSERT_TRUE(d.engine.CanMergeFolder());
   d.engine.MergeFolder();
@@ -237,7 +237,7 @@ TEST(EngineMerge, MergeFolderKeepsTheFoldersPlaceNameAndParent) {
   EXPECT_EQ(n->ParentID(), Doc::IdOf(3));
   EXPECT_TRUE(n->Clipping());
   EXPECT_FALSE(n->Visible());
-  EXPECT_EQ(n->img32.PixelGet(4, 4), C32(0xFF808080u)) << "rendered while hidden";
+  EXPECT_EQ(n->img32.PixelGet(4, 4), EngineMergeC32(0xFF808080u)) << "rendered while hidden";
   ExpectSound(d.engine, true);
 }
 
@@ -285,17 +285,17 @@ TEST(EngineMerge, MergeSelectedPlacesTheResult) {
 TEST(EngineMerge, MergeSelectedCompositesOnlyTheSelectedLayers) {
   Doc d;
   d.Build({{K32}, {K32}, {K32}});
-  d.L(0)->img32.PixelSet(0, 0, C32(0xFF0000FFu));
-  d.L(1)->img32.PixelSet(0, 0, C32(0xFF00FF00u));
-  d.L(2)->img32.PixelSet(1, 0, C32(0xFFFF0000u));
+  d.L(0)->img32.PixelSet(0, 0, EngineMergeC32(0xFF0000FFu));
+  d.L(1)->img32.PixelSet(0, 0, EngineMergeC32(0xFF00FF00u));
+  d.L(2)->img32.PixelSet(1, 0, EngineMergeC32(0xFFFF0000u));
   d.engine.SetActive(2);
   d.engine.AddSelected({1});
   d.engine.MergeSelected();
   ASSERT_EQ(d.engine.LayerNum(), 2);
   const CDizovLayer* n = d.L(1);
-  EXPECT_EQ(n->img32.PixelGet(0, 0), C32(0xFF00FF00u));
-  EXPECT_EQ(n->img32.PixelGet(1, 0), C32(0xFFFF0000u));
-  EXPECT_EQ(d.L(0)->img32.PixelGet(0, 0), C32(0xFF0000FFu));
+  EXPECT_EQ(n->img32.PixelGet(0, 0), EngineMergeC32(0xFF00FF00u));
+  EXPECT_EQ(n->img32.PixelGet(1, 0), EngineMergeC32(0xFFFF0000u));
+  EXPECT_EQ(d.L(0)->img32.PixelGet(0, 0), EngineMergeC32(0xFF0000FFu));
 }
 
 TEST(EngineMerge, MergeSelectedAtSixteenBitsGivesA64BitLayer) {
@@ -315,14 +315,14 @@ TEST(EngineMerge, OneHiddenClippingFolderGivesAHiddenClippingLayer) {
   d.Build({{K32}, {K32, 3}, {K32, 3}, {KF}});
   d.L(3)->SetVisible(false);
   d.L(3)->SetClipping(true);
-  d.L(1)->img32.PixelSet(0, 0, C32(0xFF00FF00u));
+  d.L(1)->img32.PixelSet(0, 0, EngineMergeC32(0xFF00FF00u));
   d.engine.SetActive(3);
   d.engine.MergeSelected();
   ASSERT_EQ(d.engine.LayerNum(), 2);
   const CDizovLayer* n = d.engine.ActiveLayer();
   EXPECT_FALSE(n->Visible());
   EXPECT_TRUE(n->Clipping());
-  EXPECT_EQ(n->img32.PixelGet(0, 0), C32(0xFF00FF00u));
+  EXPECT_EQ(n->img32.PixelGet(0, 0), EngineMergeC32(0xFF00FF00u));
 }
 
 // The bottom layer and a folder member with an unselected top-level layer between them: the

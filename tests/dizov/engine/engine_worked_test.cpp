@@ -11,9 +11,9 @@ namespace kelm::engine_test {
 namespace {
 
 using V = std::vector<int>;
-constexpr TLayerType K1 = LAYER_1BPP, K8 = LAYER_8BPP, K16 = LAYER_16BPP, K32 = LAYER_32BPP,
-                     K64 = LAYER_64BPP, KF = LAYER_FOLDER, KT = LAYER_TEXT, KP = LAYER_PEN,
-                     KV = LAYER_VECTOR;
+constexpr TLayerType EngineWorkedK1 = LAYER_1BPP, EngineWorkedK8 = LAYER_8BPP, EngineWorkedK16 = LAYER_16BPP, EngineWorkedK32 = LAYER_32BPP,
+                     EngineWorkedK64 = LAYER_64BPP, EngineWorkedKF = LAYER_FOLDER, EngineWorkedKT = LAYER_TEXT, EngineWorkedKP = LAYER_PEN,
+                     EngineWorkedKV = LAYER_VECTOR;
 
 struct Case {
   const char* name;
@@ -71,7 +71,7 @@ const std::vector<Case>& Cases() {
          class_array<CImage32, 1024> images;
          for (int k = 0; k < 3; ++k) images.add(-1)->Resize(40, 30);
          d.engine.Initialize(images, true);
-         EXPECT_EQ(d.Kinds(), (V{K32, KF, K32, KF, K32, KF}));
+         EXPECT_EQ(d.Kinds(), (V{EngineWorkedK32, EngineWorkedKF, EngineWorkedK32, EngineWorkedKF, EngineWorkedK32, EngineWorkedKF}));
          for (int i = 0; i < 6; i += 2) EXPECT_EQ(d.L(i)->ParentID(), d.L(i + 1)->ID());
          for (int i = 1; i < 6; i += 2) EXPECT_TRUE(d.L(i)->NoParent());
          EXPECT_EQ(d.engine.ActiveIndex(), 5);
@@ -79,7 +79,7 @@ const std::vector<Case>& Cases() {
        }},
       {"copy renumbers IDs from 1",
        [](Doc& d) {
-         d.Build({{K32}, {K32, 2}, {KF}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32, 2}, {EngineWorkedKF}});
          d.L(0)->SetID(7);
          d.L(1)->SetID(9);
          d.L(2)->SetID(12);
@@ -95,7 +95,7 @@ const std::vector<Case>& Cases() {
        }},
       {"adjusting an ID whose parent is missing",
        [](Doc& d) {
-         d.Build({{K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}});
          d.L(1)->SetParentID(99);
          CDizovLayer copy;
          copy.SetID(d.L(1)->ID());
@@ -107,7 +107,7 @@ const std::vector<Case>& Cases() {
        }},
       {"sanitising duplicate IDs",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
          d.L(0)->SetID(3);
          d.L(1)->SetID(3);
          d.L(2)->SetID(5);
@@ -119,10 +119,10 @@ const std::vector<Case>& Cases() {
       {"next layer name",
        [](Doc& d) {
          EXPECT_EQ(d.engine.NextLayerName(L"Layer"), L"Layer1");
-         d.Build({{K32}});
+         d.Build({{EngineWorkedK32}});
          d.L(0)->SetName(L"layer1");
          EXPECT_EQ(d.engine.NextLayerName(L"Layer"), L"Layer1");
-         d.Build({{K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}});
          d.L(0)->SetName(L"Layer1");
          d.L(1)->SetName(L"Layer3");
          EXPECT_EQ(d.engine.NextLayerName(L"Layer"), L"Layer2");
@@ -137,18 +137,18 @@ const std::vector<Case>& Cases() {
        }},
       {"channel depth from a kind",
        [](Doc& d) {
-         for (TLayerType k : {K16, K64}) {
+         for (TLayerType k : {EngineWorkedK16, EngineWorkedK64}) {
            d.engine.SetLC(k);
            EXPECT_TRUE(d.engine.LC16());
          }
-         for (TLayerType k : {K1, K8, K32}) {
+         for (TLayerType k : {EngineWorkedK1, EngineWorkedK8, EngineWorkedK32}) {
            d.engine.SetLC(k);
            EXPECT_TRUE(d.engine.LC8());
          }
        }},
       {"copy of the selected layers with an empty selection keeps the canvas",
        [](Doc& d) {
-         d.Build({{K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}});
          CDizovEngine part(d.param);
          part.CopySelected(d.engine);
          EXPECT_EQ(part.Width(), d.engine.Width());
@@ -158,7 +158,7 @@ const std::vector<Case>& Cases() {
        }},
       {"copy of the selected layers detaches layers whose folder stayed behind",
        [](Doc& d) {
-         d.Build({{K32, 2}, {K32, 2}, {KF}});
+         d.Build({{EngineWorkedK32, 2}, {EngineWorkedK32, 2}, {EngineWorkedKF}});
          SelectOnly(d, {1}, 0);
          CDizovEngine part(d.param);
          part.CopySelected(d.engine);
@@ -168,7 +168,7 @@ const std::vector<Case>& Cases() {
        }},
       {"a slot outside the stack is not set",
        [](Doc& d) {
-         d.Build({{K32}});
+         d.Build({{EngineWorkedK32}});
          CDizovLayer other;
          d.engine.SetLayer(1, &other);
          d.engine.SetLayer(-1, &other);
@@ -177,7 +177,7 @@ const std::vector<Case>& Cases() {
        }},
       {"setting a slot hands the old layer back",
        [](Doc& d) {
-         d.Build({{K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}});
          d.engine.AddSelected({0});
          CDizovLayer* old = d.L(0);
          auto replacement = std::make_unique<CDizovLayer>();
@@ -201,7 +201,7 @@ const std::vector<Case>& Cases() {
       {"adding beside a layer inside a folder",
        [](Doc& d) {
          for (bool below : {false, true}) {
-           d.Build({{K32, 2}, {K32, 2}, {KF}});
+           d.Build({{EngineWorkedK32, 2}, {EngineWorkedK32, 2}, {EngineWorkedKF}});
            d.engine.SetActive(1);
            int at = 0;
            CDizovLayer* l = d.engine.AddLayer32(&at, true, below);
@@ -212,11 +212,11 @@ const std::vector<Case>& Cases() {
        }},
       {"adding on an open and on a closed folder",
        [](Doc& d) {
-         d.Build({{K32, 1}, {KF}});
+         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF}});
          CDizovLayer* l = d.engine.AddLayer32(nullptr, true, false);
          EXPECT_EQ(d.engine.LayerAt(1), l);
          EXPECT_EQ(l->ParentID(), Doc::IdOf(1));
-         d.Build({{K32, 1}, {KF}});
+         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF}});
          d.L(1)->SetOpenFolder(false);
          l = d.engine.AddLayer32(nullptr, true, false);
          EXPECT_EQ(d.engine.LayerAt(2), l);
@@ -224,7 +224,7 @@ const std::vector<Case>& Cases() {
        }},
       {"adding below a closed folder keeps its run",
        [](Doc& d) {
-         d.Build({{K32}, {K32, 3}, {K32, 3}, {KF}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32, 3}, {EngineWorkedK32, 3}, {EngineWorkedKF}});
          d.L(3)->SetOpenFolder(false);
          CDizovLayer* l = d.engine.AddLayer32(nullptr, true, true);
          EXPECT_EQ(d.engine.LayerAt(1), l);
@@ -233,7 +233,7 @@ const std::vector<Case>& Cases() {
        }},
       {"a top-level layer added beside a layer inside a folder",
        [](Doc& d) {
-         d.Build({{K32, 2}, {K32, 2}, {KF}, {K32}});
+         d.Build({{EngineWorkedK32, 2}, {EngineWorkedK32, 2}, {EngineWorkedKF}, {EngineWorkedK32}});
          d.engine.SetActive(0);
          CDizovLayer* l = d.engine.AddLayer32(nullptr, false, false);
          EXPECT_EQ(d.engine.LayerAt(3), l);
@@ -242,7 +242,7 @@ const std::vector<Case>& Cases() {
        }},
       {"a folder on an open empty folder goes above it",
        [](Doc& d) {
-         d.Build({{K32}, {KF}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedKF}});
          CDizovLayer* f = d.engine.AddLayerFolder(nullptr, true, false);
          EXPECT_EQ(d.engine.LayerAt(2), f);
          EXPECT_TRUE(f->NoParent());
@@ -251,7 +251,7 @@ const std::vector<Case>& Cases() {
        }},
       {"a new frame while animating",
        [](Doc& d) {
-         d.Build({{K32, 1}, {KF}, {K32, 3}, {KF}});
+         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF}, {EngineWorkedK32, 3}, {EngineWorkedKF}});
          d.engine.Animation()->SetEnabled(true);
          d.engine.SetActive(3);
          CDizovLayer* f = d.engine.AddLayerFolder(nullptr, true, false);
@@ -273,10 +273,10 @@ const std::vector<Case>& Cases() {
        }},
       {"duplicate names",
        [](Doc& d) {
-         d.Build({{K32}});
+         d.Build({{EngineWorkedK32}});
          d.L(0)->SetName(L"Copy of Sky");
          EXPECT_EQ(d.engine.DuplicateLayer(nullptr)->Name(), L"Copy of Sky");
-         d.Build({{K32}});
+         d.Build({{EngineWorkedK32}});
          d.L(0)->SetName(L"Sky");
          int at = 0;
          CDizovLayer* c = d.engine.DuplicateLayer(&at);
@@ -287,7 +287,7 @@ const std::vector<Case>& Cases() {
        }},
       {"duplicating a folder with two members",
        [](Doc& d) {
-         d.Build({{K32, 2}, {K32, 2}, {KF}});
+         d.Build({{EngineWorkedK32, 2}, {EngineWorkedK32, 2}, {EngineWorkedKF}});
          EXPECT_EQ(d.engine.DuplicateLayer(nullptr), nullptr);
          ASSERT_EQ(d.engine.LayerNum(), 6);
          EXPECT_EQ(d.L(3)->ParentID(), d.L(5)->ID());
@@ -298,7 +298,7 @@ const std::vector<Case>& Cases() {
        }},
       {"duplicating two selected layers",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}, {K32}, {K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
          SelectOnly(d, {2}, 5);
          d.engine.DuplicateLayerSelected();
          ASSERT_EQ(d.engine.LayerNum(), 8);
@@ -308,14 +308,14 @@ const std::vector<Case>& Cases() {
        }},
       {"removing a folder with three members",
        [](Doc& d) {
-         d.Build({{K32}, {K32, 4}, {K32, 4}, {K32, 4}, {KF}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32, 4}, {EngineWorkedK32, 4}, {EngineWorkedK32, 4}, {EngineWorkedKF}, {EngineWorkedK32}});
          d.engine.RemoveLayer(4);
          EXPECT_EQ(d.engine.LayerNum(), 2);
          EXPECT_EQ(d.L(1)->ID(), Doc::IdOf(5));
        }},
       {"removing every selected layer",
        [](Doc& d) {
-         d.Build({{K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}});
          SelectOnly(d, {0}, 1);
          d.engine.RemoveLayerSelected();
          EXPECT_EQ(d.engine.LayerNum(), 2);
@@ -324,7 +324,7 @@ const std::vector<Case>& Cases() {
        }},
       {"dropping a selection in the layer window",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}, {K32}, {K32}, {K32}, {K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
          SelectOnly(d, {3}, 4);
          EXPECT_FALSE(d.engine.CanLayerInsert(4, 4, -2));
          EXPECT_TRUE(d.engine.CanLayerInsert(1, 4, -1));
@@ -334,7 +334,7 @@ const std::vector<Case>& Cases() {
       // ---- Tree ----
       {"checking and repairing a broken run",
        [](Doc& d) {
-         d.Build({{K32, 3}, {K32}, {K32, 3}, {KF}});
+         d.Build({{EngineWorkedK32, 3}, {EngineWorkedK32}, {EngineWorkedK32, 3}, {EngineWorkedKF}});
          EXPECT_FALSE(d.engine.CheckLayerRelation(0));
          EXPECT_TRUE(d.engine.CheckLayerRelation(1));
          EXPECT_TRUE(d.engine.CheckLayerRelation(2));
@@ -347,7 +347,7 @@ const std::vector<Case>& Cases() {
        }},
       {"folder ranges",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}, {K32, 5}, {K32, 5}, {KF}, {KF}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32, 5}, {EngineWorkedK32, 5}, {EngineWorkedKF}, {EngineWorkedKF}});
          int first = 0, last = 0;
          EXPECT_TRUE(d.engine.FolderRange(5, &first, &last));
          EXPECT_EQ(V({first, last}), V({3, 5}));
@@ -359,7 +359,7 @@ const std::vector<Case>& Cases() {
        }},
       {"roots and layer window rows",
        [](Doc& d) {
-         d.Build({{K32, 1}, {KF, 2}, {KF}, {K32}});
+         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF, 2}, {EngineWorkedKF}, {EngineWorkedK32}});
          EXPECT_EQ(d.engine.RootLayerIndex(0), 2);
          EXPECT_EQ(d.engine.RootLayerIndex(3), 3);
          EXPECT_EQ(d.engine.LayerIndexUI(3), 0);
@@ -369,7 +369,7 @@ const std::vector<Case>& Cases() {
        }},
       {"clipping groups",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
          d.L(1)->SetClipping(true);
          d.L(2)->SetClipping(true);
          EXPECT_TRUE(d.engine.ClipBase(0));
@@ -390,7 +390,7 @@ const std::vector<Case>& Cases() {
        }},
       {"a clipping pass-through folder inside a group",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}, {K32, 4}, {KF}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32, 4}, {EngineWorkedKF}});
          for (int i : {1, 2, 4}) d.L(i)->SetClipping(true);
          d.engine.SetActive(0);
          EXPECT_EQ(d.engine.MergeClippingIndex(2), 0);
@@ -404,8 +404,8 @@ const std::vector<Case>& Cases() {
       {"opacity through pass-through folders",
        [](Doc& d) {
          // 7 inside the pass-through folder 8 inside the normal folder 9.
-         std::vector<LayerPlan> plan(7, {K32});
-         plan.insert(plan.end(), {{K32, 8}, {KF, 9}, {KF}});
+         std::vector<LayerPlan> plan(7, {EngineWorkedK32});
+         plan.insert(plan.end(), {{EngineWorkedK32, 8}, {EngineWorkedKF, 9}, {EngineWorkedKF}});
          d.Build(plan);
          d.L(9)->SetMode(BLEND_NORMAL);
          d.L(8)->SetVisible(false);
@@ -423,7 +423,7 @@ const std::vector<Case>& Cases() {
        }},
       {"visibility through a hidden folder",
        [](Doc& d) {
-         d.Build({{K32, 1}, {KF}});
+         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF}});
          d.L(1)->SetVisible(false);
          EXPECT_FALSE(d.engine.LayerVisible(0));
          EXPECT_TRUE(d.engine.ParentFolderHidden(0));
@@ -432,7 +432,7 @@ const std::vector<Case>& Cases() {
       // ---- Activation ----
       {"activation clamps",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
          d.engine.SetActive(-5);
          EXPECT_EQ(d.engine.ActiveIndex(), 0);
          d.engine.SetActive(50);
@@ -443,7 +443,7 @@ const std::vector<Case>& Cases() {
        }},
       {"activating within the selection",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
          SelectOnly(d, {1}, 3);
          d.engine.SetActiveTo(1);
          EXPECT_EQ(d.engine.ActiveIndex(), 1);
@@ -453,13 +453,13 @@ const std::vector<Case>& Cases() {
        }},
       {"active first, then the selection",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}, {K32}, {K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
          SelectOnly(d, {0, 5}, 2);
          EXPECT_EQ(d.engine.GetActiveSelected(), (V{2, 0, 5}));
        }},
       {"a selected folder stands for its contents",
        [](Doc& d) {
-         d.Build({{K32, 2}, {K32, 2}, {KF}, {K32}});
+         d.Build({{EngineWorkedK32, 2}, {EngineWorkedK32, 2}, {EngineWorkedKF}, {EngineWorkedK32}});
          SelectOnly(d, {}, 2);
          EXPECT_EQ(d.engine.AffectedLayerIndex(), (V{0, 1, 2}));
          EXPECT_EQ(d.engine.SelectedIndex(), (V{0, 1, 2}));
@@ -469,7 +469,7 @@ const std::vector<Case>& Cases() {
        }},
       {"folders remember their last active member",
        [](Doc& d) {
-         d.Build({{K32, 1}, {KF, 2}, {KF}, {K32}});
+         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF, 2}, {EngineWorkedKF}, {EngineWorkedK32}});
          d.engine.SetActive(0);
          EXPECT_EQ(d.L(1)->lastSelectedId, Doc::IdOf(0));
          EXPECT_EQ(d.L(2)->lastSelectedId, Doc::IdOf(0));
@@ -478,21 +478,21 @@ const std::vector<Case>& Cases() {
        }},
       {"stepping onto a frame",
        [](Doc& d) {
-         d.Build({{K32, 2}, {K32, 2}, {KF}, {K32, 4}, {KF}});
+         d.Build({{EngineWorkedK32, 2}, {EngineWorkedK32, 2}, {EngineWorkedKF}, {EngineWorkedK32, 4}, {EngineWorkedKF}});
          d.engine.Animation()->SetEnabled(true);
          d.engine.SetActiveAnime(2);
          EXPECT_EQ(d.engine.ActiveIndex(), 0);
          d.engine.SetActive(3);
          d.engine.SetActiveNextPrev(true);
          EXPECT_EQ(d.engine.ActiveIndex(), 0);  // from the last frame to the first frame's member
-         d.Build({{K32, 1}, {KF}});
+         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF}});
          d.engine.SetActive(0);
          d.engine.SetActiveNextPrev(true);
          EXPECT_EQ(d.engine.ActiveIndex(), 0);
        }},
       {"largest depth and conversion lists",
        [](Doc& d) {
-         d.Build({{K64}, {K1}, {K8}, {K16}, {KT}, {K32}});
+         d.Build({{EngineWorkedK64}, {EngineWorkedK1}, {EngineWorkedK8}, {EngineWorkedK16}, {EngineWorkedKT}, {EngineWorkedK32}});
          SelectOnly(d, {0, 1}, 1);
          EXPECT_EQ(d.engine.SelectedMaxBpp(), 32);
          SelectOnly(d, {0, 1, 2, 3, 4}, 5);
@@ -502,14 +502,14 @@ const std::vector<Case>& Cases() {
        }},
       {"transform rectangle of a selection",
        [](Doc& d) {
-         d.Build({{K32}});
+         d.Build({{EngineWorkedK32}});
          SelectSquare(d);
          EXPECT_EQ(d.engine.TransformRect(true), NRECT(4, 4, 12, 12));
          EXPECT_EQ(d.engine.TransformRect(false), NRECT(0, 0, 128, 128));
        }},
       {"transform rectangle of content, linked without a mask",
        [](Doc& d) {
-         d.Build({{K32}});
+         d.Build({{EngineWorkedK32}});
          d.L(0)->Prop().maskLinked = true;
          d.L(0)->img32.PixelSet(7, 9, TBpp32::FromValue(0xFF102030u));
          d.L(0)->img32.PixelSet(20, 11, TBpp32::FromValue(0xFF102030u));
@@ -519,7 +519,7 @@ const std::vector<Case>& Cases() {
       // ---- Edit buffers ----
       {"activating a 1-bit layer",
        [](Doc& d) {
-         d.Build({{K32}, {K1}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK1}});
          d.L(0)->img32.PixelSet(3, 3, TBpp32::FromValue(0xFF102030u));
          d.L(1)->img1.PixelSet(200, 150, TBpp1{1});
          d.engine.SetActive(1);
@@ -544,7 +544,7 @@ const std::vector<Case>& Cases() {
        }},
       {"layers a through stroke reaches",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}, {KF}, {K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedKF}, {EngineWorkedK32}, {EngineWorkedK32}});
          for (int i = 0; i < 6; ++i) {
            if (!d.L(i)->IsFolder()) d.L(i)->img32.PixelSet(5, 5, TBpp32::FromValue(0xFF000000u));
            d.L(i)->UpdateBoundRect();
@@ -560,7 +560,7 @@ const std::vector<Case>& Cases() {
        }},
       {"edit marks three folders deep",
        [](Doc& d) {
-         d.Build({{K32, 1}, {KF, 2}, {KF, 3}, {KF}, {K32}});
+         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF, 2}, {EngineWorkedKF, 3}, {EngineWorkedKF}, {EngineWorkedK32}});
          d.engine.ClearLayerEdited();
          d.engine.SetLayerEdit(d.L(0));
          int edited = 0;
@@ -570,7 +570,7 @@ const std::vector<Case>& Cases() {
        }},
       {"adding a mask twice",
        [](Doc& d) {
-         d.Build({{K32}});
+         d.Build({{EngineWorkedK32}});
          d.engine.AddLayerLM();
          CDizovLayerMask* m = d.L(0)->Mask();
          ASSERT_NE(m, nullptr);
@@ -585,7 +585,7 @@ const std::vector<Case>& Cases() {
       // ---- Capability tests ----
       {"locks and drafts through folders",
        [](Doc& d) {
-         d.Build({{K32, 1}, {KF}});
+         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF}});
          EXPECT_FALSE(d.engine.LayerLocked(5));
          EXPECT_FALSE(d.engine.LayerDraft(-1));
          d.L(1)->SetLocked(true);
@@ -595,19 +595,19 @@ const std::vector<Case>& Cases() {
        }},
       {"a new document layer",
        [](Doc& d) {
-         d.Build({{K32}, {K32, 2}, {KF}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32, 2}, {EngineWorkedKF}});
          d.engine.SetActive(1);
          EXPECT_FALSE(d.engine.CanAddVLP());
          d.engine.SetActive(0);
          EXPECT_TRUE(d.engine.CanAddVLP());
-         d.Build({{K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}});
          d.L(1)->SetClipping(true);
          d.engine.SetActive(0);
          EXPECT_FALSE(d.engine.CanAddVLP());
        }},
       {"clipping and masking a layer",
        [](Doc& d) {
-         d.Build({{K32}, {K8}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK8}});
          d.engine.SetActive(0);
          EXPECT_FALSE(d.engine.CanClippingLayer(0));
          EXPECT_FALSE(d.engine.CanMaskLayer(0));
@@ -619,12 +619,12 @@ const std::vector<Case>& Cases() {
          d.engine.SetActive(1);
          EXPECT_TRUE(d.engine.CanMaskLayer(1));
          EXPECT_TRUE(d.engine.CanClippingLayer(1));
-         d.Build({{K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}});
          EXPECT_FALSE(d.engine.CanMaskLayer(1));
        }},
       {"moving and operating on materials",
        [](Doc& d) {
-         d.Build({{K32}});
+         d.Build({{EngineWorkedK32}});
          CDizovLayerOverlay& o = d.L(0)->Overlay();
          bool first = true, second = true;
          EXPECT_FALSE(d.engine.CanMaterialUpper());
@@ -654,7 +654,7 @@ const std::vector<Case>& Cases() {
        }},
       {"one or two selected layers",
        [](Doc& d) {
-         d.Build({{K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}});
          d.L(1)->img32.PixelSet(1, 1, TBpp32::FromValue(0xFF000000u));
          EXPECT_TRUE(d.engine.CanFillLayer());
          EXPECT_TRUE(d.engine.CanLayerToSelect());
@@ -666,7 +666,7 @@ const std::vector<Case>& Cases() {
        }},
       {"clearing by kind",
        [](Doc& d) {
-         d.Build({{KT}, {K32}, {KP}});
+         d.Build({{EngineWorkedKT}, {EngineWorkedK32}, {EngineWorkedKP}});
          EXPECT_FALSE(d.engine.CanClearLayer(d.L(0)));
          EXPECT_FALSE(d.engine.CanClearLayer(d.L(1)));
          EXPECT_TRUE(d.engine.CanClearLayer(d.L(2)));
@@ -675,7 +675,7 @@ const std::vector<Case>& Cases() {
        }},
       {"a pen layer is not transformed while a selection exists",
        [](Doc& d) {
-         d.Build({{KP}});
+         d.Build({{EngineWorkedKP}});
          d.L(0)->img32.PixelSet(1, 1, TBpp32::FromValue(0xFF000000u));
          EXPECT_TRUE(d.engine.CanBeginTransformLayer());
          SelectSquare(d);
@@ -690,7 +690,7 @@ const std::vector<Case>& Cases() {
        [](Doc& d) {
          for (int variant = 0; variant < 2; ++variant) {
            if (variant == 1) {
-             d.Build({{K32}});
+             d.Build({{EngineWorkedK32}});
              d.engine.selects.clear();
            }
            const CDizovEngine& e = d.engine;
@@ -717,7 +717,7 @@ const std::vector<Case>& Cases() {
       // ---- Folder cancel ----
       {"cancelling a top-level folder",
        [](Doc& d) {
-         d.Build({{K32}, {K32, 3}, {K32, 3}, {KF}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32, 3}, {EngineWorkedK32, 3}, {EngineWorkedKF}, {EngineWorkedK32}});
          d.engine.CancelFolder(3);
          ASSERT_EQ(d.engine.LayerNum(), 4);
          EXPECT_TRUE(d.L(1)->NoParent());
@@ -728,7 +728,7 @@ const std::vector<Case>& Cases() {
        }},
       {"cancelling a nested folder",
        [](Doc& d) {
-         d.Build({{K32, 1}, {KF, 3}, {K32, 3}, {KF, 4}, {KF}});
+         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF, 3}, {EngineWorkedK32, 3}, {EngineWorkedKF, 4}, {EngineWorkedKF}});
          d.engine.CancelFolder(3);
          ASSERT_EQ(d.engine.LayerNum(), 4);
          EXPECT_EQ(d.L(1)->ParentID(), Doc::IdOf(4));
@@ -738,14 +738,14 @@ const std::vector<Case>& Cases() {
        }},
       {"cancelling the topmost folder",
        [](Doc& d) {
-         d.Build({{K32}, {K32, 2}, {KF}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32, 2}, {EngineWorkedKF}});
          d.engine.CancelFolder(2);
          EXPECT_EQ(d.engine.LayerNum(), 2);
          EXPECT_EQ(d.engine.ActiveIndex(), 1);
        }},
       {"cancelling a raster layer only activates it",
        [](Doc& d) {
-         d.Build({{K32}, {K32}, {K32}});
+         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
          SelectOnly(d, {0}, 2);
          d.engine.CancelFolder(1);
          EXPECT_EQ(d.engine.LayerNum(), 3);

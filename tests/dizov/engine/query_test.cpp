@@ -23,7 +23,7 @@
 namespace kelm::engine_test {
 namespace {
 
-TBpp32 Px(uint32_t v) { return TBpp32::FromValue(v); }
+TBpp32 QueryPx(uint32_t v) { return TBpp32::FromValue(v); }
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // A document that uses every drawing path the queries go through: colour layers with random
@@ -38,7 +38,7 @@ void BuildRandomDocument(Doc& d, std::mt19937& rng) {
       for (int x = 0; x < w; ++x) {
         const uint32_t k = rng() % 3;
         const uint32_t a = k == 0 ? 0 : k == 1 ? 255 : rng() % 256;
-        d.L(i)->img32.PixelSet(x, y, Px((a << 24) | (rng() & 0xFFFFFFu)));
+        d.L(i)->img32.PixelSet(x, y, QueryPx((a << 24) | (rng() & 0xFFFFFFu)));
       }
   }
   for (int y = 0; y < h; y += 2)
@@ -48,11 +48,11 @@ void BuildRandomDocument(Doc& d, std::mt19937& rng) {
       d.L(7)->img64.PixelSet(x, y, TBpp64::FromValue((uint64_t(rng() & 0xFFFF) << 48) | rng()));
     }
   d.L(1)->SetMode(BLEND_OVERLAY);
-  d.L(2)->SetColor(Px(0xFF3050A0u));
+  d.L(2)->SetColor(QueryPx(0xFF3050A0u));
   d.L(4)->SetClipping(true);
   d.L(5)->SetMode(BLEND_NORMAL);
   d.L(5)->SetAlpha(uint8_t(100 + rng() % 100));
-  d.L(6)->SetColor(Px(0xFFE0E0E0u));
+  d.L(6)->SetColor(QueryPx(0xFFE0E0E0u));
   d.L(7)->SetAlpha(200);
   d.engine.SetActive(1);
 }
@@ -77,7 +77,7 @@ TEST(PixelQueries, PixelGetCacheLineAndBucketPixelsMatchOneFullComposite) {
     Doc d(300, 200);
     BuildRandomDocument(d, rng);
     d.engine.checkerBG = seed == 2;
-    d.engine.bgColor = Px(0xFF20C040u);
+    d.engine.bgColor = QueryPx(0xFF20C040u);
     const CImage32 cached = Composite(d.engine, CacheOption());
     CRasterizeOption bucket;
     bucket.ignoreHalftone = true;
@@ -109,27 +109,27 @@ TEST(PixelQueries, PixelGetCacheLineAndBucketPixelsMatchOneFullComposite) {
 TEST(PixelQueries, CachesKeepTheirPixelsUntilTheCallerClearsThem) {
   Doc d(300, 200);
   d.Build({{LAYER_32BPP}});
-  d.L(0)->img32.PixelSet(5, 5, Px(0xFF102030u));
-  d.L(0)->img32.PixelSet(140, 70, Px(0xFF405060u));
-  EXPECT_EQ(d.engine.PixelGet(5, 5), Px(0xFF102030u));
+  d.L(0)->img32.PixelSet(5, 5, QueryPx(0xFF102030u));
+  d.L(0)->img32.PixelSet(140, 70, QueryPx(0xFF405060u));
+  EXPECT_EQ(d.engine.PixelGet(5, 5), QueryPx(0xFF102030u));
   const TBpp32* row = d.engine.CacheLine(70, false);
   ASSERT_NE(row, nullptr);
-  EXPECT_EQ(row[140], Px(0xFF405060u));
+  EXPECT_EQ(row[140], QueryPx(0xFF405060u));
 
   // An edit does not reach the caches: the tile and the band were composited once.
-  d.L(0)->img32.PixelSet(5, 5, Px(0xFFFFFFFFu));
-  d.L(0)->img32.PixelSet(6, 5, Px(0xFFFFFFFFu));
-  d.L(0)->img32.PixelSet(140, 70, Px(0xFFFFFFFFu));
-  EXPECT_EQ(d.engine.PixelGet(5, 5), Px(0xFF102030u));
+  d.L(0)->img32.PixelSet(5, 5, QueryPx(0xFFFFFFFFu));
+  d.L(0)->img32.PixelSet(6, 5, QueryPx(0xFFFFFFFFu));
+  d.L(0)->img32.PixelSet(140, 70, QueryPx(0xFFFFFFFFu));
+  EXPECT_EQ(d.engine.PixelGet(5, 5), QueryPx(0xFF102030u));
   EXPECT_EQ(d.engine.PixelGet(6, 5), TBpp32{});
   EXPECT_EQ(d.engine.CacheLine(70, false), row);
-  EXPECT_EQ(row[140], Px(0xFF405060u));
+  EXPECT_EQ(row[140], QueryPx(0xFF405060u));
   EXPECT_EQ(d.engine.CacheLine(70, true), row) << "the cache does not know how a row was built";
 
   d.engine.ClearCache();
-  EXPECT_EQ(d.engine.PixelGet(5, 5), Px(kWhite));
-  EXPECT_EQ(d.engine.PixelGet(6, 5), Px(kWhite));
-  EXPECT_EQ(d.engine.CacheLine(70, false)[140], Px(kWhite));
+  EXPECT_EQ(d.engine.PixelGet(5, 5), QueryPx(kWhite));
+  EXPECT_EQ(d.engine.PixelGet(6, 5), QueryPx(kWhite));
+  EXPECT_EQ(d.engine.CacheLine(70, false)[140], QueryPx(kWhite));
 }
 
 TEST(PixelQueries, CacheLineBandsAndLimits) {
@@ -192,23 +192,23 @@ TEST(PixelQueries, CacheLineWithSelectionTintsSelectedPixels) {
   }
   EXPECT_EQ(wrong, 0);
   // Worked values of the tint: s = 255 moves by 127, s = 128 by 63 (truncating division).
-  EXPECT_EQ(Tint(Px(0xFF80107Fu), 255), Px(0x80018FFEu));
-  EXPECT_EQ(Tint(Px(0x00000000u), 128), Px(0x3F3F3F3Fu));
+  EXPECT_EQ(Tint(QueryPx(0xFF80107Fu), 255), QueryPx(0x80018FFEu));
+  EXPECT_EQ(Tint(QueryPx(0x00000000u), 128), QueryPx(0x3F3F3F3Fu));
 }
 
 TEST(PixelQueries, CacheLineWithoutBandMemoryCompositesTheRowAlone) {
   Doc d(60, 100);
   d.Build({{LAYER_32BPP}});
-  d.L(0)->img32.PixelSet(4, 70, Px(0xFF112233u));
+  d.L(0)->img32.PixelSet(4, 70, QueryPx(0xFF112233u));
   CDizovEngine::SetCacheLineBandFailForTest(true);
   const TBpp32* first = d.engine.CacheLine(70, false);
-  d.L(0)->img32.PixelSet(4, 71, Px(0xFF445566u));
+  d.L(0)->img32.PixelSet(4, 71, QueryPx(0xFF445566u));
   const TBpp32* second = d.engine.CacheLine(71, false);
   CDizovEngine::SetCacheLineBandFailForTest(false);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first, d.engine.lineBuffer.get());
   EXPECT_EQ(second, d.engine.lineBuffer.get());
-  EXPECT_EQ(second[4], Px(0xFF445566u)) << "row 71, not what the buffer held for row 70";
+  EXPECT_EQ(second[4], QueryPx(0xFF445566u)) << "row 71, not what the buffer held for row 70";
   EXPECT_EQ(d.engine.lineCache[70], nullptr);
   EXPECT_EQ(d.engine.lineCache[71], nullptr);
 }
@@ -217,15 +217,15 @@ TEST(PixelQueries, EyedropperReadsTheCompositeWithItsOptions) {
   Doc d(40, 30);
   d.Build({{LAYER_32BPP}, {LAYER_8BPP}, {LAYER_32BPP}});
   d.engine.checkerBG = true;
-  d.L(0)->img32.PixelSet(3, 3, Px(0x80FF0000u));  // half-transparent red
-  d.L(1)->SetColor(Px(0xFF0000FFu));
+  d.L(0)->img32.PixelSet(3, 3, QueryPx(0x80FF0000u));  // half-transparent red
+  d.L(1)->SetColor(QueryPx(0xFF0000FFu));
   d.L(1)->img8.PixelSet(5, 5, TBpp8{255});
-  d.L(2)->img32.PixelSet(7, 7, Px(0xFF00FF00u));
+  d.L(2)->img32.PixelSet(7, 7, QueryPx(0xFF00FF00u));
   d.L(2)->SetDraft(true);
   d.engine.SetActive(0);  // the eyedropper reads the composite, not the active layer
 
-  TBpp32 redOverWhite = Px(kWhite);
-  const TBpp32 red = Px(0x80FF0000u);
+  TBpp32 redOverWhite = QueryPx(kWhite);
+  const TBpp32 red = QueryPx(0x80FF0000u);
   PixelSet(&redOverWhite, &red, 255);
   struct Case {
     int x, y;
@@ -246,7 +246,7 @@ TEST(PixelQueries, EyedropperReadsTheCompositeWithItsOptions) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(d.engine.PixelGetSpoit(c.x, c.y, c.ignoreColor, c.ignoreDraft, c.transparent),
-              Px(c.expected))
+              QueryPx(c.expected))
         << c.x << ", " << c.y << " colour " << c.ignoreColor << " draft " << c.ignoreDraft
         << " transparent " << c.transparent;
   }
@@ -254,8 +254,8 @@ TEST(PixelQueries, EyedropperReadsTheCompositeWithItsOptions) {
   EXPECT_EQ(redOverWhite.r, 255);
   EXPECT_NEAR(redOverWhite.g, 127, 1);
   d.engine.checkerBG = false;
-  d.engine.bgColor = Px(0xFF808080u);
-  EXPECT_EQ(d.engine.PixelGetSpoit(10, 10, false, false, true), Px(0xFF808080u));
+  d.engine.bgColor = QueryPx(0xFF808080u);
+  EXPECT_EQ(d.engine.PixelGetSpoit(10, 10, false, false, true), QueryPx(0xFF808080u));
 }
 
 TEST(PixelQueries, PixelSetFollowsTheBlendModeTable) {
@@ -264,7 +264,7 @@ TEST(PixelQueries, PixelSetFollowsTheBlendModeTable) {
   Doc doc(4, 4);
   for (int mode = 1; mode < kBlendModeCount; ++mode) {
     for (int k = 0; k < 200; ++k) {
-      const TBpp32 s = Px(rng()), d0 = Px(rng());
+      const TBpp32 s = QueryPx(rng()), d0 = QueryPx(rng());
       const uint8_t op = uint8_t(rng());
       TBpp32 viaEngine = d0;
       doc.engine.PixelSet(TBlendMode(mode), &viaEngine, &s, op);
@@ -278,21 +278,21 @@ TEST(PixelQueries, PixelSetFollowsTheBlendModeTable) {
       ASSERT_EQ(viaEngine, dst.PixelGet(0, 0)) << "mode " << mode;
     }
   }
-  TBpp32 d = Px(0xFFC8C8C8u);
-  const TBpp32 s = Px(0xFF32465Au);
+  TBpp32 d = QueryPx(0xFFC8C8C8u);
+  const TBpp32 s = QueryPx(0xFF32465Au);
   doc.engine.PixelSet(BLEND_SUB, &d, &s, 255);
-  EXPECT_EQ(d, Px(0xFF96826Eu)) << "mode 5 subtracts";
+  EXPECT_EQ(d, QueryPx(0xFF96826Eu)) << "mode 5 subtracts";
   for (int mode : {0, 25, -1, 1000}) {
-    TBpp32 u = Px(0x80402010u);
+    TBpp32 u = QueryPx(0x80402010u);
     doc.engine.PixelSet(TBlendMode(mode), &u, &s, 255);
-    EXPECT_EQ(u, Px(0x80402010u)) << "mode " << mode;
+    EXPECT_EQ(u, QueryPx(0x80402010u)) << "mode " << mode;
   }
 }
 
 TEST(PixelQueries, IgnoredColorSplitsAtTheMiddleLuma) {
   Doc d(4, 4);
-  EXPECT_EQ(d.engine.IgnoredColor(Px(0xFF808080u)), Px(0xFFFFFFFFu));
-  EXPECT_EQ(d.engine.IgnoredColor(Px(0xFF7F7F7Fu)), Px(0xFF000000u));
+  EXPECT_EQ(d.engine.IgnoredColor(QueryPx(0xFF808080u)), QueryPx(0xFFFFFFFFu));
+  EXPECT_EQ(d.engine.IgnoredColor(QueryPx(0xFF7F7F7Fu)), QueryPx(0xFF000000u));
   EXPECT_EQ(d.engine.IgnoredColor(TBpp64::FromValue(0xFFFF800080008000ull)).Value(), ~uint64_t{0});
   EXPECT_EQ(d.engine.IgnoredColor(TBpp64::FromValue(0xFFFF7FFF7FFF7FFFull)).Value(),
             0xFFFF000000000000ull);
@@ -304,7 +304,7 @@ TEST(PixelQueries, PixelGetBitmapIsThePlainCompositeOverWhite) {
   d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
   for (int i = 0; i < 3; ++i) {
     for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 60; ++x) d.L(i)->img32.PixelSet(x, y, Px(rng()));
+      for (int x = 0; x < 60; ++x) d.L(i)->img32.PixelSet(x, y, QueryPx(rng()));
     d.L(i)->SetAlpha(uint8_t(60 + 90 * i));
   }
   d.L(2)->SetMode(BLEND_MUL);
@@ -316,31 +316,31 @@ TEST(PixelQueries, PixelGetBitmapIsThePlainCompositeOverWhite) {
   int wrong = 0;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 60; ++x) {
-      TBpp32 expected = Px(kWhite);
+      TBpp32 expected = QueryPx(kWhite);
       PixelSet(&expected, whole.PixelAddress(x, y), 255);
       wrong += d.engine.PixelGetBitmap(x, y) != expected;
     }
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(d.engine.PixelGetBitmap(-1, 0), TBpp32{}) << "outside: the background, 0 on checker";
   d.engine.checkerBG = false;
-  d.engine.bgColor = Px(0xFF102030u);
-  EXPECT_EQ(d.engine.PixelGetBitmap(0, 40), Px(0xFF102030u));
+  d.engine.bgColor = QueryPx(0xFF102030u);
+  EXPECT_EQ(d.engine.PixelGetBitmap(0, 40), QueryPx(0xFF102030u));
 
   // Density and bits paint the layer colour; a masking layer and a hidden one add nothing.
   Doc e(10, 10);
   e.Build({{LAYER_8BPP}, {LAYER_1BPP}, {LAYER_32BPP}});
   e.engine.checkerBG = true;
-  e.L(0)->SetColor(Px(0xFFFF0000u));
+  e.L(0)->SetColor(QueryPx(0xFFFF0000u));
   e.L(0)->img8.PixelSet(1, 1, TBpp8{255});
-  e.L(1)->SetColor(Px(0xFF0000FFu));
+  e.L(1)->SetColor(QueryPx(0xFF0000FFu));
   e.L(1)->img1.PixelSet(2, 2, TBpp1{1});
-  e.L(2)->img32.PixelSet(1, 1, Px(0xFF00FF00u));
+  e.L(2)->img32.PixelSet(1, 1, QueryPx(0xFF00FF00u));
   e.L(2)->SetVisible(false);
-  EXPECT_EQ(e.engine.PixelGetBitmap(1, 1), Px(0xFFFF0000u));
-  EXPECT_EQ(e.engine.PixelGetBitmap(2, 2), Px(0xFF0000FFu));
-  EXPECT_EQ(e.engine.PixelGetBitmap(3, 3), Px(kWhite));
+  EXPECT_EQ(e.engine.PixelGetBitmap(1, 1), QueryPx(0xFFFF0000u));
+  EXPECT_EQ(e.engine.PixelGetBitmap(2, 2), QueryPx(0xFF0000FFu));
+  EXPECT_EQ(e.engine.PixelGetBitmap(3, 3), QueryPx(kWhite));
   e.L(0)->SetMasking(true);
-  EXPECT_EQ(e.engine.PixelGetBitmap(1, 1), Px(kWhite));
+  EXPECT_EQ(e.engine.PixelGetBitmap(1, 1), QueryPx(kWhite));
 
   // The 3D window's picture samples it by integer steps.
   CImage32 pic;
@@ -356,14 +356,14 @@ TEST(PixelQueries, PixelGetBitmapIsThePlainCompositeOverWhite) {
 TEST(PixelQueries, PixelGetBitmapShowsOnlyTheCurrentAnimationFrame) {
   Doc d(10, 10);
   d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
-  for (int i = 0; i < 3; ++i) d.L(i)->img32.PixelSet(i, 0, Px(0xFF000000u));
+  for (int i = 0; i < 3; ++i) d.L(i)->img32.PixelSet(i, 0, QueryPx(0xFF000000u));
   d.engine.Animation()->SetEnabled(true);
   d.engine.SetActive(1);
-  EXPECT_EQ(d.engine.PixelGetBitmap(0, 0), Px(kWhite));
-  EXPECT_EQ(d.engine.PixelGetBitmap(1, 0), Px(0xFF000000u));
-  EXPECT_EQ(d.engine.PixelGetBitmap(2, 0), Px(kWhite));
+  EXPECT_EQ(d.engine.PixelGetBitmap(0, 0), QueryPx(kWhite));
+  EXPECT_EQ(d.engine.PixelGetBitmap(1, 0), QueryPx(0xFF000000u));
+  EXPECT_EQ(d.engine.PixelGetBitmap(2, 0), QueryPx(kWhite));
   d.engine.Animation()->baseLayer = true;
-  EXPECT_EQ(d.engine.PixelGetBitmap(0, 0), Px(0xFF000000u)) << "the base frame always shows";
+  EXPECT_EQ(d.engine.PixelGetBitmap(0, 0), QueryPx(0xFF000000u)) << "the base frame always shows";
 }
 
 TEST(PixelQueries, PixelGetExistListsLayersTopDownWithClippingBases) {
@@ -373,7 +373,7 @@ TEST(PixelQueries, PixelGetExistListsLayersTopDownWithClippingBases) {
   d.Build({{LAYER_32BPP}, {LAYER_8BPP}, {LAYER_8BPP}, {LAYER_1BPP}, {LAYER_32BPP}, {LAYER_32BPP},
            {LAYER_TEXT}, {LAYER_VECTOR}, {LAYER_32BPP, 9}, {LAYER_FOLDER}, {LAYER_64BPP}});
   const int x = 150, y = 10;
-  d.L(0)->img32.PixelSet(x, y, Px(0x01000000u));
+  d.L(0)->img32.PixelSet(x, y, QueryPx(0x01000000u));
   d.L(1)->SetClipping(true);
   d.L(1)->img8.PixelSet(x, y, TBpp8{1});
   d.L(1)->img8.PixelSet(x + 1, y, TBpp8{1});  // its base has nothing there
@@ -382,23 +382,23 @@ TEST(PixelQueries, PixelGetExistListsLayersTopDownWithClippingBases) {
   d.L(3)->SetDraft(true);
   d.L(3)->img1.PixelSet(x, y, TBpp1{1});
   d.L(4)->SetVisible(false);
-  d.L(4)->img32.PixelSet(x, y, Px(0xFF000000u));
+  d.L(4)->img32.PixelSet(x, y, QueryPx(0xFF000000u));
   d.L(5)->SetAlpha(0);
-  d.L(5)->img32.PixelSet(x, y, Px(0xFF000000u));
+  d.L(5)->img32.PixelSet(x, y, QueryPx(0xFF000000u));
   CDizovVector* v = d.engine.AddVector(d.L(7), -1);
   ASSERT_NE(v, nullptr);
   v->prop.type = VECTOR_RECT;
-  v->prop.color = Px(0xFF0000FFu);
+  v->prop.color = QueryPx(0xFF0000FFu);
   v->prop.visible = true;
   v->SetRect(140, 5, 20, 10);  // covers x and x + 1 at row y, not row 2
   d.L(8)->SetOffset(100, 0);
   // A placed picture counts where the layer's own pixels have nothing.
   CImage32 picture(4, 4);
-  picture.Fill(0, 0, 4, 4, Px(0xFF00FF00u), 255);
+  picture.Fill(0, 0, 4, 4, QueryPx(0xFF00FF00u), 255);
   CDizovLayerOverlayProp place;
   place.SetImg(60.5, 10.5, 1, 1, 0);
   d.L(8)->Overlay().AddImg(picture, place, true);
-  d.L(8)->img32.PixelSet(x - 100, y, Px(0xFF000000u));
+  d.L(8)->img32.PixelSet(x - 100, y, QueryPx(0xFF000000u));
   d.L(10)->img64.PixelSet(x, y, TBpp64::FromValue(0x0001000000000000ull));
   d.engine.SetActive(0);
 
@@ -463,7 +463,7 @@ TEST(BucketMap, EveryPixelFollowsTheKernelFormulaOnTheComposite) {
   for (int y = 0; y < 140; ++y)
     for (int x = 0; x < 260; x += 2) {
       const uint32_t a = 200 + rng() % 56;
-      d.L(4)->img32.PixelSet(x, y, Px((a << 24) | (0x604020u + (rng() % 8) * 0x010101u)));
+      d.L(4)->img32.PixelSet(x, y, QueryPx((a << 24) | (0x604020u + (rng() % 8) * 0x010101u)));
     }
   for (int t : {0, 1, 2, 6, 40}) {
     SCOPED_TRACE(t);
@@ -504,16 +504,16 @@ TEST(BucketMap, EdgeCasesOfTheKernel) {
     Doc d(20, 10);
     d.Build({{LAYER_32BPP}});
     for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 20; ++x) d.L(0)->img32.PixelSet(x, y, Px(c.pixel));
+      for (int x = 0; x < 20; ++x) d.L(0)->img32.PixelSet(x, y, QueryPx(c.pixel));
     CRasterizeOption o;
     o.bgColor = TBpp32{};
     o.bucketTolerance = c.tolerance;
     CImageTile<CImage8, 128> map;
     map.Resize(20, 10);
-    RasterizeBucketFast(&map, &d.engine, &o, Px(c.ref), nullptr, nullptr);
+    RasterizeBucketFast(&map, &d.engine, &o, QueryPx(c.ref), nullptr, nullptr);
     EXPECT_EQ(MapPixels(map), std::vector<uint8_t>(200, c.expected))
         << std::hex << c.pixel << " vs " << c.ref << " t " << std::dec << c.tolerance;
-    EXPECT_EQ(BucketValue(Px(c.pixel), Px(c.ref), c.tolerance), c.expected);
+    EXPECT_EQ(BucketValue(QueryPx(c.pixel), QueryPx(c.ref), c.tolerance), c.expected);
   }
 }
 
@@ -534,7 +534,7 @@ void FillSentinel(CImageTile<CImage8, 128>& map, uint8_t v) {
 TEST(BucketMap, AnAreaLimitsTheTilesToItsNeighbours) {
   Doc d(512, 512);
   d.Build({{LAYER_32BPP}});
-  d.L(0)->img32.PixelSet(300, 300, Px(0xFF000000u));
+  d.L(0)->img32.PixelSet(300, 300, QueryPx(0xFF000000u));
   const CRasterizeOption o = BucketOption(d.engine, 1);
   CImageTile<CImage8, 128> area, map;
   area.Resize(512, 512);
@@ -568,7 +568,7 @@ TEST(BucketMap, ARowRangeAdmitsTheSlicesItTouches) {
     map.Resize(100, 400);
     FillSentinel(map, 77);
     const NRECT range(0, c.top, 100, c.height);
-    RasterizeBucketFast(&map, &d.engine, &o, Px(kWhite), &range, nullptr);
+    RasterizeBucketFast(&map, &d.engine, &o, QueryPx(kWhite), &range, nullptr);
     EXPECT_EQ(TouchedTiles(map, 77), c.rows) << c.top << " + " << c.height;
   }
 }
@@ -607,7 +607,7 @@ TEST(BucketMapThreads, ACancelStopsBetweenBatches) {
   FillSentinel(map, 77);
   // A report is due at once, so the answer comes after the first batch of two slices.
   CCallbackInfo::gLastCallbacked = NTick() - 100000;
-  RasterizeBucketFast(&map, &d.engine, &o, Px(kWhite), nullptr, [](CCallbackInfo) { return false; });
+  RasterizeBucketFast(&map, &d.engine, &o, QueryPx(kWhite), nullptr, [](CCallbackInfo) { return false; });
   EXPECT_EQ(TouchedTiles(map, 77), (std::vector<int>{0, 1})) << "slices after the cancel are not run";
 }
 

@@ -24,23 +24,23 @@
 namespace kelm::engine_test {
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRasterWhite = 0xFFFFFFFFu;
 
-TBpp32 Px(uint32_t v) { return TBpp32::FromValue(v); }
+TBpp32 RasterPx(uint32_t v) { return TBpp32::FromValue(v); }
 
 // Random pixels, a third fully transparent, a third opaque.
-void FillRandom(CDizovLayer* l, std::mt19937& rng) {
+void RasterFillRandom(CDizovLayer* l, std::mt19937& rng) {
   for (int y = 0; y < l->img32.Height(); ++y) {
     for (int x = 0; x < l->img32.Width(); ++x) {
       const uint32_t k = rng() % 3;
       const uint32_t a = k == 0 ? 0 : k == 1 ? 255 : rng() % 256;
-      l->img32.PixelSet(x, y, Px((a << 24) | (rng() & 0xFFFFFFu)));
+      l->img32.PixelSet(x, y, RasterPx((a << 24) | (rng() & 0xFFFFFFu)));
     }
   }
 }
 
 // A document's whole composite on slot -1, as one plain image.
-CImage32 Composite(CDizovEngine& e, const CRasterizeOption& o) {
+CImage32 RasterComposite(CDizovEngine& e, const CRasterizeOption& o) {
   CImage32 out(e.Width(), e.Height());
   e.Raster()->Rasterize(&out, &o, nullptr);
   return out;
@@ -99,7 +99,7 @@ TEST(RasterLaws, NormalFolderAtFullOpacityEqualsItsMembersAlone) {
     inFolder.L(2)->SetMode(BLEND_NORMAL);
     alone.Build({{LAYER_32BPP}, {LAYER_32BPP}});
     for (int i = 0; i < 2; ++i) {
-      FillRandom(inFolder.L(i), rng);
+      RasterFillRandom(inFolder.L(i), rng);
       alone.L(i)->img32.CopyAligned(0, 0, inFolder.L(i)->img32);
       const TBlendMode m = modes[rng() % 5];
       const uint8_t a = uint8_t(rng() % 256);
@@ -108,8 +108,8 @@ TEST(RasterLaws, NormalFolderAtFullOpacityEqualsItsMembersAlone) {
         d->L(i)->SetAlpha(a);
       }
     }
-    const auto a = Canonical(Pixels(Composite(inFolder.engine, Transparent())));
-    const auto b = Canonical(Pixels(Composite(alone.engine, Transparent())));
+    const auto a = Canonical(Pixels(RasterComposite(inFolder.engine, Transparent())));
+    const auto b = Canonical(Pixels(RasterComposite(alone.engine, Transparent())));
     EXPECT_EQ(FirstDiff(a, b, 70), "equal") << "round " << round;
   }
 }
@@ -121,8 +121,8 @@ TEST(RasterLaws, PassThroughFolderFoldsItsOpacityIntoItsLayers) {
     Doc through(60, 140), plain(60, 140);
     through.Build({{LAYER_32BPP}, {LAYER_32BPP, 2}, {LAYER_FOLDER}});
     plain.Build({{LAYER_32BPP}, {LAYER_32BPP}});
-    FillRandom(through.L(0), rng);
-    FillRandom(through.L(1), rng);
+    RasterFillRandom(through.L(0), rng);
+    RasterFillRandom(through.L(1), rng);
     plain.L(0)->img32.CopyAligned(0, 0, through.L(0)->img32);
     plain.L(1)->img32.CopyAligned(0, 0, through.L(1)->img32);
     through.L(2)->SetAlpha(uint8_t(o));
@@ -130,8 +130,8 @@ TEST(RasterLaws, PassThroughFolderFoldsItsOpacityIntoItsLayers) {
     through.L(1)->SetMode(BLEND_MUL);
     plain.L(1)->SetAlpha(uint8_t(a * o / 255));
     plain.L(1)->SetMode(BLEND_MUL);
-    EXPECT_EQ(Pixels(Composite(through.engine, CRasterizeOption())),
-              Pixels(Composite(plain.engine, CRasterizeOption())))
+    EXPECT_EQ(Pixels(RasterComposite(through.engine, CRasterizeOption())),
+              Pixels(RasterComposite(plain.engine, CRasterizeOption())))
         << o << " " << a;
   }
 }
@@ -143,10 +143,10 @@ TEST(RasterLaws, HiddenClosingClipMemberStillClosesItsGroup) {
     withHidden.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
     without.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
     for (int i = 0; i < 3; ++i) {
-      FillRandom(withHidden.L(i), rng);
+      RasterFillRandom(withHidden.L(i), rng);
       without.L(i)->img32.CopyAligned(0, 0, withHidden.L(i)->img32);
     }
-    FillRandom(withHidden.L(3), rng);
+    RasterFillRandom(withHidden.L(3), rng);
     for (Doc* d : {&withHidden, &without}) {
       d->L(1)->SetMode(BLEND_MUL);  // the base merges with its own mode
       d->L(2)->SetClipping(true);
@@ -154,8 +154,8 @@ TEST(RasterLaws, HiddenClosingClipMemberStillClosesItsGroup) {
     }
     withHidden.L(3)->SetClipping(true);
     withHidden.L(3)->SetVisible(false);
-    EXPECT_EQ(Pixels(Composite(withHidden.engine, CRasterizeOption())),
-              Pixels(Composite(without.engine, CRasterizeOption())));
+    EXPECT_EQ(Pixels(RasterComposite(withHidden.engine, CRasterizeOption())),
+              Pixels(RasterComposite(without.engine, CRasterizeOption())));
   }
 }
 
@@ -164,13 +164,13 @@ TEST(RasterLaws, HiddenBaseHidesItsWholeGroup) {
   Doc grouped(64, 140), bare(64, 140);
   grouped.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}, {LAYER_8BPP}});
   bare.Build({{LAYER_32BPP}});
-  for (int i = 0; i < 3; ++i) FillRandom(grouped.L(i), rng);
+  for (int i = 0; i < 3; ++i) RasterFillRandom(grouped.L(i), rng);
   bare.L(0)->img32.CopyAligned(0, 0, grouped.L(0)->img32);
   grouped.L(1)->SetVisible(false);
   grouped.L(2)->SetClipping(true);
   grouped.L(3)->SetMasking(true);
-  EXPECT_EQ(Pixels(Composite(grouped.engine, CRasterizeOption())),
-            Pixels(Composite(bare.engine, CRasterizeOption())));
+  EXPECT_EQ(Pixels(RasterComposite(grouped.engine, CRasterizeOption())),
+            Pixels(RasterComposite(bare.engine, CRasterizeOption())));
 }
 
 TEST(RasterLaws, MaskedLayerEqualsItsAlphaLoweredByTheRule) {
@@ -179,8 +179,8 @@ TEST(RasterLaws, MaskedLayerEqualsItsAlphaLoweredByTheRule) {
     Doc masked(90, 150), lowered(90, 150);
     masked.Build({{LAYER_32BPP}, {LAYER_32BPP}});
     lowered.Build({{LAYER_32BPP}, {LAYER_32BPP}});
-    FillRandom(masked.L(0), rng);
-    FillRandom(masked.L(1), rng);
+    RasterFillRandom(masked.L(0), rng);
+    RasterFillRandom(masked.L(1), rng);
     lowered.L(0)->img32.CopyAligned(0, 0, masked.L(0)->img32);
     CDizovLayerMask* m = masked.L(1)->CreateMask(90, 150);
     const int mx = offset ? 7 : 0, my = offset ? -5 : 0;
@@ -202,8 +202,8 @@ TEST(RasterLaws, MaskedLayerEqualsItsAlphaLoweredByTheRule) {
         lowered.L(1)->img32.PixelSet(x, y, p);
       }
     }
-    EXPECT_EQ(Pixels(Composite(masked.engine, CRasterizeOption())),
-              Pixels(Composite(lowered.engine, CRasterizeOption())))
+    EXPECT_EQ(Pixels(RasterComposite(masked.engine, CRasterizeOption())),
+              Pixels(RasterComposite(lowered.engine, CRasterizeOption())))
         << "offset " << offset;
   }
 }
@@ -214,25 +214,25 @@ TEST(RasterEdges, NoLayersGivesTheBackgroundPlusOverlays) {
   Doc d(200, 150);
   d.Build({});
   CImage32 ov(20, 10);
-  ov.Fill(Px(0xFF0000FFu));
+  ov.Fill(RasterPx(0xFF0000FFu));
   d.engine.Overlay()->AddOverlay(&ov)->SetOfs(130, 125);
   CRasterizeOption o;
-  o.bgColor = Px(0xFF102030u);
-  const CImage32 out = Composite(d.engine, o);
-  EXPECT_EQ(out.PixelGet(0, 0), Px(0xFF102030u));
-  EXPECT_EQ(out.PixelGet(130, 125), Px(0xFF0000FFu));  // across the slice seam at row 128
-  EXPECT_EQ(out.PixelGet(149, 134), Px(0xFF0000FFu));
-  EXPECT_EQ(out.PixelGet(150, 134), Px(0xFF102030u));
+  o.bgColor = RasterPx(0xFF102030u);
+  const CImage32 out = RasterComposite(d.engine, o);
+  EXPECT_EQ(out.PixelGet(0, 0), RasterPx(0xFF102030u));
+  EXPECT_EQ(out.PixelGet(130, 125), RasterPx(0xFF0000FFu));  // across the slice seam at row 128
+  EXPECT_EQ(out.PixelGet(149, 134), RasterPx(0xFF0000FFu));
+  EXPECT_EQ(out.PixelGet(150, 134), RasterPx(0xFF102030u));
 }
 
 TEST(RasterEdges, TargetLayerThatDoesNotExistLeavesTheBackground) {
   Doc d(40, 40);
   d.Build({{LAYER_32BPP}});
-  d.L(0)->img32.PixelSet(5, 5, Px(0xFF00FF00u));
+  d.L(0)->img32.PixelSet(5, 5, RasterPx(0xFF00FF00u));
   CRasterizeOption o;
   o.targetLayerID = 999;
-  o.bgColor = Px(0xFF123456u);
-  EXPECT_EQ(Composite(d.engine, o).PixelGet(5, 5), Px(0xFF123456u));
+  o.bgColor = RasterPx(0xFF123456u);
+  EXPECT_EQ(RasterComposite(d.engine, o).PixelGet(5, 5), RasterPx(0xFF123456u));
 }
 
 TEST(RasterEdges, FoldersWithoutShownMembersDrawNothing) {
@@ -240,41 +240,41 @@ TEST(RasterEdges, FoldersWithoutShownMembersDrawNothing) {
   d.Build({{LAYER_32BPP, 1}, {LAYER_FOLDER}, {LAYER_FOLDER}});
   d.L(1)->SetMode(BLEND_NORMAL);
   d.L(2)->SetMode(BLEND_DIFF);  // an empty normal folder in a mode that would show
-  d.L(0)->img32.PixelSet(3, 3, Px(0xFF00FF00u));
+  d.L(0)->img32.PixelSet(3, 3, RasterPx(0xFF00FF00u));
   d.L(0)->SetVisible(false);
-  EXPECT_EQ(Composite(d.engine, CRasterizeOption()).PixelGet(3, 3), Px(kWhite));
+  EXPECT_EQ(RasterComposite(d.engine, CRasterizeOption()).PixelGet(3, 3), RasterPx(kRasterWhite));
 }
 
 TEST(RasterEdges, PassThroughFolderAt128WithLayerAt128GivesOpacity64) {
   Doc nested(30, 30), direct(30, 30);
   nested.Build({{LAYER_32BPP, 1}, {LAYER_FOLDER}});
   direct.Build({{LAYER_32BPP}});
-  for (Doc* d : {&nested, &direct}) d->L(0)->img32.PixelSet(4, 4, Px(0xFF0000FFu));
+  for (Doc* d : {&nested, &direct}) d->L(0)->img32.PixelSet(4, 4, RasterPx(0xFF0000FFu));
   nested.L(1)->SetAlpha(128);
   nested.L(0)->SetAlpha(128);
   direct.L(0)->SetAlpha(64);
-  EXPECT_EQ(Composite(nested.engine, CRasterizeOption()).PixelGet(4, 4),
-            Composite(direct.engine, CRasterizeOption()).PixelGet(4, 4));
+  EXPECT_EQ(RasterComposite(nested.engine, CRasterizeOption()).PixelGet(4, 4),
+            RasterComposite(direct.engine, CRasterizeOption()).PixelGet(4, 4));
   nested.L(1)->SetVisible(false);
-  EXPECT_EQ(Composite(nested.engine, CRasterizeOption()).PixelGet(4, 4), Px(kWhite));
+  EXPECT_EQ(RasterComposite(nested.engine, CRasterizeOption()).PixelGet(4, 4), RasterPx(kRasterWhite));
 }
 
 TEST(RasterEdges, SoloDrawsOnlyTheActiveLayerAsANormalLayer) {
   Doc d(30, 30);
   d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
-  d.L(0)->img32.PixelSet(1, 1, Px(0xFFFF0000u));
-  d.L(1)->img32.PixelSet(2, 2, Px(0xFF00FF00u));
-  d.L(2)->img32.PixelSet(2, 2, Px(0xFF0000FFu));
+  d.L(0)->img32.PixelSet(1, 1, RasterPx(0xFFFF0000u));
+  d.L(1)->img32.PixelSet(2, 2, RasterPx(0xFF00FF00u));
+  d.L(2)->img32.PixelSet(2, 2, RasterPx(0xFF0000FFu));
   d.L(2)->SetClipping(true);
   d.engine.SetActive(2);
   CRasterizeOption o;
   o.solo = true;
-  const CImage32 out = Composite(d.engine, o);
-  EXPECT_EQ(out.PixelGet(1, 1), Px(kWhite));
-  EXPECT_EQ(out.PixelGet(2, 2), Px(0xFF0000FFu));
+  const CImage32 out = RasterComposite(d.engine, o);
+  EXPECT_EQ(out.PixelGet(1, 1), RasterPx(kRasterWhite));
+  EXPECT_EQ(out.PixelGet(2, 2), RasterPx(0xFF0000FFu));
   // Without solo the clipped layer shows only over its base.
   d.L(1)->img32.PixelSet(2, 2, TBpp32{});
-  EXPECT_EQ(Composite(d.engine, CRasterizeOption()).PixelGet(2, 2), Px(kWhite));
+  EXPECT_EQ(RasterComposite(d.engine, CRasterizeOption()).PixelGet(2, 2), RasterPx(kRasterWhite));
 }
 
 TEST(RasterEdges, LayerColourRulesFor1And8BitLayers) {
@@ -291,7 +291,7 @@ TEST(RasterEdges, LayerColourRulesFor1And8BitLayers) {
     for (const Row& r : rows) {
       Doc d(20, 20);
       d.Build({{kind}});
-      d.L(0)->SetColor(Px(r.colour));
+      d.L(0)->SetColor(RasterPx(r.colour));
       if (kind == LAYER_1BPP) {
         d.L(0)->img1.PixelSet(3, 3, TBpp1{1});
       } else {
@@ -301,7 +301,7 @@ TEST(RasterEdges, LayerColourRulesFor1And8BitLayers) {
       o.bgColor = TBpp32{};
       o.forceBlackWhite = r.blackWhite;
       o.forceBlack = r.black;
-      EXPECT_EQ(Composite(d.engine, o).PixelGet(3, 3), Px(r.expected))
+      EXPECT_EQ(RasterComposite(d.engine, o).PixelGet(3, 3), RasterPx(r.expected))
           << kind << " " << std::hex << r.colour << " " << r.blackWhite << r.black;
     }
   }
@@ -312,35 +312,35 @@ TEST(RasterEdges, LayersWithoutADrawingKindDrawNothing) {
     Doc d(20, 20);
     d.Build({{kind}});
     d.L(0)->img16.PixelSet(1, 1, TBpp16{0xFFFF});
-    d.L(0)->img32.PixelSet(1, 1, Px(0xFF00FF00u));
-    EXPECT_EQ(Composite(d.engine, CRasterizeOption()).PixelGet(1, 1), Px(kWhite)) << kind;
+    d.L(0)->img32.PixelSet(1, 1, RasterPx(0xFF00FF00u));
+    EXPECT_EQ(RasterComposite(d.engine, CRasterizeOption()).PixelGet(1, 1), RasterPx(kRasterWhite)) << kind;
   }
 }
 
 TEST(RasterEdges, DraftLayersShowOnlyWhenAsked) {
   Doc d(20, 20);
   d.Build({{LAYER_32BPP}});
-  d.L(0)->img32.PixelSet(1, 1, Px(0xFF00FF00u));
+  d.L(0)->img32.PixelSet(1, 1, RasterPx(0xFF00FF00u));
   d.L(0)->SetDraft(true);
   CRasterizeOption o;
-  EXPECT_EQ(Composite(d.engine, o).PixelGet(1, 1), Px(kWhite));
+  EXPECT_EQ(RasterComposite(d.engine, o).PixelGet(1, 1), RasterPx(kRasterWhite));
   o.showDraft = true;
-  EXPECT_EQ(Composite(d.engine, o).PixelGet(1, 1), Px(0xFF00FF00u));
+  EXPECT_EQ(RasterComposite(d.engine, o).PixelGet(1, 1), RasterPx(0xFF00FF00u));
 }
 
 TEST(RasterEdges, SelectedOnlyDrawsLayersThatCountAsSelected) {
   Doc d(20, 20);
   d.Build({{LAYER_32BPP}, {LAYER_32BPP, 2}, {LAYER_FOLDER}, {LAYER_32BPP}});
-  d.L(0)->img32.PixelSet(1, 1, Px(0xFFFF0000u));
-  d.L(1)->img32.PixelSet(2, 2, Px(0xFF00FF00u));
-  d.L(3)->img32.PixelSet(3, 3, Px(0xFF0000FFu));
+  d.L(0)->img32.PixelSet(1, 1, RasterPx(0xFFFF0000u));
+  d.L(1)->img32.PixelSet(2, 2, RasterPx(0xFF00FF00u));
+  d.L(3)->img32.PixelSet(3, 3, RasterPx(0xFF0000FFu));
   d.engine.SetActive(2);  // the folder alone selected: its member counts as selected
   CRasterizeOption o;
   o.selectedOnly = true;
-  const CImage32 out = Composite(d.engine, o);
-  EXPECT_EQ(out.PixelGet(1, 1), Px(kWhite));
-  EXPECT_EQ(out.PixelGet(2, 2), Px(0xFF00FF00u));
-  EXPECT_EQ(out.PixelGet(3, 3), Px(kWhite));
+  const CImage32 out = RasterComposite(d.engine, o);
+  EXPECT_EQ(out.PixelGet(1, 1), RasterPx(kRasterWhite));
+  EXPECT_EQ(out.PixelGet(2, 2), RasterPx(0xFF00FF00u));
+  EXPECT_EQ(out.PixelGet(3, 3), RasterPx(kRasterWhite));
 }
 
 TEST(RasterEdges, TargetPassThroughFolderInsideNormalFolderGoesThroughThatFolder) {
@@ -349,10 +349,10 @@ TEST(RasterEdges, TargetPassThroughFolderInsideNormalFolderGoesThroughThatFolder
   d.Build({{LAYER_32BPP, 1}, {LAYER_FOLDER, 2}, {LAYER_FOLDER}});
   d.L(2)->SetMode(BLEND_NORMAL);
   d.L(2)->SetAlpha(128);
-  d.L(0)->img32.PixelSet(1, 1, Px(0xFF0000FFu));
+  d.L(0)->img32.PixelSet(1, 1, RasterPx(0xFF0000FFu));
   CRasterizeOption o = Transparent();
   o.targetLayerID = d.L(1)->ID();
-  const TBpp32 p = Composite(d.engine, o).PixelGet(1, 1);
+  const TBpp32 p = RasterComposite(d.engine, o).PixelGet(1, 1);
   EXPECT_EQ(p.b, 255);
   EXPECT_EQ(p.a, 128) << "merged with the outer folder's opacity";
 }
@@ -360,12 +360,12 @@ TEST(RasterEdges, TargetPassThroughFolderInsideNormalFolderGoesThroughThatFolder
 TEST(RasterEdges, TargetPassThroughFolderAtTopLevelCompositesItsMembersAlone) {
   Doc d(20, 20);
   d.Build({{LAYER_32BPP}, {LAYER_32BPP, 2}, {LAYER_FOLDER}});
-  d.L(0)->img32.PixelSet(1, 1, Px(0xFFFF0000u));
-  d.L(1)->img32.PixelSet(2, 2, Px(0xFF00FF00u));
+  d.L(0)->img32.PixelSet(1, 1, RasterPx(0xFFFF0000u));
+  d.L(1)->img32.PixelSet(2, 2, RasterPx(0xFF00FF00u));
   d.L(2)->SetAlpha(50);  // a target's own opacity folds in like any pass-through folder
   CRasterizeOption o = Transparent();
   o.targetLayerID = d.L(2)->ID();
-  const CImage32 out = Composite(d.engine, o);
+  const CImage32 out = RasterComposite(d.engine, o);
   EXPECT_EQ(out.PixelGet(1, 1), TBpp32{});
   EXPECT_EQ(out.PixelGet(2, 2).g, 255);
   EXPECT_EQ(out.PixelGet(2, 2).a, 50);
@@ -374,18 +374,18 @@ TEST(RasterEdges, TargetPassThroughFolderAtTopLevelCompositesItsMembersAlone) {
 TEST(RasterEdges, IgnoredTextStillDrawsItsMaterials) {
   Doc d(40, 40);
   d.Build({{LAYER_TEXT}});
-  d.L(0)->img32.PixelSet(5, 5, Px(0xFF00FF00u));
+  d.L(0)->img32.PixelSet(5, 5, RasterPx(0xFF00FF00u));
   CImage32 material(4, 4);
-  material.Fill(Px(0xFF0000FFu));
+  material.Fill(RasterPx(0xFF0000FFu));
   CDizovLayerOverlayProp place;
   place.SetImg(20, 20, 1, 1, 0);
   d.L(0)->Overlay().AddImg(-1, material, place, true);
   ASSERT_TRUE(d.L(0)->Overlay().Exists());
   CRasterizeOption o;
   o.ignoreText = true;
-  const CImage32 out = Composite(d.engine, o);
-  EXPECT_EQ(out.PixelGet(5, 5), Px(kWhite));
-  EXPECT_EQ(out.PixelGet(20, 20), Px(0xFF0000FFu));
+  const CImage32 out = RasterComposite(d.engine, o);
+  EXPECT_EQ(out.PixelGet(5, 5), RasterPx(kRasterWhite));
+  EXPECT_EQ(out.PixelGet(20, 20), RasterPx(0xFF0000FFu));
 }
 
 TEST(RasterEdges, MaskedVectorLayerLandsAtTheSameDocumentPixelsInSlicesAndTiles) {
@@ -394,7 +394,7 @@ TEST(RasterEdges, MaskedVectorLayerLandsAtTheSameDocumentPixelsInSlicesAndTiles)
   CDizovVector* v = d.engine.AddVector(d.L(0), -1);
   ASSERT_NE(v, nullptr);
   v->prop.type = VECTOR_RECT;
-  v->prop.color = Px(0xFF0000FFu);
+  v->prop.color = RasterPx(0xFF0000FFu);
   v->prop.visible = true;
   v->SetRect(20, 100, 230, 60);
   CDizovLayerMask* m = d.L(0)->CreateMask(300, 300);
@@ -402,7 +402,7 @@ TEST(RasterEdges, MaskedVectorLayerLandsAtTheSameDocumentPixelsInSlicesAndTiles)
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 300; ++x) m->image.PixelSet(x, y, TBpp16{uint16_t((x * 7 + y * 13) % 3 == 0 ? 0xFFFF : 0)});
   CRasterizeOption o;
-  const CImage32 whole = Composite(d.engine, o);
+  const CImage32 whole = RasterComposite(d.engine, o);
   CImage32 tile(128, 128);
   int drawn = 0;
   for (int r = 0; r < 3; ++r) {
@@ -411,7 +411,7 @@ TEST(RasterEdges, MaskedVectorLayerLandsAtTheSameDocumentPixelsInSlicesAndTiles)
       for (int y = 0; y < 128 && r * 128 + y < 300; ++y)
         for (int x = 0; x < 128 && c * 128 + x < 300; ++x) {
           ASSERT_EQ(tile.PixelGet(x, y), whole.PixelGet(c * 128 + x, r * 128 + y)) << c << " " << r;
-          drawn += whole.PixelGet(c * 128 + x, r * 128 + y) == Px(0xFF0000FFu);
+          drawn += whole.PixelGet(c * 128 + x, r * 128 + y) == RasterPx(0xFF0000FFu);
         }
     }
   }
@@ -431,7 +431,7 @@ TEST(RasterEdges, BothDepthsFollowTheSameDecisions) {
   std::mt19937 rng(21);
   Doc d(80, 140);
   d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP, 4}, {LAYER_FOLDER}});
-  for (int i : {0, 1, 2, 3}) FillRandom(d.L(i), rng);
+  for (int i : {0, 1, 2, 3}) RasterFillRandom(d.L(i), rng);
   d.L(2)->SetClipping(true);
   d.L(4)->SetMode(BLEND_NORMAL);
   d.L(4)->SetAlpha(200);
@@ -470,7 +470,7 @@ TEST(RasterEntries, RowRangeAdmitsTheStripsThatMeetIt) {
     d.engine.Raster()->Rasterize(&out, &o, r.top, r.height, nullptr);
     for (int k = 0; k < 3; ++k) {
       const bool expected = std::find(r.strips.begin(), r.strips.end(), k) != r.strips.end();
-      EXPECT_EQ(out.PixelGet(0, 128 * k), expected ? Px(kWhite) : TBpp32{}) << r.top << " strip " << k;
+      EXPECT_EQ(out.PixelGet(0, 128 * k), expected ? RasterPx(kRasterWhite) : TBpp32{}) << r.top << " strip " << k;
     }
   }
 }
@@ -481,12 +481,12 @@ TEST(RasterEntries, TiledWholeDocumentIsOptimisedAndEqualsThePlainForm) {
     Doc d(200, h);
     d.Build({{LAYER_32BPP}});
     for (int y = 0; y < 100; ++y)
-      for (int x = 0; x < 100; ++x) d.L(0)->img32.PixelSet(x, y, Px(0xFF000000u | rng()));
+      for (int x = 0; x < 100; ++x) d.L(0)->img32.PixelSet(x, y, RasterPx(0xFF000000u | rng()));
     const CRasterizeOption o = Transparent();
     CImageTile32 tiled;
     tiled.Resize(200, h);
     d.engine.Raster()->Rasterize(&tiled, &o);
-    EXPECT_EQ(Pixels(tiled), Pixels(Composite(d.engine, o))) << h;
+    EXPECT_EQ(Pixels(tiled), Pixels(RasterComposite(d.engine, o))) << h;
     EXPECT_EQ(tiled.Tile(1, 1), nullptr) << "uniform tiles stay flat";
     EXPECT_NE(tiled.Tile(0, 0), nullptr);
   }
@@ -495,14 +495,14 @@ TEST(RasterEntries, TiledWholeDocumentIsOptimisedAndEqualsThePlainForm) {
 TEST(RasterEntries, PrintBandsAndDensity) {
   Doc d(150, 200);
   d.Build({{LAYER_32BPP}});
-  d.L(0)->img32.PixelSet(10, 130, Px(0xFF000000u));
-  d.L(0)->img32.PixelSet(11, 130, Px(0x80000000u));
+  d.L(0)->img32.PixelSet(10, 130, RasterPx(0xFF000000u));
+  d.L(0)->img32.PixelSet(11, 130, RasterPx(0x80000000u));
   CRasterizeOption o = Transparent();
   CImageTile32 band;
   EXPECT_TRUE(d.engine.Raster()->RasterizePrint(&band, 1, &o));
   EXPECT_EQ(band.Width(), 150);
   EXPECT_EQ(band.Height(), 128);
-  EXPECT_EQ(band.PixelGet(10, 2), Px(0xFF000000u));
+  EXPECT_EQ(band.PixelGet(10, 2), RasterPx(0xFF000000u));
   EXPECT_FALSE(d.engine.Raster()->RasterizePrint(&band, 2, &o));
   CImageTile8 density;
   density.Resize(150, 200);
@@ -515,16 +515,16 @@ TEST(RasterEntries, PrintBandsAndDensity) {
 TEST(RasterEntries, RasterizeLayerCopiesOwnPixelsOrAFolderAlone) {
   Doc d(60, 60);
   d.Build({{LAYER_1BPP}, {LAYER_TEXT}, {LAYER_32BPP, 3}, {LAYER_FOLDER}, {LAYER_32BPP}});
-  d.L(0)->SetColor(Px(0xFFFF0000u));
+  d.L(0)->SetColor(RasterPx(0xFFFF0000u));
   d.L(0)->img1.PixelSet(2, 2, TBpp1{1});
-  d.L(1)->img32.PixelSet(2, 2, Px(0xFF00FF00u));
-  d.L(2)->img32.PixelSet(4, 4, Px(0xFF0000FFu));
+  d.L(1)->img32.PixelSet(2, 2, RasterPx(0xFF00FF00u));
+  d.L(2)->img32.PixelSet(4, 4, RasterPx(0xFF0000FFu));
   d.L(3)->SetMode(BLEND_NORMAL);
   d.L(3)->SetAlpha(10);
   d.L(3)->SetClipping(true);  // the folder clips into layer 1: ignored while alone
   CImageTile32 out;
   d.engine.Raster()->RasterizeLayer(&out, d.L(0));
-  EXPECT_EQ(out.PixelGet(2, 2), Px(0xFF000000u)) << "a red 1-bit layer copies as black";
+  EXPECT_EQ(out.PixelGet(2, 2), RasterPx(0xFF000000u)) << "a red 1-bit layer copies as black";
   d.engine.Raster()->RasterizeLayer(&out, d.L(1));
   EXPECT_EQ(out.PixelGet(2, 2), TBpp32{}) << "text layers give an empty image";
   const std::vector<CDizovLayerProp> before = d.engine.GetLayerProperties();
@@ -542,10 +542,10 @@ TEST(RasterEntries, RasterizeLayerFastGivesAFolderAtFullOpacity) {
   d.Build({{LAYER_32BPP, 1}, {LAYER_FOLDER}});
   d.L(1)->SetMode(BLEND_NORMAL);
   d.L(1)->SetAlpha(100);
-  d.L(0)->img32.PixelSet(5, 150, Px(0xFF0000FFu));
+  d.L(0)->img32.PixelSet(5, 150, RasterPx(0xFF0000FFu));
   CImageTile32 out;
   RasterizeLayerFast(d.L(1), &out, &d.engine, nullptr);
-  EXPECT_EQ(out.PixelGet(5, 150), Px(0xFF0000FFu));
+  EXPECT_EQ(out.PixelGet(5, 150), RasterPx(0xFF0000FFu));
   EXPECT_EQ(d.L(1)->Alpha(), 100);
   d.L(1)->SetClipping(true);
   d.L(0)->SetMasking(true);
@@ -560,17 +560,17 @@ TEST(RasterEntries, RasterizeLayerFastGivesAFolderAtFullOpacity) {
 TEST(RasterEntries, SelectedLayersAndRestoredVisibility) {
   Doc d(20, 20);
   d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
-  d.L(0)->img32.PixelSet(1, 1, Px(0xFFFF0000u));
-  d.L(1)->img32.PixelSet(2, 2, Px(0xFF00FF00u));
+  d.L(0)->img32.PixelSet(1, 1, RasterPx(0xFFFF0000u));
+  d.L(1)->img32.PixelSet(2, 2, RasterPx(0xFF00FF00u));
   d.L(1)->SetVisible(false);
-  d.L(2)->img32.PixelSet(3, 3, Px(0xFF0000FFu));
+  d.L(2)->img32.PixelSet(3, 3, RasterPx(0xFF0000FFu));
   CImageTile32 out;
   out.Resize(20, 20);
   const CRasterizeOption o = Transparent();
   d.engine.Raster()->RasterizeSelected(&out, {1, 2}, &o);
   EXPECT_EQ(out.PixelGet(1, 1), TBpp32{});
-  EXPECT_EQ(out.PixelGet(2, 2), Px(0xFF00FF00u));
-  EXPECT_EQ(out.PixelGet(3, 3), Px(0xFF0000FFu));
+  EXPECT_EQ(out.PixelGet(2, 2), RasterPx(0xFF00FF00u));
+  EXPECT_EQ(out.PixelGet(3, 3), RasterPx(0xFF0000FFu));
   EXPECT_TRUE(d.L(0)->Visible());
   EXPECT_FALSE(d.L(1)->Visible());
 }
@@ -579,14 +579,14 @@ TEST(RasterEntries, Rasterize2LeavesNoAllocatedZeroTile) {
   Doc d(300, 300);
   d.Build({{LAYER_32BPP}, {LAYER_8BPP}});
   d.engine.checkerBG = true;
-  d.L(0)->img32.PixelSet(10, 10, Px(0xFF00FF00u));
+  d.L(0)->img32.PixelSet(10, 10, RasterPx(0xFF00FF00u));
   d.L(1)->img8.PixelSet(200, 200, TBpp8{255});
   CImageTile32 out;
   out.Resize(300, 300);
   CRasterizeOption o;
   d.engine.Raster()->Rasterize2(&out, &o);
-  EXPECT_EQ(out.PixelGet(10, 10), Px(0xFF00FF00u));
-  EXPECT_EQ(out.PixelGet(200, 200), Px(0xFF000000u));
+  EXPECT_EQ(out.PixelGet(10, 10), RasterPx(0xFF00FF00u));
+  EXPECT_EQ(out.PixelGet(200, 200), RasterPx(0xFF000000u));
   for (int r = 0; r < out.Rows(); ++r)
     for (int c = 0; c < out.Columns(); ++c) {
       const CImage32* t = out.Tile(c, r);
@@ -632,72 +632,72 @@ TEST(RasterEdges, HalftoneTextAndGammaSwitches) {
   d.L(0)->prop.halftoneType = THalftoneType(1);
   d.L(0)->img8.PixelSet(1, 1, TBpp8{255});  // density where the halftone pattern is empty
   d.L(0)->img1.PixelSet(2, 2, TBpp1{1});    // a halftone dot where the density is empty
-  d.L(1)->img32.PixelSet(5, 5, Px(0xFF00FF00u));
+  d.L(1)->img32.PixelSet(5, 5, RasterPx(0xFF00FF00u));
   CRasterizeOption o;
-  const CImage32 out = Composite(d.engine, o);
-  EXPECT_EQ(out.PixelGet(1, 1), Px(kWhite));
-  EXPECT_EQ(out.PixelGet(2, 2), Px(0xFF000000u));
-  EXPECT_EQ(out.PixelGet(5, 5), Px(0xFF00FF00u));
+  const CImage32 out = RasterComposite(d.engine, o);
+  EXPECT_EQ(out.PixelGet(1, 1), RasterPx(kRasterWhite));
+  EXPECT_EQ(out.PixelGet(2, 2), RasterPx(0xFF000000u));
+  EXPECT_EQ(out.PixelGet(5, 5), RasterPx(0xFF00FF00u));
   o.ignoreHalftone = true;
   o.ignoreText = true;
-  const CImage32 ignoring = Composite(d.engine, o);
-  EXPECT_EQ(ignoring.PixelGet(1, 1), Px(0xFF000000u));
-  EXPECT_EQ(ignoring.PixelGet(2, 2), Px(kWhite));
-  EXPECT_EQ(ignoring.PixelGet(5, 5), Px(kWhite));
+  const CImage32 ignoring = RasterComposite(d.engine, o);
+  EXPECT_EQ(ignoring.PixelGet(1, 1), RasterPx(0xFF000000u));
+  EXPECT_EQ(ignoring.PixelGet(2, 2), RasterPx(kRasterWhite));
+  EXPECT_EQ(ignoring.PixelGet(5, 5), RasterPx(kRasterWhite));
 
   // Linear-light blending changes a half-covered pixel; the switch is read per call.
   Doc g(20, 20);
   g.Build({{LAYER_32BPP}});
-  g.L(0)->img32.PixelSet(1, 1, Px(0x80000000u));
-  const TBpp32 plain = Composite(g.engine, CRasterizeOption()).PixelGet(1, 1);
+  g.L(0)->img32.PixelSet(1, 1, RasterPx(0x80000000u));
+  const TBpp32 plain = RasterComposite(g.engine, CRasterizeOption()).PixelGet(1, 1);
   CDizov::SetLayerGamma(true);
-  const TBpp32 linear = Composite(g.engine, CRasterizeOption()).PixelGet(1, 1);
+  const TBpp32 linear = RasterComposite(g.engine, CRasterizeOption()).PixelGet(1, 1);
   CDizov::SetLayerGamma(false);
   EXPECT_NE(plain, linear);
-  EXPECT_EQ(Composite(g.engine, CRasterizeOption()).PixelGet(1, 1), plain);
+  EXPECT_EQ(RasterComposite(g.engine, CRasterizeOption()).PixelGet(1, 1), plain);
 }
 
 TEST(RasterEdges, ForTransformDrawsOnlyBitmapLayersAndFoldersOfTheTarget) {
   Doc d(20, 20);
   d.Build({{LAYER_32BPP, 3}, {LAYER_TEXT, 3}, {LAYER_32BPP, 3}, {LAYER_FOLDER}});
   d.L(3)->SetMode(BLEND_NORMAL);
-  d.L(0)->img32.PixelSet(1, 1, Px(0xFFFF0000u));
-  d.L(1)->img32.PixelSet(2, 2, Px(0xFF00FF00u));
-  d.L(2)->img32.PixelSet(3, 3, Px(0xFF0000FFu));
+  d.L(0)->img32.PixelSet(1, 1, RasterPx(0xFFFF0000u));
+  d.L(1)->img32.PixelSet(2, 2, RasterPx(0xFF00FF00u));
+  d.L(2)->img32.PixelSet(3, 3, RasterPx(0xFF0000FFu));
   d.L(2)->SetDraft(true);  // drafts count as shown for a transform
   CRasterizeOption o = Transparent();
   o.targetLayerID = d.L(3)->ID();
   o.forTransform = true;
-  const CImage32 out = Composite(d.engine, o);
-  EXPECT_EQ(out.PixelGet(1, 1), Px(0xFFFF0000u));
+  const CImage32 out = RasterComposite(d.engine, o);
+  EXPECT_EQ(out.PixelGet(1, 1), RasterPx(0xFFFF0000u));
   EXPECT_EQ(out.PixelGet(2, 2), TBpp32{});
-  EXPECT_EQ(out.PixelGet(3, 3), Px(0xFF0000FFu));
+  EXPECT_EQ(out.PixelGet(3, 3), RasterPx(0xFF0000FFu));
 }
 
 TEST(RasterEntries, AnimationFramesAndTheirBackground) {
   Doc d(40, 40);
   d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
-  d.L(0)->img32.PixelSet(1, 1, Px(0xFFFF0000u));  // background
-  d.L(1)->img32.PixelSet(2, 2, Px(0xFF00FF00u));
-  d.L(2)->img32.PixelSet(3, 3, Px(0xFF0000FFu));
+  d.L(0)->img32.PixelSet(1, 1, RasterPx(0xFFFF0000u));  // background
+  d.L(1)->img32.PixelSet(2, 2, RasterPx(0xFF00FF00u));
+  d.L(2)->img32.PixelSet(3, 3, RasterPx(0xFF0000FFu));
   d.engine.Animation()->baseLayer = true;
   CImageTile32 out;
   RasterAnimation(&out, &d.engine, {0, 1, 2}, 1, 0);
-  EXPECT_EQ(out.PixelGet(1, 1), Px(0xFFFF0000u));
-  EXPECT_EQ(out.PixelGet(2, 2), Px(0xFF00FF00u));
+  EXPECT_EQ(out.PixelGet(1, 1), RasterPx(0xFFFF0000u));
+  EXPECT_EQ(out.PixelGet(2, 2), RasterPx(0xFF00FF00u));
   EXPECT_EQ(out.PixelGet(3, 3), TBpp32{});
   d.L(0)->SetVisible(false);
   RasterAnimation(&out, &d.engine, {0, 1, 2}, 1, 0);
   EXPECT_EQ(out.PixelGet(1, 1), TBpp32{}) << "a hidden background leaves the frame alone";
-  EXPECT_EQ(out.PixelGet(2, 2), Px(0xFF00FF00u));
+  EXPECT_EQ(out.PixelGet(2, 2), RasterPx(0xFF00FF00u));
   d.L(2)->SetVisible(false);
   RasterAnimation(&out, &d.engine, {0, 1, 2}, 2, 0);
   EXPECT_EQ(out.PixelGet(3, 3), TBpp32{}) << "a hidden frame empties the destination";
   RasterAnimation(&out, &d.engine, {0, 1, 2}, 7, 0);  // no such frame: nothing happens
   d.engine.checkerBG = true;
-  out.PixelSet(4, 4, Px(0x80000000u));
+  out.PixelSet(4, 4, RasterPx(0x80000000u));
   RasterAnimationBG(&out, &d.engine);
-  EXPECT_EQ(out.PixelGet(0, 0), Px(kWhite));
+  EXPECT_EQ(out.PixelGet(0, 0), RasterPx(kRasterWhite));
   EXPECT_EQ(out.PixelGet(4, 4).a, 255);
   EXPECT_NEAR(out.PixelGet(4, 4).r, 127, 1);
 }
@@ -707,7 +707,7 @@ TEST(RasterEntries, AnimationFramesAndTheirBackground) {
 void BuildBusyDocument(Doc& d, std::mt19937& rng) {
   d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_8BPP}, {LAYER_32BPP, 5}, {LAYER_32BPP, 5},
            {LAYER_FOLDER}, {LAYER_1BPP}, {LAYER_64BPP}});
-  for (int i : {0, 1, 3, 4}) FillRandom(d.L(i), rng);
+  for (int i : {0, 1, 3, 4}) RasterFillRandom(d.L(i), rng);
   for (int y = 0; y < d.engine.Height(); y += 3)
     for (int x = 0; x < d.engine.Width(); x += 2) {
       d.L(2)->img8.PixelSet(x, y, TBpp8{uint8_t(rng())});
@@ -716,12 +716,12 @@ void BuildBusyDocument(Doc& d, std::mt19937& rng) {
     }
   d.L(1)->SetMode(BLEND_OVERLAY);
   d.L(2)->SetMasking(true);
-  d.L(2)->SetColor(Px(0xFF3050A0u));
+  d.L(2)->SetColor(RasterPx(0xFF3050A0u));
   d.L(4)->SetClipping(true);
   d.L(4)->SetMode(BLEND_SCREEN);
   d.L(5)->SetMode(BLEND_MUL);
   d.L(5)->SetAlpha(180);
-  d.L(6)->SetColor(Px(0xFFA03010u));
+  d.L(6)->SetColor(RasterPx(0xFFA03010u));
   d.L(7)->SetAlpha(90);
   CDizovLayerMask* m = d.L(5)->CreateMask(d.engine.Width(), d.engine.Height());
   m->SetOffset(-9, 4);
@@ -731,7 +731,7 @@ void BuildBusyDocument(Doc& d, std::mt19937& rng) {
 
 // RasterizeFast at each thread limit, every batch handed to workers, against the serial strips.
 void ExpectParallelEqualsSerial(CDizovEngine& e, CRasterizeOption o, std::initializer_list<int> limits) {
-  const std::vector<uint32_t> serial = Pixels(Composite(e, o));
+  const std::vector<uint32_t> serial = Pixels(RasterComposite(e, o));
   const int64_t old = NSetRunSerialBelowNs(0);
   for (const int threads : limits) {
     testing_threads::ThreadLimit limit(threads);
@@ -751,7 +751,7 @@ TEST(RasterThreads, SlicesTilesAndParallelRunsGiveIdenticalPixels) {
   CImage32 oneStrip(300, 333);
   d.engine.Raster()->RasterizeSlice(&oneStrip, nullptr, &o, 0, 0);
   const std::vector<uint32_t> reference = Pixels(oneStrip);
-  EXPECT_EQ(Pixels(Composite(d.engine, o)), reference) << "as 128-row slices";
+  EXPECT_EQ(Pixels(RasterComposite(d.engine, o)), reference) << "as 128-row slices";
   CImage32 tile(128, 128);
   for (int r = 0; r * 128 < 333; ++r)
     for (int c = 0; c * 128 < 300; ++c) {
@@ -859,12 +859,12 @@ TEST(RasterOracle, PillowAlphaCompositeOfNormalLayersOnWhite) {
   // over it by Pillow, against our composite with that layer.
   std::vector<CImage32> ours;
   for (int i = 0; i < n; ++i) {
-    FillRandom(d.L(i), rng);
+    RasterFillRandom(d.L(i), rng);
     write("l" + std::to_string(i) + ".rgba", [&](int x, int y) { return d.L(i)->img32.PixelGet(x, y); });
   }
   for (int k = 0; k <= n; ++k) {
     for (int i = 0; i < n; ++i) d.L(i)->SetVisible(i < k);
-    ours.push_back(Composite(d.engine, CRasterizeOption()));
+    ours.push_back(RasterComposite(d.engine, CRasterizeOption()));
     write("o" + std::to_string(k) + ".rgba", [&](int x, int y) { return ours.back().PixelGet(x, y); });
   }
   const std::string script =
@@ -900,10 +900,10 @@ TEST(RasterOracle, PillowAlphaCompositeOfNormalLayersOnWhite) {
 TEST(RasterQueries, UsedColourFollowsVisibleContent) {
   Doc d(20, 20);
   d.Build({{LAYER_8BPP}, {LAYER_1BPP}});
-  d.L(0)->SetColor(Px(0xFF000000u));
-  d.L(1)->SetColor(Px(0xFFFFFFFFu));
+  d.L(0)->SetColor(RasterPx(0xFF000000u));
+  d.L(1)->SetColor(RasterPx(0xFFFFFFFFu));
   EXPECT_EQ(d.engine.UsedColor(), 8);
-  d.L(0)->SetColor(Px(0xFFFF0000u));
+  d.L(0)->SetColor(RasterPx(0xFFFF0000u));
   EXPECT_EQ(d.engine.UsedColor(), 32);
   EXPECT_TRUE(d.engine.IncludeColoredLayer());
   d.L(0)->SetVisible(false);
@@ -913,12 +913,12 @@ TEST(RasterQueries, UsedColourFollowsVisibleContent) {
   CDizovVector* o = v.engine.AddVector(v.L(0), -1);
   o->prop.type = VECTOR_IMAGE;
   o->prop.visible = true;
-  o->prop.color = Px(0xFF000000u);
+  o->prop.color = RasterPx(0xFF000000u);
   EXPECT_EQ(v.engine.UsedColor(), 32);
   EXPECT_EQ(v.engine.VisibleVectorObjectNum(), 1);
   Doc red32(20, 20);
   red32.Build({{LAYER_32BPP}});
-  red32.L(0)->SetColor(Px(0xFFFF0000u));
+  red32.L(0)->SetColor(RasterPx(0xFFFF0000u));
   EXPECT_FALSE(red32.engine.IncludeColoredLayer());
 }
 

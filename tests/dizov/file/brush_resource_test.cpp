@@ -14,7 +14,7 @@ using namespace kelm;
 
 const TBpp32 kBlack{0, 0, 0, 255};
 
-struct Rig : BrushFolders {
+struct BrushResourceRig : BrushFolders {
   CDizovBrushResource res;
   CBrushInfo brush;
 
@@ -38,7 +38,7 @@ bool IsReset(const CImage8& t) {
 }
 
 TEST(BrushResourceOld, TipFileAndTexture) {
-  Rig r;
+  BrushResourceRig r;
   r.Png("tip.png", 7, 5);
   ASSERT_TRUE(WriteDocument(r.Texture() + L"paper.vlp", 20, 10, {{LAYER_8BPP, 0, 0, 20, 10}}));
   struct Case {
@@ -80,7 +80,7 @@ TEST(BrushResourceOld, TipFileAndTexture) {
 }
 
 TEST(BrushResourceOld, UpperCaseExtensionIsCompared) {
-  Rig r;
+  BrushResourceRig r;
   r.Png("UP.PNG", 3, 9);
   EXPECT_TRUE(r.res.LoadBrushTipOld(r.Bitmap() + L"UP.PNG", BRUSH_BITMAP, 2));
   EXPECT_EQ(r.Width(2, 0), 3);
@@ -89,7 +89,7 @@ TEST(BrushResourceOld, UpperCaseExtensionIsCompared) {
 }
 
 TEST(BrushResourceOld, TipDocumentFillsTheSet) {
-  Rig r;
+  BrushResourceRig r;
   ASSERT_TRUE(WriteDocument(r.Bitmap() + L"multi.VLP", 30, 30,
                             {{LAYER_32BPP}, {LAYER_32BPP, 1, 1, 4, 4}, {LAYER_8BPP, 2, 2, 5, 3}}));
   r.brush.SetType(BRUSH_BITMAP);
@@ -125,7 +125,7 @@ TEST(BrushResourceOld, WithoutReaderEveryLoadFailsCleanly) {
 }
 
 TEST(BrushResourceUnified, TipsByType) {
-  Rig r;
+  BrushResourceRig r;
   r.Png("a.png", 4, 4);
   r.Png("b.png", 6, 6);
   r.Png("prev.png", 9, 9);
@@ -179,7 +179,7 @@ TEST(BrushResourceUnified, TipsByType) {
 }
 
 TEST(BrushResourceUnified, TexturesByExtension) {
-  Rig r;
+  BrushResourceRig r;
   CImage32 tex;
   tex.Resize(3, 1);
   tex.PixelSet(0, 0, TBpp32{0, 0, 0, 255});        // opaque black
@@ -218,7 +218,7 @@ TEST(BrushResourceUnified, TexturesByExtension) {
 }
 
 TEST(BrushResourceUnified, WholeBrush) {
-  Rig r;
+  BrushResourceRig r;
   r.Png("a.png", 4, 4);
   ASSERT_TRUE(WriteDocument(r.Texture() + L"d.vlp", 5, 5, {{LAYER_8BPP, 0, 0, 5, 5}}));
   r.brush.SetUnified();

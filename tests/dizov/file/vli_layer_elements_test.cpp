@@ -29,7 +29,7 @@ std::vector<std::string> Names(const TiXmlElement* e) {
   return out;
 }
 
-TiXmlElement Parse(const std::string& xml) {
+TiXmlElement LayerElementsParse(const std::string& xml) {
   TiXmlDocument doc;
   doc.Parse(xml.c_str());
   EXPECT_NE(doc.RootElement(), nullptr) << xml;
@@ -140,7 +140,7 @@ TEST_F(VliElements, MaterialReaderRowsAndDefaults) {
   for (const Row& r : rows) {
     CDizovLayer layer;
     layer.Initialize(kelm::LAYER_32BPP, 300, 200, &doc.core);
-    const TiXmlElement e = Parse(r.xml);
+    const TiXmlElement e = LayerElementsParse(r.xml);
     EXPECT_EQ(CDizovFileVLI::OpenLayerOverlay(layer, &e, nullptr, "o"), r.ok) << r.xml;
     ASSERT_EQ(layer.Overlay().Count(), r.count) << r.xml;
     if (r.points >= 0) {
@@ -150,7 +150,7 @@ TEST_F(VliElements, MaterialReaderRowsAndDefaults) {
   // Defaults of a rectangle frame.
   CDizovLayer layer;
   layer.Initialize(kelm::LAYER_32BPP, 300, 200, &doc.core);
-  const TiXmlElement e = Parse("<Layer><Material type='frameRect'/></Layer>");
+  const TiXmlElement e = LayerElementsParse("<Layer><Material type='frameRect'/></Layer>");
   ASSERT_TRUE(CDizovFileVLI::OpenLayerOverlay(layer, &e, nullptr, "o"));
   const auto* m = layer.Overlay().Material(0);
   EXPECT_EQ(m->x1, 100.0);
@@ -229,7 +229,7 @@ TEST_F(VliElements, MaskReaderRefusesSizesAndMalformedNumbers) {
   for (const Row& r : rows) {
     CDizovLayer layer;
     layer.Initialize(kelm::LAYER_32BPP, 300, 200, &doc.core);
-    const TiXmlElement e = Parse(r.xml);
+    const TiXmlElement e = LayerElementsParse(r.xml);
     EXPECT_EQ(CDizovFileVLI::OpenLayerMask(layer, &e, nullptr, ""), r.ok) << r.xml;
     ASSERT_EQ(layer.Mask() != nullptr, r.mask) << r.xml;
     if (r.mask) {
@@ -294,7 +294,7 @@ TEST_F(VliElements, PenStrokesRoundTrip) {
   // "yes" is no boolean: anti-aliasing keeps its default (on), erasing its default (off).
   CDizovLayer yes;
   yes.Initialize(kelm::LAYER_PEN, 300, 200, &doc.core);
-  const TiXmlElement e = Parse("<Layer><Pen><Obj aa='yes' eraser='yes'><V/></Obj></Pen></Layer>");
+  const TiXmlElement e = LayerElementsParse("<Layer><Pen><Obj aa='yes' eraser='yes'><V/></Obj></Pen></Layer>");
   ASSERT_TRUE(CDizovFileVLI::OpenLayerPen(yes, &e));
   ASSERT_EQ(yes.Pen().objects.size(), 1u);
   EXPECT_TRUE(yes.Pen().objects[0].updateInfo.antiAlias);
@@ -303,7 +303,7 @@ TEST_F(VliElements, PenStrokesRoundTrip) {
   // A malformed number drops the rest of the element.
   CDizovLayer bad;
   bad.Initialize(kelm::LAYER_PEN, 300, 200, &doc.core);
-  const TiXmlElement b2 = Parse("<Layer><Pen><Obj/><Obj><V x='1' p='0,5'/></Obj><Obj/></Pen></Layer>");
+  const TiXmlElement b2 = LayerElementsParse("<Layer><Pen><Obj/><Obj><V x='1' p='0,5'/></Obj><Obj/></Pen></Layer>");
   EXPECT_FALSE(CDizovFileVLI::OpenLayerPen(bad, &b2));
   EXPECT_EQ(bad.Pen().objects.size(), 1u);
 }
@@ -340,7 +340,7 @@ TEST_F(VliElements, ComicGuideRoundTripAndDefaultsOfAPresentElement) {
 
   // Only visible: the element's own defaults, not those of a new guide; a malformed number
   // takes its default too.
-  const TiXmlElement only = Parse("<ComicGuide visible='true' nuritashi='0.3.1' innerWidthUnit='CM'/>");
+  const TiXmlElement only = LayerElementsParse("<ComicGuide visible='true' nuritashi='0.3.1' innerWidthUnit='CM'/>");
   kelm::CDizovComicGuide g;
   CDizovFileVLI::OpenComicGuide(g, &only);
   EXPECT_TRUE(g.visible);
@@ -387,7 +387,7 @@ TEST_F(VliElements, WatercolourEdgeAttributes) {
   for (const Row& r : rows) {
     CDizovLayer l;
     l.Initialize(kelm::LAYER_32BPP, 300, 200, &doc.core);
-    const TiXmlElement x = Parse(r.xml);
+    const TiXmlElement x = LayerElementsParse(r.xml);
     bool refresh = false;
     CDizovFileVLI::LoadLayerEffect(&x, l, &refresh);
     EXPECT_EQ(refresh, r.refresh) << r.xml;

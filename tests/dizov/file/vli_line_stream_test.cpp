@@ -12,7 +12,7 @@ namespace {
 
 using namespace velmio_test;
 
-std::vector<unsigned char> Bytes(const kelm::CBitBuffer& b) {
+std::vector<unsigned char> LineStreamBytes(const kelm::CBitBuffer& b) {
   return std::vector<unsigned char>(b.m_data, b.m_data + b.m_pos);
 }
 
@@ -46,7 +46,7 @@ TYPED_TEST(LineStreamDepths, RoundTripsOnAndOffTheGrid) {
     PaintLike(source, uint32_t(s[0] * 7 + s[1]));
     kelm::CBitBuffer buffer(1 << 20);
     ASSERT_TRUE(kelm::GetPackedTile_Old(source, buffer));
-    const auto bytes = Bytes(buffer);
+    const auto bytes = LineStreamBytes(buffer);
     const int64_t record = 4 + kelm::LineStreamRowBytes(s[0], TypeParam::kBitsPerPixel);
     ASSERT_EQ(bytes.size() % size_t(record), 0u);
     TypeParam back;
@@ -66,7 +66,7 @@ TYPED_TEST(LineStreamDepths, WritesTheRowsOfColouredTileRowsOnly) {
   image.SetTileColor(0, 2, MakePixel<P>(3));  // tile row 2: a flat colour
   kelm::CBitBuffer buffer;
   ASSERT_TRUE(kelm::GetPackedTile_Old(image, buffer));
-  const auto bytes = Bytes(buffer);
+  const auto bytes = LineStreamBytes(buffer);
   const int64_t record = 4 + kelm::LineStreamRowBytes(100, TypeParam::kBitsPerPixel);
   EXPECT_EQ(record, 4 + 128 * TypeParam::kBitsPerPixel / 8);
   ASSERT_EQ(int64_t(bytes.size()), record * (128 + 44));  // rows 128..255 and 256..299
@@ -117,7 +117,7 @@ TYPED_TEST(LineStreamDepths, RefusesAStreamThatIsNotWholeRecordsAndKeepsEarlierR
   image.PixelSet(3, 39, MakePixel<P>(1));
   kelm::CBitBuffer buffer;
   ASSERT_TRUE(kelm::GetPackedTile_Old(image, buffer));
-  const auto bytes = Bytes(buffer);
+  const auto bytes = LineStreamBytes(buffer);
   const int record = int(bytes.size()) / 40;
   for (int cut : {1, 3, 4, record - 1, record + 1, int(bytes.size()) - 1}) {
     TypeParam back;

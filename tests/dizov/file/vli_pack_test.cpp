@@ -18,10 +18,10 @@ namespace {
 
 using velmio_test::TempFolder;
 using kelm::CDizovFileVLP;
-using Bytes = TempFolder::Bytes;
+using VliPackBytes = TempFolder::Bytes;
 
-Bytes Header(uint32_t reserved, uint32_t d, uint32_t b, char last = '\0') {
-  Bytes h = {'v', 'l', 'i', 'p', 'a', 'c', 'k', uint8_t(last)};
+VliPackBytes Header(uint32_t reserved, uint32_t d, uint32_t b, char last = '\0') {
+  VliPackBytes h = {'v', 'l', 'i', 'p', 'a', 'c', 'k', uint8_t(last)};
   for (uint32_t v : {reserved, d, b})
     for (int k = 0; k < 4; ++k) h.push_back(uint8_t(v >> (8 * k)));
   return h;
@@ -34,10 +34,10 @@ class VliPack : public ::testing::Test {
   void WritePair(const std::string& layers) {
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Velmio width=\"500\" height=\"1000\">"
                             "<Thumb width=\"2\" height=\"3\" bin=\"thumb\" />" + layers + "</Velmio>";
-    dir.Write("doc.vli", Bytes(xml.begin(), xml.end()));
+    dir.Write("doc.vli", VliPackBytes(xml.begin(), xml.end()));
     kelm::CPackerEncode packer;
     ASSERT_TRUE(packer.Open(dir.Wide("doc.vlibin")));
-    const Bytes pixels(2 * 3 * 4, 0x40);
+    const VliPackBytes pixels(2 * 3 * 4, 0x40);
     ASSERT_TRUE(packer.AddData(pixels.data(), int32_t(pixels.size()), "thumb", kelm::kPackerZlib));
     ASSERT_TRUE(packer.AddData("x", 1, "layer0img", kelm::kPackerRaw));
     ASSERT_TRUE(packer.Save());
@@ -48,10 +48,10 @@ class VliPack : public ::testing::Test {
 TEST_F(VliPack, MergedPairIsValidAndGivesItsThumbnail) {
   WritePair("<Layers><Layer type=\"32bpp\" bin=\"layer0img\"/><Layer type=\"folder\" bin=\"none\"/></Layers>");
   ASSERT_TRUE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide("doc.vlp")));
-  const Bytes packed = dir.Read("doc.vlp");
-  const Bytes d = dir.Read("doc.vli"), b = dir.Read("doc.vlibin");
+  const VliPackBytes packed = dir.Read("doc.vlp");
+  const VliPackBytes d = dir.Read("doc.vli"), b = dir.Read("doc.vlibin");
   ASSERT_EQ(packed.size(), 20 + d.size() + b.size());
-  EXPECT_EQ(Bytes(packed.begin(), packed.begin() + 20), Header(0, uint32_t(d.size()), uint32_t(b.size())));
+  EXPECT_EQ(VliPackBytes(packed.begin(), packed.begin() + 20), Header(0, uint32_t(d.size()), uint32_t(b.size())));
   EXPECT_TRUE(CDizovFileVLP::IsValid(dir.Wide("doc.vlp")));
   EXPECT_TRUE(CDizovFileVLP::IsValidStrict(dir.Wide("doc.vlp")));
   kelm::CImage32 thumb;
@@ -92,23 +92,23 @@ TEST_F(VliPack, StrictTestLooksForTheRasterLayersEntries) {
 }
 
 TEST_F(VliPack, HeadersThatDoNotFit) {
-  const Bytes text = {'<', 'V', 'e', 'l', 'm', 'i', 'o', '/', '>'};
+  const VliPackBytes text = {'<', 'V', 'e', 'l', 'm', 'i', 'o', '/', '>'};
   struct Row {
     const char* what;
-    Bytes bytes;
+    VliPackBytes bytes;
     bool valid, prepare;
   };
-  Bytes body = text;
+  VliPackBytes body = text;
   const Row rows[] = {
-      {"whole", [&] { Bytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, true},
+      {"whole", [&] { VliPackBytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, true},
       {"empty parts", Header(0, 0, 0), true, true},
-      {"one byte more", [&] { Bytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end()); h.push_back(0); return h; }(), false, true},
-      {"one byte short", [&] { Bytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end() - 1); return h; }(), false, false},
-      {"reserved 1", [&] { Bytes h = Header(1, 9, 0); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, false},
-      {"magic without its zero", [&] { Bytes h = Header(0, 9, 0, 'X'); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, false},
+      {"one byte more", [&] { VliPackBytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end()); h.push_back(0); return h; }(), false, true},
+      {"one byte short", [&] { VliPackBytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end() - 1); return h; }(), false, false},
+      {"reserved 1", [&] { VliPackBytes h = Header(1, 9, 0); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, false},
+      {"magic without its zero", [&] { VliPackBytes h = Header(0, 9, 0, 'X'); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, false},
       // 20 + 0xFFFFFFFF + 30 wraps to 49 in 32 bits: the file's size, yet nothing fits.
-      {"lengths that wrap", [&] { Bytes h = Header(0, 0xFFFFFFFFu, 30); h.insert(h.end(), 29, 'x'); return h; }(), false, false},
-      {"shorter than a header", Bytes{'v', 'l', 'i'}, false, false},
+      {"lengths that wrap", [&] { VliPackBytes h = Header(0, 0xFFFFFFFFu, 30); h.insert(h.end(), 29, 'x'); return h; }(), false, false},
+      {"shorter than a header", VliPackBytes{'v', 'l', 'i'}, false, false},
   };
   for (const Row& r : rows) {
     const std::wstring path = dir.Write("x.vlp", r.bytes);
@@ -137,10 +137,10 @@ TEST_F(VliPack, HeadersThatDoNotFit) {
 TEST_F(VliPack, MergeOfAMissingBinaryAndFailedMerges) {
   WritePair("");
   ASSERT_TRUE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("none.vlibin"), dir.Wide("doc.vlp")));
-  const Bytes d = dir.Read("doc.vli");
-  const Bytes packed = dir.Read("doc.vlp");
+  const VliPackBytes d = dir.Read("doc.vli");
+  const VliPackBytes packed = dir.Read("doc.vlp");
   EXPECT_EQ(packed.size(), 20 + d.size());
-  EXPECT_EQ(Bytes(packed.begin(), packed.begin() + 20), Header(0, uint32_t(d.size()), 0));
+  EXPECT_EQ(VliPackBytes(packed.begin(), packed.begin() + 20), Header(0, uint32_t(d.size()), 0));
   EXPECT_FALSE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide("no/folder.vlp")));
   // A merge that fails while writing leaves the previous packed file whole, and no temporary.
   const kelm::TFileHook old = kelm::NSetFileHook([](kelm::TFileStep step, int64_t) { return step != kelm::TFileStep::kWrite; });
@@ -162,7 +162,7 @@ TEST_F(VliPack, StrictMergeReplacesOnlyWithAWholeFile) {
       {"<Layers><Layer type=\"32bpp\" bin=\"layer1img\"/></Layers>", "doc.vlp", kelm::CVLISaveInfo::kErrorMergeCheck},
       {"<Layers><Layer type=\"32bpp\" bin=\"layer0img\"/></Layers>", "no/doc.vlp", kelm::CVLISaveInfo::kErrorMerge},
   };
-  const Bytes previous = {'o', 'l', 'd'};
+  const VliPackBytes previous = {'o', 'l', 'd'};
   for (const Row& r : rows) {
     dir.Write("doc.vlp", previous);
     WritePair(r.layers);

@@ -26,7 +26,7 @@ struct Layer {
 };
 
 // One object of every kind, with an image and a text among them.
-void Fill(VectorDoc& doc, Layer& l) {
+void VectorFileFill(VectorDoc& doc, Layer& l) {
   CDizovLayerVector& o = l.objects();
   CDizovVector* stroke = doc.Add(o);
   stroke->SetStroke({{1, 2, 3}}, 2, 0.5, true);
@@ -52,7 +52,7 @@ void Fill(VectorDoc& doc, Layer& l) {
 }
 
 // xmllint's answer to an XPath expression over the file.
-std::string XPath(const std::string& file, const std::string& expr) {
+std::string VectorFileXPath(const std::string& file, const std::string& expr) {
   const std::string cmd = "xmllint --xpath '" + expr + "' '" + file + "' 2>&1";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -69,7 +69,7 @@ TEST(VliVectorFile, ExportPassesXmllintAndReadsBackWithoutPixels) {
   ASSERT_TRUE(velmio_test::kVectorFontsConfSet);
   VectorDoc doc;
   Layer src(doc);
-  Fill(doc, src);
+  VectorFileFill(doc, src);
   TempFolder folder("vxml_rvl");
   const std::wstring path = folder.Wide("layer.rvl");
   ASSERT_TRUE(CDizovFileVLIVector::Save(800, 600, &src.layer, path, false));
@@ -104,7 +104,7 @@ TEST(VliVectorFile, ExportPassesXmllintAndReadsBackWithoutPixels) {
       {"name(/VL/S[6]/*[3])", "Objects"},
       {"string(/VL/S[7]/@p)", "0,0,5,5,0,5"},
   };
-  for (const auto& q : kQueries) EXPECT_EQ(XPath(file, q.expr), q.answer) << q.expr;
+  for (const auto& q : kQueries) EXPECT_EQ(VectorFileXPath(file, q.expr), q.answer) << q.expr;
 
   // Imported after an object that is already there: reading appends.
   Layer dst(doc);

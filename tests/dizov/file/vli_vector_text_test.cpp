@@ -74,7 +74,7 @@ TEST(VliVectorText, WritesEveryAttributeInOrder) {
   EXPECT_STREQ(e.Attribute("edgeColor2"), "000000");
 }
 
-CTextBalloon Read(const std::string& xml, const std::function<void(CTextBalloon&)>& before) {
+CTextBalloon VectorTextRead(const std::string& xml, const std::function<void(CTextBalloon&)>& before) {
   TiXmlDocument doc;
   TiXmlElement* e = Parse(doc, xml);
   CTextBalloon b;
@@ -169,7 +169,7 @@ TEST(VliVectorText, ReadingRules) {
   };
   for (const auto& r : kRows) {
     SCOPED_TRACE(r.xml);
-    r.check(Read(r.xml, previous));
+    r.check(VectorTextRead(r.xml, previous));
   }
 }
 

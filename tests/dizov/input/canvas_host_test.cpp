@@ -43,8 +43,8 @@ namespace {
 using kelm::CorvanCanvas;
 using TT = CorvanCanvas::TouchType;
 
-std::atomic<uint64_t> gNow{1000000};
-uint64_t FakeTick() { return gNow.load(); }
+std::atomic<uint64_t> gCanvasHostNow{1000000};
+uint64_t FakeTick() { return gCanvasHostNow.load(); }
 
 struct Sample {
   uint64_t time;
@@ -101,7 +101,7 @@ const QPointingDevice* TouchScreen() {
 // Sends the samples to the host as the window system would, the clock set per event.
 void Replay(CanvasHost& host, const std::vector<Sample>& samples) {
   for (const Sample& v : samples) {
-    gNow = v.time;
+    gCanvasHostNow = v.time;
     if (v.kind == "enter" || v.kind == "leave") {
       QTabletEvent e(v.kind == "enter" ? QEvent::TabletEnterProximity : QEvent::TabletLeaveProximity, Device(false),
                      QPointF(), QPointF(), 0, 0, 0, 0, 0, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
@@ -149,7 +149,7 @@ class HostTest : public ::testing::Test {
     ASSERT_NE(ListedStylus(), nullptr);
     InstallTabletQueries();
     savedTick_ = kelm::SetTickSource(FakeTick);
-    gNow = 1000000;
+    gCanvasHostNow = 1000000;
     brush.SetSize(6, true);
     m.control->SetBrushInfo(&brush);
     m.tool->SetBrushPen();
@@ -170,8 +170,8 @@ class HostTest : public ::testing::Test {
 std::atomic<int> gJumpAt{0};
 std::atomic<int> gReads{0};
 uint64_t JumpTick() {
-  if (++gReads == gJumpAt) gNow = 5000;
-  return gNow.load();
+  if (++gReads == gJumpAt) gCanvasHostNow = 5000;
+  return gCanvasHostNow.load();
 }
 
 // Whenever the clock leaps (so that passes are held back by the throttle), the layer ends
@@ -186,7 +186,7 @@ TEST_F(HostTest, ClockLeapMidStrokeLeavesThePixels) {
     m2.system->brushThread = mode >= 1;  // the throttle works on the worker road only
     gJumpAt = mode * 3;
     gReads = 0;
-    gNow = 1008;
+    gCanvasHostNow = 1008;
     auto saved = kelm::SetTickSource(JumpTick);
     CorvanCanvas direct(&m2);
     direct.Initialize(240, 160, 72);
@@ -195,8 +195,8 @@ TEST_F(HostTest, ClockLeapMidStrokeLeavesThePixels) {
     direct.View()->SetViewAt(0, 0, 0, 0);
     bool down = false;
     for (const Sample& v : samples) {
-      if (gJumpAt == 0) gNow = v.time;
-      if (v.kind == "release" && mode > 0) gNow = gNow + 300;
+      if (gJumpAt == 0) gCanvasHostNow = v.time;
+      if (v.kind == "release" && mode > 0) gCanvasHostNow = gCanvasHostNow + 300;
       if (v.kind == "enter" || v.kind == "leave") continue;
       if (!down && v.pressure > 0) {
         down = true;
@@ -225,7 +225,7 @@ TEST_F(HostTest, WorkerFindingTheGestureQueuedDrawsTheSame) {
     CorvanCanvas& c = host->Canvas();
     host->Worker().SetPause(mode != 0);
     Replay(*host, samples);
-    if (mode == 2) gNow = 1000000;
+    if (mode == 2) gCanvasHostNow = 1000000;
     host->Worker().SetPause(false);
     ASSERT_TRUE(host->WaitIdle());
     kelm::CorvanManager m2;
@@ -238,7 +238,7 @@ TEST_F(HostTest, WorkerFindingTheGestureQueuedDrawsTheSame) {
     direct.View()->SetViewAt(0, 0, 0, 0);
     bool down = false;
     for (const Sample& v : samples) {
-      gNow = v.time;
+      gCanvasHostNow = v.time;
       if (v.kind == "enter" || v.kind == "leave") continue;
       if (!down && v.pressure > 0) {
         down = true;
@@ -295,7 +295,7 @@ TEST_F(HostTest, PenStrokeOnTheWorkerRoad) {
   direct.View()->SetViewAt(0, 0, 0, 0);
   bool down = false;
   for (const Sample& v : samples) {
-    gNow = v.time;
+    gCanvasHostNow = v.time;
     if (v.kind == "enter" || v.kind == "leave") continue;
     if (!down && v.pressure > 0) {
       down = true;
@@ -449,9 +449,9 @@ TEST_F(HostTest, TouchCancelAndTaps) {
   // A quick two-finger tap undoes the last step.
   c.Data()->undo->PushUndoCore(*c.Core(), nullptr, "step");
   ASSERT_TRUE(c.Data()->undo->CanUndo());
-  gNow += 10000;
+  gCanvasHostNow += 10000;
   QTest::touchEvent(host.get(), screen).press(0, QPoint(40, 40)).press(1, QPoint(90, 40));
-  gNow += 50;
+  gCanvasHostNow += 50;
   QTest::touchEvent(host.get(), screen).release(0, QPoint(40, 40)).release(1, QPoint(90, 40));
   EXPECT_FALSE(c.Data()->undo->CanUndo());
 }

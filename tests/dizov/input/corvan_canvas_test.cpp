@@ -32,15 +32,15 @@ namespace {
 
 using TT = CorvanCanvas::TouchType;
 
-uint64_t gNow = 0;
-uint64_t FakeTick() { return gNow; }
+uint64_t gCorvanCanvasNow = 0;
+uint64_t CorvanCanvasFakeTick() { return gCorvanCanvasNow; }
 
 class CanvasTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetSLocale(SLOCALE_ENGLISH);
-    gNow = 1000000;  // well above the 500 ms guard
-    saved_ = SetTickSource(FakeTick);
+    gCorvanCanvasNow = 1000000;  // well above the 500 ms guard
+    saved_ = SetTickSource(CorvanCanvasFakeTick);
     canvas = std::make_unique<CorvanCanvas>(&m);
     canvas->Initialize(64, 48, 72);
     canvas->OnResize(200, 150);
@@ -86,7 +86,7 @@ TEST_F(CanvasTest, ButtonsByPointerKind) {
   for (const Case& c : cases) {
     m.SetSingleTouchPaint(c.singleTouchPaint);
     calls.clear();
-    gNow += 1000;  // past every guard
+    gCorvanCanvasNow += 1000;  // past every guard
     EXPECT_EQ(canvas->OnTouchPress(10, 10, CStylusParam(0.5), 7, c.type), 0);
     EXPECT_EQ(canvas->GetTouchCount(), 1);
     EXPECT_EQ(canvas->MouseDownCount(), c.calls.size() == 3 ? 1 : 0);
@@ -113,11 +113,11 @@ TEST_F(CanvasTest, MouseGuardAfterFingerAndPenReleases) {
                         {TT::TOUCH_PEN, 300, false},    {TT::TOUCH_PEN_ALT, 499, false},
                         {TT::TOUCH_PEN, 600, true},     {TT::TOUCH_MOUSE_LEFT, 1, true}};
   for (const Case& c : cases) {
-    gNow += 10000;
+    gCorvanCanvasNow += 10000;
     canvas->OnTouchPress(5, 5, CStylusParam(1), 1, c.released);
     canvas->OnTouchRelease(5, 5, CStylusParam(0), 1, c.released);
     calls.clear();
-    gNow += c.after;
+    gCorvanCanvasNow += c.after;
     canvas->OnTouchPress(6, 6, CStylusParam(1), 2, TT::TOUCH_MOUSE_LEFT);
     EXPECT_EQ(canvas->GetTouchCount(), c.delivered ? 1 : 0) << int(c.released) << " +" << c.after;
     EXPECT_EQ(MouseCalls().size(), c.delivered ? 1u : 0u) << int(c.released) << " +" << c.after;
@@ -135,7 +135,7 @@ TEST_F(CanvasTest, PenOwnsTheCanvasAndFingersBlockOthers) {
   EXPECT_EQ(canvas->OnTouchReleaseAll(), 0);
   EXPECT_FALSE(canvas->PenHovering());
 
-  gNow += 1000;
+  gCorvanCanvasNow += 1000;
   canvas->OnTouchPress(5, 5, CStylusParam(1), 3, TT::TOUCH_FINGER);
   canvas->OnTouchPress(9, 9, CStylusParam(1), 4, TT::TOUCH_PEN);
   EXPECT_EQ(canvas->GetTouchCount(), 1);
@@ -173,7 +173,7 @@ TEST_F(CanvasTest, SecondFingerCancelsAndUndoesTheStroke) {
   }
   ASSERT_TRUE(canvas->Brushing());
   ASSERT_FALSE(m.control->dizovBrush->StrokeRect().IsNull());
-  gNow += 50;
+  gCorvanCanvasNow += 50;
   canvas->OnTouchPress(30, 10, CStylusParam(1), 2, TT::TOUCH_FINGER);
   EXPECT_EQ(canvas->BrushCancelCount(), 1);
   // The stroke was taken back: a cancelled stroke restores its pixels and records nothing (only
@@ -194,10 +194,10 @@ TEST_F(CanvasTest, SecondFingerCancelsAndUndoesTheStroke) {
   canvas->ClientToImage(20, 10, &ix, &iy);
   EXPECT_EQ(canvas->pinchCentreX, ix);
   EXPECT_EQ(canvas->pinchCentreY, iy);
-  EXPECT_EQ(canvas->secondTouchTick, gNow);
+  EXPECT_EQ(canvas->secondTouchTick, gCorvanCanvasNow);
   // Releasing one of two ends the gesture; the other finger's moves come without a press.
   calls.clear();
-  gNow += 300;
+  gCorvanCanvasNow += 300;
   canvas->OnTouchRelease(30, 10, CStylusParam(0), 2, TT::TOUCH_FINGER);
   EXPECT_FALSE(canvas->pinching);
   canvas->OnTouchMove(11, 10, CStylusParam(1), 1, TT::TOUCH_FINGER);
@@ -219,9 +219,9 @@ TEST_F(CanvasTest, QuickTapsUndoAndRedo) {
     PushStep();
     canvas->OnUndo();  // one step to redo
     const int redoBefore = undo.redoOffset;
-    gNow += 10000;
+    gCorvanCanvasNow += 10000;
     for (int f = 0; f < c.fingers; ++f) canvas->OnTouchPress(10 + f * 20, 10, CStylusParam(1), f, TT::TOUCH_FINGER);
-    gNow += c.held;
+    gCorvanCanvasNow += c.held;
     for (int f = 0; f < c.fingers; ++f) canvas->OnTouchRelease(10 + f * 20, 10, CStylusParam(0), f, TT::TOUCH_FINGER);
     const int change = undo.redoOffset - redoBefore;
     EXPECT_EQ(change, c.undone ? -1 : c.redone ? 1 : 0) << c.fingers << " fingers " << c.held << " ms";
@@ -231,7 +231,7 @@ TEST_F(CanvasTest, QuickTapsUndoAndRedo) {
   CDizovUndo& undo = *canvas->Data()->undo;
   undo.Clear();
   PushStep();
-  gNow += 10000;
+  gCorvanCanvasNow += 10000;
   canvas->OnTouchPress(10, 10, CStylusParam(1), 0, TT::TOUCH_FINGER);
   canvas->OnTouchPress(30, 10, CStylusParam(1), 1, TT::TOUCH_FINGER);
   canvas->OnTouchReleaseAll();

@@ -23,8 +23,8 @@
 namespace kelm {
 namespace {
 
-uint64_t gNow = 0;
-uint64_t FakeTick() { return gNow; }
+uint64_t gCorvanManagerNow = 0;
+uint64_t CorvanManagerFakeTick() { return gCorvanManagerNow; }
 
 TEST(CorvanManager, SlotsFillLowestFirstAndCountHolders) {
   CorvanManager m;
@@ -147,17 +147,17 @@ TEST(CorvanManager, BrushSetsByTool) {
 }
 
 TEST(CorvanManager, MouseMovesThinnedOutsideStrokesAndSaveHeap) {
-  const TTickSource saved = SetTickSource(FakeTick);
+  const TTickSource saved = SetTickSource(CorvanManagerFakeTick);
   CorvanManager m;
-  gNow = 100000;
+  gCorvanManagerNow = 100000;
   std::vector<bool> ignored;
-  for (int i = 0; i < 6; ++i, gNow += 5) ignored.push_back(m.IgnoreMouseMove());
+  for (int i = 0; i < 6; ++i, gCorvanManagerNow += 5) ignored.push_back(m.IgnoreMouseMove());
   EXPECT_EQ(ignored, (std::vector<bool>{false, true, false, true, false, true}));
-  for (int i = 0; i < 4; ++i, gNow += 5) EXPECT_FALSE(m.IgnoreMouseMove(true));
+  for (int i = 0; i < 4; ++i, gCorvanManagerNow += 5) EXPECT_FALSE(m.IgnoreMouseMove(true));
   EXPECT_FALSE(m.IgnoreMouseMove(false));
-  gNow += 9;
+  gCorvanManagerNow += 9;
   EXPECT_TRUE(m.IgnoreMouseMove(false));
-  gNow += 1;
+  gCorvanManagerNow += 1;
   EXPECT_FALSE(m.IgnoreMouseMove(false));
   SetTickSource(saved);
 

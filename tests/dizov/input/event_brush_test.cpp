@@ -46,11 +46,11 @@ namespace {
 std::set<uint16_t> gHeld;
 bool FakeKeys(uint16_t vk) { return gHeld.count(vk) != 0; }
 
-uint64_t gNow = 0;
+uint64_t gEventBrushNow = 0;
 uint64_t gStep = 0;  // added on every read: how long a pass "takes"
-uint64_t FakeTick() {
-  const uint64_t t = gNow;
-  gNow += gStep;
+uint64_t EventBrushFakeTick() {
+  const uint64_t t = gEventBrushNow;
+  gEventBrushNow += gStep;
   return t;
 }
 
@@ -77,9 +77,9 @@ class BrushTest : public ::testing::Test {
     h.isKeyDown = FakeKeys;
     SetSysHooks(h);
     gHeld.clear();
-    gNow = 1000000;
+    gEventBrushNow = 1000000;
     gStep = 0;
-    savedTick_ = SetTickSource(FakeTick);
+    savedTick_ = SetTickSource(EventBrushFakeTick);
     Make(LAYER_32BPP);
   }
   void TearDown() override {
@@ -281,11 +281,11 @@ TEST_F(BrushTest, UnevenThrottleEndsWithTheSamePixels) {
     Make(LAYER_32BPP);
     brush.SetSize(6, true);
     m.system->brushThread = worker;
-    gNow = 1000000;
+    gEventBrushNow = 1000000;
     uint32_t r = seed;
     for (int i = 0; i <= 40; ++i) {
       r = r * 1103515245u + 12345u;
-      gNow += seed == 0 ? 0 : ((r >> 16) % 4 == 0 ? 60 : 1);
+      gEventBrushNow += seed == 0 ? 0 : ((r >> 16) % 4 == 0 ? 60 : 1);
       Point(20 + 4 * i, 30 + 1.5 * i + 10 * std::sin(i * 0.2), 0.2 + 0.7 * std::fabs(std::sin(i * 0.13)));
     }
     Release(20 + 4 * 40, 30 + 60 + 10 * std::sin(8.0));
@@ -311,12 +311,12 @@ TEST_F(BrushTest, ThrottledPassDrawsNothingAndKeepsItsIndex) {
   ASSERT_TRUE(ev->brush->DelayUpdate());
   const int drawn = ev->brush->DrawnIndex();
   const auto pixels = Bytes(e->ActiveLayer()->img32);
-  gNow = ev->brush->LastUpdateTick() + 99;  // not yet more than 99 ms after the last pass
+  gEventBrushNow = ev->brush->LastUpdateTick() + 99;  // not yet more than 99 ms after the last pass
   Point(50, 20);
   EXPECT_EQ(ev->brush->DrawnIndex(), drawn);
   EXPECT_EQ(m.control->Brush().Num(), drawn + 1) << "the point entered the stroke";
   EXPECT_TRUE(Bytes(e->ActiveLayer()->img32) == pixels);
-  gNow = ev->brush->LastUpdateTick() + 100;
+  gEventBrushNow = ev->brush->LastUpdateTick() + 100;
   Point(60, 20);
   EXPECT_EQ(ev->brush->DrawnIndex(), drawn + 2);
   m.system->brushThread = false;
@@ -474,11 +474,11 @@ TEST_F(BrushTest, FrameRefreshEndsLikeTheRefreshPerPass) {
       ev->view->Info()->SetZoom(0.5);  // the view reads the levels
       ev->view->SetViewAt(0, 0, 0, 0);
       ev->view->UpdateViewDirty();
-      gNow = 5000000;
+      gEventBrushNow = 5000000;
       gStep = step;
       Line(20, 30, 280, 170, 60);
       Result r;
-      r.elapsed = gNow - 5000000;
+      r.elapsed = gEventBrushNow - 5000000;
       r.refreshesBeforeRelease = ev->brush->RefreshCount();
       gStep = 0;
       Release(280, 170);
@@ -516,14 +516,14 @@ TEST_F(BrushTest, TimerRefreshesWhatAHeldPenDrew) {
   EXPECT_TRUE(ev->brush->RefreshPending());
   EXPECT_EQ(ev->brush->RefreshCount(), 0);
   bool hold = false, redraw = false;
-  gNow += CDizovEventBrush::kRefreshFrameMs - 1;
+  gEventBrushNow += CDizovEventBrush::kRefreshFrameMs - 1;
   ev->OnTimer(hold, redraw);
   EXPECT_EQ(ev->brush->RefreshCount(), 0) << "the frame is not yet due";
-  gNow += 1;
+  gEventBrushNow += 1;
   ev->OnTimer(hold, redraw);
   EXPECT_EQ(ev->brush->RefreshCount(), 1);
   EXPECT_FALSE(ev->brush->RefreshPending());
-  gNow += 1000;
+  gEventBrushNow += 1000;
   ev->OnTimer(hold, redraw);
   EXPECT_EQ(ev->brush->RefreshCount(), 1) << "nothing new to refresh";
   Release(120, 60);

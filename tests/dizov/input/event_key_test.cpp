@@ -30,10 +30,10 @@ namespace {
 
 constexpr uint16_t kShift = 16, kCtrl = 17, kAlt = 18, kNonConvert = 29, kSpace = 32, kA = 65;
 
-std::set<uint16_t> gHeld;
-bool FakeKeys(uint16_t vk) { return gHeld.count(vk) != 0; }
-uint64_t gNow = 0;
-uint64_t FakeTick() { return gNow; }
+std::set<uint16_t> gEventKeyHeld;
+bool EventKeyFakeKeys(uint16_t vk) { return gEventKeyHeld.count(vk) != 0; }
+uint64_t gEventKeyNow = 0;
+uint64_t EventKeyFakeTick() { return gEventKeyNow; }
 
 class KeyTest : public ::testing::Test {
  protected:
@@ -41,11 +41,11 @@ class KeyTest : public ::testing::Test {
     SetSLocale(SLOCALE_ENGLISH);
     saved_ = GetSysHooks();
     TSysHooks h = saved_;
-    h.isKeyDown = FakeKeys;
+    h.isKeyDown = EventKeyFakeKeys;
     SetSysHooks(h);
-    gHeld.clear();
-    gNow = 1000000;
-    savedTick_ = SetTickSource(FakeTick);
+    gEventKeyHeld.clear();
+    gEventKeyNow = 1000000;
+    savedTick_ = SetTickSource(EventKeyFakeTick);
     canvas = std::make_unique<CorvanCanvas>(&m);
     canvas->Initialize(2000, 1500, 72);
     canvas->OnResize(400, 300);
@@ -62,15 +62,15 @@ class KeyTest : public ::testing::Test {
   // Presses the keys in order (held on the live keyboard too) and answers the key mode.
   uint32_t Hold(const std::vector<uint16_t>& keys) {
     for (uint16_t k : keys) {
-      gHeld.insert(k);
+      gEventKeyHeld.insert(k);
       ev->OnKeyDown(k);
     }
     return ev->keyMode;
   }
   void ReleaseAll() {
-    std::vector<uint16_t> held(gHeld.begin(), gHeld.end());
+    std::vector<uint16_t> held(gEventKeyHeld.begin(), gEventKeyHeld.end());
     for (uint16_t k : held) {
-      gHeld.erase(k);
+      gEventKeyHeld.erase(k);
       ev->OnKeyUp(k);
     }
   }
@@ -128,25 +128,25 @@ TEST_F(KeyTest, KeyModeOfEveryCombination) {
 }
 
 TEST_F(KeyTest, RepeatsAndFlags) {
-  gHeld.insert(kSpace);
+  gEventKeyHeld.insert(kSpace);
   EXPECT_EQ(ev->OnKeyDown(kSpace), 0);
   EXPECT_EQ(ev->keyMode, 1u);
   EXPECT_EQ(ev->OnKeyDown(kSpace), 0) << "an auto-repeat";
   EXPECT_EQ(ev->keyMode, 1u);
   EXPECT_FALSE(ev->NoKeydown());
-  gHeld.clear();
+  gEventKeyHeld.clear();
   ev->OnKeyUp(kSpace);
   EXPECT_TRUE(ev->NoKeydown());
   EXPECT_EQ(ev->OnKeyUp(kSpace), 0) << "a second release changes nothing";
   // Wait mode ignores keys altogether.
   ev->SetMode(CDizovEvent::MODE_WAIT);
-  gHeld.insert(kSpace);
+  gEventKeyHeld.insert(kSpace);
   EXPECT_EQ(ev->OnKeyDown(kSpace), 0);
   EXPECT_EQ(ev->keyMode, 0u);
   ev->SetMode(CDizovEvent::MODE_EDIT);
-  gHeld.clear();
+  gEventKeyHeld.clear();
   // Ctrl alone is the ellipse key; ClearKeyState forgets the history.
-  gHeld.insert(kCtrl);
+  gEventKeyHeld.insert(kCtrl);
   ev->OnKeyDown(kCtrl);
   EXPECT_TRUE(ev->EllipseKeyDown());
   EXPECT_TRUE(ev->SelectKeydown());
@@ -164,14 +164,14 @@ TEST_F(KeyTest, NonConvertTapResetsRotation) {
   for (const Case c : {Case{199, true}, Case{200, false}, Case{0, true}, Case{1000, false}}) {
     canvas->View()->Event()->OnSetRot(Rad(90.0), true);
     ASSERT_NEAR(Degrees(), 90.0, 1e-9);
-    gHeld.insert(kNonConvert);
+    gEventKeyHeld.insert(kNonConvert);
     ev->OnKeyDown(kNonConvert);
-    gNow += c.held;
-    gHeld.clear();
+    gEventKeyNow += c.held;
+    gEventKeyHeld.clear();
     const int flags = ev->OnKeyUp(kNonConvert);
     EXPECT_EQ(flags, c.reset ? 0x10 : 0) << c.held;
     EXPECT_NEAR(Degrees(), c.reset ? 0.0 : 90.0, 1e-9) << c.held;
-    gNow += 5000;
+    gEventKeyNow += 5000;
   }
 }
 

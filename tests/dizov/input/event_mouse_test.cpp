@@ -40,12 +40,12 @@ namespace kelm {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr uint16_t kShift = 16, kCtrl = 17, kAlt = 18;
+constexpr uint16_t kEventMouseShift = 16, kEventMouseCtrl = 17, kEventMouseAlt = 18;
 
-std::set<uint16_t> gHeld;
-bool FakeKeys(uint16_t vk) { return gHeld.count(vk) != 0; }
-uint64_t gNow = 0;
-uint64_t FakeTick() { return gNow; }
+std::set<uint16_t> gEventMouseHeld;
+bool EventMouseFakeKeys(uint16_t vk) { return gEventMouseHeld.count(vk) != 0; }
+uint64_t gEventMouseNow = 0;
+uint64_t EventMouseFakeTick() { return gEventMouseNow; }
 
 using V = CVector2<double>;
 
@@ -55,11 +55,11 @@ class MouseTest : public ::testing::Test {
     SetSLocale(SLOCALE_ENGLISH);
     savedHooks_ = GetSysHooks();
     TSysHooks h = savedHooks_;
-    h.isKeyDown = FakeKeys;
+    h.isKeyDown = EventMouseFakeKeys;
     SetSysHooks(h);
-    savedTick_ = SetTickSource(FakeTick);
-    gNow = 1000000;
-    gHeld.clear();
+    savedTick_ = SetTickSource(EventMouseFakeTick);
+    gEventMouseNow = 1000000;
+    gEventMouseHeld.clear();
     canvas = std::make_unique<CorvanCanvas>(&m);
     canvas->Initialize(64, 48, 72);
     canvas->OnResize(200, 150);
@@ -145,12 +145,12 @@ TEST_F(MouseTest, PressAcceptance) {
   e->tool->SetFillRect();
   for (const Case& c : cases) {
     ev->polygon = {{1, 1}};
-    gNow += 1000;
+    gEventMouseNow += 1000;
     const int r = ev->OnMouseDown(1, c.x, c.y, 1.0);
     EXPECT_EQ(mouse->MouseDown(), c.accepted) << c.x << "," << c.y;
     EXPECT_TRUE(mouse->pressed);
-    EXPECT_EQ(mouse->holdTick, gNow);
-    EXPECT_EQ(mouse->MouseDownTime(), c.accepted ? gNow : 0u);
+    EXPECT_EQ(mouse->holdTick, gEventMouseNow);
+    EXPECT_EQ(mouse->MouseDownTime(), c.accepted ? gEventMouseNow : 0u);
     EXPECT_EQ(mouse->pressClientPos, V(c.x, c.y));
     if (!c.accepted) {
       EXPECT_EQ(r, 0);
@@ -221,21 +221,21 @@ TEST_F(MouseTest, LongHoldFiresOncePerPress) {
   for (const Case& c : cases) {
     ev->polygon = {{1, 1}, {5, 1}};
     ev->OnMouseDown(1, 100, 75, 1.0);
-    gNow += c.held;
+    gEventMouseNow += c.held;
     EXPECT_EQ(mouse->OnMouseLongHoldCheck() & 0x100, c.flags) << c.held;
-    gNow += 40;  // the next timer tick
+    gEventMouseNow += 40;  // the next timer tick
     if (c.flags != 0) {
       EXPECT_EQ(mouse->OnMouseLongHoldCheck(), 0) << "once per press";
     }
     ev->OnMouseUp(1, 100, 75, 0);
     EXPECT_EQ(mouse->OnMouseLongHoldCheck(), 0) << "no press";
-    gNow += 1000;
+    gEventMouseNow += 1000;
   }
   // The selection lasso never holds; the brush only with points or a ruler in point entry.
   e->tool->SetSelectLasso();
   ev->polygon = {{1, 1}};
   ev->OnMouseDown(1, 100, 75, 1.0);
-  gNow += 600;
+  gEventMouseNow += 600;
   EXPECT_EQ(mouse->OnMouseLongHoldCheck(), 0);
   ev->OnMouseUp(1, 100, 75, 0);
   e->tool->SetBrushPen();
@@ -245,7 +245,7 @@ TEST_F(MouseTest, LongHoldFiresOncePerPress) {
   e->align->curve = {{1, 1}, {2, 2}};
   e->align->curveSaved = {{5, 5}, {6, 6}, {7, 7}};
   mouse->SetStylusDown(true);  // a pen touching without a mouse press
-  gNow += 500;
+  gEventMouseNow += 500;
   EXPECT_EQ(mouse->OnMouseLongHoldCheck(), 0x140) << "the double click ends the point entry";
   EXPECT_FALSE(e->align->curveEditFlagA);
   EXPECT_EQ(e->align->curve.size(), 3u) << "fewer than three points: the saved curve comes back";
@@ -259,10 +259,10 @@ TEST_F(MouseTest, HandRotateWaitsAfterARotationReset) {
   };
   const Case cases[] = {{0, false}, {499, false}, {500, true}, {900, true}};
   for (const Case& c : cases) {
-    gNow += 10000;
+    gEventMouseNow += 10000;
     ev->OnMouseDouble();  // resets the rotation
     EXPECT_EQ(ev->view->Info()->Rot(), 0);
-    gNow += c.after;
+    gEventMouseNow += c.after;
     ev->OnMouseDown(1, 150, 75, 1.0);  // right of the window centre
     EXPECT_EQ(mouse->HandMode(), CDizovEventMouse::HAND_ROT);
     Move(100, 125);  // a quarter turn about the centre
@@ -284,11 +284,11 @@ TEST_F(MouseTest, HandModes) {
   };
   const Case cases[] = {
       {[](CDizovTool* t) { t->SetBrushPen(); }, 4, {}, false, CDizovEventMouse::HAND_MOVE},
-      {[](CDizovTool* t) { t->SetBrushPen(); }, 4, {kShift}, false, CDizovEventMouse::HAND_ROT},
-      {[](CDizovTool* t) { t->SetBrushPen(); }, 4, {kCtrl}, false, CDizovEventMouse::HAND_NONE},
+      {[](CDizovTool* t) { t->SetBrushPen(); }, 4, {kEventMouseShift}, false, CDizovEventMouse::HAND_ROT},
+      {[](CDizovTool* t) { t->SetBrushPen(); }, 4, {kEventMouseCtrl}, false, CDizovEventMouse::HAND_NONE},
       {[](CDizovTool* t) { t->SetBrushPen(); }, 1, {}, false, CDizovEventMouse::HAND_NONE},
       {[](CDizovTool* t) { t->SetViewMove(); }, 1, {}, false, CDizovEventMouse::HAND_MOVE},
-      {[](CDizovTool* t) { t->SetViewMove(); }, 1, {kShift}, false, CDizovEventMouse::HAND_ROT},
+      {[](CDizovTool* t) { t->SetViewMove(); }, 1, {kEventMouseShift}, false, CDizovEventMouse::HAND_ROT},
       {[](CDizovTool* t) { t->SetViewMove(); }, 1, {}, true, CDizovEventMouse::HAND_NONE},
       {[](CDizovTool* t) { t->SetViewRot(); }, 2, {}, false, CDizovEventMouse::HAND_ROT},
   };
@@ -297,10 +297,10 @@ TEST_F(MouseTest, HandModes) {
     mouse->mouseDown = true;
     mouse->mouseButton = c.button;
     mouse->selectMoving = c.selectMoving;
-    gHeld = c.keys;
+    gEventMouseHeld = c.keys;
     EXPECT_EQ(mouse->HandMode(), c.mode) << c.button << " " << c.keys.size();
   }
-  gHeld.clear();
+  gEventMouseHeld.clear();
   mouse->mouseDown = false;
   EXPECT_TRUE(mouse->HandModeNone());
 }
@@ -385,7 +385,7 @@ TEST_F(MouseTest, DragZoomThresholds) {
 TEST_F(MouseTest, BrushSizeDrag) {
   e->tool->SetBrushPen();
   ev->keyMode = 10;
-  gHeld = {kAlt};  // the size keys hold a stroke back
+  gEventMouseHeld = {kEventMouseAlt};  // the size keys hold a stroke back
   struct Case {
     double size;
     std::vector<int> moves;  // pointer x offsets, one move each
@@ -506,10 +506,10 @@ TEST_F(MouseTest, HoverPlacesRulers) {
   EXPECT_NEAR(a.paraAngle * 180 / kPi, ParallelRulerAngle(mouse->imagePos.x - 10, mouse->imagePos.y - 10, false) * 180 / kPi, 1e-12);
   EXPECT_NEAR(a.paraAngle * 180 / kPi, 20, 0.5);
   EXPECT_EQ(ViewDrawCommand()->lines.size(), 2u);  // the white twin and the black line
-  gHeld = {kCtrl};
+  gEventMouseHeld = {kEventMouseCtrl};
   ev->OnMouseHover(at.x, at.y, false);
   EXPECT_NEAR(a.paraAngle * 180 / kPi, 15, 1e-9);
-  gHeld.clear();
+  gEventMouseHeld.clear();
   // Radial and circle rulers take the truncated pointer as their centre.
   for (auto kind : {CDizovAlign::BRUSH_RADIAL, CDizovAlign::BRUSH_CIRCLE}) {
     a.SetBrush(kind);
@@ -539,15 +539,15 @@ TEST_F(MouseTest, CurveRulerRotateDrag) {
     mouse->pressImagePos = mouse->imagePos;
     a.curve = a.curveSaved;  // the drag starts here
     a.curveRotateAngle = 0;
-    gHeld.clear();
-    if (c.ctrl) gHeld = {kCtrl};
+    gEventMouseHeld.clear();
+    if (c.ctrl) gEventMouseHeld = {kEventMouseCtrl};
     ev->OnMouseHover(quarter.x, quarter.y, false);  // a quarter turn about the centre
     EXPECT_NEAR(a.curveRotateAngle, kPi / 2, 1e-9);
     // (40, 20) is (10, -5) from the centre: turned a quarter (5, 10), then scaled.
     EXPECT_NEAR(a.curve[1].x, 30 + 5 * c.scale, 1e-9) << c.ctrl;
     EXPECT_NEAR(a.curve[1].y, 25 + 10 * c.scale, 1e-9) << c.ctrl;
   }
-  gHeld.clear();
+  gEventMouseHeld.clear();
   // Stretching horizontally keeps the heights.
   a.curveRotateDrag = false;
   a.curveStretchDrag[0] = true;
@@ -632,7 +632,7 @@ TEST_F(MouseTest, TransformDrags) {
   EXPECT_NEAR(f->TransformZoomY(), 2, 1e-9);
   // A moved part with Shift follows the dominant axis since the press; equal axes move vertically.
   f->movePart = true;
-  gHeld = {kShift};
+  gEventMouseHeld = {kEventMouseShift};
   struct Move {
     V delta;
     V ofs;
@@ -648,7 +648,7 @@ TEST_F(MouseTest, TransformDrags) {
     EXPECT_NEAR(f->TransformOfsX(), 1 + mv.ofs.x, 1e-9) << mv.delta.x;
     EXPECT_NEAR(f->TransformOfsY(), 2 + mv.ofs.y, 1e-9) << mv.delta.x;
   }
-  gHeld.clear();
+  gEventMouseHeld.clear();
   // A drag with the right button does nothing in the hover step.
   t.EndOperation();
   t.dragMove = true;
@@ -780,13 +780,13 @@ TEST_F(MouseTest, DragPreviewChoice) {
     EXPECT_EQ(ev->display->Command().lines.size(), c.lines) << c.name;
   }
   // Space held: no previews at all.
-  gHeld = {32};
+  gEventMouseHeld = {32};
   e->tool->SetFillRect();
   ev->display->Clear();
   mouse->mouseDown = true;
   mouse->DisplayLines(1);
   EXPECT_EQ(ev->display->Command().Size(), 0u);
-  gHeld.clear();
+  gEventMouseHeld.clear();
   mouse->mouseDown = false;
 }
 
@@ -812,10 +812,10 @@ TEST_F(MouseTest, StrokeBeginsOnTheCurveRulerOnlyFromItsCurve) {
                         {99, 299, false, true, false},   {99, 300, false, true, true},
                         {-99, 5000, true, true, false}};
   for (const Case& c : cases) {
-    gNow += 10000;
-    a.curveEllipseTick = gNow - c.age;
-    gHeld.clear();
-    if (c.ctrl) gHeld = {kCtrl};
+    gEventMouseNow += 10000;
+    a.curveEllipseTick = gEventMouseNow - c.age;
+    gEventMouseHeld.clear();
+    if (c.ctrl) gEventMouseHeld = {kEventMouseCtrl};
     const V at = top + V(c.dx, 0);
     ev->OnMouseHover(at.x, at.y, false);
     ev->OnMouseDown(1, at.x, at.y, 1.0);
@@ -872,10 +872,10 @@ TEST_F(MouseTest, AnchorDragsOfVectorObjects) {
   mouse->snapImagePos = {14.5, 27.25};
   mouse->VectorOp();
   EXPECT_EQ(frame->points[3], V(14.5, 27.25));
-  gHeld = {kShift};
+  gEventMouseHeld = {kEventMouseShift};
   mouse->VectorOp();
   EXPECT_EQ(frame->points[3], V(10, 27));
-  gHeld.clear();
+  gEventMouseHeld.clear();
 }
 
 TEST(HandleRecords, AnchorAndTransform) {

@@ -32,8 +32,8 @@
 namespace kelm {
 namespace {
 
-std::set<uint16_t> gHeld;
-bool FakeKeys(uint16_t vk) { return gHeld.count(vk) != 0; }
+std::set<uint16_t> gEventHeld;
+bool EventFakeKeys(uint16_t vk) { return gEventHeld.count(vk) != 0; }
 
 class EventTest : public ::testing::Test {
  protected:
@@ -41,9 +41,9 @@ class EventTest : public ::testing::Test {
     SetSLocale(SLOCALE_ENGLISH);
     savedHooks_ = GetSysHooks();
     TSysHooks h = savedHooks_;
-    h.isKeyDown = FakeKeys;
+    h.isKeyDown = EventFakeKeys;
     SetSysHooks(h);
-    gHeld.clear();
+    gEventHeld.clear();
     canvas = std::make_unique<CorvanCanvas>(&m);
     canvas->Initialize(64, 48, 72);
     canvas->OnResize(200, 150);
@@ -114,10 +114,10 @@ TEST_F(EventTest, StylusPressureAndClosing) {
   EXPECT_TRUE(closed);
   EXPECT_EQ(raw.size(), drawn);
   ev->SetMode(CDizovEvent::MODE_EDIT);
-  gHeld.insert(0x20);  // a held Space key blocks the stroke
+  gEventHeld.insert(0x20);  // a held Space key blocks the stroke
   ev->OnStylus(Sample(6, 6, 0.5), &closed);
   EXPECT_EQ(raw.size(), drawn);
-  gHeld.clear();
+  gEventHeld.clear();
 }
 
 TEST_F(EventTest, SamplesAveragedOnlyNearAtLowZoom) {
@@ -365,11 +365,11 @@ TEST_F(EventTest, LayerPickCaption) {
 }
 
 TEST_F(EventTest, KeysFeedTheHistoryAndClearTheSubCaption) {
-  gHeld = {16};
+  gEventHeld = {16};
   ev->OnKeyDown(16);
   EXPECT_TRUE(ev->KeyState()->OnBrushStraight());
   ev->captionSub = L"x";
-  gHeld.clear();
+  gEventHeld.clear();
   ev->OnKeyUp(16);
   EXPECT_TRUE(ev->captionSub.empty());
   EXPECT_TRUE(ev->Keys().NoKeydown());
@@ -388,14 +388,14 @@ TEST_F(EventTest, BrushEdgeKeptWhileCtrlHeld) {
   const Case cases[] = {{true, true, true, true}, {true, false, true, false}, {false, true, false, false}};
   for (const Case& c : cases) {
     ev->SetKeepEdgeBrush(false);
-    gHeld = c.ctrlAtBegin ? std::set<uint16_t>{17} : std::set<uint16_t>{};
+    gEventHeld = c.ctrlAtBegin ? std::set<uint16_t>{17} : std::set<uint16_t>{};
     ev->ClearDensityInBrush_Begin(&e, &edge);
     EXPECT_EQ(ev->KeepEdgeBrush(), c.keptAfterBegin);
-    gHeld = c.ctrlAtClose ? std::set<uint16_t>{17} : std::set<uint16_t>{};
+    gEventHeld = c.ctrlAtClose ? std::set<uint16_t>{17} : std::set<uint16_t>{};
     ev->ClearDensityInBrush_Close(&e, &edge);
     EXPECT_EQ(ev->KeepEdgeBrush(), c.keptAfterClose);
   }
-  gHeld = {17};
+  gEventHeld = {17};
   CBrushInfo pen;  // cannot keep edges
   ev->ClearDensityInBrush_Begin(&e, &pen);
   EXPECT_FALSE(ev->KeepEdgeBrush());
@@ -435,7 +435,7 @@ TEST_F(EventTest, CurveRulerEllipseAndVertexReach) {
   align.cursorPointY = py;
   align.curve = {{px + 8.0 / zoom, py}, {px, py + 7.9 / zoom}, {px - 7.9 / zoom, py}};
   EXPECT_EQ(ev->OnSnapCurveVertex(), -1);  // Ctrl not held
-  gHeld = {17};
+  gEventHeld = {17};
   EXPECT_EQ(ev->OnSnapCurveVertex(), 1);  // the first of the equally near
   align.curve = {{px + 8.0 / zoom, py}};
   EXPECT_EQ(ev->OnSnapCurveVertex(), -1);  // 8.0 is out of reach

@@ -118,12 +118,12 @@ TEST(KeyRules, SubtractKeyFollowsTheSwitchAndReleasesCount) {
 }
 
 bool gEscDown = false;
-bool FakeKeys(uint16_t vk) { return vk == 27 && gEscDown; }
+bool KeyStateFakeKeys(uint16_t vk) { return vk == 27 && gEscDown; }
 
 TEST(KeyRules, ClearPointsAsksTheLiveKeyboard) {
   const TSysHooks saved = GetSysHooks();
   TSysHooks h = saved;
-  h.isKeyDown = FakeKeys;
+  h.isKeyDown = KeyStateFakeKeys;
   SetSysHooks(h);
   CKeySequence keys;
   keys.OnKeyDown(27);

@@ -246,7 +246,7 @@ CImage32 Target(int w, int h) {
   return t;
 }
 
-uint32_t At(const CImage32& t, int x, int y) { return t.PixelGet(x, y).Value(); }
+uint32_t AntsAt(const CImage32& t, int x, int y) { return t.PixelGet(x, y).Value(); }
 
 TEST(Ants, DashPatternFollowsPhase) {
   CAnts8 a;
@@ -257,7 +257,7 @@ TEST(Ants, DashPatternFollowsPhase) {
     a.PutRegionFast(&t, phase, TBpp32::FromValue(kWhite), TBpp32::FromValue(kBlack), 0, 0);
     for (int x = 0; x < 8; ++x) {
       const bool second = phase == 0 ? x >= 4 : x >= 3 && x < 7;
-      EXPECT_EQ(At(t, x, 3), second ? kBlack : kWhite) << phase << " " << x;
+      EXPECT_EQ(AntsAt(t, x, 3), second ? kBlack : kWhite) << phase << " " << x;
     }
   }
 }
@@ -302,7 +302,7 @@ TEST(Ants, DrawingPlacementTable) {
     std::set<std::pair<int, int>> drawn;
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x)
-        if (At(t, x, y) != kBack) drawn.emplace(x, y);
+        if (AntsAt(t, x, y) != kBack) drawn.emplace(x, y);
     const std::set<std::pair<int, int>> expect(c.pixels.begin(), c.pixels.end());
     EXPECT_EQ(drawn, expect) << c.name;
   }
@@ -320,8 +320,8 @@ TEST(Ants, ClipTestsOnlyTheStartPixel) {
   a.clipHeight = 10;
   CImage32 t = Target(16, 16);
   a.PutRegionFast(&t, 0, TBpp32::FromValue(kWhite), TBpp32::FromValue(kWhite), 0, 0);
-  for (int x = 4; x < 8; ++x) EXPECT_EQ(At(t, x, 4), kWhite) << x;
-  for (int x = 0; x < 4; ++x) EXPECT_EQ(At(t, x, 8), kBack) << x;
+  for (int x = 4; x < 8; ++x) EXPECT_EQ(AntsAt(t, x, 4), kWhite) << x;
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(AntsAt(t, x, 8), kBack) << x;
 }
 
 TEST(Ants, SteepOutlineTakesDashFromTheOtherAxis) {
@@ -337,9 +337,9 @@ TEST(Ants, SteepOutlineTakesDashFromTheOtherAxis) {
   int drawn = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
-      if (At(t, x, y) == kBack) continue;
+      if (AntsAt(t, x, y) == kBack) continue;
       ++drawn;
-      EXPECT_EQ(At(t, x, y), (y & 4) != 0 ? kBlack : kWhite) << x << "," << y;
+      EXPECT_EQ(AntsAt(t, x, y), (y & 4) != 0 ? kBlack : kWhite) << x << "," << y;
     }
   EXPECT_EQ(drawn, 8);
 }
@@ -364,7 +364,7 @@ TEST(Ants, NothingDrawnBeforeSetPosition) {
   EXPECT_TRUE(t.IsFlat(TBpp32::FromValue(kBack)));
   s.ants.SetPosition(0, 0, 0, 1.0, false);
   s.ants.PutRegionFast(&t, 0, TBpp32::FromValue(kWhite), TBpp32::FromValue(kBlack), 0, 0);
-  EXPECT_EQ(At(t, 3, 3), kWhite);
+  EXPECT_EQ(AntsAt(t, 3, 3), kWhite);
 }
 
 }  // namespace

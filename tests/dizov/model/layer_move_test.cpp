@@ -19,7 +19,7 @@ using kelm::layer_test::PaintLayer;
 
 using kelm::layer_test::MakeLayer;
 using kelm::layer_test::Shown;
-constexpr auto& kRaster = kelm::layer_test::kRasterKinds;
+constexpr auto& kLayerMoveRaster = kelm::layer_test::kRasterKinds;
 
 TEST(DizovLayerMove, GetMoveParamWorkedValues) {
   struct Case {
@@ -59,7 +59,7 @@ TEST(DizovLayerMove, MoveKeepsContentOnTheCanvasAtEveryDepth) {
     int dx, dy;
   };
   const Step steps[] = {{-10, 0}, {0, -300}, {250, 37}, {-1, -1}, {900, 0}};
-  for (TLayerType kind : kRaster) {
+  for (TLayerType kind : kLayerMoveRaster) {
     SCOPED_TRACE(int(kind));
     Doc doc(400, 300);
     auto layer = MakeLayer(doc, kind);
@@ -106,7 +106,7 @@ TEST(DizovLayerMove, WorkedMoveAndEmptyLayer) {
   EXPECT_FALSE(layer->BoundRect().IsNull());
 
   // An empty layer goes back to the canvas at offset 0, whatever it was moved by.
-  for (kelm::TLayerType kind : kRaster) {
+  for (kelm::TLayerType kind : kLayerMoveRaster) {
     auto empty = MakeLayer(doc, kind);
     empty->SetOffset(-256, -128);
     empty->MoveLayer(77, -5);

@@ -25,10 +25,10 @@ using kelm::CStrokePoint;
 using kelm::NRECT;
 using pen_test::EngineScope;
 using pen_test::FakePenEngine;
-using pen_test::Tile32;
+using PenDrawTile32 = pen_test::Tile32;
 
 // A clock that moves by step at every read.
-struct SteppedClock {
+struct PenDrawSteppedClock {
   static inline uint64_t now = 0;
   static inline uint64_t step = 0;
   static uint64_t Tick() {
@@ -36,23 +36,23 @@ struct SteppedClock {
     now += step;
     return t;
   }
-  explicit SteppedClock(uint64_t s) : old(kelm::SetTickSource(&Tick)) {
+  explicit PenDrawSteppedClock(uint64_t s) : old(kelm::SetTickSource(&Tick)) {
     now = 1000;
     step = s;
   }
-  ~SteppedClock() { kelm::SetTickSource(old); }
+  ~PenDrawSteppedClock() { kelm::SetTickSource(old); }
   kelm::TTickSource old;
 };
 
 // A document core whose engine settings choose the strategy.
-struct Doc {
+struct PenDrawDoc {
   CDizovSystem system;
   CDizovCore core{nullptr, nullptr, nullptr, &system};
-  explicit Doc(int mode) { system.penRedrawMode = mode; }
+  explicit PenDrawDoc(int mode) { system.penRedrawMode = mode; }
 };
 
 // Random strokes of a few points each over a w x h canvas, some partly outside it.
-void AddStrokes(CDizovLayerPen& pen, int n, int w, int h, uint32_t seed) {
+void PenDrawAddStrokes(CDizovLayerPen& pen, int n, int w, int h, uint32_t seed) {
   std::mt19937 rng(seed);
   for (int i = 0; i < n; ++i) {
     CBrushStroke s;
@@ -75,29 +75,29 @@ void AddStrokes(CDizovLayerPen& pen, int n, int w, int h, uint32_t seed) {
 }
 
 struct Images {
-  Tile32 target, scratch;
+  PenDrawTile32 target, scratch;
   Images(int w, int h) {
     target.Resize(w, h);
     scratch.Resize(w, h);
   }
 };
 
-void ExpectSame(const Tile32& a, const Tile32& b, const char* what) {
+void ExpectSame(const PenDrawTile32& a, const PenDrawTile32& b, const char* what) {
   ASSERT_EQ(a.Width(), b.Width());
   for (int y = 0; y < a.Height(); ++y)
     for (int x = 0; x < a.Width(); ++x)
       ASSERT_EQ(a.PixelGet(x, y), b.PixelGet(x, y)) << what << " at " << x << "," << y;
 }
 
-bool AnyPixel(const Tile32& t) { return !t.ColoredRectDetail().IsNull(); }
+bool AnyPixel(const PenDrawTile32& t) { return !t.ColoredRectDetail().IsNull(); }
 
 TEST(DizovLayerPenDraw, UnregisteredEngineCompletesAtOnce) {
   kelm::RegisterDizovBrushEngine(nullptr);
   for (int mode : {0, 1}) {
-    Doc doc(mode);
+    PenDrawDoc doc(mode);
     CDizovLayerPen pen;
     pen.SetCore(&doc.core);
-    AddStrokes(pen, 3, 200, 150, 1);
+    PenDrawAddStrokes(pen, 3, 200, 150, 1);
     Images im(200, 150);
     pen.BeginDrawGradually(&im.target, &im.scratch, 300);
     EXPECT_TRUE(pen.Drawing());
@@ -118,10 +118,10 @@ TEST(DizovLayerPenDraw, StrategiesAgree) {
   const int w = 420, h = 300;
   std::deque<Images> results;
   for (int variant = 0; variant < 3; ++variant) {
-    Doc doc(variant == 0 ? 0 : 1);
+    PenDrawDoc doc(variant == 0 ? 0 : 1);
     CDizovLayerPen pen;
     pen.SetCore(&doc.core);
-    AddStrokes(pen, 12, w, h, 7);
+    PenDrawAddStrokes(pen, 12, w, h, 7);
     results.emplace_back(w, h);
     Images& im = results.back();
     if (variant < 2) {
@@ -146,10 +146,10 @@ TEST(DizovLayerPenDraw, StrategiesAgree) {
 
   // The dab seeds make random dabs repeat: a second redraw gives the same pixels, a new seed
   // other ones.
-  Doc doc(0);
+  PenDrawDoc doc(0);
   CDizovLayerPen pen;
   pen.SetCore(&doc.core);
-  AddStrokes(pen, 12, w, h, 7);
+  PenDrawAddStrokes(pen, 12, w, h, 7);
   Images again(w, h);
   pen.DrawOnce(&again.target, &again.scratch, 300);
   ExpectSame(results[0].target, again.target, "repeat");
@@ -165,8 +165,8 @@ TEST(DizovLayerPenDraw, StrokeSlicesAndBudgets) {
   FakePenEngine engine;
   engine.dabsPerSlice = 2;
   EngineScope scope(&engine);
-  SteppedClock clock(1);
-  Doc doc(0);
+  PenDrawSteppedClock clock(1);
+  PenDrawDoc doc(0);
   CDizovLayerPen pen;
   pen.SetCore(&doc.core);
   CBrushStroke s;
@@ -228,12 +228,12 @@ TEST(DizovLayerPenDraw, StrokeSlicesAndBudgets) {
 TEST(DizovLayerPenDraw, TileBatchesWithinBudget) {
   FakePenEngine engine;
   EngineScope scope(&engine);
-  SteppedClock clock(10);  // every clock read is 10 ms later
+  PenDrawSteppedClock clock(10);  // every clock read is 10 ms later
   const int w = 128 * 12, h = 128 * 8;  // 96 tiles
   for (bool multi : {true, false}) {
     const bool old = kelm::NMultiThread();
     kelm::NSetMultiThread(multi);
-    Doc doc(1);
+    PenDrawDoc doc(1);
     CDizovLayerPen pen;
     pen.SetCore(&doc.core);
     for (int ty = 0; ty < 8; ++ty) {
@@ -283,7 +283,7 @@ TEST(DizovLayerPenDraw, DraggedStrokeKeepsOldAndNewCellsPending) {
   EngineScope scope(&engine);
   const bool old = kelm::NMultiThread();
   kelm::NSetMultiThread(false);
-  Doc doc(1);
+  PenDrawDoc doc(1);
   CDizovLayerPen pen;
   pen.SetCore(&doc.core);
   CBrushStroke s;
@@ -323,7 +323,7 @@ TEST(DizovLayerPenDraw, DraggedStrokeKeepsOldAndNewCellsPending) {
 TEST(DizovLayerPenDraw, MergedRegions) {
   FakePenEngine engine;
   EngineScope scope(&engine);
-  Doc doc(1);
+  PenDrawDoc doc(1);
   CDizovLayerPen pen;
   pen.SetCore(&doc.core);
   for (double x : {10.0, 300.0}) {
@@ -358,10 +358,10 @@ TEST(DizovLayerPenDrawThreads, TileRedrawIsIdenticalAtThreadLimits) {
   std::deque<Images> results;
   for (int limit : {1, 2, 16}) {
     kelm::testing_threads::ThreadLimit threads(limit);
-    Doc doc(1);
+    PenDrawDoc doc(1);
     CDizovLayerPen pen;
     pen.SetCore(&doc.core);
-    AddStrokes(pen, 40, w, h, 21);
+    PenDrawAddStrokes(pen, 40, w, h, 21);
     results.emplace_back(w, h);
     bool done = false;
     pen.BeginDrawGradually(&results.back().target, &results.back().scratch, 300);

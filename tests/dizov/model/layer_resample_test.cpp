@@ -19,7 +19,7 @@ using kelm::layer_test::Doc;
 using kelm::layer_test::MakeLayer;
 using kelm::layer_test::PaintLayer;
 using kelm::layer_test::Shown;
-constexpr double kPi = std::numbers::pi;
+constexpr double kLayerResamplePi = std::numbers::pi;
 
 // The canvas pixel of the layer's own image (0 outside it).
 template <class Tiled>
@@ -109,7 +109,7 @@ TEST(DizovLayerResample, TextAndVectorContent) {
 // Quarter turns sample nearest and give the pixels of the plain quarter turns: the rotate-zoom
 // kernel turns a positive angle to the left on the screen, a negative one to the right.
 TEST(DizovLayerRotate, QuarterTurnsEqualThePlainTurns) {
-  for (double angle : {kPi / 2, -kPi / 2}) {
+  for (double angle : {kLayerResamplePi / 2, -kLayerResamplePi / 2}) {
     for (kelm::TLayerType kind : kelm::layer_test::kRasterKinds) {
       SCOPED_TRACE(testing::Message() << int(kind) << " " << angle);
       Doc doc(300, 200);
@@ -145,7 +145,7 @@ TEST(DizovLayerRotate, FilterAndGrowth) {
     double angle;
     bool nearest;
   };
-  const Case cases[] = {{kPi, true}, {-kPi, true}, {kPi / 2, true}, {-kPi / 2, true}, {kPi / 4, false}};
+  const Case cases[] = {{kLayerResamplePi, true}, {-kLayerResamplePi, true}, {kLayerResamplePi / 2, true}, {-kLayerResamplePi / 2, true}, {kLayerResamplePi / 4, false}};
   for (const Case& k : cases) {
     Doc doc(300, 200);
     auto a = MakeLayer(doc, kelm::LAYER_32BPP);
@@ -165,7 +165,7 @@ TEST(DizovLayerRotate, FilterAndGrowth) {
   Doc doc(300, 200);
   auto l = MakeLayer(doc, kelm::LAYER_8BPP);
   l->img8.PixelSet(150, 100, kelm::TBpp8{255});
-  l->Rotate(kPi / 4, kelm::PGF_Bilinear, nullptr);
+  l->Rotate(kLayerResamplePi / 4, kelm::PGF_Bilinear, nullptr);
   EXPECT_EQ(l->Effect().image32.Width(), int(500 / std::sqrt(2.0) + 4));
   EXPECT_EQ(l->Effect().image32.Height(), int(500 / std::sqrt(2.0) + 4));
   // The centre stays on the canvas where it was.
@@ -176,16 +176,16 @@ TEST(DizovLayerRotate, TextAngleVectorAndMask) {
   struct Case {
     double rot, by, want;
   };
-  const Case cases[] = {{3.0, -0.5, 3.5 - 2 * kPi}, {-3.0, 0.5, -3.5 + 2 * kPi}, {0.2, 0.1, 0.1},
-                        {0, -20, 20 - 6 * kPi}, {1, kPi, 1 - kPi}};
+  const Case cases[] = {{3.0, -0.5, 3.5 - 2 * kLayerResamplePi}, {-3.0, 0.5, -3.5 + 2 * kLayerResamplePi}, {0.2, 0.1, 0.1},
+                        {0, -20, 20 - 6 * kLayerResamplePi}, {1, kLayerResamplePi, 1 - kLayerResamplePi}};
   Doc doc(300, 200);
   for (const Case& k : cases) {
     auto text = MakeLayer(doc, kelm::LAYER_TEXT);
     text->Text().TB().rotRad = k.rot;
     text->Rotate(k.by, kelm::PGF_Nearest, nullptr);
     EXPECT_NEAR(text->Text().TB().rotRad, k.want, 1e-12) << k.rot << " by " << k.by;
-    EXPECT_GE(text->Text().TB().rotRad, -kPi);
-    EXPECT_LE(text->Text().TB().rotRad, kPi);
+    EXPECT_GE(text->Text().TB().rotRad, -kLayerResamplePi);
+    EXPECT_LE(text->Text().TB().rotRad, kLayerResamplePi);
   }
   // A vector layer changes nothing, not even its mask.
   auto vec = MakeLayer(doc, kelm::LAYER_VECTOR);
@@ -198,7 +198,7 @@ TEST(DizovLayerRotate, TextAngleVectorAndMask) {
   auto pen = MakeLayer(doc, kelm::LAYER_PEN);
   pen->CreateMask();
   pen->Mask()->image.PixelSet(5, 5, kelm::TBpp16{9});
-  pen->Rotate(kPi, kelm::PGF_Nearest, nullptr);
+  pen->Rotate(kLayerResamplePi, kelm::PGF_Nearest, nullptr);
   // The half turn about the centre, sampled as the rotate-zoom kernel does at pixel corners:
   // (5, 5) of 300 x 200 lands at (295, 195).
   const auto* m = pen->Mask();

@@ -13,11 +13,11 @@ namespace {
 
 using testing_vector::At;
 using testing_vector::Diff;
-using testing_vector::Doc;
+using LayerVectorDoc = testing_vector::Doc;
 using Tile32 = CImageTile<CImage32, 128>;
 
 // n rectangles side by side, 10 wide, at x = 20·i.
-void AddRects(CDizovLayerVector& layer, Doc& doc, int n) {
+void LayerVectorAddRects(CDizovLayerVector& layer, LayerVectorDoc& doc, int n) {
   for (int i = 0; i < n; ++i) {
     CDizovVector* v = layer.list.add(-1);
     v->core = &doc.core;
@@ -26,13 +26,13 @@ void AddRects(CDizovLayerVector& layer, Doc& doc, int n) {
 }
 
 TEST(LayerVector, AddIndexSelectedTypeAndCentre) {
-  Doc doc(400, 300);
+  LayerVectorDoc doc(400, 300);
   CDizovLayerVector layer;
   EXPECT_EQ(layer.AddIndex(), 0);
   TVectorType type = VECTOR_LINE;
   EXPECT_TRUE(layer.SelectedType(&type));
   EXPECT_EQ(type, VECTOR_LINE);
-  AddRects(layer, doc, 6);
+  LayerVectorAddRects(layer, doc, 6);
   layer.Select({1, 4});
   EXPECT_EQ(layer.AddIndex(), 5);
   layer.Select({2});
@@ -59,9 +59,9 @@ TEST(LayerVector, AddIndexSelectedTypeAndCentre) {
 }
 
 TEST(LayerVector, DeleteAndEraseKeepFlagsWithObjects) {
-  Doc doc(400, 300);
+  LayerVectorDoc doc(400, 300);
   CDizovLayerVector layer;
-  AddRects(layer, doc, 5);
+  LayerVectorAddRects(layer, doc, 5);
   CDizovVector* keep = layer.Object(1);
   layer.Select({0, 2});
   layer.Delete();
@@ -84,13 +84,13 @@ TEST(LayerVector, DeleteAndEraseKeepFlagsWithObjects) {
 }
 
 TEST(LayerVector, EmptyOrHiddenLeavesTargetAndDragMovesOnlySelected) {
-  Doc doc(300, 300);
+  LayerVectorDoc doc(300, 300);
   CDizovLayerVector layer;
   Tile32 t;
   t.Resize(300, 300);
   t.PixelSet(5, 5, TBpp32::FromValue(0x11223344u));
   layer.RenderObjects(300, 300, &t, LAYER_AA_OBJECT);
-  AddRects(layer, doc, 2);
+  LayerVectorAddRects(layer, doc, 2);
   for (int i = 0; i < 2; ++i) layer.Object(i)->prop.visible = false;
   layer.RenderObjects(300, 300, &t, LAYER_AA_OBJECT);
   EXPECT_EQ(t.ColoredRectDetail(), NRECT(5, 5, 1, 1));
@@ -110,7 +110,7 @@ TEST(LayerVector, EmptyOrHiddenLeavesTargetAndDragMovesOnlySelected) {
 
 TEST(LayerVector, LastBandIsCutByTheTarget) {
   // 300 rows: bands at 0, -128 and -256; the last holds rows 256..299 of the target.
-  Doc doc(50, 300);
+  LayerVectorDoc doc(50, 300);
   CDizovLayerVector layer;
   CDizovVector* v = layer.list.add(-1);
   v->core = &doc.core;
@@ -123,7 +123,7 @@ TEST(LayerVector, LastBandIsCutByTheTarget) {
 
 // A layer of every kind the band render must reproduce: shapes at whole-pixel coordinates,
 // frames, a texture-mapped and a blitted image, a coverage image and a comic page.
-void FillLayer(CDizovLayerVector& layer, Doc& doc) {
+void FillLayer(CDizovLayerVector& layer, LayerVectorDoc& doc) {
   auto add = [&]() {
     CDizovVector* v = layer.list.add(-1);
     v->core = &doc.core;
@@ -171,7 +171,7 @@ void FillLayer(CDizovLayerVector& layer, Doc& doc) {
 }
 
 TEST(LayerVectorThreads, BandsEqualTheSerialRender) {
-  Doc doc(260, 400, 600);
+  LayerVectorDoc doc(260, 400, 600);
   doc.core.SetShowFrameMargin(false, -1);
   CDizovLayerVector layer;
   FillLayer(layer, doc);

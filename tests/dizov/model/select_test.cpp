@@ -13,7 +13,7 @@ namespace {
 
 using Tile8 = CImageTile<CImage8, 128>;
 
-void PaintRect(Tile8& img, const NRECT& r, uint8_t v) {
+void SelectPaintRect(Tile8& img, const NRECT& r, uint8_t v) {
   for (int y = r.y; y < r.y + r.height; ++y)
     for (int x = r.x; x < r.x + r.width; ++x) img.PixelSet(x, y, TBpp8{v});
 }
@@ -30,7 +30,7 @@ int AllocatedTiles(const Tile8& img) {
   return n;
 }
 
-void ExpectSamePixels(const Tile8& a, const Tile8& b) {
+void SelectExpectSamePixels(const Tile8& a, const Tile8& b) {
   ASSERT_EQ(a.Width(), b.Width());
   ASSERT_EQ(a.Height(), b.Height());
   for (int y = 0; y < a.Height(); ++y)
@@ -138,7 +138,7 @@ TEST(Select, CanConvertRectByType) {
   for (const auto& c : cases) {
     CDizovSelect s;
     s.Resize(200, 200);
-    if (c.tile) PaintRect(s.mask, NRECT(10, 10, 3, 3), 255);
+    if (c.tile) SelectPaintRect(s.mask, NRECT(10, 10, 3, 3), 255);
     s.type = c.type;
     EXPECT_EQ(s.CanConvertRect(), c.expect) << int(c.type) << c.tile;
   }
@@ -147,7 +147,7 @@ TEST(Select, CanConvertRectByType) {
 TEST(Select, SizeCountsMaskAndLevelTiles) {
   CDizovSelect s;
   s.Resize(1000, 600);
-  PaintRect(s.mask, NRECT(0, 0, 300, 100), 200);  // 3 tiles
+  SelectPaintRect(s.mask, NRECT(0, 0, 300, 100), 200);  // 3 tiles
   EXPECT_EQ(s.Size(), 3u * 16384u);
   s.OnUpdate();
   // Level 1 gets one tile (150 x 50 within the first cell); levels 2..10 one tile each.
@@ -169,26 +169,26 @@ TEST(Select, OnUpdateRebuildsEveryLevelFromTheMask) {
   ref.ResizeLevels();
   CMipmapTile8::CreateMipmapFirst(ref.levels[1], &s.mask);
   for (int k = 2; k <= 10; ++k) CMipmapTile8::CreateMipmap(ref.levels[k], ref.levels[k - 1]);
-  for (int k = 1; k <= 10; ++k) ExpectSamePixels(*s.mipmap.levels[k], *ref.levels[k]);
+  for (int k = 1; k <= 10; ++k) SelectExpectSamePixels(*s.mipmap.levels[k], *ref.levels[k]);
 
   // A rectangle update over a changed area equals a whole rebuild.
-  PaintRect(s.mask, NRECT(300, 130, 40, 60), 77);
+  SelectPaintRect(s.mask, NRECT(300, 130, 40, 60), 77);
   s.OnUpdate(NRECT(300, 130, 40, 60));
   CMipmapTile8::CreateMipmapFirst(ref.levels[1], &s.mask);
   for (int k = 2; k <= 10; ++k) CMipmapTile8::CreateMipmap(ref.levels[k], ref.levels[k - 1]);
-  for (int k = 1; k <= 10; ++k) ExpectSamePixels(*s.mipmap.levels[k], *ref.levels[k]);
+  for (int k = 1; k <= 10; ++k) SelectExpectSamePixels(*s.mipmap.levels[k], *ref.levels[k]);
 }
 
 TEST(Select, OnUpdateNewClearsLevelsOutsideTheRectangle) {
   CDizovSelect s;
   s.Resize(600, 300);
   s.ResizeThumb();
-  PaintRect(s.mask, NRECT(0, 0, 100, 100), 255);
+  SelectPaintRect(s.mask, NRECT(0, 0, 100, 100), 255);
   s.OnUpdate();
   s.thumb.Fill(TBpp8{9});
   // A new selection replaces the old one: only the new rectangle is in the levels.
   s.mask.Clear();
-  PaintRect(s.mask, NRECT(400, 200, 50, 50), 255);
+  SelectPaintRect(s.mask, NRECT(400, 200, 50, 50), 255);
   s.OnUpdateNew(400, 200, 50, 50);
   EXPECT_EQ(s.mipmap.levels[1]->PixelGet(10, 10).v, 0);
   EXPECT_EQ(s.mipmap.levels[1]->PixelGet(210, 110).v, 255);
@@ -201,7 +201,7 @@ TEST(Select, OnUpdateNewClearsLevelsOutsideTheRectangle) {
 TEST(Select, OnUpdateFillMakesEveryLevelCellFlat255CountingChanges) {
   CDizovSelect s;
   s.Resize(1000, 600);
-  PaintRect(s.mask, NRECT(0, 0, 300, 300), 128);
+  SelectPaintRect(s.mask, NRECT(0, 0, 300, 300), 128);
   s.OnUpdate();
   Tile8& l1 = *s.mipmap.levels[1];  // 500 x 300: 4 x 3 cells
   l1.SetTileColor(3, 2, TBpp8{255});  // already 255: no change expected later
@@ -238,7 +238,7 @@ TEST(Select, OnUpdateFillMakesEveryLevelCellFlat255CountingChanges) {
 TEST(Select, ClearEmptiesMaskLevelsOutlinesAndType) {
   CDizovSelect s;
   s.Resize(300, 300);
-  PaintRect(s.mask, NRECT(20, 20, 10, 10), 255);
+  SelectPaintRect(s.mask, NRECT(20, 20, 10, 10), 255);
   s.OnUpdate();
   s.type = CDizovSelect::TYPE_SHAPE;
   s.ants.SetPosition(0, 0, 0, 1.0, false);
@@ -254,7 +254,7 @@ TEST(Select, ClearEmptiesMaskLevelsOutlinesAndType) {
   EXPECT_EQ(s.ants.level, -1);
   // The flag stays: the cleared level is not traced again and draws nothing.
   EXPECT_TRUE(s.ants.valid[0]);
-  PaintRect(s.mask, NRECT(20, 20, 10, 10), 255);
+  SelectPaintRect(s.mask, NRECT(20, 20, 10, 10), 255);
   s.ants.SetPosition(0, 0, 0, 1.0, false);
   EXPECT_TRUE(s.ants.Ants(0).segments.empty());
   CImage32 target(64, 64);
@@ -266,7 +266,7 @@ TEST(Select, ClearEmptiesMaskLevelsOutlinesAndType) {
 TEST(Select, CopyTakesCellsLevelsThumbOutlinesAndType) {
   CDizovSelect a;
   a.Resize(400, 300);
-  PaintRect(a.mask, NRECT(10, 10, 200, 50), 180);
+  SelectPaintRect(a.mask, NRECT(10, 10, 200, 50), 180);
   a.mask.SetTileColor(3, 2, TBpp8{255});
   a.OnUpdate();
   a.ResizeThumb();
@@ -281,10 +281,10 @@ TEST(Select, CopyTakesCellsLevelsThumbOutlinesAndType) {
   b.Copy(&a);
   EXPECT_EQ(b.engine, owner);
   EXPECT_EQ(b.type, CDizovSelect::TYPE_SHAPE);
-  ExpectSamePixels(b.mask, a.mask);
+  SelectExpectSamePixels(b.mask, a.mask);
   EXPECT_EQ(b.mask.Color(3, 2).v, 255);
   EXPECT_EQ(b.mask.Tile(3, 2), nullptr);
-  for (int k = 1; k <= 10; ++k) ExpectSamePixels(*b.mipmap.levels[k], *a.mipmap.levels[k]);
+  for (int k = 1; k <= 10; ++k) SelectExpectSamePixels(*b.mipmap.levels[k], *a.mipmap.levels[k]);
   EXPECT_EQ(b.thumb.Width(), a.thumb.Width());
   EXPECT_TRUE(b.thumb.IsFlat(TBpp8{255}));
   ASSERT_EQ(b.ants.Ants(0).segments.size(), a.ants.Ants(0).segments.size());
@@ -296,7 +296,7 @@ TEST(Select, CopyTakesCellsLevelsThumbOutlinesAndType) {
 TEST(Select, ResampleScalesTheColouredArea) {
   CDizovSelect s;
   s.Resize(512, 256);
-  PaintRect(s.mask, NRECT(128, 0, 128, 128), 255);
+  SelectPaintRect(s.mask, NRECT(128, 0, 128, 128), 255);
   s.OnUpdate();
   s.ants.SetPosition(0, 0, 0, 1.0, false);
   s.Resample(256, 128, nullptr);
@@ -305,11 +305,11 @@ TEST(Select, ResampleScalesTheColouredArea) {
   // The reference: area cover of the whole old mask onto the whole new one.
   Tile8 old;
   old.Resize(512, 256);
-  PaintRect(old, NRECT(128, 0, 128, 128), 255);
+  SelectPaintRect(old, NRECT(128, 0, 128, 128), 255);
   Tile8 ref;
   ref.Resize(256, 128);
   Stretch(&ref, &old, 0, 0, 256, 128, STRETCH_AREA_COVER, nullptr);
-  ExpectSamePixels(s.mask, ref);
+  SelectExpectSamePixels(s.mask, ref);
   EXPECT_EQ(s.mask.PixelGet(64, 10).v, 255);
   EXPECT_EQ(s.mask.PixelGet(63, 10).v, 0);
   EXPECT_EQ(s.mipmap.levels[1]->Width(), 128);

@@ -10,7 +10,7 @@
 namespace kelm {
 namespace {
 
-using testing_vector::Doc;
+using VectorContentDoc = testing_vector::Doc;
 
 // Text renders see only the fonts of the test configuration.
 const bool kFontsConfSet = [] {
@@ -20,7 +20,7 @@ const bool kFontsConfSet = [] {
 
 TEST(VectorContent, TextTakesAMaskOnlyWhenPlain) {
   ASSERT_TRUE(kFontsConfSet);
-  Doc doc(800, 600, 300);
+  VectorContentDoc doc(800, 600, 300);
   const struct {
     bool aa;
     int edge, edge2;
@@ -64,7 +64,7 @@ TEST(VectorContent, TextTakesAMaskOnlyWhenPlain) {
 }
 
 TEST(VectorContent, ThreeDShowsWhiteAndOnlyFor3D) {
-  Doc doc(100, 100);
+  VectorContentDoc doc(100, 100);
   auto rect = doc.Make();
   rect->SetRect(0, 0, 10, 10);
   rect->Update3D();
@@ -81,7 +81,7 @@ TEST(VectorContent, ThreeDShowsWhiteAndOnlyFor3D) {
 
 TEST(VectorContent, ThumbnailSizes) {
   CDizov::SetUIMag(1.0);
-  Doc doc(400, 300);
+  VectorContentDoc doc(400, 300);
   auto page = doc.Make();
   page->SetComic(L"p");
   EXPECT_EQ(page->thumb32.Width(), 28);

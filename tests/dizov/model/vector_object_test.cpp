@@ -8,11 +8,11 @@
 namespace kelm {
 namespace {
 
-using testing_vector::Doc;
+using VectorObjectDoc = testing_vector::Doc;
 using Pts = CDizovVector::Points;
 
 TEST(VectorObject, SettersTruncateAndNormalise) {
-  Doc doc(1000, 800);
+  VectorObjectDoc doc(1000, 800);
   auto v = doc.Make();
   v->SetRect(-0.5, 1.9, 10.9, 10.9);
   EXPECT_EQ(v->rect, NRECT(0, 1, 10, 10));  // toward zero, not floor
@@ -36,7 +36,7 @@ TEST(VectorObject, SettersTruncateAndNormalise) {
 }
 
 TEST(VectorObject, RegionRectWorkedValues) {
-  Doc doc(640, 480, 600);
+  VectorObjectDoc doc(640, 480, 600);
   const Pts box{{0, 0}, {100, 0}, {100, 40}, {0, 40}};
   struct Row {
     const char* what;
@@ -72,7 +72,7 @@ TEST(VectorObject, RegionRectWorkedValues) {
 }
 
 TEST(VectorObject, ImageMeasuresUseTheRealDpiRatio) {
-  Doc doc(1000, 1000, 600);
+  VectorObjectDoc doc(1000, 1000, 600);
   auto v = doc.Make();
   CImage32 img(100, 50);
   v->SetImg32(&img, VECTOR_IMAGE);
@@ -93,7 +93,7 @@ TEST(VectorObject, ImageMeasuresUseTheRealDpiRatio) {
 }
 
 TEST(VectorObject, HandlesAndCentre) {
-  Doc doc(100, 100);
+  VectorObjectDoc doc(100, 100);
   auto v = doc.Make();
   v->SetRect(10, 20, 30, 40);
   const double want[8][2] = {{10, 20}, {25, 20}, {40, 20}, {40, 40},
@@ -120,14 +120,14 @@ TEST(VectorObject, HandlesAndCentre) {
 }
 
 TEST(VectorObject, CopyOwnsItsContent) {
-  Doc doc(200, 100);
+  VectorObjectDoc doc(200, 100);
   auto src = doc.Make();
   src->Set3D(L"scene");
   EXPECT_EQ(src->rect, NRECT(0, 0, 640, 480));
   ASSERT_NE(src->objects, nullptr);
   src->objects->Add();
   src->scene.cameraDistance = 4;
-  Doc other(10, 10);
+  VectorObjectDoc other(10, 10);
   CDizovVector copy;
   EXPECT_TRUE(copy.Copy(src.get(), &other.core));
   EXPECT_EQ(copy.core, &other.core);

@@ -17,7 +17,7 @@
 namespace kelm {
 namespace {
 
-using testing_vector::Doc;
+using QtOracleDoc = testing_vector::Doc;
 using Tile32 = CImageTile<CImage32, 128>;
 
 constexpr int kW = 64, kH = 48;
@@ -78,7 +78,7 @@ QImage QtDraw(double cx, double cy, double zoom, double angle) {
 }
 
 TEST(VectorQtOracle, ScaledImageObjectMatchesDrawImage) {
-  Doc doc(400, 400, 600);
+  QtOracleDoc doc(400, 400, 600);
   auto v = doc.Make();
   CImage32 pic;
   OurPicture(&pic);

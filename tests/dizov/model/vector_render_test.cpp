@@ -13,12 +13,12 @@ namespace kelm {
 namespace {
 
 using testing_vector::At;
-using testing_vector::Doc;
+using VectorRenderDoc = testing_vector::Doc;
 using Tile32 = CImageTile<CImage32, 128>;
 
 constexpr uint32_t kRed = 0xFFFF0000u;
 
-void Target(Tile32& t, int w, int h, uint32_t fill = 0) {
+void VectorRenderTarget(Tile32& t, int w, int h, uint32_t fill = 0) {
   t.Resize(w, h);
   if (fill != 0) {
     for (int y = 0; y < h; ++y)
@@ -54,7 +54,7 @@ TEST(VectorRender, LevelChoiceTable) {
 }
 
 TEST(VectorRender, OpaqueRectangleIsABlockCopyTranslucentBlends) {
-  Doc doc(100, 100);
+  VectorRenderDoc doc(100, 100);
   auto v = doc.Make();
   v->SetRect(10, 5, 10, 10);
   v->prop.color = TBpp32::FromValue(0xFF204080u);
@@ -66,7 +66,7 @@ TEST(VectorRender, OpaqueRectangleIsABlockCopyTranslucentBlends) {
   info.originY = 0.85;
   info.aa = LAYER_AA_ON;  // a block is never anti-aliased
   Tile32 t;
-  Target(t, 40, 30, 0x80FFFFFFu);
+  VectorRenderTarget(t, 40, 30, 0x80FFFFFFu);
   v->RenderObject(&t, &info, 0);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) {
@@ -75,7 +75,7 @@ TEST(VectorRender, OpaqueRectangleIsABlockCopyTranslucentBlends) {
     }
   v->prop.alpha = 128;
   Tile32 u;
-  Target(u, 40, 30, 0xFFFFFFFFu);
+  VectorRenderTarget(u, 40, 30, 0xFFFFFFFFu);
   v->RenderObject(&u, &info, 0);
   const TBpp32 p = u.PixelGet(12, 8);
   EXPECT_EQ(p.a, 255);
@@ -84,7 +84,7 @@ TEST(VectorRender, OpaqueRectangleIsABlockCopyTranslucentBlends) {
 }
 
 TEST(VectorRender, AntiAliasingFollowsLayerThenObject) {
-  Doc doc(64, 64);
+  VectorRenderDoc doc(64, 64);
   const struct {
     bool objectAA;
     TLayerAA layer;
@@ -98,7 +98,7 @@ TEST(VectorRender, AntiAliasingFollowsLayerThenObject) {
     CRenderVectorInfo info;
     info.aa = r.layer;
     Tile32 t;
-  Target(t, 64, 64);
+  VectorRenderTarget(t, 64, 64);
     v->RenderObject(&t, &info, 0);
     EXPECT_EQ(Partial(t) > 0, r.partial) << r.objectAA << " " << int(r.layer);
     EXPECT_EQ(At(t, 24, 21), 0xFF000000u);
@@ -106,7 +106,7 @@ TEST(VectorRender, AntiAliasingFollowsLayerThenObject) {
 }
 
 TEST(VectorRender, PolygonRuleDecidesTheOverlap) {
-  Doc doc(64, 64);
+  VectorRenderDoc doc(64, 64);
   // The square traced twice: winding number 2 inside.
   const CDizovVector::Points twice{{10, 10}, {30, 10}, {30, 30}, {10, 30},
                                    {10, 10}, {30, 10}, {30, 30}, {10, 30}};
@@ -115,7 +115,7 @@ TEST(VectorRender, PolygonRuleDecidesTheOverlap) {
     v->SetPolygon(twice, false, 1);
     v->prop.oddEven = oddEven;
     Tile32 t;
-  Target(t, 64, 64);
+  VectorRenderTarget(t, 64, 64);
     CRenderVectorInfo info;
     v->RenderObject(&t, &info, 0);
     EXPECT_EQ(At(t, 20, 20), oddEven ? 0u : 0xFF000000u);
@@ -123,7 +123,7 @@ TEST(VectorRender, PolygonRuleDecidesTheOverlap) {
 }
 
 TEST(VectorRender, FrameRectangleStaysCrispAndShowsMarginGuides) {
-  Doc doc(200, 150);
+  VectorRenderDoc doc(200, 150);
   doc.system.frameMarginUnit = 1;  // pixels
   doc.system.frameMarginX = 5;
   doc.system.frameMarginY = 7;
@@ -133,7 +133,7 @@ TEST(VectorRender, FrameRectangleStaysCrispAndShowsMarginGuides) {
   CRenderVectorInfo info;
   info.aa = LAYER_AA_ON;
   Tile32 t;
-  Target(t, 200, 150);
+  VectorRenderTarget(t, 200, 150);
   v->RenderObject(&t, &info, 0);
   EXPECT_EQ(Partial(t), 0);
   EXPECT_EQ(At(t, 40, 70), 0xFF0000FFu);  // the ring, inward from the panel edge
@@ -145,7 +145,7 @@ TEST(VectorRender, FrameRectangleStaysCrispAndShowsMarginGuides) {
   info.showFrameMargin = true;
   info.frameVertex = 0;  // no vertex lines on an axis-aligned panel
   Tile32 m;
-  Target(m, 200, 150);
+  VectorRenderTarget(m, 200, 150);
   v->RenderObject(&m, &info, 0);
   // Red lines across the whole target at X - 1, X, X + W - 1, X + W.
   for (int x : {39, 40, 139, 140}) {
@@ -162,13 +162,13 @@ TEST(VectorRender, FrameRectangleStaysCrispAndShowsMarginGuides) {
 
 TEST(VectorRender, MarginInMillimetres) {
   // 2 mm and 6 mm at 600 dpi: int(47.24) + 1 = 48 and int(141.73) + 1 = 142 pixels.
-  Doc doc(500, 500, 600);
+  VectorRenderDoc doc(500, 500, 600);
   auto v = doc.Make();
   v->SetFrameRect(200, 200, 100, 100, 2);
   CRenderVectorInfo info;
   info.showFrameMargin = true;
   Tile32 t;
-  Target(t, 500, 500);
+  VectorRenderTarget(t, 500, 500);
   v->RenderObject(&t, &info, 0);
   EXPECT_EQ(At(t, 152, 60), 0x30FF0000u);
   EXPECT_EQ(At(t, 151, 60), 0u);
@@ -178,7 +178,7 @@ TEST(VectorRender, MarginInMillimetres) {
 }
 
 TEST(VectorRender, SlantedFrameShowsTheVertexCross) {
-  Doc doc(200, 200);
+  VectorRenderDoc doc(200, 200);
   doc.system.frameMarginUnit = 1;
   doc.system.frameMarginX = 4;
   doc.system.frameMarginY = 4;
@@ -188,7 +188,7 @@ TEST(VectorRender, SlantedFrameShowsTheVertexCross) {
   info.showFrameMargin = true;
   info.frameVertex = 1;
   Tile32 t;
-  Target(t, 200, 200);
+  VectorRenderTarget(t, 200, 200);
   v->RenderObject(&t, &info, 0);
   v->GetVectorCache(v->cache, &info);
   const CVector2<double> p = v->cache.contours[1][1];
@@ -201,13 +201,13 @@ TEST(VectorRender, SlantedFrameShowsTheVertexCross) {
   auto none = doc.Make();
   none->SetFrame({}, 4);
   Tile32 e;
-  Target(e, 200, 200);
+  VectorRenderTarget(e, 200, 200);
   none->RenderObject(&e, &info, 0);
   EXPECT_EQ(e.ColoredRect(), NRECT());
 }
 
 // A 256 x 256 picture whose pixels differ everywhere.
-CImage32 Picture(int w, int h) {
+CImage32 VectorRenderPicture(int w, int h) {
   CImage32 img(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -216,16 +216,16 @@ CImage32 Picture(int w, int h) {
 }
 
 TEST(VectorRender, ImagesComeFromTheChosenLevel) {
-  Doc doc(512, 512, 600);
+  VectorRenderDoc doc(512, 512, 600);
   auto v = doc.Make();
-  const CImage32 pic = Picture(256, 256);
+  const CImage32 pic = VectorRenderPicture(256, 256);
   v->SetImg32(&pic, VECTOR_IMAGE);
   v->SetOffset(10, 20);
   // Display scale 0.5: level 1 at scale 1, blitted pixel for pixel.
   CRenderVectorInfo info;
   info.scaleX = info.scaleY = 0.5;
   Tile32 t;
-  Target(t, 300, 300);
+  VectorRenderTarget(t, 300, 300);
   v->RenderObject(&t, &info, 0);
   const Tile32& l1 = *v->mipmap32.levels[1];
   for (int y = 0; y < 128; y += 7)
@@ -235,7 +235,7 @@ TEST(VectorRender, ImagesComeFromTheChosenLevel) {
   // Scale 0.3: level 1 at 0.6, texture-mapped over floor(0.6 x 128) = 76 pixels.
   info.scaleX = info.scaleY = 0.3;
   Tile32 u;
-  Target(u, 300, 300);
+  VectorRenderTarget(u, 300, 300);
   v->RenderObject(&u, &info, 0);
   const NRECT drawn = u.ColoredRectDetail();
   EXPECT_EQ(drawn, NRECT(3, 6, 76, 76));
@@ -244,14 +244,14 @@ TEST(VectorRender, ImagesComeFromTheChosenLevel) {
   v->prop.dpi = 1200;  // ratio 0.5
   info.scaleX = info.scaleY = 1.0;
   Tile32 w;
-  Target(w, 400, 300);
+  VectorRenderTarget(w, 400, 300);
   v->RenderObject(&w, &info, 0);
   EXPECT_EQ(w.ColoredRectDetail(), NRECT(10, 20, 256, 128));
   EXPECT_EQ(At(w, 10 + 128, 20), At(l1, 0, 0));
 }
 
 TEST(VectorRender, CoverageImagesPaintTheColourAtTheirOwnSize) {
-  Doc doc(512, 512, 600);
+  VectorRenderDoc doc(512, 512, 600);
   for (const int depth : {8, 1}) {
     auto v = doc.Make();
     if (depth == 8) {
@@ -272,7 +272,7 @@ TEST(VectorRender, CoverageImagesPaintTheColourAtTheirOwnSize) {
     for (const auto& r : kRows) {
       info.scaleX = info.scaleY = r.scale;
       Tile32 t;
-  Target(t, 200, 200);
+  VectorRenderTarget(t, 200, 200);
       v->RenderObject(&t, &info, 0);
       EXPECT_EQ(t.ColoredRectDetail(), r.want) << depth << " " << r.scale;
       EXPECT_EQ(At(t, 1, 1), 0xFF00FF00u) << depth;
@@ -281,9 +281,9 @@ TEST(VectorRender, CoverageImagesPaintTheColourAtTheirOwnSize) {
 }
 
 TEST(VectorRender, HiddenTextAnd3DAndStrokes) {
-  Doc doc(800, 600);
+  VectorRenderDoc doc(800, 600);
   auto text = doc.Make();
-  CImage32 pic = Picture(20, 10);
+  CImage32 pic = VectorRenderPicture(20, 10);
   text->SetImg32(&pic, VECTOR_TEXT);
   auto cube = doc.Make();
   cube->Set3D(L"c");
@@ -292,7 +292,7 @@ TEST(VectorRender, HiddenTextAnd3DAndStrokes) {
   stroke->SetStroke({{1, 1, 0}, {50, 50, 0}}, 5, 0, true);
   CRenderVectorInfo info;
   Tile32 t;
-  Target(t, 800, 600);
+  VectorRenderTarget(t, 800, 600);
   stroke->RenderObject(&t, &info, 0);
   EXPECT_EQ(t.ColoredRect(), NRECT());
   info.hideText = info.hideGuides = true;
@@ -311,7 +311,7 @@ TEST(VectorRender, HiddenTextAnd3DAndStrokes) {
 TEST(VectorRender, ComicPageMarksAndGuides) {
   // B4 at 600 dpi, drawn at a tenth: finished width 25.7 cm, bleed 0.5 cm, marks 2 cm.
   const int W = 7000, H = 10000;
-  Doc doc(W, H, 600);
+  VectorRenderDoc doc(W, H, 600);
   auto page = doc.Make();
   page->SetComic(L"page");
   CRenderVectorInfo info;
@@ -324,7 +324,7 @@ TEST(VectorRender, ComicPageMarksAndGuides) {
   for (bool hide : {false, true}) {
     info.hideGuides = hide;
     Tile32 t;
-  Target(t, 700, 1000);
+  VectorRenderTarget(t, 700, 1000);
     page->RenderObject(&t, &info, 0);
     // The top-left corner mark runs up from the bleed corner; three pixels wide.
     for (int dx : {-1, 0, 1}) EXPECT_EQ(At(t, int(X0) + dx, int(Y0 - L / 2)), 0xFF000000u);
@@ -340,7 +340,7 @@ TEST(VectorRender, ComicPageMarksAndGuides) {
 }
 
 TEST(VectorRender, ComicSpreadSitsEitherSideOfTheSpine) {
-  Doc doc(1000, 600, 254);  // 100 pixels per centimetre
+  VectorRenderDoc doc(1000, 600, 254);  // 100 pixels per centimetre
   auto page = doc.Make();
   page->SetComic(L"spread");
   page->prop.comic.outerWidth = 3;
@@ -351,7 +351,7 @@ TEST(VectorRender, ComicSpreadSitsEitherSideOfTheSpine) {
   page->prop.comic.openOffset = 0;
   CRenderVectorInfo info;
   Tile32 t;
-  Target(t, 1000, 600);
+  VectorRenderTarget(t, 1000, 600);
   page->RenderObject(&t, &info, 0);
   // Finished pages edge to edge at x = 500: the left page's outline ends on 499 with its outer
   // ring on 500, the right page's the other way round, so both columns are blue twice over.
@@ -369,7 +369,7 @@ TEST(VectorRender, ComicSpreadSitsEitherSideOfTheSpine) {
 }
 
 TEST(VectorRender, PageIconBoxes) {
-  Doc doc(10, 10);
+  VectorRenderDoc doc(10, 10);
   auto page = doc.Make();
   page->SetComic(L"p");
   CImage32 icon(28, 40);
@@ -384,7 +384,7 @@ TEST(VectorRender, PageIconBoxes) {
 }
 
 TEST(VectorRender, ShapeThumbnailRegion) {
-  Doc doc(500, 500);
+  VectorRenderDoc doc(500, 500);
   auto v = doc.Make();
   v->SetRect(10, 10, 100, 50);
   CImage32 t32(48, 24);

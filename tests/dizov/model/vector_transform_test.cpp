@@ -10,7 +10,7 @@
 namespace kelm {
 namespace {
 
-using testing_vector::Doc;
+using VectorTransformDoc = testing_vector::Doc;
 using Pts = CDizovVector::Points;
 
 enum class Turn { kRight, kLeft, kHalf, kMirror, kUpsideDown };
@@ -36,7 +36,7 @@ TEST(VectorTransform, TurnMapsOfPointsAndRectangles) {
                {Turn::kMirror, 900, 50, {960, 20, 30, 40}},
                {Turn::kUpsideDown, 100, 750, {10, 740, 30, 40}}};
   for (const auto& k : kRows) {
-    Doc doc(1000, 800);
+    VectorTransformDoc doc(1000, 800);
     auto poly = doc.Make();
     poly->SetPolygon({{100, 50}}, false, 1);
     auto stroke = doc.Make();
@@ -57,7 +57,7 @@ TEST(VectorTransform, TurnMapsOfPointsAndRectangles) {
 }
 
 TEST(VectorTransform, ImagesTurnTheirPictureAndPlaceByDisplayedSize) {
-  Doc doc(1000, 600, 600);
+  VectorTransformDoc doc(1000, 600, 600);
   auto v = doc.Make();
   CImage32 pic(100, 50);
   pic.Fill(TBpp32::FromValue(0xFF000000u));
@@ -82,7 +82,7 @@ TEST(VectorTransform, ImagesTurnTheirPictureAndPlaceByDisplayedSize) {
 }
 
 TEST(VectorTransform, OtherKindsTurnTheirThumbnailsOnly) {
-  Doc doc(400, 300);
+  VectorTransformDoc doc(400, 300);
   auto text = doc.Make();
   CImage32 pic(30, 10);
   pic.Fill(TBpp32::FromValue(0xFF00FF00u));
@@ -101,7 +101,7 @@ TEST(VectorTransform, OtherKindsTurnTheirThumbnailsOnly) {
 }
 
 TEST(VectorTransform, ResampleMoveCentreAndRotate) {
-  Doc doc(100, 80);
+  VectorTransformDoc doc(100, 80);
   auto poly = doc.Make();
   poly->SetPolygon({{10, 10}, {20, 30}}, false, 1);
   poly->prop.lineWidth = 3;
@@ -148,7 +148,7 @@ TEST(VectorTransform, ResampleMoveCentreAndRotate) {
 }
 
 TEST(VectorTransform, AddRotingTurnsPointsOnly) {
-  Doc doc(100, 100);
+  VectorTransformDoc doc(100, 100);
   auto line = doc.Make();
   line->SetLine({{20, 10}}, false, 1, 1);
   line->AddRoting(M_PI / 2, 10, 10);  // a quarter turn clockwise on screen about (10, 10)
@@ -173,7 +173,7 @@ class HalfSnap : public IDizovBrushEngine {
 };
 
 TEST(VectorTransform, SnapGoesThroughTheBrushEngine) {
-  Doc doc(100, 100);
+  VectorTransformDoc doc(100, 100);
   auto rect = doc.Make();
   rect->SetRect(13, 27, 5, 5);
   auto poly = doc.Make();

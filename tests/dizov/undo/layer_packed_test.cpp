@@ -12,6 +12,7 @@ namespace kelm {
 namespace {
 
 using namespace layer_test;
+using LayerPackedDoc = layer_test::Doc;
 
 // The change counters of the kind's image.
 std::vector<uint64_t> Counters(const CDizovLayer& layer) {
@@ -46,7 +47,7 @@ const TLayerType kRasterKinds[] = {LAYER_1BPP, LAYER_8BPP, LAYER_16BPP, LAYER_32
 // changed in every way afterwards: pixels, counters, properties, mask size, offset, enabled
 // byte and edit target.
 TEST(LayerPacked, WholeLayerOfEachKindWithMask) {
-  Doc doc(300, 200);
+  LayerPackedDoc doc(300, 200);
   for (TLayerType kind : kRasterKinds) {
     SCOPED_TRACE(kind);
     std::mt19937 rng(17 + kind);
@@ -99,7 +100,7 @@ TEST(LayerPacked, WholeLayerOfEachKindWithMask) {
 
 // The reverse of the case above: a pack taken without a mask removes one made since.
 TEST(LayerPacked, MaskIsRemovedWhenThePackHadNone) {
-  Doc doc(256, 256);
+  LayerPackedDoc doc(256, 256);
   CDizovLayer layer;
   layer.Initialize(LAYER_32BPP, 256, 256, &doc.core);
   CDizovLayerPacked pack;
@@ -112,7 +113,7 @@ TEST(LayerPacked, MaskIsRemovedWhenThePackHadNone) {
 }
 
 TEST(LayerPacked, KindAndSizeComeBack) {
-  Doc doc(300, 200);
+  LayerPackedDoc doc(300, 200);
   std::mt19937 rng(3);
   CDizovLayer layer;
   layer.Initialize(LAYER_16BPP, 300, 200, &doc.core);
@@ -128,7 +129,7 @@ TEST(LayerPacked, KindAndSizeComeBack) {
 }
 
 TEST(LayerPacked, OneColourLayerPacksToHeadersOnly) {
-  Doc doc(1024, 1024);
+  LayerPackedDoc doc(1024, 1024);
   std::mt19937 rng(1);
   CDizovLayer layer;
   layer.Initialize(LAYER_64BPP, 1024, 1024, &doc.core);
@@ -148,7 +149,7 @@ TEST(LayerPacked, OneColourLayerPacksToHeadersOnly) {
 }
 
 TEST(LayerPacked, PenStrokesComeBackWholeButNotByRectangle) {
-  Doc doc(300, 200);
+  LayerPackedDoc doc(300, 200);
   CDizovLayer layer;
   layer.Initialize(LAYER_PEN, 300, 200, &doc.core);
   layer.Pen().objects.resize(2);
@@ -168,7 +169,7 @@ TEST(LayerPacked, PenStrokesComeBackWholeButNotByRectangle) {
 }
 
 TEST(LayerPacked, MaterialsComeBackOrGo) {
-  Doc doc(300, 200);
+  LayerPackedDoc doc(300, 200);
   CDizovLayer layer;
   layer.Initialize(LAYER_32BPP, 300, 200, &doc.core);
   CDizovLayerPacked without;
@@ -190,7 +191,7 @@ TEST(LayerPacked, MaterialsComeBackOrGo) {
 // A rectangle pack of an offset layer restores the cells it touches and nothing else, the edit
 // copy with it when asked, and the mask cells under the rectangle.
 TEST(LayerPacked, RectangleOfEachKind) {
-  Doc doc(600, 400);
+  LayerPackedDoc doc(600, 400);
   for (TLayerType kind : kRasterKinds) {
     SCOPED_TRACE(kind);
     std::mt19937 rng(40 + kind);
@@ -275,7 +276,7 @@ TEST(LayerPacked, RectangleOfEachKind) {
 }
 
 TEST(LayerPacked, EmptyPackChangesNothing) {
-  Doc doc(300, 200);
+  LayerPackedDoc doc(300, 200);
   CDizovLayer layer;
   layer.Initialize(LAYER_8BPP, 300, 200, &doc.core);
   layer.SetName(L"kept");

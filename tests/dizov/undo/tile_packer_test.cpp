@@ -72,7 +72,7 @@ struct Snapshot {
 };
 
 template <class I>
-Snapshot<I> Take(const I& image) {
+Snapshot<I> TilePackerTake(const I& image) {
   Snapshot<I> s;
   for (int r = 0; r < image.Rows(); ++r) {
     for (int c = 0; c < image.Columns(); ++c) {
@@ -282,16 +282,16 @@ TYPED_TEST(TilePackerRoundTrip, WholeImageEachMode) {
       TypeParam image;
       ASSERT_TRUE(image.Resize(700, 300));  // partial cells at the right and bottom
       FillMixed(image, 11);
-      const Snapshot<TypeParam> want = Take(image);
+      const Snapshot<TypeParam> want = TilePackerTake(image);
       CTilePacker<TypeParam> pack(mode);
       pack.Encode(image, nullptr, flatTest);
       Scramble(image);
       ASSERT_TRUE(pack.Decode(image));
-      EXPECT_EQ(Take(image), want) << mode << flatTest;
+      EXPECT_EQ(TilePackerTake(image), want) << mode << flatTest;
       // The pack is kept: a second decode gives the same.
       Scramble(image);
       ASSERT_TRUE(pack.Decode(image));
-      EXPECT_EQ(Take(image), want);
+      EXPECT_EQ(TilePackerTake(image), want);
     }
   }
 }
@@ -300,14 +300,14 @@ TYPED_TEST(TilePackerRoundTrip, RectangleRestoresOnlyItsCells) {
   TypeParam image;
   ASSERT_TRUE(image.Resize(900, 500));
   FillMixed(image, 3);
-  const Snapshot<TypeParam> before = Take(image);
+  const Snapshot<TypeParam> before = TilePackerTake(image);
   const NRECT r(200, 130, 300, 200);  // columns 1..3, rows 1..2
   CTilePacker<TypeParam> pack;
   pack.Encode(image, &r, true);
   Scramble(image);
-  const Snapshot<TypeParam> scrambled = Take(image);
+  const Snapshot<TypeParam> scrambled = TilePackerTake(image);
   ASSERT_TRUE(pack.Decode(image));
-  const Snapshot<TypeParam> got = Take(image);
+  const Snapshot<TypeParam> got = TilePackerTake(image);
   for (int row = 0; row < image.Rows(); ++row) {
     for (int c = 0; c < image.Columns(); ++c) {
       const size_t i = size_t(image.CellIndex(c, row));
@@ -323,7 +323,7 @@ TYPED_TEST(TilePackerRoundTrip, DirtyCells) {
   TypeParam image;
   ASSERT_TRUE(image.Resize(640, 384));
   FillMixed(image, 5);
-  const Snapshot<TypeParam> before = Take(image);
+  const Snapshot<TypeParam> before = TilePackerTake(image);
   CDirtyRect dirty(640, 384, 128);
   dirty.Add(0, 0, 300, 1);      // cells (0..2, 0)
   dirty.Add(600, 300, 10, 10);  // cell (4, 2)
@@ -331,7 +331,7 @@ TYPED_TEST(TilePackerRoundTrip, DirtyCells) {
   pack.Encode(image, dirty, true);
   Scramble(image);
   ASSERT_TRUE(pack.Decode(image));
-  const Snapshot<TypeParam> got = Take(image);
+  const Snapshot<TypeParam> got = TilePackerTake(image);
   for (auto [c, row] : {std::pair{0, 0}, {1, 0}, {2, 0}, {4, 2}}) {
     const size_t i = size_t(image.CellIndex(c, row));
     EXPECT_EQ(got.blocks[i], before.blocks[i]);
@@ -350,9 +350,9 @@ TYPED_TEST(TilePackerRoundTrip, ResizedImageIsRefused) {
   TypeParam other;
   ASSERT_TRUE(other.Resize(256, 257));
   Scramble(other);
-  const Snapshot<TypeParam> was = Take(other);
+  const Snapshot<TypeParam> was = TilePackerTake(other);
   EXPECT_FALSE(pack.Decode(other));
-  EXPECT_EQ(Take(other), was);
+  EXPECT_EQ(TilePackerTake(other), was);
 }
 
 // ---- Counters ----
@@ -395,9 +395,9 @@ TEST(TilePackerCounters, EmptyRangeDecodesToNothing) {
   pack.Encode(image, &outside, true);
   EXPECT_EQ(pack.ByteCount(), 4);
   image.SetTileColor(1, 1, TBpp8{3});
-  const Snapshot<Tile8> was = Take(image);
+  const Snapshot<Tile8> was = TilePackerTake(image);
   EXPECT_TRUE(pack.Decode(image));
-  EXPECT_EQ(Take(image), was);
+  EXPECT_EQ(TilePackerTake(image), was);
 }
 
 // ---- Snappy payloads against the Python binding ----
@@ -457,14 +457,14 @@ TEST(TilePackerLarge, PackPastTheKeptBlockRoundTrips) {
       b[(c * 977 + r * 131) % kBlock<Tile64>] ^= 0x5A;
     }
   }
-  const Snapshot<Tile64> want = Take(image);
+  const Snapshot<Tile64> want = TilePackerTake(image);
   CTilePacker<Tile64> pack(0);
   pack.Encode(image, nullptr, false);
   EXPECT_EQ(pack.ByteCount(), 4 + 520 * (20 + int64_t(kBlock<Tile64>)));
   EXPECT_EQ(pack.Size(), 1024 * (pack.ByteCount() / 1024 + 1));
   Scramble(image);
   ASSERT_TRUE(pack.Decode(image));
-  EXPECT_TRUE(Take(image) == want);
+  EXPECT_TRUE(TilePackerTake(image) == want);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace {
 using engine_test::Doc;
 using layer_test::PaintLayer;
 using layer_test::PaintRect;
-using Tile32 = CImageTile<CImage32, 128>;
+using UndoDataTile32 = CImageTile<CImage32, 128>;
 
 TEST(UndoData, TypeStrings) {
   const struct {
@@ -114,7 +114,7 @@ TEST(UndoData, SizeAndClear) {
   CUndoData d;
   EXPECT_EQ(d.Size(), 0);
   d.type = UNDO_MAT_ADD;
-  d.material = std::make_unique<Tile32>();
+  d.material = std::make_unique<UndoDataTile32>();
   d.material->Resize(500, 300);
   d.material->TileAlloc(0, 0);
   d.material->TileAlloc(3, 2);
@@ -563,7 +563,7 @@ TEST_F(RecordFixture, VectorAndPenKinds) {
 TEST_F(RecordFixture, MaterialKinds) {
   doc.Build({{LAYER_32BPP}});
   CDizovLayer& l = *doc.L(0);
-  Tile32 img;
+  UndoDataTile32 img;
   img.Resize(200, 150);
   PaintRect(img, NRECT(0, 0, 200, 150), rng, false);
   CDizovLayerOverlayProp place;

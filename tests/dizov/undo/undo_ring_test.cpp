@@ -54,13 +54,13 @@ namespace kelm {
 namespace {
 
 using engine_test::Doc;
-using Tile32 = CDizovUndo::Tile32;
+using UndoRingTile32 = CDizovUndo::Tile32;
 constexpr int64_t kTileBytes = 65536;
 constexpr int64_t kMiB = 1 << 20;
 
 // A 32-bit image with the given number of allocated tiles (a material of that many bytes / 64K).
-std::unique_ptr<Tile32> MaterialOfTiles(int tiles) {
-  auto img = std::make_unique<Tile32>();
+std::unique_ptr<UndoRingTile32> MaterialOfTiles(int tiles) {
+  auto img = std::make_unique<UndoRingTile32>();
   img->Resize(128 * 64, 128 * (tiles / 64 + 1));
   for (int i = 0; i < tiles; ++i) img->TileAlloc(i % 64, i / 64);
   return img;
@@ -170,7 +170,7 @@ TEST(UndoRing, FollowsListModel) {
   ListModel model;
   // Sizes from nothing to 24 MiB: enough to cross the 64 MiB cap every few pushes.
   const int kTiles[] = {0, 0, 1, 3, 16, 64, 160, 384};
-  std::vector<std::unique_ptr<Tile32>> materials;
+  std::vector<std::unique_ptr<UndoRingTile32>> materials;
   for (int t : kTiles) materials.push_back(MaterialOfTiles(t));
   std::mt19937 rng(20261214);
   int nextId = 1;

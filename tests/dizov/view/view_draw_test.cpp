@@ -34,11 +34,11 @@
 namespace kelm {
 namespace {
 
-TBpp32 Px(uint32_t v) { return TBpp32::FromValue(v); }
+TBpp32 ViewDrawPx(uint32_t v) { return TBpp32::FromValue(v); }
 
 // A document over its own settings with a view on it; layers bottom to top, IDs 10, 11, ...
-struct Doc : engine_test::Doc {
-  Doc(int w, int h) : engine_test::Doc(w, h) {
+struct ViewDrawDoc : engine_test::Doc {
+  ViewDrawDoc(int w, int h) : engine_test::Doc(w, h) {
     engine.checkerBG = false;  // paper white: tiles are opaque and comparable
   }
   using Plan = engine_test::LayerPlan;
@@ -64,11 +64,11 @@ void FillRandom32(CDizovLayer* l, std::mt19937& rng, int step = 1) {
     for (int x = 0; x < l->img32.Width(); ++x) {
       const uint32_t k = rng() % 3;
       const uint32_t a = k == 0 ? 0 : k == 1 ? 255 : rng() % 256;
-      l->img32.PixelSet(x, y, Px((a << 24) | (rng() & 0xFFFFFFu)));
+      l->img32.PixelSet(x, y, ViewDrawPx((a << 24) | (rng() & 0xFFFFFFu)));
     }
 }
 
-std::string FirstDiff(const CImage32& a, const CImage32& b, int tolerance = 0) {
+std::string ViewDrawFirstDiff(const CImage32& a, const CImage32& b, int tolerance = 0) {
   for (int y = 0; y < a.Height(); ++y)
     for (int x = 0; x < a.Width(); ++x) {
       const TBpp32 p = a.PixelGet(x, y), q = b.PixelGet(x, y);
@@ -85,7 +85,7 @@ std::string FirstDiff(const CImage32& a, const CImage32& b, int tolerance = 0) {
 // Normal, multiply, screen and overlay layers, a clipping group closed by a stencil, a masked
 // layer, a pass-through folder with a mask and opacity, a normal folder with a mask, a hidden
 // folder, 8-bit coloured, 1-bit and 64-bit layers, and a masking layer over the 64-bit one.
-void BuildBusy(Doc& d, std::mt19937& rng) {
+void BuildBusy(ViewDrawDoc& d, std::mt19937& rng) {
   d.Build({{LAYER_32BPP},      {LAYER_32BPP},    {LAYER_8BPP},     {LAYER_32BPP},
            {LAYER_32BPP},      {LAYER_8BPP},     {LAYER_32BPP, 8}, {LAYER_1BPP, 8},
            {LAYER_FOLDER},     {LAYER_32BPP, 10}, {LAYER_FOLDER},  {LAYER_32BPP, 12},
@@ -102,14 +102,14 @@ void BuildBusy(Doc& d, std::mt19937& rng) {
     }
   d.L(1)->SetMode(BLEND_MUL);
   d.L(2)->SetMode(BLEND_SCREEN);
-  d.L(2)->SetColor(Px(0xFF3050A0u));
+  d.L(2)->SetColor(ViewDrawPx(0xFF3050A0u));
   d.L(3)->SetMode(BLEND_OVERLAY);
   d.L(4)->SetClipping(true);
   d.L(4)->SetMode(BLEND_SCREEN);
   d.L(4)->SetAlpha(200);
   d.L(5)->SetMasking(true);
   d.L(5)->SetMaskingType(1);
-  d.L(7)->SetColor(Px(0xFFA03010u));
+  d.L(7)->SetColor(ViewDrawPx(0xFFA03010u));
   d.L(8)->SetAlpha(150);
   d.L(10)->SetVisible(false);
   d.L(10)->SetMode(BLEND_NORMAL);
@@ -131,7 +131,7 @@ void BuildBusy(Doc& d, std::mt19937& rng) {
 
 TEST(ViewDraw, LevelZeroTilesEqualTheEngineCompositor) {
   std::mt19937 rng(34);
-  Doc d(384, 256);
+  ViewDrawDoc d(384, 256);
   BuildBusy(d, rng);
   CRasterizeOption o;
   o.SetBGColor(&d.engine);
@@ -140,7 +140,7 @@ TEST(ViewDraw, LevelZeroTilesEqualTheEngineCompositor) {
     for (int c = 0; c < 3; ++c) {
       d.engine.Raster()->RasterizeTile(&ref, &o, c, r);
       const CImage32 ours = d.Tile(NRECT(c * 128, r * 128, 128, 128), 0);
-      EXPECT_EQ(FirstDiff(ours, ref), "equal") << "tile " << c << ", " << r;
+      EXPECT_EQ(ViewDrawFirstDiff(ours, ref), "equal") << "tile " << c << ", " << r;
     }
   // The whole-canvas form is the same tiles, and the single-tile form the same picture.
   CImageTile32 whole;
@@ -149,14 +149,14 @@ TEST(ViewDraw, LevelZeroTilesEqualTheEngineCompositor) {
   CImage32 one(128, 128);
   d.view.draw->RasterizeTile(&one, 2, 1);
   d.engine.Raster()->RasterizeTile(&ref, &o, 2, 1);
-  EXPECT_EQ(FirstDiff(one, ref), "equal");
+  EXPECT_EQ(ViewDrawFirstDiff(one, ref), "equal");
   for (int y = 0; y < 128; y += 7)
     for (int x = 0; x < 128; x += 5) ASSERT_EQ(whole.PixelGet(256 + x, 128 + y), ref.PixelGet(x, y));
 }
 
 TEST(ViewDraw, NormalStackMatchesPixmanOver) {
   std::mt19937 rng(7);
-  Doc d(128, 128);
+  ViewDrawDoc d(128, 128);
   d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
   const uint8_t alpha[4] = {255, 255, 77, 140};
   for (int i = 0; i < 4; ++i) {
@@ -188,10 +188,10 @@ TEST(ViewDraw, NormalStackMatchesPixmanOver) {
     pixman_image_unref(dst);
     CImage32 theirs(128, 128);
     for (int y = 0; y < 128; ++y)
-      for (int x = 0; x < 128; ++x) theirs.PixelSet(x, y, Px(out[size_t(y * 128 + x)]));
+      for (int x = 0; x < 128; ++x) theirs.PixelSet(x, y, ViewDrawPx(out[size_t(y * 128 + x)]));
     // The blend kernel truncates pixel alpha times layer opacity before blending: one more
     // step of rounding than pixman's single one wherever the opacity is below 255.
-    EXPECT_EQ(FirstDiff(ours, theirs, alpha[k] == 255 ? 1 : 2), "equal") << "layer " << k;
+    EXPECT_EQ(ViewDrawFirstDiff(ours, theirs, alpha[k] == 255 ? 1 : 2), "equal") << "layer " << k;
   }
 }
 
@@ -202,11 +202,11 @@ TEST(ViewDraw, LevelsTakeTheLevelImageAtTheFlooredPosition) {
   };
   const Case cases[] = {{0, 37, -5, 0, 0}, {1, 37, -5, 0, 0}, {2, -3, 9, 0, 0}, {1, 41, 13, 256, 0}, {3, 0, 0, 0, 1024}};
   for (const Case& k : cases) {
-    Doc d(1200, 1200);
+    ViewDrawDoc d(1200, 1200);
     d.Build({{LAYER_32BPP}});
     CDizovLayer* l = d.L(0);
     for (int y = 0; y < 1200; y += 1)
-      for (int x = 0; x < 1200; x += 1) l->img32.PixelSet(x, y, Px(0xFF000000u | uint32_t((x * 7 + y * 13) & 0xFFFFFF)));
+      for (int x = 0; x < 1200; x += 1) l->img32.PixelSet(x, y, ViewDrawPx(0xFF000000u | uint32_t((x * 7 + y * 13) & 0xFFFFFF)));
     l->SetOffset(k.ofsX, k.ofsY);
     d.Update();
     const double s = 1.0 / (1 << k.level);
@@ -218,7 +218,7 @@ TEST(ViewDraw, LevelsTakeTheLevelImageAtTheFlooredPosition) {
     for (int y = 0; y < 128; y += 9)
       for (int x = 0; x < 128; x += 11) {
         const int sx = x - px, sy = y - py;
-        const TBpp32 want = sx >= 0 && sy >= 0 && sx < img->Width() && sy < img->Height() ? img->PixelGet(sx, sy) : Px(0xFFFFFFFFu);
+        const TBpp32 want = sx >= 0 && sy >= 0 && sx < img->Width() && sy < img->Height() ? img->PixelGet(sx, sy) : ViewDrawPx(0xFFFFFFFFu);
         ASSERT_EQ(t.PixelGet(x, y), want) << "level " << k.level << " at " << x << ", " << y;
       }
   }
@@ -226,7 +226,7 @@ TEST(ViewDraw, LevelsTakeTheLevelImageAtTheFlooredPosition) {
 
 // Previous frames red before next frames green, each further frame at 0.55 of the one before.
 TEST(ViewDraw, OnionFramesFadeAndNextFramesGoOnTop) {
-  Doc d(128, 128);
+  ViewDrawDoc d(128, 128);
   d.Build({{LAYER_32BPP}, {LAYER_32BPP}});
   CDizovEngineAnimation* a = d.engine.Animation();
   a->SetEnabled(true);
@@ -263,10 +263,10 @@ TEST(ViewDraw, OnionFramesFadeAndNextFramesGoOnTop) {
     EXPECT_NEAR(p.g, 255 - o + o * o / 255, 2) << "frame " << i << ": green last";
     EXPECT_NEAR(p.r, 255 - o, 2) << "frame " << i;
   }
-  EXPECT_EQ(t.PixelGet(100, 105), Px(0xFFFFFFFFu)) << "no frame there";
+  EXPECT_EQ(t.PixelGet(100, 105), ViewDrawPx(0xFFFFFFFFu)) << "no frame there";
   a->showNextPrev = false;
   d.view.draw->DrawCanvasMipmap(&t, NRECT(0, 0, 128, 128), 0, 1.0, -1);
-  EXPECT_EQ(t.PixelGet(5, 10), Px(0xFFFFFFFFu)) << "onion off";
+  EXPECT_EQ(t.PixelGet(5, 10), ViewDrawPx(0xFFFFFFFFu)) << "onion off";
 }
 
 TEST(ViewDraw, CanvasOuterFillsOnlyBeyondTheCanvas) {
@@ -281,10 +281,10 @@ TEST(ViewDraw, CanvasOuterFillsOnlyBeyondTheCanvas) {
       {NRECT(256, 0, 256, 256), 0.5, 22, 100},     {NRECT(0, 0, 512, 512), 0.25, 75, 50},
   };
   for (const Case& k : cases) {
-    Doc d(300, 200);
+    ViewDrawDoc d(300, 200);
     d.Build({{LAYER_32BPP}});
     CImage32 t(128, 128);
-    t.Fill(Px(0xFF123456u));
+    t.Fill(ViewDrawPx(0xFF123456u));
     d.view.draw->FillCanvasOuter(&t, k.rect, k.scale);
     for (int y = 0; y < 128; y += 3)
       for (int x = 0; x < 128; x += 3) {
@@ -298,10 +298,10 @@ TEST(ViewDraw, CanvasOuterFillsOnlyBeyondTheCanvas) {
 TEST(ViewDraw, FoldersSoloKindsAndHalftone) {
   // A layer in a hidden folder is not drawn; in a pass-through folder of opacity 128 it is drawn
   // at its opacity times 128 / 255.
-  Doc d(128, 128);
+  ViewDrawDoc d(128, 128);
   d.Build({{LAYER_32BPP, 1}, {LAYER_FOLDER}, {LAYER_32BPP}});
   for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) d.L(0)->img32.PixelSet(x, y, Px(0xFF0000FFu));
+    for (int x = 0; x < 128; ++x) d.L(0)->img32.PixelSet(x, y, ViewDrawPx(0xFF0000FFu));
   d.L(0)->SetAlpha(200);
   d.L(1)->SetAlpha(128);
   d.Update();
@@ -310,16 +310,16 @@ TEST(ViewDraw, FoldersSoloKindsAndHalftone) {
   d.L(0)->SetAlpha(uint8_t(200 * 128 / 255));
   EXPECT_EQ(d.Tile(NRECT(0, 0, 128, 128), 0).PixelGet(3, 3), folded);
   d.L(1)->SetVisible(false);
-  EXPECT_EQ(d.Tile(NRECT(0, 0, 128, 128), 0).PixelGet(3, 3), Px(0xFFFFFFFFu));
+  EXPECT_EQ(d.Tile(NRECT(0, 0, 128, 128), 0).PixelGet(3, 3), ViewDrawPx(0xFFFFFFFFu));
 
   // Solo: only the active layer puts pixels down, clipping ignored.
-  Doc s(128, 128);
+  ViewDrawDoc s(128, 128);
   s.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 64; ++x) {
-      s.L(0)->img32.PixelSet(x, y, Px(0xFFFF0000u));
-      s.L(1)->img32.PixelSet(x + 32, y, Px(0xFF00FF00u));
-      s.L(2)->img32.PixelSet(x + 64, y, Px(0xFF0000FFu));
+      s.L(0)->img32.PixelSet(x, y, ViewDrawPx(0xFFFF0000u));
+      s.L(1)->img32.PixelSet(x + 32, y, ViewDrawPx(0xFF00FF00u));
+      s.L(2)->img32.PixelSet(x + 64, y, ViewDrawPx(0xFF0000FFu));
     }
   s.L(1)->SetClipping(true);
   s.Update();
@@ -332,7 +332,7 @@ TEST(ViewDraw, FoldersSoloKindsAndHalftone) {
 
   // 16-bit and adjustment layers draw nothing; a halftoned 8-bit layer shows its 1-bit image
   // except while a filter preview runs.
-  Doc k(128, 128);
+  ViewDrawDoc k(128, 128);
   k.Build({{LAYER_16BPP}, {LAYER_ADJUST}, {LAYER_8BPP}});
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) k.L(0)->img16.PixelSet(x, y, TBpp16{65535});
@@ -356,10 +356,10 @@ TEST(ViewDraw, FoldersSoloKindsAndHalftone) {
 }
 
 TEST(ViewDraw, MergedImageShortcutAndSelectionColour) {
-  Doc d(256, 128);
+  ViewDrawDoc d(256, 128);
   d.Build({{LAYER_32BPP}});
   for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 256; ++x) d.L(0)->img32.PixelSet(x, y, Px(0xFF808080u));
+    for (int x = 0; x < 256; ++x) d.L(0)->img32.PixelSet(x, y, ViewDrawPx(0xFF808080u));
   d.Update();
   CDizovEngineMerged* m = d.engine.Merged();
   m->cacheEnabled = true;
@@ -368,9 +368,9 @@ TEST(ViewDraw, MergedImageShortcutAndSelectionColour) {
   ASSERT_TRUE(m->MergedReady());
   const CImage32 before = d.Tile(NRECT(0, 0, 128, 128), 0);
   for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 256; ++x) d.L(0)->img32.PixelSet(x, y, Px(0xFF0000FFu));
+    for (int x = 0; x < 256; ++x) d.L(0)->img32.PixelSet(x, y, ViewDrawPx(0xFF0000FFu));
   d.L(0)->OnUpdate(false);
-  EXPECT_EQ(FirstDiff(d.Tile(NRECT(0, 0, 128, 128), 0), before), "equal") << "the merged image stands";
+  EXPECT_EQ(ViewDrawFirstDiff(d.Tile(NRECT(0, 0, 128, 128), 0), before), "equal") << "the merged image stands";
   m->AddDirty();
   m->UpdateMerged();
   EXPECT_EQ(d.Tile(NRECT(0, 0, 128, 128), 0).PixelGet(5, 5).Value(), 0xFF0000FFu);
@@ -397,7 +397,7 @@ TEST(ViewDraw, MergedImageShortcutAndSelectionColour) {
 // A canvas whose picture is fully transparent (transparent paper, no checkerboard) leaves its
 // tiles flat; a tile with anything in it is kept.
 TEST(ViewDraw, TransparentCanvasRasterizesToFlatTiles) {
-  Doc d(300, 200);
+  ViewDrawDoc d(300, 200);
   d.Build({{LAYER_32BPP}, {LAYER_8BPP}});
   d.engine.bgColor = TBpp32{};
   d.L(1)->img8.PixelSet(140, 150, TBpp8{9});
@@ -426,11 +426,11 @@ TEST(ViewDraw, CullingSparesTheLayersThatMatterBeyondTheirBounds) {
       {"stencil density layer", 2, false, true, false, true},
   };
   for (const Case& k : cases) {
-    Doc d(128, 128);
+    ViewDrawDoc d(128, 128);
     d.Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_8BPP}, {LAYER_32BPP}});
     for (int y = 0; y < 128; ++y)
       for (int x = 0; x < 128; ++x) {
-        d.L(1)->img32.PixelSet(x, y, Px(0xFF0000FFu));
+        d.L(1)->img32.PixelSet(x, y, ViewDrawPx(0xFF0000FFu));
         d.L(2)->img8.PixelSet(x, y, TBpp8{x < 64 ? uint8_t(255) : uint8_t(0)});
       }
     if (k.base || k.stencil) d.L(2)->SetClipping(true);  // 1 starts a group closed by 2
@@ -455,11 +455,11 @@ TEST(ViewDraw, CullingSparesTheLayersThatMatterBeyondTheirBounds) {
 
 // While a transform runs, the active stencil layer shows with normal blending.
 TEST(ViewDraw, ActiveStencilShowsPlainlyDuringATransform) {
-  Doc d(128, 128);
+  ViewDrawDoc d(128, 128);
   d.Build({{LAYER_32BPP}, {LAYER_8BPP}});
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) {
-      d.L(0)->img32.PixelSet(x, y, Px(0xFF0000FFu));
+      d.L(0)->img32.PixelSet(x, y, ViewDrawPx(0xFF0000FFu));
       d.L(1)->img8.PixelSet(x, y, TBpp8{x < 64 ? uint8_t(255) : uint8_t(0)});
     }
   d.L(1)->SetMasking(true);
@@ -475,10 +475,10 @@ TEST(ViewDraw, ActiveStencilShowsPlainlyDuringATransform) {
 
 // Work images of the filter preview stand in for the layer's image (and mask) at their level.
 TEST(ViewDraw, FilterWorkImagesStandInForTheLayer) {
-  Doc d(256, 256);
+  ViewDrawDoc d(256, 256);
   d.Build({{LAYER_32BPP}});
   for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 256; ++x) d.L(0)->img32.PixelSet(x, y, Px(0xFFFF0000u));
+    for (int x = 0; x < 256; ++x) d.L(0)->img32.PixelSet(x, y, ViewDrawPx(0xFFFF0000u));
   d.Update();
   CDizovViewFilter& f = *d.view.filter;
   CDizovViewFilter::Data e;
@@ -486,7 +486,7 @@ TEST(ViewDraw, FilterWorkImagesStandInForTheLayer) {
   e.work32 = std::make_unique<CImageTile32>();
   e.work32->Resize(128, 128);  // level 1
   for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) e.work32->PixelSet(x, y, Px(0xFF00FF00u));
+    for (int x = 0; x < 128; ++x) e.work32->PixelSet(x, y, ViewDrawPx(0xFF00FF00u));
   f.data.push_back(std::move(e));
   f.active = true;
   EXPECT_EQ(d.Tile(NRECT(0, 0, 256, 256), 1).PixelGet(3, 3).Value(), 0xFF00FF00u);
@@ -502,26 +502,26 @@ TEST(ViewDraw, FilterWorkImagesStandInForTheLayer) {
 TEST(ViewDraw, TransformedLayerShowsItsLiftedPixelsMoved) {
   std::mt19937 rng(3);
   const int dx = 10, dy = 5;
-  Doc moved(128, 128);
+  ViewDrawDoc moved(128, 128);
   moved.Build({{LAYER_32BPP}, {LAYER_32BPP}});
   for (int y = 20; y < 80; ++y)
     for (int x = 30; x < 90; ++x) {
-      moved.L(0)->img32.PixelSet(x, y, Px(0xFF000000u | (rng() & 0xFFFFFFu)));
+      moved.L(0)->img32.PixelSet(x, y, ViewDrawPx(0xFF000000u | (rng() & 0xFFFFFFu)));
     }
   for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) moved.L(1)->img32.PixelSet(x, y, Px(0x40FFFFFFu));
+    for (int x = 0; x < 128; ++x) moved.L(1)->img32.PixelSet(x, y, ViewDrawPx(0x40FFFFFFu));
   moved.Update();
   CImageTile32 content;
   content.Resize(60, 60);
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 60; ++x) content.PixelSet(x, y, moved.L(0)->img32.PixelGet(30 + x, 20 + y));
   // The reference: the same content simply placed at its new position.
-  Doc ref(128, 128);
+  ViewDrawDoc ref(128, 128);
   ref.Build({{LAYER_32BPP}, {LAYER_32BPP}});
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 60; ++x) ref.L(0)->img32.PixelSet(30 + dx + x, 20 + dy + y, content.PixelGet(x, y));
   for (int y = 0; y < 128; ++y)
-    for (int x = 0; x < 128; ++x) ref.L(1)->img32.PixelSet(x, y, Px(0x40FFFFFFu));
+    for (int x = 0; x < 128; ++x) ref.L(1)->img32.PixelSet(x, y, ViewDrawPx(0x40FFFFFFu));
   ref.Update();
   const CImage32 want = ref.Tile(NRECT(0, 0, 128, 128), 0);
 
@@ -554,7 +554,7 @@ TEST(ViewDraw, TransformedLayerShowsItsLiftedPixelsMoved) {
     moved.view.draw->PrepareTransformCache(0);
     CImage32 got(128, 128);
     moved.view.draw->DrawCanvasMipmap(&got, NRECT(0, 0, 128, 128), 0, 1.0, -1);
-    EXPECT_EQ(FirstDiff(got, want), "equal") << "transform type " << type;
+    EXPECT_EQ(ViewDrawFirstDiff(got, want), "equal") << "transform type " << type;
   }
   fl.transformMode = false;
   const CImage32 idle = moved.Tile(NRECT(0, 0, 128, 128), 0);
@@ -565,7 +565,7 @@ TEST(ViewDraw, TransformedLayerShowsItsLiftedPixelsMoved) {
 // without its layer shows as a grey picture of the mask.
 TEST(ViewDraw, TransformedMasksFollowTheirLinks) {
   const int dx = 12, dy = -4;
-  auto lift = [](Doc& d, const NRECT& r) {
+  auto lift = [](ViewDrawDoc& d, const NRECT& r) {
     CDizovViewFloating& fl = *d.view.floating;
     fl.rect = r;
     fl.transformMode = true;
@@ -587,36 +587,36 @@ TEST(ViewDraw, TransformedMasksFollowTheirLinks) {
     d.engine.SetActive(0);
   };
   const NRECT r(20, 30, 64, 48);
-  auto paint = [&](Doc& d, int ox, int oy) {
+  auto paint = [&](ViewDrawDoc& d, int ox, int oy) {
     d.Build({{LAYER_32BPP}});
     CDizovLayerMask* m = d.L(0)->CreateMask(128, 128, CDizovLayerProp::OP_LAYER);
     std::mt19937 g(8);
     for (int y = 0; y < r.height; ++y)
       for (int x = 0; x < r.width; ++x) {
-        d.L(0)->img32.PixelSet(r.x + ox + x, r.y + oy + y, Px(0xFF000000u | (g() & 0xFFFFFFu)));
+        d.L(0)->img32.PixelSet(r.x + ox + x, r.y + oy + y, ViewDrawPx(0xFF000000u | (g() & 0xFFFFFFu)));
         m->image.PixelSet(r.x + ox + x, r.y + oy + y, TBpp16{uint16_t(x * 1000)});
       }
     d.Update();
   };
-  Doc ref(128, 128);
+  ViewDrawDoc ref(128, 128);
   paint(ref, dx, dy);
   const CImage32 want = ref.Tile(NRECT(0, 0, 128, 128), 0);
-  Doc moved(128, 128);
+  ViewDrawDoc moved(128, 128);
   paint(moved, 0, 0);
   lift(moved, r);
   moved.view.floating->state.ofsX = dx;
   moved.view.floating->state.ofsY = dy;
-  EXPECT_EQ(FirstDiff(moved.Tile(NRECT(0, 0, 128, 128), 0), want), "equal");
+  EXPECT_EQ(ViewDrawFirstDiff(moved.Tile(NRECT(0, 0, 128, 128), 0), want), "equal");
 
   // The mask alone: the mask's grey picture moves, the layer's pixels do not.
-  Doc alone(128, 128);
+  ViewDrawDoc alone(128, 128);
   paint(alone, 0, 0);
   alone.L(0)->Prop().maskLinked = false;
   alone.L(0)->SetOp(CDizovLayerProp::OP_MASK);
   lift(alone, r);
   alone.L(0)->img32.Clear();
   for (int y = 0; y < r.height; ++y)
-    for (int x = 0; x < r.width; ++x) alone.L(0)->img32.PixelSet(r.x + x, r.y + y, Px(0xFF0000FFu));
+    for (int x = 0; x < r.width; ++x) alone.L(0)->img32.PixelSet(r.x + x, r.y + y, ViewDrawPx(0xFF0000FFu));
   alone.Update();
   alone.view.floating->state.ofsX = dx;
   alone.view.floating->state.ofsY = dy;
@@ -629,7 +629,7 @@ TEST(ViewDraw, TransformedMasksFollowTheirLinks) {
 // Worker slots 0..15 drawing at once give the single caller's tiles bit for bit.
 TEST(ViewDrawThreads, WorkerSlotsEqualTheSingleCaller) {
   std::mt19937 rng(16);
-  Doc d(512, 384);
+  ViewDrawDoc d(512, 384);
   BuildBusy(d, rng);
   std::vector<NRECT> rects;
   for (int level : {0, 1})
@@ -642,7 +642,7 @@ TEST(ViewDrawThreads, WorkerSlotsEqualTheSingleCaller) {
     testing_threads::ThreadLimit limit(threads);
     std::vector<CImage32> got(rects.size(), CImage32(128, 128));
     struct Job {
-      Doc* d;
+      ViewDrawDoc* d;
       const std::vector<NRECT>* rects;
       std::vector<CImage32>* got;
       int slot, step;
@@ -662,7 +662,7 @@ TEST(ViewDrawThreads, WorkerSlotsEqualTheSingleCaller) {
     for (size_t k = 0; k < rects.size(); ++k) {
       CImage32 ref = serial[k];
       d.view.draw->FillCanvasOuter(&ref, rects[k], 1.0 / (1 << level(rects[k])));
-      ASSERT_EQ(FirstDiff(got[k], ref), "equal") << threads << " threads, tile " << k;
+      ASSERT_EQ(ViewDrawFirstDiff(got[k], ref), "equal") << threads << " threads, tile " << k;
     }
   }
 }

@@ -20,8 +20,8 @@ namespace {
 
 using V = CVector2<double>;
 
-uint32_t Px(const CImage32& img, int x, int y) { return img.PixelGet(x, y).Value(); }
-uint8_t Alpha(const CImage32& img, int x, int y) { return uint8_t(Px(img, x, y) >> 24); }
+uint32_t ViewOverlayPx(const CImage32& img, int x, int y) { return img.PixelGet(x, y).Value(); }
+uint8_t Alpha(const CImage32& img, int x, int y) { return uint8_t(ViewOverlayPx(img, x, y) >> 24); }
 
 CImage32 Blank(int w, int h) {
   CImage32 img(w, h);
@@ -52,12 +52,12 @@ TEST(ViewOverlayAnchor, SquaresSwapColoursWhenSelected) {
     d.view.ImageToClient(50, 50, &cx, &cy);
     const int x = int(cx), y = int(cy);
     const uint32_t dark = 0xFF000000u, light = 0xFFF0F0F0u;
-    EXPECT_EQ(Px(img, x - 4, y - 4), selected ? light : dark);  // outer 8 x 8
-    EXPECT_EQ(Px(img, x + 3, y + 3), selected ? light : dark);
-    EXPECT_EQ(Px(img, x - 2, y - 2), selected ? dark : light);  // inner 4 x 4
-    EXPECT_EQ(Px(img, x + 1, y + 1), selected ? dark : light);
-    EXPECT_EQ(Px(img, x - 5, y), 0u);
-    EXPECT_EQ(Px(img, x + 4, y), 0u);
+    EXPECT_EQ(ViewOverlayPx(img, x - 4, y - 4), selected ? light : dark);  // outer 8 x 8
+    EXPECT_EQ(ViewOverlayPx(img, x + 3, y + 3), selected ? light : dark);
+    EXPECT_EQ(ViewOverlayPx(img, x - 2, y - 2), selected ? dark : light);  // inner 4 x 4
+    EXPECT_EQ(ViewOverlayPx(img, x + 1, y + 1), selected ? dark : light);
+    EXPECT_EQ(ViewOverlayPx(img, x - 5, y), 0u);
+    EXPECT_EQ(ViewOverlayPx(img, x + 4, y), 0u);
   }
 }
 
@@ -75,8 +75,8 @@ TEST(ViewOverlayAnchor, LineTwinGoesBelowOrRight) {
     V m;
     d.view.ImageToClient((c.a.x + c.b.x) / 2, (c.a.y + c.b.y) / 2, &m.x, &m.y);
     const int x = int(m.x + 0.5), y = int(m.y + 0.5);
-    EXPECT_EQ(Px(img, x, y), 0xFF000000u);
-    EXPECT_EQ(Px(img, x + c.dx, y + c.dy), 0xFFFFFFFFu);
+    EXPECT_EQ(ViewOverlayPx(img, x, y), 0xFF000000u);
+    EXPECT_EQ(ViewOverlayPx(img, x + c.dx, y + c.dy), 0xFFFFFFFFu);
   }
 }
 
@@ -113,7 +113,7 @@ TEST(ViewOverlayGrid, PixelUnitLinesOnATenPixelDocument) {
     const NRECT clip(0, 0, 12, 12);
     f.d.view.Aux()->DrawShapeGrid(&img, &clip);
     EXPECT_EQ(ColumnsDrawn(img, 4), c.columns) << c.step;
-    EXPECT_EQ(Px(img, c.columns[0], 0), 0x200000FFu);  // blue at 32: base 64 halved
+    EXPECT_EQ(ViewOverlayPx(img, c.columns[0], 0), 0x200000FFu);  // blue at 32: base 64 halved
   }
 }
 
@@ -171,7 +171,7 @@ TEST(ViewOverlayGrid, NothingOutsideTheClip) {
       if (clip.Inside(x, y)) {
         inside += Alpha(img, x, y) != 0;
       } else {
-        ASSERT_EQ(Px(img, x, y), 0u) << x << "," << y;
+        ASSERT_EQ(ViewOverlayPx(img, x, y), 0u) << x << "," << y;
       }
     }
   }
@@ -187,7 +187,7 @@ TEST(ViewOverlayRuler, LatticeEvery111PixelsAndGridRulerInRed) {
   // Columns 0, 111, 222, 333 in the ruler colour, each with a white twin to the right.
   std::vector<int> red, white;
   for (int x = 0; x < 400; ++x) {
-    const uint32_t p = Px(img, x, 50);
+    const uint32_t p = ViewOverlayPx(img, x, 50);
     if ((p & 0xFFFFFFu) == 0xFF0000u) red.push_back(x);
     if ((p & 0xFFFFFFu) == 0xFFFFFFu && p != 0) white.push_back(x);
   }
@@ -204,7 +204,7 @@ TEST(ViewOverlayRuler, LatticeEvery111PixelsAndGridRulerInRed) {
   EXPECT_TRUE(ColumnsDrawn(grid, 50).empty());
   f.d.view.Aux()->DrawBrushSnap(&grid, &clip);
   EXPECT_EQ(ColumnsDrawn(grid, 50), (std::vector<int>{100, 200, 300}));
-  EXPECT_EQ(Px(grid, 100, 50), 0x20FF0000u);
+  EXPECT_EQ(ViewOverlayPx(grid, 100, 50), 0x20FF0000u);
 }
 
 TEST(ViewOverlayRuler, VanishingPointIsWrittenBackAndParallelLinesReset) {
@@ -264,7 +264,7 @@ TEST(ViewOverlayCurve, EditorWritesItsHitRectangles) {
   EXPECT_EQ(a.curveIconRects[1].x, a.curveIconRects[0].x + CDizov::MagInt(22));
   const NRECT& h = a.curveHandleRects[2];
   EXPECT_EQ(h.width, CDizov::MagInt(16));
-  EXPECT_EQ(Px(img, h.x + h.width / 2, h.y + h.height / 2), 0xFFFFFFFFu);  // white centre
+  EXPECT_EQ(ViewOverlayPx(img, h.x + h.width / 2, h.y + h.height / 2), 0xFFFFFFFFu);  // white centre
   EXPECT_NE(Alpha(img, a.curveBarRect.x + 1, a.curveBarRect.y + 1), 0);   // bar filled
 }
 
@@ -303,7 +303,7 @@ TEST(ViewOverlayComic, FrameTurnsWithTheViewLikeQt) {
         for (int dx = -2; dx <= 2 && !found; ++dx) {
           const int x = int(std::floor(q.x())) + dx, y = int(std::floor(q.y())) + dy;
           if (x < 0 || y < 0 || x >= 600 || y >= 600) continue;
-          found = (Px(img, x, y) & 0xFFFFFFu) == 0x4DE2E2u;
+          found = (ViewOverlayPx(img, x, y) & 0xFFFFFFu) == 0x4DE2E2u;
         }
       }
       EXPECT_TRUE(found) << q.x() << "," << q.y();
@@ -328,7 +328,7 @@ TEST(ViewOverlaySymmetry, TileGuidesStopBeforeTheRightAndBottomEdges) {
   };
   for (double ix : {0.0, 100.0, 200.0}) {
     const auto [x, y] = column(ix);
-    EXPECT_EQ(Px(img, x, y) & 0xFFFFFFu, 0x00B000u) << ix;
+    EXPECT_EQ(ViewOverlayPx(img, x, y) & 0xFFFFFFu, 0x00B000u) << ix;
   }
   const auto [x, y] = column(300);
   EXPECT_EQ(Alpha(img, x, y), 0);

@@ -23,7 +23,7 @@ const bool kFontsConfSet = [] {
   return true;
 }();
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kLight = 0xFFE0E0E0u;
+constexpr uint32_t kViewRulerWhite = 0xFFFFFFFFu, kViewRulerBlack = 0xFF000000u, kLight = 0xFFE0E0E0u;
 
 // Dark mode is process-wide: restored after each test.
 struct DarkScope {
@@ -72,9 +72,9 @@ TEST(ViewRuler, ColoursByThemeAndMirror) {
     uint32_t hBg, vBg, hInk, vInk, marker;
   };
   const Case cases[] = {
-      {false, false, kWhite, kWhite, kBlack, kBlack, 0xFFFF0000u},
+      {false, false, kViewRulerWhite, kViewRulerWhite, kViewRulerBlack, kViewRulerBlack, 0xFFFF0000u},
       {true, false, 0xFF404040u, 0xFF404040u, kLight, kLight, kLight},
-      {false, true, 0xFF202020u, kWhite, kLight, kBlack, kLight},
+      {false, true, 0xFF202020u, kViewRulerWhite, kLight, kViewRulerBlack, kLight},
       {true, true, 0xFF202020u, 0xFF404040u, kLight, kLight, kLight},
   };
   for (const Case& c : cases) {
@@ -113,8 +113,8 @@ TEST(ViewRuler, CentimetresAt72DpiOnlyWholeCentimetres) {
   }
   // Long ticks reach row 4 (15 high over the 20-pixel strip); no middle (half-centimetre) or
   // short ticks.
-  EXPECT_EQ(TickColumns(d, 4, kBlack), expect);
-  EXPECT_EQ(TickColumns(d, 15, kBlack), expect);
+  EXPECT_EQ(TickColumns(d, 4, kViewRulerBlack), expect);
+  EXPECT_EQ(TickColumns(d, 15, kViewRulerBlack), expect);
 }
 
 TEST(ViewRuler, CentimetresCloseUpDrawEveryClass) {
@@ -129,8 +129,8 @@ TEST(ViewRuler, CentimetresCloseUpDrawEveryClass) {
     const int p = int(std::floor(i * step + ox));
     const int top = i == 5 ? 11 : 15;  // middle 8 high, short 4 high
     SCOPED_TRACE(i);
-    EXPECT_EQ(d.HAt(p, top), kBlack);
-    EXPECT_EQ(d.HAt(p, top - 1), kWhite);
+    EXPECT_EQ(d.HAt(p, top), kViewRulerBlack);
+    EXPECT_EQ(d.HAt(p, top - 1), kViewRulerWhite);
   }
 }
 
@@ -151,7 +151,7 @@ TEST(ViewRuler, MirroredTopRulerRunsRightToLeft) {
   EXPECT_EQ(TickColumns(d, 4, kLight), expect);
   // The left ruler ignores the mirror.
   const int p1 = int(std::floor(3 * px + oy));
-  EXPECT_EQ(d.VAt(19, p1), kBlack);
+  EXPECT_EQ(d.VAt(19, p1), kViewRulerBlack);
 }
 
 TEST(ViewRuler, PixelsAtZoomOneNumberEveryHundred) {
@@ -160,8 +160,8 @@ TEST(ViewRuler, PixelsAtZoomOneNumberEveryHundred) {
   d.view.aux->UpdateRuler();
   // Origin at -100: hundreds at 0, 100, 200, 300 are long, 400 lies just past the strip; tens
   // and ones are suppressed.
-  EXPECT_EQ(TickColumns(d, 4, kBlack), (std::vector<int>{0, 100, 200, 300}));
-  EXPECT_EQ(TickColumns(d, 15, kBlack), (std::vector<int>{0, 100, 200, 300}));
+  EXPECT_EQ(TickColumns(d, 4, kViewRulerBlack), (std::vector<int>{0, 100, 200, 300}));
+  EXPECT_EQ(TickColumns(d, 15, kViewRulerBlack), (std::vector<int>{0, 100, 200, 300}));
 }
 
 TEST(ViewRuler, PixelsCloseUpThickTensAndOnes) {
@@ -171,9 +171,9 @@ TEST(ViewRuler, PixelsCloseUpThickTensAndOnes) {
   d.Info().SetView(64 * 300 - 200, 0);  // canvas x 0 at client x 0
   d.view.aux->UpdateRuler();
   // Every pixel is ticked, tens doubled: columns 640 .. at 10 pixels.
-  EXPECT_EQ(d.HAt(64, 16), kBlack);
-  EXPECT_EQ(d.HAt(128, 16), kBlack);
-  EXPECT_EQ(d.HAt(63, 16), kWhite);
+  EXPECT_EQ(d.HAt(64, 16), kViewRulerBlack);
+  EXPECT_EQ(d.HAt(128, 16), kViewRulerBlack);
+  EXPECT_EQ(d.HAt(63, 16), kViewRulerWhite);
 }
 
 TEST(ViewRuler, RotatedSecondPassReachesTheNegativeSide) {
@@ -190,7 +190,7 @@ TEST(ViewRuler, RotatedSecondPassReachesTheNegativeSide) {
     ASSERT_LE(p0, 400);
     // Hundreds are 50 pixels apart; the tick 100 canvas pixels left of the origin is the second
     // pass's.
-    const std::vector<int> ticks = TickColumns(d, 4, kBlack);
+    const std::vector<int> ticks = TickColumns(d, 4, kViewRulerBlack);
     SCOPED_TRACE(rotated);
     EXPECT_NE(std::find(ticks.begin(), ticks.end(), p0), ticks.end());
     EXPECT_EQ(std::find(ticks.begin(), ticks.end(), p0 - 50) != ticks.end(), rotated);
@@ -215,11 +215,11 @@ TEST(ViewRuler, CornerBoxAndCopyIntoTheWindowImages) {
   d.view.aux->UpdateRuler();
   const CImageViewWin32& v2 = *d.view.aux->rulerV2;
   // The box: background over (0, 0, 34, 19) with a frame at opacity 127 of the ink.
-  EXPECT_EQ(v2.PixelGet(10, 10).Value(), kWhite);
+  EXPECT_EQ(v2.PixelGet(10, 10).Value(), kViewRulerWhite);
   EXPECT_NEAR(v2.PixelGet(10, 0).r, 128, 2);
   EXPECT_NEAR(v2.PixelGet(32, 10).r, 128, 2);
   EXPECT_NEAR(v2.PixelGet(10, 17).r, 128, 2);
-  EXPECT_EQ(v2.PixelGet(33, 10).Value(), kWhite);
+  EXPECT_EQ(v2.PixelGet(33, 10).Value(), kViewRulerWhite);
 
   d.view.View()->Fill(TBpp32::FromValue(0xFF00FF00u));
   d.view.ViewCache()->Fill(TBpp32::FromValue(0xFF00FF00u));
@@ -232,7 +232,7 @@ TEST(ViewRuler, CornerBoxAndCopyIntoTheWindowImages) {
   for (CImageViewWin32* img : {d.view.ViewCache(), d.view.View()}) {
     EXPECT_EQ(img->PixelGet(200, 5), d.view.aux->rulerH2->PixelGet(200, 5));
     EXPECT_EQ(img->PixelGet(5, 200), d.view.aux->rulerV2->PixelGet(5, 200));
-    EXPECT_EQ(img->PixelGet(10, 10).Value(), kWhite);  // the corner box on top
+    EXPECT_EQ(img->PixelGet(10, 10).Value(), kViewRulerWhite);  // the corner box on top
     EXPECT_EQ(img->PixelGet(200, 100).Value(), 0xFF00FF00u);
   }
   EXPECT_NE(d.view.ViewCache()->PixelGet(122, 5).Value(), d.H().PixelGet(122, 5).Value());

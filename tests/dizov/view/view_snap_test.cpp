@@ -10,7 +10,7 @@
 namespace kelm::view_test {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kViewSnapPi = 3.141592653589793;
 
 TEST(ViewSnap, ClientSegmentsSnapWithinFiveDegreesKeepingTheirLength) {
   struct Case {
@@ -25,7 +25,7 @@ TEST(ViewSnap, ClientSegmentsSnapWithinFiveDegreesKeepingTheirLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.degrees);
-    const double a = c.degrees * kPi / 180, len = 37.5;
+    const double a = c.degrees * kViewSnapPi / 180, len = 37.5;
     const double x0 = 12, y0 = -7;
     double x1 = x0 + len * std::cos(a), y1 = y0 + len * std::sin(a);
     const double bx = x1, by = y1;
@@ -35,7 +35,7 @@ TEST(ViewSnap, ClientSegmentsSnapWithinFiveDegreesKeepingTheirLength) {
       EXPECT_EQ(y1, by);
       continue;
     }
-    const double t = c.target * kPi / 180;
+    const double t = c.target * kViewSnapPi / 180;
     EXPECT_NEAR(x1, x0 + len * std::cos(t), 1e-9);
     EXPECT_NEAR(y1, y0 + len * std::sin(t), 1e-9);
     EXPECT_NEAR(std::hypot(x1 - x0, y1 - y0), len, 1e-9);
@@ -50,7 +50,7 @@ TEST(ViewSnap, ImageSegmentsSnapAsTheWindowShowsThem) {
   ViewDoc d(800, 600);
   d.view.Resize(640, 480);
   d.Info().SetZoom(1.5);
-  d.Info().SetRot(30 * kPi / 180);
+  d.Info().SetRot(30 * kViewSnapPi / 180);
   // Horizontal in the image is at -30 degrees in the window: unchanged.
   double x1 = 500, y1 = 300;
   SnapStraightImage(&d.view, 300, 300, x1, y1);

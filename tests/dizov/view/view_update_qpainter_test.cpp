@@ -17,7 +17,7 @@
 namespace kelm::view_test {
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
+constexpr double kUpdateQpainterDeg = M_PI / 180.0;
 
 TEST(ViewUpdateQPainter, DisplayMatchesQtTransform) {
   struct Case {
@@ -30,7 +30,7 @@ TEST(ViewUpdateQPainter, DisplayMatchesQtTransform) {
     SCOPED_TRACE(testing::Message() << c.zoom << " " << c.rotDeg << " " << c.mirror);
     UpdateDoc d(600, 400, 320, 240);
     d.Info().SetZoom(c.zoom);
-    d.Info().SetRot(c.rotDeg * kDeg);
+    d.Info().SetRot(c.rotDeg * kUpdateQpainterDeg);
     d.Info().mirrorX = c.mirror;
     d.Info().SetView(-7 * c.zoom, 11 * c.zoom);
     d.view.UpdateView();
@@ -41,7 +41,7 @@ TEST(ViewUpdateQPainter, DisplayMatchesQtTransform) {
     const QTransform t = QTransform::fromTranslate(-W / 2, -H / 2) *
                          QTransform::fromScale(c.zoom, c.zoom) *
                          QTransform::fromTranslate(d.Info().ViewX(), d.Info().ViewY()) *
-                         QTransform().rotateRadians(-c.rotDeg * kDeg) *
+                         QTransform().rotateRadians(-c.rotDeg * kUpdateQpainterDeg) *
                          QTransform::fromScale(c.mirror, 1) * QTransform::fromTranslate(160, 120);
     QImage want(320, 240, QImage::Format_ARGB32);
     want.fill(QColor::fromRgba(TBpp32(d.param.system.viewBackground).Value()));

@@ -17,7 +17,7 @@
 namespace kelm::view_test {
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
+constexpr double kViewUpdateDeg = M_PI / 180.0;
 
 TEST(ViewUpdate, ScalesPerZoom) {
   struct Case {
@@ -64,7 +64,7 @@ TEST(ViewUpdate, WorkImageSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom * 1000 + c.rotDeg);
     d.Info().SetZoom(c.zoom);
-    d.Info().SetRot(c.rotDeg * kDeg);
+    d.Info().SetRot(c.rotDeg * kViewUpdateDeg);
     d.view.UpdateView();
     EXPECT_EQ(d.view.ViewTmp()->Width(), c.w);
     EXPECT_EQ(d.view.ViewTmp()->Height(), c.h);
@@ -106,11 +106,11 @@ TEST(ViewUpdate, SmoothingRule) {
     sys.smoothWhileMoving = c.whileMoving;
     CUpdateViewState s;
     s.moving = c.moving, s.rotating = c.rotating, s.smooth = c.smooth;
-    EXPECT_EQ(d.view.IsAA(c.t, c.rotDeg * kDeg, s), c.aa);
+    EXPECT_EQ(d.view.IsAA(c.t, c.rotDeg * kViewUpdateDeg, s), c.aa);
   }
   EXPECT_FALSE(d.view.RotAA(0));
-  EXPECT_FALSE(d.view.RotAA(270 * kDeg));
-  EXPECT_TRUE(d.view.RotAA(30 * kDeg));
+  EXPECT_FALSE(d.view.RotAA(270 * kViewUpdateDeg));
+  EXPECT_TRUE(d.view.RotAA(30 * kViewUpdateDeg));
 }
 
 TEST(ViewUpdate, ClientBoundsOfACanvasRectangle) {
@@ -131,7 +131,7 @@ TEST(ViewUpdate, ClientBoundsOfACanvasRectangle) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom * 1000 + c.rotDeg + c.mirror);
     d.Info().SetZoom(c.zoom);
-    d.Info().SetRot(c.rotDeg * kDeg);
+    d.Info().SetRot(c.rotDeg * kViewUpdateDeg);
     d.Info().mirrorX = c.mirror;
     d.view.UpdateView();
     NRECT r;

@@ -22,7 +22,7 @@
 namespace kelm::view_test {
 namespace {
 
-constexpr double kDeg = M_PI / 180.0;
+constexpr double kUpdateThreadsDeg = M_PI / 180.0;
 
 class SerialScope {
  public:
@@ -43,7 +43,7 @@ struct Mapping {
 CImage32 WholeUpdate(const Mapping& m) {
   UpdateDoc d(700, 500, 600, 400);  // 6 x 4 tiles at zoom 1: the parallel path
   d.Info().SetZoom(m.zoom);
-  d.Info().SetRot(m.rotDeg * kDeg);
+  d.Info().SetRot(m.rotDeg * kUpdateThreadsDeg);
   d.Info().mirrorX = m.mirror;
   d.view.UpdateView();
   CImage32 out;
@@ -84,7 +84,7 @@ TEST(ViewUpdateThreads, WholeUpdatesMatchSerial) {
 TEST(ViewUpdateThreads, LargePartialRotateZoomMatchesSerial) {
   auto run = [] {
     UpdateDoc d(700, 500, 800, 700);
-    d.Info().SetRot(30 * kDeg);
+    d.Info().SetRot(30 * kUpdateThreadsDeg);
     d.view.UpdateView();
     d.PaintTop(100, 50, 400, 400, 0x80FFFF00u);
     d.view.AddDirty(100, 50, 400, 400);

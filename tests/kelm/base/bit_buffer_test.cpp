@@ -149,14 +149,14 @@ TEST(BitOp, BaseFormsCutTheirCount) {
   EXPECT_EQ(dst[0], 0xF0);
 }
 
-std::vector<uint8_t> Bytes(const CBitBuffer& b) { return std::vector<uint8_t>(b.m_data, b.m_data + b.m_pos); }
+std::vector<uint8_t> BitBufferBytes(const CBitBuffer& b) { return std::vector<uint8_t>(b.m_data, b.m_data + b.m_pos); }
 
 TEST(BitBuffer, MixedBitAndByteWritesKeepBitOrder) {
   CBitBuffer b(1024, false);
   ASSERT_TRUE(b.WriteBit(5, 3));
   ASSERT_TRUE(b.WriteBYTE(0xFF));
   ASSERT_TRUE(b.WriteAlignBYTE(false));
-  EXPECT_EQ(Bytes(b), (std::vector<uint8_t>{0xFD, 0x07}));
+  EXPECT_EQ(BitBufferBytes(b), (std::vector<uint8_t>{0xFD, 0x07}));
   b.SeekSet();
   EXPECT_EQ(b.ReadBit(3), 5u);
   EXPECT_EQ(b.ReadBYTE(), 255);

@@ -14,10 +14,10 @@
 namespace kelm {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> HashBytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 // Byte i of the padding-length fixtures; the digests below were computed for these bytes.
-std::vector<uint8_t> Pattern(size_t n) {
+std::vector<uint8_t> HashPattern(size_t n) {
   std::vector<uint8_t> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = uint8_t(i * 37 + 11);
   return v;
@@ -58,7 +58,7 @@ TEST(Md5, RfcSuiteMatchesHashlib) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MD5Hash(c.text), c.digest) << '"' << c.text << '"';
-    EXPECT_EQ(Md5Of(Bytes(c.text)), c.digest) << '"' << c.text << '"';
+    EXPECT_EQ(Md5Of(HashBytes(c.text)), c.digest) << '"' << c.text << '"';
   }
 }
 
@@ -73,7 +73,7 @@ TEST(Md5, LengthsAroundThePaddingBoundaryMatchHashlib) {
       {120, "bf240b8b7407fba3805adeec63a03b77"}, {128, "3e93b378458b77da96b2357c3bda8cc2"},
   };
   for (const Case& c : cases) {
-    const std::vector<uint8_t> msg = Pattern(c.length);
+    const std::vector<uint8_t> msg = HashPattern(c.length);
     EXPECT_EQ(Md5Of(msg), c.digest) << c.length;
 
     // The padded copy hashed block by block gives the same digest as the streaming Set.
@@ -131,7 +131,7 @@ TEST(Md5, PaddingLayoutAndSixtyFourBitLength) {
   // The padded copy ends with that field.
   CMD5Hash h;
   int padded = 0;
-  const std::vector<uint8_t> msg = Pattern(70);
+  const std::vector<uint8_t> msg = HashPattern(70);
   const std::vector<uint8_t> aligned = h.GetAligned(msg.data(), 70, &padded);
   ASSERT_EQ(padded, 128);
   EXPECT_EQ(aligned[70], 0x80);
@@ -214,7 +214,7 @@ TEST(Crc32, TableIsTheReflectedPolynomialTable) {
   for (int n = 0; n < 256; ++n) ASSERT_EQ(crc.table()[n], uint32_t(zt[n])) << n;
 
   // The per-byte table recurrence is what update_crc computes.
-  const std::vector<uint8_t> buf = Pattern(777);
+  const std::vector<uint8_t> buf = HashPattern(777);
   uint32_t c = 0x12345678u;
   for (uint8_t b : buf) c = crc.table()[(c ^ b) & 0xFF] ^ (c >> 8);
   EXPECT_EQ(crc.update_crc(0x12345678u, buf.data(), int(buf.size())), c);

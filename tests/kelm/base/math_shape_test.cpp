@@ -13,7 +13,7 @@ namespace {
 using V = kelm::CVector2<double>;
 using Pts = std::vector<V>;
 using kelm::CShape;
-constexpr double kPi = std::numbers::pi;
+constexpr double kMathShapePi = std::numbers::pi;
 
 void ExpectPts(const Pts& got, const Pts& want, double tol = 1e-12) {
   ASSERT_EQ(got.size(), want.size());
@@ -29,7 +29,7 @@ TEST(CShape, RectanglesAndTurning) {
   ExpectPts(s.vertices, {{40, 45}, {60, 45}, {60, 55}, {40, 55}});
   EXPECT_TRUE(s.rect.IsNull());
   // A quarter turn clockwise on screen about the centre.
-  s.Rect(50, 50, 20, 10, kPi / 2);
+  s.Rect(50, 50, 20, 10, kMathShapePi / 2);
   ExpectPts(s.vertices, {{55, 40}, {55, 60}, {45, 60}, {45, 40}});
   s.Rect8(0, 0, 4, 2, 0);
   ExpectPts(s.vertices, {{-2, -1}, {0, -1}, {2, -1}, {2, 0}, {2, 1}, {0, 1}, {-2, 1}, {-2, 0}});
@@ -89,7 +89,7 @@ TEST(CShape, RoundRectCornersLieOnTheirArcs) {
   CShape::SetRoundRect(out, 0, 0, 20, 10, 0);
   for (int i = 2; i < 17; ++i) EXPECT_EQ(out[i], V(10, -5));
   CShape s;
-  s.RoundRect(5, 5, 20, 10, kPi, 0.3);
+  s.RoundRect(5, 5, 20, 10, kMathShapePi, 0.3);
   Pts plain;
   CShape::SetRoundRect(plain, 5, 5, 20, 10, 0.3);
   ASSERT_EQ(s.vertices.size(), plain.size());
@@ -116,7 +116,7 @@ TEST(CShape, EllipsesAndSuperEllipses) {
     const double u = (p.x - 10) / 30, v = (p.y - 20) / 10;
     EXPECT_NEAR(u * u + v * v, 1, 1e-12);
   }
-  se.SuperEllipse(0, 0, 20, 20, 40, kPi / 4);
+  se.SuperEllipse(0, 0, 20, 20, 40, kMathShapePi / 4);
   for (const V& p : se.vertices) EXPECT_LE(p.Length(), 10 * std::sqrt(2.0) + 1e-9);
 }
 
@@ -129,17 +129,17 @@ TEST(CShape, PolygonsAndStars) {
   ASSERT_EQ(s.vertices.size(), 10u);
   EXPECT_NEAR(s.vertices[0].x, 0, 1e-12);
   EXPECT_NEAR(s.vertices[0].y, -10, 1e-12);
-  s.NAngle(0, 0, 4, 10, kPi / 4);
-  EXPECT_NEAR(s.vertices[10].x, 10 * std::sin(kPi / 4), 1e-12);  // up, turned clockwise
-  EXPECT_NEAR(s.vertices[10].y, -10 * std::cos(kPi / 4), 1e-12);
+  s.NAngle(0, 0, 4, 10, kMathShapePi / 4);
+  EXPECT_NEAR(s.vertices[10].x, 10 * std::sin(kMathShapePi / 4), 1e-12);  // up, turned clockwise
+  EXPECT_NEAR(s.vertices[10].y, -10 * std::cos(kMathShapePi / 4), 1e-12);
 
   CShape g;
   g.Gear(0, 0, 10, 0.5, 5);
   ASSERT_EQ(g.vertices.size(), 10u);
   EXPECT_NEAR(g.vertices[0].x, 0, 1e-12);
   EXPECT_NEAR(g.vertices[0].y, -10, 1e-12);
-  EXPECT_NEAR(g.vertices[1].x, 5 * std::cos(-kPi / 2 + kPi / 5), 1e-12);
-  EXPECT_NEAR(g.vertices[1].y, 5 * std::sin(-kPi / 2 + kPi / 5), 1e-12);
+  EXPECT_NEAR(g.vertices[1].x, 5 * std::cos(-kMathShapePi / 2 + kMathShapePi / 5), 1e-12);
+  EXPECT_NEAR(g.vertices[1].y, 5 * std::sin(-kMathShapePi / 2 + kMathShapePi / 5), 1e-12);
   for (size_t j = 0; j < 10; ++j) EXPECT_NEAR(g.vertices[j].Length(), j % 2 ? 5 : 10, 1e-12);
   g.Gear(0, 0, 10, 0.5, 0);
   EXPECT_TRUE(g.vertices.empty());

@@ -18,38 +18,38 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
+using PackerBytes = std::vector<unsigned char>;
 
-Bytes RandomBytes(size_t n, uint32_t seed) {
+PackerBytes RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
-  Bytes b(n);
+  PackerBytes b(n);
   for (auto& c : b) c = static_cast<unsigned char>(rng());
   return b;
 }
 
-Bytes Compressible(size_t n, uint32_t seed) {
+PackerBytes Compressible(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
-  Bytes b(n);
+  PackerBytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>("tile"[i % 4] + (rng() % 8 == 0));
   return b;
 }
 
-Bytes ReadFile(const fs::path& p) {
+PackerBytes ReadFile(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), {});
+  return PackerBytes(std::istreambuf_iterator<char>(f), {});
 }
 
-void WriteFile(const fs::path& p, const Bytes& b) {
+void WriteFile(const fs::path& p, const PackerBytes& b) {
   std::ofstream f(p, std::ios::binary);
   f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
-uint32_t Le32(const Bytes& b, size_t at) {
+uint32_t Le32(const PackerBytes& b, size_t at) {
   return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
          uint32_t(b[at + 3]) << 24;
 }
 
-void PutLe32(Bytes& b, size_t at, uint32_t v) {
+void PutLe32(PackerBytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
@@ -57,13 +57,13 @@ void PutLe32(Bytes& b, size_t at, uint32_t v) {
 struct Content {
   unsigned char* data = nullptr;
   ~Content() { std::free(data); }
-  Bytes bytes(size_t n) const { return data ? Bytes(data, data + n) : Bytes(); }
+  PackerBytes bytes(size_t n) const { return data ? PackerBytes(data, data + n) : PackerBytes(); }
 };
 
 struct Entry {
   std::string name;
   uint32_t storage;
-  Bytes data;
+  PackerBytes data;
 };
 
 class PackerTest : public testing::Test {
@@ -112,7 +112,7 @@ std::vector<Entry> SampleEntries() {
       {std::string(63, 'n'), kelm::kPackerRaw, {'x'}},
       {"_Version_", kelm::kPackerRaw, {'1', '0'}},
       // Deflate's best ratio, close to the reader's bound of 1032:1, is still accepted.
-      {"zeros", kelm::kPackerZlib, Bytes(size_t(4) << 20, 0)},
+      {"zeros", kelm::kPackerZlib, PackerBytes(size_t(4) << 20, 0)},
   };
 }
 
@@ -122,7 +122,7 @@ TEST_F(PackerTest, EntriesRoundTripAndFollowTheHeaderLayout) {
 
   kelm::CPackerDecode dec;
   ASSERT_TRUE(dec.Open(W("c.bin")));
-  const Bytes file = ReadFile(P("c.bin"));
+  const PackerBytes file = ReadFile(P("c.bin"));
   EXPECT_EQ(dec.Length(), int32_t(file.size()));
 
   size_t pos = 0;
@@ -162,17 +162,17 @@ TEST_F(PackerTest, EntriesRoundTripAndFollowTheHeaderLayout) {
     EXPECT_EQ(Le32(file, pos + 8), e.storage);
     EXPECT_EQ(Le32(file, pos + 12), h.storedSize);
     EXPECT_EQ(Le32(file, pos + 16), h.unpackedSize);
-    EXPECT_EQ(Bytes(file.begin() + pos + 20, file.begin() + pos + 68), Bytes(48, 0));
-    Bytes name(64, 0);
+    EXPECT_EQ(PackerBytes(file.begin() + pos + 20, file.begin() + pos + 68), PackerBytes(48, 0));
+    PackerBytes name(64, 0);
     std::memcpy(name.data(), e.name.data(), e.name.size());
-    EXPECT_EQ(Bytes(file.begin() + pos + 68, file.begin() + pos + 132), name);
+    EXPECT_EQ(PackerBytes(file.begin() + pos + 68, file.begin() + pos + 132), name);
     if (e.storage == kelm::kPackerZlib) {
       // What zlib's own one-call compress writes at the default level.
-      Bytes ref(compressBound(e.data.size()));
+      PackerBytes ref(compressBound(e.data.size()));
       uLongf n = ref.size();
       ASSERT_EQ(compress(ref.data(), &n, e.data.data(), e.data.size()), Z_OK);
-      EXPECT_EQ(Bytes(file.begin() + pos + 132, file.begin() + pos + 132 + h.storedSize),
-                Bytes(ref.begin(), ref.begin() + n));
+      EXPECT_EQ(PackerBytes(file.begin() + pos + 132, file.begin() + pos + 132 + h.storedSize),
+                PackerBytes(ref.begin(), ref.begin() + n));
     }
     pos += h.entrySize;
   }
@@ -188,7 +188,7 @@ TEST_F(PackerTest, EntriesRoundTripAndFollowTheHeaderLayout) {
 TEST_F(PackerTest, RefusedEntriesWriteNothing) {
   kelm::CPackerEncode enc;
   ASSERT_TRUE(enc.Open(W("n.bin")));
-  const Bytes data = {1, 2, 3};
+  const PackerBytes data = {1, 2, 3};
   EXPECT_FALSE(enc.AddData(data.data(), 3, std::string(64, 'x'), kelm::kPackerRaw));
   EXPECT_FALSE(enc.AddData(data.data(), 3, std::string(64, 'x'), kelm::kPackerZlib));
   EXPECT_FALSE(enc.AddData(data.data(), 3, "bad storage", 2));
@@ -205,8 +205,8 @@ TEST_F(PackerTest, RefusedEntriesWriteNothing) {
   EXPECT_FALSE(kelm::CPackerEncode::InitHeader(h, std::string(64, 'y'), 1));
   EXPECT_EQ(std::memcmp(h.magic, "PAC ", 4), 0);
   EXPECT_EQ(h.storage, 1u);
-  EXPECT_EQ(Bytes(h.reserved, h.reserved + 48), Bytes(48, 0));
-  EXPECT_EQ(Bytes(h.name, h.name + 64), Bytes(64, 0xEE));  // left as it was
+  EXPECT_EQ(PackerBytes(h.reserved, h.reserved + 48), PackerBytes(48, 0));
+  EXPECT_EQ(PackerBytes(h.name, h.name + 64), PackerBytes(64, 0xEE));  // left as it was
   EXPECT_EQ(h.storedSize, 0xEEEEEEEEu);                    // sizes untouched
 
   EXPECT_TRUE(kelm::CPackerEncode::InitHeader(h, std::string(63, 'y'), 0));
@@ -224,13 +224,13 @@ TEST_F(PackerTest, FirstEntryOfANameWinsAndEveryLookupStartsAtTheStart) {
   kelm::TPackerHeader h;
   Content c1, c2, c3;
   ASSERT_TRUE(dec.Get("dup", h, &c1.data));
-  EXPECT_EQ(c1.bytes(h.unpackedSize), Bytes{2});
+  EXPECT_EQ(c1.bytes(h.unpackedSize), PackerBytes{2});
   ASSERT_TRUE(dec.GetHeader("dup", h));
   EXPECT_EQ(h.storage, kelm::kPackerRaw);
   ASSERT_TRUE(dec.Get("z", h, &c2.data));  // leaves the stream at the end
   ASSERT_TRUE(dec.GetHeader("a", h));
   ASSERT_TRUE(dec.Get("a", h, &c3.data));
-  EXPECT_EQ(c3.bytes(h.unpackedSize), Bytes{1});
+  EXPECT_EQ(c3.bytes(h.unpackedSize), PackerBytes{1});
 }
 
 // The index of one pass serves lookups in any order, as many as there are entries.
@@ -238,7 +238,7 @@ TEST_F(PackerTest, ManyLookupsInAnyOrderThroughTheIndex) {
   std::vector<Entry> entries;
   for (int i = 0; i < 300; ++i)
     entries.push_back({"layer" + std::to_string(i) + "img", i % 2 ? kelm::kPackerZlib : kelm::kPackerRaw,
-                       Bytes(size_t(i % 7 + 1), uint8_t(i))});
+                       PackerBytes(size_t(i % 7 + 1), uint8_t(i))});
   entries.push_back({"layer5img", kelm::kPackerRaw, {0xEE}});  // a later twin never wins
   WriteContainer("many.bin", entries);
   kelm::CPackerDecode dec;
@@ -249,7 +249,7 @@ TEST_F(PackerTest, ManyLookupsInAnyOrderThroughTheIndex) {
     kelm::TPackerHeader h;
     Content c;
     ASSERT_TRUE(dec.Get("layer" + std::to_string(i) + "img", h, &c.data)) << i;
-    EXPECT_EQ(c.bytes(h.unpackedSize), Bytes(size_t(i % 7 + 1), uint8_t(i))) << i;
+    EXPECT_EQ(c.bytes(h.unpackedSize), PackerBytes(size_t(i % 7 + 1), uint8_t(i))) << i;
   }
   kelm::TPackerHeader h;
   EXPECT_FALSE(dec.GetHeader("layer300img", h));
@@ -260,8 +260,8 @@ TEST_F(PackerTest, OffsetSkipsTheDescriptionBeforeTheContainer) {
   WriteContainer("c.bin", {{"layer0", kelm::kPackerZlib, Compressible(10000, 5)},
                            {"thumb", kelm::kPackerRaw, {9, 8, 7}}});
   const std::string xml = "<?xml version=\"1.0\" ?><Doc/>\n";
-  Bytes combined(xml.begin(), xml.end());
-  const Bytes container = ReadFile(P("c.bin"));
+  PackerBytes combined(xml.begin(), xml.end());
+  const PackerBytes container = ReadFile(P("c.bin"));
   combined.insert(combined.end(), container.begin(), container.end());
   WriteFile(P("doc.bin"), combined);
   const int32_t start = int32_t(xml.size());
@@ -273,7 +273,7 @@ TEST_F(PackerTest, OffsetSkipsTheDescriptionBeforeTheContainer) {
   dec.SetOffset(start);
   Content c;
   ASSERT_TRUE(dec.Get("thumb", h, &c.data));
-  EXPECT_EQ(c.bytes(h.unpackedSize), (Bytes{9, 8, 7}));
+  EXPECT_EQ(c.bytes(h.unpackedSize), (PackerBytes{9, 8, 7}));
 
   Content d;
   ASSERT_TRUE(kelm::CPackerDecode::GetDirect(W("doc.bin"), start, "layer0", h, &d.data));
@@ -293,7 +293,7 @@ TEST_F(PackerTest, OffsetSkipsTheDescriptionBeforeTheContainer) {
 }
 
 TEST_F(PackerTest, StreamedEntriesAreFilledInAfterTheirData) {
-  const Bytes big = RandomBytes(200000, 9);
+  const PackerBytes big = RandomBytes(200000, 9);
   kelm::CPackerEncode enc;
   ASSERT_TRUE(enc.Open(W("s.bin")));
   ASSERT_TRUE(enc.AddData(big.data(), 10, "before", kelm::kPackerZlib));
@@ -342,7 +342,7 @@ TEST_F(PackerTest, RenamingCopyCarriesStoredBytesUnchanged) {
                                       {"c", kelm::kPackerZlib, RandomBytes(140000, 13)},
                                       {"e", kelm::kPackerRaw, {}}};
   WriteContainer("src.bin", entries);
-  const Bytes src = ReadFile(P("src.bin"));
+  const PackerBytes src = ReadFile(P("src.bin"));
 
   kelm::CPackerDecode dec;
   ASSERT_TRUE(dec.Open(W("src.bin")));
@@ -360,13 +360,13 @@ TEST_F(PackerTest, RenamingCopyCarriesStoredBytesUnchanged) {
   EXPECT_FALSE(dst.WriteFailed());
 
   // Source entries by position, to compare header and data bytes.
-  auto find = [](const Bytes& file, const std::string& name) {
+  auto find = [](const PackerBytes& file, const std::string& name) {
     for (size_t pos = 0; pos + 132 <= file.size(); pos += 132 + Le32(file, pos + 12)) {
       if (std::string(reinterpret_cast<const char*>(&file[pos + 68])) == name) return pos;
     }
     return size_t(-1);
   };
-  const Bytes out = ReadFile(P("dst.bin"));
+  const PackerBytes out = ReadFile(P("dst.bin"));
   const std::pair<std::string, std::string> copies[] = {
       {"c", "copy_c"}, {"a", std::string(63, 'A')}, {"e", "copy_e"}, {"b", "copy_b"}};
   for (const auto& [from, to] : copies) {
@@ -375,12 +375,12 @@ TEST_F(PackerTest, RenamingCopyCarriesStoredBytesUnchanged) {
     ASSERT_NE(s, size_t(-1));
     ASSERT_NE(d, size_t(-1));
     const uint32_t stored = Le32(src, s + 12);
-    EXPECT_EQ(Bytes(src.begin() + s, src.begin() + s + 68), Bytes(out.begin() + d, out.begin() + d + 68));
-    Bytes name(64, 0);
+    EXPECT_EQ(PackerBytes(src.begin() + s, src.begin() + s + 68), PackerBytes(out.begin() + d, out.begin() + d + 68));
+    PackerBytes name(64, 0);
     std::memcpy(name.data(), to.data(), to.size());
-    EXPECT_EQ(Bytes(out.begin() + d + 68, out.begin() + d + 132), name);
-    EXPECT_EQ(Bytes(src.begin() + s + 132, src.begin() + s + 132 + stored),
-              Bytes(out.begin() + d + 132, out.begin() + d + 132 + stored));
+    EXPECT_EQ(PackerBytes(out.begin() + d + 68, out.begin() + d + 132), name);
+    EXPECT_EQ(PackerBytes(src.begin() + s + 132, src.begin() + s + 132 + stored),
+              PackerBytes(out.begin() + d + 132, out.begin() + d + 132 + stored));
   }
   Content c;
   kelm::TPackerHeader h;
@@ -391,7 +391,7 @@ TEST_F(PackerTest, RenamingCopyCarriesStoredBytesUnchanged) {
 TEST_F(PackerTest, SaveReportsFailedOpenAndWrites) {
   kelm::CPackerEncode enc;
   EXPECT_FALSE(enc.Open(W("no_such_folder/x.bin")));
-  const Bytes data = {1, 2, 3};
+  const PackerBytes data = {1, 2, 3};
   enc.AddData(data.data(), 3, "a", kelm::kPackerRaw);
   EXPECT_FALSE(enc.Save());
 
@@ -412,7 +412,7 @@ TEST_F(PackerTest, SaveReportsFailedOpenAndWrites) {
   EXPECT_TRUE(full.AddData(data.data(), 3, "a", kelm::kPackerRaw));
   EXPECT_FALSE(full.Save());
   kelm::NSetFileHook(old);
-  EXPECT_EQ(ReadFile(P("full.bin")), (Bytes{9, 9}));
+  EXPECT_EQ(ReadFile(P("full.bin")), (PackerBytes{9, 9}));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
@@ -421,7 +421,7 @@ TEST_F(PackerTest, SaveReportsFailedOpenAndWrites) {
 TEST_F(PackerTest, WriterRefusesToGrowPast2GiB) {
   kelm::CPackerEncode enc;
   ASSERT_TRUE(enc.Open(W("big.bin")));
-  const Bytes data = {1, 2, 3};
+  const PackerBytes data = {1, 2, 3};
   ASSERT_TRUE(enc.AddData(data.data(), 3, "small", kelm::kPackerRaw));
   int32_t pos = -1;
   kelm::CFileSeek& s = enc.BeginAddData(pos);
@@ -449,44 +449,44 @@ TEST_F(PackerTest, WriterRefusesToGrowPast2GiB) {
 // A damaged container is refused entry by entry, cleanly: no crash, no allocation from an
 // unchecked size, a null data pointer.
 TEST_F(PackerTest, MalformedContainersAreRefused) {
-  const Bytes a = RandomBytes(100, 21), b = Compressible(5000, 22), c = RandomBytes(10, 23);
+  const PackerBytes a = RandomBytes(100, 21), b = Compressible(5000, 22), c = RandomBytes(10, 23);
   WriteContainer("base.bin",
                  {{"a", kelm::kPackerRaw, a}, {"b", kelm::kPackerZlib, b}, {"c", kelm::kPackerRaw, c}});
-  const Bytes base = ReadFile(P("base.bin"));
+  const PackerBytes base = ReadFile(P("base.bin"));
   const size_t posA = 0, posB = 132 + a.size();
   const size_t storedB = Le32(base, posB + 12);
   const size_t posC = posB + 132 + storedB;
 
   struct Case {
     const char* label;
-    std::function<void(Bytes&)> damage;
+    std::function<void(PackerBytes&)> damage;
     const char* get;     // per entry a, b, c: 1 when Get delivers it
     const char* header;  // per entry: 1 when GetHeader finds it
   };
   const Case cases[] = {
-      {"intact", [](Bytes&) {}, "111", "111"},
-      {"empty file", [](Bytes& f) { f.clear(); }, "000", "000"},
-      {"truncated header", [&](Bytes& f) { f.resize(posC + 60); }, "110", "110"},
-      {"truncated data", [&](Bytes& f) { f.erase(f.end() - 3, f.end()); }, "110", "110"},
-      {"wrong magic mid-file", [&](Bytes& f) { f[posB + 3] = 'X'; }, "100", "100"},
-      {"zero placeholder first", [&](Bytes& f) { std::fill(f.begin(), f.begin() + 132, 0); }, "000", "000"},
-      {"stored size past the end", [&](Bytes& f) { PutLe32(f, posB + 12, uint32_t(f.size())); }, "100", "100"},
-      {"stored size negative as int32", [&](Bytes& f) { PutLe32(f, posA + 12, 0xFFFFFF00u); }, "000", "000"},
-      {"stored size top bit", [&](Bytes& f) { PutLe32(f, posA + 12, 0x80000064u); }, "000", "000"},
-      {"raw unpacked differs from stored", [&](Bytes& f) { PutLe32(f, posA + 16, 1u << 30); }, "011", "111"},
-      {"raw unpacked smaller than stored", [&](Bytes& f) { PutLe32(f, posC + 16, 5); }, "110", "111"},
-      {"huge unpacked size", [&](Bytes& f) { PutLe32(f, posB + 16, 0xFFFFFFFFu); }, "101", "111"},
-      {"unpacked over the bound", [&](Bytes& f) { PutLe32(f, posB + 16, kelm::kPackerMaxUnpackedSize + 1); }, "101", "111"},
-      {"unpacked over deflate's ratio", [&](Bytes& f) { PutLe32(f, posB + 16, uint32_t(storedB * 1032 + 1)); }, "101", "111"},
-      {"unpacked one more than inflated", [&](Bytes& f) { PutLe32(f, posB + 16, uint32_t(b.size() + 1)); }, "101", "111"},
-      {"unpacked one less than inflated", [&](Bytes& f) { PutLe32(f, posB + 16, uint32_t(b.size() - 1)); }, "101", "111"},
-      {"damaged zlib data", [&](Bytes& f) { f[posB + 132 + storedB / 2] ^= 0xFF; f[posB + 133] ^= 0xFF; }, "101", "111"},
-      {"unknown storage", [&](Bytes& f) { PutLe32(f, posC + 8, 7); }, "110", "111"},
+      {"intact", [](PackerBytes&) {}, "111", "111"},
+      {"empty file", [](PackerBytes& f) { f.clear(); }, "000", "000"},
+      {"truncated header", [&](PackerBytes& f) { f.resize(posC + 60); }, "110", "110"},
+      {"truncated data", [&](PackerBytes& f) { f.erase(f.end() - 3, f.end()); }, "110", "110"},
+      {"wrong magic mid-file", [&](PackerBytes& f) { f[posB + 3] = 'X'; }, "100", "100"},
+      {"zero placeholder first", [&](PackerBytes& f) { std::fill(f.begin(), f.begin() + 132, 0); }, "000", "000"},
+      {"stored size past the end", [&](PackerBytes& f) { PutLe32(f, posB + 12, uint32_t(f.size())); }, "100", "100"},
+      {"stored size negative as int32", [&](PackerBytes& f) { PutLe32(f, posA + 12, 0xFFFFFF00u); }, "000", "000"},
+      {"stored size top bit", [&](PackerBytes& f) { PutLe32(f, posA + 12, 0x80000064u); }, "000", "000"},
+      {"raw unpacked differs from stored", [&](PackerBytes& f) { PutLe32(f, posA + 16, 1u << 30); }, "011", "111"},
+      {"raw unpacked smaller than stored", [&](PackerBytes& f) { PutLe32(f, posC + 16, 5); }, "110", "111"},
+      {"huge unpacked size", [&](PackerBytes& f) { PutLe32(f, posB + 16, 0xFFFFFFFFu); }, "101", "111"},
+      {"unpacked over the bound", [&](PackerBytes& f) { PutLe32(f, posB + 16, kelm::kPackerMaxUnpackedSize + 1); }, "101", "111"},
+      {"unpacked over deflate's ratio", [&](PackerBytes& f) { PutLe32(f, posB + 16, uint32_t(storedB * 1032 + 1)); }, "101", "111"},
+      {"unpacked one more than inflated", [&](PackerBytes& f) { PutLe32(f, posB + 16, uint32_t(b.size() + 1)); }, "101", "111"},
+      {"unpacked one less than inflated", [&](PackerBytes& f) { PutLe32(f, posB + 16, uint32_t(b.size() - 1)); }, "101", "111"},
+      {"damaged zlib data", [&](PackerBytes& f) { f[posB + 132 + storedB / 2] ^= 0xFF; f[posB + 133] ^= 0xFF; }, "101", "111"},
+      {"unknown storage", [&](PackerBytes& f) { PutLe32(f, posC + 8, 7); }, "110", "111"},
   };
   const char* names[] = {"a", "b", "c"};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);
-    Bytes f = base;
+    PackerBytes f = base;
     k.damage(f);
     WriteFile(P("bad.bin"), f);
     kelm::CPackerDecode dec;
@@ -514,8 +514,8 @@ TEST_F(PackerTest, PythonOracleReadsOurContainersAndWritesOnesWeRead) {
   WriteContainer("ours.bin", entries);
   // Behind a prefix, as in a document file.
   const std::string prefix = "<Doc/>";
-  Bytes withPrefix(prefix.begin(), prefix.end());
-  const Bytes ours = ReadFile(P("ours.bin"));
+  PackerBytes withPrefix(prefix.begin(), prefix.end());
+  const PackerBytes ours = ReadFile(P("ours.bin"));
   withPrefix.insert(withPrefix.end(), ours.begin(), ours.end());
   WriteFile(P("ours_prefixed.bin"), withPrefix);
 

@@ -11,8 +11,8 @@
 namespace kelm {
 namespace {
 
-std::atomic<uint64_t> gFakeTick{0};
-uint64_t FakeTick() { return gFakeTick.load(); }
+std::atomic<uint64_t> gProgressFakeTick{0};
+uint64_t ProgressFakeTick() { return gProgressFakeTick.load(); }
 
 std::vector<CCallbackInfo> gSeen;
 bool gAnswer = true;
@@ -25,8 +25,8 @@ bool Record(CCallbackInfo info) {
 class Progress : public testing::Test {
  protected:
   void SetUp() override {
-    previous_ = SetTickSource(&FakeTick);
-    gFakeTick = 1000;
+    previous_ = SetTickSource(&ProgressFakeTick);
+    gProgressFakeTick = 1000;
     CCallbackInfo::gLastCallbacked = 0;
     CCallbackInfo::InitPhase();
     gSeen.clear();
@@ -39,7 +39,7 @@ class Progress : public testing::Test {
   }
   // The percentage the callback received, with the throttle opened first.
   double Reported(bool (*report)()) {
-    gFakeTick += 1000;
+    gProgressFakeTick += 1000;
     gSeen.clear();
     EXPECT_TRUE(report());
     EXPECT_EQ(gSeen.size(), 1u);
@@ -49,7 +49,7 @@ class Progress : public testing::Test {
 };
 
 TEST_F(Progress, FirstReportAlwaysReachesTheCallback) {
-  gFakeTick = 100;  // the smallest tick that is 100 ms after the initial 0
+  gProgressFakeTick = 100;  // the smallest tick that is 100 ms after the initial 0
   EXPECT_TRUE(CallbackPercent(&Record, 10.0));
   ASSERT_EQ(gSeen.size(), 1u);
   EXPECT_EQ(gSeen[0].kind, 0);
@@ -60,19 +60,19 @@ TEST_F(Progress, FirstReportAlwaysReachesTheCallback) {
 TEST_F(Progress, ThrottleHoldsBackReportsWithin100Ms) {
   gAnswer = false;
   EXPECT_FALSE(CallbackPercent(&Record, 1.0));
-  gFakeTick += 40;
+  gProgressFakeTick += 40;
   EXPECT_TRUE(CallbackPercent(&Record, 2.0));  // held back: true although the callback would cancel
   EXPECT_TRUE(CallbackStep(&Record, 1, 2));
   EXPECT_EQ(gSeen.size(), 1u);
-  gFakeTick += 59;  // 99 ms after the last report
+  gProgressFakeTick += 59;  // 99 ms after the last report
   EXPECT_TRUE(CallbackPercent(&Record, 3, 4));
-  gFakeTick += 1;
+  gProgressFakeTick += 1;
   EXPECT_FALSE(CallbackPercent(&Record, 3, 4));
   EXPECT_EQ(gSeen.size(), 2u);
   EXPECT_EQ(CCallbackInfo::gLastCallbacked, 1100u);
 
   // A tick below the last report (a clock that wrapped) counts as due.
-  gFakeTick = 5;
+  gProgressFakeTick = 5;
   EXPECT_FALSE(CallbackPercent(&Record, 1.0));
   EXPECT_EQ(gSeen.size(), 3u);
 }
@@ -92,7 +92,7 @@ TEST_F(Progress, PercentForms) {
   } ranges[] = {{150, 0, 100, 100}, {-5, 0, 100, 0}, {7, 7, 7, 0}, {25, 0, 100, 25}, {3, 2, 6, 25},
                 {INT32_MAX, INT32_MIN, INT32_MAX, 100}};
   for (const Case& c : ranges) {
-    gFakeTick += 100;
+    gProgressFakeTick += 100;
     gSeen.clear();
     ASSERT_TRUE(CallbackPercent(&Record, c.value, c.begin, c.end));
     ASSERT_EQ(gSeen.size(), 1u);
@@ -103,7 +103,7 @@ TEST_F(Progress, PercentForms) {
     double expect;
   } ratios[] = {{3, 4, 75}, {1, 0, 0}, {0, 2, 0}, {1, 2, 50}};
   for (const Ratio& r : ratios) {
-    gFakeTick += 100;
+    gProgressFakeTick += 100;
     gSeen.clear();
     ASSERT_TRUE(CallbackPercent(&Record, r.i, r.n));
     ASSERT_EQ(gSeen.size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(Progress, PhasesScalePercentagesButNotSteps) {
   EXPECT_NEAR(Reported([] { return CallbackPercent(&Record, 50.0); }), 50.0 / 3 + 33, 1e-12);
   EXPECT_NEAR(Reported([] { return CallbackPercent(&Record, 1, 2); }), 50.0 / 3 + 33, 1e-12);
 
-  gFakeTick += 100;
+  gProgressFakeTick += 100;
   gSeen.clear();
   EXPECT_TRUE(CallbackStep(&Record, 3, 7));
   ASSERT_EQ(gSeen.size(), 1u);
@@ -133,10 +133,10 @@ TEST_F(Progress, PhasesScalePercentagesButNotSteps) {
 
 TEST_F(Progress, ShouldCallbackStoresTheTick) {
   uint64_t tick = 0;
-  gFakeTick = 4321;
+  gProgressFakeTick = 4321;
   EXPECT_TRUE(CCallbackInfo::ShouldCallback(&tick));
   EXPECT_EQ(tick, 4321u);
-  gFakeTick = 4322;
+  gProgressFakeTick = 4322;
   EXPECT_FALSE(CCallbackInfo::ShouldCallback(&tick));
   EXPECT_EQ(tick, 4322u);
   EXPECT_EQ(CCallbackInfo::gLastCallbacked, 4321u);
@@ -160,7 +160,7 @@ TEST_F(Progress, RecordSetters) {
 using ProgressThreads = Progress;
 TEST_F(ProgressThreads, OneReportSlotPerInstant) {
   for (int round = 0; round < 8; ++round) {
-    gFakeTick += 100;
+    gProgressFakeTick += 100;
     std::atomic<int> granted{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
@@ -180,7 +180,7 @@ TEST_F(Progress, AverageTickKeepsTheLastTen) {
   EXPECT_EQ(avg.ms(), 0u);
   for (uint64_t d = 1; d <= 12; ++d) {
     avg.begin();
-    gFakeTick += d;
+    gProgressFakeTick += d;
     avg.end();
   }
   EXPECT_EQ(avg.samples, (std::vector<uint64_t>{3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));

@@ -20,20 +20,20 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
+using ZlibUtilBytes = std::vector<unsigned char>;
 
-Bytes RandomBytes(size_t n, uint32_t seed) {
+ZlibUtilBytes ZlibUtilRandomBytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
-  Bytes b(n);
+  ZlibUtilBytes b(n);
   for (auto& c : b) c = static_cast<unsigned char>(rng());
   return b;
 }
 
 // Text-like data that compresses well but not trivially.
-Bytes Words(size_t n, uint32_t seed) {
+ZlibUtilBytes Words(size_t n, uint32_t seed) {
   static const char* words[] = {"layer ", "brush ", "tile ", "mask ", "alpha ", "pen ", "\n"};
   std::mt19937 rng(seed);
-  Bytes b;
+  ZlibUtilBytes b;
   while (b.size() < n) {
     const char* w = words[rng() % 7];
     b.insert(b.end(), w, w + std::char_traits<char>::length(w));
@@ -42,20 +42,20 @@ Bytes Words(size_t n, uint32_t seed) {
   return b;
 }
 
-Bytes Encode(const Bytes& in) {
-  Bytes out(in.size() + in.size() / 100 + 64);
+ZlibUtilBytes Encode(const ZlibUtilBytes& in) {
+  ZlibUtilBytes out(in.size() + in.size() / 100 + 64);
   int32_t n = -1;
   EXPECT_TRUE(ZlibEncode(in.data(), int32_t(in.size()), out.data(), &n, int32_t(out.size())));
   out.resize(n);
   return out;
 }
 
-Bytes ReadFile(const fs::path& p) {
+ZlibUtilBytes ZlibUtilReadFile(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), {});
+  return ZlibUtilBytes(std::istreambuf_iterator<char>(f), {});
 }
 
-void WriteFile(const fs::path& p, const Bytes& b) {
+void ZlibUtilWriteFile(const fs::path& p, const ZlibUtilBytes& b) {
   std::ofstream f(p, std::ios::binary);
   f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
@@ -94,33 +94,33 @@ class ZlibTest : public testing::Test {
 
 struct Sample {
   const char* label;
-  Bytes data;
+  ZlibUtilBytes data;
 };
 
 std::vector<Sample> Samples() {
   return {{"empty", {}},
           {"one byte", {'a'}},
           {"words 100k", Words(100000, 1)},
-          {"zeros 1M", Bytes(1 << 20, 0)},
-          {"random 64k", RandomBytes(65536, 2)}};
+          {"zeros 1M", ZlibUtilBytes(1 << 20, 0)},
+          {"random 64k", ZlibUtilRandomBytes(65536, 2)}};
 }
 
 TEST_F(ZlibTest, EncodeMatchesPythonAndBothDecodeEachOther) {
   const std::vector<Sample> samples = Samples();
   for (size_t n = 0; n < samples.size(); ++n) {
-    WriteFile(File("in", n), samples[n].data);
-    WriteFile(File("ours", n), Encode(samples[n].data));
+    ZlibUtilWriteFile(File("in", n), samples[n].data);
+    ZlibUtilWriteFile(File("ours", n), Encode(samples[n].data));
   }
   Python(samples.size());
   for (size_t n = 0; n < samples.size(); ++n) {
     const Sample& s = samples[n];
     SCOPED_TRACE(s.label);
-    EXPECT_EQ(ReadFile(File("ours", n)), ReadFile(File("py", n))) << "differs from zlib.compress";
-    EXPECT_EQ(ReadFile(File("dec", n)), s.data);
+    EXPECT_EQ(ZlibUtilReadFile(File("ours", n)), ZlibUtilReadFile(File("py", n))) << "differs from zlib.compress";
+    EXPECT_EQ(ZlibUtilReadFile(File("dec", n)), s.data);
 
     // Python's best level gives another stream; our decoder must read it.
-    const Bytes theirs = ReadFile(File("py9", n));
-    Bytes back(s.data.size() + 1);
+    const ZlibUtilBytes theirs = ZlibUtilReadFile(File("py9", n));
+    ZlibUtilBytes back(s.data.size() + 1);
     int32_t got = -1;
     ASSERT_TRUE(ZlibDecode(theirs.data(), int32_t(theirs.size()), back.data(), &got,
                            int32_t(back.size())));
@@ -130,9 +130,9 @@ TEST_F(ZlibTest, EncodeMatchesPythonAndBothDecodeEachOther) {
 }
 
 TEST_F(ZlibTest, EncodeCapacityTooSmallFailsWithZeroLength) {
-  const Bytes in = Words(5000, 3);
-  const Bytes packed = Encode(in);
-  Bytes out(packed.size());
+  const ZlibUtilBytes in = Words(5000, 3);
+  const ZlibUtilBytes packed = Encode(in);
+  ZlibUtilBytes out(packed.size());
   int32_t n = -1;
   EXPECT_TRUE(ZlibEncode(in.data(), int32_t(in.size()), out.data(), &n, int32_t(out.size())));
   EXPECT_EQ(n, int32_t(packed.size()));
@@ -147,8 +147,8 @@ TEST_F(ZlibTest, EncodeCapacityTooSmallFailsWithZeroLength) {
 TEST_F(ZlibTest, MemoryDecodeNeedsExactCapacityAndAWholeStream) {
   for (const Sample& s : Samples()) {
     SCOPED_TRACE(s.label);
-    const Bytes packed = Encode(s.data);
-    Bytes out(s.data.size() + 16);
+    const ZlibUtilBytes packed = Encode(s.data);
+    ZlibUtilBytes out(s.data.size() + 16);
     int32_t n = -1;
     // Exactly the inflated size is enough.
     ASSERT_TRUE(ZlibDecode(packed.data(), int32_t(packed.size()), out.data(), &n,
@@ -169,7 +169,7 @@ TEST_F(ZlibTest, MemoryDecodeNeedsExactCapacityAndAWholeStream) {
       EXPECT_EQ(n, 0);
     }
     // A flipped checksum byte is damage.
-    Bytes bad = packed;
+    ZlibUtilBytes bad = packed;
     bad.back() ^= 0x55;
     EXPECT_FALSE(ZlibDecode(bad.data(), int32_t(bad.size()), out.data(), &n, int32_t(out.size())));
   }
@@ -178,7 +178,7 @@ TEST_F(ZlibTest, MemoryDecodeNeedsExactCapacityAndAWholeStream) {
 TEST_F(ZlibTest, MergeDecodeAppendsWholeContentAndRefusesBrokenStreams) {
   for (const Sample& s : Samples()) {
     SCOPED_TRACE(s.label);
-    const Bytes packed = Encode(s.data);
+    const ZlibUtilBytes packed = Encode(s.data);
     kelm::CStringMerge merge;
     merge.Add("prefix");
     ASSERT_TRUE(ZlibDecode(packed.data(), int32_t(packed.size()), merge));
@@ -190,7 +190,7 @@ TEST_F(ZlibTest, MergeDecodeAppendsWholeContentAndRefusesBrokenStreams) {
       kelm::CStringMerge partial;
       EXPECT_FALSE(ZlibDecode(packed.data(), int32_t(cut), partial)) << "cut at " << cut;
     }
-    Bytes bad = packed;
+    ZlibUtilBytes bad = packed;
     bad[0] = 0x00;  // not a zlib header
     kelm::CStringMerge damaged;
     EXPECT_FALSE(ZlibDecode(bad.data(), int32_t(bad.size()), damaged));
@@ -199,8 +199,8 @@ TEST_F(ZlibTest, MergeDecodeAppendsWholeContentAndRefusesBrokenStreams) {
 
 TEST_F(ZlibTest, MergeDecodeStopsAtItsOutputLimit) {
   // A megabyte of zeros packs into about a kilobyte: the limit, not the input, must bound it.
-  const Bytes zeros(1 << 20, 0);
-  const Bytes packed = Encode(zeros);
+  const ZlibUtilBytes zeros(1 << 20, 0);
+  const ZlibUtilBytes packed = Encode(zeros);
   struct Case {
     uint64_t limit;
     bool ok;
@@ -216,26 +216,26 @@ TEST_F(ZlibTest, MergeDecodeStopsAtItsOutputLimit) {
     }
   }
   // An empty stream fits any limit.
-  const Bytes none = Encode({});
+  const ZlibUtilBytes none = Encode({});
   kelm::CStringMerge merge;
   EXPECT_TRUE(ZlibDecode(none.data(), int32_t(none.size()), merge, 0));
 }
 
 TEST_F(ZlibTest, FileDecodeCountsConsumedBytesAndStopsAtTheFileEnd) {
   // Larger than several 8192-byte blocks so the stream spans reads.
-  const Bytes data = RandomBytes(40000, 7);
-  const Bytes packed = Encode(data);
+  const ZlibUtilBytes data = ZlibUtilRandomBytes(40000, 7);
+  const ZlibUtilBytes packed = Encode(data);
   ASSERT_GT(packed.size(), 3 * 8192u);
-  const Bytes prefix = {'H', 'D', 'R', '!'};
-  const Bytes trailer = Words(10000, 8);
+  const ZlibUtilBytes prefix = {'H', 'D', 'R', '!'};
+  const ZlibUtilBytes trailer = Words(10000, 8);
 
-  Bytes file = prefix;
+  ZlibUtilBytes file = prefix;
   file.insert(file.end(), packed.begin(), packed.end());
   file.insert(file.end(), trailer.begin(), trailer.end());
   const fs::path path = dir_ / "stream.bin";
-  WriteFile(path, file);
+  ZlibUtilWriteFile(path, file);
 
-  Bytes out(data.size());
+  ZlibUtilBytes out(data.size());
   int32_t n = -1, consumed = -1;
   {
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -262,7 +262,7 @@ TEST_F(ZlibTest, FileDecodeCountsConsumedBytesAndStopsAtTheFileEnd) {
   for (size_t cut : {size_t(0), size_t(1), size_t(8191), size_t(8192), size_t(8193),
                      size_t(16384 + 100), packed.size() - 1}) {
     const fs::path cutPath = dir_ / "cut.bin";
-    WriteFile(cutPath, Bytes(packed.begin(), packed.begin() + cut));
+    ZlibUtilWriteFile(cutPath, ZlibUtilBytes(packed.begin(), packed.begin() + cut));
     FILE* f = std::fopen(cutPath.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     n = -1;
@@ -275,15 +275,15 @@ TEST_F(ZlibTest, FileDecodeCountsConsumedBytesAndStopsAtTheFileEnd) {
 
 // The document writer compresses tiles on worker threads: each call keeps its own stream.
 TEST(ZlibThreadsTest, ParallelEncodeMatchesSerial) {
-  std::vector<Bytes> inputs;
+  std::vector<ZlibUtilBytes> inputs;
   for (uint32_t i = 0; i < 8; ++i) inputs.push_back(Words(30000 + i * 1000, 100 + i));
-  std::vector<Bytes> serial;
-  for (const Bytes& in : inputs) serial.push_back(Encode(in));
-  std::vector<Bytes> parallel(inputs.size());
+  std::vector<ZlibUtilBytes> serial;
+  for (const ZlibUtilBytes& in : inputs) serial.push_back(Encode(in));
+  std::vector<ZlibUtilBytes> parallel(inputs.size());
   std::vector<std::thread> threads;
   for (size_t i = 0; i < inputs.size(); ++i) {
     threads.emplace_back([&, i] {
-      Bytes out(inputs[i].size() + 1024);
+      ZlibUtilBytes out(inputs[i].size() + 1024);
       int32_t n = 0;
       if (ZlibEncode(inputs[i].data(), int32_t(inputs[i].size()), out.data(), &n,
                      int32_t(out.size()))) {

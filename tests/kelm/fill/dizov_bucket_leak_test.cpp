@@ -22,7 +22,7 @@ namespace {
 using namespace bucket_test;
 using Leak = CDizovBucketLeak;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBucketLeakWhite = 0xFFFFFFFF;
 constexpr uint32_t kInk = 0xFF101010;
 
 // A white 64 x 64 picture with the outline of the square 16..47 and a gap of `gap` pixels in its
@@ -30,7 +30,7 @@ constexpr uint32_t kInk = 0xFF101010;
 void Outline(T32& img, int gap) {
   img.Resize(64, 64);
   for (int r = 0; r < img.Rows(); ++r)
-    for (int c = 0; c < img.Columns(); ++c) img.SetTileColor(c, r, TBpp32::FromValue(kWhite));
+    for (int c = 0; c < img.Columns(); ++c) img.SetTileColor(c, r, TBpp32::FromValue(kBucketLeakWhite));
   for (int i = 16; i <= 47; ++i) {
     if (i < 30 || i >= 30 + gap) img.PixelSet(i, 16, TBpp32::FromValue(kInk));
     img.PixelSet(i, 47, TBpp32::FromValue(kInk));

@@ -41,10 +41,10 @@ struct RecordImage {
   }
 };
 
-using Pixels = std::set<std::pair<int, int>>;
+using DrawLinePixels = std::set<std::pair<int, int>>;
 
-Pixels Row(int y, int x0, int x1) {
-  Pixels p;
+DrawLinePixels Row(int y, int x0, int x1) {
+  DrawLinePixels p;
   for (int x = x0; x <= x1; ++x) p.insert({x, y});
   return p;
 }
@@ -53,7 +53,7 @@ TEST(DrawLine, WorkedCases) {
   struct Case {
     double x0, y0, x1, y1;
     bool result;
-    Pixels pixels;
+    DrawLinePixels pixels;
   };
   const Case cases[] = {
       // The first pixel is the rounded first end, the count comes from the truncated ends.
@@ -117,7 +117,7 @@ TEST(DrawLine, OctantsMatchIntegerReference) {
           b1 = xMajor ? ey : ex;
       if (a0 > a1) std::swap(a0, a1), std::swap(b0, b1);
       const int64_t D = a1 - a0, m = b1 - b0;
-      Pixels expected;
+      DrawLinePixels expected;
       for (int64_t k = 0; k <= D; ++k) {
         const int64_t b = b0 + FloorDiv(2 * k * m + D, 2 * D);
         expected.insert(xMajor ? std::pair<int, int>(int(a0 + k), int(b))

@@ -27,9 +27,9 @@ using namespace kelm;
 namespace py = velmio::testing_python;
 using Wg = CWagara;
 
-TBpp32 W(uint32_t v) { return TBpp32::FromValue(v); }
+TBpp32 FillPatternW(uint32_t v) { return TBpp32::FromValue(v); }
 
-const TBpp32 kP = W(0xFF2040A0), kG = W(0xFFF0E8D0), kClear = W(0);
+const TBpp32 kP = FillPatternW(0xFF2040A0), kG = FillPatternW(0xFFF0E8D0), kClear = FillPatternW(0);
 
 using Gen = std::function<void(CImage32&, int, TBpp32, TBpp32, bool)>;
 
@@ -152,7 +152,7 @@ TEST(FillPattern, TileSizes) {
 TEST(FillPattern, CellSizesOutOfRangeAndOldContent) {
   for (const Generator& g : Generators()) {
     CImage32 one, zero, negative(300, 7);
-    negative.Fill(W(0x12345678));
+    negative.Fill(FillPatternW(0x12345678));
     g.make(one, 1, kP, kG, true);
     g.make(zero, 0, kP, kG, true);
     g.make(negative, -5, kP, kG, true);
@@ -168,7 +168,7 @@ TEST(FillPattern, CellSizesOutOfRangeAndOldContent) {
       EXPECT_EQ(big.PixelGet(0, 0), kG) << g.name << " " << huge;
     }
     CImage32 fresh, used(50, 50);
-    used.Fill(W(0xFF00FF00));
+    used.Fill(FillPatternW(0xFF00FF00));
     g.make(fresh, 12, kP, kG, true);
     g.make(used, 12, kP, kG, true);
     EXPECT_EQ(Words(used), Words(fresh)) << g.name;
@@ -379,7 +379,7 @@ TEST(FillPattern, WaveFanRings) {
   // r = 60, a = 10 about the centre of a 130 x 130 image: away from the ring edges the values are
   // exact, with or without anti-aliasing.
   const double cx = 65, cy = 65, r = 60, a = r / 6.0;
-  const TBpp32 other = W(0xFF00AA00);
+  const TBpp32 other = FillPatternW(0xFF00AA00);
   for (bool aa : {false, true}) {
     CImage8 mask(130, 130);
     mask.Fill(TBpp8{0});

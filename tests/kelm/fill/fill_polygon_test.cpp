@@ -31,11 +31,11 @@ namespace kelm {
 namespace {
 
 using V = CVector2<double>;
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile16 = CImageTile<CImage16, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-using Tile64 = CImageTile<CImage64, 128>;
+using FillPolygonTile1 = CImageTile<CImage1, 128>;
+using FillPolygonTile8 = CImageTile<CImage8, 128>;
+using FillPolygonTile16 = CImageTile<CImage16, 128>;
+using FillPolygonTile32 = CImageTile<CImage32, 128>;
+using FillPolygonTile64 = CImageTile<CImage64, 128>;
 
 // Clockwise on screen (y down) when cw, else counter-clockwise.
 TPolygon Rect(double x0, double y0, double x1, double y1, bool cw = true) {
@@ -163,7 +163,7 @@ TEST(FillPolygonInfo, DefaultsSettersAndFastChoice) {
   CPolygonInfo f;
   f.aaX = f.binarize = f.mix = true;
   EXPECT_TRUE(f.CanFillFast());
-  Tile8 mask;
+  FillPolygonTile8 mask;
   CImage8 tex(2, 2);
   std::vector<std::function<void(CPolygonInfo&)>> slow = {
       [](CPolygonInfo& i) { i.aaY = true; }, [](CPolygonInfo& i) { i.above = true; },
@@ -278,7 +278,7 @@ TEST(FillPolygonRules, Table) {
       {"flat triangle", {{{10, 5}, {20, 5}, {30, 5}}}, 0, false, false, {}, {}, -1, -1},
       {"flat triangle general", {{{10, 5}, {20, 5}, {30, 5}}}, 1, true, true, {}, {}, -1, -1},
   };
-  Tile8 fullMask;
+  FillPolygonTile8 fullMask;
   fullMask.Resize(100, 100);
   fullMask.Clear();
   for (int r = 0; r < fullMask.Rows(); ++r) {
@@ -389,7 +389,7 @@ TEST(FillPolygonRules, NonZeroLastRightEnd) {
       {0, false, 127},  // even-odd: only (2.3, 7.5)
       {0, true, 127},
   };
-  Tile8 mask;
+  FillPolygonTile8 mask;
   mask.Resize(20, 8);
   for (int c = 0; c < mask.Columns(); ++c) mask.SetTileColor(c, 0, TBpp8{255});
   for (auto t : cases) {
@@ -408,7 +408,7 @@ TEST(FillPolygonRules, NonZeroLastRightEnd) {
 TEST(FillPolygonRules, GeneralBufferDoesNotLeakIntoLaterRows) {
   // Row 1: a sliver 5.6..5.7 draws pixel 6 (trunc(5.6 + 0.5)) while the extent ends at 5.
   const TPolygonList shape = {Rect(5.6, 1, 5.7, 2), Rect(0, 3, 10, 4)};
-  Tile8 mask;
+  FillPolygonTile8 mask;
   mask.Resize(12, 6);
   mask.SetTileColor(0, 0, TBpp8{255});
   CPolygonInfo info;
@@ -453,7 +453,7 @@ TEST(FillPolygonRules, ManyCrossingsInAnyOrder) {
 TEST(FillPolygonRules, CoverageSpansMatchTheImageSpanDrawing) {
   std::mt19937 rng(4242);
   std::uniform_real_distribution<double> x(-30, 130);
-  Tile8 mask;
+  FillPolygonTile8 mask;
   mask.Resize(100, 40);
   for (int c = 0; c < mask.Columns(); ++c) mask.SetTileColor(c, 0, TBpp8{255});
   for (int n = 0; n < 200; ++n) {
@@ -526,9 +526,9 @@ TEST(FillPolygonRules, SolidSpansLikeOneSpan) {
   const TBpp32 c{10, 200, 90, 255};
   SolidSpansLikeOneSpan<CImage32>(c, &Random32);
   SolidSpansLikeOneSpan<CImageViewWin32>(c, &Random32);
-  SolidSpansLikeOneSpan<Tile32>(c, &Random32);
+  SolidSpansLikeOneSpan<FillPolygonTile32>(c, &Random32);
   SolidSpansLikeOneSpan<CImage8>(TBpp8{77}, &Random8);
-  SolidSpansLikeOneSpan<Tile8>(TBpp8{77}, &Random8);
+  SolidSpansLikeOneSpan<FillPolygonTile8>(TBpp8{77}, &Random8);
 }
 
 // ---- The general kernels beside their written-out form ----
@@ -668,7 +668,7 @@ TEST(FillPolygonGeneral, MatchesTheWrittenOutKernel) {
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 7; ++x) tex.PixelSet(x, y, TBpp8{uint8_t(rng())});
   }
-  Tile8 mask;
+  FillPolygonTile8 mask;
   mask.Resize(150, 80);
   for (int y = 0; y < 80; ++y) {
     for (int x = 0; x < 150; ++x) {
@@ -949,7 +949,7 @@ TEST(FillPolygonPipeline, StepsApplyInOrder) {
     SCOPED_TRACE(t.name);
     CImage8 tex(4, 1);
     tex.Fill(TBpp8{uint8_t(t.tex)});
-    Tile8 mask;
+    FillPolygonTile8 mask;
     mask.Resize(3, 1);  // narrower than the image: pixel 3 lies outside
     mask.SetTileColor(0, 0, TBpp8{uint8_t(t.mask)});
     CPolygonInfo info;
@@ -970,7 +970,7 @@ TEST(FillPolygonPipeline, OffsetsFalloffAndWideInstances) {
   CImage8 tex(2, 1);
   tex.PixelSet(0, 0, TBpp8{255});
   tex.PixelSet(1, 0, TBpp8{0});
-  Tile8 mask;
+  FillPolygonTile8 mask;
   mask.Resize(200, 3);
   for (int x = 0; x < 200; ++x) mask.PixelSet(x, 1, TBpp8{uint8_t(x)});
   CPolygonInfo info;
@@ -1011,21 +1011,21 @@ TEST(FillPolygonPipeline, OffsetsFalloffAndWideInstances) {
   // binarised pixel is written with alpha 255.
   CImage8 grey(1, 1);
   grey.Fill(TBpp8{200});
-  Tile16 wide;
+  FillPolygonTile16 wide;
   wide.Resize(3, 1);
   CPolygonInfo w16;
   w16.texture = &grey;
   ASSERT_TRUE(FillPolygon(&w16, &wide, TPolygonList{Rect(0, 0, 3, 1)}, TBpp16{65535}, 65535));
   // Full coverage widens to exactly 65535, less 55 x 257.
-  Tile16 ref;
+  FillPolygonTile16 ref;
   ref.Resize(1, 1);
   ref.PixelSetDA(0, 0, TBpp16{65535}, uint16_t(65535 - 55 * 257));
   EXPECT_EQ(wide.PixelGet(1, 0).v, ref.PixelGet(0, 0).v);
   w16.binarize = true;
-  Tile16 bin;
+  FillPolygonTile16 bin;
   bin.Resize(3, 1);
   ASSERT_TRUE(FillPolygon(&w16, &bin, TPolygonList{Rect(0, 0, 3, 1)}, TBpp16{65535}, 65535));
-  Tile16 ref255;
+  FillPolygonTile16 ref255;
   ref255.Resize(1, 1);
   ref255.PixelSetDA(0, 0, TBpp16{65535}, 255);
   EXPECT_EQ(bin.PixelGet(1, 0).v, ref255.PixelGet(0, 0).v);
@@ -1080,12 +1080,12 @@ TEST(FillPolygonInstances, EveryImageTypeMatchesThe8BitReference) {
   const TBpp32 white{255, 255, 255, 255};
   CompareWithReference<CImage32>("CImage32", white, 255, true, false);
   CompareWithReference<CImageViewWin32>("CImageViewWin32", white, 255, true, false);
-  CompareWithReference<Tile8>("tiled 8", TBpp8{255}, 255, true, false);
-  CompareWithReference<Tile32>("tiled 32", white, 255, true, false);
-  CompareWithReference<Tile16>("tiled 16", TBpp16{65535}, 65535, false, false);
-  CompareWithReference<Tile64>("tiled 64", TBpp64{65535, 65535, 65535, 65535}, 65535, false,
+  CompareWithReference<FillPolygonTile8>("tiled 8", TBpp8{255}, 255, true, false);
+  CompareWithReference<FillPolygonTile32>("tiled 32", white, 255, true, false);
+  CompareWithReference<FillPolygonTile16>("tiled 16", TBpp16{65535}, 65535, false, false);
+  CompareWithReference<FillPolygonTile64>("tiled 64", TBpp64{65535, 65535, 65535, 65535}, 65535, false,
                                false);
-  CompareWithReference<Tile1>("tiled 1", TBpp1{1}, 255, true, true);
+  CompareWithReference<FillPolygonTile1>("tiled 1", TBpp1{1}, 255, true, true);
 }
 
 }  // namespace

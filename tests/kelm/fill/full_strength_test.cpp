@@ -14,11 +14,11 @@
 namespace kelm {
 namespace {
 
-using Tile1 = CImageTile<CImage1, 128>;
-using Tile8 = CImageTile<CImage8, 128>;
-using Tile16 = CImageTile<CImage16, 128>;
-using Tile32 = CImageTile<CImage32, 128>;
-using Tile64 = CImageTile<CImage64, 128>;
+using FullStrengthTile1 = CImageTile<CImage1, 128>;
+using FullStrengthTile8 = CImageTile<CImage8, 128>;
+using FullStrengthTile16 = CImageTile<CImage16, 128>;
+using FullStrengthTile32 = CImageTile<CImage32, 128>;
+using FullStrengthTile64 = CImageTile<CImage64, 128>;
 
 constexpr int kW = 300, kH = 280;  // more than one cell each way
 constexpr int kX = 150, kY = 140;  // inside every shape below
@@ -98,11 +98,11 @@ void ExpectFullStrength(const char* name, std::vector<TImagePixel<I>> colors) {
 }
 
 TEST(FullStrength, FillsPaintTheColourAtEveryDepth) {
-  ExpectFullStrength<Tile1>("tiled 1", {TBpp1{1}});
-  ExpectFullStrength<Tile8>("tiled 8", {TBpp8{255}, TBpp8{200}});
-  ExpectFullStrength<Tile16>("tiled 16", {TBpp16{65535}, TBpp16{40000}});
-  ExpectFullStrength<Tile32>("tiled 32", {TBpp32{255, 255, 255, 255}, TBpp32{10, 200, 90, 255}});
-  ExpectFullStrength<Tile64>("tiled 64", {TBpp64{65535, 65535, 65535, 65535},
+  ExpectFullStrength<FullStrengthTile1>("tiled 1", {TBpp1{1}});
+  ExpectFullStrength<FullStrengthTile8>("tiled 8", {TBpp8{255}, TBpp8{200}});
+  ExpectFullStrength<FullStrengthTile16>("tiled 16", {TBpp16{65535}, TBpp16{40000}});
+  ExpectFullStrength<FullStrengthTile32>("tiled 32", {TBpp32{255, 255, 255, 255}, TBpp32{10, 200, 90, 255}});
+  ExpectFullStrength<FullStrengthTile64>("tiled 64", {TBpp64{65535, 65535, 65535, 65535},
                                           TBpp64{60000, 30000, 1000, 65535}});
   ExpectFullStrength<CImage8>("plain 8", {TBpp8{255}, TBpp8{200}});
   ExpectFullStrength<CImage32>("plain 32",
@@ -128,11 +128,11 @@ void ExpectCircleFullStrength(const char* name, TCirclePixel<I> c) {
 }
 
 TEST(FullStrength, CircleDabsPaintTheColourAtEveryDepth) {
-  ExpectCircleFullStrength<Tile8>("tiled 8", TBpp8{255});
-  ExpectCircleFullStrength<Tile16>("tiled 16", TBpp16{65535});
-  ExpectCircleFullStrength<Tile32>("tiled 32", TBpp32{10, 200, 90, 255});
-  ExpectCircleFullStrength<Tile64>("tiled 64", TBpp64{65535, 65535, 65535, 65535});
-  ExpectCircleFullStrength<Tile64>("tiled 64 colour", TBpp64{60000, 30000, 1000, 65535});
+  ExpectCircleFullStrength<FullStrengthTile8>("tiled 8", TBpp8{255});
+  ExpectCircleFullStrength<FullStrengthTile16>("tiled 16", TBpp16{65535});
+  ExpectCircleFullStrength<FullStrengthTile32>("tiled 32", TBpp32{10, 200, 90, 255});
+  ExpectCircleFullStrength<FullStrengthTile64>("tiled 64", TBpp64{65535, 65535, 65535, 65535});
+  ExpectCircleFullStrength<FullStrengthTile64>("tiled 64 colour", TBpp64{60000, 30000, 1000, 65535});
 }
 
 // Blits of an opaque plain source into tiled images, and of full-density single-channel sources
@@ -161,14 +161,14 @@ TEST(FullStrength, BlitsPaintTheSourceAtEveryDepth) {
   // keeps the destination's alpha).
   {
     const TBltType type = BLT_NORMAL_DA;
-    ExpectBlitFullStrength<Tile32, CImage32>("32 from 32", type, c32, c32, c32);
-    ExpectBlitFullStrength<Tile64, CImage64>("64 from 64", type, c64, c64, c64);
-    ExpectBlitFullStrength<Tile32, CImage8>("32 from density 8", type, TBpp8{255}, c32, c32);
-    ExpectBlitFullStrength<Tile64, CImage8>("64 from density 8", type, TBpp8{255}, c64, c64);
-    ExpectBlitFullStrength<Tile64, CImage16>("64 from density 16", type, TBpp16{65535}, c64, c64);
+    ExpectBlitFullStrength<FullStrengthTile32, CImage32>("32 from 32", type, c32, c32, c32);
+    ExpectBlitFullStrength<FullStrengthTile64, CImage64>("64 from 64", type, c64, c64, c64);
+    ExpectBlitFullStrength<FullStrengthTile32, CImage8>("32 from density 8", type, TBpp8{255}, c32, c32);
+    ExpectBlitFullStrength<FullStrengthTile64, CImage8>("64 from density 8", type, TBpp8{255}, c64, c64);
+    ExpectBlitFullStrength<FullStrengthTile64, CImage16>("64 from density 16", type, TBpp16{65535}, c64, c64);
   }
-  ExpectBlitFullStrength<Tile8, CImage8>("8 from 8", BLT_NORMAL, TBpp8{255}, TBpp8{255}, TBpp8{255});
-  ExpectBlitFullStrength<Tile16, CImage16>("16 from 16", BLT_NORMAL, TBpp16{65535}, TBpp16{65535},
+  ExpectBlitFullStrength<FullStrengthTile8, CImage8>("8 from 8", BLT_NORMAL, TBpp8{255}, TBpp8{255}, TBpp8{255});
+  ExpectBlitFullStrength<FullStrengthTile16, CImage16>("16 from 16", BLT_NORMAL, TBpp16{65535}, TBpp16{65535},
                                          TBpp16{65535});
 }
 

@@ -19,7 +19,7 @@ namespace {
 using namespace kelm;
 namespace py = velmio::testing_python;
 
-TBpp32 W(uint32_t v) { return TBpp32::FromValue(v); }
+TBpp32 MapHueW(uint32_t v) { return TBpp32::FromValue(v); }
 
 TEST(GradMapHue, WorkedCases) {
   struct Case {
@@ -47,9 +47,9 @@ TEST(GradMapHue, WorkedCases) {
       {0xFFFFFF00, 660, 0xFFFF0000},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GradMapHueShift(W(c.in), c.hue).Value(), c.out)
+    EXPECT_EQ(GradMapHueShift(MapHueW(c.in), c.hue).Value(), c.out)
         << std::hex << c.in << std::dec << " by " << c.hue << ": " << std::hex
-        << GradMapHueShift(W(c.in), c.hue).Value();
+        << GradMapHueShift(MapHueW(c.in), c.hue).Value();
   }
   for (int v = 0; v < 256; ++v) {
     const TBpp32 grey = TBpp32{uint8_t(v), uint8_t(v), uint8_t(v), 255};
@@ -62,10 +62,10 @@ TEST(GradMapHue, AgainstColorsys) {
   std::vector<std::pair<TBpp32, int>> samples;
   for (uint32_t w : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF010000u, 0xFFFFFFFEu,
                      0xFF7F7F80u, 0xFF123456u}) {
-    for (int hue = 1; hue < 360; hue += 7) samples.emplace_back(W(w), hue);
+    for (int hue = 1; hue < 360; hue += 7) samples.emplace_back(MapHueW(w), hue);
   }
   for (int i = 0; i < 2000; ++i) {
-    samples.emplace_back(W(0xFF000000u | (rng() & 0xFFFFFFu)), int(rng() % 360));
+    samples.emplace_back(MapHueW(0xFF000000u | (rng() & 0xFFFFFFu)), int(rng() % 360));
   }
   std::ostringstream script;
   script.imbue(std::locale::classic());
@@ -101,15 +101,15 @@ TEST(GradMapHue, AgainstColorsys) {
 
 TEST(GradMapHue, MakeShiftsOnlyThirtyTwoBitTables) {
   CGradMapMaker m;
-  m.AddAnchor(W(0xFFFF0000), 1, CGradMapMaker::linear, 0);
-  m.AddAnchor(W(0xFF0000FF), 1, CGradMapMaker::linear, 1);
+  m.AddAnchor(MapHueW(0xFFFF0000), 1, CGradMapMaker::linear, 0);
+  m.AddAnchor(MapHueW(0xFF0000FF), 1, CGradMapMaker::linear, 1);
   CGradMap<TBpp32> plain, shifted;
   CGradMap<TBpp64> plain64, shifted64;
-  m.Make(&plain, W(0), W(0));
-  m.Make(&plain64, W(0), W(0));
+  m.Make(&plain, MapHueW(0), MapHueW(0));
+  m.Make(&plain64, MapHueW(0), MapHueW(0));
   m.SetHue(77);
-  m.Make(&shifted, W(0), W(0));
-  m.Make(&shifted64, W(0), W(0));
+  m.Make(&shifted, MapHueW(0), MapHueW(0));
+  m.Make(&shifted64, MapHueW(0), MapHueW(0));
   for (int i : {0, 1, 20000, 50000, 65535}) {
     EXPECT_EQ(shifted.colors[size_t(i)], GradMapHueShift(plain.colors[size_t(i)], 77)) << i;
   }

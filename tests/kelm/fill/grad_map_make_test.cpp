@@ -28,7 +28,7 @@ M Maker(const std::vector<M::Anchor>& anchors, int hue = 0, int repeat = 1) {
   return m;
 }
 
-const uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+const uint32_t kBlack = 0xFF000000u, kMapMakeWhite = 0xFFFFFFFFu;
 const std::vector<M::Anchor> kForeToBg = {A(0, M::fore, kBlack, 1), A(1, M::bg, kBlack, 1)};
 
 struct Entry {
@@ -46,58 +46,58 @@ TEST(GradMapMake, WorkedEntries32) {
     std::vector<Entry> entries;
   };
   const Case cases[] = {
-      {"black to white ends at 254", kForeToBg, kBlack, kWhite, 0, 1,
+      {"black to white ends at 254", kForeToBg, kBlack, kMapMakeWhite, 0, 1,
        {{0, 0xFF000000}, {1, 0xFF000000}, {257, 0xFF010101}, {32767, 0xFF7F7F7F},
         {65534, 0xFFFEFEFE}, {65535, 0xFFFEFEFE}}},
       {"fore and bg give their colour, alpha from the anchor",
-       {A(0, M::fore, 0, 0.5), A(1, M::fore, 0, 0.5)}, 0x12345678, kWhite, 0, 1,
+       {A(0, M::fore, 0, 0.5), A(1, M::fore, 0, 0.5)}, 0x12345678, kMapMakeWhite, 0, 1,
        {{0, 0x7F345678}, {40000, 0x7F345678}, {65535, 0x7F345678}}},
       {"spec alpha is own alpha times alpha",
-       {A(0, M::spec, 0xC8102030, 0.5), A(1, M::spec, 0xC8102030, 0.5)}, kBlack, kWhite, 0, 1,
+       {A(0, M::spec, 0xC8102030, 0.5), A(1, M::spec, 0xC8102030, 0.5)}, kBlack, kMapMakeWhite, 0, 1,
        {{0, 0x64102030}, {65535, 0x64102030}}},
       {"any other source is the stored word",
        {A(0, M::ColorType(7), 0x80112233, 0.1), A(1, M::ColorType(-1), 0x80112233, 0)}, kBlack,
-       kWhite, 0, 1, {{0, 0x80112233}, {65535, 0x80112233}}},
+       kMapMakeWhite, 0, 1, {{0, 0x80112233}, {65535, 0x80112233}}},
       {"alpha difference is signed and truncated",
-       {A(0, M::fore, 0, 1), A(1, M::bg, 0, 0)}, kBlack, kWhite, 0, 1,
+       {A(0, M::fore, 0, 1), A(1, M::bg, 0, 0)}, kBlack, kMapMakeWhite, 0, 1,
        {{0, 0xFF000000}, {32767, 0x807F7F7F}, {65535, 0x01FEFEFE}}},
       {"a flat segment holds its start colour, alpha included",
-       {A(0, M::spec, 0x40102030, 1, M::flat), A(0.5, M::spec, kWhite, 1),
+       {A(0, M::spec, 0x40102030, 1, M::flat), A(0.5, M::spec, kMapMakeWhite, 1),
         A(1, M::spec, kBlack, 1)},
-       kBlack, kWhite, 0, 1,
+       kBlack, kMapMakeWhite, 0, 1,
        {{0, 0x40102030}, {32766, 0x40102030}, {32767, 0xFFFFFFFF}, {65534, 0xFF010101},
         {65535, 0xFF010101}}},
       {"below the first anchor: its stored word",
-       {A(0.25, M::fore, 0xFF000000, 1), A(1, M::bg, 0, 1)}, 0xFF123456, kWhite, 0, 1,
+       {A(0.25, M::fore, 0xFF000000, 1), A(1, M::bg, 0, 1)}, 0xFF123456, kMapMakeWhite, 0, 1,
        {{0, 0xFF000000}, {16382, 0xFF000000}, {16383, 0xFF123456}}},
       {"hue 180 turns red into cyan",
-       {A(0, M::spec, 0xFFFF0000, 1), A(1, M::spec, 0xFFFF0000, 1)}, kBlack, kWhite, 180, 1,
+       {A(0, M::spec, 0xFFFF0000, 1), A(1, M::spec, 0xFFFF0000, 1)}, kBlack, kMapMakeWhite, 180, 1,
        {{0, 0xFF00FFFF}, {65535, 0xFF00FFFF}}},
       {"hue leaves alpha alone",
-       {A(0, M::spec, 0x80FF0000, 1), A(1, M::spec, 0x80FF0000, 1)}, kBlack, kWhite, 120, 1,
+       {A(0, M::spec, 0x80FF0000, 1), A(1, M::spec, 0x80FF0000, 1)}, kBlack, kMapMakeWhite, 120, 1,
        {{0, 0x8000FF00}}},
-      {"hue leaves greys alone", kForeToBg, kBlack, kWhite, 90, 1,
+      {"hue leaves greys alone", kForeToBg, kBlack, kMapMakeWhite, 90, 1,
        {{0, 0xFF000000}, {32767, 0xFF7F7F7F}, {65535, 0xFFFEFEFE}}},
-      {"repeat 2 folds the ramp", kForeToBg, kBlack, kWhite, 0, 2,
+      {"repeat 2 folds the ramp", kForeToBg, kBlack, kMapMakeWhite, 0, 2,
        {{0, 0xFF000000}, {1, 0xFF000000}, {16384, 0xFF7F7F7F}, {32766, 0xFFFEFEFE},
         {32767, 0xFF000000}, {65533, 0xFFFEFEFE}, {65534, 0xFFFEFEFE}, {65535, 0xFFFEFEFE}}},
-      {"repeat 32: the last 32 entries keep theirs", kForeToBg, kBlack, kWhite, 0, 32,
+      {"repeat 32: the last 32 entries keep theirs", kForeToBg, kBlack, kMapMakeWhite, 0, 32,
        {{1000, 0xFF7C7C7C}, {2046, 0xFFFEFEFE}, {2047, 0xFF000000}, {3047, 0xFF7C7C7C},
         {65503, 0xFFFEFEFE}, {65504, 0xFFFEFEFE}, {65535, 0xFFFEFEFE}}},
-      {"no anchor: the grey ramp", {}, kBlack, kWhite, 0, 1,
+      {"no anchor: the grey ramp", {}, kBlack, kMapMakeWhite, 0, 1,
        {{0, 0xFF000000}, {257, 0xFF000000}, {258, 0xFF010101}, {32768, 0xFF7F7F7F},
         {65535, 0xFFFEFEFE}}},
       {"one anchor: the grey ramp, folded by repeat", {A(0.5, M::spec, 0xFF0000FF, 1)}, kBlack,
-       kWhite, 0, 2, {{0, 0xFF000000}, {32766, 0xFFFEFEFE}, {32767, 0xFF000000}}},
+       kMapMakeWhite, 0, 2, {{0, 0xFF000000}, {32766, 0xFFFEFEFE}, {32767, 0xFF000000}}},
       // Outside data: positions and opacities beyond 0..1 are held there, NaN as 0.
       {"positions beyond the ends", {A(-0.5, M::fore, 0, 1), A(1.5, M::bg, 0, 1)}, kBlack,
-       kWhite, 0, 1, {{0, 0xFF000000}, {32767, 0xFF7F7F7F}, {65535, 0xFFFEFEFE}}},
-      {"NaN position", {A(nan, M::fore, 0, 1), A(1, M::bg, 0, 1)}, kBlack, kWhite, 0, 1,
+       kMapMakeWhite, 0, 1, {{0, 0xFF000000}, {32767, 0xFF7F7F7F}, {65535, 0xFFFEFEFE}}},
+      {"NaN position", {A(nan, M::fore, 0, 1), A(1, M::bg, 0, 1)}, kBlack, kMapMakeWhite, 0, 1,
        {{0, 0xFF000000}, {32767, 0xFF7F7F7F}}},
       {"opacities beyond 0..1",
        {A(0, M::fore, 0, 2.0), A(0.5, M::spec, 0xFF0000FF, 3.0), A(0.75, M::bg, 0, -1),
         A(1, M::bg, 0, nan)},
-       kBlack, kWhite, 0, 1,
+       kBlack, kMapMakeWhite, 0, 1,
        {{0, 0xFF000000}, {32767, 0xFF0000FF}, {49151, 0x00FFFFFF}, {65535, 0x00FFFFFF}}},
       // Ramps that were never closed and have no segment of positive length.
       {"all anchors at one place",
@@ -124,8 +124,8 @@ TEST(GradMapMake, WholeRampsAndRepeatClamp) {
   CGradMap<TBpp32> t8;
   CGradMap<TBpp64> t16;
   const M ramp = Maker(kForeToBg);
-  ramp.Make(&t8, W(kBlack), W(kWhite));
-  ramp.Make(&t16, W(kBlack), W(kWhite));
+  ramp.Make(&t8, W(kBlack), W(kMapMakeWhite));
+  ramp.Make(&t16, W(kBlack), W(kMapMakeWhite));
   for (int i = 0; i < 65535; ++i) {
     ASSERT_EQ(t8.colors[size_t(i)].Value(), 0xFF000000u | 0x010101u * uint32_t(255 * i / 65535))
         << i;
@@ -141,7 +141,7 @@ TEST(GradMapMake, WholeRampsAndRepeatClamp) {
   }();
   auto words = [](int repeat) {
     CGradMap<TBpp32> t;
-    Maker(kForeToBg, 0, repeat).Make(&t, W(kBlack), W(kWhite));
+    Maker(kForeToBg, 0, repeat).Make(&t, W(kBlack), W(kMapMakeWhite));
     std::vector<uint32_t> v;
     for (const TBpp32& c : t.colors) v.push_back(c.Value());
     return v;
@@ -155,7 +155,7 @@ TEST(GradMapMake, WholeRampsAndRepeatClamp) {
   for (size_t size : {size_t{0}, size_t{10}, size_t{70000}}) {
     CGradMap<TBpp32> other;
     other.colors.assign(size, W(0x12345678));
-    ramp.Make(&other, W(kBlack), W(kWhite));
+    ramp.Make(&other, W(kBlack), W(kMapMakeWhite));
     ASSERT_EQ(other.colors.size(), 65536u) << size;
     EXPECT_TRUE(other.colors == t8.colors) << size;
   }
@@ -200,7 +200,7 @@ TEST(GradMapMake, WorkedEntries64) {
   };
   for (const Case& c : cases) {
     CGradMap<TBpp64> t;
-    Maker(c.anchors, c.hue).Make(&t, W(c.fore), W(kWhite));
+    Maker(c.anchors, c.hue).Make(&t, W(c.fore), W(kMapMakeWhite));
     ASSERT_EQ(t.colors.size(), 65536u) << c.what;
     for (const Entry64& e : c.entries) {
       EXPECT_EQ(t.colors[size_t(e.index)], e.c)
@@ -235,13 +235,13 @@ TEST(GradMapMake, Curves) {
     }
     // A segment of four entries: t = 0.25 at entry 1 and 0.75 at entry 3, shaped by the start
     // anchor's curve, not the end anchor's.
-    const M ramp = Maker({a, A(4.5 / 65535, M::spec, kWhite, 1, M::flat),
-                          A(1, M::spec, kWhite, 1, M::flat)});
+    const M ramp = Maker({a, A(4.5 / 65535, M::spec, kMapMakeWhite, 1, M::flat),
+                          A(1, M::spec, kMapMakeWhite, 1, M::flat)});
     CGradMap<TBpp32> t;
     ramp.Make(&t, W(0), W(0));
     EXPECT_EQ(t.colors[1].r, c.entry1) << c.curve;
     EXPECT_EQ(t.colors[3].g, c.entry3) << c.curve;
-    EXPECT_EQ(t.colors[4].Value(), kWhite) << c.curve;
+    EXPECT_EQ(t.colors[4].Value(), kMapMakeWhite) << c.curve;
   }
   // The second halves of cubic and quint meet their first halves at 0.5.
   for (M::Interp curve : {M::cubic, M::quint, M::smooth, M::smooth50}) {
@@ -262,7 +262,7 @@ TEST(GradMapMake, ByteTablesApplyOnlyWhenBothAreGiven) {
   const M ramp = Maker(kForeToBg);
   auto make = [&](const uint8_t* in, const uint8_t* out) {
     CGradMap<TBpp32> t;
-    ramp.Make(&t, W(kBlack), W(kWhite), in, out);
+    ramp.Make(&t, W(kBlack), W(kMapMakeWhite), in, out);
     return t.colors;
   };
   const std::vector<TBpp32> plain = make(nullptr, nullptr);
@@ -298,13 +298,13 @@ TEST(GradMapMake, ByteTablesApplyOnlyWhenBothAreGiven) {
     out16[c] = (65535 - c) | 0xABCD0000ull;
   }
   CGradMap<TBpp64> t;
-  ramp.Make(&t, W(kBlack), W(kWhite), in16.data(), out16.data());
+  ramp.Make(&t, W(kBlack), W(kMapMakeWhite), in16.data(), out16.data());
   for (int i : {0, 1, 300, 65534}) {
     EXPECT_EQ(t.colors[size_t(i)].g, 65535 - i) << i;
     EXPECT_EQ(t.colors[size_t(i)].a, 65535) << i;
   }
   CGradMap<TBpp64> alone;
-  ramp.Make(&alone, W(kBlack), W(kWhite), in16.data(), nullptr);
+  ramp.Make(&alone, W(kBlack), W(kMapMakeWhite), in16.data(), nullptr);
   EXPECT_EQ(alone.colors[300].g, 300);
 }
 

@@ -19,7 +19,7 @@ using namespace kelm;
 using M = CGradMapMaker;
 using P = CGradMapPreset;
 
-TBpp32 W(uint32_t v) { return TBpp32::FromValue(v); }
+TBpp32 MapPresetW(uint32_t v) { return TBpp32::FromValue(v); }
 
 struct Builder {
   const char* what;
@@ -56,7 +56,7 @@ const std::vector<Builder>& Builders() {
        0xFFFF0000},
       {"Linear3",
        [](const std::wstring& n) {
-         return P::Linear3(n, W(0xFF492A05), W(0xFF5EA98C), W(0xFFCCFBF2));
+         return P::Linear3(n, MapPresetW(0xFF492A05), MapPresetW(0xFF5EA98C), MapPresetW(0xFFCCFBF2));
        },
        GRAD_LINEAR, GRAD_PAD, 1, 3, M::spec, 0xFF492A05, 0xFFCCFBF2},
       {"TransForeTrans", P::TransForeTrans, GRAD_LINEAR, GRAD_PAD, 1, 3, M::fore, 0xFF000000,
@@ -117,8 +117,8 @@ TEST(GradMapPreset, EveryBuilderGivesAClosedSavedMap) {
     EXPECT_FALSE(m.DefaultButtonEnabled()) << b.what;
     CGradMap<TBpp32> t;
     CGradMap<TBpp64> t16;
-    m.Make(&t, W(0xFF102030), W(0xFFF0E0D0));
-    m.Make(&t16, W(0xFF102030), W(0xFFF0E0D0));
+    m.Make(&t, MapPresetW(0xFF102030), MapPresetW(0xFFF0E0D0));
+    m.Make(&t16, MapPresetW(0xFF102030), MapPresetW(0xFFF0E0D0));
     EXPECT_EQ(t.colors.size(), 65536u) << b.what;
     EXPECT_EQ(t16.colors.size(), 65536u) << b.what;
   }
@@ -141,7 +141,7 @@ TEST(GradMapPreset, PositionsAreTheNearestDoubles) {
 }
 
 TEST(GradMapPreset, WorkedTables) {
-  const TBpp32 black = W(0xFF000000), white = W(0xFFFFFFFF), fore = W(0xFF3366CC);
+  const TBpp32 black = MapPresetW(0xFF000000), white = MapPresetW(0xFFFFFFFF), fore = MapPresetW(0xFF3366CC);
   CGradMap<TBpp32> t;
 
   // ForeBG with black and white: the black-to-white ramp, ending at 254.
@@ -204,12 +204,12 @@ TEST(GradMapPreset, RandomIsOrderedByLuminanceOverManySeeds) {
       ASSERT_EQ(a.position, i * 0.5);
       got.push_back(a.color.Value());
     }
-    ASSERT_LE(ARGB2Y(W(got[0])), ARGB2Y(W(got[1]))) << seed;
-    ASSERT_LE(ARGB2Y(W(got[1])), ARGB2Y(W(got[2]))) << seed;
+    ASSERT_LE(ARGB2Y(MapPresetW(got[0])), ARGB2Y(MapPresetW(got[1]))) << seed;
+    ASSERT_LE(ARGB2Y(MapPresetW(got[1])), ARGB2Y(MapPresetW(got[2]))) << seed;
     // The same three colours that were drawn; equal luminances keep their drawing order.
     std::vector<uint32_t> sorted = drawn;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](uint32_t a, uint32_t b) { return ARGB2Y(W(a)) < ARGB2Y(W(b)); });
+                     [](uint32_t a, uint32_t b) { return ARGB2Y(MapPresetW(a)) < ARGB2Y(MapPresetW(b)); });
     ASSERT_EQ(got, sorted) << seed;
   }
 }

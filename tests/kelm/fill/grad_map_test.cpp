@@ -13,11 +13,11 @@
 namespace kelm {
 namespace {
 
-using Tile8 = CImageTile<CImage8>;
-using Tile32 = CImageTile<CImage32>;
-using Tile64 = CImageTile<CImage64>;
+using GradMapTile8 = CImageTile<CImage8>;
+using GradMapTile32 = CImageTile<CImage32>;
+using GradMapTile64 = CImageTile<CImage64>;
 
-CGradParam Geometry(double x1, double y1, double x2, double y2, TGradType type, TGradSpread spread,
+CGradParam GradMapGeometry(double x1, double y1, double x2, double y2, TGradType type, TGradSpread spread,
                     bool aa = true) {
   CGradParam g;
   g.Set(x1, y1, x2, y2, type, spread);
@@ -137,13 +137,13 @@ TEST(GradMap, IndexTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.type << "/" << c.spread << " (" << c.x << ", " << c.y << ")");
-    const CGradParam g = Geometry(c.x1, c.y1, c.x2, c.y2, c.type, c.spread);
+    const CGradParam g = GradMapGeometry(c.x1, c.y1, c.x2, c.y2, c.type, c.spread);
     EXPECT_EQ(Index(g, c.x, c.y), c.index);
   }
 }
 
 TEST(GradMap, IteratorRefusesCoincidentPoints) {
-  CGradParam g = Geometry(7, 7, 7, 7, GRAD_LINEAR, GRAD_PAD);
+  CGradParam g = GradMapGeometry(7, 7, 7, 7, GRAD_LINEAR, GRAD_PAD);
   CGradMapIterator it;
   it.length = 3;
   EXPECT_FALSE(it.Set(&g));
@@ -219,17 +219,17 @@ TEST(GradMap, AntiAliasedLookup) {
   CGradMap<TBpp32> rainbow;
   rainbow.MakeRainbow();
   // Short: each pixel spans a wide stretch of hue, so every pixel is supersampled.
-  ExpectAAMatchesDouble(rainbow, Geometry(-2.5, -1, 30, 12, GRAD_LINEAR, GRAD_PAD), true, 2);
+  ExpectAAMatchesDouble(rainbow, GradMapGeometry(-2.5, -1, 30, 12, GRAD_LINEAR, GRAD_PAD), true, 2);
   // Long: neighbouring corners differ by a fraction of a step, so the corner entry is kept.
-  ExpectAAMatchesDouble(rainbow, Geometry(-100, 3, 4000, 500, GRAD_LINEAR, GRAD_PAD), false, 1);
+  ExpectAAMatchesDouble(rainbow, GradMapGeometry(-100, 3, 4000, 500, GRAD_LINEAR, GRAD_PAD), false, 1);
 
   CGradMap<TBpp64> linear;
   linear.MakeLinear({TBpp64{0, 0, 65535, 65535}, TBpp64{65535, 9000, 0, 65535}});
-  ExpectAAMatchesDouble(linear, Geometry(-1, -2, 26, 7, GRAD_LINEAR, GRAD_PAD), true, 4);
+  ExpectAAMatchesDouble(linear, GradMapGeometry(-1, -2, 26, 7, GRAD_LINEAR, GRAD_PAD), true, 4);
 }
 
 TEST(GradMap, AntiAliasedLookupEdgeCases) {
-  const CGradParam g = Geometry(0, 0, 4, 0, GRAD_LINEAR, GRAD_PAD);
+  const CGradParam g = GradMapGeometry(0, 0, 4, 0, GRAD_LINEAR, GRAD_PAD);
   CGradMapIterator it;
   ASSERT_TRUE(it.Set(&g));
   // Transparent entries whose colours differ widely: nothing to weight, all zero.
@@ -252,7 +252,7 @@ TEST(GradMap, AntiAliasedLookupEdgeCases) {
 
 // What one pixel becomes when painted onto a transparent pixel at full opacity.
 template <class P>
-P Expected(const CGradParam& g, const CGradMapIterator& it, const CGradMap<P>& map, int x, int y) {
+P GradMapExpected(const CGradParam& g, const CGradMapIterator& it, const CGradMap<P>& map, int x, int y) {
   return g.antiAlias ? GetGradMapColorAA(&g, &it, map.colors.data(), x, y)
                      : map.colors[size_t(GetGradMapValue(&g, &it, x, y))];
 }
@@ -261,20 +261,20 @@ TEST(GradMapDrawThreads, DrawsWholeTilesUnderTheRectangle) {
   CGradMap<TBpp32> map;
   map.MakeRainbow();
   for (bool aa : {true, false}) {
-    const CGradParam g = Geometry(20, 300, 250, 10, GRAD_CONIC, GRAD_REPEAT, aa);
+    const CGradParam g = GradMapGeometry(20, 300, 250, 10, GRAD_CONIC, GRAD_REPEAT, aa);
     CGradMapIterator it;
     ASSERT_TRUE(it.Set(&g));
-    Tile32 image;
+    GradMapTile32 image;
     ASSERT_TRUE(image.Resize(300, 300));
     const NRECT rect(130, 10, 5, 130);  // tiles (1, 0) and (1, 1)
-    ASSERT_TRUE((DrawGradMapTile<Tile32, Tile8>(image, nullptr, &rect, 0, 0, &g, &map, nullptr)));
+    ASSERT_TRUE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &rect, 0, 0, &g, &map, nullptr)));
     EXPECT_EQ(image.Tile(0, 0), nullptr);
     EXPECT_EQ(image.Tile(2, 1), nullptr);
     ASSERT_NE(image.Tile(1, 0), nullptr);
     ASSERT_NE(image.Tile(1, 1), nullptr);
     for (int y = 0; y < 256; ++y) {
       for (int x = 128; x < 256; ++x) {
-        ASSERT_EQ(image.PixelGet(x, y), Expected(g, it, map, x, y)) << x << "," << y;
+        ASSERT_EQ(image.PixelGet(x, y), GradMapExpected(g, it, map, x, y)) << x << "," << y;
       }
     }
   }
@@ -283,10 +283,10 @@ TEST(GradMapDrawThreads, DrawsWholeTilesUnderTheRectangle) {
 TEST(GradMapDrawThreads, MaskGatesAndKeepAlpha) {
   CGradMap<TBpp64> map;
   map.MakeLinear({TBpp64{0, 0, 65535, 65535}, TBpp64{65535, 0, 0, 65535}});
-  CGradParam g = Geometry(0, 0, 256, 0, GRAD_LINEAR, GRAD_PAD);
+  CGradParam g = GradMapGeometry(0, 0, 256, 0, GRAD_LINEAR, GRAD_PAD);
   CGradMapIterator it;
   ASSERT_TRUE(it.Set(&g));
-  Tile8 mask;
+  GradMapTile8 mask;
   ASSERT_TRUE(mask.Resize(200, 200));
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 200; ++x) {
@@ -296,14 +296,14 @@ TEST(GradMapDrawThreads, MaskGatesAndKeepAlpha) {
   const TBpp64 half{1000, 2000, 3000, 32768};
   for (bool keep : {false, true}) {
     g.keepAlpha = keep;
-    Tile64 image;
+    GradMapTile64 image;
     ASSERT_TRUE(image.Resize(256, 256));
     for (int r = 0; r < 2; ++r) {
       for (int c = 0; c < 2; ++c) image.SetTileColor(c, r, half);
     }
     const NRECT all(0, 0, 256, 256);
     // The mask is read 30 pixels left of and 10 below each pixel.
-    ASSERT_TRUE((DrawGradMapTile<Tile64, Tile8>(image, &mask, &all, -30, 10, &g, &map, nullptr)));
+    ASSERT_TRUE((DrawGradMapTile<GradMapTile64, GradMapTile8>(image, &mask, &all, -30, 10, &g, &map, nullptr)));
     for (int y = 0; y < 256; ++y) {
       for (int x = 0; x < 256; ++x) {
         const int mx = x - 30, my = y + 10;
@@ -313,7 +313,7 @@ TEST(GradMapDrawThreads, MaskGatesAndKeepAlpha) {
           ASSERT_EQ(got, half) << x << "," << y;
           continue;
         }
-        const TBpp64 e = Expected(g, it, map, x, y);
+        const TBpp64 e = GradMapExpected(g, it, map, x, y);
         // An opaque colour at full opacity replaces the colour; the alpha is kept or made full.
         ASSERT_EQ(got.r, e.r) << x << "," << y;
         ASSERT_EQ(got.b, e.b) << x << "," << y;
@@ -324,29 +324,29 @@ TEST(GradMapDrawThreads, MaskGatesAndKeepAlpha) {
 }
 
 TEST(GradMapDrawThreads, RefusalsAndTableSizing) {
-  Tile32 image;
+  GradMapTile32 image;
   ASSERT_TRUE(image.Resize(300, 200));
   const NRECT all(0, 0, 300, 200);
   CGradMap<TBpp32> map;
   map.MakeRainbow();
   // Start equal to end: false, no tile made, no counter moved.
-  const CGradParam same = Geometry(50, 50, 50, 50, GRAD_RADIAL, GRAD_PAD);
-  EXPECT_FALSE((DrawGradMapTile<Tile32, Tile8>(image, nullptr, &all, 0, 0, &same, &map, nullptr)));
+  const CGradParam same = GradMapGeometry(50, 50, 50, 50, GRAD_RADIAL, GRAD_PAD);
+  EXPECT_FALSE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &all, 0, 0, &same, &map, nullptr)));
   for (int i = 0; i < image.Count(); ++i) {
     EXPECT_EQ(image.TileAt(i), nullptr);
     EXPECT_EQ(image.Counter(i).count, 0u);
   }
   // An empty table gets its 65536 entries before the jobs run; a short one too.
-  const CGradParam g = Geometry(0, 0, 300, 200, GRAD_LINEAR, GRAD_PAD);
+  const CGradParam g = GradMapGeometry(0, 0, 300, 200, GRAD_LINEAR, GRAD_PAD);
   for (size_t size : {size_t(0), size_t(100)}) {
     CGradMap<TBpp32> small;
     small.colors.assign(size, TBpp32::FromValue(0xFF102030u));
-    EXPECT_TRUE((DrawGradMapTile<Tile32, Tile8>(image, nullptr, &all, 0, 0, &g, &small, nullptr)));
+    EXPECT_TRUE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &all, 0, 0, &g, &small, nullptr)));
     EXPECT_EQ(small.colors.size(), 65536u);
   }
   // A rectangle far outside the grid paints nothing and returns quickly.
   const NRECT far(-2000000000, -2000000000, 2100000000, 2100000000);
-  EXPECT_TRUE((DrawGradMapTile<Tile32, Tile8>(image, nullptr, &far, 0, 0, &g, &map, nullptr)));
+  EXPECT_TRUE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &far, 0, 0, &g, &map, nullptr)));
 }
 
 // ---- Threads: bit-identical to the serial run ----
@@ -370,8 +370,8 @@ int DifferentTiles(const Tile& a, const Tile& b) {
 // The image spans partial tiles at its right and bottom edges; radial gradients are masked by a
 // disc in its middle.
 template <class Tile, class P>
-void ExpectThreadsMatchSerial(const CGradMap<P>& source, int w, int h) {
-  Tile8 disc;
+void GradMapExpectThreadsMatchSerial(const CGradMap<P>& source, int w, int h) {
+  GradMapTile8 disc;
   ASSERT_TRUE(disc.Resize(w, h));
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -385,15 +385,15 @@ void ExpectThreadsMatchSerial(const CGradMap<P>& source, int w, int h) {
   for (TGradType type : {GRAD_LINEAR, GRAD_RADIAL, GRAD_CONIC}) {
     for (bool aa : {true, false}) {
       // Long enough that most pixels keep their corner entry, short enough that some average.
-      const CGradParam g = Geometry(120.5, 90.25, 380.75, 233.5, type, GRAD_REFLECT, aa);
-      const Tile8* mask = type == GRAD_RADIAL ? &disc : nullptr;
+      const CGradParam g = GradMapGeometry(120.5, 90.25, 380.75, 233.5, type, GRAD_REFLECT, aa);
+      const GradMapTile8* mask = type == GRAD_RADIAL ? &disc : nullptr;
       std::vector<Tile> runs(4);
       for (size_t k = 0; k < runs.size(); ++k) {
         NSetMultiThread(k != 0);
         NSetMaxThread(k == 0 ? 1 : k == 1 ? 1 : k == 2 ? 2 : 16);
         CGradMap<P> map = source;
         ASSERT_TRUE(runs[k].Resize(w, h));
-        ASSERT_TRUE((DrawGradMapTile<Tile, Tile8>(runs[k], mask, &rect, 5, -3, &g, &map, nullptr)));
+        ASSERT_TRUE((DrawGradMapTile<Tile, GradMapTile8>(runs[k], mask, &rect, 5, -3, &g, &map, nullptr)));
       }
       for (size_t k = 1; k < runs.size(); ++k) {
         EXPECT_EQ(DifferentTiles(runs[0], runs[k]), 0)
@@ -408,7 +408,7 @@ void ExpectThreadsMatchSerial(const CGradMap<P>& source, int w, int h) {
 TEST(GradMapThreads, MatchSerial32) {
   CGradMap<TBpp32> map;
   map.MakeRainbow();
-  ExpectThreadsMatchSerial<Tile32>(map, 520, 300);
+  GradMapExpectThreadsMatchSerial<GradMapTile32>(map, 520, 300);
 }
 
 TEST(GradMapThreads, MatchSerial64) {
@@ -417,7 +417,7 @@ TEST(GradMapThreads, MatchSerial64) {
   CGradMap<TBpp64> map;
   map.MakeLinear(
       {TBpp64{0, 0, 1200, 65535}, TBpp64{1500, 300, 0, 64000}, TBpp64{0, 900, 700, 65535}});
-  ExpectThreadsMatchSerial<Tile64>(map, 300, 150);
+  GradMapExpectThreadsMatchSerial<GradMapTile64>(map, 300, 150);
 }
 
 }  // namespace

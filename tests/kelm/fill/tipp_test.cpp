@@ -21,13 +21,13 @@
 namespace kelm {
 namespace {
 
-using T64 = CImageTile<CImage64>;
-using T32 = CImageTile<CImage32>;
-using T16 = CImageTile<CImage16>;
-using T8 = CImageTile<CImage8>;
-using T1 = CImageTile<CImage1>;
+using TippT64 = CImageTile<CImage64>;
+using TippT32 = CImageTile<CImage32>;
+using TippT16 = CImageTile<CImage16>;
+using TippT8 = CImageTile<CImage8>;
+using TippT1 = CImageTile<CImage1>;
 
-uint32_t Hash(int x, int y) {
+uint32_t TippHash(int x, int y) {
   uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y + 3) * 40503u;
   v ^= v >> 15;
   return v * 0x85EBCA6Bu ^ (v >> 11);
@@ -52,12 +52,12 @@ TBpp1 Make(TBpp1*, uint32_t h) { return TBpp1{uint8_t((h >> 7) & 1)}; }
 
 // Noise over the image, leaving the cells listed flat (so flat tiles meet the pipeline too).
 template <class I>
-void Noise(I& img, int w, int h, uint32_t seed) {
+void TippNoise(I& img, int w, int h, uint32_t seed) {
   img.Resize(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       if ((x / 128 + y / 128) % 3 == 2) continue;
-      img.PixelSet(x, y, Make(static_cast<PixelOf<I>*>(nullptr), Hash(x, y) ^ seed));
+      img.PixelSet(x, y, Make(static_cast<PixelOf<I>*>(nullptr), TippHash(x, y) ^ seed));
     }
 }
 
@@ -69,7 +69,7 @@ int CountDiff(const I& a, const I& b) {
   return n;
 }
 
-int RealTiles(const T32& img) {
+int RealTiles(const TippT32& img) {
   int n = 0;
   for (int r = 0; r < img.Rows(); ++r)
     for (int c = 0; c < img.Columns(); ++c) n += img.Tile(c, r) != nullptr;
@@ -90,10 +90,10 @@ std::vector<std::pair<int, int>> Filed(const Tipp& pipe) {
 using Tiles = std::vector<std::pair<int, int>>;
 
 TEST(Tipp, FilingCoversTheTilesAnInstructionCanTouch) {
-  T32 dst;
+  TippT32 dst;
   dst.Resize(4096, 4096);
   CImage32 plain(300, 140);
-  T32 tiled;
+  TippT32 tiled;
   tiled.Resize(300, 140);
   CBltInfo<TBpp32> blt;
   CCircleInfo<TBpp32> circle;
@@ -148,7 +148,7 @@ TEST(Tipp, FilingCoversTheTilesAnInstructionCanTouch) {
 
 TEST(Tipp, TestFillShowsTheJobThatDrewEachTile) {
   {
-    T32 dst;
+    TippT32 dst;
     dst.Resize(4096, 4096);
     Tipp pipe(&dst);
     TippFunc* f = pipe.CreateFunc();
@@ -164,7 +164,7 @@ TEST(Tipp, TestFillShowsTheJobThatDrewEachTile) {
   for (const bool parallel : {true, false}) {
     const bool multi = NMultiThread();
     NSetMultiThread(parallel);
-    T32 dst;
+    TippT32 dst;
     dst.Resize(4000, 3000);
     Tipp pipe(&dst);
     TippFunc* f = pipe.CreateFunc();
@@ -182,7 +182,7 @@ TEST(Tipp, TestFillShowsTheJobThatDrewEachTile) {
 }
 
 TEST(Tipp, RunsTouchOnlyTilesWithWork) {
-  T32 dst, src;
+  TippT32 dst, src;
   dst.Resize(1000, 700);
   src.Resize(300, 140);
   CBltInfo<TBpp32> blt;
@@ -205,7 +205,7 @@ TEST(Tipp, RunsTouchOnlyTilesWithWork) {
     f->BltRect(blt, 0, 0, &src, 0, 0, 5, 5);
     pipe.Push(f);
     // A 64-bit texture map in a 32-bit pipeline: filed, its tiles become real, nothing drawn.
-    T64 src64;
+    TippT64 src64;
     src64.Resize(10, 10);
     src64.SetTileColor(0, 0, TBpp64{1, 2, 3, 65535});
     TippFunc* g = pipe.CreateFunc();
@@ -234,19 +234,19 @@ void ExpectSameAsDirect(const char* name, I& piped, const std::function<void(Tip
 
 TEST(Tipp, FillsBlitsAndTextureMapsEqualDrawingOnTheWholeImage) {
   constexpr int W = 700, H = 520;
-  T32 base, tiledSrc;
-  Noise(base, W, H, 1);
-  Noise(tiledSrc, 300, 200, 2);
+  TippT32 base, tiledSrc;
+  TippNoise(base, W, H, 1);
+  TippNoise(tiledSrc, 300, 200, 2);
   CImage32 plainSrc(300, 200);
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 300; ++x) plainSrc.PixelSet(x, y, TBpp32::FromValue(Hash(x, y) | 0x40000000u));
+    for (int x = 0; x < 300; ++x) plainSrc.PixelSet(x, y, TBpp32::FromValue(TippHash(x, y) | 0x40000000u));
   CBltInfo<TBpp32> blt;
   blt.type = BLT_NORMAL_DA;
   blt.opacity = 200;
   blt.color = TBpp32::FromValue(0xC0336699u);
   {
-    T32 img(&base);
-    ExpectSameAsDirect<T32>(
+    TippT32 img(&base);
+    ExpectSameAsDirect<TippT32>(
         "fill rects", img,
         [&](Tipp& p) {
           for (int i = 0; i < 3; ++i) {
@@ -255,13 +255,13 @@ TEST(Tipp, FillsBlitsAndTextureMapsEqualDrawingOnTheWholeImage) {
             p.Push(f);
           }
         },
-        [&](T32& w) {
+        [&](TippT32& w) {
           for (int i = 0; i < 3; ++i) w.Fill(&blt, 50 + 170 * i, 30 + 90 * i, 260, 190);
         });
   }
   {
-    T32 img(&base);
-    ExpectSameAsDirect<T32>(
+    TippT32 img(&base);
+    ExpectSameAsDirect<TippT32>(
         "blits", img,
         [&](Tipp& p) {
           TippFunc* f = p.CreateFunc();
@@ -271,10 +271,10 @@ TEST(Tipp, FillsBlitsAndTextureMapsEqualDrawingOnTheWholeImage) {
           g->BltRect(blt, 300, 250, &tiledSrc, 5, 0, 290, 199);
           p.Push(g);
         },
-        [&](T32& w) {
+        [&](TippT32& w) {
           CBltInfo<TBpp32> b = blt;
-          BltRect<T32, CImage32>(&b, w, 77, 61, plainSrc, 10, 20, 250, 170);
-          BltRect<T32, T32>(&b, w, 300, 250, tiledSrc, 5, 0, 290, 199);
+          BltRect<TippT32, CImage32>(&b, w, 77, 61, plainSrc, 10, 20, 250, 170);
+          BltRect<TippT32, TippT32>(&b, w, 300, 250, tiledSrc, 5, 0, 290, 199);
         });
   }
 }
@@ -285,8 +285,8 @@ template <class I>
 void TexmapThroughPipeline() {
   constexpr int W = 600, H = 450;
   I base, src;
-  Noise(base, W, H, 5);
-  Noise(src, 260, 190, 6);
+  TippNoise(base, W, H, 5);
+  TippNoise(src, 260, 190, 6);
   for (TPixelGetFilter f : {PGF_Nearest, PGF_Bilinear, PGF_Bicubic}) {
     CTexmapInfo info;
     info.filter = f;
@@ -311,34 +311,34 @@ void TexmapThroughPipeline() {
 }
 
 TEST(Tipp, TextureMapsOfEveryDepthEqualDrawingOnTheWholeImage) {
-  TexmapThroughPipeline<T64>();
-  TexmapThroughPipeline<T32>();
-  TexmapThroughPipeline<T16>();
-  TexmapThroughPipeline<T8>();
-  TexmapThroughPipeline<T1>();
+  TexmapThroughPipeline<TippT64>();
+  TexmapThroughPipeline<TippT32>();
+  TexmapThroughPipeline<TippT16>();
+  TexmapThroughPipeline<TippT8>();
+  TexmapThroughPipeline<TippT1>();
 }
 
 TEST(Tipp, OneShotBltRectEqualsTheTiledBlit) {
-  T32 base, src;
-  Noise(base, 900, 400, 9);
-  Noise(src, 500, 300, 10);
-  T32 a(&base), b(&base);
+  TippT32 base, src;
+  TippNoise(base, 900, 400, 9);
+  TippNoise(src, 500, 300, 10);
+  TippT32 a(&base), b(&base);
   CBltInfo<TBpp32> blt;
   blt.type = BLT_NORMAL_DA;
   EXPECT_TRUE(Tipp::BltRect(&blt, a, 130, 40, src, 20, 10, 470, 290));
   CBltInfo<TBpp32> c = blt;
-  BltRect<T32, T32>(&c, b, 130, 40, src, 20, 10, 470, 290);
+  BltRect<TippT32, TippT32>(&c, b, 130, 40, src, 20, 10, 470, 290);
   EXPECT_EQ(CountDiff(a, b), 0);
   EXPECT_TRUE(Tipp::BltRect(&blt, a, -50, 300, src));
-  BltRect<T32, T32>(&c, b, -50, 300, src, 0, 0, 500, 300);
+  BltRect<TippT32, TippT32>(&c, b, -50, 300, src, 0, 0, 500, 300);
   EXPECT_EQ(CountDiff(a, b), 0);
 }
 
 TEST(TippThreads, TimeLimitedRunsResumeToTheSameImage) {
   testing_threads::ThreadLimit limit(2);
-  T32 base, src;
-  Noise(base, 1500, 1100, 3);
-  Noise(src, 400, 300, 4);
+  TippT32 base, src;
+  TippNoise(base, 1500, 1100, 3);
+  TippNoise(src, 400, 300, 4);
   auto record = [&](Tipp& p) {
     for (int i = 0; i < 6; ++i) {
       TippFunc* f = p.CreateFunc();
@@ -348,7 +348,7 @@ TEST(TippThreads, TimeLimitedRunsResumeToTheSameImage) {
       p.Push(f);
     }
   };
-  T32 once(&base), resumed(&base);
+  TippT32 once(&base), resumed(&base);
   {
     Tipp p(&once);
     record(p);
@@ -371,7 +371,7 @@ TEST(TippThreads, TimeLimitedRunsResumeToTheSameImage) {
 TEST(Tipp, SelfTestsRunClean) {
   for (int bits : {32, 8, 1, 16, 0}) TippLeakTest(bits);
   // Instructions recorded twice keep only their last content; ClearFunc empties the pool.
-  T8 dst;
+  TippT8 dst;
   dst.Resize(300, 300);
   Tipp pipe(&dst);
   TippFunc* f = pipe.CreateFunc();

@@ -17,10 +17,10 @@
 namespace kelm {
 namespace {
 
-using T32 = CImageTile<CImage32>;
-using T8 = CImageTile<CImage8>;
+using TippThreadsT32 = CImageTile<CImage32>;
+using TippThreadsT8 = CImageTile<CImage8>;
 
-uint32_t Hash(int x, int y) {
+uint32_t TippThreadsHash(int x, int y) {
   uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y + 11) * 40503u;
   v ^= v >> 15;
   return v * 0x85EBCA6Bu;
@@ -29,23 +29,23 @@ uint32_t Hash(int x, int y) {
 using tipp_test::Turned;
 
 struct Sources {
-  T32 tiled;
+  TippThreadsT32 tiled;
   CImage32 plain{200, 150};
-  T8 mono;
+  TippThreadsT8 mono;
   Sources() {
     tiled.Resize(330, 250);
     mono.Resize(300, 200);
     for (int y = 0; y < 250; ++y)
-      for (int x = 0; x < 330; ++x) tiled.PixelSet(x, y, TBpp32::FromValue(Hash(x, y) | 0x60000000u));
+      for (int x = 0; x < 330; ++x) tiled.PixelSet(x, y, TBpp32::FromValue(TippThreadsHash(x, y) | 0x60000000u));
     for (int y = 0; y < 150; ++y)
-      for (int x = 0; x < 200; ++x) plain.PixelSet(x, y, TBpp32::FromValue(Hash(y, x) | 0xFF000000u));
+      for (int x = 0; x < 200; ++x) plain.PixelSet(x, y, TBpp32::FromValue(TippThreadsHash(y, x) | 0xFF000000u));
     for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 300; ++x) mono.PixelSet(x, y, TBpp8{uint8_t(Hash(x, y))});
+      for (int x = 0; x < 300; ++x) mono.PixelSet(x, y, TBpp8{uint8_t(TippThreadsHash(x, y))});
   }
 };
 
 std::vector<uint64_t> Run32(const Sources& s) {
-  T32 dst;
+  TippThreadsT32 dst;
   dst.Resize(1100, 900);
   {
     Tipp p(&dst);
@@ -86,7 +86,7 @@ std::vector<uint64_t> Run32(const Sources& s) {
 }
 
 std::vector<uint64_t> Run8(const Sources& s) {
-  T8 dst;
+  TippThreadsT8 dst;
   dst.Resize(800, 700);
   {
     Tipp p(&dst);

@@ -14,7 +14,7 @@
 namespace kelm {
 namespace {
 
-QImage Pattern(QImage::Format format, bool alpha) {
+QImage OpenImagePattern(QImage::Format format, bool alpha) {
   QImage q(5, 3, format);
   for (int y = 0; y < 3; ++y) {
     for (int x = 0; x < 5; ++x) {
@@ -36,9 +36,9 @@ void ExpectSame(const CImage32& image, const QImage& q) {
 
 TEST(OpenImage, QtWrittenPngAndBmpByExtension) {
   velmio_test::TempFolder dir("openimage");
-  const QImage png = Pattern(QImage::Format_ARGB32, true);
+  const QImage png = OpenImagePattern(QImage::Format_ARGB32, true);
   ASSERT_TRUE(png.save(QString::fromStdString(dir.Utf8("a.PNG")), "PNG"));
-  QImage bmp = Pattern(QImage::Format_RGB32, false);
+  QImage bmp = OpenImagePattern(QImage::Format_RGB32, false);
   bmp.setDotsPerMeterX(3780);  // 96 dpi
   bmp.setDotsPerMeterY(3780);
   ASSERT_TRUE(bmp.save(QString::fromStdString(dir.Utf8("b.Bmp")), "BMP"));
@@ -66,7 +66,7 @@ TEST(OpenImage, QtWrittenPngAndBmpByExtension) {
 
 TEST(OpenImage, UnknownExtensionsAndMissingFilesLeaveTheImage) {
   velmio_test::TempFolder dir("openimage_unknown");
-  ASSERT_TRUE(Pattern(QImage::Format_ARGB32, false).save(QString::fromStdString(dir.Utf8("a.gif")), "PNG"));
+  ASSERT_TRUE(OpenImagePattern(QImage::Format_ARGB32, false).save(QString::fromStdString(dir.Utf8("a.gif")), "PNG"));
   CImage32 image;
   image.Resize(2, 2);
   image.PixelSet(1, 1, TBpp32::FromValue(0x80112233u));

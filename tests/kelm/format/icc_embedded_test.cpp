@@ -53,7 +53,7 @@ namespace {
 using icc_files::Bytes;
 using velmio_test::TempFolder;
 
-Bytes Pattern(size_t n, uint32_t seed) {
+Bytes IccEmbeddedPattern(size_t n, uint32_t seed) {
   Bytes b(n);
   for (size_t i = 0; i < n; ++i) {
     seed = seed * 1664525u + 1013904223u;
@@ -81,8 +81,8 @@ Read ReadFile(const std::wstring& path, bool png) {
 
 TEST(IccEmbedded, PngFirstNonEmptyIccpChunkGivesTheProfile) {
   TempFolder dir("icc_png");
-  const Bytes a = Pattern(3000, 1);
-  const Bytes b = Pattern(500, 2);
+  const Bytes a = IccEmbeddedPattern(3000, 1);
+  const Bytes b = IccEmbeddedPattern(500, 2);
   struct Case {
     const char* label;
     Bytes file;
@@ -183,7 +183,7 @@ TEST(IccEmbedded, PngWrittenByImageMagickMatchesTheProfileFileAndPythonsInflate)
 
 TEST(IccEmbedded, JpegJoinsIccSegmentsInFileOrderAndSkipsOthers) {
   TempFolder dir("icc_jpeg");
-  const Bytes p = Pattern(5000, 3);
+  const Bytes p = IccEmbeddedPattern(5000, 3);
   const Bytes head(p.begin(), p.begin() + 2000);
   const Bytes tail(p.begin() + 2000, p.end());
   const std::string icc("ICC_PROFILE\0", 12);
@@ -220,7 +220,7 @@ TEST(IccEmbedded, JpegJoinsIccSegmentsInFileOrderAndSkipsOthers) {
 // Pillow splits a profile above 64 KiB over several APP2 segments of its own making.
 TEST(IccEmbedded, JpegWrittenByPillowWithALargeProfile) {
   TempFolder dir("icc_pillow");
-  const Bytes p = Pattern(150000, 4);
+  const Bytes p = IccEmbeddedPattern(150000, 4);
   const std::wstring icc = dir.Write("p.icc", p);
   (void)icc;
   std::string out;
@@ -243,7 +243,7 @@ TEST(IccEmbedded, JpegWrittenByPillowWithALargeProfile) {
 
 TEST(IccEmbedded, BrokenFilesYieldNothingAndAllocateWithinTheFile) {
   TempFolder dir("icc_broken");
-  const Bytes p = Pattern(3000, 5);
+  const Bytes p = IccEmbeddedPattern(3000, 5);
   const bool tracked = TrackAllocations();
   for (const icc_files::Broken& b : icc_files::BrokenFiles(p)) {
     SCOPED_TRACE(b.label);

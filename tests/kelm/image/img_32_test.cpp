@@ -17,12 +17,12 @@ using testing_grid::Grid;
 using testing_grid::Legend;
 using testing_grid::Rows;
 
-TBpp32 C(uint32_t v) { return TBpp32::FromValue(v); }
+TBpp32 Img32C(uint32_t v) { return TBpp32::FromValue(v); }
 
 // Every pixel a distinct value: (y << 8 | x) with an opaque alpha.
-void Number(CImage32& img) {
+void Img32Number(CImage32& img) {
   for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) img.PixelSet(x, y, C(0xFF000000u | y << 8 | x));
+    for (int x = 0; x < img.Width(); ++x) img.PixelSet(x, y, Img32C(0xFF000000u | y << 8 | x));
 }
 
 // ---- Size, allocation and failure ----
@@ -47,7 +47,7 @@ TEST(Image32Size, ConstructionAndResize) {
     EXPECT_EQ(img.Width(), c.expectW);
     EXPECT_EQ(img.Height(), c.expectH);
     EXPECT_EQ(img.BytesPerRow(), c.expectW * 4);
-    img.PixelSet(c.expectW - 1, c.expectH - 1, C(0x01020304u));  // the block is writable
+    img.PixelSet(c.expectW - 1, c.expectH - 1, Img32C(0x01020304u));  // the block is writable
     EXPECT_EQ(img.PixelGet(c.expectW - 1, c.expectH - 1).Value(), 0x01020304u);
   }
   CImage32 def;
@@ -65,7 +65,7 @@ TEST(Image32Size, PowerOfTwoFlag) {
 
 TEST(Image32Size, ResizeToTheSameSizeKeepsPixels) {
   CImage32 img(4, 3);
-  Number(img);
+  Img32Number(img);
   const TBpp32* block = img.Pixels();
   EXPECT_TRUE(img.Resize(4, 3));
   EXPECT_EQ(img.Pixels(), block);
@@ -92,7 +92,7 @@ TEST(Image32Size, RefusedSizesFallBackToOnePixel) {
     EXPECT_EQ(img.Width(), 1);
     EXPECT_EQ(img.Height(), 1);
     EXPECT_TRUE(img.HasPixels());
-    img.PixelSet(0, 0, C(0xFF123456u));
+    img.PixelSet(0, 0, Img32C(0xFF123456u));
     EXPECT_EQ(img.PixelGet(0, 0).Value(), 0xFF123456u);
     EXPECT_EQ(img.PixelAddress(1, 0), nullptr);
     EXPECT_TRUE(NImageMallocFailed());
@@ -135,13 +135,13 @@ TEST(Image32Size, FreeThenResizeAllocatesAgain) {
   EXPECT_EQ(img.Width(), 0);
   EXPECT_EQ(img.PixelAddress(0, 0), nullptr);
   EXPECT_EQ(img.PixelGet(0, 0).Value(), 0u);
-  img.PixelSet(0, 0, C(1));  // ignored, no block to write
-  img.Fill(C(7));            // nothing to fill
+  img.PixelSet(0, 0, Img32C(1));  // ignored, no block to write
+  img.Fill(Img32C(7));            // nothing to fill
   EXPECT_TRUE(img.IsNull());
   // The former size must not find "nothing to do" and leave a null block behind.
   EXPECT_TRUE(img.Resize(6, 5));
   ASSERT_TRUE(img.HasPixels());
-  img.PixelSet(5, 4, C(0xFFABCDEFu));
+  img.PixelSet(5, 4, Img32C(0xFFABCDEFu));
   EXPECT_EQ(img.PixelGet(5, 4).Value(), 0xFFABCDEFu);
   img.Free();
   EXPECT_TRUE(img.Resize(0, 0));
@@ -173,7 +173,7 @@ TEST(Image32Size, FillTest) {
 TEST(Image32Pixel, AddressingAtEveryEdge) {
   const int w = 5, h = 3;
   CImage32 img(w, h);
-  Number(img);
+  Img32Number(img);
   const CImage32 before(img);
   const int xs[] = {INT_MIN, -1, 0, w - 1, w, INT_MAX};
   const int ys[] = {INT_MIN, -1, 0, h - 1, h, INT_MAX};
@@ -193,12 +193,12 @@ TEST(Image32Pixel, AddressingAtEveryEdge) {
         continue;
       }
       // Every write outside is ignored.
-      img.PixelSet(x, y, C(0x11111111u));
-      img.PixelSetAbove(x, y, C(0xFFFFFFFFu), 255);
-      img.PixelSetAbove(x, y, C(0xFFFFFFFFu));
-      img.PixelSetBelow(x, y, C(0));
+      img.PixelSet(x, y, Img32C(0x11111111u));
+      img.PixelSetAbove(x, y, Img32C(0xFFFFFFFFu), 255);
+      img.PixelSetAbove(x, y, Img32C(0xFFFFFFFFu));
+      img.PixelSetBelow(x, y, Img32C(0));
       img.PixelSetBlend([](TBpp32* d, const TBpp32*, unsigned char) { d->SetValue(0); }, x, y,
-                        C(0), 255);
+                        Img32C(0), 255);
       EXPECT_EQ(img.PixelGetY(x, y), 0);
       TBpp32 a, b, c, d;
       img.PixelGet2x2(x, y, a, b, c, d);
@@ -209,8 +209,8 @@ TEST(Image32Pixel, AddressingAtEveryEdge) {
 
 TEST(Image32Pixel, ReadsZeroFilledAndLuma) {
   CImage32 img(2, 1);
-  img.PixelSet(0, 0, C(0x00FFFFFFu));
-  img.PixelSet(1, 0, C(0x01FF0000u));
+  img.PixelSet(0, 0, Img32C(0x00FFFFFFu));
+  img.PixelSet(1, 0, Img32C(0x01FF0000u));
   EXPECT_EQ(img.PixelGet(0, 0).Value(), 0x00FFFFFFu);
   EXPECT_EQ(img.PixelGetZF(0, 0).Value(), 0u);
   EXPECT_EQ(img.PixelGetZF(1, 0).Value(), 0x01FF0000u);
@@ -229,7 +229,7 @@ TEST(Image32Pixel, LoopWrapsWithAndWithoutPowerOfTwo) {
   };
   for (const Case& c : cases) {
     CImage32 img(c.w, c.h);
-    Number(img);
+    Img32Number(img);
     EXPECT_EQ(img.PixelGetLoop(c.x, c.y).Value(), 0xFF000000u | c.ey << 8 | c.ex)
         << c.w << "x" << c.h << " at " << c.x << "," << c.y;
   }
@@ -249,27 +249,27 @@ TEST(Image32Pixel, SetAboveKeepsTheLargerAlpha) {
   };
   for (const Case& c : cases) {
     CImage32 img(1, 1);
-    img.PixelSet(0, 0, C(c.pixel));
-    img.PixelSetAbove(0, 0, C(c.colour), c.o);
+    img.PixelSet(0, 0, Img32C(c.pixel));
+    img.PixelSetAbove(0, 0, Img32C(c.colour), c.o);
     EXPECT_EQ(img.PixelGet(0, 0).Value(), c.expect) << std::hex << c.pixel;
   }
 }
 
 TEST(Image32Pixel, SetBlendCallsTheFunctionOnThePixel) {
   CImage32 img(2, 2);
-  img.Fill(C(0x10203040u));
+  img.Fill(Img32C(0x10203040u));
   img.PixelSetBlend(
       [](TBpp32* d, const TBpp32* s, unsigned char o) {
         d->b = uint8_t(d->b + s->b + o);
       },
-      1, 0, C(0x00000002u), 3);
+      1, 0, Img32C(0x00000002u), 3);
   EXPECT_EQ(img.PixelGet(1, 0).Value(), 0x10203045u);
   EXPECT_EQ(img.PixelGet(0, 0).Value(), 0x10203040u);
 }
 
 TEST(Image32Pixel, TwoByTwoReadsAtEdges) {
   CImage32 img(3, 2);
-  Number(img);
+  Img32Number(img);
   TBpp32 a, b, c, d;
   img.PixelGet2x2(1, 0, a, b, c, d);
   EXPECT_EQ(a.Value(), 0xFF000001u);
@@ -343,14 +343,14 @@ TEST(Image32Copy, BltClipsOnEverySide) {
   };
   for (const Case& c : cases) {
     CImage32 dst(4, 3);
-    dst.Fill(C(0));
+    dst.Fill(Img32C(0));
     EXPECT_EQ(dst.Blt(c.dx, c.dy, &src, c.sx, c.sy, c.w, c.h), c.ok)
         << c.dx << "," << c.dy << " from " << c.sx << "," << c.sy;
     EXPECT_EQ(Grid(dst, kDigits), Rows(c.expect))
         << c.dx << "," << c.dy << " from " << c.sx << "," << c.sy;
   }
   CImage32 dst(4, 3);
-  dst.Fill(C(0));
+  dst.Fill(Img32C(0));
   const NRECT r(1, 0, 2, 2);
   EXPECT_TRUE(dst.Blt(&src, &r));
   EXPECT_EQ(Grid(dst, kDigits), Rows({".bc.", ".ef.", "...."}));
@@ -369,7 +369,7 @@ TEST(Image32Copy, BltWithinOneImageOverlapping) {
 
 TEST(Image32Copy, Crop) {
   CImage32 img(10, 10);
-  Number(img);
+  Img32Number(img);
   const CImage32 before(img);
   const NRECT same(5, 5, 10, 10);
   img.Crop(&same);  // own size: the position is not looked at
@@ -404,44 +404,44 @@ TEST(Image32Copy, Crop) {
 
 TEST(Image32Whole, FlatNullTransparency) {
   CImage32 img(3, 2);
-  img.Fill(C(0x80FFFFFFu));
+  img.Fill(Img32C(0x80FFFFFFu));
   TBpp32 first;
-  EXPECT_TRUE(img.IsFlat(C(0x80FFFFFFu)));
+  EXPECT_TRUE(img.IsFlat(Img32C(0x80FFFFFFu)));
   EXPECT_TRUE(img.IsFlat(&first));
   EXPECT_EQ(first.Value(), 0x80FFFFFFu);
   EXPECT_FALSE(img.NeverFlat());
   EXPECT_FALSE(img.IsNull());
   EXPECT_TRUE(img.IncludeTransparency());
 
-  img.PixelSet(1, 1, C(0x80FFFFFEu));  // not a corner: NeverFlat cannot tell
-  EXPECT_FALSE(img.IsFlat(C(0x80FFFFFFu)));
+  img.PixelSet(1, 1, Img32C(0x80FFFFFEu));  // not a corner: NeverFlat cannot tell
+  EXPECT_FALSE(img.IsFlat(Img32C(0x80FFFFFFu)));
   EXPECT_FALSE(img.IsFlat(&first));
   EXPECT_FALSE(img.NeverFlat());
-  img.PixelSet(2, 1, C(0x80FFFFFEu));
+  img.PixelSet(2, 1, Img32C(0x80FFFFFEu));
   EXPECT_TRUE(img.NeverFlat());
-  img.Fill(C(0x80FFFFFFu));
-  img.PixelSet(2, 0, C(0));
+  img.Fill(Img32C(0x80FFFFFFu));
+  img.PixelSet(2, 0, Img32C(0));
   EXPECT_TRUE(img.NeverFlat());  // the other diagonal
 
-  img.Fill(C(0xFF000000u));
+  img.Fill(Img32C(0xFF000000u));
   EXPECT_FALSE(img.IncludeTransparency());
-  img.Fill(C(0x00FFFFFFu));
+  img.Fill(Img32C(0x00FFFFFFu));
   EXPECT_TRUE(img.IsNull());
   EXPECT_FALSE(CImage32(1, 5).NeverFlat());
 }
 
 TEST(Image32Whole, SameAndDiffRect) {
   CImage32 a(5, 4), b(5, 4);
-  a.Fill(C(0xFF102030u));
-  b.Fill(C(0xFF102030u));
+  a.Fill(Img32C(0xFF102030u));
+  b.Fill(Img32C(0xFF102030u));
   EXPECT_TRUE(a.IsSame(&b));
   EXPECT_TRUE(a.DiffRect(&b).IsNull());
 
-  b.PixelSet(1, 2, C(0));
-  b.PixelSet(3, 1, C(0));
+  b.PixelSet(1, 2, Img32C(0));
+  b.PixelSet(3, 1, Img32C(0));
   EXPECT_FALSE(a.IsSame(&b));
   EXPECT_EQ(a.DiffRect(&b), NRECT(1, 1, 3, 2));
-  b.PixelSet(4, 3, C(0));
+  b.PixelSet(4, 3, Img32C(0));
   EXPECT_EQ(a.DiffRect(&b), NRECT(1, 1, 4, 3));
 
   const CImage32 small(4, 4);
@@ -454,14 +454,14 @@ TEST(Image32Whole, SameAndDiffRect) {
 
 TEST(Image32Whole, CleanColor) {
   CImage32 img(3, 1);
-  img.PixelSet(0, 0, C(0x00FFFFFFu));
-  img.PixelSet(1, 0, C(0x01FFFFFFu));
-  img.PixelSet(2, 0, C(0x00000001u));
+  img.PixelSet(0, 0, Img32C(0x00FFFFFFu));
+  img.PixelSet(1, 0, Img32C(0x01FFFFFFu));
+  img.PixelSet(2, 0, Img32C(0x00000001u));
   img.CleanColor();
   EXPECT_EQ(img.PixelGet(0, 0).Value(), 0u);
   EXPECT_EQ(img.PixelGet(1, 0).Value(), 0x01FFFFFFu);
   EXPECT_EQ(img.PixelGet(2, 0).Value(), 0u);
-  TBpp32 c = C(0x00ABCDEFu);
+  TBpp32 c = Img32C(0x00ABCDEFu);
   CImage32::GetCleanColor(&c);
   EXPECT_EQ(c.Value(), 0u);
 }

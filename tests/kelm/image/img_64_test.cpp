@@ -10,11 +10,11 @@
 namespace kelm {
 namespace {
 
-TBpp64 C(uint64_t v) { return TBpp64::FromValue(v); }
+TBpp64 Img64C(uint64_t v) { return TBpp64::FromValue(v); }
 
 // A displacement pixel: x in the low half, y in the high half.
 TBpp64 Field(int32_t x, int32_t y) {
-  return C(uint64_t(uint32_t(x)) | uint64_t(uint32_t(y)) << 32);
+  return Img64C(uint64_t(uint32_t(x)) | uint64_t(uint32_t(y)) << 32);
 }
 
 // ---- Displacement fields ----
@@ -67,14 +67,14 @@ TEST(Image64Filter, BitwiseKindsOnly) {
   };
   for (const Case& k : cases) {
     CImage64 img(3, 2);
-    img.Fill(C(7));
-    img.PixelSet(1, 1, C(p));
-    EXPECT_TRUE(img.Filter(1, 1, 5, 5, k.kind, C(c))) << int(k.kind);
+    img.Fill(Img64C(7));
+    img.PixelSet(1, 1, Img64C(p));
+    EXPECT_TRUE(img.Filter(1, 1, 5, 5, k.kind, Img64C(c))) << int(k.kind);
     EXPECT_EQ(img.PixelGet(1, 1).Value(), k.expect) << int(k.kind);
     EXPECT_EQ(img.PixelGet(0, 1).Value(), 7u);  // outside the rectangle
     EXPECT_EQ(img.PixelGet(1, 0).Value(), 7u);
-    EXPECT_FALSE(img.Filter(3, 0, 1, 1, k.kind, C(c)));
-    EXPECT_FALSE(img.Filter(0, -1, 3, 1, k.kind, C(c)));
+    EXPECT_FALSE(img.Filter(3, 0, 1, 1, k.kind, Img64C(c)));
+    EXPECT_FALSE(img.Filter(0, -1, 3, 1, k.kind, Img64C(c)));
   }
 }
 
@@ -82,27 +82,27 @@ TEST(Image64Filter, BitwiseKindsOnly) {
 
 TEST(Image64Pixel, ZeroFilledReadsCleanColourAndNoOps) {
   CImage64 img(3, 1);
-  img.PixelSet(0, 0, C(0x0000FFFF12345678ull));  // alpha 0
-  img.PixelSet(1, 0, C(0x0001000000000000ull));
-  img.PixelSetNC(2, 0, C(0xFFFF000100020003ull));
+  img.PixelSet(0, 0, Img64C(0x0000FFFF12345678ull));  // alpha 0
+  img.PixelSet(1, 0, Img64C(0x0001000000000000ull));
+  img.PixelSetNC(2, 0, Img64C(0xFFFF000100020003ull));
   EXPECT_EQ(img.PixelGet(0, 0).Value(), 0x0000FFFF12345678ull);
   EXPECT_EQ(img.PixelGetZF(0, 0).Value(), 0u);
   EXPECT_EQ(img.PixelGetZF(1, 0).Value(), 0x0001000000000000ull);
   EXPECT_EQ(img.PixelGetZF(5, 0).Value(), 0u);
-  TBpp64 c = C(0x0000AAAABBBBCCCCull);
+  TBpp64 c = Img64C(0x0000AAAABBBBCCCCull);
   CImage64::GetCleanColor(&c);
   EXPECT_EQ(c.Value(), 0u);
   // Keep-the-larger and keep-the-smaller without opacity do nothing to colour pixels.
-  img.PixelSetAbove(2, 0, C(~0ull));
-  img.PixelSetBelow(2, 0, C(0));
+  img.PixelSetAbove(2, 0, Img64C(~0ull));
+  img.PixelSetBelow(2, 0, Img64C(0));
   EXPECT_EQ(img.PixelGet(2, 0).Value(), 0xFFFF000100020003ull);
   img.CleanColor();
   EXPECT_EQ(img.PixelGet(0, 0).Value(), 0u);
   EXPECT_EQ(img.PixelGet(1, 0).Value(), 0x0001000000000000ull);
   img.PixelSetBlend([](TBpp64* d, const TBpp64* s, unsigned short o) { d->b = uint16_t(s->b + o); },
-                    2, 0, C(5), 10);
+                    2, 0, Img64C(5), 10);
   EXPECT_EQ(img.PixelGet(2, 0).b, 15);
-  img.PixelSetBlend([](TBpp64* d, const TBpp64*, unsigned short) { d->b = 0; }, 3, 0, C(5), 10);
+  img.PixelSetBlend([](TBpp64* d, const TBpp64*, unsigned short) { d->b = 0; }, 3, 0, Img64C(5), 10);
   EXPECT_EQ(img.PixelGet(2, 0).b, 15);
   EXPECT_EQ(img.PixelAddressNC(1, 0), img.PixelAddress(1, 0));
 }
@@ -128,15 +128,15 @@ class CShiftedImage64 : public CImage64 {
 
 TEST(Image64Pixel, OperationsGoThroughTheVirtualAddressing) {
   CShiftedImage64 img(2, 3);
-  img.Fill(C(0));
-  img.PixelSet(1, 0, C(9));
+  img.Fill(Img64C(0));
+  img.PixelSet(1, 0, Img64C(9));
   EXPECT_EQ(img.Pixels()[3].Value(), 9u);  // stored one row down
   EXPECT_EQ(img.PixelGet(1, 0).Value(), 9u);
   EXPECT_EQ(img.CacheMT(0, 0), img.Pixels() + 2);
-  EXPECT_TRUE(img.Fill(0, 1, 2, 1, C(4)));
+  EXPECT_TRUE(img.Fill(0, 1, 2, 1, Img64C(4)));
   EXPECT_EQ(img.Pixels()[4].Value(), 4u);
   CImage64 src(1, 1);
-  src.PixelSet(0, 0, C(77));
+  src.PixelSet(0, 0, Img64C(77));
   EXPECT_TRUE(img.Copy(src));
   EXPECT_EQ(img.resizes, 1);
 }

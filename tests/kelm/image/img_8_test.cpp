@@ -11,15 +11,15 @@
 namespace kelm {
 namespace {
 
-TBpp8 V(int v) { return TBpp8{uint8_t(v)}; }
+TBpp8 Img8V(int v) { return TBpp8{uint8_t(v)}; }
 
 CImage8 FromValues(int w, int h, const std::vector<int>& values) {
   CImage8 img(w, h);
-  for (int i = 0; i < w * h; ++i) img.PixelSet(i % w, i / w, V(values[size_t(i)]));
+  for (int i = 0; i < w * h; ++i) img.PixelSet(i % w, i / w, Img8V(values[size_t(i)]));
   return img;
 }
 
-std::vector<int> Values(const CImage8& img) {
+std::vector<int> Img8Values(const CImage8& img) {
   std::vector<int> out;
   for (int y = 0; y < img.Height(); ++y)
     for (int x = 0; x < img.Width(); ++x) out.push_back(img.PixelGet(x, y).v);
@@ -41,20 +41,20 @@ TEST(Image8Pixel, AboveAndBelow) {
   };
   for (const Case& c : above) {
     CImage8 img(1, 1);
-    img.PixelSet(0, 0, V(c.pixel));
-    img.PixelSetAbove(0, 0, V(c.v), uint8_t(c.o));
+    img.PixelSet(0, 0, Img8V(c.pixel));
+    img.PixelSetAbove(0, 0, Img8V(c.v), uint8_t(c.o));
     EXPECT_EQ(img.PixelGet(0, 0).v, c.expect) << c.pixel << " " << c.v << " " << c.o;
   }
   CImage8 img(2, 1);
-  img.PixelSet(0, 0, V(50));
-  img.PixelSet(1, 0, V(50));
-  img.PixelSetAbove(0, 0, V(49));
-  img.PixelSetAbove(1, 0, V(51));
-  EXPECT_EQ(Values(img), (std::vector<int>{50, 51}));
-  img.PixelSetBelow(0, 0, V(49));
-  img.PixelSetBelow(1, 0, V(52));
-  EXPECT_EQ(Values(img), (std::vector<int>{49, 51}));
-  img.PixelSetNC(1, 0, V(7));
+  img.PixelSet(0, 0, Img8V(50));
+  img.PixelSet(1, 0, Img8V(50));
+  img.PixelSetAbove(0, 0, Img8V(49));
+  img.PixelSetAbove(1, 0, Img8V(51));
+  EXPECT_EQ(Img8Values(img), (std::vector<int>{50, 51}));
+  img.PixelSetBelow(0, 0, Img8V(49));
+  img.PixelSetBelow(1, 0, Img8V(52));
+  EXPECT_EQ(Img8Values(img), (std::vector<int>{49, 51}));
+  img.PixelSetNC(1, 0, Img8V(7));
   EXPECT_EQ(img.PixelGet(1, 0).v, 7);
   EXPECT_EQ(img.PixelGetZF(1, 0).v, 7);
   EXPECT_EQ(img.PixelGetZF(0, 0).v, 49);  // no alpha, nothing is transparent
@@ -72,7 +72,7 @@ TEST(Image8Pixel, LoopWrapsWithAndWithoutPowerOfTwo) {
   for (const Case& c : cases) {
     CImage8 img(c.w, c.h);
     for (int y = 0; y < c.h; ++y)
-      for (int x = 0; x < c.w; ++x) img.PixelSet(x, y, V(y * 16 + x));
+      for (int x = 0; x < c.w; ++x) img.PixelSet(x, y, Img8V(y * 16 + x));
     EXPECT_EQ(img.PixelGetLoop(c.x, c.y).v, c.ey * 16 + c.ex) << c.x << "," << c.y;
   }
 }
@@ -117,19 +117,19 @@ TEST(Image8Filter, KindsOnARectangle) {
   };
   for (const Case& c : cases) {
     CImage8 img = FromValues(3, 2, {1, 2, 3, 127, 128, 0x5A});
-    img.PixelSet(0, 0, V(255));  // outside the rectangle below
+    img.PixelSet(0, 0, Img8V(255));  // outside the rectangle below
     CImage8 rect = FromValues(4, 1, {127, 128, 0x5A, 255});
-    EXPECT_TRUE(rect.Filter(c.kind, V(c.v)));
-    EXPECT_EQ(Values(rect), c.expect) << int(c.kind);
+    EXPECT_TRUE(rect.Filter(c.kind, Img8V(c.v)));
+    EXPECT_EQ(Img8Values(rect), c.expect) << int(c.kind);
     // On a clipped rectangle only its pixels change.
-    EXPECT_TRUE(img.Filter(-2, 1, 5, 9, c.kind, V(c.v)));
-    const std::vector<int> got = Values(img);
+    EXPECT_TRUE(img.Filter(-2, 1, 5, 9, c.kind, Img8V(c.v)));
+    const std::vector<int> got = Img8Values(img);
     EXPECT_EQ(got[0], 255) << int(c.kind);
     EXPECT_EQ(got[1], 2);
     EXPECT_EQ(std::vector<int>(got.begin() + 3, got.end()),
               std::vector<int>(c.expect.begin(), c.expect.begin() + 3))
         << int(c.kind);
-    EXPECT_FALSE(img.Filter(3, 0, 1, 1, c.kind, V(c.v)));
+    EXPECT_FALSE(img.Filter(3, 0, 1, 1, c.kind, Img8V(c.v)));
   }
 }
 
@@ -143,13 +143,13 @@ TEST(Image8Whole, FlatNullMinMax) {
   EXPECT_EQ(hi.v, 7);
   EXPECT_FALSE(img.IsFlat());
   EXPECT_FALSE(img.IsNull());
-  img.Fill(V(0));
+  img.Fill(Img8V(0));
   EXPECT_TRUE(img.IsFlat());
   EXPECT_TRUE(img.IsNull());
   img.MinMax(&lo, &hi);
   EXPECT_EQ(lo.v, 0);
   EXPECT_EQ(hi.v, 0);
-  img.Fill(V(200));
+  img.Fill(Img8V(200));
   EXPECT_TRUE(img.IsFlat());
   EXPECT_FALSE(img.IsNull());
   const CImage8 big = FromValues(3, 3, {9, 9, 9, 9, 0, 9, 9, 9, 255});
@@ -174,19 +174,19 @@ TEST(Image8Whole, MulTruncatesAndSaturates) {
   for (const Case& c : cases) {
     CImage8 img = FromValues(5, 1, {0, 1, 100, 128, 255});
     img.Mul(c.k);
-    EXPECT_EQ(Values(img), c.expect) << c.k;
+    EXPECT_EQ(Img8Values(img), c.expect) << c.k;
   }
 }
 
 TEST(Image8Whole, Mirror) {
   CImage8 img = FromValues(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   img.InvertX();
-  EXPECT_EQ(Values(img), (std::vector<int>{3, 2, 1, 6, 5, 4, 9, 8, 7}));
+  EXPECT_EQ(Img8Values(img), (std::vector<int>{3, 2, 1, 6, 5, 4, 9, 8, 7}));
   img.InvertY();
-  EXPECT_EQ(Values(img), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(Img8Values(img), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
   CImage8 even = FromValues(2, 2, {1, 2, 3, 4});
   even.InvertY();
-  EXPECT_EQ(Values(even), (std::vector<int>{3, 4, 1, 2}));
+  EXPECT_EQ(Img8Values(even), (std::vector<int>{3, 4, 1, 2}));
 }
 
 }  // namespace

@@ -192,15 +192,15 @@ TBpp8 OracleAverage(const Tiled<CImage8>& image, int cx, int cy, int r) {
   return OracleValueAverage(image, cx, cy, r);
 }
 
-uint64_t Raw(TBpp16 p) { return p.v; }
-uint64_t Raw(TBpp64 p) { return p.Value(); }
+uint64_t MathCircleRaw(TBpp16 p) { return p.v; }
+uint64_t MathCircleRaw(TBpp64 p) { return p.Value(); }
 
 template <class T>
 bool OracleExists(const Tiled<T>& image, int cx, int cy, int r) {
   if (r <= 0) return false;
   for (int y = 0; y < image.Height(); ++y) {
     for (int x = 0; x < image.Width(); ++x) {
-      if (InDisc(x, y, cx, cy, r) && Raw(image.PixelGet(x, y)) != 0) return true;
+      if (InDisc(x, y, cx, cy, r) && MathCircleRaw(image.PixelGet(x, y)) != 0) return true;
     }
   }
   return false;

@@ -12,23 +12,23 @@
 namespace kelm {
 namespace {
 
-uint32_t Hash(int x, int y) {
+uint32_t MirrorHash(int x, int y) {
   uint32_t v = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ 0x5bd1e995u;
   v ^= v >> 15;
   v *= 0x2c1b3c6du;
   return v ^ (v >> 12);
 }
-TBpp1 Make(TBpp1*, uint32_t v) { return TBpp1{uint8_t((v >> 7) & 1)}; }
-TBpp8 Make(TBpp8*, uint32_t v) { return TBpp8{uint8_t(v >> 5)}; }
-TBpp16 Make(TBpp16*, uint32_t v) { return TBpp16{uint16_t(v >> 3)}; }
-TBpp32 Make(TBpp32*, uint32_t v) { return TBpp32::FromValue(v); }
-TBpp64 Make(TBpp64*, uint32_t v) { return TBpp64::FromValue(uint64_t(v) * 0x9E3779B97F4A7C15ull); }
+TBpp1 MirrorMake(TBpp1*, uint32_t v) { return TBpp1{uint8_t((v >> 7) & 1)}; }
+TBpp8 MirrorMake(TBpp8*, uint32_t v) { return TBpp8{uint8_t(v >> 5)}; }
+TBpp16 MirrorMake(TBpp16*, uint32_t v) { return TBpp16{uint16_t(v >> 3)}; }
+TBpp32 MirrorMake(TBpp32*, uint32_t v) { return TBpp32::FromValue(v); }
+TBpp64 MirrorMake(TBpp64*, uint32_t v) { return TBpp64::FromValue(uint64_t(v) * 0x9E3779B97F4A7C15ull); }
 
 template <class Img>
-using PixelOf = std::remove_cvref_t<decltype(std::declval<const Img&>().PixelGet(0, 0))>;
+using MirrorPixelOf = std::remove_cvref_t<decltype(std::declval<const Img&>().PixelGet(0, 0))>;
 template <class Img>
-PixelOf<Img> Pat(int x, int y) {
-  return Make(static_cast<PixelOf<Img>*>(nullptr), Hash(x, y));
+MirrorPixelOf<Img> MirrorPat(int x, int y) {
+  return MirrorMake(static_cast<MirrorPixelOf<Img>*>(nullptr), MirrorHash(x, y));
 }
 
 template <class Img>
@@ -46,26 +46,26 @@ void Fill(Img& img) {
       if constexpr (kTiled<Img>) {
         if ((x / 128 == 1 && y / 128 == 1) || (x / 128 == 2 && y / 128 == 0)) continue;
       }
-      img.PixelSet(x, y, Pat<Img>(x, y));
+      img.PixelSet(x, y, MirrorPat<Img>(x, y));
     }
   }
-  if constexpr (kTiled<Img>) img.SetTileColor(1, 1, Pat<Img>(1, 1));
+  if constexpr (kTiled<Img>) img.SetTileColor(1, 1, MirrorPat<Img>(1, 1));
 }
 
 template <class Img>
-std::vector<PixelOf<Img>> Snapshot(const Img& img) {
-  std::vector<PixelOf<Img>> v;
+std::vector<MirrorPixelOf<Img>> Snapshot(const Img& img) {
+  std::vector<MirrorPixelOf<Img>> v;
   for (int y = 0; y < img.Height(); ++y)
     for (int x = 0; x < img.Width(); ++x) v.push_back(img.PixelGet(x, y));
   return v;
 }
 
-bool False(CCallbackInfo) { return false; }
+bool MirrorFalse(CCallbackInfo) { return false; }
 
 // Every pixel after reflecting r (rows for Mirror, columns for UpsideDown), computed pixel by
 // pixel from the picture before.
 template <class Img>
-::testing::AssertionResult Reflected(const Img& img, const std::vector<PixelOf<Img>>& before,
+::testing::AssertionResult Reflected(const Img& img, const std::vector<MirrorPixelOf<Img>>& before,
                                      const NRECT& r, bool horizontal) {
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {
@@ -75,7 +75,7 @@ template <class Img>
       if (in && horizontal) sx = int64_t{r.x} * 2 + r.width - 1 - x;
       if (in && !horizontal) sy = int64_t{r.y} * 2 + r.height - 1 - y;
       const bool inside = sx >= 0 && sx < kW && sy >= 0 && sy < kH;
-      const PixelOf<Img> want = inside ? before[size_t(sy * kW + sx)] : PixelOf<Img>{};
+      const MirrorPixelOf<Img> want = inside ? before[size_t(sy * kW + sx)] : MirrorPixelOf<Img>{};
       if (!(img.PixelGet(x, y) == want))
         return ::testing::AssertionFailure() << "pixel " << x << "," << y;
     }
@@ -85,10 +85,10 @@ template <class Img>
 
 template <class Img>
 class Reflection : public ::testing::Test {};
-using Kinds = ::testing::Types<CImageTile<CImage1, 128>, CImageTile<CImage8, 128>,
+using MirrorKinds = ::testing::Types<CImageTile<CImage1, 128>, CImageTile<CImage8, 128>,
                                CImageTile<CImage16, 128>, CImageTile<CImage32, 128>,
                                CImageTile<CImage64, 128>, CImage32, CImage8>;
-TYPED_TEST_SUITE(Reflection, Kinds);
+TYPED_TEST_SUITE(Reflection, MirrorKinds);
 
 const NRECT kRects[] = {
     {0, 0, kW, kH},            // whole image
@@ -115,9 +115,9 @@ TYPED_TEST(Reflection, EveryPixelTakesItsReflection) {
       const auto before = Snapshot(img);
       // A cancelling callback must not stop the reflection.
       if (horizontal) {
-        Mirror(&img, &r, &False);
+        Mirror(&img, &r, &MirrorFalse);
       } else {
-        UpsideDown(&img, &r, &False);
+        UpsideDown(&img, &r, &MirrorFalse);
       }
       EXPECT_TRUE(Reflected(img, before, r, horizontal));
     }

@@ -25,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Turn { kRight, kLeft, kHalf };
+enum class RotatePillowTurn { kRight, kLeft, kHalf };
 
-uint32_t Hash(int x, int y) {
+uint32_t RotatePillowHash(int x, int y) {
   uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
   v ^= v >> 16;
   return v * 0x85EBCA6Bu;
@@ -37,12 +37,12 @@ uint32_t Hash(int x, int y) {
 void Put(std::string& out, TBpp32 p) { out += {char(p.b), char(p.g), char(p.r), char(p.a)}; }
 void Put(std::string& out, TBpp8 p) { out += char(p.v); }
 void Put(std::string& out, TBpp1 p) { out += char(p.v); }
-TBpp32 Make(TBpp32*, uint32_t v) { return TBpp32::FromValue(v | 0xFF000000u); }
-TBpp8 Make(TBpp8*, uint32_t v) { return TBpp8{uint8_t(v >> 11)}; }
-TBpp1 Make(TBpp1*, uint32_t v) { return TBpp1{uint8_t((v >> 13) & 1)}; }
+TBpp32 RotatePillowMake(TBpp32*, uint32_t v) { return TBpp32::FromValue(v | 0xFF000000u); }
+TBpp8 RotatePillowMake(TBpp8*, uint32_t v) { return TBpp8{uint8_t(v >> 11)}; }
+TBpp1 RotatePillowMake(TBpp1*, uint32_t v) { return TBpp1{uint8_t((v >> 13) & 1)}; }
 
 template <class Img>
-using PixelOf = std::remove_cvref_t<decltype(std::declval<const Img&>().PixelGet(0, 0))>;
+using RotatePillowPixelOf = std::remove_cvref_t<decltype(std::declval<const Img&>().PixelGet(0, 0))>;
 
 template <class Img>
 std::string Bytes(const Img& img) {
@@ -55,26 +55,26 @@ std::string Bytes(const Img& img) {
 struct Case {
   std::string mode;  // Pillow mode of the raw bytes
   int w, h;          // before the turn
-  Turn turn;
+  RotatePillowTurn turn;
   std::string before, after;  // our bytes
 };
 
 template <class Img>
-Case TurnOne(Turn t, int w, int h) {
+Case TurnOne(RotatePillowTurn t, int w, int h) {
   Img img, scratch;
   img.Resize(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      img.PixelSet(x, y, Make(static_cast<PixelOf<Img>*>(nullptr), Hash(x, y)));
-  Case c{std::is_same_v<PixelOf<Img>, TBpp32> ? "RGBA" : "L", w, h, t, Bytes(img), {}};
+      img.PixelSet(x, y, RotatePillowMake(static_cast<RotatePillowPixelOf<Img>*>(nullptr), RotatePillowHash(x, y)));
+  Case c{std::is_same_v<RotatePillowPixelOf<Img>, TBpp32> ? "RGBA" : "L", w, h, t, Bytes(img), {}};
   if constexpr (requires { img.Columns(); }) {
-    if (t == Turn::kRight) RotRightTile(img, scratch, nullptr);
-    if (t == Turn::kLeft) RotLeftTile(img, scratch, nullptr);
-    if (t == Turn::kHalf) Rot180Tile(img, scratch, nullptr);
+    if (t == RotatePillowTurn::kRight) RotRightTile(img, scratch, nullptr);
+    if (t == RotatePillowTurn::kLeft) RotLeftTile(img, scratch, nullptr);
+    if (t == RotatePillowTurn::kHalf) Rot180Tile(img, scratch, nullptr);
   } else {
-    if (t == Turn::kRight) RotRight(&img, &scratch, nullptr);
-    if (t == Turn::kLeft) RotLeft(&img, &scratch, nullptr);
-    if (t == Turn::kHalf) Rot180(&img, &scratch, nullptr);
+    if (t == RotatePillowTurn::kRight) RotRight(&img, &scratch, nullptr);
+    if (t == RotatePillowTurn::kLeft) RotLeft(&img, &scratch, nullptr);
+    if (t == RotatePillowTurn::kHalf) Rot180(&img, &scratch, nullptr);
   }
   c.after = Bytes(img);
   return c;
@@ -98,7 +98,7 @@ TEST(RotationPillow, TurnsMatchPillowTranspose) {
   const struct {
     int w, h;
   } sizes[] = {{5, 3}, {1, 1}, {130, 7}, {129, 257}};
-  for (Turn t : {Turn::kRight, Turn::kLeft, Turn::kHalf}) {
+  for (RotatePillowTurn t : {RotatePillowTurn::kRight, RotatePillowTurn::kLeft, RotatePillowTurn::kHalf}) {
     for (const auto& z : sizes) {
       cases.push_back(TurnOne<CImage32>(t, z.w, z.h));
       cases.push_back(TurnOne<CImage8>(t, z.w, z.h));
@@ -116,8 +116,8 @@ TEST(RotationPillow, TurnsMatchPillowTranspose) {
     std::ofstream(dir / "turn.py") << kScript;
     for (size_t k = 0; k < cases.size(); ++k) {
       const Case& c = cases[k];
-      const char* op = c.turn == Turn::kRight  ? "ROTATE_270"
-                       : c.turn == Turn::kLeft ? "ROTATE_90"
+      const char* op = c.turn == RotatePillowTurn::kRight  ? "ROTATE_270"
+                       : c.turn == RotatePillowTurn::kLeft ? "ROTATE_90"
                                                : "ROTATE_180";
       list << k << ' ' << c.mode << ' ' << c.w << ' ' << c.h << ' ' << op << '\n';
       std::ofstream(dir / ("in_" + std::to_string(k) + ".raw"), std::ios::binary) << c.before;

@@ -14,7 +14,7 @@ struct VectorObject {
 };
 using ObjectList = class_array_sel<VectorObject, 1024>;
 
-void Make(ObjectList& list, const std::string& flags, int current, int anchor) {
+void SelectAdjustMake(ObjectList& list, const std::string& flags, int current, int anchor) {
   for (size_t i = 0; i < flags.size(); ++i) list.add(-1);
   for (size_t i = 0; i < flags.size(); ++i) *list.sel.items[i] = flags[i] == '1';
   list.index = current;
@@ -45,7 +45,7 @@ TEST(SelectAdjust, ObjectListCases) {
   };
   for (const Case& c : cases) {
     ObjectList list;
-    Make(list, c.flags, c.current, c.anchor);
+    SelectAdjustMake(list, c.flags, c.current, c.anchor);
     list.select_adjust();
     EXPECT_EQ(Flags(list), c.flagsAfter) << c.flags << " current " << c.current;
     EXPECT_EQ(list.index, c.currentAfter) << c.flags << " current " << c.current;
@@ -55,7 +55,7 @@ TEST(SelectAdjust, ObjectListCases) {
 
 TEST(SelectAdjust, FullListTopmostSelectedTakesOver) {
   ObjectList list;
-  Make(list, std::string(1024, '0'), 1023, 0);
+  SelectAdjustMake(list, std::string(1024, '0'), 1023, 0);
   *list.sel.items[1000] = true;
   *list.sel.items[7] = true;
   list.select_adjust();

@@ -34,7 +34,7 @@ using Tile16 = CImageTile<CImage16, 128>;
 using Tile32 = CImageTile<CImage32, 128>;
 using Tile64 = CImageTile<CImage64, 128>;
 
-uint32_t Hash(uint32_t v) {
+uint32_t StretchHash(uint32_t v) {
   v ^= v >> 16;
   v *= 0x7feb352dU;
   v ^= v >> 15;
@@ -44,16 +44,16 @@ uint32_t Hash(uint32_t v) {
 }
 
 // A pixel of every depth from a seed: smooth ramps plus noise, alpha varied where asked.
-TBpp8 Make(TBpp8*, uint32_t s, bool) { return TBpp8{uint8_t(Hash(s))}; }
-TBpp16 Make(TBpp16*, uint32_t s, bool) { return TBpp16{uint16_t(Hash(s))}; }
-TBpp32 Make(TBpp32*, uint32_t s, bool alpha) {
-  TBpp32 p = TBpp32::FromValue(Hash(s));
+TBpp8 StretchMake(TBpp8*, uint32_t s, bool) { return TBpp8{uint8_t(StretchHash(s))}; }
+TBpp16 StretchMake(TBpp16*, uint32_t s, bool) { return TBpp16{uint16_t(StretchHash(s))}; }
+TBpp32 StretchMake(TBpp32*, uint32_t s, bool alpha) {
+  TBpp32 p = TBpp32::FromValue(StretchHash(s));
   if (!alpha) p.a = 255;
-  else if ((Hash(s + 7) & 3) == 0) p.a = 0;  // some fully transparent pixels
+  else if ((StretchHash(s + 7) & 3) == 0) p.a = 0;  // some fully transparent pixels
   return p;
 }
-TBpp64 Make(TBpp64*, uint32_t s, bool alpha) {
-  const uint32_t h = Hash(s), g = Hash(s ^ 0x5bd1e995U);
+TBpp64 StretchMake(TBpp64*, uint32_t s, bool alpha) {
+  const uint32_t h = StretchHash(s), g = StretchHash(s ^ 0x5bd1e995U);
   TBpp64 p{uint16_t(h), uint16_t(h >> 16), uint16_t(g), uint16_t(g >> 16)};
   if (!alpha) p.a = 65535;
   else if ((g & 3) == 0) p.a = 0;
@@ -65,7 +65,7 @@ void Noise(Image& img, uint32_t seed, bool alpha = true) {
   using P = TSamplePixel<Image>;
   for (int y = 0; y < img.Height(); ++y) {
     for (int x = 0; x < img.Width(); ++x) {
-      img.PixelSet(x, y, Make(static_cast<P*>(nullptr), seed + uint32_t(y * 7919 + x), alpha));
+      img.PixelSet(x, y, StretchMake(static_cast<P*>(nullptr), seed + uint32_t(y * 7919 + x), alpha));
     }
   }
 }
@@ -180,13 +180,13 @@ TEST(PixelGetAA, MatchesTheScalarFormulaOnRandomBlocks) {
     TBpp32 p[4];
     const uint32_t kind = n % 4;
     for (int i = 0; i < 4; ++i) {
-      p[i] = TBpp32::FromValue(Hash(n * 4 + uint32_t(i)));
-      if (kind == 0) p[i].a = uint8_t(Hash(n) | 1);
-      if (kind == 1 && (Hash(n + 99) >> i & 1) != 0) p[i].a = 0;
+      p[i] = TBpp32::FromValue(StretchHash(n * 4 + uint32_t(i)));
+      if (kind == 0) p[i].a = uint8_t(StretchHash(n) | 1);
+      if (kind == 1 && (StretchHash(n + 99) >> i & 1) != 0) p[i].a = 0;
       if (kind == 3) p[i] = p[0];
       img.PixelSet(i % 2, i / 2, p[i]);
     }
-    const uint32_t fx = Hash(n ^ 0xABCDEFu) & 255, fy = Hash(n ^ 0x123456u) & 255;
+    const uint32_t fx = StretchHash(n ^ 0xABCDEFu) & 255, fy = StretchHash(n ^ 0x123456u) & 255;
     TBpp32 out;
     ASSERT_TRUE(PixelGetAA(&img, int(fx << 8), int(fy << 8), out));
     ASSERT_EQ(out.Value(), BilinearReference(p, fx, fy).Value()) << n;
@@ -198,7 +198,7 @@ TEST(Stretch, BilinearRowsMatchTheScalarFormula) {
   CImage32 src(97, 61);
   for (int y = 0; y < 61; ++y) {
     for (int x = 0; x < 97; ++x) {
-      TBpp32 p = TBpp32::FromValue(Hash(uint32_t(y * 97 + x)));
+      TBpp32 p = TBpp32::FromValue(StretchHash(uint32_t(y * 97 + x)));
       switch ((x / 8 + y / 8) % 3) {
         case 0: p.a = 255; break;
         case 1: p.a = 77; break;
@@ -240,8 +240,8 @@ TEST(Stretch, BilinearPairsMatchTheScalarFormula) {
     CImage32 src(c.sw, c.sh);
     for (int y = 0; y < c.sh; ++y) {
       for (int x = 0; x < c.sw; ++x) {
-        TBpp32 p = TBpp32::FromValue(Hash(uint32_t(y * c.sw + x) ^ uint32_t(c.patch << 20)));
-        const uint32_t k = Hash(uint32_t(x / c.patch) * 31u + uint32_t(y)) % 4;
+        TBpp32 p = TBpp32::FromValue(StretchHash(uint32_t(y * c.sw + x) ^ uint32_t(c.patch << 20)));
+        const uint32_t k = StretchHash(uint32_t(x / c.patch) * 31u + uint32_t(y)) % 4;
         p.a = k == 0 ? 255 : k == 1 ? 0 : k == 2 ? 130 : p.a;
         src.PixelSet(x, y, p);
       }
@@ -423,7 +423,7 @@ CImage8 Row8(std::initializer_list<int> v) {
   for (int k : v) img.PixelSet(x++, 0, TBpp8{uint8_t(k)});
   return img;
 }
-std::vector<int> Values(const CImage8& img) {
+std::vector<int> StretchValues(const CImage8& img) {
   std::vector<int> v;
   for (int x = 0; x < img.Width(); ++x) v.push_back(img.PixelGet(x, 0).v);
   return v;
@@ -459,7 +459,7 @@ TEST(Stretch, EachKindOnSmallRows) {
     CImage8 dst(c.width, 1);
     dst.Fill(TBpp8{222});
     EXPECT_TRUE(Stretch(&dst, &src, 0, 0, c.width, 1, c.kind, nullptr));
-    const std::vector<int> got = Values(dst);
+    const std::vector<int> got = StretchValues(dst);
     for (size_t i = 0; i < c.want.size(); ++i) {
       if (c.want[i] >= 0) {
         EXPECT_EQ(got[i], c.want[i]) << c.name << " column " << i;
@@ -641,7 +641,7 @@ TYPED_TEST(StretchDepth, RowLoopsEqualTheSamplers) {
     for (int kind = 0; kind < 4; ++kind) {
       Dst dst;
       Sized(dst, s.w, s.h);
-      const P mark = Make(static_cast<P*>(nullptr), 999, true);
+      const P mark = StretchMake(static_cast<P*>(nullptr), 999, true);
       for (int y = 0; y < s.h; ++y) {
         for (int x = 0; x < s.w; ++x) dst.PixelSet(x, y, mark);
       }
@@ -715,7 +715,7 @@ TEST(StretchAreaCover, WithinOneOfTheExactBoxAverage) {
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 500; ++x) {
       src.PixelSet(x, y, TBpp8{uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.07) +
-                                      (Hash(uint32_t(x * 131 + y)) & 15))});
+                                      (StretchHash(uint32_t(x * 131 + y)) & 15))});
     }
   }
   struct Size {
@@ -742,7 +742,7 @@ TEST(StretchAreaCover, HalfSizeMatchesQtSmoothScaling) {
   CImage32 src(W, H);
   for (int y = 0; y < H; ++y) {
     for (int x = 0; x < W; ++x) {
-      const uint32_t n = Hash(uint32_t(y * W + x)) & 7;
+      const uint32_t n = StretchHash(uint32_t(y * W + x)) & 7;
       src.PixelSet(x, y, TBpp32{uint8_t((x * 250) / W + n / 2), uint8_t((y * 255) / H),
                                 uint8_t(128 + 100 * std::sin((x + y) * 0.03) + n), 255});
     }
@@ -779,10 +779,10 @@ TEST(Stretch, SourcesOf32768PixelsAndMore) {
   CImage8 dst(4, 1);
   Stretch(&dst, &src, 0, 0, 4, 1, STRETCH_AREA_COVER, nullptr);
   // Each box also weighs the first pixels of the next band a little (255 of 65025).
-  const std::vector<int> cover = Values(dst);
+  const std::vector<int> cover = StretchValues(dst);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(cover[size_t(i)], 60 * i, 1) << i;
   Stretch(&dst, &src, 0, 0, 4, 1, STRETCH_NEAREST, nullptr);
-  EXPECT_EQ(Values(dst), (std::vector<int>{0, 60, 120, 180}));
+  EXPECT_EQ(StretchValues(dst), (std::vector<int>{0, 60, 120, 180}));
   // Corner step 69999 / 3: the last column samples the last source pixel.
   Stretch(&dst, &src, 0, 0, 4, 1, STRETCH_BILINEAR, nullptr);
   EXPECT_EQ(dst.PixelGet(3, 0).v, 180);
@@ -803,7 +803,7 @@ TEST(Stretch, SourcesOf32768PixelsAndMore) {
     for (int x = 0; x < W; ++x) same.PixelSet(x, y, tiled.PixelGet(x, y));
   }
   Stretch(&dst, &same, 0, 0, 4, 1, STRETCH_AREA_COVER, nullptr);
-  EXPECT_EQ(Values(fromTiles), Values(dst));
+  EXPECT_EQ(StretchValues(fromTiles), StretchValues(dst));
 }
 
 // ---- 1-bit ----
@@ -863,10 +863,10 @@ TYPED_TEST(StretchTileThreads, BitIdenticalToSerialAtEveryLimit) {
   TypeParam src;
   ASSERT_TRUE(src.Resize(700, 530));
   Noise(src, 31);
-  src.SetTileColor(2, 1, Make(static_cast<P*>(nullptr), 5, true));
+  src.SetTileColor(2, 1, StretchMake(static_cast<P*>(nullptr), 5, true));
   TypeParam serial;
   ASSERT_TRUE(serial.Resize(389, 301));
-  const P mark = Make(static_cast<P*>(nullptr), 77, true);
+  const P mark = StretchMake(static_cast<P*>(nullptr), 77, true);
   serial.SetTileColor(0, 0, mark);
   // A rectangle that starts and ends inside tiles.
   Stretch(&serial, &src, 40, 10, 300, 250, STRETCH_AREA_COVER, nullptr);

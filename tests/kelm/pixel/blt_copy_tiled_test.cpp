@@ -73,13 +73,13 @@ std::vector<uint64_t> Counts(const std::vector<TileCounter>& v) {
   return out;
 }
 
-struct Grid {
+struct CopyTiledGrid {
   std::vector<SrcKind> src;  // per cell, row by row
   std::vector<DstKind> dst;
 };
 
 // Copies and checks every pixel, every cell's form and every counter.
-void CopyAndCheck(CImageTile8& s, CImageTile32& d, const Grid& g) {
+void CopyAndCheck(CImageTile8& s, CImageTile32& d, const CopyTiledGrid& g) {
   const std::vector<uint64_t> s0 = Counts(s.Counters()), d0 = Counts(d.Counters());
   ASSERT_TRUE(BltCopyTiled(d, s));
 
@@ -119,7 +119,7 @@ TEST(BltCopyTiled, EveryPairOfCellKinds) {
   ASSERT_TRUE(s.Resize(3 * N + 40, 2 * N + 9));
   ASSERT_TRUE(d.Resize(s.Width(), s.Height()));
   std::mt19937 rng(7);
-  Grid g;
+  CopyTiledGrid g;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 4; ++c) {
       g.src.push_back(sk[size_t(c)]);
@@ -148,7 +148,7 @@ TEST(BltCopyTiled, SeededRandomGridsMatchThePixelRule) {
     CImageTile32 d;
     ASSERT_TRUE(s.Resize(5 * N - 3, 4 * N + 1));
     ASSERT_TRUE(d.Resize(s.Width(), s.Height()));
-    Grid g;
+    CopyTiledGrid g;
     for (int r = 0; r < s.Rows(); ++r) {
       for (int c = 0; c < s.Columns(); ++c) {
         g.src.push_back(SrcKind(rng() % 4));
@@ -159,7 +159,7 @@ TEST(BltCopyTiled, SeededRandomGridsMatchThePixelRule) {
     }
     CopyAndCheck(s, d, g);
     // A second copy over the result gives the same pixels and cell forms.
-    Grid again = g;
+    CopyTiledGrid again = g;
     for (size_t i = 0; i < again.dst.size(); ++i) {
       again.dst[i] = g.src[i] == SrcKind::kZero ? DstKind::kFlatClear : DstKind::kTile;
     }

@@ -26,7 +26,7 @@ namespace {
 // Rows still waiting for their kernel are reported and their pair is marked skipped; they turn
 // green without edits here when the kernel families fill in their tables.
 
-struct Expected {
+struct BltDispatchExpected {
   int kernel[kBltTypeCount];
   int fallback;
   int For(int32_t type) const { return IsBltType(type) ? kernel[type] : fallback; }
@@ -47,8 +47,8 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-Expected Expand(const std::string& own, const std::string& otherwise) {
-  Expected e{};
+BltDispatchExpected Expand(const std::string& own, const std::string& otherwise) {
+  BltDispatchExpected e{};
   e.fallback = KernelIndexByName(otherwise);
   for (int& k : e.kernel) k = e.fallback;
   std::stringstream list(own);
@@ -118,7 +118,7 @@ struct Waiting {
 
 // Checks every row of one pair; returns the rows still waiting for their kernel.
 template <class Sel>
-std::vector<Waiting> CheckRows(const Expected& e) {
+std::vector<Waiting> CheckRows(const BltDispatchExpected& e) {
   const auto& kernels = Sel::Table::kernels;
   std::vector<Waiting> waiting;
   for (int32_t type : TypesUnderTest()) {
@@ -166,7 +166,7 @@ struct PairCase {
   const char* name;
   const char* own;
   const char* otherwise;
-  std::vector<Waiting> (*check)(const Expected&);
+  std::vector<Waiting> (*check)(const BltDispatchExpected&);
 };
 
 // clang-format off
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, BltPairTable, testing::ValuesIn(kPairs),
 
 // The table parser itself, on the rows that use every notation.
 TEST(BltPairTableNotation, ExpandsRangesAliasesAndFallbacks) {
-  const Expected e = Expand("2, 4 and 28 -> Normal, 7, 52 -> Sub, 54 and 60 -> Sub2", "Copy");
+  const BltDispatchExpected e = Expand("2, 4 and 28 -> Normal, 7, 52 -> Sub, 54 and 60 -> Sub2", "Copy");
   EXPECT_EQ(e.fallback, BLT_COPY);
   EXPECT_EQ(e.For(2), BLT_OR);
   EXPECT_EQ(e.For(4), BLT_NORMAL);
@@ -237,7 +237,7 @@ TEST(BltPairTableNotation, ExpandsRangesAliasesAndFallbacks) {
   EXPECT_EQ(e.For(60), BLT_SUB2);
   EXPECT_EQ(e.For(3), BLT_COPY);
   EXPECT_EQ(e.For(INT_MIN), BLT_COPY);
-  const Expected r = Expand("4-27, 29-51", "NormalDA");
+  const BltDispatchExpected r = Expand("4-27, 29-51", "NormalDA");
   EXPECT_EQ(r.For(27), BLT_INV);
   EXPECT_EQ(r.For(28), BLT_NORMAL_DA);
   EXPECT_EQ(r.For(50), BLT_HARDMIX_DA);
@@ -295,7 +295,7 @@ struct FullFamily {
 };
 
 TEST(BltPairTableHarness, RowsTurnGreenAsTheFamilyWritesItsKernels) {
-  const Expected e = Expand("2, 4 and 28 -> Normal, 7, 52 -> Sub, 54 and 60 -> Sub2", "Copy");
+  const BltDispatchExpected e = Expand("2, 4 and 28 -> Normal, 7, 52 -> Sub, 54 and 60 -> Sub2", "Copy");
   // Or, Normal and Sub2 are missing: their five rows wait and get Copy meanwhile.
   const std::vector<Waiting> part = CheckRows<PartFamily>(e);
   EXPECT_EQ(Describe(part), " 2:Or 4:Normal 28:Normal 54:Sub2 60:Sub2");

@@ -162,7 +162,7 @@ TEST(Blt16Colour, AgreesWithColourSourceOfAlphaV) {
   }
 }
 
-struct ModeRow {
+struct BltSrc16ModeRow {
   TBltType type;
   CBlt16::Pixel64 f64, fDA64;
   CBlt16::Pixel32 f32, fDA32;
@@ -170,7 +170,7 @@ struct ModeRow {
 
 #define KELM_MODE_ROW(Name, Type) \
   {BLT_##Type, &PixelSet##Name, &PixelSet##Name##DA, &PixelSet##Name, &PixelSet##Name##DA},
-const ModeRow kModes[] = {
+const BltSrc16ModeRow kBltSrc16Modes[] = {
     KELM_MODE_ROW(Add, ADD) KELM_MODE_ROW(Add2, ADD2) KELM_MODE_ROW(Sub, SUB)
     KELM_MODE_ROW(Mul, MUL) KELM_MODE_ROW(Div, DIV) KELM_MODE_ROW(Overlay, OVERLAY)
     KELM_MODE_ROW(Screen, SCREEN) KELM_MODE_ROW(Light, LIGHT) KELM_MODE_ROW(Dark, DARK)
@@ -188,7 +188,7 @@ const ModeRow kModes[] = {
 TEST(Blt16Colour, EveryModeKernelIsItsWrapper) {
   std::mt19937 rng(13);
   constexpr int n = 48;
-  for (const ModeRow& m : kModes) {
+  for (const BltSrc16ModeRow& m : kBltSrc16Modes) {
     SCOPED_TRACE(BltKernelName(m.type));
     std::vector<TBpp16> s(n);
     std::vector<TBpp64> d64(n);

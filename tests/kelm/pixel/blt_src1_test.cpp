@@ -13,7 +13,7 @@ namespace kelm {
 namespace {
 
 template <class T>
-CBltInfo<T> Rec(TBltType type, int op = -1) {
+CBltInfo<T> BltSrc1Rec(TBltType type, int op = -1) {
   CBltInfo<T> info;
   info.type = type;
   if (op >= 0) info.opacity = static_cast<typename CBltInfo<T>::TChannel>(op);
@@ -57,7 +57,7 @@ TEST(Blt1Bits, KernelsAgainstBitModel) {
       std::vector<bool> want = ToBits(dst);
       const std::vector<bool> s = ToBits(src);
       for (int i = 0; i < count; ++i) want[dp + i] = c.op(want[dp + i], s[sp + i]);
-      auto info = Rec<TBpp1>(c.type);
+      auto info = BltSrc1Rec<TBpp1>(c.type);
       Blt(&info, AsBits(src), sp, AsBits(dst), dp, count);
       ASSERT_EQ(ToBits(dst), want) << "sp " << sp << " dp " << dp << " count " << count;
     }
@@ -83,7 +83,7 @@ TEST(Blt1Bits, FillAgainstBitModel) {
           default: break;  // writes nothing
         }
       }
-      auto info = Rec<TBpp1>(type);
+      auto info = BltSrc1Rec<TBpp1>(type);
       info.color.v = uint8_t(v ? 0xFF : 0xFE);  // only bit 0 counts
       Fill(&info, AsBits(row), x, count);
       ASSERT_EQ(ToBits(row), want) << BltKernelName(type) << " x " << x << " count " << count;
@@ -93,7 +93,7 @@ TEST(Blt1Bits, FillAgainstBitModel) {
 
 std::vector<bool> SpanBits(double x0, double x1, int width) {
   std::vector<uint8_t> row(4, 0);
-  auto info = Rec<TBpp1>(BLT_XOR);  // the type is not read
+  auto info = BltSrc1Rec<TBpp1>(BLT_XOR);  // the type is not read
   FillAA(&info, AsBits(row), width, x0, x1);
   return ToBits(row);
 }
@@ -122,21 +122,21 @@ TEST(Blt1Colour, BitAddressing) {
   // 0x05 at bit 0: pixels 0 and 2 on; a run from bit 5 reads 5, 6, 7 and bit 0 of the next byte.
   const std::vector<uint8_t> src = {0x05 | 0xA0, 0x01};
   std::vector<TBpp8> d(8, TBpp8{7});
-  auto info = Rec<TBpp8>(BLT_COPY);
+  auto info = BltSrc1Rec<TBpp8>(BLT_COPY);
   Blt(&info, AsBits(src), 0, d.data(), 0, 8);
   EXPECT_EQ(d, (std::vector<TBpp8>{{255}, {0}, {255}, {0}, {0}, {255}, {0}, {255}}));
   std::vector<TBpp16> d16(4, TBpp16{7});
-  auto info16 = Rec<TBpp16>(BLT_NORMAL);  // everything copies into 16-bit rows
+  auto info16 = BltSrc1Rec<TBpp16>(BLT_NORMAL);  // everything copies into 16-bit rows
   Blt(&info16, AsBits(src), 5, d16.data(), 0, 4);
   EXPECT_EQ(d16, (std::vector<TBpp16>{{65535}, {0}, {65535}, {65535}}));
   std::vector<TBpp8> o(4, TBpp8{7});
-  auto infoOr = Rec<TBpp8>(BLT_OR);
+  auto infoOr = BltSrc1Rec<TBpp8>(BLT_OR);
   Blt(&infoOr, AsBits(src), 5, o.data(), 0, 4);
   EXPECT_EQ(o, (std::vector<TBpp8>{{255}, {7}, {255}, {255}}));
 }
 
 TBpp32 Run32(TBltType type, int op, TBpp32 color, TBpp32 d, bool on = true) {
-  auto info = Rec<TBpp32>(type, op);
+  auto info = BltSrc1Rec<TBpp32>(type, op);
   info.color = color;
   const uint8_t bit = on ? 1 : 0;
   Blt(&info, reinterpret_cast<const TBpp1*>(&bit), 0, &d, 0, 1);
@@ -186,7 +186,7 @@ TEST(Blt1Colour, Into32) {
 }
 
 TEST(Blt1Colour, Into64) {
-  auto info = Rec<TBpp64>(BLT_SCREEN_DA, 30000);
+  auto info = BltSrc1Rec<TBpp64>(BLT_SCREEN_DA, 30000);
   info.color = TBpp64{1, 2, 3, 1000};
   const uint8_t on = 1, off = 0;
   TBpp64 d{9, 9, 9, 0};
@@ -207,7 +207,7 @@ TEST(Blt1Colour, Into64) {
   EXPECT_EQ(part, want);
   // Every type outside 4..51 (and 28) paints through PixelSetDA.
   for (TBltType t : {BLT_COPY, BLT_NORMAL_DA, BLT_SUB_ALPHA, BLT_DOT}) {
-    auto r = Rec<TBpp64>(t, 30000);
+    auto r = BltSrc1Rec<TBpp64>(t, 30000);
     r.color = TBpp64{1, 2, 3, 40000};
     TBpp64 p{50000, 50000, 50000, 20000}, w = p;
     PixelSetDA(&w, &r.color, 30000);
@@ -219,7 +219,7 @@ TEST(Blt1Colour, Into64) {
 // Inverse into 64-bit rows uses the 8-bit inverse scaled to 16 bits instead of doing nothing.
 TEST(Blt1Colour, InverseInto64) {
   const uint8_t on = 1;
-  auto info = Rec<TBpp64>(BLT_INV);
+  auto info = BltSrc1Rec<TBpp64>(BLT_INV);
   info.color = TBpp64{0, 0, 0, 65535};
   TBpp64 d{0, 1000, 65535, 65535};
   Blt(&info, reinterpret_cast<const TBpp1*>(&on), 0, &d, 0, 1);
@@ -236,7 +236,7 @@ TEST(Blt1Colour, InverseInto64) {
 TEST(Blt1Colour, StretchedRow) {
   const std::vector<uint8_t> src = {0x05};
   std::vector<TBpp32> d(6, TBpp32{1, 1, 1, 1});
-  auto info = Rec<TBpp32>(BLT_COPY);
+  auto info = BltSrc1Rec<TBpp32>(BLT_COPY);
   BltStr(&info, AsBits(src), d.data(), 0, 6, 0, 8, 0x8000);
   const TBpp32 k{0, 0, 0, 255}, w{255, 255, 255, 255};
   EXPECT_EQ(d, (std::vector<TBpp32>{k, k, w, w, k, k}));

@@ -29,7 +29,7 @@ const ModeCase kCases[] = {KELM_BLT32_BLOCK_MODES(KELM_CASE)};
 
 // The wrappers' rule: sA = 0 keeps d; for DA, dA = 0 takes s at alpha div255(sA·op), dA = 255
 // the plain function, the rest the DA function.
-TBpp32 Reference(TBpp32 d, TBpp32 s, uint32_t op, const ModeCase& c, bool da) {
+TBpp32 Src32ModesReference(TBpp32 d, TBpp32 s, uint32_t op, const ModeCase& c, bool da) {
   if (s.a == 0) return d;
   if (da && d.a == 0) {
     d = s;
@@ -46,7 +46,7 @@ void ExpectFormsMatch(const ModeCase& c, const std::vector<TBpp32>& src,
   const int n = int(src.size());
   std::vector<TBpp32> work, expect(n);
   for (bool da : {false, true}) {
-    for (int k = 0; k < n; ++k) expect[k] = Reference(dst[k], src[k], op, c, da);
+    for (int k = 0; k < n; ++k) expect[k] = Src32ModesReference(dst[k], src[k], op, c, da);
     for (int level = 0; level < 3; ++level) {
       const TBlockRowFn row = BlockRowFor(c.mode, da, level);
       if (row == nullptr) continue;

@@ -516,7 +516,7 @@ struct ModeFns {
   Px64 plain64, da64;
 };
 #define KELM_FNS(Name) {PixelSet##Name, PixelSet##Name##DA, PixelSet##Name, PixelSet##Name##DA},
-const ModeFns kModes[] = {KELM_BLT32_MODES(KELM_FNS)};
+const ModeFns kBltSrc32Modes[] = {KELM_BLT32_MODES(KELM_FNS)};
 #undef KELM_FNS
 
 // What the wrappers do per pixel, 32-bit destination.
@@ -544,7 +544,7 @@ TBpp32 RefWrap32(TBpp32 d, TBpp32 s, uint32_t op, bool lin, Px32 plain, Px32 da)
 TEST(Blt32To32, BlendModeKernelsAreTheWrappedPixelFunctions) {
   std::mt19937 rng(5);
   const int n = 97;
-  for (int m = 0; m < int(std::size(kModes)); ++m) {
+  for (int m = 0; m < int(std::size(kBltSrc32Modes)); ++m) {
     for (bool lin : {false, true}) {
       for (bool withDA : {false, true}) {
         const std::vector<TBpp32> src = LayerRow(rng, n, false), dst = LayerRow(rng, n, false);
@@ -552,8 +552,8 @@ TEST(Blt32To32, BlendModeKernelsAreTheWrappedPixelFunctions) {
         std::vector<TBpp32> work = dst;
         BltRow(TBltType((withDA ? BLT_ADD_DA : BLT_ADD) + m), op, lin, work, src);
         for (int i = 0; i < n; ++i) {
-          const TBpp32 want = RefWrap32(dst[i], src[i], op, lin, kModes[m].plain32,
-                                        withDA ? kModes[m].da32 : nullptr);
+          const TBpp32 want = RefWrap32(dst[i], src[i], op, lin, kBltSrc32Modes[m].plain32,
+                                        withDA ? kBltSrc32Modes[m].da32 : nullptr);
           ASSERT_EQ(work[i], want)
               << "mode " << m << " da " << withDA << " lin " << lin << " pixel " << i;
         }
@@ -565,7 +565,7 @@ TEST(Blt32To32, BlendModeKernelsAreTheWrappedPixelFunctions) {
 TEST(Blt32To64, BlendModeKernelsWidenBy257) {
   std::mt19937 rng(6);
   const int n = 61;
-  for (int m = 0; m < int(std::size(kModes)); ++m) {
+  for (int m = 0; m < int(std::size(kBltSrc32Modes)); ++m) {
     for (bool withDA : {false, true}) {
       const std::vector<TBpp32> src = LayerRow(rng, n, false);
       std::vector<TBpp64> dst(n);
@@ -576,15 +576,15 @@ TEST(Blt32To64, BlendModeKernelsWidenBy257) {
       const uint32_t op = rng() % 2 ? 65535 : rng() % 65536;
       std::vector<TBpp64> work = dst;
       BltRow(TBltType((withDA ? BLT_ADD_DA : BLT_ADD) + m), op, true, work, src);  // linear ignored
-      const bool inverse = m == int(std::size(kModes)) - 1;
+      const bool inverse = m == int(std::size(kBltSrc32Modes)) - 1;
       for (int i = 0; i < n; ++i) {
         TBpp64 want = dst[i];
         const TBpp64 s16 = Bpp64(src[i]);
         if (!inverse && src[i].a != 0) {
           if (!withDA || want.a == 65535) {
-            kModes[m].plain64(&want, &s16, uint16_t(op));
+            kBltSrc32Modes[m].plain64(&want, &s16, uint16_t(op));
           } else if (want.a != 0) {
-            kModes[m].da64(&want, &s16, uint16_t(op));
+            kBltSrc32Modes[m].da64(&want, &s16, uint16_t(op));
           } else {
             want = s16;
             if (op != 65535) want.a = uint16_t(D65535(uint64_t(s16.a) * op));

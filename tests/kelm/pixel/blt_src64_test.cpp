@@ -14,7 +14,7 @@
 namespace kelm {
 namespace {
 
-TBpp64 Px(uint16_t b, uint16_t g, uint16_t r, uint16_t a) { return TBpp64{b, g, r, a}; }
+TBpp64 BltSrc64Px(uint16_t b, uint16_t g, uint16_t r, uint16_t a) { return TBpp64{b, g, r, a}; }
 
 // A pixel of random colour whose alpha is often 0 or full, the two shortcuts of every kernel.
 TBpp64 RandomPx(std::mt19937& rng) {
@@ -34,7 +34,7 @@ std::vector<TBpp64> RandomRow(std::mt19937& rng, int n) {
 }
 
 template <class T>
-CBltInfo<T> Rec(TBltType type, int op = -1) {
+CBltInfo<T> BltSrc64Rec(TBltType type, int op = -1) {
   CBltInfo<T> info;
   info.type = type;
   if (op >= 0) info.opacity = static_cast<typename CBltInfo<T>::TChannel>(op);
@@ -43,7 +43,7 @@ CBltInfo<T> Rec(TBltType type, int op = -1) {
 
 // Runs the kernel the record selects on one pixel.
 template <class T>
-T RunOne(const CBltInfo<T>& info, T d, const TBpp64& s) {
+T BltSrc64RunOne(const CBltInfo<T>& info, T d, const TBpp64& s) {
   Blt(&info, &s, 0, &d, 0, 1);
   return d;
 }
@@ -51,32 +51,32 @@ T RunOne(const CBltInfo<T>& info, T d, const TBpp64& s) {
 // ---- Worked values ----------------------------------------------------------------------------
 
 TEST(Blt64Worked, NarrowingKeepsHighBytes) {
-  const TBpp32 d = RunOne(Rec<TBpp32>(BLT_COPY), TBpp32{}, Px(0x12FF, 0x00FF, 0xFF00, 0x8000));
+  const TBpp32 d = BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_COPY), TBpp32{}, BltSrc64Px(0x12FF, 0x00FF, 0xFF00, 0x8000));
   EXPECT_EQ(d, (TBpp32{0x12, 0x00, 0xFF, 0x80}));
 }
 
 TEST(Blt64Worked, NormalAndTransparentDestinations) {
-  const TBpp64 s = Px(60000, 30000, 0, 65535);
+  const TBpp64 s = BltSrc64Px(60000, 30000, 0, 65535);
   // 64-bit rows leave a transparent pixel alone; 32-bit rows blend its colour, alpha stays 0.
-  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_NORMAL, 32768), Px(1, 2, 3, 0), s), Px(1, 2, 3, 0));
-  const TBpp32 d = RunOne(Rec<TBpp32>(BLT_NORMAL, 128), TBpp32{0, 0, 0, 0}, s);
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL, 32768), BltSrc64Px(1, 2, 3, 0), s), BltSrc64Px(1, 2, 3, 0));
+  const TBpp32 d = BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_NORMAL, 128), TBpp32{0, 0, 0, 0}, s);
   // w = div255(65535·128) >> 8 = 128: div255(128·234) = 117
   EXPECT_EQ(d, (TBpp32{117, 58, 0, 0}));
   // Opaque source at full opacity copies the colour exactly.
-  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_NORMAL), Px(9, 9, 9, 100), s), Px(60000, 30000, 0, 100));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL), BltSrc64Px(9, 9, 9, 100), s), BltSrc64Px(60000, 30000, 0, 100));
 }
 
 TEST(Blt64Worked, StraightAlphaOver) {
-  const TBpp64 s = Px(65535, 0, 1000, 32768);
-  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_NORMAL_DA), Px(5, 5, 5, 0), s), s);
+  const TBpp64 s = BltSrc64Px(65535, 0, 1000, 32768);
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL_DA), BltSrc64Px(5, 5, 5, 0), s), s);
   // b = a = 32768: C = 49151, D = 16383; c = (16383·d + 32768·s) / 49151
-  const TBpp64 d = RunOne(Rec<TBpp64>(BLT_NORMAL_DA), Px(0, 65535, 1000, 32768), s);
+  const TBpp64 d = BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL_DA), BltSrc64Px(0, 65535, 1000, 32768), s);
   EXPECT_EQ(d.a, 49151);
   EXPECT_EQ(d.b, (16383ull * 0 + 32768ull * 65535) / 49151);
   EXPECT_EQ(d.g, (16383ull * 65535 + 32768ull * 0) / 49151);
   EXPECT_EQ(d.r, 1000);  // equal channel kept
   // 32-bit rows: g = 128, s = 128: V = 48896, alpha div255(48896) = 191.
-  const TBpp32 d32 = RunOne(Rec<TBpp32>(BLT_NORMAL_DA), TBpp32{0, 255, 0, 128}, Px(65535, 0, 0, 0x80FF));
+  const TBpp32 d32 = BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_NORMAL_DA), TBpp32{0, 255, 0, 128}, BltSrc64Px(65535, 0, 0, 0x80FF));
   EXPECT_EQ(d32.a, 191);
   EXPECT_EQ(d32.b, (127u * 128 * 0 + 255u * 128 * 255) / 48896);
   EXPECT_EQ(d32.g, (127u * 128 * 255 + 0) / 48896);
@@ -84,67 +84,67 @@ TEST(Blt64Worked, StraightAlphaOver) {
 
 TEST(Blt64Worked, DensityKernels) {
   // Grey v has luma v, so ink (65535 - v) >> 8.
-  const TBpp64 ink200 = Px(65535 - 51200, 65535 - 51200, 65535 - 51200, 65535);
-  const TBpp64 ink100 = Px(65535 - 25600, 65535 - 25600, 65535 - 25600, 65535);
-  const auto sub = Rec<TBpp8>(BLT_SUB);
-  EXPECT_EQ(RunOne(sub, TBpp8{150}, ink200).v, 0);
-  EXPECT_EQ(RunOne(sub, TBpp8{150}, ink100).v, 50);
-  const auto subI = Rec<TBpp8>(BLT_SUB_I);
-  EXPECT_EQ(RunOne(subI, TBpp8{200}, Px(65535, 65535, 65535, 65535)).v, 0);  // white
-  EXPECT_EQ(RunOne(subI, TBpp8{200}, Px(0, 0, 0, 0)).v, 0);                  // transparent
-  EXPECT_EQ(RunOne(subI, TBpp8{200}, Px(0, 0, 0, 65535)).v, 200);            // full ink
+  const TBpp64 ink200 = BltSrc64Px(65535 - 51200, 65535 - 51200, 65535 - 51200, 65535);
+  const TBpp64 ink100 = BltSrc64Px(65535 - 25600, 65535 - 25600, 65535 - 25600, 65535);
+  const auto sub = BltSrc64Rec<TBpp8>(BLT_SUB);
+  EXPECT_EQ(BltSrc64RunOne(sub, TBpp8{150}, ink200).v, 0);
+  EXPECT_EQ(BltSrc64RunOne(sub, TBpp8{150}, ink100).v, 50);
+  const auto subI = BltSrc64Rec<TBpp8>(BLT_SUB_I);
+  EXPECT_EQ(BltSrc64RunOne(subI, TBpp8{200}, BltSrc64Px(65535, 65535, 65535, 65535)).v, 0);  // white
+  EXPECT_EQ(BltSrc64RunOne(subI, TBpp8{200}, BltSrc64Px(0, 0, 0, 0)).v, 0);                  // transparent
+  EXPECT_EQ(BltSrc64RunOne(subI, TBpp8{200}, BltSrc64Px(0, 0, 0, 65535)).v, 200);            // full ink
   // Copy: ink times alpha.
-  EXPECT_EQ(RunOne(Rec<TBpp16>(BLT_COPY), TBpp16{7}, Px(0, 0, 0, 32768)).v, Div65535(65535ull * 32768));
-  EXPECT_EQ(RunOne(Rec<TBpp8>(BLT_COPY), TBpp8{7}, Px(0, 0, 0, 65535)).v, 255);
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp16>(BLT_COPY), TBpp16{7}, BltSrc64Px(0, 0, 0, 32768)).v, Div65535(65535ull * 32768));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp8>(BLT_COPY), TBpp8{7}, BltSrc64Px(0, 0, 0, 65535)).v, 255);
   // NormalDA into 16 bits: black at half opacity onto 0.
-  EXPECT_EQ(RunOne(Rec<TBpp16>(BLT_NORMAL_DA, 32768), TBpp16{0}, Px(0, 0, 0, 65535)).v,
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp16>(BLT_NORMAL_DA, 32768), TBpp16{0}, BltSrc64Px(0, 0, 0, 65535)).v,
             Div65535(65535ull * 32768));
   // ... and a transparent source leaves the value.
-  EXPECT_EQ(RunOne(Rec<TBpp16>(BLT_NORMAL_DA), TBpp16{1234}, Px(0, 0, 0, 0)).v, 1234);
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp16>(BLT_NORMAL_DA), TBpp16{1234}, BltSrc64Px(0, 0, 0, 0)).v, 1234);
   // Normal into 8 bits: w = 128, div255(255·128 + 0) = 128.
-  EXPECT_EQ(RunOne(Rec<TBpp8>(BLT_NORMAL, 128), TBpp8{0}, Px(0, 0, 0, 65535)).v, 128);
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp8>(BLT_NORMAL, 128), TBpp8{0}, BltSrc64Px(0, 0, 0, 65535)).v, 128);
 }
 
 TEST(Blt64Worked, EraseKernels) {
   // Inverse erases skip a source whose alpha's high byte is 255.
   for (TBltType t : {BLT_SUB_ALPHA_I, BLT_SUB_ALPHA2_I}) {
-    EXPECT_EQ(RunOne(Rec<TBpp32>(t), TBpp32{1, 2, 3, 200}, Px(0, 0, 0, 0xFF00)), (TBpp32{1, 2, 3, 200}));
-    EXPECT_EQ(RunOne(Rec<TBpp32>(t), TBpp32{1, 2, 3, 200}, Px(0, 0, 0, 0)).a, 0);
+    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(t), TBpp32{1, 2, 3, 200}, BltSrc64Px(0, 0, 0, 0xFF00)), (TBpp32{1, 2, 3, 200}));
+    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(t), TBpp32{1, 2, 3, 200}, BltSrc64Px(0, 0, 0, 0)).a, 0);
   }
-  EXPECT_EQ(RunOne(Rec<TBpp32>(BLT_SUB_ALPHA, 128), TBpp32{1, 2, 3, 200}, Px(0, 0, 0, 65535)).a, 72);
-  EXPECT_EQ(RunOne(Rec<TBpp32>(BLT_SUB_ALPHA2), TBpp32{1, 2, 3, 200}, Px(0, 0, 0, 0x8000)).a,
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_SUB_ALPHA, 128), TBpp32{1, 2, 3, 200}, BltSrc64Px(0, 0, 0, 65535)).a, 72);
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_SUB_ALPHA2), TBpp32{1, 2, 3, 200}, BltSrc64Px(0, 0, 0, 0x8000)).a,
             200 - Div255(128 * 200));
   // 64-bit SubAlpha erases by the source alpha as 32-bit rows do; colour stays.
-  const auto sa = Rec<TBpp64>(BLT_SUB_ALPHA);
-  EXPECT_EQ(RunOne(sa, Px(1, 2, 3, 1000), Px(0, 0, 0, 4000)), Px(1, 2, 3, 0));
-  EXPECT_EQ(RunOne(sa, Px(1, 2, 3, 50000), Px(0, 0, 0, 4000)), Px(1, 2, 3, 46000));
-  EXPECT_EQ(RunOne(sa, Px(1, 2, 3, 50000), Px(0, 0, 0, 0)), Px(1, 2, 3, 50000));
-  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_SUB_ALPHA, 32768), Px(1, 2, 3, 50000), Px(0, 0, 0, 65535)),
-            Px(1, 2, 3, 50000 - 32768));
-  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_SUB_ALPHA2), Px(1, 2, 3, 40000), Px(0, 0, 0, 32768)).a,
+  const auto sa = BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA);
+  EXPECT_EQ(BltSrc64RunOne(sa, BltSrc64Px(1, 2, 3, 1000), BltSrc64Px(0, 0, 0, 4000)), BltSrc64Px(1, 2, 3, 0));
+  EXPECT_EQ(BltSrc64RunOne(sa, BltSrc64Px(1, 2, 3, 50000), BltSrc64Px(0, 0, 0, 4000)), BltSrc64Px(1, 2, 3, 46000));
+  EXPECT_EQ(BltSrc64RunOne(sa, BltSrc64Px(1, 2, 3, 50000), BltSrc64Px(0, 0, 0, 0)), BltSrc64Px(1, 2, 3, 50000));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA, 32768), BltSrc64Px(1, 2, 3, 50000), BltSrc64Px(0, 0, 0, 65535)),
+            BltSrc64Px(1, 2, 3, 50000 - 32768));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA2), BltSrc64Px(1, 2, 3, 40000), BltSrc64Px(0, 0, 0, 32768)).a,
             40000 - Div65535(32768ull * 40000));
 }
 
 // Inverse on 16-bit channels is the 8-bit inverse scaled to 16 bits: black at full strength
 // turns d into 65535 - d, white leaves it; InvDA onto a transparent pixel takes the source.
 TEST(Blt64Worked, InverseOnSixteenBitChannels) {
-  const TBpp64 black = Px(0, 0, 0, 65535), white = Px(65535, 65535, 65535, 65535);
-  const TBpp64 d = Px(0, 1000, 65535, 65535);
-  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_INV), d, black), Px(65535, 64535, 0, 65535));
-  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_INV), d, white), d);
-  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_INV_DA), d, black), Px(65535, 64535, 0, 65535));
-  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_INV_DA), Px(5, 5, 5, 0), black), black);
+  const TBpp64 black = BltSrc64Px(0, 0, 0, 65535), white = BltSrc64Px(65535, 65535, 65535, 65535);
+  const TBpp64 d = BltSrc64Px(0, 1000, 65535, 65535);
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_INV), d, black), BltSrc64Px(65535, 64535, 0, 65535));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_INV), d, white), d);
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_INV_DA), d, black), BltSrc64Px(65535, 64535, 0, 65535));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_INV_DA), BltSrc64Px(5, 5, 5, 0), black), black);
   // Into 32-bit rows the 8-bit inverse of the narrowed source.
-  EXPECT_EQ(RunOne(Rec<TBpp32>(BLT_INV), TBpp32{0, 200, 255, 255}, black), (TBpp32{255, 55, 0, 255}));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_INV), TBpp32{0, 200, 255, 255}, black), (TBpp32{255, 55, 0, 255}));
 }
 
 TEST(Blt64Worked, PaintMix) {
-  const auto mix = Rec<TBpp64>(BLT_MIX, 32768);
+  const auto mix = BltSrc64Rec<TBpp64>(BLT_MIX, 32768);
   // A transparent source keeps the colour and halves the alpha.
-  EXPECT_EQ(RunOne(mix, Px(10, 20, 30, 65535), Px(999, 999, 999, 0)), Px(10, 20, 30, 32767));
+  EXPECT_EQ(BltSrc64RunOne(mix, BltSrc64Px(10, 20, 30, 65535), BltSrc64Px(999, 999, 999, 0)), BltSrc64Px(10, 20, 30, 32767));
   // Onto a transparent pixel at full mix: the source, alpha included.
-  EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_MIX), Px(10, 20, 30, 0), Px(1, 2, 3, 4)), Px(1, 2, 3, 4));
-  EXPECT_EQ(RunOne(mix, Px(10, 20, 30, 0), Px(1, 2, 3, 40000)), Px(1, 2, 3, Div65535(32768ull * 40000)));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_MIX), BltSrc64Px(10, 20, 30, 0), BltSrc64Px(1, 2, 3, 4)), BltSrc64Px(1, 2, 3, 4));
+  EXPECT_EQ(BltSrc64RunOne(mix, BltSrc64Px(10, 20, 30, 0), BltSrc64Px(1, 2, 3, 40000)), BltSrc64Px(1, 2, 3, Div65535(32768ull * 40000)));
 }
 
 TEST(Blt64Worked, SelectionOfNamedKinds) {
@@ -153,18 +153,18 @@ TEST(Blt64Worked, SelectionOfNamedKinds) {
   for (int k = 0; k < 200; ++k) {
     const TBpp64 s = RandomPx(rng), d0 = RandomPx(rng);
     TBpp64 want = d0;
-    auto info = Rec<TBpp64>(BLT_HARDMIX_DA);
+    auto info = BltSrc64Rec<TBpp64>(BLT_HARDMIX_DA);
     CBlt64::BlendDA(&PixelSetHardmixDA, &PixelSetHardmix, &info, &want, &s, 1);
-    EXPECT_EQ(RunOne(info, d0, s), want);
-    EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_SUB_ALPHA_I), d0, s), s);
-    EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_SUB_ALPHA2_I), d0, s), s);
-    EXPECT_EQ(RunOne(Rec<TBpp64>(BLT_OR), d0, s), TBpp64::FromValue(d0.Value() | s.Value()));
+    EXPECT_EQ(BltSrc64RunOne(info, d0, s), want);
+    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA_I), d0, s), s);
+    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA2_I), d0, s), s);
+    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_OR), d0, s), TBpp64::FromValue(d0.Value() | s.Value()));
   }
 }
 
 // ---- The mode kernels are the wrappers with the right functions --------------------------------
 
-struct ModeRow {
+struct BltSrc64ModeRow {
   TBltType type;
   CBlt64::Pixel64 f64, fDA64;
   CBlt64::Pixel32 f32, fDA32;
@@ -172,7 +172,7 @@ struct ModeRow {
 
 #define KELM_MODE_ROW(Name, Type) \
   {BLT_##Type, &PixelSet##Name, &PixelSet##Name##DA, &PixelSet##Name, &PixelSet##Name##DA},
-const ModeRow kModes[] = {
+const BltSrc64ModeRow kBltSrc64Modes[] = {
     KELM_MODE_ROW(Add, ADD) KELM_MODE_ROW(Add2, ADD2) KELM_MODE_ROW(Sub, SUB)
     KELM_MODE_ROW(Mul, MUL) KELM_MODE_ROW(Div, DIV) KELM_MODE_ROW(Overlay, OVERLAY)
     KELM_MODE_ROW(Screen, SCREEN) KELM_MODE_ROW(Light, LIGHT) KELM_MODE_ROW(Dark, DARK)
@@ -188,14 +188,14 @@ const ModeRow kModes[] = {
 TEST(Blt64Modes, EveryModeKernelIsItsWrapper) {
   std::mt19937 rng(11);
   constexpr int n = 64;
-  for (const ModeRow& m : kModes) {
+  for (const BltSrc64ModeRow& m : kBltSrc64Modes) {
     for (bool linear : {false, true}) {
       SCOPED_TRACE(testing::Message() << BltKernelName(m.type) << (linear ? " linear" : ""));
       const auto s = RandomRow(rng, n), d0 = RandomRow(rng, n);
       std::vector<TBpp32> d32(n);
       for (int i = 0; i < n; ++i) d32[i] = Bpp32(d0[i]);
 
-      auto info64 = Rec<TBpp64>(m.type, int(rng() % 65536));
+      auto info64 = BltSrc64Rec<TBpp64>(m.type, int(rng() % 65536));
       info64.linear = linear;
       auto got = d0, want = d0;
       Blt(&info64, s.data(), 0, got.data(), 0, n);
@@ -207,7 +207,7 @@ TEST(Blt64Modes, EveryModeKernelIsItsWrapper) {
       CBlt64::BlendDA(m.fDA64, m.f64, &info64, want.data(), s.data(), n);
       EXPECT_EQ(got, want);
 
-      auto info32 = Rec<TBpp32>(m.type, int(rng() % 256));
+      auto info32 = BltSrc64Rec<TBpp32>(m.type, int(rng() % 256));
       info32.linear = linear;
       auto got32 = d32, want32 = d32;
       Blt(&info32, s.data(), 0, got32.data(), 0, n);
@@ -225,22 +225,22 @@ TEST(Blt64Modes, EveryModeKernelIsItsWrapper) {
 // The wrappers' own rules: a transparent source pixel is skipped, the DA form writes the source
 // with the chained alpha onto a transparent pixel, and the linear round trip runs around f.
 TEST(Blt64Modes, WrapperRules) {
-  auto info = Rec<TBpp64>(BLT_MUL_DA, 32768);
-  TBpp64 d = Px(1, 2, 3, 0);
-  const TBpp64 s = Px(100, 200, 300, 65535);
+  auto info = BltSrc64Rec<TBpp64>(BLT_MUL_DA, 32768);
+  TBpp64 d = BltSrc64Px(1, 2, 3, 0);
+  const TBpp64 s = BltSrc64Px(100, 200, 300, 65535);
   CBlt64::BlendDA(&PixelSetMulDA, &PixelSetMul, &info, &d, &s, 1);
-  EXPECT_EQ(d, Px(100, 200, 300, 32768));
-  d = Px(1, 2, 3, 0);
-  const TBpp64 clear = Px(100, 200, 300, 0);
+  EXPECT_EQ(d, BltSrc64Px(100, 200, 300, 32768));
+  d = BltSrc64Px(1, 2, 3, 0);
+  const TBpp64 clear = BltSrc64Px(100, 200, 300, 0);
   CBlt64::BlendDA(&PixelSetMulDA, &PixelSetMul, &info, &d, &clear, 1);
-  EXPECT_EQ(d, Px(1, 2, 3, 0));
+  EXPECT_EQ(d, BltSrc64Px(1, 2, 3, 0));
 
   // Darken with linear light: the result is the linear-space min, mapped back.
-  auto lin = Rec<TBpp64>(BLT_DARK);
+  auto lin = BltSrc64Rec<TBpp64>(BLT_DARK);
   lin.linear = true;
   const CBlendTable* t = BlendTable();
-  TBpp64 dl = Px(40000, 10000, 32768, 65535);
-  const TBpp64 sl = Px(20000, 30000, 32768, 65535);
+  TBpp64 dl = BltSrc64Px(40000, 10000, 32768, 65535);
+  const TBpp64 sl = BltSrc64Px(20000, 30000, 32768, 65535);
   Blt(&lin, &sl, 0, &dl, 0, 1);
   EXPECT_EQ(dl.b, t->fromLinear16[t->toLinear16[20000]]);
   EXPECT_EQ(dl.g, t->fromLinear16[t->toLinear16[10000]]);
@@ -270,7 +270,7 @@ TEST(Blt64Modes, SeparableModesMatchW3CWithin2) {
   for (TBltType type : {BLT_MUL, BLT_SCREEN, BLT_DARK, BLT_LIGHT, BLT_DIFF, BLT_EXCLUSION,
                         BLT_HARD_LIGHT, BLT_OVERLAY}) {
     SCOPED_TRACE(BltKernelName(type));
-    auto info = Rec<TBpp64>(type);
+    auto info = BltSrc64Rec<TBpp64>(type);
     int worst = 0;
     for (int k = 0; k < 4000; ++k) {
       TBpp64 s = RandomPx(rng), d = RandomPx(rng);
@@ -311,9 +311,9 @@ TEST(Blt64Modes, SoftLightDodgeBurnDifferFromW3C) {
       {BLT_BURN, 50000, 30000, 31600, 31598.8},
   };
   for (const Pin& p : pins) {
-    TBpp64 d = Px(p.d, p.d, p.d, 65535);
-    const TBpp64 s = Px(p.s, p.s, p.s, 65535);
-    auto info = Rec<TBpp64>(p.type);
+    TBpp64 d = BltSrc64Px(p.d, p.d, p.d, 65535);
+    const TBpp64 s = BltSrc64Px(p.s, p.s, p.s, 65535);
+    auto info = BltSrc64Rec<TBpp64>(p.type);
     Blt(&info, &s, 0, &d, 0, 1);
     EXPECT_EQ(d.r, p.want) << BltKernelName(p.type) << " d " << p.d << " s " << p.s
                            << " (W3C " << p.w3c << ")";
@@ -348,7 +348,7 @@ TEST(Blt64CrossDepth, WidenedEightBitAgreesWithin1) {
       const unsigned char op = k % 5 == 0 ? 255 : uint8_t(rng());
       TBpp64 d16 = Bpp64(d8);
       const TBpp64 s16 = Bpp64(s8);
-      auto info = Rec<TBpp64>(row.type, op * 257);
+      auto info = BltSrc64Rec<TBpp64>(row.type, op * 257);
       Blt(&info, &s16, 0, &d16, 0, 1);
       TBpp32 want = d8;
       row.f32(&want, &s8, op);
@@ -414,7 +414,7 @@ TEST(Blt64Over, KernelMatchesReferenceBitForBit) {
     if (round % 4 == 0) {
       for (auto& p : d) p.a = round % 8 == 0 ? 65535 : 0;
     }
-    auto info = Rec<TBpp64>(BLT_NORMAL_DA, round % 2 ? 65535 : int(rng() % 65536));
+    auto info = BltSrc64Rec<TBpp64>(BLT_NORMAL_DA, round % 2 ? 65535 : int(rng() % 65536));
     info.linear = round % 5 == 4;
     auto want = d;
     for (int i = 0; i < n; ++i) OverReference(info, &want[i], s[i]);
@@ -429,43 +429,43 @@ TEST(Blt64Over, KernelMatchesReferenceBitForBit) {
 // ---- Fills --------------------------------------------------------------------------------------
 
 TEST(Fill64, KernelsByType) {
-  const TBpp64 c = Px(1000, 2000, 3000, 40000);
-  std::vector<TBpp64> row(6, Px(7, 7, 7, 65535));
-  auto info = Rec<TBpp64>(BLT_COPY);
+  const TBpp64 c = BltSrc64Px(1000, 2000, 3000, 40000);
+  std::vector<TBpp64> row(6, BltSrc64Px(7, 7, 7, 65535));
+  auto info = BltSrc64Rec<TBpp64>(BLT_COPY);
   info.color = c;
   Fill(&info, row.data(), 1, 3);
-  EXPECT_EQ(row[0], Px(7, 7, 7, 65535));
+  EXPECT_EQ(row[0], BltSrc64Px(7, 7, 7, 65535));
   EXPECT_EQ(row[1], c);
   EXPECT_EQ(row[3], c);
-  EXPECT_EQ(row[4], Px(7, 7, 7, 65535));
+  EXPECT_EQ(row[4], BltSrc64Px(7, 7, 7, 65535));
   Fill(&info, row.data(), 0, 0);
   Fill(&info, row.data(), 0, -3);
-  EXPECT_EQ(row[0], Px(7, 7, 7, 65535));
+  EXPECT_EQ(row[0], BltSrc64Px(7, 7, 7, 65535));
 
   info.type = BLT_NORMAL_DA;
   info.opacity = 32768;
-  TBpp64 d = Px(7, 7, 7, 0);
+  TBpp64 d = BltSrc64Px(7, 7, 7, 0);
   Fill(&info, &d, 0, 1);
-  EXPECT_EQ(d, Px(1000, 2000, 3000, Div65535(40000ull * 32768)));
+  EXPECT_EQ(d, BltSrc64Px(1000, 2000, 3000, Div65535(40000ull * 32768)));
   info.color.a = 0;
-  d = Px(7, 7, 7, 0);
+  d = BltSrc64Px(7, 7, 7, 0);
   Fill(&info, &d, 0, 1);
-  EXPECT_EQ(d, Px(7, 7, 7, 0));  // a transparent colour paints nothing
+  EXPECT_EQ(d, BltSrc64Px(7, 7, 7, 0));  // a transparent colour paints nothing
 
   info.type = BLT_NORMAL;
   info.color = c;
-  d = Px(7, 7, 7, 100);
+  d = BltSrc64Px(7, 7, 7, 100);
   Fill(&info, &d, 0, 1);
-  TBpp64 want = Px(7, 7, 7, 100);
+  TBpp64 want = BltSrc64Px(7, 7, 7, 100);
   PixelSet(&want, &c, 32768);
   EXPECT_EQ(d, want);
 }
 
 // The weights each pixel of a span gets, read back by painting white over black at full alpha.
 std::vector<int> SpanWeights(double x0, double x1, int width, uint16_t op = 65535) {
-  std::vector<TBpp64> row(12, Px(0, 0, 0, 65535));
-  auto info = Rec<TBpp64>(BLT_ADD);  // the type is not read
-  info.color = Px(65535, 65535, 65535, 65535);
+  std::vector<TBpp64> row(12, BltSrc64Px(0, 0, 0, 65535));
+  auto info = BltSrc64Rec<TBpp64>(BLT_ADD);  // the type is not read
+  info.color = BltSrc64Px(65535, 65535, 65535, 65535);
   info.opacity = op;
   FillAA(&info, row.data(), width, x0, x1);
   std::vector<int> w;
@@ -485,15 +485,15 @@ TEST(Fill64, SpanAA) {
   EXPECT_EQ(SpanWeights(-0.5, 0.5, 0), W(12, 0));
 
   // One pixel: coverage 127 through the DA over even on an opaque pixel.
-  std::vector<TBpp64> row(5, Px(0, 0, 0, 65535));
-  auto info = Rec<TBpp64>(BLT_COPY);
-  info.color = Px(65535, 65535, 65535, 40000);
+  std::vector<TBpp64> row(5, BltSrc64Px(0, 0, 0, 65535));
+  auto info = BltSrc64Rec<TBpp64>(BLT_COPY);
+  info.color = BltSrc64Px(65535, 65535, 65535, 40000);
   FillAA(&info, row.data(), 5, 3.2, 3.7);
-  TBpp64 want = Px(0, 0, 0, 65535);
+  TBpp64 want = BltSrc64Px(0, 0, 0, 65535);
   PixelSetDA(&want, &info.color, 32638);
   EXPECT_EQ(row[3], want);
-  EXPECT_EQ(row[2], Px(0, 0, 0, 65535));
-  EXPECT_EQ(row[4], Px(0, 0, 0, 65535));
+  EXPECT_EQ(row[2], BltSrc64Px(0, 0, 0, 65535));
+  EXPECT_EQ(row[4], BltSrc64Px(0, 0, 0, 65535));
 }
 
 // ---- Texture -----------------------------------------------------------------------------------
@@ -502,55 +502,55 @@ TEST(Blt64Texture, StepsAtSixteenBits) {
   CImage8 tex(2, 1);
   tex.PixelSet(0, 0, TBpp8{255});
   tex.PixelSet(1, 0, TBpp8{0});
-  const TBpp64 s = Px(0x12FF, 0x34FF, 0x56FF, 65535);
+  const TBpp64 s = BltSrc64Px(0x12FF, 0x34FF, 0x56FF, 65535);
   // Mode 2 through a white texel: div255(255·65535) = 65534, so the blend path runs; into 32-bit
   // rows w = 255 still gives the source's high bytes.
-  auto info = Rec<TBpp64>(BLT_NORMAL);
+  auto info = BltSrc64Rec<TBpp64>(BLT_NORMAL);
   info.texture = &tex;
   info.textureMode = 2;
-  const TBpp64 d0 = Px(0, 0, 0, 65535);
+  const TBpp64 d0 = BltSrc64Px(0, 0, 0, 65535);
   TBpp64 want = d0;
   PixelSet(&want, &s, 65534);
-  EXPECT_EQ(RunOne(info, d0, s), want);
+  EXPECT_EQ(BltSrc64RunOne(info, d0, s), want);
   EXPECT_NE(want, (TBpp64{s.b, s.g, s.r, 65535}));
-  auto info32 = Rec<TBpp32>(BLT_NORMAL);
+  auto info32 = BltSrc64Rec<TBpp32>(BLT_NORMAL);
   info32.texture = &tex;
   info32.textureMode = 2;
-  EXPECT_EQ(RunOne(info32, TBpp32{0, 0, 0, 255}, s), (TBpp32{0x12, 0x34, 0x56, 255}));
+  EXPECT_EQ(BltSrc64RunOne(info32, TBpp32{0, 0, 0, 255}, s), (TBpp32{0x12, 0x34, 0x56, 255}));
   // Mode 1 through a black texel removes 257·255 = 65535: nothing is painted by Normal, and
   // NormalDA turns a transparent pixel into the colour with alpha 0.
   info.textureMode = 1;
   info.textureX = 1;  // the texel at x + textureX = 1
-  EXPECT_EQ(RunOne(info, d0, s), d0);
+  EXPECT_EQ(BltSrc64RunOne(info, d0, s), d0);
   info.type = BLT_NORMAL_DA;
-  EXPECT_EQ(RunOne(info, Px(1, 1, 1, 0), s), Px(0x12FF, 0x34FF, 0x56FF, 0));
+  EXPECT_EQ(BltSrc64RunOne(info, BltSrc64Px(1, 1, 1, 0), s), BltSrc64Px(0x12FF, 0x34FF, 0x56FF, 0));
   // The order against the opacity: mode 1 with a grey texel subtracts 257·127 before or after
   // halving the alpha.
   CImage8 grey(1, 1);
   grey.PixelSet(0, 0, TBpp8{128});
-  auto order = Rec<TBpp64>(BLT_SUB_ALPHA2, 32768);
+  auto order = BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA2, 32768);
   order.texture = &grey;
-  const TBpp64 full = Px(0, 0, 0, 65535);
+  const TBpp64 full = BltSrc64Px(0, 0, 0, 65535);
   const uint64_t last = Div65535(65535ull * 32768) - 257 * 127;        // opacity, then texture
   const uint64_t first = Div65535((65535ull - 257 * 127) * 32768);     // texture, then opacity
-  EXPECT_EQ(RunOne(order, full, full).a, 65535 - Div65535(last * 65535));
+  EXPECT_EQ(BltSrc64RunOne(order, full, full).a, 65535 - Div65535(last * 65535));
   order.textureFirst = true;
-  EXPECT_EQ(RunOne(order, full, full).a, 65535 - Div65535(first * 65535));
+  EXPECT_EQ(BltSrc64RunOne(order, full, full).a, 65535 - Div65535(first * 65535));
 }
 
 TEST(Blt64Entry, NullRowsAndCountsWriteNothing) {
-  auto info = Rec<TBpp64>(BLT_NORMAL_DA);
-  TBpp64 d = Px(1, 2, 3, 4);
-  const TBpp64 s = Px(9, 9, 9, 65535);
+  auto info = BltSrc64Rec<TBpp64>(BLT_NORMAL_DA);
+  TBpp64 d = BltSrc64Px(1, 2, 3, 4);
+  const TBpp64 s = BltSrc64Px(9, 9, 9, 65535);
   Blt(&info, static_cast<const TBpp64*>(nullptr), 0, &d, 0, 1);
   Blt(&info, &s, 0, static_cast<TBpp64*>(nullptr), 0, 1);
   Blt(&info, &s, 0, &d, 0, 0);
   Blt(&info, &s, 0, &d, 0, -5);
-  EXPECT_EQ(d, Px(1, 2, 3, 4));
+  EXPECT_EQ(d, BltSrc64Px(1, 2, 3, 4));
   // BlendTest works on a copy.
   const TBpp64 r = BlendTest(&info, &d, &s);
-  EXPECT_EQ(r, Px(9, 9, 9, 65535));
-  EXPECT_EQ(d, Px(1, 2, 3, 4));
+  EXPECT_EQ(r, BltSrc64Px(9, 9, 9, 65535));
+  EXPECT_EQ(d, BltSrc64Px(1, 2, 3, 4));
 }
 
 }  // namespace

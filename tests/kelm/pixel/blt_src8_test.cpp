@@ -20,24 +20,24 @@
 namespace kelm {
 namespace {
 
-uint32_t D255(uint32_t x) { return (x + 1 + ((x + 1) >> 8)) >> 8; }
-uint64_t D65535(uint64_t x) { return (x + 1 + ((x + 1) >> 16)) >> 16; }
+uint32_t BltSrc8D255(uint32_t x) { return (x + 1 + ((x + 1) >> 8)) >> 8; }
+uint64_t BltSrc8D65535(uint64_t x) { return (x + 1 + ((x + 1) >> 16)) >> 16; }
 
 // ---- References, straight from the formulas ----
 
 // Texture step; scale 1 (8-bit domain) or 257 (16-bit domain).
-uint32_t RefTexture(uint32_t v, uint32_t t, int mode, uint32_t k, uint32_t scale) {
+uint32_t BltSrc8RefTexture(uint32_t v, uint32_t t, int mode, uint32_t k, uint32_t scale) {
   switch (mode) {
-    case 0: return D255(k * D255(t * v) + (255 - k) * v);
+    case 0: return BltSrc8D255(k * BltSrc8D255(t * v) + (255 - k) * v);
     case 1: {
       uint32_t u = 255 - t;
-      if (k != 255) u = D255(k * u);
+      if (k != 255) u = BltSrc8D255(k * u);
       u *= scale;
       return v > u ? v - u : 0;
     }
     case 2: {
-      v = D255(t * v);
-      if (k != 255) v = D255(k * v);
+      v = BltSrc8D255(t * v);
+      if (k != 255) v = BltSrc8D255(k * v);
       return v;
     }
     default: return v;
@@ -56,10 +56,10 @@ struct RefTex {  // optional texture value and falloff weight of one pixel
 
 uint32_t RefFront16(uint32_t s, uint32_t O, const RefTex& x) {
   uint64_t v = s * 257;
-  if (x.tex && x.first) v = RefTexture(uint32_t(v), x.t, x.mode, x.k, 257);
-  if (x.fall) v = x.weight == ~uint64_t{0} ? 0 : D65535(v * x.weight);
-  if (O != 65535) v = D65535(v * O);
-  if (x.tex && !x.first) v = RefTexture(uint32_t(v), x.t, x.mode, x.k, 257);
+  if (x.tex && x.first) v = BltSrc8RefTexture(uint32_t(v), x.t, x.mode, x.k, 257);
+  if (x.fall) v = x.weight == ~uint64_t{0} ? 0 : BltSrc8D65535(v * x.weight);
+  if (O != 65535) v = BltSrc8D65535(v * O);
+  if (x.tex && !x.first) v = BltSrc8RefTexture(uint32_t(v), x.t, x.mode, x.k, 257);
   return uint32_t(v);
 }
 
@@ -71,15 +71,15 @@ TBpp64 RefOver64Cov(TBpp64 D, TBpp64 C, uint64_t v) {
     return D;
   }
   if (v == 65535) return C;
-  const uint64_t a = D65535(v * C.a);
+  const uint64_t a = BltSrc8D65535(v * C.a);
   uint64_t ch[3] = {D.b, D.g, D.r};
   const uint64_t cc[3] = {C.b, C.g, C.r};
   if (D.a == 65535) {
-    for (int k = 0; k < 3; ++k) ch[k] = D65535(ch[k] * (65535 - a) + cc[k] * a);
+    for (int k = 0; k < 3; ++k) ch[k] = BltSrc8D65535(ch[k] * (65535 - a) + cc[k] * a);
   } else {
-    const uint64_t N = D65535(v * C.a + 65535 * uint64_t(D.a) - a * D.a);
+    const uint64_t N = BltSrc8D65535(v * C.a + 65535 * uint64_t(D.a) - a * D.a);
     if (N == 0) return D;
-    const uint64_t u = D65535((65535 - a) * D.a);
+    const uint64_t u = BltSrc8D65535((65535 - a) * D.a);
     for (int k = 0; k < 3; ++k) {
       if (ch[k] != cc[k]) ch[k] = (ch[k] * u + cc[k] * a) / N;
     }
@@ -99,28 +99,28 @@ TBpp64 RefOver64(TBpp64 D, TBpp64 C, uint32_t s, uint32_t O, const RefTex& x = {
 TBpp32 RefOver32(TBpp32 D, TBpp32 C, uint32_t s, uint32_t O, const RefTex& x = {}) {
   if (s == 0) return D;
   uint32_t v = s;
-  if (x.tex) v = RefTexture(v, x.t, x.mode, x.k, 1);
+  if (x.tex) v = BltSrc8RefTexture(v, x.t, x.mode, x.k, 1);
   if (D.a == 0) {
     D = C;
-    D.a = uint8_t(O == 255 ? v : D255(v * O));
+    D.a = uint8_t(O == 255 ? v : BltSrc8D255(v * O));
     return D;
   }
   if (O == 255 && C.a == 255 && v == 255) return C;
-  const uint32_t w = D255(v * O);
+  const uint32_t w = BltSrc8D255(v * O);
   uint32_t ch[3] = {D.b, D.g, D.r};
   const uint32_t cc[3] = {C.b, C.g, C.r};
   if (D.a == 255) {
-    for (int k = 0; k < 3; ++k) ch[k] = D255(ch[k] * (255 - w) + cc[k] * w);
+    for (int k = 0; k < 3; ++k) ch[k] = BltSrc8D255(ch[k] * (255 - w) + cc[k] * w);
   } else {
     const uint32_t X = w * C.a;
-    const uint32_t a = D255(X);
+    const uint32_t a = BltSrc8D255(X);
     const uint32_t T = X + 255 * D.a - a * D.a;
     if (T == 0) return D;
     const uint32_t u = (255 - a) * D.a;
     for (int k = 0; k < 3; ++k) {
       if (ch[k] != cc[k]) ch[k] = (ch[k] * u + cc[k] * X) / T;
     }
-    D.a = uint8_t(D255(T));
+    D.a = uint8_t(BltSrc8D255(T));
   }
   D.b = uint8_t(ch[0]);
   D.g = uint8_t(ch[1]);
@@ -133,34 +133,34 @@ TBpp32 RefOver32Plain(TBpp32 D, TBpp32 C, uint32_t s, uint32_t O) { return RefOv
 TBpp32 RefNormal32(TBpp32 D, TBpp32 C, uint32_t s, uint32_t O) {
   if (s == 0) return D;
   uint32_t v = s;
-  if (O != 255) v = D255(v * O);
+  if (O != 255) v = BltSrc8D255(v * O);
   if (v == 255) {
     D.b = C.b, D.g = C.g, D.r = C.r;
     return D;
   }
-  const uint32_t w = D255(v * C.a);
-  D.b = uint8_t(D255(D.b * (255 - w) + C.b * w));
-  D.g = uint8_t(D255(D.g * (255 - w) + C.g * w));
-  D.r = uint8_t(D255(D.r * (255 - w) + C.r * w));
+  const uint32_t w = BltSrc8D255(v * C.a);
+  D.b = uint8_t(BltSrc8D255(D.b * (255 - w) + C.b * w));
+  D.g = uint8_t(BltSrc8D255(D.g * (255 - w) + C.g * w));
+  D.r = uint8_t(BltSrc8D255(D.r * (255 - w) + C.r * w));
   return D;
 }
 
 TBpp32 RefNormalI32(TBpp32 D, TBpp32 C, uint32_t s, uint32_t O) {
   if (s == 255) return D;
   uint32_t v = 255 - s;
-  if (O != 255) v = D255(v * O);
+  if (O != 255) v = BltSrc8D255(v * O);
   if (v == 255) return C;
-  const uint32_t w = D255(v * C.a);
-  D.b = uint8_t(D255(D.b * (255 - w) + C.b * w));
-  D.g = uint8_t(D255(D.g * (255 - w) + C.g * w));
-  D.r = uint8_t(D255(D.r * (255 - w) + C.r * w));
+  const uint32_t w = BltSrc8D255(v * C.a);
+  D.b = uint8_t(BltSrc8D255(D.b * (255 - w) + C.b * w));
+  D.g = uint8_t(BltSrc8D255(D.g * (255 - w) + C.g * w));
+  D.r = uint8_t(BltSrc8D255(D.r * (255 - w) + C.r * w));
   return D;
 }
 
 TBpp32 RefSubAlpha32(TBpp32 D, TBpp32, uint32_t s, uint32_t O) {
   if (s == 0) return D;
   uint32_t v = s;
-  if (O != 255) v = D255(v * O);
+  if (O != 255) v = BltSrc8D255(v * O);
   if (v == 255 || v >= D.a) return TBpp32{};
   D.a = uint8_t(D.a - v);
   return D;
@@ -169,7 +169,7 @@ TBpp32 RefSubAlpha32(TBpp32 D, TBpp32, uint32_t s, uint32_t O) {
 TBpp32 RefSubAlphaI32(TBpp32 D, TBpp32, uint32_t s, uint32_t O) {
   if (s == 255) return D;
   uint32_t b = 255 - s;
-  if (O != 255) b = D255(b * O);
+  if (O != 255) b = BltSrc8D255(b * O);
   if (b == 255 || int(D.a) - int(b) <= 0) return TBpp32{};
   D.a = uint8_t(D.a - b);
   return D;
@@ -178,15 +178,15 @@ TBpp32 RefSubAlphaI32(TBpp32 D, TBpp32, uint32_t s, uint32_t O) {
 TBpp32 RefSubAlpha2_32(TBpp32 D, TBpp32, uint32_t s, uint32_t O) {
   if (s == 0) return D;
   uint32_t b = s;
-  if (O != 255) b = D255(b * O);
+  if (O != 255) b = BltSrc8D255(b * O);
   if (b == 255) return TBpp32{};
-  D.a = uint8_t(D.a - D255(b * D.a));
+  D.a = uint8_t(D.a - BltSrc8D255(b * D.a));
   return D;
 }
 
 TBpp32 RefArgbMove(TBpp32 D, TBpp32, uint32_t s, uint32_t O) {
   if (s == 0) return D;
-  const uint32_t m = D255(127 * D255(s * O));
+  const uint32_t m = BltSrc8D255(127 * BltSrc8D255(s * O));
   uint8_t* c[4] = {&D.a, &D.r, &D.g, &D.b};
   for (uint8_t* p : c) *p = uint8_t(*p >= 128 ? *p - m : *p + m);
   return D;
@@ -211,12 +211,12 @@ const TBpp32 kColours32[] = {
 };
 
 using Kernel32 = void (*)(const CBltInfo<TBpp32>*, TBpp32*, const TBpp8*, int);
-using Ref32 = TBpp32 (*)(TBpp32, TBpp32, uint32_t, uint32_t);
+using BltSrc8Ref32 = TBpp32 (*)(TBpp32, TBpp32, uint32_t, uint32_t);
 
 struct Case32 {
   const char* name;
   Kernel32 kernel;
-  Ref32 ref;
+  BltSrc8Ref32 ref;
   bool everyOpacity;  // the vectorised kernels: all 256 opacities; others a chosen few
 };
 
@@ -418,7 +418,7 @@ void Check64(const char* name, Kernel kernel, Ref ref, int type = BLT_NORMAL_DA)
   }
 }
 
-TBpp64 RefNormal64(TBpp64 D, TBpp64 C, uint32_t s, uint32_t O) {
+TBpp64 BltSrc8RefNormal64(TBpp64 D, TBpp64 C, uint32_t s, uint32_t O) {
   if (s == 0) return D;
   const uint64_t V = uint64_t(s) * 257;
   if (D.a == 0) return D;
@@ -426,10 +426,10 @@ TBpp64 RefNormal64(TBpp64 D, TBpp64 C, uint32_t s, uint32_t O) {
     D.b = C.b, D.g = C.g, D.r = C.r;
     return D;
   }
-  const uint64_t w = D65535(V * O);
-  D.b = uint16_t(D65535(D.b * (65535 - w) + C.b * w));
-  D.g = uint16_t(D65535(D.g * (65535 - w) + C.g * w));
-  D.r = uint16_t(D65535(D.r * (65535 - w) + C.r * w));
+  const uint64_t w = BltSrc8D65535(V * O);
+  D.b = uint16_t(BltSrc8D65535(D.b * (65535 - w) + C.b * w));
+  D.g = uint16_t(BltSrc8D65535(D.g * (65535 - w) + C.g * w));
+  D.r = uint16_t(BltSrc8D65535(D.r * (65535 - w) + C.r * w));
   return D;
 }
 
@@ -443,18 +443,18 @@ TBpp64 RefMix64(TBpp64 D, TBpp64 C, uint32_t s, uint32_t O) {
     if (kKeepAlpha) {
       D.a = dA0;
     } else if (v != 65535) {
-      D.a = uint16_t(D65535(v * C.a));
+      D.a = uint16_t(BltSrc8D65535(v * C.a));
     }
     return D;
   }
-  const uint64_t a = D65535(v * C.a);
-  const uint64_t N = D65535(v * C.a + 65535 * uint64_t(D.a) - a * D.a);
+  const uint64_t a = BltSrc8D65535(v * C.a);
+  const uint64_t N = BltSrc8D65535(v * C.a + 65535 * uint64_t(D.a) - a * D.a);
   if (N == 0) return D;
-  const uint64_t u = D65535((65535 - a) * D.a);
+  const uint64_t u = BltSrc8D65535((65535 - a) * D.a);
   if (D.b != C.b) D.b = uint16_t((D.b * u + C.b * a) / N);
   if (D.g != C.g) D.g = uint16_t((D.g * u + C.g * a) / N);
   if (D.r != C.r) D.r = uint16_t((D.r * u + C.r * a) / N);
-  D.a = kKeepAlpha ? dA0 : uint16_t(D65535(v * C.a + (65535 - v) * dA0));
+  D.a = kKeepAlpha ? dA0 : uint16_t(BltSrc8D65535(v * C.a + (65535 - v) * dA0));
   return D;
 }
 
@@ -490,9 +490,9 @@ TBpp64 RefSubAlphaI64(TBpp64 D, TBpp64, uint32_t s, uint32_t) {
 
 TBpp64 RefSubAlpha2_64(TBpp64 D, TBpp64, uint32_t s, uint32_t O) {
   if (s == 0) return D;
-  const uint32_t b = O == 65535 ? s : uint32_t(D65535(uint64_t(s) * O));
+  const uint32_t b = O == 65535 ? s : uint32_t(BltSrc8D65535(uint64_t(s) * O));
   if (b == 255) return TBpp64{};
-  D.a = uint16_t(D.a - D255(b * D.a));
+  D.a = uint16_t(D.a - BltSrc8D255(b * D.a));
   return D;
 }
 
@@ -556,7 +556,7 @@ using Kernel64 = void (*)(const CBltInfo<TBpp64>*, TBpp64*, const TBpp8*, int);
 TEST(Src8To64, KernelsMatchTheirFormulas) {
   Check64("NormalDA", static_cast<Kernel64>(&CBlt8::NormalDA),
           [](TBpp64 D, TBpp64 C, uint32_t s, uint32_t O) { return RefOver64(D, C, s, O); });
-  Check64("Normal", static_cast<Kernel64>(&CBlt8::Normal), RefNormal64);
+  Check64("Normal", static_cast<Kernel64>(&CBlt8::Normal), BltSrc8RefNormal64);
   Check64("Mix", static_cast<Kernel64>(&CBlt8::Mix), RefMix64<false>);
   Check64("MixPA", &CBlt8::MixPA, RefMix64<true>);
   Check64("Above", static_cast<Kernel64>(&CBlt8::Above), RefAbove64);
@@ -589,7 +589,7 @@ TEST(Src8To64, ModeKernelsAreTheGenericForms) {
     C.a = uint16_t(s * 257);
     if (D.a == 0) {
       D = C;
-      if (O != 65535) D.a = uint16_t(D65535(uint64_t(C.a) * O));
+      if (O != 65535) D.a = uint16_t(BltSrc8D65535(uint64_t(C.a) * O));
     } else if (D.a == 65535) {
       PixelSetMul(&D, &C, uint16_t(O));
     } else {
@@ -625,7 +625,7 @@ TEST(Src8To32, ModeKernelsUseTheCoverageAsOpacity) {
       if (s == 0) continue;
       if (want[i].a == 0) {
         want[i] = P;
-        if (s != 255) want[i].a = uint8_t(D255(P.a * s));
+        if (s != 255) want[i].a = uint8_t(BltSrc8D255(P.a * s));
       } else if (want[i].a == 255) {
         PixelSetHardmix(&want[i], &P, s);
       } else {
@@ -674,7 +674,7 @@ using K8 = void (*)(const CBltInfo<TBpp8>*, TBpp8*, const TBpp8*, int);
 TEST(Src8To16, KernelsMatchTheirFormulas) {
   const auto ops = {0u, 1u, 257u, 32768u, 65534u, 65535u};
   const auto colours = {0u, 1000u, 65535u};
-  auto paint = [](uint64_t D, uint64_t C, uint64_t v) { return uint32_t(D65535(C * v + (65535 - v) * D)); };
+  auto paint = [](uint64_t D, uint64_t C, uint64_t v) { return uint32_t(BltSrc8D65535(C * v + (65535 - v) * D)); };
   CheckSingle<TBpp16>("Copy", static_cast<K16>(&CBlt8::Copy),
                       [](uint32_t, uint32_t, uint32_t s, uint32_t, uint32_t) { return s == 255 ? 65535u : s * 256; },
                       colours, ops);
@@ -694,7 +694,7 @@ TEST(Src8To16, KernelsMatchTheirFormulas) {
                       [&](uint32_t D, uint32_t C, uint32_t s, uint32_t O, uint32_t) {
                         if (D == C) return D;
                         uint64_t v = s * 257;
-                        if (O != 65535) v = D65535(v * O);
+                        if (O != 65535) v = BltSrc8D65535(v * O);
                         return paint(D, C, v);
                       },
                       colours, ops);
@@ -711,7 +711,7 @@ TEST(Src8To16, KernelsMatchTheirFormulas) {
                       colours, ops);
   CheckSingle<TBpp16>("Sub2", static_cast<K16>(&CBlt8::Sub2),
                       [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) {
-                        return s == 0 ? D : uint32_t(D - D65535(uint64_t(s * 257) * D));
+                        return s == 0 ? D : uint32_t(D - BltSrc8D65535(uint64_t(s * 257) * D));
                       },
                       colours, ops);
 }
@@ -720,7 +720,7 @@ TEST(Src8To8, KernelsMatchTheirFormulas) {
   std::vector<uint32_t> all(256);
   for (uint32_t i = 0; i < 256; ++i) all[i] = i;
   const auto colours = {0u, 77u, 255u};
-  auto mix = [](uint32_t D, uint32_t C, uint32_t w) { return D255(C * w + D * (255 - w)); };
+  auto mix = [](uint32_t D, uint32_t C, uint32_t w) { return BltSrc8D255(C * w + D * (255 - w)); };
   struct Case {
     const char* name;
     K8 kernel;
@@ -730,30 +730,30 @@ TEST(Src8To8, KernelsMatchTheirFormulas) {
       {"Copy", static_cast<K8>(&CBlt8::Copy), [](uint32_t, uint32_t, uint32_t s, uint32_t, uint32_t) { return s; }},
       {"And", &CBlt8::And, [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) { return D & s; }},
       {"Or", static_cast<K8>(&CBlt8::Or), [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) { return D | s; }},
-      {"Mul", static_cast<K8>(&CBlt8::Mul), [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) { return D255(D * s); }},
+      {"Mul", static_cast<K8>(&CBlt8::Mul), [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) { return BltSrc8D255(D * s); }},
       {"Normal", static_cast<K8>(&CBlt8::Normal),
        [&](uint32_t D, uint32_t C, uint32_t s, uint32_t O, uint32_t) {
          if (s == 0) return D;
          if (O == 255 && s == 255) return C;
-         return mix(D, C, O == 255 ? s : D255(O * s));
+         return mix(D, C, O == 255 ? s : BltSrc8D255(O * s));
        }},
       {"Add", static_cast<K8>(&CBlt8::Add),
-       [](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) { return std::min(255u, D + D255(s * O)); }},
+       [](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) { return std::min(255u, D + BltSrc8D255(s * O)); }},
       {"Sub", static_cast<K8>(&CBlt8::Sub),
        [](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) {
          if (s == 0) return D;
-         const uint32_t v = O == 255 ? s : D255(s * O);
+         const uint32_t v = O == 255 ? s : BltSrc8D255(s * O);
          return D > v ? D - v : 0;
        }},
       {"Sub2", static_cast<K8>(&CBlt8::Sub2),
        [](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) {
          if (s == 0) return D;
-         const uint32_t b = O == 255 ? s : D255(s * O);
-         return b == 255 ? 0 : D - D255(b * D);
+         const uint32_t b = O == 255 ? s : BltSrc8D255(s * O);
+         return b == 255 ? 0 : D - BltSrc8D255(b * D);
        }},
       {"Sub_I", static_cast<K8>(&CBlt8::Sub_I),
        [](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) {
-         const uint32_t k = D255((255 - s) * O);
+         const uint32_t k = BltSrc8D255((255 - s) * O);
          return D > k ? D - k : 0;
        }},
       {"Above", static_cast<K8>(&CBlt8::Above),
@@ -799,8 +799,8 @@ TEST(Src8To8, NormalRowsOfEveryLengthAndColour) {
   auto ref = [](uint32_t D, uint32_t C, uint32_t s, uint32_t O) {
     if (s == 0) return D;
     if (O == 255 && s == 255) return C;
-    const uint32_t w = O == 255 ? s : D255(O * s);
-    return D255(C * w + D * (255 - w));
+    const uint32_t w = O == 255 ? s : BltSrc8D255(O * s);
+    return BltSrc8D255(C * w + D * (255 - w));
   };
   std::vector<TBpp8> src(80), dst(80), before(80);
   for (int k = 0; k < 2000; ++k) {
@@ -867,9 +867,9 @@ TEST(Src8Coverage, TextureStepMatchesItsFormulaEverywhere) {
       for (uint32_t t = 0; t < 256; ++t) {
         for (uint32_t v = 0; v < 256; ++v) {
           if (mode < 0 || mode > 2) continue;  // the cursor is never built for other modes
-          ASSERT_EQ(RefTexture(v, t, mode, k, 1), blt8_detail::TextureStep<1>(v, t, mode, k));
+          ASSERT_EQ(BltSrc8RefTexture(v, t, mode, k, 1), blt8_detail::TextureStep<1>(v, t, mode, k));
           const uint32_t v16 = v * 257 - (v & 1) * 100;
-          ASSERT_EQ(RefTexture(v16, t, mode, k, 257), blt8_detail::TextureStep<257>(v16, t, mode, k));
+          ASSERT_EQ(BltSrc8RefTexture(v16, t, mode, k, 257), blt8_detail::TextureStep<257>(v16, t, mode, k));
         }
       }
     }
@@ -1075,10 +1075,10 @@ TEST(Src8Coverage, TextureThroughTheRecord) {
           for (int i = 0; i < n; ++i) {
             if (src[i].v == 0) continue;
             const uint64_t v = RefFront16(src[i].v, 40000, texAt(i));
-            uint64_t D = D65535(50000 * v + (65535 - v) * w16[i].v);
+            uint64_t D = BltSrc8D65535(50000 * v + (65535 - v) * w16[i].v);
             RefTex x = texAt(i);
-            const uint64_t v2 = x.tex ? RefTexture(src[i].v * 257, x.t, mode, k, 257) : src[i].v * 257;
-            D = D - D65535(v2 * D);
+            const uint64_t v2 = x.tex ? BltSrc8RefTexture(src[i].v * 257, x.t, mode, k, 257) : src[i].v * 257;
+            D = D - BltSrc8D65535(v2 * D);
             w16[i].v = uint16_t(D);
           }
           ASSERT_EQ(0, memcmp(d16.data(), w16.data(), n * 2));
@@ -1095,9 +1095,9 @@ TEST(Src8Coverage, TextureThroughTheRecord) {
           for (int i = 0; i < n; ++i) {
             if (src[i].v == 0) continue;
             RefTex x = texAt(i);
-            const uint32_t v = x.tex ? RefTexture(src[i].v, x.t, mode, k, 1) : src[i].v;
-            const uint32_t w = D255(150 * v);
-            w8[i].v = uint8_t(D255(200 * w + w8[i].v * (255 - w)));
+            const uint32_t v = x.tex ? BltSrc8RefTexture(src[i].v, x.t, mode, k, 1) : src[i].v;
+            const uint32_t w = BltSrc8D255(150 * v);
+            w8[i].v = uint8_t(BltSrc8D255(200 * w + w8[i].v * (255 - w)));
           }
           ASSERT_EQ(0, memcmp(d8.data(), w8.data(), n));
         }
@@ -1123,7 +1123,7 @@ TEST(Src8Coverage, FalloffThroughTheRecord) {
   Blt(&info, src.data(), 0, dst.data(), 0, 12);
   for (int i = 0; i < 12; ++i) {
     const int64_t dx = 4 + i - 10;
-    const uint64_t want = dx * dx < 16 ? D65535(65535 * table.table[4 * dx * dx / 4]) : 0;
+    const uint64_t want = dx * dx < 16 ? BltSrc8D65535(65535 * table.table[4 * dx * dx / 4]) : 0;
     EXPECT_EQ(want, dst[i].a) << "pixel " << i;
     EXPECT_EQ(1, dst[i].b);
   }
@@ -1223,14 +1223,14 @@ TEST(Src8Stretch, NearestNeighbourByType) {
           D = info.color;
           D.a = uint8_t(s);
         } else if (type == BLT_NORMAL && s != 0) {
-          const uint32_t m = D255(s * 200);
+          const uint32_t m = BltSrc8D255(s * 200);
           if (m == 255) {
             D = info.color;
           } else {
             PixelSet(&D, &info.color, uint8_t(m));
           }
         } else if (type == BLT_NORMAL_DA && s != 0) {
-          PixelSetDA(&D, &info.color, uint8_t(D255(s * 200)));
+          PixelSetDA(&D, &info.color, uint8_t(BltSrc8D255(s * 200)));
         }
       }
       ASSERT_EQ(0, memcmp(dst, want, sizeof dst)) << "type " << type << " step " << step;
@@ -1253,9 +1253,9 @@ TEST(Src8Fill, RunFills) {
         uint32_t want = D;
         if (i >= 2 && i < 6) {
           if (type == BLT_NORMAL || type == BLT_NORMAL_DA) {
-            want = op == 255 ? 100 : D255(D * (255 - op) + 100 * op);
+            want = op == 255 ? 100 : BltSrc8D255(D * (255 - op) + 100 * op);
           } else if (type == BLT_ABOVE) {
-            want = std::max(D, op == 255 ? 100u : D255(op * 100));
+            want = std::max(D, op == 255 ? 100u : BltSrc8D255(op * 100));
           } else {
             want = 100;
           }
@@ -1273,7 +1273,7 @@ TEST(Src8Fill, SpanEndsAreTakenBeforeClamping) {
     std::vector<int> m;  // expected opacity per pixel (-1 unchanged), at O = 200
   };
   const uint32_t O = 200;
-  auto m = [&](uint32_t cov) { return int(D255(cov * O)); };
+  auto m = [&](uint32_t cov) { return int(BltSrc8D255(cov * O)); };
   const Case cases[] = {
       {2.5, 2.5, 8, {-1, -1, 0, -1, -1, -1, -1, -1}},
       {2.25, 2.75, 8, {-1, -1, m(127), -1, -1, -1, -1, -1}},
@@ -1294,7 +1294,7 @@ TEST(Src8Fill, SpanEndsAreTakenBeforeClamping) {
     for (auto& p : row) p.v = 10;
     FillAA(&info, row, c.width, c.x0, c.x1);
     for (int i = 0; i < 8; ++i) {
-      const int want = c.m[i] < 0 ? 10 : (c.m[i] == 255 ? 250 : int(D255(250 * c.m[i] + 10 * (255 - c.m[i]))));
+      const int want = c.m[i] < 0 ? 10 : (c.m[i] == 255 ? 250 : int(BltSrc8D255(250 * c.m[i] + 10 * (255 - c.m[i]))));
       EXPECT_EQ(want, row[i].v) << c.x0 << ".." << c.x1 << " pixel " << i;
     }
   }

@@ -15,7 +15,7 @@
 namespace kelm {
 namespace {
 
-constexpr int N = 128;
+constexpr int StrPN = 128;
 
 // Cells flat clear, flat in a colour, or tiles of random (opaque, clear, in-between) pixels.
 void FillRandomTiled(CImageTile32& img, std::mt19937& rng) {
@@ -29,9 +29,9 @@ void FillRandomTiled(CImageTile32& img, std::mt19937& rng) {
       }
       CImage32* t = img.TileAlloc(c, r);
       ASSERT_NE(t, nullptr);
-      for (int y = 0; y < N; ++y) {
+      for (int y = 0; y < StrPN; ++y) {
         const bool emptyRow = y % 9 == 0;
-        for (int x = 0; x < N; ++x) {
+        for (int x = 0; x < StrPN; ++x) {
           uint32_t v = rng();
           if (emptyRow || v % 5 == 0) v = 0;
           if (v % 5 == 1) v |= 0xFF000000u;
@@ -42,7 +42,7 @@ void FillRandomTiled(CImageTile32& img, std::mt19937& rng) {
   }
 }
 
-void FillRandomPlain(CImage32& img, std::mt19937& rng) {
+void StrPFillRandomPlain(CImage32& img, std::mt19937& rng) {
   for (int y = 0; y < img.Height(); ++y) {
     for (int x = 0; x < img.Width(); ++x) {
       uint32_t v = rng();
@@ -68,7 +68,7 @@ struct Rect {
 TEST(BltStrP, EqualsThePlainStretchOnWholeNumberRectangles) {
   std::mt19937 rng(5);
   CImageTile32 src;
-  ASSERT_TRUE(src.Resize(3 * N + 44, 2 * N + 24));
+  ASSERT_TRUE(src.Resize(3 * StrPN + 44, 2 * StrPN + 24));
   FillRandomTiled(src, rng);
   CImage32 exported;
   src.Export(&exported);
@@ -104,7 +104,7 @@ TEST(BltStrP, EqualsThePlainStretchOnWholeNumberRectangles) {
                                       << c.s.w << "x" << c.s.h << " kernel " << int(k.type)
                                       << " opacity " << int(k.opacity));
       CImageViewWin32 view(200, 150);
-      FillRandomPlain(view, rng);
+      StrPFillRandomPlain(view, rng);
       CImage32 plain(200, 150);
       plain.Blt(0, 0, &view);
       CBltInfo<TBpp32> info;
@@ -123,14 +123,14 @@ TEST(BltStrP, EqualsThePlainStretchOnWholeNumberRectangles) {
 }
 
 // A 4 x 4 source whose pixel (x, y) is opaque with value 0xFF000000 | y << 8 | x.
-uint32_t Px(int x, int y) { return 0xFF000000u | uint32_t(y) << 8 | uint32_t(x); }
+uint32_t StrPPx(int x, int y) { return 0xFF000000u | uint32_t(y) << 8 | uint32_t(x); }
 constexpr uint32_t kSentinel = 0x12345678u;
 
 TEST(BltStrP, RealPositionsFollowTheFixedPointSteps) {
   CImageTile32 src;
   ASSERT_TRUE(src.Resize(4, 4));
   for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 4; ++x) src.PixelSet(x, y, TBpp32::FromValue(Px(x, y)));
+    for (int x = 0; x < 4; ++x) src.PixelSet(x, y, TBpp32::FromValue(StrPPx(x, y)));
   }
   struct Case {
     const char* what;
@@ -186,7 +186,7 @@ TEST(BltStrP, RealPositionsFollowTheFixedPointSteps) {
     std::vector<uint32_t> want(64, kSentinel);
     for (const auto& row : c.rows) {
       for (int x = 0; x < 8; ++x) {
-        if (row.cols[x] >= 0) want[size_t(row.y * 8 + x)] = Px(row.cols[x], row.sy);
+        if (row.cols[x] >= 0) want[size_t(row.y * 8 + x)] = StrPPx(row.cols[x], row.sy);
       }
     }
     EXPECT_EQ(Pixels(view), want);
@@ -234,11 +234,11 @@ TEST(BltStrP, SamplesPastTheSpanSeeTheirOwnRow) {
   for (const TBltType type : {BLT_COPY, BLT_NORMAL}) {
     SCOPED_TRACE(int(type));
     CImageTile32 src;
-    ASSERT_TRUE(src.Resize(2 * N, 8));
+    ASSERT_TRUE(src.Resize(2 * StrPN, 8));
     // Cell 0 stays flat clear for the normal kernel, so that only cell 1 is coloured.
     for (int y = 0; y < 8; ++y) {
-      for (int x = type == BLT_COPY ? 0 : N; x < 2 * N; ++x) {
-        src.PixelSet(x, y, TBpp32::FromValue(Px(x & 0xFF, y)));
+      for (int x = type == BLT_COPY ? 0 : StrPN; x < 2 * StrPN; ++x) {
+        src.PixelSet(x, y, TBpp32::FromValue(StrPPx(x & 0xFF, y)));
       }
     }
     // Opaque, so that the normal kernel replaces it with an opaque sample.
@@ -248,17 +248,17 @@ TEST(BltStrP, SamplesPastTheSpanSeeTheirOwnRow) {
     CBltInfo<TBpp32> info;
     info.type = type;
     // Row 5 loads the whole width into the cache first.
-    ASSERT_TRUE(BltStrP(&info, &view, 0, 0, 8, 1, src, 0, 5, 2 * N, 1));
+    ASSERT_TRUE(BltStrP(&info, &view, 0, 0, 8, 1, src, 0, 5, 2 * StrPN, 1));
     // Two samples of source row 0 from 127.5 in steps of a half: pixels 127 and 128.
     ASSERT_TRUE(BltStrP(&info, &view, 0, 1, 2, 1, src, 127.5, 0, 1, 1));
-    EXPECT_EQ(view.PixelGet(0, 1).Value(), type == BLT_COPY ? Px(127, 0) : kBack);
-    EXPECT_EQ(view.PixelGet(1, 1).Value(), Px(128, 0));
+    EXPECT_EQ(view.PixelGet(0, 1).Value(), type == BLT_COPY ? StrPPx(127, 0) : kBack);
+    EXPECT_EQ(view.PixelGet(1, 1).Value(), StrPPx(128, 0));
   }
 }
 
 TEST(BltStrP, RowCacheSlots) {
   CImageTile32 src;
-  ASSERT_TRUE(src.Resize(N + 10, 20));
+  ASSERT_TRUE(src.Resize(StrPN + 10, 20));
   std::mt19937 rng(3);
   FillRandomTiled(src, rng);
   struct Case {

@@ -16,7 +16,7 @@
 namespace kelm {
 namespace {
 
-using testing_tile::Tile32;
+using TileBlendTile32 = testing_tile::Tile32;
 using testing_tile::TileDiffer;
 
 constexpr TBpp32 kRed = TBpp32::FromValue(0xFFFF0000u);
@@ -29,13 +29,13 @@ bool FillKernelsBuilt() {
 }
 bool SpanKernelBuilt() { return CFillRow<TBpp32>::spanAA != nullptr; }
 
-void FlatAll(Tile32& t, TBpp32 v) {
+void FlatAll(TileBlendTile32& t, TBpp32 v) {
   for (int r = 0; r < t.Rows(); ++r) {
     for (int c = 0; c < t.Columns(); ++c) t.SetTileColor(c, r, v);
   }
 }
 
-CImage32 Exported(const Tile32& t) {
+CImage32 Exported(const TileBlendTile32& t) {
   CImage32 out;
   t.Export(&out);
   return out;
@@ -153,7 +153,7 @@ TEST(ImageTileBlend, DrawXLineRange) {
       {300, 400, false, -1, -1}, {127, 128, true, 127, 128}, {299, 299, true, 299, 299},
   };
   for (const Case& c : cases) {
-    Tile32 t;
+    TileBlendTile32 t;
     ASSERT_TRUE(t.Resize(300, 200));
     EXPECT_EQ(t.DrawXLine(c.x0, c.x1, 3, kRed, 255), c.result) << c.x0 << ".." << c.x1;
     for (int x = 0; x < 300; ++x) {
@@ -161,7 +161,7 @@ TEST(ImageTileBlend, DrawXLineRange) {
       EXPECT_EQ(t.PixelGet(x, 3), in ? kRed : TBpp32{}) << c.x0 << ".." << c.x1 << " at " << x;
     }
   }
-  Tile32 t;
+  TileBlendTile32 t;
   ASSERT_TRUE(t.Resize(300, 200));
   EXPECT_FALSE(t.DrawXLine(0, 10, -1, kRed, 255));
   EXPECT_FALSE(t.DrawXLine(0, 10, 200, kRed, 255));
@@ -179,7 +179,7 @@ TEST(ImageTileBlend, DrawXLineAAKeepsTheEndPixelPastATileSeam) {
   const Case cases[] = {{100.5, 128.5}, {127.75, 128.25}, {0.9, 255.6}, {2.5, 300.25},
                         {-3.5, 128.01}, {128.5, 100.5}};
   for (const Case& c : cases) {
-    Tile32 t;
+    TileBlendTile32 t;
     ASSERT_TRUE(t.Resize(300, 20));
     CImage32 p(300, 20);
     p.Fill(TBpp32{});
@@ -189,7 +189,7 @@ TEST(ImageTileBlend, DrawXLineAAKeepsTheEndPixelPastATileSeam) {
     EXPECT_TRUE(got.IsSame(&p)) << c.x0 << ".." << c.x1 << " differs at "
                                 << got.DiffRect(&p).x;
   }
-  Tile32 t;
+  TileBlendTile32 t;
   ASSERT_TRUE(t.Resize(300, 20));
   EXPECT_FALSE(t.DrawXLineAA(1, 5, 20, kRed, 255));
   EXPECT_TRUE(t.DrawXLineAA(-10, -5, 0, kRed, 255));
@@ -201,7 +201,7 @@ TEST(ImageTileBlend, DrawXLineAAKeepsTheEndPixelPastATileSeam) {
 // ---- Fills and blits ----
 
 TEST(ImageTileBlend, FillClipsAndTouchesOnlyItsCells) {
-  Tile32 t;
+  TileBlendTile32 t;
   ASSERT_TRUE(t.Resize(300, 200));
   CBltInfo<TBpp32> info;
   info.type = BLT_COPY;
@@ -223,7 +223,7 @@ TEST(ImageTileBlend, FillClipsAndTouchesOnlyItsCells) {
 }
 
 TEST(ImageTileBlend, BltSkipsEmptySourceRowsOnlyWhereTheKernelAllows) {
-  Tile32 src, dst;
+  TileBlendTile32 src, dst;
   ASSERT_TRUE(src.Resize(300, 200));
   ASSERT_TRUE(dst.Resize(300, 200));
   CBltInfo<TBpp32> info;
@@ -256,7 +256,7 @@ TEST(ImageTileBlend, BltSkipsEmptySourceRowsOnlyWhereTheKernelAllows) {
 // a fresh layer has none until then.
 TEST(ImageTileBlend, RowDrawingAllocatesOnlyItsSlot) {
   if (!FillKernelsBuilt()) GTEST_SKIP() << "the 32-bit fill kernels are not built yet";
-  Tile32 src, dst;
+  TileBlendTile32 src, dst;
   ASSERT_TRUE(src.Resize(300, 200));
   ASSERT_TRUE(dst.Resize(300, 200));
   src.SetTileColor(1, 0, kBlue);
@@ -284,7 +284,7 @@ TEST(ImageTileBlend, RowDrawingAllocatesOnlyItsSlot) {
 }
 
 TEST(ImageTileBlend, ExpandMovesAndCrops) {
-  Tile32 t;
+  TileBlendTile32 t;
   ASSERT_TRUE(t.Resize(100, 100));
   t.PixelSet(0, 0, kRed);
   t.PixelSet(99, 99, kBlue);
@@ -298,7 +298,7 @@ TEST(ImageTileBlend, ExpandMovesAndCrops) {
   EXPECT_EQ(t.Height(), 100);
   EXPECT_EQ(t.PixelGet(20, 0), kRed);
   // A flat non-zero cell comes back as a tile.
-  Tile32 f;
+  TileBlendTile32 f;
   ASSERT_TRUE(f.Resize(100, 100));
   FlatAll(f, kRed);
   f.Expand(0, 0, 1, 0);
@@ -318,20 +318,20 @@ TEST(ImageTileBlend, ExpandMovesAndCrops) {
 TEST(ImageTileBlend, BlendingSettersShortcutFlatCells) {
   struct Case {
     const char* name;
-    void (*write)(Tile32&);
+    void (*write)(TileBlendTile32&);
     bool tile;
   };
   const Case cases[] = {
-      {"opacity: same colour", [](Tile32& t) { t.PixelSet(5, 5, kRed, 128); }, false},
-      {"opacity: other colour", [](Tile32& t) { t.PixelSet(5, 5, kBlue, 128); }, true},
-      {"DA: same colour", [](Tile32& t) { t.PixelSetDA(5, 5, kRed, 7); }, false},
-      {"DA: other colour", [](Tile32& t) { t.PixelSetDA(5, 5, kBlue, 7); }, true},
-      {"PA: same colour", [](Tile32& t) { t.PixelSetPA(5, 5, kRed, 7); }, false},
-      {"PA: zero opacity still allocates", [](Tile32& t) { t.PixelSetPA(5, 5, kBlue, 0); }, true},
-      {"Mix: always", [](Tile32& t) { t.PixelSetMix(5, 5, kRed, 0); }, true},
+      {"opacity: same colour", [](TileBlendTile32& t) { t.PixelSet(5, 5, kRed, 128); }, false},
+      {"opacity: other colour", [](TileBlendTile32& t) { t.PixelSet(5, 5, kBlue, 128); }, true},
+      {"DA: same colour", [](TileBlendTile32& t) { t.PixelSetDA(5, 5, kRed, 7); }, false},
+      {"DA: other colour", [](TileBlendTile32& t) { t.PixelSetDA(5, 5, kBlue, 7); }, true},
+      {"PA: same colour", [](TileBlendTile32& t) { t.PixelSetPA(5, 5, kRed, 7); }, false},
+      {"PA: zero opacity still allocates", [](TileBlendTile32& t) { t.PixelSetPA(5, 5, kBlue, 0); }, true},
+      {"Mix: always", [](TileBlendTile32& t) { t.PixelSetMix(5, 5, kRed, 0); }, true},
   };
   for (const Case& c : cases) {
-    Tile32 t;
+    TileBlendTile32 t;
     ASSERT_TRUE(t.Resize(300, 200));
     FlatAll(t, kRed);
     const uint64_t base = t.Counter(0).count;

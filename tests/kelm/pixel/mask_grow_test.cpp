@@ -30,7 +30,7 @@ struct Plain {
 };
 
 template <class Mask>
-Plain ToPlain(const Mask& m) {
+Plain MaskGrowToPlain(const Mask& m) {
   Plain p{m.Width(), m.Height(), {}};
   p.v.resize(size_t(p.w) * p.h);
   for (int y = 0; y < p.h; ++y)
@@ -55,7 +55,7 @@ constexpr uint8_t kFull = std::is_same_v<Mask, CMaskTile1> ? 1 : 255;
 // Random mask of the given size: per cell flat 0, flat full, a flat middle value (8-bit), noise,
 // sparse dots or a few discs, so that runs, flat shortcuts and seams all occur.
 template <class Mask>
-void RandomMask(Mask& m, int w, int h, uint32_t seed) {
+void MaskGrowRandomMask(Mask& m, int w, int h, uint32_t seed) {
   m.Resize(w, h);
   std::mt19937 rng(seed);
   const uint8_t full = kFull<Mask>;
@@ -205,14 +205,14 @@ TYPED_TEST(MaskGrowTest, PassesMatchTheWindowOracle) {
       {"ExtendY", &ExtendY<Mask>, false, true, Rule::kZero},
   };
   Mask src;
-  RandomMask(src, 300, 270, 7);
-  const Plain plain = ToPlain(src);
+  MaskGrowRandomMask(src, 300, 270, 7);
+  const Plain plain = MaskGrowToPlain(src);
   for (const Case& c : cases) {
     for (int r : {0, 1, 5, 127, 129}) {
       Mask dst;
       ASSERT_TRUE(c.fn(&src, &dst, r, nullptr)) << c.name;
       const Plain want = Oracle(plain, Line(r, c.horizontal), c.maximum, c.rule, kFull<Mask>);
-      EXPECT_EQ(ToPlain(dst), want) << c.name << " r=" << r << " " << FirstDiff(ToPlain(dst), want);
+      EXPECT_EQ(MaskGrowToPlain(dst), want) << c.name << " r=" << r << " " << FirstDiff(MaskGrowToPlain(dst), want);
     }
   }
 }
@@ -239,14 +239,14 @@ TYPED_TEST(MaskGrowTest, ShapesMatchTheOracle) {
        Rule::kZero},
   };
   Mask src;
-  RandomMask(src, 260, 140, 11);
-  const Plain plain = ToPlain(src);
+  MaskGrowRandomMask(src, 260, 140, 11);
+  const Plain plain = MaskGrowToPlain(src);
   for (const Case& c : cases) {
     for (int r : {0, 1, 2, 5, 13}) {
       Mask m(&src);
       ASSERT_TRUE(c.fn(&m, r)) << c.name;
       const Plain want = Oracle(plain, c.shape(r), c.maximum, c.rule, kFull<Mask>);
-      EXPECT_EQ(ToPlain(m), want) << c.name << " r=" << r << " " << FirstDiff(ToPlain(m), want);
+      EXPECT_EQ(MaskGrowToPlain(m), want) << c.name << " r=" << r << " " << FirstDiff(MaskGrowToPlain(m), want);
     }
   }
 }
@@ -255,17 +255,17 @@ TYPED_TEST(MaskGrowTest, ShapesMatchTheOracle) {
 TYPED_TEST(MaskGrowTest, LargeRadiiCrossTiles) {
   using Mask = TypeParam;
   Mask src;
-  RandomMask(src, 200, 150, 23);
-  const Plain plain = ToPlain(src);
+  MaskGrowRandomMask(src, 200, 150, 23);
+  const Plain plain = MaskGrowToPlain(src);
   for (int r : {40, 130}) {
     Mask a(&src), b(&src), c(&src);
     ASSERT_TRUE(ExtendRound(&a, r, nullptr));
     ASSERT_TRUE(_ShrinkRound(&b, r, 1, nullptr));
     ASSERT_TRUE(Shrink2(&c, r, nullptr));
-    const Plain disc = ToPlain(a);
+    const Plain disc = MaskGrowToPlain(a);
     EXPECT_EQ(disc, Oracle(plain, Disc(r), true, Rule::kZero, kFull<Mask>)) << r;
-    EXPECT_EQ(ToPlain(b), Oracle(plain, Disc(r), false, Rule::kZero, kFull<Mask>)) << r;
-    EXPECT_EQ(ToPlain(c), Oracle(plain, Square(r), false, Rule::kClip, kFull<Mask>)) << r;
+    EXPECT_EQ(MaskGrowToPlain(b), Oracle(plain, Disc(r), false, Rule::kZero, kFull<Mask>)) << r;
+    EXPECT_EQ(MaskGrowToPlain(c), Oracle(plain, Square(r), false, Rule::kClip, kFull<Mask>)) << r;
   }
 }
 
@@ -275,7 +275,7 @@ TYPED_TEST(MaskGrowTest, LargeRadiiCrossTiles) {
 TYPED_TEST(MaskGrowTest, RoundShapesMatchTheRingSampler) {
   using Mask = TypeParam;
   Mask src;
-  RandomMask(src, 310, 190, 31);
+  MaskGrowRandomMask(src, 310, 190, 31);
   for (int r : {3, 21, 50, 64}) {
     for (bool maximum : {true, false}) {
       CCircleSampler sampler(r, maximum);
@@ -290,8 +290,8 @@ TYPED_TEST(MaskGrowTest, RoundShapesMatchTheRingSampler) {
       }
       Mask m(&src);
       ASSERT_TRUE(maximum ? ExtendRound(&m, r, nullptr) : _ShrinkRound(&m, r, 1, nullptr));
-      EXPECT_EQ(ToPlain(m), want) << "r=" << r << " max=" << maximum << " "
-                                  << FirstDiff(ToPlain(m), want);
+      EXPECT_EQ(MaskGrowToPlain(m), want) << "r=" << r << " max=" << maximum << " "
+                                  << FirstDiff(MaskGrowToPlain(m), want);
     }
   }
 }
@@ -344,7 +344,7 @@ TYPED_TEST(MaskGrowTest, SinglePixelAndFullMaskShapes) {
 TYPED_TEST(MaskGrowTest, ZeroRadiusAndEmptyMask) {
   using Mask = TypeParam;
   Mask src;
-  RandomMask(src, 200, 180, 5);
+  MaskGrowRandomMask(src, 200, 180, 5);
   const std::function<bool(Mask*, int)> ops[] = {
       [](Mask* m, int r) { return Shrink2(m, r, nullptr); },
       [](Mask* m, int r) { return Shrink(m, r, nullptr); },
@@ -356,7 +356,7 @@ TYPED_TEST(MaskGrowTest, ZeroRadiusAndEmptyMask) {
   for (const auto& op : ops) {
     Mask m(&src);
     ASSERT_TRUE(op(&m, 0));
-    EXPECT_EQ(ToPlain(m), ToPlain(src));
+    EXPECT_EQ(MaskGrowToPlain(m), MaskGrowToPlain(src));
     Mask e;
     e.Resize(400, 300);
     ASSERT_TRUE(op(&e, 9));
@@ -368,20 +368,20 @@ TYPED_TEST(MaskGrowTest, ZeroRadiusAndEmptyMask) {
 TYPED_TEST(MaskGrowTest, ShrinkRoundKinds) {
   using Mask = TypeParam;
   Mask src;
-  RandomMask(src, 180, 150, 3);
-  const Plain plain = ToPlain(src);
+  MaskGrowRandomMask(src, 180, 150, 3);
+  const Plain plain = MaskGrowToPlain(src);
   // Kind 0 samples only pixels below full; on a 1-bit mask there are none.
   Mask none(&src);
   ASSERT_TRUE(_ShrinkRound(&none, 6, 0, nullptr));
   if constexpr (std::is_same_v<Mask, CMaskTile1>) {
-    EXPECT_EQ(ToPlain(none), plain);
+    EXPECT_EQ(MaskGrowToPlain(none), plain);
   }
   // Kind 2 keeps the pixels the edge-neutral square keeps full; the others get the disc minimum.
   Mask two(&src), square(&src);
   ASSERT_TRUE(_ShrinkRound(&two, 6, 2, nullptr));
   ASSERT_TRUE(Shrink2(&square, 6, nullptr));
   const Plain disc = Oracle(plain, Disc(6), false, Rule::kZero, kFull<Mask>);
-  const Plain sq = ToPlain(square);
+  const Plain sq = MaskGrowToPlain(square);
   for (int y = 0; y < plain.h; ++y) {
     for (int x = 0; x < plain.w; ++x) {
       const uint8_t want = sq.at(x, y) == kFull<Mask> || plain.at(x, y) == 0 ? plain.at(x, y)
@@ -431,8 +431,8 @@ TEST(MaskGrow, PeakRingBufferFollowsTheWindow) {
 // The sampler's value along a row beside the disc oracle, including reads outside the image.
 TEST(MaskGrow, CircleSamplerSlidesAlongARow) {
   CMaskTile8 m;
-  RandomMask(m, 140, 40, 17);
-  const Plain plain = ToPlain(m);
+  MaskGrowRandomMask(m, 140, 40, 17);
+  const Plain plain = MaskGrowToPlain(m);
   for (bool maximum : {true, false}) {
     const Plain want = Oracle(plain, Disc(6), maximum, Rule::kZero, 255);
     CCircleSampler s(6, maximum);
@@ -489,8 +489,8 @@ TYPED_TEST(MaskGrowThreads, CancelLeavesTheMaskUnchanged) {
        Disc(r), false, Rule::kZero},
   };
   Mask src;
-  RandomMask(src, 300, 45, 29);
-  const Plain before = ToPlain(src);
+  MaskGrowRandomMask(src, 300, 45, 29);
+  const Plain before = MaskGrowToPlain(src);
   for (const bool multi : {false, true}) {
     ThreadLimit limit(4);
     NSetMultiThread(multi);
@@ -505,9 +505,9 @@ TYPED_TEST(MaskGrowThreads, CancelLeavesTheMaskUnchanged) {
         const bool ok = c.fn(&m, &CancelAt);
         completed = ok;
         if (ok) {
-          EXPECT_EQ(ToPlain(m), want) << c.name << " at " << at;
+          EXPECT_EQ(MaskGrowToPlain(m), want) << c.name << " at " << at;
         } else {
-          ASSERT_EQ(ToPlain(m), before) << c.name << " cancelled at " << at;
+          ASSERT_EQ(MaskGrowToPlain(m), before) << c.name << " cancelled at " << at;
         }
       }
       EXPECT_TRUE(completed) << c.name;
@@ -518,7 +518,7 @@ TYPED_TEST(MaskGrowThreads, CancelLeavesTheMaskUnchanged) {
 // The round shapes report after rows 0, 10, 20, ... of their sampling.
 TEST(MaskGrow, RoundShapesReportEveryTenRows) {
   CMaskTile8 src;
-  RandomMask(src, 150, 45, 31);
+  MaskGrowRandomMask(src, 150, 45, 31);
   CMaskTile8 m(&src);
   gCalls = 0;
   gCancelAt = 1 << 30;
@@ -538,7 +538,7 @@ TYPED_TEST(MaskGrowThreads, PassesBitIdentical) {
   const Fn passes[] = {&ShrinkX2<Mask>, &ShrinkY2<Mask>, &ShrinkX<Mask>,
                        &ShrinkY<Mask>,  &ExtendX<Mask>,  &ExtendY<Mask>};
   Mask src;
-  RandomMask(src, 400, 300, 37);
+  MaskGrowRandomMask(src, 400, 300, 37);
   for (const Fn fn : passes) {
     for (int r : {3, 140}) {
       Plain serial;
@@ -547,13 +547,13 @@ TYPED_TEST(MaskGrowThreads, PassesBitIdentical) {
         NSetMultiThread(false);
         Mask dst;
         ASSERT_TRUE(fn(&src, &dst, r, nullptr));
-        serial = ToPlain(dst);
+        serial = MaskGrowToPlain(dst);
       }
       for (int t : {1, 2, 16}) {
         ThreadLimit limit(t);
         Mask dst;
         ASSERT_TRUE(fn(&src, &dst, r, nullptr));
-        EXPECT_EQ(ToPlain(dst), serial) << "threads " << t << " r=" << r;
+        EXPECT_EQ(MaskGrowToPlain(dst), serial) << "threads " << t << " r=" << r;
       }
     }
   }
@@ -563,7 +563,7 @@ TYPED_TEST(MaskGrowThreads, PassesBitIdentical) {
 TYPED_TEST(MaskGrowThreads, ShapesBitIdentical) {
   using Mask = TypeParam;
   Mask src;
-  RandomMask(src, 400, 300, 41);
+  MaskGrowRandomMask(src, 400, 300, 41);
   Plain serial;
   auto run = [&](Mask* m) {
     return Shrink(m, 6, nullptr) && ExtendRound(m, 9, nullptr) && _ShrinkRound(m, 3, 1, nullptr);
@@ -573,13 +573,13 @@ TYPED_TEST(MaskGrowThreads, ShapesBitIdentical) {
     NSetMultiThread(false);
     Mask m(&src);
     ASSERT_TRUE(run(&m));
-    serial = ToPlain(m);
+    serial = MaskGrowToPlain(m);
   }
   for (int t : {1, 2, 16}) {
     ThreadLimit limit(t);
     Mask m(&src);
     ASSERT_TRUE(run(&m));
-    EXPECT_EQ(ToPlain(m), serial) << t;
+    EXPECT_EQ(MaskGrowToPlain(m), serial) << t;
   }
 }
 

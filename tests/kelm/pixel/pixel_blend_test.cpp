@@ -26,14 +26,14 @@ enum Mode {
 };
 
 // Channels in the order B, G, R, A, as wide signed values.
-using Ch = std::array<int64_t, 4>;
+using PixelBlendCh = std::array<int64_t, 4>;
 
 int64_t RDiv(int64_t x, int64_t m) {
   return m == 255 ? (x + 1 + ((x + 1) >> 8)) >> 8 : (x + 1 + ((x + 1) >> 16)) >> 16;
 }
 
-Ch ToCh(const TBpp32& p) { return {p.b, p.g, p.r, p.a}; }
-Ch ToCh(const TBpp64& p) { return {p.b, p.g, p.r, p.a}; }
+PixelBlendCh ToCh(const TBpp32& p) { return {p.b, p.g, p.r, p.a}; }
+PixelBlendCh ToCh(const TBpp64& p) { return {p.b, p.g, p.r, p.a}; }
 
 int64_t RefSoftLight16(int64_t d, int64_t s) {
   float D = float(d) / 65535.0f, S = float(s) / 65535.0f, t;
@@ -94,7 +94,7 @@ bool IsHsl(Mode mode) { return mode >= kHue && mode <= kLuminosity; }
 
 // HSL result (R, G, B order returned as B, G, R in Ch positions 0..2); false: hue mode on a grey
 // destination when the grey test applies.
-bool RefHsl(Mode mode, const Ch& d, const Ch& s, int64_t m, bool greyTest, Ch* r) {
+bool RefHsl(Mode mode, const PixelBlendCh& d, const PixelBlendCh& s, int64_t m, bool greyTest, PixelBlendCh* r) {
   float dh, dc, dl, sh, sc, sl;
   const float fm = float(m);
   kelm::RGB2HCL(float(d[2]) / fm, float(d[1]) / fm, float(d[0]) / fm, &dh, &dc, &dl);
@@ -114,7 +114,7 @@ bool RefHsl(Mode mode, const Ch& d, const Ch& s, int64_t m, bool greyTest, Ch* r
   return true;
 }
 
-Ch RefPlain(Mode mode, Ch d, const Ch& s, int64_t op, int64_t m, bool oldAdd) {
+PixelBlendCh RefPlain(Mode mode, PixelBlendCh d, const PixelBlendCh& s, int64_t op, int64_t m, bool oldAdd) {
   if (mode == kNormal) {
     if (m == 255) {
       if (op == 0 || s[3] == 0) return d;
@@ -142,7 +142,7 @@ Ch RefPlain(Mode mode, Ch d, const Ch& s, int64_t op, int64_t m, bool oldAdd) {
     for (int i = 0; i < 3; ++i) d[i] = std::min(m, d[i] + RDiv(s[i] * e, m));
     return d;
   }
-  Ch r{};
+  PixelBlendCh r{};
   if (IsHsl(mode)) {
     if (!RefHsl(mode, d, s, m, true, &r)) return d;
   } else {
@@ -152,7 +152,7 @@ Ch RefPlain(Mode mode, Ch d, const Ch& s, int64_t op, int64_t m, bool oldAdd) {
   return d;
 }
 
-Ch RefDA8(Mode mode, Ch d, const Ch& s, int64_t op, bool oldAdd) {
+PixelBlendCh RefDA8(Mode mode, PixelBlendCh d, const PixelBlendCh& s, int64_t op, bool oldAdd) {
   const int64_t m = 255;
   const int64_t E = op * s[3], e = RDiv(E, m), da = RDiv(d[3] * 255, m);
   if (mode == kNormal) {
@@ -179,7 +179,7 @@ Ch RefDA8(Mode mode, Ch d, const Ch& s, int64_t op, bool oldAdd) {
   }
   const int64_t A = E + d[3] * 255 - e * da;
   if (A == 0) return d;
-  Ch r{};
+  PixelBlendCh r{};
   const bool add2 = mode == kAdd2 || (mode == kAdd && oldAdd);
   if (add2) {
     for (int i = 0; i < 3; ++i) r[i] = std::min<int64_t>(255, d[i] + RDiv(e * s[i], m));
@@ -204,7 +204,7 @@ Ch RefDA8(Mode mode, Ch d, const Ch& s, int64_t op, bool oldAdd) {
   return {r[0], r[1], r[2], RDiv(A, m)};
 }
 
-Ch RefDA16(Mode mode, Ch d, const Ch& s, int64_t op, bool oldAdd) {
+PixelBlendCh RefDA16(Mode mode, PixelBlendCh d, const PixelBlendCh& s, int64_t op, bool oldAdd) {
   const int64_t m = 65535;
   const int64_t E = op * s[3], e = RDiv(E, m), da = RDiv(d[3] * 65535, m);
   if (mode == kInv) {
@@ -230,7 +230,7 @@ Ch RefDA16(Mode mode, Ch d, const Ch& s, int64_t op, bool oldAdd) {
     d[3] = a;
     return d;
   }
-  Ch r{};
+  PixelBlendCh r{};
   const bool add2 = mode == kAdd2 || (mode == kAdd && oldAdd);
   if (add2) {
     for (int i = 0; i < 3; ++i) r[i] = std::min(m, d[i] + RDiv(e * s[i], m));
@@ -299,17 +299,17 @@ struct Gen {
 };
 
 template <class Px>
-Px FromCh(const Ch& c) {
+Px FromCh(const PixelBlendCh& c) {
   using T = decltype(Px{}.b);
   return Px{T(c[0]), T(c[1]), T(c[2]), T(c[3])};
 }
 
-std::string Show(const Ch& c) {
+std::string Show(const PixelBlendCh& c) {
   return "(" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) +
          "," + std::to_string(c[3]) + ")";
 }
 
-void CheckRange(const Ch& r, int64_t m, const std::string& where) {
+void CheckRange(const PixelBlendCh& r, int64_t m, const std::string& where) {
   for (int64_t v : r) ASSERT_TRUE(v >= 0 && v <= m) << where << " result " << Show(r);
 }
 
@@ -333,20 +333,20 @@ TEST_P(PixelBlendModes, MatchesReference) {
       const int n = IsHsl(Mode(mode)) ? 20000 : 60000;
       Gen g8(1234 + mode, 255), g16(5678 + mode, 65535);
       for (int i = 0; i < n; ++i) {
-        Ch d{g8.Value(), g8.Value(), g8.Value(), g8.Value()};
-        Ch s{g8.Value(), g8.Value(), g8.Value(), g8.Value()};
+        PixelBlendCh d{g8.Value(), g8.Value(), g8.Value(), g8.Value()};
+        PixelBlendCh s{g8.Value(), g8.Value(), g8.Value(), g8.Value()};
         const int64_t op = g8.Value();
         const std::string at8 = std::string(f.name) + " 8-bit d=" + Show(d) + " s=" + Show(s) +
                                 " op=" + std::to_string(op);
         const TBpp32 sp = FromCh<TBpp32>(s);
         TBpp32 dp = FromCh<TBpp32>(d);
         f.p8(&dp, &sp, uint8_t(op));
-        const Ch want = RefPlain(Mode(mode), d, s, op, 255, oldAdd);
+        const PixelBlendCh want = RefPlain(Mode(mode), d, s, op, 255, oldAdd);
         CheckRange(want, 255, at8);
         ASSERT_EQ(ToCh(dp), want) << "plain " << at8;
         dp = FromCh<TBpp32>(d);
         f.da8(&dp, &sp, uint8_t(op));
-        const Ch wantDA = RefDA8(Mode(mode), d, s, op, oldAdd);
+        const PixelBlendCh wantDA = RefDA8(Mode(mode), d, s, op, oldAdd);
         CheckRange(wantDA, 255, at8);
         ASSERT_EQ(ToCh(dp), wantDA) << "DA " << at8;
 
@@ -358,12 +358,12 @@ TEST_P(PixelBlendModes, MatchesReference) {
         const TBpp64 sq = FromCh<TBpp64>(s);
         TBpp64 dq = FromCh<TBpp64>(d);
         f.p16(&dq, &sq, uint16_t(op16));
-        const Ch want16 = RefPlain(Mode(mode), d, s, op16, 65535, oldAdd);
+        const PixelBlendCh want16 = RefPlain(Mode(mode), d, s, op16, 65535, oldAdd);
         CheckRange(want16, 65535, at16);
         ASSERT_EQ(ToCh(dq), want16) << "plain " << at16;
         dq = FromCh<TBpp64>(d);
         f.da16(&dq, &sq, uint16_t(op16));
-        const Ch wantDA16 = RefDA16(Mode(mode), d, s, op16, oldAdd);
+        const PixelBlendCh wantDA16 = RefDA16(Mode(mode), d, s, op16, oldAdd);
         CheckRange(wantDA16, 65535, at16);
         ASSERT_EQ(ToCh(dq), wantDA16) << "DA " << at16;
       }

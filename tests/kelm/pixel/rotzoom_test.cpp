@@ -30,7 +30,7 @@ constexpr double kPi = 3.141592653589793;
 // ---- Fixtures ----
 
 // Random colours with flat patches (so that equal 2 x 2 blocks occur) and transparent pixels.
-void FillRandom(CImage32& img, int w, int h, uint32_t seed) {
+void RotzoomFillRandom(CImage32& img, int w, int h, uint32_t seed) {
   img.Resize(w, h);
   std::mt19937 rng(seed);
   for (int y = 0; y < h; ++y) {
@@ -42,7 +42,7 @@ void FillRandom(CImage32& img, int w, int h, uint32_t seed) {
     }
   }
 }
-void FillRandom(CImage8& img, int w, int h, uint32_t seed) {
+void RotzoomFillRandom(CImage8& img, int w, int h, uint32_t seed) {
   img.Resize(w, h);
   std::mt19937 rng(seed);
   for (int y = 0; y < h; ++y)
@@ -51,7 +51,7 @@ void FillRandom(CImage8& img, int w, int h, uint32_t seed) {
 }
 template <class Img>
 void Clear(Img& img, int w, int h, uint32_t seed) {
-  FillRandom(img, w, h, seed);  // garbage that must survive where nothing is written
+  RotzoomFillRandom(img, w, h, seed);  // garbage that must survive where nothing is written
 }
 
 template <class Img>
@@ -171,7 +171,7 @@ void RefRotZoom(Img& d, const Img& s, const Geo& g) {
 
 TEST(RotZoom32, MatchesThePerPixelReference) {
   CImage32 src;
-  FillRandom(src, 61, 47, 1);
+  RotzoomFillRandom(src, 61, 47, 1);
   const CVector2<double> mirrorX(-1, 1), mirrorY(1, -1), squash(1.5, 0.75);
   const CVector2<double>* scales[] = {nullptr, &mirrorX, &mirrorY, &squash};
   const double angles[] = {0, 0.3, -1.1, kPi / 2, kPi, 2.5};
@@ -199,7 +199,7 @@ TEST(RotZoom32, MatchesThePerPixelReference) {
 
 TEST(RotZoom32, WorkedCases) {
   CImage32 src;
-  FillRandom(src, 16, 12, 2);
+  RotzoomFillRandom(src, 16, 12, 2);
   // Zoom 1, angle 0, even sizes: (X, Y) takes source (cx + X - W / 2, cy + Y - H / 2).
   CImage32 d(10, 8);
   d.Fill(TBpp32::FromValue(0x12345678u));
@@ -261,7 +261,7 @@ TEST(RotZoom32, BilinearAlphaRule) {
 // truncated steps fall on different sides; the zooms below avoid that.
 TEST(RotZoom32, NearestAgreesWithPixman) {
   CImage32 src;
-  FillRandom(src, 301, 203, 3);
+  RotzoomFillRandom(src, 301, 203, 3);
   for (int y = 0; y < 203; ++y)  // no flat patches: every disagreement must show
     for (int x = 0; x < 301; ++x)
       src.PixelSet(x, y, TBpp32::FromValue(0xFF000000u | uint32_t(x * 1024 + y)));
@@ -298,7 +298,7 @@ TEST(RotZoom32, NearestAgreesWithPixman) {
 
 TEST(RotZoom32Threads, BandsEqualTheSerialBlit) {
   CImage32 src;
-  FillRandom(src, 200, 150, 4);
+  RotzoomFillRandom(src, 200, 150, 4);
   struct R {
     int x, y, w, h;
   };
@@ -335,7 +335,7 @@ TYPED_TEST_SUITE(RotZoomPlain, PlainKinds);
 
 TYPED_TEST(RotZoomPlain, MatchesThePerPixelReference) {
   TypeParam src;
-  FillRandom(src, 53, 41, 6);
+  RotzoomFillRandom(src, 53, 41, 6);
   const CVector2<double> squash(-1.25, 0.8);
   int k = 0;
   for (TPixelGetFilter f : {PGF_Nearest, PGF_Bilinear, PGF_Bicubic, TPixelGetFilter(3)})
@@ -357,7 +357,7 @@ TYPED_TEST(RotZoomPlain, MatchesThePerPixelReference) {
 TYPED_TEST(RotZoomPlain, IdentityAndOddWidth) {
   using P = typename TypeParam::Pixel;
   TypeParam src;
-  FillRandom(src, 12, 10, 8);
+  RotzoomFillRandom(src, 12, 10, 8);
   TypeParam d;
   // Even sides, centre at half the source: nearest reproduces the source, bilinear samples half
   // a pixel in (fraction 128 toward the right and lower neighbours).
@@ -387,7 +387,7 @@ TYPED_TEST(RotZoomPlain, IdentityAndOddWidth) {
   }
   // Width -10 at x 20 fills columns 10 .. 19.
   TypeParam wide;
-  FillRandom(wide, 30, 4, 9);
+  RotzoomFillRandom(wide, 30, 4, 9);
   TypeParam before;
   before.Copy(wide);
   BltRotZoom(&wide, &src, 0, 1, PGF_Bilinear, nullptr, 20, 0, -10, 4, 3, 2, 0, 0);
@@ -411,7 +411,7 @@ TYPED_TEST_SUITE(RotZoomPlainThreads, PlainKinds);
 
 TYPED_TEST(RotZoomPlainThreads, BandsEqualTheSerialBlit) {
   TypeParam src;
-  FillRandom(src, 90, 80, 10);
+  RotzoomFillRandom(src, 90, 80, 10);
   for (TPixelGetFilter f : {PGF_Nearest, PGF_Bilinear, PGF_Bicubic}) {
     for (int h : {1000, -700}) {
       TypeParam want;
@@ -545,13 +545,13 @@ TYPED_TEST(RotZoomTiled, QuarterTurnEqualsRotRightTile) {
 TEST(RotZoomWide, PositionsPast32768PixelsDoNotWrap) {
   const int w = 40000, h = 3;
   CImage32 src32;
-  FillRandom(src32, w, h, 12);
+  RotzoomFillRandom(src32, w, h, 12);
   CImage32 d32(w, h);
   d32.Fill(TBpp32{});
   BltRotZoom32(&d32, &src32, 0, 1, false, nullptr, w / 2, 1);
   EXPECT_TRUE(Same(d32, src32));
   CImage8 src8, d8(w, h);
-  FillRandom(src8, w, h, 13);
+  RotzoomFillRandom(src8, w, h, 13);
   d8.Fill(TBpp8{});
   BltRotZoom(&d8, &src8, 0, 1, PGF_Nearest, nullptr, 0, 0, w, h, w / 2, 1, 0, 0);
   EXPECT_TRUE(Same(d8, src8));

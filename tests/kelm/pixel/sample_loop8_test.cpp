@@ -25,7 +25,7 @@ int Sample(const CImage8& image, int x, int y) {
 }
 
 // Plain double bilinear interpolation of the repeated image, with the 8-bit fractions.
-double Reference(const CImage8& image, int x, int y) {
+double SampleLoop8Reference(const CImage8& image, int x, int y) {
   const int w = image.Width(), h = image.Height();
   const double fx = ((x >> 8) & 255) / 255.0, fy = ((y >> 8) & 255) / 255.0;
   const int64_t ix = int64_t(std::floor(x / 65536.0)), iy = int64_t(std::floor(y / 65536.0));
@@ -78,7 +78,7 @@ TEST(PixelGetAALoop, MatchesDoubleBilinear) {
     for (int i = 0; i < 20000; ++i) {
       const int x = pos(rng), y = pos(rng);
       const int s = Sample(image, x, y);
-      const double r = Reference(image, x, y);
+      const double r = SampleLoop8Reference(image, x, y);
       ASSERT_LE(s, r + 2.0) << x << "," << y;
       ASSERT_GE(s, r - 3.0) << x << "," << y;
       worst = std::max(worst, int(std::fabs(s - r) + 0.5));

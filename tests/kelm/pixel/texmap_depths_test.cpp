@@ -23,20 +23,20 @@ namespace {
 template <class I>
 using PixelOf = std::remove_cvref_t<decltype(std::declval<const I&>().PixelGet(0, 0))>;
 
-uint32_t Hash(int x, int y) {
+uint32_t TexmapDepthsHash(int x, int y) {
   uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y + 7) * 40503u;
   v ^= v >> 15;
   return v * 0x85EBCA6Bu ^ (v >> 13);
 }
 
 // An opaque (for colour) non-zero pixel from a hash.
-TBpp64 Make(TBpp64*, uint32_t h) {
+TBpp64 TexmapDepthsMake(TBpp64*, uint32_t h) {
   return TBpp64{uint16_t(h), uint16_t(h >> 7), uint16_t(h >> 16), 65535};
 }
-TBpp32 Make(TBpp32*, uint32_t h) { return TBpp32::FromValue(h | 0xFF000000u); }
-TBpp16 Make(TBpp16*, uint32_t h) { return TBpp16{uint16_t(h | 1)}; }
-TBpp8 Make(TBpp8*, uint32_t h) { return TBpp8{uint8_t(h | 1)}; }
-TBpp1 Make(TBpp1*, uint32_t h) { return TBpp1{uint8_t((h >> 9) & 1)}; }
+TBpp32 TexmapDepthsMake(TBpp32*, uint32_t h) { return TBpp32::FromValue(h | 0xFF000000u); }
+TBpp16 TexmapDepthsMake(TBpp16*, uint32_t h) { return TBpp16{uint16_t(h | 1)}; }
+TBpp8 TexmapDepthsMake(TBpp8*, uint32_t h) { return TBpp8{uint8_t(h | 1)}; }
+TBpp1 TexmapDepthsMake(TBpp1*, uint32_t h) { return TBpp1{uint8_t((h >> 9) & 1)}; }
 
 uint64_t Key(TBpp64 p) { return p.Value(); }
 uint64_t Key(TBpp32 p) { return p.Value(); }
@@ -57,7 +57,7 @@ template <class I>
 void Paint(I& img, const std::function<uint32_t(int, int)>& f) {
   for (int y = 0; y < img.Height(); ++y)
     for (int x = 0; x < img.Width(); ++x)
-      img.PixelSet(x, y, Make(static_cast<PixelOf<I>*>(nullptr), f(x, y)));
+      img.PixelSet(x, y, TexmapDepthsMake(static_cast<PixelOf<I>*>(nullptr), f(x, y)));
 }
 
 // Every pixel of the 1-bit source set, so that each drawn pixel shows.
@@ -74,7 +74,7 @@ int CountSet(const I& img) {
   return n;
 }
 
-CTexmapVertex Rect(double x0, double y0, double x1, double y1, double u0, double v0, double u1,
+CTexmapVertex TexmapDepthsRect(double x0, double y0, double x1, double y1, double u0, double v0, double u1,
                    double v1) {
   CTexmapVertex c;
   c.Add(x0, y0, u0, v0);
@@ -128,10 +128,10 @@ TYPED_TEST(TexmapDepths, RefusesShortPolygonsAndAcceptsMisses) {
     c.Add(n * 5.0, n * 3.0 + (n == 2 ? 9 : 0), 0, 0);
   }
   // Wholly outside on every side: true, nothing drawn.
-  for (const CTexmapVertex& out : {Rect(-30, 2, -5, 20, 0, 0, 20, 20),
-                                   Rect(41, 2, 80, 20, 0, 0, 20, 20),
-                                   Rect(2, -50, 30, -1, 0, 0, 20, 20),
-                                   Rect(2, 31, 30, 90, 0, 0, 20, 20)}) {
+  for (const CTexmapVertex& out : {TexmapDepthsRect(-30, 2, -5, 20, 0, 0, 20, 20),
+                                   TexmapDepthsRect(41, 2, 80, 20, 0, 0, 20, 20),
+                                   TexmapDepthsRect(2, -50, 30, -1, 0, 0, 20, 20),
+                                   TexmapDepthsRect(2, 31, 30, 90, 0, 0, 20, 20)}) {
     EXPECT_TRUE(this->Draw(info, dst, src, out));
   }
   EXPECT_EQ(CountSet(dst), 0);
@@ -149,7 +149,7 @@ TYPED_TEST(TexmapDepths, UnitSquaresCoverThePixelOfTheirCentre) {
     typename TestFixture::Dst dst;
     Size(dst, 20, 20);
     CTexmapInfo info;
-    ASSERT_TRUE(this->Draw(info, dst, src, Rect(k.a, k.a, k.a + 1, k.a + 1, 2, 2, 3, 3)));
+    ASSERT_TRUE(this->Draw(info, dst, src, TexmapDepthsRect(k.a, k.a, k.a + 1, k.a + 1, 2, 2, 3, 3)));
     EXPECT_EQ(CountSet(dst), 1) << k.a;
     EXPECT_NE(Key(dst.PixelGet(k.px, k.px)), 0u) << k.a;
   }
@@ -165,7 +165,7 @@ TYPED_TEST(TexmapDepths, IdentityQuadCopiesBitForBitWithEveryFilter) {
   constexpr int w = TestFixture::kW, h = TestFixture::kH;
   typename TestFixture::Src src;
   Size(src, w, h);
-  Paint(src, Hash);
+  Paint(src, TexmapDepthsHash);
   constexpr bool k64 = std::is_same_v<PixelOf<typename TestFixture::Src>, TBpp64>;
   for (TPixelGetFilter f : {PGF_Nearest, PGF_Bilinear, PGF_Bicubic}) {
     if (TestFixture::kBits && f != PGF_Nearest) continue;
@@ -173,7 +173,7 @@ TYPED_TEST(TexmapDepths, IdentityQuadCopiesBitForBitWithEveryFilter) {
     Size(dst, w, h);
     CTexmapInfo info;
     info.filter = f;
-    ASSERT_TRUE(this->Draw(info, dst, src, Rect(0, 0, w, h, 0, 0, w, h)));
+    ASSERT_TRUE(this->Draw(info, dst, src, TexmapDepthsRect(0, 0, w, h, 0, 0, w, h)));
     int diff = 0;
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
@@ -201,7 +201,7 @@ TYPED_TEST(TexmapDepths, OpacityMaskAndTextureLimitTheWrites) {
   typename TestFixture::Src src;
   Size(src, w, h);
   PaintOn(src);
-  const CTexmapVertex all = Rect(0, 0, w, h, 0, 0, w, h);
+  const CTexmapVertex all = TexmapDepthsRect(0, 0, w, h, 0, 0, w, h);
   T8 zero, small;
   zero.Resize(w, h);
   small.Resize(20, 10);
@@ -241,7 +241,7 @@ TYPED_TEST(TexmapDepths, OpacityMaskAndTextureLimitTheWrites) {
 TYPED_TEST(TexmapDepths, SpanStepLimitAndWrapAround) {
   typename TestFixture::Src src;
   Size(src, 8, 4);
-  Paint(src, Hash);
+  Paint(src, TexmapDepthsHash);
   CTexmapInfo info;
   info.wrap = true;
   // u runs 1000 source pixels per destination pixel: drawn; a little more: skipped.
@@ -249,14 +249,14 @@ TYPED_TEST(TexmapDepths, SpanStepLimitAndWrapAround) {
     typename TestFixture::Dst dst;
     Size(dst, 20, 20);
     PaintOn(src);
-    ASSERT_TRUE(this->Draw(info, dst, src, Rect(0, 0, 4, 4, 0, 0, 4 * du, 4)));
+    ASSERT_TRUE(this->Draw(info, dst, src, TexmapDepthsRect(0, 0, 4, 4, 0, 0, 4 * du, 4)));
     EXPECT_EQ(CountSet(dst), du == 1000.0 ? 16 : 0) << du;
   }
   // Twice the source's width in u, from -8: the source twice side by side.
-  Paint(src, Hash);
+  Paint(src, TexmapDepthsHash);
   typename TestFixture::Dst dst;
   Size(dst, 16, 4);
-  ASSERT_TRUE(this->Draw(info, dst, src, Rect(0, 0, 16, 4, -8, 0, 8, 4)));
+  ASSERT_TRUE(this->Draw(info, dst, src, TexmapDepthsRect(0, 0, 16, 4, -8, 0, 8, 4)));
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 16; ++x)
       ASSERT_EQ(Key(dst.PixelGet(x, y)), Key(src.PixelGet(x % 8, y))) << x << "," << y;
@@ -267,14 +267,14 @@ TYPED_TEST(TexmapDepths, SpanStepLimitAndWrapAround) {
 TEST(TexmapBits, FilteredFiltersReadHalfAPixelBack) {
   T1 src;
   Size(src, 40, 30);
-  Paint(src, Hash);
+  Paint(src, TexmapDepthsHash);
   for (TPixelGetFilter f : {PGF_Nearest, PGF_Bilinear, PGF_Bicubic}) {
     T1 dst;
     Size(dst, 30, 20);
     CTexmapInfo info;
     info.filter = f;
     // Source shifted by 0.7 in both directions.
-    const CTexmapVertex c = Rect(0, 0, 30, 20, 0.7, 0.7, 30.7, 20.7);
+    const CTexmapVertex c = TexmapDepthsRect(0, 0, 30, 20, 0.7, 0.7, 30.7, 20.7);
     ASSERT_TRUE((Texmap<T1, T1>(&info, &dst, &src, nullptr, &c)));
     const int shift = f == PGF_Nearest ? 1 : 0;
     for (int y = 0; y < 20; ++y)
@@ -294,7 +294,7 @@ TEST(TexmapBicubic, EdgeHasNoOvershoot) {
       src.PixelSet(x, y, x < 8 ? TBpp64{0, 0, 0, 65535} : TBpp64{65535, 65535, 65535, 65535});
   CTexmapInfo info;
   info.filter = PGF_Bicubic;
-  const CTexmapVertex c = Rect(0, 0, 64, 8, 0, 0, 16, 8);
+  const CTexmapVertex c = TexmapDepthsRect(0, 0, 64, 8, 0, 0, 16, 8);
   ASSERT_TRUE((Texmap<T64, T64>(&info, &dst, &src, nullptr, &c)));
   // Away from the image's border, whose outside is transparent.
   uint16_t last = 0;
@@ -319,7 +319,7 @@ void ConvertingPair() {
     CTexmapInfo info;
     info.opacity = opacity;
     info.filter = PGF_Bilinear;
-    const CTexmapVertex c = Rect(0, 0, 40, 40, 0, 0, 40, 40);
+    const CTexmapVertex c = TexmapDepthsRect(0, 0, 40, 40, 0, 0, 40, 40);
     ASSERT_TRUE((Texmap<D, S>(&info, &dst, &src, nullptr, &c)));
     EXPECT_EQ(CountSet(dst), opacity == 0 ? 0 : 40 * 40)
         << typeid(D).name() << " <- " << typeid(S).name();

@@ -123,7 +123,7 @@ std::vector<int> RowCoverage(const CTexmapVertex& corners, int j, int width) {
   return cover;
 }
 
-double Cross(const TTexmapVertex& a, const TTexmapVertex& b, double px, double py) {
+double TexmapCross(const TTexmapVertex& a, const TTexmapVertex& b, double px, double py) {
   return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
 }
 
@@ -152,7 +152,7 @@ TEST(TexmapScan, QuadSplitIntoTrianglesIsCoveredExactlyOnce) {
     bool convex = true;
     for (int k = 0; k < 4; ++k) {
       const TTexmapVertex &a = *quad.Vertex(k), &b = *quad.Vertex((k + 1) % 4), &c = *quad.Vertex((k + 2) % 4);
-      if (Cross(a, b, c.x, c.y) <= 1e-6) convex = false;
+      if (TexmapCross(a, b, c.x, c.y) <= 1e-6) convex = false;
     }
     if (!convex) continue;
     ++quads;
@@ -168,7 +168,7 @@ TEST(TexmapScan, QuadSplitIntoTrianglesIsCoveredExactlyOnce) {
         // Centres clearly inside the quad are covered, clearly outside are not.
         double inside = 1e9;
         for (int k = 0; k < 4; ++k) {
-          inside = std::min(inside, Cross(*quad.Vertex(k), *quad.Vertex((k + 1) % 4), i + 0.5, j + 0.5));
+          inside = std::min(inside, TexmapCross(*quad.Vertex(k), *quad.Vertex((k + 1) % 4), i + 0.5, j + 0.5));
         }
         if (inside > 1e-6) {
           ASSERT_EQ(whole[i], 1) << "round " << round << " pixel " << i << ", " << j;

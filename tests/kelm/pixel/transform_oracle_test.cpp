@@ -25,21 +25,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using T32 = CImageTile<CImage32>;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTransformOraclePi = 3.14159265358979323846;
 
-uint32_t Hash(int x, int y) {
+uint32_t TransformOracleHash(int x, int y) {
   uint32_t v = uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u;
   v ^= v >> 16;
   return (v * 0x85EBCA6Bu) | 0xFF000000u;
 }
 
-void Noise(T32& img, int w, int h) {
+void TransformOracleNoise(T32& img, int w, int h) {
   img.Resize(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) img.PixelSet(x, y, TBpp32::FromValue(Hash(x, y)));
+    for (int x = 0; x < w; ++x) img.PixelSet(x, y, TBpp32::FromValue(TransformOracleHash(x, y)));
 }
 
-std::string Bytes(const T32& img) {
+std::string TransformOracleBytes(const T32& img) {
   std::string s;
   for (int y = 0; y < img.Height(); ++y)
     for (int x = 0; x < img.Width(); ++x) {
@@ -64,7 +64,7 @@ std::string Turn(const T32& src, double rot) {
   dst.Resize(dw, dh);
   CTexmapInfo info;
   EXPECT_TRUE((Texmap<T32, T32>(&info, &dst, &src, nullptr, &quad)));
-  return Bytes(dst);
+  return TransformOracleBytes(dst);
 }
 
 constexpr char kScript[] = R"(import sys
@@ -88,11 +88,11 @@ TEST(RotZoomOracle, QuarterTurnsMatchPillowTranspose) {
   };
   std::vector<Case> cases;
   for (const auto& z : {std::pair{5, 3}, std::pair{130, 7}, std::pair{129, 257}}) {
-    for (const auto& [rot, op] : {std::pair{kPi / 2, "ROTATE_270"}, std::pair{-kPi / 2, "ROTATE_90"},
-                                  std::pair{kPi, "ROTATE_180"}}) {
+    for (const auto& [rot, op] : {std::pair{kTransformOraclePi / 2, "ROTATE_270"}, std::pair{-kTransformOraclePi / 2, "ROTATE_90"},
+                                  std::pair{kTransformOraclePi, "ROTATE_180"}}) {
       T32 src;
-      Noise(src, z.first, z.second);
-      cases.push_back({z.first, z.second, rot, op, Bytes(src), Turn(src, rot)});
+      TransformOracleNoise(src, z.first, z.second);
+      cases.push_back({z.first, z.second, rot, op, TransformOracleBytes(src), Turn(src, rot)});
     }
   }
   if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 with Pillow is needed";
@@ -129,9 +129,9 @@ TEST(RotZoomOracle, QuarterTurnsMatchPillowTranspose) {
 // 16.16 steps drift along a row).
 TEST(RotZoomOracle, ThirtyDegreesAtZoomPoint7MatchesPixman) {
   const int sw = 256, sh = 200, w = 300, h = 280;
-  const double rot = kPi / 6, zoom = 0.7, cx = 151.3, cy = 139.6;
+  const double rot = kTransformOraclePi / 6, zoom = 0.7, cx = 151.3, cy = 139.6;
   T32 src;
-  Noise(src, sw, sh);
+  TransformOracleNoise(src, sw, sh);
   CRotZoomTransform<T32, T32> t;
   t.centerX = cx;
   t.centerY = cy;

@@ -21,7 +21,7 @@
 namespace kelm {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTransformPi = 3.14159265358979323846;
 using T8 = CImageTile<CImage8>;
 using T32 = CImageTile<CImage32>;
 
@@ -58,7 +58,7 @@ TEST(RotZoomTransform, ExportPlacesTheCornersAndFlipsTheSource) {
     EXPECT_DOUBLE_EQ(q.Vertex(i)->v, ident[i][3]);
   }
   // A quarter turn: the top-left corner lands at (cx + hh·zoomY, cy - hw·zoomX).
-  t.rot = kPi / 2;
+  t.rot = kTransformPi / 2;
   t.zoomX = 2;
   t.zoomY = 0.5;
   CTexmapVertex r;
@@ -278,7 +278,7 @@ TEST(PerspectiveTransform, RefusalsAppendNothing) {
 
 TEST(PerspectiveTransform, SnapsAndUnwrappedAngles) {
   // A side 0.01 degrees off vertical is made vertical: the left midpoint has x exactly 0.
-  const double lean = 100 * std::tan(0.01 * kPi / 180);
+  const double lean = 100 * std::tan(0.01 * kTransformPi / 180);
   const double q1[4][2] = {{lean, 0}, {100, 0}, {100, 100}, {0, 100}};
   CFreeTransformPersp<T8, T8> t;
   t.level = 1;
@@ -345,7 +345,7 @@ void ExpectPartition(const CTexmapVertex& quad, const std::vector<CTexmapVertex>
 
 TEST(TransformPartition, RandomConvexQuadsAreCoveredOnce) {
   std::mt19937 rng(7);
-  std::uniform_real_distribution<double> ang(0, 2 * kPi), rad(30, 58), centre(60, 68);
+  std::uniform_real_distribution<double> ang(0, 2 * kTransformPi), rad(30, 58), centre(60, 68);
   constexpr int kSide = 128;
   for (int k = 0; k < 12; ++k) {
     double a[4];
@@ -373,7 +373,7 @@ TEST(TransformPartition, RandomConvexQuadsAreCoveredOnce) {
 
 // ---- Mesh ----
 
-CMeshGrid::Control Grid(int cols, int rows, double step) {
+CMeshGrid::Control TransformGrid(int cols, int rows, double step) {
   CMeshGrid::Control g(size_t(rows), std::vector<TTexmapVertex>(size_t(cols), TTexmapVertex{}));
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) g[r][c] = TTexmapVertex{c * step, r * step, c * step, r * step};
@@ -385,7 +385,7 @@ TEST(MeshTransform, QuadsOfTheCatmullRomPatches) {
   std::vector<CTexmapVertex> quads(3);
   // 2 x 2 points, division 1: one quad equal to the control points.
   m.division = 1;
-  CMeshGrid::Control g = Grid(2, 2, 10);
+  CMeshGrid::Control g = TransformGrid(2, 2, 10);
   g[1][1].x = 13;
   m.Export(g, quads);
   ASSERT_EQ(quads.size(), 1u);
@@ -393,7 +393,7 @@ TEST(MeshTransform, QuadsOfTheCatmullRomPatches) {
   EXPECT_EQ(quads[0].Vertex(2)->u, 10);
   // An even grid stays even: destination equals source.
   m.division = 5;
-  m.Export(Grid(4, 3, 20), quads);
+  m.Export(TransformGrid(4, 3, 20), quads);
   ASSERT_EQ(quads.size(), size_t(3 * 2 * 25));
   for (const auto& q : quads)
     for (int i = 0; i < 4; ++i) {
@@ -401,22 +401,22 @@ TEST(MeshTransform, QuadsOfTheCatmullRomPatches) {
       EXPECT_NEAR(q.Vertex(i)->y, q.Vertex(i)->v, 1e-9);
     }
   m.division = 40;
-  m.Export(Grid(3, 3, 10), quads);
+  m.Export(TransformGrid(3, 3, 10), quads);
   EXPECT_EQ(quads.size(), 6400u);
   // Nothing: empty grid, one row, rows of one point, division 0, rows of unequal length.
-  CMeshGrid::Control ragged = Grid(3, 3, 10);
+  CMeshGrid::Control ragged = TransformGrid(3, 3, 10);
   ragged[2].pop_back();
-  for (const auto& bad : {CMeshGrid::Control{}, Grid(4, 1, 10), Grid(1, 4, 10), ragged}) {
+  for (const auto& bad : {CMeshGrid::Control{}, TransformGrid(4, 1, 10), TransformGrid(1, 4, 10), ragged}) {
     m.Export(bad, quads);
     EXPECT_TRUE(quads.empty());
   }
   m.division = 0;
-  m.Export(Grid(3, 3, 10), quads);
+  m.Export(TransformGrid(3, 3, 10), quads);
   EXPECT_TRUE(quads.empty());
 }
 
 TEST(MeshTransform, MirroredExtension) {
-  CMeshGrid::Control g = Grid(3, 3, 10);
+  CMeshGrid::Control g = TransformGrid(3, 3, 10);
   g[0][0].x = 1;
   g[0][0].y = 2;
   CFreeTransformMesh<T8, T8> m;

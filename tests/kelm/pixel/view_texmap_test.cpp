@@ -13,7 +13,7 @@ namespace kelm {
 namespace {
 
 // Opaque noise, so that every sampler's colour can be told apart from its neighbours'.
-CImage32 Noise(int w, int h, uint32_t seed) {
+CImage32 ViewTexmapNoise(int w, int h, uint32_t seed) {
   CImage32 img;
   img.Resize(w, h);
   std::mt19937 rng(seed);
@@ -23,10 +23,10 @@ CImage32 Noise(int w, int h, uint32_t seed) {
   return img;
 }
 
-void Clear(CImageViewWin32& v) { v.Fill(TBpp32{}); }
+void ViewTexmapClear(CImageViewWin32& v) { v.Fill(TBpp32{}); }
 
 // The source rectangle (0, 0, w, h) placed with its corners at the four destination points.
-CTexmapVertex Quad(const double (&d)[4][2], double w, double h) {
+CTexmapVertex ViewTexmapQuad(const double (&d)[4][2], double w, double h) {
   CTexmapVertex c;
   c.Add(d[0][0], d[0][1], 0, 0);
   c.Add(d[1][0], d[1][1], w, 0);
@@ -43,12 +43,12 @@ CTexmapInfo Filter(TPixelGetFilter f, bool wrap = false) {
 }
 
 TEST(ViewTexmap, IdentityQuadIsACopyWithEveryFilter) {
-  const CImage32 src = Noise(37, 23, 1);
+  const CImage32 src = ViewTexmapNoise(37, 23, 1);
   for (TPixelGetFilter f : {PGF_Nearest, PGF_Bilinear, PGF_Bicubic}) {
     CImageViewWin32 view(37, 23);
-    Clear(view);
+    ViewTexmapClear(view);
     const double d[4][2] = {{0, 0}, {37, 0}, {37, 23}, {0, 23}};
-    const CTexmapVertex c = Quad(d, 37, 23);
+    const CTexmapVertex c = ViewTexmapQuad(d, 37, 23);
     const CTexmapInfo info = Filter(f);
     ASSERT_TRUE(Texmap(&info, &view, &src, nullptr, &c));
     int diff = 0;
@@ -78,16 +78,16 @@ TBpp32 BilinearRef(const CImage32& s, double u, double v) {
 }
 
 TEST(ViewTexmap, ScaledQuadFollowsTheDoubleReference) {
-  const CImage32 src = Noise(40, 30, 2);
+  const CImage32 src = ViewTexmapNoise(40, 30, 2);
   const double sx = 2.5, sy = 1.75, ox = 3.25, oy = 5.5;
   const int w = 120, h = 70;
   const double d[4][2] = {{ox, oy}, {ox + 40 * sx, oy}, {ox + 40 * sx, oy + 30 * sy}, {ox, oy + 30 * sy}};
-  const CTexmapVertex c = Quad(d, 40, 30);
+  const CTexmapVertex c = ViewTexmapQuad(d, 40, 30);
 
   // Nearest: the source pixel under the centre, allowing a hair of fixed-point drift at the
   // exact pixel boundaries.
   CImageViewWin32 near(w, h);
-  Clear(near);
+  ViewTexmapClear(near);
   CTexmapInfo info = Filter(PGF_Nearest);
   ASSERT_TRUE(Texmap(&info, &near, &src, nullptr, &c));
   int drawn = 0, bad = 0;
@@ -113,7 +113,7 @@ TEST(ViewTexmap, ScaledQuadFollowsTheDoubleReference) {
 
   // Bilinear: within the quantisation of the 8-bit weights, away from the source's border.
   CImageViewWin32 lin(w, h);
-  Clear(lin);
+  ViewTexmapClear(lin);
   info = Filter(PGF_Bilinear);
   ASSERT_TRUE(Texmap(&info, &lin, &src, nullptr, &c));
   int compared = 0, worst = 0;
@@ -132,7 +132,7 @@ TEST(ViewTexmap, ScaledQuadFollowsTheDoubleReference) {
 
 TEST(ViewTexmap, RotatedQuadNearestAgreesWithPixman) {
   const int sw = 64, sh = 48, w = 160, h = 150;
-  const CImage32 src = Noise(sw, sh, 3);
+  const CImage32 src = ViewTexmapNoise(sw, sh, 3);
   const double theta = 0.5236, s = 1.3, cx = 80.25, cy = 74.5;
   const double cs = std::cos(theta), sn = std::sin(theta);
   // Forward: dest = C + s·R(θ)·(src - centre of the source).
@@ -144,9 +144,9 @@ TEST(ViewTexmap, RotatedQuadNearestAgreesWithPixman) {
   double d[4][2];
   const double corners[4][2] = {{0, 0}, {double(sw), 0}, {double(sw), double(sh)}, {0, double(sh)}};
   for (int i = 0; i < 4; ++i) fwd(corners[i][0], corners[i][1], d[i][0], d[i][1]);
-  const CTexmapVertex c = Quad(d, sw, sh);
+  const CTexmapVertex c = ViewTexmapQuad(d, sw, sh);
   CImageViewWin32 view(w, h);
-  Clear(view);
+  ViewTexmapClear(view);
   const CTexmapInfo info = Filter(PGF_Nearest);
   ASSERT_TRUE(Texmap(&info, &view, &src, nullptr, &c));
 
@@ -217,7 +217,7 @@ TEST(ViewTexmap, MaskAndTextureWeightTheCoverage) {
   }();
   for (const Case& k : cases) {
     CImageViewWin32 view(4, 4);
-    Clear(view);
+    ViewTexmapClear(view);
     CImageTile<CImage8> mask;
     ASSERT_TRUE(mask.Resize(4, 4));
     mask.SetTileColor(0, 0, TBpp8{uint8_t(std::max(k.mask, 0))});
@@ -229,7 +229,7 @@ TEST(ViewTexmap, MaskAndTextureWeightTheCoverage) {
     info.textureOp = k.op;
     info.textureEffect = k.strength;
     const double d[4][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
-    const CTexmapVertex c = Quad(d, 4, 4);
+    const CTexmapVertex c = ViewTexmapQuad(d, 4, 4);
     ASSERT_TRUE(Texmap(&info, &view, &white, k.mask >= 0 ? &mask : nullptr, &c));
     // White at coverage Q on a transparent surface leaves alpha Q.
     EXPECT_EQ(view.PixelGet(2, 1).a, k.want) << k.mask << " " << k.s << " " << k.op << " " << k.strength;
@@ -245,7 +245,7 @@ TEST(ViewTexmap, TextureRepeatsFromItsOffset) {
   white.Resize(8, 8);
   white.Fill(TBpp32{255, 255, 255, 255});
   CImageViewWin32 view(8, 8);
-  Clear(view);
+  ViewTexmapClear(view);
   CTexmapInfo info = Filter(PGF_Nearest);
   info.texture = &tex;
   info.textureOp = 2;
@@ -253,7 +253,7 @@ TEST(ViewTexmap, TextureRepeatsFromItsOffset) {
   info.textureOffsetX = -7;
   info.textureOffsetY = 5;
   const double d[4][2] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
-  const CTexmapVertex c = Quad(d, 8, 8);
+  const CTexmapVertex c = ViewTexmapQuad(d, 8, 8);
   ASSERT_TRUE(Texmap(&info, &view, &white, nullptr, &c));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
@@ -265,7 +265,7 @@ TEST(ViewTexmap, TextureRepeatsFromItsOffset) {
 // ---- Outline, limits and wrap ----
 
 TEST(ViewTexmap, OutlineCasesAndRefusals) {
-  const CImage32 src = Noise(16, 16, 4);
+  const CImage32 src = ViewTexmapNoise(16, 16, 4);
   const CTexmapInfo info = Filter(PGF_Nearest);
   auto drawnCount = [](const CImageViewWin32& v) {
     int n = 0;
@@ -295,7 +295,7 @@ TEST(ViewTexmap, OutlineCasesAndRefusals) {
       {"far source", {{0, 0, -1e15, 3e14}, {16, 0, -1e15 + 9000, 3e14}, {16, 16, -1e15 + 9000, 3e14 + 16}, {0, 16, -1e15, 3e14 + 16}}, 0},
   };
   for (const Shape& s : shapes) {
-    Clear(view);
+    ViewTexmapClear(view);
     CTexmapVertex c;
     for (const TTexmapVertex& v : s.corners) c.Add(v.x, v.y, v.u, v.v);
     EXPECT_TRUE(Texmap(&info, &view, &src, nullptr, &c)) << s.name;
@@ -304,10 +304,10 @@ TEST(ViewTexmap, OutlineCasesAndRefusals) {
 }
 
 TEST(ViewTexmap, NearestWrapReadsTheFarSide) {
-  const CImage32 src = Noise(5, 4, 5);
+  const CImage32 src = ViewTexmapNoise(5, 4, 5);
   for (bool wrap : {true, false}) {
     CImageViewWin32 view(2, 2);
-    Clear(view);
+    ViewTexmapClear(view);
     // One destination pixel over source column -1 and row -1.
     CTexmapVertex c;
     c.Add(0, 0, -1, -1);

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace kelm;
-using P = CDizovBrushPreset;
+using BrushPresetP = CDizovBrushPreset;
 using U = CUnifiedPreset;
 constexpr int kP = CBrushInputControl::INPUT_PRESSURE;
 
@@ -26,7 +26,7 @@ const CBrushUnifiedTip& Tip0(const CBrushInfo& b) { return S0(b).tips[0]; }
 
 struct OldCase {
   const char* label;
-  P::TPreset preset;
+  BrushPresetP::TPreset preset;
   TBrushType kind;
   double size;
   bool pressureSize, pressureOpacity;
@@ -38,25 +38,25 @@ struct OldCase {
 };
 
 const OldCase kOld[] = {
-    {"Pen", P::SetPen, BRUSH_PEN, 15, true, false, 0, 1.0, -1, L"", -1},
-    {"PenFade", P::SetPenFade, BRUSH_PEN, 15, true, false, 0, 1.0, -1, L"", -1},
-    {"PenInkPool", P::SetPenInkPool, BRUSH_PEN, 15, true, false, 0, 1.0, -1, L"", -1},
-    {"Pencil", P::SetPencil, BRUSH_PEN, 10, true, true, 0.3, 1.0, -1, L"", -1},
-    {"Pencil2", P::SetPencil2, BRUSH_AIR, 12, true, true, 0.1, 0.75, -1, L"preset_canvas.vlp", 0.25},
-    {"Pencil3", P::SetPencil3, BRUSH_AIR, 12, true, true, 0.1, 0.75, -1, L"preset_sketch.vlp", 0.25},
-    {"Eraser", P::SetEraser, BRUSH_ERASE, 8.5, true, true, 0.6, 1.0, 0, L"", -1},
-    {"EraserCanvas", P::SetEraserCanvas, BRUSH_ERASE, 50, true, true, 0.6, -1, 1, L"preset_canvas.vlp", -1},
-    {"EraserSketch", P::SetEraserSketch, BRUSH_ERASE, 50, true, true, 0.6, -1, 1, L"preset_sketch.vlp", -1},
-    {"Edge", P::SetEdge, BRUSH_EDGE, 15, true, false, 0.2, 1.0, -1, L"", -1},
-    {"Edge2", P::SetEdge2, BRUSH_EDGE2, 15, true, false, 0.2, 1.0, -1, L"", -1},
-    {"Air", P::SetAir, BRUSH_AIR, 50, true, true, 0.8, 0.2, -1, L"", -1},
-    {"Air2", P::SetAir2, BRUSH_AIR, 100, true, true, 0.8, 0.2, -1, L"", -1},
-    {"Water", P::SetWater, BRUSH_WC, 80, true, true, 0.5, 0.7, 1, L"", -1},
-    {"Water2", P::SetWater2, BRUSH_WC, 80, true, true, 0.5, 0.75, 1, L"preset_noise.vlp", 0.25},
-    {"Blur", P::SetBlur, BRUSH_BLUR, 80, true, true, 0.8, 1.0, -1, L"", -1},
-    {"Finger", P::SetFinger, BRUSH_FINGER, 50, true, false, 0.6, -1, -1, L"", -1},
-    {"Mix", P::SetMix, BRUSH_MIX, 100, true, true, 0.7, 0.3, 1, L"", -1},
-    {"Mix2", P::SetMix2, BRUSH_MIX, 70, true, true, 0.7, 0.2, 0, L"", -1},
+    {"Pen", BrushPresetP::SetPen, BRUSH_PEN, 15, true, false, 0, 1.0, -1, L"", -1},
+    {"PenFade", BrushPresetP::SetPenFade, BRUSH_PEN, 15, true, false, 0, 1.0, -1, L"", -1},
+    {"PenInkPool", BrushPresetP::SetPenInkPool, BRUSH_PEN, 15, true, false, 0, 1.0, -1, L"", -1},
+    {"Pencil", BrushPresetP::SetPencil, BRUSH_PEN, 10, true, true, 0.3, 1.0, -1, L"", -1},
+    {"Pencil2", BrushPresetP::SetPencil2, BRUSH_AIR, 12, true, true, 0.1, 0.75, -1, L"preset_canvas.vlp", 0.25},
+    {"Pencil3", BrushPresetP::SetPencil3, BRUSH_AIR, 12, true, true, 0.1, 0.75, -1, L"preset_sketch.vlp", 0.25},
+    {"Eraser", BrushPresetP::SetEraser, BRUSH_ERASE, 8.5, true, true, 0.6, 1.0, 0, L"", -1},
+    {"EraserCanvas", BrushPresetP::SetEraserCanvas, BRUSH_ERASE, 50, true, true, 0.6, -1, 1, L"preset_canvas.vlp", -1},
+    {"EraserSketch", BrushPresetP::SetEraserSketch, BRUSH_ERASE, 50, true, true, 0.6, -1, 1, L"preset_sketch.vlp", -1},
+    {"Edge", BrushPresetP::SetEdge, BRUSH_EDGE, 15, true, false, 0.2, 1.0, -1, L"", -1},
+    {"Edge2", BrushPresetP::SetEdge2, BRUSH_EDGE2, 15, true, false, 0.2, 1.0, -1, L"", -1},
+    {"Air", BrushPresetP::SetAir, BRUSH_AIR, 50, true, true, 0.8, 0.2, -1, L"", -1},
+    {"Air2", BrushPresetP::SetAir2, BRUSH_AIR, 100, true, true, 0.8, 0.2, -1, L"", -1},
+    {"Water", BrushPresetP::SetWater, BRUSH_WC, 80, true, true, 0.5, 0.7, 1, L"", -1},
+    {"Water2", BrushPresetP::SetWater2, BRUSH_WC, 80, true, true, 0.5, 0.75, 1, L"preset_noise.vlp", 0.25},
+    {"Blur", BrushPresetP::SetBlur, BRUSH_BLUR, 80, true, true, 0.8, 1.0, -1, L"", -1},
+    {"Finger", BrushPresetP::SetFinger, BRUSH_FINGER, 50, true, false, 0.6, -1, -1, L"", -1},
+    {"Mix", BrushPresetP::SetMix, BRUSH_MIX, 100, true, true, 0.7, 0.3, 1, L"", -1},
+    {"Mix2", BrushPresetP::SetMix2, BRUSH_MIX, 70, true, true, 0.7, 0.2, 0, L"", -1},
 };
 
 TEST(BrushPresetOld, TableOfValues) {
@@ -85,7 +85,7 @@ TEST(BrushPresetOld, TableOfValues) {
 
 TEST(BrushPresetOld, PostProcessing) {
   CBrushInfo fade;
-  P::SetPenFade(&fade, L"f");
+  BrushPresetP::SetPenFade(&fade, L"f");
   EXPECT_TRUE(fade.postProcess.enabled);
   EXPECT_EQ(fade.postProcess.fadeInLen, 0.5);
   EXPECT_EQ(fade.postProcess.fadeOutLen, 0.5);
@@ -96,7 +96,7 @@ TEST(BrushPresetOld, PostProcessing) {
   EXPECT_EQ(fade.postProcess.inkPoolOutAdd, 0);
 
   CBrushInfo ink;
-  P::SetPenInkPool(&ink, L"i");
+  BrushPresetP::SetPenInkPool(&ink, L"i");
   CStrokePP preset;
   preset.SetInkPoolPreset();
   EXPECT_TRUE(ink.postProcess.enabled);
@@ -107,7 +107,7 @@ TEST(BrushPresetOld, PostProcessing) {
   EXPECT_EQ(ink.postProcess.stylusMul, preset.stylusMul);
 
   CBrushInfo plain;
-  P::SetPen(&plain, L"");
+  BrushPresetP::SetPen(&plain, L"");
   EXPECT_FALSE(plain.postProcess.enabled);
   EXPECT_EQ(plain.name, L"");  // stored even when empty
 }
@@ -116,29 +116,29 @@ TEST(BrushPresetOld, PostProcessing) {
 
 struct ImageCase {
   const char* label;
-  P::TPreset preset;
+  BrushPresetP::TPreset preset;
   TBrushType kind;
   double size;
   std::vector<std::pair<int, int>> rows;
 };
 
 const ImageCase kImage[] = {
-    {"Hira", P::SetBitmapHira, BRUSH_BITMAP_WC, 80, {{0, 10}, {1, 1}, {3, 0}}},
-    {"Leaf", P::SetBitmapLeaf, BRUSH_SCATTER_WC, 100, {{1, 30}, {2, 40}}},
-    {"Leaf2", P::SetBitmapLeaf2, BRUSH_SCATTER_WC, 100, {{1, 30}, {2, 40}}},
-    {"Flower", P::SetBitmapFlower, BRUSH_SCATTER, 150, {{2, 50}, {7, 30}}},
-    {"Particle", P::SetBitmapParticle, BRUSH_SCATTER, 150, {{1, 20}, {2, 100}, {7, 40}}},
-    {"Star", P::SetBitmapStar, BRUSH_SCATTER, 100, {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
-    {"Star2", P::SetBitmapStar2, BRUSH_SCATTER, 100, {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
-    {"Star3", P::SetBitmapStar3, BRUSH_SCATTER, 100, {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
-    {"Stalk", P::SetBitmapStalk, BRUSH_ROLLER, 60, {}},
-    {"Stalk2", P::SetBitmapStalk2, BRUSH_ROLLER, 60, {}},
-    {"Stalk3", P::SetBitmapStalk3, BRUSH_ROLLER, 60, {}},
-    {"Arrow", P::SetBitmapArrow, BRUSH_ROLLER, 30, {}},
-    {"Ramen", P::SetBitmapRamen, BRUSH_ROLLER, 80, {}},
-    {"Corvan", P::SetBitmapCorvan, BRUSH_BITMAP, 80, {{0, 60}, {4, 0}}},
-    {"Corvan2", P::SetBitmapCorvan2, BRUSH_PATTERN, 80, {}},
-    {"Corvan3", P::SetBitmapCorvan3, BRUSH_ROLLER, 80, {{0, 0}, {2, 100}}},
+    {"Hira", BrushPresetP::SetBitmapHira, BRUSH_BITMAP_WC, 80, {{0, 10}, {1, 1}, {3, 0}}},
+    {"Leaf", BrushPresetP::SetBitmapLeaf, BRUSH_SCATTER_WC, 100, {{1, 30}, {2, 40}}},
+    {"Leaf2", BrushPresetP::SetBitmapLeaf2, BRUSH_SCATTER_WC, 100, {{1, 30}, {2, 40}}},
+    {"Flower", BrushPresetP::SetBitmapFlower, BRUSH_SCATTER, 150, {{2, 50}, {7, 30}}},
+    {"Particle", BrushPresetP::SetBitmapParticle, BRUSH_SCATTER, 150, {{1, 20}, {2, 100}, {7, 40}}},
+    {"Star", BrushPresetP::SetBitmapStar, BRUSH_SCATTER, 100, {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
+    {"Star2", BrushPresetP::SetBitmapStar2, BRUSH_SCATTER, 100, {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
+    {"Star3", BrushPresetP::SetBitmapStar3, BRUSH_SCATTER, 100, {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
+    {"Stalk", BrushPresetP::SetBitmapStalk, BRUSH_ROLLER, 60, {}},
+    {"Stalk2", BrushPresetP::SetBitmapStalk2, BRUSH_ROLLER, 60, {}},
+    {"Stalk3", BrushPresetP::SetBitmapStalk3, BRUSH_ROLLER, 60, {}},
+    {"Arrow", BrushPresetP::SetBitmapArrow, BRUSH_ROLLER, 30, {}},
+    {"Ramen", BrushPresetP::SetBitmapRamen, BRUSH_ROLLER, 80, {}},
+    {"Corvan", BrushPresetP::SetBitmapCorvan, BRUSH_BITMAP, 80, {{0, 60}, {4, 0}}},
+    {"Corvan2", BrushPresetP::SetBitmapCorvan2, BRUSH_PATTERN, 80, {}},
+    {"Corvan3", BrushPresetP::SetBitmapCorvan3, BRUSH_ROLLER, 80, {{0, 0}, {2, 100}}},
 };
 
 TEST(BrushPresetImage, TableOfValuesOverTheKindDefaults) {
@@ -176,12 +176,12 @@ TEST(BrushPresetImage, SameKindKeepsOtherRowsNewKindInstallsDefaults) {
   CBrushInfo scatter;
   scatter.SetScatter();
   for (int r = 0; r < 9; ++r) scatter.property.value[size_t(r)] = 3;
-  P::SetBitmapStar(&scatter, L"s");
+  BrushPresetP::SetBitmapStar(&scatter, L"s");
   for (int r : {3, 4, 5, 6, 8}) EXPECT_EQ(scatter.property.value[size_t(r)], 3) << r;
   EXPECT_EQ(scatter.property.value[0], 15);
 
   CBrushInfo pen;
-  P::SetBitmapStar(&pen, L"s");
+  BrushPresetP::SetBitmapStar(&pen, L"s");
   CBrushInfo fresh;
   fresh.SetScatter();
   EXPECT_EQ(pen.property.num, 9);
@@ -202,22 +202,22 @@ TEST(BrushPresetImage, SizesClampOnlyForImagePresets) {
 }
 
 TEST(BrushPresetList, DefaultOrder) {
-  const P::TPreset old[] = {P::SetPen,   P::SetPenFade, P::SetPencil, P::SetPencil2, P::SetPencil3,
-                            P::SetEraser, P::SetAir,    P::SetWater,  P::SetWater2,  P::SetEdge,
-                            P::SetEdge2, P::SetBlur,    P::SetFinger, P::SetMix,     P::SetMix2};
-  ASSERT_EQ(std::size(old), size_t(P::kDefaultListOld));
-  for (int i = 0; i < P::kDefaultListOld; ++i) EXPECT_EQ(P::kDefaultOld[i], old[i]) << i;
-  const P::TPreset image[] = {P::SetBitmapHira,   P::SetBitmapFlower, P::SetBitmapLeaf,
-                              P::SetBitmapLeaf2,  P::SetBitmapParticle, P::SetBitmapArrow,
-                              P::SetBitmapRamen,  P::SetBitmapStalk,  P::SetBitmapStalk2,
-                              P::SetBitmapStalk3, P::SetBitmapStar,   P::SetBitmapStar2,
-                              P::SetBitmapStar3};
-  ASSERT_EQ(std::size(image), size_t(P::kDefaultListImage));
-  for (int i = 0; i < P::kDefaultListImage; ++i) {
-    EXPECT_EQ(P::kDefaultImage[i].preset, image[i]) << i;
+  const BrushPresetP::TPreset old[] = {BrushPresetP::SetPen,   BrushPresetP::SetPenFade, BrushPresetP::SetPencil, BrushPresetP::SetPencil2, BrushPresetP::SetPencil3,
+                            BrushPresetP::SetEraser, BrushPresetP::SetAir,    BrushPresetP::SetWater,  BrushPresetP::SetWater2,  BrushPresetP::SetEdge,
+                            BrushPresetP::SetEdge2, BrushPresetP::SetBlur,    BrushPresetP::SetFinger, BrushPresetP::SetMix,     BrushPresetP::SetMix2};
+  ASSERT_EQ(std::size(old), size_t(BrushPresetP::kDefaultListOld));
+  for (int i = 0; i < BrushPresetP::kDefaultListOld; ++i) EXPECT_EQ(BrushPresetP::kDefaultOld[i], old[i]) << i;
+  const BrushPresetP::TPreset image[] = {BrushPresetP::SetBitmapHira,   BrushPresetP::SetBitmapFlower, BrushPresetP::SetBitmapLeaf,
+                              BrushPresetP::SetBitmapLeaf2,  BrushPresetP::SetBitmapParticle, BrushPresetP::SetBitmapArrow,
+                              BrushPresetP::SetBitmapRamen,  BrushPresetP::SetBitmapStalk,  BrushPresetP::SetBitmapStalk2,
+                              BrushPresetP::SetBitmapStalk3, BrushPresetP::SetBitmapStar,   BrushPresetP::SetBitmapStar2,
+                              BrushPresetP::SetBitmapStar3};
+  ASSERT_EQ(std::size(image), size_t(BrushPresetP::kDefaultListImage));
+  for (int i = 0; i < BrushPresetP::kDefaultListImage; ++i) {
+    EXPECT_EQ(BrushPresetP::kDefaultImage[i].preset, image[i]) << i;
   }
-  EXPECT_STREQ(P::kDefaultImage[0].tipFile, L"bb_hirafude_rnd.png");
-  EXPECT_STREQ(P::kDefaultImage[12].tipFile, L"bb_star3.png");
+  EXPECT_STREQ(BrushPresetP::kDefaultImage[0].tipFile, L"bb_hirafude_rnd.png");
+  EXPECT_STREQ(BrushPresetP::kDefaultImage[12].tipFile, L"bb_star3.png");
 }
 
 // ---- Unified presets ----

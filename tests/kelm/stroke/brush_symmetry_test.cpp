@@ -13,9 +13,9 @@
 namespace kelm {
 namespace {
 
-using V = CVector2<double>;
+using BrushSymmetryV = CVector2<double>;
 
-V Map(const CDizovBrushSymmetry& s, V p, int copy, int w, int h, V start = {}) {
+BrushSymmetryV Map(const CDizovBrushSymmetry& s, BrushSymmetryV p, int copy, int w, int h, BrushSymmetryV start = {}) {
   s.Apply(p.x, p.y, copy, w, h, start);
   return p;
 }
@@ -29,11 +29,11 @@ TEST(BrushSymmetry, Defaults) {
   EXPECT_EQ(s.TileNumX(), 2);
   EXPECT_EQ(s.TileNumY(), 2);
   EXPECT_FALSE(s.HalfDrop());
-  EXPECT_EQ(s.CenterOfs(), V(0, 0));
+  EXPECT_EQ(s.CenterOfs(), BrushSymmetryV(0, 0));
   EXPECT_EQ(s.LineAxis().x2, 100);
   EXPECT_TRUE(s.OffsetEnabled());
   EXPECT_EQ(s.StrokeNum(), 1);
-  EXPECT_EQ(Map(s, {3, 4}, 0, 10, 10), V(3, 4));
+  EXPECT_EQ(Map(s, {3, 4}, 0, 10, 10), BrushSymmetryV(3, 4));
 }
 
 TEST(BrushSymmetry, StrokeNumAndTileCounts) {
@@ -51,10 +51,10 @@ TEST(BrushSymmetry, StrokeNumAndTileCounts) {
     s.RotateNum() = n;
     s.RotateMirror() = false;
     EXPECT_EQ(s.StrokeNum(), 1);
-    EXPECT_EQ(Map(s, {7, 9}, 0, 100, 100), V(7, 9));
+    EXPECT_EQ(Map(s, {7, 9}, 0, 100, 100), BrushSymmetryV(7, 9));
     s.RotateMirror() = true;
     EXPECT_EQ(s.StrokeNum(), 2);
-    const V m = Map(s, {60, 50}, 1, 100, 100);  // mirrored across the vertical through C
+    const BrushSymmetryV m = Map(s, {60, 50}, 1, 100, 100);  // mirrored across the vertical through C
     EXPECT_NEAR(m.x, 40, 1e-9);
     EXPECT_NEAR(m.y, 50, 1e-9);
   }
@@ -73,8 +73,8 @@ TEST(BrushSymmetry, StrokeNumAndTileCounts) {
 TEST(BrushSymmetry, LineCopies) {
   struct Row {
     int lineType;
-    V centerOfs;
-    V in, out;
+    BrushSymmetryV centerOfs;
+    BrushSymmetryV in, out;
   };
   // Canvas 1000 x 600: C = (500, 300) + centerOfs. The free axis is (0, 0)-(100, 100).
   const Row rows[] = {
@@ -90,7 +90,7 @@ TEST(BrushSymmetry, LineCopies) {
     s.LineType() = r.lineType;
     s.CenterOfs() = r.centerOfs;
     EXPECT_EQ(Map(s, r.in, 0, 1000, 600), r.in);
-    const V out = Map(s, r.in, 1, 1000, 600);
+    const BrushSymmetryV out = Map(s, r.in, 1, 1000, 600);
     EXPECT_NEAR(out.x, r.out.x, 1e-9) << r.lineType;
     EXPECT_NEAR(out.y, r.out.y, 1e-9) << r.lineType;
   }
@@ -104,9 +104,9 @@ TEST(BrushSymmetry, RotateCopiesMatchQTransform) {
       s.SetType(CDizovBrushSymmetry::TYPE_ROTATE);
       s.RotateNum() = n;
       s.RotateMirror() = mirror;
-      s.CenterOfs() = V(-30, 12.5);
+      s.CenterOfs() = BrushSymmetryV(-30, 12.5);
       const QPointF c(w * 0.5 - 30, h * 0.5 + 12.5);
-      for (const V p : {V(500, 100), V(10, 480), V(370, 262.5), V(400.25, -50)}) {
+      for (const BrushSymmetryV p : {BrushSymmetryV(500, 100), BrushSymmetryV(10, 480), BrushSymmetryV(370, 262.5), BrushSymmetryV(400.25, -50)}) {
         const QPointF q(p.x, p.y);
         for (int k = 0; k < s.StrokeNum(); ++k) {
           QPointF expected;
@@ -124,7 +124,7 @@ TEST(BrushSymmetry, RotateCopiesMatchQTransform) {
                            .translate(-c.x(), -c.y())
                            .map(q);
           }
-          const V out = Map(s, p, k, int(w), int(h));
+          const BrushSymmetryV out = Map(s, p, k, int(w), int(h));
           EXPECT_NEAR(out.x, expected.x(), 1e-9) << n << " " << mirror << " " << k;
           EXPECT_NEAR(out.y, expected.y(), 1e-9) << n << " " << mirror << " " << k;
         }
@@ -134,7 +134,7 @@ TEST(BrushSymmetry, RotateCopiesMatchQTransform) {
   CDizovBrushSymmetry s;
   s.SetType(CDizovBrushSymmetry::TYPE_ROTATE);
   s.RotateNum() = 4;
-  const V out = Map(s, {510, 300}, 1, 1000, 600);
+  const BrushSymmetryV out = Map(s, {510, 300}, 1, 1000, 600);
   EXPECT_NEAR(out.x, 500, 1e-9);
   EXPECT_NEAR(out.y, 310, 1e-9);
 }
@@ -143,9 +143,9 @@ TEST(BrushSymmetry, TileCopies) {
   struct Row {
     int nx, ny;
     bool halfDrop;
-    V start, in;
+    BrushSymmetryV start, in;
     int copy;
-    V out;
+    BrushSymmetryV out;
   };
   // Canvas 400 x 300.
   const Row rows[] = {
@@ -171,8 +171,8 @@ TEST(BrushSymmetry, TileCopies) {
     s.SetType(CDizovBrushSymmetry::TYPE_TILE);
     s.SetTileNum(r.nx, r.ny);
     s.SetHalfDrop(r.halfDrop);
-    s.CenterOfs() = V(33, 44);  // tiles ignore the centre
-    const V out = Map(s, r.in, r.copy, 400, 300, r.start);
+    s.CenterOfs() = BrushSymmetryV(33, 44);  // tiles ignore the centre
+    const BrushSymmetryV out = Map(s, r.in, r.copy, 400, 300, r.start);
     EXPECT_NEAR(out.x, r.out.x, 1e-9) << r.copy;
     EXPECT_NEAR(out.y, r.out.y, 1e-9) << r.copy;
   }
@@ -181,27 +181,27 @@ TEST(BrushSymmetry, TileCopies) {
 TEST(BrushSymmetry, VectorFormsAndLayerOffset) {
   CDizovBrushSymmetry s;
   s.SetType(CDizovBrushSymmetry::TYPE_LINE);  // vertical axis at x = 50 on a 100-wide canvas
-  std::vector<V> pts = {{10, 1}, {60, 2}};
-  s.Apply(pts, 1, 100, 100, V());
-  EXPECT_EQ(pts, (std::vector<V>{{90, 1}, {40, 2}}));
-  std::vector<std::vector<V>> lists = {{{0, 0}}, {{25, 5}, {50, 5}}};
-  s.Apply(lists, 1, 100, 100, V());
-  EXPECT_EQ(lists[0][0], V(100, 0));
-  EXPECT_EQ(lists[1][0], V(75, 5));
-  EXPECT_EQ(lists[1][1], V(50, 5));
+  std::vector<BrushSymmetryV> pts = {{10, 1}, {60, 2}};
+  s.Apply(pts, 1, 100, 100, BrushSymmetryV());
+  EXPECT_EQ(pts, (std::vector<BrushSymmetryV>{{90, 1}, {40, 2}}));
+  std::vector<std::vector<BrushSymmetryV>> lists = {{{0, 0}}, {{25, 5}, {50, 5}}};
+  s.Apply(lists, 1, 100, 100, BrushSymmetryV());
+  EXPECT_EQ(lists[0][0], BrushSymmetryV(100, 0));
+  EXPECT_EQ(lists[1][0], BrushSymmetryV(75, 5));
+  EXPECT_EQ(lists[1][1], BrushSymmetryV(50, 5));
 
   // A layer at (20, -128): layer x 10 is canvas x 30, mirrored to 70, layer x 50.
   double x = 10, y = 7;
-  s.GetSymmetricPos(1, &x, &y, 20, -128, 100, 100, V());
+  s.GetSymmetricPos(1, &x, &y, 20, -128, 100, 100, BrushSymmetryV());
   EXPECT_EQ(x, 50);
   EXPECT_EQ(y, 7);
   x = 10;
-  s.GetSymmetricPos(0, &x, &y, 20, -128, 100, 100, V());
+  s.GetSymmetricPos(0, &x, &y, 20, -128, 100, 100, BrushSymmetryV());
   EXPECT_EQ(x, 10);
   CDizovBrushSymmetry none;
   x = 3;
   y = 4;
-  none.GetSymmetricPos(0, &x, &y, 5, 5, 10, 10, V());
+  none.GetSymmetricPos(0, &x, &y, 5, 5, 10, 10, BrushSymmetryV());
   EXPECT_EQ(x, 3);
   EXPECT_EQ(y, 4);
 }

@@ -14,7 +14,7 @@ namespace {
 using namespace kelm;
 using S = CBrushUnifiedStroke;
 
-constexpr int P = CBrushInputControl::INPUT_PRESSURE;
+constexpr int BrushUnifiedP = CBrushInputControl::INPUT_PRESSURE;
 
 // Tips told apart by their weight.
 std::vector<int> Weights(const S& s) {
@@ -43,11 +43,11 @@ TEST(BrushUnified, Defaults) {
   EXPECT_TRUE(s.tips[0].TypeCircle());
   EXPECT_EQ(s.Interval(), 0.1);
   EXPECT_EQ(s.opacity, 1.0);
-  EXPECT_TRUE(s.sizeControl.enabled[P]);
-  EXPECT_TRUE(s.opacityControl.enabled[P]);
-  EXPECT_TRUE(s.gradControl.enabled[P]);
-  EXPECT_TRUE(s.tipIndexControl.enabled[P]);
-  EXPECT_FALSE(s.ofsControl.enabled[P]);
+  EXPECT_TRUE(s.sizeControl.enabled[BrushUnifiedP]);
+  EXPECT_TRUE(s.opacityControl.enabled[BrushUnifiedP]);
+  EXPECT_TRUE(s.gradControl.enabled[BrushUnifiedP]);
+  EXPECT_TRUE(s.tipIndexControl.enabled[BrushUnifiedP]);
+  EXPECT_FALSE(s.ofsControl.enabled[BrushUnifiedP]);
   EXPECT_TRUE(s.TextureEnabled());
   EXPECT_EQ(s.Blend(), BLEND_NORMAL);
   EXPECT_EQ(s.strokeColorSpec, UIColorHighlight());

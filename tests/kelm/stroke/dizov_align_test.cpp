@@ -5,7 +5,7 @@
 namespace kelm {
 namespace {
 
-using V = CVector2<double>;
+using DizovAlignV = CVector2<double>;
 
 TEST(DizovAlign, AsBuiltAndCopiedByValue) {
   CDizovAlign a;
@@ -37,24 +37,24 @@ TEST(DizovAlign, MoveAndMulFollowTheCanvas) {
   a.curve = {{1.5, 2}};
   a.curveSaved = {{-3, 4}};
   a.curveWork = {{0, 0}, {10, 10}};
-  a.vanishPos = {V(1, 1), V(2, 2), V(3, 3), V(4, 4)};
+  a.vanishPos = {DizovAlignV(1, 1), DizovAlignV(2, 2), DizovAlignV(3, 3), DizovAlignV(4, 4)};
   a.customVertex = {{7, 7}};
   a.Move(5, -2);
   EXPECT_EQ(a.centerX, 15);
   EXPECT_EQ(a.centerY, 8);
-  EXPECT_EQ(a.curve, (std::vector<V>{{6.5, 0}}));
-  EXPECT_EQ(a.curveSaved, (std::vector<V>{{2, 2}}));
-  EXPECT_EQ(a.curveWork, (std::vector<V>{{5, -2}, {15, 8}}));
-  EXPECT_EQ(a.vanishPos[3], V(9, 2));
+  EXPECT_EQ(a.curve, (std::vector<DizovAlignV>{{6.5, 0}}));
+  EXPECT_EQ(a.curveSaved, (std::vector<DizovAlignV>{{2, 2}}));
+  EXPECT_EQ(a.curveWork, (std::vector<DizovAlignV>{{5, -2}, {15, 8}}));
+  EXPECT_EQ(a.vanishPos[3], DizovAlignV(9, 2));
   a.Mul(0.5, 3);
   EXPECT_EQ(a.centerX, 7);  // trunc(7.5)
   EXPECT_EQ(a.centerY, 24);
-  EXPECT_EQ(a.curve, (std::vector<V>{{3.25, 0}}));
-  EXPECT_EQ(a.curveWork[1], V(7.5, 24));
-  EXPECT_EQ(a.vanishPos[0], V(3, -3));
+  EXPECT_EQ(a.curve, (std::vector<DizovAlignV>{{3.25, 0}}));
+  EXPECT_EQ(a.curveWork[1], DizovAlignV(7.5, 24));
+  EXPECT_EQ(a.vanishPos[0], DizovAlignV(3, -3));
   EXPECT_EQ(a.paraAngle, 0.25);
   // The custom vertex ruler is the program's own and stays where it was put.
-  EXPECT_EQ(a.customVertex, (std::vector<V>{{7, 7}}));
+  EXPECT_EQ(a.customVertex, (std::vector<DizovAlignV>{{7, 7}}));
 }
 
 
@@ -106,21 +106,21 @@ TEST(DizovAlign, CustomRulersAndResets) {
   a.SetBrushCustomXY(&Halve);
   EXPECT_TRUE(a.BrushCustomXY());
   EXPECT_EQ(a.customXY, &Halve);
-  std::vector<V> pts = {{1, 2}, {3, 4}};
+  std::vector<DizovAlignV> pts = {{1, 2}, {3, 4}};
   a.SetBrushCustomVertex(pts);
-  pts[0] = V(9, 9);  // a copy was taken
+  pts[0] = DizovAlignV(9, 9);  // a copy was taken
   EXPECT_TRUE(a.BrushCustomVertex());
-  EXPECT_EQ(a.customVertex, (std::vector<V>{{1, 2}, {3, 4}}));
+  EXPECT_EQ(a.customVertex, (std::vector<DizovAlignV>{{1, 2}, {3, 4}}));
 
   a.vanishNum = 3;
   a.vanishPointX = 5;
   a.vanishPointY = 6;
-  a.vanishPos[0] = V(1, 1);
+  a.vanishPos[0] = DizovAlignV(1, 1);
   a.InitVanish();
   EXPECT_EQ(a.vanishNum, 0);
   EXPECT_EQ(a.vanishPointX, 0);
   EXPECT_EQ(a.vanishPointY, 0);
-  EXPECT_EQ(a.vanishPos[0], V(1, 1));
+  EXPECT_EQ(a.vanishPos[0], DizovAlignV(1, 1));
   a.view3D = {1, 2, 3, 4, 5};
   a.Init3D();
   for (int v : a.view3D) EXPECT_EQ(v, -1);
@@ -157,57 +157,57 @@ TEST(DizovAlign, CurveFlipsAndCommits) {
   a.curve = {{1, 10}};
   a.CurveUpdown();
   a.CurveMirror();
-  EXPECT_EQ(a.curve, (std::vector<V>{{1, 10}}));  // fewer than two points: nothing
+  EXPECT_EQ(a.curve, (std::vector<DizovAlignV>{{1, 10}}));  // fewer than two points: nothing
   EXPECT_TRUE(a.curveSaved.empty());
 
   a.curve = {{0, 10}, {4, 20}, {10, 12}};
   a.CurveUpdown();
-  EXPECT_EQ(a.curve, (std::vector<V>{{0, 20}, {4, 10}, {10, 18}}));
+  EXPECT_EQ(a.curve, (std::vector<DizovAlignV>{{0, 20}, {4, 10}, {10, 18}}));
   EXPECT_EQ(a.curveSaved, a.curve);
   a.CurveMirror();
-  EXPECT_EQ(a.curve, (std::vector<V>{{10, 20}, {6, 10}, {0, 18}}));
+  EXPECT_EQ(a.curve, (std::vector<DizovAlignV>{{10, 20}, {6, 10}, {0, 18}}));
   EXPECT_EQ(a.curveSaved, a.curve);
 
   // An uncommitted drag is reverted; Done commits.
   a.curveClosedSaved = true;
-  a.curve[0] = V(50, 50);
+  a.curve[0] = DizovAlignV(50, 50);
   a.curveClosed = false;
   a.RevertCurve();
-  EXPECT_EQ(a.curve[0], V(10, 20));
+  EXPECT_EQ(a.curve[0], DizovAlignV(10, 20));
   EXPECT_TRUE(a.curveClosed);
 
   a.curveStretchDrag = {true, false, true};
   EXPECT_TRUE(a.CurveDragging());
-  a.curve[0] = V(1, 1);
+  a.curve[0] = DizovAlignV(1, 1);
   a.DoneCurveStretch();
   EXPECT_FALSE(a.CurveDragging());
-  EXPECT_EQ(a.curveSaved[0], V(1, 1));
+  EXPECT_EQ(a.curveSaved[0], DizovAlignV(1, 1));
 
   a.curveRotateDrag = true;
   a.curveRotateAngle = 0.3;
   EXPECT_TRUE(a.CurveDragging());
-  a.curve[0] = V(2, 2);
+  a.curve[0] = DizovAlignV(2, 2);
   a.DoneCurveRotate();
   EXPECT_FALSE(a.curveRotateDrag);
   EXPECT_EQ(a.curveRotateAngle, 0);
-  EXPECT_EQ(a.curveSaved[0], V(2, 2));
+  EXPECT_EQ(a.curveSaved[0], DizovAlignV(2, 2));
 
   a.curveBarDrag = true;
-  a.curve[0] = V(3, 3);
+  a.curve[0] = DizovAlignV(3, 3);
   a.DoneCurveBar();
   EXPECT_FALSE(a.curveBarDrag);
-  EXPECT_EQ(a.curveSaved[0], V(3, 3));
+  EXPECT_EQ(a.curveSaved[0], DizovAlignV(3, 3));
 
   a.curveOtherDrag = true;
   a.curvePointDrag = true;
   a.curvePointIndex = 2;
   EXPECT_TRUE(a.CurveDragging());
-  a.curve[0] = V(4, 4);
+  a.curve[0] = DizovAlignV(4, 4);
   a.EndCurveDragging();
   EXPECT_FALSE(a.curveOtherDrag);
   EXPECT_FALSE(a.curvePointDrag);
   EXPECT_EQ(a.curvePointIndex, -1);
-  EXPECT_EQ(a.curveSaved[0], V(3, 3));  // no commit
+  EXPECT_EQ(a.curveSaved[0], DizovAlignV(3, 3));  // no commit
 }
 
 TEST(DizovAlign, SetEllipseMakesAClosed65PointCurve) {
@@ -216,17 +216,17 @@ TEST(DizovAlign, SetEllipseMakesAClosed65PointCurve) {
   ASSERT_EQ(a.curve.size(), 65u);
   EXPECT_TRUE(a.curveClosed);
   EXPECT_EQ(a.curveSaved, a.curve);
-  EXPECT_EQ(a.curve.front(), V(100, 60));  // sin 0, cos 0
+  EXPECT_EQ(a.curve.front(), DizovAlignV(100, 60));  // sin 0, cos 0
   EXPECT_NEAR(a.curve.back().x, a.curve.front().x, 1e-9);
   EXPECT_NEAR(a.curve.back().y, a.curve.front().y, 1e-9);
   EXPECT_NEAR(a.curve[16].x, 120, 1e-9);  // a quarter turn: sin = 1
   EXPECT_NEAR(a.curve[16].y, 50, 1e-9);
-  for (const V& p : a.curve) {
+  for (const DizovAlignV& p : a.curve) {
     EXPECT_NEAR((p.x - 100) * (p.x - 100) / 400 + (p.y - 50) * (p.y - 50) / 100, 1.0, 1e-12);
   }
   a.SetEllipse(0, 0, 5);
   ASSERT_EQ(a.curve.size(), 65u);
-  for (const V& p : a.curve) EXPECT_NEAR(p.Length(), 5.0, 1e-12);
+  for (const DizovAlignV& p : a.curve) EXPECT_NEAR(p.Length(), 5.0, 1e-12);
 
   a.curvePending = true;
   a.curveBarDrag = true;

@@ -7,7 +7,7 @@
 namespace kelm {
 namespace {
 
-using V = CVector2<double>;
+using SnapDataV = CVector2<double>;
 
 TEST(SnapData, AsBuiltAndCopied) {
   CSnapData s;
@@ -18,7 +18,7 @@ TEST(SnapData, AsBuiltAndCopied) {
   EXPECT_EQ(s.centerY, 0);
   EXPECT_TRUE(s.curve.empty());
   EXPECT_FALSE(s.closed);
-  for (const V& p : s.vanishPos) EXPECT_EQ(p, V(0, 0));
+  for (const SnapDataV& p : s.vanishPos) EXPECT_EQ(p, SnapDataV(0, 0));
   EXPECT_EQ(s.vanishNum, 0);
 
   s.type = CSnapData::TYPE_CURVE;
@@ -40,17 +40,17 @@ TEST(SnapData, MoveAndMulFollowTheCanvas) {
   s.centerX = 10;
   s.centerY = -7;
   s.curve = {{1.5, 2}, {-3, 4}};
-  s.vanishPos = {V(1, 1), V(2, 2), V(3, 3), V(4, 4)};
+  s.vanishPos = {SnapDataV(1, 1), SnapDataV(2, 2), SnapDataV(3, 3), SnapDataV(4, 4)};
   s.Move(5, -2);
   EXPECT_EQ(s.centerX, 15);
   EXPECT_EQ(s.centerY, -9);
-  EXPECT_EQ(s.curve, (std::vector<V>{{6.5, 0}, {2, 2}}));
-  EXPECT_EQ(s.vanishPos[3], V(9, 2));
+  EXPECT_EQ(s.curve, (std::vector<SnapDataV>{{6.5, 0}, {2, 2}}));
+  EXPECT_EQ(s.vanishPos[3], SnapDataV(9, 2));
   s.Mul(0.5, 3);
   EXPECT_EQ(s.centerX, 7);   // trunc(7.5)
   EXPECT_EQ(s.centerY, -27);
-  EXPECT_EQ(s.curve, (std::vector<V>{{3.25, 0}, {1, 6}}));
-  EXPECT_EQ(s.vanishPos[0], V(3, 0 * 3 + -1 * 3));
+  EXPECT_EQ(s.curve, (std::vector<SnapDataV>{{3.25, 0}, {1, 6}}));
+  EXPECT_EQ(s.vanishPos[0], SnapDataV(3, 0 * 3 + -1 * 3));
   EXPECT_EQ(s.angle, 0.5);
 }
 
@@ -62,7 +62,7 @@ TEST(SnapData, GetStoresOnlyTheFiveStoredRulers) {
   a.centerY = 50;
   a.curve = {{1, 1}, {2, 3}};
   a.curveClosed = true;
-  a.vanishPos = {V(1, 2), V(3, 4), V(5, 6), V(7, 8)};
+  a.vanishPos = {SnapDataV(1, 2), SnapDataV(3, 4), SnapDataV(5, 6), SnapDataV(7, 8)};
   a.vanishNum = 4;
   const struct {
     CDizovAlign::TBrush b;
@@ -88,7 +88,7 @@ TEST(SnapData, GetStoresOnlyTheFiveStoredRulers) {
   EXPECT_TRUE(s.closed);
   a.brush = CDizovAlign::BRUSH_FOUR;
   s.Get(&a);
-  EXPECT_EQ(s.vanishPos[3], V(7, 8));
+  EXPECT_EQ(s.vanishPos[3], SnapDataV(7, 8));
   EXPECT_EQ(s.vanishNum, 4);
   a.brush = CDizovAlign::BRUSH_CIRCLE;
   s.Get(&a);
@@ -114,7 +114,7 @@ TEST(SnapData, SetMakesTheRulerActiveAndEndsPending) {
   s.centerY = 8;
   s.curve = {{1, 1}, {5, 5}};
   s.closed = true;
-  s.vanishPos = {V(1, 2), V(3, 4), V(5, 6), V(7, 8)};
+  s.vanishPos = {SnapDataV(1, 2), SnapDataV(3, 4), SnapDataV(5, 6), SnapDataV(7, 8)};
   s.vanishNum = 3;
   const struct {
     int type;

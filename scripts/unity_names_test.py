@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Tests of unity_names.py on small folders of test files written for each case."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import unity_names  # noqa: E402
+
+
+def make_tree(root, files, alone=()):
+    """Writes a repository with one test folder, tests/x, holding `files` (name -> text)."""
+    os.makedirs(os.path.join(root, "tests", "x"))
+    os.makedirs(os.path.join(root, "cmake"))
+    with open(os.path.join(root, "CMakeLists.txt"), "w") as f:
+        f.write("velmio_tests(x lib_x)\n")
+    with open(os.path.join(root, "cmake", "velmio.cmake"), "w") as f:
+        f.write("set(VELMIO_TEST_UNITY_ALONE\n%s)\n" % "".join(
+            "    x/%s  # a reason\n" % a for a in alone))
+    for name, text in files.items():
+        with open(os.path.join(root, "tests", "x", name), "w") as f:
+            f.write(textwrap.dedent(text))
+
+
+class UnityNamesTest(unittest.TestCase):
+    def clashes(self, files, alone=()):
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, files, alone)
+            return unity_names.check(root)
+
+    def test_cases(self):
+        # (what, files, substrings of the expected messages; none for a clean folder)
+        helper = "namespace {\nint Twice(int v) { return 2 * v; }\n}\n"
+        header = textwrap.dedent("""\
+            #pragma once
+            namespace kelm::grid_test {
+            struct Grid { int w; };
+            using Bytes = int;
+            }
+            """)
+        cases = [
+            ("the same anonymous-namespace helper in two files",
+             {"a_test.cpp": helper, "b_test.cpp": helper},
+             ["tests/x/a_test.cpp:2 and tests/x/b_test.cpp:2 both declare 'Twice'"]),
+            ("distinct helpers", {"a_test.cpp": helper,
+                                  "b_test.cpp": helper.replace("Twice", "Thrice")}, []),
+            ("a fixture class and a static constant of the same name",
+             {"a_test.cpp": "class Doc : public ::testing::Test {\n int n;\n};\n",
+              "b_test.cpp": "static const int Doc = 3;\n"}, ["'Doc'"]),
+            ("the second of several declarators",
+             {"a_test.cpp": "namespace kelm {\nconstexpr int kA = 1, kB = 2;\n}\n",
+              "b_test.cpp": "namespace {\nconstexpr int kB = 5;\n}\n"}, ["'kB'"]),
+            ("an enumerator of an unscoped enum",
+             {"a_test.cpp": "enum Side { kLeft, kRight };\n",
+              "b_test.cpp": "const char* kRight = \"r\";\n"}, ["'kRight'"]),
+            ("names inside functions and classes are not at namespace scope",
+             {"a_test.cpp": "void F() { int kW = 1; }\nstruct A { int kW; void G(); };\n",
+              "b_test.cpp": "void A::G() {}\nnamespace { int kW = 2; }\n"}, []),
+            ("the same using-declaration and the same alias, repeated",
+             {"a_test.cpp": "using kelm::grid_test::Grid;\nusing Px = kelm::TBpp32;\n",
+              "b_test.cpp": "using grid_test::Grid;\nusing Px = TBpp32;\n"}, []),
+            ("aliases of one name to different types",
+             {"a_test.cpp": "using Px = kelm::TBpp32;\n", "b_test.cpp": "using Px = TBpp8;\n"},
+             ["'Px'"]),
+            ("a using-directive brings a helper's name that another file defines",
+             {"grid.h": header,
+              "a_test.cpp": '#include "grid.h"\nusing namespace kelm::grid_test;\nGrid g;\n',
+              "b_test.cpp": "namespace {\nstruct Grid {};\n}\n"},
+             ["tests/x/a_test.cpp:2 and tests/x/b_test.cpp:2 both declare 'Grid'"]),
+            ("a using-directive whose name the file does not use",
+             {"grid.h": header,
+              "a_test.cpp": '#include "grid.h"\nusing namespace kelm::grid_test;\nBytes b;\n',
+              "b_test.cpp": "namespace {\nstruct Grid {};\n}\n"}, []),
+            ("a helper's alias and another file's alias of the same type",
+             {"grid.h": header,
+              "a_test.cpp": '#include "grid.h"\nusing namespace grid_test;\nBytes b;\n',
+              "b_test.cpp": "using Bytes = int;\n"}, []),
+            ("a header's name and a file that does not include it",
+             {"grid.h": "#pragma once\ninline int Twice(int v) { return v + v; }\n",
+              "a_test.cpp": '#include "grid.h"\n', "b_test.cpp": helper},
+             ["tests/x/b_test.cpp:2 and tests/x/grid.h:2 both declare 'Twice'"]),
+            ("a header and the file that includes it meet alone already",
+             {"grid.h": "#pragma once\ninline int Twice(double v) { return v + v; }\n",
+              "a_test.cpp": '#include "grid.h"\n' + helper}, []),
+            ("a macro left defined and used by another file",
+             {"a_test.cpp": "#define EXPECT_PX(a) EXPECT_EQ(a, 1)\n",
+              "b_test.cpp": "void EXPECT_PX() {}\n"},
+             ["tests/x/a_test.cpp:1 leaves macro 'EXPECT_PX' defined, and tests/x/b_test.cpp"]),
+            ("a macro undefined at the end of its file",
+             {"a_test.cpp": "#define ROW(n) n,\nint r[] = {ROW(1) ROW(2)};\n#undef ROW\n",
+              "b_test.cpp": "#define ROW(n) n;\n#undef ROW\n"}, []),
+            ("a macro above an #include",
+             {"a_test.cpp": '#define WITH_HOOKS 1\n#include "kelm/base/str.h"\n'},
+             ["tests/x/a_test.cpp:1 defines 'WITH_HOOKS' above an #include"]),
+            ("a table of macro calls without semicolons before a template",
+             {"a_test.cpp": "#define DRIVE(n) void Drive##n() {}\nDRIVE(8)\nDRIVE(16)\n#undef DRIVE\n"
+                            "template <class I>\nvoid ExpectSame() {}\n",
+              "b_test.cpp": "template <class I>\nvoid ExpectSame() {}\n"}, ["'ExpectSame'"]),
+            ("the same test twice, and one suite instantiated twice",
+             {"a_test.cpp": "TEST(Grid, Fills) {}\nINSTANTIATE_TEST_SUITE_P(All, Rows, V);\n",
+              "b_test.cpp": "TEST(Grid, Fills) {}\nINSTANTIATE_TEST_SUITE_P(All, Rows, W);\n"},
+             ["'TEST Grid.Fills'", "'INSTANTIATE_TEST_SUITE_P All Rows'"]),
+            ("comments, strings and raw strings hold no declarations",
+             {"a_test.cpp": "// int Twice(int v) { }\nconst char* s = \"int Twice(int) {}\";\n"
+                            "const char* r = R\"(namespace { int Twice(int) {} })\";\n",
+              "b_test.cpp": helper}, []),
+        ]
+        for what, files, expected in cases:
+            with self.subTest(what):
+                messages = self.clashes(files)
+                self.assertEqual(len(messages), len(expected), messages)
+                for text in expected:
+                    self.assertTrue(any(text in m for m in messages), (text, messages))
+
+    def test_a_listed_file_is_not_checked(self):
+        helper = "namespace {\nint Twice(int v) { return 2 * v; }\n}\n"
+        files = {"a_test.cpp": helper, "b_test.cpp": helper}
+        self.assertEqual(len(self.clashes(files)), 1)
+        self.assertEqual(self.clashes(files, alone=["b_test.cpp"]), [])
+
+    def test_command_fails_naming_both_files(self):
+        helper = "namespace {\nconstexpr int kW = 4;\n}\n"
+        with tempfile.TemporaryDirectory() as root:
+            make_tree(root, {"fill_test.cpp": helper, "grad_test.cpp": helper})
+            run = subprocess.run([sys.executable, unity_names.__file__, root],
+                                 capture_output=True, text=True, timeout=60)
+            self.assertEqual(run.returncode, 1)
+            self.assertIn("tests/x/fill_test.cpp:2 and tests/x/grad_test.cpp:2 both declare 'kW'",
+                          run.stderr)
+            make_tree_ok = os.path.join(root, "tests", "x", "grad_test.cpp")
+            with open(make_tree_ok, "w") as f:
+                f.write(helper.replace("kW", "kGradW"))
+            run = subprocess.run([sys.executable, unity_names.__file__, root],
+                                 capture_output=True, text=True, timeout=60)
+            self.assertEqual((run.returncode, run.stderr), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
