@@ -119,7 +119,8 @@ std::string MainWindowFile(const std::string& keys) {
          "</MainWindow>\n</Config>\n";
 }
 
-std::string ConfigMainKey(const std::string& name, const std::string& type, const std::string& value) {
+std::string ConfigMainKey(const std::string& name, const std::string& type,
+                          const std::string& value) {
   return "<" + name + " type=\"" + type + "\" value=\"" + value + "\" />\n";
 }
 
@@ -215,17 +216,21 @@ TEST_F(MainConfigTest, StoredValuesAreConvertedAsTheLoaderSays) {
        ConfigMainKey("SelectAnts", "bool", "false") + ConfigMainKey("SelectColor", "bool", "false"),
        {{"SelectAnts", Bool(true)}, {"SelectColor", Bool(false)}}},
       {"colours load opaque from their low 24 bits; alphas keep their low 8",
-       ConfigMainKey("SelectColorValue", "num", "-16777216") + ConfigMainKey("QuickMaskColor", "num", "16777215") +
-           ConfigMainKey("SelectColorAlpha", "num", "300") + ConfigMainKey("QuickMaskAlpha", "num", "-1"),
+       ConfigMainKey("SelectColorValue", "num", "-16777216") +
+           ConfigMainKey("QuickMaskColor", "num", "16777215") +
+           ConfigMainKey("SelectColorAlpha", "num", "300") +
+           ConfigMainKey("QuickMaskAlpha", "num", "-1"),
        {{"SelectColorValue", Num("-16777216")},
         {"QuickMaskColor", Num("-1")},
         {"SelectColorAlpha", Num("44")},
         {"QuickMaskAlpha", Num("255")}}},
       {"a transparent colour word loads opaque",
        ConfigMainKey("QuickMaskColor", "num", "305419896"),  // 0x12345678
-       {{"QuickMaskColor", Num("-13347208")}}},      // 0xFF345678
+       {{"QuickMaskColor", Num("-13347208")}}},              // 0xFF345678
       {"JPEG quality 0", ConfigMainKey("JpegQuality", "num", "0"), {{"JpegQuality", Num("1")}}},
-      {"JPEG quality 150", ConfigMainKey("JpegQuality", "num", "150"), {{"JpegQuality", Num("100")}}},
+      {"JPEG quality 150",
+       ConfigMainKey("JpegQuality", "num", "150"),
+       {{"JpegQuality", Num("100")}}},
       {"JPEG quality as text is no quality",
        ConfigMainKey("JpegQuality", "str", "90"),
        {{"JpegQuality", Num("80")}}},
@@ -267,8 +272,9 @@ TEST_F(MainConfigTest, StoredValuesAreConvertedAsTheLoaderSays) {
        true},
       {"unlimited keys are taken as stored",
        ConfigMainKey("ThumbWidth", "num", "99999") + ConfigMainKey("LangIndex", "num", "7") +
-           ConfigMainKey("ViewRotDeg", "num", "20") + ConfigMainKey("LayerPreviewPos", "num", "-2") +
-           ConfigMainKey("TailMode", "num", "1") + ConfigMainKey("TextFile", "bool", "true"),
+           ConfigMainKey("ViewRotDeg", "num", "20") +
+           ConfigMainKey("LayerPreviewPos", "num", "-2") + ConfigMainKey("TailMode", "num", "1") +
+           ConfigMainKey("TextFile", "bool", "true"),
        {{"ThumbWidth", Num("99999")},
         {"LangIndex", Num("7")},
         {"ViewRotDeg", Num("20")},
@@ -277,7 +283,8 @@ TEST_F(MainConfigTest, StoredValuesAreConvertedAsTheLoaderSays) {
         {"TextFile", Bool(true)}}},
       {"defaults written before the read give way to stored values",
        ConfigMainKey("FitZoom", "bool", "false") + ConfigMainKey("RightSpoit", "bool", "true") +
-           ConfigMainKey("BrushThread", "bool", "false") + ConfigMainKey("TabUndo", "bool", "false") +
+           ConfigMainKey("BrushThread", "bool", "false") +
+           ConfigMainKey("TabUndo", "bool", "false") +
            ConfigMainKey("AutoBackupFolderName", "str", "") +
            ConfigMainKey("ThumbFolderName", "str", "\xE3\x82\xB5\xF0\x9F\x98\x80"),
        {{"FitZoom", Bool(false)},
@@ -288,14 +295,16 @@ TEST_F(MainConfigTest, StoredValuesAreConvertedAsTheLoaderSays) {
         {"AutoBackupFolderName", Str("")},
         {"ThumbFolderName", Str("\xE3\x82\xB5\xF0\x9F\x98\x80")}}},
       {"manager and process switches",
-       ConfigMainKey("MultiTouchRotate", "bool", "false") + ConfigMainKey("SingleTouchPaint", "bool", "false") +
+       ConfigMainKey("MultiTouchRotate", "bool", "false") +
+           ConfigMainKey("SingleTouchPaint", "bool", "false") +
            ConfigMainKey("DarkMode", "bool", "true") + ConfigMainKey("OldBlendAdd", "bool", "true"),
        {{"MultiTouchRotate", Bool(false)},
         {"SingleTouchPaint", Bool(false)},
         {"DarkMode", Bool(true)},
         {"OldBlendAdd", Bool(true)}}},
       {"an unknown kind counts as missing",
-       ConfigMainKey("NaviHQ", "int", "0") + ConfigMainKey("GridCmX", "num", "3") + ConfigMainKey("RulerShow", "str", "false"),
+       ConfigMainKey("NaviHQ", "int", "0") + ConfigMainKey("GridCmX", "num", "3") +
+           ConfigMainKey("RulerShow", "str", "false"),
        {{"NaviHQ", Bool(true)}, {"GridCmX", Real("1")}, {"RulerShow", Bool(true)}}},
   };
   for (const TLoadCase& c : cases) {
@@ -317,12 +326,12 @@ TEST_F(MainConfigTest, StoredValuesAreConvertedAsTheLoaderSays) {
 
 // The engine's fields themselves, not only what the writer makes of them.
 TEST_F(MainConfigTest, EngineFieldsReceiveTheirKeys) {
-  LoadAndSave(MainWindowFile(ConfigMainKey("SelectColorValue", "num", "-65536") +
-                             ConfigMainKey("GridCmX", "real", "2.5") + ConfigMainKey("LayerThumbMin", "bool", "true") +
-                             ConfigMainKey("SensitiveStylus", "bool", "true") +
-                             ConfigMainKey("FrameMarginUnit", "num", "1") +
-                             ConfigMainKey("LastOpenIndex", "num", "4") +
-                             ConfigMainKey("RecentFont2", "str", "Noto Sans")));
+  LoadAndSave(MainWindowFile(
+      ConfigMainKey("SelectColorValue", "num", "-65536") + ConfigMainKey("GridCmX", "real", "2.5") +
+      ConfigMainKey("LayerThumbMin", "bool", "true") +
+      ConfigMainKey("SensitiveStylus", "bool", "true") +
+      ConfigMainKey("FrameMarginUnit", "num", "1") + ConfigMainKey("LastOpenIndex", "num", "4") +
+      ConfigMainKey("RecentFont2", "str", "Noto Sans")));
   EXPECT_EQ(system_->selectColor.load().Value(), 0xFFFF0000u);
   EXPECT_DOUBLE_EQ(system_->grid.CmX(), 2.5);
   EXPECT_TRUE(system_->layerThumbMin);
@@ -342,10 +351,12 @@ TEST_F(MainConfigTest, SavedFileKeepsForeignContentAndKeyPositions) {
       "<BrushWindow>\n" +
       ConfigMainKey("Width", "num", "300") + ConfigMainKey("Name", "str", "Round &lt;5&gt;") +
       "</BrushWindow>\n<MainWindow>\n" + ConfigMainKey("Left", "num", "12") +
-      ConfigMainKey("JpegQuality", "str", "90") + ConfigMainKey("Unknown1", "str", "keep &amp; me") +
-      ConfigMainKey("GridCmX", "real", "1.5") + ConfigMainKey("SelectColorValue", "num", "16711680") +
+      ConfigMainKey("JpegQuality", "str", "90") +
+      ConfigMainKey("Unknown1", "str", "keep &amp; me") + ConfigMainKey("GridCmX", "real", "1.5") +
+      ConfigMainKey("SelectColorValue", "num", "16711680") +
       ConfigMainKey("Unknown2", "bool", "true") + ConfigMainKey("LayerName2", "str", "Ink") +
-      "<Bare />\n</MainWindow>\n<Extra>\n" + ConfigMainKey("A", "num", "1") + "</Extra>\n</Config>\n";
+      "<Bare />\n</MainWindow>\n<Extra>\n" + ConfigMainKey("A", "num", "1") +
+      "</Extra>\n</Config>\n";
   const std::wstring path = dir_.Write("config.xml", {original.begin(), original.end()});
   main_.config.Open(path);
   main_.LoadConfig(system_.get());
@@ -498,10 +509,9 @@ TEST_F(MainConfigTest, ChangedValuesSurviveARestart) {
 // A file of other windows' sections gets the section at its end; a display mode of 0 goes out as
 // two false values, which the next start does not turn back into 0.
 TEST_F(MainConfigTest, MissingSectionIsAppendedAndModeZeroKeepsTheDefault) {
-  const std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Config><BrushWindow>" +
-      ConfigMainKey("Width", "num", "3") + "</BrushWindow><Config>" + ConfigMainKey("MRUFiles0", "str", "a") +
-      "</Config></Config>\n";
+  const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Config><BrushWindow>" +
+                           ConfigMainKey("Width", "num", "3") + "</BrushWindow><Config>" +
+                           ConfigMainKey("MRUFiles0", "str", "a") + "</Config></Config>\n";
   main_.config.Open(dir_.Write("config.xml", {text.begin(), text.end()}));
   main_.LoadConfig(system_.get());
   system_->selectShow = 0;

@@ -41,7 +41,8 @@ struct EraseDoc {
     d.Build({{K32, 2}, {K32}, {KF}, {K32, 2}, {K8}, {K1}});
     for (int i = 0; i < 6; ++i) {
       CDizovLayer* l = d.L(i);
-      if (l->Type() == K32) CompositeUnifiedFillRect(l->img32, NRECT(0, 0, 200, 160), TBpp32{50, 60, 70, 255});
+      if (l->Type() == K32)
+        CompositeUnifiedFillRect(l->img32, NRECT(0, 0, 200, 160), TBpp32{50, 60, 70, 255});
       if (l->Type() == K8) CompositeUnifiedFillRect(l->img8, NRECT(0, 0, 200, 160), TBpp8{255});
       if (l->Type() == K1) CompositeUnifiedFillRect(l->img1, NRECT(0, 0, 200, 160), TBpp1{1});
       l->UpdateBoundRect();

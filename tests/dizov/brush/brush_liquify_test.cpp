@@ -105,7 +105,8 @@ TEST(DizovBrushLiquify, ExpansionPointsTowardCentre) {
   for (int mode : {0, 1}) {
     LiquifyRig rig(mode, 30);
     rig.Dab(48, 40, 14, 0, 0);
-    const Offset left = BrushLiquifyAt(rig.Field(), 40, 40), right = BrushLiquifyAt(rig.Field(), 56, 40);
+    const Offset left = BrushLiquifyAt(rig.Field(), 40, 40),
+                 right = BrushLiquifyAt(rig.Field(), 56, 40);
     const Offset up = BrushLiquifyAt(rig.Field(), 48, 32);
     const int sign = mode == 0 ? 1 : -1;
     EXPECT_GT(sign * left.x, 0) << mode;

@@ -88,7 +88,8 @@ TEST(DizovBrushSave, DepthsAndBuffers) {
     SaveRig rig;
     CImageTile<CImage64, 128> layer;
     ASSERT_TRUE(layer.Resize(kBrushSaveW, kBrushSaveH));
-    layer.PixelSet(50 - kBrushSaveOfsX, 60 - kBrushSaveOfsY, TBpp64::FromValue(0x1234567890ABCDEFull));
+    layer.PixelSet(50 - kBrushSaveOfsX, 60 - kBrushSaveOfsY,
+                   TBpp64::FromValue(0x1234567890ABCDEFull));
     rig.brush.Set64(nullptr, &layer, nullptr, nullptr, &rig.density, nullptr);
     rig.brush.AddDirtyDensity64(&dab);
     EXPECT_EQ(rig.density.densU64[0].PixelGet(50, 60).Value(), 0x1234567890ABCDEFull);

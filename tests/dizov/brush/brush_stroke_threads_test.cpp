@@ -39,7 +39,8 @@ TEST(DizovBrushStrokeThreads, EightCopiesIdenticalAtEveryThreadLimit) {
                        Case{2, BRUSH_ERASE}}) {
     const std::vector<uint64_t> one = StrokeThreadsDraw(c.kind, c.type, 1);
     for (int n : {2, 16}) {
-      EXPECT_TRUE(one == StrokeThreadsDraw(c.kind, c.type, n)) << c.kind << " " << c.type << " " << n;
+      EXPECT_TRUE(one == StrokeThreadsDraw(c.kind, c.type, n))
+          << c.kind << " " << c.type << " " << n;
     }
   }
 }

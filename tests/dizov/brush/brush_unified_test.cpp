@@ -32,8 +32,9 @@ void Prime(Rig& rig) {
   rig.brush.Update_Init(&rig.stroke, &rig.update, 0, 1, nullptr);
 }
 
-CBrushUnifiedStroke BrushUnifiedTips(int n, CBrushUnifiedStroke::TTipIndex mode,
-                         CBrushUnifiedStroke::TTipOrder order = CBrushUnifiedStroke::ORDER_ASCEND) {
+CBrushUnifiedStroke BrushUnifiedTips(
+    int n, CBrushUnifiedStroke::TTipIndex mode,
+    CBrushUnifiedStroke::TTipOrder order = CBrushUnifiedStroke::ORDER_ASCEND) {
   CBrushUnifiedStroke s;
   s.tips.assign(size_t(n), CBrushUnifiedTip{});
   s.tipIndex = mode;

@@ -11,8 +11,10 @@ namespace kelm::engine_test {
 namespace {
 
 using V = std::vector<int>;
-constexpr TLayerType EngineWorkedK1 = LAYER_1BPP, EngineWorkedK8 = LAYER_8BPP, EngineWorkedK16 = LAYER_16BPP, EngineWorkedK32 = LAYER_32BPP,
-                     EngineWorkedK64 = LAYER_64BPP, EngineWorkedKF = LAYER_FOLDER, EngineWorkedKT = LAYER_TEXT, EngineWorkedKP = LAYER_PEN,
+constexpr TLayerType EngineWorkedK1 = LAYER_1BPP, EngineWorkedK8 = LAYER_8BPP,
+                     EngineWorkedK16 = LAYER_16BPP, EngineWorkedK32 = LAYER_32BPP,
+                     EngineWorkedK64 = LAYER_64BPP, EngineWorkedKF = LAYER_FOLDER,
+                     EngineWorkedKT = LAYER_TEXT, EngineWorkedKP = LAYER_PEN,
                      EngineWorkedKV = LAYER_VECTOR;
 
 struct Case {
@@ -71,7 +73,8 @@ const std::vector<Case>& Cases() {
          class_array<CImage32, 1024> images;
          for (int k = 0; k < 3; ++k) images.add(-1)->Resize(40, 30);
          d.engine.Initialize(images, true);
-         EXPECT_EQ(d.Kinds(), (V{EngineWorkedK32, EngineWorkedKF, EngineWorkedK32, EngineWorkedKF, EngineWorkedK32, EngineWorkedKF}));
+         EXPECT_EQ(d.Kinds(), (V{EngineWorkedK32, EngineWorkedKF, EngineWorkedK32, EngineWorkedKF,
+                                 EngineWorkedK32, EngineWorkedKF}));
          for (int i = 0; i < 6; i += 2) EXPECT_EQ(d.L(i)->ParentID(), d.L(i + 1)->ID());
          for (int i = 1; i < 6; i += 2) EXPECT_TRUE(d.L(i)->NoParent());
          EXPECT_EQ(d.engine.ActiveIndex(), 5);
@@ -298,7 +301,12 @@ const std::vector<Case>& Cases() {
        }},
       {"duplicating two selected layers",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
+         d.Build({{EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32}});
          SelectOnly(d, {2}, 5);
          d.engine.DuplicateLayerSelected();
          ASSERT_EQ(d.engine.LayerNum(), 8);
@@ -308,7 +316,12 @@ const std::vector<Case>& Cases() {
        }},
       {"removing a folder with three members",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32}, {EngineWorkedK32, 4}, {EngineWorkedK32, 4}, {EngineWorkedK32, 4}, {EngineWorkedKF}, {EngineWorkedK32}});
+         d.Build({{EngineWorkedK32},
+                  {EngineWorkedK32, 4},
+                  {EngineWorkedK32, 4},
+                  {EngineWorkedK32, 4},
+                  {EngineWorkedKF},
+                  {EngineWorkedK32}});
          d.engine.RemoveLayer(4);
          EXPECT_EQ(d.engine.LayerNum(), 2);
          EXPECT_EQ(d.L(1)->ID(), Doc::IdOf(5));
@@ -324,7 +337,14 @@ const std::vector<Case>& Cases() {
        }},
       {"dropping a selection in the layer window",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
+         d.Build({{EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32}});
          SelectOnly(d, {3}, 4);
          EXPECT_FALSE(d.engine.CanLayerInsert(4, 4, -2));
          EXPECT_TRUE(d.engine.CanLayerInsert(1, 4, -1));
@@ -347,7 +367,13 @@ const std::vector<Case>& Cases() {
        }},
       {"folder ranges",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32, 5}, {EngineWorkedK32, 5}, {EngineWorkedKF}, {EngineWorkedKF}});
+         d.Build({{EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32, 5},
+                  {EngineWorkedK32, 5},
+                  {EngineWorkedKF},
+                  {EngineWorkedKF}});
          int first = 0, last = 0;
          EXPECT_TRUE(d.engine.FolderRange(5, &first, &last));
          EXPECT_EQ(V({first, last}), V({3, 5}));
@@ -390,7 +416,11 @@ const std::vector<Case>& Cases() {
        }},
       {"a clipping pass-through folder inside a group",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32, 4}, {EngineWorkedKF}});
+         d.Build({{EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32, 4},
+                  {EngineWorkedKF}});
          for (int i : {1, 2, 4}) d.L(i)->SetClipping(true);
          d.engine.SetActive(0);
          EXPECT_EQ(d.engine.MergeClippingIndex(2), 0);
@@ -453,7 +483,12 @@ const std::vector<Case>& Cases() {
        }},
       {"active first, then the selection",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}});
+         d.Build({{EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32}});
          SelectOnly(d, {0, 5}, 2);
          EXPECT_EQ(d.engine.GetActiveSelected(), (V{2, 0, 5}));
        }},
@@ -478,7 +513,11 @@ const std::vector<Case>& Cases() {
        }},
       {"stepping onto a frame",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32, 2}, {EngineWorkedK32, 2}, {EngineWorkedKF}, {EngineWorkedK32, 4}, {EngineWorkedKF}});
+         d.Build({{EngineWorkedK32, 2},
+                  {EngineWorkedK32, 2},
+                  {EngineWorkedKF},
+                  {EngineWorkedK32, 4},
+                  {EngineWorkedKF}});
          d.engine.Animation()->SetEnabled(true);
          d.engine.SetActiveAnime(2);
          EXPECT_EQ(d.engine.ActiveIndex(), 0);
@@ -492,7 +531,12 @@ const std::vector<Case>& Cases() {
        }},
       {"largest depth and conversion lists",
        [](Doc& d) {
-         d.Build({{EngineWorkedK64}, {EngineWorkedK1}, {EngineWorkedK8}, {EngineWorkedK16}, {EngineWorkedKT}, {EngineWorkedK32}});
+         d.Build({{EngineWorkedK64},
+                  {EngineWorkedK1},
+                  {EngineWorkedK8},
+                  {EngineWorkedK16},
+                  {EngineWorkedKT},
+                  {EngineWorkedK32}});
          SelectOnly(d, {0, 1}, 1);
          EXPECT_EQ(d.engine.SelectedMaxBpp(), 32);
          SelectOnly(d, {0, 1, 2, 3, 4}, 5);
@@ -544,7 +588,12 @@ const std::vector<Case>& Cases() {
        }},
       {"layers a through stroke reaches",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedK32}, {EngineWorkedKF}, {EngineWorkedK32}, {EngineWorkedK32}});
+         d.Build({{EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32},
+                  {EngineWorkedKF},
+                  {EngineWorkedK32},
+                  {EngineWorkedK32}});
          for (int i = 0; i < 6; ++i) {
            if (!d.L(i)->IsFolder()) d.L(i)->img32.PixelSet(5, 5, TBpp32::FromValue(0xFF000000u));
            d.L(i)->UpdateBoundRect();
@@ -560,7 +609,11 @@ const std::vector<Case>& Cases() {
        }},
       {"edit marks three folders deep",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF, 2}, {EngineWorkedKF, 3}, {EngineWorkedKF}, {EngineWorkedK32}});
+         d.Build({{EngineWorkedK32, 1},
+                  {EngineWorkedKF, 2},
+                  {EngineWorkedKF, 3},
+                  {EngineWorkedKF},
+                  {EngineWorkedK32}});
          d.engine.ClearLayerEdited();
          d.engine.SetLayerEdit(d.L(0));
          int edited = 0;
@@ -717,7 +770,11 @@ const std::vector<Case>& Cases() {
       // ---- Folder cancel ----
       {"cancelling a top-level folder",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32}, {EngineWorkedK32, 3}, {EngineWorkedK32, 3}, {EngineWorkedKF}, {EngineWorkedK32}});
+         d.Build({{EngineWorkedK32},
+                  {EngineWorkedK32, 3},
+                  {EngineWorkedK32, 3},
+                  {EngineWorkedKF},
+                  {EngineWorkedK32}});
          d.engine.CancelFolder(3);
          ASSERT_EQ(d.engine.LayerNum(), 4);
          EXPECT_TRUE(d.L(1)->NoParent());
@@ -728,7 +785,11 @@ const std::vector<Case>& Cases() {
        }},
       {"cancelling a nested folder",
        [](Doc& d) {
-         d.Build({{EngineWorkedK32, 1}, {EngineWorkedKF, 3}, {EngineWorkedK32, 3}, {EngineWorkedKF, 4}, {EngineWorkedKF}});
+         d.Build({{EngineWorkedK32, 1},
+                  {EngineWorkedKF, 3},
+                  {EngineWorkedK32, 3},
+                  {EngineWorkedKF, 4},
+                  {EngineWorkedKF}});
          d.engine.CancelFolder(3);
          ASSERT_EQ(d.engine.LayerNum(), 4);
          EXPECT_EQ(d.L(1)->ParentID(), Doc::IdOf(4));

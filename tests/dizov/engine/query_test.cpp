@@ -607,7 +607,8 @@ TEST(BucketMapThreads, ACancelStopsBetweenBatches) {
   FillSentinel(map, 77);
   // A report is due at once, so the answer comes after the first batch of two slices.
   CCallbackInfo::gLastCallbacked = NTick() - 100000;
-  RasterizeBucketFast(&map, &d.engine, &o, QueryPx(kWhite), nullptr, [](CCallbackInfo) { return false; });
+  RasterizeBucketFast(&map, &d.engine, &o, QueryPx(kWhite), nullptr,
+                      [](CCallbackInfo) { return false; });
   EXPECT_EQ(TouchedTiles(map, 77), (std::vector<int>{0, 1})) << "slices after the cancel are not run";
 }
 

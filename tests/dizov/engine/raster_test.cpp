@@ -256,7 +256,8 @@ TEST(RasterEdges, PassThroughFolderAt128WithLayerAt128GivesOpacity64) {
   EXPECT_EQ(RasterComposite(nested.engine, CRasterizeOption()).PixelGet(4, 4),
             RasterComposite(direct.engine, CRasterizeOption()).PixelGet(4, 4));
   nested.L(1)->SetVisible(false);
-  EXPECT_EQ(RasterComposite(nested.engine, CRasterizeOption()).PixelGet(4, 4), RasterPx(kRasterWhite));
+  EXPECT_EQ(RasterComposite(nested.engine, CRasterizeOption()).PixelGet(4, 4),
+            RasterPx(kRasterWhite));
 }
 
 TEST(RasterEdges, SoloDrawsOnlyTheActiveLayerAsANormalLayer) {
@@ -313,7 +314,8 @@ TEST(RasterEdges, LayersWithoutADrawingKindDrawNothing) {
     d.Build({{kind}});
     d.L(0)->img16.PixelSet(1, 1, TBpp16{0xFFFF});
     d.L(0)->img32.PixelSet(1, 1, RasterPx(0xFF00FF00u));
-    EXPECT_EQ(RasterComposite(d.engine, CRasterizeOption()).PixelGet(1, 1), RasterPx(kRasterWhite)) << kind;
+    EXPECT_EQ(RasterComposite(d.engine, CRasterizeOption()).PixelGet(1, 1), RasterPx(kRasterWhite))
+        << kind;
   }
 }
 
@@ -470,7 +472,8 @@ TEST(RasterEntries, RowRangeAdmitsTheStripsThatMeetIt) {
     d.engine.Raster()->Rasterize(&out, &o, r.top, r.height, nullptr);
     for (int k = 0; k < 3; ++k) {
       const bool expected = std::find(r.strips.begin(), r.strips.end(), k) != r.strips.end();
-      EXPECT_EQ(out.PixelGet(0, 128 * k), expected ? RasterPx(kRasterWhite) : TBpp32{}) << r.top << " strip " << k;
+      EXPECT_EQ(out.PixelGet(0, 128 * k), expected ? RasterPx(kRasterWhite) : TBpp32{})
+          << r.top << " strip " << k;
     }
   }
 }

@@ -294,7 +294,8 @@ TEST_F(VliElements, PenStrokesRoundTrip) {
   // "yes" is no boolean: anti-aliasing keeps its default (on), erasing its default (off).
   CDizovLayer yes;
   yes.Initialize(kelm::LAYER_PEN, 300, 200, &doc.core);
-  const TiXmlElement e = LayerElementsParse("<Layer><Pen><Obj aa='yes' eraser='yes'><V/></Obj></Pen></Layer>");
+  const TiXmlElement e =
+      LayerElementsParse("<Layer><Pen><Obj aa='yes' eraser='yes'><V/></Obj></Pen></Layer>");
   ASSERT_TRUE(CDizovFileVLI::OpenLayerPen(yes, &e));
   ASSERT_EQ(yes.Pen().objects.size(), 1u);
   EXPECT_TRUE(yes.Pen().objects[0].updateInfo.antiAlias);
@@ -303,7 +304,8 @@ TEST_F(VliElements, PenStrokesRoundTrip) {
   // A malformed number drops the rest of the element.
   CDizovLayer bad;
   bad.Initialize(kelm::LAYER_PEN, 300, 200, &doc.core);
-  const TiXmlElement b2 = LayerElementsParse("<Layer><Pen><Obj/><Obj><V x='1' p='0,5'/></Obj><Obj/></Pen></Layer>");
+  const TiXmlElement b2 =
+      LayerElementsParse("<Layer><Pen><Obj/><Obj><V x='1' p='0,5'/></Obj><Obj/></Pen></Layer>");
   EXPECT_FALSE(CDizovFileVLI::OpenLayerPen(bad, &b2));
   EXPECT_EQ(bad.Pen().objects.size(), 1u);
 }
@@ -340,7 +342,8 @@ TEST_F(VliElements, ComicGuideRoundTripAndDefaultsOfAPresentElement) {
 
   // Only visible: the element's own defaults, not those of a new guide; a malformed number
   // takes its default too.
-  const TiXmlElement only = LayerElementsParse("<ComicGuide visible='true' nuritashi='0.3.1' innerWidthUnit='CM'/>");
+  const TiXmlElement only =
+      LayerElementsParse("<ComicGuide visible='true' nuritashi='0.3.1' innerWidthUnit='CM'/>");
   kelm::CDizovComicGuide g;
   CDizovFileVLI::OpenComicGuide(g, &only);
   EXPECT_TRUE(g.visible);

@@ -51,7 +51,8 @@ TEST_F(VliPack, MergedPairIsValidAndGivesItsThumbnail) {
   const VliPackBytes packed = dir.Read("doc.vlp");
   const VliPackBytes d = dir.Read("doc.vli"), b = dir.Read("doc.vlibin");
   ASSERT_EQ(packed.size(), 20 + d.size() + b.size());
-  EXPECT_EQ(VliPackBytes(packed.begin(), packed.begin() + 20), Header(0, uint32_t(d.size()), uint32_t(b.size())));
+  EXPECT_EQ(VliPackBytes(packed.begin(), packed.begin() + 20),
+            Header(0, uint32_t(d.size()), uint32_t(b.size())));
   EXPECT_TRUE(CDizovFileVLP::IsValid(dir.Wide("doc.vlp")));
   EXPECT_TRUE(CDizovFileVLP::IsValidStrict(dir.Wide("doc.vlp")));
   kelm::CImage32 thumb;
@@ -100,14 +101,51 @@ TEST_F(VliPack, HeadersThatDoNotFit) {
   };
   VliPackBytes body = text;
   const Row rows[] = {
-      {"whole", [&] { VliPackBytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, true},
+      {"whole",
+       [&] {
+         VliPackBytes h = Header(0, 9, 0);
+         h.insert(h.end(), body.begin(), body.end());
+         return h;
+       }(),
+       true, true},
       {"empty parts", Header(0, 0, 0), true, true},
-      {"one byte more", [&] { VliPackBytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end()); h.push_back(0); return h; }(), false, true},
-      {"one byte short", [&] { VliPackBytes h = Header(0, 9, 0); h.insert(h.end(), body.begin(), body.end() - 1); return h; }(), false, false},
-      {"reserved 1", [&] { VliPackBytes h = Header(1, 9, 0); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, false},
-      {"magic without its zero", [&] { VliPackBytes h = Header(0, 9, 0, 'X'); h.insert(h.end(), body.begin(), body.end()); return h; }(), true, false},
+      {"one byte more",
+       [&] {
+         VliPackBytes h = Header(0, 9, 0);
+         h.insert(h.end(), body.begin(), body.end());
+         h.push_back(0);
+         return h;
+       }(),
+       false, true},
+      {"one byte short",
+       [&] {
+         VliPackBytes h = Header(0, 9, 0);
+         h.insert(h.end(), body.begin(), body.end() - 1);
+         return h;
+       }(),
+       false, false},
+      {"reserved 1",
+       [&] {
+         VliPackBytes h = Header(1, 9, 0);
+         h.insert(h.end(), body.begin(), body.end());
+         return h;
+       }(),
+       true, false},
+      {"magic without its zero",
+       [&] {
+         VliPackBytes h = Header(0, 9, 0, 'X');
+         h.insert(h.end(), body.begin(), body.end());
+         return h;
+       }(),
+       true, false},
       // 20 + 0xFFFFFFFF + 30 wraps to 49 in 32 bits: the file's size, yet nothing fits.
-      {"lengths that wrap", [&] { VliPackBytes h = Header(0, 0xFFFFFFFFu, 30); h.insert(h.end(), 29, 'x'); return h; }(), false, false},
+      {"lengths that wrap",
+       [&] {
+         VliPackBytes h = Header(0, 0xFFFFFFFFu, 30);
+         h.insert(h.end(), 29, 'x');
+         return h;
+       }(),
+       false, false},
       {"shorter than a header", VliPackBytes{'v', 'l', 'i'}, false, false},
   };
   for (const Row& r : rows) {

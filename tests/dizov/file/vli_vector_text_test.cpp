@@ -74,7 +74,8 @@ TEST(VliVectorText, WritesEveryAttributeInOrder) {
   EXPECT_STREQ(e.Attribute("edgeColor2"), "000000");
 }
 
-CTextBalloon VectorTextRead(const std::string& xml, const std::function<void(CTextBalloon&)>& before) {
+CTextBalloon VectorTextRead(const std::string& xml,
+                            const std::function<void(CTextBalloon&)>& before) {
   TiXmlDocument doc;
   TiXmlElement* e = Parse(doc, xml);
   CTextBalloon b;

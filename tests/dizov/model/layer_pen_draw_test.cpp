@@ -228,7 +228,7 @@ TEST(DizovLayerPenDraw, StrokeSlicesAndBudgets) {
 TEST(DizovLayerPenDraw, TileBatchesWithinBudget) {
   FakePenEngine engine;
   EngineScope scope(&engine);
-  PenDrawSteppedClock clock(10);  // every clock read is 10 ms later
+  PenDrawSteppedClock clock(10);        // every clock read is 10 ms later
   const int w = 128 * 12, h = 128 * 8;  // 96 tiles
   for (bool multi : {true, false}) {
     const bool old = kelm::NMultiThread();

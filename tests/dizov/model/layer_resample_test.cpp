@@ -145,7 +145,11 @@ TEST(DizovLayerRotate, FilterAndGrowth) {
     double angle;
     bool nearest;
   };
-  const Case cases[] = {{kLayerResamplePi, true}, {-kLayerResamplePi, true}, {kLayerResamplePi / 2, true}, {-kLayerResamplePi / 2, true}, {kLayerResamplePi / 4, false}};
+  const Case cases[] = {{kLayerResamplePi, true},
+                        {-kLayerResamplePi, true},
+                        {kLayerResamplePi / 2, true},
+                        {-kLayerResamplePi / 2, true},
+                        {kLayerResamplePi / 4, false}};
   for (const Case& k : cases) {
     Doc doc(300, 200);
     auto a = MakeLayer(doc, kelm::LAYER_32BPP);
@@ -176,8 +180,11 @@ TEST(DizovLayerRotate, TextAngleVectorAndMask) {
   struct Case {
     double rot, by, want;
   };
-  const Case cases[] = {{3.0, -0.5, 3.5 - 2 * kLayerResamplePi}, {-3.0, 0.5, -3.5 + 2 * kLayerResamplePi}, {0.2, 0.1, 0.1},
-                        {0, -20, 20 - 6 * kLayerResamplePi}, {1, kLayerResamplePi, 1 - kLayerResamplePi}};
+  const Case cases[] = {{3.0, -0.5, 3.5 - 2 * kLayerResamplePi},
+                        {-3.0, 0.5, -3.5 + 2 * kLayerResamplePi},
+                        {0.2, 0.1, 0.1},
+                        {0, -20, 20 - 6 * kLayerResamplePi},
+                        {1, kLayerResamplePi, 1 - kLayerResamplePi}};
   Doc doc(300, 200);
   for (const Case& k : cases) {
     auto text = MakeLayer(doc, kelm::LAYER_TEXT);

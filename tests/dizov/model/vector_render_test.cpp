@@ -98,7 +98,7 @@ TEST(VectorRender, AntiAliasingFollowsLayerThenObject) {
     CRenderVectorInfo info;
     info.aa = r.layer;
     Tile32 t;
-  VectorRenderTarget(t, 64, 64);
+    VectorRenderTarget(t, 64, 64);
     v->RenderObject(&t, &info, 0);
     EXPECT_EQ(Partial(t) > 0, r.partial) << r.objectAA << " " << int(r.layer);
     EXPECT_EQ(At(t, 24, 21), 0xFF000000u);
@@ -115,7 +115,7 @@ TEST(VectorRender, PolygonRuleDecidesTheOverlap) {
     v->SetPolygon(twice, false, 1);
     v->prop.oddEven = oddEven;
     Tile32 t;
-  VectorRenderTarget(t, 64, 64);
+    VectorRenderTarget(t, 64, 64);
     CRenderVectorInfo info;
     v->RenderObject(&t, &info, 0);
     EXPECT_EQ(At(t, 20, 20), oddEven ? 0u : 0xFF000000u);
@@ -272,7 +272,7 @@ TEST(VectorRender, CoverageImagesPaintTheColourAtTheirOwnSize) {
     for (const auto& r : kRows) {
       info.scaleX = info.scaleY = r.scale;
       Tile32 t;
-  VectorRenderTarget(t, 200, 200);
+      VectorRenderTarget(t, 200, 200);
       v->RenderObject(&t, &info, 0);
       EXPECT_EQ(t.ColoredRectDetail(), r.want) << depth << " " << r.scale;
       EXPECT_EQ(At(t, 1, 1), 0xFF00FF00u) << depth;
@@ -324,7 +324,7 @@ TEST(VectorRender, ComicPageMarksAndGuides) {
   for (bool hide : {false, true}) {
     info.hideGuides = hide;
     Tile32 t;
-  VectorRenderTarget(t, 700, 1000);
+    VectorRenderTarget(t, 700, 1000);
     page->RenderObject(&t, &info, 0);
     // The top-left corner mark runs up from the bleed corner; three pixels wide.
     for (int dx : {-1, 0, 1}) EXPECT_EQ(At(t, int(X0) + dx, int(Y0 - L / 2)), 0xFF000000u);

@@ -206,7 +206,8 @@ TEST(ViewDraw, LevelsTakeTheLevelImageAtTheFlooredPosition) {
     d.Build({{LAYER_32BPP}});
     CDizovLayer* l = d.L(0);
     for (int y = 0; y < 1200; y += 1)
-      for (int x = 0; x < 1200; x += 1) l->img32.PixelSet(x, y, ViewDrawPx(0xFF000000u | uint32_t((x * 7 + y * 13) & 0xFFFFFF)));
+      for (int x = 0; x < 1200; x += 1)
+        l->img32.PixelSet(x, y, ViewDrawPx(0xFF000000u | uint32_t((x * 7 + y * 13) & 0xFFFFFF)));
     l->SetOffset(k.ofsX, k.ofsY);
     d.Update();
     const double s = 1.0 / (1 << k.level);
@@ -218,7 +219,9 @@ TEST(ViewDraw, LevelsTakeTheLevelImageAtTheFlooredPosition) {
     for (int y = 0; y < 128; y += 9)
       for (int x = 0; x < 128; x += 11) {
         const int sx = x - px, sy = y - py;
-        const TBpp32 want = sx >= 0 && sy >= 0 && sx < img->Width() && sy < img->Height() ? img->PixelGet(sx, sy) : ViewDrawPx(0xFFFFFFFFu);
+        const TBpp32 want = sx >= 0 && sy >= 0 && sx < img->Width() && sy < img->Height()
+                                ? img->PixelGet(sx, sy)
+                                : ViewDrawPx(0xFFFFFFFFu);
         ASSERT_EQ(t.PixelGet(x, y), want) << "level " << k.level << " at " << x << ", " << y;
       }
   }
@@ -370,7 +373,8 @@ TEST(ViewDraw, MergedImageShortcutAndSelectionColour) {
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 256; ++x) d.L(0)->img32.PixelSet(x, y, ViewDrawPx(0xFF0000FFu));
   d.L(0)->OnUpdate(false);
-  EXPECT_EQ(ViewDrawFirstDiff(d.Tile(NRECT(0, 0, 128, 128), 0), before), "equal") << "the merged image stands";
+  EXPECT_EQ(ViewDrawFirstDiff(d.Tile(NRECT(0, 0, 128, 128), 0), before), "equal")
+      << "the merged image stands";
   m->AddDirty();
   m->UpdateMerged();
   EXPECT_EQ(d.Tile(NRECT(0, 0, 128, 128), 0).PixelGet(5, 5).Value(), 0xFF0000FFu);
@@ -593,7 +597,8 @@ TEST(ViewDraw, TransformedMasksFollowTheirLinks) {
     std::mt19937 g(8);
     for (int y = 0; y < r.height; ++y)
       for (int x = 0; x < r.width; ++x) {
-        d.L(0)->img32.PixelSet(r.x + ox + x, r.y + oy + y, ViewDrawPx(0xFF000000u | (g() & 0xFFFFFFu)));
+        d.L(0)->img32.PixelSet(r.x + ox + x, r.y + oy + y,
+                               ViewDrawPx(0xFF000000u | (g() & 0xFFFFFFu)));
         m->image.PixelSet(r.x + ox + x, r.y + oy + y, TBpp16{uint16_t(x * 1000)});
       }
     d.Update();
@@ -616,7 +621,8 @@ TEST(ViewDraw, TransformedMasksFollowTheirLinks) {
   lift(alone, r);
   alone.L(0)->img32.Clear();
   for (int y = 0; y < r.height; ++y)
-    for (int x = 0; x < r.width; ++x) alone.L(0)->img32.PixelSet(r.x + x, r.y + y, ViewDrawPx(0xFF0000FFu));
+    for (int x = 0; x < r.width; ++x)
+      alone.L(0)->img32.PixelSet(r.x + x, r.y + y, ViewDrawPx(0xFF0000FFu));
   alone.Update();
   alone.view.floating->state.ofsX = dx;
   alone.view.floating->state.ofsY = dy;

@@ -264,7 +264,8 @@ TEST(ViewOverlayCurve, EditorWritesItsHitRectangles) {
   EXPECT_EQ(a.curveIconRects[1].x, a.curveIconRects[0].x + CDizov::MagInt(22));
   const NRECT& h = a.curveHandleRects[2];
   EXPECT_EQ(h.width, CDizov::MagInt(16));
-  EXPECT_EQ(ViewOverlayPx(img, h.x + h.width / 2, h.y + h.height / 2), 0xFFFFFFFFu);  // white centre
+  EXPECT_EQ(ViewOverlayPx(img, h.x + h.width / 2, h.y + h.height / 2),
+            0xFFFFFFFFu);                                                 // white centre
   EXPECT_NE(Alpha(img, a.curveBarRect.x + 1, a.curveBarRect.y + 1), 0);   // bar filled
 }
 

@@ -23,7 +23,8 @@ const bool kFontsConfSet = [] {
   return true;
 }();
 
-constexpr uint32_t kViewRulerWhite = 0xFFFFFFFFu, kViewRulerBlack = 0xFF000000u, kLight = 0xFFE0E0E0u;
+constexpr uint32_t kViewRulerWhite = 0xFFFFFFFFu, kViewRulerBlack = 0xFF000000u,
+                   kLight = 0xFFE0E0E0u;
 
 // Dark mode is process-wide: restored after each test.
 struct DarkScope {
@@ -72,7 +73,8 @@ TEST(ViewRuler, ColoursByThemeAndMirror) {
     uint32_t hBg, vBg, hInk, vInk, marker;
   };
   const Case cases[] = {
-      {false, false, kViewRulerWhite, kViewRulerWhite, kViewRulerBlack, kViewRulerBlack, 0xFFFF0000u},
+      {false, false, kViewRulerWhite, kViewRulerWhite, kViewRulerBlack, kViewRulerBlack,
+       0xFFFF0000u},
       {true, false, 0xFF404040u, 0xFF404040u, kLight, kLight, kLight},
       {false, true, 0xFF202020u, kViewRulerWhite, kLight, kViewRulerBlack, kLight},
       {true, true, 0xFF202020u, 0xFF404040u, kLight, kLight, kLight},

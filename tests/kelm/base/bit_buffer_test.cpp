@@ -149,7 +149,9 @@ TEST(BitOp, BaseFormsCutTheirCount) {
   EXPECT_EQ(dst[0], 0xF0);
 }
 
-std::vector<uint8_t> BitBufferBytes(const CBitBuffer& b) { return std::vector<uint8_t>(b.m_data, b.m_data + b.m_pos); }
+std::vector<uint8_t> BitBufferBytes(const CBitBuffer& b) {
+  return std::vector<uint8_t>(b.m_data, b.m_data + b.m_pos);
+}
 
 TEST(BitBuffer, MixedBitAndByteWritesKeepBitOrder) {
   CBitBuffer b(1024, false);

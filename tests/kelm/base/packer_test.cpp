@@ -237,7 +237,8 @@ TEST_F(PackerTest, FirstEntryOfANameWinsAndEveryLookupStartsAtTheStart) {
 TEST_F(PackerTest, ManyLookupsInAnyOrderThroughTheIndex) {
   std::vector<Entry> entries;
   for (int i = 0; i < 300; ++i)
-    entries.push_back({"layer" + std::to_string(i) + "img", i % 2 ? kelm::kPackerZlib : kelm::kPackerRaw,
+    entries.push_back({"layer" + std::to_string(i) + "img",
+                       i % 2 ? kelm::kPackerZlib : kelm::kPackerRaw,
                        PackerBytes(size_t(i % 7 + 1), uint8_t(i))});
   entries.push_back({"layer5img", kelm::kPackerRaw, {0xEE}});  // a later twin never wins
   WriteContainer("many.bin", entries);
@@ -375,7 +376,8 @@ TEST_F(PackerTest, RenamingCopyCarriesStoredBytesUnchanged) {
     ASSERT_NE(s, size_t(-1));
     ASSERT_NE(d, size_t(-1));
     const uint32_t stored = Le32(src, s + 12);
-    EXPECT_EQ(PackerBytes(src.begin() + s, src.begin() + s + 68), PackerBytes(out.begin() + d, out.begin() + d + 68));
+    EXPECT_EQ(PackerBytes(src.begin() + s, src.begin() + s + 68),
+              PackerBytes(out.begin() + d, out.begin() + d + 68));
     PackerBytes name(64, 0);
     std::memcpy(name.data(), to.data(), to.size());
     EXPECT_EQ(PackerBytes(out.begin() + d + 68, out.begin() + d + 132), name);
@@ -469,18 +471,35 @@ TEST_F(PackerTest, MalformedContainersAreRefused) {
       {"truncated header", [&](PackerBytes& f) { f.resize(posC + 60); }, "110", "110"},
       {"truncated data", [&](PackerBytes& f) { f.erase(f.end() - 3, f.end()); }, "110", "110"},
       {"wrong magic mid-file", [&](PackerBytes& f) { f[posB + 3] = 'X'; }, "100", "100"},
-      {"zero placeholder first", [&](PackerBytes& f) { std::fill(f.begin(), f.begin() + 132, 0); }, "000", "000"},
-      {"stored size past the end", [&](PackerBytes& f) { PutLe32(f, posB + 12, uint32_t(f.size())); }, "100", "100"},
-      {"stored size negative as int32", [&](PackerBytes& f) { PutLe32(f, posA + 12, 0xFFFFFF00u); }, "000", "000"},
-      {"stored size top bit", [&](PackerBytes& f) { PutLe32(f, posA + 12, 0x80000064u); }, "000", "000"},
-      {"raw unpacked differs from stored", [&](PackerBytes& f) { PutLe32(f, posA + 16, 1u << 30); }, "011", "111"},
-      {"raw unpacked smaller than stored", [&](PackerBytes& f) { PutLe32(f, posC + 16, 5); }, "110", "111"},
-      {"huge unpacked size", [&](PackerBytes& f) { PutLe32(f, posB + 16, 0xFFFFFFFFu); }, "101", "111"},
-      {"unpacked over the bound", [&](PackerBytes& f) { PutLe32(f, posB + 16, kelm::kPackerMaxUnpackedSize + 1); }, "101", "111"},
-      {"unpacked over deflate's ratio", [&](PackerBytes& f) { PutLe32(f, posB + 16, uint32_t(storedB * 1032 + 1)); }, "101", "111"},
-      {"unpacked one more than inflated", [&](PackerBytes& f) { PutLe32(f, posB + 16, uint32_t(b.size() + 1)); }, "101", "111"},
-      {"unpacked one less than inflated", [&](PackerBytes& f) { PutLe32(f, posB + 16, uint32_t(b.size() - 1)); }, "101", "111"},
-      {"damaged zlib data", [&](PackerBytes& f) { f[posB + 132 + storedB / 2] ^= 0xFF; f[posB + 133] ^= 0xFF; }, "101", "111"},
+      {"zero placeholder first", [&](PackerBytes& f) { std::fill(f.begin(), f.begin() + 132, 0); },
+       "000", "000"},
+      {"stored size past the end",
+       [&](PackerBytes& f) { PutLe32(f, posB + 12, uint32_t(f.size())); }, "100", "100"},
+      {"stored size negative as int32", [&](PackerBytes& f) { PutLe32(f, posA + 12, 0xFFFFFF00u); },
+       "000", "000"},
+      {"stored size top bit", [&](PackerBytes& f) { PutLe32(f, posA + 12, 0x80000064u); }, "000",
+       "000"},
+      {"raw unpacked differs from stored", [&](PackerBytes& f) { PutLe32(f, posA + 16, 1u << 30); },
+       "011", "111"},
+      {"raw unpacked smaller than stored", [&](PackerBytes& f) { PutLe32(f, posC + 16, 5); }, "110",
+       "111"},
+      {"huge unpacked size", [&](PackerBytes& f) { PutLe32(f, posB + 16, 0xFFFFFFFFu); }, "101",
+       "111"},
+      {"unpacked over the bound",
+       [&](PackerBytes& f) { PutLe32(f, posB + 16, kelm::kPackerMaxUnpackedSize + 1); }, "101",
+       "111"},
+      {"unpacked over deflate's ratio",
+       [&](PackerBytes& f) { PutLe32(f, posB + 16, uint32_t(storedB * 1032 + 1)); }, "101", "111"},
+      {"unpacked one more than inflated",
+       [&](PackerBytes& f) { PutLe32(f, posB + 16, uint32_t(b.size() + 1)); }, "101", "111"},
+      {"unpacked one less than inflated",
+       [&](PackerBytes& f) { PutLe32(f, posB + 16, uint32_t(b.size() - 1)); }, "101", "111"},
+      {"damaged zlib data",
+       [&](PackerBytes& f) {
+         f[posB + 132 + storedB / 2] ^= 0xFF;
+         f[posB + 133] ^= 0xFF;
+       },
+       "101", "111"},
       {"unknown storage", [&](PackerBytes& f) { PutLe32(f, posC + 8, 7); }, "110", "111"},
   };
   const char* names[] = {"a", "b", "c"};

@@ -115,7 +115,8 @@ TEST_F(ZlibTest, EncodeMatchesPythonAndBothDecodeEachOther) {
   for (size_t n = 0; n < samples.size(); ++n) {
     const Sample& s = samples[n];
     SCOPED_TRACE(s.label);
-    EXPECT_EQ(ZlibUtilReadFile(File("ours", n)), ZlibUtilReadFile(File("py", n))) << "differs from zlib.compress";
+    EXPECT_EQ(ZlibUtilReadFile(File("ours", n)), ZlibUtilReadFile(File("py", n)))
+        << "differs from zlib.compress";
     EXPECT_EQ(ZlibUtilReadFile(File("dec", n)), s.data);
 
     // Python's best level gives another stream; our decoder must read it.

@@ -30,7 +30,8 @@ constexpr uint32_t kInk = 0xFF101010;
 void Outline(T32& img, int gap) {
   img.Resize(64, 64);
   for (int r = 0; r < img.Rows(); ++r)
-    for (int c = 0; c < img.Columns(); ++c) img.SetTileColor(c, r, TBpp32::FromValue(kBucketLeakWhite));
+    for (int c = 0; c < img.Columns(); ++c)
+      img.SetTileColor(c, r, TBpp32::FromValue(kBucketLeakWhite));
   for (int i = 16; i <= 47; ++i) {
     if (i < 30 || i >= 30 + gap) img.PixelSet(i, 16, TBpp32::FromValue(kInk));
     img.PixelSet(i, 47, TBpp32::FromValue(kInk));

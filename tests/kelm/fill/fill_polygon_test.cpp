@@ -1083,8 +1083,8 @@ TEST(FillPolygonInstances, EveryImageTypeMatchesThe8BitReference) {
   CompareWithReference<FillPolygonTile8>("tiled 8", TBpp8{255}, 255, true, false);
   CompareWithReference<FillPolygonTile32>("tiled 32", white, 255, true, false);
   CompareWithReference<FillPolygonTile16>("tiled 16", TBpp16{65535}, 65535, false, false);
-  CompareWithReference<FillPolygonTile64>("tiled 64", TBpp64{65535, 65535, 65535, 65535}, 65535, false,
-                               false);
+  CompareWithReference<FillPolygonTile64>("tiled 64", TBpp64{65535, 65535, 65535, 65535}, 65535,
+                                          false, false);
   CompareWithReference<FillPolygonTile1>("tiled 1", TBpp1{1}, 255, true, true);
 }
 

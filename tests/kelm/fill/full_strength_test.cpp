@@ -101,9 +101,10 @@ TEST(FullStrength, FillsPaintTheColourAtEveryDepth) {
   ExpectFullStrength<FullStrengthTile1>("tiled 1", {TBpp1{1}});
   ExpectFullStrength<FullStrengthTile8>("tiled 8", {TBpp8{255}, TBpp8{200}});
   ExpectFullStrength<FullStrengthTile16>("tiled 16", {TBpp16{65535}, TBpp16{40000}});
-  ExpectFullStrength<FullStrengthTile32>("tiled 32", {TBpp32{255, 255, 255, 255}, TBpp32{10, 200, 90, 255}});
-  ExpectFullStrength<FullStrengthTile64>("tiled 64", {TBpp64{65535, 65535, 65535, 65535},
-                                          TBpp64{60000, 30000, 1000, 65535}});
+  ExpectFullStrength<FullStrengthTile32>("tiled 32",
+                                         {TBpp32{255, 255, 255, 255}, TBpp32{10, 200, 90, 255}});
+  ExpectFullStrength<FullStrengthTile64>(
+      "tiled 64", {TBpp64{65535, 65535, 65535, 65535}, TBpp64{60000, 30000, 1000, 65535}});
   ExpectFullStrength<CImage8>("plain 8", {TBpp8{255}, TBpp8{200}});
   ExpectFullStrength<CImage32>("plain 32",
                                {TBpp32{255, 255, 255, 255}, TBpp32{10, 200, 90, 255}});
@@ -132,7 +133,8 @@ TEST(FullStrength, CircleDabsPaintTheColourAtEveryDepth) {
   ExpectCircleFullStrength<FullStrengthTile16>("tiled 16", TBpp16{65535});
   ExpectCircleFullStrength<FullStrengthTile32>("tiled 32", TBpp32{10, 200, 90, 255});
   ExpectCircleFullStrength<FullStrengthTile64>("tiled 64", TBpp64{65535, 65535, 65535, 65535});
-  ExpectCircleFullStrength<FullStrengthTile64>("tiled 64 colour", TBpp64{60000, 30000, 1000, 65535});
+  ExpectCircleFullStrength<FullStrengthTile64>("tiled 64 colour",
+                                               TBpp64{60000, 30000, 1000, 65535});
 }
 
 // Blits of an opaque plain source into tiled images, and of full-density single-channel sources
@@ -163,13 +165,17 @@ TEST(FullStrength, BlitsPaintTheSourceAtEveryDepth) {
     const TBltType type = BLT_NORMAL_DA;
     ExpectBlitFullStrength<FullStrengthTile32, CImage32>("32 from 32", type, c32, c32, c32);
     ExpectBlitFullStrength<FullStrengthTile64, CImage64>("64 from 64", type, c64, c64, c64);
-    ExpectBlitFullStrength<FullStrengthTile32, CImage8>("32 from density 8", type, TBpp8{255}, c32, c32);
-    ExpectBlitFullStrength<FullStrengthTile64, CImage8>("64 from density 8", type, TBpp8{255}, c64, c64);
-    ExpectBlitFullStrength<FullStrengthTile64, CImage16>("64 from density 16", type, TBpp16{65535}, c64, c64);
+    ExpectBlitFullStrength<FullStrengthTile32, CImage8>("32 from density 8", type, TBpp8{255}, c32,
+                                                        c32);
+    ExpectBlitFullStrength<FullStrengthTile64, CImage8>("64 from density 8", type, TBpp8{255}, c64,
+                                                        c64);
+    ExpectBlitFullStrength<FullStrengthTile64, CImage16>("64 from density 16", type, TBpp16{65535},
+                                                         c64, c64);
   }
-  ExpectBlitFullStrength<FullStrengthTile8, CImage8>("8 from 8", BLT_NORMAL, TBpp8{255}, TBpp8{255}, TBpp8{255});
-  ExpectBlitFullStrength<FullStrengthTile16, CImage16>("16 from 16", BLT_NORMAL, TBpp16{65535}, TBpp16{65535},
-                                         TBpp16{65535});
+  ExpectBlitFullStrength<FullStrengthTile8, CImage8>("8 from 8", BLT_NORMAL, TBpp8{255}, TBpp8{255},
+                                                     TBpp8{255});
+  ExpectBlitFullStrength<FullStrengthTile16, CImage16>("16 from 16", BLT_NORMAL, TBpp16{65535},
+                                                       TBpp16{65535}, TBpp16{65535});
 }
 
 }  // namespace

@@ -52,11 +52,11 @@ const std::vector<Builder>& Builders() {
       {"StripeB3", P::StripeB3, GRAD_LINEAR, GRAD_REPEAT, 1, 3, M::fore, 0xFF000000, 0xFF000000},
       {"StripeB4", P::StripeB4, GRAD_LINEAR, GRAD_REPEAT, 1, 3, M::fore, 0xFF000000, 0xFF000000},
       {"Spectrum", P::Spectrum, GRAD_LINEAR, GRAD_PAD, 1, 6, M::spec, 0xFFFF00FF, 0xFFFF0000},
-      {"Spectrum2", P::Spectrum2, GRAD_LINEAR, GRAD_REPEAT, 1, 7, M::spec, 0xFFFF00FF,
-       0xFFFF0000},
+      {"Spectrum2", P::Spectrum2, GRAD_LINEAR, GRAD_REPEAT, 1, 7, M::spec, 0xFFFF00FF, 0xFFFF0000},
       {"Linear3",
        [](const std::wstring& n) {
-         return P::Linear3(n, MapPresetW(0xFF492A05), MapPresetW(0xFF5EA98C), MapPresetW(0xFFCCFBF2));
+         return P::Linear3(n, MapPresetW(0xFF492A05), MapPresetW(0xFF5EA98C),
+                           MapPresetW(0xFFCCFBF2));
        },
        GRAD_LINEAR, GRAD_PAD, 1, 3, M::spec, 0xFF492A05, 0xFFCCFBF2},
       {"TransForeTrans", P::TransForeTrans, GRAD_LINEAR, GRAD_PAD, 1, 3, M::fore, 0xFF000000,
@@ -141,7 +141,8 @@ TEST(GradMapPreset, PositionsAreTheNearestDoubles) {
 }
 
 TEST(GradMapPreset, WorkedTables) {
-  const TBpp32 black = MapPresetW(0xFF000000), white = MapPresetW(0xFFFFFFFF), fore = MapPresetW(0xFF3366CC);
+  const TBpp32 black = MapPresetW(0xFF000000), white = MapPresetW(0xFFFFFFFF),
+               fore = MapPresetW(0xFF3366CC);
   CGradMap<TBpp32> t;
 
   // ForeBG with black and white: the black-to-white ramp, ending at 254.
@@ -208,8 +209,9 @@ TEST(GradMapPreset, RandomIsOrderedByLuminanceOverManySeeds) {
     ASSERT_LE(ARGB2Y(MapPresetW(got[1])), ARGB2Y(MapPresetW(got[2]))) << seed;
     // The same three colours that were drawn; equal luminances keep their drawing order.
     std::vector<uint32_t> sorted = drawn;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](uint32_t a, uint32_t b) { return ARGB2Y(MapPresetW(a)) < ARGB2Y(MapPresetW(b)); });
+    std::stable_sort(sorted.begin(), sorted.end(), [](uint32_t a, uint32_t b) {
+      return ARGB2Y(MapPresetW(a)) < ARGB2Y(MapPresetW(b));
+    });
     ASSERT_EQ(got, sorted) << seed;
   }
 }

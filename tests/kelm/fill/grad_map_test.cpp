@@ -17,8 +17,8 @@ using GradMapTile8 = CImageTile<CImage8>;
 using GradMapTile32 = CImageTile<CImage32>;
 using GradMapTile64 = CImageTile<CImage64>;
 
-CGradParam GradMapGeometry(double x1, double y1, double x2, double y2, TGradType type, TGradSpread spread,
-                    bool aa = true) {
+CGradParam GradMapGeometry(double x1, double y1, double x2, double y2, TGradType type,
+                           TGradSpread spread, bool aa = true) {
   CGradParam g;
   g.Set(x1, y1, x2, y2, type, spread);
   g.antiAlias = aa;
@@ -221,7 +221,8 @@ TEST(GradMap, AntiAliasedLookup) {
   // Short: each pixel spans a wide stretch of hue, so every pixel is supersampled.
   ExpectAAMatchesDouble(rainbow, GradMapGeometry(-2.5, -1, 30, 12, GRAD_LINEAR, GRAD_PAD), true, 2);
   // Long: neighbouring corners differ by a fraction of a step, so the corner entry is kept.
-  ExpectAAMatchesDouble(rainbow, GradMapGeometry(-100, 3, 4000, 500, GRAD_LINEAR, GRAD_PAD), false, 1);
+  ExpectAAMatchesDouble(rainbow, GradMapGeometry(-100, 3, 4000, 500, GRAD_LINEAR, GRAD_PAD), false,
+                        1);
 
   CGradMap<TBpp64> linear;
   linear.MakeLinear({TBpp64{0, 0, 65535, 65535}, TBpp64{65535, 9000, 0, 65535}});
@@ -252,7 +253,8 @@ TEST(GradMap, AntiAliasedLookupEdgeCases) {
 
 // What one pixel becomes when painted onto a transparent pixel at full opacity.
 template <class P>
-P GradMapExpected(const CGradParam& g, const CGradMapIterator& it, const CGradMap<P>& map, int x, int y) {
+P GradMapExpected(const CGradParam& g, const CGradMapIterator& it, const CGradMap<P>& map, int x,
+                  int y) {
   return g.antiAlias ? GetGradMapColorAA(&g, &it, map.colors.data(), x, y)
                      : map.colors[size_t(GetGradMapValue(&g, &it, x, y))];
 }
@@ -267,7 +269,8 @@ TEST(GradMapDrawThreads, DrawsWholeTilesUnderTheRectangle) {
     GradMapTile32 image;
     ASSERT_TRUE(image.Resize(300, 300));
     const NRECT rect(130, 10, 5, 130);  // tiles (1, 0) and (1, 1)
-    ASSERT_TRUE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &rect, 0, 0, &g, &map, nullptr)));
+    ASSERT_TRUE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &rect, 0, 0, &g, &map,
+                                                              nullptr)));
     EXPECT_EQ(image.Tile(0, 0), nullptr);
     EXPECT_EQ(image.Tile(2, 1), nullptr);
     ASSERT_NE(image.Tile(1, 0), nullptr);
@@ -303,7 +306,8 @@ TEST(GradMapDrawThreads, MaskGatesAndKeepAlpha) {
     }
     const NRECT all(0, 0, 256, 256);
     // The mask is read 30 pixels left of and 10 below each pixel.
-    ASSERT_TRUE((DrawGradMapTile<GradMapTile64, GradMapTile8>(image, &mask, &all, -30, 10, &g, &map, nullptr)));
+    ASSERT_TRUE((DrawGradMapTile<GradMapTile64, GradMapTile8>(image, &mask, &all, -30, 10, &g, &map,
+                                                              nullptr)));
     for (int y = 0; y < 256; ++y) {
       for (int x = 0; x < 256; ++x) {
         const int mx = x - 30, my = y + 10;
@@ -331,7 +335,8 @@ TEST(GradMapDrawThreads, RefusalsAndTableSizing) {
   map.MakeRainbow();
   // Start equal to end: false, no tile made, no counter moved.
   const CGradParam same = GradMapGeometry(50, 50, 50, 50, GRAD_RADIAL, GRAD_PAD);
-  EXPECT_FALSE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &all, 0, 0, &same, &map, nullptr)));
+  EXPECT_FALSE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &all, 0, 0, &same,
+                                                             &map, nullptr)));
   for (int i = 0; i < image.Count(); ++i) {
     EXPECT_EQ(image.TileAt(i), nullptr);
     EXPECT_EQ(image.Counter(i).count, 0u);
@@ -341,12 +346,14 @@ TEST(GradMapDrawThreads, RefusalsAndTableSizing) {
   for (size_t size : {size_t(0), size_t(100)}) {
     CGradMap<TBpp32> small;
     small.colors.assign(size, TBpp32::FromValue(0xFF102030u));
-    EXPECT_TRUE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &all, 0, 0, &g, &small, nullptr)));
+    EXPECT_TRUE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &all, 0, 0, &g,
+                                                              &small, nullptr)));
     EXPECT_EQ(small.colors.size(), 65536u);
   }
   // A rectangle far outside the grid paints nothing and returns quickly.
   const NRECT far(-2000000000, -2000000000, 2100000000, 2100000000);
-  EXPECT_TRUE((DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &far, 0, 0, &g, &map, nullptr)));
+  EXPECT_TRUE((
+      DrawGradMapTile<GradMapTile32, GradMapTile8>(image, nullptr, &far, 0, 0, &g, &map, nullptr)));
 }
 
 // ---- Threads: bit-identical to the serial run ----
@@ -393,7 +400,8 @@ void GradMapExpectThreadsMatchSerial(const CGradMap<P>& source, int w, int h) {
         NSetMaxThread(k == 0 ? 1 : k == 1 ? 1 : k == 2 ? 2 : 16);
         CGradMap<P> map = source;
         ASSERT_TRUE(runs[k].Resize(w, h));
-        ASSERT_TRUE((DrawGradMapTile<Tile, GradMapTile8>(runs[k], mask, &rect, 5, -3, &g, &map, nullptr)));
+        ASSERT_TRUE(
+            (DrawGradMapTile<Tile, GradMapTile8>(runs[k], mask, &rect, 5, -3, &g, &map, nullptr)));
       }
       for (size_t k = 1; k < runs.size(); ++k) {
         EXPECT_EQ(DifferentTiles(runs[0], runs[k]), 0)

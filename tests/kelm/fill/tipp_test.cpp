@@ -239,7 +239,8 @@ TEST(Tipp, FillsBlitsAndTextureMapsEqualDrawingOnTheWholeImage) {
   TippNoise(tiledSrc, 300, 200, 2);
   CImage32 plainSrc(300, 200);
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 300; ++x) plainSrc.PixelSet(x, y, TBpp32::FromValue(TippHash(x, y) | 0x40000000u));
+    for (int x = 0; x < 300; ++x)
+      plainSrc.PixelSet(x, y, TBpp32::FromValue(TippHash(x, y) | 0x40000000u));
   CBltInfo<TBpp32> blt;
   blt.type = BLT_NORMAL_DA;
   blt.opacity = 200;

@@ -36,9 +36,11 @@ struct Sources {
     tiled.Resize(330, 250);
     mono.Resize(300, 200);
     for (int y = 0; y < 250; ++y)
-      for (int x = 0; x < 330; ++x) tiled.PixelSet(x, y, TBpp32::FromValue(TippThreadsHash(x, y) | 0x60000000u));
+      for (int x = 0; x < 330; ++x)
+        tiled.PixelSet(x, y, TBpp32::FromValue(TippThreadsHash(x, y) | 0x60000000u));
     for (int y = 0; y < 150; ++y)
-      for (int x = 0; x < 200; ++x) plain.PixelSet(x, y, TBpp32::FromValue(TippThreadsHash(y, x) | 0xFF000000u));
+      for (int x = 0; x < 200; ++x)
+        plain.PixelSet(x, y, TBpp32::FromValue(TippThreadsHash(y, x) | 0xFF000000u));
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 300; ++x) mono.PixelSet(x, y, TBpp8{uint8_t(TippThreadsHash(x, y))});
   }

@@ -66,7 +66,8 @@ TEST(OpenImage, QtWrittenPngAndBmpByExtension) {
 
 TEST(OpenImage, UnknownExtensionsAndMissingFilesLeaveTheImage) {
   velmio_test::TempFolder dir("openimage_unknown");
-  ASSERT_TRUE(OpenImagePattern(QImage::Format_ARGB32, false).save(QString::fromStdString(dir.Utf8("a.gif")), "PNG"));
+  ASSERT_TRUE(OpenImagePattern(QImage::Format_ARGB32, false)
+                  .save(QString::fromStdString(dir.Utf8("a.gif")), "PNG"));
   CImage32 image;
   image.Resize(2, 2);
   image.PixelSet(1, 1, TBpp32::FromValue(0x80112233u));

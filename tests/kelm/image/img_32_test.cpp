@@ -259,10 +259,8 @@ TEST(Image32Pixel, SetBlendCallsTheFunctionOnThePixel) {
   CImage32 img(2, 2);
   img.Fill(Img32C(0x10203040u));
   img.PixelSetBlend(
-      [](TBpp32* d, const TBpp32* s, unsigned char o) {
-        d->b = uint8_t(d->b + s->b + o);
-      },
-      1, 0, Img32C(0x00000002u), 3);
+      [](TBpp32* d, const TBpp32* s, unsigned char o) { d->b = uint8_t(d->b + s->b + o); }, 1, 0,
+      Img32C(0x00000002u), 3);
   EXPECT_EQ(img.PixelGet(1, 0).Value(), 0x10203045u);
   EXPECT_EQ(img.PixelGet(0, 0).Value(), 0x10203040u);
 }

@@ -102,7 +102,8 @@ TEST(Image64Pixel, ZeroFilledReadsCleanColourAndNoOps) {
   img.PixelSetBlend([](TBpp64* d, const TBpp64* s, unsigned short o) { d->b = uint16_t(s->b + o); },
                     2, 0, Img64C(5), 10);
   EXPECT_EQ(img.PixelGet(2, 0).b, 15);
-  img.PixelSetBlend([](TBpp64* d, const TBpp64*, unsigned short) { d->b = 0; }, 3, 0, Img64C(5), 10);
+  img.PixelSetBlend([](TBpp64* d, const TBpp64*, unsigned short) { d->b = 0; }, 3, 0, Img64C(5),
+                    10);
   EXPECT_EQ(img.PixelGet(2, 0).b, 15);
   EXPECT_EQ(img.PixelAddressNC(1, 0), img.PixelAddress(1, 0));
 }

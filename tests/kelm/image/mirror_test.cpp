@@ -22,7 +22,9 @@ TBpp1 MirrorMake(TBpp1*, uint32_t v) { return TBpp1{uint8_t((v >> 7) & 1)}; }
 TBpp8 MirrorMake(TBpp8*, uint32_t v) { return TBpp8{uint8_t(v >> 5)}; }
 TBpp16 MirrorMake(TBpp16*, uint32_t v) { return TBpp16{uint16_t(v >> 3)}; }
 TBpp32 MirrorMake(TBpp32*, uint32_t v) { return TBpp32::FromValue(v); }
-TBpp64 MirrorMake(TBpp64*, uint32_t v) { return TBpp64::FromValue(uint64_t(v) * 0x9E3779B97F4A7C15ull); }
+TBpp64 MirrorMake(TBpp64*, uint32_t v) {
+  return TBpp64::FromValue(uint64_t(v) * 0x9E3779B97F4A7C15ull);
+}
 
 template <class Img>
 using MirrorPixelOf = std::remove_cvref_t<decltype(std::declval<const Img&>().PixelGet(0, 0))>;
@@ -85,9 +87,9 @@ template <class Img>
 
 template <class Img>
 class Reflection : public ::testing::Test {};
-using MirrorKinds = ::testing::Types<CImageTile<CImage1, 128>, CImageTile<CImage8, 128>,
-                               CImageTile<CImage16, 128>, CImageTile<CImage32, 128>,
-                               CImageTile<CImage64, 128>, CImage32, CImage8>;
+using MirrorKinds =
+    ::testing::Types<CImageTile<CImage1, 128>, CImageTile<CImage8, 128>, CImageTile<CImage16, 128>,
+                     CImageTile<CImage32, 128>, CImageTile<CImage64, 128>, CImage32, CImage8>;
 TYPED_TEST_SUITE(Reflection, MirrorKinds);
 
 const NRECT kRects[] = {

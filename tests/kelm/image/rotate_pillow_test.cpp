@@ -42,7 +42,8 @@ TBpp8 RotatePillowMake(TBpp8*, uint32_t v) { return TBpp8{uint8_t(v >> 11)}; }
 TBpp1 RotatePillowMake(TBpp1*, uint32_t v) { return TBpp1{uint8_t((v >> 13) & 1)}; }
 
 template <class Img>
-using RotatePillowPixelOf = std::remove_cvref_t<decltype(std::declval<const Img&>().PixelGet(0, 0))>;
+using RotatePillowPixelOf =
+    std::remove_cvref_t<decltype(std::declval<const Img&>().PixelGet(0, 0))>;
 
 template <class Img>
 std::string Bytes(const Img& img) {
@@ -65,7 +66,9 @@ Case TurnOne(RotatePillowTurn t, int w, int h) {
   img.Resize(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      img.PixelSet(x, y, RotatePillowMake(static_cast<RotatePillowPixelOf<Img>*>(nullptr), RotatePillowHash(x, y)));
+      img.PixelSet(x, y,
+                   RotatePillowMake(static_cast<RotatePillowPixelOf<Img>*>(nullptr),
+                                    RotatePillowHash(x, y)));
   Case c{std::is_same_v<RotatePillowPixelOf<Img>, TBpp32> ? "RGBA" : "L", w, h, t, Bytes(img), {}};
   if constexpr (requires { img.Columns(); }) {
     if (t == RotatePillowTurn::kRight) RotRightTile(img, scratch, nullptr);
@@ -98,7 +101,8 @@ TEST(RotationPillow, TurnsMatchPillowTranspose) {
   const struct {
     int w, h;
   } sizes[] = {{5, 3}, {1, 1}, {130, 7}, {129, 257}};
-  for (RotatePillowTurn t : {RotatePillowTurn::kRight, RotatePillowTurn::kLeft, RotatePillowTurn::kHalf}) {
+  for (RotatePillowTurn t :
+       {RotatePillowTurn::kRight, RotatePillowTurn::kLeft, RotatePillowTurn::kHalf}) {
     for (const auto& z : sizes) {
       cases.push_back(TurnOne<CImage32>(t, z.w, z.h));
       cases.push_back(TurnOne<CImage8>(t, z.w, z.h));
@@ -118,7 +122,7 @@ TEST(RotationPillow, TurnsMatchPillowTranspose) {
       const Case& c = cases[k];
       const char* op = c.turn == RotatePillowTurn::kRight  ? "ROTATE_270"
                        : c.turn == RotatePillowTurn::kLeft ? "ROTATE_90"
-                                               : "ROTATE_180";
+                                                           : "ROTATE_180";
       list << k << ' ' << c.mode << ' ' << c.w << ' ' << c.h << ' ' << op << '\n';
       std::ofstream(dir / ("in_" + std::to_string(k) + ".raw"), std::ios::binary) << c.before;
     }

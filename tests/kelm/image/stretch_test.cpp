@@ -49,7 +49,8 @@ TBpp16 StretchMake(TBpp16*, uint32_t s, bool) { return TBpp16{uint16_t(StretchHa
 TBpp32 StretchMake(TBpp32*, uint32_t s, bool alpha) {
   TBpp32 p = TBpp32::FromValue(StretchHash(s));
   if (!alpha) p.a = 255;
-  else if ((StretchHash(s + 7) & 3) == 0) p.a = 0;  // some fully transparent pixels
+  else if ((StretchHash(s + 7) & 3) == 0)
+    p.a = 0;  // some fully transparent pixels
   return p;
 }
 TBpp64 StretchMake(TBpp64*, uint32_t s, bool alpha) {
@@ -65,7 +66,8 @@ void Noise(Image& img, uint32_t seed, bool alpha = true) {
   using P = TSamplePixel<Image>;
   for (int y = 0; y < img.Height(); ++y) {
     for (int x = 0; x < img.Width(); ++x) {
-      img.PixelSet(x, y, StretchMake(static_cast<P*>(nullptr), seed + uint32_t(y * 7919 + x), alpha));
+      img.PixelSet(x, y,
+                   StretchMake(static_cast<P*>(nullptr), seed + uint32_t(y * 7919 + x), alpha));
     }
   }
 }
@@ -714,8 +716,9 @@ TEST(StretchAreaCover, WithinOneOfTheExactBoxAverage) {
   // by 255 could move a result by more than the truncation alone.
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 500; ++x) {
-      src.PixelSet(x, y, TBpp8{uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.07) +
-                                      (StretchHash(uint32_t(x * 131 + y)) & 15))});
+      src.PixelSet(x, y,
+                   TBpp8{uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.07) +
+                                 (StretchHash(uint32_t(x * 131 + y)) & 15))});
     }
   }
   struct Size {

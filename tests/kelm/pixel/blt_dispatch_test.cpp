@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Pairs, BltPairTable, testing::ValuesIn(kPairs),
 
 // The table parser itself, on the rows that use every notation.
 TEST(BltPairTableNotation, ExpandsRangesAliasesAndFallbacks) {
-  const BltDispatchExpected e = Expand("2, 4 and 28 -> Normal, 7, 52 -> Sub, 54 and 60 -> Sub2", "Copy");
+  const BltDispatchExpected e =
+      Expand("2, 4 and 28 -> Normal, 7, 52 -> Sub, 54 and 60 -> Sub2", "Copy");
   EXPECT_EQ(e.fallback, BLT_COPY);
   EXPECT_EQ(e.For(2), BLT_OR);
   EXPECT_EQ(e.For(4), BLT_NORMAL);
@@ -295,7 +296,8 @@ struct FullFamily {
 };
 
 TEST(BltPairTableHarness, RowsTurnGreenAsTheFamilyWritesItsKernels) {
-  const BltDispatchExpected e = Expand("2, 4 and 28 -> Normal, 7, 52 -> Sub, 54 and 60 -> Sub2", "Copy");
+  const BltDispatchExpected e =
+      Expand("2, 4 and 28 -> Normal, 7, 52 -> Sub, 54 and 60 -> Sub2", "Copy");
   // Or, Normal and Sub2 are missing: their five rows wait and get Copy meanwhile.
   const std::vector<Waiting> part = CheckRows<PartFamily>(e);
   EXPECT_EQ(Describe(part), " 2:Or 4:Normal 28:Normal 54:Sub2 60:Sub2");

@@ -172,15 +172,15 @@ struct BltSrc16ModeRow {
   {BLT_##Type, &PixelSet##Name, &PixelSet##Name##DA, &PixelSet##Name, &PixelSet##Name##DA},
 const BltSrc16ModeRow kBltSrc16Modes[] = {
     KELM_MODE_ROW(Add, ADD) KELM_MODE_ROW(Add2, ADD2) KELM_MODE_ROW(Sub, SUB)
-    KELM_MODE_ROW(Mul, MUL) KELM_MODE_ROW(Div, DIV) KELM_MODE_ROW(Overlay, OVERLAY)
-    KELM_MODE_ROW(Screen, SCREEN) KELM_MODE_ROW(Light, LIGHT) KELM_MODE_ROW(Dark, DARK)
-    KELM_MODE_ROW(Diff, DIFF) KELM_MODE_ROW(Exclusion, EXCLUSION) KELM_MODE_ROW(Dodge, DODGE)
-    KELM_MODE_ROW(Burn, BURN) KELM_MODE_ROW(DodgeLinear, DODGE_LINEAR)
-    KELM_MODE_ROW(BurnLinear, BURN_LINEAR) KELM_MODE_ROW(SoftLight, SOFT_LIGHT)
-    KELM_MODE_ROW(HardLight, HARD_LIGHT) KELM_MODE_ROW(HslHue, HSL_HUE)
-    KELM_MODE_ROW(HslSaturation, HSL_SATURATION) KELM_MODE_ROW(HslColor, HSL_COLOR)
-    KELM_MODE_ROW(HslLuminosity, HSL_LUMINOSITY) KELM_MODE_ROW(Hardmix, HARDMIX)
-    KELM_MODE_ROW(Inv, INV)};
+        KELM_MODE_ROW(Mul, MUL) KELM_MODE_ROW(Div, DIV) KELM_MODE_ROW(Overlay, OVERLAY)
+            KELM_MODE_ROW(Screen, SCREEN) KELM_MODE_ROW(Light, LIGHT) KELM_MODE_ROW(Dark, DARK)
+                KELM_MODE_ROW(Diff, DIFF) KELM_MODE_ROW(Exclusion, EXCLUSION) KELM_MODE_ROW(
+                    Dodge, DODGE) KELM_MODE_ROW(Burn, BURN) KELM_MODE_ROW(DodgeLinear, DODGE_LINEAR)
+                    KELM_MODE_ROW(BurnLinear, BURN_LINEAR) KELM_MODE_ROW(SoftLight, SOFT_LIGHT)
+                        KELM_MODE_ROW(HardLight, HARD_LIGHT) KELM_MODE_ROW(HslHue, HSL_HUE)
+                            KELM_MODE_ROW(HslSaturation, HSL_SATURATION) KELM_MODE_ROW(
+                                HslColor, HSL_COLOR) KELM_MODE_ROW(HslLuminosity, HSL_LUMINOSITY)
+                                KELM_MODE_ROW(Hardmix, HARDMIX) KELM_MODE_ROW(Inv, INV)};
 #undef KELM_MODE_ROW
 
 // Into 32-bit rows (and with partial opacity into 64-bit rows) the families differ; there the

@@ -51,32 +51,37 @@ T BltSrc64RunOne(const CBltInfo<T>& info, T d, const TBpp64& s) {
 // ---- Worked values ----------------------------------------------------------------------------
 
 TEST(Blt64Worked, NarrowingKeepsHighBytes) {
-  const TBpp32 d = BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_COPY), TBpp32{}, BltSrc64Px(0x12FF, 0x00FF, 0xFF00, 0x8000));
+  const TBpp32 d = BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_COPY), TBpp32{},
+                                  BltSrc64Px(0x12FF, 0x00FF, 0xFF00, 0x8000));
   EXPECT_EQ(d, (TBpp32{0x12, 0x00, 0xFF, 0x80}));
 }
 
 TEST(Blt64Worked, NormalAndTransparentDestinations) {
   const TBpp64 s = BltSrc64Px(60000, 30000, 0, 65535);
   // 64-bit rows leave a transparent pixel alone; 32-bit rows blend its colour, alpha stays 0.
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL, 32768), BltSrc64Px(1, 2, 3, 0), s), BltSrc64Px(1, 2, 3, 0));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL, 32768), BltSrc64Px(1, 2, 3, 0), s),
+            BltSrc64Px(1, 2, 3, 0));
   const TBpp32 d = BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_NORMAL, 128), TBpp32{0, 0, 0, 0}, s);
   // w = div255(65535·128) >> 8 = 128: div255(128·234) = 117
   EXPECT_EQ(d, (TBpp32{117, 58, 0, 0}));
   // Opaque source at full opacity copies the colour exactly.
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL), BltSrc64Px(9, 9, 9, 100), s), BltSrc64Px(60000, 30000, 0, 100));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL), BltSrc64Px(9, 9, 9, 100), s),
+            BltSrc64Px(60000, 30000, 0, 100));
 }
 
 TEST(Blt64Worked, StraightAlphaOver) {
   const TBpp64 s = BltSrc64Px(65535, 0, 1000, 32768);
   EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL_DA), BltSrc64Px(5, 5, 5, 0), s), s);
   // b = a = 32768: C = 49151, D = 16383; c = (16383·d + 32768·s) / 49151
-  const TBpp64 d = BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL_DA), BltSrc64Px(0, 65535, 1000, 32768), s);
+  const TBpp64 d =
+      BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_NORMAL_DA), BltSrc64Px(0, 65535, 1000, 32768), s);
   EXPECT_EQ(d.a, 49151);
   EXPECT_EQ(d.b, (16383ull * 0 + 32768ull * 65535) / 49151);
   EXPECT_EQ(d.g, (16383ull * 65535 + 32768ull * 0) / 49151);
   EXPECT_EQ(d.r, 1000);  // equal channel kept
   // 32-bit rows: g = 128, s = 128: V = 48896, alpha div255(48896) = 191.
-  const TBpp32 d32 = BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_NORMAL_DA), TBpp32{0, 255, 0, 128}, BltSrc64Px(65535, 0, 0, 0x80FF));
+  const TBpp32 d32 = BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_NORMAL_DA), TBpp32{0, 255, 0, 128},
+                                    BltSrc64Px(65535, 0, 0, 0x80FF));
   EXPECT_EQ(d32.a, 191);
   EXPECT_EQ(d32.b, (127u * 128 * 0 + 255u * 128 * 255) / 48896);
   EXPECT_EQ(d32.g, (127u * 128 * 255 + 0) / 48896);
@@ -90,38 +95,61 @@ TEST(Blt64Worked, DensityKernels) {
   EXPECT_EQ(BltSrc64RunOne(sub, TBpp8{150}, ink200).v, 0);
   EXPECT_EQ(BltSrc64RunOne(sub, TBpp8{150}, ink100).v, 50);
   const auto subI = BltSrc64Rec<TBpp8>(BLT_SUB_I);
-  EXPECT_EQ(BltSrc64RunOne(subI, TBpp8{200}, BltSrc64Px(65535, 65535, 65535, 65535)).v, 0);  // white
-  EXPECT_EQ(BltSrc64RunOne(subI, TBpp8{200}, BltSrc64Px(0, 0, 0, 0)).v, 0);                  // transparent
-  EXPECT_EQ(BltSrc64RunOne(subI, TBpp8{200}, BltSrc64Px(0, 0, 0, 65535)).v, 200);            // full ink
+  EXPECT_EQ(BltSrc64RunOne(subI, TBpp8{200}, BltSrc64Px(65535, 65535, 65535, 65535)).v,
+            0);                                                                    // white
+  EXPECT_EQ(BltSrc64RunOne(subI, TBpp8{200}, BltSrc64Px(0, 0, 0, 0)).v, 0);        // transparent
+  EXPECT_EQ(BltSrc64RunOne(subI, TBpp8{200}, BltSrc64Px(0, 0, 0, 65535)).v, 200);  // full ink
   // Copy: ink times alpha.
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp16>(BLT_COPY), TBpp16{7}, BltSrc64Px(0, 0, 0, 32768)).v, Div65535(65535ull * 32768));
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp8>(BLT_COPY), TBpp8{7}, BltSrc64Px(0, 0, 0, 65535)).v, 255);
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp16>(BLT_COPY), TBpp16{7}, BltSrc64Px(0, 0, 0, 32768)).v,
+            Div65535(65535ull * 32768));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp8>(BLT_COPY), TBpp8{7}, BltSrc64Px(0, 0, 0, 65535)).v,
+            255);
   // NormalDA into 16 bits: black at half opacity onto 0.
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp16>(BLT_NORMAL_DA, 32768), TBpp16{0}, BltSrc64Px(0, 0, 0, 65535)).v,
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp16>(BLT_NORMAL_DA, 32768), TBpp16{0},
+                           BltSrc64Px(0, 0, 0, 65535))
+                .v,
             Div65535(65535ull * 32768));
   // ... and a transparent source leaves the value.
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp16>(BLT_NORMAL_DA), TBpp16{1234}, BltSrc64Px(0, 0, 0, 0)).v, 1234);
+  EXPECT_EQ(
+      BltSrc64RunOne(BltSrc64Rec<TBpp16>(BLT_NORMAL_DA), TBpp16{1234}, BltSrc64Px(0, 0, 0, 0)).v,
+      1234);
   // Normal into 8 bits: w = 128, div255(255·128 + 0) = 128.
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp8>(BLT_NORMAL, 128), TBpp8{0}, BltSrc64Px(0, 0, 0, 65535)).v, 128);
+  EXPECT_EQ(
+      BltSrc64RunOne(BltSrc64Rec<TBpp8>(BLT_NORMAL, 128), TBpp8{0}, BltSrc64Px(0, 0, 0, 65535)).v,
+      128);
 }
 
 TEST(Blt64Worked, EraseKernels) {
   // Inverse erases skip a source whose alpha's high byte is 255.
   for (TBltType t : {BLT_SUB_ALPHA_I, BLT_SUB_ALPHA2_I}) {
-    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(t), TBpp32{1, 2, 3, 200}, BltSrc64Px(0, 0, 0, 0xFF00)), (TBpp32{1, 2, 3, 200}));
-    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(t), TBpp32{1, 2, 3, 200}, BltSrc64Px(0, 0, 0, 0)).a, 0);
+    EXPECT_EQ(
+        BltSrc64RunOne(BltSrc64Rec<TBpp32>(t), TBpp32{1, 2, 3, 200}, BltSrc64Px(0, 0, 0, 0xFF00)),
+        (TBpp32{1, 2, 3, 200}));
+    EXPECT_EQ(
+        BltSrc64RunOne(BltSrc64Rec<TBpp32>(t), TBpp32{1, 2, 3, 200}, BltSrc64Px(0, 0, 0, 0)).a, 0);
   }
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_SUB_ALPHA, 128), TBpp32{1, 2, 3, 200}, BltSrc64Px(0, 0, 0, 65535)).a, 72);
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_SUB_ALPHA2), TBpp32{1, 2, 3, 200}, BltSrc64Px(0, 0, 0, 0x8000)).a,
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_SUB_ALPHA, 128), TBpp32{1, 2, 3, 200},
+                           BltSrc64Px(0, 0, 0, 65535))
+                .a,
+            72);
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_SUB_ALPHA2), TBpp32{1, 2, 3, 200},
+                           BltSrc64Px(0, 0, 0, 0x8000))
+                .a,
             200 - Div255(128 * 200));
   // 64-bit SubAlpha erases by the source alpha as 32-bit rows do; colour stays.
   const auto sa = BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA);
-  EXPECT_EQ(BltSrc64RunOne(sa, BltSrc64Px(1, 2, 3, 1000), BltSrc64Px(0, 0, 0, 4000)), BltSrc64Px(1, 2, 3, 0));
-  EXPECT_EQ(BltSrc64RunOne(sa, BltSrc64Px(1, 2, 3, 50000), BltSrc64Px(0, 0, 0, 4000)), BltSrc64Px(1, 2, 3, 46000));
-  EXPECT_EQ(BltSrc64RunOne(sa, BltSrc64Px(1, 2, 3, 50000), BltSrc64Px(0, 0, 0, 0)), BltSrc64Px(1, 2, 3, 50000));
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA, 32768), BltSrc64Px(1, 2, 3, 50000), BltSrc64Px(0, 0, 0, 65535)),
+  EXPECT_EQ(BltSrc64RunOne(sa, BltSrc64Px(1, 2, 3, 1000), BltSrc64Px(0, 0, 0, 4000)),
+            BltSrc64Px(1, 2, 3, 0));
+  EXPECT_EQ(BltSrc64RunOne(sa, BltSrc64Px(1, 2, 3, 50000), BltSrc64Px(0, 0, 0, 4000)),
+            BltSrc64Px(1, 2, 3, 46000));
+  EXPECT_EQ(BltSrc64RunOne(sa, BltSrc64Px(1, 2, 3, 50000), BltSrc64Px(0, 0, 0, 0)),
+            BltSrc64Px(1, 2, 3, 50000));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA, 32768), BltSrc64Px(1, 2, 3, 50000),
+                           BltSrc64Px(0, 0, 0, 65535)),
             BltSrc64Px(1, 2, 3, 50000 - 32768));
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA2), BltSrc64Px(1, 2, 3, 40000), BltSrc64Px(0, 0, 0, 32768)).a,
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA2), BltSrc64Px(1, 2, 3, 40000),
+                           BltSrc64Px(0, 0, 0, 32768))
+                .a,
             40000 - Div65535(32768ull * 40000));
 }
 
@@ -130,21 +158,28 @@ TEST(Blt64Worked, EraseKernels) {
 TEST(Blt64Worked, InverseOnSixteenBitChannels) {
   const TBpp64 black = BltSrc64Px(0, 0, 0, 65535), white = BltSrc64Px(65535, 65535, 65535, 65535);
   const TBpp64 d = BltSrc64Px(0, 1000, 65535, 65535);
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_INV), d, black), BltSrc64Px(65535, 64535, 0, 65535));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_INV), d, black),
+            BltSrc64Px(65535, 64535, 0, 65535));
   EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_INV), d, white), d);
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_INV_DA), d, black), BltSrc64Px(65535, 64535, 0, 65535));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_INV_DA), d, black),
+            BltSrc64Px(65535, 64535, 0, 65535));
   EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_INV_DA), BltSrc64Px(5, 5, 5, 0), black), black);
   // Into 32-bit rows the 8-bit inverse of the narrowed source.
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_INV), TBpp32{0, 200, 255, 255}, black), (TBpp32{255, 55, 0, 255}));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp32>(BLT_INV), TBpp32{0, 200, 255, 255}, black),
+            (TBpp32{255, 55, 0, 255}));
 }
 
 TEST(Blt64Worked, PaintMix) {
   const auto mix = BltSrc64Rec<TBpp64>(BLT_MIX, 32768);
   // A transparent source keeps the colour and halves the alpha.
-  EXPECT_EQ(BltSrc64RunOne(mix, BltSrc64Px(10, 20, 30, 65535), BltSrc64Px(999, 999, 999, 0)), BltSrc64Px(10, 20, 30, 32767));
+  EXPECT_EQ(BltSrc64RunOne(mix, BltSrc64Px(10, 20, 30, 65535), BltSrc64Px(999, 999, 999, 0)),
+            BltSrc64Px(10, 20, 30, 32767));
   // Onto a transparent pixel at full mix: the source, alpha included.
-  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_MIX), BltSrc64Px(10, 20, 30, 0), BltSrc64Px(1, 2, 3, 4)), BltSrc64Px(1, 2, 3, 4));
-  EXPECT_EQ(BltSrc64RunOne(mix, BltSrc64Px(10, 20, 30, 0), BltSrc64Px(1, 2, 3, 40000)), BltSrc64Px(1, 2, 3, Div65535(32768ull * 40000)));
+  EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_MIX), BltSrc64Px(10, 20, 30, 0),
+                           BltSrc64Px(1, 2, 3, 4)),
+            BltSrc64Px(1, 2, 3, 4));
+  EXPECT_EQ(BltSrc64RunOne(mix, BltSrc64Px(10, 20, 30, 0), BltSrc64Px(1, 2, 3, 40000)),
+            BltSrc64Px(1, 2, 3, Div65535(32768ull * 40000)));
 }
 
 TEST(Blt64Worked, SelectionOfNamedKinds) {
@@ -158,7 +193,8 @@ TEST(Blt64Worked, SelectionOfNamedKinds) {
     EXPECT_EQ(BltSrc64RunOne(info, d0, s), want);
     EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA_I), d0, s), s);
     EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA2_I), d0, s), s);
-    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_OR), d0, s), TBpp64::FromValue(d0.Value() | s.Value()));
+    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_OR), d0, s),
+              TBpp64::FromValue(d0.Value() | s.Value()));
   }
 }
 
@@ -174,15 +210,15 @@ struct BltSrc64ModeRow {
   {BLT_##Type, &PixelSet##Name, &PixelSet##Name##DA, &PixelSet##Name, &PixelSet##Name##DA},
 const BltSrc64ModeRow kBltSrc64Modes[] = {
     KELM_MODE_ROW(Add, ADD) KELM_MODE_ROW(Add2, ADD2) KELM_MODE_ROW(Sub, SUB)
-    KELM_MODE_ROW(Mul, MUL) KELM_MODE_ROW(Div, DIV) KELM_MODE_ROW(Overlay, OVERLAY)
-    KELM_MODE_ROW(Screen, SCREEN) KELM_MODE_ROW(Light, LIGHT) KELM_MODE_ROW(Dark, DARK)
-    KELM_MODE_ROW(Diff, DIFF) KELM_MODE_ROW(Exclusion, EXCLUSION) KELM_MODE_ROW(Dodge, DODGE)
-    KELM_MODE_ROW(Burn, BURN) KELM_MODE_ROW(DodgeLinear, DODGE_LINEAR)
-    KELM_MODE_ROW(BurnLinear, BURN_LINEAR) KELM_MODE_ROW(SoftLight, SOFT_LIGHT)
-    KELM_MODE_ROW(HardLight, HARD_LIGHT) KELM_MODE_ROW(HslHue, HSL_HUE)
-    KELM_MODE_ROW(HslSaturation, HSL_SATURATION) KELM_MODE_ROW(HslColor, HSL_COLOR)
-    KELM_MODE_ROW(HslLuminosity, HSL_LUMINOSITY) KELM_MODE_ROW(Hardmix, HARDMIX)
-    KELM_MODE_ROW(Inv, INV)};
+        KELM_MODE_ROW(Mul, MUL) KELM_MODE_ROW(Div, DIV) KELM_MODE_ROW(Overlay, OVERLAY)
+            KELM_MODE_ROW(Screen, SCREEN) KELM_MODE_ROW(Light, LIGHT) KELM_MODE_ROW(Dark, DARK)
+                KELM_MODE_ROW(Diff, DIFF) KELM_MODE_ROW(Exclusion, EXCLUSION) KELM_MODE_ROW(
+                    Dodge, DODGE) KELM_MODE_ROW(Burn, BURN) KELM_MODE_ROW(DodgeLinear, DODGE_LINEAR)
+                    KELM_MODE_ROW(BurnLinear, BURN_LINEAR) KELM_MODE_ROW(SoftLight, SOFT_LIGHT)
+                        KELM_MODE_ROW(HardLight, HARD_LIGHT) KELM_MODE_ROW(HslHue, HSL_HUE)
+                            KELM_MODE_ROW(HslSaturation, HSL_SATURATION) KELM_MODE_ROW(
+                                HslColor, HSL_COLOR) KELM_MODE_ROW(HslLuminosity, HSL_LUMINOSITY)
+                                KELM_MODE_ROW(Hardmix, HARDMIX) KELM_MODE_ROW(Inv, INV)};
 #undef KELM_MODE_ROW
 
 TEST(Blt64Modes, EveryModeKernelIsItsWrapper) {

@@ -28,7 +28,8 @@ uint64_t BltSrc8D65535(uint64_t x) { return (x + 1 + ((x + 1) >> 16)) >> 16; }
 // Texture step; scale 1 (8-bit domain) or 257 (16-bit domain).
 uint32_t BltSrc8RefTexture(uint32_t v, uint32_t t, int mode, uint32_t k, uint32_t scale) {
   switch (mode) {
-    case 0: return BltSrc8D255(k * BltSrc8D255(t * v) + (255 - k) * v);
+    case 0:
+      return BltSrc8D255(k * BltSrc8D255(t * v) + (255 - k) * v);
     case 1: {
       uint32_t u = 255 - t;
       if (k != 255) u = BltSrc8D255(k * u);
@@ -674,7 +675,9 @@ using K8 = void (*)(const CBltInfo<TBpp8>*, TBpp8*, const TBpp8*, int);
 TEST(Src8To16, KernelsMatchTheirFormulas) {
   const auto ops = {0u, 1u, 257u, 32768u, 65534u, 65535u};
   const auto colours = {0u, 1000u, 65535u};
-  auto paint = [](uint64_t D, uint64_t C, uint64_t v) { return uint32_t(BltSrc8D65535(C * v + (65535 - v) * D)); };
+  auto paint = [](uint64_t D, uint64_t C, uint64_t v) {
+    return uint32_t(BltSrc8D65535(C * v + (65535 - v) * D));
+  };
   CheckSingle<TBpp16>("Copy", static_cast<K16>(&CBlt8::Copy),
                       [](uint32_t, uint32_t, uint32_t s, uint32_t, uint32_t) { return s == 255 ? 65535u : s * 256; },
                       colours, ops);
@@ -709,11 +712,12 @@ TEST(Src8To16, KernelsMatchTheirFormulas) {
                         return s == 255 ? D : (D > v ? D - v : 0);
                       },
                       colours, ops);
-  CheckSingle<TBpp16>("Sub2", static_cast<K16>(&CBlt8::Sub2),
-                      [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) {
-                        return s == 0 ? D : uint32_t(D - BltSrc8D65535(uint64_t(s * 257) * D));
-                      },
-                      colours, ops);
+  CheckSingle<TBpp16>(
+      "Sub2", static_cast<K16>(&CBlt8::Sub2),
+      [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) {
+        return s == 0 ? D : uint32_t(D - BltSrc8D65535(uint64_t(s * 257) * D));
+      },
+      colours, ops);
 }
 
 TEST(Src8To8, KernelsMatchTheirFormulas) {
@@ -727,10 +731,14 @@ TEST(Src8To8, KernelsMatchTheirFormulas) {
     std::function<uint32_t(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)> ref;
   };
   const Case cases[] = {
-      {"Copy", static_cast<K8>(&CBlt8::Copy), [](uint32_t, uint32_t, uint32_t s, uint32_t, uint32_t) { return s; }},
-      {"And", &CBlt8::And, [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) { return D & s; }},
-      {"Or", static_cast<K8>(&CBlt8::Or), [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) { return D | s; }},
-      {"Mul", static_cast<K8>(&CBlt8::Mul), [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) { return BltSrc8D255(D * s); }},
+      {"Copy", static_cast<K8>(&CBlt8::Copy),
+       [](uint32_t, uint32_t, uint32_t s, uint32_t, uint32_t) { return s; }},
+      {"And", &CBlt8::And,
+       [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) { return D & s; }},
+      {"Or", static_cast<K8>(&CBlt8::Or),
+       [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) { return D | s; }},
+      {"Mul", static_cast<K8>(&CBlt8::Mul),
+       [](uint32_t D, uint32_t, uint32_t s, uint32_t, uint32_t) { return BltSrc8D255(D * s); }},
       {"Normal", static_cast<K8>(&CBlt8::Normal),
        [&](uint32_t D, uint32_t C, uint32_t s, uint32_t O, uint32_t) {
          if (s == 0) return D;
@@ -738,7 +746,9 @@ TEST(Src8To8, KernelsMatchTheirFormulas) {
          return mix(D, C, O == 255 ? s : BltSrc8D255(O * s));
        }},
       {"Add", static_cast<K8>(&CBlt8::Add),
-       [](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) { return std::min(255u, D + BltSrc8D255(s * O)); }},
+       [](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) {
+         return std::min(255u, D + BltSrc8D255(s * O));
+       }},
       {"Sub", static_cast<K8>(&CBlt8::Sub),
        [](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) {
          if (s == 0) return D;
@@ -757,13 +767,21 @@ TEST(Src8To8, KernelsMatchTheirFormulas) {
          return D > k ? D - k : 0;
        }},
       {"Above", static_cast<K8>(&CBlt8::Above),
-       [&](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) { return std::max(D, mix(D, s, O)); }},
+       [&](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) {
+         return std::max(D, mix(D, s, O));
+       }},
       {"Key", &CBlt8::Key,
-       [&](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t K) { return s == K ? D : mix(D, s, O); }},
+       [&](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t K) {
+         return s == K ? D : mix(D, s, O);
+       }},
       {"Dot", static_cast<K8>(&CBlt8::Dot),
-       [&](uint32_t D, uint32_t C, uint32_t s, uint32_t O, uint32_t) { return s >= 128 ? mix(D, C, O) : D; }},
+       [&](uint32_t D, uint32_t C, uint32_t s, uint32_t O, uint32_t) {
+         return s >= 128 ? mix(D, C, O) : D;
+       }},
       {"DotErase", static_cast<K8>(&CBlt8::DotErase),
-       [](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) { return s >= 128 ? (D > O ? D - O : 0) : D; }},
+       [](uint32_t D, uint32_t, uint32_t s, uint32_t O, uint32_t) {
+         return s >= 128 ? (D > O ? D - O : 0) : D;
+       }},
   };
   for (const Case& c : cases) {
     for (uint32_t colour : colours) {
@@ -867,9 +885,11 @@ TEST(Src8Coverage, TextureStepMatchesItsFormulaEverywhere) {
       for (uint32_t t = 0; t < 256; ++t) {
         for (uint32_t v = 0; v < 256; ++v) {
           if (mode < 0 || mode > 2) continue;  // the cursor is never built for other modes
-          ASSERT_EQ(BltSrc8RefTexture(v, t, mode, k, 1), blt8_detail::TextureStep<1>(v, t, mode, k));
+          ASSERT_EQ(BltSrc8RefTexture(v, t, mode, k, 1),
+                    blt8_detail::TextureStep<1>(v, t, mode, k));
           const uint32_t v16 = v * 257 - (v & 1) * 100;
-          ASSERT_EQ(BltSrc8RefTexture(v16, t, mode, k, 257), blt8_detail::TextureStep<257>(v16, t, mode, k));
+          ASSERT_EQ(BltSrc8RefTexture(v16, t, mode, k, 257),
+                    blt8_detail::TextureStep<257>(v16, t, mode, k));
         }
       }
     }
@@ -1077,7 +1097,8 @@ TEST(Src8Coverage, TextureThroughTheRecord) {
             const uint64_t v = RefFront16(src[i].v, 40000, texAt(i));
             uint64_t D = BltSrc8D65535(50000 * v + (65535 - v) * w16[i].v);
             RefTex x = texAt(i);
-            const uint64_t v2 = x.tex ? BltSrc8RefTexture(src[i].v * 257, x.t, mode, k, 257) : src[i].v * 257;
+            const uint64_t v2 =
+                x.tex ? BltSrc8RefTexture(src[i].v * 257, x.t, mode, k, 257) : src[i].v * 257;
             D = D - BltSrc8D65535(v2 * D);
             w16[i].v = uint16_t(D);
           }
@@ -1294,7 +1315,9 @@ TEST(Src8Fill, SpanEndsAreTakenBeforeClamping) {
     for (auto& p : row) p.v = 10;
     FillAA(&info, row, c.width, c.x0, c.x1);
     for (int i = 0; i < 8; ++i) {
-      const int want = c.m[i] < 0 ? 10 : (c.m[i] == 255 ? 250 : int(BltSrc8D255(250 * c.m[i] + 10 * (255 - c.m[i]))));
+      const int want =
+          c.m[i] < 0 ? 10
+                     : (c.m[i] == 255 ? 250 : int(BltSrc8D255(250 * c.m[i] + 10 * (255 - c.m[i]))));
       EXPECT_EQ(want, row[i].v) << c.x0 << ".." << c.x1 << " pixel " << i;
     }
   }

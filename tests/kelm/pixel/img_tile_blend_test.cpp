@@ -327,7 +327,8 @@ TEST(ImageTileBlend, BlendingSettersShortcutFlatCells) {
       {"DA: same colour", [](TileBlendTile32& t) { t.PixelSetDA(5, 5, kRed, 7); }, false},
       {"DA: other colour", [](TileBlendTile32& t) { t.PixelSetDA(5, 5, kBlue, 7); }, true},
       {"PA: same colour", [](TileBlendTile32& t) { t.PixelSetPA(5, 5, kRed, 7); }, false},
-      {"PA: zero opacity still allocates", [](TileBlendTile32& t) { t.PixelSetPA(5, 5, kBlue, 0); }, true},
+      {"PA: zero opacity still allocates", [](TileBlendTile32& t) { t.PixelSetPA(5, 5, kBlue, 0); },
+       true},
       {"Mix: always", [](TileBlendTile32& t) { t.PixelSetMix(5, 5, kRed, 0); }, true},
   };
   for (const Case& c : cases) {

@@ -212,7 +212,8 @@ TYPED_TEST(MaskGrowTest, PassesMatchTheWindowOracle) {
       Mask dst;
       ASSERT_TRUE(c.fn(&src, &dst, r, nullptr)) << c.name;
       const Plain want = Oracle(plain, Line(r, c.horizontal), c.maximum, c.rule, kFull<Mask>);
-      EXPECT_EQ(MaskGrowToPlain(dst), want) << c.name << " r=" << r << " " << FirstDiff(MaskGrowToPlain(dst), want);
+      EXPECT_EQ(MaskGrowToPlain(dst), want)
+          << c.name << " r=" << r << " " << FirstDiff(MaskGrowToPlain(dst), want);
     }
   }
 }
@@ -246,7 +247,8 @@ TYPED_TEST(MaskGrowTest, ShapesMatchTheOracle) {
       Mask m(&src);
       ASSERT_TRUE(c.fn(&m, r)) << c.name;
       const Plain want = Oracle(plain, c.shape(r), c.maximum, c.rule, kFull<Mask>);
-      EXPECT_EQ(MaskGrowToPlain(m), want) << c.name << " r=" << r << " " << FirstDiff(MaskGrowToPlain(m), want);
+      EXPECT_EQ(MaskGrowToPlain(m), want)
+          << c.name << " r=" << r << " " << FirstDiff(MaskGrowToPlain(m), want);
     }
   }
 }
@@ -290,8 +292,8 @@ TYPED_TEST(MaskGrowTest, RoundShapesMatchTheRingSampler) {
       }
       Mask m(&src);
       ASSERT_TRUE(maximum ? ExtendRound(&m, r, nullptr) : _ShrinkRound(&m, r, 1, nullptr));
-      EXPECT_EQ(MaskGrowToPlain(m), want) << "r=" << r << " max=" << maximum << " "
-                                  << FirstDiff(MaskGrowToPlain(m), want);
+      EXPECT_EQ(MaskGrowToPlain(m), want)
+          << "r=" << r << " max=" << maximum << " " << FirstDiff(MaskGrowToPlain(m), want);
     }
   }
 }

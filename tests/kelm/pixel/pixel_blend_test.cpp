@@ -94,7 +94,8 @@ bool IsHsl(Mode mode) { return mode >= kHue && mode <= kLuminosity; }
 
 // HSL result (R, G, B order returned as B, G, R in Ch positions 0..2); false: hue mode on a grey
 // destination when the grey test applies.
-bool RefHsl(Mode mode, const PixelBlendCh& d, const PixelBlendCh& s, int64_t m, bool greyTest, PixelBlendCh* r) {
+bool RefHsl(Mode mode, const PixelBlendCh& d, const PixelBlendCh& s, int64_t m, bool greyTest,
+            PixelBlendCh* r) {
   float dh, dc, dl, sh, sc, sl;
   const float fm = float(m);
   kelm::RGB2HCL(float(d[2]) / fm, float(d[1]) / fm, float(d[0]) / fm, &dh, &dc, &dl);
@@ -114,7 +115,8 @@ bool RefHsl(Mode mode, const PixelBlendCh& d, const PixelBlendCh& s, int64_t m, 
   return true;
 }
 
-PixelBlendCh RefPlain(Mode mode, PixelBlendCh d, const PixelBlendCh& s, int64_t op, int64_t m, bool oldAdd) {
+PixelBlendCh RefPlain(Mode mode, PixelBlendCh d, const PixelBlendCh& s, int64_t op, int64_t m,
+                      bool oldAdd) {
   if (mode == kNormal) {
     if (m == 255) {
       if (op == 0 || s[3] == 0) return d;

@@ -74,8 +74,8 @@ int CountSet(const I& img) {
   return n;
 }
 
-CTexmapVertex TexmapDepthsRect(double x0, double y0, double x1, double y1, double u0, double v0, double u1,
-                   double v1) {
+CTexmapVertex TexmapDepthsRect(double x0, double y0, double x1, double y1, double u0, double v0,
+                               double u1, double v1) {
   CTexmapVertex c;
   c.Add(x0, y0, u0, v0);
   c.Add(x1, y0, u1, v0);
@@ -149,7 +149,8 @@ TYPED_TEST(TexmapDepths, UnitSquaresCoverThePixelOfTheirCentre) {
     typename TestFixture::Dst dst;
     Size(dst, 20, 20);
     CTexmapInfo info;
-    ASSERT_TRUE(this->Draw(info, dst, src, TexmapDepthsRect(k.a, k.a, k.a + 1, k.a + 1, 2, 2, 3, 3)));
+    ASSERT_TRUE(
+        this->Draw(info, dst, src, TexmapDepthsRect(k.a, k.a, k.a + 1, k.a + 1, 2, 2, 3, 3)));
     EXPECT_EQ(CountSet(dst), 1) << k.a;
     EXPECT_NE(Key(dst.PixelGet(k.px, k.px)), 0u) << k.a;
   }

@@ -168,7 +168,8 @@ TEST(TexmapScan, QuadSplitIntoTrianglesIsCoveredExactlyOnce) {
         // Centres clearly inside the quad are covered, clearly outside are not.
         double inside = 1e9;
         for (int k = 0; k < 4; ++k) {
-          inside = std::min(inside, TexmapCross(*quad.Vertex(k), *quad.Vertex((k + 1) % 4), i + 0.5, j + 0.5));
+          inside = std::min(
+              inside, TexmapCross(*quad.Vertex(k), *quad.Vertex((k + 1) % 4), i + 0.5, j + 0.5));
         }
         if (inside > 1e-6) {
           ASSERT_EQ(whole[i], 1) << "round " << round << " pixel " << i << ", " << j;

@@ -88,7 +88,8 @@ TEST(RotZoomOracle, QuarterTurnsMatchPillowTranspose) {
   };
   std::vector<Case> cases;
   for (const auto& z : {std::pair{5, 3}, std::pair{130, 7}, std::pair{129, 257}}) {
-    for (const auto& [rot, op] : {std::pair{kTransformOraclePi / 2, "ROTATE_270"}, std::pair{-kTransformOraclePi / 2, "ROTATE_90"},
+    for (const auto& [rot, op] : {std::pair{kTransformOraclePi / 2, "ROTATE_270"},
+                                  std::pair{-kTransformOraclePi / 2, "ROTATE_90"},
                                   std::pair{kTransformOraclePi, "ROTATE_180"}}) {
       T32 src;
       TransformOracleNoise(src, z.first, z.second);

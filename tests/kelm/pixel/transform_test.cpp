@@ -406,7 +406,8 @@ TEST(MeshTransform, QuadsOfTheCatmullRomPatches) {
   // Nothing: empty grid, one row, rows of one point, division 0, rows of unequal length.
   CMeshGrid::Control ragged = TransformGrid(3, 3, 10);
   ragged[2].pop_back();
-  for (const auto& bad : {CMeshGrid::Control{}, TransformGrid(4, 1, 10), TransformGrid(1, 4, 10), ragged}) {
+  for (const auto& bad :
+       {CMeshGrid::Control{}, TransformGrid(4, 1, 10), TransformGrid(1, 4, 10), ragged}) {
     m.Export(bad, quads);
     EXPECT_TRUE(quads.empty());
   }

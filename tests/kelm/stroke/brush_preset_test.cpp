@@ -42,17 +42,22 @@ const OldCase kOld[] = {
     {"PenFade", BrushPresetP::SetPenFade, BRUSH_PEN, 15, true, false, 0, 1.0, -1, L"", -1},
     {"PenInkPool", BrushPresetP::SetPenInkPool, BRUSH_PEN, 15, true, false, 0, 1.0, -1, L"", -1},
     {"Pencil", BrushPresetP::SetPencil, BRUSH_PEN, 10, true, true, 0.3, 1.0, -1, L"", -1},
-    {"Pencil2", BrushPresetP::SetPencil2, BRUSH_AIR, 12, true, true, 0.1, 0.75, -1, L"preset_canvas.vlp", 0.25},
-    {"Pencil3", BrushPresetP::SetPencil3, BRUSH_AIR, 12, true, true, 0.1, 0.75, -1, L"preset_sketch.vlp", 0.25},
+    {"Pencil2", BrushPresetP::SetPencil2, BRUSH_AIR, 12, true, true, 0.1, 0.75, -1,
+     L"preset_canvas.vlp", 0.25},
+    {"Pencil3", BrushPresetP::SetPencil3, BRUSH_AIR, 12, true, true, 0.1, 0.75, -1,
+     L"preset_sketch.vlp", 0.25},
     {"Eraser", BrushPresetP::SetEraser, BRUSH_ERASE, 8.5, true, true, 0.6, 1.0, 0, L"", -1},
-    {"EraserCanvas", BrushPresetP::SetEraserCanvas, BRUSH_ERASE, 50, true, true, 0.6, -1, 1, L"preset_canvas.vlp", -1},
-    {"EraserSketch", BrushPresetP::SetEraserSketch, BRUSH_ERASE, 50, true, true, 0.6, -1, 1, L"preset_sketch.vlp", -1},
+    {"EraserCanvas", BrushPresetP::SetEraserCanvas, BRUSH_ERASE, 50, true, true, 0.6, -1, 1,
+     L"preset_canvas.vlp", -1},
+    {"EraserSketch", BrushPresetP::SetEraserSketch, BRUSH_ERASE, 50, true, true, 0.6, -1, 1,
+     L"preset_sketch.vlp", -1},
     {"Edge", BrushPresetP::SetEdge, BRUSH_EDGE, 15, true, false, 0.2, 1.0, -1, L"", -1},
     {"Edge2", BrushPresetP::SetEdge2, BRUSH_EDGE2, 15, true, false, 0.2, 1.0, -1, L"", -1},
     {"Air", BrushPresetP::SetAir, BRUSH_AIR, 50, true, true, 0.8, 0.2, -1, L"", -1},
     {"Air2", BrushPresetP::SetAir2, BRUSH_AIR, 100, true, true, 0.8, 0.2, -1, L"", -1},
     {"Water", BrushPresetP::SetWater, BRUSH_WC, 80, true, true, 0.5, 0.7, 1, L"", -1},
-    {"Water2", BrushPresetP::SetWater2, BRUSH_WC, 80, true, true, 0.5, 0.75, 1, L"preset_noise.vlp", 0.25},
+    {"Water2", BrushPresetP::SetWater2, BRUSH_WC, 80, true, true, 0.5, 0.75, 1, L"preset_noise.vlp",
+     0.25},
     {"Blur", BrushPresetP::SetBlur, BRUSH_BLUR, 80, true, true, 0.8, 1.0, -1, L"", -1},
     {"Finger", BrushPresetP::SetFinger, BRUSH_FINGER, 50, true, false, 0.6, -1, -1, L"", -1},
     {"Mix", BrushPresetP::SetMix, BRUSH_MIX, 100, true, true, 0.7, 0.3, 1, L"", -1},
@@ -129,8 +134,16 @@ const ImageCase kImage[] = {
     {"Flower", BrushPresetP::SetBitmapFlower, BRUSH_SCATTER, 150, {{2, 50}, {7, 30}}},
     {"Particle", BrushPresetP::SetBitmapParticle, BRUSH_SCATTER, 150, {{1, 20}, {2, 100}, {7, 40}}},
     {"Star", BrushPresetP::SetBitmapStar, BRUSH_SCATTER, 100, {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
-    {"Star2", BrushPresetP::SetBitmapStar2, BRUSH_SCATTER, 100, {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
-    {"Star3", BrushPresetP::SetBitmapStar3, BRUSH_SCATTER, 100, {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
+    {"Star2",
+     BrushPresetP::SetBitmapStar2,
+     BRUSH_SCATTER,
+     100,
+     {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
+    {"Star3",
+     BrushPresetP::SetBitmapStar3,
+     BRUSH_SCATTER,
+     100,
+     {{0, 15}, {1, 30}, {2, 70}, {7, 70}}},
     {"Stalk", BrushPresetP::SetBitmapStalk, BRUSH_ROLLER, 60, {}},
     {"Stalk2", BrushPresetP::SetBitmapStalk2, BRUSH_ROLLER, 60, {}},
     {"Stalk3", BrushPresetP::SetBitmapStalk3, BRUSH_ROLLER, 60, {}},
@@ -202,16 +215,21 @@ TEST(BrushPresetImage, SizesClampOnlyForImagePresets) {
 }
 
 TEST(BrushPresetList, DefaultOrder) {
-  const BrushPresetP::TPreset old[] = {BrushPresetP::SetPen,   BrushPresetP::SetPenFade, BrushPresetP::SetPencil, BrushPresetP::SetPencil2, BrushPresetP::SetPencil3,
-                            BrushPresetP::SetEraser, BrushPresetP::SetAir,    BrushPresetP::SetWater,  BrushPresetP::SetWater2,  BrushPresetP::SetEdge,
-                            BrushPresetP::SetEdge2, BrushPresetP::SetBlur,    BrushPresetP::SetFinger, BrushPresetP::SetMix,     BrushPresetP::SetMix2};
+  const BrushPresetP::TPreset old[] = {
+      BrushPresetP::SetPen,     BrushPresetP::SetPenFade, BrushPresetP::SetPencil,
+      BrushPresetP::SetPencil2, BrushPresetP::SetPencil3, BrushPresetP::SetEraser,
+      BrushPresetP::SetAir,     BrushPresetP::SetWater,   BrushPresetP::SetWater2,
+      BrushPresetP::SetEdge,    BrushPresetP::SetEdge2,   BrushPresetP::SetBlur,
+      BrushPresetP::SetFinger,  BrushPresetP::SetMix,     BrushPresetP::SetMix2};
   ASSERT_EQ(std::size(old), size_t(BrushPresetP::kDefaultListOld));
-  for (int i = 0; i < BrushPresetP::kDefaultListOld; ++i) EXPECT_EQ(BrushPresetP::kDefaultOld[i], old[i]) << i;
-  const BrushPresetP::TPreset image[] = {BrushPresetP::SetBitmapHira,   BrushPresetP::SetBitmapFlower, BrushPresetP::SetBitmapLeaf,
-                              BrushPresetP::SetBitmapLeaf2,  BrushPresetP::SetBitmapParticle, BrushPresetP::SetBitmapArrow,
-                              BrushPresetP::SetBitmapRamen,  BrushPresetP::SetBitmapStalk,  BrushPresetP::SetBitmapStalk2,
-                              BrushPresetP::SetBitmapStalk3, BrushPresetP::SetBitmapStar,   BrushPresetP::SetBitmapStar2,
-                              BrushPresetP::SetBitmapStar3};
+  for (int i = 0; i < BrushPresetP::kDefaultListOld; ++i)
+    EXPECT_EQ(BrushPresetP::kDefaultOld[i], old[i]) << i;
+  const BrushPresetP::TPreset image[] = {
+      BrushPresetP::SetBitmapHira,   BrushPresetP::SetBitmapFlower,   BrushPresetP::SetBitmapLeaf,
+      BrushPresetP::SetBitmapLeaf2,  BrushPresetP::SetBitmapParticle, BrushPresetP::SetBitmapArrow,
+      BrushPresetP::SetBitmapRamen,  BrushPresetP::SetBitmapStalk,    BrushPresetP::SetBitmapStalk2,
+      BrushPresetP::SetBitmapStalk3, BrushPresetP::SetBitmapStar,     BrushPresetP::SetBitmapStar2,
+      BrushPresetP::SetBitmapStar3};
   ASSERT_EQ(std::size(image), size_t(BrushPresetP::kDefaultListImage));
   for (int i = 0; i < BrushPresetP::kDefaultListImage; ++i) {
     EXPECT_EQ(BrushPresetP::kDefaultImage[i].preset, image[i]) << i;

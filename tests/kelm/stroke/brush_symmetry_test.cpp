@@ -15,7 +15,8 @@ namespace {
 
 using BrushSymmetryV = CVector2<double>;
 
-BrushSymmetryV Map(const CDizovBrushSymmetry& s, BrushSymmetryV p, int copy, int w, int h, BrushSymmetryV start = {}) {
+BrushSymmetryV Map(const CDizovBrushSymmetry& s, BrushSymmetryV p, int copy, int w, int h,
+                   BrushSymmetryV start = {}) {
   s.Apply(p.x, p.y, copy, w, h, start);
   return p;
 }
@@ -54,7 +55,8 @@ TEST(BrushSymmetry, StrokeNumAndTileCounts) {
     EXPECT_EQ(Map(s, {7, 9}, 0, 100, 100), BrushSymmetryV(7, 9));
     s.RotateMirror() = true;
     EXPECT_EQ(s.StrokeNum(), 2);
-    const BrushSymmetryV m = Map(s, {60, 50}, 1, 100, 100);  // mirrored across the vertical through C
+    const BrushSymmetryV m =
+        Map(s, {60, 50}, 1, 100, 100);  // mirrored across the vertical through C
     EXPECT_NEAR(m.x, 40, 1e-9);
     EXPECT_NEAR(m.y, 50, 1e-9);
   }
@@ -106,7 +108,8 @@ TEST(BrushSymmetry, RotateCopiesMatchQTransform) {
       s.RotateMirror() = mirror;
       s.CenterOfs() = BrushSymmetryV(-30, 12.5);
       const QPointF c(w * 0.5 - 30, h * 0.5 + 12.5);
-      for (const BrushSymmetryV p : {BrushSymmetryV(500, 100), BrushSymmetryV(10, 480), BrushSymmetryV(370, 262.5), BrushSymmetryV(400.25, -50)}) {
+      for (const BrushSymmetryV p : {BrushSymmetryV(500, 100), BrushSymmetryV(10, 480),
+                                     BrushSymmetryV(370, 262.5), BrushSymmetryV(400.25, -50)}) {
         const QPointF q(p.x, p.y);
         for (int k = 0; k < s.StrokeNum(); ++k) {
           QPointF expected;
