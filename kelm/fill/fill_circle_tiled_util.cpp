@@ -616,7 +616,9 @@ struct IntervalSampler {
     inside = int(hits);
   }
   // Sum over the N rows of the grid columns 0..N-1 within [-k[i] - bx, k[i] - bx].
-  static int Hits(const int32_t* k, int N, int32_t bx) {
+  template <int kN>
+  static int HitsOf(const int32_t* k, int N, int32_t bx) {
+    if constexpr (kN > 0) N = kN;
     int32_t hits = 0;
     for (int i = 0; i < N; ++i) {
       const int32_t lo = std::max<int32_t>(0, -k[i] - bx);
@@ -624,6 +626,11 @@ struct IntervalSampler {
       hits += std::max<int32_t>(0, hi - lo + 1);
     }
     return hits;
+  }
+  // The brushes' usual grid unrolled: a rim pixel's count is a few instructions then, and a
+  // small dab has tens of rim pixels.
+  static int Hits(const int32_t* k, int N, int32_t bx) {
+    return N == 5 ? HitsOf<5>(k, N, bx) : HitsOf<0>(k, N, bx);
   }
 };
 
@@ -846,7 +853,7 @@ inline CAirIndex RunIndex(const SmallSetup<P>& s, int64_t y, int64_t ia) {
 // the batch's end): from kInPlaceFrom pixels on its whole blocks are blended in place, and only
 // its last few pixels join the gathered ones (copying long rows in and out cost more than the
 // blocks saved). The opacities of those are moved to the batch's end.
-inline void AddPiece64(DabRowBatch64& batch, TBpp64* p, int m, const uint32_t* vs,
+__attribute__((always_inline)) inline void AddPiece64(DabRowBatch64& batch, TBpp64* p, int m, const uint32_t* vs,
                        const uint8_t* live, const TBpp64& colour) {
   const int inPlace = m >= kInPlaceFrom ? m & ~7 : 0;
   if (inPlace > 0) {
