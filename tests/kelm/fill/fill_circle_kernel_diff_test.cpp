@@ -431,15 +431,8 @@ TEST(CircleKernelDiff, TiledSmallDabsMatchTileByTile) {
       if (dab.air) table.Create(c.r, 65535, dab.airType, dab.airPower);
       for (int ty = box.y / 128; ty <= (box.y + box.height - 1) / 128; ++ty) {
         for (int tx = box.x / 128; tx <= (box.x + box.width - 1) / 128; ++tx) {
-          CFillCircleTiledParam prm;
-          prm.tileX = tx * 128;
-          prm.tileY = ty * 128;
-          prm.x = c.x;
-          prm.y = c.y;
-          prm.r = c.r;
-          NRECT local(box.x - prm.tileX, box.y - prm.tileY, box.width, box.height);
-          const NRECT square(0, 0, 128, 128);
-          prm.clip = NRECT::And(&local, &square);
+          CFillCircleTiledParam prm =
+              circle_test::CellRecord(tx, ty, pos, NRECT(box.x, box.y, box.width, box.height));
           if (dab.air) prm.airTable = table.table;
           if (mt.mask != nullptr) {
             prm.maskTile = mask.Tile(tx, ty);
