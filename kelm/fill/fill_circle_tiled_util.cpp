@@ -853,8 +853,9 @@ inline CAirIndex RunIndex(const SmallSetup<P>& s, int64_t y, int64_t ia) {
 // the batch's end): from kInPlaceFrom pixels on its whole blocks are blended in place, and only
 // its last few pixels join the gathered ones (copying long rows in and out cost more than the
 // blocks saved). The opacities of those are moved to the batch's end.
-__attribute__((always_inline)) inline void AddPiece64(DabRowBatch64& batch, TBpp64* p, int m, const uint32_t* vs,
-                       const uint8_t* live, const TBpp64& colour) {
+__attribute__((always_inline)) inline void AddPiece64(DabRowBatch64& batch, TBpp64* p, int m,
+                                                      const uint32_t* vs, const uint8_t* live,
+                                                      const TBpp64& colour) {
   const int inPlace = m >= kInPlaceFrom ? m & ~7 : 0;
   if (inPlace > 0) {
     const int done = blt8_detail::Over64Block(p, live, vs, inPlace, colour);
@@ -1217,7 +1218,8 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
     int& slot = at[cy / 128][cx / 128];
     if (slot >= 0) return false;
     slot = i;
-    const CSmallDabShape::Key local = CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, s.N);
+    const CSmallDabShape::Key local =
+        CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, s.N);
     if (!ShapeFits(shape, local, q.tileX, q.tileY)) return false;
     if (q.clip.width <= 0 || q.clip.height <= 0) return false;
   }
@@ -1271,7 +1273,8 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
       row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
       if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
       if (m > mLeft) {
-        AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft, colour);
+        AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,
+                   colour);
       }
     }
   }

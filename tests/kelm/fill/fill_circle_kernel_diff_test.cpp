@@ -269,7 +269,9 @@ TEST(CircleKernelDiff, SmallDabRowsAcrossTilesMatchTileByTile) {
     // the edge between the left and right (or top and bottom) pairs, sometimes exactly on it.
     const int bx = 128 * pick(3), by = 128 * pick(3);
     const int where = pick(3);
-    auto across = [&] { return pick(6) == 0 ? 128.0 + 0.125 * (pick(9) - 4) : 128.0 + real(-r - 1, r + 1); };
+    auto across = [&] {
+      return pick(6) == 0 ? 128.0 + 0.125 * (pick(9) - 4) : 128.0 + real(-r - 1, r + 1);
+    };
     const double x = bx + (where == 2 ? real(r + 1, 127 - r > r + 1 ? 127 - r : r + 1) : across());
     const double y = by + (where == 1 ? real(r + 1, 127 - r > r + 1 ? 127 - r : r + 1) : across());
     // The dab's box, cut by the image's right or bottom edge at times.
@@ -292,18 +294,11 @@ TEST(CircleKernelDiff, SmallDabRowsAcrossTilesMatchTileByTile) {
     std::vector<std::unique_ptr<CImage64>> walk, tileByTile, plain;
     std::vector<CFillCircleTiledParam> prms;
     for (int cell = 0; cell < 4; ++cell) {
-      CFillCircleTiledParam prm;
-      prm.tileX = bx + 128 * (cell & 1);
-      prm.tileY = by + 128 * (cell >> 1);
-      NRECT box(x0 - prm.tileX, y0 - prm.tileY, x1 - x0, y1 - y0);
-      const NRECT square(0, 0, 128, 128);
-      prm.clip = NRECT::And(&box, &square);
+      CFillCircleTiledParam prm =
+          circle_test::CellRecord(bx / 128 + (cell & 1), by / 128 + (cell >> 1),
+                                  CCirclePos{x, y, r}, NRECT(x0, y0, x1 - x0, y1 - y0));
       // A cell the box misses has no job; one in six of the others is missing (no tile).
       if (prm.clip.width <= 0 || prm.clip.height <= 0 || pick(6) == 0) continue;
-      prm.x = x;
-      prm.y = y;
-      prm.r = r;
-      prm.shape = nullptr;
       if (info.air) prm.airTable = table.table;
       if (words.count > 0) prm.airWords = &words;
       prm.maskFlat = flatMask;
@@ -449,8 +444,10 @@ TEST(CircleKernelDiff, TiledSmallDabsMatchTileByTile) {
           const CImage64* b = perTile.Tile(tx, ty);
           bool same = true;
           for (int i = 0; i < 128 * 128 && same; ++i) {
-            const uint64_t pa = a != nullptr ? a->Pixels()[i].Value() : tiled.Color(tx, ty).Value();
-            const uint64_t pb = b != nullptr ? b->Pixels()[i].Value() : perTile.Color(tx, ty).Value();
+            const uint64_t pa =
+                a != nullptr ? a->Pixels()[i].Value() : tiled.Color(tx, ty).Value();
+            const uint64_t pb =
+                b != nullptr ? b->Pixels()[i].Value() : perTile.Color(tx, ty).Value();
             same = pa == pb;
           }
           EXPECT_TRUE(same)
