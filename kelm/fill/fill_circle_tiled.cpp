@@ -68,6 +68,26 @@ struct TiledJob {
   int whole;
 };
 
+// A small dab's tiles on one thread: 64-bit rows are walked across the tiles at once (see
+// FillSmallRows); false when the tiles are to be filled one by one.
+template <class Param>
+bool FillSmallDab(const std::vector<Param>& params) {
+  if constexpr (std::is_same_v<typename std::remove_pointer_t<decltype(Param::tile)>, CImage64>) {
+    const size_t n = params.size();
+    if (n < 2 || n > 4 || params[0].param.r >= 50.0) return false;
+    CImage64* tiles[4];
+    const CFillCircleTiledParam* prms[4];
+    for (size_t i = 0; i < n; ++i) {
+      tiles[i] = params[i].tile;
+      prms[i] = &params[i].param;
+    }
+    return CFillCircleTiledUtil::FillSmallRows(params[0].info, tiles, prms, int(n));
+  } else {
+    (void)params;
+    return false;
+  }
+}
+
 }  // namespace
 
 template <class I, class M>
@@ -217,7 +237,7 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   if (result.parallel && params.size() >= 16) {
     NRun_Once<Job>(params, 0);
     result.threads = NMaxThread();
-  } else {
+  } else if (!FillSmallDab(params)) {
     for (auto& p : params) CFillCircleTiledUtil::Fill(p.info, p.tile, p.param);
   }
   result.fillTime = int64_t(NTick() - t0);

@@ -616,7 +616,9 @@ struct IntervalSampler {
     inside = int(hits);
   }
   // Sum over the N rows of the grid columns 0..N-1 within [-k[i] - bx, k[i] - bx].
-  static int Hits(const int32_t* k, int N, int32_t bx) {
+  template <int kN>
+  static int HitsOf(const int32_t* k, int N, int32_t bx) {
+    if constexpr (kN > 0) N = kN;
     int32_t hits = 0;
     for (int i = 0; i < N; ++i) {
       const int32_t lo = std::max<int32_t>(0, -k[i] - bx);
@@ -625,23 +627,32 @@ struct IntervalSampler {
     }
     return hits;
   }
+  // The brushes' usual grid unrolled: a rim pixel's count is a few instructions then, and a
+  // small dab has tens of rim pixels.
+  static int Hits(const int32_t* k, int N, int32_t bx) {
+    return N == 5 ? HitsOf<5>(k, N, bx) : HitsOf<0>(k, N, bx);
+  }
 };
 
 // The shape of the dab for this tile: the caller's (built once for all the tiles of the dab in
 // image coordinates) when its integer geometry is this tile's shifted by the tile's position,
 // else one built here in tile coordinates. (ox, oy) take tile rows and columns to the shape's.
+inline bool ShapeFits(const CSmallDabShape& shape, const CSmallDabShape::Key& local, int64_t ox,
+                      int64_t oy) {
+  CSmallDabShape::Key shifted = local;
+  shifted.fx8 += 8 * ox;
+  shifted.fy8 += 8 * oy;
+  shifted.fxN += int64_t{local.N} * ox;
+  shifted.fyN += int64_t{local.N} * oy;
+  return shifted == shape.key;
+}
 inline const CSmallDabShape* ShapeFor(const CFillCircleTiledParam& prm,
                                       const CSmallDabShape::Key& local, int64_t& ox,
                                       int64_t& oy) {
   if (prm.shape != nullptr) {
     ox = prm.tileX;
     oy = prm.tileY;
-    CSmallDabShape::Key shifted = local;
-    shifted.fx8 += 8 * ox;
-    shifted.fy8 += 8 * oy;
-    shifted.fxN += int64_t{local.N} * ox;
-    shifted.fyN += int64_t{local.N} * oy;
-    if (shifted == prm.shape->key) return prm.shape;
+    if (ShapeFits(*prm.shape, local, ox, oy)) return prm.shape;
   }
   ox = oy = 0;
   thread_local CSmallDabShape own;
@@ -763,9 +774,10 @@ struct DabRowBatch64 {
   TAirWeight airKind = TAirWeight::kEntry;
 
   TBpp64* Px() { return reinterpret_cast<TBpp64*>(raw); }
-  // Room for a row of m pixels (m <= kPixels), passing what is gathered first if need be.
-  void Reserve(int m, const TBpp64& colour) {
-    if (n + m > kPixels || rows == kRows) Pass(colour);
+  // Room for a row of m pixels (m <= kPixels) in up to `pieces` rows of tiles, passing what is
+  // gathered first if need be.
+  void Reserve(int m, const TBpp64& colour, int pieces = 1) {
+    if (n + m > kPixels || rows + pieces > kRows) Pass(colour);
   }
   // Takes in the row's m pixels at p; their opacities and flags go to vs + n and live + n.
   void Add(TBpp64* p, int m) {
@@ -824,6 +836,146 @@ struct DabRowBatch64 {
 // Rows from this length on are blended in place, but for their last few pixels.
 constexpr int kInPlaceFrom = 32;
 
+// Fully covered pixels of a soft dab: the run opacity weighted by the falloff entry of the pixel
+// centre's squared distance (in eighths). The centre of a pixel with all four corners inside is
+// inside (the squared distance is convex), so every pixel of the run has an entry. From one
+// pixel to the next d8 falls by 8: the index numerator r4 d8^2 + r4 e8^2 changes by
+// r4 (64 - 16 d8), and that by 128 r4; this is the index of the run from pixel ia of row y. At
+// full opacity the weight is the opacity (R8(255 w) = w, R16(65535 w) = w).
+template <class P>
+inline CAirIndex RunIndex(const SmallSetup<P>& s, int64_t y, int64_t ia) {
+  const int64_t e8 = s.fy8 - (8 * y + 4);
+  const int64_t d0 = s.fx8 - (8 * ia + 4);
+  return CAirIndex{int64_t(s.rr8), (d0 * d0 + e8 * e8) * s.r4, s.r4 * (64 - 16 * d0), 128 * s.r4};
+}
+
+// A row's piece of m pixels at p, whose opacities and flags are at vs and live (at or after
+// the batch's end): from kInPlaceFrom pixels on its whole blocks are blended in place, and only
+// its last few pixels join the gathered ones (copying long rows in and out cost more than the
+// blocks saved). The opacities of those are moved to the batch's end.
+__attribute__((always_inline)) inline void AddPiece64(DabRowBatch64& batch, TBpp64* p, int m,
+                                                      const uint32_t* vs, const uint8_t* live,
+                                                      const TBpp64& colour) {
+  const int inPlace = m >= kInPlaceFrom ? m & ~7 : 0;
+  if (inPlace > 0) {
+    const int done = blt8_detail::Over64Block(p, live, vs, inPlace, colour);
+    for (int j = done; j < inPlace; ++j) {
+      if (live[j]) PixelSetFastDA_Inline(p + j, colour, uint64_t{vs[j]});
+    }
+  }
+  const int rest = m - inPlace;
+  if (rest == 0) return;
+  if (vs + inPlace != batch.vs + batch.n) {
+    std::memmove(batch.vs + batch.n, vs + inPlace, sizeof(uint32_t) * size_t(rest));
+    std::memmove(batch.live + batch.n, live + inPlace, size_t(rest));
+  }
+  batch.Add(p + inPlace, rest);
+}
+
+// The pixels of row y (in the shape's frame less (ox, oy)) within [x0, x1] that the fast form
+// visits: [oa, ob] have some corner inside, [ia, ib] all four (none when ia > ib). False when
+// the row has none.
+inline bool SmallRowSpan(const CSmallDabShape& shape, int64_t y, int64_t ox, int64_t oy,
+                         int64_t x0, int64_t x1, int64_t& oa, int64_t& ob, int64_t& ia,
+                         int64_t& ib) {
+  oa = x0;
+  ob = x1;
+  ia = 1;
+  ib = 0;
+  const CSmallDabShape::Row* span = shape.PixelRow(y + oy);
+  if (span == nullptr || span->oa > span->ob) return false;
+  oa = std::max<int64_t>(oa, span->oa - ox);
+  ob = std::min<int64_t>(ob, span->ob - ox);
+  if (oa > ob) return false;
+  if (span->ia <= span->ib) {
+    ia = std::max<int64_t>(oa, span->ia - ox);
+    ib = std::min<int64_t>(ob, span->ib - ox);
+  }
+  return true;
+}
+
+// The rim pixels' sub-sample hits of a row, eight pixels at a time where a rim is that wide (a
+// rim of a pixel or two is cheaper counted pixel by pixel).
+struct RimCounts {
+  int32_t counts[128];
+  int64_t oa = 0, cl = 1, cr = 0, dl = 1, dr = 0;  // counted: [cl, cr] and [dl, dr]
+  template <class P>
+  void Count(const CCircleInfo<P>* info, const SmallSetup<P>& s, const IntervalSampler& sampler,
+             int64_t a0, int64_t ob, int64_t ia, int64_t ib) {
+    oa = a0;
+    cl = dl = 1;
+    cr = dr = 0;
+    if (!s.small && !info->aa) return;
+    constexpr int64_t kWide = 4;
+    auto run = [&](int64_t a, int64_t b, int64_t& l, int64_t& r) {
+      if (b - a + 1 >= kWide && sampler.CountRun(int(a), int(b - a + 1), counts + (a - oa))) {
+        l = a;
+        r = b;
+      }
+    };
+    if (ia <= ib) {
+      run(oa, ia - 1, cl, cr);
+      run(ib + 1, ob, dl, dr);
+    } else {
+      run(oa, ob, cl, cr);
+    }
+  }
+  // The hits of pixel x, or -1 when it was not counted here.
+  int Known(int64_t x) const {
+    return (x >= cl && x <= cr) || (x >= dl && x <= dr) ? int(counts[x - oa]) : -1;
+  }
+};
+
+// The opacities and live flags of the 64-bit row y's pixels oa..ob (in the frame of s and prm)
+// into vs and live, rim and run. A soft run's weights are worked out at once, or queued on the
+// batch (for its pass) when `queue`.
+struct SmallRow64 {
+  const CCircleInfo<TBpp64>* info;
+  const CFillCircleTiledParam& prm;
+  const SmallSetup<TBpp64>& s;
+  const IntervalSampler& sampler;
+  bool runs, airRuns;
+  uint32_t runV;
+
+  void Values(const RimCounts& rc, int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib,
+              const TBpp8* mrow, bool queue, DabRowBatch64& batch, uint32_t* vs,
+              uint8_t* live) const {
+    for (int64_t x = oa; x <= ob; ++x) {
+      const int j = int(x - oa);
+      if (x == ia && ia <= ib) {
+        const int len = int(ib - ia + 1);
+        if (runs || airRuns) {
+          if (runs) {
+            std::fill_n(vs + j, len, runV);
+          } else {
+            const TAirWeight kind =
+                runV == CircleFull<TBpp64>() ? TAirWeight::kEntry : TAirWeight::kScale16;
+            const CAirIndex idx = RunIndex(s, y, ia);
+            if (queue) {
+              batch.AddWeights(vs + j, len, prm.airTable, prm.airWords, idx, runV, kind);
+            } else {
+              AirWeights(vs + j, len, prm.airTable, idx, runV, kind, prm.airWords);
+            }
+          }
+          std::fill_n(live + j, len, uint8_t{1});
+        } else {
+          // The pixel is not read at 64 bits (only the raise-only rule of single channels does).
+          for (int k = j; k < j + len; ++k) {
+            live[k] = SmallValue(info, prm, s, sampler, static_cast<const TBpp64*>(nullptr),
+                                 int(oa) + k, y, 4, mrow, vs[k]);
+            if (!live[k]) vs[k] = 0;
+          }
+        }
+        x = ib;
+        continue;
+      }
+      live[j] = SmallValue(info, prm, s, sampler, static_cast<const TBpp64*>(nullptr), int(x), y,
+                           1, mrow, vs[j], rc.Known(x));
+      if (!live[j]) vs[j] = 0;
+    }
+  }
+};
+
 // The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
 // into rim pixels and a run of fully covered ones (written at once where the rule allows), and
 // sub-samples are counted by intervals. The plain form tests every pixel's corners and samples
@@ -868,6 +1020,15 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   // Only the 64-bit rows are gathered; the struct is small enough for the stack.
   struct NoBatch {};
   std::conditional_t<std::is_same_v<P, TBpp64>, DabRowBatch64, NoBatch> batch;
+  struct NoRow {};
+  const auto row64 = [&] {
+    if constexpr (std::is_same_v<P, TBpp64> && kFast) {
+      return SmallRow64{info, prm, s, sampler, runs, airRuns, runV};
+    } else {
+      return NoRow{};
+    }
+  }();
+  RimCounts rc;
 
   const int x0 = prm.clip.x, xEnd = prm.clip.x + prm.clip.width;
   const int yEnd = prm.clip.y + prm.clip.height;
@@ -892,55 +1053,12 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       }
     } else {
       int64_t oa = x0, ob = xEnd - 1, ia = 1, ib = 0;
-      if (!s.small) {
-        // Some corner inside: dx8 or dx8 + 8 within [-K, K], K the largest with K^2 below
-        // rr8 - (nearer row corner)^2; all inside: dx8 in [-K', K' - 8] with the farther one.
-        // The shape holds both spans of the row.
-        const CSmallDabShape::Row* span = shape->PixelRow(y + oy);
-        if (span == nullptr || span->oa > span->ob) continue;
-        oa = std::max<int64_t>(oa, span->oa - ox);
-        ob = std::min<int64_t>(ob, span->ob - ox);
-        if (oa > ob) continue;
-        if (span->ia <= span->ib) {
-          ia = std::max<int64_t>(oa, span->ia - ox);
-          ib = std::min<int64_t>(ob, span->ib - ox);
-        }
-      }
+      // Some corner inside: dx8 or dx8 + 8 within [-K, K], K the largest with K^2 below
+      // rr8 - (nearer row corner)^2; all inside: dx8 in [-K', K' - 8] with the farther one. The
+      // shape holds both spans of the row.
+      if (!s.small && !SmallRowSpan(*shape, y, ox, oy, x0, xEnd - 1, oa, ob, ia, ib)) continue;
       sampler.Row(y);
-      // Fully covered pixels of a soft dab: the run opacity weighted by the falloff entry of
-      // the pixel centre's squared distance (in eighths). The centre of a pixel with all four
-      // corners inside is inside (the squared distance is convex), so every pixel of the run
-      // has an entry. From one pixel to the next d8 falls by 8: the index numerator
-      // r4 d8^2 + r4 e8^2 changes by r4 (64 - 16 d8), and that by 128 r4. At full opacity the
-      // weight is the opacity (R8(255 w) = w, R16(65535 w) = w).
-      auto runIndex = [&] {
-        const int64_t e8 = s.fy8 - (8 * int64_t{y} + 4);
-        const int64_t d0 = s.fx8 - (8 * ia + 4);
-        return CAirIndex{int64_t(s.rr8), (d0 * d0 + e8 * e8) * s.r4, s.r4 * (64 - 16 * d0),
-                         128 * s.r4};
-      };
-      // The rim pixels' sub-sample hits, eight pixels at a time where a rim is that wide (a
-      // rim of a pixel or two is cheaper counted pixel by pixel).
-      int32_t counts[128];
-      int64_t cl = 1, cr = 0, dl = 1, dr = 0;  // counted: [cl, cr] and [dl, dr]
-      if (s.small || info->aa) {
-        constexpr int64_t kWide = 4;
-        auto run = [&](int64_t a, int64_t b, int64_t& l, int64_t& r) {
-          if (b - a + 1 >= kWide && sampler.CountRun(int(a), int(b - a + 1), counts + (a - oa))) {
-            l = a;
-            r = b;
-          }
-        };
-        if (ia <= ib) {
-          run(oa, ia - 1, cl, cr);
-          run(ib + 1, ob, dl, dr);
-        } else {
-          run(oa, ob, cl, cr);
-        }
-      }
-      auto known = [&](int64_t x) {
-        return (x >= cl && x <= cr) || (x >= dl && x <= dr) ? int(counts[x - oa]) : -1;
-      };
+      rc.Count(info, s, sampler, oa, ob, ia, ib);
       if constexpr (std::is_same_v<P, TBpp64>) {
         if (rowBlock) {
           // The whole row's opacities first, rim and run, gathered for a pass of the block kernel
@@ -949,48 +1067,8 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           batch.Reserve(m, info->color);
           uint32_t* const vs = batch.vs + batch.n;
           uint8_t* const live = batch.live + batch.n;
-          for (int64_t x = oa; x <= ob; ++x) {
-            const int j = int(x - oa);
-            if (x == ia && ia <= ib) {
-              const int len = int(ib - ia + 1);
-              if (runs || airRuns) {
-                const TAirWeight kind =
-                    runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16;
-                if (runs) {
-                  std::fill_n(vs + j, len, runV);
-                } else if (m < kInPlaceFrom) {
-                  batch.AddWeights(vs + j, len, prm.airTable, prm.airWords, runIndex(), runV,
-                                   kind);
-                } else {
-                  AirWeights(vs + j, len, prm.airTable, runIndex(), runV, kind, prm.airWords);
-                }
-                std::fill_n(live + j, len, uint8_t{1});
-              } else {
-                for (int k = j; k < j + len; ++k) {
-                  live[k] = SmallValue(info, prm, s, sampler, row + oa + k, int(oa) + k, y, 4,
-                                       mrow, vs[k]);
-                  if (!live[k]) vs[k] = 0;
-                }
-              }
-              x = ib;
-              continue;
-            }
-            live[j] =
-                SmallValue(info, prm, s, sampler, row + x, int(x), y, 1, mrow, vs[j], known(x));
-            if (!live[j]) vs[j] = 0;
-          }
-          // A long row's whole blocks are blended in place; only its last few pixels join the
-          // gathered ones (copying long rows in and out cost more than the blocks saved).
-          const int inPlace = m >= kInPlaceFrom ? m & ~7 : 0;
-          if (inPlace > 0) {
-            const int done = blt8_detail::Over64Block(row + oa, live, vs, inPlace, info->color);
-            for (int j = done; j < inPlace; ++j) {
-              if (live[j]) PixelSetFastDA_Inline(row + oa + j, info->color, uint64_t{vs[j]});
-            }
-            std::memmove(vs, vs + inPlace, sizeof(uint32_t) * size_t(m - inPlace));
-            std::memmove(live, live + inPlace, size_t(m - inPlace));
-          }
-          if (m > inPlace) batch.Add(row + oa + inPlace, m - inPlace);
+          row64.Values(rc, y, oa, ob, ia, ib, mrow, m < kInPlaceFrom, batch, vs, live);
+          AddPiece64(batch, row + oa, m, vs, live, info->color);
           continue;
         }
       }
@@ -1000,7 +1078,7 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
             RunWrite(info, row + ia, ib - ia + 1, runV);
           } else if (airRuns) {
             AirRun(info, row + ia, ib - ia + 1, runV, runV == CircleFull<P>(), prm.airTable,
-                   prm.airWords, runIndex());
+                   prm.airWords, RunIndex(s, y, ia));
           } else {
             for (int64_t i = ia; i <= ib; ++i) {
               SmallPixel(info, prm, s, sampler, w64, row + i, int(i), y, 4, mrow);
@@ -1009,7 +1087,7 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           x = ib;
           continue;
         }
-        SmallPixel(info, prm, s, sampler, w64, row + x, int(x), y, 1, mrow, known(x));
+        SmallPixel(info, prm, s, sampler, w64, row + x, int(x), y, 1, mrow, rc.Known(x));
       }
     }
   }
@@ -1105,6 +1183,103 @@ void CFillCircleTiledUtil::FillSmall(const CCircleInfo<typename Tile::Pixel>* in
       FillSmallImpl<false>(info, tile, prm);
     }
   }
+}
+
+bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
+                                         const CFillCircleTiledParam* const* params, int n) {
+  if (n < 2 || n > 4) return false;
+  const CFillCircleTiledParam& p0 = *params[0];
+  if (p0.r >= 50.0 || p0.shape == nullptr || info->color.a != 65535) return false;
+  // The dab in image coordinates: the frame of the shared shape.
+  CFillCircleTiledParam prm = p0;
+  prm.tileX = prm.tileY = 0;
+  if (prm.maskTile != nullptr || !PlainRule(info, MakeWrite64(info, prm))) return false;
+  SmallSetup<TBpp64> s(info, prm, true);
+  const CSmallDabShape& shape = *prm.shape;
+  if (!(shape.key == s.key)) return false;
+  // The tiles: one dab's records, in one 2 x 2 block of cells, each of whose own geometry is the
+  // shape's (so the tile by tile form would use the shape too).
+  int32_t x0 = p0.tileX, y0 = p0.tileY;
+  for (int i = 1; i < n; ++i) {
+    x0 = std::min(x0, params[i]->tileX);
+    y0 = std::min(y0, params[i]->tileY);
+  }
+  int at[2][2] = {{-1, -1}, {-1, -1}};  // [row][column] of the block: index into the records
+  for (int i = 0; i < n; ++i) {
+    const CFillCircleTiledParam& q = *params[i];
+    const bool same = q.x == p0.x && q.y == p0.y && q.r == p0.r && q.whole == 0 &&
+                      q.shape == p0.shape && q.maskTile == nullptr && q.maskFlat == p0.maskFlat &&
+                      q.airTable == p0.airTable && q.airWords == p0.airWords &&
+                      q.texture == p0.texture && q.textureOfsX == p0.textureOfsX &&
+                      q.textureOfsY == p0.textureOfsY && q.textureOp == p0.textureOp &&
+                      q.textureEffect == p0.textureEffect;
+    const int64_t cx = int64_t{q.tileX} - x0, cy = int64_t{q.tileY} - y0;
+    if (!same || (cx != 0 && cx != 128) || (cy != 0 && cy != 128)) return false;
+    int& slot = at[cy / 128][cx / 128];
+    if (slot >= 0) return false;
+    slot = i;
+    const CSmallDabShape::Key local =
+        CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, s.N);
+    if (!ShapeFits(shape, local, q.tileX, q.tileY)) return false;
+    if (q.clip.width <= 0 || q.clip.height <= 0) return false;
+  }
+  // Two tiles side by side must cut the same rows at the edge between them.
+  for (auto& band : at) {
+    if (band[0] < 0 || band[1] < 0) continue;
+    const NRECT& l = params[band[0]]->clip;
+    const NRECT& r = params[band[1]]->clip;
+    if (l.y != r.y || l.height != r.height || l.x + l.width != 128 || r.x != 0) return false;
+  }
+
+  IntervalSampler sampler(s, &shape, 0);
+  const bool plainPixels = !s.small && s.E == 0 && prm.texture == nullptr;
+  uint32_t runV = s.alpha;
+  if (prm.maskFlat != 255) runV = R8(runV * prm.maskFlat);
+  const SmallRow64 row64{info, prm, s, sampler, plainPixels && !info->air,
+                         plainPixels && s.useTable, runV};
+  const TBpp64& colour = info->color;
+  DabRowBatch64 batch;
+  RimCounts rc;
+  const int64_t edge = int64_t{x0} + 128;
+  for (const auto& band : at) {
+    const int li = band[0], ri = band[1];
+    if (li < 0 && ri < 0) continue;
+    const CFillCircleTiledParam& any = *params[li >= 0 ? li : ri];
+    const int64_t ty = any.tileY;
+    const int64_t xa = li >= 0 ? x0 + params[li]->clip.x : edge + params[ri]->clip.x;
+    const int64_t xb = ri >= 0 ? edge + params[ri]->clip.x + params[ri]->clip.width - 1
+                               : x0 + params[li]->clip.x + params[li]->clip.width - 1;
+    for (int64_t y = ty + any.clip.y; y < ty + any.clip.y + any.clip.height; ++y) {
+      int64_t oa = xa, ob = xb, ia = 1, ib = 0;
+      if (!s.small && !SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
+      TBpp64* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
+      TBpp64* right = ob >= edge ? tiles[ri]->PixelAddress(0, int(y - ty)) : nullptr;
+      // A row a tile does not have (none should be missing) is left out, as tile by tile.
+      if (oa < edge && left == nullptr) oa = edge;
+      if (ob >= edge && right == nullptr) ob = edge - 1;
+      if (oa > ob) continue;
+      if (ia <= ib) {
+        ia = std::max(ia, oa);
+        ib = std::min(ib, ob);
+      }
+      sampler.Row(int(y));
+      rc.Count(info, s, sampler, oa, ob, ia, ib);
+      const int m = int(ob - oa + 1);
+      const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
+      batch.Reserve(m, colour, 2);
+      uint32_t* const vs = batch.vs + batch.n;
+      uint8_t* const live = batch.live + batch.n;
+      const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
+      row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
+      if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
+      if (m > mLeft) {
+        AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,
+                   colour);
+      }
+    }
+  }
+  batch.Pass(colour);
+  return true;
 }
 
 template <class Tile>

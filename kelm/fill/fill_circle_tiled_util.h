@@ -57,6 +57,14 @@ class CFillCircleTiledUtil {
   template <class Tile>
   static void FillLarge(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
                         const CFillCircleTiledParam& param);
+  // The n tiles of one small dab (the records as FillCircleTiled makes them) in one walk down
+  // the dab's rows: a row's span, rim coverage and falloff weights are worked out once across
+  // the tiles, and each tile gets its piece of the row. A dab cut at a tile edge otherwise pays
+  // every row's set-up once per tile. Only 64-bit tiles in an opaque colour by the plain rule,
+  // without mask tiles, take it; for any other dab it returns false and changes nothing (fill
+  // tile by tile then). The same pixels as FillSmall tile by tile.
+  static bool FillSmallRows(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
+                            const CFillCircleTiledParam* const* params, int n);
 
   // Plain per-pixel forms of the two kernels (every pixel's corners tested, sub-samples counted
   // point by point): the reference the tests hold the kernels above to, bit for bit.

@@ -7,6 +7,7 @@
 
 #include "kelm/base/run.h"
 #include "kelm/fill/fill_circle.h"
+#include "kelm/fill/fill_circle_tiled_util.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm::circle_test {
@@ -45,6 +46,21 @@ std::vector<int> TileCells(const CImageTile<T, 128>& img) {
     if (img.TileAt(i) != nullptr) out.push_back(i);
   }
   return out;
+}
+
+// The per-tile record of cell (tx, ty) for the dab at pos, visiting the part of box (image
+// coordinates) inside the cell.
+inline CFillCircleTiledParam CellRecord(int tx, int ty, const CCirclePos& pos, const NRECT& box) {
+  CFillCircleTiledParam prm;
+  prm.tileX = tx * 128;
+  prm.tileY = ty * 128;
+  prm.x = pos.x;
+  prm.y = pos.y;
+  prm.r = pos.r;
+  NRECT local(box.x - prm.tileX, box.y - prm.tileY, box.width, box.height);
+  const NRECT cell(0, 0, 128, 128);
+  prm.clip = NRECT::And(&local, &cell);
+  return prm;
 }
 
 template <class T>

@@ -2,13 +2,17 @@
 // and mode, on noisy tiles, must give the same bytes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "circle_test_util.h"
 #include "kelm/base/airbrush_table.h"
 #include "kelm/fill/fill_air_weights.h"
 #include "kelm/fill/fill_circle_small_shape.h"
+#include "kelm/fill/fill_circle_tiled.h"
 #include "kelm/fill/fill_circle_tiled_util.h"
 
 namespace kelm {
@@ -206,6 +210,251 @@ TEST(CircleKernelDiff, FewPixelsInTheTileMatchPerPixelForms) {
       CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
       ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128))
           << "r " << c.r << " at " << c.x << "," << c.y << " variant " << variant;
+    }
+  }
+}
+
+
+// A small dab on the 64-bit tiles of a 2 x 2 block of cells, its rows walked across the tiles at
+// once, against the tile by tile forms. The dabs sit on the corner where the four tiles meet or on
+// an edge between two (radius 0.3 to 50, hard and soft, with and without the falloff words);
+// tiles hold noise, a flat value or nothing, some tiles of the block are missing and the image
+// edge may cut the box. Dabs the walk does not take (a colour of partial alpha, another rule, a
+// mask tile, flat mask values that differ from tile to tile) must leave every tile as it was.
+TEST(CircleKernelDiff, SmallDabRowsAcrossTilesMatchTileByTile) {
+  std::mt19937 rng(41);
+  auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  std::vector<uint8_t> noise(1 << 20);
+  for (uint8_t& b : noise) b = uint8_t(rng());
+  CImage8 maskTile(128, 128), texture(17, 23);
+  Noise(maskTile, rng);
+  Noise(texture, rng);
+  constexpr size_t kBytes = size_t(128) * 128 * sizeof(TBpp64);
+  int walked = 0, refused = 0;
+  for (int c = 0; c < 600; ++c) {
+    CCircleInfo<TBpp64> info;
+    info.color = TBpp64{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), 65535};
+    info.alpha = uint16_t(pick(3) == 0 ? 65535 : rng() % 65536);
+    info.air = pick(2) == 0;
+    info.airType = pick(3);
+    info.aa = pick(5) != 0;
+    info.softEdge = pick(5) == 0 ? pick(6) : 0;
+    info.sample = pick(3) == 0 ? 1 + pick(30) : 5;
+    if (pick(5) == 0) (pick(2) == 0 ? info.sampleStepX : info.sampleStepY) = 2 + pick(4);
+    // What the walk leaves to the tile by tile form.
+    bool takes = true;
+    switch (pick(12)) {
+      case 0:
+        info.color.a = uint16_t(rng() % 65535);
+        takes = false;
+        break;
+      case 1:
+        info.above = true;
+        takes = false;
+        break;
+      case 2:
+        info.mix = true;
+        takes = false;
+        break;
+      case 3:
+        info.lockAlpha = true;
+        takes = false;
+        break;
+      default:
+        break;
+    }
+    const double r = pick(3) == 0 ? real(0.3, 3.0) : (pick(8) == 0 ? 49.99 : real(3.0, 49.99));
+    // The block's cells, anywhere in a 3 x 3 grid; the dab on the corner the four share, or on
+    // the edge between the left and right (or top and bottom) pairs, sometimes exactly on it.
+    const int bx = 128 * pick(3), by = 128 * pick(3);
+    const int where = pick(3);
+    auto across = [&] {
+      return pick(6) == 0 ? 128.0 + 0.125 * (pick(9) - 4) : 128.0 + real(-r - 1, r + 1);
+    };
+    const double x = bx + (where == 2 ? real(r + 1, 127 - r > r + 1 ? 127 - r : r + 1) : across());
+    const double y = by + (where == 1 ? real(r + 1, 127 - r > r + 1 ? 127 - r : r + 1) : across());
+    // The dab's box, cut by the image's right or bottom edge at times.
+    int x0 = std::max(0, int(std::floor(x - r)) - 1), x1 = int(std::ceil(x + r)) + 1;
+    int y0 = std::max(0, int(std::floor(y - r)) - 1), y1 = int(std::ceil(y + r)) + 1;
+    if (pick(5) == 0) x1 = std::min(x1, int(std::floor(x)) + pick(4));
+    if (pick(5) == 0) y1 = std::min(y1, int(std::floor(y)) + pick(4));
+    const int N = circle_detail::SampleGrid(info.sample);
+    CAirBrushTable table;
+    CAirWords words;
+    if (info.air) {
+      table.Create(r, 65535, info.airType, info.airPower);
+      const TAirWeight kind = info.alpha == 65535 ? TAirWeight::kEntry : TAirWeight::kScale16;
+      if (pick(3) != 0 && !words.Make(table.table, table.count, info.alpha, kind)) words.count = 0;
+    }
+    const uint8_t flatMask = pick(3) == 0 ? uint8_t(rng()) : 255;
+    const int maskKind = pick(8);  // 0: one tile has a mask tile, 1: flat values differ
+    if (maskKind <= 1) takes = false;
+    const bool textured = pick(5) == 0;
+    std::vector<std::unique_ptr<CImage64>> walk, tileByTile, plain;
+    std::vector<CFillCircleTiledParam> prms;
+    for (int cell = 0; cell < 4; ++cell) {
+      CFillCircleTiledParam prm =
+          circle_test::CellRecord(bx / 128 + (cell & 1), by / 128 + (cell >> 1),
+                                  CCirclePos{x, y, r}, NRECT(x0, y0, x1 - x0, y1 - y0));
+      // A cell the box misses has no job; one in six of the others is missing (no tile).
+      if (prm.clip.width <= 0 || prm.clip.height <= 0 || pick(6) == 0) continue;
+      if (info.air) prm.airTable = table.table;
+      if (words.count > 0) prm.airWords = &words;
+      prm.maskFlat = flatMask;
+      if (maskKind == 1) prm.maskFlat = uint8_t(1 + prms.size() * 60);
+      if (maskKind == 0 && prms.empty()) prm.maskTile = &maskTile;
+      if (textured) {
+        prm.texture = &texture;
+        prm.textureOp = 2;
+        prm.textureOfsX = 5;
+        prm.textureOfsY = -3;
+      }
+      prms.push_back(prm);
+      auto tile = std::make_unique<CImage64>(128, 128);
+      uint8_t* px = reinterpret_cast<uint8_t*>(tile->Pixels());
+      const int content = pick(3);
+      if (content == 0) {
+        std::memcpy(px, noise.data() + 8 * pick(int(noise.size() - kBytes) / 8), kBytes);
+      } else if (content == 1) {
+        const TBpp64 v{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), uint16_t(rng())};
+        for (int i = 0; i < 128 * 128; ++i) tile->Pixels()[i] = v;
+      } else {
+        std::memset(px, 0, kBytes);
+      }
+      tileByTile.push_back(std::make_unique<CImage64>(*tile));
+      plain.push_back(std::make_unique<CImage64>(*tile));
+      walk.push_back(std::move(tile));
+    }
+    const int n = int(prms.size());
+    if (n < 2) takes = false;
+    // The shape is built as the tiled fill builds it, once for the dab in image coordinates.
+    const CSmallDabShape* shape = SmallDabShape(x, y, r, N);
+    std::vector<CImage64*> tiles;
+    std::vector<const CFillCircleTiledParam*> ptrs;
+    for (int i = 0; i < n; ++i) {
+      prms[size_t(i)].shape = shape;
+      tiles.push_back(walk[size_t(i)].get());
+      ptrs.push_back(&prms[size_t(i)]);
+    }
+    const bool took = CFillCircleTiledUtil::FillSmallRows(&info, tiles.data(), ptrs.data(), n);
+    ASSERT_EQ(takes, took) << "case " << c;
+    (took ? walked : refused) += 1;
+    for (int i = 0; i < n; ++i) {
+      const CImage64& before = *plain[size_t(i)];
+      if (!took) {
+        ASSERT_EQ(0, std::memcmp(walk[size_t(i)]->Pixels(), before.Pixels(), kBytes))
+            << "case " << c << ": refused, yet tile " << i << " changed";
+      }
+    }
+    if (!took) continue;
+    for (int i = 0; i < n; ++i) {
+      CFillCircleTiledUtil::FillSmall(&info, tileByTile[size_t(i)].get(), prms[size_t(i)]);
+      CFillCircleTiledUtil::FillSmallReference(&info, plain[size_t(i)].get(), prms[size_t(i)]);
+      const char* form = "";
+      if (std::memcmp(walk[size_t(i)]->Pixels(), tileByTile[size_t(i)]->Pixels(), kBytes) != 0) {
+        form = "tile by tile";
+      } else if (std::memcmp(walk[size_t(i)]->Pixels(), plain[size_t(i)]->Pixels(), kBytes) != 0) {
+        form = "per pixel";
+      }
+      ASSERT_STREQ("", form) << "case " << c << " tile " << i << " of " << n << " at "
+                             << prms[size_t(i)].tileX << "," << prms[size_t(i)].tileY << " r "
+                             << r << " centre " << x << "," << y << " alpha " << info.alpha
+                             << " air " << info.air << " words " << (words.count > 0) << " aa "
+                             << info.aa << " soft edge " << info.softEdge << " grid "
+                             << info.sample << " mask " << int(flatMask) << " texture "
+                             << textured;
+    }
+  }
+  // Both ways are taken often enough to mean something.
+  EXPECT_GT(walked, 150);
+  EXPECT_GT(refused, 80);
+}
+
+
+// The same walk through the tiled fill, on an image whose cells hold noisy tiles, flat colours
+// or nothing, under masks whose cells are flat (alike, or differing and some 0) or a tile: the
+// image against the per-tile kernel run over every cell of the dab's box (the cells the fill
+// skips are those the kernel leaves alone, and a flat 0 mask cell lets nothing through).
+TEST(CircleKernelDiff, TiledSmallDabsMatchTileByTile) {
+  struct Case {
+    double x, y, r;
+  };
+  // Corners where four cells meet, edges between two, the image's own edges. (Every cell of a
+  // tiny dab's box has a job here: the kernel visits all of such a box, and writes the colour
+  // at alpha 0 into the transparent pixels of a cell that the fill rightly skips.)
+  const Case cases[] = {{256.0, 256.0, 8.0},  {255.63, 256.37, 8.0}, {128.3, 300.2, 20.5},
+                        {256.9, 127.1, 2.2},  {256.5, 140.0, 49.9},  {1.5, 128.2, 6.0},
+                        {378.2, 255.6, 12.7}, {128.0, 128.0, 0.7},   {200.2, 383.9, 33.3}};
+  constexpr int kWidth = 381, kHeight = 384;
+  enum MaskKind { kNone, kAllFull, kCellsDiffer, kOneTile, kMaskKinds };
+  std::mt19937 rng(43);
+  for (const Case& c : cases) {
+    for (int variant = 0; variant < 2 * kMaskKinds; ++variant) {
+      const int maskKind = variant % kMaskKinds;
+      const bool soft = variant >= kMaskKinds;
+      CCircleInfo<TBpp64> dab;
+      dab.color = TBpp64{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), 65535};
+      dab.alpha = soft == (c.r < 10.0) ? 32768 : 65535;
+      dab.air = soft;
+      CTiledImage8 mask;
+      ASSERT_TRUE(mask.Resize(kWidth, kHeight));
+      for (int ty = 0; ty < mask.Rows(); ++ty) {
+        for (int tx = 0; tx < mask.Columns(); ++tx) {
+          const uint8_t v = maskKind == kCellsDiffer ? uint8_t((tx * 3 + ty * 5) % 4 * 85) : 255;
+          mask.SetTileColor(tx, ty, TBpp8{v});
+        }
+      }
+      if (maskKind == kOneTile) {
+        CImage8* t = mask.TileAlloc(int(c.x) / 128, int(c.y) / 128);
+        Noise(*t, rng);
+      }
+      CMaskTexture8 mt;
+      if (maskKind != kNone) mt.mask = &mask;
+      CImageTile<CImage64, 128> tiled, perTile;
+      ASSERT_TRUE(tiled.Resize(kWidth, kHeight));
+      ASSERT_TRUE(perTile.Resize(kWidth, kHeight));
+      circle_test::Background(tiled, uint32_t(variant));
+      circle_test::Background(perTile, uint32_t(variant));
+      const CCirclePos pos{c.x, c.y, c.r};
+      CFillCircleTiledResult res;
+      ASSERT_TRUE(FillCircleTiled(&dab, &tiled, pos, mt, res));
+
+      TClipFillInfo box;
+      ASSERT_TRUE(circle_detail::CircleBox(pos, kWidth, kHeight, &box));
+      CAirBrushTable table;
+      if (dab.air) table.Create(c.r, 65535, dab.airType, dab.airPower);
+      for (int ty = box.y / 128; ty <= (box.y + box.height - 1) / 128; ++ty) {
+        for (int tx = box.x / 128; tx <= (box.x + box.width - 1) / 128; ++tx) {
+          CFillCircleTiledParam prm =
+              circle_test::CellRecord(tx, ty, pos, NRECT(box.x, box.y, box.width, box.height));
+          if (dab.air) prm.airTable = table.table;
+          if (mt.mask != nullptr) {
+            prm.maskTile = mask.Tile(tx, ty);
+            prm.maskFlat = mask.Color(tx, ty).v;
+            if (prm.maskTile == nullptr && prm.maskFlat == 0) continue;
+          }
+          CFillCircleTiledUtil::Fill(&dab, perTile.TileAlloc(tx, ty), prm);
+        }
+      }
+      for (int ty = 0; ty < tiled.Rows(); ++ty) {
+        for (int tx = 0; tx < tiled.Columns(); ++tx) {
+          // The cells' pixels, whether a cell holds a tile or a flat colour.
+          const CImage64* a = tiled.Tile(tx, ty);
+          const CImage64* b = perTile.Tile(tx, ty);
+          bool same = true;
+          for (int i = 0; i < 128 * 128 && same; ++i) {
+            const uint64_t pa =
+                a != nullptr ? a->Pixels()[i].Value() : tiled.Color(tx, ty).Value();
+            const uint64_t pb =
+                b != nullptr ? b->Pixels()[i].Value() : perTile.Color(tx, ty).Value();
+            same = pa == pb;
+          }
+          EXPECT_TRUE(same)
+              << "cell " << tx << "," << ty << ": r " << c.r << " at " << c.x << "," << c.y
+              << " alpha " << dab.alpha << " air " << dab.air << " mask kind " << maskKind;
+        }
+      }
     }
   }
 }

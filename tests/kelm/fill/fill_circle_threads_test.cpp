@@ -195,15 +195,8 @@ void TiledMatchesPerTile(double r) {
     EXPECT_GT(res.flatTiles, 0);
     for (int ty = 0; ty < perTile.Rows(); ++ty) {
       for (int tx = 0; tx < perTile.Columns(); ++tx) {
-        CFillCircleTiledParam prm;
-        prm.tileX = tx * 128;
-        prm.tileY = ty * 128;
-        prm.x = pos.x;
-        prm.y = pos.y;
-        prm.r = pos.r;
-        const NRECT tile(0, 0, 128, 128);
-        NRECT local(-prm.tileX, -prm.tileY, 600, 560);
-        prm.clip = NRECT::And(&local, &tile);
+        const CFillCircleTiledParam prm =
+            circle_test::CellRecord(tx, ty, pos, NRECT(0, 0, 600, 560));
         CFillCircleTiledUtil::Fill(&dab, perTile.TileAlloc(tx, ty), prm);
       }
     }
