@@ -4,7 +4,9 @@
 // below which a batch stays on the calling thread (kRunSerialBelowNs is read off these).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,12 +18,38 @@ namespace {
 
 void EmptyJob(void*) {}
 
-// Busy work of the nanoseconds the parameter holds.
-void SpinJob(void* job) {
-  const auto ns = std::chrono::nanoseconds(*static_cast<int64_t*>(kelm::GetTaskFuncParam(job)));
-  const auto end = std::chrono::steady_clock::now() + ns;
-  while (std::chrono::steady_clock::now() < end) {
+// A fixed amount of arithmetic: the same work whichever thread runs it. (A job that spun until
+// a deadline finished on time even while another thread held its processor, which flattered
+// threads on a busy machine.)
+uint64_t Churn(uint64_t steps) {
+  uint64_t x = 88172645463325252ull;
+  for (uint64_t i = 0; i < steps; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
   }
+  return x;
+}
+
+// Steps of Churn per microsecond on this machine, measured once on a quiet moment of the process.
+double StepsPerUs() {
+  static const double steps = [] {
+    constexpr uint64_t kSteps = 20'000'000;
+    double best = 1e300;
+    for (int i = 0; i < 5; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(Churn(kSteps));
+      best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return double(kSteps) / best;
+  }();
+  return steps;
+}
+
+// Work of the nanoseconds the parameter holds, measured on one quiet thread.
+void SpinJob(void* job) {
+  const int64_t ns = *static_cast<int64_t*>(kelm::GetTaskFuncParam(job));
+  benchmark::DoNotOptimize(Churn(uint64_t(double(ns) * StepsPerUs() / 1000.0)));
 }
 
 // Thread limit and serial threshold for one benchmark; restored after.
@@ -75,8 +103,10 @@ void BM_SpawnJoinThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_SpawnJoinThreads)->Arg(8)->Arg(16)->UseRealTime();
 
-// Arguments: work of the whole batch in microseconds (8 equal jobs), threads, 1 = always hand off.
+// Arguments: work of the whole run in microseconds (8 equal jobs: one batch at 8 threads, four
+// at 2), threads, 1 = always hand off.
 void BM_NRunWork(benchmark::State& state) {
+  StepsPerUs();
   const int64_t batchNs = state.range(0) * 1000;
   Setup setup(int(state.range(1)), state.range(2) != 0);
   std::vector<int64_t> work(8, batchNs / 8);
@@ -91,8 +121,10 @@ void BM_NRunWork(benchmark::State& state) {
 void WorkArgs(benchmark::internal::Benchmark* b) {
   for (int us : {5, 20, 50, 200}) {
     b->Args({us, 1, 0});
-    b->Args({us, 8, 1});
-    b->Args({us, 8, 0});
+    for (int threads : {2, 8}) {
+      b->Args({us, threads, 1});
+      b->Args({us, threads, 0});
+    }
   }
 }
 BENCHMARK(BM_NRunWork)->Apply(WorkArgs)->UseRealTime();
@@ -102,9 +134,11 @@ VELMIO_COMPARE("BM_NRunEmptyBatch/8/1/real_time", "BM_SpawnJoinThreads/8/real_ti
 const bool kWorkPairs = [] {
   for (int us : {5, 20, 50, 200}) {
     const std::string serial = "BM_NRunWork/" + std::to_string(us) + "/1/0/real_time";
-    for (int always : {1, 0})
-      velmio::bench::Compare("BM_NRunWork/" + std::to_string(us) + "/8/" + std::to_string(always) + "/real_time",
-                             serial);
+    for (int threads : {2, 8})
+      for (int always : {1, 0})
+        velmio::bench::Compare("BM_NRunWork/" + std::to_string(us) + "/" + std::to_string(threads) + "/" +
+                                   std::to_string(always) + "/real_time",
+                               serial);
   }
   return true;
 }();

@@ -293,5 +293,7 @@ VELMIO_COMPARE("BM_Get32Gap15/0/1/real_time", "BM_CvCloseFlood/0/1/real_time");
 VELMIO_COMPARE("BM_Get32Gap15/0/8/real_time", "BM_CvCloseFlood/0/8/real_time");
 VELMIO_COMPARE("BM_Get32Gap15/1/1/real_time", "BM_CvCloseFlood/1/1/real_time");
 VELMIO_COMPARE("BM_Get32Gap15/1/8/real_time", "BM_CvCloseFlood/1/8/real_time");
+VELMIO_COMPARE("BM_Get32Gap15/0/8/real_time", "BM_Get32Gap15/0/1/real_time");
+VELMIO_COMPARE("BM_Get32Gap15/1/8/real_time", "BM_Get32Gap15/1/1/real_time");
 
 }  // namespace

@@ -224,8 +224,8 @@ BENCHMARK(BM_Transform)->Apply(TransformArgs);
 BENCHMARK(BM_PixmanTransform)->Apply(PixmanArgs);
 BENCHMARK(BM_TransformMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Every transform run against pixman's run of the same mapping and filter, and the Blt runs
-// against memcpy.
+// Every transform run against pixman's run of the same mapping and filter, the Blt runs against
+// memcpy, and the threaded pipeline against its one-thread run.
 const bool kCompared = [] {
   for (int kind : {0, 1, 2})
     for (int f : {0, 1}) {
@@ -235,6 +235,8 @@ const bool kCompared = [] {
       for (int t : {0, 1, 2, 8})
         velmio::bench::Compare(base + "/" + std::to_string(t) + "/real_time", pixman);
       velmio::bench::Compare(base + "/0/real_time", "BM_TransformMemcpy/real_time");
+      // The pipeline at 2 and 8 threads against itself at one.
+      for (int t : {2, 8}) velmio::bench::Compare(base + "/" + std::to_string(t) + "/real_time", base + "/1/real_time");
     }
   return true;
 }();

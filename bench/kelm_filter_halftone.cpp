@@ -60,8 +60,8 @@ void BM_HalftoneMemcpy(benchmark::State& state) { velmio::bench::MemcpyBytes(sta
 
 BENCHMARK(BM_HalftoneWhole)->ArgsProduct({{1, 2, 8}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HalftoneMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
-VELMIO_COMPARE("BM_HalftoneWhole/8/0", "BM_HalftoneWhole/1/0");
-VELMIO_COMPARE("BM_HalftoneWhole/2/0", "BM_HalftoneWhole/1/0");
-VELMIO_COMPARE("BM_HalftoneWhole/8/1", "BM_HalftoneWhole/1/1");
-VELMIO_COMPARE("BM_HalftoneWhole/2/1", "BM_HalftoneWhole/1/1");
-VELMIO_COMPARE("BM_HalftoneWhole/1/0", "BM_HalftoneMemcpy");
+VELMIO_COMPARE("BM_HalftoneWhole/8/0/real_time", "BM_HalftoneWhole/1/0/real_time");
+VELMIO_COMPARE("BM_HalftoneWhole/2/0/real_time", "BM_HalftoneWhole/1/0/real_time");
+VELMIO_COMPARE("BM_HalftoneWhole/8/1/real_time", "BM_HalftoneWhole/1/1/real_time");
+VELMIO_COMPARE("BM_HalftoneWhole/2/1/real_time", "BM_HalftoneWhole/1/1/real_time");
+VELMIO_COMPARE("BM_HalftoneWhole/1/0/real_time", "BM_HalftoneMemcpy/real_time");

@@ -140,6 +140,11 @@ VELMIO_COMPARE("BM_RotZoom32MT/1/1/real_time", "BM_PixmanRotZoom/1/1/real_time")
 VELMIO_COMPARE("BM_RotZoom32MT/1/2/real_time", "BM_PixmanRotZoom/1/2/real_time");
 VELMIO_COMPARE("BM_RotZoom32MT/1/4/real_time", "BM_PixmanRotZoom/1/4/real_time");
 VELMIO_COMPARE("BM_RotZoom32MT/1/8/real_time", "BM_PixmanRotZoom/1/8/real_time");
+// The banded forms at 2 and 8 threads against one band.
+VELMIO_COMPARE("BM_RotZoom32MT/0/2/real_time", "BM_RotZoom32MT/0/1/real_time");
+VELMIO_COMPARE("BM_RotZoom32MT/0/8/real_time", "BM_RotZoom32MT/0/1/real_time");
+VELMIO_COMPARE("BM_RotZoom32MT/1/2/real_time", "BM_RotZoom32MT/1/1/real_time");
+VELMIO_COMPARE("BM_RotZoom32MT/1/8/real_time", "BM_RotZoom32MT/1/1/real_time");
 
 // ---- Quarter turn of a tiled image ----
 

@@ -39,6 +39,13 @@ inline void CpuRelax() {
 #endif
 }
 
+// Every few dozen turns of a watching loop: on a processor shared with more threads than it can
+// run (a busy machine, or a thread limit above the free cores) the thread being waited for, or
+// the caller's own work, gets the processor instead of the watcher. On an idle processor it
+// returns at once. Watchers that only paused held 8 threads on 2 cores 10-40 % behind 1 thread
+// for batches of 10-50 us.
+inline void YieldWhileWatching() { std::this_thread::yield(); }
+
 // What the jobs of each job function cost on the calling thread, and whether handing their
 // batches out paid last time, so that a run knows before its first batch what to do. Keyed by the
 // function, lock-free; a collision or a race only costs one wrong guess, which the next batch
@@ -74,6 +81,9 @@ CostEntry& CostOf(TRunFunc f) {
 constexpr int32_t kFirstBackoff = 4;
 constexpr int32_t kMaxBackoff = 4096;
 constexpr int64_t kKeptPerLost = 20;
+// What a run may lose in hand-offs that no worker joined, while the workers woken for them
+// wake, before that counts as a loss.
+constexpr int64_t kWakeWaitNs = kRunSerialBelowNs;
 
 // One batch of a parallel run, on the caller's stack. Jobs are claimed by index from `next` by
 // the caller and by every worker that joined; each job keeps its own block (and so its slot),
@@ -200,12 +210,15 @@ class Pool {
     o.state.fetch_and(kInsideMask, std::memory_order_seq_cst);  // no claim succeeds after this
     const Clock::time_point t0 = Clock::now();
     for (int i = 0; (o.state.load(std::memory_order_acquire) & kInsideMask) != 0; ++i) {
-      if ((i & 63) == 63 && NsSince(t0) > kWatchNs) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        waiters_.fetch_add(1, std::memory_order_seq_cst);
-        left_.wait(lock, [&o] { return (o.state.load(std::memory_order_seq_cst) & kInsideMask) == 0; });
-        waiters_.fetch_sub(1, std::memory_order_relaxed);
-        break;
+      if ((i & 63) == 63) {
+        if (NsSince(t0) > kWatchNs) {
+          std::unique_lock<std::mutex> lock(mutex_);
+          waiters_.fetch_add(1, std::memory_order_seq_cst);
+          left_.wait(lock, [&o] { return (o.state.load(std::memory_order_seq_cst) & kInsideMask) == 0; });
+          waiters_.fetch_sub(1, std::memory_order_relaxed);
+          break;
+        }
+        YieldWhileWatching();
       }
       CpuRelax();
     }
@@ -347,7 +360,10 @@ class Pool {
   // True when an offer newer than `seen` was made, false at `end`.
   bool WatchForOffer(uint64_t seen, Clock::time_point end) {
     for (int i = 0; offerSeq_.load(std::memory_order_acquire) == seen; ++i) {
-      if ((i & 63) == 63 && Clock::now() > end) return false;
+      if ((i & 63) == 63) {
+        if (Clock::now() > end) return false;
+        YieldWhileWatching();
+      }
       CpuRelax();
     }
     return true;
@@ -427,15 +443,21 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
     cost.nsPerJob.store(perJob, std::memory_order_relaxed);
     if (handedOut && serialBelow > 0) {
       const int64_t serialNs = std::max<int64_t>(perJob * count, 1);
-      if (wallNs > serialNs && !warm) {
+      const int64_t loss = wallNs - serialNs;
+      const int64_t waiting = cost.coldLossNs.load(std::memory_order_relaxed);
+      if (loss > 0 && (!warm || workerJobs == 0) && (waiting == 0 || waiting + loss <= kWakeWaitNs)) {
         // Workers woken from sleep (the run's first batch, or the first after batches kept on
-        // the caller): waking them alone can take longer than the batch, so the next batch,
-        // handed to workers still awake, decides, and this loss counts with its own.
-        cost.coldLossNs.store(wallNs - serialNs, std::memory_order_relaxed);
-      } else if (wallNs > serialNs) {
+        // the caller): waking them alone can take longer than the batch, so a later batch,
+        // handed to workers awake by then, decides, and this loss counts with its own. Until a
+        // worker has joined, the caller runs every job and loses only the offer, so batches go
+        // on being handed out while such losses add up to little; past that they count (else a
+        // run whose batches alternate between guessed small and handed out would pay a wake-up
+        // for every hand-off and never count it).
+        cost.coldLossNs.store(waiting + loss, std::memory_order_relaxed);
+      } else if (loss > 0) {
         const int32_t before = cost.backoff.load(std::memory_order_relaxed);
         const int32_t next = std::clamp(before * 2, kFirstBackoff, kMaxBackoff);
-        const int64_t lost = wallNs - serialNs + cost.coldLossNs.exchange(0, std::memory_order_relaxed);
+        const int64_t lost = loss + cost.coldLossNs.exchange(0, std::memory_order_relaxed);
         const int64_t fair = lost * kKeptPerLost / serialNs;
         cost.backoff.store(next, std::memory_order_relaxed);
         const int64_t keep = before == 0 ? next : std::clamp<int64_t>(fair, next, 16 * kMaxBackoff);

@@ -42,14 +42,16 @@ struct NRunJob {
 constexpr int32_t kRunMaxThread = 16;
 constexpr int32_t kRunParallelCode = 1000000;
 constexpr int32_t kRunSerialCode = 2000000;
-// Waking parked workers for a batch and waiting for the last of them costs 20-60 us on an 8-core
-// machine (bench_kelm_base: BM_NRunWork, BM_NRunEmptyBatch); a batch expected to hold less work
-// than this runs on the calling thread alone. The expectation is the cost per job the calling
+// Handing a batch to watching workers and waiting for the last of them costs about 5 us at 8
+// threads and 1-2 us at 2 on an 8-core machine (bench_kelm_base: BM_NRunEmptyBatch, BM_NRunWork);
+// waking parked ones takes 20 us to over 1 ms. Batches of 20-50 us gained 1.5-2x at 8 threads
+// when handed out, and none of 5-10 us did on a busy machine, so a batch expected to hold less
+// work than this runs on the calling thread alone. The expectation is the cost per job the calling
 // thread measured in earlier batches of the same job function; a batch found longer than guessed
 // is handed out after its first job, and a hand-off that took longer than the calling thread
 // alone would have keeps the next batches on the calling thread for a while (see run.cpp), so
 // that the threaded form is not slower than the serial one on a busy machine either.
-constexpr int64_t kRunSerialBelowNs = 50'000;
+constexpr int64_t kRunSerialBelowNs = 20'000;
 
 void* GetParallelFuncParam(void* job, int& threadIndex, int& threadNum, int& jobCode);
 void* GetTaskFuncParam(void* job);

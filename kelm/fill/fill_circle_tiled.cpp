@@ -234,7 +234,9 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
     prm.shape = shape;
     params.push_back({info, tile, prm});
   }
-  if (result.parallel && params.size() >= 16) {
+  // A dab under radius 64 is under about 15 us of work, which no hand-off pays for; above it the
+  // runner, which measures the jobs, decides (a radius-128 dab on a tile corner has 12 tiles).
+  if (result.parallel && params.size() >= 2 && r >= 64.0) {
     NRun_Once<Job>(params, 0);
     result.threads = NMaxThread();
   } else if (!FillSmallDab(params)) {

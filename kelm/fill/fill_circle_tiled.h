@@ -1,6 +1,6 @@
 // Large dabs filled tile by tile. Tiles wholly inside a plain dab, drawn opaque or onto empty
 // tiles, become a flat colour without touching a pixel; every other touched tile is one job of
-// the per-tile kernels (CFillCircleTiledUtil), run on the job runner from 16 jobs on. All tiles
+// the per-tile kernels (CFillCircleTiledUtil), run on the job runner from radius 64 on. All tiles
 // are made, and all change counters raised, on the calling thread before the jobs start.
 #pragma once
 
