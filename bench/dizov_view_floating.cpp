@@ -4,7 +4,7 @@
 // and zoomed 0.7, on 1 and 8 workers; and the navigator's forced resize over a 4000 x 4000
 // document of ten layers into a 256-pixel panel, beside memcpy of the level it reads. The lift
 // prints its phase counters (53 rectangle, 54 copies, 55 keep, 56 pyramid, 57 cut, 58 update,
-// 59 folder) in milliseconds per iteration.
+// 59 folder) and the restore in milliseconds per iteration.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -26,6 +26,7 @@
 #include "dizov/view/view_navigator.h"
 #include "dizov/view/view_tile_cache.h"
 #include "kelm/base/run.h"
+#include "kelm/base/sys.h"
 
 namespace {
 
@@ -121,16 +122,20 @@ void FloatLiftRestore(benchmark::State& state, int threads) {
   f.EndTransform();
   DizovBench()->SetEnabled(true);
   DizovBench()->ClearFloat();
+  uint64_t restoreNs = 0;
   for (auto _ : state) {
     f.BeginMovePart(true);
+    const uint64_t t0 = NClockCount();
     f.RestoreFloating();
+    restoreNs += NClockCount() - t0;
     f.EndTransform();
   }
   DizovBench()->SetEnabled(false);
   NSetMaxThread(autoLimit ? 0 : oldLimit);
   for (int i = 0; i < 7; ++i) {
-    state.counters[kCounterNames[i]] = double(DizovBench()->Ms(BENCH_FLOAT_RECT + i)) / double(state.iterations());
+    state.counters[kCounterNames[i]] = double(DizovBench()->Clock(BENCH_FLOAT_RECT + i)) * 1e-6 / double(state.iterations());
   }
+  state.counters["restore"] = double(restoreNs) * 1e-6 / double(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSide) * kSide * (bits / 8));
 }
 void BM_FloatLiftRestore(benchmark::State& state) { FloatLiftRestore(state, 0); }

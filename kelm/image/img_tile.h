@@ -493,7 +493,8 @@ class CImageTile {
 
   // ---- Optimisation and coverage ----
   // A uniform tile becomes a flat cell; with clean, fully transparent pixels are first zeroed.
-  // Neither is counted: the pixels do not change.
+  // Neither is counted: the pixels do not change. Only the cell itself is touched (no
+  // image-wide state), so different cells may be optimised on different threads at once.
   void OptimizeTile(int c, int r, bool clean);
   void Optimize(int x, int y, int w, int h);
   // Bounds of the coloured cells (a tile, or a flat colour other than 0) clipped to the image.

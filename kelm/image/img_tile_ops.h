@@ -142,23 +142,22 @@ bool CImageTile<T, N>::Sync(const CImageTile& src, const CDirtyRect* d)
 
 template <class T, int N>
 void CImageTile<T, N>::OptimizeTile(int c, int r, bool clean) {
-  // The owner's own no-count setting (a locked layer) survives the optimisation.
-  const bool wasNoCount = noCount_;
-  noCount_ = true;
   const int i = CellIndex(c, r);
-  if (i >= 0 && tiles_[i] != nullptr) {
-    T* t = tiles_[i];
-    PixelType v{};
-    // The tile's own pixel walk, done on the raw rows (pixels past the image edge take part).
-    if (tile_detail::IsFlatBlock<PixelType, kRowBytes>(TileRow(t, 0), N, &v)) {
-      // A colour of no opacity stands for nothing: store it as 0 (depths without alpha keep it).
-      if constexpr (requires { T::GetCleanColor(&v); }) T::GetCleanColor(&v);
-      SetCellColorAt(i, v);
-    } else if (clean) {
-      for (int y = 0; y < N; ++y) tile_detail::CleanRow(TileRow(t, y), N, PixelType{});
-    }
+  if (i < 0 || tiles_[i] == nullptr) return;
+  T* t = tiles_[i];
+  PixelType v{};
+  // The tile's own pixel walk, done on the raw rows (pixels past the image edge take part).
+  if (tile_detail::IsFlatBlock<PixelType, kRowBytes>(TileRow(t, 0), N, &v)) {
+    // A colour of no opacity stands for nothing: store it as 0 (depths without alpha keep it).
+    if constexpr (requires { T::GetCleanColor(&v); }) T::GetCleanColor(&v);
+    // SetCellColorAt without its count: neither the counters nor the no-count flag are touched,
+    // which keeps this safe beside other cells' optimisation on other threads.
+    delete t;
+    tiles_[i] = nullptr;
+    colors_[i] = v;
+  } else if (clean) {
+    for (int y = 0; y < N; ++y) tile_detail::CleanRow(TileRow(t, y), N, PixelType{});
   }
-  noCount_ = wasNoCount;
 }
 
 template <class T, int N>

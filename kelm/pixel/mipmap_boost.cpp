@@ -86,13 +86,19 @@ void Reduce32Row(const uint32_t* s0, const uint32_t* s1, uint32_t* d) {
 }
 
 typedef uint64_t U64x4 __attribute__((vector_size(32)));
-typedef double F64x4 __attribute__((vector_size(32)));
-typedef int32_t I32x4 __attribute__((vector_size(16)));
 
-// Lanes below 2^52 as doubles, exactly: their bits under the exponent of 2^52, less 2^52.
-inline __attribute__((always_inline)) F64x4 ExactDouble(U64x4 v) {
-  const U64x4 exponent = U64x4{} + 0x4330000000000000ull;
-  return (F64x4)(v | exponent) - 4503599627370496.0;
+// floor(n / t) in each 32-bit lane, for n below 2^32 and t in 1..65535 whose quotient is at
+// most 65535; rcp holds 1 / t as floats. The float estimate is within 0.02 of n / t (three
+// roundings of 2^-24 each on a quotient below 2^16), so its truncation is the quotient or one off
+// either way, which the remainder n - q t (exact in 32 bits, between -t and 2t) puts right.
+inline __attribute__((always_inline)) U32x8 Quotient(U32x8 n, U32x8 t, F32x8 rcp) {
+  const F32x8 nf = __builtin_convertvector((I32x8)(n >> 16), F32x8) * 65536.0f +
+                   __builtin_convertvector((I32x8)(n & 0xFFFF), F32x8);
+  U32x8 q = (U32x8)__builtin_convertvector(nf * rcp, I32x8);
+  const I32x8 r = (I32x8)(n - q * t);
+  q += (U32x8)(r < 0);           // -1 where the estimate was one too many
+  q -= (U32x8)(r >= (I32x8)t);  // -1 where it was one too few
+  return q;
 }
 
 // One quarter row of 64-bit pixels (16-bit B, G, R, A), four blocks at a time. A block of four
@@ -101,8 +107,8 @@ inline __attribute__((always_inline)) F64x4 ExactDouble(U64x4 v) {
 //   four alphas equal   -> the plain mean of every channel (A = S / 4)
 //   otherwise           -> t = S / 4; 0 when t = 0, else each colour channel
 //                          sum(c x floor(A / 4)) / t and A = t
-// The weighted sums stay below 2^32 and t below 2^16: exact in doubles, and the double quotient
-// truncates to the exact one (its error is far below 1 / t).
+// The weighted sums stay below 2^32 (4 x 65535 x 16383) and are worked in 32-bit halves of the
+// pixel lanes, B and R together, G in the low half; t is below 2^16.
 VELMIO_TARGET_CLONES("avx2", "default")
 void Reduce64Row(const uint64_t* s0, const uint64_t* s1, uint64_t* d) {
   const U64x4 even = {0, 2, 4, 6}, odd = {1, 3, 5, 7};
@@ -126,15 +132,18 @@ void Reduce64Row(const uint64_t* s0, const uint64_t* s1, uint64_t* d) {
       continue;
     }
     const U64x4 t = (a0 + a1 + a2 + a3) >> 2;
-    const F64x4 td = ExactDouble(t | ((U64x4)(t == 0) & 1));
-    const F64x4 w0 = ExactDouble(a0 >> 2), w1 = ExactDouble(a1 >> 2), w2 = ExactDouble(a2 >> 2),
-                w3 = ExactDouble(a3 >> 2);
-    auto channel = [&](int shift) __attribute__((always_inline)) {
-      const F64x4 n = ExactDouble(p0 >> shift & 0xFFFF) * w0 + ExactDouble(p1 >> shift & 0xFFFF) * w1 +
-                      ExactDouble(p2 >> shift & 0xFFFF) * w2 + ExactDouble(p3 >> shift & 0xFFFF) * w3;
-      return __builtin_convertvector(__builtin_convertvector(n / td, I32x4), U64x4);
-    };
-    const U64x4 weighted = (channel(0) | channel(16) << 16 | channel(32) << 32 | t << 48) & (U64x4)(t != 0);
+    const U64x4 t1s = t | ((U64x4)(t == 0) & 1);  // no division by 0; those lanes end as 0
+    const U32x8 tt = (U32x8)(t1s | t1s << 32);
+    const F32x8 rcp = 1.0f / __builtin_convertvector((I32x8)tt, F32x8);
+    // Each pixel's weight floor(A / 4) in both halves of its lane.
+    auto weight = [](U64x4 a) __attribute__((always_inline)) { return (U32x8)((a >> 2) | (a >> 2) << 32); };
+    const U32x8 w0 = weight(a0), w1 = weight(a1), w2 = weight(a2), w3 = weight(a3);
+    const U32x8 nbr = (U32x8)(p0 & lo) * w0 + (U32x8)(p1 & lo) * w1 + (U32x8)(p2 & lo) * w2 + (U32x8)(p3 & lo) * w3;
+    const U32x8 ng = (U32x8)(p0 >> 16 & 0xFFFF) * w0 + (U32x8)(p1 >> 16 & 0xFFFF) * w1 +
+                     (U32x8)(p2 >> 16 & 0xFFFF) * w2 + (U32x8)(p3 >> 16 & 0xFFFF) * w3;
+    const U64x4 qbr = (U64x4)Quotient(nbr, tt, rcp) & lo;
+    const U64x4 qg = (U64x4)Quotient(ng, tt, rcp) & 0xFFFF;
+    const U64x4 weighted = (qbr | qg << 16 | t << 48) & (U64x4)(t != 0);
     const U64x4 out = (mean & same) | (weighted & ~same);
     std::memcpy(d + j, &out, 32);
   }

@@ -18,14 +18,17 @@
 // Levels are built tile by tile: a source tile without storage or with one value throughout
 // becomes one fill of its 64 x 64 quarter; a full build writes nothing for empty tiles, so empty
 // regions get no storage. Nothing here is thread-safe: one pyramid is built by one thread, and
-// kelm/pixel/mipmap_boost.h is the parallel updater.
+// kelm/pixel/mipmap_boost.h is the parallel updater. Optimize alone hands its cells to the job
+// runner (each cell is optimised on its own, without a count).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #include "kelm/base/rect.h"
+#include "kelm/base/run.h"
 #include "kelm/image/clip.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
@@ -68,6 +71,23 @@ inline int SideEvenDown(int side, int k) {
 
 template <class Tiled>
 using TilePixel = typename Tiled::PixelType;
+
+// The job of CMipmapTile::Optimize: one cell of one level.
+template <class TL>
+struct COptimizeCell {
+  struct Param {
+    TL* level = nullptr;
+    int c = 0;
+    int r = 0;
+  };
+  using ParamOnce = NRunOnceGroup<Param>;
+  static void Func(void* job) {
+    int i = 0, n = 0, code = 0;
+    const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, i, n, code));
+    p->level->OptimizeTile(p->c, p->r, true);
+  }
+  static void FuncOnce(void* job) { NRunOnceFunc<COptimizeCell>(job); }
+};
 
 // The level value a source value stands for: a 1-bit value is none or all of a block.
 inline TBpp8 LevelValue(TBpp1 v) { return TBpp8{uint8_t((v.v & 1) != 0 ? 255 : 0)}; }
@@ -267,19 +287,34 @@ class CMipmapTile {
   }
 
   // Uniform tiles of every level under the rectangle (source pixels) become flat cells; stops at
-  // the first missing level.
+  // the first missing level. Cells of every level go to the job runner together once there are
+  // 16 or more (a whole layer's level 1 is read in full: a uniform tile to its end).
   void Optimize(int x, int y, int w, int h) {
-    for (int k = 1; k <= N; ++k) {
-      TL* level = levels[k];
-      if (level == nullptr) return;
-      NRECT r(x, y, w, h);
-      r.AlignDiv(1 << k);
-      r.AlignDiv(mipmap_detail::kTile);
-      const int64_t c1 = std::min<int64_t>(int64_t(r.x) + r.width, level->Columns());
-      const int64_t r1 = std::min<int64_t>(int64_t(r.y) + r.height, level->Rows());
-      for (int64_t row = std::max(r.y, 0); row < r1; ++row)
-        for (int64_t c = std::max(r.x, 0); c < c1; ++c) level->OptimizeTile(int(c), int(row), true);
+    auto forEachCell = [&](auto&& fn) {
+      for (int k = 1; k <= N; ++k) {
+        TL* level = levels[k];
+        if (level == nullptr) return;
+        NRECT r(x, y, w, h);
+        r.AlignDiv(1 << k);
+        r.AlignDiv(mipmap_detail::kTile);
+        const int64_t c1 = std::min<int64_t>(int64_t(r.x) + r.width, level->Columns());
+        const int64_t r1 = std::min<int64_t>(int64_t(r.y) + r.height, level->Rows());
+        for (int64_t row = std::max(r.y, 0); row < r1; ++row)
+          for (int64_t c = std::max(r.x, 0); c < c1; ++c) fn(level, int(c), int(row));
+      }
+    };
+    int64_t n = 0;
+    forEachCell([&](TL*, int, int) { ++n; });
+    // Brush-sized edits pay no thread start.
+    if (n < 16) {
+      forEachCell([](TL* level, int c, int row) { level->OptimizeTile(c, row, true); });
+      return;
     }
+    using Job = mipmap_detail::COptimizeCell<TL>;
+    std::vector<typename Job::Param> cells;
+    cells.reserve(size_t(n));
+    forEachCell([&](TL* level, int c, int row) { cells.push_back({level, c, row}); });
+    NRun_Once<Job>(cells, 0);
   }
 
   // Destroys the levels; the source is left alone. Harmless when repeated.

@@ -646,6 +646,20 @@ TEST(ImageTileOptimize, UniformTilesCollapseWithoutCounting) {
   EXPECT_EQ(CountOf(t, 0, 0), before + 2);
   t.OptimizeTile(-1, 0, true);
   t.OptimizeTile(5, 5, true);
+
+  // The owner's no-count setting (a locked layer) is neither changed nor needed.
+  t.SetNoCount(true);
+  t.TileAlloc(0, 1)->Fill(kRed);
+  t.OptimizeTile(0, 1, true);
+  EXPECT_TRUE(t.NoCount());
+  EXPECT_EQ(t.Color(0, 1), kRed);
+  t.SetNoCount(false);
+  t.TileAlloc(1, 1)->Fill(kBlue);
+  const uint64_t c11 = CountOf(t, 1, 1);
+  t.OptimizeTile(1, 1, true);
+  EXPECT_FALSE(t.NoCount());
+  EXPECT_EQ(t.Color(1, 1), kBlue);
+  EXPECT_EQ(CountOf(t, 1, 1), c11);
 }
 
 TEST(ImageTileOptimize, OptimizeVisitsTheCellRange) {
@@ -722,7 +736,8 @@ TEST(ImageTileCoverage, ColouredCellsAndPixels) {
 }
 
 // Parallel painters each own some cells and draw through their own row-cache slot, as the tiled
-// fills do: the result and the counters must equal a serial run.
+// fills do, and optimise their cells while others still paint: the result and the counters must
+// equal a serial run (an optimisation that touched image-wide state would drop others' counts).
 TEST(ImageTileThreads, DisjointCellsThroughOwnSlots) {
   constexpr int kColumns = 8;
   auto paint = [](Tile32& t, int column) {
@@ -738,25 +753,27 @@ TEST(ImageTileThreads, DisjointCellsThroughOwnSlots) {
     }
     if (column % 2 == 0) t.TileAlloc(column, 1);
   };
-  // OptimizeTile sets the image-wide no-count flag, so it runs after the parallel part.
-  auto optimize = [](Tile32& t) {
-    for (int c = 0; c < kColumns; ++c) t.OptimizeTile(c, 1, false);
+  auto optimize = [](Tile32& t, int column) {
+    t.OptimizeTile(column, 1, false);
+    t.OptimizeTile(column, 0, true);
   };
   Tile32 serial;
   ASSERT_TRUE(serial.Resize(kColumns * 128, 256));
   for (int c = 0; c < kColumns; ++c) paint(serial, c);
-  optimize(serial);
+  for (int c = 0; c < kColumns; ++c) optimize(serial, c);
   for (int threads : {1, 2, 8}) {
     Tile32 parallel;
     ASSERT_TRUE(parallel.Resize(kColumns * 128, 256));
     std::vector<std::thread> workers;
     for (int k = 0; k < threads; ++k) {
       workers.emplace_back([&, k, threads] {
-        for (int c = k; c < kColumns; c += threads) paint(parallel, c);
+        for (int c = k; c < kColumns; c += threads) {
+          paint(parallel, c);
+          optimize(parallel, c);
+        }
       });
     }
     for (std::thread& w : workers) w.join();
-    optimize(parallel);
     CImage32 a, b;
     serial.Export(&a);
     parallel.Export(&b);

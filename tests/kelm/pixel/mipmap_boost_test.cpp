@@ -123,7 +123,8 @@ P BoostReduce(P a, P b, P c, P d) {
 // the kinds reach the edges of the arithmetic: alpha sums of 1..3 (a 64-bit t of 0), weights of
 // 0, full channels under full or nearly full alphas (the largest weighted sums), one odd block
 // among equal ones, one colour under unequal alphas (a weighted mean that is a whole number, where
-// a quotient computed approximately falls one short).
+// a quotient computed approximately falls one short), full channels over a t of 1..3 (quotients
+// of 65535 from the smallest divisors).
 TEST(MipmapBoost, BlockKindsMixedWithinAGroupBesideTheScalarReference) {
   std::mt19937 rng(77);
   struct Kind {
@@ -146,6 +147,8 @@ TEST(MipmapBoost, BlockKindsMixedWithinAGroupBesideTheScalarReference) {
       {"one transparent", {0, 65535, 65535, 65535}, {0, 255, 255, 255}, true},
       {"one colour, unequal alphas", {40000, 1024, 65532, 8}, {160, 4, 252, 8}, false, true},
       {"one colour, random alphas", {0xFFFF, 0, 0, 0}, {0, 0, 0, 0}, false, true},
+      {"t of 1, full channels", {4, 3, 0, 0}, {4, 3, 0, 0}, true},
+      {"t of 3, full channels", {4, 5, 7, 0}, {4, 5, 7, 0}, true},
   };
   auto pick = [&](const Kind& k, int i, auto zero) {
     using P = decltype(zero);

@@ -1,6 +1,7 @@
 // The tiled mipmap pyramids: level sizes, the level chooser, full and rectangle builds beside a
 // plain reference pyramid and beside Qt's smooth half-size scaling, the pixel-wise and tile-wise
-// rectangle paths, the sparse builds, Clear, Optimize and the loop pyramid.
+// rectangle paths, the sparse builds, Clear, Optimize (also on the job runner) and the loop
+// pyramid.
 #include "kelm/pixel/mipmap_tile.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include "kelm/pixel/mipmap_hq.h"
 #include "tests/kelm/pixel/mipmap_fixture.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -352,6 +354,98 @@ TEST(MipmapTile, LoopBuildCountsSourceReads) {
   t.source = &src;
   Rebuild(t);
   EXPECT_EQ(src.Counter(0).count, before + 1);
+}
+
+
+template <class Pyramid>
+class MipmapTileThreads : public ::testing::Test {};
+TYPED_TEST_SUITE(MipmapTileThreads, Pyramids);
+
+// Every level cell made one of the kinds Optimize tells apart, the same for every seed: flat,
+// uniform, uniform but transparent in some colour (kept as 0), noise, noise with transparent
+// pixels of some colour (cleaned), a tile of one colour but for its last pixel.
+template <class Pyramid>
+void FillLevels(Pyramid& m, uint32_t seed) {
+  using P = LevelPixelOf<Pyramid>;
+  std::mt19937 rng(seed);
+  for (int k = 1; k <= 10; ++k) {
+    auto& level = *m.levels[k];
+    for (int r = 0; r < level.Rows(); ++r) {
+      for (int c = 0; c < level.Columns(); ++c) {
+        const int kind = int(rng() % 6);
+        P u = RandomPixel(rng, P{});
+        if (kind == 0) {
+          level.SetTileColor(c, r, u);
+          continue;
+        }
+        if constexpr (requires { u.a; }) {
+          if (kind == 2) u.a = 0;
+        }
+        auto* t = level.TileAlloc(c, r);
+        for (int y = 0; y < 128; ++y) {
+          for (int x = 0; x < 128; ++x) {
+            P v = u;
+            if (kind == 3 || kind == 4) v = RandomPixel(rng, P{});
+            if constexpr (requires { v.a; }) {
+              if (kind == 4 && rng() % 3 == 0) v.a = 0;
+            }
+            t->PixelSet(x, y, v);
+          }
+        }
+        if (kind == 5) t->PixelSet(127, 127, RandomPixel(rng, P{}));
+      }
+    }
+  }
+}
+
+// Optimize with its cells on the job runner at thread limits 1, 2 and 16 leaves every level as
+// the serial run does: the same cells flat and in the same colour, the same stored pixels, the
+// counters as they were before, the no-count setting of each level as it was. Rectangles of many
+// cells, of part of the levels and of fewer than 16 cells.
+TYPED_TEST(MipmapTileThreads, OptimizeIdenticalToSerial) {
+  using Pyramid = TypeParam;
+  SourceOf<Pyramid> src;
+  src.Resize(1500, 1300);
+  const NRECT rects[] = {NRECT(0, 0, 1500, 1300), NRECT(300, 520, 1100, 700), NRECT(600, 600, 300, 200)};
+  auto make = [&](Pyramid& m) {
+    m.source = &src;
+    m.ResizeLevels();
+    FillLevels(m, 17);
+    m.levels[2]->SetNoCount(true);
+  };
+  for (const NRECT& rect : rects) {
+    Pyramid serial;
+    make(serial);
+    std::vector<std::vector<uint64_t>> counts(11);
+    for (int k = 1; k <= 10; ++k)
+      for (int i = 0; i < serial.levels[k]->Count(); ++i) counts[size_t(k)].push_back(serial.levels[k]->Counter(i).count);
+    {
+      testing_threads::ThreadLimit limit(1);
+      NSetMultiThread(false);
+      serial.Optimize(rect.x, rect.y, rect.width, rect.height);
+    }
+    for (int t : {1, 2, 16}) {
+      testing_threads::ThreadLimit limit(t);
+      const int64_t oldSerial = NSetRunSerialBelowNs(0);
+      Pyramid m;
+      make(m);
+      m.Optimize(rect.x, rect.y, rect.width, rect.height);
+      NSetRunSerialBelowNs(oldSerial);
+      for (int k = 1; k <= 10; ++k) {
+        const auto& a = *m.levels[k];
+        const auto& b = *serial.levels[k];
+        EXPECT_TRUE(SameStorage(a, b)) << t << " threads, level " << k;
+        EXPECT_EQ(a.NoCount(), k == 2) << k;
+        for (int i = 0; i < a.Count(); ++i) {
+          ASSERT_EQ(a.TileAt(i) == nullptr, b.TileAt(i) == nullptr) << t << " threads, level " << k << " cell " << i;
+          if (a.TileAt(i) == nullptr) {
+            EXPECT_EQ(a.ColorAt(i), b.ColorAt(i)) << k << " cell " << i;
+          }
+          EXPECT_EQ(a.Counter(i).count, counts[size_t(k)][size_t(i)]) << t << " threads, level " << k << " cell " << i;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
