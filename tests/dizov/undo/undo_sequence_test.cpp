@@ -537,22 +537,22 @@ void NoiseBand(CDizovLayer& l, int x0, int w, uint64_t seed) {
   }
 }
 
-// Steps of 16 MiB each on a 4096 x 4096 layer: the ring keeps only what fits in 64 MiB, and
-// undo must stop exactly at the oldest step it kept.
+// Steps of 16 MiB each, the whole of a 2048 x 2048 layer: the ring keeps only what fits in
+// 64 MiB, and undo must stop exactly at the oldest step it kept. Every step takes a snapshot of
+// the document, so the layer is no larger than one step.
 TEST(UndoSequence, PastTheMemoryCut) {
-  Sequence s(4096, 4096, 3);
+  constexpr int kSide = 2048;
+  Sequence s(kSide, kSide, 3);
   s.doc.Build({{LAYER_8BPP}, {LAYER_32BPP}});
   s.E().SetActive(1);
   CDizovLayer& l = *s.doc.L(1);
-  NoiseBand(l, 0, 4096, 99);
+  NoiseBand(l, 0, kSide, 99);
   s.Start();
-  const int band = 1024;
   for (int k = 0; k < 5 && !HasFatalFailure(); ++k) {
     s.Command(
         [&] {
-          const int x0 = (k % 4) * band;
-          s.undo.PushUndoRect(l.img32, NRECT(x0, 0, band, 4096), 1, "noise");
-          NoiseBand(l, x0, band, 1000 + k);
+          s.undo.PushUndoRect(l.img32, NRECT(0, 0, kSide, kSide), 1, "noise");
+          NoiseBand(l, 0, kSide, 1000 + k);
         },
         "noise");
   }
