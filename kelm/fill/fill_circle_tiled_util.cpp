@@ -662,8 +662,10 @@ inline const CSmallDabShape* ShapeFor(const CFillCircleTiledParam& prm,
 
 // Steps a to h of the small kernel for one pixel whose corner count is known (1 stands for
 // "some but not all", 4 for all): its opacity v, or false when the pixel is left as it is.
+// Always inline: the kernel loops grew past GCC's limit, and a call per rim pixel cost about 9 %
+// of a soft dab.
 template <class P, class Sampler>
-inline bool SmallValue(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
+__attribute__((always_inline)) inline bool SmallValue(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
                        const SmallSetup<P>& s, const Sampler& sampler, const P* p, int x, int y,
                        int corners, const TBpp8* mrow, uint32_t& out, int known = -1) {
   if constexpr (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>) {
