@@ -1,5 +1,6 @@
 #include "kelm/fill/fill_circle_tiled.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -237,7 +238,14 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   // A dab under radius 64 is under about 15 us of work, which no hand-off pays for; above it the
   // runner, which measures the jobs, decides (a radius-128 dab on a tile corner has 12 tiles).
   if (result.parallel && params.size() >= 2 && r >= 64.0) {
-    NRun_Once<Job>(params, 0);
+    // Loaded tiles first and no more groups than loaded tiles: dealt by index, a radius-128 dab's 4
+    // loaded tiles among 8 slivers woke 7 workers for 4 tiles' work, and grouped unevenly.
+    const auto area = [](const typename Job::Param& p) { return int64_t{p.param.clip.width} * p.param.clip.height; };
+    std::sort(params.begin(), params.end(),
+              [&area](const typename Job::Param& a, const typename Job::Param& b) { return area(a) > area(b); });
+    int loaded = 0;
+    for (const auto& p : params) loaded += area(p) >= 64 * 64 ? 1 : 0;
+    NRun_Once<Job>(params, std::max(loaded, 2));
     result.threads = NMaxThread();
   } else if (!FillSmallDab(params)) {
     for (auto& p : params) CFillCircleTiledUtil::Fill(p.info, p.tile, p.param);
