@@ -1,8 +1,10 @@
 // A QApplication for the settings tests that need widgets, made once and headless, unless the
-// test program already has one.
+// test program already has one; deleted after the tests (see tests/support/qt_app_end.h).
 #pragma once
 
 #include <QApplication>
+
+#include "tests/support/qt_app_end.h"
 
 namespace velmio_config_test {
 
@@ -17,7 +19,9 @@ inline void EnsureApplication() {
   static int argc = 1;
   static char name[] = "test_app";
   static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  static QApplication* app = nullptr;
+  app = new QApplication(argc, argv);
+  velmio_test::DeleteAppAfterTests(&app);
 }
 
 }  // namespace velmio_config_test

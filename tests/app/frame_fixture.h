@@ -21,11 +21,13 @@
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
 #include "platform/sys_hooks_qt.h"
+#include "tests/support/qt_app_end.h"
 
 namespace velmio_test {
 
 inline QApplication& FrameApp() {
-  static QApplication* app = [] {
+  static QApplication* app = nullptr;
+  if (app == nullptr) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef VELMIO_FONTS_CONF
     qputenv("FONTCONFIG_FILE", VELMIO_FONTS_CONF);
@@ -33,11 +35,10 @@ inline QApplication& FrameApp() {
     static int argc = 1;
     static char name[] = "test_app";
     static char* argv[] = {name, nullptr};
-    // Never destroyed: see tests/platform/qt_app.h.
-    auto* a = new QApplication(argc, argv);
+    app = new QApplication(argc, argv);
+    velmio_test::DeleteAppAfterTests(&app);
     InstallQtHooks();
-    return a;
-  }();
+  }
   return *app;
 }
 
