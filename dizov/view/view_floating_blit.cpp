@@ -5,6 +5,7 @@
 #include "dizov/view/view_floating_blit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -125,6 +126,9 @@ struct CBand {
     D* twin = nullptr;
     std::vector<char>* known = nullptr;  // CMipmapBoostKnownCells states per cell
     D* level1 = nullptr;                 // with it, cellRow starts a pair of cell rows
+    const void* twinKeep = nullptr;      // the keep's CBand<D, CImageTile8>::Param, on the twin
+    int cBegin = 0;                      // the columns of cells worked (with the blit's own)
+    int cEnd = INT_MAX;
   };
 
   // A part of a destination cell row and where its source pixels come from.
@@ -324,6 +328,7 @@ struct CBand {
           const int c0 = std::max(2 * g, cFirst), c1 = std::min(2 * g + 1, cLast);
           for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) cell(r, c);
+          if (p.twinKeep != nullptr) KeepTwin(p.twinKeep, r0, r1, c0, c1);
           CMipmapBoost::Update(p.level1, p.twin != nullptr ? p.twin : &dst,
                                NRECT(c0, r0, c1 - c0 + 1, r1 - r0 + 1));
           for (int r = r0; r <= r1; ++r)
@@ -335,8 +340,23 @@ struct CBand {
         return;
       }
     }
-    for (int c = cFirst; c <= cLast; ++c) cell(p.cellRow, c);
+    for (int c = std::max(cFirst, p.cBegin); c <= std::min(cLast, p.cEnd); ++c) cell(p.cellRow, c);
     untouched(p.cellRow);
+  }
+
+  // The keep's blit over twin cells [c0, c1] x [r0, r1], those it reaches.
+  static void KeepTwin(const void* keepParam, int r0, int r1, int c0, int c1) {
+    if constexpr (kHasLevels<D>) {
+      using Keep = CBand<D, CImageTile8>;
+      typename Keep::Param k = *static_cast<const typename Keep::Param*>(keepParam);
+      const int kFirst = k.clip.dy / N, kLast = (k.clip.dy + k.clip.height - 1) / N;
+      k.cBegin = c0;
+      k.cEnd = c1;
+      for (int r = std::max(r0, kFirst); r <= std::min(r1, kLast); ++r) {
+        k.cellRow = r;
+        Keep::Work(k);
+      }
+    }
   }
 
   static void AddCount(D& dst, int c, int r, uint64_t rows) {
@@ -406,6 +426,31 @@ struct CBand {
   }
 };
 
+// The record of a blit's bands (all but the row and the twin's parts), with whether each source
+// line holds anything where the kernel may skip empty ones; lines must outlive the record.
+template <class D, class S>
+void MakeBand(D& dst, const S& src, const TClipBltInfo& clip, TBltType type, std::vector<char>* lines,
+              typename CBand<D, S>::Param* band) {
+  constexpr int N = D::kTileSize;
+  CBltInfo<typename D::PixelType> info;
+  info.type = type;
+  const bool skippable = SkipsEmptySource<typename S::PixelType, typename D::PixelType>(&info);
+  // Whether a source line holds anything depends only on its row of cells.
+  if (skippable) {
+    lines->assign(size_t(src.Rows()), 0);
+    for (int r = clip.sy / N; r <= (clip.sy + clip.height - 1) / N; ++r) {
+      (*lines)[size_t(r)] = src.IsLineColored(clip.sx, std::max(r * N, clip.sy), clip.width);
+    }
+  }
+  *band = {};
+  band->dst = &dst;
+  band->src = &src;
+  band->clip = clip;
+  band->type = type;
+  band->skippable = skippable;
+  band->lineColored = lines;
+}
+
 // Cell rows [r0, r1) of src copied into twin, when there is one.
 template <class Img>
 void CopyRows(Img* twin, const Img& src, int r0, int r1) {
@@ -417,11 +462,10 @@ void CopyRows(Img* twin, const Img& src, int r0, int r1) {
 }  // namespace floating_blit_detail
 
 template <class D, class S>
-void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
-                  std::vector<char>* known, D* level1) {
+bool FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
+                  std::vector<char>* known, D* level1, const CFloatingTwinKeep* twinKeep) {
   using Band = floating_blit_detail::CBand<D, S>;
   using DP = typename D::PixelType;
-  using SP = typename S::PixelType;
   using floating_blit_detail::CopyRows;
   constexpr int N = D::kTileSize;
   if (known != nullptr) known->assign(size_t(std::max(dst.Count(), 0)), 0);
@@ -433,7 +477,7 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
     SetDefaultFillColor(info.color);
     BltRect(&info, dst, x, y, const_cast<S&>(src), 0, 0, src.Width(), src.Height());
     CopyRows(twin, dst, 0, dst.Rows());
-    return;
+    return false;
   }
   TClipBltInfo clip;
   SetClipBltInfo(&clip, 0, 0, src.Width(), src.Height(), x, y);
@@ -441,7 +485,7 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
   const TClipSize ds{dst.Width(), dst.Height()};
   if (!ClipBltInfo(&ss, &ds, &clip) || clip.width <= 0 || clip.height <= 0) {
     CopyRows(twin, dst, 0, dst.Rows());
-    return;
+    return false;
   }
   // A pyramid over the twin is updated as the twin is made only when the blit reaches every
   // cell: the cells it does not reach would come later, out of the update's order.
@@ -450,15 +494,27 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
     level1 = nullptr;
   }
 
-  CBltInfo<DP> info;
-  info.type = type;
-  const bool skippable = SkipsEmptySource<SP, DP>(&info);
-  // Whether a source line holds anything depends only on its row of cells.
+  typename Band::Param band;
   std::vector<char> lineColored;
-  if (skippable) {
-    lineColored.resize(size_t(src.Rows()), 0);
-    for (int r = clip.sy / N; r <= (clip.sy + clip.height - 1) / N; ++r) {
-      lineColored[size_t(r)] = src.IsLineColored(clip.sx, std::max(r * N, clip.sy), clip.width);
+  floating_blit_detail::MakeBand(dst, src, clip, type, &lineColored, &band);
+  band.twin = twin;
+  band.known = known;
+  band.level1 = level1;
+  // The keep over the twin, worked group by group with level 1; nothing when it reaches no cell.
+  using KeepBand = floating_blit_detail::CBand<D, CImageTile8>;
+  typename KeepBand::Param keep;
+  std::vector<char> keepLines;
+  if constexpr (floating_blit_detail::kHasLevels<D>) {
+    if (level1 != nullptr && twin != nullptr && twinKeep != nullptr && twinKeep->src != nullptr) {
+      TClipBltInfo kc;
+      SetClipBltInfo(&kc, 0, 0, twinKeep->src->Width(), twinKeep->src->Height(), twinKeep->x, twinKeep->y);
+      const TClipSize ks{twinKeep->src->Width(), twinKeep->src->Height()};
+      const TClipSize ts{twin->Width(), twin->Height()};
+      if (static_cast<const void*>(twin) != static_cast<const void*>(twinKeep->src) &&
+          ClipBltInfo(&ks, &ts, &kc) && kc.width > 0 && kc.height > 0) {
+        floating_blit_detail::MakeBand(*twin, *twinKeep->src, kc, twinKeep->type, &keepLines, &keep);
+        band.twinKeep = &keep;
+      }
     }
   }
   std::vector<typename Band::Param> bands;
@@ -466,15 +522,18 @@ void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
   // With level 1, a job per pair of cell rows that makes one row of level tiles.
   const int step = level1 != nullptr ? 2 : 1;
   for (int r = level1 != nullptr ? rFirst / 2 * 2 : rFirst; r <= rLast; r += step) {
-    bands.push_back({&dst, &src, clip, type, skippable, &lineColored, r, twin, known, level1});
+    band.cellRow = r;
+    bands.push_back(band);
   }
   NRun<Band>(bands);
   CopyRows(twin, dst, 0, clip.dy / N);
   CopyRows(twin, dst, (clip.dy + clip.height - 1) / N + 1, dst.Rows());
+  return level1 != nullptr;
 }
 
-#define KELM_FLOATING_BLIT(D, S) \
-  template void FloatingBlit<D, S>(D&, int, int, const S&, TBltType, D*, std::vector<char>*, D*);
+#define KELM_FLOATING_BLIT(D, S)                                                                  \
+  template bool FloatingBlit<D, S>(D&, int, int, const S&, TBltType, D*, std::vector<char>*, D*, \
+                                   const CFloatingTwinKeep*);
 KELM_FLOATING_BLIT(CImageTile64, CImageTile64)
 KELM_FLOATING_BLIT(CImageTile32, CImageTile32)
 KELM_FLOATING_BLIT(CImageTile16, CImageTile16)

@@ -30,9 +30,21 @@ namespace kelm {
 // quarters of level 1 that the cells the blit reaches make are updated as the blit goes, each
 // 2 x 2 group of cells right after it is written, while it is in the cache; those cells are kDone.
 // With a twin as well, level1 belongs to a pyramid over the twin, and is updated only when the
-// blit reaches every cell of dst.
+// blit reaches every cell of dst. True when level 1 was updated.
+//
+// With twinKeep as well (the lift's keep through the selection), each group of twin cells goes
+// through that blit (of src at (x, y), of the type) right after it is copied and before its
+// level-1 quarters are made, as the blit over the whole twin would work those cells; that is
+// done only when level 1 is (true returned), otherwise the caller still owes the twin that blit.
+struct CFloatingTwinKeep {
+  const CImageTile<CImage8, 128>* src = nullptr;
+  int x = 0;
+  int y = 0;
+  TBltType type = BLT_COPY;
+};
 template <class D, class S>
-void FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr,
-                  std::vector<char>* known = nullptr, D* level1 = nullptr);
+bool FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr,
+                  std::vector<char>* known = nullptr, D* level1 = nullptr,
+                  const CFloatingTwinKeep* twinKeep = nullptr);
 
 }  // namespace kelm

@@ -94,20 +94,6 @@ void BuildPyramid(Mip& mip) {
 }
 void BuildPyramid(CMipmapTile1& mip) { CMipmapBoost::Update(mip); }
 
-// Whether a keep through sel leaves the floating image over canvas rectangle r as the backup
-// blit wrote it: no selection, or full coverage (flat 255 cells) wherever it meets r. The
-// floating cells are tiles or flat in the clear 0, which a full keep does not touch either.
-bool KeepLeavesAlone(const CImageTile8* sel, const NRECT& r) {
-  if (sel == nullptr) return true;
-  constexpr int N = CImageTile8::kTileSize;
-  const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.width, sel->Width());
-  const int y0 = std::max(r.y, 0), y1 = std::min(r.y + r.height, sel->Height());
-  for (int row = y0 / N; y0 < y1 && row <= (y1 - 1) / N; ++row)
-    for (int c = x0 / N; x0 < x1 && c <= (x1 - 1) / N; ++c)
-      if (sel->Tile(c, row) != nullptr || sel->Color(c, row).v != 255) return false;
-  return true;
-}
-
 // What one lift applies to every depth pass of a layer.
 struct CLiftPass {
   NRECT layerRect;                        // the floating rectangle in layer coordinates
@@ -127,24 +113,24 @@ void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep
   floating = std::make_unique<Img>();
   mip = std::make_unique<Mip>();
   mip->source = floating.get();
-  // When the keep changes nothing, level 1 of the floating pyramid is made as the floating copy
-  // goes, from cells still in the cache.
+  // Level 1 of the floating pyramid is made as the floating copy goes, from cells still in the
+  // cache, each group of them kept through the selection first (the blit tells whether it could).
   std::vector<char> built;
   Img* level1 = nullptr;
+  bool kept = false;
   {
     CBenchSpan span(BENCH_FLOAT_PART);
     backup->Resize(L.width, L.height);
     floating->Resize(L.width, L.height);
     if constexpr (!std::is_same_v<Img, CImageTile1>) {
-      if (KeepLeavesAlone(p.select, *p.canvasRect)) {
-        mip->ResizeLevels();
-        level1 = mip->Level(1);
-      }
+      mip->ResizeLevels();
+      level1 = mip->Level(1);
     }
-    FloatingBlit(*backup, -L.x, -L.y, image, BLT_OR, floating.get(), level1 != nullptr ? &built : nullptr,
-                 level1);
+    const CFloatingTwinKeep twinKeep{p.select, -p.canvasRect->x, -p.canvasRect->y, keep};
+    kept = FloatingBlit(*backup, -L.x, -L.y, image, BLT_OR, floating.get(), level1 != nullptr ? &built : nullptr,
+                        level1, &twinKeep);
   }
-  if (p.select != nullptr) {
+  if (p.select != nullptr && !kept) {
     CBenchSpan span(BENCH_FLOAT_SELECT);
     FloatingBlit(*floating, -p.canvasRect->x, -p.canvasRect->y, *p.select, keep);
   }

@@ -4,7 +4,8 @@
 // in a colour, tiles with leading empty rows, all-zero tiles), the pixels, which cells hold
 // tiles, the flat colours and the change counters are the same, with counting on and frozen;
 // a twin filled as the blit goes equals a cell-by-cell copy of the result; a cell reported
-// cleared lies inside the destination and holds no pixel of any alpha.
+// cleared lies inside the destination and holds no pixel of any alpha; the lift's keep folded
+// into the twin's copy gives the twin and its pyramid that the passes one after the other give.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include "dizov/view/view_floating_blit.h"
 #include "kelm/base/run.h"
 #include "kelm/pixel/blt_rect.h"
+#include "kelm/pixel/mipmap_boost.h"
+#include "kelm/pixel/mipmap_tile.h"
 #include "tests/dizov/view/view_floating_record.h"
 #include "tests/support/thread_limit.h"
 
@@ -188,6 +191,87 @@ TEST(ViewFloatingBlit, SameAsCachedBlitForKeepAndCut) {
   CompareWithCached<CImageTile8, CImageTile8>({BLT_SUB_I, BLT_SUB}, "8 <- 8", true);
   CompareWithCached<CImageTile1, CImageTile8>({BLT_SUB_I, BLT_SUB}, "1 <- 8");
   CompareWithCached<CImageTile16, CImageTile8>({BLT_SUB_I, BLT_SUB}, "16 <- 8", true);
+}
+
+// The lift's copy with the keep folded in: the backup blit (or onto an empty image) with a twin,
+// level 1 of a pyramid over the twin, and the keep through a selection worked on each group of
+// twin cells before its level-1 quarters. Where the blit reaches every cell the twin equals a
+// cell copy of the backup kept by the cached blit, and the pyramid (the update finishing the
+// levels) equals one updated over that afterwards, counters included; elsewhere nothing is
+// folded and the twin is the plain copy, left for the caller's own keep.
+template <class D>
+void CompareKeepFolded(TBltType keepType, const char* name) {
+  using DP = typename D::PixelType;
+  using Mip = CMipmapTile<D, D, 10>;
+  struct Case {
+    TPlace layer, select;
+    bool folds;
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, 0}, true},        {{-37, -45}, {-45, 70}, true}, {{-120, -70}, {130, -200}, true},
+      {{0, 0}, {-300, 0}, true},     {{-128, 0}, {5, 7}, true},     {{40, 3}, {-400, 0}, true},
+      {{130, 0}, {0, 0}, false},     {{0, 140}, {-45, 70}, false},
+  };
+  int seed = 100;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(name) + " layer at " + std::to_string(k.layer.x) + "," + std::to_string(k.layer.y) +
+                 ", selection at " + std::to_string(k.select.x) + "," + std::to_string(k.select.y));
+    ++seed;
+    D layer;
+    Build(layer, 420, 330, uint32_t(seed) * 7919u);
+    CImageTile8 sel;
+    Build(sel, 380, 300, uint32_t(seed) * 31u);
+    // The cached forms one after the other: backup, cell copy, keep, pyramid.
+    D cached, copied;
+    cached.Resize(300, 260);
+    copied.Resize(300, 260);
+    CBltInfo<DP> info;
+    info.type = BLT_OR;
+    info.cacheSlot = 0;
+    SetDefaultFillColor(info.color);
+    BltRect(&info, cached, k.layer.x, k.layer.y, layer, 0, 0, layer.Width(), layer.Height());
+    for (int r = 0; r < cached.Rows(); ++r)
+      for (int c = 0; c < cached.Columns(); ++c) copied.CopyTile(c, r, cached);
+    D plain;
+    plain.Resize(300, 260);
+    for (int r = 0; r < cached.Rows(); ++r)
+      for (int c = 0; c < cached.Columns(); ++c) plain.CopyTile(c, r, cached);
+    info.type = keepType;
+    BltRect(&info, copied, k.select.x, k.select.y, sel, 0, 0, sel.Width(), sel.Height());
+    Mip reference;
+    reference.source = &copied;
+    reference.ResizeLevels();
+    CMipmapBoost::UpdateMT(reference);
+
+    D direct, twin;
+    direct.Resize(300, 260);
+    twin.Resize(300, 260);
+    Mip mip;
+    mip.source = &twin;
+    mip.ResizeLevels();
+    std::vector<char> known;
+    const CFloatingTwinKeep keep{&sel, k.select.x, k.select.y, keepType};
+    const bool folded = FloatingBlit(direct, k.layer.x, k.layer.y, layer, BLT_OR, &twin, &known, mip.Level(1), &keep);
+    EXPECT_EQ(folded, k.folds);
+    EXPECT_TRUE(Record(direct) == Record(cached)) << "backup";
+    if (!folded) {
+      EXPECT_TRUE(Record(twin) == Record(plain)) << "twin, not folded";
+      continue;
+    }
+    EXPECT_TRUE(Record(twin) == Record(copied)) << "twin";
+    {
+      const CMipmapBoostKnownCells done(&twin, &known);
+      CMipmapBoost::UpdateMT(mip);
+    }
+    for (int level = 1; level <= 10; ++level)
+      EXPECT_TRUE(Record(*mip.Level(level)) == Record(*reference.Level(level))) << "level " << level;
+  }
+}
+
+TEST(ViewFloatingBlit, KeepFoldedIntoTheTwinBeforeLevelOne) {
+  CompareKeepFolded<CImageTile32>(BLT_SUB_ALPHA_I, "32");
+  CompareKeepFolded<CImageTile64>(BLT_SUB_ALPHA_I, "64");
+  CompareKeepFolded<CImageTile8>(BLT_SUB_I, "8");
 }
 
 // A row of cells per job: the same at thread limits 1, 2 and 16 with every batch handed out.

@@ -560,9 +560,10 @@ std::vector<uint8_t> LevelRecord(Mip& mip) {
   return out;
 }
 
-// A selection of full coverage in flat cells lets the floating pyramid's level 1 be made while
-// the floating copy is; the same coverage with one cell held as a tile does not. Both lifts give
-// the same floating pyramid, cell for cell, counters included.
+// The floating pyramid's level 1 is made while the floating copy is, each group kept through the
+// selection first: full coverage in flat cells (kept as whole blocks) and the same coverage with
+// one cell held as a tile (kept row by row) give the same floating pyramid, cell for cell,
+// counters included, and each is what a fresh build over the floating pixels gives.
 template <class Img, class Mip>
 void FloatingPyramidMadeAsCopied(TLayerType kind, Img CDizovLayer::*image,
                                  std::unique_ptr<Mip> CDizovViewFloating::Data::*floatingMip) {
