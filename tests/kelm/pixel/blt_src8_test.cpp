@@ -551,6 +551,50 @@ TEST(Src8To64, EveryOpaqueColourBlockFormMatchesTheReference) {
   }
 }
 
+// The opaque-colour dab forms take a block whose every blended pixel is opaque (a painted layer)
+// without division. Blocks of sixteen built around that test, over random coverages and pixels:
+// all opaque; opaque but one live pixel, at each place in turn, of another alpha (transparent,
+// just below opaque, or any); opaque live pixels among dead ones of any alpha; all random.
+TEST(Src8To64, OpaqueColourBlockFormsOnPaintedAndMixedBlocks) {
+  const TBpp64 kColours[] = {TBpp64{1000, 60000, 30000, 65535}, TBpp64{65535, 65535, 65535, 65535},
+                             TBpp64{0, 0, 0, 65535}};
+  constexpr int kBlocks = 4 * 16 * 3 + 5;
+  constexpr int kRow = 16 * kBlocks + 11;
+  std::mt19937 rng(1916);
+  std::vector<uint8_t> live(kRow);
+  std::vector<uint32_t> cov(kRow);
+  std::vector<TBpp64> dst(kRow), before(kRow);
+  for (int level = 0; level < 3; ++level) {
+    const blt8_detail::TOver64BlockFn block = blt8_detail::Over64OpaqueBlockFor(level);
+    if (block == nullptr) continue;
+    for (const TBpp64& colour : kColours) {
+      for (int i = 0; i < kRow; ++i) {
+        const int b = i / 16, lane = i % 16, kind = b % 4, odd = (b / 4) % 16;
+        const uint32_t r = rng();
+        live[size_t(i)] = r % 6 == 0 ? 0 : 1;
+        if (kind == 1 && lane == odd) live[size_t(i)] = 1;
+        cov[size_t(i)] = r % 10 == 0 ? 0 : r % 10 == 1 ? 65535 : rng() & 65535;
+        uint32_t a = 65535;
+        if (kind == 1 && lane == odd) a = (b / 64) % 3 == 0 ? 0 : (b / 64) % 3 == 1 ? 65534 : rng() & 65535;
+        if (kind == 2 && live[size_t(i)] == 0) a = rng() & 65535;
+        if (kind == 3) a = r % 3 == 0 ? 65535 : rng() & 65535;
+        TBpp64 p = Dest64(cov[size_t(i)], a, r);
+        if (r % 11 == 0) p.r = colour.r;
+        before[size_t(i)] = dst[size_t(i)] = p;
+      }
+      const int done = block(dst.data(), live.data(), cov.data(), kRow, colour);
+      ASSERT_EQ(done, kRow / 8 * 8) << level;
+      for (int i = 0; i < kRow; ++i) {
+        const TBpp64 want = i >= done || live[size_t(i)] == 0
+                                ? before[size_t(i)]
+                                : RefOver64Cov(before[size_t(i)], colour, cov[size_t(i)]);
+        ASSERT_EQ(dst[size_t(i)], want) << "form " << level << " block " << i / 16 << " lane " << i % 16
+                                        << " v=" << cov[size_t(i)] << " dA=" << before[size_t(i)].a;
+      }
+    }
+  }
+}
+
 using Kernel64 = void (*)(const CBltInfo<TBpp64>*, TBpp64*, const TBpp8*, int);
 
 TEST(Src8To64, KernelsMatchTheirFormulas) {
