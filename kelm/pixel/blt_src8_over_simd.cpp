@@ -185,7 +185,8 @@ KELM_SIMD_INLINE typename simd::VecOf<N>::u32 Widen(const uint8_t* p) {
 //            C at alpha 0, which a weight of 1 for C gives;
 //   v = 65535: u = 0, the quotient is C.k at alpha 65535;
 //   D.k = C.k: the quotient is C.k since N = u + v.
-// One reciprocal per pixel serves its three channels (QuotientWide).
+// One reciprocal per pixel serves its three channels (QuotientWide). A block whose every pixel
+// blended is opaque (a painted layer) needs none: there N = 65535, and the quotient is div65535.
 template <int L>
 KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
   using U = typename simd::VecOf<L>::u32;
@@ -218,15 +219,24 @@ KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint3
     std::memcpy(&V, v + i, sizeof V);
     const U live = (U)(Widen<L>(s + i) != 0u);
     const U db = BG & 0xFFFF, dg = BG >> 16, dr = RA & 0xFFFF, dA = RA >> 16;
-    const U u = Div65535v((65535 - V) * dA);
-    const U N = V + u;
-    const U V1 = V + ((U)(N == 0u) & 1);
-    const U N1 = u + V1;
-    const F rt = (1.0f / __builtin_convertvector((I)N1, F)) * (1.0f + 0x1p-21f);
-    auto quot = [&](U dk, uint32_t ck) { return simd::QuotientWide(dk * u + ck * V1, N1, rt); };
     auto keep = [&](U fresh, U old) { return (fresh & live) | (old & ~live); };
-    const U bg = keep(quot(db, cb) | quot(dg, cg) << 16, BG);
-    const U ra = keep(quot(dr, cr) | N << 16, RA);
+    U bg, ra;
+    if (!AnyLane(live & ~RA >> 16)) {
+      // u = 65535 - v, N = 65535.
+      const U iv = 65535 - V;
+      auto mix = [&](U dk, uint32_t ck) { return Div65535v(dk * iv + ck * V); };
+      bg = keep(mix(db, cb) | mix(dg, cg) << 16, BG);
+      ra = keep(mix(dr, cr) | 0xFFFF0000u, RA);
+    } else {
+      const U u = Div65535v((65535 - V) * dA);
+      const U N = V + u;
+      const U V1 = V + ((U)(N == 0u) & 1);
+      const U N1 = u + V1;
+      const F rt = (1.0f / __builtin_convertvector((I)N1, F)) * (1.0f + 0x1p-21f);
+      auto quot = [&](U dk, uint32_t ck) { return simd::QuotientWide(dk * u + ck * V1, N1, rt); };
+      bg = keep(quot(db, cb) | quot(dg, cg) << 16, BG);
+      ra = keep(quot(dr, cr) | N << 16, RA);
+    }
     if constexpr (L == 16) {
       const U32x16 lo = __builtin_shufflevector(bg, ra, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
       const U32x16 hi =

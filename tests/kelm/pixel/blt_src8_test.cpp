@@ -508,26 +508,63 @@ TBpp64 RefDotErase64(TBpp64 D, TBpp64, uint32_t s, uint32_t O) {
   return D;
 }
 
+// One opaque-colour block form over the first n pixels of a row, every pixel held to the
+// reference: the form does whole blocks only and says how many pixels it did; pixels of no
+// coverage are kept.
+void CheckOver64OpaqueBlockRow(blt8_detail::TOver64BlockFn block, int level, int n, std::vector<TBpp64>& dst,
+                               const std::vector<TBpp64>& before, const std::vector<uint8_t>& live,
+                               const std::vector<uint32_t>& cov, const TBpp64& colour) {
+  const int done = block(dst.data(), live.data(), cov.data(), n, colour);
+  ASSERT_EQ(done, n / 8 * 8) << level;
+  for (int i = 0; i < n; ++i) {
+    const TBpp64 want = i >= done || live[size_t(i)] == 0 ? before[size_t(i)]
+                                                         : RefOver64Cov(before[size_t(i)], colour, cov[size_t(i)]);
+    ASSERT_EQ(dst[size_t(i)], want) << "form " << level << " at " << i << " v=" << cov[size_t(i)]
+                                    << " dA=" << before[size_t(i)].a << std::hex << " colour=" << colour.Value();
+  }
+}
+
 // Each block form of the 16-bit dab in an opaque colour (baseline, AVX2, AVX-512), whichever
 // the kernel picks, against the reference: every coverage over chosen destination alphas, and
 // every destination alpha under chosen coverages, with some pixels of no coverage (kept) and
 // some channels equal to the colour's. Rows of 65536 plus a ragged end: the form does whole
-// blocks only and says how many pixels it did.
+// blocks only and says how many pixels it did. A block whose every blended pixel is opaque (a
+// painted layer) takes a form without division, so a third sweep builds blocks of sixteen around
+// that test over random coverages and pixels: all opaque; opaque but one live pixel, at each place
+// in turn, of another alpha (transparent, just below opaque, or any); opaque live pixels among dead
+// ones of any alpha; all random.
 TEST(Src8To64, EveryOpaqueColourBlockFormMatchesTheReference) {
   const uint16_t kSome[] = {0, 1, 2, 255, 256, 4097, 32767, 32768, 51400, 65279, 65534, 65535};
   const TBpp64 kOpaque[] = {TBpp64{1000, 60000, 30000, 65535}, TBpp64{0, 0, 0, 65535},
                             TBpp64{65535, 65535, 65535, 65535}, TBpp64{4242, 17, 65535, 65535}};
   constexpr int kRow = 65536 + 13;
+  // The blocks: four kinds, the odd pixel at each of sixteen places, three alphas for it.
+  constexpr int kBlockRow = 16 * (4 * 16 * 3) + 11;
   std::vector<uint8_t> live(kRow);
   std::vector<uint32_t> cov(kRow);
   std::vector<TBpp64> dst(kRow), before(kRow);
+  std::mt19937 rng(1916);
   for (int level = 0; level < 3; ++level) {
     const blt8_detail::TOver64BlockFn block = blt8_detail::Over64OpaqueBlockFor(level);
     if (block == nullptr) continue;
     for (const TBpp64& colour : kOpaque) {
-      for (int sweep = 0; sweep < 2; ++sweep) {  // 0: every coverage, 1: every alpha
+      for (int sweep = 0; sweep < 3; ++sweep) {  // 0: every coverage, 1: every alpha, 2: blocks
         for (uint16_t fixed : kSome) {
-          for (int i = 0; i < kRow; ++i) {
+          for (int i = 0; sweep == 2 && fixed == kSome[0] && i < kBlockRow; ++i) {
+            const int b = i / 16, lane = i % 16, kind = b % 4, odd = (b / 4) % 16;
+            const uint32_t r = rng();
+            live[size_t(i)] = r % 6 != 0 || (kind == 1 && lane == odd) ? 1 : 0;
+            cov[size_t(i)] = r % 10 == 0 ? 0 : r % 10 == 1 ? 65535 : rng() & 65535;
+            uint32_t a = 65535;
+            if (kind == 1 && lane == odd) a = (b / 64) % 3 == 0 ? 0 : (b / 64) % 3 == 1 ? 65534 : rng() & 65535;
+            if (kind == 2 && live[size_t(i)] == 0) a = rng() & 65535;
+            if (kind == 3) a = r % 3 == 0 ? 65535 : rng() & 65535;
+            TBpp64 p = Dest64(cov[size_t(i)], a, r);
+            if (r % 11 == 0) p.r = colour.r;
+            before[size_t(i)] = dst[size_t(i)] = p;
+          }
+          if (sweep == 2 && fixed != kSome[0]) continue;
+          for (int i = 0; sweep < 2 && i < kRow; ++i) {
             const uint32_t x = uint32_t(i) & 65535;
             const uint32_t v = sweep == 0 ? x : fixed, a = sweep == 0 ? fixed : x;
             cov[size_t(i)] = v;
@@ -536,16 +573,8 @@ TEST(Src8To64, EveryOpaqueColourBlockFormMatchesTheReference) {
             if (i % 5 == 1) p.g = colour.g;
             before[size_t(i)] = dst[size_t(i)] = p;
           }
-          const int done = block(dst.data(), live.data(), cov.data(), kRow, colour);
-          ASSERT_EQ(done, kRow / 8 * 8) << level;
-          for (int i = 0; i < kRow; ++i) {
-            const TBpp64 want = i >= done || live[size_t(i)] == 0
-                                    ? before[size_t(i)]
-                                    : RefOver64Cov(before[size_t(i)], colour, cov[size_t(i)]);
-            ASSERT_EQ(dst[size_t(i)], want) << "form " << level << " v=" << cov[size_t(i)]
-                                            << " dA=" << before[size_t(i)].a << std::hex
-                                            << " colour=" << colour.Value();
-          }
+          ASSERT_NO_FATAL_FAILURE(
+              CheckOver64OpaqueBlockRow(block, level, sweep == 2 ? kBlockRow : kRow, dst, before, live, cov, colour));
         }
       }
     }
