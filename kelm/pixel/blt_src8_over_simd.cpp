@@ -217,11 +217,15 @@ KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint3
     }
     U V;
     std::memcpy(&V, v + i, sizeof V);
-    const U live = (U)(Widen<L>(s + i) != 0u);
+    const U S = Widen<L>(s + i);
     const U db = BG & 0xFFFF, dg = BG >> 16, dr = RA & 0xFFFF, dA = RA >> 16;
-    auto keep = [&](U fresh, U old) { return (fresh & live) | (old & ~live); };
+    // Selects straight from one comparison each, and no comparison made into a vector: the
+    // all-ones vector that needs was made again in every block (registers run short with the
+    // opaque form beside the general one), in a register the block before had written last,
+    // which made each block wait on the one before.
+    auto keep = [&](U fresh, U old) { return S != 0u ? fresh : old; };
     U bg, ra;
-    if (!AnyLane(live & ~RA >> 16)) {
+    if (!AnyLane((S != 0u ? ~RA : U{}) >> 16)) {
       // u = 65535 - v, N = 65535.
       const U iv = 65535 - V;
       auto mix = [&](U dk, uint32_t ck) { return Div65535v(dk * iv + ck * V); };
@@ -230,7 +234,7 @@ KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint3
     } else {
       const U u = Div65535v((65535 - V) * dA);
       const U N = V + u;
-      const U V1 = V + ((U)(N == 0u) & 1);
+      const U V1 = N == 0u ? V + 1 : V;
       const U N1 = u + V1;
       const F rt = (1.0f / __builtin_convertvector((I)N1, F)) * (1.0f + 0x1p-21f);
       auto quot = [&](U dk, uint32_t ck) { return simd::QuotientWide(dk * u + ck * V1, N1, rt); };
