@@ -165,13 +165,24 @@ function(velmio_tests folder)
   target_compile_definitions(test_${_name} PRIVATE
     VELMIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMIO_TEST_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")
+  # Eight suites a process; the application's suites share Qt and settings state that one suite
+  # leaves behind for the next, so they keep a process each.
+  set(_chunk 8)
+  if(_name STREQUAL "app")
+    set(_chunk 1)
+  endif()
+  # Without position independence the loader has no relative relocations to apply at each start
+  # (over a million in a sanitized test executable). ThreadSanitizer keeps the default.
+  if(NOT VELMIO_SANITIZE MATCHES "thread")
+    target_link_options(test_${_name} PRIVATE -no-pie)
+  endif()
   # The suites are listed after each build (see velmio_suites.cmake); CTest reads the list
   # through an include file that stands in a failing test while the executable is not built.
   set(_tests ${CMAKE_CURRENT_BINARY_DIR}/test_${_name}_suites.cmake)
   set(_include ${CMAKE_CURRENT_BINARY_DIR}/test_${_name}_include.cmake)
   add_custom_command(TARGET test_${_name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:test_${_name}> -D OUT=${_tests}
-      -D PREFIX=${_name}. -P ${PROJECT_SOURCE_DIR}/cmake/velmio_suites.cmake
+      -D PREFIX=${_name}. -D CHUNK=${_chunk} -P ${PROJECT_SOURCE_DIR}/cmake/velmio_suites.cmake
     BYPRODUCTS ${_tests} VERBATIM)
   file(WRITE ${_include}
     "if(EXISTS [=[${_tests}]=])\n  include([=[${_tests}]=])\nelse()\n"

@@ -92,4 +92,4 @@ echo "stages (CPU of this run, wall):"
 printf '  %s\n' "${phases[@]}"
 # ctest's summaries, added up into one closing line.
 sed -nE 's/.* tests passed, ([0-9]+) tests failed out of ([0-9]+).*/\1 \2/p' "$results" |
-  awk '{ failed += $1; total += $2 } END { printf "test suites: %d passed, %d failed\n", total - failed, failed }'
+  awk '{ failed += $1; total += $2 } END { printf "ctest entries: %d passed, %d failed\n", total - failed, failed }'
