@@ -159,10 +159,12 @@ void PointerLine(unsigned message, int type, const QPointF& pixel, int rawPressu
   // HiMetric units: hundredths of a millimetre at the logical density of the screen.
   const double hi = 2540.0 / 96.0;
   const int px = int(std::lround(pixel.x())), py = int(std::lround(pixel.y()));
-  const std::string details = "(" + std::to_string(px) + "," + std::to_string(py) + ") - (" +
-                              std::to_string(int(std::lround(pixel.x() * hi))) + "," +
-                              std::to_string(int(std::lround(pixel.y() * hi))) + ") - " +
-                              std::to_string(rawPressure) + "/1024 - [id:" + std::to_string(id) + "]";
+  // Appended piece by piece: GCC 12 misreads `"literal" + std::string&&` as an overlapping copy.
+  std::string details = "(";
+  details += std::to_string(px) + "," + std::to_string(py) + ") - (";
+  details += std::to_string(int(std::lround(pixel.x() * hi))) + ",";
+  details += std::to_string(int(std::lround(pixel.y() * hi))) + ") - ";
+  details += std::to_string(rawPressure) + "/1024 - [id:" + std::to_string(id) + "]";
   Log(std::string(message == kWmPointerDown ? "+ WM_POINTERDOWN" : "WM_POINTERUPDATE") + " (" + name + "): " +
       details);
 }

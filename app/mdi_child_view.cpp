@@ -161,9 +161,13 @@ void TMDIChild::UpdateBrushThreadCaption() {
 
 std::string TMDIChild::RepaintLine(uint32_t counter, const kelm::NRECT& r, uint64_t views,
                                    uint64_t tiles) {
-  return "[" + std::to_string(counter) + "] Repaint ( " + std::to_string(r.x) + ", " +
-         std::to_string(r.y) + ", " + std::to_string(r.width) + ", " + std::to_string(r.height) +
-         " ) [" + std::to_string(views) + " view, " + std::to_string(tiles) + " tiles]";
+  // Appended piece by piece: GCC 12 misreads `"literal" + std::string&&` as an overlapping copy.
+  std::string line = "[";
+  line += std::to_string(counter) + "] Repaint ( " + std::to_string(r.x) + ", ";
+  line += std::to_string(r.y) + ", " + std::to_string(r.width) + ", " + std::to_string(r.height);
+  line += " ) [";
+  line += std::to_string(views) + " view, " + std::to_string(tiles) + " tiles]";
+  return line;
 }
 
 uint32_t TMDIChild::RepaintCounter() { return gRepaintCounter.load(); }
@@ -341,8 +345,10 @@ void TMDIChild::TimerActTimer() {
   if (thread == nullptr || !thread->Enabled()) return;
   if (!thread->Done() && thread->Brushing() && thread->QueueIndex() != thread->QueueSize() &&
       FormDebugLog != nullptr) {
-    FormDebugLog->PushString("[" + std::to_string(gTimerLogCounter.load()) + "] ACT Timer -> " +
-                             std::to_string(thread->QueueIndex()) + "/" + std::to_string(thread->QueueSize()));
+    std::string line = "[";
+    line += std::to_string(gTimerLogCounter.load()) + "] ACT Timer -> ";
+    line += std::to_string(thread->QueueIndex()) + "/" + std::to_string(thread->QueueSize());
+    FormDebugLog->PushString(line);
   }
   UpdateBrushThreadCaption();
   if (FormDebugLog != nullptr) FormDebugLog->UpdateTouchLabel();
@@ -351,7 +357,9 @@ void TMDIChild::TimerActTimer() {
 void TMDIChild::WorkerDone(int flags) {
   const uint32_t n = gTimerLogCounter.fetch_add(1);
   if (FormDebugLog != nullptr) {
-    FormDebugLog->PushString("[" + std::to_string(n) + "] ACT Timer Done");
+    std::string line = "[";
+    line += std::to_string(n) + "] ACT Timer Done";
+    FormDebugLog->PushString(line);
     FormDebugLog->PushString("");
   }
   if (MainForm != nullptr) MainForm->FormUpdate(flags);
