@@ -84,17 +84,11 @@ function(velmio_test_pch)
     <set> <sstream> <string> <thread> <vector>)
 endfunction()
 
-# Test files (under tests/) that compile alone in a unity build, one reason each. Every other test
-# file keeps its file-local names (helpers, fixtures, using-declarations, aliases, macros) unique in
-# its folder, which scripts/unity_names.py checks before the build; a file listed here is skipped.
-set(VELMIO_TEST_UNITY_ALONE
-    # Their file-local names clash with a neighbour's, and their owners edit them this session:
-    dizov/view/view_floating_test.cpp         # Doc, as in view_floating_display_test
-    dizov/view/view_floating_threads_test.cpp # Doc, as in view_floating_display_test
-    kelm/fill/fill_circle_coverage_test.cpp   # Expected, as in fill_air_weights_test
-    kelm/pixel/mipmap_tile_test.cpp           # Pyramids, as in mipmap_boost_test
-    kelm/pixel/mipmap_boost_test.cpp          # RandomPixel of its fixture, as blt_rect_tiled_whole's
-)
+# Test files (under tests/) that compile alone in a unity build, one reason each (none today).
+# Every other test file keeps its file-local names (helpers, fixtures, using-declarations,
+# aliases, macros) unique in its folder, which scripts/unity_names.py checks before the build; a
+# file listed here is skipped.
+set(VELMIO_TEST_UNITY_ALONE)
 
 # One GoogleTest executable per library folder, one CTest test per suite. Test suites whose name
 # contains "Threads" exercise multi-threaded code: they carry the CTest label "threads" so that the

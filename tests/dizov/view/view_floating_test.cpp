@@ -26,8 +26,8 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-struct Doc : engine_test::Doc {
-  Doc(int w, int h) : engine_test::Doc(w, h) {}
+struct FloatingDoc : engine_test::Doc {
+  FloatingDoc(int w, int h) : engine_test::Doc(w, h) {}
   CDizovViewFloating& F() { return *view.floating; }
   CDizovView view{&engine};
 };
@@ -35,7 +35,7 @@ struct Doc : engine_test::Doc {
 // ---- Parameters ----
 
 TEST(ViewFloatingState, ConstructionAndInit) {
-  Doc d(64, 64);
+  FloatingDoc d(64, 64);
   CDizovViewFloating& f = d.F();
   EXPECT_TRUE(f.state.center);
   EXPECT_TRUE(f.state.perspective);
@@ -67,7 +67,7 @@ TEST(ViewFloatingState, ConstructionAndInit) {
 }
 
 TEST(ViewFloatingState, RotationWrapsIntoOneTurn) {
-  Doc d(64, 64);
+  FloatingDoc d(64, 64);
   const struct {
     double in, out;
   } cases[] = {{-0.5, kTwoPi - 0.5}, {7.0, 7.0 - kTwoPi}, {kTwoPi, kTwoPi}, {-kTwoPi, kTwoPi},
@@ -82,7 +82,7 @@ TEST(ViewFloatingState, RotationWrapsIntoOneTurn) {
 }
 
 TEST(ViewFloatingState, OffsetAlignment) {
-  Doc d(64, 64);
+  FloatingDoc d(64, 64);
   CDizovViewFloating& f = d.F();
   const struct {
     double zoomX, zoomY;
@@ -106,7 +106,7 @@ TEST(ViewFloatingState, OffsetAlignment) {
 }
 
 TEST(ViewFloatingState, CornerAndMeshIndexes) {
-  Doc d(64, 64);
+  FloatingDoc d(64, 64);
   CDizovViewFloating& f = d.F();
   const struct {
     int in, symmX, symmY;
@@ -122,7 +122,7 @@ TEST(ViewFloatingState, CornerAndMeshIndexes) {
 }
 
 TEST(ViewFloatingState, TransformedIgnoresSymmetryOnly) {
-  Doc d(64, 64);
+  FloatingDoc d(64, 64);
   CDizovViewFloating& f = d.F();
   const std::vector<std::pair<const char*, void (*)(CDizovViewFloating&)>> cases = {
       {"type", [](CDizovViewFloating& x) { x.SetTransformFree(); }},
@@ -146,7 +146,7 @@ TEST(ViewFloatingState, TransformedIgnoresSymmetryOnly) {
 }
 
 TEST(ViewFloatingState, CornersFromRotateZoom) {
-  Doc d(64, 64);
+  FloatingDoc d(64, 64);
   CDizovViewFloating& f = d.F();
   f.rect = NRECT(10, 20, 40, 30);
   f.SetTransformZoomX(2.0);
@@ -194,7 +194,7 @@ TEST(ViewFloatingState, CornersFromRotateZoom) {
 }
 
 TEST(ViewFloatingState, MeshGridAndMoves) {
-  Doc d(64, 64);
+  FloatingDoc d(64, 64);
   CDizovViewFloating& f = d.F();
   f.rect = NRECT(0, 0, 40, 20);
   f.SetTransformRot(0.3);
@@ -241,7 +241,7 @@ TEST(ViewFloatingState, MeshGridAndMoves) {
 }
 
 TEST(ViewFloatingState, EightHandles) {
-  Doc d(64, 64);
+  FloatingDoc d(64, 64);
   CDizovViewFloating& f = d.F();
   f.rect = NRECT(10, 10, 20, 10);
   f.SetTransformOfsX(2.5);  // aligned to 3 at zoom 1
@@ -389,7 +389,7 @@ void LiftOne(TLayerType kind, Img CDizovLayer::*image,
              std::unique_ptr<Img> CDizovViewFloating::Data::*floating, TSel selKind, bool cut) {
   SCOPED_TRACE(std::string("kind ") + std::to_string(int(kind)) + ", selection " + SelName(selKind) +
                (cut ? ", cut" : ", kept"));
-  Doc d(200, 150);
+  FloatingDoc d(200, 150);
   d.Build({{LAYER_32BPP}, {kind}});
   std::mt19937 g(int(kind) * 7 + int(selKind) * 3 + (cut ? 1 : 0));
   CDizovLayer* l = d.L(1);
@@ -520,7 +520,7 @@ void PyramidsAfterCut(TLayerType kind, Img CDizovLayer::*image, Mip CDizovLayer:
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("kind ") + std::to_string(int(kind)) + ", " + c.name);
-    Doc d(520, 400);
+    FloatingDoc d(520, 400);
     d.Build({{kind}});
     CDizovLayer* l = d.L(0);
     l->SetOffset(c.ofsX, c.ofsY);
@@ -569,7 +569,7 @@ void FloatingPyramidMadeAsCopied(TLayerType kind, Img CDizovLayer::*image,
                                  std::unique_ptr<Mip> CDizovViewFloating::Data::*floatingMip) {
   SCOPED_TRACE("kind " + std::to_string(int(kind)));
   auto lift = [&](bool oneTile) {
-    Doc d(520, 400);
+    FloatingDoc d(520, 400);
     d.Build({{kind}});
     CDizovLayer* l = d.L(0);
     l->SetOffset(-7, 5);
@@ -600,7 +600,7 @@ TEST(ViewFloatingLift, FloatingPyramidMadeAsCopiedIsTheSame) {
 
 // The pyramid over the floating image has the level sizes of the rule and averages its base.
 TEST(ViewFloatingLift, PyramidOverTheFloatingImage) {
-  Doc d(300, 200);
+  FloatingDoc d(300, 200);
   d.Build({{LAYER_32BPP}});
   std::mt19937 g(5);
   FillContent(d.L(0)->img32, g, NRECT(10, 10, 258, 130));  // rect 260 x 132 once grown
@@ -628,7 +628,7 @@ TEST(ViewFloatingLift, PyramidOverTheFloatingImage) {
       EXPECT_NEAR(m.r, (a.r + b.r + c.r + q.r) / 4.0, 1.0) << x << "," << y;
     }
   // A 1-bit lift gets 8-bit levels.
-  Doc b(100, 100);
+  FloatingDoc b(100, 100);
   b.Build({{LAYER_1BPP}});
   for (int y = 10; y < 50; ++y)
     for (int x = 10; x < 50; ++x) b.L(0)->img1.PixelSet(x, y, TBpp1{1});
@@ -644,7 +644,7 @@ TEST(ViewFloatingLift, PyramidOverTheFloatingImage) {
 // Pen layers lift and cut as their whole rectangle; 16-bit raster layers lift nothing but their
 // mask; unselected, non-transformable and folder members are not lifted on their own.
 TEST(ViewFloatingLift, WhichLayersLift) {
-  Doc d(160, 120);
+  FloatingDoc d(160, 120);
   d.Build({{LAYER_32BPP}, {LAYER_PEN}, {LAYER_16BPP}, {LAYER_VECTOR}, {LAYER_32BPP}});
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 160; ++x) {
@@ -676,7 +676,7 @@ TEST(ViewFloatingLift, WhichLayersLift) {
 TEST(ViewFloatingLift, MasksLiftButAreNeverCut) {
   for (const int mode : {0, 1}) {  // 0 linked, 1 mask alone
     SCOPED_TRACE(mode == 0 ? "linked" : "mask alone");
-    Doc d(180, 140);
+    FloatingDoc d(180, 140);
     d.Build({{LAYER_32BPP}});
     CDizovLayer* l = d.L(0);
     std::mt19937 g(11 + mode);
@@ -729,7 +729,7 @@ TEST(ViewFloatingLift, MasksLiftButAreNeverCut) {
 TEST(ViewFloatingLift, FolderLiftsMergedImageAndMemberCopies) {
   for (const TSel s : {SEL_NONE, SEL_HARD}) {
     SCOPED_TRACE(SelName(s));
-    Doc d(200, 150);
+    FloatingDoc d(200, 150);
     // 0: outside; 1: pen member; 2: 8-bit member; 3: 32-bit member; 4: the folder.
     d.Build({{LAYER_32BPP}, {LAYER_PEN, 4}, {LAYER_8BPP, 4}, {LAYER_32BPP, 4}, {LAYER_FOLDER}});
     std::mt19937 g(21);
@@ -784,7 +784,7 @@ TEST(ViewFloatingLift, FolderLiftsMergedImageAndMemberCopies) {
 
 // Begins, undo states and cancel.
 TEST(ViewFloatingLift, BeginsAndUndo) {
-  Doc d(120, 100);
+  FloatingDoc d(120, 100);
   d.Build({{LAYER_32BPP}});
   for (int y = 10; y < 50; ++y)
     for (int x = 20; x < 80; ++x) d.L(0)->img32.PixelSet(x, y, TBpp32::FromValue(0xFF00FF00u));
@@ -832,7 +832,7 @@ TEST(ViewFloatingLift, BeginsAndUndo) {
   EXPECT_FALSE(f.TransformMode());
 
   // A document without layers leaves the reset state and the rectangle.
-  Doc empty(50, 50);
+  FloatingDoc empty(50, 50);
   empty.F().state.zoomX = 3;
   empty.F().BeginTransform();
   EXPECT_EQ(empty.F().Num(), 0);
@@ -844,7 +844,7 @@ TEST(ViewFloatingLift, BeginsAndUndo) {
 TEST(ViewFloatingThreads, LiftIsIdenticalAtEveryThreadLimit) {
   auto lift = [](int threads, std::vector<uint32_t>& out) {
     testing_threads::ThreadLimit limit(threads);
-    Doc d(700, 600);
+    FloatingDoc d(700, 600);
     d.Build({{LAYER_32BPP}, {LAYER_8BPP}, {LAYER_64BPP}});
     std::mt19937 g(99);
     FillContent(d.L(0)->img32, g, NRECT(5, 7, 680, 580));

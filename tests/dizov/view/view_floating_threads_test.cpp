@@ -42,7 +42,7 @@ TBpp16 Random(std::mt19937& g, TBpp16*) { return TBpp16{uint16_t(g())}; }
 
 // Random content over a band that leaves the image's edges empty, so that flat cells remain.
 template <class Img>
-void Fill(Img& img, std::mt19937& g) {
+void FloatingThreadsFill(Img& img, std::mt19937& g) {
   using P = typename Img::PixelType;
   for (int y = 60; y < kH - 20; ++y)
     for (int x = 10; x < kW - 60; ++x) img.PixelSet(x, y, Random(g, static_cast<P*>(nullptr)));
@@ -68,7 +68,7 @@ void Select(CDizovEngine& e, TSelKind kind) {
 // An image written out: size, per cell whether it holds a tile, its flat colour, its change
 // count and the tile's bytes.
 template <class Img>
-void Record(const Img* img, std::vector<uint8_t>& out) {
+void FloatingThreadsRecord(const Img* img, std::vector<uint8_t>& out) {
   auto put = [&out](const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
     out.insert(out.end(), b, b + n);
@@ -89,19 +89,19 @@ void Record(const Img* img, std::vector<uint8_t>& out) {
   }
 }
 
-// Levels 1..10 of the layer's pyramids, written out as Record does (the cut and the restore
-// rebuild them, in part while the blits run).
+// Levels 1..10 of the layer's pyramids, written out as FloatingThreadsRecord does (the cut and
+// the restore rebuild them, in part while the blits run).
 void RecordLevels(CDizovLayer* l, std::vector<uint8_t>& out) {
   for (int k = 1; k <= 10; ++k) {
-    Record(l->mip64.Level(k), out);
-    Record(l->mip32.Level(k), out);
-    Record(l->mip8.Level(k), out);
-    Record(l->mip1.Level(k), out);
+    FloatingThreadsRecord(l->mip64.Level(k), out);
+    FloatingThreadsRecord(l->mip32.Level(k), out);
+    FloatingThreadsRecord(l->mip8.Level(k), out);
+    FloatingThreadsRecord(l->mip1.Level(k), out);
   }
 }
 
-struct Doc : engine_test::Doc {
-  Doc() : engine_test::Doc(kW, kH) {}
+struct FloatingThreadsDoc : engine_test::Doc {
+  FloatingThreadsDoc() : engine_test::Doc(kW, kH) {}
   CDizovView view{&engine};
 };
 
@@ -110,23 +110,23 @@ template <class Img>
 std::vector<uint8_t> LiftAndRestore(int threads, TLayerType kind, Img CDizovLayer::*image,
                                     TSelKind sel, bool withMask) {
   testing_threads::ThreadLimit limit(threads);
-  Doc d;
+  FloatingThreadsDoc d;
   d.Build({{kind}});
   CDizovLayer* l = d.L(0);
   std::mt19937 g(uint32_t(kind) * 31 + uint32_t(sel) * 7 + withMask);
-  Fill(l->*image, g);
+  FloatingThreadsFill(l->*image, g);
   if (withMask) {
     CDizovLayerMask* m = l->CreateMask(kW, kH, CDizovLayerProp::OP_LAYER);
     EXPECT_NE(m, nullptr);
     if (m == nullptr) return {};
     l->Prop().maskLinked = true;
-    Fill(m->image, g);
+    FloatingThreadsFill(m->image, g);
     m->OnUpdate();
   }
   l->OnUpdate();
   Select(d.engine, sel);
   std::vector<uint8_t> before;
-  Record(&(l->*image), before);
+  FloatingThreadsRecord(&(l->*image), before);
 
   std::vector<uint8_t> out;
   CDizovViewFloating& f = *d.view.floating;
@@ -134,18 +134,19 @@ std::vector<uint8_t> LiftAndRestore(int threads, TLayerType kind, Img CDizovLaye
   EXPECT_EQ(f.Num(), 1);
   if (f.Num() != 1) return {};
   const CDizovViewFloating::Data& e = *f.Entry(0);
-  for (const auto* img : {e.backup32.get(), e.floating32.get()}) Record(img, out);
-  for (const auto* img : {e.backup64.get(), e.floating64.get()}) Record(img, out);
-  for (const auto* img : {e.backup8.get(), e.floating8.get()}) Record(img, out);
-  for (const auto* img : {e.backup1.get(), e.floating1.get()}) Record(img, out);
-  for (const auto* img : {e.backupMask.get(), e.floatingMask.get()}) Record(img, out);
-  Record(&(l->*image), out);
-  if (withMask) Record(&l->Mask()->image, out);
+  for (const auto* img : {e.backup32.get(), e.floating32.get()}) FloatingThreadsRecord(img, out);
+  for (const auto* img : {e.backup64.get(), e.floating64.get()}) FloatingThreadsRecord(img, out);
+  for (const auto* img : {e.backup8.get(), e.floating8.get()}) FloatingThreadsRecord(img, out);
+  for (const auto* img : {e.backup1.get(), e.floating1.get()}) FloatingThreadsRecord(img, out);
+  for (const auto* img : {e.backupMask.get(), e.floatingMask.get()})
+    FloatingThreadsRecord(img, out);
+  FloatingThreadsRecord(&(l->*image), out);
+  if (withMask) FloatingThreadsRecord(&l->Mask()->image, out);
   RecordLevels(l, out);
   f.CancelMovePart();
   RecordLevels(l, out);
   std::vector<uint8_t> after;
-  Record(&(l->*image), after);
+  FloatingThreadsRecord(&(l->*image), after);
   // Pixels, tiles and counters come back as they were (the counters are frozen meanwhile).
   EXPECT_TRUE(after == before) << "restore gives back the layer exactly";
   out.insert(out.end(), after.begin(), after.end());

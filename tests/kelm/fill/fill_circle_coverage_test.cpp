@@ -25,7 +25,7 @@ constexpr double kRadii[] = {2.0,    2.5,  3.0,   3.75, 5.0,   8.25,  17.0,  32.
                              49.875, 64.0, 100.3125, 128.0, 199.5, 256.0, 300.0};
 constexpr double kCentre = 0.3125;
 
-double Expected(double r) { return std::numbers::pi * r * r * 255.0; }
+double CoverageExpected(double r) { return std::numbers::pi * r * r * 255.0; }
 
 template <class P>
 CCircleInfo<P> FineDab(P color, uint32_t alpha) {
@@ -45,7 +45,7 @@ TEST(CircleCoverage, PlainImageTotalsMatchDiscArea) {
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) sum += img.PixelGet(x, y).v;
     }
-    EXPECT_NEAR(double(sum) / Expected(r), 1.0, 0.01) << "radius " << r;
+    EXPECT_NEAR(double(sum) / CoverageExpected(r), 1.0, 0.01) << "radius " << r;
   }
 }
 
@@ -58,7 +58,7 @@ TEST(CircleCoverage, SpanFillTotalsMatchDiscArea) {
     CMaskTexture8 mt;
     ASSERT_TRUE(
         FillCircleTile(&dab, &img, CCirclePos{side / 2 + kCentre, side / 2 - kCentre, r}, mt));
-    EXPECT_NEAR(double(Sum(img)) / Expected(r), 1.0, 0.01) << "radius " << r;
+    EXPECT_NEAR(double(Sum(img)) / CoverageExpected(r), 1.0, 0.01) << "radius " << r;
   }
 }
 

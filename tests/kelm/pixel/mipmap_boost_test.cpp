@@ -64,7 +64,7 @@ TEST(MipmapBoost, ReductionsBesideTheScalarReference) {
     using P = decltype(zero);
     std::vector<P> src(128 * 128), dst(128 * 128);
     for (int round = 0; round < 8; ++round) {
-      for (P& p : src) p = RandomPixel(rng, P{});
+      for (P& p : src) p = MipmapRandomPixel(rng, P{});
       if (round % 2 == 1) {  // equal alphas within each block
         for (int y = 0; y < 128; y += 2)
           for (int x = 0; x < 128; x += 2)
@@ -82,7 +82,7 @@ TEST(MipmapBoost, ReductionsBesideTheScalarReference) {
       }
     }
     // Without a source the quarter is filled, and only the quarter.
-    const P flat = RandomPixel(rng, P{});
+    const P flat = MipmapRandomPixel(rng, P{});
     std::fill(dst.begin(), dst.end(), P{});
     CMipmapBoost::BltMipmap(nullptr, dst.data(), flat);
     for (int r = 0; r < 128; ++r)
@@ -152,7 +152,7 @@ TEST(MipmapBoost, BlockKindsMixedWithinAGroupBesideTheScalarReference) {
   };
   auto pick = [&](const Kind& k, int i, auto zero) {
     using P = decltype(zero);
-    P p = RandomPixel(rng, P{});
+    P p = MipmapRandomPixel(rng, P{});
     if constexpr (std::is_same_v<P, TBpp64>) {
       if (k.alphas[0] != 0xFFFF) p.a = k.alphas[i];
       if (k.fullChannels) p.b = p.g = p.r = 65535;
@@ -240,7 +240,7 @@ TYPED_TEST(MipmapBoostDepth, UpdatesMatchTheReference) {
                        Edit{-50, 600, 2000, 300}, Edit{0, 0, 900, 700}}) {
     for (int y = std::max(e.y, 0); y < std::min(e.y + e.h, 700); ++y)
       for (int x = std::max(e.x, 0); x < std::min(e.x + e.w, 900); ++x)
-        if (rng() % 3 == 0) src.PixelSet(x, y, RandomPixel(rng, P{}));
+        if (rng() % 3 == 0) src.PixelSet(x, y, MipmapRandomPixel(rng, P{}));
     if constexpr (std::is_same_v<Pyramid, CMipmapTile16>) {
       CMipmapBoost::UpdateMT(m, NRECT(e.x, e.y, e.w, e.h));
     } else {

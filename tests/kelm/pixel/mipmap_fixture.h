@@ -25,15 +25,15 @@
 
 namespace kelm::mipmap_test {
 
-inline TBpp8 RandomPixel(std::mt19937& rng, TBpp8) { return TBpp8{uint8_t(rng())}; }
-inline TBpp16 RandomPixel(std::mt19937& rng, TBpp16) { return TBpp16{uint16_t(rng())}; }
-inline TBpp1 RandomPixel(std::mt19937& rng, TBpp1) { return TBpp1{uint8_t(rng() & 1)}; }
-inline TBpp32 RandomPixel(std::mt19937& rng, TBpp32) {
+inline TBpp8 MipmapRandomPixel(std::mt19937& rng, TBpp8) { return TBpp8{uint8_t(rng())}; }
+inline TBpp16 MipmapRandomPixel(std::mt19937& rng, TBpp16) { return TBpp16{uint16_t(rng())}; }
+inline TBpp1 MipmapRandomPixel(std::mt19937& rng, TBpp1) { return TBpp1{uint8_t(rng() & 1)}; }
+inline TBpp32 MipmapRandomPixel(std::mt19937& rng, TBpp32) {
   const uint32_t k = rng() % 4;
   const uint8_t a = k == 0 ? 0 : k == 1 ? 255 : uint8_t(rng());
   return TBpp32{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), a};
 }
-inline TBpp64 RandomPixel(std::mt19937& rng, TBpp64) {
+inline TBpp64 MipmapRandomPixel(std::mt19937& rng, TBpp64) {
   const uint32_t k = rng() % 5;
   const uint16_t a = k == 0 ? 0 : k == 1 ? 65535 : k == 2 ? uint16_t(rng() % 8) : uint16_t(rng());
   return TBpp64{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), a};
@@ -63,7 +63,7 @@ void RandomTiled(Tiled& m, int w, int h, uint32_t seed) {
   for (int r = 0; r < m.Rows(); ++r) {
     for (int c = 0; c < m.Columns(); ++c) {
       const int kind = int(rng() % 6);
-      P u = Stable(RandomPixel(rng, P{}));
+      P u = Stable(MipmapRandomPixel(rng, P{}));
       if (kind == 0) continue;
       if (kind == 1) {
         m.SetTileColor(c, r, u);
@@ -72,9 +72,9 @@ void RandomTiled(Tiled& m, int w, int h, uint32_t seed) {
       for (int y = r * 128; y < std::min(h, r * 128 + 128); ++y) {
         for (int x = c * 128; x < std::min(w, c * 128 + 128); ++x) {
           P v = u;
-          if (kind == 3) v = RandomPixel(rng, P{});
+          if (kind == 3) v = MipmapRandomPixel(rng, P{});
           if (kind == 4) {
-            v = RandomPixel(rng, P{});
+            v = MipmapRandomPixel(rng, P{});
             if constexpr (requires { v.a; }) v.a = u.a;  // equal alphas in every block
           }
           if (kind == 5 && rng() % 9 != 0) v = P{};

@@ -126,9 +126,9 @@ TEST(MipmapTile, OpaqueLevelOneBesideQtSmoothScale) {
 
 template <class Pyramid>
 class MipmapTileDepth : public ::testing::Test {};
-using Pyramids = ::testing::Types<CMipmapTile1, CMipmapTile8, CMipmapTile16, CMipmapTile32,
-                                  CMipmapTile64>;
-TYPED_TEST_SUITE(MipmapTileDepth, Pyramids);
+using MipmapTilePyramids = ::testing::Types<CMipmapTile1, CMipmapTile8, CMipmapTile16,
+                                            CMipmapTile32, CMipmapTile64>;
+TYPED_TEST_SUITE(MipmapTileDepth, MipmapTilePyramids);
 
 template <class Pyramid>
 using SourceOf = typename Pyramid::SourceType;
@@ -171,7 +171,7 @@ TYPED_TEST(MipmapTileDepth, RectangleUpdateFollowsAChange) {
   for (const Edit e : {Edit{3, 5, 1, 1}, Edit{100, 40, 30, 25}, Edit{60, 200, 300, 9},
                        Edit{480, 370, 100, 100}, Edit{255, 17, 2, 1}}) {
     for (int y = e.y; y < e.y + e.h; ++y)
-      for (int x = e.x; x < e.x + e.w; ++x) src.PixelSet(x, y, RandomPixel(rng, P{}));
+      for (int x = e.x; x < e.x + e.w; ++x) src.PixelSet(x, y, MipmapRandomPixel(rng, P{}));
     EXPECT_TRUE(m.Update(e.x, e.y, e.w, e.h, 10));
     m.Optimize(e.x, e.y, e.w, e.h);
     const auto ref =
@@ -193,7 +193,7 @@ TYPED_TEST(MipmapTileDepth, ClearAndOptimize) {
   // level-1 tile.
   using P = typename S::PixelType;
   std::mt19937 rng(2);
-  P u = RandomPixel(rng, P{});
+  P u = MipmapRandomPixel(rng, P{});
   if constexpr (requires { u.a; }) u.a = 200;
   if constexpr (std::is_same_v<P, TBpp1>) u.v = 1;
   for (int y = 0; y < 128; ++y) {
@@ -359,7 +359,7 @@ TEST(MipmapTile, LoopBuildCountsSourceReads) {
 
 template <class Pyramid>
 class MipmapTileThreads : public ::testing::Test {};
-TYPED_TEST_SUITE(MipmapTileThreads, Pyramids);
+TYPED_TEST_SUITE(MipmapTileThreads, MipmapTilePyramids);
 
 // Every level cell made one of the kinds Optimize tells apart, the same for every seed: flat,
 // uniform, uniform but transparent in some colour (kept as 0), noise, noise with transparent
@@ -373,7 +373,7 @@ void FillLevels(Pyramid& m, uint32_t seed) {
     for (int r = 0; r < level.Rows(); ++r) {
       for (int c = 0; c < level.Columns(); ++c) {
         const int kind = int(rng() % 6);
-        P u = RandomPixel(rng, P{});
+        P u = MipmapRandomPixel(rng, P{});
         if (kind == 0) {
           level.SetTileColor(c, r, u);
           continue;
@@ -385,14 +385,14 @@ void FillLevels(Pyramid& m, uint32_t seed) {
         for (int y = 0; y < 128; ++y) {
           for (int x = 0; x < 128; ++x) {
             P v = u;
-            if (kind == 3 || kind == 4) v = RandomPixel(rng, P{});
+            if (kind == 3 || kind == 4) v = MipmapRandomPixel(rng, P{});
             if constexpr (requires { v.a; }) {
               if (kind == 4 && rng() % 3 == 0) v.a = 0;
             }
             t->PixelSet(x, y, v);
           }
         }
-        if (kind == 5) t->PixelSet(127, 127, RandomPixel(rng, P{}));
+        if (kind == 5) t->PixelSet(127, 127, MipmapRandomPixel(rng, P{}));
       }
     }
   }
