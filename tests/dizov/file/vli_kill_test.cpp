@@ -69,9 +69,14 @@ TEST(VliKill, SigkillDuringSavesLeavesOneWholeSave) {
         EXPECT_TRUE(version == last || version >= base) << version;
         newer += version >= base;
         last = version;
+      },
+      [&](int round) {
+        uint32_t version = 0;
+        return WholeVersion(path, &version) && version >= 100 * uint32_t(round + 1);
       });
-  // The child got through some saves before its end, so the kills fell inside later ones.
-  EXPECT_GT(newer, 0);
+  // The child got through a save of its round before each delay began, so the kills fell inside
+  // later ones.
+  EXPECT_EQ(newer, 8);
 }
 
 }  // namespace
