@@ -90,7 +90,9 @@ TAirWeightsRunsFn AirWeightsRunsFor(int level);
 // pixels taken one by one cost more than the run.
 struct CEdgeRow16 {
   static constexpr int kCovers = 32;
-  alignas(64) uint32_t cover[kCovers] = {};  // every count 0..N^2 (N <= 5), values <= 65535
+  // Every count 0..N^2 (N <= 5), values <= 65535, the rest 0; left unset (a small dab's rows
+  // make one per tile) until the caller fills it.
+  alignas(64) uint32_t cover[kCovers];
   uint32_t run = 0;                          // <= 65535
   int N = 1;
   const uint64_t* table = nullptr;     // falloff entries, or null for a hard dab

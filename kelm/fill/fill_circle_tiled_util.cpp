@@ -958,8 +958,9 @@ struct SmallRow64 {
     }
     if (!edge) return;
     // SmallValue's steps for a rim pixel before the falloff: coverage, then the flat mask.
-    for (int i = 0; i <= s.N * s.N; ++i) {
-      edgeRow.cover[i] = prm.maskFlat != 255 ? R8(s.covOf[i] * prm.maskFlat) : s.covOf[i];
+    for (int i = 0; i < CEdgeRow16::kCovers; ++i) {
+      const uint32_t c = i <= s.N * s.N ? s.covOf[i] : 0;
+      edgeRow.cover[i] = prm.maskFlat != 255 ? R8(c * prm.maskFlat) : c;
     }
     edgeRow.run = runV;
     edgeRow.N = s.N;

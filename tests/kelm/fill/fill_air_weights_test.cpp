@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -373,6 +374,7 @@ TEST(EdgeRow, EveryFormMatchesBruteForce) {
     CEdgeRow16 e;
     e.N = N;
     e.run = pick(3) == 0 ? 65535 : uint32_t(rng() % 65536);
+    std::fill(std::begin(e.cover), std::end(e.cover), 0u);
     for (int i = 0; i <= N * N; ++i) {
       e.cover[i] = pick(2) == 0 ? uint32_t(i * e.run / uint32_t(N * N)) : uint32_t(rng() % 65536);
     }
