@@ -87,6 +87,38 @@ void AirWeightsScalar(uint32_t* vs, int m, const uint64_t* table, const CAirInde
   }
 }
 
+// A row's rim and run opacities pixel by pixel (see EdgeRow16).
+void EdgeRowScalar(const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* live, int m,
+                   int j0, int j1, int32_t bx0, const CAirIndex& idx) {
+  if (m <= 0) return;
+  QuadQuotient q(idx);
+  for (int j = 0; j < m; ++j) {
+    const bool in = j >= j0 && j <= j1;
+    uint32_t c = e.run;
+    if (!in) {
+      const int32_t bx = bx0 + e.N * j;
+      int hits = 0;
+      for (int i = 0; i < e.N; ++i) {
+        const int32_t lo = std::max(0, -k[i] - bx), hi = std::min(e.N - 1, k[i] - bx);
+        hits += std::max(0, hi - lo + 1);
+      }
+      c = e.cover[hits];
+    }
+    live[j] = 1;
+    if (e.table != nullptr) {
+      const int64_t at = q.q;
+      q.Step();
+      if (!in && at >= e.limit) {
+        live[j] = 0;
+        c = 0;
+      } else {
+        c = uint32_t(R16(uint64_t{c} * e.table[at]));
+      }
+    }
+    vs[j] = c;
+  }
+}
+
 // The quotient in the vector forms: with n < 2^48 and inv = 1/d rounded, the product n inv is
 // (n / d)(1 + e), |e| <= 2^-52. Its floor is never above floor(n / d) = f: n <= (f + 1) d - 1
 // makes n inv below f + 1 as long as (f + 1) d < 2^51, which n + d < 2^49 ensures. It is at most
@@ -393,6 +425,76 @@ void AirWeightsAvx2(uint32_t* vs, int m, const uint64_t* table, const CAirIndex&
                 Avx2Run<TAirWeight::kEntry>>(vs, m, table, idx, base, kind);
 }
 
+// EdgeRow16 sixteen pixels at a time: the rim's hits counted in lanes, the indices as
+// Avx512WordsRun finds them, the entries and the coverage looked up by permutes (gathers are
+// slow on some processors that have AVX-512), R16(c w) in 32-bit lanes (c, w <= 65535).
+__attribute__((target("avx512f,avx512vl,avx512bw"))) void EdgeRowAvx512(
+    const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* live, int m, int j0, int j1,
+    int32_t bx0, const CAirIndex& idx) {
+  if (m <= 0) return;
+  const bool soft = e.table != nullptr;
+  if (soft && !ExactInDoubles(idx, m)) return EdgeRowScalar(e, k, vs, live, m, j0, j1, bx0, idx);
+  const int pairs = soft ? (e.entries->count + 63) / 64 : 0;
+  const __m512i cov0 = _mm512_load_si512(e.cover), cov1 = _mm512_load_si512(e.cover + 16);
+  Avx512Numerators x(idx);
+  const __m512d d = _mm512_set1_pd(double(idx.d)), inv = _mm512_set1_pd(1.0 / double(idx.d));
+  const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i vrun = _mm512_set1_epi32(int32_t(e.run)), lo = _mm512_set1_epi32(j0),
+                hi = _mm512_set1_epi32(j1), lim = _mm512_set1_epi32(int32_t(e.limit));
+  const __m512i low16 = _mm512_set1_epi32(0xFFFF), one = _mm512_set1_epi32(1),
+                zero = _mm512_setzero_si512(), last = _mm512_set1_epi32(e.N - 1);
+  const __m128i one8 = _mm_set1_epi8(1);
+  for (int j = 0; j < m; j += 16) {
+    const __mmask16 tail = m - j >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (m - j)) - 1);
+    const __m512i at = _mm512_add_epi32(_mm512_set1_epi32(j), lane);
+    const __mmask16 in = _mm512_cmpge_epi32_mask(at, lo) & _mm512_cmple_epi32_mask(at, hi);
+    const __mmask16 rim = __mmask16(tail & ~in);
+    __m512i v = vrun;
+    if (rim != 0) {
+      const __m512i bx = _mm512_add_epi32(_mm512_set1_epi32(bx0),
+                                          _mm512_mullo_epi32(at, _mm512_set1_epi32(e.N)));
+      __m512i hits = zero;
+      for (int i = 0; i < e.N; ++i) {
+        const __m512i ki = _mm512_set1_epi32(k[i]);
+        const __m512i a = _mm512_max_epi32(zero, _mm512_sub_epi32(_mm512_sub_epi32(zero, ki), bx));
+        const __m512i b = _mm512_min_epi32(last, _mm512_sub_epi32(ki, bx));
+        hits = _mm512_add_epi32(
+            hits, _mm512_max_epi32(zero, _mm512_add_epi32(_mm512_sub_epi32(b, a), one)));
+      }
+      v = _mm512_mask_mov_epi32(vrun, rim, _mm512_permutex2var_epi32(cov0, hits, cov1));
+    }
+    __mmask16 ok = tail;
+    if (soft) {
+      const __m256i qa = _mm512_cvttpd_epi32(x.Quotients(d, inv));
+      const __m256i qb =
+          m - j > 8 ? _mm512_cvttpd_epi32(x.Quotients(d, inv)) : _mm256_setzero_si256();
+      const __m512i ix = _mm512_inserti64x4(_mm512_castsi256_si512(qa), qb, 1);
+      ok = __mmask16(tail & (in | _mm512_cmplt_epi32_mask(ix, lim)));
+      const uint16_t* w16 = e.entries->w;
+      __m512i w = _mm512_permutex2var_epi16(_mm512_load_si512(w16), ix,
+                                            _mm512_load_si512(w16 + 32));
+      for (int p = 1; p < pairs; ++p) {
+        const __mmask16 up = _mm512_cmpge_epi32_mask(ix, _mm512_set1_epi32(64 * p));
+        w = _mm512_mask_mov_epi32(w, up,
+                                  _mm512_permutex2var_epi16(_mm512_load_si512(w16 + 64 * p), ix,
+                                                            _mm512_load_si512(w16 + 64 * p + 32)));
+      }
+      const __m512i t1 =
+          _mm512_add_epi32(_mm512_mullo_epi32(v, _mm512_and_si512(w, low16)), one);
+      v = _mm512_maskz_mov_epi32(
+          ok, _mm512_srli_epi32(_mm512_add_epi32(t1, _mm512_srli_epi32(t1, 16)), 16));
+    }
+    _mm512_mask_storeu_epi32(vs + j, tail, v);
+    _mm_mask_storeu_epi8(live + j, tail, _mm_maskz_mov_epi8(ok, one8));
+  }
+}
+
+bool HasAvx512Vl() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512bw");
+}
+
 bool HasAvx512() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f");
@@ -475,6 +577,25 @@ bool CAirWords::Make(const uint64_t* t, int64_t n, uint32_t b, TAirWeight k) {
   kind = k;
   count = int(n);
   return true;
+}
+
+TEdgeRow16Fn EdgeRow16For(int level) {
+  switch (level) {
+    case 0:
+      return EdgeRowScalar;
+#if defined(__x86_64__)
+    case 2:
+      return HasAvx512Vl() ? EdgeRowAvx512 : nullptr;
+#endif
+    default:
+      return nullptr;
+  }
+}
+
+void EdgeRow16(const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* live, int m, int j0,
+               int j1, int32_t bx0, const CAirIndex& idx) {
+  static const TEdgeRow16Fn fn = EdgeRow16For(2) ? EdgeRow16For(2) : EdgeRow16For(0);
+  fn(e, k, vs, live, m, j0, j1, bx0, idx);
 }
 
 }  // namespace kelm

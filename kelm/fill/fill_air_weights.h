@@ -80,4 +80,32 @@ void AirWeightsRuns(const CAirRun* runs, int count, const uint64_t* table, uint3
 // Test seam, as AirWeightsFor.
 TAirWeightsRunsFn AirWeightsRunsFor(int level);
 
+// The opacities of one row of a small dab on 16-bit-scale tiles, rim and run in one pass:
+// pixels [j0, j1] are fully covered and take `run`; the others (the rim) take cover[h], h the
+// sub-samples of the pixel inside the dab: on an N x N grid whose sample row i holds the
+// columns within [-k[i], k[i]], the pixel's columns are bx0 + N j + [0, N). A soft dab (table
+// not null) then weighs each by the falloff entry at floor(n(j) / d) as R16(c w), and a rim
+// pixel whose index reaches `limit` (its centre outside the dab) is not live (live 0, opacity
+// 0); every other pixel is live. The rows of a small dab are a few pixels each, and the rim
+// pixels taken one by one cost more than the run.
+struct CEdgeRow16 {
+  static constexpr int kCovers = 32;
+  // Every count 0..N^2 (N <= 5), values <= 65535, the rest 0; left unset (a small dab's rows
+  // make one per tile) until the caller fills it.
+  alignas(64) uint32_t cover[kCovers];
+  uint32_t run = 0;                          // <= 65535
+  int N = 1;
+  const uint64_t* table = nullptr;     // falloff entries, or null for a hard dab
+  const CAirWords* entries = nullptr;  // the table's entries as words (kEntry); soft dabs need
+                                       // it, with count >= limit
+  int64_t limit = 0;
+};
+using TEdgeRow16Fn = void (*)(const CEdgeRow16& e, const int32_t* k, uint32_t* vs,
+                              uint8_t* live, int m, int j0, int j1, int32_t bx0,
+                              const CAirIndex& idx);
+void EdgeRow16(const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* live, int m, int j0,
+               int j1, int32_t bx0, const CAirIndex& idx);
+// Test seam, as AirWeightsFor: level 0 the scalar form, 2 AVX-512 (F, VL, BW).
+TEdgeRow16Fn EdgeRow16For(int level);
+
 }  // namespace kelm

@@ -32,6 +32,7 @@ bool IsZero(const P& p) {
 struct CachedFalloff {
   const uint64_t* table = nullptr;
   const CAirWords* words = nullptr;
+  const CAirWords* entries = nullptr;
   bool made = false;  // the table was built for this call
 };
 CachedFalloff CachedTable(double r, int scale, int kind, double power, uint32_t base,
@@ -42,6 +43,7 @@ CachedFalloff CachedTable(double r, int scale, int kind, double power, uint32_t 
     CAirBrushTable table;
     bool wordsMade = false;
     CAirWords words;
+    CAirWords entries;
   };
   thread_local Cache cache;
   bool made = false;
@@ -54,6 +56,7 @@ CachedFalloff CachedTable(double r, int scale, int kind, double power, uint32_t 
     cache.kind = kind;
     cache.power = power;
     cache.wordsMade = false;
+    cache.entries.Make(cache.table.table, cache.table.count, 0, TAirWeight::kEntry);
   }
   if (!cache.wordsMade || cache.words.base != base || cache.words.kind != weight) {
     cache.words.Make(cache.table.table, cache.table.count, base, weight);
@@ -61,7 +64,8 @@ CachedFalloff CachedTable(double r, int scale, int kind, double power, uint32_t 
     cache.words.kind = weight;
     cache.wordsMade = true;
   }
-  return {cache.table.table, cache.words.count > 0 ? &cache.words : nullptr, made};
+  return {cache.table.table, cache.words.count > 0 ? &cache.words : nullptr,
+          cache.entries.count > 0 ? &cache.entries : nullptr, made};
 }
 
 struct TiledJob {
@@ -225,6 +229,7 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
     prm.whole = j.whole;
     prm.airTable = falloff.table;
     prm.airWords = falloff.words;
+    prm.airEntries = falloff.entries;
     prm.maskTile = maskTile;
     prm.maskFlat = maskFlat;
     prm.texture = mt.texture;

@@ -938,6 +938,49 @@ struct SmallRow64 {
   const IntervalSampler& sampler;
   bool runs, airRuns;
   uint32_t runV;
+  // Rows of the usual brush (counted rim coverage on a grid of up to 5 x 5 without steps,
+  // runs, nothing per pixel but the falloff) go through EdgeRow16 in one pass.
+  bool edge = false;
+  CEdgeRow16 edgeRow;
+
+  SmallRow64(const CCircleInfo<TBpp64>* info, const CFillCircleTiledParam& prm,
+             const SmallSetup<TBpp64>& s, const IntervalSampler& sampler, bool runs,
+             bool airRuns, uint32_t runV)
+      : info(info), prm(prm), s(s), sampler(sampler), runs(runs), airRuns(airRuns), runV(runV) {
+    // The vector form's conditions, checked once per dab.
+    edge = (runs || airRuns) && info->aa && !s.small && s.E == 0 && s.covOf != nullptr &&
+           prm.maskTile == nullptr && prm.texture == nullptr && s.stepX == 1 &&
+           s.stepY == 1 && s.N * s.N < CEdgeRow16::kCovers && runV <= 0xFFFF;
+    if (edge && airRuns) {
+      const CAirWords* w = prm.airEntries;
+      edge = w != nullptr && w->For(prm.airTable, w->base, TAirWeight::kEntry) &&
+             s.r4 <= w->count;
+    }
+    if (!edge) return;
+    // SmallValue's steps for a rim pixel before the falloff: coverage, then the flat mask.
+    for (int i = 0; i < CEdgeRow16::kCovers; ++i) {
+      const uint32_t c = i <= s.N * s.N ? s.covOf[i] : 0;
+      edgeRow.cover[i] = prm.maskFlat != 255 ? R8(c * prm.maskFlat) : c;
+    }
+    edgeRow.run = runV;
+    edgeRow.N = s.N;
+    edgeRow.table = airRuns ? prm.airTable : nullptr;
+    edgeRow.entries = prm.airEntries;
+    edgeRow.limit = s.r4;
+  }
+
+  // Row y's pixels oa..ob by EdgeRow16 (sampler.Row(y) called), when this dab's rows take it
+  // and the row's sub-sample columns fit 32-bit lanes; false (nothing written) otherwise.
+  bool Edge(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs,
+            uint8_t* live) const {
+    if (!edge) return false;
+    const int m = int(ob - oa + 1);
+    const int64_t bx0 = int64_t{s.N} * oa - s.fxN;
+    if (bx0 <= -(int64_t{1} << 29) || bx0 + int64_t{s.N} * m >= (int64_t{1} << 29)) return false;
+    const int j0 = ia <= ib ? int(ia - oa) : m, j1 = ia <= ib ? int(ib - oa) : m - 1;
+    EdgeRow16(edgeRow, sampler.k, vs, live, m, j0, j1, int32_t(bx0), RunIndex(s, y, oa));
+    return true;
+  }
 
   void Values(const RimCounts& rc, int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib,
               const TBpp8* mrow, bool queue, DabRowBatch64& batch, uint32_t* vs,
@@ -1060,7 +1103,6 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       // shape holds both spans of the row.
       if (!s.small && !SmallRowSpan(*shape, y, ox, oy, x0, xEnd - 1, oa, ob, ia, ib)) continue;
       sampler.Row(y);
-      rc.Count(info, s, sampler, oa, ob, ia, ib);
       if constexpr (std::is_same_v<P, TBpp64>) {
         if (rowBlock) {
           // The whole row's opacities first, rim and run, gathered for a pass of the block kernel
@@ -1069,11 +1111,15 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           batch.Reserve(m, info->color);
           uint32_t* const vs = batch.vs + batch.n;
           uint8_t* const live = batch.live + batch.n;
-          row64.Values(rc, y, oa, ob, ia, ib, mrow, m < kInPlaceFrom, batch, vs, live);
+          if (!row64.Edge(y, oa, ob, ia, ib, vs, live)) {
+            rc.Count(info, s, sampler, oa, ob, ia, ib);
+            row64.Values(rc, y, oa, ob, ia, ib, mrow, m < kInPlaceFrom, batch, vs, live);
+          }
           AddPiece64(batch, row + oa, m, vs, live, info->color);
           continue;
         }
       }
+      rc.Count(info, s, sampler, oa, ob, ia, ib);
       for (int64_t x = oa; x <= ob; ++x) {
         if (x == ia && ia <= ib) {
           if (runs) {
@@ -1212,6 +1258,7 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
     const bool same = q.x == p0.x && q.y == p0.y && q.r == p0.r && q.whole == 0 &&
                       q.shape == p0.shape && q.maskTile == nullptr && q.maskFlat == p0.maskFlat &&
                       q.airTable == p0.airTable && q.airWords == p0.airWords &&
+                      q.airEntries == p0.airEntries &&
                       q.texture == p0.texture && q.textureOfsX == p0.textureOfsX &&
                       q.textureOfsY == p0.textureOfsY && q.textureOp == p0.textureOp &&
                       q.textureEffect == p0.textureEffect;
@@ -1265,14 +1312,16 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
         ib = std::min(ib, ob);
       }
       sampler.Row(int(y));
-      rc.Count(info, s, sampler, oa, ob, ia, ib);
       const int m = int(ob - oa + 1);
       const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
       batch.Reserve(m, colour, 2);
       uint32_t* const vs = batch.vs + batch.n;
       uint8_t* const live = batch.live + batch.n;
-      const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
-      row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
+      if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live)) {
+        rc.Count(info, s, sampler, oa, ob, ia, ib);
+        const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
+        row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
+      }
       if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
       if (m > mLeft) {
         AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,

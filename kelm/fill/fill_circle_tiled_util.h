@@ -42,6 +42,9 @@ struct CFillCircleTiledParam {
   // The table's weights at the dab's opacity as words (CAirWords), or null; made where the
   // table is kept, so a dab's tiles share them.
   const CAirWords* airWords = nullptr;
+  // The table's entries themselves as words (kEntry), or null; for the rim pixels, whose
+  // opacities differ.
+  const CAirWords* airEntries = nullptr;
 };
 
 class CFillCircleTiledUtil {

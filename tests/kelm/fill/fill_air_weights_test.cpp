@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -327,6 +328,112 @@ TEST(AirWords, MadeOnlyForShortTablesOfSixteenBitWeights) {
     EXPECT_EQ(words.count > 0, c.made);
     EXPECT_EQ(words.For(t.data(), c.base, c.kind), c.made);
   }
+}
+
+// A small dab's row, rim and run in one pass: every form against values worked out here by
+// brute force (each sub-sample of a rim pixel tested, each index a 64-bit division). Rows of
+// real dab geometry (radius 3 to 50, centres at any eighth, any row), grids 1 to 5 a side, runs
+// anywhere among the pixels whose centres are inside or none, rows reaching past the dab on
+// both sides (rim pixels outside: not live), hard and soft, flat and random coverage values.
+TEST(EdgeRow, EveryFormMatchesBruteForce) {
+  std::mt19937_64 rng(21);
+  auto pick = [&](int n) { return int(rng() % uint64_t(n)); };
+  int soft = 0, outside = 0;
+  for (int c = 0; c < 4000; ++c) {
+    const double r = 3.0 + double(rng() % 47000) / 1000.0;
+    const int N = 1 + pick(5);
+    const int64_t r8 = int64_t(8 * r), r4 = int64_t(4 * r), rN = int64_t(N * r);
+    const int64_t fx8 = pick(8 * 128), fy8 = pick(8 * 128), fxN = pick(N * 128);
+    const int64_t y = fy8 / 8 + pick(int(2 * r) + 3) - int64_t(r) - 1;
+    // The half-widths of the row's N sample rows, as the shapes hold them (-1: none).
+    std::vector<int32_t> k(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i) {
+      const int64_t sy = int64_t{N} * y - (fy8 * N) / 8 + i, left = rN * rN - sy * sy;
+      int64_t v = -1;
+      while ((v + 1) * (v + 1) < left) ++v;
+      k[size_t(i)] = int32_t(v);
+    }
+    const int64_t oa = fx8 / 8 - int64_t(r) - 2 + pick(3);
+    const int m = 1 + pick(int(2 * r) + 6);
+    const int64_t e8 = fy8 - (8 * y + 4);
+    auto dsq = [&](int64_t x) {
+      const int64_t d8 = fx8 - (8 * x + 4);
+      return d8 * d8 + e8 * e8;
+    };
+    // A run among the pixels whose centres are inside, or none.
+    std::vector<int> insideAt;
+    for (int j = 0; j < m; ++j) {
+      if (dsq(oa + j) < r8 * r8) insideAt.push_back(j);
+    }
+    int j0 = m, j1 = m - 1;
+    if (!insideAt.empty() && pick(5) != 0) {
+      j0 = insideAt[size_t(pick(int(insideAt.size())))];
+      j1 = j0;
+      while (j1 + 1 < m && dsq(oa + j1 + 1) < r8 * r8 && pick(8) != 0) ++j1;
+    }
+    CEdgeRow16 e;
+    e.N = N;
+    e.run = pick(3) == 0 ? 65535 : uint32_t(rng() % 65536);
+    std::fill(std::begin(e.cover), std::end(e.cover), 0u);
+    for (int i = 0; i <= N * N; ++i) {
+      e.cover[i] = pick(2) == 0 ? uint32_t(i * e.run / uint32_t(N * N)) : uint32_t(rng() % 65536);
+    }
+    std::vector<uint64_t> table(size_t((r + 5.0) * 4.0));
+    for (uint64_t& w : table) w = pick(4) == 0 ? 65535 : rng() % 65536;
+    CAirWords entries;
+    if (pick(4) != 0) {
+      ASSERT_TRUE(entries.Make(table.data(), int64_t(table.size()), 0, TAirWeight::kEntry));
+      e.table = table.data();
+      e.entries = &entries;
+      e.limit = r4;
+      ++soft;
+    }
+    const int64_t d0 = fx8 - (8 * oa + 4);
+    const CAirIndex idx{r8 * r8, (d0 * d0 + e8 * e8) * r4, r4 * (64 - 16 * d0), 128 * r4};
+    const int64_t bx0 = int64_t{N} * oa - fxN;
+
+    std::vector<uint32_t> want(static_cast<size_t>(m));
+    std::vector<uint8_t> wantLive(static_cast<size_t>(m));
+    for (int j = 0; j < m; ++j) {
+      uint32_t v = e.run;
+      if (j < j0 || j > j1) {
+        int hits = 0;
+        for (int i = 0; i < N; ++i) {
+          for (int b = 0; b < N; ++b) hits += std::abs(bx0 + int64_t{N} * j + b) <= k[size_t(i)];
+        }
+        v = e.cover[hits];
+      }
+      wantLive[size_t(j)] = 1;
+      if (e.table != nullptr) {
+        const int64_t q = (dsq(oa + j) * r4) / (r8 * r8);
+        if ((j < j0 || j > j1) && dsq(oa + j) >= r8 * r8) {
+          wantLive[size_t(j)] = 0;
+          v = 0;
+          ++outside;
+        } else {
+          v = Expected(table[size_t(q)], v, TAirWeight::kScale16);
+        }
+      }
+      want[size_t(j)] = v;
+    }
+    for (int level = 0; level < 3; ++level) {
+      const TEdgeRow16Fn fn = EdgeRow16For(level);
+      if (fn == nullptr) continue;
+      std::vector<uint32_t> got(size_t(m) + 16, 0xDEADBEEF);
+      std::vector<uint8_t> live(size_t(m) + 16, 7);
+      fn(e, k.data(), got.data(), live.data(), m, j0, j1, int32_t(bx0), idx);
+      for (int j = 0; j < m; ++j) {
+        ASSERT_EQ(got[size_t(j)], want[size_t(j)]) << "level " << level << " case " << c << " j " << j;
+        ASSERT_EQ(live[size_t(j)], wantLive[size_t(j)]) << "level " << level << " case " << c;
+      }
+      for (int j = m; j < m + 16; ++j) {
+        ASSERT_EQ(got[size_t(j)], 0xDEADBEEFu) << "written past the row, level " << level;
+        ASSERT_EQ(live[size_t(j)], 7) << "written past the row, level " << level;
+      }
+    }
+  }
+  EXPECT_GT(soft, 2000);
+  EXPECT_GT(outside, 1000);
 }
 
 }  // namespace

@@ -97,8 +97,8 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false,
     prm.y = prm.tileY + real(-prm.r, 128 + prm.r);
     const int cx = pick(60), cy = pick(60);
     prm.clip = NRECT(cx, cy, 128 - cx - pick(40), 128 - cy - pick(40));
-    CAirBrushTable table;
-    CAirWords words;
+    CAirBrushTable table, other;
+    CAirWords words, entries;
     if (info.air) {
       table.Create(prm.r, int(CircleFull<P>()), info.airType, info.airPower);
       prm.airTable = table.table;
@@ -110,6 +110,18 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false,
                                                  : TAirWeight::kScale16;
       if (pick(4) != 0 && words.Make(table.table, table.count, info.alpha, kind)) {
         prm.airWords = &words;
+      }
+      // The entries as words, as the tiled fill hands them over for a row's rim and run in one
+      // pass; at times those of another radius's table, which must be passed over.
+      const int entriesKind = pick(4);
+      if (entriesKind == 3) {
+        other.Create(prm.r + 1.0, int(CircleFull<P>()), info.airType, info.airPower);
+        if (entries.Make(other.table, other.count, 0, TAirWeight::kEntry)) {
+          prm.airEntries = &entries;
+        }
+      } else if (entriesKind != 0 &&
+                 entries.Make(table.table, table.count, 0, TAirWeight::kEntry)) {
+        prm.airEntries = &entries;
       }
     }
     const int maskKind = pick(4);
@@ -281,11 +293,12 @@ TEST(CircleKernelDiff, SmallDabRowsAcrossTilesMatchTileByTile) {
     if (pick(5) == 0) y1 = std::min(y1, int(std::floor(y)) + pick(4));
     const int N = circle_detail::SampleGrid(info.sample);
     CAirBrushTable table;
-    CAirWords words;
+    CAirWords words, entries;
     if (info.air) {
       table.Create(r, 65535, info.airType, info.airPower);
       const TAirWeight kind = info.alpha == 65535 ? TAirWeight::kEntry : TAirWeight::kScale16;
       if (pick(3) != 0 && !words.Make(table.table, table.count, info.alpha, kind)) words.count = 0;
+      if (pick(4) != 0) entries.Make(table.table, table.count, 0, TAirWeight::kEntry);
     }
     const uint8_t flatMask = pick(3) == 0 ? uint8_t(rng()) : 255;
     const int maskKind = pick(8);  // 0: one tile has a mask tile, 1: flat values differ
@@ -301,6 +314,7 @@ TEST(CircleKernelDiff, SmallDabRowsAcrossTilesMatchTileByTile) {
       if (prm.clip.width <= 0 || prm.clip.height <= 0 || pick(6) == 0) continue;
       if (info.air) prm.airTable = table.table;
       if (words.count > 0) prm.airWords = &words;
+      if (entries.count > 0) prm.airEntries = &entries;
       prm.maskFlat = flatMask;
       if (maskKind == 1) prm.maskFlat = uint8_t(1 + prms.size() * 60);
       if (maskKind == 0 && prms.empty()) prm.maskTile = &maskTile;
