@@ -592,52 +592,51 @@ TEST_F(RunThreads, SmallBatchesStayOnTheCallingThread) {
 
 // Jobs of 3 ms, two to a batch; the worker's first job of the run starts 20 ms late, as a worker
 // woken from sleep on a busy or virtual machine can.
-std::atomic<int> gOffThreadAfterFirst{0};
+std::atomic<int> gSecondBatchOffThread{0};
 std::atomic<int> gLateWakes{0};
 void LateFirstWake(int) {
   if (std::this_thread::get_id() != gCaller && gLateWakes.exchange(0) == 1) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
+// In the second batch (jobs 2 and 3) the caller's job waits, up to 5 s, for a worker to start
+// the other one: whether that batch was handed out then does not depend on how soon a loaded
+// machine runs the worker (two cores under ThreadSanitizer often ran it later than 3 ms).
 void ThreeMs(void* job) {
   int slot = 0, threadNum = 0, code = 0;
   GetParallelFuncParam(job, slot, threadNum, code);
-  if (std::this_thread::get_id() != gCaller && code - kRunParallelCode >= 2) ++gOffThreadAfterFirst;
+  const int index = code - kRunParallelCode;
+  if (index == 2 || index == 3) {
+    if (std::this_thread::get_id() != gCaller) {
+      ++gSecondBatchOffThread;
+    } else {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (gSecondBatchOffThread.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(3));
-}
-
-// The same job under other addresses: the runner learns per job function, so each is a run that
-// starts with nothing learnt.
-template <int K>
-void ThreeMsFresh(void* job) {
-  ThreeMs(job);
 }
 
 TEST_F(RunThreads, ALateWakeOfSleepingWorkersDoesNotKeepTheRunOnTheCaller) {
   // The first batch loses to its late worker (23 ms against 6 ms alone). That measures the
   // wake-up, not the hand-off: the next batch, whose worker has just worked and is awake, is
-  // handed out again (a loss counted there would keep 60 batches on the caller).
-  // On a loaded machine (a sanitizer build, ctest starting a process on every core) the second
-  // hand-off can lose too, which rightly keeps the rest of that run on the caller: the rule must
-  // hold in one of five fresh runs.
+  // handed out again (a loss counted at once would keep the following batches on the caller).
+  // The runner learns per job function for the life of the process, so this holds for the
+  // function's first run (not under --gtest_repeat: a loss in an earlier repetition rightly keeps
+  // batches on the caller). Two batches only, so that nothing after the second can lose.
   NSetMaxThread(2);
   gCaller = std::this_thread::get_id();
-  std::vector<int> params(12, 0);
+  std::vector<int> params(4, 0);
   std::vector<void*> list;
   for (int& p : params) list.push_back(&p);
   NSetJobStartHook(&LateFirstWake);
-  const TRunFunc fresh[] = {&ThreeMsFresh<0>, &ThreeMsFresh<1>, &ThreeMsFresh<2>,
-                            &ThreeMsFresh<3>, &ThreeMsFresh<4>};
-  gOffThreadAfterFirst = 0;
-  for (TRunFunc f : fresh) {
-    gLateWakes = 1;
-    NRunInfo info(f);
-    NRun(&info, list);
-    EXPECT_EQ(info.status, 2);
-    if (gOffThreadAfterFirst.load() > 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_GT(gOffThreadAfterFirst.load(), 0);
+  gSecondBatchOffThread = 0;
+  gLateWakes = 1;
+  NRunInfo info(&ThreeMs);
+  NRun(&info, list);
+  EXPECT_EQ(info.status, 2);
+  EXPECT_GT(gSecondBatchOffThread.load(), 0) << "the second batch ran on the caller alone";
 }
 
 TEST_F(RunThreads, ParkedWorkersUseNoProcessorTime) {
