@@ -180,7 +180,7 @@ class Pool {
     }
     if (o == nullptr) return false;
     // Read before the offer opens: watching workers take it at once and stop counting.
-    const int watching = watching_.load(std::memory_order_seq_cst);
+    const uint64_t watchBefore = watch_.load(std::memory_order_seq_cst);
     if (workers_.load(std::memory_order_relaxed) < kMaxWorkers && Free() < Asked() + wanted)
       StartWorkers(wanted);
     b->offer = int(o - offers_);
@@ -188,9 +188,14 @@ class Pool {
     o->state.store(kOpen | uint32_t(wanted), std::memory_order_seq_cst);
     offerSeq_.fetch_add(1, std::memory_order_seq_cst);
     // Workers watching for a batch take it without a wake-up; a worker going to sleep looks at
-    // the offers after it counted itself idle, under the lock, so none is missed.
+    // the offers after it counted itself idle, under the lock, so none is missed. A watcher
+    // counted above whose watch ended before the offer opened may be asleep already: each such
+    // end counted by now is one more worker to wake. One that ends later sees the open offer.
+    const uint64_t watchAfter = watch_.load(std::memory_order_seq_cst);
+    const int watching = int(uint32_t(watchBefore));
+    const int ended = int(uint32_t((watchAfter >> 32) - (watchBefore >> 32)));
     const int idle = idle_.load(std::memory_order_seq_cst);
-    const int wake = std::min(std::max(wanted - watching, 0), idle);
+    const int wake = std::min(std::max(wanted - watching + ended, 0), idle);
     if (wake > 0) {
       { std::lock_guard<std::mutex> lock(mutex_); }
       if (wake >= idle)
@@ -324,7 +329,7 @@ class Pool {
   }
 
   void Work() {
-    bool watch = false;  // counted in watching_: just left a batch
+    bool watch = false;  // counted in watch_: just left a batch
     Clock::time_point watchEnd;
     for (;;) {
       uint64_t seen = offerSeq_.load(std::memory_order_acquire);
@@ -336,14 +341,15 @@ class Pool {
         b = TryClaim(from);
       }
       if (watch) {
-        watching_.fetch_sub(1, std::memory_order_seq_cst);
+        // Ending a watch without a batch counts in the upper half, in the same step.
+        watch_.fetch_add(b != nullptr ? ~uint64_t{0} : kWatchEnded - 1, std::memory_order_seq_cst);
         watch = false;
       }
       if (b != nullptr) {
         Drain(b, false);
         // Counted as watching before it leaves, so that the caller's next offer, which may
         // follow at once, does not wake or start another worker for it.
-        watching_.fetch_add(1, std::memory_order_seq_cst);
+        watch_.fetch_add(1, std::memory_order_seq_cst);
         watch = true;
         watchEnd = Clock::now() + std::chrono::nanoseconds(kWorkerWatchNs);
         Leave(*from);
@@ -376,7 +382,11 @@ class Pool {
   std::vector<std::thread> threads_;  // under the mutex
   std::atomic<int> workers_{0};       // threads_.size()
   std::atomic<int> idle_{0};          // asleep, or about to be (changed under the mutex)
-  std::atomic<int> watching_{0};      // just left a batch, watching for the next
+  // Lower half: workers that just left a batch and watch for the next. Upper half: watches that
+  // ended without a batch so far, so that an offer can tell which watchers it counted went to
+  // sleep before it opened.
+  std::atomic<uint64_t> watch_{0};
+  static constexpr uint64_t kWatchEnded = uint64_t{1} << 32;
   std::atomic<int> waiters_{0};  // callers asleep in Finish
   std::atomic<uint64_t> offerSeq_{0};  // offers made so far
   std::atomic<bool> stop_{false};
