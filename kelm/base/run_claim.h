@@ -41,7 +41,12 @@ void ClaimItems(void* job) {
   while (!c->stop.load(std::memory_order_relaxed)) {
     const int64_t i = c->next.fetch_add(1, std::memory_order_relaxed);
     if (i >= c->count) return;
-    (*c->fn)(i, slot);
+    try {
+      (*c->fn)(i, slot);
+    } catch (...) {
+      c->stop.store(true, std::memory_order_relaxed);  // as the runner starts no later batch
+      throw;
+    }
     if (c->callback == nullptr) continue;
     const int64_t done = c->done.fetch_add(1, std::memory_order_relaxed) + 1;
     if (reports && !CallbackPercent(c->callback, int(done), int(c->count)))
@@ -55,7 +60,8 @@ void ClaimItems(void* job) {
 // NMaxThread(threadNum) threads; slot (0 .. that count - 1) is unique among the calls running at
 // the same time, so fn may use it to pick scratch memory. With a callback, the calling thread
 // reports the items done of n after each item it ran; the callback answering false lets no
-// further item start (items already started finish), and the result is false.
+// further item start (items already started finish), and the result is false. An item that
+// throws lets no further item start either; the first exception reaches the caller.
 template <class Fn>
 bool NRunClaimed(int64_t n, int threadNum, TProgressCallback callback, Fn&& fn) {
   using F = std::remove_reference_t<Fn>;

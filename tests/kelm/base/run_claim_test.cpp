@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -52,7 +53,8 @@ using RunClaimProgress = ClaimState;
 // whether the runner keeps the batch on the calling thread or hands it out.
 TEST_F(RunClaimThreads, EveryItemOnceInASlotOfItsOwn) {
   for (const int limit : {1, 2, 3, 8, 16}) {
-    for (const int64_t n : {int64_t{1}, int64_t{2}, int64_t{3}, int64_t{17}, int64_t{300}}) {
+    for (const int64_t n : {int64_t{0}, int64_t{1}, int64_t{limit - 1}, int64_t{limit},
+                            int64_t{limit + 1}, int64_t{300}}) {
       for (const int64_t serialBelow : {int64_t{0}, kRunSerialBelowNs}) {
         NSetMaxThread(limit);
         NSetRunSerialBelowNs(serialBelow);
@@ -150,6 +152,35 @@ TEST_F(RunClaimThreads, CancelStopsTheOtherJobsToo) {
   }));
   EXPECT_EQ(gClaimPercents.size(), 1u);
   EXPECT_LT(ran.load(), 10'000);
+}
+
+// An item that throws: the exception reaches the caller, no item runs twice, and no item
+// starts after the throw on the thread that threw it (nor, once they see it, on the others).
+TEST_F(RunClaimThreads, AThrowingItemReachesTheCaller) {
+  for (const int limit : {1, 2, 8}) {
+    for (const int64_t serialBelow : {int64_t{0}, kRunSerialBelowNs}) {
+      NSetMaxThread(limit);
+      NSetRunSerialBelowNs(serialBelow);
+      constexpr int64_t kItems = 200;
+      std::vector<std::atomic<int>> runs(static_cast<size_t>(kItems));
+      EXPECT_THROW(NRunClaimed(kItems, 0, nullptr,
+                               [&](int64_t i, int) {
+                                 ++runs[size_t(i)];
+                                 if (i == 5) throw std::runtime_error("item 5");
+                               }),
+                   std::runtime_error);
+      int twice = 0, ran = 0;
+      for (const auto& r : runs) {
+        twice += r.load() > 1;
+        ran += r.load();
+      }
+      EXPECT_EQ(twice, 0) << "limit " << limit;
+      EXPECT_EQ(runs[5].load(), 1) << "limit " << limit;
+      if (limit == 1) {
+        EXPECT_EQ(ran, 6) << "serial: nothing after the throw";
+      }
+    }
+  }
 }
 
 }  // namespace
