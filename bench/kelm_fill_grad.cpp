@@ -25,9 +25,17 @@ Tile64& Layer64() {
   static Tile64* img = [] {
     auto* t = new Tile64;
     t->Resize(kLarge, kLarge);
-    // Allocated once here, so that every measured run paints the same stored tiles.
+    // Allocated once here, so that every measured run paints the same stored tiles, and painted
+    // once, so that every measured run blends over the same opaque pixels: a fresh layer is
+    // transparent, which takes a shorter path, and at one iteration per run the 1-thread figure
+    // was that first run alone.
     const NRECT all(0, 0, kLarge, kLarge);
     t->TileAllocRect(&all);
+    CGradParam g;
+    g.Set(0, 0, kLarge, kLarge, GRAD_LINEAR, GRAD_PAD);
+    NRECT r = all;
+    DrawGradTile<Tile64, Tile8>(*t, nullptr, &r, 0, 0, &g, TBpp64{1, 2, 3, 65535},
+                                TBpp64{4, 5, 6, 65535}, GRADCOLOR_AB, nullptr);
     return t;
   }();
   return *img;

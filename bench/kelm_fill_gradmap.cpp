@@ -47,8 +47,11 @@ void BM_DrawGradMapTileAA(benchmark::State& state) {
   g.Set(100.5, 300.25, 3900.75, 3700.5, kelm::GRAD_LINEAR, kelm::GRAD_REFLECT);
   g.antiAlias = true;
   const kelm::NRECT all(0, 0, kSide, kSide);
-  // Tiles made once beforehand: the loop measures painting, not page faults.
+  // Tiles made and painted once beforehand: the loop measures painting over the same opaque
+  // pixels at every thread count, not page faults or the first run over transparent ones.
   image.TileAllocRect(&all);
+  kelm::DrawGradMapTile<CImageTile<CImage32>, CImageTile<CImage8>>(image, nullptr, &all, 0, 0, &g,
+                                                                   &map, nullptr);
   for (auto _ : state) {
     kelm::DrawGradMapTile<CImageTile<CImage32>, CImageTile<CImage8>>(image, nullptr, &all, 0, 0, &g,
                                                                      &map, nullptr);

@@ -2,8 +2,9 @@
 // out or in), with pad, repeat and reflect spreads, optionally weighted by an 8-bit mask.
 //
 //   DrawGrad      row by row on the calling thread, any plain or tiled image, with progress;
-//   DrawGradTile  tiled images, one job per 128 x 128 tile on the job runner; every tile is
-//                 allocated on the calling thread first, so the jobs never touch the tile table;
+//   DrawGradTile  tiled images, one job per 128 x 128 tile, the tiles claimed one at a time by
+//                 a job per thread; every tile is allocated on the calling thread first, so the
+//                 jobs never touch the tile table;
 //   DrawGrad1     1-bit images, the gradient's density turned into dots by a dither.
 //
 // The gradient parameter t runs over 0..M: M = 255 for 8- and 32-bit destinations and for
@@ -23,6 +24,7 @@
 #include "kelm/base/progress.h"
 #include "kelm/base/rect.h"
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/fill/fill_grad_param.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
@@ -453,13 +455,13 @@ bool DrawGradTile(I& dst, M* mask, NRECT* rect, int maskOffsetX, int maskOffsetY
       params.back().tile = tile;
     }
   }
-  std::vector<void*> list;
-  list.reserve(params.size());
-  for (auto& p : params) list.push_back(&p);
-
-  NRunInfo info(param->type == GRAD_LINEAR ? &Job::FuncLinear : &Job::FuncCircle, callback);
-  NRun(&info, list);
-  return info.status != 1;
+  // Tiles are claimed one at a time by as many jobs as there are threads (see run_claim.h).
+  const TRunFunc func = param->type == GRAD_LINEAR ? &Job::FuncLinear : &Job::FuncCircle;
+  const int threads = NMaxThread();
+  return NRunClaimed(int64_t(params.size()), threads, callback, [&](int64_t i, int slot) {
+    NRunJob job{slot, threads, int32_t(kRunParallelCode + i), &params[size_t(i)]};
+    func(&job);
+  });
 }
 
 // Draws the gradient into a 1-bit image as dots: the density at each pixel (A to B in mode 0,

@@ -8,6 +8,7 @@
 
 #include "kelm/base/numeric.h"
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/pixel/pixel_blend.h"
 
 namespace kelm {
@@ -220,7 +221,12 @@ template TBpp64 GetGradMapColorAA<TBpp64>(const CGradParam*, const CGradMapItera
 
 template <class I, class M>
 void CDrawGradMapThread<I, M>::Func(void* job) {
-  const Param* p = static_cast<const Param*>(GetTaskFuncParam(job));
+  std::vector<int32_t> corners(kCorners);
+  Paint(static_cast<const Param*>(GetTaskFuncParam(job)), corners.data());
+}
+
+template <class I, class M>
+void CDrawGradMapThread<I, M>::Paint(const Param* p, int32_t* corners) {
   constexpr int N = I::kTileSize;
   using Opacity = typename I::Opacity;
   constexpr Opacity kFull = std::numeric_limits<Opacity>::max();
@@ -230,9 +236,7 @@ void CDrawGradMapThread<I, M>::Func(void* job) {
   const bool aa = param->antiAlias;
   // With anti-aliasing, pixel (x, y) reads the table at its four corners; neighbouring pixels
   // share corners, so each corner index of the tile is computed once.
-  std::vector<int32_t> corners;
   if (aa) {
-    corners.resize(size_t(N + 1) * (N + 1));
     for (int j = 0; j <= N; ++j) {
       const double y = double(int64_t{p->y} + j);
       for (int i = 0; i <= N; ++i) {
@@ -310,7 +314,13 @@ bool DrawGradMapTile(I& image, const M* mask, const NRECT* rect, int maskOfsX, i
       params.push_back(job);
     }
   }
-  NRun<Job>(params, callback);
+  // Tiles are claimed one at a time by as many jobs as there are threads (see run_claim.h), each
+  // job with corner scratch of its own, made here rather than per tile.
+  const int threads = NMaxThread();
+  std::vector<int32_t> scratch(size_t(threads) * Job::kCorners);
+  NRunClaimed(int64_t(params.size()), threads, callback, [&](int64_t i, int slot) {
+    Job::Paint(&params[size_t(i)], scratch.data() + size_t(slot) * Job::kCorners);
+  });
   return true;
 }
 

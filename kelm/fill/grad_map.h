@@ -1,7 +1,7 @@
 // Gradient maps: a table of 65536 colours indexed by a 16-bit position along a gradient, the
 // geometry that turns a pixel into a table index (linear, radial or conic, with pad, repeat or
 // reflect beyond the end), the anti-aliased lookup, and the tiled painter that runs one job per
-// 128 x 128 tile.
+// 128 x 128 tile, the tiles claimed one at a time by a job per thread.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +64,10 @@ struct CDrawGradMapThread {
     const CGradMapIterator* iterator = nullptr;
   };
   static void Func(void* job);
+  // The corner indices of a tile, (N + 1)² of them.
+  static constexpr size_t kCorners = size_t(I::kTileSize + 1) * (I::kTileSize + 1);
+  // Paints the tile of p, with corners (kCorners entries) as scratch.
+  static void Paint(const Param* p, int32_t* corners);
 };
 
 // Paints the gradient map over the whole tiles under rect (allocated first, on the calling

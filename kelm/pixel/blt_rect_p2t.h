@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/image/clip.h"
 #include "kelm/pixel/blt_rect_tiled.h"
 
@@ -111,7 +112,8 @@ inline constexpr int kBltRectP2TSerialHeight = 128;
 // One thread per this many tile jobs, at least one, at most the thread limit.
 inline constexpr int kBltRectP2TJobsPerThread = 16;
 
-// As BltRectP2T, one job per destination tile on min(thread limit, max(1, jobs / 16)) threads;
+// As BltRectP2T, one job per destination tile on min(thread limit, max(1, jobs / 16)) threads,
+// each thread claiming the next tile until none is left;
 // every tile is made or counted on the calling thread before the jobs start. Heights below 128
 // and 1-bit destinations run serially.
 template <class D, class S>
@@ -134,7 +136,10 @@ bool BltRectP2T_MT(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, const
   if (jobs.empty()) return true;
   const int threads = int(std::clamp<int64_t>(int64_t(jobs.size() / kBltRectP2TJobsPerThread), 1,
                                               std::max(1, NMaxThread())));
-  NRun_Once<Job>(jobs, threads);
+  // The tiles are claimed one at a time rather than dealt out in fixed groups: a thread that
+  // starts late or is held up takes fewer tiles instead of making the others wait for its group.
+  NRunClaimed(int64_t(jobs.size()), threads, nullptr,
+              [&](int64_t i, int) { Job::Execute(&jobs[size_t(i)]); });
   return true;
 }
 

@@ -639,7 +639,9 @@ void ExpectThreadsMatchSerial(P c1, P c2) {
       NSetMultiThread(false);
       draw(serial);
       NSetMultiThread(true);
-      for (int limit : {1, 2, 16}) {
+      // Every batch handed out, whatever earlier runs measured, so the tiles are shared out.
+      const int64_t serialBelow = NSetRunSerialBelowNs(0);
+      for (int limit : {1, 2, 3, 8, 16}) {
         NSetMaxThread(limit);
         Tile par;
         draw(par);
@@ -653,6 +655,7 @@ void ExpectThreadsMatchSerial(P c1, P c2) {
           }
         EXPECT_TRUE(same) << "limit " << limit << " type " << type << " spread " << spread;
       }
+      NSetRunSerialBelowNs(serialBelow);
       NSetMaxThread(0);
     }
   }

@@ -373,7 +373,8 @@ int DifferentTiles(const Tile& a, const Tile& b) {
   return n;
 }
 
-// Draws on the calling thread, then at thread limits 1, 2 and 16: the tiles must be identical.
+// Draws on the calling thread, then at thread limits 1, 2, 3, 8 and 16 with every batch handed
+// out: the tiles must be identical.
 // The image spans partial tiles at its right and bottom edges; radial gradients are masked by a
 // disc in its middle.
 template <class Tile, class P>
@@ -388,16 +389,18 @@ void GradMapExpectThreadsMatchSerial(const CGradMap<P>& source, int w, int h) {
   }
   const int limitBefore = NMaxThread();
   const bool limitAuto = NMaxThreadAuto(), multiBefore = NMultiThread();
+  const int64_t serialBelow = NSetRunSerialBelowNs(0);
+  constexpr int kRunLimits[] = {1, 1, 2, 3, 8, 16};  // the first run is serial
   const NRECT rect(40, 0, w - 70, h - 40);
   for (TGradType type : {GRAD_LINEAR, GRAD_RADIAL, GRAD_CONIC}) {
     for (bool aa : {true, false}) {
       // Long enough that most pixels keep their corner entry, short enough that some average.
       const CGradParam g = GradMapGeometry(120.5, 90.25, 380.75, 233.5, type, GRAD_REFLECT, aa);
       const GradMapTile8* mask = type == GRAD_RADIAL ? &disc : nullptr;
-      std::vector<Tile> runs(4);
+      std::vector<Tile> runs(std::size(kRunLimits));
       for (size_t k = 0; k < runs.size(); ++k) {
         NSetMultiThread(k != 0);
-        NSetMaxThread(k == 0 ? 1 : k == 1 ? 1 : k == 2 ? 2 : 16);
+        NSetMaxThread(kRunLimits[k]);
         CGradMap<P> map = source;
         ASSERT_TRUE(runs[k].Resize(w, h));
         ASSERT_TRUE(
@@ -409,6 +412,7 @@ void GradMapExpectThreadsMatchSerial(const CGradMap<P>& source, int w, int h) {
       }
     }
   }
+  NSetRunSerialBelowNs(serialBelow);
   NSetMultiThread(multiBefore);
   NSetMaxThread(limitAuto ? 0 : limitBefore);
 }

@@ -221,9 +221,13 @@ TEST(BltRectTiledMTThreads, FoldThatChangesNothingCountsNothing) {
 
 // ---- Plain to tiled ----
 
+// Tiles are claimed by the threads one at a time: limits that do and do not divide the tile
+// count, every batch handed out.
+constexpr int kP2TLimits[] = {1, 2, 3, 8, 16};
+
 template <class DT, class S>
 void ExpectP2TEqualsRowBlit(TBltType type, int dx, int dy, int sx, int sy, int w, int h,
-                            std::span<const int> limits = kLimits) {
+                            std::span<const int> limits = kP2TLimits) {
   using DP = typename DT::Pixel;
   std::mt19937 rng(dx * 7 + dy + w);
   S src(1100, 600);
@@ -248,7 +252,9 @@ void ExpectP2TEqualsRowBlit(TBltType type, int dx, int dy, int sx, int sy, int w
     CImageTile<DT, 128> mt(&base);
     CBltInfo<DP> info;
     info.type = type;
+    const int64_t serialBelow = NSetRunSerialBelowNs(0);
     EXPECT_EQ(BltRectP2T_MT(&info, mt, dx, dy, src, sx, sy, w, h), expect);
+    NSetRunSerialBelowNs(serialBelow);
     EXPECT_TRUE(Snapshot(mt) == want) << "limit " << n;
   }
 }
