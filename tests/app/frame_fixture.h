@@ -18,6 +18,7 @@
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/startup_hooks.h"
+#include "dizov/file/vli_pack.h"
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
 #include "platform/sys_hooks_qt.h"
@@ -91,6 +92,8 @@ class FrameTest : public ::testing::Test {
   }
   void TearDown() override {
     DestroyForms();
+    // The frame pointed the packs' temporary files into this test's folder, which goes now.
+    kelm::CDizovFileVLP::SetTempFolder(L"");
     shim::Dialogs::SetUnscripted(nullptr);
     EXPECT_EQ(shim::Dialogs::Pending(), 0);
     xdg_.reset();
