@@ -19,6 +19,8 @@
 #include "app/main_form.h"
 #include "app/startup_hooks.h"
 #include "dizov/file/vli_pack.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/model/dizov_tool.h"
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
 #include "platform/sys_hooks_qt.h"
@@ -88,6 +90,10 @@ class FrameTest : public ::testing::Test {
       ADD_FAILURE() << "unanswered dialog \"" << r.title.toStdString() << "\": " << r.text.toStdString();
     });
     StubCalls().clear();
+    // The current tool belongs to the process, not to the frame: a test that picked another one
+    // would leave it to the next.
+    const kelm::CDizovTool brush;
+    kelm::AM()->tool->Copy(&brush);
     if (createForms_) CreateForms();
   }
   void TearDown() override {

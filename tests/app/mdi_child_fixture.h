@@ -25,7 +25,6 @@
 #include "dizov/input/corvan_canvas_thread.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
-#include "dizov/model/dizov_tool.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
@@ -59,10 +58,6 @@ class MdiFixture : public velmio_test::FrameTest {
     if (scaled) shim::Dialogs::PushResult(kelm::NDialog::RESULT_NO);
     CreateForms();
     if (scaled) shim::Dialogs::ClearScripts();
-    // The current tool belongs to the process, not to the frame: a test that picked another one
-    // would leave it to the next.
-    const kelm::CDizovTool brush;
-    kelm::AM()->tool->Copy(&brush);
     kelm::AM()->system->brushThread = false;
     kelm::AM()->system->fitZoom = false;
     kelm::AM()->system->rulerShow = false;
