@@ -159,12 +159,8 @@ function(velmio_tests folder)
   target_compile_definitions(test_${_name} PRIVATE
     VELMIO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMIO_TEST_DIR="${PROJECT_SOURCE_DIR}/tests/${folder}")
-  # Eight suites a process; the application's suites share Qt and settings state that one suite
-  # leaves behind for the next, so they keep a process each.
+  # Eight suites a process (each suite sets up the process state it needs, the application's too).
   set(_chunk 8)
-  if(_name STREQUAL "app")
-    set(_chunk 1)
-  endif()
   # Without position independence the loader has no relative relocations to apply at each start
   # (over a million in a sanitized test executable). ThreadSanitizer keeps the default.
   if(NOT VELMIO_SANITIZE MATCHES "thread")

@@ -2,15 +2,13 @@
 // folder name checked again, a copy failure, a kill in the middle), the thumbnail's size (read
 // back by Pillow) and the text file's exact bytes.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QImage>
-#include <random>
-#include <thread>
+
+#include <cstring>
 
 #include "../dizov/file/doc_fixture.h"
+#include "../dizov/file/kill_rounds.h"
 #include "../support/python_oracle.h"
 #include "app/main_config.h"
 #include "app/save_companions.h"
@@ -157,34 +155,37 @@ TEST_F(Companions, BackupWholeAcrossKills) {
   WriteBytes(P("doc.vlp"), Version(1));
   ASSERT_TRUE(c.BackupAuto(P("doc.vlp"), L".vlp", nullptr));
   const std::wstring backup = P("_backup_/doc_20260131-0905-07.vlp");
-  std::mt19937 rng(11);
-  int newer = 0;
-  for (int round = 0; round < 6; ++round) {
-    const uint32_t base = 1000 * uint32_t(round + 1);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (uint32_t v = base;; ++v) {
-        kelm::CFileReplace out;
-        const std::string bytes = Version(v);
-        if (out.Open(P("doc.vlp"))) {
-          out.File().Write(bytes.data(), int64_t(bytes.size()));
-          out.Commit();
-        }
-        c.BackupAuto(P("doc.vlp"), L".vlp", nullptr);
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(60 + rng() % 300));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const auto base = [](int round) { return 1000 * uint32_t(round + 1); };
+  // The backup's version, or 0 when it is not one whole version.
+  const auto backed = [&] {
     const std::string now = FileBytes(backup);
-    ASSERT_TRUE(WholeVersion(now)) << "round " << round << ", " << now.size() << " bytes";
-    uint32_t v;
-    std::memcpy(&v, now.data(), 4);
-    newer += v >= base;
-  }
-  EXPECT_GT(newer, 0);
+    uint32_t v = 0;
+    if (WholeVersion(now)) std::memcpy(&v, now.data(), 4);
+    return v;
+  };
+  int newer = 0;
+  KillRounds(
+      6, 11, 60, 360,
+      [&](int round) {
+        for (uint32_t v = base(round);; ++v) {
+          kelm::CFileReplace out;
+          const std::string bytes = Version(v);
+          if (out.Open(P("doc.vlp"))) {
+            out.File().Write(bytes.data(), int64_t(bytes.size()));
+            out.Commit();
+          }
+          c.BackupAuto(P("doc.vlp"), L".vlp", nullptr);
+        }
+      },
+      [&](int round) {
+        const std::string now = FileBytes(backup);
+        ASSERT_TRUE(WholeVersion(now)) << "round " << round << ", " << now.size() << " bytes";
+        newer += backed() >= base(round);
+      },
+      [&](int round) { return backed() >= base(round); });
+  // The child backed up a version of its round before each delay began (a loaded machine can
+  // hold it back longer than the delay), so the kills fell inside later saves and backups.
+  EXPECT_EQ(newer, 6);
 }
 
 // The image a test writer received, written as a 24-bit PNG through Qt for Pillow to read.

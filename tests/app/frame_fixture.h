@@ -18,6 +18,9 @@
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/startup_hooks.h"
+#include "dizov/file/vli_pack.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/model/dizov_tool.h"
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
 #include "platform/sys_hooks_qt.h"
@@ -87,10 +90,16 @@ class FrameTest : public ::testing::Test {
       ADD_FAILURE() << "unanswered dialog \"" << r.title.toStdString() << "\": " << r.text.toStdString();
     });
     StubCalls().clear();
+    // The current tool belongs to the process, not to the frame: a test that picked another one
+    // would leave it to the next.
+    const kelm::CDizovTool brush;
+    kelm::AM()->tool->Copy(&brush);
     if (createForms_) CreateForms();
   }
   void TearDown() override {
     DestroyForms();
+    // The frame pointed the packs' temporary files into this test's folder, which goes now.
+    kelm::CDizovFileVLP::SetTempFolder(L"");
     shim::Dialogs::SetUnscripted(nullptr);
     EXPECT_EQ(shim::Dialogs::Pending(), 0);
     xdg_.reset();

@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTest>
 
 #include <cstdlib>
 #include <string>
@@ -41,6 +43,29 @@ inline void Mouse(QWidget* w, QEvent::Type type, double x, double y, Qt::MouseBu
   const QPointF p(x, y);
   QMouseEvent e(type, p, w->mapToGlobal(p), button, held, Qt::NoModifier);
   QCoreApplication::sendEvent(w, &e);
+}
+
+// Processes events until done() holds; false after ms. Bounded by time, not by a count of short
+// waits: under the sanitizers on a loaded machine the stroke worker can be held back for seconds.
+template <class Done>
+bool WaitUntil(Done done, int ms = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > ms) return false;
+    QTest::qWait(2);
+  }
+  return true;
+}
+
+// Runs the window timer until the undo steps are recorded and the stroke worker (on its own
+// thread) is idle.
+inline bool Settle(TMDIChild* w, int steps) {
+  return WaitUntil([w, steps] {
+    w->TimerActTimer();
+    QCoreApplication::processEvents();
+    return w->ac->Data()->Undo()->count >= steps && (w->thread == nullptr || !w->thread->Processing());
+  });
 }
 
 // Every window of the program made afresh, the frame shown (so that document windows are laid

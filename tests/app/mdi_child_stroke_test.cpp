@@ -35,18 +35,6 @@ void Stroke(QWidget* canvas, const std::vector<Pt>& path) {
   Mouse(canvas, QEvent::MouseButtonRelease, path.back().x, path.back().y, Qt::LeftButton, Qt::NoButton);
 }
 
-// Runs the window timer until the stroke is recorded (the worker finishes on its own thread).
-bool WaitForSteps(TMDIChild* w, int steps) {
-  for (int i = 0; i < 300; ++i) {
-    w->TimerActTimer();
-    QCoreApplication::processEvents();
-    if (w->ac->Data()->Undo()->count >= steps && (w->thread == nullptr || !w->thread->Processing()))
-      return true;
-    QTest::qWait(10);
-  }
-  return false;
-}
-
 double DistanceToPath(double x, double y, const std::vector<Pt>& image) {
   double best = 1e300;
   for (size_t i = 0; i + 1 < image.size(); ++i) {
@@ -107,7 +95,7 @@ class StrokeWindow : public MdiFixture {
       Mouse(w->Canvas, QEvent::MouseButtonRelease, p.x, p.y, Qt::LeftButton, Qt::NoButton);
       Mouse(w->Canvas, QEvent::MouseButtonDblClick, p.x, p.y, Qt::LeftButton, Qt::LeftButton);
       Mouse(w->Canvas, QEvent::MouseButtonRelease, p.x, p.y, Qt::LeftButton, Qt::NoButton);
-      EXPECT_TRUE(WaitForSteps(w, 0));
+      EXPECT_TRUE(Settle(w, 0));
       w->ac->Data()->Undo()->Clear();
       before = ChildStrokePixels(e->ActiveLayer()->img32, 800, 600);
     }
@@ -120,7 +108,7 @@ class StrokeWindow : public MdiFixture {
       imagePath.push_back({ix, iy});
     }
     Stroke(w->Canvas, path);
-    EXPECT_TRUE(WaitForSteps(w, 1));
+    EXPECT_TRUE(Settle(w, 1));
     EXPECT_EQ(w->ac->Data()->Undo()->count, 1) << "one stroke, one undo step";
     const Change c = Compare(before, e->ActiveLayer()->img32, imagePath, 800, 600);
     // What the canvas shows is what the view composed.
@@ -179,7 +167,7 @@ TEST_F(StrokeWindow, ResizeDuringAWorkerStrokeWaitsForItsEnd) {
   EXPECT_EQ(w->ac->View()->ClientHeight(), height0);
   // Once the stroke is done the timer carries the resize out, to the final size.
   Mouse(w->Canvas, QEvent::MouseButtonRelease, path[9].x, path[9].y, Qt::LeftButton, Qt::NoButton);
-  EXPECT_TRUE(WaitForSteps(w, 1));
+  EXPECT_TRUE(Settle(w, 1));
   for (int i = 0; i < 50 && w->resizePending; ++i) {
     w->TimerActTimer();
     QTest::qWait(5);

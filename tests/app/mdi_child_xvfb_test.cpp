@@ -52,6 +52,7 @@ TEST_F(DocumentWindowXvfb, ScreenshotShowsTheDisplayImage) {
     Mouse(canvas, QEvent::MouseMove, cx - 60 + 5 * i, cy + (i % 6) * 3, Qt::NoButton, Qt::LeftButton);
   Mouse(canvas, QEvent::MouseButtonRelease, cx + 60, cy, Qt::LeftButton, Qt::NoButton);
   // Let the window timer finish the stroke and the server draw what was requested.
+  ASSERT_TRUE(Settle(w, 1));
   for (int i = 0; i < 20; ++i) {
     QCoreApplication::processEvents();
     QTest::qWait(33);

@@ -119,17 +119,6 @@ inline int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>
   return n;
 }
 
-// The window timer until the worker is idle and the undo steps are recorded.
-inline bool Settle(TMDIChild* w, int steps) {
-  for (int i = 0; i < 400; ++i) {
-    w->TimerActTimer();
-    QCoreApplication::processEvents();
-    if (w->ac->Data()->Undo()->count >= steps && (w->thread == nullptr || !w->thread->Processing())) return true;
-    QTest::qWait(5);
-  }
-  return false;
-}
-
 class PenFixture : public MdiFixture {
  protected:
   void SetUp() override {

@@ -164,7 +164,7 @@ TEST_F(PenRoads, TailModeOneSwitchesOnlyOutsideAPressAndAStroke) {
     // Turned over while pressed: no switch.
     PenEvent(w->Canvas, QEvent::TabletPress, path[0], 0.6);
     for (size_t i = 1; i < 10; ++i) PenEvent(w->Canvas, QEvent::TabletMove, path[i], 0.6);
-    for (int i = 0; worker && i < 400 && !w->ac->MouseDown(); ++i) QTest::qWait(2);
+    if (worker) WaitUntil([w] { return w->ac->MouseDown(); });
     EXPECT_TRUE(w->ac->MouseDown());
     for (size_t i = 10; i < 15; ++i) PenEvent(w->Canvas, QEvent::TabletMove, path[i], 0.6, true);
     EXPECT_TRUE(tool->IsBrushPen());
@@ -179,7 +179,7 @@ TEST_F(PenRoads, TailModeOneSwitchesOnlyOutsideAPressAndAStroke) {
     PenEvent(w->Canvas, QEvent::TabletPress, path[15], 0.6, true);
     PenEvent(w->Canvas, QEvent::TabletMove, path[16], 0.6, true);
     if (worker) {
-      for (int i = 0; i < 200 && !w->thread->Brushing(); ++i) QTest::qWait(2);
+      ASSERT_TRUE(WaitUntil([w] { return w->thread->Brushing(); }));
     }
     PenEvent(w->Canvas, QEvent::TabletMove, path[17], 0.6, false);
     EXPECT_TRUE(tool->IsBrushEraser());

@@ -23,10 +23,7 @@ class SaveSlice : public OpenSaveFixture {
     for (int i = 1; i <= 24; ++i)
       Mouse(canvas, QEvent::MouseMove, cx - 60 + 5 * i, cy + (i % 6) * 3, Qt::NoButton, Qt::LeftButton);
     Mouse(canvas, QEvent::MouseButtonRelease, cx + 60, cy, Qt::LeftButton, Qt::NoButton);
-    for (int i = 0; i < 20; ++i) {
-      QCoreApplication::processEvents();
-      QTest::qWait(33);
-    }
+    ASSERT_TRUE(Settle(w, 1));
     kelm::CDizovEngine* e = w->ac->Core();
     ASSERT_TRUE(e->IsEdit());
     std::vector<std::vector<uint32_t>> painted;

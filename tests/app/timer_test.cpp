@@ -45,14 +45,18 @@ class Timers : public MdiFixture {
     gTimerNow = 100000;
     gJump = 0;
     previous_ = kelm::SetTickSource(TimerClock);
+    pointer_ = QCursor::pos();
   }
   void TearDown() override {
+    // The pointer is the process's: where a test drags it, later tests would find it.
+    QCursor::setPos(pointer_);
     kelm::SetTickSource(previous_);
     if (FormProgress != nullptr) FormProgress->hide();
     if (FormDebugLog != nullptr) FormDebugLog->hide();
     MdiFixture::TearDown();
   }
   kelm::TTickSource previous_ = nullptr;
+  QPoint pointer_;
 };
 
 using V = std::vector<std::string>;
