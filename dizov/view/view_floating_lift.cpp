@@ -4,8 +4,11 @@
 // unmasked) and the floating image (the backup cut out by the selection's coverage), with a
 // pyramid over the floating image for the display. Kernels: 2 (or) copies onto the empty
 // backup; 53 / 59 keep only the selected part (alpha or value lowered by 255 minus the
-// coverage); 52 / 7 take the selected part out of the layer; 0 puts a backup back (or, when the
-// lift ends right after, moves the backup's tiles back).
+// coverage); 52 / 7 take the selected part out of the layer; 0 puts a backup back.
+//
+// The cut writes new tiles and keeps the layer's own ones (on the layer's grid: the backup, one
+// pixel wider than the selection on each side, seldom lines up with the layer's cells), so that a
+// restore which ends the lift (a cancel) puts them back instead of copying the backup over them.
 #include <algorithm>
 #include <cstdint>
 #include <memory>

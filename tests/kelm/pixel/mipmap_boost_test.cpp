@@ -402,8 +402,8 @@ std::vector<uint8_t> CellRecord(const Tiled& t) {
 }
 
 template <class Pyramid>
-class MipmapBoostOptimized : public ::testing::Test {};
-TYPED_TEST_SUITE(MipmapBoostOptimized, Pyramids);
+class MipmapBoostOptimizedThreads : public ::testing::Test {};
+TYPED_TEST_SUITE(MipmapBoostOptimizedThreads, Pyramids);
 
 // A cut leaves source cells known to be empty (kZero) and the layer's update optimises the levels
 // right after: level-1 tiles made only of such cells are made flat at once instead of written with
@@ -414,7 +414,7 @@ TYPED_TEST_SUITE(MipmapBoostOptimized, Pyramids);
 // colour without storage at levels 1 and 2 (a level-1 cell left flat must still be read as zeros
 // there), with and without storage over groups of empty flat cells, a group of three empty cells
 // and a lone column of them at the right edge.
-TYPED_TEST(MipmapBoostOptimized, EmptiedGroupsFlatAsOptimizeLeavesThem) {
+TYPED_TEST(MipmapBoostOptimizedThreads, EmptiedGroupsFlatAsOptimizeLeavesThem) {
   using Pyramid = TypeParam;
   using S = typename Pyramid::SourceType;
   using P = typename S::PixelType;
