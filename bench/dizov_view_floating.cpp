@@ -108,8 +108,8 @@ LiftScene& Lift(int bits, bool soft) {
 const char* const kCounterNames[] = {"53rect", "54copy", "55keep", "56mip", "57cut", "58upd", "59fold"};
 
 // Lift plus restore at the given thread limit (0: the machine's); with andEnd the restore is the
-// form that ends the lift (RestoreAndEnd, which puts the layer's own tiles back) instead of the
-// copy followed by EndTransform.
+// form that ends the lift (RestoreAndEnd, which moves the backup's tiles where they line up with
+// the layer's cells) instead of the copy followed by EndTransform.
 void FloatLiftRestore(benchmark::State& state, int threads, bool andEnd = false) {
   const int bits = int(state.range(0));
   LiftScene& s = Lift(bits, state.range(1) != 0);

@@ -83,14 +83,6 @@ class CDizovViewFloating {
     std::unique_ptr<TMip8> mip8;
     std::unique_ptr<TMip16> mipMask;
     std::unique_ptr<TMip1> mip1;
-    // The layer's own tiles that the cut replaced (on the layer's grid, flat elsewhere) and the
-    // layer's change count of every cell when the lift ended: RestoreAndEnd puts such a tile
-    // back whole where nothing has written its cell since, instead of copying the backup over it.
-    std::unique_ptr<CImageTile<CImage64, 128>> kept64;
-    std::unique_ptr<CImageTile<CImage32, 128>> kept32;
-    std::unique_ptr<CImageTile<CImage8, 128>> kept8;
-    std::unique_ptr<CImageTile<CImage1, 128>> kept1;
-    std::vector<uint64_t> keptCount64, keptCount32, keptCount8, keptCount1;
   };
 
   explicit CDizovViewFloating(CDizovView* view);

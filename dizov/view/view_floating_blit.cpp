@@ -130,9 +130,6 @@ struct CBand {
     int cBegin = 0;                      // the columns of cells worked (with the blit's own)
     int cEnd = INT_MAX;
     bool move = false;  // a copy that may take the source's tiles (src is the caller's, writable)
-    D* kept = nullptr;  // receives dst's tiles before the blit first writes them
-    D* putBack = nullptr;  // tiles kept by a cut of dst, put back before anything is copied
-    const std::vector<uint64_t>* putBackCounts = nullptr;
   };
 
   // A part of a destination cell row and where its source pixels come from.
@@ -198,7 +195,6 @@ struct CBand {
                                                                                     : RUN_KERNEL;
       const bool spans = wasFlat && cx0 == c * N && cx1 == c * N + N;
       bool unfilled = false;  // the cell's tile was made here without the flat colour
-      bool detached = false;  // the cell's own tile was handed to p.kept
       bool written[N] = {};   // rows of such a tile that hold their pixels
       auto fillRow = [&](typename D::TileType* t, int ty) {
         tile_detail::FillRow(reinterpret_cast<uint8_t*>(TileRowOf(t, ty)), kRowBytes, flat);
@@ -214,11 +210,6 @@ struct CBand {
           (*p.known)[size_t(dst.CellIndex(c, r))] = zero ? CMipmapBoostKnownCells::kZero : 0;
         }
       };
-      if (p.putBack != nullptr && PutBack(p, c, r)) {
-        zero = false;
-        noteZero();
-        return;
-      }
       bool cleared = false;
       if (WholeCell(p, c, r, flat, flatSkips, tileMode, counted, cleared)) {
         zero = zero && cleared;
@@ -292,10 +283,6 @@ struct CBand {
         };
         if (auto* t = dst.Tile(c, r)) {
           if (unfilled && !written[y % N] && !whole) fillRow(t, y % N);
-          if (!keeps && !wasFlat && !detached) {
-            t = Detach(p, c, r, true);
-            detached = true;
-          }
           if (!keeps) apply(TileRowOf(t, y % N));
           written[y % N] = true;
           ++counted;  // as storing the row back counts it
@@ -409,42 +396,6 @@ struct CBand {
     }
   }
 
-  // The tile of cell (c, r) of dst, about to be written: with p.kept (and dst not counting, so
-  // that nothing tells the exchange from writing in place), the tile goes to p.kept over dst's flat
-  // colour and dst gets a new one, a copy of it when `copy`, to write instead. Without, or when no
-  // tile can be made, the tile itself.
-  static typename D::TileType* Detach(const Param& p, int c, int r, bool copy) {
-    D& dst = *p.dst;
-    auto* own = dst.Tile(c, r);
-    if (p.kept == nullptr || !dst.NoCount() || p.kept->Tile(c, r) != nullptr) return own;
-    p.kept->SetTileColor(c, r, dst.Color(c, r));
-    if (!p.kept->SwapTile(c, r, dst, c, r)) return own;
-    auto* fresh = dst.TileAllocForOverwrite(c, r);
-    if (fresh == nullptr) {
-      p.kept->SwapTile(c, r, dst, c, r);
-      return own;
-    }
-    if (copy) std::memcpy(TileRowOf(fresh, 0), TileRowOf(own, 0), size_t(N) * D::kRowBytes);
-    return fresh;
-  }
-
-  // Cell (c, r) of dst given back the tile a cut kept for it (see Detach), where that is what
-  // the copy of the backup would leave: the cut wrote pixels of the copied rectangle only, so the
-  // copy gives back every pixel it changed, and the cell's count shows that nothing else wrote
-  // there since (dst not counting now, so the copy would count nothing either). The cut's tile
-  // goes to p.putBack for freeing. False, changing nothing, elsewhere.
-  static bool PutBack(const Param& p, int c, int r) {
-    D& dst = *p.dst;
-    D& kept = *p.putBack;
-    const int i = dst.CellIndex(c, r);
-    if (i < 0 || kept.TileAt(i) == nullptr || !dst.NoCount() || dst.Tile(c, r) == nullptr) return false;
-    if (p.putBackCounts == nullptr || size_t(i) >= p.putBackCounts->size() ||
-        dst.Counter(i).count != (*p.putBackCounts)[size_t(i)] || !(kept.ColorAt(i) == dst.ColorAt(i))) {
-      return false;
-    }
-    return dst.SwapTile(c, r, kept, c, r);
-  }
-
   // A destination cell that the blit covers whole from one source cell (the placement is a
   // whole number of cells), where every row takes the same form: copied from a source tile,
   // cleared or kept under a flat source. Worked as one block; false when the cell is not such.
@@ -479,7 +430,6 @@ struct CBand {
     }
     cleared = mode == RUN_CLEAR;
     if (auto* t = dst.Tile(c, r)) {
-      if (mode != RUN_KEEP) t = Detach(p, c, r, false);
       uint8_t* block = reinterpret_cast<uint8_t*>(TileRowOf(t, 0));
       if (mode == RUN_COPY) std::memcpy(block, TileRowOf(st, 0), kBytes);
       if (mode == RUN_CLEAR) std::memset(block, 0, kBytes);
@@ -556,8 +506,7 @@ namespace floating_blit_detail {
 // FloatingBlit, and with move FloatingMove (src is then writable and type BLT_COPY).
 template <class D, class S>
 bool Blit(D& dst, int x, int y, const S& src, TBltType type, D* twin, std::vector<char>* known, D* level1,
-          const CFloatingTwinKeep* twinKeep, bool move, D* kept, D* putBack,
-          const std::vector<uint64_t>* putBackCounts) {
+          const CFloatingTwinKeep* twinKeep, bool move) {
   using Band = floating_blit_detail::CBand<D, S>;
   using DP = typename D::PixelType;
   using floating_blit_detail::CopyRows;
@@ -595,10 +544,6 @@ bool Blit(D& dst, int x, int y, const S& src, TBltType type, D* twin, std::vecto
   band.known = known;
   band.level1 = level1;
   band.move = move;
-  band.kept = kept != nullptr && kept->Width() == dst.Width() && kept->Height() == dst.Height() ? kept : nullptr;
-  band.putBack = putBack != nullptr && putBack->Width() == dst.Width() && putBack->Height() == dst.Height() &&
-                         putBack != &dst ? putBack : nullptr;
-  band.putBackCounts = putBackCounts;
   // The keep over the twin, worked group by group with level 1; nothing when it reaches no cell.
   using KeepBand = floating_blit_detail::CBand<D, CImageTile8>;
   typename KeepBand::Param keep;
@@ -634,25 +579,22 @@ bool Blit(D& dst, int x, int y, const S& src, TBltType type, D* twin, std::vecto
 
 template <class D, class S>
 bool FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
-                  std::vector<char>* known, D* level1, const CFloatingTwinKeep* twinKeep, D* kept) {
-  return floating_blit_detail::Blit(dst, x, y, src, type, twin, known, level1, twinKeep, false, kept,
-                                    static_cast<D*>(nullptr), nullptr);
+                  std::vector<char>* known, D* level1, const CFloatingTwinKeep* twinKeep) {
+  return floating_blit_detail::Blit(dst, x, y, src, type, twin, known, level1, twinKeep, false);
 }
 
 template <class D>
-bool FloatingMove(D& dst, int x, int y, D& src, std::vector<char>* known, D* level1, D* kept,
-                  const std::vector<uint64_t>* keptCounts) {
+bool FloatingMove(D& dst, int x, int y, D& src, std::vector<char>* known, D* level1) {
   // One image read and written has nothing to move.
   const bool move = &dst != &src;
   return floating_blit_detail::Blit(dst, x, y, src, BLT_COPY, static_cast<D*>(nullptr), known, level1,
-                                    nullptr, move, static_cast<D*>(nullptr), kept, keptCounts);
+                                    nullptr, move);
 }
 
 #define KELM_FLOATING_BLIT(D, S)                                                                  \
   template bool FloatingBlit<D, S>(D&, int, int, const S&, TBltType, D*, std::vector<char>*, D*, \
-                                   const CFloatingTwinKeep*, D*);
-#define KELM_FLOATING_MOVE(D) \
-  template bool FloatingMove<D>(D&, int, int, D&, std::vector<char>*, D*, D*, const std::vector<uint64_t>*);
+                                   const CFloatingTwinKeep*);
+#define KELM_FLOATING_MOVE(D) template bool FloatingMove<D>(D&, int, int, D&, std::vector<char>*, D*);
 KELM_FLOATING_MOVE(CImageTile64)
 KELM_FLOATING_MOVE(CImageTile32)
 KELM_FLOATING_MOVE(CImageTile16)

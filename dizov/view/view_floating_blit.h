@@ -11,7 +11,6 @@
 // such rows only count.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "kelm/image/img_fwd.h"
@@ -43,26 +42,16 @@ struct CFloatingTwinKeep {
   int y = 0;
   TBltType type = BLT_COPY;
 };
-//
-// With kept (sized like dst, and dst not counting), each tile of dst that the blit writes, one
-// that was there before, goes whole into the same cell of kept over dst's flat colour first, and
-// the blit writes a new tile made from it: dst comes out the same, and kept holds dst's own
-// tiles of the cells written (the cut's, for a restore that ends the lift; see FloatingMove).
 template <class D, class S>
 bool FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = nullptr,
                   std::vector<char>* known = nullptr, D* level1 = nullptr,
-                  const CFloatingTwinKeep* twinKeep = nullptr, D* kept = nullptr);
+                  const CFloatingTwinKeep* twinKeep = nullptr);
 
-// FloatingBlit of src with BLT_COPY, for a source (and kept) discarded afterwards: dst, known and
-// level1 come out exactly as after the copy (bytes, flat colours, counts), with less copied.
-// - A cell with a tile in kept (kept by a cut of dst that wrote only pixels this copy covers),
-//   whose change count is still its entry of keptCounts and dst not counting, takes that tile
-//   back: the copy would restore every pixel the cut changed.
-// - A cell that the copy would fill whole from a tile of src, over a cell of the same flat
-//   colour, takes that tile.
-// The tiles given up go to kept and src for freeing.
+// FloatingBlit of src with BLT_COPY, for a source that is discarded afterwards: a destination
+// cell that the copy would fill whole from a tile of src, over a cell of the same flat colour,
+// takes that tile and leaves its own in src (which then holds what dst held there, for freeing).
+// dst, known and level1 come out exactly as after the copy (bytes, flat colours, counts).
 template <class D>
-bool FloatingMove(D& dst, int x, int y, D& src, std::vector<char>* known = nullptr, D* level1 = nullptr,
-                  D* kept = nullptr, const std::vector<uint64_t>* keptCounts = nullptr);
+bool FloatingMove(D& dst, int x, int y, D& src, std::vector<char>* known = nullptr, D* level1 = nullptr);
 
 }  // namespace kelm

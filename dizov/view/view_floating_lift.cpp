@@ -4,11 +4,8 @@
 // unmasked) and the floating image (the backup cut out by the selection's coverage), with a
 // pyramid over the floating image for the display. Kernels: 2 (or) copies onto the empty
 // backup; 53 / 59 keep only the selected part (alpha or value lowered by 255 minus the
-// coverage); 52 / 7 take the selected part out of the layer; 0 puts a backup back.
-//
-// The cut writes new tiles and keeps the layer's own ones (on the layer's grid: the backup, one
-// pixel wider than the selection on each side, seldom lines up with the layer's cells), so that a
-// restore which ends the lift (a cancel) puts them back instead of copying the backup over them.
+// coverage); 52 / 7 take the selected part out of the layer; 0 puts a backup back (a restore that
+// ends the lift moves the backup's tiles where they line up with the layer's cells).
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -117,29 +114,11 @@ struct CLiftPass {
   bool cut = false;
 };
 
-// What one depth of a lift keeps: backup, floating image, its pyramid, and the layer's tiles
-// the cut replaced with the layer's counts.
-template <class Img, class Mip>
-struct CLiftOut {
-  std::unique_ptr<Img>& backup;
-  std::unique_ptr<Img>& floating;
-  std::unique_ptr<Mip>& mip;
-  std::unique_ptr<Img>& kept;
-  std::vector<uint64_t>& keptCount;
-};
-template <class Img, class Mip>
-CLiftOut<Img, Mip> LiftOut(std::unique_ptr<Img>& backup, std::unique_ptr<Img>& floating, std::unique_ptr<Mip>& mip,
-                           std::unique_ptr<Img>& kept, std::vector<uint64_t>& keptCount) {
-  return {backup, floating, mip, kept, keptCount};
-}
-
 // One depth of one layer: backup, floating copy, keep, pyramid, cut, notify.
 template <class Img, class Mip>
 void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep, TBltType cutType,
-               bool thumbs, const CLiftOut<Img, Mip>& out) {
-  std::unique_ptr<Img>& backup = out.backup;
-  std::unique_ptr<Img>& floating = out.floating;
-  std::unique_ptr<Mip>& mip = out.mip;
+               bool thumbs, std::unique_ptr<Img>& backup, std::unique_ptr<Img>& floating,
+               std::unique_ptr<Mip>& mip) {
   const NRECT& L = p.layerRect;
   backup = std::make_unique<Img>();
   floating = std::make_unique<Img>();
@@ -185,13 +164,7 @@ void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep
   {
     CBenchSpan span(BENCH_FLOAT_CUT);
     if (p.select != nullptr) {
-      // The layer's tiles the cut writes are kept whole for a restore that ends the lift.
-      out.kept = std::make_unique<Img>();
-      out.kept->Resize(image.Width(), image.Height());
-      FloatingBlit(image, -p.layerOfsX, -p.layerOfsY, *p.select, cutType, static_cast<Img*>(nullptr), &cleared,
-                   static_cast<Img*>(nullptr), nullptr, out.kept.get());
-      out.keptCount.resize(size_t(std::max(image.Count(), 0)));
-      for (int i = 0; i < image.Count(); ++i) out.keptCount[size_t(i)] = image.Counter(i).count;
+      FloatingBlit(image, -p.layerOfsX, -p.layerOfsY, *p.select, cutType, static_cast<Img*>(nullptr), &cleared);
     } else {
       image.Clear();
     }
@@ -266,8 +239,8 @@ void CDizovViewFloating::CreateFloating(bool cutLayers) {
     l->LockTileEditCount();
     if (opLayer) {
       if (l->TypeBrush64()) {
-        LiftDepth(*l, l->img64, pass, BLT_SUB_ALPHA_I, BLT_SUB_ALPHA, true,
-                  LiftOut(d.backup64, d.floating64, d.mip64, d.kept64, d.keptCount64));
+        LiftDepth(*l, l->img64, pass, BLT_SUB_ALPHA_I, BLT_SUB_ALPHA, true, d.backup64,
+                  d.floating64, d.mip64);
       }
       if (l->TypeBrush32()) {
         CLiftPass p32 = pass;
@@ -284,16 +257,14 @@ void CDizovViewFloating::CreateFloating(bool cutLayers) {
           penMask.Fill(&fill, rect.x, rect.y, rect.width, rect.height);
           p32.select = SelectionEmpty(&penMask) ? nullptr : &penMask;
         }
-        LiftDepth(*l, l->img32, p32, BLT_SUB_ALPHA_I, BLT_SUB_ALPHA, false,
-                  LiftOut(d.backup32, d.floating32, d.mip32, d.kept32, d.keptCount32));
+        LiftDepth(*l, l->img32, p32, BLT_SUB_ALPHA_I, BLT_SUB_ALPHA, false, d.backup32,
+                  d.floating32, d.mip32);
       }
       if (l->Is8Bpp()) {
-        LiftDepth(*l, l->img8, pass, BLT_SUB_I, BLT_SUB, true,
-                  LiftOut(d.backup8, d.floating8, d.mip8, d.kept8, d.keptCount8));
+        LiftDepth(*l, l->img8, pass, BLT_SUB_I, BLT_SUB, true, d.backup8, d.floating8, d.mip8);
       }
       if (l->Is1Bpp()) {
-        LiftDepth(*l, l->img1, pass, BLT_SUB_I, BLT_SUB, true,
-                  LiftOut(d.backup1, d.floating1, d.mip1, d.kept1, d.keptCount1));
+        LiftDepth(*l, l->img1, pass, BLT_SUB_I, BLT_SUB, true, d.backup1, d.floating1, d.mip1);
       }
     }
     l->UnlockTileEditCount();
@@ -376,12 +347,11 @@ void CDizovViewFloating::Restore(bool move) {
       // level1: level 1 of the pyramid that the layer's update rebuilds over the image with
       // CMipmapBoost's updater, or null. It is then made as the copy goes, from cells still in
       // the cache, and the update leaves those quarters alone.
-      auto put = [&](auto& image, auto* backup, decltype(&image) level1, decltype(&image) kept,
-                     const std::vector<uint64_t>& keptCount) {
+      auto put = [&](auto& image, auto* backup, decltype(&image) level1) {
         if (backup == nullptr) return;
         std::vector<char> known;
         if (move) {
-          FloatingMove(image, a, b, *backup, &known, level1, kept, &keptCount);
+          FloatingMove(image, a, b, *backup, &known, level1);
         } else {
           FloatingBlit(image, a, b, *backup, BLT_COPY, decltype(&image){}, &known, level1);
         }
@@ -392,16 +362,13 @@ void CDizovViewFloating::Restore(bool move) {
         return boosted && mip.source == &image ? mip.Level(1) : nullptr;
       };
       const TLayerType kind = l->Type();
-      if (l->TypeBrush64()) {
-        put(l->img64, d.backup64.get(), level1(l->mip64, l->img64, kind == LAYER_64BPP), d.kept64.get(),
-            d.keptCount64);
-      }
+      if (l->TypeBrush64()) put(l->img64, d.backup64.get(), level1(l->mip64, l->img64, kind == LAYER_64BPP));
       if (l->TypeBrush32()) {
-        put(l->img32, d.backup32.get(), level1(l->mip32, l->img32, kind == LAYER_32BPP || kind == LAYER_PEN),
-            d.kept32.get(), d.keptCount32);
+        put(l->img32, d.backup32.get(),
+            level1(l->mip32, l->img32, kind == LAYER_32BPP || kind == LAYER_PEN));
       }
-      if (l->Is8Bpp()) put(l->img8, d.backup8.get(), level1(l->mip8, l->img8, kind == LAYER_8BPP), d.kept8.get(), d.keptCount8);
-      if (l->Is1Bpp()) put(l->img1, d.backup1.get(), nullptr, d.kept1.get(), d.keptCount1);
+      if (l->Is8Bpp()) put(l->img8, d.backup8.get(), level1(l->mip8, l->img8, kind == LAYER_8BPP));
+      if (l->Is1Bpp()) put(l->img1, d.backup1.get(), nullptr);
     }
     if (opMask && l->HasMask() && d.backupMask) {
       CDizovLayerMask& mask = *l->Mask();
