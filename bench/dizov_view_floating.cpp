@@ -4,7 +4,7 @@
 // and zoomed 0.7, on 1 and 8 workers; and the navigator's forced resize over a 4000 x 4000
 // document of ten layers into a 256-pixel panel, beside memcpy of the level it reads. The lift
 // prints its phase counters (53 rectangle, 54 copies, 55 keep, 56 pyramid, 57 cut, 58 update,
-// 59 folder) and the restore in milliseconds per iteration.
+// 59 folder) and the restore (or restore-and-end) in milliseconds per iteration.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -107,8 +107,10 @@ LiftScene& Lift(int bits, bool soft) {
 
 const char* const kCounterNames[] = {"53rect", "54copy", "55keep", "56mip", "57cut", "58upd", "59fold"};
 
-// Lift plus restore at the given thread limit (0: the machine's).
-void FloatLiftRestore(benchmark::State& state, int threads) {
+// Lift plus restore at the given thread limit (0: the machine's); with andEnd the restore is the
+// form that ends the lift (RestoreAndEnd, which moves the backup's tiles where they line up with
+// the layer's cells) instead of the copy followed by EndTransform.
+void FloatLiftRestore(benchmark::State& state, int threads, bool andEnd = false) {
   const int bits = int(state.range(0));
   LiftScene& s = Lift(bits, state.range(1) != 0);
   CDizovViewFloating& f = *s.view.Floating();
@@ -126,7 +128,11 @@ void FloatLiftRestore(benchmark::State& state, int threads) {
   for (auto _ : state) {
     f.BeginMovePart(true);
     const uint64_t t0 = NClockCount();
-    f.RestoreFloating();
+    if (andEnd) {
+      f.RestoreAndEnd();
+    } else {
+      f.RestoreFloating();
+    }
     restoreNs += NClockCount() - t0;
     f.EndTransform();
   }
@@ -143,6 +149,12 @@ BENCHMARK(BM_FloatLiftRestore)->Args({32, 0})->Args({32, 1})->Args({64, 0})->Arg
 // The same on one thread: the passes' gain from the job runner, measured in the same run.
 void BM_FloatLiftRestoreSerial(benchmark::State& state) { FloatLiftRestore(state, 1); }
 BENCHMARK(BM_FloatLiftRestoreSerial)->Args({32, 0})->Args({32, 1})->Args({64, 0})->Args({64, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+// Lift plus restore-and-end (a cancel), at the machine's thread limit and on one thread.
+void BM_FloatLiftRestoreEnd(benchmark::State& state) { FloatLiftRestore(state, int(state.range(2)), true); }
+BENCHMARK(BM_FloatLiftRestoreEnd)
+    ->Args({32, 0, 0})->Args({32, 1, 0})->Args({64, 0, 0})->Args({64, 1, 0})
+    ->Args({32, 0, 1})->Args({64, 1, 1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FloatLiftMemcpy(benchmark::State& state) {
   velmio::bench::MemcpyBytes(state, size_t(kSide) * kSide * size_t(state.range(0) / 8));
@@ -153,6 +165,10 @@ VELMIO_COMPARE("BM_FloatLiftRestore/32/0/real_time", "BM_FloatLiftMemcpy/32/real
 VELMIO_COMPARE("BM_FloatLiftRestore/32/1/real_time", "BM_FloatLiftMemcpy/32/real_time");
 VELMIO_COMPARE("BM_FloatLiftRestore/64/0/real_time", "BM_FloatLiftMemcpy/64/real_time");
 VELMIO_COMPARE("BM_FloatLiftRestore/64/1/real_time", "BM_FloatLiftMemcpy/64/real_time");
+VELMIO_COMPARE("BM_FloatLiftRestoreEnd/32/0/0/real_time", "BM_FloatLiftMemcpy/32/real_time");
+VELMIO_COMPARE("BM_FloatLiftRestoreEnd/32/1/0/real_time", "BM_FloatLiftMemcpy/32/real_time");
+VELMIO_COMPARE("BM_FloatLiftRestoreEnd/64/0/0/real_time", "BM_FloatLiftMemcpy/64/real_time");
+VELMIO_COMPARE("BM_FloatLiftRestoreEnd/64/1/0/real_time", "BM_FloatLiftMemcpy/64/real_time");
 VELMIO_COMPARE("BM_FloatLiftRestore/32/0/real_time", "BM_FloatLiftRestoreSerial/32/0/real_time");
 VELMIO_COMPARE("BM_FloatLiftRestore/64/1/real_time", "BM_FloatLiftRestoreSerial/64/1/real_time");
 

@@ -73,10 +73,7 @@ void CDizovViewFloating::BeginMovePart(bool cutLayers) {
   movePart = true;
 }
 
-void CDizovViewFloating::CancelMovePart() {
-  RestoreFloating();
-  ClearFloatingData();
-}
+void CDizovViewFloating::CancelMovePart() { RestoreAndEnd(); }
 
 void CDizovViewFloating::ClearFloatingData() {
   data.clear();

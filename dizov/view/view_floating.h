@@ -107,6 +107,10 @@ class CDizovViewFloating {
   void CreateFloating(bool cut);
   // Writes every backup back where it was taken; the lifted data stays.
   void RestoreFloating();
+  // RestoreFloating then EndTransform, with the backups' tiles moved into the layers where they
+  // line up with the layer's cells instead of copied: the layers, their pyramids, masks and
+  // change counts come out as after the copy.
+  void RestoreAndEnd();
   // Frees every entry; transformMode and movePart become false. The undo stack, the rectangle,
   // `cut` and the parameters stay.
   void ClearFloatingData();
@@ -214,6 +218,8 @@ class CDizovViewFloating {
  private:
   double Align(double ofs) const;
   void BeginCommon(bool cut);
+  // RestoreFloating; with move, the backups and member copies give up their tiles.
+  void Restore(bool move);
 };
 
 }  // namespace kelm

@@ -129,6 +129,7 @@ struct CBand {
     const void* twinKeep = nullptr;      // the keep's CBand<D, CImageTile8>::Param, on the twin
     int cBegin = 0;                      // the columns of cells worked (with the blit's own)
     int cEnd = INT_MAX;
+    bool move = false;  // a copy that may take the source's tiles (src is the caller's, writable)
   };
 
   // A part of a destination cell row and where its source pixels come from.
@@ -363,6 +364,38 @@ struct CBand {
     if (rows != 0 && !dst.NoCount()) dst.Counter(dst.CellIndex(c, r)).count += rows;
   }
 
+  // The copy of whole source cell (sc, sr), a tile, onto cell (c, r) done by exchanging the
+  // tiles: what the copy leaves (the same bytes, flat colour and count) at no pixel copied. The
+  // exchange carries the flat colours with the tiles, so it is done only where the two cells'
+  // colours agree; false, changing nothing, elsewhere.
+  static bool MoveCell(const Param& p, int c, int r, int sc, int sr, bool flatSkips, uint64_t& counted) {
+    if constexpr (std::is_same_v<D, S>) {
+      D& dst = *p.dst;
+      S& src = const_cast<S&>(*p.src);
+      const auto* st = src.Tile(sc, sr);
+      const bool flatDst = dst.Tile(c, r) == nullptr;
+      // Rows stored as all zero over a clear cell are skipped until the first that is not; a
+      // tile of nothing but such rows leaves the cell as it is.
+      int first = 0;
+      if (flatDst && flatSkips) {
+        while (first < N &&
+               tile_detail::IsZeroRow(reinterpret_cast<const uint8_t*>(TileRowOf(st, first)),
+                                      size_t(D::kRowBytes))) {
+          ++first;
+        }
+        if (first == N) return true;
+      }
+      if (!(dst.Color(c, r) == src.Color(sc, sr))) return false;
+      if (!dst.SwapTile(c, r, src, sc, sr)) return false;
+      // The exchange counted one change; the copy counts one per row it writes.
+      counted += uint64_t(N - first - 1);
+      return true;
+    } else {
+      (void)p, (void)c, (void)r, (void)sc, (void)sr, (void)flatSkips, (void)counted;
+      return false;
+    }
+  }
+
   // A destination cell that the blit covers whole from one source cell (the placement is a
   // whole number of cells), where every row takes the same form: copied from a source tile,
   // cleared or kept under a flat source. Worked as one block; false when the cell is not such.
@@ -385,9 +418,16 @@ struct CBand {
       const bool any = GetBltFunc(&info, static_cast<const SP*>(nullptr)) != nullptr;
       mode = any ? FlatMode<SP, DP>(p.type, src.Color(sc, sr)) : RUN_KEEP;
     }
+    // A move takes whole source tiles at any depth (a copy of a whole cell is its bytes).
+    if (p.move && st != nullptr) mode = RUN_COPY;
     if (mode == RUN_KERNEL) return false;
     // A source line without anything skips the whole row of cells (a tile is something).
     if (p.skippable && (*p.lineColored)[size_t(sr)] == 0) return true;
+    if (p.move && st != nullptr) {
+      if (MoveCell(p, c, r, sc, sr, flatSkips, counted)) return true;
+      // Cells whose tiles cannot move are copied as the blit copies them.
+      if (tileMode != RUN_COPY) return false;
+    }
     cleared = mode == RUN_CLEAR;
     if (auto* t = dst.Tile(c, r)) {
       uint8_t* block = reinterpret_cast<uint8_t*>(TileRowOf(t, 0));
@@ -461,9 +501,12 @@ void CopyRows(Img* twin, const Img& src, int r0, int r1) {
 
 }  // namespace floating_blit_detail
 
+namespace floating_blit_detail {
+
+// FloatingBlit, and with move FloatingMove (src is then writable and type BLT_COPY).
 template <class D, class S>
-bool FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
-                  std::vector<char>* known, D* level1, const CFloatingTwinKeep* twinKeep) {
+bool Blit(D& dst, int x, int y, const S& src, TBltType type, D* twin, std::vector<char>* known, D* level1,
+          const CFloatingTwinKeep* twinKeep, bool move) {
   using Band = floating_blit_detail::CBand<D, S>;
   using DP = typename D::PixelType;
   using floating_blit_detail::CopyRows;
@@ -500,6 +543,7 @@ bool FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
   band.twin = twin;
   band.known = known;
   band.level1 = level1;
+  band.move = move;
   // The keep over the twin, worked group by group with level 1; nothing when it reaches no cell.
   using KeepBand = floating_blit_detail::CBand<D, CImageTile8>;
   typename KeepBand::Param keep;
@@ -531,9 +575,32 @@ bool FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
   return level1 != nullptr;
 }
 
+}  // namespace floating_blit_detail
+
+template <class D, class S>
+bool FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin,
+                  std::vector<char>* known, D* level1, const CFloatingTwinKeep* twinKeep) {
+  return floating_blit_detail::Blit(dst, x, y, src, type, twin, known, level1, twinKeep, false);
+}
+
+template <class D>
+bool FloatingMove(D& dst, int x, int y, D& src, std::vector<char>* known, D* level1) {
+  // One image read and written has nothing to move.
+  const bool move = &dst != &src;
+  return floating_blit_detail::Blit(dst, x, y, src, BLT_COPY, static_cast<D*>(nullptr), known, level1,
+                                    nullptr, move);
+}
+
 #define KELM_FLOATING_BLIT(D, S)                                                                  \
   template bool FloatingBlit<D, S>(D&, int, int, const S&, TBltType, D*, std::vector<char>*, D*, \
                                    const CFloatingTwinKeep*);
+#define KELM_FLOATING_MOVE(D) template bool FloatingMove<D>(D&, int, int, D&, std::vector<char>*, D*);
+KELM_FLOATING_MOVE(CImageTile64)
+KELM_FLOATING_MOVE(CImageTile32)
+KELM_FLOATING_MOVE(CImageTile16)
+KELM_FLOATING_MOVE(CImageTile8)
+KELM_FLOATING_MOVE(CImageTile1)
+#undef KELM_FLOATING_MOVE
 KELM_FLOATING_BLIT(CImageTile64, CImageTile64)
 KELM_FLOATING_BLIT(CImageTile32, CImageTile32)
 KELM_FLOATING_BLIT(CImageTile16, CImageTile16)

@@ -47,4 +47,11 @@ bool FloatingBlit(D& dst, int x, int y, const S& src, TBltType type, D* twin = n
                   std::vector<char>* known = nullptr, D* level1 = nullptr,
                   const CFloatingTwinKeep* twinKeep = nullptr);
 
+// FloatingBlit of src with BLT_COPY, for a source that is discarded afterwards: a destination
+// cell that the copy would fill whole from a tile of src, over a cell of the same flat colour,
+// takes that tile and leaves its own in src (which then holds what dst held there, for freeing).
+// dst, known and level1 come out exactly as after the copy (bytes, flat colours, counts).
+template <class D>
+bool FloatingMove(D& dst, int x, int y, D& src, std::vector<char>* known = nullptr, D* level1 = nullptr);
+
 }  // namespace kelm

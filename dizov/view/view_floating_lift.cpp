@@ -4,7 +4,8 @@
 // unmasked) and the floating image (the backup cut out by the selection's coverage), with a
 // pyramid over the floating image for the display. Kernels: 2 (or) copies onto the empty
 // backup; 53 / 59 keep only the selected part (alpha or value lowered by 255 minus the
-// coverage); 52 / 7 take the selected part out of the layer; 0 puts a backup back.
+// coverage); 52 / 7 take the selected part out of the layer; 0 puts a backup back (a restore that
+// ends the lift moves the backup's tiles where they line up with the layer's cells).
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -55,17 +56,27 @@ bool SelectionEmpty(const CImageTile8* mask) {
 // files' helpers when sources are compiled together.
 namespace floating_lift_detail {
 
-// One row of cells copied (tile or flat colour); rows own their cells and counters.
+// One row of cells copied (tile or flat colour); rows own their cells and counters. With
+// moveFrom (src itself, writable), tiles change hands instead: the destination cell was just
+// cleared, so it ends as CopyTile leaves it (tile, colour, two counts) and src keeps nothing.
 template <class Img>
 struct CCopyRow {
   struct Param {
     Img* dst = nullptr;
     const Img* src = nullptr;
     int row = 0;
+    Img* moveFrom = nullptr;
   };
   static void Func(void* job) {
     const Param& p = *static_cast<const Param*>(GetTaskFuncParam(job));
-    for (int c = 0; c < p.src->Columns(); ++c) p.dst->CopyTile(c, p.row, *p.src);
+    for (int c = 0; c < p.src->Columns(); ++c) {
+      if (p.moveFrom != nullptr && p.src->Tile(c, p.row) != nullptr &&
+          p.dst->SwapTile(c, p.row, *p.moveFrom, c, p.row)) {
+        if (!p.dst->NoCount()) ++p.dst->Counter(p.dst->CellIndex(c, p.row)).count;
+        continue;
+      }
+      p.dst->CopyTile(c, p.row, *p.src);
+    }
   }
 };
 
@@ -74,14 +85,14 @@ struct CCopyRow {
 namespace {
 
 // dst becomes a cell-for-cell copy of src (same size, tiles and flat values), a row of cells per
-// job.
+// job. With moveFrom (&src), src's tiles move into dst instead of being copied.
 template <class Img>
-void CopyCells(Img& dst, const Img& src) {
+void CopyCells(Img& dst, const Img& src, Img* moveFrom = nullptr) {
   using Job = floating_lift_detail::CCopyRow<Img>;
   dst.Resize(src.Width(), src.Height());
   std::vector<typename Job::Param> rows;
   rows.reserve(size_t(std::max(src.Rows(), 0)));
-  for (int r = 0; r < src.Rows(); ++r) rows.push_back({&dst, &src, r});
+  for (int r = 0; r < src.Rows(); ++r) rows.push_back({&dst, &src, r, moveFrom});
   NRun<Job>(rows);
 }
 
@@ -159,7 +170,8 @@ void LiftDepth(CDizovLayer& layer, Img& image, const CLiftPass& p, TBltType keep
     }
   }
   CBenchSpan span(BENCH_FLOAT_UPDATE);
-  const CMipmapBoostKnownCells known(&image, &cleared);
+  // The layer's update optimises its levels right after updating them over the same rectangle.
+  const CMipmapBoostKnownCells known(&image, &cleared, true);
   layer.OnUpdate(L.x, L.y, L.width, L.height, thumbs);
 }
 
@@ -314,10 +326,17 @@ void CDizovViewFloating::CreateFloating(bool cutLayers) {
   }
 }
 
-void CDizovViewFloating::RestoreFloating() {
+void CDizovViewFloating::RestoreFloating() { Restore(false); }
+
+void CDizovViewFloating::RestoreAndEnd() {
+  Restore(true);
+  ClearFloatingData();
+}
+
+void CDizovViewFloating::Restore(bool move) {
   CDizovEngine* e = view != nullptr ? view->Core() : nullptr;
   if (e == nullptr) return;
-  for (const Data& d : data) {
+  for (Data& d : data) {
     CDizovLayer* l = e->LayerAt(d.layerIndex);
     if (l == nullptr) continue;
     bool opLayer = false, opMask = false;
@@ -331,7 +350,11 @@ void CDizovViewFloating::RestoreFloating() {
       auto put = [&](auto& image, auto* backup, decltype(&image) level1) {
         if (backup == nullptr) return;
         std::vector<char> known;
-        FloatingBlit(image, a, b, *backup, BLT_COPY, decltype(&image){}, &known, level1);
+        if (move) {
+          FloatingMove(image, a, b, *backup, &known, level1);
+        } else {
+          FloatingBlit(image, a, b, *backup, BLT_COPY, decltype(&image){}, &known, level1);
+        }
         const CMipmapBoostKnownCells done(&image, &known);
         l->OnUpdate(a, b, rect.width, rect.height);
       };
@@ -350,13 +373,17 @@ void CDizovViewFloating::RestoreFloating() {
     if (opMask && l->HasMask() && d.backupMask) {
       CDizovLayerMask& mask = *l->Mask();
       const int mx = rect.x - mask.OfsX(), my = rect.y - mask.OfsY();
-      FloatingBlit(mask.image, mx, my, *d.backupMask, BLT_COPY);
+      if (move) {
+        FloatingMove(mask.image, mx, my, *d.backupMask);
+      } else {
+        FloatingBlit(mask.image, mx, my, *d.backupMask, BLT_COPY);
+      }
       mask.OnUpdate(mx, my, rect.width, rect.height);
     }
     l->UnlockTileEditCount();
 
     if (opLayer && l->IsFolder()) {
-      for (const std::unique_ptr<CDizovLayer>& child : d.children) {
+      for (std::unique_ptr<CDizovLayer>& child : d.children) {
         CDizovLayer* m = nullptr;
         for (int k = 0; k < e->LayerNum() && m == nullptr; ++k) {
           CDizovLayer* candidate = e->LayerAt(k);
@@ -364,11 +391,12 @@ void CDizovViewFloating::RestoreFloating() {
         }
         if (m == nullptr) continue;
         m->LockTileEditCount();
+        auto put = [&](auto& image, auto& copy) { CopyCells(image, copy, move ? &copy : nullptr); };
         switch (m->Type()) {
-          case LAYER_64BPP: CopyCells(m->img64, child->img64); break;
-          case LAYER_32BPP: CopyCells(m->img32, child->img32); break;
-          case LAYER_8BPP: CopyCells(m->img8, child->img8); break;
-          case LAYER_1BPP: CopyCells(m->img1, child->img1); break;
+          case LAYER_64BPP: put(m->img64, child->img64); break;
+          case LAYER_32BPP: put(m->img32, child->img32); break;
+          case LAYER_8BPP: put(m->img8, child->img8); break;
+          case LAYER_1BPP: put(m->img1, child->img1); break;
           default: break;
         }
         m->OnUpdate();

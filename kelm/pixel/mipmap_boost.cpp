@@ -187,18 +187,74 @@ const P* Probe(const Tiled* img, int x, int y, P* flat) {
 
 thread_local const CMipmapBoostKnownCells* tlKnownCells = nullptr;
 
+// Level 1 of an update of levels that are optimised right after it (see CMipmapBoostKnownCells):
+// a destination tile made only of kZero quarters would be written with 0 and then freed as
+// uniform, so it is made flat 0 at once. The next level reads such a cell as the tile of zeros it
+// stands for.
+struct CZeroGroups {
+  int64_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;  // the source tiles of the update
+  std::vector<char> made;                  // per destination cell: made flat 0 here
+};
+
+// Whether the 2 x 2 group of source tiles at (gx, gy) lies inside the update and is all kZero.
+template <class Tiled>
+bool ZeroGroup(const Tiled* src, int gx, int gy, const CZeroGroups& g) {
+  if (gx < g.c0 || gy < g.r0 || gx + 1 >= g.c1 || gy + 1 >= g.r1) return false;
+  for (int k = 0; k < 4; ++k) {
+    if (CMipmapBoostKnownCells::Known(src, src->CellIndex(gx + (k & 1), gy + (k >> 1))) !=
+        CMipmapBoostKnownCells::kZero) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The destination tile of a zero group left as its Optimize would leave it after the group's
+// four jobs: flat 0, with the changes those jobs count (see MakeJob: a job over an empty source
+// tile runs only once the destination has storage, and then counts twice); untouched when no
+// job would run.
+template <class Tiled, class P = typename Tiled::PixelType>
+void FlattenZeroGroup(Tiled* dst, const Tiled* src, int gx, int gy, CZeroGroups& g) {
+  const int i = dst->CellIndex(gx / 2, gy / 2);
+  if (i < 0) return;
+  bool stored = dst->TileAt(i) != nullptr;
+  uint64_t counts = 0;
+  for (int k = 0; k < 4; ++k) {
+    P f{};
+    const P* s = Probe(src, (gx + (k & 1)) * kTile, (gy + (k >> 1)) * kTile, &f);
+    if (s == nullptr && f == P{}) {
+      counts += stored ? 2 : 0;
+    } else {
+      counts += 1;
+      stored = true;
+    }
+  }
+  if (!stored) return;
+  const uint64_t before = dst->Counter(i).count;
+  dst->SetTileColor(gx / 2, gy / 2, P{});
+  dst->Counter(i).count = before + (dst->NoCount() ? 0 : counts);
+  g.made[size_t(i)] = 1;
+}
+
 // The job of source tile (tx, ty) into dst, with dst's tile allocated; false when skipped.
 // all: the source tiles (tx, ty) .. (tx + 1, ty + 1), one destination tile, all take part in this
 // level's update in that order, so that a tile the first one makes needs no fill (every quarter
 // of it is written before anyone reads it).
+// groups: level 1 with an Optimize to follow; zeroCells: the previous level's CZeroGroups::made.
 template <class Tiled, class P = typename Tiled::PixelType>
 bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty, bool all,
-             typename CMipmapBoostTread<P>::Param* job) {
+             typename CMipmapBoostTread<P>::Param* job, CZeroGroups* groups,
+             const std::vector<char>* zeroCells) {
+  if (groups != nullptr && ZeroGroup(src, tx & ~1, ty & ~1, *groups)) {
+    if (tx % 2 == 0 && ty % 2 == 0) FlattenZeroGroup(dst, src, tx, ty, *groups);
+    return false;
+  }
   const char known = CMipmapBoostKnownCells::Known(src, src->CellIndex(tx, ty));
   if (known == CMipmapBoostKnownCells::kDone) return false;
   P f{};
   const P* s = Probe(src, int(int64_t(tx) * kTile), int(int64_t(ty) * kTile), &f);
-  if (s == nullptr && f == P{}) {
+  const bool zeroTile = zeroCells != nullptr && (*zeroCells)[size_t(src->CellIndex(tx, ty))] != 0;
+  if (s == nullptr && f == P{} && !zeroTile) {
     P df{};
     // An empty source tile over a destination tile without storage: nothing to do.
     if (dst->PixelAddressTC(int(int64_t(tx) * kQuarter), int(int64_t(ty) * kQuarter), &df) ==
@@ -237,15 +293,29 @@ NRECT LevelTiles(int x, int y, int w, int h, int i, int64_t* count) {
   return t;
 }
 
+// The zero groups of level 1 of an update over m's source when its owner optimises after it;
+// false otherwise.
+template <class Pyramid>
+bool ZeroGroupsOf(const Pyramid& m, const NRECT& tiles, CZeroGroups* g) {
+  if (!CMipmapBoostKnownCells::Optimized(m.source)) return false;
+  g->r0 = std::max(tiles.y, 0);
+  g->r1 = std::min<int64_t>(int64_t(tiles.y) + tiles.height, m.source->Rows());
+  g->c0 = std::max(tiles.x, 0);
+  g->c1 = std::min<int64_t>(int64_t(tiles.x) + tiles.width, m.source->Columns());
+  g->made.assign(size_t(std::max(m.levels[1]->Count(), 0)), 0);
+  return true;
+}
+
 template <class Tiled>
-void UpdateTiles(Tiled* dst, const Tiled* src, const NRECT& tiles) {
+void UpdateTiles(Tiled* dst, const Tiled* src, const NRECT& tiles, CZeroGroups* groups = nullptr,
+                 const std::vector<char>* zeroCells = nullptr) {
   using P = typename Tiled::PixelType;
   const int64_t r0 = std::max(tiles.y, 0), r1 = std::min<int64_t>(int64_t(tiles.y) + tiles.height, src->Rows());
   const int64_t c0 = std::max(tiles.x, 0), c1 = std::min<int64_t>(int64_t(tiles.x) + tiles.width, src->Columns());
   for (int64_t ty = r0; ty < r1; ++ty) {
     for (int64_t tx = c0; tx < c1; ++tx) {
       typename CMipmapBoostTread<P>::Param job;
-      if (MakeJob(dst, src, int(tx), int(ty), GroupInside(tx, ty, c1, r1), &job)) {
+      if (MakeJob(dst, src, int(tx), int(ty), GroupInside(tx, ty, c1, r1), &job, groups, zeroCells)) {
         CMipmapBoost::BltMipmap(job.src, job.dst, job.flat);
       }
     }
@@ -254,11 +324,16 @@ void UpdateTiles(Tiled* dst, const Tiled* src, const NRECT& tiles) {
 
 template <class Pyramid>
 void UpdateSerial(Pyramid& m, int x, int y, int w, int h) {
+  CZeroGroups groups;
+  bool zero = false;
   for (int i = 1; i <= 10; ++i) {
     if (m.source == nullptr || m.levels[i] == nullptr) return;
     const auto* src = i == 1 ? m.source : m.levels[i - 1];
     int64_t n = 0;
-    UpdateTiles(m.levels[i], src, LevelTiles(x, y, w, h, i, &n));
+    const NRECT tiles = LevelTiles(x, y, w, h, i, &n);
+    if (i == 1) zero = ZeroGroupsOf(m, tiles, &groups);
+    UpdateTiles(m.levels[i], src, tiles, i == 1 && zero ? &groups : nullptr,
+                i == 2 && zero ? &groups.made : nullptr);
   }
 }
 
@@ -268,15 +343,20 @@ void UpdateParallel(Pyramid& m, int x, int y, int w, int h) {
   using P = typename Tiled::PixelType;
   using Job = CMipmapBoostTread<P>;
   std::vector<typename Job::Param> params;
+  CZeroGroups groups;
+  bool zero = false;
   for (int i = 1; i <= 10; ++i) {
     if (m.source == nullptr || m.levels[i] == nullptr) return;
     Tiled* dst = m.levels[i];
     const Tiled* src = i == 1 ? m.source : m.levels[i - 1];
     int64_t n = 0;
     const NRECT tiles = LevelTiles(x, y, w, h, i, &n);
+    if (i == 1) zero = ZeroGroupsOf(m, tiles, &groups);
+    CZeroGroups* levelGroups = i == 1 && zero ? &groups : nullptr;
+    const std::vector<char>* zeroCells = i == 2 && zero ? &groups.made : nullptr;
     // Brush-sized edits pay no thread start.
     if (n < 16) {
-      UpdateTiles(dst, src, tiles);
+      UpdateTiles(dst, src, tiles, levelGroups, zeroCells);
       continue;
     }
     params.clear();
@@ -285,7 +365,9 @@ void UpdateParallel(Pyramid& m, int x, int y, int w, int h) {
     for (int64_t ty = std::max(tiles.y, 0); ty < r1; ++ty) {
       for (int64_t tx = std::max(tiles.x, 0); tx < c1; ++tx) {
         typename Job::Param job;
-        if (MakeJob(dst, src, int(tx), int(ty), GroupInside(tx, ty, c1, r1), &job)) params.push_back(job);
+        if (MakeJob(dst, src, int(tx), int(ty), GroupInside(tx, ty, c1, r1), &job, levelGroups, zeroCells)) {
+          params.push_back(job);
+        }
       }
     }
     NRun_Once<Job>(params, 0);
@@ -360,8 +442,8 @@ bool TileSized(const CImageTile<CImage8, 128>* l) { return l->Width() >= kTile &
 
 }  // namespace
 
-CMipmapBoostKnownCells::CMipmapBoostKnownCells(const void* source, const std::vector<char>* cells)
-    : source_(source), cells_(cells), outer_(tlKnownCells) {
+CMipmapBoostKnownCells::CMipmapBoostKnownCells(const void* source, const std::vector<char>* cells, bool optimized)
+    : source_(source), cells_(cells), outer_(tlKnownCells), optimized_(optimized) {
   tlKnownCells = this;
 }
 
@@ -374,6 +456,13 @@ char CMipmapBoostKnownCells::Known(const void* source, int i) {
     }
   }
   return 0;
+}
+
+bool CMipmapBoostKnownCells::Optimized(const void* source) {
+  for (const CMipmapBoostKnownCells* z = tlKnownCells; z != nullptr; z = z->outer_) {
+    if (z->source_ == source) return z->optimized_;
+  }
+  return false;
 }
 
 template <class P>

@@ -47,12 +47,19 @@ struct CMipmapBoostTread {
 // a full update would make them. One who has just cleared or copied the cells (a cut, a restore)
 // saves the pyramid a pass over them. The source must not change and `cells` (one byte per cell,
 // index as CellIndex) must outlive the object.
+//
+// With `optimized`, the owner promises that every update of the pyramid's levels under the object
+// is followed by the pyramid's Optimize over the same rectangle (as a layer's update does). A
+// level-1 tile whose four source cells lie inside the update and are all kZero would be written
+// with 0 there and then freed as uniform; it is made flat 0 at once instead, with the change
+// counts of the writes, and level 2 reads it as those zeros. After the Optimize every level is
+// what it would have been.
 class CMipmapBoostKnownCells {
  public:
   static constexpr char kZero = 1;
   static constexpr char kDone = 2;
 
-  CMipmapBoostKnownCells(const void* source, const std::vector<char>* cells);
+  CMipmapBoostKnownCells(const void* source, const std::vector<char>* cells, bool optimized = false);
   ~CMipmapBoostKnownCells();
   CMipmapBoostKnownCells(const CMipmapBoostKnownCells&) = delete;
   CMipmapBoostKnownCells& operator=(const CMipmapBoostKnownCells&) = delete;
@@ -60,11 +67,14 @@ class CMipmapBoostKnownCells {
   // The state of cell i of source under the innermost object of this thread that names it; 0
   // when none does.
   static char Known(const void* source, int i);
+  // Whether the innermost object of this thread that names source was made with `optimized`.
+  static bool Optimized(const void* source);
 
  private:
   const void* source_;
   const std::vector<char>* cells_;
   const CMipmapBoostKnownCells* outer_;
+  bool optimized_;
 };
 
 class CMipmapBoost {

@@ -5,9 +5,11 @@
 // tiles, the flat colours and the change counters are the same, with counting on and frozen;
 // a twin filled as the blit goes equals a cell-by-cell copy of the result; a cell reported
 // cleared lies inside the destination and holds no pixel of any alpha; the lift's keep folded
-// into the twin's copy gives the twin and its pyramid that the passes one after the other give.
+// into the twin's copy gives the twin and its pyramid that the passes one after the other give;
+// the restore's copy done by moving tiles leaves what the copy leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -272,6 +274,66 @@ TEST(ViewFloatingBlit, KeepFoldedIntoTheTwinBeforeLevelOne) {
   CompareKeepFolded<CImageTile32>(BLT_SUB_ALPHA_I, "32");
   CompareKeepFolded<CImageTile64>(BLT_SUB_ALPHA_I, "64");
   CompareKeepFolded<CImageTile8>(BLT_SUB_I, "8");
+}
+
+// The restore's copy done by moving tiles: over every placement, onto destinations of every kind
+// of cell, with counting on and frozen, with and without level 1 made as it goes, the destination,
+// the cells reported and level 1 are what the copy leaves. Where the placement lines up with the
+// cells some tiles must really change hands (else the test would compare the copy with itself).
+template <class Img>
+void CompareMoveWithCopy(const char* name) {
+  using Mip = CMipmapTile<Img, Img, 10>;
+  constexpr bool kLevels = !std::is_same_v<Img, CImageTile1>;
+  int seed = 300, moved = 0;
+  for (const TPlace& at : kPlaces)
+    for (const bool frozen : {false, true})
+      for (const bool withLevel : {false, true}) {
+        if (withLevel && !kLevels) continue;
+        SCOPED_TRACE(std::string(name) + " at " + std::to_string(at.x) + "," + std::to_string(at.y) +
+                     (frozen ? " frozen" : "") + (withLevel ? " with level 1" : ""));
+        ++seed;
+        Img srcCopied, srcMoved, copied, direct;
+        Build(srcCopied, 420, 330, uint32_t(seed) * 7919u);
+        Build(srcMoved, 420, 330, uint32_t(seed) * 7919u);
+        Build(copied, 300, 260, uint32_t(seed));
+        Build(direct, 300, 260, uint32_t(seed));
+        copied.SetNoCount(frozen);
+        direct.SetNoCount(frozen);
+        Mip mipCopied, mipMoved;
+        mipCopied.source = &copied;
+        mipMoved.source = &direct;
+        mipCopied.ResizeLevels();
+        mipMoved.ResizeLevels();
+        if constexpr (kLevels) {
+          CMipmapBoost::UpdateMT(mipCopied);
+          CMipmapBoost::UpdateMT(mipMoved);
+        }
+        std::vector<const void*> tiles;
+        for (int i = 0; i < srcMoved.Count(); ++i)
+          if (srcMoved.TileAt(i) != nullptr) tiles.push_back(srcMoved.TileAt(i));
+        std::vector<char> knownCopied, knownMoved;
+        const bool madeCopied = FloatingBlit(copied, at.x, at.y, srcCopied, BLT_COPY, static_cast<Img*>(nullptr),
+                                             &knownCopied, withLevel ? mipCopied.Level(1) : nullptr);
+        const bool madeMoved =
+            FloatingMove(direct, at.x, at.y, srcMoved, &knownMoved, withLevel ? mipMoved.Level(1) : nullptr);
+        EXPECT_EQ(madeMoved, madeCopied);
+        EXPECT_TRUE(Record(direct) == Record(copied));
+        EXPECT_TRUE(knownMoved == knownCopied) << "cells reported";
+        if constexpr (kLevels) {
+          EXPECT_TRUE(Record(*mipMoved.Level(1)) == Record(*mipCopied.Level(1))) << "level 1";
+        }
+        for (int i = 0; i < direct.Count(); ++i)
+          moved += std::find(tiles.begin(), tiles.end(), direct.TileAt(i)) != tiles.end();
+      }
+  EXPECT_GT(moved, 0) << name << ": no tile moved";
+}
+
+TEST(ViewFloatingBlit, MoveLeavesWhatTheCopyLeaves) {
+  CompareMoveWithCopy<CImageTile64>("64");
+  CompareMoveWithCopy<CImageTile32>("32");
+  CompareMoveWithCopy<CImageTile16>("16");
+  CompareMoveWithCopy<CImageTile8>("8");
+  CompareMoveWithCopy<CImageTile1>("1");
 }
 
 // A row of cells per job: the same at thread limits 1, 2 and 16 with every batch handed out.

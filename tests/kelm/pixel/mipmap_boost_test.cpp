@@ -1,7 +1,8 @@
 // The fast mipmap updater: its reductions beside kelm::PixelGetAverage2x2 (and the one
 // deliberate difference), the per-tile probes, the rectangle and whole-image updates beside a
 // plain reference pyramid, the sparse whole-pyramid updates, and the threaded update
-// bit-identical to the serial one at several thread limits.
+// bit-identical to the serial one at several thread limits; level-1 groups of cells known empty
+// made flat when an Optimize follows, as that Optimize would leave them.
 #include "kelm/pixel/mipmap_boost.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <iterator>
 #include <random>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "kelm/base/run.h"
@@ -375,6 +378,110 @@ TYPED_TEST(MipmapBoostThreads, BitIdenticalToSerial) {
       m.ResizeLevels();
       CMipmapBoost::UpdateMT(m, r);
       for (int k = 1; k <= 10; ++k) EXPECT_TRUE(SameStorage(*m.levels[k], *serial.levels[k])) << t << " level " << k;
+    }
+  }
+}
+
+// Every cell of a level for exact comparison: flat colour, change count, whether it holds a tile,
+// and the tile's bytes (beyond the level's edge too).
+template <class Tiled>
+std::vector<uint8_t> CellRecord(const Tiled& t) {
+  std::vector<uint8_t> out;
+  auto put = [&out](const void* p, size_t n) {
+    out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+  };
+  for (int i = 0; i < t.Count(); ++i) {
+    const auto c = t.ColorAt(i);
+    put(&c, sizeof c);
+    put(&t.Counter(i).count, sizeof(uint64_t));
+    const auto* tile = t.TileAt(i);
+    out.push_back(tile != nullptr);
+    if (tile != nullptr) put(tile->Pixels(), size_t(tile->BytesPerRow()) * 128);
+  }
+  return out;
+}
+
+template <class Pyramid>
+class MipmapBoostOptimizedThreads : public ::testing::Test {};
+TYPED_TEST_SUITE(MipmapBoostOptimizedThreads, Pyramids);
+
+// A cut leaves source cells known to be empty (kZero) and the layer's update optimises the levels
+// right after: level-1 tiles made only of such cells are made flat at once instead of written with
+// zeros and freed. After the Optimize every level is what the writes and the Optimize give, cell
+// for cell with counters, through the serial and the threaded update at limits 1, 2 and 16, over
+// the whole image, a rectangle starting on an odd tile (whose first group is not wholly inside)
+// and one small enough for the serial path. The level cells around are set up as traps: flat in a
+// colour without storage at levels 1 and 2 (a level-1 cell left flat must still be read as zeros
+// there), with and without storage over groups of empty flat cells, a group of three empty cells
+// and a lone column of them at the right edge.
+TYPED_TEST(MipmapBoostOptimizedThreads, EmptiedGroupsFlatAsOptimizeLeavesThem) {
+  using Pyramid = TypeParam;
+  using S = typename Pyramid::SourceType;
+  using P = typename S::PixelType;
+  S src;
+  RandomTiled(src, 9 * 128 + 40, 8 * 128 + 10, 77);
+  std::vector<char> cells(size_t(src.Count()), 0);
+  auto empty = [&](int c, int r, bool tile) {
+    src.ClearTile(c, r);
+    if (tile) src.TileAlloc(c, r);  // a tile of zeros
+    cells[size_t(src.CellIndex(c, r))] = CMipmapBoostKnownCells::kZero;
+  };
+  std::mt19937 rng(5);
+  P colour = MipmapRandomPixel(rng, P{});
+  while (tile_detail::Value(colour) == 0) colour = MipmapRandomPixel(rng, P{});
+  // A pyramid as a layer has it, then the traps in its levels.
+  auto prepare = [&](Pyramid& m) {
+    m.source = &src;
+    m.ResizeLevels();
+    CMipmapBoost::UpdateMT(m);
+    m.Optimize(0, 0, src.Width(), src.Height());
+    m.levels[1]->SetTileColor(1, 1, colour);   // over a group of zero tiles
+    m.levels[2]->SetTileColor(0, 0, colour);   // fed by that group
+    m.levels[1]->TileAlloc(0, 0);              // storage over a group of flat empty cells
+    m.levels[1]->SetTileColor(3, 0, colour);   // no storage over flat empty cells
+  };
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) empty(c, r, false);
+  for (int r = 2; r < 4; ++r)
+    for (int c = 2; c < 4; ++c) empty(c, r, true);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 6; c < 8; ++c) empty(c, r, false);
+  for (int r = 4; r < 6; ++r)
+    for (int c = 0; c < 2; ++c)
+      if (r != 5 || c != 1) empty(c, r, true);
+  for (int r = 0; r < src.Rows(); ++r) empty(8, r, true);
+  for (int r = 6; r < 8; ++r)
+    for (int c = 4; c < 8; ++c) empty(c, r, (c + r) % 2 == 0);
+
+  const NRECT rects[] = {NRECT(0, 0, src.Width(), src.Height()), NRECT(130, 200, 7 * 128, 6 * 128),
+                         NRECT(256, 256, 200, 250)};
+  for (const NRECT& rect : rects) {
+    for (const int threads : {0, 1, 2, 16}) {  // 0: the serial update
+      SCOPED_TRACE(std::to_string(rect.x) + "," + std::to_string(rect.y) + " threads " + std::to_string(threads));
+      ThreadLimit limit(std::max(threads, 1));
+      Pyramid written, flattened;
+      prepare(written);
+      prepare(flattened);
+      auto update = [&](Pyramid& m, bool optimized) {
+        const CMipmapBoostKnownCells known(&src, &cells, optimized);
+        if constexpr (std::is_same_v<Pyramid, CMipmapTile16>) {
+          CMipmapBoost::UpdateMT(m, rect);
+        } else if (threads == 0) {
+          CMipmapBoost::Update(m, rect.x, rect.y, rect.width, rect.height);
+        } else {
+          CMipmapBoost::UpdateMT(m, rect);
+        }
+      };
+      update(written, false);
+      update(flattened, true);
+      if (rect.x == 0) {
+        EXPECT_NE(written.levels[1]->Tile(1, 1), nullptr);
+        EXPECT_EQ(flattened.levels[1]->Tile(1, 1), nullptr) << "a group of empty tiles writes nothing";
+      }
+      written.Optimize(rect.x, rect.y, rect.width, rect.height);
+      flattened.Optimize(rect.x, rect.y, rect.width, rect.height);
+      for (int k = 1; k <= 10; ++k)
+        EXPECT_TRUE(CellRecord(*flattened.levels[k]) == CellRecord(*written.levels[k])) << "level " << k;
     }
   }
 }
