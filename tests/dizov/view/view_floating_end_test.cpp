@@ -23,10 +23,10 @@
 namespace kelm {
 namespace floating_end_test {
 
-constexpr int kW = 520, kH = 400;
+constexpr int kEndW = 520, kEndH = 400;
 
 struct EndDoc : engine_test::Doc {
-  EndDoc() : engine_test::Doc(kW, kH) {}
+  EndDoc() : engine_test::Doc(kEndW, kEndH) {}
   CDizovView view{&engine};
 };
 
@@ -70,7 +70,7 @@ void Dress(Img& img, std::mt19937& g) {
 enum TEndSel { END_ALIGNED, END_RAGGED, END_SOFT, END_ALL, END_NONE };
 const char* const kEndSelNames[] = {"aligned", "ragged", "soft", "everything", "none"};
 
-uint8_t Coverage(TEndSel s, int x, int y) {
+uint8_t EndCoverage(TEndSel s, int x, int y) {
   switch (s) {
     case END_ALIGNED: return x >= 129 && x < 511 && y >= 129 && y < 383 ? 255 : 0;
     case END_RAGGED: return x >= 40 && x < 330 && y >= 35 && y < 300 ? 255 : 0;
@@ -84,16 +84,16 @@ uint8_t Coverage(TEndSel s, int x, int y) {
   return 0;
 }
 
-void Select(CDizovEngine& e, TEndSel s) {
+void EndSelect(CDizovEngine& e, TEndSel s) {
   if (s == END_NONE) return;
   CDizovSelect* sel = e.CurrentSelect();
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) sel->mask.PixelSet(x, y, TBpp8{Coverage(s, x, y)});
+  for (int y = 0; y < kEndH; ++y)
+    for (int x = 0; x < kEndW; ++x) sel->mask.PixelSet(x, y, TBpp8{EndCoverage(s, x, y)});
   sel->OnUpdate();
 }
 
 template <class Mip>
-void RecordLevels(Mip& mip, std::vector<uint8_t>& out) {
+void EndRecordLevels(Mip& mip, std::vector<uint8_t>& out) {
   for (int k = 1; k <= 10; ++k) floating_test::RecordCells(*mip.Level(k), out);
 }
 
@@ -108,10 +108,10 @@ void RecordLayer(CDizovLayer& l, std::vector<uint8_t>& out) {
   floating_test::RecordCells(l.img32, out);
   floating_test::RecordCells(l.img8, out);
   floating_test::RecordCells(l.img1, out);
-  RecordLevels(l.mip64, out);
-  RecordLevels(l.mip32, out);
-  RecordLevels(l.mip8, out);
-  RecordLevels(l.mip1, out);
+  EndRecordLevels(l.mip64, out);
+  EndRecordLevels(l.mip32, out);
+  EndRecordLevels(l.mip8, out);
+  EndRecordLevels(l.mip1, out);
   const NRECT b = l.BoundRect();
   const int r[4] = {b.x, b.y, b.width, b.height};
   out.insert(out.end(), reinterpret_cast<const uint8_t*>(r), reinterpret_cast<const uint8_t*>(r + 4));
@@ -120,7 +120,7 @@ void RecordLayer(CDizovLayer& l, std::vector<uint8_t>& out) {
   RecordPlain(l.thumb8, out);
   if (CDizovLayerMask* m = l.Mask()) {
     floating_test::RecordCells(m->image, out);
-    RecordLevels(m->mip, out);
+    EndRecordLevels(m->mip, out);
     RecordPlain(m->thumb, out);
   }
 }
@@ -150,7 +150,7 @@ std::vector<uint8_t> LiftAndEnd(const EndCase& c, TEndSel s, bool moveBack, int*
       default: break;
     }
     if (c.maskMode >= 0 && l->TypeBrush()) {
-      CDizovLayerMask* m = l->CreateMask(kW, kH, c.maskMode == 0 ? CDizovLayerProp::OP_LAYER : CDizovLayerProp::OP_MASK);
+      CDizovLayerMask* m = l->CreateMask(kEndW, kEndH, c.maskMode == 0 ? CDizovLayerProp::OP_LAYER : CDizovLayerProp::OP_MASK);
       if (m != nullptr) {
         l->Prop().maskLinked = c.maskMode == 0;
         Dress(m->image, g);
@@ -159,7 +159,7 @@ std::vector<uint8_t> LiftAndEnd(const EndCase& c, TEndSel s, bool moveBack, int*
     }
     l->OnUpdate();
   }
-  Select(d.engine, s);
+  EndSelect(d.engine, s);
   CDizovViewFloating& f = *d.view.Floating();
   f.BeginMovePart(true);
   *lifted = f.Num();
