@@ -40,6 +40,14 @@ def make_library(root, files):
 
 
 class UnityNamesTest(unittest.TestCase):
+    def check_table(self, cases, clashes):
+        for what, files, expected in cases:
+            with self.subTest(what):
+                messages = clashes(files)
+                self.assertEqual(len(messages), len(expected), messages)
+                for text in expected:
+                    self.assertTrue(any(text in m for m in messages), (text, messages))
+
     def clashes(self, files, alone=()):
         with tempfile.TemporaryDirectory() as root:
             make_tree(root, files, alone)
@@ -122,12 +130,7 @@ class UnityNamesTest(unittest.TestCase):
                             "const char* r = R\"(namespace { int Twice(int) {} })\";\n",
               "b_test.cpp": helper}, []),
         ]
-        for what, files, expected in cases:
-            with self.subTest(what):
-                messages = self.clashes(files)
-                self.assertEqual(len(messages), len(expected), messages)
-                for text in expected:
-                    self.assertTrue(any(text in m for m in messages), (text, messages))
+        self.check_table(cases, self.clashes)
 
     def test_library_cases(self):
         # (what, files of lib/x, substrings of the expected messages; none for a clean folder)
@@ -168,14 +171,12 @@ class UnityNamesTest(unittest.TestCase):
               "b.cpp": "#define VELMIO_B_ASAN 1\n#include <sanitizer/asan_interface.h>\n"},
              ["lib/x/a.cpp:1 defines '_GNU_SOURCE' above an #include"]),
         ]
-        for what, files, expected in cases:
-            with self.subTest(what):
-                with tempfile.TemporaryDirectory() as root:
-                    make_library(root, files)
-                    messages = unity_names.check(root)
-                self.assertEqual(len(messages), len(expected), messages)
-                for text in expected:
-                    self.assertTrue(any(text in m for m in messages), (text, messages))
+        def library_clashes(files):
+            with tempfile.TemporaryDirectory() as root:
+                make_library(root, files)
+                return unity_names.check(root)
+
+        self.check_table(cases, library_clashes)
 
     def test_a_listed_file_is_not_checked(self):
         helper = "namespace {\nint Twice(int v) { return 2 * v; }\n}\n"
