@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr TTextRow kRows[] = {
+constexpr TTextRow kChildTextRows[] = {
     {0, L"ラスタライズ用のメモリが足りません", L"Insufficient memory to rasterize."},
     {1, L"このファイル形式は上書き保存できません", L"This file format cannot be overwritten."},
     {2, L"レイヤー統合状態で保存されますがよろしいですか？", L"Proceed to save a file with merged layers condition?"},
@@ -35,4 +35,4 @@ constexpr TTextRow kRows[] = {
 
 }  // namespace
 
-std::wstring ChildStr(int n) { return TextOfRow(kRows, n); }
+std::wstring ChildStr(int n) { return TextOfRow(kChildTextRows, n); }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that the test files of one test executable can share a unity batch.
+"""Checks that the test files of one test executable, and the source files of each library folder
+built in batches (VELMIO_UNITY_FOLDERS), can share a unity batch.
 
 A unity batch compiles several test files as one translation unit, so a name that two files each
 keep to themselves (an anonymous-namespace or static helper, a fixture, a using-declaration, an
@@ -13,6 +14,11 @@ declared at namespace scope in each test file and in the test headers it include
 defined at a file's end, and the GoogleTest suites it instantiates. Files listed in
 VELMIO_TEST_UNITY_ALONE (cmake/velmio.cmake) compile alone and are not checked.
 
+In a library folder only file-local names count: helpers in anonymous namespaces or declared
+static, types, constants, aliases and macros. Functions of the library itself may be overloaded
+across its files, and so may helpers whose numbers of parameters differ, since no call can reach
+the wrong one of those; aliases that disagree fail the compile.
+
 Usage: unity_names.py [REPO_ROOT]. Exit status 1 and one line per clash, naming both files.
 """
 
@@ -23,15 +29,15 @@ from collections import defaultdict
 
 # --- tokens -----------------------------------------------------------------------------------
 
-_TOKEN = re.compile(r"""
-    (?P<ws>\s+)
-  | (?P<comment>//[^\n]*|/\*.*?\*/)
+# Each match starts with the whitespace before its token, which halves the matches to walk.
+_TOKEN = re.compile(r"""\s*(?:
+    (?P<comment>//[^\n]*|/\*.*?\*/)
   | (?P<raw>(?:u8|[uUL])?R"(?P<delim>[^()\\\s]{0,16})\((?:.|\n)*?\)(?P=delim)")
   | (?P<str>(?:u8|[uUL])?"(?:\\.|[^"\\\n])*")
   | (?P<chr>(?:u8|[uUL])?'(?:\\.|[^'\\\n])+')
   | (?P<num>\.?\d(?:'?[0-9A-Za-z_.]|[eEpP][+-])*)
   | (?P<id>[A-Za-z_]\w*)
-  | (?P<op>::|->|.)
+  | (?P<op>::|->|\S))
 """, re.VERBOSE | re.DOTALL)
 
 _DIRECTIVE = re.compile(r"^[ \t]*#[ \t]*(\w+)(.*)$")
@@ -94,18 +100,25 @@ class Source:
                     in_block_comment = False
         self.tokens = []  # (text, line)
         joined = "\n".join(code)
-        line = 1
+        line, pos = 1, 0
+        tokens, identifiers, unqualified = self.tokens, self.identifiers, self.unqualified
+        previous = None
         for m in _TOKEN.finditer(joined):
-            kind, value = m.lastgroup, m.group()
-            if kind not in ("ws", "comment"):
-                if kind == "raw":
-                    kind = "str"
-                if kind == "id":
-                    self.identifiers.add(value)
-                    if not self.tokens or self.tokens[-1][0] not in ("::", ".", "->"):
-                        self.unqualified.add(value)
-                self.tokens.append((value, line))
-            line += value.count("\n")
+            kind = m.lastgroup
+            if kind is None:
+                break  # whitespace at the end
+            start = m.start(kind)
+            line += joined.count("\n", pos, start)
+            pos = start
+            if kind == "comment":
+                continue
+            value = m.group(kind)
+            if kind == "id":
+                identifiers.add(value)
+                if previous not in ("::", ".", "->"):
+                    unqualified.add(value)
+            tokens.append((value, line))
+            previous = value
 
 
 # --- declarations at namespace scope ----------------------------------------------------------
@@ -172,6 +185,20 @@ def _val(tok):
     return None if isinstance(tok, Group) else tok[0]
 
 
+def _template_commas(tokens):
+    """Commas inside template brackets of a parameter list, which separate no parameters."""
+    depth = commas = 0
+    for tok in tokens:
+        v = _val(tok)
+        if v == "<":
+            depth += 1
+        elif v == ">" and depth > 0:
+            depth -= 1
+        elif v == "," and depth > 0:
+            commas += 1
+    return commas
+
+
 class Declarations:
     """Walks one file's tokens and records what it declares at namespace scope.
 
@@ -183,7 +210,12 @@ class Declarations:
         self.toks = source.tokens
         self.i = 0
         self.namespace = []  # the named namespaces around; anonymous ones add nothing
+        self.anonymous = 0  # depth of anonymous namespaces around
         self.directives = {}  # namespace named by a using-directive -> line
+        # (name, line) of functions defined with external linkage: in a library folder two
+        # files may define overloads of a function their header declares.
+        self.external = set()
+        self.arity = {}  # (name, line) of a function -> its number of parameters
         self._scope()
 
     def _add(self, name, line, signature=None):
@@ -223,9 +255,12 @@ class Declarations:
                 if self._opens_scope(stmt):
                     named = [_val(t) for t in stmt if _is_id(t) and _val(t) not in (
                         "namespace", "inline", "extern")]
+                    anonymous = not named and _val(stmt[0]) != "extern"
                     self.namespace += named
+                    self.anonymous += anonymous
                     self.i += 1
                     self._scope()
+                    self.anonymous -= anonymous
                     del self.namespace[len(self.namespace) - len(named):]
                     stmt = []
                     continue
@@ -350,10 +385,16 @@ class Declarations:
                 depth -= 1
             elif depth == 0 and isinstance(tok, Group) and tok.open == "(" and k > 0:
                 name = rest[k - 1]
-                qualified = k > 1 and _val(rest[k - 2]) == "::"
+                qualified = k > 1 and _val(rest[k - 2]) in ("::", "~")
                 if _is_id(name) and not qualified and not any(
                         _val(t) == "operator" for t in rest[:k]):
                     self._add(name[0], name[1])
+                    params = [_val(t) for t in tok.inner]
+                    self.arity[("::".join(self.namespace + [name[0]]), name[1])] = (
+                        0 if params in ([], ["void"]) else 1 + sum(
+                            v == "," for v in params if v is not None) - _template_commas(tok.inner))
+                    if not self.anonymous and not any(_val(t) == "static" for t in rest[:k]):
+                        self.external.add(("::".join(self.namespace + [name[0]]), name[1]))
                 return
 
     def _macro(self, name, args):
@@ -431,7 +472,7 @@ class Declarations:
         for declarator in declarators:
             declarator = [t for t in declarator if not isinstance(t, Group)]
             if declarator and _is_id(declarator[-1]) and not (
-                    len(declarator) > 1 and _val(declarator[-2]) == "::"):
+                    len(declarator) > 1 and _val(declarator[-2]) in ("::", "~")):
                 self._add(declarator[-1][0], declarator[-1][1])
 
 
@@ -446,6 +487,7 @@ class Origin:
         self.rel = rel
         declarations = Declarations(self.source)
         self.names, self.directives = declarations.names, declarations.directives
+        self.external, self.arity = declarations.external, declarations.arity
         self.headers = []  # origins of the test headers it includes, directly or not
 
 
@@ -464,10 +506,46 @@ def _test_folders(root):
         return re.findall(r"^\s*velmio_tests\(\s*([\w/]+)", f.read(), re.MULTILINE)
 
 
+def _library_folders(root):
+    """The library folders built in unity batches (VELMIO_UNITY_FOLDERS, top CMakeLists.txt)."""
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+        text = re.sub(r"#[^\n]*", "", f.read())
+    m = re.search(r"set\(VELMIO_UNITY_FOLDERS\b(.*?)\)", text, re.DOTALL)
+    return m.group(1).split() if m else []
+
+
+def _library_files(directory, folder):
+    """The source files of a library folder that join its batches: not the program's main(),
+    not a file with kernels for other instruction sets (cmake/velmio.cmake keeps those alone)."""
+    files = []
+    for name in sorted(os.listdir(directory)):
+        if not name.endswith(".cpp") or (folder == "app" and name == "main.cpp"):
+            continue
+        with open(os.path.join(directory, name), encoding="utf-8", errors="replace") as f:
+            if "__attribute__((target(" in f.read():
+                continue
+        files.append(name)
+    return files
+
+
 class Checker:
     def __init__(self, root):
         self.root = root
         self.origins = {}
+        self._header_words = None
+
+    def header_words(self):
+        """Every identifier in the library headers (kelm/, dizov/, platform/, app/)."""
+        if self._header_words is None:
+            self._header_words = set()
+            for top in ("kelm", "dizov", "platform", "app"):
+                for directory, _, names in os.walk(os.path.join(self.root, top)):
+                    for name in names:
+                        if name.endswith(".h"):
+                            with open(os.path.join(directory, name), encoding="utf-8",
+                                      errors="replace") as f:
+                                self._header_words.update(re.findall(r"\w+", f.read()))
+        return self._header_words
 
     def origin(self, path):
         path = os.path.normpath(path)
@@ -487,12 +565,16 @@ class Checker:
                         break
         return self.origins[path]
 
-    def folder(self, folder, alone):
-        """Clash messages for one test folder."""
-        directory = os.path.join(self.root, "tests", folder)
-        files = sorted(f for f in os.listdir(directory) if f.endswith(".cpp"))
+    def folder(self, folder, alone, library=False):
+        """Clash messages for one test folder, or for one library folder's source files."""
+        if library:
+            directory = os.path.join(self.root, folder)
+            files = _library_files(directory, folder)
+        else:
+            directory = os.path.join(self.root, "tests", folder)
+            files = sorted(f for f in os.listdir(directory) if f.endswith(".cpp"))
         units = [self.origin(os.path.join(directory, f)) for f in files
-                 if "%s/%s" % (folder, f) not in alone]
+                 if library or "%s/%s" % (folder, f) not in alone]
         # Every origin in the folder's batches, and which units see it without a batch.
         origins, sees = {}, defaultdict(set)
         for unit in units:
@@ -550,6 +632,16 @@ class Checker:
                         continue
                     if helper(a, sa, qa) or helper(b, sb, qb):
                         continue
+                    if library:
+                        if qa != qb:
+                            continue  # in different named namespaces
+                        if (qa, la) in a.external and (qb, lb) in b.external:
+                            continue  # overloads of a function the library's header declares
+                        if sa is not None and sb is not None:
+                            continue  # aliases: one of another type fails the compile
+                        arity = a.arity.get((qa, la)), b.arity.get((qb, lb))
+                        if None not in arity and arity[0] != arity[1]:
+                            continue  # overloads no call can confuse
                     if sa is not None and meaning(sa) == meaning(sb):
                         continue  # the same using-declaration or alias, repeated
                     reported.add((a.rel, b.rel))
@@ -561,6 +653,8 @@ class Checker:
         for unit in units:
             if unit.source.early_define:
                 macro, line = unit.source.early_define
+                if library and macro.startswith("VELMIO_") and macro not in self.header_words():
+                    continue  # a macro of this file's own, which no header reads
                 messages.append("%s:%d defines '%s' above an #include, which a batch may have read "
                                 "already: the file must compile alone" % (unit.rel, line, macro))
         # A macro still defined at a file's end reaches every later file of its batch.
@@ -577,13 +671,15 @@ class Checker:
         return messages
 
 
-def check(root, folders=None, alone=None):
+def check(root, folders=None, alone=None, libraries=None):
     root = os.path.abspath(root)
     checker = Checker(root)
     alone = _alone_list(root) if alone is None else alone
     messages = []
     for folder in folders if folders is not None else _test_folders(root):
         messages += checker.folder(folder, alone)
+    for folder in libraries if libraries is not None else _library_folders(root):
+        messages += checker.folder(folder, alone, library=True)
     return messages
 
 
@@ -593,7 +689,7 @@ def main(argv):
     for m in messages:
         print("unity clash: " + m, file=sys.stderr)
     if messages:
-        print("%d clash(es): give one of the two a name unique in its test folder, or list the "
+        print("%d clash(es): give one of the two a name unique in its folder, or list the test "
               "file in VELMIO_TEST_UNITY_ALONE (cmake/velmio.cmake) with the reason"
               % len(messages), file=sys.stderr)
         return 1

@@ -26,7 +26,28 @@ def make_tree(root, files, alone=()):
             f.write(textwrap.dedent(text))
 
 
+def make_library(root, files):
+    """Writes a repository whose unity list holds one library folder, lib/x, with `files`."""
+    os.makedirs(os.path.join(root, "lib", "x"))
+    os.makedirs(os.path.join(root, "cmake"))
+    with open(os.path.join(root, "CMakeLists.txt"), "w") as f:
+        f.write("set(VELMIO_UNITY_FOLDERS lib/x)  # lib/y is not batched\n")
+    with open(os.path.join(root, "cmake", "velmio.cmake"), "w") as f:
+        f.write("set(VELMIO_TEST_UNITY_ALONE)\n")
+    for name, text in files.items():
+        with open(os.path.join(root, "lib", "x", name), "w") as f:
+            f.write(textwrap.dedent(text))
+
+
 class UnityNamesTest(unittest.TestCase):
+    def check_table(self, cases, clashes):
+        for what, files, expected in cases:
+            with self.subTest(what):
+                messages = clashes(files)
+                self.assertEqual(len(messages), len(expected), messages)
+                for text in expected:
+                    self.assertTrue(any(text in m for m in messages), (text, messages))
+
     def clashes(self, files, alone=()):
         with tempfile.TemporaryDirectory() as root:
             make_tree(root, files, alone)
@@ -109,12 +130,53 @@ class UnityNamesTest(unittest.TestCase):
                             "const char* r = R\"(namespace { int Twice(int) {} })\";\n",
               "b_test.cpp": helper}, []),
         ]
-        for what, files, expected in cases:
-            with self.subTest(what):
-                messages = self.clashes(files)
-                self.assertEqual(len(messages), len(expected), messages)
-                for text in expected:
-                    self.assertTrue(any(text in m for m in messages), (text, messages))
+        self.check_table(cases, self.clashes)
+
+    def test_library_cases(self):
+        # (what, files of lib/x, substrings of the expected messages; none for a clean folder)
+        static = "namespace kelm {\nstatic int Twice(int v) { return 2 * v; }\n}\n"
+        anonymous = "namespace kelm {\nnamespace {\nint Twice(int v) { return 2 * v; }\n}\n}\n"
+        cases = [
+            ("static and anonymous-namespace helpers of one name and arity",
+             {"a.cpp": static, "b.cpp": anonymous},
+             ["lib/x/a.cpp:2 and lib/x/b.cpp:3 both declare 'Twice'"]),
+            ("the same file-local constant and type",
+             {"a.cpp": "namespace {\nconstexpr int kTile = 64;\nstruct Row { int n; };\n}\n",
+              "b.cpp": "namespace {\nconstexpr int kTile = 128;\nstruct Row { int m; };\n}\n"},
+             ["'kTile'", "'Row'"]),
+            ("overloads of one arity, a call may reach the other file's",
+             {"a.cpp": anonymous, "b.cpp": anonymous.replace("int v", "double v")}, ["'Twice'"]),
+            ("overloads of different arity, which no call confuses",
+             {"a.cpp": anonymous, "b.cpp": anonymous.replace("int v)", "int v, int w)")}, []),
+            ("functions of the library, defined in two files as overloads",
+             {"a.cpp": "namespace kelm {\nvoid Fill(int v) {}\n}\n",
+              "b.cpp": "namespace kelm {\nvoid Fill(double v) {}\n}\n"}, []),
+            ("a library function and a file-local helper of its name and arity",
+             {"a.cpp": "namespace kelm {\nvoid Fill(int v) {}\n}\n",
+              "b.cpp": "namespace kelm {\nnamespace {\nvoid Fill(double v) {}\n}\n}\n"},
+             ["'Fill'"]),
+            ("helpers in different named namespaces",
+             {"a.cpp": anonymous, "b.cpp": anonymous.replace("kelm", "dizov")}, []),
+            ("destructors of nested classes and a using-declaration of a different arity",
+             {"a.cpp": "kelm::A::Data::~Data() = default;\nusing x::Data;\n",
+              "b.cpp": "kelm::B::Data::~Data() {}\n"}, []),
+            ("files with kernels for other instruction sets compile alone",
+             {"a.cpp": static, "b.cpp": "__attribute__((target(\"avx2\"))) void F() {}\n" + static},
+             []),
+            ("a macro left defined that another file uses",
+             {"a.cpp": "#define TILE 64\nint a = TILE;\n", "b.cpp": "int TILE = 3;\n"},
+             ["lib/x/a.cpp:1 leaves macro 'TILE' defined, and lib/x/b.cpp uses that name"]),
+            ("a system header's macro set above an include, and the file's own macro",
+             {"a.cpp": "#define _GNU_SOURCE\n#include <cmath>\n",
+              "b.cpp": "#define VELMIO_B_ASAN 1\n#include <sanitizer/asan_interface.h>\n"},
+             ["lib/x/a.cpp:1 defines '_GNU_SOURCE' above an #include"]),
+        ]
+        def library_clashes(files):
+            with tempfile.TemporaryDirectory() as root:
+                make_library(root, files)
+                return unity_names.check(root)
+
+        self.check_table(cases, library_clashes)
 
     def test_a_listed_file_is_not_checked(self):
         helper = "namespace {\nint Twice(int v) { return 2 * v; }\n}\n"

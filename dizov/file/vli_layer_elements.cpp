@@ -26,12 +26,12 @@ using Tile32 = CImageTile<CImage32, 128>;
 constexpr int kMaterialBufferBytes = 1024;
 // Sides of a material, mask or layer image read from a description: 1 to this. Larger sizes
 // come only from damaged files, and a tiled image of them would cost memory before any pixel.
-constexpr int32_t kMaxSide = 32760;
+constexpr int32_t kElementsMaxSide = 32760;
 
-struct FreeDeleter {
+struct ElementsFreeDeleter {
   void operator()(unsigned char* p) const { std::free(p); }
 };
-using Entry = std::unique_ptr<unsigned char, FreeDeleter>;
+using ElementsEntry = std::unique_ptr<unsigned char, ElementsFreeDeleter>;
 
 // Reads name into *v when present; false when malformed (the element's remaining steps drop).
 bool Int(const TiXmlElement* e, const char* name, int32_t* v) {
@@ -137,11 +137,11 @@ bool CDizovFileVLI::OpenLayerOverlay(CDizovLayer& layer, const TiXmlElement* ele
       TPackerHeader header;
       unsigned char* data = nullptr;
       // A size a material cannot have takes no pixels (and no memory).
-      const bool sized = w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide;
+      const bool sized = w >= 1 && h >= 1 && w <= kElementsMaxSide && h <= kElementsMaxSide;
       // Without its entry the material keeps its size and no pixels.
       if (sized && pixels.Resize(w, h) && packer != nullptr &&
           packer->Get(base + std::to_string(k), header, &data)) {
-        Entry entry(data);
+        ElementsEntry entry(data);
         ExtractPackedTile_Old(pixels, entry.get(), int(header.unpackedSize));
       }
       overlay.AddImg(pixels, p, false);
@@ -212,7 +212,7 @@ bool CDizovFileVLI::OpenLayerMask(CDizovLayer& layer, const TiXmlElement* elemen
     return false;
   }
   // A mask of no size or of a size no canvas has is refused with its element.
-  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
+  if (w < 1 || h < 1 || w > kElementsMaxSide || h > kElementsMaxSide) return false;
   CDizovLayerMask* mask = layer.CreateMask();
   if (mask == nullptr) return false;
   mask->image.Resize(w, h);
@@ -220,7 +220,7 @@ bool CDizovFileVLI::OpenLayerMask(CDizovLayer& layer, const TiXmlElement* elemen
   unsigned char* data = nullptr;
   const std::string bin = VliGetText(item, "bin");
   if (packer != nullptr && !bin.empty() && packer->Get(bin, header, &data)) {
-    Entry entry(data);
+    ElementsEntry entry(data);
     const int length = int(header.unpackedSize);
     if (binType == 2) {
       ExtractPackedTile2_Old(mask->image, entry.get(), length);

@@ -33,7 +33,7 @@ constexpr char kMagic[8] = {'v', 'l', 'i', 'p', 'a', 'c', 'k', '\0'};
 constexpr int64_t kCopyBuffer = 65536;
 constexpr int64_t kMaxPackedSize = INT32_MAX;
 
-uint32_t Le32(const unsigned char* p) {
+uint32_t PackLe32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -41,9 +41,9 @@ bool ReadHeader(CFileSeek& file, CDizovFileVLP::TVLIPack& h) {
   unsigned char b[CDizovFileVLP::kHeaderSize];
   if (!file.Read(b, sizeof b)) return false;
   std::memcpy(h.magic, b, 8);
-  h.reserved = Le32(b + 8);
-  h.descriptionLength = Le32(b + 12);
-  h.binaryLength = Le32(b + 16);
+  h.reserved = PackLe32(b + 8);
+  h.descriptionLength = PackLe32(b + 12);
+  h.binaryLength = PackLe32(b + 16);
   return true;
 }
 
@@ -51,9 +51,9 @@ bool ReadHeader(CFileSeek& file, CDizovFileVLP::TVLIPack& h) {
 bool HeaderFits(const unsigned char* b, uint64_t size, CDizovFileVLP::TVLIPack& h) {
   if (size < uint64_t(CDizovFileVLP::kHeaderSize)) return false;
   std::memcpy(h.magic, b, 8);
-  h.reserved = Le32(b + 8);
-  h.descriptionLength = Le32(b + 12);
-  h.binaryLength = Le32(b + 16);
+  h.reserved = PackLe32(b + 8);
+  h.descriptionLength = PackLe32(b + 12);
+  h.binaryLength = PackLe32(b + 16);
   return std::memcmp(h.magic, kMagic, 8) == 0 && h.reserved == 0 &&
          uint64_t(CDizovFileVLP::kHeaderSize) + h.descriptionLength + h.binaryLength <= size;
 }

@@ -16,7 +16,7 @@ namespace kelm {
 
 namespace {
 
-struct FreeDeleter {
+struct ThumbFreeDeleter {
   void operator()(unsigned char* p) const { std::free(p); }
 };
 
@@ -43,7 +43,7 @@ bool ReadThumb(CImage32& image, TiXmlDocument& doc, int* width, int* height, Fet
     std::free(data);
     return false;
   }
-  std::unique_ptr<unsigned char, FreeDeleter> entry(data);
+  std::unique_ptr<unsigned char, ThumbFreeDeleter> entry(data);
   // Exactly the pixels the element announces: a shorter entry would be read past its end, a
   // longer one belongs to another thumbnail.
   if (entry == nullptr || uint64_t(header.unpackedSize) != uint64_t(tw) * uint64_t(th) * 4) return false;

@@ -25,7 +25,7 @@ struct WorkFile {
   }
 };
 
-std::string Entry(int index, const char* kind) { return "layer" + std::to_string(index) + kind; }
+std::string FastEntryName(int index, const char* kind) { return "layer" + std::to_string(index) + kind; }
 
 // The previous file's structure, without pixels, in an engine over the document's own settings
 // objects; an engine without layers when the file is damaged or belongs to another document
@@ -64,8 +64,8 @@ bool CopyUnchanged(CDizovEngine& doc, CDizovEngine& old, CDizovFileVLPFast::Save
     if (p < 0) continue;
     const uint64_t tick = NTick();
     // An entry the previous file does not hold (a layer without a mask) is not copied.
-    packer.Get(Entry(p, "img"), Entry(j, "img"), out);
-    packer.Get(Entry(p, "mask"), Entry(j, "mask"), out);
+    packer.Get(FastEntryName(p, "img"), FastEntryName(j, "img"), out);
+    packer.Get(FastEntryName(p, "mask"), FastEntryName(j, "mask"), out);
     info.layerTimes.push_back(NTick() - tick);
   }
   out.Close();

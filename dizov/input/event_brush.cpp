@@ -34,11 +34,11 @@ namespace kelm {
 
 namespace {
 
-constexpr uint16_t kVkShift = 0x10, kVkCtrl = 0x11, kVkAlt = 0x12, kVkNonConvert = 0x1D,
-                   kVkSpace = 0x20, kVkA = 0x41;
+constexpr uint16_t kVkShift = 0x10, kBrushVkCtrl = 0x11, kVkAlt = 0x12, kBrushVkNonConvert = 0x1D,
+                   kBrushVkSpace = 0x20, kVkA = 0x41;
 constexpr uint64_t kCurveSettleMs = 300;
 
-bool Held(uint16_t vk) { return IsKeydown(vk); }
+bool BrushHeld(uint16_t vk) { return IsKeydown(vk); }
 
 }  // namespace
 
@@ -89,16 +89,16 @@ bool CDizovEventBrush::DoSnap() const {
 bool CDizovEventBrush::ValidKeyState() const {
   const CDizovEngine* e = owner->Engine();
   if (e != nullptr && e->align->brush == CDizovAlign::BRUSH_CURVE) {
-    if (Held(kVkCtrl)) return false;
+    if (BrushHeld(kBrushVkCtrl)) return false;
     if (!e->align->curveEditFlagB) return false;
     if (NTick() - e->align->curveEllipseTick < kCurveSettleMs) return false;
   }
   std::wstring text;
-  for (uint16_t vk : {kVkSpace, kVkAlt, kVkNonConvert}) {
-    if (Held(vk)) text += L"[" + NKString(vk) + L"]";
+  for (uint16_t vk : {kBrushVkSpace, kVkAlt, kBrushVkNonConvert}) {
+    if (BrushHeld(vk)) text += L"[" + NKString(vk) + L"]";
   }
-  if (Held(kVkA)) text += L"[A]";
-  if (owner->control->brushShape == 0 && Held(kVkShift)) text += L"[" + NKString(kVkShift) + L"]";
+  if (BrushHeld(kVkA)) text += L"[A]";
+  if (owner->control->brushShape == 0 && BrushHeld(kVkShift)) text += L"[" + NKString(kVkShift) + L"]";
   if (text.empty()) return true;
   owner->captionSub = text;
   return false;
@@ -311,7 +311,7 @@ int CDizovEventBrush::Draw(CStrokePoint p, bool force, bool allowUpdate) {
   CBrushInfo* info = stroke.Info();
   if (l == nullptr || info == nullptr || DrawableType() != DRAWABLE_OK) return 0;
   if (!e->system->selectPenMode && !e->CanBrush(info->TypeEraseThrough(), info->IsLiquify())) return 0;
-  if (info->IsProgram() && info->property.scriptBase && Held(kVkCtrl)) return 0;
+  if (info->IsProgram() && info->property.scriptBase && BrushHeld(kBrushVkCtrl)) return 0;
   CDizovBrush& b = *c->dizovBrush.get();
   b.SetAlign(e->align);
   if (stroke.Num() == 0) {

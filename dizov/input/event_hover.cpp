@@ -36,11 +36,11 @@ namespace kelm {
 
 namespace {
 
-constexpr uint16_t kShift = CDizovKeyState::kShift, kCtrl = CDizovKeyState::kCtrl,
-                   kSpace = CDizovKeyState::kSpace;
+constexpr uint16_t kHoverShift = CDizovKeyState::kShift, kHoverCtrl = CDizovKeyState::kCtrl,
+                   kHoverSpace = CDizovKeyState::kSpace;
 constexpr double kPi = std::numbers::pi;
 
-bool Held(uint16_t vk) { return IsKeydown(vk); }
+bool HoverHeld(uint16_t vk) { return IsKeydown(vk); }
 
 CVector2<double> Rotated(const CVector2<double>& v, double a) {
   const double c = std::cos(a), s = std::sin(a);
@@ -117,7 +117,7 @@ int CDizovEventMouse::OnMouseHover(double x, double y, bool primaryDown) {
   if (a->curveEditFlagA && (owner->NoKeydown() || owner->EllipseKeyDown())) {
     switch (a->Brush()) {
       case CDizovAlign::BRUSH_PARA: {
-        a->paraAngle = ParallelRulerAngle(imagePos.x - a->paraPointX, imagePos.y - a->paraPointY, Held(kCtrl));
+        a->paraAngle = ParallelRulerAngle(imagePos.x - a->paraPointX, imagePos.y - a->paraPointY, HoverHeld(kHoverCtrl));
         v->UpdateView();
         double ox = 0, oy = 0;
         v->ImageToClient(a->paraPointX, a->paraPointY, &ox, &oy);
@@ -174,7 +174,7 @@ int CDizovEventMouse::OnMouseHover(double x, double y, bool primaryDown) {
     lastPenHover = penHover;
   }
   if (transformMode) {
-    if (!Held(kSpace) && mouseButton == 1) {
+    if (!HoverHeld(kHoverSpace) && mouseButton == 1) {
       if (!owner->transform.Operating()) HitTransform(int(x), int(y), false);
       if (mouseDown) TransformOp(x, y, clientDelta.x, clientDelta.y);
     }
@@ -238,7 +238,7 @@ void CDizovEventMouse::CurveDrag() {
     double scale = 1.0;
     const double den = Length(c - pressImagePos);
     // The ruler model keeps no no-scale flag: only Ctrl turns without scaling.
-    if (!Held(kCtrl) && den != 0) scale = Length(c - imagePos) / den;
+    if (!HoverHeld(kHoverCtrl) && den != 0) scale = Length(c - imagePos) / den;
     a->curve = a->curveSaved;
     for (auto& p : a->curve) p = Rotated(p - c, a->curveRotateAngle) * scale + c;
     return;
@@ -316,7 +316,7 @@ void CDizovEventMouse::TransformOp(double x, double y, double dx, double dy) {
   auto refresh = [&] { v->UpdateViewOperating(); };
   if (t.dragMove) {
     if (f->TypeRotZoom()) {
-      if (f->MovePart() && Held(kShift)) {
+      if (f->MovePart() && HoverHeld(kHoverShift)) {
         CVector2<double> m((x - pressClientPos.x) / z * mirror, (y - pressClientPos.y) / z);
         if (std::fabs(m.x) <= std::fabs(m.y)) m.x = 0;
         else m.y = 0;
@@ -454,7 +454,7 @@ void CDizovEventMouse::VectorOp() {
   CDizovVector* o = list.items[size_t(an.object)];
   const int k = an.anchor;
   CVector2<double> d(std::trunc(snapImagePos.x - pressSnapImagePos.x), std::trunc(snapImagePos.y - pressSnapImagePos.y));
-  if (Held(kShift)) {
+  if (HoverHeld(kHoverShift)) {
     if (std::fabs(d.x) <= std::fabs(d.y)) d.x = 0;
     else d.y = 0;
   }
@@ -481,7 +481,7 @@ void CDizovEventMouse::VectorOp() {
     const int n = int(pts.size());
     if (n > 0 && k >= 0) {
       if (k < n) {
-        pts[size_t(k)] = Held(kShift) ? CVector2<double>(an.startX + d.x, an.startY + d.y) : snapImagePos;
+        pts[size_t(k)] = HoverHeld(kHoverShift) ? CVector2<double>(an.startX + d.x, an.startY + d.y) : snapImagePos;
       } else {
         pts[size_t(k % n)] = {an.startX + d.x, an.startY + d.y};
         pts[size_t((k + 1) % n)] = {an.startNextX + d.x, an.startNextY + d.y};

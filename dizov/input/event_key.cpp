@@ -29,8 +29,8 @@ namespace kelm {
 
 namespace {
 
-constexpr uint16_t kVkNonConvert = CDizovKeyState::kNonConvert;
-constexpr uint16_t kVkCtrl = CDizovKeyState::kCtrl;
+constexpr uint16_t kKeyVkNonConvert = CDizovKeyState::kNonConvert;
+constexpr uint16_t kKeyVkCtrl = CDizovKeyState::kCtrl;
 
 bool Transforming(const CDizovView* view) {
   const CDizovViewFloating* f = view->Floating();
@@ -93,7 +93,7 @@ bool CDizovEvent::SelectKeydown() const {
   return keyState->OnSelectable(e != nullptr ? e->tool : nullptr);
 }
 
-bool CDizovEvent::EllipseKeyDown() const { return keys.JustKeydown(kVkCtrl); }
+bool CDizovEvent::EllipseKeyDown() const { return keys.JustKeydown(kKeyVkCtrl); }
 
 // ---- Key press and release ----
 
@@ -110,7 +110,7 @@ int CDizovEvent::OnKeyDown(uint16_t key) {
   const CBrushInfo* info = control->BrushInfo();
   if (info != nullptr && info->property.ScriptBaseEnabled(info->type) && e->tool->IsBrushPen() &&
       !Transforming(view)) {
-    if (keys.JustKeydown(kVkCtrl)) {
+    if (keys.JustKeydown(kKeyVkCtrl)) {
       DisplayBsBase();
       scriptBaseShown = true;
     } else if (scriptBaseShown) {
@@ -161,7 +161,7 @@ int CDizovEvent::OnKeyUp(uint16_t key) {
     keepEdge = false;
   }
   uint64_t interval = 0;
-  if (keys.UniqueDownUp(kVkNonConvert, &interval) && interval <= kRotateResetTapMs) {
+  if (keys.UniqueDownUp(kKeyVkNonConvert, &interval) && interval <= kRotateResetTapMs) {
     view->Event()->OnSetRot(0.0, true);
     view->CorrectScrollBar();
     flags |= kKeyUpFlags;

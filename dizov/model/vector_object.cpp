@@ -15,7 +15,7 @@ namespace {
 using vector_detail::SatInt;
 
 template <class Img>
-void CopyCells(Img& dst, const Img& src) {
+void CopyObjectCells(Img& dst, const Img& src) {
   dst.Resize(src.Width(), src.Height());
   for (int r = 0; r < src.Rows(); ++r)
     for (int c = 0; c < src.Columns(); ++c) dst.CopyTile(c, r, src);
@@ -69,9 +69,9 @@ bool CDizovVector::Copy(const CDizovVector* src, CDizovCore* c) {
   rect = src->rect;
   auto copyContent = [&] {
     bpp = src->bpp;
-    if (bpp == 32) CopyCells(image32, src->image32);
-    if (bpp == 8) CopyCells(image8, src->image8);
-    if (bpp == 1) CopyCells(image1, src->image1);
+    if (bpp == 32) CopyObjectCells(image32, src->image32);
+    if (bpp == 8) CopyObjectCells(image8, src->image8);
+    if (bpp == 1) CopyObjectCells(image1, src->image1);
     RebuildMipmap();
   };
   switch (prop.type) {
@@ -165,15 +165,15 @@ void CDizovVector::TakeImage(Img& image, Mip&, int depth, TVectorType type) {
 }
 
 void CDizovVector::SetImg32(const TileImage32& src, TVectorType type) {
-  if (&src != &image32) CopyCells(image32, src);
+  if (&src != &image32) CopyObjectCells(image32, src);
   TakeImage(image32, mipmap32, 32, type);
 }
 void CDizovVector::SetImg8(const TileImage8& src, TVectorType type) {
-  if (&src != &image8) CopyCells(image8, src);
+  if (&src != &image8) CopyObjectCells(image8, src);
   TakeImage(image8, mipmap8, 8, type);
 }
 void CDizovVector::SetImg1(const TileImage1& src, TVectorType type) {
-  if (&src != &image1) CopyCells(image1, src);
+  if (&src != &image1) CopyObjectCells(image1, src);
   TakeImage(image1, mipmap1, 1, type);
 }
 

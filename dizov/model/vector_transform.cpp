@@ -16,7 +16,7 @@ using vector_detail::SatInt;
 namespace {
 
 template <class Fn>
-void ForPoints(CDizovVector& v, Fn fn) {
+void ForVectorPoints(CDizovVector& v, Fn fn) {
   switch (v.prop.type) {
     case VECTOR_POLYGON:
     case VECTOR_FRAME:
@@ -38,12 +38,12 @@ void CDizovVector::MoveOffset(int dx, int dy) {
     rect.Move(dx, dy);
     return;
   }
-  ForPoints(*this, [&](double& x, double& y) { x += dx, y += dy; });
+  ForVectorPoints(*this, [&](double& x, double& y) { x += dx, y += dy; });
 }
 
 void CDizovVector::AddRoting(double angle, double cx, double cy) {
   const double c = std::cos(angle), s = std::sin(angle);
-  ForPoints(*this, [&](double& x, double& y) {
+  ForVectorPoints(*this, [&](double& x, double& y) {
     const double dx = x - cx, dy = y - cy;
     x = c * dx - s * dy + cx;
     y = c * dy + s * dx + cy;
@@ -146,7 +146,7 @@ enum class Turn { kRight, kLeft, kHalf, kMirror, kUpsideDown };
 template <int K>
 static void TurnObject(CDizovVector& v, int W, int H) {
   constexpr auto t = Turn(K);
-  ForPoints(v, [&](double& x, double& y) {
+  ForVectorPoints(v, [&](double& x, double& y) {
     const double ox = x, oy = y;
     switch (t) {
       case Turn::kRight: x = H - oy, y = ox; break;

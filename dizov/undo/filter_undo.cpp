@@ -11,7 +11,7 @@ namespace kelm {
 
 namespace {
 
-CDizovEngine* EngineOf(CDizovEventBase* ev) {
+CDizovEngine* EngineOfEvent(CDizovEventBase* ev) {
   CDizovViewBase* view = ev != nullptr ? ev->View() : nullptr;
   return view != nullptr ? view->Core() : nullptr;
 }
@@ -53,7 +53,7 @@ void _GetFilterUndoRect(NRECT& r, const CImageTile<CImage8, 128>* select,
 }
 
 void EventFilterBefore(CDizovEventBase* ev, std::string name) {
-  CDizovEngine* e = EngineOf(ev);
+  CDizovEngine* e = EngineOfEvent(ev);
   if (e == nullptr) return;
   CDizovLayer* l = e->ActiveLayer();
   CDizovUndo* undo = ev->Undo();
@@ -64,7 +64,7 @@ void EventFilterBefore(CDizovEventBase* ev, std::string name) {
 }
 
 void EventFilterAfter(CDizovEventBase* ev) {
-  CDizovEngine* e = EngineOf(ev);
+  CDizovEngine* e = EngineOfEvent(ev);
   if (e == nullptr) return;
   CDizovLayer* l = e->ActiveLayer();
   if (l == nullptr) return;
@@ -77,14 +77,14 @@ void EventFilterAfter(CDizovEventBase* ev) {
 }
 
 void EventFilterBefore(CDizovEventBase* ev, const std::vector<int>& list, std::string name) {
-  CDizovEngine* e = EngineOf(ev);
+  CDizovEngine* e = EngineOfEvent(ev);
   if (e == nullptr) return;
   CDizovAct::EndLiquify(ev);
   if (CDizovUndo* undo = ev->Undo()) undo->PushUndoLayerIndex(*e, list, false, name);
 }
 
 void EventFilterAfter(CDizovEventBase* ev, const std::vector<int>& list) {
-  CDizovEngine* e = EngineOf(ev);
+  CDizovEngine* e = EngineOfEvent(ev);
   if (e == nullptr) return;
   for (int i : list) {
     CDizovLayer* l = e->LayerAt(i);

@@ -29,7 +29,6 @@ using view_draw::KIND_8;
 using view_draw::KIND_NONE;
 using view_draw::MaskLevel;
 using view_draw::TDrawKind;
-using view_draw::WithKindImage;
 
 // Brackets one phase of a layer with the per-slot benchmark row.
 class CPhase {
@@ -212,7 +211,8 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
     // 15. The layer's image.
     if (draws && kind != KIND_NONE) {
       CPhase phase(slot, BENCHMT_DL_BLT_RECT);
-      WithKindImage(l, kind, level, workImage, [&](auto& img) { route.Draw(lx, ly, img, maskList); });
+      view_draw::WithKindImage(l, kind, level, workImage,
+                               [&](auto& img) { route.Draw(lx, ly, img, maskList); });
     }
     // 16. The transformed copy of a layer the floating selection moves.
     if (transforming) {

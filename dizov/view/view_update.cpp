@@ -36,10 +36,10 @@ constexpr size_t kParallelTiles = 16;
 // Partial rotate-zooms smaller than this stay on the calling thread.
 constexpr int64_t kRotZoomThreadPixels = 262144;
 
-const CDizovSystem* SystemOf(const CDizovEngine* e) { return e != nullptr ? e->system : nullptr; }
+const CDizovSystem* SystemOfEngine(const CDizovEngine* e) { return e != nullptr ? e->system : nullptr; }
 
 TBpp32 ViewBackground(const CDizovEngine* e) {
-  const CDizovSystem* s = SystemOf(e);
+  const CDizovSystem* s = SystemOfEngine(e);
   return s != nullptr ? TBpp32(s->viewBackground) : TBpp32::FromValue(0xFF707070u);
 }
 
@@ -116,7 +116,7 @@ void CDizovView::UpdateViewDraft() {
 
 void CDizovView::UpdateViewOperating() {
   if (engine != nullptr && engine->Merged() != nullptr) engine->Merged()->AddDirty();
-  const CDizovSystem* sys = SystemOf(engine);
+  const CDizovSystem* sys = SystemOfEngine(engine);
   CTexmapFilterOff off(draw.get());
   if (sys != nullptr && sys->delayUpdate) {
     gpu->ClearDelay();
@@ -133,7 +133,7 @@ bool CDizovView::UpdateViewDelay(bool keep) {
     gpu->ClearDelay();
   }
   const int before = gpu->DirtyTileNum();
-  const CDizovSystem* sys = SystemOf(engine);
+  const CDizovSystem* sys = SystemOfEngine(engine);
   const int64_t limit = sys != nullptr ? int64_t(sys->delayLimit) : 20;
   {
     CTexmapFilterOff off(draw.get());
@@ -176,7 +176,7 @@ void CDizovView::UpdateViewPart(int x, int y, int w, int h, const CUpdateViewSta
     if (state.resetWork) InitViewTmp(displayImage.get(), tmpZoom);
     DizovBench()->End(BENCH_UV_RSZ_TMP);
     DizovBench()->Begin(BENCH_UV_RULER);
-    if (const CDizovSystem* sys = SystemOf(engine);
+    if (const CDizovSystem* sys = SystemOfEngine(engine);
         sys != nullptr && sys->rulerShow && sys->rulerAvailable)
       aux->UpdateRuler();
     DizovBench()->End(BENCH_UV_RULER);
@@ -369,7 +369,7 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
                        int(engine->Height() * k * mipScale));
     changed.GetAnd(&changed, &canvas);
     // Drawn into the work image, so they turn and scale with the canvas.
-    if (const CDizovSystem* sys = SystemOf(engine);
+    if (const CDizovSystem* sys = SystemOfEngine(engine);
         sys != nullptr && sys->auxShown && !changed.IsNull()) {
       aux->DrawShapeGrid(viewTmp.get(), &changed);
       aux->DrawBrushSnap(viewTmp.get(), &changed);
@@ -418,7 +418,7 @@ bool CDizovView::IsAA(double t, double rot, const CUpdateViewState& state) const
   const bool right = rot == 0 || NearRightAngle(rot);
   bool need = t != 1.0 || !right;
   if (state.moving) need = need && right;
-  const CDizovSystem* sys = SystemOf(engine);
+  const CDizovSystem* sys = SystemOfEngine(engine);
   const bool noSmoothing = sys != nullptr && sys->noSmoothing;
   const bool whileMoving = sys != nullptr && sys->smoothWhileMoving;
   return (need && !state.rotating && state.smooth && !noSmoothing) ||
@@ -445,7 +445,7 @@ void CDizovView::MergeView(const NRECT* rect, const CUpdateViewState& state) {
     BltRectSliceMT(&rec, displayImage.get(), overlayImage.get(), slices);
   else
     BltRect(&rec, *displayImage, r.x, r.y, *overlayImage, r.x, r.y, r.width, r.height);
-  const CDizovSystem* sys = SystemOf(engine);
+  const CDizovSystem* sys = SystemOfEngine(engine);
   if (sys != nullptr && sys->debugStrokeRegion) displayImage->Fill(&r, Bpp32Random(), 64);
   cacheImage->Blt(r.x, r.y, displayImage.get(), r.x, r.y, r.width, r.height);
   if (state.display) PushDisplay(displayImage.get(), r);

@@ -7,13 +7,13 @@ namespace kelm {
 
 namespace {
 
-inline bool BitAt(const TBpp1* row, int p) { return (row[p >> 3].v >> (p & 7)) & 1; }
+inline bool Color1BitAt(const TBpp1* row, int p) { return (row[p >> 3].v >> (p & 7)) & 1; }
 
 // body(i) for every pixel of the run whose source bit is set.
 template <class Body>
 inline void ForEachOn(const TBpp1* src, int srcPos, int n, Body&& body) {
   for (int i = 0; i < n; ++i) {
-    if (BitAt(src, srcPos + i)) body(i);
+    if (Color1BitAt(src, srcPos + i)) body(i);
   }
 }
 
@@ -46,7 +46,7 @@ void BlendDALoop(FDA fDA, F f, const CBltInfo<Px>* info, Px* d, const TBpp1* src
 
 // The mode kernels, with their per-pixel functions (opacity type Op) bound at compile time.
 template <class Px, class Op>
-struct TModeRows {
+struct TColor1ModeRows {
   using Pixel = void (*)(Px*, const Px*, Op);
   template <Pixel F>
   static void Blend(const CBltInfo<Px>* info, Px* d, int dp, const TBpp1* s, int sp, int n) {
@@ -109,7 +109,7 @@ void CBlt1::NormalDA(const Rec64* info, TBpp64* dst, int dstPos, const TBpp1* sr
 // Every pixel of the run: the colour where the bit is set, transparent black elsewhere.
 void CBlt1::Copy(const Rec32* info, TBpp32* dst, int dstPos, const TBpp1* src, int srcPos, int n) {
   TBpp32* d = dst + dstPos;
-  for (int i = 0; i < n; ++i) d[i] = BitAt(src, srcPos + i) ? info->color : TBpp32{};
+  for (int i = 0; i < n; ++i) d[i] = Color1BitAt(src, srcPos + i) ? info->color : TBpp32{};
 }
 
 void CBlt1::Or(const Rec32* info, TBpp32* dst, int dstPos, const TBpp1* src, int srcPos, int n) {
@@ -191,7 +191,7 @@ void CBlt1::SubAlpha(const Rec32* info, TBpp32* dst, int dstPos, const TBpp1* sr
 void CBlt1::SubAlpha_I(const Rec32* info, TBpp32* dst, int dstPos, const TBpp1* src, int srcPos, int n) {
   TBpp32* d = dst + dstPos;
   for (int i = 0; i < n; ++i) {
-    if (!BitAt(src, srcPos + i)) LowerAlpha(d + i, info->opacity);
+    if (!Color1BitAt(src, srcPos + i)) LowerAlpha(d + i, info->opacity);
   }
 }
 
@@ -203,7 +203,7 @@ constinit const TBltKernelTable<CBltPair<TBpp1, TBpp64>::Func> CBltPair<TBpp1, T
   TBltKernelTable<Fn> t;
   t.at[BLT_NORMAL] = static_cast<Fn>(&CBlt1::Normal);
   t.at[BLT_NORMAL_DA] = static_cast<Fn>(&CBlt1::NormalDA);
-  SetBltBlendModes<TModeRows<TBpp64, unsigned short>>(t);
+  SetBltBlendModes<TColor1ModeRows<TBpp64, unsigned short>>(t);
   return t;
 }();
 
@@ -218,7 +218,7 @@ constinit const TBltKernelTable<CBltPair<TBpp1, TBpp32>::Func> CBltPair<TBpp1, T
   t.at[BLT_NORMAL_DA] = static_cast<Fn>(&CBlt1::NormalDA);
   t.at[BLT_SUB_ALPHA] = static_cast<Fn>(&CBlt1::SubAlpha);
   t.at[BLT_SUB_ALPHA_I] = static_cast<Fn>(&CBlt1::SubAlpha_I);
-  SetBltBlendModes<TModeRows<TBpp32, unsigned char>>(t);
+  SetBltBlendModes<TColor1ModeRows<TBpp32, unsigned char>>(t);
   t.at[BLT_INV] = static_cast<Fn>(&CBlt1::Inv);
   return t;
 }();

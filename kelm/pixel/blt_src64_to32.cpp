@@ -28,7 +28,7 @@ void CBlt64::NormalDA(const Rec32* info, TBpp32* d, const TBpp64* s, int n) {
 namespace {
 
 // e scaled by the opacity unless it is full.
-inline uint32_t ByOpacity(uint32_t e, uint32_t op) { return op == 255 ? e : Div255(e * op); }
+inline uint32_t ByOpacity64To32(uint32_t e, uint32_t op) { return op == 255 ? e : Div255(e * op); }
 
 }  // namespace
 
@@ -38,7 +38,7 @@ void CBlt64::SubAlpha(const Rec32* info, TBpp32* d, const TBpp64* s, int n) {
   for (int i = 0; i < n; ++i) {
     uint32_t e = s[i].a >> 8;
     if (e == 0) continue;
-    e = ByOpacity(e, op);
+    e = ByOpacity64To32(e, op);
     d[i].a = e >= d[i].a ? 0 : uint8_t(d[i].a - e);
   }
 }
@@ -49,7 +49,7 @@ void CBlt64::SubAlpha_I(const Rec32* info, TBpp32* d, const TBpp64* s, int n) {
   for (int i = 0; i < n; ++i) {
     const uint32_t sa = s[i].a >> 8;
     if (sa == 255) continue;
-    const uint32_t e = ByOpacity(255 - sa, op);
+    const uint32_t e = ByOpacity64To32(255 - sa, op);
     d[i].a = e >= d[i].a ? 0 : uint8_t(d[i].a - e);
   }
 }
@@ -68,7 +68,7 @@ void CBlt64::SubAlpha2_I(const Rec32* info, TBpp32* d, const TBpp64* s, int n) {
   for (int i = 0; i < n; ++i) {
     const uint32_t sa = s[i].a >> 8;
     if (sa == 255) continue;
-    const uint32_t e = ByOpacity(255 - sa, op);
+    const uint32_t e = ByOpacity64To32(255 - sa, op);
     d[i].a = uint8_t(d[i].a - Div255(e * d[i].a));
   }
 }

@@ -11,7 +11,7 @@ namespace {
 using Rec = CBltInfo<TBpp8>;
 
 // div255(C·m + D·(255 - m))
-inline uint8_t Paint8(uint32_t D, uint32_t C, uint32_t m) { return uint8_t(Div255(C * m + D * (255 - m))); }
+inline uint8_t FillPaint8(uint32_t D, uint32_t C, uint32_t m) { return uint8_t(Div255(C * m + D * (255 - m))); }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void CFill8::Normal(const Rec* info, TBpp8* row, int x, int n) {
     return;
   }
   const uint32_t C = info->color.v;
-  for (int i = 0; i < n; ++i) row[x + i].v = Paint8(row[x + i].v, C, op);
+  for (int i = 0; i < n; ++i) row[x + i].v = FillPaint8(row[x + i].v, C, op);
 }
 
 // Raise-only: D = max(D, c) with c = C at full opacity, else div255(O·C).
@@ -57,7 +57,7 @@ void CFill8::SpanAA(const Rec* info, TBpp8* row, int width, double x0, double x1
   auto frac = [](double z) { return z - std::floor(z); };
   if (iLo == iHi) {
     const uint32_t m = Div255(uint32_t(std::floor((frac(hi) - frac(lo)) * K)) * op);
-    row[start].v = Paint8(row[start].v, C, m);
+    row[start].v = FillPaint8(row[start].v, C, m);
     return;
   }
   const int last = int(std::floor(hi));
@@ -65,7 +65,7 @@ void CFill8::SpanAA(const Rec* info, TBpp8* row, int width, double x0, double x1
     uint32_t m = op;
     if (i == iLo) m = Div255((255 - uint32_t(std::floor(frac(lo) * K))) * op);
     if (i == iHi) m = Div255(uint32_t(std::floor(frac(hi) * K)) * op);
-    row[i].v = m == 255 ? uint8_t(C) : Paint8(row[i].v, C, m);
+    row[i].v = m == 255 ? uint8_t(C) : FillPaint8(row[i].v, C, m);
   }
 }
 

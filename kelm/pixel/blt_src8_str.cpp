@@ -12,7 +12,7 @@ using Rec = CBltInfo<TBpp32>;
 
 // Positions are taken in 64 bits: the product j·step may leave the int range even where the
 // sum does not.
-inline uint32_t Sample(const TBpp8* src, int start, int step, int j) {
+inline uint32_t Sample8(const TBpp8* src, int start, int step, int j) {
   return src[(int64_t{start} + int64_t{j} * step) >> 16].v;
 }
 
@@ -21,7 +21,7 @@ inline uint32_t Sample(const TBpp8* src, int start, int step, int j) {
 // The colour with the source value as alpha, zero included.
 void CBlt8::StrCopy(const Rec* info, TBpp32* d, const TBpp8* src, int n, int start, int step) {
   const uint32_t rgb = info->color.Value() & 0xFFFFFFu;
-  for (int j = 0; j < n; ++j) d[j].SetValue(rgb | Sample(src, start, step, j) << 24);
+  for (int j = 0; j < n; ++j) d[j].SetValue(rgb | Sample8(src, start, step, j) << 24);
 }
 
 // m = div255(s·O): m = 255 writes C whole, otherwise the colour is blended keeping the alpha.
@@ -29,7 +29,7 @@ void CBlt8::StrNormal(const Rec* info, TBpp32* d, const TBpp8* src, int n, int s
   const TBpp32 C = info->color;
   const uint32_t op = info->opacity;
   for (int j = 0; j < n; ++j) {
-    const uint32_t s = Sample(src, start, step, j);
+    const uint32_t s = Sample8(src, start, step, j);
     if (s == 0) continue;
     const uint32_t m = Div255(s * op);
     if (m == 255) {
@@ -44,7 +44,7 @@ void CBlt8::StrNormalDA(const Rec* info, TBpp32* d, const TBpp8* src, int n, int
   const TBpp32 C = info->color;
   const uint32_t op = info->opacity;
   for (int j = 0; j < n; ++j) {
-    const uint32_t s = Sample(src, start, step, j);
+    const uint32_t s = Sample8(src, start, step, j);
     if (s != 0) PixelSetDA(d + j, &C, uint8_t(Div255(s * op)));
   }
 }

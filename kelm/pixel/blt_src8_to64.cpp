@@ -15,7 +15,7 @@ using Rec = CBltInfo<TBpp64>;
 // Mode kernels. P is the colour with the coverage as alpha (s·257); with `linear` the colour
 // channels of D and P are blended in linear light.
 template <class F>
-inline void PlainRow(F f, const Rec* info, TBpp64* d, const TBpp8* s, int n) {
+inline void PlainRow8To64(F f, const Rec* info, TBpp64* d, const TBpp8* s, int n) {
   const uint16_t op = info->opacity;
   TBpp64 P = info->color;
   if (!info->linear) {
@@ -46,7 +46,7 @@ inline void PlainRow(F f, const Rec* info, TBpp64* d, const TBpp8* s, int n) {
 }
 
 template <class FDA, class F>
-inline void DARow(FDA fDA, F f, const Rec* info, TBpp64* d, const TBpp8* s, int n) {
+inline void DARow8To64(FDA fDA, F f, const Rec* info, TBpp64* d, const TBpp8* s, int n) {
   const uint16_t op = info->opacity;
   const bool linear = info->linear;
   const uint64_t* to = BlendTable()->toLinear16;
@@ -85,7 +85,7 @@ inline void DARow(FDA fDA, F f, const Rec* info, TBpp64* d, const TBpp8* s, int 
 }
 
 template <CBlt8::Pixel64 F>
-struct PixelFn {
+struct PixelFn8To64 {
   void operator()(TBpp64* d, const TBpp64* s, unsigned short op) const { F(d, s, op); }
 };
 
@@ -139,18 +139,18 @@ void MixRow(const Rec* info, TBpp64* d, const TBpp8* s, int n) {
 }  // namespace
 
 void CBlt8::Blend(Pixel64 f, const Rec* info, TBpp64* d, const TBpp8* s, int n) {
-  PlainRow(f, info, d, s, n);
+  PlainRow8To64(f, info, d, s, n);
 }
 void CBlt8::BlendDA(Pixel64 fDA, Pixel64 f, const Rec* info, TBpp64* d, const TBpp8* s, int n) {
-  DARow(fDA, f, info, d, s, n);
+  DARow8To64(fDA, f, info, d, s, n);
 }
 
 #define KELM_BLT8_MODE64(Name)                                                     \
   void CBlt8::Name(const Rec* info, TBpp64* d, const TBpp8* s, int n) {            \
-    PlainRow(PixelFn<&PixelSet##Name>{}, info, d, s, n);                           \
+    PlainRow8To64(PixelFn8To64<&PixelSet##Name>{}, info, d, s, n);                           \
   }                                                                                \
   void CBlt8::Name##DA(const Rec* info, TBpp64* d, const TBpp8* s, int n) {        \
-    DARow(PixelFn<&PixelSet##Name##DA>{}, PixelFn<&PixelSet##Name>{}, info, d, s, n); \
+    DARow8To64(PixelFn8To64<&PixelSet##Name##DA>{}, PixelFn8To64<&PixelSet##Name>{}, info, d, s, n); \
   }
 KELM_BLT8_MODE64(Add)
 KELM_BLT8_MODE64(Add2)

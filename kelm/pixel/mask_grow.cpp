@@ -14,7 +14,7 @@ namespace kelm {
 
 namespace {
 
-constexpr int kTile = 128;
+constexpr int kGrowTile = 128;
 
 template <class Mask>
 constexpr bool kIsBit = std::is_same_v<Mask, CMaskTile1>;
@@ -23,7 +23,7 @@ constexpr bool kIsBit = std::is_same_v<Mask, CMaskTile1>;
 template <class Mask>
 constexpr uint8_t kFull = kIsBit<Mask> ? 1 : 255;
 template <class Mask>
-constexpr int kRowBytes = kIsBit<Mask> ? kTile / 8 : kTile;
+constexpr int kRowBytes = kIsBit<Mask> ? kGrowTile / 8 : kGrowTile;
 
 enum class Family { kNeutral, kErode, kGrow };
 
@@ -113,7 +113,7 @@ template <class Mask, class Out>
 void GatherRow(const Mask& src, int y, int64_t x0, int len, uint8_t pad, Out* out) {
   const int64_t end = x0 + len;
   const int64_t width = src.Width();
-  const int row = y / kTile, ty = y % kTile;
+  const int row = y / kGrowTile, ty = y % kGrowTile;
   int64_t x = x0;
   while (x < end) {
     Out* o = out + (x - x0);
@@ -127,9 +127,9 @@ void GatherRow(const Mask& src, int y, int64_t x0, int len, uint8_t pad, Out* ou
       std::fill_n(o, end - x, Out(pad));
       break;
     }
-    const int c = int(x / kTile);
-    const int64_t n = std::min({int64_t(c + 1) * kTile, width, end}) - x;
-    const int tx = int(x % kTile);
+    const int c = int(x / kGrowTile);
+    const int64_t n = std::min({int64_t(c + 1) * kGrowTile, width, end}) - x;
+    const int tx = int(x % kGrowTile);
     const uint8_t* s = TileRow(src, c, row, ty);
     if (s == nullptr) {
       std::fill_n(o, n, Out(src.Color(c, row).v & (kIsBit<Mask> ? 1 : 0xFF)));
@@ -150,8 +150,8 @@ void GatherTileRow(const Mask& src, int c, int64_t y, uint8_t pad, uint8_t* out)
     std::memset(out, kIsBit<Mask> ? (pad != 0 ? 0xFF : 0) : pad, kBytes);
     return;
   }
-  const int row = int(y / kTile);
-  if (const uint8_t* s = TileRow(src, c, row, int(y % kTile))) {
+  const int row = int(y / kGrowTile);
+  if (const uint8_t* s = TileRow(src, c, row, int(y % kGrowTile))) {
     std::memcpy(out, s, kBytes);
   } else {
     const uint8_t v = src.Color(c, row).v;
@@ -201,16 +201,16 @@ uint8_t* Scratch(size_t bytes) {
 template <class Mask, Family F>
 void HorizontalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
   using Op = std::conditional_t<F == Family::kGrow, OpMax, OpMin>;
-  const int64_t s = int64_t(tx) * kTile;
-  const int n = int(std::min<int64_t>(kTile, src->Width() - s));
-  const int rows = int(std::min<int64_t>(kTile, src->Height() - int64_t(ty) * kTile));
+  const int64_t s = int64_t(tx) * kGrowTile;
+  const int n = int(std::min<int64_t>(kGrowTile, src->Width() - s));
+  const int rows = int(std::min<int64_t>(kGrowTile, src->Height() - int64_t(ty) * kGrowTile));
   if (n <= 0 || rows <= 0 || dst->Tile(tx, ty) == nullptr) return;
   const int len = n + 2 * r;
   uint8_t* in = Scratch(size_t(len) + size_t(n));
   uint8_t* out = in + len;
   const uint8_t pad = PadValue<Mask>(F);
   for (int i = 0; i < rows; ++i) {
-    const int y = ty * kTile + i;
+    const int y = ty * kGrowTile + i;
     GatherRow(*src, y, s - r, len, pad, in);
     WindowExtreme<Op>(in, n, r, 1, out);
     StoreRow<Mask>(TileRow(dst, tx, ty, i), out, n);
@@ -223,9 +223,9 @@ void VerticalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
   using Op = std::conditional_t<kIsBit<Mask>, std::conditional_t<F == Family::kGrow, OpOr, OpAnd>,
                                 std::conditional_t<F == Family::kGrow, OpMax, OpMin>>;
   constexpr int kBytes = kRowBytes<Mask>;
-  const int64_t s = int64_t(ty) * kTile;
-  const int n = int(std::min<int64_t>(kTile, src->Height() - s));
-  const int columns = int(std::min<int64_t>(kTile, src->Width() - int64_t(tx) * kTile));
+  const int64_t s = int64_t(ty) * kGrowTile;
+  const int n = int(std::min<int64_t>(kGrowTile, src->Height() - s));
+  const int columns = int(std::min<int64_t>(kGrowTile, src->Width() - int64_t(tx) * kGrowTile));
   if (n <= 0 || columns <= 0 || dst->Tile(tx, ty) == nullptr) return;
   const int len = n + 2 * r;
   uint8_t* in = Scratch(size_t(len) * kBytes + size_t(n) * kBytes);
@@ -291,10 +291,10 @@ bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback 
     for (int tx = 0; tx < columns; ++tx) {
       // The positions the windows of this tile's in-image pixels reach along the axis.
       const int a = horizontal ? tx : ty;
-      const int64_t lo = int64_t(a) * kTile - r;
-      const int64_t hi = std::min<int64_t>(int64_t(a) * kTile + kTile - 1, size - 1) + r;
-      const int c0 = int(std::max<int64_t>(lo, 0) / kTile);
-      const int c1 = int(std::min<int64_t>(hi / kTile, cells - 1));
+      const int64_t lo = int64_t(a) * kGrowTile - r;
+      const int64_t hi = std::min<int64_t>(int64_t(a) * kGrowTile + kGrowTile - 1, size - 1) + r;
+      const int c0 = int(std::max<int64_t>(lo, 0) / kGrowTile);
+      const int c1 = int(std::min<int64_t>(hi / kGrowTile, cells - 1));
       const auto first = horizontal ? src->Color(c0, ty) : src->Color(tx, c0);
       bool uniform = true;
       for (int c = c0; c <= c1 && uniform; ++c) {
@@ -377,7 +377,7 @@ template <class Mask>
 void MergeMax(Mask* dst, const Mask& src) {
   using Op = std::conditional_t<kIsBit<Mask>, OpOr, OpMax>;
   using P = typename Mask::PixelType;
-  constexpr size_t kBytes = size_t(kRowBytes<Mask>) * kTile;
+  constexpr size_t kBytes = size_t(kRowBytes<Mask>) * kGrowTile;
   for (int r = 0; r < src.Rows(); ++r) {
     for (int c = 0; c < src.Columns(); ++c) {
       const auto* st = src.Tile(c, r);
@@ -585,11 +585,11 @@ namespace {
 // without a tile whose flat colour is `skip` are passed over whole.
 template <class Mask, class Fn>
 void ForCandidateCells(const Mask& cells, int y, uint8_t skip, Fn&& fn) {
-  const int row = y / kTile;
+  const int row = y / kGrowTile;
   for (int c = 0; c < cells.Columns(); ++c) {
     if (cells.Tile(c, row) == nullptr && cells.Color(c, row).v == skip) continue;
-    const int x1 = std::min(cells.Width(), (c + 1) * kTile);
-    for (int x = c * kTile; x < x1; ++x) fn(x);
+    const int x1 = std::min(cells.Width(), (c + 1) * kGrowTile);
+    for (int x = c * kGrowTile; x < x1; ++x) fn(x);
   }
 }
 
