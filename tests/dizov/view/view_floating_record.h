@@ -14,6 +14,14 @@ void RecordCells(const Img& img, std::vector<uint8_t>& out) {
     const auto* b = static_cast<const uint8_t*>(p);
     out.insert(out.end(), b, b + n);
   };
+  // Sized first: grown a piece at a time, the record of a large image was copied and mapped
+  // afresh many times over, which under the address sanitizer cost more than the blits compared.
+  size_t total = sizeof(int) * 2;
+  for (int i = 0; i < img.Count(); ++i) {
+    total += sizeof img.ColorAt(i) + sizeof(uint64_t) + 1;
+    if (const auto* t = img.TileAt(i)) total += size_t(t->BytesPerRow()) * Img::kTileSize;
+  }
+  out.reserve(out.size() + total);
   const int size[2] = {img.Width(), img.Height()};
   put(size, sizeof size);
   for (int i = 0; i < img.Count(); ++i) {
