@@ -2,6 +2,7 @@
 // change count, whether it holds a tile and the tile's bytes (beyond the image's edge too).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,7 +22,8 @@ void RecordCells(const Img& img, std::vector<uint8_t>& out) {
     total += sizeof img.ColorAt(i) + sizeof(uint64_t) + 1;
     if (const auto* t = img.TileAt(i)) total += size_t(t->BytesPerRow()) * Img::kTileSize;
   }
-  out.reserve(out.size() + total);
+  // Callers append many images to one record: keep the growth geometric across calls.
+  if (out.capacity() < out.size() + total) out.reserve(std::max(out.size() + total, 2 * out.capacity()));
   const int size[2] = {img.Width(), img.Height()};
   put(size, sizeof size);
   for (int i = 0; i < img.Count(); ++i) {
