@@ -2,6 +2,7 @@
 // change count, whether it holds a tile and the tile's bytes (beyond the image's edge too).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,15 @@ void RecordCells(const Img& img, std::vector<uint8_t>& out) {
     const auto* b = static_cast<const uint8_t*>(p);
     out.insert(out.end(), b, b + n);
   };
+  // Sized first: grown a piece at a time, the record of a large image was copied and mapped
+  // afresh many times over, which under the address sanitizer cost more than the blits compared.
+  size_t total = sizeof(int) * 2;
+  for (int i = 0; i < img.Count(); ++i) {
+    total += sizeof img.ColorAt(i) + sizeof(uint64_t) + 1;
+    if (const auto* t = img.TileAt(i)) total += size_t(t->BytesPerRow()) * Img::kTileSize;
+  }
+  // Callers append many images to one record: keep the growth geometric across calls.
+  if (out.capacity() < out.size() + total) out.reserve(std::max(out.size() + total, 2 * out.capacity()));
   const int size[2] = {img.Width(), img.Height()};
   put(size, sizeof size);
   for (int i = 0; i < img.Count(); ++i) {

@@ -149,6 +149,13 @@ Plain Oracle(const Plain& s, const std::vector<std::pair<int, int>>& offsets, bo
   return o;
 }
 
+Plain MaskGrowTranspose(const Plain& s) {
+  Plain o{s.h, s.w, std::vector<uint8_t>(s.v.size())};
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x) o.v[size_t(x) * s.h + y] = s.at(x, y);
+  return o;
+}
+
 std::vector<std::pair<int, int>> Line(int r, bool horizontal) {
   std::vector<std::pair<int, int>> o;
   for (int d = -r; d <= r; ++d) o.push_back(horizontal ? std::pair{d, 0} : std::pair{0, d});
@@ -207,11 +214,16 @@ TYPED_TEST(MaskGrowTest, PassesMatchTheWindowOracle) {
   Mask src;
   MaskGrowRandomMask(src, 300, 270, 7);
   const Plain plain = MaskGrowToPlain(src);
+  const Plain plainT = MaskGrowTranspose(plain);
   for (const Case& c : cases) {
     for (int r : {0, 1, 5, 127, 129}) {
       Mask dst;
       ASSERT_TRUE(c.fn(&src, &dst, r, nullptr)) << c.name;
-      const Plain want = Oracle(plain, Line(r, c.horizontal), c.maximum, c.rule, kFull<Mask>);
+      // A column window is the row window of the transposed image: the oracle walks one span a
+      // pixel instead of 2r + 1, which made the vertical cases most of this test's time.
+      const Plain want =
+          c.horizontal ? Oracle(plain, Line(r, true), c.maximum, c.rule, kFull<Mask>)
+                       : MaskGrowTranspose(Oracle(plainT, Line(r, true), c.maximum, c.rule, kFull<Mask>));
       EXPECT_EQ(MaskGrowToPlain(dst), want)
           << c.name << " r=" << r << " " << FirstDiff(MaskGrowToPlain(dst), want);
     }

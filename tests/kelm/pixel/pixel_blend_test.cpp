@@ -311,8 +311,11 @@ std::string Show(const PixelBlendCh& c) {
          "," + std::to_string(c[3]) + ")";
 }
 
-void CheckRange(const PixelBlendCh& r, int64_t m, const std::string& where) {
-  for (int64_t v : r) ASSERT_TRUE(v >= 0 && v <= m) << where << " result " << Show(r);
+// where() names the case; it is called only on a failure, since building that text for every
+// one of the millions of cases cost more than the blends themselves.
+template <class Where>
+void CheckRange(const PixelBlendCh& r, int64_t m, const Where& where) {
+  for (int64_t v : r) ASSERT_TRUE(v >= 0 && v <= m) << where() << " result " << Show(r);
 }
 
 class OldAddGuard {
@@ -338,36 +341,40 @@ TEST_P(PixelBlendModes, MatchesReference) {
         PixelBlendCh d{g8.Value(), g8.Value(), g8.Value(), g8.Value()};
         PixelBlendCh s{g8.Value(), g8.Value(), g8.Value(), g8.Value()};
         const int64_t op = g8.Value();
-        const std::string at8 = std::string(f.name) + " 8-bit d=" + Show(d) + " s=" + Show(s) +
-                                " op=" + std::to_string(op);
+        const auto at8 = [&] {
+          return std::string(f.name) + " 8-bit d=" + Show(d) + " s=" + Show(s) +
+                 " op=" + std::to_string(op);
+        };
         const TBpp32 sp = FromCh<TBpp32>(s);
         TBpp32 dp = FromCh<TBpp32>(d);
         f.p8(&dp, &sp, uint8_t(op));
         const PixelBlendCh want = RefPlain(Mode(mode), d, s, op, 255, oldAdd);
         CheckRange(want, 255, at8);
-        ASSERT_EQ(ToCh(dp), want) << "plain " << at8;
+        ASSERT_EQ(ToCh(dp), want) << "plain " << at8();
         dp = FromCh<TBpp32>(d);
         f.da8(&dp, &sp, uint8_t(op));
         const PixelBlendCh wantDA = RefDA8(Mode(mode), d, s, op, oldAdd);
         CheckRange(wantDA, 255, at8);
-        ASSERT_EQ(ToCh(dp), wantDA) << "DA " << at8;
+        ASSERT_EQ(ToCh(dp), wantDA) << "DA " << at8();
 
         d = {g16.Value(), g16.Value(), g16.Value(), g16.Value()};
         s = {g16.Value(), g16.Value(), g16.Value(), g16.Value()};
         const int64_t op16 = g16.Value();
-        const std::string at16 = std::string(f.name) + " 16-bit d=" + Show(d) + " s=" + Show(s) +
-                                 " op=" + std::to_string(op16);
+        const auto at16 = [&] {
+          return std::string(f.name) + " 16-bit d=" + Show(d) + " s=" + Show(s) +
+                 " op=" + std::to_string(op16);
+        };
         const TBpp64 sq = FromCh<TBpp64>(s);
         TBpp64 dq = FromCh<TBpp64>(d);
         f.p16(&dq, &sq, uint16_t(op16));
         const PixelBlendCh want16 = RefPlain(Mode(mode), d, s, op16, 65535, oldAdd);
         CheckRange(want16, 65535, at16);
-        ASSERT_EQ(ToCh(dq), want16) << "plain " << at16;
+        ASSERT_EQ(ToCh(dq), want16) << "plain " << at16();
         dq = FromCh<TBpp64>(d);
         f.da16(&dq, &sq, uint16_t(op16));
         const PixelBlendCh wantDA16 = RefDA16(Mode(mode), d, s, op16, oldAdd);
         CheckRange(wantDA16, 65535, at16);
-        ASSERT_EQ(ToCh(dq), wantDA16) << "DA " << at16;
+        ASSERT_EQ(ToCh(dq), wantDA16) << "DA " << at16();
       }
     }
   }
