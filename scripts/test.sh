@@ -19,6 +19,11 @@ UNITY="${VELMIO_UNITY:-ON}"
 # A precompiled header for the test files pays only where the compiler cache is cold (see the top
 # CMakeLists.txt): the CI sets VELMIO_TEST_PCH=ON.
 TEST_PCH="${VELMIO_TEST_PCH:-OFF}"
+# On an empty compiler cache every compile misses, and each miss costs ccache a preprocessor pass
+# and a copy into the cache: the CI sets VELMIO_CCACHE=OFF to compile straight away.
+if [ "${VELMIO_CCACHE:-ON}" = OFF ]; then
+  export CCACHE_DISABLE=1
+fi
 results=$(mktemp)
 costs=()
 
