@@ -9,9 +9,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 "$ROOT/scripts/install-deps.sh"
 
 # Line tables are enough for sanitizer reports and compile a third faster than full debug info.
-# The ThreadSanitizer build compiles its libraries at -O1: a tenth faster to compile, its tests
-# run a tenth longer, and races in library code are still reported.
-SAN_FLAGS="-O2 -g1 -DNDEBUG"
+# Both sanitizer builds compile their libraries at -O1: under the address and undefined-behaviour
+# sanitizers a quarter less compile time than -O2 for the same test CPU time (every check stays);
+# the ThreadSanitizer build's tests run a tenth longer, and races in library code are still
+# reported.
+SAN_FLAGS="-O1 -g1 -DNDEBUG"
 TSAN_FLAGS="-O1 -g1 -DNDEBUG"
 # The libraries compile in unity batches (about half the compile time of a cold build);
 # VELMIO_UNITY=OFF gives one object file a source file, for quicker rebuilds of single files.
@@ -19,6 +21,11 @@ UNITY="${VELMIO_UNITY:-ON}"
 # A precompiled header for the test files pays only where the compiler cache is cold (see the top
 # CMakeLists.txt): the CI sets VELMIO_TEST_PCH=ON.
 TEST_PCH="${VELMIO_TEST_PCH:-OFF}"
+# On an empty compiler cache every compile misses, and each miss costs ccache a preprocessor pass
+# and a copy into the cache: the CI sets VELMIO_CCACHE=OFF to compile straight away.
+if [ "${VELMIO_CCACHE:-ON}" = OFF ]; then
+  export CCACHE_DISABLE=1
+fi
 results=$(mktemp)
 costs=()
 
