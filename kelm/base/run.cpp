@@ -105,10 +105,12 @@ struct Batch {
   int offer = -1;  // the pool's offer slot while handed out
 };
 
-void RunJob(Batch* b, int index, bool caller) {
+// Each thread times the jobs it runs with one clock read after each, the interval since its
+// previous read (`mark`) being the job's: a read costs about 50 ns on the virtual machines here,
+// and two a job made the runner's own measuring a few percent of a 20 us batch of 8 jobs.
+void RunJob(Batch* b, int index, bool caller, Clock::time_point& mark) {
   NRunJob* job = &b->jobs[index];
   if (const TJobStartHook hook = gJobStartHook.load(std::memory_order_acquire)) hook(job->threadIndex);
-  const Clock::time_point t0 = Clock::now();
   ++tParallelJobDepth;
   try {
     b->func(job);
@@ -117,21 +119,24 @@ void RunJob(Batch* b, int index, bool caller) {
     if (!b->error) b->error = std::current_exception();
   }
   --tParallelJobDepth;
+  const Clock::time_point now = Clock::now();
+  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - mark).count();
+  mark = now;
   if (caller) {
-    b->callerNs += NsSince(t0);
+    b->callerNs += ns;
     ++b->callerJobs;
   } else {
-    b->workerNs.fetch_add(NsSince(t0), std::memory_order_relaxed);
+    b->workerNs.fetch_add(ns, std::memory_order_relaxed);
     b->workerJobs.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
 // Runs shared jobs until none is left to claim.
-void Drain(Batch* b, bool caller) {
+void Drain(Batch* b, bool caller, Clock::time_point& mark) {
   for (;;) {
     const int k = b->next.fetch_add(1, std::memory_order_relaxed);
     if (k >= b->shared) return;
-    RunJob(b, b->order[k], caller);
+    RunJob(b, b->order[k], caller, mark);
   }
 }
 
@@ -346,7 +351,8 @@ class Pool {
         watch = false;
       }
       if (b != nullptr) {
-        Drain(b, false);
+        Clock::time_point mark = Clock::now();
+        Drain(b, false, mark);
         // Counted as watching before it leaves, so that the caller's next offer, which may
         // follow at once, does not wake or start another worker for it.
         watch_.fetch_add(1, std::memory_order_seq_cst);
@@ -426,25 +432,39 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
   }
   const Clock::time_point t0 = Clock::now();
   bool handedOut = false;
-  if (pool != nullptr && !small && !kept) handedOut = pool->Offer(&b, helpers);
-  for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true);
+  // The offer is no job's work: the caller's timing starts again after it.
+  Clock::time_point mark = t0;
+  if (pool != nullptr && !small && !kept && pool->Offer(&b, helpers)) {
+    handedOut = true;
+    mark = Clock::now();
+  }
+  for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true, mark);
   if (pool != nullptr && (small || kept)) {
     // Guessed too small to hand out, or kept after hand-offs lost: the caller runs the jobs
-    // alone, but hands out the rest as soon as the work done shows the batch is long.
+    // alone, but hands out the rest as soon as the work done shows the batch is long: past the
+    // threshold, with the jobs left, at the cost per job found so far, not small either. A batch
+    // held up for a moment near its end (a busy machine preempts the caller) keeps its last jobs:
+    // waking sleeping workers for them cost more than running them, and such hand-offs were a
+    // fifth of the batches of 20 us at a load of 20 on 8 cores.
     for (;;) {
       const int k = b.next.load(std::memory_order_relaxed);
       if (k >= b.shared) break;
-      if (b.shared - k >= 2 && NsSince(t0) >= serialBelow) {
-        handedOut = pool->Offer(&b, b.shared - k - 1);
+      const int left = b.shared - k;
+      if (left >= 2 && mark - t0 >= std::chrono::nanoseconds(serialBelow) && b.callerJobs > 0 &&
+          left * (b.callerNs / b.callerJobs) >= serialBelow) {
+        if (pool->Offer(&b, left - 1)) {
+          handedOut = true;
+          mark = Clock::now();
+        }
         break;
       }
       b.next.store(k + 1, std::memory_order_relaxed);
-      RunJob(&b, b.order[k], true);
+      RunJob(&b, b.order[k], true, mark);
     }
   }
-  Drain(&b, true);
+  Drain(&b, true, mark);
   if (handedOut) pool->Finish(&b);
-  const int64_t wallNs = NsSince(t0);
+  const int64_t wallNs = handedOut ? NsSince(t0) : 0;  // read only after a hand-off
   // Every worker has left the batch here, so its sums are complete.
   const int workerJobs = b.workerJobs.load(std::memory_order_relaxed);
   if (b.callerJobs > 0 || workerJobs > 0) {
