@@ -60,16 +60,18 @@ struct CostEntry {
 };
 CostEntry gCost[64];
 
+void ForgetCostEntry(CostEntry& e, TRunFunc f) {
+  e.func.store(f, std::memory_order_relaxed);
+  e.nsPerJob.store(-1, std::memory_order_relaxed);
+  e.skip.store(0, std::memory_order_relaxed);
+  e.backoff.store(0, std::memory_order_relaxed);
+  e.coldLossNs.store(0, std::memory_order_relaxed);
+}
+
 CostEntry& CostOf(TRunFunc f) {
   const uintptr_t h = reinterpret_cast<uintptr_t>(f);
   CostEntry& e = gCost[((h >> 4) ^ (h >> 10)) & 63];
-  if (e.func.load(std::memory_order_relaxed) != f) {
-    e.func.store(f, std::memory_order_relaxed);
-    e.nsPerJob.store(-1, std::memory_order_relaxed);
-    e.skip.store(0, std::memory_order_relaxed);
-    e.backoff.store(0, std::memory_order_relaxed);
-    e.coldLossNs.store(0, std::memory_order_relaxed);
-  }
+  if (e.func.load(std::memory_order_relaxed) != f) ForgetCostEntry(e, f);
   return e;
 }
 
@@ -95,6 +97,7 @@ struct Batch {
   int shared = 0;                 // entries of order
   std::atomic<int> next{0};
   int64_t callerNs = 0;  // work of the jobs the calling thread ran
+  int64_t callerMaxNs = 0;  // the longest of them
   int callerJobs = 0;
   // Work of the jobs workers ran: the cost to learn when woken workers took every job, which on
   // a loaded machine can happen batch after batch.
@@ -124,11 +127,20 @@ void RunJob(Batch* b, int index, bool caller, Clock::time_point& mark) {
   mark = now;
   if (caller) {
     b->callerNs += ns;
+    b->callerMaxNs = std::max(b->callerMaxNs, ns);
     ++b->callerJobs;
   } else {
     b->workerNs.fetch_add(ns, std::memory_order_relaxed);
     b->workerJobs.fetch_add(1, std::memory_order_relaxed);
   }
+}
+
+// What a job cost the calling thread, its longest job left out when it ran more than one: a busy
+// machine takes the processor from it for up to milliseconds, and a job held up so made the next
+// batches of a 20 us run look long enough to hand out to workers woken from sleep, which cost
+// them about ten times their work.
+int64_t CallerNsPerJob(const Batch& b) {
+  return b.callerJobs > 1 ? (b.callerNs - b.callerMaxNs) / (b.callerJobs - 1) : b.callerNs / b.callerJobs;
 }
 
 // Runs shared jobs until none is left to claim.
@@ -441,17 +453,19 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
   for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true, mark);
   if (pool != nullptr && (small || kept)) {
     // Guessed too small to hand out, or kept after hand-offs lost: the caller runs the jobs
-    // alone, but hands out the rest as soon as the work done shows the batch is long: past the
-    // threshold, with the jobs left, at the cost per job found so far, not small either. A batch
-    // held up for a moment near its end (a busy machine preempts the caller) keeps its last jobs:
-    // waking sleeping workers for them cost more than running them, and such hand-offs were a
-    // fifth of the batches of 20 us at a load of 20 on 8 cores.
+    // alone. A batch guessed small is handed out after all as soon as the work done shows it is
+    // long: past the threshold, with the jobs left, at the cost per job found so far, not small
+    // either. A batch held up for a moment (a busy machine preempts the caller) keeps its last
+    // jobs: waking sleeping workers for them cost more than running them, and such hand-offs were
+    // a fifth of the batches of 20 us at a load of 20 on 8 cores. A kept batch is long by
+    // definition and stays on the caller: handed out after its first jobs, every kept batch of
+    // 200 us went to the workers, and 8 threads on two busy cores ran 7x slower than one.
     for (;;) {
       const int k = b.next.load(std::memory_order_relaxed);
       if (k >= b.shared) break;
       const int left = b.shared - k;
-      if (left >= 2 && mark - t0 >= std::chrono::nanoseconds(serialBelow) && b.callerJobs > 0 &&
-          left * (b.callerNs / b.callerJobs) >= serialBelow) {
+      if (small && left >= 2 && mark - t0 >= std::chrono::nanoseconds(serialBelow) && b.callerJobs > 1 &&
+          left * CallerNsPerJob(b) >= serialBelow) {
         if (pool->Offer(&b, left - 1)) {
           handedOut = true;
           mark = Clock::now();
@@ -468,7 +482,7 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
   // Every worker has left the batch here, so its sums are complete.
   const int workerJobs = b.workerJobs.load(std::memory_order_relaxed);
   if (b.callerJobs > 0 || workerJobs > 0) {
-    const int64_t perJob = b.callerJobs > 0 ? b.callerNs / b.callerJobs
+    const int64_t perJob = b.callerJobs > 0 ? CallerNsPerJob(b)
                                             : b.workerNs.load(std::memory_order_relaxed) / workerJobs;
     cost.nsPerJob.store(perJob, std::memory_order_relaxed);
     if (handedOut && serialBelow > 0) {
@@ -525,6 +539,10 @@ TJobStartHook NSetJobStartHook(TJobStartHook hook) {
 }
 
 int64_t NSetRunSerialBelowNs(int64_t ns) { return gSerialBelowNs.exchange(std::max<int64_t>(ns, 0)); }
+
+void NRunForgetCosts() {
+  for (CostEntry& e : gCost) ForgetCostEntry(e, nullptr);
+}
 
 int NRunWorkerCount() {
   Pool* pool = Pool::Get();

@@ -79,6 +79,9 @@ TJobStartHook NSetJobStartHook(TJobStartHook hook);
 // (the default is kRunSerialBelowNs); 0 hands every batch to the workers whatever it measured
 // (tests that prove parallelism do this). Returns the old value.
 int64_t NSetRunSerialBelowNs(int64_t ns);
+// Forgets what earlier runs taught the runner about the cost of their job functions and about
+// hand-offs that lost, so that a test starts as a process's first run of its function would.
+void NRunForgetCosts();
 // Worker threads alive now (they are started on first need and ended at exit).
 int NRunWorkerCount();
 
