@@ -57,6 +57,8 @@ struct CostEntry {
   std::atomic<int32_t> backoff{0};    // length of the next such stretch
   // What a hand-off to sleeping workers lost, judged together with the next hand-off.
   std::atomic<int64_t> coldLossNs{0};
+  // What hand-offs gained over the calling thread alone since the last loss that counted.
+  std::atomic<int64_t> creditNs{0};
 };
 CostEntry gCost[64];
 
@@ -66,6 +68,7 @@ void ForgetCostEntry(CostEntry& e, TRunFunc f) {
   e.skip.store(0, std::memory_order_relaxed);
   e.backoff.store(0, std::memory_order_relaxed);
   e.coldLossNs.store(0, std::memory_order_relaxed);
+  e.creditNs.store(0, std::memory_order_relaxed);
 }
 
 CostEntry& CostOf(TRunFunc f) {
@@ -79,8 +82,13 @@ CostEntry& CostOf(TRunFunc f) {
 // work wakes workers late) keeps the next batches of the function on the calling thread: 4 after
 // a loss that follows hand-offs that paid (another process held a processor for a moment), and
 // while hand-offs keep losing, doubling, and at least enough that the time lost is about 5% of
-// the batches kept, so that a busy machine costs little over the serial run.
+// the batches kept, so that a busy machine costs little over the serial run. A loss that the
+// hand-offs before it gained back counts only past that gain: on 8 cores busy with other work
+// most hand-offs of 50-200 us batches still gained 1.3-1.7x, and a loss now and then (a worker
+// preempted inside the batch) kept so many batches on the caller that the run gained 1.05x. The
+// gain banked is capped, so that a machine that turns busy stops handing out soon.
 constexpr int32_t kFirstBackoff = 4;
+constexpr int64_t kMaxCreditNs = 5'000'000;
 constexpr int32_t kMaxBackoff = 4096;
 constexpr int64_t kKeptPerLost = 20;
 // What a run may lose in hand-offs that no worker joined, while the workers woken for them
@@ -499,16 +507,24 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
         // for every hand-off and never count it).
         cost.coldLossNs.store(waiting + loss, std::memory_order_relaxed);
       } else if (loss > 0) {
-        const int32_t before = cost.backoff.load(std::memory_order_relaxed);
-        const int32_t next = std::clamp(before * 2, kFirstBackoff, kMaxBackoff);
         const int64_t lost = loss + cost.coldLossNs.exchange(0, std::memory_order_relaxed);
-        const int64_t fair = lost * kKeptPerLost / serialNs;
-        cost.backoff.store(next, std::memory_order_relaxed);
-        const int64_t keep = before == 0 ? next : std::clamp<int64_t>(fair, next, 16 * kMaxBackoff);
-        cost.skip.store(int32_t(keep), std::memory_order_relaxed);
+        const int64_t credit = cost.creditNs.load(std::memory_order_relaxed);
+        if (credit >= lost) {
+          cost.creditNs.store(credit - lost, std::memory_order_relaxed);
+        } else {
+          cost.creditNs.store(0, std::memory_order_relaxed);
+          const int32_t before = cost.backoff.load(std::memory_order_relaxed);
+          const int32_t next = std::clamp(before * 2, kFirstBackoff, kMaxBackoff);
+          const int64_t fair = (lost - credit) * kKeptPerLost / serialNs;
+          cost.backoff.store(next, std::memory_order_relaxed);
+          const int64_t keep = before == 0 ? next : std::clamp<int64_t>(fair, next, 16 * kMaxBackoff);
+          cost.skip.store(int32_t(keep), std::memory_order_relaxed);
+        }
       } else {
         cost.backoff.store(0, std::memory_order_relaxed);
         cost.coldLossNs.store(0, std::memory_order_relaxed);
+        const int64_t credit = cost.creditNs.load(std::memory_order_relaxed);
+        cost.creditNs.store(std::min(credit - loss, kMaxCreditNs), std::memory_order_relaxed);
       }
     }
   }

@@ -682,6 +682,43 @@ TEST_F(RunThreads, BatchesKeptOnTheCallerAfterHandOffsLostStayThereWhole) {
   for (int batch = 2; batch < 6; ++batch) EXPECT_EQ(gKeptOffThread[batch].load(), 0) << batch;
 }
 
+// Jobs of 20 ms, two to a batch; in each batch the caller's job first waits (up to 5 s) for a
+// worker to start the other one. In batch 2 the caller's job ends there and the worker's takes
+// 2 ms: the batch loses about 2 ms against the caller alone, which its job's wait measured.
+std::atomic<int> gCreditOffThread[4];
+void CreditTwentyMs(void* job) {
+  int slot = 0, threadNum = 0, code = 0;
+  GetParallelFuncParam(job, slot, threadNum, code);
+  const int batch = (code - kRunParallelCode) / 2;
+  if (std::this_thread::get_id() != gCaller) {
+    ++gCreditOffThread[batch];
+    std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 2 : 20));
+    return;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (gCreditOffThread[batch].load() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  if (batch != 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST_F(RunThreads, ALossThatEarlierHandOffsGainedBackKeepsNoBatchOnTheCaller) {
+  // Batches 0 and 1 gain 20 ms each (5 ms of it banked). Batch 2's loss is paid from that, so
+  // batch 3 is handed out too (its caller would wait 5 s for a worker otherwise): keeping batches
+  // after every loss gave up most of the gain of 50-200 us batches on a busy 8-core machine.
+  NSetMaxThread(2);
+  gCaller = std::this_thread::get_id();
+  for (auto& n : gCreditOffThread) n = 0;
+  std::vector<int> params(8, 0);
+  std::vector<void*> list;
+  for (int& p : params) list.push_back(&p);
+  NRunInfo info(&CreditTwentyMs);
+  NRun(&info, list);
+  EXPECT_EQ(info.status, 2);
+  ASSERT_GT(gCreditOffThread[0].load(), 0);
+  ASSERT_GT(gCreditOffThread[1].load(), 0);
+  EXPECT_GT(gCreditOffThread[3].load(), 0) << "batch 3 ran on the caller alone";
+}
+
 // Jobs of 1 ms, eight to a batch, under a threshold of 50 ms; the job whose parameter is 1 is
 // held up for 60 ms, as the caller preempted by another process can be.
 std::atomic<int> gHeldOffThread{0};
