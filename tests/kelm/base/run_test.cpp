@@ -683,8 +683,8 @@ TEST_F(RunThreads, BatchesKeptOnTheCallerAfterHandOffsLostStayThereWhole) {
 }
 
 // Jobs of 20 ms, two to a batch; in each batch the caller's job first waits (up to 5 s) for a
-// worker to start the other one. In batch 2 the caller's job ends there and the worker's takes
-// 2 ms: the batch loses about 2 ms against the caller alone, which its job's wait measured.
+// worker to start the other one. In batch 2 the caller's job takes 5 ms more and the worker's
+// 12 ms: the batch loses about 2 ms against the caller alone at the cost its job measured.
 std::atomic<int> gCreditOffThread[4];
 void CreditTwentyMs(void* job) {
   int slot = 0, threadNum = 0, code = 0;
@@ -692,13 +692,13 @@ void CreditTwentyMs(void* job) {
   const int batch = (code - kRunParallelCode) / 2;
   if (std::this_thread::get_id() != gCaller) {
     ++gCreditOffThread[batch];
-    std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 2 : 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 12 : 20));
     return;
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (gCreditOffThread[batch].load() == 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::microseconds(100));
-  if (batch != 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 5 : 20));
 }
 
 TEST_F(RunThreads, ALossThatEarlierHandOffsGainedBackKeepsNoBatchOnTheCaller) {
