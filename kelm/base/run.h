@@ -47,10 +47,11 @@ constexpr int32_t kRunSerialCode = 2000000;
 // waking parked ones takes 20 us to over 1 ms. Batches of 20-50 us gained 1.5-2x at 8 threads
 // when handed out, and none of 5-10 us did on a busy machine, so a batch expected to hold less
 // work than this runs on the calling thread alone. The expectation is the cost per job the calling
-// thread measured in earlier batches of the same job function; a batch found longer than guessed
-// is handed out after its first job, and a hand-off that took longer than the calling thread
-// alone would have keeps the next batches on the calling thread for a while (see run.cpp), so
-// that the threaded form is not slower than the serial one on a busy machine either.
+// thread measured in the last batch of the same job function, its longest job left out (a
+// preemption); a batch found longer than guessed is handed out after its first jobs, and
+// hand-offs that took longer than the calling thread alone would have, past what earlier ones
+// gained, keep the next batches whole on the calling thread for a while (see run.cpp), so that
+// the threaded form is not slower than the serial one on a busy machine either.
 constexpr int64_t kRunSerialBelowNs = 20'000;
 
 void* GetParallelFuncParam(void* job, int& threadIndex, int& threadNum, int& jobCode);
