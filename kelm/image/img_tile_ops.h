@@ -218,17 +218,55 @@ NRECT CImageTile<T, N>::ColoredRectDetail() const {
     }
     return false;
   };
-  auto columnColored = [&](int x, int ya, int yb) {
-    for (int y = ya; y <= yb; ++y) {
-      const int i = x / N + (y / N) * columns_;
-      if (tiles_[i] == nullptr) {
-        if (tile_detail::Value(colors_[i]) != 0) return true;
-        y = (y / N) * N + N - 1;  // the rest of this cell reads the same
+  // The first (or, with last, the final) pixel of row y in [xa, xb] that is not 0, or -1. The
+  // sides are found row by row, each row read only where it could still widen them: reading
+  // them column by column touched a cache line per pixel.
+  auto pixelColored = [&](const T* t, int tx, int ty) {
+    if constexpr (kBitsPerPixel >= 8) {
+      constexpr int bpp = kBitsPerPixel / 8;
+      return !tile_detail::IsZeroRow(TileRow(t, ty) + tx * bpp, size_t{bpp});
+    } else {
+      return tile_detail::Value(t->PixelGet(tx, ty)) != 0;
+    }
+  };
+  auto edgeColored = [&](int y, int xa, int xb, bool last) {
+    if (xa > xb) return -1;
+    const int base = (y / N) * columns_;
+    const int ca = xa / N, cb = xb / N;
+    for (int k = 0; k <= cb - ca; ++k) {
+      const int c = last ? cb - k : ca + k;
+      const int i = base + c;
+      const int sa = std::max(xa, c * N) - c * N, sb = std::min(xb, c * N + N - 1) - c * N;
+      const T* t = tiles_[i];
+      if (t == nullptr) {
+        if (tile_detail::Value(colors_[i]) != 0) return c * N + (last ? sb : sa);
         continue;
       }
-      if (tile_detail::Value(tiles_[i]->PixelGet(x % N, y % N)) != 0) return true;
+      // Runs of 8 zero bytes are passed over whole before single pixels are looked at.
+      constexpr int kRun = kBitsPerPixel >= 8 ? 64 / kBitsPerPixel : 1;
+      if (!last) {
+        for (int tx = sa; tx <= sb;) {
+          if (kRun > 1 && tx + kRun - 1 <= sb &&
+              tile_detail::IsZeroRow(TileRow(t, y % N) + tx * (kBitsPerPixel / 8), 8)) {
+            tx += kRun;
+            continue;
+          }
+          if (pixelColored(t, tx, y % N)) return c * N + tx;
+          ++tx;
+        }
+      } else {
+        for (int tx = sb; tx >= sa;) {
+          if (kRun > 1 && tx - kRun + 1 >= sa &&
+              tile_detail::IsZeroRow(TileRow(t, y % N) + (tx - kRun + 1) * (kBitsPerPixel / 8), 8)) {
+            tx -= kRun;
+            continue;
+          }
+          if (pixelColored(t, tx, y % N)) return c * N + tx;
+          --tx;
+        }
+      }
     }
-    return false;
+    return -1;
   };
   int top = y0;
   while (top <= y1 && !rowColored(top)) ++top;
@@ -236,10 +274,16 @@ NRECT CImageTile<T, N>::ColoredRectDetail() const {
   if (top > y1) return NRECT();
   int bottom = y1;
   while (bottom > top && !rowColored(bottom)) --bottom;
-  int left = x0;
-  while (left < x1 && !columnColored(left, top, bottom)) ++left;
-  int right = x1;
-  while (right > left && !columnColored(right, top, bottom)) --right;
+  // Row top holds a coloured pixel, so both sides are found.
+  int left = x1, right = x0;
+  for (int y = top; y <= bottom; ++y) {
+    const int l = edgeColored(y, x0, left - 1, false);
+    if (l >= 0) left = l;
+    const int r = edgeColored(y, right + 1, x1, true);
+    if (r >= 0) right = r;
+  }
+  // A single coloured column: the scans above meet it from both sides.
+  if (right < left) right = left;
   return NRECT(left, top, right - left + 1, bottom - top + 1);
 }
 
