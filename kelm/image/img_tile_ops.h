@@ -194,41 +194,64 @@ NRECT CImageTile<T, N>::ColoredRectDetail() const {
   if (box.IsNull()) return box;
   const int x0 = box.x, x1 = box.x + box.width - 1;
   const int y0 = box.y, y1 = box.y + box.height - 1;
-  // Row y holds a non-zero pixel in [xa, xb]: flat cells answer for all their pixels at once.
-  auto rowColored = [&](int y) {
-    const int base = (y / N) * columns_;
-    for (int c = x0 / N; c <= x1 / N; ++c) {
-      const int i = base + c;
-      const T* t = tiles_[i];
-      if (t == nullptr) {
-        if (tile_detail::Value(colors_[i]) != 0) return true;
-        continue;
+  // Row ty of tile t holds a non-zero pixel in [xa, xb] (tile coordinates).
+  auto segmentColored = [&](const T* t, int ty, int xa, int xb) {
+    if constexpr (kBitsPerPixel >= 8) {
+      constexpr int bpp = kBitsPerPixel / 8;
+      return !tile_detail::IsZeroRow(TileRow(t, ty) + xa * bpp, size_t(xb - xa + 1) * bpp);
+    } else {
+      for (int tx = xa; tx <= xb; ++tx) {
+        if (tile_detail::Value(t->PixelGet(tx, ty)) != 0) return true;
       }
-      const int xa = std::max(x0, c * N) - c * N, xb = std::min(x1, c * N + N - 1) - c * N;
-      if constexpr (kBitsPerPixel >= 8) {
-        constexpr int bpp = kBitsPerPixel / 8;
-        if (!tile_detail::IsZeroRow(TileRow(t, y % N) + xa * bpp, size_t(xb - xa + 1) * bpp)) {
-          return true;
-        }
-      } else {
-        for (int tx = xa; tx <= xb; ++tx) {
-          if (tile_detail::Value(t->PixelGet(tx, y % N)) != 0) return true;
-        }
-      }
+      return false;
     }
-    return false;
+  };
+  // The first (or, with last, the final) row of [ya, yb] holding a non-zero pixel in [x0, x1], or
+  // -1. A band of cells at a time, each tile read down its own rows (which lie one after the
+  // other) and only up to the best row found in the band so far; flat cells answer for all their
+  // pixels at once. Reading whole image rows across the tiles missed a page per tile.
+  auto edgeRow = [&](int ya, int yb, bool last) {
+    const int ra = ya / N, rb = yb / N;
+    for (int k = 0; k <= rb - ra; ++k) {
+      const int r = last ? rb - k : ra + k;
+      const int ba = std::max(ya, r * N), bb = std::min(yb, r * N + N - 1);
+      int best = -1;
+      for (int c = x0 / N; c <= x1 / N; ++c) {
+        const int i = r * columns_ + c;
+        const T* t = tiles_[i];
+        if (t == nullptr) {
+          if (tile_detail::Value(colors_[i]) == 0) continue;
+          best = last ? bb : ba;
+          break;
+        }
+        const int xa = std::max(x0, c * N) - c * N, xb = std::min(x1, c * N + N - 1) - c * N;
+        if (!last) {
+          const int end = best >= 0 ? best - 1 : bb;
+          for (int y = ba; y <= end; ++y) {
+            if (segmentColored(t, y % N, xa, xb)) {
+              best = y;
+              break;
+            }
+          }
+          if (best == ba) break;
+        } else {
+          const int end = best >= 0 ? best + 1 : ba;
+          for (int y = bb; y >= end; --y) {
+            if (segmentColored(t, y % N, xa, xb)) {
+              best = y;
+              break;
+            }
+          }
+          if (best == bb) break;
+        }
+      }
+      if (best >= 0) return best;
+    }
+    return -1;
   };
   // The first (or, with last, the final) pixel of row y in [xa, xb] that is not 0, or -1. The
   // sides are found row by row, each row read only where it could still widen them: reading
   // them column by column touched a cache line per pixel.
-  auto pixelColored = [&](const T* t, int tx, int ty) {
-    if constexpr (kBitsPerPixel >= 8) {
-      constexpr int bpp = kBitsPerPixel / 8;
-      return !tile_detail::IsZeroRow(TileRow(t, ty) + tx * bpp, size_t{bpp});
-    } else {
-      return tile_detail::Value(t->PixelGet(tx, ty)) != 0;
-    }
-  };
   auto edgeColored = [&](int y, int xa, int xb, bool last) {
     if (xa > xb) return -1;
     const int base = (y / N) * columns_;
@@ -251,7 +274,7 @@ NRECT CImageTile<T, N>::ColoredRectDetail() const {
             tx += kRun;
             continue;
           }
-          if (pixelColored(t, tx, y % N)) return c * N + tx;
+          if (segmentColored(t, y % N, tx, tx)) return c * N + tx;
           ++tx;
         }
       } else {
@@ -261,19 +284,17 @@ NRECT CImageTile<T, N>::ColoredRectDetail() const {
             tx -= kRun;
             continue;
           }
-          if (pixelColored(t, tx, y % N)) return c * N + tx;
+          if (segmentColored(t, y % N, tx, tx)) return c * N + tx;
           --tx;
         }
       }
     }
     return -1;
   };
-  int top = y0;
-  while (top <= y1 && !rowColored(top)) ++top;
+  const int top = edgeRow(y0, y1, false);
   // Coloured cells without a single non-zero pixel (allocated tiles left all 0) cover nothing.
-  if (top > y1) return NRECT();
-  int bottom = y1;
-  while (bottom > top && !rowColored(bottom)) --bottom;
+  if (top < 0) return NRECT();
+  const int bottom = edgeRow(top, y1, true);  // row top is one
   // Row top holds a coloured pixel, so both sides are found.
   int left = x1, right = x0;
   for (int y = top; y <= bottom; ++y) {
