@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/image/clip.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
@@ -129,6 +130,7 @@ struct CBand {
     const void* twinKeep = nullptr;      // the keep's CBand<D, CImageTile8>::Param, on the twin
     int cBegin = 0;                      // the columns of cells worked (with the blit's own)
     int cEnd = INT_MAX;
+    int group = -1;                      // with level1: the one 2 x 2 group worked, or all (-1)
     bool move = false;  // a copy that may take the source's tiles (src is the caller's, writable)
   };
 
@@ -141,8 +143,6 @@ struct CBand {
     TRunMode mode = RUN_KERNEL;
     bool zeroes = false;  // every pixel of the run comes out of alpha 0 (see Zeroes)
   };
-
-  static void Func(void* job) { Work(*static_cast<const Param*>(GetTaskFuncParam(job))); }
 
   static void Work(const Param& p) {
     D& dst = *p.dst;
@@ -325,7 +325,9 @@ struct CBand {
         // in the order a level update takes them (a level tile is this job's alone).
         const int r0 = std::max(p.cellRow, clip.dy / N);
         const int r1 = std::min(p.cellRow + 1, (clip.dy + clip.height - 1) / N);
-        for (int g = cFirst / 2; g <= cLast / 2; ++g) {
+        const int gFirst = p.group >= 0 ? p.group : cFirst / 2;
+        const int gLast = p.group >= 0 ? p.group : cLast / 2;
+        for (int g = gFirst; g <= gLast; ++g) {
           const int c0 = std::max(2 * g, cFirst), c1 = std::min(2 * g + 1, cLast);
           for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) cell(r, c);
@@ -337,7 +339,9 @@ struct CBand {
               (*p.known)[size_t(dst.CellIndex(c, r))] = CMipmapBoostKnownCells::kDone;
             }
         }
-        for (int r = r0; r <= r1; ++r) untouched(r);
+        if (gFirst == cFirst / 2) {
+          for (int r = r0; r <= r1; ++r) untouched(r);
+        }
         return;
       }
     }
@@ -561,15 +565,21 @@ bool Blit(D& dst, int x, int y, const S& src, TBltType type, D* twin, std::vecto
       }
     }
   }
-  std::vector<typename Band::Param> bands;
   const int rFirst = clip.dy / N, rLast = (clip.dy + clip.height - 1) / N;
-  // With level 1, a job per pair of cell rows that makes one row of level tiles.
+  // Items claimed one at a time by the runner's threads: a row of cells, or with level 1 a 2 x 2
+  // group of cells that makes one level tile. Rows or pairs of rows dealt out whole left threads
+  // idle behind the last batch (a floating rectangle of 24 cell rows is 12 pairs for 8 threads).
   const int step = level1 != nullptr ? 2 : 1;
-  for (int r = level1 != nullptr ? rFirst / 2 * 2 : rFirst; r <= rLast; r += step) {
-    band.cellRow = r;
-    bands.push_back(band);
-  }
-  NRun<Band>(bands);
+  const int rStart = level1 != nullptr ? rFirst / 2 * 2 : rFirst;
+  const int64_t lines = (rLast - rStart) / step + 1;
+  const int gFirst = clip.dx / N / 2, gLast = (clip.dx + clip.width - 1) / N / 2;
+  const int64_t groups = level1 != nullptr ? gLast - gFirst + 1 : 1;
+  NRunClaimed(lines * groups, 0, nullptr, [&](int64_t item, int) {
+    typename Band::Param one = band;
+    one.cellRow = rStart + int(item / groups) * step;
+    if (level1 != nullptr) one.group = gFirst + int(item % groups);
+    Band::Work(one);
+  });
   CopyRows(twin, dst, 0, clip.dy / N);
   CopyRows(twin, dst, (clip.dy + clip.height - 1) / N + 1, dst.Rows());
   return level1 != nullptr;

@@ -194,52 +194,117 @@ NRECT CImageTile<T, N>::ColoredRectDetail() const {
   if (box.IsNull()) return box;
   const int x0 = box.x, x1 = box.x + box.width - 1;
   const int y0 = box.y, y1 = box.y + box.height - 1;
-  // Row y holds a non-zero pixel in [xa, xb]: flat cells answer for all their pixels at once.
-  auto rowColored = [&](int y) {
+  // Row ty of tile t holds a non-zero pixel in [xa, xb] (tile coordinates).
+  auto segmentColored = [&](const T* t, int ty, int xa, int xb) {
+    if constexpr (kBitsPerPixel >= 8) {
+      constexpr int bpp = kBitsPerPixel / 8;
+      return !tile_detail::IsZeroRow(TileRow(t, ty) + xa * bpp, size_t(xb - xa + 1) * bpp);
+    } else {
+      for (int tx = xa; tx <= xb; ++tx) {
+        if (tile_detail::Value(t->PixelGet(tx, ty)) != 0) return true;
+      }
+      return false;
+    }
+  };
+  // The first (or, with last, the final) row of [ya, yb] holding a non-zero pixel in [x0, x1], or
+  // -1. A band of cells at a time, each tile read down its own rows (which lie one after the
+  // other) and only up to the best row found in the band so far; flat cells answer for all their
+  // pixels at once. Reading whole image rows across the tiles missed a page per tile.
+  auto edgeRow = [&](int ya, int yb, bool last) {
+    const int ra = ya / N, rb = yb / N;
+    for (int k = 0; k <= rb - ra; ++k) {
+      const int r = last ? rb - k : ra + k;
+      const int ba = std::max(ya, r * N), bb = std::min(yb, r * N + N - 1);
+      int best = -1;
+      for (int c = x0 / N; c <= x1 / N; ++c) {
+        const int i = r * columns_ + c;
+        const T* t = tiles_[i];
+        if (t == nullptr) {
+          if (tile_detail::Value(colors_[i]) == 0) continue;
+          best = last ? bb : ba;
+          break;
+        }
+        const int xa = std::max(x0, c * N) - c * N, xb = std::min(x1, c * N + N - 1) - c * N;
+        if (!last) {
+          const int end = best >= 0 ? best - 1 : bb;
+          for (int y = ba; y <= end; ++y) {
+            if (segmentColored(t, y % N, xa, xb)) {
+              best = y;
+              break;
+            }
+          }
+          if (best == ba) break;
+        } else {
+          const int end = best >= 0 ? best + 1 : ba;
+          for (int y = bb; y >= end; --y) {
+            if (segmentColored(t, y % N, xa, xb)) {
+              best = y;
+              break;
+            }
+          }
+          if (best == bb) break;
+        }
+      }
+      if (best >= 0) return best;
+    }
+    return -1;
+  };
+  // The first (or, with last, the final) pixel of row y in [xa, xb] that is not 0, or -1. The
+  // sides are found row by row, each row read only where it could still widen them: reading
+  // them column by column touched a cache line per pixel.
+  auto edgeColored = [&](int y, int xa, int xb, bool last) {
+    if (xa > xb) return -1;
     const int base = (y / N) * columns_;
-    for (int c = x0 / N; c <= x1 / N; ++c) {
+    const int ca = xa / N, cb = xb / N;
+    for (int k = 0; k <= cb - ca; ++k) {
+      const int c = last ? cb - k : ca + k;
       const int i = base + c;
+      const int sa = std::max(xa, c * N) - c * N, sb = std::min(xb, c * N + N - 1) - c * N;
       const T* t = tiles_[i];
       if (t == nullptr) {
-        if (tile_detail::Value(colors_[i]) != 0) return true;
+        if (tile_detail::Value(colors_[i]) != 0) return c * N + (last ? sb : sa);
         continue;
       }
-      const int xa = std::max(x0, c * N) - c * N, xb = std::min(x1, c * N + N - 1) - c * N;
-      if constexpr (kBitsPerPixel >= 8) {
-        constexpr int bpp = kBitsPerPixel / 8;
-        if (!tile_detail::IsZeroRow(TileRow(t, y % N) + xa * bpp, size_t(xb - xa + 1) * bpp)) {
-          return true;
+      // Runs of 8 zero bytes are passed over whole before single pixels are looked at.
+      constexpr int kRun = kBitsPerPixel >= 8 ? 64 / kBitsPerPixel : 1;
+      if (!last) {
+        for (int tx = sa; tx <= sb;) {
+          if (kRun > 1 && tx + kRun - 1 <= sb &&
+              tile_detail::IsZeroRow(TileRow(t, y % N) + tx * (kBitsPerPixel / 8), 8)) {
+            tx += kRun;
+            continue;
+          }
+          if (segmentColored(t, y % N, tx, tx)) return c * N + tx;
+          ++tx;
         }
       } else {
-        for (int tx = xa; tx <= xb; ++tx) {
-          if (tile_detail::Value(t->PixelGet(tx, y % N)) != 0) return true;
+        for (int tx = sb; tx >= sa;) {
+          if (kRun > 1 && tx - kRun + 1 >= sa &&
+              tile_detail::IsZeroRow(TileRow(t, y % N) + (tx - kRun + 1) * (kBitsPerPixel / 8), 8)) {
+            tx -= kRun;
+            continue;
+          }
+          if (segmentColored(t, y % N, tx, tx)) return c * N + tx;
+          --tx;
         }
       }
     }
-    return false;
+    return -1;
   };
-  auto columnColored = [&](int x, int ya, int yb) {
-    for (int y = ya; y <= yb; ++y) {
-      const int i = x / N + (y / N) * columns_;
-      if (tiles_[i] == nullptr) {
-        if (tile_detail::Value(colors_[i]) != 0) return true;
-        y = (y / N) * N + N - 1;  // the rest of this cell reads the same
-        continue;
-      }
-      if (tile_detail::Value(tiles_[i]->PixelGet(x % N, y % N)) != 0) return true;
-    }
-    return false;
-  };
-  int top = y0;
-  while (top <= y1 && !rowColored(top)) ++top;
+  const int top = edgeRow(y0, y1, false);
   // Coloured cells without a single non-zero pixel (allocated tiles left all 0) cover nothing.
-  if (top > y1) return NRECT();
-  int bottom = y1;
-  while (bottom > top && !rowColored(bottom)) --bottom;
-  int left = x0;
-  while (left < x1 && !columnColored(left, top, bottom)) ++left;
-  int right = x1;
-  while (right > left && !columnColored(right, top, bottom)) --right;
+  if (top < 0) return NRECT();
+  const int bottom = edgeRow(top, y1, true);  // row top is one
+  // Row top holds a coloured pixel, so both sides are found.
+  int left = x1, right = x0;
+  for (int y = top; y <= bottom; ++y) {
+    const int l = edgeColored(y, x0, left - 1, false);
+    if (l >= 0) left = l;
+    const int r = edgeColored(y, right + 1, x1, true);
+    if (r >= 0) right = r;
+  }
+  // A single coloured column: the scans above meet it from both sides.
+  if (right < left) right = left;
   return NRECT(left, top, right - left + 1, bottom - top + 1);
 }
 

@@ -336,7 +336,8 @@ TEST(ViewFloatingBlit, MoveLeavesWhatTheCopyLeaves) {
   CompareMoveWithCopy<CImageTile1>("1");
 }
 
-// A row of cells per job: the same at thread limits 1, 2 and 16 with every batch handed out.
+// Rows of cells claimed by the threads: the same at thread limits 1, 2 and 16 with every batch
+// handed out (the 2 x 2 groups that make level 1 are held by the lift's threads tests).
 TEST(ViewFloatingBlitThreads, SameAtEveryThreadLimit) {
   const int64_t old = NSetRunSerialBelowNs(0);
   auto run = [](int threads, TBltType type) {

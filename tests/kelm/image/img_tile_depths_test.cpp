@@ -118,6 +118,45 @@ TYPED_TEST(ImageTileDepth, CountersFollowTheSameRulesAtEveryDepth) {
   }
 }
 
+// The bounds of the non-zero pixels against every pixel read one by one, over seeded images of
+// zero tiles, coloured flat cells and a few coloured pixels, often on cell seams and image edges.
+TYPED_TEST(ImageTileDepth, ColoredRectDetailBoundsEveryNonZeroPixel) {
+  uint32_t seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 8) % uint32_t(n));
+  };
+  auto coordinate = [&](int size) {
+    const int k = next(4);
+    if (k == 0) return next(size / 128 + 1) * 128 + next(3) - 1;  // beside a seam, clamped later
+    if (k == 1) return next(2) == 0 ? next(3) : size - 1 - next(3);
+    return next(size);
+  };
+  for (int round = 0; round < 300; ++round) {
+    TypeParam t;
+    const int w = 130 + next(300), h = 130 + next(260);
+    ASSERT_TRUE(t.Resize(w, h));
+    for (int k = next(4); k > 0; --k) (void)t.TileAlloc(next(t.Columns()), next(t.Rows()));
+    if (next(5) == 0) t.SetTileColor(next(t.Columns()), next(t.Rows()), Palette<TypeParam>(1));
+    for (int k = next(6); k > 0; --k) {
+      const int x = std::clamp(coordinate(w), 0, w - 1), y = std::clamp(coordinate(h), 0, h - 1);
+      t.PixelSet(x, y, Palette<TypeParam>(1 + next(7)));
+    }
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (tile_detail::Value(t.PixelGet(x, y)) == 0) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    const NRECT want = x1 < 0 ? NRECT() : NRECT(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    const NRECT got = t.ColoredRectDetail();
+    ASSERT_EQ(got.IsNull(), want.IsNull()) << "round " << round;
+    if (!want.IsNull()) {
+      ASSERT_EQ(got, want) << "round " << round;
+    }
+  }
+}
+
 // 1-bit rows: the cache holds 16 bytes a tile row, pixel x at bit x mod 8 of byte x / 8, and a
 // row written across a tile seam lands in both tiles; all-zero rows over empty cells make none.
 TEST(ImageTile1, RowsThroughTheCachesAcrossTileSeams) {
