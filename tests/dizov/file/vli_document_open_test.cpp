@@ -325,13 +325,13 @@ TEST_F(VliOpen, MalformedDescriptionTable) {
       {"id out of range", Description("<Layer width=\"10\" height=\"10\" id=\"99999999999\" type=\"32bpp\"/>" + ok32), true, 1, 2},
       {"mask too large", Description("<Layer width=\"10\" height=\"10\" type=\"32bpp\"><LayerMask width=\"40000\" height=\"3\"/></Layer>" + ok32), true, 2, 2},
   };
+  // Masks are read only with a binary part; every row gets the same one (an open only reads it).
+  Doc empty;
+  const Saved bin = SaveDoc(empty.engine, Path("emptybin.vli"));
   for (const Row& r : rows) {
     Doc d;
     d.Add(LAYER_32BPP, 1, L"Keep");
     CVLIOpenInfo info;
-    // Masks are read only with a binary part; give every row one.
-    Doc empty;
-    const Saved bin = SaveDoc(empty.engine, Path("emptybin.vli"));
     EXPECT_EQ(OpenText(d.engine, r.text, info, bin.bin), r.result) << r.what;
     if (r.layers < 0) {
       ASSERT_EQ(d.engine.LayerNum(), 1) << r.what;

@@ -288,10 +288,13 @@ bool WaitDone(W& w, int ms = 20000) {
 
 class WorkerThreadsTest : public WorkerTest {};
 
-// 200,000 moves pushed during a stroke while the worker replays and the timer repaints: none is
+// A flood of moves pushed during a stroke while the worker replays and the timer repaints: none is
 // lost and the order is kept; then the worker reports done and the flags it gathered.
 TEST_F(WorkerThreadsTest, FloodDuringAStrokeLosesNothing) {
-  constexpr int kMoves = 200000;
+  // A worker reading a queued event outside the queue lock races with the vector's growth; under
+  // ThreadSanitizer that showed in 10 of 10 runs from 40,000 moves on two loaded cores (8 of 10
+  // at 20,000): four times that. Moves dropped by the worker's thinning show at any count.
+  constexpr int kMoves = 160000;
   // A slow drag of about 20 pixels: every sample goes through the stroke, few dabs are drawn.
   auto X = [](int i) { return 10.0 + i * 1e-4; };
   W& w = f->worker;
