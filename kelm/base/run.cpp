@@ -57,24 +57,19 @@ struct CostEntry {
   std::atomic<int32_t> backoff{0};    // length of the next such stretch
   // What a hand-off to sleeping workers lost, judged together with the next hand-off.
   std::atomic<int64_t> coldLossNs{0};
-  // What hand-offs gained over the calling thread alone since the last loss that counted.
-  std::atomic<int64_t> creditNs{0};
 };
 CostEntry gCost[64];
-
-void ForgetCostEntry(CostEntry& e, TRunFunc f) {
-  e.func.store(f, std::memory_order_relaxed);
-  e.nsPerJob.store(-1, std::memory_order_relaxed);
-  e.skip.store(0, std::memory_order_relaxed);
-  e.backoff.store(0, std::memory_order_relaxed);
-  e.coldLossNs.store(0, std::memory_order_relaxed);
-  e.creditNs.store(0, std::memory_order_relaxed);
-}
 
 CostEntry& CostOf(TRunFunc f) {
   const uintptr_t h = reinterpret_cast<uintptr_t>(f);
   CostEntry& e = gCost[((h >> 4) ^ (h >> 10)) & 63];
-  if (e.func.load(std::memory_order_relaxed) != f) ForgetCostEntry(e, f);
+  if (e.func.load(std::memory_order_relaxed) != f) {
+    e.func.store(f, std::memory_order_relaxed);
+    e.nsPerJob.store(-1, std::memory_order_relaxed);
+    e.skip.store(0, std::memory_order_relaxed);
+    e.backoff.store(0, std::memory_order_relaxed);
+    e.coldLossNs.store(0, std::memory_order_relaxed);
+  }
   return e;
 }
 
@@ -82,13 +77,8 @@ CostEntry& CostOf(TRunFunc f) {
 // work wakes workers late) keeps the next batches of the function on the calling thread: 4 after
 // a loss that follows hand-offs that paid (another process held a processor for a moment), and
 // while hand-offs keep losing, doubling, and at least enough that the time lost is about 5% of
-// the batches kept, so that a busy machine costs little over the serial run. A loss that the
-// hand-offs before it gained back counts only past that gain: on 8 cores busy with other work
-// most hand-offs of 50-200 us batches still gained 1.3-1.7x, and a loss now and then (a worker
-// preempted inside the batch) kept so many batches on the caller that the run gained 1.05x. The
-// gain banked is capped, so that a machine that turns busy stops handing out soon.
+// the batches kept, so that a busy machine costs little over the serial run.
 constexpr int32_t kFirstBackoff = 4;
-constexpr int64_t kMaxCreditNs = 5'000'000;
 constexpr int32_t kMaxBackoff = 4096;
 constexpr int64_t kKeptPerLost = 20;
 // What a run may lose in hand-offs that no worker joined, while the workers woken for them
@@ -105,7 +95,6 @@ struct Batch {
   int shared = 0;                 // entries of order
   std::atomic<int> next{0};
   int64_t callerNs = 0;  // work of the jobs the calling thread ran
-  int64_t callerMaxNs = 0;  // the longest of them
   int callerJobs = 0;
   // Work of the jobs workers ran: the cost to learn when woken workers took every job, which on
   // a loaded machine can happen batch after batch.
@@ -116,12 +105,10 @@ struct Batch {
   int offer = -1;  // the pool's offer slot while handed out
 };
 
-// Each thread times the jobs it runs with one clock read after each, the interval since its
-// previous read (`mark`) being the job's: a read costs about 50 ns on the virtual machines here,
-// and two a job made the runner's own measuring a few percent of a 20 us batch of 8 jobs.
-void RunJob(Batch* b, int index, bool caller, Clock::time_point& mark) {
+void RunJob(Batch* b, int index, bool caller) {
   NRunJob* job = &b->jobs[index];
   if (const TJobStartHook hook = gJobStartHook.load(std::memory_order_acquire)) hook(job->threadIndex);
+  const Clock::time_point t0 = Clock::now();
   ++tParallelJobDepth;
   try {
     b->func(job);
@@ -130,33 +117,21 @@ void RunJob(Batch* b, int index, bool caller, Clock::time_point& mark) {
     if (!b->error) b->error = std::current_exception();
   }
   --tParallelJobDepth;
-  const Clock::time_point now = Clock::now();
-  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - mark).count();
-  mark = now;
   if (caller) {
-    b->callerNs += ns;
-    b->callerMaxNs = std::max(b->callerMaxNs, ns);
+    b->callerNs += NsSince(t0);
     ++b->callerJobs;
   } else {
-    b->workerNs.fetch_add(ns, std::memory_order_relaxed);
+    b->workerNs.fetch_add(NsSince(t0), std::memory_order_relaxed);
     b->workerJobs.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
-// What a job cost the calling thread, its longest job left out when it ran more than one: a busy
-// machine takes the processor from it for up to milliseconds, and a job held up so made the next
-// batches of a 20 us run look long enough to hand out to workers woken from sleep, which cost
-// them about ten times their work.
-int64_t CallerNsPerJob(const Batch& b) {
-  return b.callerJobs > 1 ? (b.callerNs - b.callerMaxNs) / (b.callerJobs - 1) : b.callerNs / b.callerJobs;
-}
-
 // Runs shared jobs until none is left to claim.
-void Drain(Batch* b, bool caller, Clock::time_point& mark) {
+void Drain(Batch* b, bool caller) {
   for (;;) {
     const int k = b->next.fetch_add(1, std::memory_order_relaxed);
     if (k >= b->shared) return;
-    RunJob(b, b->order[k], caller, mark);
+    RunJob(b, b->order[k], caller);
   }
 }
 
@@ -371,8 +346,7 @@ class Pool {
         watch = false;
       }
       if (b != nullptr) {
-        Clock::time_point mark = Clock::now();
-        Drain(b, false, mark);
+        Drain(b, false);
         // Counted as watching before it leaves, so that the caller's next offer, which may
         // follow at once, does not wake or start another worker for it.
         watch_.fetch_add(1, std::memory_order_seq_cst);
@@ -452,45 +426,29 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
   }
   const Clock::time_point t0 = Clock::now();
   bool handedOut = false;
-  // The offer is no job's work: the caller's timing starts again after it.
-  Clock::time_point mark = t0;
-  if (pool != nullptr && !small && !kept && pool->Offer(&b, helpers)) {
-    handedOut = true;
-    mark = Clock::now();
-  }
-  for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true, mark);
+  if (pool != nullptr && !small && !kept) handedOut = pool->Offer(&b, helpers);
+  for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true);
   if (pool != nullptr && (small || kept)) {
     // Guessed too small to hand out, or kept after hand-offs lost: the caller runs the jobs
-    // alone. A batch guessed small is handed out after all as soon as the work done shows it is
-    // long: past the threshold, with the jobs left, at the cost per job found so far, not small
-    // either. A batch held up for a moment (a busy machine preempts the caller) keeps its last
-    // jobs: waking sleeping workers for them cost more than running them, and such hand-offs were
-    // a fifth of the batches of 20 us at a load of 20 on 8 cores. A kept batch is long by
-    // definition and stays on the caller: handed out after its first jobs, every kept batch of
-    // 200 us went to the workers, and 8 threads on two busy cores ran 7x slower than one.
+    // alone, but hands out the rest as soon as the work done shows the batch is long.
     for (;;) {
       const int k = b.next.load(std::memory_order_relaxed);
       if (k >= b.shared) break;
-      const int left = b.shared - k;
-      if (small && left >= 2 && mark - t0 >= std::chrono::nanoseconds(serialBelow) && b.callerJobs > 1 &&
-          left * CallerNsPerJob(b) >= serialBelow) {
-        if (pool->Offer(&b, left - 1)) {
-          handedOut = true;
-          mark = Clock::now();
-        }
+      if (b.shared - k >= 2 && NsSince(t0) >= serialBelow) {
+        handedOut = pool->Offer(&b, b.shared - k - 1);
         break;
       }
       b.next.store(k + 1, std::memory_order_relaxed);
-      RunJob(&b, b.order[k], true, mark);
+      RunJob(&b, b.order[k], true);
     }
   }
-  Drain(&b, true, mark);
+  Drain(&b, true);
   if (handedOut) pool->Finish(&b);
-  const int64_t wallNs = handedOut ? NsSince(t0) : 0;  // read only after a hand-off
+  const int64_t wallNs = NsSince(t0);
   // Every worker has left the batch here, so its sums are complete.
   const int workerJobs = b.workerJobs.load(std::memory_order_relaxed);
   if (b.callerJobs > 0 || workerJobs > 0) {
-    const int64_t perJob = b.callerJobs > 0 ? CallerNsPerJob(b)
+    const int64_t perJob = b.callerJobs > 0 ? b.callerNs / b.callerJobs
                                             : b.workerNs.load(std::memory_order_relaxed) / workerJobs;
     cost.nsPerJob.store(perJob, std::memory_order_relaxed);
     if (handedOut && serialBelow > 0) {
@@ -507,24 +465,16 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
         // for every hand-off and never count it).
         cost.coldLossNs.store(waiting + loss, std::memory_order_relaxed);
       } else if (loss > 0) {
+        const int32_t before = cost.backoff.load(std::memory_order_relaxed);
+        const int32_t next = std::clamp(before * 2, kFirstBackoff, kMaxBackoff);
         const int64_t lost = loss + cost.coldLossNs.exchange(0, std::memory_order_relaxed);
-        const int64_t credit = cost.creditNs.load(std::memory_order_relaxed);
-        if (credit >= lost) {
-          cost.creditNs.store(credit - lost, std::memory_order_relaxed);
-        } else {
-          cost.creditNs.store(0, std::memory_order_relaxed);
-          const int32_t before = cost.backoff.load(std::memory_order_relaxed);
-          const int32_t next = std::clamp(before * 2, kFirstBackoff, kMaxBackoff);
-          const int64_t fair = (lost - credit) * kKeptPerLost / serialNs;
-          cost.backoff.store(next, std::memory_order_relaxed);
-          const int64_t keep = before == 0 ? next : std::clamp<int64_t>(fair, next, 16 * kMaxBackoff);
-          cost.skip.store(int32_t(keep), std::memory_order_relaxed);
-        }
+        const int64_t fair = lost * kKeptPerLost / serialNs;
+        cost.backoff.store(next, std::memory_order_relaxed);
+        const int64_t keep = before == 0 ? next : std::clamp<int64_t>(fair, next, 16 * kMaxBackoff);
+        cost.skip.store(int32_t(keep), std::memory_order_relaxed);
       } else {
         cost.backoff.store(0, std::memory_order_relaxed);
         cost.coldLossNs.store(0, std::memory_order_relaxed);
-        const int64_t credit = cost.creditNs.load(std::memory_order_relaxed);
-        cost.creditNs.store(std::min(credit - loss, kMaxCreditNs), std::memory_order_relaxed);
       }
     }
   }
@@ -555,10 +505,6 @@ TJobStartHook NSetJobStartHook(TJobStartHook hook) {
 }
 
 int64_t NSetRunSerialBelowNs(int64_t ns) { return gSerialBelowNs.exchange(std::max<int64_t>(ns, 0)); }
-
-void NRunForgetCosts() {
-  for (CostEntry& e : gCost) ForgetCostEntry(e, nullptr);
-}
 
 int NRunWorkerCount() {
   Pool* pool = Pool::Get();
