@@ -293,8 +293,13 @@ class WorkerThreadsTest : public WorkerTest {};
 TEST_F(WorkerThreadsTest, FloodDuringAStrokeLosesNothing) {
   // A worker reading a queued event outside the queue lock races with the vector's growth; under
   // ThreadSanitizer that showed in 10 of 10 runs from 40,000 moves on two loaded cores (8 of 10
-  // at 20,000): four times that. Moves dropped by the worker's thinning show at any count.
+  // at 20,000): four times that. Moves dropped by the worker's thinning show at any count, and
+  // only those show without the thread checker, which never caught the race at 200,000.
+#if defined(__SANITIZE_THREAD__)
   constexpr int kMoves = 160000;
+#else
+  constexpr int kMoves = 5000;
+#endif
   // A slow drag of about 20 pixels: every sample goes through the stroke, few dabs are drawn.
   auto X = [](int i) { return 10.0 + i * 1e-4; };
   W& w = f->worker;
