@@ -46,6 +46,15 @@ inline void CpuRelax() {
 // for batches of 10-50 us.
 inline void YieldWhileWatching() { std::this_thread::yield(); }
 
+// Batches worth handing out only to watching workers (see kWarmBatchShare) find none watching
+// once a run has kept to the calling thread for a while. Every so many of them, the caller wakes
+// sleeping workers without handing anything out (a batch handed to workers just woken waited
+// 40 us for them here) and runs the batch alone; the woken workers watch, and the batches after
+// it go to them. The spacing doubles while such wake-ups bring no hand-off that pays (batches
+// far apart, which no watch bridges).
+constexpr int32_t kFirstProbe = 16;
+constexpr int32_t kMaxProbe = 4096;
+
 // What the jobs of each job function cost on the calling thread, and whether handing their
 // batches out paid last time, so that a run knows before its first batch what to do. Keyed by the
 // function, lock-free; a collision or a race only costs one wrong guess, which the next batch
@@ -53,23 +62,40 @@ inline void YieldWhileWatching() { std::this_thread::yield(); }
 struct CostEntry {
   std::atomic<TRunFunc> func{nullptr};
   std::atomic<int64_t> nsPerJob{-1};  // -1 unknown
+  std::atomic<int64_t> lastNsPerJob{-1};  // what the last batch measured
   std::atomic<int32_t> skip{0};       // batches still to keep on the calling thread
   std::atomic<int32_t> backoff{0};    // length of the next such stretch
   // What a hand-off to sleeping workers lost, judged together with the next hand-off.
   std::atomic<int64_t> coldLossNs{0};
+  // What hand-offs gained over the calling thread alone since the last loss that counted.
+  std::atomic<int64_t> creditNs{0};
+  // What the hand-off that set the present stretch of kept batches took: a batch far longer is
+  // handed out after all.
+  std::atomic<int64_t> keptWallNs{0};
+  // Batches worth handing out to watching workers that ran alone since the last wake-up probe,
+  // and how many such make the next probe.
+  std::atomic<int32_t> unwatched{0};
+  std::atomic<int32_t> probeEvery{kFirstProbe};
 };
 CostEntry gCost[64];
+
+void ForgetCostEntry(CostEntry& e, TRunFunc f) {
+  e.func.store(f, std::memory_order_relaxed);
+  e.nsPerJob.store(-1, std::memory_order_relaxed);
+  e.lastNsPerJob.store(-1, std::memory_order_relaxed);
+  e.skip.store(0, std::memory_order_relaxed);
+  e.backoff.store(0, std::memory_order_relaxed);
+  e.coldLossNs.store(0, std::memory_order_relaxed);
+  e.creditNs.store(0, std::memory_order_relaxed);
+  e.keptWallNs.store(0, std::memory_order_relaxed);
+  e.unwatched.store(0, std::memory_order_relaxed);
+  e.probeEvery.store(kFirstProbe, std::memory_order_relaxed);
+}
 
 CostEntry& CostOf(TRunFunc f) {
   const uintptr_t h = reinterpret_cast<uintptr_t>(f);
   CostEntry& e = gCost[((h >> 4) ^ (h >> 10)) & 63];
-  if (e.func.load(std::memory_order_relaxed) != f) {
-    e.func.store(f, std::memory_order_relaxed);
-    e.nsPerJob.store(-1, std::memory_order_relaxed);
-    e.skip.store(0, std::memory_order_relaxed);
-    e.backoff.store(0, std::memory_order_relaxed);
-    e.coldLossNs.store(0, std::memory_order_relaxed);
-  }
+  if (e.func.load(std::memory_order_relaxed) != f) ForgetCostEntry(e, f);
   return e;
 }
 
@@ -77,10 +103,29 @@ CostEntry& CostOf(TRunFunc f) {
 // work wakes workers late) keeps the next batches of the function on the calling thread: 4 after
 // a loss that follows hand-offs that paid (another process held a processor for a moment), and
 // while hand-offs keep losing, doubling, and at least enough that the time lost is about 5% of
-// the batches kept, so that a busy machine costs little over the serial run.
+// the batches kept, so that a busy machine costs little over the serial run. A loss that the
+// hand-offs before it gained back counts only past that gain: on 8 cores busy with other work
+// most hand-offs of 50-200 us batches still gained 1.3-1.7x, and a loss now and then (a worker
+// preempted inside the batch) kept so many batches on the caller that the run gained 1.05x. The
+// gain banked is capped, so that a machine that turns busy stops handing out soon.
 constexpr int32_t kFirstBackoff = 4;
+constexpr int64_t kMaxCreditNs = 5'000'000;
 constexpr int32_t kMaxBackoff = 4096;
 constexpr int64_t kKeptPerLost = 20;
+// Only batches of about the length of those that lost are kept: a batch expected to cost this many
+// times what the hand-off that set the stretch took is handed out, and so is the rest of a kept
+// batch once the work done and the work left are each that long. A hand-off that loses waited
+// for workers about as long as it took, which such a batch pays back; one that gains ends the
+// stretch. Kept whatever their length, radius-512 dabs ran serially for seconds after
+// radius-128 ones had lost.
+constexpr int64_t kKeptOutgrowsWall = 4;
+// Workers that have just left a batch watch for the next and take it within microseconds: while
+// one watches, a batch is handed out from a fifth of the threshold on, if its jobs hold a tenth
+// of it each (the offer wakes the other workers it asks for). Here, on watching workers, 20 us of work in 8 jobs took 9.6 us
+// at 8 threads, and in 2 jobs at a time 14.7 us at 2, while 5 us in 8 jobs took twice as long as
+// alone at 8 threads and 1.4 times at 2.
+constexpr int64_t kWarmBatchShare = 5;
+constexpr int64_t kWarmJobShare = 10;
 // What a run may lose in hand-offs that no worker joined, while the workers woken for them
 // wake, before that counts as a loss.
 constexpr int64_t kWakeWaitNs = kRunSerialBelowNs;
@@ -95,6 +140,7 @@ struct Batch {
   int shared = 0;                 // entries of order
   std::atomic<int> next{0};
   int64_t callerNs = 0;  // work of the jobs the calling thread ran
+  int64_t callerMaxNs = 0;  // the longest of them
   int callerJobs = 0;
   // Work of the jobs workers ran: the cost to learn when woken workers took every job, which on
   // a loaded machine can happen batch after batch.
@@ -105,10 +151,12 @@ struct Batch {
   int offer = -1;  // the pool's offer slot while handed out
 };
 
-void RunJob(Batch* b, int index, bool caller) {
+// Each thread times the jobs it runs with one clock read after each, the interval since its
+// previous read (`mark`) being the job's: a read costs about 50 ns on the virtual machines here,
+// and two a job made the runner's own measuring a few percent of a 20 us batch of 8 jobs.
+void RunJob(Batch* b, int index, bool caller, Clock::time_point& mark) {
   NRunJob* job = &b->jobs[index];
   if (const TJobStartHook hook = gJobStartHook.load(std::memory_order_acquire)) hook(job->threadIndex);
-  const Clock::time_point t0 = Clock::now();
   ++tParallelJobDepth;
   try {
     b->func(job);
@@ -117,21 +165,36 @@ void RunJob(Batch* b, int index, bool caller) {
     if (!b->error) b->error = std::current_exception();
   }
   --tParallelJobDepth;
+  const Clock::time_point now = Clock::now();
+  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - mark).count();
+  mark = now;
   if (caller) {
-    b->callerNs += NsSince(t0);
+    b->callerNs += ns;
+    b->callerMaxNs = std::max(b->callerMaxNs, ns);
     ++b->callerJobs;
   } else {
-    b->workerNs.fetch_add(NsSince(t0), std::memory_order_relaxed);
+    b->workerNs.fetch_add(ns, std::memory_order_relaxed);
     b->workerJobs.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
+// What the jobs left in a batch the calling thread runs alone will cost, at what its jobs so far
+// cost, its longest left out when it ran more than one: a busy machine takes the processor from
+// it for up to milliseconds, and a job held up so made the last jobs of a 20 us batch look long
+// enough to hand out to workers woken from sleep, which cost them about ten times their work.
+// What is learned for the next batches is the mean, as the batch's work: the jobs of a claimed
+// run (NRunClaimed) are one that claims every item and others that find none left, and with the
+// longest left out such runs were learned as free and ran serially from then on.
+int64_t CallerNsPerJob(const Batch& b) {
+  return b.callerJobs > 1 ? (b.callerNs - b.callerMaxNs) / (b.callerJobs - 1) : b.callerNs / b.callerJobs;
+}
+
 // Runs shared jobs until none is left to claim.
-void Drain(Batch* b, bool caller) {
+void Drain(Batch* b, bool caller, Clock::time_point& mark) {
   for (;;) {
     const int k = b->next.fetch_add(1, std::memory_order_relaxed);
     if (k >= b->shared) return;
-    RunJob(b, b->order[k], caller);
+    RunJob(b, b->order[k], caller, mark);
   }
 }
 
@@ -237,6 +300,23 @@ class Pool {
     return int(threads_.size());
   }
 
+  // Workers that have just left a batch and watch for the next.
+  int Watching() const { return int(uint32_t(watch_.load(std::memory_order_relaxed))); }
+
+  // Wakes up to n sleeping workers with nothing offered, starting workers as needed: they watch
+  // for a while (see Work).
+  void Nudge(int n) {
+    if (n <= 0 || stop_.load(std::memory_order_acquire)) return;
+    if (workers_.load(std::memory_order_relaxed) < kMaxWorkers && Free() < n) StartWorkers(n);
+    const int idle = idle_.load(std::memory_order_seq_cst);
+    if (idle <= 0) return;
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    if (n >= idle)
+      work_.notify_all();
+    else
+      for (int i = 0; i < n; ++i) work_.notify_one();
+  }
+
  private:
   // Two runs from two threads at the full limit each (the user interface and a stroke worker).
   static constexpr int kMaxWorkers = 2 * kRunMaxThread;
@@ -329,8 +409,11 @@ class Pool {
   }
 
   void Work() {
-    bool watch = false;  // counted in watch_: just left a batch
-    Clock::time_point watchEnd;
+    // Counted in watch_: just left a batch, or just started or woken. A worker is started when
+    // work is wanted, so it watches first.
+    watch_.fetch_add(1, std::memory_order_seq_cst);
+    bool watch = true;
+    Clock::time_point watchEnd = Clock::now() + std::chrono::nanoseconds(kWorkerWatchNs);
     for (;;) {
       uint64_t seen = offerSeq_.load(std::memory_order_acquire);
       Offered* from = nullptr;
@@ -346,7 +429,8 @@ class Pool {
         watch = false;
       }
       if (b != nullptr) {
-        Drain(b, false);
+        Clock::time_point mark = Clock::now();
+        Drain(b, false, mark);
         // Counted as watching before it leaves, so that the caller's next offer, which may
         // follow at once, does not wake or start another worker for it.
         watch_.fetch_add(1, std::memory_order_seq_cst);
@@ -358,8 +442,21 @@ class Pool {
       if (stop_.load(std::memory_order_acquire)) return;
       std::unique_lock<std::mutex> lock(mutex_);
       idle_.fetch_add(1, std::memory_order_seq_cst);
-      while (!stop_.load(std::memory_order_relaxed) && !AnyClaimable()) work_.wait(lock);
+      bool woken = false;
+      if (!stop_.load(std::memory_order_relaxed) && !AnyClaimable()) {
+        work_.wait(lock);
+        woken = true;
+      }
       idle_.fetch_sub(1, std::memory_order_seq_cst);
+      lock.unlock();
+      if (woken && !stop_.load(std::memory_order_acquire)) {
+        // Woken with nothing offered (a nudge, or an offer taken or closed before this worker
+        // came): a run of batches too short to wake workers for nudges them now and then, so
+        // that they watch for its next ones (see RunBatch).
+        watch_.fetch_add(1, std::memory_order_seq_cst);
+        watch = true;
+        watchEnd = Clock::now() + std::chrono::nanoseconds(kWorkerWatchNs);
+      }
     }
   }
 
@@ -418,39 +515,87 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
   const int64_t serialBelow = gSerialBelowNs.load(std::memory_order_relaxed);
   const int64_t nsPerJob = cost.nsPerJob.load(std::memory_order_relaxed);
   // small: expected to cost less than a hand-off; kept: a recent hand-off lost.
-  const bool small = serialBelow > 0 && nsPerJob >= 0 && nsPerJob * count < serialBelow;
+  // warmWorthy: too small for workers asleep, enough for workers watching.
+  const bool warmWorthy = pool != nullptr && serialBelow > 0 && nsPerJob >= 0 &&
+                          nsPerJob * count < serialBelow &&
+                          nsPerJob * count >= serialBelow / kWarmBatchShare &&
+                          nsPerJob >= serialBelow / kWarmJobShare;
+  bool handOutSmall = false;
+  if (warmWorthy) {
+    if (pool->Watching() > 0) {
+      handOutSmall = true;
+    } else if (cost.unwatched.fetch_add(1, std::memory_order_relaxed) + 1 >=
+               cost.probeEvery.load(std::memory_order_relaxed)) {
+      pool->Nudge(helpers);
+      cost.unwatched.store(0, std::memory_order_relaxed);
+      cost.probeEvery.store(std::min(cost.probeEvery.load(std::memory_order_relaxed) * 2, kMaxProbe),
+                            std::memory_order_relaxed);
+    }
+  }
+  const bool small =
+      serialBelow > 0 && nsPerJob >= 0 && nsPerJob * count < serialBelow && !handOutSmall;
   bool kept = false;
+  bool outgrew = false;  // would have been kept but is far longer than the batches that lost
+  const int64_t keepBound =
+      std::max(serialBelow, kKeptOutgrowsWall * cost.keptWallNs.load(std::memory_order_relaxed));
   if (serialBelow > 0 && !small && cost.skip.load(std::memory_order_relaxed) > 0) {
-    cost.skip.fetch_sub(1, std::memory_order_relaxed);
-    kept = true;
+    if (nsPerJob >= 0 && nsPerJob * count >= keepBound) {
+      outgrew = true;
+    } else {
+      cost.skip.fetch_sub(1, std::memory_order_relaxed);
+      kept = true;
+    }
   }
   const Clock::time_point t0 = Clock::now();
   bool handedOut = false;
-  if (pool != nullptr && !small && !kept) handedOut = pool->Offer(&b, helpers);
-  for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true);
+  // The offer is no job's work: the caller's timing starts again after it.
+  Clock::time_point mark = t0;
+  if (pool != nullptr && !small && !kept && pool->Offer(&b, helpers)) {
+    handedOut = true;
+    mark = Clock::now();
+  }
+  for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true, mark);
   if (pool != nullptr && (small || kept)) {
     // Guessed too small to hand out, or kept after hand-offs lost: the caller runs the jobs
-    // alone, but hands out the rest as soon as the work done shows the batch is long.
+    // alone, and hands out the rest after all once the work done shows that handing out pays
+    // (the bound below, with the jobs left at the cost per job found so far). A batch guessed
+    // small is held to the threshold, after at least two jobs, so that one job held up for a
+    // moment (a busy machine preempts the caller) does not wake sleeping workers for the last
+    // jobs: such hand-offs were a fifth of the batches of 20 us at a load of 20 on 8 cores. A
+    // kept batch is held to a multiple of what the hand-off that set its stretch took: handed
+    // out at the threshold, every kept batch of 200 us went to the workers, and 8 threads on two
+    // busy cores ran 7x slower than one.
+    const int64_t bound = small ? serialBelow : keepBound;
     for (;;) {
       const int k = b.next.load(std::memory_order_relaxed);
       if (k >= b.shared) break;
-      if (b.shared - k >= 2 && NsSince(t0) >= serialBelow) {
-        handedOut = pool->Offer(&b, b.shared - k - 1);
+      const int left = b.shared - k;
+      if (left >= 2 && b.callerJobs > 1 && mark - t0 >= std::chrono::nanoseconds(bound) &&
+          left * CallerNsPerJob(b) >= bound) {
+        if (pool->Offer(&b, left - 1)) {
+          handedOut = true;
+          mark = Clock::now();
+        }
         break;
       }
       b.next.store(k + 1, std::memory_order_relaxed);
-      RunJob(&b, b.order[k], true);
+      RunJob(&b, b.order[k], true, mark);
     }
   }
-  Drain(&b, true);
+  Drain(&b, true, mark);
   if (handedOut) pool->Finish(&b);
-  const int64_t wallNs = NsSince(t0);
+  const int64_t wallNs = handedOut ? NsSince(t0) : 0;  // read only after a hand-off
   // Every worker has left the batch here, so its sums are complete.
   const int workerJobs = b.workerJobs.load(std::memory_order_relaxed);
   if (b.callerJobs > 0 || workerJobs > 0) {
     const int64_t perJob = b.callerJobs > 0 ? b.callerNs / b.callerJobs
                                             : b.workerNs.load(std::memory_order_relaxed) / workerJobs;
-    cost.nsPerJob.store(perJob, std::memory_order_relaxed);
+    // The guess for the next batch is the lower of what the last two measured: a job held up for
+    // a moment (a busy machine, or a virtual one whose host takes the processor for tens of
+    // microseconds) made the next batch of 5 us look long enough to wake sleeping workers for,
+    // which cost it 20-40 us. Work that has really grown is learned one batch later.
+    const int64_t before = cost.lastNsPerJob.exchange(perJob, std::memory_order_relaxed);
+    cost.nsPerJob.store(before >= 0 ? std::min(before, perJob) : perJob, std::memory_order_relaxed);
     if (handedOut && serialBelow > 0) {
       const int64_t serialNs = std::max<int64_t>(perJob * count, 1);
       const int64_t loss = wallNs - serialNs;
@@ -465,16 +610,28 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
         // for every hand-off and never count it).
         cost.coldLossNs.store(waiting + loss, std::memory_order_relaxed);
       } else if (loss > 0) {
-        const int32_t before = cost.backoff.load(std::memory_order_relaxed);
-        const int32_t next = std::clamp(before * 2, kFirstBackoff, kMaxBackoff);
         const int64_t lost = loss + cost.coldLossNs.exchange(0, std::memory_order_relaxed);
-        const int64_t fair = lost * kKeptPerLost / serialNs;
-        cost.backoff.store(next, std::memory_order_relaxed);
-        const int64_t keep = before == 0 ? next : std::clamp<int64_t>(fair, next, 16 * kMaxBackoff);
-        cost.skip.store(int32_t(keep), std::memory_order_relaxed);
+        const int64_t credit = cost.creditNs.load(std::memory_order_relaxed);
+        if (credit >= lost) {
+          cost.creditNs.store(credit - lost, std::memory_order_relaxed);
+        } else {
+          cost.creditNs.store(0, std::memory_order_relaxed);
+          const int32_t before = cost.backoff.load(std::memory_order_relaxed);
+          const int32_t next = std::clamp(before * 2, kFirstBackoff, kMaxBackoff);
+          const int64_t fair = (lost - credit) * kKeptPerLost / serialNs;
+          cost.backoff.store(next, std::memory_order_relaxed);
+          const int64_t keep = before == 0 ? next : std::clamp<int64_t>(fair, next, 16 * kMaxBackoff);
+          cost.keptWallNs.store(wallNs, std::memory_order_relaxed);
+          cost.skip.store(int32_t(keep), std::memory_order_relaxed);
+        }
       } else {
+        // Handing out paid: a batch of a stretch of kept ones handed out after all ends it.
+        if (kept || outgrew) cost.skip.store(0, std::memory_order_relaxed);
+        if (handOutSmall) cost.probeEvery.store(kFirstProbe, std::memory_order_relaxed);
         cost.backoff.store(0, std::memory_order_relaxed);
         cost.coldLossNs.store(0, std::memory_order_relaxed);
+        const int64_t credit = cost.creditNs.load(std::memory_order_relaxed);
+        cost.creditNs.store(std::min(credit - loss, kMaxCreditNs), std::memory_order_relaxed);
       }
     }
   }
@@ -505,6 +662,10 @@ TJobStartHook NSetJobStartHook(TJobStartHook hook) {
 }
 
 int64_t NSetRunSerialBelowNs(int64_t ns) { return gSerialBelowNs.exchange(std::max<int64_t>(ns, 0)); }
+
+void NRunForgetCosts() {
+  for (CostEntry& e : gCost) ForgetCostEntry(e, nullptr);
+}
 
 int NRunWorkerCount() {
   Pool* pool = Pool::Get();

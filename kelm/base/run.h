@@ -46,11 +46,13 @@ constexpr int32_t kRunSerialCode = 2000000;
 // threads and 1-2 us at 2 on an 8-core machine (bench_kelm_base: BM_NRunEmptyBatch, BM_NRunWork);
 // waking parked ones takes 20 us to over 1 ms. Batches of 20-50 us gained 1.5-2x at 8 threads
 // when handed out, and none of 5-10 us did on a busy machine, so a batch expected to hold less
-// work than this runs on the calling thread alone. The expectation is the cost per job the calling
-// thread measured in earlier batches of the same job function; a batch found longer than guessed
-// is handed out after its first job, and a hand-off that took longer than the calling thread
-// alone would have keeps the next batches on the calling thread for a while (see run.cpp), so
-// that the threaded form is not slower than the serial one on a busy machine either.
+// work than this runs on the calling thread alone (a fifth of this, while workers that have just
+// worked watch for the next batch). The expectation is the lower of the costs per job the calling
+// thread measured in the last two batches of the same job function; a batch found longer than
+// guessed is handed out after its first jobs, and hand-offs that took longer than the calling
+// thread alone would have, past what earlier ones gained, keep the next batches of about their
+// length on the calling thread for a while (see run.cpp), so that the threaded form is not
+// slower than the serial one on a busy machine either.
 constexpr int64_t kRunSerialBelowNs = 20'000;
 
 void* GetParallelFuncParam(void* job, int& threadIndex, int& threadNum, int& jobCode);
@@ -79,6 +81,9 @@ TJobStartHook NSetJobStartHook(TJobStartHook hook);
 // (the default is kRunSerialBelowNs); 0 hands every batch to the workers whatever it measured
 // (tests that prove parallelism do this). Returns the old value.
 int64_t NSetRunSerialBelowNs(int64_t ns);
+// Forgets what earlier runs taught the runner about the cost of their job functions and about
+// hand-offs that lost, so that a test starts as a process's first run of its function would.
+void NRunForgetCosts();
 // Worker threads alive now (they are started on first need and ended at exit).
 int NRunWorkerCount();
 

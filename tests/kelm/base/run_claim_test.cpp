@@ -183,5 +183,32 @@ TEST_F(RunClaimThreads, AThrowingItemReachesTheCaller) {
   }
 }
 
+// One call site, so that every call runs the same job function of the runner. Returns how many
+// items ran off the calling thread.
+int ClaimSleeping(int64_t items, int ms) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> offThread{0};
+  NRunClaimed(items, 0, nullptr, [&](int64_t, int) {
+    if (std::this_thread::get_id() != caller) ++offThread;
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  });
+  return offThread.load();
+}
+
+TEST_F(RunClaimThreads, AClaimedRunThatRanOnTheCallerIsHandedOutOnceItsItemsProveLong) {
+  // Run on the calling thread alone, a claimed batch is one job that claims every item and others
+  // that find none left. What the runner learns must still be the batch's work: learned as
+  // nearly free, a claimed run that had once run alone stayed there, as 4096x4096 blits did after
+  // smaller ones in the same process.
+  NSetMaxThread(4);
+  NRunForgetCosts();
+  ClaimSleeping(64, 0);  // cost unknown: handed out
+  ClaimSleeping(64, 0);  // nearly free: on the calling thread alone
+  ClaimSleeping(8, 2);   // guessed nearly free, takes 16 ms
+  int off = 0;
+  for (int attempt = 0; attempt < 3 && off == 0; ++attempt) off = ClaimSleeping(8, 2);
+  EXPECT_GT(off, 0) << "a run of 16 ms stayed on the calling thread";
+}
+
 }  // namespace
 }  // namespace kelm

@@ -35,6 +35,7 @@ class RunState : public testing::Test {
     hook_ = NSetThreadStartHook(nullptr);
     jobHook_ = NSetJobStartHook(nullptr);
     serialBelow_ = NSetRunSerialBelowNs(kRunSerialBelowNs);
+    NRunForgetCosts();  // also under --gtest_repeat, as the process's first run of each function
     CCallbackInfo::gLastCallbacked = 0;
     CCallbackInfo::InitPhase();
   }
@@ -622,9 +623,8 @@ TEST_F(RunThreads, ALateWakeOfSleepingWorkersDoesNotKeepTheRunOnTheCaller) {
   // The first batch loses to its late worker (23 ms against 6 ms alone). That measures the
   // wake-up, not the hand-off: the next batch, whose worker has just worked and is awake, is
   // handed out again (a loss counted at once would keep the following batches on the caller).
-  // The runner learns per job function for the life of the process, so this holds for the
-  // function's first run (not under --gtest_repeat: a loss in an earlier repetition rightly keeps
-  // batches on the caller). Two batches only, so that nothing after the second can lose.
+  // The runner learns per job function, so this holds for the function's first run (the fixture
+  // makes the runner forget). Two batches only, so that nothing after the second can lose.
   NSetMaxThread(2);
   gCaller = std::this_thread::get_id();
   std::vector<int> params(4, 0);
@@ -637,6 +637,220 @@ TEST_F(RunThreads, ALateWakeOfSleepingWorkersDoesNotKeepTheRunOnTheCaller) {
   NRun(&info, list);
   EXPECT_EQ(info.status, 2);
   EXPECT_GT(gSecondBatchOffThread.load(), 0) << "the second batch ran on the caller alone";
+}
+
+// Jobs of 1 ms, four to a batch, the caller keeping slots 2 and 3; a job on a worker takes 20 ms
+// more, as on a machine whose processors other processes hold. In the first two batches the
+// caller's job in slot 2 first waits (up to 5 s) for a worker to start one, so both are handed
+// out and lose about 17 ms against 4 ms alone.
+std::atomic<int> gKeptOffThread[6];
+bool KeptKeepsSlots2And3(int slot) { return slot < 2; }
+void KeptOneMs(void* job) {
+  int slot = 0, threadNum = 0, code = 0;
+  GetParallelFuncParam(job, slot, threadNum, code);
+  const int batch = (code - kRunParallelCode) / 4;
+  if (std::this_thread::get_id() != gCaller) {
+    ++gKeptOffThread[batch];
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } else if (batch < 2 && slot == 2) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (gKeptOffThread[batch].load() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(RunThreads, BatchesKeptOnTheCallerAfterHandOffsLostStayThereWhole) {
+  // The second loss keeps the next four batches on the caller. Each of them passes the threshold
+  // after its first job, which must not hand out the rest: that made every kept batch of a long
+  // run a hand-off, and 8 threads on two busy cores 7x slower than one.
+  NSetMaxThread(4);
+  gCaller = std::this_thread::get_id();
+  for (auto& n : gKeptOffThread) n = 0;
+  std::vector<int> params(24, 0);
+  std::vector<void*> list;
+  for (int& p : params) list.push_back(&p);
+  NSetThreadStartHook(&KeptKeepsSlots2And3);
+  NRunInfo info(&KeptOneMs);
+  NRun(&info, list);
+  EXPECT_EQ(info.status, 2);
+  ASSERT_GT(gKeptOffThread[0].load(), 0);
+  ASSERT_GT(gKeptOffThread[1].load(), 0);
+  for (int batch = 2; batch < 6; ++batch) EXPECT_EQ(gKeptOffThread[batch].load(), 0) << batch;
+}
+
+// One job function for short and long batches, four jobs to a batch. Short: jobs of 1 ms, the
+// caller keeping slots 2 and 3, a job on a worker taking 5 ms more, the caller's job in slot 2
+// first waiting (up to 5 s) for a worker to start one, so that the batch is handed out and loses.
+// Long: jobs of 20 ms, nothing held back or late.
+std::atomic<bool> gLongJobs{false};
+std::atomic<int> gShortOffThread[2];
+std::atomic<int> gLongOffThread{0};
+bool ShortKeepsSlots2And3(int slot) { return gLongJobs.load() || slot < 2; }
+void ShortThenLong(void* job) {
+  int slot = 0, threadNum = 0, code = 0;
+  GetParallelFuncParam(job, slot, threadNum, code);
+  const bool offThread = std::this_thread::get_id() != gCaller;
+  if (gLongJobs.load()) {
+    if (offThread) ++gLongOffThread;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return;
+  }
+  const int batch = (code - kRunParallelCode) / 4;
+  if (offThread) {
+    ++gShortOffThread[batch];
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  } else if (slot == 2) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (gShortOffThread[batch].load() == 0 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(RunThreads, BatchesFarLongerThanThoseThatLostAreHandedOutAfterAll) {
+  // Two short batches lose, which keeps the function's next four batches on the caller. The long
+  // run that follows in the same process is still handed out: its first batch once the work done
+  // shows it is far longer than the losing hand-offs took, or else its next ones, expected so.
+  // Kept whatever their length, radius-512 dabs ran serially after radius-128 ones had lost.
+  NSetMaxThread(4);
+  gCaller = std::this_thread::get_id();
+  gLongJobs = false;
+  for (auto& n : gShortOffThread) n = 0;
+  gLongOffThread = 0;
+  std::vector<int> params(8, 0);
+  std::vector<void*> list;
+  for (int& p : params) list.push_back(&p);
+  NSetThreadStartHook(&ShortKeepsSlots2And3);
+  NRunInfo shortRun(&ShortThenLong);
+  NRun(&shortRun, list);
+  EXPECT_EQ(shortRun.status, 2);
+  ASSERT_GT(gShortOffThread[0].load(), 0);
+  ASSERT_GT(gShortOffThread[1].load(), 0);
+  gLongJobs = true;
+  params.resize(12);
+  list.clear();
+  for (int& p : params) list.push_back(&p);
+  NRunInfo longRun(&ShortThenLong);
+  NRun(&longRun, list);
+  EXPECT_EQ(longRun.status, 2);
+  EXPECT_GE(gLongOffThread.load(), 2) << "the long batches ran on the caller alone";
+}
+
+// Jobs of 12 us of work, counting those that ran off the calling thread.
+std::atomic<int> gSpinOffThread{0};
+void SpinTwelveUs(void*) {
+  if (std::this_thread::get_id() != gCaller) ++gSpinOffThread;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(12);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
+TEST_F(RunThreads, BatchesTooShortToWakeWorkersForGoToWorkersWokenToWatch) {
+  // Under a threshold of 100 us, batches of 24 us in two jobs are too short to hand to sleeping
+  // workers and long enough for watching ones. With every worker asleep, the caller wakes them
+  // now and then without handing anything out; the woken ones watch, and the batches after go
+  // to them. Left on the caller, such runs at 2 threads gained nothing over 1.
+  NSetMaxThread(2);
+  NSetRunSerialBelowNs(100'000);
+  gCaller = std::this_thread::get_id();
+  std::vector<int> params(2000, 0);
+  std::vector<void*> list;
+  for (int& p : params) list.push_back(&p);
+  std::vector<void*> two(list.begin(), list.begin() + 2);
+  int off = 0;
+  for (int attempt = 0; attempt < 3 && off == 0; ++attempt) {
+    NRunForgetCosts();
+    NRunInfo learn(&SpinTwelveUs);
+    NRun(&learn, two);  // cost unknown: handed out
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // every worker asleep
+    gSpinOffThread = 0;
+    NRunInfo run(&SpinTwelveUs);
+    NRun(&run, list);
+    EXPECT_EQ(run.status, 2);
+    off = gSpinOffThread.load();
+  }
+  EXPECT_GT(off, 0) << "every batch ran on the caller";
+}
+
+// Jobs of 20 ms, two to a batch; in each batch the caller's job first waits (up to 5 s) for a
+// worker to start the other one. In batch 2 the caller's job takes 5 ms more and the worker's
+// 12 ms: the batch loses about 2 ms against the caller alone at the cost its job measured.
+std::atomic<int> gCreditOffThread[4];
+void CreditTwentyMs(void* job) {
+  int slot = 0, threadNum = 0, code = 0;
+  GetParallelFuncParam(job, slot, threadNum, code);
+  const int batch = (code - kRunParallelCode) / 2;
+  if (std::this_thread::get_id() != gCaller) {
+    ++gCreditOffThread[batch];
+    std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 12 : 20));
+    return;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (gCreditOffThread[batch].load() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 5 : 20));
+}
+
+TEST_F(RunThreads, ALossThatEarlierHandOffsGainedBackKeepsNoBatchOnTheCaller) {
+  // Batches 0 and 1 gain 20 ms each (5 ms of it banked). Batch 2's loss is paid from that, so
+  // batch 3 is handed out too (its caller would wait 5 s for a worker otherwise): keeping batches
+  // after every loss gave up most of the gain of 50-200 us batches on a busy 8-core machine. A
+  // busy machine can stretch batch 2's loss past what was banked (ThreadSanitizer on two cores
+  // shared with two other processes did), so the rule must hold in one of three runs.
+  NSetMaxThread(2);
+  gCaller = std::this_thread::get_id();
+  std::vector<int> params(8, 0);
+  std::vector<void*> list;
+  for (int& p : params) list.push_back(&p);
+  bool handedOut = false;
+  for (int attempt = 0; attempt < 3 && !handedOut; ++attempt) {
+    NRunForgetCosts();
+    for (auto& n : gCreditOffThread) n = 0;
+    NRunInfo info(&CreditTwentyMs);
+    NRun(&info, list);
+    EXPECT_EQ(info.status, 2);
+    handedOut = gCreditOffThread[0].load() > 0 && gCreditOffThread[1].load() > 0 && gCreditOffThread[3].load() > 0;
+  }
+  EXPECT_TRUE(handedOut) << "batch 3 ran on the caller alone";
+}
+
+// Jobs of 1 ms, eight to a batch, under a threshold of 50 ms; the job whose parameter is 1 is
+// held up for 60 ms, as the caller preempted by another process can be.
+std::atomic<int> gHeldOffThread{0};
+void HeldOrOneMs(void* job) {
+  if (std::this_thread::get_id() != gCaller) ++gHeldOffThread;
+  const bool held = *static_cast<int*>(GetTaskFuncParam(job)) != 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(held ? 60 : 1));
+}
+
+TEST_F(RunThreads, AJobHeldUpNeitherHandsOutItsBatchNorTheNext) {
+  // Counted in, the held job would make the rest of its batch (4 ms left) and the next batch
+  // (8 ms) look long enough to hand out to workers. A second hold-up of over 10 ms in the same
+  // batch would too, so the rule must hold in one of three runs on a busy machine.
+  NSetMaxThread(8);
+  NSetRunSerialBelowNs(50'000'000);
+  gCaller = std::this_thread::get_id();
+  std::vector<int> params(8, 0);
+  std::vector<void*> list;
+  for (int& p : params) list.push_back(&p);
+  int best = 16;
+  for (int attempt = 0; attempt < 3 && best > 0; ++attempt) {
+    NRunForgetCosts();
+    NRunInfo learn(&HeldOrOneMs);
+    NRun(&learn, list);
+    gHeldOffThread = 0;
+    params[3] = 1;
+    NRunInfo held(&HeldOrOneMs);
+    NRun(&held, list);
+    params[3] = 0;
+    NRunInfo next(&HeldOrOneMs);
+    NRun(&next, list);
+    EXPECT_EQ(held.status, 2);
+    EXPECT_EQ(next.status, 2);
+    best = std::min(best, gHeldOffThread.load());
+  }
+  EXPECT_EQ(best, 0);
 }
 
 TEST_F(RunThreads, ParkedWorkersUseNoProcessorTime) {
