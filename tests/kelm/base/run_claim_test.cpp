@@ -205,8 +205,11 @@ TEST_F(RunClaimThreads, AClaimedRunThatRanOnTheCallerIsHandedOutOnceItsItemsProv
   ClaimSleeping(64, 0);  // cost unknown: handed out
   ClaimSleeping(64, 0);  // nearly free: on the calling thread alone
   ClaimSleeping(8, 2);   // guessed nearly free, takes 16 ms
+  // Handed out, the run still ran on the caller alone when a busy machine kept every worker from
+  // the processor for its 16 ms (ThreadSanitizer on two cores shared with two other processes
+  // did, twice in a row in one run of ten).
   int off = 0;
-  for (int attempt = 0; attempt < 3 && off == 0; ++attempt) off = ClaimSleeping(8, 2);
+  for (int attempt = 0; attempt < 8 && off == 0; ++attempt) off = ClaimSleeping(8, 2);
   EXPECT_GT(off, 0) << "a run of 16 ms stayed on the calling thread";
 }
 

@@ -758,8 +758,10 @@ TEST_F(RunThreads, BatchesTooShortToWakeWorkersForGoToWorkersWokenToWatch) {
   std::vector<void*> list;
   for (int& p : params) list.push_back(&p);
   std::vector<void*> two(list.begin(), list.begin() + 2);
+  // A busy machine can keep the woken workers from the processor through every wake-up of a run
+  // (ThreadSanitizer on two cores shared with two other processes did in one run of six).
   int off = 0;
-  for (int attempt = 0; attempt < 3 && off == 0; ++attempt) {
+  for (int attempt = 0; attempt < 8 && off == 0; ++attempt) {
     NRunForgetCosts();
     NRunInfo learn(&SpinTwelveUs);
     NRun(&learn, two);  // cost unknown: handed out
