@@ -536,6 +536,14 @@ TEST_F(RunThreads, NestedRunsRunSeriallyInTheCallingJob) {
 // long is handed out after its first job.
 std::atomic<int> gOffThread{0};
 std::thread::id gCaller;
+
+// Waits (up to 5 s) until a worker has started a job, as counted in `started`.
+void WaitForAWorker(const std::atomic<int>& started) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (started.load() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
 void TinyJob(void*) {
   if (std::this_thread::get_id() != gCaller) ++gOffThread;
 }
@@ -611,9 +619,7 @@ void ThreeMs(void* job) {
     if (std::this_thread::get_id() != gCaller) {
       ++gSecondBatchOffThread;
     } else {
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (gSecondBatchOffThread.load() == 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      WaitForAWorker(gSecondBatchOffThread);
     }
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -653,17 +659,16 @@ void KeptOneMs(void* job) {
     ++gKeptOffThread[batch];
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } else if (batch < 2 && slot == 2) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (gKeptOffThread[batch].load() == 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    WaitForAWorker(gKeptOffThread[batch]);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TEST_F(RunThreads, BatchesKeptOnTheCallerAfterHandOffsLostStayThereWhole) {
   // The second loss keeps the next four batches on the caller. Each of them passes the threshold
-  // after its first job, which must not hand out the rest: that made every kept batch of a long
-  // run a hand-off, and 8 threads on two busy cores 7x slower than one.
+  // after its first job but stays far shorter than the losing hand-offs took, so it must not hand
+  // out the rest: handed out at the threshold, every kept batch of a long run went to the
+  // workers, and 8 threads on two busy cores ran 7x slower than one.
   NSetMaxThread(4);
   gCaller = std::this_thread::get_id();
   for (auto& n : gKeptOffThread) n = 0;
@@ -701,9 +706,7 @@ void ShortThenLong(void* job) {
     ++gShortOffThread[batch];
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   } else if (slot == 2) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (gShortOffThread[batch].load() == 0 && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    WaitForAWorker(gShortOffThread[batch]);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -788,9 +791,7 @@ void CreditTwentyMs(void* job) {
     std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 12 : 20));
     return;
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (gCreditOffThread[batch].load() == 0 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  WaitForAWorker(gCreditOffThread[batch]);
   std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 5 : 20));
 }
 
