@@ -127,7 +127,10 @@ constexpr int64_t kKeptOutgrowsWall = 4;
 constexpr int64_t kWarmBatchShare = 5;
 constexpr int64_t kWarmJobShare = 10;
 // What a run may lose in hand-offs that no worker joined, while the workers woken for them
-// wake, before that counts as a loss.
+// wake, before that counts as a loss; at least one batch's work. A virtual machine here took
+// 20-40 us to wake a worker: a batch of 40 us handed out after a stretch kept on the caller,
+// and the next one, which the woken workers still missed, together lost more than 20 us, which
+// doubled the stretch each time until radius-128 dabs ran serially for seconds.
 constexpr int64_t kWakeWaitNs = kRunSerialBelowNs;
 
 // One batch of a parallel run, on the caller's stack. Jobs are claimed by index from `next` by
@@ -600,7 +603,8 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
       const int64_t serialNs = std::max<int64_t>(perJob * count, 1);
       const int64_t loss = wallNs - serialNs;
       const int64_t waiting = cost.coldLossNs.load(std::memory_order_relaxed);
-      if (loss > 0 && (!warm || workerJobs == 0) && (waiting == 0 || waiting + loss <= kWakeWaitNs)) {
+      if (loss > 0 && (!warm || workerJobs == 0) &&
+          (waiting == 0 || waiting + loss <= std::max(kWakeWaitNs, serialNs))) {
         // Workers woken from sleep (the run's first batch, or the first after batches kept on
         // the caller): waking them alone can take longer than the batch, so a later batch,
         // handed to workers awake by then, decides, and this loss counts with its own. Until a
