@@ -244,7 +244,7 @@ bool CDizovBrushDraw::GetParticle(CBrushInfo* info, const CDizovBrushFragment* f
     using Img = std::remove_reference_t<decltype(*out)>;
     DizovBench()->Begin(BENCH_MBD_RESIZE);
     out = std::make_unique<Img>(p.width, p.height);
-    out->Fill({});
+    out->Fill(typename Img::Pixel{});
     DizovBench()->End(BENCH_MBD_RESIZE);
     const Img* from = src;
     Img flipped;

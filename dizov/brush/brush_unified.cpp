@@ -552,7 +552,7 @@ bool DrawRollerStrip(Dab& d, CDizovBrush* b, CDizovBrushFragment* f,
   const CDizovBrushDraw::CInputData input{st.inputPressure, st.inputSpeed};
   const auto fill = [&](auto& strip) {
     strip.Resize(2 * w, h + 2);
-    strip.Fill({});
+    strip.Fill(typename std::remove_reference_t<decltype(strip)>::Pixel{});
     int step = w;
     bool first = true;
     for (int x = 0, number = n; x < 2 * w; x += step, ++number) {

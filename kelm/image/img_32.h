@@ -172,6 +172,8 @@ class CImage32 : public CImageBase {
   // Through the record's fill kernel. (kelm_pixel)
   bool Fill(const CBltInfo<TBpp32>* info, int x, int y, int w, int h);
   bool Fill(const CBltInfo<TBpp32>* info);
+  // `Fill({})` would pick the record form above with no record and draw nothing: name the colour.
+  void Fill(std::nullptr_t) = delete;
   // c over the rectangle at opacity o, onto destination alpha. (kelm_pixel)
   bool Fill(int x, int y, int w, int h, TBpp32 c, unsigned char o);
   bool Fill(const NRECT* r, TBpp32 c, unsigned char o);

@@ -148,6 +148,8 @@ class CImagePlain : public CImageBase {
   // Through the record's fill kernel, row by row. (kelm_pixel)
   bool Fill(const CBltInfo<T>* info, int x, int y, int w, int h);
   bool Fill(const CBltInfo<T>* info) { return Fill(info, 0, 0, width_, height_); }
+  // `Fill({})` would pick the record form above with no record and draw nothing: name the value.
+  void Fill(std::nullptr_t) = delete;
   // v over the rectangle at opacity o with the normal kernel (index 4). (kelm_pixel)
   bool Fill(int x, int y, int w, int h, T v, Opacity o);
   bool Fill(T v, Opacity o) { return Fill(0, 0, width_, height_, v, o); }

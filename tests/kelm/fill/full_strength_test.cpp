@@ -37,9 +37,12 @@ int FullOpacity() {
 
 TPolygon Square() { return {{40, 30}, {260, 30}, {260, 250}, {40, 250}}; }
 
+// A plain image's Resize leaves its pixels as the allocator gave them (a tiled one starts flat 0):
+// "keep larger" keeps whatever is there, so clear it.
 template <class I>
 void Empty(I& img) {
   ASSERT_TRUE(img.Resize(kW, kH));
+  if constexpr (requires { img.Fill(TImagePixel<I>{}); }) img.Fill(TImagePixel<I>{});
 }
 
 // The paths of one image type; each paints `color` at full strength over the shapes' inside.
