@@ -252,7 +252,7 @@ void TMainForm::FormActivate(TObject* /*Sender*/) {
     if (!CommandLineFile.empty() && QFileInfo(QString::fromStdWString(CommandLineFile)).isFile()) {
       OpenProject(CommandLineFile, false, false);
     }
-    AutoSaveRecover();  // (wire54)
+    AutoSaveRecover();
   }
   FirstActivate = false;
 }

@@ -176,7 +176,6 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   std::wstring CommandLineFile;
   shim::SingleInstance* Instance = nullptr;  // the first start's channel; borrowed
 
-  // ==== document windows, new windows and close (app41b) ====
   // The document windows in creation order.
   std::vector<TMDIChild*> ChildList() const;
   // Zoom, centring and captions of a new window; then it counts as initialised.
@@ -209,9 +208,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // The main configuration (MainConfig).
   CMainConfig& Config();
   const CMainConfig& Config() const;
-  // ==== end document windows, new windows and close (app41b) ====
 
-  // ==== opening and saving (open42) ====
   // The open chooser (several files, in its order); true when the last chosen file opened.
   bool OpenProjectDialog(const std::wstring& initialDir);
   // A double click on the empty document area: the open chooser in the last file's folder.
@@ -234,9 +231,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   QAction* ActionFileOpen = nullptr;
   QAction* ActionFileSave = nullptr;
   QAction* ActionFileSaveAs = nullptr;
-  // ==== end opening and saving (open42) ====
 
-  // ==== application message hook and pen routing (pen43) ====
   // The one application event filter (installed by FormCreate), called once per event; true
   // swallows the event. handled is only ever set.
   bool AppMessage(QObject* receiver, QEvent* event, bool& handled);
@@ -266,9 +261,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   std::shared_ptr<kelm::CDizovTool> TailSavedTool;
   std::shared_ptr<velmio::TabletAdapter> TabletFeed;  // Qt pen events into the tablet state
   std::shared_ptr<velmio::AppEventFilter> AppFilter;
-  // ==== end application message hook and pen routing (pen43) ====
 
-  // ==== timers, keyboard routing and diagnostics (timers43) ====
   // Status panels 0 and 1 emptied.
   void ClearStatus();
   // Once editing has paused for more than a second: the active layer's histogram rebuilt and the
@@ -308,9 +301,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // dabs) of the stroke diagnostics.
   QAction* HelpDevDebugStrokeVertexItem = nullptr;
   QAction* HelpDevDebugStrokeFragmentItem = nullptr;
-  // ==== end timers, keyboard routing and diagnostics (timers43) ====
 
-  // ==== autosave, recovery and the last window's clean-up (wire54) ====
   // The 200 ms timer's autosave step; the first activation's recovery offer; a document's autosave
   // folder removed (remove true) or kept after a save or its last window's close.
   void AutoSave();
@@ -319,7 +310,6 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // The autosave driver over the frame's folders and its active window; made at first use once
   // the folders are known (app/main_form_autosave.cpp).
   std::shared_ptr<struct TFrameAutoSave> AutoSaveParts;
-  // ==== end autosave, recovery and the last window's clean-up (wire54) ====
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -364,7 +354,6 @@ std::wstring SS(int id);
 // Runs every waiting event once and returns; never waits.
 void ProcessMessages();
 
-// ==== message diagnostics (pen43) ====
 // The message-debugging switch of the developer menu (false at start), read by the pen routing
 // and the document window's mouse handling; and "Show Window Message".
 bool AppMessageDebug();
@@ -373,4 +362,3 @@ bool ShowWindowMessage();
 void SetShowWindowMessage(bool on);
 // Pointer messages refused so far because a tablet pen was in proximity.
 int PointerCanceledCount();
-// ==== end message diagnostics (pen43) ====

@@ -354,7 +354,7 @@ void TMDIChild::FormClose(shim::TObject*, shim::TCloseAction& action) { action =
 void TMDIChild::FormDestroy(shim::TObject*) { FreeAC(); }
 
 void TMDIChild::FreeAC() {
-  // ==== (wire54) the last window on a document cleans its autosave files and releases its
+  // The last window on a document cleans its autosave files and releases its
   // lock; a second view of the document cleans and releases nothing. Not while the frame itself
   // is being destroyed (MainForm is null then).
   if (ac != nullptr && ac->Data() != nullptr && MainForm != nullptr &&
@@ -362,7 +362,6 @@ void TMDIChild::FreeAC() {
     MainForm->AutoSaveClean(this, true);
     if (ac->Core() != nullptr) MainForm->LockRelease(ac->Core()->FileName());
   }
-  // ==== end (wire54)
   if (TimerAct != nullptr) TimerAct->stop();
   router_.reset();
   if (thread != nullptr) {

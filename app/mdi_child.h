@@ -202,7 +202,6 @@ class TMDIChild : public shim::FormBase<QWidget> {
   uint64_t lastKeyTick = 0;
   bool cursorInside = false;
 
-  // ==== opening and saving (open42) ====
   // A network folder (path beginning "//") must take a probe file; any other path passes.
   static bool CheckDriveAlive(const std::wstring& path);
   // The export settings: the output size (the canvas, clamped) and, when there is anything to
@@ -212,9 +211,7 @@ class TMDIChild : public shim::FormBase<QWidget> {
   bool RenderImage(kelm::CImageTile<kelm::CImage32, 128>* image, bool alphaAllowed, bool* alpha, int* jpegQuality);
   // The writer chosen by the extension; true when the file was written.
   bool WriteDocument(const std::wstring& path, const std::wstring& ext, bool* cancelled, bool normalWriter);
-  // ==== end opening and saving (open42) ====
 
-  // ==== pen and touch routing (pen43) ====
   // The pointer operations the frame's pen routing calls (client coordinates in device pixels;
   // kind 1 pen, 3 mouse left); each returns the refresh flags.
   int OnMouseDown(double x, double y, double pressure, int id, int kind);
@@ -224,9 +221,7 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // worker).
   void OnWintab(const QTabletEvent& event, double x, double y, double pressure, double altitude,
                 double azimuth);
-  // ==== end pen and touch routing (pen43) ====
 
-  // ==== keyboard routing and diagnostics (timers43) ====
   // The canvas's keys; dropped while the canvas cannot take them. A key the canvas took comes
   // back as 0, so that Qt does not pass it on to the frame (which would forward it again).
   void FormKeyDown(shim::TObject* sender, uint16_t& key, shim::TShiftState shift) override;
@@ -243,10 +238,7 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // Sends the canvas widget's key events through FormKeyDown and FormKeyUp, ahead of the
   // pointer router.
   void RouteKeys();
-  // ==== end keyboard routing and diagnostics (timers43) ====
 
-  // ==== autosave and the last window's clean-up (wire54) ====
-  // ==== end autosave and the last window's clean-up (wire54) ====
 
  protected:
   // The view is resized from the canvas's own resize; the window's would do it twice.

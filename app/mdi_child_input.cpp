@@ -69,7 +69,7 @@ void TMDIChild::RouteInput() {
   router_->Attach();
 }
 
-// ==== pen and touch routing (pen43) ====
+// ---- Pen and touch routing ----
 int TMDIChild::OnMouseDown(double x, double y, double pressure, int id, int kind) {
   const int flags = router_ != nullptr ? router_->MouseDown(x, y, pressure, id, kind) : 0;
   UpdateCaption();
@@ -94,7 +94,6 @@ void TMDIChild::OnWintab(const QTabletEvent& event, double x, double y, double p
                          double azimuth) {
   if (router_ != nullptr) router_->TabletRoad(event, x, y, pressure, altitude, azimuth);
 }
-// ==== end pen and touch routing (pen43) ====
 
 bool TMDIChild::WheelRefused() const {
   if (ac == nullptr || ac->Core() == nullptr || ac->Core()->Working()) return true;

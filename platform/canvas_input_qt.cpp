@@ -514,7 +514,7 @@ kelm::NRECT CanvasInputQt::OnTimer() {
   return CheckRepaint();
 }
 
-// ==== device pixels of the document window (app41b) ====
+// ---- Device pixels of the document window ----
 QPointF CanvasInputQt::ToClient(const QPointF& logical) const { return logical * widget_->devicePixelRatioF(); }
 
 QRect CanvasInputQt::ToDevice(const QRect& logical) const {
@@ -532,7 +532,6 @@ QRect CanvasInputQt::ToLogical(const QRect& device) const {
   const int y1 = int(std::ceil((double(device.y()) + device.height()) / r));
   return QRect(x0, y0, x1 - x0, y1 - y0);
 }
-// ==== end device pixels (app41b) ====
 
 kelm::NRECT CanvasInputQt::CheckRepaint(uint64_t* regions, uint64_t* rects) {
   return canvas_->Win32CheckRepaint(this, regions, rects);

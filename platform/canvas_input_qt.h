@@ -77,7 +77,6 @@ class CanvasInputQt : public QObject {
   // The worker's pen stream: pressure decides press, move and release.
   void StylusThread(double x, double y, double pressure, int id, int kind);
 
-  // ==== pen and touch routed by the frame (pen43) ====
   // With the frame's application hook routing pen and touch (both roads, proximity, the tail
   // switch), the widget's own tablet and touch events are only accepted here, so that Qt makes
   // no mouse copy of them, and the router leaves proximity to the frame.
@@ -101,7 +100,6 @@ class CanvasInputQt : public QObject {
   int Key(uint16_t vk, bool press);
   // The dispatcher closed a stroke of the direct tablet road (the window's stroke log).
   std::function<void()> onStrokeClosed;
-  // ==== end pen and touch routed by the frame (pen43) ====
 
   // Refresh flags for the frame (the main window's FormUpdate); may be empty.
   std::function<void(int flags)> onRefresh;
@@ -131,13 +129,11 @@ class CanvasInputQt : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // ==== device pixels of the document window (app41b) ====
   // The controller and its surfaces work in device pixels: widget positions and rectangles are
   // scaled by the widget's device pixel ratio on the way in and out.
   QPointF ToClient(const QPointF& logical) const;
   QRect ToDevice(const QRect& logical) const;
   QRect ToLogical(const QRect& device) const;
-  // ==== end device pixels (app41b) ====
 
   bool MouseEvent(QMouseEvent* event);
   bool TabletEvent(QTabletEvent* event);

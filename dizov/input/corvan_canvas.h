@@ -145,7 +145,6 @@ class CorvanCanvas {
   void OnUpdateViewDirty();
   void OnDisplay();
 
-  // ==== Stroke worker hand-off, repaint, overlays and marching ants (in38w) ====
   // Held by whoever calls into a controller's input: a stroke worker per replayed event and the
   // window around every direct call; the window's timer work only try_locks it and skips a tick
   // when it is busy. Always taken before the view's dirty-list lock. One for every controller of
@@ -175,19 +174,12 @@ class CorvanCanvas {
   NRECT Win32CheckRepaint(void* window, uint64_t* regions, uint64_t* rects);
   // Draws the queued overlay commands into the view's auxiliary image; the number queued.
   int Win32DrawLines(void* window, bool force);
-  // ==== end stroke worker and repaint (in38w) ====
-  // ==== Mouse handler side (in38m) ====
-  // ==== end mouse handler side (in38m) ====
-  // ==== Stroke handler cost and worker road (in37) ====
-  // ==== end stroke handler cost and worker road (in37) ====
-  // ==== Stroke and view timing lines (timers43) ====
   // The benchmark counters of the last stroke (brush handler and brush engine) and of the view
   // updates, one "name: n [ms]" line each; the clears zero those counters.
   std::vector<std::wstring> GetStrokeBenchResult() const;
   std::vector<std::wstring> GetViewBenchResult() const;
   void ClearStrokeBenchResult();
   void ClearViewBenchResult();
-  // ==== end stroke and view timing lines (timers43) ====
 
   CorvanData* Data() const { return data; }
   CDizovEvent* Event() const { return event; }
@@ -222,8 +214,6 @@ class CorvanCanvas {
   double pinchOffsetX = 0, pinchOffsetY = 0, pinchZoom = 1.0, pinchRot = 0;
   double pinchCentreX = 0, pinchCentreY = 0;
 
-  // ==== Fields: stroke worker, repaint (in38w) ====
-  // ==== end fields (in38w) ====
 
  private:
   void InitViewEvent();

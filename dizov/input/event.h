@@ -152,7 +152,7 @@ class CDizovEvent : public CDizovEventBase {
   int OnSnapCurveVertex() const;
   bool RectEllipseEnabled() const;
 
-  // ==== Keys, wheel, zoom, navigator and view rotation (in38w) ====
+  // ---- Keys, wheel, zoom, navigator and view rotation ----
   static constexpr int kKeyDownFlags = 0x40;
   static constexpr int kKeyUpFlags = 0x10;
   static constexpr int kZoomFlags = 0x40014;
@@ -178,9 +178,7 @@ class CDizovEvent : public CDizovEventBase {
   // The brush script's base cross at the mouse handler's client position.
   void DisplayBsBase();
   bool HeldKeyRedraw() const;
-  // ==== end keys, wheel, zoom (in38w) ====
 
-  // ==== Mouse handler, hover and drag previews: dispatcher side (in38m) ====
   // Status captions. The caption texts come with their own work: until then the main caption
   // shows the pointer's image position and the others stay as they are.
   void SetCaptionDefault();
@@ -190,9 +188,6 @@ class CDizovEvent : public CDizovEventBase {
   void SetCaptionOffset();
   CAnchorInfo& Anchor() { return anchor; }
   CTransformInfo& Transform() { return transform; }
-  // ==== end mouse handler (in38m) ====
-  // ==== Stroke handler cost and layer pick (in37) ====
-  // ==== end stroke handler cost and layer pick (in37) ====
 
   CDizovEngine* Engine() const;
   CDizovEventBrush* Brush() { return brush; }
@@ -227,14 +222,9 @@ class CDizovEvent : public CDizovEventBase {
   bool layerPicked = false;
   bool liquifyClearsLayerCopy = true;  // the liquify brush's per-brush flag (cleared on switching)
 
-  // ==== Fields: keys, wheel, zoom (in38w) ====
-  // ==== end fields (in38w) ====
-  // ==== Fields: mouse handler, hover and drag previews (in38m) ====
+  // ---- Fields: mouse handler, hover and drag previews ----
   CAnchorInfo anchor;        // the last anchor or material hit and a running anchor drag
   CTransformInfo transform;  // the floating transform's handle hit and drag
-  // ==== end fields (in38m) ====
-  // ==== Fields: stroke handler cost and layer pick (in37) ====
-  // ==== end fields (in37) ====
 
  private:
   CImageTile<CImage32, 128> penScratch_;  // work image of the pen layers' timer redraw

@@ -173,7 +173,7 @@ int CDizovEvent::OnKeyUp(uint16_t key) {
   }
   CDizovAlign* a = e->align;
   if (a->BrushCurve() && a->curveEditFlagA) {
-    // TODO(in38m signal): the curve ruler's handle-drag flag and vertex list as settled there.
+    // The curve ruler's handle-drag flag and vertex list, as the mouse handler settles them.
     a->curveWork.clear();
     a->curveEditFlagA = false;
     view->UpdateView();
