@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tests with the address and undefined-behaviour sanitizers
-# and runs the whole suite, runs every fuzz target for a few thousand inputs, then builds the
+# and runs the whole suite, builds them again with the release flags of scripts/run.sh and runs the
+# whole suite there, runs every fuzz target for a few thousand inputs, then builds the
 # multi-threaded tests alone under ThreadSanitizer and runs them. Ends with what each build cost
 # to compile and what each stage cost in CPU and wall time, so growth shows at every run, and the
 # count of tests.
@@ -58,6 +59,19 @@ build() {  # folder flags cmake-args...
   costs+=("$dir $before")
 }
 
+# The program as users run it: scripts/run.sh's build type and options (no sanitizers, the
+# libraries at the release level), with the tests. Reads of uninitialised memory and code only
+# the optimiser's instruction choices reach show here and not under the sanitizers.
+build_release() {  # folder
+  local dir="$ROOT/build/$1"
+  local before
+  before=$(log_lines "$dir")
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMIO_TESTS=ON \
+    -DVELMIO_BENCH=OFF -DVELMIO_UNITY="$UNITY" -DVELMIO_TEST_PCH="$TEST_PCH" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+  costs+=("$dir $before")
+}
+
 run_ctest() {  # folder ctest-args...
   local dir="$ROOT/build/$1"; shift
   (cd "$dir" && "${CTEST_PREFIX[@]}" ctest --output-on-failure -j "$JOBS" --timeout 300 "$@") |
@@ -76,6 +90,11 @@ build asan "$SAN_FLAGS" -DVELMIO_SANITIZE=address,undefined
 phase "asan build"
 run_ctest asan
 phase "asan tests"
+
+build_release release-tests
+phase "release build"
+run_ctest release-tests
+phase "release tests"
 
 # A smoke run of every reader's fuzz target: seconds, from the seeds alone.
 before=$(log_lines "$ROOT/build/fuzz")
