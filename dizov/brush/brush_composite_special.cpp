@@ -386,9 +386,9 @@ void GaussBlendT(const NRECT &r, I *dst, const I *blur, const I *base,
       const P e = base->PixelGet(x, y);
       const P f = blur != nullptr ? blur->PixelGet(x, y) : P{};
       const int h = weight->PixelGet(x + ox, y + oy).v;
-      const auto mix = [h](int64_t fv, int64_t ev) {
-        return Div255(fv * h + ev * (255 - h));
-      };
+      // Truncating v / 255. The shift form (v + ((v + 1) >> 8) + 1) >> 8 equals it only up to
+      // 255 x 255: with 16-bit channels it loses one, so weight 0 would not keep the base.
+      const auto mix = [h](int64_t fv, int64_t ev) { return (fv * h + ev * (255 - h)) / 255; };
       P out;
       if constexpr (std::is_same_v<P, TBpp8>) {
         out.v = uint8_t(mix(f.v, e.v));

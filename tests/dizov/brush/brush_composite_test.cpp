@@ -411,6 +411,22 @@ TEST(DizovBrushComposite, BlurCopyUsesSigmaAndMargin) {
   }
 }
 
+// One pixel of the Gauss blend at (1, 1) with weight h; the rig's layer offset is (3, 2).
+template <class T, class P>
+P GaussBlendPixel(CDizovBrush& brush, T& dst, P e, P f, uint8_t h) {
+  T base, blur;
+  base.Resize(16, 16), blur.Resize(16, 16);
+  CImageTile<CImage8, 128> w;
+  w.Resize(16, 16);
+  base.PixelSet(1, 1, e);
+  blur.PixelSet(1, 1, f);
+  w.PixelSet(1 + 3, 1 + 2, TBpp8{h});
+  brush.GaussBlend(NRECT(1, 1, 1, 1), &dst, &blur, &base, &w);
+  return dst.PixelGet(1, 1);
+}
+
+// (f h + e (255 - h)) / 255 truncated, per channel at every depth; weight 0 keeps the base and
+// 255 gives the blurred pixel exactly, also with 16-bit channels.
 TEST(DizovBrushComposite, GaussBlendWeights) {
   StrokeRig rig(16, 16, 4, 3, 2);
   CImageTile<CImage32, 128> blur, weight8;
@@ -437,6 +453,50 @@ TEST(DizovBrushComposite, GaussBlendWeights) {
   EXPECT_EQ(rig.l32.PixelGet(4, 1).a, 200);
   // (f h + e (255 - h)) / 255 through (v + ((v + 1) >> 8) + 1) >> 8: 20380 gives 79.
   EXPECT_EQ(rig.l32.PixelGet(4, 1).r, 79);
+
+  struct Case64 {
+    TBpp64 e, f;
+    uint8_t h;
+    bool protect;
+    TBpp64 want;
+  };
+  const TBpp64 e64{65535, 40000, 30000, 65535}, f64{1000, 2000, 3000, 4000};
+  const Case64 cases64[] = {
+      {e64, f64, 0, false, e64},
+      {e64, f64, 255, false, f64},
+      // r: (1000 x 128 + 65535 x 127) / 255 = 33140.96; alpha: (4000 x 128 + 65535 x 127) / 255
+      // = 34646.84.
+      {e64, f64, 128, false, {33140, 20925, 16447, 34646}},
+      {e64, f64, 128, true, {33140, 20925, 16447, 65535}},
+      // A transparent base takes the blurred colour whatever the weight.
+      {{500, 600, 700, 0}, {1000, 2000, 3000, 4000}, 0, false, {1000, 2000, 3000, 0}},
+  };
+  StrokeRig rig64(16, 16, 5, 3, 2);
+  for (const Case64& c : cases64) {
+    rig64.brush.SetProtectAlpha(c.protect);
+    EXPECT_EQ(GaussBlendPixel(rig64.brush, rig64.l64, c.e, c.f, c.h), c.want) << int(c.h);
+  }
+  struct Case8 {
+    uint8_t e, f, h, want;
+  };
+  // 8 bits: (20 x 128 + 200 x 127) / 255 = 109.6.
+  const Case8 cases8[] = {
+      {200, 20, 0, 200}, {200, 20, 255, 20}, {200, 20, 128, 109}, {255, 0, 1, 254}};
+  StrokeRig rig8(16, 16, 2, 3, 2);
+  for (const Case8& c : cases8) {
+    EXPECT_EQ(GaussBlendPixel(rig8.brush, rig8.l8, TBpp8{c.e}, TBpp8{c.f}, c.h).v, c.want)
+        << int(c.h);
+  }
+
+  // A zero weight over the whole 64-bit layer leaves every pixel as it was: the brush changes
+  // nothing where it never reached.
+  rig64.brush.SetProtectAlpha(false);
+  CImageTile<CImage64, 128> blur64;
+  blur64.Resize(16, 16);
+  CImageTile<CImage8, 128> none;
+  none.Resize(16, 16);
+  rig64.brush.GaussBlend(NRECT(0, 0, 16, 16), &rig64.l64, &blur64, &rig64.c64, &none);
+  EXPECT_TRUE(rig64.Layer() == rig64.Copy());
 }
 
 TEST(DizovBrushComposite, StampMaskAndOffsets) {
