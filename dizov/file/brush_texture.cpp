@@ -158,8 +158,8 @@ bool _LoadBrushTextureUnified(CDizovBrushResource* r, CBrushInfo* brush) {
 
 bool LoadBrushMaterialUnified(CDizovBrushResource* r, CBrushInfo* brush) {
   if (r == nullptr || brush == nullptr) return false;
-  r->LoadBrushTipUnified(brush);
-  return _LoadBrushTextureUnified(r, brush);
+  const bool tips = r->LoadBrushTipUnified(brush);
+  return _LoadBrushTextureUnified(r, brush) && tips;
 }
 
 // ---- The reader ----

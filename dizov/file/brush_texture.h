@@ -38,7 +38,7 @@ class CDizovFileBrushTexture {
 bool LoadBrushMaterialVLP(CStrokeMaterialMulti* set, const std::wstring& path, TBrushType type);
 // The textures of all three sub-strokes, enabled or not, into the resource's images.
 bool _LoadBrushTextureUnified(CDizovBrushResource* resource, CBrushInfo* brush);
-// The tips of all three sub-strokes, then their textures.
+// The tips of all three sub-strokes, then their textures; false when a tip failed.
 bool LoadBrushMaterialUnified(CDizovBrushResource* resource, CBrushInfo* brush);
 
 // The reader the application installs for the brush resource loaders: documents through the

@@ -122,6 +122,9 @@ bool CDizovBrushResource::LoadBrushTipUnified(CBrushInfo* brush, int k) {
   s.SetMaterial(&m);
   CDizovBrushReader* reader = BrushReader();
   const int n = std::min(s.TipNum(), CStrokeMaterialMulti::kSlots);
+  // A tip file that cannot be read makes the result false, so the brush list marks the brush;
+  // the other tips still load.
+  bool all = true;
   for (int i = 0; i < n; ++i) {
     const CBrushUnifiedTip& tip = s.tips[size_t(i)];
     if (!tip.TypeBmp()) continue;
@@ -148,15 +151,18 @@ bool CDizovBrushResource::LoadBrushTipUnified(CBrushInfo* brush, int k) {
       DizovBench()->Begin(build);
       m.Set(&image, path, i, 0);
       DizovBench()->End(build);
+    } else {
+      all = false;
     }
   }
-  return true;
+  return all;
 }
 
 bool CDizovBrushResource::LoadBrushTipUnified(CBrushInfo* brush) {
   if (brush == nullptr) return false;
-  for (int k = 0; k < kStrokes; ++k) LoadBrushTipUnified(brush, k);
-  return true;
+  bool ok = true;
+  for (int k = 0; k < kStrokes; ++k) ok = LoadBrushTipUnified(brush, k) && ok;
+  return ok;
 }
 
 bool CDizovBrushResource::LoadBrushTextureUnified(CBrushInfo* brush, int k) {

@@ -63,7 +63,8 @@ class CDizovBrushResource {
   bool LoadBrushFilesOld(CBrushInfo* brush);
   // Set `set` (0..2) emptied and filled from one file: a tip document or an image.
   bool LoadBrushTipOld(const std::wstring& path, TBrushType type, int set);
-  // Set k from sub-stroke k's image tips, attached to it; always true.
+  // Set k from sub-stroke k's image tips, attached to it; false when a tip file could not be
+  // read (the other tips still load). Without k: all three sub-strokes, the AND.
   bool LoadBrushTipUnified(CBrushInfo* brush, int k);
   bool LoadBrushTipUnified(CBrushInfo* brush);
   bool LoadBrushTextureUnified(CBrushInfo* brush, int k);

@@ -187,6 +187,22 @@ TEST(DizovBrushPreview, ListPictures) {
   }
   EXPECT_EQ(marked.PixelGet(12, 12).Value() >> 24, 0u);
   EXPECT_EQ(marked.PixelGet(1, 1).Value() >> 24, 0u);
+  // A unified brush whose image tip cannot be loaded is marked too; one with a circle tip only
+  // is not.
+  for (const bool missing : {true, false}) {
+    CBrushInfo u;
+    u.SetUnified();
+    u.size = u.baseSize = 20;
+    if (missing) {
+      CBrushUnifiedTip& t = u.unified.Stroke(0).tips.at(0);
+      t.SetType(CBrushUnifiedTip::TYPE_BMP);
+      t.SetFile(L"no such tip.png");
+    }
+    CImage32 pic(175, 35);
+    P::DrawForList(&u, pic, 0);
+    EXPECT_EQ(pic.PixelGet(2, 2).Value() == 0xFF000000u, missing);
+    EXPECT_EQ(pic.PixelGet(4, 4).Value() == 0xFFFFFFFFu, missing);
+  }
 }
 
 TEST(DizovBrushPreview, UnifiedSubStrokeAndTips) {

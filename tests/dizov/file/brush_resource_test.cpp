@@ -155,7 +155,8 @@ TEST(BrushResourceUnified, TipsByType) {
   }
   DizovBench()->SetEnabled(true);
   DizovBench()->ClearLoadTip();
-  EXPECT_TRUE(r.res.LoadBrushTipUnified(&r.brush, 1));
+  // "none.png" is missing: reported, while the other tips still load.
+  EXPECT_FALSE(r.res.LoadBrushTipUnified(&r.brush, 1));
   DizovBench()->SetEnabled(false);
   // Image and document reads and the materials built from them are timed apart.
   for (int counter = BENCH_LOADTIP_READ; counter <= BENCH_LOADTIP_MATERIAL_VLP; ++counter) {
@@ -176,6 +177,50 @@ TEST(BrushResourceUnified, TipsByType) {
   // Loading a tip from a document does not touch the tip's opacity.
   EXPECT_EQ(s1.tips[5].opacity, 37);
   EXPECT_EQ(s1.tips[5].layerIndex, 1);
+}
+
+// A tip file that cannot be read is a failure of every unified loader, so the brush list marks
+// the brush; tips without a file and tips of other types are not.
+TEST(BrushResourceUnified, MissingTipIsReported) {
+  BrushResourceRig r;
+  r.Png("a.png", 4, 4);
+  ASSERT_TRUE(WriteDocument(r.Bitmap() + L"doc.vlp", 12, 12, {{LAYER_32BPP, 0, 0, 2, 2}}));
+  struct Case {
+    const char* label;
+    CBrushUnifiedTip::TType type;
+    const wchar_t* file;
+    int layer;
+    bool ok;
+  } const cases[] = {
+      {"image", CBrushUnifiedTip::TYPE_BMP, L"a.png", 0, true},
+      {"document layer", CBrushUnifiedTip::TYPE_BMP, L"doc.vlp", 0, true},
+      {"no file", CBrushUnifiedTip::TYPE_BMP, L"", 0, true},
+      {"path tip naming a missing file", CBrushUnifiedTip::TYPE_PATH, L"gone.png", 0, true},
+      {"missing image", CBrushUnifiedTip::TYPE_BMP, L"gone.png", 0, false},
+      {"missing document", CBrushUnifiedTip::TYPE_BMP, L"gone.vlp", 0, false},
+      {"document without that layer", CBrushUnifiedTip::TYPE_BMP, L"doc.vlp", 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    r.brush = CBrushInfo();
+    r.brush.SetUnified();
+    for (int k = 0; k < 3; ++k) {
+      CBrushUnifiedStroke& s = r.brush.unified.stroke[size_t(k)];
+      s.SetEnabled(k == 2);
+      s.tips[0].SetType(CBrushUnifiedTip::TYPE_BMP);
+      s.tips[0].file = L"a.png";
+    }
+    CBrushUnifiedTip* tip = r.brush.unified.stroke[2].TipAdd();
+    tip->SetType(c.type);
+    tip->file = c.file;
+    tip->layerIndex = c.layer;
+    EXPECT_EQ(r.res.LoadBrushTipUnified(&r.brush, 2), c.ok);
+    EXPECT_EQ(r.Width(2, 0), 4);  // the good tip beside it still loads
+    EXPECT_EQ(r.res.LoadBrushTipUnified(&r.brush), c.ok);
+    EXPECT_EQ(r.res.LoadBrushFiles2(&r.brush), c.ok);
+    CDizovBrushResource all;
+    EXPECT_EQ(LoadBrushMaterialUnified(&all, &r.brush), c.ok);
+  }
 }
 
 TEST(BrushResourceUnified, TexturesByExtension) {
