@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dizov/brush/brush_draw.h"
 #include "kelm/base/dirty_rect.h"
 #include "kelm/base/rect.h"
 #include "kelm/base/vector2.h"
@@ -138,6 +139,21 @@ struct CDizovBrushRoller {
   // The material at strip position i (last: the final index), after the repeat and random-order
   // rows of the roller brush.
   static CStrokeMaterial* MaterialOld(int i, int last, CBrushInfo* info, uint64_t seed);
+  // The unified brush's material for dab number n: that of the tip the sub-stroke's index
+  // mode picks.
+  static CStrokeMaterial* MaterialUnified(int n, const CDizovBrushDraw::CInputData& input,
+                                          CBrushUnifiedStroke& s, uint64_t seed);
+  // That material's coverage or colour image at the level for a roller `width` pixels high:
+  // the largest level never shrunk by more than half; level 0 without anti-aliasing. Null
+  // without a material or level.
+  static CImage8* Mipmap8(int n, const CDizovBrushDraw::CInputData& input,
+                          CBrushUnifiedStroke& s, uint64_t seed, double width, bool aa);
+  static CImage32* Mipmap32(int n, const CDizovBrushDraw::CInputData& input,
+                            CBrushUnifiedStroke& s, uint64_t seed, double width, bool aa);
+  // The same for a material already chosen: a shuffled tip order deals a new order whenever its
+  // first tip is asked for, so the strip asks only once per tip.
+  static CImage8* Level8(CStrokeMaterial* m, double width, bool aa);
+  static CImage32* Level32(CStrokeMaterial* m, double width, bool aa);
   // Foreground and background colour mapped onto the tip's greys, then the roller's hue shift
   // for strip position i.
   static void ApplyColor(int i, CImage32* image, CDizovBrushFragment* frag, uint64_t seed);

@@ -78,6 +78,39 @@ CStrokeMaterial* CDizovBrushRoller::MaterialOld(int i, int last, CBrushInfo* inf
   return s.SM_Old(k, nullptr);
 }
 
+CStrokeMaterial* CDizovBrushRoller::MaterialUnified(int n,
+                                                    const CDizovBrushDraw::CInputData& input,
+                                                    CBrushUnifiedStroke& s, uint64_t seed) {
+  const int tip = CDizovBrushDraw::UnifiedTipIndex(n, input, seed, s);
+  if (tip < 0) return nullptr;
+  double factor = 1;
+  return s.SM_Unified(tip, &factor);
+}
+
+CImage8* CDizovBrushRoller::Level8(CStrokeMaterial* m, double width, bool aa) {
+  if (m == nullptr || m->density.Height() <= 0) return nullptr;
+  const int level = aa ? CDizovBrushDraw::ParticleLevel(width / m->density.Height()) : 0;
+  return level == 0 ? &m->density : m->densityMipmap.levels[level];
+}
+
+CImage32* CDizovBrushRoller::Level32(CStrokeMaterial* m, double width, bool aa) {
+  if (m == nullptr || m->image.Height() <= 0) return nullptr;
+  const int level = aa ? CDizovBrushDraw::ParticleLevel(width / m->image.Height()) : 0;
+  return level == 0 ? &m->image : m->imageMipmap.levels[level];
+}
+
+CImage8* CDizovBrushRoller::Mipmap8(int n, const CDizovBrushDraw::CInputData& input,
+                                    CBrushUnifiedStroke& s, uint64_t seed, double width,
+                                    bool aa) {
+  return Level8(MaterialUnified(n, input, s, seed), width, aa);
+}
+
+CImage32* CDizovBrushRoller::Mipmap32(int n, const CDizovBrushDraw::CInputData& input,
+                                      CBrushUnifiedStroke& s, uint64_t seed, double width,
+                                      bool aa) {
+  return Level32(MaterialUnified(n, input, s, seed), width, aa);
+}
+
 void CDizovBrushRoller::ApplyColor(int i, CImage32* image, CDizovBrushFragment* f,
                                    uint64_t seed) {
   const CBrushInfo* bi = f != nullptr && f->stroke != nullptr ? f->stroke->Info() : nullptr;

@@ -462,10 +462,11 @@ bool DrawNormal(Dab& d, CDizovBrush* b, CDizovBrushFragment* f) {
   return DrawBitmapTip(d, b, f, false);
 }
 
-// Step 16.3: one tip of the roller strip at (x, 1); returns the width it took.
+// Step 16.3: tip `index` of the roller strip at (x, 1); returns the width it took. Bitmap tips
+// come from the mipmap level for the roller's width.
 template <class Strip>
 int RollerTip(Strip& strip, int x, int h, const Dab& d, const CDizovBrushFragment* f,
-              const CBrushUnifiedTip& tip, int number, bool simple) {
+              const CBrushUnifiedTip& tip, int index, bool simple) {
   constexpr bool kColour = std::is_same_v<Strip, CImage32>;
   const int alpha8 = d.alpha >> 8;
   const TBpp32 fore = f->info != nullptr ? f->info->colorFore : TBpp32::FromValue(0xFF000000u);
@@ -493,22 +494,27 @@ int RollerTip(Strip& strip, int x, int h, const Dab& d, const CDizovBrushFragmen
   }
   if (!tip.TypeBmp()) return 0;
   double factor = 1;
-  CStrokeMaterial* m = d.st->SM_Unified(number, &factor);
-  if (m == nullptr) return 0;
+  CStrokeMaterial* m = d.st->SM_Unified(index, &factor);
+  const CImage8* cov = CDizovBrushRoller::Level8(m, 2 * d.r, d.aa);
+  if (cov == nullptr || cov->Height() <= 0) return 0;
   const bool material = CDizovBrushDraw::ApplyColorTip(*d.st, tip) ? d.st->DrawColorMat()
                                                                   : tip.DrawColorMat();
-  const CImage8& cov = m->density;
-  if (cov.Height() <= 0) return 0;
-  const int sw = simple ? cov.Width() : std::max(1, int(int64_t{cov.Width()} * h / cov.Height()));
-  const int sh = simple ? cov.Height() : std::max(1, int(int64_t{cov.Height()} * h / cov.Height()));
+  const CImage32* colour =
+      kColour && material ? CDizovBrushRoller::Level32(m, 2 * d.r, d.aa) : nullptr;
+  if (colour != nullptr && colour->Height() <= 0) return 0;
+  // The level image unscaled for a simple roller, else stretched to the strip's height.
+  const int iw = colour != nullptr ? colour->Width() : cov->Width();
+  const int ih = colour != nullptr ? colour->Height() : cov->Height();
+  const int sw = simple ? iw : std::max(1, int(int64_t{iw} * h / ih));
+  const int sh = simple ? ih : std::max(1, int(int64_t{ih} * h / ih));
   DizovBench()->Begin(BENCH_MBD_STRETCH);
   if constexpr (kColour) {
     CImage32 piece(sw, sh);
-    if (material) {
-      Stretch(&piece, &m->image, 0, 0, sw, sh, kRollerStretch, nullptr);
+    if (colour != nullptr) {
+      Stretch(&piece, colour, 0, 0, sw, sh, kRollerStretch, nullptr);
     } else {
       CImage8 c8(sw, sh);
-      Stretch(&c8, &cov, 0, 0, sw, sh, kRollerStretch, nullptr);
+      Stretch(&c8, cov, 0, 0, sw, sh, kRollerStretch, nullptr);
       const TBpp32 col = Bpp32(d.color);
       for (int yy = 0; yy < sh; ++yy) {
         for (int xx = 0; xx < sw; ++xx) {
@@ -523,7 +529,7 @@ int RollerTip(Strip& strip, int x, int h, const Dab& d, const CDizovBrushFragmen
     BltRect(&rec, piece, 0, 0, strip, x, 1, sw, sh);
   } else {
     CImage8 piece(sw, sh);
-    Stretch(&piece, &cov, 0, 0, sw, sh, kRollerStretch, nullptr);
+    Stretch(&piece, cov, 0, 0, sw, sh, kRollerStretch, nullptr);
     strip.Blt(x, 1, &piece);
   }
   DizovBench()->End(BENCH_MBD_STRETCH);
@@ -542,14 +548,13 @@ bool DrawRollerStrip(Dab& d, CDizovBrush* b, CDizovBrushFragment* f,
   const int side = int(std::ceil(2 * d.r)) + 2;
   int w = side, h = side;
   const bool simple = st.IsSimpleRoller();
-  if (simple) {
-    double factor = 1;
-    const CStrokeMaterial* m = st.SM_Unified(0, &factor);
-    if (m == nullptr || m->density.Width() <= 0 || m->density.Height() <= 0) return false;
-    w = m->density.Width();
-    h = m->density.Height();
-  }
   const CDizovBrushDraw::CInputData input{st.inputPressure, st.inputSpeed};
+  if (simple) {
+    const CImage8* tipImage = CDizovBrushRoller::Mipmap8(n, input, st, b->Seed(), 2 * d.r, d.aa);
+    if (tipImage == nullptr || tipImage->Width() <= 0 || tipImage->Height() <= 0) return false;
+    w = tipImage->Width();
+    h = tipImage->Height();
+  }
   const auto fill = [&](auto& strip) {
     strip.Resize(2 * w, h + 2);
     strip.Fill(typename std::remove_reference_t<decltype(strip)>::Pixel{});

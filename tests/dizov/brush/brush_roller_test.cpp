@@ -2,6 +2,7 @@
 // and the renderer.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "kelm/base/hash_murmur.h"
@@ -9,6 +10,7 @@
 #include "kelm/stroke/stroke_path.h"
 #include "tests/dizov/brush/brush_draw_test_util.h"
 #include "tests/dizov/brush/brush_mixing_test_util.h"
+#include "tests/kelm/fill/circle_test_util.h"
 
 namespace kelm {
 namespace {
@@ -207,6 +209,122 @@ TEST(DizovBrushRoller, RollerTips) {
     for (int x = 0; x < 12; ++x) filled += square.PixelGet(x, y).v == 255;
   }
   EXPECT_GT(filled, 100);
+}
+
+// A set of `n` solid opaque black tips of w x h: every mipmap level of such a tip is solid too.
+std::unique_ptr<CStrokeMaterialMulti> RollerSolidTips(int n, int w, int h) {
+  auto set = std::make_unique<CStrokeMaterialMulti>();
+  CImage32 img(w, h);
+  img.Fill(TBpp32{0, 0, 0, 255});
+  for (int i = 0; i < n; ++i) set->Set(&img, i, 0);
+  return set;
+}
+
+// A unified brush whose sub-stroke 0 rolls `tips` bitmap tips from the set.
+void UseUnifiedRoller(Rig& rig, CStrokeMaterialMulti* set, int tips, bool materialColour,
+                      bool mono) {
+  rig.info.SetType(BRUSH_UNIFIED);
+  rig.info.unified.SetDest(mono ? CBrushUnified::DEST_MONO : CBrushUnified::DEST_COLOR);
+  CBrushUnifiedStroke& s = rig.info.unified.Stroke(0);
+  s.SetDraw(CBrushUnifiedStroke::DRAW_ROLLER);
+  s.tips.assign(size_t(tips), CBrushUnifiedTip{});
+  for (CBrushUnifiedTip& t : s.tips) {
+    t.SetType(CBrushUnifiedTip::TYPE_BMP);
+    if (materialColour) {
+      t.SetDrawColorStroke(false);
+      t.SetDrawColor(CBrushUnifiedTip::COLOR_MAT);
+    }
+  }
+  s.SetMaterial(set);
+}
+
+// The level a roller of a given width takes from a 37 x 20 tip: the largest never shrunk by more
+// than half (width / height above 0.5 keeps level 0, above 0.25 level 1, ...), level 0 without
+// anti-aliasing; level k is ceil(side / 2^k) on each side.
+TEST(DizovBrushRoller, UnifiedMipmapLevels) {
+  auto set = RollerSolidTips(2, 37, 20);
+  CImage32 other(6, 6);
+  other.Fill(TBpp32{0, 0, 0, 255});
+  set->Set(&other, 1, 0);
+  CBrushInfo info;
+  info.SetUnified();
+  CBrushUnifiedStroke& s = info.unified.Stroke(0);
+  s.tips.assign(2, CBrushUnifiedTip{});
+  s.tipIndex = CBrushUnifiedStroke::TIP_PAD;
+  s.SetMaterial(set.get());
+  const D::CInputData input{};
+  struct Case {
+    double width;
+    bool aa;
+    int level, w, h;
+  };
+  for (const Case c : {Case{10.01, true, 0, 37, 20}, Case{10, true, 1, 19, 10},
+                       Case{5.01, true, 1, 19, 10}, Case{5, true, 2, 10, 5},
+                       Case{2.6, true, 2, 10, 5}, Case{2.5, true, 3, 5, 3},
+                       Case{0.01, true, 10, 1, 1}, Case{2.5, false, 0, 37, 20}}) {
+    CStrokeMaterial* m = set->SM(0);
+    CImage8* cov = CDizovBrushRoller::Mipmap8(0, input, s, 9, c.width, c.aa);
+    CImage32* col = CDizovBrushRoller::Mipmap32(0, input, s, 9, c.width, c.aa);
+    EXPECT_EQ(cov, c.level == 0 ? &m->density : m->densityMipmap.levels[c.level]) << c.width;
+    EXPECT_EQ(col, c.level == 0 ? &m->image : m->imageMipmap.levels[c.level]) << c.width;
+    ASSERT_NE(cov, nullptr);
+    ASSERT_NE(col, nullptr);
+    EXPECT_EQ(cov->Width(), c.w) << c.width;
+    EXPECT_EQ(cov->Height(), c.h) << c.width;
+    EXPECT_EQ(col->Width(), c.w) << c.width;
+  }
+  // Dab number 3 under pad order takes the last tip, and its own material.
+  EXPECT_EQ(CDizovBrushRoller::MaterialUnified(3, input, s, 9), set->SM(1));
+  EXPECT_EQ(CDizovBrushRoller::Mipmap8(3, input, s, 9, 2.9, true),
+            set->SM(1)->densityMipmap.levels[1]);
+  s.SetMaterial(nullptr);
+  EXPECT_EQ(CDizovBrushRoller::Mipmap8(0, input, s, 9, 4, true), nullptr);
+  EXPECT_EQ(CDizovBrushRoller::Mipmap32(0, input, s, 9, 4, true), nullptr);
+}
+
+// A unified roller lays its bitmap tips at the level for its width: a 37 x 20 tip rolled 4
+// pixels wide (level 2, 10 x 5) draws exactly what a 10 x 5 tip of the same paint draws, for a
+// simple roller (one tip, the strip at the tip's size) and one of two tips (stretched to the
+// strip), into the mono target.
+TEST(DizovBrushRoller, UnifiedTipsAtTheirLevel) {
+  struct Out {
+    std::vector<uint64_t> mono, colour;
+    double total;
+  };
+  const auto stroke = [](int tipW, int tipH, int tips, int kind, bool materialColour, bool mono) {
+    auto set = RollerSolidTips(tips, tipW, tipH);
+    Rig rig(96, 64, kind);
+    UseUnifiedRoller(rig, set.get(), tips, materialColour, mono);
+    rig.update.colorFore = TBpp32{200, 30, 10, 255};
+    rig.stroke.points.assign(1, CStrokePoint(20, 30, 1.0));
+    rig.brush.SetType(BRUSH_UNIFIED);
+    rig.brush.Update_Init(&rig.stroke, &rig.update, 0, 1, nullptr);
+    CStrokePoint p;
+    rig.brush.ResizeStrokeBuffer(&rig.stroke, &rig.update, p);
+    int drawn = 0;
+    for (int i = 0; i < 6; ++i) {
+      auto f = rig.Dab(20 + 9 * i, 30 + (i % 2), 2);
+      drawn += rig.Draw(BRUSH_UNIFIED, f);
+    }
+    EXPECT_GT(drawn, 0);
+    return Out{circle_test::Dump(rig.density.densU16[0]), circle_test::Dump(rig.density.densU64[0]),
+               rig.brush.Roller(0, 0).total};
+  };
+  struct Case {
+    int tips, kind;
+    bool materialColour, mono;
+  };
+  for (const Case c : {Case{1, 3, false, false}, Case{2, 3, false, false},
+                       Case{1, 4, false, true}, Case{2, 5, true, true}, Case{2, 1, false, false}}) {
+    const Out big = stroke(37, 20, c.tips, c.kind, c.materialColour, c.mono);
+    const Out level = stroke(10, 5, c.tips, c.kind, c.materialColour, c.mono);
+    EXPECT_TRUE(big.mono == level.mono) << c.tips << " " << c.kind << " " << c.materialColour;
+    EXPECT_TRUE(big.colour == level.colour) << c.tips << " " << c.kind << " " << c.materialColour;
+    EXPECT_DOUBLE_EQ(big.total, level.total) << c.tips << " " << c.kind;
+    const std::vector<uint64_t> blank(big.mono.size());
+    EXPECT_TRUE(big.mono != blank)
+        << "drew nothing " << c.tips << " " << c.kind << " " << c.materialColour;
+  }
 }
 
 }  // namespace
