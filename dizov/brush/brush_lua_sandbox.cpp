@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <locale.h>
 
@@ -62,41 +64,161 @@ void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   return p;
 }
 
+void Hook(lua_State* L, lua_Debug*);
+
+// The count hook of a thread as the state's budget wants it. Once the budget has run out every
+// instruction raises, so a script that catches the error with pcall cannot go on: the
+// instructions around its pcall raise too. A thread already armed keeps its count.
+void ArmThread(lua_State* T, const Box* box) {
+  if (!box->hook) {
+    lua_sethook(T, nullptr, 0, 0);
+    return;
+  }
+  const int count = box->expired ? 1 : CLuaSandbox::kHookInstructions;
+  if (lua_gethook(T) != Hook || lua_gethookmask(T) != LUA_MASKCOUNT ||
+      (box->expired && lua_gethookcount(T) != 1)) {
+    lua_sethook(T, Hook, LUA_MASKCOUNT, count);
+  }
+}
+
+bool PastDeadline(Box* box) {
+  if (!box->budget) return false;
+  if (!box->expired && Clock::now() < box->deadline) return false;
+  box->expired = true;
+  return true;
+}
+
 void Hook(lua_State* L, lua_Debug*) {
   Box* box = BoxOf(L);
-  if (!box->budget) return;
-  if (!box->expired && Clock::now() < box->deadline) return;
-  if (!box->expired) {
-    box->expired = true;
-    // From now on every instruction raises, so a script that catches the error with pcall
-    // cannot go on: the instructions around its pcall raise too.
-    lua_sethook(L, Hook, LUA_MASKCOUNT, 1);
-  }
+  if (!PastDeadline(box)) return;
+  ArmThread(L, box);
+  luaL_error(L, CLuaSandbox::kTimeoutText);
+}
+
+// For library functions whose one call can run long without a Lua instruction for the count
+// hook to see (sorting, shifting or joining big tables, a full collection): the budget is
+// checked before each call, so its end is overrun by one call at most.
+void CheckBudget(lua_State* L) {
+  Box* box = BoxOf(L);
+  if (!PastDeadline(box)) return;
+  ArmThread(L, box);
   luaL_error(L, CLuaSandbox::kTimeoutText);
 }
 
 void ArmHook(lua_State* L, Box* box) {
-  if (box->hook) {
-    lua_sethook(L, Hook, LUA_MASKCOUNT, CLuaSandbox::kHookInstructions);
-  } else {
-    lua_sethook(L, nullptr, 0, 0);
-  }
+  box->hook ? lua_sethook(L, Hook, LUA_MASKCOUNT, CLuaSandbox::kHookInstructions)
+            : lua_sethook(L, nullptr, 0, 0);
 }
 
-// string.find with a plain search only: the pattern matcher of Lua 5.1 recurses without bound
-// and backtracks exponentially.
-int SafeFind(lua_State* L) {
-  size_t len = 0;
-  const char* p = lua_tolstring(L, 2, &len);
-  const bool plain = lua_toboolean(L, 4) != 0;
-  if (!plain && p != nullptr && std::strpbrk(p, "^$*+?.([%-") != nullptr) {
-    return luaL_error(L, "string patterns are not available; use string.find(s, p, 1, true)");
-  }
+// Calls the function in upvalue 1 with the arguments of this call, keeping all its results.
+int CallOriginal(lua_State* L) {
   const int n = lua_gettop(L);
   lua_pushvalue(L, lua_upvalueindex(1));
   lua_insert(L, 1);
   lua_call(L, n, LUA_MULTRET);
   return lua_gettop(L);
+}
+
+int Budgeted(lua_State* L) {
+  CheckBudget(L);
+  return CallOriginal(L);
+}
+
+// xpcall with its handler called after the failed call has unwound, as a plain call under the
+// budget. Lua 5.1 calls the handler at the point of the error, and when the count hook raised
+// it (the budget's end) hooks are still off there: a looping handler would never be stopped.
+int SafeXpcall(lua_State* L) {
+  luaL_checkany(L, 2);
+  lua_settop(L, 2);
+  lua_pushvalue(L, 1);
+  if (lua_pcall(L, 0, LUA_MULTRET, 0) == 0) {
+    lua_pushboolean(L, 1);
+    lua_replace(L, 2);
+    return lua_gettop(L) - 1;
+  }
+  lua_pushvalue(L, 2);
+  lua_insert(L, 3);
+  lua_pcall(L, 1, 1, 0);  // its result, or its own error
+  lua_pushboolean(L, 0);
+  lua_insert(L, 3);
+  return 2;
+}
+
+// coroutine.resume, with the thread's hook armed first: a thread made while the hook was off
+// (or by an earlier call) runs under this call's budget.
+int SafeResume(lua_State* L) {
+  lua_State* co = lua_tothread(L, 1);
+  luaL_argcheck(L, co != nullptr, 1, "coroutine expected");
+  ArmThread(co, BoxOf(L));
+  return CallOriginal(L);
+}
+
+// The function coroutine.wrap returns: upvalue 1 the thread, 2 the resume above.
+int SafeWrapped(lua_State* L) {
+  const int n = lua_gettop(L);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_insert(L, 1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 2);
+  lua_call(L, n + 1, LUA_MULTRET);
+  if (!lua_toboolean(L, 1)) {
+    if (lua_isstring(L, -1)) {
+      luaL_where(L, 1);
+      lua_insert(L, -2);
+      lua_concat(L, 2);
+    }
+    return lua_error(L);
+  }
+  return lua_gettop(L) - 1;
+}
+
+// coroutine.wrap through coroutine.create (upvalue 1) and the resume above (upvalue 2).
+int SafeWrap(lua_State* L) {
+  lua_settop(L, 1);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, 1, 1);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_pushcclosure(L, SafeWrapped, 2);
+  return 1;
+}
+
+// collectgarbage without the tuning options: a pause of 0 with a huge step multiplier makes
+// every allocation a full collection, out of the count hook's sight.
+int SafeCollect(lua_State* L) {
+  const char* option = luaL_optstring(L, 1, "collect");
+  if (std::strcmp(option, "setpause") == 0 || std::strcmp(option, "setstepmul") == 0) {
+    return luaL_error(L, "collectgarbage: '%s' is not available", option);
+  }
+  CheckBudget(L);
+  return CallOriginal(L);
+}
+
+// string.find with a plain search only: the pattern matcher of Lua 5.1 recurses without bound
+// and backtracks exponentially. The search itself is glibc's memmem, linear in the text: Lua's
+// own compares the whole needle at every place its first byte matches, which for a long
+// needle in a long text runs for seconds in one call.
+int SafeFind(lua_State* L) {
+  size_t len = 0, plen = 0;
+  const char* s = luaL_checklstring(L, 1, &len);
+  const char* p = luaL_checklstring(L, 2, &plen);
+  const bool plain = lua_toboolean(L, 4) != 0;
+  if (!plain && std::strpbrk(p, "^$*+?.([%-") != nullptr) {
+    return luaL_error(L, "string patterns are not available; use string.find(s, p, 1, true)");
+  }
+  // The start as Lua counts it: 1-based, negative from the end, held inside the text.
+  lua_Integer init = luaL_optinteger(L, 3, 1);
+  if (init < 0) init += lua_Integer(len) + 1;
+  init = std::clamp<lua_Integer>(init - 1, 0, lua_Integer(len));
+  const void* hit = memmem(s + init, len - size_t(init), p, plen);
+  if (hit == nullptr) {
+    lua_pushnil(L);
+    return 1;
+  }
+  const size_t at = size_t(static_cast<const char*>(hit) - s);
+  lua_pushinteger(L, lua_Integer(at + 1));
+  lua_pushinteger(L, lua_Integer(at + plen));
+  return 2;
 }
 
 // string.rep built here: the original appends byte by byte out of the hook's reach (seconds for
@@ -147,6 +269,19 @@ void Wrap(lua_State* L, int table, const char* name, lua_CFunction f) {
   lua_setfield(L, table, name);
 }
 
+// Every C function of a library table, each wrapped in its own closure.
+void WrapAll(lua_State* L, int table, lua_CFunction f) {
+  std::vector<std::string> names;
+  lua_pushnil(L);
+  while (lua_next(L, table) != 0) {
+    if (lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1)) {
+      names.emplace_back(lua_tostring(L, -2));
+    }
+    lua_pop(L, 1);
+  }
+  for (const std::string& name : names) Wrap(L, table, name.c_str(), f);
+}
+
 void Remove(lua_State* L, int table, const char* name) {
   lua_pushnil(L);
   lua_setfield(L, table, name);
@@ -170,11 +305,31 @@ void Setup(lua_State* L) {
   }
   Wrap(L, LUA_GLOBALSINDEX, "loadstring", SafeLoadString);
 
+  Wrap(L, LUA_GLOBALSINDEX, "xpcall", SafeXpcall);
+  Wrap(L, LUA_GLOBALSINDEX, "collectgarbage", SafeCollect);
+  Wrap(L, LUA_GLOBALSINDEX, "unpack", Budgeted);
+
+  lua_getglobal(L, LUA_COLIBNAME);
+  const int co = lua_gettop(L);
+  Wrap(L, co, "resume", SafeResume);
+  lua_getfield(L, co, "create");
+  lua_getfield(L, co, "resume");
+  lua_pushcclosure(L, SafeWrap, 2);
+  lua_setfield(L, co, "wrap");
+  lua_pop(L, 1);
+
   lua_getglobal(L, LUA_STRLIBNAME);
   const int str = lua_gettop(L);
   for (const char* name : {"dump", "match", "gmatch", "gfind", "gsub"}) Remove(L, str, name);
-  Wrap(L, str, "find", SafeFind);
-  Wrap(L, str, "rep", SafeRep);
+  lua_pushcfunction(L, SafeFind);
+  lua_setfield(L, str, "find");
+  lua_pushcfunction(L, SafeRep);
+  lua_setfield(L, str, "rep");
+  WrapAll(L, str, Budgeted);
+  lua_pop(L, 1);
+
+  lua_getglobal(L, LUA_TABLIBNAME);
+  WrapAll(L, lua_gettop(L), Budgeted);
   lua_pop(L, 1);
 
   // The debug library keeps what error reports need; the rest reaches into other functions'

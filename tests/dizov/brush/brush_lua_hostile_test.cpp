@@ -16,8 +16,9 @@ struct Hostile {
 
 // Budgets run at a twentieth of their length here (the full lengths have their own tests).
 constexpr double kScale = 0.05;
-// What a loaded machine under the sanitizers may add to a budget.
-constexpr double kSlack = 3.0;
+// What a loaded machine under the sanitizers may add to a budget: the slowest case took 0.33 s
+// in all under the sanitizers at a load of 42 on 8 cores.
+constexpr double kSlack = 0.75;
 
 const Hostile kHostile[] = {
     {"endless loop", "while true do end"},
@@ -48,6 +49,23 @@ const Hostile kHostile[] = {
     {"coroutine loop", "local co = coroutine.wrap(function() while true do end end) co()"},
     {"deep recursion", "local function f() return 1 + f() end f()"},
     {"metamethod recursion", "local t = setmetatable({}, {}) getmetatable(t).__index = function(s, k) return s[k] end local x = t.a"},
+    // Lua 5.1 calls a message handler with hooks off when the count hook raised the error.
+    {"handler loops after timeout", "xpcall(function() while true do end end, function() while true do end end)"},
+    {"handler loops after error", "xpcall(function() error('x') end, function() while true do end end)"},
+    {"handler allocates after timeout", "xpcall(function() while true do end end, function() local t = {} while true do t[#t + 1] = {1, 2, 3} end end)"},
+    {"handler calls xpcall again", "local function h() return xpcall(function() while true do end end, h) end xpcall(function() while true do end end, h)"},
+    {"handler caught by pcall", "while true do pcall(xpcall, function() while true do end end, function() while true do end end) end"},
+    {"handler in a coroutine", "coroutine.wrap(function() xpcall(function() while true do end end, function() while true do end end) end)()"},
+    {"coroutine resumed forever", "local co = coroutine.create(function() while true do coroutine.yield() end end) while true do coroutine.resume(co) end"},
+    {"coroutine catches timeout", "local co = coroutine.create(function() while true do pcall(function() while true do end end) end end) while true do coroutine.resume(co) end"},
+    {"table __gc", "setmetatable({}, {__gc = function() while true do end end}) collectgarbage() while true do end"},
+    {"__tostring loops", "tostring(setmetatable({}, {__tostring = function() while true do end end}))"},
+    {"__lt loops in sort", "local m = {__lt = function() while true do end end} table.sort({setmetatable({}, m), setmetatable({}, m)})"},
+    {"__concat loops", "local x = setmetatable({}, {__concat = function() while true do end end}) .. 'a'"},
+    {"collector tuning", "collectgarbage('setstepmul', 1e9) collectgarbage('setpause', 0) local t = {} while true do t[#t + 1] = {} end"},
+    {"collections in a loop", "local t = {} for i = 1, 2e5 do t[i] = {} end while true do collectgarbage() end"},
+    {"table shifts in a loop", "local t = {} for i = 1, 2e5 do t[i] = i end while true do table.insert(t, 1, 0) table.remove(t, 1) end"},
+    {"long plain find", "local s = string.rep('a', 2^22) local p = string.rep('a', 2^14) .. 'b' assert(not string.find(s, p, 1, true)) error('not found')"},
 };
 
 struct Placement {
@@ -130,6 +148,76 @@ TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
     }
     EXPECT_FALSE(CDizovBrushProgram::Holds(&rig.brush));
   }
+}
+
+// Scripts that behave on their first calls and attack on a later one: a global counts the
+// calls, and from the second on each entry runs a hostile body. Each later call ends within
+// its budget in its failure path.
+TEST(DizovBrushLuaHostile, LaterCallsStayBudgeted) {
+  ShortBudgets budgets(kScale);
+  const std::string later = "calls = (calls or 0) + 1\nif calls >= 2 then\n";
+  for (const Hostile& h : kHostile) {
+    SCOPED_TRACE(h.name);
+    ScriptRig rig(64, 64, 4);
+    // main: the first dab is clean, the second fails.
+    rig.Script("function main(x, y, p)\n" + later + h.body + "\nend\nend\nfunction last() end");
+    rig.brush.SetFirstDraw(true);
+    rig.Dab(10, 10, true);
+    EXPECT_EQ(rig.Error(), "");
+    rig.brush.SetFirstDraw(false);
+    auto t0 = std::chrono::steady_clock::now();
+    rig.Dab(11, 10, false);
+    EXPECT_LT(Seconds(t0), 1.0 * kScale + kSlack);
+    EXPECT_FALSE(rig.Error().empty());
+    // last after a clean main.
+    rig.Script("function main() calls = (calls or 0) + 1 end\nfunction last(x, y, p)\n" + later +
+               h.body + "\nend\nend");
+    rig.brush.SetFirstDraw(true);
+    rig.Dab(10, 10, true);
+    EXPECT_EQ(rig.Error(), "");
+    rig.brush.SetFirstDraw(false);
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(rig.brush.LastProgram(&rig.stroke, &rig.update, 1, 1, 1));
+    EXPECT_LT(Seconds(t0), 1.0 * kScale + kSlack);
+    EXPECT_EQ(rig.State().state, nullptr);
+  }
+}
+
+// What the wrapped functions keep of their meaning: xpcall's results and handler, coroutines
+// through resume and wrap, a plain find from every start, the collector's own options.
+TEST(DizovBrushLuaHostile, WrappedFunctionsKeepTheirMeaning) {
+  ScriptRig rig(64, 64, 4);
+  rig.Script(R"(
+local ok, a, b = xpcall(function() return 1, 2 end, function(e) return 'h' end)
+assert(ok == true and a == 1 and b == 2)
+local ok2, m = xpcall(function() error('boom', 0) end, function(e) return 'handled ' .. e end)
+assert(ok2 == false and m == 'handled boom')
+local ok3 = xpcall(function() error('boom') end, function(e) error('again') end)
+assert(ok3 == false)
+local co = coroutine.create(function(x) local y = coroutine.yield(x + 1) return y * 2 end)
+local r1, v1 = coroutine.resume(co, 1)
+local r2, v2 = coroutine.resume(co, 5)
+assert(r1 and v1 == 2 and r2 and v2 == 10 and coroutine.status(co) == 'dead')
+assert(not coroutine.resume(co))
+local gen = coroutine.wrap(function() for i = 1, 3 do coroutine.yield(i) end end)
+assert(gen() == 1 and gen() == 2 and gen() == 3)
+local bad = coroutine.wrap(function() error('inside', 0) end)
+local okw, ew = pcall(bad)
+assert(not okw and ew == 'inside')
+local s = 'abcabc'
+assert(s:find('bc') == 2 and select(2, s:find('bc')) == 3)
+assert(s:find('bc', 3) == 5 and s:find('bc', -2) == 5 and s:find('bc', -100) == 2)
+assert(s:find('', 10) == 7 and s:find('x') == nil and s:find('a.', 1, true) == nil)
+assert(not pcall(collectgarbage, 'setpause', 0))
+assert(collectgarbage('count') > 0)
+collectgarbage()
+table.sort({3, 1, 2})
+assert(table.concat({'a', 'b'}, ',') == 'a,b' and string.upper('a') == 'A' and unpack({7}) == 7)
+function main() end
+)");
+  rig.Dab(10, 10, true);
+  EXPECT_EQ(rig.Error(), "");
+  EXPECT_TRUE(rig.State().ok);
 }
 
 // A script file that is byte code is refused before it is loaded.
