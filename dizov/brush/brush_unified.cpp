@@ -526,7 +526,7 @@ int RollerTip(Strip& strip, int x, int h, const Dab& d, const CDizovBrushFragmen
     }
     CBltInfo<TBpp32> rec;
     rec.type = BLT_NORMAL_DA;
-    BltRect(&rec, piece, 0, 0, strip, x, 1, sw, sh);
+    BltRect(&rec, strip, x, 1, piece, 0, 0, sw, sh);
   } else {
     CImage8 piece(sw, sh);
     Stretch(&piece, cov, 0, 0, sw, sh, kRollerStretch, nullptr);

@@ -285,7 +285,7 @@ TEST(DizovBrushRoller, UnifiedMipmapLevels) {
 // A unified roller lays its bitmap tips at the level for its width: a 37 x 20 tip rolled 4
 // pixels wide (level 2, 10 x 5) draws exactly what a 10 x 5 tip of the same paint draws, for a
 // simple roller (one tip, the strip at the tip's size) and one of two tips (stretched to the
-// strip), into the mono target.
+// strip), into the mono and the colour target, with the colour from the dab or the material.
 TEST(DizovBrushRoller, UnifiedTipsAtTheirLevel) {
   struct Out {
     std::vector<uint64_t> mono, colour;
@@ -314,15 +314,17 @@ TEST(DizovBrushRoller, UnifiedTipsAtTheirLevel) {
     int tips, kind;
     bool materialColour, mono;
   };
-  for (const Case c : {Case{1, 3, false, false}, Case{2, 3, false, false},
-                       Case{1, 4, false, true}, Case{2, 5, true, true}, Case{2, 1, false, false}}) {
+  for (const Case c : {Case{1, 3, false, false}, Case{2, 3, false, false}, Case{1, 4, false, true},
+                       Case{2, 1, false, false}, Case{1, 4, false, false}, Case{2, 5, false, false},
+                       Case{1, 4, true, false}, Case{2, 2, true, false}}) {
     const Out big = stroke(37, 20, c.tips, c.kind, c.materialColour, c.mono);
     const Out level = stroke(10, 5, c.tips, c.kind, c.materialColour, c.mono);
     EXPECT_TRUE(big.mono == level.mono) << c.tips << " " << c.kind << " " << c.materialColour;
     EXPECT_TRUE(big.colour == level.colour) << c.tips << " " << c.kind << " " << c.materialColour;
     EXPECT_DOUBLE_EQ(big.total, level.total) << c.tips << " " << c.kind;
-    const std::vector<uint64_t> blank(big.mono.size());
-    EXPECT_TRUE(big.mono != blank)
+    const std::vector<uint64_t> blank(c.mono || c.kind == 3 || c.kind == 1 ? big.mono.size()
+                                                                           : big.colour.size());
+    EXPECT_TRUE((c.mono || c.kind == 3 || c.kind == 1 ? big.mono : big.colour) != blank)
         << "drew nothing " << c.tips << " " << c.kind << " " << c.materialColour;
   }
 }
