@@ -2,7 +2,10 @@
 // every state is a sandbox: its own allocator capped per state, only the base, coroutine, math,
 // string, table and a reduced debug library, no file access, no byte-code loading, no pattern
 // matching (Lua 5.1's matcher can crash or hang on crafted patterns), and a time budget per call
-// enforced by an instruction-count hook.
+// enforced by an instruction-count hook. Every way into script code keeps that hook: xpcall's
+// handler runs after the failed call has unwound (Lua calls it with hooks off when the hook
+// raised the error), coroutines are armed when resumed, and the table and string functions
+// check the budget before each call.
 //
 // Lua is linked in its C++ build: a Lua error is a C++ exception that unwinds our frames. Every
 // step that touches a state therefore runs inside LuaProtected (lua_cpcall); a Lua error outside
