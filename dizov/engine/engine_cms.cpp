@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "dizov/model/dizov_control.h"
 #include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
 #include "kelm/format/icc_embedded.h"
@@ -371,6 +372,14 @@ void CDizovEngineCMS::RGB8_To_CMYK16(const uint8_t* rgb, uint16_t* cmyk, int32_t
   }
   if (count > 0)
     DoTransform(transform[TRANSFORM_RGB_CMYK], TRANSFORM_RGB_CMYK, rgb, cmyk, uint64_t(count));
+}
+
+// Swatches and previews are drawn in document colours: they go through the same display
+// conversion as the canvas, so a colour looks alike in both. The control is shared by every
+// document, so the document whose colour management applies is named by the caller.
+void CDizovControl::ApplyCMS(CDizovEngineCMS* cms, CImage32* image) {
+  if (cms == nullptr || image == nullptr || !cms->Enabled()) return;
+  cms->TransformAuto(image);
 }
 
 }  // namespace kelm

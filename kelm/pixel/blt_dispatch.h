@@ -156,14 +156,15 @@ inline constexpr int32_t kNone = -1;
 
 // clang-format off
 //            source  dest    every other type      types with a kernel of their own
-KELM_BLT_PAIR(TBpp32, TBpp64, BLT_COPY,      Own(4, 51), Own(58));  // Inv, InvDA do nothing
+KELM_BLT_PAIR(TBpp32, TBpp64, BLT_COPY,      Own(4, 51), Own(52), Own(53),
+                                             Own(58));  // Inv, InvDA do nothing
 KELM_BLT_PAIR(TBpp32, TBpp32, BLT_COPY,      Own(1), Own(2), Own(4, 51), Own(52), Own(53), Own(54),
                                              Own(63), Own(64));
 KELM_BLT_PAIR(TBpp32, TBpp16, BLT_COPY);
 KELM_BLT_PAIR(TBpp32, TBpp8,  BLT_COPY,      Own(4), Via(28, 4), Own(7), Own(65), Own(67));
 KELM_BLT_PAIR(TBpp32, TBpp1,  BLT_NORMAL,    Own(7));
 
-KELM_BLT_PAIR(TBpp64, TBpp64, BLT_COPY,      Own(2), Own(4, 51), Own(52), Own(54), Own(56));
+KELM_BLT_PAIR(TBpp64, TBpp64, BLT_COPY,      Own(2), Own(4, 51), Own(52, 54), Own(56));
 KELM_BLT_PAIR(TBpp64, TBpp32, BLT_COPY,      Own(4, 51), Own(52, 55));
 KELM_BLT_PAIR(TBpp64, TBpp16, BLT_COPY,      Own(28));
 KELM_BLT_PAIR(TBpp64, TBpp8,  BLT_COPY,      Own(4), Own(7), Own(59));
@@ -187,7 +188,7 @@ KELM_BLT_PAIR(TBpp8,  TBpp8,  BLT_COPY,      Own(1), Own(2), Own(4), Via(28, 4),
                                              Own(70));
 KELM_BLT_PAIR(TBpp8,  TBpp1,  BLT_OR,        Own(7), Own(59), Own(68), Own(70));
 
-KELM_BLT_PAIR(TBpp1,  TBpp64, BLT_NORMAL_DA, Own(4, 27), Own(29, 51));
+KELM_BLT_PAIR(TBpp1,  TBpp64, BLT_NORMAL_DA, Own(4, 27), Own(29, 51), Own(52), Own(53));
 KELM_BLT_PAIR(TBpp1,  TBpp32, BLT_COPY,      Own(2), Own(3), Own(4, 51), Own(52), Own(53));
 KELM_BLT_PAIR(TBpp1,  TBpp16, BLT_COPY);
 KELM_BLT_PAIR(TBpp1,  TBpp8,  BLT_COPY,      Own(2));

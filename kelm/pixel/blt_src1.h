@@ -31,6 +31,9 @@ class CBlt1 : public TBltFamily<TBpp1> {
   // ---- Into 64-bit rows ----
   static void Normal(const Rec64* info, TBpp64* dst, int dstPos, const TBpp1* src, int srcPos, int n);
   static void NormalDA(const Rec64* info, TBpp64* dst, int dstPos, const TBpp1* src, int srcPos, int n);
+  // The alpha of on pixels (SubAlpha) or off pixels (SubAlpha_I) loses the opacity.
+  static void SubAlpha(const Rec64* info, TBpp64* dst, int dstPos, const TBpp1* src, int srcPos, int n);
+  static void SubAlpha_I(const Rec64* info, TBpp64* dst, int dstPos, const TBpp1* src, int srcPos, int n);
 
   // ---- Into 32-bit rows ----
   static void Copy(const Rec32* info, TBpp32* dst, int dstPos, const TBpp1* src, int srcPos, int n);

@@ -1,4 +1,5 @@
 // 1-bit sources into colour rows: the record's colour painted through the set bits.
+#include "kelm/pixel/blt_erase64.h"
 #include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src1.h"
 #include "kelm/pixel/pixel_blend.h"
@@ -195,6 +196,20 @@ void CBlt1::SubAlpha_I(const Rec32* info, TBpp32* dst, int dstPos, const TBpp1* 
   }
 }
 
+// dA = dA - op on the pixels whose bit is set, or 0 when op >= dA.
+void CBlt1::SubAlpha(const Rec64* info, TBpp64* dst, int dstPos, const TBpp1* src, int srcPos, int n) {
+  TBpp64* d = dst + dstPos;
+  ForEachOn(src, srcPos, n, [&](int i) { blt_erase64::Lower(d + i, info->opacity); });
+}
+
+// The same on the pixels whose bit is clear.
+void CBlt1::SubAlpha_I(const Rec64* info, TBpp64* dst, int dstPos, const TBpp1* src, int srcPos, int n) {
+  TBpp64* d = dst + dstPos;
+  for (int i = 0; i < n; ++i) {
+    if (!Color1BitAt(src, srcPos + i)) blt_erase64::Lower(d + i, info->opacity);
+  }
+}
+
 // ---- Kernel tables ----
 
 // Inv and InvDA into 64-bit rows use the 8-bit inverse scaled to 16 bits.
@@ -203,6 +218,8 @@ constinit const TBltKernelTable<CBltPair<TBpp1, TBpp64>::Func> CBltPair<TBpp1, T
   TBltKernelTable<Fn> t;
   t.at[BLT_NORMAL] = static_cast<Fn>(&CBlt1::Normal);
   t.at[BLT_NORMAL_DA] = static_cast<Fn>(&CBlt1::NormalDA);
+  t.at[BLT_SUB_ALPHA] = static_cast<Fn>(&CBlt1::SubAlpha);
+  t.at[BLT_SUB_ALPHA_I] = static_cast<Fn>(&CBlt1::SubAlpha_I);
   SetBltBlendModes<TColor1ModeRows<TBpp64, unsigned short>>(t);
   return t;
 }();

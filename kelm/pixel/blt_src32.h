@@ -190,6 +190,10 @@ struct CBlt32 : TBltFamily<TBpp32> {
   static void Normal(const Info64* info, TBpp64* dst, const TBpp32* src, int count);
   static void NormalDA(const Info64* info, TBpp64* dst, const TBpp32* src, int count);
   static void Above(const Info64* info, TBpp64* dst, const TBpp32* src, int count);
+  // The masking erases: the alpha loses the source alpha (SubAlpha) or its inverse
+  // (SubAlpha_I) widened by 257, times the opacity; colour kept.
+  static void SubAlpha(const Info64* info, TBpp64* dst, const TBpp32* src, int count);
+  static void SubAlpha_I(const Info64* info, TBpp64* dst, const TBpp32* src, int count);
   // Inverse has no 16-bit-channel kernel: Inv and InvDA leave the row as it is.
   static void Nothing(const Info64* info, TBpp64* dst, const TBpp32* src, int count);
   template <PixelFn64 F>

@@ -1,5 +1,6 @@
 // 32-bit sources onto 64-bit rows (16-bit channels, 16-bit opacity). Copy widens by shifting
 // (255 becomes 65280); the blends widen by 257 (255 becomes 65535).
+#include "kelm/pixel/blt_erase64.h"
 #include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src32.h"
 #include "kelm/pixel/blt_src8.h"
@@ -90,6 +91,24 @@ void CBlt32::Above(const Info64* info, TBpp64* dst, const TBpp32* src, int count
   WithCoverage(info, false, [&](auto cov) { Above64Row(cov, info, dst, src, count); });
 }
 
+// e = sA·257 for sA != 0, scaled by the opacity below full; dA = dA - e, or 0 when e >= dA.
+void CBlt32::SubAlpha(const Info64* info, TBpp64* dst, const TBpp32* src, int count) {
+  const uint32_t op = info->opacity;
+  for (int i = 0; i < count; ++i) {
+    if (src[i].a == 0) continue;
+    blt_erase64::Lower(dst + i, blt_erase64::Amount(src[i].a * 257u, op));
+  }
+}
+
+// The same with e = (255 - sA)·257 for sA != 255: erase where the source is empty.
+void CBlt32::SubAlpha_I(const Info64* info, TBpp64* dst, const TBpp32* src, int count) {
+  const uint32_t op = info->opacity;
+  for (int i = 0; i < count; ++i) {
+    if (src[i].a == 255) continue;
+    blt_erase64::Lower(dst + i, blt_erase64::Amount((255u - src[i].a) * 257u, op));
+  }
+}
+
 void CBlt32::Nothing(const Info64*, TBpp64*, const TBpp32*, int) {}
 
 constinit const TBltKernelTable<CBltPair<TBpp32, TBpp64>::Func> CBltPair<TBpp32, TBpp64>::kernels =
@@ -101,6 +120,8 @@ constinit const TBltKernelTable<CBltPair<TBpp32, TBpp64>::Func> CBltPair<TBpp32,
       SetBltBlendModes<CBlt32>(t);
       t.at[BLT_INV] = &CBlt32::Nothing;
       t.at[BLT_INV_DA] = &CBlt32::Nothing;
+      t.at[BLT_SUB_ALPHA] = &CBlt32::SubAlpha;
+      t.at[BLT_SUB_ALPHA_I] = &CBlt32::SubAlpha_I;
       t.at[BLT_ABOVE] = &CBlt32::Above;
       return t;
     }();

@@ -214,6 +214,7 @@ class CBlt64 {
   static void Normal(const Rec64* info, TBpp64* d, const TBpp64* s, int n);
   static void NormalDA(const Rec64* info, TBpp64* d, const TBpp64* s, int n);
   static void SubAlpha(const Rec64* info, TBpp64* d, const TBpp64* s, int n);
+  static void SubAlpha_I(const Rec64* info, TBpp64* d, const TBpp64* s, int n);
   static void SubAlpha2(const Rec64* info, TBpp64* d, const TBpp64* s, int n);
   static void Mix(const Rec64* info, TBpp64* d, const TBpp64* s, int n);
 

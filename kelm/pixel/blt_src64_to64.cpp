@@ -1,6 +1,7 @@
 // 64-bit sources into 64-bit rows.
 #include <cstring>
 
+#include "kelm/pixel/blt_erase64.h"
 #include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src64.h"
 #include "kelm/pixel/blt_src64_chain.h"
@@ -37,12 +38,19 @@ void CBlt64::NormalDAScalar(const Rec64* info, TBpp64* d, const TBpp64* s, int n
 // Erase by the source alpha, as 32-bit rows erase: b = sA (times the opacity below full);
 // a full b clears the alpha, otherwise it drops by b to no less than 0. Colour stays.
 void CBlt64::SubAlpha(const Rec64* info, TBpp64* d, const TBpp64* s, int n) {
-  const uint64_t op = info->opacity;
+  const uint32_t op = info->opacity;
   for (int i = 0; i < n; ++i) {
-    const uint64_t sa = s[i].a;
-    if (sa == 0) continue;
-    const uint64_t b = op == 65535 ? sa : Div65535(sa * op);
-    d[i].a = b == 65535 || b >= d[i].a ? 0 : uint16_t(d[i].a - b);
+    if (s[i].a == 0) continue;
+    blt_erase64::Lower(d + i, blt_erase64::Amount(s[i].a, op));
+  }
+}
+
+// The stencil: the same with b = 65535 - sA for sA != 65535, erasing where the source is empty.
+void CBlt64::SubAlpha_I(const Rec64* info, TBpp64* d, const TBpp64* s, int n) {
+  const uint32_t op = info->opacity;
+  for (int i = 0; i < n; ++i) {
+    if (s[i].a == 65535) continue;
+    blt_erase64::Lower(d + i, blt_erase64::Amount(65535u - s[i].a, op));
   }
 }
 
@@ -96,6 +104,7 @@ constinit const TBltKernelTable<CBltPair<TBpp64, TBpp64>::Func> CBltPair<TBpp64,
   t.at[BLT_NORMAL] = static_cast<Fn>(&CBlt64::Normal);
   t.at[BLT_NORMAL_DA] = static_cast<Fn>(&CBlt64::NormalDA);
   t.at[BLT_SUB_ALPHA] = static_cast<Fn>(&CBlt64::SubAlpha);
+  t.at[BLT_SUB_ALPHA_I] = static_cast<Fn>(&CBlt64::SubAlpha_I);
   t.at[BLT_SUB_ALPHA2] = static_cast<Fn>(&CBlt64::SubAlpha2);
   t.at[BLT_MIX] = static_cast<Fn>(&CBlt64::Mix);
   SetBltBlendModes<TModeRows64>(t);

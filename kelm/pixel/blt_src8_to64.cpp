@@ -1,5 +1,6 @@
 // 8-bit coverage onto 64-bit rows: the record's colour painted at 16-bit precision.
 #include "kelm/pixel/blend_table.h"
+#include "kelm/pixel/blt_erase64.h"
 #include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src8.h"
 #include "kelm/pixel/blt_src8_over.h"
@@ -246,22 +247,28 @@ void CBlt8::Above(const Rec* info, TBpp64* d, const TBpp8* s, int n) {
   });
 }
 
-// The alpha erases scale the coverage by 256, so that 255 (and only 255) clears at once.
-void CBlt8::SubAlpha(const Rec*, TBpp64* d, const TBpp8* s, int n) {
+// The alpha erases scale the coverage by 256, so that 255 (and only 255) clears at once at
+// full opacity; below it the amount is scaled by the opacity, as the 32-bit rows scale it (a
+// masking layer at half opacity masks half in both depths).
+inline uint32_t EraseCoverage8To64(uint32_t v, uint32_t op) {
+  return blt_erase64::Amount(v == 255 ? 65535 : v * 256, op);
+}
+
+void CBlt8::SubAlpha(const Rec* info, TBpp64* d, const TBpp8* s, int n) {
+  const uint32_t op = info->opacity;
   for (int i = 0; i < n; ++i) {
     const uint32_t v = s[i].v;
     if (v == 0) continue;
-    const uint32_t k = v == 255 ? 65535 : v * 256;
-    d[i].a = uint16_t(d[i].a > k ? d[i].a - k : 0);
+    blt_erase64::Lower(d + i, EraseCoverage8To64(v, op));
   }
 }
 
-void CBlt8::SubAlpha_I(const Rec*, TBpp64* d, const TBpp8* s, int n) {
+void CBlt8::SubAlpha_I(const Rec* info, TBpp64* d, const TBpp8* s, int n) {
+  const uint32_t op = info->opacity;
   for (int i = 0; i < n; ++i) {
     const uint32_t v = 255 - s[i].v;
     if (v == 0) continue;
-    const uint32_t k = v == 255 ? 65535 : v * 256;
-    d[i].a = uint16_t(d[i].a > k ? d[i].a - k : 0);
+    blt_erase64::Lower(d + i, EraseCoverage8To64(v, op));
   }
 }
 

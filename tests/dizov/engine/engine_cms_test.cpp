@@ -12,6 +12,7 @@
 #include <iterator>
 #include <thread>
 
+#include "dizov/model/dizov_control.h"
 #include "kelm/image/img_32.h"
 #include "tests/kelm/format/icc_embedded_cases.h"
 #include "tests/support/python_oracle.h"
@@ -812,6 +813,58 @@ TEST_F(EngineCMS, PrepareBuildsNothingWhileOff) {
   c.PrepareTransformAuto();
   EXPECT_NE(c.transform[0], nullptr);
   EXPECT_EQ(c.transform[1], nullptr);
+}
+
+// The swatch conversion of the shared control: the document's display conversion while its
+// colour management is on (plain and soft proof, against Little CMS transforms made here), the
+// image untouched while it is off, without a working profile or without colour management.
+TEST_F(EngineCMS, ControlApplyCMSConvertsSwatchesOnlyWhileOn) {
+  constexpr int W = 21, H = 4;
+  CImage32 src(W, H);
+  EngineCmsFillRandom(&src, 31);
+  const Bytes rgb = RGBOf(src);
+  const cmsUInt32Number flags = cmsFLAGS_BLACKPOINTCOMPENSATION;
+  Bytes plain(rgb.size()), proof(rgb.size());
+  {
+    Ref disp(Files().adobe, TYPE_RGB_8, Files().srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, flags);
+    Ref toCmyk(Files().adobe, TYPE_RGB_8, Files().cmyk, TYPE_CMYK_16, INTENT_PERCEPTUAL, flags);
+    Ref toDisp(Files().cmyk, TYPE_CMYK_16, Files().srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, flags);
+    ASSERT_TRUE(disp.t && toCmyk.t && toDisp.t);
+    std::vector<uint16_t> cmyk(size_t(W) * H * 4);
+    cmsDoTransform(disp.t, rgb.data(), plain.data(), W * H);
+    cmsDoTransform(toCmyk.t, rgb.data(), cmyk.data(), W * H);
+    cmsDoTransform(toDisp.t, cmyk.data(), proof.data(), W * H);
+    ASSERT_NE(plain, rgb);
+    ASSERT_NE(proof, plain);
+  }
+  struct Case {
+    const char* label;
+    bool cms, working, enabled, softProof;
+    const Bytes* expect;
+  };
+  const Case cases[] = {
+      {"no colour management", false, true, true, false, &rgb},
+      {"off", true, true, false, false, &rgb},
+      {"off under soft proof", true, true, false, true, &rgb},
+      {"on without a working profile", true, false, true, false, &rgb},
+      {"on", true, true, true, false, &plain},
+      {"on under soft proof", true, true, true, true, &proof},
+  };
+  CDizovControl control;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    CMS c;
+    LoadAll(c);
+    if (!k.working) c.ClearProfileRGB();
+    c.SetEnabled(k.enabled);
+    c.SetCMYKSoftProof(k.softProof);
+    c.RefreshTransform();
+    CImage32 img(src);
+    control.ApplyCMS(k.cms ? &c : nullptr, &img);
+    EXPECT_EQ(RGBOf(img), *k.expect);
+    EXPECT_EQ(AlphaOf(img), AlphaOf(src));
+    control.ApplyCMS(&c, nullptr);  // no image: nothing to do
+  }
 }
 
 }  // namespace

@@ -172,12 +172,12 @@ struct PairCase {
 // clang-format off
 const PairCase kPairs[] = {
   // source -> destination        types with a kernel of their own                every other type
-  {"From32To64", "4-51, 58",                                                       "Copy",     CheckRows<PairSelect<TBpp32, TBpp64>>},
+  {"From32To64", "4-51, 52, 53, 58",                                               "Copy",     CheckRows<PairSelect<TBpp32, TBpp64>>},
   {"From32To32", "1, 2, 4-51, 52, 53, 54, 63, 64",                                 "Copy",     CheckRows<PairSelect<TBpp32, TBpp32>>},
   {"From32To16", "none",                                                           "Copy",     CheckRows<PairSelect<TBpp32, TBpp16>>},
   {"From32To8",  "4 and 28 -> Normal, 7, 65, 67",                                  "Copy",     CheckRows<PairSelect<TBpp32, TBpp8>>},
   {"From32To1",  "7",                                                              "Normal",   CheckRows<PairSelect<TBpp32, TBpp1>>},
-  {"From64To64", "2, 4-51, 52, 54, 56",                                            "Copy",     CheckRows<PairSelect<TBpp64, TBpp64>>},
+  {"From64To64", "2, 4-51, 52, 53, 54, 56",                                        "Copy",     CheckRows<PairSelect<TBpp64, TBpp64>>},
   {"From64To32", "4-51, 52, 53, 54, 55",                                           "Copy",     CheckRows<PairSelect<TBpp64, TBpp32>>},
   {"From64To16", "28",                                                             "Copy",     CheckRows<PairSelect<TBpp64, TBpp16>>},
   {"From64To8",  "4, 7, 59",                                                       "Copy",     CheckRows<PairSelect<TBpp64, TBpp8>>},
@@ -191,7 +191,7 @@ const PairCase kPairs[] = {
   {"From8To16",  "4 and 28 -> Normal, 7, 56, 58, 59, 60",                          "Copy",     CheckRows<PairSelect<TBpp8, TBpp16>>},
   {"From8To8",   "1, 2, 4 and 28 -> Normal, 5, 7, 8, 58, 59, 60, 63, 68, 70",      "Copy",     CheckRows<PairSelect<TBpp8, TBpp8>>},
   {"From8To1",   "7, 59, 68, 70",                                                  "Or",       CheckRows<PairSelect<TBpp8, TBpp1>>},
-  {"From1To64",  "4-27, 29-51",                                                    "NormalDA", CheckRows<PairSelect<TBpp1, TBpp64>>},
+  {"From1To64",  "4-27, 29-51, 52, 53",                                            "NormalDA", CheckRows<PairSelect<TBpp1, TBpp64>>},
   {"From1To32",  "2, 3, 4-51, 52, 53",                                             "Copy",     CheckRows<PairSelect<TBpp1, TBpp32>>},
   {"From1To16",  "none",                                                           "Copy",     CheckRows<PairSelect<TBpp1, TBpp16>>},
   {"From1To8",   "2",                                                              "Copy",     CheckRows<PairSelect<TBpp1, TBpp8>>},

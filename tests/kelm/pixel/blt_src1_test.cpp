@@ -205,8 +205,8 @@ TEST(Blt1Colour, Into64) {
   PixelSetScreenDA(&want, &info.color, 30000);
   Blt(&info, reinterpret_cast<const TBpp1*>(&on), 0, &part, 0, 1);
   EXPECT_EQ(part, want);
-  // Every type outside 4..51 (and 28) paints through PixelSetDA.
-  for (TBltType t : {BLT_COPY, BLT_NORMAL_DA, BLT_SUB_ALPHA, BLT_DOT}) {
+  // Every type outside 4..51 (and 28) but the masking erases paints through PixelSetDA.
+  for (TBltType t : {BLT_COPY, BLT_NORMAL_DA, BLT_SUB_ALPHA2, BLT_DOT}) {
     auto r = BltSrc1Rec<TBpp64>(t, 30000);
     r.color = TBpp64{1, 2, 3, 40000};
     TBpp64 p{50000, 50000, 50000, 20000}, w = p;

@@ -183,7 +183,8 @@ TEST(Blt64Worked, PaintMix) {
 }
 
 TEST(Blt64Worked, SelectionOfNamedKinds) {
-  // HardmixDA uses the hard-mix pair; the erase kinds 53 and 55 copy into 64-bit rows.
+  // HardmixDA uses the hard-mix pair; 53 is the stencil erase (the alpha loses 65535 - sA,
+  // colour kept); 55 copies into 64-bit rows.
   std::mt19937 rng(5);
   for (int k = 0; k < 200; ++k) {
     const TBpp64 s = RandomPx(rng), d0 = RandomPx(rng);
@@ -191,7 +192,9 @@ TEST(Blt64Worked, SelectionOfNamedKinds) {
     auto info = BltSrc64Rec<TBpp64>(BLT_HARDMIX_DA);
     CBlt64::BlendDA(&PixelSetHardmixDA, &PixelSetHardmix, &info, &want, &s, 1);
     EXPECT_EQ(BltSrc64RunOne(info, d0, s), want);
-    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA_I), d0, s), s);
+    TBpp64 stencil = d0;
+    stencil.a = uint16_t(65535 - s.a >= d0.a ? 0 : d0.a - (65535 - s.a));
+    EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA_I), d0, s), stencil);
     EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_SUB_ALPHA2_I), d0, s), s);
     EXPECT_EQ(BltSrc64RunOne(BltSrc64Rec<TBpp64>(BLT_OR), d0, s),
               TBpp64::FromValue(d0.Value() | s.Value()));

@@ -473,21 +473,19 @@ TBpp64 RefAbove64(TBpp64 D, TBpp64 C, uint32_t s, uint32_t O) {
   return D;
 }
 
-TBpp64 RefSubAlpha64(TBpp64 D, TBpp64, uint32_t s, uint32_t) {
-  if (s == 0) return D;
-  if (s == 255) {
-    D.a = 0;
-  } else {
-    D.a = uint16_t(std::max<int>(0, int(D.a) - int(s * 256)));
-  }
+// Coverage 255 clears at full opacity, any other v takes v·256; below full opacity the amount
+// is div65535(amount·O).
+TBpp64 RefSubAlphaBy64(TBpp64 D, uint32_t v, uint32_t O) {
+  if (v == 0) return D;
+  uint64_t k = v == 255 ? 65535 : v * 256;
+  if (O != 65535) k = BltSrc8D65535(k * O);
+  D.a = uint16_t(std::max<int64_t>(0, int64_t(D.a) - int64_t(k)));
   return D;
 }
 
-TBpp64 RefSubAlphaI64(TBpp64 D, TBpp64, uint32_t s, uint32_t) {
-  if (s == 255) return D;
-  D.a = s == 0 ? 0 : uint16_t(std::max<int>(0, int(D.a) - int((255 - s) * 256)));
-  return D;
-}
+TBpp64 RefSubAlpha64(TBpp64 D, TBpp64, uint32_t s, uint32_t O) { return RefSubAlphaBy64(D, s, O); }
+
+TBpp64 RefSubAlphaI64(TBpp64 D, TBpp64, uint32_t s, uint32_t O) { return RefSubAlphaBy64(D, 255 - s, O); }
 
 TBpp64 RefSubAlpha2_64(TBpp64 D, TBpp64, uint32_t s, uint32_t O) {
   if (s == 0) return D;
