@@ -269,7 +269,6 @@ void CDizovEventBrush::ResetStroke(bool toView) {
     c->dizovBrush->SetFirstDraw(true);
   }
   drawnIndex = 0;
-  heldPasses_.clear();
 }
 
 void CDizovEventBrush::EndBrushing() {

@@ -275,10 +275,12 @@ TEST_F(BrushTest, ThrottledStrokeEndsWithTheSamePixels) {
 }
 
 // The same with an uneven clock, as a worker meets it: passes now and then "take" 60 ms, so
-// throttling switches on and off at irregular points of a curved stroke of varying pressure.
+// throttling switches on and off at irregular points of a curved stroke of varying pressure,
+// and a held pass is drawn together with the next one. At every depth the layer is the one the
+// stroke leaves without the worker.
 TEST_F(BrushTest, UnevenThrottleEndsWithTheSamePixels) {
-  auto draw = [&](bool worker, uint32_t seed) {
-    Make(LAYER_32BPP);
+  auto draw = [&](TLayerType kind, TWhat what, bool worker, uint32_t seed) {
+    Make(kind);
     brush.SetSize(6, true);
     m.system->brushThread = worker;
     gEventBrushNow = 1000000;
@@ -290,14 +292,24 @@ TEST_F(BrushTest, UnevenThrottleEndsWithTheSamePixels) {
     }
     Release(20 + 4 * 40, 30 + 60 + 10 * std::sin(8.0));
     m.system->brushThread = false;
-    return Bytes(e->ActiveLayer()->img32);
+    return TargetBytes(e, what);
   };
-  const auto plain = draw(false, 0);
-  for (uint32_t seed = 1; seed <= 8; ++seed) {
-    const auto slow = draw(true, seed);
-    int diff = 0;
-    for (size_t i = 0; i < plain.size(); i += 4) diff += std::memcmp(&plain[i], &slow[i], 4) != 0;
-    EXPECT_EQ(diff, 0) << seed;
+  struct Case {
+    const char* name;
+    TLayerType kind;
+    TWhat what;
+  };
+  const Case cases[] = {{"1-bit", LAYER_1BPP, WHAT_1},
+                        {"8-bit", LAYER_8BPP, WHAT_8},
+                        {"32-bit", LAYER_32BPP, WHAT_32},
+                        {"64-bit", LAYER_64BPP, WHAT_64}};
+  for (const Case& c : cases) {
+    const auto plain = draw(c.kind, c.what, false, 0);
+    Make(c.kind);
+    EXPECT_FALSE(plain == TargetBytes(e, c.what)) << c.name << " drew nothing";
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      EXPECT_TRUE(plain == draw(c.kind, c.what, true, seed)) << c.name << " " << seed;
+    }
   }
 }
 
