@@ -20,22 +20,6 @@ constexpr int kShiftBy = 64;     // whole pixels the dab moves up and left
 // Draws one dab at (x, y) into an image of the given side and returns its pixels.
 using ShiftDraw = std::function<std::vector<uint64_t>(int side, double x, double y, double r)>;
 
-template <class I>
-std::vector<uint64_t> ShiftDumpPlain(const I& img) {
-  std::vector<uint64_t> out;
-  for (int y = 0; y < img.Height(); ++y) {
-    for (int x = 0; x < img.Width(); ++x) {
-      const auto p = img.PixelGet(x, y);
-      if constexpr (requires { p.Value(); }) {
-        out.push_back(uint64_t(p.Value()));
-      } else {
-        out.push_back(uint64_t(p.v));
-      }
-    }
-  }
-  return out;
-}
-
 template <class I, class P>
 ShiftDraw ShiftTiled(P color, uint32_t alpha, bool simple) {
   return [=](int side, double x, double y, double r) {
@@ -67,7 +51,7 @@ TEST(KelmFillCircleShift, WholePixelMovesKeepThePixels) {
          auto dab = circle_test::Dab(TBpp16{65535}, 40000);
          dab.above = true;
          FillCircle16(&dab, &img, CCirclePos{x, y, r});
-         return ShiftDumpPlain(img);
+         return circle_test::Dump(img);
        }},
       {"plain 16-bit blend", [](int side, double x, double y, double r) {
          CImage16 img(side, side);
@@ -75,21 +59,21 @@ TEST(KelmFillCircleShift, WholePixelMovesKeepThePixels) {
          auto dab = circle_test::Dab(TBpp16{60000}, 50000);
          dab.sample = 7;
          FillCircle16(&dab, &img, CCirclePos{x, y, r});
-         return ShiftDumpPlain(img);
+         return circle_test::Dump(img);
        }},
       {"plain 8-bit", [](int side, double x, double y, double r) {
          CImage8 img(side, side);
          img.Fill(TBpp8{20});
          auto dab = circle_test::Dab(TBpp8{230}, 200);
          FillCircle(&dab, &img, CCirclePos{x, y, r});
-         return ShiftDumpPlain(img);
+         return circle_test::Dump(img);
        }},
       {"plain 32-bit", [](int side, double x, double y, double r) {
          CImage32 img(side, side);
          img.Fill(TBpp32{10, 20, 30, 40});
          auto dab = circle_test::Dab(TBpp32{200, 100, 50, 255}, 180);
          FillCircle(&dab, &img, CCirclePos{x, y, r});
-         return ShiftDumpPlain(img);
+         return circle_test::Dump(img);
        }},
       {"tiled 1-bit spans", ShiftTiled<CImage1>(TBpp1{1}, 255, false)},
       {"tiled 8-bit spans", ShiftTiled<CImage8>(TBpp8{240}, 180, false)},
