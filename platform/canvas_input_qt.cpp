@@ -159,25 +159,37 @@ double CanvasInputQt::MousePressure() const {
 // ---- Pointer operations ----
 
 int CanvasInputQt::MouseDown(double x, double y, double pressure, int id, int kind) {
+  return MouseDown(x, y, kelm::CStylusParam(pressure), id, kind);
+}
+
+int CanvasInputQt::MouseMove(double x, double y, double pressure, int id, int kind) {
+  return MouseMove(x, y, kelm::CStylusParam(pressure), id, kind);
+}
+
+int CanvasInputQt::MouseUp(double x, double y, double pressure, int id, int kind) {
+  return MouseUp(x, y, kelm::CStylusParam(pressure), id, kind);
+}
+
+int CanvasInputQt::MouseDown(double x, double y, const kelm::CStylusParam& stylus, int id, int kind) {
   const kelm::CDizovEngine* e = canvas_->Core();
   if (e != nullptr && e->Working()) return 0;
   if (onBeforePress) onBeforePress();
-  const int flags = worker_->OnTouchPress(x, y, kelm::CStylusParam(pressure), id, TT(kind));
+  const int flags = worker_->OnTouchPress(x, y, stylus, id, TT(kind));
   CheckRepaint();
   Refresh(flags);
   return flags;
 }
 
-int CanvasInputQt::MouseMove(double x, double y, double pressure, int id, int kind) {
-  const int flags = worker_->OnTouchMove(x, y, kelm::CStylusParam(pressure), id, TT(kind));
+int CanvasInputQt::MouseMove(double x, double y, const kelm::CStylusParam& stylus, int id, int kind) {
+  const int flags = worker_->OnTouchMove(x, y, stylus, id, TT(kind));
   CheckRepaint();
   Refresh(flags);
   DrawLines(false);
   return flags;
 }
 
-int CanvasInputQt::MouseUp(double x, double y, double pressure, int id, int kind) {
-  const int flags = worker_->OnTouchRelease(x, y, kelm::CStylusParam(pressure), id, TT(kind));
+int CanvasInputQt::MouseUp(double x, double y, const kelm::CStylusParam& stylus, int id, int kind) {
+  const int flags = worker_->OnTouchRelease(x, y, stylus, id, TT(kind));
   CheckRepaint();
   Refresh(flags);
   return flags;
@@ -262,21 +274,30 @@ bool CanvasInputQt::MouseEvent(QMouseEvent* e) {
 
 // ---- Pen ----
 
-void CanvasInputQt::StylusThread(double x, double y, double pressure, int id, int kind) {
+void CanvasInputQt::StylusThread(double x, double y, double pressure, int id, int kind,
+                                 double altitude, double azimuth) {
   const kelm::CDizovControl* c = canvas_->manager->control;
   const bool applyPressure = c == nullptr || c->brushPress;
+  // The whole sample travels, not only its pressure: the eraser end starts an erasing stroke
+  // and tilt reaches the dabs, as on the road without the worker.
+  const auto sample = [&](double p) {
+    kelm::CStylusParam s(p);
+    s.altitude = altitude;
+    s.azimuth = azimuth;
+    return s;
+  };
   if (!workerPenDown_) {
     if (pressure > 0) {
       workerPenDown_ = true;
-      MouseDown(x, y, 0.0, id, kind);
+      MouseDown(x, y, sample(0.0), id, kind);
     } else {
-      MouseMove(x, y, applyPressure ? pressure : 1.0, id, kind);
+      MouseMove(x, y, sample(applyPressure ? pressure : 1.0), id, kind);
     }
   } else if (pressure == 0) {
     workerPenDown_ = false;
-    MouseUp(x, y, applyPressure ? 0.0 : 1.0, id, kind);
+    MouseUp(x, y, sample(applyPressure ? 0.0 : 1.0), id, kind);
   } else {
-    MouseMove(x, y, applyPressure ? pressure : 1.0, id, kind);
+    MouseMove(x, y, sample(applyPressure ? pressure : 1.0), id, kind);
   }
 }
 
@@ -286,7 +307,7 @@ void CanvasInputQt::Wintab(double x, double y, double pressure, double altitude,
   if (pressure > 0 && !workerPenDown_) worker_->CanBeginBrushUpdate();
   if (!worker_->CanBeginBrush()) return;
   if (worker_->Enabled()) {
-    StylusThread(x, y, pressure, -1, TT::TOUCH_MOUSE_LEFT);
+    StylusThread(x, y, pressure, -1, TT::TOUCH_MOUSE_LEFT, std::clamp(alt, -1.0, 1.0), azimuth);
     return;
   }
   const uint64_t now = clock ? clock() : kelm::NTick();

@@ -72,10 +72,16 @@ class CanvasInputQt : public QObject {
   int MouseDown(double x, double y, double pressure, int id, int kind);
   int MouseMove(double x, double y, double pressure, int id, int kind);
   int MouseUp(double x, double y, double pressure, int id, int kind);
+  // The same with the whole pen sample (tilt, the eraser end as a negative altitude).
+  int MouseDown(double x, double y, const kelm::CStylusParam& stylus, int id, int kind);
+  int MouseMove(double x, double y, const kelm::CStylusParam& stylus, int id, int kind);
+  int MouseUp(double x, double y, const kelm::CStylusParam& stylus, int id, int kind);
   // One pen sample of the tablet road; altitude below 0 is the eraser end.
   void Wintab(double x, double y, double pressure, double altitude, double azimuth);
-  // The worker's pen stream: pressure decides press, move and release.
-  void StylusThread(double x, double y, double pressure, int id, int kind);
+  // The worker's pen stream: pressure decides press, move and release; every event carries
+  // the sample's altitude (below 0: the eraser end) and azimuth.
+  void StylusThread(double x, double y, double pressure, int id, int kind, double altitude = 1.0,
+                    double azimuth = 0.25);
 
   // With the frame's application hook routing pen and touch (both roads, proximity, the tail
   // switch), the widget's own tablet and touch events are only accepted here, so that Qt makes

@@ -124,6 +124,9 @@ class CDizovBrushDraw {
                            int hueJitter);
   static void ApplyColorJitter(TBpp32& c, TBpp32 other, int percent);
   static void ApplyHueJitter(TBpp32& c, int percent);
+  // The same with the uniform number in [0, 1) given (a scatter dab draws its own).
+  static void ApplyColorJitter(TBpp32& c, TBpp32 other, int percent, double u);
+  static void ApplyHueJitter(TBpp32& c, int percent, double u);
   static void ApplyIntervalAlpha(double& alpha, double power);
   static void DrawBitmap(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);
   static void DrawScatter(CDizovBrush* brush, CDizovBrushFragment* frag, bool& drew);

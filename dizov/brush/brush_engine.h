@@ -485,6 +485,9 @@ class CDizovBrush {
   CVector2<double> startPos[3];
   CVector2<double> lastPos[3];
   double lastRadius[3] = {0, 0, 0};
+  // Where each sub-stroke's walk stopped: a continuing pass resumes there, so the dabs do not
+  // depend on where passes split the stroke. Below any position at a stroke's start.
+  double walkEnd[3] = {-1e300, -1e300, -1e300};
   int updateEnd = 999999;  // no update yet
   int cachedSegment = 999999;
   double cachedSegmentLength = 0;

@@ -130,6 +130,10 @@ void CDizovBrushDraw::GetParticleParam(CBrushInfo* info, const CDizovBrush* brus
       const double phi = FRand() * 2 * std::numbers::pi;
       f->x += r * std::cos(phi);
       f->y += r * std::sin(phi);
+      // The colour and hue jitter take their numbers with the dab, not when it is rendered:
+      // the sequence then does not depend on how passes split the stroke.
+      f->dabRand[0] = FRand();
+      f->dabRand[1] = FRand();
     }
   }
   if (t == BRUSH_UNIFIED) {

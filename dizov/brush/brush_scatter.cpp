@@ -53,13 +53,23 @@ void DrawParticle(CDizovBrush* b, CDizovBrushFragment* f, bool& drew, int colorR
 
 void CDizovBrushDraw::ApplyColorJitter(TBpp32& c, TBpp32 other, int percent) {
   if (percent <= 0) return;
-  PixelSet(&c, &other, static_cast<unsigned char>(int(percent * FRand() * 255 / 100)));
+  ApplyColorJitter(c, other, percent, FRand());
+}
+
+void CDizovBrushDraw::ApplyColorJitter(TBpp32& c, TBpp32 other, int percent, double u) {
+  if (percent <= 0) return;
+  PixelSet(&c, &other, static_cast<unsigned char>(int(percent * u * 255 / 100)));
 }
 
 // HSV in single precision; the hue moves by a random whole number of degrees within
 // +-(percent x 3.6 / 2). The uniform number is drawn for every colour, so the sequence of draws
 // does not depend on the colour.
 void CDizovBrushDraw::ApplyHueJitter(TBpp32& c, int percent) {
+  if (percent <= 0) return;
+  ApplyHueJitter(c, percent, FRand());
+}
+
+void CDizovBrushDraw::ApplyHueJitter(TBpp32& c, int percent, double uniform) {
   if (percent <= 0) return;
   const float r = c.r / 255.0f, g = c.g / 255.0f, b = c.b / 255.0f;
   const float v = std::max({r, g, b});
@@ -80,7 +90,7 @@ void CDizovBrushDraw::ApplyHueJitter(TBpp32& c, int percent) {
       if (h < 0) h += 360;
     }
   }
-  const float u = float(FRand());
+  const float u = float(uniform);
   float rr = r, gg = g, bb = b;
   if (s != 0) {
     const int a = percent * 360;
@@ -114,8 +124,8 @@ void CDizovBrushDraw::BltJitterOld(CDizovBrush* b, CDizovBrushFragment* f,
       const int x = p.leftInt + b->LayerOfsX(), y = p.topInt + b->LayerOfsY();
       if (p.mask != nullptr) {
         TBpp32 c = fore;
-        ApplyColorJitter(c, back, colorJitter);
-        ApplyHueJitter(c, hueJitter);
+        ApplyColorJitter(c, back, colorJitter, f->dabRand[0]);
+        ApplyHueJitter(c, hueJitter, f->dabRand[1]);
         rec.color = Bpp64(c);
         BlitParticle(&rec, buf.densU64[0], x, y, p.mask.get());
       }
@@ -127,7 +137,7 @@ void CDizovBrushDraw::BltJitterOld(CDizovBrush* b, CDizovBrushFragment* f,
       const bool is16 = b->LayerType() == LAYER_KIND_16;
       const TBltType k = eraser ? BLT_SUB : BLT_NORMAL;
       TBpp32 c = fore;
-      if (p.mask != nullptr) ApplyColorJitter(c, back, colorJitter);
+      if (p.mask != nullptr) ApplyColorJitter(c, back, colorJitter, f->dabRand[0]);
       if (is16) {
         CBltInfo<TBpp16> rec;
         rec.type = k;

@@ -193,6 +193,7 @@ void CDizovBrush::InitUpdateBuffer(CBrushStroke* stroke, CDizovBrushUpdateInfo* 
   CBrushInfo* bi = stroke != nullptr ? stroke->Info() : nullptr;
   for (int k = 0; k < 3; ++k) {
     fragList[k].clear();
+    walkEnd[k] = -1e300;
     lastPos[k] = CVector2<double>(first.x, first.y);
     lastRadius[k] = 0;
     if (bi != nullptr) {
@@ -390,10 +391,14 @@ bool CDizovBrush::Update_List(CBrushStroke* stroke, CDizovBrushUpdateInfo* info,
   const double minStep = CBrushInfo::GetUpdateStep(bi, type, sub);
   const bool scatter = TypeScatter() || (type == BRUSH_UNIFIED && s.DrawNormalScatter());
   const size_t first = out.size();
-  double w = from;
+  // A continuing pass picks the walk up where the last one overshot its end, not at `from`.
+  double w = std::max(double(from), walkEnd[sub]);
   int lastSegment = INT32_MIN;
   while (w < to) {
-    const int i = int(std::trunc(w));
+    // Floored: a walk that starts before the first point (at -2 or -3) reaches fractional
+    // negative positions, which truncation would put on segment 0 at a negative t, a dab
+    // extrapolated behind the stroke's start.
+    const int i = int(std::floor(w));
     const bool needDir = !dirReady[sub] && dirEnabled && CDizovBrushDraw::NeedsDir(bi, this, sub);
     if (i < 0 && needDir) {
       w += 1.0;
@@ -418,7 +423,9 @@ bool CDizovBrush::Update_List(CBrushStroke* stroke, CDizovBrushUpdateInfo* info,
       int count = 1;
       bool drop = false;
       if (scatter) {
-        if (from < 0 || f.radius <= 0) {
+        // No scattering before the first point (the lead-in segments clamped onto it), in
+        // whichever pass they are walked.
+        if (i < 0 || f.radius <= 0) {
           drop = true;
         } else {
           const double strength =
@@ -465,6 +472,7 @@ bool CDizovBrush::Update_List(CBrushStroke* stroke, CDizovBrushUpdateInfo* info,
     }
     w += GetUpdateDelta(bi, f.radius, length, minStep, scatter);
   }
+  walkEnd[sub] = w;
 
   // Symmetry copies: copies 1.. appended after the dabs of copy 0, which is mapped last.
   const size_t m0 = out.size() - first;

@@ -217,7 +217,7 @@ int CorvanCanvas::OnTouchPress(double x, double y, const CStylusParam& stylus, i
   if (touches.size() == 1) {
     const int button = GetButtonType(id);
     if (button != 0) {
-      flags = event->OnMouseDown(button, x, y, stylus.pressure);
+      flags = event->OnMouseDown(button, x, y, stylus);
       ++mouseDownCount;
     }
   } else {
@@ -257,7 +257,7 @@ int CorvanCanvas::OnTouchMove(double x, double y, const CStylusParam& stylus, in
   t->pressure = stylus.pressure;
   t->tick = NTick();
   if (touches.size() == 1) {
-    flags |= event->OnMouseMove(GetButtonType(id), x, y, stylus.pressure);
+    flags |= event->OnMouseMove(GetButtonType(id), x, y, stylus);
   } else if (id == touches.back().id && data->engine->system->pinchDraw) {
     lastMultiTouchDraw = NTick();
   }
@@ -278,7 +278,7 @@ int CorvanCanvas::OnTouchRelease(double x, double y, const CStylusParam& stylus,
     event->mouse->SetMultiTouch(false);
     const int button = GetButtonType(id);
     if (button != 0) {
-      flags = event->OnMouseUp(button, x, y, stylus.pressure);
+      flags = event->OnMouseUp(button, x, y, stylus);
       --mouseDownCount;
     }
   }

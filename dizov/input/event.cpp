@@ -185,17 +185,29 @@ int CDizovEvent::OnStylus(CStrokePoint point, bool* closed) {
 // ---- Mouse ----
 
 int CDizovEvent::OnMouseDown(int button, double x, double y, double pressure) {
-  return mouse->OnMouseDown(button, x, y, CStylusParam(pressure));
+  return OnMouseDown(button, x, y, CStylusParam(pressure));
 }
 
 int CDizovEvent::OnMouseMove(int button, double x, double y, double pressure) {
-  return mouse->OnMouseMove(button, x, y, CStylusParam(pressure));
+  return OnMouseMove(button, x, y, CStylusParam(pressure));
 }
 
 int CDizovEvent::OnMouseUp(int button, double x, double y, double pressure) {
+  return OnMouseUp(button, x, y, CStylusParam(pressure));
+}
+
+int CDizovEvent::OnMouseDown(int button, double x, double y, const CStylusParam& stylus) {
+  return mouse->OnMouseDown(button, x, y, stylus);
+}
+
+int CDizovEvent::OnMouseMove(int button, double x, double y, const CStylusParam& stylus) {
+  return mouse->OnMouseMove(button, x, y, stylus);
+}
+
+int CDizovEvent::OnMouseUp(int button, double x, double y, const CStylusParam& stylus) {
   subPixelInput = false;
   forceMouse = false;
-  return mouse->OnMouseUp(button, x, y, CStylusParam(pressure));
+  return mouse->OnMouseUp(button, x, y, stylus);
 }
 
 int CDizovEvent::OnMouseHover(double x, double y, bool inside) { return mouse->OnMouseHover(x, y, inside); }

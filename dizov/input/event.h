@@ -84,6 +84,10 @@ class CDizovEvent : public CDizovEventBase {
   int OnMouseDown(int button, double x, double y, double pressure);
   int OnMouseMove(int button, double x, double y, double pressure);
   int OnMouseUp(int button, double x, double y, double pressure);
+  // The same with the whole pen sample: tilt, and the eraser end as a negative altitude.
+  int OnMouseDown(int button, double x, double y, const CStylusParam& stylus);
+  int OnMouseMove(int button, double x, double y, const CStylusParam& stylus);
+  int OnMouseUp(int button, double x, double y, const CStylusParam& stylus);
   int OnMouseHover(double x, double y, bool inside);
   int OnMouseDouble(bool& handled);
   int OnMouseDouble();

@@ -392,14 +392,10 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
     stroke.Add(p, out);
     drawnPoints.push_back(out);
   }
-  if (!update) {
-    // The engine's dabs depend on where passes split the stroke, so a pass held back by the
-    // throttle is drawn later as its own pass: the pixels never depend on the clock.
-    heldPasses_.push_back(stroke.Num());
-    return;
-  }
+  // A pass held back by the throttle is drawn with the next one: the engine's dabs do not
+  // depend on where passes split the stroke, so the pixels never depend on the clock.
+  if (!update) return;
   lastUpdateTick = now;
-  heldPasses_.push_back(stroke.Num());
   const TTarget target = Target(l);
   int w = l->Width(), h = l->Height();
   if (target == TARGET_SELECT) w = e->Width(), h = e->Height();
@@ -416,24 +412,12 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
   DizovBench()->Begin(BENCH_BRUSH_DRAW);
   bool drew = false, missed = false;
   if (Bind(e, l, target, depth, true)) {
-    for (const int end : heldPasses_) {
-      if (end <= drawnIndex) continue;
-      // The stroke as that pass saw it: the later points set aside for the call.
-      heldTail_.assign(stroke.points.begin() + end, stroke.points.end());
-      stroke.points.resize(size_t(end));
-      NRECT pr;
-      const int from = drawnIndex;
-      drawnIndex = end;
-      if (b.UpdateCurrent(&stroke, &updateInfo, from, &pr, passDirty_.get())) {
-        r.Add(&pr);
-        drew = true;
-      } else {
-        missed = true;
-      }
-      stroke.points.insert(stroke.points.end(), heldTail_.begin(), heldTail_.end());
+    if (b.UpdateCurrent(&stroke, &updateInfo, drawnIndex, &r, passDirty_.get())) {
+      drew = true;
+    } else {
+      missed = true;
     }
   }
-  heldPasses_.clear();
   drawnIndex = stroke.Num();
   DizovBench()->End(BENCH_BRUSH_DRAW);
   if (refreshTick_ == 0) refreshTick_ = now;  // the stroke's first pass starts the frame clock

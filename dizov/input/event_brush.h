@@ -178,8 +178,6 @@ class CDizovEventBrush {
   // Read by the window's repaint while the stroke worker draws.
   std::atomic<bool> brushing{false};
   int32_t drawnIndex = 0;
-  std::vector<int> heldPasses_;          // stroke lengths of the passes the throttle held back
-  std::vector<CStrokePoint> heldTail_;   // points set aside while a held pass is drawn
   uint64_t lastUpdateTick = 0;
   bool delayUpdate = false;
   CStrokePoint lastPoint;

@@ -1,6 +1,7 @@
 // The end of a stroke: the end feed that drains the smoothing window, the script's last step,
 // the optional post-processing redraw, exactly one undo step, the copy synchronisation that the
 // next stroke relies on, and the cancel and abandon paths.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -83,10 +84,13 @@ int CDizovEventBrush::Close(CStrokePoint p) {
   }
 
   // End feed: the release point again until the smoothing window has drained to it. A click
-  // (release on the first point) is not extended; the comparison is made in target coordinates.
+  // (pressed and released without moving) is not extended; a stroke that moved and came back to
+  // its first point is, or it would end short of its close. Compared in target coordinates.
   CStrokePoint atTarget = p;
   ApplyOffset(e->system, l, &atTarget);
-  const bool click = stroke.Num() > 0 && stroke.points.front().SamePos(atTarget);
+  const bool click = stroke.Num() > 0 &&
+                     std::all_of(stroke.points.begin(), stroke.points.end(),
+                                 [&](const CStrokePoint& q) { return q.SamePos(atTarget); });
   if (!click && forceBrushFade) {
     const double q = !c->brushPress ? 1.0 : (p.pressure == 1.0 ? 1.0 : 0.0);
     const int n = stroke.correction;
@@ -265,7 +269,6 @@ void CDizovEventBrush::ResetStroke(bool toView) {
     c->dizovBrush->SetFirstDraw(true);
   }
   drawnIndex = 0;
-  heldPasses_.clear();
 }
 
 void CDizovEventBrush::EndBrushing() {

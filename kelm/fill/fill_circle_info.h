@@ -115,6 +115,16 @@ inline int64_t TruncFix(double v) {
   return int64_t(v);
 }
 
+// floor(v) in 64 bits, held like TruncFix. Dab centres are floored onto the fixed-point grid, so
+// that moving a dab by whole pixels (into a tile's own coordinates, where centres reaching in
+// from the left or above are negative) moves its pixels and nothing else.
+inline int64_t FloorFix(double v) {
+  constexpr double kLim = 1099511627776.0;
+  if (!(v > -kLim)) return -int64_t{1099511627776};
+  if (!(v < kLim)) return int64_t{1099511627776};
+  return int64_t(std::floor(v));
+}
+
 // Non-positive grids and steps would divide by zero or never end: read them as 1.
 constexpr int32_t AtLeast1(int32_t v) { return v < 1 ? 1 : v; }
 constexpr int32_t SampleGrid(int32_t v) { return v < 1 ? 1 : (v > kMaxSampleGrid ? kMaxSampleGrid : v); }

@@ -10,6 +10,7 @@ namespace kelm {
 
 using circle_detail::CircleBox;
 using circle_detail::R16;
+using circle_detail::FloorFix;
 using circle_detail::R8;
 using circle_detail::TruncFix;
 
@@ -27,16 +28,16 @@ struct CircleFix {
   template <class P>
   CircleFix(const CCircleInfo<P>* info, const CCirclePos& pos) {
     const int64_t r32 = TruncFix(pos.r * 32.0);
-    x32 = TruncFix(pos.x * 32.0);
-    y32 = TruncFix(pos.y * 32.0);
+    x32 = FloorFix(pos.x * 32.0);
+    y32 = FloorFix(pos.y * 32.0);
     rr32 = uint64_t(r32 * r32);
     N = circle_detail::SampleGrid(info->sample);
     stepX = circle_detail::AtLeast1(info->sampleStepX);
     stepY = circle_detail::AtLeast1(info->sampleStepY);
     const int64_t rN = TruncFix(pos.r * N);
     rrN = uint64_t(rN * rN);
-    xN = TruncFix(pos.x * N);
-    yN = TruncFix(pos.y * N);
+    xN = FloorFix(pos.x * N);
+    yN = FloorFix(pos.y * N);
     quick = pos.r > 3.0;
   }
 
@@ -147,7 +148,7 @@ bool FillCircleSimple(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircl
     const double t = pos.r * pos.r - dy * dy;
     if (t <= 0.0) continue;
     const double u = std::sqrt(t);
-    const int64_t right = TruncFix(pos.x + u), left = TruncFix(pos.x - u);
+    const int64_t right = FloorFix(pos.x + u), left = FloorFix(pos.x - u);
     if (right < 0 || left >= width) continue;
     // The span includes its right end; the line call clamps it to the last column.
     const int l = int(std::max<int64_t>(left, 0)), r = int(std::min<int64_t>(right, width));

@@ -42,8 +42,8 @@ struct SubGrid {
     N = circle_detail::SampleGrid(info->sample);
     stepX = circle_detail::AtLeast1(info->sampleStepX);
     stepY = circle_detail::AtLeast1(info->sampleStepY);
-    xN = TruncFix(pos.x * N);
-    yN = TruncFix(pos.y * N);
+    xN = circle_detail::FloorFix(pos.x * N);
+    yN = circle_detail::FloorFix(pos.y * N);
     const int64_t rN = TruncFix(pos.r * N);
     rrN = uint64_t(rN * rN);
     aa = info->aa;
@@ -88,7 +88,8 @@ bool FillCircleStamp(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   if (info->air) table.Create(r, int(info->alpha), info->airType, info->airPower);
   const bool soft = info->air && table.table != nullptr;
 
-  const int64_t cx = TruncFix(pos.x * 32.0), cy = TruncFix(pos.y * 32.0);
+  const int64_t cx = circle_detail::FloorFix(pos.x * 32.0);
+  const int64_t cy = circle_detail::FloorFix(pos.y * 32.0);
   const int64_t r32 = TruncFix(r * 32.0);
   const uint64_t rr = uint64_t(r32 * r32);
   const int64_t steps = TruncFix(4.0 * r);
@@ -155,7 +156,8 @@ bool FillCircleFinger(CCircleInfo<TBpp16>* info, I* image, const CCirclePos& pos
   CAirBrushTable table;
   if (info->air) table.Create(r, int(info->alpha), info->airType, info->airPower);
   const bool soft = info->air && table.table != nullptr;
-  const int64_t cx = TruncFix(pos.x * 8.0), cy = TruncFix(pos.y * 8.0);
+  const int64_t cx = circle_detail::FloorFix(pos.x * 8.0);
+  const int64_t cy = circle_detail::FloorFix(pos.y * 8.0);
   const int64_t ix = TruncFix(pos.x), iy = TruncFix(pos.y);
   const SubGrid grid(info, pos);
   const int srcW = src->Width(), srcH = src->Height();

@@ -22,8 +22,8 @@ void CFillLineInfo<T>::Init(const CCircleInfo<T>* circle, const TClipFillInfo* b
   y = cy;
   r = radius;
   small = 3.0 >= radius;
-  cx8 = TruncFix(cx * 8.0);
-  cy8 = TruncFix(cy * 8.0);
+  cx8 = circle_detail::FloorFix(cx * 8.0);
+  cy8 = circle_detail::FloorFix(cy * 8.0);
   const int64_t r8 = TruncFix(radius * 8.0);
   rr8 = r8 * r8;
   r4 = int32_t(TruncFix(4.0 * radius));
@@ -45,8 +45,8 @@ void CFillLineInfo<T>::Init(const CCircleInfo<T>* circle, const TClipFillInfo* b
   const double g = double(sample);
   rN = TruncFix(g * radius);
   rrN = rN * rN;
-  xN = TruncFix(cx * g);
-  yN = TruncFix(cy * g);
+  xN = circle_detail::FloorFix(cx * g);
+  yN = circle_detail::FloorFix(cy * g);
   color = circle->color;
   if (circle->air) airTable.Create(radius, int(circle->alpha), circle->airType, circle->airPower);
 }

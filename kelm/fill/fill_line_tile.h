@@ -4,7 +4,7 @@
 // boundaries, making tiles as it goes. All depths, 1-bit included; dither and the "accumulate"
 // union write live only here.
 //
-// Fixed point: positions in eighths of a pixel, truncated toward zero. Positions and squared
+// Fixed point: positions in eighths of a pixel, centres floored, radii truncated. Positions and squared
 // distances are held in 64 bits, so no radius overflows; wherever 32 bits suffice the results
 // are the same.
 #pragma once

@@ -435,12 +435,10 @@ TEST(DizovBrushUnified, WatercolourCarriesPaint) {
 }
 
 // The pen layer's redraw, tile by tile: clear, every dab touching the tile into the tile's
-// coverage, one blend into the layer. Against one pass of the same dabs over the whole image
-// followed by one blend: equal for dabs whose centres lie inside the tiles they touch (centres
-// on quarter pixels, so that moving them to the tile's origin is exact in floating point). A
-// dab reaching into a tile from the left or above has a negative tile-relative centre, which
-// the plain circle fill truncates toward zero: its sub-samples there shift by one grid step, so
-// a few edge pixels differ slightly.
+// coverage, one blend into the layer. Equal to one pass of the same dabs over the whole image
+// followed by one blend, also for dabs reaching into a tile from the left or above, whose
+// tile-relative centres are negative (centres on quarter pixels, so that moving them to the
+// tile's origin is exact in floating point).
 std::vector<uint64_t> TileRedraw(Rig& rig, std::vector<CDizovBrushFragment>& dabs) {
   for (int ty = 0; ty < rig.height; ty += 128) {
     for (int tx = 0; tx < rig.width; tx += 128) {
@@ -483,14 +481,12 @@ std::vector<uint64_t> OnePass(const Rig& rig, const std::vector<CDizovBrushFragm
 TEST(DizovBrushUnified, TileRedrawEqualsOnePass) {
   struct Case {
     std::vector<double> x, y, r;
-    int maxAlphaDiff;
   };
   const Case cases[] = {
       // Every dab inside one tile, several tiles used, overlapping dabs.
-      {{30.25, 60.75, 200.5, 170.25, 60.5}, {40.5, 70.25, 60.75, 200.5, 230.25},
-       {12, 20, 30, 25, 9}, 0},
+      {{30.25, 60.75, 200.5, 170.25, 60.5}, {40.5, 70.25, 60.75, 200.5, 230.25}, {12, 20, 30, 25, 9}},
       // Dabs across tile borders, reaching left and up into their neighbours.
-      {{120.75, 127.5, 131.25, 250.75}, {120.25, 127.75, 250.0, 130.5}, {17, 24, 15, 20}, 48},
+      {{120.75, 127.5, 131.25, 250.75}, {120.25, 127.75, 250.0, 130.5}, {17, 24, 15, 20}},
   };
   for (const Case& c : cases) {
     Rig rig(300, 260, 4);
@@ -503,19 +499,12 @@ TEST(DizovBrushUnified, TileRedrawEqualsOnePass) {
       dabs.push_back(f);
     }
     const auto got = TileRedraw(rig, dabs), want = OnePass(rig, dabs);
-    int worst = 0;
     size_t painted = 0, differ = 0;
     for (size_t i = 0; i < got.size(); ++i) {
-      const int a = int(got[i] >> 24), b = int(want[i] >> 24);
-      worst = std::max(worst, std::abs(a - b));
-      painted += b != 0;
-      differ += a != b;
-      if (a == b) {
-        EXPECT_EQ(got[i], want[i]) << i % 300 << "," << i / 300;
-      }
+      painted += (want[i] >> 24) != 0;
+      differ += got[i] != want[i];
     }
-    EXPECT_LE(worst, c.maxAlphaDiff);
-    EXPECT_LE(differ * 10, painted);  // anti-aliased edge pixels of the crossing dabs only
+    EXPECT_EQ(differ, 0u);
     EXPECT_GT(painted, 1000u);
     // The density tiles were handed over and freed.
     EXPECT_EQ(rig.density.Size(), 0u);

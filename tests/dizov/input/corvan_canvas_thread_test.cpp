@@ -21,6 +21,7 @@
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
+#include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
@@ -261,6 +262,67 @@ TEST_F(WorkerTest, DecisionStandsWhileEventsAreQueued) {
 }
 
 // One brush engine serves every canvas: while one canvas's stroke is open another cannot begin.
+// The pen's eraser end (a negative altitude) and its tilt reach the stroke on both roads: the
+// worker replays the whole sample, not only its pressure. An opaque layer loses alpha under the
+// eraser end and keeps it under the pen end; the two roads leave the same pixels.
+TEST_F(WorkerTest, EraserEndAndTiltOnBothRoads) {
+  struct Case {
+    const char* name;
+    double altitude, azimuth;
+    bool erases;
+  };
+  const Case cases[] = {{"pen end tilted", 0.5, 0.375, false}, {"eraser end tilted", -0.5, 0.625, true}};
+  for (const Case& c : cases) {
+    std::vector<TBpp32> first;
+    for (bool worker : {false, true}) {
+      f.reset();
+      m.system->brushThread = worker;
+      f = std::make_unique<WorkerFixture>(m);
+      CDizovEngine* e = f->canvas->Core();
+      auto& img = e->ActiveLayer()->img32;
+      for (int y = 0; y < img.Height(); ++y) {
+        for (int x = 0; x < img.Width(); ++x) img.PixelSet(x, y, TBpp32{40, 90, 160, 255});
+      }
+      e->UpdateCopy();
+      W& w = f->worker;
+      w.SetPause(true);
+      CStylusParam s(0.8);
+      s.altitude = c.altitude;
+      s.azimuth = c.azimuth;
+      w.OnTouchPress(40, 50, s, 7, TT::TOUCH_PEN);
+      for (int i = 1; i <= 12; ++i) w.OnTouchMove(40 + 15 * i, 50 + 5 * i, s, 7, TT::TOUCH_PEN);
+      CStylusParam up = s;
+      up.pressure = 0;
+      w.OnTouchRelease(40 + 15 * 12, 50 + 5 * 12, up, 7, TT::TOUCH_PEN);
+      w.StopThread();
+      w.SetPause(false);
+      f->ReplayAll();
+      const CBrushStroke* last = f->canvas->View()->lastStroke.get();
+      ASSERT_NE(last, nullptr) << c.name << " " << worker;
+      ASSERT_GT(last->Num(), 12) << c.name << " " << worker;
+      EXPECT_EQ(last->points[5].altitude, c.altitude) << c.name << " " << worker;
+      EXPECT_EQ(last->points[5].azimuth, c.azimuth) << c.name << " " << worker;
+      const TBpp32 mid = img.PixelGet(40 + 15 * 6, 50 + 5 * 6);
+      if (c.erases) {
+        EXPECT_LT(mid.a, 255) << c.name << " " << worker;
+      } else {
+        EXPECT_EQ(mid.a, 255) << c.name << " " << worker;
+        EXPECT_NE(mid, (TBpp32{40, 90, 160, 255})) << c.name << " " << worker;
+      }
+      std::vector<TBpp32> pixels;
+      for (int y = 0; y < img.Height(); ++y) {
+        for (int x = 0; x < img.Width(); ++x) pixels.push_back(img.PixelGet(x, y));
+      }
+      if (first.empty()) {
+        first = pixels;
+      } else {
+        EXPECT_TRUE(first == pixels) << c.name << ": the roads differ";
+      }
+    }
+  }
+  m.system->brushThread = true;
+}
+
 TEST_F(WorkerTest, StrokeOwnerIsProcessWide) {
   WorkerFixture other(m);
   other.Mouse().SetMouseDown(true);

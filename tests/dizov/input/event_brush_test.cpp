@@ -275,10 +275,12 @@ TEST_F(BrushTest, ThrottledStrokeEndsWithTheSamePixels) {
 }
 
 // The same with an uneven clock, as a worker meets it: passes now and then "take" 60 ms, so
-// throttling switches on and off at irregular points of a curved stroke of varying pressure.
+// throttling switches on and off at irregular points of a curved stroke of varying pressure,
+// and a held pass is drawn together with the next one. At every depth the layer is the one the
+// stroke leaves without the worker.
 TEST_F(BrushTest, UnevenThrottleEndsWithTheSamePixels) {
-  auto draw = [&](bool worker, uint32_t seed) {
-    Make(LAYER_32BPP);
+  auto draw = [&](TLayerType kind, TWhat what, bool worker, uint32_t seed) {
+    Make(kind);
     brush.SetSize(6, true);
     m.system->brushThread = worker;
     gEventBrushNow = 1000000;
@@ -290,14 +292,24 @@ TEST_F(BrushTest, UnevenThrottleEndsWithTheSamePixels) {
     }
     Release(20 + 4 * 40, 30 + 60 + 10 * std::sin(8.0));
     m.system->brushThread = false;
-    return Bytes(e->ActiveLayer()->img32);
+    return TargetBytes(e, what);
   };
-  const auto plain = draw(false, 0);
-  for (uint32_t seed = 1; seed <= 8; ++seed) {
-    const auto slow = draw(true, seed);
-    int diff = 0;
-    for (size_t i = 0; i < plain.size(); i += 4) diff += std::memcmp(&plain[i], &slow[i], 4) != 0;
-    EXPECT_EQ(diff, 0) << seed;
+  struct Case {
+    const char* name;
+    TLayerType kind;
+    TWhat what;
+  };
+  const Case cases[] = {{"1-bit", LAYER_1BPP, WHAT_1},
+                        {"8-bit", LAYER_8BPP, WHAT_8},
+                        {"32-bit", LAYER_32BPP, WHAT_32},
+                        {"64-bit", LAYER_64BPP, WHAT_64}};
+  for (const Case& c : cases) {
+    const auto plain = draw(c.kind, c.what, false, 0);
+    Make(c.kind);
+    EXPECT_FALSE(plain == TargetBytes(e, c.what)) << c.name << " drew nothing";
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      EXPECT_TRUE(plain == draw(c.kind, c.what, true, seed)) << c.name << " " << seed;
+    }
   }
 }
 
@@ -567,6 +579,55 @@ TEST_F(BrushTest, EndFeedCountsAndPressures) {
   }
   m.control->brushBuffer = 2;
   m.control->brushPress = true;
+}
+
+// The end feed runs unless the stroke never moved: a click, also one held still over several
+// samples, is not extended; a stroke that moved and came back to its first point is, so a
+// drawn circle closes. The closed circle's oracle is the same circle released a hair away
+// from its start, which always had its feed.
+TEST_F(BrushTest, ClosedStrokeIsDrawnToItsEnd) {
+  struct Case {
+    const char* name;
+    int samples;       // points on the circle (1: a click)
+    int still;         // repeats of the first point
+    double releaseDx;  // release point minus the first point, in x
+    int fed;
+  };
+  const Case cases[] = {
+      {"click", 1, 0, 0, 0},
+      {"held still", 1, 3, 0, 0},
+      {"closed circle", 24, 0, 0, 5},
+      {"nearly closed circle", 24, 0, 1e-9, 5},
+  };
+  std::vector<std::vector<uint8_t>> layers;
+  const std::vector<uint8_t> blank = Bytes(e->ActiveLayer()->img32);
+  for (const Case& c : cases) {
+    Make(LAYER_32BPP);
+    m.control->brushBuffer = 2;
+    const double cx = 150, cy = 100, r = 60;
+    for (int k = 0; k < c.still; ++k) Point(cx + r, cy);
+    for (int k = 0; k < c.samples; ++k) {
+      const double a = 2 * std::numbers::pi * k / c.samples;
+      Point(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    const size_t before = ev->brush->RawInput().points.size();
+    ev->OnBrushClose(CStrokePoint(cx + r + c.releaseDx, cy, 1.0));
+    const CBrushStroke* last = ev->view->lastStroke.get();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Num(), int(before) + c.fed) << c.name;
+    EXPECT_EQ(Undo()->count, 1) << c.name;
+    layers.push_back(Bytes(e->ActiveLayer()->img32));
+    if (c.samples > 1) {
+      // The arc between the last sample and the start is painted.
+      const double a = -2 * std::numbers::pi * 0.5 / c.samples;
+      const TBpp32 px = e->ActiveLayer()->img32.PixelGet(int(cx + r * std::cos(a)), int(cy + r * std::sin(a)));
+      EXPECT_GT(px.a, 0) << c.name;
+    }
+  }
+  // A click draws one dab at its point whether held still or not.
+  EXPECT_TRUE(layers[0] == layers[1]);
+  EXPECT_FALSE(layers[0] == blank);
+  EXPECT_TRUE(layers[2] == layers[3]);
 }
 
 // Offsets and speeds: a point at image (110, 60) on a layer at (100, 50) enters as (10, 10);

@@ -20,9 +20,9 @@ CCircleInfo<P> Dab(P color, uint32_t alpha) {
   return c;
 }
 
-// Every pixel of a tiled image, row by row, as its 64-bit value.
-template <class T>
-std::vector<uint64_t> Dump(const CImageTile<T, 128>& img) {
+// Every pixel of an image (tiled or plain), row by row, as its 64-bit value.
+template <class I>
+std::vector<uint64_t> Dump(const I& img) {
   std::vector<uint64_t> out;
   out.reserve(size_t(img.Width()) * size_t(img.Height()));
   for (int y = 0; y < img.Height(); ++y) {

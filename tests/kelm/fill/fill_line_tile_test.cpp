@@ -26,7 +26,7 @@ TEST(CircleSpanState, InitFixedPoint) {
       {10.0, 10.0, 3.0001, false, 80, 24 * 24, 8 * 8, 12},
       {10.0, 10.0, 2.0, true, 80, 16 * 16, 0, 8},
       {10.0, 10.0, 2.5, true, 80, 20 * 20, 4 * 4, 10},
-      {-0.3, 1.0, 10.0, false, -2, 80 * 80, 64 * 64, 40},  // truncation, not floor
+      {-0.3, 1.0, 10.0, false, -3, 80 * 80, 64 * 64, 40},  // the centre floored, not truncated
       // Beyond radius 5792 the squared radius no longer fits 32 bits.
       {0.0, 0.0, 6000.0, false, 0, int64_t{48000} * 48000, int64_t{47984} * 47984, 24000},
   };
