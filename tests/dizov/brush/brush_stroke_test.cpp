@@ -2,10 +2,12 @@
 // points and stored dab lists.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 #include "dizov/brush/brush_script_state.h"
+#include "kelm/base/sys.h"
 #include "tests/dizov/brush/brush_stroke_test_util.h"
 
 namespace kelm {
@@ -292,14 +294,27 @@ TEST(DizovBrushStroke, FragListStoredAndDrawnAgain) {
   ASSERT_TRUE(ref.Whole());
   ASSERT_TRUE(whole.brush.DrawFragList(list, &whole.stroke, &whole.update, &whole.out, &whole.dirty));
   EXPECT_EQ(whole.Layer(), ref.Layer());
-  // Resumable: a zero budget draws a dab or more per call until pos comes back to 0.
+  // Resumable: a zero budget draws a dab or more per call until pos comes back to 0. A clock
+  // that moves a millisecond at every read spends the budget after each dab, however fast the
+  // machine draws them.
+  struct SteppingClock {
+    TTickSource steady = SetTickSource(&Tick);
+    ~SteppingClock() { SetTickSource(steady); }
+    static uint64_t Tick() {
+      static std::atomic<uint64_t> ms{0};
+      return ms.fetch_add(1) + 1;
+    }
+  };
   int pos = 0, calls = 0;
-  do {
-    ASSERT_TRUE(parts.brush.DrawFragList(list, &parts.stroke, &parts.update, &parts.out,
-                                         &parts.dirty, pos, 0));
-    ++calls;
-  } while (pos != 0 && calls < 100000);
-  EXPECT_GT(calls, 1);
+  {
+    SteppingClock clock;
+    do {
+      ASSERT_TRUE(parts.brush.DrawFragList(list, &parts.stroke, &parts.update, &parts.out,
+                                           &parts.dirty, pos, 0));
+      ++calls;
+    } while (pos != 0 && calls < 100000);
+  }
+  EXPECT_EQ(calls, int(list.size()));  // one dab a call
   EXPECT_EQ(parts.Layer(), ref.Layer());
   // Refusals.
   int bad = int(list.size());
