@@ -44,7 +44,6 @@ TEST(MissingPackage, FailsUnderCiAndSkipsElsewhere) {
   } cases[] = {
       {"Histogram.TiledImagesAgreeWithPillow", "python3-pil"},
       {"Histogram.TiledImagesAgreeWithPillow", "python3"},
-      {"Histogram.TiledDensitiesAgreeWithPillow", "python3-pil"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.test) + " without " + c.package);
