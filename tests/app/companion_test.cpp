@@ -230,11 +230,11 @@ TEST_F(Companions, ThumbnailWrittenThroughTheInstalledWriter) {
   c.settings.thumbFolder = false;
   EXPECT_TRUE(c.SaveThumbAuto(d.engine, P("doc.vlp")));
   std::string out;
-  ASSERT_TRUE(velmio::testing_python::RunPython(
+  if (!velmio::testing_python::RunPython(
       "from PIL import Image\n"
       "for p in ['" + dir.Utf8("_thumb_/doc.png") + "', '" + dir.Utf8("doc_t.png") + "']:\n"
       "  i = Image.open(p); i.load(); print(i.size[0], i.size[1], i.mode)\n",
-      &out));
+      &out)) return;
   EXPECT_EQ(out, "256 64 RGB\n256 64 RGB\n");
   c.settings.thumbSave = false;
   EXPECT_FALSE(c.SaveThumbAuto(d.engine, P("other.vlp")));

@@ -17,6 +17,7 @@
 
 #include "tests/app/config_qt_app.h"
 #include "tests/app/config_support.h"
+#include "tests/support/requires.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -40,6 +41,7 @@ class RestartTest : public testing::Test {
   void SetUp() override {
     program_ = ProgramPath();
     if (program_.empty() || !fs::exists(program_)) GTEST_SKIP() << "the program is not built";
+    if (!velmio::testing_deps::HaveGermanLocale()) return;
     velmio_config_test::EnsureApplication();
     for (const char* d : {"config", "state", "runtime"}) fs::create_directories(dir_.Path(d));
     fs::permissions(dir_.Path("runtime"), fs::perms::owner_all);

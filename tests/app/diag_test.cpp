@@ -23,6 +23,7 @@
 #include "kelm/base/sys.h"
 #include "kelm/stroke/stroke.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/support/requires.h"
 
 namespace app_test {
 namespace {
@@ -56,7 +57,11 @@ TEST(StrokeLogLine, WorkedValues) {
 TEST(StrokeLogLine, MatchesTheCLibraryUnderAnyLocale) {
   // A locale with a decimal comma, where there is one: the line must not follow it.
   const std::string previous = std::setlocale(LC_ALL, nullptr);
-  const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  // Without the locale (reported as missing) the lines are still checked under the C locale.
+  const bool german = velmio::testing_deps::HaveGermanLocale();
+  if (german) {
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  }
   std::mt19937_64 rng(43);
   std::uniform_real_distribution<double> coord(-5000.0, 40000.0), pressure(0.0, 1.0);
   for (int i = 0; i < 500; ++i) {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/support/requires.h"
 
 namespace app_test {
 namespace {
@@ -31,8 +32,9 @@ using DocumentWindowXvfb = MdiFixture;
 
 TEST_F(DocumentWindowXvfb, ScreenshotShowsTheDisplayImage) {
   const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-  if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
-  if (QStandardPaths::findExecutable("import").isEmpty()) GTEST_SKIP() << "ImageMagick import is missing";
+  VELMIO_REQUIRE_PACKAGE("xvfb", !xvfb.isEmpty());
+  VELMIO_REQUIRE_PACKAGE("xauth", velmio::testing_deps::HaveProgram("xauth"));
+  VELMIO_REQUIRE_PACKAGE("imagemagick", !QStandardPaths::findExecutable("import").isEmpty());
   QProcessEnvironment extra;
   extra.insert("QT_QPA_PLATFORM", "xcb");
   // The X platform plugin's D-Bus connection keeps a buffer to the end; not ours to free.

@@ -20,17 +20,26 @@
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/support/python_oracle.h"
 
 namespace app_test {
 
-// Runs Debian's interpreter (where Pillow is installed) on a script; its exit code.
-inline int Python(const QString& script, const QStringList& args = {}) {
+// Runs Debian's interpreter (where Pillow is installed) on a script. False when the interpreter
+// or a module's package is missing or the script fails, each already reported: the test must
+// then return.
+inline bool Python(const QString& script, const QStringList& args = {}, const char* file = __builtin_FILE(),
+                   int line = __builtin_LINE()) {
+  if (!velmio::testing_python::PythonReadyFor(script.toStdString(), file, line)) return false;
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + args);
-  if (!p.waitForFinished(60000)) return -1;
-  if (p.exitCode() != 0) ADD_FAILURE() << QString::fromLocal8Bit(p.readAll()).toStdString();
-  return p.exitCode();
+  if (!p.waitForFinished(60000)) {
+    ADD_FAILURE_AT(file, line) << "the Python oracle did not finish";
+    return false;
+  }
+  if (p.exitCode() == 0) return true;
+  ADD_FAILURE_AT(file, line) << QString::fromLocal8Bit(p.readAll()).toStdString();
+  return false;
 }
 
 // A pattern that differs in every channel and crosses tile edges.

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "tests/app/open_save_fixture.h"
+#include "tests/support/requires.h"
 
 namespace app_test {
 namespace {
@@ -63,7 +64,8 @@ TEST_F(SaveSlice, StrokeSaveAsCloseAndOpenOffscreen) { Run(); }
 
 TEST_F(SaveSlice, StrokeSaveAsCloseAndOpenOnX) {
   const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-  if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+  VELMIO_REQUIRE_PACKAGE("xvfb", !xvfb.isEmpty());
+  VELMIO_REQUIRE_PACKAGE("xauth", velmio::testing_deps::HaveProgram("xauth"));
   QProcessEnvironment extra;
   extra.insert("QT_QPA_PLATFORM", "xcb");
   // The X platform plugin's D-Bus connection keeps a buffer to the end; not ours to free.

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tests/dizov/brush/brush_lua_test_util.h"
+#include "tests/support/requires.h"
 
 namespace kelm::brush_test {
 namespace {
@@ -46,12 +47,7 @@ std::string RunOurs(ScriptRig& rig, const std::string& script) {
   return out;
 }
 
-#define SKIP_WITHOUT_LUA()                                          \
-  if (std::FILE* probe = std::fopen(kLua, "rb")) {                  \
-    std::fclose(probe);                                             \
-  } else {                                                          \
-    GTEST_SKIP() << "no lua5.1 interpreter";                        \
-  }
+#define SKIP_WITHOUT_LUA() VELMIO_REQUIRE_PACKAGE("lua5.1", velmio::testing_deps::HaveProgram(kLua))
 
 const char* kListing = R"(
 local function names(t, skip)
@@ -210,7 +206,8 @@ TEST(DizovBrushLuaOracle, QueriesAndPureResultsAgree) {
 // Numbers become text and back the same way under a German locale.
 TEST(DizovBrushLuaOracle, NumbersAsTextIgnoreTheLocale) {
   const std::string before = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale";
+  if (!velmio::testing_deps::HaveGermanLocale()) return;
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
   ScriptRig rig(64, 64, 4);
   const std::string out = RunOurs(rig, R"(function main()
     bs_debug_log(tostring(0.5) .. " " .. tostring(tonumber("2.25")) .. " " .. string.format("%.2f", 1.5) .. " " .. 3.75)

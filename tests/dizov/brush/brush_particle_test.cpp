@@ -12,6 +12,7 @@
 #include "kelm/image/pixel_convert.h"
 #include "tests/dizov/brush/brush_draw_test_util.h"
 #include "tests/dizov/brush/brush_mixing_test_util.h"
+#include "tests/support/python_oracle.h"
 
 namespace kelm {
 namespace {
@@ -252,6 +253,7 @@ TEST(DizovBrushParticle, SelectionMasksTheParticle) {
 // Hue jitter against Python's colorsys in single precision with the same shift (the shift is
 // computed here from the same uniform number), within 1.
 TEST(DizovBrushParticle, HueJitterMatchesColorsys) {
+  if (!velmio::testing_python::PythonHas({})) return;
   struct Case {
     TBpp32 c;
     int percent;

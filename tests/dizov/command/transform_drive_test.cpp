@@ -15,6 +15,7 @@
 #include "dizov/command/transform_drive.h"
 #include "kelm/base/run.h"
 #include "tests/dizov/command/noise_images.h"
+#include "tests/support/python_oracle.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -190,7 +191,7 @@ TEST(TransformDriveThreads, AQuarterTurnIsPillowsTranspose) {
                                   false, false, nullptr);
     turned.push_back(Bytes(dst));
   }
-  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 with Pillow is needed";
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
   const fs::path dir = fs::temp_directory_path() /
                        ("velmio_drive_turn_" + std::to_string(::getpid()));
   fs::create_directories(dir);

@@ -19,6 +19,7 @@
 #include "kelm/base/dizov_globals.h"
 #include "dizov/model/vector_object.h"
 #include "kelm/pixel/blt_rect.h"
+#include "tests/support/python_oracle.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm::engine_test {
@@ -794,7 +795,7 @@ TEST(RasterThreads, ColourPassRunsLastOnThe32BitTargetOnly) {
   };
   const std::vector<uint8_t> adobe = read("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
   const std::vector<uint8_t> srgb = read("/usr/share/color/icc/sRGB.icc");
-  if (adobe.empty() || srgb.empty()) GTEST_SKIP() << "icc-profiles-free not installed";
+  VELMIO_REQUIRE_PACKAGE("icc-profiles-free", !adobe.empty() && !srgb.empty());
   std::mt19937 rng(31);
   Doc d(90, 300);
   BuildBusyDocument(d, rng);
@@ -841,8 +842,7 @@ TEST(RasterThreads, CancelledRunStillUndoesTheTargetFlags) {
 // ---- Outside oracle: Pillow's alpha_composite of normal layers on white ----
 
 TEST(RasterOracle, PillowAlphaCompositeOfNormalLayersOnWhite) {
-  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no Debian python3";
-  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "no Pillow";
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
   std::mt19937 rng(5);
   const int w = 64, h = 40, n = 4;
   Doc d(w, h);

@@ -19,6 +19,7 @@
 #include "kelm/base/charcode.h"
 #include "kelm/image/img_8.h"
 #include "kelm/stroke/brush_info.h"
+#include "tests/support/python_oracle.h"
 #include "tools/brush_assets/brush_assets_make.h"
 
 namespace {
@@ -110,6 +111,7 @@ TEST(BrushAssets, WrittenIntoTheBrushFolders) {
 }
 
 TEST(BrushAssets, TipsPassPillow) {
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
   const struct {
     const char* file;
     int w, h;
@@ -129,6 +131,7 @@ TEST(BrushAssets, TipsPassPillow) {
 }
 
 TEST(BrushAssets, ScriptsPassLuac) {
+  VELMIO_REQUIRE_PACKAGE("lua5.1", velmio::testing_deps::HaveProgram("luac5.1"));
   for (const NamedFile& f : Everything()) {
     if (f.path.find(".bs") == std::string::npos) continue;
     EXPECT_EQ(RunCommand("luac5.1 -p -- '" + kAssets + "/" + f.path + "' 2>&1"), "") << f.path;

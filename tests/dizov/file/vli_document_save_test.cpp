@@ -15,6 +15,7 @@
 #include "../../support/temp_folder.h"
 #include "doc_fixture.h"
 #include "kelm/base/packer.h"
+#include "tests/support/requires.h"
 
 namespace {
 
@@ -281,6 +282,7 @@ TEST_F(VliSave, SigkillDuringWholeSaves) {
 // Descriptions do not depend on the C locale: the same document saved under a German locale
 // gives the same bytes, the save's own time stamps aside.
 TEST_F(VliSave, GermanLocaleWritesTheSameBytes) {
+  if (!velmio::testing_deps::HaveGermanLocale()) return;
   auto save = [&](const char* locale, const std::string& name) {
     Saved s;
     const bool set = SaveRichUnder(locale, [&](kelm::CDizovEngine& doc) { s = SaveDoc(doc, Path(name)); });
@@ -291,7 +293,7 @@ TEST_F(VliSave, GermanLocaleWritesTheSameBytes) {
   };
   const auto c = save("C", "c.vli");
   const auto de = save("de_DE.UTF-8", "de.vli");
-  if (!de.first) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  ASSERT_TRUE(de.first);
   EXPECT_EQ(c.second, de.second);
   // Reals really are written (so the locale had something to spoil).
   EXPECT_NE(c.second.find("rad=\"0.125\""), std::string::npos);

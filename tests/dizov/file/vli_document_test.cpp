@@ -9,6 +9,7 @@
 #include "dizov/file/vli_time_hash.h"
 #include "doc_fixture.h"
 #include "kelm/base/packer.h"
+#include "tests/support/requires.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ std::string XPath(const std::wstring& file, const std::string& expr) {
 }
 
 TEST_F(VliDocument, AttributesWrittenOnlyWhenTheyMatter) {
-  if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint missing";
+  VELMIO_REQUIRE_PACKAGE("libxml2-utils", velmio::testing_deps::HaveProgram("xmllint"));
   Doc a;
   BuildRich(a);
   a.engine.SetActive(a.engine.LayerNum() - 1);

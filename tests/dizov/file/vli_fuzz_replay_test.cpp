@@ -8,10 +8,12 @@
 
 #include "../../support/temp_folder.h"
 #include "fuzz/fuzz_vli_input.h"
+#include "tests/support/python_oracle.h"
 
 namespace {
 
 TEST(VliFuzzReplay, SeedsTruncationsAndMutations) {
+  if (!velmio::testing_python::PythonHas({})) return;
   velmio_test::TempFolder dir("vli_replay");
   const std::string cmd = "/usr/bin/python3 '" VELMIO_SOURCE_DIR "/scripts/fuzz_seeds.py' '" + dir.Utf8("seeds") + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "../../support/python_oracle.h"
 #include "../../support/thread_limit.h"
 #include "dizov/file/vli_tile_stream.h"
 #include "kelm/base/packer.h"
@@ -78,6 +79,7 @@ void Painted(I& image, int w, int h, uint32_t seed) {
 }
 
 TEST(TileStreamOracleThreads, PythonReaderSeesEveryTile) {
+  if (!velmio::testing_python::PythonHas({"snappy"})) return;
   TempFolder dir("tile_oracle");
   kelm::testing_threads::ThreadLimit threads(4);
   kelm::CPackerEncode packer;
@@ -125,6 +127,7 @@ TEST(TileStreamOracleThreads, PythonReaderSeesEveryTile) {
 // A whole saved document: every entry of its binary part walks, and every layer and mask
 // record holds exactly the tiles of its image.
 TEST(TileStreamOracle, WholeDocumentRecords) {
+  if (!velmio::testing_python::PythonHas({"snappy"})) return;
   TempFolder dir("doc_oracle");
   Doc doc;
   BuildRich(doc);

@@ -9,6 +9,7 @@
 #include "dizov/file/vli_vector.h"
 #include "dizov/model/layer.h"
 #include "kelm/threed/objects3d_list.h"
+#include "tests/support/requires.h"
 #include "tests/support/temp_folder.h"
 #include "tile_fixture.h"
 #include "vector_xml_fixture.h"
@@ -78,7 +79,7 @@ TEST(VliVectorFile, ExportPassesXmllintAndReadsBackWithoutPixels) {
   EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<VL w=\"800\" h=\"600\">", 0), 0u)
       << text.substr(0, 80);
 
-  if (std::system("command -v xmllint > /dev/null") != 0) GTEST_SKIP() << "no xmllint";
+  VELMIO_REQUIRE_PACKAGE("libxml2-utils", velmio::testing_deps::HaveProgram("xmllint"));
   const std::string file = folder.Utf8("layer.rvl");
   EXPECT_EQ(std::system(("xmllint --noout '" + file + "'").c_str()), 0);
   const struct {

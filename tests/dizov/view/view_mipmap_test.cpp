@@ -14,6 +14,7 @@
 #include "kelm/image/img_stretch.h"
 #include "kelm/image/img_view.h"
 #include "tests/dizov/view/view_mipmap_fixture.h"
+#include "tests/support/python_oracle.h"
 
 namespace kelm::mipmap_test {
 namespace {
@@ -175,8 +176,7 @@ std::vector<uint8_t> Rgba(const CImage32& img) {
 }
 
 TEST(ViewMipmapOracle, ThumbnailMatchesPillowBoxOfTheFullComposite) {
-  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no Debian python3";
-  if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) GTEST_SKIP() << "no Pillow";
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
   MipDoc d(512, 384);
   d.BuildBusy(16);
   CImage32 full(512, 384);

@@ -18,6 +18,7 @@
 #include "dizov/view/view_event.h"
 #include "tests/dizov/view/view_update_fixture.h"
 #include "tests/platform/qt_app.h"
+#include "tests/support/requires.h"
 
 namespace kelm::view_test {
 namespace {
@@ -84,7 +85,8 @@ TEST(ViewWidget, RepaintsQueuedRegionsOffscreen) {
 TEST(ViewWidgetXvfb, ScreenShowsTheDisplayImage) {
   if (std::getenv("VELMIO_XVFB_CHILD") == nullptr) {
     const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run is not installed";
+    VELMIO_REQUIRE_PACKAGE("xvfb", !xvfb.isEmpty());
+    VELMIO_REQUIRE_PACKAGE("xauth", velmio::testing_deps::HaveProgram("xauth"));
     velmio::TestApp();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelm/base/math_bezier_path.h"
+#include "tests/support/requires.h"
 
 namespace {
 
@@ -97,7 +98,11 @@ TEST(SvgTokens, CharacterClassesAndCommands) {
 TEST(SvgTokens, NumbersIgnoreTheLocale) {
   const char* old = std::setlocale(LC_ALL, nullptr);
   const std::string saved = old ? old : "C";
-  const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  // Without the locale (reported as missing) the checks still run under the C locale.
+  const bool german = velmio::testing_deps::HaveGermanLocale();
+  if (german) {
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  }
   EXPECT_EQ(kelm::SvgTokenToDouble("0.5"), 0.5);
   EXPECT_EQ(kelm::SvgTokenToDouble("-.25"), -0.25);
   EXPECT_EQ(kelm::SvgTokenToDouble("12."), 12);
@@ -109,7 +114,6 @@ TEST(SvgTokens, NumbersIgnoreTheLocale) {
   EXPECT_TRUE(p.SVG_Path("M 0.5,1.25 L 2.75 3.5"));
   EXPECT_EQ(Segments(p), std::vector<Seg>{Line(0.5, 1.25, 2.75, 3.5)});
   std::setlocale(LC_ALL, saved.c_str());
-  if (!german) GTEST_SKIP() << "de_DE.UTF-8 not installed; checked under the C locale only";
 }
 
 TEST(SvgPath, ReadsPathData) {

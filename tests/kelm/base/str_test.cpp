@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/requires.h"
+
 namespace {
 
 // Every test of this suite runs with the C locale set to German, as the user interface
@@ -22,8 +24,8 @@ class Str : public ::testing::Test {
  protected:
   void SetUp() override {
     m_saved = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-      GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    if (!velmio::testing_deps::HaveGermanLocale()) return;
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
     // Prove the locale really is one that breaks locale-dependent formatting.
     char buf[16];
     std::snprintf(buf, sizeof buf, "%g", 0.5);

@@ -67,6 +67,7 @@ std::string HexBytes(const std::vector<uint8_t>& bytes) {
 }
 
 // Pillow's histogram of the RGBA bytes counted under the alpha > 0 mask: red, green, blue.
+// False (already reported) when Pillow is missing or answers something else.
 bool PillowRGB(const std::vector<uint8_t>& rgba, int w, int h, std::vector<double>* out) {
   const std::string script =
       "from PIL import Image\n"
@@ -77,7 +78,9 @@ bool PillowRGB(const std::vector<uint8_t>& rgba, int w, int h, std::vector<doubl
   std::string text;
   if (!velmio::testing_python::RunPython(script, &text)) return false;
   *out = velmio::testing_python::ParseNumbers(text);
-  return out->size() == 768;
+  if (out->size() == 768) return true;
+  ADD_FAILURE() << "Pillow gave " << out->size() << " histogram entries instead of 768";
+  return false;
 }
 
 TEST(Histogram, TiledImagesAgreeWithPillow) {
@@ -123,7 +126,7 @@ TEST(Histogram, TiledImagesAgreeWithPillow) {
     }
   }
   std::vector<double> oracle;
-  if (!PillowRGB(rgba, W, H, &oracle)) GTEST_SKIP() << "/usr/bin/python3 with Pillow is needed";
+  if (!PillowRGB(rgba, W, H, &oracle)) return;
 
   Hist all32{}, r32{}, g32{}, b32{}, all64{}, r64{}, g64{}, b64{};
   GetHistBuf(all32.data(), &t32);
@@ -163,7 +166,7 @@ TEST(Histogram, TiledDensitiesAgreeWithPillow) {
       "im = Image.frombytes('L', (" + std::to_string(W) + ", " + std::to_string(H) + "), " +
       HexBytes(grey) + ")\n"
       "print(' '.join(str(v) for v in im.histogram()))\n";
-  if (!velmio::testing_python::RunPython(script, &text)) GTEST_SKIP() << "Pillow is needed";
+  if (!velmio::testing_python::RunPython(script, &text)) return;
   const std::vector<double> oracle = velmio::testing_python::ParseNumbers(text);
   ASSERT_EQ(oracle.size(), 256u);
   Hist h{};

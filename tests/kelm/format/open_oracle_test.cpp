@@ -15,6 +15,7 @@
 #include "kelm/format/open_png.h"
 #include "kelm/format/open_tiff.h"
 #include "kelm/image/pixel_convert.h"
+#include "tests/support/python_oracle.h"
 
 namespace {
 
@@ -38,8 +39,19 @@ class FormatOracleTest : public testing::Test {
     files_.clear();
   }
 
-  // Makes the files of one kind (png, tif or bmp) and reads Pillow's decodes. A missing tool
-  // or interpreter fails here: the oracle exits non-zero.
+  // Whether the oracle's programs for one kind are installed; a missing package is reported.
+  static bool Tools(const std::string& kind) {
+    namespace deps = velmio::testing_deps;
+    if (!velmio::testing_python::PythonHas({"PIL"})) return false;
+    if (!deps::Have("imagemagick", deps::HaveProgram("convert"))) return false;
+    if (kind == "png") return deps::Have("pngcheck", deps::HaveProgram("pngcheck"));
+    if (kind == "tif")
+      return deps::Have("libtiff-tools", deps::HaveProgram("tiffcp") && deps::HaveProgram("tiffinfo"));
+    return true;
+  }
+
+  // Makes the files of one kind (png, tif or bmp) and reads Pillow's decodes. A tool that fails
+  // fails here: the oracle exits non-zero.
   static void Make(const std::string& kind) {
     const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/format_oracle.py' " + kind +
                             " '" + folder_->Utf8("") + "'";
@@ -96,6 +108,7 @@ kelm::TBpp8 Density(kelm::TBpp32 c) { return kelm::TBpp8{uint8_t(255 - kelm::ARG
 kelm::TBpp1 Ink(kelm::TBpp32 c) { return kelm::TBpp1{uint8_t(c.r == 0 ? 1 : 0)}; }
 
 TEST_F(FormatOracleTest, PngOfEveryColourTypeAndDepth) {
+  if (!Tools("png")) return;
   ASSERT_NO_FATAL_FAILURE(Make("png"));
   struct Case {
     const char* name;
@@ -140,6 +153,7 @@ TEST_F(FormatOracleTest, PngOfEveryColourTypeAndDepth) {
 }
 
 TEST_F(FormatOracleTest, TiffFromTiffcpInOneOrSeveralStrips) {
+  if (!Tools("tif")) return;
   ASSERT_NO_FATAL_FAILURE(Make("tif"));
   struct Case {
     const char* name;
@@ -175,6 +189,7 @@ TEST_F(FormatOracleTest, TiffFromTiffcpInOneOrSeveralStrips) {
 }
 
 TEST_F(FormatOracleTest, BitmapsOfEveryHeaderAndRowOrder) {
+  if (!Tools("bmp")) return;
   ASSERT_NO_FATAL_FAILURE(Make("bmp"));
   enum Reader { k24, k8Color, k8, k1 };
   struct Case {

@@ -12,6 +12,7 @@
 #include "format_files.h"
 #include "kelm/format/open_bitmap.h"
 #include "kelm/format/save_bitmap.h"
+#include "tests/support/python_oracle.h"
 
 namespace format_test {
 namespace {
@@ -225,6 +226,7 @@ TEST(SaveBitmap, HeaderCheckAcceptsWhatTheReadersRead) {
 // Pillow reads the 8-bit files as "L" holding 255 - v, the 1-bit files as "1" and the 32- and
 // 24-bit files with their colours.
 TEST(SaveBitmap, PillowReadsWhatWasWritten) {
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
   TempFolder dir("save_bitmap_pillow");
   const Sources s(133, 131, 11);
   ASSERT_TRUE(kelm::SaveBitmap32(s.plain32, dir.Wide("c32.bmp"), 600, nullptr));

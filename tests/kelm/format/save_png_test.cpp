@@ -30,10 +30,9 @@ CImage32 RandomImage(int w, int h, uint32_t seed) {
 }
 
 // Pillow decodes the file (mode, size, pixels as hex) and a plain chunk walk checks every CRC
-// with zlib and lists the chunk types in order.
-std::string Oracle(const std::string& path) {
-  std::string out;
-  EXPECT_TRUE(velmio::testing_python::RunPython(
+// with zlib and lists the chunk types in order. False when it could not run (already reported).
+bool Oracle(const std::string& path, std::string* out) {
+  return velmio::testing_python::RunPython(
       "import struct, zlib\n"
       "from PIL import Image\n"
       "p = '" + path + "'\n"
@@ -51,8 +50,7 @@ std::string Oracle(const std::string& path) {
       "  elif not names or names[-1] != t.decode(): names.append(t.decode())\n"
       "  at += 12 + n\n"
       "print(' '.join(names))\n",
-      &out));
-  return out;
+      out);
 }
 
 TEST(SavePng24, PillowAndOurReaderSeeTheColoursWithoutAlpha) {
@@ -66,7 +64,9 @@ TEST(SavePng24, PillowAndOurReaderSeeTheColoursWithoutAlpha) {
     const CImage32 im = RandomImage(c.w, c.h, seed++);
     ASSERT_TRUE(kelm::SavePng24(dir.Wide("c.png"), &im, nullptr, nullptr));
 
-    std::istringstream lines(Oracle(dir.Utf8("c.png")));
+    std::string oracle;
+    if (!Oracle(dir.Utf8("c.png"), &oracle)) return;
+    std::istringstream lines(oracle);
     std::string mode, hex, chunks;
     int w = 0, h = 0;
     lines >> mode >> w >> h >> hex;
@@ -114,7 +114,9 @@ TEST(SavePng24, TransparentPixelsKeepTheirColourAndTheProfileLeavesNoTrace) {
   ASSERT_TRUE(kelm::SavePng24(dir.Wide("a.png"), &im, nullptr, nullptr));
   ASSERT_TRUE(kelm::SavePng24(dir.Wide("b.png"), &im, &profile, nullptr));
   EXPECT_EQ(dir.Read("a.png"), dir.Read("b.png"));
-  std::istringstream lines(Oracle(dir.Utf8("a.png")));
+  std::string oracle;
+  if (!Oracle(dir.Utf8("a.png"), &oracle)) return;
+  std::istringstream lines(oracle);
   std::string mode, hex;
   int w = 0, h = 0;
   lines >> mode >> w >> h >> hex;

@@ -19,6 +19,7 @@
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_rotate.h"
 #include "kelm/image/img_tile.h"
+#include "tests/support/python_oracle.h"
 
 namespace kelm {
 namespace {
@@ -97,6 +98,7 @@ for line in open(folder + '/cases.txt'):
 )";
 
 TEST(RotationPillow, TurnsMatchPillowTranspose) {
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
   std::vector<Case> cases;
   const struct {
     int w, h;

@@ -19,6 +19,7 @@
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/texmap.h"
 #include "kelm/pixel/transform_rotzoom.h"
+#include "tests/support/python_oracle.h"
 
 namespace kelm {
 namespace {
@@ -96,7 +97,7 @@ TEST(RotZoomOracle, QuarterTurnsMatchPillowTranspose) {
       cases.push_back({z.first, z.second, rot, op, TransformOracleBytes(src), Turn(src, rot)});
     }
   }
-  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "/usr/bin/python3 with Pillow is needed";
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
   const fs::path dir = fs::temp_directory_path() /
                        ("velmio_rotzoom_pillow_" + std::to_string(::getpid()));
   fs::create_directories(dir);

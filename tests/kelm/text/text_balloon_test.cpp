@@ -132,7 +132,7 @@ TEST(TextBalloon, EmptyBalloonIsTransparent) {
 }
 
 TEST(TextBalloon, LayoutAlignmentAndLineMargins) {
-  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuSans)) return;
   CTextBalloon b = Balloon({L"Wide line", L"ab"});
   const NRECT l0 = Measure(b, L"Wide line"), l1 = Measure(b, L"ab");
   for (int align : {0, 1, 2}) {
@@ -169,7 +169,7 @@ TEST(TextBalloon, LayoutAlignmentAndLineMargins) {
 
 // The text's colour over the inner edge over the outer edge.
 TEST(TextBalloon, EdgesSurroundTheText) {
-  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuSans)) return;
   CTextBalloon b = Balloon({L"I"}, 40);
   b.aa = false;
   b.color = TBpp32::FromValue(0xFF0000FFu);
@@ -199,7 +199,7 @@ TEST(TextBalloon, EdgesSurroundTheText) {
 }
 
 TEST(TextBalloon, ColumnAndRotationTurnTheBlock) {
-  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuSans)) return;
   CTextBalloon b = Balloon({L"ab", L"c"});
   CImage32 flat, turned;
   b.UpdateImage(&flat, 72);
@@ -225,7 +225,7 @@ TEST(TextBalloon, ColumnAndRotationTurnTheBlock) {
 
 // The 1-bit mask is the mono text without the 3 rows: bits where the non-AA image is opaque.
 TEST(TextBalloon, OneBitMaskMatchesMonoImage) {
-  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuSans)) return;
   for (const bool column : {false, true}) {
     CTextBalloon b = Balloon({L"Mask", L"xy"});
     b.aa = false;
@@ -256,7 +256,7 @@ TEST(TextBalloon, OneBitMaskMatchesMonoImage) {
 
 // Blocks are cut to 20000 pixels a side; sizes to 5000.
 TEST(TextBalloon, HugeBlocksAreCut) {
-  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuSans)) return;
   CTextBalloon b = Balloon({}, 10);
   b.AddLine(std::wstring(4000, L'M'));
   CImage32 out;
@@ -306,7 +306,7 @@ TEST(ImageWin, OneBitSectionPastesSetBits) {
   win.Paste(&img);
   EXPECT_EQ(img.Width(), 13);
   EXPECT_TRUE(img.IsNull());
-  if (HaveFile(kDejaVuSans)) {
+  if (HaveFont(kDejaVuSans)) {
     ASSERT_TRUE(win.Create1(30, 20));
     win.hDC()->TextOut(2, 1, U'H');
     win.Paste(&img);

@@ -69,7 +69,7 @@ TEST(TextRenderProp, DefaultsAndIsSame) {
 
 // With DejaVu Sans Mono at an advance of 8: margin -2 measures 14, margin 2 measures 20.
 TEST(TextRender, MarginsMeasurePerCharacter) {
-  if (!HaveFile(kDejaVuMono)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuMono)) return;
   int size = 0;
   for (int s = 8; s < 30 && size == 0; ++s) {
     CTextRender r = Render(L"DejaVu Sans Mono", s);
@@ -118,7 +118,7 @@ TEST(TextRender, MarginsMeasurePerCharacter) {
 
 // A character outside the Basic Multilingual Plane is one character: one box, one advance.
 TEST(TextRender, CodePointsBeyondTheBmpAreOneCharacter) {
-  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuSans)) return;
   CTextRender r = Render(L"DejaVu Sans", 20);
   r.SetCharMargin(3);
   CFontDC dc;
@@ -139,7 +139,7 @@ TEST(TextRender, CodePointsBeyondTheBmpAreOneCharacter) {
 // Composited onto a transparent image the text has the colour and the coverage as alpha; the
 // opaque-on-white and coverage forms agree with it.
 TEST(TextRender, ImageFormsAgree) {
-  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuSans)) return;
   CTextRender r = Render(L"DejaVu Sans", 24);
   const TBpp32 red = TBpp32::FromValue(0xFFC01020u);
   r.SetColor(red);
@@ -186,7 +186,7 @@ TEST(TextRender, ImageFormsAgree) {
 
 // The slanted last glyph reaches past its advance: the temporary is size / 2 wider.
 TEST(TextRender, ItalicGetsHalfTheSizeMore) {
-  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuSans)) return;
   for (const bool italic : {false, true}) {
     CTextRender r = Render(L"DejaVu Sans", 40);
     r.SetItalic(italic);
@@ -210,7 +210,7 @@ TEST(TextRender, ItalicGetsHalfTheSizeMore) {
 }
 
 TEST(TextRender, BadSizesAndFacesDoNotCrash) {
-  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuSans)) return;
   for (int size : {0, -1, -30, 1, 100000, -100000}) {
     CTextRender r = Render(L"DejaVu Sans", size);
     CImage8 cov;
@@ -240,7 +240,7 @@ TEST(TextRender, BadSizesAndFacesDoNotCrash) {
 }
 
 TEST(TextRenderCache, HoldsMaxPlusOneAndEvictsLeastRecentlyUsed) {
-  if (!HaveFile(kDejaVuSans)) GTEST_SKIP();
+  if (!HaveFont(kDejaVuSans)) return;
   CTextRenderCache cache;
   EXPECT_EQ(cache.Max(), 10u);
   CTextRenderProp p;

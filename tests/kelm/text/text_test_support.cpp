@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "tests/support/python_oracle.h"
 
@@ -28,7 +29,18 @@ std::vector<uint8_t> FromHex(const std::string& hex) {
 
 }  // namespace
 
-bool HaveFile(const char* path) { return std::filesystem::exists(path); }
+bool HaveFont(const char* path) {
+  const std::string_view file(path);
+  const char* package = file.find("/dejavu/") != std::string_view::npos     ? "fonts-dejavu-core"
+                        : file.find("/vlgothic/") != std::string_view::npos ? "fonts-vlgothic"
+                        : file.find("/wqy/") != std::string_view::npos      ? "fonts-wqy-microhei"
+                                                                            : nullptr;
+  if (package == nullptr) {
+    ADD_FAILURE() << "no Debian package is known for the font " << path;
+    return false;
+  }
+  return velmio::testing_deps::Have(package, velmio::testing_deps::HaveFile(path));
+}
 
 bool RunGlyphOracle(const std::vector<OracleRequest>& requests, std::vector<OracleRun>* out) {
   (void)kFontsConfSet;
@@ -59,10 +71,15 @@ bool RunGlyphOracle(const std::vector<OracleRequest>& requests, std::vector<Orac
       g.coverage = FromHex(hex);
       out->back().glyphs.push_back(std::move(g));
     } else {
+      ADD_FAILURE() << "unexpected word in the glyph oracle's output: " << word;
       return false;
     }
   }
-  return out->size() == requests.size();
+  if (out->size() != requests.size()) {
+    ADD_FAILURE() << "the glyph oracle answered " << out->size() << " of " << requests.size() << " requests";
+    return false;
+  }
+  return true;
 }
 
 bool SameImage(const kelm::CImage8& a, const kelm::CImage8& b) {

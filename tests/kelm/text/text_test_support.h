@@ -34,11 +34,13 @@ struct OracleRequest {
   std::u32string chars;
 };
 
-// Runs tests/kelm/text/glyph_oracle.py under /usr/bin/python3; false when Pillow is missing.
+// Runs tests/kelm/text/glyph_oracle.py under /usr/bin/python3. False when Pillow is missing or
+// the oracle fails, both already reported: the test must then return.
 bool RunGlyphOracle(const std::vector<OracleRequest>& requests, std::vector<OracleRun>* out);
 
-// Whether a file is installed (the font packages of scripts/install-deps.sh).
-bool HaveFile(const char* path);
+// Whether a font file of scripts/install-deps.sh is installed; a missing one is reported with
+// its package (a skip, or a failure under CI), and the test must then return.
+bool HaveFont(const char* path);
 
 // Same size and pixels.
 bool SameImage(const kelm::CImage8& a, const kelm::CImage8& b);
