@@ -16,6 +16,7 @@
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_src8_over.h"
 #include "kelm/pixel/pixel_blend.h"
+#include "tests/support/memcheck.h"
 
 namespace kelm {
 namespace {
@@ -221,6 +222,9 @@ struct Case32 {
   bool everyOpacity;  // the vectorised kernels: all 256 opacities; others a chosen few
 };
 
+// By name: gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const Case32& c, std::ostream* os) { *os << c.name; }
+
 const uint32_t kSomeOpacities[] = {0, 1, 2, 100, 127, 128, 254, 255};
 
 class Src8To32Exhaustive : public testing::TestWithParam<Case32> {};
@@ -231,7 +235,8 @@ TEST_P(Src8To32Exhaustive, EveryCoverageAlphaAndOpacity) {
   std::vector<TBpp32> dst(65536);
   for (uint32_t i = 0; i < 65536; ++i) src[i].v = uint8_t(i & 255);
   std::vector<uint32_t> opacities(kSomeOpacities, kSomeOpacities + 8);
-  if (c.everyOpacity) {
+  // Under valgrind the chosen few reach every branch of the vectorised kernels too.
+  if (c.everyOpacity && !testing_memcheck::UnderMemcheck()) {
     opacities.resize(256);
     for (uint32_t op = 0; op < 256; ++op) opacities[op] = op;
   }
