@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <thread>
 #include <vector>
@@ -298,6 +299,12 @@ TEST(Src8To32, EveryBlockFormMatchesTheReference) {
   };
   std::vector<uint8_t> src(65536), opa(65536);
   std::vector<TBpp32> dst(65536);
+  // Under valgrind two colours and the opacities at the kernels' branch points.
+  const bool brief = testing_memcheck::UnderMemcheck();
+  const std::vector<uint32_t> opacities =
+      brief ? std::vector<uint32_t>{0, 1, 128, 255}
+            : std::vector<uint32_t>(std::begin(kSomeOpacities), std::end(kSomeOpacities));
+  const uint32_t colourCount = brief ? 2 : uint32_t(std::size(kColours32));
   for (const Layout& lay : layouts) {
     for (uint32_t i = 0; i < 65536; ++i) {
       src[i] = uint8_t(lay.coverage(i));
@@ -308,9 +315,9 @@ TEST(Src8To32, EveryBlockFormMatchesTheReference) {
     for (int level = 0; level < 3; ++level) {
       const blt8_detail::TOver32BlockFn block = blt8_detail::Over32BlockFor(level);
       if (block == nullptr) continue;
-      for (uint32_t colourIndex = 0; colourIndex < std::size(kColours32); ++colourIndex) {
+      for (uint32_t colourIndex = 0; colourIndex < colourCount; ++colourIndex) {
         const TBpp32 colour = kColours32[colourIndex];
-        for (uint32_t op : kSomeOpacities) {
+        for (uint32_t op : opacities) {
           const uint32_t seed = op + 7 * colourIndex;
           for (uint32_t i = 0; i < 65536; ++i) dst[i] = Dest32(src[i], lay.alpha(i), seed);
           ASSERT_EQ(block(dst.data(), s, v, 65536, colour.Value(), op), 65536) << level;
