@@ -13,15 +13,15 @@
 # Environment:
 #   JOBS=n              shards run at once (default: the number of processors)
 #   MEMCHECK_SHARDS=n   shards per executable (default 4; 1 runs each executable whole)
-#   MEMCHECK_ORIGINS=no leaves out --track-origins (about half the time; the reports then no
+#   MEMCHECK_ORIGINS=no leaves out --track-origins (cheaper, but the reports then no
 #                       longer say which allocation an uninitialised value came from)
 #   VALGRIND_OPTS       further valgrind options, e.g. --gen-suppressions=all
 #   SKIP_BUILD=1        runs what build/memcheck holds
 #   MEMCHECK_LOGS=dir   where the logs go
 # The tests see VELMIO_MEMCHECK=1: suites whose exhaustive tables take minutes under valgrind
 # (every value of a kernel's inputs) run a smaller table there (tests/support/memcheck.h).
-# Logs (by default): build/memcheck/memcheck-logs/<executable>.<shard>.{valgrind,out,json} (the json has each
-# test's time).
+# Logs (by default): build/memcheck/memcheck-logs/<executable>.<shard>.{valgrind,out,json}; the
+# json holds each test's time.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 dir="$ROOT/build/memcheck"
