@@ -19,6 +19,8 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev
   # headless windows and screenshots
   xvfb xauth
+  # the release tests under memcheck (scripts/memcheck.sh)
+  valgrind time
   # oracles used by the tests
   libpixman-1-dev libmypaint-dev python3 python3-pil python3-snappy pngcheck libtiff-tools imagemagick locales-all
   # ICC profiles the colour-management tests convert between

@@ -15,6 +15,7 @@
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
+#include "kelm/image/img_kind.h"
 #include "kelm/image/img_tile.h"
 #include "tests/support/temp_folder.h"
 
@@ -105,10 +106,18 @@ struct DumpKind {
   std::function<void(const std::wstring&)> dump;
 };
 
+// A plain image's pixels are the allocator's until written: the dumps get cleared ones.
+template <class I>
+I DumpCleared() {
+  I img(5, 3);
+  img.Fill(kelm::TImagePixel<I>{});
+  return img;
+}
+
 std::vector<DumpKind> EveryKind() {
   return {
-      {"CImage32", [](const std::wstring& n) { CDizovDebugImage::Dump(kelm::CImage32(5, 3), n); }},
-      {"CImage64", [](const std::wstring& n) { CDizovDebugImage::Dump(kelm::CImage64(5, 3), n); }},
+      {"CImage32", [](const std::wstring& n) { CDizovDebugImage::Dump(DumpCleared<kelm::CImage32>(), n); }},
+      {"CImage64", [](const std::wstring& n) { CDizovDebugImage::Dump(DumpCleared<kelm::CImage64>(), n); }},
       {"Tile32",
        [](const std::wstring& n) {
          kelm::CImageTile<kelm::CImage32, 128> t;
@@ -121,8 +130,8 @@ std::vector<DumpKind> EveryKind() {
          t.Resize(130, 3);
          CDizovDebugImage::Dump(t, n);
        }},
-      {"CImage16", [](const std::wstring& n) { CDizovDebugImage::Dump(kelm::CImage16(5, 3), n); }},
-      {"CImage8", [](const std::wstring& n) { CDizovDebugImage::Dump(kelm::CImage8(5, 3), n); }},
+      {"CImage16", [](const std::wstring& n) { CDizovDebugImage::Dump(DumpCleared<kelm::CImage16>(), n); }},
+      {"CImage8", [](const std::wstring& n) { CDizovDebugImage::Dump(DumpCleared<kelm::CImage8>(), n); }},
       {"Tile16",
        [](const std::wstring& n) {
          kelm::CImageTile<kelm::CImage16, 128> t;
@@ -135,7 +144,7 @@ std::vector<DumpKind> EveryKind() {
          t.Resize(130, 3);
          CDizovDebugImage::Dump(t, n);
        }},
-      {"CImage1", [](const std::wstring& n) { CDizovDebugImage::Dump(kelm::CImage1(5, 3), n); }},
+      {"CImage1", [](const std::wstring& n) { CDizovDebugImage::Dump(DumpCleared<kelm::CImage1>(), n); }},
       {"Tile1",
        [](const std::wstring& n) {
          kelm::CImageTile<kelm::CImage1, 128> t;

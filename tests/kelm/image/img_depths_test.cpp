@@ -68,6 +68,7 @@ TYPED_TEST(ImageDepths, ConstructionAndResize) {
 
 TYPED_TEST(ImageDepths, ResizeToTheSameSizeKeepsPixels) {
   TypeParam img(9, 3);
+  Scramble(img, 5);  // the 1-bit rows' padding bits too, which the compared block holds
   Number(img);
   const std::vector<uint8_t> before = Block(img);
   const void* block = img.Pixels();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "img_tile_diff.h"
+#include "tests/support/memcheck.h"
 
 namespace kelm {
 namespace {
@@ -132,7 +133,9 @@ TYPED_TEST(ImageTileDepth, ColoredRectDetailBoundsEveryNonZeroPixel) {
     if (k == 1) return next(2) == 0 ? next(3) : size - 1 - next(3);
     return next(size);
   };
-  for (int round = 0; round < 300; ++round) {
+  // Under valgrind a tenth of the rounds: each reads every pixel one by one.
+  const int rounds = testing_memcheck::UnderMemcheck() ? 30 : 300;
+  for (int round = 0; round < rounds; ++round) {
     TypeParam t;
     const int w = 130 + next(300), h = 130 + next(260);
     ASSERT_TRUE(t.Resize(w, h));

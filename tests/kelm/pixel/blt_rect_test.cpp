@@ -38,6 +38,11 @@ struct DiffCase {
   uint8_t opacity;
 };
 
+// Field by field: gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const DiffCase& c, std::ostream* os) {
+  *os << "type " << int(c.type) << " opacity " << int(c.opacity);
+}
+
 class BltRectDiff : public testing::TestWithParam<DiffCase> {};
 
 TEST_P(BltRectDiff, TiledAndPlainEqualThePlainReference) {

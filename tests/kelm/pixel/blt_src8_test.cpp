@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_src8_over.h"
 #include "kelm/pixel/pixel_blend.h"
+#include "tests/support/memcheck.h"
 
 namespace kelm {
 namespace {
@@ -221,6 +223,9 @@ struct Case32 {
   bool everyOpacity;  // the vectorised kernels: all 256 opacities; others a chosen few
 };
 
+// By name: gtest would otherwise print the raw bytes, padding included.
+void PrintTo(const Case32& c, std::ostream* os) { *os << c.name; }
+
 const uint32_t kSomeOpacities[] = {0, 1, 2, 100, 127, 128, 254, 255};
 
 class Src8To32Exhaustive : public testing::TestWithParam<Case32> {};
@@ -231,7 +236,8 @@ TEST_P(Src8To32Exhaustive, EveryCoverageAlphaAndOpacity) {
   std::vector<TBpp32> dst(65536);
   for (uint32_t i = 0; i < 65536; ++i) src[i].v = uint8_t(i & 255);
   std::vector<uint32_t> opacities(kSomeOpacities, kSomeOpacities + 8);
-  if (c.everyOpacity) {
+  // Under valgrind the chosen few reach every branch of the vectorised kernels too.
+  if (c.everyOpacity && !testing_memcheck::UnderMemcheck()) {
     opacities.resize(256);
     for (uint32_t op = 0; op < 256; ++op) opacities[op] = op;
   }
@@ -293,6 +299,12 @@ TEST(Src8To32, EveryBlockFormMatchesTheReference) {
   };
   std::vector<uint8_t> src(65536), opa(65536);
   std::vector<TBpp32> dst(65536);
+  // Under valgrind two colours and the opacities at the kernels' branch points.
+  const bool brief = testing_memcheck::UnderMemcheck();
+  const std::vector<uint32_t> opacities =
+      brief ? std::vector<uint32_t>{0, 1, 128, 255}
+            : std::vector<uint32_t>(std::begin(kSomeOpacities), std::end(kSomeOpacities));
+  const uint32_t colourCount = brief ? 2 : uint32_t(std::size(kColours32));
   for (const Layout& lay : layouts) {
     for (uint32_t i = 0; i < 65536; ++i) {
       src[i] = uint8_t(lay.coverage(i));
@@ -303,9 +315,9 @@ TEST(Src8To32, EveryBlockFormMatchesTheReference) {
     for (int level = 0; level < 3; ++level) {
       const blt8_detail::TOver32BlockFn block = blt8_detail::Over32BlockFor(level);
       if (block == nullptr) continue;
-      for (uint32_t colourIndex = 0; colourIndex < std::size(kColours32); ++colourIndex) {
+      for (uint32_t colourIndex = 0; colourIndex < colourCount; ++colourIndex) {
         const TBpp32 colour = kColours32[colourIndex];
-        for (uint32_t op : kSomeOpacities) {
+        for (uint32_t op : opacities) {
           const uint32_t seed = op + 7 * colourIndex;
           for (uint32_t i = 0; i < 65536; ++i) dst[i] = Dest32(src[i], lay.alpha(i), seed);
           ASSERT_EQ(block(dst.data(), s, v, 65536, colour.Value(), op), 65536) << level;

@@ -276,6 +276,8 @@ TEST(BrushUnified, MaterialsThroughTheSubStroke) {
   EXPECT_EQ(s.MaterialNum(), 0);
   CStrokeMaterialMulti set;
   CImage32 big(10, 10), small(5, 5);
+  big.Fill(TBpp32{});  // the materials' pyramids read every pixel
+  small.Fill(TBpp32{});
   set.Set(&big, 0, 0);
   set.Set(&small, 1, 0);
   s.SetMaterial(&set);
