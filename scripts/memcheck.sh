@@ -16,7 +16,9 @@
 #   MEMCHECK_ORIGINS=no leaves out --track-origins (cheaper, but the reports then no
 #                       longer say which allocation an uninitialised value came from)
 #   VALGRIND_OPTS       further valgrind options, e.g. --gen-suppressions=all
-#   SKIP_BUILD=1        runs what build/memcheck holds
+#   MEMCHECK_BUILD=dir  the release test build to use (default build/memcheck; the test script
+#                       passes its own release build)
+#   SKIP_BUILD=1        runs what the build folder holds
 #   MEMCHECK_LOGS=dir   where the logs go
 # The tests see VELMIO_MEMCHECK=1: suites whose exhaustive tables take minutes under valgrind
 # (every value of a kernel's inputs) run a smaller table there (tests/support/memcheck.h).
@@ -24,7 +26,7 @@
 # json holds each test's time.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-dir="$ROOT/build/memcheck"
+dir="${MEMCHECK_BUILD:-$ROOT/build/memcheck}"
 
 if [ "${SKIP_BUILD:-0}" != 1 ]; then
   "$ROOT/scripts/install-deps.sh"
