@@ -7,6 +7,7 @@
 
 #include "../../support/temp_folder.h"
 #include "doc_fixture.h"
+#include "kelm/base/dpi_limits.h"
 #include "kelm/base/packer.h"
 
 namespace {
@@ -190,15 +191,16 @@ TEST_F(VliOpen, RepairsIdsParentsActiveAndOffsets) {
     ASSERT_TRUE(OpenText(d.engine, Description(r.layers, "width=\"300\" height=\"200\"", r.active), info)) << r.what;
     EXPECT_EQ(d.engine.ActiveIndex(), r.expectActive) << r.what;
   }
-  // Duplicate ids come out different; a parent loop is broken.
+  // Duplicate ids come out different; no parent chain goes round (parent loops themselves
+  // refuse the open: vli_open_scratch_test.cpp).
   Doc d;
   CVLIOpenInfo info;
   ASSERT_TRUE(OpenText(d.engine,
                        Description("<Layer width=\"10\" height=\"10\" id=\"5\" type=\"32bpp\"/>"
                                    "<Layer width=\"10\" height=\"10\" id=\"5\" type=\"32bpp\"/>"
-                                   "<Layer width=\"10\" height=\"10\" id=\"7\" parentId=\"8\" type=\"folder\"/>"
+                                   "<Layer width=\"10\" height=\"10\" id=\"7\" parentId=\"5\" type=\"folder\"/>"
                                    "<Layer width=\"10\" height=\"10\" id=\"8\" parentId=\"7\" type=\"folder\"/>"
-                                   "<Layer width=\"10\" height=\"10\" id=\"9\" parentId=\"9\" type=\"folder\"/>"),
+                                   "<Layer width=\"10\" height=\"10\" id=\"9\" parentId=\"12\" type=\"folder\"/>"),
                        info));
   ASSERT_EQ(d.engine.LayerNum(), 5);
   EXPECT_NE(d.L(0)->ID(), d.L(1)->ID());
@@ -300,6 +302,7 @@ TEST_F(VliOpen, MalformedDescriptionTable) {
     bool result;
     int layers;     // after the open (-1: untouched)
     int timeRows;   // layerTimes entries
+    int dpi = -1;   // the document's after the open (-1: not looked at)
   } rows[] = {
       {"empty file", "", false, -1, 0},
       {"not XML", "<Velmio width=\"3\"", false, -1, 0},
@@ -324,6 +327,13 @@ TEST_F(VliOpen, MalformedDescriptionTable) {
       {"offset wraps", Description("<Layer width=\"300\" height=\"10\" ofsx=\"2147483600\" type=\"32bpp\"/>" + ok32), true, 1, 2},
       {"id out of range", Description("<Layer width=\"10\" height=\"10\" id=\"99999999999\" type=\"32bpp\"/>" + ok32), true, 1, 2},
       {"mask too large", Description("<Layer width=\"10\" height=\"10\" type=\"32bpp\"><LayerMask width=\"40000\" height=\"3\"/></Layer>" + ok32), true, 2, 2},
+      // A resolution past what a new document may have is bounded (it sizes halftone cells).
+      {"dpi 2^31 - 1", Description(ok32, "width=\"30\" height=\"20\" dpi=\"2147483647\""), true, 1, 1, kDpiMax},
+      {"dpi past the bound", Description(ok32, "width=\"30\" height=\"20\" dpi=\"10001\""), true, 1, 1, kDpiMax},
+      {"dpi at the bound", Description(ok32, "width=\"30\" height=\"20\" dpi=\"10000\""), true, 1, 1, 10000},
+      {"dpi beyond 32 bits", Description(ok32, "width=\"30\" height=\"20\" dpi=\"99999999999\""), true, 1, 1, 600},
+      {"dpi 0", Description(ok32, "width=\"30\" height=\"20\" dpi=\"0\""), true, 1, 1, 600},
+      {"dpi negative", Description(ok32, "width=\"30\" height=\"20\" dpi=\"-72\""), true, 1, 1, 600},
   };
   // Masks are read only with a binary part; every row gets the same one (an open only reads it).
   Doc empty;
@@ -341,6 +351,9 @@ TEST_F(VliOpen, MalformedDescriptionTable) {
       EXPECT_EQ(d.engine.LayerNum(), r.layers) << r.what;
     }
     EXPECT_EQ(int(info.layerTimes.size()), r.timeRows) << r.what;
+    if (r.dpi >= 0) {
+      EXPECT_EQ(d.engine.Dpi(), r.dpi) << r.what;
+    }
   }
 }
 
