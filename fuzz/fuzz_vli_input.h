@@ -90,6 +90,16 @@ inline void VliRecords(const TiXmlDocument& doc, kelm::CPackerDecode& packer) {
   }
 }
 
+// The description text as a file of its own beside the input; false when it cannot be written.
+inline bool VliWriteText(const std::wstring& path, const char* text, size_t size) {
+  const std::string p(path.begin(), path.end());
+  FILE* f = std::fopen(p.c_str(), "wb");
+  if (f == nullptr) return false;
+  std::fwrite(text, 1, size, f);
+  std::fclose(f);
+  return true;
+}
+
 inline void VliInput(const uint8_t* data, size_t size) {
   if (size < 3) return;
   const int mode = data[0] & 3;
@@ -122,10 +132,7 @@ inline void VliInput(const uint8_t* data, size_t size) {
       if (kelm::VliGetInt(vl, "w", &w) == kelm::TVliValue::kRead && w > kVliFuzzMaxSide) return;
       if (kelm::VliGetInt(vl, "h", &h) == kelm::TVliValue::kRead && h > kVliFuzzMaxSide) return;
       const std::wstring rvl = binary + L".rvl";
-      const std::string r(rvl.begin(), rvl.end());
-      if (FILE* f = std::fopen(r.c_str(), "wb")) {
-        std::fwrite(text, 1, textSize, f);
-        std::fclose(f);
+      if (VliWriteText(rvl, text, textSize)) {
         kelm::CDizovEngineParam param;
         kelm::CDizovEngine engine(param);
         kelm::CDizovFileVLIVector::OpenDocument(engine, rvl, nullptr, nullptr);
@@ -133,10 +140,7 @@ inline void VliInput(const uint8_t* data, size_t size) {
       return;
     }
     const std::wstring path = binary + L".vli";
-    const std::string p(path.begin(), path.end());
-    if (FILE* f = std::fopen(p.c_str(), "wb")) {
-      std::fwrite(text, 1, textSize, f);
-      std::fclose(f);
+    if (VliWriteText(path, text, textSize)) {
       kelm::CDizovEngineParam param;
       kelm::CDizovEngine engine(param);
       engine.Initialize(16, 16);
@@ -152,10 +156,7 @@ inline void VliInput(const uint8_t* data, size_t size) {
   int w = 0, h = 0;
   kelm::CDizovFileVLI::OpenThumbFast(thumb, description, binary, 0, 0, &w, &h);
   const std::wstring path = binary + L".vli";
-  const std::string p(path.begin(), path.end());
-  if (FILE* f = std::fopen(p.c_str(), "wb")) {
-    std::fwrite(text, 1, textSize, f);
-    std::fclose(f);
+  if (VliWriteText(path, text, textSize)) {
     kelm::CDizovFileVLI::OpenThumb(thumb, path, binary, 0, int(restSize - textSize), &w, &h);
   }
 }

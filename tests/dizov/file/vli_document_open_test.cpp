@@ -15,11 +15,6 @@ namespace {
 using namespace velmio_test;
 using namespace kelm;
 
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::ofstream out(unicode_to_utf8(path), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 std::string Description(const std::string& layers, const std::string& root = "width=\"300\" height=\"200\"",
                         const std::string& active = "0") {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Velmio " + root + "><Layers active=\"" + active + "\">" +
