@@ -1,7 +1,8 @@
 // Opening a whole document. The description is parsed and its canvas size checked before the
 // document changes. Layer records are fetched first and decoded in parallel, one job per layer,
-// into images of their own; the elements are then worked through in file order and each layer
-// takes its decoded cells when its turn comes.
+// into images of their own; the elements are then worked through in file order, into a scratch
+// document, and each layer takes its decoded cells when its turn comes. Only an open that
+// succeeded changes the document.
 #include <tinyxml.h>
 
 #include <cstdlib>
@@ -311,8 +312,9 @@ class CLayerReader {
 
   // False when a record does not fit its layer: the open fails.
   bool Read(const TElementPlan& plan, TDecode& decode, int i);
-  // Parent ids are given once every element is read: the stack position of a new layer follows
-  // the tree of the layer before it, and the file's order is kept only while that tree is flat.
+  // Parent ids are given once every element is read: a new layer goes above the top-level entry
+  // of the layer added before it, so the stack keeps the file's order only while no layer has a
+  // parent yet.
   void SetParents() {
     for (const auto& [layer, parent] : parents_) layer->SetParentID(parent);
   }

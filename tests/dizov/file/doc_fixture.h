@@ -125,7 +125,7 @@ inline std::string ReadBytes(const std::wstring& path) {
 }
 
 // Replaces the file with the bytes.
-inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
+inline void WriteDocBytes(const std::wstring& path, const std::string& bytes) {
   std::ofstream out(kelm::unicode_to_utf8(path), std::ios::binary | std::ios::trunc);
   out << bytes;
 }

@@ -28,7 +28,7 @@ class VliOpen : public ::testing::Test {
   // Opens a description text, with the binary part of an earlier save when given.
   bool OpenText(CDizovEngine& doc, const std::string& text, CVLIOpenInfo& info,
                 const std::wstring& bin = L"") {
-    WriteBytes(Path("text.vli"), text);
+    WriteDocBytes(Path("text.vli"), text);
     const std::wstring b = bin.empty() ? Path("none.vlibin") : bin;
     return CDizovFileVLI::Open(doc, Path("text.vli"), b, 0, int(GetFileSize(b)), nullptr, info, nullptr);
   }
@@ -364,7 +364,7 @@ TEST_F(VliOpen, TruncationAtEveryByte) {
   // One document serves every cut: a plain open starts it over.
   Doc d;
   for (size_t n = 0; n < vli.size(); ++n) {
-    WriteBytes(Path("c.vli"), vli.substr(0, n));
+    WriteDocBytes(Path("c.vli"), vli.substr(0, n));
     CVLIOpenInfo info;
     const bool ok = CDizovFileVLI::Open(d.engine, Path("c.vli"), s.bin, 0, int(bin.size()), nullptr, info, nullptr);
     // A cut inside the root element never parses; one inside the declaration leaves a text
@@ -379,7 +379,7 @@ TEST_F(VliOpen, TruncationAtEveryByte) {
     EXPECT_GE(d.engine.LayerNum(), ok ? 1 : 0) << n;
   }
   for (size_t n = 0; n < bin.size(); n += 1) {
-    WriteBytes(Path("c.vlibin"), bin.substr(0, n));
+    WriteDocBytes(Path("c.vlibin"), bin.substr(0, n));
     CVLIOpenInfo info;
     const bool ok = CDizovFileVLI::Open(d.engine, s.vli, Path("c.vlibin"), 0, int(n), nullptr, info, nullptr);
     if (ok) {
@@ -408,7 +408,7 @@ TEST_F(VliOpen, MixedPairIsRefusedWhereTheRecordsTell) {
   const size_t at = bytes.find("layer0img");
   ASSERT_NE(at, std::string::npos);
   for (size_t k = at + 64 + 40; k < bytes.size(); k += 97) bytes[k] = char(bytes[k] ^ 0x5A);
-  WriteBytes(Path("flip.vlibin"), bytes);
+  WriteDocBytes(Path("flip.vlibin"), bytes);
   Doc f;
   CVLIOpenInfo info3;
   EXPECT_FALSE(CDizovFileVLI::Open(f.engine, a.vli, Path("flip.vlibin"), 0, int(bytes.size()), nullptr, info3, nullptr));

@@ -46,7 +46,7 @@ class VliOpenScratch : public ::testing::Test {
  protected:
   TempFolder folder{"vliscratch"};
   bool OpenDescription(CDizovEngine& doc, const std::string& text, CVLIOpenInfo& info) {
-    WriteBytes(folder.Wide("t.vli"), text);
+    WriteDocBytes(folder.Wide("t.vli"), text);
     const std::wstring none = folder.Wide("none.vlibin");
     return CDizovFileVLI::Open(doc, folder.Wide("t.vli"), none, 0, 0, nullptr, info, nullptr);
   }
@@ -151,7 +151,7 @@ TEST_F(VliOpenScratch, DamagedRecordInEveryKindChangesNothing) {
     const size_t width = text.find("width=\"300\"", second);
     ASSERT_NE(width, std::string::npos);
     text.replace(width, 11, "width=\"100\"");
-    WriteBytes(s.vli, text);
+    WriteDocBytes(s.vli, text);
     for (const int mode : {0, 1, 2}) {
       const std::string what = "kind " + std::to_string(int(kind)) + " mode " + std::to_string(mode);
       Doc d, reference;
