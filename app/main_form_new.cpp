@@ -25,6 +25,7 @@
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
 #include "kelm/base/dizov_globals.h"
+#include "kelm/base/dpi_limits.h"
 #include "kelm/base/sys.h"
 
 CMainConfig& TMainForm::Config() { return MainConfig; }
@@ -204,7 +205,7 @@ void TMainForm::ActionFileNewExecute(TObject*) {
       // Sizes from the dialog are checked like any other: a canvas side stays within 1..max.
       const int w = std::clamp(RoundPixels(FormNew->PixelWidth()), 1, kelm::CDizov::kResolutionMax);
       const int h = std::clamp(RoundPixels(FormNew->PixelHeight()), 1, kelm::CDizov::kResolutionMax);
-      const int dpi = FormNew->ComboBoxDpi->currentText().toInt();
+      const int dpi = kelm::BoundDpi(FormNew->ComboBoxDpi->currentText().toInt());
       static constexpr kelm::TLayerType kTypes[4] = {kelm::LAYER_1BPP, kelm::LAYER_8BPP, kelm::LAYER_32BPP,
                                                      kelm::LAYER_VECTOR};
       const int item = FormNew->ComboBoxLayer->currentIndex();

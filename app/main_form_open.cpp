@@ -135,18 +135,9 @@ TMDIChild* OpenVectorFile(TMainForm& frame, const std::wstring& path, bool addRe
   std::unique_ptr<kelm::CDizovEngine> engine(kelm::AM()->CreateCore());
   bool ok = engine != nullptr;
   if (ok) {
-    engine->Initialize(10, 10, kelm::LAYER_VECTOR);
-    engine->SetDpi(300);
-    kelm::CDizovLayer* layer = engine->ActiveLayer();
-    ok = layer != nullptr;
-    if (ok) {
-      layer->Vector().Delete();
-      kelm::BeforeProgress(false);
-      ok = kelm::CDizovFileVLIVector::Open(layer, path, &frame.FontList, kelm::DizovCallback());
-      kelm::AfterProgress();
-      ok = ok && layer->Width() > 0 && layer->Height() > 0 &&
-           engine->Resize(layer->Width(), layer->Height(), 0, true, nullptr);
-    }
+    kelm::BeforeProgress(false);
+    ok = kelm::CDizovFileVLIVector::OpenDocument(*engine, path, &frame.FontList, kelm::DizovCallback());
+    kelm::AfterProgress();
   }
   TMDIChild* child = nullptr;
   if (ok) {

@@ -7,7 +7,7 @@
 // size (1 + 3 x byte), the rest is the stream. Descriptions: bytes 1 and 2 the description's
 // length (little-endian), then the description, then the binary part. Where the document
 // engine is linked (VELMIO_FUZZ_DOCUMENT, the sanitizer build's replay), the description mode
-// also opens the whole document.
+// also opens the whole document, or, for a root "VL", the standalone vector-layer file.
 #pragma once
 
 #include <tinyxml.h>
@@ -35,6 +35,7 @@
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
 #include "dizov/file/vli_open_info.h"
+#include "dizov/file/vli_vector.h"
 #endif
 
 namespace fuzz {
@@ -89,6 +90,16 @@ inline void VliRecords(const TiXmlDocument& doc, kelm::CPackerDecode& packer) {
   }
 }
 
+// The description text as a file of its own beside the input; false when it cannot be written.
+inline bool VliWriteText(const std::wstring& path, const char* text, size_t size) {
+  const std::string p(path.begin(), path.end());
+  FILE* f = std::fopen(p.c_str(), "wb");
+  if (f == nullptr) return false;
+  std::fwrite(text, 1, size, f);
+  std::fclose(f);
+  return true;
+}
+
 inline void VliInput(const uint8_t* data, size_t size) {
   if (size < 3) return;
   const int mode = data[0] & 3;
@@ -116,11 +127,20 @@ inline void VliInput(const uint8_t* data, size_t size) {
     int32_t w = 1, h = 1;
     if (root != nullptr && (kelm::VliGetInt(root, "width", &w) == kelm::TVliValue::kRead && w > kVliFuzzMaxSide)) return;
     if (root != nullptr && (kelm::VliGetInt(root, "height", &h) == kelm::TVliValue::kRead && h > kVliFuzzMaxSide)) return;
+    // A standalone vector-layer file ("VL") opens as a document of its own size.
+    if (const TiXmlElement* vl = doc.FirstChildElement("VL")) {
+      if (kelm::VliGetInt(vl, "w", &w) == kelm::TVliValue::kRead && w > kVliFuzzMaxSide) return;
+      if (kelm::VliGetInt(vl, "h", &h) == kelm::TVliValue::kRead && h > kVliFuzzMaxSide) return;
+      const std::wstring rvl = binary + L".rvl";
+      if (VliWriteText(rvl, text, textSize)) {
+        kelm::CDizovEngineParam param;
+        kelm::CDizovEngine engine(param);
+        kelm::CDizovFileVLIVector::OpenDocument(engine, rvl, nullptr, nullptr);
+      }
+      return;
+    }
     const std::wstring path = binary + L".vli";
-    const std::string p(path.begin(), path.end());
-    if (FILE* f = std::fopen(p.c_str(), "wb")) {
-      std::fwrite(text, 1, textSize, f);
-      std::fclose(f);
+    if (VliWriteText(path, text, textSize)) {
       kelm::CDizovEngineParam param;
       kelm::CDizovEngine engine(param);
       engine.Initialize(16, 16);
@@ -136,10 +156,7 @@ inline void VliInput(const uint8_t* data, size_t size) {
   int w = 0, h = 0;
   kelm::CDizovFileVLI::OpenThumbFast(thumb, description, binary, 0, 0, &w, &h);
   const std::wstring path = binary + L".vli";
-  const std::string p(path.begin(), path.end());
-  if (FILE* f = std::fopen(p.c_str(), "wb")) {
-    std::fwrite(text, 1, textSize, f);
-    std::fclose(f);
+  if (VliWriteText(path, text, textSize)) {
     kelm::CDizovFileVLI::OpenThumb(thumb, path, binary, 0, int(restSize - textSize), &w, &h);
   }
 }

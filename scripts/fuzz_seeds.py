@@ -117,6 +117,17 @@ def vli_seeds():
               packer_entry('layer1img', struct.pack('<I', 5) + bytes(256), 1))
     seeds['description.bin'] = described(2, doc, binary)
     seeds['thumb.bin'] = described(3, doc, binary)
+    # Resolutions far past any print, with a coarse halftone screen that grows with them.
+    huge_dpi = ('<?xml version="1.0" encoding="UTF-8" ?><Velmio width="200" height="100" '
+                'dpi="2147483647"><Layers active="0"><Layer name="h" width="200" height="100" '
+                'type="8bpp" halftoneType="circle" halftoneLine="5" /><Layer name="x" width="200" '
+                'height="100" type="8bpp" halftoneType="xline" halftoneLine="5" /></Layers></Velmio>')
+    seeds['dpi_huge.bin'] = described(2, huge_dpi, b'')
+    # Standalone vector-layer files: a stored size, one past the canvas limit, a malformed one.
+    seeds['shapes.bin'] = described(2, '<?xml version="1.0" ?><VL w="400" h="300"><S type="rect" '
+                                    'x="1" y="2" w="30" h="40" /><S /></VL>', b'')
+    seeds['shapes_huge.bin'] = described(2, '<VL w="32761" h="2147483647"><S /></VL>', b'')
+    seeds['shapes_malformed.bin'] = described(2, '<VL w="4x" h="-1"><S /></VL>', b'')
     return seeds
 
 
@@ -172,6 +183,7 @@ def tiff_seeds():
         'grey_black0_strips.tif': tiff(w, h, 1, 8, 1, grey, rows_per_strip=3),
         'bilevel.tif': tiff(w, h, 1, 1, 0, bilevel),
         'wide_bilevel.tif': tiff(19, 2, 1, 1, 1, bytes([0xA5, 0x5A, 0xE0, 0x0F, 0xF0, 0x20])),
+        'dpi_huge.tif': tiff(w, h, 1, 8, 0, grey, res=(0xFFFFFFFF, 1)),
     }
 
 
@@ -234,14 +246,14 @@ def icc_embedded_seeds():
     return {'png_iccp.bin': b'\0' + with_icc, 'jpeg_icc.bin': b'\1' + jpeg}
 
 
-def bmp(width, height, bits, palette, rows):
+def bmp(width, height, bits, palette, rows, ppm=11811):
     row_bytes = (width * bits + 7) // 8
     pad = (4 - row_bytes % 4) % 4
     pixels = b''.join(r + bytes(pad) for r in reversed(rows))
     pal = b''.join(bytes((b, g, r, 0)) for (r, g, b) in palette)
     offset = 14 + 40 + len(pal)
     head = b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset)
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, len(pixels), 11811, 11811,
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, 0, len(pixels), ppm, ppm,
                        len(palette) if bits != 24 else 0, 0)
     return head + info + pal + pixels
 
@@ -259,6 +271,7 @@ def bmp_seeds():
         'white_black1.bmp': bmp(11, 2, 1, [(255, 255, 255), (0, 0, 0)],
                                 [bytes([0xA5, 0xE0]), bytes([0x0F, 0x20])]),
         'black_white1.bmp': bmp(9, 1, 1, [(0, 0, 0), (255, 255, 255)], [bytes([0x5A, 0x80])]),
+        'dpi_huge.bmp': bmp(w, h, 24, [], rgb, ppm=0x7FFFFFFF),
     }
 
 

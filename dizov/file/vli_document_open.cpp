@@ -1,12 +1,15 @@
 // Opening a whole document. The description is parsed and its canvas size checked before the
 // document changes. Layer records are fetched first and decoded in parallel, one job per layer,
-// into images of their own; the elements are then worked through in file order and each layer
-// takes its decoded cells when its turn comes.
+// into images of their own; the elements are then worked through in file order, into a scratch
+// document, and each layer takes its decoded cells when its turn comes. Only an open that
+// succeeded changes the document.
 #include <tinyxml.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dizov/diag/bench_counter.h"
@@ -24,6 +27,7 @@
 #include "dizov/file/vli_vector.h"
 #include "dizov/model/layer.h"
 #include "kelm/base/charcode.h"
+#include "kelm/base/dpi_limits.h"
 #include "kelm/base/packer.h"
 #include "kelm/base/run.h"
 #include "kelm/base/sys.h"
@@ -176,7 +180,7 @@ void OpenAnimation(CDizovEngine& doc, const TiXmlElement* root) {
 
 void OpenSettings(CDizovEngine& doc, const TiXmlElement* root, int32_t w, int32_t h, CPackerDecode* packer) {
   doc.Initialize(w, h);
-  doc.SetDpi(IntOr(root, "dpi", 0));
+  doc.SetDpi(BoundDpi(IntOr(root, "dpi", 0)));
   doc.checkerBG = VliGetBool(root, "checkerBG", true);
   doc.checkerDark = VliGetBool(root, "checkerDark", false);
   int32_t v = 0;
@@ -299,12 +303,21 @@ void Prefetch(std::vector<TElementPlan>& plans, std::vector<TDecode>& decodes, C
 
 class CLayerReader {
  public:
+  // capacity: the most layers the reader adds. A trial reader checks the records and the tree
+  // on stand-in layers and leaves the decoded cells for the reader that follows it.
   CLayerReader(CDizovEngine& doc, CPackerDecode* packer, CFontList* fonts, CVLIOpenInfo& info,
-               TProgressCallback callback, int idBase)
-      : doc_(doc), packer_(packer), fonts_(fonts), info_(info), callback_(callback), idBase_(idBase) {}
+               TProgressCallback callback, int idBase, int capacity, bool trial)
+      : doc_(doc), packer_(packer), fonts_(fonts), info_(info), callback_(callback), idBase_(idBase),
+        capacity_(capacity), trial_(trial) {}
 
   // False when a record does not fit its layer: the open fails.
   bool Read(const TElementPlan& plan, TDecode& decode, int i);
+  // Parent ids are given once every element is read: a new layer goes above the top-level entry
+  // of the layer added before it, so the stack keeps the file's order only while no layer has a
+  // parent yet.
+  void SetParents() {
+    for (const auto& [layer, parent] : parents_) layer->SetParentID(parent);
+  }
   int lastInserted = -1;
 
  private:
@@ -330,6 +343,10 @@ class CLayerReader {
   CVLIOpenInfo& info_;
   TProgressCallback callback_;
   int idBase_;
+  int capacity_;
+  bool trial_;
+  int added_ = 0;
+  std::vector<std::pair<CDizovLayer*, int>> parents_;
 };
 
 bool CLayerReader::ReadAttr(const TiXmlElement* e, int32_t w, int32_t h, TAttr* a) {
@@ -356,6 +373,8 @@ bool CLayerReader::ReadAttr(const TiXmlElement* e, int32_t w, int32_t h, TAttr* 
 
 CDizovLayer* CLayerReader::MakeLayer(TLayerType type, int id) {
   if (info_.updateLayers) return doc_.FindLayerByID(id);
+  if (added_ >= capacity_) return nullptr;
+  ++added_;
   switch (type) {
     case LAYER_64BPP: return doc_.AddLayer64(nullptr, false, false);
     case LAYER_32BPP: return doc_.AddLayer32(nullptr, false, false);
@@ -370,10 +389,13 @@ CDizovLayer* CLayerReader::MakeLayer(TLayerType type, int id) {
 }
 
 bool CLayerReader::Pixels(CDizovLayer& layer, const TElementPlan& plan, TDecode& decode) {
-  if (!decode.tried && packer_ != nullptr && Fetch(plan, decode, *packer_)) {
-    DizovBench()->Begin(BENCH_VLP_DECODE);
-    Decode(decode);
-    DizovBench()->End(BENCH_VLP_DECODE);
+  if (!decode.tried && packer_ != nullptr) {
+    decode.tried = true;
+    if (Fetch(plan, decode, *packer_)) {
+      DizovBench()->Begin(BENCH_VLP_DECODE);
+      Decode(decode);
+      DizovBench()->End(BENCH_VLP_DECODE);
+    }
   }
   if (!decode.fetched) {
     info_.missingLayers.push_back(utf8_to_unicode(VliGetText(plan.e, "name")));
@@ -383,6 +405,7 @@ bool CLayerReader::Pixels(CDizovLayer& layer, const TElementPlan& plan, TDecode&
   // A record that does not fit the layer its element describes: the halves of the pair come
   // from different saves, or the record is damaged.
   if (!decode.ok) return false;
+  if (trial_) return true;
   switch (plan.type) {
     case LAYER_64BPP: TakeCells(layer.img64, *decode.i64); break;
     case LAYER_8BPP: TakeCells(layer.img8, *decode.i8); break;
@@ -490,12 +513,12 @@ bool CLayerReader::Read(const TElementPlan& plan, TDecode& decode, int i) {
     // Ids: shifted above the document's own when inserting.
     if (info_.insertLayers) {
       layer->SetID(a.id + idBase_);
-      layer->SetParentID(a.parentId == -1 ? -1 : a.parentId + idBase_);
+      parents_.emplace_back(layer, a.parentId == -1 ? -1 : a.parentId + idBase_);
       layer->AdjustSize(doc_.Width(), doc_.Height());
       lastInserted = layer->ID();
     } else {
       layer->SetID(a.id);
-      layer->SetParentID(a.parentId);
+      parents_.emplace_back(layer, a.parentId);
     }
     layer->SetNeedHistUpdate(true);
   }
@@ -536,23 +559,58 @@ bool CLayerReader::Finish(CDizovLayer& layer, const TElementPlan& plan, const TA
   return true;
 }
 
-// A parent-id chain that comes back to its layer would make every walk up the tree endless:
-// the first layer found on such a loop goes to the top level.
-void BreakParentCycles(CDizovEngine& doc) {
+// A layer that is its own ancestor: no stack can hold such a tree, and every walk up from it
+// would go round for ever. Each layer is walked once (ids are unique by now).
+bool HasParentCycle(const CDizovEngine& doc) {
   const int n = doc.LayerNum();
+  std::unordered_map<int, int> index;
+  for (int i = 0; i < n; ++i) index.emplace(doc.LayerAt(i)->ID(), i);
+  // 0 not walked, 1 on the walk under way, 2 known to reach the top level.
+  std::vector<uint8_t> state(size_t(n), 0);
+  std::vector<int> walk;
   for (int i = 0; i < n; ++i) {
-    CDizovLayer* layer = doc.LayerAt(i);
-    int parent = layer->ParentID();
-    for (int steps = 0; parent != -1 && steps <= n; ++steps) {
-      if (parent == layer->ID()) {
-        layer->SetParentID(-1);
-        break;
-      }
-      const CDizovLayer* up = doc.FindLayerByID(parent);
-      if (up == nullptr) break;
-      parent = up->ParentID();
+    walk.clear();
+    int k = i;
+    while (k >= 0 && state[size_t(k)] == 0) {
+      state[size_t(k)] = 1;
+      walk.push_back(k);
+      const CDizovLayer* l = doc.LayerAt(k);
+      const auto up = l->NoParent() ? index.end() : index.find(l->ParentID());
+      k = up == index.end() ? -1 : up->second;
     }
+    if (k >= 0 && state[size_t(k)] == 1) return true;
+    for (const int w : walk) state[size_t(w)] = 2;
   }
+  return false;
+}
+
+// A trial stand-in for each layer of the document: its kind, size and properties, no content.
+void StandIns(CDizovEngine& trial, const CDizovEngine& doc) {
+  trial.CDizovCore::Copy(doc);
+  trial.Initialize(doc.Width(), doc.Height());
+  for (int i = 0; i < doc.LayerNum(); ++i) {
+    const CDizovLayer* from = doc.LayerAt(i);
+    int at = 0;
+    CDizovLayer* l = trial.layers.add(&at);
+    if (l == nullptr) break;
+    l->Initialize(from->Type(), from->Width(), from->Height(), &trial);
+    l->prop = from->prop;
+  }
+}
+
+// The layers of the scratch document join doc in their order from stack slot at on, each
+// taking the place of a blank one that goes back to the scratch document to be freed.
+void MoveLayers(CDizovEngine& scratch, CDizovEngine& doc, int at) {
+  bool vector = false;
+  for (int k = 0; k < scratch.LayerNum(); ++k) {
+    if (doc.layers.add(at + k) == nullptr) break;
+    const int slot = doc.layers.index;
+    std::swap(doc.layers.items[slot], scratch.layers.items[k]);
+    doc.layers.items[slot]->BindCore(&doc);
+    vector = vector || doc.layers.items[slot]->IsVector();
+  }
+  // Vector layers render their previews at the document's preview scale.
+  if (vector) doc.ResizePreview(doc.previewCache->Width(), doc.previewCache->Height());
 }
 
 }  // namespace
@@ -578,45 +636,78 @@ bool CDizovFileVLI::Open(CDizovEngine& doc, const std::wstring& description, con
     }
   }
   const int idBase = doc.NextLayerID();
-  int32_t active = 0;
-  bool ok = true;
-  CLayerReader layers(doc, packer, fonts, info, callback, idBase);
-  if (root != nullptr) {
-    if (plain) OpenSettings(doc, root, w, h, packer);
-    if (const TiXmlElement* list = root->FirstChildElement("Layers")) {
-      active = IntOr(list, "active", 0);
-      std::vector<TElementPlan> plans;
-      int i = 0;
-      for (const TiXmlElement* e = list->FirstChildElement("Layer"); e != nullptr; e = e->NextSiblingElement("Layer"), ++i) {
-        TElementPlan p;
-        p.e = e;
-        // Malformed sizes count as 0: the element is skipped.
-        if (VliGetInt(e, "width", &p.w) == TVliValue::kMalformed) p.w = 0;
-        if (VliGetInt(e, "height", &p.h) == TVliValue::kMalformed) p.h = 0;
-        const int type = VliLayerTypeFromWord(VliGetText(e, "type"));
-        p.known = type != 0;
-        p.type = p.known ? TLayerType(type) : LAYER_32BPP;
-        p.pixels = GetsPixels(e, i, info);
-        plans.push_back(p);
-      }
-      std::vector<TDecode> decodes;
-      Prefetch(plans, decodes, packer);
-      const int n = int(plans.size());
-      for (int k = 0; k < n && ok; ++k) {
-        CallbackStep(callback, k, n);
-        ok = layers.Read(plans[size_t(k)], decodes[size_t(k)], k);
-      }
+  const TiXmlElement* list = root != nullptr ? root->FirstChildElement("Layers") : nullptr;
+  const int32_t activeRead = list != nullptr ? IntOr(list, "active", 0) : 0;
+  std::vector<TElementPlan> plans;
+  int i = 0;
+  for (const TiXmlElement* e = list != nullptr ? list->FirstChildElement("Layer") : nullptr; e != nullptr;
+       e = e->NextSiblingElement("Layer"), ++i) {
+    TElementPlan p;
+    p.e = e;
+    // Malformed sizes count as 0: the element is skipped.
+    if (VliGetInt(e, "width", &p.w) == TVliValue::kMalformed) p.w = 0;
+    if (VliGetInt(e, "height", &p.h) == TVliValue::kMalformed) p.h = 0;
+    const int type = VliLayerTypeFromWord(VliGetText(e, "type"));
+    p.known = type != 0;
+    p.type = p.known ? TLayerType(type) : LAYER_32BPP;
+    p.pixels = GetsPixels(e, i, info);
+    plans.push_back(p);
+  }
+  std::vector<TDecode> decodes;
+  Prefetch(plans, decodes, packer);
+  const int n = int(plans.size());
+  auto readAll = [&](CLayerReader& reader) {
+    bool ok = true;
+    for (int k = 0; k < n && ok; ++k) {
+      CallbackStep(callback, k, n);
+      ok = reader.Read(plans[size_t(k)], decodes[size_t(k)], k);
     }
+    reader.SetParents();
+    return ok;
+  };
+
+  // The elements are read into a scratch document, so that a record that does not decode or a
+  // tree that cannot be leaves the document as it was. New layers then move over; an update in
+  // place is tried on stand-ins of the document's layers first and then done for real.
+  CDizovEngine scratch(doc.tool, doc.control, doc.align, doc.system);
+  const size_t missingBefore = info.missingLayers.size(), timesBefore = info.layerTimes.size();
+  if (info.updateLayers) {
+    StandIns(scratch, doc);
+  } else if (plain && root != nullptr) {
+    OpenSettings(scratch, root, w, h, nullptr);
+  } else {
+    scratch.CDizovCore::Copy(doc);
+    scratch.Initialize(doc.Width(), doc.Height());
+  }
+  scratch.SetLC(doc.LC());
+  const int capacity = CDizovEngine::kMaxLayers - (info.insertLayers ? doc.LayerNum() : 0);
+  CLayerReader layers(scratch, packer, fonts, info, callback, idBase, capacity, info.updateLayers);
+  if (!readAll(layers)) return false;
+  scratch.SanitizeLayerID();
+  if (HasParentCycle(scratch)) return false;
+
+  int32_t active = activeRead;
+  if (info.updateLayers) {
+    info.missingLayers.resize(missingBefore);
+    info.layerTimes.resize(timesBefore);
+    CLayerReader update(doc, packer, fonts, info, callback, idBase, 0, false);
+    readAll(update);
+  } else if (info.insertLayers) {
+    int at = 0;
+    if (doc.LayerNum() > 0) doc.GetAddLayerPosition(nullptr, nullptr, false, false, &at);
+    MoveLayers(scratch, doc, at);
+    if (layers.lastInserted != -1) active = doc.FindLayerIndexByID(layers.lastInserted);
+  } else if (root != nullptr) {
+    OpenSettings(doc, root, w, h, packer);
+    MoveLayers(scratch, doc, 0);
   }
   if (doc.LayerNum() == 0) doc.AddLayer32(nullptr, false, false);
-  if (info.insertLayers && layers.lastInserted != -1) active = doc.FindLayerIndexByID(layers.lastInserted);
   if (active < 0) active = 0;
   if (active >= doc.LayerNum()) active = doc.LayerNum() - 1;
   doc.SanitizeLayerID();
-  BreakParentCycles(doc);
   doc.SetActive(active);
   doc.Merged()->DirtyRect() = NRECT(0, 0, doc.Width(), doc.Height());
-  return ok;
+  return true;
 }
 
 }  // namespace kelm

@@ -37,10 +37,12 @@ class CDizovFileVLI {
   // The binary path is the description's with the extension ".vlibin".
   static bool Save(CDizovEngine& doc, const std::wstring& description, CVLISaveInfo& info);
   // Reads a description and its binary part, whose file must be exactly `length` bytes long
-  // with the records from `offset` on; without it the layers come without records. False,
-  // with the document untouched, when the description cannot be read or parsed, exceeds the
-  // description limits or states a canvas size outside 1..32760; false also when a record does
-  // not fit its layer (a pair whose halves come from two saves), the layers read so far kept.
+  // with the records from `offset` on; without it the layers come without records. The layers
+  // keep the order of their elements. False, with the document untouched, when the description
+  // cannot be read or parsed, exceeds the description limits or states a canvas size outside
+  // 1..32760, when a record does not fit its layer (a pair whose halves come from two saves, a
+  // damaged record), or when a layer would be its own ancestor. A resolution above kDpiMax is
+  // read as kDpiMax.
   static bool Open(CDizovEngine& doc, const std::wstring& description, const std::wstring& binary,
                    int offset, int length, CFontList* fonts, CVLIOpenInfo& info,
                    TProgressCallback callback);

@@ -19,6 +19,7 @@ class TiXmlElement;
 namespace kelm {
 
 class CDizovCore;
+class CDizovEngine;
 class CDizovLayer;
 class CDizovLayerVector;
 class CFontList;
@@ -64,6 +65,12 @@ class CDizovFileVLIVector {
                    TProgressCallback progress, std::string* error = nullptr);
   static bool Open(CDizovLayer* layer, TiXmlDocument& doc, CFontList* fonts,
                    TProgressCallback progress, std::string* error = nullptr);
+  // The file as a document of its own: a vector layer on a canvas of the file's "w" x "h"
+  // (10 x 10 when the file states neither) at 300 dpi, holding the file's objects. False when
+  // Open(layer, doc) is, or when a size is malformed, given alone or outside
+  // 1..kMaxImageSide: then the engine is not reset.
+  static bool OpenDocument(CDizovEngine& engine, const std::wstring& path, CFontList* fonts,
+                           TProgressCallback progress, std::string* error = nullptr);
 
   // ---- Text balloons and comic templates ----
   // Sets the balloon's attributes on e (replacing any of the same name) and appends one "Line"

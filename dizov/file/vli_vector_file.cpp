@@ -1,6 +1,8 @@
 // The layer forms of the vector-layer XML, and the standalone vector-layer file.
 #include <tinyxml.h>
 
+#include "dizov/engine/engine.h"
+#include "dizov/file/vli_value.h"
 #include "dizov/file/vli_vector.h"
 #include "dizov/model/layer.h"
 #include "kelm/base/file.h"
@@ -58,6 +60,27 @@ bool CDizovFileVLIVector::Open(CDizovLayer* layer, const std::wstring& path, CFo
                                TProgressCallback progress, std::string* error) {
   TiXmlDocument doc;
   if (!TiLoadFile(doc, path) || doc.Error()) return false;
+  return Open(layer, doc, fonts, progress, error);
+}
+
+bool CDizovFileVLIVector::OpenDocument(CDizovEngine& engine, const std::wstring& path, CFontList* fonts,
+                                       TProgressCallback progress, std::string* error) {
+  TiXmlDocument doc;
+  if (!TiLoadFile(doc, path) || doc.Error()) return false;
+  const TiXmlElement* root = doc.FirstChildElement("VL");
+  if (root == nullptr) return false;
+  // The canvas of a file written before sizes were read back stays the old 10 x 10.
+  int32_t w = 10, h = 10;
+  const TVliValue hasW = VliGetInt(root, "w", &w), hasH = VliGetInt(root, "h", &h);
+  if (hasW != TVliValue::kAbsent || hasH != TVliValue::kAbsent) {
+    if (hasW != TVliValue::kRead || hasH != TVliValue::kRead) return false;
+    if (w < 1 || h < 1 || w > kMaxImageSide || h > kMaxImageSide) return false;
+  }
+  engine.Initialize(w, h, LAYER_VECTOR);
+  engine.SetDpi(300);
+  CDizovLayer* layer = engine.ActiveLayer();
+  if (layer == nullptr) return false;
+  layer->Vector().Delete();
   return Open(layer, doc, fonts, progress, error);
 }
 

@@ -200,6 +200,14 @@ void CDizovLayer::Copy(const CDizovLayer& src, CDizovCore* c) {
   boundRect = ColoredRectLayer();
 }
 
+void CDizovLayer::BindCore(CDizovCore* c) {
+  core = c;
+  pen.SetCore(c);
+  if (mask != nullptr) mask->core = c;
+  auto& objects = vector.List();
+  for (int i = 0; i < objects.num; ++i) objects.items[i]->core = c;
+}
+
 void CDizovLayer::CopyObjects(const CDizovLayer& src, CDizovCore* c) {
   auto& list = vector.List();
   list.clear();

@@ -66,6 +66,9 @@ class CDizovLayer {
   void CopyProp(const CDizovLayer& src, CDizovCore* core) { CopyProp(src, core, true); }
   // A full copy of src: properties, the kind's pixels and levels, mask, histograms, bounds.
   void Copy(const CDizovLayer& src, CDizovCore* core);
+  // Moves the layer to another document: it and everything it owns that points back at its
+  // document (pen strokes, mask, vector objects) point at c instead.
+  void BindCore(CDizovCore* c);
   void Edit();
   bool IsEdited() const { return edited; }
   unsigned long long EditID() const { return editId; }

@@ -200,6 +200,12 @@ bool CConfigFile::Open(const std::wstring& path) {
       if (!ReadValue(element, value)) {
         value = CConfigValue();
         value.name = element->Value();
+        const char* type = element->Attribute("type");
+        const char* text = element->Attribute("value");
+        value.hasRawType = type != nullptr;
+        value.hasRawValue = text != nullptr;
+        if (type != nullptr) value.rawType = type;
+        if (text != nullptr) value.rawValue = text;
         result = false;
       }
       SetValue(folderName, value);
@@ -221,6 +227,9 @@ bool CConfigFile::Save(const std::wstring& path) const {
       if (const char* word = TypeWord(value.type)) {
         element->SetAttribute("type", word);
         element->SetAttribute("value", ValueText(value).c_str());
+      } else if (value.type == kConfigNone) {
+        if (value.hasRawType) element->SetAttribute("type", value.rawType.c_str());
+        if (value.hasRawValue) element->SetAttribute("value", value.rawValue.c_str());
       }
       folder->LinkEndChild(element);
     }

@@ -48,6 +48,11 @@ class CConfigValue {
   double valueReal = 0.0;
   int32_t valueNum = 0;
   std::vector<uint8_t> valueBin;
+  // An untyped value read from a file keeps its attributes as they were (a type word of a later
+  // version, a number this one cannot read), so that writing the settings back loses nothing.
+  // Set only by reading; any setter replaces the whole value.
+  bool hasRawType = false, hasRawValue = false;
+  std::string rawType, rawValue;
 };
 
 class CConfigFile {
@@ -74,8 +79,9 @@ class CConfigFile {
 
   // Reads a file and merges it into what the object holds. A missing or unreadable file, or one
   // without the root element, changes nothing and gives true. False when some value element had
-  // no known type or a number that does not read; such values are kept untyped and reading goes
-  // on, so a damaged file never stops the program.
+  // no known type or a number that does not read; such values are kept untyped, with their
+  // attributes' text for Save to write back, and reading goes on, so a damaged file never stops
+  // the program.
   bool Open(const std::wstring& path);
 
   // Writes the whole object, through a temporary file in the same folder that replaces the old

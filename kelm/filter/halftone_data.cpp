@@ -134,6 +134,9 @@ void CHalftoneData::Create(THalftoneType type, double lines, int dpi) {
   } else if (type == HALFTONE_XLINE || type == HALFTONE_YLINE) {
     ok = RoundCell(dpi / lines, &s);
   }
+  // A cell side beyond kMaxCellSide comes only from resolutions no print needs; capped, the
+  // screen is finer than asked but stays small and quick to build.
+  if (ok && s > kMaxCellSide) s = kMaxCellSide;
   if (ok) {
     if (type == HALFTONE_CIRCLE) CreateCircle(s);
     if (type == HALFTONE_XLINE) CreateXLine(s);

@@ -32,6 +32,9 @@ class CHalftoneData {
   static constexpr int kLevels = 256;
   // Disc radii tried when large round-dot cells are drawn.
   static constexpr int kCircleCandidates = 1024;
+  // Largest cell side built: 1200 dpi at the fewest lines (5) needs 240. Each of the 256 cells
+  // is side x side pixels, and round dots are drawn 1024 times at that size.
+  static constexpr int kMaxCellSide = 256;
 
   CHalftoneData();
   CHalftoneData(const CHalftoneData& other);
@@ -47,7 +50,8 @@ class CHalftoneData {
 
   // Builds the screen for the type, the line count (lines per inch) and the resolution. The
   // cell side is round(dpi / lines / sqrt 2) for round dots and round(dpi / lines) for lines,
-  // halves away from zero; a side that is not a finite int builds no cells (like type 0).
+  // halves away from zero, at most kMaxCellSide; a side that is not a finite int builds no
+  // cells (like type 0).
   void Create(THalftoneType type, double lines, int dpi);
   void CreateCircle(int size);
   void CreateXLine(int size);

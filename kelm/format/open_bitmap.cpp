@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelm/base/bit_ops.h"
+#include "kelm/base/dpi_limits.h"
 #include "kelm/base/file.h"
 #include "kelm/base/numeric.h"
 #include "kelm/format/read_rows.h"
@@ -53,7 +54,7 @@ bool OpenHeaders(CFileSeek& f, const std::wstring& path, int bits, int* dpi, TBi
       kFileHeaderBytes + uint64_t(headerSize) > fileSize) {
     return false;
   }
-  if (dpi != nullptr) *dpi = PPM2dpi(ppm);
+  if (dpi != nullptr) *dpi = BoundDpi(PPM2dpi(ppm));
   if (fileBits != bits || compression != 0) return false;
 
   // A negative height stores the rows top-down.

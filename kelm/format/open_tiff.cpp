@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelm/base/bit_ops.h"
+#include "kelm/base/dpi_limits.h"
 #include "kelm/base/file.h"
 #include "kelm/format/read_rows.h"
 #include "kelm/image/img_1.h"
@@ -285,7 +286,8 @@ bool OpenTiff(T32* image32, T8* image8, T1* image1, int* depth, int* dpi, const 
     if (!SeekTo(f, offset, fileSize) || !f.Read(b, 8)) return false;
     const uint32_t num = Le32(b), den = Le32(b + 4);
     if (den != 0 && dpi != nullptr) {
-      *dpi = int(std::min<uint32_t>(num / den, uint32_t(std::numeric_limits<int>::max())));
+      // Bounded like every resolution read from a file.
+      *dpi = int(std::min<uint32_t>(num / den, uint32_t(kDpiMax)));
     }
   }
   if (!d.hasStrips) return false;

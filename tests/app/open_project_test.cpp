@@ -370,9 +370,8 @@ TEST_F(OpenProject, DoubleClickOnTheEmptyAreaAsksInTheLastFilesFolder) {
 namespace app_test {
 namespace {
 
-// A standalone vector-layer file opens as a document of its vector layer's size at 300 dpi with an
-// empty history (the file's own "w" and "h" are not read: the fresh layer keeps its 10 x 10);
-// one the reader refuses leaves no window and says so.
+// A standalone vector-layer file opens as a document of the size it stores at 300 dpi with an
+// empty history; one the reader refuses leaves no window and says so.
 TEST_F(OpenProject, VectorLayerFileOpensAtItsSizeAndABrokenOneIsRefused) {
   TMDIChild* w = NewDoc(400, 300, 350, kelm::LAYER_VECTOR);
   kelm::CDizovEngine* e = w->ac->Core();
@@ -384,8 +383,9 @@ TEST_F(OpenProject, VectorLayerFileOpensAtItsSizeAndABrokenOneIsRefused) {
 
   ASSERT_TRUE(MainForm->OpenProject(Doc(L"page.rvl"), true, false));
   kelm::CDizovEngine* opened = MainForm->AC()->ac->Core();
-  EXPECT_EQ(opened->Width(), 10);
-  EXPECT_EQ(opened->Height(), 10);
+  EXPECT_EQ(opened->Width(), 400);
+  EXPECT_EQ(opened->Height(), 300);
+  EXPECT_EQ(opened->ActiveLayer()->Width(), 400);
   EXPECT_EQ(opened->ActiveLayer()->Type(), kelm::LAYER_VECTOR);
   EXPECT_EQ(opened->Dpi(), 300);
   EXPECT_EQ(opened->FileName(), Doc(L"page.rvl"));

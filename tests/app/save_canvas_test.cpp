@@ -9,6 +9,9 @@
 #include "app/save_companions.h"
 #include "dizov/file/vli_pack.h"
 #include "dizov/model/message_text.h"
+#include "dizov/undo/undo.h"
+#include "dizov/undo/undo_act.h"
+#include "dizov/view/view.h"
 #include "kelm/base/file.h"
 #include "kelm/base/filepath.h"
 #include "tests/app/open_save_fixture.h"
@@ -437,6 +440,55 @@ TEST_F(SaveCanvas, SaveOnAnUntitledDocumentAsksForAName) {
   EXPECT_FALSE(w->SaveCanvas(Doc(L"named.jpe").c_str(), &cancelled, true));
   EXPECT_EQ(Boxes(), std::vector<std::wstring>{L"This file format cannot be overwritten."});
   EXPECT_FALSE(QFile::exists(QString::fromStdWString(Doc(L"named.jpe"))));
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// The close question counts the steps since the last save: a save sets the count to 0, each
+// step and redo adds one and each undo takes one away, so a paint undone after a save closes
+// without a question while an undo of a saved step asks.
+TEST_F(SaveCanvas, StepsSinceTheSaveDecideTheCloseQuestion) {
+  const struct {
+    const char* steps;  // s save, p paint (a recorded step), u undo, r redo; then close
+    bool asks;
+  } rows[] = {
+      {"s", false}, {"spu", false}, {"sppuu", false}, {"sp", true}, {"psu", true}, {"spur", true}, {"spuup", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.steps);
+    TMDIChild* w = Painted(1);
+    kelm::CDizovEngine* e = w->ac->Core();
+    kelm::CDizovUndo* undo = w->ac->Data()->Undo();
+    const std::wstring path = Doc(L"steps.vlp");
+    int seed = 20;
+    for (const char* c = row.steps; *c != '\0'; ++c) {
+      if (*c == 's') {
+        if (e->FileName() == L"Untitled") Choose(path);
+        ASSERT_TRUE(e->FileName() == L"Untitled" ? w->SaveCanvas() : w->SaveCanvas(path.c_str(), nullptr, true));
+      } else if (*c == 'p') {
+        undo->PushUndoRect(e->LayerAt(0)->img32, kelm::NRECT(0, 0, 300, 200), 0, "paint");
+        Paint32(e->LayerAt(0), 300, 200, ++seed);
+        e->Edit();
+      } else if (*c == 'u') {
+        kelm::CDizovUndoAct::Undo(e, w->ac->View(), undo, nullptr);
+      } else {
+        kelm::CDizovUndoAct::Redo(e, w->ac->View(), undo, nullptr);
+      }
+    }
+    shim::Dialogs::ClearLog();
+    if (row.asks) shim::Dialogs::PushResult(D::RESULT_NO);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    EXPECT_TRUE(sub->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    EXPECT_EQ(Boxes(), row.asks ? std::vector<std::wstring>{L"Save before closing?\n\n" + path}
+                                : std::vector<std::wstring>{});
+  }
 }
 
 }  // namespace

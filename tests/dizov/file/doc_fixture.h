@@ -124,4 +124,10 @@ inline std::string ReadBytes(const std::wstring& path) {
   return s.str();
 }
 
+// Replaces the file with the bytes.
+inline void WriteDocBytes(const std::wstring& path, const std::string& bytes) {
+  std::ofstream out(kelm::unicode_to_utf8(path), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
 }  // namespace velmio_test

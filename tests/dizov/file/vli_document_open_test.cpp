@@ -7,17 +7,13 @@
 
 #include "../../support/temp_folder.h"
 #include "doc_fixture.h"
+#include "kelm/base/dpi_limits.h"
 #include "kelm/base/packer.h"
 
 namespace {
 
 using namespace velmio_test;
 using namespace kelm;
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-  std::ofstream out(unicode_to_utf8(path), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::string Description(const std::string& layers, const std::string& root = "width=\"300\" height=\"200\"",
                         const std::string& active = "0") {
@@ -32,7 +28,7 @@ class VliOpen : public ::testing::Test {
   // Opens a description text, with the binary part of an earlier save when given.
   bool OpenText(CDizovEngine& doc, const std::string& text, CVLIOpenInfo& info,
                 const std::wstring& bin = L"") {
-    WriteBytes(Path("text.vli"), text);
+    WriteDocBytes(Path("text.vli"), text);
     const std::wstring b = bin.empty() ? Path("none.vlibin") : bin;
     return CDizovFileVLI::Open(doc, Path("text.vli"), b, 0, int(GetFileSize(b)), nullptr, info, nullptr);
   }
@@ -190,15 +186,16 @@ TEST_F(VliOpen, RepairsIdsParentsActiveAndOffsets) {
     ASSERT_TRUE(OpenText(d.engine, Description(r.layers, "width=\"300\" height=\"200\"", r.active), info)) << r.what;
     EXPECT_EQ(d.engine.ActiveIndex(), r.expectActive) << r.what;
   }
-  // Duplicate ids come out different; a parent loop is broken.
+  // Duplicate ids come out different; no parent chain goes round (parent loops themselves
+  // refuse the open: vli_open_scratch_test.cpp).
   Doc d;
   CVLIOpenInfo info;
   ASSERT_TRUE(OpenText(d.engine,
                        Description("<Layer width=\"10\" height=\"10\" id=\"5\" type=\"32bpp\"/>"
                                    "<Layer width=\"10\" height=\"10\" id=\"5\" type=\"32bpp\"/>"
-                                   "<Layer width=\"10\" height=\"10\" id=\"7\" parentId=\"8\" type=\"folder\"/>"
+                                   "<Layer width=\"10\" height=\"10\" id=\"7\" parentId=\"5\" type=\"folder\"/>"
                                    "<Layer width=\"10\" height=\"10\" id=\"8\" parentId=\"7\" type=\"folder\"/>"
-                                   "<Layer width=\"10\" height=\"10\" id=\"9\" parentId=\"9\" type=\"folder\"/>"),
+                                   "<Layer width=\"10\" height=\"10\" id=\"9\" parentId=\"12\" type=\"folder\"/>"),
                        info));
   ASSERT_EQ(d.engine.LayerNum(), 5);
   EXPECT_NE(d.L(0)->ID(), d.L(1)->ID());
@@ -300,6 +297,7 @@ TEST_F(VliOpen, MalformedDescriptionTable) {
     bool result;
     int layers;     // after the open (-1: untouched)
     int timeRows;   // layerTimes entries
+    int dpi = -1;   // the document's after the open (-1: not looked at)
   } rows[] = {
       {"empty file", "", false, -1, 0},
       {"not XML", "<Velmio width=\"3\"", false, -1, 0},
@@ -324,6 +322,13 @@ TEST_F(VliOpen, MalformedDescriptionTable) {
       {"offset wraps", Description("<Layer width=\"300\" height=\"10\" ofsx=\"2147483600\" type=\"32bpp\"/>" + ok32), true, 1, 2},
       {"id out of range", Description("<Layer width=\"10\" height=\"10\" id=\"99999999999\" type=\"32bpp\"/>" + ok32), true, 1, 2},
       {"mask too large", Description("<Layer width=\"10\" height=\"10\" type=\"32bpp\"><LayerMask width=\"40000\" height=\"3\"/></Layer>" + ok32), true, 2, 2},
+      // A resolution past what a new document may have is bounded (it sizes halftone cells).
+      {"dpi 2^31 - 1", Description(ok32, "width=\"30\" height=\"20\" dpi=\"2147483647\""), true, 1, 1, kDpiMax},
+      {"dpi past the bound", Description(ok32, "width=\"30\" height=\"20\" dpi=\"10001\""), true, 1, 1, kDpiMax},
+      {"dpi at the bound", Description(ok32, "width=\"30\" height=\"20\" dpi=\"10000\""), true, 1, 1, 10000},
+      {"dpi beyond 32 bits", Description(ok32, "width=\"30\" height=\"20\" dpi=\"99999999999\""), true, 1, 1, 600},
+      {"dpi 0", Description(ok32, "width=\"30\" height=\"20\" dpi=\"0\""), true, 1, 1, 600},
+      {"dpi negative", Description(ok32, "width=\"30\" height=\"20\" dpi=\"-72\""), true, 1, 1, 600},
   };
   // Masks are read only with a binary part; every row gets the same one (an open only reads it).
   Doc empty;
@@ -341,6 +346,9 @@ TEST_F(VliOpen, MalformedDescriptionTable) {
       EXPECT_EQ(d.engine.LayerNum(), r.layers) << r.what;
     }
     EXPECT_EQ(int(info.layerTimes.size()), r.timeRows) << r.what;
+    if (r.dpi >= 0) {
+      EXPECT_EQ(d.engine.Dpi(), r.dpi) << r.what;
+    }
   }
 }
 
@@ -356,7 +364,7 @@ TEST_F(VliOpen, TruncationAtEveryByte) {
   // One document serves every cut: a plain open starts it over.
   Doc d;
   for (size_t n = 0; n < vli.size(); ++n) {
-    WriteBytes(Path("c.vli"), vli.substr(0, n));
+    WriteDocBytes(Path("c.vli"), vli.substr(0, n));
     CVLIOpenInfo info;
     const bool ok = CDizovFileVLI::Open(d.engine, Path("c.vli"), s.bin, 0, int(bin.size()), nullptr, info, nullptr);
     // A cut inside the root element never parses; one inside the declaration leaves a text
@@ -371,7 +379,7 @@ TEST_F(VliOpen, TruncationAtEveryByte) {
     EXPECT_GE(d.engine.LayerNum(), ok ? 1 : 0) << n;
   }
   for (size_t n = 0; n < bin.size(); n += 1) {
-    WriteBytes(Path("c.vlibin"), bin.substr(0, n));
+    WriteDocBytes(Path("c.vlibin"), bin.substr(0, n));
     CVLIOpenInfo info;
     const bool ok = CDizovFileVLI::Open(d.engine, s.vli, Path("c.vlibin"), 0, int(n), nullptr, info, nullptr);
     if (ok) {
@@ -400,7 +408,7 @@ TEST_F(VliOpen, MixedPairIsRefusedWhereTheRecordsTell) {
   const size_t at = bytes.find("layer0img");
   ASSERT_NE(at, std::string::npos);
   for (size_t k = at + 64 + 40; k < bytes.size(); k += 97) bytes[k] = char(bytes[k] ^ 0x5A);
-  WriteBytes(Path("flip.vlibin"), bytes);
+  WriteDocBytes(Path("flip.vlibin"), bytes);
   Doc f;
   CVLIOpenInfo info3;
   EXPECT_FALSE(CDizovFileVLI::Open(f.engine, a.vli, Path("flip.vlibin"), 0, int(bytes.size()), nullptr, info3, nullptr));

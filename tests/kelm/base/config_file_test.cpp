@@ -373,9 +373,44 @@ TEST_F(ConfigFileTest, OpenMergesAndReadsOnPastBadValues) {
   EXPECT_EQ(keys, (std::vector<std::string>{"Ok", "Flag", "On", "Bare", "Odd", "Num", "Real",
                                             "Wide", "Deep", "Late"}));
 
-  // Untyped values go back out as bare elements.
+  // Untyped values go back out as they were read (ConfigFileTest.UnreadValuesAreWrittenBackAsRead).
   ASSERT_TRUE(cfg.Save(W("b.xml")));
-  EXPECT_NE(ReadText(P("b.xml")).find("        <Num />\n"), std::string::npos);
+  EXPECT_NE(ReadText(P("b.xml")).find("        <Num type=\"num\" value=\"12abc\" />\n"), std::string::npos);
+}
+
+// A value this version cannot read (a type word of a later version, a damaged number) keeps its
+// text through a read and a write; a setter replaces it whole. Failed before: such values were
+// written back as bare elements, their text lost.
+TEST_F(ConfigFileTest, UnreadValuesAreWrittenBackAsRead) {
+  const struct {
+    const char* element;  // as read, and as it must be written back
+  } rows[] = {
+      {"<Odd type=\"int\" value=\"3\" />"},
+      {"<Colour type=\"color\" value=\"#ff0000 &amp; &lt;more&gt;\" />"},
+      {"<Num type=\"num\" value=\"12abc\" />"},
+      {"<Real type=\"real\" value=\"1,5\" />"},
+      {"<Wide type=\"num\" value=\"99999999999\" />"},
+      {"<Empty type=\"later\" value=\"\" />"},
+      {"<TypeOnly type=\"later\" />"},
+      {"<ValueOnly value=\"x\" />"},
+      {"<Bare />"},
+  };
+  std::string file = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Config>\n    <W>\n";
+  for (const auto& r : rows) file += std::string("        ") + r.element + "\n";
+  file += "    </W>\n</Config>\n";
+  WriteText(P("unread.xml"), file);
+  kelm::CConfigFile cfg;
+  EXPECT_FALSE(cfg.Open(W("unread.xml")));
+  ASSERT_TRUE(cfg.Save(W("unread2.xml")));
+  EXPECT_EQ(ReadText(P("unread2.xml")), file);
+  // Still untyped for the getters; a setter replaces the kept text.
+  int32_t n = 0;
+  EXPECT_FALSE(kelm::ConfigGetNum(cfg, "W", "Num", n));
+  kelm::ConfigSetNum(cfg, "W", "Odd", 4);
+  ASSERT_TRUE(cfg.Save(W("unread3.xml")));
+  const std::string back = ReadText(P("unread3.xml"));
+  EXPECT_NE(back.find("<Odd type=\"num\" value=\"4\" />"), std::string::npos);
+  EXPECT_EQ(back.find("type=\"int\""), std::string::npos);
 }
 
 TEST_F(ConfigFileTest, OpenOfMissingBrokenOrForeignFilesKeepsContents) {

@@ -239,6 +239,50 @@ TEST(FillBucketLassoLeak2, SecondPassOnlyWithoutLeak) {
   }
 }
 
+// Which bank pixels the closed region fills: a bank row is reached only from the row straight
+// above or below a filled pixel, never across a corner; once reached it fills along itself.
+TEST(FillBucketLassoLeak2, BankRowsAreReachedFromAboveOrBelowOnly) {
+  T1 src;
+  FromText(src, kLines);  // the box: inside x 2..4, rows 2..3
+  T8 lasso;
+  FromText(lasso, kLassoAll);
+  const std::vector<std::string> inside = {"..###.....", "..###....."};
+  const struct {
+    const char* what;
+    std::vector<std::string> bank, filled;  // rows 0 and 1, then rows 4 and 5
+    int bankCount;
+  } rows[] = {
+      {"above", {"..........", "...#......", "..........", ".........."},
+       {"..........", "...#......", "..........", ".........."}, 1},
+      {"below", {"..........", "..........", "....#.....", ".........."},
+       {"..........", "..........", "....#.....", ".........."}, 1},
+      {"across a corner", {"..........", ".....#....", "..........", ".........."},
+       {"..........", "..........", "..........", ".........."}, 0},
+      {"below the bank above", {"...#......", "...#......", "..........", ".........."},
+       {"...#......", "...#......", "..........", ".........."}, 2},
+      {"a corner from the bank above", {"....#.....", "...#......", "..........", ".........."},
+       {"..........", "...#......", "..........", ".........."}, 1},
+      {"along the row", {"..........", "..#######.", "..........", ".........."},
+       {"..........", "..#######.", "..........", ".........."}, 7},
+      {"a row outside the box", {"..........", "..........", "..........", "...#......"},
+       {"..........", "..........", "..........", ".........."}, 0},
+  };
+  for (const auto& r : rows) {
+    T1 bank;
+    FromText(bank, {r.bank[0], r.bank[1], "..........", "..........", r.bank[2], r.bank[3]});
+    T8 dst;
+    dst.Resize(10, 6);
+    CBucketResult result;
+    ASSERT_TRUE(FillBucketLassoLeak2(3, 2, src, dst, static_cast<const T8&>(lasso), bank, TBpp8{255}, 0, result))
+        << r.what;
+    EXPECT_FALSE(result.leak) << r.what;
+    EXPECT_EQ(ToText(dst), (std::vector<std::string>{r.filled[0], r.filled[1], inside[0], inside[1], r.filled[2],
+                                                     r.filled[3]}))
+        << r.what;
+    EXPECT_EQ(result.bankCount, r.bankCount) << r.what;
+  }
+}
+
 TEST(FillBucketLasso, LastColumnAndRowSetBorder) {
   T1 src;
   FromText(src, {"....", "....", "...."});

@@ -33,6 +33,12 @@ TEST(HalftoneData, CellSizeFromResolutionAndLines) {
       {HALFTONE_XLINE, 80, 600, 8},    // 7.5 rounds away from zero
       {HALFTONE_XLINE, 600, 600, 2},   // a side of 1 is drawn as 2
       {HALFTONE_CIRCLE, 600, 600, 2},
+      // Cells are capped: the largest resolution at the fewest lines would need 2000 a side
+      // (256 cells of 4 million pixels); 1200 dpi at 5 lines is still built as asked.
+      {HALFTONE_XLINE, 5, 1200, 240},
+      {HALFTONE_YLINE, 5, 10000, CHalftoneData::kMaxCellSide},
+      {HALFTONE_XLINE, 1, 2147483647, CHalftoneData::kMaxCellSide},
+      {HALFTONE_CIRCLE, 5, 10000, CHalftoneData::kMaxCellSide},
   };
   for (const Case& c : cases) {
     CHalftoneData h;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "format_files.h"
+#include "kelm/base/dpi_limits.h"
 #include "kelm/format/open_bitmap.h"
 #include "kelm/format/open_png.h"
 #include "kelm/format/open_tiff.h"
@@ -525,6 +526,45 @@ TEST_F(FormatHandmadeTest, MalformedBitmapIsRefused) {
   EXPECT_TRUE(kelm::OpenBitmap8Color(image32, Write(BuildBmp(b8)), &dpi, nullptr));
   EXPECT_FALSE(kelm::OpenBitmap24(image32, folder_->Wide("missing"), &dpi, nullptr));
   EXPECT_EQ(dpi, 96);
+}
+
+// Resolutions from a file stay within what a new document may have: a halftone screen grows
+// with the resolution, so an unbounded one took gigabytes. Both readers, at and past the bound.
+// Failed before the bound: the readers passed 2^31 - 1 and 54864 dpi on.
+TEST_F(FormatHandmadeTest, ResolutionsFromFilesAreBounded) {
+  constexpr int kMax = kelm::kDpiMax;
+  const struct {
+    uint32_t res, den;
+    int dpi;
+  } tiffRows[] = {
+      {350, 1, 350}, {uint32_t(kMax), 1, kMax}, {uint32_t(kMax) + 1, 1, kMax},
+      {0xFFFFFFFFu, 1, kMax}, {0xFFFFFFFFu, 0xFFFFFFFFu, 1}, {0xFFFFFFFEu, 2, kMax},
+  };
+  for (const auto& row : tiffRows) {
+    TiffSpec t;
+    t.rows.assign(6, 0x55);
+    t.xres = t.yres = row.res;
+    t.den = row.den;
+    TiffResult r;
+    OpenTiff(BuildTiff(t), &r);
+    ASSERT_TRUE(r.ok) << row.res;
+    EXPECT_EQ(r.dpi, row.dpi) << row.res << "/" << row.den;
+  }
+  const struct {
+    int32_t ppm;
+    int dpi;
+  } bmpRows[] = {
+      {3780, 96}, {393701, kMax}, {393720, kMax}, {INT_MAX, kMax}, {-3780, -96}, {0, 0},
+  };
+  for (const auto& row : bmpRows) {
+    BmpLayout b;
+    b.rows.assign(24, 0x33);
+    b.ppm = row.ppm;
+    int dpi = 12345;
+    Tile32 image;
+    ASSERT_TRUE(kelm::OpenBitmap24(image, Write(BuildBmp(b)), &dpi, nullptr)) << row.ppm;
+    EXPECT_EQ(dpi, row.dpi) << row.ppm;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
