@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelm/base/random.h"
@@ -18,9 +19,12 @@ namespace {
 
 using stroke_test::StrokeRig;
 
+// Renderers of the table below that change the layer at least, whatever its depth (11 to 19 do).
+constexpr int kFreshDrawing = 10;
+
 // One stroke drawn as it arrives and closed whole, everything built inside the scenario (the
-// tips' derived images too): the layer afterwards.
-std::vector<uint64_t> FreshStrokeLayer(int kind, TBrushType type, double size) {
+// tips' derived images too): the layer afterwards, and whether the stroke changed it.
+std::pair<std::vector<uint64_t>, bool> FreshStrokeLayer(int kind, TBrushType type, double size) {
   NRandSeed(31);
   // Odd tip sizes: their scaled and rotated copies fall between whole pixels.
   auto tips = mixing_test::Tips({TBpp32{0, 0, 200, 255}, TBpp32{30, 160, 0, 255}}, 13, 11);
@@ -40,7 +44,7 @@ std::vector<uint64_t> FreshStrokeLayer(int kind, TBrushType type, double size) {
   rig.Line(20, 30, 290, 190, 7);
   rig.PointByPoint();
   rig.Whole();
-  return rig.Layer();
+  return {rig.Layer(), rig.Layer() != rig.Copy()};
 }
 
 TEST(DizovBrushFreshPattern, StrokesOfEveryRendererOnEveryDepth) {
@@ -58,12 +62,16 @@ TEST(DizovBrushFreshPattern, StrokesOfEveryRendererOnEveryDepth) {
       {BRUSH_UNIFIED, 19},
   };
   for (int kind = 1; kind <= 5; ++kind) {
+    int changed = 0;
     for (const Case& c : cases) {
       const std::string what = "brush type " + std::to_string(int(c.type)) + " on layer kind " +
                                std::to_string(kind);
-      fresh_pattern::SameUnderEveryPattern([&] { return FreshStrokeLayer(kind, c.type, c.size); },
-                                           what);
+      changed += fresh_pattern::SameUnderEveryPattern(
+                     [&] { return FreshStrokeLayer(kind, c.type, c.size); }, what)
+                     .second;
     }
+    // The comparison means something only where strokes draw.
+    EXPECT_GE(changed, kFreshDrawing) << "layer kind " << kind;
   }
 }
 
