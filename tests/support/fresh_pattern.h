@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelm/image/img_base.h"
+#include "tests/support/pixel_dump.h"
 
 namespace kelm::fresh_pattern {
 
@@ -36,19 +37,7 @@ inline const std::vector<Pattern>& Patterns() {
 // Every pixel value of a plain or tiled image, rows top to bottom.
 template <class Image>
 std::vector<uint64_t> Pixels(const Image& img) {
-  std::vector<uint64_t> out;
-  out.reserve(size_t(img.Width()) * size_t(img.Height()));
-  for (int y = 0; y < img.Height(); ++y) {
-    for (int x = 0; x < img.Width(); ++x) {
-      const auto p = img.PixelGet(x, y);
-      if constexpr (requires { p.Value(); }) {
-        out.push_back(uint64_t(p.Value()));
-      } else {
-        out.push_back(uint64_t(p.v));
-      }
-    }
-  }
-  return out;
+  return pixel_dump::Values(img);
 }
 
 // Sets a pattern for one scope and turns it off afterwards.
