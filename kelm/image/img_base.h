@@ -19,6 +19,15 @@ void* NImageMalloc(uint64_t size);
 // True once any image allocation has failed (or a size was refused); never cleared.
 bool NImageMallocFailed();
 
+// Test seam: while a pattern is set, every block NImageMalloc or NImageBlockAlloc hands out
+// (fresh or recycled) is filled with it, its bytes little-endian bytes repeated from the block's
+// start (bytes 1, 2, 4 or 8; 0 turns it off). A test sets a value its scenario never produces
+// and checks it never reaches a composite or a file: pixels read before anything wrote them.
+// Off, as in the program, it costs one predictable branch an allocation.
+void NImageSetFreshPattern(uint64_t pattern, int bytes);
+// Fills a block handed out by the allocators above when a pattern is set.
+void NImageFillFresh(void* block, uint64_t size);
+
 // Pixel count from which an image is refused (2^31).
 inline constexpr int64_t kImageMaxPixels = int64_t{1} << 31;
 

@@ -26,6 +26,10 @@
 #if defined(VELMIO_POOL_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define VELMIO_POOL_MEMCHECK 1
+#endif
 
 namespace kelm {
 
@@ -44,6 +48,16 @@ void Poison(void* p, uint64_t bytes) {
 void Unpoison(void* p, uint64_t bytes) {
 #if defined(VELMIO_POOL_ASAN)
   ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+// A recycled block holds its last owner's pixels, which memcheck would take as written: it is
+// told the block is as undefined as a fresh one, so a read before any write is reported whatever
+// block the pool happens to hand out. Outside valgrind this is a few instructions that do nothing.
+void MarkUndefined(void* p, uint64_t bytes) {
+#if defined(VELMIO_POOL_MEMCHECK)
+  (void)VALGRIND_MAKE_MEM_UNDEFINED(p, bytes);
 #else
   (void)p, (void)bytes;
 #endif
@@ -130,12 +144,16 @@ void* NImageBlockAlloc(uint64_t bytes) {
   const int k = ClassOf(bytes);
   if (k < 0) return NImageMalloc(bytes);
   Pool& pool = ThePool();
+  void* kept;
   {
     std::lock_guard<std::mutex> lock(pool.mutex);
-    if (void* p = Pop(pool, k)) {
-      Unpoison(p, bytes);
-      return p;
-    }
+    kept = Pop(pool, k);
+  }
+  if (kept != nullptr) {
+    Unpoison(kept, bytes);
+    MarkUndefined(kept, bytes);
+    NImageFillFresh(kept, bytes);
+    return kept;
   }
   void* p = NImageMalloc(bytes);
   // Its first writer writes every page: back them in one request, not a fault a page.

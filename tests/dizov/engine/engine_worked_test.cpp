@@ -71,7 +71,11 @@ const std::vector<Case>& Cases() {
       {"image list in folders",
        [](Doc& d) {
          class_array<CImage32, 1024> images;
-         for (int k = 0; k < 3; ++k) images.add(-1)->Resize(40, 30);
+         for (int k = 0; k < 3; ++k) {
+           CImage32* image = images.add(-1);
+           image->Resize(40, 30);
+           image->Fill(TBpp32{uint8_t(k), 0, 0, 255});
+         }
          d.engine.Initialize(images, true);
          EXPECT_EQ(d.Kinds(), (V{EngineWorkedK32, EngineWorkedKF, EngineWorkedK32, EngineWorkedKF,
                                  EngineWorkedK32, EngineWorkedKF}));
@@ -690,6 +694,7 @@ const std::vector<Case>& Cases() {
          o.AddFrame(prop, false, false);
          CImage32 img;
          img.Resize(4, 4);
+         img.Fill(TBpp32{});
          o.AddImg(img, prop, false);
          struct Row {
            int current;

@@ -75,6 +75,7 @@ TEST(VectorObject, ImageMeasuresUseTheRealDpiRatio) {
   VectorObjectDoc doc(1000, 1000, 600);
   auto v = doc.Make();
   CImage32 img(100, 50);
+  img.Fill(TBpp32{});
   v->SetImg32(&img, VECTOR_IMAGE);
   EXPECT_EQ(v->rect, NRECT(0, 0, 100, 50));
   v->prop.dpi = 300;

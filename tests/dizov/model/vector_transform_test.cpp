@@ -121,6 +121,7 @@ TEST(VectorTransform, ResampleMoveCentreAndRotate) {
   EXPECT_EQ(rect->rect, NRECT(10, 4, 16, 6));
   auto img = doc.Make();
   CImage32 pic(8, 6);
+  pic.Fill(TBpp32{});
   img->SetImg32(&pic, VECTOR_IMAGE);
   img->SetOffset(10, 10);
   img->Resample(0.5, 2, true);

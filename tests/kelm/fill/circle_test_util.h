@@ -8,6 +8,7 @@
 #include "kelm/base/run.h"
 #include "kelm/fill/fill_circle.h"
 #include "kelm/fill/fill_circle_tiled_util.h"
+#include "tests/support/pixel_dump.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm::circle_test {
@@ -23,19 +24,7 @@ CCircleInfo<P> Dab(P color, uint32_t alpha) {
 // Every pixel of an image (tiled or plain), row by row, as its 64-bit value.
 template <class I>
 std::vector<uint64_t> Dump(const I& img) {
-  std::vector<uint64_t> out;
-  out.reserve(size_t(img.Width()) * size_t(img.Height()));
-  for (int y = 0; y < img.Height(); ++y) {
-    for (int x = 0; x < img.Width(); ++x) {
-      const auto p = img.PixelGet(x, y);
-      if constexpr (requires { p.Value(); }) {
-        out.push_back(uint64_t(p.Value()));
-      } else {
-        out.push_back(uint64_t(p.v));
-      }
-    }
-  }
-  return out;
+  return pixel_dump::Values(img);
 }
 
 // The cells that own a tile, as column + row * columns.
