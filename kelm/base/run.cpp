@@ -24,6 +24,10 @@ std::atomic<bool> gMultiThread{true};
 std::atomic<TThreadStartHook> gThreadStartHook{nullptr};
 std::atomic<TJobStartHook> gJobStartHook{nullptr};
 std::atomic<int64_t> gSerialBelowNs{kRunSerialBelowNs};
+std::atomic<TRunClock> gRunClock{nullptr};  // null: the steady clock
+
+// What this thread's runs decided (NRunCallerCounts): plain counters, as only the thread reads them.
+thread_local NRunCounts tRunCounts;
 
 // Above 0 while this thread runs a job of a parallel batch: a run started there is serial, so a
 // job never waits for jobs that need the threads its own batch is holding.
@@ -32,6 +36,13 @@ thread_local int tParallelJobDepth = 0;
 int64_t NsSince(Clock::time_point t0) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
 }
+
+inline int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The runner's clock (NSetRunClock) as read once for a batch or a worker's watch.
+inline int64_t NowNs(TRunClock clock) { return clock != nullptr ? clock() : SteadyNs(); }
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -138,6 +149,7 @@ constexpr int64_t kWakeWaitNs = kRunSerialBelowNs;
 // and a batch holds at most one job per slot, so no two jobs of a slot ever overlap.
 struct Batch {
   TRunFunc func = nullptr;
+  TRunClock clock = nullptr;  // times the jobs and the hand-off; null: the steady clock
   NRunJob* jobs = nullptr;
   int order[kRunMaxThread] = {};  // the jobs workers may take, in slot order
   int shared = 0;                 // entries of order
@@ -152,12 +164,14 @@ struct Batch {
   std::mutex errorMutex;
   std::exception_ptr error;
   int offer = -1;  // the pool's offer slot while handed out
+
+  int64_t Now() const { return NowNs(clock); }
 };
 
 // Each thread times the jobs it runs with one clock read after each, the interval since its
 // previous read (`mark`) being the job's: a read costs about 50 ns on the virtual machines here,
 // and two a job made the runner's own measuring a few percent of a 20 us batch of 8 jobs.
-void RunJob(Batch* b, int index, bool caller, Clock::time_point& mark) {
+void RunJob(Batch* b, int index, bool caller, int64_t& mark) {
   NRunJob* job = &b->jobs[index];
   if (const TJobStartHook hook = gJobStartHook.load(std::memory_order_acquire)) hook(job->threadIndex);
   ++tParallelJobDepth;
@@ -168,8 +182,8 @@ void RunJob(Batch* b, int index, bool caller, Clock::time_point& mark) {
     if (!b->error) b->error = std::current_exception();
   }
   --tParallelJobDepth;
-  const Clock::time_point now = Clock::now();
-  const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - mark).count();
+  const int64_t now = b->Now();
+  const int64_t ns = now - mark;
   mark = now;
   if (caller) {
     b->callerNs += ns;
@@ -193,7 +207,7 @@ int64_t CallerNsPerJob(const Batch& b) {
 }
 
 // Runs shared jobs until none is left to claim.
-void Drain(Batch* b, bool caller, Clock::time_point& mark) {
+void Drain(Batch* b, bool caller, int64_t& mark) {
   for (;;) {
     const int k = b->next.fetch_add(1, std::memory_order_relaxed);
     if (k >= b->shared) return;
@@ -303,7 +317,7 @@ class Pool {
     return int(threads_.size());
   }
 
-  // Workers that have just left a batch and watch for the next.
+  // Workers that have just left a batch, or were woken, and watch for the next.
   int Watching() const { return int(uint32_t(watch_.load(std::memory_order_relaxed))); }
 
   // Wakes up to n sleeping workers with nothing offered, starting workers as needed: they watch
@@ -326,7 +340,8 @@ class Pool {
   // Batches handed out at once, one per calling thread; a run beyond them runs alone.
   static constexpr int kOfferSlots = 2 * kRunMaxThread;
   static constexpr int64_t kWatchNs = 30'000;
-  // A worker that has just left a batch watches this long for the next one before it sleeps:
+  // A worker that has just left a batch watches this long for the next one before it sleeps, on
+  // the runner's clock (a test's holds the watch open until the test's jobs spend the time):
   // a run's batches follow each other within microseconds, while waking a sleeping worker took
   // 20 us to over 1 ms here (a virtual machine's idle processor is woken through its host), so
   // that on two quiet cores every hand-off of 126 us jobs but a few lost to the caller alone.
@@ -416,13 +431,14 @@ class Pool {
     // work is wanted, so it watches first.
     watch_.fetch_add(1, std::memory_order_seq_cst);
     bool watch = true;
-    Clock::time_point watchEnd = Clock::now() + std::chrono::nanoseconds(kWorkerWatchNs);
+    TRunClock watchClock = gRunClock.load(std::memory_order_relaxed);
+    int64_t watchEnd = NowNs(watchClock) + kWorkerWatchNs;
     for (;;) {
       uint64_t seen = offerSeq_.load(std::memory_order_acquire);
       Offered* from = nullptr;
       Batch* b = TryClaim(from);
       // Offers others took first do not end the watch: a run's next batch may follow.
-      while (b == nullptr && watch && WatchForOffer(seen, watchEnd)) {
+      while (b == nullptr && watch && WatchForOffer(seen, watchClock, watchEnd)) {
         seen = offerSeq_.load(std::memory_order_acquire);
         b = TryClaim(from);
       }
@@ -432,13 +448,14 @@ class Pool {
         watch = false;
       }
       if (b != nullptr) {
-        Clock::time_point mark = Clock::now();
+        int64_t mark = b->Now();
         Drain(b, false, mark);
         // Counted as watching before it leaves, so that the caller's next offer, which may
         // follow at once, does not wake or start another worker for it.
         watch_.fetch_add(1, std::memory_order_seq_cst);
         watch = true;
-        watchEnd = Clock::now() + std::chrono::nanoseconds(kWorkerWatchNs);
+        watchClock = gRunClock.load(std::memory_order_relaxed);
+        watchEnd = NowNs(watchClock) + kWorkerWatchNs;
         Leave(*from);
         continue;
       }
@@ -458,16 +475,20 @@ class Pool {
         // that they watch for its next ones (see RunBatch).
         watch_.fetch_add(1, std::memory_order_seq_cst);
         watch = true;
-        watchEnd = Clock::now() + std::chrono::nanoseconds(kWorkerWatchNs);
+        watchClock = gRunClock.load(std::memory_order_relaxed);
+        watchEnd = NowNs(watchClock) + kWorkerWatchNs;
       }
     }
   }
 
-  // True when an offer newer than `seen` was made, false at `end`.
-  bool WatchForOffer(uint64_t seen, Clock::time_point end) {
+  // True when an offer newer than `seen` was made, false at `end` on `clock`, at once when the
+  // runner's clock is another by now, and when the pool stops (a test's clock may stand still).
+  bool WatchForOffer(uint64_t seen, TRunClock clock, int64_t end) {
     for (int i = 0; offerSeq_.load(std::memory_order_acquire) == seen; ++i) {
       if ((i & 63) == 63) {
-        if (Clock::now() > end) return false;
+        if (gRunClock.load(std::memory_order_relaxed) != clock || NowNs(clock) > end ||
+            stop_.load(std::memory_order_relaxed))
+          return false;
         YieldWhileWatching();
       }
       CpuRelax();
@@ -499,6 +520,7 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
   NRunJob jobs[kRunMaxThread];
   Batch b;
   b.func = func;
+  b.clock = gRunClock.load(std::memory_order_relaxed);
   b.jobs = jobs;
   int own[kRunMaxThread];  // jobs no worker may take
   int owned = 0;
@@ -530,6 +552,7 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
     } else if (cost.unwatched.fetch_add(1, std::memory_order_relaxed) + 1 >=
                cost.probeEvery.load(std::memory_order_relaxed)) {
       pool->Nudge(helpers);
+      ++tRunCounts.wakeUps;
       cost.unwatched.store(0, std::memory_order_relaxed);
       cost.probeEvery.store(std::min(cost.probeEvery.load(std::memory_order_relaxed) * 2, kMaxProbe),
                             std::memory_order_relaxed);
@@ -549,13 +572,13 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
       kept = true;
     }
   }
-  const Clock::time_point t0 = Clock::now();
+  const int64_t t0 = b.Now();
   bool handedOut = false;
   // The offer is no job's work: the caller's timing starts again after it.
-  Clock::time_point mark = t0;
+  int64_t mark = t0;
   if (pool != nullptr && !small && !kept && pool->Offer(&b, helpers)) {
     handedOut = true;
-    mark = Clock::now();
+    mark = b.Now();
   }
   for (int i = 0; i < owned; ++i) RunJob(&b, own[i], true, mark);
   if (pool != nullptr && (small || kept)) {
@@ -573,11 +596,10 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
       const int k = b.next.load(std::memory_order_relaxed);
       if (k >= b.shared) break;
       const int left = b.shared - k;
-      if (left >= 2 && b.callerJobs > 1 && mark - t0 >= std::chrono::nanoseconds(bound) &&
-          left * CallerNsPerJob(b) >= bound) {
+      if (left >= 2 && b.callerJobs > 1 && mark - t0 >= bound && left * CallerNsPerJob(b) >= bound) {
         if (pool->Offer(&b, left - 1)) {
           handedOut = true;
-          mark = Clock::now();
+          mark = b.Now();
         }
         break;
       }
@@ -586,8 +608,11 @@ bool RunBatch(TRunFunc func, const std::vector<void*>& params, int64_t first, in
     }
   }
   Drain(&b, true, mark);
-  if (handedOut) pool->Finish(&b);
-  const int64_t wallNs = handedOut ? NsSince(t0) : 0;  // read only after a hand-off
+  if (handedOut) {
+    pool->Finish(&b);
+    ++tRunCounts.handOuts;
+  }
+  const int64_t wallNs = handedOut ? b.Now() - t0 : 0;  // read only after a hand-off
   // Every worker has left the batch here, so its sums are complete.
   const int workerJobs = b.workerJobs.load(std::memory_order_relaxed);
   if (b.callerJobs > 0 || workerJobs > 0) {
@@ -666,6 +691,15 @@ TJobStartHook NSetJobStartHook(TJobStartHook hook) {
 }
 
 int64_t NSetRunSerialBelowNs(int64_t ns) { return gSerialBelowNs.exchange(std::max<int64_t>(ns, 0)); }
+
+TRunClock NSetRunClock(TRunClock clock) { return gRunClock.exchange(clock, std::memory_order_acq_rel); }
+
+NRunCounts NRunCallerCounts() { return tRunCounts; }
+
+int NRunWatchingWorkers() {
+  Pool* pool = Pool::Get();
+  return pool != nullptr ? pool->Watching() : 0;
+}
 
 void NRunForgetCosts() {
   for (CostEntry& e : gCost) ForgetCostEntry(e, nullptr);

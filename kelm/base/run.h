@@ -81,6 +81,22 @@ TJobStartHook NSetJobStartHook(TJobStartHook hook);
 // (the default is kRunSerialBelowNs); 0 hands every batch to the workers whatever it measured
 // (tests that prove parallelism do this). Returns the old value.
 int64_t NSetRunSerialBelowNs(int64_t ns);
+// The clock the runner times jobs, hand-offs and workers' watches for the next batch with, in
+// nanoseconds; null restores the steady clock. A batch reads the setting when it starts; a watch
+// begun on another clock ends. A test's clock, which moves only as the test's jobs say, makes what
+// the runner measures, and so what it decides, independent of how busy the machine is. Returns
+// the old clock.
+using TRunClock = int64_t (*)();
+TRunClock NSetRunClock(TRunClock clock);
+// What the parallel runs started on the calling thread have decided so far: batches handed out to
+// workers, and wake-ups of sleeping workers with nothing handed out (see run.cpp).
+struct NRunCounts {
+  int64_t handOuts = 0;
+  int64_t wakeUps = 0;
+};
+NRunCounts NRunCallerCounts();
+// Workers that have just left a batch, or were woken, and watch for the next one now.
+int NRunWatchingWorkers();
 // Forgets what earlier runs taught the runner about the cost of their job functions and about
 // hand-offs that lost, so that a test starts as a process's first run of its function would.
 void NRunForgetCosts();

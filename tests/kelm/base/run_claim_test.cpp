@@ -27,6 +27,7 @@ class ClaimState : public testing::Test {
     tick_ = SetTickSource(&ClaimTick);
     jobHook_ = NSetJobStartHook(nullptr);
     serialBelow_ = NSetRunSerialBelowNs(kRunSerialBelowNs);
+    runClock_ = NSetRunClock(nullptr);
     CCallbackInfo::gLastCallbacked = 0;
     CCallbackInfo::InitPhase();
     NSetMultiThread(true);
@@ -37,6 +38,7 @@ class ClaimState : public testing::Test {
     SetTickSource(tick_);
     NSetJobStartHook(jobHook_);
     NSetRunSerialBelowNs(serialBelow_);
+    NSetRunClock(runClock_);
     CCallbackInfo::gLastCallbacked = 0;
   }
   int userLimit_ = 0;
@@ -44,6 +46,7 @@ class ClaimState : public testing::Test {
   TTickSource tick_ = nullptr;
   TJobStartHook jobHook_ = nullptr;
   int64_t serialBelow_ = 0;
+  TRunClock runClock_ = nullptr;
 };
 
 using RunClaimThreads = ClaimState;
@@ -116,9 +119,11 @@ TEST_F(RunClaimThreads, AJobHeldBackLeavesItsItemsToTheOthers) {
 }
 
 std::vector<double> gClaimPercents;
+std::atomic<int> gClaimReports{0};  // what other threads may read of gClaimPercents
 int gClaimStopAt = 0;
 bool RecordClaimPercent(CCallbackInfo info) {
   gClaimPercents.push_back(info.percent);
+  ++gClaimReports;
   return int(gClaimPercents.size()) != gClaimStopAt;
 }
 
@@ -139,15 +144,23 @@ TEST_F(RunClaimProgress, ReportsEachItemAndCancelsBetweenItems) {
   EXPECT_EQ(ran, 3);
 }
 
-// Threaded, the calling thread's first report cancels: the run ends early and says so.
+// Threaded, the calling thread's first report cancels: the run ends early and says so. Items
+// on workers wait (up to 5 s) for that report, so that the calling thread runs an item first
+// however long a busy machine keeps it from the processor.
 TEST_F(RunClaimThreads, CancelStopsTheOtherJobsToo) {
   NSetRunSerialBelowNs(0);
   NSetMaxThread(4);
   gClaimPercents.clear();
+  gClaimReports = 0;
   gClaimStopAt = 1;
   std::atomic<int> ran{0};
+  const std::thread::id caller = std::this_thread::get_id();
   EXPECT_FALSE(NRunClaimed(10'000, 0, &RecordClaimPercent, [&](int64_t, int) {
     ++ran;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::this_thread::get_id() != caller && gClaimReports.load() == 0 &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }));
   EXPECT_EQ(gClaimPercents.size(), 1u);
@@ -183,16 +196,20 @@ TEST_F(RunClaimThreads, AThrowingItemReachesTheCaller) {
   }
 }
 
-// One call site, so that every call runs the same job function of the runner. Returns how many
-// items ran off the calling thread.
-int ClaimSleeping(int64_t items, int ms) {
+// The runner's clock in the test below: it moves only by the items the calling thread runs, so
+// that what the runner learns does not depend on how busy the machine is.
+std::atomic<int64_t> gClaimNowNs{0};
+int64_t ClaimRunClock() { return gClaimNowNs.load(); }
+
+// One call site, so that every call runs the same job function of the runner. Each item costs
+// `ms` on the calling thread. Returns how many batches the runner handed out.
+int64_t ClaimTaking(int64_t items, int ms) {
   const std::thread::id caller = std::this_thread::get_id();
-  std::atomic<int> offThread{0};
+  const int64_t before = NRunCallerCounts().handOuts;
   NRunClaimed(items, 0, nullptr, [&](int64_t, int) {
-    if (std::this_thread::get_id() != caller) ++offThread;
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (std::this_thread::get_id() == caller) gClaimNowNs += int64_t{ms} * 1'000'000;
   });
-  return offThread.load();
+  return NRunCallerCounts().handOuts - before;
 }
 
 TEST_F(RunClaimThreads, AClaimedRunThatRanOnTheCallerIsHandedOutOnceItsItemsProveLong) {
@@ -202,15 +219,14 @@ TEST_F(RunClaimThreads, AClaimedRunThatRanOnTheCallerIsHandedOutOnceItsItemsProv
   // smaller ones in the same process.
   NSetMaxThread(4);
   NRunForgetCosts();
-  ClaimSleeping(64, 0);  // cost unknown: handed out
-  ClaimSleeping(64, 0);  // nearly free: on the calling thread alone
-  ClaimSleeping(8, 2);   // guessed nearly free, takes 16 ms
-  // Handed out, the run still ran on the caller alone when a busy machine kept every worker from
-  // the processor for its 16 ms (ThreadSanitizer on two cores shared with two other processes
-  // did, twice in a row in one run of ten).
-  int off = 0;
-  for (int attempt = 0; attempt < 8 && off == 0; ++attempt) off = ClaimSleeping(8, 2);
-  EXPECT_GT(off, 0) << "a run of 16 ms stayed on the calling thread";
+  NSetRunClock(&ClaimRunClock);
+  EXPECT_EQ(ClaimTaking(64, 0), 1);  // cost unknown: handed out
+  EXPECT_EQ(ClaimTaking(64, 0), 0);  // free: on the calling thread alone
+  // Guessed free, 16 ms: on the calling thread alone. The guess is the lower of the costs of the
+  // last two batches, so the next run is guessed free too; the one after is handed out.
+  EXPECT_EQ(ClaimTaking(8, 2), 0);
+  ClaimTaking(8, 2);
+  EXPECT_EQ(ClaimTaking(8, 2), 1) << "a run of 16 ms stayed on the calling thread";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <random>
@@ -35,6 +37,7 @@ class RunState : public testing::Test {
     hook_ = NSetThreadStartHook(nullptr);
     jobHook_ = NSetJobStartHook(nullptr);
     serialBelow_ = NSetRunSerialBelowNs(kRunSerialBelowNs);
+    runClock_ = NSetRunClock(nullptr);
     NRunForgetCosts();  // also under --gtest_repeat, as the process's first run of each function
     CCallbackInfo::gLastCallbacked = 0;
     CCallbackInfo::InitPhase();
@@ -46,6 +49,7 @@ class RunState : public testing::Test {
     NSetThreadStartHook(hook_);
     NSetJobStartHook(jobHook_);
     NSetRunSerialBelowNs(serialBelow_);
+    NSetRunClock(runClock_);
     CCallbackInfo::gLastCallbacked = 0;
     CCallbackInfo::InitPhase();
   }
@@ -55,6 +59,7 @@ class RunState : public testing::Test {
   TThreadStartHook hook_ = nullptr;
   TJobStartHook jobHook_ = nullptr;
   int64_t serialBelow_ = 0;
+  TRunClock runClock_ = nullptr;
 };
 
 // What one job saw, and when it ran relative to the others.
@@ -532,97 +537,151 @@ TEST_F(RunThreads, NestedRunsRunSeriallyInTheCallingJob) {
   }
 }
 
-// Small batches stay on the calling thread once their cost is known; a batch that turns out
-// long is handed out after its first job.
-std::atomic<int> gOffThread{0};
+// ---- When the runner hands a batch out ----
+//
+// These tests run on a clock of their own (NSetRunClock), which moves only as their jobs say, so
+// that what the runner measures, and so what it decides, is the same on a busy machine (two cores
+// shared with other processes, under ThreadSanitizer) as on a quiet one; and they count the
+// batches the runner handed out (NRunCallerCounts) rather than watch where jobs ran, which a
+// worker kept from the processor can change. A job on the calling thread spends its time as it
+// runs; a job on a worker spends none, unless its batch is timed (see TimedJob).
 std::thread::id gCaller;
+std::atomic<int64_t> gRunNowNs{0};
 
-// Waits (up to 5 s) until a worker has started a job, as counted in `started`.
-void WaitForAWorker(const std::atomic<int>& started) {
+// A batch whose hand-off the test times: its job count, when it began on the test clock, how many
+// of its jobs are timed and how many ran on workers.
+struct TimedBatch {
+  int jobs = 0;
+  std::atomic<int64_t> start{-1};
+  std::atomic<int> timed{0};
+  std::atomic<int> onWorkers{0};
+  std::atomic<bool> noWorker{false};  // the calling thread waited for a worker in vain
+  void Reset(int n) {
+    jobs = n;
+    start = -1;
+    timed = 0;
+    onWorkers = 0;
+    noWorker = false;
+  }
+};
+// Set by a job of a timed batch on the calling thread: the runner's next reading of the clock
+// there ends that job.
+thread_local TimedBatch* tUntimedJob = nullptr;
+
+int64_t TestRunClock() {
+  const int64_t now = gRunNowNs.load();
+  if (tUntimedJob != nullptr) {
+    ++tUntimedJob->timed;
+    tUntimedJob = nullptr;
+  }
+  return now;
+}
+
+bool OnCaller() { return std::this_thread::get_id() == gCaller; }
+
+// The runner's clock from here to the end of the test, the calling thread being this one. Like a
+// steady clock it never goes back: a second on, so that workers still watching on it since an
+// earlier test stop.
+void StartTestClock() {
+  gCaller = std::this_thread::get_id();
+  gRunNowNs += 1'000'000'000;
+  tUntimedJob = nullptr;
+  NSetRunClock(&TestRunClock);
+}
+
+int64_t HandOuts() { return NRunCallerCounts().handOuts; }
+
+// Waits up to 5 s of real time for other threads to make `done` true; returns whether they did.
+template <class Done>
+bool WaitUntil(Done done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (started.load() == 0 && std::chrono::steady_clock::now() < until)
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return true;
 }
 
-void TinyJob(void*) {
-  if (std::this_thread::get_id() != gCaller) ++gOffThread;
+// A job's work: on the calling thread it moves the clock; a worker's costs the runner nothing here.
+void Spend(int64_t ns) {
+  if (OnCaller()) gRunNowNs += ns;
 }
+
+// A job of a timed batch. On the calling thread it waits (up to 5 s) until a worker has joined the
+// batch, so that the batch is in fact shared, and spends `callerNs`. On a worker it ends
+// `workerEndNs` after the batch began: it sets the clock there once every other job of the batch
+// is timed, so that the time shows in the caller's reading after the batch (the hand-off's length)
+// and in no job's cost, as with a worker that ends its job late.
+void TimedJob(TimedBatch& b, int64_t callerNs, int64_t workerEndNs) {
+  int64_t unset = -1;
+  b.start.compare_exchange_strong(unset, gRunNowNs.load());  // read before any job of it spent
+  if (OnCaller()) {
+    if (!WaitUntil([&b] { return b.onWorkers.load() > 0 || b.noWorker.load(); })) b.noWorker = true;
+    gRunNowNs += callerNs;
+    tUntimedJob = &b;
+    return;
+  }
+  ++b.onWorkers;
+  ++b.timed;
+  WaitUntil([&b] { return b.timed.load() >= b.jobs; });
+  const int64_t end = b.start.load() + workerEndNs;
+  int64_t now = gRunNowNs.load();
+  while (now < end && !gRunNowNs.compare_exchange_weak(now, end)) {
+  }
+}
+
+int JobIndex(void* job) {
+  int slot = 0, threadNum = 0, code = 0;
+  GetParallelFuncParam(job, slot, threadNum, code);
+  return code - kRunParallelCode;
+}
+
+std::vector<void*> IntPointers(std::vector<int>& params) {
+  std::vector<void*> list;
+  for (int& p : params) list.push_back(&p);
+  return list;
+}
+
+void TinyJob(void*) { Spend(1'000); }
 void SlowAfterAll(void* job) {
-  if (std::this_thread::get_id() != gCaller) ++gOffThread;
-  if (*static_cast<int*>(GetTaskFuncParam(job)) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (*static_cast<int*>(GetTaskFuncParam(job)) != 0) Spend(5'000'000);
 }
 
 TEST_F(RunThreads, SmallBatchesStayOnTheCallingThread) {
+  // Batches of 8 jobs of 1 us, under the threshold of 20 us, stay on the calling thread once
+  // their cost is known.
   NSetMaxThread(8);
-  gCaller = std::this_thread::get_id();
+  StartTestClock();
   std::vector<int> params(800, 0);
-  std::vector<void*> list;
-  for (int& p : params) list.push_back(&p);
-  // A batch whose caller is preempted past the threshold is handed out. A threshold far above
-  // these microsecond batches keeps that rare under sanitizers on a busy machine, where a 50 us
-  // one was passed by a tenth of the batches.
-  // A burst of load (ctest starting a test process on every core) can still hand out most
-  // batches of one run, so the rule must hold in one of five runs.
-  NSetRunSerialBelowNs(2'000'000);
-  NRunInfo warm(&TinyJob);
-  NRun(&warm, list);  // learns the cost
-  int best = 800;
-  for (int attempt = 0; attempt < 5 && best >= 80; ++attempt) {
-    if (attempt > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      // Only jobs the caller ran teach the cost. On a loaded machine the woken workers can win
-      // every job of every handed-out batch, and the cost, unknown or once inflated by a
-      // preemption, is never learned again: the retry learns it afresh on the calling thread.
-      NSetMaxThread(1);
-      NRunInfo relearn(&TinyJob);
-      NRun(&relearn, list);
-      NSetMaxThread(8);
-    }
-    gOffThread = 0;
-    NRunInfo info(&TinyJob);
-    NRun(&info, list);
-    EXPECT_EQ(info.status, 2);
-    best = std::min(best, gOffThread.load());
-  }
-  EXPECT_LT(best, 80);
+  std::vector<void*> list = IntPointers(params);
+  NRunInfo learn(&TinyJob);
+  NRun(&learn, list);  // learns the cost
+  const int64_t before = HandOuts();
+  NRunInfo info(&TinyJob);
+  NRun(&info, list);
+  EXPECT_EQ(info.status, 2);
+  EXPECT_EQ(HandOuts() - before, 0);
 
-  NSetRunSerialBelowNs(kRunSerialBelowNs);
-
-  NRunInfo learn(&SlowAfterAll);
-  NRun(&learn, list);  // all zero: cheap
+  // A batch guessed small that turns out long is handed out after its first jobs.
+  NRunInfo cheap(&SlowAfterAll);
+  NRun(&cheap, list);  // all zero: cheap
   for (int& p : params) p = 1;
-  gOffThread = 0;
+  const int64_t beforeSlow = HandOuts();
   NRunInfo slow(&SlowAfterAll);
   const std::vector<void*> eight(list.begin(), list.begin() + 8);
   NRun(&slow, eight);
   EXPECT_EQ(slow.status, 2);
-  EXPECT_GT(gOffThread.load(), 0) << "a batch found to be long is handed out";
+  EXPECT_EQ(HandOuts() - beforeSlow, 1) << "a batch found to be long is handed out";
 }
 
-// Jobs of 3 ms, two to a batch; the worker's first job of the run starts 20 ms late, as a worker
-// woken from sleep on a busy or virtual machine can.
-std::atomic<int> gSecondBatchOffThread{0};
-std::atomic<int> gLateWakes{0};
-void LateFirstWake(int) {
-  if (std::this_thread::get_id() != gCaller && gLateWakes.exchange(0) == 1) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-}
-// In the second batch (jobs 2 and 3) the caller's job waits, up to 5 s, for a worker to start
-// the other one: whether that batch was handed out then does not depend on how soon a loaded
-// machine runs the worker (two cores under ThreadSanitizer often ran it later than 3 ms).
-void ThreeMs(void* job) {
-  int slot = 0, threadNum = 0, code = 0;
-  GetParallelFuncParam(job, slot, threadNum, code);
-  const int index = code - kRunParallelCode;
-  if (index == 2 || index == 3) {
-    if (std::this_thread::get_id() != gCaller) {
-      ++gSecondBatchOffThread;
-    } else {
-      WaitForAWorker(gSecondBatchOffThread);
-    }
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+// Jobs of 3 ms, two to a batch. In the first batch the worker's job ends 23 ms after the batch
+// began, as a worker woken from sleep on a busy or virtual machine can.
+TimedBatch gLateWake;
+void LateWakeThreeMs(void* job) {
+  if (JobIndex(job) < 2)
+    TimedJob(gLateWake, 3'000'000, 23'000'000);
+  else
+    Spend(3'000'000);
 }
 
 TEST_F(RunThreads, ALateWakeOfSleepingWorkersDoesNotKeepTheRunOnTheCaller) {
@@ -632,36 +691,28 @@ TEST_F(RunThreads, ALateWakeOfSleepingWorkersDoesNotKeepTheRunOnTheCaller) {
   // The runner learns per job function, so this holds for the function's first run (the fixture
   // makes the runner forget). Two batches only, so that nothing after the second can lose.
   NSetMaxThread(2);
-  gCaller = std::this_thread::get_id();
+  StartTestClock();
+  gLateWake.Reset(2);
   std::vector<int> params(4, 0);
-  std::vector<void*> list;
-  for (int& p : params) list.push_back(&p);
-  NSetJobStartHook(&LateFirstWake);
-  gSecondBatchOffThread = 0;
-  gLateWakes = 1;
-  NRunInfo info(&ThreeMs);
-  NRun(&info, list);
+  const int64_t before = HandOuts();
+  NRunInfo info(&LateWakeThreeMs);
+  NRun(&info, IntPointers(params));
   EXPECT_EQ(info.status, 2);
-  EXPECT_GT(gSecondBatchOffThread.load(), 0) << "the second batch ran on the caller alone";
+  ASSERT_EQ(gLateWake.onWorkers.load(), 1) << "the first batch was not shared";
+  EXPECT_EQ(HandOuts() - before, 2) << "the second batch ran on the caller alone";
 }
 
-// Jobs of 1 ms, four to a batch, the caller keeping slots 2 and 3; a job on a worker takes 20 ms
-// more, as on a machine whose processors other processes hold. In the first two batches the
-// caller's job in slot 2 first waits (up to 5 s) for a worker to start one, so both are handed
-// out and lose about 17 ms against 4 ms alone.
-std::atomic<int> gKeptOffThread[6];
+// Jobs of 1 ms, four to a batch, the caller keeping slots 2 and 3. In the first two batches a
+// worker's job ends 21 ms after its batch began, as on a machine whose processors other processes
+// hold: both hand-offs lose 17 ms against 4 ms alone.
+TimedBatch gKeptLost[2];
 bool KeptKeepsSlots2And3(int slot) { return slot < 2; }
 void KeptOneMs(void* job) {
-  int slot = 0, threadNum = 0, code = 0;
-  GetParallelFuncParam(job, slot, threadNum, code);
-  const int batch = (code - kRunParallelCode) / 4;
-  if (std::this_thread::get_id() != gCaller) {
-    ++gKeptOffThread[batch];
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  } else if (batch < 2 && slot == 2) {
-    WaitForAWorker(gKeptOffThread[batch]);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int batch = JobIndex(job) / 4;
+  if (batch < 2)
+    TimedJob(gKeptLost[batch], 1'000'000, 21'000'000);
+  else
+    Spend(1'000'000);
 }
 
 TEST_F(RunThreads, BatchesKeptOnTheCallerAfterHandOffsLostStayThereWhole) {
@@ -670,190 +721,177 @@ TEST_F(RunThreads, BatchesKeptOnTheCallerAfterHandOffsLostStayThereWhole) {
   // out the rest: handed out at the threshold, every kept batch of a long run went to the
   // workers, and 8 threads on two busy cores ran 7x slower than one.
   NSetMaxThread(4);
-  gCaller = std::this_thread::get_id();
-  for (auto& n : gKeptOffThread) n = 0;
+  StartTestClock();
+  for (TimedBatch& b : gKeptLost) b.Reset(4);
   std::vector<int> params(24, 0);
-  std::vector<void*> list;
-  for (int& p : params) list.push_back(&p);
   NSetThreadStartHook(&KeptKeepsSlots2And3);
+  const int64_t before = HandOuts();
   NRunInfo info(&KeptOneMs);
-  NRun(&info, list);
+  NRun(&info, IntPointers(params));
   EXPECT_EQ(info.status, 2);
-  ASSERT_GT(gKeptOffThread[0].load(), 0);
-  ASSERT_GT(gKeptOffThread[1].load(), 0);
-  for (int batch = 2; batch < 6; ++batch) EXPECT_EQ(gKeptOffThread[batch].load(), 0) << batch;
+  ASSERT_GT(gKeptLost[0].onWorkers.load(), 0);
+  ASSERT_GT(gKeptLost[1].onWorkers.load(), 0);
+  EXPECT_EQ(HandOuts() - before, 2) << "a kept batch was handed out";
 }
 
 // One job function for short and long batches, four jobs to a batch. Short: jobs of 1 ms, the
-// caller keeping slots 2 and 3, a job on a worker taking 5 ms more, the caller's job in slot 2
-// first waiting (up to 5 s) for a worker to start one, so that the batch is handed out and loses.
-// Long: jobs of 20 ms, nothing held back or late.
+// caller keeping slots 2 and 3, a worker's job ending 6 ms after its batch began, so that each
+// batch is handed out and loses 2 ms. Long: jobs of 20 ms, nothing held back.
 std::atomic<bool> gLongJobs{false};
-std::atomic<int> gShortOffThread[2];
-std::atomic<int> gLongOffThread{0};
+TimedBatch gShortLost[2];
 bool ShortKeepsSlots2And3(int slot) { return gLongJobs.load() || slot < 2; }
 void ShortThenLong(void* job) {
-  int slot = 0, threadNum = 0, code = 0;
-  GetParallelFuncParam(job, slot, threadNum, code);
-  const bool offThread = std::this_thread::get_id() != gCaller;
-  if (gLongJobs.load()) {
-    if (offThread) ++gLongOffThread;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return;
-  }
-  const int batch = (code - kRunParallelCode) / 4;
-  if (offThread) {
-    ++gShortOffThread[batch];
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  } else if (slot == 2) {
-    WaitForAWorker(gShortOffThread[batch]);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (gLongJobs.load())
+    Spend(20'000'000);
+  else
+    TimedJob(gShortLost[JobIndex(job) / 4], 1'000'000, 6'000'000);
 }
 
 TEST_F(RunThreads, BatchesFarLongerThanThoseThatLostAreHandedOutAfterAll) {
-  // Two short batches lose, which keeps the function's next four batches on the caller. The long
-  // run that follows in the same process is still handed out: its first batch once the work done
-  // shows it is far longer than the losing hand-offs took, or else its next ones, expected so.
-  // Kept whatever their length, radius-512 dabs ran serially after radius-128 ones had lost.
+  // Two short batches lose, which keeps the function's next four batches on the caller. Every
+  // batch of the long run that follows in the same process is still handed out: its first once
+  // the work done shows it is far longer than the losing hand-offs took, which ends the stretch
+  // of kept batches, and the next ones at once. Kept whatever their length, radius-512 dabs ran
+  // serially after radius-128 ones had lost.
   NSetMaxThread(4);
-  gCaller = std::this_thread::get_id();
+  StartTestClock();
   gLongJobs = false;
-  for (auto& n : gShortOffThread) n = 0;
-  gLongOffThread = 0;
+  for (TimedBatch& b : gShortLost) b.Reset(4);
   std::vector<int> params(8, 0);
-  std::vector<void*> list;
-  for (int& p : params) list.push_back(&p);
   NSetThreadStartHook(&ShortKeepsSlots2And3);
   NRunInfo shortRun(&ShortThenLong);
-  NRun(&shortRun, list);
+  NRun(&shortRun, IntPointers(params));
   EXPECT_EQ(shortRun.status, 2);
-  ASSERT_GT(gShortOffThread[0].load(), 0);
-  ASSERT_GT(gShortOffThread[1].load(), 0);
+  ASSERT_GT(gShortLost[0].onWorkers.load(), 0);
+  ASSERT_GT(gShortLost[1].onWorkers.load(), 0);
   gLongJobs = true;
   params.resize(12);
-  list.clear();
-  for (int& p : params) list.push_back(&p);
+  const int64_t before = HandOuts();
   NRunInfo longRun(&ShortThenLong);
-  NRun(&longRun, list);
+  NRun(&longRun, IntPointers(params));
   EXPECT_EQ(longRun.status, 2);
-  EXPECT_GE(gLongOffThread.load(), 2) << "the long batches ran on the caller alone";
+  EXPECT_EQ(HandOuts() - before, 3) << "a long batch ran on the caller alone";
 }
 
-// Jobs of 12 us of work, counting those that ran off the calling thread.
-std::atomic<int> gSpinOffThread{0};
-void SpinTwelveUs(void*) {
-  if (std::this_thread::get_id() != gCaller) ++gSpinOffThread;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(12);
-  while (std::chrono::steady_clock::now() < until) {
-  }
+// Jobs of 12 us of work.
+void SpendTwelveUs(void*) { Spend(12'000); }
+
+// A start hook that notes, for each batch of two, the calling thread's counts before its hand-off
+// is decided (right after the hook). In the batch after the runner woke sleeping workers, it first
+// waits (up to 5 s) until one of them watches, as they do within microseconds on a quiet machine;
+// on the test clock the watch lasts until the jobs have spent 50 us, so it still does then.
+std::vector<NRunCounts> gCountsAtBatch;
+bool NoteBatchAndWaitForAWatcher(int slot) {
+  if (slot != 1) return true;
+  const NRunCounts counts = NRunCallerCounts();
+  if (!gCountsAtBatch.empty() && counts.wakeUps > gCountsAtBatch.back().wakeUps)
+    WaitUntil([] { return NRunWatchingWorkers() > 0; });
+  gCountsAtBatch.push_back(counts);
+  return true;
+}
+
+// The run of the test below; 0 when it went as it should, else what went wrong on stderr.
+int RunBatchesTooShortForSleepingWorkers() {
+  NSetMaxThread(2);
+  NSetRunSerialBelowNs(100'000);
+  StartTestClock();
+  std::vector<int> params(2000, 0);
+  std::vector<void*> list = IntPointers(params);
+  const std::vector<void*> two(list.begin(), list.begin() + 2);
+  NSetThreadStartHook(&FailAll);
+  NRunInfo learn(&SpendTwelveUs);
+  NRun(&learn, two);  // the cost, learned on the calling thread alone
+  gCountsAtBatch.clear();
+  NSetThreadStartHook(&NoteBatchAndWaitForAWatcher);
+  NRunInfo run(&SpendTwelveUs);
+  NRun(&run, list);
+  gCountsAtBatch.push_back(NRunCallerCounts());
+  const std::vector<NRunCounts>& at = gCountsAtBatch;
+  size_t wake = 0;  // the first batch that woke workers
+  while (wake + 2 < at.size() && at[wake + 1].wakeUps == at[wake].wakeUps) ++wake;
+  if (run.status != 2 || at.size() != 1001) return std::fprintf(stderr, "the run did not end\n"), 1;
+  if (wake + 2 >= at.size()) return std::fprintf(stderr, "sleeping workers were never woken\n"), 2;
+  if (at[wake + 1].handOuts != at[0].handOuts)
+    return std::fprintf(stderr, "handed out before a worker watched\n"), 3;
+  if (at[wake + 2].handOuts == at[wake + 1].handOuts)
+    return std::fprintf(stderr, "the batch after the wake-up ran on the caller\n"), 4;
+  return 0;
 }
 
 TEST_F(RunThreads, BatchesTooShortToWakeWorkersForGoToWorkersWokenToWatch) {
   // Under a threshold of 100 us, batches of 24 us in two jobs are too short to hand to sleeping
   // workers and long enough for watching ones. With every worker asleep, the caller wakes them
-  // now and then without handing anything out; the woken ones watch, and the batches after go
-  // to them. Left on the caller, such runs at 2 threads gained nothing over 1.
-  NSetMaxThread(2);
-  NSetRunSerialBelowNs(100'000);
-  gCaller = std::this_thread::get_id();
-  std::vector<int> params(2000, 0);
-  std::vector<void*> list;
-  for (int& p : params) list.push_back(&p);
-  std::vector<void*> two(list.begin(), list.begin() + 2);
-  // A busy machine can keep the woken workers from the processor through every wake-up of a run
-  // (ThreadSanitizer on two cores shared with two other processes did in one run of six).
-  int off = 0;
-  for (int attempt = 0; attempt < 8 && off == 0; ++attempt) {
-    NRunForgetCosts();
-    NRunInfo learn(&SpinTwelveUs);
-    NRun(&learn, two);  // cost unknown: handed out
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // every worker asleep
-    gSpinOffThread = 0;
-    NRunInfo run(&SpinTwelveUs);
-    NRun(&run, list);
-    EXPECT_EQ(run.status, 2);
-    off = gSpinOffThread.load();
-  }
-  EXPECT_GT(off, 0) << "every batch ran on the caller";
+  // now and then without handing anything out; the woken ones watch, and the batch after goes
+  // to them. Left on the caller, such runs at 2 threads gained nothing over 1. In a process of its
+  // own, where no worker exists before the run: one that an earlier test woke, and a busy
+  // machine ran late, would watch unasked.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const int result = RunBatchesTooShortForSleepingWorkers();
+        NSetRunClock(nullptr);
+        std::exit(result);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
-// Jobs of 20 ms, two to a batch; in each batch the caller's job first waits (up to 5 s) for a
-// worker to start the other one. In batch 2 the caller's job takes 5 ms more and the worker's
-// 12 ms: the batch loses about 2 ms against the caller alone at the cost its job measured.
-std::atomic<int> gCreditOffThread[4];
+// Jobs of 20 ms, two to a batch, a worker's job ending 20 ms after its batch began: batches 0
+// and 1 gain 20 ms each over the caller alone. In batch 2 the caller's job takes 5 ms and the
+// worker's ends at 12 ms: the batch loses 2 ms against the caller alone at the cost its job
+// measured.
+TimedBatch gCredit[3];
 void CreditTwentyMs(void* job) {
-  int slot = 0, threadNum = 0, code = 0;
-  GetParallelFuncParam(job, slot, threadNum, code);
-  const int batch = (code - kRunParallelCode) / 2;
-  if (std::this_thread::get_id() != gCaller) {
-    ++gCreditOffThread[batch];
-    std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 12 : 20));
-    return;
-  }
-  WaitForAWorker(gCreditOffThread[batch]);
-  std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 5 : 20));
+  const int batch = JobIndex(job) / 2;
+  if (batch < 3)
+    TimedJob(gCredit[batch], batch == 2 ? 5'000'000 : 20'000'000, batch == 2 ? 12'000'000 : 20'000'000);
+  else
+    Spend(20'000'000);
 }
 
 TEST_F(RunThreads, ALossThatEarlierHandOffsGainedBackKeepsNoBatchOnTheCaller) {
   // Batches 0 and 1 gain 20 ms each (5 ms of it banked). Batch 2's loss is paid from that, so
-  // batch 3 is handed out too (its caller would wait 5 s for a worker otherwise): keeping batches
-  // after every loss gave up most of the gain of 50-200 us batches on a busy 8-core machine. A
-  // busy machine can stretch batch 2's loss past what was banked (ThreadSanitizer on two cores
-  // shared with two other processes did), so the rule must hold in one of three runs.
+  // batch 3 is handed out too: keeping batches after every loss gave up most of the gain of
+  // 50-200 us batches on a busy 8-core machine.
   NSetMaxThread(2);
-  gCaller = std::this_thread::get_id();
+  StartTestClock();
+  for (TimedBatch& b : gCredit) b.Reset(2);
   std::vector<int> params(8, 0);
-  std::vector<void*> list;
-  for (int& p : params) list.push_back(&p);
-  bool handedOut = false;
-  for (int attempt = 0; attempt < 3 && !handedOut; ++attempt) {
-    NRunForgetCosts();
-    for (auto& n : gCreditOffThread) n = 0;
-    NRunInfo info(&CreditTwentyMs);
-    NRun(&info, list);
-    EXPECT_EQ(info.status, 2);
-    handedOut = gCreditOffThread[0].load() > 0 && gCreditOffThread[1].load() > 0 && gCreditOffThread[3].load() > 0;
-  }
-  EXPECT_TRUE(handedOut) << "batch 3 ran on the caller alone";
+  const int64_t before = HandOuts();
+  NRunInfo info(&CreditTwentyMs);
+  NRun(&info, IntPointers(params));
+  EXPECT_EQ(info.status, 2);
+  for (const TimedBatch& b : gCredit) ASSERT_EQ(b.onWorkers.load(), 1);
+  EXPECT_EQ(HandOuts() - before, 4) << "batch 3 ran on the caller alone";
 }
 
 // Jobs of 1 ms, eight to a batch, under a threshold of 50 ms; the job whose parameter is 1 is
 // held up for 60 ms, as the caller preempted by another process can be.
-std::atomic<int> gHeldOffThread{0};
-void HeldOrOneMs(void* job) {
-  if (std::this_thread::get_id() != gCaller) ++gHeldOffThread;
-  const bool held = *static_cast<int*>(GetTaskFuncParam(job)) != 0;
-  std::this_thread::sleep_for(std::chrono::milliseconds(held ? 60 : 1));
-}
+void HeldOrOneMs(void* job) { Spend(*static_cast<int*>(GetTaskFuncParam(job)) != 0 ? 60'000'000 : 1'000'000); }
 
 TEST_F(RunThreads, AJobHeldUpNeitherHandsOutItsBatchNorTheNext) {
   // Counted in, the held job would make the rest of its batch (4 ms left) and the next batch
-  // (8 ms) look long enough to hand out to workers. A second hold-up of over 10 ms in the same
-  // batch would too, so the rule must hold in one of three runs on a busy machine.
+  // (8 ms) look long enough to hand out to workers.
   NSetMaxThread(8);
   NSetRunSerialBelowNs(50'000'000);
-  gCaller = std::this_thread::get_id();
+  StartTestClock();
   std::vector<int> params(8, 0);
-  std::vector<void*> list;
-  for (int& p : params) list.push_back(&p);
-  int best = 16;
-  for (int attempt = 0; attempt < 3 && best > 0; ++attempt) {
-    NRunForgetCosts();
-    NRunInfo learn(&HeldOrOneMs);
-    NRun(&learn, list);
-    gHeldOffThread = 0;
-    params[3] = 1;
-    NRunInfo held(&HeldOrOneMs);
-    NRun(&held, list);
-    params[3] = 0;
-    NRunInfo next(&HeldOrOneMs);
-    NRun(&next, list);
-    EXPECT_EQ(held.status, 2);
-    EXPECT_EQ(next.status, 2);
-    best = std::min(best, gHeldOffThread.load());
-  }
-  EXPECT_EQ(best, 0);
+  std::vector<void*> list = IntPointers(params);
+  NSetThreadStartHook(&FailAll);
+  NRunInfo learn(&HeldOrOneMs);
+  NRun(&learn, list);  // the cost, learned on the calling thread alone
+  NSetThreadStartHook(nullptr);
+  int64_t before = HandOuts();
+  params[3] = 1;
+  NRunInfo held(&HeldOrOneMs);
+  NRun(&held, list);
+  EXPECT_EQ(held.status, 2);
+  EXPECT_EQ(HandOuts() - before, 0) << "the rest of the batch was handed out";
+  before = HandOuts();
+  params[3] = 0;
+  NRunInfo next(&HeldOrOneMs);
+  NRun(&next, list);
+  EXPECT_EQ(next.status, 2);
+  EXPECT_EQ(HandOuts() - before, 0) << "the next batch was handed out";
 }
 
 TEST_F(RunThreads, ParkedWorkersUseNoProcessorTime) {

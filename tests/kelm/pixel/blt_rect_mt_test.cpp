@@ -104,19 +104,27 @@ void ExpectMTEqualsSerial(TBltType type, uint32_t seed, int x, int y, NRECT r,
   }
 }
 
-// 64 cells and more give at least two threads where the limit allows.
-TEST(BltRectTiledMTThreads, BitIdenticalToSerial32) {
+// 64 cells and more give at least two threads where the limit allows. The cases are spread over
+// suites, each a test process of its own, so that each stays far inside the test time limit under
+// ThreadSanitizer on a busy two-core machine (together they took 110 s there).
+TEST(BltRectTiledMT32Threads, BitIdenticalToSerial) {
   ExpectMTEqualsSerial<CImage32, CImage32>(BLT_NORMAL_DA, 11, 0, 0, NRECT(0, 0, 1024, 1024));
   ExpectMTEqualsSerial<CImage32, CImage32>(BLT_COPY, 12, 0, 0, NRECT(0, 0, 1024, 1024));
   ExpectMTEqualsSerial<CImage32, CImage32>(BLT_SCREEN_DA, 13, -128, 0, NRECT(40, 3, 1000, 1020));
+}
+
+TEST(BltRectTiledMT32DenseThreads, BitIdenticalToSerialAtEveryLimit) {
   ExpectMTEqualsSerial<CImage32, CImage32>(BLT_NORMAL_DA, 14, 0, 0, NRECT(0, 0, 1024, 1024),
                                            true);
 }
 
-TEST(BltRectTiledMTThreads, BitIdenticalToSerialOtherDepths) {
+TEST(BltRectTiledMTDepthsThreads, BitIdenticalToSerial) {
   ExpectMTEqualsSerial<CImage64, CImage8>(BLT_NORMAL_DA, 21, 0, 0, NRECT(0, 0, 1024, 1024));
   ExpectMTEqualsSerial<CImage8, CImage8>(BLT_NORMAL, 22, 0, 0, NRECT(0, 0, 1024, 1024));
   ExpectMTEqualsSerial<CImage32, CImage64>(BLT_NORMAL, 24, 0, 0, NRECT(0, 0, 1024, 1024));
+}
+
+TEST(BltRectTiledMTDepthsDenseThreads, BitIdenticalToSerialAtEveryLimit) {
   ExpectMTEqualsSerial<CImage64, CImage16>(BLT_NORMAL_DA, 25, 0, 0, NRECT(0, 0, 1024, 1024),
                                            true);
 }
