@@ -343,7 +343,9 @@ void CDizovEventBrush::CloseManyLiquify(CDizovLayer* l, const NRECT& r) {
   v.Move(l->OfsX(), l->OfsY());
   DizovBench()->Begin(BENCH_MB_UNDO);
   const std::vector<int> list = e->ThroughBrushIndex(&v, true, false);
-  owner->undo->PushUndoLayerLiquify(*e, list, e->density.liquify[0], v, "Liquify");
+  // The dabs moved the working field (the first image); the reference (the second) still holds
+  // the field from before this stroke, which is what undoing the stroke must give back.
+  owner->undo->PushUndoLayerLiquify(*e, list, e->density.liquify[1], v, "Liquify");
   for (int i : list) {
     CDizovLayer* x = e->LayerAt(i);
     if (x == nullptr) continue;
@@ -351,7 +353,7 @@ void CDizovEventBrush::CloseManyLiquify(CDizovLayer* l, const NRECT& r) {
     x->Edit();
   }
   DizovBench()->End(BENCH_MB_UNDO);
-  // The next liquify stroke starts from this result: the work field follows the recorded one.
+  // The next liquify stroke starts from this result: the reference catches up with the work.
   e->density.liquify[1].Sync(e->density.liquify[0], &v);
 }
 

@@ -774,7 +774,10 @@ int CDizovUndoAct::UndoRedo(int direction, CDizovEngine* e, CDizovViewBase* view
     apply.Run();
     flags = kFlags[t];
   }
-  if (t != UNDO_LAYER_LIQUIFY && t != UNDO_LAYER_LIQUIFY_DONE) e->LayerCopyClear();
+  // A liquify field is only meaningful with the edit copies it re-renders from: any other kind
+  // ends the open edit, field and copies together, so a later stroke or reopened edit never
+  // starts from displacement left over from another one.
+  if (t != UNDO_LAYER_LIQUIFY && t != UNDO_LAYER_LIQUIFY_DONE) e->ClearLiquifyBuffer();
   // The vector objects carry no cut state yet, so there is none to reset here.
   if (!apply.partial && view != nullptr) {
     view->AddDirty();

@@ -28,6 +28,7 @@
 #include "dizov/model/layer_mask.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
+#include "dizov/undo/act.h"
 #include "dizov/undo/undo.h"
 #include "dizov/undo/undo_act.h"
 #include "dizov/undo/undo_data.h"
@@ -935,6 +936,49 @@ TEST_F(BrushTest, EraseThroughIsOneStepOverSeveralLayers) {
   CDizovUndoAct::Redo(e, ev->view, Undo(), &kind);
   EXPECT_TRUE(Bytes(lower->img32) == lowerAfter);
   EXPECT_TRUE(Bytes(upper->img32) == upperAfter);
+}
+
+// Liquify strokes stay one open edit; each stroke is a step that undo takes back alone, the
+// close is one more, and redo gives every state back exactly.
+TEST_F(BrushTest, LiquifyStrokesUndoOneByOne) {
+  CDizovLayer* l = e->ActiveLayer();
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x)
+      l->img32.PixelSet(x, y, TBpp32::FromValue(0xFF000000u | uint32_t(x * 5 + (y << 9))));
+  l->OnUpdate();
+  l->UpdateBoundRect();
+  e->UpdateCopy();
+  e->tool->SetBrushLiquify();
+  CBrushInfo& liquify = m.control->brushLiquify;
+  liquify.SetSize(40, true);
+  liquify.property.liquifyMode = 2;  // push along the stroke
+  liquify.property.liquifyStrength = 60;
+  m.control->SetBrushInfo(&liquify);
+  ev->liquifyClearsLayerCopy = false;  // as switching the brush to liquify leaves it
+  std::vector<std::vector<uint8_t>> states = {Bytes(l->img32)};
+  Line(60, 60, 160, 90, 20);
+  Release(160, 90);
+  states.push_back(Bytes(l->img32));
+  Line(150, 140, 90, 100, 20);
+  Release(90, 100);
+  states.push_back(Bytes(l->img32));
+  ASSERT_EQ(Undo()->count, 2);
+  EXPECT_EQ(Undo()->NextUndo()->name, "Liquify");
+  ASSERT_NE(states[1], states[0]);
+  ASSERT_NE(states[2], states[1]);
+  CDizovAct::EndLiquify(ev);
+  ASSERT_EQ(Undo()->count, 3);
+  ASSERT_TRUE(Bytes(l->img32) == states[2]);
+  int kind = -1;
+  for (int k : {2, 1, 0}) {
+    CDizovUndoAct::Undo(e, ev->view, Undo(), &kind);
+    EXPECT_TRUE(Bytes(l->img32) == states[size_t(k)]) << "undo to state " << k;
+  }
+  for (int k : {1, 2, 2}) {
+    CDizovUndoAct::Redo(e, ev->view, Undo(), &kind);
+    EXPECT_TRUE(Bytes(l->img32) == states[size_t(k)]) << "redo to state " << k;
+  }
+  EXPECT_EQ(kind, UNDO_LAYER_LIQUIFY_DONE);
 }
 
 // Point rules of the rulers, one table of point -> snapped point (image coordinates).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,12 @@
 #include "dizov/model/select.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/act.h"
+#include "dizov/undo/tile_packer.h"
 #include "dizov/undo/undo.h"
 #include "kelm/base/sys.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/dizov/undo/edit_context_double.h"
+#include "tests/dizov/undo/liquify_stroke.h"
 #include "tests/dizov/undo/undo_snapshot.h"
 
 namespace kelm {
@@ -345,6 +348,89 @@ TEST(UndoApply, LiquifyKindsKeepTheEditCopies) {
   ASSERT_TRUE(d.engine.LayerCopyExists());
   d.Undo();
   EXPECT_FALSE(d.engine.LayerCopyExists());
+}
+
+// Opaque ramps over the whole of the listed 32- and 64-bit layers, for liquify to move.
+void LiquifyRamp(ActDoc& d, std::initializer_list<int> layers) {
+  for (int i : layers) {
+    CDizovLayer* l = d.L(i);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const uint32_t v = 0xFF000000u | uint32_t(x * 7 + y * 13 + i);
+        if (l->Is32Bpp()) l->img32.PixelSet(x, y, TBpp32::FromValue(v));
+        if (l->Is64Bpp()) l->img64.PixelSet(x, y, Bpp64(TBpp32::FromValue(v)));
+      }
+    l->OnUpdate();
+    l->UpdateBoundRect();
+  }
+}
+
+// Two strokes over two layers, then the close: undo reopens the edit with the same pixels,
+// undoes each stroke in turn, and redo gives back every state exactly, the closed one too.
+TEST(UndoApply, LiquifyEditUndoesAndRedoesExactly) {
+  ActDoc d;
+  LiquifyRamp(d, {0, 3});
+  d.engine.AddSelected({3});
+  using undo_snapshot::Take;
+  std::vector<undo_snapshot::Snap> states = {Take(d.engine)};
+  liquify_test::Stroke(d.engine, d.undo, NRECT(100, 60, 50, 40), 3, -2);
+  states.push_back(Take(d.engine));
+  liquify_test::Stroke(d.engine, d.undo, NRECT(120, 70, 60, 50), -5, 4);
+  states.push_back(Take(d.engine));
+  ASSERT_FALSE(states[1] == states[0]);
+  ASSERT_FALSE(states[2] == states[1]);
+  act_test::CRecordingEvent ev(&d.view, &d.undo);
+  CDizovAct::EndLiquify(&ev);
+  ASSERT_EQ(d.undo.NextUndo()->type, UNDO_LAYER_LIQUIFY_DONE);
+  ASSERT_TRUE(Take(d.engine) == states[2]);
+
+  d.Undo();
+  EXPECT_TRUE(Take(d.engine) == states[2]) << "undoing the close reopens the edit";
+  EXPECT_TRUE(d.engine.LayerCopyExists());
+  d.Undo();
+  EXPECT_EQ(d.kind, UNDO_LAYER_LIQUIFY);
+  EXPECT_TRUE(Take(d.engine) == states[1]) << "the second stroke undone";
+  d.Undo();
+  EXPECT_TRUE(Take(d.engine) == states[0]) << "the first stroke undone";
+  d.Redo();
+  EXPECT_TRUE(Take(d.engine) == states[1]);
+  d.Redo();
+  EXPECT_TRUE(Take(d.engine) == states[2]);
+  d.Redo();
+  EXPECT_EQ(d.kind, UNDO_LAYER_LIQUIFY_DONE);
+  EXPECT_TRUE(Take(d.engine) == states[2]) << "redoing the close keeps the liquified layers";
+  EXPECT_FALSE(d.engine.LayerCopyExists());
+  // The closed edit undone and redone at once, the way a user steps back and forth.
+  d.Undo();
+  d.Redo();
+  EXPECT_TRUE(Take(d.engine) == states[2]);
+  EXPECT_FALSE(HoldsAnyPixel(d.engine.density.liquify[0]));
+}
+
+// A step of another kind undone while a liquify edit is open (a single-layer filter does not
+// close the edit) ends the edit: its field goes with the copies, so the next stroke moves the
+// pixels by its own displacement only, exactly as after a closed edit.
+TEST(UndoApply, UndoingAnotherKindEndsTheLiquifyEdit) {
+  const NRECT first(100, 60, 50, 40), second(110, 70, 50, 40);
+  auto run = [&](bool filterBetween) {
+    ActDoc d;
+    LiquifyRamp(d, {0});
+    liquify_test::Stroke(d.engine, d.undo, first, 4, 3);
+    if (filterBetween) {
+      CDizovLayer* l = d.L(0);
+      d.undo.PushUndoRect(l->img32, NRECT(250, 150, 10, 10), 0, "filter");
+      l->img32.PixelSet(255, 155, TBpp32::FromValue(0xFF123456u));
+      d.Undo();
+      EXPECT_FALSE(HoldsAnyPixel(d.engine.density.liquify[0])) << "the field went with the copies";
+      EXPECT_FALSE(HoldsAnyPixel(d.engine.density.liquify[1]));
+    } else {
+      act_test::CRecordingEvent ev(&d.view, &d.undo);
+      CDizovAct::EndLiquify(&ev);
+    }
+    liquify_test::Stroke(d.engine, d.undo, second, -3, 2);
+    return undo_snapshot::Take(d.engine);
+  };
+  EXPECT_TRUE(run(true) == run(false));
 }
 
 // Records that no longer match the document skip what is missing and never leave a hole in

@@ -18,6 +18,7 @@
 #include "dizov/undo/undo_act.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/dizov/undo/edit_context_double.h"
+#include "tests/dizov/undo/liquify_stroke.h"
 #include "tests/dizov/undo/undo_snapshot.h"
 
 namespace kelm {
@@ -84,6 +85,7 @@ class Sequence {
     CDizovUndoAct::Undo(&E(), &view, &undo, &kind);
     Log("undo " + std::to_string(kind));
     ++undos;
+    if (kind == UNDO_LAYER_LIQUIFY || kind == UNDO_LAYER_LIQUIFY_DONE) ++liquifyUndos;
     --pos;
     const Snap now = Take(E());
     ASSERT_EQ(now, history[size_t(pos)]) << "undo of kind " << kind << "\nexpected\n"
@@ -135,7 +137,7 @@ class Sequence {
   std::vector<Snap> history;
   int pos = 0;
   int held = 0;
-  int commands = 0, undos = 0, redos = 0;
+  int commands = 0, undos = 0, redos = 0, liquifyUndos = 0;
   std::vector<std::string> log;
 };
 
@@ -210,7 +212,21 @@ void RandomCommand(Sequence& s) {
   const int n = e.LayerNum();
   const int pick = s.Rand(n);
   CDizovLayer* l = e.LayerAt(pick);
-  switch (s.Rand(21)) {
+  const int choice = s.Rand(23);
+  const bool stroke = choice >= 21;
+  // A liquify edit stays open over its strokes; any other command first closes it as a step of
+  // its own, as every command of the program does.
+  const bool open = e.liquifyPending || e.LayerCopyExists();
+  if (open && !stroke) {
+    s.Command(
+        [&] {
+          CDizovAct::EndLiquify(&s.ev);
+          e.liquifyPending = false;
+        },
+        "liquify done");
+    return;
+  }
+  switch (choice) {
     case 0:
     case 1:
     case 2: {  // a fill into the active layer of its depth, or its mask
@@ -475,6 +491,26 @@ void RandomCommand(Sequence& s) {
           },
           "merge");
       break;
+    case 21:
+    case 22: {  // a liquify stroke: on the active layer while an edit is open, else on a new one
+      if (!open) {
+        // Liquify maps canvas tiles onto layer tiles, which needs offsets on the tile grid; a
+        // canvas turn can leave others today.
+        if (!l->TypeBitmap() || l->OfsX() % 128 != 0 || l->OfsY() % 128 != 0) break;
+        e.SetActive(pick);
+        e.UpdateCopy();
+      }
+      const NRECT r(s.Rand(e.Width() - 20), s.Rand(e.Height() - 20), 8 + s.Rand(60),
+                    8 + s.Rand(50));
+      const int dx = s.Rand(13) - 6, dy = s.Rand(13) - 6;
+      s.Command(
+          [&] {
+            liquify_test::Stroke(e, u, r, dx, dy);
+            e.liquifyPending = true;
+          },
+          "liquify");
+      break;
+    }
     default:  // the layer channel
       s.Command(
           [&] {
@@ -509,6 +545,7 @@ TEST(UndoSequence, NeverLosesData) {
     EXPECT_GT(s.commands, 300);
     EXPECT_GT(s.undos, 128) << "ran past the ring's 128 steps";
     EXPECT_GT(s.redos, 50);
+    EXPECT_GT(s.liquifyUndos, 20) << "liquify strokes and their close were undone";
   }
 }
 
