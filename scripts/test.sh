@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tests with the address and undefined-behaviour sanitizers
 # and runs the whole suite, builds them again with the release flags of scripts/run.sh and runs the
-# whole suite there, runs every fuzz target for a few thousand inputs, then builds the
+# whole suite there and the suites that fit under valgrind memcheck, runs every fuzz target for a few thousand inputs, then builds the
 # multi-threaded tests alone under ThreadSanitizer and runs them. Ends with what each build cost
 # to compile and what each stage cost in CPU and wall time, so growth shows at every run, and the
 # count of tests.
@@ -95,6 +95,17 @@ build_release release-tests
 phase "release build"
 run_ctest release-tests
 phase "release tests"
+
+# The same release build under valgrind memcheck, for the suites that fit the CI's time (a few
+# CPU-minutes together; scripts/memcheck.sh with no arguments runs every executable): the file
+# readers, filters, the stroke model, text, 3D, the window and interface helpers, diagnostics and
+# the platform layer. VELMIO_MEMCHECK_ALL=1 runs every executable here too.
+memcheck_exes=(test_kelm_format test_kelm_filter test_kelm_stroke test_kelm_text test_kelm_threed
+               test_kelm_win test_kelm_ui test_dizov_diag test_platform)
+[ "${VELMIO_MEMCHECK_ALL:-0}" = 1 ] && memcheck_exes=()
+MEMCHECK_BUILD="$ROOT/build/release-tests" SKIP_BUILD=1 "$ROOT/scripts/memcheck.sh" \
+  "${memcheck_exes[@]}"
+phase "memcheck"
 
 # A smoke run of every reader's fuzz target: seconds, from the seeds alone.
 before=$(log_lines "$ROOT/build/fuzz")
