@@ -19,6 +19,13 @@ TSAN_FLAGS="-O1 -g1 -DNDEBUG"
 # The libraries compile in unity batches (about half the compile time of a cold build);
 # VELMIO_UNITY=OFF gives one object file a source file, for quicker rebuilds of single files.
 UNITY="${VELMIO_UNITY:-ON}"
+# Batch sizes: the defaults suit a rebuild after an edit; a cold build (the CI sets 16 and 32)
+# compiles about a tenth faster in bigger batches, at about 1.3 GB a compiler. The release stage
+# keeps the libraries' default batches, as scripts/run.sh builds them: a batch decides what the
+# optimiser can inline across files. Test files are not shipped and take the bigger batches there
+# too.
+SAN_BATCH="${VELMIO_SAN_UNITY_BATCH:-8}"
+TEST_BATCH="${VELMIO_TEST_UNITY_BATCH:-16}"
 # A precompiled header for the test files pays only where the compiler cache is cold (see the top
 # CMakeLists.txt): the CI sets VELMIO_TEST_PCH=ON.
 TEST_PCH="${VELMIO_TEST_PCH:-OFF}"
@@ -53,8 +60,8 @@ build() {  # folder flags cmake-args...
   local before
   before=$(log_lines "$dir")
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMIO_BENCH=OFF \
-    -DVELMIO_UNITY="$UNITY" -DVELMIO_TEST_PCH="$TEST_PCH" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
-    "$@" >/dev/null
+    -DVELMIO_UNITY="$UNITY" -DVELMIO_UNITY_BATCH="$SAN_BATCH" -DVELMIO_TEST_UNITY_BATCH="$TEST_BATCH" \
+    -DVELMIO_TEST_PCH="$TEST_PCH" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
   costs+=("$dir $before")
 }
@@ -67,7 +74,8 @@ build_release() {  # folder
   local before
   before=$(log_lines "$dir")
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMIO_TESTS=ON \
-    -DVELMIO_BENCH=OFF -DVELMIO_UNITY="$UNITY" -DVELMIO_TEST_PCH="$TEST_PCH" >/dev/null
+    -DVELMIO_BENCH=OFF -DVELMIO_UNITY="$UNITY" -DVELMIO_TEST_UNITY_BATCH="$TEST_BATCH" \
+    -DVELMIO_TEST_PCH="$TEST_PCH" >/dev/null
   cmake --build "$dir" -j "$JOBS"
   costs+=("$dir $before")
 }
