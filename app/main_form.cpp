@@ -407,7 +407,17 @@ void TMainForm::ActionFileQuitExecute(TObject* /*Sender*/) { close(); }
 void TMainForm::ActionHelpFolderExecute(TObject* /*Sender*/) {
   // Only ever a folder of ours, opened as a local URL: never a shell.
   const QString folder = QString::fromStdWString(SettingFolder);
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
+  const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  kelm::EndWaitCursor(cursor);
+  if (opened) return;
+  // Nothing here opens folders (a bare X server, a minimal desktop): say where it is instead.
+  static const wchar_t* const kFolderText[3] = {L"設定フォルダ:", L"Settings folder:", L"设置文件夹："};
+  const int locale = kelm::SLocale();
+  const wchar_t* text = kFolderText[locale == kelm::SLOCALE_ENGLISH || locale == kelm::SLOCALE_CHINESE ? locale : 0];
+  kelm::NDialog::Show(this, std::wstring(text) + L"\n\n" + SettingFolder, kelm::NDialog::TYPE_INFORMATION,
+                      kelm::NDialog::BUTTON_OK);
 }
 
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
