@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "kelm/base/sys.h"
@@ -163,6 +167,43 @@ TEST_F(DialogsTest, SavedNamesTakeTheChosenTypesSuffix) {
     ASSERT_TRUE(Dialogs::SaveFile(nullptr, QString(), filter, &index, QString(), &name, QStringLiteral("dflt"), true));
     EXPECT_EQ(name.toStdString(), c.saved) << c.typed << " " << c.index;
     EXPECT_EQ(index, c.index);
+  }
+}
+
+// The shown save chooser: a bare name takes the suffix of the type picked in the chooser, so that
+// the overwrite question and the answer name the file that will be written.
+TEST_F(DialogsTest, TheShownSaveChooserFollowsThePickedType) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Dialogs::SetScripted(false);
+  struct Case {
+    int picked;  // 0-based row of the type list, -1: left at the start type
+    QString typed, want;
+  };
+  const Case cases[] = {{1, "pic", "pic.bmp"}, {-1, "pic", "pic.vlp"}, {1, "pic.vlp", "pic.vlp"}, {2, "pic", "pic.dflt"}};
+  for (const Case& c : cases) {
+    QTimer::singleShot(0, [&c] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      ASSERT_NE(types, nullptr);
+      if (c.picked >= 0) {
+        types->setCurrentIndex(c.picked);
+        // As the user's pick: the list reports the row and its text.
+        Q_EMIT types->activated(c.picked);
+        Q_EMIT types->textActivated(types->currentText());
+      }
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(c.typed);
+      QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
+    int index = 1;
+    QString chosen;
+    ASSERT_TRUE(Dialogs::SaveFile(nullptr, QString(), QStringLiteral("A (*.vlp);;B (*.bmp);;All (*)"), &index,
+                                  dir.path(), &chosen, QStringLiteral("dflt"), false));
+    EXPECT_EQ(chosen.toStdString(), (dir.path() + "/" + c.want).toStdString()) << c.typed.toStdString();
+    EXPECT_EQ(index, c.picked >= 0 ? c.picked + 1 : 1);
   }
 }
 
