@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/form_base.h"
 
@@ -54,3 +55,9 @@ QString ComicKindName(int kind);
 
 // A dialog value in pixels to a whole pixel count: halves go away from zero.
 int RoundPixels(double v);
+// A canvas side from the size the user typed, rounded and kept within 1..kResolutionMax; true
+// when it had to be changed to fit.
+bool NewCanvasSide(double typed, int* side);
+// What the new-canvas command tells the user when it changed a typed size, in the message
+// language.
+std::wstring NewCanvasClampText(int width, int height);

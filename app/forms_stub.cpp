@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/main_form.h"
+#include "kelm/base/dizov_globals.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 
@@ -98,7 +99,13 @@ void TFormToolbar::UpdateView() { RecordStubCall("TFormToolbar::UpdateView"); }
 void TFormToolbar::SetActiveTool() { RecordStubCall("TFormToolbar::SetActiveTool"); }
 void TFormToolbar::SetActiveTool(int, bool) { RecordStubCall("TFormToolbar::SetActiveTool(index)"); }
 void TFormToolbar::SaveConfig() { RecordStubCall("TFormToolbar::SaveConfig"); }
-VELMIO_DEFINE_TOOL_FORM(TFormToolbar, FormToolbar)
+TFormToolbar::TFormToolbar(QWidget* owner) : TToolForm(owner) {
+  setWindowTitle(QStringLiteral("FormToolbar"));
+  // Two columns of 24-pixel icons, fourteen rows: the size the window takes at its creation, which
+  // the default place of new document windows leaves room for.
+  resize(kelm::CDizov::MagInt(2 * 24 + 2), kelm::CDizov::MagInt(14 * 24 + 2));
+}
+TFormToolbar* FormToolbar = nullptr;
 void TFormAlign::UpdateControl() { RecordStubCall("TFormAlign::UpdateControl"); }
 void TFormAlign::SaveConfig() { RecordStubCall("TFormAlign::SaveConfig"); }
 VELMIO_DEFINE_TOOL_FORM(TFormAlign, FormAlign)

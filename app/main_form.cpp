@@ -27,6 +27,7 @@
 #include "app/app_paths.h"
 #include "app/forms_stub.h"
 #include "app/main_text.h"
+#include "app/status_panels.h"
 #include "app/startup_hooks.h"
 #include "app/frame_settings.h"
 #include "dizov/brush/brush_preview.h"
@@ -155,14 +156,7 @@ void TMainForm::BuildMenus() {
 
 void TMainForm::BuildStatusBar() {
   StatusBar = statusBar();
-  for (int width : {250, 200}) {
-    auto* label = new QLabel(StatusBar);
-    // File names reach these texts.
-    label->setTextFormat(Qt::PlainText);
-    label->setFixedWidth(width);
-    StatusBar->addWidget(label);
-    StatusPanels.push_back(label);
-  }
+  StatusPanels = AddStatusPanels(StatusBar, {250, 200});
 }
 
 void TMainForm::BuildTimers() {
@@ -246,15 +240,25 @@ void TMainForm::FormCreate(TObject* /*Sender*/) {
 }
 
 void TMainForm::FormActivate(TObject* /*Sender*/) {
-  if (FirstActivate) {
-    FirstActivate = false;
-    // The menus and dialogs keep their design texts until the translation tables exist.
-    if (!CommandLineFile.empty() && QFileInfo(QString::fromStdWString(CommandLineFile)).isFile()) {
-      OpenProject(CommandLineFile, false, false);
-    }
-    AutoSaveRecover();
-  }
+  FirstActivation();
   FirstActivate = false;
+}
+
+void TMainForm::FormShow(TObject* /*Sender*/) {
+  // Without a window manager the frame may never be activated: the first show starts the same
+  // work once the window is up, whichever of the two comes first.
+  if (FirstActivate) QTimer::singleShot(0, this, [this] { FirstActivation(); });
+}
+
+void TMainForm::FirstActivation() {
+  if (!FirstActivate) return;
+  // Cleared first: a box shown below activates the frame again.
+  FirstActivate = false;
+  // The menus and dialogs keep their design texts until the translation tables exist.
+  if (!CommandLineFile.empty() && QFileInfo(QString::fromStdWString(CommandLineFile)).isFile()) {
+    OpenProject(CommandLineFile, false, false);
+  }
+  AutoSaveRecover();
 }
 
 void TMainForm::SetLanguage() {
@@ -403,14 +407,25 @@ void TMainForm::ActionFileQuitExecute(TObject* /*Sender*/) { close(); }
 void TMainForm::ActionHelpFolderExecute(TObject* /*Sender*/) {
   // Only ever a folder of ours, opened as a local URL: never a shell.
   const QString folder = QString::fromStdWString(SettingFolder);
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
+  const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  kelm::EndWaitCursor(cursor);
+  if (opened) return;
+  // Nothing here opens folders (a bare X server, a minimal desktop): say where it is instead.
+  static const wchar_t* const kFolderText[3] = {L"設定フォルダ:", L"Settings folder:", L"设置文件夹："};
+  const int locale = kelm::SLocale();
+  const wchar_t* text = kFolderText[locale == kelm::SLOCALE_ENGLISH || locale == kelm::SLOCALE_CHINESE ? locale : 0];
+  kelm::NDialog::Show(this, std::wstring(text) + L"\n\n" + SettingFolder, kelm::NDialog::TYPE_INFORMATION,
+                      kelm::NDialog::BUTTON_OK);
 }
 
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-// The default document-window placement, computed once the frame's size is known.
+// The default document-window placement, from the frame's outer size as its settings left it
+// (the whole screen on a first run) and the toolbar window's.
 static void PlaceDocumentWindows() {
-  TMDIChild::InitWindowPos(MainForm->ClientArea->width(), MainForm->ClientArea->height(), FormToolbar->width());
+  TMDIChild::InitWindowPos(MainForm->Width(), MainForm->Height(), FormToolbar->Width());
 }
 
 // The end of start-up: run when the last form has been created.

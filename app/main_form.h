@@ -65,6 +65,10 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // ---- Start-up and shutdown ----
   void FormCreate(TObject* Sender) override;
   void FormActivate(TObject* Sender) override;
+  void FormShow(TObject* Sender) override;
+  // The work of the first activation (the command line's file, the recovery offer), run once by
+  // the first activation or the first show, whichever comes first.
+  void FirstActivation();
   void FormCloseQuery(TObject* Sender, bool& CanClose) override;
   void FormClose(TObject* Sender, TCloseAction& Action) override;
   void SetLanguage();

@@ -36,7 +36,12 @@ void TMainForm::AutoSave() {
 }
 
 void TMainForm::AutoSaveRecover() {
-  if (CAutoSaveFrame* driver = FrameAutoSave(this)) driver->AutoSaveRecover();
+  CAutoSaveFrame* driver = FrameAutoSave(this);
+  if (driver == nullptr) return;
+  driver->AutoSaveRecover();
+  // A recovered document takes its original name after its window was made: the captions show
+  // that name, not the autosave copy's.
+  UpdateAllChildCaption();
 }
 
 void TMainForm::AutoSaveClean(TMDIChild* child, bool remove) {

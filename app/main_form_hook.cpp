@@ -252,7 +252,7 @@ bool TMainForm::AppMessage(QObject* receiver, QEvent* event, bool& handled) {
     // The key itself is down at its own press, whichever filter saw it first.
     const auto held = [&](uint16_t k) { return (type == QEvent::KeyPress && k == vk) || kelm::IsKeydown(k); };
     const auto take = [&] {
-      velmio::KeyStateFilter::Note(event);  // the key table's own filter never sees it now
+      velmio::KeyStateFilter::Note(event, receiver);  // the key table's own filter never sees it now
       handled = true;
     };
     if (type == QEvent::KeyPress) {

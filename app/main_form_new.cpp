@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 #include "app/form_new.h"
@@ -20,6 +21,7 @@
 #include "dizov/input/event.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/message_text.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
@@ -195,6 +197,26 @@ void TMainForm::ChangeTabState() {
   TabVisible = !TabVisible;
 }
 
+bool NewCanvasSide(double typed, int* side) {
+  constexpr int kMax = kelm::CDizov::kResolutionMax;
+  // Kept within the range before rounding: an int cannot hold every double typed.
+  const double v = std::isfinite(typed) ? std::clamp(typed, -1.0, double(kMax) + 1.0) : 0.0;
+  const int rounded = RoundPixels(v);
+  *side = std::clamp(rounded, 1, kMax);
+  return *side != rounded;
+}
+
+std::wstring NewCanvasClampText(int width, int height) {
+  const std::wstring max = std::to_wstring(kelm::CDizov::kResolutionMax);
+  const std::wstring size = std::to_wstring(width) + L" x " + std::to_wstring(height);
+  switch (kelm::SLocale()) {
+    case kelm::SLOCALE_ENGLISH:
+      return L"A canvas side is 1 to " + max + L" pixels: the canvas is made " + size + L" pixels.";
+    case kelm::SLOCALE_CHINESE: return L"画布的边长为 1 到 " + max + L" 像素：画布尺寸为 " + size + L" 像素。";
+    default: return L"キャンバスの辺は 1 から " + max + L" ピクセルです: " + size + L" ピクセルで作成します。";
+  }
+}
+
 void TMainForm::ActionFileNewExecute(TObject*) {
   if (!Started || FormNew == nullptr) return;
   FormNew->UpdateStyle();
@@ -202,9 +224,13 @@ void TMainForm::ActionFileNewExecute(TObject*) {
   FormNew->ButtonDelete->setEnabled(false);
   if (FormNew->ShowModal() == shim::mrOk) {
     if (FormNew->SizePageActive()) {
-      // Sizes from the dialog are checked like any other: a canvas side stays within 1..max.
-      const int w = std::clamp(RoundPixels(FormNew->PixelWidth()), 1, kelm::CDizov::kResolutionMax);
-      const int h = std::clamp(RoundPixels(FormNew->PixelHeight()), 1, kelm::CDizov::kResolutionMax);
+      // Sizes from the dialog are checked like any other: a canvas side stays within 1..max, and
+      // the user is told when the typed size was changed to fit.
+      int w = 0, h = 0;
+      const bool clampedW = NewCanvasSide(FormNew->PixelWidth(), &w);
+      const bool clampedH = NewCanvasSide(FormNew->PixelHeight(), &h);
+      if (clampedW || clampedH)
+        kelm::NDialog::Show(this, NewCanvasClampText(w, h), kelm::NDialog::TYPE_INFORMATION, kelm::NDialog::BUTTON_OK);
       const int dpi = kelm::BoundDpi(FormNew->ComboBoxDpi->currentText().toInt());
       static constexpr kelm::TLayerType kTypes[4] = {kelm::LAYER_1BPP, kelm::LAYER_8BPP, kelm::LAYER_32BPP,
                                                      kelm::LAYER_VECTOR};

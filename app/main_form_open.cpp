@@ -480,7 +480,14 @@ void TMainForm::BuildFileActions() {
 }
 
 void TMainForm::ActionFileOpenExecute(TObject*) {
-  OpenProjectDialog(kelm::GetFileFolder(MainConfig.lastOpenFile));
+  // The active document's folder, else the last file opened's; the chooser itself falls back to
+  // the user's folders.
+  std::wstring folder;
+  if (TMDIChild* child = AC(); child != nullptr && child->ac != nullptr && child->ac->Core() != nullptr &&
+                               child->ac->Core()->FileName() != L"Untitled")
+    folder = kelm::GetFileFolder(child->ac->Core()->FileName());
+  if (folder.empty() || !kelm::IsFolderExists(folder)) folder = kelm::GetFileFolder(MainConfig.lastOpenFile);
+  OpenProjectDialog(folder);
   AfterAction();
 }
 

@@ -25,6 +25,7 @@
 
 #include "app/forms_stub.h"
 #include "app/main_form.h"
+#include "app/status_panels.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_cms.h"
 #include "dizov/input/corvan_canvas.h"
@@ -76,14 +77,29 @@ QComboBox* Combo(QWidget* parent) {
 TMDIChild::TMDIChild(QWidget* owner) : shim::FormBase<QWidget>(owner) {
   DefaultCloseAction = shim::caFree;
   BuildControls();
-  // A new window joins the frame's area and becomes its active document window.
+  // A new window joins the frame's area and becomes its active document window. While the
+  // current one is maximised the new one opens maximised too, as the frame's mode is; it is
+  // placed (FormCreate) before it shows, so that its normal place is the one it restores to.
+  QMdiSubWindow* sub = nullptr;
+  bool maximised = false;
   if (MainForm != nullptr && MainForm->ClientArea != nullptr) {
-    QMdiSubWindow* sub = MainForm->ClientArea->addSubWindow(this);
+    QMdiArea* area = MainForm->ClientArea;
+    QMdiSubWindow* current = area->currentSubWindow();
+    // A floating tool window with the focus leaves the area without a current window.
+    if (current == nullptr && area->subWindowList().contains(MainForm->LastSubWindow)) current = MainForm->LastSubWindow;
+    maximised = current != nullptr && current->isMaximized();
+    sub = area->addSubWindow(this);
     sub->setAttribute(Qt::WA_DeleteOnClose, true);
-    sub->show();
-    MainForm->ClientArea->setActiveSubWindow(sub);
   }
   FormCreate(this);
+  if (sub != nullptr) {
+    if (maximised) {
+      sub->showMaximized();
+    } else {
+      sub->show();
+    }
+    MainForm->ClientArea->setActiveSubWindow(sub);
+  }
 }
 
 TMDIChild::~TMDIChild() {
@@ -161,12 +177,9 @@ void TMDIChild::BuildControls() {
 
   StatusBar = new QStatusBar(this);
   StatusBar->setSizeGripEnabled(false);
-  for (int i = 0; i < 5; ++i) {
-    StatusPanel[i] = new QLabel(StatusBar);
-    StatusPanel[i]->setTextFormat(Qt::PlainText);  // the tools' texts are never markup
-    StatusPanel[i]->setFixedWidth(kStatusWidths[i]);
-    StatusBar->addWidget(StatusPanel[i]);
-  }
+  const std::vector<QLabel*> panels =
+      AddStatusPanels(StatusBar, std::vector<int>(std::begin(kStatusWidths), std::end(kStatusWidths)));
+  std::copy(panels.begin(), panels.end(), StatusPanel);
   outer->addWidget(StatusBar);
 
   TimerAct = new QTimer(this);

@@ -105,8 +105,10 @@ bool TMDIChild::SaveCanvasFolder(const std::wstring& folder) {
   const std::wstring name = kelm::GetFileName(current);
   const std::wstring ext = kelm::GetFileExtLower(name);
   QString chosen = QString::fromStdWString(name.substr(0, name.size() - ext.size()));
+  // The given folder, else the last save's; the chooser itself falls back to the user's folders.
   std::wstring start = folder;
-  if (start.empty() && MainForm != nullptr) start = kelm::GetFileFolder(MainForm->Config().lastSaveFile);
+  if ((start.empty() || !kelm::IsFolderExists(start)) && MainForm != nullptr)
+    start = kelm::GetFileFolder(MainForm->Config().lastSaveFile);
   if (!shim::Dialogs::SaveFile(this, QString(), shim::QtFilterFromBars(QString::fromWCharArray(save_detail::kSaveFilter)),
                                &filterIndex, QString::fromStdWString(start), &chosen, QStringLiteral("vlp"), true))
     return false;

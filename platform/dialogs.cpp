@@ -1,8 +1,11 @@
 #include "platform/dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdio>
@@ -164,10 +167,26 @@ int Dialogs::Modal(QWidget* form, const std::function<int()>& run) {
 
 namespace {
 
+// Where a chooser starts: the caller's folder when it exists, else the user's pictures folder,
+// else home. Never the current folder, which is the program's own.
+QString StartFolder(const QString& folder) {
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+  return QDir::homePath();
+}
+
+// The filter of the 1-based index in a "desc (pat);;desc (pat)" list; empty outside it.
+QString NthFilter(const QString& filter, int index) {
+  const QStringList filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+  return index >= 1 && index <= filters.size() ? filters[index - 1] : QString();
+}
+
 // The open and save choosers: the request carries the start values, the answer goes back
 // through filterIndex and fileName.
 bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwrite, int* filterIndex,
              QString* fileName, QStringList* many = nullptr) {
+  r.folder = StartFolder(r.folder);
   r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
   r.fileName = fileName != nullptr ? *fileName : QString();
   int result = 0;
@@ -189,8 +208,14 @@ bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwri
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile
                             : (many != nullptr ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+    dialog.setDirectory(StartFolder(r.folder));
     if (save) {
-      dialog.setDefaultSuffix(defaultSuffix);
+      // The suffix follows the type chosen, so that the overwrite question names the file that
+      // will be written.
+      dialog.setDefaultSuffix(SuffixOfFilter(NthFilter(r.filter, r.filterIndex), defaultSuffix));
+      QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, defaultSuffix](const QString& f) {
+        dialog.setDefaultSuffix(SuffixOfFilter(f, defaultSuffix));
+      });
       dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
       if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
     }
@@ -201,6 +226,7 @@ bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwri
     if (many != nullptr) *many = dialog.selectedFiles();
     index = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
   }
+  if (r.kind == DialogRequest::kSaveFile) chosen = WithSuffix(chosen, NthFilter(r.filter, index), defaultSuffix);
   if (many != nullptr && many->isEmpty()) *many = QStringList{chosen};
   if (fileName != nullptr) *fileName = chosen;
   if (filterIndex != nullptr) *filterIndex = index;
@@ -273,9 +299,35 @@ QString QtFilterFromBars(const QString& bars) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString& p : patterns) p = p.trimmed();
-    out.push_back(parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    // A description that shows its patterns already ("PNG (*.png)") keeps its words only: the
+    // chooser shows the patterns it filters by, once.
+    QString description = parts[i];
+    const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+    if (description.endsWith(QLatin1Char(')')) && open >= 0 &&
+        description.mid(open + 1).trimmed().startsWith(QLatin1Char('*'))) {
+      description = description.left(open).trimmed();
+    }
+    out.push_back(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
   }
   return out.join(QStringLiteral(";;"));
+}
+
+QString SuffixOfFilter(const QString& filter, const QString& fallback) {
+  const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+  const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+  if (open < 0 || close < open) return fallback;
+  const QString first = filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+  if (!first.startsWith(QStringLiteral("*."))) return fallback;
+  const QString suffix = first.mid(2);
+  const bool concrete = !suffix.isEmpty() && !suffix.contains(QLatin1Char('*')) && !suffix.contains(QLatin1Char('?')) &&
+                        !suffix.contains(QLatin1Char('.')) && !suffix.contains(QLatin1Char('['));
+  return concrete ? suffix : fallback;
+}
+
+QString WithSuffix(const QString& path, const QString& filter, const QString& fallback) {
+  if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+  const QString suffix = SuffixOfFilter(filter, fallback);
+  return suffix.isEmpty() ? path : path + QLatin1Char('.') + suffix;
 }
 
 void InstallMessageBox() {

@@ -64,7 +64,9 @@ class Dialogs {
   // Several files may be chosen; they come back in the chooser's order.
   static bool OpenFiles(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
                         const QString& folder, QStringList* fileNames);
-  // confirmOverwrite false: the chooser asks nothing when the file exists.
+  // confirmOverwrite false: the chooser asks nothing when the file exists. A name given without a
+  // suffix takes the chosen type's (defaultSuffix when the type has none of its own). A chooser
+  // whose folder is empty or missing starts in the user's pictures folder, else home.
   static bool SaveFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
                        const QString& folder, QString* fileName, const QString& defaultSuffix,
                        bool confirmOverwrite);
@@ -75,6 +77,12 @@ class Dialogs {
 // A file-type list written as descriptions and patterns between bars
 // ("PNG|*.png|Images|*.jpg;*.bmp") in the chooser's own form ("PNG (*.png);;Images (*.jpg *.bmp)").
 QString QtFilterFromBars(const QString& bars);
+
+// The suffix a bare file name takes in a chooser's type ("BMP (*.bmp)" gives "bmp"): the first
+// pattern's when it names one, else the fallback.
+QString SuffixOfFilter(const QString& filter, const QString& fallback);
+// A saved path with the chosen type's suffix added when the name has none; a typed suffix stays.
+QString WithSuffix(const QString& path, const QString& filter, const QString& fallback);
 
 // Installs Dialogs::Message as kelm::NDialog::Show's box, keeping the other hooks.
 void InstallMessageBox();

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 
 #include <array>
 #include <atomic>
@@ -125,7 +127,18 @@ void KeyStateFilter::ClearAll() {
   for (std::atomic<bool>& d : gDown) d.store(false, std::memory_order_relaxed);
 }
 
-void KeyStateFilter::Note(const QEvent* event) {
+namespace {
+
+// Whether the receiver of a key event is, or lies in, a modal window.
+bool InModalWindow(const QObject* receiver) {
+  if (const auto* widget = qobject_cast<const QWidget*>(receiver)) return widget->window()->isModal();
+  if (const auto* window = qobject_cast<const QWindow*>(receiver)) return window->modality() != Qt::NonModal;
+  return false;
+}
+
+}  // namespace
+
+void KeyStateFilter::Note(const QEvent* event, const QObject* receiver) {
   switch (event->type()) {
     // A press that a shortcut takes never arrives as KeyPress; its ShortcutOverride does.
     case QEvent::KeyPress:
@@ -133,6 +146,7 @@ void KeyStateFilter::Note(const QEvent* event) {
     case QEvent::KeyRelease: {
       const auto* key = static_cast<const QKeyEvent*>(event);
       if (key->isAutoRepeat()) break;
+      if (event->type() != QEvent::KeyRelease && InModalWindow(receiver)) break;
       const uint16_t vk = QtKeyToVK(*key);
       if (vk != 0 && vk < gDown.size()) {
         gDown[vk].store(event->type() != QEvent::KeyRelease, std::memory_order_relaxed);
@@ -151,7 +165,7 @@ void KeyStateFilter::Note(const QEvent* event) {
 }
 
 bool KeyStateFilter::eventFilter(QObject* watched, QEvent* event) {
-  Note(event);
+  Note(event, watched);
   return QObject::eventFilter(watched, event);
 }
 

@@ -24,8 +24,10 @@ class KeyStateFilter : public QObject {
   static bool IsDown(uint16_t vk);
   static void ClearAll();
   // Takes a key press, release or deactivation into the table. The frame's hook calls it for the
-  // key events it swallows, which this filter then never sees.
-  static void Note(const QEvent* event);
+  // key events it swallows, which this filter then never sees. A press typed into a modal window
+  // (a message box, a file chooser, a modal form) is not a key held over the canvas and is left
+  // out; releases always count, so that a key pressed before the window opened is let go.
+  static void Note(const QEvent* event, const QObject* receiver = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

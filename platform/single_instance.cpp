@@ -23,8 +23,40 @@ constexpr int kReceiveTimeoutMs = 10000;
 
 }  // namespace
 
-QString SingleInstance::LockPath() { return RuntimeFolder() + QStringLiteral("/vli_app.lock"); }
-QString SingleInstance::SocketPath() { return RuntimeFolder() + QStringLiteral("/vli_app.sock"); }
+QString SingleInstance::DisplayTag(const QString& x11, const QString& wayland) {
+  QString tag = wayland;
+  if (!x11.isEmpty()) {
+    tag = x11;
+    // "host:N.S": the screen S of one display shares its windows and its program.
+    const qsizetype colon = tag.lastIndexOf(QLatin1Char(':'));
+    const qsizetype dot = tag.indexOf(QLatin1Char('.'), colon + 1);
+    if (colon >= 0 && dot > colon) tag.truncate(dot);
+    if (tag.startsWith(QLatin1Char(':'))) tag.remove(0, 1);
+  }
+  for (QChar& c : tag) {
+    const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                       (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('.');
+    if (!plain) c = QLatin1Char('_');
+  }
+  return tag;
+}
+
+QString SingleInstance::DisplayTag() {
+  return DisplayTag(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+namespace {
+
+QString InstanceName(const char* suffix) {
+  const QString tag = SingleInstance::DisplayTag();
+  return RuntimeFolder() + QStringLiteral("/vli_app") + (tag.isEmpty() ? QString() : QLatin1Char('-') + tag) +
+         QLatin1String(suffix);
+}
+
+}  // namespace
+
+QString SingleInstance::LockPath() { return InstanceName(".lock"); }
+QString SingleInstance::SocketPath() { return InstanceName(".sock"); }
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 SingleInstance::~SingleInstance() = default;

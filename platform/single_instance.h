@@ -1,6 +1,8 @@
-// One running program per user desktop. The first start holds a lock file in the runtime folder
-// and listens on a local socket beside it; a later start finds the lock held, hands its file to
-// the first through the socket and ends. A lock left by a process that died is taken over.
+// One running program per user and display. The first start holds a lock file in the runtime
+// folder and listens on a local socket beside it; a later start on the same display finds the
+// lock held, hands its file to the first through the socket and ends. A start on another display
+// (another seat, a nested or virtual server) has files of its own and runs by itself. A lock left
+// by a process that died is taken over.
 //
 // The hand-off frame: u32 tag (0x48064806), u32 payload length in bytes, then the path in
 // UTF-16LE without a terminating NUL; all little-endian. The receiver answers one byte once it
@@ -27,9 +29,14 @@ class SingleInstance : public QObject {
   static constexpr uint32_t kMaxPayload = 32768;
   static constexpr int kHeader = 8;
 
-  // Files in the runtime folder ($XDG_RUNTIME_DIR).
+  // Files in the runtime folder ($XDG_RUNTIME_DIR), named with the display.
   static QString LockPath();
   static QString SocketPath();
+  // The display of this process as a file-name part: X11's "host:N" without the screen number
+  // ($DISPLAY ":0.1" gives "0"), else $WAYLAND_DISPLAY; characters that may not stand in a file
+  // name become '_'. Empty without either.
+  static QString DisplayTag();
+  static QString DisplayTag(const QString& x11, const QString& wayland);
 
   explicit SingleInstance(QObject* parent = nullptr);
   ~SingleInstance() override;

@@ -260,6 +260,7 @@ TEST_F(AutoSaveWire, AFreshFrameOffersWhatACrashLeftAtItsFirstActivation) {
   EXPECT_EQ(r->AutoSaveID(), "7");
   EXPECT_EQ(r->ac->Data()->created, 7);
   EXPECT_EQ(r->ac->Core()->FileName(), L"Untitled");
+  EXPECT_TRUE(r->windowTitle().startsWith(QStringLiteral("Untitled ( "))) << r->windowTitle().toStdString();
   ASSERT_EQ(r->ac->Core()->LayerNum(), layers);
   for (int i = 0; i < layers; ++i) EXPECT_TRUE(r->ac->Core()->LayerAt(i)->IsEdited()) << i;
   EXPECT_TRUE(r->changedOutsideUndo);

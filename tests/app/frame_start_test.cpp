@@ -195,6 +195,27 @@ TEST_F(StartUp, FirstActivationOpensTheCommandLineFileOnce) {
   qunsetenv("VELMIO_OPEN_LOG");
 }
 
+// Where no program opens folders (the offscreen platform has none), the command says where the
+// settings folder is, in the message language.
+TEST_F(StartUp, HelpFolderTellsThePathWhenNothingOpensIt) {
+  struct Case {
+    int locale;
+    const wchar_t* text;
+  };
+  const Case cases[] = {{kelm::SLOCALE_ENGLISH, L"Settings folder:"}, {kelm::SLOCALE_JAPANESE, L"設定フォルダ:"}};
+  const int saved = kelm::SLocale();
+  for (const Case& c : cases) {
+    kelm::SetSLocale(c.locale);
+    shim::Dialogs::ClearLog();
+    shim::Dialogs::PushResult(kelm::NDialog::RESULT_OK);
+    MainForm->ActionHelpFolder->trigger();
+    ASSERT_EQ(shim::Dialogs::Log().size(), 1u);
+    EXPECT_EQ(shim::Dialogs::Log()[0].text.toStdWString(), std::wstring(c.text) + L"\n\n" + MainForm->SettingFolder);
+    EXPECT_EQ(shim::Dialogs::Log()[0].type, kelm::NDialog::TYPE_INFORMATION);
+  }
+  kelm::SetSLocale(saved);
+}
+
 TEST_F(StartUp, FrameOutsideEveryScreenAsksToResetItsPosition) {
   kelm::SetSLocale(1);
   struct Case {

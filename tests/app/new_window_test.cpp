@@ -10,6 +10,7 @@
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/vector_object.h"
+#include "kelm/base/dizov_globals.h"
 #include "tests/app/mdi_child_fixture.h"
 
 namespace app_test {
@@ -98,13 +99,17 @@ TEST_F(NewWindow, FileNewThroughTheDialog) {
     int w, h, dpiOut;
     kelm::TLayerType type;
     int layers;
+    bool clamped;  // the user is told the size was changed to fit
   };
+  constexpr int kMax = kelm::CDizov::kResolutionMax;
   const Case cases[] = {
-      {"800", "600", "350", 2, 0, -1, shim::mrOk, 800, 600, 350, kelm::LAYER_32BPP, 1},
-      {"99.5", "-0.5", "600", 0, 0, -1, shim::mrOk, 100, 1, 600, kelm::LAYER_1BPP, 1},
-      {"120.49", "64", "72", 1, 1, 3, shim::mrOk, 120, 64, 72, kelm::LAYER_8BPP, 2},
-      {"64", "64", "x", 3, 0, -1, shim::mrOk, 64, 64, 600, kelm::LAYER_VECTOR, 1},
-      {"64", "64", "600", 2, 0, -1, shim::mrCancel, 0, 0, 0, kelm::LAYER_32BPP, 0},
+      {"800", "600", "350", 2, 0, -1, shim::mrOk, 800, 600, 350, kelm::LAYER_32BPP, 1, false},
+      {"99.5", "-0.5", "600", 0, 0, -1, shim::mrOk, 100, 1, 600, kelm::LAYER_1BPP, 1, true},
+      {"1e12", "64", "350", 0, 0, -1, shim::mrOk, kMax, 64, 350, kelm::LAYER_1BPP, 1, true},
+      {"nan", "32760.5", "350", 0, 0, -1, shim::mrOk, 1, kMax, 350, kelm::LAYER_1BPP, 1, true},
+      {"120.49", "64", "72", 1, 1, 3, shim::mrOk, 120, 64, 72, kelm::LAYER_8BPP, 2, false},
+      {"64", "64", "x", 3, 0, -1, shim::mrOk, 64, 64, 600, kelm::LAYER_VECTOR, 1, false},
+      {"64", "64", "600", 2, 0, -1, shim::mrCancel, 0, 0, 0, kelm::LAYER_32BPP, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -122,6 +127,13 @@ TEST_F(NewWindow, FileNewThroughTheDialog) {
       FormNew->ComboBoxType->setCurrentIndex(c.typeItem);
       return c.modal;
     });
+    if (c.clamped) {
+      shim::Dialogs::Push([&c](shim::DialogRequest& r) {
+        EXPECT_EQ(r.kind, shim::DialogRequest::kMessage);
+        EXPECT_EQ(r.text.toStdWString(), NewCanvasClampText(c.w, c.h));
+        return int(kelm::NDialog::RESULT_OK);
+      });
+    }
     MainForm->ActionFileNewExecute(MainForm->ActionFileNew);
     EXPECT_EQ(shim::Dialogs::Pending(), 0);
     if (c.w == 0) {

@@ -276,12 +276,12 @@ TEST_F(OpenProject, ChooserOpensEachFileAndKeepsTheIndexOnlyWhenTheLastOpened) {
   const QString b = QString::fromStdWString(Doc(L"b.vlp"));
   const QString gone = QString::fromStdWString(Doc(L"gone.vlp"));
   const Case cases[] = {{{a, b}, 2, 2}, {{a, b, gone}, 4, 5}};
-  // The open list in the chooser's own form, every pattern kept, in the list's order.
+  // The open list in the chooser's own form, every pattern kept and shown once, in the list's
+  // order.
   const QString filter = QStringLiteral(
       "Image File (*.bmp *.png *.jpeg *.jpg *.tif *.tiff *.vlp *.vli *.vlibin *.rvl *.psd);;"
-      "velmio+ (*.vlp) (*.vlp);;velmio+ (*.vli+.vlibin) (*.vli *.vlibin);;velmio+Project (*.vlps) (*.vlps);;"
-      "PSD (*.psd) (*.psd);;PNG (*.png) (*.png);;BMP (*.bmp) (*.bmp);;JPEG (*.jpg) (*.jpg *.jpeg);;"
-      "TIFF (*.tif) (*.tif *.tiff)");
+      "velmio+ (*.vlp);;velmio+ (*.vli *.vlibin);;velmio+Project (*.vlps);;PSD (*.psd);;PNG (*.png);;"
+      "BMP (*.bmp);;JPEG (*.jpg *.jpeg);;TIFF (*.tif *.tiff)");
   for (const Case& c : cases) {
     shim::Dialogs::ClearLog();
     MainForm->MainConfig.lastOpenIndex = 5;
@@ -350,8 +350,32 @@ TEST_F(OpenProject, DropsOpenWholePathsUntilTheSlotsRunOut) {
   EXPECT_EQ(Windows(), 1);
 }
 
+// File ▸ Open starts in the active document's folder, else in the last opened file's.
+TEST_F(OpenProject, OpenStartsInTheActiveDocumentsFolder) {
+  for (const wchar_t* folder : {L"x", L"sub"}) QDir().mkpath(QString::fromStdWString(Doc(folder)));
+  MainForm->MainConfig.lastOpenFile = Doc(L"x/y.vlp");
+  struct Case {
+    std::wstring active;  // empty: no document window
+    std::wstring folder;
+  };
+  const Case cases[] = {{L"", Doc(L"x/")},
+                        {L"Untitled", Doc(L"x/")},
+                        {Doc(L"sub/a.vlp"), Doc(L"sub/")},
+                        {Doc(L"gone/a.vlp"), Doc(L"x/")}};
+  for (const Case& c : cases) {
+    CloseAll();
+    if (!c.active.empty()) NewDoc(64, 64)->ac->Core()->SetFileName(c.active);
+    shim::Dialogs::Push([&c](shim::DialogRequest& r) {
+      EXPECT_EQ(r.folder.toStdWString(), c.folder) << kelm::unicode_to_utf8(c.active);
+      return 0;
+    });
+    MainForm->ActionFileOpen->trigger();
+  }
+}
+
 TEST_F(OpenProject, DoubleClickOnTheEmptyAreaAsksInTheLastFilesFolder) {
   MainForm->MainConfig.lastOpenFile = Doc(L"x/y.vlp");
+  QDir().mkpath(QString::fromStdWString(Doc(L"x")));
   shim::Dialogs::Push([this](shim::DialogRequest& r) {
     EXPECT_EQ(r.kind, shim::DialogRequest::kOpenFile);
     EXPECT_EQ(r.folder.toStdWString(), Doc(L"x/"));

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMdiSubWindow>
+#include <QStandardPaths>
 
 #include "app/save_companions.h"
 #include "dizov/file/vli_pack.h"
@@ -200,9 +201,9 @@ assert im.getpixel((1, 1)) == (255, 255, 255), im.getpixel((1, 1))
 }
 
 TEST_F(SaveCanvas, TheChooserProposesTheNameTypeAndFolder) {
+  // Each type's patterns shown once.
   const QString filter = QStringLiteral(
-      "velmio+ (*.vlp) (*.vlp);;velmio+ (*.vli+.vlibin) (*.vli);;PSD (*.psd) (*.psd);;PNG (*.png) (*.png);;"
-      "BMP (*.bmp) (*.bmp);;JPEG (*.jpg) (*.jpg);;TIFF (*.tif) (*.tif)");
+      "velmio+ (*.vlp);;velmio+ (*.vli);;PSD (*.psd);;PNG (*.png);;BMP (*.bmp);;JPEG (*.jpg);;TIFF (*.tif)");
   struct Case {
     std::wstring name;
     int index;
@@ -215,6 +216,7 @@ TEST_F(SaveCanvas, TheChooserProposesTheNameTypeAndFolder) {
       {Doc(L"p.gif"), 1, "p"},
   };
   MainForm->MainConfig.lastSaveFile = Doc(L"last/z.vlp");
+  for (const wchar_t* folder : {L"last", L"recent"}) QDir().mkpath(QString::fromStdWString(Doc(folder)));
   TMDIChild* w = Painted(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(kelm::unicode_to_utf8(c.name));
@@ -235,6 +237,88 @@ TEST_F(SaveCanvas, TheChooserProposesTheNameTypeAndFolder) {
     return 0;
   });
   EXPECT_FALSE(w->SaveCanvasFolder(Doc(L"recent/")));
+  // Folders that are gone give way to the last save's, then to the user's own folders: never the
+  // program's current folder.
+  const QString home = QDir::homePath();
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  struct Fallback {
+    std::wstring given, last;
+    QString want;
+  };
+  const Fallback fallbacks[] = {
+      {Doc(L"gone/"), Doc(L"last/z.vlp"), QString::fromStdWString(Doc(L"last/"))},
+      {Doc(L"gone/"), Doc(L"gone/z.vlp"), QString()},
+      {L"", L"", QString()},
+  };
+  for (const Fallback& f : fallbacks) {
+    MainForm->MainConfig.lastSaveFile = f.last;
+    w->ac->Core()->SetFileName(L"Untitled");
+    shim::Dialogs::Push([&f, &home, &pictures](shim::DialogRequest& r) {
+      if (f.want.isEmpty()) {
+        EXPECT_TRUE(r.folder == home || (!pictures.isEmpty() && r.folder == pictures)) << r.folder.toStdString();
+      } else {
+        EXPECT_EQ(r.folder, f.want);
+      }
+      EXPECT_NE(r.folder, QDir::currentPath());
+      return 0;
+    });
+    EXPECT_FALSE(w->SaveCanvasFolder(f.given));
+  }
+}
+
+// Save As writes the type the user picked: a bare name takes the chosen type's suffix, a typed
+// suffix wins over the type. The types without a writer fail or end as cancelled, and never turn
+// into a packed file.
+TEST_F(SaveCanvas, SaveAsTakesTheChosenTypeOrTheTypedSuffix) {
+  enum Kind { kVlp, kVli, kBmp, kFails, kCancelled };
+  struct Case {
+    int filter;  // 1 vlp, 2 vli, 3 psd, 4 png, 5 bmp, 6 jpg, 7 tif
+    const wchar_t* typed;
+    const wchar_t* written;
+    Kind kind;
+  };
+  const Case cases[] = {
+      {1, L"a", L"a.vlp", kVlp},         {2, L"b", L"b.vli", kVli},        {3, L"c", L"c.psd", kFails},
+      {4, L"d", L"d.png", kCancelled},   {5, L"e", L"e.bmp", kBmp},        {6, L"f", L"f.jpg", kCancelled},
+      {7, L"g", L"g.tif", kFails},       {5, L"h.vlp", L"h.vlp", kVlp},    {1, L"i.bmp", L"i.bmp", kBmp},
+      {5, L"j.vli", L"j.vli", kVli},     {2, L"k.x.bmp", L"k.x.bmp", kBmp}, {1, L"😀", L"😀.vlp", kVlp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kelm::unicode_to_utf8(c.typed) + " with filter " + std::to_string(c.filter));
+    CloseAll();
+    TMDIChild* w = Painted(1);
+    shim::Dialogs::ClearLog();
+    shim::Dialogs::Push([this, &c](shim::DialogRequest& r) {
+      r.fileName = QString::fromStdWString(Doc(c.typed));
+      r.filterIndex = c.filter;
+      return 1;
+    });
+    if (c.kind == kFails) shim::Dialogs::PushResult(D::RESULT_OK);
+    const bool saved = w->SaveCanvas();
+    const std::wstring path = Doc(c.written);
+    const QString file = QString::fromStdWString(path);
+    if (c.kind != kVlp) {
+      EXPECT_FALSE(QFile::exists(QString::fromStdWString(Doc(c.typed) + L".vlp")));
+    }
+    if (c.kind == kFails || c.kind == kCancelled) {
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(Boxes(), c.kind == kFails ? std::vector<std::wstring>{ChildStr(4)} : std::vector<std::wstring>{});
+      EXPECT_EQ(w->ac->Core()->FileName(), L"Untitled");
+      continue;
+    }
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(w->ac->Core()->FileName(), path);
+    const QByteArray bytes = Bytes(path);
+    switch (c.kind) {
+      case kVlp: EXPECT_TRUE(kelm::CDizovFileVLP::IsValidStrict(path)); break;
+      case kVli:
+        EXPECT_TRUE(bytes.startsWith("<?xml")) << bytes.left(16).toStdString();
+        EXPECT_TRUE(QFile::exists(QString::fromStdWString(kelm::ChangeFileExt(path, L".vlibin"))));
+        break;
+      default: EXPECT_TRUE(bytes.startsWith("BM")) << bytes.left(16).toStdString(); break;
+    }
+    EXPECT_TRUE(QFile::exists(file));
+  }
 }
 
 // Large writes fail, as on a full disk: the document's data cannot be written while the small

@@ -160,6 +160,35 @@ TEST_F(TwoProcesses, HandOffRaiseRefusalsAndTakeOver) {
   EXPECT_EQ(next->state(), QProcess::Running);
 }
 
+// A start on another display is a first start of its own there; a later start on the first's
+// display still hands its file over.
+TEST_F(TwoProcesses, AnotherDisplayStartsItsOwnProgram) {
+  const QByteArray savedDisplay = qgetenv("DISPLAY");
+  const auto onDisplay = [this](const char* display) {
+    env_.insert("DISPLAY", display);
+    qputenv("DISPLAY", display);
+  };
+  onDisplay(":81");
+  QProcess* first = Start({});
+  ASSERT_TRUE(WaitListening());
+  onDisplay(":82");
+  QProcess* other = Start({QStringLiteral("other.vlp")});
+  ASSERT_TRUE(WaitListening()) << "the start on another display listens on its own channel";
+  EXPECT_FALSE(other->waitForFinished(500));
+  EXPECT_EQ(other->state(), QProcess::Running);
+  EXPECT_EQ(first->state(), QProcess::Running);
+  onDisplay(":81.0");
+  QProcess* later = Start({QStringLiteral("later.vlp")});
+  ASSERT_TRUE(later->waitForFinished(30000));
+  EXPECT_EQ(later->exitCode(), 0);
+  EXPECT_TRUE(Log().contains(root_ + "/later.vlp\n")) << Log().toStdString();
+  if (savedDisplay.isNull()) {
+    qunsetenv("DISPLAY");
+  } else {
+    qputenv("DISPLAY", savedDisplay);
+  }
+}
+
 // The file a second start hands over opens a document window in the first (which logs the
 // open it made), and the second start ends with 0.
 TEST_F(TwoProcesses, TheHandedOverDocumentOpensInTheFirst) {

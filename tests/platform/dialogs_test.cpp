@@ -6,9 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "kelm/base/sys.h"
@@ -135,6 +142,93 @@ TEST_F(DialogsTest, ChoosersTakeTheScriptedPath) {
   EXPECT_EQ(folder, QStringLiteral("/home/\u00fc/"));
 }
 
+// A name saved without a suffix takes the chosen type's; a typed one stays, and a type without a
+// plain suffix of its own leaves the default.
+TEST_F(DialogsTest, SavedNamesTakeTheChosenTypesSuffix) {
+  const QString filter = QStringLiteral("A (*.vlp);;B (*.bmp *.dib);;All (*);;Any (*.*);;Dash (*.t?g)");
+  struct Case {
+    int index;
+    const char* typed;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {1, "/d/pic", "/d/pic.vlp"},        {2, "/d/pic", "/d/pic.bmp"},       {2, "/d/pic.vlp", "/d/pic.vlp"},
+      {1, "/d/pic.bmp", "/d/pic.bmp"},    {3, "/d/pic", "/d/pic.dflt"},      {4, "/d/pic", "/d/pic.dflt"},
+      {5, "/d/pic", "/d/pic.dflt"},       {2, "/d.x/pic", "/d.x/pic.bmp"},   {9, "/d/pic", "/d/pic.dflt"},
+  };
+  for (const Case& c : cases) {
+    Dialogs::Push([&c](DialogRequest& r) {
+      r.fileName = QString::fromUtf8(c.typed);
+      r.filterIndex = c.index;
+      return 1;
+    });
+    int index = 1;
+    QString name;
+    ASSERT_TRUE(Dialogs::SaveFile(nullptr, QString(), filter, &index, QString(), &name, QStringLiteral("dflt"), true));
+    EXPECT_EQ(name.toStdString(), c.saved) << c.typed << " " << c.index;
+    EXPECT_EQ(index, c.index);
+  }
+}
+
+// The shown save chooser: a bare name takes the suffix of the type picked in the chooser, so that
+// the overwrite question and the answer name the file that will be written.
+TEST_F(DialogsTest, TheShownSaveChooserFollowsThePickedType) {
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Dialogs::SetScripted(false);
+  struct Case {
+    int picked;  // 0-based row of the type list, -1: left at the start type
+    QString typed, want;
+  };
+  const Case cases[] = {{1, "pic", "pic.bmp"}, {-1, "pic", "pic.vlp"}, {1, "pic.vlp", "pic.vlp"}, {2, "pic", "pic.dflt"}};
+  for (const Case& c : cases) {
+    QTimer::singleShot(0, [&c] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      ASSERT_NE(types, nullptr);
+      if (c.picked >= 0) {
+        types->setCurrentIndex(c.picked);
+        // As the user's pick: the list reports the row and its text.
+        Q_EMIT types->activated(c.picked);
+        Q_EMIT types->textActivated(types->currentText());
+      }
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(c.typed);
+      QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    });
+    int index = 1;
+    QString chosen;
+    ASSERT_TRUE(Dialogs::SaveFile(nullptr, QString(), QStringLiteral("A (*.vlp);;B (*.bmp);;All (*)"), &index,
+                                  dir.path(), &chosen, QStringLiteral("dflt"), false));
+    EXPECT_EQ(chosen.toStdString(), (dir.path() + "/" + c.want).toStdString()) << c.typed.toStdString();
+    EXPECT_EQ(index, c.picked >= 0 ? c.picked + 1 : 1);
+  }
+}
+
+// Choosers start in the caller's folder when it exists, else in the user's pictures or home
+// folder, never in the program's current folder.
+TEST_F(DialogsTest, ChoosersStartInAnExistingFolder) {
+  const QString home = QDir::homePath();
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  const QString own = QDir::tempPath();
+  const QString fallback = !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : home;
+  struct Case {
+    QString given, want;
+  };
+  const Case cases[] = {{own, own}, {QString(), fallback}, {own + "/no such folder here", fallback}};
+  for (const Case& c : cases) {
+    Dialogs::Push([&c](DialogRequest& r) {
+      EXPECT_EQ(r.folder, c.want) << c.given.toStdString();
+      return 0;
+    });
+    int index = 1;
+    QString name;
+    EXPECT_FALSE(Dialogs::OpenFile(nullptr, QString(), QStringLiteral("A (*.a)"), &index, c.given, &name));
+  }
+}
+
 TEST(DialogFilter, BarsBecomeTheChoosersForm) {
   struct Case {
     const char* bars;
@@ -145,6 +239,10 @@ TEST(DialogFilter, BarsBecomeTheChoosersForm) {
       {"Images|*.jpg;*.jpeg; *.bmp|All|*.*", "Images (*.jpg *.jpeg *.bmp);;All (*.*)"},
       {"Odd|*.a|Dangling", "Odd (*.a)"},
       {"", ""},
+      // A description that shows its patterns keeps its words; the patterns show once.
+      {"velmio+ (*.vlp)|*.vlp", "velmio+ (*.vlp)"},
+      {"velmio+ (*.vli+.vlibin)|*.vli;*.vlibin", "velmio+ (*.vli *.vlibin)"},
+      {"Take (2)|*.t", "Take (2) (*.t)"},
   };
   for (const Case& c : cases) EXPECT_EQ(QtFilterFromBars(QString::fromUtf8(c.bars)).toStdString(), c.qt) << c.bars;
 }

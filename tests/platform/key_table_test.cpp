@@ -116,6 +116,24 @@ TEST(QtKeyTable, RealKeyEventsReachIsKeydownAndTheKeyHistory) {
   QCoreApplication::sendEvent(QCoreApplication::instance(), &deactivate);
   EXPECT_FALSE(kelm::IsKeydown(0x1B));
   EXPECT_FALSE(kelm::IsKeydown(0x41));
+
+  // Keys typed into a modal window (a file chooser, a message box) are not held over the canvas;
+  // the release of a key held before it opened still counts there.
+  QWidget chooser;
+  chooser.setWindowModality(Qt::ApplicationModal);
+  chooser.show();
+  QTest::keyPress(&canvas, Qt::Key_Shift);
+  QTest::keyPress(&chooser, Qt::Key_A);
+  EXPECT_FALSE(kelm::IsKeydown(0x41));
+  QKeyEvent overrideA(QEvent::ShortcutOverride, Qt::Key_A, Qt::NoModifier);
+  QCoreApplication::sendEvent(&chooser, &overrideA);
+  EXPECT_FALSE(kelm::IsKeydown(0x41));
+  QTest::keyRelease(&chooser, Qt::Key_Shift);
+  EXPECT_FALSE(kelm::IsKeydown(0x10));
+  chooser.hide();
+  QTest::keyPress(&canvas, Qt::Key_A);
+  EXPECT_TRUE(kelm::IsKeydown(0x41));
+  QTest::keyRelease(&canvas, Qt::Key_A);
   kelm::SetSysHooks(saved);
 }
 

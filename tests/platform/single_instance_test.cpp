@@ -140,6 +140,58 @@ TEST_F(SingleInstanceChannel, FirstHoldsTheLockAndReceivesFrames) {
   EXPECT_EQ(got.size(), 2u);
 }
 
+TEST(SingleInstanceDisplay, TagOfTheDisplay) {
+  struct Case {
+    QString x11, wayland, want;
+  };
+  const Case cases[] = {
+      {":0", "", "0"},
+      {":0.1", "", "0"},  // another screen of the same display
+      {":12", "wayland-0", "12"},
+      {"host.example:3.0", "", "host.example_3"},
+      {"/tmp/launch-x/org.xquartz:0", "", "_tmp_launch-x_org.xquartz_0"},
+      {"", "wayland-1", "wayland-1"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SingleInstance::DisplayTag(c.x11, c.wayland), c.want) << c.x11.toStdString();
+  }
+}
+
+// Starts on two displays hold two locks and listen on two sockets: each hands-off reaches the
+// program of its own display only.
+TEST_F(SingleInstanceChannel, EachDisplayHasItsOwnFirst) {
+  const QByteArray savedDisplay = qgetenv("DISPLAY");
+  const auto on = [](const char* display) { qputenv("DISPLAY", display); };
+  on(":71");
+  SingleInstance first71;
+  ASSERT_TRUE(first71.TryFirst());
+  std::vector<QString> got71, got72;
+  ASSERT_TRUE(first71.Listen([&](uint32_t, const QByteArray& p) { got71.push_back(SingleInstance::PayloadPath(p)); }));
+  const QString socket71 = SingleInstance::SocketPath();
+  on(":72");
+  EXPECT_NE(SingleInstance::SocketPath(), socket71);
+  SingleInstance first72;
+  ASSERT_TRUE(first72.TryFirst()) << "another display's lock does not count";
+  ASSERT_TRUE(first72.Listen([&](uint32_t, const QByteArray& p) { got72.push_back(SingleInstance::PayloadPath(p)); }));
+  on(":71.1");
+  SingleInstance later71;
+  EXPECT_FALSE(later71.TryFirst()) << "another screen of the same display";
+  bool sent = false;
+  FromThread([&] { sent = SingleInstance::Send(QStringLiteral("/a.vlp"), 10000); });
+  EXPECT_TRUE(sent);
+  on(":72");
+  FromThread([&] { sent = SingleInstance::Send(QStringLiteral("/b.vlp"), 10000); });
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(got71, std::vector<QString>{QStringLiteral("/a.vlp")});
+  EXPECT_EQ(got72, std::vector<QString>{QStringLiteral("/b.vlp")});
+  if (savedDisplay.isNull()) {
+    qunsetenv("DISPLAY");
+  } else {
+    qputenv("DISPLAY", savedDisplay);
+  }
+}
+
 TEST_F(SingleInstanceChannel, NoFirstInstanceAnswers) {
   bool sent = true;
   FromThread([&] { sent = SingleInstance::Send(QStringLiteral("/a"), 1000); });
