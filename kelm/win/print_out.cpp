@@ -5,6 +5,16 @@
 
 namespace kelm {
 
+namespace {
+
+// A length in printer pixels as inches and centimetres.
+void Lengths(int pixels, int dpi, double* inch, double* cm) {
+  *inch = double(pixels) / dpi;
+  *cm = *inch * 2.54;
+}
+
+}  // namespace
+
 bool CPrintOutInfo::GetInfo(const IPrinterInfo& printer) {
   *this = CPrintOutInfo();
   const TPrinterPage page = printer.Page();
@@ -14,16 +24,12 @@ bool CPrintOutInfo::GetInfo(const IPrinterInfo& printer) {
   dpiY = page.dpiY;
   paperPixelW = page.paperWidth;
   paperPixelH = page.paperHeight;
-  paperInchW = double(paperPixelW) / dpiX;
-  paperInchH = double(paperPixelH) / dpiY;
-  paperCmW = paperInchW * 2.54;
-  paperCmH = paperInchH * 2.54;
   marginPixelX = page.offsetX;
   marginPixelY = page.offsetY;
-  marginInchX = double(marginPixelX) / dpiX;
-  marginInchY = double(marginPixelY) / dpiY;
-  marginCmX = marginInchX * 2.54;
-  marginCmY = marginInchY * 2.54;
+  Lengths(paperPixelW, dpiX, &paperInchW, &paperCmW);
+  Lengths(paperPixelH, dpiY, &paperInchH, &paperCmH);
+  Lengths(marginPixelX, dpiX, &marginInchX, &marginCmX);
+  Lengths(marginPixelY, dpiY, &marginInchY, &marginCmY);
   printPixelW = paperPixelW - 2 * marginPixelX;
   printPixelH = paperPixelH - 2 * marginPixelY;
   printInchW = paperInchW - 2 * marginInchX;
