@@ -1,10 +1,7 @@
 #include "app/autosave_frame.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "kelm/base/file.h"
 #include "kelm/base/filepath.h"
 #include "kelm/base/sys.h"
+#include "kelm/win/file_enum.h"
 
 namespace {
 
@@ -25,19 +23,22 @@ constexpr wchar_t kBinary[] = L"auto_save.vlibin";
 constexpr wchar_t kInfo[] = L"auto_save_path.xml";
 constexpr wchar_t kPacked[] = L"auto_save.vlp";
 
-// The entries of a folder: regular files or folders only, sorted by name so that "first in the
-// listing" means the same on every file system.
+// The names of a folder's files or subfolders, sorted so that "first in the listing" means the
+// same on every file system. The folder ends in "/".
 std::vector<std::wstring> ListFolder(const std::wstring& folder, bool folders) {
-  std::vector<std::wstring> names;
-  std::error_code ec;
-  const std::filesystem::path dir(kelm::FileSystemPath(folder));
-  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::filesystem::file_status st = it->symlink_status(ec);
-    if (ec) break;
-    if (folders ? std::filesystem::is_directory(st) : std::filesystem::is_regular_file(st)) {
-      names.push_back(kelm::utf8_to_unicode(it->path().filename().string()));
-    }
+  std::vector<std::wstring> paths;
+  if (folders) {
+    kelm::CFolderEnum list;
+    list.ListUp(folder);
+    paths = list.Folders();
+  } else {
+    kelm::CFileEnum list;
+    list.ListUp(folder, false);
+    paths = list.Files();
   }
+  std::vector<std::wstring> names;
+  names.reserve(paths.size());
+  for (const std::wstring& path : paths) names.push_back(path.substr(folder.size()));
   std::sort(names.begin(), names.end());
   return names;
 }

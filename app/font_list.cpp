@@ -1,6 +1,5 @@
 #include "app/font_list.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -8,16 +7,6 @@
 #include "kelm/win/font_list.h"
 
 namespace {
-
-void EnumerateFonts(kelm::CFontList* list, uint8_t charset) {
-  const QStringList families = QFontDatabase::families(charset == 128 ? QFontDatabase::Japanese : QFontDatabase::Any);
-  for (const QString& family : families) {
-    kelm::TFontRecord record;
-    record.faceName = family.toStdWString();
-    record.charset = charset;
-    list->AddFont(record.faceName, record);
-  }
-}
 
 bool EnumerateDisplays(kelm::CDisplayList* list) {
   const QList<QScreen*> screens = QGuiApplication::screens();
@@ -32,6 +21,7 @@ bool EnumerateDisplays(kelm::CDisplayList* list) {
 }  // namespace
 
 void InstallFontAndDisplayLists() {
-  kelm::CFontList::SetEnumerate(EnumerateFonts);
+  // The same fonts the engine draws text with, never Qt's font database.
+  kelm::CFontList::SetEnumerate(kelm::CFontList::EnumerateFontconfig);
   kelm::CDisplayList::SetEnumerate(EnumerateDisplays);
 }

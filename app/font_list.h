@@ -1,6 +1,6 @@
-// The Qt sources of the core's font and monitor lists.
+// The Qt source of the core's monitor list. The font list needs none: it reads fontconfig itself.
 #pragma once
 
-// CFontList: the font families of the system (Japanese-writing families under Shift-JIS first).
-// CDisplayList: the screens' geometries in virtual-desktop pixels. Need a QGuiApplication.
+// CDisplayList: the screens' geometries in virtual-desktop pixels; CFontList keeps its fontconfig
+// source. Needs a QGuiApplication.
 void InstallFontAndDisplayLists();

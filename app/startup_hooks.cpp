@@ -70,5 +70,6 @@ void InstallQtHooks() {
   velmio::InstallQtCursorHooks();
   velmio::InstallKeyState();
   shim::InstallMessageBox();
+  shim::InstallChoosers();
   InstallFontAndDisplayLists();
 }

@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,12 +9,15 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "kelm/base/sys.h"
+#include "kelm/win/color_dialog.h"
+#include "kelm/win/folder_dialog.h"
 
 namespace shim {
 
@@ -48,6 +52,7 @@ const char* KindName(DialogRequest::Kind kind) {
     case DialogRequest::kOpenFile: return "open chooser";
     case DialogRequest::kSaveFile: return "save chooser";
     case DialogRequest::kFolder: return "folder chooser";
+    case DialogRequest::kColor: return "colour chooser";
   }
   return "dialog";
 }
@@ -293,6 +298,42 @@ bool Dialogs::Folder(QWidget* owner, const QString& title, const QString& folder
   return true;
 }
 
+namespace {
+
+QColor QColorOfBgr(uint32_t bgr) { return QColor(int(bgr & 0xFF), int(bgr >> 8 & 0xFF), int(bgr >> 16 & 0xFF)); }
+
+uint32_t BgrOfQColor(const QColor& c) {
+  return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+}
+
+}  // namespace
+
+bool Dialogs::Color(QWidget* owner, uint32_t* color, std::array<uint32_t, 16>* customColors) {
+  DialogRequest r;
+  r.kind = DialogRequest::kColor;
+  r.owner = owner;
+  r.color = color != nullptr ? *color & 0xFFFFFFu : 0;
+  if (customColors != nullptr) r.customColors = *customColors;
+  int result = 0;
+  if (Answer(r, &result)) {
+    if (customColors != nullptr) *customColors = r.customColors;
+    if (result == 0) return false;
+    if (color != nullptr) *color = r.color & 0xFFFFFFu;
+    return true;
+  }
+  // Qt keeps one set of custom colours for all its colour dialogs; ours is handed in and read
+  // back, so the caller's set is the one that lasts.
+  const int count = std::min<int>(QColorDialog::customCount(), int(r.customColors.size()));
+  for (int i = 0; i < count; ++i) QColorDialog::setCustomColor(i, QColorOfBgr(r.customColors[size_t(i)]));
+  QColorDialog dialog(QColorOfBgr(r.color), owner);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  for (int i = 0; i < count; ++i) r.customColors[size_t(i)] = BgrOfQColor(QColorDialog::customColor(i));
+  if (customColors != nullptr) *customColors = r.customColors;
+  if (!accepted) return false;
+  if (color != nullptr) *color = BgrOfQColor(dialog.selectedColor());
+  return true;
+}
+
 QString QtFilterFromBars(const QString& bars) {
   const QStringList parts = bars.split(QLatin1Char('|'));
   QStringList out;
@@ -334,6 +375,29 @@ void InstallMessageBox() {
   kelm::TSysHooks hooks = kelm::GetSysHooks();
   hooks.messageBox = HookMessageBox;
   kelm::SetSysHooks(hooks);
+}
+
+namespace {
+
+bool ChooseFolder(void* owner, const std::wstring& title, std::wstring* folder) {
+  QString chosen;
+  if (!Dialogs::Folder(static_cast<QWidget*>(owner), QString::fromStdWString(title), QString(), &chosen)) return false;
+  *folder = chosen.toStdWString();
+  return true;
+}
+
+// The chooser shows every colour at once, so the flags (full open, any colour) ask for nothing
+// more.
+bool ChooseColor(void* owner, uint32_t, uint32_t initial, kelm::TColorCustom* custom, uint32_t* chosen) {
+  *chosen = initial;
+  return Dialogs::Color(static_cast<QWidget*>(owner), chosen, custom);
+}
+
+}  // namespace
+
+void InstallChoosers() {
+  kelm::CFolderDialog::SetChooser(ChooseFolder);
+  kelm::SetColorChooser(ChooseColor);
 }
 
 }  // namespace shim

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -16,7 +18,7 @@ class QWidget;
 namespace shim {
 
 struct DialogRequest {
-  enum Kind { kMessage, kModal, kOpenFile, kSaveFile, kFolder };
+  enum Kind { kMessage, kModal, kOpenFile, kSaveFile, kFolder, kColor };
   Kind kind = kMessage;
   QWidget* owner = nullptr;
   QWidget* form = nullptr;  // kModal: the form being run; the script may set its controls
@@ -34,6 +36,10 @@ struct DialogRequest {
   // An open chooser with several files allowed: the script may list them all here (fileName
   // alone stands for one file).
   QStringList fileNames;
+  // Colour chooser: the colour (0x00BBGGRR) the chooser starts at, which the script overwrites
+  // with its choice, and the custom colours, which it may change.
+  uint32_t color = 0;
+  std::array<uint32_t, 16> customColors{};
 };
 
 // Returns the dialog's result: a kelm::NDialog::RESULT_ value for message boxes, a modal result
@@ -72,6 +78,9 @@ class Dialogs {
                        bool confirmOverwrite);
   // The chosen folder ends in "/".
   static bool Folder(QWidget* owner, const QString& title, const QString& folder, QString* chosen);
+  // Colours are 0x00BBGGRR. The 16 custom colours go in and come back changed as the user left
+  // them, confirmed or not; *color changes only when confirmed.
+  static bool Color(QWidget* owner, uint32_t* color, std::array<uint32_t, 16>* customColors);
 };
 
 // A file-type list written as descriptions and patterns between bars
@@ -86,5 +95,8 @@ QString WithSuffix(const QString& path, const QString& filter, const QString& fa
 
 // Installs Dialogs::Message as kelm::NDialog::Show's box, keeping the other hooks.
 void InstallMessageBox();
+
+// Installs Dialogs::Folder and Dialogs::Color as the core's folder and colour choosers.
+void InstallChoosers();
 
 }  // namespace shim

@@ -22,6 +22,9 @@ class CHookMessage : public QObject {
   // From now on the control's events named by mask go to form instead; a second Set moves the
   // hook. Null arguments leave the hook off.
   void Set(QWidget* form, QWidget* control, unsigned mask);
+  // Another choice of events; the hook stays on its control.
+  void SetMask(unsigned mask) { mask_ = mask; }
+  unsigned Mask() const { return mask_; }
   bool Armed() const { return !control_.isNull(); }
 
  protected:

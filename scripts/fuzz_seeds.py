@@ -4,6 +4,7 @@
 Usage: fuzz_seeds.py OUTDIR  (makes OUTDIR/<target>/<seed> for each fuzz_<target>)
 Only the standard library is used, so the seeds are the same wherever they are made.
 """
+import base64
 import os
 import struct
 import sys
@@ -275,7 +276,18 @@ def bmp_seeds():
     }
 
 
+def base64_seeds():
+    return {
+        'foobar.txt': base64.b64encode(b'foobar'),
+        'padded.txt': base64.b64encode(b'fooba'),
+        'binary.txt': base64.b64encode(bytes(range(256))),
+        'foreign.txt': b'Zm9v!A==\n\xc3\xa4',
+        'short.txt': b'Zg=',
+    }
+
+
 SEEDS = {
+    'base64': base64_seeds,
     'config': config_seeds,
     'packer': packer_seeds,
     'zlib': zlib_seeds,

@@ -23,6 +23,7 @@ PACKAGES=(
   valgrind time
   # oracles used by the tests
   libpixman-1-dev libmypaint-dev python3 python3-pil python3-snappy pngcheck libtiff-tools imagemagick locales-all
+  tzdata poppler-utils fontconfig
   # ICC profiles the colour-management tests convert between
   icc-profiles-free libgs-common
   libxml2-utils lua5.1

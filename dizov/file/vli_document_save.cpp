@@ -22,6 +22,7 @@
 #include "kelm/base/filepath.h"
 #include "kelm/base/packer.h"
 #include "kelm/base/str.h"
+#include "kelm/base/time_string.h"
 
 namespace kelm {
 
@@ -38,20 +39,11 @@ std::string Hex(uint32_t v, int digits) {
 // The stored form of a time: the 64-bit seconds truncated to 32 bits, written signed.
 std::string TimeText(unsigned long long t) { return IntToString(int32_t(uint32_t(t))); }
 
-// The same moment as local time, "YYYY-MM-DDThh:mm:ss".
-std::string TimeString(unsigned long long t) {
-  const std::time_t tt = std::time_t(int64_t(t));
-  std::tm tm{};
-  if (localtime_r(&tt, &tm) == nullptr) return std::string();
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
-  return text;
-}
-
 void SetTime(TiXmlElement& e, unsigned long long t) {
   const std::string text = TimeText(t);
   e.SetAttribute("time", text.c_str());
-  e.SetAttribute("timeString", TimeString(t).c_str());
+  // The same moment as local time, "YYYY-MM-DDThh:mm:ss".
+  e.SetAttribute("timeString", DayClockString(int64_t(t)).c_str());
   e.SetAttribute("timeHash", DizovTimeHash(text).c_str());
 }
 

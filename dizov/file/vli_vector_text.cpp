@@ -8,6 +8,7 @@
 #include "kelm/base/str.h"
 #include "kelm/base/xml.h"
 #include "kelm/text/text_balloon.h"
+#include "kelm/win/font_list.h"
 
 namespace kelm {
 
@@ -15,9 +16,11 @@ using namespace vli_vector_detail;
 
 namespace {
 
-// The character set of a face. No font list exists in this program yet, so every face counts
-// as not installed.
-unsigned long FontCharset(CFontList*, const std::wstring&) { return 0; }
+// The character set of a face as the caller's font list knows it; 0 for a face it does not list
+// or without a list.
+unsigned long FontCharset(const CFontList* fonts, const std::wstring& face) {
+  return fonts != nullptr ? fonts->Charset(face) : 0;
+}
 
 void SetEdge(TiXmlElement* e, const char* widthName, const char* colorName, int32_t width,
              TBpp32 color) {

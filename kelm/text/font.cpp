@@ -407,6 +407,39 @@ std::string FontMatchFile(const std::wstring& face, bool bold, bool italic, uint
   return m != nullptr ? m->primary.file : std::string();
 }
 
+std::vector<CFontFamilyNames> FontFamilies() {
+  std::vector<CFontFamilyNames> out;
+  Library& lib = Lib();
+  std::lock_guard<std::mutex> lock(lib.mu);
+  if (!InitLocked(lib)) return out;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_LANG, nullptr);
+  FcFontSet* set = pat != nullptr && objects != nullptr ? FcFontList(lib.config, pat, objects) : nullptr;
+  static const uint32_t kCharsets[] = {128, 134, 136, 129};
+  for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+    CFontFamilyNames f;
+    FcChar8* name = nullptr;
+    for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+      if (name != nullptr) f.names.push_back(utf8_to_unicode(reinterpret_cast<const char*>(name)));
+    }
+    FcLangSet* langs = nullptr;
+    if (FcPatternGetLangSet(set->fonts[i], FC_LANG, 0, &langs) == FcResultMatch && langs != nullptr) {
+      for (uint32_t cs : kCharsets) {
+        if (FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>(CharsetLanguage(cs))) == FcLangEqual) {
+          f.charset = cs;
+          break;
+        }
+      }
+    }
+    if (!f.names.empty()) out.push_back(std::move(f));
+  }
+  if (set != nullptr) FcFontSetDestroy(set);
+  if (objects != nullptr) FcObjectSetDestroy(objects);
+  if (pat != nullptr) FcPatternDestroy(pat);
+  return out;
+}
+
 void FontClearGlyphs() {
   Library& lib = Lib();
   std::lock_guard<std::mutex> lock(lib.mu);

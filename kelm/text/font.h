@@ -102,6 +102,16 @@ constexpr int kStockCellHeight = 13;
 // tests); empty when nothing matches.
 std::string FontMatchFile(const std::wstring& face, bool bold, bool italic, uint32_t charset);
 
+// The scalable fonts fontconfig lists, one entry per listed pattern (the styles of a family fold
+// into one): every family name, the localized ones included, in fontconfig's order, and the
+// Windows character set of the first of Japanese (128), simplified Chinese (134), traditional
+// Chinese (136) and Korean (129) the font covers, else 0. Empty when fontconfig cannot start.
+struct CFontFamilyNames {
+  std::vector<std::wstring> names;
+  uint32_t charset = 0;
+};
+std::vector<CFontFamilyNames> FontFamilies();
+
 // Drops every cached glyph (fonts and matches stay). For measurements of cold rendering.
 void FontClearGlyphs();
 

@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -102,6 +105,59 @@ TEST(HookMessage, ReleasedHookAndDeadControl) {
   // Null arguments arm nothing.
   hook.Set(nullptr, control, 7);
   EXPECT_FALSE(hook.Armed());
+}
+
+// Counts the wheel turns that reach a control; installed before the hook, it runs after it.
+class HookWheelSpy : public QObject {
+ public:
+  int wheels = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Wheel) ++wheels;
+    return false;
+  }
+};
+
+// The two uses of the windows: an edit whose wheel zooms the window while typing still edits,
+// and a button whose keys become the window's once the mask is widened.
+TEST(HookMessage, EditWheelAndButtonKeysAfterSetMask) {
+  velmio::TestApp();
+  Counter form;
+  auto* edit = new QLineEdit(&form);
+  HookWheelSpy spy;
+  edit->installEventFilter(&spy);
+  shim::CHookMessage editHook;
+  editHook.Set(&form, edit, shim::CHookMessage::kWheel);
+  QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(edit, &wheel);
+  QTest::keyClicks(edit, QStringLiteral("12"));
+  EXPECT_EQ(form.wheels, 1);
+  EXPECT_EQ(spy.wheels, 0);
+  EXPECT_EQ(form.presses, 0);
+  EXPECT_EQ(edit->text(), QStringLiteral("12"));
+
+  auto* button = new QPushButton(QStringLiteral("OK"), &form);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+  shim::CHookMessage buttonHook;
+  buttonHook.Set(&form, button, shim::CHookMessage::kWheel);
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form.presses, 0);
+  buttonHook.SetMask(7);
+  EXPECT_EQ(buttonHook.Mask(), 7u);
+  EXPECT_TRUE(buttonHook.Armed());
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(form.presses, 1);
+  EXPECT_EQ(form.releases, 1);
+  // Narrowed again: the button takes its keys back.
+  buttonHook.SetMask(0);
+  QTest::keyClick(button, Qt::Key_Space);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(form.presses, 1);
 }
 
 }  // namespace

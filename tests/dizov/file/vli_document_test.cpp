@@ -2,6 +2,7 @@
 // codes and counters, and the open's modes.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -197,6 +198,16 @@ TEST_F(VliDocument, TimesRevisionAndCheckValues) {
   EXPECT_EQ(when[4], '-');
   EXPECT_EQ(when[10], 'T');
   EXPECT_EQ(when[16], ':');
+  // The local time of the seconds, as strftime writes it.
+  const auto strftimeLocal = [](unsigned long long t) {
+    const std::time_t tt = std::time_t(int64_t(t));
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+    return std::string(text);
+  };
+  EXPECT_EQ(when, strftimeLocal(created));
   EXPECT_EQ(AttrOf(second, "<CreateTime", "time"), t1);
   EXPECT_EQ(AttrOf(first, "<UpdateTime", "rev"), "1");
   EXPECT_EQ(AttrOf(second, "<UpdateTime", "rev"), "2");
@@ -207,6 +218,7 @@ TEST_F(VliDocument, TimesRevisionAndCheckValues) {
   a.engine.SetCreateTime(0x80000005ull);
   SaveDoc(a.engine, Path("t.vli"));
   EXPECT_NE(ReadText(Path("t.vli")).find("<CreateTime time=\"-2147483643\""), std::string::npos);
+  EXPECT_EQ(AttrOf(ReadText(Path("t.vli")), "<CreateTime", "timeString"), strftimeLocal(0x80000005ull));
   Doc b;
   CVLIOpenInfo info;
   ASSERT_TRUE(OpenDoc(b.engine, {Path("t.vli"), Path("t.vlibin")}, info));

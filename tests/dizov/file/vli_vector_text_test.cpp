@@ -9,6 +9,8 @@
 #include "dizov/file/vli_vector.h"
 #include "dizov/model/vector_prop.h"
 #include "kelm/text/text_balloon.h"
+#include "kelm/win/font_list.h"
+#include "tests/support/requires.h"
 #include "vector_xml_fixture.h"
 
 namespace kelm {
@@ -197,6 +199,37 @@ TEST(VliVectorText, RoundTripKeepsColourChannelsAndMakesAlphaOpaque) {
   EXPECT_EQ(back.font, L"DejaVu Sans");
   EXPECT_EQ(back.lines, b.lines);
   EXPECT_EQ(Written(back), Written(b));
+}
+
+// A stored face takes the character set the caller's font list gives it: the fontconfig list of
+// the test fonts names the Japanese family by its Japanese name too.
+TEST(VliVectorText, FaceTakesItsCharsetFromTheFontList) {
+  VELMIO_REQUIRE_PACKAGE("fonts-vlgothic",
+                         velmio::testing_deps::HaveFile("/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf"));
+  CFontList fonts;
+  fonts.ListUpFonts(true);
+  const struct {
+    const wchar_t* face;
+    bool withList;
+    uint32_t charset;
+  } cases[] = {
+      {L"VL \u30B4\u30B7\u30C3\u30AF", true, 128},  // VL Gothic's Japanese name
+      {L"VL Gothic", true, 128},
+      {L"DejaVu Sans", true, 0},
+      {L"vl gothic", true, 0},  // names compare exactly
+      {L"No Such Face", true, 0},
+      {L"VL Gothic", false, 0},  // a reader given no list
+  };
+  for (const auto& c : cases) {
+    CTextBalloon b;
+    b.font = c.face;
+    TiXmlElement e("T");
+    CDizovFileVLIVector::SetTextProperty(&e, b);
+    CTextBalloon back;
+    back.charset = 77;
+    CDizovFileVLIVector::GetTextProperty(&e, back, c.withList ? &fonts : nullptr);
+    EXPECT_EQ(back.charset, c.charset) << back.font.size() << " " << c.withList;
+  }
 }
 
 TEST(VliVectorComic, TemplateAttributes) {
