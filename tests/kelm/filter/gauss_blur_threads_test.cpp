@@ -10,6 +10,15 @@
 namespace kelm {
 namespace {
 
+// The blur of rectangle r of img, without mask or progress.
+template <class I>
+void ThreadsRectBlur(I& img, const NRECT& r, double sigma) {
+  CFilterInfo info;
+  info.Set(img, nullptr);
+  info.SetRect(&r);
+  GaussBlurBox(&info, img, sigma);
+}
+
 std::vector<uint64_t> BlurAt(int threads, bool wide) {
   testing_threads::ThreadLimit limit(threads);
   std::vector<uint64_t> out;
@@ -22,7 +31,7 @@ std::vector<uint64_t> BlurAt(int threads, bool wide) {
                                         uint64_t(x * 2654435761u ^ y * 97u) % 0xFFFFFFu));
       }
     }
-    GaussBlurBoxRect(img, NRECT(3, 0, 630, 600), 14.0);
+    ThreadsRectBlur(img, NRECT(3, 0, 630, 600), 14.0);
     for (int y = 0; y < 600; ++y) {
       for (int x = 0; x < 640; ++x) out.push_back(img.PixelGet(x, y).Value());
     }
