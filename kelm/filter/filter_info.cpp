@@ -50,6 +50,10 @@ void CFilterInfo::Set(const CImageTile<CImage32, 128>& image, int x, int y, CIma
                       TProgressCallback cb) {
   SetWithMask(*this, image, x, y, m, cb);
 }
+void CFilterInfo::Set(const CImageTile<CImage16, 128>& image, int x, int y, CImageTile<CImage8, 128>& m,
+                      TProgressCallback cb) {
+  SetWithMask(*this, image, x, y, m, cb);
+}
 void CFilterInfo::Set(const CImageTile<CImage8, 128>& image, int x, int y, CImageTile<CImage8, 128>& m,
                       TProgressCallback cb) {
   SetWithMask(*this, image, x, y, m, cb);

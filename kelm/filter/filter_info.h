@@ -27,6 +27,8 @@ class CFilterInfo {
            TProgressCallback callback);
   void Set(const CImageTile<CImage32, 128>& image, int ofsX, int ofsY, CImageTile<CImage8, 128>& mask,
            TProgressCallback callback);
+  void Set(const CImageTile<CImage16, 128>& image, int ofsX, int ofsY, CImageTile<CImage8, 128>& mask,
+           TProgressCallback callback);
   void Set(const CImageTile<CImage8, 128>& image, int ofsX, int ofsY, CImageTile<CImage8, 128>& mask,
            TProgressCallback callback);
   void Set(const CImageTile<CImage1, 128>& image, int ofsX, int ofsY, CImageTile<CImage8, 128>& mask,
