@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 #include "kelm/filter/filter_info.h"
 #include "kelm/image/img_16.h"
@@ -41,5 +43,39 @@ void FilterTable(const CFilterInfo* info, CImageTile<CImage32, 128>& image, cons
                  const uint8_t* b);
 void FilterTable(const CFilterInfo* info, CImageTile<CImage16, 128>& image, const uint16_t* t);
 void FilterTable(const CFilterInfo* info, CImageTile<CImage8, 128>& image, const uint8_t* t);
+
+// Tables of the image's channel width: 65,536 16-bit entries for 16- and 64-bit images, 256 bytes
+// otherwise.
+template <class I>
+using TTableEntry = std::conditional_t<std::is_same_v<typename I::PixelType, TBpp16> ||
+                                           std::is_same_v<typename I::PixelType, TBpp64>,
+                                       uint16_t, uint8_t>;
+template <class I>
+constexpr int kTableEntries = std::is_same_v<TTableEntry<I>, uint16_t> ? 65536 : 256;
+
+// One table, filled by make(table), for every channel.
+template <class I, class Make>
+void FilterWithTable(const CFilterInfo* info, I& image, Make make) {
+  std::vector<TTableEntry<I>> t(kTableEntries<I>);
+  make(t.data());
+  if constexpr (std::is_same_v<typename I::PixelType, TBpp32> || std::is_same_v<typename I::PixelType, TBpp64>) {
+    FilterTable(info, image, t.data(), t.data(), t.data());
+  } else {
+    FilterTable(info, image, t.data());
+  }
+}
+
+// Three tables R, G, B, each filled by make(table, its parameter); null parameters do nothing.
+template <class I, class A, class Make>
+void FilterWithTables(const CFilterInfo* info, I& image, A r, A g, A b, Make make) {
+  if constexpr (std::is_pointer_v<A>) {
+    if (r == nullptr || g == nullptr || b == nullptr) return;
+  }
+  std::vector<TTableEntry<I>> tr(kTableEntries<I>), tg(kTableEntries<I>), tb(kTableEntries<I>);
+  make(tr.data(), r);
+  make(tg.data(), g);
+  make(tb.data(), b);
+  FilterTable(info, image, tr.data(), tg.data(), tb.data());
+}
 
 }  // namespace kelm

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "kelm/filter/filter_table.h"
 
@@ -10,73 +9,51 @@ namespace kelm {
 
 namespace {
 
-using Table16 = std::vector<uint16_t>;
+using Tiled64 = CImageTile<CImage64, 128>;
+using Tiled32 = CImageTile<CImage32, 128>;
+using Tiled16 = CImageTile<CImage16, 128>;
+using Tiled8 = CImageTile<CImage8, 128>;
 
-Table16 NewTable16() { return Table16(CColorTable::kSize16); }
+template <class E>
+void MakeLevelOf(E* t, const CLevelTableInfo* level) {
+  CColorTable::MakeLevel(t, level);
+}
+template <class E>
+void MakeCurveOf(E* t, const double* curve) {
+  CColorTable::MakeCurve(t, curve);
+}
 
-// One table used for every channel.
-template <class Table, class Make>
-Table OneTable(Table table, Make make) {
-  make(table.data());
-  return table;
+template <class I>
+void ApplyNegaPosi(const CFilterInfo* info, I& image) {
+  FilterWithTable(info, image, [](auto* t) { CColorTable::MakeNegaPosi(t); });
+}
+
+template <class I>
+void ApplyPoster(const CFilterInfo* info, I& image, int levels) {
+  FilterWithTable(info, image, [levels](auto* t) { CColorTable::MakePoster(t, levels); });
 }
 
 }  // namespace
 
-void FilterLevel(const CFilterInfo* info, CImageTile<CImage64, 128>& image, const CLevelTableInfo* r,
-                 const CLevelTableInfo* g, const CLevelTableInfo* b) {
-  if (r == nullptr || g == nullptr || b == nullptr) return;
-  Table16 tr = NewTable16(), tg = NewTable16(), tb = NewTable16();
-  CColorTable::MakeLevel(tr.data(), r);
-  CColorTable::MakeLevel(tg.data(), g);
-  CColorTable::MakeLevel(tb.data(), b);
-  FilterTable(info, image, tr.data(), tg.data(), tb.data());
+void FilterLevel(const CFilterInfo* info, Tiled64& image, const CLevelTableInfo* r, const CLevelTableInfo* g,
+                 const CLevelTableInfo* b) {
+  FilterWithTables(info, image, r, g, b, MakeLevelOf<uint16_t>);
+}
+void FilterLevel(const CFilterInfo* info, Tiled32& image, const CLevelTableInfo* r, const CLevelTableInfo* g,
+                 const CLevelTableInfo* b) {
+  FilterWithTables(info, image, r, g, b, MakeLevelOf<uint8_t>);
+}
+void FilterLevel(const CFilterInfo* info, Tiled16& image, const CLevelTableInfo* level) {
+  if (level != nullptr) FilterWithTable(info, image, [level](uint16_t* t) { MakeLevelOf(t, level); });
+}
+void FilterLevel(const CFilterInfo* info, Tiled8& image, const CLevelTableInfo* level) {
+  if (level != nullptr) FilterWithTable(info, image, [level](uint8_t* t) { MakeLevelOf(t, level); });
 }
 
-void FilterLevel(const CFilterInfo* info, CImageTile<CImage32, 128>& image, const CLevelTableInfo* r,
-                 const CLevelTableInfo* g, const CLevelTableInfo* b) {
-  if (r == nullptr || g == nullptr || b == nullptr) return;
-  uint8_t tr[256], tg[256], tb[256];
-  CColorTable::MakeLevel(tr, r);
-  CColorTable::MakeLevel(tg, g);
-  CColorTable::MakeLevel(tb, b);
-  FilterTable(info, image, tr, tg, tb);
-}
-
-void FilterLevel(const CFilterInfo* info, CImageTile<CImage16, 128>& image, const CLevelTableInfo* level) {
-  if (level == nullptr) return;
-  const Table16 t = OneTable(NewTable16(), [&](uint16_t* p) { CColorTable::MakeLevel(p, level); });
-  FilterTable(info, image, t.data());
-}
-
-void FilterLevel(const CFilterInfo* info, CImageTile<CImage8, 128>& image, const CLevelTableInfo* level) {
-  if (level == nullptr) return;
-  uint8_t t[256];
-  CColorTable::MakeLevel(t, level);
-  FilterTable(info, image, t);
-}
-
-void FilterNegaPosi(const CFilterInfo* info, CImageTile<CImage64, 128>& image) {
-  const Table16 t = OneTable(NewTable16(), [](uint16_t* p) { CColorTable::MakeNegaPosi(p); });
-  FilterTable(info, image, t.data(), t.data(), t.data());
-}
-
-void FilterNegaPosi(const CFilterInfo* info, CImageTile<CImage32, 128>& image) {
-  uint8_t t[256];
-  CColorTable::MakeNegaPosi(t);
-  FilterTable(info, image, t, t, t);
-}
-
-void FilterNegaPosi(const CFilterInfo* info, CImageTile<CImage16, 128>& image) {
-  const Table16 t = OneTable(NewTable16(), [](uint16_t* p) { CColorTable::MakeNegaPosi(p); });
-  FilterTable(info, image, t.data());
-}
-
-void FilterNegaPosi(const CFilterInfo* info, CImageTile<CImage8, 128>& image) {
-  uint8_t t[256];
-  CColorTable::MakeNegaPosi(t);
-  FilterTable(info, image, t);
-}
+void FilterNegaPosi(const CFilterInfo* info, Tiled64& image) { ApplyNegaPosi(info, image); }
+void FilterNegaPosi(const CFilterInfo* info, Tiled32& image) { ApplyNegaPosi(info, image); }
+void FilterNegaPosi(const CFilterInfo* info, Tiled16& image) { ApplyNegaPosi(info, image); }
+void FilterNegaPosi(const CFilterInfo* info, Tiled8& image) { ApplyNegaPosi(info, image); }
 
 void FilterNegaPosi(const CFilterInfo* info, CImageTile<CImage1, 128>& image) {
   if (info == nullptr) return;
@@ -104,68 +81,30 @@ void FilterNegaPosi(const CFilterInfo* info, CImageTile<CImage1, 128>& image) {
   }
 }
 
-void FilterPoster(const CFilterInfo* info, CImageTile<CImage64, 128>& image, int levels) {
-  const Table16 t = OneTable(NewTable16(), [&](uint16_t* p) { CColorTable::MakePoster(p, levels); });
-  FilterTable(info, image, t.data(), t.data(), t.data());
+void FilterPoster(const CFilterInfo* info, Tiled64& image, int levels) { ApplyPoster(info, image, levels); }
+void FilterPoster(const CFilterInfo* info, Tiled32& image, int levels) { ApplyPoster(info, image, levels); }
+void FilterPoster(const CFilterInfo* info, Tiled16& image, int levels) { ApplyPoster(info, image, levels); }
+void FilterPoster(const CFilterInfo* info, Tiled8& image, int levels) { ApplyPoster(info, image, levels); }
+
+void FilterMul(const CFilterInfo* info, Tiled32& image, int r, int g, int b) {
+  FilterWithTables(info, image, r, g, b, [](uint8_t* t, int m) { CColorTable::MakeMul(t, m); });
 }
 
-void FilterPoster(const CFilterInfo* info, CImageTile<CImage32, 128>& image, int levels) {
-  uint8_t t[256];
-  CColorTable::MakePoster(t, levels);
-  FilterTable(info, image, t, t, t);
+void FilterCurve(const CFilterInfo* info, Tiled64& image, const double* r, const double* g, const double* b) {
+  FilterWithTables(info, image, r, g, b, MakeCurveOf<uint16_t>);
+}
+void FilterCurve(const CFilterInfo* info, Tiled32& image, const double* r, const double* g, const double* b) {
+  FilterWithTables(info, image, r, g, b, MakeCurveOf<uint8_t>);
+}
+void FilterCurve(const CFilterInfo* info, Tiled8& image, const double* curve) {
+  if (curve != nullptr) FilterWithTable(info, image, [curve](uint8_t* t) { MakeCurveOf(t, curve); });
 }
 
-void FilterPoster(const CFilterInfo* info, CImageTile<CImage16, 128>& image, int levels) {
-  const Table16 t = OneTable(NewTable16(), [&](uint16_t* p) { CColorTable::MakePoster(p, levels); });
-  FilterTable(info, image, t.data());
-}
-
-void FilterPoster(const CFilterInfo* info, CImageTile<CImage8, 128>& image, int levels) {
-  uint8_t t[256];
-  CColorTable::MakePoster(t, levels);
-  FilterTable(info, image, t);
-}
-
-void FilterMul(const CFilterInfo* info, CImageTile<CImage32, 128>& image, int r, int g, int b) {
-  uint8_t tr[256], tg[256], tb[256];
-  CColorTable::MakeMul(tr, r);
-  CColorTable::MakeMul(tg, g);
-  CColorTable::MakeMul(tb, b);
-  FilterTable(info, image, tr, tg, tb);
-}
-
-void FilterCurve(const CFilterInfo* info, CImageTile<CImage64, 128>& image, const double* r, const double* g,
-                 const double* b) {
-  if (r == nullptr || g == nullptr || b == nullptr) return;
-  Table16 tr = NewTable16(), tg = NewTable16(), tb = NewTable16();
-  CColorTable::MakeCurve(tr.data(), r);
-  CColorTable::MakeCurve(tg.data(), g);
-  CColorTable::MakeCurve(tb.data(), b);
-  FilterTable(info, image, tr.data(), tg.data(), tb.data());
-}
-
-void FilterCurve(const CFilterInfo* info, CImageTile<CImage32, 128>& image, const double* r, const double* g,
-                 const double* b) {
-  if (r == nullptr || g == nullptr || b == nullptr) return;
-  uint8_t tr[256], tg[256], tb[256];
-  CColorTable::MakeCurve(tr, r);
-  CColorTable::MakeCurve(tg, g);
-  CColorTable::MakeCurve(tb, b);
-  FilterTable(info, image, tr, tg, tb);
-}
-
-void FilterCurve(const CFilterInfo* info, CImageTile<CImage8, 128>& image, const double* curve) {
-  if (curve == nullptr) return;
-  uint8_t t[256];
-  CColorTable::MakeCurve(t, curve);
-  FilterTable(info, image, t);
-}
-
-void FilterHomogen(const CFilterInfo* info, CImageTile<CImage8, 128>& image, uint8_t v) {
-  uint8_t t[256];
-  t[0] = 0;
-  std::fill(t + 1, t + 256, v);
-  FilterTable(info, image, t);
+void FilterHomogen(const CFilterInfo* info, Tiled8& image, uint8_t v) {
+  FilterWithTable(info, image, [v](uint8_t* t) {
+    t[0] = 0;
+    std::fill(t + 1, t + 256, v);
+  });
 }
 
 }  // namespace kelm

@@ -287,7 +287,33 @@ TEST(FilterTable, OneBitNegativeUnderMask) {
   EXPECT_EQ(bits.PixelGet(2, 1).v & 1, 1);
 }
 
-// Every named filter on every depth it has, against its table applied to the whole image.
+// Our filter on the pattern against its table applied to every pixel (colour: R, G and B, alpha
+// kept; empty colour cells stay empty).
+template <class I, class E, class Filter>
+void ExpectNamedFilter(const E* t, Filter filter) {
+  using P = typename I::PixelType;
+  I img, ref;
+  TablePattern(img);
+  TablePattern(ref);
+  CFilterInfo info;
+  info.Set(img, nullptr);
+  filter(&info, img);
+  for (int y = 0; y < 260; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      P want = ref.PixelGet(x, y);
+      if constexpr (kTableColour<P>) {
+        if (ref.Tile(x / 128, y / 128) != nullptr || TableValue(ref.Color(x / 128, y / 128)) != 0) {
+          want = P{E(t[want.b]), E(t[want.g]), E(t[want.r]), want.a};
+        }
+      } else {
+        want.v = t[want.v];
+      }
+      ASSERT_EQ(TableValue(img.PixelGet(x, y)), TableValue(want)) << sizeof(P) * 8 << "-bit @" << x << "," << y;
+    }
+  }
+}
+
+// Every named filter on every depth it has.
 TEST(FilterTable, NamedFiltersUseTheirTables) {
   const CLevelTableInfo lv{0.1, 0.5, 0.9, 0.05, 0.95, 1.7};
   uint8_t t8[256];
@@ -295,84 +321,35 @@ TEST(FilterTable, NamedFiltersUseTheirTables) {
   std::vector<double> curve8(256), curve16(65536);
   for (int i = 0; i < 256; ++i) curve8[size_t(i)] = 255.0 * (i / 255.0) * (i / 255.0);
   for (int i = 0; i < 65536; ++i) curve16[size_t(i)] = 65535.0 - i;
-  auto check8 = [&](auto filter) {
-    Table8Img img, ref;
-    TablePattern(img);
-    TablePattern(ref);
-    CFilterInfo info;
-    info.Set(img, nullptr);
-    filter(&info, img);
-    for (int y = 0; y < 260; ++y) {
-      for (int x = 0; x < 300; ++x) ASSERT_EQ(img.PixelGet(x, y).v, t8[ref.PixelGet(x, y).v]) << x << "," << y;
-    }
-  };
-  auto check32 = [&](auto filter) {
-    Table32Img img, ref;
-    TablePattern(img);
-    TablePattern(ref);
-    CFilterInfo info;
-    info.Set(img, nullptr);
-    filter(&info, img);
-    for (int y = 0; y < 128; ++y) {
-      for (int x = 0; x < 128; ++x) {
-        const TBpp32 p = ref.PixelGet(x, y);
-        ASSERT_EQ(img.PixelGet(x, y).Value(), (TBpp32{t8[p.b], t8[p.g], t8[p.r], p.a}.Value())) << x << "," << y;
-      }
-    }
-  };
-  auto check16 = [&](auto filter) {
-    Table16Img img, ref;
-    TablePattern(img);
-    TablePattern(ref);
-    CFilterInfo info;
-    info.Set(img, nullptr);
-    filter(&info, img);
-    for (int y = 0; y < 260; y += 3) {
-      for (int x = 0; x < 300; ++x) ASSERT_EQ(img.PixelGet(x, y).v, t16[ref.PixelGet(x, y).v]) << x << "," << y;
-    }
-  };
-  auto check64 = [&](auto filter) {
-    Table64Img img, ref;
-    TablePattern(img);
-    TablePattern(ref);
-    CFilterInfo info;
-    info.Set(img, nullptr);
-    filter(&info, img);
-    for (int y = 0; y < 128; ++y) {
-      for (int x = 0; x < 128; ++x) {
-        const TBpp64 p = ref.PixelGet(x, y);
-        ASSERT_EQ(img.PixelGet(x, y).Value(), (TBpp64{t16[p.b], t16[p.g], t16[p.r], p.a}.Value())) << x << "," << y;
-      }
-    }
-  };
   CColorTable::MakeLevel(t8, &lv);
   CColorTable::MakeLevel(t16.data(), &lv);
-  check8([&](const CFilterInfo* i, Table8Img& m) { FilterLevel(i, m, &lv); });
-  check16([&](const CFilterInfo* i, Table16Img& m) { FilterLevel(i, m, &lv); });
-  check32([&](const CFilterInfo* i, Table32Img& m) { FilterLevel(i, m, &lv, &lv, &lv); });
-  check64([&](const CFilterInfo* i, Table64Img& m) { FilterLevel(i, m, &lv, &lv, &lv); });
+  ExpectNamedFilter<Table8Img>(t8, [&](const CFilterInfo* i, Table8Img& m) { FilterLevel(i, m, &lv); });
+  ExpectNamedFilter<Table16Img>(t16.data(), [&](const CFilterInfo* i, Table16Img& m) { FilterLevel(i, m, &lv); });
+  ExpectNamedFilter<Table32Img>(t8, [&](const CFilterInfo* i, Table32Img& m) { FilterLevel(i, m, &lv, &lv, &lv); });
+  ExpectNamedFilter<Table64Img>(t16.data(),
+                                [&](const CFilterInfo* i, Table64Img& m) { FilterLevel(i, m, &lv, &lv, &lv); });
   CColorTable::MakePoster(t8, 5);
   CColorTable::MakePoster(t16.data(), 5);
-  check8([&](const CFilterInfo* i, Table8Img& m) { FilterPoster(i, m, 5); });
-  check16([&](const CFilterInfo* i, Table16Img& m) { FilterPoster(i, m, 5); });
-  check32([&](const CFilterInfo* i, Table32Img& m) { FilterPoster(i, m, 5); });
-  check64([&](const CFilterInfo* i, Table64Img& m) { FilterPoster(i, m, 5); });
+  ExpectNamedFilter<Table8Img>(t8, [&](const CFilterInfo* i, Table8Img& m) { FilterPoster(i, m, 5); });
+  ExpectNamedFilter<Table16Img>(t16.data(), [&](const CFilterInfo* i, Table16Img& m) { FilterPoster(i, m, 5); });
+  ExpectNamedFilter<Table32Img>(t8, [&](const CFilterInfo* i, Table32Img& m) { FilterPoster(i, m, 5); });
+  ExpectNamedFilter<Table64Img>(t16.data(), [&](const CFilterInfo* i, Table64Img& m) { FilterPoster(i, m, 5); });
   CColorTable::MakeMul(t8, 170);
-  check32([&](const CFilterInfo* i, Table32Img& m) { FilterMul(i, m, 170, 170, 170); });
+  ExpectNamedFilter<Table32Img>(t8, [&](const CFilterInfo* i, Table32Img& m) { FilterMul(i, m, 170, 170, 170); });
   CColorTable::MakeCurve(t8, curve8.data());
   CColorTable::MakeCurve(t16.data(), curve16.data());
-  check8([&](const CFilterInfo* i, Table8Img& m) { FilterCurve(i, m, curve8.data()); });
-  check32([&](const CFilterInfo* i, Table32Img& m) {
-    FilterCurve(i, m, curve8.data(), curve8.data(), curve8.data());
-  });
-  check64([&](const CFilterInfo* i, Table64Img& m) {
-    FilterCurve(i, m, curve16.data(), curve16.data(), curve16.data());
-  });
+  const double* c8 = curve8.data();
+  const double* c16 = curve16.data();
+  ExpectNamedFilter<Table8Img>(t8, [&](const CFilterInfo* i, Table8Img& m) { FilterCurve(i, m, c8); });
+  ExpectNamedFilter<Table32Img>(t8, [&](const CFilterInfo* i, Table32Img& m) { FilterCurve(i, m, c8, c8, c8); });
+  ExpectNamedFilter<Table64Img>(t16.data(),
+                                [&](const CFilterInfo* i, Table64Img& m) { FilterCurve(i, m, c16, c16, c16); });
   CColorTable::MakeBright(t8, -20, 35);
   CColorTable::MakeBright(t16.data(), -20, 35);
-  check8([&](const CFilterInfo* i, Table8Img& m) { FilterBrightness(i, m, -20, 35); });
-  check32([&](const CFilterInfo* i, Table32Img& m) { FilterBrightness(i, m, -20, 35); });
-  check64([&](const CFilterInfo* i, Table64Img& m) { FilterBrightness(i, m, -20, 35); });
+  ExpectNamedFilter<Table8Img>(t8, [&](const CFilterInfo* i, Table8Img& m) { FilterBrightness(i, m, -20, 35); });
+  ExpectNamedFilter<Table32Img>(t8, [&](const CFilterInfo* i, Table32Img& m) { FilterBrightness(i, m, -20, 35); });
+  ExpectNamedFilter<Table64Img>(t16.data(),
+                                [&](const CFilterInfo* i, Table64Img& m) { FilterBrightness(i, m, -20, 35); });
 }
 
 // Colour filters map R, G and B through their own tables, in that order.
