@@ -116,20 +116,38 @@ bool ReadLine(const S& src, int fixed, int from, int to, P* buf) {
   return any;
 }
 
-// Where one line writes. Jobs of a parallel pass write straight into tiles the calling thread
-// made (and counted) before the run: they must neither make tiles nor share the counters. The
-// serial passes go through the tiled setter.
+// Where one line writes: results are stored a tile segment at a time. Jobs of a parallel pass
+// write straight into tiles the calling thread made (and counted) before the run: they must
+// neither make tiles nor share the counters. The serial passes leave a flat cell flat where every
+// result equals its flat value, as the tiled pixel setter does, and otherwise make or take the
+// tile through TileAlloc, which counts one change of it.
 template <bool kRow>
 struct Line {
   int fixed;  // y of a row, x of a column
   bool direct = false;
   template <class I, class P>
-  void Set(I& img, int i, const P& p) const {
-    const int x = kRow ? i : fixed, y = kRow ? fixed : i;
-    if (direct) {
-      if (auto* t = img.Tile(x / 128, y / 128)) t->PixelSetNC(x % 128, y % 128, p);
-    } else {
-      img.PixelSet(x, y, p);
+  void Store(I& img, int s, int e, const P* out) const {
+    const int f = fixed % 128;
+    for (int i = s; i < e;) {
+      const int cell = i / 128, end = std::min(e, (cell + 1) * 128);
+      const int c = kRow ? cell : fixed / 128, r = kRow ? fixed / 128 : cell;
+      auto* t = img.Tile(c, r);
+      if (!direct) {
+        const P flat = img.Color(c, r);
+        bool keep = t == nullptr;
+        for (int k = i; k < end && keep; ++k) keep = out[k] == flat;
+        t = keep ? nullptr : img.TileAlloc(c, r);
+      }
+      if (t != nullptr) {
+        for (int k = i; k < end; ++k) {
+          if constexpr (kRow) {
+            t->PixelSetNC(k % 128, f, out[k]);
+          } else {
+            t->PixelSetNC(f, k % 128, out[k]);
+          }
+        }
+      }
+      i = end;
     }
   }
 };
@@ -146,7 +164,7 @@ std::vector<int> GaussTable(double sigma, int longest) {
 // when the line read all zero (nothing written).
 template <bool kRow, class D, class S>
 bool GaussLine(const Line<kRow>& line, int s, int e, const std::vector<int>& w, const S& src, D& dst,
-               typename D::PixelType* buf) {
+               typename D::PixelType* buf, typename D::PixelType* out) {
   using P = typename D::PixelType;
   if (!ReadLine<kRow>(src, line.fixed, s, e, buf)) return false;
   const int n = int(w.size()) - 1;
@@ -159,8 +177,9 @@ bool GaussLine(const Line<kRow>& line, int s, int e, const std::vector<int>& w, 
       weight += k;
       sum.Add(buf[j], k);
     }
-    line.Set(dst, i, sum.Result(weight));
+    out[i] = sum.Result(weight);
   }
+  line.Store(dst, s, e, out);
   return true;
 }
 
@@ -168,7 +187,7 @@ bool GaussLine(const Line<kRow>& line, int s, int e, const std::vector<int>& w, 
 // e + r (within the line) are read for the all-zero test only. False when nothing was written.
 template <bool kRow, class I>
 bool BoxLine(const Line<kRow>& line, int s, int e, int r, int length, const I& src, I& dst,
-             typename I::PixelType* buf) {
+             typename I::PixelType* buf, typename I::PixelType* out) {
   using P = typename I::PixelType;
   // A radius past the line's length reads and averages the same pixels as the length does.
   r = std::min(r, std::max(length, 1));
@@ -183,13 +202,14 @@ bool BoxLine(const Line<kRow>& line, int s, int e, int r, int length, const I& s
       sum.Add(buf[in], 1);
       ++n;
     }
-    if (p >= s && p < e) line.Set(dst, p, sum.Result(n));
+    if (p >= s && p < e) out[p] = sum.Result(n);
     const int out = p - r;
     if (out >= s && out < e) {
       sum.Sub(buf[out]);
       --n;
     }
   }
+  line.Store(dst, s, e, out);
   return true;
 }
 
@@ -228,10 +248,10 @@ void GaussPass(const CFilterInfo* info, D& dst, const S& src, double sigma) {
   if (!(sigma > 0)) return;
   const std::vector<int> w = GaussTable(sigma, std::max(src.Width(), src.Height()));
   const Range rg = RangeOf<kRow>(src, info->rect);
-  std::vector<P> buf = LineBuffer<P>(rg);
+  std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);
   const int step = kColor<P> ? 100 : 10;
   for (int l = rg.first; l < rg.end; ++l) {
-    const bool wrote = GaussLine(Line<kRow>{l, false}, rg.s, rg.e, w, src, dst, buf.data());
+    const bool wrote = GaussLine(Line<kRow>{l, false}, rg.s, rg.e, w, src, dst, buf.data(), out.data());
     if ((kColor<P> || wrote) && l % step == 0)
       CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 * 0.5 + (kRow ? 0 : 50));
   }
@@ -242,12 +262,13 @@ void GaussPass(const CFilterInfo* info, D& dst, const S& src, double sigma) {
 template <bool kRow, class I>
 void BoxLines(const CFilterInfo* info, const Range& rg, int part, int step, int r, I& a, I& b, bool direct,
               int phase) {
-  std::vector<typename I::PixelType> buf = LineBuffer<typename I::PixelType>(rg);
+  using P = typename I::PixelType;
+  std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);
   for (int l = rg.first + part; l < rg.end; l += step) {
     const Line<kRow> line{l, direct};
-    BoxLine(line, rg.s, rg.e, r, rg.length, b, a, buf.data());
-    BoxLine(line, rg.s, rg.e, r, rg.length, a, b, buf.data());
-    BoxLine(line, rg.s, rg.e, r, rg.length, b, a, buf.data());
+    BoxLine(line, rg.s, rg.e, r, rg.length, b, a, buf.data(), out.data());
+    BoxLine(line, rg.s, rg.e, r, rg.length, a, b, buf.data(), out.data());
+    BoxLine(line, rg.s, rg.e, r, rg.length, b, a, buf.data(), out.data());
     if (!direct && l % 100 == 0)
       CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 * 0.5 + 50 * phase);
   }
@@ -314,9 +335,10 @@ void BoxBlurColor(const CFilterInfo* info, I& work, int r) {
 template <bool kRow, class I>
 void BoxPassGrey(const CFilterInfo* info, I& dst, const I& src, int r, int phase) {
   const Range rg = RangeOf<kRow>(src, info->rect);
-  std::vector<typename I::PixelType> buf = LineBuffer<typename I::PixelType>(rg);
+  using P = typename I::PixelType;
+  std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);
   for (int l = rg.first; l < rg.end; ++l) {
-    BoxLine(Line<kRow>{l, false}, rg.s, rg.e, r, rg.length, src, dst, buf.data());
+    BoxLine(Line<kRow>{l, false}, rg.s, rg.e, r, rg.length, src, dst, buf.data(), out.data());
     if (l % 10 == 0) CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 / 6 + 16 * phase);
   }
 }
