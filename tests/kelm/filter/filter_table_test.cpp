@@ -115,8 +115,10 @@ void TableMaskPattern(TableMask& mask) {
   mask.SetTileColor(0, 1, TBpp8{255});
 }
 
-template <class I>
-void ExpectTablePath(const TableMask* mask, int ofsX, int ofsY) {
+// The filter through one mask setting (none, aligned or per pixel) against map, its table applied
+// to one pixel, and the weighting rules.
+template <class I, class Filter, class Map>
+void ExpectTablePath(Filter filter, Map map, const TableMask* mask, int ofsX, int ofsY) {
   using P = typename I::PixelType;
   I img, orig;
   TablePattern(img);
@@ -128,13 +130,13 @@ void ExpectTablePath(const TableMask* mask, int ofsX, int ofsY) {
   info.mask = const_cast<TableMask*>(mask);
   info.ofsX = ofsX;
   info.ofsY = ofsY;
-  FilterNegaPosi(&info, img);
+  filter(&info, img);
   const bool aligned = ((ofsX | ofsY) & 127) == 0;
   for (int y = 0; y < 260; ++y) {
     for (int x = 0; x < 300; ++x) {
       const int cell = x / 128 + (y / 128) * img.Columns();
       const P p = orig.PixelGet(x, y);
-      P want = RefNegative(p);
+      P want = map(p);
       if constexpr (kTableColour<P>) {
         if (orig.Tile(x / 128, y / 128) == nullptr && TableValue(orig.Color(x / 128, y / 128)) == 0) want = p;
       }
@@ -174,23 +176,31 @@ void ExpectTablePath(const TableMask* mask, int ofsX, int ofsY) {
   }
 }
 
-template <class I>
-void ExpectTablePaths() {
+// Without a mask, one aligned and one per-pixel; `more` adds an aligned and a per-pixel offset.
+template <class I, class Filter, class Map>
+void ExpectTablePaths(Filter filter, Map map, bool more) {
   TableMask mask;
   TableMaskPattern(mask);
-  ExpectTablePath<I>(nullptr, 0, 0);
-  ExpectTablePath<I>(&mask, 0, 0);
-  ExpectTablePath<I>(&mask, 128, -128);  // aligned; cells beyond the mask's grid count as 0
-  ExpectTablePath<I>(&mask, 256, 128);
-  ExpectTablePath<I>(&mask, 37, -20);    // per pixel; beyond the mask nothing changes
-  ExpectTablePath<I>(&mask, -100, 90);
+  ExpectTablePath<I>(filter, map, nullptr, 0, 0);
+  ExpectTablePath<I>(filter, map, &mask, 128, -128);  // aligned; cells beyond the mask's grid count as 0
+  ExpectTablePath<I>(filter, map, &mask, 37, -20);    // per pixel; beyond the mask nothing changes
+  if (!more) return;
+  ExpectTablePath<I>(filter, map, &mask, 0, 0);
+  ExpectTablePath<I>(filter, map, &mask, 256, 128);
+  ExpectTablePath<I>(filter, map, &mask, -100, 90);
+}
+
+template <class I>
+void ExpectNegativePaths() {
+  ExpectTablePaths<I>([](const CFilterInfo* info, I& img) { FilterNegaPosi(info, img); },
+                      [](typename I::PixelType p) { return RefNegative(p); }, true);
 }
 
 TEST(FilterTable, MaskPathsOnEveryDepth) {
-  ExpectTablePaths<Table8Img>();
-  ExpectTablePaths<Table16Img>();
-  ExpectTablePaths<Table32Img>();
-  ExpectTablePaths<Table64Img>();
+  ExpectNegativePaths<Table8Img>();
+  ExpectNegativePaths<Table16Img>();
+  ExpectNegativePaths<Table32Img>();
+  ExpectNegativePaths<Table64Img>();
 }
 
 // An 8-bit negative of an empty layer makes it flat 255 (every cell made a tile, then folded); a
@@ -287,33 +297,21 @@ TEST(FilterTable, OneBitNegativeUnderMask) {
   EXPECT_EQ(bits.PixelGet(2, 1).v & 1, 1);
 }
 
-// Our filter on the pattern against its table applied to every pixel (colour: R, G and B, alpha
-// kept; empty colour cells stay empty).
+// The filter through every mask path against its table t applied to each pixel (colour: R, G and
+// B, alpha kept).
 template <class I, class E, class Filter>
 void ExpectNamedFilter(const E* t, Filter filter) {
   using P = typename I::PixelType;
-  I img, ref;
-  TablePattern(img);
-  TablePattern(ref);
-  CFilterInfo info;
-  info.Set(img, nullptr);
-  filter(&info, img);
-  for (int y = 0; y < 260; ++y) {
-    for (int x = 0; x < 300; ++x) {
-      P want = ref.PixelGet(x, y);
-      if constexpr (kTableColour<P>) {
-        if (ref.Tile(x / 128, y / 128) != nullptr || TableValue(ref.Color(x / 128, y / 128)) != 0) {
-          want = P{E(t[want.b]), E(t[want.g]), E(t[want.r]), want.a};
-        }
-      } else {
-        want.v = t[want.v];
-      }
-      ASSERT_EQ(TableValue(img.PixelGet(x, y)), TableValue(want)) << sizeof(P) * 8 << "-bit @" << x << "," << y;
+  ExpectTablePaths<I>(filter, [t](P p) {
+    if constexpr (kTableColour<P>) {
+      return P{E(t[p.b]), E(t[p.g]), E(t[p.r]), p.a};
+    } else {
+      return P{E(t[p.v])};
     }
-  }
+  }, false);
 }
 
-// Every named filter on every depth it has.
+// Every named filter on every depth it has, through no mask, aligned masks and per-pixel masks.
 TEST(FilterTable, NamedFiltersUseTheirTables) {
   const CLevelTableInfo lv{0.1, 0.5, 0.9, 0.05, 0.95, 1.7};
   uint8_t t8[256];
