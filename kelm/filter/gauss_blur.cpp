@@ -152,32 +152,81 @@ struct Line {
   }
 };
 
-// n = trunc(3 sigma), capped at the longest line: weights further out would never be read.
-std::vector<int> GaussTable(double sigma, int longest) {
-  const int n = int(std::min(3.0 * sigma, double(std::max(longest, 0))));
-  std::vector<int> w(size_t(n) + 1);
-  for (int i = 0; i <= n; ++i) w[size_t(i)] = int(64.0 * std::exp(-double(i) * i / (2.0 * sigma * sigma)));
-  return w;
-}
+// The Gaussian table spread over offsets -n .. n (k[t] is the weight of offset t - n, n =
+// trunc(3 sigma) capped at the longest line: weights further out would never be read), with
+// running sums of the weights for the ends of a range, where the kernel is cut off.
+struct GaussKernel {
+  int n = 0;
+  std::vector<uint32_t> k;
+  std::vector<uint64_t> prefix;  // prefix[t] = k[0] + ... + k[t - 1]
+  GaussKernel(double sigma, int longest) {
+    n = int(std::min(3.0 * sigma, double(std::max(longest, 0))));
+    k.resize(size_t(2 * n + 1));
+    for (int i = 0; i <= n; ++i) {
+      const uint32_t w = uint32_t(64.0 * std::exp(-double(i) * i / (2.0 * sigma * sigma)));
+      k[size_t(n + i)] = k[size_t(n - i)] = w;
+    }
+    prefix.assign(k.size() + 1, 0);
+    for (size_t t = 0; t < k.size(); ++t) prefix[t + 1] = prefix[t] + k[t];
+  }
+};
 
-// The Gaussian over [s, e) of one line, cut off and renormalised at the range's ends. False
-// when the line read all zero (nothing written).
+// A line's values as planes for the weighted sums: alpha and alpha times each colour channel, or
+// the single channel in `a`. Alpha times a 16-bit channel stays below 2^32.
+struct GaussPlanes {
+  std::vector<uint32_t> a, b, g, r;
+  explicit GaussPlanes(size_t length) : a(length), b(length), g(length), r(length) {}
+  template <class P>
+  void Load(const P* buf, int s, int e) {
+    for (int j = s; j < e; ++j) {
+      if constexpr (kColor<P>) {
+        const uint32_t alpha = buf[j].a;
+        a[size_t(j)] = alpha;
+        b[size_t(j)] = alpha * buf[j].b;
+        g[size_t(j)] = alpha * buf[j].g;
+        r[size_t(j)] = alpha * buf[j].r;
+      } else {
+        a[size_t(j)] = buf[j].v;
+      }
+    }
+  }
+};
+
+// The Gaussian over [s, e) of one line, cut off and renormalised at the range's ends: colours
+// are sum(w a c) / sum(w a), alpha sum(w a) / sum(w), all 0 when sum(w a) is 0; a single channel
+// sum(w v) / sum(w), 0 for a zero sum. False when the line read all zero (nothing written).
 template <bool kRow, class D, class S>
-bool GaussLine(const Line<kRow>& line, int s, int e, const std::vector<int>& w, const S& src, D& dst,
-               typename D::PixelType* buf, typename D::PixelType* out) {
+bool GaussLine(const Line<kRow>& line, int s, int e, const GaussKernel& kernel, const S& src, D& dst,
+               typename D::PixelType* buf, GaussPlanes& planes, typename D::PixelType* out) {
   using P = typename D::PixelType;
   if (!ReadLine<kRow>(src, line.fixed, s, e, buf)) return false;
-  const int n = int(w.size()) - 1;
+  planes.Load(buf, s, e);
+  const int n = kernel.n;
+  const uint32_t* pa = planes.a.data();
+  const uint32_t* pb = planes.b.data();
+  const uint32_t* pg = planes.g.data();
+  const uint32_t* pr = planes.r.data();
   for (int i = s; i < e; ++i) {
-    Sums<P> sum;
-    uint64_t weight = 0;
-    const int j1 = std::min(e - 1, i + n);
-    for (int j = std::max(s, i - n); j <= j1; ++j) {
-      const uint64_t k = uint64_t(w[size_t(std::abs(j - i))]);
-      weight += k;
-      sum.Add(buf[j], k);
+    const int j0 = std::max(s, i - n), j1 = std::min(e - 1, i + n);
+    const uint32_t* k = kernel.k.data() + (j0 - i + n);
+    const uint64_t weight = kernel.prefix[size_t(j1 - i + n + 1)] - kernel.prefix[size_t(j0 - i + n)];
+    uint64_t sa = 0;
+    if constexpr (kColor<P>) {
+      using C = decltype(P{}.a);
+      uint64_t sb = 0, sg = 0, sr = 0;
+      for (int j = j0; j <= j1; ++j) {
+        const uint64_t w = k[j - j0];
+        sa += w * pa[j];
+        sb += w * pb[j];
+        sg += w * pg[j];
+        sr += w * pr[j];
+      }
+      out[i] = sa == 0 ? P{} : P{C(sb / sa), C(sg / sa), C(sr / sa), C(sa / weight)};
+    } else {
+      using C = decltype(P{}.v);
+      for (int j = j0; j <= j1; ++j) sa += uint64_t(k[j - j0]) * pa[j];
+      out[i] = sa == 0 ? P{} : P{C(sa / weight)};
     }
-    out[i] = sum.Result(weight);
   }
   line.Store(dst, s, e, out);
   return true;
@@ -246,12 +295,13 @@ template <bool kRow, class D, class S>
 void GaussPass(const CFilterInfo* info, D& dst, const S& src, double sigma) {
   using P = typename D::PixelType;
   if (!(sigma > 0)) return;
-  const std::vector<int> w = GaussTable(sigma, std::max(src.Width(), src.Height()));
+  const GaussKernel kernel(sigma, std::max(src.Width(), src.Height()));
   const Range rg = RangeOf<kRow>(src, info->rect);
   std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);
+  GaussPlanes planes(buf.size());
   const int step = kColor<P> ? 100 : 10;
   for (int l = rg.first; l < rg.end; ++l) {
-    const bool wrote = GaussLine(Line<kRow>{l, false}, rg.s, rg.e, w, src, dst, buf.data(), out.data());
+    const bool wrote = GaussLine(Line<kRow>{l, false}, rg.s, rg.e, kernel, src, dst, buf.data(), planes, out.data());
     if ((kColor<P> || wrote) && l % step == 0)
       CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 * 0.5 + (kRow ? 0 : 50));
   }
