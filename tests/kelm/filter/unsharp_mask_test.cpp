@@ -143,14 +143,22 @@ TEST(UnsharpMask, VisitsTheRangeOnly) {
 }
 
 // One job a tile: the result is the same at every thread limit.
+// Hands every batch to the workers, however small the runner finds it.
+struct SharpenHandOut {
+  SharpenHandOut() : old(NSetRunSerialBelowNs(0)) {}
+  ~SharpenHandOut() { NSetRunSerialBelowNs(old); }
+  int64_t old;
+};
+
 template <class I>
 std::vector<uint64_t> SharpenAt(int threads) {
   testing_threads::ThreadLimit limit(threads);
+  SharpenHandOut handOut;
   using P = typename I::PixelType;
   I img;
-  img.Resize(700, 600);
-  for (int y = 0; y < 600; ++y) {
-    for (int x = (y % 3); x < 700; x += 2) {
+  img.Resize(420, 300);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = (y % 3); x < 420; x += 2) {
       const uint64_t v = uint64_t(x * 2654435761u ^ y * 40503u) * 0x9E3779B97F4A7C15ull | (~0ull << (sizeof(P) * 8 - 4));
       img.PixelSet(x, y, P::FromValue(decltype(P{}.Value())(v)));
     }
@@ -159,8 +167,8 @@ std::vector<uint64_t> SharpenAt(int threads) {
   info.Set(img, nullptr);
   FilterUnsharpMask(&info, img, 2.5, 120);
   std::vector<uint64_t> out;
-  for (int y = 0; y < 600; ++y) {
-    for (int x = 0; x < 700; ++x) out.push_back(img.PixelGet(x, y).Value());
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 420; ++x) out.push_back(img.PixelGet(x, y).Value());
   }
   return out;
 }
