@@ -41,19 +41,18 @@ P As(const S& s) {
   }
 }
 
-// Weighted running sums. Colour: alpha weights its colour; a pixel of alpha 0 adds nothing, so
-// transparent neighbours never darken colours. The result divides the colours by the alpha sum
-// and the alpha by the plain weight n; 0 without alpha.
+// The running sums of a box window. Colour: alpha weights its colour; a pixel of alpha 0 adds
+// nothing, so transparent neighbours never darken colours. The result divides the colours by the
+// alpha sum and the alpha by the pixel count n; 0 without alpha.
 template <class P, bool = kColor<P>>
 struct Sums {
   uint64_t a = 0, b = 0, g = 0, r = 0;
-  void Add(const P& p, uint64_t w) {
-    const uint64_t m = w * p.a;
-    if (m == 0) return;
-    a += m;
-    b += m * p.b;
-    g += m * p.g;
-    r += m * p.r;
+  void Add(const P& p) {
+    if (p.a == 0) return;
+    a += p.a;
+    b += uint64_t(p.a) * p.b;
+    g += uint64_t(p.a) * p.g;
+    r += uint64_t(p.a) * p.r;
   }
   void Sub(const P& p) {
     if (p.a == 0) return;
@@ -69,11 +68,11 @@ struct Sums {
   }
 };
 
-// Single channel: the plain weighted average, 0 for a zero sum.
+// Single channel: the plain average, 0 for a zero sum.
 template <class P>
 struct Sums<P, false> {
   uint64_t s = 0;
-  void Add(const P& p, uint64_t w) { s += w * p.v; }
+  void Add(const P& p) { s += p.v; }
   void Sub(const P& p) { s -= p.v; }
   P Result(uint64_t n) const {
     using C = decltype(P{}.v);
@@ -248,7 +247,7 @@ bool BoxLine(const Line<kRow>& line, int s, int e, int r, int length, const I& s
   for (int p = s - r; p <= e + r; ++p) {
     const int in = p + r;
     if (in >= s && in < e) {
-      sum.Add(buf[in], 1);
+      sum.Add(buf[in]);
       ++n;
     }
     if (p >= s && p < e) out[p] = sum.Result(n);
