@@ -229,7 +229,7 @@ void BM_WorkerLatency(benchmark::State& state) {
   Percentiles(state, dabMs, "");
   Percentiles(state, viewMs, "view_");
   state.counters["poll_ms"] = CorvanCanvasThread::kIdleSleepMs;
-  state.counters["frame_ms"] = double(CDizovEventBrush::kRefreshFrameMs);
+  state.counters["frame_ms"] = double(CDizovEventBrush::RefreshFrameMs());
 }
 
 BENCHMARK(BM_WorkerRoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
