@@ -156,6 +156,11 @@ struct Latency {
     std::vector<Clock::time_point> at;
     int timed = 0;  // samples stamped so far (worker side)
   };
+  Latency(size_t samples, const CDizovEventBrush* b) : pushed(samples), brush(b) {
+    dab.at.assign(samples, Clock::time_point());
+    view.at.assign(samples, Clock::time_point());
+  }
+
   std::vector<Clock::time_point> pushed;
   Stamps dab, view;
   std::atomic<int> pushedCount{0};
@@ -199,11 +204,7 @@ void BM_WorkerLatency(benchmark::State& state) {
   CDizovEventBrush* brush = d.canvas->Event()->Brush();
   std::vector<double> dabMs, viewMs;
   for (auto _ : state) {
-    Latency l;
-    l.pushed.resize(s.size());
-    l.dab.at.assign(s.size(), Clock::time_point());
-    l.view.at.assign(s.size(), Clock::time_point());
-    l.brush = brush;
+    Latency l(s.size(), brush);
     brush->SetPassObserver(&Latency::OnPass, &l);
     brush->SetDirtyObserver(&Latency::OnRefresh, &l);
     const Clock::time_point start = Clock::now();
@@ -304,11 +305,7 @@ void BM_InputToInk(benchmark::State& state) {
   std::vector<double> all;
   double inkFrames = 0, strokeSeconds = 0;
   for (auto _ : state) {
-    Latency l;
-    l.pushed.resize(s.size());
-    l.dab.at.assign(s.size(), Clock::time_point());
-    l.view.at.assign(s.size(), Clock::time_point());
-    l.brush = brush;
+    Latency l(s.size(), brush);
     InkWindow win;
     win.canvas = d.canvas.get();
     win.latency = &l;
