@@ -68,6 +68,19 @@ void RedrawWhole(CDizovViewBase* view) {
   }
 }
 
+// A merge the engine makes whole, after a whole-document step; nothing to merge records nothing.
+bool MergeRecordedWhole(CDizovEventBase* ev, bool (CDizovEngine::*can)() const, void (CDizovEngine::*merge)(),
+                        const char* caption) {
+  CDizovEngine* e = EngineOf(ev);
+  if (e == nullptr) return false;
+  CDizovAct::EndLiquify(ev);
+  const CWaitCursor wait;
+  if (!(e->*can)()) return false;
+  if (!ev->Undo()->PushUndoCore(*e, nullptr, caption)) return false;
+  (e->*merge)();
+  return true;
+}
+
 }  // namespace
 
 bool EventLayerMergeAll(CDizovEventBase* ev) {
@@ -129,25 +142,11 @@ void EventLayerMergeDown(CDizovEventBase* ev) {
 }
 
 bool EventLayerMergeFolder(CDizovEventBase* ev) {
-  CDizovEngine* e = EngineOf(ev);
-  if (e == nullptr) return false;
-  CDizovAct::EndLiquify(ev);
-  const CWaitCursor wait;
-  if (!e->CanMergeFolder()) return false;
-  if (!ev->Undo()->PushUndoCore(*e, nullptr, "Merge Folder")) return false;
-  e->MergeFolder();
-  return true;
+  return MergeRecordedWhole(ev, &CDizovEngine::CanMergeFolder, &CDizovEngine::MergeFolder, "Merge Folder");
 }
 
 bool EventLayerMergeSelected(CDizovEventBase* ev) {
-  CDizovEngine* e = EngineOf(ev);
-  if (e == nullptr) return false;
-  CDizovAct::EndLiquify(ev);
-  const CWaitCursor wait;
-  if (!e->CanMergeSelected()) return false;
-  if (!ev->Undo()->PushUndoCore(*e, nullptr, "Merge Selected")) return false;
-  e->MergeSelected();
-  return true;
+  return MergeRecordedWhole(ev, &CDizovEngine::CanMergeSelected, &CDizovEngine::MergeSelected, "Merge Selected");
 }
 
 void EventLayerCombineInFolder(CDizovEventBase* ev) {
@@ -191,7 +190,8 @@ void EventLayerCancelFolder(CDizovEventBase* ev) {
   CDizovEngine* e = EngineOf(ev);
   if (e == nullptr) return;
   const CDizovLayer* layer = e->ActiveLayer();
-  if (layer == nullptr) return;
+  // A folder that is the whole document would leave it without layers.
+  if (layer == nullptr || (layer->IsFolder() && e->LayerNum() == 1)) return;
   const int a = e->ActiveIndex();
   ev->Undo()->PushUndoLayerCancelFolder(*e, *layer, a, "Cancel Folder");
   e->CancelFolder(a);

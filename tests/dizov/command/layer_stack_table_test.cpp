@@ -277,6 +277,8 @@ TEST(LayerStackTable, MergeAndFolders) {
       {"cancel a folder", {{kTable32, 1}, {kTableF}, {kTable32}}, [](StackDoc& d) { d.Select(1); },
        [](StackDoc& d) { cmd::EventLayerCancelFolder(&d.ev); }, "Cancel Folder",
        [](StackDoc& d) { EXPECT_EQ(d.Parents(), (std::vector<int>{-1, -1})); }},
+      {"cancel a folder that is the whole document", {{kTableF}}, nullptr,
+       [](StackDoc& d) { cmd::EventLayerCancelFolder(&d.ev); }, ""},
   };
   for (const StackCase& c : cases) RunStackCase(c);
 }
