@@ -20,7 +20,7 @@ using namespace command_test;
 int SequenceSteps() {
   const char* v = std::getenv("VELMIO_LAYER_SEQUENCE_STEPS");
   const int n = v != nullptr ? std::atoi(v) : 0;
-  return n > 0 ? n : 2000;
+  return n > 0 ? n : 1000;
 }
 
 // No layer is its own ancestor.

@@ -236,6 +236,20 @@ TEST(LayerStackTable, MergeAndFolders) {
        [](StackDoc& d) { EXPECT_TRUE(cmd::EventLayerMergeAll(&d.ev, {true, false, true})); }, "Merge All",
        // The folder stays with its hidden member; its visible one is in the composite.
        [](StackDoc& d) { EXPECT_EQ(d.Ids(), (std::vector<int>{14, 11, 13})); }},
+      {"merge all keeping text: vector layers keep only their text objects",
+       {{kTable32}, {kTableV}, {kTableV}, {kTableT}},
+       [](StackDoc& d) {
+         d.engine.AddVector(d.L(1), 0)->SetRect(2, 2, 10, 10);
+         d.engine.AddVector(d.L(1), 1)->SetText(L"a");
+         d.engine.AddVector(d.L(1), 2)->SetRect(5, 5, 10, 10);
+         d.engine.AddVector(d.L(2), 0)->SetRect(1, 1, 4, 4);
+       },
+       [](StackDoc& d) { EXPECT_TRUE(cmd::EventLayerMergeAll(&d.ev, {false, true, true})); }, "Merge All",
+       [](StackDoc& d) {
+         EXPECT_EQ(d.Ids(), (std::vector<int>{14, 11, 13}));
+         ASSERT_EQ(d.L(1)->Vector().List().num, 1);
+         EXPECT_EQ(d.engine.VectorAt(1, 0)->prop.type, VECTOR_TEXT);
+       }},
       {"merge down", four, nullptr, [](StackDoc& d) { cmd::EventLayerMergeDown(&d.ev); }, "Merge Down",
        [](StackDoc& d) { EXPECT_EQ(d.engine.LayerNum(), 3); }},
       {"merge down on the bottom layer", four, [](StackDoc& d) { d.Select(0); },
