@@ -8,5 +8,10 @@ namespace kelm {
 
 void InstallDizovCommands();
 
-namespace command {}  // namespace command
+namespace command {
+
+// Move, duplicate, remove, merge and add layers.
+void InstallLayerStackCommands();
+
+}  // namespace command
 }  // namespace kelm
