@@ -1,0 +1,87 @@
+// A document window's command context over a real canvas (view, undo ring, shared editing
+// state and brush handler) with a chosen layer stack, for the area-fill commands, and the
+// whole-image comparisons their tests make.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dizov/engine/engine.h"
+#include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/input/event.h"
+#include "dizov/model/dizov_control.h"
+#include "dizov/model/layer.h"
+#include "dizov/undo/undo.h"
+#include "dizov/undo/undo_act.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_info.h"
+#include "tests/dizov/engine/engine_fixture.h"
+#include "tests/support/pixel_dump.h"
+
+namespace kelm::area_fill_test {
+
+using T1 = CImageTile<CImage1, 128>;
+using T8 = CImageTile<CImage8, 128>;
+using T16 = CImageTile<CImage16, 128>;
+using T32 = CImageTile<CImage32, 128>;
+using T64 = CImageTile<CImage64, 128>;
+using Points = std::vector<CVector2<double>>;
+
+struct AreaDoc {
+  AreaDoc(int w, int h, const std::vector<engine_test::LayerPlan>& plan) {
+    SetSLocale(SLOCALE_ENGLISH);
+    canvas = std::make_unique<CorvanCanvas>(&manager);
+    canvas->Initialize(w, h, LAYER_32BPP, 72);
+    canvas->OnResize(400, 300);
+    ev = canvas->Event();
+    e = canvas->Core();
+    ev->view->Info()->SetZoom(1.0);
+    ev->view->SetViewAt(0, 0, 0, 0);
+    engine_test::BuildStack(*e, plan);
+    e->UpdateCopy();
+  }
+  ~AreaDoc() { CDizovControl::g_symmShape = CDizovBrushSymmetry(); }
+
+  CDizovUndo* Undo() { return canvas->Data()->undo; }
+  CDizovControl& Control() { return *ev->control; }
+  CDizovLayer* Active() { return e->ActiveLayer(); }
+  void UndoOnce() {
+    int kind = 0;
+    CDizovUndoAct::Undo(e, ev->View(), Undo(), &kind);
+  }
+  void RedoOnce() {
+    int kind = 0;
+    CDizovUndoAct::Redo(e, ev->View(), Undo(), &kind);
+  }
+  // Every pixel of the active layer's image of every depth, and of its mask.
+  std::vector<uint64_t> LayerState() {
+    CDizovLayer* l = Active();
+    std::vector<uint64_t> all;
+    for (auto&& v : {pixel_dump::Values(l->img64), pixel_dump::Values(l->img32),
+                     pixel_dump::Values(l->img16), pixel_dump::Values(l->img8),
+                     pixel_dump::Values(l->img1)}) {
+      all.insert(all.end(), v.begin(), v.end());
+    }
+    if (l->Mask() != nullptr) {
+      const std::vector<uint64_t> m = pixel_dump::Values(l->Mask()->image);
+      all.insert(all.end(), m.begin(), m.end());
+    }
+    return all;
+  }
+
+  CorvanManager manager;
+  std::unique_ptr<CorvanCanvas> canvas;
+  CDizovEvent* ev = nullptr;
+  CDizovEngine* e = nullptr;
+};
+
+template <class Img, class P>
+void PaintRect(Img& img, const NRECT& r, P value) {
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    for (int x = r.x; x < r.x + r.width; ++x) img.PixelSet(x, y, value);
+  }
+}
+
+}  // namespace kelm::area_fill_test
