@@ -146,7 +146,9 @@ void EventFillBrush(CDizovEvent* ev, const std::vector<CVector2<double>>& path, 
   ev->brush->SetDizovBrushUpdateInfo(update, info, c, &b);
   CDirtyRect dirty(std::max(l->Width(), 1), std::max(l->Height(), 1), kShapeDirtyCell);
   NRECT changed;
-  b.UpdateShape(&stroke, &update, 0, last, &changed, &dirty);
+  // The engine walks up to, not including, its end index: the stroke's point count reaches the
+  // last point, and gives a stroke of one point its dab.
+  b.UpdateShape(&stroke, &update, 0, stroke.Num(), &changed, &dirty);
   if (e->tool->TypeBrushScript() && info->IsProgram()) {
     const CStrokePoint& end = stroke.points[size_t(last)];
     b.LastProgram(&stroke, &update, end.x, end.y, end.pressure);
