@@ -7,6 +7,7 @@
 #include "app/font_list.h"
 #include "dizov/brush/brush_engine_link.h"
 #include "dizov/brush/brush_program.h"
+#include "dizov/command/command_install.h"
 #include "dizov/file/brush_resource_files.h"
 #include "dizov/file/brush_texture.h"
 #include "dizov/file/vli_open_info.h"
@@ -31,6 +32,7 @@ bool OpenPacked(kelm::CDizovEngine* engine, const std::wstring& path) {
 }  // namespace
 
 void InstallCoreHooks() {
+  kelm::InstallDizovCommands();
   kelm::RegisterDizovBrushEngine(kelm::DizovBrushEngineLink());
   kelm::CDizovEvent::SetWindowUnderPoint(velmio::QtWindowUnderPoint);
   kelm::CDizovUI::InstallPreviewTheme();

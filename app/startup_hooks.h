@@ -1,6 +1,6 @@
-// The services the core leaves for the program to install at start: the brush engine, the pen's
-// window test, the brush previews' theme, the packed-document reader, and the brush resource
-// folders with their reader and built-in textures.
+// The services the core leaves for the program to install at start: the editing commands, the
+// brush engine, the pen's window test, the brush previews' theme, the packed-document reader, and
+// the brush resource folders with their reader and built-in textures.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
-// STAND-INS for editing commands and platform queries whose own subsystems are not built yet.
+// STAND-INS for platform queries and view operations whose own subsystems are not built yet.
 // Each has the real signature, does nothing, records its arguments for tests and answers 0 or
-// false. Replace this file (and its .cpp) when the commands land; nothing else here defines
-// them.
+// false. The editing commands' stand-ins are the default rows of command_table.h, which record
+// into the same list.
 #pragma once
 
 #include <string>
@@ -21,19 +21,6 @@ struct TStandInCall {
   std::vector<double> args;
 };
 std::vector<TStandInCall>& StandInCalls();
-
-int EventCopy(CDizovEvent* event);
-int EventCut(CDizovEvent* event);
-int EventPaste(CDizovEvent* event);
-int EventLayerInsert(CDizovEvent* event, int index, int active, int kind, bool flag);
-int EventFillPolygon(CDizovEvent* event, const std::vector<CVector2<double>>& points, TBpp32 color, int opacity);
-int EventFillLine(CDizovEvent* event, const std::vector<CVector2<double>>& points, int opacity);
-int EventFillFrame(CDizovEvent* event, const std::vector<CVector2<double>>& points, int opacity);
-int EventFillLasso(CDizovEvent* event, const std::vector<CVector2<double>>& points, int opacity);
-int EventSelectPolygon(CDizovEvent* event, const std::vector<CVector2<double>>& points, int op, bool flag);
-int EventSelectLasso(CDizovEvent* event, const std::vector<CVector2<double>>& points, int op);
-int EventSelectDeselect(CDizovEvent* event);
-int EventFillBrush(CDizovEvent* event, const std::vector<CVector2<double>>& points, bool flag, bool curve);
 
 class CDizovAlign;
 // What FloatingUndo reports (tests set it).

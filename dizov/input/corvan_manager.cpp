@@ -4,6 +4,7 @@
 
 #include "dizov/engine/engine.h"
 #include "dizov/input/command_standins.h"
+#include "dizov/input/command_table.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"

@@ -7,6 +7,7 @@
 
 #include "dizov/engine/engine.h"
 #include "dizov/input/command_standins.h"
+#include "dizov/input/command_table.h"
 #include "dizov/input/event_handlers.h"
 #include "dizov/input/key_state.h"
 #include "dizov/model/dizov_control.h"

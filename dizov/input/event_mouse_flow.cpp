@@ -4,6 +4,7 @@
 
 #include "dizov/engine/engine.h"
 #include "dizov/input/command_standins.h"
+#include "dizov/input/command_table.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_brush.h"
 #include "dizov/input/event_display.h"

@@ -1,0 +1,7 @@
+#include "dizov/command/command_install.h"
+
+namespace kelm {
+
+void InstallDizovCommands() {}
+
+}  // namespace kelm

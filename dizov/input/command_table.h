@@ -1,0 +1,74 @@
+// The editing commands that canvas input and the windows call. They live in dizov/command, a
+// folder above this one, so each is reached through a row: a function pointer that starts on a
+// recording stand-in and that dizov/command's installer (InstallDizovCommands) points at the real
+// command at start. Until then a row records its call in StandInCalls() and answers 0.
+//
+// A row keeps its command's name, so callers write EventCopy(event) as for a plain function. A
+// command family adds its rows here and installs them from its own file in dizov/command.
+#pragma once
+
+#include <vector>
+
+#include "dizov/input/command_standins.h"
+#include "kelm/base/vector2.h"
+#include "kelm/image/pixel_types.h"
+
+namespace kelm {
+
+class CDizovEvent;
+
+template <class Signature>
+class TCommandRow;
+
+template <class R, class... A>
+class TCommandRow<R(A...)> {
+ public:
+  using TFunction = R (*)(A...);
+
+  constexpr TCommandRow(const char* name, TFunction standIn) noexcept
+      : name_(name), standIn_(standIn), function_(standIn) {}
+  TCommandRow(const TCommandRow&) = delete;
+  TCommandRow& operator=(const TCommandRow&) = delete;
+
+  R operator()(A... args) const { return function_(static_cast<A>(args)...); }
+
+  // A null function puts the stand-in back.
+  void Install(TFunction function) { function_ = function != nullptr ? function : standIn_; }
+  void Reset() { function_ = standIn_; }
+  bool Installed() const { return function_ != standIn_; }
+  const char* Name() const { return name_; }
+
+ private:
+  const char* name_;
+  TFunction standIn_;
+  TFunction function_;
+};
+
+// Clipboard: copy or cut the selection of the current layer, paste the system clipboard image as
+// a new layer; each returns refresh flags.
+extern TCommandRow<int(CDizovEvent*)> EventCopy;
+extern TCommandRow<int(CDizovEvent*)> EventCut;
+extern TCommandRow<int(CDizovEvent*)> EventPaste;
+
+// Layer stack. Insert moves the selected layers to a gap index (destination, source index, parent
+// id, record undo) and answers refresh flags or 0 when refused. Commands without a result of their
+// own answer 0; remove answers 1 when layers were removed. Add takes the new layer's kind.
+extern TCommandRow<int(CDizovEvent*, int index, int active, int kind, bool flag)> EventLayerInsert;
+extern TCommandRow<int(CDizovEvent*, int kind)> EventLayerAdd;
+extern TCommandRow<int(CDizovEvent*)> EventLayerDuplicate;
+extern TCommandRow<int(CDizovEvent*)> EventLayerRemove;
+extern TCommandRow<int(CDizovEvent*)> EventLayerMergeAll;
+
+// Shape fills and strokes along a point list, with undo; each returns refresh flags.
+extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, TBpp32 color, int opacity)> EventFillPolygon;
+extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int opacity)> EventFillLine;
+extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int opacity)> EventFillFrame;
+extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int opacity)> EventFillLasso;
+extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, bool flag, bool curve)> EventFillBrush;
+
+// Selection changes, with undo; each returns refresh flags.
+extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int op, bool flag)> EventSelectPolygon;
+extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int op)> EventSelectLasso;
+extern TCommandRow<int(CDizovEvent*)> EventSelectDeselect;
+
+}  // namespace kelm
