@@ -2,6 +2,6 @@
 
 namespace kelm {
 
-void InstallDizovCommands() {}
+void InstallDizovCommands() { command::InstallAreaFillCommands(); }
 
 }  // namespace kelm

@@ -8,5 +8,10 @@ namespace kelm {
 
 void InstallDizovCommands();
 
-namespace command {}  // namespace command
+namespace command {
+
+// The area fills: polygon, line, frame and lasso fills and the brush-shape stroke.
+void InstallAreaFillCommands();
+
+}  // namespace command
 }  // namespace kelm
