@@ -201,6 +201,18 @@ TEST_F(BucketCommand, EdgeCases) {
       {"16-bit layer sampled", LAYER_16BPP, [](AreaDoc& d) { d.Control().fillBucketType = 1; }, 40, 40,
        nullptr, -1},
       {"8-bit layer", LAYER_8BPP, nullptr, 40, 40, "Fill (Bucket)", -1},
+      {"8-bit line in a dark layer colour counts as black", LAYER_8BPP,
+       [](AreaDoc& d) {
+         PaintRect(d.Active()->img8, NRECT(50, 25, 3, 40), TBpp8{255});
+         d.Active()->SetColor(TBpp32::FromValue(0xFF404040u));
+       },
+       51, 40, nullptr, -1},
+      {"8-bit line in a light layer colour does not", LAYER_8BPP,
+       [](AreaDoc& d) {
+         PaintRect(d.Active()->img8, NRECT(50, 25, 3, 40), TBpp8{255});
+         d.Active()->SetColor(TBpp32::FromValue(0xFFC0C0C0u));
+       },
+       51, 40, "Fill (Bucket)", -1},
       {"1-bit layer", LAYER_1BPP, nullptr, 40, 40, "Fill (Bucket)", -1},
       {"64-bit layer", LAYER_64BPP, nullptr, 40, 40, "Fill (Bucket)", -1},
       {"gap closing on the canvas", LAYER_32BPP, [](AreaDoc& d) { d.Control().fillBucketLeak = 4; }, 40, 40,
