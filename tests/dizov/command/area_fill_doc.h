@@ -55,15 +55,15 @@ struct AreaDoc {
     int kind = 0;
     CDizovUndoAct::Redo(e, ev->View(), Undo(), &kind);
   }
-  // Every pixel of the active layer's image of every depth, and of its mask.
+  // Every pixel of the active layer's image of its own depth (the 32-bit one of the kinds that
+  // draw there), and of its mask.
   std::vector<uint64_t> LayerState() {
     CDizovLayer* l = Active();
-    std::vector<uint64_t> all;
-    for (auto&& v : {pixel_dump::Values(l->img64), pixel_dump::Values(l->img32),
-                     pixel_dump::Values(l->img16), pixel_dump::Values(l->img8),
-                     pixel_dump::Values(l->img1)}) {
-      all.insert(all.end(), v.begin(), v.end());
-    }
+    std::vector<uint64_t> all = l->Is64Bpp()   ? pixel_dump::Values(l->img64)
+                                : l->Is16Bpp() ? pixel_dump::Values(l->img16)
+                                : l->Is8Bpp()  ? pixel_dump::Values(l->img8)
+                                : l->Is1Bpp()  ? pixel_dump::Values(l->img1)
+                                               : pixel_dump::Values(l->img32);
     if (l->Mask() != nullptr) {
       const std::vector<uint64_t> m = pixel_dump::Values(l->Mask()->image);
       all.insert(all.end(), m.begin(), m.end());
