@@ -40,16 +40,6 @@ class CBucketProgress {
   CBucketProgress& operator=(const CBucketProgress&) = delete;
 };
 
-void OrIntoAccumulator(T8* accumulator, const T8& mask) {
-  if (accumulator == nullptr) return;
-  const NRECT r = mask.ColoredRect();
-  if (r.width <= 0 || r.height <= 0) return;
-  CBltInfo<TBpp8> info;
-  info.type = BLT_OR;
-  info.opacity = 255;
-  accumulator->Blt(&info, r.x, r.y, mask, r.x, r.y, r.width, r.height);
-}
-
 template <class Img>
 bool FloodLayer(Img& source, T8& mask, int x, int y, int tolerance, const NRECT* clip) {
   CBucketResult result;
@@ -155,7 +145,7 @@ void EventFillBucket(CDizovEvent* ev, int x, int y, TBpp32 colour, T8* accumulat
     DisableCancelProgress();
     if (filled) CDizovBucket::FillLayer(ev, mask, colour, layer);
     // Also after a failed fill: the mask is then empty or partial, as the tool expects.
-    OrIntoAccumulator(accumulator, mask);
+    OrCoverageInto(accumulator, mask);
     return;
   }
   if (mode != 1) return;
@@ -170,7 +160,7 @@ void EventFillBucket(CDizovEvent* ev, int x, int y, TBpp32 colour, T8* accumulat
   DisableCancelProgress();
   if (!*filled) return;
   CDizovBucket::FillLayer(ev, mask, colour, layer);
-  OrIntoAccumulator(accumulator, mask);
+  OrCoverageInto(accumulator, mask);
 }
 
 }  // namespace kelm::command

@@ -56,6 +56,16 @@ void GrowAndSmoothCoverage(CImageTile<CImage8, 128>& coverage, int extend, bool 
   }
 }
 
+void OrCoverageInto(CImageTile<CImage8, 128>* into, const CImageTile<CImage8, 128>& coverage) {
+  if (into == nullptr) return;
+  const NRECT r = coverage.ColoredRect();
+  if (r.width <= 0 || r.height <= 0) return;
+  CBltInfo<TBpp8> info;
+  info.type = BLT_OR;
+  info.opacity = 255;
+  into->Blt(&info, r.x, r.y, coverage, r.x, r.y, r.width, r.height);
+}
+
 NRECT FillCoverageByDepth(CDizovLayer* layer, TBpp32 colour, CImageTile<CImage8, 128>& coverage,
                           CDizovEngine* engine, CDizovUndo* undo, const std::string& caption) {
   if (layer->Is64Bpp()) return CDizovAct::Fill64_(colour, coverage, engine, undo, caption);

@@ -28,6 +28,10 @@ void GrowAndSmoothCoverage(CImageTile<CImage8, 128>& coverage, int extend, bool 
 NRECT FillCoverageByDepth(CDizovLayer* layer, TBpp32 colour, CImageTile<CImage8, 128>& coverage,
                           CDizovEngine* engine, CDizovUndo* undo, const std::string& caption);
 
+// The coverage's coloured cells or-ed into the same place of into (a null into is skipped): how
+// a bucket fill adds what it filled to its caller's accumulated mask.
+void OrCoverageInto(CImageTile<CImage8, 128>* into, const CImageTile<CImage8, 128>& coverage);
+
 // A layer image placed on a w x h canvas-sized image at the layer's offset (ox, oy), pixel for
 // pixel; false when the copy cannot be sized.
 template <class Img>
@@ -39,9 +43,10 @@ bool PlaceOnCanvas(Img& copy, const Img& src, int ox, int oy, int w, int h) {
   return true;
 }
 
-// An 8-bit layer image's cells moved by whole cells to (ox / 128, oy / 128) on the canvas.
-inline bool PlaceCellsOnCanvas(CImageTile<CImage8, 128>& copy,
-                               const CImageTile<CImage8, 128>& src, int ox, int oy, int w, int h) {
+// A layer image's cells moved by whole cells to (ox / 128, oy / 128) on a w x h canvas-sized
+// image (how 8-bit layers are sampled); false when the copy cannot be sized.
+template <class Img>
+bool PlaceCellsOnCanvas(Img& copy, const Img& src, int ox, int oy, int w, int h) {
   if (!copy.Resize(w, h)) return false;
   copy.CopyAligned(ox, oy, src);
   return true;

@@ -3,6 +3,8 @@
 // whole-image comparisons their tests make.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "dizov/model/layer.h"
 #include "dizov/undo/undo.h"
 #include "dizov/undo/undo_act.h"
+#include "dizov/undo/undo_data.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
 #include "tests/dizov/engine/engine_fixture.h"
@@ -69,6 +72,29 @@ struct AreaDoc {
       all.insert(all.end(), m.begin(), m.end());
     }
     return all;
+  }
+
+  // No caption: nothing was recorded and the layer is as before (false). Otherwise true once
+  // exactly one step of that caption is recorded.
+  bool OneStep(const char* caption, const std::vector<uint64_t>& before) {
+    if (caption == nullptr) {
+      EXPECT_EQ(Undo()->count, 0);
+      EXPECT_EQ(LayerState(), before);
+      return false;
+    }
+    EXPECT_EQ(Undo()->count, 1);
+    if (Undo()->count != 1) return false;
+    EXPECT_EQ(Undo()->NextUndo()->name, caption);
+    return true;
+  }
+  // Undo gives the layer back as it was before, redo as it is now.
+  void UndoRedoRoundTrip(const std::vector<uint64_t>& before) {
+    const std::vector<uint64_t> after = LayerState();
+    EXPECT_NE(after, before);
+    UndoOnce();
+    EXPECT_EQ(LayerState(), before);
+    RedoOnce();
+    EXPECT_EQ(LayerState(), after);
   }
 
   CorvanManager manager;

@@ -132,7 +132,7 @@ TEST(BrushShapeStroke, PathsAndDepthsWithUndo) {
     ShapeStrokeDoc d(c.kind);
     const std::vector<uint64_t> before = d.LayerState();
     cmd::EventFillBrush(d.ev, c.path, false, c.smoothing);
-    ASSERT_EQ(d.Undo()->count, 1);
+    if (!d.OneStep("Brush (Shape)", before)) continue;
     const CDizovLayer* l = d.Active();
     const auto inked = [&](int x, int y) {
       switch (c.kind) {
@@ -149,11 +149,7 @@ TEST(BrushShapeStroke, PathsAndDepthsWithUndo) {
     if (c.path.size() == 2) {
       EXPECT_EQ(d.ev->view->lastStroke->Num(), c.path[0] == c.path[1] ? 1 : 2) << "the view keeps the stroke";
     }
-    const std::vector<uint64_t> after = d.LayerState();
-    d.UndoOnce();
-    EXPECT_EQ(d.LayerState(), before);
-    d.RedoOnce();
-    EXPECT_EQ(d.LayerState(), after);
+    d.UndoRedoRoundTrip(before);
   }
 }
 

@@ -230,26 +230,15 @@ TEST_F(BucketCommand, EdgeCases) {
     gBucketProgress.clear();
     cmd::EventFillBucket(d.ev, c.x, c.y, kBucketRed, &accumulator);
     EXPECT_EQ(ProgressDepth(), 0) << "the progress bracket is closed";
-    if (c.caption == nullptr) {
-      EXPECT_EQ(d.Undo()->count, 0);
-      EXPECT_EQ(d.LayerState(), before);
-      if (c.kind != LAYER_16BPP) {
-        EXPECT_EQ(accumulator.ColoredRect(), NRECT());
-      }
-      continue;
+    if (c.caption == nullptr && c.kind != LAYER_16BPP) {
+      EXPECT_EQ(accumulator.ColoredRect(), NRECT());
     }
-    ASSERT_EQ(d.Undo()->count, 1);
-    EXPECT_EQ(d.Undo()->NextUndo()->name, c.caption);
+    if (!d.OneStep(c.caption, before)) continue;
     if (c.painted >= 0) {
       EXPECT_EQ(Painted(d.Active()), c.painted);
     }
     EXPECT_NE(accumulator.ColoredRect(), NRECT()) << "the filled area is or-ed in";
-    const std::vector<uint64_t> after = d.LayerState();
-    EXPECT_NE(after, before);
-    d.UndoOnce();
-    EXPECT_EQ(d.LayerState(), before);
-    d.RedoOnce();
-    EXPECT_EQ(d.LayerState(), after);
+    d.UndoRedoRoundTrip(before);
   }
 }
 

@@ -307,13 +307,7 @@ TEST(LassoClosed, CommandPaintsTheLayerAsOneStep) {
     if (c.closed) {
       EXPECT_TRUE(outline.empty());
     }
-    if (c.caption == nullptr) {
-      EXPECT_EQ(d.Undo()->count, 0);
-      EXPECT_EQ(d.LayerState(), before);
-      continue;
-    }
-    ASSERT_EQ(d.Undo()->count, 1);
-    EXPECT_EQ(d.Undo()->NextUndo()->name, c.caption);
+    if (!d.OneStep(c.caption, before)) continue;
     const CDizovLayer* l = d.Active();
     const uint64_t got = c.kind == LAYER_8BPP ? l->img8.PixelGet(30, 30).v : l->img32.PixelGet(30, 30).Value();
     EXPECT_EQ(got, c.inside);
@@ -321,11 +315,7 @@ TEST(LassoClosed, CommandPaintsTheLayerAsOneStep) {
     const bool outsideFilled = c.kind == LAYER_8BPP ? l->img8.PixelGet(10, 30).v != 0
                                                     : l->img32.PixelGet(10, 30).Value() == c.inside;
     EXPECT_EQ(outsideFilled, !c.closed);
-    const std::vector<uint64_t> after = d.LayerState();
-    d.UndoOnce();
-    EXPECT_EQ(d.LayerState(), before);
-    d.RedoOnce();
-    EXPECT_EQ(d.LayerState(), after);
+    d.UndoRedoRoundTrip(before);
   }
 }
 

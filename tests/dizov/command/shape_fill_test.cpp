@@ -269,24 +269,11 @@ TEST(ShapeFill, EachTargetTakesItsPathAndUndoRoundTrips) {
     const std::vector<uint64_t> before = d.LayerState();
     const int objects = d.Active()->Vector().List().num;
     cmd::EventFillRect(d.ev, 10, 10, 30, 20, 30, 20, kShapeBlack, 255);
-    if (c.caption == nullptr) {
-      EXPECT_EQ(d.Undo()->count, 0);
-      EXPECT_EQ(d.LayerState(), before);
-      continue;
-    }
-    ASSERT_EQ(d.Undo()->count, 1);
-    EXPECT_EQ(d.Undo()->NextUndo()->name, c.caption);
-    const std::vector<uint64_t> after = d.LayerState();
-    if (c.kind == LAYER_VECTOR && d.Active()->Mask() == nullptr) {
-      EXPECT_EQ(d.Active()->Vector().List().num, objects + 1);
-    } else {
-      EXPECT_NE(after, before);
-    }
-    d.UndoOnce();
-    EXPECT_EQ(d.LayerState(), before);
-    EXPECT_EQ(d.Active()->Vector().List().num, objects);
-    d.RedoOnce();
-    EXPECT_EQ(d.LayerState(), after);
+    if (!d.OneStep(c.caption, before)) continue;
+    const bool object = c.kind == LAYER_VECTOR && d.Active()->Mask() == nullptr;
+    EXPECT_EQ(d.Active()->Vector().List().num, objects + (object ? 1 : 0));
+    d.UndoRedoRoundTrip(before);
+    EXPECT_EQ(d.Active()->Vector().List().num, objects + (object ? 1 : 0)) << "redone";
   }
 }
 
