@@ -127,7 +127,7 @@ constexpr int kArtSide = 4096;
 
 // Cells of 12 pixels with one-pixel walls, a few of them broken, and scattered dots.
 bool ArtWall(int x, int y) {
-  const uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+  const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
   if (x % 12 == 0 || y % 12 == 0) return (h >> 7) % 29 != 0;
   return (h >> 5) % 97 == 0;
 }

@@ -92,17 +92,25 @@ void BuildWalls(const Img& image, T1& walls, const NRECT& r, Open open) {
   }
 }
 
-void OrArea(T8& into, const T8& area, const NRECT& r) {
-  CBltInfo<TBpp8> info;
-  info.type = BLT_OR;
-  info.opacity = 255;
-  into.Blt(&info, r.x, r.y, area, r.x, r.y, r.width, r.height);
-}
-
-void ClearCells(T8& image, const NRECT& r) {
+// The flood's cells moved out of the scratch image: or-ed into done, and into output when the
+// area is kept. The kernels write only tiles, so the scratch's flat cells stay 0.
+void TakeArea(T8& area, T8& done, T8* output) {
+  const NRECT r = area.ColoredRect();
+  if (r.width <= 0 || r.height <= 0) return;
+  constexpr size_t kCellBytes = size_t(kLassoCell) * kLassoCell;
   for (int row = r.y / kLassoCell; row <= (r.Bottom() - 1) / kLassoCell; ++row) {
     for (int col = r.x / kLassoCell; col <= (r.Right() - 1) / kLassoCell; ++col) {
-      image.ClearTile(col, row);
+      const CImage8* tile = area.Tile(col, row);
+      if (tile == nullptr) continue;
+      const TBpp8* from = tile->Pixels();
+      for (T8* into : {&done, output}) {
+        if (into == nullptr) continue;
+        CImage8* to = into->TileAlloc(col, row);
+        if (to == nullptr) continue;
+        TBpp8* p = to->Pixels();
+        for (size_t i = 0; i < kCellBytes; ++i) p[i].v |= from[i].v;
+      }
+      area.ClearTile(col, row);
     }
   }
 }
@@ -131,21 +139,20 @@ int FindClosedAreas(T8& output, T1& walls, const T8& lasso, const NRECT& search,
             walls.PixelGet(x, y).v != 0) {
           continue;
         }
-        CBucketResult result;
         DizovBench()->Inc(gapPass ? BENCH_CLOSED_BUCKET_TIMES : BENCH_CLOSED_BUCKET2_TIMES);
+        ++floods;
+        // The gap pass stops at the gap walls before it writes a pixel: a start on them fills
+        // nothing, and the plain pass reaches them.
+        if (gapPass && bank.PixelGet(x, y).v != 0) continue;
+        CBucketResult result;
         if (gapPass) {
           FillBucketLassoLeak2(x, y, walls, area, lasso, bank, value, tolerance, result);
         } else {
           FillBucketLasso(x, y, walls, area, lasso, value, tolerance, result);
         }
-        const NRECT reached = area.ColoredRect();
         const int filled = result.count + result.bankCount;
-        if (!result.leak && (filled > CEventFillLassoMisc::kSmallArea || !skipSmall)) {
-          OrArea(output, area, reached);
-        }
-        OrArea(done, area, reached);
-        ClearCells(area, reached);
-        ++floods;
+        const bool keep = !result.leak && (filled > CEventFillLassoMisc::kSmallArea || !skipSmall);
+        TakeArea(area, done, keep ? &output : nullptr);
       }
     }
     DizovBench()->End(gapPass ? BENCH_CLOSED_BUCKET : BENCH_CLOSED_BUCKET2);

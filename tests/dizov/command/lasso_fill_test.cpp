@@ -32,7 +32,7 @@ const TBpp32 kLassoPaper = TBpp32::FromValue(0xFFFFFFFFu);
 // Line art: walls every 12 pixels, a few of them broken so that cells join, and scattered wall
 // dots that leave cells of every size, small ones included. True where a wall is.
 bool LassoWall(int x, int y) {
-  const uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+  const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
   if (x % 12 == 0 || y % 12 == 0) return (h >> 7) % 17 != 0;
   return (h >> 5) % 23 == 0;
 }
