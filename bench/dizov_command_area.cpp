@@ -64,7 +64,7 @@ void BM_AreaEllipseFill(benchmark::State& state) {
   kelm::CDizovEvent* ev = doc->canvas->Event();
   kelm::CDizovBench* bench = kelm::DizovBench();
   bench->SetEnabled(true);
-  double window = 0, undo = 0;
+  double window = 0, undo = 0, raster = 0;
   for (auto _ : state) {
     for (int i : {75, 76, 77, 78, 79}) bench->Clear(i);
     const auto start = std::chrono::steady_clock::now();
@@ -74,6 +74,7 @@ void BM_AreaEllipseFill(benchmark::State& state) {
     const double ms = bench->Ms(75) + bench->Ms(77) + bench->Ms(78) + bench->Ms(79);
     window += ms;
     undo += bench->Ms(76);
+    raster += bench->Ms(75);
     state.SetIterationTime(std::max(ms / 1000.0, 1e-6));
     state.counters["command_ms"] = all * 1000;
     state.PauseTiming();
@@ -83,6 +84,7 @@ void BM_AreaEllipseFill(benchmark::State& state) {
   bench->SetEnabled(false);
   state.counters["window_ms"] = window / double(state.iterations());
   state.counters["undo_ms"] = undo / double(state.iterations());
+  state.counters["raster_ms"] = raster / double(state.iterations());
 }
 BENCHMARK(BM_AreaEllipseFill)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
