@@ -20,16 +20,14 @@
 #include "dizov/undo/undo_data.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
+#include "tests/dizov/command/command_doc.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/support/pixel_dump.h"
 
 namespace kelm::area_fill_test {
 
-using T1 = CImageTile<CImage1, 128>;
-using T8 = CImageTile<CImage8, 128>;
-using T16 = CImageTile<CImage16, 128>;
-using T32 = CImageTile<CImage32, 128>;
-using T64 = CImageTile<CImage64, 128>;
+// The image aliases and Paint of the other command tests.
+using namespace command_test;
 using Points = std::vector<CVector2<double>>;
 
 struct AreaDoc {
@@ -102,12 +100,5 @@ struct AreaDoc {
   CDizovEvent* ev = nullptr;
   CDizovEngine* e = nullptr;
 };
-
-template <class Img, class P>
-void PaintRect(Img& img, const NRECT& r, P value) {
-  for (int y = r.y; y < r.y + r.height; ++y) {
-    for (int x = r.x; x < r.x + r.width; ++x) img.PixelSet(x, y, value);
-  }
-}
 
 }  // namespace kelm::area_fill_test

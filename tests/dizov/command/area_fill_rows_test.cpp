@@ -57,7 +57,7 @@ TEST_F(AreaFillRows, FinishedPolygonsReachTheFills) {
     c.select(*d.e->tool, d.Control());
     // A closed cell of ink for the closed-area lasso; the other fills paint over it.
     for (const NRECT& r : {NRECT(16, 16, 12, 1), NRECT(16, 27, 12, 1), NRECT(16, 16, 1, 12), NRECT(27, 16, 1, 12)}) {
-      PaintRect(d.Active()->img32, r, TBpp32::FromValue(0xFF000000u));
+      Paint(d.Active()->img32, r, TBpp32::FromValue(0xFF000000u));
     }
     d.e->UpdateCopy();
     d.ev->polygon = {{10, 10}, {70, 12}, {60, 50}, {12, 45}};

@@ -192,7 +192,7 @@ TEST(BrushShapeStroke, Refusals) {
 // after a stroke that left it off.
 TEST(BrushShapeStroke, TransparentColourErases) {
   ShapeStrokeDoc d(LAYER_32BPP);
-  PaintRect(d.Active()->img32, NRECT(0, 0, kShapeStrokeW, kShapeStrokeH), TBpp32::FromValue(0xFF4080C0u));
+  Paint(d.Active()->img32, NRECT(0, 0, kShapeStrokeW, kShapeStrokeH), TBpp32::FromValue(0xFF4080C0u));
   d.e->UpdateCopy();
   // A stroke before leaves the engine's eraser state off.
   cmd::EventFillBrush(d.ev, {{10, 10}, {20, 10}}, false, false);

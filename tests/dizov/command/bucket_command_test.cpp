@@ -64,10 +64,10 @@ class BucketCommand : public ::testing::Test {
 // beside it, and the empty layer to paint above it.
 void BucketLineArt(AreaDoc& d) {
   T32& paper = d.e->LayerAt(0)->img32;
-  PaintRect(paper, NRECT(0, 0, kBucketW, kBucketH), TBpp32::FromValue(0xFFFFFFFFu));
+  Paint(paper, NRECT(0, 0, kBucketW, kBucketH), TBpp32::FromValue(0xFFFFFFFFu));
   for (const NRECT& r : {NRECT(20, 20, 61, 2), NRECT(20, 69, 61, 2), NRECT(20, 20, 2, 51),
                          NRECT(79, 20, 2, 51), NRECT(100, 30, 40, 2), NRECT(100, 30, 2, 40)}) {
-    PaintRect(paper, r, kBucketInk);
+    Paint(paper, r, kBucketInk);
   }
   d.e->UpdateCopy();
 }
@@ -92,8 +92,8 @@ TEST_F(BucketCommand, ChangedPixelsMatchPillowFloodfillOfTheFlattenedCanvas) {
   BucketLineArt(probe);
   // Shades that a tolerance of 20 crosses and 1 does not, and one it does not cross.
   T32& paper = probe.e->LayerAt(0)->img32;
-  PaintRect(paper, NRECT(30, 30, 20, 20), TBpp32::FromValue(0xFFF0F5FAu));
-  PaintRect(paper, NRECT(55, 30, 20, 20), TBpp32::FromValue(0xFFA0A0A0u));
+  Paint(paper, NRECT(30, 30, 20, 20), TBpp32::FromValue(0xFFF0F5FAu));
+  Paint(paper, NRECT(55, 30, 20, 20), TBpp32::FromValue(0xFFA0A0A0u));
   T32 flat;
   flat.Resize(kBucketW, kBucketH);
   CRasterizeOption option;
@@ -179,10 +179,10 @@ TEST_F(BucketCommand, EdgeCases) {
       {"outside the canvas", LAYER_32BPP, nullptr, -3, 40, nullptr, 0},
       {"beyond the canvas", LAYER_32BPP, nullptr, kBucketW, 40, nullptr, 0},
       {"on an unselected pixel", LAYER_32BPP,
-       [](AreaDoc& d) { PaintRect(d.e->CurrentSelect()->mask, NRECT(30, 30, 20, 20), TBpp8{255}); }, 60, 60,
+       [](AreaDoc& d) { Paint(d.e->CurrentSelect()->mask, NRECT(30, 30, 20, 20), TBpp8{255}); }, 60, 60,
        nullptr, 0},
       {"inside the selection", LAYER_32BPP,
-       [](AreaDoc& d) { PaintRect(d.e->CurrentSelect()->mask, NRECT(30, 30, 20, 20), TBpp8{255}); }, 40, 40,
+       [](AreaDoc& d) { Paint(d.e->CurrentSelect()->mask, NRECT(30, 30, 20, 20), TBpp8{255}); }, 40, 40,
        "Fill (Bucket)", 400},
       {"grown by 3", LAYER_32BPP, [](AreaDoc& d) { d.Control().fillBucketExtend = 3; }, 40, 40, "Fill (Bucket)",
        63 * 53},
@@ -203,13 +203,13 @@ TEST_F(BucketCommand, EdgeCases) {
       {"8-bit layer", LAYER_8BPP, nullptr, 40, 40, "Fill (Bucket)", -1},
       {"8-bit line in a dark layer colour counts as black", LAYER_8BPP,
        [](AreaDoc& d) {
-         PaintRect(d.Active()->img8, NRECT(50, 25, 3, 40), TBpp8{255});
+         Paint(d.Active()->img8, NRECT(50, 25, 3, 40), TBpp8{255});
          d.Active()->SetColor(TBpp32::FromValue(0xFF404040u));
        },
        51, 40, nullptr, -1},
       {"8-bit line in a light layer colour does not", LAYER_8BPP,
        [](AreaDoc& d) {
-         PaintRect(d.Active()->img8, NRECT(50, 25, 3, 40), TBpp8{255});
+         Paint(d.Active()->img8, NRECT(50, 25, 3, 40), TBpp8{255});
          d.Active()->SetColor(TBpp32::FromValue(0xFFC0C0C0u));
        },
        51, 40, "Fill (Bucket)", -1},
@@ -281,10 +281,10 @@ TEST_F(BucketCommand, DragAccumulatesAndTransparentErases) {
 TEST_F(BucketCommand, LayerAtAnOffsetIsSampledWhereItLies) {
   AreaDoc d(kBucketW, kBucketH, {{LAYER_32BPP}});
   CDizovLayer* l = d.Active();
-  PaintRect(l->img32, NRECT(10, 10, 30, 2), kBucketInk);
-  PaintRect(l->img32, NRECT(10, 10, 2, 30), kBucketInk);
-  PaintRect(l->img32, NRECT(10, 38, 30, 2), kBucketInk);
-  PaintRect(l->img32, NRECT(38, 10, 2, 30), kBucketInk);
+  Paint(l->img32, NRECT(10, 10, 30, 2), kBucketInk);
+  Paint(l->img32, NRECT(10, 10, 2, 30), kBucketInk);
+  Paint(l->img32, NRECT(10, 38, 30, 2), kBucketInk);
+  Paint(l->img32, NRECT(38, 10, 2, 30), kBucketInk);
   l->SetOffset(7, 5);
   d.e->UpdateCopy();
   d.Control().fillBucketType = 1;

@@ -154,31 +154,31 @@ TEST(LassoClosed, OpenPixelRulesOfEveryDepthAndType) {
     T8 lasso, out;
     lasso.Resize(40, 40);
     out.Resize(40, 40);
-    PaintRect(lasso, NRECT(2, 2, 36, 36), TBpp8{255});
+    Paint(lasso, NRECT(2, 2, 36, 36), TBpp8{255});
     int floods = 0;
     if (c.depth == 32) {
       T32 img;
       img.Resize(40, 40);
-      PaintRect(img, NRECT(0, 0, 40, 40), kLassoInk);
-      PaintRect(img, cell, TBpp32::FromValue(uint32_t(c.cellPixel)));
+      Paint(img, NRECT(0, 0, 40, 40), kLassoInk);
+      Paint(img, cell, TBpp32::FromValue(uint32_t(c.cellPixel)));
       floods = CEventFillLassoMisc::Closed32(out, img, lasso, c.type, 255, c.tolerance, false, 0);
     } else if (c.depth == 64) {
       T64 img;
       img.Resize(40, 40);
-      PaintRect(img, NRECT(0, 0, 40, 40), TBpp64::FromValue(0xFFFF000000000000ull));
-      PaintRect(img, cell, TBpp64::FromValue(c.cellPixel));
+      Paint(img, NRECT(0, 0, 40, 40), TBpp64::FromValue(0xFFFF000000000000ull));
+      Paint(img, cell, TBpp64::FromValue(c.cellPixel));
       floods = CEventFillLassoMisc::Closed64(out, img, lasso, c.type, 255, c.tolerance, false, 0);
     } else if (c.depth == 8) {
       T8 img;
       img.Resize(40, 40);
-      PaintRect(img, NRECT(0, 0, 40, 40), TBpp8{255});
-      PaintRect(img, cell, TBpp8{uint8_t(c.cellPixel)});
+      Paint(img, NRECT(0, 0, 40, 40), TBpp8{255});
+      Paint(img, cell, TBpp8{uint8_t(c.cellPixel)});
       floods = CEventFillLassoMisc::Closed8(out, img, lasso, c.type, 255, c.tolerance, false, 0);
     } else {
       T1 img;
       img.Resize(40, 40);
-      PaintRect(img, NRECT(0, 0, 40, 40), TBpp1{1});
-      PaintRect(img, cell, TBpp1{uint8_t(c.cellPixel)});
+      Paint(img, NRECT(0, 0, 40, 40), TBpp1{1});
+      Paint(img, cell, TBpp1{uint8_t(c.cellPixel)});
       floods = CEventFillLassoMisc::Closed1(out, img, lasso, c.type, 255, c.tolerance, false, 0);
     }
     EXPECT_EQ(floods, c.fills ? 1 : 0);
@@ -190,12 +190,12 @@ TEST(LassoClosed, OpenPixelRulesOfEveryDepthAndType) {
 // A ring of ink with a gap, inside the lasso, over paper that reaches the lasso's edge.
 void LassoGapRing(T32& img, int gapWidth) {
   img.Resize(60, 60);
-  PaintRect(img, NRECT(0, 0, 60, 60), kLassoPaper);
-  PaintRect(img, NRECT(15, 15, 30, 2), kLassoInk);
-  PaintRect(img, NRECT(15, 43, 30, 2), kLassoInk);
-  PaintRect(img, NRECT(15, 15, 2, 30), kLassoInk);
-  PaintRect(img, NRECT(43, 15, 2, 30), kLassoInk);
-  PaintRect(img, NRECT(28, 43, gapWidth, 2), kLassoPaper);
+  Paint(img, NRECT(0, 0, 60, 60), kLassoPaper);
+  Paint(img, NRECT(15, 15, 30, 2), kLassoInk);
+  Paint(img, NRECT(15, 43, 30, 2), kLassoInk);
+  Paint(img, NRECT(15, 15, 2, 30), kLassoInk);
+  Paint(img, NRECT(43, 15, 2, 30), kLassoInk);
+  Paint(img, NRECT(28, 43, gapWidth, 2), kLassoPaper);
 }
 
 // Gap closing, "All", small cells and the density, each as a row: the pixel count of the
@@ -224,7 +224,7 @@ TEST(LassoClosed, GapsAllSmallCellsAndDensity) {
     T8 lasso, out;
     lasso.Resize(60, 60);
     out.Resize(60, 60);
-    PaintRect(lasso, NRECT(5, 5, 50, 50), TBpp8{c.density});
+    Paint(lasso, NRECT(5, 5, 50, 50), TBpp8{c.density});
     CEventFillLassoMisc::Closed32(out, img, lasso, c.type, c.density, 1, true, c.gap);
     int filled = 0;
     for (int y = 0; y < 60; ++y) {
@@ -243,13 +243,13 @@ TEST(LassoClosed, GapsAllSmallCellsAndDensity) {
   for (const bool skipSmall : {true, false}) {
     T1 img;
     img.Resize(20, 20);
-    PaintRect(img, NRECT(0, 0, 20, 20), TBpp1{1});
-    PaintRect(img, NRECT(5, 5, 2, 2), TBpp1{0});
-    PaintRect(img, NRECT(10, 5, 5, 1), TBpp1{0});
+    Paint(img, NRECT(0, 0, 20, 20), TBpp1{1});
+    Paint(img, NRECT(5, 5, 2, 2), TBpp1{0});
+    Paint(img, NRECT(10, 5, 5, 1), TBpp1{0});
     T8 lasso, out;
     lasso.Resize(20, 20);
     out.Resize(20, 20);
-    PaintRect(lasso, NRECT(1, 1, 18, 18), TBpp8{255});
+    Paint(lasso, NRECT(1, 1, 18, 18), TBpp8{255});
     CEventFillLassoMisc::Closed1(out, img, lasso, FILL_LASSO_TRANSPARENT, 255, 1, skipSmall, 0);
     EXPECT_EQ(out.PixelGet(5, 5).v, skipSmall ? 0 : 255);
     EXPECT_EQ(out.PixelGet(12, 5).v, 255);
@@ -332,7 +332,7 @@ TEST(LassoClosed, SelectionCutsTheLasso) {
     d.Control().fillLassoAA = false;
     CDizovSelect* s = d.e->CurrentSelect();
     ASSERT_NE(s, nullptr);
-    PaintRect(s->mask, inside ? NRECT(0, 0, 60, 60) : NRECT(0, 0, 4, 4), TBpp8{255});
+    Paint(s->mask, inside ? NRECT(0, 0, 60, 60) : NRECT(0, 0, 4, 4), TBpp8{255});
     Points outline = LassoAround(8, 8, 52, 52);
     cmd::EventFillLasso(d.ev, outline, kLassoInk, 255);
     EXPECT_EQ(d.Undo()->count, inside ? 1 : 0);

@@ -279,7 +279,7 @@ TEST(ShapeFill, EachTargetTakesItsPathAndUndoRoundTrips) {
 
 TEST(ShapeFill, TransparentColourErasesThroughTheCoverage) {
   AreaDoc d(kShapeW, kShapeH, {{LAYER_32BPP}});
-  PaintRect(d.Active()->img32, NRECT(0, 0, kShapeW, kShapeH), TBpp32::FromValue(0xFF336699u));
+  Paint(d.Active()->img32, NRECT(0, 0, kShapeW, kShapeH), TBpp32::FromValue(0xFF336699u));
   d.e->UpdateCopy();
   cmd::EventFillRect(d.ev, 10, 10, 30, 20, 30, 20, TBpp32{}, 255);
   EXPECT_EQ(d.Active()->img32.PixelGet(20, 15).a, 0);
