@@ -1,6 +1,8 @@
 #include "dizov/command/shape_fill.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -20,7 +22,9 @@
 #include "dizov/view/view_info.h"
 #include "kelm/base/math_bezier_path.h"
 #include "kelm/base/math_shape.h"
+#include "kelm/base/run.h"
 #include "kelm/fill/fill_polygon.h"
+#include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/blt_info.h"
 
@@ -62,6 +66,50 @@ struct TShapeRaster {
   bool timed = false;     // the box shapes time their rasterisation
 };
 
+// One band of 128 canvas rows of the coverage, drawn on its own: every copy in turn, moved up
+// by the band's top. Bands meet no pixel of another, so they run in parallel and give the
+// coverage a serial fill would.
+struct TCoverageBand {
+  const std::vector<TContours>* copies = nullptr;
+  const CPolygonInfo* info = nullptr;
+  uint8_t value = 0;
+  int top = 0;
+  CImage8 rows;
+};
+
+constexpr int kCoverageBand = 128;
+
+void RasterCoverageBand(void* job) {
+  auto* band = static_cast<TCoverageBand*>(GetTaskFuncParam(job));
+  for (const TContours& copy : *band->copies) {
+    TContours moved = copy;
+    for (TFillPoints& contour : moved) {
+      for (CVector2<double>& p : contour) p.y -= band->top;
+    }
+    FillPolygon(band->info, &band->rows, moved, TBpp8{band->value}, 255);
+  }
+}
+
+// The band's cells that hold coverage copied into the canvas-sized image.
+void StoreCoverageBand(T8& coverage, const TCoverageBand& band) {
+  const int w = band.rows.Width(), h = band.rows.Height();
+  const int row = band.top / kCoverageBand;
+  for (int x0 = 0; x0 < w; x0 += kCoverageBand) {
+    const int n = std::min(kCoverageBand, w - x0);
+    bool any = false;
+    for (int y = 0; y < h && !any; ++y) {
+      const TBpp8* p = band.rows.PixelAddress(x0, y);
+      for (int i = 0; i < n && !any; ++i) any = p[i].v != 0;
+    }
+    if (!any) continue;
+    CImage8* tile = coverage.TileAlloc(x0 / kCoverageBand, row);
+    if (tile == nullptr) continue;
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(static_cast<void*>(tile->PixelAddress(0, y)), band.rows.PixelAddress(x0, y), size_t(n));
+    }
+  }
+}
+
 // Each copy is mapped with its own unmapped first vertex as reference, so a tile copy moves the
 // whole shape by whole cells. The fill blends the opacity in with each pixel's coverage as
 // weight, so overlapping copies never rise above the opacity.
@@ -71,14 +119,42 @@ void RasterShapeCopies(CDizovEngine* e, T8& coverage, const TShapeRaster& shape,
   info.binarize = !shape.aa;
   if (shape.nonZero) info.SetNonZero();
   const CDizovBrushSymmetry& symmetry = CDizovControl::g_symmShape;
-  const int copies = shape.symmetric ? symmetry.StrokeNum() : 1;
+  const int count = shape.symmetric ? symmetry.StrokeNum() : 1;
   if (shape.outline.empty() || shape.outline[0].empty()) return;
   const CVector2<double> start = shape.outline[0][0];
-  for (int i = 0; i < copies; ++i) {
+  std::vector<TContours> copies;
+  double top = 0, bottom = -1;
+  for (int i = 0; i < count; ++i) {
     TContours copy = shape.outline;
     symmetry.Apply(copy, i, e->Width(), e->Height(), start);
-    FillPolygon(&info, &coverage, copy, TBpp8{uint8_t(opacity)}, 255);
+    for (const TFillPoints& contour : copy) {
+      for (const CVector2<double>& p : contour) {
+        if (bottom < top) top = bottom = p.y;
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+      }
+    }
+    copies.push_back(std::move(copy));
   }
+  if (bottom < top) return;
+  const int h = coverage.Height();
+  const int first = std::max(0, int(std::floor(top)) - 1) / kCoverageBand;
+  const int last = std::min(h - 1, int(std::min(bottom, double(h))) + 1) / kCoverageBand;
+  std::vector<TCoverageBand> bands(size_t(std::max(0, last - first + 1)));
+  std::vector<void*> jobs;
+  for (size_t k = 0; k < bands.size(); ++k) {
+    TCoverageBand& b = bands[k];
+    b.copies = &copies;
+    b.info = &info;
+    b.value = uint8_t(opacity);
+    b.top = (first + int(k)) * kCoverageBand;
+    if (!b.rows.Resize(coverage.Width(), std::min(kCoverageBand, h - b.top))) return;
+    std::memset(static_cast<void*>(b.rows.Pixels()), 0, size_t(b.rows.BytesPerRow()) * size_t(b.rows.Height()));
+    jobs.push_back(&b);
+  }
+  NRunInfo run(RasterCoverageBand);
+  NRun(&run, jobs);
+  for (const TCoverageBand& b : bands) StoreCoverageBand(coverage, b);
 }
 
 void RasterPath(CDizovEvent* ev, const TShapeTarget& t, const TShapeRaster& shape, TBpp32 colour,

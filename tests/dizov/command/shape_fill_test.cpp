@@ -17,8 +17,11 @@
 #include "dizov/model/layer_vector.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/undo_data.h"
+#include "kelm/base/math_shape.h"
+#include "kelm/fill/fill_polygon.h"
 #include "tests/dizov/command/area_fill_doc.h"
 #include "tests/support/python_oracle.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -474,6 +477,75 @@ TEST(ShapeFill, SymmetryCopiesBlendInTurn) {
     Points p{{5, 5}, {20, 5}, {20, 20}, {5, 20}};
     cmd::EventFillPolygon(d.ev, p, kShapeBlack, 255, false);
     EXPECT_EQ(d.Active()->img8.PixelGet(kShapeW - 12, 12).v, polygonTool ? 255 : 0);
+  }
+}
+
+// The coverage is drawn in bands of 128 rows on the job runner; at every thread limit it is the
+// serial fill of the whole outline into the canvas-sized coverage, copy after copy, pixel for
+// pixel: ellipses and turned rectangles anti-aliased or hard, a ring of two contours, a
+// self-crossing star under both rules, with three rotation copies.
+TEST(ShapeFillThreads, BandsAreTheSerialFill) {
+  constexpr int kBandW = 300, kBandH = 420;
+  struct Case {
+    const char* name;
+    int shape;  // 0 ellipse, 1 turned rectangle, 2 ring, 3 star
+    bool aa, evenOdd;
+  };
+  const Case cases[] = {{"ellipse", 0, true, false},    {"hard ellipse", 0, false, false},
+                        {"turned rectangle", 1, true, false}, {"ring", 2, true, false},
+                        {"star even-odd", 3, true, true}, {"star non-zero", 3, true, false}};
+  for (const Case& c : cases) {
+    // The serial reference: each copy's outline mapped and filled into the tiled coverage.
+    CShape s;
+    std::vector<Points> outline;
+    const double angle = c.shape == 1 ? 0.4 : 0;
+    if (c.shape == 0 || c.shape == 2) s.Ellipse(150.5, 140.25, 201, 251, 0);
+    if (c.shape == 1) s.Rect(150.5, 140.25, 180, 90, angle);
+    if (c.shape == 3) {
+      for (int k = 0; k < 5; ++k) {
+        const double a = -std::numbers::pi / 2 + k * 4 * std::numbers::pi / 5;
+        s.vertices.emplace_back(150 + 130 * std::cos(a), 140 + 130 * std::sin(a));
+      }
+    }
+    outline = {s.vertices};
+    if (c.shape == 2) {
+      CShape2 ring;
+      ring.Frame(s.vertices, 17, true);
+      outline = ring.contours;
+    }
+    CDizovBrushSymmetry symmetry;
+    symmetry.SetType(CDizovBrushSymmetry::TYPE_ROTATE);
+    symmetry.RotateNum() = 3;
+    T8 want;
+    want.Resize(kBandW, kBandH);
+    CPolygonInfo info(true);
+    info.binarize = !c.aa;
+    if (!c.evenOdd && c.shape == 3) info.SetNonZero();
+    for (int i = 0; i < symmetry.StrokeNum(); ++i) {
+      std::vector<Points> copy = outline;
+      symmetry.Apply(copy, i, kBandW, kBandH, outline[0][0]);
+      FillPolygon(&info, &want, copy, TBpp8{200}, 255);
+    }
+    for (const int threads : {1, 2, 16}) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(threads));
+      testing_threads::ThreadLimit limit(threads);
+      AreaDoc d(kBandW, kBandH, {{LAYER_8BPP}});
+      CDizovControl::g_symmShape = symmetry;
+      d.Control().fillAA = c.aa;
+      d.Control().fillOddEven = c.evenOdd;
+      d.Control().fillWidth = 17;
+      d.ev->view->Info()->SetRot(angle);
+      if (c.shape == 0) cmd::EventFillEllipse(d.ev, 50, 14.75, 201, 251, 201, 251, kShapeBlack, 200);
+      if (c.shape == 1) cmd::EventFillRect(d.ev, 60.5, 95.25, 180, 90, 180, 90, kShapeBlack, 200);
+      if (c.shape == 2) cmd::EventFillFrameEllipse(d.ev, 50, 14.75, 201, 251, 201, 251, kShapeBlack, 200);
+      if (c.shape == 3) {
+        d.e->tool->SetFillPolygon();  // copies only for the polygon tool
+        Points star = outline[0];
+        cmd::EventFillPolygon(d.ev, star, kShapeBlack, 200, true);
+      }
+      // Black at full opacity leaves each pixel of the 8-bit layer at its coverage.
+      EXPECT_EQ(pixel_dump::Values(d.Active()->img8), pixel_dump::Values(want));
+    }
   }
 }
 
