@@ -22,13 +22,13 @@ PACKAGES=(
   # the release tests under memcheck (scripts/memcheck.sh)
   valgrind time
   # oracles used by the tests
-  libpixman-1-dev libmypaint-dev python3 python3-pil python3-snappy python3-numpy python3-scipy pngcheck libtiff-tools imagemagick locales-all
+  libpixman-1-dev libmypaint-dev python3 python3-pil python3-snappy python3-numpy python3-scipy python3-cairo pngcheck libtiff-tools imagemagick locales-all
   tzdata poppler-utils fontconfig
   # ICC profiles the colour-management tests convert between
   icc-profiles-free libgs-common
   libxml2-utils lua5.1
   # peers measured beside our kernels by the benchmarks
-  libopencv-imgproc-dev libvips-dev
+  libopencv-imgproc-dev libvips-dev libcairo2-dev
   # the window system plugins of the program (xcb, offscreen)
   qt6-qpa-plugins
 )

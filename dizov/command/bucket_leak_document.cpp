@@ -4,6 +4,7 @@
 
 #include "dizov/command/dizov_bucket.h"
 #include "dizov/command/fill_bucket_engine.h"
+#include "dizov/command/fill_coverage.h"
 #include "dizov/diag/bench_counter.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_raster.h"
@@ -22,26 +23,6 @@ namespace kelm {
 namespace {
 
 using T8 = CDizovBucketLeak::T8;
-
-// src's cells moved by whole tiles to (ofsx / 128, ofsy / 128) in a canvas-sized image; false
-// when the copy cannot be sized.
-template <class Img>
-bool AlignedCopy(Img& copy, const Img& src, int ofsx, int ofsy, int w, int h) {
-  if (!copy.Resize(w, h)) return false;
-  copy.CopyAligned(ofsx, ofsy, src);
-  return true;
-}
-
-// The mask's coloured rectangle or-ed into the accumulated mask at the same place.
-void OrInto(T8* accumulated, const T8& mask) {
-  if (accumulated == nullptr) return;
-  const NRECT r = mask.ColoredRect();
-  if (r.width <= 0 || r.height <= 0) return;
-  CBltInfo<TBpp8> info;
-  info.type = BLT_OR;
-  info.opacity = 255;
-  accumulated->Blt(&info, r.x, r.y, mask, r.x, r.y, r.width, r.height);
-}
 
 }  // namespace
 
@@ -82,13 +63,13 @@ void CDizovBucketLeak::GetLayerDensity(CDizovLayer* layer, T8& density, int x, i
       // Judged without the materials.
       if (aligned) {
         LayerDif64(&layer->img64, density, x, y, tolerance);
-      } else if (T64 copy; AlignedCopy(copy, layer->img64, ox, oy, w, h)) {
+      } else if (T64 copy; PlaceCellsOnCanvas(copy, layer->img64, ox, oy, w, h)) {
         LayerDif64(&copy, density, x, y, tolerance);
       }
     } else if (layer->Is32Bpp()) {
       if (aligned && !materials) {
         LayerDif32(&layer->img32, density, x, y, tolerance);
-      } else if (T32 copy; AlignedCopy(copy, layer->img32, ox, oy, w, h)) {
+      } else if (T32 copy; PlaceCellsOnCanvas(copy, layer->img32, ox, oy, w, h)) {
         // The materials act like painted pixels.
         if (materials) {
           const T32& over = layer->Overlay().image;
@@ -102,20 +83,20 @@ void CDizovBucketLeak::GetLayerDensity(CDizovLayer* layer, T8& density, int x, i
     } else if (layer->Is8Bpp()) {
       if (aligned) {
         LayerDif8(&layer->img8, density, x, y, tolerance);
-      } else if (T8 copy; AlignedCopy(copy, layer->img8, ox, oy, w, h)) {
+      } else if (T8 copy; PlaceCellsOnCanvas(copy, layer->img8, ox, oy, w, h)) {
         LayerDif8(&copy, density, x, y, tolerance);
       }
     } else if (layer->Is1Bpp()) {
       if (aligned) {
         LayerDif1(&layer->img1, density, x, y);
-      } else if (T1 copy; AlignedCopy(copy, layer->img1, ox, oy, w, h)) {
+      } else if (T1 copy; PlaceCellsOnCanvas(copy, layer->img1, ox, oy, w, h)) {
         LayerDif1(&copy, density, x, y);
       }
     }
   } else if (CDizovLayerMask* mask = layer->Mask()) {
     if (mask->OfsOrigin() && sized) {
       LayerDif16(&mask->image, density, x, y, tolerance);
-    } else if (T16 copy; AlignedCopy(copy, mask->image, mask->OfsX(), mask->OfsY(), w, h)) {
+    } else if (T16 copy; PlaceCellsOnCanvas(copy, mask->image, mask->OfsX(), mask->OfsY(), w, h)) {
       LayerDif16(&copy, density, x, y, tolerance);
     }
   }
@@ -139,7 +120,7 @@ void CDizovBucketLeak::GetCanvas(CDizovEventBase* event, int x, int y, TBpp32 co
   if (!mask.Resize(engine->Width(), engine->Height())) return;
   if (GetCanvas(event, x, y, mask, clip)) CDizovBucket::FillLayer(event, mask, colour, layer);
   // Also after a failed fill: the mask is then empty and adds nothing.
-  OrInto(accumulated, mask);
+  OrCoverageInto(accumulated, mask);
 }
 
 void CDizovBucketLeak::GetLayer(CDizovEventBase* event, int x, int y, TBpp32 colour,
@@ -153,7 +134,7 @@ void CDizovBucketLeak::GetLayer(CDizovEventBase* event, int x, int y, TBpp32 col
   GetLayerDensity(layer, density, x, y, engine->control->fillBucketTole);
   if (!Bucket(x, y, clip, density, mask, engine->control->fillBucketLeak)) return;
   CDizovBucket::FillLayer(event, mask, colour, layer);
-  OrInto(accumulated, mask);
+  OrCoverageInto(accumulated, mask);
 }
 
 }  // namespace kelm

@@ -4,6 +4,7 @@ namespace kelm {
 
 void InstallDizovCommands() {
   command::InstallLayerStackCommands();
+  command::InstallAreaFillCommands();
 }
 
 }  // namespace kelm

@@ -12,6 +12,8 @@ namespace command {
 
 // Move, duplicate, remove, merge and add layers.
 void InstallLayerStackCommands();
+// The area fills: polygon, line, frame and lasso fills and the brush-shape stroke.
+void InstallAreaFillCommands();
 
 }  // namespace command
 }  // namespace kelm

@@ -38,17 +38,17 @@ int StandInLayerAdd(CDizovEvent* e, int kind) { return RecordCommand("EventLayer
 int StandInLayerDuplicate(CDizovEvent* e) { return RecordCommand("EventLayerDuplicate", e, {}); }
 int StandInLayerRemove(CDizovEvent* e) { return RecordCommand("EventLayerRemove", e, {}); }
 int StandInLayerMergeAll(CDizovEvent* e) { return RecordCommand("EventLayerMergeAll", e, {}); }
-int StandInFillPolygon(CDizovEvent* e, const std::vector<CVector2<double>>& p, TBpp32 color, int opacity) {
+int StandInFillPolygon(CDizovEvent* e, TFillPoints& p, TBpp32 color, int opacity) {
   return RecordCommand("EventFillPolygon", e, WithArgs(FlattenPoints(p), color.Value(), opacity));
 }
-int StandInFillLine(CDizovEvent* e, const std::vector<CVector2<double>>& p, int opacity) {
-  return RecordCommand("EventFillLine", e, WithArgs(FlattenPoints(p), opacity));
+int StandInFillLine(CDizovEvent* e, TFillPoints& p, TBpp32 color, int opacity) {
+  return RecordCommand("EventFillLine", e, WithArgs(FlattenPoints(p), color.Value(), opacity));
 }
-int StandInFillFrame(CDizovEvent* e, const std::vector<CVector2<double>>& p, int opacity) {
-  return RecordCommand("EventFillFrame", e, WithArgs(FlattenPoints(p), opacity));
+int StandInFillFrame(CDizovEvent* e, TFillPoints& p, TBpp32 color, int opacity) {
+  return RecordCommand("EventFillFrame", e, WithArgs(FlattenPoints(p), color.Value(), opacity));
 }
-int StandInFillLasso(CDizovEvent* e, const std::vector<CVector2<double>>& p, int opacity) {
-  return RecordCommand("EventFillLasso", e, WithArgs(FlattenPoints(p), opacity));
+int StandInFillLasso(CDizovEvent* e, TFillPoints& p, TBpp32 color, int density) {
+  return RecordCommand("EventFillLasso", e, WithArgs(FlattenPoints(p), color.Value(), density));
 }
 int StandInFillBrush(CDizovEvent* e, const std::vector<CVector2<double>>& p, bool flag, bool curve) {
   return RecordCommand("EventFillBrush", e, WithArgs(FlattenPoints(p), flag, curve));
@@ -72,14 +72,11 @@ constinit TCommandRow<int(CDizovEvent*, int)> EventLayerAdd{"EventLayerAdd", Sta
 constinit TCommandRow<int(CDizovEvent*)> EventLayerDuplicate{"EventLayerDuplicate", StandInLayerDuplicate};
 constinit TCommandRow<int(CDizovEvent*)> EventLayerRemove{"EventLayerRemove", StandInLayerRemove};
 constinit TCommandRow<int(CDizovEvent*)> EventLayerMergeAll{"EventLayerMergeAll", StandInLayerMergeAll};
-constinit TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, TBpp32, int)> EventFillPolygon{
-    "EventFillPolygon", StandInFillPolygon};
-constinit TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int)> EventFillLine{"EventFillLine",
-                                                                                                  StandInFillLine};
-constinit TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int)> EventFillFrame{"EventFillFrame",
-                                                                                                   StandInFillFrame};
-constinit TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int)> EventFillLasso{"EventFillLasso",
-                                                                                                   StandInFillLasso};
+constinit TCommandRow<int(CDizovEvent*, TFillPoints&, TBpp32, int)> EventFillPolygon{"EventFillPolygon",
+                                                                                  StandInFillPolygon};
+constinit TCommandRow<int(CDizovEvent*, TFillPoints&, TBpp32, int)> EventFillLine{"EventFillLine", StandInFillLine};
+constinit TCommandRow<int(CDizovEvent*, TFillPoints&, TBpp32, int)> EventFillFrame{"EventFillFrame", StandInFillFrame};
+constinit TCommandRow<int(CDizovEvent*, TFillPoints&, TBpp32, int)> EventFillLasso{"EventFillLasso", StandInFillLasso};
 constinit TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, bool, bool)> EventFillBrush{
     "EventFillBrush", StandInFillBrush};
 constinit TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int, bool)> EventSelectPolygon{

@@ -59,12 +59,15 @@ extern TCommandRow<int(CDizovEvent*)> EventLayerDuplicate;
 extern TCommandRow<int(CDizovEvent*)> EventLayerRemove;
 extern TCommandRow<int(CDizovEvent*)> EventLayerMergeAll;
 
-// Shape fills and strokes along a point list, with undo; each returns refresh flags.
-extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, TBpp32 color, int opacity)> EventFillPolygon;
-extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int opacity)> EventFillLine;
-extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int opacity)> EventFillFrame;
-extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int opacity)> EventFillLasso;
-extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, bool flag, bool curve)> EventFillBrush;
+// Shape fills and strokes along a point list, with undo; each returns refresh flags. The fills
+// change the caller's list (a closing duplicate dropped, the lasso's smoothed, emptied once
+// used) and paint the colour the dispatcher took; the brush stroke takes taper and smoothing.
+using TFillPoints = std::vector<CVector2<double>>;
+extern TCommandRow<int(CDizovEvent*, TFillPoints&, TBpp32 color, int opacity)> EventFillPolygon;
+extern TCommandRow<int(CDizovEvent*, TFillPoints&, TBpp32 color, int opacity)> EventFillLine;
+extern TCommandRow<int(CDizovEvent*, TFillPoints&, TBpp32 color, int opacity)> EventFillFrame;
+extern TCommandRow<int(CDizovEvent*, TFillPoints&, TBpp32 color, int density)> EventFillLasso;
+extern TCommandRow<int(CDizovEvent*, const TFillPoints&, bool flag, bool curve)> EventFillBrush;
 
 // Selection changes, with undo; each returns refresh flags.
 extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int op, bool flag)> EventSelectPolygon;

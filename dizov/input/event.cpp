@@ -338,9 +338,9 @@ int CDizovEvent::FinishPolygon() {
   else if (keyState->OnSelectAdd(tool)) op = 1;
   const TBpp32 color = control->FillColor();
   if (tool->IsFillPolygon()) EventFillPolygon(this, polygon, color, control->fillAlpha);
-  if (tool->IsFillLine() || tool->IsFillSingleLine()) EventFillLine(this, polygon, control->fillAlpha);
-  if (tool->IsFillFrame()) EventFillFrame(this, polygon, control->fillAlpha);
-  if (tool->IsFillLasso()) EventFillLasso(this, polygon, control->fillLassoDensity);
+  if (tool->IsFillLine() || tool->IsFillSingleLine()) EventFillLine(this, polygon, color, control->fillAlpha);
+  if (tool->IsFillFrame()) EventFillFrame(this, polygon, color, control->fillAlpha);
+  if (tool->IsFillLasso()) EventFillLasso(this, polygon, color, control->fillLassoDensity);
   if ((tool->IsSelectPolygon() || tool->IsSelectLasso()) && !mouse->selectMoving) {
     if (tool->IsSelectPolygon()) {
       EventSelectPolygon(this, polygon, op, true);

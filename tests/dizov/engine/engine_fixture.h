@@ -21,28 +21,31 @@ struct LayerPlan {
   int parent = -1;
 };
 
+// Layers bottom to top with IDs 10, 11, ...; the top one active and alone selected. The
+// document keeps its size and loses its layers first.
+inline void BuildStack(CDizovEngine& engine, const std::vector<LayerPlan>& plan) {
+  engine.Initialize(engine.Width(), engine.Height());
+  for (size_t i = 0; i < plan.size(); ++i) {
+    int at = 0;
+    CDizovLayer* l = engine.layers.add(&at);
+    l->Initialize(plan[i].kind, engine.Width(), engine.Height(), &engine);
+    if (plan[i].kind == LAYER_FOLDER) l->SetMode(BLEND_THROUGH);
+    l->SetID(int(i) + 10);
+    l->SetName(L"L" + std::to_wstring(i));
+  }
+  for (size_t i = 0; i < plan.size(); ++i) {
+    if (plan[i].parent >= 0) engine.LayerAt(int(i))->SetParentID(plan[i].parent + 10);
+  }
+  engine.SetActive(int(plan.size()) - 1);
+}
+
 struct Doc {
   explicit Doc(int w = 300, int h = 200) : engine(param) {
     SetSLocale(SLOCALE_ENGLISH);
     engine.Initialize(w, h);
   }
 
-  // Layers bottom to top with IDs 10, 11, ...; the top one active and alone selected.
-  void Build(const std::vector<LayerPlan>& plan) {
-    engine.Initialize(engine.Width(), engine.Height());
-    for (size_t i = 0; i < plan.size(); ++i) {
-      int at = 0;
-      CDizovLayer* l = engine.layers.add(&at);
-      l->Initialize(plan[i].kind, engine.Width(), engine.Height(), &engine);
-      if (plan[i].kind == LAYER_FOLDER) l->SetMode(BLEND_THROUGH);
-      l->SetID(IdOf(int(i)));
-      l->SetName(L"L" + std::to_wstring(i));
-    }
-    for (size_t i = 0; i < plan.size(); ++i) {
-      if (plan[i].parent >= 0) engine.LayerAt(int(i))->SetParentID(IdOf(plan[i].parent));
-    }
-    engine.SetActive(int(plan.size()) - 1);
-  }
+  void Build(const std::vector<LayerPlan>& plan) { BuildStack(engine, plan); }
   static int IdOf(int index) { return index + 10; }
   CDizovLayer* L(int i) { return engine.LayerAt(i); }
   std::vector<int> Flags() const {

@@ -27,7 +27,7 @@ struct TRowTableSeen {
 };
 TRowTableSeen gRowTableSeen;
 
-int RowTablePolygon(CDizovEvent* e, const std::vector<CVector2<double>>& p, TBpp32 color, int opacity) {
+int RowTablePolygon(CDizovEvent* e, std::vector<CVector2<double>>& p, TBpp32 color, int opacity) {
   ++gRowTableSeen.calls;
   gRowTableSeen.event = e;
   gRowTableSeen.points = p;

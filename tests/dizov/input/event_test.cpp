@@ -313,6 +313,26 @@ TEST_F(EventTest, FinishPolygonByTool) {
     }
     EXPECT_TRUE(ev->polygon.empty());
   }
+  // Every fill is handed the fill colour the dispatcher took, then its opacity or density.
+  m.control->SetColor(TBpp32::FromValue(0xFF123456u));
+  m.control->fillAlpha = 77;
+  m.control->fillLassoDensity = 66;
+  const struct {
+    void (*select)(CDizovTool&);
+    int amount;
+  } fills[] = {{[](CDizovTool& t) { t.SetFillPolygon(); }, 77},
+               {[](CDizovTool& t) { t.SetFillLine(); }, 77},
+               {[](CDizovTool& t) { t.SetFillFrame(); }, 77},
+               {[](CDizovTool& t) { t.SetFillLasso(); }, 66}};
+  for (const auto& f : fills) {
+    f.select(tool);
+    StandInCalls().clear();
+    ev->polygon = {{0, 0}, {5, 0}, {5, 5}};
+    ev->FinishPolygon();
+    ASSERT_EQ(StandInCalls().size(), 1u);
+    EXPECT_EQ(StandInCalls()[0].args, (std::vector<double>{0, 0, 5, 0, 5, 5, double(0xFF123456u), double(f.amount)}))
+        << StandInCalls()[0].name;
+  }
   tool.SetFillPolygon();
   EXPECT_EQ(ev->FinishPolygon(), 0);  // nothing clicked
   // The lasso curve flag of the curve brush mode, and the selection operation from held keys.
