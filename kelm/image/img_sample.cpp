@@ -41,10 +41,13 @@ struct CubicWeights {
   float Sum(float v0, float v1, float v2, float v3) const {
     return w0 * v0 + w1 * v1 + w2 * v2 + w3 * v3;
   }
+  double Sum(double v0, double v1, double v2, double v3) const {
+    return double(w0) * v0 + double(w1) * v1 + double(w2) * v2 + double(w3) * v3;
+  }
 };
 
 // (int)(sum + 0.45): +0.45 rather than +0.5 rounds a little toward zero, as stored images expect.
-int64_t Round45(float s) { return int64_t(double(s) + 0.45); }
+int64_t Round45(double s) { return int64_t(s + 0.45); }
 
 template <class V>
 V ClampTo4(int64_t v, V a, V b, V c, V d) {
@@ -61,9 +64,14 @@ P Get4Single(P p0, P p1, P p2, P p3, float t) {
   return P{ClampTo4(v, p0.v, p1.v, p2.v, p3.v)};
 }
 
+// The weighted sums are taken where the integer products are exact: 8-bit channel x alpha
+// (<= 65025) in single precision, as stored 32-bit images were made; 16-bit channel x alpha
+// reaches 2^32, past a float's 24 bits, where single precision would truncate to a neighbouring
+// integer now and then, so the 64-bit form sums in double and rounds like the 32-bit one.
 template <class P>
 P Get4Colour(P p0, P p1, P p2, P p3, float t) {
   using V = decltype(P{}.a);
+  using S = std::conditional_t<sizeof(V) == 1, float, double>;
   constexpr V kMax = V(~V{0});
   if (p0 == p1 && p0 == p2 && p0 == p3) return p0;
   const CubicWeights w(t);
@@ -71,7 +79,7 @@ P Get4Colour(P p0, P p1, P p2, P p3, float t) {
   P o;
   if (p0.a == kMax && p1.a == kMax && p2.a == kMax && p3.a == kMax) {
     for (V P::*ch : {&P::b, &P::g, &P::r}) {
-      const int64_t c = Round45(w.Sum(float(p0.*ch), float(p1.*ch), float(p2.*ch), float(p3.*ch)));
+      const int64_t c = Round45(w.Sum(S(p0.*ch), S(p1.*ch), S(p2.*ch), S(p3.*ch)));
       o.*ch = ClampTo4(c, p0.*ch, p1.*ch, p2.*ch, p3.*ch);
     }
     o.a = kMax;
@@ -79,10 +87,10 @@ P Get4Colour(P p0, P p1, P p2, P p3, float t) {
   }
   // Colour weighted by alpha; with an alpha sum that truncates to 0 the undivided sum is kept
   // (the clamp below still bounds it).
-  const int64_t alpha = Round45(w.Sum(float(p0.a), float(p1.a), float(p2.a), float(p3.a)));
+  const int64_t alpha = Round45(w.Sum(S(p0.a), S(p1.a), S(p2.a), S(p3.a)));
   for (V P::*ch : {&P::b, &P::g, &P::r}) {
-    float v[4];
-    for (int i = 0; i < 4; ++i) v[i] = float(uint64_t(p[i].*ch) * p[i].a);
+    S v[4];
+    for (int i = 0; i < 4; ++i) v[i] = S(uint64_t(p[i].*ch) * p[i].a);
     int64_t c = Round45(w.Sum(v[0], v[1], v[2], v[3]));
     if (alpha != 0) c /= alpha;
     o.*ch = ClampTo4(c, p0.*ch, p1.*ch, p2.*ch, p3.*ch);

@@ -54,8 +54,10 @@ template <class Image>
 using TSamplePixel = typename sample_detail::PixelOf<Image>::type;
 
 // One-dimensional cubic convolution (a = -0.75) of four samples p0..p3 at t in [0, 1] between p1
-// and p2, in single precision; +0.45 before truncation, every channel clamped to the range of
-// its four samples. Four equal samples come back unchanged.
+// and p2, with single-precision weights; +0.45 before truncation, every channel clamped to the
+// range of its four samples. Four equal samples come back unchanged. The 64-bit form sums in
+// double, where its colour x alpha products (up to 2^32) are exact; the others in single
+// precision.
 struct CBicubicFloat {
   static TBpp8 Get4(TBpp8 p0, TBpp8 p1, TBpp8 p2, TBpp8 p3, float t);
   static TBpp16 Get4(TBpp16 p0, TBpp16 p1, TBpp16 p2, TBpp16 p3, float t);
