@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
@@ -99,6 +101,67 @@ P Get4Colour(P p0, P p1, P p2, P p3, float t) {
   return o;
 }
 
+// Tiled images: a sampler's block that lies inside one cell is read from the cell's tile rows
+// (or its flat colour) at once, instead of a cell lookup per pixel.
+template <class Image>
+inline constexpr bool kTiledSample = requires { typename Image::TileType; };
+
+// The cell a run of samples read last: a row of samples mostly stays in one cell, so the cell's
+// tile or flat colour is looked up once per cell.
+template <class Image>
+struct CellCursor {
+  using P = TSamplePixel<Image>;
+  static constexpr int64_t kN = Image::kTileSize;
+
+  const Image* img;
+  int cell = -1;
+  const uint8_t* pixels = nullptr;  // the cell's tile, null for a flat cell
+  ptrdiff_t pitch = 0;
+  P flat{};
+
+  explicit CellCursor(const Image* image) : img(image) {}
+
+  // The n x n block from (ix, iy) into q, row by row, when the whole block lies inside the image
+  // and inside one cell. False, q untouched, otherwise (the caller reads pixel by pixel).
+  template <int n>
+  [[gnu::always_inline]] bool Read(int64_t ix, int64_t iy, P* q) {
+    if (ix < 0 || iy < 0 || ix + n > img->Width() || iy + n > img->Height() ||
+        (ix & (kN - 1)) > kN - n || (iy & (kN - 1)) > kN - n) {
+      return false;
+    }
+    const int i = int(ix / kN) + int(iy / kN) * img->Columns();
+    if (i != cell) {
+      cell = i;
+      const auto* t = img->TileAt(i);
+      pixels = t != nullptr ? reinterpret_cast<const uint8_t*>(t->Pixels()) : nullptr;
+      pitch = t != nullptr ? ptrdiff_t(t->BytesPerRow()) : 0;
+      if (t == nullptr) flat = img->ColorAt(i);
+    }
+    if (pixels == nullptr) {
+      for (int k = 0; k < n * n; ++k) q[k] = flat;
+      return true;
+    }
+    const uint8_t* row = pixels + ptrdiff_t(iy & (kN - 1)) * pitch +
+                         ptrdiff_t(ix & (kN - 1)) * ptrdiff_t(sizeof(P));
+    for (int j = 0; j < n; ++j, row += pitch) std::memcpy(q + j * n, row, n * sizeof(P));
+    return true;
+  }
+};
+
+// Bilinear of the block q = {(x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)}.
+template <class P>
+[[gnu::always_inline]] inline P BilinearBlock(const P* q, BilinearWeights w) {
+  if constexpr (std::is_same_v<P, TBpp32>) {
+    return TBpp32::FromValue(BilinearPairPacked(q, q + 2, PackWeights(w)));
+  } else {
+    return Bilinear(q[0], q[1], q[2], q[3], w);
+  }
+}
+
+inline BilinearWeights WeightsAt(int64_t x, int64_t y) {
+  return WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255));
+}
+
 }  // namespace
 
 TBpp8 CBicubicFloat::Get4(TBpp8 p0, TBpp8 p1, TBpp8 p2, TBpp8 p3, float t) {
@@ -119,9 +182,16 @@ bool PixelGetAA(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& o
   out = {};
   const int64_t ix = x >> 16, iy = y >> 16;
   if (ix < -1 || iy < -1 || ix >= image->Width() || iy >= image->Height()) return false;
+  const BilinearWeights w = WeightsAt(x, y);
+  if constexpr (kTiledSample<Image>) {
+    TSamplePixel<Image> q[4];
+    if (CellCursor<Image>(image).template Read<2>(ix, iy, q)) {
+      out = BilinearBlock(q, w);
+      return true;
+    }
+  }
   out = Bilinear(At(image, ix, iy), At(image, ix + 1, iy), At(image, ix, iy + 1),
-                 At(image, ix + 1, iy + 1),
-                 WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255)));
+                 At(image, ix + 1, iy + 1), w);
   return true;
 }
 
@@ -133,8 +203,18 @@ void PixelGetAALoop(const Image* image, int64_t x, int64_t y, TSamplePixel<Image
   auto wrap = [](int64_t v, int64_t n) { return ((v % n) + n) % n; };
   const int64_t x0 = wrap(x >> 16, w), x1 = wrap((x >> 16) + 1, w);
   const int64_t y0 = wrap(y >> 16, h), y1 = wrap((y >> 16) + 1, h);
-  const auto a = At(image, x0, y0), b = At(image, x1, y0), c = At(image, x0, y1),
-             d = At(image, x1, y1);
+  TSamplePixel<Image> q[4];
+  bool read = false;
+  if constexpr (kTiledSample<Image>) {
+    read = x1 == x0 + 1 && y1 == y0 + 1 && CellCursor<Image>(image).template Read<2>(x0, y0, q);
+  }
+  if (!read) {
+    q[0] = At(image, x0, y0);
+    q[1] = At(image, x1, y0);
+    q[2] = At(image, x0, y1);
+    q[3] = At(image, x1, y1);
+  }
+  const auto a = q[0], b = q[1], c = q[2], d = q[3];
   if constexpr (kColour<TSamplePixel<Image>>) {
     // No shortcut for four equal pixels here: four transparent ones still give 0.
     if (a.a == 0 && b.a == 0 && c.a == 0 && d.a == 0) return;
@@ -153,12 +233,55 @@ bool PixelGetBC(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& o
     return v;
   };
   TSamplePixel<Image> q[16];
-  for (int j = 0; j < 4; ++j) {
-    const int64_t row = bring(yi - 1 + j, h);
-    for (int i = 0; i < 4; ++i) q[j * 4 + i] = At(image, bring(xi - 1 + i, w), row);
+  bool read = false;
+  // A block inside the image is the same with or without wrap.
+  if constexpr (kTiledSample<Image>) {
+    read = CellCursor<Image>(image).template Read<4>(xi - 1, yi - 1, q);
+  }
+  if (!read) {
+    for (int j = 0; j < 4; ++j) {
+      const int64_t row = bring(yi - 1 + j, h);
+      for (int i = 0; i < 4; ++i) q[j * 4 + i] = At(image, bring(xi - 1 + i, w), row);
+    }
   }
   out = Bicubic(q, Fraction(x), Fraction(y));
   return true;
+}
+
+template <class Image>
+void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
+                   TSamplePixel<Image>* out) {
+  if constexpr (kTiledSample<Image>) {
+    CellCursor<Image> cursor(image);
+    for (int i = 0; i < n; ++i, x += stepX, y += stepY) {
+      TSamplePixel<Image> q[4];
+      if (cursor.template Read<2>(x >> 16, y >> 16, q)) {
+        out[i] = BilinearBlock(q, WeightsAt(x, y));
+      } else {
+        PixelGetAA(image, x, y, out[i]);
+      }
+    }
+  } else {
+    for (int i = 0; i < n; ++i, x += stepX, y += stepY) PixelGetAA(image, x, y, out[i]);
+  }
+}
+
+template <class Image>
+void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
+                   TSamplePixel<Image>* out) {
+  if constexpr (kTiledSample<Image>) {
+    CellCursor<Image> cursor(image);
+    for (int i = 0; i < n; ++i, x += stepX, y += stepY) {
+      TSamplePixel<Image> q[16];
+      if (cursor.template Read<4>((x >> 16) - 1, (y >> 16) - 1, q)) {
+        out[i] = Bicubic(q, Fraction(x), Fraction(y));
+      } else {
+        PixelGetBC(image, x, y, out[i], false);
+      }
+    }
+  } else {
+    for (int i = 0; i < n; ++i, x += stepX, y += stepY) PixelGetBC(image, x, y, out[i], false);
+  }
 }
 
 template <class Image>
@@ -216,7 +339,11 @@ using Tile64 = CImageTile<CImage64, 128>;
   template bool PixelGetBC<Image>(const Image*, int64_t, int64_t, TSamplePixel<Image>&,   \
                                   bool);                                                  \
   template void CoveredPixel<Image>(const Image*, int64_t, int64_t, int, int,             \
-                                    TSamplePixel<Image>&);
+                                    TSamplePixel<Image>&);                                \
+  template void PixelGetAARow<Image>(const Image*, int64_t, int64_t, int64_t, int64_t, int, \
+                                     TSamplePixel<Image>*);                                 \
+  template void PixelGetBCRow<Image>(const Image*, int64_t, int64_t, int64_t, int64_t, int, \
+                                     TSamplePixel<Image>*);
 
 KELM_SAMPLE_INSTANCES(CImage8)
 KELM_SAMPLE_INSTANCES(CImage16)

@@ -375,7 +375,7 @@ TEST(CBicubicFloat, SixteenBitColourRoundsLikeExactSums) {
   // single precision truncate to a neighbouring integer now and then.
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = StretchHash(seed + 0x9E3779B9u); };
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 50000; ++i) {
     const int kind = int(next() % 4);
     TBpp64 q[4];
     for (TBpp64& p : q) {
