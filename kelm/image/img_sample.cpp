@@ -248,40 +248,50 @@ bool PixelGetBC(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& o
   return true;
 }
 
-template <class Image>
-void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
-                   TSamplePixel<Image>* out) {
+namespace {
+
+// n samples stepping from (x, y): over a tiled image the n x n block from (x >> 16) - back,
+// (y >> 16) - back goes to fast(block, x, y) when one cell holds it, else single(x, y, out)
+// takes the sample pixel by pixel; plain images always go to single.
+template <int n, int back, class Image, class Fast, class Single>
+[[gnu::always_inline]] inline void SampleRow(const Image* image, int64_t x, int64_t y,
+                                             int64_t stepX, int64_t stepY, int count,
+                                             TSamplePixel<Image>* out, Fast fast, Single single) {
   if constexpr (kTiledSample<Image>) {
     CellCursor<Image> cursor(image);
-    for (int i = 0; i < n; ++i, x += stepX, y += stepY) {
-      TSamplePixel<Image> q[4];
-      if (cursor.template Read<2>(x >> 16, y >> 16, q)) {
-        out[i] = BilinearBlock(q, WeightsAt(x, y));
+    for (int i = 0; i < count; ++i, x += stepX, y += stepY) {
+      TSamplePixel<Image> q[n * n];
+      if (cursor.template Read<n>((x >> 16) - back, (y >> 16) - back, q)) {
+        out[i] = fast(q, x, y);
       } else {
-        PixelGetAA(image, x, y, out[i]);
+        single(x, y, out[i]);
       }
     }
   } else {
-    for (int i = 0; i < n; ++i, x += stepX, y += stepY) PixelGetAA(image, x, y, out[i]);
+    for (int i = 0; i < count; ++i, x += stepX, y += stepY) single(x, y, out[i]);
   }
+}
+
+}  // namespace
+
+template <class Image>
+void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
+                   TSamplePixel<Image>* out) {
+  using P = TSamplePixel<Image>;
+  SampleRow<2, 0>(
+      image, x, y, stepX, stepY, n, out,
+      [](const P* q, int64_t px, int64_t py) { return BilinearBlock(q, WeightsAt(px, py)); },
+      [image](int64_t px, int64_t py, P& o) { PixelGetAA(image, px, py, o); });
 }
 
 template <class Image>
 void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out) {
-  if constexpr (kTiledSample<Image>) {
-    CellCursor<Image> cursor(image);
-    for (int i = 0; i < n; ++i, x += stepX, y += stepY) {
-      TSamplePixel<Image> q[16];
-      if (cursor.template Read<4>((x >> 16) - 1, (y >> 16) - 1, q)) {
-        out[i] = Bicubic(q, Fraction(x), Fraction(y));
-      } else {
-        PixelGetBC(image, x, y, out[i], false);
-      }
-    }
-  } else {
-    for (int i = 0; i < n; ++i, x += stepX, y += stepY) PixelGetBC(image, x, y, out[i], false);
-  }
+  using P = TSamplePixel<Image>;
+  SampleRow<4, 1>(
+      image, x, y, stepX, stepY, n, out,
+      [](const P* q, int64_t px, int64_t py) { return Bicubic(q, Fraction(px), Fraction(py)); },
+      [image](int64_t px, int64_t py, P& o) { PixelGetBC(image, px, py, o, false); });
 }
 
 template <class Image>

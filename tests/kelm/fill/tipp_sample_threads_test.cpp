@@ -14,47 +14,12 @@
 #include "kelm/fill/tipp.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/texmap.h"
+#include "tests/support/seeded_pixel.h"
 #include "tests/support/thread_limit.h"
 #include "tipp_test_util.h"
 
 namespace kelm {
 namespace {
-
-uint32_t SampleThreadsHash(uint32_t v) {
-  v ^= v >> 16;
-  v *= 0x7feb352dU;
-  v ^= v >> 15;
-  v *= 0x846ca68bU;
-  v ^= v >> 16;
-  return v;
-}
-
-template <class P>
-P SampleThreadsPixel(uint32_t s) {
-  const uint32_t h = SampleThreadsHash(s), g = SampleThreadsHash(s ^ 0x5bd1e995U);
-  if constexpr (std::is_same_v<P, TBpp8>) {
-    return P{uint8_t(h)};
-  } else if constexpr (std::is_same_v<P, TBpp16>) {
-    return P{uint16_t(h)};
-  } else if constexpr (std::is_same_v<P, TBpp32>) {
-    P p = TBpp32::FromValue(h);
-    if (g % 3 == 0) p.a = 255;
-    return p;
-  } else {
-    P p{uint16_t(h), uint16_t(h >> 16), uint16_t(g), uint16_t(g >> 16)};
-    if (g % 3 == 0) p.a = 65535;
-    return p;
-  }
-}
-
-template <class P>
-uint64_t SampleThreadsKey(P p) {
-  if constexpr (requires { p.Value(); }) {
-    return uint64_t(p.Value());
-  } else {
-    return uint64_t(p.v);
-  }
-}
 
 // Cells of noise, flat cells of a random colour (alpha 0 among them) and cells left clear.
 template <class I>
@@ -63,12 +28,13 @@ void SampleThreadsSource(I& img, int w, int h, uint32_t seed) {
   img.Resize(w, h);
   for (int r = 0; r < img.Rows(); ++r)
     for (int c = 0; c < img.Columns(); ++c) {
-      const uint32_t kind = SampleThreadsHash(seed + uint32_t(r * 13 + c)) % 4;
-      if (kind == 1) img.SetTileColor(c, r, SampleThreadsPixel<P>(seed ^ uint32_t(r * 5 + c)));
+      const uint32_t kind = velmio_test::SeededHash(seed + uint32_t(r * 13 + c)) % 4;
+      if (kind == 1)
+        img.SetTileColor(c, r, velmio_test::SeededPixel<P>(seed ^ uint32_t(r * 5 + c)));
       if (kind <= 1) continue;
       for (int y = r * 128; y < std::min(h, r * 128 + 128); ++y)
         for (int x = c * 128; x < std::min(w, c * 128 + 128); ++x)
-          img.PixelSet(x, y, SampleThreadsPixel<P>(seed + uint32_t(y * 4099 + x)));
+          img.PixelSet(x, y, velmio_test::SeededPixel<P>(seed + uint32_t(y * 4099 + x)));
     }
 }
 
@@ -76,7 +42,7 @@ template <class I>
 std::vector<uint64_t> SampleThreadsPixels(const I& img) {
   std::vector<uint64_t> out;
   for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) out.push_back(SampleThreadsKey(img.PixelGet(x, y)));
+    for (int x = 0; x < img.Width(); ++x) out.push_back(velmio_test::SeededKey(img.PixelGet(x, y)));
   return out;
 }
 
@@ -89,7 +55,7 @@ struct SampleThreadsQuad {
 std::vector<SampleThreadsQuad> SampleThreadsQuads(uint32_t seed, int sw, int sh) {
   std::vector<SampleThreadsQuad> quads;
   for (uint32_t i = 0; i < 8; ++i) {
-    const uint32_t h = SampleThreadsHash(seed * 977 + i);
+    const uint32_t h = velmio_test::SeededHash(seed * 977 + i);
     SampleThreadsQuad q;
     q.info.filter = i % 2 == 0 ? PGF_Bilinear : PGF_Bicubic;
     q.info.opacity = i % 3 == 0 ? 180 : 255;

@@ -13,48 +13,10 @@
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_sample.h"
 #include "kelm/image/img_tile.h"
+#include "tests/support/seeded_pixel.h"
 
 namespace kelm {
 namespace {
-
-uint32_t CellSampleHash(uint32_t v) {
-  v ^= v >> 16;
-  v *= 0x7feb352dU;
-  v ^= v >> 15;
-  v *= 0x846ca68bU;
-  v ^= v >> 16;
-  return v;
-}
-
-// A pixel from a seed; colour alphas are 0, full or anything, a third each.
-template <class P>
-P CellSamplePixel(uint32_t s) {
-  const uint32_t h = CellSampleHash(s), g = CellSampleHash(s ^ 0x5bd1e995U);
-  if constexpr (std::is_same_v<P, TBpp8>) {
-    return P{uint8_t(h)};
-  } else if constexpr (std::is_same_v<P, TBpp16>) {
-    return P{uint16_t(h)};
-  } else if constexpr (std::is_same_v<P, TBpp32>) {
-    P p = TBpp32::FromValue(h);
-    if (g % 3 == 0) p.a = 0;
-    if (g % 3 == 1) p.a = 255;
-    return p;
-  } else {
-    P p{uint16_t(h), uint16_t(h >> 16), uint16_t(g), uint16_t(g >> 16)};
-    if (g % 3 == 0) p.a = 0;
-    if (g % 3 == 1) p.a = 65535;
-    return p;
-  }
-}
-
-template <class P>
-uint64_t CellSampleBits(P p) {
-  if constexpr (requires { p.Value(); }) {
-    return uint64_t(p.Value());
-  } else {
-    return uint64_t(p.v);
-  }
-}
 
 // 300 x 270: three columns and three rows of cells, the last ones partial. Cells are tiles of
 // noise, flat cells of a random colour, flat clear cells, or tiles of one colour.
@@ -64,8 +26,8 @@ void CellSampleSource(Tile& img, uint32_t seed) {
   img.Resize(300, 270);
   for (int r = 0; r < img.Rows(); ++r) {
     for (int c = 0; c < img.Columns(); ++c) {
-      const uint32_t kind = CellSampleHash(seed + uint32_t(r * 7 + c)) % 4;
-      const P colour = CellSamplePixel<P>(seed * 31 + uint32_t(r * 3 + c));
+      const uint32_t kind = velmio_test::SeededHash(seed + uint32_t(r * 7 + c)) % 4;
+      const P colour = velmio_test::SeededPixel<P>(seed * 31 + uint32_t(r * 3 + c));
       if (kind == 1) {
         img.SetTileColor(c, r, colour);
       } else if (kind == 2) {
@@ -75,7 +37,10 @@ void CellSampleSource(Tile& img, uint32_t seed) {
         ASSERT_NE(t, nullptr);
         for (int y = 0; y < 128; ++y) {
           for (int x = 0; x < 128; ++x) {
-            t->PixelSetNC(x, y, kind == 3 ? colour : CellSamplePixel<P>(seed + uint32_t((r * 128 + y) * 1000 + c * 128 + x)));
+            t->PixelSetNC(x, y,
+                          kind == 3 ? colour
+                                    : velmio_test::SeededPixel<P>(
+                                          seed + uint32_t((r * 128 + y) * 1000 + c * 128 + x)));
           }
         }
       }
@@ -150,7 +115,8 @@ typename Tile::PixelType CellSampleBC(const Tile& img, int64_t x, int64_t y, boo
   for (int j = 0; j < 4; ++j) {
     const int64_t row = bring((y >> 16) - 1 + j, img.Height());
     P q[4];
-    for (int i = 0; i < 4; ++i) q[i] = CellSampleAt(img, bring((x >> 16) - 1 + i, img.Width()), row);
+    for (int i = 0; i < 4; ++i)
+      q[i] = CellSampleAt(img, bring((x >> 16) - 1 + i, img.Width()), row);
     rows[j] = CBicubicFloat::Get4(q[0], q[1], q[2], q[3], tx);
   }
   return CBicubicFloat::Get4(rows[0], rows[1], rows[2], rows[3], ty);
@@ -162,19 +128,21 @@ void CellSampleCompare(uint32_t seed) {
   Tile img;
   CellSampleSource(img, seed);
   for (uint32_t n = 0; n < 15000; ++n) {
-    const int64_t x = CellSamplePos(CellSampleHash(seed ^ (n * 2 + 1)), img.Width());
-    const int64_t y = CellSamplePos(CellSampleHash(seed ^ (n * 2 + 2) * 0x9E3779B9u), img.Height());
+    const int64_t x = CellSamplePos(velmio_test::SeededHash(seed ^ (n * 2 + 1)), img.Width());
+    const int64_t y =
+        CellSamplePos(velmio_test::SeededHash(seed ^ (n * 2 + 2) * 0x9E3779B9u), img.Height());
     P got{}, want{};
     const bool gotOk = PixelGetAA(&img, x, y, got);
     const bool wantOk = CellSampleAA(img, x, y, want);
     ASSERT_EQ(gotOk, wantOk) << x << "," << y;
-    ASSERT_EQ(CellSampleBits(got), CellSampleBits(want)) << "bilinear " << x << "," << y;
+    ASSERT_EQ(velmio_test::SeededKey(got), velmio_test::SeededKey(want))
+        << "bilinear " << x << "," << y;
     PixelGetAALoop(&img, x, y, got);
-    ASSERT_EQ(CellSampleBits(got), CellSampleBits(CellSampleLoop(img, x, y)))
+    ASSERT_EQ(velmio_test::SeededKey(got), velmio_test::SeededKey(CellSampleLoop(img, x, y)))
         << "wrapping bilinear " << x << "," << y;
     for (bool wrap : {false, true}) {
       ASSERT_TRUE(PixelGetBC(&img, x, y, got, wrap));
-      ASSERT_EQ(CellSampleBits(got), CellSampleBits(CellSampleBC(img, x, y, wrap)))
+      ASSERT_EQ(velmio_test::SeededKey(got), velmio_test::SeededKey(CellSampleBC(img, x, y, wrap)))
           << "bicubic " << x << "," << y << " wrap " << wrap;
     }
   }
@@ -188,22 +156,23 @@ void CellSampleRows(uint32_t seed) {
   CellSampleSource(img, seed);
   P got[128];
   for (uint32_t n = 0; n < 600; ++n) {
-    const uint32_t h = CellSampleHash(seed * 7717 + n);
+    const uint32_t h = velmio_test::SeededHash(seed * 7717 + n);
     const int64_t x = CellSamplePos(h, img.Width());
-    const int64_t y = CellSamplePos(CellSampleHash(h), img.Height());
-    const int64_t stepX = int64_t(CellSampleHash(h + 1) % 0x60000) - 0x30000;
-    const int64_t stepY = int64_t(CellSampleHash(h + 2) % 0x60000) - 0x30000;
-    const int count = 1 + int(CellSampleHash(h + 3) % 128);
+    const int64_t y = CellSamplePos(velmio_test::SeededHash(h), img.Height());
+    const int64_t stepX = int64_t(velmio_test::SeededHash(h + 1) % 0x60000) - 0x30000;
+    const int64_t stepY = int64_t(velmio_test::SeededHash(h + 2) % 0x60000) - 0x30000;
+    const int count = 1 + int(velmio_test::SeededHash(h + 3) % 128);
     PixelGetAARow(&img, x, y, stepX, stepY, count, got);
     for (int i = 0; i < count; ++i) {
       P want{};
       CellSampleAA(img, x + i * stepX, y + i * stepY, want);
-      ASSERT_EQ(CellSampleBits(got[i]), CellSampleBits(want)) << "bilinear row " << n << " at " << i;
+      ASSERT_EQ(velmio_test::SeededKey(got[i]), velmio_test::SeededKey(want))
+          << "bilinear row " << n << " at " << i;
     }
     PixelGetBCRow(&img, x, y, stepX, stepY, count, got);
     for (int i = 0; i < count; ++i) {
-      ASSERT_EQ(CellSampleBits(got[i]),
-                CellSampleBits(CellSampleBC(img, x + i * stepX, y + i * stepY, false)))
+      ASSERT_EQ(velmio_test::SeededKey(got[i]),
+                velmio_test::SeededKey(CellSampleBC(img, x + i * stepX, y + i * stepY, false)))
           << "bicubic row " << n << " at " << i;
     }
   }

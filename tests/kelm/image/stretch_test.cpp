@@ -341,7 +341,10 @@ P BicubicOracleColour(const P (&p)[4], float t) {
   };
   auto clamp = [&](int64_t v, auto channel) {
     int64_t lo = channel(p[0]), hi = lo;
-    for (const P& q : p) lo = std::min<int64_t>(lo, channel(q)), hi = std::max<int64_t>(hi, channel(q));
+    for (const P& q : p) {
+      lo = std::min<int64_t>(lo, channel(q));
+      hi = std::max<int64_t>(hi, channel(q));
+    }
     return V(std::clamp(v, lo, hi));
   };
   const auto b = [](const P& q) { return int64_t(q.b); };
