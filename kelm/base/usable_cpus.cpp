@@ -59,7 +59,8 @@ std::optional<int64_t> CgroupPositive(std::string_view s) {
   return v;
 }
 
-// The file's one line without its newline; null when the text has another shape.
+// The file's one line without its newline, a view into text; null when the text has another
+// shape.
 std::optional<std::string_view> CgroupOneLine(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   std::string_view s = *text;
@@ -67,6 +68,8 @@ std::optional<std::string_view> CgroupOneLine(const std::optional<std::string>& 
   if (s.empty() || s.find('\n') != std::string_view::npos) return std::nullopt;
   return s;
 }
+// A view into a temporary would dangle.
+std::optional<std::string_view> CgroupOneLine(std::optional<std::string>&&) = delete;
 
 int QuotaProcessors(int64_t quota, int64_t period) {
   const int64_t n = quota / period + (quota % period != 0 ? 1 : 0);
@@ -75,7 +78,8 @@ int QuotaProcessors(int64_t quota, int64_t period) {
 
 // "max PERIOD" (no limit, 0) or "QUOTA PERIOD"; -1 when malformed.
 int CgroupV2Limit(const std::string& dir) {
-  const auto line = CgroupOneLine(CgroupReadFile(dir + "/cpu.max"));
+  const auto text = CgroupReadFile(dir + "/cpu.max");
+  const auto line = CgroupOneLine(text);
   if (!line) return -1;
   const auto fields = CgroupSplit(*line, ' ');
   if (fields.size() != 2) return -1;
@@ -88,11 +92,13 @@ int CgroupV2Limit(const std::string& dir) {
 
 // cpu.cfs_quota_us "-1" (no limit, 0) or a quota, with cpu.cfs_period_us; -1 when malformed.
 int CgroupV1Limit(const std::string& dir) {
-  const auto quotaLine = CgroupOneLine(CgroupReadFile(dir + "/cpu.cfs_quota_us"));
+  const auto quotaText = CgroupReadFile(dir + "/cpu.cfs_quota_us");
+  const auto quotaLine = CgroupOneLine(quotaText);
   if (!quotaLine) return -1;
   if (*quotaLine == "-1") return 0;
   const auto quota = CgroupPositive(*quotaLine);
-  const auto periodLine = CgroupOneLine(CgroupReadFile(dir + "/cpu.cfs_period_us"));
+  const auto periodText = CgroupReadFile(dir + "/cpu.cfs_period_us");
+  const auto periodLine = CgroupOneLine(periodText);
   const auto period = periodLine ? CgroupPositive(*periodLine) : std::nullopt;
   return quota && period ? QuotaProcessors(*quota, *period) : -1;
 }

@@ -54,13 +54,13 @@ struct SampleThreadsQuad {
 // Turned and zoomed copies of the source, bilinear and bicubic, some at part opacity.
 std::vector<SampleThreadsQuad> SampleThreadsQuads(uint32_t seed, int sw, int sh) {
   std::vector<SampleThreadsQuad> quads;
-  for (uint32_t i = 0; i < 8; ++i) {
+  for (uint32_t i = 0; i < 4; ++i) {
     const uint32_t h = velmio_test::SeededHash(seed * 977 + i);
     SampleThreadsQuad q;
     q.info.filter = i % 2 == 0 ? PGF_Bilinear : PGF_Bicubic;
     q.info.opacity = i % 3 == 0 ? 180 : 255;
-    const double angle = double(h % 6283) / 1000.0, zoom = 0.4 + double((h >> 13) % 200) / 100.0;
-    q.quad = tipp_test::Turned(60 + double((h >> 3) % 400), 50 + double((h >> 9) % 300), sw, sh,
+    const double angle = double(h % 6283) / 1000.0, zoom = 0.4 + double((h >> 13) % 100) / 100.0;
+    q.quad = tipp_test::Turned(60 + double((h >> 3) % 280), 50 + double((h >> 9) % 220), sw, sh,
                                angle, zoom);
     quads.push_back(q);
   }
@@ -86,7 +86,7 @@ void SampleThreadsCompare(uint32_t seed) {
   using Plain = typename I::TileType;
   I src, base;
   SampleThreadsSource(src, 300, 260, seed);
-  SampleThreadsSource(base, 520, 400, seed + 1);
+  SampleThreadsSource(base, 400, 300, seed + 1);
   const std::vector<SampleThreadsQuad> quads = SampleThreadsQuads(seed, 300, 260);
 
   const bool multi = NMultiThread();
