@@ -23,6 +23,7 @@
 #include "kelm/image/img_stretch.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/img_view.h"
+#include "tests/support/seeded_pixel.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -34,14 +35,7 @@ using Tile16 = CImageTile<CImage16, 128>;
 using Tile32 = CImageTile<CImage32, 128>;
 using Tile64 = CImageTile<CImage64, 128>;
 
-uint32_t StretchHash(uint32_t v) {
-  v ^= v >> 16;
-  v *= 0x7feb352dU;
-  v ^= v >> 15;
-  v *= 0x846ca68bU;
-  v ^= v >> 16;
-  return v;
-}
+uint32_t StretchHash(uint32_t v) { return velmio_test::SeededHash(v); }
 
 // A pixel of every depth from a seed: smooth ramps plus noise, alpha varied where asked.
 TBpp8 StretchMake(TBpp8*, uint32_t s, bool) { return TBpp8{uint8_t(StretchHash(s))}; }
