@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ std::vector<std::pair<std::string, std::string>>& Pairs() {
 struct Measure {
   double seconds = 0;  // real time per iteration
   double rate = 0;     // bytes or items per second, when the benchmark set one
+  // The run's own counters (percentiles of a latency, counts), for goals on a counter.
+  std::map<std::string, double> counters;
 };
 
 // Console output as usual, and a note of each result for the ratios. With repetitions the
@@ -44,6 +47,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const char* key : {"bytes_per_second", "items_per_second"}) {
         auto it = run.counters.find(key);
         if (it != run.counters.end() && m.rate == 0) m.rate = it->second.value;
+      }
+      for (const auto& [key, counter] : run.counters) {
+        if (key != "bytes_per_second" && key != "items_per_second") m.counters[key] = counter.value;
       }
       if (median) {
         medians_[run.run_name.str()] = m;
@@ -117,8 +123,13 @@ int main(int argc, char** argv) {
                    s.seconds, r.seconds, ratio, s.rate);
   }
   if (results != nullptr) {
-    for (const auto& [name, m] : reporter.All())
+    for (const auto& [name, m] : reporter.All()) {
       std::fprintf(results, "%s\t-\t%.9g\t0\t0\t%.6g\n", name.c_str(), m.seconds, m.rate);
+      // A counter as "@name" in the reference column, its value in the seconds column (in the
+      // counter's own unit): the summary's goals on counters read these.
+      for (const auto& [key, value] : m.counters)
+        std::fprintf(results, "%s\t@%s\t%.9g\t0\t0\t0\n", name.c_str(), key.c_str(), value);
+    }
     std::fclose(results);
   }
   return 0;

@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
 """The summary table of scripts/bench.sh: one row per hot path of the goals file, from the
-pairs every benchmark run wrote (median over the rounds of the same-run ratio)."""
+pairs every benchmark run wrote (median over the rounds of the same-run ratio), the single
+benchmarks' times and rates, and the benchmarks' counters (a latency's percentiles: median over
+the rounds of each round's percentile)."""
+import re
 import statistics
 import sys
+
+# Units a counter's name may hold as one of its words (p99_ms, us_p99), in seconds.
+COUNTER_UNITS = {"s": 1.0, "ms": 1e-3, "us": 1e-6, "ns": 1e-9}
 
 
 def units(seconds):
@@ -22,11 +28,24 @@ def parse_limit(text):
     return float(text)
 
 
-def main():
-    goals_path, results_path, load = sys.argv[1], sys.argv[2], sys.argv[3]
-    pairs = {}   # (subject, reference) -> list of (subject s, reference s, ratio)
-    single = {}  # subject -> list of (seconds, rate)
-    with open(results_path) as f:
+def counter_goal(goal):
+    """'p99_ms<=10ms' -> ('p99_ms', seconds per counter unit, limit in seconds); None when the
+    goal is not on a counter; ValueError when its counter names no single unit."""
+    m = re.fullmatch(r"([A-Za-z][A-Za-z0-9_]*)<=(\S+)", goal)
+    if not m or m.group(1) == "time":
+        return None
+    name = m.group(1)
+    found = [COUNTER_UNITS[w] for w in name.split("_") if w in COUNTER_UNITS]
+    if len(found) != 1:
+        raise ValueError("counter %s names no single unit" % name)
+    return name, found[0], parse_limit(m.group(2))
+
+
+def read_results(path):
+    """The runs' lines: pairs (subject, reference) -> [(subject s, reference s, ratio)], single
+    subject -> [(seconds, rate)] and counters (subject, counter) -> [value]."""
+    pairs, single, counters = {}, {}, {}
+    with open(path) as f:
         for line in f:
             cols = line.rstrip("\n").split("\t")
             if len(cols) < 6:
@@ -35,8 +54,16 @@ def main():
             s, r, ratio, rate = (float(c) for c in cols[2:6])
             if reference == "-":
                 single.setdefault(subject, []).append((s, rate))
+            elif reference.startswith("@"):
+                counters.setdefault((subject, reference[1:]), []).append(s)
             else:
                 pairs.setdefault((subject, reference), []).append((s, r, ratio))
+    return pairs, single, counters
+
+
+def main():
+    goals_path, results_path, load = sys.argv[1], sys.argv[2], sys.argv[3]
+    pairs, single, counters = read_results(results_path)
     colour = sys.stdout.isatty()
     green, red, plain = ("\033[32m", "\033[31m", "\033[0m") if colour else ("", "", "")
     rows = []
@@ -48,7 +75,20 @@ def main():
             path, subject, reference, goal, issue = line.rstrip("\n").split("\t")
             ours = peer = ratio = "-"
             met = None
-            if goal.startswith(">="):
+            try:
+                on_counter = counter_goal(goal)
+            except ValueError as e:
+                rows.append((path, "-", "-", "-", goal + " (#" + issue + ")", red + str(e) + plain))
+                continue
+            if on_counter:
+                name, unit, limit = on_counter
+                values = counters.get((subject, name))
+                if values:
+                    # The median over the rounds of the run's percentile (or other counter).
+                    sec = statistics.median(values) * unit
+                    ours = units(sec) + " " + name
+                    met = sec <= limit
+            elif goal.startswith(">="):
                 runs = pairs.get((subject, reference))
                 if runs:
                     med = statistics.median(x[2] for x in runs)

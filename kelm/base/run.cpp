@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kelm/base/sys.h"
+#include "kelm/base/usable_cpus.h"
 
 namespace kelm {
 
@@ -763,12 +764,10 @@ void NParallelRun(NRunInfo* info, const std::vector<void*>& params) {
 }
 
 int NProcessorNum() {
-  // glibc reads a system file on every hardware_concurrency call; the slice counts ask at every
-  // view redraw, so the count is read once.
-  static const int count = [] {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : int(std::min<unsigned>(n, 1u << 20));
-  }();
+  // The processors this process may use (affinity and cgroup quota), not all the system has.
+  // Reading them costs system calls and file reads, and the slice counts ask at every view
+  // redraw, so the count is read once.
+  static const int count = NUsableProcessorNum("");
   return count;
 }
 

@@ -103,7 +103,8 @@ void NRunForgetCosts();
 // Worker threads alive now (they are started on first need and ended at exit).
 int NRunWorkerCount();
 
-// Thread policy, process-wide.
+// Thread policy, process-wide. The processor count is what this process may use, read once
+// (kelm/base/usable_cpus.h); the automatic thread limit is that count clamped to 1..16.
 int NProcessorNum();
 int NMaxThread();
 int NMaxThread(int request);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
@@ -41,10 +43,13 @@ struct CubicWeights {
   float Sum(float v0, float v1, float v2, float v3) const {
     return w0 * v0 + w1 * v1 + w2 * v2 + w3 * v3;
   }
+  double Sum(double v0, double v1, double v2, double v3) const {
+    return double(w0) * v0 + double(w1) * v1 + double(w2) * v2 + double(w3) * v3;
+  }
 };
 
 // (int)(sum + 0.45): +0.45 rather than +0.5 rounds a little toward zero, as stored images expect.
-int64_t Round45(float s) { return int64_t(double(s) + 0.45); }
+int64_t Round45(double s) { return int64_t(s + 0.45); }
 
 template <class V>
 V ClampTo4(int64_t v, V a, V b, V c, V d) {
@@ -61,9 +66,14 @@ P Get4Single(P p0, P p1, P p2, P p3, float t) {
   return P{ClampTo4(v, p0.v, p1.v, p2.v, p3.v)};
 }
 
+// The weighted sums are taken where the integer products are exact: 8-bit channel x alpha
+// (<= 65025) in single precision, as stored 32-bit images were made; 16-bit channel x alpha
+// reaches 2^32, past a float's 24 bits, where single precision would truncate to a neighbouring
+// integer now and then, so the 64-bit form sums in double and rounds like the 32-bit one.
 template <class P>
 P Get4Colour(P p0, P p1, P p2, P p3, float t) {
   using V = decltype(P{}.a);
+  using S = std::conditional_t<sizeof(V) == 1, float, double>;
   constexpr V kMax = V(~V{0});
   if (p0 == p1 && p0 == p2 && p0 == p3) return p0;
   const CubicWeights w(t);
@@ -71,7 +81,7 @@ P Get4Colour(P p0, P p1, P p2, P p3, float t) {
   P o;
   if (p0.a == kMax && p1.a == kMax && p2.a == kMax && p3.a == kMax) {
     for (V P::*ch : {&P::b, &P::g, &P::r}) {
-      const int64_t c = Round45(w.Sum(float(p0.*ch), float(p1.*ch), float(p2.*ch), float(p3.*ch)));
+      const int64_t c = Round45(w.Sum(S(p0.*ch), S(p1.*ch), S(p2.*ch), S(p3.*ch)));
       o.*ch = ClampTo4(c, p0.*ch, p1.*ch, p2.*ch, p3.*ch);
     }
     o.a = kMax;
@@ -79,16 +89,77 @@ P Get4Colour(P p0, P p1, P p2, P p3, float t) {
   }
   // Colour weighted by alpha; with an alpha sum that truncates to 0 the undivided sum is kept
   // (the clamp below still bounds it).
-  const int64_t alpha = Round45(w.Sum(float(p0.a), float(p1.a), float(p2.a), float(p3.a)));
+  const int64_t alpha = Round45(w.Sum(S(p0.a), S(p1.a), S(p2.a), S(p3.a)));
   for (V P::*ch : {&P::b, &P::g, &P::r}) {
-    float v[4];
-    for (int i = 0; i < 4; ++i) v[i] = float(uint64_t(p[i].*ch) * p[i].a);
+    S v[4];
+    for (int i = 0; i < 4; ++i) v[i] = S(uint64_t(p[i].*ch) * p[i].a);
     int64_t c = Round45(w.Sum(v[0], v[1], v[2], v[3]));
     if (alpha != 0) c /= alpha;
     o.*ch = ClampTo4(c, p0.*ch, p1.*ch, p2.*ch, p3.*ch);
   }
   o.a = ClampTo4(alpha, p0.a, p1.a, p2.a, p3.a);
   return o;
+}
+
+// Tiled images: a sampler's block that lies inside one cell is read from the cell's tile rows
+// (or its flat colour) at once, instead of a cell lookup per pixel.
+template <class Image>
+inline constexpr bool kTiledSample = requires { typename Image::TileType; };
+
+// The cell a run of samples read last: a row of samples mostly stays in one cell, so the cell's
+// tile or flat colour is looked up once per cell.
+template <class Image>
+struct CellCursor {
+  using P = TSamplePixel<Image>;
+  static constexpr int64_t kN = Image::kTileSize;
+
+  const Image* img;
+  int cell = -1;
+  const uint8_t* pixels = nullptr;  // the cell's tile, null for a flat cell
+  ptrdiff_t pitch = 0;
+  P flat{};
+
+  explicit CellCursor(const Image* image) : img(image) {}
+
+  // The n x n block from (ix, iy) into q, row by row, when the whole block lies inside the image
+  // and inside one cell. False, q untouched, otherwise (the caller reads pixel by pixel).
+  template <int n>
+  [[gnu::always_inline]] bool Read(int64_t ix, int64_t iy, P* q) {
+    if (ix < 0 || iy < 0 || ix + n > img->Width() || iy + n > img->Height() ||
+        (ix & (kN - 1)) > kN - n || (iy & (kN - 1)) > kN - n) {
+      return false;
+    }
+    const int i = int(ix / kN) + int(iy / kN) * img->Columns();
+    if (i != cell) {
+      cell = i;
+      const auto* t = img->TileAt(i);
+      pixels = t != nullptr ? reinterpret_cast<const uint8_t*>(t->Pixels()) : nullptr;
+      pitch = t != nullptr ? ptrdiff_t(t->BytesPerRow()) : 0;
+      if (t == nullptr) flat = img->ColorAt(i);
+    }
+    if (pixels == nullptr) {
+      for (int k = 0; k < n * n; ++k) q[k] = flat;
+      return true;
+    }
+    const uint8_t* row = pixels + ptrdiff_t(iy & (kN - 1)) * pitch +
+                         ptrdiff_t(ix & (kN - 1)) * ptrdiff_t(sizeof(P));
+    for (int j = 0; j < n; ++j, row += pitch) std::memcpy(q + j * n, row, n * sizeof(P));
+    return true;
+  }
+};
+
+// Bilinear of the block q = {(x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)}.
+template <class P>
+[[gnu::always_inline]] inline P BilinearBlock(const P* q, BilinearWeights w) {
+  if constexpr (std::is_same_v<P, TBpp32>) {
+    return TBpp32::FromValue(BilinearPairPacked(q, q + 2, PackWeights(w)));
+  } else {
+    return Bilinear(q[0], q[1], q[2], q[3], w);
+  }
+}
+
+inline BilinearWeights WeightsAt(int64_t x, int64_t y) {
+  return WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255));
 }
 
 }  // namespace
@@ -111,9 +182,16 @@ bool PixelGetAA(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& o
   out = {};
   const int64_t ix = x >> 16, iy = y >> 16;
   if (ix < -1 || iy < -1 || ix >= image->Width() || iy >= image->Height()) return false;
+  const BilinearWeights w = WeightsAt(x, y);
+  if constexpr (kTiledSample<Image>) {
+    TSamplePixel<Image> q[4];
+    if (CellCursor<Image>(image).template Read<2>(ix, iy, q)) {
+      out = BilinearBlock(q, w);
+      return true;
+    }
+  }
   out = Bilinear(At(image, ix, iy), At(image, ix + 1, iy), At(image, ix, iy + 1),
-                 At(image, ix + 1, iy + 1),
-                 WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255)));
+                 At(image, ix + 1, iy + 1), w);
   return true;
 }
 
@@ -125,8 +203,18 @@ void PixelGetAALoop(const Image* image, int64_t x, int64_t y, TSamplePixel<Image
   auto wrap = [](int64_t v, int64_t n) { return ((v % n) + n) % n; };
   const int64_t x0 = wrap(x >> 16, w), x1 = wrap((x >> 16) + 1, w);
   const int64_t y0 = wrap(y >> 16, h), y1 = wrap((y >> 16) + 1, h);
-  const auto a = At(image, x0, y0), b = At(image, x1, y0), c = At(image, x0, y1),
-             d = At(image, x1, y1);
+  TSamplePixel<Image> q[4];
+  bool read = false;
+  if constexpr (kTiledSample<Image>) {
+    read = x1 == x0 + 1 && y1 == y0 + 1 && CellCursor<Image>(image).template Read<2>(x0, y0, q);
+  }
+  if (!read) {
+    q[0] = At(image, x0, y0);
+    q[1] = At(image, x1, y0);
+    q[2] = At(image, x0, y1);
+    q[3] = At(image, x1, y1);
+  }
+  const auto a = q[0], b = q[1], c = q[2], d = q[3];
   if constexpr (kColour<TSamplePixel<Image>>) {
     // No shortcut for four equal pixels here: four transparent ones still give 0.
     if (a.a == 0 && b.a == 0 && c.a == 0 && d.a == 0) return;
@@ -145,12 +233,65 @@ bool PixelGetBC(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& o
     return v;
   };
   TSamplePixel<Image> q[16];
-  for (int j = 0; j < 4; ++j) {
-    const int64_t row = bring(yi - 1 + j, h);
-    for (int i = 0; i < 4; ++i) q[j * 4 + i] = At(image, bring(xi - 1 + i, w), row);
+  bool read = false;
+  // A block inside the image is the same with or without wrap.
+  if constexpr (kTiledSample<Image>) {
+    read = CellCursor<Image>(image).template Read<4>(xi - 1, yi - 1, q);
+  }
+  if (!read) {
+    for (int j = 0; j < 4; ++j) {
+      const int64_t row = bring(yi - 1 + j, h);
+      for (int i = 0; i < 4; ++i) q[j * 4 + i] = At(image, bring(xi - 1 + i, w), row);
+    }
   }
   out = Bicubic(q, Fraction(x), Fraction(y));
   return true;
+}
+
+namespace {
+
+// n samples stepping from (x, y): over a tiled image the n x n block from (x >> 16) - back,
+// (y >> 16) - back goes to fast(block, x, y) when one cell holds it, else single(x, y, out)
+// takes the sample pixel by pixel; plain images always go to single.
+template <int n, int back, class Image, class Fast, class Single>
+[[gnu::always_inline]] inline void SampleRow(const Image* image, int64_t x, int64_t y,
+                                             int64_t stepX, int64_t stepY, int count,
+                                             TSamplePixel<Image>* out, Fast fast, Single single) {
+  if constexpr (kTiledSample<Image>) {
+    CellCursor<Image> cursor(image);
+    for (int i = 0; i < count; ++i, x += stepX, y += stepY) {
+      TSamplePixel<Image> q[n * n];
+      if (cursor.template Read<n>((x >> 16) - back, (y >> 16) - back, q)) {
+        out[i] = fast(q, x, y);
+      } else {
+        single(x, y, out[i]);
+      }
+    }
+  } else {
+    for (int i = 0; i < count; ++i, x += stepX, y += stepY) single(x, y, out[i]);
+  }
+}
+
+}  // namespace
+
+template <class Image>
+void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
+                   TSamplePixel<Image>* out) {
+  using P = TSamplePixel<Image>;
+  SampleRow<2, 0>(
+      image, x, y, stepX, stepY, n, out,
+      [](const P* q, int64_t px, int64_t py) { return BilinearBlock(q, WeightsAt(px, py)); },
+      [image](int64_t px, int64_t py, P& o) { PixelGetAA(image, px, py, o); });
+}
+
+template <class Image>
+void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
+                   TSamplePixel<Image>* out) {
+  using P = TSamplePixel<Image>;
+  SampleRow<4, 1>(
+      image, x, y, stepX, stepY, n, out,
+      [](const P* q, int64_t px, int64_t py) { return Bicubic(q, Fraction(px), Fraction(py)); },
+      [image](int64_t px, int64_t py, P& o) { PixelGetBC(image, px, py, o, false); });
 }
 
 template <class Image>
@@ -208,7 +349,11 @@ using Tile64 = CImageTile<CImage64, 128>;
   template bool PixelGetBC<Image>(const Image*, int64_t, int64_t, TSamplePixel<Image>&,   \
                                   bool);                                                  \
   template void CoveredPixel<Image>(const Image*, int64_t, int64_t, int, int,             \
-                                    TSamplePixel<Image>&);
+                                    TSamplePixel<Image>&);                                \
+  template void PixelGetAARow<Image>(const Image*, int64_t, int64_t, int64_t, int64_t, int, \
+                                     TSamplePixel<Image>*);                                 \
+  template void PixelGetBCRow<Image>(const Image*, int64_t, int64_t, int64_t, int64_t, int, \
+                                     TSamplePixel<Image>*);
 
 KELM_SAMPLE_INSTANCES(CImage8)
 KELM_SAMPLE_INSTANCES(CImage16)

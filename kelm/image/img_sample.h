@@ -15,8 +15,9 @@
 // the same source.
 //
 // Instances: CImage8, CImage16, CImage32, CImage64, CImageViewWin32 and CImageTile<…, 128> of
-// 8, 16, 32 and 64 bits (PixelGetAALoop: CImage32, CImageViewWin32 and the tiled images, with
-// CImage8 in kelm/pixel/sample_loop8.h; CoveredPixel1: CImage1 and the 1-bit tiled image).
+// 8, 16, 32 and 64 bits, the row forms too (PixelGetAALoop: CImage32, CImageViewWin32 and the
+// tiled images, with CImage8 in kelm/pixel/sample_loop8.h; CoveredPixel1: CImage1 and the 1-bit
+// tiled image).
 #pragma once
 
 #include <cstdint>
@@ -54,8 +55,10 @@ template <class Image>
 using TSamplePixel = typename sample_detail::PixelOf<Image>::type;
 
 // One-dimensional cubic convolution (a = -0.75) of four samples p0..p3 at t in [0, 1] between p1
-// and p2, in single precision; +0.45 before truncation, every channel clamped to the range of
-// its four samples. Four equal samples come back unchanged.
+// and p2, with single-precision weights; +0.45 before truncation, every channel clamped to the
+// range of its four samples. Four equal samples come back unchanged. The 64-bit form sums in
+// double, where its colour x alpha products (up to 2^32) are exact; the others in single
+// precision.
 struct CBicubicFloat {
   static TBpp8 Get4(TBpp8 p0, TBpp8 p1, TBpp8 p2, TBpp8 p3, float t);
   static TBpp16 Get4(TBpp16 p0, TBpp16 p1, TBpp16 p2, TBpp16 p3, float t);
@@ -77,6 +80,17 @@ void PixelGetAALoop(const Image* image, int64_t x, int64_t y, TSamplePixel<Image
 // is brought back by the size once, without it pixels outside read 0. Always true.
 template <class Image>
 bool PixelGetBC(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& out, bool wrap);
+
+// n samples at (x + i stepX, y + i stepY), i = 0 .. n - 1, into out: bilinear as PixelGetAA
+// gives them (0 where it returns false), bicubic as PixelGetBC without wrap. The bits are those
+// of the single-sample calls; over a tiled image a row of samples looks its cells up once per
+// cell it enters, not per sample.
+template <class Image>
+void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
+                   TSamplePixel<Image>* out);
+template <class Image>
+void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
+                   TSamplePixel<Image>* out);
 
 // Area average of the source box of destination pixel (x, y) at 16.16 steps (source pixels per
 // destination pixel): columns (x * stepX) >> 16 .. min(((x + 1) * stepX) >> 16, width - 1),

@@ -158,6 +158,23 @@ struct Reader {
     }
     return out;
   }
+
+  // Sample at n positions from (u, v) by (su, sv) into out, each as Sample gives it; filtered
+  // reads without wrap go through the samplers' row forms, which look a tiled source's cells up
+  // once per cell instead of once per source pixel.
+  void SampleRow(int64_t u, int64_t v, int64_t su, int64_t sv, int n, P* out) {
+    if constexpr (!kBits) {
+      if (!nearest && !wrap && w > 0 && h > 0) {
+        if (bicubic) {
+          PixelGetBCRow(src, u, v, su, sv, n, out);
+        } else {
+          PixelGetAARow(src, u, v, su, sv, n, out);
+        }
+        return;
+      }
+    }
+    for (int i = 0; i < n; ++i, u += su, v += sv) out[i] = Sample(u, v);
+  }
 };
 
 // ---- Coverage ----
@@ -265,8 +282,9 @@ struct DestRow {
   static constexpr bool kRow32 = std::is_base_of_v<CImage32, typename TileOf<Dst>::type>;
   TBpp32* row = nullptr;
 
+  // Inlined into the walk: a call per pixel costs as much as the blend it makes.
   template <class P>
-  void Put(const CTexmapInfo* info, int x, P texel, int coverage) {
+  [[gnu::always_inline]] void Put(const CTexmapInfo* info, int x, P texel, int coverage) {
     if constexpr (kRow32 && std::is_same_v<P, TBpp32>) {
       if (row == nullptr) {
         if constexpr (kTiled<Dst>) {
@@ -434,6 +452,16 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
       m.Start(mask, x0, j);
       DestRow<Dst> d;
       d.Start(dst, x0 - ox, j - oy);
+      if (mask == nullptr && !textured) {
+        // Every pixel of the segment is drawn at full coverage: its samples are taken at once.
+        TSamplePixel<Src> samples[128];
+        reader.SampleRow(u, v, stepU, stepV, x1 - x0, samples);
+        for (int x = x0; x < x1; ++x) d.Put(info, x - ox, samples[x - x0], 255);
+        u += int64_t{x1 - x0} * stepU;
+        v += int64_t{x1 - x0} * stepV;
+        x0 = x1;
+        continue;
+      }
       for (int x = x0; x < x1; ++x, u += stepU, v += stepV) {
         uint32_t q = m.At(x);
         if (q == 0) continue;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kelm/base/sys.h"
+#include "kelm/base/usable_cpus.h"
 #include "tests/support/timed_barrier.h"
 
 namespace kelm {
@@ -983,7 +984,7 @@ using RunPolicy = RunState;
 TEST_F(RunPolicy, ThreadLimit) {
   NSetMaxThread(0);
   EXPECT_TRUE(NMaxThreadAuto());
-  const int automatic = std::clamp(int(std::thread::hardware_concurrency()), 1, 16);
+  const int automatic = std::clamp(NUsableProcessorNum(""), 1, 16);
   EXPECT_EQ(NMaxThread(), automatic);
   EXPECT_GE(NProcessorNum(), 1);
 

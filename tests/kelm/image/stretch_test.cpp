@@ -23,6 +23,7 @@
 #include "kelm/image/img_stretch.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/img_view.h"
+#include "tests/support/seeded_pixel.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -34,14 +35,7 @@ using Tile16 = CImageTile<CImage16, 128>;
 using Tile32 = CImageTile<CImage32, 128>;
 using Tile64 = CImageTile<CImage64, 128>;
 
-uint32_t StretchHash(uint32_t v) {
-  v ^= v >> 16;
-  v *= 0x7feb352dU;
-  v ^= v >> 15;
-  v *= 0x846ca68bU;
-  v ^= v >> 16;
-  return v;
-}
+uint32_t StretchHash(uint32_t v) { return velmio_test::SeededHash(v); }
 
 // A pixel of every depth from a seed: smooth ramps plus noise, alpha varied where asked.
 TBpp8 StretchMake(TBpp8*, uint32_t s, bool) { return TBpp8{uint8_t(StretchHash(s))}; }
@@ -315,6 +309,89 @@ TEST(CBicubicFloat, Get4EndsClampAndEqualSamples) {
   EXPECT_GE(m2.a, 128);
   EXPECT_LE(m2.a, 255);
   EXPECT_EQ(m2.r, 255);
+}
+
+// The cubic weight of distance d, single precision, as the sampler forms it.
+float BicubicOracleWeight(float d) {
+  d = std::fabs(d);
+  if (d <= 1.0f) return 1.25f * d * d * d - 2.25f * d * d + 1.0f;
+  if (d <= 2.0f) return -0.75f * d * d * d + 3.75f * d * d - 6.0f * d + 3.0f;
+  return 0.0f;
+}
+
+// Get4 of colour pixels with its sums taken exactly (long double holds a float weight times a
+// 32-bit product), +0.45 truncated, then the alpha division and the clamp to the four samples.
+template <class P>
+P BicubicOracleColour(const P (&p)[4], float t) {
+  using V = decltype(P{}.a);
+  constexpr int64_t kMax = V(~V{0});
+  if (p[0] == p[1] && p[0] == p[2] && p[0] == p[3]) return p[0];
+  const float w[4] = {BicubicOracleWeight(1.0f + t), BicubicOracleWeight(t),
+                      BicubicOracleWeight(1.0f - t), BicubicOracleWeight(2.0f - t)};
+  auto round45 = [&](auto value) {
+    long double s = 0;
+    for (int i = 0; i < 4; ++i) s += (long double)w[i] * (long double)value(p[i]);
+    return int64_t(s + 0.45L);
+  };
+  auto clamp = [&](int64_t v, auto channel) {
+    int64_t lo = channel(p[0]), hi = lo;
+    for (const P& q : p) {
+      lo = std::min<int64_t>(lo, channel(q));
+      hi = std::max<int64_t>(hi, channel(q));
+    }
+    return V(std::clamp(v, lo, hi));
+  };
+  const auto b = [](const P& q) { return int64_t(q.b); };
+  const auto g = [](const P& q) { return int64_t(q.g); };
+  const auto r = [](const P& q) { return int64_t(q.r); };
+  const auto a = [](const P& q) { return int64_t(q.a); };
+  P o;
+  if (a(p[0]) == kMax && a(p[1]) == kMax && a(p[2]) == kMax && a(p[3]) == kMax) {
+    o.b = clamp(round45(b), b);
+    o.g = clamp(round45(g), g);
+    o.r = clamp(round45(r), r);
+    o.a = V(kMax);
+    return o;
+  }
+  const int64_t alpha = round45(a);
+  auto channel = [&](auto c) {
+    int64_t v = round45([&](const P& q) { return c(q) * a(q); });
+    if (alpha != 0) v /= alpha;
+    return clamp(v, c);
+  };
+  o.b = channel(b);
+  o.g = channel(g);
+  o.r = channel(r);
+  o.a = clamp(alpha, a);
+  return o;
+}
+
+TEST(CBicubicFloat, SixteenBitColourRoundsLikeExactSums) {
+  // Random rows of 64-bit pixels (a quarter fully opaque, a quarter nearly so, the rest of any
+  // alpha) at random fractions. Colour x alpha reaches 2^32, past a float's 24 bits: sums in
+  // single precision truncate to a neighbouring integer now and then.
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = StretchHash(seed + 0x9E3779B9u); };
+  for (int i = 0; i < 50000; ++i) {
+    const int kind = int(next() % 4);
+    TBpp64 q[4];
+    for (TBpp64& p : q) {
+      const uint32_t u = next(), v = next();
+      p = TBpp64{uint16_t(u), uint16_t(u >> 16), uint16_t(v),
+                 kind == 0   ? uint16_t(65535)
+                 : kind == 1 ? uint16_t(65535 - (v >> 30))
+                             : uint16_t(v >> 16)};
+    }
+    const float t = float(next() & 255) / 255.0f;
+    ASSERT_EQ(CBicubicFloat::Get4(q[0], q[1], q[2], q[3], t).Value(),
+              BicubicOracleColour(q, t).Value())
+        << "case " << i << " t " << t;
+  }
+  // A worked case: at t = 0 the weights are 0, 1, 0, 0 exactly, so the result is p1 itself,
+  // which a float sum of 60000 x 65534 = 3932040000 (not a float) cannot give back.
+  const TBpp64 p0{1, 2, 3, 100}, p1{60000, 60000, 60000, 65534}, p2{7, 8, 9, 300};
+  const TBpp64 got = CBicubicFloat::Get4(p0, p1, p2, p0, 0.0f);
+  EXPECT_EQ(got.Value(), p1.Value());
 }
 
 TEST(PixelGetBC, WrapReadsTheFarSide) {

@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Tests of bench_summary.py: goals on a benchmark's counters (latency percentiles) beside the
+ratio and time goals, from a results file written as the benchmark executables write it."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bench_summary  # noqa: E402
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bench_summary.py")
+
+
+class CounterGoal(unittest.TestCase):
+    def test_forms(self):
+        cases = [
+            ("p99_ms<=10ms", ("p99_ms", 1e-3, 0.01)),
+            ("us_p99<=500us", ("us_p99", 1e-6, 5e-4)),
+            ("update_us_p50<=2ms", ("update_us_p50", 1e-6, 2e-3)),
+            ("view_p99_ms<=0.5s", ("view_p99_ms", 1e-3, 0.5)),
+            # The other goal forms are not on counters.
+            ("time<=10us", None),
+            (">=1.0", None),
+            ("rate>=3GB/s", None),
+        ]
+        for goal, want in cases:
+            got = bench_summary.counter_goal(goal)
+            if want is None:
+                self.assertIsNone(got, goal)
+            else:
+                self.assertEqual(got[0], want[0], goal)
+                self.assertAlmostEqual(got[1], want[1], msg=goal)
+                self.assertAlmostEqual(got[2], want[2], msg=goal)
+
+    def test_a_counter_without_one_unit_is_refused(self):
+        for goal in ("p99<=10ms", "p99_ms_us<=10ms", "timed<=3"):
+            with self.assertRaises(ValueError, msg=goal):
+                bench_summary.counter_goal(goal)
+
+
+class Summary(unittest.TestCase):
+    def run_summary(self, goals, results):
+        with tempfile.TemporaryDirectory() as d:
+            g, r = os.path.join(d, "goals.tsv"), os.path.join(d, "results")
+            with open(g, "w") as f:
+                f.write("# header\n" + "".join("\t".join(row) + "\n" for row in goals))
+            with open(r, "w") as f:
+                f.write("".join("\t".join(str(c) for c in row) + "\n" for row in results))
+            out = subprocess.run([sys.executable, SCRIPT, g, r, "load 0.1"], check=True,
+                                 capture_output=True, text=True).stdout
+        return {line.split("  ")[0]: line for line in out.splitlines()}, out
+
+    def test_percentile_rows_take_the_median_of_the_rounds(self):
+        lat = "BM_Lat/10/iterations:3/real_time"
+        results = [
+            # Three rounds: time lines and counter lines as the executables write them.
+            (lat, "-", 0.5, 0, 0, 0), (lat, "@p99_ms", 12.0, 0, 0, 0), (lat, "@p50_ms", 1.0, 0, 0, 0),
+            (lat, "-", 0.5, 0, 0, 0), (lat, "@p99_ms", 7.0, 0, 0, 0), (lat, "@p50_ms", 3.0, 0, 0, 0),
+            (lat, "-", 0.5, 0, 0, 0), (lat, "@p99_ms", 8.0, 0, 0, 0), (lat, "@p50_ms", 2.5, 0, 0, 0),
+            ("BM_A", "BM_B", 0.1, 0.2, 2.0, 0),
+        ]
+        goals = [
+            ("p99 met", lat, "-", "p99_ms<=10ms", "1"),      # median 8 ms (one round was 12)
+            ("p50 missed", lat, "-", "p50_ms<=2ms", "1"),    # median 2.5 ms
+            ("not reported", lat, "-", "p90_ms<=1s", "1"),
+            ("no unit", lat, "-", "p99<=10ms", "1"),
+            ("ratio", "BM_A", "BM_B", ">=1.5", "1"),
+        ]
+        rows, out = self.run_summary(goals, results)
+        self.assertIn("8 ms p99_ms", rows["p99 met"])
+        self.assertTrue(rows["p99 met"].rstrip().endswith("yes"))
+        self.assertIn("2.5 ms p50_ms", rows["p50 missed"])
+        self.assertTrue(rows["p50 missed"].rstrip().endswith("no"))
+        self.assertTrue(rows["not reported"].rstrip().endswith("not run"))
+        self.assertIn("names no single unit", rows["no unit"])
+        self.assertTrue(rows["ratio"].rstrip().endswith("yes"))
+        self.assertIn("2 of 3 goals met", out)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,200 @@
+// The samplers over tiled images read a block that lies inside one cell from the cell's tile rows
+// (or its flat colour) at once. Checked at every depth against the per-pixel read, each source
+// pixel through PixelGet: random positions crowded around cell borders and image edges, over
+// tiles of noise, flat cells of any colour (alpha 0 included) and partial edge cells.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <type_traits>
+
+#include "kelm/image/img_16.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_sample.h"
+#include "kelm/image/img_tile.h"
+#include "tests/support/seeded_pixel.h"
+
+namespace kelm {
+namespace {
+
+// 300 x 270: three columns and three rows of cells, the last ones partial. Cells are tiles of
+// noise, flat cells of a random colour, flat clear cells, or tiles of one colour.
+template <class Tile>
+void CellSampleSource(Tile& img, uint32_t seed) {
+  using P = typename Tile::PixelType;
+  img.Resize(300, 270);
+  for (int r = 0; r < img.Rows(); ++r) {
+    for (int c = 0; c < img.Columns(); ++c) {
+      const uint32_t kind = velmio_test::SeededHash(seed + uint32_t(r * 7 + c)) % 4;
+      const P colour = velmio_test::SeededPixel<P>(seed * 31 + uint32_t(r * 3 + c));
+      if (kind == 1) {
+        img.SetTileColor(c, r, colour);
+      } else if (kind == 2) {
+        continue;
+      } else {
+        auto* t = img.TileAlloc(c, r);
+        ASSERT_NE(t, nullptr);
+        for (int y = 0; y < 128; ++y) {
+          for (int x = 0; x < 128; ++x) {
+            t->PixelSetNC(x, y,
+                          kind == 3 ? colour
+                                    : velmio_test::SeededPixel<P>(
+                                          seed + uint32_t((r * 128 + y) * 1000 + c * 128 + x)));
+          }
+        }
+      }
+    }
+  }
+}
+
+template <class Tile>
+typename Tile::PixelType CellSampleAt(const Tile& img, int64_t x, int64_t y) {
+  if (x < 0 || y < 0 || x >= img.Width() || y >= img.Height()) return {};
+  return img.PixelGet(int(x), int(y));
+}
+
+// A 16.16 position: mostly a few pixels either side of a cell border or an image edge, else
+// anywhere from three pixels before the image to three past it.
+int64_t CellSamplePos(uint32_t h, int size) {
+  const int64_t frac = h & 0xFFFF;
+  int64_t pixel;
+  if ((h >> 16) % 4 != 0) {
+    const int64_t borders[] = {0, 128, 256, size};
+    pixel = borders[(h >> 18) % 4] + int64_t((h >> 20) % 9) - 5;
+  } else {
+    pixel = int64_t((h >> 18) % uint32_t(size + 6)) - 3;
+  }
+  return pixel * 65536 + frac;
+}
+
+// The per-pixel reads, then the plain-image sampler over the block alone.
+template <class Tile>
+bool CellSampleAA(const Tile& img, int64_t x, int64_t y, typename Tile::PixelType& out) {
+  const int64_t ix = x >> 16, iy = y >> 16;
+  out = {};
+  if (ix < -1 || iy < -1 || ix >= img.Width() || iy >= img.Height()) return false;
+  typename Tile::TileType block(2, 2);
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) block.PixelSet(i, j, CellSampleAt(img, ix + i, iy + j));
+  return PixelGetAA(&block, x & 0xFFFF, y & 0xFFFF, out);
+}
+
+template <class Tile>
+typename Tile::PixelType CellSampleLoop(const Tile& img, int64_t x, int64_t y) {
+  using P = typename Tile::PixelType;
+  const int64_t w = img.Width(), h = img.Height();
+  auto wrap = [](int64_t v, int64_t n) { return ((v % n) + n) % n; };
+  const int64_t xs[2] = {wrap(x >> 16, w), wrap((x >> 16) + 1, w)};
+  const int64_t ys[2] = {wrap(y >> 16, h), wrap((y >> 16) + 1, h)};
+  typename Tile::TileType block(2, 2);
+  bool anyAlpha = false;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i) {
+      const P p = CellSampleAt(img, xs[i], ys[j]);
+      if constexpr (requires { p.a; }) anyAlpha |= p.a != 0;
+      block.PixelSet(i, j, p);
+    }
+  P out{};
+  if constexpr (std::is_same_v<P, TBpp32> || std::is_same_v<P, TBpp64>) {
+    if (!anyAlpha) return out;  // four transparent pixels give 0, whatever their colour
+  }
+  PixelGetAA(&block, x & 0xFFFF, y & 0xFFFF, out);
+  return out;
+}
+
+template <class Tile>
+typename Tile::PixelType CellSampleBC(const Tile& img, int64_t x, int64_t y, bool wrap) {
+  using P = typename Tile::PixelType;
+  auto bring = [wrap](int64_t v, int64_t n) {
+    if (!wrap) return v;
+    return v < 0 ? v + n : v >= n ? v - n : v;
+  };
+  const float tx = float((x >> 8) & 255) / 255.0f, ty = float((y >> 8) & 255) / 255.0f;
+  P rows[4];
+  for (int j = 0; j < 4; ++j) {
+    const int64_t row = bring((y >> 16) - 1 + j, img.Height());
+    P q[4];
+    for (int i = 0; i < 4; ++i)
+      q[i] = CellSampleAt(img, bring((x >> 16) - 1 + i, img.Width()), row);
+    rows[j] = CBicubicFloat::Get4(q[0], q[1], q[2], q[3], tx);
+  }
+  return CBicubicFloat::Get4(rows[0], rows[1], rows[2], rows[3], ty);
+}
+
+template <class Tile>
+void CellSampleCompare(uint32_t seed) {
+  using P = typename Tile::PixelType;
+  Tile img;
+  CellSampleSource(img, seed);
+  for (uint32_t n = 0; n < 15000; ++n) {
+    const int64_t x = CellSamplePos(velmio_test::SeededHash(seed ^ (n * 2 + 1)), img.Width());
+    const int64_t y =
+        CellSamplePos(velmio_test::SeededHash(seed ^ (n * 2 + 2) * 0x9E3779B9u), img.Height());
+    P got{}, want{};
+    const bool gotOk = PixelGetAA(&img, x, y, got);
+    const bool wantOk = CellSampleAA(img, x, y, want);
+    ASSERT_EQ(gotOk, wantOk) << x << "," << y;
+    ASSERT_EQ(velmio_test::SeededKey(got), velmio_test::SeededKey(want))
+        << "bilinear " << x << "," << y;
+    PixelGetAALoop(&img, x, y, got);
+    ASSERT_EQ(velmio_test::SeededKey(got), velmio_test::SeededKey(CellSampleLoop(img, x, y)))
+        << "wrapping bilinear " << x << "," << y;
+    for (bool wrap : {false, true}) {
+      ASSERT_TRUE(PixelGetBC(&img, x, y, got, wrap));
+      ASSERT_EQ(velmio_test::SeededKey(got), velmio_test::SeededKey(CellSampleBC(img, x, y, wrap)))
+          << "bicubic " << x << "," << y << " wrap " << wrap;
+    }
+  }
+}
+
+// Rows of up to 128 samples with random steps (turns, zooms, mirrors) from random starts.
+template <class Tile>
+void CellSampleRows(uint32_t seed) {
+  using P = typename Tile::PixelType;
+  Tile img;
+  CellSampleSource(img, seed);
+  P got[128];
+  for (uint32_t n = 0; n < 600; ++n) {
+    const uint32_t h = velmio_test::SeededHash(seed * 7717 + n);
+    const int64_t x = CellSamplePos(h, img.Width());
+    const int64_t y = CellSamplePos(velmio_test::SeededHash(h), img.Height());
+    const int64_t stepX = int64_t(velmio_test::SeededHash(h + 1) % 0x60000) - 0x30000;
+    const int64_t stepY = int64_t(velmio_test::SeededHash(h + 2) % 0x60000) - 0x30000;
+    const int count = 1 + int(velmio_test::SeededHash(h + 3) % 128);
+    PixelGetAARow(&img, x, y, stepX, stepY, count, got);
+    for (int i = 0; i < count; ++i) {
+      P want{};
+      CellSampleAA(img, x + i * stepX, y + i * stepY, want);
+      ASSERT_EQ(velmio_test::SeededKey(got[i]), velmio_test::SeededKey(want))
+          << "bilinear row " << n << " at " << i;
+    }
+    PixelGetBCRow(&img, x, y, stepX, stepY, count, got);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(velmio_test::SeededKey(got[i]),
+                velmio_test::SeededKey(CellSampleBC(img, x + i * stepX, y + i * stepY, false)))
+          << "bicubic row " << n << " at " << i;
+    }
+  }
+}
+
+TEST(TiledSampling, RowsOfSamplesEqualSingleSamplesAtEveryDepth) {
+  for (uint32_t seed : {4u, 5u}) {
+    CellSampleRows<CImageTile<CImage8, 128>>(seed);
+    CellSampleRows<CImageTile<CImage16, 128>>(seed);
+    CellSampleRows<CImageTile<CImage32, 128>>(seed);
+    CellSampleRows<CImageTile<CImage64, 128>>(seed);
+  }
+}
+
+TEST(TiledSampling, CellBlocksReadLikePixelByPixelAtEveryDepth) {
+  for (uint32_t seed : {1u, 2u}) {
+    CellSampleCompare<CImageTile<CImage8, 128>>(seed);
+    CellSampleCompare<CImageTile<CImage16, 128>>(seed);
+    CellSampleCompare<CImageTile<CImage32, 128>>(seed);
+    CellSampleCompare<CImageTile<CImage64, 128>>(seed);
+  }
+}
+
+}  // namespace
+}  // namespace kelm
