@@ -2,6 +2,8 @@
 
 namespace kelm {
 
-void InstallDizovCommands() {}
+void InstallDizovCommands() {
+  InstallTransformCommands();
+}
 
 }  // namespace kelm

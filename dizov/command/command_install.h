@@ -8,5 +8,8 @@ namespace kelm {
 
 void InstallDizovCommands();
 
+// Layer flips, rotation, moves, placement and alignment (transform_rows.cpp).
+void InstallTransformCommands();
+
 namespace command {}  // namespace command
 }  // namespace kelm
