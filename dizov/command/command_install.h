@@ -8,7 +8,7 @@ namespace kelm {
 
 void InstallDizovCommands();
 
-// Layer flips, rotation, moves, placement and alignment (transform_rows.cpp).
+// The layer transform commit, flips, rotation, moves, placement and alignment (transform_rows.cpp).
 void InstallTransformCommands();
 
 namespace command {}  // namespace command

@@ -1,13 +1,19 @@
-// The rows of the layer flip, rotation, move and alignment commands.
+// The rows of the layer transform commit, flip, rotation, move and alignment commands.
 #include "dizov/command/command_install.h"
 #include "dizov/command/layer_flip.h"
 #include "dizov/command/layer_move.h"
+#include "dizov/command/layer_transform.h"
 #include "dizov/input/command_table.h"
 #include "dizov/input/event.h"
+#include "dizov/view/view.h"
 
 namespace kelm {
 
 void InstallTransformCommands() {
+  EventLayerTransform.Install([](CDizovEvent* e, TPixelGetFilter filter, bool includeHidden, TProgressCallback cb) {
+    return command::EventLayerTransform(e, e->view != nullptr ? e->view->Floating() : nullptr, filter,
+                                        includeHidden, cb);
+  });
   EventLayerMirror.Install([](CDizovEvent* e) { return command::EventLayerMirror(e); });
   EventLayerUpsideDown.Install([](CDizovEvent* e) { return command::EventLayerUpsideDown(e); });
   CanEventLayerFlip.Install([](CDizovEvent* e) { return command::CanEventLayerFlip(e); });

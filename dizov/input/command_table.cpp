@@ -60,6 +60,9 @@ int StandInSelectLasso(CDizovEvent* e, const std::vector<CVector2<double>>& p, i
   return RecordCommand("EventSelectLasso", e, WithArgs(FlattenPoints(p), op));
 }
 int StandInSelectDeselect(CDizovEvent* e) { return RecordCommand("EventSelectDeselect", e, {}); }
+int StandInLayerTransform(CDizovEvent* e, TPixelGetFilter filter, bool includeHidden, TProgressCallback) {
+  return RecordCommand("EventLayerTransform", e, {double(filter), double(includeHidden)});
+}
 int StandInLayerMirror(CDizovEvent* e) { return RecordCommand("EventLayerMirror", e, {}); }
 int StandInLayerUpsideDown(CDizovEvent* e) { return RecordCommand("EventLayerUpsideDown", e, {}); }
 bool StandInCanLayerFlip(CDizovEvent* e) { return RecordCommand("CanEventLayerFlip", e, {}) != 0; }
@@ -105,6 +108,8 @@ constinit TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, in
 constinit TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int)> EventSelectLasso{
     "EventSelectLasso", StandInSelectLasso};
 constinit TCommandRow<int(CDizovEvent*)> EventSelectDeselect{"EventSelectDeselect", StandInSelectDeselect};
+constinit TCommandRow<int(CDizovEvent*, TPixelGetFilter, bool, TProgressCallback)> EventLayerTransform{
+    "EventLayerTransform", StandInLayerTransform};
 constinit TCommandRow<int(CDizovEvent*)> EventLayerMirror{"EventLayerMirror", StandInLayerMirror};
 constinit TCommandRow<int(CDizovEvent*)> EventLayerUpsideDown{"EventLayerUpsideDown", StandInLayerUpsideDown};
 constinit TCommandRow<bool(CDizovEvent*)> CanEventLayerFlip{"CanEventLayerFlip", StandInCanLayerFlip};

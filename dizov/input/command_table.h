@@ -12,6 +12,7 @@
 #include "dizov/input/command_standins.h"
 #include "kelm/base/progress.h"
 #include "kelm/base/vector2.h"
+#include "kelm/image/pixel_convert.h"
 #include "kelm/image/pixel_types.h"
 
 namespace kelm {
@@ -76,6 +77,7 @@ extern TCommandRow<int(CDizovEvent*)> EventSelectDeselect;
 // anti-alias; the transform commits the view's floating transform (filter, include hidden layers,
 // progress). The move applies the pending moves (snap); the placement takes a position 0..8;
 // alignment takes position, base and reference of CLayerAlignMisc.
+extern TCommandRow<int(CDizovEvent*, TPixelGetFilter, bool includeHidden, TProgressCallback)> EventLayerTransform;
 extern TCommandRow<int(CDizovEvent*)> EventLayerMirror;
 extern TCommandRow<int(CDizovEvent*)> EventLayerUpsideDown;
 extern TCommandRow<bool(CDizovEvent*)> CanEventLayerFlip;

@@ -14,11 +14,14 @@
 
 namespace kelm::command_test {
 
-// apply returns the command's result, which is handed back.
+// apply returns the command's result, which is handed back. origin: the document undo must
+// give back, when it is not the one apply starts from (a lifted floating selection has taken
+// pixels out of the layers that the command puts back first).
 template <class F>
-int ExpectOneStep(CommandDoc& d, const std::string& caption, TUndoType kind, F&& apply) {
+int ExpectOneStep(CommandDoc& d, const std::string& caption, TUndoType kind, F&& apply,
+                  const undo_snapshot::Snap* origin = nullptr) {
   const CUndoData* earlier = d.undo.NextUndo();
-  const undo_snapshot::Snap before = undo_snapshot::Take(d.engine);
+  const undo_snapshot::Snap before = origin != nullptr ? *origin : undo_snapshot::Take(d.engine);
   const int result = apply();
   const undo_snapshot::Snap after = undo_snapshot::Take(d.engine);
   const CUndoData* step = d.undo.NextUndo();

@@ -37,6 +37,7 @@ class TransformRows : public ::testing::Test {
   }
   void TearDown() override {
     canvas.reset();
+    EventLayerTransform.Reset();
     EventLayerMirror.Reset();
     EventLayerUpsideDown.Reset();
     CanEventLayerFlip.Reset();
@@ -90,6 +91,11 @@ TEST_F(TransformRows, NudgeWithASelectionMovesTheSelectedPart) {
   EXPECT_EQ(f->TransformOfsX(), 4);
   EXPECT_EQ(f->TransformOfsY(), 2);
   EXPECT_TRUE(CanLayerMove1px(ev));
+  // The row commits the view's floating: the part lands 4 right and 2 down, the selection too.
+  EXPECT_EQ(EventLayerTransform(ev, PGF_Nearest, true, nullptr), 0x123);
+  EXPECT_FALSE(f->TransformMode());
+  EXPECT_EQ(sel->mask.ColoredRectDetail().x, 16);
+  EXPECT_EQ(sel->mask.ColoredRectDetail().y, 14);
 }
 
 }  // namespace
