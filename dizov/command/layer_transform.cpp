@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <string>
 #include <vector>
@@ -265,6 +266,126 @@ void MaskStep(Commit& c, CDizovLayer* l, const CDizovViewFloating::Data& d) {
   c.f->MoveOffset(mx, my);
 }
 
+// A copy of the saved layer's image of one depth, by type.
+const Tile64& CopyImage(const CDizovLayer& l, const Tile64*) { return l.img64; }
+const Tile32& CopyImage(const CDizovLayer& l, const Tile32*) { return l.img32; }
+const Tile8& CopyImage(const CDizovLayer& l, const Tile8*) { return l.img8; }
+const Tile1& CopyImage(const CDizovLayer& l, const Tile1*) { return l.img1; }
+
+// Cuts the floating rectangle out of a saved whole image into a work image, clears the source
+// area of the target, and resamples the work image (or a level of its pyramid, whatever the
+// filter) into the target, grown by layer or mask.
+template <class Img>
+void ResampleSaved(Commit& c, Img& dst, const Img& saved, int ox, int oy, TBltType subtract,
+                   TBltType keep, bool clear, double cx, double cy, TPixelGetFilter filter,
+                   CDizovLayer* layer, CDizovLayerMask* mask) {
+  const NRECT& r = c.f->rect;
+  Img work;
+  work.Resize(r.width, r.height);
+  CommitBlit(work, saved, ox - r.x, oy - r.y, BLT_OR);
+  int level = 0;
+  const Img* src = &work;
+  // 1-bit images have no pyramid of their own depth.
+  using Mip = std::conditional_t<std::is_same_v<Img, Tile1>, CDizovViewFloating::TMip8, CMipmapTile<Img, Img, 10>>;
+  std::unique_ptr<Mip> mip;
+  if constexpr (!std::is_same_v<Img, Tile1>) {
+    mip = std::make_unique<Mip>();
+    mip->source = &work;
+    mip->ResizeLevels();
+    mip->Update(0, 0, work.Width(), work.Height(), 10);
+    level = ChooseLevel(c, false, true);
+    if (level != 0) src = mip->Level(level);
+    if (src == nullptr) src = &work, level = 0;
+  }
+  if (c.report != nullptr) c.report->levels.push_back(level);
+  const double s = c.f->TypeRotZoom() ? std::ldexp(1.0, -level) : 1.0;
+  if (!GrowthFits(c, *src, s, cx, cy, layer, mask)) return;
+  if (clear) {
+    if (c.selectionPresent) {
+      CommitBlit(dst, c.sel->mask, -ox, -oy, subtract);
+      // The work image keeps only the selected part: rebuild the pyramid after the cut.
+      CommitBlit(work, c.sel->mask, -r.x, -r.y, keep);
+      if constexpr (!std::is_same_v<Img, Tile1>) mip->Update(0, 0, work.Width(), work.Height(), 10);
+    } else {
+      // Only the rectangle's content comes back, so only it is emptied.
+      ClearRect(dst, NRECT(r.x - ox, r.y - oy, r.width, r.height));
+    }
+  }
+  Grown g;
+  Grow(c, *src, s, cx, cy, layer, mask, g);
+  Draw(c, dst, *src, s, cx, cy, filter, g);
+}
+
+template <class Img>
+void ChildRaster(Commit& c, CDizovLayer* child, Img& dst, const CDizovLayer& copy, TBltType subtract,
+                 TBltType keep, double cx, double cy) {
+  ResampleSaved(c, dst, CopyImage(copy, static_cast<const Img*>(nullptr)), child->OfsX(), child->OfsY(),
+                subtract, keep, c.clearSource, cx, cy, c.filter, child, nullptr);
+}
+
+void ChildMask(Commit& c, CDizovLayer* child, const CDizovLayer& copy) {
+  CDizovLayerMask* m = child->Mask();
+  if (m == nullptr || copy.Mask() == nullptr) return;
+  const int mx = m->OfsX(), my = m->OfsY();
+  c.f->MoveOffset(-mx, -my);
+  const NRECT& r = c.f->rect;
+  const double cx = r.x + r.width * 0.5 + c.f->TransformOfsX_Align() - mx;
+  const double cy = r.y + r.height * 0.5 + c.f->TransformOfsY_Align() - my;
+  ResampleSaved(c, m->image, copy.Mask()->image, mx, my, BLT_SUB, BLT_SUB_I, true, cx, cy, c.filter,
+                nullptr, m);
+  child->MoveMask(0, 0);
+  m->OnUpdate();
+  c.f->MoveOffset(mx, my);
+}
+
+// Every layer inside the folder resampled from the floating's saved copies.
+void FolderStep(Commit& c, int n, const CDizovViewFloating::Data& d) {
+  int first = 0, last = -1;
+  if (!c.e->FolderRange(n, &first, &last) || first > last) {
+    CCallbackInfo::InitPhase();
+    return;
+  }
+  // A range that outruns the copies would address copies that are not there: the folder keeps
+  // its restored layers.
+  if (size_t(last - first + 1) > d.children.size()) {
+    if (c.report != nullptr) ++c.report->skippedFolders;
+    CCallbackInfo::InitPhase();
+    return;
+  }
+  const NRECT& r = c.f->rect;
+  for (int j = first; j <= last; ++j) {
+    CCallbackInfo::SetPhase(j - first, last - first);
+    CDizovLayer* child = c.e->LayerAt(j);
+    const CDizovLayer* copy = d.children[size_t(j - first)].get();
+    if (child == nullptr || copy == nullptr) continue;
+    bool pixels = false, mask = false;
+    child->OpLinked(pixels, mask);
+    if ((!c.includeHidden && !c.e->LayerVisible(j)) || c.e->LayerLocked(j)) continue;
+    const int ox = child->OfsX(), oy = child->OfsY();
+    c.f->MoveOffset(-ox, -oy);
+    const double cx = r.x + r.width * 0.5 + c.f->TransformOfsX_Align() - ox;
+    const double cy = r.y + r.height * 0.5 + c.f->TransformOfsY_Align() - oy;
+    if (pixels) {
+      switch (child->Type()) {
+        case LAYER_64BPP: ChildRaster(c, child, child->img64, *copy, BLT_SUB_ALPHA, BLT_SUB_ALPHA_I, cx, cy); break;
+        case LAYER_32BPP: ChildRaster(c, child, child->img32, *copy, BLT_SUB_ALPHA, BLT_SUB_ALPHA_I, cx, cy); break;
+        case LAYER_8BPP: ChildRaster(c, child, child->img8, *copy, BLT_SUB, BLT_SUB_I, cx, cy); break;
+        case LAYER_1BPP: ChildRaster(c, child, child->img1, *copy, BLT_SUB, BLT_SUB_I, cx, cy); break;
+        default: break;
+      }
+    }
+    if (child->TypeBitmap()) {
+      child->MoveLayer(0, 0);
+      child->OnUpdate();
+      child->Edit();
+    }
+    c.f->MoveOffset(ox, oy);
+    // The folder's own mask is transformed once, by its own mask step, from the lifted mask.
+    if (mask && child->HasMask() && j != n) ChildMask(c, child, *copy);
+  }
+  CCallbackInfo::InitPhase();
+}
+
 void PerLayer(Commit& c, int i) {
   CDizovViewFloating::Data* d = c.f->Entry(i);
   const int n = c.f->LayerIndex(i);
@@ -293,6 +414,7 @@ void PerLayer(Commit& c, int i) {
     }
   }
   if (shifted) c.f->MoveOffset(ox, oy);
+  if (pixels && l->IsFolder()) FolderStep(c, n, *d);
   bool maskRan = false;
   if (mask && l->HasMask()) {
     MaskStep(c, l, *d);

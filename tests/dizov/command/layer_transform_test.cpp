@@ -225,6 +225,50 @@ TEST(LayerTransformCommit, LinkedMaskMovesAndLockedLayersAreLeft) {
   EXPECT_TRUE(SamePixels(lockedBefore, locked->img8));
 }
 
+// The layers inside a transformed folder are resampled from the folder's saved copies: a move
+// translates each exactly; nearest sampling at zoom 0.3 still takes pyramid level 1 for them.
+TEST(LayerTransformCommit, FolderChildrenMoveAndSampleTheirPyramid) {
+  struct FolderCase {
+    const char* name;
+    double zoom;
+    TPixelGetFilter filter;
+    int childLevel;
+  };
+  const FolderCase cases[] = {{"move", 1.0, PGF_Nearest, 0}, {"zoom 0.3 nearest", 0.3, PGF_Nearest, 1}};
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    XformDoc d(96, 80, {{LAYER_8BPP, 2}, {LAYER_32BPP, 2}, {LAYER_FOLDER}});
+    XformNoise(d.L(0)->img8, 12, NRECT(10, 12, 20, 16));
+    XformNoise(d.L(1)->img32, 13, NRECT(30, 20, 12, 12));
+    CImageTile<CImage8, 128> b8(&d.L(0)->img8);
+    CImageTile<CImage32, 128> b32(&d.L(1)->img32);
+    const undo_snapshot::Snap start = undo_snapshot::Take(d.engine);
+    d.F().BeginTransform();
+    ASSERT_EQ(d.F().Num(), 1);
+    ASSERT_EQ(d.F().Entry(0)->children.size(), 3u);
+    d.F().SetTransformOfsX(6);
+    d.F().SetTransformOfsY(-4);
+    d.F().SetTransformZoomX(c.zoom);
+    d.F().SetTransformZoomY(c.zoom);
+    TTransformReport report;
+    EXPECT_EQ(ExpectOneStep(d, "Transform", UNDO_LAYER_INDEX, [&] { return d.Commit(c.filter, &report); }, &start),
+              0x123);
+    ASSERT_GE(report.levels.size(), 2u);
+    EXPECT_EQ(report.levels[0], c.childLevel);
+    EXPECT_EQ(report.levels[1], c.childLevel);
+    if (c.zoom != 1.0) continue;
+    int wrong = 0;
+    for (int y = 12; y < 28; ++y)
+      for (int x = 10; x < 30; ++x)
+        wrong += d.L(0)->img8.PixelGet(x + 6 - d.L(0)->OfsX(), y - 4 - d.L(0)->OfsY()).v != b8.PixelGet(x, y).v;
+    for (int y = 20; y < 32; ++y)
+      for (int x = 30; x < 42; ++x)
+        wrong += d.L(1)->img32.PixelGet(x + 6 - d.L(1)->OfsX(), y - 4 - d.L(1)->OfsY()).Value() != b32.PixelGet(x, y).Value();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(d.L(0)->img8.PixelGet(10 - d.L(0)->OfsX(), 27 - d.L(0)->OfsY()).v, 0) << "the source area is cleared";
+  }
+}
+
 TEST(LayerTransformThreads, CommitsAtEveryThreadLimitMatchTheSerialOne) {
   auto run = [](int limit, int type) {
     XformDoc d(300, 260, {{LAYER_32BPP}});
