@@ -269,6 +269,22 @@ TEST(LayerTransformCommit, FolderChildrenMoveAndSampleTheirPyramid) {
   }
 }
 
+// A mask moved past its right edge grows, and the moved values land in the grown part.
+TEST(LayerTransformCommit, MaskMovedPastItsEdgeKeepsItsValues) {
+  XformDoc d(64, 64, {{LAYER_8BPP}});
+  CDizovLayer* l = d.Active();
+  CDizovLayerMask* m = l->CreateMask();
+  Paint(m->image, NRECT(56, 8, 8, 8), TBpp16{50000});
+  SelectXform(d, NRECT(56, 8, 8, 8));
+  const undo_snapshot::Snap start = undo_snapshot::Take(d.engine);
+  d.F().BeginMovePart(true);
+  d.F().SetTransformOfsX(20);
+  EXPECT_EQ(ExpectOneStep(d, "Transform", UNDO_LAYER_INDEX, [&] { return d.Commit(PGF_Nearest); }, &start), 0x123);
+  EXPECT_GE(m->Width() + m->OfsX(), 84);
+  EXPECT_EQ(m->image.PixelGet(80 - m->OfsX(), 10 - m->OfsY()).v, 50000);
+  EXPECT_EQ(m->image.PixelGet(58 - m->OfsX(), 10 - m->OfsY()).v, 0);
+}
+
 TEST(LayerTransformThreads, CommitsAtEveryThreadLimitMatchTheSerialOne) {
   auto run = [](int limit, int type) {
     XformDoc d(300, 260, {{LAYER_32BPP}});
