@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dizov/command/command_blit.h"
 #include "dizov/engine/engine.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/select.h"
@@ -11,8 +12,6 @@
 #include "dizov/undo/undo.h"
 #include "kelm/base/numeric.h"
 #include "kelm/image/img_mirror.h"
-#include "kelm/pixel/blt_info.h"
-#include "kelm/pixel/blt_rect.h"
 
 namespace kelm {
 
@@ -27,28 +26,18 @@ void FlipInside(Img& image, const NRECT& r, bool horizontal) {
   }
 }
 
-// The whole of src onto dst at (x, y) through one kernel at full opacity.
-template <class D, class S>
-void FlipBlit(D& dst, const S& src, int x, int y, TBltType type) {
-  CBltInfo<TImagePixel<D>> info;
-  info.cacheSlot = -1;
-  info.type = type;
-  SetDefaultFillColor(info.color);
-  BltRect(&info, dst, x, y, const_cast<S&>(src), 0, 0, src.Width(), src.Height());
-}
-
 template <class Img>
 void FlipSelectedPixels(Img& layer, const CImageTile<CImage8, 128>& select, const NRECT& rect,
                         int dx, int dy, bool horizontal, TBltType cut, TBltType keep,
                         TBltType paste) {
   Img copy(&layer);
-  FlipBlit(layer, select, dx, dy, cut);
-  FlipBlit(copy, select, dx, dy, keep);
+  CommandBlit(layer, select, dx, dy, cut);
+  CommandBlit(copy, select, dx, dy, keep);
   NRECT r = rect;
   r.x += dx;
   r.y += dy;
   FlipInside(copy, r, horizontal);
-  FlipBlit(layer, copy, 0, 0, paste);
+  CommandBlit(layer, copy, 0, 0, paste);
 }
 
 // The image of a raster layer of the given depth, or null.

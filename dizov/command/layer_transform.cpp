@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dizov/command/layer_transform_misc.h"
+#include "dizov/command/command_blit.h"
 #include "dizov/engine/engine.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
@@ -18,8 +19,6 @@
 #include "dizov/undo/edit_context.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view_floating.h"
-#include "kelm/pixel/blt_info.h"
-#include "kelm/pixel/blt_rect.h"
 #include "kelm/pixel/mipmap_tile.h"
 #include "kelm/pixel/texmap.h"
 #include "kelm/pixel/transform_rotzoom.h"
@@ -58,15 +57,6 @@ KELM_COMMIT_DRIVERS(16)
 KELM_COMMIT_DRIVERS(8)
 KELM_COMMIT_DRIVERS(1)
 #undef KELM_COMMIT_DRIVERS
-
-template <class D, class S>
-void CommitBlit(D& dst, const S& src, int x, int y, TBltType type) {
-  CBltInfo<TImagePixel<D>> info;
-  info.cacheSlot = -1;
-  info.type = type;
-  SetDefaultFillColor(info.color);
-  BltRect(&info, dst, x, y, const_cast<S&>(src), 0, 0, src.Width(), src.Height());
-}
 
 template <class Img>
 void ClearRect(Img& img, const NRECT& r) {
@@ -193,7 +183,7 @@ bool RasterStep(Commit& c, CDizovLayer* l, Img& dst, const Img* lifted, Mip mip,
   if (!GrowthFits(c, *src, s, cx, cy, l, nullptr)) return false;
   if (c.clearSource) {
     if (c.selectionPresent) {
-      CommitBlit(dst, c.sel->mask, -l->OfsX(), -l->OfsY(), subtract);
+      CommandBlit(dst, c.sel->mask, -l->OfsX(), -l->OfsY(), subtract);
     } else {
       ClearRect(dst, NRECT(c.f->rect.x - l->OfsX(), c.f->rect.y - l->OfsY(), c.f->rect.width, c.f->rect.height));
     }
@@ -246,7 +236,7 @@ void MaskStep(Commit& c, CDizovLayer* l, const CDizovViewFloating::Data& d) {
   const double s = c.f->TypeRotZoom() ? std::ldexp(1.0, -level) : 1.0;
   if (GrowthFits(c, *src, s, cx, cy, nullptr, m)) {
     if (c.selectionPresent) {
-      CommitBlit(m->image, c.sel->mask, -mx, -my, BLT_SUB);
+      CommandBlit(m->image, c.sel->mask, -mx, -my, BLT_SUB);
     } else {
       // Only the lifted rectangle comes back, so only it is emptied.
       ClearRect(m->image, NRECT(r.x - mx, r.y - my, r.width, r.height));
@@ -282,7 +272,7 @@ void ResampleSaved(Commit& c, Img& dst, const Img& saved, int ox, int oy, TBltTy
   const NRECT& r = c.f->rect;
   Img work;
   work.Resize(r.width, r.height);
-  CommitBlit(work, saved, ox - r.x, oy - r.y, BLT_OR);
+  CommandBlit(work, saved, ox - r.x, oy - r.y, BLT_OR);
   int level = 0;
   const Img* src = &work;
   // 1-bit images have no pyramid of their own depth.
@@ -302,9 +292,9 @@ void ResampleSaved(Commit& c, Img& dst, const Img& saved, int ox, int oy, TBltTy
   if (!GrowthFits(c, *src, s, cx, cy, layer, mask)) return;
   if (clear) {
     if (c.selectionPresent) {
-      CommitBlit(dst, c.sel->mask, -ox, -oy, subtract);
+      CommandBlit(dst, c.sel->mask, -ox, -oy, subtract);
       // The work image keeps only the selected part: rebuild the pyramid after the cut.
-      CommitBlit(work, c.sel->mask, -r.x, -r.y, keep);
+      CommandBlit(work, c.sel->mask, -r.x, -r.y, keep);
       if constexpr (!std::is_same_v<Img, Tile1>) mip->Update(0, 0, work.Width(), work.Height(), 10);
     } else {
       // Only the rectangle's content comes back, so only it is emptied.
@@ -431,7 +421,7 @@ void SelectionFollows(Commit& c) {
   const int dx = int(c.f->TransformOfsX_Align()), dy = int(c.f->TransformOfsY_Align());
   Tile8 copy(&sel->mask);
   sel->mask.Clear();
-  CommitBlit(sel->mask, copy, dx, dy, BLT_ADD);
+  CommandBlit(sel->mask, copy, dx, dy, BLT_ADD);
   for (int row = 0; row < sel->mask.Rows(); ++row)
     for (int col = 0; col < sel->mask.Columns(); ++col) sel->mask.OptimizeTile(col, row, true);
   sel->ants.GetRegion(&sel->mask);
