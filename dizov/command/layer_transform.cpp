@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dizov/command/layer_transform_misc.h"
+#include "dizov/diag/bench_counter.h"
 #include "dizov/command/command_blit.h"
 #include "dizov/engine/engine.h"
 #include "dizov/model/dizov_tool.h"
@@ -181,6 +182,7 @@ bool RasterStep(Commit& c, CDizovLayer* l, Img& dst, const Img* lifted, Mip mip,
   if (c.report != nullptr) c.report->levels.push_back(level);
   // The growth is checked before the clearing, so a refused layer keeps its restored pixels.
   if (!GrowthFits(c, *src, s, cx, cy, l, nullptr)) return false;
+  DizovBench()->Begin(BENCH_TRANS_CUT);
   if (c.clearSource) {
     if (c.selectionPresent) {
       CommandBlit(dst, c.sel->mask, -l->OfsX(), -l->OfsY(), subtract);
@@ -188,9 +190,12 @@ bool RasterStep(Commit& c, CDizovLayer* l, Img& dst, const Img* lifted, Mip mip,
       ClearRect(dst, NRECT(c.f->rect.x - l->OfsX(), c.f->rect.y - l->OfsY(), c.f->rect.width, c.f->rect.height));
     }
   }
+  DizovBench()->End(BENCH_TRANS_CUT);
+  DizovBench()->Begin(BENCH_TRANS_TRANS);
   Grown g;
   Grow(c, *src, s, cx, cy, l, nullptr, g);
   Draw(c, dst, *src, s, cx, cy, oneBit ? PGF_Nearest : c.filter, g);
+  DizovBench()->End(BENCH_TRANS_TRANS);
   return true;
 }
 
@@ -410,9 +415,13 @@ void PerLayer(Commit& c, int i) {
     MaskStep(c, l, *d);
     maskRan = true;
   }
+  DizovBench()->Begin(BENCH_TRANS_MOVE);
   if (raster || maskRan) l->Move(0, 0);
+  DizovBench()->End(BENCH_TRANS_MOVE);
+  DizovBench()->Begin(BENCH_TRANS_EDIT);
   if (pixels) CDizovAct::LayerEdit(c.ev->View(), l);
   if (mask) CDizovAct::LayerMaskEdit(c.ev->View(), l);
+  DizovBench()->End(BENCH_TRANS_EDIT);
 }
 
 void SelectionFollows(Commit& c) {
@@ -447,7 +456,9 @@ int EventLayerTransform(CDizovEventBase* ev, CDizovViewFloating* f, TPixelGetFil
   CDizovAct::EndLiquify(ev);
   if (f == nullptr) return 0;
   CDizovEngine* e = ev->View()->Core();
+  DizovBench()->Begin(BENCH_TRANS_RESTORE);
   f->RestoreFloating();
+  DizovBench()->End(BENCH_TRANS_RESTORE);
   if (!f->Transformed()) {
     f->EndTransform();
     return 0;
@@ -456,7 +467,10 @@ int EventLayerTransform(CDizovEventBase* ev, CDizovViewFloating* f, TPixelGetFil
   Commit c{ev, e, f, filter, includeHidden, callback, report,
            !(f->TransformMode() && f->MovePart() && !f->cut), false, e->CurrentSelect(), MeanZoom(*f)};
   c.selectionPresent = c.sel != nullptr && !CDizovAct::SelectEmpty(c.sel);
-  if (!ev->Undo()->PushUndoLayerIndex(*e, e->TransformIndex(true), withSelection, "Transform")) {
+  DizovBench()->Begin(BENCH_TRANS_UNDO);
+  const bool recorded = ev->Undo()->PushUndoLayerIndex(*e, e->TransformIndex(true), withSelection, "Transform");
+  DizovBench()->End(BENCH_TRANS_UNDO);
+  if (!recorded) {
     f->EndTransform();
     return 0;
   }
