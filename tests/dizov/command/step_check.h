@@ -28,7 +28,9 @@ int ExpectOneStep(CommandDoc& d, const std::string& caption, TUndoType kind, F&&
   EXPECT_NE(step, earlier) << "no undo step";
   if (step == nullptr || step == earlier) return result;
   EXPECT_EQ(step->name, caption);
-  if (kind != UNDO_NONE) EXPECT_EQ(step->type, kind);
+  if (kind != UNDO_NONE) {
+    EXPECT_EQ(step->type, kind);
+  }
   int undoKind = 0;
   CDizovUndoAct::Undo(&d.engine, &d.view, &d.undo, &undoKind);
   EXPECT_EQ(d.undo.NextUndo(), earlier) << "more than one step";
