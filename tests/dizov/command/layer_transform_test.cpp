@@ -285,6 +285,24 @@ TEST(LayerTransformCommit, MaskMovedPastItsEdgeKeepsItsValues) {
   EXPECT_EQ(m->image.PixelGet(58 - m->OfsX(), 10 - m->OfsY()).v, 0);
 }
 
+// A folder whose range has grown past its saved copies since the lift is left as restored.
+TEST(LayerTransformCommit, FolderRangeLongerThanItsCopiesIsSkipped) {
+  XformDoc d(64, 64, {{LAYER_8BPP}, {LAYER_8BPP, 2}, {LAYER_FOLDER}});
+  XformNoise(d.L(0)->img8, 21, NRECT(4, 4, 20, 20));
+  XformNoise(d.L(1)->img8, 22, NRECT(8, 8, 20, 20));
+  CImageTile<CImage8, 128> b0(&d.L(0)->img8);
+  CImageTile<CImage8, 128> b1(&d.L(1)->img8);
+  d.F().BeginTransform();
+  ASSERT_EQ(d.F().Entry(0)->children.size(), 2u);
+  d.L(0)->SetParentID(engine_test::Doc::IdOf(2));
+  d.F().SetTransformOfsX(5);
+  TTransformReport report;
+  EXPECT_EQ(d.Commit(PGF_Nearest, &report), 0x123);
+  EXPECT_EQ(report.skippedFolders, 1);
+  EXPECT_TRUE(SamePixels(b0, d.L(0)->img8));
+  EXPECT_TRUE(SamePixels(b1, d.L(1)->img8));
+}
+
 TEST(LayerTransformThreads, CommitsAtEveryThreadLimitMatchTheSerialOne) {
   auto run = [](int limit, int type) {
     XformDoc d(300, 260, {{LAYER_32BPP}});
