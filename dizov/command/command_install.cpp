@@ -5,6 +5,7 @@ namespace kelm {
 void InstallDizovCommands() {
   command::InstallLayerStackCommands();
   command::InstallAreaFillCommands();
+  InstallTransformCommands();
 }
 
 }  // namespace kelm

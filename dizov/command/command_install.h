@@ -8,6 +8,9 @@ namespace kelm {
 
 void InstallDizovCommands();
 
+// The layer transform commit, flips, rotation, moves, placement and alignment (transform_rows.cpp).
+void InstallTransformCommands();
+
 namespace command {
 
 // Move, duplicate, remove, merge and add layers.

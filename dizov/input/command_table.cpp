@@ -60,6 +60,27 @@ int StandInSelectLasso(CDizovEvent* e, const std::vector<CVector2<double>>& p, i
   return RecordCommand("EventSelectLasso", e, WithArgs(FlattenPoints(p), op));
 }
 int StandInSelectDeselect(CDizovEvent* e) { return RecordCommand("EventSelectDeselect", e, {}); }
+int StandInLayerTransform(CDizovEvent* e, TPixelGetFilter filter, bool includeHidden, TProgressCallback) {
+  return RecordCommand("EventLayerTransform", e, {double(filter), double(includeHidden)});
+}
+int StandInLayerMirror(CDizovEvent* e) { return RecordCommand("EventLayerMirror", e, {}); }
+int StandInLayerUpsideDown(CDizovEvent* e) { return RecordCommand("EventLayerUpsideDown", e, {}); }
+bool StandInCanLayerFlip(CDizovEvent* e) { return RecordCommand("CanEventLayerFlip", e, {}) != 0; }
+int StandInLayerRotateDeg(CDizovEvent* e, double degrees, bool antiAlias, TProgressCallback) {
+  return RecordCommand("EventLayerRotateDeg", e, {degrees, double(antiAlias)});
+}
+int StandInLayerMove(CDizovEvent* e, bool snap) { return RecordCommand("EventLayerMove", e, {double(snap)}); }
+void StandInLayerMoveAlign(CDizovEvent* e, int position) { RecordCommand("EventLayerMoveAlign", e, {double(position)}); }
+void StandInLayerMoveOffset(CDizovEvent* e, int dx, int dy) { RecordCommand("EventLayerMoveOffset", e, {double(dx), double(dy)}); }
+void StandInLayerMoveOffsetFloating(CDizovEvent* e, int dx, int dy) {
+  RecordCommand("EventLayerMoveOffsetFloating", e, {double(dx), double(dy)});
+}
+int StandInLayerAlign(CDizovEvent* e, int pos, int base, int ref) {
+  return RecordCommand("EventLayerAlign", e, {double(pos), double(base), double(ref)});
+}
+bool StandInCanLayerMoveAlign(CDizovEvent* e) { return RecordCommand("CanLayerMoveAlign", e, {}) != 0; }
+bool StandInCanLayerMoveDetermine(CDizovEvent* e) { return RecordCommand("CanLayerMoveDetermine", e, {}) != 0; }
+bool StandInCanLayerMove1px(CDizovEvent* e) { return RecordCommand("CanLayerMove1px", e, {}) != 0; }
 
 }  // namespace
 
@@ -84,5 +105,21 @@ constinit TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, in
 constinit TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int)> EventSelectLasso{
     "EventSelectLasso", StandInSelectLasso};
 constinit TCommandRow<int(CDizovEvent*)> EventSelectDeselect{"EventSelectDeselect", StandInSelectDeselect};
+constinit TCommandRow<int(CDizovEvent*, TPixelGetFilter, bool, TProgressCallback)> EventLayerTransform{
+    "EventLayerTransform", StandInLayerTransform};
+constinit TCommandRow<int(CDizovEvent*)> EventLayerMirror{"EventLayerMirror", StandInLayerMirror};
+constinit TCommandRow<int(CDizovEvent*)> EventLayerUpsideDown{"EventLayerUpsideDown", StandInLayerUpsideDown};
+constinit TCommandRow<bool(CDizovEvent*)> CanEventLayerFlip{"CanEventLayerFlip", StandInCanLayerFlip};
+constinit TCommandRow<int(CDizovEvent*, double, bool, TProgressCallback)> EventLayerRotateDeg{"EventLayerRotateDeg",
+                                                                                             StandInLayerRotateDeg};
+constinit TCommandRow<int(CDizovEvent*, bool)> EventLayerMove{"EventLayerMove", StandInLayerMove};
+constinit TCommandRow<void(CDizovEvent*, int)> EventLayerMoveAlign{"EventLayerMoveAlign", StandInLayerMoveAlign};
+constinit TCommandRow<void(CDizovEvent*, int, int)> EventLayerMoveOffset{"EventLayerMoveOffset", StandInLayerMoveOffset};
+constinit TCommandRow<void(CDizovEvent*, int, int)> EventLayerMoveOffsetFloating{"EventLayerMoveOffsetFloating",
+                                                                                 StandInLayerMoveOffsetFloating};
+constinit TCommandRow<int(CDizovEvent*, int, int, int)> EventLayerAlign{"EventLayerAlign", StandInLayerAlign};
+constinit TCommandRow<bool(CDizovEvent*)> CanLayerMoveAlign{"CanLayerMoveAlign", StandInCanLayerMoveAlign};
+constinit TCommandRow<bool(CDizovEvent*)> CanLayerMoveDetermine{"CanLayerMoveDetermine", StandInCanLayerMoveDetermine};
+constinit TCommandRow<bool(CDizovEvent*)> CanLayerMove1px{"CanLayerMove1px", StandInCanLayerMove1px};
 
 }  // namespace kelm

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "dizov/input/command_standins.h"
+#include "kelm/base/progress.h"
 #include "kelm/base/vector2.h"
+#include "kelm/image/pixel_convert.h"
 #include "kelm/image/pixel_types.h"
 
 namespace kelm {
@@ -73,5 +75,23 @@ extern TCommandRow<int(CDizovEvent*, const TFillPoints&, bool flag, bool curve)>
 extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int op, bool flag)> EventSelectPolygon;
 extern TCommandRow<int(CDizovEvent*, const std::vector<CVector2<double>>&, int op)> EventSelectLasso;
 extern TCommandRow<int(CDizovEvent*)> EventSelectDeselect;
+
+// Layer transforms and moves. The flips answer refresh flags; the rotation takes degrees and
+// anti-alias; the transform commits the view's floating transform (filter, include hidden layers,
+// progress). The move applies the pending moves (snap); the placement takes a position 0..8;
+// alignment takes position, base and reference of CLayerAlignMisc.
+extern TCommandRow<int(CDizovEvent*, TPixelGetFilter, bool includeHidden, TProgressCallback)> EventLayerTransform;
+extern TCommandRow<int(CDizovEvent*)> EventLayerMirror;
+extern TCommandRow<int(CDizovEvent*)> EventLayerUpsideDown;
+extern TCommandRow<bool(CDizovEvent*)> CanEventLayerFlip;
+extern TCommandRow<int(CDizovEvent*, double degrees, bool antiAlias, TProgressCallback)> EventLayerRotateDeg;
+extern TCommandRow<int(CDizovEvent*, bool snap)> EventLayerMove;
+extern TCommandRow<void(CDizovEvent*, int position)> EventLayerMoveAlign;
+extern TCommandRow<void(CDizovEvent*, int dx, int dy)> EventLayerMoveOffset;
+extern TCommandRow<void(CDizovEvent*, int dx, int dy)> EventLayerMoveOffsetFloating;
+extern TCommandRow<int(CDizovEvent*, int pos, int base, int ref)> EventLayerAlign;
+extern TCommandRow<bool(CDizovEvent*)> CanLayerMoveAlign;
+extern TCommandRow<bool(CDizovEvent*)> CanLayerMoveDetermine;
+extern TCommandRow<bool(CDizovEvent*)> CanLayerMove1px;
 
 }  // namespace kelm

@@ -1,0 +1,298 @@
+// Mirror and upside down of a layer, its selected part and a folder's contents, the capability
+// test, and the rotation by any angle: pixels against direct models, one undo step each.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dizov/command/layer_flip.h"
+#include "dizov/model/select.h"
+#include "tests/dizov/command/command_doc.h"
+#include "tests/dizov/command/noise_images.h"
+#include "tests/dizov/command/step_check.h"
+
+namespace kelm {
+namespace {
+
+using namespace command_test;
+
+// The point that a flip inside r sends (x, y) to.
+NPOS FlipPoint(const NRECT& r, int x, int y, bool horizontal) {
+  return horizontal ? NPOS(r.x + r.width - 1 - (x - r.x), y) : NPOS(x, r.y + r.height - 1 - (y - r.y));
+}
+
+bool InRect(const NRECT& r, int x, int y) {
+  return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
+template <class Img>
+void FlipNoise(Img& img, uint32_t seed) {
+  using P = typename Img::PixelType;
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x) img.PixelSet(x, y, NoisePixel(static_cast<P*>(nullptr), Hash(x, y, seed)));
+}
+
+// Opaque noise: a pasted opaque pixel replaces what lies under it, so the model stays exact.
+TBpp32 FlipOpaque(TBpp32 p) { return TBpp32::FromValue(p.Value() | 0xFF000000u); }
+
+struct RectFlipCase {
+  const char* name;
+  TLayerType kind;
+  bool horizontal;
+  int ofsX, ofsY;
+  TUndoType record;
+};
+
+template <class Img>
+void ExpectRectFlipped(const Img& before, const Img& after, const NRECT& box, bool horizontal) {
+  int wrong = 0;
+  for (int y = 0; y < before.Height(); ++y) {
+    for (int x = 0; x < before.Width(); ++x) {
+      const NPOS from = InRect(box, x, y) ? FlipPoint(box, x, y, horizontal) : NPOS(x, y);
+      wrong += !(after.PixelGet(x, y) == before.PixelGet(from.x, from.y));
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(LayerFlip, RectangularSelectionFlipsTheLayerInsideItsBox) {
+  const RectFlipCase cases[] = {
+      {"1 bit mirror", LAYER_1BPP, true, 0, 0, UNDO_RECT_1},
+      {"8 bit upside down", LAYER_8BPP, false, 0, 0, UNDO_RECT_8},
+      {"32 bit mirror, offset layer", LAYER_32BPP, true, 5, 3, UNDO_RECT_32},
+      {"64 bit upside down", LAYER_64BPP, false, 0, 0, UNDO_RECT_64},
+      {"16 bit turns whole", LAYER_16BPP, true, 0, 0, UNDO_LAYER},
+  };
+  for (const RectFlipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandDoc d(160, 90, {{c.kind}});
+    CDizovLayer* l = d.Active();
+    l->SetOffset(c.ofsX, c.ofsY);
+    CDizovSelect* sel = d.engine.CurrentSelect();
+    const NRECT canvasBox(30, 12, 41, 27);
+    Paint(sel->mask, canvasBox, TBpp8{255});
+    sel->type = CDizovSelect::TYPE_RECT;
+    const uint64_t selBefore = undo_snapshot::Take(d.engine).selection;
+    NRECT box(canvasBox.x - c.ofsX, canvasBox.y - c.ofsY, canvasBox.width, canvasBox.height);
+    if (c.kind == LAYER_16BPP) box = NRECT(0, 0, 160, 90);
+    const unsigned long long counter = l->MaxTileEditCount();
+    const char* caption = c.horizontal ? "Layer Mirror" : "Layer Upside Down";
+    auto check = [&](auto& img) {
+      FlipNoise(img, 7);
+      auto before = std::make_unique<std::remove_reference_t<decltype(img)>>(&img);
+      const int r = ExpectOneStep(d, caption, c.record, [&] {
+        return c.horizontal ? command::EventLayerMirror(&d.ev) : command::EventLayerUpsideDown(&d.ev);
+      });
+      EXPECT_EQ(r, 0x121);
+      ExpectRectFlipped(*before, img, box, c.horizontal);
+    };
+    switch (c.kind) {
+      case LAYER_1BPP: check(l->img1); break;
+      case LAYER_8BPP: check(l->img8); break;
+      case LAYER_16BPP: check(l->img16); break;
+      case LAYER_32BPP: check(l->img32); break;
+      default: check(l->img64); break;
+    }
+    EXPECT_EQ(undo_snapshot::Take(d.engine).selection, selBefore) << "a rectangle stays";
+    EXPECT_GT(l->MaxTileEditCount(), counter);
+  }
+}
+
+// A free-form selection: the selected pixels are cut, flipped and pasted back, and the selection
+// outline turns with them. The selection is an asymmetric L, so pixels land on unselected ones.
+TEST(LayerFlip, FreeFormSelectionFlipsOnlyTheSelectedPixelsAndTheSelection) {
+  const NRECT armA(20, 10, 30, 8), armB(20, 18, 8, 20);  // bounding box 20..49 x 10..37
+  const NRECT box(20, 10, 30, 28);
+  auto selected = [&](int x, int y) { return InRect(armA, x, y) || InRect(armB, x, y); };
+  for (const TLayerType kind : {LAYER_1BPP, LAYER_8BPP, LAYER_32BPP, LAYER_64BPP}) {
+    for (const bool horizontal : {true, false}) {
+      SCOPED_TRACE(std::to_string(int(kind)) + (horizontal ? " mirror" : " upside down"));
+      CommandDoc d(90, 60, {{kind}});
+      CDizovLayer* l = d.Active();
+      CDizovSelect* sel = d.engine.CurrentSelect();
+      Paint(sel->mask, armA, TBpp8{255});
+      Paint(sel->mask, armB, TBpp8{255});
+      sel->type = CDizovSelect::TYPE_SHAPE;
+      const char* caption = horizontal ? "Layer Mirror" : "Layer Upside Down";
+      // Model: a pixel whose mirror place is selected takes the mirrored pixel (or, for the
+      // densities, adds it to what stays); a selected pixel is cut; the rest stays.
+      auto check = [&](auto& img, auto combine) {
+        FlipNoise(img, 11);
+        if constexpr (std::is_same_v<typename std::remove_reference_t<decltype(img)>::PixelType, TBpp32>) {
+          for (int y = 0; y < img.Height(); ++y)
+            for (int x = 0; x < img.Width(); ++x) img.PixelSet(x, y, FlipOpaque(img.PixelGet(x, y)));
+        }
+        auto before = std::make_unique<std::remove_reference_t<decltype(img)>>(&img);
+        const int r = ExpectOneStep(d, caption, UNDO_LAYER_SELECT, [&] {
+          return horizontal ? command::EventLayerMirror(&d.ev) : command::EventLayerUpsideDown(&d.ev);
+        });
+        EXPECT_EQ(r, 0x121);
+        int wrong = 0;
+        for (int y = 0; y < img.Height(); ++y) {
+          for (int x = 0; x < img.Width(); ++x) {
+            const NPOS m = InRect(box, x, y) ? FlipPoint(box, x, y, horizontal) : NPOS(x, y);
+            const bool moved = InRect(box, x, y) && selected(m.x, m.y);
+            const bool cut = selected(x, y);
+            wrong += !(img.PixelGet(x, y) == combine(before->PixelGet(x, y), before->PixelGet(m.x, m.y), cut, moved));
+          }
+        }
+        EXPECT_EQ(wrong, 0);
+      };
+      auto orDensity = [](auto stay, auto come, bool cut, bool moved) {
+        using P = decltype(stay);
+        return P{uint8_t((cut ? 0 : stay.v) | (moved ? come.v : 0))};
+      };
+      auto over = [](auto stay, auto come, bool cut, bool moved) {
+        using P = decltype(stay);
+        return moved ? come : cut ? P{} : stay;
+      };
+      switch (kind) {
+        case LAYER_1BPP: check(l->img1, orDensity); break;
+        case LAYER_8BPP: check(l->img8, orDensity); break;
+        case LAYER_32BPP: check(l->img32, over); break;
+        default: {
+          // 64-bit noise keeps alpha 0x4000 or more: make every pixel opaque for the model.
+          for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 90; ++x) {
+              TBpp64 p = NoisePixel(static_cast<TBpp64*>(nullptr), Hash(x, y, 3));
+              p.a = 0xFFFF;
+              l->img64.PixelSet(x, y, p);
+            }
+          auto before = std::make_unique<CImageTile<CImage64, 128>>(&l->img64);
+          ExpectOneStep(d, caption, UNDO_LAYER_SELECT, [&] {
+            return horizontal ? command::EventLayerMirror(&d.ev) : command::EventLayerUpsideDown(&d.ev);
+          });
+          int wrong = 0;
+          for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 90; ++x) {
+              const NPOS m = InRect(box, x, y) ? FlipPoint(box, x, y, horizontal) : NPOS(x, y);
+              const bool moved = InRect(box, x, y) && selected(m.x, m.y);
+              const TBpp64 want = over(before->PixelGet(x, y), before->PixelGet(m.x, m.y), selected(x, y), moved);
+              const TBpp64 got = l->img64.PixelGet(x, y);
+              // A cut pixel keeps its colour under alpha 0: every transparent pixel is alike.
+              wrong += !(got == want || (got.a == 0 && want.a == 0));
+            }
+          EXPECT_EQ(wrong, 0);
+        }
+      }
+      // The selection turned inside its box.
+      int wrongSel = 0;
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 90; ++x) {
+          const NPOS m = InRect(box, x, y) ? FlipPoint(box, x, y, horizontal) : NPOS(x, y);
+          wrongSel += (sel->mask.PixelGet(x, y).v == 255) != (InRect(box, x, y) && selected(m.x, m.y));
+        }
+      EXPECT_EQ(wrongSel, 0);
+    }
+  }
+}
+
+// A half-selected pixel of a 32-bit layer is split between its place and its mirror place.
+TEST(LayerFlip, HalfSelectedPixelSplitsItsAlpha) {
+  CommandDoc d(40, 20, {{LAYER_32BPP}});
+  CDizovLayer* l = d.Active();
+  CDizovSelect* sel = d.engine.CurrentSelect();
+  sel->mask.PixelSet(10, 5, TBpp8{128});
+  sel->mask.PixelSet(13, 5, TBpp8{255});
+  sel->type = CDizovSelect::TYPE_SHAPE;
+  l->img32.PixelSet(10, 5, C32(0xFFC02010u));
+  EXPECT_EQ(command::EventLayerMirror(&d.ev), 0x121);
+  const int stay = l->img32.PixelGet(10, 5).a, moved = l->img32.PixelGet(13, 5).a;
+  EXPECT_GT(stay, 100);
+  EXPECT_LT(stay, 160);
+  EXPECT_GT(moved, 100);
+  EXPECT_LT(moved, 160);
+  EXPECT_NEAR(stay + moved, 255, 2);
+}
+
+// A folder turns every layer inside it whole, at any depth, and ignores the selection; masks
+// stay.
+TEST(LayerFlip, FolderFlipsEveryLayerInsideWhole) {
+  for (const bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "mirror" : "upside down");
+    CommandDoc d(64, 48, {{LAYER_8BPP, 3}, {LAYER_16BPP, 2}, {LAYER_FOLDER, 3}, {LAYER_FOLDER}, {LAYER_32BPP}});
+    d.engine.SetActive(3);
+    FlipNoise(d.L(0)->img8, 1);
+    FlipNoise(d.L(1)->img16, 2);
+    FlipNoise(d.L(4)->img32, 3);
+    CDizovLayerMask* m = d.L(0)->CreateMask();
+    m->image.PixelSet(1, 1, TBpp16{500});
+    Paint(d.engine.CurrentSelect()->mask, NRECT(5, 5, 10, 10), TBpp8{255});
+    d.engine.CurrentSelect()->type = CDizovSelect::TYPE_SHAPE;
+    CImageTile<CImage8, 128> b8(&d.L(0)->img8);
+    CImageTile<CImage16, 128> b16(&d.L(1)->img16);
+    CImageTile<CImage32, 128> b32(&d.L(4)->img32);
+    const int r = ExpectOneStep(d, horizontal ? "Folder Mirror" : "Folder Upside Down", UNDO_LAYER_INDEX, [&] {
+      return horizontal ? command::EventLayerMirror(&d.ev) : command::EventLayerUpsideDown(&d.ev);
+    });
+    EXPECT_EQ(r, horizontal ? 0xA20 : 0xB21);
+    const NRECT whole(0, 0, 64, 48);
+    ExpectRectFlipped(b8, d.L(0)->img8, whole, horizontal);
+    ExpectRectFlipped(b16, d.L(1)->img16, whole, horizontal);
+    EXPECT_TRUE(SamePixels(b32, d.L(4)->img32)) << "outside the folder";
+    EXPECT_EQ(m->image.PixelGet(1, 1).v, 500) << "masks are not flipped";
+  }
+}
+
+TEST(LayerFlip, CapabilityFollowsKindSelectionAndLayerCount) {
+  struct CanCase {
+    const char* name;
+    TLayerType kind;
+    bool selection;
+    bool twoSelected;
+    bool can;
+  };
+  const CanCase cases[] = {
+      {"1 bit", LAYER_1BPP, false, false, true},    {"16 bit", LAYER_16BPP, true, false, true},
+      {"64 bit", LAYER_64BPP, false, false, true},  {"vector", LAYER_VECTOR, true, false, true},
+      {"folder", LAYER_FOLDER, false, false, true}, {"folder, selection", LAYER_FOLDER, true, false, false},
+      {"text", LAYER_TEXT, false, false, false},    {"pen", LAYER_PEN, false, false, false},
+      {"adjustment", LAYER_ADJUST, false, false, false},
+      {"two layers", LAYER_32BPP, false, true, false},
+  };
+  for (const CanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandDoc d(40, 30, {{LAYER_8BPP}, {c.kind}});
+    if (c.selection) d.engine.CurrentSelect()->mask.PixelSet(3, 3, TBpp8{255});
+    if (c.twoSelected) d.engine.SetActiveSelected({1, 0});
+    EXPECT_EQ(command::CanEventLayerFlip(&d.ev), c.can);
+  }
+}
+
+// Exact quarter and half turns never blend: anti-alias on and off give the same pixels.
+TEST(LayerFlip, RotationByExactQuartersIgnoresAntiAlias) {
+  for (const double degrees : {90.0, -90.0, 180.0, -180.0}) {
+    SCOPED_TRACE(degrees);
+    CommandDoc a(60, 40, {{LAYER_32BPP}});
+    CommandDoc b(60, 40, {{LAYER_32BPP}});
+    FlipNoise(a.Active()->img32, 5);
+    FlipNoise(b.Active()->img32, 5);
+    EXPECT_EQ(ExpectOneStep(a, "Rotate Layer", UNDO_LAYER,
+                            [&] { return command::EventLayerRotateDeg(&a.ev, degrees, true, nullptr); }),
+              0x920);
+    command::EventLayerRotateDeg(&b.ev, degrees, false, nullptr);
+    EXPECT_EQ(undo_snapshot::Take(a.engine), undo_snapshot::Take(b.engine));
+  }
+  // A 30-degree turn blends only with anti-alias.
+  CommandDoc a(60, 40, {{LAYER_32BPP}});
+  CommandDoc b(60, 40, {{LAYER_32BPP}});
+  FlipNoise(a.Active()->img32, 5);
+  FlipNoise(b.Active()->img32, 5);
+  command::EventLayerRotateDeg(&a.ev, 30, true, nullptr);
+  command::EventLayerRotateDeg(&b.ev, 30, false, nullptr);
+  EXPECT_NE(undo_snapshot::Take(a.engine), undo_snapshot::Take(b.engine));
+}
+
+TEST(LayerFlip, RotationOfAVectorLayerRecordsAndChangesNothing) {
+  CommandDoc d(60, 40, {{LAYER_VECTOR}});
+  const undo_snapshot::Snap before = undo_snapshot::Take(d.engine);
+  EXPECT_EQ(command::EventLayerRotateDeg(&d.ev, 45, true, nullptr), 0x920);
+  ASSERT_NE(d.undo.NextUndo(), nullptr);
+  EXPECT_EQ(d.undo.NextUndo()->name, "Rotate Layer");
+  EXPECT_EQ(undo_snapshot::Take(d.engine), before);
+  CommandDoc empty(60, 40, {});
+  EXPECT_EQ(command::EventLayerRotateDeg(&empty.ev, 45, true, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace kelm
