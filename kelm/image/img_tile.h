@@ -387,7 +387,17 @@ class CImageTile {
             [c, o](T* t, int tx, int ty) { t->PixelSet(tx, ty, c, o); });
   }
   void PixelSetDA(int x, int y, PixelType c, Opacity o) {
-    SetWith(x, y, [c](PixelType f) { return f == c; },
+    SetWith(x, y,
+            [c, o](PixelType f) {
+              // A partly transparent colour blended over itself raises the alpha: such a write
+              // changes a flat cell of its own colour, as it would change the same pixels
+              // stored in a tile.
+              if constexpr (kBitsPerPixel == 32 || kBitsPerPixel == 64) {
+                constexpr auto kFull = kBitsPerPixel == 32 ? 255u : 65535u;
+                if (o != 0 && c.a != 0 && c.a != kFull) return false;
+              }
+              return f == c;
+            },
             [c, o](T* t, int tx, int ty) { t->PixelSetDA(tx, ty, c, o); });
   }
   void PixelSetPA(int x, int y, PixelType c, Opacity o)

@@ -108,6 +108,12 @@ void AddDepthKernelOps(TileDifferT<Tile>& differ) {
     const bool keptFlat = d.plain.PixelAddress(x, y) != nullptr &&
                           d.tiled.Tile(x / 128, y / 128) == nullptr &&
                           d.tiled.Color(x / 128, y / 128) == c;
+    // Except under the destination-alpha blend of a partly transparent colour, which raises the
+    // alpha of its own colour wherever it is stored.
+    bool partialAlpha = false;
+    if constexpr (kBits == 32 || kBits == 64) {
+      partialAlpha = o != 0 && c.a != 0 && c.a != (kBits == 32 ? 255 : 65535);
+    }
     switch (d.Uniform(0, 3)) {
       case 0:
         d.tiled.PixelSet(x, y, c, o);
@@ -115,7 +121,7 @@ void AddDepthKernelOps(TileDifferT<Tile>& differ) {
         break;
       case 1:
         d.tiled.PixelSetDA(x, y, c, o);
-        if (!keptFlat) d.plain.PixelSetDA(x, y, c, o);
+        if (!keptFlat || partialAlpha) d.plain.PixelSetDA(x, y, c, o);
         break;
       case 2:
         d.tiled.PixelSetAbove(x, y, c, o);
@@ -227,6 +233,40 @@ TEST(ImageTile64Blend, PixelSetAboveMovesTheColourOfAFlatCell) {
   EXPECT_NE(t.Tile(0, 0), nullptr);
   EXPECT_EQ(t.PixelGet(3, 3), ref.PixelGet(0, 0));
   EXPECT_EQ(t.PixelGet(4, 3), black);
+}
+
+// Over itself, a partly transparent colour still raises the alpha: a flat cell of that colour
+// takes the same write a plain pixel does, while an opaque, a clear colour or a zero opacity
+// leave it flat.
+template <class Tile, class Plain, class Pixel>
+void ExpectFlatCellTakesTheDestinationAlphaWrite(Pixel c, typename Tile::Opacity o) {
+  Tile t;
+  ASSERT_TRUE(t.Resize(200, 10));
+  t.SetTileColor(0, 0, c);
+  t.PixelSetDA(3, 3, c, o);
+  Plain ref(1, 1);
+  ref.PixelSet(0, 0, c);
+  ref.PixelSetDA(0, 0, c, o);
+  EXPECT_EQ(t.PixelGet(3, 3), ref.PixelGet(0, 0));
+  EXPECT_EQ(t.PixelGet(4, 3), c);
+}
+
+TEST(ImageTileBlendFlat, DestinationAlphaWriteOfTheCellsOwnColour) {
+  struct Case {
+    uint32_t colour;
+    uint8_t opacity;
+  };
+  const Case cases[] = {{0x3DBFCFF1u, 255}, {0x3DBFCFF1u, 128}, {0x3DBFCFF1u, 0},
+                        {0xFFBFCFF1u, 255}, {0xFFBFCFF1u, 77},  {0x00BFCFF1u, 255},
+                        {0x01000000u, 255}, {0xFE102030u, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << k.colour << " at " << std::dec << int(k.opacity));
+    ExpectFlatCellTakesTheDestinationAlphaWrite<Tile32, CImage32>(TBpp32::FromValue(k.colour), k.opacity);
+    const uint64_t wide = uint64_t(k.colour >> 24) * 257 << 48 | uint64_t((k.colour >> 16) & 255) * 257 << 32 |
+                          uint64_t((k.colour >> 8) & 255) * 257 << 16 | uint64_t(k.colour & 255) * 257;
+    ExpectFlatCellTakesTheDestinationAlphaWrite<Tile64, CImage64>(TBpp64::FromValue(wide),
+                                                                   uint16_t(k.opacity * 257));
+  }
 }
 
 }  // namespace
