@@ -64,7 +64,8 @@ std::vector<CColorTileParam<typename I::TileType, Params>> ColorTileJobs(const C
 }
 
 // A job class for NRun whose worker walks its tile, rows outer, and hands every pixel with a
-// mask value above 0 to Kernel::Pixel(pixel, m, params) (Kernel decides about alpha and blends).
+// mask value above 0 to Kernel::Pixel(pixel, m, params, x, y), (x, y) its image position
+// (Kernel decides about alpha and blends).
 template <class Tile, class Kernel>
 struct CColorTileThread {
   using Param = CColorTileParam<Tile, typename Kernel::Params>;
@@ -76,7 +77,7 @@ struct CColorTileThread {
       auto* row = p->tile->PixelAddress(0, i);
       for (int j = 0; j < w; ++j) {
         const uint32_t m = FilterMaskValue(p->mask, p->x + p->ofsX + j, p->y + p->ofsY + i);
-        if (m != 0) Kernel::Pixel(row[j], m, p->params);
+        if (m != 0) Kernel::Pixel(row[j], m, p->params, p->x + j, p->y + i);
       }
     }
   }

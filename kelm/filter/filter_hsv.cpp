@@ -235,7 +235,7 @@ template <class Model, bool Wide>
 struct HsvTileKernel {
   using Params = Model;
   template <class P>
-  static void Pixel(P& px, uint32_t m, const Model& model) {
+  static void Pixel(P& px, uint32_t m, const Model& model, int, int) {
     if (px.a == 0) return;
     const P n = model(px);
     if (m == 255) {
