@@ -27,6 +27,7 @@
 namespace kelm {
 
 class CImage1;
+class CImage8;
 template <class T, int N>
 class CImageTile;
 
@@ -77,6 +78,12 @@ void PixelGetAALoop(const Image* image, int64_t x, int64_t y, TSamplePixel<Image
 // is brought back by the size once, without it pixels outside read 0. Always true.
 template <class Image>
 bool PixelGetBC(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& out, bool wrap);
+
+// Eased bilinear sample of an 8-bit image between the pixels (ix - 1, iy - 1) and (ix, iy),
+// ix = x >> 16 and iy = y >> 16, with the 8-bit fractions passed through ease (256 entries, may
+// be null); with wrap the coordinates are taken modulo the size, without it pixels outside read
+// 0. Each division by 255 is (t + 1 + ((t + 1) >> 8)) >> 8. Always true.
+bool PixelGetBL(const CImage8* image, int64_t x, int64_t y, TBpp8& out, const int* ease, bool wrap);
 
 // Area average of the source box of destination pixel (x, y) at 16.16 steps (source pixels per
 // destination pixel): columns (x * stepX) >> 16 .. min(((x + 1) * stepX) >> 16, width - 1),
