@@ -11,7 +11,13 @@
 
 #include "kelm/base/progress.h"
 #include "kelm/base/rect.h"
-#include "kelm/image/img_fwd.h"
+// Complete image types: choosing among the Set overloads instantiates every tiled image type.
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_tile.h"
 
 namespace kelm {
 

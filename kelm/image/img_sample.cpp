@@ -294,6 +294,32 @@ void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
       [image](int64_t px, int64_t py, P& o) { PixelGetBC(image, px, py, o, false); });
 }
 
+bool PixelGetBL(const CImage8* image, int64_t x, int64_t y, TBpp8& out, const int* ease, bool wrap) {
+  const int64_t w = image->Width(), h = image->Height();
+  const int64_t ix = x >> 16, iy = y >> 16;
+  uint32_t fx = uint32_t((x >> 8) & 255), fy = uint32_t((y >> 8) & 255);
+  if (ease != nullptr) {
+    // A table beyond 0..255 would turn the weights negative.
+    fx = uint32_t(std::clamp(ease[fx], 0, 255));
+    fy = uint32_t(std::clamp(ease[fy], 0, 255));
+  }
+  const auto at = [&](int64_t c, int64_t r) -> uint32_t {
+    if (wrap) {
+      if (w <= 0 || h <= 0) return 0;
+      c %= w;
+      r %= h;
+      if (c < 0) c += w;
+      if (r < 0) r += h;
+    }
+    return At(image, c, r).v;
+  };
+  const auto d = [](uint32_t t) { return (t + 1 + ((t + 1) >> 8)) >> 8; };
+  const uint32_t top = at(ix - 1, iy - 1) * (255 - fx) + at(ix, iy - 1) * fx;
+  const uint32_t bottom = at(ix - 1, iy) * (255 - fx) + at(ix, iy) * fx;
+  out.v = uint8_t(d((255 - fy) * d(top) + fy * d(bottom)));
+  return true;
+}
+
 template <class Image>
 void CoveredPixel(const Image* image, int64_t stepX, int64_t stepY, int x, int y,
                   TSamplePixel<Image>& out) {

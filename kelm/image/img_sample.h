@@ -28,6 +28,7 @@
 namespace kelm {
 
 class CImage1;
+class CImage8;
 template <class T, int N>
 class CImageTile;
 
@@ -91,6 +92,12 @@ void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
 template <class Image>
 void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out);
+
+// Eased bilinear sample of an 8-bit image between the pixels (ix - 1, iy - 1) and (ix, iy),
+// ix = x >> 16 and iy = y >> 16, with the 8-bit fractions passed through ease (256 entries, may
+// be null); with wrap the coordinates are taken modulo the size, without it pixels outside read
+// 0. Each division by 255 is (t + 1 + ((t + 1) >> 8)) >> 8. Always true.
+bool PixelGetBL(const CImage8* image, int64_t x, int64_t y, TBpp8& out, const int* ease, bool wrap);
 
 // Area average of the source box of destination pixel (x, y) at 16.16 steps (source pixels per
 // destination pixel): columns (x * stepX) >> 16 .. min(((x + 1) * stepX) >> 16, width - 1),

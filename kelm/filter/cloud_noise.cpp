@@ -1,0 +1,203 @@
+#include "kelm/filter/cloud_noise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <numbers>
+#include <type_traits>
+#include <vector>
+
+#include "kelm/base/math_noise.h"
+#include "kelm/base/progress.h"
+#include "kelm/base/random.h"
+#include "kelm/filter/color_tile_jobs.h"
+#include "kelm/image/img_sample.h"
+
+namespace kelm {
+
+CEaseFunction::CEaseFunction() {
+  for (int i = 0; i < 256; ++i) table_[i] = int((1.0 - std::cos(std::numbers::pi * i / 255.0)) * 0.5 * 255.0 + 0.5);
+}
+
+CValueNoiseLayout CValueNoiseLayout::Of(int64_t w, int64_t h, int octaves) {
+  CValueNoiseLayout l;
+  const int64_t s = std::max(w, h);
+  int levels = 1;
+  while (l.power < s) {
+    l.power *= 2;
+    ++levels;
+  }
+  l.octaves = std::clamp(octaves, 0, levels);
+  const int64_t tiles = l.power / CValueNoiseInfo::GetTileSize(l.power);
+  l.firstSide = tiles == 0 ? 2 : 2 * tiles;
+  return l;
+}
+
+namespace {
+
+// The largest lattice side accepted: 16 MiB of lattice.
+constexpr int64_t kMaxLatticeSide = 4096;
+
+// The working rectangle clamped to the layer.
+NRECT CloudRect(const CFilterInfo* info, int w, int h) {
+  const int64_t x0 = std::clamp<int64_t>(info->rect.x, 0, w), y0 = std::clamp<int64_t>(info->rect.y, 0, h);
+  const int64_t x1 = std::clamp<int64_t>(int64_t(info->rect.x) + info->rect.width, 0, w);
+  const int64_t y1 = std::clamp<int64_t>(int64_t(info->rect.y) + info->rect.height, 0, h);
+  return NRECT(int(x0), int(y0), int(std::max<int64_t>(x1 - x0, 0)), int(std::max<int64_t>(y1 - y0, 0)));
+}
+
+// A float per pixel of the rectangle, or null when it cannot be had.
+std::unique_ptr<float[]> CloudBuffer(const NRECT& r) {
+  return std::unique_ptr<float[]>(new (std::nothrow) float[size_t(r.width) * size_t(r.height) + 1]);
+}
+
+// Entry i of the ramp from second (0) to first (255), per channel, alpha opaque.
+template <class P>
+void CloudRamp(P first, P second, P ramp[256]) {
+  const auto lerp = [](int a, int b, int i) { return uint8_t((255 * b + i * (a - b)) / 255); };
+  for (int i = 0; i < 256; ++i) {
+    if constexpr (std::is_same_v<P, TBpp32>) {
+      ramp[i] = TBpp32{lerp(first.b, second.b, i), lerp(first.g, second.g, i), lerp(first.r, second.r, i), 255};
+    } else {
+      ramp[i] = TBpp8{lerp(first.v, second.v, i)};
+    }
+  }
+}
+
+// Stretches the buffer's values to the ramp and writes them through the selection.
+template <class I>
+void CloudWrite(const CFilterInfo* info, I& image, const NRECT& r, const float* v, float mn, float mx,
+                typename I::PixelType first, typename I::PixelType second, bool protectAlpha, bool perlin) {
+  using P = typename I::PixelType;
+  P ramp[256];
+  CloudRamp(first, second, ramp);
+  const float range = mx == mn ? 1.0f : mx - mn;
+  const CImageTile<CImage8, 128>* mask = info->mask;
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      const int index = std::clamp(int((v[size_t(y) * r.width + x] - mn) / range * 255.5f), 0, 255);
+      const P c = ramp[index];
+      const int px = r.x + x, py = r.y + y;
+      if (mask == nullptr) {
+        if constexpr (std::is_same_v<P, TBpp32>) {
+          if (protectAlpha) {
+            image.PixelSetPA(px, py, c, 255);
+            continue;
+          }
+        }
+        image.PixelSet(px, py, c);
+        continue;
+      }
+      const auto m = static_cast<unsigned char>(FilterMaskValue(mask, px + info->ofsX, py + info->ofsY));
+      if constexpr (std::is_same_v<P, TBpp32>) {
+        if (!protectAlpha) {
+          image.PixelSetDA(px, py, c, m);
+        } else if (perlin) {
+          image.PixelSetPA(px, py, c, m);
+        } else {
+          image.PixelSet(px, py, c, m);
+        }
+      } else {
+        image.PixelSet(px, py, c, m);
+      }
+    }
+    if (perlin) CallbackPercent(info->callback, r.y + y, r.y, r.y + r.height);
+  }
+}
+
+template <class I>
+bool ValueNoise(const CFilterInfo* info, I& image, typename I::PixelType first, typename I::PixelType second,
+                const CValueNoiseInfo* s) {
+  if (info == nullptr || s == nullptr) return true;
+  const NRECT r = CloudRect(info, image.Width(), image.Height());
+  const CValueNoiseLayout layout = CValueNoiseLayout::Of(r.width, r.height, s->octaves);
+  if (layout.octaves > 0 && layout.Side(layout.octaves - 1) > kMaxLatticeSide) return false;
+  std::unique_ptr<float[]> buffer = CloudBuffer(r);
+  if (!buffer) return false;
+  NRandSeed(s->seed);
+  std::vector<std::unique_ptr<CImage8>> lattices;
+  for (int i = 0; i < layout.octaves; ++i) {
+    const int side = int(layout.Side(i));
+    auto lattice = std::make_unique<CImage8>(side, side);
+    if (lattice->Width() != side || lattice->Height() != side) return false;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) lattice->PixelSet(x, y, TBpp8{uint8_t(NRand() % 255)});
+    lattices.push_back(std::move(lattice));
+    CallbackStep(info->callback, i, layout.octaves);
+  }
+  const CEaseFunction ease;
+  float mn = 99999.0f, mx = -99999.0f;
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      float v = 0.0f, amplitude = 1.0f;
+      for (int i = 0; i < layout.octaves; ++i) {
+        const int64_t step = layout.Step(i);
+        TBpp8 sample;
+        if (s->bicubic) {
+          PixelGetBC(lattices[size_t(i)].get(), step * x, step * y, sample, true);
+        } else {
+          PixelGetBL(lattices[size_t(i)].get(), step * x, step * y, sample, ease.Table(), true);
+        }
+        v += float(int(sample.v) - 128) * amplitude;
+        amplitude *= s->persistence;
+      }
+      buffer[size_t(y) * r.width + x] = v;
+      mn = std::min(mn, v);
+      mx = std::max(mx, v);
+    }
+    CallbackPercent(info->callback, double(y) / r.height * 100.0);
+  }
+  CloudWrite(info, image, r, buffer.get(), mn, mx, first, second, s->protectAlpha, false);
+  return true;
+}
+
+template <class I>
+bool PerlinNoise(const CFilterInfo* info, I& image, typename I::PixelType first, typename I::PixelType second,
+                 const CPerlinNoiseInfo* s) {
+  if (info == nullptr || s == nullptr) return false;
+  const NRECT r = CloudRect(info, image.Width(), image.Height());
+  if (std::min(r.width, r.height) == 0) return false;
+  std::unique_ptr<float[]> buffer = CloudBuffer(r);
+  if (!buffer) return false;
+  const double size = std::min({r.width, r.height, 512});
+  // The program's own generator, not the C library's: the same texture on every platform.
+  NRandSeed(s->seed & 0xFFFFFFFFu);
+  const int x0 = NRand() % 255;
+  const int y0 = NRand() % 255;
+  const int* perm = PerlinPermutation();
+  float mn = 99999.0f, mx = -99999.0f;
+  for (int y = 0; y < r.height; ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      const float v = float(OctavePerlin(x0 + x / size, y0 + y / size, 0.0, s->octaves, s->persistence, 0, perm));
+      buffer[size_t(y) * r.width + x] = v;
+      mn = std::min(mn, v);
+      mx = std::max(mx, v);
+    }
+    CallbackPercent(info->callback, r.y + y, r.y, r.y + r.height);
+  }
+  CloudWrite(info, image, r, buffer.get(), mn, mx, first, second, s->protectAlpha, true);
+  return true;
+}
+
+}  // namespace
+
+bool ValueNoise32(const CFilterInfo* info, CImageTile<CImage32, 128>& image, TBpp32 first, TBpp32 second,
+                  const CValueNoiseInfo* settings) {
+  return ValueNoise(info, image, first, second, settings);
+}
+bool ValueNoise8(const CFilterInfo* info, CImageTile<CImage8, 128>& image, TBpp8 first, TBpp8 second,
+                 const CValueNoiseInfo* settings) {
+  return ValueNoise(info, image, first, second, settings);
+}
+bool PerlinNoise32(const CFilterInfo* info, CImageTile<CImage32, 128>& image, TBpp32 first, TBpp32 second,
+                   const CPerlinNoiseInfo* settings) {
+  return PerlinNoise(info, image, first, second, settings);
+}
+bool PerlinNoise8(const CFilterInfo* info, CImageTile<CImage8, 128>& image, TBpp8 first, TBpp8 second,
+                  const CPerlinNoiseInfo* settings) {
+  return PerlinNoise(info, image, first, second, settings);
+}
+
+}  // namespace kelm

@@ -1,0 +1,180 @@
+#include "kelm/filter/cloud_noise.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "kelm/image/img_sample.h"
+
+namespace kelm {
+namespace {
+
+using Cloud32 = CImageTile<CImage32, 128>;
+using Cloud8 = CImageTile<CImage8, 128>;
+
+TEST(CloudNoise, LatticeLayoutFollowsTheRectangle) {
+  struct Case {
+    int w, h, octaves;
+    int64_t power;
+    int used;
+    int64_t first, step0;
+  };
+  const Case cases[] = {
+      {1000, 600, 6, 1024, 6, 4, 192},  // cloud: lattices 4 .. 128
+      {1000, 600, 8, 1024, 8, 4, 192},  // sand: 4 .. 512
+      {200, 30, 6, 256, 6, 2, 256},     // 256 / 256 = 1 tile: side 2, step 65536 / 256
+      {100, 100, 8, 128, 8, 2, 512},
+      {3, 1, 8, 4, 3, 2, 16384},        // at most 1 + log2(P) octaves
+      {1, 1, 6, 1, 1, 2, 65536},
+  };
+  for (const Case& c : cases) {
+    const CValueNoiseLayout l = CValueNoiseLayout::Of(c.w, c.h, c.octaves);
+    EXPECT_EQ(l.power, c.power) << c.w << "x" << c.h;
+    EXPECT_EQ(l.octaves, c.used) << c.w << "x" << c.h;
+    EXPECT_EQ(l.firstSide, c.first) << c.w << "x" << c.h;
+    EXPECT_EQ(l.Step(0), c.step0) << c.w << "x" << c.h;
+  }
+  const CValueNoiseLayout sand = CValueNoiseLayout::Of(1000, 600, 8);
+  EXPECT_EQ(sand.Side(7), 512);
+  EXPECT_EQ(CValueNoiseInfo::GetTileSize(255), 128);
+  EXPECT_EQ(CValueNoiseInfo::GetTileSize(256), 256);
+  EXPECT_EQ(CValueNoiseInfo::GetTileSize(1024), 512);
+}
+
+TEST(CloudNoise, EasedBilinearSample) {
+  CImage8 img(2, 2);
+  img.PixelSet(0, 0, TBpp8{0});
+  img.PixelSet(1, 0, TBpp8{255});
+  img.PixelSet(0, 1, TBpp8{255});
+  img.PixelSet(1, 1, TBpp8{255});
+  const CEaseFunction ease;
+  EXPECT_EQ(ease.Table()[0], 0);
+  EXPECT_EQ(ease.Table()[255], 255);
+  EXPECT_EQ(ease.Table()[128], 128);  // trunc(0.50308 x 255 + 0.5)
+  EXPECT_EQ(ease.Table()[64], 38);    // trunc((1 - cos(64 pi / 255)) x 127.5 + 0.5) = trunc(38.12)
+  struct Case {
+    int64_t x, y;
+    const int* table;
+    bool wrap;
+    int want;
+  };
+  const int64_t half = (1 << 16) + (128 << 8);
+  const Case cases[] = {
+      // top = 255 x 128 / 255 -> 128, bottom 255, then (127 x 128 + 128 x 255) / 255 -> 191.
+      {half, half, nullptr, false, 191},
+      {half, half, ease.Table(), false, 191},
+      {1 << 16, 1 << 16, nullptr, false, 0},
+      // At (0, 0) the pixels left of and above the image read 0, or wrap to the far side.
+      {0, 0, nullptr, false, 0},
+      {0, 0, nullptr, true, 255},
+      {(64 << 8) + (1 << 16), 1 << 16, nullptr, false, 64},
+      {(64 << 8) + (1 << 16), 1 << 16, ease.Table(), false, 38},
+  };
+  for (const Case& c : cases) {
+    TBpp8 out{7};
+    EXPECT_TRUE(PixelGetBL(&img, c.x, c.y, out, c.table, c.wrap));
+    EXPECT_EQ(out.v, c.want) << c.x << "," << c.y << " ease " << (c.table != nullptr) << " wrap " << c.wrap;
+  }
+}
+
+std::vector<uint32_t> CloudPixels(const Cloud32& img) {
+  std::vector<uint32_t> v;
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x) v.push_back(img.PixelGet(x, y).Value());
+  return v;
+}
+
+using CloudRun = std::function<bool(const CFilterInfo*, Cloud32&, uint64_t)>;
+
+TEST(CloudNoise, SeededAndStretchedToTheRamp) {
+  const TBpp32 first{10, 200, 250, 255}, second{90, 5, 0, 255};
+  const std::pair<const char*, CloudRun> cases[] = {
+      {"value cloud",
+       [&](const CFilterInfo* i, Cloud32& m, uint64_t seed) {
+         CValueNoiseInfo s;
+         s.seed = seed;
+         return ValueNoise32(i, m, first, second, &s);
+       }},
+      {"value sand bicubic",
+       [&](const CFilterInfo* i, Cloud32& m, uint64_t seed) {
+         CValueNoiseInfo s;
+         s.SetSand();
+         s.bicubic = true;
+         s.seed = seed;
+         return ValueNoise32(i, m, first, second, &s);
+       }},
+      {"Perlin cloud",
+       [&](const CFilterInfo* i, Cloud32& m, uint64_t seed) {
+         CPerlinNoiseInfo s;
+         s.seed = seed;
+         return PerlinNoise32(i, m, first, second, &s);
+       }},
+  };
+  for (const auto& [what, run] : cases) {
+    const auto make = [&](int w, int h, uint64_t seed, std::vector<uint32_t>* out) {
+      Cloud32 img;
+      ASSERT_TRUE(img.Resize(w, h));
+      CFilterInfo info;
+      info.Set(img, nullptr);
+      ASSERT_TRUE(run(&info, img, seed));
+      *out = CloudPixels(img);
+    };
+    std::vector<uint32_t> a, b, c, d;
+    make(150, 90, 42, &a);
+    std::thread other([&] { make(150, 90, 42, &b); });
+    other.join();
+    make(150, 90, 43, &c);
+    EXPECT_EQ(a, b) << what;
+    EXPECT_NE(a, c) << what;
+    // The extremes reach both ends of the ramp.
+    const std::set<uint32_t> colours(a.begin(), a.end());
+    EXPECT_TRUE(colours.count(first.Value())) << what;
+    EXPECT_TRUE(colours.count(second.Value())) << what;
+    EXPECT_GT(colours.size(), 60u) << what;
+    // Another size is another texture, also in its common corner.
+    make(150, 300, 42, &d);
+    EXPECT_NE(std::vector<uint32_t>(a.begin(), a.begin() + 150), std::vector<uint32_t>(d.begin(), d.begin() + 150))
+        << what;
+  }
+}
+
+TEST(CloudNoise, WritesAndEdgeCases) {
+  Cloud8 grey;
+  ASSERT_TRUE(grey.Resize(40, 30));
+  CFilterInfo info;
+  info.Set(grey, nullptr);
+  // No octave: a uniform field maps every pixel to the second value.
+  CValueNoiseInfo flat;
+  flat.octaves = 0;
+  EXPECT_TRUE(ValueNoise8(&info, grey, TBpp8{200}, TBpp8{17}, &flat));
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(grey.PixelGet(x, y).v, 17);
+  // An empty rectangle: Perlin refuses and writes nothing.
+  NRECT none(5, 5, 0, 10);
+  info.SetRect(&none);
+  CPerlinNoiseInfo perlin;
+  EXPECT_FALSE(PerlinNoise8(&info, grey, TBpp8{200}, TBpp8{0}, &perlin));
+  EXPECT_EQ(grey.PixelGet(5, 5).v, 17);
+  // Protect alpha keeps transparent pixels and alphas; without it pixels are replaced opaque.
+  for (bool protect : {true, false}) {
+    Cloud32 img;
+    ASSERT_TRUE(img.Resize(20, 20));
+    for (int x = 0; x < 20; ++x) img.PixelSet(x, 3, TBpp32{1, 2, 3, uint8_t(x < 10 ? 0 : 77)});
+    CFilterInfo whole;
+    whole.Set(img, nullptr);
+    CValueNoiseInfo v;
+    v.protectAlpha = protect;
+    v.seed = 8;
+    ASSERT_TRUE(ValueNoise32(&whole, img, TBpp32{255, 255, 255, 255}, TBpp32{0, 0, 0, 255}, &v));
+    EXPECT_EQ(img.PixelGet(4, 3), protect ? (TBpp32{1, 2, 3, 0}) : img.PixelGet(4, 3));
+    EXPECT_EQ(img.PixelGet(14, 3).a, protect ? 77 : 255);
+    EXPECT_EQ(img.PixelGet(4, 9).a, protect ? 0 : 255);
+  }
+}
+
+}  // namespace
+}  // namespace kelm
