@@ -1,0 +1,66 @@
+// The line blurs run one job per tile: the result must not depend on the thread limit.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kelm/filter/line_blur.h"
+#include "tests/support/thread_limit.h"
+
+namespace kelm {
+namespace {
+
+// Blurs a fresh seeded image at the thread limit and returns its pixels. kind: 0 motion, 1 radial.
+template <class I>
+std::vector<uint64_t> LineBlurAt(int threads, int kind) {
+  testing_threads::ThreadLimit limit(threads);
+  using P = typename I::PixelType;
+  I img;
+  img.Resize(420, 300);
+  uint32_t s = 77;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = (y * 3) % 5; x < 420; x += 2) {
+      s = s * 1664525u + 1013904223u;
+      if constexpr (sizeof(P) == 1) {
+        img.PixelSet(x, y, P{uint8_t(s >> 11)});
+      } else {
+        img.PixelSet(x, y, P::FromValue(s ^ (uint64_t(s) << 29)));
+      }
+    }
+  }
+  CFilterInfo info;
+  info.Set(img, nullptr);
+  if (kind == 0) {
+    MotionBlur(&info, img, 6.5, 0.5);
+  } else {
+    if constexpr (sizeof(P) <= 4) RadialBlur(&info, img, 20.0, 150, 90, 0);
+  }
+  std::vector<uint64_t> out;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 420; ++x) {
+      if constexpr (sizeof(P) == 1) {
+        out.push_back(img.PixelGet(x, y).v);
+      } else {
+        out.push_back(img.PixelGet(x, y).Value());
+      }
+    }
+  }
+  return out;
+}
+
+template <class I>
+void LineBlurSameAtEveryLimit(int kind) {
+  const std::vector<uint64_t> one = LineBlurAt<I>(1, kind);
+  for (int n : {2, 16}) EXPECT_TRUE(LineBlurAt<I>(n, kind) == one) << sizeof(typename I::PixelType) << " " << n;
+}
+
+TEST(LineBlurThreads, IdenticalAtEveryThreadLimit) {
+  for (int kind : {0, 1}) {
+    LineBlurSameAtEveryLimit<CImageTile<CImage8, 128>>(kind);
+    LineBlurSameAtEveryLimit<CImageTile<CImage32, 128>>(kind);
+  }
+  LineBlurSameAtEveryLimit<CImageTile<CImage64, 128>>(0);
+}
+
+}  // namespace
+}  // namespace kelm
