@@ -64,3 +64,50 @@ TEST(LineBlurThreads, IdenticalAtEveryThreadLimit) {
 
 }  // namespace
 }  // namespace kelm
+
+#include "kelm/filter/lens_blur.h"
+
+namespace kelm {
+namespace {
+
+template <class I>
+std::vector<uint64_t> LensBlurAt(int threads) {
+  testing_threads::ThreadLimit limit(threads);
+  I img;
+  img.Resize(200, 150);
+  uint32_t s = 5;
+  for (int y = 0; y < 150; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      s = s * 1664525u + 1013904223u;
+      img.PixelSet(x, y, I::PixelType::FromValue(s ^ (uint64_t(s) << 31)));
+    }
+  }
+  CFilterInfo info;
+  info.Set(img, nullptr);
+  CLensBlur job;
+  job.Init(&info, img, 4, 2.5);
+  while (!job.finished) job.ProcessMT(0);
+  std::vector<uint64_t> out;
+  for (int y = 0; y < 150; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if constexpr (sizeof(typename I::PixelType) == 4) {
+        out.push_back(job.result32.PixelGet(x, y).Value());
+      } else {
+        out.push_back(job.result64.PixelGet(x, y).Value());
+      }
+    }
+  }
+  return out;
+}
+
+TEST(LensBlurThreads, IdenticalAtEveryThreadLimit) {
+  const auto one32 = LensBlurAt<CImageTile<CImage32, 128>>(1);
+  const auto one64 = LensBlurAt<CImageTile<CImage64, 128>>(1);
+  for (int n : {2, 16}) {
+    EXPECT_TRUE((LensBlurAt<CImageTile<CImage32, 128>>(n) == one32)) << n;
+    EXPECT_TRUE((LensBlurAt<CImageTile<CImage64, 128>>(n) == one64)) << n;
+  }
+}
+
+}  // namespace
+}  // namespace kelm
