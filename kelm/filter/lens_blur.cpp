@@ -25,7 +25,7 @@ inline double LensRoot(double v, double w, double top) {
   return std::min(c, top);
 }
 
-inline int Clamp(int v, int n) { return v < 0 ? 0 : v >= n ? n - 1 : v; }
+inline int LensClamp(int v, int n) { return v < 0 ? 0 : v >= n ? n - 1 : v; }
 
 // The mask merge of one channel: R(blurred m + source (255 - m)), R(t) = (t + ((t + 1) >> 8) + 1) >> 8.
 template <class C>
@@ -75,7 +75,7 @@ void LensRow(const I& src, I& dst, CLensBlurSampler& sampler, double w, int row,
 }
 
 template <class I>
-void CopyCells(I& dst, const I& src) {
+void LensCopyCells(I& dst, const I& src) {
   dst.Resize(src.Width(), src.Height());
   for (int r = 0; r < src.Rows(); ++r) {
     for (int c = 0; c < src.Columns(); ++c) dst.CopyTile(c, r, src);
@@ -96,9 +96,9 @@ void CLensBlurRingBuffer::Load(const I& image, int x, int y, int n, double w) {
   length_ = n;
   pos_ = 0;
   sa_ = sr_ = sg_ = sb_ = 0;
-  const int cy = Clamp(y, image.Height());
+  const int cy = LensClamp(y, image.Height());
   for (int i = 0; i < n; ++i) {
-    const auto p = image.PixelGet(Clamp(x + i, image.Width()), cy);
+    const auto p = image.PixelGet(LensClamp(x + i, image.Width()), cy);
     const double a = p.a;
     alpha_[i] = a;
     red_[i] = a * LensPower(p.r, w);
@@ -173,7 +173,7 @@ template <class I>
 void CLensBlurSampler::Slide(const I& image, int x, int y, double w) {
   for (size_t i = 0; i < lines_.size(); ++i) {
     const NPOS r = edge[2 * i + 1];
-    const auto p = image.PixelGet(Clamp(x + r.x, image.Width()), Clamp(y + r.y, image.Height()));
+    const auto p = image.PixelGet(LensClamp(x + r.x, image.Width()), LensClamp(y + r.y, image.Height()));
     lines_[i].Push(p.a, p.r, p.g, p.b, w);
   }
 }
@@ -199,8 +199,8 @@ void CLensBlur::Start(const CFilterInfo* ctx, const I& image, I& source, I& resu
                       int depth) {
   info = ctx != nullptr ? *ctx : CFilterInfo{};
   depth_ = depth;
-  CopyCells(source, image);
-  CopyCells(result, image);
+  LensCopyCells(source, image);
+  LensCopyCells(result, image);
   for (int r = 0; r < result.Rows(); ++r) {
     for (int c = 0; c < result.Columns(); ++c) result.TileAlloc(c, r);
   }

@@ -17,8 +17,11 @@
 
 #include "kelm/base/rect.h"
 #include "kelm/filter/filter_info.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
+#include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
 
 namespace kelm {

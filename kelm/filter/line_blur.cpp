@@ -178,7 +178,7 @@ struct CRadialBlurThread {
 // Whether a cell of src within `margin` cells of (c, r) holds content: a tile, or a flat colour
 // other than the clear colour.
 template <class I>
-bool ContentNear(const I& src, int c, int r, int margin) {
+bool LineContentNear(const I& src, int c, int r, int margin) {
   for (int j = std::max(0, r - margin); j <= std::min(src.Rows() - 1, r + margin); ++j) {
     for (int i = std::max(0, c - margin); i <= std::min(src.Columns() - 1, c + margin); ++i) {
       if (src.Tile(i, j) != nullptr || !(src.Color(i, j) == src.ClearColor())) return true;
@@ -197,7 +197,7 @@ void RunLineJobs(const CFilterInfo* info, const I& source, I& result, int margin
   for (int r = row; r < row + rows; ++r) {
     for (int c = col; c < col + cols; ++c) {
       if (c < 0 || r < 0 || c >= source.Columns() || r >= source.Rows()) continue;
-      if (!ContentNear(source, c, r, margin)) continue;
+      if (!LineContentNear(source, c, r, margin)) continue;
       auto* tile = result.TileAlloc(c, r);
       if (tile == nullptr) continue;
       typename Job::Param p = make();
@@ -236,7 +236,7 @@ bool RadialBlurT(const CFilterInfo* info, const I& source, I& result, double amo
 
 // The in-place forms blur a private copy into the image.
 template <class I, class F>
-bool InPlace(I& image, F&& blur) {
+bool LineInPlace(I& image, F&& blur) {
   const I copy(&image);
   return blur(copy);
 }
@@ -265,13 +265,13 @@ bool MotionBlur(const CFilterInfo* info, const CImageTile<CImage64, 128>& source
   return MotionBlurT(info, source, result, distance, angle);
 }
 bool MotionBlur(const CFilterInfo* info, CImageTile<CImage8, 128>& image, double distance, double angle) {
-  return InPlace(image, [&](const auto& copy) { return MotionBlurT(info, copy, image, distance, angle); });
+  return LineInPlace(image, [&](const auto& copy) { return MotionBlurT(info, copy, image, distance, angle); });
 }
 bool MotionBlur(const CFilterInfo* info, CImageTile<CImage32, 128>& image, double distance, double angle) {
-  return InPlace(image, [&](const auto& copy) { return MotionBlurT(info, copy, image, distance, angle); });
+  return LineInPlace(image, [&](const auto& copy) { return MotionBlurT(info, copy, image, distance, angle); });
 }
 bool MotionBlur(const CFilterInfo* info, CImageTile<CImage64, 128>& image, double distance, double angle) {
-  return InPlace(image, [&](const auto& copy) { return MotionBlurT(info, copy, image, distance, angle); });
+  return LineInPlace(image, [&](const auto& copy) { return MotionBlurT(info, copy, image, distance, angle); });
 }
 
 bool RadialBlur(const CFilterInfo* info, const CImageTile<CImage8, 128>& source, CImageTile<CImage8, 128>& result,
@@ -284,11 +284,11 @@ bool RadialBlur(const CFilterInfo* info, const CImageTile<CImage32, 128>& source
 }
 bool RadialBlur(const CFilterInfo* info, CImageTile<CImage8, 128>& image, double amount, int centerX, int centerY,
                 int /*kind*/) {
-  return InPlace(image, [&](const auto& copy) { return RadialBlurT(info, copy, image, amount, centerX, centerY); });
+  return LineInPlace(image, [&](const auto& copy) { return RadialBlurT(info, copy, image, amount, centerX, centerY); });
 }
 bool RadialBlur(const CFilterInfo* info, CImageTile<CImage32, 128>& image, double amount, int centerX,
                 int centerY, int /*kind*/) {
-  return InPlace(image, [&](const auto& copy) { return RadialBlurT(info, copy, image, amount, centerX, centerY); });
+  return LineInPlace(image, [&](const auto& copy) { return RadialBlurT(info, copy, image, amount, centerX, centerY); });
 }
 
 }  // namespace kelm

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "kelm/filter/filter_info.h"
+#include "kelm/image/img_1.h"
+#include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
