@@ -111,3 +111,40 @@ TEST(LensBlurThreads, IdenticalAtEveryThreadLimit) {
 
 }  // namespace
 }  // namespace kelm
+
+#include "kelm/filter/texture_fill.h"
+
+namespace kelm {
+namespace {
+
+std::vector<uint64_t> TextureFillAt(int threads, bool smooth) {
+  testing_threads::ThreadLimit limit(threads);
+  CImageTile<CImage32, 128> pattern, target;
+  pattern.Resize(61, 47);
+  for (int y = 0; y < 47; ++y) {
+    for (int x = 0; x < 61; ++x) pattern.PixelSet(x, y, TBpp32::FromValue(0x80000000u | uint32_t(x * 40503 ^ y * 977)));
+  }
+  target.Resize(400, 300);
+  CFilterTextureInfo info;
+  info.smooth = smooth;
+  info.angle = 0.5;
+  info.zoom = 1.7;
+  info.hue = 40;
+  CDither dither;
+  FilterTexture32(&target, nullptr, nullptr, NRECT(5, 3, 390, 290), nullptr, &pattern, &info, dither);
+  std::vector<uint64_t> out;
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) out.push_back(target.PixelGet(x, y).Value());
+  }
+  return out;
+}
+
+TEST(TextureFillThreads, IdenticalAtEveryThreadLimit) {
+  for (bool smooth : {false, true}) {
+    const std::vector<uint64_t> one = TextureFillAt(1, smooth);
+    for (int n : {2, 16}) EXPECT_TRUE(TextureFillAt(n, smooth) == one) << smooth << " " << n;
+  }
+}
+
+}  // namespace
+}  // namespace kelm
