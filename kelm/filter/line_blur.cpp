@@ -210,6 +210,7 @@ void RunLineJobs(const CFilterInfo* info, const I& source, I& result, int margin
 
 template <class I>
 bool MotionBlurT(const CFilterInfo* info, const I& source, I& result, double distance, double angle) {
+  if (info == nullptr) return true;
   if (!(distance >= 0.5)) distance = 0.5;
   distance = std::min(distance, kMotionMaxDistance);
   typename CMotionBlurThread<I>::Param base{};
@@ -223,6 +224,7 @@ bool MotionBlurT(const CFilterInfo* info, const I& source, I& result, double dis
 
 template <class I>
 bool RadialBlurT(const CFilterInfo* info, const I& source, I& result, double amount, int cx, int cy) {
+  if (info == nullptr) return true;
   typename CRadialBlurThread<I>::Param base{};
   base.centerX = cx;
   base.centerY = cy;

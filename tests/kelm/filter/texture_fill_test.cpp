@@ -130,3 +130,51 @@ TEST(TextureFill, EightBitTargetDensity) {
 
 }  // namespace
 }  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// A 1-bit target takes the dither's dot at the colour's density where the opacity reaches 128
+// (set or cleared), and from an 8-bit pattern only sets bits.
+TEST(TextureFill, OneBitTargetFollowsTheDither) {
+  CDither dither;
+  dither.SetType(DITHER_ORDER);
+  CImageTile<CImage32, 128> grey;
+  grey.Resize(1, 1);
+  grey.PixelSet(0, 0, TBpp32{90, 90, 90, 255});
+  CImageTile<CImage8, 128> cover;
+  cover.Resize(1, 1);
+  cover.PixelSet(0, 0, TBpp8{200});
+  struct Case {
+    int density;
+    bool eight;
+  };
+  const Case cases[] = {{255, false}, {127, false}, {255, true}};
+  for (const Case& c : cases) {
+    CImageTile<CImage1, 128> target;
+    target.Resize(16, 8);
+    for (int x = 0; x < 16; x += 2) target.PixelSet(x, 0, TBpp1{1});
+    CFilterTextureInfo info;
+    info.density = c.density;
+    if (c.eight) {
+      FilterTexture8(nullptr, nullptr, &target, NRECT(0, 0, 16, 8), nullptr, &cover, &info, dither);
+    } else {
+      FilterTexture32(nullptr, nullptr, &target, NRECT(0, 0, 16, 8), nullptr, &grey, &info, dither);
+    }
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const bool before = y == 0 && x % 2 == 0;
+        bool want = before;
+        if (c.eight) {
+          want = before || dither.Exists(x, y, 200);
+        } else if (c.density >= 128) {
+          want = dither.Exists(x, y, uint8_t(255 - 90));
+        }
+        EXPECT_EQ(target.PixelGet(x, y).v != 0, want) << c.density << " " << c.eight << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelm
