@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_vips_threads.h"
 #include "kelm/base/run.h"
 #include "kelm/filter/lens_blur.h"
 #include "kelm/filter/line_blur.h"
@@ -43,18 +44,7 @@ void NbLoad(NbImg32& img, const std::vector<uint8_t>& bgra) {
   }
 }
 
-struct NbThreads {
-  explicit NbThreads(int n) : multi(kelm::NMultiThread()) {
-    kelm::NSetMaxThread(n);
-    kelm::NSetMultiThread(true);
-    vips_concurrency_set(n);
-  }
-  ~NbThreads() {
-    kelm::NSetMaxThread(0);
-    kelm::NSetMultiThread(multi);
-  }
-  bool multi;
-};
+using NbThreads = velmio::bench::VipsThreadScope;
 
 // Runs libvips' integer convolution of the image with the mask and frees everything.
 void NbVipsConv(const std::vector<uint8_t>& bgra, VipsImage* mask) {
