@@ -13,6 +13,7 @@
 
 #include "bench_compare.h"
 #include "bench_memcpy.h"
+#include "bench_vips_threads.h"
 #include "kelm/base/run.h"
 #include "kelm/filter/gauss_blur.h"
 #include "kelm/filter/table_filters.h"
@@ -55,18 +56,7 @@ void Load(Blur32& img, const std::vector<uint8_t>& bgra) {
   }
 }
 
-struct ThreadScope {
-  explicit ThreadScope(int n) : multi(kelm::NMultiThread()) {
-    kelm::NSetMaxThread(n);
-    kelm::NSetMultiThread(true);
-    vips_concurrency_set(n);
-  }
-  ~ThreadScope() {
-    kelm::NSetMaxThread(0);
-    kelm::NSetMultiThread(multi);
-  }
-  bool multi;
-};
+using ThreadScope = velmio::bench::VipsThreadScope;
 
 double Sigma(const benchmark::State& state) { return double(state.range(0)) / 100.0; }
 

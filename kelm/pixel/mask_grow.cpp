@@ -842,6 +842,26 @@ int32_t CCircleSampler::Value(int32_t full) const {
   return v;
 }
 
+// ---- Plain 8-bit masks ----
+
+namespace {
+template <class Grow>
+void GrowPlain(CImage8* mask, Grow&& grow) {
+  if (mask == nullptr) return;
+  CMaskTile8 tiled;
+  tiled.Copy(mask);
+  if (grow(&tiled)) tiled.Export(mask);
+}
+}  // namespace
+
+void Extend(CImage8* mask, int r) {
+  GrowPlain(mask, [r](CMaskTile8* m) { return Extend(m, r, nullptr); });
+}
+
+void ExtendRound(CImage8* mask, int r) {
+  GrowPlain(mask, [r](CMaskTile8* m) { return ExtendRound(m, r, nullptr); });
+}
+
 // ---- Instances: 1-bit and 8-bit masks ----
 
 #define KELM_MASK_GROW_INSTANCES(M)                                                     \

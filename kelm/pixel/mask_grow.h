@@ -111,6 +111,10 @@ bool Extend(Mask* mask, int r, TProgressCallback callback);
 template <class Mask>
 bool ExtendXY(Mask* mask, int r, TProgressCallback callback);
 
+// ---- Plain 8-bit masks, in place, through a temporary tiled copy; no progress, no cancel. ----
+void Extend(CImage8* mask, int r);
+void ExtendRound(CImage8* mask, int r);
+
 // ---- Round shapes, in place. False (mask unchanged) when cancelled; progress is reported after
 // every tenth row of the sampling. ----
 // Disc grow, outside counting as 0.

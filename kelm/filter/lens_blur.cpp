@@ -1,0 +1,333 @@
+#include "kelm/filter/lens_blur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+#include "kelm/base/run.h"
+#include "kelm/base/sys.h"
+#include "kelm/image/math_circle.h"
+
+namespace kelm {
+namespace {
+
+constexpr int kLensBatch = 16;
+constexpr int kLensTile = 128;
+
+// c^W, with W exactly 2 as c * c (the dialog's default, and exact).
+inline double LensPower(double c, double w) { return w == 2.0 ? c * c : std::pow(c, w); }
+
+// The channel from the alpha-weighted mean v of c^W: v^(1 / W), 0 for negative v; capped at the
+// channel's top against rounding above it.
+inline double LensRoot(double v, double w, double top) {
+  if (v < 0) return 0;
+  const double c = w == 2.0 ? std::sqrt(v) : std::pow(v, 1.0 / w);
+  return std::min(c, top);
+}
+
+inline int LensClamp(int v, int n) { return v < 0 ? 0 : v >= n ? n - 1 : v; }
+
+// The mask merge of one channel: R(blurred m + source (255 - m)), R(t) = (t + ((t + 1) >> 8) + 1) >> 8.
+template <class C>
+inline C LensMerge(C f, C s, uint32_t m) {
+  const uint32_t t = uint32_t(f) * m + uint32_t(s) * (255 - m);
+  return static_cast<C>((t + ((t + 1) >> 8) + 1) >> 8);
+}
+
+// One row of the rectangle: the sampler loaded at its first column and slid along it.
+template <class I>
+void LensRow(const I& src, I& dst, CLensBlurSampler& sampler, double w, int row, int x0, int width,
+             const CImageTile<CImage8, 128>* mask, int ofsX, int ofsY) {
+  using P = typename I::PixelType;
+  using C = decltype(P{}.a);
+  constexpr double kTop = sizeof(C) == 1 ? 255.0 : 65535.0;
+  if (row < 0 || row >= dst.Height()) return;
+  int n = 0;
+  for (int x = x0; x < x0 + width; ++x) {
+    if (x == x0) {
+      n = sampler.InitCue(src, x, row, w);
+    } else {
+      sampler.Next(src, x, row, w);
+    }
+    if (x < 0 || x >= dst.Width()) continue;
+    uint32_t m = 255;
+    if (mask != nullptr) {
+      m = mask->PixelGet(x + ofsX, row + ofsY).v;  // 0 outside the mask
+      if (m == 0) continue;
+    }
+    double sa = 0, sr = 0, sg = 0, sb = 0;
+    sampler.Sum(sa, sr, sg, sb);
+    P out{};
+    const double a = n > 0 ? sa / n : 0.0;
+    if (a != 0) {
+      out.a = C(std::min(a, kTop));
+      out.r = C(LensRoot(sr / n / a, w, kTop));
+      out.g = C(LensRoot(sg / n / a, w, kTop));
+      out.b = C(LensRoot(sb / n / a, w, kTop));
+    }
+    if (m != 255) {
+      const P s = src.PixelGet(x, row);
+      out = P{LensMerge(out.b, s.b, m), LensMerge(out.g, s.g, m), LensMerge(out.r, s.r, m), LensMerge(out.a, s.a, m)};
+    }
+    // Init made every tile; counters are bumped by the calling thread after the row.
+    dst.Tile(x / kLensTile, row / kLensTile)->PixelSetNC(x % kLensTile, row % kLensTile, out);
+  }
+}
+
+template <class I>
+void LensCopyCells(I& dst, const I& src) {
+  dst.Resize(src.Width(), src.Height());
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) dst.CopyTile(c, r, src);
+  }
+}
+
+}  // namespace
+
+// ---- Ring buffer ----
+
+template <class I>
+void CLensBlurRingBuffer::Load(const I& image, int x, int y, int n, double w) {
+  n = std::max(n, 0);
+  alpha_.assign(n, 0.0);
+  red_.assign(n, 0.0);
+  green_.assign(n, 0.0);
+  blue_.assign(n, 0.0);
+  length_ = n;
+  pos_ = 0;
+  sa_ = sr_ = sg_ = sb_ = 0;
+  const int cy = LensClamp(y, image.Height());
+  for (int i = 0; i < n; ++i) {
+    const auto p = image.PixelGet(LensClamp(x + i, image.Width()), cy);
+    const double a = p.a;
+    alpha_[i] = a;
+    red_[i] = a * LensPower(p.r, w);
+    green_[i] = a * LensPower(p.g, w);
+    blue_[i] = a * LensPower(p.b, w);
+    sa_ += alpha_[i];
+    sr_ += red_[i];
+    sg_ += green_[i];
+    sb_ += blue_[i];
+  }
+}
+
+void CLensBlurRingBuffer::Init(const CImageTile<CImage32, 128>& image, int x, int y, int n, double w) {
+  Load(image, x, y, n, w);
+}
+void CLensBlurRingBuffer::Init(const CImageTile<CImage64, 128>& image, int x, int y, int n, double w) {
+  Load(image, x, y, n, w);
+}
+
+void CLensBlurRingBuffer::Push(double a, double r, double g, double b, double w) {
+  if (length_ == 0) return;
+  const int p = pos_;
+  sa_ -= alpha_[p];
+  sr_ -= red_[p];
+  sg_ -= green_[p];
+  sb_ -= blue_[p];
+  alpha_[p] = a;
+  red_[p] = a * LensPower(r, w);
+  green_[p] = a * LensPower(g, w);
+  blue_[p] = a * LensPower(b, w);
+  sa_ += alpha_[p];
+  sr_ += red_[p];
+  sg_ += green_[p];
+  sb_ += blue_[p];
+  pos_ = p + 1 == length_ ? 0 : p + 1;
+}
+
+void CLensBlurRingBuffer::GetSum(double& a, double& r, double& g, double& b) const {
+  a = sa_;
+  r = sr_;
+  g = sg_;
+  b = sb_;
+}
+
+void CLensBlurRingBuffer::AddSum(double& a, double& r, double& g, double& b) const {
+  a += sa_;
+  r += sr_;
+  g += sg_;
+  b += sb_;
+}
+
+// ---- Sampler ----
+
+void CLensBlurSampler::InitEdge(int radius) {
+  edge.clear();
+  CCircleMisc::GetCircleEdge(edge, radius);
+}
+
+template <class I>
+int CLensBlurSampler::Cue(const I& image, int x, int y, double w) {
+  lines_.clear();
+  int n = 0;
+  for (size_t i = 0; i + 1 < edge.size(); i += 2) {
+    const NPOS l = edge[i], r = edge[i + 1];
+    lines_.emplace_back().Init(image, x + l.x, y + l.y, r.x - l.x + 1, w);
+    n += lines_.back().Length();
+  }
+  return n;
+}
+
+template <class I>
+void CLensBlurSampler::Slide(const I& image, int x, int y, double w) {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const NPOS r = edge[2 * i + 1];
+    const auto p = image.PixelGet(LensClamp(x + r.x, image.Width()), LensClamp(y + r.y, image.Height()));
+    lines_[i].Push(p.a, p.r, p.g, p.b, w);
+  }
+}
+
+int CLensBlurSampler::InitCue(const CImageTile<CImage32, 128>& image, int x, int y, double w) {
+  return Cue(image, x, y, w);
+}
+int CLensBlurSampler::InitCue(const CImageTile<CImage64, 128>& image, int x, int y, double w) {
+  return Cue(image, x, y, w);
+}
+void CLensBlurSampler::Next(const CImageTile<CImage32, 128>& image, int x, int y, double w) { Slide(image, x, y, w); }
+void CLensBlurSampler::Next(const CImageTile<CImage64, 128>& image, int x, int y, double w) { Slide(image, x, y, w); }
+
+void CLensBlurSampler::Sum(double& a, double& r, double& g, double& b) const {
+  a = r = g = b = 0;
+  for (const CLensBlurRingBuffer& line : lines_) line.AddSum(a, r, g, b);
+}
+
+// ---- Job ----
+
+template <class I>
+void CLensBlur::Start(const CFilterInfo* ctx, const I& image, I& source, I& result, int radius, double exponent,
+                      int depth) {
+  info = ctx != nullptr ? *ctx : CFilterInfo{};
+  depth_ = depth;
+  LensCopyCells(source, image);
+  LensCopyCells(result, image);
+  for (int r = 0; r < result.Rows(); ++r) {
+    for (int c = 0; c < result.Columns(); ++c) result.TileAlloc(c, r);
+  }
+  radius_ = std::max(radius, 0);
+  exponent_ = exponent > 0 ? exponent : 1.0;  // also NaN
+  const NRECT whole(0, 0, image.Width(), image.Height());
+  rect_ = info.rect;
+  const int x0 = std::max(rect_.x, 0), y0 = std::max(rect_.y, 0);
+  const int x1 = std::min<int64_t>(int64_t(rect_.x) + rect_.width, whole.width);
+  const int y1 = std::min<int64_t>(int64_t(rect_.y) + rect_.height, whole.height);
+  rect_ = x1 > x0 && y1 > y0 ? NRECT(x0, y0, x1 - x0, y1 - y0) : NRECT(x0, y0, 0, 0);
+  row_ = rect_.y;
+  finished = false;
+  cancelled = false;
+}
+
+void CLensBlur::Init(const CFilterInfo* ctx, const CImageTile<CImage32, 128>& image, int radius, double exponent) {
+  Start(ctx, image, source32, result32, radius, exponent, 32);
+}
+void CLensBlur::Init(const CFilterInfo* ctx, const CImageTile<CImage64, 128>& image, int radius, double exponent) {
+  Start(ctx, image, source64, result64, radius, exponent, 64);
+}
+
+void CLensBlur::Row(CLensBlurSampler& sampler, int row) {
+  if (depth_ == 32) {
+    LensRow(source32, result32, sampler, exponent_, row, rect_.x, rect_.width, info.mask, info.ofsX, info.ofsY);
+  } else if (depth_ == 64) {
+    LensRow(source64, result64, sampler, exponent_, row, rect_.x, rect_.width, info.mask, info.ofsX, info.ofsY);
+  }
+}
+
+void CLensBlur::CountRows(int from, int to) {
+  if (to <= from || rect_.width <= 0) return;
+  const int c0 = rect_.x / kLensTile, c1 = (rect_.x + rect_.width - 1) / kLensTile;
+  for (int r = from / kLensTile; r <= (to - 1) / kLensTile; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      if (depth_ == 32) result32.TileAlloc(c, r);
+      if (depth_ == 64) result64.TileAlloc(c, r);
+    }
+  }
+}
+
+// Progress before the row advances; false cancels.
+bool CLensBlur::Report() {
+  const double percent = double(row_ - rect_.y) / rect_.height * 100;
+  if (CallbackPercent(info.callback, percent)) return true;
+  cancelled = true;
+  return false;
+}
+
+void CLensBlur::Process(uint64_t budgetMs) {
+  if (finished) return;
+  if (rect_.height <= 0) {
+    finished = true;
+    return;
+  }
+  CLensBlurSampler sampler;
+  sampler.InitEdge(radius_);
+  const uint64_t start = NTick();
+  for (;;) {
+    Row(sampler, row_);
+    CountRows(row_, row_ + 1);
+    if (!Report()) return;
+    if (++row_ >= rect_.y + rect_.height) {
+      finished = true;
+      return;
+    }
+    if (NTick() - start >= budgetMs) return;
+  }
+}
+
+void CLensBlur::ProcessMT(uint64_t budgetMs) {
+  if (finished) return;
+  if (rect_.height <= 0) {
+    finished = true;
+    return;
+  }
+  const uint64_t start = NTick();
+  const int end = rect_.y + rect_.height;
+  CLensBlurThread::Param base;
+  base.depth = depth_;
+  base.source32 = &source32;
+  base.result32 = &result32;
+  base.source64 = &source64;
+  base.result64 = &result64;
+  base.sampler.InitEdge(radius_);
+  base.exponent = exponent_;
+  base.x = rect_.x;
+  base.width = rect_.width;
+  base.mask = info.mask;
+  base.ofsX = info.ofsX;
+  base.ofsY = info.ofsY;
+  for (;;) {
+    std::vector<CLensBlurThread::Param> params;
+    const int last = std::min(row_ + kLensBatch, end);
+    for (int r = row_; r < last; ++r) {
+      params.push_back(base);
+      params.back().row = r;
+    }
+    NRun<CLensBlurThread>(params, 0, nullptr);
+    CountRows(row_, last);
+    if (!Report()) return;
+    row_ = last;
+    if (row_ >= end) {
+      finished = true;
+      return;
+    }
+    if (NTick() - start >= budgetMs) return;
+  }
+}
+
+void CLensBlur::Clear() {
+  source32.Clear();
+  result32.Clear();
+  source64.Clear();
+  result64.Clear();
+}
+
+void CLensBlurThread::Func(void* job) {
+  int slot = 0, count = 0, code = 0;
+  auto* p = static_cast<Param*>(GetParallelFuncParam(job, slot, count, code));
+  if (p->depth == 32) {
+    LensRow(*p->source32, *p->result32, p->sampler, p->exponent, p->row, p->x, p->width, p->mask, p->ofsX, p->ofsY);
+  } else if (p->depth == 64) {
+    LensRow(*p->source64, *p->result64, p->sampler, p->exponent, p->row, p->x, p->width, p->mask, p->ofsX, p->ofsY);
+  }
+  p->sampler.FreeLines();
+}
+
+}  // namespace kelm

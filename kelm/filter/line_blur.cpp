@@ -1,0 +1,296 @@
+#include "kelm/filter/line_blur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "kelm/base/run.h"
+
+namespace kelm {
+namespace {
+
+constexpr int kLineTile = 128;
+constexpr double kMotionMaxDistance = 65536.0;
+constexpr double kRadialMaxHalf = 1 << 20;
+
+// One sample's offset along the line: (i * step) >> 16, floored. 64-bit because i * step passes
+// 2^31 for long lines.
+inline int LineOffset(int64_t i, int step) { return static_cast<int>((i * step) >> 16); }
+
+// Half-pixel steps of a unit direction: trunc(d * 65536 * 0.5).
+inline int HalfStep(double d) { return static_cast<int>(d * 65536.0 * 0.5); }
+
+// Mask merge of one channel: (f m + s (255 - m)) / 255, truncating.
+template <class C>
+inline C MergeLine(C f, C s, uint32_t m) {
+  return static_cast<C>((uint64_t(f) * m + uint64_t(s) * (255 - m)) / 255);
+}
+inline TBpp8 MergeLinePixel(TBpp8 f, TBpp8 s, uint32_t m) { return TBpp8{MergeLine(f.v, s.v, m)}; }
+template <class P>
+inline P MergeLinePixel(P f, P s, uint32_t m) {
+  return P{MergeLine(f.b, s.b, m), MergeLine(f.g, s.g, m), MergeLine(f.r, s.r, m), MergeLine(f.a, s.a, m)};
+}
+
+// The job record shared by both blurs: the line parameters differ.
+template <class I>
+struct LineJob {
+  using P = typename I::PixelType;
+  using Tile = typename I::TileType;
+  const I* source;
+  Tile* tile;
+  int tileX, tileY;
+  const CImageTile<CImage8, 128>* mask;
+  int ofsX, ofsY;
+
+  // Computes every pixel of the tile inside the source with `blur(x, y)` and merges it.
+  template <class F>
+  void Run(F&& blur) const {
+    const int w = std::min(kLineTile, source->Width() - tileX);
+    const int h = std::min(kLineTile, source->Height() - tileY);
+    for (int r = 0; r < h; ++r) {
+      const int y = tileY + r;
+      for (int k = 0; k < w; ++k) {
+        const int x = tileX + k;
+        P v = blur(x, y);
+        if (mask != nullptr) {
+          const uint32_t m = mask->PixelGet(x + ofsX, y + ofsY).v;
+          if (m != 255) v = MergeLinePixel(v, source->PixelGet(x, y), m);
+        }
+        tile->PixelSetNC(k, r, v);
+      }
+    }
+  }
+};
+
+// Motion blur of one pixel of a colour image. Sums over kept samples of w, a w and c a w; alpha =
+// A / W and colour = sum / A, truncating; with A = 0 the colour of the sample at i = c (0 when it
+// is outside) and alpha 0.
+template <class I>
+typename I::PixelType MotionPixel(const I& src, int x, int y, int c, int sx, int sy, const uint32_t* w) {
+  using P = typename I::PixelType;
+  const int width = src.Width(), height = src.Height();
+  if constexpr (std::is_same_v<P, TBpp8>) {
+    uint64_t sum = 0, ws = 0;
+    for (int i = -c; i <= c; ++i) {
+      const int px = x + LineOffset(i, sx), py = y + LineOffset(i, sy);
+      if (px < 0 || py < 0 || px >= width || py >= height) continue;
+      const uint64_t wi = w[i < 0 ? -i : i];
+      sum += src.PixelGet(px, py).v * wi;
+      ws += wi;
+    }
+    return TBpp8{static_cast<uint8_t>(ws == 0 ? 0 : sum / ws)};
+  } else {
+    using C = decltype(P{}.a);
+    uint64_t ws = 0, as = 0, rs = 0, gs = 0, bs = 0;
+    P last{};
+    for (int i = -c; i <= c; ++i) {
+      const int px = x + LineOffset(i, sx), py = y + LineOffset(i, sy);
+      if (px < 0 || py < 0 || px >= width || py >= height) continue;
+      const P p = src.PixelGet(px, py);
+      const uint64_t wi = w[i < 0 ? -i : i], aw = p.a * wi;
+      ws += wi;
+      as += aw;
+      rs += p.r * aw;
+      gs += p.g * aw;
+      bs += p.b * aw;
+      if (i == c) last = p;
+    }
+    if (ws == 0) return P{};
+    if (as == 0) return P{last.b, last.g, last.r, 0};
+    return P{C(bs / as), C(gs / as), C(rs / as), C(as / ws)};
+  }
+}
+
+template <class I>
+struct CMotionBlurThread {
+  struct Param {
+    LineJob<I> job;
+    int stepX, stepY, half;
+  };
+  static void Func(void* job) {
+    int slot = 0, count = 0, code = 0;
+    const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, slot, count, code));
+    const std::vector<uint32_t> w = MotionBlurWeights(p->half);
+    const I& src = *p->job.source;
+    p->job.Run([&](int x, int y) { return MotionPixel(src, x, y, p->half, p->stepX, p->stepY, w.data()); });
+  }
+};
+
+// Radial blur of one pixel, kind 0: equal weights over 2n + 1 samples on the line to the centre.
+// Colour: C kept samples, S_a the alpha sum; alpha = S_a / C, colour = sum(c a) / S_a. 8 bits: the
+// plain mean.
+template <class I>
+typename I::PixelType RadialPixel(const I& src, int x, int y, int cx, int cy, double diagonal, double amount) {
+  using P = typename I::PixelType;
+  const double dx = double(x) - cx, dy = double(y) - cy;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  double ratio = diagonal > 0 ? d / diagonal : 0.0;
+  if constexpr (!std::is_same_v<P, TBpp8>) ratio = std::min(1.0, ratio);
+  const double halfD = std::min(kRadialMaxHalf, amount * 2 * ratio);
+  const int n = halfD > 0 ? static_cast<int>(halfD) : 0;
+  const int sx = d > 0 ? HalfStep(dx / d) : 0, sy = d > 0 ? HalfStep(dy / d) : 0;
+  const int width = src.Width(), height = src.Height();
+  int64_t count = 0;
+  if constexpr (std::is_same_v<P, TBpp8>) {
+    int64_t sum = 0;
+    for (int k = -n; k <= n; ++k) {
+      const int px = x + LineOffset(k, sx), py = y + LineOffset(k, sy);
+      if (px < 0 || py < 0 || px >= width || py >= height) continue;
+      sum += src.PixelGet(px, py).v;
+      ++count;
+    }
+    return TBpp8{static_cast<uint8_t>(count == 0 ? 0 : sum / count)};
+  } else {
+    int64_t as = 0, rs = 0, gs = 0, bs = 0;
+    for (int k = -n; k <= n; ++k) {
+      const int px = x + LineOffset(k, sx), py = y + LineOffset(k, sy);
+      if (px < 0 || py < 0 || px >= width || py >= height) continue;
+      ++count;
+      const P p = src.PixelGet(px, py);
+      if (p.a == 0) continue;
+      as += p.a;
+      rs += int64_t(p.r) * p.a;
+      gs += int64_t(p.g) * p.a;
+      bs += int64_t(p.b) * p.a;
+    }
+    if (count == 0 || as == 0) return P{};
+    return P{uint8_t(bs / as), uint8_t(gs / as), uint8_t(rs / as), uint8_t(as / count)};
+  }
+}
+
+template <class I>
+struct CRadialBlurThread {
+  struct Param {
+    LineJob<I> job;
+    int centerX, centerY;
+    double diagonal, amount;
+  };
+  static void Func(void* job) {
+    int slot = 0, count = 0, code = 0;
+    const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, slot, count, code));
+    const I& src = *p->job.source;
+    p->job.Run([&](int x, int y) { return RadialPixel(src, x, y, p->centerX, p->centerY, p->diagonal, p->amount); });
+  }
+};
+
+// Whether a cell of src within `margin` cells of (c, r) holds content: a tile, or a flat colour
+// other than the clear colour.
+template <class I>
+bool LineContentNear(const I& src, int c, int r, int margin) {
+  for (int j = std::max(0, r - margin); j <= std::min(src.Rows() - 1, r + margin); ++j) {
+    for (int i = std::max(0, c - margin); i <= std::min(src.Columns() - 1, c + margin); ++i) {
+      if (src.Tile(i, j) != nullptr || !(src.Color(i, j) == src.ClearColor())) return true;
+    }
+  }
+  return false;
+}
+
+// The jobs of the tiles of the rectangle's range with content within the margin, rows outer; the
+// calling thread allocates each result tile. `make` fills the line parameters.
+template <class Job, class I, class F>
+void RunLineJobs(const CFilterInfo* info, const I& source, I& result, int margin, F&& make) {
+  int col = 0, row = 0, cols = 0, rows = 0;
+  GetFilterRange(&info->rect, col, row, cols, rows);
+  std::vector<typename Job::Param> params;
+  for (int r = row; r < row + rows; ++r) {
+    for (int c = col; c < col + cols; ++c) {
+      if (c < 0 || r < 0 || c >= source.Columns() || r >= source.Rows()) continue;
+      if (!LineContentNear(source, c, r, margin)) continue;
+      auto* tile = result.TileAlloc(c, r);
+      if (tile == nullptr) continue;
+      typename Job::Param p = make();
+      p.job = LineJob<I>{&source, tile, c * kLineTile, r * kLineTile, info->mask, info->ofsX, info->ofsY};
+      params.push_back(p);
+    }
+  }
+  if (!params.empty()) NRun<Job>(params, 0, info->callback);
+}
+
+template <class I>
+bool MotionBlurT(const CFilterInfo* info, const I& source, I& result, double distance, double angle) {
+  if (info == nullptr) return true;
+  if (!(distance >= 0.5)) distance = 0.5;
+  distance = std::min(distance, kMotionMaxDistance);
+  typename CMotionBlurThread<I>::Param base{};
+  base.half = static_cast<int>(distance * 2);
+  base.stepX = HalfStep(std::cos(angle));
+  base.stepY = HalfStep(std::sin(angle));
+  const int margin = base.half <= 127 ? 1 : base.half <= 255 ? 2 : 3;
+  RunLineJobs<CMotionBlurThread<I>>(info, source, result, margin, [&] { return base; });
+  return true;
+}
+
+template <class I>
+bool RadialBlurT(const CFilterInfo* info, const I& source, I& result, double amount, int cx, int cy) {
+  if (info == nullptr) return true;
+  typename CRadialBlurThread<I>::Param base{};
+  base.centerX = cx;
+  base.centerY = cy;
+  base.amount = amount > 0 ? amount : 0.0;  // also NaN
+  const double w = source.Width(), h = source.Height();
+  base.diagonal = std::sqrt(w * w + h * h);
+  const int margin = base.amount < 128 ? 1 : base.amount < 256 ? 2 : 3;
+  RunLineJobs<CRadialBlurThread<I>>(info, source, result, margin, [&] { return base; });
+  return true;
+}
+
+// The in-place forms blur a private copy into the image.
+template <class I, class F>
+bool LineInPlace(I& image, F&& blur) {
+  const I copy(&image);
+  return blur(copy);
+}
+
+}  // namespace
+
+std::vector<uint32_t> MotionBlurWeights(int c) {
+  std::vector<uint32_t> w(static_cast<size_t>(std::max(c, 0)) + 1);
+  for (int i = 0; i <= c; ++i) {
+    const double s = c * 0.33;
+    w[i] = static_cast<uint32_t>(100.0 * std::exp(double(i) * i / (s * -2.0 * s)));
+  }
+  return w;
+}
+
+bool MotionBlur(const CFilterInfo* info, const CImageTile<CImage8, 128>& source, CImageTile<CImage8, 128>& result,
+                double distance, double angle) {
+  return MotionBlurT(info, source, result, distance, angle);
+}
+bool MotionBlur(const CFilterInfo* info, const CImageTile<CImage32, 128>& source,
+                CImageTile<CImage32, 128>& result, double distance, double angle) {
+  return MotionBlurT(info, source, result, distance, angle);
+}
+bool MotionBlur(const CFilterInfo* info, const CImageTile<CImage64, 128>& source,
+                CImageTile<CImage64, 128>& result, double distance, double angle) {
+  return MotionBlurT(info, source, result, distance, angle);
+}
+bool MotionBlur(const CFilterInfo* info, CImageTile<CImage8, 128>& image, double distance, double angle) {
+  return LineInPlace(image, [&](const auto& copy) { return MotionBlurT(info, copy, image, distance, angle); });
+}
+bool MotionBlur(const CFilterInfo* info, CImageTile<CImage32, 128>& image, double distance, double angle) {
+  return LineInPlace(image, [&](const auto& copy) { return MotionBlurT(info, copy, image, distance, angle); });
+}
+bool MotionBlur(const CFilterInfo* info, CImageTile<CImage64, 128>& image, double distance, double angle) {
+  return LineInPlace(image, [&](const auto& copy) { return MotionBlurT(info, copy, image, distance, angle); });
+}
+
+bool RadialBlur(const CFilterInfo* info, const CImageTile<CImage8, 128>& source, CImageTile<CImage8, 128>& result,
+                double amount, int centerX, int centerY, int /*kind: only 0 exists*/) {
+  return RadialBlurT(info, source, result, amount, centerX, centerY);
+}
+bool RadialBlur(const CFilterInfo* info, const CImageTile<CImage32, 128>& source,
+                CImageTile<CImage32, 128>& result, double amount, int centerX, int centerY, int /*kind*/) {
+  return RadialBlurT(info, source, result, amount, centerX, centerY);
+}
+bool RadialBlur(const CFilterInfo* info, CImageTile<CImage8, 128>& image, double amount, int centerX, int centerY,
+                int /*kind*/) {
+  return LineInPlace(image, [&](const auto& copy) { return RadialBlurT(info, copy, image, amount, centerX, centerY); });
+}
+bool RadialBlur(const CFilterInfo* info, CImageTile<CImage32, 128>& image, double amount, int centerX,
+                int centerY, int /*kind*/) {
+  return LineInPlace(image, [&](const auto& copy) { return RadialBlurT(info, copy, image, amount, centerX, centerY); });
+}
+
+}  // namespace kelm
