@@ -1,7 +1,11 @@
 #include "dizov/command/command_install.h"
 
+#include "dizov/command/select_commands.h"
+
 namespace kelm {
 
-void InstallDizovCommands() {}
+void InstallDizovCommands() {
+  InstallSelectCommands();
+}
 
 }  // namespace kelm

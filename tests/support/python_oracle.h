@@ -30,7 +30,10 @@ struct ModulePackage {
   const char* module;
   const char* package;
 };
-inline constexpr ModulePackage kModulePackages[] = {{"PIL", "python3-pil"}, {"snappy", "python3-snappy"}};
+inline constexpr ModulePackage kModulePackages[] = {{"PIL", "python3-pil"},
+                                                   {"snappy", "python3-snappy"},
+                                                   {"numpy", "python3-numpy"},
+                                                   {"scipy", "python3-scipy"}};
 
 inline const char* PackageOfModule(std::string_view module) {
   for (const ModulePackage& m : kModulePackages)
