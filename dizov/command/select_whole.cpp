@@ -34,14 +34,28 @@ class CBusyHold {
   CDizovEvent* ev_;
 };
 
-// The blur ignores its callback's answer, so the command listens for a stop itself: the
-// caller's callback runs behind this one, which remembers a false answer.
+// A stopped grow, shrink or blur must leave the mask as it was, but the kernels do not all
+// promise that (the blur even ignores the answer), so the work runs on a copy that replaces the
+// mask only when it completed. The caller's callback runs behind a listener that remembers a
+// false answer.
 thread_local TProgressCallback tWholeCallback = nullptr;
 thread_local bool tWholeStopped = false;
 
 bool WholeStopListener(CCallbackInfo info) {
   if (tWholeCallback != nullptr && !tWholeCallback(info)) tWholeStopped = true;
   return !tWholeStopped;
+}
+
+template <class Work>
+void WorkOnCopy(CImageTile<CImage8, 128>& mask, TProgressCallback callback, Work work) {
+  CImageTile<CImage8, 128> copy(&mask);
+  tWholeCallback = callback;
+  tWholeStopped = false;
+  const bool done = work(copy, callback != nullptr ? WholeStopListener : nullptr);
+  tWholeCallback = nullptr;
+  if (!done || tWholeStopped) return;
+  const NRECT whole(0, 0, mask.Width(), mask.Height());
+  mask.Sync(copy, &whole);
 }
 
 // The start shared by the commands that test the busy flag: the liquify edit ends first, even
@@ -98,9 +112,9 @@ void EventSelectExtend(CDizovEvent* ev, int amount, bool rounding, TProgressCall
   CBusyHold busy(ev);
   CDizovSelect* s = t.select;
   Record(ev, t, Whole(s), "Select (Extend)");
-  // Both growths leave the mask as it was when stopped.
-  if (rounding) ExtendRound(&s->mask, amount, callback);
-  else Extend(&s->mask, amount, callback);
+  WorkOnCopy(s->mask, callback, [&](CImageTile<CImage8, 128>& m, TProgressCallback listener) {
+    return rounding ? ExtendRound(&m, amount, listener) : Extend(&m, amount, listener);
+  });
   s->ants.GetRegion(&s->mask);
   s->type = CDizovSelect::TYPE_SHAPE;
   const NRECT r = s->mask.ColoredRect();
@@ -114,8 +128,9 @@ void EventSelectShrink(CDizovEvent* ev, int amount, bool rounding, TProgressCall
   CDizovSelect* s = t.select;
   Record(ev, t, Whole(s), "Select (Shrink)");
   const NRECT r = s->mask.ColoredRect();  // shrinking stays inside it
-  if (rounding) _ShrinkRound(&s->mask, amount, 1, callback);
-  else Shrink(&s->mask, amount, callback);
+  WorkOnCopy(s->mask, callback, [&](CImageTile<CImage8, 128>& m, TProgressCallback listener) {
+    return rounding ? _ShrinkRound(&m, amount, 1, listener) : Shrink(&m, amount, listener);
+  });
   s->ants.GetRegion(&s->mask);
   s->type = CDizovSelect::TYPE_SHAPE;
   CDizovAct::SelectEdit(ev->View(), s, &r);
@@ -127,19 +142,13 @@ void EventSelectGauss(CDizovEvent* ev, int radius, TProgressCallback callback) {
   CBusyHold busy(ev);
   CDizovSelect* s = t.select;
   Record(ev, t, Whole(s), "Select (Gauss)");
-  // The blur works on a copy that replaces the mask only when it was not stopped.
-  CImageTile<CImage8, 128> blurred(&s->mask);
-  CFilterInfo info;
-  info.callback = WholeStopListener;
-  info.rect = Whole(s);
-  tWholeCallback = callback;
-  tWholeStopped = false;
-  GaussBlurBox(&info, blurred, static_cast<double>(radius));
-  tWholeCallback = nullptr;
-  if (!tWholeStopped) {
-    const NRECT whole = Whole(s);
-    s->mask.Sync(blurred, &whole);
-  }
+  WorkOnCopy(s->mask, callback, [&](CImageTile<CImage8, 128>& m, TProgressCallback listener) {
+    CFilterInfo info;
+    info.callback = listener;
+    info.rect = NRECT(0, 0, m.Width(), m.Height());
+    GaussBlurBox(&info, m, static_cast<double>(radius));
+    return true;
+  });
   s->ants.GetRegion(&s->mask);
   s->type = CDizovSelect::TYPE_SHAPE;
   const NRECT r = s->mask.ColoredRect();
