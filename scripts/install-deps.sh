@@ -28,7 +28,7 @@ PACKAGES=(
   icc-profiles-free libgs-common
   libxml2-utils lua5.1
   # peers measured beside our kernels by the benchmarks
-  libopencv-imgproc-dev
+  libopencv-imgproc-dev libvips-dev
   # the window system plugins of the program (xcb, offscreen)
   qt6-qpa-plugins
 )

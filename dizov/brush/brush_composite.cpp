@@ -49,6 +49,15 @@ void BlurSigma(const CBrushInfo* info, double* sigma, int* margin) {
   *margin = int(3 * *sigma + 2);
 }
 
+// Blurs the rectangle e of image, whose ends act as the ends of the data.
+template <class I>
+void BlurInRect(I& image, const NRECT& e, double sigma) {
+  CFilterInfo blur;
+  blur.Set(image, nullptr);
+  blur.SetRect(&e);
+  GaussBlurBox(&blur, image, sigma);
+}
+
 // The pre-stroke layer under r, blurred with the margin around it, into the depth's Gauss
 // buffer at r (the blend reads it at layer positions).
 template <class I>
@@ -74,7 +83,7 @@ void BlurredCopy(const CBrushInfo* info, const I* copy, I* gauss, const NRECT& r
         tmp.PixelSet(x, y, TBpp32{v, v, v, 255});
       }
     }
-    GaussBlurBoxRect(tmp, e, sigma);
+    BlurInRect(tmp, e, sigma);
     const NRECT rc = NRECT::And(&r, &whole);
     for (int y = rc.y; y < rc.Bottom(); ++y) {
       for (int x = rc.x; x < rc.Right(); ++x) gauss->PixelSet(x, y, TBpp8{tmp.PixelGet(x, y).b});
@@ -83,7 +92,7 @@ void BlurredCopy(const CBrushInfo* info, const I* copy, I* gauss, const NRECT& r
     I tmp;
     tmp.Resize(copy->Width(), copy->Height());
     tmp.Copy(*copy, &e);
-    GaussBlurBoxRect(tmp, e, sigma);
+    BlurInRect(tmp, e, sigma);
     BltRect(&rec, *gauss, r.x, r.y, tmp, r.x, r.y, r.width, r.height);
   }
   DizovBench()->End(BENCH_MB_BLT_BLUR);

@@ -3,17 +3,34 @@
 #include <cstdint>
 
 #include "kelm/filter/color_table.h"
+#include "kelm/filter/filter_table.h"
 #include "kelm/image/img_8.h"
 
 namespace kelm {
 
+namespace {
+
+template <class I>
+void ApplyBright(const CFilterInfo* info, I& image, int brightness, int contrast) {
+  FilterWithTable(info, image, [=](auto* t) { CColorTable::MakeBright(t, brightness, contrast); });
+}
+
+}  // namespace
+
 void FilterBrightness(CImage8* image, int brightness, int contrast) {
-  if (image == nullptr || !image->HasPixels()) return;
   uint8_t table[256];
   CColorTable::MakeBright(table, brightness, contrast);
-  TBpp8* p = image->Pixels();
-  const ptrdiff_t n = image->PixelCount();
-  for (ptrdiff_t i = 0; i < n; ++i) p[i].v = table[p[i].v];
+  CColorTable::Transform(image, table);
+}
+
+void FilterBrightness(const CFilterInfo* info, CImageTile<CImage64, 128>& image, int brightness, int contrast) {
+  ApplyBright(info, image, brightness, contrast);
+}
+void FilterBrightness(const CFilterInfo* info, CImageTile<CImage32, 128>& image, int brightness, int contrast) {
+  ApplyBright(info, image, brightness, contrast);
+}
+void FilterBrightness(const CFilterInfo* info, CImageTile<CImage8, 128>& image, int brightness, int contrast) {
+  ApplyBright(info, image, brightness, contrast);
 }
 
 }  // namespace kelm

@@ -7,40 +7,60 @@
 #include <vector>
 
 #include "kelm/base/run.h"
+#include "kelm/filter/merge_mask.h"
 #include "kelm/pixel/blt_rect.h"
 
 namespace kelm {
 
 namespace {
 
+using Tiled8 = CImageTile<CImage8, 128>;
+using Tiled16 = CImageTile<CImage16, 128>;
+using Tiled32 = CImageTile<CImage32, 128>;
+using Tiled64 = CImageTile<CImage64, 128>;
+
+template <class P>
+constexpr bool kColor = std::is_same_v<P, TBpp32> || std::is_same_v<P, TBpp64>;
+
 template <class P>
 bool IsZero(const P& p) {
-  return p.Value() == 0;
+  if constexpr (kColor<P>) {
+    return p.Value() == 0;
+  } else {
+    return p.v == 0;
+  }
 }
 
-// Running sums of alpha-weighted colour.
+// A source pixel as the destination's type: 32-bit colour widened by 257 for a 64-bit pass.
+template <class P, class S>
+P As(const S& s) {
+  if constexpr (std::is_same_v<P, S>) {
+    return s;
+  } else {
+    return Bpp64(s);
+  }
+}
+
+// The running sums of a box window. Colour: alpha weights its colour; a pixel of alpha 0 adds
+// nothing, so transparent neighbours never darken colours. The result divides the colours by the
+// alpha sum and the alpha by the pixel count n; 0 without alpha.
+template <class P, bool = kColor<P>>
 struct Sums {
   uint64_t a = 0, b = 0, g = 0, r = 0;
-  template <class P>
-  void Add(const P& p, uint64_t w) {
-    const uint64_t m = w * p.a;
-    if (m == 0) return;
-    a += m;
-    b += m * p.b;
-    g += m * p.g;
-    r += m * p.r;
+  void Add(const P& p) {
+    if (p.a == 0) return;
+    a += p.a;
+    b += uint64_t(p.a) * p.b;
+    g += uint64_t(p.a) * p.g;
+    r += uint64_t(p.a) * p.r;
   }
-  template <class P>
-  void Sub(const P& p, uint64_t w) {
-    const uint64_t m = w * p.a;
-    if (m == 0) return;
-    a -= m;
-    b -= m * p.b;
-    g -= m * p.g;
-    r -= m * p.r;
+  void Sub(const P& p) {
+    if (p.a == 0) return;
+    a -= p.a;
+    b -= uint64_t(p.a) * p.b;
+    g -= uint64_t(p.a) * p.g;
+    r -= uint64_t(p.a) * p.r;
   }
-  // Colours divided by the alpha weight, alpha by the plain weight n; 0 without alpha.
-  template <class P>
   P Result(uint64_t n) const {
     using C = decltype(P{}.b);
     if (a == 0 || n == 0) return P{};
@@ -48,171 +68,395 @@ struct Sums {
   }
 };
 
-// One line of an image: a row (kRow) or a column. Jobs of a parallel pass write straight into
-// tiles made beforehand without counting changes (the counters are not shared safely); the
-// serial passes go through the tiled setters.
+// Single channel: the plain average, 0 for a zero sum.
+template <class P>
+struct Sums<P, false> {
+  uint64_t s = 0;
+  void Add(const P& p) { s += p.v; }
+  void Sub(const P& p) { s -= p.v; }
+  P Result(uint64_t n) const {
+    using C = decltype(P{}.v);
+    if (s == 0 || n == 0) return P{};
+    return P{C(s / n)};
+  }
+};
+
+// Reads positions [from, to) of one row (kRow) or column `fixed` of src into buf at their own
+// index: a cell without a tile gives its flat value, a position outside the image 0. True when
+// any value read is not zero.
+template <bool kRow, class P, class S>
+bool ReadLine(const S& src, int fixed, int from, int to, P* buf) {
+  const int length = kRow ? src.Width() : src.Height();
+  const int across = kRow ? src.Height() : src.Width();
+  bool any = false;
+  int i = from;
+  while (i < to) {
+    if (fixed < 0 || fixed >= across || i < 0 || i >= length) {
+      buf[i++] = P{};
+      continue;
+    }
+    const int cell = i / 128;
+    const int end = std::min({to, length, (cell + 1) * 128});
+    const int c = kRow ? cell : fixed / 128, r = kRow ? fixed / 128 : cell;
+    const auto* t = src.Tile(c, r);
+    if (t == nullptr) {
+      const P v = As<P>(src.Color(c, r));
+      any = any || !IsZero(v);
+      for (; i < end; ++i) buf[i] = v;
+    } else {
+      const int f = fixed % 128;
+      for (; i < end; ++i) {
+        const P v = As<P>(kRow ? t->PixelGet(i % 128, f) : t->PixelGet(f, i % 128));
+        any = any || !IsZero(v);
+        buf[i] = v;
+      }
+    }
+  }
+  return any;
+}
+
+// Where one line writes: results are stored a tile segment at a time. Jobs of a parallel pass
+// write straight into tiles the calling thread made (and counted) before the run: they must
+// neither make tiles nor share the counters. The serial passes leave a flat cell flat where every
+// result equals its flat value, as the tiled pixel setter does, and otherwise make or take the
+// tile through TileAlloc, which counts one change of it.
 template <bool kRow>
 struct Line {
   int fixed;  // y of a row, x of a column
   bool direct = false;
-  template <class I>
-  auto Get(const I& img, int i) const {
-    return kRow ? img.PixelGet(i, fixed) : img.PixelGet(fixed, i);
-  }
   template <class I, class P>
-  void Set(I& img, int i, const P& p) const {
-    const int x = kRow ? i : fixed, y = kRow ? fixed : i;
-    if (direct) {
-      if (auto* t = img.Tile(x / 128, y / 128)) t->PixelSetNC(x % 128, y % 128, p);
-    } else {
-      img.PixelSet(x, y, p);
+  void Store(I& img, int s, int e, const P* out) const {
+    const int f = fixed % 128;
+    for (int i = s; i < e;) {
+      const int cell = i / 128, end = std::min(e, (cell + 1) * 128);
+      const int c = kRow ? cell : fixed / 128, r = kRow ? fixed / 128 : cell;
+      auto* t = img.Tile(c, r);
+      if (!direct) {
+        const P flat = img.Color(c, r);
+        bool keep = t == nullptr;
+        for (int k = i; k < end && keep; ++k) keep = out[k] == flat;
+        t = keep ? nullptr : img.TileAlloc(c, r);
+      }
+      if (t != nullptr) {
+        for (int k = i; k < end; ++k) {
+          if constexpr (kRow) {
+            t->PixelSetNC(k % 128, f, out[k]);
+          } else {
+            t->PixelSetNC(f, k % 128, out[k]);
+          }
+        }
+      }
+      i = end;
     }
   }
 };
 
-std::vector<int> GaussTable(double sigma) {
-  const int n = int(3.0 * sigma);
-  std::vector<int> w(size_t(n) + 1);
-  for (int i = 0; i <= n; ++i) w[size_t(i)] = int(64.0 * std::exp(-double(i) * i / (2.0 * sigma * sigma)));
-  return w;
-}
-
-// The Gaussian over [s, e) of one line, cut off and renormalised at the range's ends.
-template <bool kRow, class I>
-void GaussLine(const Line<kRow>& line, int s, int e, const std::vector<int>& w, const I& src,
-               I& dst, std::vector<typename I::PixelType>& buf) {
-  using P = typename I::PixelType;
-  bool any = false;
-  for (int i = s; i < e; ++i) {
-    buf[size_t(i)] = line.Get(src, i);
-    any = any || !IsZero(buf[size_t(i)]);
-  }
-  if (!any) return;
-  const int n = int(w.size()) - 1;
-  for (int i = s; i < e; ++i) {
-    Sums sum;
-    uint64_t weight = 0;
-    for (int j = std::max(s, i - n); j <= std::min(e - 1, i + n); ++j) {
-      const uint64_t k = uint64_t(w[size_t(std::abs(j - i))]);
-      weight += k;
-      sum.Add(buf[size_t(j)], k);
+// The Gaussian table spread over offsets -n .. n (k[t] is the weight of offset t - n, n =
+// trunc(3 sigma) capped at the longest line: weights further out would never be read), with
+// running sums of the weights for the ends of a range, where the kernel is cut off.
+struct GaussKernel {
+  int n = 0;
+  std::vector<uint32_t> k;
+  std::vector<uint64_t> prefix;  // prefix[t] = k[0] + ... + k[t - 1]
+  GaussKernel(double sigma, int longest) {
+    n = int(std::min(3.0 * sigma, double(std::max(longest, 0))));
+    k.resize(size_t(2 * n + 1));
+    for (int i = 0; i <= n; ++i) {
+      const uint32_t w = uint32_t(64.0 * std::exp(-double(i) * i / (2.0 * sigma * sigma)));
+      k[size_t(n + i)] = k[size_t(n - i)] = w;
     }
-    line.Set(dst, i, sum.template Result<P>(weight));
+    prefix.assign(k.size() + 1, 0);
+    for (size_t t = 0; t < k.size(); ++t) prefix[t + 1] = prefix[t] + k[t];
   }
+};
+
+// A line's values as planes for the weighted sums: alpha and alpha times each colour channel, or
+// the single channel in `a`. Alpha times a 16-bit channel stays below 2^32.
+struct GaussPlanes {
+  std::vector<uint32_t> a, b, g, r;
+  explicit GaussPlanes(size_t length) : a(length), b(length), g(length), r(length) {}
+  template <class P>
+  void Load(const P* buf, int s, int e) {
+    for (int j = s; j < e; ++j) {
+      if constexpr (kColor<P>) {
+        const uint32_t alpha = buf[j].a;
+        a[size_t(j)] = alpha;
+        b[size_t(j)] = alpha * buf[j].b;
+        g[size_t(j)] = alpha * buf[j].g;
+        r[size_t(j)] = alpha * buf[j].r;
+      } else {
+        a[size_t(j)] = buf[j].v;
+      }
+    }
+  }
+};
+
+// The Gaussian over [s, e) of one line, cut off and renormalised at the range's ends: colours
+// are sum(w a c) / sum(w a), alpha sum(w a) / sum(w), all 0 when sum(w a) is 0; a single channel
+// sum(w v) / sum(w), 0 for a zero sum. False when the line read all zero (nothing written).
+template <bool kRow, class D, class S>
+bool GaussLine(const Line<kRow>& line, int s, int e, const GaussKernel& kernel, const S& src, D& dst,
+               typename D::PixelType* buf, GaussPlanes& planes, typename D::PixelType* out) {
+  using P = typename D::PixelType;
+  if (!ReadLine<kRow>(src, line.fixed, s, e, buf)) return false;
+  planes.Load(buf, s, e);
+  const int n = kernel.n;
+  const uint32_t* pa = planes.a.data();
+  const uint32_t* pb = planes.b.data();
+  const uint32_t* pg = planes.g.data();
+  const uint32_t* pr = planes.r.data();
+  for (int i = s; i < e; ++i) {
+    const int j0 = std::max(s, i - n), j1 = std::min(e - 1, i + n);
+    const uint32_t* k = kernel.k.data() + (j0 - i + n);
+    const uint64_t weight = kernel.prefix[size_t(j1 - i + n + 1)] - kernel.prefix[size_t(j0 - i + n)];
+    uint64_t sa = 0;
+    if constexpr (kColor<P>) {
+      using C = decltype(P{}.a);
+      uint64_t sb = 0, sg = 0, sr = 0;
+      for (int j = j0; j <= j1; ++j) {
+        const uint64_t w = k[j - j0];
+        sa += w * pa[j];
+        sb += w * pb[j];
+        sg += w * pg[j];
+        sr += w * pr[j];
+      }
+      out[i] = sa == 0 ? P{} : P{C(sb / sa), C(sg / sa), C(sr / sa), C(sa / weight)};
+    } else {
+      using C = decltype(P{}.v);
+      for (int j = j0; j <= j1; ++j) sa += uint64_t(k[j - j0]) * pa[j];
+      out[i] = sa == 0 ? P{} : P{C(sa / weight)};
+    }
+  }
+  line.Store(dst, s, e, out);
+  return true;
 }
 
-// The box average over [p - r, p + r] cut to [s, e), a sliding window per line. Pixels from
-// s - r to e + r are read for the all-zero test only.
+// The box average over [p - r, p + r] cut to [s, e), a sliding window. Pixels from s - r to
+// e + r (within the line) are read for the all-zero test only. False when nothing was written.
 template <bool kRow, class I>
-void BoxLine(const Line<kRow>& line, int s, int e, int r, int length, const I& src, I& dst,
-             std::vector<typename I::PixelType>& buf) {
+bool BoxLine(const Line<kRow>& line, int s, int e, int r, int length, const I& src, I& dst,
+             typename I::PixelType* buf, typename I::PixelType* out) {
   using P = typename I::PixelType;
+  // A radius past the line's length reads and averages the same pixels as the length does.
+  r = std::min(r, std::max(length, 1));
   const int lo = std::clamp(s - r, 0, length - 1), hi = std::clamp(e + r, 0, length - 1);
-  if (lo > hi) return;
-  bool any = false;
-  for (int i = lo; i <= hi; ++i) {
-    buf[size_t(i)] = line.Get(src, i);
-    any = any || !IsZero(buf[size_t(i)]);
-  }
-  if (!any) return;
-  Sums sum;
+  if (lo > hi || s >= e) return false;
+  if (!ReadLine<kRow>(src, line.fixed, lo, hi + 1, buf)) return false;
+  Sums<P> sum;
   uint64_t n = 0;
   for (int p = s - r; p <= e + r; ++p) {
     const int in = p + r;
     if (in >= s && in < e) {
-      sum.Add(buf[size_t(in)], 1);
+      sum.Add(buf[in]);
       ++n;
     }
-    if (p >= s && p < e) line.Set(dst, p, sum.template Result<P>(n));
+    if (p >= s && p < e) out[p] = sum.Result(n);
     const int out = p - r;
     if (out >= s && out < e) {
-      sum.Sub(buf[size_t(out)], 1);
+      sum.Sub(buf[out]);
       --n;
     }
   }
+  line.Store(dst, s, e, out);
+  return true;
 }
 
+// Lines [first, end) with the range [s, e) along each, of length `length`.
 struct Range {
-  int first, end;  // lines
-  int s, e;        // range along a line
-  int length;      // line length
+  int first, end;
+  int s, e;
+  int length;
 };
 
 template <bool kRow, class I>
 Range RangeOf(const I& img, const NRECT& rect) {
   const int w = img.Width(), h = img.Height();
-  const int x0 = std::clamp(rect.x, 0, w), x1 = std::clamp(rect.x + rect.width, 0, w);
-  const int y0 = std::clamp(rect.y, 0, h), y1 = std::clamp(rect.y + rect.height, 0, h);
+  const int x0 = std::clamp(rect.x, 0, w), x1 = int(std::clamp<int64_t>(int64_t{rect.x} + rect.width, 0, w));
+  const int y0 = std::clamp(rect.y, 0, h), y1 = int(std::clamp<int64_t>(int64_t{rect.y} + rect.height, 0, h));
   return kRow ? Range{y0, y1, x0, x1, w} : Range{x0, x1, y0, y1, h};
 }
 
-// Three box passes over lines first + part, first + part + step, ...: B -> A, A -> B, B -> A.
-template <bool kRow, class I>
-void BoxLines(const Range& rg, int part, int step, int r, I& a, I& b, bool direct) {
-  std::vector<typename I::PixelType> buf(size_t(std::max(rg.length, 1)));
-  for (int l = rg.first + part; l < rg.end; l += step) {
-    const Line<kRow> line{l, direct};
-    BoxLine(line, rg.s, rg.e, r, rg.length, b, a, buf);
-    BoxLine(line, rg.s, rg.e, r, rg.length, a, b, buf);
-    BoxLine(line, rg.s, rg.e, r, rg.length, b, a, buf);
+// Where line l lies in the rectangle, 0..1, for progress.
+template <bool kRow>
+double Fraction(const NRECT& rect, int l) {
+  const int origin = kRow ? rect.y : rect.x, size = kRow ? rect.height : rect.width;
+  return size > 0 ? double(l - origin) / size : 0.0;
+}
+
+template <class P>
+std::vector<P> LineBuffer(const Range& rg) {
+  return std::vector<P>(size_t(std::max(rg.length, 1)));
+}
+
+// One Gaussian pass along rows (kRow) or columns. Colour passes report every 100th line,
+// single-channel passes every 10th line that was not all zero.
+template <bool kRow, class D, class S>
+void GaussPass(const CFilterInfo* info, D& dst, const S& src, double sigma) {
+  using P = typename D::PixelType;
+  if (!(sigma > 0)) return;
+  const GaussKernel kernel(sigma, std::max(src.Width(), src.Height()));
+  const Range rg = RangeOf<kRow>(src, info->rect);
+  std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);
+  GaussPlanes planes(buf.size());
+  const int step = kColor<P> ? 100 : 10;
+  for (int l = rg.first; l < rg.end; ++l) {
+    const bool wrote = GaussLine(Line<kRow>{l, false}, rg.s, rg.e, kernel, src, dst, buf.data(), planes, out.data());
+    if ((kColor<P> || wrote) && l % step == 0)
+      CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 * 0.5 + (kRow ? 0 : 50));
   }
 }
 
-// The jobs of a parallel box pass: job `part` of `parts` takes every parts-th line.
+// Three box passes over lines first + part, first + part + step, ...: B -> A, A -> B, B -> A.
+// The serial form (step 1) reports every 100th line in phase `phase` of two.
+template <bool kRow, class I>
+void BoxLines(const CFilterInfo* info, const Range& rg, int part, int step, int r, I& a, I& b, bool direct,
+              int phase) {
+  using P = typename I::PixelType;
+  std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);
+  for (int l = rg.first + part; l < rg.end; l += step) {
+    const Line<kRow> line{l, direct};
+    BoxLine(line, rg.s, rg.e, r, rg.length, b, a, buf.data(), out.data());
+    BoxLine(line, rg.s, rg.e, r, rg.length, a, b, buf.data(), out.data());
+    BoxLine(line, rg.s, rg.e, r, rg.length, b, a, buf.data(), out.data());
+    if (!direct && l % 100 == 0)
+      CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 * 0.5 + 50 * phase);
+  }
+}
+
+// The jobs of a parallel box pass. Job `part` of `parts` takes every parts-th line; the record
+// carries its own index because a runner that finds the batch small runs it serially, where the
+// slot it hands out is not the job's index.
 template <bool kRow, class I>
 struct CBoxBlurThread {
   struct Param {
-    Range range;
+    int first, count;  // lines
+    int start, end;    // range along a line
     int radius;
-    I* source;       // image B
-    I* destination;  // image A
+    int length;        // buffer length: the line's length
+    I* source;         // image B
+    I* destination;    // image A
     int part, parts;
   };
   static void Func(void* job) {
     int slot = 0, count = 0, code = 0;
     auto* p = static_cast<Param*>(GetParallelFuncParam(job, slot, count, code));
-    BoxLines<kRow>(p->range, p->part, p->parts, p->radius, *p->destination, *p->source, true);
+    const Range rg{p->first, p->first + p->count, p->start, p->end, p->length};
+    BoxLines<kRow>(nullptr, rg, p->part, p->parts, p->radius, *p->destination, *p->source, true, 0);
   }
 };
 
+// The box passes of one axis, as T = NProperThread(lines / 256) line-interleaved jobs: at least
+// 512 lines for two. The tiles of the rectangle in A and B exist already.
 template <bool kRow, class I>
-void BoxPass(const NRECT& rect, int r, I& a, I& b) {
-  const Range rg = RangeOf<kRow>(b, rect);
-  const int count = rg.end - rg.first;
-  const int t = NMultiThread() ? NProperThread(count / 256) : 1;
+void BoxPassMT(const CFilterInfo* info, int r, I& a, I& b, int phase) {
+  const Range rg = RangeOf<kRow>(b, info->rect);
+  const int t = NProperThread((rg.end - rg.first) / 256);
   if (t <= 1) {
-    BoxLines<kRow>(rg, 0, 1, r, a, b, false);
+    BoxLines<kRow>(info, rg, 0, 1, r, a, b, false, phase);
     return;
   }
   using Job = CBoxBlurThread<kRow, I>;
   std::vector<typename Job::Param> params;
-  for (int i = 0; i < t; ++i) params.push_back({rg, r, &b, &a, i, t});
+  for (int i = 0; i < t; ++i) params.push_back({rg.first, rg.end - rg.first, rg.s, rg.e, r, rg.length, &b, &a, i, t});
   NRun<Job>(params, t, nullptr);
 }
 
+// The box blur of a colour image, in place in `work`: rows S <- work, then columns work <- S.
 template <class I>
-void BlurRect(I& image, const NRECT& rect, double sigma) {
-  if (!(sigma > 0)) return;
-  const int r = std::max(1, int(sigma));
-  I tmp;
-  if (!tmp.Resize(image.Width(), image.Height())) return;
-  if (r <= 8) {
-    const std::vector<int> w = GaussTable(sigma);
-    std::vector<typename I::PixelType> buf(size_t(std::max(image.Width(), image.Height())) + 1);
-    const Range rows = RangeOf<true>(image, rect), cols = RangeOf<false>(image, rect);
-    for (int y = rows.first; y < rows.end; ++y) GaussLine(Line<true>{y, false}, rows.s, rows.e, w, image, tmp, buf);
-    for (int x = cols.first; x < cols.end; ++x) GaussLine(Line<false>{x, false}, cols.s, cols.e, w, tmp, image, buf);
+void BoxBlurColor(const CFilterInfo* info, I& work, int r) {
+  I s;
+  if (!s.Resize(work.Width(), work.Height())) return;
+  if (NMultiThread()) {
+    // Jobs must not make tiles: the calling thread makes (and counts) every tile they write.
+    work.TileAllocRect(&info->rect);
+    s.TileAllocRect(&info->rect);
+    BoxPassMT<true>(info, r, s, work, 0);
+    CallbackStep(info->callback, 1, 2);
+    BoxPassMT<false>(info, r, work, s, 1);
+    CallbackStep(info->callback, 2, 2);
+  } else {
+    BoxLines<true>(info, RangeOf<true>(work, info->rect), 0, 1, r, s, work, false, 0);
+    BoxLines<false>(info, RangeOf<false>(work, info->rect), 0, 1, r, work, s, false, 1);
+  }
+}
+
+// One box per line from src into dst, single channel; every 10th line reports in phase p of 6.
+template <bool kRow, class I>
+void BoxPassGrey(const CFilterInfo* info, I& dst, const I& src, int r, int phase) {
+  const Range rg = RangeOf<kRow>(src, info->rect);
+  using P = typename I::PixelType;
+  std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);
+  for (int l = rg.first; l < rg.end; ++l) {
+    BoxLine(Line<kRow>{l, false}, rg.s, rg.e, r, rg.length, src, dst, buf.data(), out.data());
+    if (l % 10 == 0) CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 / 6 + 16 * phase);
+  }
+}
+
+template <class I>
+void BlurTable(const CFilterInfo* info, I& image, double sigma) {
+  if (info == nullptr || !(sigma > 0)) return;
+  I t1;
+  if (!t1.Resize(image.Width(), image.Height())) return;
+  GaussPass<true>(info, t1, image, sigma);
+  if (info->mask == nullptr) {
+    GaussPass<false>(info, image, t1, sigma);
     return;
   }
-  if (NMultiThread()) {
-    // Jobs write pixels into existing tiles only.
-    image.TileAllocRect(&rect);
-    tmp.TileAllocRect(&rect);
+  I t2;
+  if (!t2.Resize(image.Width(), image.Height())) return;
+  GaussPass<false>(info, t2, t1, sigma);
+  MergeWithMask(info, image, t2);
+}
+
+template <class I>
+void BlurBox(const CFilterInfo* info, I& image, double sigma) {
+  using P = typename I::PixelType;
+  if (info == nullptr || !(sigma > 0)) return;
+  const int r = int(std::min(std::max(1.0, sigma), 1.0e9));
+  if (r <= 8) {
+    BlurTable(info, image, sigma);
+    return;
   }
-  BoxPass<true>(rect, r, tmp, image);   // rows: result in tmp
-  BoxPass<false>(rect, r, image, tmp);  // columns: result in image
-  // Reading the tiles again counts the jobs' writes, once per cell, on this thread.
-  if (NMultiThread()) image.TileAllocRect(&rect);
+  if constexpr (kColor<P>) {
+    if (info->mask == nullptr) {
+      BoxBlurColor(info, image, r);
+    } else {
+      I p(&image);
+      if (p.Width() != image.Width() || p.Height() != image.Height()) return;
+      BoxBlurColor(info, p, r);
+      MergeWithMask(info, image, p);
+    }
+  } else {
+    I p;
+    if (!p.Resize(image.Width(), image.Height())) return;
+    if (info->mask == nullptr) {
+      for (int k = 0; k < 3; ++k) {
+        BoxPassGrey<true>(info, p, image, r, 2 * k);
+        BoxPassGrey<false>(info, image, p, r, 2 * k + 1);
+      }
+      return;
+    }
+    I s;
+    if (!s.Resize(image.Width(), image.Height())) return;
+    BoxPassGrey<true>(info, p, image, r, 0);
+    BoxPassGrey<false>(info, s, p, r, 1);
+    for (int k = 1; k < 3; ++k) {
+      BoxPassGrey<true>(info, p, s, r, 2 * k);
+      BoxPassGrey<false>(info, s, p, r, 2 * k + 1);
+    }
+    MergeWithMask(info, image, s);
+  }
+}
+
+// A plain image blurred through a temporary tiled copy.
+template <class I, class Plain, class Blur>
+void BlurPlain(const CFilterInfo* info, Plain& image, Blur blur) {
+  if (info == nullptr || !image.HasPixels()) return;
+  I t;
+  t.Copy(&image);
+  if (t.Width() != image.Width() || t.Height() != image.Height()) return;
+  blur(t);
+  t.Export(&image);
 }
 
 // Copies m of src into t at the same place, widening 32-bit pixels to 64 bits by 257.
@@ -240,12 +484,15 @@ void BlurWithMargin(D& dst, int x, int y, S& src, const NRECT* rect, double sigm
   D t;
   if (!t.Resize(src.Width(), src.Height())) return;
   NRECT m = *rect;
-  if (!(m.x == 0 && m.y == 0 && m.width == 0 && m.height == 0)) {
-    const int grow = sigma > 0 ? int(3.0 * sigma) + 1 : 1;
+  if (!m.IsNull()) {
+    const int grow = sigma > 0 ? int(std::min(3.0 * sigma, 1.0e9)) + 1 : 1;
     m.Extend(grow, grow);
   }
   CopyInto(t, src, m);
-  BlurRect(t, m, sigma);
+  CFilterInfo info;
+  info.Set(t, nullptr);
+  info.SetRect(&m);
+  GaussBlurBox(&info, t, sigma);
   CBltInfo<typename D::PixelType> copy;
   copy.type = BLT_COPY;
   BltRect(&copy, dst, x, y, t, rect->x, rect->y, rect->width, rect->height);
@@ -253,26 +500,68 @@ void BlurWithMargin(D& dst, int x, int y, S& src, const NRECT* rect, double sigm
 
 }  // namespace
 
-void GaussBlurBoxRect(CImageTile<CImage32, 128>& image, const NRECT& rect, double sigma) {
-  BlurRect(image, rect, sigma);
+void GaussBlurBox(const CFilterInfo* info, Tiled8& image, double sigma) { BlurBox(info, image, sigma); }
+void GaussBlurBox(const CFilterInfo* info, Tiled16& image, double sigma) { BlurBox(info, image, sigma); }
+void GaussBlurBox(const CFilterInfo* info, Tiled32& image, double sigma) { BlurBox(info, image, sigma); }
+void GaussBlurBox(const CFilterInfo* info, Tiled64& image, double sigma) { BlurBox(info, image, sigma); }
+
+void GaussBlurBox(const CFilterInfo* info, CImage8& image, double sigma) {
+  BlurPlain<Tiled8>(info, image, [&](Tiled8& t) { BlurBox(info, t, sigma); });
+}
+void GaussBlurBox(const CFilterInfo* info, CImage16& image, double sigma) {
+  BlurPlain<Tiled16>(info, image, [&](Tiled16& t) { BlurBox(info, t, sigma); });
 }
 
-void GaussBlurBoxRect(CImageTile<CImage64, 128>& image, const NRECT& rect, double sigma) {
-  BlurRect(image, rect, sigma);
+void GaussBlur(const CFilterInfo* info, Tiled8& image, double sigma) { BlurTable(info, image, sigma); }
+void GaussBlur(const CFilterInfo* info, Tiled16& image, double sigma) { BlurTable(info, image, sigma); }
+void GaussBlur(const CFilterInfo* info, Tiled32& image, double sigma) { BlurTable(info, image, sigma); }
+void GaussBlur(const CFilterInfo* info, Tiled64& image, double sigma) { BlurTable(info, image, sigma); }
+
+void GaussBlur(const CFilterInfo* info, CImage8& image, double sigma) {
+  BlurPlain<Tiled8>(info, image, [&](Tiled8& t) { BlurTable(info, t, sigma); });
+}
+void GaussBlur(const CFilterInfo* info, CImage16& image, double sigma) {
+  BlurPlain<Tiled16>(info, image, [&](Tiled16& t) { BlurTable(info, t, sigma); });
 }
 
-void GaussBlurBox(CImageTile<CImage32, 128>& dst, int x, int y, CImageTile<CImage32, 128>& src,
-                  const NRECT* rect, double sigma) {
+void GaussBlurX(const CFilterInfo* info, Tiled8& dst, const Tiled8& src, double sigma) {
+  if (info != nullptr) GaussPass<true>(info, dst, src, sigma);
+}
+void GaussBlurX(const CFilterInfo* info, Tiled16& dst, const Tiled16& src, double sigma) {
+  if (info != nullptr) GaussPass<true>(info, dst, src, sigma);
+}
+void GaussBlurX(const CFilterInfo* info, Tiled32& dst, const Tiled32& src, double sigma) {
+  if (info != nullptr) GaussPass<true>(info, dst, src, sigma);
+}
+void GaussBlurX(const CFilterInfo* info, Tiled64& dst, const Tiled64& src, double sigma) {
+  if (info != nullptr) GaussPass<true>(info, dst, src, sigma);
+}
+void GaussBlurX(const CFilterInfo* info, Tiled64& dst, const Tiled32& src, double sigma) {
+  if (info != nullptr) GaussPass<true>(info, dst, src, sigma);
+}
+void GaussBlurY(const CFilterInfo* info, Tiled8& dst, const Tiled8& src, double sigma) {
+  if (info != nullptr) GaussPass<false>(info, dst, src, sigma);
+}
+void GaussBlurY(const CFilterInfo* info, Tiled16& dst, const Tiled16& src, double sigma) {
+  if (info != nullptr) GaussPass<false>(info, dst, src, sigma);
+}
+void GaussBlurY(const CFilterInfo* info, Tiled32& dst, const Tiled32& src, double sigma) {
+  if (info != nullptr) GaussPass<false>(info, dst, src, sigma);
+}
+void GaussBlurY(const CFilterInfo* info, Tiled64& dst, const Tiled64& src, double sigma) {
+  if (info != nullptr) GaussPass<false>(info, dst, src, sigma);
+}
+void GaussBlurY(const CFilterInfo* info, Tiled64& dst, const Tiled32& src, double sigma) {
+  if (info != nullptr) GaussPass<false>(info, dst, src, sigma);
+}
+
+void GaussBlurBox(Tiled32& dst, int x, int y, Tiled32& src, const NRECT* rect, double sigma) {
   BlurWithMargin(dst, x, y, src, rect, sigma);
 }
-
-void GaussBlurBox(CImageTile<CImage64, 128>& dst, int x, int y, CImageTile<CImage64, 128>& src,
-                  const NRECT* rect, double sigma) {
+void GaussBlurBox(Tiled64& dst, int x, int y, Tiled64& src, const NRECT* rect, double sigma) {
   BlurWithMargin(dst, x, y, src, rect, sigma);
 }
-
-void GaussBlurBox(CImageTile<CImage64, 128>& dst, int x, int y, CImageTile<CImage32, 128>& src,
-                  const NRECT* rect, double sigma) {
+void GaussBlurBox(Tiled64& dst, int x, int y, Tiled32& src, const NRECT* rect, double sigma) {
   BlurWithMargin(dst, x, y, src, rect, sigma);
 }
 

@@ -31,9 +31,9 @@ struct ModulePackage {
   const char* package;
 };
 inline constexpr ModulePackage kModulePackages[] = {{"PIL", "python3-pil"},
-                                                   {"snappy", "python3-snappy"},
-                                                   {"numpy", "python3-numpy"},
-                                                   {"scipy", "python3-scipy"}};
+                                                    {"snappy", "python3-snappy"},
+                                                    {"numpy", "python3-numpy"},
+                                                    {"scipy", "python3-scipy"}};
 
 inline const char* PackageOfModule(std::string_view module) {
   for (const ModulePackage& m : kModulePackages)
@@ -50,8 +50,9 @@ inline bool Imports(const std::string& module) {
   return known[module] = std::system(cmd.c_str()) == 0;
 }
 
-// True when Debian's interpreter and the packages of the named modules (PIL, snappy) are there;
-// otherwise reports the missing package (a skip, or a failure under CI) and returns false.
+// True when Debian's interpreter and the packages of the named modules (PIL, snappy, numpy,
+// scipy) are there; otherwise reports the missing package (a skip, or a failure under CI) and
+// returns false.
 inline bool PythonHas(std::initializer_list<const char*> modules, const char* file = __builtin_FILE(),
                       int line = __builtin_LINE()) {
   namespace deps = velmio::testing_deps;

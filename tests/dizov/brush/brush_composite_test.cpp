@@ -398,7 +398,10 @@ TEST(DizovBrushComposite, BlurCopyUsesSigmaAndMargin) {
     NRECT e = r;
     e.Extend(c.margin, c.margin);
     ref.Copy(rig.c32, &e);
-    GaussBlurBoxRect(ref, e, c.sigma);
+    CFilterInfo blur;
+    blur.Set(ref, nullptr);
+    blur.SetRect(&e);
+    GaussBlurBox(&blur, ref, c.sigma);
     int diff = 0;
     for (int y = r.y; y < r.Bottom(); ++y) {
       for (int x = r.x; x < r.Right(); ++x) {

@@ -12,6 +12,15 @@
 namespace kelm {
 namespace {
 
+// The blur of rectangle r of img, without mask or progress.
+template <class I>
+void GaussRectBlur(I& img, const NRECT& r, double sigma) {
+  CFilterInfo info;
+  info.Set(img, nullptr);
+  info.SetRect(&r);
+  GaussBlurBox(&info, img, sigma);
+}
+
 using Tiled32 = CImageTile<CImage32, 128>;
 using Tiled64 = CImageTile<CImage64, 128>;
 
@@ -32,7 +41,7 @@ TEST(GaussBlur, OneWhitePixelSigmaOne) {
   Tiled32 img;
   ASSERT_TRUE(img.Resize(40, 40));
   img.PixelSet(20, 20, TBpp32::FromValue(kWhite));
-  GaussBlurBoxRect(img, NRECT(0, 0, 40, 40), 1.0);
+  GaussRectBlur(img, NRECT(0, 0, 40, 40), 1.0);
   for (int j = -3; j <= 3; ++j) {
     for (int i = -3; i <= 3; ++i) {
       const TBpp32 p = img.PixelGet(20 + i, 20 + j);
@@ -56,7 +65,7 @@ TEST(GaussBlur, RowPassValues) {
   Tiled32 img;
   ASSERT_TRUE(img.Resize(40, 1));
   img.PixelSet(20, 0, TBpp32::FromValue(kWhite));
-  GaussBlurBoxRect(img, NRECT(0, 0, 40, 1), 1.0);
+  GaussRectBlur(img, NRECT(0, 0, 40, 1), 1.0);
   const int want[5] = {13, 62, 104, 62, 13};
   for (int i = -2; i <= 2; ++i) EXPECT_EQ(img.PixelGet(20 + i, 0).a, want[i + 2]) << i;
 }
@@ -69,7 +78,7 @@ TEST(GaussBlur, TransparentNeighboursKeepColour) {
     for (int y = 40; y < 60; ++y) {
       for (int x = 10; x < 50; ++x) img.PixelSet(x, y, TBpp64{1000, 20000, 40000, 65535});
     }
-    GaussBlurBoxRect(img, NRECT(0, 0, 120, 100), sigma);
+    GaussRectBlur(img, NRECT(0, 0, 120, 100), sigma);
     const TBpp64 edge = img.PixelGet(8, 50);
     EXPECT_GT(edge.a, 0) << sigma;
     EXPECT_EQ(edge.b, 1000);
@@ -86,7 +95,7 @@ TEST(GaussBlur, TableOrBoxBySigma) {
     Tiled32 img;
     img.Resize(101, 1);
     img.PixelSet(50, 0, TBpp32::FromValue(kWhite));
-    GaussBlurBoxRect(img, NRECT(0, 0, 101, 1), sigma);
+    GaussRectBlur(img, NRECT(0, 0, 101, 1), sigma);
     int far = 0;
     for (int x = 0; x < 101; ++x) {
       if (img.PixelGet(x, 0).a != 0) far = std::max(far, std::abs(x - 50));
@@ -103,10 +112,10 @@ TEST(GaussBlur, TableOrBoxBySigma) {
   img.PixelSet(3, 3, TBpp32::FromValue(0x00123456u));  // colour without alpha
   img.PixelSet(3, 4, TBpp32::FromValue(0x80FF0000u));
   // Sigma 0.25: one weight; pixels keep their value, but colour without alpha becomes 0.
-  GaussBlurBoxRect(img, NRECT(0, 0, 8, 8), 0.25);
+  GaussRectBlur(img, NRECT(0, 0, 8, 8), 0.25);
   EXPECT_EQ(img.PixelGet(3, 3).Value(), 0u);
   EXPECT_EQ(img.PixelGet(3, 4).Value(), 0x80FF0000u);
-  GaussBlurBoxRect(img, NRECT(0, 0, 8, 8), 0.0);  // no blur
+  GaussRectBlur(img, NRECT(0, 0, 8, 8), 0.0);  // no blur
   EXPECT_EQ(img.PixelGet(3, 4).Value(), 0x80FF0000u);
 }
 
@@ -126,7 +135,7 @@ TEST(GaussBlur, RectangleWithMarginMatchesWholeBlur) {
       }
     }
     dst.PixelSet(0, 0, TBpp32::FromValue(0xFF00FF00u));
-    GaussBlurBoxRect(whole, NRECT(0, 0, 200, 160), sigma);
+    GaussRectBlur(whole, NRECT(0, 0, 200, 160), sigma);
     const NRECT r(60, 50, 70, 40);
     GaussBlurBox(dst, 150, 200, src, &r, sigma);
     for (int y = 0; y < 40; ++y) {

@@ -10,6 +10,15 @@
 namespace kelm {
 namespace {
 
+// The blur of rectangle r of img, without mask or progress.
+template <class I>
+void ThreadsRectBlur(I& img, const NRECT& r, double sigma) {
+  CFilterInfo info;
+  info.Set(img, nullptr);
+  info.SetRect(&r);
+  GaussBlurBox(&info, img, sigma);
+}
+
 std::vector<uint64_t> BlurAt(int threads, bool wide) {
   testing_threads::ThreadLimit limit(threads);
   std::vector<uint64_t> out;
@@ -22,7 +31,7 @@ std::vector<uint64_t> BlurAt(int threads, bool wide) {
                                         uint64_t(x * 2654435761u ^ y * 97u) % 0xFFFFFFu));
       }
     }
-    GaussBlurBoxRect(img, NRECT(3, 0, 630, 600), 14.0);
+    ThreadsRectBlur(img, NRECT(3, 0, 630, 600), 14.0);
     for (int y = 0; y < 600; ++y) {
       for (int x = 0; x < 640; ++x) out.push_back(img.PixelGet(x, y).Value());
     }
@@ -41,6 +50,80 @@ TEST(GaussBlurThreads, BoxPassesIdenticalAtEveryThreadLimit) {
   for (bool wide : {false, true}) {
     const std::vector<uint64_t> one = BlurAt(1, wide);
     for (int n : {2, 16}) EXPECT_TRUE(BlurAt(n, wide) == one) << wide << " " << n;
+  }
+}
+
+}  // namespace
+}  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// With or without a mask (through which the box passes blur a copy and merge it back) the result
+// is the same at every thread limit, and every tile the blur changes has its change counter
+// advanced: the jobs write without counting, the calling thread counts the tiles it makes for them.
+// Two jobs a pass need 512 lines.
+constexpr int kBlurSide = 520;
+
+// Hands every batch to the workers, however small the runner finds it.
+struct BlurHandOut {
+  BlurHandOut() : old(NSetRunSerialBelowNs(0)) {}
+  ~BlurHandOut() { NSetRunSerialBelowNs(old); }
+  int64_t old;
+};
+
+template <class I>
+std::vector<uint64_t> MaskedBlurAt(int threads, bool masked) {
+  testing_threads::ThreadLimit limit(threads);
+  BlurHandOut handOut;
+  using P = typename I::PixelType;
+  I img;
+  img.Resize(kBlurSide, kBlurSide);
+  for (int y = 0; y < kBlurSide; y += 3) {
+    for (int x = (y * 7) % 5; x < kBlurSide; x += 2) {
+      img.PixelSet(x, y, P::FromValue((uint64_t(x * 2654435761u ^ y * 40503u) << 8 | 0xFF) * 0x0101010101010101ull));
+    }
+  }
+  CImageTile<CImage8, 128> mask;
+  mask.Resize(kBlurSide, kBlurSide);
+  for (int y = 0; y < kBlurSide; ++y) {
+    for (int x = 0; x < kBlurSide; ++x) mask.PixelSet(x, y, TBpp8{uint8_t(x < 260 ? 255 : (x + y) % 256)});
+  }
+  std::vector<uint64_t> before;
+  for (int i = 0; i < img.Count(); ++i) before.push_back(img.Counter(i).count);
+  std::vector<uint64_t> values;
+  for (int y = 0; y < kBlurSide; ++y) {
+    for (int x = 0; x < kBlurSide; ++x) values.push_back(img.PixelGet(x, y).Value());
+  }
+  CFilterInfo info;
+  if (masked) {
+    info.Set(img, 0, 0, mask, nullptr);
+  } else {
+    info.Set(img, nullptr);
+  }
+  GaussBlurBox(&info, img, 20.0);
+  std::vector<uint64_t> out;
+  for (int y = 0; y < kBlurSide; ++y) {
+    for (int x = 0; x < kBlurSide; ++x) {
+      out.push_back(img.PixelGet(x, y).Value());
+      if (out.back() != values[size_t(y) * kBlurSide + size_t(x)]) {
+        const int cell = x / 128 + (y / 128) * img.Columns();
+        EXPECT_GT(img.Counter(cell).count, before[size_t(cell)]) << x << "," << y;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(GaussBlurThreads, MaskedBoxIdenticalAtEveryThreadLimit) {
+  using T32 = CImageTile<CImage32, 128>;
+  using T64 = CImageTile<CImage64, 128>;
+  const std::vector<uint64_t> one32 = MaskedBlurAt<T32>(1, true), one64 = MaskedBlurAt<T64>(1, true);
+  const std::vector<uint64_t> plain32 = MaskedBlurAt<T32>(1, false);  // 64 bits: the test above
+  for (int n : {2, 16}) {
+    EXPECT_TRUE(MaskedBlurAt<T32>(n, true) == one32) << n;
+    EXPECT_TRUE(MaskedBlurAt<T64>(n, true) == one64) << n;
+    EXPECT_TRUE(MaskedBlurAt<T32>(n, false) == plain32) << n;
   }
 }
 

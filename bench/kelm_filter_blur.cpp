@@ -1,0 +1,251 @@
+// The blur family, the levels and the unsharp mask on 4096 x 4096 layers beside libvips doing the
+// same work in the same run: its window runs from building the pipeline on an in-memory image to
+// vips_image_write_to_memory returning, with its operation cache off and its concurrency set to
+// our thread limit. Ours: the kernel call on an image whose tiles exist, temporaries included.
+// A 32-bit blur is compared with premultiply -> gaussblur -> unpremultiply, which is what
+// weighting colours by alpha amounts to.
+#include <benchmark/benchmark.h>
+#include <vips/vips.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "bench_compare.h"
+#include "bench_memcpy.h"
+#include "kelm/base/run.h"
+#include "kelm/filter/gauss_blur.h"
+#include "kelm/filter/table_filters.h"
+#include "kelm/filter/unsharp_mask.h"
+
+namespace {
+
+constexpr int kSide = 4096;
+using Blur32 = kelm::CImageTile<kelm::CImage32, 128>;
+using Blur8 = kelm::CImageTile<kelm::CImage8, 128>;
+
+// Opaque (or, with half set, every other 64-pixel band transparent) noise-like colour.
+std::vector<uint8_t> Bgra(bool half) {
+  std::vector<uint8_t> v(size_t(kSide) * kSide * 4);
+  uint32_t s = 7;
+  for (size_t i = 0; i < v.size(); i += 4) {
+    s = s * 1664525u + 1013904223u;
+    const bool clear = half && ((i / 4) % kSide / 64) % 2 == 1;
+    v[i] = uint8_t(s >> 8);
+    v[i + 1] = uint8_t(s >> 16);
+    v[i + 2] = uint8_t(s >> 24);
+    v[i + 3] = clear ? 0 : 255;
+    if (clear) v[i] = v[i + 1] = v[i + 2] = 0;
+  }
+  return v;
+}
+
+void Load(Blur32& img, const std::vector<uint8_t>& bgra) {
+  img.Resize(kSide, kSide);
+  for (int r = 0; r < img.Rows(); ++r) {
+    for (int c = 0; c < img.Columns(); ++c) {
+      kelm::CImage32* t = img.TileAlloc(c, r);
+      for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+          const uint8_t* p = &bgra[(size_t(r * 128 + y) * kSide + size_t(c * 128 + x)) * 4];
+          t->PixelSetNC(x, y, kelm::TBpp32{p[0], p[1], p[2], p[3]});
+        }
+      }
+    }
+  }
+}
+
+struct ThreadScope {
+  explicit ThreadScope(int n) : multi(kelm::NMultiThread()) {
+    kelm::NSetMaxThread(n);
+    kelm::NSetMultiThread(true);
+    vips_concurrency_set(n);
+  }
+  ~ThreadScope() {
+    kelm::NSetMaxThread(0);
+    kelm::NSetMultiThread(multi);
+  }
+  bool multi;
+};
+
+double Sigma(const benchmark::State& state) { return double(state.range(0)) / 100.0; }
+
+// Arguments: sigma x 100, threads, half transparent.
+void BM_GaussBlurBox32(benchmark::State& state) {
+  const std::vector<uint8_t> bgra = Bgra(state.range(2) != 0);
+  ThreadScope threads(int(state.range(1)));
+  Blur32 img;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Load(img, bgra);
+    kelm::CFilterInfo info;
+    info.Set(img, nullptr);
+    state.ResumeTiming();
+    kelm::GaussBlurBox(&info, img, Sigma(state));
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+}
+
+void BM_VipsGaussBlur32(benchmark::State& state) {
+  const std::vector<uint8_t> bgra = Bgra(state.range(2) != 0);
+  ThreadScope threads(int(state.range(1)));
+  for (auto _ : state) {
+    VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);
+    VipsImage *pre = nullptr, *blur = nullptr, *un = nullptr, *out = nullptr;
+    vips_premultiply(in, &pre, nullptr);
+    vips_gaussblur(pre, &blur, Sigma(state), nullptr);
+    vips_unpremultiply(blur, &un, nullptr);
+    vips_cast_uchar(un, &out, nullptr);
+    size_t size = 0;
+    void* mem = vips_image_write_to_memory(out, &size);
+    benchmark::DoNotOptimize(mem);
+    g_free(mem);
+    for (VipsImage* i : {out, un, blur, pre, in}) g_object_unref(i);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+}
+
+// An 8-bit mask: ours beside one-band gaussblur. Arguments: sigma x 100, threads.
+void BM_GaussBlurBox8(benchmark::State& state) {
+  ThreadScope threads(int(state.range(1)));
+  Blur8 img;
+  for (auto _ : state) {
+    state.PauseTiming();
+    img.Resize(kSide, kSide);
+    for (int r = 0; r < img.Rows(); ++r) {
+      for (int c = 0; c < img.Columns(); ++c) img.SetTileColor(c, r, kelm::TBpp8{uint8_t((c + r) % 2 == 0 ? 255 : 0)});
+    }
+    kelm::CFilterInfo info;
+    info.Set(img, nullptr);
+    state.ResumeTiming();
+    kelm::GaussBlurBox(&info, img, Sigma(state));
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+}
+
+void BM_VipsGaussBlur8(benchmark::State& state) {
+  ThreadScope threads(int(state.range(1)));
+  std::vector<uint8_t> grey(size_t(kSide) * kSide);
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = ((i % kSide) / 128 + (i / kSide) / 128) % 2 == 0 ? 255 : 0;
+  for (auto _ : state) {
+    VipsImage* in = vips_image_new_from_memory(grey.data(), grey.size(), kSide, kSide, 1, VIPS_FORMAT_UCHAR);
+    VipsImage* out = nullptr;
+    vips_gaussblur(in, &out, Sigma(state), "precision", VIPS_PRECISION_INTEGER, nullptr);
+    size_t size = 0;
+    void* mem = vips_image_write_to_memory(out, &size);
+    benchmark::DoNotOptimize(mem);
+    g_free(mem);
+    g_object_unref(out);
+    g_object_unref(in);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+}
+
+void BM_FilterLevel32(benchmark::State& state) {
+  const std::vector<uint8_t> bgra = Bgra(false);
+  Blur32 img;
+  Load(img, bgra);
+  const kelm::CLevelTableInfo lv{0.1, 0.5, 0.9, 0.0, 1.0, 1.3};
+  kelm::CFilterInfo info;
+  info.Set(img, nullptr);
+  for (auto _ : state) kelm::FilterLevel(&info, img, &lv, &lv, &lv);
+  state.SetBytesProcessed(state.iterations() * int64_t{kSide} * kSide * 4);
+}
+
+void BM_VipsMapLut32(benchmark::State& state) {
+  const std::vector<uint8_t> bgra = Bgra(false);
+  vips_concurrency_set(1);
+  uint8_t table[256];
+  const kelm::CLevelTableInfo lv{0.1, 0.5, 0.9, 0.0, 1.0, 1.3};
+  kelm::CColorTable::MakeLevel(table, &lv);
+  for (auto _ : state) {
+    VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);
+    VipsImage* lut = vips_image_new_from_memory(table, 256, 256, 1, 1, VIPS_FORMAT_UCHAR);
+    VipsImage* out = nullptr;
+    vips_maplut(in, &out, lut, nullptr);
+    size_t size = 0;
+    void* mem = vips_image_write_to_memory(out, &size);
+    benchmark::DoNotOptimize(mem);
+    g_free(mem);
+    g_object_unref(out);
+    g_object_unref(lut);
+    g_object_unref(in);
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{kSide} * kSide * 4);
+}
+
+void BM_FilterLevelMemcpy(benchmark::State& state) { velmio::bench::MemcpyBytes(state, size_t{kSide} * kSide * 4); }
+
+// Arguments: sigma x 100.
+void BM_FilterUnsharpMask32(benchmark::State& state) {
+  const std::vector<uint8_t> bgra = Bgra(false);
+  ThreadScope threads(1);
+  Blur32 img;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Load(img, bgra);
+    kelm::CFilterInfo info;
+    info.Set(img, nullptr);
+    state.ResumeTiming();
+    kelm::FilterUnsharpMask(&info, img, Sigma(state), 100);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+}
+
+// The unsharp mask in vips operations: blur, subtract, scale, add back, cast.
+void BM_VipsUnsharp32(benchmark::State& state) {
+  const std::vector<uint8_t> bgra = Bgra(false);
+  ThreadScope threads(1);
+  for (auto _ : state) {
+    VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);
+    VipsImage *blur = nullptr, *diff = nullptr, *scaled = nullptr, *sum = nullptr, *out = nullptr;
+    vips_gaussblur(in, &blur, Sigma(state), nullptr);
+    vips_subtract(in, blur, &diff, nullptr);
+    vips_linear1(diff, &scaled, 1.0, 0.0, nullptr);
+    vips_add(in, scaled, &sum, nullptr);
+    vips_cast_uchar(sum, &out, nullptr);
+    size_t size = 0;
+    void* mem = vips_image_write_to_memory(out, &size);
+    benchmark::DoNotOptimize(mem);
+    g_free(mem);
+    for (VipsImage* i : {out, sum, scaled, diff, blur, in}) g_object_unref(i);
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
+}
+
+// libvips starts once for the process, without its operation cache.
+const bool kVipsReady = [] {
+  if (VIPS_INIT("bench_kelm_filter") != 0) std::abort();
+  vips_cache_set_max(0);
+  return true;
+}();
+
+void BlurArgs(benchmark::internal::Benchmark* b) {
+  for (int sigma : {100, 200, 400, 899, 900, 2000, 5000}) {
+    for (int threads : {1, 2}) {
+      for (int half : {0, 1}) b->Args({sigma, threads, half});
+    }
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_GaussBlurBox32)->Apply(BlurArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VipsGaussBlur32)->Apply(BlurArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussBlurBox8)->ArgsProduct({{200, 2000}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VipsGaussBlur8)->ArgsProduct({{200, 2000}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterLevel32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VipsMapLut32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterLevelMemcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterUnsharpMask32)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VipsUnsharp32)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+VELMIO_COMPARE("BM_GaussBlurBox32/200/1/0/real_time", "BM_VipsGaussBlur32/200/1/0/real_time");
+VELMIO_COMPARE("BM_GaussBlurBox32/2000/1/0/real_time", "BM_VipsGaussBlur32/2000/1/0/real_time");
+VELMIO_COMPARE("BM_GaussBlurBox32/5000/2/1/real_time", "BM_VipsGaussBlur32/5000/2/1/real_time");
+VELMIO_COMPARE("BM_GaussBlurBox8/200/1/real_time", "BM_VipsGaussBlur8/200/1/real_time");
+VELMIO_COMPARE("BM_GaussBlurBox8/2000/1/real_time", "BM_VipsGaussBlur8/2000/1/real_time");
+VELMIO_COMPARE("BM_FilterLevel32", "BM_VipsMapLut32");
+VELMIO_COMPARE("BM_FilterLevel32", "BM_FilterLevelMemcpy");
+VELMIO_COMPARE("BM_FilterUnsharpMask32/200/real_time", "BM_VipsUnsharp32/200/real_time");
+VELMIO_COMPARE("BM_FilterUnsharpMask32/2000/real_time", "BM_VipsUnsharp32/2000/real_time");
