@@ -11,11 +11,6 @@
 #include "kelm/pixel/img_tile_blend.h"
 #include "kelm/pixel/mask_grow.h"
 
-namespace kelm {
-// The 8-bit form of the box-approximated Gaussian blur of kelm/filter.
-void GaussBlurBox(const CFilterInfo* info, CImageTile<CImage8, 128>& image, double sigma);
-}  // namespace kelm
-
 namespace kelm::command {
 
 using namespace select_frame;
@@ -144,8 +139,7 @@ void EventSelectGauss(CDizovEvent* ev, int radius, TProgressCallback callback) {
   Record(ev, t, Whole(s), "Select (Gauss)");
   WorkOnCopy(s->mask, callback, [&](CImageTile<CImage8, 128>& m, TProgressCallback listener) {
     CFilterInfo info;
-    info.callback = listener;
-    info.rect = NRECT(0, 0, m.Width(), m.Height());
+    info.Set(m, listener);  // the whole mask, no selection of its own
     GaussBlurBox(&info, m, static_cast<double>(radius));
     return true;
   });

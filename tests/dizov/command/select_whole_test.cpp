@@ -10,9 +10,6 @@
 #include "tests/dizov/command/select_doc.h"
 
 namespace kelm {
-// The 8-bit form of the blur (kelm/filter).
-void GaussBlurBox(const CFilterInfo* info, CImageTile<CImage8, 128>& image, double sigma);
-
 namespace {
 
 using namespace select_test;
@@ -243,7 +240,7 @@ TEST(SelectWholeGauss, EqualsTheFilterOnTheSameMask) {
     want.Resize(kWholeW, kWholeH);
     SelPut(want, m);
     CFilterInfo info;
-    info.rect = NRECT(0, 0, kWholeW, kWholeH);
+    info.Set(want, nullptr);
     GaussBlurBox(&info, want, double(radius));
     EXPECT_EQ(SelBytes(d.Mask()), SelBytes(want));
     EXPECT_NE(SelBytes(d.Mask()), m) << "the blur changes a soft mask";
