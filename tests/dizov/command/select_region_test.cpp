@@ -53,7 +53,57 @@ TEST(SelectRegionImport, AlphaAndDarknessAtTheTileOffsetAgainstNumpy) {
   };
   const std::vector<TBpp32> px = RegionPixels(3);
   const TSelBytes old = SelRandom(kRegionW, kRegionH, 8);
+  // One oracle run for every case, in case order.
+  std::ostringstream py;
+  py << "import numpy as np\n"
+     << "h, w = " << kRegionH << ", " << kRegionW << "\n"
+     << "px = np.fromfile('in0', np.uint8).reshape(h, w, 4).astype(np.int64)\n"
+     << "old = np.fromfile('in1', np.uint8).reshape(h, w).astype(np.int64)\n"
+     << "b, g, r, a = px[..., 0], px[..., 1], px[..., 2], px[..., 3]\n"
+     << "raw = px.any(axis=2)\n"
+     << "def imp(kind, mode, add, ofs):\n"
+     << "    if kind == 5:\n"
+     << "        a16 = a * 257 + (np.arange(w)[None, :] & 1) * ((a > 0) & (a < 255))\n"
+     << "        v = a16 >> 8\n"
+     << "        t = 19595 * (r * 257) + 38469 * (g * 257) + 7471 * (b * 257)\n"
+     << "        full = 65535\n"
+     << "    else:\n"
+     << "        v = a if kind != 1 else np.where(a & 1, 255, -1)\n"
+     << "        t = 19595 * r + 38469 * g + 7471 * b\n"
+     << "        full = 255\n"
+     << "    y = (t + ((t + 1) >> 16) + 1) >> 16\n"
+     // The tile offset: the layer offset divided by 128, truncated toward zero.
+     << "    sh = int(ofs / 128) * 128\n"
+     << "    ys, xs = slice(max(sh, 0), min(h, h + sh)), slice(max(sh, 0), min(w, w + sh))\n"
+     << "    o = max(-sh, 0)\n"
+     << "    src = np.full((h, w), -2, np.int64)\n"
+     << "    src[ys, xs] = v[o:o + ys.stop - ys.start, o:o + xs.stop - xs.start]\n"
+     << "    yy = np.zeros((h, w), np.int64)\n"
+     << "    yy[ys, xs] = y[o:o + ys.stop - ys.start, o:o + xs.stop - xs.start]\n"
+     // A wholly zero source cell leaves the destination cell alone.
+     << "    cell = np.zeros((h, w), bool)\n"
+     << "    for cy in range(0, h, 128):\n"
+     << "        for cx in range(0, w, 128):\n"
+     << "            sy, sx = cy - sh, cx - sh\n"
+     << "            if 0 <= sy < h and 0 <= sx < w and raw[sy:sy + 128, sx:sx + 128].any():\n"
+     << "                cell[cy:cy + 128, cx:cx + 128] = True\n"
+     << "    base = old if add else np.zeros_like(old)\n"
+     << "    val = np.where(src < 0, 0, src)\n"
+     << "    keep = src == -1\n"  // a clear bit under add
+     << "    p = np.maximum(base, val) if add else val\n"
+     << "    p = np.where(keep, base, p)\n"
+     << "    if mode == 1 and kind in (4, 5):\n"
+     << "        p = np.where(keep, p, p * (full - yy) // full)\n"
+     << "    print(np.where(cell, p, base).astype(np.uint8).tobytes().hex())\n";
   for (const Case& c : cases) {
+    py << "imp(" << int(c.kind) << ", " << c.mode << ", " << (c.add ? 1 : 0) << ", " << c.ofs << ")\n";
+  }
+  TSelBytes all;
+  if (!SelOracle(py.str(), {RegionBytes(px), old}, &all)) return;
+  const size_t n = old.size();
+  ASSERT_EQ(all.size(), n * std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(testing::Message() << int(c.kind) << " mode " << c.mode << " add " << c.add << " ofs " << c.ofs);
     SelectDoc d(kRegionW, kRegionH);
     CDizovLayer* l = RegionLayer(d, c.kind);
@@ -70,48 +120,7 @@ TEST(SelectRegionImport, AlphaAndDarknessAtTheTileOffsetAgainstNumpy) {
       }
     SelPut(d.Mask(), old);
     command::EventSelectImportLayer(d.ev, d.e->ActiveIndex(), c.mode, c.add);
-    std::ostringstream py;
-    py << "import numpy as np\n"
-       << "h, w = " << kRegionH << ", " << kRegionW << "\n"
-       << "px = np.fromfile('in0', np.uint8).reshape(h, w, 4).astype(np.int64)\n"
-       << "old = np.fromfile('in1', np.uint8).reshape(h, w).astype(np.int64)\n"
-       << "kind, mode, add, ofs = " << int(c.kind) << ", " << c.mode << ", " << (c.add ? 1 : 0) << ", " << c.ofs << "\n"
-       << "b, g, r, a = px[..., 0], px[..., 1], px[..., 2], px[..., 3]\n"
-       << "if kind == 5:\n"
-       << "    a16 = a * 257 + (np.arange(w)[None, :] & 1) * ((a > 0) & (a < 255))\n"
-       << "    v = a16 >> 8\n"
-       << "    t = 19595 * (r * 257) + 38469 * (g * 257) + 7471 * (b * 257)\n"
-       << "    y = (t + ((t + 1) >> 16) + 1) >> 16\n"
-       << "    full = 65535\n"
-       << "else:\n"
-       << "    v = a if kind != 1 else np.where(a & 1, 255, -1)\n"
-       << "    t = 19595 * r + 38469 * g + 7471 * b\n"
-       << "    y = (t + ((t + 1) >> 16) + 1) >> 16\n"
-       << "    full = 255\n"
-       << "sh = int(ofs / 128) * 128\n"
-       << "src = np.full((h, w), -2, np.int64)\n"  // -2: nothing lands here
-       << "ys, xs = slice(max(sh, 0), min(h, h + sh)), slice(max(sh, 0), min(w, w + sh))\n"
-       << "src[ys, xs] = v[max(-sh, 0):max(-sh, 0) + (ys.stop - ys.start), max(-sh, 0):max(-sh, 0) + (xs.stop - xs.start)]\n"
-       << "yy = np.zeros((h, w), np.int64)\n"
-       << "yy[ys, xs] = y[max(-sh, 0):max(-sh, 0) + (ys.stop - ys.start), max(-sh, 0):max(-sh, 0) + (xs.stop - xs.start)]\n"
-       // A cell of the source that is wholly zero leaves the destination alone.
-       << "cell = np.zeros((h, w), bool)\n"
-       << "raw = px.reshape(h, w, 4).any(axis=2)\n"
-       << "for cy in range(0, h, 128):\n"
-       << "    for cx in range(0, w, 128):\n"
-       << "        sy, sx = cy - sh, cx - sh\n"
-       << "        if sy < 0 or sx < 0 or sy >= h or sx >= w: continue\n"
-       << "        if raw[sy:sy + 128, sx:sx + 128].any(): cell[cy:cy + 128, cx:cx + 128] = True\n"
-       << "base = old if add else np.zeros_like(old)\n"
-       << "val = np.where(src < 0, 0, src)\n"
-       << "keep1 = (src == -1)\n"
-       << "p = np.maximum(base, val) if add else val\n"
-       << "p = np.where(keep1, base if add else 0, p)\n"
-       << "if mode == 1 and kind in (4, 5): p = np.where(keep1, p, p * (full - yy) // full)\n"
-       << "out = np.where(cell, p, base)\n"
-       << "print(out.astype(np.uint8).tobytes().hex())\n";
-    TSelBytes want;
-    if (!SelOracle(py.str(), {RegionBytes(px), old}, &want)) return;
+    const TSelBytes want(all.begin() + i * n, all.begin() + (i + 1) * n);
     EXPECT_EQ(SelBytes(d.Mask()), want);
     EXPECT_EQ(d.LastCaption(), "Select Pixels");
     EXPECT_EQ(d.Sel()->type, CDizovSelect::TYPE_SHAPE);

@@ -7,6 +7,9 @@
 #include <numbers>
 #include <sstream>
 
+#include "dizov/command/command_install.h"
+#include "dizov/input/command_table.h"
+#include "dizov/model/dizov_tool.h"
 #include "tests/dizov/command/select_doc.h"
 
 namespace kelm {
@@ -36,20 +39,32 @@ TEST(SelectShapeCombine, EveryOperationOnRandomMasksAgainstNumpy) {
       {SELECT_SUB, "np.maximum(0, m - s)", "Select (-Ellipse)"},
       {SELECT_AND, "d255(m * s)", "Select (&Ellipse)"},
   };
+  // One oracle run for every case: the results in case order, seed within case.
+  const uint32_t seeds[] = {1u, 2u};
+  std::vector<TSelBytes> inputs = {s};
+  std::string script = std::string("import numpy as np\n") + kShapeDiv255 +
+                       "s = np.fromfile('in0', np.uint8).astype(np.int64)\n";
   for (const Case& c : cases) {
-    for (uint32_t seed : {1u, 2u}) {
-      SCOPED_TRACE(testing::Message() << "op " << c.op << " seed " << seed);
+    for (size_t k = 0; k < std::size(seeds); ++k) {
+      script += "m = np.fromfile('in" + std::to_string(k + 1) + "', np.uint8).astype(np.int64)\n";
+      script += std::string("print((") + c.formula + ").astype(np.uint8).tobytes().hex())\n";
+    }
+  }
+  for (uint32_t seed : seeds) inputs.push_back(SelRandom(kShapeW, kShapeH, seed));
+  TSelBytes all;
+  if (!SelOracle(script, inputs, &all)) return;
+  const size_t n = s.size();
+  ASSERT_EQ(all.size(), n * std::size(cases) * std::size(seeds));
+  size_t at = 0;
+  for (const Case& c : cases) {
+    for (size_t k = 0; k < std::size(seeds); ++k, ++at) {
+      SCOPED_TRACE(testing::Message() << "op " << c.op << " seed " << seeds[k]);
       SelectDoc d(kShapeW, kShapeH);
-      const TSelBytes m = SelRandom(kShapeW, kShapeH, seed);
+      const TSelBytes& m = inputs[k + 1];
       SelPut(d.Mask(), m);
       d.Sel()->type = CDizovSelect::TYPE_RECT;
       command::EventSelectEllipse(d.ev, 40.3, 30.6, 180.5, 120.2, 180.5, 120.2, c.op);
-      TSelBytes want;
-      const std::string script = std::string("import numpy as np\n") + kShapeDiv255 +
-                                 "m = np.fromfile('in0', np.uint8).astype(np.int64)\n"
-                                 "s = np.fromfile('in1', np.uint8).astype(np.int64)\n"
-                                 "print((" + c.formula + ").astype(np.uint8).tobytes().hex())\n";
-      if (!SelOracle(script, {m, s}, &want)) return;
+      const TSelBytes want(all.begin() + at * n, all.begin() + (at + 1) * n);
       EXPECT_EQ(SelBytes(d.Mask()), want);
       EXPECT_EQ(d.Sel()->type, CDizovSelect::TYPE_SHAPE);
       EXPECT_EQ(d.Steps(), 1);
@@ -78,29 +93,34 @@ TEST(SelectShapeRect, UnrotatedRectanglesAgainstNumpySlicing) {
       {100, 0, 128, 200, SELECT_SUB, CDizovSelect::TYPE_SHAPE},
       {5, 5, 200, 150, SELECT_AND, CDizovSelect::TYPE_SHAPE},
   };
+  const TSelBytes m = SelRandom(kShapeW, kShapeH, 7);
+  // Normalised, truncated, then clipped by slicing; one oracle run for every case.
+  std::ostringstream py;
+  py << "import numpy as np\n"
+     << "m = np.fromfile('in0', np.uint8).reshape(" << kShapeH << ", " << kShapeW << ")\n"
+     << "def rect(x, y, w, h, op):\n"
+     << "    r = np.zeros_like(m)\n"
+     << "    r[max(y, 0):max(y + h, 0), max(x, 0):max(x + w, 0)] = 255\n"
+     << "    out = r if op == 0 else np.maximum(m, r) if op == 1 else np.where(r == 255, 0, m) if op == 2 "
+        "else np.where(r == 255, m, 0)\n"
+     << "    print(out.astype(np.uint8).tobytes().hex())\n";
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " op " << c.op);
-    SelectDoc d(kShapeW, kShapeH);
-    const TSelBytes m = SelRandom(kShapeW, kShapeH, 7);
-    SelPut(d.Mask(), m);
-    command::EventSelectRect(d.ev, c.x, c.y, c.w, c.h, c.w, c.h, c.op);
-    // Normalised, truncated, then clipped by slicing.
     double x = c.x, y = c.y, w = c.w, h = c.h;
     if (w < 0) x += w, w = -w;
     if (h < 0) y += h, h = -h;
-    std::ostringstream py;
-    py << "import numpy as np\n"
-       << "m = np.fromfile('in0', np.uint8).reshape(" << kShapeH << ", " << kShapeW << ")\n"
-       << "x, y, w, h = " << int(x) << ", " << int(y) << ", " << int(w) << ", " << int(h) << "\n"
-       << "r = np.zeros_like(m)\n"
-       << "r[max(y, 0):max(y + h, 0), max(x, 0):max(x + w, 0)] = 255\n"
-       << "op = " << c.op << "\n"
-       << "out = r if op == 0 else np.maximum(m, r) if op == 1 else np.where(r == 255, 0, m) if op == 2 "
-          "else np.where(r == 255, m, 0)\n"
-       << "print(out.astype(np.uint8).tobytes().hex())\n";
-    TSelBytes want;
-    if (!SelOracle(py.str(), {m}, &want)) return;
-    EXPECT_EQ(SelBytes(d.Mask()), want);
+    py << "rect(" << int(x) << ", " << int(y) << ", " << int(w) << ", " << int(h) << ", " << c.op << ")\n";
+  }
+  TSelBytes all;
+  if (!SelOracle(py.str(), {m}, &all)) return;
+  const size_t n = m.size();
+  ASSERT_EQ(all.size(), n * std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " op " << c.op);
+    SelectDoc d(kShapeW, kShapeH);
+    SelPut(d.Mask(), m);
+    command::EventSelectRect(d.ev, c.x, c.y, c.w, c.h, c.w, c.h, c.op);
+    EXPECT_EQ(SelBytes(d.Mask()), TSelBytes(all.begin() + i * n, all.begin() + (i + 1) * n));
     EXPECT_EQ(d.Sel()->type, c.kind);
     EXPECT_EQ(d.Sel()->CanConvertRect(), c.kind != CDizovSelect::TYPE_RECT);
   }
@@ -298,6 +318,28 @@ TEST(SelectShapeRect, RotatedRoundedAndBusyForms) {
   command::EventSelectPolygon(d.ev, {{1, 1}, {50, 2}, {20, 40}}, SELECT_ADD, true);
   EXPECT_EQ(d.Steps(), 0);
   EXPECT_EQ(d.Mask().ColoredRect(), NRECT());
+}
+
+// The dispatcher's selection rows reach the commands once they are installed.
+TEST(SelectShapeRows, InstalledRowsChangeTheSelection) {
+  InstallDizovCommands();
+  EXPECT_TRUE(EventSelectPolygon.Installed());
+  EXPECT_TRUE(EventSelectLasso.Installed());
+  EXPECT_TRUE(EventSelectDeselect.Installed());
+  SelectDoc d(kShapeW, kShapeH);
+  d.manager.tool->SetSelectPolygon();
+  d.ev->polygon = {{10, 10}, {120, 15}, {60, 90}};
+  d.ev->FinishPolygon();
+  EXPECT_EQ(d.LastCaption(), "Select (Polygon)");
+  EXPECT_EQ(d.Mask().PixelGet(60, 40).v, 255);
+  EXPECT_EQ(EventSelectLasso(d.ev, {{200, 100}, {250, 110}, {220, 180}}, SELECT_ADD), 0);
+  EXPECT_EQ(d.LastCaption(), "Select (+Polygon)");
+  EXPECT_EQ(EventSelectDeselect(d.ev), 0);
+  EXPECT_EQ(d.LastCaption(), "Select (Clear)");
+  EXPECT_EQ(d.Steps(), 3);
+  EventSelectDeselect.Reset();
+  EventSelectPolygon.Reset();
+  EventSelectLasso.Reset();
 }
 
 }  // namespace
