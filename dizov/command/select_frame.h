@@ -8,6 +8,7 @@
 #include "dizov/engine/engine.h"
 #include "dizov/input/event.h"
 #include "dizov/model/select.h"
+#include "dizov/undo/act.h"
 #include "dizov/undo/undo.h"
 #include "kelm/base/rect.h"
 
@@ -27,6 +28,15 @@ inline CSelectTarget Target(CDizovEvent* ev) {
   t.select = t.engine->CurrentSelect();
   t.index = t.engine->selects.index;
   return t;
+}
+
+// The start every selection command shares: a pending liquify edit ends, even when the command
+// then stops; with testBusy a busy context stops it (null select).
+inline CSelectTarget Begin(CDizovEvent* ev, bool testBusy) {
+  if (ev == nullptr) return {};
+  CDizovAct::EndLiquify(ev);
+  if (testBusy && ev->busy) return {};
+  return Target(ev);
 }
 
 inline NRECT Whole(const CDizovSelect* s) { return NRECT(0, 0, s->mask.Width(), s->mask.Height()); }

@@ -114,9 +114,7 @@ namespace kelm::command {
 using namespace select_frame;
 
 void EventSelectImportLayer(CDizovEvent* ev, int index, int mode, bool add) {
-  if (ev == nullptr) return;
-  CDizovAct::EndLiquify(ev);
-  const CSelectTarget t = Target(ev);
+  const CSelectTarget t = Begin(ev, false);
   if (t.select == nullptr) return;
   CDizovLayer* layer = t.engine->LayerAt(index);
   if (layer == nullptr) return;
@@ -249,10 +247,7 @@ bool WandLayer(CDizovEvent* ev, CDizovEngine* e, CDizovLayer* layer, int x, int 
 
 void EventSelectWand(CDizovEvent* ev, int x, int y, int op, int amount,
                      TProgressCallback callback) {
-  if (ev == nullptr) return;
-  CDizovAct::EndLiquify(ev);
-  if (ev->busy) return;
-  const CSelectTarget t = Target(ev);
+  const CSelectTarget t = Begin(ev, true);
   if (t.select == nullptr) return;
   const int reference = ev->control->selectWandType;
   CDizovLayer* layer = t.engine->ActiveLayer();
@@ -313,10 +308,7 @@ void EventSelectWand(CDizovEvent* ev, int x, int y, int op, int amount,
 }
 
 void EventSelectForeColor(CDizovEvent* ev) {
-  if (ev == nullptr) return;
-  CDizovAct::EndLiquify(ev);
-  if (ev->busy) return;
-  const CSelectTarget t = Target(ev);
+  const CSelectTarget t = Begin(ev, true);
   if (t.select == nullptr) return;
   CRegionRun run(ev, false);
   CDizovSelect* s = t.select;

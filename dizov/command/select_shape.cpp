@@ -121,16 +121,27 @@ void FillShape(TShapeMask& mask, const CPolygonInfo& info, const TShapePoints& p
   FillPolygon(&info, &mask, points, TBpp8{255}, 255);
 }
 
-// The rectangle, ellipse and super ellipse share everything but the outline.
+// The dragged rectangle truncated, its sides made positive.
+NRECT TruncatedDrag(double x, double y, double w, double h) {
+  NRECT n(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+  if (n.width < 0) n.x += n.width, n.width = -n.width;
+  if (n.height < 0) n.y += n.height, n.height = -n.height;
+  return n;
+}
+
+// The drag shapes snap the dragged rectangle once the command goes ahead.
+CSelectTarget BeginDrag(CDizovEvent* ev, double& x, double& y, double& w, double& h) {
+  const CSelectTarget t = Begin(ev, true);
+  if (t.select != nullptr) CDizov::AlignDrag(x, y, w, h);
+  return t;
+}
+
+// The ellipse and super ellipse share everything but the outline.
 enum TDragShape { DRAG_ELLIPSE, DRAG_SUPER_ELLIPSE };
 
 void SelectDragShape(CDizovEvent* ev, double x, double y, double w, double h, double vw,
                      double vh, double roundness, int op, TDragShape kind) {
-  if (ev == nullptr) return;
-  CDizovAct::EndLiquify(ev);
-  if (ev->busy) return;
-  CDizov::AlignDrag(x, y, w, h);
-  const CSelectTarget t = Target(ev);
+  const CSelectTarget t = BeginDrag(ev, x, y, w, h);
   if (t.select == nullptr) return;
   if (vw * vh == 0 && w * h == 0) {
     DeselectForEmptyShape(ev);
@@ -141,9 +152,7 @@ void SelectDragShape(CDizovEvent* ev, double x, double y, double w, double h, do
   NRECT r;
   if (rot == 0) {
     // The same ellipse from a rectangle dragged either way.
-    NRECT n(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
-    if (n.width < 0) n.x += n.width, n.width = -n.width;
-    if (n.height < 0) n.y += n.height, n.height = -n.height;
+    const NRECT n = TruncatedDrag(x, y, w, h);
     r.Set(n.x - 2, n.y - 2, n.width + 4, n.height + 4);
   } else {
     r = RotatedShapeRect(cx, cy, vw, vh);
@@ -164,11 +173,7 @@ void SelectDragShape(CDizovEvent* ev, double x, double y, double w, double h, do
 
 void EventSelectRect(CDizovEvent* ev, double x, double y, double w, double h, double vw,
                      double vh, int op) {
-  if (ev == nullptr) return;
-  CDizovAct::EndLiquify(ev);
-  if (ev->busy) return;
-  CDizov::AlignDrag(x, y, w, h);
-  const CSelectTarget t = Target(ev);
+  const CSelectTarget t = BeginDrag(ev, x, y, w, h);
   if (t.select == nullptr) return;
   const double rot = ViewRotation(ev);
   const bool rounding = ev->control->selectRound;
@@ -190,9 +195,7 @@ void EventSelectRect(CDizovEvent* ev, double x, double y, double w, double h, do
   const double cx = x + w / 2, cy = y + h / 2;
   NRECT r;
   if (rot == 0) {
-    r.Set(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
-    if (r.width < 0) r.x += r.width, r.width = -r.width;
-    if (r.height < 0) r.y += r.height, r.height = -r.height;
+    r = TruncatedDrag(x, y, w, h);
   } else {
     r = RotatedShapeRect(cx, cy, vw, vh);
   }
@@ -228,10 +231,7 @@ void EventSelectSuperEllipse(CDizovEvent* ev, double x, double y, double w, doub
 
 void EventSelectPolygon(CDizovEvent* ev, const std::vector<CVector2<double>>& points, int op,
                         bool rounding) {
-  if (ev == nullptr) return;
-  CDizovAct::EndLiquify(ev);
-  if (ev->busy) return;
-  const CSelectTarget t = Target(ev);
+  const CSelectTarget t = Begin(ev, true);
   if (t.select == nullptr) return;
   TShapePoints vertices;
   if (rounding && ev->control->selectRound && points.size() >= 3) {

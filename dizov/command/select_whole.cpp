@@ -53,19 +53,10 @@ void WorkOnCopy(CImageTile<CImage8, 128>& mask, TProgressCallback callback, Work
   mask.Sync(copy, &whole);
 }
 
-// The start shared by the commands that test the busy flag: the liquify edit ends first, even
-// when the command then stops.
-CSelectTarget BeginWhole(CDizovEvent* ev, bool testBusy) {
-  if (ev == nullptr) return {};
-  CDizovAct::EndLiquify(ev);
-  if (testBusy && ev->busy) return {};
-  return Target(ev);
-}
-
 }  // namespace
 
 void EventSelectAll(CDizovEvent* ev) {
-  const CSelectTarget t = BeginWhole(ev, true);
+  const CSelectTarget t = Begin(ev, true);
   if (t.select == nullptr) return;
   CDizovSelect* s = t.select;
   Record(ev, t, Whole(s), "Select (All)");
@@ -81,7 +72,7 @@ void EventSelectAll(CDizovEvent* ev) {
 }
 
 void EventSelectDeselect(CDizovEvent* ev) {
-  const CSelectTarget t = BeginWhole(ev, true);
+  const CSelectTarget t = Begin(ev, true);
   if (t.select == nullptr || CDizovAct::SelectEmpty(t.select)) return;
   CDizovSelect* s = t.select;
   Record(ev, t, Whole(s), "Select (Clear)");
@@ -91,7 +82,7 @@ void EventSelectDeselect(CDizovEvent* ev) {
 }
 
 void EventSelectInverse(CDizovEvent* ev) {
-  const CSelectTarget t = BeginWhole(ev, true);
+  const CSelectTarget t = Begin(ev, true);
   if (t.select == nullptr) return;
   CDizovSelect* s = t.select;
   Record(ev, t, Whole(s), "Select (Inverse)");
@@ -102,7 +93,7 @@ void EventSelectInverse(CDizovEvent* ev) {
 }
 
 void EventSelectExtend(CDizovEvent* ev, int amount, bool rounding, TProgressCallback callback) {
-  const CSelectTarget t = BeginWhole(ev, true);
+  const CSelectTarget t = Begin(ev, true);
   if (t.select == nullptr) return;
   CBusyHold busy(ev);
   CDizovSelect* s = t.select;
@@ -117,7 +108,7 @@ void EventSelectExtend(CDizovEvent* ev, int amount, bool rounding, TProgressCall
 }
 
 void EventSelectShrink(CDizovEvent* ev, int amount, bool rounding, TProgressCallback callback) {
-  const CSelectTarget t = BeginWhole(ev, true);
+  const CSelectTarget t = Begin(ev, true);
   if (t.select == nullptr) return;
   CBusyHold busy(ev);
   CDizovSelect* s = t.select;
@@ -132,7 +123,7 @@ void EventSelectShrink(CDizovEvent* ev, int amount, bool rounding, TProgressCall
 }
 
 void EventSelectGauss(CDizovEvent* ev, int radius, TProgressCallback callback) {
-  const CSelectTarget t = BeginWhole(ev, true);
+  const CSelectTarget t = Begin(ev, true);
   if (t.select == nullptr) return;
   CBusyHold busy(ev);
   CDizovSelect* s = t.select;
@@ -150,7 +141,7 @@ void EventSelectGauss(CDizovEvent* ev, int radius, TProgressCallback callback) {
 }
 
 void EventSelectRectize(CDizovEvent* ev) {
-  const CSelectTarget t = BeginWhole(ev, false);
+  const CSelectTarget t = Begin(ev, false);
   if (t.select == nullptr) return;
   CDizovSelect* s = t.select;
   Record(ev, t, Whole(s), "Select (to Rect)");
@@ -167,7 +158,7 @@ void EventSelectRectize(CDizovEvent* ev) {
 }
 
 void EventSelectMove(CDizovEvent* ev, int dx, int dy) {
-  const CSelectTarget t = BeginWhole(ev, true);
+  const CSelectTarget t = Begin(ev, true);
   if (t.select == nullptr) return;
   CDizovSelect* s = t.select;
   const TCursorHandle cursor = BeginWaitCursor();

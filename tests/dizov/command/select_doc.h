@@ -83,6 +83,22 @@ inline void SelPut(TSelMask& m, const TSelBytes& v) {
     }
 }
 
+// The newest step: its caption and the kind it recorded; the kind after it; undo giving back the
+// mask and kind before, redo the mask after.
+inline void SelExpectStep(SelectDoc& d, const TSelBytes& before, const std::string& caption, int kindBefore,
+                          int kindAfter) {
+  EXPECT_EQ(d.LastCaption(), caption);
+  ASSERT_NE(d.Undo()->NextUndo(), nullptr);
+  EXPECT_EQ(d.Undo()->NextUndo()->selectType, kindBefore) << "the kind before";
+  EXPECT_EQ(d.Sel()->type, kindAfter);
+  const TSelBytes after = SelBytes(d.Mask());
+  d.canvas->OnUndo();
+  EXPECT_EQ(SelBytes(d.Mask()), before);
+  EXPECT_EQ(d.Sel()->type, kindBefore);
+  d.canvas->OnRedo();
+  EXPECT_EQ(SelBytes(d.Mask()), after);
+}
+
 // Blobs of random soft values on a zero background, so that tiles, flat cells and edges occur.
 inline TSelBytes SelRandom(int w, int h, uint32_t seed) {
   std::mt19937 rng(seed);

@@ -297,15 +297,7 @@ TEST(SelectRegionWand, OperationsStepsAndEdges) {
     EXPECT_EQ(d.Mask().PixelGet(162, 100).v, c.at162);
     EXPECT_FALSE(d.ev->busy);
     if (c.steps == 0) continue;
-    EXPECT_EQ(d.LastCaption(), c.caption);
-    EXPECT_EQ(d.Undo()->NextUndo()->selectType, CDizovSelect::TYPE_RECT);
-    EXPECT_EQ(d.Sel()->type, CDizovSelect::TYPE_SHAPE);
-    const TSelBytes after = SelBytes(d.Mask());
-    d.canvas->OnUndo();
-    EXPECT_EQ(SelBytes(d.Mask()), before);
-    EXPECT_EQ(d.Sel()->type, CDizovSelect::TYPE_RECT);
-    d.canvas->OnRedo();
-    EXPECT_EQ(SelBytes(d.Mask()), after);
+    SelExpectStep(d, before, c.caption, CDizovSelect::TYPE_RECT, CDizovSelect::TYPE_SHAPE);
   }
 }
 

@@ -66,15 +66,8 @@ TEST(SelectShapeCombine, EveryOperationOnRandomMasksAgainstNumpy) {
       command::EventSelectEllipse(d.ev, 40.3, 30.6, 180.5, 120.2, 180.5, 120.2, c.op);
       const TSelBytes want(all.begin() + at * n, all.begin() + (at + 1) * n);
       EXPECT_EQ(SelBytes(d.Mask()), want);
-      EXPECT_EQ(d.Sel()->type, CDizovSelect::TYPE_SHAPE);
       EXPECT_EQ(d.Steps(), 1);
-      EXPECT_EQ(d.LastCaption(), c.caption);
-      EXPECT_EQ(d.Undo()->NextUndo()->selectType, CDizovSelect::TYPE_RECT) << "the kind before";
-      d.canvas->OnUndo();
-      EXPECT_EQ(SelBytes(d.Mask()), m);
-      EXPECT_EQ(d.Sel()->type, CDizovSelect::TYPE_RECT);
-      d.canvas->OnRedo();
-      EXPECT_EQ(SelBytes(d.Mask()), want);
+      SelExpectStep(d, m, c.caption, CDizovSelect::TYPE_RECT, CDizovSelect::TYPE_SHAPE);
     }
   }
 }

@@ -92,15 +92,7 @@ TEST(SelectWholeUndo, EveryCommandIsOneStepWithItsKind) {
     d.Sel()->type = CDizovSelect::TYPE_RECT;
     c.run(d.ev);
     ASSERT_EQ(d.Steps(), 1);
-    EXPECT_EQ(d.LastCaption(), c.caption);
-    EXPECT_EQ(d.Undo()->NextUndo()->selectType, CDizovSelect::TYPE_RECT);
-    EXPECT_EQ(d.Sel()->type, c.kind);
-    const TSelBytes after = SelBytes(d.Mask());
-    d.canvas->OnUndo();
-    EXPECT_EQ(SelBytes(d.Mask()), m);
-    EXPECT_EQ(d.Sel()->type, CDizovSelect::TYPE_RECT);
-    d.canvas->OnRedo();
-    EXPECT_EQ(SelBytes(d.Mask()), after);
+    SelExpectStep(d, m, c.caption, CDizovSelect::TYPE_RECT, c.kind);
   }
 }
 
