@@ -349,5 +349,69 @@ TEST(SelectRegionWand, ReferenceLayerEdgesBusyAndGapClosing) {
   }
 }
 
+bool RegionWandStop(CCallbackInfo) { return false; }
+
+// The wand's references and settings: the reference layers alone, the edited mask, a cancelled
+// grow.
+TEST(SelectRegionWand, ReferenceLayersMaskTargetAndCancel) {
+  // Bottom: white with a wall at x = 150; top: a wall at y = 100 on transparency.
+  auto walls = [](SelectDoc& d) {
+    CDizovLayer* bottom = d.e->ActiveLayer();
+    for (int y = 0; y < kRegionH; ++y)
+      for (int x = 0; x < kRegionW; ++x) bottom->img32.PixelSet(x, y, TBpp32{255, 255, 255, 255});
+    for (int y = 0; y < kRegionH; ++y) bottom->img32.PixelSet(150, y, TBpp32{0, 0, 0, 255});
+    int at = 0;
+    CDizovLayer* top = d.e->layers.add(&at);
+    top->Initialize(LAYER_32BPP, d.W(), d.H(), d.e);
+    for (int x = 0; x < kRegionW; ++x) top->img32.PixelSet(x, 100, TBpp32{0, 0, 0, 255});
+    d.e->SetActive(1);
+    d.e->ClearLayerReferenced();
+    d.e->SetLayerReferenced(1);
+  };
+  struct Case {
+    int reference;
+    int at200, at10below;  // (200, 10) beyond the bottom wall; (10, 150) below the top wall
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{2, 255, 0}}) {
+    SCOPED_TRACE(c.reference);
+    SelectDoc d(kRegionW, kRegionH);
+    walls(d);
+    const auto props = d.e->GetLayerProperties();
+    d.Control().selectWandType = c.reference;
+    command::EventSelectWand(d.ev, 10, 10, SELECT_REPLACE, 0, nullptr);
+    EXPECT_EQ(d.Mask().PixelGet(10, 10).v, 255);
+    EXPECT_EQ(d.Mask().PixelGet(200, 10).v, c.at200);
+    EXPECT_EQ(d.Mask().PixelGet(10, 150).v, c.at10below);
+    EXPECT_EQ(d.e->GetLayerProperties().size(), props.size());
+    EXPECT_TRUE(d.e->LayerAt(0)->prop.visible) << "the hidden layers are shown again";
+  }
+  {
+    // The edited mask is flooded in its own 16 bits: 0x1000 apart counts as a step of 16.
+    SelectDoc d(kRegionW, kRegionH);
+    CDizovLayer* l = d.e->ActiveLayer();
+    CDizovLayerMask* lm = l->CreateMask();
+    ASSERT_TRUE(l->OpMask());
+    for (int y = 0; y < kRegionH; ++y)
+      for (int x = 100; x < kRegionW; ++x) lm->image.PixelSet(x, y, TBpp16{0x1000});
+    d.Control().selectWandType = 1;
+    d.Control().selectWandTole = 15;
+    command::EventSelectWand(d.ev, 10, 10, SELECT_REPLACE, 0, nullptr);
+    EXPECT_EQ(d.Mask().PixelGet(99, 10).v, 255);
+    EXPECT_EQ(d.Mask().PixelGet(100, 10).v, 0);
+    d.Control().selectWandTole = 16;
+    command::EventSelectWand(d.ev, 10, 10, SELECT_REPLACE, 0, nullptr);
+    EXPECT_EQ(d.Mask().PixelGet(100, 10).v, 255);
+  }
+  {
+    // A grow stopped through the progress callback: no step, nothing changed, not busy.
+    SelectDoc d(kRegionW, kRegionH);
+    CCallbackInfo::gLastCallbacked = 0;
+    command::EventSelectWand(d.ev, 10, 10, SELECT_REPLACE, 30, RegionWandStop);
+    EXPECT_EQ(d.Steps(), 0);
+    EXPECT_EQ(d.Mask().ColoredRectDetail(), NRECT());
+    EXPECT_FALSE(d.ev->busy);
+  }
+}
+
 }  // namespace
 }  // namespace kelm
