@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "dizov/model/layer_mask.h"
+#include "kelm/base/progress_hooks.h"
 #include "tests/dizov/command/select_doc.h"
 
 namespace kelm {
@@ -292,6 +293,7 @@ TEST(SelectRegionWand, OperationsStepsAndEdges) {
     const TSelBytes before = SelBytes(d.Mask());
     command::EventSelectWand(d.ev, c.x, c.y, c.op, c.amount, nullptr);
     EXPECT_EQ(d.Steps(), c.steps);
+    EXPECT_EQ(ProgressDepth(), 0) << "the progress bracket is closed";
     EXPECT_EQ(d.Mask().PixelGet(120, 100).v, c.at120);
     EXPECT_EQ(d.Mask().PixelGet(50, 100).v, c.at50);
     EXPECT_EQ(d.Mask().PixelGet(162, 100).v, c.at162);
