@@ -5,6 +5,17 @@
 // samples pushed at a tablet's 1 kHz, each timed from its push to the drawing pass that put its
 // dabs on the layer, reported as percentiles beside the worker's 5 ms idle poll (goal: p99
 // below twice the poll); beside it the time to the view refresh, which waits for its frame.
+//
+// Input to ink: the same pen stroke replayed at its 1 kHz with the window modelled on this
+// thread as the program's frame clock drains the view's queue (kelm::CFramePacer at 60 Hz: at
+// most one drain per display frame, only while something is queued), each sample timed from its
+// push to the display frame that shows the refresh of the pass that took it. The smoothing holds
+// back the stroke's last samples until later ones arrive; timing from the pass that took each
+// sample leaves that hold-back out. Beside it the window as it was: a fixed 33 ms tick and a
+// 33 ms stroke refresh. Args: statistic (0 median, 1 p99, the iteration's manual time), pace
+// (0 display frames, 1 the 33 ms tick). Counters: the pooled median and p99 in milliseconds and
+// in display frames, and the frames per second that showed new ink during the stroke. Goals:
+// median <= one 60 Hz frame plus the hold-back of two 1 kHz samples (18.7 ms), p99 <= two frames.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +42,7 @@
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
+#include "kelm/base/frame_pacer.h"
 #include "kelm/stroke/brush_info.h"
 
 namespace {
@@ -144,6 +156,11 @@ struct Latency {
     std::vector<Clock::time_point> at;
     int timed = 0;  // samples stamped so far (worker side)
   };
+  Latency(size_t samples, const CDizovEventBrush* b) : pushed(samples), brush(b) {
+    dab.at.assign(samples, Clock::time_point());
+    view.at.assign(samples, Clock::time_point());
+  }
+
   std::vector<Clock::time_point> pushed;
   Stamps dab, view;
   std::atomic<int> pushedCount{0};
@@ -187,11 +204,7 @@ void BM_WorkerLatency(benchmark::State& state) {
   CDizovEventBrush* brush = d.canvas->Event()->Brush();
   std::vector<double> dabMs, viewMs;
   for (auto _ : state) {
-    Latency l;
-    l.pushed.resize(s.size());
-    l.dab.at.assign(s.size(), Clock::time_point());
-    l.view.at.assign(s.size(), Clock::time_point());
-    l.brush = brush;
+    Latency l(s.size(), brush);
     brush->SetPassObserver(&Latency::OnPass, &l);
     brush->SetDirtyObserver(&Latency::OnRefresh, &l);
     const Clock::time_point start = Clock::now();
@@ -229,12 +242,147 @@ void BM_WorkerLatency(benchmark::State& state) {
   Percentiles(state, dabMs, "");
   Percentiles(state, viewMs, "view_");
   state.counters["poll_ms"] = CorvanCanvasThread::kIdleSleepMs;
-  state.counters["frame_ms"] = double(CDizovEventBrush::kRefreshFrameMs);
+  state.counters["frame_ms"] = double(CDizovEventBrush::RefreshFrameMs());
+}
+
+// The window of the input-to-ink benchmark on the pushing thread: the view's queue tells it
+// (from the worker) that something is queued, and it drains by the frame rule or the old tick,
+// stamping as shown every sample whose refresh came before the drain.
+struct InkWindow {
+  CorvanCanvas* canvas = nullptr;
+  Latency* latency = nullptr;
+  bool tick = false;  // the fixed 33 ms tick instead of display frames
+  CFramePacer pacer;
+  Clock::time_point start, lastTick;
+  std::atomic<bool> queued{false};
+  std::atomic<int> refreshed{0};  // samples whose refresh has been queued (worker side)
+  std::vector<Clock::time_point> shown;
+  int shownCount = 0;
+  int inkFrames = 0;  // drains that showed a sample
+
+  static void OnQueued(void* self) { static_cast<InkWindow*>(self)->queued.store(true); }
+  static void OnRefresh(void* self, const NRECT& r) {
+    auto* w = static_cast<InkWindow*>(self);
+    Latency::OnRefresh(w->latency, r);
+    w->refreshed.store(w->latency->view.timed, std::memory_order_release);
+  }
+  int64_t Us(Clock::time_point t) const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(t - start).count();
+  }
+  // One look of the window's event loop.
+  void Poll() {
+    const Clock::time_point now = Clock::now();
+    if (tick) {
+      if (now - lastTick < std::chrono::milliseconds(33)) return;
+      lastTick = now;
+    } else if (!queued.load() || pacer.DelayUs(Us(now)) > 0) {
+      return;
+    }
+    queued.store(false);
+    const int ready = refreshed.load(std::memory_order_acquire);
+    {
+      std::lock_guard<std::mutex> hold(canvas->View()->DirtyLock());
+      canvas->View()->Dirty().Clear();
+    }
+    pacer.Drained(Us(now));
+    if (ready > shownCount) ++inkFrames;
+    for (; shownCount < ready; ++shownCount) shown[size_t(shownCount)] = now;
+  }
+};
+
+void BM_InputToInk(benchmark::State& state) {
+  const bool p99 = state.range(0) == 1, tick = state.range(1) == 1;
+  Document& d = Doc();
+  d.brush.SetSize(20.0, true);
+  d.manager.system->brushThread = true;
+  const std::vector<Sample> s = Recorded();
+  CorvanCanvasThread& w = *d.worker;
+  CDizovEventBrush* brush = d.canvas->Event()->Brush();
+  CFramePacer display;
+  display.SetRate(60);
+  const double frameMs = double(display.PeriodUs()) / 1000.0;
+  CDizovEventBrush::SetRefreshFrameMs(tick ? 33 : display.RefreshMs());
+  std::vector<double> all;
+  double inkFrames = 0, strokeSeconds = 0;
+  for (auto _ : state) {
+    Latency l(s.size(), brush);
+    InkWindow win;
+    win.canvas = d.canvas.get();
+    win.latency = &l;
+    win.tick = tick;
+    win.pacer = display;
+    win.shown.assign(s.size(), Clock::time_point());
+    brush->SetPassObserver(&Latency::OnPass, &l);
+    brush->SetDirtyObserver(&InkWindow::OnRefresh, &win);
+    d.canvas->View()->SetDisplayQueued(&InkWindow::OnQueued, &win);
+    win.start = win.lastTick = Clock::now();
+    w.OnTouchPress(s[0].x, s[0].y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+    for (size_t i = 0; i < s.size(); ++i) {
+      const Clock::time_point due = win.start + std::chrono::microseconds(1000 * (i + 1));
+      while (Clock::now() < due) {
+        win.Poll();
+        std::this_thread::yield();
+      }
+      l.pushed[i] = Clock::now();
+      l.pushedCount.store(int(i) + 1);
+      w.OnTouchMove(s[i].x, s[i].y, CStylusParam(s[i].pressure), -1, TT::TOUCH_MOUSE_LEFT);
+    }
+    const Clock::time_point strokeEnd = Clock::now();
+    const int inkDuringStroke = win.inkFrames;
+    w.OnTouchRelease(s.back().x, s.back().y, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+    while (!w.Done()) {
+      win.Poll();
+      std::this_thread::yield();
+    }
+    w.SetDone(false);
+    for (int k = 0; k < 3; ++k) {  // the frames that show the closing refresh
+      std::this_thread::sleep_for(std::chrono::microseconds(display.PeriodUs()));
+      win.queued.store(true);
+      win.Poll();
+    }
+    d.canvas->View()->SetDisplayQueued(nullptr, nullptr);
+    brush->SetPassObserver(nullptr, nullptr);
+    brush->SetDirtyObserver(nullptr, nullptr);
+    std::vector<double> ms;
+    for (size_t i = 0; i < s.size(); ++i) {
+      // Samples first drawn by the closing passes (held back to the end) are not timed.
+      if (l.dab.at[i] == Clock::time_point() || l.dab.at[i] > strokeEnd) continue;
+      if (win.shown[i] == Clock::time_point()) continue;
+      ms.push_back(std::chrono::duration<double, std::milli>(win.shown[i] - l.pushed[i]).count());
+    }
+    if (ms.empty()) {
+      state.SkipWithError("no sample reached the window");
+      break;
+    }
+    std::sort(ms.begin(), ms.end());
+    const double q = p99 ? 0.99 : 0.50;
+    state.SetIterationTime(ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))] / 1000.0);
+    all.insert(all.end(), ms.begin(), ms.end());
+    inkFrames += inkDuringStroke;
+    strokeSeconds += std::chrono::duration<double>(strokeEnd - win.start).count();
+    d.ClearUndo();
+  }
+  CDizovEventBrush::SetRefreshFrameMs(0);
+  if (all.empty()) return;
+  std::sort(all.begin(), all.end());
+  auto at = [&](double q) { return all[std::min(all.size() - 1, size_t(q * double(all.size())))]; };
+  state.counters["median_ms"] = at(0.50);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["median_frames"] = at(0.50) / frameMs;
+  state.counters["p99_frames"] = at(0.99) / frameMs;
+  state.counters["frame_ms"] = frameMs;
+  state.counters["ink_fps"] = strokeSeconds > 0 ? inkFrames / strokeSeconds : 0;
+  state.counters["timed"] = double(all.size());
 }
 
 BENCHMARK(BM_WorkerRoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DirectRoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerLatency)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_InputToInk)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 VELMIO_COMPARE("BM_WorkerRoad/10/real_time", "BM_DirectRoad/10/real_time");
 VELMIO_COMPARE("BM_WorkerRoad/100/real_time", "BM_DirectRoad/100/real_time");
 

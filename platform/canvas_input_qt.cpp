@@ -27,6 +27,8 @@
 #include "dizov/view/view_floating.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
+#include "kelm/base/frame_pacer.h"
+#include "platform/frame_clock.h"
 #include "platform/key_table.h"
 #include "platform/surface_widget.h"
 #include "platform/tablet_qt.h"
@@ -63,9 +65,34 @@ CanvasInputQt::CanvasInputQt(QWidget* widget, kelm::CorvanCanvas* canvas, kelm::
   adapter_ = new TabletAdapter(tablet, nullptr, this);
   adapter_->SetTabletAPI(1);  // packets and proximity only; the pointer road is routed here
   kelm::CorvanCanvas::SetWindowDisplay(DisplayHook);
+  clock_ = new FrameClock(widget_, [this] {
+    Frame();
+    return false;
+  }, this);
+  if (canvas_ != nullptr && canvas_->View() != nullptr) canvas_->View()->SetDisplayQueued(&FrameClock::Queued, clock_);
+  FollowFrame();
 }
 
-CanvasInputQt::~CanvasInputQt() { Detach(); }
+CanvasInputQt::~CanvasInputQt() {
+  Detach();
+  // Under the queue's lock: a worker's push in progress finishes its call to the clock first.
+  if (canvas_ != nullptr && canvas_->View() != nullptr) canvas_->View()->SetDisplayQueued(nullptr, nullptr);
+}
+
+void CanvasInputQt::FollowFrame() {
+  kelm::CFramePacer pacer;
+  pacer.SetRate(clock_->Rate());
+  kelm::CDizovEventBrush::SetRefreshFrameMs(pacer.RefreshMs());
+}
+
+void CanvasInputQt::Frame() {
+  kelm::CDizovEventBrush* brush = canvas_->Event() != nullptr ? canvas_->Event()->Brush() : nullptr;
+  if (brush != nullptr && brush->RefreshPending() && !worker_->Processing()) {
+    std::unique_lock<std::mutex> input(canvas_->InputMutex(), std::try_to_lock);
+    if (input.owns_lock()) brush->FlushRefresh(true);
+  }
+  CheckRepaint();
+}
 
 void CanvasInputQt::Attach() {
   if (attached_ || widget_ == nullptr) return;
@@ -174,6 +201,7 @@ int CanvasInputQt::MouseDown(double x, double y, const kelm::CStylusParam& stylu
   const kelm::CDizovEngine* e = canvas_->Core();
   if (e != nullptr && e->Working()) return 0;
   if (onBeforePress) onBeforePress();
+  FollowFrame();  // the window may have moved to a screen of another rate
   const int flags = worker_->OnTouchPress(x, y, stylus, id, TT(kind));
   CheckRepaint();
   Refresh(flags);
@@ -555,7 +583,13 @@ QRect CanvasInputQt::ToLogical(const QRect& device) const {
 }
 
 kelm::NRECT CanvasInputQt::CheckRepaint(uint64_t* regions, uint64_t* rects) {
-  return canvas_->Win32CheckRepaint(this, regions, rects);
+  const kelm::NRECT r = canvas_->Win32CheckRepaint(this, regions, rects);
+  // Dabs drawn on this thread but held back until their frame is due: that frame must come even
+  // if nothing else is queued.
+  kelm::CDizovEvent* ev = canvas_->Event();
+  if (ev != nullptr && ev->Brush() != nullptr && ev->Brush()->RefreshPending() && !worker_->Processing())
+    clock_->Request();
+  return r;
 }
 
 void CanvasInputQt::DisplayHook(void* window, kelm::CImageViewWin32* image, const kelm::NRECT& r) {

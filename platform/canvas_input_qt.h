@@ -7,6 +7,11 @@
 // and the test host; it paints only when the widget's paintEvent asks (Paint), and repaints are
 // requested with update(rect).
 //
+// What the view queues for the window, from the stroke worker too, reaches the widget at the
+// next display frame of its screen (FrameClock), not at the 33 ms tick: only the queued
+// rectangles, and nothing runs while nothing is queued. The stroke's refresh interval follows
+// the same frame.
+//
 // Threads: every direct call into the controller holds its input mutex; the timer's work only
 // try_locks it and skips a busy tick; Paint waits for it, since the worker draws into the very
 // pixels the widget shows.
@@ -41,6 +46,7 @@ class CorvanCanvasThread;
 
 namespace velmio {
 
+class FrameClock;
 class TabletAdapter;
 
 class CanvasInputQt : public QObject {
@@ -64,6 +70,10 @@ class CanvasInputQt : public QObject {
   // Blits the view's dirty regions to the widget (update(rect)) and empties the list; the
   // rectangle, the number of dirty regions and the rectangles of the last one.
   kelm::NRECT CheckRepaint(uint64_t* regions = nullptr, uint64_t* rects = nullptr);
+  // One display frame: a stroke's held-back refresh once due (when the worker is not replaying),
+  // then the queue drained to the widget (CheckRepaint).
+  void Frame();
+  FrameClock& Clock() { return *clock_; }
   // The widget's paintEvent calls this: draws the exposed part of the view's window image, then
   // the parts of other surfaces (the view cache) blitted since the last paint.
   void Paint(QPainter& painter, const QRect& exposed);
@@ -154,6 +164,8 @@ class CanvasInputQt : public QObject {
   void Refresh(int flags);
   void After();
   static void DisplayHook(void* window, kelm::CImageViewWin32* image, const kelm::NRECT& r);
+  // The stroke's refresh interval from the clock's frame.
+  void FollowFrame();
 
   struct TPending {
     kelm::CImageViewWin32* image;
@@ -164,6 +176,7 @@ class CanvasInputQt : public QObject {
   kelm::CorvanCanvas* canvas_;
   kelm::CorvanCanvasThread* worker_;
   TabletAdapter* adapter_ = nullptr;
+  FrameClock* clock_ = nullptr;  // a child
   kelm::StylusState penContact_;  // the pointer road's pen contact
   std::vector<TPending> pending_;
   bool attached_ = false;

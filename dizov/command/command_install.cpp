@@ -1,11 +1,10 @@
 #include "dizov/command/command_install.h"
 
-#include "dizov/command/select_commands.h"
-
 namespace kelm {
 
 void InstallDizovCommands() {
-  InstallSelectCommands();
+  command::InstallLayerStackCommands();
+  command::InstallSelectCommands();
 }
 
 }  // namespace kelm

@@ -8,5 +8,12 @@ namespace kelm {
 
 void InstallDizovCommands();
 
-namespace command {}  // namespace command
+namespace command {
+
+// Move, duplicate, remove, merge and add layers.
+void InstallLayerStackCommands();
+// Shapes combined with the selection, the Select menu, the wand and the selections from content.
+void InstallSelectCommands();
+
+}  // namespace command
 }  // namespace kelm

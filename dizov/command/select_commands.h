@@ -89,7 +89,4 @@ class CDizovSelectImport {
   static void Import(T8& dst, const CImageTile<CImage1, 128>& src, int tileX, int tileY, bool add);
 };
 
-// Points the selection rows of the command table at these commands.
-void InstallSelectCommands();
-
 }  // namespace kelm

@@ -4,6 +4,7 @@
 // tiles pass as flat values and intersect clears what the shape misses.
 #include <cmath>
 
+#include "dizov/command/command_install.h"
 #include "dizov/command/select_commands.h"
 #include "dizov/command/select_frame.h"
 #include "dizov/input/command_table.h"
@@ -262,26 +263,22 @@ void EventSelectLasso(CDizovEvent* ev, const std::vector<CVector2<double>>& poin
   EventSelectPolygon(ev, smooth, op, false);
 }
 
-}  // namespace kelm::command
-
-namespace kelm {
-
 void InstallSelectCommands() {
   // The selection commands leave the repaint to their callers: the rows answer 0.
-  EventSelectPolygon.Install([](CDizovEvent* ev, const std::vector<CVector2<double>>& points,
-                                int op, bool rounding) {
-    command::EventSelectPolygon(ev, points, op, rounding);
+  kelm::EventSelectPolygon.Install([](CDizovEvent* ev, const std::vector<CVector2<double>>& points,
+                                      int op, bool rounding) {
+    EventSelectPolygon(ev, points, op, rounding);
     return 0;
   });
-  EventSelectLasso.Install(
+  kelm::EventSelectLasso.Install(
       [](CDizovEvent* ev, const std::vector<CVector2<double>>& points, int op) {
-        command::EventSelectLasso(ev, points, op);
+        EventSelectLasso(ev, points, op);
         return 0;
       });
-  EventSelectDeselect.Install([](CDizovEvent* ev) {
-    command::EventSelectDeselect(ev);
+  kelm::EventSelectDeselect.Install([](CDizovEvent* ev) {
+    EventSelectDeselect(ev);
     return 0;
   });
 }
 
-}  // namespace kelm
+}  // namespace kelm::command

@@ -17,6 +17,7 @@
 #include "dizov/file/vli_value.h"
 #include "dizov/file/vli_vector.h"
 #include "dizov/model/layer.h"
+#include "dizov/view/view_mipmap.h"
 #include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
 #include "kelm/base/filepath.h"
@@ -131,14 +132,12 @@ void SaveAnimation(CDizovEngine& doc, TiXmlElement& root) {
   root.InsertEndChild(e);
 }
 
-// The thumbnail renderer of the view is not part of this program yet: the record holds the
-// document's background at the thumbnail size.
-void SaveThumb(const CDizovEngine& doc, TiXmlElement& root, CPackerEncode& packer) {
+void SaveThumb(CDizovEngine& doc, TiXmlElement& root, CPackerEncode& packer) {
   const NRECT size = VliThumbSize(doc.Width(), doc.Height());
   CImage32 thumb;
   TiXmlElement e("Thumb");
   if (thumb.Resize(size.width, size.height)) {
-    thumb.Fill(doc.BackgroundColor());
+    CDizovViewMisc::DrawThumbnail(&doc, &thumb);
     VliSaveThumb(thumb, e, packer);
   }
   root.InsertEndChild(e);

@@ -19,17 +19,6 @@ std::vector<TStandInCall>& StandInCalls() {
   return calls;
 }
 
-void AlignSetEllipse(CDizovAlign*, double cx, double cy, double rx, double ry) {
-  Record("AlignSetEllipse", nullptr, {cx, cy, rx, ry});
-}
-
-bool gFloatingUndoEnds = false;
-void FloatingUndo(CDizovView*, bool& ended) {
-  ended = gFloatingUndoEnds;
-  Record("FloatingUndo", nullptr, {});
-}
-void FloatingRestore(CDizovView*) { Record("FloatingRestore", nullptr, {}); }
-void FloatingEndTransform(CDizovView*) { Record("FloatingEndTransform", nullptr, {}); }
 void ViewFilterWorkUpdate(CDizovView* view, int margin) {
   Record("ViewFilterWorkUpdate", nullptr, {double(margin)});
   if (view != nullptr && view->Filter() != nullptr) view->Filter()->WorkUpdate(margin);

@@ -22,17 +22,8 @@ struct TStandInCall {
 };
 std::vector<TStandInCall>& StandInCalls();
 
-class CDizovAlign;
-// What FloatingUndo reports (tests set it).
-extern bool gFloatingUndoEnds;
-// Sets the curve ruler to an ellipse (centre, radii).
-void AlignSetEllipse(CDizovAlign* align, double cx, double cy, double rx, double ry);
 
 class CDizovView;
-// The floating transform's own undo step; ended reports that the transform ended.
-void FloatingUndo(CDizovView* view, bool& ended);
-void FloatingRestore(CDizovView* view);
-void FloatingEndTransform(CDizovView* view);
 // The view filter's work area: rebuild over the visible area with a margin, over the whole
 // layers, or end the preview. Recorded for the tests, then handed to the view.
 void ViewFilterWorkUpdate(CDizovView* view, int margin);

@@ -31,8 +31,8 @@ std::vector<double> WithArgs(std::vector<double> v, T... more) {
 int StandInCopy(CDizovEvent* e) { return RecordCommand("EventCopy", e, {}); }
 int StandInCut(CDizovEvent* e) { return RecordCommand("EventCut", e, {}); }
 int StandInPaste(CDizovEvent* e) { return RecordCommand("EventPaste", e, {}); }
-int StandInLayerInsert(CDizovEvent* e, int index, int active, int kind, bool flag) {
-  return RecordCommand("EventLayerInsert", e, {double(index), double(active), double(kind), double(flag)});
+int StandInLayerInsert(CDizovEvent* e, int dst, int src, int parentId, bool withUndo) {
+  return RecordCommand("EventLayerInsert", e, {double(dst), double(src), double(parentId), double(withUndo)});
 }
 int StandInLayerAdd(CDizovEvent* e, int kind) { return RecordCommand("EventLayerAdd", e, {double(kind)}); }
 int StandInLayerDuplicate(CDizovEvent* e) { return RecordCommand("EventLayerDuplicate", e, {}); }

@@ -53,7 +53,7 @@ extern TCommandRow<int(CDizovEvent*)> EventPaste;
 // Layer stack. Insert moves the selected layers to a gap index (destination, source index, parent
 // id, record undo) and answers refresh flags or 0 when refused. Commands without a result of their
 // own answer 0; remove answers 1 when layers were removed. Add takes the new layer's kind.
-extern TCommandRow<int(CDizovEvent*, int index, int active, int kind, bool flag)> EventLayerInsert;
+extern TCommandRow<int(CDizovEvent*, int dst, int src, int parentId, bool withUndo)> EventLayerInsert;
 extern TCommandRow<int(CDizovEvent*, int kind)> EventLayerAdd;
 extern TCommandRow<int(CDizovEvent*)> EventLayerDuplicate;
 extern TCommandRow<int(CDizovEvent*)> EventLayerRemove;

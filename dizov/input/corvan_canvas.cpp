@@ -418,14 +418,15 @@ int CorvanCanvas::OnUndo(int* kind) {
   CDizovViewFloating* floating = view->Floating();
   if (floating != nullptr && floating->TransformMode()) {
     bool ended = false;
-    FloatingUndo(view, ended);
+    floating->Undo(ended);
     if (ended) {
+      // Undone past its first state: the lifted layers go back and the transform ends.
       const bool movePart = floating->MovePart();
-      FloatingRestore(view);
-      FloatingEndTransform(view);
+      floating->RestoreFloating();
+      floating->EndTransform();
       if (!movePart) return kUndoFlags;
     }
-    view->UpdateView();
+    view->UpdateViewDirty();
     return kUndoFlags;
   }
   return CDizovUndoAct::Undo(data->engine, view, data->undo, kind);
@@ -525,7 +526,7 @@ void CorvanCanvas::OnUpdateView() {
   if (view != nullptr) view->UpdateView();
 }
 void CorvanCanvas::OnUpdateViewDirty() {
-  if (view != nullptr) view->UpdateView();
+  if (view != nullptr) view->UpdateViewDirty();
 }
 void CorvanCanvas::OnDisplay() {
   if (view != nullptr) view->AddDirty();

@@ -300,7 +300,8 @@ int CDizovEvent::OnTimer(bool& holdDone, bool& redraw) {
     flags = hold;
     holdDone = true;
   }
-  // The delayed view update arrives with the view's repaint; until then nothing is pending.
+  // A delayed redraw left tiles dirty: render the next share of them under its time limit.
+  if (DelayProcessing() && view->UpdateViewDelay(true)) redraw = true;
   CDizovEngine* e = Engine();
   if (e != nullptr && !(view->Floating() != nullptr && view->Floating()->TransformMode())) {
     for (int i = 0; i < e->LayerNum(); ++i) {
@@ -424,7 +425,7 @@ bool CDizovEvent::SetSnapCurveEllipse(bool checkSize) {
   const double cy = (mouse->pressImagePos.y + mouse->imagePos.y) * 0.5;
   const double rx = mouse->pressImagePos.x - cx, ry = mouse->pressImagePos.y - cy;
   if (checkSize && std::fabs(rx) * std::fabs(ry) <= 9.0) return false;
-  AlignSetEllipse(align, cx, cy, rx, ry);
+  align->SetEllipse(cx, cy, rx, ry);
   return true;
 }
 

@@ -457,6 +457,16 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
   FlushRefreshAt(end, true);
 }
 
+namespace {
+std::atomic<uint64_t> gRefreshFrameMs{CDizovEventBrush::kRefreshFrameMs};
+}  // namespace
+
+void CDizovEventBrush::SetRefreshFrameMs(uint64_t ms) {
+  gRefreshFrameMs.store(ms == 0 ? kRefreshFrameMs : ms, std::memory_order_relaxed);
+}
+
+uint64_t CDizovEventBrush::RefreshFrameMs() { return gRefreshFrameMs.load(std::memory_order_relaxed); }
+
 bool CDizovEventBrush::FlushRefresh(bool dueOnly) {
   if (!refreshPending_.load(std::memory_order_acquire)) return false;
   return FlushRefreshAt(NTick(), dueOnly);
@@ -464,7 +474,7 @@ bool CDizovEventBrush::FlushRefresh(bool dueOnly) {
 
 bool CDizovEventBrush::FlushRefreshAt(uint64_t now, bool dueOnly) {
   if (!refreshPending_.load(std::memory_order_acquire)) return false;
-  if (dueOnly && now - refreshTick_ < kRefreshFrameMs) return false;
+  if (dueOnly && now - refreshTick_ < RefreshFrameMs()) return false;
   refreshPending_.store(false, std::memory_order_release);
   CDizovEngine* e = owner->Engine();
   CDizovControl* c = owner->control;

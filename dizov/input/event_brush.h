@@ -40,10 +40,14 @@ class CDizovEventBrush {
   static constexpr int kSnapRedrawMargin = 8;
   static constexpr double kPointerPenFirstPressure = 0.35;
   static constexpr double kSpeedDivisor = 30.0;
-  // Layer levels and the view follow the drawn dabs once per display frame (the window's and
-  // the worker's 33 ms tick), not after every pass: with points arriving in a burst every point
-  // is a pass, and the refresh costs many times the dabs. The stroke's end always refreshes.
+  // Layer levels and the view follow the drawn dabs once per display frame, not after every
+  // pass: with points arriving in a burst every point is a pass, and the refresh costs many
+  // times the dabs. The stroke's end always refreshes. The frame is the window timer's 33 ms
+  // until the window sets its screen's (SetRefreshFrameMs).
   static constexpr uint64_t kRefreshFrameMs = 33;
+  // Process-wide, like the brush engine; 0 means kRefreshFrameMs.
+  static void SetRefreshFrameMs(uint64_t ms);
+  static uint64_t RefreshFrameMs();
 
   // Drawability codes.
   enum TDrawable : int32_t {

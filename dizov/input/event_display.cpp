@@ -98,6 +98,7 @@ void CDizovEventDisplay::DisplayBrushStraight() {
   Begin();
   const CDizovEngine* e = owner->Engine();
   if (e != nullptr && !e->align->curveEditFlagA) {
+    straightShown_ = true;
     const CDizovEventMouse* m = owner->mouse;
     const CDizovBrushSymmetry s = e->tool->GetSymmetry(false);
     for (int i = 0; i < s.StrokeNum(); ++i) {
@@ -108,6 +109,15 @@ void CDizovEventDisplay::DisplayBrushStraight() {
     }
   }
   End();
+}
+
+void CDizovEventDisplay::EraseStraight() {
+  if (!straightShown_) return;
+  straightShown_ = false;
+  command.Clear();
+  ViewDrawCommand()->Clear();
+  owner->view->UpdateAux();
+  owner->view->MergeView();
 }
 
 bool CDizovEventDisplay::DragBox(bool rectangle, CVector2<double>* first, CVector2<double>* size) const {

@@ -31,6 +31,12 @@ class CDizovEventDisplay {
   void DisplayLine();
   void DisplayCurve();
 
+  // Takes the straight brush line off the canvas when one is shown. The overlay keeps drawn lines
+  // until it is reset from the view, which a repaint of the view image alone does not do, so
+  // ending the preview resets it.
+  void EraseStraight();
+  bool StraightShown() const { return straightShown_; }
+
   // Empties the kept commands (after a polygon is committed).
   void Clear() { command.Clear(); }
   void ClearCommands() { Clear(); }
@@ -51,6 +57,8 @@ class CDizovEventDisplay {
   bool DragBox(bool rectangle, CVector2<double>* first, CVector2<double>* size) const;
   // Closes a client-space outline and draws it once per symmetry copy (origin: the press).
   void DrawShapeCopies(std::vector<CVector2<double>>& outline, bool cull);
+
+  bool straightShown_ = false;
 };
 
 }  // namespace kelm

@@ -68,6 +68,7 @@ void CDizovEvent::ChangeKeyState() {
   if (k.OnPath()) m = 13;
   if (m == 6 || m == 7) mouse->InitLastZoom();
   if (m == keyMode) return;
+  if (keyMode == 8) display->EraseStraight();
   if (keyMode == 1 || keyMode == 2) {
     if (mouse->MouseDown()) {
       CWaitCursor wait;

@@ -491,6 +491,8 @@ int CDizovEventMouse::OnMouseUp(int button, double x, double y, const CStylusPar
     owner->InitStates(false);
     return result;
   }
+  // A Shift click's line is done: its preview leaves with the button.
+  owner->display->EraseStraight();
   const bool editable = owner->Editable();
   const bool selectable = owner->Selectable();
   CDizovControl* control = owner->control;

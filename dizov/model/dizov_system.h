@@ -102,6 +102,8 @@ class CDizovSystem {
   CRelaxed<bool> layerThumbMin{false};  // "LayerThumbMin"
   CRelaxed<int32_t> folderAddMode{0};   // read when the layer window adds a folder
   CRelaxed<bool> folderAddOpen{false};
+  // A new folder gathers the selected layers when two or more are selected.
+  CRelaxed<bool> folderAddGather{false};
   CRelaxed<bool> wheelInvert{false};  // "WheelInvert"
   CRelaxed<bool> wheelRotate{false};
   CRelaxed<int32_t> zoomDeltaPercent{100};  // the wheel zoom speed

@@ -545,6 +545,8 @@ void CDizovUndo::PushUndoLayerRemoveLM(const CDizovLayer& layer, int layerIndex,
       d.index2 = m->enabled ? 1 : 0;
       d.index3 = m->OfsX();
       d.index4 = m->OfsY();
+      // The edit target, which the mask's return brings back.
+      d.value0 = double(layer.Op());
     }
   });
 }
@@ -584,6 +586,8 @@ void CDizovUndo::PushUndoLayerPropLM(const CDizovLayer& layer, int layerIndex,
   Push(UNDO_LAYER_PROP_LM, name, [&](CUndoData& d) {
     d.index = layerIndex;
     d.index2 = MaskEnabledFlag(&layer);
+    // Disabling a mask also moves the edit target to the pixels: the step keeps the target.
+    d.index3 = int(layer.Op());
   });
 }
 
@@ -852,7 +856,10 @@ void CDizovUndo::CaptureRedo(CDizovEngine& e, const CUndoData& u, CUndoData& r) 
       r.indexes = u.indexes;
       r.props = ListProps(e, u.indexes);
       break;
-    case UNDO_LAYER_PROP_LM: r.index2 = MaskEnabledFlag(layer); break;
+    case UNDO_LAYER_PROP_LM:
+      r.index2 = MaskEnabledFlag(layer);
+      r.index3 = layer != nullptr ? int(layer->Op()) : 0;
+      break;
     case UNDO_LAYER_VISIBLES: r.indexes = VisibleFlags(e); break;
     case UNDO_LAYER_COMBINE_IN_FOLDER:
       r.props = AllProps(e);

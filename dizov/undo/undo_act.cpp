@@ -160,6 +160,7 @@ class CApply {
       case UNDO_LAYER_PROP_LM:
         if (CDizovLayer* l = e_->LayerAt(u_->index)) {
           if (l->Mask() != nullptr) l->Mask()->SetEnabled(u_->index2 == 1);
+          l->SetOp(CDizovLayerProp::TOperand(u_->index3));
           l->OnUpdate();
         }
         break;
@@ -498,6 +499,7 @@ class CApply {
           m->OnUpdate();
           m->SetEnabled(u_->index2 != 0);
           m->SetOffset(u_->index3, u_->index4);
+          l->SetOp(u_->value0 != 0 ? CDizovLayerProp::OP_MASK : CDizovLayerProp::OP_LAYER);
         }
       } else {
         l->RemoveMask();

@@ -154,6 +154,11 @@ class CDizovView : public CDizovViewBase {
   void PushDisplay(CImageViewWin32* image);
   void PushDisplay(CImageViewWin32* image, const NRECT& r);
   void PushDisplay(CImageViewWin32* image, int x, int y, int w, int h);
+  // Told after every non-empty push, on the pushing thread (the stroke worker's too) and under
+  // dirtyLock, so that clearing the hook waits for a call in progress: the hook must neither take
+  // that lock nor block. Null: nobody is told.
+  using TDisplayQueued = void (*)(void* context);
+  void SetDisplayQueued(TDisplayQueued hook, void* context);
 
   // Dirty marking without drawing.
   void AddDirty(const NRECT* r);
@@ -236,6 +241,8 @@ class CDizovView : public CDizovViewBase {
   IScrollBar* vScrollBar = nullptr;  // not owned
   CImageViewDirty dirty;
   std::mutex dirtyLock;  // guards dirty between the window thread and the stroke worker
+  TDisplayQueued displayQueued = nullptr;  // guarded by dirtyLock, with its context
+  void* displayQueuedContext = nullptr;
   CBrushInfo* currentBrush = nullptr;  // not owned
   std::unique_ptr<CImageViewWin32> displayImage;
   std::unique_ptr<CImageViewWin32> cacheImage;

@@ -486,6 +486,13 @@ void CDizovView::PushDisplay(CImageViewWin32* image, const NRECT& r) {
 void CDizovView::PushDisplay(CImageViewWin32* image, int x, int y, int w, int h) {
   std::lock_guard<std::mutex> lock(dirtyLock);
   dirty.Push(image, x, y, w, h);
+  if (displayQueued != nullptr && image != nullptr && w > 0 && h > 0) displayQueued(displayQueuedContext);
+}
+
+void CDizovView::SetDisplayQueued(TDisplayQueued hook, void* context) {
+  std::lock_guard<std::mutex> lock(dirtyLock);
+  displayQueued = hook;
+  displayQueuedContext = context;
 }
 
 // ---- Dirty marking ----

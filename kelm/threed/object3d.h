@@ -93,6 +93,11 @@ class CObject3D {
   void SetPlaneXZ(double x, double z, int divX, int divZ);
   void SetRoof(double x, double y, double z, double ridge);
   void SetStairway(double x, double y, double z, int steps);
+  // STAND-INS until the geometry is built: the bottom of an object is its position's height, and
+  // the colours of a new scene's ground plane and of its first objects are fixed greys.
+  void SetBottom(double y) { position.y = y; }
+  static TBpp32 ColorStage() { return TBpp32::FromValue(0xFFB4B4B4u); }
+  static TBpp32 ColorDefault() { return TBpp32::FromValue(0xFFDCDCDCu); }
 
   TPrimitive3D type = PRIMITIVE3D_NONE;
   TPrimitive3DCamera camera;

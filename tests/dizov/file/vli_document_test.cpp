@@ -2,12 +2,14 @@
 // codes and counters, and the open's modes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "../../support/temp_folder.h"
 #include "dizov/file/vli_time_hash.h"
+#include "dizov/view/view_mipmap.h"
 #include "doc_fixture.h"
 #include "kelm/base/packer.h"
 #include "tests/support/requires.h"
@@ -243,6 +245,38 @@ TEST_F(VliDocument, EmptyStackAndThumbnailSize) {
   EXPECT_EQ(b.engine.Width(), 1000);
   ASSERT_EQ(b.engine.LayerNum(), 1);
   EXPECT_EQ(b.L(0)->Type(), LAYER_32BPP);
+}
+
+// The thumbnail record is the document drawn small: the layers over the paper, as the view's
+// thumbnail renderer draws them, for an opaque and for a transparent background.
+TEST_F(VliDocument, ThumbnailShowsTheLayers) {
+  const uint32_t ink = 0xFFC03010u, paper = 0xFF20A040u;
+  for (const bool checker : {false, true}) {
+    SCOPED_TRACE(checker ? "transparent" : "paper");
+    Doc a(300, 200);
+    a.engine.checkerBG = checker;
+    a.engine.bgColor = TBpp32::FromValue(paper);
+    CDizovLayer* l = a.Add(LAYER_32BPP, 1, L"ink");
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 150; ++x) l->img32.PixelSet(x, y, TBpp32::FromValue(ink));
+    l->OnUpdate();
+    const Saved s = SaveDoc(a.engine, Path(checker ? "thumb_t.vli" : "thumb_p.vli"));
+    const ReadEntry thumb = GetEntry(s.bin, "thumb");
+    ASSERT_TRUE(thumb.found);
+    ASSERT_EQ(thumb.bytes.size(), 256u * 170u * 4u);
+    const auto at = [&](int x, int y) {
+      uint32_t v = 0;
+      std::memcpy(&v, thumb.bytes.data() + (size_t(y) * 256 + size_t(x)) * 4, 4);
+      return v;
+    };
+    EXPECT_EQ(at(10, 85), ink) << std::hex << at(10, 85);
+    EXPECT_EQ(at(250, 85), checker ? 0xFFFFFFFFu : paper) << std::hex << at(250, 85);
+    CImage32 want;
+    ASSERT_TRUE(want.Resize(256, 170));
+    CDizovViewMisc::DrawThumbnail(&a.engine, &want);
+    for (int y = 0; y < 170; ++y)
+      ASSERT_EQ(std::memcmp(want.PixelAddressNC(0, y), thumb.bytes.data() + size_t(y) * 256 * 4, 256 * 4), 0) << y;
+  }
 }
 
 TEST_F(VliDocument, SixteenBitLayerHasEmptyTypeAndIsNotRestored) {

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
@@ -35,6 +38,7 @@
 #include "kelm/base/sys.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/stroke/tablet.h"
+#include "platform/frame_clock.h"
 #include "platform/tablet_qt.h"
 
 namespace velmio::test {
@@ -317,6 +321,93 @@ TEST_F(HostTest, PenStrokeOnTheWorkerRoad) {
   for (int y = 0; y < shot.height(); ++y)
     for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
   EXPECT_GT(dark, 100);
+}
+
+// Records the widget's paint events with their rectangles and times.
+struct PaintLog : QObject {
+  struct Paint {
+    QRect rect;
+    qint64 ms;
+  };
+  explicit PaintLog(QWidget* w) : widget(w) {
+    clock.start();
+    w->installEventFilter(this);
+  }
+  ~PaintLog() override { widget->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched == widget && e->type() == QEvent::Paint)
+      paints.push_back({static_cast<QPaintEvent*>(e)->rect(), clock.elapsed()});
+    return false;
+  }
+  QWidget* widget;
+  QElapsedTimer clock;
+  std::vector<Paint> paints;
+};
+
+void SpinHost(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// The recorded pen stroke at its own pace on the real clock, without the window's 33 ms tick:
+// the ink reaches the widget by display frames alone, also the dabs still held back when the
+// pen stops; only changed rectangles are repainted; once the pen rests nothing runs.
+TEST_F(HostTest, StrokeInkReachesTheWidgetByDisplayFrames) {
+  kelm::SetTickSource(savedTick_);  // the refresh waits for real frames
+  std::vector<Sample> samples = ReadSamples("pen_curve.txt");
+  // Up to the last sample with the pen down: the pen then rests on the tablet.
+  while (!samples.empty() && !(samples.back().kind == "move" && samples.back().pressure > 0)) samples.pop_back();
+  ASSERT_GT(samples.size(), 30u);
+  for (const bool worker : {true, false}) {
+    SCOPED_TRACE(worker ? "worker road" : "direct road");
+    m.system->brushThread = worker;
+    auto host = MakeHost();
+    host->Timer().stop();
+    host->Router().Clock().SetRate(60);
+    host->show();
+    SpinHost(50);
+    PaintLog log(host.get());
+    QElapsedTimer clock;
+    clock.start();
+    for (const Sample& v : samples) {
+      while (clock.elapsed() < qint64(v.time - samples.front().time))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      Replay(*host, {v});
+    }
+    SpinHost(120);
+    // Everything the stroke drew by now (the smoothing still holds back its last samples) was
+    // painted: the dabs left when the pen came to rest too, with no input and no tick after them.
+    QRegion painted, ink;
+    for (const PaintLog::Paint& p : log.paints) painted += p.rect;
+    const kelm::CDizovLayer* l = host->Canvas().Core()->ActiveLayer();
+    for (int y = 0; y < l->img32.Height(); ++y)
+      for (int x = 0; x < l->img32.Width(); ++x)
+        if ((l->img32.PixelGet(x, y).Value() >> 24) != 0) ink += QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE((ink - painted).isEmpty()) << (ink - painted).boundingRect().x();
+    // The stroke refreshes its ink for every display frame, and the frames show it: about 13
+    // frames of 60 Hz in the 210 ms of the stroke, where a 33 ms refresh gives at most 7.
+    EXPECT_EQ(kelm::CDizovEventBrush::RefreshFrameMs(), 16u);
+    EXPECT_GE(log.paints.size(), 9u);
+    // Each frame repaints what changed: after the press (which shows the whole view once) no
+    // paint covers even half the canvas.
+    const int whole = host->width() * host->height();
+    for (size_t i = 1; i < log.paints.size(); ++i) {
+      const QRect& r = log.paints[i].rect;
+      EXPECT_LT(r.width() * r.height(), whole / 2) << log.paints[i].ms;
+    }
+    // At rest: no frame is scheduled and nothing is painted.
+    EXPECT_FALSE(host->Router().Clock().Scheduled());
+    const size_t before = log.paints.size();
+    const uint64_t frames = host->Router().Clock().Frames();
+    SpinHost(150);
+    EXPECT_EQ(log.paints.size(), before);
+    EXPECT_EQ(host->Router().Clock().Frames(), frames);
+    const Sample& end = samples.back();
+    Replay(*host, {{end.time + 5, "release", end.x, end.y, 0.0}});
+    ASSERT_TRUE(host->WaitIdle());
+  }
 }
 
 // Without the worker the samples go to the dispatcher's pen entry: tilt reaches the stroke's

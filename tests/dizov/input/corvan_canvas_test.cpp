@@ -313,28 +313,49 @@ TEST_F(CanvasTest, ActivationForgetsGesturesOnlyWithThePenNear) {
 }
 
 TEST_F(CanvasTest, UndoInsideAFloatingTransform) {
-  struct Case {
-    bool ends, movePart;
-    std::vector<std::string> calls;
-  };
-  const Case cases[] = {{false, false, {"FloatingUndo"}},
-                        {true, false, {"FloatingUndo", "FloatingRestore", "FloatingEndTransform"}},
-                        {true, true, {"FloatingUndo", "FloatingRestore", "FloatingEndTransform"}}};
-  canvas->View()->Floating()->transformMode = true;
-  EXPECT_TRUE(canvas->CanTransformUndo());
-  EXPECT_TRUE(canvas->CanUndo());
-  EXPECT_FALSE(canvas->CanRedo());
-  for (const Case& c : cases) {
-    StandInCalls().clear();
-    gFloatingUndoEnds = c.ends;
-    canvas->View()->Floating()->movePart = c.movePart;
+  CDizovEngine& e = *canvas->Core();
+  CDizovLayer* l = e.LayerAt(0);
+  const TBpp32 ink = TBpp32::FromValue(0xFF2040C0u);
+  for (int y = 10; y < 20; ++y)
+    for (int x = 10; x < 20; ++x) l->img32.PixelSet(x, y, ink);
+  l->OnUpdate();
+  canvas->OnUpdateViewDirty();
+  double cx = 0, cy = 0;
+  canvas->ImageToClient(15.5, 15.5, &cx, &cy);
+  const auto shown = [&] { return canvas->View()->View()->PixelGet(int(cx), int(cy)).Value(); };
+  const uint32_t inked = shown();
+  CDizovViewFloating& f = *canvas->View()->Floating();
+  for (const bool movePart : {false, true}) {
+    SCOPED_TRACE(movePart ? "part move" : "transform");
+    if (movePart) {
+      f.BeginMovePart(true);
+    } else {
+      f.BeginTransform();
+    }
+    ASSERT_EQ(f.Num(), 1);
+    EXPECT_NE(l->img32.PixelGet(15, 15).Value(), ink.Value()) << "lifted out of the layer";
+    EXPECT_TRUE(canvas->CanTransformUndo());
+    EXPECT_TRUE(canvas->CanUndo());
+    EXPECT_FALSE(canvas->CanRedo());
+    // One drag: its state before goes on the transform's own stack, then the block moves away.
+    f.PushUndo();
+    f.SetTransformOfsX(30);
+    canvas->OnUpdateViewDirty();
+    EXPECT_NE(shown(), inked);
+    // The first undo takes the drag back inside the transform and redraws the view.
     EXPECT_EQ(canvas->OnUndo(), 0x100);
-    std::vector<std::string> names;
-    for (const auto& call : StandInCalls()) names.push_back(call.name);
-    EXPECT_EQ(names, c.calls);
+    EXPECT_TRUE(f.TransformMode());
+    EXPECT_EQ(f.TransformOfsX(), 0.0);
+    EXPECT_EQ(shown(), inked);
+    // The next one has nothing left: the layer gets its pixels back and the transform ends.
+    EXPECT_EQ(canvas->OnUndo(), 0x100);
+    EXPECT_FALSE(f.TransformMode());
+    EXPECT_FALSE(f.MovePart());
+    EXPECT_EQ(f.Num(), 0);
+    EXPECT_EQ(l->img32.PixelGet(15, 15).Value(), ink.Value());
+    EXPECT_EQ(l->img32.PixelGet(9, 9).Value(), 0u);
+    EXPECT_FALSE(canvas->CanTransformUndo());
   }
-  gFloatingUndoEnds = false;
-  canvas->View()->Floating()->transformMode = false;
   EXPECT_FALSE(canvas->CanUndo());  // nothing in the ring
   PushStep();
   EXPECT_TRUE(canvas->CanUndo());
@@ -343,6 +364,22 @@ TEST_F(CanvasTest, UndoInsideAFloatingTransform) {
   int kind = -7;
   canvas->OnRedo(&kind);
   EXPECT_NE(kind, -7);
+}
+
+// The display tiles keep what they rendered: a plain redraw shows them, the dirty redraw
+// renders the document again and shows an edit that marked nothing.
+TEST_F(CanvasTest, DirtyRedrawShowsAnEditTheTilesMissed) {
+  CDizovLayer* l = canvas->Core()->LayerAt(0);
+  canvas->OnUpdateView();
+  double cx = 0, cy = 0;
+  canvas->ImageToClient(7.5, 8.5, &cx, &cy);
+  const uint32_t before = canvas->View()->View()->PixelGet(int(cx), int(cy)).Value();
+  l->img32.PixelSet(7, 8, TBpp32::FromValue(0xFF305070u));
+  l->OnUpdate();
+  canvas->OnUpdateView();
+  EXPECT_EQ(canvas->View()->View()->PixelGet(int(cx), int(cy)).Value(), before);
+  canvas->OnUpdateViewDirty();
+  EXPECT_EQ(canvas->View()->View()->PixelGet(int(cx), int(cy)).Value(), 0xFF305070u);
 }
 
 int gPreviews = 0;

@@ -510,7 +510,7 @@ TEST_F(BrushTest, FrameRefreshEndsLikeTheRefreshPerPass) {
     EXPECT_GE(perPass.refreshesBeforeRelease, 50);
     EXPECT_EQ(burst.refreshesBeforeRelease, 0);
     EXPECT_EQ(burst.refreshes, 1);
-    const int frames = int((timed.elapsed + CDizovEventBrush::kRefreshFrameMs - 1) / CDizovEventBrush::kRefreshFrameMs);
+    const int frames = int((timed.elapsed + CDizovEventBrush::RefreshFrameMs() - 1) / CDizovEventBrush::RefreshFrameMs());
     EXPECT_GE(timed.refreshesBeforeRelease, 1);
     EXPECT_LE(timed.refreshes, frames + 1);
     for (const Result* r : {&perPass, &burst, &timed}) EXPECT_TRUE(r->view == r->full) << "view after the stroke";
@@ -529,7 +529,7 @@ TEST_F(BrushTest, TimerRefreshesWhatAHeldPenDrew) {
   EXPECT_TRUE(ev->brush->RefreshPending());
   EXPECT_EQ(ev->brush->RefreshCount(), 0);
   bool hold = false, redraw = false;
-  gEventBrushNow += CDizovEventBrush::kRefreshFrameMs - 1;
+  gEventBrushNow += CDizovEventBrush::RefreshFrameMs() - 1;
   ev->OnTimer(hold, redraw);
   EXPECT_EQ(ev->brush->RefreshCount(), 0) << "the frame is not yet due";
   gEventBrushNow += 1;

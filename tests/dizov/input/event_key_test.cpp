@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,7 +17,9 @@
 #include "dizov/input/event.h"
 #include "dizov/input/event_mouse.h"
 #include "dizov/input/event_navi.h"
+#include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
+#include "dizov/model/layer.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/message_text.h"
 #include "dizov/view/view.h"
@@ -24,6 +27,8 @@
 #include "dizov/view/view_info.h"
 #include "kelm/base/numeric.h"
 #include "kelm/base/sys.h"
+#include "kelm/image/img_view.h"
+#include "kelm/stroke/brush_info.h"
 
 namespace kelm {
 namespace {
@@ -82,6 +87,7 @@ class KeyTest : public ::testing::Test {
   CDizovViewInfo* info = nullptr;
   TSysHooks saved_;
   TTickSource savedTick_ = nullptr;
+  std::map<int, TBpp32> clean;  // the canvas without a preview, by client x
 };
 
 TEST_F(KeyTest, KeyModeOfEveryCombination) {
@@ -124,6 +130,61 @@ TEST_F(KeyTest, KeyModeOfEveryCombination) {
     ReleaseAll();
     EXPECT_EQ(ev->keyMode, 0u) << name;
     EXPECT_FALSE(ev->mouse->handMoveKey || ev->mouse->handRotateKey) << name;
+  }
+}
+
+// Shift over a raster layer with the brush shows the straight line from the last brush point to
+// the pointer; releasing Shift, or the button of a Shift click, takes the line off the canvas,
+// whatever the line command did with the layer. Each pointer event is followed by the overlay
+// drawing the window does after it.
+TEST_F(KeyTest, StraightLinePreviewLeavesWithShiftOrTheButton) {
+  using TT = CorvanCanvas::TouchType;
+  struct Case {
+    const char* name;
+    bool click;  // a Shift click dragged to the end point, released before Shift
+  };
+  const Case cases[] = {{"Shift released", false}, {"button released", true}};
+  CDizovEngine& e = *canvas->Core();
+  ASSERT_TRUE(e.ActiveLayer() != nullptr && e.ActiveLayer()->TypeBitmap());
+  e.tool->SetBrushPen();
+  CBrushInfo pen;
+  pen.SetSize(8, true);  // its outline at the pointer stays clear of the sampled pixels
+  m.control->SetBrushInfo(&pen);
+  canvas->View()->SetCursorInside(true);
+  const auto move = [&](double x, double y) {
+    canvas->OnTouchMove(x, y, CStylusParam(1.0), -1, TT::TOUCH_MOUSE_LEFT);
+    canvas->Win32DrawLines(nullptr, false);
+  };
+  const auto shown = [&] {
+    // Pixels on the line's path from (100, 100) to (300, 100), off both ends.
+    int marked = 0;
+    for (int x = 150; x <= 250; x += 10) marked += canvas->View()->View()->PixelGet(x, 100) != clean[x];
+    return marked;
+  };
+  canvas->View()->UpdateView();
+  for (int x = 150; x <= 250; x += 10) clean[x] = canvas->View()->View()->PixelGet(x, 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas->View()->ClientToImage(100, 100, &ev->mouse->lastBrushPoint.x, &ev->mouse->lastBrushPoint.y);
+    move(290, 100);
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(Hold({kShift}), 8u);
+    move(300, 100);
+    EXPECT_GT(shown(), 5) << "the preview is on the canvas";
+    if (c.click) {
+      canvas->View()->ClientToImage(300, 100, &ev->mouse->lastBrushPoint.x, &ev->mouse->lastBrushPoint.y);
+      canvas->OnTouchPress(100, 100, CStylusParam(1.0), -1, TT::TOUCH_MOUSE_LEFT);
+      canvas->Win32DrawLines(nullptr, true);
+      move(300, 100);
+      EXPECT_GT(shown(), 5) << "the line from the click follows the pointer";
+      canvas->OnTouchRelease(300, 100, CStylusParam(0.0), -1, TT::TOUCH_MOUSE_LEFT);
+      canvas->Win32DrawLines(nullptr, false);
+      EXPECT_EQ(shown(), 0);
+    }
+    ReleaseAll();
+    EXPECT_EQ(ev->keyMode, 0u);
+    move(300, 101);
+    EXPECT_EQ(shown(), 0);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
+#include "dizov/view/view_tile_cache.h"
 #include "kelm/base/sys.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/stroke/dizov_align.h"
@@ -345,6 +346,39 @@ TEST_F(EventTest, TimerLongHoldAndWaitMode) {
   EXPECT_FALSE(ev->DelayProcessing());
 }
 
+// A delayed redraw that left tiles dirty goes on with every tick while the delayed mode is on,
+// and asks for a repaint when it rendered; the picture then shows the edit.
+TEST_F(EventTest, TimerGoesOnWithADelayedRedraw) {
+  struct Case {
+    bool delayProcessing, dirty, redraw, cleanAfter;
+  };
+  const Case cases[] = {{true, true, true, true},
+                        {true, false, false, true},
+                        {false, true, false, false}};
+  CDizovEngine& e = *canvas->Core();
+  CDizovView& v = *ev->view;
+  double cx = 0, cy = 0;
+  v.ImageToClient(5.5, 6.5, &cx, &cy);
+  uint32_t ink = 0xFF102030u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.delayProcessing << c.dirty);
+    e.system->delayProcessing = c.delayProcessing;
+    canvas->OnUpdateViewDirty();
+    ink += 0x10;
+    e.LayerAt(0)->img32.PixelSet(5, 6, TBpp32::FromValue(ink));
+    e.LayerAt(0)->OnUpdate();
+    if (c.dirty) v.AddDirtyDelay();
+    bool hold = true, redraw = !c.redraw;
+    EXPECT_EQ(ev->OnTimer(hold, redraw), 0);
+    EXPECT_EQ(redraw, c.redraw);
+    EXPECT_EQ(v.GPU()->HasDirtyTile(), !c.cleanAfter);
+    if (c.redraw) {
+      EXPECT_EQ(v.View()->PixelGet(int(cx), int(cy)).Value(), ink);
+    }
+  }
+  e.system->delayProcessing = false;
+}
+
 TEST_F(EventTest, LayerPickCaption) {
   CDizovEngine& e = *canvas->Core();
   e.LayerAt(0)->SetName(L"Ink \U0001F58C");
@@ -409,23 +443,29 @@ TEST_F(EventTest, CurveRulerEllipseAndVertexReach) {
   };
   const Case cases[] = {{6, 6, true, false}, {6, 6.1, true, true}, {-6, -6, true, false},
                         {2, 2, false, true}, {0, 10, true, false}};
+  CDizovAlign& align = *m.align;
   for (const Case& c : cases) {
-    StandInCalls().clear();
+    align.curve = {{1, 1}, {2, 2}};
+    align.curveClosed = false;
     ev->mouse->pressImagePos.x = 10;
     ev->mouse->pressImagePos.y = 20;
     ev->mouse->imagePos.x = 10 + c.w;
     ev->mouse->imagePos.y = 20 + c.h;
     EXPECT_EQ(ev->SetSnapCurveEllipse(c.check), c.set) << c.w << "x" << c.h;
-    EXPECT_EQ(StandInCalls().size(), c.set ? 1u : 0u);
-    if (c.set) {
-      const std::vector<double>& a = StandInCalls()[0].args;
-      EXPECT_DOUBLE_EQ(a[0], 10 + c.w / 2);
-      EXPECT_DOUBLE_EQ(a[1], 20 + c.h / 2);
-      EXPECT_DOUBLE_EQ(a[2], -c.w / 2);
-      EXPECT_DOUBLE_EQ(a[3], -c.h / 2);
-    }
+    // Refused or not, the old vertices are gone; a set ruler is the closed 65-point ellipse
+    // about the midpoint with the press point's offsets as radii (point i at sin, cos of step i).
+    ASSERT_EQ(align.curve.size(), c.set ? 65u : 0u);
+    EXPECT_EQ(align.curveClosed, c.set);
+    if (!c.set) continue;
+    const double cx = 10 + c.w / 2, cy = 20 + c.h / 2, rx = -c.w / 2, ry = -c.h / 2;
+    EXPECT_DOUBLE_EQ(align.curve[0].x, cx);
+    EXPECT_DOUBLE_EQ(align.curve[0].y, cy + ry);
+    EXPECT_NEAR(align.curve[16].x, cx + rx, 1e-9);
+    EXPECT_NEAR(align.curve[16].y, cy, 1e-9);
+    EXPECT_NEAR(align.curve[32].y, cy - ry, 1e-9);
+    EXPECT_EQ(align.curve.front(), align.curve.back());
+    EXPECT_EQ(align.curveSaved, align.curve);
   }
-  CDizovAlign& align = *m.align;
   align.brush = CDizovAlign::BRUSH_CURVE;
   const double zoom = ev->view->Info()->Zoom();
   // Vertices at client distances 8.0, 7.9 and 7.9 from the pointer.
