@@ -6,6 +6,7 @@ void InstallDizovCommands() {
   command::InstallLayerStackCommands();
   command::InstallAreaFillCommands();
   InstallTransformCommands();
+  command::InstallSelectCommands();
 }
 
 }  // namespace kelm

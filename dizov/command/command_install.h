@@ -17,6 +17,8 @@ namespace command {
 void InstallLayerStackCommands();
 // The area fills: polygon, line, frame and lasso fills and the brush-shape stroke.
 void InstallAreaFillCommands();
+// Shapes combined with the selection, the Select menu, the wand and the selections from content.
+void InstallSelectCommands();
 
 }  // namespace command
 }  // namespace kelm
