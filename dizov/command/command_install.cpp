@@ -4,6 +4,7 @@ namespace kelm {
 
 void InstallDizovCommands() {
   command::InstallLayerStackCommands();
+  command::InstallMaterialCommands();
 }
 
 }  // namespace kelm

@@ -12,6 +12,8 @@ namespace command {
 
 // Move, duplicate, remove, merge and add layers.
 void InstallLayerStackCommands();
+// Delete and reorder the materials of a layer.
+void InstallMaterialCommands();
 
 }  // namespace command
 }  // namespace kelm

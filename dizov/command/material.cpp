@@ -2,11 +2,14 @@
 // reordered and drawn into the layer's pixels.
 #include <string>
 
+#include "dizov/command/command_install.h"
 #include "dizov/command/layer_context.h"
 #include "dizov/command/object_commands.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/layer_overlay.h"
+#include "dizov/input/command_table.h"
+#include "dizov/input/event.h"
 #include "dizov/undo/act.h"
 #include "dizov/undo/undo.h"
 #include "kelm/image/img_32.h"
@@ -163,6 +166,18 @@ void EventMergeMaterial(CDizovEventBase* ev, const std::string& caption) {
   }
   CDizovAct::LayerEdit(ev->View(), l);
   o.Clear();
+}
+
+void InstallMaterialCommands() {
+  kelm::EventDeleteMaterial.Install([](CDizovEvent* ev) { return EventDeleteMaterial(ev) ? 1 : 0; });
+  kelm::EventUpperMaterial.Install([](CDizovEvent* ev, const std::string& caption) {
+    EventUpperMaterial(ev, caption);
+    return 0;
+  });
+  kelm::EventLowerMaterial.Install([](CDizovEvent* ev, const std::string& caption) {
+    EventLowerMaterial(ev, caption);
+    return 0;
+  });
 }
 
 }  // namespace kelm::command

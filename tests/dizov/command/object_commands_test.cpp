@@ -101,7 +101,7 @@ void RunObjectCase(const ObjectCase& c) {
 }
 
 // A 6 x 4 picture with varied colour and alpha, none fully transparent.
-CImage32 Picture(uint32_t seed) {
+CImage32 MaterialPicture(uint32_t seed) {
   CImage32 img(6, 4);
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 6; ++x) {
@@ -114,7 +114,7 @@ CImage32 Picture(uint32_t seed) {
 
 void AddPictures(StackDoc& d, int n) {
   for (int i = 0; i < n; ++i) {
-    CImage32 p = Picture(uint32_t(i + 1));
+    CImage32 p = MaterialPicture(uint32_t(i + 1));
     ASSERT_TRUE(cmd::EventAddMaterial(&d.ev, &p, 20 + 15 * i, 30 + 5 * i));
   }
 }
@@ -131,7 +131,7 @@ TEST(ObjectCommands, MaterialAdditions) {
   const ObjectCase cases[] = {
       {"a picture on a colour layer keeps its colours", {{kObj32}}, nullptr,
        [](StackDoc& d) {
-         CImage32 p = Picture(7);
+         CImage32 p = MaterialPicture(7);
          EXPECT_TRUE(cmd::EventAddMaterial(&d.ev, &p, 30.5, 40));
        },
        "Add Material",
@@ -141,12 +141,12 @@ TEST(ObjectCommands, MaterialAdditions) {
          EXPECT_EQ(m.type, CDizovLayerOverlayData::TYPE_IMAGE);
          EXPECT_EQ(m.x, 30.5);
          EXPECT_EQ(m.y, 40);
-         EXPECT_EQ(m.image.PixelGet(2, 1).Value(), Picture(7).PixelGet(2, 1).Value());
+         EXPECT_EQ(m.image.PixelGet(2, 1).Value(), MaterialPicture(7).PixelGet(2, 1).Value());
        }},
       {"a picture on a density layer turns grey, in the caller's image too", {{kObj8}}, nullptr,
        [](StackDoc& d) {
-         CImage32 p = Picture(3);
-         const CImage32 original = Picture(3);
+         CImage32 p = MaterialPicture(3);
+         const CImage32 original = MaterialPicture(3);
          EXPECT_TRUE(cmd::EventAddMaterial(&d.ev, &p, 10, 10));
          for (int x = 0; x < 6; ++x) {
            const TBpp32 o = original.PixelGet(x, 2), g = p.PixelGet(x, 2);
@@ -159,7 +159,7 @@ TEST(ObjectCommands, MaterialAdditions) {
        "Add Material"},
       {"a picture on a vector layer is refused", {{kObjV}}, nullptr,
        [](StackDoc& d) {
-         CImage32 p = Picture(1);
+         CImage32 p = MaterialPicture(1);
          EXPECT_FALSE(cmd::EventAddMaterial(&d.ev, &p, 10, 10));
        },
        ""},
@@ -318,7 +318,7 @@ TEST(ObjectCommands, MergeIntoColourLayerFollowsTheOverFormula) {
     for (int x = 0; x < 64; ++x) {
       TBpp32 over;
       over.a = 0;
-      const CImage32 p1 = Picture(1), p2 = Picture(2);
+      const CImage32 p1 = MaterialPicture(1), p2 = MaterialPicture(2);
       if (x >= 17 && x < 23 && y >= 28 && y < 32) over = OverReference(over, p1.PixelGet(x - 17, y - 28));
       if (x >= 32 && x < 38 && y >= 33 && y < 37) over = OverReference(over, p2.PixelGet(x - 32, y - 33));
       expect[size_t(y * 64 + x)] = OverReference(l->img32.PixelGet(x, y), over);
@@ -396,7 +396,7 @@ void AddRects(StackDoc& d, const std::vector<RectPlan>& plan) {
 TEST(ObjectCommands, VectorAdditions) {
   const ObjectCase cases[] = {
       {"an image object goes on top", {{kObjV}}, [](StackDoc& d) { AddRects(d, {{1, 1, 5, 5, true}}); },
-       [](StackDoc& d) { cmd::EventVectorAddImage(&d.ev, Picture(4), L"pic"); }, "Vector (Add)",
+       [](StackDoc& d) { cmd::EventVectorAddImage(&d.ev, MaterialPicture(4), L"pic"); }, "Vector (Add)",
        [](StackDoc& d) {
          const CDizovLayerVector& v = d.Active()->Vector();
          ASSERT_EQ(v.Num(), 2);
@@ -439,7 +439,7 @@ TEST(ObjectCommands, VectorAdditions) {
        }},
       {"no object on a raster layer", {{kObj32}}, nullptr,
        [](StackDoc& d) {
-         cmd::EventVectorAddImage(&d.ev, Picture(4), L"pic");
+         cmd::EventVectorAddImage(&d.ev, MaterialPicture(4), L"pic");
          cmd::EventVectorAddText(&d.ev, CTextBalloon(), 1, 1, L"t");
          cmd::EventVectorAddComicGuide(&d.ev, TComicTemplate(), L"B4");
        },
