@@ -302,9 +302,13 @@ TBpp32 OverReference(TBpp32 d, TBpp32 s) {
   return r;
 }
 
-TEST(ObjectCommands, MergeIntoColourLayerFollowsTheOverFormula) {
+// The overlay lies in canvas pixels; a layer at offset (ox, oy) has its pixel (x, y) under the
+// canvas pixel (x + ox, y + oy).
+void CheckMergeOver(int ox, int oy) {
+  SCOPED_TRACE(std::to_string(ox) + "," + std::to_string(oy));
   StackDoc d(64, 48, {{kObj32}});
   CDizovLayer* l = d.Active();
+  l->SetOffset(ox, oy);
   // Opaque, half-transparent and clear pixels under the pictures.
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 64; ++x) {
@@ -319,8 +323,9 @@ TEST(ObjectCommands, MergeIntoColourLayerFollowsTheOverFormula) {
       TBpp32 over;
       over.a = 0;
       const CImage32 p1 = MaterialPicture(1), p2 = MaterialPicture(2);
-      if (x >= 17 && x < 23 && y >= 28 && y < 32) over = OverReference(over, p1.PixelGet(x - 17, y - 28));
-      if (x >= 32 && x < 38 && y >= 33 && y < 37) over = OverReference(over, p2.PixelGet(x - 32, y - 33));
+      const int cx = x + ox, cy = y + oy;
+      if (cx >= 17 && cx < 23 && cy >= 28 && cy < 32) over = OverReference(over, p1.PixelGet(cx - 17, cy - 28));
+      if (cx >= 32 && cx < 38 && cy >= 33 && cy < 37) over = OverReference(over, p2.PixelGet(cx - 32, cy - 33));
       expect[size_t(y * 64 + x)] = OverReference(l->img32.PixelGet(x, y), over);
     }
   }
@@ -343,6 +348,11 @@ TEST(ObjectCommands, MergeIntoColourLayerFollowsTheOverFormula) {
   EXPECT_TRUE(TakeObjects(d.engine) == before);
   d.RedoStep();
   EXPECT_TRUE(TakeObjects(d.engine) == after);
+}
+
+TEST(ObjectCommands, MergeIntoColourLayerFollowsTheOverFormula) {
+  CheckMergeOver(0, 0);
+  CheckMergeOver(5, 3);
 }
 
 TEST(ObjectCommands, MergeByDepth) {
