@@ -7,6 +7,7 @@ void InstallDizovCommands() {
   command::InstallAreaFillCommands();
   InstallTransformCommands();
   command::InstallSelectCommands();
+  command::InstallMaterialCommands();
 }
 
 }  // namespace kelm

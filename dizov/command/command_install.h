@@ -19,6 +19,8 @@ void InstallLayerStackCommands();
 void InstallAreaFillCommands();
 // Shapes combined with the selection, the Select menu, the wand and the selections from content.
 void InstallSelectCommands();
+// Delete and reorder the materials of a layer.
+void InstallMaterialCommands();
 
 }  // namespace command
 }  // namespace kelm

@@ -38,6 +38,9 @@ int StandInLayerAdd(CDizovEvent* e, int kind) { return RecordCommand("EventLayer
 int StandInLayerDuplicate(CDizovEvent* e) { return RecordCommand("EventLayerDuplicate", e, {}); }
 int StandInLayerRemove(CDizovEvent* e) { return RecordCommand("EventLayerRemove", e, {}); }
 int StandInLayerMergeAll(CDizovEvent* e) { return RecordCommand("EventLayerMergeAll", e, {}); }
+int StandInDeleteMaterial(CDizovEvent* e) { return RecordCommand("EventDeleteMaterial", e, {}); }
+int StandInUpperMaterial(CDizovEvent* e, const std::string&) { return RecordCommand("EventUpperMaterial", e, {}); }
+int StandInLowerMaterial(CDizovEvent* e, const std::string&) { return RecordCommand("EventLowerMaterial", e, {}); }
 int StandInFillPolygon(CDizovEvent* e, TFillPoints& p, TBpp32 color, int opacity) {
   return RecordCommand("EventFillPolygon", e, WithArgs(FlattenPoints(p), color.Value(), opacity));
 }
@@ -93,6 +96,11 @@ constinit TCommandRow<int(CDizovEvent*, int)> EventLayerAdd{"EventLayerAdd", Sta
 constinit TCommandRow<int(CDizovEvent*)> EventLayerDuplicate{"EventLayerDuplicate", StandInLayerDuplicate};
 constinit TCommandRow<int(CDizovEvent*)> EventLayerRemove{"EventLayerRemove", StandInLayerRemove};
 constinit TCommandRow<int(CDizovEvent*)> EventLayerMergeAll{"EventLayerMergeAll", StandInLayerMergeAll};
+constinit TCommandRow<int(CDizovEvent*)> EventDeleteMaterial{"EventDeleteMaterial", StandInDeleteMaterial};
+constinit TCommandRow<int(CDizovEvent*, const std::string&)> EventUpperMaterial{"EventUpperMaterial",
+                                                                              StandInUpperMaterial};
+constinit TCommandRow<int(CDizovEvent*, const std::string&)> EventLowerMaterial{"EventLowerMaterial",
+                                                                              StandInLowerMaterial};
 constinit TCommandRow<int(CDizovEvent*, TFillPoints&, TBpp32, int)> EventFillPolygon{"EventFillPolygon",
                                                                                   StandInFillPolygon};
 constinit TCommandRow<int(CDizovEvent*, TFillPoints&, TBpp32, int)> EventFillLine{"EventFillLine", StandInFillLine};

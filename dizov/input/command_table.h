@@ -7,6 +7,7 @@
 // command family adds its rows here and installs them from its own file in dizov/command.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "dizov/input/command_standins.h"
@@ -60,6 +61,12 @@ extern TCommandRow<int(CDizovEvent*, int kind)> EventLayerAdd;
 extern TCommandRow<int(CDizovEvent*)> EventLayerDuplicate;
 extern TCommandRow<int(CDizovEvent*)> EventLayerRemove;
 extern TCommandRow<int(CDizovEvent*)> EventLayerMergeAll;
+
+// Materials of the active layer, as the canvas mouse handler edits them: delete the current one
+// (1 when deleted, else 0), move it one place up or down the list under the caller's caption (0).
+extern TCommandRow<int(CDizovEvent*)> EventDeleteMaterial;
+extern TCommandRow<int(CDizovEvent*, const std::string& caption)> EventUpperMaterial;
+extern TCommandRow<int(CDizovEvent*, const std::string& caption)> EventLowerMaterial;
 
 // Shape fills and strokes along a point list, with undo; each returns refresh flags. The fills
 // change the caller's list (a closing duplicate dropped, the lasso's smoothed, emptied once
