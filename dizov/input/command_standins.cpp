@@ -44,6 +44,4 @@ void ViewFilterWorkClear(CDizovView* view) {
 }
 void ViewDrawCommandClear() { Record("ViewDrawCommandClear", nullptr, {}); }
 
-bool ClipboardIsImage() { return false; }
-
 }  // namespace kelm
