@@ -57,7 +57,7 @@ CDizovEngine* ClipEngine(CDizovEventBase* event) {
 // Every copy path ends here: the source is this document, at its resolution.
 void NoteCopySource(CDizovEngine* e) {
   if (e->system == nullptr) return;
-  e->system->copyOwner = static_cast<const void*>(e);
+  e->system->copyOwner = e->Serial();
   e->system->SetCopyDpi(e->Dpi());
 }
 
@@ -321,7 +321,7 @@ int EventPaste(CDizovEventBase* event, CClipImage& image) {
                        image.kind == 1 ? &image.image1 : nullptr);
   if (layer == nullptr) return 0;
   int x = 0, y = 0;
-  if (e->system != nullptr) e->system->GetCopyPos(&x, &y, e);
+  if (e->system != nullptr) e->system->GetCopyPos(&x, &y, e->Serial());
   layer->SetOffset(x, y);
   layer->SetParentID(parent);
   if (event->Undo() != nullptr) event->Undo()->PushUndoLayerAdd(active + 1, active, caption);

@@ -3,6 +3,7 @@
 // paste with undo restoring every pixel, and the opacity question on other programs' images.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,29 @@ TEST_F(ClipCommand, CopyOfTheSelectionBoxMasksItAndPastesBackInPlace) {
   int kind = 0;
   CDizovUndoAct::Undo(&d.engine, &d.view, &d.undo, &kind);
   EXPECT_EQ(CountLayers(d.engine), 1);
+}
+
+TEST_F(ClipCommand, ClosingTheSourceDocumentForgetsTheCopyPosition) {
+  CommandDoc keeper(kClipW, kClipH, {{LAYER_32BPP}});
+  CDizovSystem* system = keeper.engine.system;
+  uint64_t closed = 0;
+  {
+    auto source = std::make_unique<CommandDoc>(kClipW, kClipH, std::vector<LayerPlan>{{LAYER_32BPP}});
+    source->engine.system = system;
+    Paint(source->engine.CurrentSelect()->mask, NRECT(40, 50, 5, 5), TBpp8{255});
+    command::EventCopy(&source->ev);
+    closed = source->engine.Serial();
+    EXPECT_EQ(system->copyOwner.load(), closed);
+    EXPECT_NE(closed, keeper.engine.Serial());
+  }
+  EXPECT_EQ(system->copyOwner.load(), 0u);
+  // A document opened afterwards, wherever it lies in memory, pastes at the origin.
+  auto later = std::make_unique<CommandDoc>(kClipW, kClipH, std::vector<LayerPlan>{{LAYER_32BPP}});
+  later->engine.system = system;
+  EXPECT_NE(later->engine.Serial(), closed);
+  ASSERT_EQ(command::EventPaste(&later->ev), 0x9A0);
+  EXPECT_EQ(later->Active()->OfsX(), 0);
+  EXPECT_EQ(later->Active()->OfsY(), 0);
 }
 
 TEST_F(ClipCommand, EachDepthCopiesAndPastesWithItsKind) {
