@@ -16,6 +16,7 @@
 #include "dizov/undo/act.h"
 #include "dizov/undo/refresh_flags.h"
 #include "dizov/undo/undo.h"
+#include "dizov/undo/wait_cursor.h"
 #include "kelm/base/sys.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_64.h"
@@ -37,17 +38,6 @@ constexpr int kCutFlags = FORM_UPDATE_LAYER | FORM_UPDATE_NAVIGATOR_RESIZE | FOR
 constexpr int kPasteFlags = FORM_UPDATE_LAYER_RESIZE | FORM_UPDATE_DOCUMENT |
                             FORM_UPDATE_OBJECT_RESIZE | FORM_UPDATE_NAVIGATOR_RESIZE;
 constexpr TDizovString kMsgKeepOpacity = TDizovString(13);
-
-class ClipWaitCursor {
- public:
-  ClipWaitCursor() : previous_(BeginWaitCursor()) {}
-  ~ClipWaitCursor() { EndWaitCursor(previous_); }
-  ClipWaitCursor(const ClipWaitCursor&) = delete;
-  ClipWaitCursor& operator=(const ClipWaitCursor&) = delete;
-
- private:
-  TCursorHandle previous_;
-};
 
 CDizovEngine* ClipEngine(CDizovEventBase* event) {
   if (event == nullptr || event->View() == nullptr) return nullptr;
@@ -186,7 +176,7 @@ NRECT CutImage(CDizovUndo* undo, Tile& image, int ox, int oy, int index, const C
 int EventCopy(CDizovEventBase* event) {
   CDizovEngine* e = ClipEngine(event);
   if (e == nullptr) return 0;
-  ClipWaitCursor wait;
+  CWaitCursor wait;
   if (e->SelectedCount() >= 2) {
     ClipT32 canvas;
     CompositeSelected(e, &canvas);
@@ -220,7 +210,7 @@ int EventCopy(CDizovEventBase* event) {
 void EventCopyCombined(CDizovEventBase* event) {
   CDizovEngine* e = ClipEngine(event);
   if (e == nullptr || e->Raster() == nullptr) return;
-  ClipWaitCursor wait;
+  CWaitCursor wait;
   CRasterizeOption option;
   option.solo = e->SoloMode();
   option.SetBGColor(e);
@@ -242,7 +232,7 @@ int EventCut(CDizovEventBase* event, bool wholeLayer) {
   CDizovEngine* e = ClipEngine(event);
   if (e == nullptr) return 0;
   CDizovAct::EndLiquify(event);
-  ClipWaitCursor wait;
+  CWaitCursor wait;
   CDizovLayer* layer = e->ActiveLayer();
   const int index = e->ActiveIndex();
   const ClipT8* select = SelectionMask(e);

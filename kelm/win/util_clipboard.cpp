@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "kelm/base/bit_ops.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_tile.h"
@@ -39,12 +40,6 @@ TClipBytes OwnBlock(const TClipboardHeader& h, const void* payload) {
   PutLe32(b.data() + 8, uint32_t(h.length));
   if (n != 0) std::memcpy(b.data() + kClipHeaderBytes, payload, n);
   return b;
-}
-
-uint8_t Reverse(uint8_t b) {
-  b = uint8_t((b & 0xF0u) >> 4 | (b & 0x0Fu) << 4);
-  b = uint8_t((b & 0xCCu) >> 2 | (b & 0x33u) << 2);
-  return uint8_t((b & 0xAAu) >> 1 | (b & 0x55u) << 1);
 }
 
 // The bitmap of a tiled image: header, palette (count entries from paletteEntry(i)), then each
@@ -97,6 +92,15 @@ bool PutImage(bool built, TClipBytes&& dib) {
   h.kind = kClipOwnImage;
   c.block[CLIP_OWN] = OwnBlock(h, nullptr);
   return ClipboardBackend().Replace(c);
+}
+
+// A non-null image's bitmap, built by make, and our mark beside it.
+template <class Tile, class Make>
+bool PutImageOf(const Tile* image, Make make) {
+  if (image == nullptr) return false;
+  TClipBytes dib;
+  const bool built = make(*image, &dib);
+  return PutImage(built, std::move(dib));
 }
 
 void WriteGreyEntry(int i, uint8_t* e) {
@@ -253,7 +257,10 @@ bool MakeClipDib1(const CImageTile<CImage1, 128>& image, TClipBytes* out) {
       [](const TBpp1* s, uint8_t* d, int w) {
         const uint8_t* in = reinterpret_cast<const uint8_t*>(s);
         const int bytes = (w + 7) / 8;
-        for (int i = 0; i < bytes; ++i) d[i] = uint8_t(~Reverse(in[i]));
+        for (int i = 0; i < bytes; ++i) {
+          d[i] = uint8_t(~in[i]);
+          CBitOp::UpsideDown8(&d[i]);
+        }
         // Positions past the width are white, whatever the tile kept there.
         const int rest = w & 7;
         if (rest != 0) d[bytes - 1] |= uint8_t(0xFFu >> rest);
@@ -267,28 +274,16 @@ bool SetClipboard(const CImageTile<CImage32, 128>* image) {
   return PutImage(built, std::move(dib));
 }
 bool SetClipboard(const CImageTile<CImage8, 128>* image) {
-  if (image == nullptr) return false;
-  TClipBytes dib;
-  const bool built = MakeClipDib8(*image, &dib);
-  return PutImage(built, std::move(dib));
+  return PutImageOf(image, [](const auto& i, TClipBytes* d) { return MakeClipDib8(i, d); });
 }
 bool SetClipboard(const CImageTile<CImage1, 128>* image) {
-  if (image == nullptr) return false;
-  TClipBytes dib;
-  const bool built = MakeClipDib1(*image, &dib);
-  return PutImage(built, std::move(dib));
+  return PutImageOf(image, [](const auto& i, TClipBytes* d) { return MakeClipDib1(i, d); });
 }
 bool SetClipboard(const CImageTile<CImage64, 128>* image) {
-  if (image == nullptr) return false;
-  TClipBytes dib;
-  const bool built = MakeDib32Of(*image, &dib);
-  return PutImage(built, std::move(dib));
+  return PutImageOf(image, [](const auto& i, TClipBytes* d) { return MakeDib32Of(i, d); });
 }
 bool SetClipboard(const CImageTile<CImage16, 128>* image) {
-  if (image == nullptr) return false;
-  TClipBytes dib;
-  const bool built = MakeDib8Of(*image, &dib);
-  return PutImage(built, std::move(dib));
+  return PutImageOf(image, [](const auto& i, TClipBytes* d) { return MakeDib8Of(i, d); });
 }
 
 bool SetClipboard(const std::string& text) {

@@ -1,5 +1,6 @@
 #include "kelm/win/win_img.h"
 
+#include "kelm/base/bit_ops.h"
 #include "kelm/format/read_rows.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
@@ -7,17 +8,6 @@
 #include "kelm/image/pixel_convert.h"
 
 namespace kelm {
-
-namespace {
-
-// Tiles keep the first pixel of a byte in its least significant bit, bitmaps in the most.
-uint8_t ReverseByte(uint8_t b) {
-  b = uint8_t((b & 0xF0u) >> 4 | (b & 0x0Fu) << 4);
-  b = uint8_t((b & 0xCCu) >> 2 | (b & 0x33u) << 2);
-  return uint8_t((b & 0xAAu) >> 1 | (b & 0x55u) << 1);
-}
-
-}  // namespace
 
 uint8_t RGBQUADValue(const uint8_t* entry) {
   return ARGB2Y(TBpp32{entry[0], entry[1], entry[2], 255});
@@ -63,7 +53,9 @@ bool CDIB::Blt(CImage1* target) const {
       const uint8_t v = s[i];
       // ink[1] set: keep the 1 bits; ink[0] set: the 0 bits.
       const uint8_t mask = uint8_t((ink[1] ? v : 0) | (ink[0] ? uint8_t(~v) : 0));
-      d[i] = ReverseByte(mask);
+      // Tiles keep the first pixel of a byte in its least significant bit, bitmaps in the most.
+      d[i] = mask;
+      CBitOp::UpsideDown8(&d[i]);
     }
     ClearPadBits(d, Width());
   }
