@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dizov/command/command_install.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_raster.h"
 #include "dizov/engine/raster_option.h"
@@ -112,7 +113,8 @@ void CopyImage(CDizovEngine* e, const Tile& image, int ox, int oy) {
     const NRECT painted = image.ColoredRectDetail();
     const NRECT box(painted.x, painted.y, image.Width() - painted.x, image.Height() - painted.y);
     Tile part;
-    if (box.width > 0 && box.height > 0 && CopyBox(image, -box.x, -box.y, NRECT(0, 0, box.width, box.height), nullptr, &part)) {
+    const NRECT whole(0, 0, box.width, box.height);
+    if (box.width > 0 && box.height > 0 && CopyBox(image, -box.x, -box.y, whole, nullptr, &part)) {
       SetClipboard(&part);
     }
     return;
@@ -263,7 +265,7 @@ int EventCut(CDizovEventBase* event, bool wholeLayer) {
     undo->PushUndoLayer(*layer, index, kCaption);
   }
   NRECT r;
-  bool raster = true;
+  bool cut = true;
   if (layer->Is64Bpp()) {
     r = CutImage(undo, layer->img64, ox, oy, index, select, box, whole);
   } else if (layer->Is32Bpp()) {
@@ -273,10 +275,11 @@ int EventCut(CDizovEventBase* event, bool wholeLayer) {
   } else if (layer->Is1Bpp()) {
     r = CutImage(undo, layer->img1, ox, oy, index, select, box, whole);
   } else {
-    raster = layer->Is16Bpp();
+    // A 16-bit layer loses nothing but is refreshed; other kinds stay as they are.
+    if (!layer->Is16Bpp()) return 0;
+    cut = false;
   }
-  if (!raster) return 0;
-  if (whole) layer->OnUpdateClear();
+  if (whole && cut) layer->OnUpdateClear();
   e->SetLayerEdit(layer);
   CDizovAct::LayerEdit(event->View(), layer, r);
   return kCutFlags;
@@ -302,7 +305,9 @@ int EventPaste(CDizovEventBase* event, CClipImage& image) {
   CDizovEngine* e = ClipEngine(event);
   if (e == nullptr || image.kind <= 0) return 0;
   CDizovAct::EndLiquify(event);
-  const char* caption = image.kind == 32 ? "Paste (32bpp)" : image.kind == 8 ? "Paste (8bpp)" : "Paste (1bpp)";
+  const char* caption = image.kind == 32  ? "Paste (32bpp)"
+                        : image.kind == 8 ? "Paste (8bpp)"
+                                          : "Paste (1bpp)";
   const int active = e->ActiveIndex();
   const int parent = e->ActiveLayer() != nullptr ? e->ActiveLayer()->ParentID() : -1;
   CDizovLayer* layer =

@@ -26,7 +26,5 @@ int EventCut(CDizovEventBase* event);
 int EventPaste(CDizovEventBase* event);
 int EventPaste(CDizovEventBase* event, CClipImage& image);
 
-void InstallClipboardCommands();
-
 }  // namespace command
 }  // namespace kelm

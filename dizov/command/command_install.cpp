@@ -1,9 +1,9 @@
 #include "dizov/command/command_install.h"
 
-#include "dizov/command/command_clipboard.h"
-
 namespace kelm {
 
-void InstallDizovCommands() { command::InstallClipboardCommands(); }
+void InstallDizovCommands() {
+  command::InstallClipboardCommands();
+}
 
 }  // namespace kelm

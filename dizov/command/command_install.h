@@ -8,5 +8,10 @@ namespace kelm {
 
 void InstallDizovCommands();
 
-namespace command {}  // namespace command
+namespace command {
+
+// Copy, cut and paste through the system clipboard.
+void InstallClipboardCommands();
+
+}  // namespace command
 }  // namespace kelm
