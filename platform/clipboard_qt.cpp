@@ -124,7 +124,7 @@ void PutBlock(QMimeData* m, kelm::TClipFormat format, const kelm::TClipBytes& by
 
 }  // namespace
 
-bool CClipboardQt::Replace(const kelm::TClipContents& contents) {
+bool CClipboardQt::Replace(kelm::TClipContents contents) {
   QClipboard* clipboard = QtClipboard();
   if (clipboard == nullptr) return false;
   auto m = std::make_unique<QMimeData>();

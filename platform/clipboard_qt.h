@@ -18,7 +18,7 @@ inline constexpr const char* kClipMimeBmp = "image/bmp";
 
 class CClipboardQt : public kelm::IClipboard {
  public:
-  bool Replace(const kelm::TClipContents& contents) override;
+  bool Replace(kelm::TClipContents contents) override;
   bool Add(kelm::TClipFormat format, const kelm::TClipBytes& bytes) override;
   bool Read(kelm::TClipFormat format, kelm::TClipBytes* out) override;
   bool Has(kelm::TClipFormat format) override;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "kelm/base/bit_ops.h"
 #include "kelm/image/img_16.h"
@@ -91,7 +92,7 @@ bool PutImage(bool built, TClipBytes&& dib) {
   TClipboardHeader h;
   h.kind = kClipOwnImage;
   c.block[CLIP_OWN] = OwnBlock(h, nullptr);
-  return ClipboardBackend().Replace(c);
+  return ClipboardBackend().Replace(std::move(c));
 }
 
 // A non-null image's bitmap, built by make, and our mark beside it.
@@ -151,9 +152,9 @@ bool MakeDib32Of(const Tile& image, TClipBytes* out) {
 
 // ---- Backends ----
 
-bool CClipboardMemory::Replace(const TClipContents& contents) {
+bool CClipboardMemory::Replace(TClipContents contents) {
   if (!available_) return false;
-  contents_ = contents;
+  contents_ = std::move(contents);
   return true;
 }
 bool CClipboardMemory::Add(TClipFormat format, const TClipBytes& bytes) {
@@ -196,7 +197,7 @@ bool SetClipboardOwn(const TClipboardHeader* header, const void* payload, bool e
   if (empty) {
     TClipContents c;
     c.block[CLIP_OWN] = std::move(block);
-    return ClipboardBackend().Replace(c);
+    return ClipboardBackend().Replace(std::move(c));
   }
   return ClipboardBackend().Add(CLIP_OWN, block);
 }
@@ -289,7 +290,7 @@ bool SetClipboard(const CImageTile<CImage16, 128>* image) {
 bool SetClipboard(const std::string& text) {
   TClipContents c;
   c.block[CLIP_TEXT] = TClipBytes(text.begin(), text.end());
-  return ClipboardBackend().Replace(c);
+  return ClipboardBackend().Replace(std::move(c));
 }
 
 bool GetClipboardText(std::string* text) {

@@ -37,7 +37,7 @@ class IClipboard {
   virtual ~IClipboard() = default;
   // Empties the clipboard and puts the present blocks on it. False when the clipboard cannot
   // be had; then nothing changed.
-  virtual bool Replace(const TClipContents& contents) = 0;
+  virtual bool Replace(TClipContents contents) = 0;
   // Puts one block on it, keeping the others.
   virtual bool Add(TClipFormat format, const TClipBytes& bytes) = 0;
   // The block of a format; false (out emptied) when there is none.
@@ -49,7 +49,7 @@ class IClipboard {
 // as a clipboard held by another program does.
 class CClipboardMemory : public IClipboard {
  public:
-  bool Replace(const TClipContents& contents) override;
+  bool Replace(TClipContents contents) override;
   bool Add(TClipFormat format, const TClipBytes& bytes) override;
   bool Read(TClipFormat format, TClipBytes* out) override;
   bool Has(TClipFormat format) override;
