@@ -17,6 +17,7 @@
 #include "kelm/base/dizov_globals.h"
 #include "kelm/stroke/brush_resource.h"
 #include "kelm/ui/dizov_ui.h"
+#include "platform/clipboard_qt.h"
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
 #include "platform/sys_hooks_qt.h"
@@ -67,6 +68,7 @@ void SetBrushScriptLanguage(int interfaceLang) {
 
 void InstallQtHooks() {
   velmio::InstallQtFormAndClipboardHooks();
+  velmio::InstallQtClipboard();
   velmio::InstallQtCursorHooks();
   velmio::InstallKeyState();
   shim::InstallMessageBox();

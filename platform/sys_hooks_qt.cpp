@@ -1,6 +1,5 @@
 #include "platform/sys_hooks_qt.h"
 
-#include <QClipboard>
 #include <QCursor>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "kelm/base/sys.h"
+#include "platform/clipboard_qt.h"
 
 namespace velmio {
 
@@ -17,13 +17,12 @@ namespace {
 
 uint32_t QtFormColor() { return uint32_t(QGuiApplication::palette().color(QPalette::Window).rgba()); }
 
+// Through the same clipboard class that the core's clipboard exchange uses.
 bool QtClipboardText(std::string* utf8) {
-  const QClipboard* clipboard = QGuiApplication::clipboard();
-  if (clipboard == nullptr) return false;
-  const QString text = clipboard->text();
-  if (text.isNull()) return false;
-  const QByteArray bytes = text.toUtf8();
-  utf8->assign(bytes.constData(), size_t(bytes.size()));
+  CClipboardQt clipboard;
+  kelm::TClipBytes bytes;
+  if (!clipboard.Read(kelm::CLIP_TEXT, &bytes)) return false;
+  utf8->assign(bytes.begin(), bytes.end());
   return true;
 }
 

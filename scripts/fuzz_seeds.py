@@ -276,6 +276,17 @@ def bmp_seeds():
     }
 
 
+def clipboard_seeds():
+    """Bitmap blocks (0 and a BMP without its file header) and own blocks (1 and the block)."""
+    seeds = {'dib_' + name.replace('.bmp', '.bin'): b'\0' + data[14:]
+             for name, data in bmp_seeds().items()}
+    fields = struct.pack('<IiiHHIIiiII', 40, 2, -2, 1, 16, 3, 8, 0, 0, 0, 0)
+    seeds['dib_565_topdown.bin'] = b'\0' + fields + struct.pack('<III', 0xF800, 0x7E0, 0x1F) + bytes(8)
+    seeds['own_image.bin'] = b'\1KELM' + struct.pack('<ii', 0xFF0000, 0)
+    seeds['own_list.bin'] = b'\1KELM' + struct.pack('<ii', 100, 24) + struct.pack('<6i', 7, 0, 5, 2, 1, 4)
+    return seeds
+
+
 def base64_seeds():
     return {
         'foobar.txt': base64.b64encode(b'foobar'),
@@ -294,6 +305,7 @@ SEEDS = {
     'tiff': tiff_seeds,
     'png': png_seeds,
     'bmp': bmp_seeds,
+    'clipboard': clipboard_seeds,
     'vli': vli_seeds,
     'icc_embedded': icc_embedded_seeds,
 }

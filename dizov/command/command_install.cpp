@@ -8,6 +8,7 @@ void InstallDizovCommands() {
   InstallTransformCommands();
   command::InstallSelectCommands();
   command::InstallMaterialCommands();
+  command::InstallClipboardCommands();
 }
 
 }  // namespace kelm

@@ -21,6 +21,8 @@ void InstallAreaFillCommands();
 void InstallSelectCommands();
 // Delete and reorder the materials of a layer.
 void InstallMaterialCommands();
+// Copy, cut and paste through the system clipboard.
+void InstallClipboardCommands();
 
 }  // namespace command
 }  // namespace kelm

@@ -33,6 +33,4 @@ void ViewFilterWorkClear(CDizovView* view) {
 }
 void ViewDrawCommandClear() { Record("ViewDrawCommandClear", nullptr, {}); }
 
-bool ClipboardIsImage() { return false; }
-
 }  // namespace kelm

@@ -32,7 +32,4 @@ void ViewFilterWorkClear(CDizovView* view);
 // Empties the process-wide overlay command lists.
 void ViewDrawCommandClear();
 
-// The system clipboard holds an image: never, until the clipboard exchange is built.
-bool ClipboardIsImage();
-
 }  // namespace kelm

@@ -15,6 +15,7 @@
 #include "kelm/base/sys.h"
 #include "kelm/stroke/dizov_align.h"
 #include "kelm/stroke/tablet.h"
+#include "kelm/win/util_clipboard.h"
 
 namespace kelm {
 

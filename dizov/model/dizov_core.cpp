@@ -1,8 +1,20 @@
 #include "dizov/model/dizov_core.h"
 
+#include <atomic>
+
+#include "dizov/model/dizov_system.h"
 #include "kelm/base/sys.h"
 
 namespace kelm {
+
+namespace {
+
+uint64_t NextDocumentSerial() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
 
 CDizovCore::CDizovCore(CDizovTool* tool_, CDizovControl* control_, CDizovAlign* align_, CDizovSystem* system_)
     : tool(tool_),
@@ -10,9 +22,13 @@ CDizovCore::CDizovCore(CDizovTool* tool_, CDizovControl* control_, CDizovAlign* 
       align(align_),
       system(system_),
       previewCache(std::make_unique<CImage32>()),
-      previewCacheSmall(std::make_unique<CImage32>()) {}
+      previewCacheSmall(std::make_unique<CImage32>()),
+      serial_(NextDocumentSerial()) {}
 
-CDizovCore::~CDizovCore() = default;
+// A closed document's copy can no longer be pasted in place: no later document matches it.
+CDizovCore::~CDizovCore() {
+  if (system != nullptr && system->copyOwner == serial_) system->copyOwner = 0;
+}
 
 void CDizovCore::Copy(const CDizovCore& src) {
   if (&src == this) return;

@@ -41,6 +41,8 @@ class CDizovCore {
   // canvasDepth, layerDepth, checkerBG and bgColor.
   void Copy(const CDizovCore& src);
 
+  // Never repeated within a process and never 0; a copy of a document keeps its own.
+  uint64_t Serial() const { return serial_; }
   int Width() const { return width; }
   int Height() const { return height; }
   int Dpi() const { return dpi; }
@@ -141,6 +143,9 @@ class CDizovCore {
   bool ctrlKeyDown = false;
   bool moveShift = false;
   bool moveCtrl = false;
+
+ private:
+  uint64_t serial_;
 };
 
 }  // namespace kelm

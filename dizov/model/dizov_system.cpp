@@ -29,8 +29,8 @@ void CDizovSystem::SetZoomConstant2() {
   zoomTable = std::move(fine);
 }
 
-void CDizovSystem::GetCopyPos(int* x, int* y, const void* document) const {
-  const bool own = document == copyOwner;
+void CDizovSystem::GetCopyPos(int* x, int* y, uint64_t documentSerial) const {
+  const bool own = documentSerial != 0 && documentSerial == copyOwner;
   *x = own ? int(copyX) : 0;
   *y = own ? int(copyY) : 0;
 }

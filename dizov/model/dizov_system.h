@@ -35,8 +35,8 @@ class CDizovSystem {
 
   // 0 stores 600; other values, negative ones too, are stored unchanged.
   void SetCopyDpi(int dpi) { copyDpi = dpi == 0 ? kCopyDpiDefault : dpi; }
-  // The position of the last copy when the asking document made it, else 0, 0.
-  void GetCopyPos(int* x, int* y, const void* document) const;
+  // The position of the last copy when the asking document (by its serial) made it, else 0, 0.
+  void GetCopyPos(int* x, int* y, uint64_t documentSerial) const;
 
   // The platform's window colour, opaque.
   TBpp32 FormColor() const;
@@ -52,7 +52,9 @@ class CDizovSystem {
   // Keys of config.xml are given where the main configuration stores a field.
   CRelaxed<int32_t> copyX{0}, copyY{0};
   CRelaxed<int32_t> copyDpi{kCopyDpiDefault};
-  CRelaxed<const void*> copyOwner{nullptr};
+  // The serial of the document the last copy came from (CDizovCore::Serial); 0 for none, and
+  // again 0 once that document closes.
+  CRelaxed<uint64_t> copyOwner{0};
   CRelaxed<bool> auxShown{true};  // overlays drawn at all
   CRelaxed<bool> fitZoom{false};  // "FitZoom"
   CRelaxed<bool> delayUpdate{false};

@@ -1,5 +1,6 @@
 #include "kelm/format/open_bitmap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "kelm/base/dpi_limits.h"
 #include "kelm/base/file.h"
 #include "kelm/base/numeric.h"
+#include "kelm/format/dib_header.h"
 #include "kelm/format/read_rows.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
@@ -20,9 +22,11 @@ namespace kelm {
 namespace {
 
 constexpr int kFileHeaderBytes = 14;
-// The 40-byte information header; V4 (108) and V5 (124) headers begin with the same fields.
+// The 40-byte information header; the longer layouts begin with the same fields.
 constexpr int kInfoHeaderBytes = 40;
-constexpr uint32_t kMaxPaletteCount = 256;
+// The file header, the longest information header and the bit fields after a short one.
+constexpr int kHeadBytes = kFileHeaderBytes + 124 + 12;
+constexpr uint32_t kMaxPaletteCount = kDibMaxPalette;
 
 // Headers and palette checked and read; the file stands at the first pixel row afterwards.
 struct TBitmap {
@@ -37,42 +41,27 @@ struct TBitmap {
 bool OpenHeaders(CFileSeek& f, const std::wstring& path, int bits, int* dpi, TBitmap* b) {
   if (!f.OpenRead(path)) return false;
   const uint64_t fileSize = GetFileSize(path);
-  uint8_t h[kFileHeaderBytes + kInfoHeaderBytes];
-  if (!f.Read(h, sizeof h)) return false;
-  const uint8_t* info = h + kFileHeaderBytes;
-  const uint32_t dataOffset = Le32(h + 10);
-  const uint32_t headerSize = Le32(info);
-  const int32_t width = int32_t(Le32(info + 4));
-  const int32_t height = int32_t(Le32(info + 8));
-  const int fileBits = Le16(info + 14);
-  const uint32_t compression = Le32(info + 16);
-  const int32_t ppm = int32_t(Le32(info + 24));
-  const uint32_t colorsUsed = Le32(info + 32);
+  uint8_t h[kHeadBytes];
+  const int64_t got = int64_t(std::min<uint64_t>(fileSize, kHeadBytes));
+  if (got < kFileHeaderBytes + kInfoHeaderBytes || !f.Read(h, got)) return false;
   if (h[0] != 'B' || h[1] != 'M') return false;
-  // An OS/2 core header (12 bytes) has other fields; a header past the end is no header.
-  if (headerSize < uint32_t(kInfoHeaderBytes) ||
-      kFileHeaderBytes + uint64_t(headerSize) > fileSize) {
-    return false;
-  }
-  if (dpi != nullptr) *dpi = BoundDpi(PPM2dpi(ppm));
-  if (fileBits != bits || compression != 0) return false;
-
-  // A negative height stores the rows top-down.
-  const int64_t rows = height < 0 ? -int64_t{height} : height;
-  if (!ReadSizeOk(width, rows)) return false;
-  b->width = width;
-  b->height = int(rows);
-  b->topDown = height < 0;
-  b->rowBytes = (int64_t{width} * bits + 7) / 8;
-  b->stride = (b->rowBytes + 3) & ~int64_t{3};
+  const uint32_t dataOffset = Le32(h + 10);
+  TDibHeader d;
+  if (!ParseDibHeader(h + kFileHeaderBytes, size_t(got - kFileHeaderBytes), &d)) return false;
+  if (dpi != nullptr) *dpi = BoundDpi(PPM2dpi(d.ppmX));
+  if (d.bits != bits || d.compression != kDibCompressionNone) return false;
+  b->width = d.width;
+  b->height = d.height;
+  b->topDown = d.topDown;
+  b->rowBytes = d.rowBytes;
+  b->stride = d.stride;
 
   for (TBpp32& c : b->palette) c = TBpp32{0, 0, 0, 255};
   if (bits <= 8) {
     // The palette follows the information header, whatever its declared size.
-    const uint32_t count = colorsUsed != 0 ? colorsUsed : 1u << bits;
-    if (count > kMaxPaletteCount) return false;
-    uint8_t p[kMaxPaletteCount * 4];
-    if (!f.SeekSet() || !f.Seek(kFileHeaderBytes + int64_t{headerSize}) ||
+    const uint32_t count = d.paletteCount;
+    uint8_t p[kDibMaxPalette * 4];
+    if (!f.SeekSet() || !f.Seek(kFileHeaderBytes + d.PaletteOffset()) ||
         !f.Read(p, int64_t{count} * 4)) {
       return false;
     }
@@ -82,8 +71,8 @@ bool OpenHeaders(CFileSeek& f, const std::wstring& path, int bits, int* dpi, TBi
 
   // All rows must lie inside the file (the padding of the last one may be missing) before the
   // image takes the announced size.
-  if (dataOffset < kFileHeaderBytes + uint64_t(headerSize) ||
-      dataOffset + uint64_t(b->stride) * uint64_t(rows - 1) + uint64_t(b->rowBytes) > fileSize) {
+  if (dataOffset < kFileHeaderBytes + uint64_t(d.PaletteOffset()) ||
+      dataOffset + uint64_t(d.DataBytes()) > fileSize) {
     return false;
   }
   return f.SeekSet() && f.Seek(dataOffset);

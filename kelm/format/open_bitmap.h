@@ -1,6 +1,6 @@
 // Reading uncompressed Windows bitmaps (BMP) of 24, 8 and 1 bits a pixel into images: colour,
 // colour from a palette, density from a grey palette, and 1-bit ink. Information headers of 40
-// bytes and the longer V4 and V5 headers are read; rows may be stored bottom-up (positive
+// bytes and the longer layouts (dib_header.h) are read; rows may be stored bottom-up (positive
 // height) or top-down (negative height); the pixels are taken from the file header's offset.
 #pragma once
 

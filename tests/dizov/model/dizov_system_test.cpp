@@ -19,7 +19,7 @@ TEST(DizovSystem, FieldValuesInOrder) {
   f.Is(s.copyY, 0, "copyY");
   f.Is(s.copyDpi, 600, "copyDpi");
   f.Mark(&s.copyOwner);
-  EXPECT_EQ(s.copyOwner.load(), nullptr);
+  EXPECT_EQ(s.copyOwner.load(), 0u);
   f.Is(s.auxShown, true, "auxShown");
   f.Is(s.fitZoom, false, "fitZoom");
   f.Is(s.delayUpdate, false, "delayUpdate");
@@ -144,18 +144,18 @@ TEST(DizovSystem, CopyDpiAndCopyPosition) {
     s.SetCopyDpi(in);
     EXPECT_EQ(int(s.copyDpi), out) << in;
   }
-  int document = 0, other = 0;
+  const uint64_t document = 5, other = 6;
   s.copyX = 12;
   s.copyY = -7;
-  s.copyOwner = &document;
+  s.copyOwner = document;
   int x = 1, y = 1;
-  s.GetCopyPos(&x, &y, &document);
+  s.GetCopyPos(&x, &y, document);
   EXPECT_EQ(x, 12);
   EXPECT_EQ(y, -7);
-  s.GetCopyPos(&x, &y, &other);
+  s.GetCopyPos(&x, &y, other);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
-  s.GetCopyPos(&x, &y, nullptr);
+  s.GetCopyPos(&x, &y, 0);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
 }

@@ -8,6 +8,7 @@
 
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
+#include "kelm/image/img_8.h"
 #include "kelm/text/font_dc.h"
 #include "kelm/text/image_win.h"
 #include "kelm/text/text_balloon.h"
@@ -319,6 +320,50 @@ TEST(ImageWin, OneBitSectionPastesSetBits) {
   untouched.Fill(true);
   win.Paste(&untouched);
   EXPECT_EQ(untouched.Width(), 3);
+}
+
+TEST(ImageWin, EightAndTwentyFourBitSectionsPasteOnlyIntoTheirKind) {
+  // Rows are bottom-up and padded: width 3 takes 4 bytes at 8 bits and 12 at 24 bits.
+  struct Case {
+    int bits, rowBytes;
+  };
+  for (const Case c : {Case{8, 4}, Case{24, 12}}) {
+    SCOPED_TRACE(c.bits);
+    kelm::CImageWin win;
+    ASSERT_TRUE(c.bits == 8 ? win.Create8(3, 2) : win.Create24(3, 2));
+    EXPECT_EQ(win.BitCount(), c.bits);
+    ASSERT_EQ(win.RowBytes(), c.rowBytes);
+    uint8_t* bits = win.hBitmap();
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[0], 0) << "zeroed";
+    // Image row 0 is the block's last row.
+    bits[c.rowBytes + 0] = 10;
+    bits[c.rowBytes + 1] = 20;
+    bits[c.rowBytes + 2] = 30;
+    kelm::CImage8 i8(3, 2);
+    CImage32 i32(3, 2);
+    i8.PixelSet(0, 0, kelm::TBpp8{99});
+    i32.PixelSet(0, 0, TBpp32{9, 9, 9, 9});
+    win.Paste(&i8);
+    win.Paste(&i32);
+    if (c.bits == 8) {
+      EXPECT_EQ(i8.PixelGet(0, 0).v, 10);
+      EXPECT_EQ(i8.PixelGet(2, 0).v, 30);
+      EXPECT_EQ(i8.PixelGet(0, 1).v, 0);
+      EXPECT_EQ(i32.PixelGet(0, 0), (TBpp32{9, 9, 9, 9})) << "another kind's target stays";
+    } else {
+      EXPECT_EQ(i32.PixelGet(0, 0), (TBpp32{10, 20, 30, 255}));
+      EXPECT_EQ(i32.PixelGet(0, 1), (TBpp32{0, 0, 0, 255}));
+      EXPECT_EQ(i8.PixelGet(0, 0).v, 99);
+    }
+    kelm::CImage8 wrongSize(2, 2);
+    wrongSize.PixelSet(0, 0, kelm::TBpp8{7});
+    win.Paste(&wrongSize);
+    EXPECT_EQ(wrongSize.PixelGet(0, 0).v, 7);
+    win.Free();
+    EXPECT_EQ(win.hBitmap(), nullptr);
+    win.Free();
+  }
 }
 
 }  // namespace
