@@ -228,7 +228,9 @@ TEST(LayerFill, MaskTargetAgainstFormulas) {
       }
     }
     EXPECT_EQ(wrong, 0);
-    if (c.maskEdited) EXPECT_TRUE(Same(d.Active()->img32, pixelsBefore));
+    if (c.maskEdited) {
+      EXPECT_TRUE(Same(d.Active()->img32, pixelsBefore));
+    }
   }
 }
 
