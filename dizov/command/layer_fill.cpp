@@ -76,26 +76,65 @@ bool WithRaster(CDizovLayer& l, TBpp32 color, Fn&& fn) {
   return false;
 }
 
+// The undo record of a rectangle of a layer image or of a layer mask.
+template <class Img>
+void Record(CDizovUndo* undo, Img& img, const NRECT& r, int index, const std::string& caption) {
+  undo->PushUndoRect(img, r, index, caption);
+}
+void Record(CDizovUndo* undo, Tile16& img, const NRECT& r, int index, const std::string& caption) {
+  undo->PushUndoMaskRect(img, r, index, caption);
+}
+
+// Records the selection's rectangle of img (at canvas offset ox, oy) and blits the selection into
+// it; answers that rectangle in img's coordinates.
+template <class Img>
+NRECT RecordAndBlit(CDizovEventBase* ev, Img& img, TBltType kind, TImagePixel<Img> value,
+                    CDizovSelect& select, int ox, int oy, int index, const std::string& caption) {
+  const NRECT canvasRect = select.mask.ColoredRect();
+  NRECT r = canvasRect;
+  r.Move(-ox, -oy);
+  Record(ev->Undo(), img, r, index, caption);
+  BlitCoverage(img, kind, value, select.mask, canvasRect, ox, oy);
+  return r;
+}
+
+// What a single-layer command works on, after the pending liquify edit has ended.
+struct CTarget {
+  CDizovEngine* e = nullptr;
+  CDizovLayer* l = nullptr;
+  int index = -1;
+  CDizovSelect* select = nullptr;  // null when empty
+  CDizovViewBase* view = nullptr;
+};
+
+// False (the command refuses) without an active layer or when it is hidden or locked.
+bool TakeTarget(CDizovEventBase* ev, CTarget& t) {
+  t.e = EngineOf(ev);
+  if (t.e == nullptr || t.e->ActiveLayer() == nullptr) return false;
+  CDizovAct::EndLiquify(ev);
+  t.l = t.e->ActiveLayer();
+  if (t.l->HiddenOrLocked()) return false;
+  t.index = t.e->ActiveIndex();
+  t.select = NonEmptySelect(*t.e);
+  t.view = ev->View();
+  return true;
+}
+
 }  // namespace
 
 int EventLayerFill(CDizovEventBase* ev, TBpp32 color) {
-  CDizovEngine* e = EngineOf(ev);
-  if (e == nullptr || e->ActiveLayer() == nullptr) return 0;
-  CDizovAct::EndLiquify(ev);
-  CDizovLayer& l = *e->ActiveLayer();
-  if (l.HiddenOrLocked()) return 0;
-  const int index = e->ActiveIndex();
-  CDizovSelect* select = NonEmptySelect(*e);
-  CDizovViewBase* view = ev->View();
+  CTarget t;
+  if (!TakeTarget(ev, t)) return 0;
+  CDizovLayer& l = *t.l;
+  const int index = t.index;
+  CDizovSelect* select = t.select;
+  CDizovViewBase* view = t.view;
 
   if (l.OpLayer()) {
     WithRaster(l, color, [&](auto& img, auto value, TBltType over, TBltType) {
       if (select != nullptr) {
-        const NRECT canvasRect = select->mask.ColoredRect();
-        NRECT layerRect = canvasRect;
-        layerRect.Move(-l.OfsX(), -l.OfsY());
-        ev->Undo()->PushUndoRect(img, layerRect, index, kFillCaption);
-        BlitCoverage(img, over, value, select->mask, canvasRect, l.OfsX(), l.OfsY());
+        const NRECT layerRect =
+            RecordAndBlit(ev, img, over, value, *select, l.OfsX(), l.OfsY(), index, kFillCaption);
         OptimizeAll(img);
         CDizovAct::LayerEdit(view, &l, layerRect);
         return;
@@ -117,12 +156,8 @@ int EventLayerFill(CDizovEventBase* ev, TBpp32 color) {
   } else if (CDizovLayerMask* m = l.Mask()) {
     Tile16& img = m->image;
     if (select != nullptr) {
-      const NRECT canvasRect = select->mask.ColoredRect();
-      NRECT maskRect = canvasRect;
-      maskRect.Move(-m->OfsX(), -m->OfsY());
-      ev->Undo()->PushUndoMaskRect(img, maskRect, index, kFillCaption);
-      BlitCoverage(img, BLT_NORMAL, MaskValue(color), select->mask, canvasRect, m->OfsX(),
-                   m->OfsY());
+      const NRECT maskRect = RecordAndBlit(ev, img, BLT_NORMAL, MaskValue(color), *select,
+                                           m->OfsX(), m->OfsY(), index, kFillCaption);
       OptimizeAll(img);
       CDizovAct::LayerMaskEdit(view, &l, maskRect);
     } else {
@@ -144,13 +179,10 @@ int EventLayerFill(CDizovEvent* ev) {
 
 int EventLayerFillBorder(CDizovEventBase* ev, TBpp32 color, int mode, int width, bool rounded,
                          TProgressCallback progress) {
-  CDizovEngine* e = EngineOf(ev);
-  if (e == nullptr || e->ActiveLayer() == nullptr) return 0;
-  CDizovAct::EndLiquify(ev);
-  CDizovLayer& l = *e->ActiveLayer();
-  if (l.HiddenOrLocked() || l.IsVector()) return 0;
-  CDizovSelect* select = NonEmptySelect(*e);
-  if (select == nullptr) return 0;
+  CTarget t;
+  if (!TakeTarget(ev, t) || t.l->IsVector() || t.select == nullptr) return 0;
+  CDizovLayer& l = *t.l;
+  CDizovSelect* select = t.select;
 
   auto grow = [&](Tile8& m, int r) {
     return rounded ? ExtendRound(&m, r, progress) : Extend(&m, r, progress);
@@ -174,8 +206,8 @@ int EventLayerFillBorder(CDizovEventBase* ev, TBpp32 color, int mode, int width,
   inner.Free();
 
   const NRECT canvasRect = band.ColoredRect();
-  const int index = e->ActiveIndex();
-  CDizovViewBase* view = ev->View();
+  const int index = t.index;
+  CDizovViewBase* view = t.view;
   if (l.OpLayer()) {
     NRECT layerRect = canvasRect;
     layerRect.Move(-l.OfsX(), -l.OfsY());
@@ -197,23 +229,18 @@ int EventLayerFillBorder(CDizovEventBase* ev, TBpp32 color, int mode, int width,
 }
 
 int EventLayerClear_One(CDizovEventBase* ev) {
-  CDizovEngine* e = EngineOf(ev);
-  if (e == nullptr || e->ActiveLayer() == nullptr) return 0;
-  CDizovAct::EndLiquify(ev);
-  CDizovLayer& l = *e->ActiveLayer();
-  if (l.HiddenOrLocked()) return 0;
-  const int index = e->ActiveIndex();
-  CDizovSelect* select = NonEmptySelect(*e);
-  CDizovViewBase* view = ev->View();
+  CTarget t;
+  if (!TakeTarget(ev, t)) return 0;
+  CDizovLayer& l = *t.l;
+  const int index = t.index;
+  CDizovSelect* select = t.select;
+  CDizovViewBase* view = t.view;
 
   if (l.OpLayer()) {
     WithRaster(l, TBpp32{}, [&](auto& img, auto value, TBltType, TBltType clear) {
       if (select != nullptr) {
-        const NRECT canvasRect = select->mask.ColoredRect();
-        NRECT layerRect = canvasRect;
-        layerRect.Move(-l.OfsX(), -l.OfsY());
-        ev->Undo()->PushUndoRect(img, layerRect, index, kClearCaption);
-        BlitCoverage(img, clear, value, select->mask, canvasRect, l.OfsX(), l.OfsY());
+        const NRECT layerRect =
+            RecordAndBlit(ev, img, clear, value, *select, l.OfsX(), l.OfsY(), index, kClearCaption);
         img.Optimize(layerRect.x, layerRect.y, layerRect.width, layerRect.height);
         CDizovAct::LayerEdit(view, &l, layerRect);
       } else {
@@ -225,11 +252,8 @@ int EventLayerClear_One(CDizovEventBase* ev) {
   } else if (CDizovLayerMask* m = l.Mask()) {
     Tile16& img = m->image;
     if (select != nullptr) {
-      const NRECT canvasRect = select->mask.ColoredRect();
-      NRECT maskRect = canvasRect;
-      maskRect.Move(-m->OfsX(), -m->OfsY());
-      ev->Undo()->PushUndoMaskRect(img, maskRect, index, kClearCaption);
-      BlitCoverage(img, BLT_SUB2, TBpp16{}, select->mask, canvasRect, m->OfsX(), m->OfsY());
+      const NRECT maskRect = RecordAndBlit(ev, img, BLT_SUB2, TBpp16{}, *select, m->OfsX(),
+                                           m->OfsY(), index, kClearCaption);
       img.Optimize(maskRect.x, maskRect.y, maskRect.width, maskRect.height);
       CDizovAct::LayerMaskEdit(view, &l, maskRect);
     } else {
