@@ -13,6 +13,7 @@
 #include "dizov/model/layer_mask.h"
 #include "dizov/model/select.h"
 #include "kelm/image/pixel_convert.h"
+#include "tests/dizov/command/grow_reference.h"
 #include "tests/dizov/command/layer_stack_doc.h"
 
 namespace kelm::command_test {
@@ -394,26 +395,6 @@ TEST(LayerFill, ClearManyAndClearThrough) {
   }
 }
 
-// Square or disc grow and shrink of a mask by brute force, outside counting as 0.
-std::vector<int> Morph(const std::vector<int>& in, int r, bool grow, bool round) {
-  std::vector<int> out(in.size());
-  for (int y = 0; y < kFillH; ++y) {
-    for (int x = 0; x < kFillW; ++x) {
-      int v = grow ? 0 : 255;
-      for (int dy = -r; dy <= r; ++dy) {
-        for (int dx = -r; dx <= r; ++dx) {
-          if (round && dx * dx + dy * dy > r * r) continue;
-          const int px = x + dx, py = y + dy;
-          const int s = px < 0 || py < 0 || px >= kFillW || py >= kFillH ? 0 : in[size_t(py * kFillW + px)];
-          v = grow ? std::max(v, s) : std::min(v, s);
-        }
-      }
-      out[size_t(y * kFillW + x)] = v;
-    }
-  }
-  return out;
-}
-
 TEST(LayerFill, BorderBandsAgainstGrowAndShrink) {
   struct Case {
     int mode, width;
@@ -432,11 +413,11 @@ TEST(LayerFill, BorderBandsAgainstGrowAndShrink) {
       for (int x = 0; x < kFillW; ++x) sel[size_t(y * kFillW + x)] = d.Sel(x, y);
     }
     std::vector<int> grown = sel, shrunk = sel;
-    if (c.mode == 0) shrunk = Morph(sel, c.width, false, c.round);
-    if (c.mode == 1) grown = Morph(sel, c.width, true, c.round);
+    if (c.mode == 0) shrunk = GrowReference(sel, kFillW, kFillH, c.width, false, c.round);
+    if (c.mode == 1) grown = GrowReference(sel, kFillW, kFillH, c.width, true, c.round);
     if (c.mode == 2) {
-      grown = Morph(sel, c.width / 2 + c.width % 2, true, c.round);
-      shrunk = Morph(sel, c.width / 2, false, c.round);
+      grown = GrowReference(sel, kFillW, kFillH, c.width / 2 + c.width % 2, true, c.round);
+      shrunk = GrowReference(sel, kFillW, kFillH, c.width / 2, false, c.round);
     }
     const T8 before(&d.Active()->img8);
     RoundTrip(d, [&] { return cmd::EventLayerFillBorder(&d.ev, kInk, c.mode, c.width, c.round, nullptr); },

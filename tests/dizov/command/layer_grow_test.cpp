@@ -10,6 +10,7 @@
 
 #include "dizov/command/layer_grow.h"
 #include "dizov/model/select.h"
+#include "tests/dizov/command/grow_reference.h"
 #include "tests/dizov/command/layer_stack_doc.h"
 
 namespace kelm::command_test {
@@ -32,26 +33,6 @@ int Ink(int x, int y) {
   if ((x - 180) * (x - 180) + (y - 80) * (y - 80) < 400) return 255;
   if (x == 130 && y > 20 && y < 120) return 200;
   return 0;
-}
-
-// Square or disc extreme over radius r, outside the image counting as 0.
-std::vector<int> GrowRef(const std::vector<int>& in, int w, int h, int r, bool grow, bool round) {
-  std::vector<int> out(in.size());
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      int v = grow ? 0 : 255;
-      for (int dy = -r; dy <= r; ++dy) {
-        for (int dx = -r; dx <= r; ++dx) {
-          if (round && dx * dx + dy * dy > r * r) continue;
-          const int px = x + dx, py = y + dy;
-          const int s = px < 0 || py < 0 || px >= w || py >= h ? 0 : in[size_t(py * w + px)];
-          v = grow ? std::max(v, s) : std::min(v, s);
-        }
-      }
-      out[size_t(y * w + x)] = v;
-    }
-  }
-  return out;
 }
 
 enum TGrowOp { OP_EXTEND, OP_SHRINK, OP_HOMOGEN };
@@ -106,7 +87,7 @@ TEST(LayerGrow, AgainstReferences) {
     if (c.op == OP_HOMOGEN) {
       for (int v : before) full.push_back(v == 0 ? 0 : c.radius);
     } else {
-      full = GrowRef(before, w, h, c.radius, c.op == OP_EXTEND, c.round);
+      full = GrowReference(before, w, h, c.radius, c.op == OP_EXTEND, c.round);
     }
     const StackState start = TakeStack(d.engine);
     if (c.op == OP_EXTEND) cmd::EventLayerExtend(&d.ev, c.radius, c.round, nullptr);
