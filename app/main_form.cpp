@@ -31,6 +31,7 @@
 #include "app/startup_hooks.h"
 #include "app/frame_settings.h"
 #include "dizov/brush/brush_preview.h"
+#include "dizov/command/layer_fill.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/message_text.h"
@@ -140,6 +141,18 @@ void TMainForm::BuildMenus() {
   FileItem->addSeparator();
   FileItem->addAction(ActionFileQuit);
   HelpItem->addAction(ActionHelpFolder);
+  ActionEditClear = action(ActionListEdit, "消去(&E)");
+  ActionEditClearThrough = action(ActionListEdit, "全レイヤー消去(&A)");
+  ActionEditFill = action(ActionListEdit, "塗りつぶし(&F)");
+  EditItem->addAction(ActionEditClear);
+  EditItem->addAction(ActionEditClearThrough);
+  EditItem->addAction(ActionEditFill);
+  QObject::connect(ActionEditFill, &QAction::triggered, this, [this] { LayerFill(0); });
+  QObject::connect(ActionEditClear, &QAction::triggered, this, [this] { LayerClear(); });
+  QObject::connect(ActionEditClearThrough, &QAction::triggered, this, [this] { LayerClearThrough(); });
+  LayerCommands = {[](kelm::CDizovEvent* c) { return kelm::command::EventLayerFill(c); },
+                   [](kelm::CDizovEvent* c) { return kelm::command::EventLayerClear(c); },
+                   [](kelm::CDizovEvent* c) { return kelm::command::EventLayerClearThrough(c); }};
   QObject::connect(ActionFileQuit, &QAction::triggered, this, [this] { ActionFileQuitExecute(ActionFileQuit); });
   QObject::connect(ActionHelpFolder, &QAction::triggered, this, [this] { ActionHelpFolderExecute(ActionHelpFolder); });
   ConnectNewWindowActions();

@@ -144,6 +144,10 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   QAction* ActionFileClose = nullptr;
   QAction* ActionFileQuit = nullptr;
   QAction* ActionHelpFolder = nullptr;
+  // Edit menu: fill, clear and clear through all layers, on the active document.
+  QAction* ActionEditFill = nullptr;
+  QAction* ActionEditClear = nullptr;
+  QAction* ActionEditClearThrough = nullptr;
   QTimer* TimerWatch = nullptr;   // 50 ms
   QTimer* TimerScroll = nullptr;  // 100 ms
   QTimer* TimerAnt = nullptr;     // 200 ms at start

@@ -356,6 +356,7 @@ int Clear(kelm::CDizovEvent* e) { return gCommandContext = e, ++gCommandCalls[1]
 int ClearThrough(kelm::CDizovEvent* e) { return gCommandContext = e, ++gCommandCalls[2], 0x2; }
 
 TEST_F(Timers, FillAndClearDispatch) {
+  const TMainForm::TLayerCommands installed = MainForm->LayerCommands;
   MainForm->LayerCommands = {Fill, Clear, ClearThrough};
   const auto run = [](auto op) {
     gCommandCalls[0] = gCommandCalls[1] = gCommandCalls[2] = 0;
@@ -398,7 +399,7 @@ TEST_F(Timers, FillAndClearDispatch) {
   EXPECT_EQ(StubCalls(), V{"TFormObject::ObjectDeleteItemClick"});
   EXPECT_EQ(run([] { MainForm->LayerClearThrough(); }), (I{0, 0, 0}));
   EXPECT_TRUE(StubCalls().empty());
-  MainForm->LayerCommands = {};
+  MainForm->LayerCommands = installed;
 }
 
 }  // namespace
