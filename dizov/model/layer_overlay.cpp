@@ -156,6 +156,10 @@ void CDizovLayerOverlay::AddImg(int index, const CImage32& img, const CDizovLaye
 
 void CDizovLayerOverlay::AddImg(const Tile32& img, const CDizovLayerOverlayProp& p, bool update) {
   CImage32 plain(img.Width(), img.Height());
+  // A tiled image without a size (a material read with a size it cannot have) leaves the plain
+  // one at its smallest, 1 x 1, which the blit below does not reach: transparent, as a material
+  // without pixels is.
+  if (img.Width() < 1 || img.Height() < 1) plain.Fill(TBpp32{});
   CBltInfo<TBpp32> info;
   BltRect(&info, plain, 0, 0, const_cast<Tile32&>(img), 0, 0, img.Width(), img.Height());
   AddImg(-1, plain, p, update);

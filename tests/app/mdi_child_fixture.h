@@ -124,6 +124,10 @@ inline bool InChild(const char* marker, const QProcessEnvironment& extra, const 
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(marker, "1");
+  // The child runs this one test: a runner's sharding (scripts/memcheck.sh) would give its shard
+  // of the filtered list, often nothing.
+  env.remove("GTEST_TOTAL_SHARDS");
+  env.remove("GTEST_SHARD_INDEX");
   for (const QString& k : extra.keys()) env.insert(k, extra.value(k));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);

@@ -57,6 +57,7 @@ TEST(BucketLayerDensity, DepthsOffsetsAndMaterials) {
     }
     CImage32 picture;
     picture.Resize(4, 4);
+    picture.Fill(TBpp32{});
     l->Overlay().AddImg(picture, CDizovLayerOverlayProp{}, false);
     l->Overlay().image.Resize(kLayerDensityW, kLayerDensityH);
     l->Overlay().image.PixelSet(200, 150, C32(0xFF000000u));

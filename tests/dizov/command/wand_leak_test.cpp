@@ -73,6 +73,7 @@ TEST(WandLayerDensity, LayerCoordinatesTheWandToleranceAndMaterialsOn32BitsOnly)
     // A material with an opaque black pixel at canvas (200, 150), layer (72, 22).
     CImage32 picture;
     picture.Resize(4, 4);
+    picture.Fill(TBpp32{});
     l->Overlay().AddImg(picture, CDizovLayerOverlayProp{}, false);
     l->Overlay().image.Resize(kWandLeakW, kWandLeakH);
     l->Overlay().image.PixelSet(200, 150, C32(0xFF000000u));

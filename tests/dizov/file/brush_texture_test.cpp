@@ -198,6 +198,7 @@ TEST(BrushTextureApply, KindsAndFiles) {
     CBrushInfo b;
     b.SetType(c.kind);
     CImage8 t, t2, t2i, old;
+    old.Fill(TBpp8{90});  // the texture before: its pixels are read when it is attached
     b.unified.stroke[1].SetTexture(&old, &old, &old);
     b.unified.stroke[1].textureFile = c.file;
     EXPECT_EQ(CDizovFileBrushTexture::Apply(&b, 1, &t, &t2, &t2i, prefix), c.ok);

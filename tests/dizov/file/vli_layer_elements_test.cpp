@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "dizov/file/vli_file.h"
 #include "dizov/file/vli_save_info.h"
 #include "dizov/model/comic_guide.h"
 #include "layer_doc.h"
+#include "tests/support/fresh_pattern.h"
 #include "tests/support/requires.h"
 #include "tile_fixture.h"
 
@@ -116,6 +121,36 @@ TEST_F(VliElements, MaterialsRoundTrip) {
   ASSERT_EQ(bare.Overlay().Count(), 3);
   EXPECT_EQ(bare.Overlay().Material(1)->image.Width(), 150);
   EXPECT_EQ(bare.Overlay().Material(1)->image.PixelGet(0, 0), kelm::TBpp32{});
+}
+
+// A bitmap whose pixels the file does not hold (no entry, or a size a material cannot have, which
+// leaves it the smallest image there is) is transparent, whatever fresh image memory held.
+TEST_F(VliElements, BitmapWithoutPixelsIsTransparent) {
+  struct Row {
+    const char* xml;
+    int width;
+  };
+  const Row rows[] = {
+      {"<Layer><Material type='bitmap' width='20' height='9' x='0' y='0' mulx='1' muly='1' rot='0'/></Layer>", 20},
+      {"<Layer><Material type='bitmap' width='99999999' height='1' x='0' y='0' mulx='1' muly='1' rot='0'/></Layer>", 1},
+      {"<Layer><Material type='bitmap' width='0' height='0' x='0' y='0' mulx='1' muly='1' rot='0'/></Layer>", 1},
+  };
+  for (const Row& r : rows) {
+    const std::vector<uint64_t> pixels = kelm::fresh_pattern::SameUnderEveryPattern(
+        [&] {
+          CDizovLayer layer;
+          layer.Initialize(kelm::LAYER_32BPP, 300, 200, &doc.core);
+          const TiXmlElement e = LayerElementsParse(r.xml);
+          EXPECT_TRUE(CDizovFileVLI::OpenLayerOverlay(layer, &e, nullptr, "o")) << r.xml;
+          EXPECT_EQ(layer.Overlay().Count(), 1) << r.xml;
+          if (layer.Overlay().Count() != 1) return std::vector<uint64_t>{};
+          EXPECT_EQ(layer.Overlay().Material(0)->image.Width(), r.width) << r.xml;
+          return kelm::fresh_pattern::Pixels(layer.Overlay().Material(0)->image);
+        },
+        r.xml);
+    ASSERT_FALSE(pixels.empty()) << r.xml;
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0u), std::ptrdiff_t(pixels.size())) << r.xml;
+  }
 }
 
 TEST_F(VliElements, MaterialReaderRowsAndDefaults) {

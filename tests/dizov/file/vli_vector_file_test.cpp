@@ -35,6 +35,7 @@ void VectorFileFill(VectorDoc& doc, Layer& l) {
   doc.Add(o)->SetRect(10, 20, 30, 40);
   CImage32 pic;
   pic.Resize(4, 4);
+  pic.Fill(TBpp32{40, 80, 120, 255});
   CDizovVector* img = doc.Add(o);
   img->SetImg32(&pic, VECTOR_IMAGE);
   img->prop.name = L"picture";

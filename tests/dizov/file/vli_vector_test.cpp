@@ -125,6 +125,7 @@ const std::vector<KindCase>& KindCases() {
        [](CDizovVector& v) {
          CImage32 pic;
          pic.Resize(3, 2);
+         pic.Fill(TBpp32{40, 80, 120, 255});
          v.SetImg32(&pic, VECTOR_IMAGE);
          v.SetOffset(7, -8);
          v.prop.dpi = 300;

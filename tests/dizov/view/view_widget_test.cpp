@@ -91,6 +91,10 @@ TEST(ViewWidgetXvfb, ScreenShowsTheDisplayImage) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELMIO_XVFB_CHILD", "1");
+    // The child runs this one test: a runner's sharding (scripts/memcheck.sh) would give its
+    // shard of the filtered list, often nothing.
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
     env.insert("QT_QPA_PLATFORM", "xcb");
     // The X platform plugin's D-Bus connection keeps a buffer to the end; not ours to free.
     env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");

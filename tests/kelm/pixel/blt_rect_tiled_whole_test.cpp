@@ -19,6 +19,7 @@
 #include "kelm/image/img_8.h"
 #include "kelm/pixel/blt_rect_tiled.h"
 #include "tests/kelm/pixel/blt_rect_fixture.h"
+#include "tests/support/memcheck.h"
 
 namespace kelm {
 namespace {
@@ -65,7 +66,9 @@ void ExpectWholeCellEqualsRows(uint32_t seed) {
   falloff.centerIY = originY + 70;
   for (const Record kind : {Record::kPlain, Record::kHalfOpacity, Record::kLinear,
                             Record::kTexture, Record::kFalloff}) {
-    for (int type = -1; type <= 72; ++type) {
+    // Under valgrind every third type, from an offset that the pairs' seeds take in turn.
+    const int typeStep = testing_memcheck::MemcheckStep(74, 25);
+    for (int type = -1 + int(seed) % typeStep; type <= 72; type += typeStep) {
       CBltInfo<DP> info;
       info.type = TBltType(type);
       info.color = RandomPixel<DP>(rng);
@@ -124,7 +127,8 @@ void ExpectAlignedEqualsRowBlit(uint32_t seed, TBltType type) {
   CImageTile<DT, 128> base;
   base.Resize(900, 640);
   FillRandom(base, rng);
-  for (int round = 0; round < 6; ++round) {
+  const int rounds = testing_memcheck::UnderMemcheck() ? 2 : 6;
+  for (int round = 0; round < rounds; ++round) {
     const int x = int(rng() % 4) * 128 - 128, y = int(rng() % 3) * 128 - 128;
     const int rx = int(rng() % 300), ry = int(rng() % 200);
     const NRECT r(rx, ry, 1 + int(rng() % (700 - rx)), 1 + int(rng() % (520 - ry)));

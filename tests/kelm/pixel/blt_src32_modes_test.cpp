@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelm/pixel/pixel_blend.h"
+#include "tests/support/memcheck.h"
 
 namespace kelm {
 namespace {
@@ -40,6 +41,15 @@ TBpp32 Src32ModesReference(TBpp32 d, TBpp32 s, uint32_t op, const ModeCase& c, b
   return d;
 }
 
+// The (source, destination) byte pairs the tables below walk: all 65536, or under valgrind an even
+// sample in which each byte still takes every value.
+std::vector<uint32_t> BytePairs() {
+  const uint32_t step = uint32_t(testing_memcheck::MemcheckStep(65536, 4096));
+  std::vector<uint32_t> ks;
+  for (uint32_t k = 0; k < 65536; k += step) ks.push_back(k + (k >> 8) % step);
+  return ks;
+}
+
 // Every form of the mode's block row, plain and DA, against the reference.
 void ExpectFormsMatch(const ModeCase& c, const std::vector<TBpp32>& src,
                       const std::vector<TBpp32>& dst, uint32_t op) {
@@ -66,16 +76,18 @@ void ExpectFormsMatch(const ModeCase& c, const std::vector<TBpp32>& src,
 }
 
 TEST(Blt32BlockModes, EveryFormEveryAlphaPairAgainstThePixelFunctions) {
-  std::vector<TBpp32> src(65536), dst(65536);
+  const std::vector<uint32_t> pairs = BytePairs();
+  std::vector<TBpp32> src(pairs.size()), dst(pairs.size());
   std::mt19937 rng(19);
   for (uint32_t op : {0u, 1u, 77u, 128u, 254u, 255u}) {
-    for (uint32_t k = 0; k < 65536; ++k) {
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const uint32_t k = pairs[i];
       TBpp32 s = TBpp32::FromValue(rng()), d = TBpp32::FromValue(rng());
       s.a = uint8_t(k & 255);
       d.a = uint8_t(k >> 8);
       if (k % 5 == 0) d.r = s.r;  // equal channels
-      src[k] = s;
-      dst[k] = d;
+      src[i] = s;
+      dst[i] = d;
     }
     for (const ModeCase& c : kCases) ExpectFormsMatch(c, src, dst, op);
   }
@@ -88,13 +100,14 @@ TEST(Blt32BlockModes, EveryFormEveryAlphaPairAgainstThePixelFunctions) {
 // among them, hue -1), near-greys (the smallest chromas), pure and mixed hues in every sector,
 // and clipping at 0 and at 1.
 TEST(Blt32BlockModes, EveryFormEveryChannelPairAndEdgeColourAgainstThePixelFunctions) {
-  std::vector<TBpp32> src(65536), dst(65536);
+  const std::vector<uint32_t> pairs = BytePairs();
+  std::vector<TBpp32> src(pairs.size()), dst(pairs.size());
   std::mt19937 rng(1919);
   for (bool opaque : {true, false}) {
-    for (uint32_t k = 0; k < 65536; ++k) {
-      const uint8_t hi = uint8_t(k >> 8), lo = uint8_t(k & 255);
-      dst[k] = TBpp32{uint8_t(hi ^ lo), lo, hi, uint8_t(opaque ? 255 : rng())};  // b, g, r, a
-      src[k] = TBpp32{lo, hi, lo, uint8_t(opaque ? 255 : rng())};
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const uint8_t hi = uint8_t(pairs[i] >> 8), lo = uint8_t(pairs[i] & 255);
+      dst[i] = TBpp32{uint8_t(hi ^ lo), lo, hi, uint8_t(opaque ? 255 : rng())};  // b, g, r, a
+      src[i] = TBpp32{lo, hi, lo, uint8_t(opaque ? 255 : rng())};
     }
     for (const ModeCase& c : kCases) ExpectFormsMatch(c, src, dst, opaque ? 255 : 200);
   }
@@ -122,11 +135,12 @@ TEST(Blt32BlockModes, EveryFormEveryChannelPairAndEdgeColourAgainstThePixelFunct
     }
   }
   while (edge.size() < 256) edge.push_back(TBpp32::FromValue(rng() | 0xFF000000u));
-  for (uint32_t k = 0; k < 65536; ++k) {
-    src[k] = edge[k & 255];
-    dst[k] = edge[k >> 8];
-    if (k % 3 == 1) src[k].a = uint8_t(rng());
-    if (k % 3 == 2) dst[k].a = uint8_t(rng());
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const uint32_t k = pairs[i];
+    src[i] = edge[k & 255];
+    dst[i] = edge[k >> 8];
+    if (k % 3 == 1) src[i].a = uint8_t(rng());
+    if (k % 3 == 2) dst[i].a = uint8_t(rng());
   }
   for (const ModeCase& c : kCases) {
     const bool hsl = c.mode == kHslHue || c.mode == kHslSaturation || c.mode == kHslColor ||

@@ -18,6 +18,7 @@
 #include "kelm/base/airbrush_table.h"
 #include "kelm/image/img_8.h"
 #include "kelm/pixel/blt_src32_simd.h"
+#include "tests/support/memcheck.h"
 
 // The baseline vector forms are called directly below; their 32-byte vectors never cross a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -26,6 +27,10 @@ namespace kelm {
 namespace {
 
 // ---- References, straight from the formulas ----
+
+// How many times coarser the sweeps over opacities and divisors below step under valgrind, where
+// their ends are still walked one by one.
+uint32_t Blt32SweepStride() { return uint32_t(testing_memcheck::MemcheckStep(8, 1)); }
 
 uint32_t D255(uint64_t x) { return uint32_t((x + 1 + ((x + 1) >> 8)) >> 8); }
 uint64_t D65535(uint64_t x) { return (x + 1 + ((x + 1) >> 16)) >> 16; }
@@ -142,7 +147,7 @@ const FastCase kFast[] = {{"Normal", BLT_NORMAL, RefNormal},
 
 TEST(Blt32Fast, EveryAlphaPairAtEveryOpacity) {
   std::vector<TBpp32> src, dst, work;
-  for (uint32_t op = 0; op < 256; ++op) {
+  for (uint32_t op = 0; op < 256; op += (op < 8 || op > 247) ? 1 : Blt32SweepStride()) {
     AllAlphas(op, &src, &dst);
     for (const FastCase& c : kFast) {
       work = dst;
@@ -192,7 +197,7 @@ void ExpectVectorFormsMatch(const std::vector<TBpp32>& src, const std::vector<TB
 
 TEST(Blt32Fast, BaselineVectorFormsEveryAlphaPair) {
   std::vector<TBpp32> src, dst;
-  for (uint32_t op = 1; op < 256; op += (op < 8 || op > 247) ? 1 : 7) {
+  for (uint32_t op = 1; op < 256; op += (op < 8 || op > 247) ? 1 : 7 * Blt32SweepStride()) {
     AllAlphas(op, &src, &dst);
     ExpectVectorFormsMatch<8>(src, dst, op);
     ExpectVectorFormsMatch<16>(src, dst, op);
@@ -207,7 +212,8 @@ TEST(Blt32Fast, QuotientAtEveryStepOfEveryDivisor) {
   using namespace blt32::simd;
   // Opaque destination lanes share the division by 255 in mixed blocks: div255 truncates.
   for (uint32_t x = 0; x <= 65025; ++x) ASSERT_EQ(kelm::Div255(x), x / 255) << x;
-  for (uint32_t t0 = 1; t0 <= kMaxDivisor; t0 += kLanes) {
+  for (uint32_t t0 = 1; t0 <= kMaxDivisor;
+       t0 += t0 + 256 > kMaxDivisor ? kLanes : kLanes * Blt32SweepStride()) {
     u32x8 t;
     for (int k = 0; k < kLanes; ++k) t[k] = std::min<uint32_t>(t0 + k, kMaxDivisor);
     const f32x8 rtUp = (1.0f / __builtin_convertvector((i32x8)t, f32x8)) * (1.0f + 0x1p-21f);
@@ -228,13 +234,13 @@ TEST(Blt32Fast, QuotientAtEveryStepOfEveryDivisor) {
 // of every divisor is checked (the complete proof, 16 lanes); the baseline form, 8 lanes, takes
 // the first and last 256 steps and every 97th between them.
 template <int N>
-__attribute__((always_inline)) inline uint32_t WideQuotientMisses(bool everyStep) {
+__attribute__((always_inline)) inline uint32_t WideQuotientMisses(bool everyStep, uint32_t divisorStride = 1) {
   using namespace blt32::simd;
   using U = typename VecOf<N>::u32;
   using I = typename VecOf<N>::i32;
   using F = typename VecOf<N>::f32;
   uint32_t misses = 0;
-  for (uint32_t t0 = 1; t0 <= 65535; t0 += N) {
+  for (uint32_t t0 = 1; t0 <= 65535; t0 += t0 + 256 > 65535 ? N : N * divisorStride) {
     U t;
     for (int k = 0; k < N; ++k) t[k] = std::min<uint32_t>(t0 + k, 65535);
     const F rtUp = (1.0f / __builtin_convertvector((I)t, F)) * (1.0f + 0x1p-21f);
@@ -253,7 +259,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) uint32_t WideQ
 }
 
 TEST(Blt32Fast, WideQuotientAtEveryStepOfEveryDivisor) {
-  EXPECT_EQ(WideQuotientMisses<blt32::simd::kLanes>(false), 0u);
+  EXPECT_EQ(WideQuotientMisses<blt32::simd::kLanes>(false, Blt32SweepStride()), 0u);
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
@@ -271,7 +277,7 @@ __attribute__((always_inline)) inline void ExpectFmaQuotientExact() {
   using U = typename VecOf<N>::u32;
   using I = typename VecOf<N>::i32;
   using F = typename VecOf<N>::f32;
-  for (uint32_t t0 = 1; t0 <= kMaxDivisor; t0 += N) {
+  for (uint32_t t0 = 1; t0 <= kMaxDivisor; t0 += t0 + 256 > kMaxDivisor ? N : N * Blt32SweepStride()) {
     U t;
     for (int k = 0; k < N; ++k) t[k] = std::min<uint32_t>(t0 + k, kMaxDivisor);
     const TRecip<F> r(__builtin_convertvector((I)t, F));
@@ -340,7 +346,7 @@ TEST(Blt32Fast, FmaFormsEveryAlphaPair) {
                     __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
   if (!fma) GTEST_SKIP() << "no FMA here";
   std::vector<TBpp32> src, dst;
-  for (uint32_t op = 1; op < 256; op += (op < 8 || op > 247) ? 1 : 5) {
+  for (uint32_t op = 1; op < 256; op += (op < 8 || op > 247) ? 1 : 5 * Blt32SweepStride()) {
     AllAlphas(op, &src, &dst);
     ExpectFmaNormalDA8(src, dst, op);
     if (wide) ExpectFmaNormalDA16(src, dst, op);
@@ -354,7 +360,7 @@ TEST(Blt32Fast, FmaFormsEveryAlphaPair) {
 TEST(Blt32Fast, MixedDestinationBlocksEveryAlphaPair) {
   std::vector<TBpp32> src, dst, work;
   std::mt19937 rng(11);
-  for (uint32_t op = 1; op < 256; op += (op < 4 || op > 251) ? 1 : 13) {
+  for (uint32_t op = 1; op < 256; op += (op < 4 || op > 251) ? 1 : 13 * Blt32SweepStride()) {
     AllAlphas(op, &src, &dst);
     std::vector<size_t> order(src.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -554,12 +554,17 @@ TEST(Src8To64, EveryOpaqueColourBlockFormMatchesTheReference) {
   std::vector<uint32_t> cov(kRow);
   std::vector<TBpp64> dst(kRow), before(kRow);
   std::mt19937 rng(1916);
+  // Under valgrind every other colour and every third fixed value, the first always.
+  const size_t colourStep = size_t(testing_memcheck::MemcheckStep(4, 2));
+  const size_t someStep = size_t(testing_memcheck::MemcheckStep(12, 4));
   for (int level = 0; level < 3; ++level) {
     const blt8_detail::TOver64BlockFn block = blt8_detail::Over64OpaqueBlockFor(level);
     if (block == nullptr) continue;
-    for (const TBpp64& colour : kOpaque) {
+    for (size_t colourIndex = 0; colourIndex < std::size(kOpaque); colourIndex += colourStep) {
+      const TBpp64& colour = kOpaque[colourIndex];
       for (int sweep = 0; sweep < 3; ++sweep) {  // 0: every coverage, 1: every alpha, 2: blocks
-        for (uint16_t fixed : kSome) {
+        for (size_t someIndex = 0; someIndex < std::size(kSome); someIndex += someStep) {
+          const uint16_t fixed = kSome[someIndex];
           for (int i = 0; sweep == 2 && fixed == kSome[0] && i < kBlockRow; ++i) {
             const int b = i / 16, lane = i % 16, kind = b % 4, odd = (b / 4) % 16;
             const uint32_t r = rng();
@@ -822,10 +827,15 @@ TEST(Src8To8, KernelsMatchTheirFormulas) {
          return s >= 128 ? (D > O ? D - O : 0) : D;
        }},
   };
+  // Under valgrind the opacities at the kernels' branch points.
+  const std::vector<uint32_t> opacities =
+      testing_memcheck::UnderMemcheck()
+          ? std::vector<uint32_t>{0, 128, 255}
+          : std::vector<uint32_t>(std::begin(kSomeOpacities), std::end(kSomeOpacities));
   for (const Case& c : cases) {
     for (uint32_t colour : colours) {
       std::vector<TBpp8> src(65536), dst(65536);
-      for (uint32_t op : kSomeOpacities) {
+      for (uint32_t op : opacities) {
         CBltInfo<TBpp8> info;
         info.color.v = uint8_t(colour);
         info.opacity = uint8_t(op);

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "kelm/image/img_32.h"
 #include "kelm/pixel/blt_dispatch.h"
 #include "kelm/pixel/blt_rect.h"
 #include "tests/kelm/image/img_tile_diff.h"
+#include "tests/support/memcheck.h"
 
 namespace kelm {
 namespace {
@@ -130,7 +132,10 @@ TEST(ImageTileBlendDiff, MatchesPlainImage) {
     uint32_t seed;
   };
   const Case cases[] = {{300, 200, 11}, {300, 200, 12}, {384, 256, 13}, {700, 90, 14}};
-  for (const Case& c : cases) {
+  // Under valgrind every other case, a size of whole tiles among them.
+  const size_t step = size_t(kelm::testing_memcheck::MemcheckStep(4, 2));
+  for (size_t i = 0; i < std::size(cases); i += step) {
+    const Case& c = cases[i];
     SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " seed " << c.seed);
     TileDiffer d(c.w, c.h, c.seed);
     AddKernelOps(d);

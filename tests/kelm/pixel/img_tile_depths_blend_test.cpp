@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "kelm/pixel/blt_dispatch.h"
 #include "kelm/pixel/img_tile_blend.h"
 #include "tests/kelm/image/img_tile_diff.h"
+#include "tests/support/memcheck.h"
 
 namespace kelm {
 namespace {
@@ -162,7 +164,10 @@ TYPED_TEST(ImageTileDepthBlendDiff, MatchesPlainImage) {
     uint32_t seed;
   };
   const Case cases[] = {{300, 200, 21}, {301, 130, 22}, {384, 256, 23}};
-  for (const Case& c : cases) {
+  // Under valgrind the first and the last case.
+  const size_t step = size_t(kelm::testing_memcheck::MemcheckStep(3, 2));
+  for (size_t i = 0; i < std::size(cases); i += step) {
+    const Case& c = cases[i];
     SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " seed " << c.seed);
     TileDifferT<TypeParam> d(c.w, c.h, c.seed);
     AddDepthKernelOps(d);

@@ -16,6 +16,7 @@
 
 #include "kelm/base/progress.h"
 #include "kelm/base/run.h"
+#include "tests/support/memcheck.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -51,6 +52,10 @@ std::string FirstDiff(const Plain& a, const Plain& b) {
 
 template <class Mask>
 constexpr uint8_t kFull = std::is_same_v<Mask, CMaskTile1> ? 1 : 255;
+
+// A side of the masks the oracle tests below grow: under valgrind, where the oracles' windows
+// cost most of the run, cut to just over a tile, so that windows still cross a seam.
+int MaskGrowSide(int side) { return testing_memcheck::UnderMemcheck() ? std::min(side, 150) : side; }
 
 // Random mask of the given size: per cell flat 0, flat full, a flat middle value (8-bit), noise,
 // sparse dots or a few discs, so that runs, flat shortcuts and seams all occur.
@@ -212,7 +217,7 @@ TYPED_TEST(MaskGrowTest, PassesMatchTheWindowOracle) {
       {"ExtendY", &ExtendY<Mask>, false, true, Rule::kZero},
   };
   Mask src;
-  MaskGrowRandomMask(src, 300, 270, 7);
+  MaskGrowRandomMask(src, MaskGrowSide(300), MaskGrowSide(270), 7);
   const Plain plain = MaskGrowToPlain(src);
   const Plain plainT = MaskGrowTranspose(plain);
   for (const Case& c : cases) {
@@ -252,7 +257,7 @@ TYPED_TEST(MaskGrowTest, ShapesMatchTheOracle) {
        Rule::kZero},
   };
   Mask src;
-  MaskGrowRandomMask(src, 260, 140, 11);
+  MaskGrowRandomMask(src, MaskGrowSide(260), MaskGrowSide(140), 11);
   const Plain plain = MaskGrowToPlain(src);
   for (const Case& c : cases) {
     for (int r : {0, 1, 2, 5, 13}) {
@@ -269,7 +274,7 @@ TYPED_TEST(MaskGrowTest, ShapesMatchTheOracle) {
 TYPED_TEST(MaskGrowTest, LargeRadiiCrossTiles) {
   using Mask = TypeParam;
   Mask src;
-  MaskGrowRandomMask(src, 200, 150, 23);
+  MaskGrowRandomMask(src, MaskGrowSide(200), MaskGrowSide(150), 23);
   const Plain plain = MaskGrowToPlain(src);
   for (int r : {40, 130}) {
     Mask a(&src), b(&src), c(&src);
@@ -289,7 +294,7 @@ TYPED_TEST(MaskGrowTest, LargeRadiiCrossTiles) {
 TYPED_TEST(MaskGrowTest, RoundShapesMatchTheRingSampler) {
   using Mask = TypeParam;
   Mask src;
-  MaskGrowRandomMask(src, 310, 190, 31);
+  MaskGrowRandomMask(src, MaskGrowSide(310), MaskGrowSide(190), 31);
   for (int r : {3, 21, 50, 64}) {
     for (bool maximum : {true, false}) {
       CCircleSampler sampler(r, maximum);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/memcheck.h"
+
 namespace {
 
 using kelm::TBpp32;
@@ -335,7 +337,8 @@ TEST_P(PixelBlendModes, MatchesReference) {
     {
       if (oldAdd && mode != kAdd) continue;
       const Fns& f = kFns[mode];
-      const int n = IsHsl(Mode(mode)) ? 20000 : 60000;
+      const int n = (IsHsl(Mode(mode)) ? 20000 : 60000) /
+                    kelm::testing_memcheck::MemcheckStep(60000, 4000);
       Gen g8(1234 + mode, 255), g16(5678 + mode, 65535);
       for (int i = 0; i < n; ++i) {
         PixelBlendCh d{g8.Value(), g8.Value(), g8.Value(), g8.Value()};
@@ -388,10 +391,12 @@ INSTANTIATE_TEST_SUITE_P(PixelBlend, PixelBlendModes, testing::Range(0, int(kMod
 // The mode table over every (d, s) pair of 8-bit channels at full strength onto an opaque
 // destination, where plain and DA must both give exactly B(d, s).
 TEST(PixelBlend, SeparableModesExhaustiveAtFullStrength) {
+  // Under valgrind every d against a spread of s that keeps both ends.
+  const int sStep = kelm::testing_memcheck::MemcheckStep(256, 32);
   for (int mode = kAdd; mode <= kHardmix; ++mode) {
     if (IsHsl(Mode(mode)) || mode == kAdd2) continue;
     for (int d = 0; d < 256; ++d) {
-      for (int s = 0; s < 256; ++s) {
+      for (int s = d % sStep; s < 256; s += (s == 0 || s + sStep >= 256) ? 1 : sStep) {
         const int64_t want = RefF(Mode(mode), d, s, 255);
         ASSERT_TRUE(want >= 0 && want <= 255) << kFns[mode].name << " d=" << d << " s=" << s;
         const TBpp32 sp{uint8_t(s), uint8_t(s), uint8_t(s), 255};
@@ -410,10 +415,17 @@ TEST(PixelBlend, SeparableModesExhaustiveAtFullStrength) {
 
 // 16-bit results stay inside 0..65535 for a dense sweep, floats included.
 TEST(PixelBlend, SixteenBitModesStayInRange) {
+  // Every value near both ends of the range, a sweep between them; under valgrind narrower ends
+  // and a coarser sweep.
+  const int64_t band = kelm::testing_memcheck::UnderMemcheck() ? 20 : 300;
+  const int64_t wide = 97 * kelm::testing_memcheck::MemcheckStep(16, 2);
+  const auto next = [band](int64_t v, int64_t step) {
+    return v + (v < band || v > 65535 - band ? 1 : step);
+  };
   for (int mode = kAdd; mode <= kHardmix; ++mode) {
     if (IsHsl(Mode(mode)) || mode == kAdd2) continue;
-    for (int64_t d = 0; d <= 65535; d += (d < 300 || d > 65235) ? 1 : 97) {
-      for (int64_t s = 0; s <= 65535; s += (s < 300 || s > 65235) ? 1 : 89) {
+    for (int64_t d = 0; d <= 65535; d = next(d, wide)) {
+      for (int64_t s = 0; s <= 65535; s = next(s, wide - 8)) {
         const TBpp64 sp{uint16_t(s), uint16_t(s), uint16_t(s), 65535};
         TBpp64 dp{uint16_t(d), uint16_t(d), uint16_t(d), 65535};
         kFns[mode].p16(&dp, &sp, 65535);
@@ -500,7 +512,9 @@ TEST(PixelBlend, DivisionsTruncate) {
 // below 2^24 and divisors up to 65025 the truncated float quotient is the integer floor. The
 // critical numerators are those next to multiples of the divisor.
 TEST(PixelBlend, FloatQuotientIsTheFloorForOverColours) {
-  for (uint32_t a = 1; a <= 65025; ++a) {
+  // Under valgrind a spread of divisors, the largest ones (the widest numerators) all kept.
+  const uint32_t step = uint32_t(kelm::testing_memcheck::MemcheckStep(65025, 2000));
+  for (uint32_t a = 1; a <= 65025; a += (a + 256 > 65025) ? 1 : step) {
     for (uint32_t k = 0; k <= 255; ++k) {
       for (uint32_t n : {k * a - 1, k * a, k * a + 1}) {
         if (n > 255 * a || (k == 0 && n == 0xFFFFFFFFu)) continue;

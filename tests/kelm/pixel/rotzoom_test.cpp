@@ -20,6 +20,7 @@
 #include "kelm/image/img_sample.h"
 #include "kelm/image/img_view.h"
 #include "kelm/pixel/img_tile_blend.h"
+#include "tests/support/memcheck.h"
 #include "tests/support/thread_limit.h"
 
 namespace kelm {
@@ -180,14 +181,18 @@ TEST(RotZoom32, MatchesThePerPixelReference) {
     int x, y, w, h;
   };
   const R rects[] = {{0, 0, 90, 71}, {-5, 3, 40, -20}, {10, 60, 200, 30}};
+  // Under valgrind every fifth case (5 shares no factor with the table's sides).
+  const int step = kelm::testing_memcheck::MemcheckStep(576, 120);
   int k = 0;
   for (const auto* sc : scales)
     for (double a : angles)
       for (double z : zooms)
         for (bool f : {false, true})
           for (const R& r : rects) {
+            const int kase = k++;
+            if (kase % step != 0) continue;
             SCOPED_TRACE(::testing::Message() << "angle " << a << " zoom " << z << " filter "
-                                              << f << " case " << k++);
+                                              << f << " case " << kase);
             CImage32 got, want;
             Clear(got, 90, 71, 9);
             Clear(want, 90, 71, 9);
@@ -337,13 +342,17 @@ TYPED_TEST(RotZoomPlain, MatchesThePerPixelReference) {
   TypeParam src;
   RotzoomFillRandom(src, 53, 41, 6);
   const CVector2<double> squash(-1.25, 0.8);
+  // Under valgrind every fifth case (5 shares no factor with the table's sides).
+  const int step = kelm::testing_memcheck::MemcheckStep(96, 20);
   int k = 0;
   for (TPixelGetFilter f : {PGF_Nearest, PGF_Bilinear, PGF_Bicubic, TPixelGetFilter(3)})
     for (double a : {0.0, 0.4, -2.2, kPi / 2})
       for (double z : {1.0, 0.45, 2.6})
         for (const CVector2<double>* sc : {static_cast<const CVector2<double>*>(nullptr), &squash}) {
+          const int kase = k++;
+          if (kase % step != 0) continue;
           const Geo g{a, z, f, sc, -4, 5, 70, 60, 26.5, 20.25, 3.5, -2};
-          SCOPED_TRACE(::testing::Message() << "case " << k++);
+          SCOPED_TRACE(::testing::Message() << "case " << kase);
           TypeParam got, want;
           Clear(got, 65, 57, 7);
           Clear(want, 65, 57, 7);
@@ -509,12 +518,16 @@ TYPED_TEST(RotZoomTiled, MatchesThePerPixelReference) {
   TypeParam src;
   FillTile(src, 300, 200, 0);
   const CVector2<double> flip(1, -1);
+  // Under valgrind every fifth case, which still meets each filter, angle, zoom and flip.
+  const int step = kelm::testing_memcheck::MemcheckStep(18, 4);
   int k = 0;
   for (TPixelGetFilter f : {PGF_Nearest, PGF_Bilinear, PGF_Bicubic})
     for (double a : {0.0, 0.6, -2.5})
       for (double z : {0.7, 1.9}) {
-        const Geo g{a, z, f, k % 2 ? &flip : nullptr, 190, -10, -180, 170, 150, 100, 0.5, 3};
-        SCOPED_TRACE(::testing::Message() << "case " << k++);
+        const int kase = k++;
+        if (kase % step != 0) continue;
+        const Geo g{a, z, f, kase % 2 ? &flip : nullptr, 190, -10, -180, 170, 150, 100, 0.5, 3};
+        SCOPED_TRACE(::testing::Message() << "case " << kase);
         TypeParam got, want;
         FillTile(got, 200, 150, 7);
         FillTile(want, 200, 150, 7);

@@ -17,6 +17,7 @@
 #include "kelm/pixel/transform_mesh.h"
 #include "kelm/pixel/transform_persp.h"
 #include "kelm/pixel/transform_rotzoom.h"
+#include "tests/support/memcheck.h"
 
 namespace kelm {
 namespace {
@@ -347,7 +348,8 @@ TEST(TransformPartition, RandomConvexQuadsAreCoveredOnce) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> ang(0, 2 * kTransformPi), rad(30, 58), centre(60, 68);
   constexpr int kSide = 128;
-  for (int k = 0; k < 12; ++k) {
+  const int quads = kelm::testing_memcheck::UnderMemcheck() ? 4 : 12;
+  for (int k = 0; k < quads; ++k) {
     double a[4];
     for (double& v : a) v = ang(rng);
     std::sort(a, a + 4);
