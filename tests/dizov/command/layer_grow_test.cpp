@@ -37,7 +37,7 @@ int Ink(int x, int y) {
 
 enum TGrowOp { OP_EXTEND, OP_SHRINK, OP_HOMOGEN };
 
-struct GrowCase {
+struct LayerGrowCase {
   const char* name;
   TLayerType kind;
   TGrowOp op;
@@ -47,7 +47,7 @@ struct GrowCase {
 };
 
 TEST(LayerGrow, AgainstReferences) {
-  const std::vector<GrowCase> cases{
+  const std::vector<LayerGrowCase> cases{
       {"8-bit extend square", LAYER_8BPP, OP_EXTEND, 3, false, 0},
       {"8-bit extend round in a hard selection", LAYER_8BPP, OP_EXTEND, 4, true, 1},
       {"8-bit shrink square in a graded selection", LAYER_8BPP, OP_SHRINK, 2, false, 2},
@@ -59,7 +59,7 @@ TEST(LayerGrow, AgainstReferences) {
       {"homogenise in a graded selection", LAYER_8BPP, OP_HOMOGEN, 128, false, 2},
   };
   const char* captions[] = {"Layer (Extend)", "Layer (Shrink)", "Layer (Homogenize)"};
-  for (const GrowCase& c : cases) {
+  for (const LayerGrowCase& c : cases) {
     SCOPED_TRACE(c.name);
     GrowDoc d(c.kind);
     CDizovLayer* l = d.Active();

@@ -17,14 +17,14 @@ namespace {
 
 using namespace select_test;
 
-constexpr int kShapeW = 300, kShapeH = 200;
+constexpr int kSelectShapeW = 300, kSelectShapeH = 200;
 
 // The Python spelling of the library's x / 255.
 constexpr const char* kShapeDiv255 = "def d255(x):\n    return (((x + 1) >> 8) + x + 1) >> 8\n";
 
 TEST(SelectShapeCombine, EveryOperationOnRandomMasksAgainstNumpy) {
   // The coverage of a soft ellipse, as a replace draws it.
-  SelectDoc cover(kShapeW, kShapeH);
+  SelectDoc cover(kSelectShapeW, kSelectShapeH);
   command::EventSelectEllipse(cover.ev, 40.3, 30.6, 180.5, 120.2, 180.5, 120.2, SELECT_REPLACE);
   const TSelBytes s = SelBytes(cover.Mask());
   ASSERT_NE(std::count_if(s.begin(), s.end(), [](uint8_t v) { return v != 0 && v != 255; }), 0)
@@ -50,7 +50,7 @@ TEST(SelectShapeCombine, EveryOperationOnRandomMasksAgainstNumpy) {
       script += std::string("print((") + c.formula + ").astype(np.uint8).tobytes().hex())\n";
     }
   }
-  for (uint32_t seed : seeds) inputs.push_back(SelRandom(kShapeW, kShapeH, seed));
+  for (uint32_t seed : seeds) inputs.push_back(SelRandom(kSelectShapeW, kSelectShapeH, seed));
   TSelBytes all;
   if (!SelOracle(script, inputs, &all)) return;
   const size_t n = s.size();
@@ -59,7 +59,7 @@ TEST(SelectShapeCombine, EveryOperationOnRandomMasksAgainstNumpy) {
   for (const Case& c : cases) {
     for (size_t k = 0; k < std::size(seeds); ++k, ++at) {
       SCOPED_TRACE(testing::Message() << "op " << c.op << " seed " << seeds[k]);
-      SelectDoc d(kShapeW, kShapeH);
+      SelectDoc d(kSelectShapeW, kSelectShapeH);
       const TSelBytes& m = inputs[k + 1];
       SelPut(d.Mask(), m);
       d.Sel()->type = CDizovSelect::TYPE_RECT;
@@ -86,11 +86,11 @@ TEST(SelectShapeRect, UnrotatedRectanglesAgainstNumpySlicing) {
       {100, 0, 128, 200, SELECT_SUB, CDizovSelect::TYPE_SHAPE},
       {5, 5, 200, 150, SELECT_AND, CDizovSelect::TYPE_SHAPE},
   };
-  const TSelBytes m = SelRandom(kShapeW, kShapeH, 7);
+  const TSelBytes m = SelRandom(kSelectShapeW, kSelectShapeH, 7);
   // Normalised, truncated, then clipped by slicing; one oracle run for every case.
   std::ostringstream py;
   py << "import numpy as np\n"
-     << "m = np.fromfile('in0', np.uint8).reshape(" << kShapeH << ", " << kShapeW << ")\n"
+     << "m = np.fromfile('in0', np.uint8).reshape(" << kSelectShapeH << ", " << kSelectShapeW << ")\n"
      << "def rect(x, y, w, h, op):\n"
      << "    r = np.zeros_like(m)\n"
      << "    r[max(y, 0):max(y + h, 0), max(x, 0):max(x + w, 0)] = 255\n"
@@ -110,7 +110,7 @@ TEST(SelectShapeRect, UnrotatedRectanglesAgainstNumpySlicing) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " op " << c.op);
-    SelectDoc d(kShapeW, kShapeH);
+    SelectDoc d(kSelectShapeW, kSelectShapeH);
     SelPut(d.Mask(), m);
     command::EventSelectRect(d.ev, c.x, c.y, c.w, c.h, c.w, c.h, c.op);
     EXPECT_EQ(SelBytes(d.Mask()), TSelBytes(all.begin() + i * n, all.begin() + (i + 1) * n));
@@ -135,10 +135,10 @@ TEST(SelectShapeOutline, HardEllipsesAndPolygonsAgainstPillow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ellipse ? "ellipse" : "polygon");
-    SelectDoc d(kShapeW, kShapeH);
+    SelectDoc d(kSelectShapeW, kSelectShapeH);
     d.Control().selectAA = false;
     std::ostringstream py;
-    py << "from PIL import Image, ImageDraw\nim = Image.new('L', (" << kShapeW << ", " << kShapeH
+    py << "from PIL import Image, ImageDraw\nim = Image.new('L', (" << kSelectShapeW << ", " << kSelectShapeH
        << "), 0)\ndr = ImageDraw.Draw(im)\n";
     if (c.ellipse) {
       const auto [x, y] = c.points[0];
@@ -158,11 +158,11 @@ TEST(SelectShapeOutline, HardEllipsesAndPolygonsAgainstPillow) {
     ASSERT_EQ(got.size(), want.size());
     // A pixel may differ only on Pillow's outline (its 3 x 3 neighbourhood holds both values),
     // and at most one per unit of outline length.
-    auto at = [&](int x, int y) { return want[size_t(y) * kShapeW + x]; };
+    auto at = [&](int x, int y) { return want[size_t(y) * kSelectShapeW + x]; };
     int differ = 0, inside = 0, offOutline = 0;
-    for (int y = 0; y < kShapeH; ++y) {
-      for (int x = 0; x < kShapeW; ++x) {
-        const uint8_t g = got[size_t(y) * kShapeW + x];
+    for (int y = 0; y < kSelectShapeH; ++y) {
+      for (int x = 0; x < kSelectShapeW; ++x) {
+        const uint8_t g = got[size_t(y) * kSelectShapeW + x];
         EXPECT_TRUE(g == 0 || g == 255) << "without anti-aliasing only 0 and 255";
         inside += at(x, y) == 255;
         if (g == at(x, y)) continue;
@@ -171,7 +171,7 @@ TEST(SelectShapeOutline, HardEllipsesAndPolygonsAgainstPillow) {
         for (int dy = -1; dy <= 1; ++dy)
           for (int dx = -1; dx <= 1; ++dx) {
             const int nx = x + dx, ny = y + dy;
-            if (nx >= 0 && ny >= 0 && nx < kShapeW && ny < kShapeH && at(nx, ny) != at(x, y)) mixed = true;
+            if (nx >= 0 && ny >= 0 && nx < kSelectShapeW && ny < kSelectShapeH && at(nx, ny) != at(x, y)) mixed = true;
           }
         offOutline += !mixed;
       }
@@ -195,7 +195,7 @@ TEST(SelectShapePolygon, SelfCrossingStarByFillRule) {
   };
   for (const Case& c : {Case{true, 0}, Case{false, 255}}) {
     SCOPED_TRACE(c.evenOdd);
-    SelectDoc d(kShapeW, kShapeH);
+    SelectDoc d(kSelectShapeW, kSelectShapeH);
     d.Control().selectOddEven = c.evenOdd;
     command::EventSelectPolygon(d.ev, star, SELECT_REPLACE, true);
     EXPECT_EQ(d.Mask().PixelGet(150, 100).v, c.centre);
@@ -251,7 +251,7 @@ TEST(SelectShapeEdges, EmptyShapesKindsAndCaptions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SelectDoc d(kShapeW, kShapeH);
+    SelectDoc d(kSelectShapeW, kSelectShapeH);
     if (c.pre == PRE_SOME) {
       command::EventSelectRect(d.ev, 20, 20, 40, 30, 40, 30, SELECT_REPLACE);
       ASSERT_EQ(d.Steps(), 1);
@@ -290,7 +290,7 @@ TEST(SelectShapeRect, RotatedRoundedAndBusyForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rot << " " << c.rounding << " " << c.aa);
-    SelectDoc d(kShapeW, kShapeH);
+    SelectDoc d(kSelectShapeW, kSelectShapeH);
     d.ev->view->Info()->SetRot(c.rot);
     d.Control().selectRound = c.rounding;
     d.Control().selectRoundRatio = 0.6;
@@ -305,7 +305,7 @@ TEST(SelectShapeRect, RotatedRoundedAndBusyForms) {
       EXPECT_EQ(d.Mask().PixelGet(100, 60).v, 0) << "a rounded corner";
     }
   }
-  SelectDoc d(kShapeW, kShapeH);
+  SelectDoc d(kSelectShapeW, kSelectShapeH);
   d.ev->busy = true;
   command::EventSelectRect(d.ev, 10, 10, 50, 50, 50, 50, SELECT_REPLACE);
   command::EventSelectPolygon(d.ev, {{1, 1}, {50, 2}, {20, 40}}, SELECT_ADD, true);
@@ -319,7 +319,7 @@ TEST(SelectShapeRows, InstalledRowsChangeTheSelection) {
   EXPECT_TRUE(EventSelectPolygon.Installed());
   EXPECT_TRUE(EventSelectLasso.Installed());
   EXPECT_TRUE(EventSelectDeselect.Installed());
-  SelectDoc d(kShapeW, kShapeH);
+  SelectDoc d(kSelectShapeW, kSelectShapeH);
   d.manager.tool->SetSelectPolygon();
   d.ev->polygon = {{10, 10}, {120, 15}, {60, 90}};
   d.ev->FinishPolygon();
