@@ -231,7 +231,7 @@ void EventLayerAdd(CDizovEventBase* ev, CImage32* i32, CImage8* i8, CImage1* i1,
   CDizovEngine* e = EngineOf(ev);
   if (e == nullptr) return;
   int x = 0, y = 0;
-  e->system->GetCopyPos(&x, &y, e);
+  if (e->system != nullptr) e->system->GetCopyPos(&x, &y, e->Serial());
   EventLayerAdd(ev, i32, i8, i1, x, y, caption);
 }
 

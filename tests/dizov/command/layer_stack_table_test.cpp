@@ -569,7 +569,7 @@ TEST(LayerStackTable, ImagesAndMasks) {
        }},
       {"an 8-bit image at the copy position", two,
        [](StackDoc& d) {
-         d.engine.system->copyOwner = &d.engine;
+         d.engine.system->copyOwner = d.engine.Serial();
          d.engine.system->copyX = 6;
          d.engine.system->copyY = 9;
        },
