@@ -22,6 +22,9 @@
 #   MEMCHECK_LOGS=dir   where the logs go
 # The tests see VELMIO_MEMCHECK=1: suites whose exhaustive tables take minutes under valgrind
 # (every value of a kernel's inputs) run a smaller table there (tests/support/memcheck.h).
+# Qt's regular expressions run interpreted (QT_ENABLE_REGEXP_JIT=0): the code PCRE2 compiles at
+# run time has no symbols, and memcheck reports its branches on partly defined words (the file
+# choosers' type filters) as reads of uninitialised memory.
 # Logs (by default): build/memcheck/memcheck-logs/<executable>.<shard>.{valgrind,out,json}; the
 # json holds each test's time.
 set -euo pipefail
@@ -59,7 +62,7 @@ run_shard() {
   local exe=$1 index=$2 base="$logs/$1.$2"
   /usr/bin/time -f '%e %U %S' -o "$base.time" \
     env GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$index" VELMIO_MEMCHECK=1 \
-    QT_QPA_PLATFORM=offscreen \
+    QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 \
     valgrind --tool=memcheck --error-exitcode=99 "${origins[@]}" "${supps[@]}" \
     --child-silent-after-fork=yes --log-file="$base.valgrind" "$dir/$exe" --gtest_brief=1 \
     --gtest_output="json:$base.json" >"$base.out" 2>&1

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qt_app.h"
+#include "tests/support/memcheck.h"
 
 namespace velmio {
 namespace {
@@ -66,7 +67,11 @@ TEST(FrameClock, ARequestAfterIdleIsServedAtOnceAndCoalesced) {
   other.join();
   SpinFrameClock(60);
   ASSERT_EQ(rig.framesUs.size(), 1u) << "fifty requests before the frame: one frame";
-  EXPECT_LT(rig.framesUs[0] - asked, 50'000);
+  // Under valgrind, where each instruction costs some fifty, starting the thread alone can take
+  // longer than "at once"; the order of frames is still checked there.
+  if (!kelm::testing_memcheck::UnderMemcheck()) {
+    EXPECT_LT(rig.framesUs[0] - asked, 50'000);
+  }
   EXPECT_FALSE(rig.frames.Scheduled());
   // The next request waits for the rest of the frame.
   rig.frames.Request();

@@ -21,7 +21,10 @@ struct MissingPackageRun {
 // This executable run on one test with the given environment assignments ("-u CI" unsets).
 MissingPackageRun RunSelfWith(const std::string& env, const std::string& test) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string cmd = "env " + env + " '" + self + "' --gtest_filter=" + test + " 2>&1";
+  // The child runs this one test: a runner's sharding (scripts/memcheck.sh) would give it its
+  // shard of the filtered list, often nothing.
+  const std::string cmd = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX " + env + " '" + self +
+                          "' --gtest_filter=" + test + " 2>&1";
   MissingPackageRun run;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (p == nullptr) return run;
