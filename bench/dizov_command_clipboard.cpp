@@ -13,6 +13,7 @@
 
 #include "bench_compare.h"
 #include "bench_memcpy.h"
+#include "bench_null_view.h"
 #include "dizov/command/command_clipboard.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
@@ -24,22 +25,6 @@
 namespace {
 
 constexpr int kClipBenchW = 4000, kClipBenchH = 3000;
-
-class ClipBenchView : public kelm::CDizovViewBase {
- public:
-  explicit ClipBenchView(kelm::CDizovEngine* e) : engine_(e) {}
-  kelm::CDizovEngine* Core() override { return engine_; }
-  void AddDirty() override {}
-  void AddDirty(int, int, int, int) override {}
-  void UpdateView() override {}
-  void UpdateViewPart(int, int, int, int) override {}
-  void UpdateViewPart(int, int, int, int, const kelm::CUpdateViewState&) override {}
-  void SetViewCenter() override {}
-  void UpdateVectorCache(int) override {}
-
- private:
-  kelm::CDizovEngine* engine_;
-};
 
 class ClipBenchEvent : public kelm::CDizovEventBase {
  public:
@@ -57,7 +42,7 @@ struct ClipBenchDoc {
   kelm::CDizovEngineParam param;
   std::unique_ptr<kelm::CDizovEngine> engine;
   std::unique_ptr<kelm::CDizovUndo> undo;
-  std::unique_ptr<ClipBenchView> view;
+  std::unique_ptr<velmio::bench::NullView> view;
   std::unique_ptr<ClipBenchEvent> ev;
 
   ClipBenchDoc() {
@@ -73,7 +58,7 @@ struct ClipBenchDoc {
     }
     engine->SetActive(0);
     undo = std::make_unique<kelm::CDizovUndo>(engine.get());
-    view = std::make_unique<ClipBenchView>(engine.get());
+    view = std::make_unique<velmio::bench::NullView>(engine.get());
     ev = std::make_unique<ClipBenchEvent>(view.get(), undo.get());
   }
 };

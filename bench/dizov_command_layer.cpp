@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_null_view.h"
 #include "dizov/command/layer_commands.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
@@ -31,20 +32,6 @@
 namespace {
 
 using T32 = kelm::CImageTile<kelm::CImage32, 128>;
-
-class BenchLayerView : public kelm::CDizovViewBase {
- public:
-  explicit BenchLayerView(kelm::CDizovEngine* e) : engine(e) {}
-  kelm::CDizovEngine* Core() override { return engine; }
-  void AddDirty() override {}
-  void AddDirty(int, int, int, int) override {}
-  void UpdateView() override {}
-  void UpdateViewPart(int, int, int, int) override {}
-  void UpdateViewPart(int, int, int, int, const kelm::CUpdateViewState&) override {}
-  void SetViewCenter() override {}
-  void UpdateVectorCache(int) override {}
-  kelm::CDizovEngine* engine;
-};
 
 class BenchLayerEvent : public kelm::CDizovEventBase {
  public:
@@ -76,7 +63,7 @@ struct BenchLayerDoc {
   kelm::CDizovEngineParam param;
   kelm::CDizovEngine engine;
   kelm::CDizovUndo undo;
-  BenchLayerView view;
+  velmio::bench::NullView view;
   BenchLayerEvent ev;
 };
 

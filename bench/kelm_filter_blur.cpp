@@ -13,6 +13,7 @@
 
 #include "bench_compare.h"
 #include "bench_memcpy.h"
+#include "bench_noise.h"
 #include "bench_vips_threads.h"
 #include "kelm/base/run.h"
 #include "kelm/filter/gauss_blur.h"
@@ -25,49 +26,18 @@ constexpr int kSide = 4096;
 using Blur32 = kelm::CImageTile<kelm::CImage32, 128>;
 using Blur8 = kelm::CImageTile<kelm::CImage8, 128>;
 
-// Opaque (or, with half set, every other 64-pixel band transparent) noise-like colour.
-std::vector<uint8_t> Bgra(bool half) {
-  std::vector<uint8_t> v(size_t(kSide) * kSide * 4);
-  uint32_t s = 7;
-  for (size_t i = 0; i < v.size(); i += 4) {
-    s = s * 1664525u + 1013904223u;
-    const bool clear = half && ((i / 4) % kSide / 64) % 2 == 1;
-    v[i] = uint8_t(s >> 8);
-    v[i + 1] = uint8_t(s >> 16);
-    v[i + 2] = uint8_t(s >> 24);
-    v[i + 3] = clear ? 0 : 255;
-    if (clear) v[i] = v[i + 1] = v[i + 2] = 0;
-  }
-  return v;
-}
-
-void Load(Blur32& img, const std::vector<uint8_t>& bgra) {
-  img.Resize(kSide, kSide);
-  for (int r = 0; r < img.Rows(); ++r) {
-    for (int c = 0; c < img.Columns(); ++c) {
-      kelm::CImage32* t = img.TileAlloc(c, r);
-      for (int y = 0; y < 128; ++y) {
-        for (int x = 0; x < 128; ++x) {
-          const uint8_t* p = &bgra[(size_t(r * 128 + y) * kSide + size_t(c * 128 + x)) * 4];
-          t->PixelSetNC(x, y, kelm::TBpp32{p[0], p[1], p[2], p[3]});
-        }
-      }
-    }
-  }
-}
-
 using ThreadScope = velmio::bench::VipsThreadScope;
 
 double Sigma(const benchmark::State& state) { return double(state.range(0)) / 100.0; }
 
 // Arguments: sigma x 100, threads, half transparent.
 void BM_GaussBlurBox32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = Bgra(state.range(2) != 0);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, state.range(2) != 0);
   ThreadScope threads(int(state.range(1)));
   Blur32 img;
   for (auto _ : state) {
     state.PauseTiming();
-    Load(img, bgra);
+    velmio::bench::LoadBgra(img, bgra, kSide);
     kelm::CFilterInfo info;
     info.Set(img, nullptr);
     state.ResumeTiming();
@@ -77,7 +47,7 @@ void BM_GaussBlurBox32(benchmark::State& state) {
 }
 
 void BM_VipsGaussBlur32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = Bgra(state.range(2) != 0);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, state.range(2) != 0);
   ThreadScope threads(int(state.range(1)));
   for (auto _ : state) {
     VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);
@@ -132,9 +102,9 @@ void BM_VipsGaussBlur8(benchmark::State& state) {
 }
 
 void BM_FilterLevel32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = Bgra(false);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, false);
   Blur32 img;
-  Load(img, bgra);
+  velmio::bench::LoadBgra(img, bgra, kSide);
   const kelm::CLevelTableInfo lv{0.1, 0.5, 0.9, 0.0, 1.0, 1.3};
   kelm::CFilterInfo info;
   info.Set(img, nullptr);
@@ -143,7 +113,7 @@ void BM_FilterLevel32(benchmark::State& state) {
 }
 
 void BM_VipsMapLut32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = Bgra(false);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, false);
   vips_concurrency_set(1);
   uint8_t table[256];
   const kelm::CLevelTableInfo lv{0.1, 0.5, 0.9, 0.0, 1.0, 1.3};
@@ -168,12 +138,12 @@ void BM_FilterLevelMemcpy(benchmark::State& state) { velmio::bench::MemcpyBytes(
 
 // Arguments: sigma x 100.
 void BM_FilterUnsharpMask32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = Bgra(false);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, false);
   ThreadScope threads(1);
   Blur32 img;
   for (auto _ : state) {
     state.PauseTiming();
-    Load(img, bgra);
+    velmio::bench::LoadBgra(img, bgra, kSide);
     kelm::CFilterInfo info;
     info.Set(img, nullptr);
     state.ResumeTiming();
@@ -184,7 +154,7 @@ void BM_FilterUnsharpMask32(benchmark::State& state) {
 
 // The unsharp mask in vips operations: blur, subtract, scale, add back, cast.
 void BM_VipsUnsharp32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = Bgra(false);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, false);
   ThreadScope threads(1);
   for (auto _ : state) {
     VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);

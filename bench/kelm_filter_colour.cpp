@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_noise.h"
 #include "kelm/base/run.h"
 #include "kelm/filter/cloud_noise.h"
 #include "kelm/filter/filter_channel.h"
@@ -21,32 +22,6 @@ namespace {
 
 constexpr int kColourSide = 4096;
 using Colour32 = kelm::CImageTile<kelm::CImage32, 128>;
-
-std::vector<uint8_t> ColourBgra(int side) {
-  std::vector<uint8_t> v(size_t(side) * side * 4);
-  uint32_t s = 11;
-  for (size_t i = 0; i < v.size(); i += 4) {
-    s = s * 1664525u + 1013904223u;
-    v[i] = uint8_t(s >> 8);
-    v[i + 1] = uint8_t(s >> 16);
-    v[i + 2] = uint8_t(s >> 24);
-    v[i + 3] = 255;
-  }
-  return v;
-}
-
-void ColourLoad(Colour32& img, const std::vector<uint8_t>& bgra, int side) {
-  img.Resize(side, side);
-  for (int r = 0; r < img.Rows(); ++r)
-    for (int c = 0; c < img.Columns(); ++c) {
-      kelm::CImage32* t = img.TileAlloc(c, r);
-      for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x) {
-          const uint8_t* p = &bgra[(size_t(r * 128 + y) * side + size_t(c * 128 + x)) * 4];
-          t->PixelSetNC(x, y, kelm::TBpp32{p[0], p[1], p[2], p[3]});
-        }
-    }
-}
 
 struct ColourThreads {
   explicit ColourThreads(int n) : multi(kelm::NMultiThread()) {
@@ -64,12 +39,12 @@ struct ColourThreads {
 // Ours: the kernel on a fresh copy of the layer each iteration (the copy outside the window).
 template <class F>
 void ColourOurs(benchmark::State& state, int threads, F&& filter) {
-  const std::vector<uint8_t> bgra = ColourBgra(kColourSide);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kColourSide, 11);
   ColourThreads scope(threads);
   Colour32 img;
   for (auto _ : state) {
     state.PauseTiming();
-    ColourLoad(img, bgra, kColourSide);
+    velmio::bench::LoadBgra(img, bgra, kColourSide);
     kelm::CFilterInfo info;
     info.Set(img, nullptr);
     state.ResumeTiming();
@@ -81,7 +56,7 @@ void ColourOurs(benchmark::State& state, int threads, F&& filter) {
 // libvips: build(in) returns the pipeline's output (and every image to drop afterwards).
 template <class F>
 void ColourVips(benchmark::State& state, int threads, F&& build) {
-  const std::vector<uint8_t> bgra = ColourBgra(kColourSide);
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kColourSide, 11);
   ColourThreads scope(threads);
   for (auto _ : state) {
     VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kColourSide, kColourSide, 4, VIPS_FORMAT_UCHAR);

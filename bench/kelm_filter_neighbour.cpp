@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_noise.h"
 #include "bench_vips_threads.h"
 #include "kelm/base/run.h"
 #include "kelm/filter/lens_blur.h"
@@ -20,29 +21,6 @@ namespace {
 
 constexpr int kNbSide = 2048;
 using NbImg32 = kelm::CImageTile<kelm::CImage32, 128>;
-
-std::vector<uint8_t> NbBgra() {
-  std::vector<uint8_t> v(size_t(kNbSide) * kNbSide * 4);
-  uint32_t s = 11;
-  for (size_t i = 0; i < v.size(); i += 4) {
-    s = s * 1664525u + 1013904223u;
-    v[i] = uint8_t(s >> 8);
-    v[i + 1] = uint8_t(s >> 16);
-    v[i + 2] = uint8_t(s >> 24);
-    v[i + 3] = 255;
-  }
-  return v;
-}
-
-void NbLoad(NbImg32& img, const std::vector<uint8_t>& bgra) {
-  img.Resize(kNbSide, kNbSide);
-  for (int y = 0; y < kNbSide; ++y) {
-    for (int x = 0; x < kNbSide; ++x) {
-      const uint8_t* p = &bgra[(size_t(y) * kNbSide + x) * 4];
-      img.PixelSet(x, y, kelm::TBpp32{p[0], p[1], p[2], p[3]});
-    }
-  }
-}
 
 using NbThreads = velmio::bench::VipsThreadScope;
 
@@ -61,10 +39,10 @@ void NbVipsConv(const std::vector<uint8_t>& bgra, VipsImage* mask) {
 
 // Arguments: radius, threads.
 void BM_LensBlur32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = NbBgra();
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kNbSide, 11);
   NbThreads threads(int(state.range(1)));
   NbImg32 img;
-  NbLoad(img, bgra);
+  velmio::bench::LoadBgra(img, bgra, kNbSide);
   for (auto _ : state) {
     kelm::CFilterInfo info;
     info.Set(img, nullptr);
@@ -75,7 +53,7 @@ void BM_LensBlur32(benchmark::State& state) {
 }
 
 void BM_VipsConvDisc(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = NbBgra();
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kNbSide, 11);
   NbThreads threads(int(state.range(1)));
   const int r = int(state.range(0));
   std::vector<kelm::NPOS> edge;
@@ -92,12 +70,12 @@ void BM_VipsConvDisc(benchmark::State& state) {
 
 // Arguments: distance, threads (angle 0).
 void BM_MotionBlur32(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = NbBgra();
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kNbSide, 11);
   NbThreads threads(int(state.range(1)));
   NbImg32 img;
   for (auto _ : state) {
     state.PauseTiming();
-    NbLoad(img, bgra);
+    velmio::bench::LoadBgra(img, bgra, kNbSide);
     kelm::CFilterInfo info;
     info.Set(img, nullptr);
     state.ResumeTiming();
@@ -106,7 +84,7 @@ void BM_MotionBlur32(benchmark::State& state) {
 }
 
 void BM_VipsConvLine(benchmark::State& state) {
-  const std::vector<uint8_t> bgra = NbBgra();
+  const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kNbSide, 11);
   NbThreads threads(int(state.range(1)));
   const int c = int(state.range(0)) * 2, m = (c + 1) / 2;
   const std::vector<uint32_t> w = kelm::MotionBlurWeights(c);
