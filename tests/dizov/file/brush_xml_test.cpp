@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <clocale>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../../support/temp_folder.h"
 #include "brush_xml_fixture.h"
 #include "kelm/pixel/blend_mode.h"
+#include "tests/support/python_oracle.h"
+#include "tests/support/requires.h"
 
 namespace {
 
@@ -578,6 +583,103 @@ TEST(BrushElement, MalformedElementsAreRefused) {
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     if (c.check) c.check(b);
   }
+}
+
+// Under a German locale numbers are still written and read with a point.
+TEST(BrushElement, NumbersIgnoreTheLocale) {
+  if (!velmio::testing_deps::HaveGermanLocale()) return;
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  const CBrushInfo a = RichUnifiedBrush();
+  TiXmlElement e = BrushXmlElement(a);
+  CBrushInfo b;
+  const bool read = CDizovFileVLB::GetElement(&e, b, true, 1);
+  std::setlocale(LC_ALL, saved.c_str());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(e.FirstChildElement("uStroke")->Attribute("uInterval"), std::string("0.123457"));
+  ExpectSameBrush(a, b, true, "German locale");
+}
+
+// Python's XML parser checks every element's attributes against the names the format has, and
+// every number against Python's "%g".
+TEST(BrushElement, AttributeNamesAndNumbersPerPython) {
+  velmio_test::TempFolder dir("brush_xml_py");
+  CBrushInfo rich = RichUnifiedBrush();
+  rich.unified.stroke[1].enabled = true;
+  CBrushInfo pen;
+  pen.SetType(kelm::BRUSH_BITMAP);
+  pen.name = L"p";
+  pen.group = 2;
+  pen.blend = kelm::StringMode("screen");
+  pen.SetSize(3.14159265, false);
+  pen.sizeMin = 0.1;
+  pen.control = 0.7;
+  pen.correction = 3;
+  pen.postProcess.enabled = true;
+  pen.unified.stroke[0].textureFile = L"t.png";
+  pen.unified.stroke[0].textureRandomOfs = true;
+  pen.unified.stroke[0].drawColor = Tip::COLOR_SPEC;
+  pen.unified.stroke[0].aa = UStroke::AA_ON;
+  TiXmlDocument doc;
+  TiXmlElement root("Brushes");
+  root.InsertEndChild(BrushXmlElement(rich));
+  root.InsertEndChild(BrushXmlElement(pen));
+  doc.InsertEndChild(root);
+  ASSERT_TRUE(doc.SaveFile(dir.Utf8("b.xml")));
+  const std::string script = R"PY(
+import sys, xml.etree.ElementTree as ET
+names = {
+ 'Brush': 'type name blend group R curR minR alpha control correction pressWidth pressTrans file texFile '
+          'texOp texEffect texRandom softEdge drawColor drawColorFixedR drawColorFixedG drawColorFixedB aa '
+          'option0 option1 option2 option3 option4 option5 option6 option7 option8 option9 iriNuki pp '
+          'ppStylusMul ppFingerMul ppFadeInLen ppFadeOutLen ppFadeFunc ppInkPoolInLen ppInkPoolOutLen '
+          'ppInkPoolInAdd ppInkPoolOutAdd ppInkFunc',
+ 'uUnified': 'uDest uOrder uEraser uEraseThrough uEraseThroughType uTriLinear uOldTextureApply uUpdateDeltaMinPx',
+ 'uStroke': 'uEnabled uMerge uDraw uInterval uSizeMul uOpacity uOpacityByInterval uAA uAASoftness uPrioritizeAA '
+            'uStrokeColor uStrokeColorSpec uStrokeMix uWcAround uWcBrush uWcMix uWcWater uWcExt uOfsXPer uOfsYPer',
+ 'uInput': 'uType uPoints',
+ 'uScatter': 'uEnabled uTimes uSizePer uRandomPer uSpread uPoint uPointDensityPer',
+ 'uColorOfs': 'uCS uHue uSat uLight',
+ 'uColorJitter': 'uCS uHue uSat uLight uAlpha',
+ 'uTexture': 'uEnabled uTarget uFile uOp uEffect uSizeMul uBrightness uContrast uInvert uInvertErasing uRandomOfs',
+ 'uTips': 'uIndex uOrder uDrawCount',
+ 'uTip': 'uType uFile uLayerIndex uPath uPathRule uRotType uRotDeg uRotRandomPer uRotStrokeRandomPer uMul '
+         'uTransformX uTransformY uWeight uStrokeColor uColor uColorSpec uOpacity uColorJitterCS uColorJitterHue '
+         'uColorJitterSat uColorJitterLight uColorJitterAlpha uSoftEdge uSoftEdgeHardness',
+ 'uGrad': 'importFileName', 'Prop': 'name type spread hue aa repeat', 'PropSrc': 'name type spread hue aa repeat',
+ 'Control': 'pos alpha interp colorType colorR colorG colorB',
+}
+controls = ['uSizeControl', 'uOpacityControl', 'uGradControl', 'uWcMixControl', 'uWcWaterControl',
+            'uWcExtControl', 'uOfsControl', 'uEffectControl', 'uTipIndexControl', 'Controls', 'ControlsSrc']
+words = set('uPath name file uFile texFile uType'.split())
+seen = 0
+for e in ET.parse(sys.argv[1]).getroot().iter():
+    if e.tag in controls or e.tag == 'Brushes':
+        assert not e.attrib, e.tag
+        continue
+    allowed = names[e.tag].split()
+    for k, v in e.attrib.items():
+        assert k in allowed, (e.tag, k)
+        pieces = v.split(' ') if k == 'uPoints' else [v]
+        for p in pieces:
+            try:
+                f = float(p)
+            except ValueError:
+                continue
+            if k in words or p.startswith('#'):
+                continue
+            assert p == '%g' % f or p == '%d' % int(f), (e.tag, k, p)
+            seen += 1
+print(seen)
+)PY";
+  std::ofstream(dir.Utf8("check.py")) << script;
+  std::string out;
+  if (!velmio::testing_python::RunPython("import runpy, sys\nsys.argv = ['', r'" + dir.Utf8("b.xml") +
+                                             "']\nrunpy.run_path(r'" + dir.Utf8("check.py") + "')\n",
+                                         &out)) {
+    return;
+  }
+  EXPECT_GT(std::stoi(out), 100) << out;
 }
 
 }  // namespace
