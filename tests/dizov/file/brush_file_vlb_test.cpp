@@ -20,9 +20,9 @@ namespace {
 using namespace velmio_test;
 using kelm::CDizovFileVLB;
 namespace fs = std::filesystem;
-using Bytes = TempFolder::Bytes;
+using VlbTestBytes = TempFolder::Bytes;
 
-Bytes VlbBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+VlbTestBytes VlbBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // A source and a target installation, each with its script, tip and texture folders; the
 // script folder setting points at the target while a test imports.
@@ -336,11 +336,11 @@ TEST_F(VlbFile, DamagedFilesStayInsideTheFolders) {
   fs::create_directories(dir.Path("src/brush_bitmap/tips"));
   dir.Write("src/brush_bitmap/tips/leaf.png", VlbBytes("leaf"));
   ASSERT_TRUE(Export(u));
-  const Bytes good = dir.Read("b.vlb");
+  const VlbTestBytes good = dir.Read("b.vlb");
   const std::set<std::string> before = Tree();
   std::mt19937 rng(92);
   for (int round = 0; round < 160; ++round) {
-    Bytes bad = good;
+    VlbTestBytes bad = good;
     if (round % 2 == 0) {
       bad.resize(std::uniform_int_distribution<size_t>(0, good.size())(rng));
     } else {
