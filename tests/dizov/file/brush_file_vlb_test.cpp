@@ -22,7 +22,7 @@ using kelm::CDizovFileVLB;
 namespace fs = std::filesystem;
 using VlbTestBytes = TempFolder::Bytes;
 
-VlbTestBytes VlbBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+VlbTestBytes VlbBytes(const std::string& s) { return VlbTestBytes(s.begin(), s.end()); }
 
 // A source and a target installation, each with its script, tip and texture folders; the
 // script folder setting points at the target while a test imports.
