@@ -62,6 +62,15 @@ inline void ExpectSameRgb(kelm::TBpp32 a, kelm::TBpp32 b, const std::string& wha
   EXPECT_EQ(int(b.a), 255) << what << ": read colours are opaque";
 }
 
+inline void ExpectSameJitter(const kelm::CBrushColorJitter& a, const kelm::CBrushColorJitter& b,
+                             const std::string& what) {
+  EXPECT_EQ(a.colorSpace, b.colorSpace) << what << " jitter";
+  EXPECT_EQ(a.hue, b.hue) << what << " jitter";
+  EXPECT_EQ(a.sat, b.sat) << what << " jitter";
+  EXPECT_EQ(a.light, b.light) << what << " jitter";
+  EXPECT_EQ(a.alpha, b.alpha) << what << " jitter";
+}
+
 // A tip with a colour source of a word keeps it; the transparent one keeps the reader's.
 inline void ExpectSameTip(const CBrushUnifiedTip& a, const CBrushUnifiedTip& b,
                           const std::string& what) {
@@ -92,11 +101,7 @@ inline void ExpectSameTip(const CBrushUnifiedTip& a, const CBrushUnifiedTip& b,
     ExpectSameRgb(a.colorSpec, b.colorSpec, what + " colour");
   }
   EXPECT_EQ(a.opacity, b.opacity) << what;
-  EXPECT_EQ(a.colorJitter.colorSpace, b.colorJitter.colorSpace) << what;
-  EXPECT_EQ(a.colorJitter.hue, b.colorJitter.hue) << what;
-  EXPECT_EQ(a.colorJitter.sat, b.colorJitter.sat) << what;
-  EXPECT_EQ(a.colorJitter.light, b.colorJitter.light) << what;
-  EXPECT_EQ(a.colorJitter.alpha, b.colorJitter.alpha) << what;
+  ExpectSameJitter(a.colorJitter, b.colorJitter, what);
   EXPECT_EQ(a.softEdge, b.softEdge) << what;
   if (a.softEdge) {
     BRUSH_EXPECT_6(a.softEdgeHardness, b.softEdgeHardness, what);
@@ -156,11 +161,7 @@ inline void ExpectSameStroke(const CBrushUnifiedStroke& a, const CBrushUnifiedSt
   EXPECT_EQ(a.colorOfs.hue, b.colorOfs.hue) << what;
   EXPECT_EQ(a.colorOfs.sat, b.colorOfs.sat) << what;
   EXPECT_EQ(a.colorOfs.light, b.colorOfs.light) << what;
-  EXPECT_EQ(a.colorJitter.colorSpace, b.colorJitter.colorSpace) << what;
-  EXPECT_EQ(a.colorJitter.hue, b.colorJitter.hue) << what;
-  EXPECT_EQ(a.colorJitter.sat, b.colorJitter.sat) << what;
-  EXPECT_EQ(a.colorJitter.light, b.colorJitter.light) << what;
-  EXPECT_EQ(a.colorJitter.alpha, b.colorJitter.alpha) << what;
+  ExpectSameJitter(a.colorJitter, b.colorJitter, what);
   BRUSH_EXPECT_6(a.ofsXPer, b.ofsXPer, what);
   BRUSH_EXPECT_6(a.ofsYPer, b.ofsYPer, what);
   ExpectSameControl(a.ofsControl, b.ofsControl, what + " offset");
