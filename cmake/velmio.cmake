@@ -4,10 +4,9 @@ function(velmio_library name folder)
   file(GLOB _srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
   file(GLOB _hdrs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
   if(_srcs)
-    # A build of the threaded tests alone, or of the fuzz targets, compiles only the libraries
-    # they link.
+    # A build of the threaded tests alone compiles only the libraries they link.
     set(_exclude)
-    if(VELMIO_TESTS_THREADS_ONLY OR VELMIO_FUZZ)
+    if(VELMIO_TESTS_THREADS_ONLY)
       set(_exclude EXCLUDE_FROM_ALL)
     endif()
     add_library(${name} STATIC ${_exclude} ${_srcs} ${_hdrs})
