@@ -281,6 +281,10 @@ void CDizovFileVLB::SetElement(TiXmlElement& e, const CBrushInfo& b, bool group,
 bool CDizovFileVLB::GetElement(TiXmlElement* e, CBrushInfo& b, bool group, int version,
                                std::string* error) {
   b.Initialize();
+  if (e == nullptr) {
+    if (error != nullptr) *error = "no brush element";
+    return false;
+  }
   try {
     b.name = AttributeNstring(e, "name");
     b.blend = StringMode(Attribute(e, "blend"));

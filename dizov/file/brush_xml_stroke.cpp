@@ -3,6 +3,8 @@
 // child wins where both are present.
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "dizov/file/brush_xml.h"
@@ -296,10 +298,11 @@ void CDizovFileVLB::GetBrushInput(CBrushInputControl& control, TiXmlElement* ele
     control.enabled[input] = true;
     const std::string text = Attribute(c, "uPoints");
     if (text.empty()) continue;
-    const std::vector<std::string> pieces = Split(text, " ");
-    if (pieces.size() / 2 > size_t(kMaxCurvePoints)) {
+    // Counted before the split, which would hold a string for every piece of a hostile text.
+    if (size_t(std::count(text.begin(), text.end(), ' ')) > 2 * size_t(kMaxCurvePoints)) {
       throw CVlbValueError("more than " + IntToString(kMaxCurvePoints) + " curve points");
     }
+    const std::vector<std::string> pieces = Split(text, " ");
     CInputOutputCurve::Points pts;
     for (size_t k = 0; k + 1 < pieces.size(); k += 2) {
       double xy[2] = {0, 0};

@@ -583,6 +583,15 @@ TEST(BrushElement, MalformedElementsAreRefused) {
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     if (c.check) c.check(b);
   }
+  // The limits themselves are read.
+  std::string points = "<Brush type='unified'><uStroke><uSizeControl><uInput uPoints='";
+  for (int i = 0; i < CDizovFileVLB::kMaxCurvePoints; ++i) points += "0.5 0.5 ";
+  points += "'/></uSizeControl></uStroke></Brush>";
+  TiXmlElement e = ParseBrushXml(points);
+  CBrushInfo b;
+  EXPECT_TRUE(CDizovFileVLB::GetElement(&e, b, true, 1));
+  EXPECT_EQ(b.unified.stroke[0].sizeControl.curve[0].Count(), CDizovFileVLB::kMaxCurvePoints);
+  EXPECT_FALSE(CDizovFileVLB::GetElement(nullptr, b, true, 1));
 }
 
 // Under a German locale numbers are still written and read with a point.
