@@ -9,6 +9,7 @@
 
 #include "../../support/temp_folder.h"
 #include "brush_xml_fixture.h"
+#include "kelm/base/xml.h"
 #include "kelm/pixel/blend_mode.h"
 #include "tests/support/python_oracle.h"
 #include "tests/support/requires.h"
@@ -17,6 +18,7 @@ namespace {
 
 using namespace velmio_test;
 using kelm::CDizovFileVLB;
+using kelm::TiChildNum;
 using Tip = kelm::CBrushUnifiedTip;
 using UStroke = kelm::CBrushUnifiedStroke;
 
@@ -689,6 +691,65 @@ print(seen)
     return;
   }
   EXPECT_GT(std::stoi(out), 100) << out;
+}
+
+std::vector<std::string> BrushAttrNames(const TiXmlElement* e) {
+  std::vector<std::string> out;
+  for (const TiXmlAttribute* a = e != nullptr ? e->FirstAttribute() : nullptr; a != nullptr; a = a->Next()) {
+    out.push_back(a->Name());
+  }
+  return out;
+}
+
+// Which attributes a tip or a colour offset writes, and what a circle tip reads back.
+TEST(BrushElement, TipAndOffsetAttributes) {
+  using Names = std::vector<std::string>;
+  UStroke s;
+  s.tips[0].rotType = Tip::ROT_NONE;  // a circle writes no rotation
+  Tip& bmp = *s.TipAdd();
+  bmp.type = Tip::TYPE_BMP;
+  bmp.layerIndex = 0;
+  bmp.drawColor = Tip::COLOR_TRANS;
+  Tip& path = *s.TipAdd();
+  path.type = Tip::TYPE_PATH;
+  path.path.Set("");
+  path.rotType = Tip::TRot(7);
+  s.colorOfs.hue = 30;
+  TiXmlElement e("uStroke");
+  CDizovFileVLB::SetUnifiedStroke(s, e);
+  const TiXmlElement* tip = e.FirstChildElement("uTips")->FirstChildElement("uTip");
+  EXPECT_EQ(BrushAttrNames(tip), (Names{"uType", "uWeight", "uStrokeColor", "uColor"}));
+  tip = tip->NextSiblingElement("uTip");
+  EXPECT_EQ(BrushAttrNames(tip), (Names{"uType", "uFile", "uRotType", "uWeight", "uStrokeColor"}));
+  tip = tip->NextSiblingElement("uTip");
+  EXPECT_EQ(BrushAttrNames(tip), (Names{"uType", "uPath", "uPathRule", "uWeight", "uStrokeColor", "uColor"}));
+  EXPECT_EQ(std::string(tip->Attribute("uPath")), "");
+  EXPECT_EQ(BrushXmlText(*e.FirstChildElement("uColorOfs")), "<uColorOfs uHue=\"30\" />");
+
+  // Read into a sub-stroke holding one tip: three tips, the circle's rotation the reset one.
+  UStroke back;
+  CDizovFileVLB::GetUnifiedStroke(back, &e);
+  ASSERT_EQ(back.TipNum(), 3);
+  EXPECT_EQ(back.tips[0].rotType, Tip::ROT_ALONG);
+  EXPECT_EQ(back.tips[1].drawColor, Tip::COLOR_FORE);
+  EXPECT_EQ(back.tips[2].rotType, Tip::ROT_NONE);
+  EXPECT_EQ(back.colorOfs.hue, 30);
+
+  // Sub-strokes 0 and 2 switched on: two children, read into the first two.
+  CBrushInfo u;
+  u.SetType(kelm::BRUSH_UNIFIED);
+  u.unified.stroke[2].enabled = true;
+  u.unified.stroke[2].interval = 0.5;
+  TiXmlElement ue = BrushXmlElement(u);
+  EXPECT_EQ(TiChildNum(&ue, "uStroke"), 2);
+  CBrushInfo read;
+  read.SetType(kelm::BRUSH_UNIFIED);
+  read.unified.stroke[2].interval = 0.75;
+  ASSERT_TRUE(CDizovFileVLB::GetElement(&ue, read, true, 1));
+  EXPECT_EQ(read.unified.stroke[1].interval, 0.5);
+  EXPECT_TRUE(read.unified.stroke[1].enabled);
+  EXPECT_EQ(read.unified.stroke[2].interval, 0.75);
+  EXPECT_FALSE(read.unified.stroke[2].enabled);
 }
 
 }  // namespace
