@@ -139,20 +139,23 @@ bool CDizovFileVLB::Export(std::wstring path, CBrushInfo* brush, std::wstring bi
     ok = ok && AddVlbFile(out, CDizovFolder::GetBrushScript() + brush->property.scriptFile,
                           kVlbScriptEntry);
   }
-  const int strokes = brush->unified.StrokeNum();
-  if (brush->UseBitmapFile()) {
-    for (int s = 0; s < strokes; ++s) {
-      const CBrushUnifiedStroke& st = brush->unified.stroke[size_t(s)];
+  // The element holds the switched-on sub-strokes only, and the reader puts them at the front:
+  // their files are numbered by that place, so that they meet their sub-stroke on import.
+  int s = 0;
+  for (const CBrushUnifiedStroke& st : brush->unified.stroke) {
+    if (!st.Enabled()) continue;
+    if (brush->UseBitmapFile()) {
       for (int t = 0; t < st.TipNum(); ++t) {
         ok = ok && AddVlbFile(out, bitmapFolder + st.tips[size_t(t)].file, ImageFileStr(s, t));
       }
     }
+    ++s;
   }
-  if (brush->UseTextureFile()) {
-    for (int s = 0; s < strokes; ++s) {
-      const CBrushUnifiedStroke& st = brush->unified.stroke[size_t(s)];
-      ok = ok && AddVlbFile(out, textureFolder + st.textureFile, TextureFileStr(s));
-    }
+  s = 0;
+  for (const CBrushUnifiedStroke& st : brush->unified.stroke) {
+    if (!st.Enabled()) continue;
+    if (brush->UseTextureFile()) ok = ok && AddVlbFile(out, textureFolder + st.textureFile, TextureFileStr(s));
+    ++s;
   }
   ok = ok && AddVlbInt(out, kVlbFormatEntry, kFormatMark);
   if (!ok) {

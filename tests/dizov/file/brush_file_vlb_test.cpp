@@ -360,4 +360,30 @@ TEST_F(VlbFile, DamagedFilesStayInsideTheFolders) {
   }
 }
 
+// A switched-off sub-stroke leaves no element: the files of the ones after it travel under the
+// place they take when read.
+TEST_F(VlbFile, FilesFollowTheirSubStrokePastASwitchedOffOne) {
+  CBrushInfo u;
+  u.SetType(kelm::BRUSH_UNIFIED);
+  u.unified.stroke[2].enabled = true;
+  for (int s : {1, 2}) {
+    auto& st = u.unified.stroke[size_t(s)];
+    st.tips[0].type = kelm::CBrushUnifiedTip::TYPE_BMP;
+    st.tips[0].file = s == 1 ? L"off.png" : L"on.png";
+    st.textureEnabled = true;
+    st.textureFile = s == 1 ? L"offtex.png" : L"ontex.png";
+  }
+  for (const char* f : {"brush_bitmap/off.png", "brush_bitmap/on.png", "brush_texture/offtex.png", "brush_texture/ontex.png"}) {
+    dir.Write(std::string("src/") + f, VlbBytes(f));
+  }
+  ASSERT_TRUE(Export(u));
+  CBrushInfo back;
+  ASSERT_TRUE(Import(back));
+  EXPECT_EQ(back.unified.stroke[1].tips[0].file, L"on.png");
+  EXPECT_EQ(back.unified.stroke[1].textureFile, L"ontex.png");
+  EXPECT_EQ(Files("dst/brush_bitmap"), (std::vector<std::string>{"on.png"}));
+  EXPECT_EQ(Files("dst/brush_texture"), (std::vector<std::string>{"ontex.png"}));
+  EXPECT_EQ(dir.Read("dst/brush_bitmap/on.png"), VlbBytes("brush_bitmap/on.png"));
+}
+
 }  // namespace
