@@ -8,7 +8,7 @@
 
 #include "kelm/base/zlib_util.h"
 #include "kelm/format/read_rows.h"
-#include "kelm/pixel/blt_info.h"
+#include "kelm/pixel/blt_src32.h"
 
 namespace kelm {
 
@@ -342,10 +342,13 @@ void CApngDecoder::Compose(CImage32& out, bool& produced, int& delayNum, int& de
   } else if (blend == 0) {
     canvas_.Blt(x, y, &frame);
   } else {
-    CBltInfo<TBpp32> info;
-    info.type = BLT_NORMAL_DA;
-    info.opacity = 255;
-    canvas_.Blt(&info, x, y, &frame);
+    // Over: the compositor's normal blend onto a destination with alpha, at full opacity. Its
+    // per-pixel form needs no kernel table, so the readers stay free of the kernels' library.
+    for (int row = 0; row < h; ++row) {
+      TBpp32* d = canvas_.PixelAddressNC(x, y + row);
+      const TBpp32* s = frame.PixelAddressNC(0, row);
+      for (int col = 0; col < w; ++col) blt32::NormalDA(d + col, s + col, 255, blt32::Gamma8{});
+    }
   }
   if (!out.Copy(canvas_)) {
     Fail("not enough memory");
