@@ -98,10 +98,11 @@ void LibpngWrite(const std::string& path, const std::vector<uint8_t>& rgba, int 
   std::fclose(f);
 }
 
-void BM_SavePng32Plain(benchmark::State& state) {
-  const Data& d = TheData();
+template <class Image>
+void SavePng32Bench(benchmark::State& state, const Image& image, const char* name) {
+  const std::wstring path = TheData().Wide(name);
   for (auto _ : state) {
-    if (!kelm::SavePng32(d.Wide("plain.png"), &d.plain, nullptr, nullptr)) {
+    if (!kelm::SavePng32(path, &image, nullptr, nullptr)) {
       state.SkipWithError("SavePng32 failed");
       break;
     }
@@ -109,16 +110,8 @@ void BM_SavePng32Plain(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(kSide) * kSide * 4);
 }
 
-void BM_SavePng32Tiled(benchmark::State& state) {
-  const Data& d = TheData();
-  for (auto _ : state) {
-    if (!kelm::SavePng32(d.Wide("tiled.png"), &d.tiled, nullptr, nullptr)) {
-      state.SkipWithError("SavePng32 failed");
-      break;
-    }
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t(kSide) * kSide * 4);
-}
+void BM_SavePng32Plain(benchmark::State& state) { SavePng32Bench(state, TheData().plain, "plain.png"); }
+void BM_SavePng32Tiled(benchmark::State& state) { SavePng32Bench(state, TheData().tiled, "tiled.png"); }
 
 void BM_LibpngWrite(benchmark::State& state) {
   const Data& d = TheData();
