@@ -5,6 +5,7 @@
 // takes it as its context.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -205,6 +206,9 @@ class CDizovEvent : public CDizovEventBase {
   CDizovControl* control;
   CTablet* tablet;
   bool subPixelInput = false;
+  // Device pixels per logical pixel of the canvas widget: client pixels are device pixels, so
+  // handle reaches scale by it. The platform's input thread sets it, the stroke worker reads it.
+  std::atomic<double> devicePixelRatio{1.0};
   bool forceMouse = false;
   bool busy = false;
   CDizovEventBrush* brush = nullptr;

@@ -5,6 +5,9 @@
 // (-1 for the transform hit: nothing under the pointer).
 #include "dizov/input/event_mouse.h"
 
+#include "dizov/input/event.h"
+#include "dizov/input/event_anchor.h"
+
 namespace kelm {
 
 int CDizovEventMouse::DoFillSelectRect(int, bool, bool) { return 0; }
@@ -37,7 +40,9 @@ int CDizovEventMouse::LayerMoveDrag(const CVector2<double>&) { return 0; }
 int CDizovEventMouse::LassoDrag() { return 0; }
 int CDizovEventMouse::PathRelease() { return 0; }
 int CDizovEventMouse::PenRelease() { return 0; }
-int CDizovEventMouse::HitTransform(int, int, bool) { return -1; }
-bool CDizovEventMouse::HitVector(int, int) { return false; }
+int CDizovEventMouse::HitTransform(int x, int y, bool press) {
+  return CDizovEventAnchor::OnTransform(owner, x, y, owner->transform, press);
+}
+bool CDizovEventMouse::HitVector(int x, int y) { return CDizovEventAnchor::OnVector(owner, x, y, owner->anchor); }
 
 }  // namespace kelm
