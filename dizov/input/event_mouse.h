@@ -108,7 +108,12 @@ class CDizovEventMouse {
   bool OnOverlayButton(double x, double y);
   int OnOverlayButton(double x, double y, double) { return OnOverlayButton(x, y) ? 1 : 0; }
 
-  // ---- Tool actions and hit tests that come with their own work (event_mouse_tools.cpp) ----
+  // ---- Tool actions and hit tests (event_mouse_tools.cpp) ----
+  // The box of the drag from the press to the current snapped image point: (x, y, w, h) in image
+  // pixels and (sw, sh) its sides along the screen; aspect squares it as the screen shows it,
+  // centre doubles it about the press point.
+  void GetDragRect(double& x, double& y, double& w, double& h, double& sw, double& sh, bool aspect,
+                   bool centre) const;
   int DoFillSelectRect(int button, bool editable, bool selectable);
   int DoFillSelectEllipse(int button, bool editable, bool selectable);
   int DoDivide();
@@ -174,7 +179,7 @@ class CDizovEventMouse {
   bool dragZoomStarted = false;
   bool bucketDragging = false;
   uint32_t bucketColor = 0;
-  std::unique_ptr<CImageTile<CImage8, 128>> bucketMask;
+  std::unique_ptr<CImageTile<CImage8, 128>> bucketMask;  // the areas a bucket drag filled
   CVector2<double> lastBrushPoint;
   CVector2<double> vectorCenter;
   bool materialMoving = false, materialRotating = false;
