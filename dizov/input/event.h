@@ -209,6 +209,10 @@ class CDizovEvent : public CDizovEventBase {
   // Device pixels per logical pixel of the canvas widget: client pixels are device pixels, so
   // handle reaches scale by it. The platform's input thread sets it, the stroke worker reads it.
   std::atomic<double> devicePixelRatio{1.0};
+  // The material bar's cells in client pixels, set where the bar is drawn over the selected
+  // material (empty: no bar); cell 4 calls materialCallback when it is set.
+  NRECT materialBar;
+  void (*materialCallback)(CDizovEvent*) = nullptr;
   bool forceMouse = false;
   bool busy = false;
   CDizovEventBrush* brush = nullptr;

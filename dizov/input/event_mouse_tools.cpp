@@ -395,25 +395,13 @@ int CDizovEventMouse::LassoDrag() {
   return 0;
 }
 
-// ---- STAND-INS until their work lands: moves, materials, zoom clicks, colour picks, path and
-// pen-object edits. Each does nothing and answers 0. ----
+// ---- STAND-INS until their work lands: path and pen-object edits. Each does nothing and
+// answers 0. ----
 
-int CDizovEventMouse::DoLayerMove() { return 0; }
-int CDizovEventMouse::DoMaterialMove() { return 0; }
-int CDizovEventMouse::DoMaterialStretch() { return 0; }
-int CDizovEventMouse::DoClickZoom(int) { return 0; }
-int CDizovEventMouse::Spoit(int, int, int) { return 0; }
-int CDizovEventMouse::DoRightSpoit(int) { return 0; }
-int CDizovEventMouse::OnLayerMoveDone() { return 0; }
-int CDizovEventMouse::OnLayerMoveCancel() { return 0; }
-int CDizovEventMouse::MovePress() { return 0; }
-int CDizovEventMouse::MaterialPress() { return 0; }
 int CDizovEventMouse::PathPress() { return 0; }
 int CDizovEventMouse::PenPress() { return 0; }
 int CDizovEventMouse::PathDrag() { return 0; }
 int CDizovEventMouse::PenDrag() { return 0; }
-int CDizovEventMouse::MaterialDrag() { return 0; }
-int CDizovEventMouse::LayerMoveDrag(const CVector2<double>&) { return 0; }
 int CDizovEventMouse::PathRelease() { return 0; }
 int CDizovEventMouse::PenRelease() { return 0; }
 

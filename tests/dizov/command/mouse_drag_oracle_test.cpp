@@ -1,5 +1,6 @@
 // Mouse drags on a canvas with the commands installed: the selection each shape tool leaves
-// against what QPainter fills for the same shape on a QImage, and a fill drag as one undo step.
+// against what QPainter fills for the same shape on a QImage, and fill and move drags as one
+// undo step each.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -114,6 +115,22 @@ TEST_F(MouseDragOracle, FillDragIsOneUndoStep) {
   EXPECT_EQ(Release({40, 30}) & 0x81, 0x81);
   EXPECT_EQ(d.Steps(), before + 1);
   EXPECT_EQ(d.LastCaption(), "Fill Shape (Layer)");
+}
+
+TEST_F(MouseDragOracle, LayerMoveDragIsOneUndoStep) {
+  // An empty layer does not move: give it content first.
+  d.e->tool->SetFillRect();
+  Press({10, 10});
+  Release({30, 20});
+  d.e->tool->SetMove();
+  d.Control().moveUndo = true;
+  const int before = d.Steps();
+  Press({10, 10});
+  Release({17, 14});
+  EXPECT_EQ(d.Steps(), before + 1);
+  EXPECT_EQ(d.LastCaption(), "Move Layer");
+  EXPECT_FALSE(d.ev->LayerMoving());
+  EXPECT_EQ(d.e->ActiveLayer()->MovingX(), 0);
 }
 
 }  // namespace
