@@ -27,6 +27,12 @@ struct CDizovLayerOverlayProp;
 // (-90, 90] degrees, in radians; with steps set, whole degrees rounded to a multiple of 15.
 double ParallelRulerAngle(double dx, double dy, bool steps);
 
+// The path tool's pick transform: the points p of a stroke or line with vertex v dragged to t.
+// An end point stretches the object along the line from the other end and turns it about that
+// end; an inner point moves by the drag, its neighbours by sine weights down to the fixed ends.
+std::vector<CVector2<double>> PickTransformPoints(const std::vector<CVector2<double>>& p, int v,
+                                                  const CVector2<double>& t);
+
 class CMouseStabilizer {
  public:
   void Init(double x, double y, double pressure);

@@ -395,16 +395,6 @@ int CDizovEventMouse::LassoDrag() {
   return 0;
 }
 
-// ---- STAND-INS until their work lands: path and pen-object edits. Each does nothing and
-// answers 0. ----
-
-int CDizovEventMouse::PathPress() { return 0; }
-int CDizovEventMouse::PenPress() { return 0; }
-int CDizovEventMouse::PathDrag() { return 0; }
-int CDizovEventMouse::PenDrag() { return 0; }
-int CDizovEventMouse::PathRelease() { return 0; }
-int CDizovEventMouse::PenRelease() { return 0; }
-
 // ---- Hit tests ----
 
 int CDizovEventMouse::HitTransform(int x, int y, bool press) {
