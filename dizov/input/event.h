@@ -34,6 +34,10 @@ class CDizovView;
 class CDizovViewBase;
 class CTablet;
 
+// The canvas cursor kinds 0 to 61: 0 the default arrow, 1 no entry, 2 busy, the others the tool
+// cursors the document window maps to its cursor shapes.
+using TToolCursor = int32_t;
+
 class CDizovEvent : public CDizovEventBase {
  public:
   enum TModeType : int32_t { MODE_EDIT = 0, MODE_FILTER = 1, MODE_VIEW = 2, MODE_WAIT = 3 };
@@ -192,6 +196,8 @@ class CDizovEvent : public CDizovEventBase {
   void SetCaptionColor();
   void SetCaptionOffset();
   CAnchorInfo& Anchor() { return anchor; }
+  // The cursor for the pointer as the handlers last saw it (event_cursor.cpp).
+  TToolCursor Cursor();
   CTransformInfo& Transform() { return transform; }
 
   CDizovEngine* Engine() const;
@@ -213,6 +219,8 @@ class CDizovEvent : public CDizovEventBase {
   // material (empty: no bar); cell 4 calls materialCallback when it is set.
   NRECT materialBar;
   void (*materialCallback)(CDizovEvent*) = nullptr;
+  // The document window's move-and-rotate lock of a mesh transform.
+  bool meshMoveLock = false;
   bool forceMouse = false;
   bool busy = false;
   CDizovEventBrush* brush = nullptr;
