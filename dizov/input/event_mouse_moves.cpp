@@ -32,7 +32,7 @@ namespace {
 
 bool MoveHeld(uint16_t vk) { return IsKeydown(vk); }
 
-bool FloatingShown(const CDizovView* v) { return v->Floating() != nullptr && v->Floating()->TransformMode(); }
+bool MoveFloatingShown(const CDizovView* v) { return v->Floating() != nullptr && v->Floating()->TransformMode(); }
 
 CDizovLayerOverlayData* SelectedMaterial(CDizovEngine* e) {
   CDizovLayer* layer = e != nullptr ? e->ActiveLayer() : nullptr;
@@ -86,7 +86,7 @@ int CDizovEventMouse::LayerMoveDrag(const CVector2<double>& imageDelta) {
 // Applies a changed floating transform of the move tool.
 static int ApplyMovedFloating(CDizovEvent* owner) {
   CDizovView* v = owner->view;
-  if (!FloatingShown(v) || !v->Floating()->Transformed()) return 0;
+  if (!MoveFloatingShown(v) || !v->Floating()->Transformed()) return 0;
   CWaitCursor wait;
   return EventLayerTransform(owner, TPixelGetFilter(v->Draw()->texmapFilter), true, nullptr);
 }
@@ -295,7 +295,7 @@ int CDizovEventMouse::DoClickZoom(int button) {
     else v->Event()->OnZoomIn(int(clientPos.x), int(clientPos.y));
     zoomed = true;
   } else if ((e->tool->IsViewZoomIn() || e->tool->IsViewZoomOut()) && button == 1 && owner->NoKeydown() &&
-             !FloatingShown(v)) {
+             !MoveFloatingShown(v)) {
     CWaitCursor wait;
     if (e->tool->IsViewZoomIn()) v->Event()->OnZoomIn();
     else v->Event()->OnZoomOut();
