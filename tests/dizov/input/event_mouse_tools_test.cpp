@@ -333,5 +333,43 @@ TEST_F(MouseToolsTest, PolygonPointsAtPresses) {
   ev->polygon.clear();
 }
 
+TEST_F(MouseToolsTest, PathRectanglePicks) {
+  CanEventPathVertex.Install([](CDizovEvent*) { return true; });
+  CanEventPathLayerSelect.Install([](CDizovEvent*) { return true; });
+  struct Case {
+    const char* what;
+    void (*tool)(CDizovTool&);
+    bool pathEdited;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"vertices", [](CDizovTool& t) { t.SetPathVertex(); }, false, "EventPathVertex"},
+      {"vertices after an edit at the press", [](CDizovTool& t) { t.SetPathVertex(); }, true, nullptr},
+      {"objects", [](CDizovTool& t) { t.SetPathLayerSelect(); }, false, "EventPathLayerSelect"},
+  };
+  for (const Case& c : cases) {
+    c.tool(*e->tool);
+    StandInCalls().clear();
+    gToolsNow += 1000;
+    const ToolsV a = Client({10.5, 12.25}), b = Client({30.75, 22.5});
+    ev->OnMouseHover(a.x, a.y, true);
+    ev->OnMouseDown(1, a.x, a.y, 1.0);
+    ev->anchor.pathEdited = c.pathEdited;
+    ev->OnMouseHover(b.x, b.y, true);
+    ev->OnMouseMove(1, b.x, b.y, 1.0);
+    ev->OnMouseUp(1, b.x, b.y, 0);
+    const std::vector<TStandInCall> vertex = Calls("EventPathVertex"), objects = Calls("EventPathLayerSelect");
+    const bool vertexRow = c.command == nullptr || std::string(c.command) == "EventPathVertex";
+    const std::vector<TStandInCall>& got = vertexRow ? vertex : objects;
+    EXPECT_EQ(vertex.size() + objects.size(), c.command != nullptr ? 1u : 0u) << c.what;
+    if (c.command != nullptr && got.size() == 1) {
+      // The whole-pixel press point and the truncated extent, operation 0 (replace).
+      EXPECT_EQ(got[0].args, std::vector<double>({10, 12, 20, 10, 0})) << c.what;
+    }
+  }
+  CanEventPathVertex.Reset();
+  CanEventPathLayerSelect.Reset();
+}
+
 }  // namespace
 }  // namespace kelm
