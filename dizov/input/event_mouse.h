@@ -218,6 +218,7 @@ class CDizovEventMouse {
     if (trace != nullptr) trace->push_back({name, button, x, y, s});
   }
   void FreePenObjects();
+  bool SelectsAtRelease(bool selectable) const;
   void CurveDrag();
   void SymmetryStep();
   bool ThreeDPick();

@@ -101,13 +101,7 @@ int CDizovEventMouse::DoLayerMove() {
     owner->view->UpdateView();
     return 0;
   }
-  int result = 0;
-  if (layerMoving) {
-    CWaitCursor wait;
-    result |= EventLayerMove(owner, true);
-    layerMoving = false;
-  }
-  return result | ApplyMovedFloating(owner);
+  return OnLayerMoveDone();
 }
 
 int CDizovEventMouse::OnLayerMoveDone() {

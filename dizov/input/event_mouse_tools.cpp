@@ -42,6 +42,13 @@ CVector2<double> PixelCentre(const CVector2<double>& p) { return {std::trunc(p.x
 
 }  // namespace
 
+// A box tool's selection is made at the release unless the drag moved the selection instead.
+bool CDizovEventMouse::SelectsAtRelease(bool selectable) const {
+  const bool moved = std::floor(clientPos.x) != std::floor(pressClientPos.x) ||
+                     std::floor(clientPos.y) != std::floor(pressClientPos.y);
+  return selectable && !(selectMoving && moved);
+}
+
 // ---- The drag rectangle ----
 
 void CDizovEventMouse::GetDragRect(double& x, double& y, double& w, double& h, double& sw, double& sh, bool aspect,
@@ -109,14 +116,8 @@ int CDizovEventMouse::DoFillSelectRect(int button, bool editable, bool selectabl
       v->UpdateView();
       result |= 0x81;
     }
-    const bool moved = std::floor(clientPos.x) != std::floor(pressClientPos.x) ||
-                       std::floor(clientPos.y) != std::floor(pressClientPos.y);
-    if (!selectable || (selectMoving && moved) || !select) {
-      v->UpdateView();
-    } else {
-      EventSelectRect(owner, x, y, w, h, sw, sh, owner->SelectOp());
-      v->UpdateView();
-    }
+    if (select && SelectsAtRelease(selectable)) EventSelectRect(owner, x, y, w, h, sw, sh, owner->SelectOp());
+    v->UpdateView();  // also takes the rubber band away
     owner->display->ClearCommands();
   }
   const int x0 = int(pressImagePos.x), y0 = int(pressImagePos.y);
@@ -167,15 +168,11 @@ int CDizovEventMouse::DoFillSelectEllipse(int button, bool editable, bool select
     v->UpdateView();
     result |= 0x81;
   }
-  const bool moved = std::floor(clientPos.x) != std::floor(pressClientPos.x) ||
-                     std::floor(clientPos.y) != std::floor(pressClientPos.y);
-  if (!selectable || (selectMoving && moved) || !select) {
-    v->UpdateView();
-  } else {
+  if (select && SelectsAtRelease(selectable)) {
     if (tool->IsSelectEllipse()) EventSelectEllipse(owner, x, y, w, h, sw, sh, owner->SelectOp());
     else EventSelectSuperEllipse(owner, x, y, w, h, sw, sh, control->SelectSuperEllipseRound(), owner->SelectOp());
-    v->UpdateView();
   }
+  v->UpdateView();
   owner->display->ClearCommands();
   return result;
 }

@@ -25,54 +25,27 @@
 #include "dizov/view/view_floating.h"
 #include "dizov/view/view_info.h"
 #include "kelm/base/sys.h"
+#include "tests/dizov/input/mouse_canvas_fixture.h"
 
 namespace kelm {
 namespace {
 
-using AnchorV = CVector2<double>;
+using AnchorV = mouse_test::Pt;
 
-std::set<uint16_t> gAnchorHeld;
-bool AnchorFakeKeys(uint16_t vk) { return gAnchorHeld.count(vk) != 0; }
-
-class AnchorHitTest : public ::testing::Test {
+class AnchorHitTest : public mouse_test::MouseCanvasFixture {
  protected:
   void SetUp() override {
-    savedHooks_ = GetSysHooks();
-    TSysHooks h = savedHooks_;
-    h.isKeyDown = AnchorFakeKeys;
-    SetSysHooks(h);
-    gAnchorHeld.clear();
-    canvas = std::make_unique<CorvanCanvas>(&m);
-    canvas->Initialize(64, 48, 72);
-    canvas->OnResize(200, 150);
-    ev = canvas->Event();
-    e = canvas->Core();
+    MouseCanvasFixture::SetUp();
     e->system->anchorSize = 7.0;
-    ev->view->Info()->SetZoom(1.0);
     // The tests below place pointers at whole client pixels from their handles.
-    const AnchorV origin = Client(0, 0);
+    const AnchorV origin = Client({0, 0});
     ASSERT_EQ(origin.x, std::floor(origin.x));
     ASSERT_EQ(origin.y, std::floor(origin.y));
-    ASSERT_EQ(Client(10, 0).x - origin.x, 10.0);
-  }
-  void TearDown() override {
-    canvas.reset();
-    SetSysHooks(savedHooks_);
-  }
-  AnchorV Client(double ix, double iy) const {
-    AnchorV c;
-    ev->view->ImageToClient(ix, iy, &c.x, &c.y);
-    return c;
+    ASSERT_EQ(Client({10, 0}).x - origin.x, 10.0);
   }
   // The client pixel at (dx, dy) from image point p.
-  int PX(AnchorV p, double dx) const { return int(std::lround(Client(p.x, p.y).x + dx)); }
-  int PY(AnchorV p, double dy) const { return int(std::lround(Client(p.x, p.y).y + dy)); }
-
-  CorvanManager m;
-  std::unique_ptr<CorvanCanvas> canvas;
-  CDizovEvent* ev = nullptr;
-  CDizovEngine* e = nullptr;
-  TSysHooks savedHooks_;
+  int PX(AnchorV p, double dx) const { return int(std::lround(Client(p).x + dx)); }
+  int PY(AnchorV p, double dy) const { return int(std::lround(Client(p).y + dy)); }
 };
 
 TEST_F(AnchorHitTest, VectorObjects) {
@@ -230,11 +203,11 @@ TEST_F(AnchorHitTest, TransformHandles) {
       {"one row", MESH1, {20, 15}, 0, 0, 2, -1},
   };
   for (const Case& c : cases) {
-    gAnchorHeld.clear();
+    mouse_test::HeldKeys().clear();
     f->state = CDizovViewFloatingState();
     f->movePart = c.kind == MOVE_PART;
     f->rect = c.kind == TINY ? NRECT(0, 0, 4, 4) : NRECT(0, 0, 40, 30);
-    if (c.kind == CTRL) gAnchorHeld = {CDizovKeyState::kCtrl};
+    if (c.kind == CTRL) mouse_test::HeldKeys() = {CDizovKeyState::kCtrl};
     f->StoreVertexFree();
     if (c.kind == FREE) f->SetTransformFree();
     if (c.kind == MESH1 || c.kind == MESH2) {
@@ -253,7 +226,7 @@ TEST_F(AnchorHitTest, TransformHandles) {
     const bool rotZoom = c.kind == ROTZOOM || c.kind == TINY || c.kind == CTRL;
     EXPECT_EQ(t.grabX, rotZoom && c.result == 0 ? x : -5) << c.what;
   }
-  gAnchorHeld.clear();
+  mouse_test::HeldKeys().clear();
 }
 
 TEST_F(AnchorHitTest, TransformPressRecordsAnchorsAndUndo) {

@@ -25,30 +25,24 @@
 #include "kelm/base/sys.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/stroke/brush_info.h"
+#include "tests/dizov/input/mouse_canvas_fixture.h"
 
 namespace kelm {
 namespace {
 
-using CaptionV = CVector2<double>;
+using CaptionV = mouse_test::Pt;
 
-class CaptionTest : public ::testing::TestWithParam<const char*> {
+// Runs once under the C locale and once under a German one (skipped where it is missing).
+class CaptionTest : public mouse_test::MouseCanvasFixture, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
     const char* locale = GetParam();
     savedLocale_ = std::setlocale(LC_ALL, nullptr);
     if (locale != nullptr && std::setlocale(LC_ALL, locale) == nullptr) GTEST_SKIP() << locale << " is missing";
-    SetSLocale(SLOCALE_ENGLISH);
-    canvas = std::make_unique<CorvanCanvas>(&m);
-    canvas->Initialize(64, 48, LAYER_8BPP, 72);
-    canvas->OnResize(200, 150);
-    ev = canvas->Event();
-    mouse = ev->mouse;
-    e = canvas->Core();
-    m.control->SetBrushInfo(&brush);
-    ev->view->Info()->SetZoom(1.0);
+    Open(LAYER_8BPP);
   }
   void TearDown() override {
-    canvas.reset();
+    Close();
     std::setlocale(LC_ALL, savedLocale_.c_str());
   }
   // A drag from a to b as the hover step leaves the positions, without snapping.
@@ -58,12 +52,6 @@ class CaptionTest : public ::testing::TestWithParam<const char*> {
   }
 
   std::string savedLocale_;
-  CorvanManager m;
-  CBrushInfo brush;
-  std::unique_ptr<CorvanCanvas> canvas;
-  CDizovEvent* ev = nullptr;
-  CDizovEventMouse* mouse = nullptr;
-  CDizovEngine* e = nullptr;
 };
 
 TEST_P(CaptionTest, PositionOffsetAndBox) {

@@ -22,57 +22,14 @@
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
 #include "dizov/view/view_info.h"
+#include "tests/dizov/input/mouse_canvas_fixture.h"
 #include "kelm/base/sys.h"
 #include "kelm/stroke/brush_info.h"
 
 namespace kelm {
 namespace {
 
-using CursorV = CVector2<double>;
-
-std::set<uint16_t> gCursorHeld;
-bool CursorFakeKeys(uint16_t vk) { return gCursorHeld.count(vk) != 0; }
-
-class CursorTest : public ::testing::Test {
- public:
-  void SetUp() override {
-    savedHooks_ = GetSysHooks();
-    TSysHooks h = savedHooks_;
-    h.isKeyDown = CursorFakeKeys;
-    SetSysHooks(h);
-    gCursorHeld.clear();
-    canvas = std::make_unique<CorvanCanvas>(&m);
-    canvas->Initialize(64, 48, 72);
-    canvas->OnResize(200, 150);
-    ev = canvas->Event();
-    e = canvas->Core();
-    m.control->SetBrushInfo(&brush);
-    ev->view->Info()->SetZoom(1.0);
-  }
-  void TearDown() override {
-    canvas.reset();
-    SetSysHooks(savedHooks_);
-    CanEventPathLayerSelect.Reset();
-  }
-  // A key pressed and held, as the key rules see it.
-  void Hold(uint16_t vk) {
-    gCursorHeld.insert(vk);
-    ev->OnKeyDown(vk);
-  }
-  // The pointer at an image point, as the hover step leaves it.
-  void PointAt(CursorV image) {
-    CDizovEventMouse* mouse = ev->mouse;
-    mouse->imagePos = image;
-    ev->view->ImageToClient(image.x, image.y, &mouse->clientPos.x, &mouse->clientPos.y);
-  }
-
-  CorvanManager m;
-  CBrushInfo brush;
-  std::unique_ptr<CorvanCanvas> canvas;
-  CDizovEvent* ev = nullptr;
-  CDizovEngine* e = nullptr;
-  TSysHooks savedHooks_;
-};
+using CursorTest = mouse_test::MouseCanvasFixture;
 
 TEST_F(CursorTest, Stages) {
   using Setup = std::function<void(CursorTest&)>;
@@ -157,19 +114,19 @@ TEST_F(CursorTest, Stages) {
       {"wait", then(penTool, [](CursorTest& t) { t.ev->SetMode(CDizovEvent::MODE_WAIT); }), 1},
   };
   for (const Case& c : cases) {
-    TearDown();
-    SetUp();
+    Close();
+    Open(LAYER_32BPP);
     PointAt({20, 20});
     c.setup(*this);
     EXPECT_EQ(ev->Cursor(), c.expected) << c.what;
     // The manager and its editing state outlive the canvas: put back what the rows change.
     ev->busy = false;
-    gCursorHeld.clear();
-    m.control->selectOp = 0;
+        m.control->selectOp = 0;
     m.control->brushShape = 0;
     m.control->spoitTrans = false;
     e->system->rightSpoit = false;
     brush = CBrushInfo();
+    CanEventPathLayerSelect.Reset();
   }
 }
 

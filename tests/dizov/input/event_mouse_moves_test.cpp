@@ -25,6 +25,7 @@
 #include "dizov/undo/undo_data.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
+#include "tests/dizov/input/mouse_canvas_fixture.h"
 #include "kelm/base/sys.h"
 #include "kelm/image/img_32.h"
 #include "kelm/stroke/brush_info.h"
@@ -32,85 +33,8 @@
 namespace kelm {
 namespace {
 
-using MovesV = CVector2<double>;
-
-std::set<uint16_t> gMovesHeld;
-bool MovesFakeKeys(uint16_t vk) { return gMovesHeld.count(vk) != 0; }
-uint64_t gMovesNow = 0;
-uint64_t MovesFakeTick() { return gMovesNow; }
-
-class MouseMovesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    savedHooks_ = GetSysHooks();
-    TSysHooks h = savedHooks_;
-    h.isKeyDown = MovesFakeKeys;
-    SetSysHooks(h);
-    savedTick_ = SetTickSource(MovesFakeTick);
-    gMovesNow = 1000000;
-    gMovesHeld.clear();
-    canvas = std::make_unique<CorvanCanvas>(&m);
-    canvas->Initialize(64, 48, 72);
-    canvas->OnResize(200, 150);
-    ev = canvas->Event();
-    mouse = ev->mouse;
-    e = canvas->Core();
-    m.control->SetBrushInfo(&brush);
-    ev->view->Info()->SetZoom(1.0);
-    StandInCalls().clear();
-  }
-  void TearDown() override {
-    canvas.reset();
-    SetTickSource(savedTick_);
-    SetSysHooks(savedHooks_);
-    StandInCalls().clear();
-  }
-  MovesV Client(MovesV image) const {
-    MovesV c;
-    ev->view->ImageToClient(image.x, image.y, &c.x, &c.y);
-    return c;
-  }
-  int Press(MovesV at, int button = 1) {
-    gMovesNow += 1000;
-    const MovesV c = Client(at);
-    ev->OnMouseHover(c.x, c.y, true);
-    return ev->OnMouseDown(button, c.x, c.y, 1.0);
-  }
-  void MoveTo(MovesV at, int button = 1) {
-    const MovesV c = Client(at);
-    ev->OnMouseHover(c.x, c.y, true);
-    ev->OnMouseMove(button, c.x, c.y, 1.0);
-  }
-  int Release(MovesV at, int button = 1) {
-    const MovesV c = Client(at);
-    return ev->OnMouseUp(button, c.x, c.y, 0);
-  }
-  int Drag(MovesV from, MovesV to, int button = 1) {
-    Press(from, button);
-    MoveTo(to, button);
-    return Release(to, button);
-  }
-  int CountCalls(const std::string& name) const {
-    int n = 0;
-    for (const TStandInCall& c : StandInCalls()) n += c.name == name ? 1 : 0;
-    return n;
-  }
-  // Steps that can be undone: recorded ones less those undone.
-  int Steps() const { return ev->undo->count + ev->undo->redoOffset; }
-  std::string LastCaption() {
-    CUndoData* u = ev->undo->NextUndo();
-    return u != nullptr ? u->name : std::string();
-  }
-
-  CorvanManager m;
-  CBrushInfo brush;
-  std::unique_ptr<CorvanCanvas> canvas;
-  CDizovEvent* ev = nullptr;
-  CDizovEventMouse* mouse = nullptr;
-  CDizovEngine* e = nullptr;
-  TSysHooks savedHooks_;
-  TTickSource savedTick_ = nullptr;
-};
+using MovesV = mouse_test::Pt;
+using MouseMovesTest = mouse_test::MouseCanvasFixture;
 
 TEST_F(MouseMovesTest, LayerMovesPendingAndCommitted) {
   e->tool->SetMove();
@@ -139,14 +63,14 @@ TEST_F(MouseMovesTest, LayerMovesPendingAndCommitted) {
     e->SetMoveShift(false);
     m.control->moveUndo = c.commitEachDrag;
     for (const Step& s : c.drags) {
-      gMovesHeld.clear();
-      if (s.shift) gMovesHeld.insert(CDizovKeyState::kShift);
+      mouse_test::HeldKeys().clear();
+      if (s.shift) mouse_test::HeldKeys().insert(CDizovKeyState::kShift);
       ev->ChangeKeyState();
       Drag({20, 20}, {27, 24});
       EXPECT_EQ(CountCalls("EventLayerMove_Moving"), s.moving) << c.what;
       EXPECT_EQ(CountCalls("EventLayerMove"), s.commits) << c.what;
     }
-    gMovesHeld.clear();
+    mouse_test::HeldKeys().clear();
     ev->ChangeKeyState();
     if (c.cancelAtEnd) {
       e->ActiveLayer()->SetMoving(5, 6);
@@ -252,7 +176,7 @@ TEST_F(MouseMovesTest, MaterialBarCells) {
     o.materials.index = c.material;
     StandInCalls().clear();
     const int steps = ev->undo->count;
-    gMovesNow += 1000;
+    mouse_test::FakeNow() += 1000;
     const double x = 100 + c.cell * 12 + 6, y = 136;
     ev->OnMouseHover(x, y, true);
     const int bits = ev->OnMouseDown(1, x, y, 1.0);
@@ -276,7 +200,7 @@ TEST_F(MouseMovesTest, MaterialTurnIsOneStepFromThePress) {
   e->tool->SetPathVertex();
   ev->materialBar = NRECT(100, 130, 60, 12);
   const int steps = ev->undo->count;
-  gMovesNow += 1000;
+  mouse_test::FakeNow() += 1000;
   ev->OnMouseHover(106, 136, true);
   ev->OnMouseDown(1, 106, 136, 1.0);
   EXPECT_EQ(ev->undo->count, steps) << "nothing recorded before the turn is known";
@@ -317,7 +241,7 @@ TEST_F(MouseMovesTest, ZoomClicks) {
     const MovesV at(150, 110);
     MovesV imageBefore;
     ev->view->ClientToImage(at.x, at.y, &imageBefore.x, &imageBefore.y);
-    gMovesNow += 1000;
+    mouse_test::FakeNow() += 1000;
     ev->OnMouseHover(at.x, at.y, true);
     ev->OnMouseDown(1, at.x, at.y, 1.0);
     ev->keyMode = c.keyMode;

@@ -24,6 +24,7 @@
 #include "dizov/undo/undo_data.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
+#include "tests/dizov/input/mouse_canvas_fixture.h"
 #include "kelm/base/sys.h"
 #include "kelm/stroke/brush_info.h"
 
@@ -65,59 +66,17 @@ TEST(PickTransform, Geometry) {
   }
 }
 
-std::set<uint16_t> gPathHeld;
-bool PathFakeKeys(uint16_t vk) { return gPathHeld.count(vk) != 0; }
-uint64_t gPathNow = 0;
-uint64_t PathFakeTick() { return gPathNow; }
-
-class MousePathTest : public ::testing::Test {
+class MousePathTest : public mouse_test::MouseCanvasFixture {
  protected:
   void SetUp() override {
-    savedHooks_ = GetSysHooks();
-    TSysHooks h = savedHooks_;
-    h.isKeyDown = PathFakeKeys;
-    SetSysHooks(h);
-    savedTick_ = SetTickSource(PathFakeTick);
-    gPathNow = 1000000;
-    gPathHeld.clear();
-    canvas = std::make_unique<CorvanCanvas>(&m);
-    canvas->Initialize(64, 48, 72);
-    canvas->OnResize(200, 150);
-    ev = canvas->Event();
-    e = canvas->Core();
-    m.control->SetBrushInfo(&brush);
-    ev->view->Info()->SetZoom(1.0);
+    MouseCanvasFixture::SetUp();
     int index = -1;
     layer = e->AddLayerVector(&index, false, false);
     ASSERT_NE(layer, nullptr);
   }
-  void TearDown() override {
-    canvas.reset();
-    SetTickSource(savedTick_);
-    SetSysHooks(savedHooks_);
-  }
-  PathV Client(PathV image) const {
-    PathV c;
-    ev->view->ImageToClient(image.x, image.y, &c.x, &c.y);
-    return c;
-  }
   void Hover(PathV at) {
     const PathV c = Client(at);
     ev->OnMouseHover(c.x, c.y, false);
-  }
-  int Drag(PathV from, PathV to) {
-    gPathNow += 1000;
-    const PathV a = Client(from), b = Client(to);
-    ev->OnMouseHover(a.x, a.y, false);
-    ev->OnMouseDown(1, a.x, a.y, 1.0);
-    ev->OnMouseHover(b.x, b.y, true);
-    ev->OnMouseMove(1, b.x, b.y, 1.0);
-    return ev->OnMouseUp(1, b.x, b.y, 0);
-  }
-  int Steps() const { return ev->undo->count + ev->undo->redoOffset; }
-  std::string LastCaption() {
-    CUndoData* u = ev->undo->NextUndo();
-    return u != nullptr ? u->name : std::string();
   }
   // The only object of the layer, selected and current.
   CDizovVector* Only(TVectorType type) {
@@ -131,14 +90,7 @@ class MousePathTest : public ::testing::Test {
     return o;
   }
 
-  CorvanManager m;
-  CBrushInfo brush;
-  std::unique_ptr<CorvanCanvas> canvas;
-  CDizovEvent* ev = nullptr;
-  CDizovEngine* e = nullptr;
   CDizovLayer* layer = nullptr;
-  TSysHooks savedHooks_;
-  TTickSource savedTick_ = nullptr;
 };
 
 TEST_F(MousePathTest, RemoveAndInsertAnchors) {

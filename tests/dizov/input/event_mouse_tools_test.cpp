@@ -24,64 +24,17 @@
 #include "dizov/model/layer.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
+#include "tests/dizov/input/mouse_canvas_fixture.h"
 #include "kelm/base/sys.h"
 #include "kelm/stroke/brush_info.h"
 
 namespace kelm {
 namespace {
 
-using ToolsV = CVector2<double>;
+using ToolsV = mouse_test::Pt;
 
-std::set<uint16_t> gToolsHeld;
-bool ToolsFakeKeys(uint16_t vk) { return gToolsHeld.count(vk) != 0; }
-uint64_t gToolsNow = 0;
-uint64_t ToolsFakeTick() { return gToolsNow; }
-
-class MouseToolsTest : public ::testing::Test {
+class MouseToolsTest : public mouse_test::MouseCanvasFixture {
  protected:
-  void SetUp() override {
-    savedHooks_ = GetSysHooks();
-    TSysHooks h = savedHooks_;
-    h.isKeyDown = ToolsFakeKeys;
-    SetSysHooks(h);
-    savedTick_ = SetTickSource(ToolsFakeTick);
-    gToolsNow = 1000000;
-    gToolsHeld.clear();
-    canvas = std::make_unique<CorvanCanvas>(&m);
-    canvas->Initialize(64, 48, 72);
-    canvas->OnResize(200, 150);
-    ev = canvas->Event();
-    mouse = ev->mouse;
-    e = canvas->Core();
-    m.control->SetBrushInfo(&brush);
-    ev->view->Info()->SetZoom(1.0);
-    StandInCalls().clear();
-  }
-  void TearDown() override {
-    canvas.reset();
-    SetTickSource(savedTick_);
-    SetSysHooks(savedHooks_);
-    StandInCalls().clear();
-  }
-  ToolsV Client(ToolsV image) const {
-    ToolsV c;
-    ev->view->ImageToClient(image.x, image.y, &c.x, &c.y);
-    return c;
-  }
-  // Press at one image point, move through the others, release at the last; the release's bits.
-  int Drag(int button, const std::vector<ToolsV>& path) {
-    gToolsNow += 1000;
-    const ToolsV p = Client(path.front());
-    ev->OnMouseHover(p.x, p.y, true);
-    ev->OnMouseDown(button, p.x, p.y, 1.0);
-    for (size_t i = 1; i < path.size(); ++i) {
-      const ToolsV c = Client(path[i]);
-      ev->OnMouseHover(c.x, c.y, true);
-      ev->OnMouseMove(button, c.x, c.y, 1.0);
-    }
-    const ToolsV q = Client(path.back());
-    return ev->OnMouseUp(button, q.x, q.y, 0);
-  }
   std::vector<TStandInCall> Calls(const std::string& name) const {
     std::vector<TStandInCall> out;
     for (const TStandInCall& c : StandInCalls()) {
@@ -89,15 +42,6 @@ class MouseToolsTest : public ::testing::Test {
     }
     return out;
   }
-
-  CorvanManager m;
-  CBrushInfo brush;
-  std::unique_ptr<CorvanCanvas> canvas;
-  CDizovEvent* ev = nullptr;
-  CDizovEventMouse* mouse = nullptr;
-  CDizovEngine* e = nullptr;
-  TSysHooks savedHooks_;
-  TTickSource savedTick_ = nullptr;
 };
 
 TEST_F(MouseToolsTest, DragRectangle) {
@@ -209,7 +153,7 @@ TEST_F(MouseToolsTest, ReleaseReachesTheCommand) {
     saved.fillAlpha = int(m.control->fillAlpha);
     c.set(tool, *m.control);
     StandInCalls().clear();
-    const int bits = Drag(c.button, {c.from, c.to});
+    const int bits = Drag(c.from, c.to, c.button);
     m.control->fillAlpha = 255;
     m.control->fillCenter = false;
     m.control->selectAspect = false;
@@ -267,7 +211,7 @@ TEST_F(MouseToolsTest, BucketClickAndDragFill) {
   for (const Case& c : cases) {
     gToolsBucketFills.clear();
     m.control->fillBucketDrag = c.dragOption;
-    gToolsNow += 1000;
+    mouse_test::FakeNow() += 1000;
     const ToolsV p = Client(c.path.front());
     ev->OnMouseHover(p.x, p.y, true);
     ev->OnMouseDown(1, p.x, p.y, 1.0);
@@ -320,7 +264,7 @@ TEST_F(MouseToolsTest, PolygonPointsAtPresses) {
     c.set(*e->tool, *m.control);
     e->ActiveLayer()->SetLocked(c.locked);
     for (const auto& [button, at] : c.presses) {
-      gToolsNow += 1000;
+      mouse_test::FakeNow() += 1000;
       const ToolsV p = Client(at);
       ev->OnMouseHover(p.x, p.y, true);
       ev->OnMouseDown(button, p.x, p.y, 1.0);
@@ -350,7 +294,7 @@ TEST_F(MouseToolsTest, PathRectanglePicks) {
   for (const Case& c : cases) {
     c.tool(*e->tool);
     StandInCalls().clear();
-    gToolsNow += 1000;
+    mouse_test::FakeNow() += 1000;
     const ToolsV a = Client({10.5, 12.25}), b = Client({30.75, 22.5});
     ev->OnMouseHover(a.x, a.y, true);
     ev->OnMouseDown(1, a.x, a.y, 1.0);
