@@ -117,6 +117,7 @@ bool CanvasInputQt::eventFilter(QObject* watched, QEvent* event) {
 
 bool CanvasInputQt::HandleEvent(QEvent* event) {
   if (canvas_ == nullptr || canvas_->Event() == nullptr) return false;
+  canvas_->Event()->devicePixelRatio.store(widget_->devicePixelRatioF(), std::memory_order_relaxed);
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dizov/command/brush_shape_stroke.h"
+#include "dizov/command/bucket_fill_command.h"
 #include "dizov/command/command_install.h"
 #include "dizov/command/lasso_fill.h"
 #include "dizov/command/shape_fill.h"
@@ -45,6 +46,35 @@ void InstallAreaFillCommands() {
   kelm::EventFillFrame.Install(RowFillFrame);
   kelm::EventFillLasso.Install(RowFillLasso);
   kelm::EventFillBrush.Install(RowFillBrush);
+  kelm::EventFillRect.Install([](CDizovEvent* ev, double x, double y, double w, double h, double vw, double vh,
+                                 TBpp32 colour, int opacity) {
+    EventFillRect(ev, x, y, w, h, vw, vh, colour, opacity);
+    return 0;
+  });
+  kelm::EventFillFrameRect.Install([](CDizovEvent* ev, double x, double y, double w, double h, double vw, double vh,
+                                      TBpp32 colour, int opacity) {
+    EventFillFrameRect(ev, x, y, w, h, vw, vh, colour, opacity);
+    return 0;
+  });
+  kelm::EventFillEllipse.Install([](CDizovEvent* ev, double x, double y, double w, double h, double vw, double vh,
+                                    TBpp32 colour, int opacity) {
+    EventFillEllipse(ev, x, y, w, h, vw, vh, colour, opacity);
+    return 0;
+  });
+  kelm::EventFillFrameEllipse.Install([](CDizovEvent* ev, double x, double y, double w, double h, double vw,
+                                         double vh, TBpp32 colour, int opacity) {
+    EventFillFrameEllipse(ev, x, y, w, h, vw, vh, colour, opacity);
+    return 0;
+  });
+  kelm::EventFillSuperEllipse.Install([](CDizovEvent* ev, double x, double y, double w, double h, double vw,
+                                         double vh, TBpp32 colour, int opacity, double roundness) {
+    EventFillSuperEllipse(ev, x, y, w, h, vw, vh, colour, opacity, roundness);
+    return 0;
+  });
+  kelm::EventFillBucket.Install([](CDizovEvent* ev, int x, int y, TBpp32 colour, kelm::TFillMask* filled) {
+    EventFillBucket(ev, x, y, colour, filled);
+    return 0;
+  });
 }
 
 }  // namespace kelm::command

@@ -279,6 +279,29 @@ void InstallSelectCommands() {
     EventSelectDeselect(ev);
     return 0;
   });
+  kelm::EventSelectRect.Install(
+      [](CDizovEvent* ev, double x, double y, double w, double h, double vw, double vh, int op) {
+        EventSelectRect(ev, x, y, w, h, vw, vh, op);
+        return 0;
+      });
+  kelm::EventSelectEllipse.Install(
+      [](CDizovEvent* ev, double x, double y, double w, double h, double vw, double vh, int op) {
+        EventSelectEllipse(ev, x, y, w, h, vw, vh, op);
+        return 0;
+      });
+  kelm::EventSelectSuperEllipse.Install([](CDizovEvent* ev, double x, double y, double w, double h, double vw,
+                                           double vh, double roundness, int op) {
+    EventSelectSuperEllipse(ev, x, y, w, h, vw, vh, roundness, op);
+    return 0;
+  });
+  kelm::EventSelectWand.Install([](CDizovEvent* ev, int x, int y, int op, int amount, TProgressCallback callback) {
+    EventSelectWand(ev, x, y, op, amount, callback);
+    return 0;
+  });
+  kelm::EventSelectMove.Install([](CDizovEvent* ev, int dx, int dy) {
+    EventSelectMove(ev, dx, dy);
+    return 0;
+  });
 }
 
 }  // namespace kelm::command

@@ -21,6 +21,9 @@ void InstallTransformCommands() {
     return command::EventLayerRotateDeg(e, degrees, antiAlias, cb);
   });
   EventLayerMove.Install([](CDizovEvent* e, bool snap) { return command::EventLayerMove(e, snap); });
+  EventLayerMove_Moving.Install([](CDizovEvent* e, CVector2<double> delta, bool set) {
+    command::EventLayerMove_Moving(e, delta, set);
+  });
   EventLayerMoveAlign.Install([](CDizovEvent* e, int position) { command::EventLayerMoveAlign(e, position); });
   EventLayerMoveOffset.Install([](CDizovEvent* e, int dx, int dy) { command::EventLayerMoveOffset(e, dx, dy); });
   EventLayerMoveOffsetFloating.Install(command::EventLayerMoveOffsetFloating);

@@ -85,6 +85,62 @@ bool StandInCanLayerMoveAlign(CDizovEvent* e) { return RecordCommand("CanLayerMo
 bool StandInCanLayerMoveDetermine(CDizovEvent* e) { return RecordCommand("CanLayerMoveDetermine", e, {}) != 0; }
 bool StandInCanLayerMove1px(CDizovEvent* e) { return RecordCommand("CanLayerMove1px", e, {}) != 0; }
 
+int StandInBox(const char* name, CDizovEvent* e, std::vector<double> box) { return RecordCommand(name, e, std::move(box)); }
+int StandInFillRect(CDizovEvent* e, double x, double y, double w, double h, double vw, double vh, TBpp32 c, int o) {
+  return StandInBox("EventFillRect", e, {x, y, w, h, vw, vh, double(c.Value()), double(o)});
+}
+int StandInFillFrameRect(CDizovEvent* e, double x, double y, double w, double h, double vw, double vh, TBpp32 c, int o) {
+  return StandInBox("EventFillFrameRect", e, {x, y, w, h, vw, vh, double(c.Value()), double(o)});
+}
+int StandInFillEllipse(CDizovEvent* e, double x, double y, double w, double h, double vw, double vh, TBpp32 c, int o) {
+  return StandInBox("EventFillEllipse", e, {x, y, w, h, vw, vh, double(c.Value()), double(o)});
+}
+int StandInFillFrameEllipse(CDizovEvent* e, double x, double y, double w, double h, double vw, double vh, TBpp32 c,
+                            int o) {
+  return StandInBox("EventFillFrameEllipse", e, {x, y, w, h, vw, vh, double(c.Value()), double(o)});
+}
+int StandInFillSuperEllipse(CDizovEvent* e, double x, double y, double w, double h, double vw, double vh, TBpp32 c,
+                            int o, double r) {
+  return StandInBox("EventFillSuperEllipse", e, {x, y, w, h, vw, vh, double(c.Value()), double(o), r});
+}
+int StandInSelectRect(CDizovEvent* e, double x, double y, double w, double h, double vw, double vh, int op) {
+  return StandInBox("EventSelectRect", e, {x, y, w, h, vw, vh, double(op)});
+}
+int StandInSelectEllipse(CDizovEvent* e, double x, double y, double w, double h, double vw, double vh, int op) {
+  return StandInBox("EventSelectEllipse", e, {x, y, w, h, vw, vh, double(op)});
+}
+int StandInSelectSuperEllipse(CDizovEvent* e, double x, double y, double w, double h, double vw, double vh, double r,
+                              int op) {
+  return StandInBox("EventSelectSuperEllipse", e, {x, y, w, h, vw, vh, r, double(op)});
+}
+int StandInFillBucket(CDizovEvent* e, int x, int y, TBpp32 c, TFillMask* filled) {
+  return RecordCommand("EventFillBucket", e, {double(x), double(y), double(c.Value()), double(filled != nullptr)});
+}
+int StandInSelectWand(CDizovEvent* e, int x, int y, int op, int amount, TProgressCallback) {
+  return RecordCommand("EventSelectWand", e, {double(x), double(y), double(op), double(amount)});
+}
+int StandInSelectMove(CDizovEvent* e, int dx, int dy) { return RecordCommand("EventSelectMove", e, {double(dx), double(dy)}); }
+int StandInFillGrad(CDizovEvent* e, double sx, double sy, double ex, double ey, TProgressCallback) {
+  return RecordCommand("EventFillGrad", e, {sx, sy, ex, ey});
+}
+int StandInFillGrad2(CDizovEvent* e, double sx, double sy, double ex, double ey, TProgressCallback) {
+  return RecordCommand("EventFillGrad2", e, {sx, sy, ex, ey});
+}
+int StandInDivFrame(CDizovEvent* e, int sx, int sy, int ex, int ey, bool ctrl) {
+  return RecordCommand("EventDivFrame", e, {double(sx), double(sy), double(ex), double(ey), double(ctrl)});
+}
+int StandInPathVertex(CDizovEvent* e, int x, int y, int w, int h, int op) {
+  return RecordCommand("EventPathVertex", e, {double(x), double(y), double(w), double(h), double(op)});
+}
+int StandInPathLayerSelect(CDizovEvent* e, int x, int y, int w, int h, int op) {
+  return RecordCommand("EventPathLayerSelect", e, {double(x), double(y), double(w), double(h), double(op)});
+}
+bool StandInCanPathVertex(CDizovEvent* e) { return RecordCommand("CanEventPathVertex", e, {}) != 0; }
+bool StandInCanPathLayerSelect(CDizovEvent* e) { return RecordCommand("CanEventPathLayerSelect", e, {}) != 0; }
+void StandInLayerMoveMoving(CDizovEvent* e, CVector2<double> d, bool set) {
+  RecordCommand("EventLayerMove_Moving", e, {d.x, d.y, double(set)});
+}
+
 }  // namespace
 
 // constinit: the rows hold their stand-ins before any constructor of another file can call them.
@@ -129,5 +185,38 @@ constinit TCommandRow<int(CDizovEvent*, int, int, int)> EventLayerAlign{"EventLa
 constinit TCommandRow<bool(CDizovEvent*)> CanLayerMoveAlign{"CanLayerMoveAlign", StandInCanLayerMoveAlign};
 constinit TCommandRow<bool(CDizovEvent*)> CanLayerMoveDetermine{"CanLayerMoveDetermine", StandInCanLayerMoveDetermine};
 constinit TCommandRow<bool(CDizovEvent*)> CanLayerMove1px{"CanLayerMove1px", StandInCanLayerMove1px};
+
+using TBoxFill = int(CDizovEvent*, double, double, double, double, double, double, TBpp32, int);
+constinit TCommandRow<TBoxFill> EventFillRect{"EventFillRect", StandInFillRect};
+constinit TCommandRow<TBoxFill> EventFillFrameRect{"EventFillFrameRect", StandInFillFrameRect};
+constinit TCommandRow<TBoxFill> EventFillEllipse{"EventFillEllipse", StandInFillEllipse};
+constinit TCommandRow<TBoxFill> EventFillFrameEllipse{"EventFillFrameEllipse", StandInFillFrameEllipse};
+constinit TCommandRow<int(CDizovEvent*, double, double, double, double, double, double, TBpp32, int, double)>
+    EventFillSuperEllipse{"EventFillSuperEllipse", StandInFillSuperEllipse};
+constinit TCommandRow<int(CDizovEvent*, double, double, double, double, double, double, int)> EventSelectRect{
+    "EventSelectRect", StandInSelectRect};
+constinit TCommandRow<int(CDizovEvent*, double, double, double, double, double, double, int)> EventSelectEllipse{
+    "EventSelectEllipse", StandInSelectEllipse};
+constinit TCommandRow<int(CDizovEvent*, double, double, double, double, double, double, double, int)>
+    EventSelectSuperEllipse{"EventSelectSuperEllipse", StandInSelectSuperEllipse};
+constinit TCommandRow<int(CDizovEvent*, int, int, TBpp32, TFillMask*)> EventFillBucket{"EventFillBucket",
+                                                                                      StandInFillBucket};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, TProgressCallback)> EventSelectWand{"EventSelectWand",
+                                                                                               StandInSelectWand};
+constinit TCommandRow<int(CDizovEvent*, int, int)> EventSelectMove{"EventSelectMove", StandInSelectMove};
+constinit TCommandRow<int(CDizovEvent*, double, double, double, double, TProgressCallback)> EventFillGrad{
+    "EventFillGrad", StandInFillGrad};
+constinit TCommandRow<int(CDizovEvent*, double, double, double, double, TProgressCallback)> EventFillGrad2{
+    "EventFillGrad2", StandInFillGrad2};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, bool)> EventDivFrame{"EventDivFrame", StandInDivFrame};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int)> EventPathVertex{"EventPathVertex",
+                                                                                 StandInPathVertex};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int)> EventPathLayerSelect{"EventPathLayerSelect",
+                                                                                      StandInPathLayerSelect};
+constinit TCommandRow<bool(CDizovEvent*)> CanEventPathVertex{"CanEventPathVertex", StandInCanPathVertex};
+constinit TCommandRow<bool(CDizovEvent*)> CanEventPathLayerSelect{"CanEventPathLayerSelect",
+                                                                  StandInCanPathLayerSelect};
+constinit TCommandRow<void(CDizovEvent*, CVector2<double>, bool)> EventLayerMove_Moving{"EventLayerMove_Moving",
+                                                                                       StandInLayerMoveMoving};
 
 }  // namespace kelm

@@ -13,6 +13,7 @@
 #include "dizov/input/command_standins.h"
 #include "kelm/base/progress.h"
 #include "kelm/base/vector2.h"
+#include "kelm/image/img_fwd.h"
 #include "kelm/image/pixel_convert.h"
 #include "kelm/image/pixel_types.h"
 
@@ -100,5 +101,34 @@ extern TCommandRow<int(CDizovEvent*, int pos, int base, int ref)> EventLayerAlig
 extern TCommandRow<bool(CDizovEvent*)> CanLayerMoveAlign;
 extern TCommandRow<bool(CDizovEvent*)> CanLayerMoveDetermine;
 extern TCommandRow<bool(CDizovEvent*)> CanLayerMove1px;
+
+// Box shapes from a drag, with undo; each returns refresh flags. (x, y, w, h) is the dragged box in
+// image pixels, (vw, vh) its sides along the view's axes (they differ on a rotated view).
+using TFillMask = CImageTile<CImage8, 128>;
+extern TCommandRow<int(CDizovEvent*, double x, double y, double w, double h, double vw, double vh, TBpp32 color, int opacity)> EventFillRect;
+extern TCommandRow<int(CDizovEvent*, double x, double y, double w, double h, double vw, double vh, TBpp32 color, int opacity)> EventFillFrameRect;
+extern TCommandRow<int(CDizovEvent*, double x, double y, double w, double h, double vw, double vh, TBpp32 color, int opacity)> EventFillEllipse;
+extern TCommandRow<int(CDizovEvent*, double x, double y, double w, double h, double vw, double vh, TBpp32 color, int opacity)> EventFillFrameEllipse;
+extern TCommandRow<int(CDizovEvent*, double x, double y, double w, double h, double vw, double vh, TBpp32 color, int opacity, double roundness)> EventFillSuperEllipse;
+extern TCommandRow<int(CDizovEvent*, double x, double y, double w, double h, double vw, double vh, int op)> EventSelectRect;
+extern TCommandRow<int(CDizovEvent*, double x, double y, double w, double h, double vw, double vh, int op)> EventSelectEllipse;
+extern TCommandRow<int(CDizovEvent*, double x, double y, double w, double h, double vw, double vh, double roundness, int op)> EventSelectSuperEllipse;
+// The bucket at a canvas point; every filled area is or-ed into the caller's mask (may be null).
+extern TCommandRow<int(CDizovEvent*, int x, int y, TBpp32 color, TFillMask* filled)> EventFillBucket;
+extern TCommandRow<int(CDizovEvent*, int x, int y, int op, int amount, TProgressCallback)> EventSelectWand;
+extern TCommandRow<int(CDizovEvent*, int dx, int dy)> EventSelectMove;
+// Gradients from start to end point in image pixels; the second form is the gradient colour mode 3.
+extern TCommandRow<int(CDizovEvent*, double sx, double sy, double ex, double ey, TProgressCallback)> EventFillGrad;
+extern TCommandRow<int(CDizovEvent*, double sx, double sy, double ex, double ey, TProgressCallback)> EventFillGrad2;
+// Divides the comic panels under the line from start to end; ctrl as held.
+extern TCommandRow<int(CDizovEvent*, int sx, int sy, int ex, int ey, bool ctrl)> EventDivFrame;
+// The path tool's rectangle picks: vertices, or objects of a vector layer, in the box (x, y, w, h)
+// with operation 0 replace, 1 add, 2 subtract.
+extern TCommandRow<int(CDizovEvent*, int x, int y, int w, int h, int op)> EventPathVertex;
+extern TCommandRow<int(CDizovEvent*, int x, int y, int w, int h, int op)> EventPathLayerSelect;
+extern TCommandRow<bool(CDizovEvent*)> CanEventPathVertex;
+extern TCommandRow<bool(CDizovEvent*)> CanEventPathLayerSelect;
+// Moves the active layer's pending moving offset by an image delta during a move drag.
+extern TCommandRow<void(CDizovEvent*, CVector2<double> delta, bool set)> EventLayerMove_Moving;
 
 }  // namespace kelm

@@ -5,6 +5,7 @@
 // takes it as its context.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,10 @@ class CDizovUndo;
 class CDizovView;
 class CDizovViewBase;
 class CTablet;
+
+// The canvas cursor kinds 0 to 61: 0 the default arrow, 1 no entry, 2 busy, the others the tool
+// cursors the document window maps to its cursor shapes.
+using TToolCursor = int32_t;
 
 class CDizovEvent : public CDizovEventBase {
  public:
@@ -191,6 +196,8 @@ class CDizovEvent : public CDizovEventBase {
   void SetCaptionColor();
   void SetCaptionOffset();
   CAnchorInfo& Anchor() { return anchor; }
+  // The cursor for the pointer as the handlers last saw it (event_cursor.cpp).
+  TToolCursor Cursor();
   CTransformInfo& Transform() { return transform; }
 
   CDizovEngine* Engine() const;
@@ -205,6 +212,15 @@ class CDizovEvent : public CDizovEventBase {
   CDizovControl* control;
   CTablet* tablet;
   bool subPixelInput = false;
+  // Device pixels per logical pixel of the canvas widget: client pixels are device pixels, so
+  // handle reaches scale by it. The platform's input thread sets it, the stroke worker reads it.
+  std::atomic<double> devicePixelRatio{1.0};
+  // The material bar's cells in client pixels, set where the bar is drawn over the selected
+  // material (empty: no bar); cell 4 calls materialCallback when it is set.
+  NRECT materialBar;
+  void (*materialCallback)(CDizovEvent*) = nullptr;
+  // The document window's move-and-rotate lock of a mesh transform.
+  bool meshMoveLock = false;
   bool forceMouse = false;
   bool busy = false;
   CDizovEventBrush* brush = nullptr;

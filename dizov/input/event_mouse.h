@@ -27,6 +27,12 @@ struct CDizovLayerOverlayProp;
 // (-90, 90] degrees, in radians; with steps set, whole degrees rounded to a multiple of 15.
 double ParallelRulerAngle(double dx, double dy, bool steps);
 
+// The path tool's pick transform: the points p of a stroke or line with vertex v dragged to t.
+// An end point stretches the object along the line from the other end and turns it about that
+// end; an inner point moves by the drag, its neighbours by sine weights down to the fixed ends.
+std::vector<CVector2<double>> PickTransformPoints(const std::vector<CVector2<double>>& p, int v,
+                                                  const CVector2<double>& t);
+
 class CMouseStabilizer {
  public:
   void Init(double x, double y, double pressure);
@@ -108,7 +114,12 @@ class CDizovEventMouse {
   bool OnOverlayButton(double x, double y);
   int OnOverlayButton(double x, double y, double) { return OnOverlayButton(x, y) ? 1 : 0; }
 
-  // ---- Tool actions and hit tests that come with their own work (event_mouse_tools.cpp) ----
+  // ---- Tool actions and hit tests (event_mouse_tools.cpp) ----
+  // The box of the drag from the press to the current snapped image point: (x, y, w, h) in image
+  // pixels and (sw, sh) its sides along the screen; aspect squares it as the screen shows it,
+  // centre doubles it about the press point.
+  void GetDragRect(double& x, double& y, double& w, double& h, double& sw, double& sh, bool aspect,
+                   bool centre) const;
   int DoFillSelectRect(int button, bool editable, bool selectable);
   int DoFillSelectEllipse(int button, bool editable, bool selectable);
   int DoDivide();
@@ -174,7 +185,7 @@ class CDizovEventMouse {
   bool dragZoomStarted = false;
   bool bucketDragging = false;
   uint32_t bucketColor = 0;
-  std::unique_ptr<CImageTile<CImage8, 128>> bucketMask;
+  std::unique_ptr<CImageTile<CImage8, 128>> bucketMask;  // the areas a bucket drag filled
   CVector2<double> lastBrushPoint;
   CVector2<double> vectorCenter;
   bool materialMoving = false, materialRotating = false;
@@ -207,6 +218,7 @@ class CDizovEventMouse {
     if (trace != nullptr) trace->push_back({name, button, x, y, s});
   }
   void FreePenObjects();
+  bool SelectsAtRelease(bool selectable) const;
   void CurveDrag();
   void SymmetryStep();
   bool ThreeDPick();

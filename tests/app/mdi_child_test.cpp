@@ -397,7 +397,7 @@ TEST_F(DocumentWindow, NewWindowFitsTheRememberedSize) {
 TEST_F(DocumentWindow, ToolCursorSlots) {
   const std::pair<int, int> cases[] = {
       {0, 0}, {1, -18}, {2, -11}, {3, 0}, {4, 6}, {7, -4}, {14, 5}, {18, 57}, {21, 16}, {26, 67},
-      {30, 68}, {42, 71}, {45, 56}, {49, 43}, {58, 51}, {59, 33}, {60, 0}, {-1, 0}, {1000, 0},
+      {30, 68}, {42, 71}, {45, 56}, {49, 43}, {58, 51}, {59, 33}, {60, 0}, {61, 0}, {-1, 0}, {1000, 0},
   };
   for (const auto& [tool, slot] : cases) EXPECT_EQ(ToolCursorSlot(tool), slot) << tool;
   // The window shows the stock cursors as Qt's and the drawn ones from the screen's table.
