@@ -9,6 +9,7 @@ void InstallDizovCommands() {
   command::InstallSelectCommands();
   command::InstallMaterialCommands();
   command::InstallClipboardCommands();
+  command::InstallPanelCommands();
 }
 
 }  // namespace kelm

@@ -23,6 +23,8 @@ void InstallSelectCommands();
 void InstallMaterialCommands();
 // Copy, cut and paste through the system clipboard.
 void InstallClipboardCommands();
+// Comic panel division and the path tool's picks of objects and layers.
+void InstallPanelCommands();
 
 }  // namespace command
 }  // namespace kelm

@@ -85,6 +85,27 @@ bool StandInCanLayerMoveAlign(CDizovEvent* e) { return RecordCommand("CanLayerMo
 bool StandInCanLayerMoveDetermine(CDizovEvent* e) { return RecordCommand("CanLayerMoveDetermine", e, {}) != 0; }
 bool StandInCanLayerMove1px(CDizovEvent* e) { return RecordCommand("CanLayerMove1px", e, {}) != 0; }
 
+bool StandInCanDivFrameRect(CDizovEvent* e, int x, int y, int* object) {
+  if (object != nullptr) *object = -1;
+  return RecordCommand("CanEventDivFrameRect", e, {double(x), double(y)}) != 0;
+}
+int StandInDivFrameRect(CDizovEvent* e, int x, int y, bool rows) {
+  return RecordCommand("EventDivFrameRect", e, {double(x), double(y), double(rows)});
+}
+int StandInDivFrameRectN(CDizovEvent* e, int x, int y, int rows, int columns, int gapX, int gapY, int unit) {
+  return RecordCommand("EventDivFrameRectN", e, WithArgs({}, x, y, rows, columns, gapX, gapY, unit));
+}
+int StandInDivFrame(CDizovEvent* e, int x1, int y1, int x2, int y2, bool noMargin) {
+  return RecordCommand("EventDivFrame", e, WithArgs({}, x1, y1, x2, y2, noMargin));
+}
+bool StandInCanPathVertex(CDizovEvent* e) { return RecordCommand("CanEventPathVertex", e, {}) != 0; }
+int StandInPathVertex(CDizovEvent* e, int x, int y, int w, int h, int mode) {
+  return RecordCommand("EventPathVertex", e, WithArgs({}, x, y, w, h, mode));
+}
+int StandInPathLayerSelect(CDizovEvent* e, int x, int y, int w, int h, int mode) {
+  return RecordCommand("EventPathLayerSelect", e, WithArgs({}, x, y, w, h, mode));
+}
+
 }  // namespace
 
 // constinit: the rows hold their stand-ins before any constructor of another file can call them.
@@ -129,5 +150,16 @@ constinit TCommandRow<int(CDizovEvent*, int, int, int)> EventLayerAlign{"EventLa
 constinit TCommandRow<bool(CDizovEvent*)> CanLayerMoveAlign{"CanLayerMoveAlign", StandInCanLayerMoveAlign};
 constinit TCommandRow<bool(CDizovEvent*)> CanLayerMoveDetermine{"CanLayerMoveDetermine", StandInCanLayerMoveDetermine};
 constinit TCommandRow<bool(CDizovEvent*)> CanLayerMove1px{"CanLayerMove1px", StandInCanLayerMove1px};
+
+constinit TCommandRow<bool(CDizovEvent*, int, int, int*)> CanEventDivFrameRect{"CanEventDivFrameRect",
+                                                                            StandInCanDivFrameRect};
+constinit TCommandRow<int(CDizovEvent*, int, int, bool)> EventDivFrameRect{"EventDivFrameRect", StandInDivFrameRect};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int, int, int)> EventDivFrameRectN{"EventDivFrameRectN",
+                                                                                           StandInDivFrameRectN};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, bool)> EventDivFrame{"EventDivFrame", StandInDivFrame};
+constinit TCommandRow<bool(CDizovEvent*)> CanEventPathVertex{"CanEventPathVertex", StandInCanPathVertex};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int)> EventPathVertex{"EventPathVertex", StandInPathVertex};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int)> EventPathLayerSelect{"EventPathLayerSelect",
+                                                                                   StandInPathLayerSelect};
 
 }  // namespace kelm

@@ -101,4 +101,16 @@ extern TCommandRow<bool(CDizovEvent*)> CanLayerMoveAlign;
 extern TCommandRow<bool(CDizovEvent*)> CanLayerMoveDetermine;
 extern TCommandRow<bool(CDizovEvent*)> CanLayerMove1px;
 
+// Comic panel division and the path tool's picks. The click split (rows or columns) and the grid
+// (rows, columns, gaps, unit 0 mm or 1 pixels) answer 1 when they split; the line split takes
+// the no-margin flag. The picks take the drag's start and size and a mode (0 replace, 1 add, 2
+// toggle or remove).
+extern TCommandRow<bool(CDizovEvent*, int x, int y, int* object)> CanEventDivFrameRect;
+extern TCommandRow<int(CDizovEvent*, int x, int y, bool rows)> EventDivFrameRect;
+extern TCommandRow<int(CDizovEvent*, int x, int y, int rows, int columns, int gapX, int gapY, int unit)> EventDivFrameRectN;
+extern TCommandRow<int(CDizovEvent*, int x1, int y1, int x2, int y2, bool noMargin)> EventDivFrame;
+extern TCommandRow<bool(CDizovEvent*)> CanEventPathVertex;
+extern TCommandRow<int(CDizovEvent*, int x, int y, int width, int height, int mode)> EventPathVertex;
+extern TCommandRow<int(CDizovEvent*, int x, int y, int width, int height, int mode)> EventPathLayerSelect;
+
 }  // namespace kelm
