@@ -481,6 +481,12 @@ void InstallPanelCommands() {
   kelm::EventDivFrame.Install([](CDizovEvent* ev, int x1, int y1, int x2, int y2, bool noMargin) {
     return EventDivFrame(ev, x1, y1, x2, y2, noMargin) ? 1 : 0;
   });
+  kelm::CanEventPathVertex.Install(CanEventPathVertex);
+  kelm::EventPathVertex.Install([](CDizovEvent* ev, int x, int y, int width, int height, int mode) {
+    EventPathVertex(ev, x, y, width, height, mode);
+    return 0;
+  });
+  kelm::EventPathLayerSelect.Install(EventPathLayerSelect);
 }
 
 }  // namespace kelm::command

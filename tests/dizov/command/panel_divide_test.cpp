@@ -569,7 +569,9 @@ TEST(PanelDivide, RandomConvexFramesKeepAreaAndGap) {
 TEST(PanelDivide, RowsAreInstalled) {
   InstallDizovCommands();
   for (bool installed : {kelm::CanEventDivFrameRect.Installed(), kelm::EventDivFrameRect.Installed(),
-                         kelm::EventDivFrameRectN.Installed(), kelm::EventDivFrame.Installed()}) {
+                         kelm::EventDivFrameRectN.Installed(), kelm::EventDivFrame.Installed(),
+                         kelm::CanEventPathVertex.Installed(), kelm::EventPathVertex.Installed(),
+                         kelm::EventPathLayerSelect.Installed()}) {
     EXPECT_TRUE(installed);
   }
   PanelDoc d(200, 200, kVectorDoc);
