@@ -10,6 +10,7 @@ void InstallDizovCommands() {
   command::InstallMaterialCommands();
   command::InstallClipboardCommands();
   command::InstallPanelCommands();
+  command::InstallGradientCommands();
 }
 
 }  // namespace kelm

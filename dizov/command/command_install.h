@@ -25,6 +25,8 @@ void InstallMaterialCommands();
 void InstallClipboardCommands();
 // Comic panel division and the path tool's picks of objects and layers.
 void InstallPanelCommands();
+// The gradient tool's two-colour and gradient-map fills.
+void InstallGradientCommands();
 
 }  // namespace command
 }  // namespace kelm

@@ -106,6 +106,13 @@ int StandInPathLayerSelect(CDizovEvent* e, int x, int y, int w, int h, int mode)
   return RecordCommand("EventPathLayerSelect", e, WithArgs({}, x, y, w, h, mode));
 }
 
+int StandInFillGrad(CDizovEvent* e, double x1, double y1, double x2, double y2, TProgressCallback) {
+  return RecordCommand("EventFillGrad", e, {x1, y1, x2, y2});
+}
+int StandInFillGrad2(CDizovEvent* e, double x1, double y1, double x2, double y2, TProgressCallback) {
+  return RecordCommand("EventFillGrad2", e, {x1, y1, x2, y2});
+}
+
 }  // namespace
 
 // constinit: the rows hold their stand-ins before any constructor of another file can call them.
@@ -161,5 +168,10 @@ constinit TCommandRow<bool(CDizovEvent*)> CanEventPathVertex{"CanEventPathVertex
 constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int)> EventPathVertex{"EventPathVertex", StandInPathVertex};
 constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int)> EventPathLayerSelect{"EventPathLayerSelect",
                                                                                    StandInPathLayerSelect};
+
+constinit TCommandRow<int(CDizovEvent*, double, double, double, double, TProgressCallback)> EventFillGrad{
+    "EventFillGrad", StandInFillGrad};
+constinit TCommandRow<int(CDizovEvent*, double, double, double, double, TProgressCallback)> EventFillGrad2{
+    "EventFillGrad2", StandInFillGrad2};
 
 }  // namespace kelm

@@ -113,4 +113,9 @@ extern TCommandRow<bool(CDizovEvent*)> CanEventPathVertex;
 extern TCommandRow<int(CDizovEvent*, int x, int y, int width, int height, int mode)> EventPathVertex;
 extern TCommandRow<int(CDizovEvent*, int x, int y, int width, int height, int mode)> EventPathLayerSelect;
 
+// The gradient tool's commit from the drag's start to its end (canvas pixels): two colours, or
+// the gradient map; refresh flags (0).
+extern TCommandRow<int(CDizovEvent*, double x1, double y1, double x2, double y2, TProgressCallback)> EventFillGrad;
+extern TCommandRow<int(CDizovEvent*, double x1, double y1, double x2, double y2, TProgressCallback)> EventFillGrad2;
+
 }  // namespace kelm
