@@ -11,6 +11,7 @@ void InstallDizovCommands() {
   command::InstallClipboardCommands();
   command::InstallPanelCommands();
   command::InstallGradientCommands();
+  command::InstallCanvasCommands();
 }
 
 }  // namespace kelm

@@ -27,6 +27,8 @@ void InstallClipboardCommands();
 void InstallPanelCommands();
 // The gradient tool's two-colour and gradient-map fills.
 void InstallGradientCommands();
+// Whole-canvas commands.
+void InstallCanvasCommands();
 
 }  // namespace command
 }  // namespace kelm

@@ -113,6 +113,8 @@ int StandInFillGrad2(CDizovEvent* e, double x1, double y1, double x2, double y2,
   return RecordCommand("EventFillGrad2", e, {x1, y1, x2, y2});
 }
 
+int StandInTrim(CDizovEvent* e, bool crop, TProgressCallback) { return RecordCommand("EventTrim", e, {double(crop)}); }
+
 }  // namespace
 
 // constinit: the rows hold their stand-ins before any constructor of another file can call them.
@@ -173,5 +175,7 @@ constinit TCommandRow<int(CDizovEvent*, double, double, double, double, TProgres
     "EventFillGrad", StandInFillGrad};
 constinit TCommandRow<int(CDizovEvent*, double, double, double, double, TProgressCallback)> EventFillGrad2{
     "EventFillGrad2", StandInFillGrad2};
+
+constinit TCommandRow<int(CDizovEvent*, bool, TProgressCallback)> EventTrim{"EventTrim", StandInTrim};
 
 }  // namespace kelm

@@ -118,4 +118,7 @@ extern TCommandRow<int(CDizovEvent*, int x, int y, int width, int height, int mo
 extern TCommandRow<int(CDizovEvent*, double x1, double y1, double x2, double y2, TProgressCallback)> EventFillGrad;
 extern TCommandRow<int(CDizovEvent*, double x1, double y1, double x2, double y2, TProgressCallback)> EventFillGrad2;
 
+// The canvas trimmed to the selection (crop drops the pixels outside); 1 when trimmed.
+extern TCommandRow<int(CDizovEvent*, bool crop, TProgressCallback)> EventTrim;
+
 }  // namespace kelm
