@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "dizov/command/busy_hold.h"
 #include "dizov/command/command_install.h"
 #include "dizov/command/layer_context.h"
 #include "dizov/input/command_table.h"
@@ -21,18 +22,6 @@
 namespace kelm::command {
 
 namespace {
-
-// Holds the context's busy flag for one trim.
-class CTrimBusy {
- public:
-  explicit CTrimBusy(CDizovEvent* ev) : ev_(ev) { ev_->busy = true; }
-  ~CTrimBusy() { ev_->busy = false; }
-  CTrimBusy(const CTrimBusy&) = delete;
-  CTrimBusy& operator=(const CTrimBusy&) = delete;
-
- private:
-  CDizovEvent* ev_;
-};
 
 // The engine after a pending liquify edit has ended: a whole-document record taken while one is
 // pending would hold the old geometry, and the liquify's own step would land after it.
@@ -56,7 +45,7 @@ bool EventTrim(CDizovEvent* ev, bool crop, TProgressCallback progress) {
   if (e == nullptr) return false;
   CDizovAct::EndLiquify(ev);
   if (ev->busy) return false;
-  CTrimBusy busy(ev);
+  CBusyHold busy(ev);
   CDizovSelect* s = e->CurrentSelect();
   const NRECT box = s != nullptr ? s->mask.ColoredRectDetail() : NRECT();
   // An empty selection would leave a canvas of no pixels.

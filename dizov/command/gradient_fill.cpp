@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dizov/command/busy_hold.h"
 #include "dizov/command/command_install.h"
 #include "dizov/command/layer_context.h"
 #include "dizov/input/command_table.h"
@@ -39,18 +40,6 @@ const std::string kGradCaption = "Gradation";
 const std::string kGradMapCaption = "Gradation2";
 
 uint8_t GradDensity(TBpp32 c) { return uint8_t(255 - ARGB2Y(c)); }
-
-// Holds the context's busy flag for one command.
-class CGradBusy {
- public:
-  explicit CGradBusy(CDizovEvent* ev) : ev_(ev) { ev_->busy = true; }
-  ~CGradBusy() { ev_->busy = false; }
-  CGradBusy(const CGradBusy&) = delete;
-  CGradBusy& operator=(const CGradBusy&) = delete;
-
- private:
-  CDizovEvent* ev_;
-};
 
 // The progress bracket around the drawing.
 class CGradProgress {
@@ -135,7 +124,7 @@ bool DrawTwoColour(Img& img, TGradTarget& t, TImagePixel<Img> a, TImagePixel<Img
 template <class Img, class Draw>
 void ThroughCopy(CDizovEvent* ev, TGradTarget& t, Img& img, Img& copy, const std::string& caption, Draw&& draw) {
   EnsureCopy(*t.e, *t.l, img, copy);
-  CGradBusy busy(ev);
+  CBusyHold busy(ev);
   CGradProgress bracket;
   const bool drawn = draw(copy);
   if (drawn) {
@@ -154,7 +143,7 @@ void MaskThroughCopy(CDizovEvent* ev, TGradTarget& t, const std::string& caption
   Tile16& mask = t.l->Mask()->image;
   Tile16& copy = t.e->copyLM;
   if (copy.Width() != mask.Width() || copy.Height() != mask.Height()) t.e->UpdateCopyLM();
-  CGradBusy busy(ev);
+  CBusyHold busy(ev);
   CGradProgress bracket;
   const bool drawn = draw(copy);
   if (drawn) ev->Undo()->PushUndoMaskRect(mask, t.rect, t.index, caption);
@@ -222,7 +211,7 @@ void EventFillGrad2(CDizovEvent* ev, double x1, double y1, double x2, double y2,
     Tile16& mask = l.Mask()->image;
     Tile64 picture;
     picture.Resize(mask.Width(), mask.Height());
-    CGradBusy busy(ev);
+    CBusyHold busy(ev);
     CGradProgress bracket;
     if (!drawMap(picture, map64)) return;
     ev->Undo()->PushUndoMaskRect(mask, r, t.index, kGradMapCaption);
@@ -238,7 +227,7 @@ void EventFillGrad2(CDizovEvent* ev, double x1, double y1, double x2, double y2,
     // Through a colour picture of the map, composed into the density or the dots.
     Tile32 picture;
     picture.Resize(l.Width(), l.Height());
-    CGradBusy busy(ev);
+    CBusyHold busy(ev);
     CGradProgress bracket;
     if (!drawMap(picture, map32)) return;
     if (l.Is8Bpp()) {

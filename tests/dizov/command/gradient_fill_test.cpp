@@ -115,14 +115,6 @@ TEST(GradientFill, OneBitLayerIsDithered) {
   EXPECT_LT(middle, 55);
 }
 
-// The whole 32-bit image as numbers, read at canvas positions through the layer's offset.
-std::vector<uint64_t> GradCanvas(CDizovLayer& l, int w, int h) {
-  std::vector<uint64_t> v;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) v.push_back(l.img32.PixelGet(x - l.OfsX(), y - l.OfsY()).Value());
-  return v;
-}
-
 // A moved layer gets its gradient at the same canvas positions as an unmoved one, for every kind
 // and spread and every colour mode.
 TEST(GradientFill, MovedLayerKeepsCanvasPositions) {
@@ -130,7 +122,7 @@ TEST(GradientFill, MovedLayerKeepsCanvasPositions) {
     for (int spread = 0; spread < 3; ++spread) {
       for (int mode = 0; mode < 3; ++mode) {
         SCOPED_TRACE(std::to_string(type) + " " + std::to_string(spread) + " " + std::to_string(mode));
-        std::vector<uint64_t> results[2];
+        std::vector<uint32_t> results[2];
         for (int moved = 0; moved < 2; ++moved) {
           PanelDoc d(150, 100, {{LAYER_32BPP}});
           GradColours(d, mode, type, spread);
@@ -139,7 +131,7 @@ TEST(GradientFill, MovedLayerKeepsCanvasPositions) {
           d.e->UpdateCopy();
           cmd::EventFillGrad(d.ev, 50, 40, 80, 60, nullptr);
           ASSERT_EQ(d.Steps(), 1);
-          results[moved] = GradCanvas(*d.Active(), 150, 100);
+          results[moved] = panel_test::CanvasPixels32(*d.Active(), 150, 100);
         }
         // The same canvas pixel, within one step of the ramp: the linear position is fixed
         // point and its rounding follows the layer's coordinates.
@@ -161,12 +153,12 @@ TEST(GradientFill, MovedLayerKeepsCanvasPositions) {
 // Outside the selection nothing changes; a half-selected pixel takes the colour of the full run
 // at half its alpha (over a transparent layer).
 TEST(GradientFill, SelectionWeights) {
-  std::vector<uint64_t> full;
+  std::vector<uint32_t> full;
   {
     PanelDoc d(128, 64, {{LAYER_32BPP}});
     GradColours(d, 0);
     cmd::EventFillGrad(d.ev, 0, 0, 128, 0, nullptr);
-    full = GradCanvas(*d.Active(), 128, 64);
+    full = panel_test::CanvasPixels32(*d.Active(), 128, 64);
   }
   PanelDoc d(128, 64, {{LAYER_32BPP}});
   GradColours(d, 0);
@@ -175,7 +167,7 @@ TEST(GradientFill, SelectionWeights) {
     for (int x = 20; x < 100; ++x) sel.PixelSet(x, y, TBpp8{uint8_t(x < 60 ? 255 : 128)});
   cmd::EventFillGrad(d.ev, 0, 0, 128, 0, nullptr);
   ASSERT_EQ(d.Steps(), 1);
-  const std::vector<uint64_t> got = GradCanvas(*d.Active(), 128, 64);
+  const std::vector<uint32_t> got = panel_test::CanvasPixels32(*d.Active(), 128, 64);
   int wrong = 0;
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 128; ++x) {

@@ -30,13 +30,6 @@ void TexturePattern(TexTile32& p) {
     for (int x = 0; x < 5; ++x) p.PixelSet(x, y, TBpp32{uint8_t(40 * x), uint8_t(80 * y), 7, 255});
 }
 
-std::vector<uint32_t> TextureCanvas(CDizovLayer& l, int w, int h) {
-  std::vector<uint32_t> v;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) v.push_back(l.img32.PixelGet(x - l.OfsX(), y - l.OfsY()).Value());
-  return v;
-}
-
 TEST(LayerTexture, CoversTheWholeLayerAtCanvasPositions) {
   TexTile32 pattern;
   TexturePattern(pattern);
@@ -58,7 +51,7 @@ TEST(LayerTexture, CoversTheWholeLayerAtCanvasPositions) {
       ASSERT_EQ(d.Steps(), 1);
       EXPECT_EQ(d.LastCaption(), "Fill (Texture)");
       EXPECT_EQ(info.ofsX, l.OfsX());
-      results[moved] = TextureCanvas(l, 90, 60);
+      results[moved] = panel_test::CanvasPixels32(l, 90, 60);
       for (uint32_t v : results[moved]) ASSERT_EQ(v >> 24, 255u);
       const PanelState after = TakePanels(*d.e);
       d.UndoStep();

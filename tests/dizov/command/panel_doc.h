@@ -3,6 +3,7 @@
 // undo and redo of the newest step.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ inline PanelState TakePanels(const CDizovEngine& e) {
     }
   }
   return s;
+}
+
+// The 32-bit image of a layer read at canvas positions (0, 0) .. (w, h) through its offset.
+inline std::vector<uint32_t> CanvasPixels32(const CDizovLayer& l, int w, int h) {
+  std::vector<uint32_t> v;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) v.push_back(l.img32.PixelGet(x - l.OfsX(), y - l.OfsY()).Value());
+  return v;
 }
 
 struct PanelDoc {
