@@ -345,23 +345,29 @@ TEST(GradientFill, RowsAreInstalled) {
 // both kinds and the three spreads, through a selection.
 TEST(GradientFillThreads, TileJobsEqualTheSerialDrawing) {
   for (TLayerType kind : {LAYER_32BPP, LAYER_64BPP, LAYER_8BPP}) {
+    PanelDoc d(260, 140, {{kind}});
+    CImageTile<CImage8, 128>& sel = d.e->CurrentSelect()->mask;
+    for (int y = 0; y < 140; ++y)
+      for (int x = 0; x < 260; ++x) sel.PixelSet(x, y, TBpp8{uint8_t((x * 7 + y * 3) % 256)});
+    CDizovLayer& l = *d.Active();
     for (int type = 0; type < 2; ++type) {
       for (int spread = 0; spread < 3; ++spread) {
         SCOPED_TRACE(std::to_string(int(kind)) + " " + std::to_string(type) + " " + std::to_string(spread));
+        GradColours(d, spread % 3, type, spread);
         std::vector<uint64_t> serial;
         for (int limit : {0, 1, 2, 16}) {
           testing_threads::ThreadLimit threads(limit == 0 ? 1 : limit);
           NSetMultiThread(limit != 0);
-          PanelDoc d(260, 140, {{kind}});
-          GradColours(d, spread % 3, type, spread);
-          CImageTile<CImage8, 128>& sel = d.e->CurrentSelect()->mask;
-          for (int y = 0; y < 140; ++y)
-            for (int x = 0; x < 260; ++x) sel.PixelSet(x, y, TBpp8{uint8_t((x * 7 + y * 3) % 256)});
+          l.img64.Clear();
+          l.img32.Clear();
+          l.img8.Clear();
+          d.e->UpdateCopy();
+          const int steps = d.Steps();
           cmd::EventFillGrad(d.ev, 60, 30, 170, 140, nullptr);
-          ASSERT_EQ(d.Steps(), 1);
+          ASSERT_EQ(d.Steps(), steps + 1);
           std::vector<uint64_t> got;
           for (int y = 0; y < 140; ++y)
-            for (int x = 0; x < 260; ++x) got.push_back(GradPixel(*d.Active(), false, x, y));
+            for (int x = 0; x < 260; ++x) got.push_back(GradPixel(l, false, x, y));
           if (limit == 0) {
             serial = got;
           } else {
