@@ -9,6 +9,9 @@ void InstallDizovCommands() {
   command::InstallSelectCommands();
   command::InstallMaterialCommands();
   command::InstallClipboardCommands();
+  command::InstallPanelCommands();
+  command::InstallGradientCommands();
+  command::InstallCanvasCommands();
 }
 
 }  // namespace kelm

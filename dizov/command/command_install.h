@@ -23,6 +23,12 @@ void InstallSelectCommands();
 void InstallMaterialCommands();
 // Copy, cut and paste through the system clipboard.
 void InstallClipboardCommands();
+// Comic panel division and the path tool's picks of objects and layers.
+void InstallPanelCommands();
+// The gradient tool's two-colour and gradient-map fills.
+void InstallGradientCommands();
+// Whole-canvas commands.
+void InstallCanvasCommands();
 
 }  // namespace command
 }  // namespace kelm

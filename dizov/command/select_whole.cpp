@@ -1,6 +1,8 @@
 // The commands that change the current selection as a whole: select all, deselect, invert,
 // grow, shrink, blur, bounding rectangle and move. Each records the whole mask.
 #include "dizov/command/select_commands.h"
+
+#include "dizov/command/busy_hold.h"
 #include "dizov/command/select_frame.h"
 #include "dizov/undo/act.h"
 #include "kelm/base/sys.h"
@@ -16,18 +18,6 @@ namespace kelm::command {
 using namespace select_frame;
 
 namespace {
-
-// Holds the context's busy flag from construction to destruction.
-class CBusyHold {
- public:
-  explicit CBusyHold(CDizovEvent* ev) : ev_(ev) { ev_->busy = true; }
-  ~CBusyHold() { ev_->busy = false; }
-  CBusyHold(const CBusyHold&) = delete;
-  CBusyHold& operator=(const CBusyHold&) = delete;
-
- private:
-  CDizovEvent* ev_;
-};
 
 // A stopped grow, shrink or blur must leave the mask as it was, but the kernels do not all
 // promise that (the blur even ignores the answer), so the work runs on a copy that replaces the

@@ -120,26 +120,40 @@ int StandInSelectWand(CDizovEvent* e, int x, int y, int op, int amount, TProgres
   return RecordCommand("EventSelectWand", e, {double(x), double(y), double(op), double(amount)});
 }
 int StandInSelectMove(CDizovEvent* e, int dx, int dy) { return RecordCommand("EventSelectMove", e, {double(dx), double(dy)}); }
-int StandInFillGrad(CDizovEvent* e, double sx, double sy, double ex, double ey, TProgressCallback) {
-  return RecordCommand("EventFillGrad", e, {sx, sy, ex, ey});
-}
-int StandInFillGrad2(CDizovEvent* e, double sx, double sy, double ex, double ey, TProgressCallback) {
-  return RecordCommand("EventFillGrad2", e, {sx, sy, ex, ey});
-}
-int StandInDivFrame(CDizovEvent* e, int sx, int sy, int ex, int ey, bool ctrl) {
-  return RecordCommand("EventDivFrame", e, {double(sx), double(sy), double(ex), double(ey), double(ctrl)});
-}
-int StandInPathVertex(CDizovEvent* e, int x, int y, int w, int h, int op) {
-  return RecordCommand("EventPathVertex", e, {double(x), double(y), double(w), double(h), double(op)});
-}
-int StandInPathLayerSelect(CDizovEvent* e, int x, int y, int w, int h, int op) {
-  return RecordCommand("EventPathLayerSelect", e, {double(x), double(y), double(w), double(h), double(op)});
-}
-bool StandInCanPathVertex(CDizovEvent* e) { return RecordCommand("CanEventPathVertex", e, {}) != 0; }
 bool StandInCanPathLayerSelect(CDizovEvent* e) { return RecordCommand("CanEventPathLayerSelect", e, {}) != 0; }
 void StandInLayerMoveMoving(CDizovEvent* e, CVector2<double> d, bool set) {
   RecordCommand("EventLayerMove_Moving", e, {d.x, d.y, double(set)});
 }
+
+bool StandInCanDivFrameRect(CDizovEvent* e, int x, int y, int* object) {
+  if (object != nullptr) *object = -1;
+  return RecordCommand("CanEventDivFrameRect", e, {double(x), double(y)}) != 0;
+}
+int StandInDivFrameRect(CDizovEvent* e, int x, int y, bool rows) {
+  return RecordCommand("EventDivFrameRect", e, {double(x), double(y), double(rows)});
+}
+int StandInDivFrameRectN(CDizovEvent* e, int x, int y, int rows, int columns, int gapX, int gapY, int unit) {
+  return RecordCommand("EventDivFrameRectN", e, WithArgs({}, x, y, rows, columns, gapX, gapY, unit));
+}
+int StandInDivFrame(CDizovEvent* e, int x1, int y1, int x2, int y2, bool noMargin) {
+  return RecordCommand("EventDivFrame", e, WithArgs({}, x1, y1, x2, y2, noMargin));
+}
+bool StandInCanPathVertex(CDizovEvent* e) { return RecordCommand("CanEventPathVertex", e, {}) != 0; }
+int StandInPathVertex(CDizovEvent* e, int x, int y, int w, int h, int mode) {
+  return RecordCommand("EventPathVertex", e, WithArgs({}, x, y, w, h, mode));
+}
+int StandInPathLayerSelect(CDizovEvent* e, int x, int y, int w, int h, int mode) {
+  return RecordCommand("EventPathLayerSelect", e, WithArgs({}, x, y, w, h, mode));
+}
+
+int StandInFillGrad(CDizovEvent* e, double x1, double y1, double x2, double y2, TProgressCallback) {
+  return RecordCommand("EventFillGrad", e, {x1, y1, x2, y2});
+}
+int StandInFillGrad2(CDizovEvent* e, double x1, double y1, double x2, double y2, TProgressCallback) {
+  return RecordCommand("EventFillGrad2", e, {x1, y1, x2, y2});
+}
+
+int StandInTrim(CDizovEvent* e, bool crop, TProgressCallback) { return RecordCommand("EventTrim", e, {double(crop)}); }
 
 }  // namespace
 
@@ -204,19 +218,26 @@ constinit TCommandRow<int(CDizovEvent*, int, int, TBpp32, TFillMask*)> EventFill
 constinit TCommandRow<int(CDizovEvent*, int, int, int, int, TProgressCallback)> EventSelectWand{"EventSelectWand",
                                                                                                StandInSelectWand};
 constinit TCommandRow<int(CDizovEvent*, int, int)> EventSelectMove{"EventSelectMove", StandInSelectMove};
+constinit TCommandRow<bool(CDizovEvent*, int, int, int*)> CanEventDivFrameRect{"CanEventDivFrameRect",
+                                                                            StandInCanDivFrameRect};
+constinit TCommandRow<int(CDizovEvent*, int, int, bool)> EventDivFrameRect{"EventDivFrameRect", StandInDivFrameRect};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int, int, int)> EventDivFrameRectN{"EventDivFrameRectN",
+                                                                                           StandInDivFrameRectN};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, bool)> EventDivFrame{"EventDivFrame", StandInDivFrame};
+constinit TCommandRow<bool(CDizovEvent*)> CanEventPathVertex{"CanEventPathVertex", StandInCanPathVertex};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int)> EventPathVertex{"EventPathVertex", StandInPathVertex};
+constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int)> EventPathLayerSelect{"EventPathLayerSelect",
+                                                                                   StandInPathLayerSelect};
+constinit TCommandRow<bool(CDizovEvent*)> CanEventPathLayerSelect{"CanEventPathLayerSelect",
+                                                                  StandInCanPathLayerSelect};
+
 constinit TCommandRow<int(CDizovEvent*, double, double, double, double, TProgressCallback)> EventFillGrad{
     "EventFillGrad", StandInFillGrad};
 constinit TCommandRow<int(CDizovEvent*, double, double, double, double, TProgressCallback)> EventFillGrad2{
     "EventFillGrad2", StandInFillGrad2};
-constinit TCommandRow<int(CDizovEvent*, int, int, int, int, bool)> EventDivFrame{"EventDivFrame", StandInDivFrame};
-constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int)> EventPathVertex{"EventPathVertex",
-                                                                                 StandInPathVertex};
-constinit TCommandRow<int(CDizovEvent*, int, int, int, int, int)> EventPathLayerSelect{"EventPathLayerSelect",
-                                                                                      StandInPathLayerSelect};
-constinit TCommandRow<bool(CDizovEvent*)> CanEventPathVertex{"CanEventPathVertex", StandInCanPathVertex};
-constinit TCommandRow<bool(CDizovEvent*)> CanEventPathLayerSelect{"CanEventPathLayerSelect",
-                                                                  StandInCanPathLayerSelect};
 constinit TCommandRow<void(CDizovEvent*, CVector2<double>, bool)> EventLayerMove_Moving{"EventLayerMove_Moving",
                                                                                        StandInLayerMoveMoving};
+
+constinit TCommandRow<int(CDizovEvent*, bool, TProgressCallback)> EventTrim{"EventTrim", StandInTrim};
 
 }  // namespace kelm

@@ -117,18 +117,28 @@ extern TCommandRow<int(CDizovEvent*, double x, double y, double w, double h, dou
 extern TCommandRow<int(CDizovEvent*, int x, int y, TBpp32 color, TFillMask* filled)> EventFillBucket;
 extern TCommandRow<int(CDizovEvent*, int x, int y, int op, int amount, TProgressCallback)> EventSelectWand;
 extern TCommandRow<int(CDizovEvent*, int dx, int dy)> EventSelectMove;
-// Gradients from start to end point in image pixels; the second form is the gradient colour mode 3.
-extern TCommandRow<int(CDizovEvent*, double sx, double sy, double ex, double ey, TProgressCallback)> EventFillGrad;
-extern TCommandRow<int(CDizovEvent*, double sx, double sy, double ex, double ey, TProgressCallback)> EventFillGrad2;
-// Divides the comic panels under the line from start to end; ctrl as held.
-extern TCommandRow<int(CDizovEvent*, int sx, int sy, int ex, int ey, bool ctrl)> EventDivFrame;
-// The path tool's rectangle picks: vertices, or objects of a vector layer, in the box (x, y, w, h)
-// with operation 0 replace, 1 add, 2 subtract.
-extern TCommandRow<int(CDizovEvent*, int x, int y, int w, int h, int op)> EventPathVertex;
-extern TCommandRow<int(CDizovEvent*, int x, int y, int w, int h, int op)> EventPathLayerSelect;
-extern TCommandRow<bool(CDizovEvent*)> CanEventPathVertex;
-extern TCommandRow<bool(CDizovEvent*)> CanEventPathLayerSelect;
 // Moves the active layer's pending moving offset by an image delta during a move drag.
 extern TCommandRow<void(CDizovEvent*, CVector2<double> delta, bool set)> EventLayerMove_Moving;
+
+// Comic panel division and the path tool's picks. The click split (rows or columns) and the grid
+// (rows, columns, gaps, unit 0 mm or 1 pixels) answer 1 when they split; the line split takes
+// the no-margin flag. The picks take the drag's start and size and a mode (0 replace, 1 add, 2
+// toggle or remove).
+extern TCommandRow<bool(CDizovEvent*, int x, int y, int* object)> CanEventDivFrameRect;
+extern TCommandRow<int(CDizovEvent*, int x, int y, bool rows)> EventDivFrameRect;
+extern TCommandRow<int(CDizovEvent*, int x, int y, int rows, int columns, int gapX, int gapY, int unit)> EventDivFrameRectN;
+extern TCommandRow<int(CDizovEvent*, int x1, int y1, int x2, int y2, bool noMargin)> EventDivFrame;
+extern TCommandRow<bool(CDizovEvent*)> CanEventPathVertex;
+extern TCommandRow<int(CDizovEvent*, int x, int y, int width, int height, int mode)> EventPathVertex;
+extern TCommandRow<int(CDizovEvent*, int x, int y, int width, int height, int mode)> EventPathLayerSelect;
+extern TCommandRow<bool(CDizovEvent*)> CanEventPathLayerSelect;
+
+// The gradient tool's commit from the drag's start to its end (canvas pixels): two colours, or
+// the gradient map; refresh flags (0).
+extern TCommandRow<int(CDizovEvent*, double x1, double y1, double x2, double y2, TProgressCallback)> EventFillGrad;
+extern TCommandRow<int(CDizovEvent*, double x1, double y1, double x2, double y2, TProgressCallback)> EventFillGrad2;
+
+// The canvas trimmed to the selection (crop drops the pixels outside); 1 when trimmed.
+extern TCommandRow<int(CDizovEvent*, bool crop, TProgressCallback)> EventTrim;
 
 }  // namespace kelm

@@ -202,6 +202,7 @@ class CDizovControl {
   CRelaxed<bool> moveHandleLock{false};
   CRelaxed<bool> moveSnapEdge{false};
   CRelaxed<bool> moveSnapCenter{false};
+  CRelaxed<bool> pathLayerRect{true};  // the path tool picks layers by a dragged rectangle
   CRelaxed<bool> divideEnv{true};
   CRelaxed<int32_t> divideValueX{4}, divideValueY{8};
   CRelaxed<int32_t> divideUnitX{0}, divideUnitY{0};  // 0 pixels, 1 mm

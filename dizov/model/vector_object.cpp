@@ -318,7 +318,7 @@ NRECT CDizovVector::RectVertexRect() const {
   return NRECT(rect.x, rect.y, SatInt(size.x), SatInt(size.y));
 }
 
-CDizovVector::Points CDizovVector::Anchor2() const {
+CDizovVector::Points CDizovVector::Anchor2(const CDizovVectorCache& cache) {
   Points out;
   const Points& a = cache.anchors;
   if (a.empty()) return out;

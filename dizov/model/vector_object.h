@@ -109,7 +109,9 @@ class CDizovVector {
   int RectVertexMax() const { return 8; }
   NRECT RectVertexRect() const;
   bool SimpleRect() const { return rot == 0 && !prop.round; }
-  Points Anchor2() const;  // cache handles, then the midpoints of consecutive handles
+  Points Anchor2() const { return Anchor2(cache); }  // the object's own cache
+  // The cache's handles, then the midpoints of consecutive handles.
+  static Points Anchor2(const CDizovVectorCache& cache);
   // Document dpi / dpi, the image's display ratio; a dpi below 1 counts as 1.
   double DpiRatio() const;
 

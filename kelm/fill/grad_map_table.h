@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kelm/fill/fill_grad_param.h"
 #include "kelm/image/pixel_types.h"
 
 namespace kelm {
@@ -19,6 +20,11 @@ struct CGradMap {
 
   std::vector<T> colors;
   uint64_t maxValue = kMaxValue;
+  // The geometry of the gradient the table was made from, which the gradient-map fill draws it
+  // with: kind, spread and anti-aliasing.
+  TGradType type = GRAD_LINEAR;
+  TGradSpread spread = GRAD_PAD;
+  bool antiAlias = true;
 
   // A full hue circle, opaque, red at both ends (32-bit tables).
   void MakeRainbow();

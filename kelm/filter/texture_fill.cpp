@@ -137,8 +137,10 @@ struct CFilterTextureThread {
     const auto& p = *static_cast<const TexParam*>(GetParallelFuncParam(job, slot, count, code));
     const auto& pat = *static_cast<const Pattern*>(p.pattern);
     const CFilterTextureInfo& in = *p.info;
-    int64_t rowX = p.startX + p.tileX * p.stepXx + p.tileY * p.stepYx;
-    int64_t rowY = p.startY + p.tileX * p.stepXy + p.tileY * p.stepYy;
+    // The pattern lies on the document: a target at an offset reads it at its document pixels.
+    const int64_t docX = int64_t(p.tileX) + in.ofsX, docY = int64_t(p.tileY) + in.ofsY;
+    int64_t rowX = p.startX + docX * p.stepXx + docY * p.stepYx;
+    int64_t rowY = p.startY + docX * p.stepXy + docY * p.stepYy;
     for (int y = 0; y < kTexTile; ++y, rowX += p.stepYx, rowY += p.stepYy) {
       int64_t px = rowX, py = rowY;
       for (int x = 0; x < kTexTile; ++x, px += p.stepXx, py += p.stepXy) {

@@ -30,7 +30,7 @@ class CFilterTextureInfo {
   int32_t density = 255;      // 0..255
   double hue = 0;             // degrees added to a colour pattern's hue; 0 none
   double scale = 1.0;         // target scale to the document: multiplies the shift, and below 1 the anchor
-  int32_t ofsX = 0, ofsY = 0; // selection offset
+  int32_t ofsX = 0, ofsY = 0; // target pixel + offset = document pixel: where the selection and the pattern are read
   int32_t shiftX = 0, shiftY = 0;  // pattern pixels, turned with the pattern
   double zoom = 1.0;
   double angle = 0;           // radians
