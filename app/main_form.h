@@ -266,7 +266,6 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // The tool the pen's eraser end switched away from (the toolbar's own record until the tool
   // windows are built).
   // Shared pointers: their deleters are made where the types are complete (the hook's file).
-  std::shared_ptr<kelm::CDizovTool> TailSavedTool;
   std::shared_ptr<velmio::TabletAdapter> TabletFeed;  // Qt pen events into the tablet state
   std::shared_ptr<velmio::AppEventFilter> AppFilter;
 

@@ -43,9 +43,8 @@ TEST_F(Refresh, EachBitRunsItsStepsInOrder) {
         "TFormBrushControl::SetBrushSize", "TFormBrushControl::FormResize", "TFormBrushControl::UpdateCaption",
         "TFormColor::UpdateView", "TFormColor::OnSpoit", "TFormLayer::UpdateView", "TFormLayer::UpdateControl",
         "TFormLayer::FormResize", "TFormLayer::UpdateControl", "TFormObject::UpdateView", "TFormObject::FormResize",
-        "TFormNavi::UpdateView", "TFormNavi::DoResize", "TFormToolbar::UpdateView", "TFormControl::UpdateView",
-        "TFormToolbar::SetActiveTool", "TFormBrush::ChangeMode", "TFormAlign::UpdateControl",
-        "TFormControl::UpdateView"}},
+        "TFormNavi::UpdateView", "TFormNavi::DoResize", "TFormControl::UpdateView", "TFormBrush::ChangeMode",
+        "TFormAlign::UpdateControl", "TFormControl::UpdateView"}},
   };
   for (const Case& c : cases) {
     StubCalls().clear();

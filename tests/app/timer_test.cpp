@@ -64,7 +64,7 @@ using V = std::vector<std::string>;
 const V kRefreshAny = {"TFormNavi::UpdateToolbar", "TFormNavi::DoResize"};
 const V kRefreshRest = {"TFormUndo::UpdateControl",     "TFormColor::UpdateView",        "TFormPalette::UpdateView",
                         "TFormLayer::FormResize",       "TFormLayer::UpdateControl",     "TFormLayer::UpdateStatus"};
-const V kRefreshTail = {"TFormObject::FormResize",        "TFormToolbar::UpdateView",
+const V kRefreshTail = {"TFormObject::FormResize",
                         "TFormControl::EnableDisable",    "TFormControl::UpdateView",
                         "TFormControl::SetFillWidth",     "TFormAlign::UpdateControl",
                         "TFormBrush::UpdateView",         "TFormBrushControl::UpdateView",
