@@ -113,10 +113,6 @@ void TFormProject::SaveConfig() { RecordStubCall("TFormProject::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormProject, FormProject)
 void TFormProjectWeb::SaveConfig() { RecordStubCall("TFormProjectWeb::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormProjectWeb, FormProjectWeb)
-void TFormUndo::UpdateControl() { RecordStubCall("TFormUndo::UpdateControl"); }
-void TFormUndo::UpdateControl(TMDIChild*) { RecordStubCall("TFormUndo::UpdateControl(window)"); }
-void TFormUndo::SaveConfig() { RecordStubCall("TFormUndo::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormUndo, FormUndo)
 #undef VELMIO_DEFINE_TOOL_FORM
 #undef VELMIO_DEFINE_STUB_FORM
 

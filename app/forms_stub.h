@@ -13,7 +13,9 @@
 
 #include "kelm/base/progress.h"
 #include "app/form_resource.h"
+#include "app/form_tab.h"
 #include "app/form_toolbar.h"
+#include "app/form_undo.h"
 #include "app/tool_form.h"
 #include "platform/form_base.h"
 
@@ -60,7 +62,6 @@ void RecordStubCall(const char* call);
   X(TFormObject3D, FormObject3D) \
   X(TFormObject3DProperty, FormObject3DProperty) \
   X(TFormTextureName, FormTextureName) \
-  X(TFormTab, FormTab) \
   X(TFormFilterHSV, FormFilterHSV) \
   X(TFormFilterLevel, FormFilterLevel) \
   X(TFormFilterGauss, FormFilterGauss) \
@@ -277,15 +278,6 @@ class TFormProjectWeb : public shim::FormBase<QWidget> {
   void SaveConfig();
 };
 extern TFormProjectWeb* FormProjectWeb;
-
-class TFormUndo : public shim::FormBase<QWidget> {
- public:
-  explicit TFormUndo(QWidget* owner);
-  void UpdateControl();
-  void UpdateControl(TMDIChild* window);
-  void SaveConfig();
-};
-extern TFormUndo* FormUndo;
 
 // The progress window of long operations.
 class TFormProgress : public shim::FormBase<QWidget> {

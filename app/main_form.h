@@ -280,6 +280,10 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void LayerFill(int mode);
   void LayerClear();
   void LayerClearThrough();
+  // Undo, redo and clear of the active document, as the undo bar reaches them.
+  void ActionEditUndoExecute(TObject* Sender);
+  void ActionEditRedoExecute(TObject* Sender);
+  void ActionEditClearExecute(TObject* Sender);
   // The memory release of every document window, in window order.
   void HeapSecure();
   // The ants timer's next period for a step of the given milliseconds.
