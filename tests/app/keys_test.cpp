@@ -4,6 +4,7 @@
 // mode's end adds the view to the navigator's history.
 #include <QAction>
 #include <QTimer>
+#include <QToolButton>
 #include <QApplication>
 #include <QTest>
 
@@ -57,6 +58,13 @@ bool Called(const char* call) {
 
 int Count(const char* call) { return int(std::count(StubCalls().begin(), StubCalls().end(), std::string(call))); }
 
+// The undo bar's buttons set against a document without steps: a refresh turns both off again.
+void KeysSpoilUndoBar() {
+  FormUndo->ToolButtonUndo->setEnabled(true);
+  FormUndo->ToolButtonRedo->setEnabled(true);
+}
+bool KeysUndoBarRefreshed() { return !FormUndo->ToolButtonUndo->isEnabled() && !FormUndo->ToolButtonRedo->isEnabled(); }
+
 // Qt keys whose virtual-key codes differ from Qt's own numbers (and one where they agree), with
 // the keys held after the press: a key typed with Shift comes after the Shift key's own press.
 const struct KeyCase {
@@ -84,10 +92,11 @@ TEST_F(Keys, EveryToolWindowForwardsVirtualKeyCodes) {
       // The document window's cursor and the navigator's follow the key.
       EXPECT_EQ(StubCalls().back(), "TFormNavi::UpdateCursor") << what;
       StubCalls().clear();
+      KeysSpoilUndoBar();
       QTest::keyRelease(tool, k.key, k.modifiers);
       EXPECT_TRUE(Held(w).empty()) << what;
       EXPECT_TRUE(Called("TFormNavi::UpdateControl")) << what;
-      EXPECT_TRUE(Called("TFormUndo::UpdateControl")) << what;
+      EXPECT_TRUE(KeysUndoBarRefreshed()) << what;
     }
   }
   // Windows that are not tool windows keep their keys.
@@ -168,23 +177,25 @@ TEST_F(Keys, AKeyOfTheDocumentWindowReachesTheCanvasOnce) {
   EXPECT_EQ(Held(w), std::vector<uint16_t>{'B'});
   EXPECT_EQ(Count("TFormNavi::UpdateCursor"), 1);
   StubCalls().clear();
+  KeysSpoilUndoBar();
   QTest::keyRelease(w, Qt::Key_B);
   EXPECT_TRUE(Held(w).empty());
-  EXPECT_EQ(Count("TFormUndo::UpdateControl"), 1);
+  EXPECT_TRUE(KeysUndoBarRefreshed());
 }
 
 TEST_F(Keys, EnterEndsAndEscapeCancelsAFloatingMove) {
   TMDIChild* w = NewDoc(200, 150);
   ASSERT_NE(w, nullptr);
   StubCalls().clear();
+  KeysSpoilUndoBar();
   QTest::keyPress(w->Canvas, Qt::Key_Return);
-  EXPECT_TRUE(Called("TFormUndo::UpdateControl(window)"));
-  EXPECT_FALSE(Called("TFormUndo::UpdateControl"));
+  EXPECT_TRUE(KeysUndoBarRefreshed());
+  EXPECT_TRUE(Called("TFormControl::EnableDisable"));
   QTest::keyRelease(w->Canvas, Qt::Key_Return);
   StubCalls().clear();
+  KeysSpoilUndoBar();
   QTest::keyPress(w->Canvas, Qt::Key_Escape);
-  EXPECT_FALSE(Called("TFormUndo::UpdateControl(window)"));
-  EXPECT_TRUE(Called("TFormUndo::UpdateControl"));
+  EXPECT_TRUE(KeysUndoBarRefreshed());
   EXPECT_TRUE(Called("TFormControl::EnableDisable"));
   QTest::keyRelease(w->Canvas, Qt::Key_Escape);
   // Another key ends nothing.

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QTimer>
 
 #include <string>
@@ -62,7 +63,7 @@ class Timers : public MdiFixture {
 using V = std::vector<std::string>;
 
 const V kRefreshAny = {"TFormNavi::UpdateToolbar", "TFormNavi::DoResize"};
-const V kRefreshRest = {"TFormUndo::UpdateControl",     "TFormColor::UpdateView",        "TFormPalette::UpdateView",
+const V kRefreshRest = {"TFormColor::UpdateView",        "TFormPalette::UpdateView",
                         "TFormLayer::FormResize",       "TFormLayer::UpdateControl",     "TFormLayer::UpdateStatus"};
 const V kRefreshTail = {"TFormObject::FormResize",
                         "TFormControl::EnableDisable",    "TFormControl::UpdateView",
@@ -87,8 +88,11 @@ V Tick() {
 TEST_F(Timers, WatchWithoutADocumentShowsTheTabletText) {
   MainForm->InfoText = "Tablet \xE2\x9C\x8E not found";
   MainForm->StatusPanels[1]->setText("old");
-  // The first tick always refreshes: the frame starts with a value that is no window.
+  // The first tick always refreshes: the frame starts with a value that is no window. The undo
+  // bar's buttons go off without a document.
+  FormUndo->ToolButtonUndo->setEnabled(true);
   EXPECT_EQ(Tick(), Join({kRefreshAny, kRefreshRest, kRefreshTail, kScrollNoDoc}));
+  EXPECT_FALSE(FormUndo->ToolButtonUndo->isEnabled());
   EXPECT_EQ(MainForm->StatusPanels[1]->text(), QString::fromUtf8("Tablet \xE2\x9C\x8E not found"));
   EXPECT_EQ(Tick(), kScrollNoDoc);
 }
