@@ -28,9 +28,6 @@ VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
 
 // ---- Tool windows ----
 
-void TFormNavi::UpdateCursor() { RecordStubCall("TFormNavi::UpdateCursor"); }
-void TFormNavi::AddHandLog() { RecordStubCall("TFormNavi::AddHandLog"); }
-void TFormNavi::CheckDirty() { RecordStubCall("TFormNavi::CheckDirty"); }
 void TFormLayer::AutoScroll() { RecordStubCall("TFormLayer::AutoScroll"); }
 void TFormObject::AutoScroll() { RecordStubCall("TFormObject::AutoScroll"); }
 void TFormObject::ObjectDeleteItemClick(shim::TObject*) { RecordStubCall("TFormObject::ObjectDeleteItemClick"); }
@@ -40,16 +37,7 @@ void TFormBrush::PropPopupTexture() { RecordStubCall("TFormBrush::PropPopupTextu
 void TFormBrushControl::UpdateView() { RecordStubCall("TFormBrushControl::UpdateView"); }
 void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
 VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
-void TFormNavi::FormResize(shim::TObject*) { RecordStubCall("TFormNavi::FormResize"); }
-void TFormNavi::FpsCaption(uint64_t) { RecordStubCall("TFormNavi::FpsCaption"); }
-void TFormNavi::ClearCaption() { RecordStubCall("TFormNavi::ClearCaption"); }
 void TFormLayer::ClearLayerPreview() { RecordStubCall("TFormLayer::ClearLayerPreview"); }
-void TFormNavi::UpdateView() { RecordStubCall("TFormNavi::UpdateView"); }
-void TFormNavi::DoResize(bool) { RecordStubCall("TFormNavi::DoResize"); }
-void TFormNavi::UpdateControl() { RecordStubCall("TFormNavi::UpdateControl"); }
-void TFormNavi::UpdateToolbar() { RecordStubCall("TFormNavi::UpdateToolbar"); }
-void TFormNavi::SaveConfig() { RecordStubCall("TFormNavi::SaveConfig"); }
-VELMIO_DEFINE_TOOL_FORM(TFormNavi, FormNavi)
 void TFormLayer::FormResize(shim::TObject*) { RecordStubCall("TFormLayer::FormResize"); }
 void TFormLayer::UpdateView() { RecordStubCall("TFormLayer::UpdateView"); }
 void TFormLayer::ShowActiveTop() { RecordStubCall("TFormLayer::ShowActiveTop"); }

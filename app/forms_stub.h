@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelm/base/progress.h"
+#include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
 #include "app/form_toolbar.h"
@@ -123,23 +124,6 @@ VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
 #undef VELMIO_DECLARE_STUB_FORM
 
 // Windows not built yet whose members the frame calls.
-class TFormNavi : public TToolForm {
- public:
-  explicit TFormNavi(QWidget* owner);
-  void UpdateCursor();
-  void AddHandLog();
-  void CheckDirty();
-  void FpsCaption(uint64_t ms);
-  void ClearCaption();
-  void FormResize(shim::TObject* Sender) override;
-  void UpdateView();
-  void DoResize(bool notify);
-  void UpdateControl();
-  void UpdateToolbar();
-  void SaveConfig();
-};
-extern TFormNavi* FormNavi;
-
 class TFormLayer : public TToolForm {
  public:
   explicit TFormLayer(QWidget* owner);

@@ -280,6 +280,11 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void LayerFill(int mode);
   void LayerClear();
   void LayerClearThrough();
+  // The view commands of the active document: 0 mirror, 1 clear the rotation, 2 clear rotation
+  // and mirror, 3 and 4 turn left and right by the rotation step, 5 the active layer alone.
+  void SetView(int kind);
+  // The highest top a tool window may take: not above the frame's client area and menu bar.
+  int MaxTop(int top) const;
   // Undo, redo and clear of the active document, as the undo bar reaches them.
   void ActionEditUndoExecute(TObject* Sender);
   void ActionEditRedoExecute(TObject* Sender);

@@ -18,9 +18,10 @@ bool LoadToolFormPlace(shim::FormBase<QWidget>* form, const char* section, bool 
     kelm::ConfigGetNum(*config, section, "Width", width);
     kelm::ConfigGetNum(*config, section, "Height", height);
   }
-  form->SetBounds(left, top, width, height);
   kelm::ConfigGetBool(*config, section, "Visible", *shown);
+  // Shown first where it shows: the stored size is the outer one, known only with the frame.
   if (*shown) form->show();
+  form->SetBounds(left, top, width, height);
   return true;
 }
 

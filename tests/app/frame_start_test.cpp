@@ -160,8 +160,7 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
 
   // Every window wrote its section, in the close's order.
   const std::vector<std::string> saves = {
-      "TFormUndo::SaveConfig",     "TFormNavi::SaveConfig",         "TFormLayer::SaveConfig",
-      "TFormProject::SaveConfig",  "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
+      "TFormLayer::SaveConfig",        "TFormProject::SaveConfig",  "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
       "TFormBrush::SaveConfig",    "TFormBrush::SaveBrushFile",     "TFormBrush::SaveBrushSizeFile",
       "TFormBrushControl::SaveConfig", "TFormAlign::SaveConfig",    "TFormControl::SaveConfig",
       "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",
