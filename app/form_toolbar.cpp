@@ -60,32 +60,73 @@ constexpr TTextRow kToolbarTextRows[] = {
 };
 
 // What each tool index sets on the shared tool state.
-constexpr void (kelm::CDizovTool::*kToolSetters[TFormToolbar::kTools])() = {
-    &kelm::CDizovTool::SetBrushPen,      &kelm::CDizovTool::SetBrushEraser,   &kelm::CDizovTool::SetBrushDot,
-    &kelm::CDizovTool::SetBrushStamp,    &kelm::CDizovTool::SetBrushLiquify,  &kelm::CDizovTool::SetFillLasso,
-    &kelm::CDizovTool::SetFillRect,      &kelm::CDizovTool::SetFillEllipse,   &kelm::CDizovTool::SetFillPolygon,
-    &kelm::CDizovTool::SetFillLine,      &kelm::CDizovTool::SetFillFrame,     &kelm::CDizovTool::SetFillFrameRect,
-    &kelm::CDizovTool::SetPath,          &kelm::CDizovTool::SetDiv,           &kelm::CDizovTool::SetFillBucket,
-    &kelm::CDizovTool::SetGrad,          &kelm::CDizovTool::SetText,          &kelm::CDizovTool::SetMove,
-    &kelm::CDizovTool::SetSelectRect,    &kelm::CDizovTool::SetSelectEllipse, &kelm::CDizovTool::SetSelectPolygon,
-    &kelm::CDizovTool::SetSelectLasso,   &kelm::CDizovTool::SetSelectWand,    &kelm::CDizovTool::SetSelectPen,
-    &kelm::CDizovTool::SetViewSpoit,     &kelm::CDizovTool::SetViewRuler,     &kelm::CDizovTool::SetViewMove,
-    &kelm::CDizovTool::SetViewRot,
-};
+void ApplyTool(kelm::CDizovTool* t, int index) {
+  switch (index) {
+    case 0: t->SetBrushPen(); break;
+    case 1: t->SetBrushEraser(); break;
+    case 2: t->SetBrushDot(); break;
+    case 3: t->SetBrushStamp(); break;
+    case 4: t->SetBrushLiquify(); break;
+    case 5: t->SetFillLasso(); break;
+    case 6: t->SetFillRect(); break;
+    case 7: t->SetFillEllipse(); break;
+    case 8: t->SetFillPolygon(); break;
+    case 9: t->SetFillLine(); break;
+    case 10: t->SetFillFrame(); break;
+    case 11: t->SetFillFrameRect(); break;
+    case 12: t->SetPath(); break;
+    case 13: t->SetDiv(); break;
+    case 14: t->SetFillBucket(); break;
+    case 15: t->SetGrad(); break;
+    case 16: t->SetText(); break;
+    case 17: t->SetMove(); break;
+    case 18: t->SetSelectRect(); break;
+    case 19: t->SetSelectEllipse(); break;
+    case 20: t->SetSelectPolygon(); break;
+    case 21: t->SetSelectLasso(); break;
+    case 22: t->SetSelectWand(); break;
+    case 23: t->SetSelectPen(); break;
+    case 24: t->SetViewSpoit(); break;
+    case 25: t->SetViewRuler(); break;
+    case 26: t->SetViewMove(); break;
+    case 27: t->SetViewRot(); break;
+    default: break;
+  }
+}
 
-// The state tests by tool index; ToolIndex tries them from the last index down.
-constexpr bool (kelm::CDizovTool::*kToolTests[TFormToolbar::kTools])() const = {
-    &kelm::CDizovTool::IsBrushPen,      &kelm::CDizovTool::IsBrushEraser,    &kelm::CDizovTool::IsBrushDot,
-    &kelm::CDizovTool::IsBrushStamp,    &kelm::CDizovTool::IsBrushLiquify,   &kelm::CDizovTool::IsFillLasso,
-    &kelm::CDizovTool::IsFillRect,      &kelm::CDizovTool::IsFillEllipse,    &kelm::CDizovTool::IsFillPolygon,
-    &kelm::CDizovTool::IsFillLine,      &kelm::CDizovTool::IsFillFrame,      &kelm::CDizovTool::IsFillFrameRect,
-    &kelm::CDizovTool::IsPath,          &kelm::CDizovTool::IsDiv,            &kelm::CDizovTool::IsFillBucket,
-    &kelm::CDizovTool::IsGrad,          &kelm::CDizovTool::IsText,           &kelm::CDizovTool::IsMove,
-    &kelm::CDizovTool::IsSelectRect,    &kelm::CDizovTool::IsSelectEllipse,  &kelm::CDizovTool::IsSelectPolygon,
-    &kelm::CDizovTool::IsSelectLasso,   &kelm::CDizovTool::IsSelectWand,     &kelm::CDizovTool::IsSelectPen,
-    &kelm::CDizovTool::IsViewSpoit,     &kelm::CDizovTool::IsViewRuler,      &kelm::CDizovTool::IsViewMove,
-    &kelm::CDizovTool::IsViewRot,
-};
+// Whether the tool state shows tool index (any variant of the path and move kinds).
+bool ShowsTool(const kelm::CDizovTool& t, int index) {
+  switch (index) {
+    case 1: return t.IsBrushEraser();
+    case 2: return t.IsBrushDot();
+    case 3: return t.IsBrushStamp();
+    case 4: return t.IsBrushLiquify();
+    case 5: return t.IsFillLasso();
+    case 6: return t.IsFillRect();
+    case 7: return t.IsFillEllipse();
+    case 8: return t.IsFillPolygon();
+    case 9: return t.IsFillLine();
+    case 10: return t.IsFillFrame();
+    case 11: return t.IsFillFrameRect();
+    case 12: return t.IsPath();
+    case 13: return t.IsDiv();
+    case 14: return t.IsFillBucket();
+    case 15: return t.IsGrad();
+    case 16: return t.IsText();
+    case 17: return t.IsMove();
+    case 18: return t.IsSelectRect();
+    case 19: return t.IsSelectEllipse();
+    case 20: return t.IsSelectPolygon();
+    case 21: return t.IsSelectLasso();
+    case 22: return t.IsSelectWand();
+    case 23: return t.IsSelectPen();
+    case 24: return t.IsViewSpoit();
+    case 25: return t.IsViewRuler();
+    case 26: return t.IsViewMove();
+    case 27: return t.IsViewRot();
+    default: return t.IsBrushPen();
+  }
+}
 
 int CellSize() { return kelm::CDizov::MagInt(24); }
 
@@ -228,7 +269,7 @@ int TFormToolbar::OnIndex(int x, int y) {
 
 int TFormToolbar::ToolIndex(const kelm::CDizovTool& tool) {
   for (int i = kTools - 1; i > 0; --i) {
-    if ((tool.*kToolTests[i])()) return i;
+    if (ShowsTool(tool, i)) return i;
   }
   return 0;
 }
@@ -314,7 +355,7 @@ void TFormToolbar::SetActiveTool(int index, bool automatic) {
   kelm::CDizovSystem* system = manager->system;
   const bool penBefore = system->selectPenMode;
   system->selectPenMode = false;
-  (manager->tool->*kToolSetters[index])();
+  ApplyTool(manager->tool, index);
   if (FormBrush != nullptr) {
     if (index == 0 || index == 2 || index == 4 || index == 23) {
       FormBrush->SetBrushView(0);
