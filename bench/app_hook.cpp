@@ -33,9 +33,12 @@ QWidget* Frame() {
     static int argc = 3;
     static char name[] = "bench_app", opt[] = "-platform", platform[] = "offscreen";
     static char* argv[] = {name, opt, platform, nullptr};
-    new QApplication(argc, argv);
-    InstallQtHooks();
-    CreateForms();
+    // The navigator's benchmark in this program may have made the application and the frame.
+    if (QCoreApplication::instance() == nullptr) {
+      new QApplication(argc, argv);
+      InstallQtHooks();
+    }
+    if (MainForm == nullptr) CreateForms();
     MainForm->resize(800, 600);
     MainForm->show();
     QCoreApplication::processEvents();
