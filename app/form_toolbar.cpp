@@ -7,7 +7,7 @@
 #include "app/form_resource.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
-#include "app/main_text.h"
+#include "app/window_text.h"
 #include "app/mdi_child.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
@@ -26,38 +26,6 @@
 namespace {
 
 constexpr const char* kToolbarSection = "ToolWindow";
-
-// The tool names by entry number, as the tool-options window shows them.
-constexpr TTextRow kToolbarTextRows[] = {
-    {0, L"ペン", L"Brush"},
-    {1, L"消しゴム", L"Eraser"},
-    {2, L"ドット", L"Dot"},
-    {3, L"スタンプ", L"Stamp"},
-    {4, L"四角形塗り", L"Fill Rect"},
-    {5, L"楕円塗り", L"Fill Ellipse"},
-    {6, L"多角形塗り", L"Fill Polygon"},
-    {7, L"直線", L"Fill Line"},
-    {8, L"コマ枠", L"Fill Frame"},
-    {9, L"四角コマ枠", L"Fill Frame Rect"},
-    {10, L"オブジェクト", L"Object"},
-    {11, L"コマ分割", L"Divide Frame"},
-    {12, L"バケツ", L"Bucket"},
-    {13, L"グラデーション", L"Gradient"},
-    {14, L"テキスト", L"Text"},
-    {15, L"移動", L"Move"},
-    {16, L"四角形選択", L"Select Rect"},
-    {17, L"楕円選択", L"Select Ellipse"},
-    {18, L"多角形選択", L"Select Polygon"},
-    {19, L"なげなわ", L"Lasso"},
-    {20, L"自動選択", L"Select Auto"},
-    {21, L"選択ペン", L"Select Pen"},
-    {22, L"スポイト", L"Eyedropper"},
-    {23, L"定規", L"Ruler"},
-    {24, L"手のひら", L"Hand"},
-    {25, L"手のひら（回転）", L"Hand (Rotation)"},
-    {26, L"ゆがみ", L"Liquify"},
-    {27, L"なげなわ塗り", L"Fill Lasso"},
-};
 
 // What each tool index sets on the shared tool state.
 void ApplyTool(kelm::CDizovTool* t, int index) {
@@ -299,7 +267,7 @@ int TFormToolbar::CaptionEntry(const kelm::CDizovTool& tool) {
   }
 }
 
-std::wstring TFormToolbar::Str(int n) { return TextOfRow(kToolbarTextRows, n); }
+std::wstring TFormToolbar::Str(int n) { return ToolbarStr(n); }
 
 void TFormToolbar::Translate() {
   const int locale = kelm::SLocale();
