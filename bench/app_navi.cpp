@@ -6,13 +6,12 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include "app/form_navi.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
-#include "app/startup_hooks.h"
+#include "bench_app_frame.h"
 #include "bench_compare.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_merged.h"
@@ -35,22 +34,8 @@ void NaviBenchTile(kelm::CDizovLayer* l, int tx, int ty, uint32_t seed) {
 // The frame with one document of ten painted layers; made once, never destroyed.
 TMDIChild* NaviBenchDocument() {
   static TMDIChild* doc = [] {
-    if (QCoreApplication::instance() == nullptr) {
-      auto* dir = new QTemporaryDir;
-      qputenv("XDG_CONFIG_HOME", (dir->path() + "/config").toUtf8());
-      qputenv("XDG_STATE_HOME", (dir->path() + "/state").toUtf8());
-      qputenv("XDG_RUNTIME_DIR", dir->path().toUtf8());
-      static int argc = 3;
-      static char name[] = "bench_app", opt[] = "-platform", platform[] = "offscreen";
-      static char* argv[] = {name, opt, platform, nullptr};
-      new QApplication(argc, argv);
-      InstallQtHooks();
-    }
-    if (MainForm == nullptr) {
-      CreateForms();
-      MainForm->resize(1200, 900);
-      MainForm->show();
-    }
+    velmio::bench::AppFrame();
+    MainForm->resize(1200, 900);
     TMDIChild* w = MainForm->CreateDocument(kNaviDocW, kNaviDocH, 350, kelm::LAYER_32BPP, true, 0xFFFFFFFFu, -1);
     kelm::CDizovEngine* e = w->ac->Core();
     for (int i = 0; i < 9; ++i) {
