@@ -28,30 +28,6 @@ VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
 
 // ---- Tool windows ----
 
-TToolForm::TToolForm(QWidget* owner) : FormBase(owner) {}
-
-// The key stays as it was: Qt goes on with it as with any key the window does not use.
-void TToolForm::FormKeyDown(shim::TObject*, uint16_t& Key, shim::TShiftState) {
-  if (MainForm != nullptr && Key != 0) MainForm->OnWheneverKeydown(Key);
-}
-
-void TToolForm::FormKeyUp(shim::TObject*, uint16_t& Key, shim::TShiftState) {
-  if (MainForm != nullptr && Key != 0) MainForm->OnWheneverKeyup(Key);
-}
-
-void TToolForm::enterEvent(QEnterEvent* event) {
-  MouseOver = true;
-  FormBase::enterEvent(event);
-}
-
-void TToolForm::leaveEvent(QEvent* event) {
-  MouseOver = false;
-  FormBase::leaveEvent(event);
-}
-
-void TFormNavi::UpdateCursor() { RecordStubCall("TFormNavi::UpdateCursor"); }
-void TFormNavi::AddHandLog() { RecordStubCall("TFormNavi::AddHandLog"); }
-void TFormNavi::CheckDirty() { RecordStubCall("TFormNavi::CheckDirty"); }
 void TFormLayer::AutoScroll() { RecordStubCall("TFormLayer::AutoScroll"); }
 void TFormObject::AutoScroll() { RecordStubCall("TFormObject::AutoScroll"); }
 void TFormObject::ObjectDeleteItemClick(shim::TObject*) { RecordStubCall("TFormObject::ObjectDeleteItemClick"); }
@@ -61,16 +37,7 @@ void TFormBrush::PropPopupTexture() { RecordStubCall("TFormBrush::PropPopupTextu
 void TFormBrushControl::UpdateView() { RecordStubCall("TFormBrushControl::UpdateView"); }
 void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
 VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
-void TFormNavi::FormResize(shim::TObject*) { RecordStubCall("TFormNavi::FormResize"); }
-void TFormNavi::FpsCaption(uint64_t) { RecordStubCall("TFormNavi::FpsCaption"); }
-void TFormNavi::ClearCaption() { RecordStubCall("TFormNavi::ClearCaption"); }
 void TFormLayer::ClearLayerPreview() { RecordStubCall("TFormLayer::ClearLayerPreview"); }
-void TFormNavi::UpdateView() { RecordStubCall("TFormNavi::UpdateView"); }
-void TFormNavi::DoResize(bool) { RecordStubCall("TFormNavi::DoResize"); }
-void TFormNavi::UpdateControl() { RecordStubCall("TFormNavi::UpdateControl"); }
-void TFormNavi::UpdateToolbar() { RecordStubCall("TFormNavi::UpdateToolbar"); }
-void TFormNavi::SaveConfig() { RecordStubCall("TFormNavi::SaveConfig"); }
-VELMIO_DEFINE_TOOL_FORM(TFormNavi, FormNavi)
 void TFormLayer::FormResize(shim::TObject*) { RecordStubCall("TFormLayer::FormResize"); }
 void TFormLayer::UpdateView() { RecordStubCall("TFormLayer::UpdateView"); }
 void TFormLayer::ShowActiveTop() { RecordStubCall("TFormLayer::ShowActiveTop"); }
@@ -95,27 +62,25 @@ void TFormPalette::UpdateView() { RecordStubCall("TFormPalette::UpdateView"); }
 void TFormPalette::UpdateCombo() { RecordStubCall("TFormPalette::UpdateCombo"); }
 void TFormPalette::SaveConfig() { RecordStubCall("TFormPalette::SaveConfig"); }
 VELMIO_DEFINE_TOOL_FORM(TFormPalette, FormPalette)
-void TFormToolbar::UpdateView() { RecordStubCall("TFormToolbar::UpdateView"); }
-void TFormToolbar::SetActiveTool() { RecordStubCall("TFormToolbar::SetActiveTool"); }
-void TFormToolbar::SetActiveTool(int, bool) { RecordStubCall("TFormToolbar::SetActiveTool(index)"); }
-void TFormToolbar::SaveConfig() { RecordStubCall("TFormToolbar::SaveConfig"); }
-TFormToolbar::TFormToolbar(QWidget* owner) : TToolForm(owner) {
-  setWindowTitle(QStringLiteral("FormToolbar"));
-  // Two columns of 24-pixel icons, fourteen rows: the size the window takes at its creation, which
-  // the default place of new document windows leaves room for.
-  resize(kelm::CDizov::MagInt(2 * 24 + 2), kelm::CDizov::MagInt(14 * 24 + 2));
-}
-TFormToolbar* FormToolbar = nullptr;
 void TFormAlign::UpdateControl() { RecordStubCall("TFormAlign::UpdateControl"); }
 void TFormAlign::SaveConfig() { RecordStubCall("TFormAlign::SaveConfig"); }
 VELMIO_DEFINE_TOOL_FORM(TFormAlign, FormAlign)
 void TFormControl::UpdateView() { RecordStubCall("TFormControl::UpdateView"); }
 void TFormControl::EnableDisable() { RecordStubCall("TFormControl::EnableDisable"); }
 void TFormControl::SaveConfig() { RecordStubCall("TFormControl::SaveConfig"); }
-VELMIO_DEFINE_TOOL_FORM(TFormControl, FormControl)
+void TFormControl::UpdateToolView() { RecordStubCall("TFormControl::UpdateToolView"); }
+TFormControl::TFormControl(QWidget* owner) : TToolForm(owner) {
+  setWindowTitle(QStringLiteral("FormControl"));
+  LabelTool = new QLabel(this);
+  LabelTool->setTextFormat(Qt::PlainText);
+}
+TFormControl* FormControl = nullptr;
 void TFormBrush::FormResize(shim::TObject*) { RecordStubCall("TFormBrush::FormResize"); }
 void TFormBrush::UpdateView() { RecordStubCall("TFormBrush::UpdateView"); }
 void TFormBrush::ClearBrushCache() { RecordStubCall("TFormBrush::ClearBrushCache"); }
+void TFormBrush::SetBrushView(int view) {
+  RecordStubCall(view == 1 ? "TFormBrush::SetBrushView(1)" : "TFormBrush::SetBrushView(0)");
+}
 void TFormBrush::ChangeMode() { RecordStubCall("TFormBrush::ChangeMode"); }
 void TFormBrush::SetCurrentBrush() { RecordStubCall("TFormBrush::SetCurrentBrush"); }
 void TFormBrush::UpdateControl() { RecordStubCall("TFormBrush::UpdateControl"); }
@@ -136,10 +101,6 @@ void TFormProject::SaveConfig() { RecordStubCall("TFormProject::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormProject, FormProject)
 void TFormProjectWeb::SaveConfig() { RecordStubCall("TFormProjectWeb::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormProjectWeb, FormProjectWeb)
-void TFormUndo::UpdateControl() { RecordStubCall("TFormUndo::UpdateControl"); }
-void TFormUndo::UpdateControl(TMDIChild*) { RecordStubCall("TFormUndo::UpdateControl(window)"); }
-void TFormUndo::SaveConfig() { RecordStubCall("TFormUndo::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormUndo, FormUndo)
 #undef VELMIO_DEFINE_TOOL_FORM
 #undef VELMIO_DEFINE_STUB_FORM
 
@@ -230,18 +191,6 @@ void TFormDebugLog::EndProc(const std::string& label) {
 
 void TFormDebugLog::UpdateLabel(int i, const std::string& text) {
   if (i >= 0 && i < 3) Labels[i] = text;
-}
-
-// ---- Resource pictures ----
-
-TFormResource::TFormResource(QWidget* owner) : FormBase(owner) {
-  setWindowTitle(QStringLiteral("FormResource"));
-  // Blank until the material icons are drawn; the document window copies them as they are.
-  for (QImage* image : {&ImageMaterialRot, &ImageMaterialUp, &ImageMaterialDown, &ImageMaterialDelete,
-                        &ImageMaterialProp}) {
-    *image = QImage(30, 30, QImage::Format_ARGB32);
-    image->fill(Qt::white);
-  }
 }
 
 // ---- The last form ----

@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "kelm/base/progress.h"
+#include "app/form_navi.h"
+#include "app/form_resource.h"
+#include "app/form_tab.h"
+#include "app/form_toolbar.h"
+#include "app/form_undo.h"
+#include "app/tool_form.h"
 #include "platform/form_base.h"
 
-class QEnterEvent;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -58,7 +63,6 @@ void RecordStubCall(const char* call);
   X(TFormObject3D, FormObject3D) \
   X(TFormObject3DProperty, FormObject3DProperty) \
   X(TFormTextureName, FormTextureName) \
-  X(TFormTab, FormTab) \
   X(TFormFilterHSV, FormFilterHSV) \
   X(TFormFilterLevel, FormFilterLevel) \
   X(TFormFilterGauss, FormFilterGauss) \
@@ -119,39 +123,7 @@ void RecordStubCall(const char* call);
 VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
 #undef VELMIO_DECLARE_STUB_FORM
 
-// The tool windows whose keys act on the active canvas: a key pressed while one of them has the
-// focus goes on to the frame's OnWheneverKeydown and OnWheneverKeyup.
-class TToolForm : public shim::FormBase<QWidget> {
- public:
-  explicit TToolForm(QWidget* owner);
-  void FormKeyDown(shim::TObject* Sender, uint16_t& Key, shim::TShiftState Shift) override;
-  void FormKeyUp(shim::TObject* Sender, uint16_t& Key, shim::TShiftState Shift) override;
-  // Whether the mouse cursor is over the window (kept from its enter and leave events).
-  bool MouseOver = false;
-
- protected:
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-};
-
 // Windows not built yet whose members the frame calls.
-class TFormNavi : public TToolForm {
- public:
-  explicit TFormNavi(QWidget* owner);
-  void UpdateCursor();
-  void AddHandLog();
-  void CheckDirty();
-  void FpsCaption(uint64_t ms);
-  void ClearCaption();
-  void FormResize(shim::TObject* Sender) override;
-  void UpdateView();
-  void DoResize(bool notify);
-  void UpdateControl();
-  void UpdateToolbar();
-  void SaveConfig();
-};
-extern TFormNavi* FormNavi;
-
 class TFormLayer : public TToolForm {
  public:
   explicit TFormLayer(QWidget* owner);
@@ -201,16 +173,6 @@ class TFormPalette : public TToolForm {
 };
 extern TFormPalette* FormPalette;
 
-class TFormToolbar : public TToolForm {
- public:
-  explicit TFormToolbar(QWidget* owner);
-  void UpdateView();
-  void SetActiveTool();
-  void SetActiveTool(int index, bool notify);
-  void SaveConfig();
-};
-extern TFormToolbar* FormToolbar;
-
 class TFormAlign : public TToolForm {
  public:
   explicit TFormAlign(QWidget* owner);
@@ -228,6 +190,10 @@ class TFormControl : public TToolForm {
   void SaveConfig();
   QTimer* TimerUpdate = nullptr;
   QWidget* CheckBoxBrushPress = nullptr;
+  // Shows the toolbar's tool-option picture.
+  void UpdateToolView();
+  // The current tool's name.
+  QLabel* LabelTool = nullptr;
 };
 extern TFormControl* FormControl;
 
@@ -245,6 +211,8 @@ class TFormBrush : public TToolForm {
   void SaveBrushSizeFile();
   void AutoScroll();
   void PropPopupTexture();
+  // Shows the brush list (0) or the eraser list (1).
+  void SetBrushView(int view);
 };
 extern TFormBrush* FormBrush;
 
@@ -295,15 +263,6 @@ class TFormProjectWeb : public shim::FormBase<QWidget> {
 };
 extern TFormProjectWeb* FormProjectWeb;
 
-class TFormUndo : public shim::FormBase<QWidget> {
- public:
-  explicit TFormUndo(QWidget* owner);
-  void UpdateControl();
-  void UpdateControl(TMDIChild* window);
-  void SaveConfig();
-};
-extern TFormUndo* FormUndo;
-
 // The progress window of long operations.
 class TFormProgress : public shim::FormBase<QWidget> {
  public:
@@ -345,15 +304,6 @@ class TFormDebugLog : public shim::FormBase<QWidget> {
   int batch_ = 0;
 };
 extern TFormDebugLog* FormDebugLog;
-
-// The holder of the pictures other windows copy; never shown.
-class TFormResource : public shim::FormBase<QWidget> {
- public:
-  explicit TFormResource(QWidget* owner);
-  // The document window's material operation icons, 30 x 30 each.
-  QImage ImageMaterialRot, ImageMaterialUp, ImageMaterialDown, ImageMaterialDelete, ImageMaterialProp;
-};
-extern TFormResource* FormResource;
 
 // The empty hidden form created last: its creation ends start-up.
 class TFormLast : public shim::FormBase<QWidget> {

@@ -266,7 +266,6 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // The tool the pen's eraser end switched away from (the toolbar's own record until the tool
   // windows are built).
   // Shared pointers: their deleters are made where the types are complete (the hook's file).
-  std::shared_ptr<kelm::CDizovTool> TailSavedTool;
   std::shared_ptr<velmio::TabletAdapter> TabletFeed;  // Qt pen events into the tablet state
   std::shared_ptr<velmio::AppEventFilter> AppFilter;
 
@@ -281,6 +280,15 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void LayerFill(int mode);
   void LayerClear();
   void LayerClearThrough();
+  // The view commands of the active document: 0 mirror, 1 clear the rotation, 2 clear rotation
+  // and mirror, 3 and 4 turn left and right by the rotation step, 5 the active layer alone.
+  void SetView(int kind);
+  // The highest top a tool window may take: not above the frame's client area and menu bar.
+  int MaxTop(int top) const;
+  // Undo, redo and clear of the active document, as the undo bar reaches them.
+  void ActionEditUndoExecute(TObject* Sender);
+  void ActionEditRedoExecute(TObject* Sender);
+  void ActionEditClearExecute(TObject* Sender);
   // The memory release of every document window, in window order.
   void HeapSecure();
   // The ants timer's next period for a step of the given milliseconds.

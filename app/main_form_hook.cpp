@@ -514,9 +514,9 @@ void TMainForm::ProcessWintabMessage(TMDIChild* child, QObject* receiver, QEvent
     // The worker's own answer takes the controller's lock: it replays on another thread.
     const bool buttonDown = w != nullptr && (w->thread != nullptr ? w->thread->MouseDown() : w->ac->MouseDown());
     if (!buttonDown && TailMode() == 1 && altitude < 0) {
-      if (!TailSavedTool) TailSavedTool = std::make_shared<kelm::CDizovTool>();
-      TailSavedTool->Copy(tool);
-      tool->SetBrushEraser();
+      // The selection pen keeps painting the selection with either end.
+      if (!m->system->selectPenMode) tool->SetBrushEraser();
+      if (FormToolbar != nullptr) FormToolbar->SetActiveToolAuto();
       if (FormBrush != nullptr) FormBrush->UpdateView();
       AutoEraser = true;
     }
@@ -525,8 +525,11 @@ void TMainForm::ProcessWintabMessage(TMDIChild* child, QObject* receiver, QEvent
     const bool stroke = w != nullptr && ((brush != nullptr && brush->Drawing()) ||
                                          (w->thread != nullptr && (w->thread->Brushing() || w->thread->MouseDown())));
     if (!stroke && altitude >= 0) {
-      if (TailSavedTool) tool->Copy(TailSavedTool.get());
-      if (FormToolbar != nullptr) FormToolbar->SetActiveTool();
+      // The toolbar remembers the last tool chosen by hand, in full.
+      if (FormToolbar != nullptr) {
+        tool->Copy(&FormToolbar->Remembered);
+        FormToolbar->SetActiveTool();
+      }
       if (FormBrush != nullptr) FormBrush->UpdateView();
       AutoEraser = false;
     }

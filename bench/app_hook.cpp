@@ -13,6 +13,7 @@
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/startup_hooks.h"
+#include "bench_app_frame.h"
 #include "bench_compare.h"
 #include "platform/app_event_filter.h"
 #include "platform/dialogs.h"
@@ -23,26 +24,8 @@ namespace {
 
 constexpr int kMoves = 100000;
 
-// The frame of the program, made once, in settings folders of its own; never destroyed.
-QWidget* Frame() {
-  static QWidget* target = [] {
-    auto* dir = new QTemporaryDir;
-    qputenv("XDG_CONFIG_HOME", (dir->path() + "/config").toUtf8());
-    qputenv("XDG_STATE_HOME", (dir->path() + "/state").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", dir->path().toUtf8());
-    static int argc = 3;
-    static char name[] = "bench_app", opt[] = "-platform", platform[] = "offscreen";
-    static char* argv[] = {name, opt, platform, nullptr};
-    new QApplication(argc, argv);
-    InstallQtHooks();
-    CreateForms();
-    MainForm->resize(800, 600);
-    MainForm->show();
-    QCoreApplication::processEvents();
-    return static_cast<QWidget*>(MainForm->ClientArea);
-  }();
-  return target;
-}
+// The frame's document area: where the moves are posted.
+QWidget* Frame() { return static_cast<QWidget*>(velmio::bench::AppFrame()->ClientArea); }
 
 void PostMoves(benchmark::State& state, bool hook) {
   QWidget* target = Frame();

@@ -6,6 +6,10 @@
 #include "kelm/image/pixel_types.h"
 
 namespace kelm {
+class CImage32;
+}  // namespace kelm
+
+namespace kelm {
 
 class CDizovUI {
  public:
@@ -27,6 +31,12 @@ class CDizovUI {
 
   // Hands the brush previews these colours (they sit below this library and cannot ask).
   static void InstallPreviewTheme();
+
+  // The outline of (x, y, width, height), moved outward by grow rings (inward when negative), as
+  // many one-pixel rings thick as the whole interface magnification (at least one). A side is
+  // never drawn shorter than 2 pixels.
+  static void DrawBox(CImage32* image, int x, int y, int width, int height, int grow, TBpp32 colour,
+                      int opacity);
 };
 
 }  // namespace kelm

@@ -97,7 +97,11 @@ TEST_F(RestartTest, SecondRunReadsWhatTheFirstWrote) {
          "<JpegQuality type=\"num\" value=\"91\" />\n"
          "<LayerName2 type=\"str\" value=\"Ink\" />\n"
          "<SelectColorValue type=\"num\" value=\"-65536\" />\n"
-         "</MainWindow>\n</Config>\n";
+         "</MainWindow>\n"
+         // On screen: the toolbar's default place lies left of the (unplaced) colour window, at
+         // negative x, where the offscreen platform shifts a moved window by its frame.
+         "<ToolWindow><Left type=\"num\" value=\"8\" /></ToolWindow>\n"
+         "</Config>\n";
   std::ofstream(settings_ / "label.xml")
       << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Config><Palette>"
          "<B type=\"str\" value=\"Skin\" /></Palette></Config>\n";

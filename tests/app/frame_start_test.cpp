@@ -70,10 +70,15 @@ TEST_F(StartUp, WindowsAreCreatedInOrderAndTheLastStartsTheTimers) {
     EXPECT_TRUE(t.timer->isActive());
     EXPECT_EQ(t.timer->interval(), t.ms);
   }
-  // The end of start-up, as the windows not built yet saw it.
-  EXPECT_EQ(StubCalls(), (std::vector<std::string>{"TFormBrush::SetCurrentBrush", "TFormBrush::UpdateControl",
-                                                   "TFormToolbar::SetActiveTool(index)",
-                                                   "TFormPalette::UpdateCombo"}));
+  // The end of start-up, as the windows not built yet saw it: the pen chosen through the toolbar
+  // refreshes the brush, tool-options and brush-control windows.
+  EXPECT_EQ(StubCalls(),
+            (std::vector<std::string>{"TFormBrush::SetCurrentBrush", "TFormBrush::UpdateControl",
+                                      "TFormBrush::SetBrushView(0)", "TFormBrush::FormResize",
+                                      "TFormControl::UpdateToolView", "TFormBrush::ChangeMode",
+                                      "TFormControl::EnableDisable", "TFormControl::UpdateView",
+                                      "TFormBrushControl::UpdateView", "TFormPalette::UpdateCombo"}));
+  EXPECT_EQ(FormToolbar->CurrentIndex, 0);
 }
 
 TEST_F(StartUp, TheFrameAloneIsNotStarted) {
@@ -155,11 +160,10 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
 
   // Every window wrote its section, in the close's order.
   const std::vector<std::string> saves = {
-      "TFormUndo::SaveConfig",     "TFormNavi::SaveConfig",         "TFormLayer::SaveConfig",
-      "TFormProject::SaveConfig",  "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
+      "TFormLayer::SaveConfig",        "TFormProject::SaveConfig",  "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
       "TFormBrush::SaveConfig",    "TFormBrush::SaveBrushFile",     "TFormBrush::SaveBrushSizeFile",
       "TFormBrushControl::SaveConfig", "TFormAlign::SaveConfig",    "TFormControl::SaveConfig",
-      "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",      "TFormToolbar::SaveConfig",
+      "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",
       "TFormPSDOption::SaveConfig", "TFormProjectWeb::SaveConfig"};
   EXPECT_EQ(StubCalls(), saves);
 }

@@ -34,7 +34,7 @@ TEST_F(Refresh, EachBitRunsItsStepsInOrder) {
       {0x100 | 0x200 | 0x40000 | 0x80000 | 0x20000, {}},
       {0x400, {"TFormBrush::FormResize", "TFormBrush::UpdateView", "TFormBrush::ClearBrushCache"}},
       {0x4, {"TFormBrushControl::SetBrushSize", "TFormBrushControl::FormResize", "TFormBrushControl::UpdateCaption"}},
-      {0x20 | 0x10, {"TFormNavi::UpdateView", "TFormNavi::DoResize"}},
+      {0x20 | 0x10, {}},
       {0x1 | 0x800, {"TFormLayer::UpdateView", "TFormLayer::UpdateControl", "TFormLayer::FormResize",
                      "TFormLayer::UpdateControl"}},
       // Every bit at once: the table's order, whatever the order of the bits.
@@ -43,14 +43,16 @@ TEST_F(Refresh, EachBitRunsItsStepsInOrder) {
         "TFormBrushControl::SetBrushSize", "TFormBrushControl::FormResize", "TFormBrushControl::UpdateCaption",
         "TFormColor::UpdateView", "TFormColor::OnSpoit", "TFormLayer::UpdateView", "TFormLayer::UpdateControl",
         "TFormLayer::FormResize", "TFormLayer::UpdateControl", "TFormObject::UpdateView", "TFormObject::FormResize",
-        "TFormNavi::UpdateView", "TFormNavi::DoResize", "TFormToolbar::UpdateView", "TFormControl::UpdateView",
-        "TFormToolbar::SetActiveTool", "TFormBrush::ChangeMode", "TFormAlign::UpdateControl",
-        "TFormControl::UpdateView"}},
+        "TFormControl::UpdateView", "TFormBrush::ChangeMode",
+        "TFormAlign::UpdateControl", "TFormControl::UpdateView"}},
   };
   for (const Case& c : cases) {
     StubCalls().clear();
+    // The navigator's resize bit lays its panel out again for the window's size.
+    FormNavi->Navi.image->Resize(1, 1);
     MainForm->FormUpdate(c.flags);
     EXPECT_EQ(StubCalls(), c.calls) << std::hex << c.flags;
+    EXPECT_EQ(FormNavi->Navi.image->Width() == FormNavi->ClientWidth(), (c.flags & 0x20) != 0) << std::hex << c.flags;
   }
 }
 

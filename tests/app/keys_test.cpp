@@ -3,7 +3,9 @@
 // IsKeydown. Keys arrive as virtual-key codes, are dropped while a stroke runs and the held-key
 // mode's end adds the view to the navigator's history.
 #include <QAction>
+#include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 #include <QApplication>
 #include <QTest>
 
@@ -55,7 +57,23 @@ bool Called(const char* call) {
   return std::find(StubCalls().begin(), StubCalls().end(), std::string(call)) != StubCalls().end();
 }
 
-int Count(const char* call) { return int(std::count(StubCalls().begin(), StubCalls().end(), std::string(call))); }
+
+// The undo bar's buttons set against a document without steps: a refresh turns both off again.
+void KeysSpoilUndoBar() {
+  FormUndo->ToolButtonUndo->setEnabled(true);
+  FormUndo->ToolButtonRedo->setEnabled(true);
+}
+// The navigator's cursor and status panel set astray: its cursor update and refresh put them back
+// (a document without steps shows no step names).
+void KeysSpoilNavi() {
+  FormNavi->setCursor(Qt::ArrowCursor);
+  FormNavi->StatusPanels[0]->setText(QStringLiteral("stale"));
+}
+bool KeysNaviCursorUpdated() { return FormNavi->cursor().shape() == Qt::PointingHandCursor; }
+bool KeysNaviRefreshed() { return FormNavi->PanelText(0).isEmpty(); }
+// The navigator's hand log ends with an empty line in the (shown) debug log.
+bool KeysHandLogged() { return !FormDebugLog->Lines.empty() && FormDebugLog->Lines.back().empty(); }
+bool KeysUndoBarRefreshed() { return !FormUndo->ToolButtonUndo->isEnabled() && !FormUndo->ToolButtonRedo->isEnabled(); }
 
 // Qt keys whose virtual-key codes differ from Qt's own numbers (and one where they agree), with
 // the keys held after the press: a key typed with Shift comes after the Shift key's own press.
@@ -79,15 +97,18 @@ TEST_F(Keys, EveryToolWindowForwardsVirtualKeyCodes) {
     for (const KeyCase& k : kKeys) {
       const std::string what = tool->windowTitle().toStdString() + " " + std::to_string(k.vk);
       StubCalls().clear();
+      KeysSpoilNavi();
       QTest::keyPress(tool, k.key, k.modifiers);
       EXPECT_EQ(Held(w), k.held) << what;
       // The document window's cursor and the navigator's follow the key.
-      EXPECT_EQ(StubCalls().back(), "TFormNavi::UpdateCursor") << what;
+      EXPECT_TRUE(KeysNaviCursorUpdated()) << what;
       StubCalls().clear();
+      KeysSpoilUndoBar();
+      KeysSpoilNavi();
       QTest::keyRelease(tool, k.key, k.modifiers);
       EXPECT_TRUE(Held(w).empty()) << what;
-      EXPECT_TRUE(Called("TFormNavi::UpdateControl")) << what;
-      EXPECT_TRUE(Called("TFormUndo::UpdateControl")) << what;
+      EXPECT_TRUE(KeysNaviRefreshed()) << what;
+      EXPECT_TRUE(KeysUndoBarRefreshed()) << what;
     }
   }
   // Windows that are not tool windows keep their keys.
@@ -164,27 +185,30 @@ TEST_F(Keys, AKeyOfTheDocumentWindowReachesTheCanvasOnce) {
   // Focus on the window itself (not its canvas): Qt hands an unused key up to the frame, whose
   // key events forward keys to the canvas as well.
   StubCalls().clear();
+  KeysSpoilNavi();
   QTest::keyPress(w, Qt::Key_B);
   EXPECT_EQ(Held(w), std::vector<uint16_t>{'B'});
-  EXPECT_EQ(Count("TFormNavi::UpdateCursor"), 1);
+  EXPECT_TRUE(KeysNaviCursorUpdated());
   StubCalls().clear();
+  KeysSpoilUndoBar();
   QTest::keyRelease(w, Qt::Key_B);
   EXPECT_TRUE(Held(w).empty());
-  EXPECT_EQ(Count("TFormUndo::UpdateControl"), 1);
+  EXPECT_TRUE(KeysUndoBarRefreshed());
 }
 
 TEST_F(Keys, EnterEndsAndEscapeCancelsAFloatingMove) {
   TMDIChild* w = NewDoc(200, 150);
   ASSERT_NE(w, nullptr);
   StubCalls().clear();
+  KeysSpoilUndoBar();
   QTest::keyPress(w->Canvas, Qt::Key_Return);
-  EXPECT_TRUE(Called("TFormUndo::UpdateControl(window)"));
-  EXPECT_FALSE(Called("TFormUndo::UpdateControl"));
+  EXPECT_TRUE(KeysUndoBarRefreshed());
+  EXPECT_TRUE(Called("TFormControl::EnableDisable"));
   QTest::keyRelease(w->Canvas, Qt::Key_Return);
   StubCalls().clear();
+  KeysSpoilUndoBar();
   QTest::keyPress(w->Canvas, Qt::Key_Escape);
-  EXPECT_FALSE(Called("TFormUndo::UpdateControl(window)"));
-  EXPECT_TRUE(Called("TFormUndo::UpdateControl"));
+  EXPECT_TRUE(KeysUndoBarRefreshed());
   EXPECT_TRUE(Called("TFormControl::EnableDisable"));
   QTest::keyRelease(w->Canvas, Qt::Key_Escape);
   // Another key ends nothing.
@@ -224,17 +248,21 @@ TEST_F(Keys, LastKeyTickAndTheHandHistory) {
   // window's tick stays.
   gKeysNow = 3000;
   StubCalls().clear();
+  FormDebugLog->show();
+  FormDebugLog->Lines.clear();
   QTest::keyRelease(c, Qt::Key_Alt);
   EXPECT_EQ(w->lastKeyTick, 1500u);
   // Alt's release fell back to Space alone: the hand mode goes on, no history entry yet.
-  EXPECT_EQ(Count("TFormNavi::AddHandLog"), 0);
+  EXPECT_FALSE(KeysHandLogged());
   ASSERT_EQ(w->ac->Event()->keyMode, 1u);
   QTest::keyRelease(c, Qt::Key_Space);
-  EXPECT_EQ(Count("TFormNavi::AddHandLog"), 1);
+  EXPECT_TRUE(KeysHandLogged());
   // A key that starts no view mode adds nothing.
   StubCalls().clear();
+  FormDebugLog->Lines.clear();
   QTest::keyClick(c, Qt::Key_B);
-  EXPECT_EQ(Count("TFormNavi::AddHandLog"), 0);
+  EXPECT_FALSE(KeysHandLogged());
+  FormDebugLog->hide();
 }
 
 TEST_F(Keys, SpaceDragMovesTheView) {
@@ -254,9 +282,12 @@ TEST_F(Keys, SpaceDragMovesTheView) {
     QTest::keyPress(target, Qt::Key_Space);
     drag();
     StubCalls().clear();
+    FormDebugLog->show();
+    FormDebugLog->Lines.clear();
     QTest::keyRelease(target, Qt::Key_Space);
     EXPECT_NE(view(), before) << target->windowTitle().toStdString();
-    EXPECT_EQ(Count("TFormNavi::AddHandLog"), target == c ? 1 : 0);
+    EXPECT_EQ(KeysHandLogged(), target == c);
+    FormDebugLog->hide();
   }
   // Without Space the drag paints and leaves the view where it is.
   const auto before = view();

@@ -43,6 +43,11 @@ TEST_F(DocumentWindowXvfb, ScreenshotShowsTheDisplayImage) {
   MainForm->resize(1400, 900);
   MainForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+  // The floating tool windows stay on top and would cover parts of the canvas.
+  for (QWidget* tool : {static_cast<QWidget*>(FormToolbar), static_cast<QWidget*>(FormUndo),
+                        static_cast<QWidget*>(FormNavi)}) {
+    tool->hide();
+  }
   TMDIChild* w = MainForm->CreateDocument(800, 600, 350, kelm::LAYER_32BPP, true, 0xFFFFFFFFu, -1);
   ASSERT_NE(w, nullptr);
   w->Zoom(1.0);

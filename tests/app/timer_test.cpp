@@ -5,11 +5,14 @@
 #include <QCursor>
 #include <QLabel>
 #include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTimer>
 
 #include <string>
 #include <vector>
 
+#include "dizov/engine/engine_merged.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_mouse.h"
 #include "dizov/model/dizov_tool.h"
@@ -61,10 +64,10 @@ class Timers : public MdiFixture {
 
 using V = std::vector<std::string>;
 
-const V kRefreshAny = {"TFormNavi::UpdateToolbar", "TFormNavi::DoResize"};
-const V kRefreshRest = {"TFormUndo::UpdateControl",     "TFormColor::UpdateView",        "TFormPalette::UpdateView",
+const V kRefreshAny = {};
+const V kRefreshRest = {"TFormColor::UpdateView",        "TFormPalette::UpdateView",
                         "TFormLayer::FormResize",       "TFormLayer::UpdateControl",     "TFormLayer::UpdateStatus"};
-const V kRefreshTail = {"TFormObject::FormResize",        "TFormToolbar::UpdateView",
+const V kRefreshTail = {"TFormObject::FormResize",
                         "TFormControl::EnableDisable",    "TFormControl::UpdateView",
                         "TFormControl::SetFillWidth",     "TFormAlign::UpdateControl",
                         "TFormBrush::UpdateView",         "TFormBrushControl::UpdateView",
@@ -87,8 +90,14 @@ V Tick() {
 TEST_F(Timers, WatchWithoutADocumentShowsTheTabletText) {
   MainForm->InfoText = "Tablet \xE2\x9C\x8E not found";
   MainForm->StatusPanels[1]->setText("old");
-  // The first tick always refreshes: the frame starts with a value that is no window.
+  // The first tick always refreshes: the frame starts with a value that is no window. The undo
+  // bar's buttons go off without a document.
+  // The navigator's button bar shows only with a document.
+  FormUndo->ToolButtonUndo->setEnabled(true);
+  FormNavi->ToolBar->show();
   EXPECT_EQ(Tick(), Join({kRefreshAny, kRefreshRest, kRefreshTail, kScrollNoDoc}));
+  EXPECT_FALSE(FormUndo->ToolButtonUndo->isEnabled());
+  EXPECT_TRUE(FormNavi->ToolBar->isHidden());
   EXPECT_EQ(MainForm->StatusPanels[1]->text(), QString::fromUtf8("Tablet \xE2\x9C\x8E not found"));
   EXPECT_EQ(Tick(), kScrollNoDoc);
 }
@@ -223,11 +232,13 @@ TEST_F(Timers, HistogramCatchesUpFrom1001Ms) {
     gTimerNow = 500000 + c.since;
     StubCalls().clear();
     FormDebugLog->Lines.clear();
+    // The navigator's thumbnail is redrawn (and the dirty rectangle emptied) with the update.
+    w->ac->Core()->Merged()->DirtyRect() = kelm::NRECT(0, 0, 4, 4);
     MainForm->CheckLayerUpdate(w);
     EXPECT_EQ(!layer->NeedHistUpdate(), c.updates) << c.since;
+    EXPECT_EQ(w->ac->Core()->Merged()->DirtyRect().IsNull(), c.updates) << c.since;
     if (c.updates) {
-      EXPECT_EQ(StubCalls(), (V{"TFormNavi::CheckDirty", "TFormLayer::UpdateStatus", "TFormLayer::UpdateView",
-                                "TFormObject::UpdateView"}));
+      EXPECT_EQ(StubCalls(), (V{"TFormLayer::UpdateStatus", "TFormLayer::UpdateView", "TFormObject::UpdateView"}));
       // The clock stands still during the update: every span is 0.
       EXPECT_EQ(FormDebugLog->Lines, (V{"Hist: 0[ms]    Layer/Object: 0[ms]    OtherView: 0[ms] ", ""}));
     } else {

@@ -118,7 +118,8 @@ TEST_F(WindowFit, AFirstRunSizesNewWindowsFromTheFrame) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   using kelm::CDizov;
   const int toolbar = FormToolbar->Width();
-  EXPECT_EQ(toolbar, CDizov::MagInt(50));
+  EXPECT_EQ(FormToolbar->ClientWidth(), CDizov::MagInt(50));
+  EXPECT_GE(toolbar, CDizov::MagInt(50));
   EXPECT_EQ(c.childLeft, 0);
   EXPECT_EQ(c.childTop, 0);
   EXPECT_EQ(c.childWidth, std::max(CDizov::MagInt(200), screen.width() - CDizov::MagInt(230 + 212 + 50) - toolbar));

@@ -1,0 +1,63 @@
+#include "app/form_tab.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormTab* FormTab = nullptr;
+
+TFormTab::TFormTab(QWidget* owner) : FormBase(owner) {
+  setWindowTitle(QStringLiteral("Tabキー設定"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  auto* layout = new QVBoxLayout(this);
+  GroupBox = new QGroupBox(QStringLiteral("隠すウィンドウ"), this);
+  auto* boxes = new QVBoxLayout(GroupBox);
+  const struct {
+    QCheckBox** box;
+    const char* caption;
+  } rows[kWindows] = {{&CheckBoxNavi, "ナビゲータ"},
+                      {&CheckBoxLayer, "レイヤー"},
+                      {&CheckBoxObject, "オブジェクト/レイヤー情報"},
+                      {&CheckBoxBrush, "ブラシ"},
+                      {&CheckBoxBrushControl, "ブラシコントロール"},
+                      {&CheckBoxColor, "カラー"},
+                      {&CheckBoxPalette, "パレット"},
+                      {&CheckBoxToolbar, "ツール"},
+                      {&CheckBoxControl, "ツールオプション"},
+                      {&CheckBoxAlign, "スナップ"},
+                      {&CheckBoxProject, "プロジェクト"},
+                      {&CheckBoxUndo, "取り消し・やり直し"}};
+  for (const auto& row : rows) {
+    *row.box = new QCheckBox(QString::fromUtf8(row.caption), GroupBox);
+    boxes->addWidget(*row.box);
+  }
+  layout->addWidget(GroupBox);
+  auto* buttons = new QHBoxLayout();
+  BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
+  BitBtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  buttons->addStretch();
+  buttons->addWidget(BitBtnOk);
+  buttons->addWidget(BitBtnCancel);
+  layout->addLayout(buttons);
+  QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
+  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
+}
+
+void TFormTab::FormActivate(shim::TObject*) {
+  if (BitBtnOk->isEnabled()) BitBtnOk->setFocus();
+}
+
+std::array<QCheckBox*, TFormTab::kWindows> TFormTab::CheckBoxes() const {
+  return {CheckBoxNavi,  CheckBoxLayer,   CheckBoxObject,  CheckBoxBrush, CheckBoxBrushControl, CheckBoxColor,
+          CheckBoxPalette, CheckBoxToolbar, CheckBoxControl, CheckBoxAlign, CheckBoxProject,      CheckBoxUndo};
+}
+
+bool TFormTab::Edit(std::array<bool, kWindows>& flags) {
+  const std::array<QCheckBox*, kWindows> boxes = CheckBoxes();
+  for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->setChecked(flags[i]);
+  if (ShowModal() != shim::mrOk) return false;
+  for (size_t i = 0; i < boxes.size(); ++i) flags[i] = boxes[i]->isChecked();
+  return true;
+}
