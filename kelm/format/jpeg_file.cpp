@@ -1,0 +1,259 @@
+#include "kelm/format/jpeg_file.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "kelm/base/file.h"
+#include "kelm/base/str.h"
+#include "kelm/base/sys.h"
+#include "kelm/format/read_rows.h"
+#include "kelm/image/img_32.h"
+
+namespace kelm {
+
+namespace {
+
+// libjpeg's default error handler ends the process; ours jumps back to the call that started
+// the work. Warnings stay silent except a stream that ends early: libjpeg would pad it with
+// grey and call it a picture.
+struct TJpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->jump, 1);
+}
+
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+}
+
+void OutputMessage(j_common_ptr) {}
+
+void InitError(TJpegError* e) {
+  jpeg_std_error(&e->mgr);
+  e->mgr.error_exit = ErrorExit;
+  e->mgr.emit_message = EmitMessage;
+  e->mgr.output_message = OutputMessage;
+}
+
+void ShowNoMemory(int64_t width, int64_t height) {
+  // The megabytes a 32-bit picture of that size takes.
+  const int64_t mb = width * height / 262144;
+  NDialog::Show(nullptr, L"Not enough memory\n\n" + IntToStringN(int(mb)) + L" MB", NDialog::TYPE_WARNING,
+                NDialog::BUTTON_OK);
+}
+
+bool SizeOk(int64_t width, int64_t height) {
+  return width <= kJpegMaxSide && height <= kJpegMaxSide && ReadSizeOk(width, height);
+}
+
+// 255·(1 − C)(1 − K) for inks C and K as fractions of 255, taking l = 255 − ink of each:
+// l_c·l_k / 255.
+inline uint8_t InkToLight(uint32_t lightC, uint32_t lightK) { return uint8_t(Div255(lightC * lightK)); }
+
+// CMYK rows as libjpeg delivers them. Files with Adobe's APP14 marker store the inks inverted
+// (255 = no ink), which libjpeg passes on unchanged: those values are light values already.
+void CmykRowToBgra(const uint8_t* in, TBpp32* out, int width, bool inverted) {
+  for (int x = 0; x < width; ++x, in += 4) {
+    uint32_t c = in[0], m = in[1], y = in[2], k = in[3];
+    if (!inverted) {
+      c = 255 - c;
+      m = 255 - m;
+      y = 255 - y;
+      k = 255 - k;
+    }
+    out[x] = TBpp32{InkToLight(y, k), InkToLight(m, k), InkToLight(c, k), 255};
+  }
+}
+
+enum class EDecode { kOk, kBad, kTooLarge, kNoMemory };
+
+// Decodes into target; *width and *height say the picture's size once the header was read.
+// Only plain values live in this frame across setjmp, so the jump skips no destructor.
+EDecode Decode(CImage32* target, const unsigned char* data, size_t length, int64_t* width, int64_t* height) {
+  jpeg_decompress_struct cinfo;
+  TJpegError err;
+  InitError(&err);
+  cinfo.err = &err.mgr;
+  uint8_t* volatile cmykRow = nullptr;
+  if (setjmp(err.jump) != 0) {
+    std::free(cmykRow);
+    jpeg_destroy_decompress(&cinfo);
+    return EDecode::kBad;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
+  jpeg_read_header(&cinfo, TRUE);
+  *width = cinfo.image_width;
+  *height = cinfo.image_height;
+  if (!SizeOk(cinfo.image_width, cinfo.image_height)) {
+    jpeg_destroy_decompress(&cinfo);
+    return EDecode::kTooLarge;
+  }
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+  jpeg_start_decompress(&cinfo);
+  const int w = int(cinfo.output_width), h = int(cinfo.output_height);
+  if (!target->Resize(w, h) || target->Width() != w || target->Height() != h) {
+    jpeg_destroy_decompress(&cinfo);
+    return EDecode::kNoMemory;
+  }
+  if (cmyk) {
+    cmykRow = static_cast<uint8_t*>(std::malloc(size_t(w) * 4));
+    if (cmykRow == nullptr) {
+      jpeg_destroy_decompress(&cinfo);
+      return EDecode::kNoMemory;
+    }
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int y = int(cinfo.output_scanline);
+    TBpp32* row = target->PixelAddressNC(0, y);
+    JSAMPROW out = cmyk ? cmykRow : reinterpret_cast<JSAMPROW>(row);
+    if (jpeg_read_scanlines(&cinfo, &out, 1) != 1) break;
+    if (cmyk) CmykRowToBgra(cmykRow, row, w, inverted);
+  }
+  std::free(cmykRow);
+  cmykRow = nullptr;
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return EDecode::kOk;
+}
+
+// Encodes the picture that row(y) hands out row by row (blue, green, red, any fourth byte) into
+// a block from malloc. False on any libjpeg error; *block and *size are then untouched.
+template <class Row>
+bool Encode(int width, int height, int quality, Row row, unsigned char** block, unsigned long* size) {
+  jpeg_compress_struct cinfo;
+  TJpegError err;
+  InitError(&err);
+  cinfo.err = &err.mgr;
+  unsigned char* volatile buffer = nullptr;
+  unsigned long bytes = 0;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  jpeg_mem_dest(&cinfo, &out, &bytes);
+  cinfo.image_width = JDIMENSION(width);
+  cinfo.image_height = JDIMENSION(height);
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+  cinfo.dct_method = JDCT_ISLOW;
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW r = row(int(cinfo.next_scanline));
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  buffer = out;
+  jpeg_destroy_compress(&cinfo);
+  *block = buffer;
+  *size = bytes;
+  return true;
+}
+
+bool EncodeImage(const CImage32* source, int quality, unsigned char** block, unsigned long* size) {
+  const int w = source->Width(), h = source->Height();
+  if (!source->HasPixels() || w < 1 || h < 1 || w > kJpegMaxSide || h > kJpegMaxSide) return false;
+  // libjpeg takes its rows as writable pointers but only reads them.
+  auto row = [source](int y) { return reinterpret_cast<JSAMPROW>(const_cast<TBpp32*>(source->PixelAddressNC(0, y))); };
+  return Encode(w, h, quality, row, block, size);
+}
+
+bool ReadWholeFile(const wchar_t* path, std::vector<unsigned char>* bytes) {
+  const std::wstring p(path);
+  const uint64_t size = GetFileSize(p);
+  if (size == 0 || size > uint64_t(std::numeric_limits<int>::max())) return false;
+  CFileSeek f;
+  if (!f.OpenRead(p)) return false;
+  try {
+    bytes->resize(size_t(size));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return f.Read(bytes->data(), int64_t(size));
+}
+
+}  // namespace
+
+bool LoadJpeg(CImage32* target, const wchar_t* path) {
+  if (target == nullptr || path == nullptr || !IsFileExists(path)) return false;
+  std::vector<unsigned char> bytes;
+  if (!ReadWholeFile(path, &bytes)) return false;
+  int64_t w = 0, h = 0;
+  const EDecode r = Decode(target, bytes.data(), bytes.size(), &w, &h);
+  if (r == EDecode::kTooLarge || r == EDecode::kNoMemory) ShowNoMemory(w, h);
+  return r == EDecode::kOk;
+}
+
+bool LoadJpegStream(CImage32* target, const unsigned char* data, int length) {
+  if (target == nullptr || data == nullptr || length <= 0) return false;
+  int64_t w = 0, h = 0;
+  return Decode(target, data, size_t(length), &w, &h) == EDecode::kOk;
+}
+
+bool SaveJpeg(const CImage32* source, const wchar_t* path, int quality) {
+  if (source == nullptr || path == nullptr) return false;
+  if (source->Width() > kJpegMaxSide || source->Height() > kJpegMaxSide) {
+    ShowNoMemory(source->Width(), source->Height());
+    return false;
+  }
+  unsigned char* block = nullptr;
+  unsigned long size = 0;
+  if (!EncodeImage(source, quality, &block, &size)) return false;
+  CFileReplace out;
+  bool ok = out.Open(path);
+  if (ok) {
+    out.File().Write(block, int64_t(size));
+    ok = out.Commit();
+  }
+  std::free(block);
+  return ok;
+}
+
+bool SaveJpegStream(const CImage32* source, int quality, unsigned char** block, int* size) {
+  if (source == nullptr || block == nullptr || size == nullptr) return false;
+  unsigned char* b = nullptr;
+  unsigned long n = 0;
+  if (!EncodeImage(source, quality, &b, &n)) return false;
+  if (n > static_cast<unsigned long>(std::numeric_limits<int>::max())) {
+    std::free(b);
+    return false;
+  }
+  *block = b;
+  *size = int(n);
+  return true;
+}
+
+bool SaveJpegStream(const unsigned char* rgb, int width, int height, int quality, unsigned char** block,
+                    int* size) {
+  if (rgb == nullptr || width < 1 || height < 1 || width > kJpegMaxSide || height > kJpegMaxSide) return false;
+  CImage32 image;
+  if (!image.Resize(width, height) || image.Width() != width || image.Height() != height) return false;
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* in = rgb + (int64_t{y} * width) * 3;
+    TBpp32* out = image.PixelAddressNC(0, y);
+    for (int x = 0; x < width; ++x, in += 3) out[x] = TBpp32{in[2], in[1], in[0], 255};
+  }
+  return SaveJpegStream(&image, quality, block, size);
+}
+
+}  // namespace kelm
