@@ -13,6 +13,7 @@
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_kind.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/format/write_rows.h"
 
 namespace kelm {
 
@@ -22,32 +23,6 @@ constexpr int kSaveFileHeaderBytes = 14;
 constexpr int kSaveInfoHeaderBytes = 40;
 // The size fields of the format are unsigned 32-bit numbers.
 constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFu;
-
-// Rows of a plain image are read in place; rows of a tiled image are gathered from their tiles
-// into a private buffer (the image's own row caches may be in use by other code).
-template <class I>
-class CRowReader {
-  using P = TImagePixel<I>;
-
- public:
-  explicit CRowReader(const I& image) : image_(image) {
-    if constexpr (kIsTiledImage<I>) {
-      buffer_.resize(size_t(image.Columns()) * I::kRowBytes / sizeof(P) + 1);
-    }
-  }
-  // The pixels of row y (for 1-bit images the bytes of 8 pixels each, first pixel in bit 0).
-  const P* Row(int y) {
-    if constexpr (kIsTiledImage<I>) {
-      return image_.CachePush(buffer_.data(), 0, y, image_.Width());
-    } else {
-      return image_.PixelAddress(0, y);
-    }
-  }
-
- private:
-  const I& image_;
-  std::vector<P> buffer_;
-};
 
 void Put16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -109,7 +84,7 @@ bool WriteBitmap(const std::wstring& path, int width, int height, int bits, int 
 
 template <class T32>
 bool SaveBitmap32(const T32& image, const std::wstring& path, int dpi, TProgressCallback callback) {
-  CRowReader<T32> rows(image);
+  CWriteRows<T32> rows(image);
   const int w = image.Width();
   return WriteBitmap(path, w, image.Height(), 32, dpi, {}, callback, [&](int y, uint8_t* out) {
     // TBpp32 is blue, green, red, alpha in memory: the file's order.
@@ -120,15 +95,17 @@ bool SaveBitmap32(const T32& image, const std::wstring& path, int dpi, TProgress
 
 template <class T32>
 bool SaveBitmap24(const T32& image, const std::wstring& path, int dpi, TProgressCallback callback) {
-  CRowReader<T32> rows(image);
+  CWriteRows<T32> rows(image);
   const int w = image.Width();
   return WriteBitmap(path, w, image.Height(), 24, dpi, {}, callback, [&](int y, uint8_t* out) {
     const TBpp32* p = rows.Row(y);
     if (p == nullptr) return;
+    // Over white paper, so that what was transparent prints white.
     for (int x = 0; x < w; ++x, out += 3) {
-      out[0] = p[x].b;
-      out[1] = p[x].g;
-      out[2] = p[x].r;
+      const uint8_t a = p[x].a;
+      out[0] = OverWhite(p[x].b, a);
+      out[1] = OverWhite(p[x].g, a);
+      out[2] = OverWhite(p[x].r, a);
     }
   });
 }
@@ -137,7 +114,7 @@ template <class T8>
 bool SaveBitmap8(const T8& image, const std::wstring& path, int dpi, TProgressCallback callback) {
   std::vector<uint8_t> palette(256 * 4, 0);
   for (size_t i = 0; i < 256; ++i) palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = uint8_t(i);
-  CRowReader<T8> rows(image);
+  CWriteRows<T8> rows(image);
   const int w = image.Width();
   return WriteBitmap(path, w, image.Height(), 8, dpi, palette, callback, [&](int y, uint8_t* out) {
     const TBpp8* p = rows.Row(y);
@@ -149,7 +126,7 @@ bool SaveBitmap8(const T8& image, const std::wstring& path, int dpi, TProgressCa
 template <class T1>
 bool SaveBitmap1(const T1& image, const std::wstring& path, int dpi, TProgressCallback callback) {
   const std::vector<uint8_t> palette = {0, 0, 0, 0, 255, 255, 255, 0};
-  CRowReader<T1> rows(image);
+  CWriteRows<T1> rows(image);
   const int w = image.Width();
   const int bytes = (w + 7) / 8;
   // Bits past the width in the last byte belong to no pixel; they are written as 0.

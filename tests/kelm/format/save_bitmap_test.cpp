@@ -125,8 +125,8 @@ TEST(SaveBitmap, HeadersAndSizesOfEveryDepth) {
         const uint8_t got = b[c.offset + y * row + k];
         uint8_t want = 0;
         if (c.bits == 32 && k < size_t(c.width) * 4) want = uint8_t(0x80402010u >> (8 * (k % 4)));
-        // 24-bit: blue, green, red; the alpha byte is dropped.
-        if (c.bits == 24 && k < size_t(c.width) * 3) want = uint8_t(0x402010u >> (8 * (k % 3)));
+        // 24-bit: blue, green, red over white: alpha 0x80 lightens 10 20 40 to 135 143 159.
+        if (c.bits == 24 && k < size_t(c.width) * 3) want = uint8_t((159u << 16 | 143u << 8 | 135u) >> (8 * (k % 3)));
         if (c.bits == 8 && k < size_t(c.width)) want = 255;
         ASSERT_EQ(got, want) << "row " << y << " byte " << k;
       }
@@ -278,10 +278,37 @@ TEST(SaveBitmap, PillowReadsWhatWasWritten) {
   next("1", [&](int x, int y) {
     return std::vector<uint8_t>{uint8_t((s.tiled1.PixelGet(x, y).v & 1) != 0 ? 0 : 255)};
   });
+  // The 24-bit file holds the picture over white paper.
   next("RGB", [&](int x, int y) {
     const TBpp32 c = s.plain32.PixelGet(x, y);
-    return std::vector<uint8_t>{c.r, c.g, c.b};
+    const auto white = [&](uint8_t v) { return uint8_t(kelm::Div255(255u * (255u - c.a) + uint32_t{v} * c.a)); };
+    return std::vector<uint8_t>{white(c.r), white(c.g), white(c.b)};
   });
+}
+
+// Over white by the normal blend: transparent prints white, opaque stays, half-covered red
+// comes out 127, 127, 255.
+TEST(SaveBitmap, TwentyFourBitsAreCompositedOverWhite) {
+  struct Case {
+    TBpp32 in;
+    uint8_t b, g, r;
+  };
+  const Case cases[] = {
+      {TBpp32{0, 0, 255, 128}, 127, 127, 255},
+      {TBpp32{10, 20, 30, 0}, 255, 255, 255},
+      {TBpp32{10, 20, 30, 255}, 10, 20, 30},
+      {TBpp32{0, 0, 0, 1}, 254, 254, 254},
+  };
+  TempFolder dir("save_bitmap_white");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.in.a));
+    CImage32 im(1, 1);
+    im.PixelSet(0, 0, c.in);
+    ASSERT_TRUE(kelm::SaveBitmap24(im, dir.Wide("w.bmp"), 96, nullptr));
+    const Bytes b = dir.Read("w.bmp");
+    ASSERT_EQ(b.size(), 58u);
+    EXPECT_EQ((Bytes{b[54], b[55], b[56]}), (Bytes{c.b, c.g, c.r}));
+  }
 }
 
 TEST(SaveBitmap, AFailedSaveReportsFalseAndLeavesNothingBehind) {

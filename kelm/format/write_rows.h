@@ -1,0 +1,45 @@
+// What the image file writers share: whole rows of any image, and the colour a pixel shows over
+// white paper.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "kelm/image/img_kind.h"
+#include "kelm/image/pixel_types.h"
+
+namespace kelm {
+
+// Rows of a plain image are read in place; rows of a tiled image are gathered from their tiles
+// into a private buffer (the image's own row caches may be in use by other code). An absent tile
+// gives its flat value and is never allocated.
+template <class I>
+class CWriteRows {
+  using P = TImagePixel<I>;
+
+ public:
+  explicit CWriteRows(const I& image) : image_(image) {
+    if constexpr (kIsTiledImage<I>) {
+      buffer_.resize(size_t(image.Columns()) * I::kRowBytes / sizeof(P) + 1);
+    }
+  }
+  // The pixels of row y (for 1-bit images the bytes of 8 pixels each, first pixel in bit 0).
+  const P* Row(int y) {
+    if constexpr (kIsTiledImage<I>) {
+      return image_.CachePush(buffer_.data(), 0, y, image_.Width());
+    } else {
+      return image_.PixelAddress(0, y);
+    }
+  }
+
+ private:
+  const I& image_;
+  std::vector<P> buffer_;
+};
+
+// The normal blend of p over opaque white at full opacity:
+// c = div255(255·(255 − a) + c·a) for each colour channel.
+inline uint8_t OverWhite(uint8_t c, uint8_t a) { return uint8_t(Div255(255u * (255u - a) + uint32_t{c} * a)); }
+
+}  // namespace kelm
