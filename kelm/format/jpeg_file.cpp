@@ -81,7 +81,8 @@ void CmykRowToBgra(const uint8_t* in, TBpp32* out, int width, bool inverted) {
 enum class EDecode { kOk, kBad, kTooLarge, kNoMemory };
 
 // Decodes into target; *width and *height say the picture's size once the header was read.
-// Only plain values live in this frame across setjmp, so the jump skips no destructor.
+// A null target stops after the header. Only plain values live in this frame across setjmp, so
+// the jump skips no destructor.
 EDecode Decode(CImage32* target, const unsigned char* data, size_t length, int64_t* width, int64_t* height) {
   jpeg_decompress_struct cinfo;
   TJpegError err;
@@ -101,6 +102,10 @@ EDecode Decode(CImage32* target, const unsigned char* data, size_t length, int64
   if (!SizeOk(cinfo.image_width, cinfo.image_height)) {
     jpeg_destroy_decompress(&cinfo);
     return EDecode::kTooLarge;
+  }
+  if (target == nullptr) {
+    jpeg_destroy_decompress(&cinfo);
+    return EDecode::kOk;
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -208,6 +213,16 @@ bool LoadJpegStream(CImage32* target, const unsigned char* data, int length) {
   if (target == nullptr || data == nullptr || length <= 0) return false;
   int64_t w = 0, h = 0;
   return Decode(target, data, size_t(length), &w, &h) == EDecode::kOk;
+}
+
+bool ReadJpegSize(const unsigned char* data, int length, int* width, int* height) {
+  if (data == nullptr || length <= 0) return false;
+  int64_t w = 0, h = 0;
+  const EDecode r = Decode(nullptr, data, size_t(length), &w, &h);
+  if (r != EDecode::kOk) return false;
+  if (width != nullptr) *width = int(w);
+  if (height != nullptr) *height = int(h);
+  return true;
 }
 
 bool SaveJpeg(const CImage32* source, const wchar_t* path, int quality) {

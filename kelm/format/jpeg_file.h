@@ -25,6 +25,10 @@ bool LoadJpeg(CImage32* target, const wchar_t* path);
 // then holding whatever it had or an unfinished picture.
 bool LoadJpegStream(CImage32* target, const unsigned char* data, int length);
 
+// The picture's size from the headers of length bytes of JPEG data, nothing decoded. False for
+// data that is not JPEG or breaks off before its frame header, and for sizes the readers refuse.
+bool ReadJpegSize(const unsigned char* data, int length, int* width, int* height);
+
 // The source into a file at quality 1..100 (clamped), 4:2:0, accurate integer DCT. The file is
 // written beside the path and renamed over it when complete. False for a null source or a failed
 // write; a source too large to encode shows the out-of-memory warning.
