@@ -3,11 +3,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <new>
 #include <string>
-#include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -83,7 +80,9 @@ enum class EDecode { kOk, kBad, kTooLarge, kNoMemory };
 // Decodes into target; *width and *height say the picture's size once the header was read.
 // A null target stops after the header. Only plain values live in this frame across setjmp, so
 // the jump skips no destructor.
-EDecode Decode(CImage32* target, const unsigned char* data, size_t length, int64_t* width, int64_t* height) {
+// The data comes from file when it is given, else from the length bytes at data.
+EDecode Decode(CImage32* target, FILE* file, const unsigned char* data, size_t length, int64_t* width,
+               int64_t* height) {
   jpeg_decompress_struct cinfo;
   TJpegError err;
   InitError(&err);
@@ -95,7 +94,11 @@ EDecode Decode(CImage32* target, const unsigned char* data, size_t length, int64
     return EDecode::kBad;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
+  if (file != nullptr) {
+    jpeg_stdio_src(&cinfo, file);
+  } else {
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
+  }
   jpeg_read_header(&cinfo, TRUE);
   *width = cinfo.image_width;
   *height = cinfo.image_height;
@@ -138,9 +141,10 @@ EDecode Decode(CImage32* target, const unsigned char* data, size_t length, int64
 }
 
 // Encodes the picture that row(y) hands out row by row (blue, green, red, any fourth byte) into
-// a block from malloc. False on any libjpeg error; *block and *size are then untouched.
+// file when it is given, else into a block from malloc. False on any libjpeg error (a short write
+// among them); *block and *size are then untouched.
 template <class Row>
-bool Encode(int width, int height, int quality, Row row, unsigned char** block, unsigned long* size) {
+bool Encode(int width, int height, int quality, Row row, FILE* file, unsigned char** block, unsigned long* size) {
   jpeg_compress_struct cinfo;
   TJpegError err;
   InitError(&err);
@@ -154,7 +158,11 @@ bool Encode(int width, int height, int quality, Row row, unsigned char** block, 
   }
   jpeg_create_compress(&cinfo);
   unsigned char* out = nullptr;
-  jpeg_mem_dest(&cinfo, &out, &bytes);
+  if (file != nullptr) {
+    jpeg_stdio_dest(&cinfo, file);
+  } else {
+    jpeg_mem_dest(&cinfo, &out, &bytes);
+  }
   cinfo.image_width = JDIMENSION(width);
   cinfo.image_height = JDIMENSION(height);
   cinfo.input_components = 4;
@@ -170,41 +178,29 @@ bool Encode(int width, int height, int quality, Row row, unsigned char** block, 
   jpeg_finish_compress(&cinfo);
   buffer = out;
   jpeg_destroy_compress(&cinfo);
-  *block = buffer;
-  *size = bytes;
+  if (file == nullptr) {
+    *block = buffer;
+    *size = bytes;
+  }
   return true;
 }
 
-bool EncodeImage(const CImage32* source, int quality, unsigned char** block, unsigned long* size) {
+bool EncodeImage(const CImage32* source, int quality, FILE* file, unsigned char** block, unsigned long* size) {
   const int w = source->Width(), h = source->Height();
   if (!source->HasPixels() || w < 1 || h < 1 || w > kJpegMaxSide || h > kJpegMaxSide) return false;
   // libjpeg takes its rows as writable pointers but only reads them.
   auto row = [source](int y) { return reinterpret_cast<JSAMPROW>(const_cast<TBpp32*>(source->PixelAddressNC(0, y))); };
-  return Encode(w, h, quality, row, block, size);
-}
-
-bool ReadWholeFile(const wchar_t* path, std::vector<unsigned char>* bytes) {
-  const std::wstring p(path);
-  const uint64_t size = GetFileSize(p);
-  if (size == 0 || size > uint64_t(std::numeric_limits<int>::max())) return false;
-  CFileSeek f;
-  if (!f.OpenRead(p)) return false;
-  try {
-    bytes->resize(size_t(size));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return f.Read(bytes->data(), int64_t(size));
+  return Encode(w, h, quality, row, file, block, size);
 }
 
 }  // namespace
 
 bool LoadJpeg(CImage32* target, const wchar_t* path) {
-  if (target == nullptr || path == nullptr || !IsFileExists(path)) return false;
-  std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(path, &bytes)) return false;
+  if (target == nullptr || path == nullptr) return false;
+  CFileSeek f;
+  if (!f.OpenRead(path)) return false;
   int64_t w = 0, h = 0;
-  const EDecode r = Decode(target, bytes.data(), bytes.size(), &w, &h);
+  const EDecode r = Decode(target, f.File(), nullptr, 0, &w, &h);
   if (r == EDecode::kTooLarge || r == EDecode::kNoMemory) ShowNoMemory(w, h);
   return r == EDecode::kOk;
 }
@@ -212,13 +208,13 @@ bool LoadJpeg(CImage32* target, const wchar_t* path) {
 bool LoadJpegStream(CImage32* target, const unsigned char* data, int length) {
   if (target == nullptr || data == nullptr || length <= 0) return false;
   int64_t w = 0, h = 0;
-  return Decode(target, data, size_t(length), &w, &h) == EDecode::kOk;
+  return Decode(target, nullptr, data, size_t(length), &w, &h) == EDecode::kOk;
 }
 
 bool ReadJpegSize(const unsigned char* data, int length, int* width, int* height) {
   if (data == nullptr || length <= 0) return false;
   int64_t w = 0, h = 0;
-  const EDecode r = Decode(nullptr, data, size_t(length), &w, &h);
+  const EDecode r = Decode(nullptr, nullptr, data, size_t(length), &w, &h);
   if (r != EDecode::kOk) return false;
   if (width != nullptr) *width = int(w);
   if (height != nullptr) *height = int(h);
@@ -231,24 +227,22 @@ bool SaveJpeg(const CImage32* source, const wchar_t* path, int quality) {
     ShowNoMemory(source->Width(), source->Height());
     return false;
   }
-  unsigned char* block = nullptr;
-  unsigned long size = 0;
-  if (!EncodeImage(source, quality, &block, &size)) return false;
+  // Straight into the replacement file; libjpeg reports a short write as an error.
   CFileReplace out;
-  bool ok = out.Open(path);
-  if (ok) {
-    out.File().Write(block, int64_t(size));
-    ok = out.Commit();
+  if (!out.Open(path)) return false;
+  unsigned long size = 0;
+  if (!EncodeImage(source, quality, out.File().File(), nullptr, &size)) {
+    out.Abandon();
+    return false;
   }
-  std::free(block);
-  return ok;
+  return out.Commit();
 }
 
 bool SaveJpegStream(const CImage32* source, int quality, unsigned char** block, int* size) {
   if (source == nullptr || block == nullptr || size == nullptr) return false;
   unsigned char* b = nullptr;
   unsigned long n = 0;
-  if (!EncodeImage(source, quality, &b, &n)) return false;
+  if (!EncodeImage(source, quality, nullptr, &b, &n)) return false;
   if (n > static_cast<unsigned long>(std::numeric_limits<int>::max())) {
     std::free(b);
     return false;
