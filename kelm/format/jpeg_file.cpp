@@ -9,6 +9,7 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 #include <jerror.h>
+#include <lcms2.h>
 
 #include "kelm/base/file.h"
 #include "kelm/base/str.h"
@@ -75,6 +76,27 @@ void CmykRowToBgra(const uint8_t* in, TBpp32* out, int width, bool inverted) {
   }
 }
 
+// The embedded profile of a CMYK picture as a transform to sRGB (perceptual), or null when the
+// picture has none or it is no usable CMYK profile. Inverted inks (Adobe) are read as such.
+cmsHTRANSFORM CmykTransform(j_decompress_ptr cinfo, bool inverted) {
+  JOCTET* icc = nullptr;
+  unsigned int length = 0;
+  if (!jpeg_read_icc_profile(cinfo, &icc, &length) || icc == nullptr) return nullptr;
+  cmsHPROFILE in = cmsOpenProfileFromMem(icc, length);
+  std::free(icc);
+  if (in == nullptr) return nullptr;
+  cmsHTRANSFORM t = nullptr;
+  if (cmsGetColorSpace(in) == cmsSigCmykData) {
+    cmsHPROFILE out = cmsCreate_sRGBProfile();
+    if (out != nullptr) {
+      t = cmsCreateTransform(in, inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, out, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+      cmsCloseProfile(out);
+    }
+  }
+  cmsCloseProfile(in);
+  return t;
+}
+
 enum class EDecode { kOk, kBad, kTooLarge, kNoMemory };
 
 // Decodes into target; *width and *height say the picture's size once the header was read.
@@ -88,8 +110,10 @@ EDecode Decode(CImage32* target, FILE* file, const unsigned char* data, size_t l
   InitError(&err);
   cinfo.err = &err.mgr;
   uint8_t* volatile cmykRow = nullptr;
+  volatile cmsHTRANSFORM profile = nullptr;
   if (setjmp(err.jump) != 0) {
     std::free(cmykRow);
+    if (profile != nullptr) cmsDeleteTransform(profile);
     jpeg_destroy_decompress(&cinfo);
     return EDecode::kBad;
   }
@@ -99,6 +123,8 @@ EDecode Decode(CImage32* target, FILE* file, const unsigned char* data, size_t l
   } else {
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(length));
   }
+  // The ICC profile is kept for CMYK pictures.
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
   jpeg_read_header(&cinfo, TRUE);
   *width = cinfo.image_width;
   *height = cinfo.image_height;
@@ -125,16 +151,24 @@ EDecode Decode(CImage32* target, FILE* file, const unsigned char* data, size_t l
       jpeg_destroy_decompress(&cinfo);
       return EDecode::kNoMemory;
     }
+    profile = CmykTransform(&cinfo, inverted);
   }
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = int(cinfo.output_scanline);
     TBpp32* row = target->PixelAddressNC(0, y);
     JSAMPROW out = cmyk ? cmykRow : reinterpret_cast<JSAMPROW>(row);
     if (jpeg_read_scanlines(&cinfo, &out, 1) != 1) break;
-    if (cmyk) CmykRowToBgra(cmykRow, row, w, inverted);
+    if (cmyk && profile != nullptr) {
+      cmsDoTransform(profile, cmykRow, row, cmsUInt32Number(w));
+      for (int x = 0; x < w; ++x) row[x].a = 255;
+    } else if (cmyk) {
+      CmykRowToBgra(cmykRow, row, w, inverted);
+    }
   }
   std::free(cmykRow);
   cmykRow = nullptr;
+  if (profile != nullptr) cmsDeleteTransform(profile);
+  profile = nullptr;
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return EDecode::kOk;

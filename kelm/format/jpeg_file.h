@@ -1,6 +1,8 @@
 // JPEG files and memory blocks through libjpeg-turbo. Decoding writes straight into the rows of
-// a 32-bit image as blue, green, red and opaque alpha; grey pictures read red = green = blue,
-// CMYK and YCCK pictures are turned into RGB (jpeg_file.cpp says how). Encoding takes the colour
+// a 32-bit image as blue, green, red and opaque alpha; grey pictures read red = green = blue.
+// CMYK and YCCK pictures go through their embedded ICC profile to sRGB (Little CMS, perceptual);
+// without a usable one each channel is 255·(1 − C)(1 − K) of its ink, C the cyan, magenta or
+// yellow. Inks that Adobe's APP14 marker says are stored inverted are read inverted. Encoding takes the colour
 // bytes of every pixel as stored, whatever its alpha: callers flatten transparent pictures first.
 //
 // Outside data is trusted in nothing: a side above kJpegMaxSide (or a picture past the images'

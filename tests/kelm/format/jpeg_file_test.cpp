@@ -3,6 +3,7 @@
 // CMYK pictures follow Pillow's inks, and broken or oversized data is refused cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -243,39 +244,64 @@ TEST(JpegFile, AlphaIgnoredAndPackedRowsMatchTheImage) {
   std::free(b);
 }
 
-// Inks: Pillow reads the CMYK values (in the ink sense, whatever the Adobe marker says); we must
-// give 255·(1 − C)(1 − K) of each within rounding.
-TEST(JpegFile, CmykPicturesFollowTheirInks) {
+// CMYK pictures from ImageMagick, with and without an embedded profile. Pillow reads the inks
+// (in the ink sense, whatever Adobe's marker says); without a profile we must give
+// 255·(1 − C)(1 − K) of each within rounding, with one Little CMS's perceptual transform to
+// sRGB as Pillow's ImageCms makes it, within 2.
+TEST(JpegFile, CmykPicturesFollowTheirInksOrTheirProfile) {
   VELMIO_REQUIRE_PACKAGE("imagemagick", velmio::testing_deps::HaveProgram("/usr/bin/convert"));
+  const char* profile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+  VELMIO_REQUIRE_PACKAGE("libgs-common", velmio::testing_deps::HaveFile(profile));
+  struct Case {
+    const char* name;
+    std::string convert;  // ImageMagick's arguments between the source and the target
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"plain", "-colorspace CMYK -quality 95", 1},
+      {"profile", std::string("-profile /usr/share/color/icc/sRGB.icc -profile ") + profile + " -quality 95", 2},
+  };
   TempFolder dir("jpeg_cmyk");
   WriteJpegPpm(JpegPattern(40, 24), dir.Utf8("src.ppm"));
-  ASSERT_EQ(RunJpegTool("convert " + dir.Utf8("src.ppm") + " -colorspace CMYK -quality 95 " + dir.Utf8("c.jpg")),
-            0);
-  std::string out;
-  const std::string script = "from PIL import Image\nim = Image.open('" + dir.Utf8("c.jpg") +
-                             "')\nassert im.mode == 'CMYK'\n"
-                             "w, h = im.size\nprint(w, h)\n"
-                             "for c, m, y, k in im.getdata():\n"
-                             "    print(round((255-c)*(255-k)/255), round((255-m)*(255-k)/255), "
-                             "round((255-y)*(255-k)/255))\n";
-  if (!velmio::testing_python::RunPython(script, &out)) return;
-  std::istringstream in(out);
-  int w = 0, h = 0;
-  in >> w >> h;
-  CImage32 got;
-  ASSERT_TRUE(kelm::LoadJpeg(&got, dir.Wide("c.jpg").c_str()));
-  ASSERT_EQ(got.Width(), w);
-  ASSERT_EQ(got.Height(), h);
-  int worst = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int r = 0, g = 0, b = 0;
-      in >> r >> g >> b;
-      const TBpp32 p = got.PixelGet(x, y);
-      worst = std::max({worst, std::abs(p.r - r), std::abs(p.g - g), std::abs(p.b - b)});
-      ASSERT_EQ(p.a, 255);
-    }
-  EXPECT_LE(worst, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string jpg = dir.Utf8(std::string(c.name) + ".jpg");
+    ASSERT_EQ(RunJpegTool("convert " + dir.Utf8("src.ppm") + " " + c.convert + " " + jpg), 0);
+    std::string out;
+    const std::string script =
+        "from PIL import Image, ImageCms\n"
+        "im = Image.open('" + jpg + "')\n"
+        "assert im.mode == 'CMYK'\n"
+        "icc = im.info.get('icc_profile')\n"
+        "assert (icc is not None) == " + (std::string(c.name) == "profile" ? "True" : "False") + "\n"
+        "w, h = im.size\nprint(w, h)\n"
+        "if icc:\n"
+        "    import io\n"
+        "    rgb = ImageCms.profileToProfile(im, ImageCms.ImageCmsProfile(io.BytesIO(icc)), "
+        "ImageCms.createProfile('sRGB'), renderingIntent=0, outputMode='RGB')\n"
+        "    for p in rgb.getdata(): print(*p)\n"
+        "else:\n"
+        "    for c, m, y, k in im.getdata():\n"
+        "        print(round((255-c)*(255-k)/255), round((255-m)*(255-k)/255), round((255-y)*(255-k)/255))\n";
+    if (!velmio::testing_python::RunPython(script, &out)) return;
+    std::istringstream in(out);
+    int w = 0, h = 0;
+    in >> w >> h;
+    CImage32 got;
+    ASSERT_TRUE(kelm::LoadJpeg(&got, dir.Wide(std::string(c.name) + ".jpg").c_str()));
+    ASSERT_EQ(got.Width(), w);
+    ASSERT_EQ(got.Height(), h);
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int r = 0, g = 0, b = 0;
+        in >> r >> g >> b;
+        const TBpp32 p = got.PixelGet(x, y);
+        worst = std::max({worst, std::abs(p.r - r), std::abs(p.g - g), std::abs(p.b - b)});
+        ASSERT_EQ(p.a, 255);
+      }
+    EXPECT_LE(worst, c.tolerance);
+  }
 }
 
 // A good little JPEG to break.
