@@ -225,6 +225,51 @@ def png_seeds():
     }
 
 
+def apng(width, height, frames, default_in_animation=True, color_type=6, palette=None,
+         trns=None):
+    """frames: (x, y, w, h, dispose, blend, raw rows); the first is the default image."""
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+    out = b'\x89PNG\r\n\x1a\n'
+    out += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, color_type, 0, 0, 0))
+    out += chunk(b'acTL', struct.pack('>II', len(frames) - (0 if default_in_animation else 1), 0))
+    if palette:
+        out += chunk(b'PLTE', bytes(v for c in palette for v in c))
+    if trns:
+        out += chunk(b'tRNS', trns)
+    seq = 0
+    for i, (x, y, w, h, dispose, blend, rows) in enumerate(frames):
+        data = zlib.compress(b''.join(b'\1' + r for r in rows))
+        if i > 0 or default_in_animation:
+            out += chunk(b'fcTL', struct.pack('>IIIIIHHBB', seq, w, h, x, y, 1, 10, dispose, blend))
+            seq += 1
+        if i == 0:
+            out += chunk(b'IDAT', data)
+        else:
+            out += chunk(b'fdAT', struct.pack('>I', seq) + data)
+            seq += 1
+    return out + chunk(b'IEND', b'')
+
+
+def apng_seeds():
+    def rgba(w, h, v):
+        return [bytes((x * 40 + v) & 255 for x in range(w * 4)) for _ in range(h)]
+    def idx(w, h):
+        return [bytes(x % 3 for x in range(w)) for _ in range(h)]
+    return {
+        'dispose_blend.png': apng(5, 3, [(0, 0, 5, 3, 0, 0, rgba(5, 3, 0)),
+                                         (1, 1, 2, 2, 1, 1, rgba(2, 2, 7)),
+                                         (3, 0, 2, 3, 2, 0, rgba(2, 3, 9))]),
+        'default_outside.png': apng(4, 2, [(0, 0, 4, 2, 0, 0, rgba(4, 2, 1)),
+                                           (0, 0, 1, 1, 0, 0, rgba(1, 1, 5))],
+                                    default_in_animation=False),
+        'palette_trns.png': apng(3, 2, [(0, 0, 3, 2, 0, 0, idx(3, 2)), (1, 0, 2, 2, 0, 1, idx(2, 2))],
+                                 color_type=3, palette=[(255, 0, 0), (0, 255, 0), (0, 0, 255)],
+                                 trns=b'\x00\x80'),
+    }
+
+
 def icc_embedded_seeds():
     """The first byte picks the reader: 0 PNG, 1 JPEG."""
     profile = bytes(range(256)) * 3
@@ -332,6 +377,46 @@ def base64_seeds():
     }
 
 
+BRUSH_UNIFIED = (
+    '<Brush type="unified" name="u" R="12.5" alpha="0.5">'
+    '<uUnified uDest="layer" uOrder="below" uEraser="true" uEraseThrough="true" uTriLinear="true" />'
+    '<uStroke uEnabled="true" uMerge="normal" uDraw="normal" uInterval="0.1" uStrokeColor="grad" '
+    'uStrokeMix="wc" uWcMix="10" uScatterEnabled="true" uTextureEnabled="true" uTextureBrightness="1.5">'
+    '<uSizeControl><uInput uType="speed" uPoints="0 0 0.5 0.7 1 1" /></uSizeControl>'
+    '<uGrad importFileName="g"><Prop name="n" type="radial" /><Controls><Control pos="0" alpha="1" '
+    'interp="flat" colorType="spec" colorR="1" colorG="2" colorB="3" /><Control pos="1" /></Controls></uGrad>'
+    '<uScatter uEnabled="true" uTimes="3" /><uColorOfs uCS="HSL" uHue="30" />'
+    '<uTexture uEnabled="true" uFile="t.png" uOp="2"><uEffectControl><uInput uType="azimuth" '
+    'uPoints="0 1 1 0" /></uEffectControl></uTexture>'
+    '<uTips uIndex="random" uDrawCount="2"><uTip uType="bmp" uFile="a.png" uRotAlong="true" />'
+    '<uTip uType="path" uPath="M0 0L1 0L1 1Z" uPathRule="nonZero" uColor="spec" uColorSpec="#102030" />'
+    '</uTips></uStroke><uStroke uEnabled="true" uDraw="roller" /></Brush>')
+BRUSH_PEN = ('<Brush type="bitmap" name="b" R="5" curR="4" minR="0.2" alpha="1" control="2" correction="3" '
+             'pressWidth="true" pressTrans="false" file="tip.png" texFile="tex.png" texOp="mul" '
+             'drawColor="spec" drawColorFixedR="10" aa="on" option0="1" option2="3" pp="true" '
+             'ppFadeInLen="0.25" ppInkFunc="drop" />')
+
+
+def brush_element_seeds():
+    head = '<?xml version="1.0" encoding="UTF-8" ?>\n'
+    return {'unified.xml': (head + BRUSH_UNIFIED).encode(), 'bitmap.xml': (head + BRUSH_PEN).encode(),
+            'v0.xml': b'\t<Brush type="scatter" option3="2" />'}
+
+
+def brush_file_seeds():
+    head = '<?xml version="1.0" encoding="UTF-8" ?>\n'
+    version = packer_entry('_Version_', struct.pack('<i', 1), 0)
+    mark = packer_entry('_BrushFormat_', struct.pack('<i', 12345), 0)
+    unified = (version + packer_entry('_Property_', (head + BRUSH_UNIFIED).encode(), 0) +
+               packer_entry('_ImageFile_', b'tip', 0) + packer_entry('_ImageFile_0_1_', b'path', 0) +
+               packer_entry('_TextureFile_', b'tex', 0) + mark)
+    bitmap = (version + packer_entry('_Property_', (head + BRUSH_PEN).encode(), 0) +
+              packer_entry('_ImageFile_', b'tip', 0) + packer_entry('_TextureFile_', b'tex', 0) + mark)
+    script = packer_entry('_Property_', b'<Brush type="program" file="x.lua"/>', 0) + packer_entry(
+        '_BrushScript_', b'-- x', 0)
+    return {'unified.vlb': unified, 'bitmap.vlb': bitmap, 'script.vlb': script}
+
+
 SEEDS = {
     'base64': base64_seeds,
     'config': config_seeds,
@@ -339,12 +424,15 @@ SEEDS = {
     'zlib': zlib_seeds,
     'tiff': tiff_seeds,
     'png': png_seeds,
+    'apng': apng_seeds,
     'bmp': bmp_seeds,
     'clipboard': clipboard_seeds,
     'vli': vli_seeds,
     'icc_embedded': icc_embedded_seeds,
     'dib': dib_seeds,
     'jpeg': jpeg_seeds,
+    'brush_element': brush_element_seeds,
+    'brush_file': brush_file_seeds,
 }
 
 

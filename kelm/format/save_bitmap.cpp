@@ -8,6 +8,7 @@
 #include "kelm/base/bit_ops.h"
 #include "kelm/base/file.h"
 #include "kelm/base/numeric.h"
+#include "kelm/format/write_rows.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_8.h"
@@ -84,7 +85,7 @@ bool WriteBitmap(const std::wstring& path, int width, int height, int bits, int 
 
 template <class T32>
 bool SaveBitmap32(const T32& image, const std::wstring& path, int dpi, TProgressCallback callback) {
-  CWriteRows<T32> rows(image);
+  CRowReader<T32> rows(image);
   const int w = image.Width();
   return WriteBitmap(path, w, image.Height(), 32, dpi, {}, callback, [&](int y, uint8_t* out) {
     // TBpp32 is blue, green, red, alpha in memory: the file's order.
@@ -95,7 +96,7 @@ bool SaveBitmap32(const T32& image, const std::wstring& path, int dpi, TProgress
 
 template <class T32>
 bool SaveBitmap24(const T32& image, const std::wstring& path, int dpi, TProgressCallback callback) {
-  CWriteRows<T32> rows(image);
+  CRowReader<T32> rows(image);
   const int w = image.Width();
   return WriteBitmap(path, w, image.Height(), 24, dpi, {}, callback, [&](int y, uint8_t* out) {
     const TBpp32* p = rows.Row(y);
@@ -114,7 +115,7 @@ template <class T8>
 bool SaveBitmap8(const T8& image, const std::wstring& path, int dpi, TProgressCallback callback) {
   std::vector<uint8_t> palette(256 * 4, 0);
   for (size_t i = 0; i < 256; ++i) palette[i * 4] = palette[i * 4 + 1] = palette[i * 4 + 2] = uint8_t(i);
-  CWriteRows<T8> rows(image);
+  CRowReader<T8> rows(image);
   const int w = image.Width();
   return WriteBitmap(path, w, image.Height(), 8, dpi, palette, callback, [&](int y, uint8_t* out) {
     const TBpp8* p = rows.Row(y);
@@ -126,7 +127,7 @@ bool SaveBitmap8(const T8& image, const std::wstring& path, int dpi, TProgressCa
 template <class T1>
 bool SaveBitmap1(const T1& image, const std::wstring& path, int dpi, TProgressCallback callback) {
   const std::vector<uint8_t> palette = {0, 0, 0, 0, 255, 255, 255, 0};
-  CWriteRows<T1> rows(image);
+  CRowReader<T1> rows(image);
   const int w = image.Width();
   const int bytes = (w + 7) / 8;
   // Bits past the width in the last byte belong to no pixel; they are written as 0.

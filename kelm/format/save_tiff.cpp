@@ -113,7 +113,7 @@ bool WriteTiff(const std::wstring& path, int width, int height, int samples, int
 
 template <class T32>
 bool SaveTiff24(const T32& image, int dpi, const std::wstring& path, TProgressCallback callback) {
-  CWriteRows<T32> rows(image);
+  CRowReader<T32> rows(image);
   const int w = image.Width();
   return WriteTiff(path, w, image.Height(), 3, 8, true, dpi, callback, [&](int y, uint8_t* out) {
     const TBpp32* p = rows.Row(y);
@@ -129,7 +129,7 @@ bool SaveTiff24(const T32& image, int dpi, const std::wstring& path, TProgressCa
 
 template <class T8>
 bool SaveTiff8(const T8& image, int dpi, const std::wstring& path, TProgressCallback callback) {
-  CWriteRows<T8> rows(image);
+  CRowReader<T8> rows(image);
   const int w = image.Width();
   return WriteTiff(path, w, image.Height(), 1, 8, false, dpi, callback, [&](int y, uint8_t* out) {
     const TBpp8* p = rows.Row(y);
@@ -140,7 +140,7 @@ bool SaveTiff8(const T8& image, int dpi, const std::wstring& path, TProgressCall
 
 template <class T1>
 bool SaveTiff1(const T1& image, int dpi, const std::wstring& path, TProgressCallback callback) {
-  CWriteRows<T1> rows(image);
+  CRowReader<T1> rows(image);
   const int w = image.Width();
   const int bytes = (w + 7) / 8;
   // Bits past the width belong to no pixel: written 0.

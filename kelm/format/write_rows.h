@@ -1,5 +1,5 @@
-// What the image file writers share: whole rows of any image, and the colour a pixel shows over
-// white paper.
+// How the image file writers read the rows of the image they write, and the colour a pixel
+// shows over white paper.
 #pragma once
 
 #include <cstddef>
@@ -12,18 +12,19 @@
 namespace kelm {
 
 // Rows of a plain image are read in place; rows of a tiled image are gathered from their tiles
-// into a private buffer (the image's own row caches may be in use by other code). An absent tile
-// gives its flat value and is never allocated.
+// into a private buffer (the image's own row caches may be in use by other code), an absent tile
+// giving its flat value.
 template <class I>
-class CWriteRows {
+class CRowReader {
   using P = TImagePixel<I>;
 
  public:
-  explicit CWriteRows(const I& image) : image_(image) {
+  explicit CRowReader(const I& image) : image_(image) {
     if constexpr (kIsTiledImage<I>) {
       buffer_.resize(size_t(image.Columns()) * I::kRowBytes / sizeof(P) + 1);
     }
   }
+
   // The pixels of row y (for 1-bit images the bytes of 8 pixels each, first pixel in bit 0).
   const P* Row(int y) {
     if constexpr (kIsTiledImage<I>) {
@@ -38,8 +39,8 @@ class CWriteRows {
   std::vector<P> buffer_;
 };
 
-// The normal blend of p over opaque white at full opacity:
-// c = div255(255·(255 − a) + c·a) for each colour channel.
+// The normal blend of a colour channel c of alpha a over opaque white at full opacity:
+// div255(255·(255 − a) + c·a).
 inline uint8_t OverWhite(uint8_t c, uint8_t a) { return uint8_t(Div255(255u * (255u - a) + uint32_t{c} * a)); }
 
 }  // namespace kelm
