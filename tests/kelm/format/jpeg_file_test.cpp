@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "format_files.h"
+#include "kelm/base/file.h"
 #include "kelm/base/sys.h"
 #include "kelm/format/jpeg_file.h"
 #include "kelm/image/img_32.h"
@@ -304,6 +305,32 @@ TEST(JpegFile, CmykPicturesFollowTheirInksOrTheirProfile) {
   }
 }
 
+// A save that cannot finish answers false and leaves what stood at the path.
+TEST(JpegFile, AFailedSaveLeavesThePathAlone) {
+  TempFolder dir("jpeg_save_fail");
+  const CImage32 im = JpegSmooth(16, 16);
+  EXPECT_FALSE(kelm::SaveJpeg(nullptr, dir.Wide("x.jpg").c_str(), 80));
+  EXPECT_FALSE(kelm::SaveJpeg(&im, dir.Wide("missing/x.jpg").c_str(), 80));
+  struct Case {
+    const char* name;
+    kelm::TFileHook hook;
+  };
+  const Case cases[] = {
+      {"sync fails", [](kelm::TFileStep step, int64_t) { return step != kelm::TFileStep::kSync; }},
+      {"rename fails", [](kelm::TFileStep step, int64_t) { return step != kelm::TFileStep::kRename; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("old.jpg", Bytes{1, 2, 3});
+    const kelm::TFileHook saved = kelm::NSetFileHook(c.hook);
+    const bool ok = kelm::SaveJpeg(&im, dir.Wide("old.jpg").c_str(), 80);
+    kelm::NSetFileHook(saved);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dir.Read("old.jpg"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"old.jpg"});
+  }
+}
+
 // A good little JPEG to break.
 Bytes GoodJpeg() {
   const CImage32 im = JpegPattern(24, 16);
@@ -395,6 +422,31 @@ TEST(JpegFile, OversizedFrameShowsNotEnoughMemory) {
     EXPECT_FALSE(kelm::LoadJpegStream(&im, b.data(), int(b.size())));
     EXPECT_EQ(messages.Count(), 1);
   }
+}
+
+// A target that cannot take any size, as when memory runs out.
+class JpegRefusingImage : public CImage32 {
+ public:
+  bool Resize(int, int) override { return false; }
+};
+
+// The target refuses a size we accept: the same message, with the picture's megabytes.
+TEST(JpegFile, ATargetThatCannotTakeTheSizeShowsNotEnoughMemory) {
+  Bytes b = GoodJpeg();
+  const size_t sof = AfterJpegMarker(b, 0xC0);
+  ASSERT_GT(sof, 0u);
+  for (const size_t at : {sof + 3, sof + 5}) {
+    b[at] = 4096 >> 8;
+    b[at + 1] = 4096 & 0xFF;
+  }
+  TempFolder dir("jpeg_refusing");
+  JpegMessages messages;
+  JpegRefusingImage im;
+  EXPECT_FALSE(kelm::LoadJpeg(&im, dir.Write("r.jpg", b).c_str()));
+  EXPECT_EQ(messages.Count(), 1);
+  EXPECT_EQ(messages.Text(), L"Not enough memory\n\n64 MB");
+  EXPECT_FALSE(kelm::LoadJpegStream(&im, b.data(), int(b.size())));
+  EXPECT_EQ(messages.Count(), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format_files.h"
+#include "kelm/base/file.h"
 #include "kelm/format/open_tiff.h"
 #include "kelm/format/save_tiff.h"
 #include "tests/support/python_oracle.h"
@@ -289,9 +290,37 @@ TEST(SaveTiff, AFailedSaveAnswersFalseAndLeavesThePathAlone) {
   EXPECT_FALSE(kelm::SaveTiff24(CImage32(3, 3), 600, dir.Wide("taken.tif"), nullptr));
   EXPECT_FALSE(kelm::SaveTiff1(CImage1(3, 3), 600, dir.Wide("taken.tif"), nullptr));
   EXPECT_EQ(dir.List(), std::vector<std::string>{"taken.tif"});
-  // A full device: the short write is noticed.
-  if (std::filesystem::exists("/dev/full")) {
-    EXPECT_FALSE(kelm::SaveTiff8(im, 600, L"/dev/full", nullptr));
+}
+
+// A write that falls short, or a sync or rename that fails, answers false and leaves what stood
+// at the path: for every writer of this folder that goes through the replacement file.
+TEST(SaveTiff, ShortWritesAndFailedSyncsAnswerFalse) {
+  struct Case {
+    const char* name;
+    kelm::TFileHook hook;
+  };
+  const Case cases[] = {
+      {"rows fall short", [](kelm::TFileStep step, int64_t length) { return step != kelm::TFileStep::kWrite || length < 100; }},
+      {"sync fails", [](kelm::TFileStep step, int64_t) { return step != kelm::TFileStep::kSync; }},
+      {"rename fails", [](kelm::TFileStep step, int64_t) { return step != kelm::TFileStep::kRename; }},
+  };
+  TempFolder dir("save_tiff_short");
+  const CImage32 c(64, 4);
+  const CImage8 g(200, 4);
+  const CImage1 i(900, 4);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    dir.Write("old.tif", Bytes{1, 2, 3});
+    const kelm::TFileHook saved = kelm::NSetFileHook(k.hook);
+    const bool ok24 = kelm::SaveTiff24(c, 600, dir.Wide("old.tif"), nullptr);
+    const bool ok8 = kelm::SaveTiff8(g, 600, dir.Wide("old.tif"), nullptr);
+    const bool ok1 = kelm::SaveTiff1(i, 600, dir.Wide("old.tif"), nullptr);
+    kelm::NSetFileHook(saved);
+    EXPECT_FALSE(ok24);
+    EXPECT_FALSE(ok8);
+    EXPECT_FALSE(ok1);
+    EXPECT_EQ(dir.Read("old.tif"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"old.tif"});
   }
 }
 
