@@ -13,6 +13,7 @@
 #include "kelm/format/open_bitmap.h"
 #include "kelm/format/save_bitmap.h"
 #include "tests/support/python_oracle.h"
+#include "tests/support/requires.h"
 
 namespace format_test {
 namespace {
@@ -308,6 +309,58 @@ TEST(SaveBitmap, TwentyFourBitsAreCompositedOverWhite) {
     const Bytes b = dir.Read("w.bmp");
     ASSERT_EQ(b.size(), 58u);
     EXPECT_EQ((Bytes{b[54], b[55], b[56]}), (Bytes{c.b, c.g, c.r}));
+  }
+}
+
+// ImageMagick reads the size, the resolution and the pixels of every depth: colour over white,
+// 8-bit as 255 - v, 1-bit ink as black.
+TEST(SaveBitmap, ImageMagickReadsSizeDpiAndPixels) {
+  VELMIO_REQUIRE_PACKAGE("imagemagick", velmio::testing_deps::HaveProgram("/usr/bin/convert"));
+  TempFolder dir("save_bitmap_magick");
+  const Sources s(37, 5, 17);
+  ASSERT_TRUE(kelm::SaveBitmap24(s.plain32, dir.Wide("c.bmp"), 350, nullptr));
+  ASSERT_TRUE(kelm::SaveBitmap8(s.tiled8, dir.Wide("g.bmp"), 72, nullptr));
+  ASSERT_TRUE(kelm::SaveBitmap1(s.tiled1, dir.Wide("i.bmp"), 600, nullptr));
+  struct Case {
+    const char* file;
+    int dpi;
+  };
+  for (const Case& c : {Case{"c.bmp", 350}, Case{"g.bmp", 72}, Case{"i.bmp", 600}}) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir.Utf8(c.file);
+    FILE* p = ::popen(("identify -units PixelsPerInch -format '%w %h %x' '" + path + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    int w = 0, h = 0;
+    double dpi = 0;
+    EXPECT_EQ(std::fscanf(p, "%d %d %lf", &w, &h, &dpi), 3);
+    ::pclose(p);
+    EXPECT_EQ(w, 37);
+    EXPECT_EQ(h, 5);
+    EXPECT_NEAR(dpi, c.dpi, 0.5);
+    p = ::popen(("convert '" + path + "' -depth 8 rgb:-").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    Bytes rgb(37 * 5 * 3);
+    EXPECT_EQ(std::fread(rgb.data(), 1, rgb.size(), p), rgb.size());
+    ::pclose(p);
+    int bad = 0;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 37; ++x) {
+        const uint8_t* q = &rgb[(size_t(y) * 37 + x) * 3];
+        uint8_t want[3];
+        if (c.file[0] == 'c') {
+          const TBpp32 v = s.plain32.PixelGet(x, y);
+          const auto white = [&](uint8_t ch) { return uint8_t(kelm::Div255(255u * (255u - v.a) + uint32_t{ch} * v.a)); };
+          want[0] = white(v.r);
+          want[1] = white(v.g);
+          want[2] = white(v.b);
+        } else if (c.file[0] == 'g') {
+          want[0] = want[1] = want[2] = uint8_t(255 - s.tiled8.PixelGet(x, y).v);
+        } else {
+          want[0] = want[1] = want[2] = (s.tiled1.PixelGet(x, y).v & 1) ? 0 : 255;
+        }
+        bad += q[0] != want[0] || q[1] != want[1] || q[2] != want[2];
+      }
+    EXPECT_EQ(bad, 0);
   }
 }
 
