@@ -31,7 +31,9 @@
 #include "kelm/base/filepath.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
+#include "kelm/format/jpeg_file.h"
 #include "kelm/format/save_bitmap.h"
+#include "kelm/format/save_tiff.h"
 #include "kelm/format/save_png.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
@@ -253,7 +255,23 @@ bool TMDIChild::WriteDocument(const std::wstring& path, const std::wstring& ext,
        layer->Type() == kelm::LAYER_32BPP) &&
       (ext == L".bmp" || ((ext == L".png" || ext == L".tif" || ext == L".tiff") &&
                           layer->Type() != kelm::LAYER_32BPP))) {
-    if (ext != L".bmp" && ext != L".png") return false;  // no TIFF writer yet
+    if (ext == L".tif" || ext == L".tiff") {
+      // Reached by 8- and 1-bit layers: the density or the ink as they are.
+      kelm::BeforeProgress(false);
+      bool ok = false;
+      if (layer->Type() == kelm::LAYER_8BPP) {
+        kelm::CImageTile<kelm::CImage8, 128> trimmed;
+        const auto* src = save_detail::CanvasSized(*e, *layer, layer->img8, &trimmed);
+        ok = src != nullptr && kelm::SaveTiff8(*src, dpi, path, kelm::DizovCallback());
+      } else if (layer->Type() == kelm::LAYER_1BPP) {
+        kelm::CImageTile<kelm::CImage1, 128> trimmed;
+        const auto* src = save_detail::CanvasSized(*e, *layer, layer->img1, &trimmed);
+        ok = src != nullptr && kelm::SaveTiff1(*src, dpi, path, kelm::DizovCallback());
+      }
+      kelm::AfterProgress();
+      return ok;
+    }
+    if (ext != L".bmp" && ext != L".png") return false;
     const bool png = ext == L".png";
     kelm::BeforeProgress(false);
     bool ok = false;
@@ -368,7 +386,19 @@ bool TMDIChild::WriteDocument(const std::wstring& path, const std::wstring& ext,
     *cancelled = true;
     return false;
   }
-  if (ext != L".bmp" && ext != L".png") return false;  // no JPEG or TIFF writer yet
+  if (ext == L".jpg" || ext == L".jpeg") {
+    kelm::CImage32 plain;
+    image.Export(&plain);
+    if (plain.Width() != image.Width() || plain.Height() != image.Height()) return false;
+    return kelm::SaveJpeg(&plain, path.c_str(), quality);
+  }
+  if (ext == L".tif" || ext == L".tiff") {
+    kelm::BeforeProgress(false);
+    const bool ok = kelm::SaveTiff24(image, dpi, path, kelm::DizovCallback());
+    kelm::AfterProgress();
+    return ok;
+  }
+  if (ext != L".bmp" && ext != L".png") return false;
   kelm::BeforeProgress(false);
   bool ok = false;
   if (ext == L".png") {

@@ -1,4 +1,4 @@
-// The TIFF reader into tiled images of every depth it fills.
+// The TIFF reader into tiled and into plain images of every depth it fills.
 #include <cstdint>
 
 #include "fuzz/fuzz_file.h"
@@ -15,5 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelm::CImageTile<kelm::CImage1, 128> image1;
   int depth = 0, dpi = 0;
   kelm::OpenTiff(&image32, &image8, &image1, &depth, &dpi, fuzz::InputPath(), nullptr);
+  kelm::CImage32 plain32;
+  kelm::CImage8 plain8;
+  kelm::CImage1 plain1;
+  kelm::OpenTiff(&plain32, &plain8, &plain1, &depth, &dpi, fuzz::InputPath(), nullptr);
   return 0;
 }

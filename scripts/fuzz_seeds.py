@@ -332,6 +332,41 @@ def clipboard_seeds():
     return seeds
 
 
+def dib_seeds():
+    """Bitmap blocks: a first byte (0: the pixels follow the palette), then the block."""
+    seeds = {name.replace('.bmp', '.bin'): b'\0' + data[14:] for name, data in bmp_seeds().items()}
+
+    def info(width, height, bits, compression, colours, size=40):
+        return struct.pack('<IiiHHIIiiII', size, width, height, 1, bits, compression, 0, 0, 0, colours, 0)
+
+    pal = bytes((0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0))
+    seeds['rle8.bin'] = b'\0' + info(4, 3, 8, 1, 3) + pal + bytes((9, 1, 0, 0, 0, 2, 1, 1, 0, 3, 2, 1, 2, 0, 0, 1))
+    seeds['rle4.bin'] = b'\0' + info(5, 2, 4, 2, 3) + pal + bytes((2, 0x12, 0, 3, 0x21, 0x20, 0, 0, 5, 0x02, 0, 1))
+    seeds['four_bits.bin'] = b'\0' + info(3, -2, 4, 0, 3) + pal + bytes((0x12, 0, 0, 0, 0x21, 0, 0, 0))
+    seeds['fields565.bin'] = (b'\0' + info(2, 2, 16, 3, 0) + struct.pack('<III', 0xF800, 0x7E0, 0x1F) +
+                              bytes((0x1F, 0, 0xE0, 0x07, 0, 0xF8, 0xFF, 0xFF)))
+    seeds['fields32_v5.bin'] = (b'\0' + info(1, 1, 32, 3, 0, size=124)[:40] +
+                                struct.pack('<IIII', 0xFF, 0xFF00, 0xFF0000, 0xFF000000) + bytes(68) +
+                                bytes((1, 2, 3, 4)))
+    seeds['core24.bin'] = b'\0' + struct.pack('<IHHHH', 12, 2, 1, 1, 24) + bytes((1, 2, 3, 4, 5, 6, 0, 0))
+    seeds['core8.bin'] = b'\0' + struct.pack('<IHHHH', 12, 2, 1, 1, 8) + bytes(range(256)) * 3 + bytes(4)
+    return seeds
+
+
+# Small JPEG files made by cjpeg and ImageMagick from a 9 x 7 gradient: baseline, progressive,
+# grey with restart markers, CMYK with Adobe's marker.
+JPEG_SEEDS = {
+    'baseline.jpg': '/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDABALDA4MChAODQ4SERATGCgaGBYWGDEjJR0oOjM9PDkzODdASFxOQERXRTc4UG1RV19iZ2hnPk1xeXBkeFxlZ2P/2wBDARESEhgVGC8aGi9jQjhCY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2P/wAARCAAHAAkDASIAAhEBAxEB/8QAHwAAAQUBAQEBAQEAAAAAAAAAAAECAwQFBgcICQoL/8QAtRAAAgEDAwIEAwUFBAQAAAF9AQIDAAQRBRIhMUEGE1FhByJxFDKBkaEII0KxwRVS0fAkM2JyggkKFhcYGRolJicoKSo0NTY3ODk6Q0RFRkdISUpTVFVWV1hZWmNkZWZnaGlqc3R1dnd4eXqDhIWGh4iJipKTlJWWl5iZmqKjpKWmp6ipqrKztLW2t7i5usLDxMXGx8jJytLT1NXW19jZ2uHi4+Tl5ufo6erx8vP09fb3+Pn6/8QAHwEAAwEBAQEBAQEBAQAAAAAAAAECAwQFBgcICQoL/8QAtREAAgECBAQDBAcFBAQAAQJ3AAECAxEEBSExBhJBUQdhcRMiMoEIFEKRobHBCSMzUvAVYnLRChYkNOEl8RcYGRomJygpKjU2Nzg5OkNERUZHSElKU1RVVldYWVpjZGVmZ2hpanN0dXZ3eHl6goOEhYaHiImKkpOUlZaXmJmaoqOkpaanqKmqsrO0tba3uLm6wsPExcbHyMnK0tPU1dbX2Nna4uPk5ebn6Onq8vP09fb3+Pn6/9oADAMBAAIRAxEAPwDmPtZo+1miivqv7Lwv8pr/AGlif5j/2Q==',
+    'progressive.jpg': '/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDABALDA4MChAODQ4SERATGCgaGBYWGDEjJR0oOjM9PDkzODdASFxOQERXRTc4UG1RV19iZ2hnPk1xeXBkeFxlZ2P/2wBDARESEhgVGC8aGi9jQjhCY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2P/wgARCAAHAAkDASIAAhEBAxEB/8QAFQABAQAAAAAAAAAAAAAAAAAAAAX/xAAVAQEBAAAAAAAAAAAAAAAAAAACBf/aAAwDAQACEAMQAAABliqv/8QAFRABAQAAAAAAAAAAAAAAAAAAABL/2gAIAQEAAQUCpT//xAAXEQADAQAAAAAAAAAAAAAAAAAAAxRR/9oACAEDAQE/AaWaf//EABcRAAMBAAAAAAAAAAAAAAAAAAADFFH/2gAIAQIBAT8BlVh//8QAFBABAAAAAAAAAAAAAAAAAAAAEP/aAAgBAQAGPwI//8QAFBABAAAAAAAAAAAAAAAAAAAAEP/aAAgBAQABPyE//9oADAMBAAIAAwAAABD3/8QAFBEBAAAAAAAAAAAAAAAAAAAAAP/aAAgBAwEBPxAv/8QAFBEBAAAAAAAAAAAAAAAAAAAAAP/aAAgBAgEBPxAP/8QAFRABAQAAAAAAAAAAAAAAAAAAABH/2gAIAQEAAT8Qtb//2Q==',
+    'grey_restart.jpg': '/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDABALDA4MChAODQ4SERATGCgaGBYWGDEjJR0oOjM9PDkzODdASFxOQERXRTc4UG1RV19iZ2hnPk1xeXBkeFxlZ2P/wAALCAAHAAkBAREA/8QAHwAAAQUBAQEBAQEAAAAAAAAAAAECAwQFBgcICQoL/8QAtRAAAgEDAwIEAwUFBAQAAAF9AQIDAAQRBRIhMUEGE1FhByJxFDKBkaEII0KxwRVS0fAkM2JyggkKFhcYGRolJicoKSo0NTY3ODk6Q0RFRkdISUpTVFVWV1hZWmNkZWZnaGlqc3R1dnd4eXqDhIWGh4iJipKTlJWWl5iZmqKjpKWmp6ipqrKztLW2t7i5usLDxMXGx8jJytLT1NXW19jZ2uHi4+Tl5ufo6erx8vP09fb3+Pn6/90ABAAC/9oACAEBAAA/AOY+1mj7Wa//2Q==',
+    'cmyk.jpg': '/9j/7gAOQWRvYmUAZAAAAAAC/9sAQwAQCwwODAoQDg0OEhEQExgoGhgWFhgxIyUdKDozPTw5Mzg3QEhcTkBEV0U3OFBtUVdfYmdoZz5NcXlwZHhcZWdj/9sAQwEREhIYFRgvGhovY0I4QmNjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2Nj/8AAFAgABwAJBAEiAAIRAQMRAQQiAP/EABYAAQEBAAAAAAAAAAAAAAAAAAAFBv/EABwQAAEDBQAAAAAAAAAAAAAAAAACFFMDBYGR8P/EABUBAQEAAAAAAAAAAAAAAAAAAAQG/8QAGREAAgMBAAAAAAAAAAAAAAAAAAQBFVKh/9oADgQBAAIRAxEEAAA/AL7CvInQYV5E6AJGya3IapVz01De7zp7Ib3edPZAP//Z',
+}
+
+
+def jpeg_seeds():
+    return {name: base64.b64decode(data) for name, data in JPEG_SEEDS.items()}
+
+
 def base64_seeds():
     return {
         'foobar.txt': base64.b64encode(b'foobar'),
@@ -394,6 +429,8 @@ SEEDS = {
     'clipboard': clipboard_seeds,
     'vli': vli_seeds,
     'icc_embedded': icc_embedded_seeds,
+    'dib': dib_seeds,
+    'jpeg': jpeg_seeds,
     'brush_element': brush_element_seeds,
     'brush_file': brush_file_seeds,
 }

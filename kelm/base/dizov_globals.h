@@ -88,11 +88,12 @@ class CDizov {
   // three rows each side, across width pixels from x.
   static void DrawInsertLine(CImage32* image, int x, int y, int width, TBpp32 color);
 
-  // Loads a PNG, BMP or TIFF by the path's lower-cased extension (OpenImageExt with it).
+  // Loads a PNG, BMP, TIFF or JPEG by the path's lower-cased extension (OpenImageExt with it).
   static bool OpenImage(CImage32* image, const std::wstring& path, int* dpi, int* bpp);
-  // ext is compared exactly: the caller lowers it. *dpi is 600 first; *bpp only the TIFF reader
-  // writes, and a TIFF counts only at 24 bits. False, with the image untouched, for any other
-  // extension.
+  // ext is compared exactly: the caller lowers it. *dpi is 600 first (a BMP gives its own); *bpp
+  // only the TIFF reader writes, and a TIFF counts only at 24 bits. Any BMP reads as an opaque
+  // image; ".jpg", ".jpeg" and ".jpe" are JPEG. False, with the image untouched, for any other
+  // extension or a file that cannot be read.
   static bool OpenImageExt(CImage32* image, const std::wstring& path, const std::wstring& ext, int* dpi,
                            int* bpp);
 

@@ -1,9 +1,10 @@
 // Image loading by extension for the interface (declared with the switches in
-// kelm/base/dizov_globals.h): the PNG, BMP and TIFF readers of this library into a plain
-// 32-bit image. PSD and JPEG have no reader here yet and answer false.
+// kelm/base/dizov_globals.h): the PNG, BMP, TIFF and JPEG readers of this library into a plain
+// 32-bit image. PSD has no reader here yet and answers false.
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/filepath.h"
-#include "kelm/format/open_bitmap.h"
+#include "kelm/format/dib_decode.h"
+#include "kelm/format/jpeg_file.h"
 #include "kelm/format/open_png.h"
 #include "kelm/format/open_tiff.h"
 #include "kelm/image/img_1.h"
@@ -28,10 +29,13 @@ bool CDizov::OpenImageExt(CImage32* image, const std::wstring& path, const std::
   if (image == nullptr) return false;
   Tile32 read;
   bool ok = false;
-  if (ext == L".bmp") {
-    // The reader of each depth refuses the other's files: palette files are the second try.
-    ok = OpenBitmap24(read, path, dpi, nullptr) || OpenBitmap8Color(read, path, dpi, nullptr);
-  } else if (ext == L".tif" || ext == L".tiff") {
+  if (ext == L".bmp" || ext == L".jpg" || ext == L".jpeg" || ext == L".jpe") {
+    // Into a picture of our own, so that a file that fails leaves the image as it was.
+    CImage32 plain;
+    const bool read = ext == L".bmp" ? OpenBitmapDIB(&plain, path, dpi) : LoadJpeg(&plain, path.c_str());
+    return read && image->Copy(plain);
+  }
+  if (ext == L".tif" || ext == L".tiff") {
     CImageTile<CImage8, 128> grey;
     CImageTile<CImage1, 128> mono;
     ok = OpenTiff(&read, &grey, &mono, bpp, dpi, path, nullptr) && *bpp == 24;
@@ -39,7 +43,7 @@ bool CDizov::OpenImageExt(CImage32* image, const std::wstring& path, const std::
     CPngDecoder decoder;
     ok = decoder.OpenFile(path) && DecodePng32(&decoder, &read, nullptr);
   } else {
-    // ".psd", ".jpg", ".jpeg", ".jpe" and everything else.
+    // ".psd" and everything else.
     return false;
   }
   if (ok) read.Export(image);

@@ -194,6 +194,10 @@ bool OpenBitmap1(T1& image, const std::wstring& path, int* dpi, TProgressCallbac
       callback);
 }
 
+template bool OpenBitmap24(CImage32&, const std::wstring&, int*, TProgressCallback);
+template bool OpenBitmap8Color(CImage32&, const std::wstring&, int*, TProgressCallback);
+template bool OpenBitmap8(CImage8&, const std::wstring&, int*, TProgressCallback);
+template bool OpenBitmap1(CImage1&, const std::wstring&, int*, TProgressCallback);
 template bool OpenBitmap24(CImageTile<CImage32, 128>&, const std::wstring&, int*,
                            TProgressCallback);
 template bool OpenBitmap8Color(CImageTile<CImage32, 128>&, const std::wstring&, int*,

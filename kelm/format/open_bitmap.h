@@ -13,7 +13,7 @@ namespace kelm {
 // All four: *dpi = 96 before opening, then the file's horizontal resolution. False when the file
 // cannot be opened or read to the end of its pixels, is not an uncompressed BMP of the reader's
 // bit count, has sizes out of range or a palette of more than 256 colours. Progress once per
-// row; the callback's answer is not used. Instantiated for the tiled images.
+// row; the callback's answer is not used. Instantiated for the plain and the tiled images.
 
 // The header of an uncompressed "BM" file of 1, 8 or 24 bits a pixel that the readers below
 // accept: *bits the file's bit count, *compressed its compression field is set, *colour (8 bits)

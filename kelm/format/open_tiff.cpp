@@ -304,6 +304,7 @@ bool OpenTiff(T32* image32, T8* image8, T1* image1, int* depth, int* dpi, const 
   }
 }
 
+template bool OpenTiff(CImage32*, CImage8*, CImage1*, int*, int*, const std::wstring&, TProgressCallback);
 template bool OpenTiff(CImageTile<CImage32, 128>*, CImageTile<CImage8, 128>*,
                        CImageTile<CImage1, 128>*, int*, int*, const std::wstring&,
                        TProgressCallback);

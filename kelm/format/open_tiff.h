@@ -16,7 +16,7 @@ namespace kelm {
 // False for a file that cannot be opened or read, is not a little-endian TIFF, is compressed,
 // has no strips, sizes out of range or strips that lie past its end, or when the image for its
 // depth is null. Progress once per row; the callback's answer is not used.
-// Instantiated for the tiled 32-, 8- and 1-bit images.
+// Instantiated for the plain and for the tiled 32-, 8- and 1-bit images.
 template <class T32, class T8, class T1>
 bool OpenTiff(T32* image32, T8* image8, T1* image1, int* depth, int* dpi, const std::wstring& path,
               TProgressCallback callback);

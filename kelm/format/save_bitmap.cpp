@@ -14,6 +14,7 @@
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_kind.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/format/write_rows.h"
 
 namespace kelm {
 
@@ -100,10 +101,12 @@ bool SaveBitmap24(const T32& image, const std::wstring& path, int dpi, TProgress
   return WriteBitmap(path, w, image.Height(), 24, dpi, {}, callback, [&](int y, uint8_t* out) {
     const TBpp32* p = rows.Row(y);
     if (p == nullptr) return;
+    // Over white paper, so that what was transparent prints white.
     for (int x = 0; x < w; ++x, out += 3) {
-      out[0] = p[x].b;
-      out[1] = p[x].g;
-      out[2] = p[x].r;
+      const uint8_t a = p[x].a;
+      out[0] = OverWhite(p[x].b, a);
+      out[1] = OverWhite(p[x].g, a);
+      out[2] = OverWhite(p[x].r, a);
     }
   });
 }

@@ -18,8 +18,8 @@ namespace kelm {
 // 32-bit: each pixel as its bytes blue, green, red, alpha. Instantiated for CImage32.
 template <class T32>
 bool SaveBitmap32(const T32& image, const std::wstring& path, int dpi, TProgressCallback callback);
-// 24-bit: blue, green, red of each pixel; alpha is dropped. Instantiated for CImage32 and the
-// 32-bit tiled image.
+// 24-bit: blue, green, red of each pixel over white paper (the normal blend onto opaque white),
+// so transparent pixels are stored white. Instantiated for CImage32 and the 32-bit tiled image.
 template <class T32>
 bool SaveBitmap24(const T32& image, const std::wstring& path, int dpi, TProgressCallback callback);
 

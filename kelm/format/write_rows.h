@@ -1,10 +1,13 @@
-// How the image file writers read the rows of the image they write.
+// How the image file writers read the rows of the image they write, and the colour a pixel
+// shows over white paper.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "kelm/image/img_kind.h"
+#include "kelm/image/pixel_types.h"
 
 namespace kelm {
 
@@ -35,5 +38,9 @@ class CRowReader {
   const I& image_;
   std::vector<P> buffer_;
 };
+
+// The normal blend of a colour channel c of alpha a over opaque white at full opacity:
+// div255(255·(255 − a) + c·a).
+inline uint8_t OverWhite(uint8_t c, uint8_t a) { return uint8_t(Div255(255u * (255u - a) + uint32_t{c} * a)); }
 
 }  // namespace kelm

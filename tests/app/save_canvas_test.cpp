@@ -105,10 +105,11 @@ TEST_F(SaveCanvas, SaveAsEachNativeTypeAndReopenPixelEqual) {
 }
 
 TEST_F(SaveCanvas, SaveAsBitmapAndTheFormatsWithoutAWriter) {
-  // One 32-bit layer on a transparent canvas goes straight from its tiles; alpha is dropped.
+  // One 32-bit layer on a transparent canvas goes straight from its tiles, over white paper: the
+  // painted pixels are opaque, the rest transparent.
   TMDIChild* w = Painted(1);
   std::vector<uint32_t> expected = Pixels(w->ac->Core()->LayerAt(0), 300, 200);
-  for (uint32_t& v : expected) v |= 0xFF000000u;
+  for (uint32_t& v : expected) v = (v >> 24) == 0 ? 0xFFFFFFFFu : v | 0xFF000000u;
   Choose(Doc(L"one.bmp"));
   ASSERT_TRUE(w->SaveCanvas());
   CloseAll();
@@ -127,6 +128,27 @@ TEST_F(SaveCanvas, SaveAsBitmapAndTheFormatsWithoutAWriter) {
   EXPECT_EQ(MainForm->AC()->ac->Core()->LayerAt(0)->Type(), kelm::LAYER_8BPP);
   EXPECT_TRUE(Pixels(MainForm->AC()->ac->Core()->LayerAt(0), 300, 200) == grey);
   CloseAll();
+
+  // So do 8-bit and 1-bit layers written as TIFF, with the dpi.
+  for (const kelm::TLayerType type : {kelm::LAYER_8BPP, kelm::LAYER_1BPP}) {
+    SCOPED_TRACE(int(type));
+    w = Painted(1, type);
+    kelm::CDizovLayer* own = w->ac->Core()->LayerAt(0);
+    if (type == kelm::LAYER_1BPP) {
+      for (int y = 0; y < 200; y += 3)
+        for (int x = (y / 3) % 7; x < 300; x += 7) own->img1.PixelSet(x, y, kelm::TBpp1{1});
+      own->OnUpdate();
+    }
+    const std::vector<uint32_t> pixels = Pixels(own, 300, 200);
+    Choose(Doc(L"own.tif"));
+    ASSERT_TRUE(w->SaveCanvas());
+    CloseAll();
+    ASSERT_TRUE(MainForm->OpenProject(Doc(L"own.tif"), false, false));
+    EXPECT_EQ(MainForm->AC()->ac->Core()->LayerAt(0)->Type(), type);
+    EXPECT_TRUE(Pixels(MainForm->AC()->ac->Core()->LayerAt(0), 300, 200) == pixels);
+    EXPECT_EQ(MainForm->AC()->ac->Core()->Dpi(), 350);
+    CloseAll();
+  }
 
   // A 1-bit layer keeps its ink.
   w = NewDoc(300, 200, 350, kelm::LAYER_1BPP);
@@ -157,19 +179,24 @@ TEST_F(SaveCanvas, SaveAsBitmapAndTheFormatsWithoutAWriter) {
   // Top layer painted at (2, 3) with seed 2; (1, 1) is painted by neither and shows the white.
   const kelm::TBpp32 top = Pattern(2, 3, 2);
   // Reports its own failure or missing package; what follows does not depend on it.
-  Python(QStringLiteral(R"(
+  const QString mergedCheck = QStringLiteral(R"(
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]); im.load()
 assert im.mode == 'RGB' and im.size == (300, 200), (im.mode, im.size)
 assert im.getpixel((2, 3)) == (int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])), im.getpixel((2, 3))
 assert im.getpixel((1, 1)) == (255, 255, 255), im.getpixel((1, 1))
-)"),
-                   {QString::fromStdWString(Doc(L"two.bmp")), QString::number(top.r), QString::number(top.g),
-                    QString::number(top.b)});
+)");
+  Python(mergedCheck, {QString::fromStdWString(Doc(L"two.bmp")), QString::number(top.r), QString::number(top.g),
+                       QString::number(top.b)});
+  // The same merge written as RGB TIFF.
+  shim::Dialogs::PushResult(D::RESULT_OK);
+  EXPECT_TRUE(w->SaveCanvas(Doc(L"two.tif").c_str(), &cancelled, true));
+  Python(mergedCheck, {QString::fromStdWString(Doc(L"two.tif")), QString::number(top.r), QString::number(top.g),
+                       QString::number(top.b)});
 
-  // No writer yet: PSD and TIFF fail and say so; a question the export settings would ask
-  // (PNG alpha, JPEG quality) ends as a cancel.
+  // No writer yet: PSD fails and says so; a question the export settings would ask (PNG
+  // alpha, JPEG quality) ends as a cancel.
   struct Case {
     const wchar_t* file;
     int layers;
@@ -180,8 +207,6 @@ assert im.getpixel((1, 1)) == (255, 255, 255), im.getpixel((1, 1))
   const std::wstring failed = ChildStr(4);
   const Case cases[] = {
       {L"a.psd", 1, {D::RESULT_OK}, {failed}, false},
-      {L"a.tif", 2, {D::RESULT_OK, D::RESULT_OK},
-       {L"Proceed to save a file with merged layers condition?", failed}, false},
       {L"a.png", 1, {}, {}, true},
       {L"a.jpg", 1, {}, {}, true},
   };
@@ -315,7 +340,7 @@ TEST_F(SaveCanvas, SaveAsPngWithoutExportSettings) {
 }
 
 TEST_F(SaveCanvas, SaveAsTakesTheChosenTypeOrTheTypedSuffix) {
-  enum Kind { kVlp, kVli, kBmp, kFails, kCancelled };
+  enum Kind { kVlp, kVli, kBmp, kTif, kFails, kCancelled };
   struct Case {
     int filter;  // 1 vlp, 2 vli, 3 psd, 4 png, 5 bmp, 6 jpg, 7 tif
     const wchar_t* typed;
@@ -325,7 +350,7 @@ TEST_F(SaveCanvas, SaveAsTakesTheChosenTypeOrTheTypedSuffix) {
   const Case cases[] = {
       {1, L"a", L"a.vlp", kVlp},         {2, L"b", L"b.vli", kVli},        {3, L"c", L"c.psd", kFails},
       {4, L"d", L"d.png", kCancelled},   {5, L"e", L"e.bmp", kBmp},        {6, L"f", L"f.jpg", kCancelled},
-      {7, L"g", L"g.tif", kFails},       {5, L"h.vlp", L"h.vlp", kVlp},    {1, L"i.bmp", L"i.bmp", kBmp},
+      {7, L"g", L"g.tif", kTif},         {5, L"h.vlp", L"h.vlp", kVlp},    {1, L"i.bmp", L"i.bmp", kBmp},
       {5, L"j.vli", L"j.vli", kVli},     {2, L"k.x.bmp", L"k.x.bmp", kBmp}, {1, L"😀", L"😀.vlp", kVlp},
   };
   for (const Case& c : cases) {
@@ -360,6 +385,7 @@ TEST_F(SaveCanvas, SaveAsTakesTheChosenTypeOrTheTypedSuffix) {
         EXPECT_TRUE(bytes.startsWith("<?xml")) << bytes.left(16).toStdString();
         EXPECT_TRUE(QFile::exists(QString::fromStdWString(kelm::ChangeFileExt(path, L".vlibin"))));
         break;
+      case kTif: EXPECT_TRUE(bytes.startsWith(QByteArray("II*\0", 4))) << bytes.left(16).toStdString(); break;
       default: EXPECT_TRUE(bytes.startsWith("BM")) << bytes.left(16).toStdString(); break;
     }
     EXPECT_TRUE(QFile::exists(file));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kelm/base/dizov_globals.h"
+#include "kelm/format/jpeg_file.h"
 #include "kelm/image/img_32.h"
 #include "tests/support/python_oracle.h"
 #include "tests/support/temp_folder.h"
@@ -113,6 +114,36 @@ TEST(OpenImage, TiffCountsOnlyAt24Bits) {
   EXPECT_EQ(dpi, 150);
   EXPECT_FALSE(CDizov::OpenImageExt(&image, dir.Wide("mono.tif"), L".tiff", &dpi, &bpp));
   EXPECT_EQ(bpp, 1);
+}
+
+// JPEG under each of its extensions, decoded as the JPEG reader decodes it; a PNG named ".jpg"
+// is refused and leaves the image.
+TEST(OpenImage, JpegByItsThreeExtensions) {
+  velmio_test::TempFolder dir("openimage_jpeg");
+  CImage32 source(17, 9);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 17; ++x) source.PixelSet(x, y, TBpp32{uint8_t(x * 15), uint8_t(y * 28), 90, 255});
+  CImage32 expected;
+  for (const char* name : {"p.jpg", "p.JPEG", "p.jpe"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(SaveJpeg(&source, dir.Wide(name).c_str(), 90));
+    ASSERT_TRUE(LoadJpeg(&expected, dir.Wide(name).c_str()));
+    CImage32 image;
+    int dpi = 0, bpp = -7;
+    ASSERT_TRUE(CDizov::OpenImage(&image, dir.Wide(name), &dpi, &bpp));
+    ASSERT_EQ(image.Width(), 17);
+    ASSERT_EQ(image.Height(), 9);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 17; ++x) ASSERT_EQ(image.PixelGet(x, y).Value(), expected.PixelGet(x, y).Value());
+    EXPECT_EQ(dpi, 600);
+    EXPECT_EQ(bpp, -7);
+  }
+  ASSERT_TRUE(OpenImagePattern(QImage::Format_ARGB32, false).save(QString::fromStdString(dir.Utf8("png.jpg")), "PNG"));
+  CImage32 image(2, 2);
+  image.PixelSet(1, 1, TBpp32::FromValue(0x80112233u));
+  EXPECT_FALSE(CDizov::OpenImage(&image, dir.Wide("png.jpg"), nullptr, nullptr));
+  EXPECT_EQ(image.Width(), 2);
+  EXPECT_EQ(image.PixelGet(1, 1).Value(), 0x80112233u);
 }
 
 }  // namespace

@@ -181,9 +181,13 @@ def main():
     # ---- BMP: name -> (header size, bits, compression, top-down)
     if kind == "bmp":
         bmp = {}
+        decoded_as = {}
 
         def bmp_header(path):
             d = open(path, "rb").read()
+            if struct.unpack("<I", d[14:18])[0] == 12:  # OS/2 core header
+                size, w, h, planes, bits = struct.unpack("<IHHHH", d[14:26])
+                return d, size, h, bits, 0
             size, w, h, planes, bits, comp = struct.unpack("<IiiHHI", d[14:34])
             return d, size, h, bits, comp
 
@@ -226,6 +230,67 @@ def main():
                    (108, 1, 0, False))
         magick_bmp("bmp_rle8", palette_image(200),
                    ["-compress", "RLE", "BMP3:" + p("bmp_rle8", "bmp")], (40, 8, 1, False))
+        magick_bmp("bmp_565", rgb, ["-define", "bmp:subtype=RGB565", "BMP:" + p("bmp_565", "bmp")],
+                   (124, 16, 3, False))
+        magick_bmp("bmp_argb", rgba, ["-define", "bmp:subtype=ARGB8888", "BMP:" + p("bmp_argb", "bmp")],
+                   (124, 32, 3, False))
+        magick_bmp("bmp_os2_24", rgb, ["BMP2:" + p("bmp_os2_24", "bmp")], (12, 24, 0, False))
+        magick_bmp("bmp_os2_8", palette_image(200), ["BMP2:" + p("bmp_os2_8", "bmp")], (12, 8, 0, False))
+
+        def rle4(name, src):
+            # The 4-bit rows re-packed: each row opens with a two-pixel run, then literal runs of
+            # up to 20 pixels, a last pixel or two as runs again.
+            d, size, h, bits, comp = bmp_header(p(src, "bmp"))
+            offset = struct.unpack("<I", d[10:14])[0]
+            w = struct.unpack("<i", d[18:22])[0]
+            stride = (w * 4 + 31) // 32 * 4
+            packed = bytearray()
+            for r in range(h):
+                row = d[offset + r * stride: offset + (r + 1) * stride]
+                px = [(row[i // 2] >> (0 if i % 2 else 4)) & 15 for i in range(w)]
+                i = 0
+                while i < w:
+                    n = min(20, w - i)
+                    if i == 0 or n < 3:
+                        n = min(2, w - i)
+                        packed += bytes([n, px[i] << 4 | (px[i + 1] if n == 2 else 0)])
+                    else:
+                        lit = bytearray((px[i + k] << 4 | (px[i + k + 1] if k + 1 < n else 0)) for k in range(0, n, 2))
+                        if len(lit) % 2:
+                            lit.append(0)
+                        packed += bytes([0, n]) + lit
+                    i += n
+                packed += b"\x00\x00"
+            packed += b"\x00\x01"
+            data = bytearray(d[:offset]) + packed
+            data[30:34] = struct.pack("<I", 2)
+            data[34:38] = struct.pack("<I", len(packed))
+            data[2:6] = struct.pack("<I", len(data))
+            open(p(name, "bmp"), "wb").write(bytes(data))
+            bmp[name] = (40, 4, 2, False)
+            # Pillow 9 misplaces the last pixel of a literal run of odd length: the expected
+            # pixels are its decode of the uncompressed source.
+            decoded_as[name] = src
+
+        def edit_header(name, src, edit):
+            d = bytearray(open(p(src, "bmp"), "rb").read())
+            edit(d)
+            open(p(name, "bmp"), "wb").write(bytes(d))
+            bmp[name] = bmp[src]
+
+        def white_black(d):
+            # Palette (white, black) with every bit inverted: the same picture.
+            offset = struct.unpack("<I", d[10:14])[0]
+            d[54:62] = bytes([255, 255, 255, 0, 0, 0, 0, 0])
+            for i in range(offset, len(d)):
+                d[i] ^= 0xFF
+
+        def colours_used_0(d):
+            d[46:50] = struct.pack("<I", 0)
+
+        rle4("bmp_rle4", "bmp_4")
+        edit_header("bmp_1_wb", "bmp_1", white_black)
+        edit_header("bmp_8c_cu0", "bmp_8c", colours_used_0)
         top_down("bmp_td_24", "bmp_24")
         top_down("bmp_td_8c", "bmp_8c")
         top_down("bmp_td_1", "bmp_1")
@@ -236,7 +301,7 @@ def main():
             got = (size, bits, comp, h < 0)
             if got != want:
                 sys.exit("%s: made %r, wanted %r" % (name, got, want))
-            emit(name, p(name, "bmp"))
+            emit(name, p(decoded_as.get(name, name), "bmp"))
 
     with open(os.path.join(out, "manifest.txt"), "w") as f:
         f.write("\n".join(manifest) + "\n")

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "format_files.h"
+#include "kelm/format/dib_decode.h"
 #include "kelm/format/open_bitmap.h"
 #include "kelm/format/open_png.h"
 #include "kelm/format/open_tiff.h"
@@ -76,6 +77,8 @@ class FormatOracleTest : public testing::Test {
   }
   static std::wstring Wide(const std::string& name) { return folder_->Wide(name); }
 
+
+ public:
   // First mismatch as text, empty when every pixel agrees.
   template <class Image, class Want>
   static std::string Compare(const Image& image, const Expected& e, Want want) {
@@ -94,6 +97,8 @@ class FormatOracleTest : public testing::Test {
     return "";
   }
 
+
+ protected:
   static TempFolder* folder_;
   static std::map<std::string, Expected> files_;
 };
@@ -208,13 +213,44 @@ TEST_F(FormatOracleTest, TiffFromTiffcpInOneOrSeveralStrips) {
   }
 }
 
+enum OracleBmpReader { k24, k8Color, k8, k1 };
+
+// One of the four readers into images of the given kinds (plain or tiled), compared with Pillow.
+template <class I32, class I8, class I1>
+bool ReadOracleBitmap(OracleBmpReader reader, const std::wstring& path, const Expected& e, int* dpi,
+                      std::string* diff) {
+  bool ok = false;
+  switch (reader) {
+    case k24:
+    case k8Color: {
+      I32 image;
+      ok = reader == k24 ? kelm::OpenBitmap24(image, path, dpi, nullptr)
+                         : kelm::OpenBitmap8Color(image, path, dpi, nullptr);
+      if (ok) *diff = FormatOracleTest::Compare(image, e, Opaque);
+      break;
+    }
+    case k8: {
+      I8 image;
+      ok = kelm::OpenBitmap8(image, path, dpi, nullptr);
+      if (ok) *diff = FormatOracleTest::Compare(image, e, Density);
+      break;
+    }
+    case k1: {
+      I1 image;
+      ok = kelm::OpenBitmap1(image, path, dpi, nullptr);
+      if (ok) *diff = FormatOracleTest::Compare(image, e, Ink);
+      break;
+    }
+  }
+  return ok;
+}
+
 TEST_F(FormatOracleTest, BitmapsOfEveryHeaderAndRowOrder) {
   if (!Tools("bmp")) return;
   ASSERT_NO_FATAL_FAILURE(Make("bmp"));
-  enum Reader { k24, k8Color, k8, k1 };
   struct Case {
     const char* name;
-    Reader reader;
+    OracleBmpReader reader;
     bool ok;
   };
   const Case cases[] = {
@@ -225,9 +261,11 @@ TEST_F(FormatOracleTest, BitmapsOfEveryHeaderAndRowOrder) {
       {"bmp_8c", k8Color, true},
       {"bmp_td_8c", k8Color, true},
       {"bmp_v5_8", k8Color, true},
+      {"bmp_8c_cu0", k8Color, true},
       {"bmp_8g", k8, true},
       {"bmp_v5_8", k8, true},
       {"bmp_1", k1, true},
+      {"bmp_1_wb", k1, true},
       {"bmp_td_1", k1, true},
       {"bmp_v4_1", k1, true},
       // Kinds none of the readers takes: refused, not misread.
@@ -236,43 +274,51 @@ TEST_F(FormatOracleTest, BitmapsOfEveryHeaderAndRowOrder) {
       {"bmp_4", k1, false},
       {"bmp_rle8", k8Color, false},
       {"bmp_rle8", k8, false},
+      {"bmp_rle4", k8Color, false},
+      {"bmp_565", k24, false},
+      {"bmp_os2_24", k24, false},
+      {"bmp_os2_8", k8Color, false},
       {"bmp_24", k8, false},
       {"bmp_8c", k1, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name + std::string(" reader ") + std::to_string(int(c.reader)));
-    const Expected& e = File(c.name);
-    const std::wstring path = Wide(std::string(c.name) + ".bmp");
-    int dpi = 0;
-    std::string diff;
-    bool ok = false;
-    switch (c.reader) {
-      case k24:
-      case k8Color: {
-        Tile32 image;
-        ok = c.reader == k24 ? kelm::OpenBitmap24(image, path, &dpi, nullptr)
-                             : kelm::OpenBitmap8Color(image, path, &dpi, nullptr);
-        if (ok) diff = Compare(image, e, Opaque);
-        break;
-      }
-      case k8: {
-        Tile8 image;
-        ok = kelm::OpenBitmap8(image, path, &dpi, nullptr);
-        if (ok) diff = Compare(image, e, Density);
-        break;
-      }
-      case k1: {
-        Tile1 image;
-        ok = kelm::OpenBitmap1(image, path, &dpi, nullptr);
-        if (ok) diff = Compare(image, e, Ink);
-        break;
-      }
+    for (const bool plain : {false, true}) {
+      SCOPED_TRACE(c.name + std::string(" reader ") + std::to_string(int(c.reader)) + (plain ? " plain" : " tiled"));
+      const Expected& e = File(c.name);
+      const std::wstring path = Wide(std::string(c.name) + ".bmp");
+      int dpi = 0;
+      std::string diff;
+      const bool ok = plain ? ReadOracleBitmap<kelm::CImage32, kelm::CImage8, kelm::CImage1>(c.reader, path, e, &dpi, &diff)
+                            : ReadOracleBitmap<Tile32, Tile8, Tile1>(c.reader, path, e, &dpi, &diff);
+      ASSERT_EQ(ok, c.ok);
+      EXPECT_EQ(diff, "");
+      // Pillow wrote 300 dpi as 11811 pixels per metre.
+      EXPECT_TRUE(std::string(c.name) != "bmp_24" || dpi == 300) << dpi;
     }
-    ASSERT_EQ(ok, c.ok);
-    EXPECT_EQ(diff, "");
-    // Pillow wrote 300 dpi as 11811 pixels per metre.
-    EXPECT_TRUE(std::string(c.name) != "bmp_24" || dpi == 300) << dpi;
   }
+}
+
+// Every bitmap file the oracle makes, whatever its header, depth or packing, reads as Pillow's
+// colours made opaque.
+TEST_F(FormatOracleTest, AnyBitmapReadsAsPillowsOpaqueColours) {
+  if (!Tools("bmp")) return;
+  if (files_.count("bmp_rle4") == 0) {
+    ASSERT_NO_FATAL_FAILURE(Make("bmp"));
+  }
+  int seen = 0;
+  for (const auto& [name, e] : files_) {
+    if (name.rfind("bmp_", 0) != 0) continue;
+    SCOPED_TRACE(name);
+    ++seen;
+    kelm::CImage32 image;
+    int dpi = 0;
+    ASSERT_TRUE(kelm::OpenBitmapDIB(&image, Wide(name + ".bmp"), &dpi));
+    EXPECT_EQ(Compare(image, e, Opaque), "");
+    if (name == "bmp_24") {
+      EXPECT_EQ(dpi, 300);
+    }
+  }
+  EXPECT_GE(seen, 21);
 }
 
 }  // namespace

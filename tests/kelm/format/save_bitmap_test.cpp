@@ -13,6 +13,7 @@
 #include "kelm/format/open_bitmap.h"
 #include "kelm/format/save_bitmap.h"
 #include "tests/support/python_oracle.h"
+#include "tests/support/requires.h"
 
 namespace format_test {
 namespace {
@@ -125,8 +126,8 @@ TEST(SaveBitmap, HeadersAndSizesOfEveryDepth) {
         const uint8_t got = b[c.offset + y * row + k];
         uint8_t want = 0;
         if (c.bits == 32 && k < size_t(c.width) * 4) want = uint8_t(0x80402010u >> (8 * (k % 4)));
-        // 24-bit: blue, green, red; the alpha byte is dropped.
-        if (c.bits == 24 && k < size_t(c.width) * 3) want = uint8_t(0x402010u >> (8 * (k % 3)));
+        // 24-bit: blue, green, red over white: alpha 0x80 lightens 10 20 40 to 135 143 159.
+        if (c.bits == 24 && k < size_t(c.width) * 3) want = uint8_t((159u << 16 | 143u << 8 | 135u) >> (8 * (k % 3)));
         if (c.bits == 8 && k < size_t(c.width)) want = 255;
         ASSERT_EQ(got, want) << "row " << y << " byte " << k;
       }
@@ -278,10 +279,89 @@ TEST(SaveBitmap, PillowReadsWhatWasWritten) {
   next("1", [&](int x, int y) {
     return std::vector<uint8_t>{uint8_t((s.tiled1.PixelGet(x, y).v & 1) != 0 ? 0 : 255)};
   });
+  // The 24-bit file holds the picture over white paper.
   next("RGB", [&](int x, int y) {
     const TBpp32 c = s.plain32.PixelGet(x, y);
-    return std::vector<uint8_t>{c.r, c.g, c.b};
+    const auto white = [&](uint8_t v) { return uint8_t(kelm::Div255(255u * (255u - c.a) + uint32_t{v} * c.a)); };
+    return std::vector<uint8_t>{white(c.r), white(c.g), white(c.b)};
   });
+}
+
+// Over white by the normal blend: transparent prints white, opaque stays, half-covered red
+// comes out 127, 127, 255.
+TEST(SaveBitmap, TwentyFourBitsAreCompositedOverWhite) {
+  struct Case {
+    TBpp32 in;
+    uint8_t b, g, r;
+  };
+  const Case cases[] = {
+      {TBpp32{0, 0, 255, 128}, 127, 127, 255},
+      {TBpp32{10, 20, 30, 0}, 255, 255, 255},
+      {TBpp32{10, 20, 30, 255}, 10, 20, 30},
+      {TBpp32{0, 0, 0, 1}, 254, 254, 254},
+  };
+  TempFolder dir("save_bitmap_white");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.in.a));
+    CImage32 im(1, 1);
+    im.PixelSet(0, 0, c.in);
+    ASSERT_TRUE(kelm::SaveBitmap24(im, dir.Wide("w.bmp"), 96, nullptr));
+    const Bytes b = dir.Read("w.bmp");
+    ASSERT_EQ(b.size(), 58u);
+    EXPECT_EQ((Bytes{b[54], b[55], b[56]}), (Bytes{c.b, c.g, c.r}));
+  }
+}
+
+// ImageMagick reads the size, the resolution and the pixels of every depth: colour over white,
+// 8-bit as 255 - v, 1-bit ink as black.
+TEST(SaveBitmap, ImageMagickReadsSizeDpiAndPixels) {
+  VELMIO_REQUIRE_PACKAGE("imagemagick", velmio::testing_deps::HaveProgram("/usr/bin/convert"));
+  TempFolder dir("save_bitmap_magick");
+  const Sources s(37, 5, 17);
+  ASSERT_TRUE(kelm::SaveBitmap24(s.plain32, dir.Wide("c.bmp"), 350, nullptr));
+  ASSERT_TRUE(kelm::SaveBitmap8(s.tiled8, dir.Wide("g.bmp"), 72, nullptr));
+  ASSERT_TRUE(kelm::SaveBitmap1(s.tiled1, dir.Wide("i.bmp"), 600, nullptr));
+  struct Case {
+    const char* file;
+    int dpi;
+  };
+  for (const Case& c : {Case{"c.bmp", 350}, Case{"g.bmp", 72}, Case{"i.bmp", 600}}) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir.Utf8(c.file);
+    FILE* p = ::popen(("identify -units PixelsPerInch -format '%w %h %x' '" + path + "'").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    int w = 0, h = 0;
+    double dpi = 0;
+    EXPECT_EQ(std::fscanf(p, "%d %d %lf", &w, &h, &dpi), 3);
+    ::pclose(p);
+    EXPECT_EQ(w, 37);
+    EXPECT_EQ(h, 5);
+    EXPECT_NEAR(dpi, c.dpi, 0.5);
+    p = ::popen(("convert '" + path + "' -depth 8 rgb:-").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    Bytes rgb(37 * 5 * 3);
+    EXPECT_EQ(std::fread(rgb.data(), 1, rgb.size(), p), rgb.size());
+    ::pclose(p);
+    int bad = 0;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 37; ++x) {
+        const uint8_t* q = &rgb[(size_t(y) * 37 + x) * 3];
+        uint8_t want[3];
+        if (c.file[0] == 'c') {
+          const TBpp32 v = s.plain32.PixelGet(x, y);
+          const auto white = [&](uint8_t ch) { return uint8_t(kelm::Div255(255u * (255u - v.a) + uint32_t{ch} * v.a)); };
+          want[0] = white(v.r);
+          want[1] = white(v.g);
+          want[2] = white(v.b);
+        } else if (c.file[0] == 'g') {
+          want[0] = want[1] = want[2] = uint8_t(255 - s.tiled8.PixelGet(x, y).v);
+        } else {
+          want[0] = want[1] = want[2] = (s.tiled1.PixelGet(x, y).v & 1) ? 0 : 255;
+        }
+        bad += q[0] != want[0] || q[1] != want[1] || q[2] != want[2];
+      }
+    EXPECT_EQ(bad, 0);
+  }
 }
 
 TEST(SaveBitmap, AFailedSaveReportsFalseAndLeavesNothingBehind) {
