@@ -38,6 +38,7 @@ int StandInLayerAdd(CDizovEvent* e, int kind) { return RecordCommand("EventLayer
 int StandInLayerDuplicate(CDizovEvent* e) { return RecordCommand("EventLayerDuplicate", e, {}); }
 int StandInLayerRemove(CDizovEvent* e) { return RecordCommand("EventLayerRemove", e, {}); }
 int StandInLayerMergeAll(CDizovEvent* e) { return RecordCommand("EventLayerMergeAll", e, {}); }
+int StandInTrim(CDizovEvent* e, bool withUndo) { return RecordCommand("EventTrim", e, {double(withUndo)}); }
 int StandInDeleteMaterial(CDizovEvent* e) { return RecordCommand("EventDeleteMaterial", e, {}); }
 int StandInUpperMaterial(CDizovEvent* e, const std::string&) { return RecordCommand("EventUpperMaterial", e, {}); }
 int StandInLowerMaterial(CDizovEvent* e, const std::string&) { return RecordCommand("EventLowerMaterial", e, {}); }
@@ -96,6 +97,7 @@ constinit TCommandRow<int(CDizovEvent*, int)> EventLayerAdd{"EventLayerAdd", Sta
 constinit TCommandRow<int(CDizovEvent*)> EventLayerDuplicate{"EventLayerDuplicate", StandInLayerDuplicate};
 constinit TCommandRow<int(CDizovEvent*)> EventLayerRemove{"EventLayerRemove", StandInLayerRemove};
 constinit TCommandRow<int(CDizovEvent*)> EventLayerMergeAll{"EventLayerMergeAll", StandInLayerMergeAll};
+constinit TCommandRow<int(CDizovEvent*, bool)> EventTrim{"EventTrim", StandInTrim};
 constinit TCommandRow<int(CDizovEvent*)> EventDeleteMaterial{"EventDeleteMaterial", StandInDeleteMaterial};
 constinit TCommandRow<int(CDizovEvent*, const std::string&)> EventUpperMaterial{"EventUpperMaterial",
                                                                               StandInUpperMaterial};

@@ -62,6 +62,9 @@ extern TCommandRow<int(CDizovEvent*)> EventLayerDuplicate;
 extern TCommandRow<int(CDizovEvent*)> EventLayerRemove;
 extern TCommandRow<int(CDizovEvent*)> EventLayerMergeAll;
 
+// Whole canvas: trim the canvas to the selection's painted tiles (record undo); refresh flags.
+extern TCommandRow<int(CDizovEvent*, bool withUndo)> EventTrim;
+
 // Materials of the active layer, as the canvas mouse handler edits them: delete the current one
 // (1 when deleted, else 0), move it one place up or down the list under the caller's caption (0).
 extern TCommandRow<int(CDizovEvent*)> EventDeleteMaterial;
