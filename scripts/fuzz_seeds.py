@@ -225,6 +225,51 @@ def png_seeds():
     }
 
 
+def apng(width, height, frames, default_in_animation=True, color_type=6, palette=None,
+         trns=None):
+    """frames: (x, y, w, h, dispose, blend, raw rows); the first is the default image."""
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+    out = b'\x89PNG\r\n\x1a\n'
+    out += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, color_type, 0, 0, 0))
+    out += chunk(b'acTL', struct.pack('>II', len(frames) - (0 if default_in_animation else 1), 0))
+    if palette:
+        out += chunk(b'PLTE', bytes(v for c in palette for v in c))
+    if trns:
+        out += chunk(b'tRNS', trns)
+    seq = 0
+    for i, (x, y, w, h, dispose, blend, rows) in enumerate(frames):
+        data = zlib.compress(b''.join(b'\1' + r for r in rows))
+        if i > 0 or default_in_animation:
+            out += chunk(b'fcTL', struct.pack('>IIIIIHHBB', seq, w, h, x, y, 1, 10, dispose, blend))
+            seq += 1
+        if i == 0:
+            out += chunk(b'IDAT', data)
+        else:
+            out += chunk(b'fdAT', struct.pack('>I', seq) + data)
+            seq += 1
+    return out + chunk(b'IEND', b'')
+
+
+def apng_seeds():
+    def rgba(w, h, v):
+        return [bytes((x * 40 + v) & 255 for x in range(w * 4)) for _ in range(h)]
+    def idx(w, h):
+        return [bytes(x % 3 for x in range(w)) for _ in range(h)]
+    return {
+        'dispose_blend.png': apng(5, 3, [(0, 0, 5, 3, 0, 0, rgba(5, 3, 0)),
+                                         (1, 1, 2, 2, 1, 1, rgba(2, 2, 7)),
+                                         (3, 0, 2, 3, 2, 0, rgba(2, 3, 9))]),
+        'default_outside.png': apng(4, 2, [(0, 0, 4, 2, 0, 0, rgba(4, 2, 1)),
+                                           (0, 0, 1, 1, 0, 0, rgba(1, 1, 5))],
+                                    default_in_animation=False),
+        'palette_trns.png': apng(3, 2, [(0, 0, 3, 2, 0, 0, idx(3, 2)), (1, 0, 2, 2, 0, 1, idx(2, 2))],
+                                 color_type=3, palette=[(255, 0, 0), (0, 255, 0), (0, 0, 255)],
+                                 trns=b'\x00\x80'),
+    }
+
+
 def icc_embedded_seeds():
     """The first byte picks the reader: 0 PNG, 1 JPEG."""
     profile = bytes(range(256)) * 3
@@ -304,6 +349,7 @@ SEEDS = {
     'zlib': zlib_seeds,
     'tiff': tiff_seeds,
     'png': png_seeds,
+    'apng': apng_seeds,
     'bmp': bmp_seeds,
     'clipboard': clipboard_seeds,
     'vli': vli_seeds,

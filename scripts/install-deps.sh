@@ -22,7 +22,7 @@ PACKAGES=(
   # the release tests under memcheck (scripts/memcheck.sh)
   valgrind time
   # oracles used by the tests
-  libpixman-1-dev libmypaint-dev python3 python3-pil python3-snappy python3-numpy python3-scipy python3-cairo pngcheck libtiff-tools imagemagick locales-all
+  libpixman-1-dev libmypaint-dev python3 python3-pil python3-snappy python3-numpy python3-scipy python3-cairo pngcheck apngdis apngasm libtiff-tools imagemagick locales-all
   tzdata poppler-utils fontconfig
   # ICC profiles the colour-management tests convert between
   icc-profiles-free libgs-common

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -29,6 +30,15 @@ void PngReadFile(png_structp png, png_bytep data, size_t length) {
   if (length == 0) return;
   auto* f = static_cast<CFileSeek*>(png_get_io_ptr(png));
   if (!f->Read(data, int64_t(length))) png_error(png, "Read Error");
+}
+
+// libpng's reader over a PNG in memory: never past the length the buffer was opened with.
+void PngReadFunc(png_structp png, png_bytep data, size_t length) {
+  auto* m = static_cast<CPngDecoder::CMemoryReader*>(png_get_io_ptr(png));
+  if (length > m->length - m->offset) png_error(png, "Read past the end of the data");
+  if (length == 0) return;
+  std::memcpy(data, m->data + m->offset, length);
+  m->offset += length;
 }
 
 // The only places that call libpng functions able to raise an error. Each holds nothing but
@@ -155,6 +165,7 @@ void CPngDecoder::Release() {
   png = nullptr;
   info = nullptr;
   file.Close();
+  memory = CMemoryReader{};
 }
 
 bool CPngDecoder::OpenFile(std::wstring path) {
@@ -166,9 +177,25 @@ bool CPngDecoder::OpenFile(std::wstring path) {
     file.Close();
     return false;
   }
+  fromMemory = false;
+  return Start(PngReadFile, &file);
+}
+
+bool CPngDecoder::OpenBuffer(unsigned char* data, int length) {
+  if (png != nullptr || data == nullptr || length < 8) return false;
+  errorText[0] = '\0';
+  if (png_sig_cmp(data, 0, 8) != 0) return false;
+  fromMemory = true;
+  memory.data = data;
+  memory.length = size_t(length);
+  memory.offset = 8;
+  return Start(PngReadFunc, &memory);
+}
+
+bool CPngDecoder::Start(png_rw_ptr read, void* io) {
   png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, PngError, PngWarning);
   if (png == nullptr) {
-    file.Close();
+    Release();
     return false;
   }
   info = png_create_info_struct(png);
@@ -176,7 +203,7 @@ bool CPngDecoder::OpenFile(std::wstring path) {
     Release();
     return false;
   }
-  png_set_read_fn(png, &file, PngReadFile);
+  png_set_read_fn(png, io, read);
   png_set_sig_bytes(png, 8);
   // libpng refuses larger headers itself; the pixel count is checked below.
   png_set_user_limits(png, png_uint_32(kReadMaxSide), png_uint_32(kReadMaxSide));
@@ -247,8 +274,18 @@ bool DecodePng8(CPngDecoder* decoder, T8* image, TProgressCallback callback) {
 
 template <class T32>
 bool DecodePng32(CPngDecoder* decoder, T32* image, TProgressCallback callback) {
-  if (!Ready(decoder) || image == nullptr) return false;
-  switch (decoder->bpp) {
+  if (!Ready(decoder) || image == nullptr || decoder->decoded || decoder->failed) return false;
+  int delivered = decoder->bpp;
+  // libpng compares the key of grey and RGB files at the file's own depth, before 16-bit samples
+  // lose their low byte, and expands a palette with alphas to RGBA.
+  const int type = decoder->colorType;
+  if ((type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_RGB ||
+       type == PNG_COLOR_TYPE_PALETTE) &&
+      png_get_valid(decoder->png, decoder->info, PNG_INFO_tRNS) != 0) {
+    png_set_tRNS_to_alpha(decoder->png);
+    delivered = type == PNG_COLOR_TYPE_GRAY ? 16 : 32;
+  }
+  switch (delivered) {
     case 16:
       return DecodeRows(
           decoder, image, 2,
@@ -277,9 +314,9 @@ bool DecodePng32(CPngDecoder* decoder, T32* image, TProgressCallback callback) {
           },
           callback);
     default: {
-      // Palette or grey, one byte a pixel; tRNS is not applied, so every colour is opaque.
+      // Palette or grey without transparency, one byte a pixel.
       TBpp32 table[256];
-      if (decoder->colorType != PNG_COLOR_TYPE_GRAY) {
+      if (type != PNG_COLOR_TYPE_GRAY) {
         PaletteOf(decoder, table);
       } else {
         for (int i = 0; i < 256; ++i) table[i] = TBpp32{uint8_t(i), uint8_t(i), uint8_t(i), 255};
@@ -294,7 +331,9 @@ bool DecodePng32(CPngDecoder* decoder, T32* image, TProgressCallback callback) {
   }
 }
 
+template bool DecodePng8(CPngDecoder*, CImage8*, TProgressCallback);
 template bool DecodePng8(CPngDecoder*, CImageTile<CImage8, 128>*, TProgressCallback);
+template bool DecodePng32(CPngDecoder*, CImage32*, TProgressCallback);
 template bool DecodePng32(CPngDecoder*, CImageTile<CImage32, 128>*, TProgressCallback);
 
 }  // namespace kelm

@@ -8,6 +8,7 @@
 #include "kelm/base/bit_ops.h"
 #include "kelm/base/file.h"
 #include "kelm/base/numeric.h"
+#include "kelm/format/write_rows.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_8.h"
@@ -22,32 +23,6 @@ constexpr int kSaveFileHeaderBytes = 14;
 constexpr int kSaveInfoHeaderBytes = 40;
 // The size fields of the format are unsigned 32-bit numbers.
 constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFu;
-
-// Rows of a plain image are read in place; rows of a tiled image are gathered from their tiles
-// into a private buffer (the image's own row caches may be in use by other code).
-template <class I>
-class CRowReader {
-  using P = TImagePixel<I>;
-
- public:
-  explicit CRowReader(const I& image) : image_(image) {
-    if constexpr (kIsTiledImage<I>) {
-      buffer_.resize(size_t(image.Columns()) * I::kRowBytes / sizeof(P) + 1);
-    }
-  }
-  // The pixels of row y (for 1-bit images the bytes of 8 pixels each, first pixel in bit 0).
-  const P* Row(int y) {
-    if constexpr (kIsTiledImage<I>) {
-      return image_.CachePush(buffer_.data(), 0, y, image_.Width());
-    } else {
-      return image_.PixelAddress(0, y);
-    }
-  }
-
- private:
-  const I& image_;
-  std::vector<P> buffer_;
-};
 
 void Put16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);

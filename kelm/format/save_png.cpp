@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "kelm/base/file.h"
+#include "kelm/format/write_rows.h"
+#include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_tile.h"
 
 namespace kelm {
 
@@ -71,33 +75,25 @@ class CPngWriter {
 
 }  // namespace detail_save_png
 
-template <class T32>
-bool SavePng24(const std::wstring& path, const T32* image, const CPngColorProfile* /*profile*/,
-               TProgressCallback callback) {
-  if (image == nullptr) return false;
-  const int width = image->Width();
-  const int height = image->Height();
-  if (width <= 0 || height <= 0) return false;
+namespace {
 
+// Writes the rows that makeRow(y, out) fills, channels bytes a pixel.
+template <class MakeRow>
+bool WritePng(const std::wstring& path, int width, int height, int colorType, int channels,
+              const png_color_8& significant, TProgressCallback callback, MakeRow makeRow) {
+  if (width <= 0 || height <= 0) return false;
   CFileReplace out;
   if (!out.Open(path)) return false;
   detail_save_png::CPngWriter writer(&out.File());
   if (!writer.Ok()) return false;
-  png_color_8 bits{};
-  bits.red = bits.green = bits.blue = 8;
-  if (!detail_save_png::WriteInfoC(writer.Png(), writer.Info(), png_uint_32(width), png_uint_32(height),
-                                   PNG_COLOR_TYPE_RGB, &bits)) {
+  png_color_8 bits = significant;
+  if (!detail_save_png::WriteInfoC(writer.Png(), writer.Info(), png_uint_32(width),
+                                   png_uint_32(height), colorType, &bits)) {
     return false;
   }
-  std::vector<uint8_t> row(size_t(width) * 3);
+  std::vector<uint8_t> row(size_t(width) * size_t(channels));
   for (int y = 0; y < height; ++y) {
-    const TBpp32* src = image->PixelAddress(0, y);
-    uint8_t* dst = row.data();
-    for (int x = 0; x < width; ++x, dst += 3) {
-      dst[0] = src[x].r;
-      dst[1] = src[x].g;
-      dst[2] = src[x].b;
-    }
+    makeRow(y, row.data());
     if (!detail_save_png::WriteRowC(writer.Png(), row.data())) return false;
     CallbackPercent(callback, y, height);
   }
@@ -105,7 +101,93 @@ bool SavePng24(const std::wstring& path, const T32* image, const CPngColorProfil
   return out.Commit();
 }
 
+png_color_8 Significant(int colour, int alpha) {
+  png_color_8 bits{};
+  bits.red = bits.green = bits.blue = png_byte(colour);
+  bits.alpha = png_byte(alpha);
+  return bits;
+}
+
+png_color_8 SignificantGrey() {
+  png_color_8 bits{};
+  bits.gray = 8;
+  return bits;
+}
+
+}  // namespace
+
+// The colour profile is accepted and not embedded: files stay free of iCCP.
+template <class T32>
+bool SavePng32(const std::wstring& path, const T32* image, const CPngColorProfile* /*profile*/,
+               TProgressCallback callback) {
+  if (image == nullptr) return false;
+  CRowReader<T32> rows(*image);
+  const int width = image->Width();
+  return WritePng(path, width, image->Height(), PNG_COLOR_TYPE_RGB_ALPHA, 4, Significant(8, 8),
+                  callback, [&](int y, uint8_t* out) {
+                    const TBpp32* p = rows.Row(y);
+                    for (int x = 0; x < width; ++x, out += 4) {
+                      out[0] = p[x].r;
+                      out[1] = p[x].g;
+                      out[2] = p[x].b;
+                      out[3] = p[x].a;
+                    }
+                  });
+}
+
+template <class T32>
+bool SavePng24(const std::wstring& path, const T32* image, const CPngColorProfile* /*profile*/,
+               TProgressCallback callback) {
+  if (image == nullptr) return false;
+  CRowReader<T32> rows(*image);
+  const int width = image->Width();
+  return WritePng(path, width, image->Height(), PNG_COLOR_TYPE_RGB, 3, Significant(8, 0), callback,
+                  [&](int y, uint8_t* out) {
+                    const TBpp32* p = rows.Row(y);
+                    for (int x = 0; x < width; ++x, out += 3) {
+                      out[0] = p[x].r;
+                      out[1] = p[x].g;
+                      out[2] = p[x].b;
+                    }
+                  });
+}
+
+template <class T8>
+bool SavePng8(const std::wstring& path, const T8* image, TProgressCallback callback) {
+  if (image == nullptr) return false;
+  CRowReader<T8> rows(*image);
+  const int width = image->Width();
+  return WritePng(path, width, image->Height(), PNG_COLOR_TYPE_GRAY, 1, SignificantGrey(), callback,
+                  [&](int y, uint8_t* out) {
+                    const TBpp8* p = rows.Row(y);
+                    for (int x = 0; x < width; ++x) out[x] = uint8_t(255 - p[x].v);
+                  });
+}
+
+template <class T1>
+bool SavePng1(const std::wstring& path, const T1* image, TProgressCallback callback) {
+  if (image == nullptr) return false;
+  CRowReader<T1> rows(*image);
+  const int width = image->Width();
+  return WritePng(path, width, image->Height(), PNG_COLOR_TYPE_GRAY, 1, SignificantGrey(), callback,
+                  [&](int y, uint8_t* out) {
+                    const TBpp1* p = rows.Row(y);
+                    for (int x = 0; x < width; ++x) {
+                      out[x] = ((p[x >> 3].v >> (x & 7)) & 1) != 0 ? 0 : 255;
+                    }
+                  });
+}
+
+using CTile32 = CImageTile<CImage32, 128>;
+template bool SavePng32<CImage32>(const std::wstring&, const CImage32*, const CPngColorProfile*,
+                                  TProgressCallback);
+template bool SavePng32<CTile32>(const std::wstring&, const CTile32*, const CPngColorProfile*,
+                                 TProgressCallback);
 template bool SavePng24<CImage32>(const std::wstring&, const CImage32*, const CPngColorProfile*,
                                   TProgressCallback);
+template bool SavePng24<CTile32>(const std::wstring&, const CTile32*, const CPngColorProfile*,
+                                 TProgressCallback);
+template bool SavePng8(const std::wstring&, const CImageTile<CImage8, 128>*, TProgressCallback);
+template bool SavePng1(const std::wstring&, const CImageTile<CImage1, 128>*, TProgressCallback);
 
 }  // namespace kelm

@@ -11,8 +11,8 @@ or several and checked with tiffinfo. BMP files come from Pillow and ImageMagick
 headers); top-down ones are Pillow files with their rows turned over and their height negated.
 
 For each NAME it writes NAME.<ext> and NAME.rgba, and a line "NAME WIDTH HEIGHT" in
-manifest.txt. The RGBA decode ignores transparency chunks (tRNS), as the readers do; 16-bit
-samples keep their high byte. Any missing tool or unexpected file makes it exit non-zero.
+manifest.txt. The RGBA decode applies transparency chunks (tRNS), as the 32-bit PNG decoder
+does; 16-bit samples keep their high byte. Any missing tool or unexpected file makes it exit non-zero.
 """
 
 import os
@@ -47,7 +47,9 @@ def expected_rgba(path):
     im = Image.open(path)
     im.load()
     m = im.mode
-    if m in ("I", "I;16", "I;16B"):
+    if "transparency" in im.info and m in ("L", "RGB", "P"):
+        px = list(im.convert("RGBA").getdata())
+    elif m in ("I", "I;16", "I;16B"):
         px = [(v >> 8, v >> 8, v >> 8, 255) for v in im.getdata()]
     elif m in ("1", "L"):
         px = [(v, v, v, 255) for v in im.convert("L").getdata()]

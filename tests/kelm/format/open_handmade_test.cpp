@@ -585,6 +585,7 @@ struct PngSpec {
   uint32_t width = 3, height = 2;
   int depth = 8, colorType = 0;
   Bytes palette;  // R, G, B each
+  Bytes trns;     // the transparency chunk's data, none when empty
   Bytes raw;      // filter byte and pixel bytes of each row
 };
 
@@ -597,6 +598,7 @@ Bytes BuildPng(const PngSpec& s) {
   ihdr[9] = uint8_t(s.colorType);
   Chunk(b, "IHDR", ihdr);
   if (!s.palette.empty()) Chunk(b, "PLTE", s.palette);
+  if (!s.trns.empty()) Chunk(b, "tRNS", s.trns);
   uLongf n = compressBound(uLong(s.raw.size()));
   Bytes z(n);
   compress(z.data(), &n, s.raw.data(), uLong(s.raw.size()));
@@ -668,6 +670,42 @@ TEST_F(FormatHandmadeTest, PngWorkedCasesAndDecoderState) {
   ASSERT_TRUE(kelm::DecodePng8(&d3, &image8, nullptr));
   for (int c = 0; c < 2; ++c) {
     for (int r = 0; r < 2; ++r) EXPECT_FALSE(HasTile(image8, c, r));
+  }
+}
+
+TEST_F(FormatHandmadeTest, PngTransparencyChunksInColourNotInDensity) {
+  using kelm::TBpp32;
+  struct Case {
+    const char* what;
+    PngSpec spec;  // one row of three pixels
+    TBpp32 want[3];
+    uint8_t density[3];  // the 8-bit decode, for grey files
+  } cases[] = {
+      // The key is compared at 16 bits: 0x1235 keeps its high byte but stays opaque.
+      {"16-bit grey key", {3, 1, 16, 0, {}, {0x12, 0x34}, {0, 0x12, 0x34, 0x12, 0x35, 0xFF, 0xFF}},
+       {{0x12, 0x12, 0x12, 0}, {0x12, 0x12, 0x12, 255}, {255, 255, 255, 255}}, {0xED, 0xED, 0}},
+      {"2-bit grey key", {3, 1, 2, 0, {}, {0, 1}, {0, 0b01'10'11'00}},
+       {{85, 85, 85, 0}, {170, 170, 170, 255}, {255, 255, 255, 255}}, {170, 85, 0}},
+      {"RGB key", {3, 1, 8, 2, {}, {0, 1, 0, 2, 0, 3}, {0, 1, 2, 3, 1, 2, 4, 1, 2, 3}},
+       {{3, 2, 1, 0}, {4, 2, 1, 255}, {3, 2, 1, 0}}, {}},
+      // Entries past the chunk stay opaque.
+      {"palette alphas", {3, 1, 8, 3, {10, 20, 30, 40, 50, 60, 70, 80, 90}, {0, 128}, {0, 0, 1, 2}},
+       {{30, 20, 10, 0}, {60, 50, 40, 128}, {90, 80, 70, 255}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = BuildPng(c.spec);
+    kelm::CPngDecoder d;
+    ASSERT_TRUE(d.OpenBuffer(b.data(), int(b.size())));
+    kelm::CImage32 image;
+    ASSERT_TRUE(kelm::DecodePng32(&d, &image, nullptr));
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(image.PixelGet(x, 0), c.want[x]) << x;
+    if (c.spec.colorType != 0) continue;
+    kelm::CPngDecoder d8;
+    ASSERT_TRUE(d8.OpenBuffer(b.data(), int(b.size())));
+    kelm::CImage8 image8;
+    ASSERT_TRUE(kelm::DecodePng8(&d8, &image8, nullptr));
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(image8.PixelGet(x, 0).v, c.density[x]) << x;
   }
 }
 
@@ -761,19 +799,48 @@ TEST_F(FormatHandmadeTest, MalformedPngIsRefused) {
     Bytes b = *c.from;
     c.change(b);
     const std::wstring path = Write(b);
-    kelm::CPngDecoder d;
-    bool ok = d.OpenFile(path);
-    if (ok) {
-      Tile8 image8;
-      Tile32 image32;
-      ok = d.Decode8() ? kelm::DecodePng8(&d, &image8, nullptr)
-                       : kelm::DecodePng32(&d, &image32, nullptr);
-      // Refused by libpng itself, through our handler.
-      if (!ok) {
-        EXPECT_STRNE(d.ErrorText(), "");
+    // From the file and from memory, into tiled and plain images.
+    for (int way = 0; way < 4; ++way) {
+      SCOPED_TRACE(way);
+      const bool memory = way & 1;
+      kelm::CPngDecoder d;
+      bool ok = memory ? d.OpenBuffer(b.data(), int(b.size())) : d.OpenFile(path);
+      if (ok) {
+        if (way < 2) {
+          Tile8 image8;
+          Tile32 image32;
+          ok = d.Decode8() ? kelm::DecodePng8(&d, &image8, nullptr)
+                           : kelm::DecodePng32(&d, &image32, nullptr);
+        } else {
+          kelm::CImage8 image8;
+          kelm::CImage32 image32;
+          ok = d.Decode8() ? kelm::DecodePng8(&d, &image8, nullptr)
+                           : kelm::DecodePng32(&d, &image32, nullptr);
+        }
+        // Refused by libpng itself, through our handler.
+        if (!ok) {
+          EXPECT_STRNE(d.ErrorText(), "");
+        }
       }
+      EXPECT_FALSE(ok);
     }
-    EXPECT_FALSE(ok);
+  }
+  // A buffer too short for the signature, or one that holds less than its chunks announce.
+  for (int n = 0; n <= 8; ++n) {
+    kelm::CPngDecoder d;
+    Bytes b = base;
+    EXPECT_FALSE(d.OpenBuffer(b.data(), n)) << n;
+  }
+  for (size_t n : {size_t{20}, base.size() - 30, base.size() - 13}) {
+    SCOPED_TRACE(n);
+    Bytes b = base;
+    kelm::CPngDecoder d;
+    Tile8 image8;
+    EXPECT_FALSE(d.OpenBuffer(b.data(), int(n)) && kelm::DecodePng8(&d, &image8, nullptr));
+  }
+  {
+    kelm::CPngDecoder d;
+    EXPECT_FALSE(d.OpenBuffer(nullptr, 100));
   }
   // The sound files are read.
   for (const Bytes* b : {&base, &basePal}) {

@@ -125,29 +125,49 @@ TEST_F(FormatOracleTest, PngOfEveryColourTypeAndDepth) {
     SCOPED_TRACE(c.name);
     const Expected& e = File(c.name);
     const std::wstring path = Wide(std::string(c.name) + ".png");
-    {
+    Bytes bytes = folder_->Read(std::string(c.name) + ".png");
+    // From the file or from memory: the same header and the same pixels.
+    for (bool memory : {false, true}) {
+      SCOPED_TRACE(memory ? "memory" : "file");
+      auto open = [&](kelm::CPngDecoder& d) {
+        return memory ? d.OpenBuffer(bytes.data(), int(bytes.size())) : d.OpenFile(path);
+      };
+      {
+        kelm::CPngDecoder d;
+        ASSERT_TRUE(open(d));
+        EXPECT_EQ(d.bpp, c.bpp);
+        EXPECT_EQ(int(d.width), e.width);
+        EXPECT_EQ(int(d.height), e.height);
+        Tile32 image;
+        ASSERT_TRUE(kelm::DecodePng32(&d, &image, nullptr));
+        // Transparency chunks applied, as Pillow applies them.
+        EXPECT_EQ(Compare(image, e, Same), "");
+        // A decoder decodes once.
+        EXPECT_FALSE(kelm::DecodePng32(&d, &image, nullptr));
+      }
+      {
+        kelm::CPngDecoder d;
+        ASSERT_TRUE(open(d));
+        kelm::CImage32 plain;
+        ASSERT_TRUE(kelm::DecodePng32(&d, &plain, nullptr));
+        EXPECT_EQ(Compare(plain, e, Same), "");
+      }
       kelm::CPngDecoder d;
-      ASSERT_TRUE(d.OpenFile(path));
-      EXPECT_EQ(d.bpp, c.bpp);
-      EXPECT_EQ(int(d.width), e.width);
-      EXPECT_EQ(int(d.height), e.height);
-      Tile32 image;
-      ASSERT_TRUE(kelm::DecodePng32(&d, &image, nullptr));
-      // Grey and RGB with tRNS open opaque, as every grey, RGB and palette file does.
-      EXPECT_EQ(Compare(image, e, Same), "");
-      // A decoder decodes once.
-      EXPECT_FALSE(kelm::DecodePng32(&d, &image, nullptr));
-    }
-    kelm::CPngDecoder d;
-    ASSERT_TRUE(d.OpenFile(path));
-    Tile8 image8;
-    // Grey and palette files deliver a byte a pixel and go to densities.
-    ASSERT_EQ(kelm::DecodePng8(&d, &image8, nullptr), c.bpp == 8);
-    if (c.bpp == 8) {
-      EXPECT_EQ(Compare(image8, e, Density), "");
-      EXPECT_EQ(d.Decode8(), std::string(c.name).find("png_p") != 0);
-    } else {
-      EXPECT_TRUE(d.Decode32());
+      ASSERT_TRUE(open(d));
+      Tile8 image8;
+      // Grey and palette files deliver a byte a pixel and go to densities.
+      ASSERT_EQ(kelm::DecodePng8(&d, &image8, nullptr), c.bpp == 8);
+      if (c.bpp == 8) {
+        EXPECT_EQ(Compare(image8, e, Density), "");
+        EXPECT_EQ(d.Decode8(), std::string(c.name).find("png_p") != 0);
+        kelm::CPngDecoder d2;
+        ASSERT_TRUE(open(d2));
+        kelm::CImage8 plain8;
+        ASSERT_TRUE(kelm::DecodePng8(&d2, &plain8, nullptr));
+        EXPECT_EQ(Compare(plain8, e, Density), "");
+      } else {
+        EXPECT_TRUE(d.Decode32());
+      }
     }
   }
 }

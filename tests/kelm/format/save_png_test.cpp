@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -150,6 +152,138 @@ TEST(SavePng24, FailuresReturnFalseAndKeepThePreviousFile) {
 
   ASSERT_TRUE(kelm::SavePng24(dir.Wide("old.png"), &im, nullptr, nullptr));
   EXPECT_NE(dir.Read("old.png"), old);
+  EXPECT_EQ(dir.List(), std::vector<std::string>{"old.png"});
+}
+
+// ---- All six writers ----
+
+// A tiled image of 133 x 131 (cells cut at both edges): random tiles in some cells, flat cells of
+// a colour of their own in others (they have no tile and must be written as that colour).
+template <class Tiled, class Random>
+void PngWriterTiles(Tiled& im, uint32_t seed, Random random) {
+  im.Resize(133, 131);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < 131; ++y)
+    for (int x = 0; x < 133; ++x)
+      if ((x < 128) == (y < 128)) im.PixelSet(x, y, random(rng));
+  im.SetTileColor(1, 0, random(rng));
+  im.SetTileColor(0, 1, random(rng));
+}
+
+std::string PngWriterHex(const std::vector<uint8_t>& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (uint8_t v : bytes) {
+    out.push_back(kHex[v >> 4]);
+    out.push_back(kHex[v & 15]);
+  }
+  return out;
+}
+
+TEST(SavePngWriters, OtherReadersSeeEveryWritersPixels) {
+  TempFolder dir("save_png_writers");
+  if (!velmio::testing_deps::Have("pngcheck", velmio::testing_deps::HaveProgram("pngcheck"))) return;
+  const CImage32 plain = RandomImage(133, 131, 3);
+  const auto colour = [](std::mt19937& r) { return TBpp32::FromValue(r()); };
+  Tile32 tiled;
+  PngWriterTiles(tiled, 4, colour);
+  Tile8 tiled8;
+  PngWriterTiles(tiled8, 5, [](std::mt19937& r) { return kelm::TBpp8{uint8_t(r())}; });
+  Tile1 tiled1;
+  PngWriterTiles(tiled1, 6, [](std::mt19937& r) { return kelm::TBpp1{uint8_t(r() & 1)}; });
+  const kelm::CPngColorProfile profile{"Display", std::vector<uint8_t>(500, 3)};
+
+  // The bytes each writer must store for a pixel, as the file's channels.
+  const auto rgba = [](TBpp32 p) { return std::vector<uint8_t>{p.r, p.g, p.b, p.a}; };
+  const auto rgb = [](TBpp32 p) { return std::vector<uint8_t>{p.r, p.g, p.b}; };
+  struct Case {
+    const char* name;
+    std::function<bool(const std::wstring&, const kelm::CPngColorProfile*)> save;
+    std::function<std::vector<uint8_t>(int, int)> want;
+    const char* mode;
+    const char* chunks;
+  } cases[] = {
+      {"32 plain", [&](const std::wstring& p, const kelm::CPngColorProfile* c) { return kelm::SavePng32(p, &plain, c, nullptr); },
+       [&](int x, int y) { return rgba(plain.PixelGet(x, y)); }, "RGBA", "IHDR8/6/0 sBIT08080808 IDAT IEND"},
+      {"32 tiled", [&](const std::wstring& p, const kelm::CPngColorProfile* c) { return kelm::SavePng32(p, &tiled, c, nullptr); },
+       [&](int x, int y) { return rgba(tiled.PixelGet(x, y)); }, "RGBA", "IHDR8/6/0 sBIT08080808 IDAT IEND"},
+      {"24 plain", [&](const std::wstring& p, const kelm::CPngColorProfile* c) { return kelm::SavePng24(p, &plain, c, nullptr); },
+       [&](int x, int y) { return rgb(plain.PixelGet(x, y)); }, "RGB", "IHDR8/2/0 sBIT080808 IDAT IEND"},
+      {"24 tiled", [&](const std::wstring& p, const kelm::CPngColorProfile* c) { return kelm::SavePng24(p, &tiled, c, nullptr); },
+       [&](int x, int y) { return rgb(tiled.PixelGet(x, y)); }, "RGB", "IHDR8/2/0 sBIT080808 IDAT IEND"},
+      {"8 tiled", [&](const std::wstring& p, const kelm::CPngColorProfile*) { return kelm::SavePng8(p, &tiled8, nullptr); },
+       [&](int x, int y) { return std::vector<uint8_t>{uint8_t(255 - tiled8.PixelGet(x, y).v)}; }, "L",
+       "IHDR8/0/0 sBIT08 IDAT IEND"},
+      {"1 tiled", [&](const std::wstring& p, const kelm::CPngColorProfile*) { return kelm::SavePng1(p, &tiled1, nullptr); },
+       [&](int x, int y) { return std::vector<uint8_t>{uint8_t(tiled1.PixelGet(x, y).v != 0 ? 0 : 255)}; }, "L",
+       "IHDR8/0/0 sBIT08 IDAT IEND"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.save(dir.Wide("w.png"), nullptr));
+    // The profile changes no byte.
+    ASSERT_TRUE(c.save(dir.Wide("p.png"), &profile));
+    EXPECT_EQ(dir.Read("w.png"), dir.Read("p.png"));
+    const std::string check = "pngcheck -v '" + dir.Utf8("w.png") + "' > /dev/null";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+
+    std::string oracle;
+    if (!Oracle(dir.Utf8("w.png"), &oracle)) return;
+    std::istringstream lines(oracle);
+    std::string mode, hex, chunks;
+    int w = 0, h = 0;
+    lines >> mode >> w >> h >> hex;
+    std::getline(lines >> std::ws, chunks);
+    EXPECT_EQ(mode, c.mode);
+    ASSERT_EQ(w, 133);
+    ASSERT_EQ(h, 131);
+    EXPECT_EQ(chunks, c.chunks);
+    std::vector<uint8_t> want;
+    for (int y = 0; y < 131; ++y)
+      for (int x = 0; x < 133; ++x) {
+        const std::vector<uint8_t> px = c.want(x, y);
+        want.insert(want.end(), px.begin(), px.end());
+      }
+    EXPECT_EQ(hex, PngWriterHex(want));
+  }
+}
+
+TEST(SavePngWriters, FailuresKeepThePreviousFile) {
+  TempFolder dir("save_png_writers_fail");
+  const CImage32 plain = RandomImage(64, 64, 11);
+  Tile32 tiled;
+  PngWriterTiles(tiled, 12, [](std::mt19937& r) { return TBpp32::FromValue(r()); });
+  Tile8 tiled8;
+  PngWriterTiles(tiled8, 13, [](std::mt19937& r) { return kelm::TBpp8{uint8_t(r())}; });
+  Tile1 tiled1;
+  PngWriterTiles(tiled1, 14, [](std::mt19937& r) { return kelm::TBpp1{uint8_t(r() & 1)}; });
+  const Tile8 empty8;
+  struct Case {
+    const char* name;
+    std::function<bool(const std::wstring&)> save;
+  } cases[] = {
+      {"32 plain", [&](const std::wstring& p) { return kelm::SavePng32(p, &plain, nullptr, nullptr); }},
+      {"32 tiled", [&](const std::wstring& p) { return kelm::SavePng32(p, &tiled, nullptr, nullptr); }},
+      {"24 tiled", [&](const std::wstring& p) { return kelm::SavePng24(p, &tiled, nullptr, nullptr); }},
+      {"8 tiled", [&](const std::wstring& p) { return kelm::SavePng8(p, &tiled8, nullptr); }},
+      {"1 tiled", [&](const std::wstring& p) { return kelm::SavePng1(p, &tiled1, nullptr); }},
+  };
+  const Bytes old(3000, 0x55);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("old.png", old);
+    gWrites = 0;
+    const kelm::TFileHook previous = kelm::NSetFileHook(&FailFifthWrite);
+    const bool ok = c.save(dir.Wide("old.png"));
+    kelm::NSetFileHook(previous);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dir.Read("old.png"), old);
+    EXPECT_FALSE(c.save(dir.Wide("missing/x.png")));
+    EXPECT_EQ(dir.List(), std::vector<std::string>{"old.png"});
+  }
+  EXPECT_FALSE(kelm::SavePng8(dir.Wide("e.png"), &empty8, nullptr));
+  EXPECT_FALSE(kelm::SavePng32<CImage32>(dir.Wide("n.png"), nullptr, nullptr, nullptr));
+  EXPECT_FALSE(kelm::SavePng1<Tile1>(dir.Wide("n.png"), nullptr, nullptr));
   EXPECT_EQ(dir.List(), std::vector<std::string>{"old.png"});
 }
 
