@@ -267,6 +267,8 @@ class CorvanCanvas {
   void BeginPinch();
   void UpdatePinch();
   void CommitPinch();
+  // The view moved to the gesture's state (GetMtApply then MtApply).
+  void ApplyGestureToView() const;
   int Press(const TouchEvent& record, int button);
   int WheelSteps(int delta, bool atPoint, double x, double y);
   std::vector<CVector2<double>> touchPoints;

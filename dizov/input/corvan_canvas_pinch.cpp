@@ -137,9 +137,7 @@ void CorvanCanvas::UpdatePinch() {
 }
 
 void CorvanCanvas::CommitPinch() {
-  double zoom, rot, ix, iy, cx, cy;
-  GetMtApply(zoom, rot, ix, iy, cx, cy);
-  MtApply(zoom, rot, ix, iy, cx, cy);
+  ApplyGestureToView();
   view->UpdateView();
   pinching = false;
   InitMtPos();
@@ -154,9 +152,7 @@ void CorvanCanvas::ImageToClient(double ix, double iy, double* cx, double* cy) c
     return;
   }
   CPinchViewKeep keep(view);
-  double zoom, rot, px, py, qx, qy;
-  GetMtApply(zoom, rot, px, py, qx, qy);
-  MtApply(zoom, rot, px, py, qx, qy);
+  ApplyGestureToView();
   view->ImageToClient(ix, iy, cx, cy);
 }
 
@@ -167,10 +163,14 @@ void CorvanCanvas::ClientToImage(double cx, double cy, double* ix, double* iy) c
     return;
   }
   CPinchViewKeep keep(view);
-  double zoom, rot, px, py, qx, qy;
-  GetMtApply(zoom, rot, px, py, qx, qy);
-  MtApply(zoom, rot, px, py, qx, qy);
+  ApplyGestureToView();
   view->ClientToImage(cx, cy, ix, iy);
+}
+
+void CorvanCanvas::ApplyGestureToView() const {
+  double zoom, rot, ix, iy, cx, cy;
+  GetMtApply(zoom, rot, ix, iy, cx, cy);
+  MtApply(zoom, rot, ix, iy, cx, cy);
 }
 
 // ---- Drawing during a gesture ----

@@ -45,34 +45,16 @@ enum : int {
   kMobileAddStencil = 15,
 };
 
-// Anything in a mask: a stored tile, or a flat cell of a non-zero value.
-bool MaskHoldsAnything(const CImageTile<CImage8, 128>& m) {
-  for (int r = 0; r < m.Rows(); ++r)
-    for (int c = 0; c < m.Columns(); ++c)
-      if (m.Tile(c, r) != nullptr || m.Color(c, r).v != 0) return true;
-  return false;
-}
-
-bool MaskHasStoredTile(const CImageTile<CImage8, 128>& m) {
-  for (int r = 0; r < m.Rows(); ++r)
-    for (int c = 0; c < m.Columns(); ++c)
-      if (m.Tile(c, r) != nullptr) return true;
-  return false;
-}
-
+// Whether any cell of a tiled image holds a stored tile or, when flats count, a flat value
+// other than 0.
 template <class T>
-bool TiledImageEmpty(const CImageTile<T, 128>& img) {
+bool CellsHold(const CImageTile<T, 128>& img, bool flatsCount) {
   for (int r = 0; r < img.Rows(); ++r)
-    for (int c = 0; c < img.Columns(); ++c)
-      if (img.Tile(c, r) != nullptr || img.Color(c, r).v != 0) return false;
-  return true;
-}
-
-bool TiledImageEmpty(const CImageTile<CImage32, 128>& img) {
-  for (int r = 0; r < img.Rows(); ++r)
-    for (int c = 0; c < img.Columns(); ++c)
-      if (img.Tile(c, r) != nullptr || img.Color(c, r).Value() != 0) return false;
-  return true;
+    for (int c = 0; c < img.Columns(); ++c) {
+      if (img.Tile(c, r) != nullptr) return true;
+      if (flatsCount && !(img.Color(c, r) == typename CImageTile<T, 128>::PixelType{})) return true;
+    }
+  return false;
 }
 
 // The filter record over a layer image: the selection's painted area, or the whole image
@@ -143,7 +125,7 @@ void CorvanMobile::OnAnts() {
   CDizovEngine* engine = canvas->Core();
   if (engine == nullptr) return;
   CDizovSelect* select = engine->CurrentSelect();
-  if (select == nullptr || !MaskHoldsAnything(select->mask)) return;
+  if (select == nullptr || !CellsHold(select->mask, true)) return;
   CDizovEvent* ev = canvas->Event();
   canvas->View()->Event()->OnAnts(antsPhase++, int(std::floor(ev->SelectMoveX())),
                                   int(std::floor(ev->SelectMoveY())), ev->Mouse()->selectMoving);
@@ -210,7 +192,7 @@ void CorvanMobile::CanvasCrop() {
   CDizovEngine* engine = canvas->Core();
   if (engine == nullptr) return;
   CDizovSelect* select = engine->CurrentSelect();
-  if (select == nullptr || !MaskHasStoredTile(select->mask)) return;
+  if (select == nullptr || !CellsHold(select->mask, false)) return;
   EventTrim(canvas->Event(), true);
 }
 
@@ -476,9 +458,9 @@ void CorvanMobile::BeginSelectTransform(int kind) {
   if (layer == nullptr || kind < 0 || kind > 3) return;
   CDizovViewFloating* floating = canvas->View()->Floating();
   if (floating->TransformMode() || layer->Type() == LAYER_VECTOR) return;
-  if ((layer->Type() == LAYER_32BPP && TiledImageEmpty(layer->img32)) ||
-      (layer->Type() == LAYER_8BPP && TiledImageEmpty(layer->img8)) ||
-      (layer->Type() == LAYER_1BPP && TiledImageEmpty(layer->img1))) {
+  if ((layer->Type() == LAYER_32BPP && !CellsHold(layer->img32, true)) ||
+      (layer->Type() == LAYER_8BPP && !CellsHold(layer->img8, true)) ||
+      (layer->Type() == LAYER_1BPP && !CellsHold(layer->img1, true))) {
     return;
   }
   switch (kind) {
