@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/main_text.h"
 #include "app/save_companions.h"
 #include "dizov/engine/engine.h"
 #include "dizov/file/autosave.h"
 #include "dizov/file/vli_pack.h"
-#include "dizov/model/message_text.h"
 #include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
 #include "kelm/base/filepath.h"
@@ -70,19 +70,7 @@ std::string IAutoSaveChild::AutoSaveID() const { return CAutoSaveFrame::AutoSave
 
 // ---- CAutoSaveFrame ----
 
-std::wstring AutoSaveText(int n) {
-  const bool ja = kelm::SLocale() == kelm::SLOCALE_JAPANESE;
-  switch (n) {
-    case 50: return ja ? L"自動保存中..." : L"Auto Saving...";
-    case 51: return ja ? L"自動保存完了" : L"Auto Save Done";
-    case 52:
-      return ja ? L"自動保存を無効にしました (メモリ不足)\n\nアプリケーションの安定性が著しく低下しています"
-                : L"Auto Save Disabled (Insufficient Memory)\n\nThe stability of the application is "
-                  L"significantly reduced";
-    case 53: return ja ? L"自動保存されている画像を復旧しますか？" : L"Recover Auto Saved Image?";
-    default: return {};
-  }
-}
+std::wstring AutoSaveText(int n) { return n >= 50 && n <= 53 ? MainStr(n) : std::wstring(); }
 
 CAutoSaveFrame::CAutoSaveFrame(IAutoSaveFrame& frame, std::wstring autosaveFolder, std::wstring backupFolder)
     : frame_(frame), autosaveFolder_(std::move(autosaveFolder)), backupFolder_(std::move(backupFolder)) {}

@@ -32,6 +32,7 @@
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 #include "kelm/format/save_bitmap.h"
+#include "kelm/format/save_png.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_8.h"
@@ -252,7 +253,8 @@ bool TMDIChild::WriteDocument(const std::wstring& path, const std::wstring& ext,
        layer->Type() == kelm::LAYER_32BPP) &&
       (ext == L".bmp" || ((ext == L".png" || ext == L".tif" || ext == L".tiff") &&
                           layer->Type() != kelm::LAYER_32BPP))) {
-    if (ext != L".bmp") return false;  // no PNG or TIFF writer yet
+    if (ext != L".bmp" && ext != L".png") return false;  // no TIFF writer yet
+    const bool png = ext == L".png";
     kelm::BeforeProgress(false);
     bool ok = false;
     if (layer->Type() == kelm::LAYER_32BPP) {
@@ -262,11 +264,13 @@ bool TMDIChild::WriteDocument(const std::wstring& path, const std::wstring& ext,
     } else if (layer->Type() == kelm::LAYER_8BPP) {
       kelm::CImageTile<kelm::CImage8, 128> trimmed;
       const auto* src = save_detail::CanvasSized(*e, *layer, layer->img8, &trimmed);
-      ok = src != nullptr && kelm::SaveBitmap8(*src, path, dpi, kelm::DizovCallback());
+      ok = src != nullptr && (png ? kelm::SavePng8(path, src, kelm::DizovCallback())
+                                  : kelm::SaveBitmap8(*src, path, dpi, kelm::DizovCallback()));
     } else {
       kelm::CImageTile<kelm::CImage1, 128> trimmed;
       const auto* src = save_detail::CanvasSized(*e, *layer, layer->img1, &trimmed);
-      ok = src != nullptr && kelm::SaveBitmap1(*src, path, dpi, kelm::DizovCallback());
+      ok = src != nullptr && (png ? kelm::SavePng1(path, src, kelm::DizovCallback())
+                                  : kelm::SaveBitmap1(*src, path, dpi, kelm::DizovCallback()));
     }
     kelm::AfterProgress();
     return ok;
@@ -364,9 +368,23 @@ bool TMDIChild::WriteDocument(const std::wstring& path, const std::wstring& ext,
     *cancelled = true;
     return false;
   }
-  if (ext != L".bmp") return false;  // no JPEG, PNG or TIFF writer yet
+  if (ext != L".bmp" && ext != L".png") return false;  // no JPEG or TIFF writer yet
   kelm::BeforeProgress(false);
-  const bool ok = kelm::SaveBitmap24(image, path, dpi, kelm::DizovCallback());
+  bool ok = false;
+  if (ext == L".png") {
+    // The working profile is handed over; the writers embed none.
+    kelm::CPngColorProfile profile;
+    const bool rgbProfile = cms != nullptr && cms->HasProfileRGB();
+    if (rgbProfile) {
+      profile.name = cms->ProfileNameRGB();
+      profile.data = cms->ProfileDataRGB();
+    }
+    kelm::CPngColorProfile* p = rgbProfile ? &profile : nullptr;
+    ok = alpha ? kelm::SavePng32(path, &image, p, kelm::DizovCallback())
+               : kelm::SavePng24(path, &image, p, kelm::DizovCallback());
+  } else {
+    ok = kelm::SaveBitmap24(image, path, dpi, kelm::DizovCallback());
+  }
   kelm::AfterProgress();
   return ok;
 }

@@ -342,6 +342,46 @@ def base64_seeds():
     }
 
 
+BRUSH_UNIFIED = (
+    '<Brush type="unified" name="u" R="12.5" alpha="0.5">'
+    '<uUnified uDest="layer" uOrder="below" uEraser="true" uEraseThrough="true" uTriLinear="true" />'
+    '<uStroke uEnabled="true" uMerge="normal" uDraw="normal" uInterval="0.1" uStrokeColor="grad" '
+    'uStrokeMix="wc" uWcMix="10" uScatterEnabled="true" uTextureEnabled="true" uTextureBrightness="1.5">'
+    '<uSizeControl><uInput uType="speed" uPoints="0 0 0.5 0.7 1 1" /></uSizeControl>'
+    '<uGrad importFileName="g"><Prop name="n" type="radial" /><Controls><Control pos="0" alpha="1" '
+    'interp="flat" colorType="spec" colorR="1" colorG="2" colorB="3" /><Control pos="1" /></Controls></uGrad>'
+    '<uScatter uEnabled="true" uTimes="3" /><uColorOfs uCS="HSL" uHue="30" />'
+    '<uTexture uEnabled="true" uFile="t.png" uOp="2"><uEffectControl><uInput uType="azimuth" '
+    'uPoints="0 1 1 0" /></uEffectControl></uTexture>'
+    '<uTips uIndex="random" uDrawCount="2"><uTip uType="bmp" uFile="a.png" uRotAlong="true" />'
+    '<uTip uType="path" uPath="M0 0L1 0L1 1Z" uPathRule="nonZero" uColor="spec" uColorSpec="#102030" />'
+    '</uTips></uStroke><uStroke uEnabled="true" uDraw="roller" /></Brush>')
+BRUSH_PEN = ('<Brush type="bitmap" name="b" R="5" curR="4" minR="0.2" alpha="1" control="2" correction="3" '
+             'pressWidth="true" pressTrans="false" file="tip.png" texFile="tex.png" texOp="mul" '
+             'drawColor="spec" drawColorFixedR="10" aa="on" option0="1" option2="3" pp="true" '
+             'ppFadeInLen="0.25" ppInkFunc="drop" />')
+
+
+def brush_element_seeds():
+    head = '<?xml version="1.0" encoding="UTF-8" ?>\n'
+    return {'unified.xml': (head + BRUSH_UNIFIED).encode(), 'bitmap.xml': (head + BRUSH_PEN).encode(),
+            'v0.xml': b'\t<Brush type="scatter" option3="2" />'}
+
+
+def brush_file_seeds():
+    head = '<?xml version="1.0" encoding="UTF-8" ?>\n'
+    version = packer_entry('_Version_', struct.pack('<i', 1), 0)
+    mark = packer_entry('_BrushFormat_', struct.pack('<i', 12345), 0)
+    unified = (version + packer_entry('_Property_', (head + BRUSH_UNIFIED).encode(), 0) +
+               packer_entry('_ImageFile_', b'tip', 0) + packer_entry('_ImageFile_0_1_', b'path', 0) +
+               packer_entry('_TextureFile_', b'tex', 0) + mark)
+    bitmap = (version + packer_entry('_Property_', (head + BRUSH_PEN).encode(), 0) +
+              packer_entry('_ImageFile_', b'tip', 0) + packer_entry('_TextureFile_', b'tex', 0) + mark)
+    script = packer_entry('_Property_', b'<Brush type="program" file="x.lua"/>', 0) + packer_entry(
+        '_BrushScript_', b'-- x', 0)
+    return {'unified.vlb': unified, 'bitmap.vlb': bitmap, 'script.vlb': script}
+
+
 SEEDS = {
     'base64': base64_seeds,
     'config': config_seeds,
@@ -354,6 +394,8 @@ SEEDS = {
     'clipboard': clipboard_seeds,
     'vli': vli_seeds,
     'icc_embedded': icc_embedded_seeds,
+    'brush_element': brush_element_seeds,
+    'brush_file': brush_file_seeds,
 }
 
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "dizov/file/brush_xml.h"
 #include "dizov/file/vli_file.h"
 #include "dizov/file/vli_line_stream.h"
 #include "dizov/file/vli_save_info.h"
@@ -241,9 +242,8 @@ bool CDizovFileVLI::OpenLayerMask(CDizovLayer& layer, const TiXmlElement* elemen
 void CDizovFileVLI::SaveLayerPen(const CDizovLayer& layer, TiXmlElement& pen) {
   for (const CPenObject& o : layer.Pen().objects) {
     TiXmlElement obj("Obj");
-    // The brush parameters' element of the brush file is not written yet: an empty "Info"
-    // reads back as default parameters.
     TiXmlElement info("Info");
+    CDizovFileVLB::SetElement(info, o.brushInfo, false, false);
     obj.InsertEndChild(info);
     VliSetDouble(obj, "width", o.brushInfo.Size());
     VliSetBool(obj, "aa", o.updateInfo.antiAlias);
@@ -269,7 +269,13 @@ bool CDizovFileVLI::OpenLayerPen(CDizovLayer& layer, const TiXmlElement* element
     double width = 1.0;
     TBpp32 color{0, 0, 0, 255};
     if (!(ok = Real(o, "width", &width) && GetColor(o, "r", "g", "b", &color))) break;
-    info.SetSize(width, true);
+    // Files of earlier versions hold an empty "Info": their strokes keep default parameters.
+    TiXmlElement* brush = const_cast<TiXmlElement*>(o->FirstChildElement("Info"));
+    if (brush != nullptr && brush->FirstAttribute() != nullptr) {
+      if (!(ok = CDizovFileVLB::GetElement(brush, info, false, 1))) break;
+    } else {
+      info.SetSize(width, true);
+    }
     CBrushStroke stroke;
     stroke.SetInfo(&info);
     for (const TiXmlElement* v = o->FirstChildElement("V"); v != nullptr; v = v->NextSiblingElement("V")) {

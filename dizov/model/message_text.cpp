@@ -1,6 +1,8 @@
 #include "dizov/model/message_text.h"
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace kelm {
 
@@ -35,11 +37,27 @@ void SParam(int index, const std::wstring& text) {
 }
 
 void SReplace(std::wstring& text) {
+  // The marks are found in the original text and filled in one pass, so a parameter that holds
+  // "%1" or "%2" (a layer named "a%1") stays literal and the real mark is still filled. Two marks
+  // cannot overlap: each is '%' and a digit.
   static const wchar_t* const kMarks[3] = {L"%0", L"%1", L"%2"};
+  std::pair<size_t, int> found[3];
+  int count = 0;
   for (int i = 0; i < 3; ++i) {
     const size_t at = text.find(kMarks[i]);
-    if (at != std::wstring::npos) text.replace(at, 2, g_params[i]);
+    if (at != std::wstring::npos) found[count++] = {at, i};
   }
+  if (count == 0) return;
+  std::sort(found, found + count);
+  std::wstring out;
+  size_t from = 0;
+  for (int k = 0; k < count; ++k) {
+    out.append(text, from, found[k].first - from);
+    out += g_params[found[k].second];
+    from = found[k].first + 2;
+  }
+  out.append(text, from, std::wstring::npos);
+  text = std::move(out);
 }
 
 std::wstring S(TDizovString id) {

@@ -35,7 +35,8 @@ int SLocale();
 
 // Parameter 0, 1 or 2; other indexes are ignored.
 void SParam(int index, const std::wstring& text);
-// Replaces the first "%0" by parameter 0, then the first "%1" and the first "%2" likewise.
+// Replaces the first "%0" of the text by parameter 0, its first "%1" by parameter 1 and its first
+// "%2" by parameter 2; marks inside a parameter stay as they are.
 void SReplace(std::wstring& text);
 
 // The text of the id in the current locale with the placeholders filled.

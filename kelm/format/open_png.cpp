@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "kelm/format/read_rows.h"
@@ -73,6 +74,10 @@ bool ReadEndC(png_structp png, png_infop info) {
   return true;
 }
 
+// The convert of rows that libpng delivers in the image's own pixel layout: they are read
+// straight into the image's rows.
+struct ReadInPlace {};
+
 // Reads every row and hands each, as libpng delivers it (bytesPerPixel a pixel), to
 // convert(in, out row, width) before storing it in the image.
 template <class Image, class Convert>
@@ -95,7 +100,11 @@ bool DecodeRows(CPngDecoder* d, Image* image, int bytesPerPixel, Convert convert
   auto place = [&](const uint8_t* in, int y) {
     auto* out = rows.Row(y);
     if (out == nullptr) return false;
-    convert(in, out, width);
+    if constexpr (std::is_same_v<Convert, ReadInPlace>) {
+      std::memcpy(static_cast<void*>(out), in, rowBytes);
+    } else {
+      convert(in, out, width);
+    }
     rows.Store(out, y);
     CallbackPercent(callback, y, height);
     return true;
@@ -103,7 +112,18 @@ bool DecodeRows(CPngDecoder* d, Image* image, int bytesPerPixel, Convert convert
 
   std::vector<uint8_t> buffer;
   std::vector<png_bytep> pointers;
-  if (passes == 1) {
+  if (passes == 1 && std::is_same_v<Convert, ReadInPlace>) {
+    for (int y = 0; y < height; ++y) {
+      auto* out = rows.Row(y);
+      if (out == nullptr) return false;
+      if (!ReadRowC(d->png, reinterpret_cast<png_bytep>(out))) {
+        d->failed = true;
+        return false;
+      }
+      rows.Store(out, y);
+      CallbackPercent(callback, y, height);
+    }
+  } else if (passes == 1) {
     // One row at a time: the image is the only full-size copy.
     try {
       buffer.resize(rowBytes);
@@ -287,32 +307,14 @@ bool DecodePng32(CPngDecoder* decoder, T32* image, TProgressCallback callback) {
   }
   switch (delivered) {
     case 16:
-      return DecodeRows(
-          decoder, image, 2,
-          [](const uint8_t* in, TBpp32* out, int width) {
-            for (int x = 0; x < width; ++x, in += 2) {
-              out[x] = TBpp32{in[0], in[0], in[0], in[1]};
-            }
-          },
-          callback);
     case 24:
-      return DecodeRows(
-          decoder, image, 3,
-          [](const uint8_t* in, TBpp32* out, int width) {
-            for (int x = 0; x < width; ++x, in += 3) {
-              out[x] = TBpp32{in[2], in[1], in[0], 255};
-            }
-          },
-          callback);
     case 32:
-      return DecodeRows(
-          decoder, image, 4,
-          [](const uint8_t* in, TBpp32* out, int width) {
-            for (int x = 0; x < width; ++x, in += 4) {
-              out[x] = TBpp32{in[2], in[1], in[0], in[3]};
-            }
-          },
-          callback);
+      // libpng delivers blue, green, red, alpha: the pixels' own layout, read in place. Grey
+      // is copied to red, green and blue; RGB gets alpha 255.
+      if (delivered == 16) png_set_gray_to_rgb(decoder->png);
+      if (delivered == 24) png_set_filler(decoder->png, 0xFF, PNG_FILLER_AFTER);
+      png_set_bgr(decoder->png);
+      return DecodeRows(decoder, image, 4, ReadInPlace{}, callback);
     default: {
       // Palette or grey without transparency, one byte a pixel.
       TBpp32 table[256];

@@ -251,14 +251,19 @@ TEST_F(StartUp, TextsFollowTheMessageLanguage) {
     int locale, index;
     const char* text;
   };
-  const Case cases[] = {{1, 23, "Pen Tablet is not connected (wintab32.dll)"},
-                        {0, 23, "ペンタブレットは接続されていません (wintab32.dll)"},
+  const Case cases[] = {{1, 23, "Pen Tablet is not connected"},
+                        {0, 23, "ペンタブレットは接続されていません"},
+                        {2, 23, "数位板未连接"},
                         {1, 28, "Apply Transform?"},
                         {1, 15, "Doujin Comic"},
+                        {2, 60, "Color Management could not be done"},
+                        {2, 7, ""},
+                        {3, 28, ""},
                         {1, 9999, ""}};
   for (const Case& c : cases) {
     kelm::SetSLocale(c.locale);
     EXPECT_EQ(MainForm->NStr(c.index).toStdString(), c.text) << c.index;
+    EXPECT_EQ(MainForm->NStr(c.index).toStdWString(), MainForm->Str(c.index)) << c.index;
   }
   kelm::SetSLocale(1);
 }

@@ -1,7 +1,9 @@
 // The document window: the close question, caption and status texts, fitting, the repaint
 // line, tool cursors, autosave stamps, and strokes of synthetic mouse events painted through
 // the window on both roads (stroke worker on and off).
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QTest>
 
@@ -155,6 +157,29 @@ TEST_F(DocumentWindow, Captions) {
   w->UpdateCaption();
   EXPECT_EQ(w->StatusPanel[2]->text(), "0.00 * 0.00 cm");
   EXPECT_EQ(w->StatusPanel[3]->text(), "0dpi");
+}
+
+TEST_F(DocumentWindow, TransformBarsTakeTheTextsOfTheLanguage) {
+  const struct {
+    int code;
+    const char* anchor;  // first item of the scale anchor list
+    const char* apply;
+    const char* columns;
+  } cases[] = {
+      {kelm::SLOCALE_JAPANESE, "中央を固定", "適用", "縦分割"},
+      {kelm::SLOCALE_ENGLISH, "Fix Center", "Apply", "Column"},
+      // Chinese has its own words where it has them, and no Japanese or empty caption elsewhere.
+      {kelm::SLOCALE_CHINESE, "Fix Center", "应用", "纵向分割"},
+  };
+  for (const auto& c : cases) {
+    kelm::SetSLocale(c.code);
+    TMDIChild* w = NewDoc(64, 64);
+    EXPECT_EQ(w->ComboBoxAnchor->itemText(0), QString::fromUtf8(c.anchor)) << c.code;
+    EXPECT_EQ(w->BitBtnOk->text(), QString::fromUtf8(c.apply)) << c.code;
+    EXPECT_EQ(w->BitBtnOk2->text(), QString::fromUtf8(c.apply)) << c.code;
+    EXPECT_EQ(w->LabelMeshX->text(), QString::fromUtf8(c.columns)) << c.code;
+  }
+  kelm::SetSLocale(kelm::SLOCALE_ENGLISH);
 }
 
 TEST_F(DocumentWindow, SecondViewNumbers) {

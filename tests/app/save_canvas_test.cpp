@@ -168,8 +168,8 @@ assert im.getpixel((1, 1)) == (255, 255, 255), im.getpixel((1, 1))
                    {QString::fromStdWString(Doc(L"two.bmp")), QString::number(top.r), QString::number(top.g),
                     QString::number(top.b)});
 
-  // No writer yet: PSD, TIFF and a flattened PNG fail and say so; a question the export
-  // settings would ask (PNG alpha, JPEG quality) ends as a cancel.
+  // No writer yet: PSD and TIFF fail and say so; a question the export settings would ask
+  // (PNG alpha, JPEG quality) ends as a cancel.
   struct Case {
     const wchar_t* file;
     int layers;
@@ -269,6 +269,51 @@ TEST_F(SaveCanvas, TheChooserProposesTheNameTypeAndFolder) {
 // Save As writes the type the user picked: a bare name takes the chosen type's suffix, a typed
 // suffix wins over the type. The types without a writer fail or end as cancelled, and never turn
 // into a packed file.
+TEST_F(SaveCanvas, SaveAsPngWithoutExportSettings) {
+  // Grey and ink layers go straight from their tiles; an opaque colour layer is flattened to
+  // RGB. Each opens again with the same pixels (ink as full density).
+  struct Case {
+    const wchar_t* file;
+    kelm::TLayerType type;
+    kelm::TLayerType reopened;
+  };
+  const Case cases[] = {
+      {L"grey.png", kelm::LAYER_8BPP, kelm::LAYER_8BPP},
+      {L"ink.png", kelm::LAYER_1BPP, kelm::LAYER_8BPP},
+      {L"opaque.png", kelm::LAYER_32BPP, kelm::LAYER_32BPP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kelm::unicode_to_utf8(c.file));
+    CloseAll();
+    TMDIChild* w = c.type == kelm::LAYER_1BPP ? NewDoc(300, 200, 350, c.type) : Painted(1, c.type);
+    kelm::CDizovLayer* l = w->ac->Core()->LayerAt(0);
+    if (c.type == kelm::LAYER_1BPP) {
+      for (int y = 0; y < 200; y += 3)
+        for (int x = (y / 3) % 5; x < 300; x += 5) l->img1.PixelSet(x, y, kelm::TBpp1{1});
+    } else if (c.type == kelm::LAYER_32BPP) {
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+          l->img32.PixelSet(x, y, kelm::TBpp32::FromValue(l->img32.PixelGet(x, y).Value() | 0xFF000000u));
+    }
+    l->OnUpdate();
+    std::vector<uint32_t> expected = Pixels(l, 300, 200);
+    if (c.type == kelm::LAYER_1BPP) {
+      for (uint32_t& v : expected) v = v != 0 ? 255 : 0;
+    }
+    shim::Dialogs::ClearLog();
+    Choose(Doc(c.file));
+    ASSERT_TRUE(w->SaveCanvas());
+    EXPECT_EQ(Boxes(), std::vector<std::wstring>{});
+    EXPECT_EQ(w->ac->Core()->FileName(), Doc(c.file));
+    EXPECT_TRUE(Bytes(Doc(c.file)).startsWith("\x89PNG"));
+    CloseAll();
+    ASSERT_TRUE(MainForm->OpenProject(Doc(c.file), false, false));
+    kelm::CDizovLayer* back = MainForm->AC()->ac->Core()->LayerAt(0);
+    EXPECT_EQ(back->Type(), c.reopened);
+    EXPECT_TRUE(Pixels(back, 300, 200) == expected);
+  }
+}
+
 TEST_F(SaveCanvas, SaveAsTakesTheChosenTypeOrTheTypedSuffix) {
   enum Kind { kVlp, kVli, kBmp, kFails, kCancelled };
   struct Case {

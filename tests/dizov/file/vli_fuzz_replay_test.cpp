@@ -8,6 +8,7 @@
 
 #include "../../support/temp_folder.h"
 #include "fuzz/fuzz_vli_input.h"
+#include "tests/support/byte_mutation.h"
 #include "tests/support/python_oracle.h"
 
 namespace {
@@ -28,17 +29,7 @@ TEST(VliFuzzReplay, SeedsTruncationsAndMutations) {
     const size_t step = std::max<size_t>(1, seed.size() / 200);
     for (size_t cut = 0; cut < seed.size(); cut += step, ++runs) fuzz::VliInput(seed.data(), cut);
     for (int m = 0; m < 150; ++m, ++runs) {
-      std::vector<uint8_t> v = seed;
-      const int edits = 1 + int(rng() % 4);
-      for (int k = 0; k < edits && !v.empty(); ++k) {
-        const size_t at = rng() % v.size();
-        switch (rng() % 4) {
-          case 0: v[at] ^= uint8_t(1u << (rng() % 8)); break;
-          case 1: v[at] = uint8_t(rng()); break;
-          case 2: v.erase(v.begin() + long(at)); break;
-          default: v.insert(v.begin() + long(at), uint8_t(rng())); break;
-        }
-      }
+      const std::vector<uint8_t> v = velmio_test::MutatedBytes(seed, rng);
       fuzz::VliInput(v.data(), v.size());
     }
   }

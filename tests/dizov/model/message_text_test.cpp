@@ -107,6 +107,27 @@ TEST_F(MessageText, PlaceholdersFirstOccurrenceOnly) {
   std::wstring t = L"%0 %0 %1 %2 %2 %3";
   kelm::SReplace(t);
   EXPECT_EQ(t, L"a %0 %0 c %2 %3");
+  // A parameter holding a later mark keeps it, and the text's own mark is still filled.
+  const struct {
+    const wchar_t* p0;
+    const wchar_t* p1;
+    const wchar_t* p2;
+    const wchar_t* text;
+    const wchar_t* want;
+  } cases[] = {
+      {L"a%1", L"X", L"", L"%0 / %1", L"a%1 / X"},
+      {L"%2", L"%1%0", L"z", L"%2-%1-%0", L"z-%1%0-%2"},
+      {L"", L"", L"", L"%1%0", L""},
+      {L"long value", L"", L"", L"[%0]", L"[long value]"},
+  };
+  for (const auto& c : cases) {
+    kelm::SParam(0, c.p0);
+    kelm::SParam(1, c.p1);
+    kelm::SParam(2, c.p2);
+    std::wstring text = c.text;
+    kelm::SReplace(text);
+    EXPECT_EQ(text, c.want) << c.text;
+  }
   std::wstring none = L"no marks";
   kelm::SReplace(none);
   EXPECT_EQ(none, L"no marks");

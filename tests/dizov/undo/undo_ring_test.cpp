@@ -15,6 +15,7 @@
 #include "kelm/base/dirty_rect.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/dizov/model/layer_test_util.h"
+#include "tests/support/memcheck.h"
 
 // Allocation failure on request: this test binary replaces the global allocation functions so
 // that a test can make a large allocation fail, as a full address space would. Only blocks of
@@ -22,6 +23,12 @@
 namespace {
 thread_local long gFailIn = 0;  // 0: never; n: the n-th large allocation from now throws
 constexpr std::size_t kLargeBlock = 16384;
+
+// Valgrind puts its own allocation functions in place of the program's, so no failure can be
+// injected under it; the release and sanitizer runs check these paths.
+#define SKIP_WITHOUT_INJECTED_FAILURES()                                                   \
+  if (kelm::testing_memcheck::UnderMemcheck())                                             \
+  GTEST_SKIP() << "valgrind replaces the allocation functions that inject the failure"
 
 // Out of line, so that the compiler does not pair the malloc and free across the operators.
 [[gnu::noinline]] void* Allocate(std::size_t n) {
@@ -493,6 +500,7 @@ TEST(UndoRing, SetCompressChoosesThePackMode) {
 // Kinds 1, 16 and 17 turn a failure while packing into an empty step and return false; the
 // other kinds let it through without moving the counters, and the next push clears the slot.
 TEST(UndoRing, PackingFailures) {
+  SKIP_WITHOUT_INJECTED_FAILURES();
   Doc doc(300, 200);
   doc.Build({{LAYER_32BPP}, {LAYER_8BPP}});
   std::mt19937 rng(8);
@@ -546,6 +554,7 @@ TEST(UndoRing, PackingFailures) {
 // A failure while the redo record is captured leaves an empty redo record; the step counts as
 // undone and a redo of it changes nothing.
 TEST(UndoRing, RedoCaptureFailureLeavesAnEmptyRedo) {
+  SKIP_WITHOUT_INJECTED_FAILURES();
   Doc doc(300, 200);
   doc.Build({{LAYER_32BPP}});
   std::mt19937 rng(9);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tests/support/python_oracle.h"
+#include "tests/support/requires.h"
 
 namespace {
 
@@ -517,6 +518,42 @@ TEST(ConfigTextTest, NumbersIgnoreTheGlobalLocale) {
   EXPECT_THROW(kelm::ToDouble("0,5"), boost::bad_lexical_cast);
   EXPECT_THROW(kelm::ToInt("12.345"), boost::bad_lexical_cast);
   EXPECT_THROW(kelm::ToInt("+-1"), boost::bad_lexical_cast);
+}
+
+// The texts brush and gradient files meet, under the German locale that Qt would install from
+// the environment: numbers keep their point, and nothing but the whole number is taken.
+TEST(ConfigTextTest, ToIntAndToDoubleOverFileTextsUnderAGermanLocale) {
+  if (!velmio::testing_deps::HaveGermanLocale()) return;
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  const struct {
+    const char* text;
+    bool intOk;
+    int32_t i;
+    bool doubleOk;
+    double d;
+  } cases[] = {
+      {"+1", true, 1, true, 1},        {" 1", false, 0, false, 0},     {"1e", false, 0, false, 0},
+      {"0x10", false, 0, false, 0},    {"1e400", false, 0, false, 0},  {"0,5", false, 0, false, 0},
+      {"0.5", false, 0, true, 0.5},    {"-0", true, 0, true, -0.0},    {"1e3", false, 0, true, 1000},
+      {"-2147483648", true, INT32_MIN, true, -2147483648.0},
+  };
+  for (const auto& c : cases) {
+    if (c.intOk) {
+      EXPECT_EQ(kelm::ToInt(c.text), c.i) << c.text;
+    } else {
+      EXPECT_THROW(kelm::ToInt(c.text), boost::bad_lexical_cast) << c.text;
+    }
+    if (c.doubleOk) {
+      EXPECT_EQ(kelm::ToDouble(c.text), c.d) << c.text;
+    } else {
+      EXPECT_THROW(kelm::ToDouble(c.text), boost::bad_lexical_cast) << c.text;
+    }
+  }
+  // Not-a-number converts, as lexical_cast lets it: the brush readers treat it themselves.
+  EXPECT_TRUE(std::isnan(kelm::ToDouble("nan")));
+  EXPECT_THROW(kelm::ToInt("nan"), boost::bad_lexical_cast);
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "kelm/base/run.h"
+#include "tests/support/fresh_pattern.h"
 #include "tests/support/thread_limit.h"
 #include "tests/kelm/pixel/mipmap_fixture.h"
 
@@ -215,6 +217,42 @@ TEST(MipmapBoost, EmptySourceTiles) {
   // Tile indices outside the source are skipped.
   CMipmapBoost::Update(&dst, &src, NRECT(-3, -3, 20, 20));
   EXPECT_EQ(dst.PixelGet(70, 10).v, 0);
+}
+
+// Every byte of the destination's first tile after a 2 x 2 group of source tiles, painted only
+// in its first tile, is reduced into a destination sized for a smaller source (a level not yet
+// resized after its source grew): the group's tile is made for overwriting, so the quarters past
+// the destination's edge must be written too.
+template <class Tiled>
+std::vector<uint8_t> GroupIntoShortLevel(int dstW, int dstH) {
+  using P = typename Tiled::PixelType;
+  Tiled src, dst;
+  src.Resize(256, 256);
+  dst.Resize(dstW, dstH);
+  P v{};
+  std::memset(static_cast<void*>(&v), 0x11, sizeof v);
+  src.PixelSet(5, 5, v);
+  CMipmapBoost::Update(&dst, &src, NRECT(0, 0, 2, 2));
+  const auto* t = dst.Tile(0, 0);
+  if (t == nullptr) return {};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(t->PixelAddress(0, 0));
+  return std::vector<uint8_t>(bytes, bytes + sizeof(P) * 128 * 128);
+}
+
+TEST(MipmapBoost, GroupTileIntoAShortLevelIsWrittenWhole) {
+  struct Case {
+    int w, h;
+  };
+  for (const Case c : {Case{128, 64}, Case{64, 128}, Case{64, 64}, Case{100, 30}}) {
+    const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h);
+    const auto b8 = fresh_pattern::SameUnderEveryPattern([&] { return GroupIntoShortLevel<Tile8>(c.w, c.h); }, "8-bit " + at);
+    const auto b64 = fresh_pattern::SameUnderEveryPattern([&] { return GroupIntoShortLevel<Tile64>(c.w, c.h); }, "64-bit " + at);
+    ASSERT_FALSE(b8.empty()) << at;
+    ASSERT_FALSE(b64.empty()) << at;
+    // The empty quarters hold 0: the reduction of the source's empty tiles.
+    EXPECT_EQ(b8[size_t(100) * 128 + 100], 0) << at;
+    EXPECT_EQ(b64[(size_t(100) * 128 + 100) * 8], 0) << at;
+  }
 }
 
 template <class Pyramid>
