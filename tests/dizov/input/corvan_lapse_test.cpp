@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,16 +35,15 @@ struct LapsePlayed {
   std::vector<std::string> pixels;  // "r,g,b,a" per asked point
 };
 
+// Runs lapse_oracle.py on the recording with the points as its arguments.
 LapsePlayed LapsePlay(const std::string& path, const std::vector<std::pair<int, int>>& points) {
-  std::string cmd = std::string(velmio::testing_python::kPython) + " '" VELMIO_TEST_DIR "/lapse_oracle.py' '" + path + "'";
-  for (const auto& [x, y] : points) cmd += " " + std::to_string(x) + "," + std::to_string(y);
+  std::string script = "import sys\nsys.argv = ['lapse_oracle.py', r'" + path + "'";
+  for (const auto& [x, y] : points) script += ", '" + std::to_string(x) + "," + std::to_string(y) + "'";
+  script += "]\n";
+  std::ifstream oracle(VELMIO_TEST_DIR "/lapse_oracle.py");
+  script.append(std::istreambuf_iterator<char>(oracle), std::istreambuf_iterator<char>());
   std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << out;
-  }
+  velmio::testing_python::RunPython(script, &out);
   LapsePlayed r;
   std::istringstream in(out);
   std::string word;
