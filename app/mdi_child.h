@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "app/mdi_child_lapse.h"
 #include "dizov/file/autosave.h"
+#include "dizov/input/corvan_lapse.h"
 #include "kelm/base/rect.h"
 #include "kelm/image/img_fwd.h"
 #include "platform/form_base.h"

@@ -63,6 +63,7 @@ extern TCommandRow<int(CDizovEvent*)> EventLayerDuplicate;
 extern TCommandRow<int(CDizovEvent*)> EventLayerRemove;
 extern TCommandRow<int(CDizovEvent*)> EventLayerMergeAll;
 
+
 // Materials of the active layer, as the canvas mouse handler edits them: delete the current one
 // (1 when deleted, else 0), move it one place up or down the list under the caller's caption (0).
 extern TCommandRow<int(CDizovEvent*)> EventDeleteMaterial;

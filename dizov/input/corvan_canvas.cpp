@@ -69,8 +69,14 @@ void CorvanCanvas::InitViewEvent() {
   maxTouches = 0;
   mouseDownCount = brushCancelCount = ignoreMouseCount = 0;
   wheelRemainder = 0;
-  pinchOffsetX = pinchOffsetY = pinchRot = 0;
-  pinchZoom = 1.0;
+  InitMtPos();
+  pinchCentreX = pinchCentreY = 0;
+  viewCache.Free();
+  viewSnapshot.Free();
+  viewCacheMs = 0;
+  viewCacheEditId = -1;
+  viewCacheSelect = true;
+  viewCacheScale = 1.0;
   sizeCache = 0;
   sizeCacheStamp = -1;
 }
@@ -221,17 +227,8 @@ int CorvanCanvas::OnTouchPress(double x, double y, const CStylusParam& stylus, i
       ++mouseDownCount;
     }
   } else {
-    if (touches.size() == 2) {
-      // A gesture begins: positions restart here; its zoom and turn arithmetic comes with the
-      // two-finger gestures.
-      for (size_t i = 0; i < 2; ++i) {
-        touches[i].firstX = touches[i].x;
-        touches[i].firstY = touches[i].y;
-        touches[i].firstPressure = touches[i].pressure;
-      }
-      view->ClientToImage((touches[0].x + touches[1].x) * 0.5, (touches[0].y + touches[1].y) * 0.5,
-                          &pinchCentreX, &pinchCentreY);
-    }
+    if (touches.size() == 2) BeginPinch();
+    UpdatePinch();
     pinching = true;
   }
   if (touches.size() == 3) thirdTouchTick = now;
@@ -258,8 +255,17 @@ int CorvanCanvas::OnTouchMove(double x, double y, const CStylusParam& stylus, in
   t->tick = NTick();
   if (touches.size() == 1) {
     flags |= event->OnMouseMove(GetButtonType(id), x, y, stylus);
-  } else if (id == touches.back().id && data->engine->system->pinchDraw) {
-    lastMultiTouchDraw = NTick();
+  } else {
+    UpdatePinch();
+    // Two fingers moving send a sample each: redraw once per pair.
+    if (id == touches.back().id && data->engine->system->pinchDraw) {
+      if (manager->GetMipmapTest()) {
+        DrawMultiTouchMoveMipmap();
+      } else {
+        DrawMultiTouchMoveCPU();
+      }
+      lastMultiTouchDraw = NTick();
+    }
   }
   event->CallModeFilterOrigin();
   return flags;
@@ -282,12 +288,7 @@ int CorvanCanvas::OnTouchRelease(double x, double y, const CStylusParam& stylus,
       --mouseDownCount;
     }
   }
-  if (pinching && touches.size() <= 2) {
-    view->UpdateView();
-    pinching = false;
-    pinchOffsetX = pinchOffsetY = pinchRot = 0;
-    pinchZoom = 1.0;
-  }
+  if (pinching && touches.size() <= 2) CommitPinch();
   event->CallModeFilterPreview();
   TouchRemove(id);
   ViewDrawCommandClear();
@@ -516,12 +517,6 @@ void CorvanCanvas::OnReceiveLayer(int layerId, CImage32& image, int x, int y) {
 
 // ---- View ----
 
-void CorvanCanvas::ImageToClient(double ix, double iy, double* cx, double* cy) const {
-  if (view != nullptr) view->ImageToClient(ix, iy, cx, cy);
-}
-void CorvanCanvas::ClientToImage(double cx, double cy, double* ix, double* iy) const {
-  if (view != nullptr) view->ClientToImage(cx, cy, ix, iy);
-}
 void CorvanCanvas::OnUpdateView() {
   if (view != nullptr) view->UpdateView();
 }

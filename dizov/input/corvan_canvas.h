@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "dizov/model/layer_prop.h"
+#include "dizov/view/view_mipmap.h"
 #include "kelm/base/rect.h"
 #include "kelm/base/vector2.h"
+#include "kelm/image/img_32.h"
 #include "kelm/image/img_fwd.h"
 #include "kelm/stroke/stroke.h"
 
@@ -139,8 +141,47 @@ class CorvanCanvas {
   void OnReceiveLayer(int layerId, CImage32& image, int x, int y);
 
   // ---- View ----
+  // The view's conversions, seeing a two-finger gesture in progress as if it were committed.
   void ImageToClient(double ix, double iy, double* cx, double* cy) const;
   void ClientToImage(double cx, double cy, double* ix, double* iy) const;
+
+  // ---- Two-finger gestures (client pixels; the first two records count) ----
+  void GetPinchCenterFirst(double* x, double* y) const;
+  void GetPinchCenterCurrent(double* x, double* y) const;
+  void GetPinchOffset(double* x, double* y) const;
+  // Finger distance now over at the start (1 when either is 0) and the turn between the two
+  // finger lines (0 with multi-touch rotate off, sign flipped on a mirrored view).
+  void GetPinchZoomRot(double* zoom, double* rot) const;
+  // The view state the gesture stands for: zoom and wrapped, snapped rotation; the image point
+  // under the start centre and the client point it is to come under.
+  void GetMtApply(double& zoom, double& rot, double& imageX, double& imageY, double& clientX,
+                  double& clientY) const;
+  void MtApply(double zoom, double rot, double imageX, double imageY, double clientX,
+               double clientY) const;
+  // Wraps into [0, 2π] and, with the system's rotation snap on, snaps within 3° of 0 to 0.
+  void SnapRot(double& rot) const;
+  void InitMtPos();
+  // Redraws during a move: the whole view recomposited at the gesture's state (the view keeps
+  // its own), or in the mipmap test modes the view cache texture-mapped into the window.
+  void DrawMultiTouchMoveCPU();
+  void DrawMultiTouchMoveMipmap();
+
+  // ---- View cache: the whole document at a power-of-two reduction ----
+  // Rendered again unless reuse is asked and neither the edit id nor the selection display
+  // changed since the last render.
+  CImage32* GetViewCache(int width, int height, const CDizovViewMisc::MipmapParam& param, bool reuse);
+  CImage32* GetViewCache(int width, int height, bool reuse);
+  CImage32* GetViewCache(int width, int height) { return GetViewCache(width, height, true); }
+  CImage32* GetViewCache() { return &viewCache; }
+  CImage32* GetViewCacheClient();
+  uint64_t GetViewCacheMs() const { return viewCacheMs; }
+  double GetViewCacheZoom() const { return pinchZoom; }
+  double GetViewCacheRot() const { return pinchRot; }
+  void GetViewCacheMatrix(double* scale, double* x, double* y) const;
+  void GetViewCacheMatrix2(double* scale, double* pivotX, double* pivotY, double* centreX,
+                           double* centreY, double* rot) const;
+  void GetViewCacheMatrix3(double* scale, double* rot, double* x, double* y) const;
+  void GetViewCacheMatrix4(double* scale, double* rot, double* x, double* y) const;
   void OnUpdateView();
   void OnUpdateViewDirty();
   void OnDisplay();
@@ -211,12 +252,23 @@ class CorvanCanvas {
   int32_t brushCancelCount = 0;
   int32_t ignoreMouseCount = 0;
   int32_t wheelRemainder = 0;
+  CImage32 viewCache;
+  CImage32 viewSnapshot;
+  uint64_t viewCacheMs = 0;
+  int64_t viewCacheEditId = -1;
+  bool viewCacheSelect = true;
+  double viewCacheScale = 1.0;
   double pinchOffsetX = 0, pinchOffsetY = 0, pinchZoom = 1.0, pinchRot = 0;
   double pinchCentreX = 0, pinchCentreY = 0;
 
 
  private:
   void InitViewEvent();
+  void BeginPinch();
+  void UpdatePinch();
+  void CommitPinch();
+  // The view moved to the gesture's state (GetMtApply then MtApply).
+  void ApplyGestureToView() const;
   int Press(const TouchEvent& record, int button);
   int WheelSteps(int delta, bool atPoint, double x, double y);
   std::vector<CVector2<double>> touchPoints;

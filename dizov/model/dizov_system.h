@@ -149,6 +149,7 @@ class CDizovSystem {
   CRelaxed<bool> twoFingerTapUndo{true};     // a quick two-finger tap undoes
   CRelaxed<bool> threeFingerTapRedo{true};   // a quick three-finger tap redoes
   CRelaxed<bool> pinchDraw{true};            // redraw the canvas while two fingers move it
+  CRelaxed<bool> rotSnap{true};              // a gesture's rotation within 3° of upright snaps to 0
   CRelaxed<bool> transformFrame{true};       // the overlay draws the frame of a floating transform
   CRelaxed<int32_t> hostOption{0};           // no settings key; 1 on the tablet and phone hosts
 

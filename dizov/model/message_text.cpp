@@ -48,7 +48,10 @@ void SReplace(std::wstring& text) {
     if (at != std::wstring::npos) found[count++] = {at, i};
   }
   if (count == 0) return;
-  std::sort(found, found + count);
+  // At most three marks: an insertion sort (std::sort's unrolled small-range path draws a
+  // false out-of-bounds warning from GCC on an array this short).
+  for (int k = 1; k < count; ++k)
+    for (int j = k; j > 0 && found[j] < found[j - 1]; --j) std::swap(found[j], found[j - 1]);
   std::wstring out;
   size_t from = 0;
   for (int k = 0; k < count; ++k) {

@@ -514,6 +514,7 @@ bool DrawGrad1(I& dst, M* mask, NRECT* rect, int maskOffsetX, int maskOffsetY,
   KELM_GRAD_INSTANCE(EXTERN, DrawGradTile, CImageTile<T>, CImageTile<CImage8>, P)
 #define KELM_GRAD_INSTANCES(EXTERN)                                                            \
   KELM_GRAD_INSTANCE(EXTERN, DrawGrad, CImage32, CImage8, TBpp32)                              \
+  KELM_GRAD_INSTANCE(EXTERN, DrawGrad, CImage32, CImageTile<CImage8>, TBpp32)                  \
   KELM_GRAD_TILED(EXTERN, CImage64, TBpp64)                                                    \
   KELM_GRAD_TILED(EXTERN, CImage32, TBpp32)                                                    \
   KELM_GRAD_TILED(EXTERN, CImage16, TBpp16)                                                    \

@@ -331,4 +331,45 @@ bool DrawGradMapTile(I& image, const M* mask, const NRECT* rect, int maskOfsX, i
 KELM_GRAD_MAP_TILE(CImageTile<CImage32>, CImageTile<CImage8>)
 KELM_GRAD_MAP_TILE(CImageTile<CImage64>, CImageTile<CImage8>)
 
+// ---- Plain drawing ----
+
+template <class I, class M>
+bool DrawGradMap(I& image, const M* mask, const NRECT* rect, int maskOfsX, int maskOfsY,
+                 const CGradParam* param, CGradMap<typename I::Pixel>* map,
+                 TProgressCallback /*callback*/) {
+  using Pixel = typename I::Pixel;
+  if (rect == nullptr || param == nullptr || map == nullptr) return false;
+  CGradMapIterator it;
+  if (!it.Set(param)) return false;
+  if (map->colors.size() != size_t(kGradMapSize)) map->colors.resize(kGradMapSize);
+  // Pixels outside the image would be dropped by its setters: leave them out at once.
+  const NRECT all(0, 0, image.Width(), image.Height());
+  const NRECT r = NRECT::And(rect, &all);
+  if (r.width <= 0 || r.height <= 0) return true;
+  const Pixel* table = map->colors.data();
+  for (int y = r.y; y < r.Bottom(); ++y) {
+    const int64_t my = int64_t{y} + maskOfsY;
+    if (mask != nullptr && (my < 0 || my >= mask->Height())) continue;
+    for (int x = r.x; x < r.Right(); ++x) {
+      if (mask != nullptr) {
+        const int64_t mx = int64_t{x} + maskOfsX;
+        if (mx < 0 || mx >= mask->Width() || mask->PixelGet(int(mx), int(my)).v == 0) continue;
+      }
+      const Pixel c = param->antiAlias ? GetGradMapColorAA(param, &it, table, x, y)
+                                       : table[GetGradMapValue(param, &it, x, y)];
+      if (param->keepAlpha) {
+        image.PixelSet(x, y, c, 255);
+      } else {
+        image.PixelSetDA(x, y, c, 255);
+      }
+    }
+  }
+  return true;
+}
+
+template bool DrawGradMap<CImage32, CImageTile<CImage8>>(CImage32&, const CImageTile<CImage8>*,
+                                                          const NRECT*, int, int,
+                                                          const CGradParam*, CGradMap<TBpp32>*,
+                                                          TProgressCallback);
+
 }  // namespace kelm

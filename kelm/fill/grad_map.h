@@ -81,4 +81,14 @@ bool DrawGradMapTile(I& image, const M* mask, const NRECT* rect, int maskOfsX, i
                      const CGradParam* param, CGradMap<typename I::PixelType>* map,
                      TProgressCallback callback);
 
+// Paints the gradient map into the pixels of rect on the calling thread, row by row: the plain
+// image's counterpart of DrawGradMapTile, pixel for pixel the same inside rect (which is not
+// grown to tiles). Mask, keepAlpha, anti-aliasing and an empty table as there. False, changing
+// nothing, when the gradient's start equals its end. The callback is not asked.
+// Instance: I = CImage32, M = CImageTile<CImage8> (the interface's gradient previews).
+template <class I, class M>
+bool DrawGradMap(I& image, const M* mask, const NRECT* rect, int maskOfsX, int maskOfsY,
+                 const CGradParam* param, CGradMap<typename I::Pixel>* map,
+                 TProgressCallback callback);
+
 }  // namespace kelm

@@ -218,7 +218,8 @@ bool BltRect(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, S& src, int
   X(CImageTile1, CImageTile8) X(CImageTile1, CImageTile16) X(CImageTile1, CImageTile32)     \
   X(CImage64, CImageTile32) X(CImage64, CImageTile64) X(CImage64, CImageTile8)                 \
   X(CImage64, CImageTile1) X(CImage64, CImage64) X(CImage32, CImageTile64)                     \
-  X(CImage32, CImageTile1) X(CImageTile64, CImage64) X(CImageTile8, CImage32)
+  X(CImage32, CImageTile1) X(CImageTile64, CImage64) X(CImageTile8, CImage32)   \
+  X(CImage32, CImage64) X(CImage8, CImage16)
 
 #define KELM_BLT_RECT_EXTERN(D, S)                                                          \
   extern template bool BltRect<D, S>(CBltInfo<TImagePixel<D>>*, D&, int, int, S&, int, int, \

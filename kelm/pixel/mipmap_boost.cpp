@@ -254,11 +254,16 @@ bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty, bool all,
   P f{};
   const P* s = Probe(src, int(int64_t(tx) * kTile), int(int64_t(ty) * kTile), &f);
   const bool zeroTile = zeroCells != nullptr && (*zeroCells)[size_t(src->CellIndex(tx, ty))] != 0;
-  // An empty source tile over a destination tile without storage: nothing to do. The storage is
-  // the cell's, not the pixel's: a quarter can lie past the level's edge (a level not yet sized
-  // to a grown source) while its tile has storage, and a sibling skipped there would leave that
-  // quarter of a tile made for overwriting unwritten.
-  if (s == nullptr && f == P{} && !zeroTile && dst->Tile(tx / 2, ty / 2) == nullptr) return false;
+  // An empty source tile over a destination tile without storage: nothing to do. The cell is
+  // probed at its first pixel, not at the quarter's: a quarter can lie past the level's edge (a
+  // level not yet sized to a grown source) while its tile has storage, and a sibling skipped
+  // there would leave that quarter of a tile made for overwriting unwritten.
+  if (s == nullptr && f == P{} && !zeroTile) {
+    P df{};
+    if (dst->PixelAddressTC(int(int64_t(tx / 2) * kTile), int(int64_t(ty / 2) * kTile), &df) == nullptr) {
+      return false;
+    }
+  }
   // A sibling done already would leave its quarter unwritten.
   auto done = [&](int c, int r) {
     return CMipmapBoostKnownCells::Known(src, src->CellIndex(c, r)) == CMipmapBoostKnownCells::kDone;

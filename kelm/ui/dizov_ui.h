@@ -3,6 +3,8 @@
 // A static class: nothing to construct, no state of its own.
 #pragma once
 
+#include "kelm/fill/fill_grad_param.h"
+#include "kelm/fill/grad_map_table.h"
 #include "kelm/image/pixel_types.h"
 
 namespace kelm {
@@ -10,6 +12,9 @@ class CImage32;
 }  // namespace kelm
 
 namespace kelm {
+
+class CGradMapMaker;
+class CImage32;
 
 class CDizovUI {
  public:
@@ -28,6 +33,26 @@ class CDizovUI {
   static TBpp32 BrushColorBG();       // background of brush previews (dark theme)
   static TBpp32 Checker0();           // checkerboard behind transparent previews
   static TBpp32 Checker1();
+
+  // Row fills of the lists: the highlight colour over the rectangle, stronger with focus; the
+  // hovered row a faint highlight (light theme) or a faint white (dark theme).
+  static void ListFillActive(CImage32* image, int x, int y, int width, int height, bool focused);
+  static void ListFillHover(CImage32* image, int x, int y, int width, int height);
+
+  // The whole image becomes the tool options' preview of a gradient over a checkerboard. For a
+  // gradient map (colour mode 3) type, spread and anti-aliasing come from the maker, which also
+  // makes map32 and map64 with fore and back; the other modes draw the two-colour gradient,
+  // linear and radial only (a conic one leaves the checkerboard).
+  static void DrawGradPreview(CImage32& image, TGradColor colourMode, TGradType type,
+                              TGradSpread spread, TBpp32 fore, TBpp32 back, CGradMapMaker& maker,
+                              CGradMap<TBpp32>& map32, CGradMap<TBpp64>& map64);
+
+  // The brush latency sliders: positions 0..40 are the values 0..40, then steps of 10. The local
+  // slider has one position more in front, for -1 (no latency of its own).
+  static int BrushLatencyIndexToValue_Global(int index);
+  static int BrushLatencyValueToIndex_Global(int value);
+  static int BrushLatencyIndexToValue_Local(int index);
+  static int BrushLatencyValueToIndex_Local(int value);
 
   // Hands the brush previews these colours (they sit below this library and cannot ask).
   static void InstallPreviewTheme();

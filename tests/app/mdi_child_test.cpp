@@ -14,10 +14,12 @@
 #include "dizov/input/event.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
+#include "kelm/base/file.h"
 #include "kelm/base/sys.h"
 #include "platform/cursors.h"
 #include "kelm/image/img_tile.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace app_test {
 namespace {
@@ -314,12 +316,12 @@ TEST_F(DocumentWindow, TimerAndTimeLapse) {
   // The diagnostic log writes nothing while hidden.
   FormDebugLog->show();
   FormDebugLog->Labels[2] = "untouched";
-  // Without the stroke worker a tick leaves the worker's line alone; a recording gets one offer
-  // of a frame per tick.
+  // Without the stroke worker a tick leaves the worker's line alone; a recording is offered the
+  // canvas every tick and keeps what changed.
   kelm::AM()->system->brushThread = false;
   w->TimerActTimer();
   EXPECT_EQ(FormDebugLog->Labels[2], "untouched");
-  EXPECT_EQ(w->lapse.adds, 0);
+  EXPECT_FALSE(w->lapse.Recording());
 
   // Cancelled chooser: nothing starts.
   shim::Dialogs::Push([](shim::DialogRequest& r) {
@@ -328,30 +330,25 @@ TEST_F(DocumentWindow, TimerAndTimeLapse) {
   });
   w->OnTimelapseBegin();
   EXPECT_FALSE(w->lapse.Recording());
-  EXPECT_TRUE(w->lapse.calls.empty());
-  // Chosen: 720 x 720 at most, 15 frames a second, options false, true, true.
-  shim::Dialogs::Push([](shim::DialogRequest& r) {
+  // Chosen: 720 x 720 at most, 15 frames a second.
+  velmio_test::TempFolder dir("mdi_child_lapse");
+  const std::string chosen = dir.Utf8("rec.apng");
+  shim::Dialogs::Push([&chosen](shim::DialogRequest& r) {
     EXPECT_EQ(r.fileName, "Untitled");
     EXPECT_TRUE(r.filter.contains("*.apng"));
-    r.fileName = "/tmp/rec.apng";
+    r.fileName = QString::fromStdString(chosen);
     return 1;
   });
   w->OnTimelapseBegin();
-  ASSERT_EQ(w->lapse.calls.size(), 1u);
-  const kelm::CorvanLapse::Call& begin = w->lapse.calls[0];
-  EXPECT_EQ(begin.path, L"/tmp/rec.apng");
-  EXPECT_EQ(begin.width, 720);
-  EXPECT_EQ(begin.height, 720);
-  EXPECT_EQ(begin.fps, 15);
-  EXPECT_FALSE(begin.flags[0]);
-  EXPECT_TRUE(begin.flags[1]);
-  EXPECT_TRUE(begin.flags[2]);
+  ASSERT_TRUE(w->lapse.Recording());
+  EXPECT_EQ(w->lapse.Width(), 720);
+  EXPECT_EQ(w->lapse.Height(), 720);
+  EXPECT_EQ(w->lapse.Fps(), 15);
   for (int i = 0; i < 3; ++i) w->TimerActTimer();
-  EXPECT_EQ(w->lapse.adds, 3);
   w->OnTimelapseEnd();
   EXPECT_FALSE(w->lapse.Recording());
-  w->TimerActTimer();
-  EXPECT_EQ(w->lapse.adds, 3);
+  // The first offer became a frame: the file holds more than the signature.
+  EXPECT_GT(kelm::GetFileSize(dir.Wide("rec.apng")), 8u);
 
   // With the worker in use, its state line is written.
   kelm::AM()->system->brushThread = true;

@@ -364,6 +364,59 @@ TEST(SaveBitmap, ImageMagickReadsSizeDpiAndPixels) {
   }
 }
 
+// ImageMagick's identify reads each depth back: the size, and the red, green and blue it sees at
+// every corner and the centre (8-bit as the grey 255 - v, 1-bit set pixels black).
+std::string IdentifyBmp(const std::string& path, int w, int h) {
+  std::string fmt = "%w %h";
+  const int pts[][2] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 2}};
+  for (const auto& p : pts)
+    for (const char* ch : {"r", "g", "b"})
+      fmt += " %[fx:int(255*p{" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "}." + ch + "+0.5)]";
+  const std::string cmd = "identify -format '" + fmt + "' '" + path + "' 2>&1";
+  std::string out;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    EXPECT_EQ(pclose(f), 0) << out;
+  }
+  return out;
+}
+
+TEST(SaveBitmap, ImageMagickReadsEveryDepth) {
+  namespace deps = velmio::testing_deps;
+  if (!deps::Have("imagemagick", deps::HaveProgram("identify"))) return;
+  TempFolder dir("save_bitmap_identify");
+  struct Case {
+    int bits, w, h;
+  };
+  const Case cases[] = {{32, 1, 1}, {32, 5, 3}, {8, 3, 2}, {8, 7, 5}, {1, 10, 3}, {1, 33, 2}};
+  for (const Case& c : cases) {
+    const Sources s(c.w, c.h, uint32_t(c.bits * 100 + c.w));
+    const std::string path = dir.Utf8("i.bmp");
+    bool ok = false;
+    if (c.bits == 32) ok = kelm::SaveBitmap32(s.plain32, dir.Wide("i.bmp"), 600, nullptr);
+    if (c.bits == 8) ok = kelm::SaveBitmap8(s.plain8, dir.Wide("i.bmp"), 600, nullptr);
+    if (c.bits == 1) ok = kelm::SaveBitmap1(s.plain1, dir.Wide("i.bmp"), 600, nullptr);
+    ASSERT_TRUE(ok);
+    std::string expected = std::to_string(c.w) + " " + std::to_string(c.h);
+    const int pts[][2] = {{0, 0}, {c.w - 1, 0}, {0, c.h - 1}, {c.w - 1, c.h - 1}, {c.w / 2, c.h / 2}};
+    for (const auto& p : pts) {
+      int rgb[3];
+      if (c.bits == 32) {
+        const TBpp32 px = s.plain32.PixelGet(p[0], p[1]);
+        rgb[0] = px.r, rgb[1] = px.g, rgb[2] = px.b;
+      } else if (c.bits == 8) {
+        rgb[0] = rgb[1] = rgb[2] = 255 - s.plain8.PixelGet(p[0], p[1]).v;
+      } else {
+        rgb[0] = rgb[1] = rgb[2] = (s.plain1.PixelGet(p[0], p[1]).v & 1) != 0 ? 0 : 255;
+      }
+      for (int v : rgb) expected += " " + std::to_string(v);
+    }
+    EXPECT_EQ(IdentifyBmp(path, c.w, c.h), expected) << c.bits << " bits, " << c.w << " x " << c.h;
+  }
+}
+
 TEST(SaveBitmap, AFailedSaveReportsFalseAndLeavesNothingBehind) {
   TempFolder dir("save_bitmap_fail");
   CImage8 im(4, 4);

@@ -109,6 +109,11 @@ TEST(BltRectPairs, PlainSourcesEqualTiledOnes) {
     PlainSourceEqualsTiled<CImageTile64, CImage64>(t, 10 + t);
     PlainSourceEqualsTiled<CImage64, CImage64>(t, 11 + t);
   }
+  // Deep plain sources into the shallower plain images of the debug dumps and thumbnails.
+  for (const TBltType t : {BLT_COPY, BLT_NORMAL_DA, BLT_MUL_DA}) {
+    PlainSourceEqualsTiled<CImage32, CImage64>(t, 20 + t);
+    PlainSourceEqualsTiled<CImage8, CImage16>(t, 30 + t);
+  }
   // 32 into 8 bits: the copy stores density, the bucket kernel its map.
   for (const TBltType t : {BLT_COPY, BLT_BUCKET}) PlainSourceEqualsTiled<CImageTile8, CImage32>(t, 12 + t);
 }
