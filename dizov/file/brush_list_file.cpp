@@ -83,6 +83,7 @@ bool CDizovFileBrush::OpenList(std::wstring path, std::vector<CBrushInfo>& brush
   bool any = false;
   if (list != nullptr) {
     brushes.clear();
+    brushes.reserve(size_t(TiChildNum(list, "Brush")));
     for (TiXmlElement* e = list->FirstChildElement("Brush"); e != nullptr;
          e = e->NextSiblingElement("Brush")) {
       brushes.emplace_back();
