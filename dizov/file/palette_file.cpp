@@ -94,13 +94,7 @@ bool SaveACO(const std::wstring& path, const std::vector<CDizovPalette>& swatche
     AcoPut16(r + 4, c.g * 257u);
     AcoPut16(r + 6, c.b * 257u);
   }
-  CFileReplace out;
-  if (!out.Open(path)) return false;
-  if (!out.File().Write(bytes.data(), int64_t(bytes.size()))) {
-    out.Abandon();
-    return false;
-  }
-  return out.Commit();
+  return ResReplaceFile(path, bytes.data(), bytes.size());
 }
 
 bool OpenACO(const std::wstring& path, std::vector<CDizovPalette>& swatches, std::string* error) {

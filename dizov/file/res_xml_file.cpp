@@ -32,9 +32,14 @@ bool ResSaveXml(const TiXmlElement& root, const std::wstring& path) {
   doc.InsertEndChild(root);
   TiXmlPrinter printer;
   doc.Accept(&printer);
+  return ResReplaceFile(path, printer.CStr(), printer.Size());
+}
+
+bool ResReplaceFile(const std::wstring& path, const void* data, size_t size) {
   CFileReplace file;
   if (!file.Open(path)) return false;
-  if (!file.File().Write(printer.CStr(), int64_t(printer.Size()))) {
+  // A zero-length write counts as failed in the stream, but an empty file is whole.
+  if (size > 0 && !file.File().Write(data, int64_t(size))) {
     file.Abandon();
     return false;
   }

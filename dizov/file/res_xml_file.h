@@ -22,6 +22,9 @@ bool ResLoadXml(TiXmlDocument& doc, const std::wstring& path, std::string* error
 // only when the whole new file is in place (otherwise the old one stays).
 bool ResSaveXml(const TiXmlElement& root, const std::wstring& path);
 
+// Replaces the file with the bytes; true only when the whole new file is in place.
+bool ResReplaceFile(const std::wstring& path, const void* data, size_t size);
+
 // Whether the element has more than kResMaxListItems children of that name; sets *error then.
 bool ResTooMany(const TiXmlElement* parent, const char* name, std::string* error);
 
