@@ -42,8 +42,18 @@ void CInputOutputCurve::Edit() {
 }
 
 void CInputOutputCurve::UpdateP2() {
+  // Every brush record starts its input controls on the falling line, thousands of them when a
+  // brush list is read: that curve is sampled once and copied.
+  static const Points falling = {{0, 1}, {1, 0}};
+  static const Points fallingCurve = [] {
+    Points c;
+    CCatmullRom::CreateStroke(falling, c, 1.0 / 256);
+    return c;
+  }();
   if (identity_) {
     curve_ = {{0, 0}, {1, 1}};
+  } else if (points_ == falling) {
+    curve_ = fallingCurve;
   } else {
     CCatmullRom::CreateStroke(points_, curve_, 1.0 / 256);
   }
