@@ -417,6 +417,29 @@ def brush_file_seeds():
     return {'unified.vlb': unified, 'bitmap.vlb': bitmap, 'script.vlb': script}
 
 
+def resource_lists_seeds():
+    head = '<?xml version="1.0" encoding="UTF-8" ?>\n'
+    grad = ('<Gradient importFileName="g.vlg"><Prop name="n" type="radial" /><Controls>'
+            '<Control pos="0" colorType="spec" colorR="1" colorG="2" colorB="3" /><Control pos="1" />'
+            '</Controls></Gradient>')
+    aco = struct.pack('>HH', 1, 3) + struct.pack('>5H', 0, 51400, 25700, 257, 0) + struct.pack(
+        '>5H', 8, 5000, 0, 0, 0) + struct.pack('>5H', 1, 1, 2, 3, 0)
+    return {
+        'brushes.xml': (head + '<Root><Brushes>' + BRUSH_UNIFIED + BRUSH_PEN.replace('/>', 'group="1" />') +
+                        '</Brushes><Groups><Group name="a" expand="true" /><Group name="b" /></Groups>'
+                        '<Active index="1" scrollPos="7" /><Version ver="1" /></Root>').encode(),
+        'sizes.xml': (head + '<Root><Sizes><Size value="12.5" /><Size value="5000" /><Size value="abc" />'
+                      '</Sizes></Root>').encode(),
+        'grad.xml': (head + '<Root><Gradients>' + grad + grad + '</Gradients></Root>').encode(),
+        'one.vlg': (head + '<Root>' + grad + '</Root>').encode(),
+        'palette.xml': (head + '<Palette><Color r="200" g="100" b="1" name="x" /><Color r="300" g="-1" />'
+                        '</Palette>').encode(),
+        'swatches.aco': aco,
+        'style.xml': (head + '<Styles><Style width="210" height="297" widthUnit="cm" heightUnit="cm" '
+                      'dpi="350" /><Style width="1e3" /></Styles>').encode(),
+    }
+
+
 SEEDS = {
     'base64': base64_seeds,
     'config': config_seeds,
@@ -433,6 +456,7 @@ SEEDS = {
     'jpeg': jpeg_seeds,
     'brush_element': brush_element_seeds,
     'brush_file': brush_file_seeds,
+    'resource_lists': resource_lists_seeds,
 }
 
 

@@ -1,6 +1,7 @@
 #include "kelm/base/math_tonecurve.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "kelm/base/math_catmull.h"
 #include "kelm/base/math_nearest.h"
@@ -42,10 +43,24 @@ void CInputOutputCurve::Edit() {
 }
 
 void CInputOutputCurve::UpdateP2() {
+  // Every brush record starts its input controls on these lines, thousands of them when a brush
+  // list is read: their samples are made once and shared, never written.
+  static const Points falling = {{0, 1}, {1, 0}};
+  static const std::shared_ptr<const Points> identityCurve =
+      std::make_shared<const Points>(Points{{0, 0}, {1, 1}});
+  static const std::shared_ptr<const Points> fallingCurve = [] {
+    Points c;
+    CCatmullRom::CreateStroke(falling, c, 1.0 / 256);
+    return std::make_shared<const Points>(std::move(c));
+  }();
   if (identity_) {
-    curve_ = {{0, 0}, {1, 1}};
+    curve_ = identityCurve;
+  } else if (points_ == falling) {
+    curve_ = fallingCurve;
   } else {
-    CCatmullRom::CreateStroke(points_, curve_, 1.0 / 256);
+    Points c;
+    CCatmullRom::CreateStroke(points_, c, 1.0 / 256);
+    curve_ = std::make_shared<const Points>(std::move(c));
   }
 }
 
@@ -83,7 +98,7 @@ double CInputOutputCurve::VertexDistance(double x, double y, int* i) const {
 
 double CInputOutputCurve::LineDistance(double x, double y, int* i) const {
   double fx = 0, fy = 0;
-  return NearestPos(curve_, false, x, y, i, &fx, &fy);
+  return NearestPos(*curve_, false, x, y, i, &fx, &fy);
 }
 
 void CInputOutputCurve::GetCurve(std::vector<double>& table, int n) const {
@@ -104,7 +119,7 @@ void CInputOutputCurve::GetCurve(std::vector<double>& table, int n) const {
   const double lastY = TruncIn(last.y * m, -1, n);
   for (int k = lastX; k < n; ++k) table[k] = lastY;
 
-  Points scaled(curve_);
+  Points scaled(*curve_);
   for (auto& p : scaled) p.x *= m, p.y *= m;
   MappingEdgeY(scaled, table.data(), n, true);
 

@@ -2,6 +2,7 @@
 // Catmull-Rom curve and turned into lookup tables of 256 or 65536 output levels.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "kelm/base/vector2.h"
@@ -13,6 +14,9 @@ class CInputOutputCurve {
   using Points = std::vector<CVector2<double>>;
 
   CInputOutputCurve() { Clear(); }
+  // Copies share the samples; no move, so no curve is ever left without them.
+  CInputOutputCurve(const CInputOutputCurve&) = default;
+  CInputOutputCurve& operator=(const CInputOutputCurve&) = default;
 
   // Back to the identity (0, 0), (1, 1).
   void Clear();
@@ -42,13 +46,14 @@ class CInputOutputCurve {
   bool IsIdentity() const { return identity_; }
   int Count() const { return static_cast<int>(points_.size()); }
   const Points& ControlPoints() const { return points_; }
-  const Points& SampledCurve() const { return curve_; }
+  const Points& SampledCurve() const { return *curve_; }
 
  private:
   void GetCurve(std::vector<double>& table, int n) const;
 
   bool identity_ = true;
-  Points curve_;
+  // Shared between copies: a brush record holds dozens of curves, most on the same two lines.
+  std::shared_ptr<const Points> curve_;
   Points points_;
 };
 

@@ -1,4 +1,4 @@
-// The brush fuzz targets' input functions run in the test builds: every seed, each seed cut at
+// The brush and resource-list fuzz targets' input functions run in the test builds: every seed, each seed cut at
 // many lengths, and seeded random mutations of each. No run may crash, trip a sanitizer, fail
 // to read back what it read, or write outside the scratch resource folders.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "../../support/temp_folder.h"
 #include "fuzz/fuzz_brush_input.h"
+#include "fuzz/fuzz_resource_input.h"
 #include "tests/support/byte_mutation.h"
 #include "tests/support/python_oracle.h"
 
@@ -44,6 +45,10 @@ TEST(BrushFuzzReplay, ElementSeedsTruncationsAndMutations) {
 
 TEST(BrushFuzzReplay, FileSeedsTruncationsAndMutations) {
   ReplayBrushSeeds("brush_file", fuzz::BrushFileInput, 60);
+}
+
+TEST(BrushFuzzReplay, ResourceListSeedsTruncationsAndMutations) {
+  ReplayBrushSeeds("resource_lists", fuzz::ResourceListInput, 60);
 }
 
 }  // namespace

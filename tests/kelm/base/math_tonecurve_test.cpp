@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "kelm/base/math_catmull.h"
+
 namespace {
 
 using V = kelm::CVector2<double>;
@@ -43,6 +45,24 @@ TEST(CInputOutputCurve, InvertFalls) {
   for (int i = 0; i < 65536; i += 97) EXPECT_NEAR(t16[i], 65535 - i, 1.0) << i;
   c.Invert();
   EXPECT_TRUE(c.IsIdentity());
+}
+
+// The falling line is sampled once and shared; every way of reaching it must give the samples
+// the Catmull-Rom stroke gives, and a curve that leaves it must be sampled anew.
+TEST(CInputOutputCurve, FallingLineSamplesAreTheStrokes) {
+  kelm::CInputOutputCurve::Points want;
+  kelm::CCatmullRom::CreateStroke(Pts{{0, 1}, {1, 0}}, want, 1.0 / 256);
+  ASSERT_GT(want.size(), 2u);
+  CInputOutputCurve inverted, cleared, edited;
+  inverted.Invert();
+  cleared.Clear(Pts{{0, 1}, {1, 0}});
+  edited.Clear(Pts{{0, 1}, {0.5, 0.5}, {1, 0}});
+  edited.Remove(1);
+  for (const CInputOutputCurve* c : {&inverted, &cleared, &edited}) EXPECT_EQ(c->SampledCurve(), want);
+  edited.Set(0, 0.75, 0);
+  kelm::CInputOutputCurve::Points moved;
+  kelm::CCatmullRom::CreateStroke(Pts{{0, 0.75}, {1, 0}}, moved, 1.0 / 256);
+  EXPECT_EQ(edited.SampledCurve(), moved);
 }
 
 TEST(CInputOutputCurve, ClearWithAListClampsOrResets) {
