@@ -28,6 +28,14 @@ using kelm::TBpp1;
 using kelm::TBpp32;
 using kelm::TBpp8;
 
+// A plain image of 0 pixels: a new plain image's block holds whatever the allocator left there.
+template <class Image, class Pixel>
+Image TiffZeroImage(int width, int height, Pixel zero) {
+  Image image(width, height);
+  image.Fill(zero);
+  return image;
+}
+
 uint16_t TiffGet16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 struct TiffWant {
@@ -59,11 +67,11 @@ TEST(SaveTiff, DirectoryOfEveryDepth) {
     const std::wstring path = dir.Wide("d.tif");
     bool ok = false;
     if (c.depth == 24) {
-      ok = kelm::SaveTiff24(CImage32(c.width, c.height), c.dpi, path, nullptr);
+      ok = kelm::SaveTiff24(TiffZeroImage<CImage32>(c.width, c.height, TBpp32{}), c.dpi, path, nullptr);
     } else if (c.depth == 8) {
-      ok = kelm::SaveTiff8(CImage8(c.width, c.height), c.dpi, path, nullptr);
+      ok = kelm::SaveTiff8(TiffZeroImage<CImage8>(c.width, c.height, TBpp8{}), c.dpi, path, nullptr);
     } else {
-      ok = kelm::SaveTiff1(CImage1(c.width, c.height), c.dpi, path, nullptr);
+      ok = kelm::SaveTiff1(TiffZeroImage<CImage1>(c.width, c.height, TBpp1{}), c.dpi, path, nullptr);
     }
     ASSERT_TRUE(ok);
     const Bytes b = dir.Read("d.tif");
@@ -287,7 +295,7 @@ TEST(SaveTiff, AFailedSaveAnswersFalseAndLeavesThePathAlone) {
   EXPECT_FALSE(kelm::SaveTiff8(im, 600, dir.Wide("missing/x.tif"), nullptr));
   std::filesystem::create_directory(dir.Path("taken.tif"));
   std::filesystem::create_directory(dir.Path("taken.tif") / "inside");
-  EXPECT_FALSE(kelm::SaveTiff24(CImage32(3, 3), 600, dir.Wide("taken.tif"), nullptr));
+  EXPECT_FALSE(kelm::SaveTiff24(TiffZeroImage<CImage32>(3, 3, TBpp32{}), 600, dir.Wide("taken.tif"), nullptr));
   EXPECT_FALSE(kelm::SaveTiff1(CImage1(3, 3), 600, dir.Wide("taken.tif"), nullptr));
   EXPECT_EQ(dir.List(), std::vector<std::string>{"taken.tif"});
 }
@@ -305,9 +313,9 @@ TEST(SaveTiff, ShortWritesAndFailedSyncsAnswerFalse) {
       {"rename fails", [](kelm::TFileStep step, int64_t) { return step != kelm::TFileStep::kRename; }},
   };
   TempFolder dir("save_tiff_short");
-  const CImage32 c(64, 4);
-  const CImage8 g(200, 4);
-  const CImage1 i(900, 4);
+  const CImage32 c = TiffZeroImage<CImage32>(64, 4, TBpp32{});
+  const CImage8 g = TiffZeroImage<CImage8>(200, 4, TBpp8{});
+  const CImage1 i = TiffZeroImage<CImage1>(900, 4, TBpp1{});
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     dir.Write("old.tif", Bytes{1, 2, 3});
