@@ -114,6 +114,7 @@ void CDizovEngine::OnResize(int w, int h) {
   copySelect.Resize(w, h);
   copyLM.Resize(w, h);
   previewCache->Resize(w / 4, h / 4);
+  previewCache->Fill(TBpp32{});
 }
 
 // ---- Initialisation ----
@@ -519,13 +520,16 @@ void CDizovEngine::RevertLayerMipmap() {
 }
 
 void CDizovEngine::ResizePreview(int w, int h) {
+  // Both caches start clear: the navigator can show them before their first draw.
   previewCache->Resize(w, h);
+  previewCache->Fill(TBpp32{});
   const int level = CMipmapStatic<10>::FitLevel(Width(), Height(), w, h);
   double scale = 1.0;
   for (int k = 0; k < level; ++k) scale *= 0.5;
   const int pw = std::max(int(Width() * scale), 1);
   const int ph = std::max(int(Height() * scale), 1);
   previewCacheSmall->Resize(pw, ph);
+  previewCacheSmall->Fill(TBpp32{});
   previewScale = scale;
 }
 

@@ -37,6 +37,9 @@ CDizovViewAux::CDizovViewAux(CDizovView* view)
       rulerV2(std::make_unique<CImageViewWin32>(0, 0)),
       textCache(std::make_unique<CTextRenderCache>()) {
   textCache->SetMax(kTextCacheMax);
+  // No icon until the frame hands one over: a default image is a 1 x 1 block nothing wrote,
+  // which the material bar would draw.
+  for (CImage32& icon : opIcons) icon.Free();
 }
 
 CDizovViewAux::~CDizovViewAux() = default;

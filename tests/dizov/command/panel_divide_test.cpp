@@ -272,6 +272,7 @@ TEST(PanelDivide, GridSplit) {
       {"a picture material is not divided", {{LAYER_32BPP}},
        [](PanelDoc& d) {
          CImage32 img(4, 4);
+         img.Fill(TBpp32{});
          d.Overlay().AddImg(img, CDizovLayerOverlayProp(), true);
        },
        [](PanelDoc& d) { return cmd::EventDivFrameRectN(d.ev, 0, 0, 2, 2, 1, 1, cmd::DIVIDE_UNIT_PIXEL); }, ""},
@@ -457,6 +458,7 @@ TEST(PanelDivide, LineSplitOfFrameMaterials) {
       {"a picture material is not cut", raster,
        [](PanelDoc& d) {
          CImage32 img(40, 40);
+         img.Fill(TBpp32{});
          CDizovLayerOverlayProp p;
          p.x = p.y = 50;
          d.Overlay().AddImg(img, p, true);

@@ -91,6 +91,24 @@ TEST(EngineFreshPattern, NewLayerOfEveryKindCompositesToTheBackground) {
   }
 }
 
+// The navigator shows the preview caches before their first draw (a new document's first frame):
+// they hold no pixel nobody wrote.
+TEST(EngineFreshPattern, PreviewCachesStartClear) {
+  const auto caches = fresh_pattern::SameUnderEveryPattern(
+      [] {
+        Doc d(kFreshW, kFreshH);
+        auto all = fresh_pattern::Pixels(*d.engine.previewCache);
+        d.engine.ResizePreview(37, 23);
+        for (const CImage32* c : {d.engine.previewCache.get(), d.engine.previewCacheSmall.get()}) {
+          const auto px = fresh_pattern::Pixels(*c);
+          all.insert(all.end(), px.begin(), px.end());
+        }
+        return all;
+      },
+      "preview caches");
+  for (const uint64_t v : caches) ASSERT_EQ(v, 0u);
+}
+
 TEST(EngineFreshPattern, CanvasResizeShowsTheBackgroundInNewArea) {
   struct Case {
     int w, h, anchor;

@@ -99,6 +99,7 @@ TEST_F(MouseMovesTest, MaterialDragsLeaveOneStep) {
   CDizovLayerOverlayProp poly;
   poly.SetFramePoly({{10, 34}, {40, 34}, {25, 46}}, 1);
   CImage32 picture(10, 10);
+  picture.Fill(TBpp32{});
   CDizovLayerOverlayProp place;
   place.SetImg(50, 20, 1, 1, 0);
   o.AddFrame(rect, true, false);   // 0
@@ -152,6 +153,7 @@ TEST_F(MouseMovesTest, MaterialBarCells) {
   rect.SetFrameRect(10, 10, 40, 30, 1);
   o.AddFrame(rect, true, false);
   CImage32 picture(10, 10);
+  picture.Fill(TBpp32{});
   CDizovLayerOverlayProp place;
   place.SetImg(30, 24, 1, 1, 0);
   o.AddImg(picture, place, false);
@@ -194,6 +196,7 @@ TEST_F(MouseMovesTest, MaterialBarCells) {
 TEST_F(MouseMovesTest, MaterialTurnIsOneStepFromThePress) {
   CDizovLayerOverlay& o = e->ActiveLayer()->Overlay();
   CImage32 picture(10, 10);
+  picture.Fill(TBpp32{});
   CDizovLayerOverlayProp place;
   place.SetImg(30, 24, 1, 1, 0);
   o.AddImg(picture, place, false);

@@ -199,7 +199,10 @@ TEST(ViewAuxButtons, MaterialIconsOnlyForTheirIndexes) {
   for (const int k : {-1, 0, 4, 5}) d.view.aux->SetMaterialOpIcon(k, icon);
   EXPECT_EQ(d.view.aux->opIcons[0].Width(), 3);
   EXPECT_EQ(d.view.aux->opIcons[4].PixelGet(1, 1).Value(), 0xFF123456u);
-  EXPECT_NE(d.view.aux->opIcons[1].Width(), 3);
+  // An icon never handed over is empty, so the material bar draws nothing there (a default
+  // image would be one pixel nobody wrote).
+  EXPECT_EQ(d.view.aux->opIcons[1].Width(), 0);
+  EXPECT_FALSE(d.view.aux->opIcons[1].HasPixels());
 }
 
 TEST(ViewAuxCompose, TransformHandlesByType) {
