@@ -1,6 +1,5 @@
 #include "dizov/model/message_text.h"
 
-#include <algorithm>
 #include <atomic>
 #include <utility>
 
