@@ -61,6 +61,19 @@ def read_results(path):
     return pairs, single, counters
 
 
+def paired_singles(single, subject, reference):
+    """A goal's pair that its benchmark never registered as one: the two single medians of the
+    same run (the k-th of each: every run writes each benchmark once), compared as the executables
+    compare pairs (by rate when both have one, else by time)."""
+    runs = []
+    for (s, s_rate), (r, r_rate) in zip(single.get(subject, []), single.get(reference, [])):
+        if s <= 0 or r <= 0:
+            continue
+        ratio = s_rate / r_rate if s_rate > 0 and r_rate > 0 else r / s
+        runs.append((s, r, ratio))
+    return runs
+
+
 def main():
     goals_path, results_path, load = sys.argv[1], sys.argv[2], sys.argv[3]
     pairs, single, counters = read_results(results_path)
@@ -89,7 +102,7 @@ def main():
                     ours = units(sec) + " " + name
                     met = sec <= limit
             elif goal.startswith(">="):
-                runs = pairs.get((subject, reference))
+                runs = pairs.get((subject, reference)) or paired_singles(single, subject, reference)
                 if runs:
                     med = statistics.median(x[2] for x in runs)
                     ours = units(statistics.median(x[0] for x in runs))

@@ -79,6 +79,26 @@ class Summary(unittest.TestCase):
         self.assertTrue(rows["ratio"].rstrip().endswith("yes"))
         self.assertIn("2 of 3 goals met", out)
 
+    def test_a_pair_never_registered_is_taken_from_the_same_runs_single_times(self):
+        results = [
+            # Two rounds; the pair was never registered, only the single medians were written.
+            ("BM_Ours", "-", 0.2, 0, 0, 0), ("BM_Peer", "-", 0.5, 0, 0, 0),
+            ("BM_Ours", "-", 0.4, 0, 0, 0), ("BM_Peer", "-", 0.6, 0, 0, 0),
+            # With rates on both sides the rates are compared.
+            ("BM_Rated", "-", 1.0, 0, 0, 300.0), ("BM_RatedPeer", "-", 1.0, 0, 0, 100.0),
+        ]
+        goals = [
+            ("by time", "BM_Ours", "BM_Peer", ">=2.0", "1"),  # rounds 2.5x and 1.5x: median 2.0x
+            ("by rate", "BM_Rated", "BM_RatedPeer", ">=3.0", "1"),
+            ("peer missing", "BM_Ours", "BM_Nobody", ">=1.0", "1"),
+        ]
+        rows, out = self.run_summary(goals, results)
+        self.assertIn("2.00x", rows["by time"])
+        self.assertTrue(rows["by time"].rstrip().endswith("yes"))
+        self.assertIn("3.00x", rows["by rate"])
+        self.assertTrue(rows["peer missing"].rstrip().endswith("not run"))
+        self.assertIn("2 of 2 goals met", out)
+
 
 if __name__ == "__main__":
     unittest.main()
