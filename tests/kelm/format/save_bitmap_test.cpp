@@ -312,108 +312,72 @@ TEST(SaveBitmap, TwentyFourBitsAreCompositedOverWhite) {
   }
 }
 
-// ImageMagick reads the size, the resolution and the pixels of every depth: colour over white,
-// 8-bit as 255 - v, 1-bit ink as black.
+// ImageMagick reads the size, the resolution and every pixel of each writer, from plain and tiled
+// sources: 24-bit colour over white, 32-bit colour as stored, 8-bit as 255 - v, 1-bit ink black.
 TEST(SaveBitmap, ImageMagickReadsSizeDpiAndPixels) {
   VELMIO_REQUIRE_PACKAGE("imagemagick", velmio::testing_deps::HaveProgram("/usr/bin/convert"));
   TempFolder dir("save_bitmap_magick");
-  const Sources s(37, 5, 17);
-  ASSERT_TRUE(kelm::SaveBitmap24(s.plain32, dir.Wide("c.bmp"), 350, nullptr));
-  ASSERT_TRUE(kelm::SaveBitmap8(s.tiled8, dir.Wide("g.bmp"), 72, nullptr));
-  ASSERT_TRUE(kelm::SaveBitmap1(s.tiled1, dir.Wide("i.bmp"), 600, nullptr));
+  enum Source { kPlain, kTiled };
   struct Case {
-    const char* file;
-    int dpi;
+    int bits;  // 24 is the 24-bit writer fed a 32-bit picture
+    Source source;
+    int w, h, dpi;
   };
-  for (const Case& c : {Case{"c.bmp", 350}, Case{"g.bmp", 72}, Case{"i.bmp", 600}}) {
-    SCOPED_TRACE(c.file);
-    const std::string path = dir.Utf8(c.file);
+  const Case cases[] = {
+      {24, kPlain, 37, 5, 350}, {32, kPlain, 1, 1, 600}, {32, kPlain, 5, 3, 96},
+      {8, kTiled, 37, 5, 72},   {8, kPlain, 3, 2, 600},  {8, kPlain, 7, 5, 600},
+      {1, kTiled, 37, 5, 600},  {1, kPlain, 10, 3, 600}, {1, kPlain, 33, 2, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bits << " bits, " << (c.source == kTiled ? "tiled " : "plain ")
+                                      << c.w << " x " << c.h);
+    const Sources s(c.w, c.h, uint32_t(c.bits * 100 + c.w));
+    const std::wstring file = dir.Wide("i.bmp");
+    bool ok = false;
+    if (c.bits == 24) ok = kelm::SaveBitmap24(s.plain32, file, c.dpi, nullptr);
+    if (c.bits == 32) ok = kelm::SaveBitmap32(s.plain32, file, c.dpi, nullptr);
+    if (c.bits == 8) ok = c.source == kTiled ? kelm::SaveBitmap8(s.tiled8, file, c.dpi, nullptr)
+                                             : kelm::SaveBitmap8(s.plain8, file, c.dpi, nullptr);
+    if (c.bits == 1) ok = c.source == kTiled ? kelm::SaveBitmap1(s.tiled1, file, c.dpi, nullptr)
+                                             : kelm::SaveBitmap1(s.plain1, file, c.dpi, nullptr);
+    ASSERT_TRUE(ok);
+    const std::string path = dir.Utf8("i.bmp");
     FILE* p = ::popen(("identify -units PixelsPerInch -format '%w %h %x' '" + path + "'").c_str(), "r");
     ASSERT_NE(p, nullptr);
     int w = 0, h = 0;
     double dpi = 0;
     EXPECT_EQ(std::fscanf(p, "%d %d %lf", &w, &h, &dpi), 3);
-    ::pclose(p);
-    EXPECT_EQ(w, 37);
-    EXPECT_EQ(h, 5);
+    EXPECT_EQ(::pclose(p), 0);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
     EXPECT_NEAR(dpi, c.dpi, 0.5);
     p = ::popen(("convert '" + path + "' -depth 8 rgb:-").c_str(), "r");
     ASSERT_NE(p, nullptr);
-    Bytes rgb(37 * 5 * 3);
+    Bytes rgb(size_t(c.w) * c.h * 3);
     EXPECT_EQ(std::fread(rgb.data(), 1, rgb.size(), p), rgb.size());
     ::pclose(p);
     int bad = 0;
-    for (int y = 0; y < 5; ++y)
-      for (int x = 0; x < 37; ++x) {
-        const uint8_t* q = &rgb[(size_t(y) * 37 + x) * 3];
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const uint8_t* q = &rgb[(size_t(y) * c.w + x) * 3];
         uint8_t want[3];
-        if (c.file[0] == 'c') {
+        if (c.bits == 24 || c.bits == 32) {
           const TBpp32 v = s.plain32.PixelGet(x, y);
-          const auto white = [&](uint8_t ch) { return uint8_t(kelm::Div255(255u * (255u - v.a) + uint32_t{ch} * v.a)); };
-          want[0] = white(v.r);
-          want[1] = white(v.g);
-          want[2] = white(v.b);
-        } else if (c.file[0] == 'g') {
-          want[0] = want[1] = want[2] = uint8_t(255 - s.tiled8.PixelGet(x, y).v);
+          const auto shown = [&](uint8_t ch) {
+            return c.bits == 32 ? ch : uint8_t(kelm::Div255(255u * (255u - v.a) + uint32_t{ch} * v.a));
+          };
+          want[0] = shown(v.r);
+          want[1] = shown(v.g);
+          want[2] = shown(v.b);
+        } else if (c.bits == 8) {
+          // The plain and the tiled sources hold the same values.
+          want[0] = want[1] = want[2] = uint8_t(255 - s.plain8.PixelGet(x, y).v);
         } else {
-          want[0] = want[1] = want[2] = (s.tiled1.PixelGet(x, y).v & 1) ? 0 : 255;
+          want[0] = want[1] = want[2] = (s.plain1.PixelGet(x, y).v & 1) ? 0 : 255;
         }
         bad += q[0] != want[0] || q[1] != want[1] || q[2] != want[2];
       }
     EXPECT_EQ(bad, 0);
-  }
-}
-
-// ImageMagick's identify reads each depth back: the size, and the red, green and blue it sees at
-// every corner and the centre (8-bit as the grey 255 - v, 1-bit set pixels black).
-std::string IdentifyBmp(const std::string& path, int w, int h) {
-  std::string fmt = "%w %h";
-  const int pts[][2] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 2}};
-  for (const auto& p : pts)
-    for (const char* ch : {"r", "g", "b"})
-      fmt += " %[fx:int(255*p{" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "}." + ch + "+0.5)]";
-  const std::string cmd = "identify -format '" + fmt + "' '" + path + "' 2>&1";
-  std::string out;
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    EXPECT_EQ(pclose(f), 0) << out;
-  }
-  return out;
-}
-
-TEST(SaveBitmap, ImageMagickReadsEveryDepth) {
-  namespace deps = velmio::testing_deps;
-  if (!deps::Have("imagemagick", deps::HaveProgram("identify"))) return;
-  TempFolder dir("save_bitmap_identify");
-  struct Case {
-    int bits, w, h;
-  };
-  const Case cases[] = {{32, 1, 1}, {32, 5, 3}, {8, 3, 2}, {8, 7, 5}, {1, 10, 3}, {1, 33, 2}};
-  for (const Case& c : cases) {
-    const Sources s(c.w, c.h, uint32_t(c.bits * 100 + c.w));
-    const std::string path = dir.Utf8("i.bmp");
-    bool ok = false;
-    if (c.bits == 32) ok = kelm::SaveBitmap32(s.plain32, dir.Wide("i.bmp"), 600, nullptr);
-    if (c.bits == 8) ok = kelm::SaveBitmap8(s.plain8, dir.Wide("i.bmp"), 600, nullptr);
-    if (c.bits == 1) ok = kelm::SaveBitmap1(s.plain1, dir.Wide("i.bmp"), 600, nullptr);
-    ASSERT_TRUE(ok);
-    std::string expected = std::to_string(c.w) + " " + std::to_string(c.h);
-    const int pts[][2] = {{0, 0}, {c.w - 1, 0}, {0, c.h - 1}, {c.w - 1, c.h - 1}, {c.w / 2, c.h / 2}};
-    for (const auto& p : pts) {
-      int rgb[3];
-      if (c.bits == 32) {
-        const TBpp32 px = s.plain32.PixelGet(p[0], p[1]);
-        rgb[0] = px.r, rgb[1] = px.g, rgb[2] = px.b;
-      } else if (c.bits == 8) {
-        rgb[0] = rgb[1] = rgb[2] = 255 - s.plain8.PixelGet(p[0], p[1]).v;
-      } else {
-        rgb[0] = rgb[1] = rgb[2] = (s.plain1.PixelGet(p[0], p[1]).v & 1) != 0 ? 0 : 255;
-      }
-      for (int v : rgb) expected += " " + std::to_string(v);
-    }
-    EXPECT_EQ(IdentifyBmp(path, c.w, c.h), expected) << c.bits << " bits, " << c.w << " x " << c.h;
   }
 }
 
