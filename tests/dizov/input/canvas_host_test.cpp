@@ -35,6 +35,7 @@
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
+#include "tests/support/memcheck.h"
 #include "kelm/base/sys.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/stroke/tablet.h"
@@ -354,6 +355,10 @@ void SpinHost(int ms) {
 // the ink reaches the widget by display frames alone, also the dabs still held back when the
 // pen stops; only changed rectangles are repainted; once the pen rests nothing runs.
 TEST_F(HostTest, StrokeInkReachesTheWidgetByDisplayFrames) {
+  // The pen is replayed at its recorded pace and the test counts 60 Hz frames on the real clock:
+  // under valgrind each step costs some fifty times as much and the premise fails. The same
+  // stroke roads run there in the other host tests.
+  if (kelm::testing_memcheck::UnderMemcheck()) GTEST_SKIP() << "real-time frame test, not under valgrind";
   kelm::SetTickSource(savedTick_);  // the refresh waits for real frames
   std::vector<Sample> samples = ReadSamples("pen_curve.txt");
   // Up to the last sample with the pen down: the pen then rests on the tablet.
