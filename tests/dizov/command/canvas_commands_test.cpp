@@ -3,17 +3,26 @@
 // the refusals, and a pending liquify edit ended before the whole-document record.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dizov/command/canvas_commands.h"
 #include "dizov/command/command_install.h"
+#include "dizov/engine/engine_raster.h"
+#include "dizov/engine/raster_option.h"
 #include "dizov/input/command_table.h"
 #include "dizov/model/comic_guide.h"
 #include "dizov/model/select.h"
 #include "dizov/undo/undo_data.h"
 #include "tests/dizov/command/panel_doc.h"
+#include "tests/support/requires.h"
 
 namespace kelm {
 namespace {
@@ -131,6 +140,68 @@ TEST(CanvasCommands, TurnsTrimsAndResizes) {
        "Resize", 20, 10, {7, 2}},
   };
   for (const CanvasCase& c : cases) RunCanvasCase(c);
+}
+
+// The document's composite over its paper, as bytes in blue, green, red, alpha order.
+std::string CompositeBytes(PanelDoc& d) {
+  CImage32 flat(d.e->Width(), d.e->Height());
+  CRasterizeOption option;
+  option.SetBGColor(d.e);
+  d.e->Raster()->Rasterize(&flat, &option, nullptr);
+  std::string bytes;
+  for (int y = 0; y < flat.Height(); ++y)
+    for (int x = 0; x < flat.Width(); ++x) {
+      const TBpp32 p = flat.PixelGet(x, y);
+      bytes.append(reinterpret_cast<const char*>(&p), 4);
+    }
+  return bytes;
+}
+
+// Every turn of a two-layer document of odd sides (a half-transparent layer at an offset over an
+// opaque one) equals ImageMagick's turn of the composite before it, pixel for pixel.
+TEST(CanvasCommands, TurnsEqualImageMagicksOfTheComposite) {
+  VELMIO_REQUIRE_PACKAGE("imagemagick", velmio::testing_deps::HaveProgram("convert"));
+  const auto dir = std::filesystem::temp_directory_path() / ("velmio_canvas_turn_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    cmd::TCanvasRotateType kind;
+    const char* magick;
+  };
+  const Case cases[] = {
+      {cmd::CANVAS_ROTATE_RIGHT, "-rotate 90"},  {cmd::CANVAS_ROTATE_LEFT, "-rotate -90"},
+      {cmd::CANVAS_ROTATE_180, "-rotate 180"},   {cmd::CANVAS_ROTATE_MIRROR, "-flop"},
+      {cmd::CANVAS_ROTATE_UPSIDE_DOWN, "-flip"},
+  };
+  constexpr int kW = 23, kH = 17;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.magick);
+    PanelDoc d(kW, kH, {{LAYER_32BPP}, {LAYER_32BPP}});
+    std::mt19937 rng(7);
+    CDizovLayer& bottom = *d.e->LayerAt(0);
+    CDizovLayer& top = *d.e->LayerAt(1);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        bottom.img32.PixelSet(x, y, TBpp32::FromValue(rng() | 0xFF000000u));
+        top.img32.PixelSet(x, y, TBpp32::FromValue((rng() & 0x00FFFFFFu) | ((rng() % 200) << 24)));
+      }
+    top.SetOffset(3, -2);
+    d.e->UpdateCopy();
+    const std::string before = CompositeBytes(d);
+    cmd::EventRotate(d.ev, c.kind, nullptr);
+    const std::string after = CompositeBytes(d);
+    const auto in = dir / "before.bgra", out = dir / "turned.bgra";
+    std::ofstream(in, std::ios::binary) << before;
+    const std::string command = "convert -size " + std::to_string(kW) + "x" + std::to_string(kH) + " -depth 8 'bgra:" +
+                                in.string() + "' " + c.magick + " -depth 8 'bgra:" + out.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream turned(out, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(turned)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(expected.size(), after.size());
+    int differing = 0;
+    for (size_t i = 0; i < after.size(); ++i) differing += expected[i] != after[i];
+    EXPECT_EQ(differing, 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // Anchor 4 from 100 x 100 to 51 x 51 starts at (25, 25) of the old canvas; anchor 8 at (49, 49).
