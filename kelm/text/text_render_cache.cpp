@@ -8,7 +8,8 @@ void CTextRenderCache::GetString(const CTextRenderProp& prop, CImage8& out,
                                  const std::wstring& text, bool& hit) {
   hit = false;
   for (Cache& e : entries_) {
-    if (e.prop.IsSame(prop) && e.text == text) {
+    // The text first: it tells entries apart sooner than the settings, which panels share.
+    if (e.text == text && e.prop.IsSame(prop)) {
       out.Copy(*e.image);
       e.stamp = counter_++;
       hit = true;
