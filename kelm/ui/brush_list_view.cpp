@@ -295,8 +295,7 @@ const CImage8& CDizovBrushListView::Label(const std::wstring& text, int size, bo
   // Coverage does not depend on the colour: one entry serves every colour of a label.
   prop.color = ListArgb(0xFF000000u);
   bool hit = false;
-  labels_.GetString(prop, label_, text, hit);
-  return label_;
+  return labels_.Coverage(prop, text, hit);
 }
 
 void CDizovBrushListView::DrawLabel(CImage32& image, const CImage8& label, int x, int y,
@@ -393,7 +392,9 @@ void CDizovBrushListView::DrawItemPreview(CImage32& row, int index, int x, bool 
   const int slot = CacheSlotOf(b.uniqueId);
   if (slot >= 0) {
     stamps_[size_t(slot)] = now;
-    row.Blt(0, 0, &thumbs_[size_t(slot)]);
+    const CImage32& thumb = thumbs_[size_t(slot)];
+    row.Blt(0, 0, &thumb);
+    row.Filter(0, 0, thumb.Width(), thumb.Height(), FILTER_OR, ListArgb(0xFF000000u));
   }
   displayed_.push_back(DisplayedInfo{index, b.uniqueId, now});
   std::wstring text = NameLabel(b) + L" <" + SizeLabel(b) + L">";
@@ -435,25 +436,30 @@ void CDizovBrushListView::DrawGear(CImage32& row, int xOffset, bool active, bool
 }
 
 void CDizovBrushListView::UpdateView(bool disabled) {
-  const int hl = HL(), w = list_.Width();
-  list_.Fill(CDizovUI::ListOutside());
+  const int hl = HL(), w = list_.Width(), h = list_.Height();
+  const TBpp32 outside = CDizovUI::ListOutside();
   displayed_.clear();
   BuildRows(rows_, false);
   const int active = ActiveIndex();
+  // Rows cover the surface from their x to its right edge, so the outside colour goes only where
+  // none does: above the first row, left of indented rows and below the last one. The rows are
+  // opaque throughout (thumbnails are made so where they are copied in), so every pixel of the
+  // surface ends opaque without a pass of its own.
   int y = -Scroll();
+  if (y > 0) list_.Fill(0, 0, w, y, outside);
   for (const Row& r : rows_) {
-    if (y + hl > 0 && y < list_.Height()) {
+    if (y + hl > 0 && y < h) {
       if (r.header) {
         DrawHeader(r.index, y);
       } else {
         const int x = (*brushes_)[size_t(r.index)].group >= 0 ? GI() : 0;
+        if (x > 0) list_.Fill(0, y, std::min(x, w), hl, outside);
         DrawItem(list_, r.index, x, y, r.index == active, r.index == hover_);
       }
     }
     y += hl;
   }
-  // Every pixel opaque: OR-ing opaque black sets the alpha alone.
-  list_.Filter(FILTER_OR, ListArgb(0xFF000000u));
+  if (y < h) list_.Fill(0, std::max(y, 0), w, h - std::max(y, 0), outside);
 
   const bool onHeader = hoverOnGroup_ && hoverGroup_ >= 0 && hoverGroup_ < GroupCount();
   if (pressed_ && pressedIndex_ >= 0 && pressedIndex_ < Count() && (hover_ >= 0 || onHeader)) {

@@ -191,7 +191,6 @@ class CDizovBrushListView {
   IScrollBar* bar_ = nullptr;
   CTextRender text_;
   CTextRenderCache labels_;
-  CImage8 label_;
   std::array<CImage32, kThumbSlots> thumbs_;
   int top_ = 0;
   bool previewEnabled_ = true;

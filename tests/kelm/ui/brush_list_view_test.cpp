@@ -439,6 +439,39 @@ TEST(BrushListView, RepaintColours) {
   EXPECT_EQ(panel_test::Px(s, 5, 100), over(TBpp32::FromValue(0xFF808080u), TBpp32::FromValue(0xFFFFFFFFu), 192));
 }
 
+// A picture and a gear that are mostly transparent.
+void ListThumbClear(CBrushInfo*, CImage32& image, int) { image.Fill(TBpp32::FromValue(0x40102030u)); }
+
+TEST(BrushListView, EverySurfacePixelEndsOpaque) {
+  panel_test::UiScope ui(1.0);
+  SteppedClock clock(1000);
+  CImage32 gear(12, 12);
+  gear.Fill(TBpp32::FromValue(0x20FFFFFFu));
+  for (const int mode : {0, 1}) {
+    for (const int scroll : {0, 7}) {
+      // Rows: header 0, B0, B2 (indented), B1 ungrouped, then the outside below.
+      ListHost h({0, -1, 0}, {{true, L"G0"}});
+      h.view.SetRenderers({&ListThumbClear, &ListThumbClear, &ListPreview});
+      h.view.SetIconGear(&gear);
+      h.view.SetViewMode(mode);
+      h.active = 0;
+      h.view.SetOnIndex(2);
+      h.view.OnMouseMove(199, 30, BUTTON_LEFT);
+      h.view.UpdateView(false);
+      SteppedClock::now += 300;
+      h.view.OnTimer();
+      h.bar.position = scroll;
+      h.view.UpdateView(false);
+      const CImageViewWin32& s = h.view.ListSurface();
+      int clear = 0;
+      for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) clear += s.PixelGet(x, y).a != 255 ? 1 : 0;
+      EXPECT_EQ(clear, 0) << "mode " << mode << " scroll " << scroll;
+      EXPECT_EQ(panel_test::Px(s, 5, 4 * h.view.HL() + 5), CDizovUI::ListOutside().Value());
+    }
+  }
+}
+
 TEST(BrushListView, DragFeedbackShowsTheRowAtTheTarget) {
   panel_test::UiScope ui(1.0);
   ListHost h({-1, -1, -1, -1}, {});
