@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dizov/model/dizov_control.h"
+#include "kelm/ui/brush_control_view.h"
 #include "kelm/ui/brush_list_view.h"
 #include "kelm/ui/brush_size_view.h"
 #include "kelm/ui/grad_panels.h"
@@ -167,6 +168,36 @@ TEST(PanelHost, GradientListAndStopEditor) {
   EXPECT_DOUBLE_EQ(map->GetAnchor(1)->position, 0.3);
   edit.UpdateView(nullptr, map, TBpp32::FromValue(0xFF202020u));
   EXPECT_EQ(PanelHostPixel(editHost, 40, 15), edit.PixelGet(40, 15).Value());
+}
+
+TEST(PanelHost, BrushControlOptionFollowsTheDrag) {
+  velmio::TestApp();
+  panel_test::UiScope ui(1.0);
+  CDizovControl control;
+  CBrushInfo* b = control.BrushInfo();
+  b->property.Init(0, L"Steps", 1, 5, 1);
+  b->property.num = 1;
+  CDizovBrushControlView view;
+  view.Initialize(nullptr, nullptr, nullptr, nullptr, nullptr, &control);
+  view.OnResize(260, 120);
+  velmio_test::ControlHost host;
+  host.resize(260, 120);
+  host.SetSurface(&view);
+  PanelHostWire(
+      host, [&](int x, int y, TButtonType t) { view.OnMouseDown(x, y, t); },
+      [&](int x, int y, TButtonType t) { view.OnMouseMove(x, y, t); },
+      [&](int x, int y, TButtonType t) { view.OnMouseUp(x, y, t); });
+  const NRECT r = CDizovBrushControlView::OptionTrackRect(0);
+  velmio_test::DragMouse(&host, QPointF(r.x + 2, r.y + 3), {QPointF(r.x + 25, r.y + 3)});
+  EXPECT_EQ(b->property.value[0], 3);
+  EXPECT_FALSE(view.Pressed());
+  // The size slider: half way is a size of 25, the base size kept.
+  const double base = b->baseSize;
+  velmio_test::DragMouse(&host, QPointF(83 + 60, 10), {});
+  EXPECT_DOUBLE_EQ(b->size, 25);
+  EXPECT_EQ(b->baseSize, base);
+  view.UpdateView(1.0);
+  EXPECT_EQ(PanelHostPixel(host, r.x + 4, r.y + 4), view.PixelGet(r.x + 4, r.y + 4).Value());
 }
 
 }  // namespace
