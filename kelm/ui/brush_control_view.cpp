@@ -13,6 +13,7 @@
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/pixel_blend.h"
 #include "kelm/ui/dizov_ui.h"
+#include "kelm/ui/panel_frame.h"
 
 namespace kelm {
 
@@ -191,19 +192,10 @@ void CDizovBrushControlView::DrawSizeBox(const CBrushInfo& b, double zoom) {
   if (b.size != b.baseSize) {
     DrawText(L"*", CDizov::MagInt(3), CDizov::MagInt(2), CDizovUI::BrushSizeAsterisk(), box_);
   }
-  const TBpp32 black = ControlArgb(0xFF000000u);
-  box_.Fill(0, 0, side, 1, black, 128);
-  box_.Fill(0, side - 1, side, 1, black, 128);
-  box_.Fill(0, 1, 1, side - 2, black, 128);
-  box_.Fill(side - 1, 1, 1, side - 2, black, 128);
+  DrawPanelFrame(box_, 0, 0, side, side, ControlArgb(0xFF000000u), 128);
   if (lastX_ >= 0 && lastX_ < side && lastY_ < side) {
-    const TBpp32 red = ControlArgb(0xFFFF0000u);
     for (int k = 0; k < 2; ++k) {
-      const int s = side - 2 * k;
-      box_.Fill(k, k, s, 1, red, 96);
-      box_.Fill(k, k + s - 1, s, 1, red, 96);
-      box_.Fill(k, k + 1, 1, s - 2, red, 96);
-      box_.Fill(k + s - 1, k + 1, 1, s - 2, red, 96);
+      DrawPanelFrame(box_, k, k, side - 2 * k, side - 2 * k, ControlArgb(0xFFFF0000u), 96);
     }
   }
 }
@@ -228,11 +220,8 @@ void CDizovBrushControlView::DrawOption(const CBrushInfo& b, int i) {
       controlImage_.Fill(ControlArgb(0xFFFFFFFFu));
       DrawTrackbarGrad(&controlImage_, int(CDizov::UIMag() * value));
       Blt(r.x, r.y, &controlImage_);
-      const TBpp32 frame = ControlArgb(0xFF606060u);
-      Fill(r.x - 1, r.y - 1, r.width + 2, 1, frame);
-      Fill(r.x - 1, r.y + r.height, r.width + 2, 1, frame);
-      Fill(r.x - 1, r.y, 1, r.height, frame);
-      Fill(r.x + r.width, r.y, 1, r.height, frame);
+      DrawPanelFrame(*this, r.x - 1, r.y - 1, r.width + 2, r.height + 2,
+                     ControlArgb(0xFF606060u));
       DrawText(shown, R2() + TW() + 5, top + 3, ControlArgb(0xFFFFFFFFu), *this);
       break;
     }

@@ -18,6 +18,7 @@
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_rect.h"
 #include "kelm/ui/dizov_ui.h"
+#include "kelm/ui/panel_frame.h"
 #include "kelm/ui/scroll_helpers.h"
 #include "kelm/win/scroll_bar.h"
 
@@ -39,14 +40,6 @@ void ListRowFrame(CImage32& image, int w, int h) {
   image.Fill(0, 0, w, 1, c);
   image.Fill(0, 0, 1, h, c);
   image.Fill(w - 1, 0, 1, h, c);
-}
-
-void ListOutline(CImage32& image, int x, int y, int w, int h, TBpp32 c) {
-  if (w <= 0 || h <= 0) return;
-  image.Fill(x, y, w, 1, c);
-  image.Fill(x, y + h - 1, w, 1, c);
-  image.Fill(x, y, 1, h, c);
-  image.Fill(x + w - 1, y, 1, h, c);
 }
 
 void ListEngineList(CBrushInfo* info, CImage32& image, int seed) {
@@ -152,22 +145,14 @@ void CDizovBrushListView::SetOnIndexGroup(int i) {
   if (i == -1 || (i >= 0 && i < GroupCount())) hoverGroup_ = i;
 }
 
-int CDizovBrushListView::PrevIndex() const {
+int CDizovBrushListView::OrderNeighbour(int step) const {
   if (Count() < 2) return -1;
   const std::vector<int> order = GetIndexOrder();
   const int active = ActiveIndex();
   const auto it = std::find(order.begin(), order.end(), active);
-  const int pos = it != order.end() ? int(it - order.begin()) : active;
-  return pos - 1 >= 0 && pos - 1 < int(order.size()) ? order[size_t(pos - 1)] : -1;
-}
-
-int CDizovBrushListView::NextIndex() const {
-  if (Count() < 2) return -1;
-  const std::vector<int> order = GetIndexOrder();
-  const int active = ActiveIndex();
-  const auto it = std::find(order.begin(), order.end(), active);
-  const int pos = it != order.end() ? int(it - order.begin()) : active;
-  return pos + 1 >= 0 && pos + 1 < int(order.size()) ? order[size_t(pos + 1)] : -1;
+  // An active brush that is not in the order counts by its own value.
+  const int pos = (it != order.end() ? int(it - order.begin()) : active) + step;
+  return pos >= 0 && pos < int(order.size()) ? order[size_t(pos)] : -1;
 }
 
 std::vector<int> CDizovBrushListView::GetGroup(int g) const {
@@ -470,8 +455,8 @@ void CDizovBrushListView::UpdateView(bool disabled) {
         const int ry = row * hl - Scroll();
         const int rx = (*brushes_)[size_t(pressedIndex_)].group >= 0 ? GI() : 0;
         DrawItem(list_, pressedIndex_, rx, ry, true, false);
-        ListOutline(list_, rx, ry, w - rx, hl, ListArgb(kListDragFrame));
-        ListOutline(list_, rx + 1, ry + 1, w - rx - 2, hl - 2, ListArgb(kListDragFrame));
+        DrawPanelFrame(list_, rx, ry, w - rx, hl, ListArgb(kListDragFrame));
+        DrawPanelFrame(list_, rx + 1, ry + 1, w - rx - 2, hl - 2, ListArgb(kListDragFrame));
       }
     }
   }
@@ -484,11 +469,7 @@ void CDizovBrushListView::UpdateBrushPreview() {
   CBrushInfo* info = active >= 0 && active < Count() ? &(*brushes_)[size_t(active)] : nullptr;
   renderers_.preview(info, preview_, int(seed_));
   const int w = preview_.Width(), h = preview_.Height();
-  const TBpp32 black = ListArgb(0xFF000000u);
-  preview_.Fill(0, 0, w, 1, black, 128);
-  if (h > 1) preview_.Fill(0, h - 1, w, 1, black, 128);
-  preview_.Fill(0, 1, 1, h - 2, black, 128);
-  if (w > 1) preview_.Fill(w - 1, 1, 1, h - 2, black, 128);
+  DrawPanelFrame(preview_, 0, 0, w, h, ListArgb(0xFF000000u), 128);
 }
 
 // ---- Thumbnail cache ----

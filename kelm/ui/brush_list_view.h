@@ -103,8 +103,8 @@ class CDizovBrushListView {
   int HoverIndex() const { return hover_; }
   int HoverGroup() const { return hoverGroup_; }
   bool HoverOnGroup() const { return hoverOnGroup_; }
-  int PrevIndex() const;
-  int NextIndex() const;
+  int PrevIndex() const { return OrderNeighbour(-1); }
+  int NextIndex() const { return OrderNeighbour(1); }
   std::vector<int> GetGroup(int g) const;
 
   // ---- Rows ----
@@ -170,6 +170,9 @@ class CDizovBrushListView {
   int Count() const { return brushes_ != nullptr ? int(brushes_->size()) : 0; }
   int GroupCount() const { return groups_ != nullptr ? int(groups_->size()) : 0; }
   int GroupSize(int g) const;
+  // The brush step places from the active one in the index order; -1 past either end or with
+  // fewer than two brushes.
+  int OrderNeighbour(int step) const;
   void BuildRows(std::vector<Row>& rows, bool withFolded) const;
   int Scroll() const { return BarPos(); }
 

@@ -12,6 +12,7 @@
 #include "kelm/fill/grad_map_table.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/pixel_convert.h"
+#include "kelm/ui/panel_frame.h"
 #include "kelm/ui/scroll_helpers.h"
 #include "kelm/win/scroll_bar.h"
 
@@ -28,15 +29,6 @@ TBpp32 GradArgb(uint32_t v) { return TBpp32::FromValue(v); }
 // The checkerboard behind a map's strip: white first, squares of MagShift(8).
 void GradChecker(CImage32& image) {
   image.FillChecker(GradArgb(0xFFFFFFFFu), GradArgb(kGradChecker), 2 * CDizov::MagShift(8));
-}
-
-// A one-pixel rectangle outline of an opaque colour.
-void GradOutline(CImage32& image, int x, int y, int w, int h, TBpp32 c) {
-  if (w <= 0 || h <= 0) return;
-  image.Fill(x, y, w, 1, c);
-  image.Fill(x, y + h - 1, w, 1, c);
-  image.Fill(x, y, 1, h, c);
-  image.Fill(x + w - 1, y, 1, h, c);
 }
 
 void GradColours(const CDizovControl* control, TBpp32& fore, TBpp32& back) {
@@ -132,9 +124,9 @@ void CDizovGradList::UpdateView(const CDizovControl* control) {
   if (!dragging_) {
     const int y = y0 + index_ * row;
     if (index_ >= 0 && index_ < Count()) {
-      GradOutline(surface_, 0, y, w, row, UIColorHighlight3());
-      GradOutline(surface_, 1, y + 1, w - 2, row - 2, UIColorHighlight3());
-      GradOutline(surface_, 2, y + 2, w - 4, row - 4, GradArgb(0xFFFFFFFFu));
+      DrawPanelFrame(surface_, 0, y, w, row, UIColorHighlight3());
+      DrawPanelFrame(surface_, 1, y + 1, w - 2, row - 2, UIColorHighlight3());
+      DrawPanelFrame(surface_, 2, y + 2, w - 4, row - 4, GradArgb(0xFFFFFFFFu));
     }
   } else {
     if (dragSource_ >= 0 && dragSource_ < Count()) {

@@ -472,6 +472,34 @@ TEST(BrushListView, EverySurfacePixelEndsOpaque) {
   }
 }
 
+TEST(BrushListView, HeaderTriangleAndChangedSizeLabel) {
+  panel_test::UiScope ui(1.0);
+  // Rows: H0 (0..19) with B0 (20..39) and B1 (40..59), then the empty group's header (60..79).
+  ListHost h({0, 0}, {{true, L"G0"}, {true, L"G1"}});
+  h.brushes[1].SetSize(12, false);  // current size off its base size
+  h.view.UpdateView(false);
+  const CImageViewWin32& s = h.view.ListSurface();
+  // The triangle's middle: opaque black, at 32 over the header colour for a group without brushes.
+  TBpp32 faint = TBpp32::FromValue(0xFFDBDBDBu);
+  const TBpp32 black = TBpp32::FromValue(0xFF000000u);
+  PixelSet(&faint, &black, 32);
+  EXPECT_EQ(panel_test::Px(s, 10, 10), 0xFF000000u);
+  EXPECT_EQ(panel_test::Px(s, 10, 70), faint.Value());
+  // Red ink only in the size label of the brush whose size changed.
+  auto redPixels = [&s](int y0) {
+    int n = 0;
+    const int x0 = CDizovBrushListView::GI() + CDizov::MagInt(22);
+    for (int y = y0; y < y0 + 20; ++y)
+      for (int x = x0; x < x0 + 30; ++x) {
+        const TBpp32 c = s.PixelGet(x, y);
+        n += c.r > 200 && c.g < 80 && c.b < 80 ? 1 : 0;
+      }
+    return n;
+  };
+  EXPECT_EQ(redPixels(20), 0);
+  EXPECT_GT(redPixels(40), 5);
+}
+
 TEST(BrushListView, DragFeedbackShowsTheRowAtTheTarget) {
   panel_test::UiScope ui(1.0);
   ListHost h({-1, -1, -1, -1}, {});

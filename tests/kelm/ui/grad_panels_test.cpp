@@ -133,25 +133,17 @@ TEST(GradList, ScrollingBackReusesCachedRows) {
   list.Init(&makers, &bar);
   list.OnResize(120, 300);
   EXPECT_EQ(list.Cache().Slots(), 20u);
-  list.UpdateView(nullptr);
-  EXPECT_EQ(list.RowsRendered(), 10u);
-  bar.position = 150;  // rows 5..14
-  list.UpdateView(nullptr);
-  EXPECT_EQ(list.RowsRendered(), 15u);
-  bar.position = 0;
-  list.UpdateView(nullptr);
-  EXPECT_EQ(list.RowsRendered(), 15u);
-  // Rows 30..39 fill the five free slots and push out rows 10..14, the least recently used
-  // (rows 0..9 were just shown again).
-  bar.position = 900;
-  list.UpdateView(nullptr);
-  EXPECT_EQ(list.RowsRendered(), 25u);
-  bar.position = 0;
-  list.UpdateView(nullptr);
-  EXPECT_EQ(list.RowsRendered(), 25u);
-  bar.position = 150;
-  list.UpdateView(nullptr);
-  EXPECT_EQ(list.RowsRendered(), 30u);
+  // Scroll positions in turn, and the rows rendered so far. Rows 30..39 fill the five free
+  // slots and push out rows 10..14, the least recently used (rows 0..9 were just shown again).
+  struct Step {
+    int position;
+    uint64_t rendered;
+  } steps[] = {{0, 10}, {150, 15}, {0, 15}, {900, 25}, {0, 25}, {150, 30}};
+  for (const Step& st : steps) {
+    bar.position = st.position;
+    list.UpdateView(nullptr);
+    EXPECT_EQ(list.RowsRendered(), st.rendered) << st.position;
+  }
   list.ClearCache(5);
   list.UpdateView(nullptr);
   EXPECT_EQ(list.RowsRendered(), 31u);
