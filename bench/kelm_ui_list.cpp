@@ -1,7 +1,8 @@
 // The brush list's warm repaint: a text-mode list of 1,000 brushes at interface scale 2 in a
 // 600 x 1400 surface, its labels already in the label cache from a first repaint, beside the same
-// visible rows drawn with QPainter (fillRect for the surface, each row and its colour square,
-// drawText for its two labels) into a QImage of the same size, in the same run.
+// visible rows drawn with QPainter (fillRect for the surface, each row, the active row's
+// highlight and the colour square with its frame, drawText for the two labels) into a QImage of
+// the same size, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kListBrushes = 1000;
 constexpr int kListWidth = 600, kListHeight = 1400;
+constexpr int kListActive = 3;
 
 // QPainter's text needs the application's font database.
 QGuiApplication& ListBenchApp() {
@@ -49,7 +51,7 @@ void BM_BrushListRepaint(benchmark::State& state) {
   kelm::CDizov::SetUIMag(2.0);
   std::vector<kelm::CBrushInfo> brushes = ListBenchBrushes();
   std::vector<kelm::CBrushListGroup> groups;
-  int active = 3, scroll = 0;
+  int active = kListActive, scroll = 0;
   kelm::CDizovBrushListView view;
   view.SetRenderers({nullptr, nullptr, nullptr});
   view.OnResize(kListWidth, kListHeight, 10, 10);
@@ -80,6 +82,8 @@ void BM_BrushListQPainter(benchmark::State& state) {
   QFont font;
   font.setPixelSize((hl / 3) * 2);
   const QColor outside(0x80, 0x80, 0x80), bg(0xFF, 0xFF, 0xFF), frame(0x80, 0x80, 0x80);
+  const QColor activeFill(0x80, 0xC4, 0xF7, 196), squareFrame(0, 0, 0, 128);
+  const int rings = 2;
   for (auto _ : state) {
     QPainter p(&image);
     p.setFont(font);
@@ -88,8 +92,18 @@ void BM_BrushListQPainter(benchmark::State& state) {
       const int y = int(i) * hl;
       p.fillRect(0, y, kListWidth, hl, frame);
       p.fillRect(1, y + 1, kListWidth - 2, hl - 1, bg);
-      p.fillRect(hl / 2 - square / 2, y + hl / 2 - square / 2, square, square,
+      if (int(i) == kListActive) p.fillRect(1, y + 1, kListWidth - 2, hl - 1, activeFill);
+      const int sx = hl / 2 - square / 2, sy = y + hl / 2 - square / 2;
+      p.fillRect(sx, sy, square, square,
                  QColor::fromRgba(kelm::CDizovBrushListView::ThumbColor(brushes[i].type).Value()));
+      // The square's frame: as many one-pixel rings as the scale, black at 128.
+      for (int k = 0; k < rings; ++k) {
+        const int s = square - 2 * k;
+        p.fillRect(sx + k, sy + k, s, 1, squareFrame);
+        p.fillRect(sx + k, sy + k + s - 1, s, 1, squareFrame);
+        p.fillRect(sx + k, sy + k + 1, 1, s - 2, squareFrame);
+        p.fillRect(sx + k + s - 1, sy + k + 1, 1, s - 2, squareFrame);
+      }
       p.setPen(Qt::black);
       p.drawText(kelm::CDizov::MagInt(22), y + kelm::CDizov::MagInt(5) + (hl / 3) * 2, sizes[i]);
       p.drawText(kelm::CDizov::MagInt(54), y + kelm::CDizov::MagInt(5) + (hl / 3) * 2, names[i]);
