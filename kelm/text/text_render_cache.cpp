@@ -6,13 +6,18 @@ namespace kelm {
 
 void CTextRenderCache::GetString(const CTextRenderProp& prop, CImage8& out,
                                  const std::wstring& text, bool& hit) {
+  out.Copy(Coverage(prop, text, hit));
+}
+
+const CImage8& CTextRenderCache::Coverage(const CTextRenderProp& prop, const std::wstring& text,
+                                          bool& hit) {
   hit = false;
   for (Cache& e : entries_) {
-    if (e.prop.IsSame(prop) && e.text == text) {
-      out.Copy(*e.image);
+    // The text first: it tells entries apart sooner than the settings, which panels share.
+    if (e.text == text && e.prop.IsSame(prop)) {
       e.stamp = counter_++;
       hit = true;
-      return;
+      return *e.image;
     }
   }
   if (entries_.size() > max_) {
@@ -23,13 +28,14 @@ void CTextRenderCache::GetString(const CTextRenderProp& prop, CImage8& out,
   }
   CTextRender render;
   render.SetProp(prop);
-  render.GetString(out, text);
   Cache e;
   e.prop = prop;
-  e.image = std::make_unique<CImage8>(out);
+  e.image = std::make_unique<CImage8>();
+  render.GetString(*e.image, text);
   e.text = text;
   e.stamp = counter_++;
   entries_.push_back(std::move(e));
+  return *entries_.back().image;
 }
 
 }  // namespace kelm

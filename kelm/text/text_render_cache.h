@@ -39,6 +39,8 @@ class CTextRenderCache {
 
   // out becomes the coverage of text drawn with prop; hit tells whether it came from the cache.
   void GetString(const CTextRenderProp& prop, CImage8& out, const std::wstring& text, bool& hit);
+  // The same coverage without the copy: the cached image itself, valid until the next call.
+  const CImage8& Coverage(const CTextRenderProp& prop, const std::wstring& text, bool& hit);
 
  private:
   std::vector<Cache> entries_;

@@ -283,4 +283,29 @@ TEST(TextRenderCache, HoldsMaxPlusOneAndEvictsLeastRecentlyUsed) {
   EXPECT_TRUE(SameImage(black, blue));
 }
 
+TEST(TextRenderCache, CoverageIsTheCachedImageItself) {
+  if (!HaveFont(kDejaVuSans)) return;
+  CTextRenderCache cache;
+  CTextRenderProp p;
+  p.face = L"DejaVu Sans";
+  p.size = 14;
+  bool hit = true;
+  const CImage8* first = &cache.Coverage(p, L"Brush 12", hit);
+  EXPECT_FALSE(hit);
+  CImage8 direct;
+  CTextRender r;
+  r.SetProp(p);
+  r.GetString(direct, L"Brush 12");
+  EXPECT_TRUE(SameImage(*first, direct));
+  // Other labels in between: a hit hands back the same image, not a copy.
+  cache.Coverage(p, L"Brush 13", hit);
+  EXPECT_EQ(&cache.Coverage(p, L"Brush 12", hit), first);
+  EXPECT_TRUE(hit);
+  // GetString copies that image.
+  CImage8 out;
+  cache.GetString(p, out, L"Brush 12", hit);
+  EXPECT_TRUE(hit);
+  EXPECT_TRUE(SameImage(out, direct));
+}
+
 }  // namespace
