@@ -7,12 +7,25 @@
 namespace velmio {
 
 ScrollBarQt::ScrollBarQt(QScrollBar* bar) : bar_(bar) {
-  QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this](int) {
+  moved_ = QObject::connect(bar_, &QScrollBar::valueChanged, bar_, [this](int) {
     if (onScroll_) onScroll_();
+  });
+  // Emitted before the value moves: the slider position set here is the one that is applied.
+  stepped_ = QObject::connect(bar_, &QAbstractSlider::actionTriggered, bar_, [this](int action) {
+    if (largeChange_ <= 0) return;
+    const long long v = bar_->value();
+    if (action == QAbstractSlider::SliderPageStepAdd) {
+      bar_->setSliderPosition(int(std::min<long long>(v + largeChange_, bar_->maximum())));
+    } else if (action == QAbstractSlider::SliderPageStepSub) {
+      bar_->setSliderPosition(int(std::max<long long>(v - largeChange_, bar_->minimum())));
+    }
   });
 }
 
-ScrollBarQt::~ScrollBarQt() { QObject::disconnect(bar_, &QScrollBar::valueChanged, bar_, nullptr); }
+ScrollBarQt::~ScrollBarQt() {
+  QObject::disconnect(moved_);
+  QObject::disconnect(stepped_);
+}
 
 void ScrollBarQt::ApplyRange() {
   const QSignalBlocker block(bar_);
@@ -32,9 +45,7 @@ void ScrollBarQt::SetSmallChange(int step) {
   bar_->setSingleStep(step);
 }
 
-void ScrollBarQt::SetLargeChange(int) {
-  // QScrollBar's large step is its page step, which carries the page size here.
-}
+void ScrollBarQt::SetLargeChange(int step) { largeChange_ = step; }
 
 void ScrollBarQt::SetMin(int v) {
   min_ = v;
@@ -58,6 +69,13 @@ bool ScrollBarQt::Visible() const { return !bar_->isHidden(); }
 void ScrollBarQt::SetVisible(bool on) {
   const QSignalBlocker block(bar_);
   bar_->setVisible(on);
+}
+
+bool ScrollBarQt::Enabled() const { return !bar_->testAttribute(Qt::WA_ForceDisabled); }
+
+void ScrollBarQt::SetEnabled(bool on) {
+  const QSignalBlocker block(bar_);
+  bar_->setEnabled(on);
 }
 
 }  // namespace velmio
