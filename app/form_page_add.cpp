@@ -53,6 +53,21 @@ QLabel* PageAddPaintBox(QWidget* parent) {
   return box;
 }
 
+// A tab of a file list with its caption above and the preview area beside it.
+QWidget* PageAddListTab(QTabWidget* tabs, const QString& caption, const QString& listCaption,
+                        QLabel** label, QListWidget** list, QLabel** paintBox) {
+  auto* tab = new QWidget(tabs);
+  auto* layout = new QGridLayout(tab);
+  *label = new QLabel(listCaption, tab);
+  *list = new QListWidget(tab);
+  *paintBox = PageAddPaintBox(tab);
+  layout->addWidget(*label, 0, 0);
+  layout->addWidget(*list, 1, 0);
+  layout->addWidget(*paintBox, 1, 1);
+  tabs->addTab(tab, caption);
+  return tab;
+}
+
 QComboBox* PageAddUnitBox(QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->addItems({QStringLiteral("pixel"), QStringLiteral("cm"), QStringLiteral("inch")});
@@ -118,25 +133,11 @@ TFormPageAdd::TFormPageAdd(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::
   newLayout->addWidget(GroupBoxPage);
   PageControl->addTab(TabSheetNew, QStringLiteral("新規作成"));
 
-  TabSheetTemplate = new QWidget(PageControl);
-  auto* templateLayout = new QGridLayout(TabSheetTemplate);
-  LabelTemplate = new QLabel(QStringLiteral("テンプレート一覧"), TabSheetTemplate);
-  ListBoxTemplate = new QListWidget(TabSheetTemplate);
-  PaintBoxTemplate = PageAddPaintBox(TabSheetTemplate);
-  templateLayout->addWidget(LabelTemplate, 0, 0);
-  templateLayout->addWidget(ListBoxTemplate, 1, 0);
-  templateLayout->addWidget(PaintBoxTemplate, 1, 1);
-  PageControl->addTab(TabSheetTemplate, QStringLiteral("テンプレートから新規作成"));
-
-  TabSheetFile = new QWidget(PageControl);
-  auto* fileLayout = new QGridLayout(TabSheetFile);
-  LabelVlp = new QLabel(QStringLiteral("*.vlp形式ファイル一覧"), TabSheetFile);
-  ListBox = new QListWidget(TabSheetFile);
-  PaintBox = PageAddPaintBox(TabSheetFile);
-  fileLayout->addWidget(LabelVlp, 0, 0);
-  fileLayout->addWidget(ListBox, 1, 0);
-  fileLayout->addWidget(PaintBox, 1, 1);
-  PageControl->addTab(TabSheetFile, QStringLiteral("ファイルから作成"));
+  TabSheetTemplate = PageAddListTab(PageControl, QStringLiteral("テンプレートから新規作成"),
+                                    QStringLiteral("テンプレート一覧"), &LabelTemplate,
+                                    &ListBoxTemplate, &PaintBoxTemplate);
+  TabSheetFile = PageAddListTab(PageControl, QStringLiteral("ファイルから作成"),
+                                QStringLiteral("*.vlp形式ファイル一覧"), &LabelVlp, &ListBox, &PaintBox);
   PageControl->setCurrentIndex(kTabNew);
   outer->addWidget(PageControl);
 

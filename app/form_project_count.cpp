@@ -17,11 +17,17 @@ TFormProjectInsert* FormProjectInsert = nullptr;
 
 namespace {
 
-QSpinBox* ProjectCountBox(QWidget* parent) {
-  auto* box = new QSpinBox(parent);
-  box->setRange(1, 999);
-  box->setValue(1);
-  return box;
+// The count, 1 to 999, with "ページ" after it, as the first row of the dialog.
+void ProjectCountRow(QWidget* form, QVBoxLayout* outer, QSpinBox** upDown, QLabel** label) {
+  auto* row = new QHBoxLayout;
+  *upDown = new QSpinBox(form);
+  (*upDown)->setRange(1, 999);
+  (*upDown)->setValue(1);
+  *label = new QLabel(QStringLiteral("ページ"), form);
+  row->addWidget(*upDown);
+  row->addWidget(*label);
+  row->addStretch(1);
+  outer->addLayout(row);
 }
 
 // OK and Cancel ending the modal run, under the count row.
@@ -49,13 +55,7 @@ void ProjectCountFocus(QSpinBox* box) {
 TFormProjectDelete::TFormProjectDelete(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::Dialog) {
   setWindowTitle(QStringLiteral("ページの削除"));
   auto* outer = new QVBoxLayout(this);
-  auto* countRow = new QHBoxLayout;
-  UpDown = ProjectCountBox(this);
-  LabelPage = new QLabel(QStringLiteral("ページ"), this);
-  countRow->addWidget(UpDown);
-  countRow->addWidget(LabelPage);
-  countRow->addStretch(1);
-  outer->addLayout(countRow);
+  ProjectCountRow(this, outer, &UpDown, &LabelPage);
   LabelTarget = new QLabel(this);
   LabelTarget->setTextFormat(Qt::PlainText);
   outer->addWidget(LabelTarget);
@@ -95,13 +95,7 @@ void TFormProjectDelete::UpdateCaption() {
 TFormProjectInsert::TFormProjectInsert(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::Dialog) {
   setWindowTitle(QStringLiteral("空ページの挿入"));
   auto* outer = new QVBoxLayout(this);
-  auto* countRow = new QHBoxLayout;
-  UpDown = ProjectCountBox(this);
-  LabelPage = new QLabel(QStringLiteral("ページ"), this);
-  countRow->addWidget(UpDown);
-  countRow->addWidget(LabelPage);
-  countRow->addStretch(1);
-  outer->addLayout(countRow);
+  ProjectCountRow(this, outer, &UpDown, &LabelPage);
   ProjectCountButtons(this, outer, &BitBtnOk, &BitBtnCancel);
   setFixedSize(209, 73);
 }
