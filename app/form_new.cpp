@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <iterator>
 
 #include "app/main_form.h"
 
@@ -60,6 +61,15 @@ TFormNew::TFormNew(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::Dialog) 
   outer->addLayout(buttons);
   QObject::connect(ButtonOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
   QObject::connect(ButtonCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
+}
+
+void TFormNew::GetTemplateSize(std::string& width, std::string& height, int preset) {
+  static const char* const kSizes[][2] = {{"25.8", "36.4"}, {"21.0", "29.8"}, {"18.2", "25.8"},
+                                          {"51.6", "36.4"}, {"42.0", "29.8"}, {"36.4", "25.8"},
+                                          {"10.0", "14.8"}};
+  if (preset < 0 || preset >= int(std::size(kSizes))) return;
+  width = kSizes[preset][0];
+  height = kSizes[preset][1];
 }
 
 double TFormNew::PixelWidth() const { return EditWidth->text().toDouble(); }

@@ -34,6 +34,10 @@ class TFormNew : public shim::FormBase<QWidget> {
   QString TemplateFilename() const { return {}; }
   // The colour profiles the dialog would give the new document: none yet.
   void ApplyProfile(TMDIChild*) {}
+  // The page size of a comic preset in centimetres, as the size dialogs show it: 0 to 6 the
+  // comic pages and spreads. Other presets leave both texts as they are (paper sizes from 7 on
+  // come with the full dialog).
+  static void GetTemplateSize(std::string& width, std::string& height, int preset);
 
   QTabWidget* PageControl = nullptr;
   QWidget* TabSheetSize = nullptr;

@@ -14,9 +14,12 @@
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 
-// The new-document page and the environment dialog are forms of their own files.
+// The new-document page, the environment dialog and the page dialogs are forms of their own
+// files.
 #include "app/form_new.h"
 #include "app/form_env.h"
+#include "app/form_page_add.h"
+#include "app/form_project_count.h"
 
 #define VELMIO_DEFINE_STUB_FORM(T, G)                                                     \
   T::T(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral(#T).mid(1)); } \

@@ -88,9 +88,6 @@ void RecordStubCall(const char* call);
   X(TFormCanvasSize, FormCanvasSize) \
   X(TFormMoveItem, FormMoveItem) \
   X(TFormNewProject, FormNewProject) \
-  X(TFormPageAdd, FormPageAdd) \
-  X(TFormProjectDelete, FormProjectDelete) \
-  X(TFormProjectInsert, FormProjectInsert) \
   X(TFormProjectExport, FormProjectExport) \
   X(TFormNombreAdjust, FormNombreAdjust) \
   X(TFormDevBench, FormDevBench) \

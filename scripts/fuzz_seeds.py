@@ -440,6 +440,22 @@ def resource_lists_seeds():
     }
 
 
+def project_seeds():
+    head = '<?xml version="1.0" encoding="UTF-8" ?>\n'
+    root = ('<Project begin="1" dir="0" nombre="true" width="25.7" height="36.4" unitx="1" unity="1" '
+            'dpi="350" type="0" nombreFont="F" nombrePos="2" nombreSize="10.5" nombreAdjustX="-3" '
+            'nombreAdjustY="4" nombreEdgeEnabled="true" nombreEdgePixel="2">')
+    pages = ('<Page filename="001.vlp" spread="false" nombrePos="-1" nombreAdjustX="0" '
+             'nombreAdjustY="0" nombreDisabled="false" /><Page filename="" spread="true" />'
+             '<Page filename="a\\b.vlp" nombrePos="x" />')
+    return {
+        'book.vlps': (head + root + pages + '</Project>').encode(),
+        'crlf.vlps': (head + root + '<Meta/>' + pages + '</Project>').replace('><', '>\r\n<').encode(),
+        'bad_dpi.vlps': (head + '<Project dpi="1e300" begin="-4" width="nan"><Page/></Project>').encode(),
+        'empty.vlps': (head + '<Project />').encode(),
+    }
+
+
 SEEDS = {
     'base64': base64_seeds,
     'config': config_seeds,
@@ -457,6 +473,7 @@ SEEDS = {
     'brush_element': brush_element_seeds,
     'brush_file': brush_file_seeds,
     'resource_lists': resource_lists_seeds,
+    'project': project_seeds,
 }
 
 
