@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <exception>
 
 #include "kelm/base/config_file.h"
 #include "kelm/base/file.h"
@@ -31,21 +30,15 @@ void SplitSpaces(std::string_view line, std::vector<std::string_view>* tokens) {
 }
 
 bool ParseCoordinate(std::string_view token, double* v) {
-  try {
-    *v = ToDouble(std::string(token));
-  } catch (const std::exception&) {
-    return false;
-  }
-  return std::isfinite(*v) && std::fabs(*v) <= kMaxCoordinate;
+  return TryToDouble(token, v) && std::isfinite(*v) && std::fabs(*v) <= kMaxCoordinate;
 }
 
-bool ParseIndex(std::string_view token, int32_t* v) {
-  try {
-    *v = ToInt(std::string(token));
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+bool ParseIndex(std::string_view token, int32_t* v) { return TryToInt(token, v); }
+
+std::string_view FirstToken(std::string_view line) {
+  const size_t start = line.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {};
+  return line.substr(start, line.find(' ', start) - start);
 }
 
 }  // namespace kelm::model_detail

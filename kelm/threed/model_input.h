@@ -38,9 +38,11 @@ bool ForEachLine(std::string_view text, F&& f) {
 
 // The tokens of line between single spaces, empty ones dropped.
 void SplitSpaces(std::string_view line, std::vector<std::string_view>* tokens);
+// The first of them, empty for a line of spaces: a line's kind is known before it is split.
+std::string_view FirstToken(std::string_view line);
 
-// The conversions of ToDouble and ToInt without their exception: false for text that is no
-// number; a coordinate must also be finite and within kMaxCoordinate.
+// ToDouble and ToInt without their exception: false for text that is no number; a coordinate
+// must also be finite and within kMaxCoordinate.
 bool ParseCoordinate(std::string_view token, double* v);
 bool ParseIndex(std::string_view token, int32_t* v);
 

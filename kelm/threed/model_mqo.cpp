@@ -59,10 +59,15 @@ bool OpenMqo(const std::wstring& path, CVertices3D* vertices, CMesh3D* mesh) {
   std::vector<std::string_view> tokens;
   const bool read = model_detail::ForEachLine(text, [&](std::string_view line) {
     // Tabs, CR and LF are taken out of each token; taking them out of the line first gives the
-    // same tokens, since only spaces separate.
-    bool blanks = false;
-    for (char c : line) blanks = blanks || IsMqoBlank(c);
-    if (blanks) {
+    // same tokens, since only spaces separate. Where they only indent and end the line, that is
+    // trimming; only a line with one inside is copied.
+    size_t first = 0, last = line.size();
+    while (first < last && IsMqoBlank(line[first])) ++first;
+    while (last > first && IsMqoBlank(line[last - 1])) --last;
+    line = line.substr(first, last - first);
+    bool inner = false;
+    for (char c : line) inner = inner || IsMqoBlank(c);
+    if (inner) {
       clean.clear();
       for (char c : line) {
         if (!IsMqoBlank(c)) clean.push_back(c);

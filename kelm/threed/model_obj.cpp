@@ -54,8 +54,10 @@ bool OpenMayaObj(const std::wstring& path, CVertices3D* vertices, CMesh3D* mesh)
   std::vector<std::string_view> tokens;
   return model_detail::ForEachLine(text, [&](std::string_view line) {
     if (line.back() == '\r') line.remove_suffix(1);
+    // Normals, texture coordinates and the rest are passed over unsplit.
+    const std::string_view kind = model_detail::FirstToken(line);
+    if (kind != "v" && kind != "f") return true;
     model_detail::SplitSpaces(line, &tokens);
-    if (tokens.empty()) return true;
     if (tokens[0] == "v") {
       // A vertex without z would shift every later face onto the wrong corners.
       if (tokens.size() < 4) return false;
