@@ -456,7 +456,30 @@ def project_seeds():
     }
 
 
+def mqo_seeds():
+    cube = ('Metasequoia Document\r\nFormat Text Ver 1.0\r\n\r\nScene {\r\n\tpos 0 0 1500\r\n}\r\n'
+            'Material 1 {\r\n\t"m" col(1 1 1 1)\r\n}\r\nObject "cube" {\r\n\tvertex 8 {\r\n')
+    for c in ('-1 1 1', '1 1 1', '1 1 -1', '-1 1 -1', '-1 -1 1', '1 -1 1', '1 -1 -1', '-1 -1 -1'):
+        cube += '\t\t' + c + '\r\n'
+    cube += '\t}\r\n\tface 7 {\r\n'
+    for q in ('0 1 2 3', '1 5 6 2', '3 2 6 7', '3 7 4 0', '1 0 4 5', '4 7 6 5'):
+        cube += '\t\t4 V(' + q + ') M(0) UV(0 0 1 0 1 1 0 1)\r\n'
+    cube += '\t\t3 V(0 1 2)\r\n\t}\r\n}\r\nEof\r\n'
+    two = ('Object "a" {\nvertex 3 {\n0 0 0\n1 0 0\n0 1 0\n}\nface 1 {\n3 V(0 1 2)\n}\n}\n'
+           'Object "b" {\nvertex 3 {\n0 0 1\n1 0 1\n0 1 1\n}\nface 1 {\n3 V(2 1 0)\n}\n}\n')
+    return {'cube.mqo': cube.encode(), 'two_objects.mqo': two.encode()}
+
+
+def obj_seeds():
+    quad = ('# quad\r\nmtllib a.mtl\r\no q\r\nv 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nv 0 1 0 1\r\n'
+            'vt 0 0\r\nvn 0 0 1\r\ng g\r\nf 1/1/1 2/1/1 3/1/1 4/1/1\r\nf 1//1 2//1 3//1\r\n'
+            'f -1 -2 -3\r\nf 1 2 3 4 1\r\n')
+    return {'quad.obj': quad.encode(), 'plain.obj': b'v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n'}
+
+
 SEEDS = {
+    'mqo': mqo_seeds,
+    'obj': obj_seeds,
     'base64': base64_seeds,
     'config': config_seeds,
     'packer': packer_seeds,

@@ -27,8 +27,10 @@ PACKAGES=(
   # ICC profiles the colour-management tests convert between
   icc-profiles-free libgs-common
   libxml2-utils lua5.1
+  # a third-party reader and writer of the OBJ files the 3D tests exchange
+  assimp-utils
   # peers measured beside our kernels by the benchmarks
-  libopencv-imgproc-dev libvips-dev libcairo2-dev
+  libopencv-imgproc-dev libvips-dev libcairo2-dev libassimp-dev
   # the window system plugins of the program (xcb, offscreen)
   qt6-qpa-plugins
 )

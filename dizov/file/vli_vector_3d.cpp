@@ -30,7 +30,7 @@ void SetCameraValues(TiXmlElement* e, double ax, double ay, double az, double di
   SetReal(e, "angle", angle);
 }
 
-void SetXYZ(TiXmlElement* e, const CPoint3D& p) {
+void SetXYZ(TiXmlElement* e, const CVector3& p) {
   SetReal(e, "x", p.x);
   SetReal(e, "y", p.y);
   SetReal(e, "z", p.z);
@@ -40,17 +40,17 @@ void SaveMesh(const CObject3D& o, TiXmlElement* e) {
   auto* vertices = new TiXmlElement("Vertices");
   for (int i = 0; i < o.vertices.Num(); ++i) {
     auto* v = new TiXmlElement("Vertex");
-    SetXYZ(v, o.vertices.Vertex(i));
+    SetXYZ(v, o.vertices.Vertex(i)->position);
     vertices->LinkEndChild(v);
   }
   e->LinkEndChild(vertices);
   auto* mesh = new TiXmlElement("Mesh");
   for (int i = 0; i < o.mesh.Num(); ++i) {
-    const TFace3D f = o.mesh.Face(i);
+    const CFace3D& f = *o.mesh.Face(i);
     auto* face = new TiXmlElement("Face");
     face->SetAttribute("num", IntToString(f.num));
     static const char* const kIdx[4] = {"idx0", "idx1", "idx2", "idx3"};
-    for (int k = 0; k < (f.num == 4 ? 4 : 3); ++k) face->SetAttribute(kIdx[k], IntToString(f.idx[k]));
+    for (int k = 0; k < (f.num == 4 ? 4 : 3); ++k) face->SetAttribute(kIdx[k], IntToString(f.Index(k)));
     mesh->LinkEndChild(face);
   }
   e->LinkEndChild(mesh);
@@ -81,8 +81,8 @@ void SaveObject(const CObject3D& o, TiXmlElement* e) {
       break;
     case PRIMITIVE3D_PLANE:
       e->SetAttribute("type", "plane_xz");
-      SetReal(e, "x", o.planeSizeX);
-      SetReal(e, "z", o.planeSizeZ);
+      SetReal(e, "x", o.planeSize.x);
+      SetReal(e, "z", o.planeSize.z);
       e->SetAttribute("stage", BoolToString(o.stage));
       break;
     case PRIMITIVE3D_OBJ:
@@ -111,9 +111,9 @@ void SaveObject(const CObject3D& o, TiXmlElement* e) {
 
 // Camera values shared by the scene camera and camera objects; "rz" only when present.
 void ReadCamera(const TiXmlElement* e, CCamera3D& c) {
-  c.ax = Num(e, "ax");
-  c.ay = Num(e, "ay");
-  c.az = Num(e, "az");
+  c.aim.x = Num(e, "ax");
+  c.aim.y = Num(e, "ay");
+  c.aim.z = Num(e, "az");
   c.distance = Num(e, "distance");
   c.rx = Num(e, "rx");
   c.ry = Num(e, "ry");
@@ -148,7 +148,7 @@ void OpenMesh(CObject3D& o, TiXmlElement* e) {
     if (num == 3) mesh.Add(idx[0], idx[1], idx[2]);
     if (num == 4) mesh.Add(idx[0], idx[1], idx[2], idx[3]);
   }
-  o.SetObj(vertices, mesh, Num(e, "x"), Num(e, "y"), Num(e, "z"));
+  o.SetObj(&vertices, &mesh, Num(e, "x"), Num(e, "y"), Num(e, "z"));
 }
 
 void OpenObject(CObject3D& o, TiXmlElement* e) {
@@ -161,7 +161,7 @@ void OpenObject(CObject3D& o, TiXmlElement* e) {
   if (type == "camera") {
     CCamera3D camera;
     ReadCamera(e, camera);
-    o.SetCamera(camera);
+    o.SetCamera(&camera);
     o.defaultCamera = ToBool(Attribute(e, "defaultCamera"));
     return;  // a camera takes no placement and no colour
   }
@@ -181,7 +181,7 @@ void OpenObject(CObject3D& o, TiXmlElement* e) {
   } else if (type == "obj") {
     OpenMesh(o, e);
   }
-  o.position = {Num(e, "px"), Num(e, "py"), Num(e, "pz")};
+  o.position.Set(Num(e, "px"), Num(e, "py"), Num(e, "pz"));
   o.rotationX = Num(e, "rx");
   o.rotationY = Num(e, "ry");
   o.rotationZ = Num(e, "rz");
@@ -211,7 +211,7 @@ void Save3D(const CDizovVector& v, TiXmlElement* s) {
 
   const CCamera3D& c = v.scene.camera;
   auto* camera = new TiXmlElement("Camera");
-  SetCameraValues(camera, c.ax, c.ay, c.az, c.distance, c.rx, c.ry, c.rz, c.angle);
+  SetCameraValues(camera, c.aim.x, c.aim.y, c.aim.z, c.distance, c.rx, c.ry, c.rz, c.angle);
   s->LinkEndChild(camera);
 
   auto* objects = new TiXmlElement("Objects");

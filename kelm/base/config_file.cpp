@@ -5,6 +5,7 @@
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 #include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
@@ -364,7 +365,11 @@ namespace {
 // lexical_cast reads through a stream that takes the global C++ locale, so a program that set a
 // German one would refuse "0.5" and read "0,5": numbers in files must not depend on it.
 template <class T>
-T ParseWhole(const std::string& s) {
+bool ParseWhole(std::string_view s, T* v) {
+  if (s.empty()) {
+    *v = T{};
+    return true;
+  }
   const char* first = s.data();
   const char* last = first + s.size();
   // lexical_cast accepts one leading plus sign; from_chars does not.
@@ -372,22 +377,26 @@ T ParseWhole(const std::string& s) {
       *(first + 1) != '+') {
     ++first;
   }
-  T v{};
-  const auto [end, ec] = std::from_chars(first, last, v);
-  if (ec != std::errc() || end != last) throw boost::bad_lexical_cast();
-  return v;
+  const auto [end, ec] = std::from_chars(first, last, *v);
+  return ec == std::errc() && end == last;
 }
 
 }  // namespace
 
 double ToDouble(const std::string& s) {
-  if (s.empty()) return 0.0;
-  return ParseWhole<double>(s);
+  double v = 0;
+  if (!ParseWhole(s, &v)) throw boost::bad_lexical_cast();
+  return v;
 }
 
 int32_t ToInt(const std::string& s) {
-  if (s.empty()) return 0;
-  return ParseWhole<int32_t>(s);
+  int32_t v = 0;
+  if (!ParseWhole(s, &v)) throw boost::bad_lexical_cast();
+  return v;
 }
+
+bool TryToDouble(std::string_view s, double* v) { return ParseWhole(s, v); }
+
+bool TryToInt(std::string_view s, int32_t* v) { return ParseWhole(s, v); }
 
 }  // namespace kelm

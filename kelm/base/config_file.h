@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelm {
@@ -134,5 +135,9 @@ bool ConfigRemoveFolder(CConfigFile& file, const std::string& folder);
 // empty string gives 0. Other text raises boost::bad_lexical_cast.
 double ToDouble(const std::string& s);
 int32_t ToInt(const std::string& s);
+// The same conversions without the exception, for readers of text that is mostly numbers: false
+// for text that is not one (*v is then undefined).
+bool TryToDouble(std::string_view s, double* v);
+bool TryToInt(std::string_view s, int32_t* v);
 
 }  // namespace kelm

@@ -1,13 +1,14 @@
-// One object of a 3D scene and the lists it is built from. These hold what the native file
-// stores and rebuilds; the geometry the sizes describe is made when the rasteriser exists, so
-// the Set operations only store their arguments and the kind.
+// One object of a 3D scene: a camera, a box, a ground plane, a roof, a stairway or an imported
+// mesh, with its placement and the vertex and face lists its sizes are built into.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "kelm/image/pixel_types.h"
+#include "kelm/threed/camera3d.h"
+#include "kelm/threed/mesh3d.h"
+#include "kelm/threed/vector3d.h"
 
 namespace kelm {
 
@@ -21,105 +22,82 @@ enum TPrimitive3D : int32_t {
   PRIMITIVE3D_OBJ = 7,  // imported mesh
 };
 
-struct CPoint3D {
-  double x = 0, y = 0, z = 0;
-  bool operator==(const CPoint3D&) const = default;
+struct TSizeXZ {
+  double x = 0, z = 0;
 };
 
-// A camera looking at an aim point from a distance; angles in radians, the lens angle in
-// degrees.
-class CCamera3D {
- public:
-  static constexpr double kDefaultDistance = 600;
-  static constexpr double kDefaultAngle = 90;
-  static constexpr double kDefaultRxDegrees = -30;
-
-  CCamera3D();
-  // Recomputes the camera's position from the aim point, rx, ry and the distance. The
-  // position is only needed for drawing, which is not built yet: nothing is stored.
-  void SetAim() {}
-
-  double ax = 0, ay = 0, az = 0;  // aim point
-  double distance;
-  double rx, ry = 0, rz = 0;
-  double angle;  // lens angle, degrees
+struct TDivXZ {
+  int32_t x = 1, z = 1;
 };
 
-// The camera values a camera object stores.
-struct TPrimitive3DCamera {
-  double ax = 0, ay = 0, az = 0;
-  double distance = 0;
-  double rx = 0, ry = 0, rz = 0;
-  double angle = 0;
-};
-
-class CVertices3D {
- public:
-  void Add(double x, double y, double z) { list_.push_back({x, y, z}); }
-  // Vertex i; the origin for an index outside the list.
-  CPoint3D Vertex(int i) const {
-    return i >= 0 && i < Num() ? list_[size_t(i)] : CPoint3D{};
-  }
-  int Num() const { return int(list_.size()); }
-
- private:
-  std::vector<CPoint3D> list_;
-};
-
-struct TFace3D {
-  int32_t num = 0;  // 3 triangle, 4 quad
-  int32_t idx[4] = {0, 0, 0, 0};
-};
-
-class CMesh3D {
- public:
-  void Add(int a, int b, int c) { list_.push_back({3, {a, b, c, 0}}); }
-  void Add(int a, int b, int c, int d) { list_.push_back({4, {a, b, c, d}}); }
-  // Face i; a face of no vertices for an index outside the list.
-  TFace3D Face(int i) const { return i >= 0 && i < Num() ? list_[size_t(i)] : TFace3D{}; }
-  int Num() const { return int(list_.size()); }
-
- private:
-  std::vector<TFace3D> list_;
+struct TBound3D {
+  double minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
 };
 
 class CObject3D {
  public:
   static constexpr uint32_t kColorNew = 0xFFFF0000u;
+  // The lowest point SetBottom starts from: what an object without faces reports.
+  static constexpr double kBottomStart = 999999999.9;
+
+  // Every field but the two lists, then the geometry rebuilt; a mesh takes src's lists.
+  void Copy(const CObject3D* src);
+  // Rebuilds the lists from the kind and sizes; a camera, a mesh or no kind gets empty lists.
+  void Refresh();
+  static TBpp32 ColorDefault() { return TBpp32::FromValue(0xFF40FF40u); }
+  static TBpp32 ColorStage() { return TBpp32::FromValue(0xFFD0D0D0u); }
 
   void SetBox(double x, double y, double z);
-  void SetCamera(const CCamera3D& c);
-  void SetObj(const CVertices3D& v, const CMesh3D& m, double x, double y, double z);
-  void SetPlaneXZ(double x, double z, int divX, int divZ);
-  void SetRoof(double x, double y, double z, double ridge);
-  void SetStairway(double x, double y, double z, int steps);
-  // STAND-INS until the geometry is built: the bottom of an object is its position's height, and
-  // the colours of a new scene's ground plane and of its first objects are fixed greys.
-  void SetBottom(double y) { position.y = y; }
-  static TBpp32 ColorStage() { return TBpp32::FromValue(0xFFB4B4B4u); }
-  static TBpp32 ColorDefault() { return TBpp32::FromValue(0xFFDCDCDCu); }
+  void SetPlaneXZ(double x, double z, int32_t divX, int32_t divZ);
+  void SetRoof(double x, double y, double z, double center);
+  void SetStairway(double x, double y, double z, int32_t steps);
+  void SetCamera(const CCamera3D* c);
+  // Takes copies of the lists and scales them to (x, y, z) through objScale; a flat axis
+  // (no extent) keeps scale 1.
+  void SetObj(const CVertices3D* v, const CMesh3D* m, double x, double y, double z);
+  void SetObj(double x, double y, double z);  // a new size for the stored mesh
+  // An axis-aligned box of these bounds in `color`, face normals unset; boxSize stays.
+  void SetBound(double minX, double maxX, double minY, double maxY, double minZ, double maxZ);
+  // Moves the object up or down so that its lowest face corner stands at height.
+  void SetBottom(double height);
+  void MovePos(double dx, double dz) {
+    position.x += dx;
+    position.z += dz;
+  }
+  void MoveY(double dy) { position.y += dy; }
+  bool IsStage() const { return type == PRIMITIVE3D_PLANE && stage; }
+  bool CanDelete() const { return !IsStage(); }
+  bool CanMove() const { return type != PRIMITIVE3D_CAMERA && !IsStage(); }
 
   TPrimitive3D type = PRIMITIVE3D_NONE;
   TPrimitive3DCamera camera;
   bool defaultCamera = false;
-  CPoint3D boxSize;
-  double planeSizeX = 0, planeSizeZ = 0;
-  int32_t planeDivX = 1, planeDivZ = 1;
+  CVector3 boxSize;
+  TSizeXZ planeSize;
+  TDivXZ planeDiv;
   bool stage = false;
-  CPoint3D roofSize;
-  double roofCenter = 0;  // ridge
-  CPoint3D stairwaySize;
+  CVector3 roofSize;
+  double roofCenter = 0;  // ridge across the roof, 0 .. 1
+  CVector3 stairwaySize;
   int32_t stairwaySteps = 0;
-  CPoint3D objSize;  // an imported mesh is scaled to this size
-  CVertices3D vertices;  // unscaled
-  CMesh3D mesh;
-  CPoint3D position;
-  double rotationX = 0, rotationY = 0, rotationZ = 0;
-  int32_t divlong = 1, divshort = 1;
-  std::wstring name;
-  bool visible = true;
+  TBound3D objBound;  // of an imported mesh, in its own coordinates
+  CVector3 objSize;   // the size it is shown at
+  CVector3 objScale;  // objSize / extent of objBound
   TBpp32 color = TBpp32::FromValue(kColorNew);
+  bool visible = true;
+  CVertices3D vertices;
+  CMesh3D mesh;
+  std::wstring name;
+  CVector3 position;
+  double rotationY = 0;
+  double rotationX = 0;
+  double rotationZ = 0;  // about the object's own z axis
   bool billboard = false;
+  int32_t divlong = 1;
+  int32_t divshort = 1;
+
+ private:
+  void ScaleToSize(double x, double y, double z);
 };
 
 }  // namespace kelm

@@ -1,12 +1,13 @@
 // The 3D objects a 3D vector object shows, owned, with an active object, one selection flag per
-// object and five counters of names given so far (the object window numbers new cameras, boxes,
-// planes, roofs and stairways by them; the list only copies and stores them). A copy owns its
-// own objects, flags, counters and active index.
+// object and five counters of names given so far (the 3D object window numbers new cameras,
+// boxes, planes, roofs and stairways by them; the list only zeroes, copies and stores them).
+// After every change the active object, when there is one, is selected.
 #pragma once
 
 #include <cstdint>
 
 #include "kelm/base/class_array.h"
+#include "kelm/image/pixel_types.h"
 #include "kelm/threed/object3d.h"
 
 namespace kelm {
@@ -19,22 +20,41 @@ class CObjects3DList {
   CObjects3DList(const CObjects3DList&) = delete;
   CObjects3DList& operator=(const CObjects3DList&) = delete;
 
-  // A deep copy of src's objects, flags, counters and active index; null copies nothing.
-  void Copy(const CObjects3DList* src);
-
   int Num() const { return list_.num; }
-  // Appends a new object, which becomes the active and only selected one; its index goes to
-  // *index when given. Null when the list is full (kCapacity objects).
-  CObject3D* Add(int* index = nullptr) { return list_.add(index); }
   CObject3D* Get(int i) const { return i >= 0 && i < Num() ? list_.items[i] : nullptr; }
   bool Selected(int i) const { return i >= 0 && i < list_.sel.num && *list_.sel.items[i]; }
+  void SetSelected(int i, bool on) {
+    if (i >= 0 && i < list_.sel.num) *list_.sel.items[i] = on;
+  }
   int Active() const { return list_.index; }
   void SetActive(int i) { list_.index = i; }
-  // When the active object is a camera, the first object becomes the active and only selected
-  // one: a camera is never left as the object being edited.
-  void AfterEdit();
+  // Makes i the active and only selected object (nothing for an invalid index).
+  void SelectOnly(int i);
 
-  bool flag = false;  // the list's own switch (shown in the object window)
+  // Appends a new object, which becomes the active and only selected one; its index goes to
+  // *index when given. When the list is full: null, and only the selection changes (all flags
+  // cleared, the active object selected again).
+  CObject3D* Add(int* index = nullptr);
+  // A copy of the active object right behind it, active and alone selected; its index goes to
+  // *index. Without a valid active object an empty object is inserted at active + 1 (appended
+  // when that is outside the list) and *index is left. Null when full.
+  CObject3D* Duplicate(int* index = nullptr);
+  // Deletes the active object; a deleted default camera passes the role to the first camera.
+  void DeleteActive();
+  // Deletes every object and zeroes the counters; the active index keeps its value.
+  void Clear();
+  // Clears, then takes src's counters and copies of its objects; src's active object becomes
+  // the active and only selected one. Null leaves the list cleared.
+  void Copy(const CObjects3DList* src);
+  int DefaultCameraIndex() const;  // the first default camera, or -1
+  void SetDefaultCamera(int index);
+  int ObjectNum(TPrimitive3D kind) const;
+  // When the active object is a camera, object 0 becomes the active and only selected one: a
+  // camera is never left as the object being edited.
+  void AfterEdit();
+  int StageIndex() const;  // the first stage, or -1
+  void ClearPrimitiveCount();
+
   int32_t cameraCount = 0;
   int32_t boxCount = 0;
   int32_t planeCount = 0;
@@ -42,7 +62,16 @@ class CObjects3DList {
   int32_t stairwayCount = 0;
 
  private:
+  bool Valid(int i) const { return i >= 0 && i < Num(); }
+
   class_array_sel<CObject3D, kCapacity> list_;
 };
+
+// New primitives of default size standing on the ground at the origin, in color (alpha 255),
+// active and alone selected; null when the list is full. The caller names and counts them.
+CObject3D* SceneAddBox(CObjects3DList* list, TBpp32 color);
+CObject3D* SceneAddPlane(CObjects3DList* list, TBpp32 color);  // not a stage
+CObject3D* SceneAddRoof(CObjects3DList* list, TBpp32 color);
+CObject3D* SceneAddStairway(CObjects3DList* list, TBpp32 color);
 
 }  // namespace kelm

@@ -10,7 +10,7 @@ void CScene3D::Copy(const CScene3D* src) {
   cameraRotY = src->cameraRotY;
   cameraRotZ = src->cameraRotZ;
   fov = src->fov;
-  camera = src->camera;
+  camera.Copy(&src->camera);
   culling = src->culling;
   shadowing = src->shadowing;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kelm/base/rect.h"
-#include "kelm/threed/object3d.h"
+#include "kelm/threed/camera3d.h"
 
 namespace kelm {
 

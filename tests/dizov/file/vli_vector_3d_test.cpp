@@ -28,13 +28,13 @@ void MakeScene(CDizovVector& v) {
   list.planeCount = 3;
   list.roofCount = 4;
   list.stairwayCount = 5;
-  v.scene.camera.ax = 1.5;
+  v.scene.camera.aim.x = 1.5;
   v.scene.camera.rz = 0.25;
 
   CCamera3D cam;
   cam.distance = 100;
   CObject3D* c = list.Add();
-  c->SetCamera(cam);
+  c->SetCamera(&cam);
   c->defaultCamera = true;
   c->name = L"cam";
   c->color = TBpp32::FromValue(0xFF00FF00u);
@@ -64,7 +64,7 @@ void MakeScene(CDizovVector& v) {
   CMesh3D faces;
   faces.Add(0, 1, 2);
   faces.Add(0, 1, 2, 3);
-  mesh->SetObj(vs, faces, 10, 20, 30);
+  mesh->SetObj(&vs, &faces, 10, 20, 30);
   list.Add()->name = L"none";
 }
 
@@ -135,7 +135,7 @@ TEST(VliVector3D, SceneReadsBack) {
   EXPECT_EQ(v.image32.Width(), 64);  // rendered
   EXPECT_TRUE(v.scene.culling);
   EXPECT_FALSE(v.scene.shadowing);
-  EXPECT_EQ(v.scene.camera.ax, 1.5);
+  EXPECT_EQ(v.scene.camera.aim.x, 1.5);
   EXPECT_EQ(v.scene.camera.rz, 0.25);
   EXPECT_EQ(v.scene.camera.rx, -0.523599);  // six significant digits were stored
   const CObjects3DList& list = *v.objects;
@@ -148,25 +148,35 @@ TEST(VliVector3D, SceneReadsBack) {
   EXPECT_EQ(cam.color.Value(), CObject3D::kColorNew);  // a camera does not take "color"
   const CObject3D& box = *list.Get(1);
   EXPECT_EQ(box.boxSize.y, 50.5);
-  EXPECT_EQ(box.position, (CPoint3D{1, 2, 3}));
+  EXPECT_EQ(box.position, CVector3(1, 2, 3));
+  // Rebuilt with real geometry: a box of 100 x 50.5 x 1/3 standing on its own origin.
+  ASSERT_EQ(box.vertices.Num(), 8);
+  ASSERT_EQ(box.mesh.Num(), 6);
+  EXPECT_EQ(box.vertices.Vertex(1)->position, CVector3(50, 50.5, 0.333333 / 2));
+  EXPECT_EQ(box.mesh.Face(0)->normal, CVector3(0, 1, 0));
   EXPECT_EQ(box.color.Value(), 0xFFABCDEFu);
   EXPECT_EQ(box.divlong, 4);
   EXPECT_EQ(box.name, L"box \u00e9");
   const CObject3D& plane = *list.Get(2);
   EXPECT_EQ(plane.type, PRIMITIVE3D_PLANE);
-  EXPECT_EQ(plane.planeDivX, 1);  // always one cell when read
-  EXPECT_EQ(plane.planeDivZ, 1);
+  EXPECT_EQ(plane.planeDiv.x, 1);  // always one cell when read
+  EXPECT_EQ(plane.planeDiv.z, 1);
+  EXPECT_EQ(plane.vertices.Num(), 4);
+  EXPECT_EQ(list.Get(3)->mesh.Num(), 5);  // the roof's two slopes, bottom and gables
   EXPECT_TRUE(plane.stage);
   EXPECT_TRUE(plane.billboard);
   EXPECT_FALSE(list.Get(3)->visible);
   EXPECT_EQ(list.Get(4)->stairwaySteps, 7);
+  EXPECT_EQ(list.Get(4)->vertices.Num(), 7 * 8);
+  EXPECT_EQ(list.Get(4)->mesh.Num(), 7 * 2);
   const CObject3D& mesh = *list.Get(5);
   ASSERT_EQ(mesh.vertices.Num(), 4);
-  EXPECT_EQ(mesh.vertices.Vertex(3).z, -2.5);
+  EXPECT_EQ(mesh.vertices.Vertex(3)->position.z, -2.5);
   ASSERT_EQ(mesh.mesh.Num(), 2);
-  EXPECT_EQ(mesh.mesh.Face(1).num, 4);
-  EXPECT_EQ(mesh.mesh.Face(1).idx[3], 3);
+  EXPECT_EQ(mesh.mesh.Face(1)->num, 4);
+  EXPECT_EQ(mesh.mesh.Face(1)->idx3, 3);
   EXPECT_EQ(mesh.objSize.z, 30);
+  EXPECT_EQ(mesh.objScale, CVector3(10, 20, 30 / 2.5));
   EXPECT_EQ(list.Get(6)->type, PRIMITIVE3D_NONE);
   // The last object read is active; it is no camera, so it stays active.
   EXPECT_EQ(list.Active(), 6);
@@ -220,10 +230,10 @@ TEST(VliVector3D, ReadingRulesAndBadScenes) {
        [](auto& v) {
          const CObject3D& o = *v.objects->Get(0);
          ASSERT_EQ(o.mesh.Num(), 3);
-         EXPECT_EQ(o.mesh.Face(0).num, 3);
-         EXPECT_EQ(o.mesh.Face(1).num, 4);  // idx3 missing reads as 0
-         EXPECT_EQ(o.mesh.Face(2).idx[0], 2);
-         EXPECT_EQ(o.vertices.Vertex(2).z, 2);
+         EXPECT_EQ(o.mesh.Face(0)->num, 3);
+         EXPECT_EQ(o.mesh.Face(1)->num, 4);  // idx3 missing reads as 0
+         EXPECT_EQ(o.mesh.Face(2)->idx0, 2);
+         EXPECT_EQ(o.vertices.Vertex(2)->position.z, 2);
        }},
       {"mesh without lists", R"(<S type="3d"><Objects><Object type="obj"/></Objects></S>)",
        [](auto& v) {
@@ -248,6 +258,13 @@ TEST(VliVector3D, ReadingRulesAndBadScenes) {
          EXPECT_FALSE(v.objects->Get(0)->visible);
          EXPECT_EQ(v.objects->Get(1)->divlong, 0);
          EXPECT_EQ(v.objects->Get(1)->divshort, 0);
+       }},
+      {"huge stairway", R"(<S type="3d"><Objects><Object type="stairway" x="1" y="1" z="1"
+         n="2147483647"/></Objects></S>)",
+       [](auto& v) {
+         // The count is kept as stored; the geometry stops at the step limit.
+         EXPECT_EQ(v.objects->Get(0)->stairwaySteps, 2147483647);
+         EXPECT_EQ(v.objects->Get(0)->vertices.Num(), 8 * CVertices3D::kStairwayStepsMax);
        }},
   };
   for (const auto& r : kRows) {

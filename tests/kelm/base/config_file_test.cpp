@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "tests/support/python_oracle.h"
 #include "tests/support/requires.h"
@@ -497,6 +498,21 @@ TEST(ConfigTextTest, ToIntAndToDoubleFollowLexicalCast) {
   }
   for (const char* bad : {"1,5", "x", "1.0.0", " 2"}) {
     EXPECT_THROW(kelm::ToDouble(bad), boost::bad_lexical_cast) << bad;
+  }
+  // The forms without the exception take and refuse the same texts, also inside a longer text.
+  double d = 7;
+  int32_t i = 7;
+  EXPECT_TRUE(kelm::TryToDouble("", &d));
+  EXPECT_EQ(d, 0.0);
+  EXPECT_TRUE(kelm::TryToInt(std::string_view("+12x").substr(0, 3), &i));
+  EXPECT_EQ(i, 12);
+  EXPECT_TRUE(kelm::TryToDouble(std::string_view("-1.25e-07 2").substr(0, 9), &d));
+  EXPECT_EQ(d, -1.25e-7);
+  for (const char* bad : {"12a", " 1", "1 ", "2147483648", "1.5", "abc", "+-1", "++1"}) {
+    EXPECT_FALSE(kelm::TryToInt(bad, &i)) << bad;
+  }
+  for (const char* bad : {"1,5", "x", "1.0.0", " 2", "1e400"}) {
+    EXPECT_FALSE(kelm::TryToDouble(bad, &d)) << bad;
   }
 }
 
