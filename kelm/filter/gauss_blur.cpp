@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "kelm/base/run.h"
 #include "kelm/filter/merge_mask.h"
+#include "kelm/filter/weighted_rows.h"
 #include "kelm/pixel/blt_rect.h"
 
 namespace kelm {
@@ -158,6 +160,7 @@ struct GaussKernel {
   int n = 0;
   std::vector<uint32_t> k;
   std::vector<uint64_t> prefix;  // prefix[t] = k[0] + ... + k[t - 1]
+  std::vector<int> ofs;          // 0 .. 2n, the offsets of the row sums
   GaussKernel(double sigma, int longest) {
     n = int(std::min(3.0 * sigma, double(std::max(longest, 0))));
     k.resize(size_t(2 * n + 1));
@@ -167,6 +170,8 @@ struct GaussKernel {
     }
     prefix.assign(k.size() + 1, 0);
     for (size_t t = 0; t < k.size(); ++t) prefix[t + 1] = prefix[t] + k[t];
+    ofs.resize(k.size());
+    for (size_t t = 0; t < k.size(); ++t) ofs[t] = int(t);
   }
 };
 
@@ -174,7 +179,8 @@ struct GaussKernel {
 // the single channel in `a`. Alpha times a 16-bit channel stays below 2^32.
 struct GaussPlanes {
   std::vector<uint32_t> a, b, g, r;
-  explicit GaussPlanes(size_t length) : a(length), b(length), g(length), r(length) {}
+  std::vector<uint32_t> q;  // single channel: the results of the whole-kernel middle
+  explicit GaussPlanes(size_t length) : a(length), b(length), g(length), r(length), q(length) {}
   template <class P>
   void Load(const P* buf, int s, int e) {
     for (int j = s; j < e; ++j) {
@@ -205,7 +211,26 @@ bool GaussLine(const Line<kRow>& line, int s, int e, const GaussKernel& kernel, 
   const uint32_t* pb = planes.b.data();
   const uint32_t* pg = planes.g.data();
   const uint32_t* pr = planes.r.data();
+  // A single channel whose sums fit 32 bits: where the whole kernel lies inside the range the
+  // weight is the full sum and the line is a row of weighted sums.
+  int mid0 = s, mid1 = s;
+  if constexpr (!kColor<P>) {
+    using C = decltype(P{}.v);
+    const uint64_t total = kernel.prefix.back();
+    if (total * std::numeric_limits<C>::max() <= UINT32_MAX && e - s > 2 * n) {
+      mid0 = s + n;
+      mid1 = e - n;
+      uint32_t* q = planes.q.data();
+      WeightedRowSums(q + mid0, pa + s, kernel.ofs.data(), kernel.k.data(), 2 * n + 1, mid1 - mid0);
+      DivideRow(q + mid0, mid1 - mid0, uint32_t(total));
+      for (int i = mid0; i < mid1; ++i) out[i] = P{C(q[i])};
+    }
+  }
   for (int i = s; i < e; ++i) {
+    if (i == mid0 && mid1 > mid0) {
+      i = mid1 - 1;
+      continue;
+    }
     const int j0 = std::max(s, i - n), j1 = std::min(e - 1, i + n);
     const uint32_t* k = kernel.k.data() + (j0 - i + n);
     const uint64_t weight = kernel.prefix[size_t(j1 - i + n + 1)] - kernel.prefix[size_t(j0 - i + n)];

@@ -8,6 +8,7 @@
 
 #include "kelm/base/run.h"
 #include "kelm/base/target_clones.h"
+#include "kelm/filter/weighted_rows.h"
 
 namespace kelm {
 namespace {
@@ -160,37 +161,6 @@ bool MakeMotionLine(MotionLine& line, int c, int sx, int sy) {
   return total * top <= UINT32_MAX && area <= kMotionAreaMax;
 }
 
-// sums[0, n) = the weighted sum over the taps of the rows at their offsets from base.
-VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
-void MotionSumRow(uint32_t* __restrict sums, const uint16_t* __restrict base, const int* ofs, const uint32_t* w,
-                  int taps, int n) {
-  for (int i = 0; i < n; ++i) sums[i] = 0;
-  int t = 0;
-  // Four rows a pass halve the traffic through the sums.
-  for (; t + 4 <= taps; t += 4) {
-    const uint16_t* __restrict s0 = base + ofs[t];
-    const uint16_t* __restrict s1 = base + ofs[t + 1];
-    const uint16_t* __restrict s2 = base + ofs[t + 2];
-    const uint16_t* __restrict s3 = base + ofs[t + 3];
-    const uint32_t w0 = w[t], w1 = w[t + 1], w2 = w[t + 2], w3 = w[t + 3];
-    for (int i = 0; i < n; ++i) sums[i] += w0 * s0[i] + w1 * s1[i] + w2 * s2[i] + w3 * s3[i];
-  }
-  for (; t < taps; ++t) {
-    const uint16_t* __restrict s = base + ofs[t];
-    const uint32_t wt = w[t];
-    for (int i = 0; i < n; ++i) sums[i] += wt * s[i];
-  }
-}
-
-// n / d truncated, for n, d < 2^32 and a quotient below 2^20: the product with the reciprocal
-// is within one of it and one step corrects it; every double here holds an exact integer. No
-// branch, so that rows of them vectorise.
-inline int32_t MotionDiv(double n, double d, double inv) {
-  const int32_t q = static_cast<int32_t>(n * inv);
-  const double qd = q;
-  return q - int32_t(qd * d > n) + int32_t((qd + 1.0) * d <= n);
-}
-
 // The pixels of one row from its sums: colour channels / alpha sum, alpha sum / weights, packed
 // b, g, r, a (the value at 8 bits). A pixel with no alpha or no weight is left to the caller.
 template <int kCh>
@@ -201,15 +171,15 @@ void MotionFinishRow(uint32_t* __restrict out, const uint32_t* __restrict sums, 
     const double ws = double(weights[k] | uint32_t(weights[k] == 0));
     const double invW = 1.0 / ws;
     if constexpr (kCh == 1) {
-      out[k] = uint32_t(MotionDiv(double(sums[k]), ws, invW));
+      out[k] = uint32_t(ExactDiv(double(sums[k]), ws, invW));
     } else {
       const uint32_t a = sums[4 * k + 3];
       const double as = double(a | uint32_t(a == 0));
       const double inv = 1.0 / as;
-      const int32_t b = MotionDiv(double(sums[4 * k]), as, inv);
-      const int32_t g = MotionDiv(double(sums[4 * k + 1]), as, inv);
-      const int32_t r = MotionDiv(double(sums[4 * k + 2]), as, inv);
-      const int32_t alpha = MotionDiv(double(a), ws, invW);
+      const int32_t b = ExactDiv(double(sums[4 * k]), as, inv);
+      const int32_t g = ExactDiv(double(sums[4 * k + 1]), as, inv);
+      const int32_t r = ExactDiv(double(sums[4 * k + 2]), as, inv);
+      const int32_t alpha = ExactDiv(double(a), ws, invW);
       out[k] = uint32_t(b | g << 8 | r << 16 | alpha << 24);
     }
   }
@@ -309,9 +279,9 @@ void MotionTileRows(const LineJob<I>& job, const MotionLine& line) {
   if (!edge) std::fill(s.weights.begin(), s.weights.end(), line.total);
   for (int r = 0; r < h; ++r) {
     const int y = job.tileY + r;
-    MotionSumRow(s.sums.data(), s.area.data() + size_t(r) * aw * kCh, s.ofs.data(), s.tapW.data(), taps, w * kCh);
+    WeightedRowSums(s.sums.data(), s.area.data() + size_t(r) * aw * kCh, s.ofs.data(), s.tapW.data(), taps, w * kCh);
     if (edge) {
-      MotionSumRow(s.weights.data(), s.inside.data() + size_t(r) * aw, s.insideOfs.data(), s.tapW.data(), taps, w);
+      WeightedRowSums(s.weights.data(), s.inside.data() + size_t(r) * aw, s.insideOfs.data(), s.tapW.data(), taps, w);
     }
     MotionFinishRow<kCh>(s.packed.data(), s.sums.data(), s.weights.data(), w);
     P* row = job.mask == nullptr ? job.tile->PixelAddress(0, r) : nullptr;
