@@ -200,11 +200,10 @@ struct GaussPlanes {
 // The Gaussian over [s, e) of one line, cut off and renormalised at the range's ends: colours
 // are sum(w a c) / sum(w a), alpha sum(w a) / sum(w), all 0 when sum(w a) is 0; a single channel
 // sum(w v) / sum(w), 0 for a zero sum. False when the line read all zero (nothing written).
-template <bool kRow, class D, class S>
-bool GaussLine(const Line<kRow>& line, int s, int e, const GaussKernel& kernel, const S& src, D& dst,
-               typename D::PixelType* buf, GaussPlanes& planes, typename D::PixelType* out) {
-  using P = typename D::PixelType;
-  if (!ReadLine<kRow>(src, line.fixed, s, e, buf)) return false;
+template <bool kRow, class P, class S>
+bool GaussLineValues(int fixed, int s, int e, const GaussKernel& kernel, const S& src, P* buf, GaussPlanes& planes,
+                     P* out) {
+  if (!ReadLine<kRow>(src, fixed, s, e, buf)) return false;
   planes.Load(buf, s, e);
   const int n = kernel.n;
   const uint32_t* pa = planes.a.data();
@@ -252,6 +251,13 @@ bool GaussLine(const Line<kRow>& line, int s, int e, const GaussKernel& kernel, 
       out[i] = sa == 0 ? P{} : P{C(sa / weight)};
     }
   }
+  return true;
+}
+
+template <bool kRow, class D, class S>
+bool GaussLine(const Line<kRow>& line, int s, int e, const GaussKernel& kernel, const S& src, D& dst,
+               typename D::PixelType* buf, GaussPlanes& planes, typename D::PixelType* out) {
+  if (!GaussLineValues<kRow>(line.fixed, s, e, kernel, src, buf, planes, out)) return false;
   line.Store(dst, s, e, out);
   return true;
 }
@@ -313,6 +319,56 @@ std::vector<P> LineBuffer(const Range& rg) {
   return std::vector<P>(size_t(std::max(rg.length, 1)));
 }
 
+// The jobs of a parallel single-channel Gaussian pass: job `part` of `parts` computes every
+// parts-th line into its row of a shared result block and marks the lines it wrote.
+template <bool kRow, class S, class P>
+struct CGaussLinesThread {
+  struct Param {
+    const GaussKernel* kernel;
+    const S* source;
+    Range range;
+    P* results;        // (end - first) rows of `length` values, indexed along the line
+    uint8_t* wrote;    // per line
+    int part, parts;
+  };
+  static void Func(void* job) {
+    int slot = 0, count = 0, code = 0;
+    auto* p = static_cast<Param*>(GetParallelFuncParam(job, slot, count, code));
+    const Range& rg = p->range;
+    std::vector<P> buf = LineBuffer<P>(rg);
+    GaussPlanes planes(buf.size());
+    for (int l = rg.first + p->part; l < rg.end; l += p->parts) {
+      P* out = p->results + size_t(l - rg.first) * size_t(std::max(rg.length, 1));
+      p->wrote[l - rg.first] = GaussLineValues<kRow>(l, rg.s, rg.e, *p->kernel, *p->source, buf.data(), planes, out);
+    }
+  }
+};
+
+// A single-channel pass as T = NProperThread(lines / 256) line-interleaved jobs (at least 512
+// lines for two); the calling thread then stores the lines in order, so tiles, flat cells, change
+// counts and progress come out as in the serial pass. False when it did not run.
+template <bool kRow, class D, class S>
+bool GaussPassMT(const CFilterInfo* info, D& dst, const S& src, const GaussKernel& kernel, const Range& rg) {
+  using P = typename D::PixelType;
+  if (!NMultiThread()) return false;
+  const int lines = rg.end - rg.first;
+  const int t = NProperThread(lines / 256);
+  if (t <= 1) return false;
+  const size_t length = size_t(std::max(rg.length, 1));
+  std::vector<P> results(size_t(lines) * length);
+  std::vector<uint8_t> wrote(size_t(lines), 0);
+  using Job = CGaussLinesThread<kRow, S, P>;
+  std::vector<typename Job::Param> params;
+  for (int i = 0; i < t; ++i) params.push_back({&kernel, &src, rg, results.data(), wrote.data(), i, t});
+  NRun<Job>(params, t, nullptr);
+  for (int l = rg.first; l < rg.end; ++l) {
+    if (!wrote[size_t(l - rg.first)]) continue;
+    Line<kRow>{l, false}.Store(dst, rg.s, rg.e, results.data() + size_t(l - rg.first) * length);
+    if (l % 10 == 0) CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 * 0.5 + (kRow ? 0 : 50));
+  }
+  return true;
+}
+
 // One Gaussian pass along rows (kRow) or columns. Colour passes report every 100th line,
 // single-channel passes every 10th line that was not all zero.
 template <bool kRow, class D, class S>
@@ -321,6 +377,9 @@ void GaussPass(const CFilterInfo* info, D& dst, const S& src, double sigma) {
   if (!(sigma > 0)) return;
   const GaussKernel kernel(sigma, std::max(src.Width(), src.Height()));
   const Range rg = RangeOf<kRow>(src, info->rect);
+  if constexpr (!kColor<P> && std::is_same_v<D, S>) {
+    if (GaussPassMT<kRow>(info, dst, src, kernel, rg)) return;
+  }
   std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);
   GaussPlanes planes(buf.size());
   const int step = kColor<P> ? 100 : 10;
