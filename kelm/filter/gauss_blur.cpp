@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -106,9 +107,12 @@ bool ReadLine(const S& src, int fixed, int from, int to, P* buf) {
       any = any || !IsZero(v);
       for (; i < end; ++i) buf[i] = v;
     } else {
+      // Walk the tile's pixels by address: rows of a tile lie width pixels apart.
       const int f = fixed % 128;
-      for (; i < end; ++i) {
-        const P v = As<P>(kRow ? t->PixelGet(i % 128, f) : t->PixelGet(f, i % 128));
+      const auto* px = kRow ? t->PixelAddress(i % 128, f) : t->PixelAddress(f, i % 128);
+      const ptrdiff_t stride = kRow ? 1 : t->Width();
+      for (; i < end; ++i, px += stride) {
+        const P v = As<P>(*px);
         any = any || !IsZero(v);
         buf[i] = v;
       }
