@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -197,7 +198,8 @@ struct MotionScratch {
 inline void MotionLoadRun(uint16_t* __restrict o, const TBpp8* __restrict p, int n) {
   for (int j = 0; j < n; ++j) o[j] = p[j].v;
 }
-inline void MotionLoadRun(uint16_t* __restrict o, const TBpp32* __restrict p, int n) {
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void MotionLoadRun(uint16_t* __restrict o, const TBpp32* __restrict p, int n) {
   for (int j = 0; j < n; ++j) {
     o[4 * j + 0] = uint16_t(p[j].b * p[j].a);
     o[4 * j + 1] = uint16_t(p[j].g * p[j].a);
@@ -285,6 +287,22 @@ void MotionTileRows(const LineJob<I>& job, const MotionLine& line) {
     }
     MotionFinishRow<kCh>(s.packed.data(), s.sums.data(), s.weights.data(), w);
     P* row = job.mask == nullptr ? job.tile->PixelAddress(0, r) : nullptr;
+    if constexpr (kCh == 4) {
+      // Without a mask the packed row goes straight into the tile; only pixels without alpha
+      // (or weight) are set apart.
+      if (row != nullptr) {
+        std::memcpy(static_cast<void*>(row), s.packed.data(), size_t(w) * sizeof(P));
+        for (int k = 0; k < w; ++k) {
+          if (s.weights[size_t(k)] == 0) {
+            row[k] = P{};
+          } else if (s.sums[size_t(k) * 4 + 3] == 0) {
+            const P last = src.PixelGet(job.tileX + k + line.lastDx, y + line.lastDy);
+            row[k] = P{last.b, last.g, last.r, 0};
+          }
+        }
+        continue;
+      }
+    }
     for (int k = 0; k < w; ++k) {
       P v{};
       if constexpr (kCh == 1) {
