@@ -56,7 +56,7 @@ double NearestPos(const CBezierPath* path, double x, double y, int* segment, dou
   const int num = path->Num();
   if (num == 0) return 0;
   auto sq = [&](int i, double tt) {
-    double px, py;
+    double px = 0, py = 0;  // GetPos leaves them alone for an invalid segment
     path->GetPos(i, tt, &px, &py);
     const double dx = px - x, dy = py - y;
     return dx * dx + dy * dy;

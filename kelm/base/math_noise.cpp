@@ -1,6 +1,9 @@
 #include "kelm/base/math_noise.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "kelm/base/target_clones.h"
 
 namespace kelm {
 namespace {
@@ -123,6 +126,76 @@ double OctavePerlin(double x, double y, double z, int octaves, double persistenc
   // The noise filter turns every value into a colour; a 0/0 here would poison the whole layer.
   if (weight == 0) return 0.5;
   return total / weight;
+}
+
+namespace {
+
+// Octaves of one row of the fast form below, taken in chunks that fit on the stack.
+constexpr int kPerlinChunk = 256;
+
+// Adds amplitude * Perlin(c[k], y, 0) for one octave over n points that share the row's y axis:
+// points of one lattice cell share their four corner hashes, so each run of them is a loop of
+// plain arithmetic. With z = 0 the z fraction and fade are 0, the back face drops out of the last
+// interpolation (y1 + 0 (y2 - y1) is y1 but for the sign of a zero, which the + 1 removes) and
+// each gradient is a x + b y with a, b in {-1, 0, 1}. c[k] must lie in [0, 2^31).
+[[gnu::always_inline]] inline void PerlinOctaveRow(const double* c, int n, const Axis& ay, double amplitude, const int* p, double* total) {
+  const double yf = ay.frac, yf1 = ay.frac - 1, v = Fade(ay.frac);
+  int k = 0;
+  while (k < n) {
+    const int whole = static_cast<int>(c[k]);
+    int end = k + 1;
+    while (end < n && static_cast<int>(c[end]) == whole) ++end;
+    const int xi = whole & 255, xn = xi + 1;
+    const int aa = p[p[p[xi] + ay.cell]], ab = p[p[p[xi] + ay.next]];
+    const int ba = p[p[p[xn] + ay.cell]], bb = p[p[p[xn] + ay.next]];
+    const double aax = Grad(aa, 1, 0, 0), aay = Grad(aa, 0, 1, 0), bax = Grad(ba, 1, 0, 0), bay = Grad(ba, 0, 1, 0);
+    const double abx = Grad(ab, 1, 0, 0), aby = Grad(ab, 0, 1, 0), bbx = Grad(bb, 1, 0, 0), bby = Grad(bb, 0, 1, 0);
+    const double gaa0 = aay * yf, gba0 = bay * yf, gab0 = aby * yf1, gbb0 = bby * yf1;
+    const double w = static_cast<double>(whole);
+    for (int i = k; i < end; ++i) {
+      const double xf = c[i] - w, xf1 = xf - 1;
+      const double u = Fade(xf);
+      const double x1 = Lerp(u, aax * xf + gaa0, bax * xf1 + gba0);
+      const double x2 = Lerp(u, abx * xf + gab0, bbx * xf1 + gbb0);
+      total[i] += amplitude * ((Lerp(v, x1, x2) + 1) * 0.5);
+    }
+    k = end;
+  }
+}
+
+}  // namespace
+
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void OctavePerlinRow(const double* xs, int n, double y, int octaves, double persistence, const int* perm,
+                     double* out) {
+  if (!perm) perm = kDoubled.v;
+  double weight = 0, amplitude = 1, top = 1;
+  for (int i = 0; i < octaves; ++i) {
+    weight += amplitude;
+    amplitude *= persistence;
+    if (i > 0) top *= 2;
+  }
+  // The run form needs whole cells found by a plain conversion at every octave.
+  bool plain = octaves <= 0 || octaves > 60 || weight == 0;
+  for (int k = 0; k < n && !plain; ++k) plain = !(xs[k] >= 0 && xs[k] * top < 2147483648.0);
+  if (plain) {
+    for (int k = 0; k < n; ++k) out[k] = OctavePerlin(xs[k], y, 0.0, octaves, persistence, 0, perm);
+    return;
+  }
+  for (int k0 = 0; k0 < n; k0 += kPerlinChunk) {
+    const int m = std::min(kPerlinChunk, n - k0);
+    double c[kPerlinChunk], total[kPerlinChunk];
+    for (int k = 0; k < m; ++k) total[k] = 0;
+    double frequency = 1;
+    amplitude = 1;
+    for (int i = 0; i < octaves; ++i) {
+      for (int k = 0; k < m; ++k) c[k] = xs[k0 + k] * frequency;
+      PerlinOctaveRow(c, m, SplitAxis(y * frequency, 0), amplitude, perm, total);
+      amplitude *= persistence;
+      frequency *= 2;
+    }
+    for (int k = 0; k < m; ++k) out[k0 + k] = total[k] / weight;
+  }
 }
 
 }  // namespace kelm

@@ -16,6 +16,11 @@ double Perlin(double x, double y, double z, int period, const int* perm);
 double OctavePerlin(double x, double y, double z, int octaves, double persistence, int period,
                     const int* perm);
 
+// out[k] = OctavePerlin(xs[k], y, 0, octaves, persistence, 0, perm) for k < n, bit for bit; points
+// in the same lattice cell share their corner work.
+void OctavePerlinRow(const double* xs, int n, double y, int octaves, double persistence, const int* perm,
+                     double* out);
+
 // The built-in permutation: 512 entries, the second half repeating the first.
 const int* PerlinPermutation();
 

@@ -66,6 +66,32 @@ void CloudRamp(P first, P second, P ramp[256]) {
   }
 }
 
+// Writes n colours from (x, y) on as PixelSet does one by one: a flat cell stays flat while the
+// colours equal its colour, its tile is made at the first that differs, and every pixel written
+// into a tile counts one change.
+template <class I>
+void CloudSetRow(I& image, int x, int y, const typename I::PixelType* c, int n) {
+  constexpr int kSide = 128;
+  const int r = y / kSide, ty = y % kSide;
+  for (int k = 0; k < n;) {
+    const int px = x + k, col = px / kSide;
+    const int run = std::min(n - k, (col + 1) * kSide - px);
+    auto* tile = image.Tile(col, r);
+    int j = 0;
+    if (tile == nullptr) {
+      const auto flat = image.Color(col, r);
+      while (j < run && c[k + j] == flat) ++j;
+      if (j < run) tile = image.TileAlloc(col, r);
+    }
+    if (tile != nullptr) {
+      auto* row = tile->PixelAddress(px % kSide, ty);
+      std::copy(c + k + j, c + k + run, row + j);
+      if (!image.NoCount()) image.Counter(col + r * image.Columns()).count += uint64_t(run - j);
+    }
+    k += run;
+  }
+}
+
 // Stretches the buffer's values to the ramp and writes them through the selection.
 template <class I>
 void CloudWrite(const CFilterInfo* info, I& image, const NRECT& r, const float* v, float mn, float mx,
@@ -75,6 +101,18 @@ void CloudWrite(const CFilterInfo* info, I& image, const NRECT& r, const float* 
   CloudRamp(first, second, ramp);
   const float range = mx == mn ? 1.0f : mx - mn;
   const CImageTile<CImage8, 128>* mask = info->mask;
+  if (mask == nullptr && !(protectAlpha && std::is_same_v<P, TBpp32>)) {
+    // Plain writes: a row at a time.
+    std::vector<P> row(size_t(r.width));
+    for (int y = 0; y < r.height; ++y) {
+      for (int x = 0; x < r.width; ++x) {
+        row[size_t(x)] = ramp[std::clamp(int((v[size_t(y) * r.width + x] - mn) / range * 255.5f), 0, 255)];
+      }
+      CloudSetRow(image, r.x, r.y + y, row.data(), r.width);
+      if (perlin) CallbackPercent(info->callback, r.y + y, r.y, r.y + r.height);
+    }
+    return;
+  }
   for (int y = 0; y < r.height; ++y) {
     for (int x = 0; x < r.width; ++x) {
       const int index = std::clamp(int((v[size_t(y) * r.width + x] - mn) / range * 255.5f), 0, 255);
@@ -168,9 +206,12 @@ bool PerlinNoise(const CFilterInfo* info, I& image, typename I::PixelType first,
   const int y0 = NRand() % 255;
   const int* perm = PerlinPermutation();
   float mn = 99999.0f, mx = -99999.0f;
+  std::vector<double> xs(size_t(r.width)), row(size_t(r.width));
+  for (int x = 0; x < r.width; ++x) xs[size_t(x)] = x0 + x / size;
   for (int y = 0; y < r.height; ++y) {
+    OctavePerlinRow(xs.data(), r.width, y0 + y / size, s->octaves, s->persistence, perm, row.data());
     for (int x = 0; x < r.width; ++x) {
-      const float v = float(OctavePerlin(x0 + x / size, y0 + y / size, 0.0, s->octaves, s->persistence, 0, perm));
+      const float v = float(row[size_t(x)]);
       buffer[size_t(y) * r.width + x] = v;
       mn = std::min(mn, v);
       mx = std::max(mx, v);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "kelm/base/run.h"
 #include "kelm/filter/merge_mask.h"
+#include "kelm/filter/weighted_rows.h"
 #include "kelm/pixel/blt_rect.h"
 
 namespace kelm {
@@ -104,9 +107,12 @@ bool ReadLine(const S& src, int fixed, int from, int to, P* buf) {
       any = any || !IsZero(v);
       for (; i < end; ++i) buf[i] = v;
     } else {
+      // Walk the tile's pixels by address: rows of a tile lie width pixels apart.
       const int f = fixed % 128;
-      for (; i < end; ++i) {
-        const P v = As<P>(kRow ? t->PixelGet(i % 128, f) : t->PixelGet(f, i % 128));
+      const auto* px = kRow ? t->PixelAddress(i % 128, f) : t->PixelAddress(f, i % 128);
+      const ptrdiff_t stride = kRow ? 1 : t->Width();
+      for (; i < end; ++i, px += stride) {
+        const P v = As<P>(*px);
         any = any || !IsZero(v);
         buf[i] = v;
       }
@@ -158,6 +164,7 @@ struct GaussKernel {
   int n = 0;
   std::vector<uint32_t> k;
   std::vector<uint64_t> prefix;  // prefix[t] = k[0] + ... + k[t - 1]
+  std::vector<int> ofs;          // 0 .. 2n, the offsets of the row sums
   GaussKernel(double sigma, int longest) {
     n = int(std::min(3.0 * sigma, double(std::max(longest, 0))));
     k.resize(size_t(2 * n + 1));
@@ -167,6 +174,8 @@ struct GaussKernel {
     }
     prefix.assign(k.size() + 1, 0);
     for (size_t t = 0; t < k.size(); ++t) prefix[t + 1] = prefix[t] + k[t];
+    ofs.resize(k.size());
+    for (size_t t = 0; t < k.size(); ++t) ofs[t] = int(t);
   }
 };
 
@@ -174,7 +183,8 @@ struct GaussKernel {
 // the single channel in `a`. Alpha times a 16-bit channel stays below 2^32.
 struct GaussPlanes {
   std::vector<uint32_t> a, b, g, r;
-  explicit GaussPlanes(size_t length) : a(length), b(length), g(length), r(length) {}
+  std::vector<uint32_t> q;  // single channel: the results of the whole-kernel middle
+  explicit GaussPlanes(size_t length) : a(length), b(length), g(length), r(length), q(length) {}
   template <class P>
   void Load(const P* buf, int s, int e) {
     for (int j = s; j < e; ++j) {
@@ -194,18 +204,36 @@ struct GaussPlanes {
 // The Gaussian over [s, e) of one line, cut off and renormalised at the range's ends: colours
 // are sum(w a c) / sum(w a), alpha sum(w a) / sum(w), all 0 when sum(w a) is 0; a single channel
 // sum(w v) / sum(w), 0 for a zero sum. False when the line read all zero (nothing written).
-template <bool kRow, class D, class S>
-bool GaussLine(const Line<kRow>& line, int s, int e, const GaussKernel& kernel, const S& src, D& dst,
-               typename D::PixelType* buf, GaussPlanes& planes, typename D::PixelType* out) {
-  using P = typename D::PixelType;
-  if (!ReadLine<kRow>(src, line.fixed, s, e, buf)) return false;
+template <bool kRow, class P, class S>
+bool GaussLineValues(int fixed, int s, int e, const GaussKernel& kernel, const S& src, P* buf, GaussPlanes& planes,
+                     P* out) {
+  if (!ReadLine<kRow>(src, fixed, s, e, buf)) return false;
   planes.Load(buf, s, e);
   const int n = kernel.n;
   const uint32_t* pa = planes.a.data();
   const uint32_t* pb = planes.b.data();
   const uint32_t* pg = planes.g.data();
   const uint32_t* pr = planes.r.data();
+  // A single channel whose sums fit 32 bits: where the whole kernel lies inside the range the
+  // weight is the full sum and the line is a row of weighted sums.
+  int mid0 = s, mid1 = s;
+  if constexpr (!kColor<P>) {
+    using C = decltype(P{}.v);
+    const uint64_t total = kernel.prefix.back();
+    if (total * std::numeric_limits<C>::max() <= UINT32_MAX && e - s > 2 * n) {
+      mid0 = s + n;
+      mid1 = e - n;
+      uint32_t* q = planes.q.data();
+      WeightedRowSums(q + mid0, pa + s, kernel.ofs.data(), kernel.k.data(), 2 * n + 1, mid1 - mid0);
+      DivideRow(q + mid0, mid1 - mid0, uint32_t(total));
+      for (int i = mid0; i < mid1; ++i) out[i] = P{C(q[i])};
+    }
+  }
   for (int i = s; i < e; ++i) {
+    if (i == mid0 && mid1 > mid0) {
+      i = mid1 - 1;
+      continue;
+    }
     const int j0 = std::max(s, i - n), j1 = std::min(e - 1, i + n);
     const uint32_t* k = kernel.k.data() + (j0 - i + n);
     const uint64_t weight = kernel.prefix[size_t(j1 - i + n + 1)] - kernel.prefix[size_t(j0 - i + n)];
@@ -227,6 +255,13 @@ bool GaussLine(const Line<kRow>& line, int s, int e, const GaussKernel& kernel, 
       out[i] = sa == 0 ? P{} : P{C(sa / weight)};
     }
   }
+  return true;
+}
+
+template <bool kRow, class D, class S>
+bool GaussLine(const Line<kRow>& line, int s, int e, const GaussKernel& kernel, const S& src, D& dst,
+               typename D::PixelType* buf, GaussPlanes& planes, typename D::PixelType* out) {
+  if (!GaussLineValues<kRow>(line.fixed, s, e, kernel, src, buf, planes, out)) return false;
   line.Store(dst, s, e, out);
   return true;
 }
@@ -288,6 +323,56 @@ std::vector<P> LineBuffer(const Range& rg) {
   return std::vector<P>(size_t(std::max(rg.length, 1)));
 }
 
+// The jobs of a parallel single-channel Gaussian pass: job `part` of `parts` computes every
+// parts-th line into its row of a shared result block and marks the lines it wrote.
+template <bool kRow, class S, class P>
+struct CGaussLinesThread {
+  struct Param {
+    const GaussKernel* kernel;
+    const S* source;
+    Range range;
+    P* results;        // (end - first) rows of `length` values, indexed along the line
+    uint8_t* wrote;    // per line
+    int part, parts;
+  };
+  static void Func(void* job) {
+    int slot = 0, count = 0, code = 0;
+    auto* p = static_cast<Param*>(GetParallelFuncParam(job, slot, count, code));
+    const Range& rg = p->range;
+    std::vector<P> buf = LineBuffer<P>(rg);
+    GaussPlanes planes(buf.size());
+    for (int l = rg.first + p->part; l < rg.end; l += p->parts) {
+      P* out = p->results + size_t(l - rg.first) * size_t(std::max(rg.length, 1));
+      p->wrote[l - rg.first] = GaussLineValues<kRow>(l, rg.s, rg.e, *p->kernel, *p->source, buf.data(), planes, out);
+    }
+  }
+};
+
+// A single-channel pass as T = NProperThread(lines / 256) line-interleaved jobs (at least 512
+// lines for two); the calling thread then stores the lines in order, so tiles, flat cells, change
+// counts and progress come out as in the serial pass. False when it did not run.
+template <bool kRow, class D, class S>
+bool GaussPassMT(const CFilterInfo* info, D& dst, const S& src, const GaussKernel& kernel, const Range& rg) {
+  using P = typename D::PixelType;
+  if (!NMultiThread()) return false;
+  const int lines = rg.end - rg.first;
+  const int t = NProperThread(lines / 256);
+  if (t <= 1) return false;
+  const size_t length = size_t(std::max(rg.length, 1));
+  std::vector<P> results(size_t(lines) * length);
+  std::vector<uint8_t> wrote(size_t(lines), 0);
+  using Job = CGaussLinesThread<kRow, S, P>;
+  std::vector<typename Job::Param> params;
+  for (int i = 0; i < t; ++i) params.push_back({&kernel, &src, rg, results.data(), wrote.data(), i, t});
+  NRun<Job>(params, t, nullptr);
+  for (int l = rg.first; l < rg.end; ++l) {
+    if (!wrote[size_t(l - rg.first)]) continue;
+    Line<kRow>{l, false}.Store(dst, rg.s, rg.e, results.data() + size_t(l - rg.first) * length);
+    if (l % 10 == 0) CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 * 0.5 + (kRow ? 0 : 50));
+  }
+  return true;
+}
+
 // One Gaussian pass along rows (kRow) or columns. Colour passes report every 100th line,
 // single-channel passes every 10th line that was not all zero.
 template <bool kRow, class D, class S>
@@ -296,6 +381,9 @@ void GaussPass(const CFilterInfo* info, D& dst, const S& src, double sigma) {
   if (!(sigma > 0)) return;
   const GaussKernel kernel(sigma, std::max(src.Width(), src.Height()));
   const Range rg = RangeOf<kRow>(src, info->rect);
+  if constexpr (!kColor<P> && std::is_same_v<D, S>) {
+    if (GaussPassMT<kRow>(info, dst, src, kernel, rg)) return;
+  }
   std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);
   GaussPlanes planes(buf.size());
   const int step = kColor<P> ? 100 : 10;

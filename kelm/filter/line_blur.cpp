@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
 #include "kelm/base/run.h"
+#include "kelm/base/target_clones.h"
+#include "kelm/filter/weighted_rows.h"
 
 namespace kelm {
 namespace {
@@ -53,14 +56,19 @@ struct LineJob {
       const int y = tileY + r;
       for (int k = 0; k < w; ++k) {
         const int x = tileX + k;
-        P v = blur(x, y);
-        if (mask != nullptr) {
-          const uint32_t m = mask->PixelGet(x + ofsX, y + ofsY).v;
-          if (m != 255) v = MergeLinePixel(v, source->PixelGet(x, y), m);
-        }
-        tile->PixelSetNC(k, r, v);
+        Store(k, r, blur(x, y));
       }
     }
+  }
+
+  // Merges the blurred pixel (k, r) of the tile through the mask and writes it.
+  void Store(int k, int r, P v) const {
+    if (mask != nullptr) {
+      const int x = tileX + k, y = tileY + r;
+      const uint32_t m = mask->PixelGet(x + ofsX, y + ofsY).v;
+      if (m != 255) v = MergeLinePixel(v, source->PixelGet(x, y), m);
+    }
+    tile->PixelSetNC(k, r, v);
   }
 };
 
@@ -103,15 +111,235 @@ typename I::PixelType MotionPixel(const I& src, int x, int y, int c, int sx, int
   }
 }
 
+// ---- Motion blur by rows of merged samples ----
+//
+// The samples of every pixel lie at the same offsets, and neighbouring samples often fall on the
+// same pixel, so a tile is summed as weighted rows: the source around the tile is loaded once as
+// alpha-premultiplied 16-bit values, and each merged sample adds its weight times a shifted row
+// of them to 32-bit sums. Used while the sums cannot pass 2^32 and the loaded area stays small;
+// the per-pixel form above covers the rest.
+
+// One merged sample: its offset in the loaded area (in values) and its summed weight.
+struct MotionTap {
+  int dx, dy;
+  uint32_t w;
+};
+
+struct MotionLine {
+  std::vector<MotionTap> taps;
+  int minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
+  int lastDx = 0, lastDy = 0;  // the sample at i = c
+  uint32_t total = 0;          // the weights of every sample
+};
+
+constexpr int64_t kMotionAreaMax = int64_t(1) << 20;  // loaded pixels per tile
+
+// The merged samples of a line, or false when the row form does not apply.
+template <int kCh>
+bool MakeMotionLine(MotionLine& line, int c, int sx, int sy) {
+  const std::vector<uint32_t> w = MotionBlurWeights(c);
+  uint64_t total = 0;
+  for (int i = -c; i <= c; ++i) {
+    const int dx = LineOffset(i, sx), dy = LineOffset(i, sy);
+    const uint32_t wi = w[size_t(i < 0 ? -i : i)];
+    total += wi;
+    if (!line.taps.empty() && line.taps.back().dx == dx && line.taps.back().dy == dy) {
+      line.taps.back().w += wi;
+    } else {
+      line.taps.push_back(MotionTap{dx, dy, wi});
+    }
+    line.minDx = std::min(line.minDx, dx);
+    line.maxDx = std::max(line.maxDx, dx);
+    line.minDy = std::min(line.minDy, dy);
+    line.maxDy = std::max(line.maxDy, dy);
+  }
+  line.lastDx = LineOffset(c, sx);
+  line.lastDy = LineOffset(c, sy);
+  line.total = static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
+  // A premultiplied value is at most 255 * 255 (255 at 8 bits).
+  const uint64_t top = kCh == 4 ? 255 * 255 : 255;
+  const int64_t area = int64_t(kLineTile + line.maxDx - line.minDx) * (kLineTile + line.maxDy - line.minDy);
+  return total * top <= UINT32_MAX && area <= kMotionAreaMax;
+}
+
+// The pixels of one row from its sums: colour channels / alpha sum, alpha sum / weights, packed
+// b, g, r, a (the value at 8 bits). A pixel with no alpha or no weight is left to the caller.
+template <int kCh>
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void MotionFinishRow(uint32_t* __restrict out, const uint32_t* __restrict sums, const uint32_t* __restrict weights,
+                     int n) {
+  for (int k = 0; k < n; ++k) {
+    const double ws = double(weights[k] | uint32_t(weights[k] == 0));
+    const double invW = 1.0 / ws;
+    if constexpr (kCh == 1) {
+      out[k] = uint32_t(ExactDiv(double(sums[k]), ws, invW));
+    } else {
+      const uint32_t a = sums[4 * k + 3];
+      const double as = double(a | uint32_t(a == 0));
+      const double inv = 1.0 / as;
+      const int32_t b = ExactDiv(double(sums[4 * k]), as, inv);
+      const int32_t g = ExactDiv(double(sums[4 * k + 1]), as, inv);
+      const int32_t r = ExactDiv(double(sums[4 * k + 2]), as, inv);
+      const int32_t alpha = ExactDiv(double(a), ws, invW);
+      out[k] = uint32_t(b | g << 8 | r << 16 | alpha << 24);
+    }
+  }
+}
+
+// Per-thread buffers of the row form, grown once.
+struct MotionScratch {
+  std::vector<uint16_t> area, inside;
+  std::vector<uint32_t> sums, weights, packed;
+  std::vector<int> ofs, insideOfs;
+  std::vector<uint32_t> tapW;
+};
+
+// Premultiplied 16-bit values of n pixels.
+inline void MotionLoadRun(uint16_t* __restrict o, const TBpp8* __restrict p, int n) {
+  for (int j = 0; j < n; ++j) o[j] = p[j].v;
+}
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void MotionLoadRun(uint16_t* __restrict o, const TBpp32* __restrict p, int n) {
+  for (int j = 0; j < n; ++j) {
+    o[4 * j + 0] = uint16_t(p[j].b * p[j].a);
+    o[4 * j + 1] = uint16_t(p[j].g * p[j].a);
+    o[4 * j + 2] = uint16_t(p[j].r * p[j].a);
+    o[4 * j + 3] = p[j].a;
+  }
+}
+
+// Loads the source over [x0, x0 + aw) x [y0, y0 + ah): b a, g a, r a, a per pixel (the value at 8
+// bits), 0 outside; inside (when asked) 1 for pixels in the image.
+template <class I, int kCh>
+void LoadMotionArea(const I& src, int x0, int y0, int aw, int ah, uint16_t* area, uint16_t* inside) {
+  using P = typename I::PixelType;
+  const int width = src.Width(), height = src.Height();
+  for (int ry = 0; ry < ah; ++ry) {
+    uint16_t* out = area + size_t(ry) * aw * kCh;
+    uint16_t* in = inside != nullptr ? inside + size_t(ry) * aw : nullptr;
+    const int y = y0 + ry;
+    const int xa = std::clamp(0 - x0, 0, aw), xb = std::clamp(width - x0, 0, aw);
+    const bool rowIn = y >= 0 && y < height;
+    if (!rowIn || xa >= xb) {
+      std::fill(out, out + size_t(aw) * kCh, uint16_t(0));
+      if (in != nullptr) std::fill(in, in + aw, uint16_t(0));
+      continue;
+    }
+    std::fill(out, out + size_t(xa) * kCh, uint16_t(0));
+    std::fill(out + size_t(xb) * kCh, out + size_t(aw) * kCh, uint16_t(0));
+    if (in != nullptr) {
+      std::fill(in, in + xa, uint16_t(0));
+      std::fill(in + xa, in + xb, uint16_t(1));
+      std::fill(in + xb, in + aw, uint16_t(0));
+    }
+    const int r = y / kLineTile, ty = y % kLineTile;
+    for (int k = xa; k < xb;) {
+      const int x = x0 + k, c = x / kLineTile;
+      const int run = std::min(xb - k, (c + 1) * kLineTile - x);
+      const auto* tile = src.Tile(c, r);
+      const P flat = src.Color(c, r);
+      const P* row = tile != nullptr ? tile->PixelAddress(x % kLineTile, ty) : nullptr;
+      uint16_t* o = out + size_t(k) * kCh;
+      if (row != nullptr) {
+        MotionLoadRun(o, row, run);
+      } else {
+        for (int j = 0; j < run; ++j) MotionLoadRun(o + size_t(j) * kCh, &flat, 1);
+      }
+      k += run;
+    }
+  }
+}
+
+// One tile by the row form.
+template <class I>
+void MotionTileRows(const LineJob<I>& job, const MotionLine& line) {
+  using P = typename I::PixelType;
+  constexpr int kCh = std::is_same_v<P, TBpp8> ? 1 : 4;
+  const I& src = *job.source;
+  const int w = std::min(kLineTile, src.Width() - job.tileX);
+  const int h = std::min(kLineTile, src.Height() - job.tileY);
+  const int x0 = job.tileX + line.minDx, y0 = job.tileY + line.minDy;
+  const int aw = w + line.maxDx - line.minDx, ah = h + line.maxDy - line.minDy;
+  const bool edge = x0 < 0 || y0 < 0 || x0 + aw > src.Width() || y0 + ah > src.Height();
+  thread_local MotionScratch s;
+  s.area.resize(size_t(aw) * ah * kCh);
+  if (edge) s.inside.resize(size_t(aw) * ah);
+  s.sums.resize(size_t(w) * kCh);
+  s.weights.resize(size_t(w));
+  const int taps = int(line.taps.size());
+  s.ofs.resize(size_t(taps));
+  s.insideOfs.resize(size_t(taps));
+  s.tapW.resize(size_t(taps));
+  for (int t = 0; t < taps; ++t) {
+    const MotionTap& tap = line.taps[size_t(t)];
+    s.insideOfs[size_t(t)] = (tap.dy - line.minDy) * aw + (tap.dx - line.minDx);
+    s.ofs[size_t(t)] = s.insideOfs[size_t(t)] * kCh;
+    s.tapW[size_t(t)] = tap.w;
+  }
+  LoadMotionArea<I, kCh>(src, x0, y0, aw, ah, s.area.data(), edge ? s.inside.data() : nullptr);
+  s.packed.resize(size_t(w));
+  if (!edge) std::fill(s.weights.begin(), s.weights.end(), line.total);
+  for (int r = 0; r < h; ++r) {
+    const int y = job.tileY + r;
+    WeightedRowSums(s.sums.data(), s.area.data() + size_t(r) * aw * kCh, s.ofs.data(), s.tapW.data(), taps, w * kCh);
+    if (edge) {
+      WeightedRowSums(s.weights.data(), s.inside.data() + size_t(r) * aw, s.insideOfs.data(), s.tapW.data(), taps, w);
+    }
+    MotionFinishRow<kCh>(s.packed.data(), s.sums.data(), s.weights.data(), w);
+    P* row = job.mask == nullptr ? job.tile->PixelAddress(0, r) : nullptr;
+    if constexpr (kCh == 4) {
+      // Without a mask the packed row goes straight into the tile; only pixels without alpha
+      // (or weight) are set apart.
+      if (row != nullptr) {
+        std::memcpy(static_cast<void*>(row), s.packed.data(), size_t(w) * sizeof(P));
+        for (int k = 0; k < w; ++k) {
+          if (s.weights[size_t(k)] == 0) {
+            row[k] = P{};
+          } else if (s.sums[size_t(k) * 4 + 3] == 0) {
+            const P last = src.PixelGet(job.tileX + k + line.lastDx, y + line.lastDy);
+            row[k] = P{last.b, last.g, last.r, 0};
+          }
+        }
+        continue;
+      }
+    }
+    for (int k = 0; k < w; ++k) {
+      P v{};
+      if constexpr (kCh == 1) {
+        v = TBpp8{uint8_t(s.packed[size_t(k)])};
+      } else if (s.weights[size_t(k)] == 0) {
+        v = P{};
+      } else if (s.sums[size_t(k) * 4 + 3] == 0) {
+        const P last = src.PixelGet(job.tileX + k + line.lastDx, y + line.lastDy);
+        v = P{last.b, last.g, last.r, 0};
+      } else {
+        v = P::FromValue(s.packed[size_t(k)]);
+      }
+      if (row != nullptr) {
+        row[k] = v;
+      } else {
+        job.Store(k, r, v);
+      }
+    }
+  }
+}
+
 template <class I>
 struct CMotionBlurThread {
   struct Param {
     LineJob<I> job;
     int stepX, stepY, half;
+    const MotionLine* line;  // the row form's samples, null for the per-pixel form
   };
   static void Func(void* job) {
     int slot = 0, count = 0, code = 0;
     const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, slot, count, code));
+    if constexpr (!std::is_same_v<I, CImageTile<CImage64, 128>>) {
+      if (p->line != nullptr) {
+        MotionTileRows(p->job, *p->line);
+        return;
+      }
+    }
     const std::vector<uint32_t> w = MotionBlurWeights(p->half);
     const I& src = *p->job.source;
     p->job.Run([&](int x, int y) { return MotionPixel(src, x, y, p->half, p->stepX, p->stepY, w.data()); });
@@ -218,6 +446,11 @@ bool MotionBlurT(const CFilterInfo* info, const I& source, I& result, double dis
   base.stepX = HalfStep(std::cos(angle));
   base.stepY = HalfStep(std::sin(angle));
   const int margin = base.half <= 127 ? 1 : base.half <= 255 ? 2 : 3;
+  MotionLine line;
+  if constexpr (!std::is_same_v<I, CImageTile<CImage64, 128>>) {
+    constexpr int kCh = std::is_same_v<typename I::PixelType, TBpp8> ? 1 : 4;
+    if (MakeMotionLine<kCh>(line, base.half, base.stepX, base.stepY)) base.line = &line;
+  }
   RunLineJobs<CMotionBlurThread<I>>(info, source, result, margin, [&] { return base; });
   return true;
 }

@@ -158,4 +158,46 @@ TEST(OctavePerlin, NoOctaveOrCancellingWeightsGiveMidValueNotNaN) {
   EXPECT_EQ(kelm::OctavePerlin(1.3, 2.7, 0.5, 2, -1.0, 0, nullptr), 0.5);
 }
 
+// The row form gives OctavePerlin's doubles bit for bit: cloud rows (x0 + x / 512), fine steps
+// where every point has its own cell, other permutations, and the inputs it hands to the
+// per-point form (negative or far coordinates, no octave, cancelling weights).
+TEST(OctavePerlin, RowMatchesPointByPoint) {
+  std::vector<int> shuffled(256);
+  for (int i = 0; i < 256; ++i) shuffled[size_t(i)] = i;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  shuffled.insert(shuffled.end(), shuffled.begin(), shuffled.end());
+  struct Case {
+    double start, step, y;
+    int n, octaves;
+    double persistence;
+    bool ownTable;
+  };
+  const Case cases[] = {
+      {17, 1.0 / 512, 40.125, 700, 6, 0.6, false},  // the cloud filter's row
+      {250, 1.0 / 200, 3.5, 300, 8, 1.0, false},     // crosses 256, where cells wrap
+      {0, 0.73, 0.999, 333, 3, 0.5, true},           // a new cell at nearly every point
+      {1, 1.0 / 512, -2.75, 100, 6, 0.5, false},     // negative y
+      {3, 1.0 / 64, 9.5, 90, 31, 0.9, false},        // the highest octave just below 2^31
+      {3, 1.0 / 64, 9.5, 90, 33, 0.9, false},        // past 2^31: point by point
+      {-5, 0.25, 1.5, 40, 4, 0.5, false},            // negative x: point by point
+      {2, 0.5, 1.5, 40, 0, 0.5, false},              // no octave
+      {2, 0.5, 1.5, 40, 2, -1.0, false},             // cancelling weights
+  };
+  for (const Case& c : cases) {
+    const int* perm = c.ownTable ? shuffled.data() : nullptr;
+    std::vector<double> xs(size_t(c.n)), got(size_t(c.n));
+    for (int k = 0; k < c.n; ++k) xs[size_t(k)] = c.start + k * c.step;
+    kelm::OctavePerlinRow(xs.data(), c.n, c.y, c.octaves, c.persistence, perm, got.data());
+    int bad = 0;
+    for (int k = 0; k < c.n && bad < 3; ++k) {
+      const double want = kelm::OctavePerlin(xs[size_t(k)], c.y, 0.0, c.octaves, c.persistence, 0, perm);
+      if (got[size_t(k)] != want) {
+        ++bad;
+        ADD_FAILURE() << "start " << c.start << " octaves " << c.octaves << " point " << k << ": " << got[size_t(k)]
+                      << " want " << want;
+      }
+    }
+  }
+}
+
 }  // namespace

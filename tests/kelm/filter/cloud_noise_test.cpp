@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -173,6 +174,53 @@ TEST(CloudNoise, WritesAndEdgeCases) {
     EXPECT_EQ(img.PixelGet(4, 3), protect ? (TBpp32{1, 2, 3, 0}) : img.PixelGet(4, 3));
     EXPECT_EQ(img.PixelGet(14, 3).a, protect ? 77 : 255);
     EXPECT_EQ(img.PixelGet(4, 9).a, protect ? 0 : 255);
+  }
+}
+
+// Without a selection the clouds write whole rows; the result must be what per-pixel writes
+// give (through a selection that is fully on): the same pixels, the same tiles made and cells
+// kept flat where every colour equals the flat colour, and the same change counts.
+TEST(CloudNoise, RowWritesMatchPixelWrites) {
+  const TBpp32 ink{10, 200, 250, 255};
+  struct Case {
+    const char* what;
+    TBpp32 first, second;
+  };
+  const Case cases[] = {{"ramp", ink, TBpp32{90, 5, 0, 255}}, {"one colour", ink, ink}};
+  for (const Case& c : cases) {
+    const auto run = [&](bool selection) {
+      auto img = std::make_unique<Cloud32>();
+      EXPECT_TRUE(img->Resize(300, 200));
+      img->SetTileColor(1, 0, ink);            // flat in the cloud's colour
+      img->SetTileColor(2, 1, TBpp32{1, 2, 3, 4});
+      img->PixelSet(5, 150, TBpp32{7, 7, 7, 7});  // a tile already there
+      Cloud8 mask;
+      EXPECT_TRUE(mask.Resize(310, 210));
+      for (int r = 0; r < mask.Rows(); ++r)
+        for (int col = 0; col < mask.Columns(); ++col) mask.SetTileColor(col, r, TBpp8{255});
+      CFilterInfo info;
+      if (selection) {
+        info.Set(*img, 3, 4, mask, nullptr);
+      } else {
+        info.Set(*img, nullptr);
+      }
+      const NRECT rect(20, 10, 250, 170);
+      info.SetRect(&rect);
+      CPerlinNoiseInfo s;
+      s.seed = 5;
+      EXPECT_TRUE(PerlinNoise32(&info, *img, c.first, c.second, &s));
+      return img;
+    };
+    const auto rows = run(false), pixels = run(true);
+    EXPECT_EQ(CloudPixels(*rows), CloudPixels(*pixels)) << c.what;
+    for (int r = 0; r < rows->Rows(); ++r) {
+      for (int col = 0; col < rows->Columns(); ++col) {
+        EXPECT_EQ(rows->Tile(col, r) == nullptr, pixels->Tile(col, r) == nullptr) << c.what << " " << col << "," << r;
+        const int i = col + r * rows->Columns();
+        EXPECT_EQ(rows->Counter(i).count, pixels->Counter(i).count) << c.what << " " << col << "," << r;
+      }
+    }
+    EXPECT_EQ(rows->Tile(1, 0) == nullptr, c.first == c.second) << c.what;
   }
 }
 

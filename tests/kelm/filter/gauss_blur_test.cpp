@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -166,6 +167,92 @@ TEST(GaussBlur, WidensThirtyTwoToSixtyFour) {
   EXPECT_EQ(dst.PixelGet(5, 6).Value(), Bpp64(TBpp32::FromValue(0xC0804020u)).Value());
   EXPECT_EQ(dst.PixelGet(24, 25).Value(), Bpp64(TBpp32::FromValue(0xC0804020u)).Value());
   EXPECT_EQ(dst.PixelGet(25, 6).Value(), 0u);
+}
+
+// One pass of a single channel straight from the rule: weights trunc(64 exp(-i^2 / 2 sigma^2))
+// for |i| <= trunc(3 sigma) (capped at the longest side), cut off at the rectangle's ends and
+// renormalised, 64-bit sums; lines outside the rectangle stay 0.
+template <class I>
+std::vector<uint64_t> GaussPassReference(const I& src, const NRECT& rect, double sigma, bool rows) {
+  const int w = src.Width(), h = src.Height();
+  const int n = int(std::min(3.0 * sigma, double(std::max(w, h))));
+  std::vector<uint64_t> k(size_t(2 * n + 1));
+  for (int i = -n; i <= n; ++i) k[size_t(i + n)] = uint64_t(64.0 * std::exp(-double(i) * i / (2.0 * sigma * sigma)));
+  const int x0 = std::clamp(rect.x, 0, w), x1 = std::clamp(rect.x + rect.width, 0, w);
+  const int y0 = std::clamp(rect.y, 0, h), y1 = std::clamp(rect.y + rect.height, 0, h);
+  std::vector<uint64_t> out(size_t(w) * h, 0);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      uint64_t sum = 0, weight = 0;
+      for (int i = -n; i <= n; ++i) {
+        const int px = rows ? x + i : x, py = rows ? y : y + i;
+        if (px < x0 || px >= x1 || py < y0 || py >= y1) continue;
+        sum += k[size_t(i + n)] * src.PixelGet(px, py).v;
+        weight += k[size_t(i + n)];
+      }
+      out[size_t(y) * w + x] = sum / weight;
+    }
+  }
+  return out;
+}
+
+// Single-channel passes against the rule: random 8- and 16-bit values, lines shorter and longer
+// than the kernel, rectangles cut inside the image, and a sigma whose sums pass 32 bits.
+template <class I>
+void GaussPassesAgreeWithRule(int w, int h, const NRECT& rect, double sigma, uint32_t seed) {
+  I src;
+  src.Resize(w, h);
+  const uint32_t top = sizeof(typename I::PixelType) == 1 ? 256 : 65536;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      src.PixelSet(x, y, typename I::PixelType{decltype(typename I::PixelType{}.v)((seed >> 8) % top)});
+    }
+  }
+  for (bool rows : {true, false}) {
+    I dst;
+    dst.Resize(w, h);
+    CFilterInfo info;
+    info.Set(src, nullptr);
+    info.SetRect(&rect);
+    if (rows) {
+      GaussBlurX(&info, dst, src, sigma);
+    } else {
+      GaussBlurY(&info, dst, src, sigma);
+    }
+    const std::vector<uint64_t> want = GaussPassReference(src, rect, sigma, rows);
+    int bad = 0;
+    for (int y = 0; y < h && bad < 5; ++y) {
+      for (int x = 0; x < w && bad < 5; ++x) {
+        if (dst.PixelGet(x, y).v != want[size_t(y) * w + x]) {
+          ++bad;
+          ADD_FAILURE() << w << "x" << h << " sigma " << sigma << (rows ? " rows" : " columns") << " at " << x << ","
+                        << y << ": " << dst.PixelGet(x, y).v << " want " << want[size_t(y) * w + x];
+        }
+      }
+    }
+  }
+}
+
+TEST(GaussBlur, SingleChannelPassesAgreeWithRule) {
+  struct Case {
+    int w, h;
+    NRECT rect;
+    double sigma;
+  };
+  const Case cases[] = {
+      {300, 140, NRECT(0, 0, 300, 140), 2.0},   {300, 140, NRECT(17, 9, 250, 120), 5.3},
+      {9, 7, NRECT(0, 0, 9, 7), 2.0},           // shorter than the kernel
+      {13, 13, NRECT(0, 0, 13, 13), 2.0},       // exactly the kernel
+      {200, 60, NRECT(-5, 3, 190, 80), 0.4},    // n = 1
+      {260, 30, NRECT(0, 0, 260, 30), 30.0},    // long kernel, sums still in 32 bits
+      {90, 20, NRECT(0, 0, 90, 20), 2000.0},    // sums past 32 bits at 16 bits
+  };
+  uint32_t seed = 3;
+  for (const Case& c : cases) {
+    GaussPassesAgreeWithRule<CImageTile<CImage8, 128>>(c.w, c.h, c.rect, c.sigma, ++seed);
+    GaussPassesAgreeWithRule<CImageTile<CImage16, 128>>(c.w, c.h, c.rect, c.sigma, ++seed);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // lines, the mask merge, skipped tiles, and the motion blur along both axes against SciPy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <iomanip>
 #include <locale>
@@ -311,6 +313,112 @@ TEST(LineBlur, MotionAlongBothAxesAgreesWithSciPy) {
         ADD_FAILURE() << "case " << n << " value " << i << ": " << cases[n].got[i] << " want " << want[i];
       }
     }
+  }
+}
+
+// The motion blur of one pixel straight from the rule, sample by sample (64-bit sums).
+template <class I>
+typename I::PixelType MotionReference(const I& src, int x, int y, double distance, double angle) {
+  using P = typename I::PixelType;
+  const int c = int(std::min(std::max(distance, 0.5), 65536.0) * 2);
+  const int sx = int(std::cos(angle) * 65536.0 * 0.5), sy = int(std::sin(angle) * 65536.0 * 0.5);
+  const std::vector<uint32_t> w = MotionBlurWeights(c);
+  uint64_t ws = 0, as = 0, sums[3] = {0, 0, 0};
+  P last{};
+  for (int i = -c; i <= c; ++i) {
+    const int px = x + int((int64_t(i) * sx) >> 16), py = y + int((int64_t(i) * sy) >> 16);
+    if (px < 0 || py < 0 || px >= src.Width() || py >= src.Height()) continue;
+    const P p = src.PixelGet(px, py);
+    const uint64_t wi = w[size_t(std::abs(i))];
+    ws += wi;
+    if constexpr (sizeof(P) == 1) {
+      sums[0] += wi * p.v;
+    } else {
+      as += wi * p.a;
+      sums[0] += wi * p.a * p.b;
+      sums[1] += wi * p.a * p.g;
+      sums[2] += wi * p.a * p.r;
+      if (i == c) last = p;
+    }
+  }
+  if constexpr (sizeof(P) == 1) {
+    return P{uint8_t(ws == 0 ? 0 : sums[0] / ws)};
+  } else {
+    if (ws == 0) return P{};
+    if (as == 0) return P{last.b, last.g, last.r, 0};
+    return P{uint8_t(sums[0] / as), uint8_t(sums[1] / as), uint8_t(sums[2] / as), uint8_t(as / ws)};
+  }
+}
+
+// Short and long lines at many angles over images with tiles, flat cells and absent tiles, at
+// odd sizes and through a mask, against the rule applied sample by sample.
+template <class I>
+void MotionAgreesWithRule(int width, int height, double distance, double angle, bool masked, uint32_t seed) {
+  using P = typename I::PixelType;
+  I img;
+  img.Resize(width, height);
+  LineFill(img, seed);
+  if (img.Columns() > 2) {
+    img.ClearTile(1, 0);
+    P flat{};
+    if constexpr (sizeof(P) == 1) {
+      flat = P{77};
+    } else {
+      flat = P{10, 200, 30, 140};
+    }
+    img.SetTileColor(2, 0, flat);
+  }
+  LineImg8 mask;
+  mask.Resize(width + 3, height + 2);
+  LineFill(mask, seed + 7);
+  CFilterInfo info;
+  if (masked) {
+    info.Set(img, 3, 2, mask, nullptr);
+  } else {
+    info.Set(img, nullptr);
+  }
+  I out;
+  out.Resize(width, height);
+  MotionBlur(&info, img, out, distance, angle);
+  int bad = 0;
+  for (int y = 0; y < height && bad < 5; ++y) {
+    for (int x = 0; x < width && bad < 5; ++x) {
+      P want = MotionReference(img, x, y, distance, angle);
+      if (masked) {
+        const uint32_t m = mask.PixelGet(x + 3, y + 2).v;
+        const P s = img.PixelGet(x, y);
+        const auto merge = [m](uint32_t f, uint32_t v) { return uint8_t((f * m + v * (255 - m)) / 255); };
+        if constexpr (sizeof(P) == 1) {
+          want = P{merge(want.v, s.v)};
+        } else {
+          want = P{merge(want.b, s.b), merge(want.g, s.g), merge(want.r, s.r), merge(want.a, s.a)};
+        }
+      }
+      if (!(out.PixelGet(x, y) == want)) {
+        ++bad;
+        ADD_FAILURE() << width << "x" << height << " distance " << distance << " angle " << angle << " mask "
+                      << masked << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(LineBlur, MotionAgreesWithTheRuleSampleBySample) {
+  struct Case {
+    int width, height;
+    double distance, angle;
+    bool masked;
+  };
+  const Case cases[] = {
+      {300, 170, 0.5, 0.0, false},    {300, 170, 3.7, 0.5236, false}, {300, 170, 8.0, 1.5708, true},
+      {300, 170, 40.0, 2.4, false},   {300, 170, 130.0, -0.9, false}, {300, 170, 8.0, 3.14159, false},
+      {1, 1, 8.0, 0.7, false},        {129, 3, 20.0, 0.0, true},      {3, 129, 20.0, 1.5708, false},
+      {40, 30, 1000.0, 0.3, false},  // too long for the row sums
+  };
+  uint32_t seed = 40;
+  for (const Case& c : cases) {
+    MotionAgreesWithRule<LineImg8>(c.width, c.height, c.distance, c.angle, c.masked, ++seed);
+    MotionAgreesWithRule<LineImg32>(c.width, c.height, c.distance, c.angle, c.masked, ++seed);
   }
 }
 
