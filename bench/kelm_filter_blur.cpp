@@ -14,6 +14,7 @@
 #include "bench_compare.h"
 #include "bench_memcpy.h"
 #include "bench_noise.h"
+#include "bench_vips_blur.h"
 #include "bench_vips_threads.h"
 #include "kelm/base/run.h"
 #include "kelm/filter/gauss_blur.h"
@@ -49,19 +50,7 @@ void BM_GaussBlurBox32(benchmark::State& state) {
 void BM_VipsGaussBlur32(benchmark::State& state) {
   const std::vector<uint8_t> bgra = velmio::bench::NoiseBgra(kSide, 7, state.range(2) != 0);
   ThreadScope threads(int(state.range(1)));
-  for (auto _ : state) {
-    VipsImage* in = vips_image_new_from_memory(bgra.data(), bgra.size(), kSide, kSide, 4, VIPS_FORMAT_UCHAR);
-    VipsImage *pre = nullptr, *blur = nullptr, *un = nullptr, *out = nullptr;
-    vips_premultiply(in, &pre, nullptr);
-    vips_gaussblur(pre, &blur, Sigma(state), nullptr);
-    vips_unpremultiply(blur, &un, nullptr);
-    vips_cast_uchar(un, &out, nullptr);
-    size_t size = 0;
-    void* mem = vips_image_write_to_memory(out, &size);
-    benchmark::DoNotOptimize(mem);
-    g_free(mem);
-    for (VipsImage* i : {out, un, blur, pre, in}) g_object_unref(i);
-  }
+  for (auto _ : state) velmio::bench::VipsPremultipliedBlur(bgra.data(), kSide, kSide, Sigma(state));
   state.SetItemsProcessed(state.iterations() * int64_t{kSide} * kSide);
 }
 

@@ -1,4 +1,4 @@
-// The engine's own user-visible words by message id (0..136) in Japanese, English and simplified
+// The engine's own user-visible words by message id (0..137) in Japanese, English and simplified
 // Chinese: default layer and object names, undo captions, status-bar hints, questions, blend-mode
 // names and progress times. Japanese is the base: an id without a text in the chosen language
 // shows the Japanese one. Up to three parameter strings fill the placeholders %0, %1 and %2.
@@ -15,7 +15,7 @@
 namespace kelm {
 
 enum TDizovString : int32_t {};
-inline constexpr int32_t kDizovStringCount = 137;
+inline constexpr int32_t kDizovStringCount = 138;
 
 enum TSLocale : int32_t { SLOCALE_JAPANESE = 0, SLOCALE_ENGLISH = 1, SLOCALE_CHINESE = 2 };
 
@@ -24,7 +24,7 @@ extern const wchar_t* const kMessageTextJPN[kDizovStringCount];
 extern const wchar_t* const kMessageTextEN[kDizovStringCount];
 extern const wchar_t* const kMessageTextCH[kDizovStringCount];
 
-// A table's own text; empty outside 0..136 and where the table has none.
+// A table's own text; empty outside 0..137 and where the table has none.
 std::wstring S_JPN(TDizovString id);
 std::wstring S_EN(TDizovString id);
 std::wstring S_CH(TDizovString id);

@@ -141,6 +141,7 @@ const wchar_t* const kMessageTextEN[kDizovStringCount] = {
     /* 134 */ L"Hard Mix",
     /* 135 */ L"Mask",
     /* 136 */ L"Stencil",
+    /* 137 */ L"The filter was applied, but not enough memory was left to record its undo step.",
 };
 
 }  // namespace kelm

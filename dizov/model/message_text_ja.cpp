@@ -141,6 +141,7 @@ const wchar_t* const kMessageTextJPN[kDizovStringCount] = {
     /* 134 */ L"ハードミックス",
     /* 135 */ L"マスク",
     /* 136 */ L"ステンシル",
+    /* 137 */ L"フィルターは適用されましたが、メモリが不足したため取り消しの記録ができませんでした。",
 };
 
 }  // namespace kelm

@@ -141,6 +141,7 @@ const wchar_t* const kMessageTextCH[kDizovStringCount] = {
     /* 134 */ L"实色混合",
     /* 135 */ L"蒙版",
     /* 136 */ L"模板",
+    /* 137 */ L"滤镜已应用，但内存不足，无法记录其撤销步骤。",
 };
 
 }  // namespace kelm

@@ -76,11 +76,12 @@ void EventFilterAfter(CDizovEventBase* ev) {
   });
 }
 
-void EventFilterBefore(CDizovEventBase* ev, const std::vector<int>& list, std::string name) {
+bool EventFilterBefore(CDizovEventBase* ev, const std::vector<int>& list, std::string name) {
   CDizovEngine* e = EngineOfEvent(ev);
-  if (e == nullptr) return;
+  if (e == nullptr) return false;
   CDizovAct::EndLiquify(ev);
-  if (CDizovUndo* undo = ev->Undo()) undo->PushUndoLayerIndex(*e, list, false, name);
+  CDizovUndo* undo = ev->Undo();
+  return undo != nullptr && undo->PushUndoLayerIndex(*e, list, false, name);
 }
 
 void EventFilterAfter(CDizovEventBase* ev, const std::vector<int>& list) {

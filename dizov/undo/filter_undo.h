@@ -18,8 +18,9 @@ class CDizovLayer;
 // liquify is not ended here.
 void EventFilterBefore(CDizovEventBase* ev, std::string name);
 void EventFilterAfter(CDizovEventBase* ev);
-// A list of layers: a pending liquify is ended, then one step records the listed layers.
-void EventFilterBefore(CDizovEventBase* ev, const std::vector<int>& list, std::string name);
+// A list of layers: a pending liquify is ended, then one step records the listed layers. False
+// when the step could not be stored (memory ran out) or there is no history to store it in.
+bool EventFilterBefore(CDizovEventBase* ev, const std::vector<int>& list, std::string name);
 void EventFilterAfter(CDizovEventBase* ev, const std::vector<int>& list);
 // With a selection image, r becomes its coloured rectangle in the layer's coordinates; without,
 // r stays.

@@ -1,5 +1,7 @@
 #include "dizov/undo/undo.h"
 
+#include <atomic>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -14,6 +16,8 @@
 namespace kelm {
 
 namespace {
+
+std::atomic<TUndoStoreHook> gStoreHook{nullptr};
 
 // Slot numbers wrap into 0..127 (a negative sum gets 128 added).
 int Wrap(int slot) {
@@ -245,6 +249,8 @@ CUndoData* CDizovUndo::PopRedo() {
   return &redoData_[r];
 }
 
+TUndoStoreHook NSetUndoStoreHook(TUndoStoreHook hook) { return gStoreHook.exchange(hook); }
+
 // ---- Pushes ----
 
 template <class Fill>
@@ -265,6 +271,7 @@ bool CDizovUndo::PushCaught(TUndoType t, const std::string& name, Fill&& fill) {
   d->name = name;
   bool ok = true;
   try {
+    if (TUndoStoreHook hook = gStoreHook.load(); hook != nullptr && !hook()) throw std::bad_alloc();
     fill(*d);
   } catch (...) {
     // The history keeps an empty step whose undo and redo change nothing.

@@ -27,6 +27,11 @@ class CDizovSelect;
 class CDizovVector;
 class CDizovVectorProp;
 
+// Test seam: while a hook is set and answers false, every push that reports a failed store
+// (those answering bool) fails as when memory runs out. Returns the previous hook.
+using TUndoStoreHook = bool (*)();
+TUndoStoreHook NSetUndoStoreHook(TUndoStoreHook hook);
+
 class CDizovUndo {
  public:
   static constexpr int kSlots = 128;

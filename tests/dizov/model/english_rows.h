@@ -1,7 +1,7 @@
 // The English table as test data, written out from the message list (ids 0..136).
 #pragma once
 
-inline const wchar_t* const kExpectedEnglish[137] = {
+inline const wchar_t* const kExpectedEnglish[138] = {
     L"Layer",
     L"Paste",
     L"Folder",
@@ -139,4 +139,5 @@ inline const wchar_t* const kExpectedEnglish[137] = {
     L"Hard Mix",
     L"Mask",
     L"Stencil",
+    L"The filter was applied, but not enough memory was left to record its undo step.",
 };

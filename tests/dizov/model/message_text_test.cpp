@@ -55,7 +55,7 @@ TEST_F(MessageText, EmptyIdsAndTranslations) {
       EXPECT_NE(kelm::S_CH(i), kelm::S_EN(i)) << id;
     }
   }
-  for (int id : {-1, 137, 1000}) {
+  for (int id : {-1, 138, 1000}) {
     for (int locale : {0, 1, 2}) {
       kelm::SetSLocale(locale);
       EXPECT_EQ(S(TDizovString(id)), L"") << id;

@@ -120,7 +120,7 @@ TEST(FilterCapture, ListFormEndsLiquifyAndRefreshesMaskOnly) {
     for (int x = 40; x < 60; ++x) l->img32.PixelSet(x, y, TBpp32::FromValue(0xFF0000FFu));
   l->UpdateBoundRect();
   d.engine.density.liquify[0].PixelSet(50, 50, TBpp64::FromValue(uint64_t(2u << 16)));
-  EventFilterBefore(&d.ev, {0, 4}, "filter many");
+  EXPECT_TRUE(EventFilterBefore(&d.ev, {0, 4}, "filter many"));
   ASSERT_EQ(d.undo.count, 2);
   EXPECT_EQ(d.undo.DataUndo(0)->type, UNDO_LAYER_LIQUIFY_DONE) << "the liquify ended first";
   EXPECT_EQ(d.undo.NextUndo()->type, UNDO_LAYER_INDEX);
@@ -141,6 +141,21 @@ TEST(FilterCapture, ListFormEndsLiquifyAndRefreshesMaskOnly) {
   EventFilterBefore(&e.ev, "one");
   EXPECT_EQ(e.undo.count, 1);
   EXPECT_EQ(e.undo.NextUndo()->type, UNDO_RECT_32);
+}
+
+// The list form answers whether the step was stored; a step that could not be stored keeps the
+// layers as they are.
+TEST(FilterCapture, ListFormAnswersFalseWhenTheStepCannotBeStored) {
+  FilterDoc d;
+  d.engine.SetActive(0);
+  d.L(0)->img32.PixelSet(5, 5, TBpp32::FromValue(0xFF00FF00u));
+  const TUndoStoreHook old = NSetUndoStoreHook([] { return false; });
+  const bool stored = EventFilterBefore(&d.ev, {0, 4}, "refused");
+  NSetUndoStoreHook(old);
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(d.L(0)->img32.PixelGet(5, 5).Value(), 0xFF00FF00u);
+  EXPECT_TRUE(EventFilterBefore(&d.ev, {0, 4}, "stored"));
+  EXPECT_EQ(d.undo.NextUndo()->name, "stored");
 }
 
 }  // namespace
