@@ -88,6 +88,7 @@ struct PsdFileInfo {
   int count = 0;
   std::vector<PsdRecordInfo> records;
   std::vector<std::vector<uint16_t>> channelCodes;  // per record
+  std::vector<std::vector<PsdBytes>> channelData;   // per record, after each code
   size_t imageAt = 0;
   int compression = -1;
   bool ok = false;
@@ -175,12 +176,16 @@ PsdFileInfo PsdParse(const PsdBytes& b) {
     }
     for (const PsdRecordInfo& rec : f.records) {
       std::vector<uint16_t> codes;
+      std::vector<PsdBytes> data;
       for (const auto& [id, length] : rec.channels) {
         const size_t start = r.at;
         codes.push_back(uint16_t(r.U(2)));
+        const size_t end = std::min(start + length, b.size());
+        data.emplace_back(b.begin() + std::ptrdiff_t(std::min(start + 2, end)), b.begin() + std::ptrdiff_t(end));
         r.at = start + length;
       }
       f.channelCodes.push_back(codes);
+      f.channelData.push_back(data);
     }
     f.globalMaskAt = infoStart + f.infoLength;
     r.at = f.sectionAt + 4 + f.sectionLength;
@@ -569,6 +574,55 @@ TEST(PsdLayered, RecordsByteByByte) {
   for (const auto& codes : raw.channelCodes)
     for (uint16_t c : codes) EXPECT_EQ(c, 0);
   EXPECT_EQ(raw.compression, 0);
+}
+
+TEST(PsdLayered, HalftoneAndLayerColourOptions) {
+  TempFolder folder("psd_halftone");
+  Doc d(16, 4);
+  CDizovLayer* under = d.Add(LAYER_32BPP, 1, L"under");
+  under->img32.PixelSet(0, 0, TBpp32{1, 1, 1, 255});
+  CDizovLayer* l = d.Add(LAYER_8BPP, 2, L"screen");
+  l->SetColor(TBpp32{120, 80, 40, 255});  // dark: forced to black
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 16; ++x) l->img8.PixelSet(x, y, TBpp8{uint8_t(x < 12 ? 100 : 0)});
+  l->SetHalftone(HALFTONE_CIRCLE, 85, true);
+  l->UpdateHalftone();
+  d.engine.SetActive(1);
+  const NRECT dots = l->img1.ColoredRectDetail();
+  ASSERT_FALSE(dots.IsNull());
+  struct Case {
+    const char* title;
+    bool ignoreHalftone, forceBlackWhite;
+    NRECT rect;
+    uint8_t red;
+  };
+  const Case cases[] = {
+      {"halftone dots in the layer colour", false, false, dots, 40},
+      {"density with ignoreHalftone", true, false, NRECT(0, 0, 12, 4), 40},
+      {"dots in black with forceBlackWhite", false, true, dots, 0},
+  };
+  for (const Case& c : cases) {
+    const PsdFileInfo f = PsdParse(PsdSaveBytes(d.engine, folder, "h.psd", [&](CSavePSD& w) {
+      w.compress = false;
+      w.ignoreHalftone = c.ignoreHalftone;
+      w.forceBlackWhite = c.forceBlackWhite;
+    }));
+    ASSERT_TRUE(f.ok) << c.title;
+    ASSERT_EQ(f.records.size(), 2u) << c.title;
+    const PsdRecordInfo& r = f.records[1];
+    EXPECT_EQ((std::vector<int32_t>{r.top, r.left, r.bottom, r.right}),
+              (std::vector<int32_t>{c.rect.y, c.rect.x, c.rect.y + c.rect.height, c.rect.x + c.rect.width}))
+        << c.title;
+    const std::vector<PsdBytes>& data = f.channelData[1];
+    ASSERT_EQ(data.size(), 4u);
+    EXPECT_EQ(data[0], PsdBytes(size_t(c.rect.width) * size_t(c.rect.height), c.red)) << c.title;
+    size_t i = 0;
+    for (int y = c.rect.y; y < c.rect.y + c.rect.height; ++y)
+      for (int x = c.rect.x; x < c.rect.x + c.rect.width; ++x, ++i) {
+        const uint8_t want = c.ignoreHalftone ? l->img8.PixelGet(x, y).v : l->img1.PixelGet(x, y).v ? 255 : 0;
+        ASSERT_EQ(data[3][i], want) << c.title << " " << x << "," << y;
+      }
+  }
 }
 
 TEST(PsdLayered, OddChannelDataStillEndsOnAnEvenOffset) {
