@@ -401,27 +401,35 @@ bool CPSDUtil::PackRLE(const std::vector<unsigned char>& src, std::vector<unsign
 }
 
 bool CPSDUtil::PackRLE(const unsigned char* src, size_t n, std::vector<unsigned char>& dst) {
+  if (n == 0) return true;
+  // The worst case is 3 bytes for 2: "a b b c c d d" codes as literals of two (a b, b c, c d),
+  // each run beginning with the byte equal to the one that ended the run before.
+  const size_t start = dst.size();
+  dst.resize(start + n + n / 2 + 2);
+  uint8_t* o = dst.data() + start;
   size_t s = 0;
   while (s < n) {
     if (s + 1 == n) {
-      dst.push_back(0);
-      dst.push_back(src[s]);
+      *o++ = 0;
+      *o++ = src[s];
       break;
     }
     size_t k;
     if (src[s] == src[s + 1]) {
       k = 2;
       while (s + k < n && k < size_t(kPsdMaxRun) && src[s + k] == src[s]) ++k;
-      dst.push_back(uint8_t(1 - int(k)));
-      dst.push_back(src[s]);
+      *o++ = uint8_t(1 - int(k));
+      *o++ = src[s];
     } else {
       k = 1;
       while (s + k < n && k < size_t(kPsdMaxRun) && src[s + k] != src[s + k - 1]) ++k;
-      dst.push_back(uint8_t(k - 1));
-      dst.insert(dst.end(), src + s, src + s + k);
+      *o++ = uint8_t(k - 1);
+      std::memcpy(o, src + s, k);
+      o += k;
     }
     s += k;
   }
+  dst.resize(size_t(o - dst.data()));
   return true;
 }
 

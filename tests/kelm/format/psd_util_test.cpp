@@ -85,6 +85,8 @@ TEST(PsdPackBits, WorkedCodings) {
       {"300 equal", PsdRepeat(300, 9), {0x84, 9, 0x84, 9, 0xCF, 9}},
       {"126 equal ends in a literal", PsdRepeat(126, 9), {0x84, 9, 0x00, 9}},
       {"literal of 200", literal200, both},
+      {"equal pairs split across literals", {'a', 'b', 'b', 'c', 'c', 'd', 'd'},
+       {0x01, 'a', 'b', 0x01, 'b', 'c', 0x01, 'c', 'd', 0x00, 'd'}},
   };
   for (const Case& c : cases) EXPECT_EQ(PsdPack(c.src), c.want) << c.name;
 }
