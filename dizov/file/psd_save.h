@@ -83,7 +83,7 @@ class CSavePSD {
 bool SavePSD_CMYK(std::wstring path, CDizovEngine* engine, CImage32* thumb,
                   TPSDThumbEncoder encoder, TProgressCallback callback);
 // The same from the document's composite made beforehand (a 32-bit tiled image of its size, on
-// its background), which is flattened onto white in place when the background is checkered.
+// its background), read as flattened onto white when the background is checkered.
 bool SavePSD_CMYK(std::wstring path, CDizovEngine* engine, CImageTile<CImage32, 128>& composite,
                   CImage32* thumb, TPSDThumbEncoder encoder, TProgressCallback callback);
 

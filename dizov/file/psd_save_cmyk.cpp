@@ -14,6 +14,7 @@
 #include "kelm/format/psd_util.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/pixel/pixel_blend.h"
 
 namespace kelm {
 
@@ -76,16 +77,6 @@ bool SavePSD_CMYK(std::wstring path, CDizovEngine* engine, CImageTile<CImage32, 
   tail.AddWORD(CPSDUtil::kRaw, swap);
   f.Write(tail.Buffer(), int64_t(tail.Length()));
 
-  if (engine->checkerBG) {
-    // Transparent areas print as paper.
-    const TBpp32 white = TBpp32::FromValue(0xFFFFFFFFu);
-    for (int r = 0; r < composite.Rows(); ++r) {
-      for (int c = 0; c < composite.Columns(); ++c) {
-        if (CImage32* t = composite.TileAlloc(c, r)) t->Filter(FILTER_FLATTEN, white);
-      }
-    }
-  }
-
   const uint64_t plane = uint64_t(w) * uint64_t(h);
   auto planes = PsdCmykBuffer<uint8_t>(plane * 4);
   auto rgb = PsdCmykBuffer<uint8_t>(uint64_t(w) * 3);
@@ -94,6 +85,17 @@ bool SavePSD_CMYK(std::wstring path, CDizovEngine* engine, CImageTile<CImage32, 
   if (!planes || !rgb || !inks || row == nullptr) return false;
   for (int y = 0; y < h; ++y) {
     composite.CachePush(row, 0, y, w);
+    // Transparent areas print as paper: each pixel over opaque white, as the image filter that
+    // flattens onto a colour does it.
+    // Opaque pixels stay and transparent ones become white, as the blend gives them.
+    if (engine->checkerBG) {
+      for (int x = 0; x < w; ++x) {
+        if (row[x].a == 255) continue;
+        TBpp32 t = TBpp32::FromValue(0xFFFFFFFFu);
+        if (row[x].a != 0) PixelSet(&t, &row[x], 255);
+        row[x] = t;
+      }
+    }
     for (int x = 0; x < w; ++x) {
       rgb[size_t(x) * 3] = row[x].r;
       rgb[size_t(x) * 3 + 1] = row[x].g;

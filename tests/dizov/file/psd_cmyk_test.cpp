@@ -63,7 +63,11 @@ struct CmykDoc {
     }
     CDizovLayer* l = d.Add(LAYER_32BPP, 1, L"Colour");
     for (int y = 0; y < 5; ++y)
-      for (int x = 0; x < 30; ++x) l->img32.PixelSet(x, y, TBpp32{uint8_t(x * 8), uint8_t(y * 50), uint8_t(255 - x * 8), uint8_t(x * 8 + 7)});
+      for (int x = 0; x < 30; ++x) {
+        // Opaque, partly transparent and (from x = 30 on) transparent pixels.
+        const uint8_t a = x < 3 ? 255 : uint8_t(x * 8 + 7);
+        l->img32.PixelSet(x, y, TBpp32{uint8_t(x * 8), uint8_t(y * 50), uint8_t(255 - x * 8), a});
+      }
     d.engine.SetActive(0);
     CDizovEngineCMS* cms = d.engine.CMS();
     ready = cms->OpenProfileRGB(srgb.data(), srgb.size()) && cms->OpenProfileDisp(srgb.data(), srgb.size()) &&
