@@ -468,48 +468,50 @@ void Place2T(CImageTile<CImage32, 128>* dst, const Src* src, int channel) {
   }
 }
 
+// The byte of the 32-bit pixel a channel id fills, null for ids the layout ignores.
+using TPsdSlot = uint8_t TBpp32::*;
+
+template <class Src>
+void PlaceSlot(CImageTile<CImage32, 128>* dst, const Src* src, TPsdSlot slot) {
+  if (slot != nullptr) PlaceRows(dst, src, [slot](TBpp32& p, uint8_t v) { p.*slot = v; });
+}
+
+// RGB: 0 red, 1 green, 2 blue, the transparency alpha; the user mask and unknown ids nothing.
+TPsdSlot SlotRGB(int channel) {
+  switch (channel) {
+    case 0: return &TBpp32::r;
+    case 1: return &TBpp32::g;
+    case 2: return &TBpp32::b;
+    case CPSDUtil::kChannelAlpha: return &TBpp32::a;
+    default: return nullptr;
+  }
+}
+
+// CMYK packed as the file holds it: cyan in alpha, magenta in green, yellow in blue, black in
+// red; the transparency goes to an image of its own.
+TPsdSlot SlotCMYK(int channel) {
+  switch (channel) {
+    case 0: return &TBpp32::a;
+    case 1: return &TBpp32::g;
+    case 2: return &TBpp32::b;
+    case 3: return &TBpp32::r;
+    default: return nullptr;
+  }
+}
+
 template <class Src>
 void Place4T(CImageTile<CImage32, 128>* dst, const Src* src, int channel) {
-  switch (channel) {
-    case 0:
-      PlaceRows(dst, src, [](TBpp32& p, uint8_t v) { p.r = v; });
-      break;
-    case 1:
-      PlaceRows(dst, src, [](TBpp32& p, uint8_t v) { p.g = v; });
-      break;
-    case 2:
-      PlaceRows(dst, src, [](TBpp32& p, uint8_t v) { p.b = v; });
-      break;
-    case CPSDUtil::kChannelAlpha:
-      PlaceRows(dst, src, [](TBpp32& p, uint8_t v) { p.a = v; });
-      break;
-    default:  // the user mask and unknown ids
-      break;
-  }
+  PlaceSlot(dst, src, SlotRGB(channel));
 }
 
 template <class Src>
 void Place5T(CImageTile<CImage32, 128>* dst, CImageTile<CImage8, 128>* alpha, const Src* src,
              int channel) {
-  switch (channel) {
-    case 0:
-      PlaceRows(dst, src, [](TBpp32& p, uint8_t v) { p.a = v; });
-      break;
-    case 1:
-      PlaceRows(dst, src, [](TBpp32& p, uint8_t v) { p.g = v; });
-      break;
-    case 2:
-      PlaceRows(dst, src, [](TBpp32& p, uint8_t v) { p.b = v; });
-      break;
-    case 3:
-      PlaceRows(dst, src, [](TBpp32& p, uint8_t v) { p.r = v; });
-      break;
-    case CPSDUtil::kChannelAlpha:
-      PlaceRows(alpha, src, [](TBpp8& a, uint8_t v) { a.v = v; });
-      break;
-    default:
-      break;
+  if (channel == CPSDUtil::kChannelAlpha) {
+    PlaceRows(alpha, src, [](TBpp8& a, uint8_t v) { a.v = v; });
+    return;
   }
+  PlaceSlot(dst, src, SlotCMYK(channel));
 }
 
 }  // namespace
