@@ -18,6 +18,7 @@
 #include "dizov/engine/raster_option.h"
 #include "dizov/file/psd_save.h"
 #include "doc_fixture.h"
+#include "psd_command.h"
 #include "kelm/base/hash_md5.h"
 #include "tests/support/python_oracle.h"
 #include "tests/support/requires.h"
@@ -161,12 +162,8 @@ TEST(PsdCmyk, LayoutResourcesAndPlanes) {
       for (size_t i = 0; i < rgb.size(); i += 3) f << int(rgb[i]) << ' ' << int(rgb[i + 1]) << ' ' << int(rgb[i + 2]) << '\n';
     }
     const std::string cmd = std::string("transicc -i ") + kCmykSRGB + " -o " + kCmykInk + " -t 0 -b -c1 -n < '" + values + "' 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string text;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
-    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_TRUE(PsdCommandOutput(cmd, &text));
     std::istringstream lines(text);
     int i = 0;
     for (std::string line; std::getline(lines, line);) {

@@ -17,6 +17,7 @@
 #include "dizov/file/psd_misc.h"
 #include "dizov/file/psd_save.h"
 #include "doc_fixture.h"
+#include "psd_command.h"
 #include "kelm/base/hash_md5.h"
 #include "kelm/base/str.h"
 #include "tests/support/python_oracle.h"
@@ -949,12 +950,8 @@ TEST(PsdOracles, PillowReadsTheSingleLayerForms) {
         for (int y = 0; y < 7; ++y)
           for (int x = 0; x < 19; ++x) grey += char(l->img1.PixelGet(x, y).v ? 0 : 255);
         const std::string cmd = "convert '" + folder.Utf8("s.psd") + "' -depth 8 gray:-";
-        FILE* pipe = popen(cmd.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
         std::string out;
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-        EXPECT_EQ(pclose(pipe), 0);
+        EXPECT_TRUE(PsdCommandOutput(cmd, &out));
         EXPECT_EQ(out, grey) << (compress ? " rle" : " raw");
       }
     }
