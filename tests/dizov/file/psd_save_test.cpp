@@ -626,6 +626,41 @@ TEST(PsdLayered, HalftoneAndLayerColourOptions) {
   }
 }
 
+TEST(PsdLayered, MaterialsAreWrittenOverTheLayer) {
+  TempFolder folder("psd_material");
+  Doc d(40, 30);
+  d.Add(LAYER_32BPP, 1, L"under");
+  CDizovLayer* l = d.Add(LAYER_8BPP, 2, L"inked");
+  l->SetColor(TBpp32{0, 0, 200, 255});
+  for (int x = 2; x < 6; ++x) l->img8.PixelSet(x, 3, TBpp8{255});
+  CImage32 material(4, 2);
+  material.Fill(TBpp32{10, 20, 30, 255});
+  CDizovLayerOverlayProp at;
+  at.SetImg(20, 11, 1, 1, 0);  // centred: pixels 18..21 x 10..11
+  l->Overlay().AddImg(material, at, true);
+  d.engine.SetActive(1);
+  const PsdFileInfo f = PsdParse(PsdSaveBytes(d.engine, folder, "m.psd", [](CSavePSD& w) { w.compress = false; }));
+  ASSERT_TRUE(f.ok);
+  ASSERT_EQ(f.records.size(), 2u);
+  const PsdRecordInfo& r = f.records[1];
+  // The union of the ink (2..5 x 3) and the material's pixels.
+  const NRECT m = l->Overlay().image.ColoredRectDetail();
+  ASSERT_FALSE(m.IsNull());
+  const int left = std::min(2, m.x), top = std::min(3, m.y);
+  const int right = std::max(6, m.x + m.width), bottom = std::max(4, m.y + m.height);
+  EXPECT_EQ((std::vector<int32_t>{r.top, r.left, r.bottom, r.right}), (std::vector<int32_t>{top, left, bottom, right}));
+  const std::vector<PsdBytes>& data = f.channelData[1];
+  ASSERT_EQ(data.size(), 4u);
+  const int w = right - left;
+  auto at2 = [&](int k, int x, int y) { return data[size_t(k)][size_t((y - top) * w + (x - left))]; };
+  // The ink in the layer colour, the material over it in its own colour, nothing elsewhere.
+  EXPECT_EQ((std::vector<int>{at2(0, 3, 3), at2(1, 3, 3), at2(2, 3, 3), at2(3, 3, 3)}), (std::vector<int>{200, 0, 0, 255}));
+  const TBpp32 mp = l->Overlay().image.PixelGet(m.x, m.y);
+  EXPECT_EQ((std::vector<int>{at2(0, m.x, m.y), at2(3, m.x, m.y)}), (std::vector<int>{mp.r, mp.a}));
+  ASSERT_TRUE(m.x > 2 && m.y > 3);
+  EXPECT_EQ(at2(3, 2, m.y), 0) << "below the ink, left of the material";
+}
+
 TEST(PsdLayered, OddChannelDataStillEndsOnAnEvenOffset) {
   // One 32-bit layer of a 3 x 1 rectangle with a mask of a 3 x 1 rectangle, raw: five channels
   // of 2 + 3 bytes each, 25 bytes of channel data after records of even length, so the layer
