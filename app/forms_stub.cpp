@@ -10,9 +10,11 @@
 #include <functional>
 
 #include "app/main_form.h"
+#include "dizov/engine/engine.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
+#include "platform/dialogs.h"
 
 // The new-document page, the environment dialog and the page dialogs are forms of their own
 // files.
@@ -99,6 +101,12 @@ VELMIO_DEFINE_TOOL_FORM(TFormBrushControl, FormBrushControl)
 void TFormObjectText::SaveConfig() { RecordStubCall("TFormObjectText::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormObjectText, FormObjectText)
 void TFormPSDOption::SaveConfig() { RecordStubCall("TFormPSDOption::SaveConfig"); }
+void TFormPSDOption::UpdateControl(const kelm::CDizovEngine* engine) {
+  if (engine == nullptr) return;
+  Choices.depth = engine->UsedColor() == 8 ? kDepthGrey : kDepthColor;
+  HalftoneEnabled = engine->IncludeHalftone();
+}
+int TFormPSDOption::Run() { return shim::Dialogs::Modal(this, [] { return shim::mrOk; }); }
 VELMIO_DEFINE_STUB_FORM(TFormPSDOption, FormPSDOption)
 void TFormProject::SaveConfig() { RecordStubCall("TFormProject::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormProject, FormProject)

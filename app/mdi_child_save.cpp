@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QMdiArea>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/forms_stub.h"
@@ -17,6 +19,7 @@
 #include "dizov/engine/engine_raster.h"
 #include "dizov/engine/raster_option.h"
 #include "dizov/file/file_types.h"
+#include "dizov/file/psd_save.h"
 #include "dizov/file/vli_file.h"
 #include "dizov/file/vli_pack.h"
 #include "dizov/file/vli_save_info.h"
@@ -26,6 +29,7 @@
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/layer.h"
 #include "dizov/undo/undo.h"
+#include "dizov/view/view_mipmap.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/file.h"
 #include "kelm/base/filepath.h"
@@ -155,6 +159,81 @@ const Tile* CanvasSized(const kelm::CDizovEngine& e, const kelm::CDizovLayer& la
   if (!trimmed->Resize(e.Width(), e.Height())) return nullptr;
   trimmed->CopyAligned(layer.prop.ofsx, layer.prop.ofsy, source);
   return trimmed;
+}
+
+}  // namespace save_detail
+
+namespace save_detail {
+
+bool PsdThumbJpeg(const kelm::CImage32* image, unsigned char** block, int* length) {
+  return kelm::SaveJpegStream(image, 90, block, length);
+}
+
+// A one-layer document of the merged image.
+kelm::CDizovEngine* PsdMergedCore(kelm::CImageTile<kelm::CImage32, 128>* image, int dpi) {
+  return kelm::AM()->CreateCore(nullptr, image, nullptr, nullptr, dpi);
+}
+kelm::CDizovEngine* PsdMergedCore(kelm::CImageTile<kelm::CImage8, 128>* image, int dpi) {
+  return kelm::AM()->CreateCore(nullptr, nullptr, image, nullptr, dpi);
+}
+
+// The merged image as a one-layer document with the source's resolution and colour
+// management, saved by the writer.
+template <class Image>
+bool SavePsdMerged(kelm::CSavePSD& writer, kelm::CDizovEngine* source, Image* image, const std::wstring& path,
+                   kelm::CImage32* thumb) {
+  std::unique_ptr<kelm::CDizovEngine> merged(PsdMergedCore(image, source->Dpi()));
+  if (!merged) return false;
+  if (merged->CMS() != nullptr && source->CMS() != nullptr) merged->CMS()->Copy(source->CMS());
+  return writer.Save(path, merged.get(), thumb, PsdThumbJpeg, kelm::DizovCallback());
+}
+
+bool WritePsd(kelm::CDizovEngine* e, const std::wstring& path, bool* cancelled) {
+  TFormPSDOption* form = FormPSDOption;
+  if (form == nullptr) return false;
+  form->EnableRange(false);
+  form->ColorEnabled = e->IncludeColoredLayer();
+  form->CombineEnabled = e->LayerNum() > 1;
+  form->UpdateControl(e);
+  if (form->Run() != shim::mrOk) {
+    *cancelled = true;
+    return false;
+  }
+  const TFormPSDOption::TChoices o = form->Choices;
+  kelm::BeforeProgress(false);
+  const kelm::NRECT fit = kelm::FitRect(112, 112, e->Width(), e->Height());
+  kelm::CImage32 thumb(std::max(fit.width, 1), std::max(fit.height, 1));
+  kelm::CDizovViewMisc::DrawThumbnail(e, &thumb);
+  kelm::CSavePSD writer;
+  writer.compress = o.compress;
+  bool ok = false;
+  if (o.combine) {
+    kelm::CRasterizeOption option;
+    option.forceBlackWhite = o.forceColor;
+    option.ignoreHalftone = o.ignoreHalftone;
+    option.ignoreText = o.ignoreText;
+    option.SetBGColor(e);
+    if (o.depth == TFormPSDOption::kDepthColor) {
+      kelm::CImageTile<kelm::CImage32, 128> image;
+      if (image.Resize(e->Width(), e->Height())) {
+        e->Raster()->Rasterize(&image, &option, 0, e->Height(), kelm::DizovCallback());
+        writer.opaque = AllOpaque(image);
+        ok = SavePsdMerged(writer, e, &image, path, &thumb);
+      }
+    } else {
+      kelm::CImageTile<kelm::CImage8, 128> image;
+      if (image.Resize(e->Width(), e->Height())) {
+        e->Raster()->Rasterize(&image, &option, 0, e->Height(), kelm::DizovCallback());
+        ok = SavePsdMerged(writer, e, &image, path, &thumb);
+      }
+    }
+  } else {
+    writer.forceBlackWhite = o.forceColor;
+    writer.ignoreHalftone = o.ignoreHalftone;
+    ok = writer.Save(path, e, &thumb, PsdThumbJpeg, kelm::DizovCallback());
+  }
+  kelm::AfterProgress();
+  return ok;
 }
 
 }  // namespace save_detail
@@ -364,8 +443,7 @@ bool TMDIChild::WriteDocument(const std::wstring& path, const std::wstring& ext,
     return ok;
   }
 
-  // PSD has no writer yet: the save fails without a message of its own.
-  if (ext == L".psd") return false;
+  if (ext == L".psd") return save_detail::WritePsd(e, path, cancelled);
 
   // Flattened formats.
   bool alphaAllowed = ext == L".png" && e->checkerBG;

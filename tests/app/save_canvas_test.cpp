@@ -1,12 +1,13 @@
 // Saving from the document window: Save As to each type through the scripted chooser and back,
-// the formats without a writer, a failed save that leaves the previous file and the edit state,
-// the fast packed save after one layer's edit, the lock following the name, the companions of a
-// native save and the close question's Yes.
+// the formats without a writer, PSD through its options dialog, a failed save that leaves the
+// previous file and the edit state, the fast packed save after one layer's edit, the lock
+// following the name, the companions of a native save and the close question's Yes.
 #include <QAction>
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
 
+#include "app/forms_stub.h"
 #include "app/save_companions.h"
 #include "dizov/file/vli_pack.h"
 #include "dizov/model/message_text.h"
@@ -195,8 +196,7 @@ assert im.getpixel((1, 1)) == (255, 255, 255), im.getpixel((1, 1))
   Python(mergedCheck, {QString::fromStdWString(Doc(L"two.tif")), QString::number(top.r), QString::number(top.g),
                        QString::number(top.b)});
 
-  // No writer yet: PSD fails and says so; a question the export settings would ask (PNG
-  // alpha, JPEG quality) ends as a cancel.
+  // A question the export settings would ask (PNG alpha, JPEG quality) ends as a cancel.
   struct Case {
     const wchar_t* file;
     int layers;
@@ -204,9 +204,7 @@ assert im.getpixel((1, 1)) == (255, 255, 255), im.getpixel((1, 1))
     std::vector<std::wstring> boxes;
     bool cancelled;
   };
-  const std::wstring failed = ChildStr(4);
   const Case cases[] = {
-      {L"a.psd", 1, {D::RESULT_OK}, {failed}, false},
       {L"a.png", 1, {}, {}, true},
       {L"a.jpg", 1, {}, {}, true},
   };
@@ -223,6 +221,45 @@ assert im.getpixel((1, 1)) == (255, 255, 255), im.getpixel((1, 1))
     EXPECT_EQ(d->ac->Core()->FileName(), L"Untitled");
     EXPECT_TRUE(Unsaved(d));
   }
+}
+
+TEST_F(SaveCanvas, PsdTakesTheChoicesOfItsOptionsDialog) {
+  TMDIChild* w = Painted(2);
+  // Cancelled: nothing is written and the document stays unsaved.
+  bool cancelled = false;
+  shim::Dialogs::PushResult(shim::mrCancel);
+  EXPECT_FALSE(w->SaveCanvas(Doc(L"c.psd").c_str(), &cancelled, true));
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(QFile::exists(QString::fromStdWString(Doc(L"c.psd"))));
+  EXPECT_TRUE(Unsaved(w));
+
+  // The dialog's defaults: the layers merged into one colour image; then a script keeps them.
+  shim::Dialogs::PushResult(shim::mrOk);
+  ASSERT_TRUE(w->SaveCanvas(Doc(L"merged.psd").c_str(), &cancelled, true));
+  EXPECT_EQ(w->ac->Core()->FileName(), Doc(L"merged.psd"));
+  EXPECT_FALSE(Unsaved(w));
+  shim::Dialogs::Push([](shim::DialogRequest& r) {
+    EXPECT_EQ(r.kind, shim::DialogRequest::kModal);
+    auto* form = dynamic_cast<TFormPSDOption*>(r.form);
+    EXPECT_NE(form, nullptr);
+    if (form != nullptr) form->Choices.combine = false;
+    return shim::mrOk;
+  });
+  ASSERT_TRUE(w->SaveCanvas(Doc(L"layers.psd").c_str(), &cancelled, true));
+  EXPECT_EQ(w->ac->Core()->LayerNum(), 2);
+  // Merged, the picture is one layer; it has transparent pixels, so it keeps a layer record of
+  // its own. Unmerged, both layers are there.
+  const QString check = QStringLiteral(R"(
+import sys
+from PIL import Image
+merged = Image.open(sys.argv[1])
+assert merged.size == (300, 200), merged.size
+assert len(merged.layers) == 1, merged.layers
+layered = Image.open(sys.argv[2])
+assert layered.size == (300, 200), layered.size
+assert len(layered.layers) == 2, layered.layers
+)");
+  Python(check, {QString::fromStdWString(Doc(L"merged.psd")), QString::fromStdWString(Doc(L"layers.psd"))});
 }
 
 TEST_F(SaveCanvas, TheChooserProposesTheNameTypeAndFolder) {
@@ -340,7 +377,7 @@ TEST_F(SaveCanvas, SaveAsPngWithoutExportSettings) {
 }
 
 TEST_F(SaveCanvas, SaveAsTakesTheChosenTypeOrTheTypedSuffix) {
-  enum Kind { kVlp, kVli, kBmp, kTif, kFails, kCancelled };
+  enum Kind { kVlp, kVli, kBmp, kTif, kPsd, kCancelled };
   struct Case {
     int filter;  // 1 vlp, 2 vli, 3 psd, 4 png, 5 bmp, 6 jpg, 7 tif
     const wchar_t* typed;
@@ -348,7 +385,7 @@ TEST_F(SaveCanvas, SaveAsTakesTheChosenTypeOrTheTypedSuffix) {
     Kind kind;
   };
   const Case cases[] = {
-      {1, L"a", L"a.vlp", kVlp},         {2, L"b", L"b.vli", kVli},        {3, L"c", L"c.psd", kFails},
+      {1, L"a", L"a.vlp", kVlp},         {2, L"b", L"b.vli", kVli},        {3, L"c", L"c.psd", kPsd},
       {4, L"d", L"d.png", kCancelled},   {5, L"e", L"e.bmp", kBmp},        {6, L"f", L"f.jpg", kCancelled},
       {7, L"g", L"g.tif", kTif},         {5, L"h.vlp", L"h.vlp", kVlp},    {1, L"i.bmp", L"i.bmp", kBmp},
       {5, L"j.vli", L"j.vli", kVli},     {2, L"k.x.bmp", L"k.x.bmp", kBmp}, {1, L"😀", L"😀.vlp", kVlp},
@@ -363,16 +400,16 @@ TEST_F(SaveCanvas, SaveAsTakesTheChosenTypeOrTheTypedSuffix) {
       r.filterIndex = c.filter;
       return 1;
     });
-    if (c.kind == kFails) shim::Dialogs::PushResult(D::RESULT_OK);
+    if (c.kind == kPsd) shim::Dialogs::PushResult(shim::mrOk);  // the PSD options
     const bool saved = w->SaveCanvas();
     const std::wstring path = Doc(c.written);
     const QString file = QString::fromStdWString(path);
     if (c.kind != kVlp) {
       EXPECT_FALSE(QFile::exists(QString::fromStdWString(Doc(c.typed) + L".vlp")));
     }
-    if (c.kind == kFails || c.kind == kCancelled) {
+    if (c.kind == kCancelled) {
       EXPECT_FALSE(saved);
-      EXPECT_EQ(Boxes(), c.kind == kFails ? std::vector<std::wstring>{ChildStr(4)} : std::vector<std::wstring>{});
+      EXPECT_EQ(Boxes(), std::vector<std::wstring>{});
       EXPECT_EQ(w->ac->Core()->FileName(), L"Untitled");
       continue;
     }
@@ -386,6 +423,7 @@ TEST_F(SaveCanvas, SaveAsTakesTheChosenTypeOrTheTypedSuffix) {
         EXPECT_TRUE(QFile::exists(QString::fromStdWString(kelm::ChangeFileExt(path, L".vlibin"))));
         break;
       case kTif: EXPECT_TRUE(bytes.startsWith(QByteArray("II*\0", 4))) << bytes.left(16).toStdString(); break;
+      case kPsd: EXPECT_TRUE(bytes.startsWith("8BPS")) << bytes.left(16).toStdString(); break;
       default: EXPECT_TRUE(bytes.startsWith("BM")) << bytes.left(16).toStdString(); break;
     }
     EXPECT_TRUE(QFile::exists(file));
