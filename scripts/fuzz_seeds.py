@@ -440,6 +440,18 @@ def resource_lists_seeds():
     }
 
 
+def psd_seeds():
+    # The layered reader's test files (written from the published layout with struct and zlib),
+    # short enough for the fuzzers' input cap.
+    import importlib.util
+    here = os.path.dirname(os.path.abspath(__file__))
+    spec = importlib.util.spec_from_file_location(
+        'psd_fixture', os.path.join(here, '..', 'tests', 'dizov', 'file', 'psd_fixture.py'))
+    fixture = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(fixture)
+    return {name + '.psd': data for name, data in fixture.cases().items() if len(data) <= 65536}
+
+
 SEEDS = {
     'base64': base64_seeds,
     'config': config_seeds,
@@ -457,6 +469,8 @@ SEEDS = {
     'brush_element': brush_element_seeds,
     'brush_file': brush_file_seeds,
     'resource_lists': resource_lists_seeds,
+    'psd': psd_seeds,
+    'psd_layered': psd_seeds,
 }
 
 
