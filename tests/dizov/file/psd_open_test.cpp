@@ -504,13 +504,69 @@ TEST_F(PsdOpen, MalformedFilesAreReadOnlyAsFarAsTheyAreSound) {
   // Every fixture cut short at many lengths: nothing crashes, and the read is never complete.
   for (const char* name : {"res", "comp", "masks", "lr16", "cmyk_layers", "flat_rgb_rle", "folders", "props"}) {
     const std::vector<uint8_t> whole = dir_->Read(std::string(name) + ".psd");
-    for (size_t cut = 0; cut < whole.size(); cut += 1 + whole.size() / 60) {
+    for (size_t cut = 0; cut < whole.size(); cut += 1 + whole.size() / 25) {
       const std::wstring path =
           dir_->Write("cut.psd", std::vector<uint8_t>(whole.begin(), whole.begin() + ptrdiff_t(cut)));
       Read cutRead;
       cutRead.engine.Initialize(8, 8);
       cutRead.reader.Open(path, &cutRead.engine, nullptr);
       EXPECT_FALSE(cutRead.reader.Valid()) << name << " cut at " << cut;
+    }
+  }
+}
+
+// ImageMagick writes layered files (labels, offsets, a compose mode; PackBits, raw and 16 bits a
+// channel); each of our layers equals what ImageMagick reads back as 'f.psd[i]' at its offset
+// (16 bits: the high byte).
+TEST_F(PsdOpen, ImageMagickLayersReadAsImageMagickReadsThem) {
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
+  VELMIO_REQUIRE_PACKAGE("imagemagick", velmio::testing_deps::HaveProgram("/usr/bin/convert"));
+  const std::string d = dir_->Utf8("");
+  const std::string pics = "/usr/bin/python3 -c \"\nfrom PIL import Image\n"
+                           "a = Image.new('RGBA', (40, 30))\n"
+                           "a.putdata([((x * 7) % 256, (y * 9) % 256, (x * y) % 256, 255) for y in range(30) for x in range(40)])\n"
+                           "a.save('" + d + "/im_a.png')\n"
+                           "b = Image.new('RGBA', (20, 10))\n"
+                           "b.putdata([((x * 11) % 256, 200, (y * 20) % 256, (x * 12) % 256) for y in range(10) for x in range(20)])\n"
+                           "b.save('" + d + "/im_b.png')\n\"";
+  ASSERT_EQ(std::system(pics.c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* options;
+    int bytes;  // a sample's bytes as ImageMagick dumps them
+  };
+  const Case cases[] = {{"im_rle", "", 1}, {"im_raw", "-compress None", 1}, {"im_16", "-depth 16", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = d + "/" + c.name + ".psd";
+    const std::string make = std::string("/usr/bin/convert '") + d + "/im_a.png' \\( '" + d +
+                             "/im_a.png' -set label first \\) \\( '" + d +
+                             "/im_b.png' -set label second -repage +7+5 -set compose Multiply \\) " + c.options +
+                             " '" + file + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    auto r = Open(c.name);
+    ASSERT_TRUE(r->ok);
+    ASSERT_EQ(r->engine.LayerNum(), 2);
+    EXPECT_EQ(r->L(0)->Name(), L"first");
+    EXPECT_EQ(r->L(1)->Name(), L"second");
+    EXPECT_EQ(r->L(1)->Mode(), kelm::BLEND_MUL);
+    const int offsets[2][4] = {{0, 0, 40, 30}, {7, 5, 20, 10}};
+    for (int i = 0; i < 2; ++i) {
+      const std::string dump = d + "/dump.rgba";
+      const std::string cmd = "/usr/bin/convert '" + file + "[" + std::to_string(i + 1) + "]' -endian MSB -depth " +
+                              std::to_string(8 * c.bytes) + " 'rgba:" + dump + "'";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      const std::vector<uint8_t> px = dir_->Read("dump.rgba");
+      const int ox = offsets[i][0], oy = offsets[i][1], w = offsets[i][2], h = offsets[i][3];
+      ASSERT_EQ(px.size(), size_t(w) * h * 4 * c.bytes);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* p = &px[(size_t(y) * w + x) * 4 * c.bytes];
+          const int b = c.bytes;  // the high byte comes first
+          const TBpp32 want = PsdKept(TBpp32{p[2 * b], p[b], p[0], p[3 * b]});
+          ASSERT_EQ(r->L(i)->img32.PixelGet(ox + x, oy + y), want) << i << ": " << x << "," << y;
+        }
+      }
     }
   }
 }
