@@ -23,6 +23,7 @@ PACKAGES=(
   valgrind time
   # oracles used by the tests
   libpixman-1-dev libmypaint-dev python3 python3-pil python3-snappy python3-numpy python3-scipy python3-cairo pngcheck apngdis apngasm libtiff-tools libjpeg-turbo-progs imagemagick locales-all
+  python3-psd-tools liblcms2-utils
   tzdata poppler-utils fontconfig
   # ICC profiles the colour-management tests convert between
   icc-profiles-free libgs-common
