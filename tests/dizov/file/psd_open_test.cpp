@@ -87,7 +87,7 @@ uint8_t PsdInk(int s, int k) {
   return uint8_t(int((1.0 - (255 - s) / 255.0) * (1.0 - (255 - k) / 255.0) * 255.0));
 }
 
-std::string PsdLayerMd5(const kelm::CDizovLayer* layer, int w, int h) {
+std::string PsdOpenedLayerMd5(const kelm::CDizovLayer* layer, int w, int h) {
   std::vector<uint8_t> bytes;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -614,7 +614,7 @@ TEST_F(PsdOpen, LayerPixelsAgreeWithPsdTools) {
       EXPECT_EQ(std::stoi(f[2]), plain[i]->Alpha()) << i;
       EXPECT_EQ(std::stoi(f[3]) == 1, plain[i]->Clipping()) << i;
       EXPECT_EQ(std::stoi(f[4]) == 1, plain[i]->Visible()) << i;
-      EXPECT_EQ(f[5], PsdLayerMd5(plain[i], w, h)) << i;
+      EXPECT_EQ(f[5], PsdOpenedLayerMd5(plain[i], w, h)) << i;
     }
   }
 }
