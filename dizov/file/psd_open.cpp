@@ -33,6 +33,10 @@ constexpr int64_t kPsdZipPerByte = 1032;
 
 bool PsdKeyIs(const char* key, const char* word) { return std::memcmp(key, word, 4) == 0; }
 
+uint32_t PsdBe32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
 }  // namespace
 
 COpenPSD::~COpenPSD() {
@@ -109,15 +113,11 @@ bool COpenPSD::Open(const std::wstring& path, CDizovEngine* engine, TProgressCal
 }
 
 bool COpenPSD::ReadHeader() {
-  char h[26];
-  if (!file_.Read(h, 26) || !CPSDUtil::Check8BPS(h)) return false;
-  const auto be16 = [&](int at) { return int(uint8_t(h[at])) << 8 | int(uint8_t(h[at + 1])); };
-  const auto be32 = [&](int at) {
-    return uint32_t(uint8_t(h[at])) << 24 | uint32_t(uint8_t(h[at + 1])) << 16 |
-           uint32_t(uint8_t(h[at + 2])) << 8 | uint32_t(uint8_t(h[at + 3]));
-  };
+  uint8_t h[26];
+  if (!file_.Read(h, 26) || !CPSDUtil::Check8BPS(reinterpret_cast<const char*>(h))) return false;
+  const auto be16 = [&](int at) { return int(h[at]) << 8 | int(h[at + 1]); };
   channels_ = be16(12);
-  const uint32_t rows = be32(14), columns = be32(18);
+  const uint32_t rows = PsdBe32(h + 14), columns = PsdBe32(h + 18);
   depth_ = be16(22);
   mode_ = be16(24);
   // The sizes drive the document's allocation even when the file is refused below.
@@ -181,26 +181,18 @@ void COpenPSD::ReadImageResourcesBlock(CDizovEngine* engine) {
 
 void COpenPSD::ReadResolution(CDizovEngine* engine, const std::vector<uint8_t>& data) {
   if (data.size() < 16) return;
-  const auto be32 = [&](size_t at) {
-    return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
-           uint32_t(data[at + 3]);
-  };
-  const int64_t h = be32(0), v = be32(8);
+  const int64_t h = PsdBe32(&data[0]), v = PsdBe32(&data[8]);
   engine->SetDpi(int(((h + v) / 2) >> 16));
 }
 
 void COpenPSD::ReadGuides(CDizovEngine* engine, const std::vector<uint8_t>& data) {
   engine->guides.clear();
   if (data.size() < 16) return;
-  const auto be32 = [&](size_t at) {
-    return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
-           uint32_t(data[at + 3]);
-  };
-  const uint64_t count = std::min<uint64_t>(be32(12), (data.size() - 16) / 5);
+  const uint64_t count = std::min<uint64_t>(PsdBe32(&data[12]), (data.size() - 16) / 5);
   for (uint64_t i = 0; i < count; ++i) {
     const size_t at = size_t(16 + 5 * i);
     CDizovGuideData g;
-    g.pos = int32_t(be32(at)) * 0.03125;
+    g.pos = int32_t(PsdBe32(&data[at])) * 0.03125;
     g.dir = data[at + 4];
     engine->guides.push_back(g);
   }
@@ -389,8 +381,7 @@ void COpenPSD::ReadLayerAdditional(CDizovLayer* layer, int index, int64_t end) {
     } else if (PsdKeyIs(key, "lsct") && length >= 4) {
       uint8_t block[12] = {};
       file_.Read(block, std::min<int64_t>(length, 12));
-      const int type = int(uint32_t(block[0]) << 24 | uint32_t(block[1]) << 16 | uint32_t(block[2]) << 8 |
-                           uint32_t(block[3]));
+      const int type = int(PsdBe32(block));
       if (type == 3) endMarkers_.push_back(index);
       if (type >= 1 && type <= 3) records_[size_t(index)].sectionType = type;
       if (length >= 12) CPSDMisc::KeyToLayerMode(reinterpret_cast<const char*>(block + 8), layer);

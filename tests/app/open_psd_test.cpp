@@ -38,7 +38,7 @@ TEST_F(OpenPsd, LayeredFilesOpenWithTheirBoxes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(kelm::unicode_to_utf8(c.file));
     shim::Dialogs::ClearLog();
-    for (int i = 0; i < 3; ++i) shim::Dialogs::PushResult(D::RESULT_OK);
+    for (size_t i = 0; i < c.boxes.size(); ++i) shim::Dialogs::PushResult(D::RESULT_OK);
     EXPECT_EQ(MainForm->OpenProject(Doc(c.file), true, false), c.opens);
     EXPECT_EQ(Boxes(), c.boxes);
     ASSERT_EQ(Windows(), c.opens ? 1 : 0);

@@ -21,6 +21,7 @@
 #include "dizov/file/vli_pack.h"
 #include "dizov/file/vli_save_info.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/message_text.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_tile.h"
 #include "tests/app/mdi_child_fixture.h"
