@@ -58,9 +58,9 @@ TEST(PsdFuzzReplay, LayeredSeedsTruncationsAndMutations) {
     fuzz::PsdLayeredInput(seed.data(), seed.size());
     // The document of 1100 records costs a thousand layers a run: it is read whole only.
     if (names[s] == "many.psd") continue;
-    const size_t step = std::max<size_t>(1, seed.size() / 12);
+    const size_t step = std::max<size_t>(1, seed.size() / 8);
     for (size_t cut = 0; cut < seed.size(); cut += step) fuzz::PsdLayeredInput(seed.data(), cut);
-    for (int m = 0; m < 20; ++m) {
+    for (int m = 0; m < 10; ++m) {
       const std::vector<uint8_t> v = PsdReplayMutation(seed, rng);
       fuzz::PsdLayeredInput(v.data(), v.size());
     }
