@@ -15,6 +15,7 @@
 
 #include "kelm/base/file.h"
 #include "kelm/base/progress.h"
+#include "kelm/format/open_psd.h"
 #include "kelm/image/img_fwd.h"
 
 namespace kelm {
@@ -24,8 +25,8 @@ class CDizovLayer;
 
 class COpenPSD {
  public:
-  // The largest side a PSD file may state.
-  static constexpr int kMaxSide = 32760;
+  // The largest side a PSD file may state, as for the quick readers.
+  static constexpr int kMaxSide = kPsdMaxSide;
   // Colour-management flags: a CMYK file carried no profile; its profile could not be aimed at
   // a display profile because none is set.
   static constexpr int kCmsNoProfile = 1;
