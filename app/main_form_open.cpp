@@ -21,6 +21,7 @@
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_cms.h"
 #include "dizov/file/file_types.h"
+#include "dizov/file/psd_open.h"
 #include "dizov/file/vli_file.h"
 #include "dizov/file/vli_open_info.h"
 #include "dizov/file/vli_pack.h"
@@ -221,6 +222,29 @@ TMDIChild* OpenBitmapFile(TMainForm& frame, const std::wstring& path, bool addRe
   return child;
 }
 
+// A layered PSD file. The box about an incomplete read depends only on the reader's valid flag,
+// so a file it could open in part still opens after the box.
+TMDIChild* OpenPsdFile(TMainForm& frame, const std::wstring& path, bool addRecent) {
+  kelm::COpenPSD reader;
+  reader.optimizeLayer = frame.Config().psdLayerOptimize;
+  kelm::BeforeProgress(false);
+  std::unique_ptr<kelm::CDizovEngine> engine(kelm::AM()->CreateCore());
+  const bool ok = engine != nullptr && reader.Open(path, engine.get(), kelm::DizovCallback());
+  if (!reader.Valid()) D::Show(&frame, L"Not a valid PSD file", D::TYPE_INFORMATION, D::BUTTON_OK);
+  kelm::AfterProgress();
+  if (!ok) return nullptr;
+  TMDIChild* child = WindowAround(frame, engine.release());
+  if (child == nullptr) return nullptr;
+  frame.AfterOpenProject(child, path, addRecent);
+  if (const int flags = reader.CmsFlags(); flags != 0) {
+    std::wstring text = frame.Str(60) + L"\n\n";
+    if ((flags & kelm::COpenPSD::kCmsNoProfile) != 0) text += frame.Str(61) + L"\n";
+    if ((flags & kelm::COpenPSD::kCmsNotOnDisplay) != 0) text += frame.Str(62);
+    D::Show(&frame, text, D::TYPE_INFORMATION, D::BUTTON_OK);
+  }
+  return child;
+}
+
 // The general reader: JPEG (once it has a reader) and a second try for what a branch refused.
 TMDIChild* OpenGeneral(TMainForm& frame, const std::wstring& path, const std::wstring& ext, bool addRecent) {
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
@@ -329,8 +353,10 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asT
     opened = open_detail::OpenPngFile(*this, path, addRecent);
   } else if (ext == L".bmp") {
     opened = open_detail::OpenBitmapFile(*this, path, addRecent);
+  } else if (ext == L".psd") {
+    opened = open_detail::OpenPsdFile(*this, path, addRecent);
   }
-  // PSD has no reader yet; the general reader never takes a refused PSD.
+  // The general reader never takes a refused PSD: the layered reader has said why.
   if (opened == nullptr && ext != L".psd") opened = open_detail::OpenGeneral(*this, path, ext, addRecent);
 
   if (opened == nullptr) {

@@ -32,11 +32,13 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # small.
 max_len() { case "$1" in zlib) echo 1024 ;; config|base64) echo 16384 ;; *) echo 65536 ;; esac; }
 
-targets=${FUZZ_TARGETS:-"base64 config packer zlib tiff png bmp clipboard vli icc_embedded dib jpeg mqo obj"}
+targets=${FUZZ_TARGETS:-"base64 config packer zlib tiff png bmp clipboard vli icc_embedded dib jpeg mqo obj psd"}
 failed=()
 for t in $targets; do
   args=(-max_len="$(max_len "$t")" -timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256
         -artifact_prefix="$dir/findings/$t-" -print_final_stats=1)
+  # The words of a format, where it has a dictionary.
+  [ -f "$ROOT/fuzz/$t.dict" ] && args+=(-dict="$ROOT/fuzz/$t.dict")
   if [ -n "$runs" ]; then
     work=$(mktemp -d)
     args+=(-runs="$runs" -seed=1 "$work" "$dir/seeds/$t")

@@ -477,6 +477,18 @@ def obj_seeds():
     return {'quad.obj': quad.encode(), 'plain.obj': b'v 1 2 3\nv 4 5 6\nv 7 8 9\nf 1 2 3\n'}
 
 
+def psd_seeds():
+    # The layered reader's test files (written from the published layout with struct and zlib),
+    # short enough for the fuzzers' input cap.
+    import importlib.util
+    here = os.path.dirname(os.path.abspath(__file__))
+    spec = importlib.util.spec_from_file_location(
+        'psd_fixture', os.path.join(here, '..', 'tests', 'dizov', 'file', 'psd_fixture.py'))
+    fixture = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(fixture)
+    return {name + '.psd': data for name, data in fixture.cases().items() if len(data) <= 65536}
+
+
 SEEDS = {
     'mqo': mqo_seeds,
     'obj': obj_seeds,
@@ -497,6 +509,8 @@ SEEDS = {
     'brush_file': brush_file_seeds,
     'resource_lists': resource_lists_seeds,
     'project': project_seeds,
+    'psd': psd_seeds,
+    'psd_layered': psd_seeds,
 }
 
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelm/image/img_fwd.h"
+#include "kelm/image/pixel_types.h"
 
 namespace kelm {
 
@@ -60,7 +61,26 @@ class CPSDMisc {
   // The "luni" block: the whole name in UTF-16 big-endian with its unit count. Null: empty.
   static void SetUnicodeLayerNameToSM(CStringMerge& sm, const CDizovLayer* layer, bool swap);
 
-  // ---- Read side ----
+  // ---- Read side (psd_misc_read.cpp) ----
+  // The blend mode of a four-byte key as stored; "norm" and keys without a mode of their own
+  // leave the layer's mode as it is (no key gives add 2, inverse or linear dodge).
+  static void KeyToLayerMode(const char* key, CDizovLayer* layer);
+  // The layer's name from count bytes of big-endian UTF-16, cut at the first NUL.
+  static void SetLayerNameByUnicode(CDizovLayer* layer, const uint8_t* bytes, int count);
+
+  // CMYK into RGB. The packed form holds the inks as the file stores them (255 = no ink): yellow
+  // in blue, magenta in green, black in red, cyan in alpha; its alpha comes from the separate
+  // 8-bit image (0 outside it). The plane form fills every pixel of dst from the four planes (a
+  // pixel outside a plane reads 0) with alpha 255. Without a transform each colour channel is
+  // trunc((1 - (255 - s) / 255) (1 - (255 - k) / 255) 255) of its ink s and black k, in doubles;
+  // with one (a Little CMS CMYK8 -> RGB8 transform) each row goes through it as inks 255 - s.
+  static void CMYK2RGB(TBpp32& pixel);  // alpha kept
+  static void CMYK2RGB(CImageTile<CImage32, 128>& packed, CImageTile<CImage8, 128>& alpha);
+  static void CMYK2RGB(CImage8& c, CImage8& m, CImage8& y, CImage8& k, CImageTile<CImage32, 128>& dst);
+  static void CMYK2RGB_ICC(CImageTile<CImage32, 128>& packed, CImageTile<CImage8, 128>& alpha,
+                           void* transform);
+  static void CMYK2RGB_ICC(CImage8& c, CImage8& m, CImage8& y, CImage8& k, CImageTile<CImage32, 128>& dst,
+                           void* transform);
 };
 
 }  // namespace kelm

@@ -1,11 +1,12 @@
 // Image loading by extension for the interface (declared with the switches in
 // kelm/base/dizov_globals.h): the PNG, BMP, TIFF and JPEG readers of this library into a plain
-// 32-bit image. PSD has no reader here yet and answers false.
+// 32-bit image; a PSD file by its merged composite.
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/filepath.h"
 #include "kelm/format/dib_decode.h"
 #include "kelm/format/jpeg_file.h"
 #include "kelm/format/open_png.h"
+#include "kelm/format/open_psd.h"
 #include "kelm/format/open_tiff.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
@@ -42,8 +43,10 @@ bool CDizov::OpenImageExt(CImage32* image, const std::wstring& path, const std::
   } else if (ext == L".png") {
     CPngDecoder decoder;
     ok = decoder.OpenFile(path) && DecodePng32(&decoder, &read, nullptr);
+  } else if (ext == L".psd") {
+    CImage32 plain;
+    return OpenPSD(path, &plain) && image->Copy(plain);
   } else {
-    // ".psd" and everything else.
     return false;
   }
   if (ok) read.Export(image);

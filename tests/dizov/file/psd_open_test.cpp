@@ -1,0 +1,622 @@
+// The layered PSD reader over files that psd_fixture.py writes from the published layout (struct
+// and zlib, not our writer): header and resources, layer records, folders, every compression of
+// layer channels at 8 and 16 bits, grey and CMYK layers, masks, offsets, flattened files, and a
+// table of malformed files, each refused cleanly or read as far as it is sound. psd-tools, which
+// we did not write, checks the layer pixels of the files it can read.
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../../support/python_oracle.h"
+#include "../../support/temp_folder.h"
+#include "dizov/engine/engine.h"
+#include "dizov/engine/engine_cms.h"
+#include "dizov/engine/engine_param.h"
+#include "dizov/file/psd_open.h"
+#include "dizov/model/layer.h"
+#include "dizov/model/layer_mask.h"
+#include "dizov/model/message_text.h"
+#include "kelm/base/hash_md5.h"
+#include "kelm/base/numeric.h"
+
+namespace {
+
+using kelm::COpenPSD;
+using kelm::TBpp32;
+
+// The fixture files, written once for the suite.
+class PsdOpen : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new velmio_test::TempFolder("psd_open");
+    const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/psd_fixture.py' '" + dir_->Utf8("") + "'";
+    written_ = std::system(cmd.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void SetUp() override {
+    if (!velmio::testing_python::PythonHas({})) GTEST_SKIP();
+    ASSERT_TRUE(written_);
+    kelm::SetSLocale(kelm::SLOCALE_ENGLISH);
+  }
+  static std::wstring File(const std::string& name) { return dir_->Wide(name + ".psd"); }
+
+  // A fresh document read from the fixture.
+  struct Read {
+    kelm::CDizovEngineParam param;
+    kelm::CDizovEngine engine{param};
+    COpenPSD reader;
+    bool ok = false;
+    kelm::CDizovLayer* L(int i) { return engine.LayerAt(i); }
+  };
+  static std::unique_ptr<Read> Open(const std::string& name, bool optimize = false) {
+    auto r = std::make_unique<Read>();
+    r->engine.Initialize(8, 8);
+    r->reader.optimizeLayer = optimize;
+    r->ok = r->reader.Open(File(name), &r->engine, nullptr);
+    return r;
+  }
+
+  static velmio_test::TempFolder* dir_;
+  static bool written_;
+};
+velmio_test::TempFolder* PsdOpen::dir_ = nullptr;
+bool PsdOpen::written_ = false;
+
+// The fixture writer's sample at (x, y) of a channel seeded s (8 bits; 16 bits big-endian).
+int PsdRamp(int x, int y, int s) { return (x * 7 + y * 13 + s * 31) & 0xFF; }
+int PsdRamp16(int x, int y, int s) { return (x * 4099 + y * 257 + s * 977) & 0xFFFF; }
+// A layer keeps no colour under full transparency.
+TBpp32 PsdKept(TBpp32 p) { return p.a == 0 ? TBpp32{} : p; }
+// An RGB layer of the writer at layer pixel (x, y): channels seeded s, s+1, s+2 and alpha s+3.
+TBpp32 PsdRgb(int x, int y, int s, bool alpha = true) {
+  return PsdKept(TBpp32{uint8_t(PsdRamp(x, y, s + 2)), uint8_t(PsdRamp(x, y, s + 1)),
+                        uint8_t(PsdRamp(x, y, s)), uint8_t(alpha ? PsdRamp(x, y, s + 3) : 255)});
+}
+// The formula's colour channel of a stored ink s and black k (255 = no ink).
+uint8_t PsdInk(int s, int k) {
+  return uint8_t(int((1.0 - (255 - s) / 255.0) * (1.0 - (255 - k) / 255.0) * 255.0));
+}
+
+std::string PsdOpenedLayerMd5(const kelm::CDizovLayer* layer, int w, int h) {
+  std::vector<uint8_t> bytes;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const TBpp32 p = layer->img32.PixelGet(x, y);
+      bytes.insert(bytes.end(), {p.b, p.g, p.r, p.a});
+    }
+  }
+  kelm::CMD5Hash md5;
+  md5.Set(bytes.data(), int64_t(bytes.size()));
+  std::string s = md5.GetMD5String();
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TEST_F(PsdOpen, HeaderDecidesWhatOpens) {
+  struct Case {
+    const char* file;
+    bool ok, valid;
+    int width, height, layers;
+  };
+  const Case cases[] = {
+      {"res", true, true, 40, 30, 2},
+      {"version2", true, true, 40, 30, 1},
+      {"badsig", false, false, 256, 256, 1},
+      {"lab", false, false, 40, 30, 1},
+      {"cmyk16", false, false, 40, 30, 1},
+      {"grey16", false, false, 40, 30, 1},
+      {"bitmap1", false, false, 40, 30, 1},
+      // A side of 0 or past the limit is refused before anything is allocated for it.
+      {"bad_size0", false, false, 256, 256, 1},
+      {"bad_size_big", false, false, 256, 256, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto r = Open(c.file);
+    EXPECT_EQ(r->ok, c.ok);
+    EXPECT_EQ(r->reader.Valid(), c.valid);
+    EXPECT_EQ(r->engine.Width(), c.width);
+    EXPECT_EQ(r->engine.Height(), c.height);
+    EXPECT_EQ(r->engine.LayerNum(), c.layers);
+  }
+  // A file that cannot be opened leaves the engine alone.
+  Read r;
+  r.engine.Initialize(8, 8);
+  EXPECT_FALSE(r.reader.Open(File("missing"), &r.engine, nullptr));
+  EXPECT_EQ(r.engine.Width(), 8);
+}
+
+TEST_F(PsdOpen, ResourcesGiveDpiGuidesAndTarget) {
+  struct Case {
+    const char* file;
+    int dpi;
+    std::vector<std::pair<double, int>> guides;
+    int active;
+  };
+  const Case cases[] = {
+      {"res", 84, {{100.0, 0}, {10.5, 1}}, 0},
+      {"res_zero_dpi", 600, {}, 0},
+      // h + v in 64 bits: 0xFFFF0000 twice is 65535 dpi, not a wrapped sum.
+      {"big_dpi", 65535, {}, 0},
+      // A block past its section stops the walk and the layer section is still found.
+      {"bad_res_past_end", 600, {}, 0},
+      {"bad_res_short", 600, {}, 0},
+      // The guide count is bounded by the bytes that hold guides.
+      {"bad_guide_count", 600, {{10.0, 1}}, 0},
+      // Without a target the top layer is active.
+      {"comp", 600, {}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto r = Open(c.file);
+    ASSERT_TRUE(r->ok);
+    EXPECT_TRUE(r->reader.Valid());
+    EXPECT_EQ(r->engine.Dpi(), c.dpi);
+    ASSERT_EQ(r->engine.guides.size(), c.guides.size());
+    for (size_t i = 0; i < c.guides.size(); ++i) {
+      EXPECT_EQ(r->engine.guides[i].pos, c.guides[i].first);
+      EXPECT_EQ(r->engine.guides[i].dir, c.guides[i].second);
+    }
+    EXPECT_EQ(r->engine.ActiveIndex(), c.active);
+  }
+}
+
+TEST_F(PsdOpen, BlendKeysPropertiesAndNames) {
+  using namespace kelm;
+  auto r = Open("keys");
+  ASSERT_TRUE(r->ok);
+  const TBlendMode modes[] = {BLEND_NORMAL,    BLEND_THROUGH,  BLEND_MUL,        BLEND_ADD,       BLEND_SUB,
+                              BLEND_DIV,       BLEND_OVERLAY,  BLEND_SCREEN,     BLEND_LIGHT,     BLEND_DARK,
+                              BLEND_DIFF,      BLEND_EXCLUSION, BLEND_DODGE,     BLEND_BURN,      BLEND_LBURN,
+                              BLEND_SOFTLIGHT, BLEND_HARDLIGHT, BLEND_HUE,       BLEND_SATURATION, BLEND_COLOR,
+                              BLEND_LUMINOSITY, BLEND_HARDMIX, BLEND_NORMAL,     BLEND_NORMAL};
+  ASSERT_EQ(r->engine.LayerNum(), int(std::size(modes)));
+  for (int i = 0; i < r->engine.LayerNum(); ++i) EXPECT_EQ(r->L(i)->Mode(), modes[i]) << i;
+
+  auto p = Open("props");
+  ASSERT_TRUE(p->ok);
+  ASSERT_EQ(p->engine.LayerNum(), 4);
+  EXPECT_FALSE(p->L(0)->Visible());
+  EXPECT_FALSE(p->L(0)->ProtectAlpha());
+  EXPECT_EQ(p->L(0)->Alpha(), 128);
+  EXPECT_TRUE(p->L(0)->Clipping());
+  EXPECT_EQ(p->L(0)->Name(), L"hidden");
+  EXPECT_TRUE(p->L(1)->Visible());
+  EXPECT_TRUE(p->L(1)->ProtectAlpha());
+  EXPECT_FALSE(p->L(1)->Clipping());
+  EXPECT_EQ(p->L(1)->Name(), L"\u30c6\u30b9\u30c8");
+  // "luni" replaces the Pascal name, outside the BMP too; its trailing bytes are skipped.
+  EXPECT_EQ(p->L(2)->Name(), L"\u00e9t\u00e9 \U0001F58C");
+  EXPECT_EQ(p->L(3)->Name(), std::wstring(300, L'L'));
+}
+
+TEST_F(PsdOpen, SectionDividersBecomeFolders) {
+  using namespace kelm;
+  auto r = Open("folders");
+  ASSERT_TRUE(r->ok);
+  ASSERT_EQ(r->engine.LayerNum(), 4);
+  const wchar_t* names[] = {L"A", L"B", L"F", L"C"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(r->L(i)->Name(), names[i]);
+  EXPECT_EQ(r->L(2)->Type(), LAYER_FOLDER);
+  EXPECT_TRUE(r->L(2)->OpenFolder());
+  EXPECT_EQ(r->L(0)->ParentID(), r->L(2)->ID());
+  EXPECT_EQ(r->L(1)->ParentID(), r->L(2)->ID());
+  EXPECT_EQ(r->L(2)->ParentID(), -1);
+  EXPECT_EQ(r->L(3)->ParentID(), -1);
+
+  auto n = Open("nested");
+  ASSERT_TRUE(n->ok);
+  ASSERT_EQ(n->engine.LayerNum(), 4);
+  // A, F1, B, F2: F2 at the top holding F1 (closed) and B; F1 holding A; F2 passes through.
+  EXPECT_EQ(n->L(0)->ParentID(), n->L(1)->ID());
+  EXPECT_EQ(n->L(1)->ParentID(), n->L(3)->ID());
+  EXPECT_EQ(n->L(2)->ParentID(), n->L(3)->ID());
+  EXPECT_EQ(n->L(3)->ParentID(), -1);
+  EXPECT_FALSE(n->L(1)->OpenFolder());
+  EXPECT_EQ(n->L(3)->Mode(), BLEND_THROUGH);
+  EXPECT_EQ(n->L(1)->Type(), LAYER_FOLDER);
+}
+
+TEST_F(PsdOpen, LayerPixelsOfEveryCompressionAndOffset) {
+  auto r = Open("comp");
+  ASSERT_TRUE(r->ok);
+  EXPECT_TRUE(r->reader.Valid());
+  ASSERT_EQ(r->engine.LayerNum(), 6);
+  // Raw, PackBits, deflate and deflate with prediction: the same pixels.
+  for (int k = 0; k < 4; ++k) {
+    for (int y = 0; y < 30; y += 7) {
+      for (int x = 0; x < 40; x += 3) ASSERT_EQ(r->L(k)->img32.PixelGet(x, y), PsdRgb(x, y, k)) << k;
+    }
+  }
+  // Rectangle (-10, -5) to (20, 30): the part inside the document, shifted; nothing else.
+  // Rectangle (3, 7) without transparency: opaque inside, empty outside.
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const TBpp32 shifted = x < 30 && y < 20 ? PsdRgb(x + 5, y + 10, 9) : TBpp32{};
+      ASSERT_EQ(r->L(4)->img32.PixelGet(x, y), shifted) << x << "," << y;
+      const TBpp32 inset = x >= 7 && y >= 3 ? PsdRgb(x - 7, y - 3, 11, false) : TBpp32{};
+      ASSERT_EQ(r->L(5)->img32.PixelGet(x, y), inset) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(r->L(4)->OfsX(), 0);
+  EXPECT_EQ(r->L(4)->OfsY(), 0);
+}
+
+TEST_F(PsdOpen, GreyAndCmykLayersAreAssembledByChannelIds) {
+  auto g = Open("grey_layers");
+  ASSERT_TRUE(g->ok);
+  ASSERT_EQ(g->engine.LayerNum(), 3);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const uint8_t v = uint8_t(PsdRamp(x, y, 5));
+      EXPECT_EQ(g->L(0)->img32.PixelGet(x, y), (TBpp32{v, v, v, 255}));
+      const TBpp32 withAlpha = PsdKept(TBpp32{v, v, v, uint8_t(PsdRamp(x, y, 6))});
+      EXPECT_EQ(g->L(1)->img32.PixelGet(x, y), withAlpha);
+      // Grey, transparency and a mask: still grey with its transparency.
+      EXPECT_EQ(g->L(2)->img32.PixelGet(x, y), withAlpha);
+    }
+  }
+  ASSERT_TRUE(g->L(2)->HasMask());
+
+  auto c = Open("cmyk_layers");
+  ASSERT_TRUE(c->ok);
+  EXPECT_EQ(c->reader.CmsFlags(), COpenPSD::kCmsNoProfile);
+  ASSERT_EQ(c->engine.LayerNum(), 3);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const int k = PsdRamp(x, y, 3);
+      const TBpp32 rgb{PsdInk(PsdRamp(x, y, 2), k), PsdInk(PsdRamp(x, y, 1), k), PsdInk(PsdRamp(x, y, 0), k),
+                       uint8_t(PsdRamp(x, y, 4))};
+      EXPECT_EQ(c->L(0)->img32.PixelGet(x, y), PsdKept(rgb));
+      // Without a transparency channel: opaque, and black is not lost.
+      EXPECT_EQ(c->L(1)->img32.PixelGet(x, y), (TBpp32{rgb.b, rgb.g, rgb.r, 255}));
+    }
+  }
+  EXPECT_EQ(c->L(2)->img32.PixelGet(0, 0), (TBpp32{255, 255, 255, 255}));
+  EXPECT_EQ(c->L(2)->img32.PixelGet(1, 0), (TBpp32{255, 255, 0, 255}));
+}
+
+// The embedded profile against a transform made here from the same profile with Little CMS
+// (perceptual, 8-bit CMYK to 8-bit RGB): the same bits. Aimed at sRGB without a display profile
+// (and noted), at the display profile when one is set (and the document takes both profiles).
+TEST_F(PsdOpen, CmykThroughTheEmbeddedProfile) {
+  const std::string icc = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
+  const std::string display = "/usr/share/color/icc/sRGB.icc";
+  VELMIO_REQUIRE_PACKAGE("libgs-common", std::filesystem::exists(icc));
+  VELMIO_REQUIRE_PACKAGE("icc-profiles-free", std::filesystem::exists(display));
+  cmsHPROFILE cmyk = cmsOpenProfileFromFile(icc.c_str(), "r");
+  ASSERT_NE(cmyk, nullptr);
+  for (bool toDisplay : {false, true}) {
+    SCOPED_TRACE(toDisplay ? "display profile" : "sRGB");
+    kelm::NSetDisplayProfilePath(toDisplay ? kelm::utf8_to_unicode(display) : L"");
+    cmsHPROFILE rgb = toDisplay ? cmsOpenProfileFromFile(display.c_str(), "r") : cmsCreate_sRGBProfile();
+    cmsHTRANSFORM t = cmsCreateTransform(cmyk, TYPE_CMYK_8, rgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    ASSERT_NE(t, nullptr);
+    const auto expect = [&](int c, int m, int y, int k, int a) {
+      const uint8_t in[4] = {uint8_t(255 - c), uint8_t(255 - m), uint8_t(255 - y), uint8_t(255 - k)};
+      uint8_t out[3];
+      cmsDoTransform(t, in, out, 1);
+      return TBpp32{out[2], out[1], out[0], uint8_t(a)};
+    };
+    auto r = Open("cmyk_profile");
+    ASSERT_TRUE(r->ok);
+    EXPECT_EQ(r->reader.CmsFlags(), toDisplay ? 0 : COpenPSD::kCmsNotOnDisplay);
+    kelm::CDizovEngineCMS* cms = r->engine.CMS();
+    ASSERT_NE(cms, nullptr);
+    EXPECT_TRUE(cms->HasProfileCMYK());
+    EXPECT_EQ(cms->Enabled(), toDisplay);
+    EXPECT_EQ(cms->CMYKSoftProof(), toDisplay);
+    EXPECT_EQ(cms->HasProfileRGB(), toDisplay);
+    auto f = Open("cmyk_profile_flat");
+    ASSERT_TRUE(f->ok);
+    EXPECT_TRUE(f->reader.Valid());
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const int c = PsdRamp(x, y, 0), m = PsdRamp(x, y, 1), ye = PsdRamp(x, y, 2), k = PsdRamp(x, y, 3);
+        ASSERT_EQ(r->L(0)->img32.PixelGet(x, y), PsdKept(expect(c, m, ye, k, PsdRamp(x, y, 4)))) << x << "," << y;
+        ASSERT_EQ(f->L(0)->img32.PixelGet(x, y), expect(c, m, ye, k, 255)) << x << "," << y;
+      }
+    }
+    cmsDeleteTransform(t);
+    cmsCloseProfile(rgb);
+  }
+  kelm::NSetDisplayProfilePath(L"");
+  cmsCloseProfile(cmyk);
+}
+
+TEST_F(PsdOpen, UserMasksAreInvertedWithTheirDefaultAndFlags) {
+  auto r = Open("masks");
+  ASSERT_TRUE(r->ok);
+  ASSERT_EQ(r->engine.LayerNum(), 5);
+  struct Case {
+    int top, left, fallback;
+    bool linked, enabled;
+  };
+  // Default colour 0 hides everything outside the mask's rectangle; flags bit 0 unlinks, bit 1
+  // disables.
+  const Case cases[] = {{2, 3, 65535, true, true}, {2, 3, 0, false, true}, {-2, -3, 0, true, false},
+                        {2, 3, 65535, false, false}, {2, 3, 0, true, true}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    const kelm::CDizovLayer* layer = r->L(i);
+    ASSERT_TRUE(layer->HasMask());
+    EXPECT_EQ(layer->Prop().maskLinked, c.linked);
+    EXPECT_EQ(layer->Mask()->Enabled(), c.enabled);
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const int mx = x - c.left, my = y - c.top;
+        int want = c.fallback;
+        if (mx >= 0 && mx < 8 && my >= 0 && my < 4) {
+          const int inv = 255 - ((mx * 32 + my * 8) & 0xFF);
+          want = inv == 255 ? 65535 : inv * 256;
+        }
+        ASSERT_EQ(layer->Mask()->image.PixelGet(x, y).v, want) << x << "," << y;
+      }
+    }
+  }
+  // An RGB layer with a mask and no transparency channel is opaque.
+  EXPECT_EQ(r->L(4)->img32.PixelGet(0, 0), PsdRgb(0, 0, 5, false));
+}
+
+TEST_F(PsdOpen, SixteenBitLayersByTheirHighByte) {
+  auto r = Open("lr16");
+  ASSERT_TRUE(r->ok);
+  EXPECT_TRUE(r->reader.Valid());
+  ASSERT_EQ(r->engine.LayerNum(), 4);
+  // Raw, PackBits and deflate with prediction; channels -1, 0, 1, 2 seeded 0 to 3.
+  for (int k = 0; k < 3; ++k) {
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const TBpp32 want{uint8_t(PsdRamp16(x, y, 3) >> 8), uint8_t(PsdRamp16(x, y, 2) >> 8),
+                          uint8_t(PsdRamp16(x, y, 1) >> 8), uint8_t(PsdRamp16(x, y, 0) >> 8)};
+        ASSERT_EQ(r->L(k)->img32.PixelGet(x, y), PsdKept(want)) << k << ": " << x << "," << y;
+      }
+    }
+  }
+  // Deflate at an offset, with a 16-bit mask kept whole (inverted).
+  EXPECT_EQ(r->L(3)->img32.PixelGet(3, 1).r, PsdRamp16(1, 0, 1) >> 8);
+  ASSERT_TRUE(r->L(3)->HasMask());
+  EXPECT_EQ(r->L(3)->Mask()->image.PixelGet(1, 1).v, 65535 - PsdRamp16(1, 1, 7));
+  EXPECT_EQ(r->L(3)->Mask()->image.PixelGet(10, 5).v, 65535);
+}
+
+TEST_F(PsdOpen, RecordsThePixelPassMustGetPast) {
+  auto r = Open("skips");
+  ASSERT_TRUE(r->ok);
+  ASSERT_EQ(r->engine.LayerNum(), 3);
+  // No channels: an empty layer, and the records after it still get their pixels.
+  EXPECT_EQ(r->L(0)->img32.PixelGet(3, 3), TBpp32{});
+  EXPECT_EQ(r->L(0)->Name(), L"empty");
+  // A real user mask of its own size and a spot channel are skipped by their lengths.
+  EXPECT_EQ(r->L(1)->img32.PixelGet(4, 5), PsdRgb(4, 5, 1));
+  EXPECT_FALSE(r->L(1)->HasMask());
+  EXPECT_EQ(r->L(2)->img32.PixelGet(19, 9), PsdRgb(19, 9, 2));
+
+  // 1100 records: the document holds 1024 layers.
+  auto m = Open("many");
+  ASSERT_TRUE(m->ok);
+  EXPECT_EQ(m->engine.LayerNum(), 1024);
+  EXPECT_EQ(m->L(1023)->Name(), L"n1023");
+}
+
+TEST_F(PsdOpen, FlattenedFilesBecomeOneLayer) {
+  using namespace kelm;
+  struct Case {
+    const char* file;
+    bool valid;
+    TLayerType type;
+  };
+  const Case cases[] = {
+      // Channels past the fourth are not read: the pass ends away from the end of the file.
+      {"flat_rgb5", false, LAYER_32BPP},   {"flat_rgb_rle", true, LAYER_32BPP}, {"flat_grey", true, LAYER_8BPP},
+      {"flat_bitmap", true, LAYER_1BPP},   {"flat_indexed", true, LAYER_32BPP}, {"flat_cmyk", true, LAYER_32BPP},
+      {"flat_rgb16_rle", true, LAYER_32BPP}, {"flat_missing", false, LAYER_32BPP}, {"flat_cmyk3", true, LAYER_32BPP},
+      {"bad_palette_long", true, LAYER_32BPP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto r = Open(c.file);
+    ASSERT_TRUE(r->ok);
+    EXPECT_EQ(r->reader.Valid(), c.valid);
+    ASSERT_EQ(r->engine.LayerNum(), 1);
+    const CDizovLayer* l = r->L(0);
+    EXPECT_EQ(l->Type(), c.type);
+    const std::string f = c.file;
+    for (int y = 0; y < 30; y += 3) {
+      for (int x = 0; x < 40; x += 5) {
+        const uint8_t v0 = uint8_t(PsdRamp(x, y, 0)), v1 = uint8_t(PsdRamp(x, y, 1)), v2 = uint8_t(PsdRamp(x, y, 2));
+        if (f == "flat_rgb5" || f == "flat_rgb_rle" || f == "flat_missing") {
+          ASSERT_EQ(l->img32.PixelGet(x, y), (TBpp32{v2, v1, v0, 255}));
+        } else if (f == "flat_grey") {
+          ASSERT_EQ(l->img8.PixelGet(x, y).v, 255 - v0);
+        } else if (f == "flat_bitmap") {
+          const int byte = (x / 8 * 37 + y) & 0xFF;
+          ASSERT_EQ(l->img1.PixelGet(x, y).v, (byte >> (7 - x % 8)) & 1);
+        } else if (f == "flat_indexed" || f == "bad_palette_long") {
+          ASSERT_EQ(l->img32.PixelGet(x, y), (TBpp32{uint8_t(v0 * 3), uint8_t(255 - v0), v0, 255}));
+        } else if (f == "flat_cmyk") {
+          const int k = PsdRamp(x, y, 3);
+          ASSERT_EQ(l->img32.PixelGet(x, y), (TBpp32{PsdInk(v2, k), PsdInk(v1, k), PsdInk(v0, k), 255}));
+        } else if (f == "flat_cmyk3") {
+          // The missing black reads as no ink.
+          ASSERT_EQ(l->img32.PixelGet(x, y), (TBpp32{PsdInk(v2, 255), PsdInk(v1, 255), PsdInk(v0, 255), 255}));
+        } else if (f == "flat_rgb16_rle") {
+          ASSERT_EQ(l->img32.PixelGet(x, y),
+                    (TBpp32{uint8_t(PsdRamp16(x, y, 2) >> 8), uint8_t(PsdRamp16(x, y, 1) >> 8),
+                            uint8_t(PsdRamp16(x, y, 0) >> 8), 255}));
+        }
+      }
+    }
+  }
+}
+
+// Each malformed file opens what is sound in it and nothing else; the sanitizer build checks that
+// no read or allocation goes astray.
+TEST_F(PsdOpen, MalformedFilesAreReadOnlyAsFarAsTheyAreSound) {
+  struct Case {
+    const char* file;
+    bool valid;
+    std::vector<std::wstring> names;   // the layers, bottom first
+    std::vector<bool> pixels;          // whether each has its pixels
+  };
+  const Case cases[] = {
+      // A block passing the end of the extra data, a broken block, a "luni" count past its block.
+      {"bad_additional", true, {L"first", L"second", L"ab"}, {true, true, true}},
+      // A negative and a vast rectangle get no pixels and allocate nothing; the next layer reads.
+      {"bad_rects", true, {L"negative", L"huge", L"after"}, {false, false, true}},
+      // A channel length past the section ends the pass there.
+      {"bad_channel_length", true, {L"before", L"lying"}, {true, false}},
+      // A damaged deflate channel leaves its layer empty; its length still finds the next.
+      {"bad_zip", true, {L"damaged", L"after"}, {false, true}},
+      // A mask record is left by its declared size.
+      {"bad_mask_size", true, {L"masked"}, {true}},
+      // A layer count that lies stops where the records do.
+      {"bad_layer_count", true, {L"only"}, {true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto r = Open(c.file);
+    ASSERT_TRUE(r->ok);
+    EXPECT_EQ(r->reader.Valid(), c.valid);
+    ASSERT_EQ(r->engine.LayerNum(), int(c.names.size()));
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      EXPECT_EQ(r->L(int(i))->Name(), c.names[i]);
+      const bool has = r->L(int(i))->img32.PixelGet(19, 9).a != 0 || r->L(int(i))->img32.PixelGet(0, 0).a != 0;
+      EXPECT_EQ(has, c.pixels[i]) << i;
+    }
+  }
+  // A layer section past the end of the file: the document opens, the read is not complete.
+  auto r = Open("bad_section_past_end");
+  EXPECT_TRUE(r->ok);
+  EXPECT_FALSE(r->reader.Valid());
+
+  // Every fixture cut short at many lengths: nothing crashes, and the read is never complete.
+  for (const char* name : {"res", "comp", "masks", "lr16", "cmyk_layers", "flat_rgb_rle", "folders", "props"}) {
+    const std::vector<uint8_t> whole = dir_->Read(std::string(name) + ".psd");
+    for (size_t cut = 0; cut < whole.size(); cut += 1 + whole.size() / 25) {
+      const std::wstring path =
+          dir_->Write("cut.psd", std::vector<uint8_t>(whole.begin(), whole.begin() + ptrdiff_t(cut)));
+      Read cutRead;
+      cutRead.engine.Initialize(8, 8);
+      cutRead.reader.Open(path, &cutRead.engine, nullptr);
+      EXPECT_FALSE(cutRead.reader.Valid()) << name << " cut at " << cut;
+    }
+  }
+}
+
+// ImageMagick writes layered files (labels, offsets, a compose mode; PackBits, raw and 16 bits a
+// channel); each of our layers equals what ImageMagick reads back as 'f.psd[i]' at its offset
+// (16 bits: the high byte).
+TEST_F(PsdOpen, ImageMagickLayersReadAsImageMagickReadsThem) {
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
+  VELMIO_REQUIRE_PACKAGE("imagemagick", velmio::testing_deps::HaveProgram("/usr/bin/convert"));
+  const std::string d = dir_->Utf8("");
+  const std::string pics = "/usr/bin/python3 -c \"\nfrom PIL import Image\n"
+                           "a = Image.new('RGBA', (40, 30))\n"
+                           "a.putdata([((x * 7) % 256, (y * 9) % 256, (x * y) % 256, 255) for y in range(30) for x in range(40)])\n"
+                           "a.save('" + d + "/im_a.png')\n"
+                           "b = Image.new('RGBA', (20, 10))\n"
+                           "b.putdata([((x * 11) % 256, 200, (y * 20) % 256, (x * 12) % 256) for y in range(10) for x in range(20)])\n"
+                           "b.save('" + d + "/im_b.png')\n\"";
+  ASSERT_EQ(std::system(pics.c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* options;
+    int bytes;  // a sample's bytes as ImageMagick dumps them
+  };
+  const Case cases[] = {{"im_rle", "", 1}, {"im_raw", "-compress None", 1}, {"im_16", "-depth 16", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = d + "/" + c.name + ".psd";
+    const std::string make = std::string("/usr/bin/convert '") + d + "/im_a.png' \\( '" + d +
+                             "/im_a.png' -set label first \\) \\( '" + d +
+                             "/im_b.png' -set label second -repage +7+5 -set compose Multiply \\) " + c.options +
+                             " '" + file + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    auto r = Open(c.name);
+    ASSERT_TRUE(r->ok);
+    ASSERT_EQ(r->engine.LayerNum(), 2);
+    EXPECT_EQ(r->L(0)->Name(), L"first");
+    EXPECT_EQ(r->L(1)->Name(), L"second");
+    EXPECT_EQ(r->L(1)->Mode(), kelm::BLEND_MUL);
+    const int offsets[2][4] = {{0, 0, 40, 30}, {7, 5, 20, 10}};
+    for (int i = 0; i < 2; ++i) {
+      const std::string dump = d + "/dump.rgba";
+      const std::string cmd = "/usr/bin/convert '" + file + "[" + std::to_string(i + 1) + "]' -endian MSB -depth " +
+                              std::to_string(8 * c.bytes) + " 'rgba:" + dump + "'";
+      ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      const std::vector<uint8_t> px = dir_->Read("dump.rgba");
+      const int ox = offsets[i][0], oy = offsets[i][1], w = offsets[i][2], h = offsets[i][3];
+      ASSERT_EQ(px.size(), size_t(w) * h * 4 * c.bytes);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const uint8_t* p = &px[(size_t(y) * w + x) * 4 * c.bytes];
+          const int b = c.bytes;  // the high byte comes first
+          const TBpp32 want = PsdKept(TBpp32{p[2 * b], p[b], p[0], p[3 * b]});
+          ASSERT_EQ(r->L(i)->img32.PixelGet(ox + x, oy + y), want) << i << ": " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PsdOpen, LayerPixelsAgreeWithPsdTools) {
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
+  VELMIO_REQUIRE_PACKAGE("python3-psd-tools", velmio::testing_python::Imports("psd_tools"));
+  for (const char* name : {"comp", "grey_layers", "masks", "folders", "res"}) {
+    SCOPED_TRACE(name);
+    auto r = Open(name);
+    ASSERT_TRUE(r->ok);
+    const int w = r->engine.Width(), h = r->engine.Height();
+    const std::string out = dir_->Utf8(std::string(name) + ".txt");
+    const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/psd_fixture.py' describe '" +
+                            dir_->Utf8(std::string(name) + ".psd") + "' " + std::to_string(w) + " " +
+                            std::to_string(h) + " > '" + out + "' 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<std::string> lines;
+    {
+      const std::vector<uint8_t> text = dir_->Read(std::string(name) + ".txt");
+      std::string line;
+      for (uint8_t ch : text) {
+        if (ch == '\n') {
+          lines.push_back(line);
+          line.clear();
+        } else {
+          line.push_back(char(ch));
+        }
+      }
+    }
+    std::vector<const kelm::CDizovLayer*> plain;
+    for (int i = 0; i < r->engine.LayerNum(); ++i)
+      if (!r->L(i)->IsFolder()) plain.push_back(r->L(i));
+    ASSERT_EQ(lines.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+      const std::string& l = lines[i];
+      const std::vector<std::string> f = [&] {
+        std::vector<std::string> parts;
+        size_t at = 0;
+        for (size_t bar; (bar = l.find('|', at)) != std::string::npos; at = bar + 1) parts.push_back(l.substr(at, bar - at));
+        parts.push_back(l.substr(at));
+        return parts;
+      }();
+      ASSERT_EQ(f.size(), 6u) << l;
+      EXPECT_EQ(std::stoi(f[2]), plain[i]->Alpha()) << i;
+      EXPECT_EQ(std::stoi(f[3]) == 1, plain[i]->Clipping()) << i;
+      EXPECT_EQ(std::stoi(f[4]) == 1, plain[i]->Visible()) << i;
+      EXPECT_EQ(f[5], PsdOpenedLayerMd5(plain[i], w, h)) << i;
+    }
+  }
+}
+
+}  // namespace
