@@ -373,6 +373,203 @@ bool GaussPassMT(const CFilterInfo* info, D& dst, const S& src, const GaussKerne
   return true;
 }
 
+// The single-channel column pass a block of up to 128 columns [x0, x1) of one tile column at a
+// time, row-major: a tile's rows are read and written whole instead of 128 bytes apart, and the
+// middle of every column is one run of weighted row sums over the block. It yields what the line
+// pass does column by column: the same values, columns that read all zero left alone, and the
+// same tiles made and changes counted.
+template <class P>
+struct CColumnBlock {
+  static constexpr int kWidth = 128;
+  using C = decltype(P{}.v);
+  int x0 = 0, x1 = 0, s = 0, e = 0;
+  std::vector<uint16_t> plane;    // (e - s) rows of width()
+  std::vector<P> out;             // the same layout
+  std::vector<uint32_t> sums;     // a chunk of rows of the middle
+  std::vector<uint64_t> wide;     // one row where the kernel is cut off
+  std::vector<int> ofs;           // row offsets of the taps
+  uint8_t any[kWidth] = {};       // per column: it read a value that is not zero
+
+  int width() const { return x1 - x0; }
+
+  template <class S>
+  void Read(const S& src, int bx0, int bx1, int bs, int be) {
+    x0 = bx0, x1 = bx1, s = bs, e = be;
+    const int w = width();
+    plane.resize(size_t(e - s) * size_t(w));
+    out.resize(plane.size());
+    uint16_t seen[kWidth] = {};
+    const int c = x0 / kWidth;
+    for (int y = s; y < e; ++y) {
+      uint16_t* row = plane.data() + size_t(y - s) * size_t(w);
+      const auto* t = src.Tile(c, y / kWidth);
+      if (t == nullptr) {
+        const uint16_t v = src.Color(c, y / kWidth).v;
+        for (int x = 0; x < w; ++x) row[x] = v;
+      } else {
+        const auto* px = t->PixelAddress(x0 % kWidth, y % kWidth);
+        for (int x = 0; x < w; ++x) row[x] = px[x].v;
+      }
+      for (int x = 0; x < w; ++x) seen[x] |= row[x];
+    }
+    for (int x = 0; x < w; ++x) any[x] = seen[x] != 0;
+  }
+
+  // Rows [y0, y1) where the kernel is cut off by the range's ends, in 64 bits.
+  void CutRows(const GaussKernel& kernel, int y0, int y1) {
+    const int n = kernel.n, w = width();
+    wide.resize(size_t(w));
+    for (int i = y0; i < y1; ++i) {
+      const int j0 = std::max(s, i - n), j1 = std::min(e - 1, i + n);
+      const uint32_t* k = kernel.k.data() + (j0 - i + n);
+      const uint64_t weight = kernel.prefix[size_t(j1 - i + n + 1)] - kernel.prefix[size_t(j0 - i + n)];
+      std::fill(wide.begin(), wide.end(), 0);
+      for (int j = j0; j <= j1; ++j) {
+        const uint64_t kw = k[j - j0];
+        const uint16_t* row = plane.data() + size_t(j - s) * size_t(w);
+        for (int x = 0; x < w; ++x) wide[size_t(x)] += kw * row[x];
+      }
+      P* o = out.data() + size_t(i - s) * size_t(w);
+      for (int x = 0; x < w; ++x) o[x] = wide[size_t(x)] == 0 ? P{} : P{C(wide[size_t(x)] / weight)};
+    }
+  }
+
+  void Compute(const GaussKernel& kernel) {
+    const int n = kernel.n, w = width(), taps = 2 * n + 1;
+    const uint64_t total = kernel.prefix.back();
+    if (!(total * std::numeric_limits<C>::max() <= UINT32_MAX && e - s > 2 * n)) {
+      CutRows(kernel, s, e);
+      return;
+    }
+    CutRows(kernel, s, s + n);
+    CutRows(kernel, e - n, e);
+    ofs.resize(size_t(taps));
+    for (int t = 0; t < taps; ++t) ofs[size_t(t)] = t * w;
+    // Chunks of rows keep the sums in the first-level cache.
+    const int chunk = std::max(1, 4096 / w);
+    sums.resize(size_t(chunk) * size_t(w));
+    for (int y = s + n; y < e - n; y += chunk) {
+      const int rows = std::min(chunk, e - n - y), count = rows * w;
+      WeightedRowSums(sums.data(), plane.data() + size_t(y - n - s) * size_t(w), ofs.data(), kernel.k.data(), taps,
+                      count);
+      DivideRow(sums.data(), count, uint32_t(total));
+      P* o = out.data() + size_t(y - s) * size_t(w);
+      for (int i = 0; i < count; ++i) o[i] = P{C(sums[size_t(i)])};
+    }
+  }
+
+  // Into dst cell by cell, as column-by-column stores would: a flat cell stays flat while the
+  // columns so far match its colour, and every column from the first that does not (or every
+  // column, for an existing tile) makes or takes the tile through TileAlloc.
+  template <class D>
+  void Store(D& dst) const {
+    const int w = width(), c = x0 / kWidth;
+    for (int cell = s / kWidth; cell * kWidth < e; ++cell) {
+      const int y0 = std::max(s, cell * kWidth), y1 = std::min(e, (cell + 1) * kWidth);
+      bool made = dst.Tile(c, cell) != nullptr;
+      uint8_t differs[kWidth] = {};
+      if (!made) {
+        const C flat = dst.Color(c, cell).v;
+        for (int y = y0; y < y1; ++y) {
+          const P* o = out.data() + size_t(y - s) * size_t(w);
+          for (int x = 0; x < w; ++x) differs[x] |= uint8_t(o[x].v != flat);
+        }
+      }
+      int allocs = 0;
+      for (int x = 0; x < w; ++x) {
+        if (!any[x]) continue;
+        made = made || differs[x] != 0;
+        allocs += made ? 1 : 0;
+      }
+      if (allocs == 0) continue;
+      auto* t = dst.TileAlloc(c, cell);
+      for (int i = 1; i < allocs && t != nullptr; ++i) dst.TileAlloc(c, cell);
+      if (t == nullptr) continue;
+      for (int y = y0; y < y1; ++y) {
+        const P* o = out.data() + size_t(y - s) * size_t(w);
+        auto* px = t->PixelAddress(x0 % kWidth, y % kWidth);
+        for (int x = 0; x < w; ++x) {
+          if (any[x]) px[x] = o[x];
+        }
+      }
+    }
+  }
+
+  void Report(const CFilterInfo* info) const {
+    for (int x = x0; x < x1; ++x) {
+      if (any[x - x0] && x % 10 == 0) CallbackPercent(info->callback, Fraction<false>(info->rect, x) * 100 * 0.5 + 50);
+    }
+  }
+};
+
+// The blocks of a column pass: the tile columns cut to the range.
+inline int ColumnBlocks(const Range& rg) {
+  return rg.end > rg.first ? (rg.end - 1) / 128 - rg.first / 128 + 1 : 0;
+}
+inline void ColumnBlock(const Range& rg, int b, int& x0, int& x1) {
+  const int c = rg.first / 128 + b;
+  x0 = std::max(rg.first, c * 128);
+  x1 = std::min(rg.end, (c + 1) * 128);
+}
+
+// The jobs of a parallel column pass: job `part` of `parts` computes every parts-th block.
+template <class S, class P>
+struct CGaussColumnsThread {
+  struct Param {
+    const GaussKernel* kernel;
+    const S* source;
+    Range range;
+    CColumnBlock<P>* blocks;
+    int part, parts;
+  };
+  static void Func(void* job) {
+    int slot = 0, count = 0, code = 0;
+    auto* p = static_cast<Param*>(GetParallelFuncParam(job, slot, count, code));
+    const Range& rg = p->range;
+    std::vector<uint16_t> plane;  // passed from block to block: only the results stay
+    for (int b = p->part; b < ColumnBlocks(rg); b += p->parts) {
+      int x0 = 0, x1 = 0;
+      ColumnBlock(rg, b, x0, x1);
+      CColumnBlock<P>& block = p->blocks[b];
+      block.plane.swap(plane);
+      block.Read(*p->source, x0, x1, rg.s, rg.e);
+      block.Compute(*p->kernel);
+      block.plane.swap(plane);
+    }
+  }
+};
+
+// The single-channel column pass by blocks; jobs as GaussPassMT counts them compute the blocks,
+// the calling thread stores them in order.
+template <class D, class S>
+void GaussColumnsByBlocks(const CFilterInfo* info, D& dst, const S& src, const GaussKernel& kernel,
+                          const Range& rg) {
+  using P = typename D::PixelType;
+  const int blocks = ColumnBlocks(rg);
+  const int t = NMultiThread() ? std::min(NProperThread((rg.end - rg.first) / 256), blocks) : 1;
+  if (t > 1) {
+    std::vector<CColumnBlock<P>> all(static_cast<size_t>(blocks));
+    using Job = CGaussColumnsThread<S, P>;
+    std::vector<typename Job::Param> params;
+    for (int i = 0; i < t; ++i) params.push_back({&kernel, &src, rg, all.data(), i, t});
+    NRun<Job>(params, t, nullptr);
+    for (const CColumnBlock<P>& block : all) {
+      block.Store(dst);
+      block.Report(info);
+    }
+    return;
+  }
+  CColumnBlock<P> block;
+  for (int b = 0; b < blocks; ++b) {
+    int x0 = 0, x1 = 0;
+    ColumnBlock(rg, b, x0, x1);
+    block.Read(src, x0, x1, rg.s, rg.e);
+    block.Compute(kernel);
+    block.Store(dst);
+    block.Report(info);
+  }
+}
+
 // One Gaussian pass along rows (kRow) or columns. Colour passes report every 100th line,
 // single-channel passes every 10th line that was not all zero.
 template <bool kRow, class D, class S>
@@ -382,6 +579,10 @@ void GaussPass(const CFilterInfo* info, D& dst, const S& src, double sigma) {
   const GaussKernel kernel(sigma, std::max(src.Width(), src.Height()));
   const Range rg = RangeOf<kRow>(src, info->rect);
   if constexpr (!kColor<P> && std::is_same_v<D, S>) {
+    if constexpr (!kRow) {
+      GaussColumnsByBlocks(info, dst, src, kernel, rg);
+      return;
+    }
     if (GaussPassMT<kRow>(info, dst, src, kernel, rg)) return;
   }
   std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);

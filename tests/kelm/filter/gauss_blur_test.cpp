@@ -255,5 +255,57 @@ TEST(GaussBlur, SingleChannelPassesAgreeWithRule) {
   }
 }
 
+// The column pass stores as column-by-column stores would, at every thread limit: a flat cell
+// stays flat while the columns so far match its colour, every column from the first that does
+// not (or every column, for an existing tile) counts one change, and columns that read all zero
+// change nothing. Source and destination cells by column: 7 and 7 (the lower one a tile), 0 with
+// one bright pixel at (130, 50), 5 with one at (300, 10), then zeros.
+TEST(GaussBlur, ColumnPassKeepsFlatCellsAndCountsColumnStores) {
+  using Tiled8 = CImageTile<CImage8, 128>;
+  struct Cell {
+    int c, r;
+    bool tiled;
+    uint64_t changes;
+  };
+  const Cell cells[] = {
+      {0, 0, false, 0}, {0, 1, true, 128},  // all 7: flat stays flat, a tile counts every column
+      {1, 0, true, 1},  {1, 1, false, 0},   // one column differs, the rest read zero
+      {2, 0, true, 84}, {2, 1, false, 0},   // columns 300 .. 383 from the first that differs
+      {3, 0, false, 0}, {4, 1, false, 0},
+  };
+  const uint8_t flats[] = {7, 0, 5, 0, 0};
+  for (int threads : {1, 2, 4}) {
+    testing_threads::ThreadLimit limit(threads);
+    Tiled8 src, dst;
+    src.Resize(640, 256);
+    dst.Resize(640, 256);
+    for (int c = 0; c < 5; ++c) {
+      for (int r = 0; r < 2; ++r) {
+        src.SetTileColor(c, r, TBpp8{flats[c]});
+        dst.SetTileColor(c, r, TBpp8{flats[c]});
+      }
+    }
+    src.PixelSet(130, 50, TBpp8{200});
+    src.PixelSet(300, 10, TBpp8{200});
+    dst.TileAlloc(0, 1);
+    std::vector<uint64_t> before;
+    for (const Cell& cell : cells) before.push_back(dst.Counter(cell.c + cell.r * dst.Columns()).count);
+    CFilterInfo info;
+    info.Set(src, nullptr);
+    GaussBlurY(&info, dst, src, 2.0);
+    for (size_t i = 0; i < std::size(cells); ++i) {
+      const Cell& cell = cells[i];
+      SCOPED_TRACE(testing::Message() << threads << " threads, cell " << cell.c << "," << cell.r);
+      EXPECT_EQ(dst.Tile(cell.c, cell.r) != nullptr, cell.tiled);
+      EXPECT_EQ(dst.Counter(cell.c + cell.r * dst.Columns()).count - before[i], cell.changes);
+    }
+    EXPECT_EQ(dst.PixelGet(5, 200).v, 7);
+    EXPECT_EQ(dst.PixelGet(256, 0).v, 5);     // kept flat, then filled by the new tile
+    EXPECT_GT(dst.PixelGet(300, 10).v, 5);
+    EXPECT_EQ(dst.PixelGet(129, 50).v, 0);    // read all zero: left alone
+    EXPECT_GT(dst.PixelGet(130, 50).v, 0);
+  }
+}
+
 }  // namespace
 }  // namespace kelm
