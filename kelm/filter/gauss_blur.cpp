@@ -323,7 +323,7 @@ std::vector<P> LineBuffer(const Range& rg) {
   return std::vector<P>(size_t(std::max(rg.length, 1)));
 }
 
-// The jobs of a parallel single-channel Gaussian pass: job `part` of `parts` computes every
+// The jobs of a parallel Gaussian pass: job `part` of `parts` computes every
 // parts-th line into its row of a shared result block and marks the lines it wrote.
 template <bool kRow, class S, class P>
 struct CGaussLinesThread {
@@ -348,9 +348,10 @@ struct CGaussLinesThread {
   }
 };
 
-// A single-channel pass as T = NProperThread(lines / 256) line-interleaved jobs (at least 512
-// lines for two); the calling thread then stores the lines in order, so tiles, flat cells, change
-// counts and progress come out as in the serial pass. False when it did not run.
+// A pass as T = NProperThread(lines / 256) line-interleaved jobs (at least 512 lines for two),
+// run over batches of lines; the calling thread stores each batch's lines in order, so tiles,
+// flat cells, change counts and progress come out as in the serial pass. A batch's results stay
+// small enough to be reused from cache. False when it did not run.
 template <bool kRow, class D, class S>
 bool GaussPassMT(const CFilterInfo* info, D& dst, const S& src, const GaussKernel& kernel, const Range& rg) {
   using P = typename D::PixelType;
@@ -359,16 +360,25 @@ bool GaussPassMT(const CFilterInfo* info, D& dst, const S& src, const GaussKerne
   const int t = NProperThread(lines / 256);
   if (t <= 1) return false;
   const size_t length = size_t(std::max(rg.length, 1));
-  std::vector<P> results(size_t(lines) * length);
-  std::vector<uint8_t> wrote(size_t(lines), 0);
+  const int batch = 32 * t;
+  std::vector<P> results(size_t(batch) * length);
+  std::vector<uint8_t> wrote(size_t(batch), 0);
   using Job = CGaussLinesThread<kRow, S, P>;
   std::vector<typename Job::Param> params;
-  for (int i = 0; i < t; ++i) params.push_back({&kernel, &src, rg, results.data(), wrote.data(), i, t});
-  NRun<Job>(params, t, nullptr);
-  for (int l = rg.first; l < rg.end; ++l) {
-    if (!wrote[size_t(l - rg.first)]) continue;
-    Line<kRow>{l, false}.Store(dst, rg.s, rg.e, results.data() + size_t(l - rg.first) * length);
-    if (l % 10 == 0) CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 * 0.5 + (kRow ? 0 : 50));
+  const int step = kColor<P> ? 100 : 10;
+  for (int first = rg.first; first < rg.end; first += batch) {
+    Range part = rg;
+    part.first = first;
+    part.end = std::min(rg.end, first + batch);
+    params.clear();
+    for (int i = 0; i < t; ++i) params.push_back({&kernel, &src, part, results.data(), wrote.data(), i, t});
+    NRun<Job>(params, t, nullptr);
+    for (int l = part.first; l < part.end; ++l) {
+      const bool line = wrote[size_t(l - part.first)] != 0;
+      if (line) Line<kRow>{l, false}.Store(dst, rg.s, rg.e, results.data() + size_t(l - part.first) * length);
+      if ((kColor<P> || line) && l % step == 0)
+        CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 * 0.5 + (kRow ? 0 : 50));
+    }
   }
   return true;
 }
@@ -578,13 +588,11 @@ void GaussPass(const CFilterInfo* info, D& dst, const S& src, double sigma) {
   if (!(sigma > 0)) return;
   const GaussKernel kernel(sigma, std::max(src.Width(), src.Height()));
   const Range rg = RangeOf<kRow>(src, info->rect);
-  if constexpr (!kColor<P> && std::is_same_v<D, S>) {
-    if constexpr (!kRow) {
-      GaussColumnsByBlocks(info, dst, src, kernel, rg);
-      return;
-    }
-    if (GaussPassMT<kRow>(info, dst, src, kernel, rg)) return;
+  if constexpr (!kColor<P> && !kRow) {
+    GaussColumnsByBlocks(info, dst, src, kernel, rg);
+    return;
   }
+  if (GaussPassMT<kRow>(info, dst, src, kernel, rg)) return;
   std::vector<P> buf = LineBuffer<P>(rg), out = LineBuffer<P>(rg);
   GaussPlanes planes(buf.size());
   const int step = kColor<P> ? 100 : 10;

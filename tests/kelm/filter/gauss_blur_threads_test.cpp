@@ -2,6 +2,7 @@
 // number of threads.
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "kelm/filter/gauss_blur.h"
@@ -125,6 +126,100 @@ TEST(GaussBlurThreads, MaskedBoxIdenticalAtEveryThreadLimit) {
     EXPECT_TRUE(MaskedBlurAt<T64>(n, true) == one64) << n;
     EXPECT_TRUE(MaskedBlurAt<T32>(n, false) == plain32) << n;
   }
+}
+
+}  // namespace
+}  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// The table passes (sigma up to 8) too: jobs compute lines or blocks of columns, the calling
+// thread stores them in order, so pixels, which cells hold tiles, change counts and progress are
+// those of the serial pass. The image mixes tiles, flat cells the blur keeps, and rows and
+// columns that read all zero.
+std::vector<double> gTableProgress;
+
+bool RecordTableProgress(CCallbackInfo info) {
+  if (info.kind == 0) gTableProgress.push_back(info.percent);
+  CCallbackInfo::gLastCallbacked.store(0);
+  return false;
+}
+
+template <class P>
+P TableBlurPixel(uint64_t v) {
+  if constexpr (std::is_same_v<P, TBpp8>) {
+    return P{uint8_t(v >> 3)};
+  } else {
+    return P::FromValue(typename std::conditional_t<sizeof(P) == 4, uint32_t, uint64_t>(v));
+  }
+}
+
+template <class P>
+uint64_t TableBlurValue(const P& p) {
+  if constexpr (std::is_same_v<P, TBpp8>) {
+    return p.v;
+  } else {
+    return p.Value();
+  }
+}
+
+struct TableRun {
+  std::vector<uint64_t> pixels, changes;
+  std::vector<bool> tiled;
+  std::vector<double> progress;
+  bool operator==(const TableRun&) const = default;
+};
+
+template <class I>
+TableRun TableBlurAt(int threads) {
+  testing_threads::ThreadLimit limit(threads);
+  BlurHandOut handOut;
+  using P = typename I::PixelType;
+  constexpr int kW = 600, kH = 560;
+  I img;
+  img.Resize(kW, kH);
+  for (int c = 0; c < img.Columns(); ++c) {
+    for (int r : {3, 4}) img.SetTileColor(c, r, TableBlurPixel<P>(0xFF804020FF804020ull));
+  }
+  for (int y = 0; y < 300; ++y) {
+    if (y % 37 == 0) continue;  // rows that read all zero
+    for (int x = 0; x < 250; x += 1 + (x % 3)) {
+      img.PixelSet(x, y, TableBlurPixel<P>((uint64_t(x * 2654435761u ^ y * 40503u) | 0xFF000000u) * 0x0000000100000001ull));
+    }
+  }
+  TableRun run;
+  std::vector<uint64_t> before;
+  for (int i = 0; i < img.Count(); ++i) before.push_back(img.Counter(i).count);
+  CFilterInfo info;
+  info.Set(img, RecordTableProgress);
+  gTableProgress = {};
+  CCallbackInfo::gLastCallbacked.store(0);
+  GaussBlur(&info, img, 2.5);
+  run.progress = gTableProgress;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) run.pixels.push_back(TableBlurValue(img.PixelGet(x, y)));
+  }
+  for (int i = 0; i < img.Count(); ++i) {
+    run.changes.push_back(img.Counter(i).count - before[size_t(i)]);
+    run.tiled.push_back(img.Tile(i % img.Columns(), i / img.Columns()) != nullptr);
+  }
+  return run;
+}
+
+template <class I>
+void TableBlurSameAtEveryLimit() {
+  const TableRun one = TableBlurAt<I>(1);
+  EXPECT_FALSE(one.progress.empty());
+  EXPECT_FALSE(one.tiled[size_t(4 + 4 * 5)]);  // a flat cell whose blur is its colour stays flat
+  EXPECT_TRUE(one.tiled[size_t(4 + 3 * 5)]);
+  for (int n : {2, 16}) EXPECT_TRUE(TableBlurAt<I>(n) == one) << n << " threads";
+}
+
+TEST(GaussBlurThreads, TablePassesIdenticalAtEveryThreadLimit) {
+  TableBlurSameAtEveryLimit<CImageTile<CImage8, 128>>();
+  TableBlurSameAtEveryLimit<CImageTile<CImage32, 128>>();
+  TableBlurSameAtEveryLimit<CImageTile<CImage64, 128>>();
 }
 
 }  // namespace
