@@ -183,8 +183,9 @@ struct GaussKernel {
 // the single channel in `a`. Alpha times a 16-bit channel stays below 2^32.
 struct GaussPlanes {
   std::vector<uint32_t> a, b, g, r;
-  std::vector<uint32_t> q;  // single channel: the results of the whole-kernel middle
-  explicit GaussPlanes(size_t length) : a(length), b(length), g(length), r(length), q(length) {}
+  std::vector<uint32_t> q, qb, qg, qr;  // the sums and results of the whole-kernel middle
+  explicit GaussPlanes(size_t length)
+      : a(length), b(length), g(length), r(length), q(length), qb(length), qg(length), qr(length) {}
   template <class P>
   void Load(const P* buf, int s, int e) {
     for (int j = s; j < e; ++j) {
@@ -217,6 +218,27 @@ bool GaussLineValues(int fixed, int s, int e, const GaussKernel& kernel, const S
   // A single channel whose sums fit 32 bits: where the whole kernel lies inside the range the
   // weight is the full sum and the line is a row of weighted sums.
   int mid0 = s, mid1 = s;
+  if constexpr (std::is_same_v<P, TBpp32>) {
+    // 8-bit channels whose sums fit 32 bits, likewise: four rows of weighted sums, then quotients
+    // in doubles, which are exact here (sums below 2^25, quotients below 2^8).
+    const uint64_t total = kernel.prefix.back();
+    if (total * 255 * 255 <= UINT32_MAX && e - s > 2 * n) {
+      mid0 = s + n;
+      mid1 = e - n;
+      const int count = mid1 - mid0;
+      uint32_t* qa = planes.q.data() + mid0;
+      uint32_t* qb = planes.qb.data() + mid0;
+      uint32_t* qg = planes.qg.data() + mid0;
+      uint32_t* qr = planes.qr.data() + mid0;
+      const int taps = 2 * n + 1;
+      WeightedRowSums(qa, pa + s, kernel.ofs.data(), kernel.k.data(), taps, count);
+      WeightedRowSums(qb, pb + s, kernel.ofs.data(), kernel.k.data(), taps, count);
+      WeightedRowSums(qg, pg + s, kernel.ofs.data(), kernel.k.data(), taps, count);
+      WeightedRowSums(qr, pr + s, kernel.ofs.data(), kernel.k.data(), taps, count);
+      ColourQuotients(qa, qb, qg, qr, count, uint32_t(total));
+      for (int i = 0; i < count; ++i) out[mid0 + i] = P{uint8_t(qb[i]), uint8_t(qg[i]), uint8_t(qr[i]), uint8_t(qa[i])};
+    }
+  }
   if constexpr (!kColor<P>) {
     using C = decltype(P{}.v);
     const uint64_t total = kernel.prefix.back();

@@ -44,4 +44,16 @@ void DivideRow(uint32_t* v, int n, uint32_t d) {
   for (int i = 0; i < n; ++i) v[i] = uint32_t(ExactDiv(double(v[i]), dd, inv));
 }
 
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void ColourQuotients(uint32_t* a, uint32_t* b, uint32_t* g, uint32_t* r, int n, uint32_t weight) {
+  for (int i = 0; i < n; ++i) {
+    // A zero alpha sum has zero colour sums: dividing them by 1 gives the zero pixel.
+    const double d = double(a[i] > 0 ? a[i] : 1u);
+    b[i] = uint32_t(double(b[i]) / d);
+    g[i] = uint32_t(double(g[i]) / d);
+    r[i] = uint32_t(double(r[i]) / d);
+  }
+  DivideRow(a, n, weight);
+}
+
 }  // namespace kelm

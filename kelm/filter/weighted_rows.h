@@ -23,4 +23,10 @@ inline int32_t ExactDiv(double n, double d, double inv) {
 // v[i] = v[i] / d truncated for i < n (d > 0, quotients below 2^20).
 void DivideRow(uint32_t* v, int n, uint32_t d);
 
+// Weighted colour sums to a pixel's values, for alpha sums a below 2^25 and colour sums at most
+// 255 times theirs: b, g, r become sum / a (0 where a is 0), a becomes a / weight, all truncated.
+// Doubles divide exactly here: a quotient below 2^8 lies at least 2^-25 below the next integer,
+// far beyond the rounding of a double.
+void ColourQuotients(uint32_t* a, uint32_t* b, uint32_t* g, uint32_t* r, int n, uint32_t weight);
+
 }  // namespace kelm
