@@ -382,7 +382,8 @@ bool GaussPassMT(const CFilterInfo* info, D& dst, const S& src, const GaussKerne
   const int t = NProperThread(lines / 256);
   if (t <= 1) return false;
   const size_t length = size_t(std::max(rg.length, 1));
-  const int batch = 32 * t;
+  // About 4 MB of results a batch: few enough batches that handing them out costs little.
+  const int batch = std::max(32 * t, int((size_t{1} << 22) / (length * sizeof(P))));
   std::vector<P> results(size_t(batch) * length);
   std::vector<uint8_t> wrote(size_t(batch), 0);
   using Job = CGaussLinesThread<kRow, S, P>;
