@@ -18,6 +18,8 @@ class CDizovLayer;
 class CFilterInfo;
 class CGradMapMaker;
 class CorvanCanvas;
+class CorvanFilterHistogram;
+struct CLevelTableInfo;
 
 class CorvanFilter {
  public:
@@ -105,6 +107,30 @@ class CorvanFilter {
   static bool HSV(CorvanCanvas* c, int hue, int saturation, int value, TCallback callback);
   static void HCL_Preview(CorvanCanvas* c, float hue, float chroma, float lightness);
   static bool HCL(CorvanCanvas* c, float hue, float chroma, float lightness, TCallback callback);
+
+  // ---- Posterisation, monochrome, levels, brightness, line extraction ----
+  static bool Poster_Enabled(CorvanCanvas* c);
+  static void Poster_Preview(CorvanCanvas* c, int steps);
+  static bool Poster(CorvanCanvas* c, int steps, TCallback callback);
+  // Kind 0 by luminance, 1 by the mean of red, green and blue; any other kind does nothing (the
+  // application answers false).
+  static bool Mono_Enabled(CorvanCanvas* c);
+  static void Mono_Preview(CorvanCanvas* c, int kind);
+  static bool Mono(CorvanCanvas* c, int kind, TCallback callback);
+  static bool Level_Enabled(CorvanCanvas* c);
+  static void Level_Preview(CorvanCanvas* c, CLevelTableInfo* level);
+  static bool Level(CorvanCanvas* c, CLevelTableInfo* level, TCallback callback);
+  // The active layer's histograms for the levels dialog, whole tiles counted: a folder from its
+  // composite alone over transparent, 64- and 32-bit layers by their visible pixels (an absent
+  // tile by its flat colour when that is not transparent), an 8-bit layer every cell into the
+  // combined table; other kinds leave every table at zero.
+  static void GetHistogram(CorvanCanvas* c, CorvanFilterHistogram& hist);
+  static bool Brightness_Enabled(CorvanCanvas* c);
+  static void Brightness_Preview(CorvanCanvas* c, int brightness, int contrast);
+  static bool Brightness(CorvanCanvas* c, int brightness, int contrast, TCallback callback);
+  static bool LineExt_Enabled(CorvanCanvas* c);
+  static void LineExt_Preview(CorvanCanvas* c, CLevelTableInfo* level);
+  static bool LineExt(CorvanCanvas* c, CLevelTableInfo* level, TCallback callback);
 };
 
 }  // namespace kelm

@@ -171,6 +171,9 @@ TEST(CorvanFilterThreads, ApplicationsAreTheSameAtEveryThreadLimit) {
       {"chromatic aberration", [](CorvanCanvas* c) { CorvanFilter::ChromaticAb(c, 6, -3); }},
       {"HLS2", [](CorvanCanvas* c) { CorvanFilter::HLS2(c, 40, 80, 110, nullptr); }},
       {"negative", [](CorvanCanvas* c) { CorvanFilter::NegaPosi(c, nullptr); }},
+      {"posterise", [](CorvanCanvas* c) { CorvanFilter::Poster(c, 4, nullptr); }},
+      {"mono Y", [](CorvanCanvas* c) { CorvanFilter::Mono(c, 0, nullptr); }},
+      {"brightness", [](CorvanCanvas* c) { CorvanFilter::Brightness(c, -30, 45, nullptr); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
