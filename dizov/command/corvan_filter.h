@@ -8,6 +8,7 @@
 // it, so the callback's previews do not take it again.
 #pragma once
 
+#include "dizov/command/layer_move.h"
 #include "kelm/base/progress.h"
 #include "kelm/filter/filter_balance.h"
 #include "kelm/image/img_fwd.h"
@@ -131,6 +132,42 @@ class CorvanFilter {
   static bool LineExt_Enabled(CorvanCanvas* c);
   static void LineExt_Preview(CorvanCanvas* c, CLevelTableInfo* level);
   static bool LineExt(CorvanCanvas* c, CLevelTableInfo* level, TCallback callback);
+
+  // ---- Pattern, generators, swirl, alignment, motion and lens blur ----
+  // The preview draws the pattern into the active layer's work copy at the view's mipmap level;
+  // the application is the texture fill command, true when it recorded its step.
+  static bool Pattern_Enabled(CorvanCanvas* c);
+  static void Pattern_Preview(CorvanCanvas* c, CImageTile<CImage32, 128>& pattern, double angle);
+  static bool Pattern(CorvanCanvas* c, CImageTile<CImage32, 128>& pattern, double angle);
+  // Kinds 0 and 1 Perlin cloud and sand, 2 and 3 value-noise cloud and sand, between the
+  // foreground and background colours, a fresh seed from the tick each run; other kinds do
+  // nothing.
+  static bool Simple_Enabled(CorvanCanvas* c, int kind);
+  static void Simple(CorvanCanvas* c, int kind, TCallback callback);
+  // Never offered by the menu; the swirl still applies when called, wave and median are inert.
+  static bool Swirl_Enabled(CorvanCanvas* c);
+  static void Swirl_Preview(CorvanCanvas* c, double angle);
+  static void Swirl(CorvanCanvas* c, double angle);
+  static bool Wave_Enabled(CorvanCanvas* c);
+  static void Wave_Preview(CorvanCanvas* c);
+  static void Wave(CorvanCanvas* c);
+  static bool Median_Enabled(CorvanCanvas* c);
+  static void Median_Preview(CorvanCanvas* c);
+  static void Median(CorvanCanvas* c);
+  // The preview shows the moves and the anchor rectangle but leaves no pending move on a layer;
+  // the application and the close remove the rectangle.
+  static bool LayerAlign_Enabled(CorvanCanvas* c);
+  static void LayerAlign_Preview(CorvanCanvas* c, CLayerAlignMisc::TPos pos, CLayerAlignMisc::TBase base,
+                                 CLayerAlignMisc::TRef ref);
+  static void LayerAlign(CorvanCanvas* c, CLayerAlignMisc::TPos pos, CLayerAlignMisc::TBase base,
+                         CLayerAlignMisc::TRef ref);
+  static void LayerAlign_Close(CorvanCanvas* c);
+  // The active layer; distances below 1 blur by 1 (the preview's after the work scale).
+  static void MotionBlur_Preview(CorvanCanvas* c, double distance, double angle);
+  static void MotionBlur(CorvanCanvas* c, double distance, double angle, TCallback callback);
+  // The active layer (32 bits in the preview, 32 and 64 applied); a cancel keeps the part done.
+  static void LensBlur_Preview(CorvanCanvas* c, int radius, double adjustment);
+  static void LensBlur(CorvanCanvas* c, int radius, double adjustment, TCallback callback);
 };
 
 }  // namespace kelm
