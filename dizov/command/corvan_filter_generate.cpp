@@ -27,16 +27,6 @@ namespace {
 
 constexpr PreviewRow kPreviewActive{true, false, TRedraw::Dirty};
 
-// The pattern preview's mipmap level for a view zoom: level 0 above 1/2, each level halving the
-// bound; -1 at or below 1/1024, where nothing is drawn.
-int PatternLevel(double zoom) {
-  double bound = 0.5;
-  for (int level = 0; level < 10; ++level, bound *= 0.5) {
-    if (zoom > bound) return level;
-  }
-  return -1;
-}
-
 CFilterTextureInfo PatternRecord(double angle, const CDizovLayer& l) {
   CFilterTextureInfo info;
   info.angle = angle;
@@ -82,14 +72,16 @@ void CorvanFilter::Pattern_Preview(CorvanCanvas* c, CImageTile<CImage32, 128>& p
     f->WorkUpdate(kPreviewMargin);
     CDizovLayer* l = d.engine->ActiveLayer();
     CDizovViewFilter::Data* w = l != nullptr ? f->Entry(f->WorkIndex(d.engine->ActiveIndex())) : nullptr;
-    const int level = filter_frame::PatternLevel(d.view->Info()->Zoom());
+    // The level the view shows; none at or below 1/1024, where nothing is drawn.
+    int level = -1;
+    double scale = 1.0;
+    CDizovViewFilter::Ladder(d.view->Info()->Zoom(), &level, &scale);
     if (w != nullptr && level >= 0) {
       CMipmapTileLoop32 chain;
       chain.source = &pattern;
       chain.Resize();
       for (int k = 1; k <= level; ++k) CMipmapTileLoop32::CreateMipmap(chain.Level(k), chain.Level(k - 1));
       const filter_frame::T32* image = chain.Level(level);
-      const double scale = 1.0 / double(1 << level);
       CFilterInfo shown;
       SetFilterInfoPreview(d.view, l, &shown);
       const CFilterTextureInfo info = filter_frame::PatternRecord(angle, *l);

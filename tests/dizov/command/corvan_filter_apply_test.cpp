@@ -260,6 +260,9 @@ TEST(CorvanFilterApply, ACallbackAnsweringStopStillEndsInOneUndoableStep) {
     const std::vector<std::string> before = d.Md5s();
     const int steps = d.Undo()->count;
     gProgressCalls = 0;
+    // The throttle counts from the last report of any operation, which the full run may just
+    // have made: the first report of this run must be due at once.
+    CCallbackInfo::gLastCallbacked.store(0);
     EXPECT_TRUE(c.apply(&d.canvas, AnswerStop));
     EXPECT_GT(gProgressCalls, 0);
     const std::vector<std::string> stopped = d.Md5s();
