@@ -87,14 +87,13 @@ void CountTiles(const CImageTile<Img, 128>& image, Flat&& flat, Count&& count) {
 
 template <class Img>
 void CountColourTiles(const CImageTile<Img, 128>& image, CorvanFilterHistogram& h) {
-  TCounts all{}, red{}, green{}, blue{};
+  // The combined table counts each visible pixel under its red, green and blue values: the sum
+  // of the channel tables, so the tiles are read once.
+  TCounts red{}, green{}, blue{};
   CountTiles(
       image, [](const auto& color) { return color.a != 0; },
-      [&](const Img* tile) {
-        GetHistBuf(all.data(), tile);
-        GetHistBuf(red.data(), green.data(), blue.data(), tile);
-      });
-  AddInto(h.histAll, all);
+      [&](const Img* tile) { GetHistBuf(red.data(), green.data(), blue.data(), tile); });
+  for (size_t i = 0; i < 256; ++i) h.histAll[i] += red[i] + green[i] + blue[i];
   AddInto(h.histR, red);
   AddInto(h.histG, green);
   AddInto(h.histB, blue);
