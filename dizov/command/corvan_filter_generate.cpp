@@ -56,6 +56,22 @@ void LensBlurInto(CLensBlur& lens, const CFilterInfo* info, I& image, const I& r
     for (int c = 0; c < image.Columns(); ++c) image.CopyTile(c, r, result);
 }
 
+// One undo step of the active layer around a kernel run, when the layer has the run's depth.
+template <class F>
+void ActiveLayerStep(CDizovEvent* event, bool hasDepth, const char* caption, F&& run) {
+  if (!hasDepth) return;
+  EventFilterBefore(event, caption);
+  run();
+  EventFilterAfter(event);
+}
+
+// Rebuilds the active layer's work copy alone; its record, or null without an active layer.
+CDizovViewFilter::Data* ActiveWork(const Doc& d) {
+  CDizovViewFilter* f = d.view->Filter();
+  f->WorkUpdate(CorvanFilter::kPreviewMargin);
+  return d.engine->ActiveLayer() != nullptr ? f->Entry(f->WorkIndex(d.engine->ActiveIndex())) : nullptr;
+}
+
 }  // namespace
 }  // namespace filter_frame
 
@@ -68,10 +84,8 @@ void CorvanFilter::Pattern_Preview(CorvanCanvas* c, CImageTile<CImage32, 128>& p
   if (!filter_frame::Resolve(c, d)) return;
   {
     filter_frame::InputHold hold;
-    CDizovViewFilter* f = d.view->Filter();
-    f->WorkUpdate(kPreviewMargin);
+    CDizovViewFilter::Data* w = filter_frame::ActiveWork(d);
     CDizovLayer* l = d.engine->ActiveLayer();
-    CDizovViewFilter::Data* w = l != nullptr ? f->Entry(f->WorkIndex(d.engine->ActiveIndex())) : nullptr;
     // The level the view shows; none at or below 1/1024, where nothing is drawn.
     int level = -1;
     double scale = 1.0;
@@ -143,24 +157,24 @@ void CorvanFilter::Simple(CorvanCanvas* c, int kind, TCallback callback) {
     if (l->Is32Bpp()) {
       perlinInfo.protectAlpha = valueInfo.protectAlpha = l->ProtectAlpha();
       filter_frame::SetLayerRecord(info, l->img32, *l, sel, callback);
-      EventFilterBefore(d.event, caption);
+    } else if (l->Is8Bpp()) {
+      filter_frame::SetLayerRecord(info, l->img8, *l, sel, callback);
+    }
+    filter_frame::ActiveLayerStep(d.event, l->Is32Bpp(), caption, [&] {
       if (perlin) {
         PerlinNoise32(&info, l->img32, control->Color(), control->ColorBG(), &perlinInfo);
       } else {
         ValueNoise32(&info, l->img32, control->Color(), control->ColorBG(), &valueInfo);
       }
-      EventFilterAfter(d.event);
-    } else if (l->Is8Bpp()) {
-      filter_frame::SetLayerRecord(info, l->img8, *l, sel, callback);
-      EventFilterBefore(d.event, caption);
-      const TBpp8 fore{control->Color8()}, back{control->ColorBG8()};
+    });
+    const TBpp8 fore{control->Color8()}, back{control->ColorBG8()};
+    filter_frame::ActiveLayerStep(d.event, l->Is8Bpp(), caption, [&] {
       if (perlin) {
         PerlinNoise8(&info, l->img8, fore, back, &perlinInfo);
       } else {
         ValueNoise8(&info, l->img8, fore, back, &valueInfo);
       }
-      EventFilterAfter(d.event);
-    }
+    });
     l->SetTileEditCount(count + 1);
   }
   c->OnUpdateViewDirty();
@@ -243,16 +257,10 @@ void CorvanFilter::MotionBlur(CorvanCanvas* c, double distance, double angle, TC
   const double applied = std::max(distance, 1.0);
   CFilterInfo info;
   SetFilterInfo(c, info, l, callback);
-  if (l->Is32Bpp()) {
-    EventFilterBefore(d.event, "Filter (Motion Blur)");
-    kelm::MotionBlur(&info, l->img32, applied, angle);
-    EventFilterAfter(d.event);
-  }
-  if (l->Is8Bpp()) {
-    EventFilterBefore(d.event, "Filter (Motion Blur)");
-    kelm::MotionBlur(&info, l->img8, applied, angle);
-    EventFilterAfter(d.event);
-  }
+  filter_frame::ActiveLayerStep(d.event, l->Is32Bpp(), "Filter (Motion Blur)",
+                                [&] { kelm::MotionBlur(&info, l->img32, applied, angle); });
+  filter_frame::ActiveLayerStep(d.event, l->Is8Bpp(), "Filter (Motion Blur)",
+                                [&] { kelm::MotionBlur(&info, l->img8, applied, angle); });
 }
 
 void CorvanFilter::LensBlur_Preview(CorvanCanvas* c, int radius, double adjustment) {
@@ -261,10 +269,8 @@ void CorvanFilter::LensBlur_Preview(CorvanCanvas* c, int radius, double adjustme
   {
     filter_frame::InputHold hold;
     CLensBlur lens;
-    CDizovViewFilter* f = d.view->Filter();
-    f->WorkUpdate(kPreviewMargin);
+    CDizovViewFilter::Data* w = filter_frame::ActiveWork(d);
     CDizovLayer* l = d.engine->ActiveLayer();
-    CDizovViewFilter::Data* w = l != nullptr ? f->Entry(f->WorkIndex(d.engine->ActiveIndex())) : nullptr;
     if (w != nullptr && l->Is32Bpp() && w->work32 != nullptr) {
       CFilterInfo shown;
       SetFilterInfoPreview(d.view, l, &shown);
@@ -283,16 +289,12 @@ void CorvanFilter::LensBlur(CorvanCanvas* c, int radius, double adjustment, TCal
   CLensBlur lens;
   CFilterInfo info;
   SetFilterInfo(c, info, l, callback);
-  if (l->Is32Bpp()) {
-    EventFilterBefore(d.event, "Filter (Lens Blur)");
+  filter_frame::ActiveLayerStep(d.event, l->Is32Bpp(), "Filter (Lens Blur)", [&] {
     filter_frame::LensBlurInto(lens, &info, l->img32, lens.result32, radius, adjustment);
-    EventFilterAfter(d.event);
-  }
-  if (l->Is64Bpp()) {
-    EventFilterBefore(d.event, "Filter (Lens Blur)");
+  });
+  filter_frame::ActiveLayerStep(d.event, l->Is64Bpp(), "Filter (Lens Blur)", [&] {
     filter_frame::LensBlurInto(lens, &info, l->img64, lens.result64, radius, adjustment);
-    EventFilterAfter(d.event);
-  }
+  });
 }
 
 }  // namespace kelm
