@@ -184,7 +184,8 @@ bool CorvanFilter::Swirl_Enabled(CorvanCanvas*) { return false; }
 void CorvanFilter::Swirl_Preview(CorvanCanvas*, double) {}
 
 void CorvanFilter::Swirl(CorvanCanvas* c, double angle) {
-  filter_frame::Apply(c, {"Filter (Swirl)", filter_frame::TApplyForm::ListPixels, filter_frame::TRefused::GoesOn, false},
+  filter_frame::Apply(c,
+                      {"Filter (Swirl)", filter_frame::TApplyForm::ListPixels, filter_frame::TRefused::GoesOn, false},
                       nullptr, filter_frame::SwirlKernel(angle));
 }
 

@@ -37,21 +37,17 @@ auto MonoKernel(int kind) {
 
 // Colour layers take the one record for red, green and blue.
 auto LevelKernel(const CLevelTableInfo* level) {
-  return Kernels{On<T64, T32>([level](const CFilterInfo* info, auto& image) {
-                   FilterLevel(info, image, level, level, level);
-                 }),
-                 On<T8, T16>([level](const CFilterInfo* info, auto& image) { FilterLevel(info, image, level); })};
+  return Kernels{
+      On<T64, T32>([level](const CFilterInfo* info, auto& image) { FilterLevel(info, image, level, level, level); }),
+      On<T8, T16>([level](const CFilterInfo* info, auto& image) { FilterLevel(info, image, level); })};
 }
 
 // 8-bit layers hold ink density: the brightness is negated so that a positive one lightens them
 // as it lightens colour layers.
 auto BrightnessKernel(int brightness, int contrast) {
-  return Kernels{On<T64, T32>([=](const CFilterInfo* info, auto& image) {
-                   FilterBrightness(info, image, brightness, contrast);
-                 }),
-                 On<T8>([=](const CFilterInfo* info, auto& image) {
-                   FilterBrightness(info, image, -brightness, contrast);
-                 })};
+  return Kernels{
+      On<T64, T32>([=](const CFilterInfo* info, auto& image) { FilterBrightness(info, image, brightness, contrast); }),
+      On<T8>([=](const CFilterInfo* info, auto& image) { FilterBrightness(info, image, -brightness, contrast); })};
 }
 
 auto LineExtKernel(const CLevelTableInfo* level) {
@@ -109,7 +105,8 @@ void CorvanFilter::Poster_Preview(CorvanCanvas* c, int steps) {
 }
 
 bool CorvanFilter::Poster(CorvanCanvas* c, int steps, TCallback callback) {
-  return filter_frame::Apply(c, {"Filter (Poster)", filter_frame::TApplyForm::List, filter_frame::TRefused::Stops, false},
+  return filter_frame::Apply(c,
+                             {"Filter (Poster)", filter_frame::TApplyForm::List, filter_frame::TRefused::Stops, false},
                              callback, filter_frame::PosterKernel(steps));
 }
 
@@ -137,7 +134,8 @@ void CorvanFilter::Level_Preview(CorvanCanvas* c, CLevelTableInfo* level) {
 }
 
 bool CorvanFilter::Level(CorvanCanvas* c, CLevelTableInfo* level, TCallback callback) {
-  return filter_frame::Apply(c, {"Filter (Level)", filter_frame::TApplyForm::List, filter_frame::TRefused::Stops, false},
+  return filter_frame::Apply(c,
+                             {"Filter (Level)", filter_frame::TApplyForm::List, filter_frame::TRefused::Stops, false},
                              callback, filter_frame::LevelKernel(level));
 }
 

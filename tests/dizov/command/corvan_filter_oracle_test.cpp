@@ -22,6 +22,7 @@
 #include "kelm/filter/filter_mosaic.h"
 #include "kelm/filter/gauss_blur.h"
 #include "tests/dizov/command/filter_canvas.h"
+#include "tests/dizov/command/filter_raw.h"
 #include "tests/support/python_oracle.h"
 #include "tests/support/thread_limit.h"
 
@@ -72,40 +73,6 @@ TEST(CorvanFilterOracle, ParametersReachTheKernelsUnchangedOrAsFactors) {
     c.apply(&d.canvas);
     EXPECT_TRUE(command_test::SamePixels(d.L(0)->img32, expected));
   }
-}
-
-// Raw little-endian files for the oracle.
-template <class T>
-void WriteRaw(const std::filesystem::path& p, const std::vector<T>& v) {
-  std::ofstream f(p, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(T)));
-}
-
-std::vector<uint8_t> Rgba8(const T32& img) {
-  std::vector<uint8_t> out;
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) {
-      const TBpp32 p = img.PixelGet(x, y);
-      out.insert(out.end(), {p.r, p.g, p.b, p.a});
-    }
-  return out;
-}
-
-std::vector<uint16_t> Rgba16(const T64& img) {
-  std::vector<uint16_t> out;
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) {
-      const TBpp64 p = img.PixelGet(x, y);
-      out.insert(out.end(), {p.r, p.g, p.b, p.a});
-    }
-  return out;
-}
-
-std::vector<uint8_t> Values8(const T8& img) {
-  std::vector<uint8_t> out;
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) out.push_back(img.PixelGet(x, y).v);
-  return out;
 }
 
 // The 32- and 8-bit layers look up every 256th entry scaled to 8 bits (truncated), the 64-bit

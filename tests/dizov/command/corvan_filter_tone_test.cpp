@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "kelm/filter/color_table.h"
 #include "kelm/image/histogram_table.h"
 #include "tests/dizov/command/filter_canvas.h"
+#include "tests/dizov/command/filter_raw.h"
 #include "tests/support/python_oracle.h"
 
 namespace kelm {
@@ -57,36 +57,13 @@ TEST(CorvanFilterTone, EnableTestsOverTheLayerSets) {
   }
 }
 
-template <class T>
-void WriteToneRaw(const std::filesystem::path& p, const std::vector<T>& v) {
-  std::ofstream f(p, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(T)));
-}
-
-std::vector<uint8_t> ToneRgba(const T32& img) {
-  std::vector<uint8_t> out;
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) {
-      const TBpp32 p = img.PixelGet(x, y);
-      out.insert(out.end(), {p.r, p.g, p.b, p.a});
-    }
-  return out;
-}
-
-std::vector<uint8_t> ToneValues(const T8& img) {
-  std::vector<uint8_t> out;
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) out.push_back(img.PixelGet(x, y).v);
-  return out;
-}
-
 // Runs the script in a fresh folder holding the given files; the numbers it prints, or nothing
 // when python3 with numpy is missing.
 bool RunToneOracle(const std::string& tag, const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
                    const std::string& script, std::vector<double>* numbers) {
   const auto dir = std::filesystem::temp_directory_path() / ("velmio_tone_" + tag + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  for (const auto& [name, bytes] : files) WriteToneRaw(dir / name, bytes);
+  for (const auto& [name, bytes] : files) WriteRaw(dir / name, bytes);
   std::string text;
   const bool ran = velmio::testing_python::RunPython("import os\nos.chdir('" + dir.string() + "')\n" + script, &text);
   std::filesystem::remove_all(dir);
@@ -121,7 +98,8 @@ TEST(CorvanFilterTone, FormulasAgainstNumpy) {
     return l;
   }();
   const Case cases[] = {
-      {"posterise 2 steps: 0-127 to 0, 128-255 to 255", [](CorvanCanvas* c) { return CorvanFilter::Poster(c, 2, nullptr); },
+      {"posterise 2 steps: 0-127 to 0, 128-255 to 255",
+       [](CorvanCanvas* c) { return CorvanFilter::Poster(c, 2, nullptr); },
        "want = np.where(rgb < 128, 0, 255)\nwant8 = np.where(i8 < 128, 0, 255)"},
       {"default levels leave every value", [](CorvanCanvas* c) { return CorvanFilter::Level(c, &defaults, nullptr); },
        "want = rgb\nwant8 = i8"},
@@ -135,10 +113,11 @@ TEST(CorvanFilterTone, FormulasAgainstNumpy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FilterCanvas d(200, 150, {{LAYER_32BPP}, {LAYER_8BPP}});
-    const std::vector<uint8_t> in32 = ToneRgba(d.L(0)->img32), in8 = ToneValues(d.L(1)->img8);
+    const std::vector<uint8_t> in32 = Rgba8(d.L(0)->img32), in8 = Values8(d.L(1)->img8);
     ASSERT_TRUE(c.apply(&d.canvas));
     std::vector<double> numbers;
-    if (!RunToneOracle("f", {{"in32", in32}, {"in8", in8}, {"out32", ToneRgba(d.L(0)->img32)}, {"out8", ToneValues(d.L(1)->img8)}},
+    if (!RunToneOracle("f",
+                       {{"in32", in32}, {"in8", in8}, {"out32", Rgba8(d.L(0)->img32)}, {"out8", Values8(d.L(1)->img8)}},
                        std::string(kTonePrelude) + c.want + kToneReport, &numbers)) {
       return;
     }
@@ -288,8 +267,8 @@ TEST(CorvanFilterTone, HistogramEdgeCases) {
     const char* name;
     TLayerType kind;
   };
-  const Case empty[] = {{"empty 32-bit", LAYER_32BPP}, {"empty 64-bit", LAYER_64BPP}, {"16-bit", LAYER_16BPP},
-                        {"1-bit", LAYER_1BPP}};
+  const Case empty[] = {
+      {"empty 32-bit", LAYER_32BPP}, {"empty 64-bit", LAYER_64BPP}, {"16-bit", LAYER_16BPP}, {"1-bit", LAYER_1BPP}};
   for (const Case& c : empty) {
     SCOPED_TRACE(c.name);
     FilterCanvas d(Stack{{c.kind}});

@@ -62,8 +62,8 @@ TEST(HistogramAll, RandomImageAgainstNumpy) {
     for (int x = 0; x < image.Width(); ++x) {
       const TBpp32 p = TBpp32::FromValue(uint32_t(rng()));
       image.PixelSet(x, y, p);
-      px += std::to_string(p.r) + " " + std::to_string(p.g) + " " + std::to_string(p.b) + " " +
-            std::to_string(p.a) + "\n";
+      px += std::to_string(p.r) + " " + std::to_string(p.g) + " " + std::to_string(p.b) + " " + std::to_string(p.a) +
+            "\n";
     }
   Bins all{}, r{}, g{}, b{};
   double mean = 0;
@@ -74,8 +74,8 @@ TEST(HistogramAll, RandomImageAgainstNumpy) {
   char m[64];
   std::snprintf(m, sizeof m, "%.17g", mean);
   got += m;
-  const std::string script = "open('px', 'w').write('''" + px + "''')\nopen('got', 'w').write('" + got + "')\n" +
-                             kAllOracle;
+  const std::string script =
+      "open('px', 'w').write('''" + px + "''')\nopen('got', 'w').write('" + got + "')\n" + kAllOracle;
   std::string text;
   if (!velmio::testing_python::RunPython("import os, tempfile\nos.chdir(tempfile.mkdtemp())\n" + script, &text)) return;
   EXPECT_EQ(velmio::testing_python::ParseNumbers(text), (std::vector<double>{0, 1})) << text;
