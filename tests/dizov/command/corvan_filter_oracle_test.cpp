@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dizov/command/corvan_filter.h"
+#include "kelm/filter/color_table.h"
 #include "kelm/filter/filter_hsv.h"
 #include "kelm/filter/filter_info.h"
 #include "kelm/filter/filter_mosaic.h"
@@ -126,6 +127,8 @@ TEST(CorvanFilterOracle, RandomToneCurveAgainstANumpyLookup) {
   EXPECT_EQ(velmio::testing_python::ParseNumbers(text), (std::vector<double>{0, 0, 0})) << text;
 }
 
+CLevelTableInfo kThreadLevels{0.1, 0.5, 0.85, 0.05, 0.95, 1.4};
+
 TEST(CorvanFilterThreads, ApplicationsAreTheSameAtEveryThreadLimit) {
   struct Case {
     const char* name;
@@ -141,6 +144,8 @@ TEST(CorvanFilterThreads, ApplicationsAreTheSameAtEveryThreadLimit) {
       {"posterise", [](CorvanCanvas* c) { CorvanFilter::Poster(c, 4, nullptr); }},
       {"mono Y", [](CorvanCanvas* c) { CorvanFilter::Mono(c, 0, nullptr); }},
       {"brightness", [](CorvanCanvas* c) { CorvanFilter::Brightness(c, -30, 45, nullptr); }},
+      {"levels", [](CorvanCanvas* c) { CorvanFilter::Level(c, &kThreadLevels, nullptr); }},
+      {"line extraction", [](CorvanCanvas* c) { CorvanFilter::LineExt(c, &kThreadLevels, nullptr); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,6 +186,10 @@ TEST(CorvanFilterInput, ApplicationsHoldTheInputMutex) {
   gFoundFree = 0;
   CorvanFilter::Gauss(&d.canvas, 4.0, ProbeInputMutex);
   CorvanFilter::NegaPosi(&d.canvas, ProbeInputMutex);
+  CorvanFilter::Poster(&d.canvas, 3, ProbeInputMutex);
+  CorvanFilter::Simple(&d.canvas, 2, ProbeInputMutex);
+  CorvanFilter::MotionBlur(&d.canvas, 5.0, 0.2, ProbeInputMutex);
+  CorvanFilter::LensBlur(&d.canvas, 3, 2.0, ProbeInputMutex);
   EXPECT_GT(gProbes.load(), 0);
   EXPECT_EQ(gFoundFree.load(), 0);
 }
