@@ -1,4 +1,6 @@
-// The Gaussian blur as the filter menu runs it, beside libvips and the bare kernel in the same run.
+// The Gaussian blur as the filter menu runs it, beside libvips and the bare kernel in the same run;
+// and the levels dialog's histogram reading beside libvips' histogram of the same pixels in
+// memory (window: the call on a layer whose tiles all exist).
 // The application's window is the whole command: the undo step that stores the layer, the
 // kernel and the after-step (tile optimisation, mipmaps, thumbnail). The preview's window is the
 // preview call on a 1920 x 1080 shown area: the work copy, the kernel and the redraw request.
@@ -24,6 +26,7 @@
 #include "dizov/view/view_info.h"
 #include "kelm/filter/filter_info.h"
 #include "kelm/filter/gauss_blur.h"
+#include "kelm/image/histogram_table.h"
 
 namespace {
 
@@ -103,6 +106,76 @@ void BM_FilterCommandVipsGaussShown(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t{kShownW} * kShownH);
 }
 
+// A 4096 x 4096 document of one noise layer, 32-bit or 8-bit (the green bytes), every tile
+// allocated.
+struct HistogramBenchDoc {
+  explicit HistogramBenchDoc(kelm::TLayerType kind) : bgra(velmio::bench::NoiseBgra(kFilterSide, 23)) {
+    canvas.Initialize(kFilterSide, kFilterSide, kind, 350);
+    kelm::CDizovLayer* l = canvas.Core()->ActiveLayer();
+    if (kind == kelm::LAYER_32BPP) {
+      velmio::bench::LoadBgra(l->img32, bgra, kFilterSide);
+    } else {
+      values.resize(size_t(kFilterSide) * kFilterSide);
+      for (size_t i = 0; i < values.size(); ++i) values[i] = bgra[i * 4 + 1];
+      l->img8.Resize(kFilterSide, kFilterSide);
+      for (int r = 0; r < l->img8.Rows(); ++r)
+        for (int c = 0; c < l->img8.Columns(); ++c) {
+          kelm::CImage8* t = l->img8.TileAlloc(c, r);
+          for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+              t->PixelSet(x, y, kelm::TBpp8{values[size_t(r * 128 + y) * kFilterSide + size_t(c * 128 + x)]});
+        }
+    }
+  }
+  std::vector<uint8_t> bgra, values;
+  kelm::CorvanManager manager;
+  kelm::CorvanCanvas canvas{&manager};
+};
+
+void BM_FilterCommandHistogram32(benchmark::State& state) {
+  HistogramBenchDoc doc(kelm::LAYER_32BPP);
+  kelm::CorvanFilterHistogram hist;
+  for (auto _ : state) kelm::CorvanFilter::GetHistogram(&doc.canvas, hist);
+  benchmark::DoNotOptimize(hist.histAll.data());
+  state.SetItemsProcessed(state.iterations() * int64_t{kFilterSide} * kFilterSide);
+}
+
+void BM_FilterCommandHistogram8(benchmark::State& state) {
+  HistogramBenchDoc doc(kelm::LAYER_8BPP);
+  kelm::CorvanFilterHistogram hist;
+  for (auto _ : state) kelm::CorvanFilter::GetHistogram(&doc.canvas, hist);
+  benchmark::DoNotOptimize(hist.histAll.data());
+  state.SetItemsProcessed(state.iterations() * int64_t{kFilterSide} * kFilterSide);
+}
+
+// vips_hist_find over every band of the pixels in memory, the histogram written to memory.
+void VipsHistogram(const uint8_t* pixels, int bands) {
+  VipsImage* in = vips_image_new_from_memory(pixels, size_t(kFilterSide) * kFilterSide * size_t(bands), kFilterSide,
+                                             kFilterSide, bands, VIPS_FORMAT_UCHAR);
+  VipsImage* hist = nullptr;
+  if (vips_hist_find(in, &hist, nullptr) != 0) std::abort();
+  size_t size = 0;
+  void* out = vips_image_write_to_memory(hist, &size);
+  benchmark::DoNotOptimize(out);
+  g_free(out);
+  g_object_unref(hist);
+  g_object_unref(in);
+}
+
+void BM_FilterCommandVipsHistogram32(benchmark::State& state) {
+  HistogramBenchDoc doc(kelm::LAYER_32BPP);
+  velmio::bench::VipsThreadScope threads(1);
+  for (auto _ : state) VipsHistogram(doc.bgra.data(), 4);
+  state.SetItemsProcessed(state.iterations() * int64_t{kFilterSide} * kFilterSide);
+}
+
+void BM_FilterCommandVipsHistogram8(benchmark::State& state) {
+  HistogramBenchDoc doc(kelm::LAYER_8BPP);
+  velmio::bench::VipsThreadScope threads(1);
+  for (auto _ : state) VipsHistogram(doc.values.data(), 1);
+  state.SetItemsProcessed(state.iterations() * int64_t{kFilterSide} * kFilterSide);
+}
+
 const bool kFilterVipsReady = [] {
   if (VIPS_INIT("bench_dizov_command") != 0) std::abort();
   vips_cache_set_max(0);
@@ -119,3 +192,7 @@ BENCHMARK(BM_FilterCommandVipsGaussShown)
     ->ArgsProduct({{10, 50}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_FilterCommandHistogram32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterCommandVipsHistogram32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterCommandHistogram8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterCommandVipsHistogram8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,6 +8,7 @@
 // it, so the callback's previews do not take it again.
 #pragma once
 
+#include "dizov/command/layer_move.h"
 #include "kelm/base/progress.h"
 #include "kelm/filter/filter_balance.h"
 #include "kelm/image/img_fwd.h"
@@ -18,6 +19,8 @@ class CDizovLayer;
 class CFilterInfo;
 class CGradMapMaker;
 class CorvanCanvas;
+class CorvanFilterHistogram;
+struct CLevelTableInfo;
 
 class CorvanFilter {
  public:
@@ -105,6 +108,66 @@ class CorvanFilter {
   static bool HSV(CorvanCanvas* c, int hue, int saturation, int value, TCallback callback);
   static void HCL_Preview(CorvanCanvas* c, float hue, float chroma, float lightness);
   static bool HCL(CorvanCanvas* c, float hue, float chroma, float lightness, TCallback callback);
+
+  // ---- Posterisation, monochrome, levels, brightness, line extraction ----
+  static bool Poster_Enabled(CorvanCanvas* c);
+  static void Poster_Preview(CorvanCanvas* c, int steps);
+  static bool Poster(CorvanCanvas* c, int steps, TCallback callback);
+  // Kind 0 by luminance, 1 by the mean of red, green and blue; any other kind does nothing (the
+  // application answers false).
+  static bool Mono_Enabled(CorvanCanvas* c);
+  static void Mono_Preview(CorvanCanvas* c, int kind);
+  static bool Mono(CorvanCanvas* c, int kind, TCallback callback);
+  static bool Level_Enabled(CorvanCanvas* c);
+  static void Level_Preview(CorvanCanvas* c, CLevelTableInfo* level);
+  static bool Level(CorvanCanvas* c, CLevelTableInfo* level, TCallback callback);
+  // The active layer's histograms for the levels dialog, whole tiles counted: a folder from its
+  // composite alone over transparent, 64- and 32-bit layers by their visible pixels (an absent
+  // tile by its flat colour when that is not transparent), an 8-bit layer every cell into the
+  // combined table; other kinds leave every table at zero.
+  static void GetHistogram(CorvanCanvas* c, CorvanFilterHistogram& hist);
+  static bool Brightness_Enabled(CorvanCanvas* c);
+  static void Brightness_Preview(CorvanCanvas* c, int brightness, int contrast);
+  static bool Brightness(CorvanCanvas* c, int brightness, int contrast, TCallback callback);
+  static bool LineExt_Enabled(CorvanCanvas* c);
+  static void LineExt_Preview(CorvanCanvas* c, CLevelTableInfo* level);
+  static bool LineExt(CorvanCanvas* c, CLevelTableInfo* level, TCallback callback);
+
+  // ---- Pattern, generators, swirl, alignment, motion and lens blur ----
+  // The preview draws the pattern into the active layer's work copy at the view's mipmap level;
+  // the application is the texture fill command, true when it recorded its step.
+  static bool Pattern_Enabled(CorvanCanvas* c);
+  static void Pattern_Preview(CorvanCanvas* c, CImageTile<CImage32, 128>& pattern, double angle);
+  static bool Pattern(CorvanCanvas* c, CImageTile<CImage32, 128>& pattern, double angle);
+  // Kinds 0 and 1 Perlin cloud and sand, 2 and 3 value-noise cloud and sand, between the
+  // foreground and background colours, a fresh seed from the tick each run; other kinds do
+  // nothing.
+  static bool Simple_Enabled(CorvanCanvas* c, int kind);
+  static void Simple(CorvanCanvas* c, int kind, TCallback callback);
+  // Never offered by the menu; the swirl still applies when called, wave and median are inert.
+  static bool Swirl_Enabled(CorvanCanvas* c);
+  static void Swirl_Preview(CorvanCanvas* c, double angle);
+  static void Swirl(CorvanCanvas* c, double angle);
+  static bool Wave_Enabled(CorvanCanvas* c);
+  static void Wave_Preview(CorvanCanvas* c);
+  static void Wave(CorvanCanvas* c);
+  static bool Median_Enabled(CorvanCanvas* c);
+  static void Median_Preview(CorvanCanvas* c);
+  static void Median(CorvanCanvas* c);
+  // The preview shows the moves and the anchor rectangle but leaves no pending move on a layer;
+  // the application and the close remove the rectangle.
+  static bool LayerAlign_Enabled(CorvanCanvas* c);
+  static void LayerAlign_Preview(CorvanCanvas* c, CLayerAlignMisc::TPos pos, CLayerAlignMisc::TBase base,
+                                 CLayerAlignMisc::TRef ref);
+  static void LayerAlign(CorvanCanvas* c, CLayerAlignMisc::TPos pos, CLayerAlignMisc::TBase base,
+                         CLayerAlignMisc::TRef ref);
+  static void LayerAlign_Close(CorvanCanvas* c);
+  // The active layer; distances below 1 blur by 1 (the preview's after the work scale).
+  static void MotionBlur_Preview(CorvanCanvas* c, double distance, double angle);
+  static void MotionBlur(CorvanCanvas* c, double distance, double angle, TCallback callback);
+  // The active layer (32 bits in the preview, 32 and 64 applied); a cancel keeps the part done.
+  static void LensBlur_Preview(CorvanCanvas* c, int radius, double adjustment);
+  static void LensBlur(CorvanCanvas* c, int radius, double adjustment, TCallback callback);
 };
 
 }  // namespace kelm

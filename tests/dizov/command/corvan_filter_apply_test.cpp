@@ -10,6 +10,7 @@
 
 #include "dizov/command/corvan_filter.h"
 #include "dizov/undo/undo_act.h"
+#include "kelm/filter/color_table.h"
 #include "kelm/filter/filter_balance.h"
 #include "tests/dizov/command/filter_canvas.h"
 
@@ -49,6 +50,14 @@ std::vector<ApplyCase> ApplyCases() {
     b.red = 60;
     b.blue = 40;
     return b;
+  }();
+  // Levels that move every value: a raised black point and a gamma.
+  static CLevelTableInfo levels = [] {
+    CLevelTableInfo l;
+    l.inLow = 0.2;
+    l.outHigh = 0.9;
+    l.gamma = 1.6;
+    return l;
   }();
   double* c8 = curves.c8.data();
   double* c16 = curves.c16.data();
@@ -95,6 +104,18 @@ std::vector<ApplyCase> ApplyCases() {
        "Filter (HSV)", true, false, "11000"},
       {"HCL", [](CorvanCanvas* c, TProgressCallback cb) { return CorvanFilter::HCL(c, 40.f, 0.3f, -0.2f, cb); },
        "Filter (HCL)", true, false, "11000"},
+      {"posterise", [](CorvanCanvas* c, TProgressCallback cb) { return CorvanFilter::Poster(c, 3, cb); },
+       "Filter (Poster)", true, false, "11010"},
+      {"mono Y", [](CorvanCanvas* c, TProgressCallback cb) { return CorvanFilter::Mono(c, 0, cb); }, "Filter (Mono/Y)",
+       true, false, "11000"},
+      {"mono RGB", [](CorvanCanvas* c, TProgressCallback cb) { return CorvanFilter::Mono(c, 1, cb); },
+       "Filter (Mono/RGB)", true, false, "11000"},
+      {"levels", [](CorvanCanvas* c, TProgressCallback cb) { return CorvanFilter::Level(c, &levels, cb); },
+       "Filter (Level)", true, false, "11010"},
+      {"brightness", [](CorvanCanvas* c, TProgressCallback cb) { return CorvanFilter::Brightness(c, 40, 30, cb); },
+       "Filter (Brightness/Contrast)", true, false, "11010"},
+      {"line extraction", [](CorvanCanvas* c, TProgressCallback cb) { return CorvanFilter::LineExt(c, &levels, cb); },
+       "Filter (LineExt)", true, false, "11000"},
   };
 }
 
@@ -163,8 +184,9 @@ TEST(CorvanFilterApply, ARefusedStepStopsOrGoesOnWithAWarning) {
 }
 
 // The kernels run on the mask for the rows that have a mask kernel; chromatic aberration, the
-// channel operation, the colour balance, the tone curves and the hue filters filter the pixels
-// whatever the edit target; the unsharp mask leaves both.
+// channel operation, the colour balance, the tone curves, the hue filters, monochrome and line
+// extraction filter the pixels whatever the edit target; the unsharp mask and brightness leave
+// both.
 TEST(CorvanFilterApply, MaskAsEditTarget) {
   struct Case {
     const char* name;
@@ -183,6 +205,11 @@ TEST(CorvanFilterApply, MaskAsEditTarget) {
       {"tone curve 16", true, false},
       {"HLS", true, false},
       {"HCL", true, false},
+      {"posterise", false, true},
+      {"levels", false, true},
+      {"brightness", false, false},
+      {"mono Y", true, false},
+      {"line extraction", true, false},
   };
   const std::vector<ApplyCase> rows = ApplyCases();
   for (const Case& c : cases) {
@@ -233,6 +260,9 @@ TEST(CorvanFilterApply, ACallbackAnsweringStopStillEndsInOneUndoableStep) {
     const std::vector<std::string> before = d.Md5s();
     const int steps = d.Undo()->count;
     gProgressCalls = 0;
+    // The throttle counts from the last report of any operation, which the full run may just
+    // have made: the first report of this run must be due at once.
+    CCallbackInfo::gLastCallbacked.store(0);
     EXPECT_TRUE(c.apply(&d.canvas, AnswerStop));
     EXPECT_GT(gProgressCalls, 0);
     const std::vector<std::string> stopped = d.Md5s();

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "dizov/command/corvan_filter.h"
+#include "kelm/filter/color_table.h"
 #include "kelm/filter/filter_hsv.h"
 #include "kelm/filter/filter_info.h"
 #include "kelm/filter/filter_mosaic.h"
 #include "kelm/filter/gauss_blur.h"
 #include "tests/dizov/command/filter_canvas.h"
+#include "tests/dizov/command/filter_raw.h"
 #include "tests/support/python_oracle.h"
 #include "tests/support/thread_limit.h"
 
@@ -72,40 +74,6 @@ TEST(CorvanFilterOracle, ParametersReachTheKernelsUnchangedOrAsFactors) {
     c.apply(&d.canvas);
     EXPECT_TRUE(command_test::SamePixels(d.L(0)->img32, expected));
   }
-}
-
-// Raw little-endian files for the oracle.
-template <class T>
-void WriteRaw(const std::filesystem::path& p, const std::vector<T>& v) {
-  std::ofstream f(p, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(T)));
-}
-
-std::vector<uint8_t> Rgba8(const T32& img) {
-  std::vector<uint8_t> out;
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) {
-      const TBpp32 p = img.PixelGet(x, y);
-      out.insert(out.end(), {p.r, p.g, p.b, p.a});
-    }
-  return out;
-}
-
-std::vector<uint16_t> Rgba16(const T64& img) {
-  std::vector<uint16_t> out;
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) {
-      const TBpp64 p = img.PixelGet(x, y);
-      out.insert(out.end(), {p.r, p.g, p.b, p.a});
-    }
-  return out;
-}
-
-std::vector<uint8_t> Values8(const T8& img) {
-  std::vector<uint8_t> out;
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) out.push_back(img.PixelGet(x, y).v);
-  return out;
 }
 
 // The 32- and 8-bit layers look up every 256th entry scaled to 8 bits (truncated), the 64-bit
@@ -159,6 +127,8 @@ TEST(CorvanFilterOracle, RandomToneCurveAgainstANumpyLookup) {
   EXPECT_EQ(velmio::testing_python::ParseNumbers(text), (std::vector<double>{0, 0, 0})) << text;
 }
 
+CLevelTableInfo kThreadLevels{0.1, 0.5, 0.85, 0.05, 0.95, 1.4};
+
 TEST(CorvanFilterThreads, ApplicationsAreTheSameAtEveryThreadLimit) {
   struct Case {
     const char* name;
@@ -171,6 +141,11 @@ TEST(CorvanFilterThreads, ApplicationsAreTheSameAtEveryThreadLimit) {
       {"chromatic aberration", [](CorvanCanvas* c) { CorvanFilter::ChromaticAb(c, 6, -3); }},
       {"HLS2", [](CorvanCanvas* c) { CorvanFilter::HLS2(c, 40, 80, 110, nullptr); }},
       {"negative", [](CorvanCanvas* c) { CorvanFilter::NegaPosi(c, nullptr); }},
+      {"posterise", [](CorvanCanvas* c) { CorvanFilter::Poster(c, 4, nullptr); }},
+      {"mono Y", [](CorvanCanvas* c) { CorvanFilter::Mono(c, 0, nullptr); }},
+      {"brightness", [](CorvanCanvas* c) { CorvanFilter::Brightness(c, -30, 45, nullptr); }},
+      {"levels", [](CorvanCanvas* c) { CorvanFilter::Level(c, &kThreadLevels, nullptr); }},
+      {"line extraction", [](CorvanCanvas* c) { CorvanFilter::LineExt(c, &kThreadLevels, nullptr); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +186,10 @@ TEST(CorvanFilterInput, ApplicationsHoldTheInputMutex) {
   gFoundFree = 0;
   CorvanFilter::Gauss(&d.canvas, 4.0, ProbeInputMutex);
   CorvanFilter::NegaPosi(&d.canvas, ProbeInputMutex);
+  CorvanFilter::Poster(&d.canvas, 3, ProbeInputMutex);
+  CorvanFilter::Simple(&d.canvas, 2, ProbeInputMutex);
+  CorvanFilter::MotionBlur(&d.canvas, 5.0, 0.2, ProbeInputMutex);
+  CorvanFilter::LensBlur(&d.canvas, 3, 2.0, ProbeInputMutex);
   EXPECT_GT(gProbes.load(), 0);
   EXPECT_EQ(gFoundFree.load(), 0);
 }

@@ -14,12 +14,17 @@
 #include "dizov/model/dizov_control.h"
 #include "dizov/view/view_snap.h"
 #include "kelm/fill/grad_map_maker.h"
+#include "kelm/filter/color_table.h"
+#include "kelm/filter/dither.h"
 #include "kelm/filter/filter_channel.h"
 #include "kelm/filter/filter_hsv.h"
 #include "kelm/filter/filter_info.h"
 #include "kelm/filter/filter_mosaic.h"
 #include "kelm/filter/gauss_blur.h"
+#include "kelm/filter/line_blur.h"
+#include "kelm/filter/texture_fill.h"
 #include "kelm/filter/unsharp_mask.h"
+#include "kelm/pixel/mipmap_tile.h"
 #include "tests/dizov/command/filter_canvas.h"
 
 namespace kelm {
@@ -99,6 +104,21 @@ std::vector<PreviewCase> PreviewCases() {
       {"HLS2", [](CorvanCanvas* c, int v) { CorvanFilter::HLS2_Preview(c, v ? 90 : 30, 50, 120); }, "11000"},
       {"HSV", [](CorvanCanvas* c, int v) { CorvanFilter::HSV_Preview(c, v ? 90 : 30, 50, 120); }, "11000"},
       {"HCL", [](CorvanCanvas* c, int v) { CorvanFilter::HCL_Preview(c, v ? 90.f : 30.f, 0.2f, 0.1f); }, "11000"},
+      {"posterise", [](CorvanCanvas* c, int v) { CorvanFilter::Poster_Preview(c, v ? 5 : 2); }, "11010"},
+      {"mono", [](CorvanCanvas* c, int v) { CorvanFilter::Mono_Preview(c, v); }, "11000"},
+      {"levels",
+       [](CorvanCanvas* c, int v) {
+         static CLevelTableInfo level[2] = {{0.1, 0.5, 0.9, 0.0, 1.0, 1.0}, {0.3, 0.5, 1.0, 0.1, 0.8, 2.0}};
+         CorvanFilter::Level_Preview(c, &level[v]);
+       },
+       "11010"},
+      {"brightness", [](CorvanCanvas* c, int v) { CorvanFilter::Brightness_Preview(c, v ? 40 : -20, 10); }, "11010"},
+      {"line extraction",
+       [](CorvanCanvas* c, int v) {
+         static CLevelTableInfo level[2] = {{0.1, 0.5, 0.9, 0.0, 1.0, 1.0}, {0.3, 0.5, 1.0, 0.1, 0.8, 2.0}};
+         CorvanFilter::LineExt_Preview(c, &level[v]);
+       },
+       "11000"},
   };
 }
 
@@ -148,6 +168,13 @@ TEST(CorvanFilterPreview, MaskTargetsAndReducedLevels) {
   EXPECT_NE(WorkMd5s(bits), full);
 }
 
+// A 45 x 30 pattern of noise, made once.
+T32& PreviewPattern() {
+  static T32 pattern;
+  if (pattern.Width() == 0) command_test::Noise(pattern, 45, 30, 21u);
+  return pattern;
+}
+
 // The preview at a reduced level against the kernel called on an unfiltered copy of the same work
 // image with the same record; applications pass sizes unchanged.
 TEST(CorvanFilterPreview, SizesFollowTheWorkScale) {
@@ -185,6 +212,21 @@ TEST(CorvanFilterPreview, SizesFollowTheWorkScale) {
        }},
       {"unsharp at 1 keeps the radius", 1.0, [](CorvanCanvas* c) { CorvanFilter::UnsharpMask_Preview(c, 3.0, 120); },
        [](const CFilterInfo* info, T32& img) { FilterUnsharpMask(info, img, 3.0, 120); }},
+      {"motion 8 at 0.25 blurs by 2", 0.25, [](CorvanCanvas* c) { CorvanFilter::MotionBlur_Preview(c, 8.0, 0.7); },
+       [](const CFilterInfo* info, T32& img) { MotionBlur(info, img, 2.0, 0.7); }},
+      {"motion 2 at 0.25 is raised to 1", 0.25, [](CorvanCanvas* c) { CorvanFilter::MotionBlur_Preview(c, 2.0, 0.7); },
+       [](const CFilterInfo* info, T32& img) { MotionBlur(info, img, 1.0, 0.7); }},
+      {"pattern at 0.3 draws mipmap level 1 at half the pattern's size", 0.3,
+       [](CorvanCanvas* c) { CorvanFilter::Pattern_Preview(c, PreviewPattern(), 0.0); },
+       [](const CFilterInfo* info, T32& img) {
+         CMipmapTileLoop32 chain;
+         chain.source = &PreviewPattern();
+         chain.Resize();
+         CMipmapTileLoop32::CreateMipmap(chain.Level(1), chain.Level(0));
+         const CFilterTextureInfo texture;
+         FilterTexture32(&img, nullptr, nullptr, info->rect, info->mask, chain.Level(1), 45.0 * 0.5, 30.0 * 0.5,
+                         &texture, CDither());
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

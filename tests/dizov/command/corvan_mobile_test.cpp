@@ -14,6 +14,7 @@
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/input/corvan_mobile.h"
+#include "dizov/input/event.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
