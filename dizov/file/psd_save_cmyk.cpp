@@ -15,7 +15,7 @@
 #include "kelm/format/psd_util.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_tile.h"
-#include "kelm/pixel/pixel_blend.h"
+#include "kelm/image/pixel_types.h"
 
 namespace kelm {
 
@@ -97,20 +97,24 @@ bool SavePSD_CMYK(std::wstring path, CDizovEngine* engine, CImageTile<CImage32, 
     for (int y = y0; y < y0 + rows; ++y) {
       composite.CachePush(row, 0, y, w);
       // Transparent areas print as paper: each pixel over opaque white, as the image filter that
-      // flattens onto a colour does it.
-      // Opaque pixels stay and transparent ones become white, as the blend gives them.
+      // flattens onto a colour does it. Over white at full opacity that blend is
+      // div255(255 (255 - a) + c a) for every alpha: the colour itself where opaque, white where
+      // transparent. One branch-free pass gathers the converter's input.
+      const TBpp32* src = row;
+      uint8_t* o = rgb.get();
       if (engine->checkerBG) {
-        for (int x = 0; x < w; ++x) {
-          if (row[x].a == 255) continue;
-          TBpp32 t = TBpp32::FromValue(0xFFFFFFFFu);
-          if (row[x].a != 0) PixelSet(&t, &row[x], 255);
-          row[x] = t;
+        for (int x = 0; x < w; ++x, o += 3) {
+          const uint32_t a = src[x].a, paper = 255u * (255u - a);
+          o[0] = uint8_t(Div255(paper + src[x].r * a));
+          o[1] = uint8_t(Div255(paper + src[x].g * a));
+          o[2] = uint8_t(Div255(paper + src[x].b * a));
         }
-      }
-      for (int x = 0; x < w; ++x) {
-        rgb[size_t(x) * 3] = row[x].r;
-        rgb[size_t(x) * 3 + 1] = row[x].g;
-        rgb[size_t(x) * 3 + 2] = row[x].b;
+      } else {
+        for (int x = 0; x < w; ++x, o += 3) {
+          o[0] = src[x].r;
+          o[1] = src[x].g;
+          o[2] = src[x].b;
+        }
       }
       // Without a transform the inks stay 0: no ink.
       std::memset(inks.get(), 0, size_t(w) * 4 * sizeof(uint16_t));
