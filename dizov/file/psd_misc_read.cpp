@@ -110,18 +110,21 @@ void CPSDMisc::CMYK2RGB_ICC(CImageTile<CImage32, 128>& packed, CImageTile<CImage
     if (transform == nullptr) {
       for (int x = 0; x < w; ++x) p[x] = PsdPackedToRGB(p[x], x < aw ? a[x].v : 0);
     } else {
+      // Word-wide, so that the loops vectorise: the packed pixel's bytes (b g r a from the low
+      // end) become the inks 255 - a, 255 - g, 255 - b, 255 - r.
       for (int x = 0; x < w; ++x) {
-        uint8_t* i = &inks[size_t(x) * 4];
-        i[0] = uint8_t(255 - p[x].a);
-        i[1] = uint8_t(255 - p[x].g);
-        i[2] = uint8_t(255 - p[x].b);
-        i[3] = uint8_t(255 - p[x].r);
+        const uint32_t v = ~p[x].Value();
+        const uint32_t i = v >> 24 | (v & 0xFF00u) | (v & 0xFFu) << 16 | (v & 0xFF0000u) << 8;
+        std::memcpy(&inks[size_t(x) * 4], &i, 4);
       }
       cmsDoTransform(static_cast<cmsHTRANSFORM>(transform), inks.data(), rgb.data(), cmsUInt32Number(w));
-      for (int x = 0; x < w; ++x) {
+      const auto put = [&](int x, uint32_t alphaValue) {
         const uint8_t* c = &rgb[size_t(x) * 3];
-        p[x] = TBpp32{c[2], c[1], c[0], x < aw ? a[x].v : uint8_t(0)};
-      }
+        const uint32_t v = uint32_t(c[2]) | uint32_t(c[1]) << 8 | uint32_t(c[0]) << 16 | alphaValue << 24;
+        p[x].SetValue(v);
+      };
+      for (int x = 0; x < aw; ++x) put(x, a[x].v);
+      for (int x = aw; x < w; ++x) put(x, 0);
     }
     packed.CachePop(p, 0, y, w);
   }

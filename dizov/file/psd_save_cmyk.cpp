@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,13 +15,15 @@
 #include "kelm/format/psd_util.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_tile.h"
-#include "kelm/pixel/pixel_blend.h"
+#include "kelm/image/pixel_types.h"
 
 namespace kelm {
 
 namespace {
 
 constexpr uint16_t kPsdModeCMYK = 4;
+// Bytes of one band of the four planes: small enough to stay in cache and be reused.
+constexpr int64_t kPsdCmykBandBytes = int64_t{1} << 20;
 
 // A buffer of n values, or null when it cannot be had.
 template <class T>
@@ -77,41 +80,59 @@ bool SavePSD_CMYK(std::wstring path, CDizovEngine* engine, CImageTile<CImage32, 
   tail.AddWORD(CPSDUtil::kRaw, swap);
   f.Write(tail.Buffer(), int64_t(tail.Length()));
 
+  // The four planes follow one another in the file. They are filled a band of rows at a time
+  // and each plane's part of the band written at its place: a whole-image buffer would be tens
+  // of megabytes of fresh pages, whose first touch costs more than the conversion itself.
   const uint64_t plane = uint64_t(w) * uint64_t(h);
-  auto planes = PsdCmykBuffer<uint8_t>(plane * 4);
+  const int64_t planesAt = f.Pos();
+  const int band = int(std::clamp<int64_t>(kPsdCmykBandBytes / (int64_t{w} * 4), 1, h));
+  auto planes = PsdCmykBuffer<uint8_t>(uint64_t(w) * uint64_t(band) * 4);
   auto rgb = PsdCmykBuffer<uint8_t>(uint64_t(w) * 3);
   auto inks = PsdCmykBuffer<uint16_t>(uint64_t(w) * 4);
   TBpp32* row = composite.CacheMT(0, 0);
   if (!planes || !rgb || !inks || row == nullptr) return false;
-  for (int y = 0; y < h; ++y) {
-    composite.CachePush(row, 0, y, w);
-    // Transparent areas print as paper: each pixel over opaque white, as the image filter that
-    // flattens onto a colour does it.
-    // Opaque pixels stay and transparent ones become white, as the blend gives them.
-    if (engine->checkerBG) {
-      for (int x = 0; x < w; ++x) {
-        if (row[x].a == 255) continue;
-        TBpp32 t = TBpp32::FromValue(0xFFFFFFFFu);
-        if (row[x].a != 0) PixelSet(&t, &row[x], 255);
-        row[x] = t;
+  const uint64_t bandPlane = uint64_t(w) * uint64_t(band);
+  for (int y0 = 0; y0 < h; y0 += band) {
+    const int rows = std::min(band, h - y0);
+    for (int y = y0; y < y0 + rows; ++y) {
+      composite.CachePush(row, 0, y, w);
+      // Transparent areas print as paper: each pixel over opaque white, as the image filter that
+      // flattens onto a colour does it. Over white at full opacity that blend is
+      // div255(255 (255 - a) + c a) for every alpha: the colour itself where opaque, white where
+      // transparent. One branch-free pass gathers the converter's input.
+      const TBpp32* src = row;
+      uint8_t* o = rgb.get();
+      if (engine->checkerBG) {
+        for (int x = 0; x < w; ++x, o += 3) {
+          const uint32_t a = src[x].a, paper = 255u * (255u - a);
+          o[0] = uint8_t(Div255(paper + src[x].r * a));
+          o[1] = uint8_t(Div255(paper + src[x].g * a));
+          o[2] = uint8_t(Div255(paper + src[x].b * a));
+        }
+      } else {
+        for (int x = 0; x < w; ++x, o += 3) {
+          o[0] = src[x].r;
+          o[1] = src[x].g;
+          o[2] = src[x].b;
+        }
       }
+      // Without a transform the inks stay 0: no ink.
+      std::memset(inks.get(), 0, size_t(w) * 4 * sizeof(uint16_t));
+      if (cms != nullptr) cms->RGB8_To_CMYK16(rgb.get(), inks.get(), w);
+      const uint64_t at = uint64_t(y - y0) * uint64_t(w);
+      for (int k = 0; k < 4; ++k) {
+        uint8_t* out = planes.get() + uint64_t(k) * bandPlane + at;
+        for (int x = 0; x < w; ++x) out[x] = uint8_t(255 - (inks[size_t(x) * 4 + size_t(k)] >> 8));
+      }
+      CallbackStep(callback, y, h);
     }
-    for (int x = 0; x < w; ++x) {
-      rgb[size_t(x) * 3] = row[x].r;
-      rgb[size_t(x) * 3 + 1] = row[x].g;
-      rgb[size_t(x) * 3 + 2] = row[x].b;
-    }
-    // Without a transform the inks stay 0: no ink.
-    std::memset(inks.get(), 0, size_t(w) * 4 * sizeof(uint16_t));
-    if (cms != nullptr) cms->RGB8_To_CMYK16(rgb.get(), inks.get(), w);
-    const uint64_t at = uint64_t(y) * uint64_t(w);
+    const int64_t bytes = int64_t(rows) * w;
     for (int k = 0; k < 4; ++k) {
-      uint8_t* out = planes.get() + uint64_t(k) * plane + at;
-      for (int x = 0; x < w; ++x) out[x] = uint8_t(255 - (inks[size_t(x) * 4 + size_t(k)] >> 8));
+      const int64_t to = planesAt + int64_t(k) * int64_t(plane) + int64_t(y0) * w;
+      if (f.Pos() != to && !f.Seek(to - f.Pos())) return false;
+      f.Write(planes.get() + uint64_t(k) * bandPlane, bytes);
     }
-    CallbackStep(callback, y, h);
   }
-  for (int k = 0; k < 4; ++k) f.Write(planes.get() + uint64_t(k) * plane, int64_t(plane));
   if (f.WriteFailed()) return false;
   return replace.Commit();
 }

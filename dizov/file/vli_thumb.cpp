@@ -11,6 +11,7 @@
 #include "dizov/file/vli_value.h"
 #include "kelm/base/packer.h"
 #include "kelm/image/img_32.h"
+#include "kelm/image/page_prefault.h"
 
 namespace kelm {
 
@@ -48,6 +49,9 @@ bool ReadThumb(CImage32& image, TiXmlDocument& doc, int* width, int* height, Fet
   // longer one belongs to another thumbnail.
   if (entry == nullptr || uint64_t(header.unpackedSize) != uint64_t(tw) * uint64_t(th) * 4) return false;
   if (!image.Resize(tw, th)) return false;
+  // Every page of the block is written next: a new block gets them in one request, not a fault
+  // a page (a project keeps hundreds of these).
+  NPrefaultForWrite(image.Pixels(), size_t(tw) * size_t(th) * 4);
   for (int y = 0; y < th; ++y)
     std::memcpy(image.PixelAddressNC(0, y), entry.get() + size_t(y) * size_t(tw) * 4, size_t(tw) * 4);
   return true;

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
+#include <memory>
 #include <new>
 
 #include "kelm/base/str.h"
@@ -103,16 +105,32 @@ bool ZlibDecode(FILE* file, void* output, int32_t* outLength, int32_t outCapacit
   strm.next_out = static_cast<Bytef*>(output);
   strm.avail_out = static_cast<uInt>(outCapacity);
 
-  unsigned char block[8192];
+  // Reads start small, so that the many short streams of a file cost little reading past their
+  // end, and double up to kMaxBlock: each return of inflate for more input copies up to 32 KiB
+  // of output into its window, which small reads would repeat for most of a long stream.
+  constexpr size_t kFirstBlock = 8192, kMaxBlock = size_t{1} << 18;
+  unsigned char first[kFirstBlock];
+  std::unique_ptr<unsigned char[]> large;
+  size_t next = kFirstBlock, cap = kMaxBlock;
   int64_t used = 0;
   bool ok = false;
   for (;;) {
     if (strm.avail_in == 0) {
+      unsigned char* block = first;
+      if (next > kFirstBlock) {
+        if (!large) large.reset(new (std::nothrow) unsigned char[kMaxBlock]);
+        if (large) {
+          block = large.get();
+        } else {
+          next = cap = kFirstBlock;  // no memory for more: small reads still work
+        }
+      }
       // Only the bytes really read go to inflate; a file that ends first ends the decode.
-      const size_t got = std::fread(block, 1, sizeof block, file);
+      const size_t got = std::fread(block, 1, next, file);
       if (got == 0) break;
       strm.next_in = block;
       strm.avail_in = static_cast<uInt>(got);
+      next = std::min(next * 2, cap);
     }
     const uInt before = strm.avail_in;
     const int ret = inflate(&strm, Z_NO_FLUSH);

@@ -28,9 +28,10 @@ bool ZlibDecode(const void* input, int32_t inputLength, void* output, int32_t* o
 bool ZlibDecode(const void* input, int32_t inputLength, kelm::CStringMerge& output,
                 uint64_t maxOutput = UINT64_MAX);
 
-// Inflates from a stream positioned at compressed data, reading it in blocks of 8192 bytes. The
-// file is left after the last block read (usually past the compressed data); *consumed tells how
-// many compressed bytes were really used, so the caller can find where the data ended. False when
-// the file ends before the stream does, the data is damaged or the capacity is too small.
+// Inflates from a stream positioned at compressed data, reading it in blocks growing from 8 KiB
+// to 256 KiB. The file is left after the last block read (usually past the compressed data);
+// *consumed tells how many compressed bytes were really used, so the caller can find where the
+// data ended. False when the file ends before the stream does, the data is damaged or the
+// capacity is too small.
 bool ZlibDecode(FILE* file, void* output, int32_t* outLength, int32_t outCapacity,
                 int32_t* consumed);

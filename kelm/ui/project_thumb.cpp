@@ -43,12 +43,18 @@ void CDizovProjectView::UpdateThumbnail(int index, bool* missing) {
     return;
   }
   if (GetFileExtLower(file) != L".vlp") return;
-  CImage32 image;
+  // With nothing kept yet (every page of an open) the thumbnail is read straight into the kept
+  // source, which saves a copy and a second fresh block per page; a failed read leaves it
+  // without pixels again. A kept source stays until a new one is read.
+  CImage32 fresh;
+  CImage32* into = page->sourceThumb.HasPixels() ? &fresh : &page->sourceThumb;
   int w = 0, h = 0;
-  if (CDizovFileVLP::OpenThumb(&image, file, &w, &h)) {
-    SetThumbnail(page, &image);
+  if (CDizovFileVLP::OpenThumb(into, file, &w, &h)) {
+    SetThumbnail(page, into);
     page->docWidth = w;
     page->docHeight = h;
+  } else if (into == &page->sourceThumb) {
+    page->sourceThumb.Free();
   }
   CVLIDocumentInfo info;
   if (CDizovFileVLP::OpenDocumentInfo(file, &info)) {

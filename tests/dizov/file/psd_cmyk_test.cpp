@@ -53,16 +53,17 @@ bool CmykThumb(const CImage32*, unsigned char** block, int* length) {
 
 // A document of colours and transparency with the CMYK profile and soft proof on.
 struct CmykDoc {
-  Doc d{37, 5};
+  Doc d;
+  CDizovLayer* layer = nullptr;
   CmykBytes srgb = CmykReadAll(kCmykSRGB);
   CmykBytes ink = CmykReadAll(kCmykInk);
   bool ready = false;
-  CmykDoc() {
+  explicit CmykDoc(int w = 37, int h = 5) : d(w, h) {
     if (!velmio::testing_deps::Have("icc-profiles-free", !srgb.empty()) ||
         !velmio::testing_deps::Have("libgs-common", !ink.empty())) {
       return;
     }
-    CDizovLayer* l = d.Add(LAYER_32BPP, 1, L"Colour");
+    CDizovLayer* l = layer = d.Add(LAYER_32BPP, 1, L"Colour");
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 30; ++x) {
         // Opaque, partly transparent and (from x = 30 on) transparent pixels.
@@ -89,6 +90,33 @@ struct CmykDoc {
     return plain;
   }
 };
+
+// The ink planes of a saved file (from byte `image` on) against our own transform of the
+// composite's pixels, exactly. The RGB bytes transformed go to rgb.
+void CmykExpectPlanes(const CmykDoc& doc, const CImage32& composite, const CmykBytes& b, size_t image,
+                      std::vector<uint8_t>* rgbOut) {
+  const int w = composite.Width(), h = composite.Height();
+  ASSERT_EQ(b.size(), image + 4 * size_t(w) * size_t(h));
+  cmsHPROFILE in = cmsOpenProfileFromMem(doc.srgb.data(), cmsUInt32Number(doc.srgb.size()));
+  cmsHPROFILE out = cmsOpenProfileFromMem(doc.ink.data(), cmsUInt32Number(doc.ink.size()));
+  cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_CMYK_16, INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION);
+  ASSERT_NE(t, nullptr);
+  std::vector<uint8_t>& rgb = *rgbOut;
+  rgb.clear();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const TBpp32 p = composite.PixelGet(x, y);
+      rgb.insert(rgb.end(), {p.r, p.g, p.b});
+    }
+  std::vector<uint16_t> inks(size_t(w) * h * 4);
+  cmsDoTransform(t, rgb.data(), inks.data(), cmsUInt32Number(w * h));
+  cmsDeleteTransform(t);
+  cmsCloseProfile(in);
+  cmsCloseProfile(out);
+  for (int k = 0; k < 4; ++k)
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+      ASSERT_EQ(b[image + size_t(k) * w * h + i], 255 - (inks[i * 4 + size_t(k)] >> 8)) << k << " " << i;
+}
 
 TEST(PsdCmyk, LayoutResourcesAndPlanes) {
   CmykDoc doc;
@@ -131,24 +159,9 @@ TEST(PsdCmyk, LayoutResourcesAndPlanes) {
   ASSERT_EQ(b.size(), image + 4 * size_t(w) * h);
 
   // Our own transform of the same pixels.
-  cmsHPROFILE in = cmsOpenProfileFromMem(doc.srgb.data(), cmsUInt32Number(doc.srgb.size()));
-  cmsHPROFILE out = cmsOpenProfileFromMem(doc.ink.data(), cmsUInt32Number(doc.ink.size()));
-  cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_RGB_8, out, TYPE_CMYK_16, INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION);
-  ASSERT_NE(t, nullptr);
   std::vector<uint8_t> rgb;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const TBpp32 p = composite.PixelGet(x, y);
-      rgb.insert(rgb.end(), {p.r, p.g, p.b});
-    }
-  std::vector<uint16_t> inks(size_t(w) * h * 4);
-  cmsDoTransform(t, rgb.data(), inks.data(), cmsUInt32Number(w * h));
-  cmsDeleteTransform(t);
-  cmsCloseProfile(in);
-  cmsCloseProfile(out);
-  for (int k = 0; k < 4; ++k)
-    for (int i = 0; i < w * h; ++i)
-      ASSERT_EQ(b[image + size_t(k) * w * h + size_t(i)], 255 - (inks[size_t(i) * 4 + size_t(k)] >> 8)) << k << " " << i;
+  CmykExpectPlanes(doc, composite, b, image, &rgb);
+  if (HasFatalFailure()) return;
   // The checkered background prints as paper: the transparent corner is white before the ink.
   EXPECT_EQ(composite.PixelGet(36, 4), TBpp32::FromValue(0xFFFFFFFFu));
 
@@ -187,6 +200,25 @@ TEST(PsdCmyk, LayoutResourcesAndPlanes) {
   if (velmio::testing_python::RunPython(script, &seen)) {
     EXPECT_EQ(seen, "CMYK 37 5\n");
   }
+}
+
+// Wide enough that the planes are written in several bands of rows, the last one short: every
+// row must land in its place in each plane.
+TEST(PsdCmyk, PlanesOfManyBands) {
+  const int w = 20000, h = 30;
+  CmykDoc doc(w, h);
+  if (!doc.ready) return;
+  for (int y = 0; y < h; ++y)
+    for (int x = 30; x < w; ++x)
+      doc.layer->img32.PixelSet(x, y, TBpp32{uint8_t(x * 7 + y), uint8_t(y * 8), uint8_t(x >> 6), uint8_t(255 - y)});
+  TempFolder folder("psd_cmyk_bands");
+  const CImage32 composite = doc.Composite();
+  ASSERT_TRUE(SavePSD_CMYK(folder.Wide("c.psd"), &doc.d.engine, nullptr, nullptr, nullptr));
+  const CmykBytes b = folder.Read("c.psd");
+  ASSERT_GE(b.size(), 34u);
+  const size_t image = 34 + CmykBE(b, 30, 4) + 6;
+  std::vector<uint8_t> rgb;
+  CmykExpectPlanes(doc, composite, b, image, &rgb);
 }
 
 TEST(PsdCmyk, WithoutProfileGuidesOrThumbnail) {

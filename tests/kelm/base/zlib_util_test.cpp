@@ -223,10 +223,12 @@ TEST_F(ZlibTest, MergeDecodeStopsAtItsOutputLimit) {
 }
 
 TEST_F(ZlibTest, FileDecodeCountsConsumedBytesAndStopsAtTheFileEnd) {
-  // Larger than several 8192-byte blocks so the stream spans reads.
-  const ZlibUtilBytes data = ZlibUtilRandomBytes(40000, 7);
+  // Reads grow from 8 KiB by doubling to 256 KiB: long enough to span reads of every size and
+  // several of the largest.
+  const ZlibUtilBytes data = ZlibUtilRandomBytes(1200000, 7);
   const ZlibUtilBytes packed = Encode(data);
-  ASSERT_GT(packed.size(), 3 * 8192u);
+  constexpr size_t kGrown = 8192 + 16384 + 32768 + 65536 + 131072 + 262144;  // before the first full-size read
+  ASSERT_GT(packed.size(), kGrown + 2 * 262144u);
   const ZlibUtilBytes prefix = {'H', 'D', 'R', '!'};
   const ZlibUtilBytes trailer = Words(10000, 8);
 
@@ -261,7 +263,8 @@ TEST_F(ZlibTest, FileDecodeCountsConsumedBytesAndStopsAtTheFileEnd) {
   // The file ends before the stream does, at block edges and inside blocks: every cut stops
   // with false instead of feeding inflate stale bytes or spinning.
   for (size_t cut : {size_t(0), size_t(1), size_t(8191), size_t(8192), size_t(8193),
-                     size_t(16384 + 100), packed.size() - 1}) {
+                     size_t(16384 + 100), size_t(8192 + 16384), size_t(8192 + 16384 + 1), kGrown,
+                     kGrown + 262144 + 5, packed.size() - 1}) {
     const fs::path cutPath = dir_ / "cut.bin";
     ZlibUtilWriteFile(cutPath, ZlibUtilBytes(packed.begin(), packed.begin() + cut));
     FILE* f = std::fopen(cutPath.c_str(), "rb");

@@ -127,5 +127,35 @@ TEST(ProjectFacts, PagesTakeTheirFactsFromTheirDocuments) {
   EXPECT_FALSE(r.pages[1].Exists());
 }
 
+// Re-reading a page whose document changed replaces the kept source; a document whose
+// thumbnail cannot be read keeps none, on open as on a re-read.
+TEST(ProjectFacts, RereadReplacesOrDropsTheSource) {
+  TempFolder folder("project_facts_reread");
+  ASSERT_TRUE(ProjectFactsSave(folder.Wide("a.vlp"), 300, 200, 350, 0));
+  folder.Write("bad.vlp", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'a', 'g', 'e'});
+  CDizovProjectView saved;
+  saved.SetPageNum(2);
+  saved.pages[0].filename = L"a.vlp";
+  saved.pages[1].filename = L"bad.vlp";
+  saved.path = folder.Wide("book.vlps");
+  ASSERT_TRUE(saved.Save());
+  CDizovProjectView p;
+  ASSERT_TRUE(p.Open(saved.path, nullptr));
+  EXPECT_TRUE(p.pages[0].sourceThumb.HasPixels());
+  EXPECT_FALSE(p.pages[1].sourceThumb.HasPixels());
+  EXPECT_EQ(p.pages[1].docWidth, 1);
+
+  ASSERT_TRUE(ProjectFactsSave(folder.Wide("a.vlp"), 120, 400, 72, 0));
+  p.UpdateThumbnail(0, nullptr);
+  p.UpdateThumbnail(1, nullptr);
+  CImage32 stored;
+  int w = 0, h = 0;
+  ASSERT_TRUE(CDizovFileVLP::OpenThumb(&stored, p.PagePath(0), &w, &h));
+  EXPECT_TRUE(p.pages[0].sourceThumb.IsSame(&stored));
+  EXPECT_EQ(p.pages[0].docWidth, 120);
+  EXPECT_EQ(p.pages[0].thumb.Height(), p.ThumbSide());
+  EXPECT_FALSE(p.pages[1].sourceThumb.HasPixels());
+}
+
 }  // namespace
 }  // namespace kelm
