@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/form_project.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
@@ -303,6 +304,8 @@ bool TMDIChild::SaveCanvasExt(const std::wstring& path, const std::wstring& ext,
   }
 
   e->SetFileName(path);
+  // A page of the open project shows its new picture in the project window.
+  if (FormProject != nullptr) FormProject->UpdateThumb(path);
   if (ac->Data() != nullptr && ac->Data()->Undo() != nullptr) ac->Data()->Undo()->changeCount = 0;
   e->Save();
   if (MainForm != nullptr) {
