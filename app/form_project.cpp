@@ -30,8 +30,11 @@
 #include "dizov/model/layer_prop.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/filepath.h"
+#include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 #include "kelm/image/img_view.h"
+#include "kelm/win/folder_dialog.h"
+#include "kelm/ui/project_export.h"
 #include "kelm/ui/project_nombre.h"
 #include "kelm/ui/project_output.h"
 #include "kelm/ui/project_view.h"
@@ -172,11 +175,11 @@ void TFormProject::BuildMenu() {
   ManagePropertyItem->setEnabled(false);  // the project settings dialog is not built yet
   ManageItem->addSeparator();
   QMenu* exportMenu = ManageItem->addMenu(QStringLiteral("&Export"));
-  ManageExportPSDItem = ProjectAction(exportMenu, QStringLiteral("&PSD File..."), [] {});
+  ManageExportPSDItem = ProjectAction(exportMenu, QStringLiteral("&PSD File..."), [this] { ManageExportPSDItemClick(); });
   ManageExportWebItem = ProjectAction(exportMenu, QStringLiteral("&Web Image..."), [] {});
   ManageExportPrintItem = ProjectAction(exportMenu, QStringLiteral("&Print..."), [] {});
-  // The export commands come with the export; until then they are shown but disabled.
-  for (QAction* a : {ManageExportPSDItem, ManageExportWebItem, ManageExportPrintItem}) a->setEnabled(false);
+  // The web and print exports wait for their dialogs; until then they are shown but disabled.
+  for (QAction* a : {ManageExportWebItem, ManageExportPrintItem}) a->setEnabled(false);
   exportMenu->addSeparator();
   ManageExportDigit3Item =
       ProjectAction(exportMenu, QStringLiteral("&3 digit File Name (000.xxx)"), [this] { ManageExportDigitClick(3); }, true);
@@ -596,6 +599,52 @@ void TFormProject::ManageExportDigitClick(int digits) {
 
 void TFormProject::ManageExportEmptyItemClick() {
   // The action toggles its own check; nothing else depends on it until an export.
+}
+
+// ---- Export ----
+
+void TFormProject::ManageExportPSDItemClick() {
+  if (projectView->IsClosed()) return;
+  const std::wstring folder = kelm::CFolderDialog().GetPath(this);
+  if (folder.empty()) return;
+  kelm::TProjectExportOptions o;
+  o.format = kelm::TProjectExportOptions::kPsd;
+  o.fourDigits = ExportFourDigits();
+  o.exportEmpty = ExportEmpty();
+  o.first = projectView->begin;
+  o.last = projectView->begin + projectView->PageNum() - 1;
+  const kelm::CProjectExport exporter(*projectView, MainForm != nullptr ? &MainForm->FontList : nullptr);
+  if (exporter.AnyOutputExists(folder, o) &&
+      D::Show(this, Str(0), D::TYPE_WARNING, D::BUTTON_OK_CANCEL) != D::RESULT_OK)
+    return;
+  TFormPSDOption* form = FormPSDOption;
+  if (form == nullptr) return;
+  form->EnableRange(true);
+  form->Choices.depth = TFormPSDOption::kDepthGrey;
+  form->Choices.combine = true;
+  form->CombineEnabled = false;  // pages are always written merged
+  form->ColorEnabled = true;
+  form->Choices.forceColor = true;
+  form->HalftoneEnabled = true;
+  if (form->Run() != shim::mrOk) return;
+  const TFormPSDOption::TChoices c = form->Choices;
+  o.grey = c.depth == TFormPSDOption::kDepthGrey;
+  o.compress = c.compress;
+  o.forceColor = c.forceColor;
+  o.ignoreHalftone = c.ignoreHalftone;
+  o.ignoreText = c.ignoreText;
+  kelm::BeforeProgress(false);
+  const std::vector<int> failed = exporter.Run(folder, o, SaveJpegCallback, kelm::DizovCallback());
+  kelm::AfterProgress();
+  ExportFailed(failed);
+}
+
+void TFormProject::ExportFailed(const std::vector<int>& pages) {
+  if (pages.empty() || MainForm == nullptr) return;
+  // One warning after the batch, naming every page that is missing from the output.
+  std::wstring list;
+  for (int n : pages) list += (list.empty() ? L"" : L", ") + std::to_wstring(n);
+  D::Show(this, MainForm->Str(46) + L"\n\n" + list, D::TYPE_WARNING, D::BUTTON_OK);
 }
 
 // ---- Menu enabling ----

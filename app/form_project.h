@@ -104,6 +104,11 @@ class TFormProject : public shim::FormBase<QWidget> {
   void ManageExportDigitClick(int digits);
   void ManageExportEmptyItemClick();
 
+  // Writes every page that takes part as a merged PSD into a chosen folder.
+  void ManageExportPSDItemClick();
+  // The pages an export could not write, in one warning.
+  void ExportFailed(const std::vector<int>& pages);
+
   bool ExportFourDigits() const;
   bool ExportEmpty() const;
 

@@ -164,11 +164,11 @@ const Tile* CanvasSized(const kelm::CDizovEngine& e, const kelm::CDizovLayer& la
 
 }  // namespace save_detail
 
-namespace save_detail {
-
-bool PsdThumbJpeg(const kelm::CImage32* image, unsigned char** block, int* length) {
+bool SaveJpegCallback(const kelm::CImage32* image, unsigned char** block, int* length) {
   return kelm::SaveJpegStream(image, 90, block, length);
 }
+
+namespace save_detail {
 
 // A one-layer document of the merged image.
 kelm::CDizovEngine* PsdMergedCore(kelm::CImageTile<kelm::CImage32, 128>* image, int dpi) {
@@ -186,7 +186,7 @@ bool SavePsdMerged(kelm::CSavePSD& writer, kelm::CDizovEngine* source, Image* im
   std::unique_ptr<kelm::CDizovEngine> merged(PsdMergedCore(image, source->Dpi()));
   if (!merged) return false;
   if (merged->CMS() != nullptr && source->CMS() != nullptr) merged->CMS()->Copy(source->CMS());
-  return writer.Save(path, merged.get(), thumb, PsdThumbJpeg, kelm::DizovCallback());
+  return writer.Save(path, merged.get(), thumb, SaveJpegCallback, kelm::DizovCallback());
 }
 
 bool WritePsd(kelm::CDizovEngine* e, const std::wstring& path, bool* cancelled) {
@@ -231,7 +231,7 @@ bool WritePsd(kelm::CDizovEngine* e, const std::wstring& path, bool* cancelled) 
   } else {
     writer.forceBlackWhite = o.forceColor;
     writer.ignoreHalftone = o.ignoreHalftone;
-    ok = writer.Save(path, e, &thumb, PsdThumbJpeg, kelm::DizovCallback());
+    ok = writer.Save(path, e, &thumb, SaveJpegCallback, kelm::DizovCallback());
   }
   kelm::AfterProgress();
   return ok;

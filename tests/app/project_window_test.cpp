@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,47 @@ TEST_F(ProjectWindow, PageNumbersOnOpenPageDocuments) {
   P().nombre = false;  // numbering off removes them
   FormProject->UpdateNombre(w);
   EXPECT_EQ(overlays->OverlayNum(), 0);
+}
+
+TEST_F(ProjectWindow, PsdExportOfEveryPageAndItsFailures) {
+  ASSERT_TRUE(MainForm->OpenProject(WriteProject(3), false, false));
+  ASSERT_TRUE(Create(0));
+  P().pages[2].filename = L"notes.txt";  // not a page document: reported, never written
+  {
+    std::ofstream f(QString::fromStdWString(Doc(L"notes.txt")).toStdString());
+    f << "x";
+  }
+  std::filesystem::create_directories(QString::fromStdWString(Doc(L"out")).toStdString());
+  const std::wstring out = Doc(L"out/");
+  auto chooseOut = [out](shim::DialogRequest& r) {
+    r.fileName = QString::fromStdWString(out);
+    return 1;
+  };
+  // Cancelled chooser: nothing asked after it.
+  shim::Dialogs::PushResult(0);
+  FormProject->ManageExportPSDItemClick();
+  EXPECT_EQ(Boxes().size(), 0u);
+
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::Push(chooseOut);
+  shim::Dialogs::PushResult(shim::mrOk);      // PSD options
+  shim::Dialogs::PushResult(D::RESULT_OK);    // the failed pages
+  FormProject->ManageExportPSDItemClick();
+  EXPECT_TRUE(std::filesystem::exists(QString::fromStdWString(Doc(L"out/0001.psd")).toStdString()));
+  EXPECT_FALSE(std::filesystem::exists(QString::fromStdWString(Doc(L"out/0002.psd")).toStdString()));  // empty
+  EXPECT_FALSE(std::filesystem::exists(QString::fromStdWString(Doc(L"out/0003.psd")).toStdString()));
+  std::vector<std::wstring> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], MainForm->Str(46) + L"\n\n3");
+
+  // The existing file asks first; Cancel writes nothing more.
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::Push(chooseOut);
+  shim::Dialogs::PushResult(D::RESULT_CANCEL);
+  FormProject->ManageExportPSDItemClick();
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], FormProject->Str(0));
 }
 
 }  // namespace
