@@ -426,6 +426,20 @@ bool TFormProject::EditPage(int index) {
   const std::wstring name = dialog->EditFilename->text().toStdWString() + L".vlp";
   const std::wstring path = folder + name;
   page = projectView->Page();
+  // The new document window becomes the page: saved under the page's name, its thumbnail read,
+  // the project written once (a failed write warns once per command) and its number drawn.
+  auto adopt = [&](TMDIChild* child) {
+    bool cancelled = false;
+    child->SaveCanvas(path.c_str(), &cancelled, false);
+    child->UpdateCaption();
+    page->filename = name;
+    projectView->UpdateThumbnail(index, nullptr);
+    SaveProject();
+    if (projectView->nombre && child->ac != nullptr) {
+      SetNombre(*page, child->ac->Core(), index);
+      child->UpdateViewDirty();
+    }
+  };
   switch (dialog->ActiveTab()) {
     case TFormPageAdd::kTabNew: {
       static const kelm::TLayerType kinds[4] = {kelm::LAYER_1BPP, kelm::LAYER_8BPP, kelm::LAYER_32BPP,
@@ -435,16 +449,7 @@ bool TFormProject::EditPage(int index) {
       TMDIChild* child = MainForm->CreateDocument(int(dialog->SizeManager.Width()), int(dialog->SizeManager.Height()),
                                                   dialog->Dpi(), kind, false, 0, dialog->ComboBoxType->currentIndex());
       if (child == nullptr) return true;
-      bool saved = false;
-      child->SaveCanvas(path.c_str(), &saved, false);
-      SaveProject();
-      page->filename = name;
-      projectView->UpdateThumbnail(index, nullptr);
-      SaveProject();
-      if (projectView->nombre && child->ac != nullptr) {
-        SetNombre(*page, child->ac->Core(), index);
-        child->UpdateViewDirty();
-      }
+      adopt(child);
       break;
     }
     case TFormPageAdd::kTabTemplate: {
@@ -454,16 +459,7 @@ bool TFormProject::EditPage(int index) {
       if (!MainForm->OpenProject(templatePath, false, true)) break;
       TMDIChild* child = MainForm->AC();
       if (child == nullptr) break;
-      bool cancelled = false;
-      child->SaveCanvas(path.c_str(), &cancelled, false);
-      child->UpdateCaption();
-      page->filename = name;
-      projectView->UpdateThumbnail(index, nullptr);
-      SaveProject();
-      if (projectView->nombre && child->ac != nullptr) {
-        SetNombre(*page, child->ac->Core(), index);
-        child->UpdateViewDirty();
-      }
+      adopt(child);
       break;
     }
     default: {
