@@ -21,6 +21,7 @@
 #include "app/form_new.h"
 #include "app/form_env.h"
 #include "app/form_page_add.h"
+#include "app/form_project.h"
 #include "app/form_project_count.h"
 
 #define VELMIO_DEFINE_STUB_FORM(T, G)                                                     \
@@ -108,8 +109,6 @@ void TFormPSDOption::UpdateControl(const kelm::CDizovEngine* engine) {
 }
 int TFormPSDOption::Run() { return shim::Dialogs::Modal(this, [] { return shim::mrOk; }); }
 VELMIO_DEFINE_STUB_FORM(TFormPSDOption, FormPSDOption)
-void TFormProject::SaveConfig() { RecordStubCall("TFormProject::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormProject, FormProject)
 void TFormProjectWeb::SaveConfig() { RecordStubCall("TFormProjectWeb::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormProjectWeb, FormProjectWeb)
 #undef VELMIO_DEFINE_TOOL_FORM

@@ -273,13 +273,6 @@ class TFormPSDOption : public shim::FormBase<QWidget> {
 };
 extern TFormPSDOption* FormPSDOption;
 
-class TFormProject : public shim::FormBase<QWidget> {
- public:
-  explicit TFormProject(QWidget* owner);
-  void SaveConfig();
-};
-extern TFormProject* FormProject;
-
 class TFormProjectWeb : public shim::FormBase<QWidget> {
  public:
   explicit TFormProjectWeb(QWidget* owner);

@@ -25,6 +25,7 @@
 #include <ctime>
 
 #include "app/app_paths.h"
+#include "app/form_project.h"
 #include "app/forms_stub.h"
 #include "app/main_text.h"
 #include "app/status_panels.h"

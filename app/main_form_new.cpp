@@ -12,6 +12,7 @@
 #include <array>
 
 #include "app/form_new.h"
+#include "app/form_project.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"

@@ -14,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/form_project.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
@@ -336,6 +337,8 @@ bool TMainForm::OpenProject(const std::wstring& path, bool addRecent, bool /*asT
   // Brush scripts become brushes once the brush window takes them; they open no document.
   if (ext == L".bs") return false;
   if (!open_detail::AccessAllowed(*this, path)) return false;
+  // A project opens into the project window, which shows its pages; it makes no document.
+  if (ext == L".vlps") return FormProject != nullptr && FormProject->OpenProjectFile(path, addRecent);
 
   kelm::CVLIOpenInfo info;
   TMDIChild* opened = nullptr;

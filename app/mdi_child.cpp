@@ -23,6 +23,7 @@
 #include <ctime>
 #include <vector>
 
+#include "app/form_project.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/status_panels.h"
@@ -42,6 +43,7 @@
 #include "kelm/base/filepath.h"
 #include "kelm/base/numeric.h"
 #include "kelm/base/sys.h"
+#include "kelm/ui/project_view.h"
 #include "platform/canvas_input_qt.h"
 #include "platform/dialogs.h"
 #include "platform/scroll_bar_qt.h"
@@ -391,8 +393,9 @@ void TMDIChild::FreeAC() {
 }
 
 bool TMDIChild::ProjectManaged() const {
-  // No project window yet: a document is never a page of an open project.
-  return false;
+  if (FormProject == nullptr || FormProject->projectView == nullptr) return false;
+  if (ac == nullptr || ac->Core() == nullptr) return false;
+  return FormProject->projectView->PageIncluded(ac->Core()->FileName());
 }
 
 // ---- Busy tests ----

@@ -51,6 +51,9 @@ std::wstring ChildStr(int n);
 // negative for the stock cursors (-18 no, -11 hourglass, -4 text beam).
 int ToolCursorSlot(int toolCursor);
 
+// The JPEG thumbnail of every PSD the program writes (quality 90).
+bool SaveJpegCallback(const kelm::CImage32* image, unsigned char** block, int* length);
+
 // One point of the stroke diagnostics: "3:  X 120.50  Y 64.25  P 0.5000  [16 ms]".
 namespace kelm {
 struct CStrokePoint;

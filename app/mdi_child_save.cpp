@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/form_project.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
@@ -163,11 +164,11 @@ const Tile* CanvasSized(const kelm::CDizovEngine& e, const kelm::CDizovLayer& la
 
 }  // namespace save_detail
 
-namespace save_detail {
-
-bool PsdThumbJpeg(const kelm::CImage32* image, unsigned char** block, int* length) {
+bool SaveJpegCallback(const kelm::CImage32* image, unsigned char** block, int* length) {
   return kelm::SaveJpegStream(image, 90, block, length);
 }
+
+namespace save_detail {
 
 // A one-layer document of the merged image.
 kelm::CDizovEngine* PsdMergedCore(kelm::CImageTile<kelm::CImage32, 128>* image, int dpi) {
@@ -185,7 +186,7 @@ bool SavePsdMerged(kelm::CSavePSD& writer, kelm::CDizovEngine* source, Image* im
   std::unique_ptr<kelm::CDizovEngine> merged(PsdMergedCore(image, source->Dpi()));
   if (!merged) return false;
   if (merged->CMS() != nullptr && source->CMS() != nullptr) merged->CMS()->Copy(source->CMS());
-  return writer.Save(path, merged.get(), thumb, PsdThumbJpeg, kelm::DizovCallback());
+  return writer.Save(path, merged.get(), thumb, SaveJpegCallback, kelm::DizovCallback());
 }
 
 bool WritePsd(kelm::CDizovEngine* e, const std::wstring& path, bool* cancelled) {
@@ -230,7 +231,7 @@ bool WritePsd(kelm::CDizovEngine* e, const std::wstring& path, bool* cancelled) 
   } else {
     writer.forceBlackWhite = o.forceColor;
     writer.ignoreHalftone = o.ignoreHalftone;
-    ok = writer.Save(path, e, &thumb, PsdThumbJpeg, kelm::DizovCallback());
+    ok = writer.Save(path, e, &thumb, SaveJpegCallback, kelm::DizovCallback());
   }
   kelm::AfterProgress();
   return ok;
@@ -303,6 +304,8 @@ bool TMDIChild::SaveCanvasExt(const std::wstring& path, const std::wstring& ext,
   }
 
   e->SetFileName(path);
+  // A page of the open project shows its new picture in the project window.
+  if (FormProject != nullptr) FormProject->UpdateThumb(path);
   if (ac->Data() != nullptr && ac->Data()->Undo() != nullptr) ac->Data()->Undo()->changeCount = 0;
   e->Save();
   if (MainForm != nullptr) {

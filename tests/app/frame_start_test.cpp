@@ -158,9 +158,12 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
   ASSERT_TRUE(kelm::ConfigGetStrN(written, "Config", "MRUFolders0", v));
   EXPECT_EQ(v, L"/d/");
 
-  // Every window wrote its section, in the close's order.
+  // The project window writes its own section; every stand-in recorded its save, in the
+  // close's order.
+  int32_t projectLeft = -1;
+  EXPECT_TRUE(kelm::ConfigGetNum(written, "ProjectWindow", "Left", projectLeft));
   const std::vector<std::string> saves = {
-      "TFormLayer::SaveConfig",        "TFormProject::SaveConfig",  "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
+      "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
       "TFormBrush::SaveConfig",    "TFormBrush::SaveBrushFile",     "TFormBrush::SaveBrushSizeFile",
       "TFormBrushControl::SaveConfig", "TFormAlign::SaveConfig",    "TFormControl::SaveConfig",
       "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",
