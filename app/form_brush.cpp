@@ -1,6 +1,8 @@
 #include "app/form_brush.h"
 
+#include <QEnterEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,6 +28,8 @@
 #include "kelm/base/file.h"
 #include "kelm/base/filepath.h"
 #include "kelm/stroke/brush_preset.h"
+#include "kelm/ui/scroll_helpers.h"
+#include "platform/cursors.h"
 #include "platform/scroll_bar_qt.h"
 #include "platform/surface_widget.h"
 
@@ -105,6 +109,9 @@ TFormBrush::TFormBrush(QWidget* owner) : TToolForm(owner) {
     if (listView != nullptr && windowMode == 0) listView->SaveScrollPos();
     UpdateView();
   });
+  Timer = new QTimer(this);
+  Timer->setInterval(100);
+  QObject::connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
   setMouseTracking(true);
 }
 
@@ -163,6 +170,7 @@ void TFormBrush::FormCreate(shim::TObject*) {
   listView->UpdateScrollbar();
   PaintHandler = true;
   FormResize(this);
+  Timer->start();
 }
 
 void TFormBrush::InitWindowPos() {
@@ -556,4 +564,48 @@ void TFormBrush::FormMouseUp(shim::TObject*, shim::TMouseButton, shim::TShiftSta
 
 void TFormBrush::FormDblClick(shim::TObject*) {
   if (listView != nullptr && windowMode == 0) listView->OnDoubleClick();
+}
+
+void TFormBrush::FormMouseWheelDown(shim::TObject*, shim::TShiftState, int, int, bool& Handled) {
+  if (listView == nullptr || !ScrollBarY->isEnabled()) return;
+  bar_->SetPosition(std::min(bar_->Position() + listView->HL(), bar_->Max()));
+  kelm::ForceScrollBar(bar_.get());
+  UpdateView();
+  Handled = true;
+}
+
+void TFormBrush::FormMouseWheelUp(shim::TObject*, shim::TShiftState, int, int, bool& Handled) {
+  if (listView == nullptr || !ScrollBarY->isEnabled()) return;
+  bar_->SetPosition(std::max(bar_->Position() - listView->HL(), 0));
+  kelm::ForceScrollBar(bar_.get());
+  UpdateView();
+  Handled = true;
+}
+
+void TFormBrush::TimerTimer() {
+  if (listView != nullptr && windowMode == 0 && listView->OnTimer()) UpdateView();
+}
+
+void TFormBrush::CheckCursorInside() {
+  if (listView == nullptr) return;
+  const QPoint p = mapFromGlobal(kelm::CursorPos());
+  const QRect panel(0, listView->Top(), listView->ListSurface().Width(), listView->ListSurface().Height());
+  const bool inside = panel.contains(p);
+  if (!inside && cursorInside) {
+    listView->SetOnIndex(-1);
+    listView->SetOnIndexGroup(-1);
+    UpdateCaption();
+    UpdateView();
+  }
+  cursorInside = inside;
+}
+
+void TFormBrush::enterEvent(QEnterEvent* event) {
+  TToolForm::enterEvent(event);
+  CheckCursorInside();
+}
+
+void TFormBrush::leaveEvent(QEvent* event) {
+  TToolForm::leaveEvent(event);
+  CheckCursorInside();
 }

@@ -15,6 +15,7 @@
 #include "kelm/ui/brush_list_view.h"
 
 class QScrollBar;
+class QTimer;
 
 namespace velmio {
 class ScrollBarQt;
@@ -34,6 +35,12 @@ class TFormBrush : public TToolForm {
   void FormMouseUp(shim::TObject* Sender, shim::TMouseButton Button, shim::TShiftState Shift, int X,
                    int Y) override;
   void FormDblClick(shim::TObject* Sender) override;
+  void FormMouseWheelDown(shim::TObject* Sender, shim::TShiftState Shift, int X, int Y, bool& Handled) override;
+  void FormMouseWheelUp(shim::TObject* Sender, shim::TShiftState Shift, int X, int Y, bool& Handled) override;
+  // Thumbnails due on screen are drawn, a little every tick.
+  void TimerTimer();
+  // Clears the hover marks when the pointer left the list since the last check.
+  void CheckCursorInside();
 
   void InitWindowPos() override;
   void SaveConfig();
@@ -113,9 +120,12 @@ class TFormBrush : public TToolForm {
   velmio::SurfaceWidget* PaintBoxBrush = nullptr;
   velmio::SurfaceWidget* ListBox = nullptr;
   QScrollBar* ScrollBarY = nullptr;
+  QTimer* Timer = nullptr;
 
  protected:
   void Translate() override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   int PreviewHeight() const;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTest>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "kelm/base/config_file.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/stroke/brush_preset.h"
+#include "platform/cursors.h"
 #include "tests/app/frame_fixture.h"
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/support/python_oracle.h"
@@ -299,6 +301,41 @@ TEST_F(BrushWindow, TheCaptionIsTranslatedAtTheFirstActivationOnly) {
   FormBrush->setWindowTitle(QStringLiteral("kept"));
   FormBrush->FormActivate(FormBrush);
   EXPECT_EQ(FormBrush->windowTitle().toStdString(), "kept");
+}
+
+QPoint BrushWinFarAway() { return QPoint(-5000, -5000); }
+
+TEST_F(BrushWindow, LeavingTheListClearsTheHoverAndTheWheelScrollsByARow) {
+  CreateForms();
+  FormBrush->resize(220, 300);
+  FormBrush->FormResize(FormBrush);
+  kelm::CDizovBrushListView& v = *FormBrush->listView;
+  const double y = v.Top() + 2 * v.HL() + v.HL() / 2.0;
+  Mouse(FormBrush, QEvent::MouseMove, 30, y, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(v.HoverIndex(), 2);
+  EXPECT_TRUE(FormBrush->cursorInside);
+  kelm::SetCursorPosSource(BrushWinFarAway);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(FormBrush, &leave);
+  kelm::SetCursorPosSource(nullptr);
+  EXPECT_EQ(v.HoverIndex(), -1);
+  EXPECT_FALSE(FormBrush->cursorInside);
+
+  // 40 rows of 20 in a short window: the wheel moves by one row, never past either end.
+  ASSERT_TRUE(FormBrush->ScrollBarY->isEnabled());
+  const struct {
+    bool down;
+    int pos;
+  } steps[] = {{false, 0}, {true, v.HL()}, {true, 2 * v.HL()}, {false, v.HL()}};
+  for (const auto& s : steps) {
+    bool handled = false;
+    if (s.down) {
+      FormBrush->FormMouseWheelDown(FormBrush, 0, 0, 0, handled);
+    } else {
+      FormBrush->FormMouseWheelUp(FormBrush, 0, 0, 0, handled);
+    }
+    EXPECT_EQ(v.BarPos(), s.pos);
+  }
 }
 
 // ---- Material ----
