@@ -457,22 +457,19 @@ void TFormBrush::OnSmallSize() {
   FormResize(this);
 }
 
-void TFormBrush::OnNextBrush() {
-  if (listView == nullptr) return;
-  const int i = listView->NextIndex();
-  if (i == -1) return;
-  listView->SetActiveIndex(i);
+void TFormBrush::PickIndex(int index) {
+  if (index == -1) return;
+  listView->SetActiveIndex(index);
   SetCurrentBrush(true);
   UpdateView();
 }
 
+void TFormBrush::OnNextBrush() {
+  if (listView != nullptr) PickIndex(listView->NextIndex());
+}
+
 void TFormBrush::OnPrevBrush() {
-  if (listView == nullptr) return;
-  const int i = listView->PrevIndex();
-  if (i == -1) return;
-  listView->SetActiveIndex(i);
-  SetCurrentBrush(true);
-  UpdateView();
+  if (listView != nullptr) PickIndex(listView->PrevIndex());
 }
 
 // ---- Drawing and layout ----
@@ -566,21 +563,17 @@ void TFormBrush::FormDblClick(shim::TObject*) {
   if (listView != nullptr && windowMode == 0) listView->OnDoubleClick();
 }
 
-void TFormBrush::FormMouseWheelDown(shim::TObject*, shim::TShiftState, int, int, bool& Handled) {
+void TFormBrush::WheelBy(int rows, bool& Handled) {
   if (listView == nullptr || !ScrollBarY->isEnabled()) return;
-  bar_->SetPosition(std::min(bar_->Position() + listView->HL(), bar_->Max()));
+  bar_->SetPosition(std::clamp(bar_->Position() + rows * listView->HL(), 0, std::max(0, bar_->Max())));
   kelm::ForceScrollBar(bar_.get());
   UpdateView();
   Handled = true;
 }
 
-void TFormBrush::FormMouseWheelUp(shim::TObject*, shim::TShiftState, int, int, bool& Handled) {
-  if (listView == nullptr || !ScrollBarY->isEnabled()) return;
-  bar_->SetPosition(std::max(bar_->Position() - listView->HL(), 0));
-  kelm::ForceScrollBar(bar_.get());
-  UpdateView();
-  Handled = true;
-}
+void TFormBrush::FormMouseWheelDown(shim::TObject*, shim::TShiftState, int, int, bool& Handled) { WheelBy(1, Handled); }
+
+void TFormBrush::FormMouseWheelUp(shim::TObject*, shim::TShiftState, int, int, bool& Handled) { WheelBy(-1, Handled); }
 
 void TFormBrush::TimerTimer() {
   if (listView != nullptr && windowMode == 0 && listView->OnTimer()) UpdateView();

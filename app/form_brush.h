@@ -132,6 +132,9 @@ class TFormBrush : public TToolForm {
   void AddBmp(std::vector<kelm::CBrushInfo>& list, int tip);
   void AddBs(std::vector<kelm::CBrushInfo>& list, int script, const std::wstring& name);
   bool ResizeSize(bool larger);
+  // Makes a brush of the shown list active and current; -1 does nothing.
+  void PickIndex(int index);
+  void WheelBy(int rows, bool& Handled);
 
   std::unique_ptr<velmio::ScrollBarQt> bar_;
   // The brush list's or eraser list's members, whichever the panel shows.
