@@ -370,10 +370,12 @@ TEST_F(BrushWindow, DeletedMaterialGoesOnlyWithItsLastUserInEitherList) {
   const Case cases[] = {{L"../outside.png", L"../outside.bs"},
                         {(settings_ / "outside.png").wstring(), (settings_ / "outside.bs").wstring()},
                         {L"..", L".."}};
+  const kelm::CBrushInfo script0 = FormBrush->brushList[29];
+  ASSERT_TRUE(script0.IsProgram());
   for (const Case& c : cases) {
     kelm::CBrushInfo tip = star;
     tip.unified.stroke[0].tips[0].SetFile(c.tip);
-    kelm::CBrushInfo prog = FormBrush->brushList[29];
+    kelm::CBrushInfo prog = script0;
     prog.property.scriptFile = c.script;
     FormBrush->brushList = {tip, prog};
     FormBrush->RemoveMaterialAndScript(0);
