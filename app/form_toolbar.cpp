@@ -100,16 +100,6 @@ int CellSize() { return kelm::CDizov::MagInt(24); }
 
 TMDIChild* ActiveWindow() { return MainForm != nullptr ? MainForm->AC() : nullptr; }
 
-// Copies a 32-bit picture (any format) into image, pixel for pixel.
-void PictureToImage(const QImage& picture, kelm::CImage32* image) {
-  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-  if (argb.isNull() || !image->Resize(argb.width(), argb.height())) return;
-  for (int y = 0; y < argb.height(); ++y) {
-    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < argb.width(); ++x) image->PixelSetNC(x, y, kelm::TBpp32::FromValue(row[x]));
-  }
-}
-
 // Leaving the selection pen: the mask's uniform tiles painted by the pen become flat cells again
 // and its outline is traced anew.
 void OptimiseSelection(TMDIChild* window) {
@@ -164,7 +154,7 @@ void TFormToolbar::SetToolIcon2(const QImage& picture) {
   kelm::CImageViewWin32& icon = Icons[size_t(IconCount)];
   icon.Resize(24, 24);
   icon.Fill(kelm::TBpp32{});
-  if (!picture.isNull()) PictureToImage(picture.copy(0, 0, 24, 24), &icon);
+  if (!picture.isNull()) velmio::GetDCImage(picture.copy(0, 0, 24, 24), &icon);
   kelm::CDizov::ApplyUIMag(&icon, 1.0);
   MakeAlphaImage(icon);
   IconCount++;

@@ -81,19 +81,6 @@ TFormControl::TFormControl(QWidget* owner) : TToolForm(owner) {
   LabelTool->setTextFormat(Qt::PlainText);
 }
 TFormControl* FormControl = nullptr;
-void TFormBrush::FormResize(shim::TObject*) { RecordStubCall("TFormBrush::FormResize"); }
-void TFormBrush::UpdateView() { RecordStubCall("TFormBrush::UpdateView"); }
-void TFormBrush::ClearBrushCache() { RecordStubCall("TFormBrush::ClearBrushCache"); }
-void TFormBrush::SetBrushView(int view) {
-  RecordStubCall(view == 1 ? "TFormBrush::SetBrushView(1)" : "TFormBrush::SetBrushView(0)");
-}
-void TFormBrush::ChangeMode() { RecordStubCall("TFormBrush::ChangeMode"); }
-void TFormBrush::SetCurrentBrush() { RecordStubCall("TFormBrush::SetCurrentBrush"); }
-void TFormBrush::UpdateControl() { RecordStubCall("TFormBrush::UpdateControl"); }
-void TFormBrush::SaveConfig() { RecordStubCall("TFormBrush::SaveConfig"); }
-void TFormBrush::SaveBrushFile() { RecordStubCall("TFormBrush::SaveBrushFile"); }
-void TFormBrush::SaveBrushSizeFile() { RecordStubCall("TFormBrush::SaveBrushSizeFile"); }
-VELMIO_DEFINE_TOOL_FORM(TFormBrush, FormBrush)
 void TFormBrushControl::FormResize(shim::TObject*) { RecordStubCall("TFormBrushControl::FormResize"); }
 void TFormBrushControl::UpdateCaption(int) { RecordStubCall("TFormBrushControl::UpdateCaption"); }
 void TFormBrushControl::SetBrushSize() { RecordStubCall("TFormBrushControl::SetBrushSize"); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelm/base/progress.h"
+#include "app/form_brush.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
@@ -193,25 +194,6 @@ class TFormControl : public TToolForm {
   QLabel* LabelTool = nullptr;
 };
 extern TFormControl* FormControl;
-
-class TFormBrush : public TToolForm {
- public:
-  explicit TFormBrush(QWidget* owner);
-  void FormResize(shim::TObject* Sender) override;
-  void UpdateView();
-  void ClearBrushCache();
-  void ChangeMode();
-  void SetCurrentBrush();
-  void UpdateControl();
-  void SaveConfig();
-  void SaveBrushFile();
-  void SaveBrushSizeFile();
-  void AutoScroll();
-  void PropPopupTexture();
-  // Shows the brush list (0) or the eraser list (1).
-  void SetBrushView(int view);
-};
-extern TFormBrush* FormBrush;
 
 class TFormBrushControl : public TToolForm {
  public:

@@ -192,4 +192,12 @@ QCursor ScreenCursor(int index) {
 
 bool ScreenCursorLoaded(int index) { return index >= 0 && index < kTableSize && Table()[size_t(index)].has_value(); }
 
+namespace {
+QPoint (*g_cursorPosSource)() = nullptr;
+}  // namespace
+
+QPoint CursorPos() { return g_cursorPosSource != nullptr ? g_cursorPosSource() : QCursor::pos(); }
+
+void SetCursorPosSource(QPoint (*source)()) { g_cursorPosSource = source; }
+
 }  // namespace kelm

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QPoint>
 
 namespace kelm {
 
@@ -19,5 +20,10 @@ void LoadScreenCursors();
 QCursor ScreenCursor(int index);
 // Whether LoadScreenCursors put a cursor at the index.
 bool ScreenCursorLoaded(int index);
+
+// The pointer's screen position (GetCursorPos): QCursor::pos(), unless a test put its own
+// source in (null restores it).
+QPoint CursorPos();
+void SetCursorPosSource(QPoint (*source)());
 
 }  // namespace kelm

@@ -15,6 +15,15 @@ QImage SurfaceImage(kelm::CImageViewWin32& surface) {
                 surface.Pitch(), QImage::Format_ARGB32);
 }
 
+void GetDCImage(const QImage& picture, kelm::CImage32* image) {
+  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  if (argb.isNull() || !image->Resize(argb.width(), argb.height())) return;
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) image->PixelSetNC(x, y, kelm::TBpp32::FromValue(row[x]));
+  }
+}
+
 SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) {
   // Every pixel the surface covers is painted anew; Qt need not clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent, false);

@@ -14,6 +14,9 @@ namespace velmio {
 // block (until its next Resize or Free). A null image when the surface has no pixels.
 QImage SurfaceImage(kelm::CImageViewWin32& surface);
 
+// Copies a picture of any format into image, pixel for pixel, as 32-bit colour with alpha.
+void GetDCImage(const QImage& picture, kelm::CImage32* image);
+
 class SurfaceWidget : public QWidget {
  public:
   explicit SurfaceWidget(QWidget* parent = nullptr);

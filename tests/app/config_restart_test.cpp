@@ -101,6 +101,8 @@ TEST_F(RestartTest, SecondRunReadsWhatTheFirstWrote) {
          // On screen: the toolbar's default place lies left of the (unplaced) colour window, at
          // negative x, where the offscreen platform shifts a moved window by its frame.
          "<ToolWindow><Left type=\"num\" value=\"8\" /></ToolWindow>\n"
+         // The brush window's default place is above the object window, at negative y.
+         "<BrushWindow><Left type=\"num\" value=\"8\" /><Top type=\"num\" value=\"300\" /></BrushWindow>\n"
          "</Config>\n";
   std::ofstream(settings_ / "label.xml")
       << "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Config><Palette>"

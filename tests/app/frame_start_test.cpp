@@ -73,9 +73,8 @@ TEST_F(StartUp, WindowsAreCreatedInOrderAndTheLastStartsTheTimers) {
   // The end of start-up, as the windows not built yet saw it: the pen chosen through the toolbar
   // refreshes the brush, tool-options and brush-control windows.
   EXPECT_EQ(StubCalls(),
-            (std::vector<std::string>{"TFormBrush::SetCurrentBrush", "TFormBrush::UpdateControl",
-                                      "TFormBrush::SetBrushView(0)", "TFormBrush::FormResize",
-                                      "TFormControl::UpdateToolView", "TFormBrush::ChangeMode",
+            (std::vector<std::string>{"TFormBrushControl::UpdateView", "TFormBrushControl::UpdateCaption",
+                                      "TFormControl::EnableDisable", "TFormControl::UpdateToolView",
                                       "TFormControl::EnableDisable", "TFormControl::UpdateView",
                                       "TFormBrushControl::UpdateView", "TFormPalette::UpdateCombo"}));
   EXPECT_EQ(FormToolbar->CurrentIndex, 0);
@@ -164,7 +163,6 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
   EXPECT_TRUE(kelm::ConfigGetNum(written, "ProjectWindow", "Left", projectLeft));
   const std::vector<std::string> saves = {
       "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
-      "TFormBrush::SaveConfig",    "TFormBrush::SaveBrushFile",     "TFormBrush::SaveBrushSizeFile",
       "TFormBrushControl::SaveConfig", "TFormAlign::SaveConfig",    "TFormControl::SaveConfig",
       "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",
       "TFormPSDOption::SaveConfig", "TFormProjectWeb::SaveConfig"};

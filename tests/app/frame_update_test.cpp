@@ -32,18 +32,17 @@ TEST_F(Refresh, EachBitRunsItsStepsInOrder) {
       {0x7FF00000, {}},
       // Steps 3 to 7 need a document window; without one their bits do nothing.
       {0x100 | 0x200 | 0x40000 | 0x80000 | 0x20000, {}},
-      {0x400, {"TFormBrush::FormResize", "TFormBrush::UpdateView", "TFormBrush::ClearBrushCache"}},
+      {0x400, {}},
       {0x4, {"TFormBrushControl::SetBrushSize", "TFormBrushControl::FormResize", "TFormBrushControl::UpdateCaption"}},
       {0x20 | 0x10, {}},
       {0x1 | 0x800, {"TFormLayer::UpdateView", "TFormLayer::UpdateControl", "TFormLayer::FormResize",
                      "TFormLayer::UpdateControl"}},
       // Every bit at once: the table's order, whatever the order of the bits.
       {0x7FFFF,
-       {"TFormBrush::FormResize", "TFormBrush::UpdateView", "TFormBrush::ClearBrushCache",
-        "TFormBrushControl::SetBrushSize", "TFormBrushControl::FormResize", "TFormBrushControl::UpdateCaption",
+       {"TFormBrushControl::SetBrushSize", "TFormBrushControl::FormResize", "TFormBrushControl::UpdateCaption",
         "TFormColor::UpdateView", "TFormColor::OnSpoit", "TFormLayer::UpdateView", "TFormLayer::UpdateControl",
         "TFormLayer::FormResize", "TFormLayer::UpdateControl", "TFormObject::UpdateView", "TFormObject::FormResize",
-        "TFormControl::UpdateView", "TFormBrush::ChangeMode",
+        "TFormControl::UpdateView",
         "TFormAlign::UpdateControl", "TFormControl::UpdateView"}},
   };
   for (const Case& c : cases) {

@@ -70,7 +70,7 @@ const V kRefreshRest = {"TFormColor::UpdateView",        "TFormPalette::UpdateVi
 const V kRefreshTail = {"TFormObject::FormResize",
                         "TFormControl::EnableDisable",    "TFormControl::UpdateView",
                         "TFormControl::SetFillWidth",     "TFormAlign::UpdateControl",
-                        "TFormBrush::UpdateView",         "TFormBrushControl::UpdateView",
+                        "TFormBrushControl::UpdateView",
                         "TFormBrushControl::UpdateCaption"};
 const V kScrollWithDoc = {"TFormLayer::AutoScroll", "TFormObject::AutoScroll", "TFormBrush::AutoScroll"};
 const V kScrollNoDoc = {"TFormBrush::AutoScroll"};

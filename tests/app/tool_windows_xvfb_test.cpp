@@ -1,6 +1,7 @@
 // On a real X server at interface magnification 1.0 and 2.0: the toolbar, the undo bar and the
-// navigator beside a document, photographed by ImageMagick's import (the screenshots are kept as
-// CI artefacts). The toolbar's icons on screen are its screen surface pixel for pixel. The test
+// navigator beside a document, and the brush window, photographed by ImageMagick's import (the screenshots are kept as
+// CI artefacts). The toolbar's icons and the brush list on screen are their screen surfaces pixel
+// for pixel. The test
 // starts itself again under xvfb-run and skips when xvfb-run or import is missing.
 #include <QDir>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/form_brush.h"
 #include "app/form_navi.h"
 #include "app/form_toolbar.h"
 #include "app/form_undo.h"
@@ -49,6 +51,8 @@ TEST_F(ToolWindowsXvfb, ScreenshotsAtTwoMagnifications) {
     shim::CreateForm(FormUndo);
     delete FormNavi;
     shim::CreateForm(FormNavi);
+    delete FormBrush;
+    shim::CreateForm(FormBrush);
     MainForm->resize(1400, 900);
     MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
@@ -57,8 +61,9 @@ TEST_F(ToolWindowsXvfb, ScreenshotsAtTwoMagnifications) {
     FormToolbar->SetBounds(1420, 20, FormToolbar->Width(), FormToolbar->Height());
     FormNavi->SetBounds(880, 20, FormNavi->Width(), FormNavi->Height());
     FormUndo->SetBounds(880, 560, FormUndo->Width(), FormUndo->Height());
+    FormBrush->SetBounds(300, 450, FormBrush->Width(), FormBrush->Height());
     for (QWidget* tool : {static_cast<QWidget*>(FormToolbar), static_cast<QWidget*>(FormNavi),
-                          static_cast<QWidget*>(FormUndo)}) {
+                          static_cast<QWidget*>(FormUndo), static_cast<QWidget*>(FormBrush)}) {
       tool->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(tool));
     }
@@ -86,6 +91,24 @@ TEST_F(ToolWindowsXvfb, ScreenshotsAtTwoMagnifications) {
       }
     }
     EXPECT_EQ(differing, 0) << "at " << at.x() << "," << at.y() << " " << shotPath.toStdString();
+
+    // The brush list: on screen as drawn, and drawn as its surface (logical pixels, scaled by Qt).
+    kelm::CImageViewWin32& surface = FormBrush->listView->ListSurface();
+    const QImage list = FormBrush->ListBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint listAt = FormBrush->ListBox->mapToGlobal(QPoint(0, 0));
+    ASSERT_GT(surface.Width(), 0);
+    ASSERT_EQ(FormBrush->ListBox->width(), surface.Width());
+    ASSERT_EQ(FormBrush->ListBox->height(), surface.Height());
+    int listDiffering = 0, surfaceDiffering = 0;
+    for (int y = 0; y < list.height(); ++y) {
+      for (int x = 0; x < list.width(); ++x) {
+        listDiffering += (shot.pixel(listAt + QPoint(x, y)) & 0xFFFFFFu) != (list.pixel(x, y) & 0xFFFFFFu);
+        if (list.size() == QSize(surface.Width(), surface.Height()))
+          surfaceDiffering += (list.pixel(x, y) & 0xFFFFFFu) != (surface.PixelGet(x, y).Value() & 0xFFFFFFu);
+      }
+    }
+    EXPECT_EQ(listDiffering, 0) << "at " << listAt.x() << "," << listAt.y() << " " << shotPath.toStdString();
+    EXPECT_EQ(surfaceDiffering, 0);
     kelm::CDizov::SetUIMag(1.0);
   }
 }

@@ -16,6 +16,8 @@
 
 #include "app/form_toolbar.h"
 #include "dizov/engine/engine.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
@@ -136,21 +138,28 @@ TEST_F(ToolbarRoad, TheActiveToolAgainRefreshesNothingElse) {
 TEST_F(ToolbarRoad, TheBrushWindowShowsTheListOfTheTool) {
   struct Case {
     int index;
-    const char* list;  // null: the brush window's list is not touched
+    int list;  // 0 brushes, 1 erasers, -1: whichever showed before stays
   };
-  const Case cases[] = {{1, "TFormBrush::SetBrushView(1)"}, {0, "TFormBrush::SetBrushView(0)"},
-                        {3, nullptr},  // the stamp keeps whichever list shows
-                        {2, "TFormBrush::SetBrushView(0)"}, {4, "TFormBrush::SetBrushView(0)"},
-                        {23, "TFormBrush::SetBrushView(0)"}, {9, nullptr}, {17, nullptr}};
+  const Case cases[] = {{1, 1}, {0, 0}, {1, 1},
+                        {3, -1},  // the stamp keeps whichever list shows
+                        {2, 0}, {1, 1}, {4, 0}, {1, 1}, {23, 0}, {9, -1}, {17, -1}};
+  ASSERT_NE(FormBrush->listView, nullptr);
   for (const Case& c : cases) {
-    StubCalls().clear();
+    const std::vector<kelm::CBrushInfo>* before = FormBrush->listView->List();
+    kelm::CBrushInfo* current = kelm::AM()->control->BrushInfo();
     FormToolbar->SetActiveTool(c.index, false);
-    const int views = ToolbarCount("TFormBrush::SetBrushView(0)") + ToolbarCount("TFormBrush::SetBrushView(1)");
-    EXPECT_EQ(views, c.list != nullptr ? 1 : 0) << c.index;
-    if (c.list != nullptr) {
-      EXPECT_EQ(ToolbarCount(c.list), 1) << c.index;
+    const std::vector<kelm::CBrushInfo>* shown = FormBrush->listView->List();
+    if (c.list < 0) {
+      EXPECT_EQ(shown, before) << c.index;
+    } else {
+      EXPECT_EQ(shown, c.list == 1 ? &FormBrush->eraserList : &FormBrush->brushList) << c.index;
     }
-    EXPECT_EQ(ToolbarCount("TFormBrush::SetCurrentBrush"), c.index == 23 ? 1 : 0) << c.index;
+    // Only the selection pen makes the shown list's brush current at once.
+    if (c.index == 23) {
+      EXPECT_EQ(kelm::AM()->control->BrushInfo(), FormBrush->CurrentBrush()) << c.index;
+    } else {
+      EXPECT_EQ(kelm::AM()->control->BrushInfo(), current) << c.index;
+    }
     EXPECT_EQ(bool(kelm::AM()->system->selectPenMode), c.index == 23) << c.index;
   }
 }

@@ -1,0 +1,143 @@
+// The brush window: the brush list of the drawing tools and the eraser list of the eraser tool,
+// each with its groups, active entry and scroll position, shown one at a time in the brush list
+// panel; the brush-size candidates that larger and smaller size step through; and the list files
+// brush.xml, eraser.xml and brush_size.xml, which fall back to the built-in lists.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/tool_form.h"
+#include "dizov/file/brush_list_file.h"
+#include "kelm/image/img_32.h"
+#include "kelm/stroke/brush_info.h"
+#include "kelm/ui/brush_list_view.h"
+
+class QScrollBar;
+class QTimer;
+
+namespace velmio {
+class ScrollBarQt;
+class SurfaceWidget;
+}  // namespace velmio
+
+class TFormBrush : public TToolForm {
+ public:
+  explicit TFormBrush(QWidget* owner);
+  ~TFormBrush() override;
+  void FormCreate(shim::TObject* Sender) override;
+  void FormResize(shim::TObject* Sender) override;
+  void FormPaint(shim::TObject* Sender) override;
+  void FormMouseDown(shim::TObject* Sender, shim::TMouseButton Button, shim::TShiftState Shift, int X,
+                     int Y) override;
+  void FormMouseMove(shim::TObject* Sender, shim::TShiftState Shift, int X, int Y) override;
+  void FormMouseUp(shim::TObject* Sender, shim::TMouseButton Button, shim::TShiftState Shift, int X,
+                   int Y) override;
+  void FormDblClick(shim::TObject* Sender) override;
+  void FormMouseWheelDown(shim::TObject* Sender, shim::TShiftState Shift, int X, int Y, bool& Handled) override;
+  void FormMouseWheelUp(shim::TObject* Sender, shim::TShiftState Shift, int X, int Y, bool& Handled) override;
+  // Thumbnails due on screen are drawn, a little every tick.
+  void TimerTimer();
+  // Clears the hover marks when the pointer left the list since the last check.
+  void CheckCursorInside();
+
+  void InitWindowPos() override;
+  void SaveConfig();
+  void UpdateView();
+  void UpdateCaption();
+  void UpdateControl();
+  void ClearBrushCache();
+  // Still stand-ins: the drag's auto-scroll and the pattern popup.
+  void AutoScroll();
+  void PropPopupTexture();
+
+  // ---- The lists ----
+  void OpenBrushFile();
+  void SaveBrushFile();
+  void OpenBrushSizeFile();
+  void SaveBrushSizeFile();
+  std::wstring BrushFilePath() const;
+  std::wstring EraserFilePath() const;
+  std::wstring BrushSizeFilePath() const;
+  // One list file: false when it gives no list (the caller appends the built-in one).
+  static bool OpenBrushFile(std::vector<kelm::CBrushInfo>& list, std::vector<kelm::CBrushListGroup>& groups,
+                            const std::wstring& path, int* index, int* scroll);
+  // An empty list deletes its file, so that the next start builds the built-in list again.
+  static bool SaveBrushFile(const std::vector<kelm::CBrushInfo>& list,
+                            const std::vector<kelm::CBrushListGroup>& groups, const std::wstring& path, int index,
+                            int scroll);
+  static void InitSizeList(std::vector<double>& sizes);
+  int NearestBrushSizeIndex(double size) const;
+
+  // ---- The current brush ----
+  void SetCurrentBrush(bool repaint);
+  void SetCurrentBrush() { SetCurrentBrush(true); }
+  kelm::CBrushInfo* CurrentBrush();
+  // Shows the brush list (0) or the eraser list (1); any other value does nothing.
+  void SetBrushView(int view);
+  // Brush or pattern mode from the current tool.
+  void ChangeMode();
+  void ChangeMode(int mode);
+  void OnNextBrush();
+  void OnPrevBrush();
+  void OnLargeSize();
+  void OnSmallSize();
+
+  // ---- Built-in lists and brush material ----
+  void InitBrush(std::vector<kelm::CBrushInfo>& list);
+  static void InitEraser(std::vector<kelm::CBrushInfo>& list);
+  std::wstring BrushBitmapFolder() const;
+  std::wstring BrushScriptFolder() const;
+  // Copies an image into the bitmap folder under a free name: the new path, and its file name in
+  // *fileName; an empty path when the copy failed.
+  std::wstring ImportBrushMaterial(const std::wstring& source, std::wstring* fileName) const;
+  // Before the entry at index of the shown list is erased: deletes its script and tip files
+  // when no other brush of either list uses them.
+  void RemoveMaterialAndScript(int index);
+
+  int windowMode = 0;
+  std::vector<kelm::CBrushInfo> brushList;
+  std::vector<kelm::CBrushListGroup> brushGroups;
+  int brushIndex = -1;
+  int brushScroll = 0;
+  std::vector<kelm::CBrushInfo> eraserList;
+  std::vector<kelm::CBrushListGroup> eraserGroups;
+  int eraserIndex = -1;
+  int eraserScroll = 0;
+  std::vector<double> sizeList;
+  std::unique_ptr<kelm::CDizovBrushListView> listView;
+  kelm::CImage32 gearIcon;
+  bool brushPreview = true;
+  bool patternPreview = true;
+  int patternViewMode = 0;
+  int savedBrushScroll = 0;
+  bool switchingMode = false;
+  kelm::TButtonType buttonType = kelm::BUTTON_LEFT;
+  bool cursorInside = false;
+
+  QWidget* PanelBrush = nullptr;
+  velmio::SurfaceWidget* PaintBoxBrush = nullptr;
+  velmio::SurfaceWidget* ListBox = nullptr;
+  QScrollBar* ScrollBarY = nullptr;
+  QTimer* Timer = nullptr;
+
+ protected:
+  void Translate() override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  int PreviewHeight() const;
+  void AddBmp(std::vector<kelm::CBrushInfo>& list, int tip);
+  void AddBs(std::vector<kelm::CBrushInfo>& list, int script, const std::wstring& name);
+  bool ResizeSize(bool larger);
+  // Makes a brush of the shown list active and current; -1 does nothing.
+  void PickIndex(int index);
+  void WheelBy(int rows, bool& Handled);
+
+  std::unique_ptr<velmio::ScrollBarQt> bar_;
+  // The brush list's or eraser list's members, whichever the panel shows.
+  bool eraserShown_ = false;
+};
+extern TFormBrush* FormBrush;
