@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "kelm/base/line.h"
@@ -444,7 +445,9 @@ void CScene3D::Rasterlize(CImage32* image, CImage32* shadowImage, const NRECT* r
     if (o == nullptr) continue;
     CVector3 v;
     view.Transform(&o->position, &v);
-    order.push_back({o, o->IsStage() ? kFar : v.z});
+    // A depth that is not a number would break the sort's ordering; such objects draw nothing.
+    const double z = std::isnan(v.z) ? -std::numeric_limits<double>::infinity() : v.z;
+    order.push_back({o, o->IsStage() ? kFar : z});
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const TDepth& a, const TDepth& b) { return a.z > b.z; });
