@@ -16,6 +16,7 @@
 #include "kelm/pixel/pixel_blend.h"
 #include "kelm/threed/objects3d_list.h"
 #include "kelm/threed/scene3d.h"
+#include "scene3d_images.h"
 #include "threed_oracle.h"
 
 namespace kelm {
@@ -23,20 +24,8 @@ namespace {
 
 constexpr uint32_t kProjWhite = 0xFFFFFFFFu;
 
-CImage32 WhiteImage(int w, int h) {
-  CImage32 image;
-  image.Resize(w, h);
-  image.Fill(TBpp32::FromValue(kProjWhite));
-  return image;
-}
-
-int CountNot(const CImage32& image, uint32_t background) {
-  int n = 0;
-  for (int y = 0; y < image.Height(); ++y) {
-    for (int x = 0; x < image.Width(); ++x) n += image.PixelGet(x, y).Value() != background;
-  }
-  return n;
-}
+using scene3d_test::CountOther;
+using scene3d_test::Filled;
 
 // Relative to the size of what is compared, so far points are held to the same digits.
 void ExpectClose(double got, double want, const std::string& what) {
@@ -198,7 +187,7 @@ TEST(Scene3DProjection, LinesDrawOnlyTheirVisiblePart) {
   const TBpp32 red = TBpp32::FromValue(0xFFFF0000u);
   // One end at z 1, the other at z 3: only the part from z 2 on is drawn.
   const CVector3 a(-0.2, -0.1, 1), b(0.2, -0.1, 3), clippedA(0, -0.1, 2);
-  CImage32 got = WhiteImage(100, 100), want = WhiteImage(100, 100), whole = WhiteImage(100, 100);
+  CImage32 got = Filled(100, 100), want = Filled(100, 100), whole = Filled(100, 100);
   s.DrawLine3D(&got, 0, &a, &b, red, 1);
   CVector2<double> p, q, u;
   s.ToScreen(&clippedA, &p);
@@ -208,12 +197,12 @@ TEST(Scene3DProjection, LinesDrawOnlyTheirVisiblePart) {
   DrawLine(&whole, u.x, u.y, q.x, q.y, red, 255);
   EXPECT_TRUE(got.IsSame(&want));
   EXPECT_FALSE(got.IsSame(&whole));
-  EXPECT_GT(CountNot(got, kProjWhite), 0);
+  EXPECT_GT(CountOther(got, kProjWhite), 0);
 
   const CVector3 n1(-0.2, 0, 1), n2(0.2, 0, 1.9);
-  CImage32 none = WhiteImage(100, 100);
+  CImage32 none = Filled(100, 100);
   s.DrawLine3D(&none, 0, &n1, &n2, red, 2);
-  EXPECT_EQ(CountNot(none, kProjWhite), 0);
+  EXPECT_EQ(CountOther(none, kProjWhite), 0);
 
   // Widths: 2 adds a line one pixel across the longer direction; other widths draw nothing.
   const struct {
@@ -225,7 +214,7 @@ TEST(Scene3DProjection, LinesDrawOnlyTheirVisiblePart) {
       {{10, 50}, {40, 50}, 0, 0, 0, 0},
   };
   for (const auto& row : kWidths) {
-    CImage32 image = WhiteImage(100, 100);
+    CImage32 image = Filled(100, 100);
     s.DrawLine2D(&image, 0, &row.p, &row.q, red, row.width);
     std::set<int> rows, cols;
     int n = 0;
@@ -270,7 +259,7 @@ TEST(Scene3DProjection, GridLinesCountTheTenthDarkerAndStayBounded) {
                // Counts typed or read can be huge: at most 1024 cells are drawn.
                {100000, 1023, 102}};
   for (const auto& row : kRows) {
-    CImage32 image = WhiteImage(2048, 64);
+    CImage32 image = Filled(2048, 64);
     // The inner lines run from edge a-b to edge c-d, here across the row y 32.
     s.DrawLineDiv(&image, 0, &a, &b, &c, &d, green, row.count);
     const auto cols = ColouredColumns(image, 32);
@@ -304,9 +293,9 @@ TEST(Scene3DProjection, ShadowPolygonsNeedEveryCornerBeyondNear) {
        false},
   };
   for (const auto& row : kRows) {
-    CImage32 image = WhiteImage(100, 100);
+    CImage32 image = Filled(100, 100);
     s.FillShadow(&image, row.p, 4, black);
-    EXPECT_EQ(CountNot(image, kProjWhite) > 0, row.filled) << row.what;
+    EXPECT_EQ(CountOther(image, kProjWhite) > 0, row.filled) << row.what;
   }
 }
 
@@ -328,11 +317,11 @@ TEST(Scene3DProjection, LabelsSitAtTheMiddleOfTheirEdge) {
     int pixels;
   } kRows[] = {{1, 0, 1}, {0, 0, 0}, {2, 0, 0}, {7, 0, 0}, {1, -2, 0}};
   for (const auto& row : kRows) {
-    CImage32 image = WhiteImage(100, 100);
+    CImage32 image = Filled(100, 100);
     // Shifting both ends by z moves the middle to z 4 + z; at 2 (not beyond near) no label.
     const CVector3 pa(a.x, a.y, a.z + row.z), pb(b.x, b.y, b.z + row.z);
     s.DrawXYZ(&image, &pa, &pb, row.axis);
-    EXPECT_EQ(CountNot(image, kProjWhite), row.pixels) << row.axis << " " << row.z;
+    EXPECT_EQ(CountOther(image, kProjWhite), row.pixels) << row.axis << " " << row.z;
     if (row.pixels == 1) {
       EXPECT_EQ(image.PixelGet(50, 50).Value(), 0xFF00FF00u);
     }

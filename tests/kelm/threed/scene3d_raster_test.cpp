@@ -21,6 +21,7 @@
 #include "kelm/pixel/pixel_blend.h"
 #include "kelm/threed/objects3d_list.h"
 #include "kelm/threed/scene3d.h"
+#include "scene3d_images.h"
 
 namespace kelm {
 namespace {
@@ -28,20 +29,8 @@ namespace {
 constexpr uint32_t kRasterWhite = 0xFFFFFFFFu;
 constexpr double kRasterPi = std::numbers::pi;
 
-CImage32 BlankImage(int w, int h, uint32_t c = kRasterWhite) {
-  CImage32 image;
-  image.Resize(w, h);
-  image.Fill(TBpp32::FromValue(c));
-  return image;
-}
-
-int CountOther(const CImage32& image, uint32_t background) {
-  int n = 0;
-  for (int y = 0; y < image.Height(); ++y) {
-    for (int x = 0; x < image.Width(); ++x) n += image.PixelGet(x, y).Value() != background;
-  }
-  return n;
-}
+using scene3d_test::CountOther;
+using scene3d_test::Filled;
 
 // Runs of coloured pixels along a row or a column.
 int Runs(const CImage32& image, bool row, int at) {
@@ -97,7 +86,7 @@ TEST(Scene3DRaster, VanishingPointsAreTheAnalyticOnes) {
     box->rotationX = cam.objX;
     box->rotationY = cam.objY;
     f.Camera(cam.rx, cam.ry, cam.rz, cam.angle, 500);
-    CImage32 image = BlankImage(800, 600);
+    CImage32 image = Filled(800, 600);
     const NRECT r(0, 0, 800, 600);
     f.scene.Rasterlize(&image, nullptr, &r);
     const TScene3DGuides g = f.scene.Guides();
@@ -124,7 +113,7 @@ TEST(Scene3DRaster, EdgesSeenStraightGiveParallelDirections) {
   f.Box(100, 100, 100, 0xFF2040E0u);
   f.list.Get(0)->position.Set(0, -50, 0);  // centred on the line of sight
   f.Camera(0, 0, 0, 90, 400);
-  CImage32 image = BlankImage(640, 480);
+  CImage32 image = Filled(640, 480);
   const NRECT r(0, 0, 640, 480);
   f.scene.Rasterlize(&image, nullptr, &r);
   const TScene3DGuides g = f.scene.Guides();
@@ -151,7 +140,7 @@ TEST(Scene3DRaster, BoxLinesAreItsProjectedSegments) {
   f.list.SetActive(-1);
   f.Camera(-0.4, 0.3, 0.25, 70, 450);
   const NRECT r(0, 0, 500, 400);
-  CImage32 got = BlankImage(500, 400), want = BlankImage(500, 400);
+  CImage32 got = Filled(500, 400), want = Filled(500, 400);
   f.scene.RasterlizeObject(&got, &r, box, false);
   // The reference: each corner placed, seen and projected, each edge drawn twice.
   C44Matrix place, view, m;
@@ -198,7 +187,7 @@ TEST(Scene3DRaster, GridsCutLongSidesIntoDivlongAndSquaresByAxis) {
     f.list.SetActive(-1);
     f.Camera(-kRasterPi / 2, 0, 0, 90, 200);  // straight down, x to the right
     const NRECT r(0, 0, 400, 400);
-    CImage32 image = BlankImage(400, 400);
+    CImage32 image = Filled(400, 400);
     f.scene.RasterlizeObject(&image, &r, plane, false);
     // Off the middle lines: a quarter cell from the centre.
     EXPECT_EQ(Runs(image, true, 200 + 7), row.rowRuns) << row.what;
@@ -215,7 +204,7 @@ TEST(Scene3DRaster, ShadowsCoverWhatQtFillsOfTheFlattenedFaces) {
   f.Camera(-0.7, 0.4, 0.1, 80, 400);
   const int w = 400, h = 300;
   const NRECT r(0, 0, w, h);
-  CImage32 shadow = BlankImage(w, h, 0xFFFF0000u);
+  CImage32 shadow = Filled(w, h, 0xFFFF0000u);
   f.scene.RasterlizeShadow(&shadow, &r, box, true);
 
   QImage q(w, h, QImage::Format_ARGB32);
@@ -282,7 +271,7 @@ TEST(Scene3DRaster, CullingSkipsTurnedFacesButKeepsTheirLabels) {
     f.scene.labelX = &label[0];
     f.scene.labelY = &label[1];
     f.scene.labelZ = &label[2];
-    CImage32 image = BlankImage(400, 400);
+    CImage32 image = Filled(400, 400);
     const NRECT r(0, 0, 400, 400);
     f.scene.RasterlizeObject(&image, &r, f.list.Get(0), true);
     return image;
@@ -323,7 +312,7 @@ TEST(Scene3DRaster, HorizonOnlyWithinTwiceTheHeight) {
     f.scene.SetShowRect(&r);
     // The far ground point lies straight ahead; the pitch puts it at yh.
     f.Camera(-std::atan((50 - row.yh) / f.scene.scale), -kRasterPi / 4, kRasterPi / 2, 90, 600);
-    CImage32 image = BlankImage(1000, 100);
+    CImage32 image = Filled(1000, 100);
     f.scene.Rasterlize(&image, nullptr, &r);
     EXPECT_EQ(CountOther(image, kRasterWhite), row.drawn ? 200 : 0) << row.yh;
     if (row.drawn) {
@@ -350,7 +339,7 @@ TEST(Scene3DRaster, NearerObjectsDrawOverFartherAndTheStageUnderAll) {
   f.list.SetActive(-1);
   f.Camera(-0.4, 0.2, 0, 90, 500);
   const NRECT r(0, 0, 500, 400);
-  CImage32 all = BlankImage(500, 400), onlyNear = BlankImage(500, 400);
+  CImage32 all = Filled(500, 400), onlyNear = Filled(500, 400);
   f.scene.shadowing = false;
   f.scene.Rasterlize(&all, nullptr, &r);
   f.scene.RasterlizeObject(&onlyNear, &r, near, false);
@@ -376,7 +365,7 @@ TEST(Scene3DRaster, FadedInactiveObjectsAndShadows) {
     f.list.SetActive(0);
     f.scene.fadeInactive = fade;
     const NRECT r(0, 0, 600, 400);
-    CImage32 image = BlankImage(600, 400), shadow = BlankImage(600, 400, 0xFFFF0000u);
+    CImage32 image = Filled(600, 400), shadow = Filled(600, 400, 0xFFFF0000u);
     f.scene.Rasterlize(&image, &shadow, &r);
     TBpp32 line = b->color, grey = TBpp32::FromValue(0xFF000000u);
     if (fade) {
@@ -415,7 +404,7 @@ TEST(Scene3DRaster, ImportedMeshesDrawThinWithTheirBoxGuides) {
   f.Camera(-0.5, 0.4, 0, 90, 500);
   const NRECT r(0, 0, 400, 300);
   f.scene.shadowing = false;
-  CImage32 activeImage = BlankImage(400, 300), inactiveImage = BlankImage(400, 300);
+  CImage32 activeImage = Filled(400, 300), inactiveImage = Filled(400, 300);
   f.scene.Rasterlize(&activeImage, nullptr, &r);
   EXPECT_EQ(f.scene.Guides().vanishingPoints.size() + f.scene.Guides().parallelAngles.size(),
             12u);  // from the bounding box
@@ -477,7 +466,7 @@ TEST(Scene3DRaster, GuidesReadOnAnotherThreadWhileDrawing) {
   f.Box(120, 80, 60, 0xFF2040E0u);
   f.Camera(-0.5, 0.4, 0, 90, 500);
   const NRECT r(0, 0, 320, 240);
-  CImage32 image = BlankImage(320, 240), shadow = BlankImage(320, 240, 0xFFFF0000u);
+  CImage32 image = Filled(320, 240), shadow = Filled(320, 240, 0xFFFF0000u);
   f.scene.Rasterlize(&image, &shadow, &r);
   const size_t want = f.scene.Guides().vanishingPoints.size();
   std::atomic<bool> done{false};
@@ -503,7 +492,7 @@ TEST(Scene3DRaster, UnboundedValuesDrawNothingWrong) {
     box->position.Set(bad, 0, 0);
     box->divlong = box->divshort = 1 << 30;
     const NRECT r(0, 0, 200, 200);
-    CImage32 image = BlankImage(200, 200), shadow = BlankImage(200, 200, 0xFFFF0000u);
+    CImage32 image = Filled(200, 200), shadow = Filled(200, 200, 0xFFFF0000u);
     f.scene.Rasterlize(&image, &shadow, &r);
     int boxPixels = 0;
     for (int y = 0; y < 200; ++y) {
