@@ -209,7 +209,7 @@ void Save3D(const CDizovVector& v, TiXmlElement* s) {
   count->SetAttribute("stairway", IntToString(list != nullptr ? list->stairwayCount : 0));
   s->LinkEndChild(count);
 
-  const CCamera3D& c = v.scene.camera;
+  const CCamera3D& c = v.scene;
   auto* camera = new TiXmlElement("Camera");
   SetCameraValues(camera, c.aim.x, c.aim.y, c.aim.z, c.distance, c.rx, c.ry, c.rz, c.angle);
   s->LinkEndChild(camera);
@@ -237,7 +237,7 @@ void Open3D(CDizovVector& v, TiXmlElement* s) {
     list.roofCount = Int(count, "roof");
     list.stairwayCount = Int(count, "stairway");
   }
-  if (const TiXmlElement* camera = s->FirstChildElement("Camera")) ReadCamera(camera, v.scene.camera);
+  if (const TiXmlElement* camera = s->FirstChildElement("Camera")) ReadCamera(camera, v.scene);
   if (TiXmlElement* objects = s->FirstChildElement("Objects")) {
     for (TiXmlElement* e = objects->FirstChildElement("Object"); e != nullptr;
          e = e->NextSiblingElement("Object")) {

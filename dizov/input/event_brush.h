@@ -121,6 +121,9 @@ class CDizovEventBrush {
   void SnapGuide(double x, double y, double* ox, double* oy) const;
   void SnapPara(double x, double y, double* ox, double* oy) const;
   void Snap3D(double x, double y, double* ox, double* oy) const;
+  // Chooses the 3D object nearest the view's centre and, of its guides, the one the stroke
+  // (direction dx, dy, last point last) follows best.
+  void Decide3D(const CStrokePoint& last, double dx, double dy);
   void SnapXY(CBrushStroke* s);
   void SnapGrid(CBrushStroke* s);
   void SnapGuide(CBrushStroke* s);
@@ -188,6 +191,9 @@ class CDizovEventBrush {
   std::vector<CStrokePoint> drawnPoints;
   CStroke rawInput;
   int32_t perpendicular = 0;  // the parallel ruler snaps across its angle
+  // The 3D ruler's choice (align's view3D says which): a vanishing point in image coordinates,
+  // or a screen direction in radians.
+  double snap3DX = 0, snap3DY = 0, snap3DAngle = 0;
   std::vector<CStrokePoint> segment_;  // the points drawn for the last input point
   CDizovBrushSnap snap;  // the circle, curve and custom-vertex rulers' path for this stroke
   std::unique_ptr<CDirtyRect> passDirty_;

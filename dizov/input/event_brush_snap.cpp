@@ -16,11 +16,14 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_vector.h"
+#include "dizov/model/vector_object.h"
 #include "dizov/model/select.h"
 #include "dizov/view/view.h"
 #include "kelm/base/dirty_rect.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/math_points.h"
+#include "kelm/base/numeric.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/stroke/dizov_align.h"
 
@@ -123,9 +126,86 @@ void CDizovEventBrush::SnapPara(double x, double y, double* ox, double* oy) cons
 }
 
 void CDizovEventBrush::Snap3D(double x, double y, double* ox, double* oy) const {
-  // The 3D objects give no vanishing points or screen directions yet, so no choice exists.
   *ox = x;
   *oy = y;
+  const CDizovAlign* a = owner->Engine()->align;
+  if (a->view3D[0] == -1) return;
+  double px = 0, py = 0;
+  PressPoint(&px, &py);
+  if (a->view3D[3] >= 0) {
+    // Onto the line from the vanishing point through the press point, at the same distance.
+    const double d = std::hypot(x - snap3DX, y - snap3DY);
+    const double b = Atan3(py - snap3DY, px - snap3DX);
+    *ox = snap3DX + d * std::cos(b);
+    *oy = snap3DY + d * std::sin(b);
+    return;
+  }
+  double angle = snap3DAngle;
+  const double vx = px - x, vy = py - y;
+  const double len = std::hypot(vx, vy);
+  double ux = vx, uy = vy;
+  if (len != 0) ux /= len, uy /= len;
+  if (std::cos(angle) * ux + std::sin(angle) * uy > 0) angle += std::numbers::pi;
+  *ox = px + len * std::cos(angle);
+  *oy = py + len * std::sin(angle);
+}
+
+void CDizovEventBrush::Decide3D(const CStrokePoint& last, double dx, double dy) {
+  CDizovEngine* e = owner->Engine();
+  CDizovAlign* a = e->align;
+  a->Init3D();
+  const CDizovView* view = owner->view;
+  double cx = 0, cy = 0;
+  view->ClientToImage(view->ClientWidth() / 2, view->ClientHeight() / 2, &cx, &cy);
+  const CDizovVector* chosen = nullptr;
+  int chosenLayer = -1, chosenObject = -1;
+  double best = 999999.99;
+  for (int i = 0; i < e->LayerNum(); ++i) {
+    const CDizovLayer* l = e->LayerAt(i);
+    if (l == nullptr || !l->IsVector() || !l->Visible()) continue;
+    const CDizovLayerVector& vectors = l->Vector();
+    for (int j = 0; j < vectors.Num(); ++j) {
+      const CDizovVector* v = vectors.Object(j);
+      if (v == nullptr || v->prop.type != VECTOR_3D || !v->prop.visible) continue;
+      auto choose = [&](double d) {
+        chosen = v;
+        chosenLayer = i;
+        chosenObject = j;
+        best = d;
+      };
+      if (v->rect.Inside(int(cx), int(cy))) choose(0);
+      const double mx = v->rect.x + v->rect.width / 2, my = v->rect.y + v->rect.height / 2;
+      const double d = std::hypot(cx - mx, cy - my);
+      if (d < best) choose(d);
+    }
+  }
+  if (chosen == nullptr) return;
+  // A copy: the UI thread may be drawing the scene again meanwhile.
+  const TScene3DGuides g = chosen->scene.Guides();
+  double bestDot = 0;
+  for (size_t k = 0; k < g.vanishingPoints.size(); ++k) {
+    const double vx = chosen->rect.x + g.vanishingPoints[k].x;
+    const double vy = chosen->rect.y + g.vanishingPoints[k].y;
+    double ux = last.x - vx, uy = last.y - vy;
+    const double len = std::hypot(ux, uy);
+    if (len != 0) ux /= len, uy /= len;
+    const double dot = std::fabs(ux * dx + uy * dy);
+    if (dot > bestDot) {
+      bestDot = dot;
+      a->view3D = {0, chosenLayer, chosenObject, int32_t(k), -1};
+      snap3DX = vx;
+      snap3DY = vy;
+    }
+  }
+  for (size_t k = 0; k < g.parallelAngles.size(); ++k) {
+    const double angle = g.parallelAngles[k];
+    const double dot = std::fabs(std::cos(angle) * dx + std::sin(angle) * dy);
+    if (dot > bestDot) {
+      bestDot = dot;
+      a->view3D = {0, chosenLayer, chosenObject, -1, int32_t(k)};
+      snap3DAngle = angle;
+    }
+  }
 }
 
 void CDizovEventBrush::ParaSnapAdjust(double dx, double dy, double& angle) {
@@ -202,7 +282,10 @@ void CDizovEventBrush::DecideDirection() {
   CStrokePoint last = s->points.back();
   RevertOffset(e->system, e->ActiveLayer(), &last);
   switch (a->brush) {
-    case CDizovAlign::BRUSH_3D: Snap3D(s); break;
+    case CDizovAlign::BRUSH_3D:
+      Decide3D(last, dx, dy);
+      Snap3D(s);
+      break;
     case CDizovAlign::BRUSH_XY:
     case CDizovAlign::BRUSH_GRID:
     case CDizovAlign::BRUSH_GUIDE:

@@ -28,6 +28,7 @@
 #include "kelm/base/sys.h"
 #include "kelm/image/view_draw.h"
 #include "kelm/stroke/brush_info.h"
+#include "kelm/threed/objects3d_list.h"
 #include "kelm/stroke/brush_symmetry.h"
 #include "kelm/stroke/dizov_align.h"
 #include "kelm/win/key_sequence.h"
@@ -205,9 +206,37 @@ int CDizovEventMouse::OnMouseHover(double x, double y, bool primaryDown) {
 }
 
 bool CDizovEventMouse::ThreeDPick() {
-  // No scene object answers a pointer yet (every 3D scene reports -1), so the pick never
-  // changes the current object.
-  return false;
+  CDizovEngine* e = owner->Engine();
+  if (e == nullptr || e->LayerNum() == 0) return false;
+  const int ix = int(imagePos.x), iy = int(imagePos.y);
+  // The topmost 3D object under the pointer decides, even when it has nothing there.
+  CDizovLayer* layer = nullptr;
+  CDizovVector* scene = nullptr;
+  int answer = -1;
+  for (int i = 0; i < e->LayerNum(); ++i) {
+    CDizovLayer* l = e->LayerAt(i);
+    if (l == nullptr || !l->IsVector()) continue;
+    const CDizovLayerVector& vectors = l->Vector();
+    for (int j = 0; j < vectors.Num(); ++j) {
+      CDizovVector* v = vectors.Object(j);
+      if (v == nullptr || v->prop.type != VECTOR_3D || v->objects == nullptr ||
+          !v->rect.Inside(ix, iy)) {
+        continue;
+      }
+      const NRECT r(0, 0, v->rect.width, v->rect.height);
+      answer = v->scene.ObjectIndex(&r, ix - v->rect.x, iy - v->rect.y);
+      layer = l;
+      scene = v;
+    }
+  }
+  if (scene == nullptr || answer == -1 || answer == scene->objects->Active()) return false;
+  scene->objects->SelectOnly(answer);
+  const TCursorHandle cursor = BeginWaitCursor();
+  scene->Update3D();
+  layer->OnUpdate();
+  EndWaitCursor(cursor);
+  owner->view->UpdateViewDirty();
+  return true;
 }
 
 bool CDizovEventMouse::CurveDragFlag() const {

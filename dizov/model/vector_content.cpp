@@ -44,9 +44,11 @@ void CDizovVector::Update3D() {
   guide.Resize(rect.width, rect.height);
   color.Fill(TBpp32::FromValue(0xFFFFFFFFu));
   guide.Fill(TBpp32::FromValue(0xFFFF0000u));
-  scene.ruler3D = DizovBrush3D(core != nullptr ? core->align : nullptr);
-  scene.Rasterlize(&color, &guide, NRECT(0, 0, color.Width(), color.Height()));
-  // Guide lines show faintly over the picture; the red background is the key.
+  // While the 3D ruler is on, the active object's guides stand out from the others.
+  scene.fadeInactive = DizovBrush3D(core != nullptr ? core->align : nullptr);
+  const NRECT r(0, 0, color.Width(), color.Height());
+  scene.Rasterlize(&color, &guide, &r);
+  // Shadows darken the picture faintly; the red background is the key.
   CBltInfo<TBpp32> key;
   key.type = BLT_KEY;
   key.opacity = 16;

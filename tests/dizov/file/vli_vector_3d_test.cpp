@@ -22,14 +22,15 @@ void MakeScene(CDizovVector& v) {
   v.Set3D(L"scene");
   v.rect.Set(10, 20, 64, 48);
   v.scene.culling = true;
+  v.scene.shadowing = false;  // both switches away from their defaults
   CObjects3DList& list = *v.objects;
   list.cameraCount = 1;
   list.boxCount = 2;
   list.planeCount = 3;
   list.roofCount = 4;
   list.stairwayCount = 5;
-  v.scene.camera.aim.x = 1.5;
-  v.scene.camera.rz = 0.25;
+  v.scene.aim.x = 1.5;
+  v.scene.rz = 0.25;
 
   CCamera3D cam;
   cam.distance = 100;
@@ -135,9 +136,9 @@ TEST(VliVector3D, SceneReadsBack) {
   EXPECT_EQ(v.image32.Width(), 64);  // rendered
   EXPECT_TRUE(v.scene.culling);
   EXPECT_FALSE(v.scene.shadowing);
-  EXPECT_EQ(v.scene.camera.aim.x, 1.5);
-  EXPECT_EQ(v.scene.camera.rz, 0.25);
-  EXPECT_EQ(v.scene.camera.rx, -0.523599);  // six significant digits were stored
+  EXPECT_EQ(v.scene.aim.x, 1.5);
+  EXPECT_EQ(v.scene.rz, 0.25);
+  EXPECT_EQ(v.scene.rx, -0.523599);  // six significant digits were stored
   const CObjects3DList& list = *v.objects;
   ASSERT_EQ(list.Num(), 7);
   EXPECT_EQ(list.stairwayCount, 5);
@@ -202,9 +203,9 @@ TEST(VliVector3D, ReadingRulesAndBadScenes) {
          EXPECT_EQ(v.rect, NRECT(0, 0, 0, 0));
          EXPECT_EQ(v.objects->Num(), 0);
          EXPECT_EQ(v.objects->boxCount, 0);
-         EXPECT_EQ(v.scene.camera.distance, 600);
-         EXPECT_DOUBLE_EQ(v.scene.camera.rx, -std::numbers::pi / 6);
-         EXPECT_EQ(v.scene.camera.angle, 90);
+         EXPECT_EQ(v.scene.distance, 600);
+         EXPECT_DOUBLE_EQ(v.scene.rx, -std::numbers::pi / 6);
+         EXPECT_EQ(v.scene.angle, 90);
        }},
       {"empty objects", R"(<S type="3d" w="8" h="4"><Objects/></S>)",
        [](auto& v) {
@@ -213,10 +214,10 @@ TEST(VliVector3D, ReadingRulesAndBadScenes) {
        }},
       {"camera without rx and rz", R"(<S type="3d"><Camera ax="1" distance="5" rz=""/></S>)",
        [](auto& v) {
-         EXPECT_EQ(v.scene.camera.rx, 0);
-         EXPECT_EQ(v.scene.camera.rz, 0);
-         EXPECT_EQ(v.scene.camera.angle, 0);
-         EXPECT_EQ(v.scene.camera.distance, 5);
+         EXPECT_EQ(v.scene.rx, 0);
+         EXPECT_EQ(v.scene.rz, 0);
+         EXPECT_EQ(v.scene.angle, 0);
+         EXPECT_EQ(v.scene.distance, 5);
        }},
       {"faces", R"(<S type="3d"><Objects><Object type="obj" x="1"><Vertices>
          <Vertex x="0"/><Vertex y="1"/><Vertex z="2"/></Vertices><Mesh>

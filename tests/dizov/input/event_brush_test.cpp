@@ -26,6 +26,8 @@
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/layer_mask.h"
+#include "dizov/model/layer_vector.h"
+#include "dizov/model/vector_object.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
 #include "dizov/undo/act.h"
@@ -34,6 +36,7 @@
 #include "dizov/undo/undo_data.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
+#include "kelm/threed/objects3d_list.h"
 #include "kelm/base/dirty_rect.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
@@ -1064,6 +1067,58 @@ TEST_F(BrushTest, RulerDirectionDecision) {
   }
   a->brush = CDizovAlign::BRUSH_NONE;
   e->guides.clear();
+}
+
+// The 3D ruler follows the guide of the scene nearest the view's centre that the stroke runs along
+// best: a vanishing point (the edges along the line of sight meet at the picture's centre) or a
+// screen direction (a box seen straight on has level and upright edges).
+TEST_F(BrushTest, ThreeDRulerFollowsTheSceneGuideTheStrokeRunsAlong) {
+  CDizovAlign* a = e->align;
+  const double vx = 40 + 100, vy = 60 + 100;  // the 200 x 200 picture's centre
+  const double toVp = std::hypot(40, 60);
+  struct Case {
+    const char* name;
+    bool scene;
+    double dx, dy;
+    double probeX, probeY, wantX, wantY;
+    int vanishing;  // whether a vanishing point (1), a direction (0) or nothing (-1) is chosen
+  };
+  const Case cases[] = {
+      {"towards the vanishing point", true, 20, 30, 110, 160, vx - 30 * 40 / toVp,
+       vy - 30 * 60 / toVp, 1},
+      {"level", true, 30, 0, 140, 103, 100 + std::hypot(40, 3), 100, 0},
+      {"upright", true, 0, 30, 103, 140, 100, 100 + std::hypot(3, 40), 0},
+      {"no scene: the stroke stays", false, 30, 0, 140, 103, 140, 103, -1},
+  };
+  for (const Case& c : cases) {
+    Make(LAYER_32BPP);
+    if (c.scene) {
+      int index = -1;
+      CDizovLayer* layer = e->AddLayerVector(&index, false, false);
+      ASSERT_NE(layer, nullptr);
+      CDizovVector* v = layer->Vector().List().add(-1);
+      v->Set3D(L"scene");
+      v->rect.Set(40, 60, 200, 200);
+      v->objects->Add()->SetBox(100, 100, 100);
+      v->scene.rx = 0;
+      v->scene.ry = 0;
+      v->scene.SetAim();
+      v->Update3D();
+      e->SetActive(0);
+    }
+    a->brush = CDizovAlign::BRUSH_3D;
+    ev->mouse->pressImagePos.x = 100;
+    ev->mouse->pressImagePos.y = 100;
+    for (int i = 0; i <= 4; ++i) Point(100 + c.dx * i / 4, 100 + c.dy * i / 4);
+    EXPECT_TRUE(ev->brush->SnapRedrawn()) << c.name;
+    EXPECT_EQ(a->view3D[0] == -1 ? -1 : a->view3D[3] >= 0 ? 1 : 0, c.vanishing) << c.name;
+    CStrokePoint p(c.probeX, c.probeY, 1.0);
+    ev->brush->Snap(p);
+    EXPECT_NEAR(p.x, c.wantX, 1e-9) << c.name;
+    EXPECT_NEAR(p.y, c.wantY, 1e-9) << c.name;
+    ev->brush->EndBrushing();
+  }
+  a->brush = CDizovAlign::BRUSH_NONE;
 }
 
 // A redrawn XY stroke equals the same stroke fed already snapped; before 15 client pixels the

@@ -35,6 +35,7 @@
 #include "kelm/stroke/brush_symmetry.h"
 #include "kelm/stroke/brush_type.h"
 #include "kelm/stroke/dizov_align.h"
+#include "kelm/threed/objects3d_list.h"
 
 namespace kelm {
 namespace {
@@ -947,6 +948,39 @@ TEST_F(MouseTest, ReleaseEndsTheRecordsAndResetsTheButton) {
   EXPECT_FALSE(ev->anchor.Operating());
   EXPECT_FALSE(ev->transform.Operating());
   EXPECT_EQ(ev->transform.anchor, -1);
+}
+
+TEST_F(MouseTest, ThreeDRulerHoverPicksTheSceneObjectUnderThePointer) {
+  int index = -1;
+  CDizovLayer* layer = e->AddLayerVector(&index, false, false);
+  ASSERT_NE(layer, nullptr);
+  CDizovVector* v = layer->Vector().List().add(-1);
+  v->Set3D(L"scene");
+  v->rect.Set(20, 10, 120, 90);
+  CObject3D* stage = v->objects->Add();
+  stage->SetPlaneXZ(1000, 1000, 4, 4);
+  stage->stage = true;
+  v->objects->Add()->SetBox(100, 100, 100);
+  v->objects->SelectOnly(0);
+  v->Update3D();
+  e->align->SetBrush(CDizovAlign::BRUSH_3D);
+  e->align->curveEditFlagA = true;
+  // The box stands at the scene's origin, just above the middle of the object's picture.
+  const struct {
+    V at;
+    int active;
+  } kHovers[] = {{{80, 50}, 1}, {{80, 50}, 1}, {{25, 12}, 0}, {{5, 5}, 0}, {{80, 50}, 1}};
+  for (const auto& h : kHovers) {
+    const V c = Client(h.at.x, h.at.y);
+    ev->OnMouseHover(c.x, c.y, true);
+    EXPECT_EQ(v->objects->Active(), h.active) << h.at.x << ", " << h.at.y;
+    EXPECT_TRUE(v->objects->Selected(h.active));
+    EXPECT_FALSE(v->objects->Selected(1 - h.active));
+  }
+  // The picture was drawn again for the box: two guides for each of its six quads (the stage's
+  // 16 cells would give 32).
+  const TScene3DGuides g = v->scene.Guides();
+  EXPECT_EQ(g.vanishingPoints.size() + g.parallelAngles.size(), 12u);
 }
 
 }  // namespace

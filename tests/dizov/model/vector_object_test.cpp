@@ -127,7 +127,7 @@ TEST(VectorObject, CopyOwnsItsContent) {
   EXPECT_EQ(src->rect, NRECT(0, 0, 640, 480));
   ASSERT_NE(src->objects, nullptr);
   src->objects->Add();
-  src->scene.cameraDistance = 4;
+  src->scene.distance = 4;
   VectorObjectDoc other(10, 10);
   CDizovVector copy;
   EXPECT_TRUE(copy.Copy(src.get(), &other.core));
@@ -135,7 +135,7 @@ TEST(VectorObject, CopyOwnsItsContent) {
   ASSERT_NE(copy.objects, nullptr);
   EXPECT_NE(copy.objects, src->objects);
   EXPECT_EQ(copy.scene.Objects(), copy.objects);
-  EXPECT_EQ(copy.scene.cameraDistance, 4);
+  EXPECT_EQ(copy.scene.distance, 4);
   src.reset();
   EXPECT_EQ(copy.objects->Num(), 1);
 

@@ -38,25 +38,30 @@ TEST(Objects3D, CopyIsDeepAndFullListRefuses) {
   EXPECT_EQ(full.Add(), nullptr);
 }
 
-TEST(Scene3D, CopyKeepsItsListAndRasterlizeLeavesImages) {
+TEST(Scene3D, CopyKeepsItsListAndDrawsNothingWithoutOne) {
   CObjects3DList a, b;
   CScene3D s, t;
   s.Initialize(&a);
-  s.ruler3D = true;
-  s.cameraDistance = 3;
+  s.fadeInactive = true;
+  s.distance = 3;
+  s.nearZ = 5;
   t.Initialize(&b);
   t.Copy(&s);
   EXPECT_EQ(t.Objects(), &b);
-  EXPECT_TRUE(t.ruler3D);
-  EXPECT_EQ(t.cameraDistance, 3);
+  EXPECT_FALSE(t.fadeInactive);  // a drawing switch of the caller, not of the scene's record
+  EXPECT_EQ(t.nearZ, CScene3D::kNearZ);
+  EXPECT_EQ(t.distance, 3);
   CImage32 color, guide;
   color.Resize(4, 3);
   guide.Resize(4, 3);
   color.Fill(TBpp32::FromValue(0xFFFFFFFFu));
   guide.Fill(TBpp32::FromValue(0xFFFF0000u));
-  t.Rasterlize(&color, &guide, NRECT(0, 0, 4, 3));
-  EXPECT_EQ(color.PixelGet(3, 2).Value(), 0xFFFFFFFFu);
-  EXPECT_EQ(guide.PixelGet(0, 0).Value(), 0xFFFF0000u);
+  t.Initialize(nullptr);
+  const NRECT r(0, 0, 4, 3);
+  t.Rasterlize(&color, &guide, &r);
+  EXPECT_TRUE(color.IsFlat(TBpp32::FromValue(0xFFFFFFFFu)));
+  EXPECT_TRUE(guide.IsFlat(TBpp32::FromValue(0xFFFF0000u)));
+  EXPECT_EQ(t.ObjectIndex(&r, 1, 1), -1);
 }
 
 }  // namespace
@@ -153,13 +158,13 @@ TEST(Objects3D, ActiveSelectionCountersAndAfterEdit) {
 
 TEST(Scene3D, CopyTakesCameraAndSwitches) {
   CScene3D s, t;
-  s.camera.distance = 12;
-  s.camera.aim.y = 5;
+  s.distance = 12;
+  s.aim.y = 5;
   s.culling = true;
   s.shadowing = true;
   t.Copy(&s);
-  EXPECT_EQ(t.camera.distance, 12);
-  EXPECT_DOUBLE_EQ(t.camera.position.y, 11);  // derived again: 5 + 12 sin 30°
+  EXPECT_EQ(t.distance, 12);
+  EXPECT_DOUBLE_EQ(t.position.y, 11);  // derived again: 5 + 12 sin 30°
   EXPECT_TRUE(t.culling);
   EXPECT_TRUE(t.shadowing);
 }

@@ -6,6 +6,7 @@
                                         count of normals
   threed_oracle.py obj-write FILE SEED...  writes seeded OBJ meshes (and prints what they hold)
   threed_oracle.py mqo-read FILE...     the vertices and faces each Metasequoia file holds
+  threed_oracle.py projection       seeded cameras with points and segments seen by them
 
 Each mesh printed ends with a line "end".
 
@@ -273,10 +274,74 @@ def mqo_read(path):
     print('end')
 
 
+def camera_space(cam, p):
+    aim, dist, rx, ry = cam['aim'], cam['distance'], cam['rx'], cam['ry']
+    d = transform(mul(rot_x(rx), rot_y(ry)), [0.0, 0.0, 1.0])
+    eye = [aim[i] - d[i] * dist for i in range(3)]
+    view = mul(move(-eye[0], -eye[1], -eye[2]), mul(rot_y(-ry), rot_x(-rx)))
+    return transform(view, p)
+
+
+def to_screen(cam, v):
+    x, y, w, h = cam['rect']
+    diag = (w / 10.0) ** 2 + (h / 10.0) ** 2
+    k = 10 * math.sqrt(diag) if diag > 0 else diag
+    focal = 1.0
+    if 0 < cam['angle'] < 180:
+        focal = 1 / math.tan(math.radians(cam['angle'] / 2))
+    sx = sy = 0.0
+    if focal != 0 and v[2] != 0:
+        sx, sy = v[0] * focal / v[2], v[1] * focal / v[2]
+    r = cam['rz']
+    sx, sy = sx * math.cos(r) - sy * math.sin(r), sy * math.cos(r) + sx * math.sin(r)
+    return [x + w / 2 + sx * k, y + h / 2 - sy * k]
+
+
+def near_clip(a, b, n):
+    if a[2] < n and b[2] < n:
+        return None
+    a, b = list(a), list(b)
+    if a[2] < n and b[2] != a[2]:
+        t = (n - a[2]) / (b[2] - a[2])
+        a = [a[i] + (b[i] - a[i]) * t for i in range(2)] + [n]
+    elif b[2] < n and b[2] != a[2]:
+        t = (n - b[2]) / (a[2] - b[2])
+        b = [b[i] + (a[i] - b[i]) * t for i in range(2)] + [n]
+    return a, b
+
+
+def projection():
+    # cam aim(3) distance rx ry rz angle rect(4); then pt world(3) camera(3) screen(2) and
+    # seg world a(3) b(3), then the clipped camera-space a(3) b(3) unless all is too near
+    rng = random.Random(114)
+    angles = [30, 45, 60, 90, 110, 130, 0, 180, -20]
+    for c in range(60):
+        cam = {'aim': [rng.uniform(-300, 300), rng.uniform(0, 200), rng.uniform(-300, 300)],
+               'distance': rng.choice([600.0, rng.uniform(20, 2000)]),
+               'rx': rng.uniform(-1.5, 1.5), 'ry': rng.uniform(-math.pi, math.pi),
+               'rz': rng.choice([0.0, math.pi / 2, rng.uniform(-math.pi, math.pi)]),
+               'angle': float(angles[c % len(angles)]),
+               'rect': [rng.randint(-50, 50), rng.randint(-50, 50), rng.randint(1, 1920),
+                        rng.randint(1, 1080)]}
+        out('cam', cam['aim'], cam['distance'], cam['rx'], cam['ry'], cam['rz'], cam['angle'],
+            cam['rect'])
+        for _ in range(8):
+            p = [rng.uniform(-800, 800) for _ in range(3)]
+            v = camera_space(cam, p)
+            out('pt', p, v, to_screen(cam, v))
+        for _ in range(8):
+            a = [rng.uniform(-800, 800) for _ in range(3)]
+            b = [rng.uniform(-800, 800) for _ in range(3)]
+            r = near_clip(camera_space(cam, a), camera_space(cam, b), 2.0)
+            out('seg', a, b, *(r if r else []))
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == 'matrices':
         matrices()
+    elif cmd == 'projection':
+        projection()
     elif cmd == 'builders':
         builders()
     elif cmd == 'obj-read':
