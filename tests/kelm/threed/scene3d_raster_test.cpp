@@ -461,7 +461,7 @@ TEST(Scene3DRaster, PickingTakesTheNearestFaceElseTheStage) {
   EXPECT_EQ(f.scene.ObjectIndex(&r, 150, 200), -1);
 }
 
-TEST(Scene3DRaster, GuidesReadOnAnotherThreadWhileDrawing) {
+TEST(Scene3DRasterThreads, GuidesReadOnAnotherThreadWhileDrawing) {
   SceneFixture f;
   f.Box(120, 80, 60, 0xFF2040E0u);
   f.Camera(-0.5, 0.4, 0, 90, 500);
