@@ -159,6 +159,7 @@ TEST(ProjectNombre, PagesWithoutANumberAndTheOverlayLimit) {
   NombreProject(p, 3);
   CImage32 block;
   block.Resize(4, 4);
+  block.Fill(TBpp32{0, 0, 0, 0});  // a new image holds whatever its block held
   CDizovEngineOverlay* o = d.engine.Overlay();
   p.pages[1].spread = true;
   SetNombre(p, nullptr, p.pages[1], &d.engine, 1);
