@@ -3,6 +3,7 @@
 // (P1 - P0) x (P2 - P1) points out of the solid; only the ground plane faces down.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
