@@ -527,14 +527,7 @@ void TFormBrush::FormMouseDown(shim::TObject*, shim::TMouseButton Button, shim::
   if (MainForm != nullptr && !MainForm->EndFloating()) return;
   if (TMDIChild* w = BrushWinActive(); (w != nullptr && w->EditDisabled()) || listView == nullptr) return;
   buttonType = Button == shim::mbRight ? kelm::BUTTON_RIGHT : kelm::BUTTON_LEFT;
-  if (windowMode == 0) {
-    const kelm::CDizovBrushListView::TMouseResult r = listView->OnMouseDown(X, Y, buttonType);
-    if (r.first == kelm::CDizovBrushListView::CODE_SELECTED) {
-      SetCurrentBrush(true);
-      UpdateView();
-      UpdateControl();
-    }
-  }
+  if (windowMode == 0) AfterListPress(listView->OnMouseDown(X, Y, buttonType));
   UpdateView();
 }
 
@@ -548,15 +541,16 @@ void TFormBrush::FormMouseMove(shim::TObject*, shim::TShiftState, int X, int Y) 
 
 void TFormBrush::FormMouseUp(shim::TObject*, shim::TMouseButton, shim::TShiftState, int X, int Y) {
   if (listView == nullptr) return;
-  if (windowMode == 0) {
-    const kelm::CDizovBrushListView::TMouseResult r = listView->OnMouseUp(X, Y, buttonType);
-    if (r.first == kelm::CDizovBrushListView::CODE_SELECTED) {
-      SetCurrentBrush(true);
-      UpdateView();
-      UpdateControl();
-    }
-  }
+  if (windowMode == 0) AfterListPress(listView->OnMouseUp(X, Y, buttonType));
   UpdateView();
+}
+
+// A press or release that picked a row makes its brush current.
+void TFormBrush::AfterListPress(const kelm::CDizovBrushListView::TMouseResult& r) {
+  if (r.first != kelm::CDizovBrushListView::CODE_SELECTED) return;
+  SetCurrentBrush(true);
+  UpdateView();
+  UpdateControl();
 }
 
 void TFormBrush::FormDblClick(shim::TObject*) {

@@ -128,6 +128,7 @@ class TFormBrush : public TToolForm {
   void leaveEvent(QEvent* event) override;
 
  private:
+  void AfterListPress(const kelm::CDizovBrushListView::TMouseResult& r);
   int PreviewHeight() const;
   void AddBmp(std::vector<kelm::CBrushInfo>& list, int tip);
   void AddBs(std::vector<kelm::CBrushInfo>& list, int script, const std::wstring& name);
