@@ -294,8 +294,9 @@ void CDizovViewLayer::UpdateView(const TShow& show, CDizovView* view) {
   image_.Fill(CDizovUI::ListOutside());
 
   CDizovEngine* e = LayerListEngine(view);
-  std::vector<CDizovLayer*> layers;
-  std::vector<int> indices;
+  // Kept between redraws for their blocks: a long stack would allocate them anew every time.
+  std::vector<CDizovLayer*>& layers = rowLayers_;
+  std::vector<int>& indices = rowIndices_;
   LayerList(view, layers, indices);
   const int n = int(indices.size());
 
@@ -328,15 +329,16 @@ void CDizovViewLayer::UpdateView(const TShow& show, CDizovView* view) {
   for (int p = n - 1; p >= 0; --p) {
     const int i = n - 1 - p;
     TDrawListInfo info;
+    info.y = i * h - s;
+    // Only the rows on screen cost anything: a long stack scrolls past most of them.
+    if (info.y + h <= 0 || info.y >= image_.Height()) continue;
     info.pos = p;
     info.abs = indices[size_t(p)];
     info.active = active;
     info.selected = info.abs == active || e->Flag(info.abs);
     info.depth = e->LayerIndent(info.abs, &info.clipped);
     info.x = info.depth * INDENT_X() + (info.clipped ? CLIP_W() : 0);
-    info.y = i * h - s;
     info.notLast = p == 0 ? 0 : 1;
-    if (info.y + h <= 0 || info.y >= image_.Height()) continue;
     row_.Fill(CDizovUI::ListBG());
     DrawList(row_, layers[size_t(p)], view, &info, hoverKind);
     if (dragging_ && dropMarker_ != 0 && info.selected) {

@@ -253,6 +253,8 @@ class CDizovViewLayer {
   NRECT maskRect_;
   NRECT linkRect_;
   std::array<int, 4> lastDrop_{-1, -1, -1, -1};
+  std::vector<CDizovLayer*> rowLayers_;
+  std::vector<int> rowIndices_;
 };
 
 }  // namespace kelm

@@ -393,5 +393,67 @@ TEST(LayerListView, DarkThemeColoursAndPanelArtefact) {
   EXPECT_TRUE(picture.copy().save("artefacts/layer_list_panel.png"));
 }
 
+TEST(LayerListView, IconsAreScaledAndTheClipIconFollowsTheTheme) {
+  CImage32 icon(11, 11);
+  icon.Fill(TBpp32::FromValue(0xFF000000u));
+  {
+    panel_test::UiScope ui(1.0);
+    CImage32 copy(icon);
+    LLV::ResizeIcon(copy);
+    EXPECT_EQ(copy.Width(), 11);
+    EXPECT_EQ(copy.Height(), 11);
+  }
+  {
+    panel_test::UiScope ui(1.5);
+    CImage32 copy(icon);
+    LLV::ResizeIcon(copy);
+    EXPECT_EQ(copy.Width(), 16);
+    EXPECT_EQ(copy.Height(), 16);
+    EXPECT_EQ(copy.PixelGet(8, 8).Value(), 0xFF000000u);
+  }
+  // The clipped row L1 (indent 10) gets the clip icon in its indent gap at (0, y + 18): a black
+  // icon multiplies the outside colour to black in the light theme; its inverted copy adds white
+  // in the dark theme.
+  struct Case {
+    bool dark;
+    uint32_t want;
+  };
+  for (const Case& c : {Case{false, 0xFF000000u}, Case{true, 0xFFFFFFFFu}}) {
+    panel_test::UiScope ui(1.0, c.dark);
+    LayerListDoc d;
+    CImage32 clip(4, 4);
+    clip.Fill(TBpp32::FromValue(0xFF000000u));
+    d.panel.SetClipIcon(&clip);
+    d.panel.UpdateView({}, d.view);
+    EXPECT_EQ(LayerViewPx(d.panel.Surface(), 1, 5 * 40 + 19), c.want) << c.dark;
+    EXPECT_EQ(LayerViewPx(d.panel.Surface(), 1, 5 * 40 + 23), CDizovUI::ListOutside().Value()) << c.dark;
+  }
+}
+
+TEST(LayerListView, OnlyTheHoveredRowSetsTheHitRectangles) {
+  panel_test::UiScope ui(1.0);
+  LayerListDoc d;
+  d.Move(100, 140);  // L3, masked
+  d.panel.UpdateView({}, d.view);
+  const NRECT thumb = d.panel.ThumbRect();
+  EXPECT_FALSE(thumb.IsNull());
+  EXPECT_FALSE(d.panel.LinkRect().IsNull());
+  // In panel coordinates: inside L3's row, right of its indent and eye.
+  EXPECT_GE(thumb.y, 120);
+  EXPECT_LE(thumb.Bottom(), 160);
+  EXPECT_GE(thumb.x, 40);
+  EXPECT_GT(d.panel.MaskRect().x, d.panel.LinkRect().x);
+  EXPECT_GT(d.panel.LinkRect().x, thumb.x);
+  d.Move(-1, -1);  // the pointer left the list
+  d.panel.UpdateView({}, d.view);
+  EXPECT_TRUE(d.panel.ThumbRect().IsNull());
+  EXPECT_TRUE(d.panel.MaskRect().IsNull());
+  EXPECT_TRUE(d.panel.LinkRect().IsNull());
+  // A folder's icon gives none.
+  d.Move(100, 100);
+  d.panel.UpdateView({}, d.view);
+  EXPECT_TRUE(d.panel.ThumbRect().IsNull());
+}
+
 }  // namespace
 }  // namespace kelm
