@@ -6,16 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_gui_app.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
@@ -28,15 +27,6 @@
 namespace {
 
 constexpr int kLayersWidth = 230, kLayersHeight = 400;
-
-QGuiApplication& LayersBenchApp() {
-  static int argc = 1;
-  static char name[] = "bench_kelm_ui";
-  static char* argv[] = {name, nullptr};
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QGuiApplication app(argc, argv);
-  return app;
-}
 
 // A document of n top-level 32-bit layers, each with a painted corner so its thumbnail shows
 // something, the top one active.
@@ -81,13 +71,13 @@ void BM_LayerListRepaint(benchmark::State& state) {
 BENCHMARK(BM_LayerListRepaint)->Arg(10)->Arg(1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LayerListQPainter(benchmark::State& state) {
-  LayersBenchApp();
+  velmio::bench::GuiApp();
   kelm::CDizov::SetUIMag(1.0);
   const int h = kelm::CDizovViewLayer::H();
   const int rows = kLayersHeight / h;
-  QImage thumb(36, 27, QImage::Format_ARGB32);
+  QImage thumb(36, 27, QImage::Format_ARGB32_Premultiplied);
   thumb.fill(QColor(0x30, 0x60, 0xA0));
-  QImage icon(11, 11, QImage::Format_ARGB32);
+  QImage icon(11, 11, QImage::Format_ARGB32_Premultiplied);
   icon.fill(QColor(0x20, 0x20, 0x20));
   std::vector<QString> names;
   for (int i = 0; i < rows; ++i) names.push_back(QStringLiteral("Layer %1").arg(1024 - i));

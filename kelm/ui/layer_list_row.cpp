@@ -35,19 +35,6 @@ int RowM(int n) { return CDizov::MagInt(n); }
 TBpp32 RowColour(uint32_t v) { return TBpp32::FromValue(v); }
 std::wstring RowS(int id) { return S(TDizovString(id)); }
 
-// Kinds as the layer reports them.
-enum : int32_t {
-  kRow1Bpp = 1,
-  kRow8Bpp = 2,
-  kRow16Bpp = 3,
-  kRow32Bpp = 4,
-  kRow64Bpp = 5,
-  kRowFolder = 6,
-  kRowVector = 7,
-  kRowText = 8,
-  kRowPen = 9,
-};
-
 template <class Src>
 void RowBlit(CImage32& dst, int x, int y, const Src& src, TBltType type, TBpp32 colour, int opacity) {
   CBltInfo<TBpp32> rec;
@@ -66,7 +53,7 @@ void RowDisc(CImage32& row, double cx, double cy, double r, uint32_t colour) {
 }
 
 bool RowHalftone(const CDizovLayer* l) {
-  return int(l->Type()) == kRow8Bpp && l->HalftoneType() != HALFTONE_NONE;
+  return l->Type() == LAYER_8BPP && l->HalftoneType() != HALFTONE_NONE;
 }
 
 }  // namespace
@@ -90,7 +77,7 @@ std::wstring CDizovViewLayer::NameText(CDizovView* view, const CDizovLayer* l, i
   CDizovEngine* e = view != nullptr ? view->Core() : nullptr;
   const bool compact = !detailView_;
   const bool masking = l->Masking();
-  const int kind = l->Type();
+  const TLayerType kind = l->Type();
   std::wstring s = l->Name();
   if (CDizov::DebugLayerID() && e != nullptr) {
     s = L" [" + std::to_wstring(abs) + L"] id:" + std::to_wstring(l->ID()) + L" pid:" +
@@ -128,11 +115,11 @@ std::wstring CDizovViewLayer::NameText(CDizovView* view, const CDizovLayer* l, i
     s += L" (" + std::to_wstring(l->FrameNum()) + L"f)";
   }
   if (compact && !masking) {
-    if (kind == kRow8Bpp) {
+    if (kind == LAYER_8BPP) {
       s += RowHalftone(l) ? L" [8bpp/" + std::to_wstring(l->HalftoneLine()) + L"L]" : L" [8bpp]";
-    } else if (kind == kRow1Bpp) {
+    } else if (kind == LAYER_1BPP) {
       s += L" [1bpp]";
-    } else if (kind == kRowVector) {
+    } else if (kind == LAYER_VECTOR) {
       s += L" [Vector]";
     }
   }
@@ -142,41 +129,35 @@ std::wstring CDizovViewLayer::NameText(CDizovView* view, const CDizovLayer* l, i
   if (RowHalftone(l)) tag += (tag.empty() ? L"" : L" ") + std::to_wstring(l->HalftoneLine()) + L"L";
   if (!tag.empty()) s += L" [" + tag + L"]";
   if (compact) {
-    if (kind == kRowPen && !l->Pen().Drawing()) s += L" [" + std::to_wstring(l->Pen().DrawMs()) + L" ms]";
-    if (masking && kind != kRow8Bpp) s = L"!!! " + s;
-    if (kind == kRow16Bpp) s += L" (16)";
-    if (kind == kRow64Bpp) s += L" (64)";
+    if (kind == LAYER_PEN && !l->Pen().Drawing()) s += L" [" + std::to_wstring(l->Pen().DrawMs()) + L" ms]";
+    if (masking && kind != LAYER_8BPP) s = L"!!! " + s;
+    if (kind == LAYER_16BPP) s += L" (16)";
+    if (kind == LAYER_64BPP) s += L" (64)";
     if (l->Referenced()) s = L">> " + s;
   }
   return s;
 }
 
 std::wstring CDizovViewLayer::DetailText(const CDizovLayer* l) const {
-  const int kind = l->Type();
+  const TLayerType kind = l->Type();
   std::wstring s;
   if (l->Masking()) {
     s = RowS(l->MaskingTypeStencil() ? 136 : 135);
-    if (kind == kRow64Bpp) s += L"64:";
-    if (kind == kRow32Bpp || kind == kRowText || kind == kRowPen) s += L"32:";
-    if (kind == kRow8Bpp) s += L"8:";
-    if (kind == kRow1Bpp) s += L"1:";
-    if (kind == kRowVector) s += L"V:";
+    if (kind == LAYER_64BPP) s += L"64:";
+    if (kind == LAYER_32BPP || kind == LAYER_TEXT || kind == LAYER_PEN) s += L"32:";
+    if (kind == LAYER_8BPP) s += L"8:";
+    if (kind == LAYER_1BPP) s += L"1:";
+    if (kind == LAYER_VECTOR) s += L"V:";
   } else {
     s = ModeLabel(l->Mode());
   }
-  if (kind >= kRow1Bpp && kind <= kRow64Bpp) s += L" " + SizeText(l->SizeView());
-  if (kind == kRowPen && !l->Pen().Drawing()) s += L" " + std::to_wstring(l->Pen().DrawMs()) + L" ms";
+  if (kind >= LAYER_1BPP && kind <= LAYER_64BPP) s += L" " + SizeText(l->SizeView());
+  if (kind == LAYER_PEN && !l->Pen().Drawing()) s += L" " + std::to_wstring(l->Pen().DrawMs()) + L" ms";
   return s;
 }
 
 const CImage8& CDizovViewLayer::Label(const std::wstring& text, int size, bool bold) {
-  CTextRenderProp prop = text_.Prop();
-  prop.size = size;
-  prop.bold = bold;
-  // Coverage does not depend on the colour: one entry serves both themes.
-  prop.color = RowColour(0xFF000000u);
-  bool hit = false;
-  return labels_.Coverage(prop, text, hit);
+  return labels_.Label(text_.Prop(), text, size, bold);
 }
 
 void CDizovViewLayer::DrawLabel(CImage32& image, const CImage8& label, int x, int y, TBpp32 colour) {
@@ -233,8 +214,8 @@ void CDizovViewLayer::DrawThumb(CImageViewWin32& row, CDizovLayer* layer, const 
   CImage32& img = row;
   const int h = row.Height();
   const int cx = TX() + h / 2, cy = h / 2;
-  const int kind = layer->Type();
-  if (kind == kRowFolder) {
+  const TLayerType kind = layer->Type();
+  if (kind == LAYER_FOLDER) {
     const CImage32& icon = folders_[layer->OpenFolder() ? 0 : 1];
     const int opacity = hoverKind == HOVER_FOLDER && hovered ? 196 : 255;
     RowBlit(img, cx - icon.Width() / 2, cy - icon.Height() / 2, icon, BLT_KEY, TBpp32{}, opacity);
@@ -247,22 +228,22 @@ void CDizovViewLayer::DrawThumb(CImageViewWin32& row, CDizovLayer* layer, const 
     const bool stencil = layer->MaskingTypeStencil();
     img.Fill(&thumb, stencil ? black : white);
     const TBpp32 ink = stencil ? white : black;
-    if (kind == kRow1Bpp || kind == kRow8Bpp) {
+    if (kind == LAYER_1BPP || kind == LAYER_8BPP) {
       RowBlit(img, thumb.x, thumb.y, layer->thumb8, BLT_NORMAL, ink, 255);
-    } else if (kind == kRow32Bpp || kind == kRowVector || kind == kRowText || kind == kRowPen) {
+    } else if (kind == LAYER_32BPP || kind == LAYER_VECTOR || kind == LAYER_TEXT || kind == LAYER_PEN) {
       RowBlit(img, thumb.x, thumb.y, layer->thumb32, BLT_A_COLOR, ink, 255);
     }
   } else {
     img.FillChecker(thumb.x, thumb.y, tw, th, white, RowColour(0xFFE0E0E0u), 2 * CDizov::MagShift(8),
                     thumb.x, thumb.y);
     const TBpp32 tint = layer->Color();
-    if (kind == kRow1Bpp || kind == kRow8Bpp) {
+    if (kind == LAYER_1BPP || kind == LAYER_8BPP) {
       RowBlit(img, thumb.x, thumb.y, layer->thumb8, BLT_NORMAL, tint, 255);
-    } else if (kind == kRow16Bpp) {
+    } else if (kind == LAYER_16BPP) {
       RowBlit(img, thumb.x, thumb.y, layer->thumb16, BLT_NORMAL, tint, 255);
-    } else if (kind == kRow32Bpp || kind == kRowVector || kind == kRowText || kind == kRowPen) {
+    } else if (kind == LAYER_32BPP || kind == LAYER_VECTOR || kind == LAYER_TEXT || kind == LAYER_PEN) {
       RowBlit(img, thumb.x, thumb.y, layer->thumb32, BLT_NORMAL, tint, 255);
-    } else if (kind == kRow64Bpp) {
+    } else if (kind == LAYER_64BPP) {
       RowBlit(img, thumb.x, thumb.y, layer->thumb64, BLT_NORMAL, tint, 255);
     }
   }
@@ -327,17 +308,17 @@ void CDizovViewLayer::DrawTexts(CImageViewWin32& row, CDizovLayer* layer, CDizov
   const int g = ts + mo + RowM(20) + RowM(20) / 4 + RowM(14);
   DrawLabel(img, Label(name, size, info.selected), g, RowM(6), colour);
   const int f = RowM(18) + RowM(6);
-  const int kind = layer->Type();
+  const TLayerType kind = layer->Type();
   int slot = -1;
-  if (kind == kRow32Bpp) slot = 0;
-  if (kind == kRow8Bpp) slot = 1;
-  if (kind == kRow1Bpp) slot = 2;
-  if (kind == kRowVector) slot = 3;
-  if (kind == kRowText) slot = 6;
+  if (kind == LAYER_32BPP) slot = 0;
+  if (kind == LAYER_8BPP) slot = 1;
+  if (kind == LAYER_1BPP) slot = 2;
+  if (kind == LAYER_VECTOR) slot = 3;
+  if (kind == LAYER_TEXT) slot = 6;
   if (slot >= 0 && layerIcons_[size_t(slot)] != nullptr) {
     RowBlit(img, g, f, *layerIcons_[size_t(slot)], BLT_NORMAL, TBpp32{}, 255);
   }
-  if (kind == kRowPen) {
+  if (kind == LAYER_PEN) {
     img.Fill(g, f, 11, 11, RowColour(0xFF000000u));
     img.Fill(g + 2, f + 2, 7, 7, RowColour(0xFFFFFFFFu));
   }
@@ -346,7 +327,7 @@ void CDizovViewLayer::DrawTexts(CImageViewWin32& row, CDizovLayer* layer, CDizov
     if (over != nullptr) RowBlit(img, g, f, *over, BLT_NORMAL, TBpp32{}, 255);
   }
   const int small = int((RowM(40) / 3) * 0.9);
-  DrawLabel(img, Label(DetailText(layer), small, false), kind == kRowFolder ? g : g + RowM(18), f + 1,
+  DrawLabel(img, Label(DetailText(layer), small, false), kind == LAYER_FOLDER ? g : g + RowM(18), f + 1,
             colour);
 }
 
@@ -354,16 +335,16 @@ void CDizovViewLayer::DrawRightItems(CImageViewWin32& row, CDizovLayer* layer,
                                      const TDrawListInfo& info, bool hovered) {
   CImage32& img = row;
   const int w = row.Width();
-  const int kind = layer->Type();
+  const TLayerType kind = layer->Type();
   const int gs = gear_ != nullptr && info.selected ? gear_->Width() + 4 : 0;
   const int ind = info.depth * RowM(20) + (info.clipped ? RowM(10) : 0);
-  if ((kind == kRow1Bpp || kind == kRow8Bpp) && !layer->Masking() &&
+  if ((kind == LAYER_1BPP || kind == LAYER_8BPP) && !layer->Masking() &&
       layer->Color().Value() != 0xFF000000u) {
     const int x = w - gs - RowM(10) - RowM(4) - ind, y = RowM(40) - RowM(10) - RowM(5);
     img.Fill(x - 1, y - 1, RowM(10) + 2, RowM(10) + 2, RowColour(0xFF808080u));
     img.Fill(x, y, RowM(10), RowM(10), layer->Color());
   }
-  if (kind == kRowPen) {
+  if (kind == LAYER_PEN) {
     DrawLabel(img, Label(L"V", RowM(40) / 4, false), w - gs - RowM(4) - ind - RowM(8),
               RowM(40) - RowM(10) - RowM(5), CDizovUI::ListText());
   }
