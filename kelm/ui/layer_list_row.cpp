@@ -104,6 +104,7 @@ std::wstring CDizovViewLayer::NameText(CDizovView* view, const CDizovLayer* l, i
       s += L" range2 [" + std::to_wstring(first) + L"..." + std::to_wstring(last) + L"]";
     }
     if (l->IsNew()) s = L"N" + s;
+    if (l->ID() == e->copyLayerID) s = L"C" + s;
     if (l->NeedHistUpdate()) s = L"H" + s;
     if (l->IsEdited()) s = L"* " + s;
     if (!e->CheckLayerRelation(abs)) s = L"XXX " + s;

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dizov/model/layer_mask.h"
@@ -305,11 +307,19 @@ TEST(LayerListView, SizesAndModeLabels) {
 TEST(LayerListView, DeveloperNamesShowTheLayerIdentity) {
   panel_test::UiScope ui(1.0);
   LayerListDoc d({{LAYER_32BPP, -1}, {LAYER_32BPP, -1}, {LAYER_32BPP, -1}, {LAYER_32BPP, -1}});
+  d.e->copyLayerID = -1;  // the active layer's pixels are not in the copy buffer
   CDizov::SetDebugLayerID(true);
   const std::wstring text = d.panel.NameText(d.view, d.L(3), 3);
-  CDizov::SetDebugLayerID(false);
   const std::wstring head = L" [3] id:13 pid:-1 pidx:-1 eid:";
   EXPECT_EQ(text.substr(0, head.size()), head) << std::string(text.begin(), text.end());
+  // The state marks go in front, each before the ones put there earlier.
+  d.L(3)->SetNew(true);
+  d.e->copyLayerID = 13;
+  d.L(3)->SetNeedHistUpdate(true);
+  d.L(3)->edited = true;
+  const std::wstring marked = d.panel.NameText(d.view, d.L(3), 3);
+  CDizov::SetDebugLayerID(false);
+  EXPECT_EQ(marked.substr(0, 5 + head.size()), L"* HCN" + head) << std::string(marked.begin(), marked.end());
 }
 
 // The active row's tint against QPainter's SourceOver of the highlight at 196 over white.
@@ -453,6 +463,59 @@ TEST(LayerListView, OnlyTheHoveredRowSetsTheHitRectangles) {
   d.Move(100, 100);
   d.panel.UpdateView({}, d.view);
   EXPECT_TRUE(d.panel.ThumbRect().IsNull());
+}
+
+// A colour after fills of the given colours and opacities over a start colour.
+uint32_t LayerViewOver(uint32_t start, std::initializer_list<std::pair<uint32_t, int>> fills) {
+  CImage32 one(1, 1);
+  one.PixelSet(0, 0, TBpp32::FromValue(start));
+  for (const auto& f : fills) one.Fill(0, 0, 1, 1, TBpp32::FromValue(f.first), uint8_t(f.second));
+  return one.PixelGet(0, 0).Value();
+}
+
+void LayerViewNear(uint32_t got, uint32_t want, const char* what) {
+  for (int shift : {16, 8, 0}) {
+    EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 1) << what;
+  }
+}
+
+TEST(LayerListView, GearKeyBlitsAndDragWash) {
+  panel_test::UiScope ui(1.0);
+  LayerListDoc d;
+  CImage32 gear(18, 18);
+  gear.Fill(TBpp32::FromValue(0xFF404040u));
+  d.panel.SetGearIcon(&gear);
+  CImage32 folder(4, 4);
+  folder.Fill(TBpp32::FromValue(0xFF0000FFu));
+  folder.PixelSet(0, 0, TBpp32::FromValue(0xFF00FF00u));
+  d.panel.SetFolderIcon(&folder, 0);
+  const uint32_t hl = UIColorHighlight().Value();
+  const uint32_t activeRow = LayerViewOver(0xFFFFFFFFu, {{hl, 196}});
+
+  // Pointer left of the gear column, over F6: only the selected row (L7) has its gear, at 210.
+  d.Move(100, 60);
+  d.panel.UpdateView({}, d.view);
+  const CImage32& s = d.panel.Surface();
+  LayerViewNear(LayerViewPx(s, 210, 14), LayerViewOver(activeRow, {{0xFF404040u, 210}}), "selected, away");
+  EXPECT_EQ(LayerViewPx(s, 210, 54), LayerViewOver(0xFFFFFFFFu, {{hl, 24}})) << "hovered row, no gear";
+  // F4's open-folder icon: its key-coloured pixels leave the row as it was.
+  EXPECT_EQ(LayerViewPx(s, 45, 98), 0xFF00FF00u);
+  EXPECT_EQ(LayerViewPx(s, 46, 99), 0xFFFFFFFFu);
+
+  // Pointer in the gear column over F6: F6's gear at 96 over the hover tint, L7's at 255.
+  d.Move(215, 60);
+  d.panel.UpdateView({}, d.view);
+  LayerViewNear(LayerViewPx(s, 210, 54), LayerViewOver(0xFFFFFFFFu, {{hl, 24}, {0xFF404040u, 96}}),
+                "hovered, on the gear");
+  EXPECT_EQ(LayerViewPx(s, 210, 14), 0xFF404040u);
+
+  // Dragging L7 over F4's middle band: the selected rows are washed with white at 128.
+  d.Press(150, 20);
+  d.Move(150, 100);
+  d.panel.UpdateView({}, d.view);
+  ASSERT_EQ(d.panel.DropMarker(), 2);
+  LayerViewNear(LayerViewPx(s, 150, 3), LayerViewOver(activeRow, {{0xFFFFFFFFu, 128}}), "washed");
+  EXPECT_EQ(LayerViewPx(s, 150, 45), 0xFFFFFFFFu) << "an unselected row is not washed";
 }
 
 }  // namespace
