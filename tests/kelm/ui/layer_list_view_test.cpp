@@ -518,5 +518,28 @@ TEST(LayerListView, GearKeyBlitsAndDragWash) {
   EXPECT_EQ(LayerViewPx(s, 150, 45), 0xFFFFFFFFu) << "an unselected row is not washed";
 }
 
+TEST(LayerListView, HoveringAFolderIconPreviewsItsContent) {
+  panel_test::UiScope ui(1.0);
+  LayerListDoc d;
+  CImage32 folder(30, 30);
+  folder.Fill(TBpp32::FromValue(0xFF0000FFu));  // all key colour: the icon itself shows nothing
+  d.panel.SetFolderIcon(&folder, 0);
+  d.panel.UpdateView({}, d.view);
+  // The preview fits the 64 x 48 canvas into 26 x 26: 26 x 19, at (TX + 41, row centre - 9),
+  // framed in black at 192.
+  const int x0 = LLV::TX() + 41, y0 = 80 + 20 - 19 / 2;
+  EXPECT_EQ(LayerViewPx(d.panel.Surface(), x0, y0), 0xFFFFFFFFu);
+  d.Move(30, 100);
+  EXPECT_EQ(d.panel.PreviewLayer(), 4);
+  d.panel.UpdateView({}, d.view);
+  const uint32_t frame = LayerViewOver(0xFFFFFFFFu, {{0xFF000000u, 192}});
+  LayerViewNear(LayerViewPx(d.panel.Surface(), x0, y0), frame, "top left");
+  LayerViewNear(LayerViewPx(d.panel.Surface(), x0 + 25, y0 + 18), frame, "bottom right");
+  EXPECT_EQ(LayerViewPx(d.panel.Surface(), x0 - 1, y0), 0xFFFFFFFFu);
+  EXPECT_EQ(LayerViewPx(d.panel.Surface(), x0, y0 - 1), 0xFFFFFFFFu);
+  d.Move(150, 100);
+  EXPECT_EQ(d.panel.PreviewLayer(), -1);
+}
+
 }  // namespace
 }  // namespace kelm
