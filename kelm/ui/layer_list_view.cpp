@@ -359,16 +359,12 @@ void CDizovViewLayer::UpdateView(const TShow& show, CDizovView* view) {
     }
   }
 
-  if (dropMarker_ != 0) DrawDropMarker(view, layers, indices, a, rowAbs, kind);
+  if (dropMarker_ != 0) DrawDropMarker(view, n, a, rowAbs, kind);
   if (show) show(image_, 0, top_);
 }
 
-void CDizovViewLayer::DrawDropMarker(CDizovView* view, const std::vector<CDizovLayer*>& layers,
-                                     const std::vector<int>& indices, int a, int rowAbs,
-                                     TDestType kind) {
-  (void)layers;
+void CDizovViewLayer::DrawDropMarker(CDizovView* view, int n, int a, int rowAbs, TDestType kind) {
   CDizovEngine* e = LayerListEngine(view);
-  const int n = int(indices.size());
   const int h = H();
   const int depthAt = kind == DEST_BELOW_OUTER ? rowAbs - 1 : rowAbs;
   const int l = (depthAt >= 0 ? e->LayerIndent(depthAt, nullptr) : 0) * INDENT_X();

@@ -213,8 +213,8 @@ class CDizovViewLayer {
   void DrawTexts(CImageViewWin32& row, CDizovLayer* layer, CDizovView* view, const TDrawListInfo& info);
   void DrawRightItems(CImageViewWin32& row, CDizovLayer* layer, const TDrawListInfo& info, bool hovered);
   void DrawFolderPreview(CImageViewWin32& row, CDizovView* view, const TDrawListInfo& info);
-  void DrawDropMarker(CDizovView* view, const std::vector<CDizovLayer*>& layers,
-                      const std::vector<int>& indices, int a, int rowAbs, TDestType kind);
+  // The line or box at drop point a of n rows; rowAbs is the row under the pointer.
+  void DrawDropMarker(CDizovView* view, int n, int a, int rowAbs, TDestType kind);
   // The eye press: flips visibility and adds the changed area to the view.
   int PressEye(CDizovEvent* event, int a);
 
