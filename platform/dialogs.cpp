@@ -196,6 +196,7 @@ bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwri
   r.folder = StartFolder(r.folder);
   r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
   r.fileName = fileName != nullptr ? *fileName : QString();
+  r.confirmOverwrite = confirmOverwrite;
   int result = 0;
   QString chosen;
   int index = r.filterIndex;

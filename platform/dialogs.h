@@ -34,6 +34,8 @@ struct DialogRequest {
   int filterIndex = 1;
   QString folder;
   QString fileName;
+  // A save chooser that asks before replacing an existing file.
+  bool confirmOverwrite = false;
   // An open chooser with several files allowed: the script may list them all here (fileName
   // alone stands for one file).
   QStringList fileNames;

@@ -363,6 +363,7 @@ TEST_F(FileMenu, CmykExportAsksForSoftProofWritesWholeOrSaysItFailed) {
   shim::Dialogs::Push([&](shim::DialogRequest& r) {
     EXPECT_EQ(r.kind, shim::DialogRequest::kSaveFile);
     EXPECT_EQ(r.filter, "PSD (*.psd)");
+    EXPECT_FALSE(r.confirmOverwrite);
     r.fileName = QString::fromStdWString(path);
     return 1;
   });
@@ -416,6 +417,7 @@ TEST_F(FileMenu, NewProjectIsRefusedBesideAnotherProject) {
       shim::Dialogs::Push([&c](shim::DialogRequest& r) {
         EXPECT_EQ(r.kind, shim::DialogRequest::kSaveFile);
         EXPECT_EQ(r.filter, "velmio+ project (*.vlps)");
+        EXPECT_TRUE(r.confirmOverwrite);
         r.fileName = QString::fromStdWString(c.file);
         return c.file.empty() ? 0 : 1;
       });
