@@ -88,6 +88,7 @@ TEST_F(FileMenu, NewCanvasWaitsForStartUpAndATemplateCanvasStartsUntitled) {
   const QByteArray before = Bytes(templ);
   ASSERT_FALSE(before.isEmpty());
 
+  MainForm->LockInfo.enabled = true;
   shim::Dialogs::Push([&](shim::DialogRequest& r) {
     EXPECT_EQ(r.form, FormNew);
     FormNew->PageControl->setCurrentWidget(FormNew->TabSheetTemplate);
@@ -102,6 +103,8 @@ TEST_F(FileMenu, NewCanvasWaitsForStartUpAndATemplateCanvasStartsUntitled) {
   EXPECT_EQ(e->CreateTime(), 0u);
   EXPECT_EQ(e->Rev(), 0u);
   EXPECT_EQ(MainForm->AC()->windowTitle().indexOf("template"), -1);
+  // The template itself is not held: no lock of ours stays on it.
+  EXPECT_FALSE(kelm::IsFileExists(templ + L".lock"));
   // Save asks for a name instead of writing over the template.
   shim::Dialogs::Push(FileMenuChoose(L"", shim::DialogRequest::kSaveFile));
   MainForm->ActionFileSaveExecute(MainForm->ActionFileSave);
@@ -386,7 +389,7 @@ TEST_F(FileMenu, NewProjectIsRefusedBesideAnotherProject) {
   const std::wstring free = Doc(L"free/");
   ASSERT_TRUE(QDir().mkpath(QString::fromStdWString(taken)));
   ASSERT_TRUE(QDir().mkpath(QString::fromStdWString(free)));
-  { std::ofstream(QString::fromStdWString(taken + L"Other.VLPS.vlps").toStdString()) << "x"; }
+  { std::ofstream(QString::fromStdWString(taken + L"Other.VLPS").toStdString()) << "x"; }
   { std::ofstream(QString::fromStdWString(free + L"notes.vlpsx").toStdString()) << "x"; }
   struct Case {
     const char* name;
