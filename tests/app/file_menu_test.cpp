@@ -299,6 +299,7 @@ TEST_F(FileMenu, NumberedExportWritesEachTopLevelLayerOrNothing) {
     for (const uint32_t v : own) {
       kelm::CImage32 pixel(2, 1);
       pixel.PixelSet(0, 0, kelm::TBpp32::FromValue(v));
+      pixel.PixelSet(1, 0, kelm::TBpp32::FromValue(0));  // the pixels no layer touched
       if (!transparent) pixel.Filter(kelm::FILTER_FLATTEN, bg);
       const auto tuple = [](kelm::TBpp32 p) {
         return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ", " +
