@@ -244,6 +244,9 @@ QString FileMenuReadPngs(const QStringList& paths) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Fails every write of 16 bytes or more, as a full disk would.
+bool FileMenuFullDisk(kelm::TFileStep step, int64_t length) { return step != kelm::TFileStep::kWrite || length < 16; }
+
 TEST_F(FileMenu, NumberedExportWritesEachTopLevelLayerOrNothing) {
   TMDIChild* w = NewDoc(3, 2);
   kelm::CDizovEngine* e = w->ac->Core();
@@ -285,6 +288,16 @@ TEST_F(FileMenu, NumberedExportWritesEachTopLevelLayerOrNothing) {
   MainForm->ActionFileSerialExecute(nullptr);
   EXPECT_FALSE(kelm::IsFileExists(f0));
 
+  // A full disk: the first frame fails whole (no part of it under its name, no work file left),
+  // the export stops there and says which file.
+  const kelm::TFileHook previous = kelm::NSetFileHook(FileMenuFullDisk);
+  chooseFolder();
+  shim::Dialogs::Push(FileMenuBox(&text));
+  MainForm->ActionFileSerialExecute(nullptr);
+  kelm::NSetFileHook(previous);
+  EXPECT_EQ(text, MainForm->Str(64) + L"\n\n" + f0);
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
   const uint32_t own[3] = {0x80FF0000u, 0x8000FF00u, 0x800000FFu};
   const kelm::TBpp32 bg = kelm::TBpp32::FromValue(0xFF102030u);
   for (const bool transparent : {true, false}) {
@@ -315,9 +328,6 @@ TEST_F(FileMenu, NumberedExportWritesEachTopLevelLayerOrNothing) {
   // The opaque case's untouched pixels are the background colour itself.
   EXPECT_NE(FileMenuReadPngs({QString::fromStdWString(f0)}).indexOf(" (16, 32, 48, 255)\n"), -1);
 }
-
-// Fails every write of the given length and up, as a full disk would.
-bool FileMenuFullDisk(kelm::TFileStep step, int64_t length) { return step != kelm::TFileStep::kWrite || length < 16; }
 
 TEST_F(FileMenu, CmykExportAsksForSoftProofWritesWholeOrSaysItFailed) {
   TMDIChild* w = NewDoc(37, 5);
