@@ -229,19 +229,16 @@ TEST_F(FileMenu, SerialFileNames) {
   for (const auto& [i, name] : cases) EXPECT_EQ(TMainForm::SerialFileName(L"f/", i), name) << i;
 }
 
-// Pillow's reading of a written PNG: "mode w h" and the first pixel of each file.
+// Pillow's reading of written PNGs: "mode w h", the first pixel and pixel (2, 1) of each file.
+// Empty when the oracle is missing or failed (already reported).
 QString FileMenuReadPngs(const QStringList& paths) {
-  QString out;
-  const QString script = QStringLiteral(
-      "import sys\nfrom PIL import Image\n"
-      "for p in sys.argv[1:]:\n"
-      "    im = Image.open(p); im.load()\n"
-      "    print(im.mode, im.size[0], im.size[1], im.getpixel((0, 0)), im.getpixel((2, 1)))\n");
-  QProcess p;
-  if (!Python(script, paths)) return {};
-  p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), script} + paths);
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput());
+  std::string script = "from PIL import Image\nfor p in [";
+  for (const QString& path : paths) script += "r'" + path.toStdString() + "', ";
+  script += "]:\n    im = Image.open(p); im.load()\n"
+            "    print(im.mode, im.size[0], im.size[1], im.getpixel((0, 0)), im.getpixel((2, 1)))\n";
+  std::string out;
+  if (!velmio::testing_python::RunPython(script, &out)) return {};
+  return QString::fromStdString(out);
 }
 
 // Fails every write of 16 bytes or more, as a full disk would.

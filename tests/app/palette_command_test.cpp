@@ -129,24 +129,22 @@ TEST_F(PaletteCommand, ExportWritesTheShownGroupWithItsSuffix) {
 
   // The .aco file read by a small reader of our own in Python: version 1, the count, and each
   // record an RGB space with 16-bit channels.
-  const QString reader = QStringLiteral(
-      "import struct, sys\n"
-      "b = open(sys.argv[1], 'rb').read()\n"
+  const std::string reader =
+      "import struct\n"
+      "b = open(r'" + QString::fromStdWString(Doc(L"mine.aco")).toStdString() + "', 'rb').read()\n"
       "version, count = struct.unpack('>HH', b[:4])\n"
       "assert version == 1 and len(b) == 4 + 10 * count, (version, count, len(b))\n"
       "for i in range(count):\n"
       "    space, r, g, bl, _ = struct.unpack('>HHHHH', b[4 + 10 * i:14 + 10 * i])\n"
       "    assert space == 0, space\n"
-      "    print(r, g, bl)\n");
-  QProcess p;
-  if (!Python(reader, {QString::fromStdWString(Doc(L"mine.aco"))})) return;
-  p.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), reader, QString::fromStdWString(Doc(L"mine.aco"))});
-  ASSERT_TRUE(p.waitForFinished(60000));
+      "    print(r, g, bl)\n";
+  std::string read;
+  if (!velmio::testing_python::RunPython(reader, &read)) return;
   std::string want;
   for (const kelm::CDizovPalette& s : PaletteCommandSwatches(5, 4))
     want += std::to_string(s.color.r * 257) + " " + std::to_string(s.color.g * 257) + " " +
             std::to_string(s.color.b * 257) + "\n";
-  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).toStdString(), want);
+  EXPECT_EQ(read, want);
 }
 
 }  // namespace
