@@ -47,6 +47,16 @@ kelm::CDizovEngine* ActiveEngine(TMainForm& frame) {
   return child != nullptr && child->ac != nullptr ? child->ac->Core() : nullptr;
 }
 
+// The save chooser over one type of file given as "description|pattern"; empty when cancelled.
+std::wstring ChooseSaveFile(QWidget* owner, const char* bars, const char* suffix, bool confirmOverwrite) {
+  int filterIndex = 1;
+  QString chosen;
+  if (!shim::Dialogs::SaveFile(owner, QString(), shim::QtFilterFromBars(QString::fromUtf8(bars)), &filterIndex,
+                               QString(), &chosen, QString::fromUtf8(suffix), confirmOverwrite))
+    return {};
+  return chosen.toStdWString();
+}
+
 }  // namespace
 
 void TMainForm::ActionFileProjectExecute(TObject*) {
@@ -57,12 +67,8 @@ void TMainForm::ActionFileProjectExecute(TObject*) {
   FormNewProject->InitTemplate();
   if (FormNewProject->ShowModal() != shim::mrOk) return;
 
-  int filterIndex = 1;
-  QString chosen;
-  if (!shim::Dialogs::SaveFile(this, QString(), shim::QtFilterFromBars(QStringLiteral("velmio+ project (*.vlps)|*.vlps")),
-                               &filterIndex, QString(), &chosen, QStringLiteral("vlps"), true))
-    return;
-  const std::wstring path = chosen.toStdWString();
+  const std::wstring path = ChooseSaveFile(this, "velmio+ project (*.vlps)|*.vlps", "vlps", true);
+  if (path.empty()) return;
   // Two projects in one folder would share their page files.
   kelm::CFileEnum files;
   files.ExtractAdd(L".vlps");
@@ -143,12 +149,8 @@ void TMainForm::ActionFileRasterCMYKExecute(TObject*) {
     D::Show(this, Str(63), D::TYPE_WARNING, D::BUTTON_OK);
     return;
   }
-  int filterIndex = 1;
-  QString chosen;
-  if (!shim::Dialogs::SaveFile(this, QString(), shim::QtFilterFromBars(QStringLiteral("PSD (*.psd)|*.psd")),
-                               &filterIndex, QString(), &chosen, QStringLiteral("psd"), false))
-    return;
-  const std::wstring path = chosen.toStdWString();
+  const std::wstring path = ChooseSaveFile(this, "PSD (*.psd)|*.psd", "psd", false);
+  if (path.empty()) return;
   const kelm::NRECT fit = kelm::FitRect(112, 112, e->Width(), e->Height());
   kelm::CImage32 thumb(std::max(fit.width, 1), std::max(fit.height, 1));
   kelm::CDizovViewMisc::DrawThumbnail(e, &thumb);
