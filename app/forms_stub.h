@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "kelm/base/progress.h"
+#include "kelm/image/palette_swatch.h"
 #include "app/form_brush.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
@@ -19,6 +21,7 @@
 #include "app/form_toolbar.h"
 #include "app/form_undo.h"
 #include "app/tool_form.h"
+#include "app/forms_stub_file.h"
 #include "platform/form_base.h"
 
 class QLabel;
@@ -88,15 +91,12 @@ void RecordStubCall(const char* call);
   X(TFormCanvasReso, FormCanvasReso) \
   X(TFormCanvasSize, FormCanvasSize) \
   X(TFormMoveItem, FormMoveItem) \
-  X(TFormNewProject, FormNewProject) \
   X(TFormProjectExport, FormProjectExport) \
   X(TFormNombreAdjust, FormNombreAdjust) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormBgColor, FormBgColor) \
-  X(TFormShortcut, FormShortcut) \
   X(TFormShortcutInput, FormShortcutInput) \
-  X(TFormName, FormName) \
   X(TFormBrushSizeList, FormBrushSizeList) \
   X(TFormBrushSize, FormBrushSize) \
   X(TFormColorManagement, FormColorManagement) \
@@ -109,8 +109,7 @@ void RecordStubCall(const char* call);
   X(TFormLayerOpacity, FormLayerOpacity) \
   X(TFormGradEditName, FormGradEditName) \
   X(TFormNewTile, FormNewTile) \
-  X(TFormUserDebug, FormUserDebug) \
-  X(TFormClipSelect, FormClipSelect)
+  X(TFormUserDebug, FormUserDebug)
 
 #define VELMIO_DECLARE_STUB_FORM(T, G)       \
   class T : public shim::FormBase<QWidget> { \
@@ -168,6 +167,10 @@ class TFormPalette : public TToolForm {
   void UpdateView();
   void UpdateCombo();
   void SaveConfig();
+  // The swatch group shown, changed in place by the palette file commands.
+  std::vector<kelm::CDizovPalette>& ActivePalette() { return Groups[size_t(ActiveGroup)]; }
+  std::array<std::vector<kelm::CDizovPalette>, 11> Groups;  // "--" and A to J
+  int ActiveGroup = 0;
 };
 extern TFormPalette* FormPalette;
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -53,6 +54,7 @@ const char* KindName(DialogRequest::Kind kind) {
     case DialogRequest::kSaveFile: return "save chooser";
     case DialogRequest::kFolder: return "folder chooser";
     case DialogRequest::kColor: return "colour chooser";
+    case DialogRequest::kPrint: return "print dialog";
   }
   return "dialog";
 }
@@ -194,6 +196,7 @@ bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwri
   r.folder = StartFolder(r.folder);
   r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
   r.fileName = fileName != nullptr ? *fileName : QString();
+  r.confirmOverwrite = confirmOverwrite;
   int result = 0;
   QString chosen;
   int index = r.filterIndex;
@@ -296,6 +299,17 @@ bool Dialogs::Folder(QWidget* owner, const QString& title, const QString& folder
   if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
   if (chosen != nullptr) *chosen = path;
   return true;
+}
+
+bool Dialogs::Print(QWidget* owner, QPrinter* printer) {
+  DialogRequest r;
+  r.kind = DialogRequest::kPrint;
+  r.owner = owner;
+  r.printer = printer;
+  int result = 0;
+  if (Answer(r, &result)) return result != 0;
+  QPrintDialog dialog(printer, owner);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 namespace {
