@@ -24,13 +24,13 @@ enum TExtendKind { kExtend, kShrink, kBlur };
 // The title message of each use of the shared dialog.
 constexpr int kExtendTitle[] = {34, 35, 36};
 
-TMDIChild* ActiveWindow() {
+TMDIChild* SelectionWindow() {
   TMDIChild* w = MainForm->AC();
   return w != nullptr && w->ac != nullptr ? w : nullptr;
 }
 
 void ExtendOrBlur(TExtendKind kind) {
-  TMDIChild* w = ActiveWindow();
+  TMDIChild* w = SelectionWindow();
   if (w == nullptr) return;
   TFormSelectExtend* f = FormSelectExtend;
   f->setWindowTitle(QString::fromStdWString(SS(kExtendTitle[kind])));
@@ -62,7 +62,7 @@ void SelectShrink() { ExtendOrBlur(kShrink); }
 void SelectBlur() { ExtendOrBlur(kBlur); }
 
 void SelectFillBorder() {
-  TMDIChild* w = ActiveWindow();
+  TMDIChild* w = SelectionWindow();
   if (w == nullptr) return;
   TFormSelectBorder* f = FormSelectBorder;
   f->setWindowTitle(QString::fromStdWString(SS(37)));
@@ -79,7 +79,7 @@ void SelectFillBorder() {
 }
 
 void SelectRectize() {
-  TMDIChild* w = ActiveWindow();
+  TMDIChild* w = SelectionWindow();
   if (w == nullptr) return;
   kelm::BeforeProgress(false);
   kelm::command::EventSelectRectize(w->ac->Event());
@@ -88,7 +88,7 @@ void SelectRectize() {
 }
 
 void SelectImportLayer(int index, bool add) {
-  TMDIChild* w = ActiveWindow();
+  TMDIChild* w = SelectionWindow();
   if (w == nullptr) return;
   kelm::BeforeProgress(false);
   kelm::command::EventSelectImportLayer(w->ac->Event(), index, 0, add);
@@ -97,7 +97,7 @@ void SelectImportLayer(int index, bool add) {
 }
 
 void SelectForeColor() {
-  TMDIChild* w = ActiveWindow();
+  TMDIChild* w = SelectionWindow();
   if (w == nullptr) return;
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   kelm::command::EventSelectForeColor(w->ac->Event());
