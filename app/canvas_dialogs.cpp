@@ -189,6 +189,11 @@ void TFormPrintOut::UseSystemPrinter() {
   SetCopies = [printer](int n) { printer->setCopyCount(n); };
 }
 
+QPrinter* TFormPrintOut::SystemPrinter() {
+  if (qtPrinter_ == nullptr) qtPrinter_ = std::make_unique<TQtPrinter>();
+  return &qtPrinter_->printer;
+}
+
 bool TFormPrintOut::Initialize(kelm::CDizovEngine* engine) {
   Engine = engine;
   if (PrinterInfo == nullptr || !Info.GetInfo(*PrinterInfo)) {

@@ -17,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPrinter;
 class QSpinBox;
 
 namespace kelm {
@@ -176,6 +177,7 @@ class TFormPrintOut : public TCanvasDialog {
   std::function<void(int)> SetCopies;
   // Back to the form's own QPrinter.
   void UseSystemPrinter();
+  QPrinter* SystemPrinter();
 
  private:
   struct TQtPrinter;
