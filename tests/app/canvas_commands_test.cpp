@@ -512,6 +512,29 @@ TEST_F(CanvasCommands, SelectionFromLayerAndForegroundColour) {
   EXPECT_EQ(selected(7, 5), 0);
 }
 
+// Clouds and sand draw on the active layer, one step each, and are remembered for the repeat.
+TEST_F(CanvasCommands, CloudsAndSandAreRemembered) {
+  TMDIChild* w = NewDoc(64, 48);
+  kelm::CDizovLayer* layer = w->ac->Core()->ActiveLayer();
+  MainForm->ActionFilterDrawCloud->trigger();
+  EXPECT_EQ(CmdLastCaption(w), "Filter (Cloud)");
+  EXPECT_EQ(MainForm->LastFilter, 22);
+  EXPECT_FALSE(layer->ColoredRectCanvas().IsNull());
+  const int steps = w->ac->Data()->Undo()->count;
+  MainForm->RepeatCloudFilter();
+  EXPECT_EQ(w->ac->Data()->Undo()->count, steps + 1);
+  EXPECT_EQ(CmdLastCaption(w), "Filter (Cloud)");
+  MainForm->ActionFilterDrawSand->trigger();
+  EXPECT_EQ(CmdLastCaption(w), "Filter (Sand)");
+  EXPECT_EQ(MainForm->LastFilter, 23);
+  MainForm->RepeatCloudFilter();
+  EXPECT_EQ(w->ac->Data()->Undo()->count, steps + 3);
+  EXPECT_EQ(CmdLastCaption(w), "Filter (Sand)");
+  // Another kind asks nothing and draws nothing.
+  FilterCloudExecute(5);
+  EXPECT_EQ(w->ac->Data()->Undo()->count, steps + 3);
+}
+
 TEST_F(CanvasCommands, TopLeftPositionOfTheFirstStoredTile) {
   TMDIChild* w = NewDoc(600, 400);
   kelm::CDizovEngine* e = w->ac->Core();

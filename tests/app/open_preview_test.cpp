@@ -20,6 +20,14 @@ namespace {
 
 using OpenPreview = MdiFixture;
 
+// A file holding the bytes, whatever its name promises.
+QString PreviewWriteFile(const QString& path, const char* bytes) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+  return path;
+}
+
 TEST_F(OpenPreview, SetCImage32DropsAlpha) {
   kelm::CImage32 image(3, 2);
   image.Fill(kelm::TBpp32::FromValue(0x80112233u));
@@ -53,11 +61,7 @@ TEST_F(OpenPreview, LoadersInTheirOrderByExtension) {
   ASSERT_TRUE(QFile::copy(png, xdg_->Root() + "/a.bmp"));
   EXPECT_TRUE(shim::OpenPreviewImage(xdg_->Root() + "/a.bmp").isNull());
   // A file that is no PNG leaves the preview empty.
-  QFile bad(xdg_->Root() + "/bad.png");
-  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-  bad.write("not a png");
-  bad.close();
-  EXPECT_TRUE(LoadPngPreview(bad.fileName()).isNull());
+  EXPECT_TRUE(LoadPngPreview(PreviewWriteFile(xdg_->Root() + "/bad.png", "not a png")).isNull());
 }
 
 TEST_F(OpenPreview, SemiTransparentPngOnWhiteAsPillowComposites) {
@@ -110,19 +114,11 @@ TEST_F(OpenPreview, PackedDocumentShowsItsStoredThumbnail) {
   // The red picture, its raw colour (alpha dropped).
   EXPECT_EQ(preview.pixel(preview.width() / 2, preview.height() / 2), qRgb(255, 0, 0));
   // A file without a readable thumbnail previews as one pixel.
-  QFile junk(xdg_->Root() + "/junk.vlp");
-  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-  junk.write("VLPjunk");
-  junk.close();
-  EXPECT_EQ(LoadVlpPreview(junk.fileName()).size(), QSize(1, 1));
+  EXPECT_EQ(LoadVlpPreview(PreviewWriteFile(xdg_->Root() + "/junk.vlp", "VLPjunk")).size(), QSize(1, 1));
 }
 
 TEST_F(OpenPreview, PsdWithoutAThumbnailShowsTheCheckerboard) {
-  QFile psd(xdg_->Root() + "/none.psd");
-  ASSERT_TRUE(psd.open(QIODevice::WriteOnly));
-  psd.write("8BPS");
-  psd.close();
-  EXPECT_EQ(LoadPsdPreview(psd.fileName()).size(), QSize(128, 128));
+  EXPECT_EQ(LoadPsdPreview(PreviewWriteFile(xdg_->Root() + "/none.psd", "8BPS")).size(), QSize(128, 128));
 }
 
 TEST_F(OpenPreview, QtsOwnChooserHoldsThePane) {
