@@ -14,6 +14,7 @@
 
 #include "app/canvas_commands.h"
 #include "app/canvas_dialogs.h"
+#include "app/window_text.h"
 #include "dizov/model/layer.h"
 #include "kelm/win/print_out.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -202,6 +203,21 @@ TEST_F(PrintDocumentTest, TheDialogSetsCopiesAndPosition) {
   shim::Dialogs::PushResult(shim::mrCancel);
   PrintDocument();
   EXPECT_EQ(printer.begun, 1);
+  FormPrintOut->UseSystemPrinter();
+}
+
+TEST_F(PrintDocumentTest, NoPrinterIsToldAndPrintsNothing) {
+  NewDoc(40, 40, 600);
+  kelm::TPrinterPage none;
+  PrintRecorder printer(none);
+  FormPrintOut->PrinterInfo = &printer;
+  FormPrintOut->PrintSurface = &printer;
+  shim::Dialogs::PushResult(kelm::NDialog::RESULT_OK);
+  PrintDocument();
+  ASSERT_EQ(shim::Dialogs::Log().size(), 1u);
+  EXPECT_EQ(shim::Dialogs::Log()[0].kind, shim::DialogRequest::kMessage);
+  EXPECT_EQ(shim::Dialogs::Log()[0].text.toStdWString(), PrintOutStr(0));
+  EXPECT_EQ(printer.begun, 0);
   FormPrintOut->UseSystemPrinter();
 }
 
