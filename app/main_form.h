@@ -159,7 +159,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   QAction *ActionSelectExpand = nullptr, *ActionSelectContract = nullptr, *ActionSelectGauss = nullptr,
           *ActionSelectRect = nullptr, *ActionSelectBorder = nullptr;
   QAction* ActionViewGridSettings = nullptr;
-  QAction *ActionFilterDrawCloud = nullptr, *ActionFilterDrawSand = nullptr;
+  QAction *ActionFilterDrawCloud = nullptr, *ActionFilterDrawSand = nullptr, *ActionFilterRetry = nullptr;
   QAction *ActionFileRasterizeNew = nullptr, *ActionFileRasterizeClip = nullptr, *ActionFilePrint = nullptr;
   QTimer* TimerWatch = nullptr;   // 50 ms
   QTimer* TimerScroll = nullptr;  // 100 ms

@@ -53,6 +53,13 @@ void TMainForm::BuildCanvasActions() {
     FilterCloudExecute(1);
   });
 
+  // The repeat of the last filter; the other filters join it as their commands come.
+  ActionFilterRetry = new QAction(QString::fromUtf8("最後のフィルタ(&F)"), this);
+  ActionFilterRetry->setShortcutContext(Qt::ApplicationShortcut);
+  ActionListFilter.push_back(ActionFilterRetry);
+  if (FilterItem != nullptr) FilterItem->insertAction(ActionFilterDrawCloud, ActionFilterRetry);
+  QObject::connect(ActionFilterRetry, &QAction::triggered, this, [this] { RepeatCloudFilter(); });
+
   ActionFileRasterizeNew = add(ActionListFile, FileItem, "統合イメージで新規作成...", RenderNew);
   ActionFileRasterizeClip = add(ActionListFile, FileItem, "統合イメージをコピー...", RenderCopy);
   ActionFilePrint = add(ActionListFile, FileItem, "印刷(&P)...", PrintDocument);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <functional>
@@ -19,6 +20,7 @@
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
 #include "dizov/undo/act.h"
+#include "kelm/base/progress_hooks.h"
 #include "dizov/undo/undo_data.h"
 #include "tests/app/mdi_child_fixture.h"
 
@@ -194,6 +196,7 @@ TEST_F(CanvasCommands, TableOfCommands) {
     const int steps = w->ac->Data()->Undo()->count;
     c.run();
     EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    EXPECT_EQ(kelm::ProgressDepth(), 0);
     shim::Dialogs::ClearScripts();
     EXPECT_EQ(CmdQuestions(), c.questions);
     EXPECT_EQ(w->ac->Data()->Undo()->count, steps + (c.caption.empty() ? 0 : 1));
@@ -487,6 +490,22 @@ TEST_F(CanvasCommands, BlurDisablesTheRoundBoxUntilTheNextExpand) {
   EXPECT_FALSE(w->ac->Data()->Undo()->CanUndo());
 }
 
+// Round growth can take long: its progress window offers Cancel; the plain one does not.
+TEST_F(CanvasCommands, RoundExpandOffersCancel) {
+  TMDIChild* w = NewDoc(60, 60);
+  CmdSelectRect(w->ac->Core(), 10, 10, 20, 20);
+  for (const bool round : {true, false, true}) {
+    SCOPED_TRACE(round);
+    CmdAnswerForm<TFormSelectExtend>([round](TFormSelectExtend* f) { f->CheckBoxRound->setChecked(round); });
+    SelectExtend();
+    EXPECT_EQ(FormProgress->BitBtnCancel->isEnabled(), round);
+    EXPECT_EQ(CmdLastCaption(w), "Select (Extend)");
+  }
+  CmdAnswerForm<TFormSelectExtend>(nullptr);
+  SelectBlur();
+  EXPECT_FALSE(FormProgress->BitBtnCancel->isEnabled());
+}
+
 TEST_F(CanvasCommands, SelectionFromLayerAndForegroundColour) {
   TMDIChild* w = NewDoc(40, 30);
   kelm::CDizovEngine* e = w->ac->Core();
@@ -521,13 +540,13 @@ TEST_F(CanvasCommands, CloudsAndSandAreRemembered) {
   EXPECT_EQ(MainForm->LastFilter, 22);
   EXPECT_FALSE(layer->ColoredRectCanvas().IsNull());
   const int steps = w->ac->Data()->Undo()->count;
-  MainForm->RepeatCloudFilter();
+  MainForm->ActionFilterRetry->trigger();
   EXPECT_EQ(w->ac->Data()->Undo()->count, steps + 1);
   EXPECT_EQ(CmdLastCaption(w), "Filter (Cloud)");
   MainForm->ActionFilterDrawSand->trigger();
   EXPECT_EQ(CmdLastCaption(w), "Filter (Sand)");
   EXPECT_EQ(MainForm->LastFilter, 23);
-  MainForm->RepeatCloudFilter();
+  MainForm->ActionFilterRetry->trigger();
   EXPECT_EQ(w->ac->Data()->Undo()->count, steps + 3);
   EXPECT_EQ(CmdLastCaption(w), "Filter (Sand)");
   // Another kind asks nothing and draws nothing.
