@@ -1,16 +1,19 @@
 // The open chooser's previews: the 24-bit copy of an image, a PNG flattened on white (against
 // Pillow), the stored thumbnail of a packed document, a PSD without a thumbnail, the loader
 // chosen by extension and the pane in Qt's own chooser.
+#include <QDataStream>
 #include <QFileDialog>
 #include <QImage>
 #include <QLayout>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/open_previews.h"
 #include "dizov/file/vli_pack.h"
 #include "dizov/file/vli_save_info.h"
 #include "dizov/model/layer.h"
+#include "kelm/format/jpeg_file.h"
 #include "platform/open_preview.h"
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/support/python_oracle.h"
@@ -119,6 +122,47 @@ TEST_F(OpenPreview, PackedDocumentShowsItsStoredThumbnail) {
 
 TEST_F(OpenPreview, PsdWithoutAThumbnailShowsTheCheckerboard) {
   EXPECT_EQ(LoadPsdPreview(PreviewWriteFile(xdg_->Root() + "/none.psd", "8BPS")).size(), QSize(128, 128));
+}
+
+// A PSD of no pixels whose only resource is a thumbnail stored as JPEG.
+QByteArray PreviewPsdWithJpegThumb(const kelm::CImage32& picture) {
+  unsigned char* jpeg = nullptr;
+  int size = 0;
+  EXPECT_TRUE(kelm::SaveJpegStream(&picture, 95, &jpeg, &size));
+  const QByteArray data(reinterpret_cast<const char*>(jpeg), size);
+  std::free(jpeg);
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);  // big-endian, as the format stores numbers
+  const auto u16 = [&s](int v) { s << quint16(v); };
+  const auto u32 = [&s](int v) { s << quint32(v); };
+  const int w = picture.Width(), h = picture.Height();
+  const int block = 28 + size + size % 2;  // thumbnail header, data, padding
+  s.writeRawData("8BPS", 4), u16(1), s.writeRawData("\0\0\0\0\0\0", 6);
+  u16(3), u32(h), u32(w), u16(8), u16(3), u32(0);
+  u32(12 + block);
+  s.writeRawData("8BIM", 4), u16(1036), u16(0), u32(28 + size);
+  for (int v : {1, w, h, w * 3, w * 3 * h, size}) u32(v);
+  u16(24), u16(1);
+  s.writeRawData(data.constData(), size);
+  if (size % 2 != 0) s << quint8(0);
+  u32(0), u16(0);
+  return out;
+}
+
+TEST_F(OpenPreview, PsdThumbnailStoredAsJpeg) {
+  kelm::CImage32 picture(12, 8);
+  picture.Fill(kelm::TBpp32{40, 80, 120, 255});
+  const QString path = xdg_->Root() + "/jpeg.psd";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(PreviewPsdWithJpegThumb(picture));
+  file.close();
+  const QImage preview = shim::OpenPreviewImage(path);
+  ASSERT_EQ(preview.size(), QSize(12, 8));
+  const QRgb centre = preview.pixel(6, 4);
+  EXPECT_NEAR(qRed(centre), 120, 3);
+  EXPECT_NEAR(qGreen(centre), 80, 3);
+  EXPECT_NEAR(qBlue(centre), 40, 3);
 }
 
 TEST_F(OpenPreview, QtsOwnChooserHoldsThePane) {
