@@ -138,16 +138,30 @@ int RenderBase(Tile32& out32, Tile8& out8, int* dpi, bool selectionOnly) {
   return result;
 }
 
-void RenderNew() {
+namespace {
+
+// What the two commands hand on: the image of the chosen depth and the resolution.
+struct TRendered {
   Tile32 i32;
   Tile8 i8;
   int dpi = -1;
-  const int depth = RenderBase(i32, i8, &dpi, true);
-  if (depth == -1) return;
+  int depth = -1;  // 32, 8, or -1 for nothing
+};
+
+bool RenderSelectedPart(TRendered& r) {
+  r.depth = RenderBase(r.i32, r.i8, &r.dpi, true);
+  return r.depth != -1;
+}
+
+}  // namespace
+
+void RenderNew() {
+  TRendered r;
+  if (!RenderSelectedPart(r)) return;
   TMDIChild* source = MainForm->AC();
   const kelm::CDizovEngineCMS* cms = source->ac->Core()->CMS();
-  TMDIChild* made = MainForm->CreateNewChild(nullptr, depth == 32 ? &i32 : nullptr, depth == 8 ? &i8 : nullptr,
-                                             nullptr, dpi);
+  TMDIChild* made = MainForm->CreateNewChild(nullptr, r.depth == 32 ? &r.i32 : nullptr,
+                                             r.depth == 8 ? &r.i8 : nullptr, nullptr, r.dpi);
   if (made != nullptr && made->ac != nullptr && cms != nullptr && made->ac->Core()->CMS() != nullptr) {
     made->ac->Core()->CMS()->Copy(cms);
   }
@@ -155,16 +169,13 @@ void RenderNew() {
 }
 
 void RenderCopy() {
-  Tile32 i32;
-  Tile8 i8;
-  int dpi = -1;
-  const int depth = RenderBase(i32, i8, &dpi, true);
-  if (depth == -1) return;
+  TRendered r;
+  if (!RenderSelectedPart(r)) return;
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
-  if (depth == 8) {
-    kelm::SetClipboard(&i8);
+  if (r.depth == 8) {
+    kelm::SetClipboard(&r.i8);
   } else {
-    kelm::SetClipboard(&i32);
+    kelm::SetClipboard(&r.i32);
   }
   kelm::EndWaitCursor(cursor);
 }
