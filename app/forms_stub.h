@@ -14,6 +14,7 @@
 
 #include "kelm/base/progress.h"
 #include "kelm/image/palette_swatch.h"
+#include "app/canvas_dialogs.h"
 #include "app/form_brush.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
@@ -46,15 +47,10 @@ void RecordStubCall(const char* call);
   X(TAboutBox3, AboutBox3) \
   X(TFormObjectProperty, FormObjectProperty) \
   X(TFormLayerProperty, FormLayerProperty) \
-  X(TFormGridSet, FormGridSet) \
   X(TFormBrushDesign, FormBrushDesign) \
   X(TFormExport, FormExport) \
   X(TFormObjectImg, FormObjectImg) \
-  X(TFormRasterizeOption, FormRasterizeOption) \
-  X(TFormPrintOut, FormPrintOut) \
   X(TFormSelectMode, FormSelectMode) \
-  X(TFormSelectExtend, FormSelectExtend) \
-  X(TFormRot, FormRot) \
   X(TFormPaletteProp, FormPaletteProp) \
   X(TFormTextureProperty, FormTextureProperty) \
   X(TFormLayerHalftone, FormLayerHalftone) \
@@ -63,7 +59,6 @@ void RecordStubCall(const char* call);
   X(TFormObjectAdd, FormObjectAdd) \
   X(TFormObjectAddPolygon, FormObjectAddPolygon) \
   X(TFormObjectComic, FormObjectComic) \
-  X(TFormSelectBorder, FormSelectBorder) \
   X(TFormObject3D, FormObject3D) \
   X(TFormObject3DProperty, FormObject3DProperty) \
   X(TFormTextureName, FormTextureName) \
@@ -88,8 +83,6 @@ void RecordStubCall(const char* call);
   X(TFormKomaDiv, FormKomaDiv) \
   X(TFormCustomLayer, FormCustomLayer) \
   X(TFormHomo, FormHomo) \
-  X(TFormCanvasReso, FormCanvasReso) \
-  X(TFormCanvasSize, FormCanvasSize) \
   X(TFormMoveItem, FormMoveItem) \
   X(TFormProjectExport, FormProjectExport) \
   X(TFormNombreAdjust, FormNombreAdjust) \
@@ -104,7 +97,6 @@ void RecordStubCall(const char* call);
   X(TFormGradEdit, FormGradEdit) \
   X(TFormOffset, FormOffset) \
   X(TFormLayerPreview, FormLayerPreview) \
-  X(TFormLayerMerge, FormLayerMerge) \
   X(TFormDevBrush, FormDevBrush) \
   X(TFormLayerOpacity, FormLayerOpacity) \
   X(TFormGradEditName, FormGradEditName) \

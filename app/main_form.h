@@ -149,6 +149,19 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   QAction* ActionEditFill = nullptr;
   QAction* ActionEditClear = nullptr;
   QAction* ActionEditClearThrough = nullptr;
+  // The canvas, selection, grid, clouds, merged-picture and print commands (main_form_canvas.cpp).
+  void BuildCanvasActions();
+  // The repeat of the last filter when it drew clouds (22) or sand (23).
+  void RepeatCloudFilter();
+  QAction *ActionEditResample = nullptr, *ActionEditResize = nullptr, *ActionEditCrop = nullptr,
+          *ActionEditLayerMerge = nullptr;
+  QAction *ActionEditRotateRight = nullptr, *ActionEditRotateLeft = nullptr, *ActionEditRotate180 = nullptr,
+          *ActionEditRotateMirror = nullptr, *ActionEditRotateUpside = nullptr;
+  QAction *ActionSelectExpand = nullptr, *ActionSelectContract = nullptr, *ActionSelectGauss = nullptr,
+          *ActionSelectRect = nullptr, *ActionSelectBorder = nullptr;
+  QAction* ActionViewGridSettings = nullptr;
+  QAction *ActionFilterDrawCloud = nullptr, *ActionFilterDrawSand = nullptr, *ActionFilterRetry = nullptr;
+  QAction *ActionFileRasterizeNew = nullptr, *ActionFileRasterizeClip = nullptr, *ActionFilePrint = nullptr;
   QTimer* TimerWatch = nullptr;   // 50 ms
   QTimer* TimerScroll = nullptr;  // 100 ms
   QTimer* TimerAnt = nullptr;     // 200 ms at start

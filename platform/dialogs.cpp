@@ -19,6 +19,7 @@
 #include "kelm/base/sys.h"
 #include "kelm/win/color_dialog.h"
 #include "kelm/win/folder_dialog.h"
+#include "platform/open_preview.h"
 
 namespace shim {
 
@@ -217,6 +218,7 @@ bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwri
     dialog.setFileMode(save ? QFileDialog::AnyFile
                             : (many != nullptr ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     dialog.setDirectory(StartFolder(r.folder));
+    if (!save) AttachOpenPreview(dialog);
     if (save) {
       // The suffix follows the type chosen, so that the overwrite question names the file that
       // will be written.
