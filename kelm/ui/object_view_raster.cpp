@@ -260,21 +260,33 @@ void CDizovViewObject::DrawHistogramBand(const CDizovLayer& layer, int band) {
   if (value == band) DrawRedFrame(band);
 }
 
+std::wstring CDizovViewObject::HalftoneTitle(const CDizovLayer& layer) {
+  std::wstring title = L"Halftone";
+  switch (layer.HalftoneType()) {
+    case HALFTONE_CIRCLE: title += L" / Circle ("; break;
+    case HALFTONE_XLINE: title += L" / XLine ("; break;
+    case HALFTONE_YLINE: title += L" / YLine ("; break;
+    default: return title + L" / None";
+  }
+  return title + IntToStringN(layer.HalftoneLine()) + L"L)";
+}
+
+std::wstring CDizovViewObject::BinarizationTitle(const CDither* dither) {
+  std::wstring title = S(static_cast<TDizovString>(46));
+  if (dither != nullptr && dither->Kind() == DITHER_HALFTONE) {
+    title += L" (" + IntToStringN(dither->HalftoneLines()) + L"L)";
+  }
+  return title;
+}
+
 void CDizovViewObject::DrawHalftoneBand(const CDizovLayer& layer) {
   const int W = Width(), K = BandHeight();
   DrawHalftonePreview(&panel_, 0, K, W, K, &layer);
-  std::wstring title = L"Halftone";
-  switch (layer.HalftoneType()) {
-    case 1: title += L" / Circle ("; break;
-    case 2: title += L" / XLine ("; break;
-    case 3: title += L" / YLine ("; break;
-    default: title += L" / None"; break;
-  }
-  if (layer.HalftoneType() >= 1 && layer.HalftoneType() <= 3) {
-    title += IntToStringN(layer.HalftoneLine()) + L"L)";
+  const THalftoneType type = layer.HalftoneType();
+  if (type == HALFTONE_CIRCLE || type == HALFTONE_XLINE || type == HALFTONE_YLINE) {
     panel_.Fill(0, K, W, kRasterStripPlain, kRasterWhite, 220);
   }
-  RasterTitle(panel_, title, 3, K + 3, 11, RasterText());
+  RasterTitle(panel_, HalftoneTitle(layer), 3, K + 3, 11, RasterText());
   DrawBandFrame(1);
   if (band8_ == 1) DrawRedFrame(1);
 }
@@ -284,11 +296,7 @@ void CDizovViewObject::DrawBinarizationBand(const CDither* dither) {
   if (W <= 2 || K <= 2) return;
   CImage32 band(W - 2, K - 2);
   band.Fill(kRasterWhite);
-  std::wstring title = S(static_cast<TDizovString>(46));
-  if (dither != nullptr && dither->Kind() == DITHER_HALFTONE) {
-    title += L" (" + IntToStringN(dither->HalftoneLines()) + L"L)";
-  }
-  RasterTitle(band, title, 5, 5, 12, kRasterBlack);
+  RasterTitle(band, BinarizationTitle(dither), 5, 5, 12, kRasterBlack);
   const int pw = W - 2 - CDizov::MagInt(8), ph = CDizov::MagInt(40);
   if (pw > 0 && ph > 0) {
     CImage32 strip(pw, ph);
