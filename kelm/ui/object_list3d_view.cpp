@@ -1,0 +1,260 @@
+#include "kelm/ui/object_list3d_view.h"
+
+#include <cstdlib>
+
+#include "dizov/undo/wait_cursor.h"
+#include "kelm/base/dizov_globals.h"
+#include "kelm/base/str.h"
+#include "kelm/base/sys.h"
+#include "kelm/image/pixel_convert.h"
+#include "kelm/pixel/blt_rect.h"
+#include "kelm/text/text_render.h"
+#include "kelm/threed/objects3d_list.h"
+#include "kelm/ui/dizov_ui.h"
+#include "kelm/ui/panel_frame.h"
+#include "kelm/ui/scroll_helpers.h"
+#include "kelm/win/scroll_bar.h"
+
+namespace kelm {
+
+namespace {
+
+constexpr TBpp32 kList3DBlack = TBpp32::FromValue(0xFF000000u);
+constexpr TBpp32 kList3DWhite = TBpp32::FromValue(0xFFFFFFFFu);
+constexpr TBpp32 kList3DRed = TBpp32::FromValue(0xFFFF0000u);
+constexpr TBpp32 kList3DGrey = TBpp32::FromValue(0xFF808080u);
+constexpr int kList3DShift = 10;
+constexpr int kList3DGhostX = 50;
+
+std::wstring List3DNumber(double v) { return DoubleToStringN(v, 2); }
+
+void List3DBlit(CImage32& dst, int x, int y, const CImage32& src, TBltType type, int opacity) {
+  CBltInfo<TBpp32> info;
+  info.type = type;
+  info.opacity = static_cast<uint8_t>(opacity);
+  BltRect(&info, dst, x, y, src, 0, 0, src.Width(), src.Height());
+}
+
+void List3DText(CImage32& image, const std::wstring& text, int x, int y, int size, bool bold) {
+  CTextRender render;
+  render.SetAA(true);
+  render.SetBold(bold);
+  render.SetCharSize(CDizov::MagInt(size));
+  render.SetColor(CDizovUI::ListText());
+  NRECT box;
+  render.DrawString(&image, text, x, y, &box, true);
+}
+
+}  // namespace
+
+CDizovViewList3D::CDizovViewList3D() : panel_(1, 1) { panel_.Fill(CDizovUI::ListOutside()); }
+
+CDizovViewList3D::~CDizovViewList3D() = default;
+
+int CDizovViewList3D::RH() { return CDizov::MagInt(40); }
+int CDizovViewList3D::EW() { return CDizov::MagInt(20); }
+
+int CDizovViewList3D::BarPos() const { return ScrollBarPos(bar_); }
+
+std::wstring CDizovViewList3D::KindText(const CObject3D& o) {
+  std::wstring s;
+  switch (o.type) {
+    case PRIMITIVE3D_CAMERA: s = L"Camera [" + List3DNumber(o.camera.angle) + L" deg]"; break;
+    case PRIMITIVE3D_BOX:
+      s = L"Box [" + List3DNumber(o.boxSize.x) + L" x " + List3DNumber(o.boxSize.y) + L" x " +
+          List3DNumber(o.boxSize.z) + L" cm]";
+      break;
+    case PRIMITIVE3D_PLANE:
+      s = L"Plane [" + List3DNumber(o.planeSize.x) + L" x " + List3DNumber(o.planeSize.z) +
+          L" cm]";
+      break;
+    case PRIMITIVE3D_ROOF:
+      s = L"Roof [" + List3DNumber(o.roofSize.x) + L" x " + List3DNumber(o.roofSize.y) + L" x " +
+          List3DNumber(o.roofSize.z) + L" cm]";
+      break;
+    case PRIMITIVE3D_STAIRWAY:
+      s = L"Stairway [" + List3DNumber(o.stairwaySize.x) + L" x " +
+          List3DNumber(o.stairwaySize.y) + L" x " + List3DNumber(o.stairwaySize.z) + L" cm]";
+      break;
+    case PRIMITIVE3D_OBJ: s = L"Obj [" + IntToStringN(o.vertices.Num()) + L" vertices]"; break;
+    default: break;
+  }
+  return o.type == PRIMITIVE3D_CAMERA && o.defaultCamera ? L"*" + s : s;
+}
+
+std::wstring CDizovViewList3D::NameText(const CObject3D& o) {
+  return o.type == PRIMITIVE3D_CAMERA && o.defaultCamera ? L"*" + o.name : o.name;
+}
+
+int CDizovViewList3D::CurrentPos() const {
+  if (objects_ == nullptr) return -1;
+  const int y = pointerY_;
+  if (y < 0 || y >= Height()) return -1;
+  const int row = (y + BarPos()) / RH();
+  const int n = objects_->Num();
+  return row < n ? n - 1 - row : -1;
+}
+
+int CDizovViewList3D::DragPos() const {
+  if (objects_ == nullptr) return -1;
+  const int rh = RH();
+  const int y = pointerY_, y0 = pressY_;
+  if (CurrentPos() == dragSource_) return -1;
+  if (std::abs(y - y0) < rh / 2) return -1;
+  if (y < 0 || y >= Height()) return -1;
+  int f = y + BarPos();
+  if (y < y0) f += rh / 2;
+  if (y > y0) f -= rh / 2;
+  const int row = f / rh;
+  const int n = objects_->Num();
+  return row >= 0 && row < n ? n - 1 - row : -1;
+}
+
+bool CDizovViewList3D::DropShown(int drop) const {
+  return dragSource_ != -1 && drop != -1 && objects_ != nullptr && drop != objects_->Active();
+}
+
+void CDizovViewList3D::OnResize(int width, int height) {
+  panel_.Resize(width, height);
+  if (objects_ == nullptr) return;
+  FitScrollBar(bar_, objects_->Num(), RH(), height);
+  ForceScrollBar(bar_);
+}
+
+void CDizovViewList3D::UpdateView(INaviHost* host) {
+  panel_.Fill(CDizovUI::ListOutside());
+  if (objects_ != nullptr) {
+    const int ew = EW(), rh = RH();
+    const int hover = CurrentPos();
+    int eyeState = 0;
+    if (pointerX_ >= 0 && pointerX_ < ew) eyeState = ModifierKeydown(MODIFIER_CONTROL) ? 2 : 1;
+    const int drop = DragPos();
+    const bool shown = DropShown(drop);
+    const int n = objects_->Num();
+    const int pos = BarPos();
+    row_.Resize(Width(), rh);
+    for (int r = 0; r < n; ++r) {
+      const int k = n - 1 - r;
+      const int top = r * rh - pos;
+      if (top + rh <= 0 || top >= Height()) continue;
+      DrawRow(k, eyeState, hover);
+      int shift = 0;
+      if (shown) {
+        if (dragSource_ < drop && k >= dragSource_ && k <= drop) shift = kList3DShift;
+        if (drop < dragSource_ && k >= drop && k <= dragSource_) shift = -kList3DShift;
+      }
+      if (shown && k == dragSource_) {
+        List3DBlit(panel_, 0, top + shift, row_, BLT_NORMAL, 64);
+        ghost_.Resize(row_.Width(), row_.Height());
+        List3DBlit(ghost_, 0, 0, row_, BLT_COPY, 255);
+      } else {
+        List3DBlit(panel_, 0, top + shift, row_, BLT_COPY, 255);
+      }
+    }
+    if (shown && ghost_.Width() == Width()) {
+      List3DBlit(panel_, pointerX_ - pressX_ + kList3DGhostX, pointerY_ - rh / 2, ghost_,
+                 BLT_COPY, 255);
+    }
+  }
+  if (host != nullptr) host->Display(panel_, left_, top_);
+}
+
+void CDizovViewList3D::DrawRow(int k, int eyeState, int hover) {
+  const CObject3D& o = *objects_->Get(k);
+  const int w = Width(), ew = EW(), rh = RH();
+  const bool dark = CDizov::DarkMode();
+  const bool camera = o.type == PRIMITIVE3D_CAMERA;
+  CImage32& row = row_;
+  row.Fill(CDizovUI::ListBG());
+  if (k == objects_->Active()) row.Fill(ew, 0, w - ew, rh, UIColorHighlight(), dark ? 196 : 128);
+  if (k == hover && eyeState == 0 && dragSource_ == -1) {
+    row.Fill(ew, 0, w - ew, rh, UIColorHighlight(), 24);
+  }
+  DrawPanelFrame(row, 0, 0, ew, rh, kList3DBlack, 128);
+  if (o.visible) {
+    const double mag = CDizov::UIMag();
+    const double c = ew / 2, cy = rh / 2;
+    const TBpp32 outer = dark ? kList3DWhite : kList3DBlack;
+    const int outerO = dark ? 160 : camera ? 16 : 64;
+    const int innerO = dark ? 160 : camera ? 24 : 96;
+    row.FillCircle(c, cy, 5 * mag, outer, static_cast<unsigned char>(outerO), true);
+    row.FillCircle(c, cy, 2.5 * mag, kList3DWhite, static_cast<unsigned char>(innerO), true);
+  }
+  if ((eyeState == 1 && k == hover) || (eyeState == 2 && k != hover)) {
+    row.Fill(0, 0, ew, rh, kList3DRed, 12);
+  }
+  List3DText(row, KindText(o), ew + CDizov::MagInt(8), 5, 12, false);
+  List3DText(row, NameText(o), ew + CDizov::MagInt(8), 16 + 5, 14, k == objects_->Active());
+  DrawPanelFrame(row, 0, 0, w, rh, kList3DBlack, 255);
+  if (!camera) {
+    const int c = CDizov::MagInt(10), m = CDizov::MagInt(5);
+    row.Fill(w - c - 6, rh - c - m - 1, c + 2, c + 2, kList3DGrey);
+    row.Fill(w - c - 5, rh - c - m, c, c, o.color);
+  }
+}
+
+int CDizovViewList3D::OnMouseDown(int x, int y, TButtonType button) {
+  pressX_ = x - left_;
+  pressY_ = y - top_;
+  pressed_ = true;
+  if (pressX_ < 0) return 0;
+  if (doubleClick_) {
+    doubleClick_ = false;
+    pressed_ = false;
+    return 0;
+  }
+  // A host that has not handed over its scene yet gets an empty list.
+  if (objects_ == nullptr) return 0;
+  const int k = CurrentPos();
+  if (k < 0 || button != BUTTON_LEFT) return 0;
+  CObject3D* o = objects_->Get(k);
+  if (pressX_ < EW()) {
+    if (ModifierKeydown(MODIFIER_CONTROL)) {
+      for (int i = 0; i < objects_->Num(); ++i) {
+        CObject3D* other = objects_->Get(i);
+        if (i != k && other->type != PRIMITIVE3D_CAMERA) other->visible = !other->visible;
+      }
+    } else if (o->type != PRIMITIVE3D_CAMERA) {
+      o->visible = !o->visible;
+    }
+    return 0;
+  }
+  if (k != objects_->Active()) {
+    CWaitCursor wait;
+    objects_->SelectOnly(k);
+    if (o->type == PRIMITIVE3D_CAMERA && camera_ != nullptr) camera_->Set(o->camera);
+  }
+  dragSource_ = k;
+  dragging_ = true;
+  return 0;
+}
+
+int CDizovViewList3D::OnMouseMove(int x, int y) {
+  pointerX_ = x - left_;
+  pointerY_ = y - top_;
+  hover_ = CurrentPos();
+  return 0;
+}
+
+int CDizovViewList3D::OnMouseUp(int, int, TButtonType) {
+  const int drop = DragPos();
+  if (drop != -1 && dragSource_ != -1 && drop != dragSource_ && objects_ != nullptr) {
+    CWaitCursor wait;
+    objects_->Insert(drop, dragSource_);
+  }
+  dragSource_ = -1;
+  dragging_ = false;
+  pressed_ = false;
+  return 0;
+}
+
+int CDizovViewList3D::OnDoubleClick() {
+  doubleClick_ = true;
+  if (pointerX_ < EW()) {
+    OnMouseDown(pointerX_ + left_, pointerY_ + top_, BUTTON_LEFT);
+    return -1;
+  }
+  return CurrentPos();
+}
+
+}  // namespace kelm
