@@ -260,7 +260,7 @@ TEST(ObjectList3D, HighlightAndChipMatchQPainter) {
   EXPECT_EQ(Px(p, kL3W - 5, row + kL3RH - m), 0xFF808080u);
   // The camera row has none.
   EXPECT_EQ(Px(p, kL3W - cc - 5, 2 * kL3RH + kL3RH - cc - m), CDizovUI::ListBG().Value());
-  s.host.grab().save(QString::fromStdString(::testing::TempDir() + "object_list3d.png"));
+  s.host.grab().save(QStringLiteral("object_list3d.png"));
 }
 
 }  // namespace

@@ -153,6 +153,8 @@ TEST(ObjectRaster, HalftoneBandIsTheLayersOwnScreenOfTheRamp) {
   // Under the title: the screened pixel under white at 220, where the plain ramp shows bare.
   EXPECT_LT(TBpp32::FromValue(rampUnderTitle).r, 60);
   EXPECT_GE(p.PixelGet(kRasW - 20, kRasK + 8).r, 220);
+  // Kept beside the test executable as an artefact of the run.
+  d.host.grab().save(QStringLiteral("object_raster.png"));
 }
 
 TEST(ObjectRaster, HalftonePreviewWorksWithoutAPanel) {

@@ -270,6 +270,35 @@ TEST(ObjectList, TheDragShiftsRowsBetweenByTenAndTrailsAGhost) {
   EXPECT_NE(Px(p, 50, 20), kObjLine) << "no ghost";
 }
 
+// The host scrolls while a drag is held: the source row, now out of sight, is still drawn, so
+// its ghost follows the pointer and the drop lands where the pointer is.
+TEST(ObjectList, TheGhostOfASourceScrolledOutOfSight) {
+  ObjectDoc d(20);
+  d.SelectOnly(19);
+  Press(&d.host, 100, d.RowY(19));
+  d.bar.position = 400;  // rows 10 .. 19 above the panel
+  MoveTo(&d.host, 100, 300, true);
+  EXPECT_EQ(d.panel.DragPos(&d.List()), 19 - (300 + 400 - kObjRH / 2) / kObjRH);
+  EXPECT_EQ(Px(d.panel.Panel(), 50, 300), kObjLine) << "the ghost's left outline";
+  Release(&d.host, 100, 300);
+  EXPECT_EQ(d.List().items[2]->prop.name, L"O19");
+}
+
+// An object with an 8-bit thumbnail shows it in the object's colour over the checkerboard.
+TEST(ObjectList, EightBitThumbnailsTakeTheObjectsColour) {
+  ObjectDoc d(1);
+  CDizovVector& v = *d.List().items[0];
+  CImage8 dots(64, 64);
+  dots.Fill(TBpp8{255});
+  v.SetImg8(&dots, VECTOR_IMAGE);
+  v.prop.color = TBpp32::FromValue(0xFFC03010u);
+  v.UpdateThumb();
+  ASSERT_EQ(v.ThumbBpp(), 8);
+  ASSERT_GT(v.thumb8.Width(), 4);
+  d.panel.UpdateView(&d.host, &d.view);
+  EXPECT_EQ(Px(d.panel.Panel(), kObjEW + kObjRH / 2 + 2, kObjRH / 2), 0xFFC03010u);
+}
+
 TEST(ObjectList, DoubleClicksReturnTheNameAndToggleTheEyeTwice) {
   ObjectDoc d(3);
   DoubleClick(&d.host, 150, d.RowY(1));
@@ -365,8 +394,8 @@ TEST(ObjectList, HighlightsAndChipsMatchQPainter) {
   EXPECT_EQ(Px(p, kObjW - c - 5, rowTop + kObjRH - c - 5), 0xFF3366CCu);
   EXPECT_EQ(Px(p, kObjW - 6, rowTop + kObjRH - 6), 0xFF3366CCu);
   EXPECT_EQ(Px(p, kObjW - 5, rowTop + kObjRH - 5), 0xFF808080u);
-  QImage shot = d.panel.Panel().Width() > 0 ? d.host.grab().toImage() : QImage();
-  shot.save(QString::fromStdString(::testing::TempDir() + "object_list.png"));
+  // Kept beside the test executable as an artefact of the run.
+  d.host.grab().save(QStringLiteral("object_list.png"));
 }
 
 TEST(ObjectList, CutObjectsAreFadedAndEdgeChipsPeekOut) {
