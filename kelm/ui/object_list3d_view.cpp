@@ -1,16 +1,13 @@
 #include "kelm/ui/object_list3d_view.h"
 
-#include <cstdlib>
-
 #include "dizov/undo/wait_cursor.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/str.h"
 #include "kelm/base/sys.h"
 #include "kelm/image/pixel_convert.h"
-#include "kelm/pixel/blt_rect.h"
-#include "kelm/text/text_render.h"
 #include "kelm/threed/objects3d_list.h"
 #include "kelm/ui/dizov_ui.h"
+#include "kelm/ui/list_rows.h"
 #include "kelm/ui/panel_frame.h"
 #include "kelm/ui/scroll_helpers.h"
 #include "kelm/win/scroll_bar.h"
@@ -19,31 +16,10 @@ namespace kelm {
 
 namespace {
 
-constexpr TBpp32 kList3DBlack = TBpp32::FromValue(0xFF000000u);
-constexpr TBpp32 kList3DWhite = TBpp32::FromValue(0xFFFFFFFFu);
-constexpr TBpp32 kList3DRed = TBpp32::FromValue(0xFFFF0000u);
-constexpr TBpp32 kList3DGrey = TBpp32::FromValue(0xFF808080u);
-constexpr int kList3DShift = 10;
 constexpr int kList3DGhostX = 50;
 
 std::wstring List3DNumber(double v) { return DoubleToStringN(v, 2); }
 
-void List3DBlit(CImage32& dst, int x, int y, const CImage32& src, TBltType type, int opacity) {
-  CBltInfo<TBpp32> info;
-  info.type = type;
-  info.opacity = static_cast<uint8_t>(opacity);
-  BltRect(&info, dst, x, y, src, 0, 0, src.Width(), src.Height());
-}
-
-void List3DText(CImage32& image, const std::wstring& text, int x, int y, int size, bool bold) {
-  CTextRender render;
-  render.SetAA(true);
-  render.SetBold(bold);
-  render.SetCharSize(CDizov::MagInt(size));
-  render.SetColor(CDizovUI::ListText());
-  NRECT box;
-  render.DrawString(&image, text, x, y, &box, true);
-}
 
 }  // namespace
 
@@ -88,26 +64,13 @@ std::wstring CDizovViewList3D::NameText(const CObject3D& o) {
 
 int CDizovViewList3D::CurrentPos() const {
   if (objects_ == nullptr) return -1;
-  const int y = pointerY_;
-  if (y < 0 || y >= Height()) return -1;
-  const int row = (y + BarPos()) / RH();
-  const int n = objects_->Num();
-  return row < n ? n - 1 - row : -1;
+  return CListRows{RH(), objects_->Num(), BarPos(), Height()}.At(pointerY_);
 }
 
 int CDizovViewList3D::DragPos() const {
   if (objects_ == nullptr) return -1;
-  const int rh = RH();
-  const int y = pointerY_, y0 = pressY_;
-  if (CurrentPos() == dragSource_) return -1;
-  if (std::abs(y - y0) < rh / 2) return -1;
-  if (y < 0 || y >= Height()) return -1;
-  int f = y + BarPos();
-  if (y < y0) f += rh / 2;
-  if (y > y0) f -= rh / 2;
-  const int row = f / rh;
-  const int n = objects_->Num();
-  return row >= 0 && row < n ? n - 1 - row : -1;
+  return CListRows{RH(), objects_->Num(), BarPos(), Height()}.Drop(pointerY_, pressY_,
+                                                                   dragSource_);
 }
 
 bool CDizovViewList3D::DropShown(int drop) const {
@@ -138,21 +101,17 @@ void CDizovViewList3D::UpdateView(INaviHost* host) {
       const int top = r * rh - pos;
       if (top + rh <= 0 || top >= Height()) continue;
       DrawRow(k, eyeState, hover);
-      int shift = 0;
-      if (shown) {
-        if (dragSource_ < drop && k >= dragSource_ && k <= drop) shift = kList3DShift;
-        if (drop < dragSource_ && k >= drop && k <= dragSource_) shift = -kList3DShift;
-      }
+      const int shift = shown ? CListRows::Shift(k, dragSource_, drop) : 0;
       if (shown && k == dragSource_) {
-        List3DBlit(panel_, 0, top + shift, row_, BLT_NORMAL, 64);
+        ListBlit(panel_, 0, top + shift, row_, BLT_NORMAL, 64);
         ghost_.Resize(row_.Width(), row_.Height());
-        List3DBlit(ghost_, 0, 0, row_, BLT_COPY, 255);
+        ListBlit(ghost_, 0, 0, row_, BLT_COPY, 255);
       } else {
-        List3DBlit(panel_, 0, top + shift, row_, BLT_COPY, 255);
+        ListBlit(panel_, 0, top + shift, row_, BLT_COPY, 255);
       }
     }
     if (shown && ghost_.Width() == Width()) {
-      List3DBlit(panel_, pointerX_ - pressX_ + kList3DGhostX, pointerY_ - rh / 2, ghost_,
+      ListBlit(panel_, pointerX_ - pressX_ + kList3DGhostX, pointerY_ - rh / 2, ghost_,
                  BLT_COPY, 255);
     }
   }
@@ -170,25 +129,26 @@ void CDizovViewList3D::DrawRow(int k, int eyeState, int hover) {
   if (k == hover && eyeState == 0 && dragSource_ == -1) {
     row.Fill(ew, 0, w - ew, rh, UIColorHighlight(), 24);
   }
-  DrawPanelFrame(row, 0, 0, ew, rh, kList3DBlack, 128);
+  DrawPanelFrame(row, 0, 0, ew, rh, kListBlack, 128);
   if (o.visible) {
     const double mag = CDizov::UIMag();
     const double c = ew / 2, cy = rh / 2;
-    const TBpp32 outer = dark ? kList3DWhite : kList3DBlack;
+    const TBpp32 outer = dark ? kListWhite : kListBlack;
     const int outerO = dark ? 160 : camera ? 16 : 64;
     const int innerO = dark ? 160 : camera ? 24 : 96;
     row.FillCircle(c, cy, 5 * mag, outer, static_cast<unsigned char>(outerO), true);
-    row.FillCircle(c, cy, 2.5 * mag, kList3DWhite, static_cast<unsigned char>(innerO), true);
+    row.FillCircle(c, cy, 2.5 * mag, kListWhite, static_cast<unsigned char>(innerO), true);
   }
   if ((eyeState == 1 && k == hover) || (eyeState == 2 && k != hover)) {
-    row.Fill(0, 0, ew, rh, kList3DRed, 12);
+    row.Fill(0, 0, ew, rh, kListRed, 12);
   }
-  List3DText(row, KindText(o), ew + CDizov::MagInt(8), 5, 12, false);
-  List3DText(row, NameText(o), ew + CDizov::MagInt(8), 16 + 5, 14, k == objects_->Active());
-  DrawPanelFrame(row, 0, 0, w, rh, kList3DBlack, 255);
+  ListText(row, KindText(o), ew + CDizov::MagInt(8), 5, 12, false, CDizovUI::ListText());
+  ListText(row, NameText(o), ew + CDizov::MagInt(8), 16 + 5, 14, k == objects_->Active(),
+           CDizovUI::ListText());
+  DrawPanelFrame(row, 0, 0, w, rh, kListBlack, 255);
   if (!camera) {
     const int c = CDizov::MagInt(10), m = CDizov::MagInt(5);
-    row.Fill(w - c - 6, rh - c - m - 1, c + 2, c + 2, kList3DGrey);
+    row.Fill(w - c - 6, rh - c - m - 1, c + 2, c + 2, kListGrey);
     row.Fill(w - c - 5, rh - c - m, c, c, o.color);
   }
 }

@@ -3,7 +3,6 @@
 #include "kelm/ui/object_view.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "dizov/engine/engine.h"
 #include "dizov/model/dizov_system.h"
@@ -19,8 +18,8 @@
 #include "kelm/base/sys.h"
 #include "kelm/image/pixel_convert.h"
 #include "kelm/pixel/blt_rect.h"
-#include "kelm/text/text_render.h"
 #include "kelm/ui/dizov_ui.h"
+#include "kelm/ui/list_rows.h"
 #include "kelm/ui/scroll_helpers.h"
 #include "kelm/win/scroll_bar.h"
 
@@ -29,13 +28,8 @@ namespace kelm {
 namespace {
 
 constexpr TBpp32 kObjectRowLine = TBpp32::FromValue(0xFF202020u);
-constexpr TBpp32 kObjectBlack = TBpp32::FromValue(0xFF000000u);
-constexpr TBpp32 kObjectWhite = TBpp32::FromValue(0xFFFFFFFFu);
-constexpr TBpp32 kObjectRed = TBpp32::FromValue(0xFFFF0000u);
-constexpr TBpp32 kObjectGrey = TBpp32::FromValue(0xFF808080u);
 constexpr TBpp32 kObjectChecker = TBpp32::FromValue(0xFFE0E0E0u);
-// Drag feedback in plain pixels: rows between source and drop make way, the ghost trails.
-constexpr int kObjectShift = 10;
+// The ghost trails the pointer by this many plain pixels.
 constexpr int kObjectGhostX = 50;
 
 std::wstring ObjectWord(int id) { return S(static_cast<TDizovString>(id)); }
@@ -46,30 +40,12 @@ std::wstring ObjectWidthVertex(const CDizovVector& v, size_t n) {
          IntToStringN(static_cast<int>(n)) + L" " + ObjectWord(43) + L"]";
 }
 
-void ObjectBlit(CImage32& dst, int x, int y, const CImage32& src, TBltType type, int opacity) {
-  CBltInfo<TBpp32> info;
-  info.type = type;
-  info.opacity = static_cast<uint8_t>(opacity);
-  BltRect(&info, dst, x, y, src, 0, 0, src.Width(), src.Height());
-}
-
 // Coverage in a colour, blended in the normal mode.
 void ObjectBlitCoverage(CImage32& dst, int x, int y, const CImage8& src, TBpp32 colour) {
   CBltInfo<TBpp32> info;
   info.type = BLT_NORMAL;
   info.color = colour;
   BltRect(&info, dst, x, y, src, 0, 0, src.Width(), src.Height());
-}
-
-void ObjectText(CImage32& image, const std::wstring& text, int x, int y, int size, bool bold,
-                TBpp32 colour) {
-  CTextRender render;
-  render.SetAA(true);
-  render.SetBold(bold);
-  render.SetCharSize(CDizov::MagInt(size));
-  render.SetColor(colour);
-  NRECT box;
-  render.DrawString(&image, text, x, y, &box, true);
 }
 
 }  // namespace
@@ -139,24 +115,12 @@ int CDizovViewObject::KindIcon(const CDizovVector& v) {
 
 int CDizovViewObject::CurrentPos(const TList* list) const {
   if (list == nullptr) return -1;
-  const int y = pointerY_;
-  if (y < 0 || y >= Height()) return -1;
-  const int row = (y + BarPos()) / RH();
-  return row < list->num ? list->num - 1 - row : -1;
+  return CListRows{RH(), list->num, BarPos(), Height()}.At(pointerY_);
 }
 
 int CDizovViewObject::DragPos(const TList* list) const {
   if (list == nullptr) return -1;
-  const int rh = RH();
-  const int y = pointerY_, y0 = pressY_;
-  if (CurrentPos(list) == dragSource_) return -1;
-  if (std::abs(y - y0) < rh / 2) return -1;
-  if (y < 0 || y >= Height()) return -1;
-  int f = y + BarPos();
-  if (y < y0) f += rh / 2;
-  if (y > y0) f -= rh / 2;
-  const int row = f / rh;
-  return row >= 0 && row < list->num ? list->num - 1 - row : -1;
+  return CListRows{RH(), list->num, BarPos(), Height()}.Drop(pointerY_, pressY_, dragSource_);
 }
 
 bool CDizovViewObject::DropShown(const TList* list, int drop) const {
@@ -211,24 +175,20 @@ void CDizovViewObject::UpdateViewVector(TList* list) {
     const bool meets = top + rh > 0 && top < Height();
     if (!meets && k != dragSource_) continue;
     DrawRow(*list, k, eyeState, hover);
-    int shift = 0;
-    if (shown) {
-      if (dragSource_ < drop && k >= dragSource_ && k <= drop) shift = kObjectShift;
-      if (drop < dragSource_ && k >= drop && k <= dragSource_) shift = -kObjectShift;
-    }
+    const int shift = shown ? CListRows::Shift(k, dragSource_, drop) : 0;
     const CDizovVector* v = list->items[k];
     if (v->prop.cut) {
-      ObjectBlit(panel_, 0, top + shift, row_, BLT_NORMAL, 196);
+      ListBlit(panel_, 0, top + shift, row_, BLT_NORMAL, 196);
     } else if (shown && k == dragSource_) {
-      ObjectBlit(panel_, 0, top + shift, row_, BLT_NORMAL, 64);
+      ListBlit(panel_, 0, top + shift, row_, BLT_NORMAL, 64);
       ghost_.Resize(row_.Width(), row_.Height());
-      ObjectBlit(ghost_, 0, 0, row_, BLT_COPY, 255);
+      ListBlit(ghost_, 0, 0, row_, BLT_COPY, 255);
     } else {
-      ObjectBlit(panel_, 0, top + shift, row_, BLT_COPY, 255);
+      ListBlit(panel_, 0, top + shift, row_, BLT_COPY, 255);
     }
   }
   if (shown && ghost_.Width() == Width()) {
-    ObjectBlit(panel_, pointerX_ - pressX_ + kObjectGhostX, pointerY_ - rh / 2, ghost_, BLT_COPY,
+    ListBlit(panel_, pointerX_ - pressX_ + kObjectGhostX, pointerY_ - rh / 2, ghost_, BLT_COPY,
                255);
   }
 }
@@ -250,11 +210,11 @@ void CDizovViewObject::DrawRow(const TList& list, int k, int eyeState, int hover
   if (v.prop.visible) {
     const double mag = CDizov::UIMag();
     const double cx = ew / 2, cy = rh / 2;
-    row.FillCircle(cx, cy, 5 * mag, dark ? kObjectWhite : kObjectBlack, dark ? 160 : 64, true);
-    row.FillCircle(cx, cy, 2.5 * mag, kObjectWhite, dark ? 160 : 96, true);
+    row.FillCircle(cx, cy, 5 * mag, dark ? kListWhite : kListBlack, dark ? 160 : 64, true);
+    row.FillCircle(cx, cy, 2.5 * mag, kListWhite, dark ? 160 : 96, true);
   }
   if ((eyeState == 1 && k == hover) || (eyeState == 2 && k != hover)) {
-    row.Fill(0, 0, ew, rh, kObjectRed, 12);
+    row.Fill(0, 0, ew, rh, kListRed, 12);
   }
   // Thumbnail, centred in the square cell right of the eye column.
   const bool eight = v.ThumbBpp() == 8;
@@ -262,33 +222,33 @@ void CDizovViewObject::DrawRow(const TList& list, int k, int eyeState, int hover
   const int th = eight ? v.thumb8.Height() : v.thumb32.Height();
   if (tw > 0 && th > 0) {
     const int tx = ew + rh / 2 - tw / 2 + 2, ty = rh / 2 - th / 2;
-    row.FillChecker(tx, ty, tw, th, kObjectWhite, kObjectChecker, 16, tx, ty);
+    row.FillChecker(tx, ty, tw, th, kListWhite, kObjectChecker, 16, tx, ty);
     if (eight) {
       ObjectBlitCoverage(row, tx, ty, v.thumb8, v.prop.color);
     } else {
-      ObjectBlit(row, tx, ty, v.thumb32, BLT_NORMAL, 255);
+      ListBlit(row, tx, ty, v.thumb32, BLT_NORMAL, 255);
     }
-    CDizovUI::DrawBox(&row, tx, ty, tw, th, 1, kObjectBlack, 128);
+    CDizovUI::DrawBox(&row, tx, ty, tw, th, 1, kListBlack, 128);
   }
   const int textX = ew + rh + CDizov::MagInt(12);
   const int icon = KindIcon(v);
   if (icon >= 0 && icons_[static_cast<size_t>(icon)] != nullptr) {
     const CImage32& picture = *icons_[static_cast<size_t>(icon)];
-    ObjectBlit(row, textX, CDizov::MagInt(4), picture, BLT_NORMAL, 255);
+    ListBlit(row, textX, CDizov::MagInt(4), picture, BLT_NORMAL, 255);
   }
   const TBpp32 text = CDizovUI::ListText();
-  ObjectText(row, KindText(v), textX + CDizov::MagInt(15), CDizov::MagInt(4), 10, false, text);
-  ObjectText(row, NameText(v), textX, CDizov::MagInt(20), 12, k == list.index, text);
+  ListText(row, KindText(v), textX + CDizov::MagInt(15), CDizov::MagInt(4), 10, false, text);
+  ListText(row, NameText(v), textX, CDizov::MagInt(20), 12, k == list.index, text);
   CDizovUI::DrawBox(&row, 0, 0, w, boxH, 0, kObjectRowLine, 255);
   const TVectorType t = v.prop.type;
   if (t != VECTOR_IMAGE && t != VECTOR_COMIC && t != VECTOR_3D) {
     const int c = CDizov::MagInt(8);
     const int cx = w - c, cy = rh - c;
     if (t == VECTOR_TEXT && v.Text().edgePixel > 0) {
-      row.Fill(cx - 9, cy - 9, c + 2, c + 2, kObjectGrey);
+      row.Fill(cx - 9, cy - 9, c + 2, c + 2, kListGrey);
       row.Fill(cx - 8, cy - 8, c, c, v.Text().edgeColor);
     }
-    row.Fill(cx - 6, cy - 6, c + 2, c + 2, kObjectGrey);
+    row.Fill(cx - 6, cy - 6, c + 2, c + 2, kListGrey);
     row.Fill(cx - 5, cy - 5, c, c, v.prop.color);
   }
 }

@@ -16,8 +16,8 @@
 #include "kelm/image/img_stretch.h"
 #include "kelm/pixel/blt_rect.h"
 #include "kelm/pixel/mipmap_tile.h"
-#include "kelm/text/text_render.h"
 #include "kelm/ui/dizov_ui.h"
+#include "kelm/ui/list_rows.h"
 #include "kelm/ui/object_view.h"
 #include "kelm/ui/panel_frame.h"
 
@@ -25,31 +25,21 @@ namespace kelm {
 
 namespace {
 
-constexpr TBpp32 kRasterBlack = TBpp32::FromValue(0xFF000000u);
-constexpr TBpp32 kRasterWhite = TBpp32::FromValue(0xFFFFFFFFu);
-constexpr TBpp32 kRasterRed = TBpp32::FromValue(0xFFFF0000u);
 constexpr TBpp32 kRasterBlue = TBpp32::FromValue(0xFF0000FFu);
 constexpr TBpp32 kRasterBars = TBpp32::FromValue(0xFFA0A0A0u);
 constexpr TBpp32 kRasterChecker0 = TBpp32::FromValue(0xFFF8F8F8u);
 constexpr TBpp32 kRasterChecker1 = TBpp32::FromValue(0xFFE8E8E8u);
 constexpr int kRasterStripPlain = 16;  // the white strip under a screened band's title
 
-TBpp32 RasterText() { return CDizov::DarkMode() ? kRasterWhite : kRasterBlack; }
+TBpp32 RasterText() { return CDizov::DarkMode() ? kListWhite : kListBlack; }
 
 void RasterTitle(CImage32& image, const std::wstring& text, int x, int y, int size,
                  TBpp32 colour) {
-  CTextRender render;
-  render.SetAA(true);
-  render.SetCharSize(CDizov::MagInt(size));
-  render.SetColor(colour);
-  NRECT box;
-  render.DrawString(&image, text, x, y, &box, true);
+  ListText(image, text, x, y, size, false, colour);
 }
 
 void RasterCopy(CImage32& dst, int x, int y, const CImage32& src) {
-  CBltInfo<TBpp32> info;
-  info.type = BLT_COPY;
-  BltRect(&info, dst, x, y, src, 0, 0, src.Width(), src.Height());
+  ListBlit(dst, x, y, src, BLT_COPY, 255);
 }
 
 // A picture at (0, y) over a checkerboard of its size: colour images with their colours, single
@@ -64,7 +54,7 @@ void RasterOverChecker(CImage32& panel, int y, const CImage8& src) {
   panel.FillChecker(0, y, src.Width(), src.Height(), kRasterChecker0, kRasterChecker1, 16, 0, y);
   CBltInfo<TBpp32> info;
   info.type = BLT_NORMAL;
-  info.color = kRasterBlack;
+  info.color = kListBlack;
   BltRect(&info, panel, 0, y, src, 0, 0, src.Width(), src.Height());
 }
 void RasterOverChecker(CImage32& panel, int y, const CImage64& src) {
@@ -135,7 +125,7 @@ void CDizovViewObject::DrawHalftonePreview(CImage32* image, int x, int y, int w,
   CGradParam param;
   param.Set(x, y, x + w, h, GRAD_LINEAR, GRAD_PAD);
   NRECT rect(x, y, w, h);
-  DrawGrad(*image, static_cast<CImage8*>(nullptr), &rect, 0, 0, &param, kRasterWhite, kRasterBlack,
+  DrawGrad(*image, static_cast<CImage8*>(nullptr), &rect, 0, 0, &param, kListWhite, kListBlack,
            GRADCOLOR_AB, nullptr);
   if (layer == nullptr || layer->HalftoneType() == 0) return;
   const CHalftoneData& screen = layer->halftoneData;
@@ -145,7 +135,7 @@ void CDizovViewObject::DrawHalftonePreview(CImage32* image, int x, int y, int w,
     for (int px = x0; px < x1; ++px) {
       const int density = 255 - image->PixelGetY(px, py);
       const bool dot = (screen.DitherPixel(px, py, density) & 1) != 0;
-      image->PixelSetNC(px, py, dot ? kRasterBlack : kRasterWhite);
+      image->PixelSetNC(px, py, dot ? kListBlack : kListWhite);
     }
   }
 }
@@ -216,13 +206,13 @@ void CDizovViewObject::DrawThumbAt(const CDizovLayer& layer, int y0) {
 
 void CDizovViewObject::DrawBandFrame(int band) {
   const int K = BandHeight();
-  DrawPanelFrame(panel_, 0, band * K, Width(), K, kRasterBlack, 128);
+  DrawPanelFrame(panel_, 0, band * K, Width(), K, kListBlack, 128);
 }
 
 void CDizovViewObject::DrawRedFrame(int band) {
   const int K = BandHeight();
-  DrawPanelFrame(panel_, 0, band * K, Width(), K, kRasterRed, 96);
-  DrawPanelFrame(panel_, 1, band * K + 1, Width() - 2, K - 2, kRasterRed, 96);
+  DrawPanelFrame(panel_, 0, band * K, Width(), K, kListRed, 96);
+  DrawPanelFrame(panel_, 1, band * K + 1, Width() - 2, K - 2, kListRed, 96);
 }
 
 // Band 0: the luminance histogram; band 1: red, green and blue together.
@@ -233,10 +223,10 @@ void CDizovViewObject::DrawHistogramBand(const CDizovLayer& layer, int band) {
     CImage32 bars(256, K);
     if (band == 0) {
       if (layer.histValue.size() >= 256) {
-        const TBpp32 bg = CDizov::DarkMode() ? TBpp32::FromValue(0xFF404040u) : kRasterWhite;
+        const TBpp32 bg = CDizov::DarkMode() ? TBpp32::FromValue(0xFF404040u) : kListWhite;
         DrawHistogram(layer.histValue.data(), &bars, 1.0, kRasterBars, bg, 0, 255);
       } else {
-        bars.Fill(kRasterWhite);
+        bars.Fill(kListWhite);
       }
     } else if (layer.histR.size() >= 256 && layer.histG.size() >= 256 &&
                layer.histB.size() >= 256) {
@@ -254,7 +244,7 @@ void CDizovViewObject::DrawHistogramBand(const CDizovLayer& layer, int band) {
   if (band == 0) {
     RasterTitle(panel_, L"Histogram", 3, top + 3, 11, RasterText());
   } else {
-    RasterTitle(panel_, L"Histogram (RGB)", 3, top + 3, 11, kRasterWhite);
+    RasterTitle(panel_, L"Histogram (RGB)", 3, top + 3, 11, kListWhite);
   }
   const int value = layer.Type() == LAYER_8BPP ? band8_ : band32_;
   if (value == band) DrawRedFrame(band);
@@ -284,7 +274,7 @@ void CDizovViewObject::DrawHalftoneBand(const CDizovLayer& layer) {
   DrawHalftonePreview(&panel_, 0, K, W, K, &layer);
   const THalftoneType type = layer.HalftoneType();
   if (type == HALFTONE_CIRCLE || type == HALFTONE_XLINE || type == HALFTONE_YLINE) {
-    panel_.Fill(0, K, W, kRasterStripPlain, kRasterWhite, 220);
+    panel_.Fill(0, K, W, kRasterStripPlain, kListWhite, 220);
   }
   RasterTitle(panel_, HalftoneTitle(layer), 3, K + 3, 11, RasterText());
   DrawBandFrame(1);
@@ -295,19 +285,19 @@ void CDizovViewObject::DrawBinarizationBand(const CDither* dither) {
   const int W = Width(), K = BandHeight();
   if (W <= 2 || K <= 2) return;
   CImage32 band(W - 2, K - 2);
-  band.Fill(kRasterWhite);
-  RasterTitle(band, BinarizationTitle(dither), 5, 5, 12, kRasterBlack);
+  band.Fill(kListWhite);
+  RasterTitle(band, BinarizationTitle(dither), 5, 5, 12, kListBlack);
   const int pw = W - 2 - CDizov::MagInt(8), ph = CDizov::MagInt(40);
   if (pw > 0 && ph > 0) {
     CImage32 strip(pw, ph);
-    strip.Fill(kRasterWhite);
+    strip.Fill(kListWhite);
     for (int i = 0; i < pw && dither != nullptr; ++i) {
       const auto level = static_cast<unsigned char>(int(double(i) / pw * 255.0));
       for (int j = 0; j < ph; ++j) {
-        if (dither->Exists(i, j, level)) strip.PixelSetNC(i, j, kRasterBlack);
+        if (dither->Exists(i, j, level)) strip.PixelSetNC(i, j, kListBlack);
       }
     }
-    DrawPanelFrame(strip, 0, 0, pw, ph, kRasterBlack, 128);
+    DrawPanelFrame(strip, 0, 0, pw, ph, kListBlack, 128);
     RasterCopy(band, CDizov::MagInt(4), CDizov::MagInt(24), strip);
   }
   RasterCopy(panel_, 0, 0, band);
