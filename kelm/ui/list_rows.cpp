@@ -13,6 +13,7 @@ namespace {
 
 // Plain pixels, whatever the interface scale.
 constexpr int kListRowsShift = 10;
+constexpr int kListRowsGhostX = 50;
 
 }  // namespace
 
@@ -55,6 +56,19 @@ void ListBlit(CImage32& dst, int x, int y, const CImage32& src, TBltType type, i
   info.type = type;
   info.opacity = static_cast<uint8_t>(opacity);
   BltRect(&info, dst, x, y, src, 0, 0, src.Width(), src.Height());
+}
+
+void ListPutRow(CImage32& panel, const CImage32& row, int y, int opacity, CImage32* ghost) {
+  if (ghost != nullptr) {
+    ghost->Resize(row.Width(), row.Height());
+    ListBlit(*ghost, 0, 0, row, BLT_COPY, 255);
+  }
+  ListBlit(panel, 0, y, row, opacity < 255 ? BLT_NORMAL : BLT_COPY, opacity);
+}
+
+void ListPutGhost(CImage32& panel, const CImage32& ghost, int dx, int pointerY, int rh) {
+  if (ghost.Width() != panel.Width()) return;
+  ListBlit(panel, dx + kListRowsGhostX, pointerY - rh / 2, ghost, BLT_COPY, 255);
 }
 
 }  // namespace kelm

@@ -40,5 +40,11 @@ void ListText(CImage32& image, const std::wstring& text, int x, int y, int size,
               TBpp32 colour);
 // The whole of src at (x, y) through the kernel at the opacity.
 void ListBlit(CImage32& dst, int x, int y, const CImage32& src, TBltType type, int opacity);
+// A composed row into the panel at (0, y): copied, or blended in the normal mode below opacity
+// 255; with a ghost, the row is first kept there as the drag ghost.
+void ListPutRow(CImage32& panel, const CImage32& row, int y, int opacity, CImage32* ghost);
+// The drag ghost trailing the pointer: opaque, 50 plain pixels right of where the pointer moved
+// from the press, centred on the pointer's row; nothing unless it is a row of the panel.
+void ListPutGhost(CImage32& panel, const CImage32& ghost, int dx, int pointerY, int rh);
 
 }  // namespace kelm

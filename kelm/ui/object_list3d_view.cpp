@@ -16,10 +16,8 @@ namespace kelm {
 
 namespace {
 
-constexpr int kList3DGhostX = 50;
-
+// Sizes and angles with at most two decimals.
 std::wstring List3DNumber(double v) { return DoubleToStringN(v, 2); }
-
 
 }  // namespace
 
@@ -102,18 +100,10 @@ void CDizovViewList3D::UpdateView(INaviHost* host) {
       if (top + rh <= 0 || top >= Height()) continue;
       DrawRow(k, eyeState, hover);
       const int shift = shown ? CListRows::Shift(k, dragSource_, drop) : 0;
-      if (shown && k == dragSource_) {
-        ListBlit(panel_, 0, top + shift, row_, BLT_NORMAL, 64);
-        ghost_.Resize(row_.Width(), row_.Height());
-        ListBlit(ghost_, 0, 0, row_, BLT_COPY, 255);
-      } else {
-        ListBlit(panel_, 0, top + shift, row_, BLT_COPY, 255);
-      }
+      const bool source = shown && k == dragSource_;
+      ListPutRow(panel_, row_, top + shift, source ? 64 : 255, source ? &ghost_ : nullptr);
     }
-    if (shown && ghost_.Width() == Width()) {
-      ListBlit(panel_, pointerX_ - pressX_ + kList3DGhostX, pointerY_ - rh / 2, ghost_,
-                 BLT_COPY, 255);
-    }
+    if (shown) ListPutGhost(panel_, ghost_, pointerX_ - pressX_, pointerY_, rh);
   }
   if (host != nullptr) host->Display(panel_, left_, top_);
 }

@@ -29,8 +29,6 @@ namespace {
 
 constexpr TBpp32 kObjectRowLine = TBpp32::FromValue(0xFF202020u);
 constexpr TBpp32 kObjectChecker = TBpp32::FromValue(0xFFE0E0E0u);
-// The ghost trails the pointer by this many plain pixels.
-constexpr int kObjectGhostX = 50;
 
 std::wstring ObjectWord(int id) { return S(static_cast<TDizovString>(id)); }
 
@@ -176,21 +174,12 @@ void CDizovViewObject::UpdateViewVector(TList* list) {
     if (!meets && k != dragSource_) continue;
     DrawRow(*list, k, eyeState, hover);
     const int shift = shown ? CListRows::Shift(k, dragSource_, drop) : 0;
-    const CDizovVector* v = list->items[k];
-    if (v->prop.cut) {
-      ListBlit(panel_, 0, top + shift, row_, BLT_NORMAL, 196);
-    } else if (shown && k == dragSource_) {
-      ListBlit(panel_, 0, top + shift, row_, BLT_NORMAL, 64);
-      ghost_.Resize(row_.Width(), row_.Height());
-      ListBlit(ghost_, 0, 0, row_, BLT_COPY, 255);
-    } else {
-      ListBlit(panel_, 0, top + shift, row_, BLT_COPY, 255);
-    }
+    const bool source = shown && k == dragSource_;
+    // A cut object is faded whatever else holds.
+    const int opacity = list->items[k]->prop.cut ? 196 : source ? 64 : 255;
+    ListPutRow(panel_, row_, top + shift, opacity, source ? &ghost_ : nullptr);
   }
-  if (shown && ghost_.Width() == Width()) {
-    ListBlit(panel_, pointerX_ - pressX_ + kObjectGhostX, pointerY_ - rh / 2, ghost_, BLT_COPY,
-               255);
-  }
+  if (shown) ListPutGhost(panel_, ghost_, pointerX_ - pressX_, pointerY_, rh);
 }
 
 void CDizovViewObject::DrawRow(const TList& list, int k, int eyeState, int hover) {
