@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dizov/undo/refresh_flags.h"
 #include "kelm/base/class_array.h"
 #include "kelm/image/img_view.h"
 
@@ -38,11 +39,14 @@ class CDizovViewObject {
   using TList = class_array_sel<CDizovVector, 1024>;
 
   static constexpr int kIcons = 11;
-  // Refresh flags for the frame: document view, navigator view and size, this window's size.
-  static constexpr uint16_t kFlagsEye = 0x110;
-  static constexpr uint16_t kFlagsSelect = 0x100;
-  static constexpr uint16_t kFlagsEyeDrag = 0x120;
-  static constexpr uint16_t kFlagsReorder = 0x9A0;
+  // Refresh flags for the frame (0x110, 0x100, 0x120, 0x9A0).
+  static constexpr uint16_t kFlagsEye = FORM_UPDATE_DOCUMENT | FORM_UPDATE_NAVIGATOR;
+  static constexpr uint16_t kFlagsSelect = FORM_UPDATE_DOCUMENT;
+  static constexpr uint16_t kFlagsEyeDrag = FORM_UPDATE_DOCUMENT | FORM_UPDATE_NAVIGATOR_RESIZE;
+  static constexpr uint16_t kFlagsReorder = FORM_UPDATE_LAYER_RESIZE | FORM_UPDATE_DOCUMENT |
+                                            FORM_UPDATE_OBJECT_RESIZE |
+                                            FORM_UPDATE_NAVIGATOR_RESIZE;
+  static_assert(kFlagsReorder == 0x9A0);
 
   CDizovViewObject();
   ~CDizovViewObject();

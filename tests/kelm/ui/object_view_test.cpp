@@ -127,7 +127,7 @@ TEST(ObjectList, PressOnTheActiveRowDragsASingleSelectionAndReducesAWiderOne) {
   Press(&d.host, 100, d.RowY(2));
   EXPECT_EQ(d.Selected(), std::vector<int>({2}));
   EXPECT_EQ(d.List().index, 2);
-  EXPECT_EQ(d.flags.back(), CDizovViewObject::kFlagsSelect);
+  EXPECT_EQ(d.flags.back(), 0x100);
   Release(&d.host, 100, d.RowY(2));
   EXPECT_EQ(d.undo.count, 0) << "no drag, no step";
 }
@@ -176,8 +176,8 @@ TEST(ObjectList, EyeDragFlipsEachObjectOnceAgainstItsStateAtThePress) {
   Drag(&d.host, 5, d.RowY(3),
        {{5, d.RowY(2)}, {5, d.RowY(1)}, {5, d.RowY(0)}, {150, d.RowY(1)}, {150, d.RowY(3)}});
   EXPECT_EQ(d.Visible(), std::vector<int>({1, 0, 0, 0}));
-  EXPECT_EQ(d.flags[1], CDizovViewObject::kFlagsEye);
-  EXPECT_EQ(d.flags[2], CDizovViewObject::kFlagsEyeDrag);
+  EXPECT_EQ(d.flags[1], 0x110);
+  EXPECT_EQ(d.flags[2], 0x120);
   EXPECT_EQ(d.flags[5], 0) << "a row already touched";
   EXPECT_TRUE(d.engine.edit);
   EXPECT_FALSE(d.panel.EyeDrag());
@@ -212,7 +212,7 @@ TEST(ObjectList, DraggingObjectZeroToTheTopIsOneUndoableInsert) {
   MoveTo(&d.host, 100, 10, true);
   EXPECT_EQ(d.panel.DragPos(&d.List()), 3);
   Release(&d.host, 100, 10);
-  EXPECT_EQ(d.flags.back(), CDizovViewObject::kFlagsReorder);
+  EXPECT_EQ(d.flags.back(), 0x9A0);
   EXPECT_EQ(d.Names(), (std::vector<std::wstring>{L"O1", L"O2", L"O3", L"O0"}));
   EXPECT_EQ(d.List().index, 3);
   EXPECT_EQ(d.Selected(), std::vector<int>({3}));
