@@ -31,6 +31,7 @@ void CDizovVectorProp::Init() {
   zoomx = zoomy = 1.0;
   repeatx = repeaty = 1;
   comic = TComicTemplate();
+  cut = false;
 }
 
 }  // namespace kelm

@@ -94,6 +94,8 @@ class CDizovVectorProp {
   double zoomx, zoomy;
   int32_t repeatx, repeaty;
   TComicTemplate comic;
+  // Set while the object waits, cut, to be pasted elsewhere (never stored in files).
+  bool cut;
 
  private:
   static bool Is(TVectorType t, std::initializer_list<int> kinds) {

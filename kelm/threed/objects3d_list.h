@@ -46,6 +46,10 @@ class CObjects3DList {
   // Clears, then takes src's counters and copies of its objects; src's active object becomes
   // the active and only selected one. Null leaves the list cleared.
   void Copy(const CObjects3DList* src);
+  // Moves object `from`, with its selection flag, to index `to`, the others keeping their
+  // order; `to` becomes the active index. False, moving nothing, for to < 0, to == from, fewer
+  // than two objects or an index outside the list.
+  bool Insert(int to, int from) { return list_.insert(to, from); }
   int DefaultCameraIndex() const;  // the first default camera, or -1
   void SetDefaultCamera(int index);
   int ObjectNum(TPrimitive3D kind) const;
