@@ -294,6 +294,7 @@ class TFormControl : public TToolForm {
   void PlacePanels();
   void ShowSlider(kelm::CMultiTrackBar& bar, velmio::SurfaceWidget* box);
   void DrawStampPreviews();
+  void WriteBrushParameters();
 
   std::unique_ptr<shim::CEditBoxQt> fillWidthEdit_;
   std::unique_ptr<shim::CComboBoxQt> fillWidthUnit_;

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <vector>
+
 #include "app/form_control.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
@@ -41,6 +43,33 @@ kelm::CGradMapMaker& CustomGradient() {
 
 }  // namespace
 
+// The brush parameter sets the stroke worker reads while it draws: each value is computed
+// first and stored only where it changed, and nothing is stored while a stroke draws (the next
+// tick catches up), so the worker never sees a passing value or a kind half switched.
+void TFormControl::WriteBrushParameters() {
+  kelm::CDizovControl* c = Control();
+  const bool dither = Tool()->IsBrushEraser() && CheckBoxEraseDither->isChecked();
+  const int dotSize = UpDownDot->Position();
+  const int dotAA = CheckBoxDotAA->isChecked() ? kelm::CBrushUnifiedStroke::AA_ON : kelm::CBrushUnifiedStroke::AA_OFF;
+  const int stampMode = ComboBoxStampMode->currentIndex();
+  const int stampType = ComboBoxStampType->currentIndex();
+  const int liquify = ComboBoxLiquifyType->currentIndex();
+  if (MainForm != nullptr && MainForm->EventThreadProcessing()) return;
+  kelm::CBrushInfo* brush = c->BrushInfo();
+  if (brush->property.dither != dither) brush->property.dither = dither;
+  kelm::CBrushInfo& dot = c->brushDot;
+  if (dot.property.dotSize != dotSize) dot.property.dotSize = dotSize;
+  if (dot.unified.stroke[0].aa != dotAA) dot.unified.stroke[0].aa = dotAA;
+  kelm::CBrushInfo& stamp = c->brushStamp;
+  // Copy takes the pattern kind and Pattern the stamp kind; each leaves a brush of its kind as it is.
+  if (stampMode == 0) stamp.SetPattern();
+  if (stampMode == 1) stamp.SetStamp();
+  std::vector<kelm::CBrushUnifiedTip>& tips = stamp.unified.stroke[0].tips;
+  if (!tips.empty() && tips[0].softEdge != (stampType != 0)) tips[0].softEdge = stampType != 0;
+  if (stamp.property.dither != (stampType == 2)) stamp.property.dither = stampType == 2;
+  if (c->brushLiquify.property.liquifyMode != liquify) c->brushLiquify.property.liquifyMode = liquify;
+}
+
 void TFormControl::UpdateTimer() {
   const kelm::CDizovTool* t = Tool();
   kelm::CDizovControl* c = Control();
@@ -48,23 +77,11 @@ void TFormControl::UpdateTimer() {
   c->brushPress = CheckBoxBrushPress->isChecked();
   c->brushBezier = CheckBoxBrushBezier->isChecked() ? 1 : 0;
   c->brushBuffer = ComboBoxBrushBuffer->currentIndex();
-  kelm::CBrushInfo* brush = c->BrushInfo();
-  brush->property.dither = false;
-  if (t->IsBrushEraser()) brush->property.dither = CheckBoxEraseDither->isChecked();
-  c->brushDot.property.dotSize = UpDownDot->Position();
-  kelm::CBrushUnifiedStroke& dot = c->brushDot.unified.stroke[0];
-  dot.aa = kelm::CBrushUnifiedStroke::AA_OFF;
-  if (CheckBoxDotAA->isChecked()) dot.aa = kelm::CBrushUnifiedStroke::AA_ON;
   const int stampMode = ComboBoxStampMode->currentIndex();
-  const int stampType = ComboBoxStampType->currentIndex();
   c->brushStampMode = stampMode;
-  c->brushStampType = stampType;
+  c->brushStampType = ComboBoxStampType->currentIndex();
+  WriteBrushParameters();
   if (t->IsBrushStamp() && stampMode == 1) UpdateView();
-  kelm::CBrushInfo& stamp = c->brushStamp;
-  if (!stamp.unified.stroke[0].tips.empty()) stamp.unified.stroke[0].tips[0].softEdge = stampType != 0;
-  if (stampMode == 0) stamp.SetPattern();
-  if (stampMode == 1) stamp.SetStamp();
-  stamp.property.dither = stampType == 2;
   c->spoitType = ComboBoxSpoitType->currentIndex();
   c->spoitIgnoreColor = CheckBoxSpoitIgnore->isChecked();
   c->spoitIgnoreDraft = CheckBoxSpoitDraft->isChecked();
@@ -75,7 +92,6 @@ void TFormControl::UpdateTimer() {
   c->fillBucketExtend = UpDownBucketExtend->Position();
   c->fillBucketAA = CheckBoxBucketAA->isChecked();
   c->fillBucketProtect = CheckBoxBucketProtect->isChecked();
-  c->fillBucketLeak = 0;
   c->fillBucketLeak = GapSize(CheckBoxBucketLeak, ComboBoxBucketLeak);
   c->fillRound = CheckBoxFillRound->isChecked();
   c->fillRoundRatio = UpDownFillRound->Position() / 100.0;
@@ -105,7 +121,6 @@ void TFormControl::UpdateTimer() {
   c->divideUnitY = ComboBoxDivHeightUnit->currentIndex();
   c->moveActive = CheckBoxMoveActive->isChecked();
   c->moveUndo = CheckBoxMoveUndo->isChecked();
-  c->brushLiquify.property.liquifyMode = ComboBoxLiquifyType->currentIndex();
   c->fillClosed = CheckBoxClosed->isChecked();
   c->fillClosedType = ComboBoxClosedType->currentIndex();
   c->fillLassoRef = ComboBoxFillLassoRef->currentIndex();
