@@ -19,7 +19,9 @@
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/input/event.h"
+#include "dizov/input/event_mouse.h"
 #include "dizov/model/dizov_control.h"
+#include "dizov/model/layer.h"
 #include "dizov/model/dizov_tool.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/fill/grad_map_maker.h"
@@ -27,6 +29,8 @@
 #include "platform/surface_widget.h"
 
 namespace {
+
+void CompositeLayer(const kelm::CDizovLayer* layer, int ox, int oy, kelm::CImage32* preview);
 
 kelm::CDizovControl* Control() { return kelm::AM()->control; }
 const kelm::CDizovTool* Tool() { return kelm::AM()->tool; }
@@ -216,11 +220,54 @@ void TFormControl::UpdateView() {
   if (t->IsBrushStamp()) DrawStampPreviews();
 }
 
+namespace {
+
+// The layer's pixels with (ox, oy) of the preview at the layer's origin, composited normally;
+// density and 1-bit layers in the layer's colour.
+void CompositeLayer(const kelm::CDizovLayer* layer, int ox, int oy, kelm::CImage32* preview) {
+  const int w = preview->Width(), h = preview->Height();
+  kelm::CImage32 part(w, h);
+  part.Fill(kelm::TBpp32{});
+  const kelm::TBpp32 colour = layer->Color();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int lx = x - ox, ly = y - oy;
+      kelm::TBpp32 p;
+      switch (layer->Type()) {
+        case kelm::LAYER_32BPP: p = layer->img32.PixelGet(lx, ly); break;
+        case kelm::LAYER_8BPP: p = colour, p.a = layer->img8.PixelGet(lx, ly).v; break;
+        default: p = colour, p.a = layer->img1.PixelGet(lx, ly).v != 0 ? 255 : 0; break;
+      }
+      part.PixelSetNC(x, y, p);
+    }
+  }
+  kelm::CBltInfo<kelm::TBpp32> info;
+  info.type = kelm::BLT_NORMAL;
+  info.opacity = 255;
+  preview->Blt(&info, 0, 0, &part);
+}
+
+}  // namespace
+
 void TFormControl::DrawStampPreviews() {
   for (kelm::CImageViewWin32* image : {&ImageStamp, &ImageStamp2}) {
-    image->FillChecker(kelm::TBpp32::FromValue(0xFFFFFFFFu), kelm::TBpp32::FromValue(0xFFD0D0D0u), 8);
+    // Squares of 8 pixels: the pattern repeats every 16.
+    image->FillChecker(kelm::TBpp32::FromValue(0xFFFFFFFFu), kelm::TBpp32::FromValue(0xFFD0D0D0u), 16);
   }
   const int w = ImageStamp.Width(), h = ImageStamp.Height();
+  kelm::CDizovEvent* ev = ActEvent();
+  const kelm::CDizovEventMouse* m = ev != nullptr ? ev->Mouse() : nullptr;
+  const kelm::CDizovLayer* layer = ActLayer();
+  if (ComboBoxStampMode->currentIndex() == 0 && m != nullptr && m->stampSourceSet && layer != nullptr &&
+      (layer->Type() == kelm::LAYER_32BPP || layer->Type() == kelm::LAYER_8BPP || layer->Type() == kelm::LAYER_1BPP)) {
+    const int sx = m->stampSourceX, sy = m->stampSourceY;
+    CompositeLayer(layer, w / 2 - sx, h / 2 - sy, &ImageStamp);
+    // Once the first press has anchored the stroke, the point it copies now.
+    if (!m->stampPending) {
+      const int dx = int(m->imagePos.x - m->stampTargetX), dy = int(m->imagePos.y - m->stampTargetY);
+      CompositeLayer(layer, w / 2 - sx - dx, h / 2 - sy - dy, &ImageStamp2);
+    }
+  }
   for (kelm::CImageViewWin32* image : {&ImageStamp, &ImageStamp2}) {
     kelm::CDizovUI::DrawBox(image, 0, 0, w, h, 0, kelm::TBpp32::FromValue(0xFF000000u), 128);
   }
