@@ -52,6 +52,9 @@ QCheckBox* Check(QWidget* panel, const char* text, int x, int y, int w, int h, b
 QLabel* Label(QWidget* panel, const QString& text, int x, int y, int w, int h) {
   auto* label = Place(new QLabel(text, panel), x, y, w, h);
   label->setTextFormat(Qt::PlainText);
+  // Captions size themselves to their text, as the design's labels do; value labels keep their
+  // place for the numbers written later.
+  if (!text.isEmpty()) label->adjustSize();
   return label;
 }
 

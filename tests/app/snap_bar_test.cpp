@@ -15,6 +15,8 @@
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/message_text.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_aux.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/stroke/dizov_align.h"
 #include "platform/surface_widget.h"
@@ -209,6 +211,39 @@ TEST_F(SnapBar, RulersThatNeedPointsStartInSettingMode) {
   EXPECT_TRUE(a->curve.empty());
   EXPECT_FALSE(a->curveClosed);
   EXPECT_FALSE(FormAlign->SpeedButtonBrush->isEnabled());
+}
+
+// The curve ruler's bar in a document view shows the snap bar's handle pictures by the place
+// its presses act on: close, up-down, mirror, rotate.
+TEST_F(SnapBar, DocumentViewsTakeTheCurveHandles) {
+  TMDIChild* w = NewDoc(120, 90);
+  ASSERT_NE(w, nullptr);
+  const kelm::CDizovViewAux* aux = w->ac->View()->Aux();
+  const size_t handle[4] = {0, 2, 3, 1};
+  for (int k = 0; k < 4; ++k) {
+    const kelm::CImage32& want = FormAlign->CurveHandles[handle[k]];
+    const kelm::CImage32& got = aux->curveIcons[k];
+    ASSERT_GT(want.Width(), 0);
+    ASSERT_EQ(got.Width(), want.Width()) << k;
+    ASSERT_EQ(got.Height(), want.Height()) << k;
+    bool same = true;
+    for (int y = 0; y < want.Height(); ++y) {
+      for (int x = 0; x < want.Width(); ++x) same = same && got.PixelGet(x, y) == want.PixelGet(x, y);
+    }
+    EXPECT_TRUE(same) << k;
+  }
+  // The four pictures differ pairwise, so the order matters.
+  for (size_t a = 0; a < 4; ++a) {
+    for (size_t b = a + 1; b < 4; ++b) {
+      const kelm::CImage32& p = FormAlign->CurveHandles[a];
+      const kelm::CImage32& q = FormAlign->CurveHandles[b];
+      int differing = 0;
+      for (int y = 0; y < p.Height(); ++y) {
+        for (int x = 0; x < p.Width(); ++x) differing += p.PixelGet(x, y) == q.PixelGet(x, y) ? 0 : 1;
+      }
+      EXPECT_GT(differing, 0) << a << " " << b;
+    }
+  }
 }
 
 TEST_F(SnapBar, ScaleSetsTheButtonSize) {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <locale>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "tests/app/frame_fixture.h"
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/support/python_oracle.h"
+#include "tests/support/requires.h"
 
 namespace app_test {
 namespace {
@@ -412,6 +414,43 @@ TEST_F(ToolOptions, CloseWritesEveryKeyInOrderAndWidthsFollowTheUnit) {
   EXPECT_EQ(FormControl->EditFillWidth->text().toStdString(), "236");
   EXPECT_EQ(FormControl->ComboBoxFillWidth->currentIndex(), 0);
   EXPECT_FALSE(FormControl->isVisible());
+}
+
+// Widths typed with a point or a comma, written and read back, under a German locale.
+TEST_F(ToolOptions, WidthsDoNotFollowTheLocale) {
+  const char* old = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = old != nullptr ? old : "C";
+  if (!velmio::testing_deps::HaveGermanLocale()) return;
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  const std::locale oldGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
+  WriteControlSection({{"Left", 10}, {"FillWidth", 236}}, {});
+  CreateForms();
+  EXPECT_EQ(FormControl->EditFillWidth->text().toStdString(), "236");
+  struct Case {
+    int unit;
+    const char* text;
+    double pixels;
+  };
+  // 1 cm at 600 dots per inch is 236.22 pixels; 1.5 inch 900.
+  for (const Case& c : {Case{1, "1", 600 / 2.54}, Case{2, "1.5", 900}, Case{2, "1,5", 900}, Case{0, "12,5", 12.5},
+                        Case{0, "x", 12.5}}) {
+    FormControl->ComboBoxFillWidth->setCurrentIndex(c.unit);
+    FormControl->FillWidth.OnSelectUnitX(600);
+    FormControl->EditFillWidth->setText(QString::fromLatin1(c.text));
+    FormControl->SetFillWidth();
+    EXPECT_NEAR(FormControl->FillWidth.Width(), c.pixels, 1e-9) << c.text;
+  }
+  FormControl->ComboBoxFillWidth->setCurrentIndex(1);
+  FormControl->FillWidth.OnSelectUnitX(600);
+  FormControl->EditFillWidth->setText(QStringLiteral("1"));
+  FormControl->SetFillWidth();
+  FormControl->SaveConfig();
+  int32_t width = 0;
+  EXPECT_TRUE(kelm::ConfigGetNum(*ToolFormConfig(), "ControlWindow", "FillWidth", width));
+  EXPECT_EQ(width, 236);
+  DestroyForms();
+  std::locale::global(oldGlobal);
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST_F(ToolOptions, ABrushWindowMadeAgainLeavesNoBrushBehind) {
