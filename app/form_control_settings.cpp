@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/form_align.h"
@@ -155,7 +156,9 @@ void TFormControl::SaveConfig() {
     } else if (k.upDown != nullptr) {
       kelm::ConfigSetNum(*config, kControlSection, k.key, (this->*(k.upDown))->Position());
     } else {
-      kelm::ConfigSetNum(*config, kControlSection, k.key, int32_t(FillWidth.Width()));
+      // Cut toward zero; a typed width beyond the key's range is written at its end.
+      const double width = std::clamp(FillWidth.Width(), double(INT32_MIN), double(INT32_MAX));
+      kelm::ConfigSetNum(*config, kControlSection, k.key, int32_t(width));
     }
   }
 }

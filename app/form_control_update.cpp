@@ -318,28 +318,29 @@ void TFormControl::UpdateSymm(bool redraw) {
   }
 }
 
-void TFormControl::ApplyWandTole() {
-  const int v = int(BarWandTole.Pos(0));
-  Control()->selectWandTole = v;
-  LabelWandToleValue->setText(QString::number(v));
+namespace {
+
+// Handle 0 of the bar, truncated, shown in its label.
+int ShowBarValue(const kelm::CMultiTrackBar& bar, QLabel* label) {
+  const int v = int(bar.Pos(0));
+  label->setText(QString::number(v));
+  return v;
 }
 
+}  // namespace
+
+void TFormControl::ApplyWandTole() { Control()->selectWandTole = ShowBarValue(BarWandTole, LabelWandToleValue); }
+
 void TFormControl::ApplyBucketTole() {
-  const int v = int(BarBucketTole.Pos(0));
-  Control()->fillBucketTole = v;
-  LabelBucketToleValue->setText(QString::number(v));
+  Control()->fillBucketTole = ShowBarValue(BarBucketTole, LabelBucketToleValue);
 }
 
 void TFormControl::ApplyLiquify() {
-  const int v = int(BarLiquify.Pos(0));
-  Control()->brushLiquify.property.liquifyStrength = v;
-  LabelLiquifyStrengthValue->setText(QString::number(v));
+  Control()->brushLiquify.property.liquifyStrength = ShowBarValue(BarLiquify, LabelLiquifyStrengthValue);
 }
 
 void TFormControl::ApplyFillLassoTole() {
-  const int v = int(BarFillLassoTole.Pos(0));
-  Control()->fillLassoTole = v;
-  LabelFillLassoToleValue->setText(QString::number(v));
+  Control()->fillLassoTole = ShowBarValue(BarFillLassoTole, LabelFillLassoToleValue);
 }
 
 void TFormControl::UpdateDivControl() {

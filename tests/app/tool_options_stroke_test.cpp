@@ -21,7 +21,15 @@
 namespace app_test {
 namespace {
 
-using ToolOptionsStroke = PenFixture;
+class ToolOptionsStroke : public PenFixture {
+ protected:
+  // The snapping state belongs to the process: a ruler left chosen would bend the next test's
+  // strokes.
+  void TearDown() override {
+    *kelm::AM()->align = kelm::CDizovAlign();
+    PenFixture::TearDown();
+  }
+};
 
 struct ToolOptStrokeSnapshot {
   bool dither;

@@ -448,6 +448,16 @@ TEST_F(ToolOptions, WidthsDoNotFollowTheLocale) {
   int32_t width = 0;
   EXPECT_TRUE(kelm::ConfigGetNum(*ToolFormConfig(), "ControlWindow", "FillWidth", width));
   EXPECT_EQ(width, 236);
+  // A width no key can hold is written at the key's end, not as whatever the cast gives.
+  FormControl->ComboBoxFillWidth->setCurrentIndex(0);
+  FormControl->FillWidth.OnSelectUnitX(600);
+  for (const char* huge : {"1e300", "-1e300"}) {
+    FormControl->EditFillWidth->setText(QString::fromLatin1(huge));
+    FormControl->SetFillWidth();
+    FormControl->SaveConfig();
+    EXPECT_TRUE(kelm::ConfigGetNum(*ToolFormConfig(), "ControlWindow", "FillWidth", width));
+    EXPECT_EQ(width, huge[0] == '-' ? INT32_MIN : INT32_MAX) << huge;
+  }
   DestroyForms();
   std::locale::global(oldGlobal);
   std::setlocale(LC_ALL, saved.c_str());
