@@ -255,6 +255,13 @@ TEST_F(SnapBar, ScaleSetsTheButtonSize) {
   EXPECT_EQ(FormAlign->ImageStrip.Height(), 27);
   EXPECT_EQ(FormAlign->BrushIcons[3].Width(), 27);
   EXPECT_EQ(FormAlign->PaintBoxBrush->width(), 189);
+  EXPECT_EQ(FormAlign->SpeedButtonBrush->iconSize().width(), 16) << "32-pixel pictures only from 2.0";
+  kelm::CDizov::SetUIMag(2.0);
+  delete FormAlign;
+  shim::CreateForm(FormAlign);
+  EXPECT_EQ(FormAlign->B, 36);
+  EXPECT_EQ(FormAlign->SpeedButtonBrush->iconSize().width(), 32);
+  EXPECT_FALSE(FormAlign->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "dizov/model/message_text.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/dizov_globals.h"
+#include "kelm/stroke/tablet.h"
 #include "tests/app/frame_fixture.h"
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/support/python_oracle.h"
@@ -319,6 +320,20 @@ TEST_F(ToolOptions, NoSectionGivesTheCreationStateUnderTheSnapBar) {
   EXPECT_EQ(f->EditFillWidth->text().toStdString(), "15");
   EXPECT_EQ(f->FillWidth.Width(), 15.0);
   EXPECT_EQ(f->UpDownDivWidth->Position(), 4);
+  // No tablet here: pen pressure keeps its check but cannot be changed, and no rule of the
+  // window enables it again.
+  if (!kelm::AM()->tablet->Opened()) {
+    EXPECT_TRUE(f->CheckBoxBrushPress->testAttribute(Qt::WA_ForceDisabled));
+    FormToolbar->SetActiveTool(0, false);
+    f->EnableDisable();
+    EXPECT_TRUE(f->CheckBoxBrushPress->testAttribute(Qt::WA_ForceDisabled));
+    EXPECT_TRUE(f->CheckBoxBrushPress->isChecked());
+  }
+  // No input method for the window and its three typed-in lists.
+  for (QWidget* w : {static_cast<QWidget*>(f), static_cast<QWidget*>(f->ComboBoxBrushBuffer),
+                     static_cast<QWidget*>(f->ComboBoxStampMode), static_cast<QWidget*>(f->ComboBoxStampType)}) {
+    EXPECT_FALSE(w->testAttribute(Qt::WA_InputMethodEnabled));
+  }
 }
 
 TEST_F(ToolOptions, StoredKeysRestoreAndOddValuesAreSafe) {
