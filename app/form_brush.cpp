@@ -118,6 +118,14 @@ TFormBrush::TFormBrush(QWidget* owner) : TToolForm(owner) {
 TFormBrush::~TFormBrush() {
   ListBox->SetSurface(nullptr);
   PaintBoxBrush->SetSurface(nullptr);
+  // The editing state must not keep a brush of the lists that go with this window.
+  kelm::CDizovControl* control = kelm::AM()->control;
+  const kelm::CBrushInfo* current = control->brushStroke.Info();
+  for (const std::vector<kelm::CBrushInfo>* list : {&brushList, &eraserList}) {
+    if (current != nullptr && !list->empty() && current >= list->data() && current < list->data() + list->size()) {
+      control->SetBrushInfo(nullptr);
+    }
+  }
 }
 
 int TFormBrush::PreviewHeight() const { return brushPreview ? kelm::CDizov::MagInt(kPanelBrushHeight) : 0; }

@@ -330,9 +330,13 @@ void TFormToolbar::SetActiveTool(int index, bool automatic) {
   if (MainForm != nullptr) MainForm->EndFloating();
   UpdateControlToolImage(index);
   if (FormBrush != nullptr) FormBrush->ChangeMode();
+  if (FormAlign != nullptr) FormAlign->UpdateSnapView(false);
   if (FormControl != nullptr) {
     FormControl->EnableDisable();
+    FormControl->UpdatePanel();
     FormControl->UpdateView();
+    FormControl->UpdateBrushType();
+    FormControl->UpdateSymm(false);
   }
   if (FormBrushControl != nullptr) FormBrushControl->UpdateView();
   UpdateView();

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "app/main_form.h"
+#include "app/mdi_child.h"
 #include "dizov/engine/engine.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/progress_hooks.h"
@@ -34,10 +35,11 @@ VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
 
 // ---- Tool windows ----
 
+void TMDIChild::StartRulerDirection(int, int) { RecordStubCall("TMDIChild::StartRulerDirection"); }
+
 void TFormLayer::AutoScroll() { RecordStubCall("TFormLayer::AutoScroll"); }
 void TFormObject::AutoScroll() { RecordStubCall("TFormObject::AutoScroll"); }
 void TFormObject::ObjectDeleteItemClick(shim::TObject*) { RecordStubCall("TFormObject::ObjectDeleteItemClick"); }
-void TFormControl::SetFillWidth() { RecordStubCall("TFormControl::SetFillWidth"); }
 void TFormBrush::AutoScroll() { RecordStubCall("TFormBrush::AutoScroll"); }
 void TFormBrush::PropPopupTexture() { RecordStubCall("TFormBrush::PropPopupTexture"); }
 void TFormBrushControl::UpdateView() { RecordStubCall("TFormBrushControl::UpdateView"); }
@@ -68,19 +70,6 @@ void TFormPalette::UpdateView() { RecordStubCall("TFormPalette::UpdateView"); }
 void TFormPalette::UpdateCombo() { RecordStubCall("TFormPalette::UpdateCombo"); }
 void TFormPalette::SaveConfig() { RecordStubCall("TFormPalette::SaveConfig"); }
 VELMIO_DEFINE_TOOL_FORM(TFormPalette, FormPalette)
-void TFormAlign::UpdateControl() { RecordStubCall("TFormAlign::UpdateControl"); }
-void TFormAlign::SaveConfig() { RecordStubCall("TFormAlign::SaveConfig"); }
-VELMIO_DEFINE_TOOL_FORM(TFormAlign, FormAlign)
-void TFormControl::UpdateView() { RecordStubCall("TFormControl::UpdateView"); }
-void TFormControl::EnableDisable() { RecordStubCall("TFormControl::EnableDisable"); }
-void TFormControl::SaveConfig() { RecordStubCall("TFormControl::SaveConfig"); }
-void TFormControl::UpdateToolView() { RecordStubCall("TFormControl::UpdateToolView"); }
-TFormControl::TFormControl(QWidget* owner) : TToolForm(owner) {
-  setWindowTitle(QStringLiteral("FormControl"));
-  LabelTool = new QLabel(this);
-  LabelTool->setTextFormat(Qt::PlainText);
-}
-TFormControl* FormControl = nullptr;
 void TFormBrushControl::FormResize(shim::TObject*) { RecordStubCall("TFormBrushControl::FormResize"); }
 void TFormBrushControl::UpdateCaption(int) { RecordStubCall("TFormBrushControl::UpdateCaption"); }
 void TFormBrushControl::SetBrushSize() { RecordStubCall("TFormBrushControl::SetBrushSize"); }

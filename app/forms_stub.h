@@ -15,7 +15,9 @@
 #include "kelm/base/progress.h"
 #include "kelm/image/palette_swatch.h"
 #include "app/canvas_dialogs.h"
+#include "app/form_align.h"
 #include "app/form_brush.h"
+#include "app/form_control.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
@@ -165,30 +167,6 @@ class TFormPalette : public TToolForm {
   int ActiveGroup = 0;
 };
 extern TFormPalette* FormPalette;
-
-class TFormAlign : public TToolForm {
- public:
-  explicit TFormAlign(QWidget* owner);
-  void UpdateControl();
-  void SaveConfig();
-};
-extern TFormAlign* FormAlign;
-
-class TFormControl : public TToolForm {
- public:
-  explicit TFormControl(QWidget* owner);
-  void UpdateView();
-  void EnableDisable();
-  void SetFillWidth();
-  void SaveConfig();
-  QTimer* TimerUpdate = nullptr;
-  QWidget* CheckBoxBrushPress = nullptr;
-  // Shows the toolbar's tool-option picture.
-  void UpdateToolView();
-  // The current tool's name.
-  QLabel* LabelTool = nullptr;
-};
-extern TFormControl* FormControl;
 
 class TFormBrushControl : public TToolForm {
  public:

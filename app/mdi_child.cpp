@@ -23,6 +23,7 @@
 #include <ctime>
 #include <vector>
 
+#include "app/form_align.h"
 #include "app/form_project.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
@@ -297,6 +298,11 @@ void TMDIChild::SetMaterialIcons() {
       for (int x = 0; x < 30; ++x)
         image.PixelSetNC(x, y, kelm::TBpp32::FromValue(q.valid(x, y) ? q.pixel(x, y) : 0u));
     ac->View()->Aux()->SetMaterialOpIcon(i, image);
+  }
+  // The curve ruler's bar as the snap bar scaled its pictures: close, up-down, mirror, rotate.
+  if (FormAlign != nullptr) {
+    const size_t handle[4] = {0, 2, 3, 1};
+    for (int k = 0; k < 4; ++k) ac->View()->Aux()->SetCurveIcon(k, FormAlign->CurveHandles[handle[k]]);
   }
 }
 

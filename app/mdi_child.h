@@ -117,6 +117,8 @@ class TMDIChild : public shim::FormBase<QWidget> {
   void CheckRepaint();
   void UpdateView();
   void UpdateViewDirty();
+  // Starts dragging the parallel ruler's direction from an image point (a stand-in still).
+  void StartRulerDirection(int x, int y);
   void UpdateDisplay();
   void FormPaint(shim::TObject* sender) override;
   void FormResize(shim::TObject* sender) override;

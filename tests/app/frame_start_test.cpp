@@ -74,9 +74,14 @@ TEST_F(StartUp, WindowsAreCreatedInOrderAndTheLastStartsTheTimers) {
   // refreshes the brush, tool-options and brush-control windows.
   EXPECT_EQ(StubCalls(),
             (std::vector<std::string>{"TFormBrushControl::UpdateView", "TFormBrushControl::UpdateCaption",
-                                      "TFormControl::EnableDisable", "TFormControl::UpdateToolView",
-                                      "TFormControl::EnableDisable", "TFormControl::UpdateView",
                                       "TFormBrushControl::UpdateView", "TFormPalette::UpdateCombo"}));
+  // The tool options window ticks from now on and shows the pen's panels; the snap bar its
+  // brush row.
+  EXPECT_TRUE(FormControl->TimerUpdate->isActive());
+  EXPECT_EQ(FormControl->TimerUpdate->interval(), 250);
+  EXPECT_EQ(FormControl->CurrentPanel(), FormControl->PanelBrush);
+  EXPECT_FALSE(FormControl->PanelBrushType->isHidden());
+  EXPECT_EQ(FormAlign->Mode, 0);
   EXPECT_EQ(FormToolbar->CurrentIndex, 0);
 }
 
@@ -161,10 +166,14 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
   // close's order.
   int32_t projectLeft = -1;
   EXPECT_TRUE(kelm::ConfigGetNum(written, "ProjectWindow", "Left", projectLeft));
+  // So do the snap bar and the tool options window.
+  for (const char* section : {"AlignWindow", "ControlWindow"}) {
+    int32_t left = -1;
+    EXPECT_TRUE(kelm::ConfigGetNum(written, section, "Left", left)) << section;
+  }
   const std::vector<std::string> saves = {
       "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
-      "TFormBrushControl::SaveConfig", "TFormAlign::SaveConfig",    "TFormControl::SaveConfig",
-      "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",
+      "TFormBrushControl::SaveConfig", "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",
       "TFormPSDOption::SaveConfig", "TFormProjectWeb::SaveConfig"};
   EXPECT_EQ(StubCalls(), saves);
 }

@@ -41,9 +41,7 @@ TEST_F(Refresh, EachBitRunsItsStepsInOrder) {
       {0x7FFFF,
        {"TFormBrushControl::SetBrushSize", "TFormBrushControl::FormResize", "TFormBrushControl::UpdateCaption",
         "TFormColor::UpdateView", "TFormColor::OnSpoit", "TFormLayer::UpdateView", "TFormLayer::UpdateControl",
-        "TFormLayer::FormResize", "TFormLayer::UpdateControl", "TFormObject::UpdateView", "TFormObject::FormResize",
-        "TFormControl::UpdateView",
-        "TFormAlign::UpdateControl", "TFormControl::UpdateView"}},
+        "TFormLayer::FormResize", "TFormLayer::UpdateControl", "TFormObject::UpdateView", "TFormObject::FormResize"}},
   };
   for (const Case& c : cases) {
     StubCalls().clear();

@@ -3,6 +3,7 @@
 // IsKeydown. Keys arrive as virtual-key codes, are dropped while a stroke runs and the held-key
 // mode's end adds the view to the navigator's history.
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -13,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "dizov/input/corvan_manager.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_brush.h"
 #include "dizov/input/event_mouse.h"
 #include "dizov/view/view_info.h"
+#include "dizov/model/dizov_control.h"
 #include "kelm/base/sys.h"
 #include "tests/app/mdi_child_fixture.h"
 
@@ -47,6 +50,11 @@ class Keys : public MdiFixture {
 };
 
 // The keys the dispatcher holds after its latest key event.
+// The tool options' enabling runs the timed update first: the editing state takes the controls
+// again after being spoilt here.
+void KeysSpoilOptions() { kelm::AM()->control->fillOddEven = !FormControl->CheckBoxFillOddEven->isChecked(); }
+bool KeysOptionsRefreshed() { return kelm::AM()->control->fillOddEven == FormControl->CheckBoxFillOddEven->isChecked(); }
+
 std::vector<uint16_t> Held(TMDIChild* w) { return w->ac->Event()->Keys().KeyState(0); }
 bool Holds(TMDIChild* w, uint16_t vk) {
   const std::vector<uint16_t> h = Held(w);
@@ -201,20 +209,23 @@ TEST_F(Keys, EnterEndsAndEscapeCancelsAFloatingMove) {
   ASSERT_NE(w, nullptr);
   StubCalls().clear();
   KeysSpoilUndoBar();
+  KeysSpoilOptions();
   QTest::keyPress(w->Canvas, Qt::Key_Return);
   EXPECT_TRUE(KeysUndoBarRefreshed());
-  EXPECT_TRUE(Called("TFormControl::EnableDisable"));
+  EXPECT_TRUE(KeysOptionsRefreshed());
   QTest::keyRelease(w->Canvas, Qt::Key_Return);
   StubCalls().clear();
   KeysSpoilUndoBar();
+  KeysSpoilOptions();
   QTest::keyPress(w->Canvas, Qt::Key_Escape);
   EXPECT_TRUE(KeysUndoBarRefreshed());
-  EXPECT_TRUE(Called("TFormControl::EnableDisable"));
+  EXPECT_TRUE(KeysOptionsRefreshed());
   QTest::keyRelease(w->Canvas, Qt::Key_Escape);
   // Another key ends nothing.
   StubCalls().clear();
+  KeysSpoilOptions();
   QTest::keyPress(w->Canvas, Qt::Key_B);
-  EXPECT_FALSE(Called("TFormControl::EnableDisable"));
+  EXPECT_FALSE(KeysOptionsRefreshed());
   QTest::keyRelease(w->Canvas, Qt::Key_B);
 }
 

@@ -2,8 +2,10 @@
 // activation, the edge scroll moves the view by 40 while a drag is outside, the ants timer
 // stretches its own period, and the histogram catches up only after a pause of over a second and
 // never while the mouse is down. Also the fill and clear commands' dispatch.
+#include <QComboBox>
 #include <QCursor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,8 +70,6 @@ const V kRefreshAny = {};
 const V kRefreshRest = {"TFormColor::UpdateView",        "TFormPalette::UpdateView",
                         "TFormLayer::FormResize",       "TFormLayer::UpdateControl",     "TFormLayer::UpdateStatus"};
 const V kRefreshTail = {"TFormObject::FormResize",
-                        "TFormControl::EnableDisable",    "TFormControl::UpdateView",
-                        "TFormControl::SetFillWidth",     "TFormAlign::UpdateControl",
                         "TFormBrushControl::UpdateView",
                         "TFormBrushControl::UpdateCaption"};
 const V kScrollWithDoc = {"TFormLayer::AutoScroll", "TFormObject::AutoScroll", "TFormBrush::AutoScroll"};
@@ -110,10 +110,17 @@ TEST_F(Timers, WatchRefreshesOncePerActivation) {
   MainForm->StatusPanels[1]->setText("hint");
   w->ac->Event()->polygon.push_back({1, 2});
   gTimerNow = 123456;
+  // The tool options' line width follows the document's resolution at the activation: one inch
+  // is 350 pixels here.
+  FormControl->ComboBoxFillWidth->setCurrentIndex(2);
+  FormControl->FillWidth.OnSelectUnitX(600);
+  FormControl->EditFillWidth->setText(QStringLiteral("1"));
 
   const V first = Join({kRefreshAny, {"TFormDither::DitherUpdate"}, kRefreshRest, kRefreshTail, kScrollWithDoc});
   EXPECT_EQ(Tick(), first);
   EXPECT_EQ(w->lastActiveTick, 123456u);
+  EXPECT_EQ(FormControl->FillWidth.Width(), 350.0);
+  EXPECT_EQ(FormControl->EditFillWidth->text().toStdString(), "1");
   // The input states were reset with the key state.
   EXPECT_TRUE(w->ac->Event()->polygon.empty());
   EXPECT_EQ(MainForm->StatusPanels[0]->text(), QString());

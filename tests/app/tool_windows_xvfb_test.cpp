@@ -11,7 +11,9 @@
 #include <cmath>
 #include <string>
 
+#include "app/form_align.h"
 #include "app/form_brush.h"
+#include "app/form_control.h"
 #include "app/form_navi.h"
 #include "app/form_toolbar.h"
 #include "app/form_undo.h"
@@ -53,6 +55,10 @@ TEST_F(ToolWindowsXvfb, ScreenshotsAtTwoMagnifications) {
     shim::CreateForm(FormNavi);
     delete FormBrush;
     shim::CreateForm(FormBrush);
+    delete FormAlign;
+    shim::CreateForm(FormAlign);
+    delete FormControl;
+    shim::CreateForm(FormControl);
     MainForm->resize(1400, 900);
     MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
@@ -62,8 +68,11 @@ TEST_F(ToolWindowsXvfb, ScreenshotsAtTwoMagnifications) {
     FormNavi->SetBounds(880, 20, FormNavi->Width(), FormNavi->Height());
     FormUndo->SetBounds(880, 560, FormUndo->Width(), FormUndo->Height());
     FormBrush->SetBounds(300, 450, FormBrush->Width(), FormBrush->Height());
+    FormAlign->SetBounds(20, 20, FormAlign->Width(), FormAlign->Height());
+    FormControl->SetBounds(20, 140, FormControl->Width(), FormControl->Height());
     for (QWidget* tool : {static_cast<QWidget*>(FormToolbar), static_cast<QWidget*>(FormNavi),
-                          static_cast<QWidget*>(FormUndo), static_cast<QWidget*>(FormBrush)}) {
+                          static_cast<QWidget*>(FormUndo), static_cast<QWidget*>(FormBrush),
+                          static_cast<QWidget*>(FormAlign), static_cast<QWidget*>(FormControl)}) {
       tool->show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(tool));
     }
@@ -109,6 +118,27 @@ TEST_F(ToolWindowsXvfb, ScreenshotsAtTwoMagnifications) {
     }
     EXPECT_EQ(listDiffering, 0) << "at " << listAt.x() << "," << listAt.y() << " " << shotPath.toStdString();
     EXPECT_EQ(surfaceDiffering, 0);
+
+    // The snap bar's strip and the fill tool's opacity slider: on screen as drawn.
+    struct Drawn {
+      QWidget* box;
+      const kelm::CImageViewWin32* surface;
+    };
+    for (const Drawn& d : {Drawn{FormAlign->PaintBoxBrush, &FormAlign->ImageStrip},
+                           Drawn{FormControl->PaintBoxFillAlpha, &FormControl->BarFillAlpha}}) {
+      const QImage drawn = d.box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      const QPoint boxAt = d.box->mapToGlobal(QPoint(0, 0));
+      int onScreen = 0, asDrawn = 0;
+      for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+          onScreen += (shot.pixel(boxAt + QPoint(x, y)) & 0xFFFFFFu) != (drawn.pixel(x, y) & 0xFFFFFFu);
+          if (drawn.size() == QSize(d.surface->Width(), d.surface->Height()))
+            asDrawn += (drawn.pixel(x, y) & 0xFFFFFFu) != (d.surface->PixelGet(x, y).Value() & 0xFFFFFFu);
+        }
+      }
+      EXPECT_EQ(onScreen, 0) << "at " << boxAt.x() << "," << boxAt.y() << " " << shotPath.toStdString();
+      EXPECT_EQ(asDrawn, 0);
+    }
     kelm::CDizov::SetUIMag(1.0);
   }
 }

@@ -3,6 +3,7 @@
 // pen does to the selection.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,6 +24,7 @@
 #include "dizov/model/select.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/dizov_globals.h"
+#include "platform/surface_widget.h"
 #include "tests/app/pen_fixture.h"
 #include "tests/support/python_oracle.h"
 
@@ -44,7 +46,12 @@ void ToolbarHover(QWidget* w, int x, int y) {
   QCoreApplication::sendEvent(w, &e);
 }
 
-int ToolbarCount(const char* call) { return int(std::count(StubCalls().begin(), StubCalls().end(), std::string(call))); }
+// The tool options' enabling runs the timed update first: the editing state takes the controls
+// again after being spoilt here.
+void ToolbarSpoilOptions() { kelm::AM()->control->fillOddEven = !FormControl->CheckBoxFillOddEven->isChecked(); }
+bool ToolbarOptionsRefreshed() {
+  return kelm::AM()->control->fillOddEven == FormControl->CheckBoxFillOddEven->isChecked();
+}
 
 struct ToolbarLocale {
   int old = kelm::SLocale();
@@ -115,15 +122,19 @@ TEST_F(ToolbarRoad, PointsOutsideTheGridChooseNothingButRefreshTheOptions) {
   for (const Case& c : cases) {
     if (c.want != -1) continue;
     StubCalls().clear();
+    ToolbarSpoilOptions();
     ToolbarPress(FormToolbar, c.x, c.y);
     EXPECT_EQ(ToolValues(*kelm::AM()->tool), before);
-    EXPECT_EQ(StubCalls(), std::vector<std::string>{"TFormControl::EnableDisable"}) << c.x << "," << c.y;
+    EXPECT_TRUE(StubCalls().empty()) << c.x << "," << c.y;
+    EXPECT_TRUE(ToolbarOptionsRefreshed()) << c.x << "," << c.y;
   }
   // The right button chooses nothing either.
   StubCalls().clear();
+  ToolbarSpoilOptions();
   ToolbarPress(FormToolbar, 1, 1, Qt::RightButton);
   EXPECT_EQ(FormToolbar->CurrentIndex, 6);
-  EXPECT_EQ(StubCalls(), std::vector<std::string>{"TFormControl::EnableDisable"});
+  EXPECT_TRUE(StubCalls().empty());
+  EXPECT_TRUE(ToolbarOptionsRefreshed());
 }
 
 TEST_F(ToolbarRoad, TheActiveToolAgainRefreshesNothingElse) {
@@ -131,8 +142,12 @@ TEST_F(ToolbarRoad, TheActiveToolAgainRefreshesNothingElse) {
   ToolbarPress(FormToolbar, s + 2, 2 * s + 2);  // index 5
   ASSERT_EQ(FormToolbar->CurrentIndex, 5);
   StubCalls().clear();
+  ToolbarSpoilOptions();
+  const QSize size = FormControl->size();
   ToolbarPress(FormToolbar, s + 2, 2 * s + 2);
-  EXPECT_EQ(StubCalls(), std::vector<std::string>{"TFormControl::EnableDisable"});
+  EXPECT_TRUE(StubCalls().empty());
+  EXPECT_TRUE(ToolbarOptionsRefreshed()) << "only the enabling";
+  EXPECT_EQ(FormControl->size(), size);
 }
 
 TEST_F(ToolbarRoad, TheBrushWindowShowsTheListOfTheTool) {
@@ -269,7 +284,15 @@ TEST_F(ToolbarRoad, TheToolOptionPictureIsTheIconInAFaintFrame) {
   // A corner of the frame over the icon's white margin.
   EXPECT_LE(std::abs(int(image.PixelGet(0, 0).r) - edge), 1);
   EXPECT_LE(std::abs(int(image.PixelGet(image.Width() - 1, image.Height() - 1).r) - edge), 1);
-  EXPECT_EQ(ToolbarCount("TFormControl::UpdateToolView"), 1 + 1) << "start-up's pen and this choice";
+  // The tool options window shows the same picture in its header.
+  EXPECT_FALSE(FormControl->PaintBoxTool->isHidden());
+  EXPECT_EQ(FormControl->PaintBoxTool->width(), image.Width());
+  const kelm::CImageViewWin32& shown = FormControl->ToolImage;
+  ASSERT_EQ(shown.Width(), image.Width());
+  ASSERT_EQ(shown.Height(), image.Height());
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) ASSERT_EQ(shown.PixelGet(x, y), image.PixelGet(x, y)) << x << "," << y;
+  }
 }
 
 // Geometry at three magnifications: the windows are made anew after the magnification is set.

@@ -1,0 +1,118 @@
+// The tool options' timed update while the stroke worker draws: the brush parameter sets the
+// worker reads are left alone until no stroke draws, and the next tick catches up; plain option
+// values go through at once. The snap bar takes no presses meanwhile.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <vector>
+
+#include "app/form_align.h"
+#include "app/form_control.h"
+#include "dizov/input/corvan_canvas_thread.h"
+#include "dizov/model/dizov_system.h"
+#include "kelm/stroke/dizov_align.h"
+#include "platform/surface_widget.h"
+#include "tests/app/pen_fixture.h"
+
+namespace app_test {
+namespace {
+
+class ToolOptionsStroke : public PenFixture {
+ protected:
+  // The snapping state belongs to the process: a ruler left chosen would bend the next test's
+  // strokes.
+  void TearDown() override {
+    *kelm::AM()->align = kelm::CDizovAlign();
+    PenFixture::TearDown();
+  }
+};
+
+struct ToolOptStrokeSnapshot {
+  bool dither;
+  int dotAA, liquifyMode, stampKind;
+  bool stampDither;
+  bool operator==(const ToolOptStrokeSnapshot&) const = default;
+};
+
+ToolOptStrokeSnapshot ToolOptStrokeTake() {
+  const kelm::CDizovControl* c = kelm::AM()->control;
+  return {c->BrushInfo()->property.dither, c->brushDot.unified.stroke[0].aa, c->brushLiquify.property.liquifyMode,
+          int(c->brushStamp.Type()), c->brushStamp.property.dither};
+}
+
+TEST_F(ToolOptionsStroke, ATickWhileTheWorkerDrawsLeavesTheBrushParametersAlone) {
+  kelm::AM()->system->tabletAPI = 1;
+  kelm::AM()->system->brushThread = true;
+  TMDIChild* w = Doc();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->thread, nullptr);
+  TFormControl* f = FormControl;
+  f->CheckBoxDotAA->setChecked(false);
+  f->ComboBoxLiquifyType->setCurrentIndex(0);
+  f->ComboBoxStampMode->setCurrentIndex(1);
+  f->ComboBoxStampType->setCurrentIndex(1);
+  f->UpdateTimer();
+  const ToolOptStrokeSnapshot before = ToolOptStrokeTake();
+  EXPECT_EQ(before.dotAA, 2) << "unchecked stores 2, not 0";
+
+  const std::vector<QPointF> path = PenPath(w->Canvas, 20);
+  Proximity(true);
+  PenEvent(w->Canvas, QEvent::TabletPress, path[0], 0.6);
+  for (size_t i = 1; i < 8; ++i) PenEvent(w->Canvas, QEvent::TabletMove, path[i], 0.6);
+  ASSERT_TRUE(WaitUntil([w] { return w->thread->Brushing(); }));
+  ASSERT_TRUE(MainForm->EventThreadProcessing());
+
+  f->CheckBoxDotAA->setChecked(true);
+  f->ComboBoxLiquifyType->setCurrentIndex(3);
+  f->ComboBoxStampMode->setCurrentIndex(0);
+  f->ComboBoxStampType->setCurrentIndex(2);
+  f->CheckBoxBucketLeak->setChecked(true);
+  f->ComboBoxBucketLeak->setCurrentIndex(4);
+  f->UpdateTimer();
+  EXPECT_TRUE(ToolOptStrokeTake() == before) << "the worker may be reading them";
+  // Plain values are single stores the worker reads whole.
+  EXPECT_EQ(kelm::AM()->control->brushStampMode, 0);
+  EXPECT_EQ(kelm::AM()->control->brushStampType, 2);
+  EXPECT_EQ(kelm::AM()->control->fillBucketLeak, 15);
+
+  // The snap bar ignores presses meanwhile.
+  kelm::AM()->align->SetBrush(kelm::CDizovAlign::BRUSH_NONE);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(FormAlign->PaintBoxBrush, &press);
+  EXPECT_TRUE(kelm::AM()->align->BrushNone());
+
+  PenEvent(w->Canvas, QEvent::TabletRelease, path[8], 0.0);
+  ASSERT_TRUE(Settle(w, 1));
+  ASSERT_TRUE(WaitUntil([w] { return !w->thread->Brushing(); }));
+  f->UpdateTimer();
+  const ToolOptStrokeSnapshot after = ToolOptStrokeTake();
+  EXPECT_EQ(after.dotAA, 1);
+  EXPECT_EQ(after.liquifyMode, 3);
+  EXPECT_EQ(after.stampKind, int(kelm::BRUSH_PATTERN)) << "copy mode takes the pattern kind";
+  EXPECT_TRUE(after.stampDither);
+  QCoreApplication::sendEvent(FormAlign->PaintBoxBrush, &press);
+  EXPECT_TRUE(kelm::AM()->align->BrushPara());
+  Proximity(false);
+}
+
+// A key typed into a hooked control reaches the canvas's key state through the frame.
+TEST_F(ToolOptionsStroke, AKeyInAHookedEditReachesTheCanvas) {
+  TMDIChild* w = Doc();
+  ASSERT_NE(w, nullptr);
+  kelm::AM()->tool->SetBrushDot();
+  FormControl->UpdatePanel();
+  ASSERT_TRUE(FormControl->EditDot->isEnabled());
+  QTest::keyPress(FormControl->EditDot, Qt::Key_B);
+  EXPECT_EQ(w->ac->Event()->Keys().KeyState(0), std::vector<uint16_t>{'B'});
+  QTest::keyRelease(FormControl->EditDot, Qt::Key_B);
+  EXPECT_TRUE(w->ac->Event()->Keys().KeyState(0).empty());
+  EXPECT_EQ(FormControl->EditDot->text().toStdString(), "1");
+}
+
+}  // namespace
+}  // namespace app_test
