@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/form_brush.h"
+#include "app/main_form.h"
 #include "dizov/file/brush_list_file.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_tool.h"
@@ -321,7 +322,8 @@ TEST_F(BrushMenu, DraggingPastAnEdgeScrollsARowAtATime) {
   } steps[] = {{bottom + 10, 4}, {bottom + 10, 5}, {y, 5}, {v.Top() - 5, 4}, {v.Top() - 5, 3}};
   for (const auto& s : steps) {
     at(s.cursorY);
-    FormBrush->AutoScroll();
+    // The frame's 50 ms watch drives the scroll.
+    MainForm->TimerWatchTimer(MainForm);
     EXPECT_EQ(FormBrush->ScrollBarY->value(), s.pos * v.HL()) << s.cursorY;
   }
   // Never above the top.
