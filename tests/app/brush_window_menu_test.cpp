@@ -360,6 +360,39 @@ TEST_F(BrushMenu, ThePreviewBoxOpensThePropertiesOfTheActiveBrush) {
   EXPECT_EQ(form.calls, std::vector<std::wstring>{L"property"});
   EXPECT_EQ(form.brushIndex, before);
 
+  // The gear at the right end of a row and a double click on a row open them too; a left click
+  // on the row's name and a right release on the gear do not.
+  kelm::CDizovBrushListView& v = *form.listView;
+  const int rowY = v.Top() + v.IndexToOrder(before) * v.HL() + v.HL() / 2 - v.BarPos();
+  const int gearX = v.GearLeft() + 3;
+  struct Case {
+    const char* what;
+    QEvent::Type type;
+    Qt::MouseButton button;
+    int x, y;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"gear", QEvent::MouseButtonRelease, Qt::LeftButton, gearX, rowY, true},
+      {"name", QEvent::MouseButtonRelease, Qt::LeftButton, 30, rowY, false},
+      {"gear, right button", QEvent::MouseButtonRelease, Qt::RightButton, gearX, rowY, false},
+      {"double click", QEvent::MouseButtonDblClick, Qt::LeftButton, 30, rowY, true},
+  };
+  kelm::SetCursorPosSource(BrushMenuCursor);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.calls.clear();
+    gBrushMenuCursor = form.mapToGlobal(QPoint(c.x, c.y));
+    if (c.type == QEvent::MouseButtonDblClick) {
+      Mouse(&form, c.type, c.x, c.y, c.button, c.button);
+    } else {
+      Mouse(&form, QEvent::MouseButtonPress, c.x, c.y, c.button, c.button);
+      Mouse(&form, c.type, c.x, c.y, c.button, Qt::NoButton);
+    }
+    EXPECT_EQ(form.calls.size(), c.opens ? 1u : 0u);
+    form.PopupMenuBrush->hide();
+  }
+
   // No active brush: the "no" cursor, and a press opens nothing.
   form.calls.clear();
   form.brushIndex = -1;
