@@ -1,6 +1,7 @@
 #include "app/form_brush.h"
 
 #include <QEnterEvent>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -113,6 +114,8 @@ TFormBrush::TFormBrush(QWidget* owner) : TToolForm(owner) {
   Timer->setInterval(100);
   QObject::connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
   setMouseTracking(true);
+  setAcceptDrops(true);
+  BuildMenus();
 }
 
 TFormBrush::~TFormBrush() {
@@ -137,7 +140,7 @@ void TFormBrush::FormCreate(shim::TObject*) {
   patternPreview = true;
   setAttribute(Qt::WA_InputMethodEnabled, false);
   listView = std::make_unique<kelm::CDizovBrushListView>();
-  listView->Initialize(bar_.get(), PreviewHeight(), &brushList, &brushGroups, &brushIndex, &brushScroll);
+  listView->Initialize(bar_.get(), ListTop(), &brushList, &brushGroups, &brushIndex, &brushScroll);
   eraserShown_ = false;
 
   if (FormResource != nullptr && !FormResource->ImageGear12.isNull()) {
@@ -156,7 +159,7 @@ void TFormBrush::FormCreate(shim::TObject*) {
     int32_t listType = 1;
     kelm::ConfigGetNum(*config, kBrushSection, "BrushListType2", listType);
     listView->SetViewMode(listType);
-    listView->SetTop(PreviewHeight());
+    listView->SetTop(ListTop());
     listView->SetPreviewEnabled(brushPreview);
   } else {
     InitWindowPos();
@@ -407,9 +410,9 @@ void TFormBrush::SetBrushView(int view) {
   if (windowMode == 0) listView->SaveScrollPos();
   eraserShown_ = view == 1;
   if (eraserShown_) {
-    listView->Initialize(bar_.get(), PreviewHeight(), &eraserList, &eraserGroups, &eraserIndex, &eraserScroll);
+    listView->Initialize(bar_.get(), ListTop(), &eraserList, &eraserGroups, &eraserIndex, &eraserScroll);
   } else {
-    listView->Initialize(bar_.get(), PreviewHeight(), &brushList, &brushGroups, &brushIndex, &brushScroll);
+    listView->Initialize(bar_.get(), ListTop(), &brushList, &brushGroups, &brushIndex, &brushScroll);
   }
 }
 
@@ -485,11 +488,12 @@ void TFormBrush::OnPrevBrush() {
 void TFormBrush::FormResize(shim::TObject*) {
   if (listView == nullptr) return;
   const int barWidth = ScrollBarY->sizeHint().width();
-  const int top = windowMode == 0 ? PreviewHeight() : 0;
+  const int top = windowMode == 0 ? ListTop() : MenuHeight();
   const int width = std::max(1, ClientWidth() - barWidth);
   const int height = std::max(1, ClientHeight() - top);
   ScrollBarY->setGeometry(ClientWidth() - barWidth, top, barWidth, height);
-  PanelBrush->setGeometry(0, 0, width, PreviewHeight());
+  MainMenu->setGeometry(0, 0, ClientWidth(), MenuHeight());
+  PanelBrush->setGeometry(0, MenuHeight(), width, PreviewHeight());
   PanelBrush->setVisible(windowMode == 0 && brushPreview);
   const int pw = std::max(1, std::min(kelm::CDizov::MagInt(kPreviewWidth), width));
   const int ph = kelm::CDizov::MagInt(kPreviewHeight);
@@ -534,6 +538,10 @@ void TFormBrush::ClearBrushCache() {
 void TFormBrush::FormMouseDown(shim::TObject*, shim::TMouseButton Button, shim::TShiftState, int X, int Y) {
   if (MainForm != nullptr && !MainForm->EndFloating()) return;
   if (TMDIChild* w = BrushWinActive(); (w != nullptr && w->EditDisabled()) || listView == nullptr) return;
+  if (windowMode == 0 && OnPreviewBox(X, Y)) {
+    if (Button == shim::mbLeft) PaintBoxBrushMouseDown();
+    return;
+  }
   buttonType = Button == shim::mbRight ? kelm::BUTTON_RIGHT : kelm::BUTTON_LEFT;
   if (windowMode == 0) AfterListPress(listView->OnMouseDown(X, Y, buttonType));
   UpdateView();
@@ -542,14 +550,27 @@ void TFormBrush::FormMouseDown(shim::TObject*, shim::TMouseButton Button, shim::
 void TFormBrush::FormMouseMove(shim::TObject*, shim::TShiftState, int X, int Y) {
   if (listView == nullptr) return;
   if (windowMode == 0) listView->OnMouseMove(X, Y, buttonType);
+  if (windowMode == 0 && OnPreviewBox(X, Y)) {
+    PaintBoxBrushMouseMove();
+  } else {
+    unsetCursor();
+  }
   UpdateView();
   UpdateControl();
   cursorInside = true;
 }
 
-void TFormBrush::FormMouseUp(shim::TObject*, shim::TMouseButton, shim::TShiftState, int X, int Y) {
+void TFormBrush::FormMouseUp(shim::TObject*, shim::TMouseButton Button, shim::TShiftState, int X, int Y) {
   if (listView == nullptr) return;
-  if (windowMode == 0) AfterListPress(listView->OnMouseUp(X, Y, buttonType));
+  if (windowMode == 0) {
+    const kelm::CDizovBrushListView::TMouseResult r = listView->OnMouseUp(X, Y, buttonType);
+    AfterListPress(r);
+    if (Button == shim::mbLeft && r.first == kelm::CDizovBrushListView::CODE_GEAR) {
+      PropPopupBrush();
+    } else if (Button == shim::mbRight) {
+      GroupPopup(X, Y);
+    }
+  }
   UpdateView();
 }
 
@@ -562,7 +583,11 @@ void TFormBrush::AfterListPress(const kelm::CDizovBrushListView::TMouseResult& r
 }
 
 void TFormBrush::FormDblClick(shim::TObject*) {
-  if (listView != nullptr && windowMode == 0) listView->OnDoubleClick();
+  if (listView == nullptr || windowMode != 0) return;
+  listView->OnDoubleClick();
+  const QPoint p = mapFromGlobal(kelm::CursorPos());
+  bool onGroup = false;
+  if (listView->GetIndex(p.x(), p.y(), onGroup) >= 0 && !onGroup) PropPopupBrush();
 }
 
 void TFormBrush::WheelBy(int rows, bool& Handled) {

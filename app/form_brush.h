@@ -14,6 +14,9 @@
 #include "kelm/stroke/brush_info.h"
 #include "kelm/ui/brush_list_view.h"
 
+class QAction;
+class QMenu;
+class QMenuBar;
 class QScrollBar;
 class QTimer;
 
@@ -48,9 +51,34 @@ class TFormBrush : public TToolForm {
   void UpdateCaption();
   void UpdateControl();
   void ClearBrushCache();
-  // Still stand-ins: the drag's auto-scroll and the pattern popup.
+  // Scrolls a row at a time while a dragged brush is held above or below the list.
   void AutoScroll();
+  // Still a stand-in: the pattern popup.
   void PropPopupTexture();
+
+  // ---- Menus, the preview box and dropped files (form_brush_menu.cpp) ----
+  void BrushItemClick();
+  void ViewItemClick();
+  void BrushCopyItemClick();
+  void BrushDeleteItemClick();
+  void ViewBrushPreviewItemClick();
+  void ViewBrushStringItemClick();
+  void ViewBrushThumbItemClick();
+  // The group popup at a right release in client coordinates: its items enabled for the header
+  // under the point, popupGroup set.
+  void GroupPopup(int x, int y);
+  void PaintBoxBrushMouseDown();
+  void PaintBoxBrushMouseMove();
+  // Files dropped on the window: in brush mode the first one, by its extension.
+  void DropFiles(const std::vector<std::wstring>& paths);
+  // Commands whose dialogs come with the brush design dialog: nothing yet.
+  virtual bool PropPopupBrush();
+  virtual void DropBrushScript(const std::wstring& path);
+  virtual void ImportVLB(const std::wstring& path);
+  virtual bool AddBrushBitmap(const std::wstring& path, std::wstring* copied);
+  int MenuHeight() const;
+  // Client y of the list's first row: below the menu bar and the preview panel.
+  int ListTop() const { return MenuHeight() + PreviewHeight(); }
 
   // ---- The lists ----
   void OpenBrushFile();
@@ -121,11 +149,40 @@ class TFormBrush : public TToolForm {
   velmio::SurfaceWidget* ListBox = nullptr;
   QScrollBar* ScrollBarY = nullptr;
   QTimer* Timer = nullptr;
+  QMenuBar* MainMenu = nullptr;
+  QMenu* BrushItem = nullptr;
+  QAction* BrushAddItem = nullptr;
+  QAction* BrushAddBitmapItem = nullptr;
+  QAction* BrushAddScriptItem = nullptr;
+  QAction* BrushAddGroupItem = nullptr;
+  QAction* BrushCopyItem = nullptr;
+  QAction* BrushDeleteItem = nullptr;
+  QAction* BrushExportItem = nullptr;
+  QAction* BrushImportItem = nullptr;
+  QAction* BrushPrevItem = nullptr;
+  QAction* BrushNextItem = nullptr;
+  QAction* BrushLargeItem = nullptr;
+  QAction* BrushSmallItem = nullptr;
+  QAction* BrushSizeListItem = nullptr;
+  QAction* BrushPropertyItem = nullptr;
+  QMenu* ViewItem = nullptr;
+  QAction* ViewBrushPreviewItem = nullptr;
+  QAction* ViewBrushStringItem = nullptr;
+  QAction* ViewBrushThumbItem = nullptr;
+  QMenu* PopupMenuBrush = nullptr;
+  QAction* RenameGroupItem = nullptr;
+  QAction* DeleteGroupItem = nullptr;
+  QAction* UpperGroupItem = nullptr;
+  QAction* LowerGroupItem = nullptr;
+  // The group the popup's commands act on, -1 for none; kept after they run.
+  int popupGroup = -1;
 
  protected:
   void Translate() override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void AfterListPress(const kelm::CDizovBrushListView::TMouseResult& r);
@@ -136,6 +193,8 @@ class TFormBrush : public TToolForm {
   // Makes a brush of the shown list active and current; -1 does nothing.
   void PickIndex(int index);
   void WheelBy(int rows, bool& Handled);
+  void BuildMenus();
+  bool OnPreviewBox(int x, int y) const;
 
   std::unique_ptr<velmio::ScrollBarQt> bar_;
   // The brush list's or eraser list's members, whichever the panel shows.

@@ -40,7 +40,6 @@ void TMDIChild::StartRulerDirection(int, int) { RecordStubCall("TMDIChild::Start
 void TFormLayer::AutoScroll() { RecordStubCall("TFormLayer::AutoScroll"); }
 void TFormObject::AutoScroll() { RecordStubCall("TFormObject::AutoScroll"); }
 void TFormObject::ObjectDeleteItemClick(shim::TObject*) { RecordStubCall("TFormObject::ObjectDeleteItemClick"); }
-void TFormBrush::AutoScroll() { RecordStubCall("TFormBrush::AutoScroll"); }
 void TFormBrush::PropPopupTexture() { RecordStubCall("TFormBrush::PropPopupTexture"); }
 void TFormBrushControl::UpdateView() { RecordStubCall("TFormBrushControl::UpdateView"); }
 void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }

@@ -72,8 +72,10 @@ const V kRefreshRest = {"TFormColor::UpdateView",        "TFormPalette::UpdateVi
 const V kRefreshTail = {"TFormObject::FormResize",
                         "TFormBrushControl::UpdateView",
                         "TFormBrushControl::UpdateCaption"};
-const V kScrollWithDoc = {"TFormLayer::AutoScroll", "TFormObject::AutoScroll", "TFormBrush::AutoScroll"};
-const V kScrollNoDoc = {"TFormBrush::AutoScroll"};
+// The brush window's drag scroll is built and records nothing: its tests drive it through this
+// watch.
+const V kScrollWithDoc = {"TFormLayer::AutoScroll", "TFormObject::AutoScroll"};
+const V kScrollNoDoc = {};
 
 V Join(std::initializer_list<V> parts) {
   V all;
