@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/form_page_add.h"
@@ -176,10 +177,8 @@ void TFormProject::BuildMenu() {
   ManageItem->addSeparator();
   QMenu* exportMenu = ManageItem->addMenu(QStringLiteral("&Export"));
   ManageExportPSDItem = ProjectAction(exportMenu, QStringLiteral("&PSD File..."), [this] { ManageExportPSDItemClick(); });
-  ManageExportWebItem = ProjectAction(exportMenu, QStringLiteral("&Web Image..."), [] {});
-  ManageExportPrintItem = ProjectAction(exportMenu, QStringLiteral("&Print..."), [] {});
-  // The web and print exports wait for their dialogs; until then they are shown but disabled.
-  for (QAction* a : {ManageExportWebItem, ManageExportPrintItem}) a->setEnabled(false);
+  ManageExportWebItem = ProjectAction(exportMenu, QStringLiteral("&Web Image..."), [this] { ManageExportWebItemClick(); });
+  ManageExportPrintItem = ProjectAction(exportMenu, QStringLiteral("&Print..."), [this] { ManageExportPrintItemClick(); });
   exportMenu->addSeparator();
   ManageExportDigit3Item =
       ProjectAction(exportMenu, QStringLiteral("&3 digit File Name (000.xxx)"), [this] { ManageExportDigitClick(3); }, true);
@@ -621,7 +620,11 @@ void TFormProject::ManageExportPSDItemClick() {
   form->ColorEnabled = true;
   form->Choices.forceColor = true;
   form->HalftoneEnabled = true;
+  form->RangeMin = form->RangeBegin = o.first;
+  form->RangeMax = form->RangeTo = o.last;
   if (form->Run() != shim::mrOk) return;
+  o.first = std::max(form->RangeBegin, form->RangeMin);
+  o.last = std::min(form->RangeTo, form->RangeMax);
   const TFormPSDOption::TChoices c = form->Choices;
   o.grey = c.depth == TFormPSDOption::kDepthGrey;
   o.compress = c.compress;

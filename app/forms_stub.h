@@ -22,6 +22,7 @@
 #include "app/form_undo.h"
 #include "app/tool_form.h"
 #include "app/forms_stub_file.h"
+#include "app/form_project_web.h"
 #include "platform/form_base.h"
 
 class QLabel;
@@ -252,18 +253,14 @@ class TFormPSDOption : public shim::FormBase<QWidget> {
 
   TChoices Choices;
   bool RangeEnabled = false;
+  // A project export's page numbers: the bounds, and the first and last chosen.
+  int RangeMin = 1, RangeMax = 1, RangeBegin = 1, RangeTo = 1;
   bool ColorEnabled = true;
   bool CombineEnabled = true;
   bool HalftoneEnabled = true;
 };
 extern TFormPSDOption* FormPSDOption;
 
-class TFormProjectWeb : public shim::FormBase<QWidget> {
- public:
-  explicit TFormProjectWeb(QWidget* owner);
-  void SaveConfig();
-};
-extern TFormProjectWeb* FormProjectWeb;
 
 // The progress window of long operations.
 class TFormProgress : public shim::FormBase<QWidget> {

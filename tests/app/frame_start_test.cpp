@@ -161,11 +161,14 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
   // close's order.
   int32_t projectLeft = -1;
   EXPECT_TRUE(kelm::ConfigGetNum(written, "ProjectWindow", "Left", projectLeft));
+  bool webSquare = false;
+  EXPECT_TRUE(kelm::ConfigGetBool(written, "ProjectWebWindow", "ExportSquare", webSquare));
+  EXPECT_TRUE(webSquare);
   const std::vector<std::string> saves = {
       "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
       "TFormBrushControl::SaveConfig", "TFormAlign::SaveConfig",    "TFormControl::SaveConfig",
       "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",
-      "TFormPSDOption::SaveConfig", "TFormProjectWeb::SaveConfig"};
+      "TFormPSDOption::SaveConfig"};
   EXPECT_EQ(StubCalls(), saves);
 }
 
