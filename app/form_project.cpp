@@ -172,8 +172,7 @@ TFormProject::~TFormProject() { FormDestroy(this); }
 void TFormProject::BuildMenu() {
   ManageItem = MainMenu->addMenu(QStringLiteral("&Manage"));
   connect(ManageItem, &QMenu::aboutToShow, this, [this] { ManageItemClick(); });
-  ManagePropertyItem = ProjectAction(ManageItem, QStringLiteral("&Property..."), [] {});
-  ManagePropertyItem->setEnabled(false);  // the project settings dialog is not built yet
+  ManagePropertyItem = ProjectAction(ManageItem, QStringLiteral("&Property..."), [this] { ManagePropertyItemClick(); });
   ManageItem->addSeparator();
   QMenu* exportMenu = ManageItem->addMenu(QStringLiteral("&Export"));
   ManageExportPSDItem = ProjectAction(exportMenu, QStringLiteral("&PSD File..."), [this] { ManageExportPSDItemClick(); });
@@ -188,8 +187,7 @@ void TFormProject::BuildMenu() {
   exportMenu->addSeparator();
   ManageExportEmptyItem =
       ProjectAction(exportMenu, QStringLiteral("Export &Empty Page"), [this] { ManageExportEmptyItemClick(); }, true);
-  ManageNombreItem = ProjectAction(ManageItem, QStringLiteral("&Nombre Settings..."), [] {});
-  ManageNombreItem->setEnabled(false);  // its dialog is not built yet
+  ManageNombreItem = ProjectAction(ManageItem, QStringLiteral("&Nombre Settings..."), [this] { ManageNombreItemClick(); });
   ManageItem->addSeparator();
   QMenu* view = ManageItem->addMenu(QStringLiteral("&View"));
   const char* const names[5] = {"Thumbnail/Super Large", "Thumbnail/Very Large", "Thumbnail/Large",
@@ -216,7 +214,8 @@ void TFormProject::BuildMenu() {
     PageNombrePosItems[i] =
         ProjectAction(PageNombreAdjustItem, QString::fromLatin1(positions[i]), [this, i] { PageNombrePositionClick(i); }, true);
   PageNombreAdjustItem->addSeparator();
-  PageNombrePageAdjustItem = ProjectAction(PageNombreAdjustItem, QStringLiteral("&Page Adjustment"), [] {});
+  PageNombrePageAdjustItem = ProjectAction(PageNombreAdjustItem, QStringLiteral("&Page Adjustment"),
+                                            [this] { PageNombrePageAdjustItemClick(); });
   PageNombreDisableItem =
       ProjectAction(PageItem, QStringLiteral("&Disable"), [this] { PageNombreDisableItemClick(); }, true);
   PageItem->addSeparator();
@@ -649,6 +648,7 @@ void TFormProject::ExportFailed(const std::vector<int>& pages) {
 
 void TFormProject::ManageItemClick() {
   if (MainForm != nullptr) MainForm->EndFloatingLayerMove(MainForm->AC(), true);
+  ManageNombreItem->setEnabled(projectView->nombre);
   ManageCloseItem->setEnabled(FormProgress == nullptr || !FormProgress->isVisible());
   for (int i = 0; i < 5; ++i) ManageViewItems[i]->setChecked(projectView->rowHeight == kProjectThumbSizes[i]);
 }

@@ -109,6 +109,12 @@ class TFormProject : public shim::FormBase<QWidget> {
 
   // Writes every page that takes part as a merged PSD into a chosen folder.
   void ManageExportPSDItemClick();
+  // The project's number settings, one page's adjustment and the project settings; each applies
+  // live where it can and restores on Cancel.
+  void ManageNombreItemClick();
+  void PageNombrePageAdjustItemClick();
+  void ManagePropertyItemClick();
+
   // Writes the pages as PNG or JPEG images fitted into the web dialog's size box.
   void ManageExportWebItemClick();
   // Prints every page that takes part, a print job per page.

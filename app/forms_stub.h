@@ -23,6 +23,7 @@
 #include "app/tool_form.h"
 #include "app/forms_stub_file.h"
 #include "app/form_project_web.h"
+#include "app/form_project_nombre.h"
 #include "platform/form_base.h"
 
 class QLabel;
@@ -92,8 +93,6 @@ void RecordStubCall(const char* call);
   X(TFormCanvasReso, FormCanvasReso) \
   X(TFormCanvasSize, FormCanvasSize) \
   X(TFormMoveItem, FormMoveItem) \
-  X(TFormProjectExport, FormProjectExport) \
-  X(TFormNombreAdjust, FormNombreAdjust) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormBgColor, FormBgColor) \
