@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/form_project.h"
+#include "app/form_project_count.h"
 #include "app/forms_stub_file.h"
 #include "app/main_form.h"
 #include "app/window_text.h"
@@ -35,18 +36,6 @@ QComboBox* NombreNumberBox(QWidget* form, std::initializer_list<const char*> ite
   for (const char* i : items) box->addItem(QString::fromLatin1(i));
   box->setCurrentText(QString::fromLatin1(text));
   return box;
-}
-
-void NombreButtons(shim::FormBase<QWidget>* form, QVBoxLayout* outer, QPushButton** ok, QPushButton** cancel) {
-  auto* row = new QHBoxLayout;
-  *ok = new QPushButton(QStringLiteral("OK"), form);
-  *cancel = new QPushButton(QStringLiteral("キャンセル"), form);
-  row->addStretch(1);
-  row->addWidget(*ok);
-  row->addWidget(*cancel);
-  outer->addLayout(row);
-  QObject::connect(*ok, &QPushButton::clicked, form, [form] { form->ModalResult = shim::mrOk; });
-  QObject::connect(*cancel, &QPushButton::clicked, form, [form] { form->ModalResult = shim::mrCancel; });
 }
 
 // The current page's open document shows the numbers as they now stand.
@@ -89,7 +78,7 @@ TFormProjectExport::TFormProjectExport(QWidget* owner) : shim::FormBase<QWidget>
   form->addRow(UpDownInside, LabelInside);
   form->addRow(UpDownUpper, LabelUpper);
   outer->addLayout(form);
-  NombreButtons(this, outer, &BitBtnOk, &BitBtnCancel);
+  ProjectDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
 
   connect(ComboBoxAlign, &QComboBox::activated, this, [this] {
     UpdateControl();
@@ -178,7 +167,7 @@ TFormNombreAdjust::TFormNombreAdjust(QWidget* owner) : shim::FormBase<QWidget>(o
   form->addRow(UpDownX, new QLabel(QStringLiteral("mm 内側へ"), this));
   form->addRow(UpDownY, new QLabel(QStringLiteral("mm 上へ"), this));
   outer->addLayout(form);
-  NombreButtons(this, outer, &BitBtnOk, &BitBtnCancel);
+  ProjectDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
   for (QSpinBox* box : {UpDownX, UpDownY}) connect(box, &QSpinBox::valueChanged, this, [this] { Changed(); });
 }
 

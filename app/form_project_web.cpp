@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/form_project_count.h"
 #include "app/main_form.h"
 #include "app/window_text.h"
 #include "kelm/base/config_file.h"
@@ -94,15 +95,7 @@ TFormProjectWeb::TFormProjectWeb(QWidget* owner) : shim::FormBase<QWidget>(owner
   for (QCheckBox* c : {CheckBoxCut, CheckBoxNombre, CheckBoxIgnoreHalftone, CheckBoxIgnoreLayercolor})
     outer->addWidget(c);
 
-  auto* buttons = new QHBoxLayout;
-  BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
-  BitBtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtnOk);
-  buttons->addWidget(BitBtnCancel);
-  outer->addLayout(buttons);
-  connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
-  connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
+  ProjectDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
   connect(CheckBoxAspect, &QCheckBox::clicked, this, [this] { CheckBoxAspectClick(); });
   connect(ComboBoxFormat, &QComboBox::activated, this, [this] { ComboBoxFormatSelect(); });
   resize(213, 355);
