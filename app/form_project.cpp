@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/form_page_add.h"
@@ -171,15 +172,12 @@ TFormProject::~TFormProject() { FormDestroy(this); }
 void TFormProject::BuildMenu() {
   ManageItem = MainMenu->addMenu(QStringLiteral("&Manage"));
   connect(ManageItem, &QMenu::aboutToShow, this, [this] { ManageItemClick(); });
-  ManagePropertyItem = ProjectAction(ManageItem, QStringLiteral("&Property..."), [] {});
-  ManagePropertyItem->setEnabled(false);  // the project settings dialog is not built yet
+  ManagePropertyItem = ProjectAction(ManageItem, QStringLiteral("&Property..."), [this] { ManagePropertyItemClick(); });
   ManageItem->addSeparator();
   QMenu* exportMenu = ManageItem->addMenu(QStringLiteral("&Export"));
   ManageExportPSDItem = ProjectAction(exportMenu, QStringLiteral("&PSD File..."), [this] { ManageExportPSDItemClick(); });
-  ManageExportWebItem = ProjectAction(exportMenu, QStringLiteral("&Web Image..."), [] {});
-  ManageExportPrintItem = ProjectAction(exportMenu, QStringLiteral("&Print..."), [] {});
-  // The web and print exports wait for their dialogs; until then they are shown but disabled.
-  for (QAction* a : {ManageExportWebItem, ManageExportPrintItem}) a->setEnabled(false);
+  ManageExportWebItem = ProjectAction(exportMenu, QStringLiteral("&Web Image..."), [this] { ManageExportWebItemClick(); });
+  ManageExportPrintItem = ProjectAction(exportMenu, QStringLiteral("&Print..."), [this] { ManageExportPrintItemClick(); });
   exportMenu->addSeparator();
   ManageExportDigit3Item =
       ProjectAction(exportMenu, QStringLiteral("&3 digit File Name (000.xxx)"), [this] { ManageExportDigitClick(3); }, true);
@@ -189,8 +187,7 @@ void TFormProject::BuildMenu() {
   exportMenu->addSeparator();
   ManageExportEmptyItem =
       ProjectAction(exportMenu, QStringLiteral("Export &Empty Page"), [this] { ManageExportEmptyItemClick(); }, true);
-  ManageNombreItem = ProjectAction(ManageItem, QStringLiteral("&Nombre Settings..."), [] {});
-  ManageNombreItem->setEnabled(false);  // its dialog is not built yet
+  ManageNombreItem = ProjectAction(ManageItem, QStringLiteral("&Nombre Settings..."), [this] { ManageNombreItemClick(); });
   ManageItem->addSeparator();
   QMenu* view = ManageItem->addMenu(QStringLiteral("&View"));
   const char* const names[5] = {"Thumbnail/Super Large", "Thumbnail/Very Large", "Thumbnail/Large",
@@ -217,7 +214,8 @@ void TFormProject::BuildMenu() {
     PageNombrePosItems[i] =
         ProjectAction(PageNombreAdjustItem, QString::fromLatin1(positions[i]), [this, i] { PageNombrePositionClick(i); }, true);
   PageNombreAdjustItem->addSeparator();
-  PageNombrePageAdjustItem = ProjectAction(PageNombreAdjustItem, QStringLiteral("&Page Adjustment"), [] {});
+  PageNombrePageAdjustItem = ProjectAction(PageNombreAdjustItem, QStringLiteral("&Page Adjustment"),
+                                            [this] { PageNombrePageAdjustItemClick(); });
   PageNombreDisableItem =
       ProjectAction(PageItem, QStringLiteral("&Disable"), [this] { PageNombreDisableItemClick(); }, true);
   PageItem->addSeparator();
@@ -621,7 +619,11 @@ void TFormProject::ManageExportPSDItemClick() {
   form->ColorEnabled = true;
   form->Choices.forceColor = true;
   form->HalftoneEnabled = true;
+  form->RangeMin = form->RangeBegin = o.first;
+  form->RangeMax = form->RangeTo = o.last;
   if (form->Run() != shim::mrOk) return;
+  o.first = std::max(form->RangeBegin, form->RangeMin);
+  o.last = std::min(form->RangeTo, form->RangeMax);
   const TFormPSDOption::TChoices c = form->Choices;
   o.grey = c.depth == TFormPSDOption::kDepthGrey;
   o.compress = c.compress;
@@ -646,6 +648,7 @@ void TFormProject::ExportFailed(const std::vector<int>& pages) {
 
 void TFormProject::ManageItemClick() {
   if (MainForm != nullptr) MainForm->EndFloatingLayerMove(MainForm->AC(), true);
+  ManageNombreItem->setEnabled(projectView->nombre);
   ManageCloseItem->setEnabled(FormProgress == nullptr || !FormProgress->isVisible());
   for (int i = 0; i < 5; ++i) ManageViewItems[i]->setChecked(projectView->rowHeight == kProjectThumbSizes[i]);
 }

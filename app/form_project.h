@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ class TMDIChild;
 
 namespace kelm {
 class CConfigFile;
+class IPrinterInfo;
+class IPrintSurface;
 class CDizovEngine;
 class CDizovPage;
 class CDizovProjectView;
@@ -106,6 +109,24 @@ class TFormProject : public shim::FormBase<QWidget> {
 
   // Writes every page that takes part as a merged PSD into a chosen folder.
   void ManageExportPSDItemClick();
+  // The project's number settings, one page's adjustment and the project settings; each applies
+  // live where it can and restores on Cancel.
+  void ManageNombreItemClick();
+  void PageNombrePageAdjustItemClick();
+  void ManagePropertyItemClick();
+
+  // Writes the pages as PNG or JPEG images fitted into the web dialog's size box.
+  void ManageExportWebItemClick();
+  // Prints every page that takes part, a print job per page.
+  void ManageExportPrintItemClick();
+  // The print export's printer; both null when the system has none. Unset, the system's printer
+  // is used; tests install a recorder.
+  struct TPrinter {
+    kelm::IPrinterInfo* info = nullptr;
+    kelm::IPrintSurface* surface = nullptr;
+  };
+  std::function<TPrinter()> PrinterSource;
+
   // The pages an export could not write, in one warning.
   void ExportFailed(const std::vector<int>& pages);
 

@@ -30,8 +30,14 @@ void ProjectCountRow(QWidget* form, QVBoxLayout* outer, QSpinBox** upDown, QLabe
   outer->addLayout(row);
 }
 
-// OK and Cancel ending the modal run, under the count row.
-void ProjectCountButtons(shim::FormBase<QWidget>* form, QVBoxLayout* outer, QPushButton** ok,
+void ProjectCountFocus(QSpinBox* box) {
+  box->setFocus();
+  box->selectAll();
+}
+
+}  // namespace
+
+void ProjectDialogButtons(shim::FormBase<QWidget>* form, QVBoxLayout* outer, QPushButton** ok,
                          QPushButton** cancel) {
   auto* row = new QHBoxLayout;
   *ok = new QPushButton(QStringLiteral("OK"), form);
@@ -45,13 +51,6 @@ void ProjectCountButtons(shim::FormBase<QWidget>* form, QVBoxLayout* outer, QPus
                    [form] { form->ModalResult = shim::mrCancel; });
 }
 
-void ProjectCountFocus(QSpinBox* box) {
-  box->setFocus();
-  box->selectAll();
-}
-
-}  // namespace
-
 TFormProjectDelete::TFormProjectDelete(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::Dialog) {
   setWindowTitle(QStringLiteral("ページの削除"));
   auto* outer = new QVBoxLayout(this);
@@ -62,7 +61,7 @@ TFormProjectDelete::TFormProjectDelete(QWidget* owner) : shim::FormBase<QWidget>
   ListBox = new QListWidget(this);
   ListBox->setEnabled(false);
   outer->addWidget(ListBox, 1);
-  ProjectCountButtons(this, outer, &BitBtnOk, &BitBtnCancel);
+  ProjectDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
   setFixedSize(202, 205);
   QObject::connect(UpDown, &QSpinBox::valueChanged, this, [this] { UpdateCaption(); });
 }
@@ -96,7 +95,7 @@ TFormProjectInsert::TFormProjectInsert(QWidget* owner) : shim::FormBase<QWidget>
   setWindowTitle(QStringLiteral("空ページの挿入"));
   auto* outer = new QVBoxLayout(this);
   ProjectCountRow(this, outer, &UpDown, &LabelPage);
-  ProjectCountButtons(this, outer, &BitBtnOk, &BitBtnCancel);
+  ProjectDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
   setFixedSize(209, 73);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/form_base.h"
 
 class QLabel;
+class QVBoxLayout;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
@@ -50,3 +51,6 @@ class TFormProjectInsert : public shim::FormBase<QWidget> {
   QPushButton* BitBtnCancel = nullptr;
 };
 extern TFormProjectInsert* FormProjectInsert;
+
+// OK and Cancel at the foot of a project dialog, each ending its modal run.
+void ProjectDialogButtons(shim::FormBase<QWidget>* form, QVBoxLayout* outer, QPushButton** ok, QPushButton** cancel);

@@ -84,8 +84,6 @@ void TFormPSDOption::UpdateControl(const kelm::CDizovEngine* engine) {
 }
 int TFormPSDOption::Run() { return shim::Dialogs::Modal(this, [] { return shim::mrOk; }); }
 VELMIO_DEFINE_STUB_FORM(TFormPSDOption, FormPSDOption)
-void TFormProjectWeb::SaveConfig() { RecordStubCall("TFormProjectWeb::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormProjectWeb, FormProjectWeb)
 #undef VELMIO_DEFINE_TOOL_FORM
 #undef VELMIO_DEFINE_STUB_FORM
 

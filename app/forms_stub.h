@@ -25,6 +25,8 @@
 #include "app/form_undo.h"
 #include "app/tool_form.h"
 #include "app/forms_stub_file.h"
+#include "app/form_project_web.h"
+#include "app/form_project_nombre.h"
 #include "platform/form_base.h"
 
 class QLabel;
@@ -86,8 +88,6 @@ void RecordStubCall(const char* call);
   X(TFormCustomLayer, FormCustomLayer) \
   X(TFormHomo, FormHomo) \
   X(TFormMoveItem, FormMoveItem) \
-  X(TFormProjectExport, FormProjectExport) \
-  X(TFormNombreAdjust, FormNombreAdjust) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormBgColor, FormBgColor) \
@@ -222,18 +222,14 @@ class TFormPSDOption : public shim::FormBase<QWidget> {
 
   TChoices Choices;
   bool RangeEnabled = false;
+  // A project export's page numbers: the bounds, and the first and last chosen.
+  int RangeMin = 1, RangeMax = 1, RangeBegin = 1, RangeTo = 1;
   bool ColorEnabled = true;
   bool CombineEnabled = true;
   bool HalftoneEnabled = true;
 };
 extern TFormPSDOption* FormPSDOption;
 
-class TFormProjectWeb : public shim::FormBase<QWidget> {
- public:
-  explicit TFormProjectWeb(QWidget* owner);
-  void SaveConfig();
-};
-extern TFormProjectWeb* FormProjectWeb;
 
 // The progress window of long operations.
 class TFormProgress : public shim::FormBase<QWidget> {

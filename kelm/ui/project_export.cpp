@@ -24,6 +24,7 @@
 #include "kelm/ui/project_nombre.h"
 #include "kelm/ui/project_output.h"
 #include "kelm/ui/project_view.h"
+#include "kelm/win/print_out.h"
 
 namespace kelm {
 namespace {
@@ -110,6 +111,26 @@ bool ExportPsd(CDizovEngine* e, const std::wstring& path, const TProjectExportOp
   return writer.Save(path, &merged.engine, thumb, encoder, callback);
 }
 
+// The page flattened to grey, as the printer's opaque 32-bit picture.
+bool PrintImage(CDizovEngine* e, const TProjectExportOptions& o, CImage32* out, TProgressCallback callback) {
+  Tile8 flat;
+  if (!flat.Resize(e->Width(), e->Height())) return false;
+  const CRasterizeOption option = ExportRasterOption(*e, o, false);
+  e->Raster()->Rasterize(&flat, &option, 0, e->Height(), callback);
+  CImage8 grey;
+  flat.Export(&grey);
+  if (!out->Resize(grey.Width(), grey.Height())) return false;
+  for (int y = 0; y < grey.Height(); ++y) {
+    const TBpp8* s = grey.PixelAddress(0, y);
+    TBpp32* d = out->PixelAddress(0, y);
+    for (int x = 0; x < grey.Width(); ++x) {
+      const uint32_t v = s[x].v;
+      d[x] = TBpp32::FromValue(0xFF000000u | v << 16 | v << 8 | v);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::wstring CProjectExport::OutputPath(const std::wstring& folder, int number, TProjectExportOptions::TFormat format,
@@ -174,6 +195,24 @@ std::vector<int> CProjectExport::Run(const std::wstring& folder, const TProjectE
     ExportEngine page;
     const bool ok = LoadPage(*project_.Page(index), &page.engine) &&
                     WritePage(&page.engine, index, OutputPath(folder, n, o.format, o.fourDigits), o, psdThumb, callback);
+    if (!ok) failed.push_back(n);
+  }
+  return failed;
+}
+
+std::vector<int> CProjectExport::Print(const TProjectExportOptions& o, const CPrintOutInfo& printer,
+                                       IPrintSurface& surface, TProgressCallback callback) const {
+  std::vector<int> failed;
+  for (int n = o.first; n <= o.last; ++n) {
+    const int index = n - project_.begin;
+    if (!ProjectExportTakesPart(project_, index, o.exportEmpty)) continue;
+    ExportEngine page;
+    bool ok = LoadPage(*project_.Page(index), &page.engine);
+    if (ok) {
+      if (project_.nombre) SetNombre(project_, fonts_, *project_.Page(index), &page.engine, index);
+      CImage32 picture;
+      ok = PrintImage(&page.engine, o, &picture, callback) && printer.PrintMax(surface, picture);
+    }
     if (!ok) failed.push_back(n);
   }
   return failed;

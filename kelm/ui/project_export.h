@@ -15,6 +15,8 @@ namespace kelm {
 
 class CDizovEngine;
 class CDizovPage;
+class CPrintOutInfo;
+class IPrintSurface;
 class CDizovProjectView;
 class CFontList;
 
@@ -53,6 +55,12 @@ class CProjectExport {
   // page numbers that failed (loading or writing). psdThumb encodes the PSD thumbnail.
   std::vector<int> Run(const std::wstring& folder, const TProjectExportOptions& o, TPSDThumbEncoder psdThumb,
                        TProgressCallback callback) const;
+
+  // The pages of the range that take part, each numbered, flattened to 8-bit grey and printed
+  // as a print job of its own, fitted into the printable area; returns the page numbers that
+  // failed (loading, or a job that did not start).
+  std::vector<int> Print(const TProjectExportOptions& o, const CPrintOutInfo& printer, IPrintSurface& surface,
+                         TProgressCallback callback) const;
 
   // One loaded page (index) written to path.
   bool WritePage(CDizovEngine* engine, int index, const std::wstring& path, const TProjectExportOptions& o,

@@ -171,10 +171,13 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
     int32_t left = -1;
     EXPECT_TRUE(kelm::ConfigGetNum(written, section, "Left", left)) << section;
   }
+  bool webSquare = false;
+  EXPECT_TRUE(kelm::ConfigGetBool(written, "ProjectWebWindow", "ExportSquare", webSquare));
+  EXPECT_TRUE(webSquare);
   const std::vector<std::string> saves = {
       "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
       "TFormBrushControl::SaveConfig", "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",
-      "TFormPSDOption::SaveConfig", "TFormProjectWeb::SaveConfig"};
+      "TFormPSDOption::SaveConfig"};
   EXPECT_EQ(StubCalls(), saves);
 }
 

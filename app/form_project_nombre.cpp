@@ -1,0 +1,261 @@
+#include "app/form_project_nombre.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "app/form_project.h"
+#include "app/form_project_count.h"
+#include "app/forms_stub_file.h"
+#include "app/main_form.h"
+#include "app/window_text.h"
+#include "kelm/ui/project_view.h"
+#include "kelm/win/font_list.h"
+
+TFormProjectExport* FormProjectExport = nullptr;
+TFormNombreAdjust* FormNombreAdjust = nullptr;
+
+namespace {
+
+QSpinBox* NombreMmBox(QWidget* form) {
+  auto* box = new QSpinBox(form);
+  box->setRange(-1000, 1000);
+  box->setValue(0);
+  return box;
+}
+
+QComboBox* NombreNumberBox(QWidget* form, std::initializer_list<const char*> items, const char* text) {
+  auto* box = new QComboBox(form);
+  box->setEditable(true);
+  for (const char* i : items) box->addItem(QString::fromLatin1(i));
+  box->setCurrentText(QString::fromLatin1(text));
+  return box;
+}
+
+// The current page's open document shows the numbers as they now stand.
+void NombreRefresh() {
+  if (FormProject != nullptr) FormProject->UpdateNombre(FormProject->FindChild());
+}
+
+}  // namespace
+
+// ---- The project's number settings ----
+
+TFormProjectExport::TFormProjectExport(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::Dialog) {
+  setWindowTitle(QStringLiteral("ノンブル設定（プロジェクト）"));
+  auto* outer = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  LabelLocation = new QLabel(QStringLiteral("位置"), this);
+  ComboBoxAlign = new QComboBox(this);
+  for (int i = 0; i < 4; ++i) ComboBoxAlign->addItem(QString::fromStdWString(Str(i)));
+  ComboBoxAlign->setCurrentIndex(0);
+  LabelFont = new QLabel(QStringLiteral("フォント"), this);
+  ComboBoxFont = new QComboBox(this);
+  LabelSize = new QLabel(QStringLiteral("サイズ"), this);
+  ComboBoxPt = NombreNumberBox(this, {"8", "10", "12", "14", "18", "22"}, "10");
+  LabelPt = new QLabel(QStringLiteral("pt"), this);
+  CheckBoxEdge = new QCheckBox(QStringLiteral("フチ"), this);
+  LabelEdge = new QLabel(QStringLiteral("幅"), this);
+  ComboBoxEdge = NombreNumberBox(this, {"1", "2", "3", "4", "5", "6", "7", "8"}, "3");
+  LabelPixel = new QLabel(QStringLiteral("px"), this);
+  UpDownInside = NombreMmBox(this);
+  LabelInside = new QLabel(QStringLiteral("mm 内側へ"), this);
+  UpDownUpper = NombreMmBox(this);
+  LabelUpper = new QLabel(QStringLiteral("mm 上へ"), this);
+  form->addRow(LabelLocation, ComboBoxAlign);
+  form->addRow(LabelFont, ComboBoxFont);
+  form->addRow(LabelSize, ComboBoxPt);
+  form->addRow(LabelPt);
+  form->addRow(CheckBoxEdge);
+  form->addRow(LabelEdge, ComboBoxEdge);
+  form->addRow(LabelPixel);
+  form->addRow(UpDownInside, LabelInside);
+  form->addRow(UpDownUpper, LabelUpper);
+  outer->addLayout(form);
+  ProjectDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
+
+  connect(ComboBoxAlign, &QComboBox::activated, this, [this] {
+    UpdateControl();
+    UpdateAdjust();
+  });
+  connect(ComboBoxFont, &QComboBox::activated, this, [this] { UpdateAdjust(); });
+  for (QComboBox* box : {ComboBoxPt, ComboBoxEdge}) {
+    connect(box, &QComboBox::activated, this, [this] { UpdateAdjust(); });
+    connect(box->lineEdit(), &QLineEdit::textEdited, this, [this] { UpdateAdjust(); });
+  }
+  connect(CheckBoxEdge, &QCheckBox::clicked, this, [this] {
+    UpdateControl();
+    UpdateAdjust();
+  });
+  for (QSpinBox* box : {UpDownInside, UpDownUpper})
+    connect(box, &QSpinBox::valueChanged, this, [this] { UpdateAdjust(); });
+}
+
+std::wstring TFormProjectExport::Str(int n) { return ProjectExportStr(n); }
+
+void TFormProjectExport::FormActivate(shim::TObject*) { UpdateFontList(); }
+
+void TFormProjectExport::UpdateFontList() {
+  if (!fontListPending) return;
+  const kelm::CFontList* fonts = Fonts != nullptr ? Fonts : MainForm != nullptr ? &MainForm->FontList : nullptr;
+  if (fonts == nullptr) return;
+  loading_ = true;
+  for (int i = 0; i < fonts->FontNum(); ++i) ComboBoxFont->addItem(QString::fromStdWString(fonts->FontName(i)));
+  if (fontIndex >= 0 && fontIndex < ComboBoxFont->count()) ComboBoxFont->setCurrentIndex(fontIndex);
+  loading_ = false;
+  fontListPending = false;
+}
+
+void TFormProjectExport::ShowSettings(const kelm::CDizovProjectView& project) {
+  const kelm::CDizovNombreInfo& n = project.nombreInfo;
+  loading_ = true;
+  const int font = ComboBoxFont->findText(QString::fromStdWString(n.nombreFont));
+  if (font >= 0) ComboBoxFont->setCurrentIndex(font);
+  ComboBoxAlign->setCurrentIndex(n.nombrePos);
+  ComboBoxPt->setCurrentText(QString::number(int(n.nombreSize)));  // 10.5 shows as 10
+  CheckBoxEdge->setChecked(n.nombreEdgeEnabled);
+  ComboBoxEdge->setCurrentText(QString::number(n.nombreEdgePixel));
+  UpDownInside->setValue(n.nombreAdjustX);
+  UpDownUpper->setValue(n.nombreAdjustY);
+  loading_ = false;
+  UpdateControl();
+}
+
+void TFormProjectExport::UpdateAdjust() {
+  if (Project == nullptr || loading_) return;
+  kelm::CDizovNombreInfo& n = Project->nombreInfo;
+  n.nombreFont = ComboBoxFont->currentText().toStdWString();
+  n.nombreAdjustX = UpDownInside->value();
+  n.nombreAdjustY = UpDownUpper->value();
+  n.nombrePos = ComboBoxAlign->currentIndex();
+  n.nombreEdgeEnabled = CheckBoxEdge->isChecked();
+  bool ok = false;
+  const double size = ComboBoxPt->currentText().toDouble(&ok);
+  if (ok) {
+    n.nombreSize = size;
+    const double edge = ComboBoxEdge->currentText().toDouble(&ok);
+    if (ok) n.nombreEdgePixel = int32_t(edge);
+  }
+  NombreRefresh();
+}
+
+void TFormProjectExport::UpdateControl() {
+  const bool edge = CheckBoxEdge->isChecked();
+  for (QWidget* w : {static_cast<QWidget*>(ComboBoxEdge), static_cast<QWidget*>(LabelEdge),
+                     static_cast<QWidget*>(LabelPixel)})
+    w->setEnabled(edge);
+  const bool placed = ComboBoxAlign->currentIndex() != 3;
+  for (QWidget* w : {static_cast<QWidget*>(UpDownInside), static_cast<QWidget*>(LabelInside),
+                     static_cast<QWidget*>(UpDownUpper), static_cast<QWidget*>(LabelUpper)})
+    w->setEnabled(placed);
+}
+
+// ---- One page's adjustment ----
+
+TFormNombreAdjust::TFormNombreAdjust(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::Dialog) {
+  setWindowTitle(QStringLiteral("ページ単位の位置調整"));
+  auto* outer = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  UpDownX = NombreMmBox(this);
+  UpDownY = NombreMmBox(this);
+  form->addRow(UpDownX, new QLabel(QStringLiteral("mm 内側へ"), this));
+  form->addRow(UpDownY, new QLabel(QStringLiteral("mm 上へ"), this));
+  outer->addLayout(form);
+  ProjectDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
+  for (QSpinBox* box : {UpDownX, UpDownY}) connect(box, &QSpinBox::valueChanged, this, [this] { Changed(); });
+}
+
+void TFormNombreAdjust::Initialize(kelm::CDizovPage* page) {
+  Page = page;
+  if (page == nullptr) return;
+  loading_ = true;
+  UpDownX->setValue(page->nombreAdjustX);
+  UpDownY->setValue(page->nombreAdjustY);
+  loading_ = false;
+}
+
+void TFormNombreAdjust::Changed() {
+  if (Page == nullptr || loading_) return;
+  Page->nombreAdjustX = UpDownX->value();
+  Page->nombreAdjustY = UpDownY->value();
+  NombreRefresh();
+}
+
+// ---- The project window's commands ----
+
+void TFormProject::ManageNombreItemClick() {
+  TFormProjectExport* form = FormProjectExport;
+  if (form == nullptr) return;
+  const kelm::CDizovNombreInfo kept = projectView->nombreInfo;
+  form->Initialize(projectView);
+  const kelm::CFontList* fonts = form->Fonts != nullptr ? form->Fonts : MainForm != nullptr ? &MainForm->FontList : nullptr;
+  if (fonts != nullptr) {
+    for (int i = 0; i < fonts->FontNum(); ++i) {
+      if (fonts->FontName(i) != kept.nombreFont) continue;
+      form->FirstInit();
+      form->fontIndex = i;
+      break;
+    }
+  }
+  form->ShowSettings(*projectView);
+  if (form->ShowModal() == shim::mrOk) {
+    kelm::CDizovNombreInfo& n = projectView->nombreInfo;
+    n.nombreFont = form->ComboBoxFont->currentText().toStdWString();
+    n.nombrePos = form->ComboBoxAlign->currentIndex();
+    n.nombreAdjustX = form->UpDownInside->value();
+    n.nombreAdjustY = form->UpDownUpper->value();
+    n.nombreEdgeEnabled = form->CheckBoxEdge->isChecked();
+    bool ok = false;
+    const double size = form->ComboBoxPt->currentText().toDouble(&ok);
+    if (ok) {
+      n.nombreSize = size;
+      const double edge = form->ComboBoxEdge->currentText().toDouble(&ok);
+      if (ok) n.nombreEdgePixel = int32_t(edge);
+    }
+    SaveProject();
+  } else {
+    projectView->nombreInfo = kept;
+    UpdateNombre(FindChild());
+  }
+  form->Initialize(nullptr);
+}
+
+void TFormProject::PageNombrePageAdjustItemClick() {
+  kelm::CDizovPage* page = projectView->Page();
+  TFormNombreAdjust* form = FormNombreAdjust;
+  if (page == nullptr || form == nullptr) return;
+  const kelm::CDizovPage kept = *page;
+  form->Initialize(page);
+  if (form->ShowModal() == shim::mrOk) {
+    page->nombreAdjustX = form->UpDownX->value();
+    page->nombreAdjustY = form->UpDownY->value();
+    SaveProject();
+  } else {
+    *page = kept;
+    UpdateNombre(FindChild());
+  }
+  form->Initialize(nullptr);
+}
+
+void TFormProject::ManagePropertyItemClick() {
+  TFormNewProject* form = FormNewProject;
+  if (form == nullptr) return;
+  // The new-project dialog as the settings dialog: the page count is shown, not changed here.
+  form->SetCaption(NStr(3));
+  form->LabelPageNum->setEnabled(false);
+  form->ComboBoxPageNum->setEnabled(false);
+  form->ComboBoxPageNum->setCurrentText(QString::number(projectView->PageNum()));
+  if (form->ShowModal() != shim::mrOk) return;
+  form->SetSetting(false, projectView);
+  SaveProject();
+  FormResize(this);
+  std::vector<TMDIChild*> children;
+  FindChildren(children);
+  for (TMDIChild* child : children) UpdateNombre(child);
+}

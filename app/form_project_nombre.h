@@ -1,0 +1,89 @@
+// The page-number dialogs of the project window: the project's number settings (font, size,
+// edge, position and adjustments) and one page's own adjustment. Both apply every change at once
+// to the project and the current page's open document; the window restores the values kept
+// before showing them when they are cancelled.
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+#include "platform/form_base.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace kelm {
+class CDizovPage;
+class CDizovProjectView;
+class CFontList;
+}  // namespace kelm
+
+class TFormProjectExport : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormProjectExport(QWidget* owner);
+  void FormActivate(shim::TObject* Sender) override;
+
+  // The project the live changes go to; null stops them.
+  void Initialize(kelm::CDizovProjectView* project) { Project = project; }
+  // Fills the font box from the main window's font list the first time.
+  void FirstInit() { UpdateFontList(); }
+  void UpdateFontList();
+  // Writes the controls into the project and refreshes the current page's open document. A size
+  // or edge width that is not a number stops there; the fields before it are kept.
+  void UpdateAdjust();
+  // The edge width only with the edge; the adjustments not for a hidden number.
+  void UpdateControl();
+  // Puts the project's settings into the controls without writing them back.
+  void ShowSettings(const kelm::CDizovProjectView& project);
+  static std::wstring Str(int n);
+
+  kelm::CDizovProjectView* Project = nullptr;
+  // The font list used when filling (the main window's when null).
+  const kelm::CFontList* Fonts = nullptr;
+  bool fontListPending = true;
+  int fontIndex = 0;
+
+  QLabel* LabelLocation = nullptr;
+  QComboBox* ComboBoxAlign = nullptr;
+  QLabel* LabelFont = nullptr;
+  QComboBox* ComboBoxFont = nullptr;
+  QLabel* LabelSize = nullptr;
+  QComboBox* ComboBoxPt = nullptr;
+  QLabel* LabelPt = nullptr;
+  QCheckBox* CheckBoxEdge = nullptr;
+  QLabel* LabelEdge = nullptr;
+  QComboBox* ComboBoxEdge = nullptr;
+  QLabel* LabelPixel = nullptr;
+  QSpinBox* UpDownInside = nullptr;  // the millimetre edit and its up-down are one spin box
+  QLabel* LabelInside = nullptr;
+  QSpinBox* UpDownUpper = nullptr;
+  QLabel* LabelUpper = nullptr;
+  QPushButton* BitBtnOk = nullptr;
+  QPushButton* BitBtnCancel = nullptr;
+
+ private:
+  bool loading_ = false;
+};
+extern TFormProjectExport* FormProjectExport;
+
+class TFormNombreAdjust : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormNombreAdjust(QWidget* owner);
+  // The page the live changes go to; its adjustments are shown.
+  void Initialize(kelm::CDizovPage* page);
+
+  kelm::CDizovPage* Page = nullptr;
+  QSpinBox* UpDownX = nullptr;  // millimetres towards the binding
+  QSpinBox* UpDownY = nullptr;  // millimetres upward
+  QPushButton* BitBtnOk = nullptr;
+  QPushButton* BitBtnCancel = nullptr;
+
+ private:
+  void Changed();
+  bool loading_ = false;
+};
+extern TFormNombreAdjust* FormNombreAdjust;
