@@ -13,12 +13,15 @@
 
 #include "kelm/base/progress.h"
 #include "app/form_brush.h"
+#include "app/form_bg_color.h"
+#include "app/form_color.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
 #include "app/form_toolbar.h"
 #include "app/form_undo.h"
 #include "app/tool_form.h"
+#include "kelm/ui/palette_view.h"
 #include "platform/form_base.h"
 
 class QLabel;
@@ -93,7 +96,6 @@ void RecordStubCall(const char* call);
   X(TFormNombreAdjust, FormNombreAdjust) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
-  X(TFormBgColor, FormBgColor) \
   X(TFormShortcut, FormShortcut) \
   X(TFormShortcutInput, FormShortcutInput) \
   X(TFormName, FormName) \
@@ -101,7 +103,6 @@ void RecordStubCall(const char* call);
   X(TFormBrushSize, FormBrushSize) \
   X(TFormColorManagement, FormColorManagement) \
   X(TFormFilterWagara, FormFilterWagara) \
-  X(TFormGradEdit, FormGradEdit) \
   X(TFormOffset, FormOffset) \
   X(TFormLayerPreview, FormLayerPreview) \
   X(TFormLayerMerge, FormLayerMerge) \
@@ -153,21 +154,15 @@ class TFormObject : public TToolForm {
 };
 extern TFormObject* FormObject;
 
-class TFormColor : public TToolForm {
- public:
-  explicit TFormColor(QWidget* owner);
-  void UpdateView();
-  void OnSpoit();
-  void SaveConfig();
-};
-extern TFormColor* FormColor;
-
 class TFormPalette : public TToolForm {
  public:
   explicit TFormPalette(QWidget* owner);
   void UpdateView();
   void UpdateCombo();
   void SaveConfig();
+  void UpdateControl();
+  // The swatch grid, which the colour window keeps on the foreground colour.
+  kelm::CDizovPaletteView PaletteView;
 };
 extern TFormPalette* FormPalette;
 
@@ -192,6 +187,8 @@ class TFormControl : public TToolForm {
   void UpdateToolView();
   // The current tool's name.
   QLabel* LabelTool = nullptr;
+  // The eyedropper panel's HSV and HLS numbers, which the colour window writes.
+  QLabel* LabelSpoit = nullptr;
 };
 extern TFormControl* FormControl;
 
@@ -205,6 +202,14 @@ class TFormBrushControl : public TToolForm {
   void SaveConfig();
 };
 extern TFormBrushControl* FormBrushControl;
+
+class TFormGradEdit : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormGradEdit(QWidget* owner);
+  // Refreshes the editor after the colours changed.
+  void AfterEditAll();
+};
+extern TFormGradEdit* FormGradEdit;
 
 class TFormDither : public shim::FormBase<QWidget> {
  public:
