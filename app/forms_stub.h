@@ -15,6 +15,7 @@
 #include "app/form_brush.h"
 #include "app/form_bg_color.h"
 #include "app/form_color.h"
+#include "app/form_color_management.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
@@ -101,7 +102,6 @@ void RecordStubCall(const char* call);
   X(TFormName, FormName) \
   X(TFormBrushSizeList, FormBrushSizeList) \
   X(TFormBrushSize, FormBrushSize) \
-  X(TFormColorManagement, FormColorManagement) \
   X(TFormFilterWagara, FormFilterWagara) \
   X(TFormOffset, FormOffset) \
   X(TFormLayerPreview, FormLayerPreview) \

@@ -112,6 +112,8 @@ TEST_F(ColorWindow, PairAndSwitchClicks) {
 }
 
 TEST_F(ColorWindow, NoSwapAndNoResetWhileAStrokeDraws) {
+  // The tablet road with the stroke worker, whose drawing flag the window reads.
+  kelm::AM()->system->tabletAPI = 1;
   kelm::AM()->system->brushThread = true;
   TMDIChild* w = Doc();
   ASSERT_NE(w, nullptr);
