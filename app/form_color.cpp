@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -65,8 +66,13 @@ QLabel* ColorLabel(QWidget* parent, int x, int y) {
 TFormColor::TFormColor(QWidget* owner) : TToolForm(owner) {
   setWindowTitle(QString::fromUtf8("\xE3\x82\xAB\xE3\x83\xA9\xE3\x83\xBC"));
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+  // The design font; smaller where the system's face is wider, so that the colour text stays
+  // clear of the picker to its right.
   QFont f = font();
-  f.setPixelSize(12);
+  f.setPixelSize(ColorMag(12));
+  while (f.pixelSize() > 6 && QFontMetrics(f).horizontalAdvance(QStringLiteral("#DDDDDD")) > ColorMag(56 - 4 - 2)) {
+    f.setPixelSize(f.pixelSize() - 1);
+  }
   setFont(f);
   resize(ColorMag(kColorClientW), ColorMag(kColorClientH));
   LabelR = ColorLabel(this, 8, 73);

@@ -44,6 +44,14 @@ QLabel* CmsBoldLabel(QWidget* parent) {
   return label;
 }
 
+void LoadProfile(kelm::CDizovEngineCMS* cms, bool rgb, const kelm::CFileRead& file) {
+  if (rgb) {
+    cms->OpenProfileRGB(file.Buffer(), file.Length());
+  } else {
+    cms->OpenProfileCMYK(file.Buffer(), file.Length());
+  }
+}
+
 QString CmsName(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
@@ -228,11 +236,7 @@ void TFormColorManagement::SelectProfile(bool rgb, int index) {
       SetControl(cms);
       return;
     }
-    if (rgb) {
-      cms->OpenProfileRGB(file.Buffer(), file.Length());
-    } else {
-      cms->OpenProfileCMYK(file.Buffer(), file.Length());
-    }
+    LoadProfile(cms, rgb, file);
   }
   Refresh(cms);
   SetControl(cms);
@@ -260,11 +264,7 @@ void TFormColorManagement::ImportProfile(bool rgb) {
     kelm::NDialog::Show(this, L"", Str(rgb ? 13 : 14), kelm::NDialog::TYPE_WARNING, kelm::NDialog::BUTTON_OK);
     return;
   }
-  if (rgb) {
-    cms->OpenProfileRGB(file.Buffer(), file.Length());
-  } else {
-    cms->OpenProfileCMYK(file.Buffer(), file.Length());
-  }
+  LoadProfile(cms, rgb, file);
   Refresh(cms);
   SetControl(cms);
 }

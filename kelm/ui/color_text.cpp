@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kelm/base/str.h"
+#include "kelm/image/hue_degrees.h"
 #include "kelm/image/pixel_convert.h"
 
 namespace kelm {
@@ -28,18 +29,7 @@ std::string SpoitText(TBpp32 c) {
   if (g < min) min = g;
   if (b < min) min = b;
   const float d = max - min;
-  float h = 0.0f;
-  if (max != 0.0f && d != 0.0f) {
-    if (max == r) {
-      h = (g - b) / d;
-    } else if (max == g) {
-      h = (b - r) / d + 2.0f;
-    } else {
-      h = (r - g) / d + 4.0f;
-    }
-  }
-  h *= 60.0f;
-  if (h < 0.0f) h += 360.0f;
+  const float h = max != 0.0f && d != 0.0f ? HsvHueOf(r, g, b, max, d) : 0.0f;
   const float s = max != 0.0f ? d / max : 0.0f;
   const float v = max;
   const float l = (max + min) * 0.5f;
