@@ -11,6 +11,7 @@
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/message_text.h"
+#include "dizov/view/view_navigator.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/fill/draw_line.h"
 #include "platform/surface_widget.h"

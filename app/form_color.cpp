@@ -17,6 +17,7 @@
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/message_text.h"
+#include "dizov/view/view_navigator.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"

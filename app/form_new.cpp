@@ -49,6 +49,8 @@ TFormNew::TFormNew(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::Dialog) 
   form->addRow(QStringLiteral("Background"), ComboBoxAlpha);
   form->addRow(QStringLiteral("Comic"), ComboBoxType);
   PageControl->addTab(TabSheetSize, QStringLiteral("サイズ指定"));
+  TabSheetTemplate = new QWidget(PageControl);
+  PageControl->addTab(TabSheetTemplate, QStringLiteral("テンプレートから"));
   outer->addWidget(PageControl);
   auto* buttons = new QHBoxLayout;
   ButtonDelete = new QPushButton(QStringLiteral("Delete"), this);

@@ -30,8 +30,9 @@ class TFormNew : public shim::FormBase<QWidget> {
   // The background colour of "カラー指定", 0xAARRGGBB.
   uint32_t BackgroundColor = 0xFFFFFFFFu;
   bool SizePageActive() const;
-  // The template page is not built: no template is ever chosen.
-  QString TemplateFilename() const { return {}; }
+  // The template page holds no list yet: the template is the file TemplatePath names.
+  QString TemplateFilename() const { return TemplatePath; }
+  QString TemplatePath;
   // The colour profiles the dialog would give the new document: none yet.
   void ApplyProfile(TMDIChild*) {}
   // The page size of a comic preset in centimetres, as the size dialogs show it: 0 to 6 the
@@ -41,6 +42,7 @@ class TFormNew : public shim::FormBase<QWidget> {
 
   QTabWidget* PageControl = nullptr;
   QWidget* TabSheetSize = nullptr;
+  QWidget* TabSheetTemplate = nullptr;  // "テンプレートから"
   QLineEdit* EditWidth = nullptr;
   QLineEdit* EditHeight = nullptr;
   QComboBox* ComboBoxDpi = nullptr;

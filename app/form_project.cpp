@@ -323,8 +323,7 @@ bool TFormProject::OpenProjectFile(const std::wstring& path, bool addRecent) {
   show();
   FormResize(this);
   if (addRecent && MainForm != nullptr) {
-    MainForm->MRUFile.Add(path);
-    MainForm->MRUFolder.Add(kelm::GetFileFolder(path));
+    MainForm->AddRecent(path);
   }
   return ok;
 }

@@ -7,11 +7,14 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "kelm/base/progress.h"
+#include "kelm/image/palette_swatch.h"
+#include "app/canvas_dialogs.h"
 #include "app/form_brush.h"
 #include "app/form_bg_color.h"
 #include "app/form_color.h"
@@ -23,6 +26,7 @@
 #include "app/form_undo.h"
 #include "app/tool_form.h"
 #include "kelm/ui/palette_view.h"
+#include "app/forms_stub_file.h"
 #include "platform/form_base.h"
 
 class QLabel;
@@ -47,15 +51,10 @@ void RecordStubCall(const char* call);
   X(TAboutBox3, AboutBox3) \
   X(TFormObjectProperty, FormObjectProperty) \
   X(TFormLayerProperty, FormLayerProperty) \
-  X(TFormGridSet, FormGridSet) \
   X(TFormBrushDesign, FormBrushDesign) \
   X(TFormExport, FormExport) \
   X(TFormObjectImg, FormObjectImg) \
-  X(TFormRasterizeOption, FormRasterizeOption) \
-  X(TFormPrintOut, FormPrintOut) \
   X(TFormSelectMode, FormSelectMode) \
-  X(TFormSelectExtend, FormSelectExtend) \
-  X(TFormRot, FormRot) \
   X(TFormPaletteProp, FormPaletteProp) \
   X(TFormTextureProperty, FormTextureProperty) \
   X(TFormLayerHalftone, FormLayerHalftone) \
@@ -64,7 +63,6 @@ void RecordStubCall(const char* call);
   X(TFormObjectAdd, FormObjectAdd) \
   X(TFormObjectAddPolygon, FormObjectAddPolygon) \
   X(TFormObjectComic, FormObjectComic) \
-  X(TFormSelectBorder, FormSelectBorder) \
   X(TFormObject3D, FormObject3D) \
   X(TFormObject3DProperty, FormObject3DProperty) \
   X(TFormTextureName, FormTextureName) \
@@ -89,29 +87,22 @@ void RecordStubCall(const char* call);
   X(TFormKomaDiv, FormKomaDiv) \
   X(TFormCustomLayer, FormCustomLayer) \
   X(TFormHomo, FormHomo) \
-  X(TFormCanvasReso, FormCanvasReso) \
-  X(TFormCanvasSize, FormCanvasSize) \
   X(TFormMoveItem, FormMoveItem) \
-  X(TFormNewProject, FormNewProject) \
   X(TFormProjectExport, FormProjectExport) \
   X(TFormNombreAdjust, FormNombreAdjust) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
-  X(TFormShortcut, FormShortcut) \
   X(TFormShortcutInput, FormShortcutInput) \
-  X(TFormName, FormName) \
   X(TFormBrushSizeList, FormBrushSizeList) \
   X(TFormBrushSize, FormBrushSize) \
   X(TFormFilterWagara, FormFilterWagara) \
   X(TFormOffset, FormOffset) \
   X(TFormLayerPreview, FormLayerPreview) \
-  X(TFormLayerMerge, FormLayerMerge) \
   X(TFormDevBrush, FormDevBrush) \
   X(TFormLayerOpacity, FormLayerOpacity) \
   X(TFormGradEditName, FormGradEditName) \
   X(TFormNewTile, FormNewTile) \
-  X(TFormUserDebug, FormUserDebug) \
-  X(TFormClipSelect, FormClipSelect)
+  X(TFormUserDebug, FormUserDebug)
 
 #define VELMIO_DECLARE_STUB_FORM(T, G)       \
   class T : public shim::FormBase<QWidget> { \
@@ -163,6 +154,10 @@ class TFormPalette : public TToolForm {
   void UpdateControl();
   // The swatch grid, which the colour window keeps on the foreground colour.
   kelm::CDizovPaletteView PaletteView;
+  // The swatch group shown, changed in place by the palette file commands.
+  std::vector<kelm::CDizovPalette>& ActivePalette() { return Groups[size_t(ActiveGroup)]; }
+  std::array<std::vector<kelm::CDizovPalette>, 11> Groups;  // "--" and A to J
+  int ActiveGroup = 0;
 };
 extern TFormPalette* FormPalette;
 

@@ -28,6 +28,7 @@
 #include "app/form_project.h"
 #include "app/forms_stub.h"
 #include "app/main_text.h"
+#include "app/open_previews.h"
 #include "app/status_panels.h"
 #include "app/startup_hooks.h"
 #include "app/frame_settings.h"
@@ -158,6 +159,7 @@ void TMainForm::BuildMenus() {
   QObject::connect(ActionHelpFolder, &QAction::triggered, this, [this] { ActionHelpFolderExecute(ActionHelpFolder); });
   ConnectNewWindowActions();
   BuildFileActions();
+  BuildCanvasActions();
   // The stroke diagnostics' switches; the developer menu shows them.
   const auto check = [this](const char* caption) {
     auto* a = new QAction(QString::fromUtf8(caption), this);
@@ -195,6 +197,7 @@ void TMainForm::FormCreate(TObject* /*Sender*/) {
   });
   kelm::NDialog::SetTitle(L"velmio+");
   FontList.ListUpFonts(true);
+  RegistOpenPicturePreiew();
   kelm::NRandSeed(kelm::NTick());
   setAcceptDrops(true);
 

@@ -13,6 +13,7 @@
 
 #include "app/lock_info.h"
 #include "app/main_config.h"
+#include "app/shortcut_table.h"
 #include "dizov/model/layer_prop.h"
 #include "kelm/image/img_fwd.h"
 #include "kelm/stroke/tablet.h"
@@ -148,6 +149,19 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   QAction* ActionEditFill = nullptr;
   QAction* ActionEditClear = nullptr;
   QAction* ActionEditClearThrough = nullptr;
+  // The canvas, selection, grid, clouds, merged-picture and print commands (main_form_canvas.cpp).
+  void BuildCanvasActions();
+  // The repeat of the last filter when it drew clouds (22) or sand (23).
+  void RepeatCloudFilter();
+  QAction *ActionEditResample = nullptr, *ActionEditResize = nullptr, *ActionEditCrop = nullptr,
+          *ActionEditLayerMerge = nullptr;
+  QAction *ActionEditRotateRight = nullptr, *ActionEditRotateLeft = nullptr, *ActionEditRotate180 = nullptr,
+          *ActionEditRotateMirror = nullptr, *ActionEditRotateUpside = nullptr;
+  QAction *ActionSelectExpand = nullptr, *ActionSelectContract = nullptr, *ActionSelectGauss = nullptr,
+          *ActionSelectRect = nullptr, *ActionSelectBorder = nullptr;
+  QAction* ActionViewGridSettings = nullptr;
+  QAction *ActionFilterDrawCloud = nullptr, *ActionFilterDrawSand = nullptr, *ActionFilterRetry = nullptr;
+  QAction *ActionFileRasterizeNew = nullptr, *ActionFileRasterizeClip = nullptr, *ActionFilePrint = nullptr;
   QTimer* TimerWatch = nullptr;   // 50 ms
   QTimer* TimerScroll = nullptr;  // 100 ms
   QTimer* TimerAnt = nullptr;     // 200 ms at start
@@ -326,6 +340,50 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // The autosave driver over the frame's folders and its active window; made at first use once
   // the folders are known (app/main_form_autosave.cpp).
   std::shared_ptr<struct TFrameAutoSave> AutoSaveParts;
+
+  // ---- File menu commands ----
+  void ActionFileProjectExecute(TObject* Sender);
+  void ActionFileClipboardExecute(TObject* Sender);
+  void FileNewClipSys();
+  void FileNewClipOwn();
+  void ActionFileRasterCMYKExecute(TObject* Sender);
+  void ActionFileSerialExecute(TObject* Sender);
+  void ActionFilePrintSettingsExecute(TObject* Sender);
+  void ActionFileTabletInitExecute(TObject* Sender);
+  void ActionFileTabletStdExecute(TObject* Sender);
+  void ActionFileTabletPrimaryExecute(TObject* Sender);
+  void ActionFileTabletHighExecute(TObject* Sender);
+  // The tablet interface: 0 both roads, 1 the tablet packets only, 2 the pointer road only.
+  void ActionFileTabletApiExecute(int api);
+  void ActionFileShortcutExecute(TObject* Sender);
+  // The numbered export's file of frame i in folder (which ends in "/"): "000.png" ... "999.png",
+  // then the number as it is.
+  static std::wstring SerialFileName(const std::wstring& folder, int i);
+  CVelmioShortcut Shortcut;
+
+  // ---- Recent files and folders ----
+  // The path to the recent files and its folder, without a trailing separator, to the recent
+  // folders.
+  void AddRecent(const std::wstring& path);
+  bool OpenMRUFile(int index);
+  bool OpenMRUFolder(int index);
+  bool SaveMRUFolder(int index);
+  // The menu rows ReOpenItem0..15, ReOpenFolder0..7 and ReSaveFolder0..7.
+  void ReOpenItemClick(int n) { OpenMRUFile(n); }
+  void ReOpenFolderClick(int n) { OpenMRUFolder(n); }
+  void ReSaveFolderClick(int n) { SaveMRUFolder(n); }
+
+  // ---- Stored rulers of the active document ----
+  static constexpr int kSnapSlots = 10;
+  void SaveSnap();
+  void LoadSnap(int slot);
+  void SnapItemClick(int n) { LoadSnap(n); }  // Snap0Item..Snap9Item
+
+  // ---- Palette files of the shown swatch group ----
+  void ActionColorImportPalExecute(TObject* Sender);
+  void ActionColorExportPalExecute(TObject* Sender);
+  void ActionColorImportAcoExecute(TObject* Sender);
+  void ActionColorExportAcoExecute(TObject* Sender);
 
  protected:
   void changeEvent(QEvent* event) override;

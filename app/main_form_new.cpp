@@ -249,6 +249,8 @@ void TMainForm::ActionFileNewExecute(TObject*) {
         AC()->UpdateCaption();
         e->SetCreateTime(0);
         e->SetRev(0);
+        // The new work is no longer the template file: another user may open the template.
+        LockRelease(path.toStdWString());
       }
     }
   }

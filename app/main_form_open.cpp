@@ -386,8 +386,7 @@ void TMainForm::AfterOpenProject(TMDIChild* child, const std::wstring& path, boo
   InitChild(child);
   RefreshAll();
   if (addRecent) {
-    MRUFile.Add(path);
-    MRUFolder.Add(kelm::GetFileFolder(path));
+    AddRecent(path);
   }
   if (child->ac != nullptr && child->ac->Core() != nullptr) child->ac->Core()->SetFileName(path);
   // The caption was built before the window knew its file.

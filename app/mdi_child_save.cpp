@@ -312,8 +312,7 @@ bool TMDIChild::SaveCanvasExt(const std::wstring& path, const std::wstring& ext,
     MainForm->UpdateAllChildCaption();
     MainForm->LockInfo.LockAdd(MainForm->SettingFolder, path);
     if (addRecent) {
-      MainForm->MRUFile.Add(path);
-      MainForm->MRUFolder.Add(kelm::GetFileFolder(path));
+      MainForm->AddRecent(path);
     }
     MainForm->RefreshAll();
     MainForm->activateWindow();

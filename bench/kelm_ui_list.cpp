@@ -6,15 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
-#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_gui_app.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/str.h"
 #include "kelm/ui/brush_list_view.h"
@@ -25,16 +24,6 @@ namespace {
 constexpr int kListBrushes = 1000;
 constexpr int kListWidth = 600, kListHeight = 1400;
 constexpr int kListActive = 3;
-
-// QPainter's text needs the application's font database.
-QGuiApplication& ListBenchApp() {
-  static int argc = 1;
-  static char name[] = "bench_kelm_ui";
-  static char* argv[] = {name, nullptr};
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QGuiApplication app(argc, argv);
-  return app;
-}
 
 std::vector<kelm::CBrushInfo> ListBenchBrushes() {
   std::vector<kelm::CBrushInfo> brushes(kListBrushes);
@@ -66,7 +55,7 @@ void BM_BrushListRepaint(benchmark::State& state) {
 BENCHMARK(BM_BrushListRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BrushListQPainter(benchmark::State& state) {
-  ListBenchApp();
+  velmio::bench::GuiApp();
   kelm::CDizov::SetUIMag(2.0);
   const std::vector<kelm::CBrushInfo> brushes = ListBenchBrushes();
   const int hl = kelm::CDizovBrushListView::HL1();

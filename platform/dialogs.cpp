@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -18,6 +19,7 @@
 #include "kelm/base/sys.h"
 #include "kelm/win/color_dialog.h"
 #include "kelm/win/folder_dialog.h"
+#include "platform/open_preview.h"
 
 namespace shim {
 
@@ -53,6 +55,7 @@ const char* KindName(DialogRequest::Kind kind) {
     case DialogRequest::kSaveFile: return "save chooser";
     case DialogRequest::kFolder: return "folder chooser";
     case DialogRequest::kColor: return "colour chooser";
+    case DialogRequest::kPrint: return "print dialog";
   }
   return "dialog";
 }
@@ -194,6 +197,7 @@ bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwri
   r.folder = StartFolder(r.folder);
   r.filterIndex = filterIndex != nullptr ? *filterIndex : 1;
   r.fileName = fileName != nullptr ? *fileName : QString();
+  r.confirmOverwrite = confirmOverwrite;
   int result = 0;
   QString chosen;
   int index = r.filterIndex;
@@ -214,6 +218,7 @@ bool Chooser(DialogRequest& r, const QString& defaultSuffix, bool confirmOverwri
     dialog.setFileMode(save ? QFileDialog::AnyFile
                             : (many != nullptr ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     dialog.setDirectory(StartFolder(r.folder));
+    if (!save) AttachOpenPreview(dialog);
     if (save) {
       // The suffix follows the type chosen, so that the overwrite question names the file that
       // will be written.
@@ -296,6 +301,17 @@ bool Dialogs::Folder(QWidget* owner, const QString& title, const QString& folder
   if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
   if (chosen != nullptr) *chosen = path;
   return true;
+}
+
+bool Dialogs::Print(QWidget* owner, QPrinter* printer) {
+  DialogRequest r;
+  r.kind = DialogRequest::kPrint;
+  r.owner = owner;
+  r.printer = printer;
+  int result = 0;
+  if (Answer(r, &result)) return result != 0;
+  QPrintDialog dialog(printer, owner);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 namespace {

@@ -13,12 +13,13 @@
 #include <functional>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 namespace shim {
 
 struct DialogRequest {
-  enum Kind { kMessage, kModal, kOpenFile, kSaveFile, kFolder, kColor };
+  enum Kind { kMessage, kModal, kOpenFile, kSaveFile, kFolder, kColor, kPrint };
   Kind kind = kMessage;
   QWidget* owner = nullptr;
   QWidget* form = nullptr;  // kModal: the form being run; the script may set its controls
@@ -33,6 +34,8 @@ struct DialogRequest {
   int filterIndex = 1;
   QString folder;
   QString fileName;
+  // A save chooser that asks before replacing an existing file.
+  bool confirmOverwrite = false;
   // An open chooser with several files allowed: the script may list them all here (fileName
   // alone stands for one file).
   QStringList fileNames;
@@ -40,6 +43,8 @@ struct DialogRequest {
   // with its choice, and the custom colours, which it may change.
   uint32_t color = 0;
   std::array<uint32_t, 16> customColors{};
+  // Print dialog: the printer whose settings the script may change.
+  QPrinter* printer = nullptr;
 };
 
 // Returns the dialog's result: a kelm::NDialog::RESULT_ value for message boxes, a modal result
@@ -81,6 +86,8 @@ class Dialogs {
   // Colours are 0x00BBGGRR. The 16 custom colours go in and come back changed as the user left
   // them, confirmed or not; *color changes only when confirmed.
   static bool Color(QWidget* owner, uint32_t* color, std::array<uint32_t, 16>* customColors);
+  // The print dialog over printer, whose settings it keeps when confirmed; true when confirmed.
+  static bool Print(QWidget* owner, QPrinter* printer);
 };
 
 // A file-type list written as descriptions and patterns between bars

@@ -51,4 +51,10 @@ void CPrinterQt::EndDoc() {
   if (painter_.isActive()) painter_.end();
 }
 
+QPrinter& ProgramPrinter() {
+  // Made at first use, once the application object exists; lives to the end of the process.
+  static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+  return *printer;
+}
+
 }  // namespace shim

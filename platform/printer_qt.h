@@ -26,4 +26,7 @@ class CPrinterQt : public kelm::IPrinterInfo, public kelm::IPrintSurface {
   QPainter painter_;
 };
 
+// The program's one printer: the print settings command changes it and printing uses it.
+QPrinter& ProgramPrinter();
+
 }  // namespace shim

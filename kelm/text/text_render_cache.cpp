@@ -9,6 +9,16 @@ void CTextRenderCache::GetString(const CTextRenderProp& prop, CImage8& out,
   out.Copy(Coverage(prop, text, hit));
 }
 
+const CImage8& CTextRenderCache::Label(const CTextRenderProp& base, const std::wstring& text, int size,
+                                       bool bold) {
+  CTextRenderProp prop = base;
+  prop.size = size;
+  prop.bold = bold;
+  prop.color = TBpp32::FromValue(0xFF000000u);
+  bool hit = false;
+  return Coverage(prop, text, hit);
+}
+
 const CImage8& CTextRenderCache::Coverage(const CTextRenderProp& prop, const std::wstring& text,
                                           bool& hit) {
   hit = false;

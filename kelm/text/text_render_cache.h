@@ -41,6 +41,9 @@ class CTextRenderCache {
   void GetString(const CTextRenderProp& prop, CImage8& out, const std::wstring& text, bool& hit);
   // The same coverage without the copy: the cached image itself, valid until the next call.
   const CImage8& Coverage(const CTextRenderProp& prop, const std::wstring& text, bool& hit);
+  // A panel label: the coverage of text in the base settings at this size and weight. The colour
+  // is set to one value, since coverage does not depend on it: one entry serves every colour.
+  const CImage8& Label(const CTextRenderProp& base, const std::wstring& text, int size, bool bold);
 
  private:
   std::vector<Cache> entries_;

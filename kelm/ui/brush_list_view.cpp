@@ -274,13 +274,7 @@ int CDizovBrushListView::GetIndex(int x, int y, bool& onGroup) const {
 // ---- Drawing ----
 
 const CImage8& CDizovBrushListView::Label(const std::wstring& text, int size, bool bold) {
-  CTextRenderProp prop = text_.Prop();
-  prop.size = size;
-  prop.bold = bold;
-  // Coverage does not depend on the colour: one entry serves every colour of a label.
-  prop.color = ListArgb(0xFF000000u);
-  bool hit = false;
-  return labels_.Coverage(prop, text, hit);
+  return labels_.Label(text_.Prop(), text, size, bold);
 }
 
 void CDizovBrushListView::DrawLabel(CImage32& image, const CImage8& label, int x, int y,

@@ -108,6 +108,7 @@ TEST_F(NewWindow, FileNewThroughTheDialog) {
       {"1e12", "64", "350", 0, 0, -1, shim::mrOk, kMax, 64, 350, kelm::LAYER_1BPP, 1, true},
       {"nan", "32760.5", "350", 0, 0, -1, shim::mrOk, 1, kMax, 350, kelm::LAYER_1BPP, 1, true},
       {"120.49", "64", "72", 1, 1, 3, shim::mrOk, 120, 64, 72, kelm::LAYER_8BPP, 2, false},
+      {"99.49", "99.5", "350", 2, 0, -1, shim::mrOk, 99, 100, 350, kelm::LAYER_32BPP, 1, false},
       {"64", "64", "x", 3, 0, -1, shim::mrOk, 64, 64, 600, kelm::LAYER_VECTOR, 1, false},
       {"64", "64", "600", 2, 0, -1, shim::mrCancel, 0, 0, 0, kelm::LAYER_32BPP, 0, false},
   };

@@ -112,9 +112,10 @@ rgb.save(d + '/upper.PNG')
     if (c.dpi != 0) {
       EXPECT_EQ(e->Dpi(), c.dpi);
     }
-    // The recent lists take the name the window carries and its folder.
+    // The recent lists take the name the window carries and its folder, without the separator.
     EXPECT_EQ(MainForm->MRUFile.Get(0), name);
-    EXPECT_EQ(MainForm->MRUFolder.Get(0), kelm::GetFileFolder(name));
+    const std::wstring folder = kelm::GetFileFolder(name);
+    EXPECT_EQ(MainForm->MRUFolder.Get(0), folder.substr(0, folder.size() - 1));
     EXPECT_EQ(MainForm->Config().lastOpenFile, path);
     EXPECT_EQ(w->windowTitle().left(int(kelm::GetFileName(name).size())),
               QString::fromStdWString(kelm::GetFileName(name)));

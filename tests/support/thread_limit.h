@@ -1,6 +1,9 @@
-// Sets the process-wide thread limit and switches parallel runs on for one scope, restoring
-// both afterwards, so that a test can compare a threaded operation at several limits.
+// Scoped thread settings for tests that compare a threaded operation with its serial form.
+// ThreadLimit sets the process-wide thread limit and switches parallel runs on for one scope,
+// restoring both afterwards.
 #pragma once
+
+#include <cstdint>
 
 #include "kelm/base/run.h"
 
@@ -23,6 +26,19 @@ class ThreadLimit {
   bool auto_;
   int old_;
   bool multi_;
+};
+
+// Hands every parallel batch to the workers for one scope, whatever earlier runs measured, so
+// that a test exercises the threaded path even for small work; restores the threshold after.
+class HandOutEveryBatch {
+ public:
+  HandOutEveryBatch() : old_(NSetRunSerialBelowNs(0)) {}
+  HandOutEveryBatch(const HandOutEveryBatch&) = delete;
+  HandOutEveryBatch& operator=(const HandOutEveryBatch&) = delete;
+  ~HandOutEveryBatch() { NSetRunSerialBelowNs(old_); }
+
+ private:
+  int64_t old_;
 };
 
 }  // namespace kelm::testing_threads

@@ -23,6 +23,7 @@
 #include "tests/support/python_oracle.h"
 #include "tests/support/requires.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/thread_limit.h"
 
 namespace velmio_test {
 namespace {
@@ -219,6 +220,29 @@ TEST(PsdCmyk, PlanesOfManyBands) {
   const size_t image = 34 + CmykBE(b, 30, 4) + 6;
   std::vector<uint8_t> rgb;
   CmykExpectPlanes(doc, composite, b, image, &rgb);
+}
+
+// The bands are converted in parallel slices: the same planes at every thread limit, with every
+// batch handed to the workers.
+TEST(PsdCmykThreads, PlanesAtEveryThreadLimit) {
+  const int w = 9000, h = 70;
+  CmykDoc doc(w, h);
+  if (!doc.ready) return;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; x += 3)
+      doc.layer->img32.PixelSet(x, y, TBpp32{uint8_t(x * 5 + y), uint8_t(y * 3), uint8_t(x >> 5), uint8_t(200 + y % 50)});
+  const CImage32 composite = doc.Composite();
+  kelm::testing_threads::HandOutEveryBatch handOut;
+  TempFolder folder("psd_cmyk_threads");
+  for (const int limit : {1, 2, 16}) {
+    SCOPED_TRACE(limit);
+    kelm::testing_threads::ThreadLimit threads(limit);
+    ASSERT_TRUE(SavePSD_CMYK(folder.Wide("c.psd"), &doc.d.engine, nullptr, nullptr, nullptr));
+    const CmykBytes b = folder.Read("c.psd");
+    ASSERT_GE(b.size(), 34u);
+    std::vector<uint8_t> rgb;
+    CmykExpectPlanes(doc, composite, b, 34 + CmykBE(b, 30, 4) + 6, &rgb);
+  }
 }
 
 TEST(PsdCmyk, WithoutProfileGuidesOrThumbnail) {

@@ -13,12 +13,6 @@ namespace {
 using namespace velmio_test;
 using Pos = std::pair<uint32_t, uint32_t>;
 
-struct SerialBelow {
-  SerialBelow() : old(kelm::NSetRunSerialBelowNs(0)) {}
-  ~SerialBelow() { kelm::NSetRunSerialBelowNs(old); }
-  int64_t old;
-};
-
 // The order the threaded writer gives t workers over a row-ordered list.
 std::vector<Pos> WorkerOrder(const std::vector<kelm::NPOS>& list, int t) {
   std::vector<Pos> out;
@@ -43,7 +37,7 @@ void Fill(I& image, int columns, int count) {
 }
 
 TEST(TileStreamThreads, SixtyFourBitWorkerSplit) {
-  SerialBelow serial;
+  kelm::testing_threads::HandOutEveryBatch serial;
   for (int count : {31, 64, 131}) {
     for (int limit : {1, 2, 16}) {
       kelm::testing_threads::ThreadLimit threads(limit);
@@ -70,7 +64,7 @@ TYPED_TEST_SUITE(TileStreamThreadsDepths, AllTiled);
 // Enough tiles for two workers of every depth: the same tiles at limits 1, 2 and 16, the
 // counters of allocated tiles advanced once per threaded write, none by the serial writer.
 TYPED_TEST(TileStreamThreadsDepths, SameTilesAtEveryLimit) {
-  SerialBelow serial;
+  kelm::testing_threads::HandOutEveryBatch serial;
   const int perWorker = int(kelm::kTileStreamBytesPerWorker / (int64_t(TypeParam::kTileSize) * TypeParam::kRowBytes));
   const int count = 2 * perWorker + 3;
   TypeParam image;

@@ -33,7 +33,7 @@ TEST_F(MessageText, EnglishRowsExactly) {
 }
 
 TEST_F(MessageText, EmptyIdsAndTranslations) {
-  const std::vector<int> chineseMissing = {4, 11, 21, 24, 34, 35, 114};
+  const std::vector<int> chineseMissing = {4, 11, 24, 114};
   for (int id = 0; id < kelm::kDizovStringCount; ++id) {
     const TDizovString i = TDizovString(id);
     const bool none = id == 55 || id == 68;
@@ -66,6 +66,10 @@ TEST_F(MessageText, EmptyIdsAndTranslations) {
   EXPECT_EQ(kelm::S_JPN(TDizovString(113)), L"通常");
   EXPECT_EQ(kelm::S_CH(TDizovString(0)), L"图层");
   EXPECT_EQ(kelm::S_CH(TDizovString(112)), L"穿透");
+  // The titles of the expand and contract dialogs and the layer scaling.
+  EXPECT_EQ(kelm::S_CH(TDizovString(21)), L"缩放图层");
+  EXPECT_EQ(kelm::S_CH(TDizovString(34)), L"扩展选区");
+  EXPECT_EQ(kelm::S_CH(TDizovString(35)), L"收缩选区");
 }
 
 TEST_F(MessageText, LocaleAndFallback) {

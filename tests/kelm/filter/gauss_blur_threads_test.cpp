@@ -66,17 +66,10 @@ namespace {
 // Two jobs a pass need 512 lines.
 constexpr int kBlurSide = 520;
 
-// Hands every batch to the workers, however small the runner finds it.
-struct BlurHandOut {
-  BlurHandOut() : old(NSetRunSerialBelowNs(0)) {}
-  ~BlurHandOut() { NSetRunSerialBelowNs(old); }
-  int64_t old;
-};
-
 template <class I>
 std::vector<uint64_t> MaskedBlurAt(int threads, bool masked) {
   testing_threads::ThreadLimit limit(threads);
-  BlurHandOut handOut;
+  testing_threads::HandOutEveryBatch handOut;
   using P = typename I::PixelType;
   I img;
   img.Resize(kBlurSide, kBlurSide);
@@ -174,7 +167,7 @@ struct TableRun {
 template <class I>
 TableRun TableBlurAt(int threads) {
   testing_threads::ThreadLimit limit(threads);
-  BlurHandOut handOut;
+  testing_threads::HandOutEveryBatch handOut;
   using P = typename I::PixelType;
   constexpr int kW = 600, kH = 560;
   I img;

@@ -143,17 +143,10 @@ TEST(UnsharpMask, VisitsTheRangeOnly) {
 }
 
 // One job a tile: the result is the same at every thread limit.
-// Hands every batch to the workers, however small the runner finds it.
-struct SharpenHandOut {
-  SharpenHandOut() : old(NSetRunSerialBelowNs(0)) {}
-  ~SharpenHandOut() { NSetRunSerialBelowNs(old); }
-  int64_t old;
-};
-
 template <class I>
 std::vector<uint64_t> SharpenAt(int threads) {
   testing_threads::ThreadLimit limit(threads);
-  SharpenHandOut handOut;
+  testing_threads::HandOutEveryBatch handOut;
   using P = typename I::PixelType;
   I img;
   img.Resize(420, 300);

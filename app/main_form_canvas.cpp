@@ -1,0 +1,72 @@
+// The frame's actions behind the canvas, selection, grid, clouds, merged-picture and print
+// commands: each runs its command, then the refresh its menu asks for.
+#include <QAction>
+#include <QMenu>
+
+#include <functional>
+
+#include "app/canvas_commands.h"
+#include "app/main_form.h"
+
+void TMainForm::BuildCanvasActions() {
+  // Each ends with the common after-command refresh (the view, the navigator and the undo bar).
+  const auto add = [this](std::vector<QAction*>& list, QMenu* menu, const char* caption,
+                          std::function<void()> command) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setShortcutContext(Qt::ApplicationShortcut);
+    list.push_back(a);
+    if (menu != nullptr) menu->addAction(a);
+    QObject::connect(a, &QAction::triggered, this, [this, command] {
+      command();
+      AfterAction();
+    });
+    return a;
+  };
+  using kelm::command::TCanvasRotateType;
+  if (EditItem != nullptr) EditItem->addSeparator();
+  ActionEditResample = add(ActionListEdit, EditItem, "画像解像度の変更(&R)...", EditResample);
+  ActionEditResize = add(ActionListEdit, EditItem, "画像サイズの変更(&S)...", EditResize);
+  ActionEditCrop = add(ActionListEdit, EditItem, "選択範囲で切り抜き(&K)", EditTrim);
+  ActionEditLayerMerge = add(ActionListEdit, EditItem, "レイヤーの統合(&L)...", EditMergeAll);
+  ActionEditRotateRight = add(ActionListEdit, EditItem, "右90度回転", [] { Rotate(kelm::command::CANVAS_ROTATE_RIGHT); });
+  ActionEditRotateLeft = add(ActionListEdit, EditItem, "左90度回転", [] { Rotate(kelm::command::CANVAS_ROTATE_LEFT); });
+  ActionEditRotate180 = add(ActionListEdit, EditItem, "180度回転", [] { Rotate(kelm::command::CANVAS_ROTATE_180); });
+  ActionEditRotateMirror =
+      add(ActionListEdit, EditItem, "左右反転", [] { Rotate(kelm::command::CANVAS_ROTATE_MIRROR); });
+  ActionEditRotateUpside =
+      add(ActionListEdit, EditItem, "上下反転", [] { Rotate(kelm::command::CANVAS_ROTATE_UPSIDE_DOWN); });
+
+  ActionSelectExpand = add(ActionListSelect, SelectItem, "選択範囲の拡張...", SelectExtend);
+  ActionSelectContract = add(ActionListSelect, SelectItem, "選択範囲の収縮...", SelectShrink);
+  ActionSelectGauss = add(ActionListSelect, SelectItem, "選択範囲をぼかす...", SelectBlur);
+  ActionSelectRect = add(ActionListSelect, SelectItem, "選択範囲を矩形に", SelectRectize);
+  ActionSelectBorder = add(ActionListSelect, SelectItem, "選択境界を描画...", SelectFillBorder);
+
+  ActionViewGridSettings = add(ActionListView, ViewItem, "グリッドの設定...", GridSet);
+
+  ActionFilterDrawCloud = add(ActionListFilter, FilterItem, "雲模様", [this] {
+    LastFilter = 22;
+    FilterCloudExecute(0);
+  });
+  ActionFilterDrawSand = add(ActionListFilter, FilterItem, "砂目", [this] {
+    LastFilter = 23;
+    FilterCloudExecute(1);
+  });
+
+  // The repeat of the last filter; the other filters join it as their commands come.
+  ActionFilterRetry = new QAction(QString::fromUtf8("最後のフィルタ(&F)"), this);
+  ActionFilterRetry->setShortcutContext(Qt::ApplicationShortcut);
+  ActionListFilter.push_back(ActionFilterRetry);
+  if (FilterItem != nullptr) FilterItem->insertAction(ActionFilterDrawCloud, ActionFilterRetry);
+  QObject::connect(ActionFilterRetry, &QAction::triggered, this, [this] { RepeatCloudFilter(); });
+
+  ActionFileRasterizeNew = add(ActionListFile, FileItem, "統合イメージで新規作成...", RenderNew);
+  ActionFileRasterizeClip = add(ActionListFile, FileItem, "統合イメージをコピー...", RenderCopy);
+  ActionFilePrint = add(ActionListFile, FileItem, "印刷(&P)...", PrintDocument);
+}
+
+void TMainForm::RepeatCloudFilter() {
+  if (AC() == nullptr) return;
+  if (LastFilter == 22) FilterCloudExecute(0);
+  if (LastFilter == 23) FilterCloudExecute(1);
+}
