@@ -19,6 +19,7 @@
 #include "dizov/view/view_info.h"
 #include "kelm/ui/color_text.h"
 #include "kelm/base/config_file.h"
+#include "platform/key_table.h"
 #include "tests/app/pen_fixture.h"
 
 namespace app_test {
@@ -122,6 +123,9 @@ TEST_F(ColorWindow, NoSwapAndNoResetWhileAStrokeDraws) {
   kelm::CDizovControl* control = ColorWindowControl();
   control->SetColor(kelm::TBpp32::FromValue(0xFF102030u));
   control->SetColorBG(kelm::TBpp32::FromValue(0xFFA0B0C0u));
+  // A key an earlier window left held would turn the pen press into a view move.
+  velmio::KeyStateFilter::ClearAll();
+  w->ac->Event()->ClearKeyState();
   const std::vector<QPointF> path = PenPath(w->Canvas, 6);
   Proximity(true);
   PenEvent(w->Canvas, QEvent::TabletPress, path[0], 0.6);
