@@ -42,6 +42,8 @@ void TFormObject::AutoScroll() { RecordStubCall("TFormObject::AutoScroll"); }
 void TFormObject::ObjectDeleteItemClick(shim::TObject*) { RecordStubCall("TFormObject::ObjectDeleteItemClick"); }
 void TFormBrush::PropPopupTexture() { RecordStubCall("TFormBrush::PropPopupTexture"); }
 void TFormBrushControl::UpdateView() { RecordStubCall("TFormBrushControl::UpdateView"); }
+void TFormGradEdit::AfterEditAll() { RecordStubCall("TFormGradEdit::AfterEditAll"); }
+VELMIO_DEFINE_STUB_FORM(TFormGradEdit, FormGradEdit)
 void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
 VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
 void TFormLayer::ClearLayerPreview() { RecordStubCall("TFormLayer::ClearLayerPreview"); }
@@ -61,13 +63,10 @@ void TFormObject::FormResize(shim::TObject*) { RecordStubCall("TFormObject::Form
 void TFormObject::UpdateView() { RecordStubCall("TFormObject::UpdateView"); }
 void TFormObject::SaveConfig() { RecordStubCall("TFormObject::SaveConfig"); }
 VELMIO_DEFINE_TOOL_FORM(TFormObject, FormObject)
-void TFormColor::UpdateView() { RecordStubCall("TFormColor::UpdateView"); }
-void TFormColor::OnSpoit() { RecordStubCall("TFormColor::OnSpoit"); }
-void TFormColor::SaveConfig() { RecordStubCall("TFormColor::SaveConfig"); }
-VELMIO_DEFINE_TOOL_FORM(TFormColor, FormColor)
 void TFormPalette::UpdateView() { RecordStubCall("TFormPalette::UpdateView"); }
 void TFormPalette::UpdateCombo() { RecordStubCall("TFormPalette::UpdateCombo"); }
 void TFormPalette::SaveConfig() { RecordStubCall("TFormPalette::SaveConfig"); }
+void TFormPalette::UpdateControl() { RecordStubCall("TFormPalette::UpdateControl"); }
 VELMIO_DEFINE_TOOL_FORM(TFormPalette, FormPalette)
 void TFormBrushControl::FormResize(shim::TObject*) { RecordStubCall("TFormBrushControl::FormResize"); }
 void TFormBrushControl::UpdateCaption(int) { RecordStubCall("TFormBrushControl::UpdateCaption"); }

@@ -18,12 +18,16 @@
 #include "app/form_align.h"
 #include "app/form_brush.h"
 #include "app/form_control.h"
+#include "app/form_bg_color.h"
+#include "app/form_color.h"
+#include "app/form_color_management.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
 #include "app/form_toolbar.h"
 #include "app/form_undo.h"
 #include "app/tool_form.h"
+#include "kelm/ui/palette_view.h"
 #include "app/forms_stub_file.h"
 #include "app/form_project_web.h"
 #include "app/form_project_nombre.h"
@@ -90,13 +94,10 @@ void RecordStubCall(const char* call);
   X(TFormMoveItem, FormMoveItem) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
-  X(TFormBgColor, FormBgColor) \
   X(TFormShortcutInput, FormShortcutInput) \
   X(TFormBrushSizeList, FormBrushSizeList) \
   X(TFormBrushSize, FormBrushSize) \
-  X(TFormColorManagement, FormColorManagement) \
   X(TFormFilterWagara, FormFilterWagara) \
-  X(TFormGradEdit, FormGradEdit) \
   X(TFormOffset, FormOffset) \
   X(TFormLayerPreview, FormLayerPreview) \
   X(TFormDevBrush, FormDevBrush) \
@@ -146,21 +147,15 @@ class TFormObject : public TToolForm {
 };
 extern TFormObject* FormObject;
 
-class TFormColor : public TToolForm {
- public:
-  explicit TFormColor(QWidget* owner);
-  void UpdateView();
-  void OnSpoit();
-  void SaveConfig();
-};
-extern TFormColor* FormColor;
-
 class TFormPalette : public TToolForm {
  public:
   explicit TFormPalette(QWidget* owner);
   void UpdateView();
   void UpdateCombo();
   void SaveConfig();
+  void UpdateControl();
+  // The swatch grid, which the colour window keeps on the foreground colour.
+  kelm::CDizovPaletteView PaletteView;
   // The swatch group shown, changed in place by the palette file commands.
   std::vector<kelm::CDizovPalette>& ActivePalette() { return Groups[size_t(ActiveGroup)]; }
   std::array<std::vector<kelm::CDizovPalette>, 11> Groups;  // "--" and A to J
@@ -178,6 +173,14 @@ class TFormBrushControl : public TToolForm {
   void SaveConfig();
 };
 extern TFormBrushControl* FormBrushControl;
+
+class TFormGradEdit : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormGradEdit(QWidget* owner);
+  // Refreshes the editor after the colours changed.
+  void AfterEditAll();
+};
+extern TFormGradEdit* FormGradEdit;
 
 class TFormDither : public shim::FormBase<QWidget> {
  public:

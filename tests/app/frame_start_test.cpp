@@ -166,18 +166,19 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
   // close's order.
   int32_t projectLeft = -1;
   EXPECT_TRUE(kelm::ConfigGetNum(written, "ProjectWindow", "Left", projectLeft));
-  // So do the snap bar and the tool options window.
+  // So do the snap bar, the tool options and the colour window.
   for (const char* section : {"AlignWindow", "ControlWindow"}) {
     int32_t left = -1;
     EXPECT_TRUE(kelm::ConfigGetNum(written, section, "Left", left)) << section;
   }
+  int32_t colorType = -1;
+  EXPECT_TRUE(kelm::ConfigGetNum(written, "ColorWindow", "Type", colorType));
   bool webSquare = false;
   EXPECT_TRUE(kelm::ConfigGetBool(written, "ProjectWebWindow", "ExportSquare", webSquare));
   EXPECT_TRUE(webSquare);
   const std::vector<std::string> saves = {
       "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
-      "TFormBrushControl::SaveConfig", "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",
-      "TFormPSDOption::SaveConfig"};
+      "TFormBrushControl::SaveConfig", "TFormPalette::SaveConfig",    "TFormPSDOption::SaveConfig"};
   EXPECT_EQ(StubCalls(), saves);
 }
 
