@@ -40,19 +40,18 @@ void TFormControl::SetFillWidth() { RecordStubCall("TFormControl::SetFillWidth")
 void TFormBrush::AutoScroll() { RecordStubCall("TFormBrush::AutoScroll"); }
 void TFormBrush::PropPopupTexture() { RecordStubCall("TFormBrush::PropPopupTexture"); }
 void TFormBrushControl::UpdateView() { RecordStubCall("TFormBrushControl::UpdateView"); }
+void TFormGradEdit::AfterEditAll() { RecordStubCall("TFormGradEdit::AfterEditAll"); }
+VELMIO_DEFINE_STUB_FORM(TFormGradEdit, FormGradEdit)
 void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
 VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
 void TFormObject::FormResize(shim::TObject*) { RecordStubCall("TFormObject::FormResize"); }
 void TFormObject::UpdateView() { RecordStubCall("TFormObject::UpdateView"); }
 void TFormObject::SaveConfig() { RecordStubCall("TFormObject::SaveConfig"); }
 VELMIO_DEFINE_TOOL_FORM(TFormObject, FormObject)
-void TFormColor::UpdateView() { RecordStubCall("TFormColor::UpdateView"); }
-void TFormColor::OnSpoit() { RecordStubCall("TFormColor::OnSpoit"); }
-void TFormColor::SaveConfig() { RecordStubCall("TFormColor::SaveConfig"); }
-VELMIO_DEFINE_TOOL_FORM(TFormColor, FormColor)
 void TFormPalette::UpdateView() { RecordStubCall("TFormPalette::UpdateView"); }
 void TFormPalette::UpdateCombo() { RecordStubCall("TFormPalette::UpdateCombo"); }
 void TFormPalette::SaveConfig() { RecordStubCall("TFormPalette::SaveConfig"); }
+void TFormPalette::UpdateControl() { RecordStubCall("TFormPalette::UpdateControl"); }
 VELMIO_DEFINE_TOOL_FORM(TFormPalette, FormPalette)
 void TFormAlign::UpdateControl() { RecordStubCall("TFormAlign::UpdateControl"); }
 void TFormAlign::SaveConfig() { RecordStubCall("TFormAlign::SaveConfig"); }
@@ -65,6 +64,8 @@ TFormControl::TFormControl(QWidget* owner) : TToolForm(owner) {
   setWindowTitle(QStringLiteral("FormControl"));
   LabelTool = new QLabel(this);
   LabelTool->setTextFormat(Qt::PlainText);
+  LabelSpoit = new QLabel(QStringLiteral("HSV (---) HLS (---)"), this);
+  LabelSpoit->setTextFormat(Qt::PlainText);
 }
 TFormControl* FormControl = nullptr;
 void TFormBrushControl::FormResize(shim::TObject*) { RecordStubCall("TFormBrushControl::FormResize"); }

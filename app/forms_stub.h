@@ -13,6 +13,9 @@
 
 #include "kelm/base/progress.h"
 #include "app/form_brush.h"
+#include "app/form_bg_color.h"
+#include "app/form_color.h"
+#include "app/form_color_management.h"
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
 #include "app/form_navi.h"
@@ -21,6 +24,7 @@
 #include "app/form_toolbar.h"
 #include "app/form_undo.h"
 #include "app/tool_form.h"
+#include "kelm/ui/palette_view.h"
 #include "platform/form_base.h"
 
 class QLabel;
@@ -94,15 +98,12 @@ void RecordStubCall(const char* call);
   X(TFormNombreAdjust, FormNombreAdjust) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
-  X(TFormBgColor, FormBgColor) \
   X(TFormShortcut, FormShortcut) \
   X(TFormShortcutInput, FormShortcutInput) \
   X(TFormName, FormName) \
   X(TFormBrushSizeList, FormBrushSizeList) \
   X(TFormBrushSize, FormBrushSize) \
-  X(TFormColorManagement, FormColorManagement) \
   X(TFormFilterWagara, FormFilterWagara) \
-  X(TFormGradEdit, FormGradEdit) \
   X(TFormOffset, FormOffset) \
   X(TFormDevBrush, FormDevBrush) \
   X(TFormGradEditName, FormGradEditName) \
@@ -131,21 +132,15 @@ class TFormObject : public TToolForm {
 };
 extern TFormObject* FormObject;
 
-class TFormColor : public TToolForm {
- public:
-  explicit TFormColor(QWidget* owner);
-  void UpdateView();
-  void OnSpoit();
-  void SaveConfig();
-};
-extern TFormColor* FormColor;
-
 class TFormPalette : public TToolForm {
  public:
   explicit TFormPalette(QWidget* owner);
   void UpdateView();
   void UpdateCombo();
   void SaveConfig();
+  void UpdateControl();
+  // The swatch grid, which the colour window keeps on the foreground colour.
+  kelm::CDizovPaletteView PaletteView;
 };
 extern TFormPalette* FormPalette;
 
@@ -170,6 +165,8 @@ class TFormControl : public TToolForm {
   void UpdateToolView();
   // The current tool's name.
   QLabel* LabelTool = nullptr;
+  // The eyedropper panel's HSV and HLS numbers, which the colour window writes.
+  QLabel* LabelSpoit = nullptr;
 };
 extern TFormControl* FormControl;
 
@@ -183,6 +180,14 @@ class TFormBrushControl : public TToolForm {
   void SaveConfig();
 };
 extern TFormBrushControl* FormBrushControl;
+
+class TFormGradEdit : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormGradEdit(QWidget* owner);
+  // Refreshes the editor after the colours changed.
+  void AfterEditAll();
+};
+extern TFormGradEdit* FormGradEdit;
 
 class TFormDither : public shim::FormBase<QWidget> {
  public:

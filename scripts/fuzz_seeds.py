@@ -489,7 +489,13 @@ def psd_seeds():
     return {name + '.psd': data for name, data in fixture.cases().items() if len(data) <= 65536}
 
 
+def color_text_seeds():
+    return {'sharp.txt': b'#1a2B3c', 'bare.txt': b'FFFFFF', 'letter.txt': b'x00ff80',
+            'wide.txt': '\uff03123456'.encode(), 'short.txt': b'12345'}
+
+
 SEEDS = {
+    'color_text': color_text_seeds,
     'mqo': mqo_seeds,
     'obj': obj_seeds,
     'base64': base64_seeds,

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "kelm/filter/color_tile_jobs.h"
+#include "kelm/image/hue_degrees.h"
 #include "kelm/pixel/pixel_color.h"
 
 namespace kelm {
@@ -33,22 +34,6 @@ void HsvSetRGB(P& p, uint32_t r, uint32_t g, uint32_t b) {
   p.r = C(r);
   p.g = C(g);
   p.b = C(b);
-}
-
-// Hue in degrees from unit channels whose maximum is mx and spread d > 0; red, green, blue
-// tested in that order for the maximum.
-float HsvHueOf(float r, float g, float b, float mx, float d) {
-  float h;
-  if (r == mx) {
-    h = (g - b) / d;
-  } else if (g == mx) {
-    h = (b - r) / d + 2.0f;
-  } else {
-    h = (r - g) / d + 4.0f;
-  }
-  h *= 60.0f;
-  if (h < 0.0f) h += 360.0f;
-  return h;
 }
 
 // Shifted hue; the plain-image forms never raise a negative one.

@@ -161,10 +161,12 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
   // close's order.
   int32_t projectLeft = -1;
   EXPECT_TRUE(kelm::ConfigGetNum(written, "ProjectWindow", "Left", projectLeft));
+  int32_t colorType = -1;
+  EXPECT_TRUE(kelm::ConfigGetNum(written, "ColorWindow", "Type", colorType));
   const std::vector<std::string> saves = {
       "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
       "TFormBrushControl::SaveConfig", "TFormAlign::SaveConfig",    "TFormControl::SaveConfig",
-      "TFormColor::SaveConfig",    "TFormPalette::SaveConfig",
+      "TFormPalette::SaveConfig",
       "TFormPSDOption::SaveConfig", "TFormProjectWeb::SaveConfig"};
   EXPECT_EQ(StubCalls(), saves);
 }

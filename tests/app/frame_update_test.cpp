@@ -40,7 +40,9 @@ TEST_F(Refresh, EachBitRunsItsStepsInOrder) {
       // Every bit at once: the table's order, whatever the order of the bits.
       {0x7FFFF,
        {"TFormBrushControl::SetBrushSize", "TFormBrushControl::FormResize", "TFormBrushControl::UpdateCaption",
-        "TFormColor::UpdateView", "TFormColor::OnSpoit", "TFormLayer::UpdateView", "TFormLayer::UpdateControl",
+        // The colour window's picked-colour step keeps the palette and tool options windows on it.
+        "TFormPalette::UpdateView", "TFormPalette::UpdateControl", "TFormControl::UpdateView",
+        "TFormLayer::UpdateView", "TFormLayer::UpdateControl",
         "TFormLayer::FormResize", "TFormLayer::UpdateControl", "TFormObject::UpdateView", "TFormObject::FormResize",
         "TFormControl::UpdateView",
         "TFormAlign::UpdateControl", "TFormControl::UpdateView"}},

@@ -65,7 +65,7 @@ class Timers : public MdiFixture {
 using V = std::vector<std::string>;
 
 const V kRefreshAny = {};
-const V kRefreshRest = {"TFormColor::UpdateView",        "TFormPalette::UpdateView",
+const V kRefreshRest = {"TFormPalette::UpdateView",
                         "TFormLayer::FormResize",       "TFormLayer::UpdateControl",     "TFormLayer::UpdateStatus"};
 const V kRefreshTail = {"TFormObject::FormResize",
                         "TFormControl::EnableDisable",    "TFormControl::UpdateView",
