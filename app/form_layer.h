@@ -32,6 +32,7 @@ class CDizovLayer;
 class CDizovView;
 class CDizovViewLayer;
 class CDizovEvent;
+class CDizovEventBase;
 }  // namespace kelm
 
 namespace velmio {
@@ -150,7 +151,7 @@ class TFormLayer : public TToolForm {
   void Redraw();
   void Layout();
   void ShowList(const kelm::CImageViewWin32& image, int x, int y);
-  void AfterFlagChange(bool updateFrame);
+  void FlagCommand(void (*command)(kelm::CDizovEventBase*), bool updateFrame);
   kelm::CDizovView* ActView() const;
   kelm::CDizovEvent* ActEvent() const;
 

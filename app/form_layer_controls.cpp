@@ -212,7 +212,13 @@ void TFormLayer::ComboBoxBlendSelect() {
   if (FormUndo != nullptr) FormUndo->UpdateControl();
 }
 
-void TFormLayer::AfterFlagChange(bool updateFrame) {
+// The flag boxes act once their tick has toggled: the command toggles the flag of the active or
+// selected layers, and the refresh sets the tick from the active layer again.
+void TFormLayer::FlagCommand(void (*command)(kelm::CDizovEventBase*), bool updateFrame) {
+  if (MainForm == nullptr) return;
+  MainForm->EndFloating();
+  if (ControlsEvent() == nullptr) return;
+  command(ControlsEvent());
   if (updateFrame) {
     MainForm->FormUpdate(0x100 | 0x20 | 0x1);
   } else {
@@ -222,26 +228,6 @@ void TFormLayer::AfterFlagChange(bool updateFrame) {
   if (FormUndo != nullptr) FormUndo->UpdateControl();
 }
 
-void TFormLayer::CheckBoxProtectMouseUp() {
-  if (MainForm == nullptr) return;
-  MainForm->EndFloating();
-  if (ControlsEvent() == nullptr) return;
-  kelm::command::EventLayerProtectAlpha(ControlsEvent());
-  AfterFlagChange(false);
-}
-
-void TFormLayer::CheckBoxLockMouseUp() {
-  if (MainForm == nullptr) return;
-  MainForm->EndFloating();
-  if (ControlsEvent() == nullptr) return;
-  kelm::command::EventLayerLocked(ControlsEvent());
-  AfterFlagChange(false);
-}
-
-void TFormLayer::CheckBoxClippingMouseUp() {
-  if (MainForm == nullptr) return;
-  MainForm->EndFloating();
-  if (ControlsEvent() == nullptr) return;
-  kelm::command::EventLayerClipping(ControlsEvent());
-  AfterFlagChange(true);
-}
+void TFormLayer::CheckBoxProtectMouseUp() { FlagCommand(&kelm::command::EventLayerProtectAlpha, false); }
+void TFormLayer::CheckBoxLockMouseUp() { FlagCommand(&kelm::command::EventLayerLocked, false); }
+void TFormLayer::CheckBoxClippingMouseUp() { FlagCommand(&kelm::command::EventLayerClipping, true); }
