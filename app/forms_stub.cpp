@@ -37,7 +37,6 @@ VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
 
 void TMDIChild::StartRulerDirection(int, int) { RecordStubCall("TMDIChild::StartRulerDirection"); }
 
-void TFormLayer::AutoScroll() { RecordStubCall("TFormLayer::AutoScroll"); }
 void TFormObject::AutoScroll() { RecordStubCall("TFormObject::AutoScroll"); }
 void TFormObject::ObjectDeleteItemClick(shim::TObject*) { RecordStubCall("TFormObject::ObjectDeleteItemClick"); }
 void TFormBrush::PropPopupTexture() { RecordStubCall("TFormBrush::PropPopupTexture"); }
@@ -46,19 +45,6 @@ void TFormGradEdit::AfterEditAll() { RecordStubCall("TFormGradEdit::AfterEditAll
 VELMIO_DEFINE_STUB_FORM(TFormGradEdit, FormGradEdit)
 void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
 VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
-void TFormLayer::ClearLayerPreview() { RecordStubCall("TFormLayer::ClearLayerPreview"); }
-void TFormLayer::FormResize(shim::TObject*) { RecordStubCall("TFormLayer::FormResize"); }
-void TFormLayer::UpdateView() { RecordStubCall("TFormLayer::UpdateView"); }
-void TFormLayer::ShowActiveTop() { RecordStubCall("TFormLayer::ShowActiveTop"); }
-void TFormLayer::UpdateControl() { RecordStubCall("TFormLayer::UpdateControl"); }
-void TFormLayer::UpdateStatus() { RecordStubCall("TFormLayer::UpdateStatus"); }
-void TFormLayer::SaveConfig() { RecordStubCall("TFormLayer::SaveConfig"); }
-TFormLayer::TFormLayer(QWidget* owner) : TToolForm(owner) {
-  setWindowTitle(QStringLiteral("FormLayer"));
-  ScrollBarV = new QScrollBar(Qt::Vertical, this);
-  ScrollBarV->setRange(0, 1 << 20);
-}
-TFormLayer* FormLayer = nullptr;
 void TFormObject::FormResize(shim::TObject*) { RecordStubCall("TFormObject::FormResize"); }
 void TFormObject::UpdateView() { RecordStubCall("TFormObject::UpdateView"); }
 void TFormObject::SaveConfig() { RecordStubCall("TFormObject::SaveConfig"); }

@@ -21,6 +21,8 @@
 #include "app/form_bg_color.h"
 #include "app/form_color.h"
 #include "app/form_color_management.h"
+#include "app/form_layer.h"
+#include "app/form_layer_dialogs.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
@@ -61,7 +63,6 @@ void RecordStubCall(const char* call);
   X(TFormSelectMode, FormSelectMode) \
   X(TFormPaletteProp, FormPaletteProp) \
   X(TFormTextureProperty, FormTextureProperty) \
-  X(TFormLayerHalftone, FormLayerHalftone) \
   X(TFormMove, FormMove) \
   X(TFormZoom, FormZoom) \
   X(TFormObjectAdd, FormObjectAdd) \
@@ -99,9 +100,7 @@ void RecordStubCall(const char* call);
   X(TFormBrushSize, FormBrushSize) \
   X(TFormFilterWagara, FormFilterWagara) \
   X(TFormOffset, FormOffset) \
-  X(TFormLayerPreview, FormLayerPreview) \
   X(TFormDevBrush, FormDevBrush) \
-  X(TFormLayerOpacity, FormLayerOpacity) \
   X(TFormGradEditName, FormGradEditName) \
   X(TFormNewTile, FormNewTile) \
   X(TFormUserDebug, FormUserDebug)
@@ -116,26 +115,6 @@ VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
 #undef VELMIO_DECLARE_STUB_FORM
 
 // Windows not built yet whose members the frame calls.
-class TFormLayer : public TToolForm {
- public:
-  explicit TFormLayer(QWidget* owner);
-  void ClearLayerPreview();
-  void FormResize(shim::TObject* Sender) override;
-  void UpdateView();
-  void ShowActiveTop();
-  void UpdateControl();
-  void UpdateStatus();
-  void SaveConfig();
-  int PreviewLayer = -1;  // the layer under the mouse, -1 for none
-  void AutoScroll();
-  // Whether the layer preview shows on the canvas (keys are not passed on meanwhile).
-  bool LayerPreviewShowing() const { return PreviewShowing; }
-  bool PreviewShowing = false;
-  // The layer list's vertical scroll bar.
-  QScrollBar* ScrollBarV = nullptr;
-};
-extern TFormLayer* FormLayer;
-
 class TFormObject : public TToolForm {
  public:
   explicit TFormObject(QWidget* owner);

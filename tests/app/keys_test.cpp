@@ -39,7 +39,7 @@ class Keys : public MdiFixture {
   }
   void TearDown() override {
     kelm::SetTickSource(previous_);
-    FormLayer->PreviewShowing = false;
+    FormLayer->PreviewLayer = -1;
     FormLayer->MouseOver = false;
     FormObject->MouseOver = false;
     // Nothing stays held for the next test.
@@ -154,11 +154,11 @@ TEST_F(Keys, KeysDuringAStrokeAreDropped) {
   QTest::keyRelease(FormColor, Qt::Key_Control);
 
   // The layer preview holds keys off on both roads too.
-  FormLayer->PreviewShowing = true;
+  FormLayer->PreviewLayer = 0;
   QTest::keyPress(FormColor, Qt::Key_Control);
   QTest::keyPress(c, Qt::Key_Shift);
   EXPECT_TRUE(Held(w).empty());
-  FormLayer->PreviewShowing = false;
+  FormLayer->PreviewLayer = -1;
   QTest::keyRelease(FormColor, Qt::Key_Control);
   QTest::keyRelease(c, Qt::Key_Shift);
 }
