@@ -17,7 +17,6 @@
 
 TFormCanvasReso* FormCanvasReso = nullptr;
 TFormCanvasSize* FormCanvasSize = nullptr;
-TFormLayerMerge* FormLayerMerge = nullptr;
 TFormRot* FormRot = nullptr;
 TFormSelectExtend* FormSelectExtend = nullptr;
 TFormSelectBorder* FormSelectBorder = nullptr;
@@ -98,14 +97,6 @@ TFormCanvasSize::TFormCanvasSize(QWidget* owner)
 }
 
 void TFormCanvasSize::Initialize(kelm::CDizovEngine* engine) { Engine = engine; }
-
-TFormLayerMerge::TFormLayerMerge(QWidget* owner)
-    : TCanvasDialog(owner),
-      CheckBoxHidden(NewCheck(this, "非表示レイヤーは残す", false)),
-      CheckBoxText(NewCheck(this, "テキストレイヤーは残す", false)),
-      CheckBoxBG(NewCheck(this, "背景色を含めて統合する (推奨)", true)) {
-  setWindowTitle(QStringLiteral("FormLayerMerge"));
-}
 
 TFormRot::TFormRot(QWidget* owner)
     : TCanvasDialog(owner),

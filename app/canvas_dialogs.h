@@ -82,16 +82,6 @@ class TFormCanvasSize : public TCanvasDialog {
 };
 extern TFormCanvasSize* FormCanvasSize;
 
-// The merge-all options, kept between uses.
-class TFormLayerMerge : public TCanvasDialog {
- public:
-  explicit TFormLayerMerge(QWidget* owner);
-  QCheckBox* CheckBoxHidden = nullptr;
-  QCheckBox* CheckBoxText = nullptr;
-  QCheckBox* CheckBoxBG = nullptr;
-};
-extern TFormLayerMerge* FormLayerMerge;
-
 // The free rotation of a layer: the angle in radians, typed in degrees, negated when clockwise.
 class TFormRot : public TCanvasDialog {
  public:

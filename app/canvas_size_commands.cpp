@@ -7,6 +7,7 @@
 
 #include "app/canvas_commands.h"
 #include "app/canvas_dialogs.h"
+#include "app/form_layer_dialogs.h"
 #include "app/form_navi.h"
 #include "app/form_undo.h"
 #include "app/forms_stub.h"
@@ -170,7 +171,7 @@ void EditMergeAll() {
   if (w == nullptr || w->ac == nullptr) return;
   TFormLayerMerge* f = FormLayerMerge;
   f->CheckBoxBG->setEnabled(!w->ac->Core()->checkerBG);
-  if (f->Run() != shim::mrOk) return;
+  if (f->ShowModal() != shim::mrOk) return;
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   kelm::CLayerMergeInfo info;
   info.keepHidden = f->CheckBoxHidden->isChecked();
