@@ -66,4 +66,21 @@ bool MakeRepeat(CImage32& repeat, const CImage32& pattern) { return RepeatInto(r
 bool MakeRepeat(CImage8& repeat, const CImage8& pattern) { return RepeatInto(repeat, pattern); }
 bool MakeRepeat(CImage1& repeat, const CImage1& pattern) { return RepeatInto(repeat, pattern); }
 
+int PreviewLevel(double viewZoom) {
+  if (viewZoom > 0.5) return 0;
+  double upper = 0.5;
+  for (int k = 1; k <= 9; ++k, upper *= 0.5) {
+    if (viewZoom > upper * 0.5 && viewZoom <= upper) return k;
+  }
+  return -1;
+}
+
+double PreviewScale(int level) { return level > 0 ? std::ldexp(1.0, -level) : 1.0; }
+
+int MipSide(int side, int level, bool roundUp) {
+  int v = static_cast<int>(side * std::ldexp(1.0, -level));
+  if (v % 2 != 0) v += roundUp ? 1 : -1;
+  return std::max(v, 1);
+}
+
 }  // namespace kelm::texture_paste

@@ -38,4 +38,13 @@ bool MakeRepeat(CImage32& repeat, const CImage32& pattern);
 bool MakeRepeat(CImage8& repeat, const CImage8& pattern);
 bool MakeRepeat(CImage1& repeat, const CImage1& pattern);
 
+// The pattern's mip level shown at view zoom z: 0 above 50 %, k for 0.5^(k+1) < z <= 0.5^k up to
+// 9, and -1 (nothing rendered for 8 and 32 bits) at 1/1024 and below.
+int PreviewLevel(double viewZoom);
+// The scale of that level: 0.5^k, 1 for level 0 and for no level.
+double PreviewScale(int level);
+// Side of mip level k (1..10) of a level-0 side: halved k times, truncated, then made even, down
+// for the 8- and 32-bit chains, up for the 1-bit chain whose levels are its coverage; at least 1.
+int MipSide(int side, int level, bool roundUp);
+
 }  // namespace kelm::texture_paste

@@ -109,5 +109,37 @@ TEST(TexturePasteValues, RepeatImageCopiesThePattern) {
   EXPECT_EQ(same.Width(), 130);
 }
 
+// View zoom 30 % shows level 1 at half size; each halving of the zoom goes one level down.
+TEST(TexturePasteValues, PreviewLevelByViewZoom) {
+  struct Case {
+    double zoom;
+    int level;
+    double scale;
+  } cases[] = {
+      {4.0, 0, 1.0},           {1.0, 0, 1.0},          {0.5000001, 0, 1.0},
+      {0.5, 1, 0.5},           {0.3, 1, 0.5},          {0.25, 2, 0.25},
+      {0.2500001, 1, 0.5},     {0.01, 6, 1.0 / 64},    {1.0 / 512, 9, 1.0 / 512},
+      {1.0 / 1000, 9, 1.0 / 512}, {1.0 / 1024, -1, 1.0}, {0.0, -1, 1.0},
+  };
+  for (const Case& c : cases) {
+    const int level = pastev::PreviewLevel(c.zoom);
+    EXPECT_EQ(level, c.level) << c.zoom;
+    EXPECT_DOUBLE_EQ(pastev::PreviewScale(level), c.scale) << c.zoom;
+  }
+}
+
+TEST(TexturePasteValues, MipSidesAreEven) {
+  struct Case {
+    int side, level, down, up;
+  } cases[] = {
+      {320, 1, 160, 160}, {320, 6, 4, 6},  {320, 9, 1, 1}, {320, 10, 1, 1},
+      {200, 3, 24, 26},   {100, 2, 24, 26}, {3, 1, 1, 2},  {1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pastev::MipSide(c.side, c.level, false), c.down) << c.side << " " << c.level;
+    EXPECT_EQ(pastev::MipSide(c.side, c.level, true), c.up) << c.side << " " << c.level;
+  }
+}
+
 }  // namespace
 }  // namespace kelm
