@@ -23,6 +23,11 @@ class CTextureInfo {
   CImage32 loop;
   CImage32 listThumb;
   CImage32 listLoop;
+
+  // Makes the 25 x 25 list pictures: all of thumb, and the top-left 100 x 100 of loop, by area
+  // cover. An empty source (a file that could not be read) is never resampled: its list
+  // picture is left empty too.
+  void UpdateListImage();
 };
 
 }  // namespace kelm

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelm/image/img_stretch.h"
+
 namespace kelm {
 namespace {
 
@@ -66,6 +68,67 @@ TEST(TextureInfo, SelfAssignmentKeepsEverything) {
   CTextureInfo& same = a;
   a = same;
   ExpectSame(a, before);
+}
+
+// The 25 x 25 area-cover picture of an image, the reference the list pictures are held to.
+CImage32 ListShrunk(const CImage32& source) {
+  CImage32 out(25, 25);
+  Stretch(&out, &source, 0, 0, 25, 25, STRETCH_AREA_COVER, nullptr);
+  return out;
+}
+
+CImage32 ListSolid(int w, int h, uint32_t v) {
+  CImage32 out(w, h);
+  out.Fill(Px(v));
+  return out;
+}
+
+// The list pictures come from all of thumb and from only the top-left 100 x 100 of loop: a 2 : 1
+// thumbnail averages pixel pairs, and the loop's blue far part never shows.
+TEST(TextureInfo, ListImagesShrinkThumbAndLoopCorner) {
+  CTextureInfo t;
+  ASSERT_TRUE(t.thumb.Resize(50, 50));
+  t.thumb.Fill(Px(0xFF0000FFu));
+  t.thumb.Fill(0, 0, 24, 50, Px(0xFFFF0000u));
+  ASSERT_TRUE(t.loop.Resize(256, 128));
+  t.loop.Fill(Px(0xFF0000FFu));
+  t.loop.Fill(0, 0, 100, 100, Px(0xFF00FF00u));
+  t.loop.Fill(96, 96, 4, 4, Px(0xFFFF0000u));
+  t.UpdateListImage();
+  ASSERT_EQ(t.listThumb.Width(), 25);
+  ASSERT_EQ(t.listThumb.Height(), 25);
+  // Column 11 covers thumb columns 22-23 (red), column 12 covers 24-25 (blue): nothing mixes.
+  EXPECT_EQ(t.listThumb.PixelGet(11, 7).b, 0);
+  EXPECT_GE(t.listThumb.PixelGet(11, 7).r, 250);
+  EXPECT_EQ(t.listThumb.PixelGet(12, 7).r, 0);
+  EXPECT_GE(t.listThumb.PixelGet(12, 7).b, 250);
+  CImage32 corner = ListSolid(100, 100, 0xFF00FF00u);
+  corner.Fill(96, 96, 4, 4, Px(0xFFFF0000u));
+  const CImage32 cornerShrunk = ListShrunk(corner);
+  EXPECT_TRUE(t.listLoop.IsSame(&cornerShrunk));
+  EXPECT_EQ(t.listLoop.PixelGet(24, 24).b, 0);
+  EXPECT_GT(t.listLoop.PixelGet(24, 24).r, 250);
+}
+
+// A pattern that could not be read has empty pictures: they are never resampled, and their list
+// pictures end up empty rather than holding an older pattern's.
+TEST(TextureInfo, EmptyPicturesGiveEmptyListImages) {
+  CTextureInfo t;
+  Paint(t);
+  t.thumb.Free();
+  t.loop.Free();
+  t.UpdateListImage();
+  EXPECT_EQ(t.listThumb.Width(), 0);
+  EXPECT_EQ(t.listLoop.Width(), 0);
+  // A loop smaller than the corner: what it has, shrunk with the clear rest.
+  ASSERT_TRUE(t.loop.Resize(4, 4));
+  t.loop.Fill(Px(0xFFFF0000u));
+  t.UpdateListImage();
+  CImage32 corner = ListSolid(100, 100, 0);
+  corner.Fill(0, 0, 4, 4, Px(0xFFFF0000u));
+  const CImage32 cornerShrunk = ListShrunk(corner);
+  EXPECT_TRUE(t.listLoop.IsSame(&cornerShrunk));
+  EXPECT_EQ(t.listLoop.PixelGet(24, 24).a, 0);
 }
 
 }  // namespace
