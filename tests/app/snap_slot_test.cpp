@@ -4,6 +4,7 @@
 
 #include "kelm/stroke/dizov_align.h"
 #include "kelm/stroke/snap_data.h"
+#include "app/form_align.h"
 #include "tests/app/open_save_fixture.h"
 
 namespace app_test {
@@ -99,16 +100,17 @@ TEST_F(SnapSlot, BringingBackMovesOnlyTheSlotsBeforeIt) {
     SCOPED_TRACE(c.slot);
     SnapSlotRuler(-1);
     kelm::AM()->align->brush = kelm::CDizovAlign::BRUSH_CIRCLE;
-    StubCalls().clear();
+    // The snap bar's caption shows whether it was brought up to date.
+    FormAlign->SetCaption(QStringLiteral("stale"));
     MainForm->LoadSnap(c.slot);
     EXPECT_EQ(SnapSlotNames(e), c.after);
     if (c.angle >= 0) {
       EXPECT_EQ(kelm::AM()->align->brush, kelm::CDizovAlign::BRUSH_PARA);
       EXPECT_DOUBLE_EQ(kelm::AM()->align->paraAngle, c.angle);
-      EXPECT_EQ(StubCalls(), std::vector<std::string>{"TFormAlign::UpdateControl"});
+      EXPECT_EQ(FormAlign->Caption(), TFormAlign::CaptionText(FormAlign->Mode));
     } else {
       EXPECT_EQ(kelm::AM()->align->brush, kelm::CDizovAlign::BRUSH_CIRCLE);
-      EXPECT_TRUE(StubCalls().empty());
+      EXPECT_EQ(FormAlign->Caption(), QStringLiteral("stale"));
     }
   }
   // Snap0Item..Snap9Item bring back their slot.
