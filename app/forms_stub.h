@@ -92,7 +92,6 @@ void RecordStubCall(const char* call);
   X(TFormDevTest, FormDevTest) \
   X(TFormBgColor, FormBgColor) \
   X(TFormShortcutInput, FormShortcutInput) \
-  X(TFormBrushSizeList, FormBrushSizeList) \
   X(TFormBrushSize, FormBrushSize) \
   X(TFormColorManagement, FormColorManagement) \
   X(TFormFilterWagara, FormFilterWagara) \
