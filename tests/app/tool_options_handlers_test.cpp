@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/form_brush.h"
 #include "app/form_control.h"
 #include "app/forms_stub.h"
 #include "app/form_toolbar.h"
@@ -239,6 +240,24 @@ TEST_F(ToolOptionsHandlers, GradientPreviewPressOpensTheCustomEditor) {
   FormControl->ComboBoxGradColor->setCurrentIndex(1);
   Q_EMIT FormControl->ComboBoxGradColor->activated(1);
   EXPECT_TRUE(FormControl->ComboBoxGradType->isEnabled());
+}
+
+TEST_F(ToolOptionsHandlers, PatternStampModeBringsUpTheBrushWindow) {
+  HandUseTool(&kelm::CDizovTool::SetBrushStamp);
+  ASSERT_NE(FormBrush, nullptr);
+  struct StampRow {
+    int item;
+    bool hiddenBefore, shownAfter;
+  };
+  const StampRow rows[] = {{0, true, false}, {1, true, true}, {1, false, true}};
+  for (const StampRow& r : rows) {
+    FormBrush->setVisible(!r.hiddenBefore);
+    FormBrush->ShownFlag = !r.hiddenBefore;
+    FormControl->ComboBoxStampMode->setCurrentIndex(r.item);
+    Q_EMIT FormControl->ComboBoxStampMode->activated(r.item);
+    EXPECT_EQ(FormBrush->isVisible(), r.shownAfter) << r.item;
+    EXPECT_EQ(FormBrush->ShownFlag, r.shownAfter) << r.item;
+  }
 }
 
 TEST_F(ToolOptionsHandlers, ModeButtonsSetPathAndSelectionPenModes) {
