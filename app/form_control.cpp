@@ -545,6 +545,7 @@ void TFormControl::FormCreate(shim::TObject*) {
   ApplyBucketTole();
   ApplyLiquify();
   ApplyFillLassoTole();
+  BindHandlers();
   PaintHandler = true;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/tool_form.h"
+#include "kelm/base/relaxed.h"
 #include "kelm/image/img_view.h"
 #include "kelm/stroke/brush_symmetry.h"
 #include "kelm/ui/track_bar.h"
@@ -29,6 +30,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+
+namespace kelm {
+class CDizovControl;
+}
 class QToolButton;
 
 namespace velmio {
@@ -73,6 +78,22 @@ class TFormControl : public TToolForm {
   void ApplyFillLassoTole();
   void UpdateDivControl();
   void UpdateGradControl();
+
+  // ---- Control handlers: what acts the moment a control is touched ----
+  void BindHandlers();
+  // A percentage as the byte the editing state stores: p * 255 / 100, half away from zero.
+  static int PercentToByte(double percent);
+  void ComboBoxFillWidthSelect();
+  void UpDownFillWidthClick(shim::TUDBtnType button);
+  void TurnRoundingOn(QCheckBox* box);
+  void ComboBoxSpoitTypeSelect();
+  void PaintBoxGradMouseDown();
+  void ComboBoxStampModeSelect();
+  void PathModeClick(int mode);
+  void MoveArrowClick(int dx, int dy);
+  void LayerMove1px(int dx, int dy);
+  void ButtonLayerDoneClick();
+
   // The panel the tool state shows (PanelBrushType above it for a brush tool).
   QFrame* CurrentPanel() const;
 
@@ -295,6 +316,18 @@ class TFormControl : public TToolForm {
   void ShowSlider(kelm::CMultiTrackBar& bar, velmio::SurfaceWidget* box);
   void DrawStampPreviews();
   void WriteBrushParameters();
+  // A percentage bar with the up-down and edit that mirror it and the byte field it feeds.
+  struct PercentBar {
+    kelm::CMultiTrackBar* bar;
+    velmio::SurfaceWidget* box;
+    shim::TUpDown* upDown;
+    QLineEdit* edit;
+    kelm::CRelaxed<int32_t> kelm::CDizovControl::*field;
+  };
+  void BindSlider(kelm::CMultiTrackBar& bar, velmio::SurfaceWidget* box, void (TFormControl::*apply)());
+  void BindPercent(const PercentBar& p);
+  void PercentBarReleased(const PercentBar& p);
+  void PercentFromUpDown(const PercentBar& p);
 
   std::unique_ptr<shim::CEditBoxQt> fillWidthEdit_;
   std::unique_ptr<shim::CComboBoxQt> fillWidthUnit_;

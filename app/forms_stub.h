@@ -96,7 +96,6 @@ void RecordStubCall(const char* call);
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
-  X(TFormBrushSizeList, FormBrushSizeList) \
   X(TFormBrushSize, FormBrushSize) \
   X(TFormFilterWagara, FormFilterWagara) \
   X(TFormOffset, FormOffset) \

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <utility>
@@ -30,6 +31,38 @@ class KeyUpFilter : public QObject {
   std::function<void(uint16_t)> handler_;
 };
 
+class MouseFilter : public QObject {
+ public:
+  MouseFilter(QWidget* box, MouseHandlers handlers) : QObject(box), handlers_(std::move(handlers)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const std::function<void(int, int)>* handler = nullptr;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        handler = &handlers_.down;
+        break;
+      case QEvent::MouseMove:
+        handler = &handlers_.move;
+        break;
+      case QEvent::MouseButtonRelease:
+        handler = &handlers_.up;
+        break;
+      default:
+        return false;
+    }
+    if (*handler) {
+      const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+      (*handler)(p.x(), p.y());
+    }
+    return true;
+  }
+
+ private:
+  MouseHandlers handlers_;
+};
+
 }  // namespace
 
 void OnClick(QAbstractButton* button, std::function<void()> handler) {
@@ -42,6 +75,10 @@ void OnSelect(QComboBox* box, std::function<void()> handler) {
 
 void OnKeyUp(QWidget* control, std::function<void(uint16_t)> handler) {
   control->installEventFilter(new KeyUpFilter(control, std::move(handler)));
+}
+
+void OnMouse(QWidget* box, MouseHandlers handlers) {
+  box->installEventFilter(new MouseFilter(box, std::move(handlers)));
 }
 
 }  // namespace shim
