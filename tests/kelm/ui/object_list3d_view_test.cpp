@@ -2,6 +2,7 @@
 // client coordinates.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -260,7 +261,8 @@ TEST(ObjectList3D, HighlightAndChipMatchQPainter) {
   EXPECT_EQ(Px(p, kL3W - 5, row + kL3RH - m), 0xFF808080u);
   // The camera row has none.
   EXPECT_EQ(Px(p, kL3W - cc - 5, 2 * kL3RH + kL3RH - cc - m), CDizovUI::ListBG().Value());
-  s.host.grab().save(QStringLiteral("object_list3d.png"));
+  QDir().mkpath(QStringLiteral("artefacts"));
+  s.host.grab().save(QStringLiteral("artefacts/object_list3d.png"));
 }
 
 }  // namespace

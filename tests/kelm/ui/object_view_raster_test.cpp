@@ -2,6 +2,8 @@
 // thumbnail drawn from the fitting pyramid level.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <string>
 #include <vector>
 
@@ -154,7 +156,8 @@ TEST(ObjectRaster, HalftoneBandIsTheLayersOwnScreenOfTheRamp) {
   EXPECT_LT(TBpp32::FromValue(rampUnderTitle).r, 60);
   EXPECT_GE(p.PixelGet(kRasW - 20, kRasK + 8).r, 220);
   // Kept beside the test executable as an artefact of the run.
-  d.host.grab().save(QStringLiteral("object_raster.png"));
+  QDir().mkpath(QStringLiteral("artefacts"));
+  d.host.grab().save(QStringLiteral("artefacts/object_raster.png"));
 }
 
 TEST(ObjectRaster, HalftonePreviewWorksWithoutAPanel) {

@@ -1,6 +1,7 @@
 // The object panel's list over a real engine, driven by real mouse events through a widget host.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -395,7 +396,8 @@ TEST(ObjectList, HighlightsAndChipsMatchQPainter) {
   EXPECT_EQ(Px(p, kObjW - 6, rowTop + kObjRH - 6), 0xFF3366CCu);
   EXPECT_EQ(Px(p, kObjW - 5, rowTop + kObjRH - 5), 0xFF808080u);
   // Kept beside the test executable as an artefact of the run.
-  d.host.grab().save(QStringLiteral("object_list.png"));
+  QDir().mkpath(QStringLiteral("artefacts"));
+  d.host.grab().save(QStringLiteral("artefacts/object_list.png"));
 }
 
 TEST(ObjectList, CutObjectsAreFadedAndEdgeChipsPeekOut) {
