@@ -30,6 +30,9 @@ CDizovVector::CDizovVector() {
   mipmap32.ResizeLevels();
   mipmap8.ResizeLevels();
   mipmap1.ResizeLevels();
+  // The object lists show the thumbnail before the first render makes it: start it empty.
+  thumb32.Fill(TBpp32{});
+  thumb8.Fill(TBpp8{});
 }
 
 CDizovVector::~CDizovVector() { DeleteObjects(); }

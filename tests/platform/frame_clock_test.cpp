@@ -102,12 +102,16 @@ TEST(FrameClock, AStreamIsServedAtTheScreenRate) {
   EXPECT_LE(rig.framesUs.size(), during + 1) << "at most the frame of the last request";
   EXPECT_FALSE(rig.frames.Scheduled());
   ASSERT_GE(rig.framesUs.size(), 2u);
+  EXPECT_LE(during, 37u);
+  // The frames are timed where the frame function runs, after the clock took its own time:
+  // under valgrind, where each instruction costs some fifty, that gap varies by milliseconds,
+  // so there only the upper bounds are checked.
+  if (kelm::testing_memcheck::UnderMemcheck()) return;
   for (size_t i = 1; i < rig.framesUs.size(); ++i) {
     // Timers fire on whole milliseconds: never more than that early.
     EXPECT_GE(rig.framesUs[i] - rig.framesUs[i - 1], 16'667 - 1'000) << i;
   }
   // 600 ms hold 36 frames; a loaded machine may miss some, but a 33 ms tick would give 18.
-  EXPECT_LE(during, 37u);
   EXPECT_GE(during, 24u);
 }
 

@@ -12,6 +12,7 @@
 #include "dizov/engine/engine_raster.h"
 #include "dizov/engine/raster_option.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/vector_object.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/dizov/engine/fresh_pattern_doc.h"
 #include "tests/support/fresh_pattern.h"
@@ -107,6 +108,20 @@ TEST(EngineFreshPattern, PreviewCachesStartClear) {
       },
       "preview caches");
   for (const uint64_t v : caches) ASSERT_EQ(v, 0u);
+}
+
+// The object lists draw a vector object's thumbnails before its first render makes them.
+TEST(EngineFreshPattern, NewVectorObjectThumbnailsStartEmpty) {
+  const auto thumbs = fresh_pattern::SameUnderEveryPattern(
+      [] {
+        CDizovVector v;
+        auto all = fresh_pattern::Pixels(v.thumb32);
+        const auto eight = fresh_pattern::Pixels(v.thumb8);
+        all.insert(all.end(), eight.begin(), eight.end());
+        return all;
+      },
+      "vector thumbnails");
+  for (const uint64_t v : thumbs) ASSERT_EQ(v, 0u);
 }
 
 TEST(EngineFreshPattern, CanvasResizeShowsTheBackgroundInNewArea) {

@@ -139,6 +139,7 @@ TEST(ObjectRaster, HalftoneBandIsTheLayersOwnScreenOfTheRamp) {
   d.Redraw();
   const CImageViewWin32& p = d.panel.Panel();
   CImage32 ramp(kRasW, 2 * kRasK);
+  ramp.Fill(TBpp32::FromValue(0xFFFFFFFFu));  // the panel the preview is drawn into is painted
   CDizovViewObject::DrawHalftonePreview(&ramp, 0, kRasK, kRasW, kRasK, nullptr);
   int black = 0, checked = 0;
   for (int y = kRasK + 17; y < 2 * kRasK - 1; ++y) {
