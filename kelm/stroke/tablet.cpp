@@ -82,6 +82,13 @@ bool CTablet::OnMessage(unsigned message, uint64_t wParam, int64_t lParam) {
   bool result = false;
   if (message == kProximityMessage) {
     inProximity_ = (lParam & 0xFFFF) != 0;
+    // A pen out of range presses nothing. Without this, a pen that left before its release
+    // packet arrived would hand its last pressure to the next proximity, and the canvas would
+    // start a stroke where the pen last was.
+    if (!inProximity_) {
+      rawPressure_ = 0;
+      pressure_ = 0;
+    }
     result = true;
   } else if (message == kPacketMessage) {
     TTabletPacket p;

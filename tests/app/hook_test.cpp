@@ -254,5 +254,25 @@ TEST_F(HookLog, TheWintabLogIsWrittenWhenThePenLeaves) {
   EXPECT_EQ(packets[2].substr(0, 9), " p 0.2500");
 }
 
+TEST_F(HookLog, APenThatLeftWhilePressingDrawsTheNextStrokeWhereItIs) {
+  // The release packet of a stroke over the frame never came: the pen left pressing.
+  kelm::AM()->system->tabletAPI = 1;
+  kelm::AM()->system->brushThread = true;
+  Proximity(true);
+  FramePen({10, 20}, 0.25);
+  Proximity(false);
+  TMDIChild* w = Doc();
+  ASSERT_NE(w, nullptr);
+  velmio::KeyStateFilter::ClearAll();
+  w->ac->Event()->ClearKeyState();
+  const std::vector<QPointF> path = PenPath(w->Canvas, 6);
+  Proximity(true);
+  PenEvent(w->Canvas, QEvent::TabletPress, path[0], 0.6);
+  PenEvent(w->Canvas, QEvent::TabletMove, path[1], 0.6);
+  EXPECT_TRUE(WaitUntil([w] { return w->thread->Brushing(); }, 5000));
+  PenEvent(w->Canvas, QEvent::TabletRelease, path[1], 0.0);
+  EXPECT_TRUE(Settle(w, 1));
+}
+
 }  // namespace
 }  // namespace app_test

@@ -158,6 +158,12 @@ TEST_F(TabletTest, ProximityFollowsMessagesPressureAndReset) {
   EXPECT_FALSE(t.InProximity());
   ASSERT_TRUE(Send(t, TTabletPacket{0, 1, 1, 7, 0, 0, 0}));
   EXPECT_TRUE(t.InProximity());
+  // Leaving while pressing (the release packet lost): the pressure does not outlive it.
+  EXPECT_TRUE(t.OnMessage(CTablet::kProximityMessage, 0, 0));
+  EXPECT_EQ(t.Pressure(), 0.0);
+  EXPECT_EQ(t.RawPressure(), 0);
+  EXPECT_TRUE(t.OnMessage(CTablet::kProximityMessage, 0, 1));
+  EXPECT_EQ(t.Pressure(), 0.0);
   EXPECT_FALSE(t.OnMessage(0x200, 0, 0));  // another message
   t.Reset(nullptr, 1, true);
   EXPECT_FALSE(t.InProximity());
