@@ -464,8 +464,17 @@ bool COpenPSD::ReadImageDataBlock(CDizovEngine* engine, TProgressCallback callba
     CImage8 wide;
     if (sampleBytes == 2 && !wide.Resize(int(rowBytes * 2), h)) return false;
     CImage8& target = sampleBytes == 1 ? plane : wide;
-    if (compression == 1) ok = CPSDUtil::UnPackRLE_Old(file_, &target, int(total));
-    else ok = total <= Remaining() && file_.Read(target.Pixels(), total);
+    if (compression == 1) {
+      ok = CPSDUtil::UnPackRLE_Old(file_, &target, int(total));
+    } else {
+      // A cut channel keeps the samples the file holds and the rest is zero, as the decoders
+      // leave a channel that ends early: the layer shows no bytes nobody wrote.
+      auto* bytes = reinterpret_cast<uint8_t*>(target.Pixels());
+      const int64_t have = std::min(total, Remaining());
+      const int64_t kept = have > 0 && file_.Read(bytes, have) ? have : 0;
+      std::memset(bytes + kept, 0, size_t(total - kept));
+      ok = kept == total;
+    }
     if (sampleBytes == 2) {
       for (int64_t i = 0; i < int64_t{w} * h; ++i) plane.Pixels()[i] = wide.Pixels()[2 * i];
     }

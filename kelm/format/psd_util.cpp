@@ -143,20 +143,24 @@ bool UnPackCounted(CFileSeek& file, int width, int height, int64_t rowBytes, int
   std::vector<uint8_t> row(size_t(rowBytes), 0);
   CPsdByteIn in(file);
   int64_t produced = 0;
-  bool lastExact = false;
-  for (int y = 0; y < height; ++y) {
+  bool lastExact = false, ok = true;
+  int y = 0;
+  for (; y < height && ok; ++y) {
     const int64_t c = counts[size_t(first + y)];
     std::fill(row.begin(), row.end(), 0);
     const CPsdRunResult r =
         DecodeRuns(in, row.data(), rowBytes, c, std::numeric_limits<int64_t>::max());
-    if (r.ended) return false;
+    // A row the file ends in keeps what it decoded.
     store(y, row.data());
     produced += r.produced;
     lastExact = r.consumed == c;
     // A row that produced more than its width was cut: the channel does not add up.
-    if (r.produced > rowBytes) return false;
+    ok = !r.ended && r.produced <= rowBytes;
   }
-  return produced == total && lastExact;
+  // Rows the channel did not reach hold no data of the file.
+  std::fill(row.begin(), row.end(), 0);
+  for (; y < height; ++y) store(y, row.data());
+  return ok && produced == total && lastExact;
 }
 
 // Plain-image rows as bytes: the images keep their rows contiguous, width samples each.
@@ -375,9 +379,11 @@ bool CPSDUtil::UnPackRLE(CFileSeek& file, CImage16* image, int total,
 bool CPSDUtil::UnPackRLE_Old(CFileSeek& file, CImage8* image, int total) {
   if (image == nullptr || !image->HasPixels() || total < 0) return false;
   const int64_t size = image->PixelCount();
+  uint8_t* block = reinterpret_cast<uint8_t*>(image->Pixels());
   CPsdByteIn in(file);
-  const CPsdRunResult r = DecodeRuns(in, reinterpret_cast<uint8_t*>(image->Pixels()), size,
-                                     std::numeric_limits<int64_t>::max(), total);
+  const CPsdRunResult r = DecodeRuns(in, block, size, std::numeric_limits<int64_t>::max(), total);
+  // What the runs did not reach holds no data of the file.
+  if (r.produced < size) std::memset(block + r.produced, 0, size_t(size - r.produced));
   return !r.ended && r.produced == total && r.produced <= size;
 }
 

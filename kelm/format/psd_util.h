@@ -53,7 +53,8 @@ class CPSDUtil {
 
   // One counted PackBits channel into the image, row y under counts[channel * height + y]. True
   // when the rows produced exactly total bytes (width x height) and the last row ended exactly
-  // on its count. A run that would pass the row's end is cut there and the channel fails.
+  // on its count. A run that would pass the row's end is cut there and the channel fails. As
+  // with every decoder here, a channel that fails keeps what it decoded and the rest is zero.
   static bool UnPackRLE(CFileSeek& file, CImage8* image, int total,
                         const std::vector<unsigned short>& counts, int channel);
   // The same over 16-bit samples: each row is PackBits over its big-endian bytes, two a sample;
@@ -61,7 +62,8 @@ class CPSDUtil {
   static bool UnPackRLE(CFileSeek& file, CImage16* image, int total,
                         const std::vector<unsigned short>& counts, int channel);
   // Uncounted PackBits into the image's block from its start, across rows, until total bytes
-  // are produced; true when exactly total were. Bytes beyond the block are dropped (failure).
+  // are produced; true when exactly total were. Bytes beyond the block are dropped (failure);
+  // the block past what the runs produced is zero.
   static bool UnPackRLE_Old(CFileSeek& file, CImage8* image, int total);
   // Walks the same runs without storing them.
   static bool SeekRLE_Old(CFileSeek& file, int total);

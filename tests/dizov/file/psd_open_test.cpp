@@ -25,6 +25,7 @@
 #include "dizov/model/message_text.h"
 #include "kelm/base/hash_md5.h"
 #include "kelm/base/numeric.h"
+#include "tests/support/fresh_pattern.h"
 
 namespace {
 
@@ -512,6 +513,48 @@ TEST_F(PsdOpen, MalformedFilesAreReadOnlyAsFarAsTheyAreSound) {
       cutRead.reader.Open(path, &cutRead.engine, nullptr);
       EXPECT_FALSE(cutRead.reader.Valid()) << name << " cut at " << cut;
     }
+  }
+}
+
+// A merged image cut short, raw or PackBits, at any depth and colour mode, opens the same
+// whatever fresh pixel memory held (tests/support/fresh_pattern.h): the channel it ends in keeps
+// what it decoded and reads zero past it, so no byte nobody wrote reaches the layer.
+TEST_F(PsdOpen, CutMergedImagesShowNoFreshMemory) {
+  const auto layerPixels = [](kelm::CDizovLayer* l) {
+    if (l->Is1Bpp()) return kelm::fresh_pattern::Pixels(l->img1);
+    if (l->Is8Bpp()) return kelm::fresh_pattern::Pixels(l->img8);
+    return kelm::fresh_pattern::Pixels(l->img32);
+  };
+  for (const char* name : {"flat_rgb_rle", "flat_rgb5", "flat_grey", "flat_bitmap", "flat_indexed", "flat_cmyk",
+                           "flat_cmyk3", "flat_rgb16_rle"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> whole = dir_->Read(std::string(name) + ".psd");
+    const auto whole1 = Open(name);
+    ASSERT_EQ(whole1->engine.LayerNum(), 1);
+    const uint64_t first = layerPixels(whole1->L(0)).front();
+    // Cuts through the image data, which fills the second half of these files, down to one byte short.
+    for (size_t cut = whole.size() / 2; cut < whole.size(); cut += 1 + whole.size() / 12) {
+      SCOPED_TRACE(cut);
+      const std::wstring path =
+          dir_->Write("cut_merged.psd", std::vector<uint8_t>(whole.begin(), whole.begin() + ptrdiff_t(cut)));
+      kelm::fresh_pattern::SameUnderEveryPattern(
+          [&] {
+            Read r;
+            r.engine.Initialize(8, 8);
+            r.reader.Open(path, &r.engine, nullptr);
+            EXPECT_FALSE(r.reader.Valid());
+            return r.engine.LayerNum() == 1 ? layerPixels(r.L(0)) : std::vector<uint64_t>{};
+          },
+          name);
+    }
+    // One byte short: only the last sample is missing, the first is read.
+    const std::wstring path =
+        dir_->Write("cut_merged.psd", std::vector<uint8_t>(whole.begin(), whole.end() - 1));
+    Read r;
+    r.engine.Initialize(8, 8);
+    r.reader.Open(path, &r.engine, nullptr);
+    ASSERT_EQ(r.engine.LayerNum(), 1);
+    EXPECT_EQ(layerPixels(r.L(0)).front(), first);
   }
 }
 

@@ -229,7 +229,8 @@ TEST(PsdPackBits, PillowDecodesOurRows) {
   EXPECT_EQ(got, want);
 }
 
-// Counted decoding of hand-made rows: the tally, the exact end of the last row, the total.
+// Counted decoding of hand-made rows: the tally, the exact end of the last row, the total. A
+// failing channel keeps what it decoded and leaves zero past it, never the block's old bytes.
 TEST(PsdPackBits, CountedDecoderTallies) {
   struct Case {
     const char* name;
@@ -237,24 +238,24 @@ TEST(PsdPackBits, CountedDecoderTallies) {
     std::vector<unsigned short> counts;
     Bytes data;
     bool ok;
-    Bytes pixels;  // expected rows, when ok
+    Bytes pixels;  // the image afterwards (0xEE: not written)
   };
   const Case cases[] = {
       {"no-op header costs one byte", 3, 1, {3}, {0x80, 0xFE, 4}, true, {4, 4, 4}},
       {"rows end on their counts", 2, 2, {2, 3}, {0xFF, 1, 0x01, 2, 3}, true, {1, 1, 2, 3}},
-      {"the last row passes its count", 2, 2, {2, 1}, {0xFF, 1, 0xFF, 2}, false, {}},
+      {"the last row passes its count", 2, 2, {2, 1}, {0xFF, 1, 0xFF, 2}, false, {1, 1, 2, 2}},
       {"an earlier row may pass its count", 2, 2, {1, 2}, {0xFF, 1, 0xFF, 2}, true, {1, 1, 2, 2}},
-      {"too few bytes in total", 3, 1, {2}, {0xFF, 1}, false, {}},
-      {"a run past the row's end", 2, 2, {2, 2}, {0xFD, 1, 0xFF, 2}, false, {}},
-      {"the file ends inside a run", 4, 1, {5}, {0x03, 1, 2}, false, {}},
-      {"counts for fewer rows", 1, 2, {2}, {0x00, 1}, false, {}},
+      {"too few bytes in total", 3, 1, {2}, {0xFF, 1}, false, {1, 1, 0}},
+      {"a run past the row's end", 2, 2, {2, 2}, {0xFD, 1, 0xFF, 2}, false, {1, 1, 0, 0}},
+      {"the file ends inside a run", 4, 1, {5}, {0x03, 1, 2}, false, {0, 0, 0, 0}},
+      {"the file ends in the second row", 2, 2, {2, 2}, {0xFF, 1, 0x01, 7}, false, {1, 1, 0, 0}},
+      {"counts for fewer rows: refused unread", 1, 2, {2}, {0x00, 1}, false, {0xEE, 0xEE}},
   };
   for (const Case& c : cases) {
     PsdInput in(c.data);
     CImage8 image(c.w, c.h);
     image.Fill(TBpp8{0xEE});
     EXPECT_EQ(CPSDUtil::UnPackRLE(in.file, &image, c.w * c.h, c.counts, 0), c.ok) << c.name;
-    if (!c.ok) continue;
     for (int i = 0; i < c.w * c.h; ++i) EXPECT_EQ(image.PixelGet(i % c.w, i / c.w).v, c.pixels[size_t(i)]) << c.name;
   }
   // The table of a later channel: rows of channel 1 follow those of channel 0.
@@ -267,24 +268,29 @@ TEST(PsdPackBits, CountedDecoderTallies) {
   EXPECT_FALSE(CPSDUtil::UnPackRLE(odd.file, &wide, 2, {4}, 0)) << "three bytes are no two samples";
 }
 
+// A failing channel keeps what it decoded and leaves zero past it.
 TEST(PsdPackBits, UncountedDecodersNeedTheExactTotal) {
   struct Case {
     const char* name;
     Bytes data;
     int total;
     bool ok;
+    Bytes pixels;  // the block afterwards
   };
   const Case cases[] = {
-      {"exact", {0xFE, 1, 0x00, 2}, 4, true},
-      {"no-op headers produce nothing", {0x80, 0xFD, 1}, 4, true},
-      {"passes the total", {0xFC, 1}, 4, false},
-      {"file ends first", {0xFF, 1}, 4, false},
-      {"literal cut by the end", {0x05, 1, 2}, 4, false},
+      {"exact", {0xFE, 1, 0x00, 2}, 4, true, {1, 1, 1, 2}},
+      {"no-op headers produce nothing", {0x80, 0xFD, 1}, 4, true, {1, 1, 1, 1}},
+      {"passes the total", {0xFC, 1}, 4, false, {1, 1, 1, 1}},
+      {"file ends first", {0xFF, 1}, 4, false, {1, 1, 0, 0}},
+      {"literal cut by the end", {0x05, 1, 2}, 4, false, {0, 0, 0, 0}},
+      {"a short total leaves the rest zero", {0xFF, 5}, 2, true, {5, 5, 0, 0}},
   };
   for (const Case& c : cases) {
     PsdInput in(c.data);
     CImage8 image(2, 2);
+    image.Fill(TBpp8{0xEE});
     EXPECT_EQ(CPSDUtil::UnPackRLE_Old(in.file, &image, c.total), c.ok) << c.name;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(image.PixelGet(i % 2, i / 2).v, c.pixels[size_t(i)]) << c.name << " " << i;
     PsdInput skip(c.data);
     EXPECT_EQ(CPSDUtil::SeekRLE_Old(skip.file, c.total), c.ok) << c.name;
   }
