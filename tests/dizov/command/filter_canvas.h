@@ -134,8 +134,10 @@ struct FilterCanvas {
     std::vector<int> all;
     for (int i = e->LayerNum() - 1; i >= 0; --i) all.push_back(i);
     if (!all.empty()) e->SetActiveSelected(all);
-    canvas.View()->Resize(400, 300);
+    // Sized as the window sizes it: the view is then drawn whole once, so that an edit's
+    // partial redraw blends only what was drawn.
     SetZoom(1.0);
+    canvas.OnResize(400, 300);
   }
   void FillNoise(int index, uint32_t seed) {
     CDizovLayer* l = e->LayerAt(index);
