@@ -272,6 +272,7 @@ TEST(CorvanFilterGenerate, CancelledLensBlurKeepsThePartialResult) {
   CorvanFilter::LensBlur(&whole.canvas, 4, 2.0, nullptr);
   FilterCanvas d(300, 400, {{LAYER_32BPP}});
   const std::vector<std::string> before = d.Md5s();
+  const T32 source(&d.L(0)->img32);
   const int steps = d.Undo()->count;
   gLensReports = 0;
   gLensStopAfter = 20;
@@ -281,6 +282,13 @@ TEST(CorvanFilterGenerate, CancelledLensBlurKeepsThePartialResult) {
   EXPECT_NE(d.Md5s(), before) << "the rows before the cancel are blurred";
   EXPECT_NE(d.Md5s(), whole.Md5s()) << "the rows after it are not";
   EXPECT_EQ(d.L(0)->img32.PixelGet(5, 0), whole.L(0)->img32.PixelGet(5, 0));
+  const auto lastRow = [](const T32& img) {
+    std::vector<uint32_t> row;
+    for (int x = 0; x < img.Width(); ++x) row.push_back(img.PixelGet(x, img.Height() - 1).Value());
+    return row;
+  };
+  EXPECT_EQ(lastRow(d.L(0)->img32), lastRow(source)) << "a row the cancel left keeps the source";
+  EXPECT_NE(lastRow(whole.L(0)->img32), lastRow(source));
   EXPECT_EQ(d.Undo()->count, steps + 1);
   UndoGenerate(d);
   EXPECT_EQ(d.Md5s(), before);
