@@ -4,6 +4,7 @@
 // brush, and a stroke painted at the size chosen from the pop-up.
 #include <gtest/gtest.h>
 
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -213,6 +214,24 @@ TEST_F(BrushControl, SizeBoxResetsAndHintsOnTheClock) {
   EXPECT_EQ(CtlStatus(), "Diameter: 20.0 [px]");
   EXPECT_TRUE(FormBrushSize->isVisible());
   CtlRelease(5, 5);
+}
+
+TEST_F(BrushControl, LeavingThePanelClearsTheHint) {
+  FormBrushControl->UpdateCaption(0);
+  const std::string value = CtlStatus();
+  PenNow() += 1000;
+  CtlPointer() = FormBrushControl->mapToGlobal(QPoint(5, 5));
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(CtlPointer()));
+  QCoreApplication::sendEvent(FormBrushControl, &enter);
+  CtlMove(5, 5);
+  ASSERT_NE(CtlStatus(), value) << "a hint over the size box";
+  // Still over the panel: the hint stays.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(FormBrushControl, &leave);
+  EXPECT_NE(CtlStatus(), value);
+  CtlPointer() = FormBrushControl->mapToGlobal(QPoint(-40, 5));
+  QCoreApplication::sendEvent(FormBrushControl, &leave);
+  EXPECT_EQ(CtlStatus(), value);
 }
 
 TEST_F(BrushControl, PopupPlacedBesideOrBelowTheWindow) {
