@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "dizov/input/corvan_canvas_thread.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/config_file.h"
+#include "kelm/base/dizov_globals.h"
 #include "platform/cursors.h"
 #include "platform/key_table.h"
 #include "tests/app/pen_fixture.h"
@@ -449,6 +451,55 @@ TEST_F(BrushControl, SizeListMenuKeepsTheEditOnlyOnOk) {
   CtlPress(5, 5);
   EXPECT_EQ(FormBrushSize->ClientHeight(), kelm::CDizovBrushSizeView::SH());
   CtlRelease(5, 5);
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+class BrushControlPlace : public velmio_test::FrameTest {
+ protected:
+  BrushControlPlace() { createForms_ = false; }
+};
+
+TEST_F(BrushControlPlace, PlaceKeysFollowLeftAndTheSizeIsNeverRead) {
+  namespace fs = std::filesystem;
+  const fs::path settings = fs::path(xdg_->Root().toStdString()) / "config" / "velmio++";
+  fs::create_directories(settings);
+  struct Case {
+    bool left;
+    bool visible;
+    bool shown;  // the shown flag after start
+  } cases[] = {
+      // Without "Left", "Top" and "Visible" are not read: the default place, shown.
+      {false, false, true},
+      {true, false, false},
+      {true, true, true},
+  };
+  for (const Case& c : cases) {
+    kelm::CConfigFile file;
+    if (c.left) kelm::ConfigSetNum(file, "BrushControlWindow", "Left", 40);
+    kelm::ConfigSetNum(file, "BrushControlWindow", "Top", 70);
+    kelm::ConfigSetNum(file, "BrushControlWindow", "ClientWidth", 500);
+    kelm::ConfigSetNum(file, "BrushControlWindow", "ClientHeight", 999);
+    kelm::ConfigSetBool(file, "BrushControlWindow", "Visible", c.visible);
+    ASSERT_TRUE(file.Save((settings / "config.xml").wstring()));
+    CreateForms();
+    EXPECT_EQ(FormBrushControl->ShownFlag, c.shown) << c.left;
+    EXPECT_EQ(FormBrushControl->isVisible(), c.shown) << c.left;
+    if (c.left) {
+      EXPECT_EQ(FormBrushControl->Left(), 40);
+      EXPECT_EQ(FormBrushControl->Top(), 70);
+    } else {
+      EXPECT_EQ(FormBrushControl->Left(), FormBrush->Left());
+      EXPECT_EQ(FormBrushControl->Top() + FormBrushControl->Height(), FormBrush->Top());
+    }
+    EXPECT_EQ(FormBrushControl->Width(), kelm::CDizov::MagInt(212));
+    EXPECT_NE(FormBrushControl->ClientHeight(), 999);
+    DestroyForms();
+  }
 }
 
 }  // namespace
