@@ -394,6 +394,7 @@ void TFormBrush::SetCurrentBrush(bool repaint) {
     manager->control->brushResource.LoadBrushFiles(brush);
   }
   if (FormBrushControl != nullptr) {
+    FormBrushControl->InitBrush();
     FormBrushControl->UpdateView();
     FormBrushControl->UpdateCaption(0);
   }

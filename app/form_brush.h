@@ -61,6 +61,8 @@ class TFormBrush : public TToolForm {
   void ViewItemClick();
   void BrushCopyItemClick();
   void BrushDeleteItemClick();
+  // "Diameter List...": the candidates edited in the size list dialog, kept only on OK.
+  void BrushSizeListItemClick();
   void ViewBrushPreviewItemClick();
   void ViewBrushStringItemClick();
   void ViewBrushThumbItemClick();

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/form_brush.h"
+#include "app/form_brush_size_list.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "app/window_text.h"
@@ -58,7 +59,8 @@ void TFormBrush::BuildMenus() {
   BrushNextItem = BrushMenuAction(BrushItem, QStringLiteral("&Next Brush"), [this] { OnNextBrush(); });
   BrushLargeItem = BrushMenuAction(BrushItem, QStringLiteral("&Large Size"), [this] { OnLargeSize(); });
   BrushSmallItem = BrushMenuAction(BrushItem, QStringLiteral("S&mall Size"), [this] { OnSmallSize(); });
-  BrushSizeListItem = BrushMenuAction(BrushItem, QStringLiteral("Diameter &List..."), [] {});
+  BrushSizeListItem =
+      BrushMenuAction(BrushItem, QStringLiteral("Diameter &List..."), [this] { BrushSizeListItemClick(); });
   BrushItem->addSeparator();
   BrushPropertyItem = BrushMenuAction(BrushItem, QStringLiteral("P&roperty..."), [this] { PropPopupBrush(); });
 
@@ -79,6 +81,12 @@ void TFormBrush::BuildMenus() {
   PopupMenuBrush->addSeparator();
   UpperGroupItem = PopupMenuBrush->addAction(QStringLiteral("Move Group &Upper"));
   LowerGroupItem = PopupMenuBrush->addAction(QStringLiteral("Move Group &Lower"));
+}
+
+void TFormBrush::BrushSizeListItemClick() {
+  if (FormBrushSizeList == nullptr) return;
+  FormBrushSizeList->SetList(sizeList);
+  if (FormBrushSizeList->ShowModal() == shim::mrOk) FormBrushSizeList->GetList(sizeList);
 }
 
 int TFormBrush::MenuHeight() const { return MainMenu != nullptr ? MainMenu->sizeHint().height() : 0; }

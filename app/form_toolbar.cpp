@@ -338,7 +338,11 @@ void TFormToolbar::SetActiveTool(int index, bool automatic) {
     FormControl->UpdateBrushType();
     FormControl->UpdateSymm(false);
   }
-  if (FormBrushControl != nullptr) FormBrushControl->UpdateView();
+  if (FormBrushControl != nullptr) {
+    FormBrushControl->InitBrush();
+    FormBrushControl->UpdateView();
+    FormBrushControl->UpdateCaption();
+  }
   UpdateView();
   UpdateCaption();
   if (!automatic) Remembered.Copy(manager->tool);

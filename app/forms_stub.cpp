@@ -41,7 +41,6 @@ void TMDIChild::StartRulerDirection(int, int) { RecordStubCall("TMDIChild::Start
 void TFormObject::AutoScroll() { RecordStubCall("TFormObject::AutoScroll"); }
 void TFormObject::ObjectDeleteItemClick(shim::TObject*) { RecordStubCall("TFormObject::ObjectDeleteItemClick"); }
 void TFormBrush::PropPopupTexture() { RecordStubCall("TFormBrush::PropPopupTexture"); }
-void TFormBrushControl::UpdateView() { RecordStubCall("TFormBrushControl::UpdateView"); }
 void TFormGradEdit::AfterEditAll() { RecordStubCall("TFormGradEdit::AfterEditAll"); }
 VELMIO_DEFINE_STUB_FORM(TFormGradEdit, FormGradEdit)
 void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
@@ -55,11 +54,6 @@ void TFormPalette::UpdateCombo() { RecordStubCall("TFormPalette::UpdateCombo"); 
 void TFormPalette::SaveConfig() { RecordStubCall("TFormPalette::SaveConfig"); }
 void TFormPalette::UpdateControl() { RecordStubCall("TFormPalette::UpdateControl"); }
 VELMIO_DEFINE_TOOL_FORM(TFormPalette, FormPalette)
-void TFormBrushControl::FormResize(shim::TObject*) { RecordStubCall("TFormBrushControl::FormResize"); }
-void TFormBrushControl::UpdateCaption(int) { RecordStubCall("TFormBrushControl::UpdateCaption"); }
-void TFormBrushControl::SetBrushSize() { RecordStubCall("TFormBrushControl::SetBrushSize"); }
-void TFormBrushControl::SaveConfig() { RecordStubCall("TFormBrushControl::SaveConfig"); }
-VELMIO_DEFINE_TOOL_FORM(TFormBrushControl, FormBrushControl)
 void TFormObjectText::SaveConfig() { RecordStubCall("TFormObjectText::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormObjectText, FormObjectText)
 void TFormPSDOption::SaveConfig() { RecordStubCall("TFormPSDOption::SaveConfig"); }

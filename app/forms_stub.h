@@ -17,6 +17,8 @@
 #include "app/canvas_dialogs.h"
 #include "app/form_align.h"
 #include "app/form_brush.h"
+#include "app/form_brush_control.h"
+#include "app/form_brush_size.h"
 #include "app/form_control.h"
 #include "app/form_bg_color.h"
 #include "app/form_color.h"
@@ -96,7 +98,6 @@ void RecordStubCall(const char* call);
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
-  X(TFormBrushSize, FormBrushSize) \
   X(TFormFilterWagara, FormFilterWagara) \
   X(TFormOffset, FormOffset) \
   X(TFormDevBrush, FormDevBrush) \
@@ -140,17 +141,6 @@ class TFormPalette : public TToolForm {
   int ActiveGroup = 0;
 };
 extern TFormPalette* FormPalette;
-
-class TFormBrushControl : public TToolForm {
- public:
-  explicit TFormBrushControl(QWidget* owner);
-  void FormResize(shim::TObject* Sender) override;
-  void UpdateView();
-  void UpdateCaption(int kind);
-  void SetBrushSize();
-  void SaveConfig();
-};
-extern TFormBrushControl* FormBrushControl;
 
 class TFormGradEdit : public shim::FormBase<QWidget> {
  public:

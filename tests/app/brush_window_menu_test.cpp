@@ -19,6 +19,7 @@
 #include "app/main_form.h"
 #include "dizov/file/brush_list_file.h"
 #include "dizov/input/corvan_manager.h"
+#include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/sys.h"
@@ -75,6 +76,9 @@ class BrushMenu : public velmio_test::FrameTest {
   void Start(int n, const std::vector<int>& groupOf = {}, int groups = 0) {
     CreateForms();
     std::vector<kelm::CBrushInfo>& list = FormBrush->brushList;
+    // The editing state must not keep a brush of the list replaced here: the next windows made
+    // read it.
+    kelm::AM()->control->SetBrushInfo(nullptr);
     list.assign(size_t(n), kelm::CBrushInfo());
     for (int i = 0; i < n; ++i) {
       list[size_t(i)].name = L"b" + std::to_wstring(i);

@@ -25,6 +25,7 @@
 #include "kelm/base/config_file.h"
 #include "kelm/base/sys.h"
 #include "dizov/input/corvan_manager.h"
+#include "dizov/model/dizov_control.h"
 #include "platform/single_instance.h"
 
 namespace velmio_test {
@@ -70,11 +71,10 @@ TEST_F(StartUp, WindowsAreCreatedInOrderAndTheLastStartsTheTimers) {
     EXPECT_TRUE(t.timer->isActive());
     EXPECT_EQ(t.timer->interval(), t.ms);
   }
-  // The end of start-up, as the windows not built yet saw it: the pen chosen through the toolbar
-  // refreshes the brush, tool-options and brush-control windows.
-  EXPECT_EQ(StubCalls(),
-            (std::vector<std::string>{"TFormBrushControl::UpdateView", "TFormBrushControl::UpdateCaption",
-                                      "TFormBrushControl::UpdateView", "TFormPalette::UpdateCombo"}));
+  // The end of start-up, as the windows not built yet saw it.
+  EXPECT_EQ(StubCalls(), (std::vector<std::string>{"TFormPalette::UpdateCombo"}));
+  // The pen chosen through the toolbar loaded the current brush into the brush control window.
+  EXPECT_EQ(FormBrushControl->panel.SizeBar().GetValue(), kelm::AM()->control->BrushInfo()->size);
   // The tool options window ticks from now on and shows the pen's panels; the snap bar its
   // brush row.
   EXPECT_TRUE(FormControl->TimerUpdate->isActive());
@@ -167,7 +167,7 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
   int32_t projectLeft = -1;
   EXPECT_TRUE(kelm::ConfigGetNum(written, "ProjectWindow", "Left", projectLeft));
   // So do the snap bar, the tool options and the colour window.
-  for (const char* section : {"AlignWindow", "ControlWindow"}) {
+  for (const char* section : {"AlignWindow", "ControlWindow", "BrushControlWindow"}) {
     int32_t left = -1;
     EXPECT_TRUE(kelm::ConfigGetNum(written, section, "Left", left)) << section;
   }
@@ -178,7 +178,7 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
   EXPECT_TRUE(webSquare);
   const std::vector<std::string> saves = {
       "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
-      "TFormBrushControl::SaveConfig", "TFormPalette::SaveConfig",    "TFormPSDOption::SaveConfig"};
+      "TFormPalette::SaveConfig",      "TFormPSDOption::SaveConfig"};
   EXPECT_EQ(StubCalls(), saves);
 }
 

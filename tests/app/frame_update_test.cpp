@@ -33,14 +33,14 @@ TEST_F(Refresh, EachBitRunsItsStepsInOrder) {
       // Steps 3 to 7 need a document window; without one their bits do nothing.
       {0x100 | 0x200 | 0x40000 | 0x80000 | 0x20000, {}},
       {0x400, {}},
-      {0x4, {"TFormBrushControl::SetBrushSize", "TFormBrushControl::FormResize", "TFormBrushControl::UpdateCaption"}},
+      // The brush control window's size refresh is checked with that window.
+      {0x4, {}},
       {0x20 | 0x10, {}},
       {0x1 | 0x800, {"TFormLayer::UpdateView", "TFormLayer::UpdateControl", "TFormLayer::FormResize",
                      "TFormLayer::UpdateControl"}},
       // Every bit at once: the table's order, whatever the order of the bits.
       {0x7FFFF,
-       {"TFormBrushControl::SetBrushSize", "TFormBrushControl::FormResize", "TFormBrushControl::UpdateCaption",
-        // The colour window's picked-colour step keeps the palette window on it.
+       {// The colour window's picked-colour step keeps the palette window on it.
         "TFormPalette::UpdateView", "TFormPalette::UpdateControl",
         "TFormLayer::UpdateView", "TFormLayer::UpdateControl",
         "TFormLayer::FormResize", "TFormLayer::UpdateControl", "TFormObject::UpdateView", "TFormObject::FormResize"}},

@@ -69,9 +69,7 @@ using V = std::vector<std::string>;
 const V kRefreshAny = {};
 const V kRefreshRest = {"TFormPalette::UpdateView",
                         "TFormLayer::FormResize",       "TFormLayer::UpdateControl",     "TFormLayer::UpdateStatus"};
-const V kRefreshTail = {"TFormObject::FormResize",
-                        "TFormBrushControl::UpdateView",
-                        "TFormBrushControl::UpdateCaption"};
+const V kRefreshTail = {"TFormObject::FormResize"};
 // The brush window's drag scroll is built and records nothing: its tests drive it through this
 // watch.
 const V kScrollWithDoc = {"TFormLayer::AutoScroll", "TFormObject::AutoScroll"};
@@ -119,7 +117,11 @@ TEST_F(Timers, WatchRefreshesOncePerActivation) {
   FormControl->EditFillWidth->setText(QStringLiteral("1"));
 
   const V first = Join({kRefreshAny, {"TFormDither::DitherUpdate"}, kRefreshRest, kRefreshTail, kScrollWithDoc});
+  FormBrushControl->StatusSimple->setText(QStringLiteral("old"));
   EXPECT_EQ(Tick(), first);
+  // The brush control window's size text now has the document's millimetres.
+  EXPECT_TRUE(FormBrushControl->StatusText().endsWith(QStringLiteral(" [mm]")))
+      << FormBrushControl->StatusText().toStdString();
   EXPECT_EQ(w->lastActiveTick, 123456u);
   EXPECT_EQ(FormControl->FillWidth.Width(), 350.0);
   EXPECT_EQ(FormControl->EditFillWidth->text().toStdString(), "1");
