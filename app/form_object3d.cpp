@@ -39,13 +39,13 @@ namespace {
 
 int Obj3DMag(int n) { return kelm::CDizov::MagInt(n); }
 
-constexpr int kPageWidth = 196, kPageHeight = 133, kStripHeight = 20, kToolCell = 24;
-constexpr int kPanelHeight = 34, kStatusHeight = 19, kScrollWidth = 17;
-constexpr int kClientWidth = 681, kClientHeight = 486;
-constexpr uint16_t kVkSpace = 0x20, kVkAlt = 0x12;
-constexpr int kZoomCursor = 15;
+constexpr int kObj3DPageWidth = 196, kObj3DPageHeight = 133, kObj3DStripHeight = 20, kObj3DToolCell = 24;
+constexpr int kObj3DPanelHeight = 34, kObj3DStatusHeight = 19, kObj3DScrollWidth = 17;
+constexpr int kObj3DClientWidth = 681, kObj3DClientHeight = 486;
+constexpr uint16_t kObj3DVkSpace = 0x20, kObj3DVkAlt = 0x12;
+constexpr int kObj3DZoomCursor = 15;
 
-kelm::TButtonType ListButton(kelm::CScene3DView::TButton b) {
+kelm::TButtonType Obj3DListButton(kelm::CScene3DView::TButton b) {
   return b == kelm::CScene3DView::BUTTON_RIGHT    ? kelm::BUTTON_RIGHT
          : b == kelm::CScene3DView::BUTTON_MIDDLE ? kelm::BUTTON_MIDDLE
                                                   : kelm::BUTTON_LEFT;
@@ -69,7 +69,7 @@ QImage Obj3DLetter(QChar letter) {
 }
 
 QImage Obj3DToolIcon(int tool) {
-  QImage picture(kToolCell, kStripHeight, QImage::Format_ARGB32);
+  QImage picture(kObj3DToolCell, kObj3DStripHeight, QImage::Format_ARGB32);
   picture.fill(Qt::white);
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
@@ -119,7 +119,7 @@ TFormObject3D::TFormObject3D(QWidget* owner) : FormBase(owner) {
   QObject::connect(Timer, &QTimer::timeout, this, [this] {
     if (isVisible()) UpdateCursor();
   });
-  resize(Obj3DMag(kClientWidth), Obj3DMag(kClientHeight) + MenuHeight());
+  resize(Obj3DMag(kObj3DClientWidth), Obj3DMag(kObj3DClientHeight) + MenuHeight());
   PaintHandler = true;
   setMouseTracking(true);
 }
@@ -134,16 +134,16 @@ int TFormObject3D::MenuHeight() const { return MainMenu != nullptr ? MainMenu->s
 int TFormObject3D::AreaWidth() const { return View != nullptr ? View->surface->Width() : 0; }
 
 QRect TFormObject3D::PageRect() const {
-  const int w = Obj3DMag(kPageWidth);
-  return QRect(width() - w, Obj3DMag(kStripHeight), w, Obj3DMag(kPageHeight));
+  const int w = Obj3DMag(kObj3DPageWidth);
+  return QRect(width() - w, Obj3DMag(kObj3DStripHeight), w, Obj3DMag(kObj3DPageHeight));
 }
 
 QRect TFormObject3D::ListRect() const {
   const QRect page = PageRect();
-  const int top = page.height() + Obj3DMag(kStripHeight);
-  const int h = height() - MenuHeight() - Obj3DMag(kStatusHeight) - page.height() - Obj3DMag(kPanelHeight) -
-                Obj3DMag(kStripHeight);
-  return QRect(page.left(), top, page.width() - Obj3DMag(kScrollWidth), std::max(h, 1));
+  const int top = page.height() + Obj3DMag(kObj3DStripHeight);
+  const int h = height() - MenuHeight() - Obj3DMag(kObj3DStatusHeight) - page.height() - Obj3DMag(kObj3DPanelHeight) -
+                Obj3DMag(kObj3DStripHeight);
+  return QRect(page.left(), top, page.width() - Obj3DMag(kObj3DScrollWidth), std::max(h, 1));
 }
 
 void TFormObject3D::LayOut() {
@@ -152,10 +152,10 @@ void TFormObject3D::LayOut() {
   const QRect page = PageRect();
   PageControl->setGeometry(page.translated(0, top));
   const QRect list = ListRect();
-  ScrollBar->setGeometry(width() - Obj3DMag(kScrollWidth), list.top() + top, Obj3DMag(kScrollWidth), list.height());
-  Panel->setGeometry(page.left(), height() - Obj3DMag(kStatusHeight) - Obj3DMag(kPanelHeight), page.width(),
-                     Obj3DMag(kPanelHeight));
-  StatusBar->setGeometry(0, height() - Obj3DMag(kStatusHeight), width(), Obj3DMag(kStatusHeight));
+  ScrollBar->setGeometry(width() - Obj3DMag(kObj3DScrollWidth), list.top() + top, Obj3DMag(kObj3DScrollWidth), list.height());
+  Panel->setGeometry(page.left(), height() - Obj3DMag(kObj3DStatusHeight) - Obj3DMag(kObj3DPanelHeight), page.width(),
+                     Obj3DMag(kObj3DPanelHeight));
+  StatusBar->setGeometry(0, height() - Obj3DMag(kObj3DStatusHeight), width(), Obj3DMag(kObj3DStatusHeight));
 }
 
 void TFormObject3D::BuildTools() {
@@ -177,10 +177,10 @@ void TFormObject3D::FormCreate(shim::TObject*) {
   Scene.labelZ = &AxisLabels[2];
   scrollAdapter_ = std::make_unique<velmio::ScrollBarQt>(ScrollBar);
   scrollAdapter_->SetOnScroll([this] { UpdateView(); });
-  ListView.Initialize(scrollAdapter_.get(), Obj3DMag(kPageHeight) + Obj3DMag(kStripHeight));
+  ListView.Initialize(scrollAdapter_.get(), Obj3DMag(kObj3DPageHeight) + Obj3DMag(kObj3DStripHeight));
   ListView.SetObjects(&Objects);
   ListView.SetCamera(&Scene);
-  ToolImage.Resize(Obj3DMag(kPageWidth), Obj3DMag(kStripHeight));
+  ToolImage.Resize(Obj3DMag(kObj3DPageWidth), Obj3DMag(kObj3DStripHeight));
   View = std::make_unique<kelm::CScene3DView>(&Scene, kelm::CDizov::UIMag());
   View->show = [this](const kelm::CImageViewWin32&) { update(); };
   for (QWidget* tab : {TabSheetBox, TabSheetPlane, TabSheetCamera}) {
@@ -248,7 +248,7 @@ void TFormObject3D::SetStyle(kelm::CDizovVector* vector) const {
   vector->objects->AfterEdit();
 }
 
-bool TFormObject3D::IgnoreKeyMessage(uint16_t vk) const { return vk == kVkSpace && isVisible(); }
+bool TFormObject3D::IgnoreKeyMessage(uint16_t vk) const { return vk == kObj3DVkSpace && isVisible(); }
 
 std::wstring TFormObject3D::Str(int n) { return Object3DStr(n); }
 
@@ -265,7 +265,7 @@ void TFormObject3D::DrawToolStrip() {
   for (int y = 0; y < ToolImage.Height(); ++y) {
     for (int x = 0; x < ToolImage.Width(); ++x) ToolImage.PixelSet(x, y, ((x / 5 + y / 5) & 1) != 0 ? grey : white);
   }
-  const int cell = Obj3DMag(kToolCell), h = Obj3DMag(kStripHeight);
+  const int cell = Obj3DMag(kObj3DToolCell), h = Obj3DMag(kObj3DStripHeight);
   for (int i = 0; i < 3; ++i) {
     ToolImage.Blt(i * cell, 0, &ToolIcons[size_t(i)]);
     if (View == nullptr || View->toolMode != i) {
@@ -298,7 +298,7 @@ void TFormObject3D::OnResize() {
   if (child == nullptr || View == nullptr) return;
   LayOut();
   const int w = std::max(width() - PageRect().width(), 1);
-  const int h = std::max(height() - MenuHeight() - Obj3DMag(kStatusHeight), 1);
+  const int h = std::max(height() - MenuHeight() - Obj3DMag(kObj3DStatusHeight), 1);
   if (SceneOverlayItem->isChecked() && CanvasRect.width > 0 && CanvasRect.height > 0 && child->ac != nullptr &&
       child->ac->Core() != nullptr) {
     kelm::CWaitCursor wait;
@@ -333,7 +333,7 @@ void TFormObject3D::UpdateStatus() {
   const kelm::CObject3D* obj = ActiveObject();
   if (obj == nullptr || LastX >= PageRect().left()) return;
   std::wstring text;
-  const bool alt = kelm::IsKeydown(kVkAlt);
+  const bool alt = kelm::IsKeydown(kObj3DVkAlt);
   const auto deg = [](double radians) { return kelm::IntToStringN(int(std::trunc(kelm::Deg(radians)))); };
   if (alt || (StatusKind == kStatusCamera && View->toolMode == kelm::CScene3DView::TOOL_SELECT)) {
     text = Str(10) + kelm::IntToStringN(int(std::trunc(Scene.distance))) + L" cm / " + Str(11) + deg(Scene.ry) +
@@ -362,12 +362,12 @@ void TFormObject3D::UpdateCursor() {
   } else if (mode != kelm::CScene3DView::TOOL_SELECT && obj->CanMove()) {
     kind = mode == kelm::CScene3DView::TOOL_MOVE ? kCursorSizeAll : kCursorArrow;
   } else if (mode != kelm::CScene3DView::TOOL_SELECT) {
-    kind = kelm::IsKeydown(kVkAlt) ? kCursorArrow : kCursorForbidden;
+    kind = kelm::IsKeydown(kObj3DVkAlt) ? kCursorArrow : kCursorForbidden;
   }
   if (kind == CursorKind_) return;
   CursorKind_ = kind;
   switch (kind) {
-    case kCursorZoom: setCursor(kelm::ScreenCursor(kZoomCursor)); break;
+    case kCursorZoom: setCursor(kelm::ScreenCursor(kObj3DZoomCursor)); break;
     case kCursorHand: setCursor(Qt::PointingHandCursor); break;
     case kCursorSizeAll: setCursor(Qt::SizeAllCursor); break;
     case kCursorForbidden: setCursor(Qt::ForbiddenCursor); break;
@@ -393,8 +393,8 @@ void TFormObject3D::FormMouseDown(shim::TObject*, shim::TMouseButton Button, shi
       UpdateControl();
       ListView.UpdateView(nullptr);
     }
-  } else if (p.y() < Obj3DMag(kStripHeight)) {
-    const int cell = (p.x() - AreaWidth()) / Obj3DMag(kToolCell);
+  } else if (p.y() < Obj3DMag(kObj3DStripHeight)) {
+    const int cell = (p.x() - AreaWidth()) / Obj3DMag(kObj3DToolCell);
     if (cell >= 0 && cell <= 2) {
       View->toolMode = cell;
       StatusText->setText(QString::fromStdWString(Str(cell)));
@@ -403,7 +403,7 @@ void TFormObject3D::FormMouseDown(shim::TObject*, shim::TMouseButton Button, shi
     UpdateView();
   } else {
     const int before = Objects.Active();
-    ListView.OnMouseDown(p.x(), p.y(), ListButton(LastButton));
+    ListView.OnMouseDown(p.x(), p.y(), Obj3DListButton(LastButton));
     if (Objects.Active() != before) UpdateControl();
     kelm::CWaitCursor wait;
     UpdateView();
@@ -438,7 +438,7 @@ void TFormObject3D::FormMouseUp(shim::TObject*, shim::TMouseButton, shim::TShift
   View->OnMouseUp(p.x(), p.y(), LastButton);
   if (p.x() >= AreaWidth()) {
     const int before = Objects.Active();
-    ListView.OnMouseUp(p.x(), p.y(), ListButton(LastButton));
+    ListView.OnMouseUp(p.x(), p.y(), Obj3DListButton(LastButton));
     // A row dragged to another place becomes the active object there.
     if (Objects.Active() != before) UpdateControl();
     ListView.UpdateView(nullptr);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kImportSize = 30;  // cm: the height (or largest extent) of an imported model
+constexpr double kObj3DImportSize = 30;  // cm: the height (or largest extent) of an imported model
 
 QString MenuCaption(const char* english, const char* japanese) {
   return QString::fromUtf8(kelm::SLocale() == kelm::SLOCALE_JAPANESE ? japanese : english);
@@ -263,7 +263,7 @@ bool TFormObject3D::AddModelFile(const std::wstring& path) {
   obj->color.a = 255;
   // Scaled to a height of 30 with the model's proportions; a flat model by its largest extent.
   const double base = dy > 0 ? dy : extent;
-  obj->SetObj(dx / base * kImportSize, dy / base * kImportSize, dz / base * kImportSize);
+  obj->SetObj(dx / base * kObj3DImportSize, dy / base * kObj3DImportSize, dz / base * kObj3DImportSize);
   obj->SetBottom(0);
   obj->name = name;
   UpdateControl();

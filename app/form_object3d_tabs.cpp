@@ -28,7 +28,7 @@ namespace {
 
 constexpr double kTabSizeLimit = 1e7;  // cm: larger typed sizes are no scene a guide needs
 constexpr int kTabCountMin = 1, kTabCountMax = 1024;
-constexpr uint16_t kVkDecimal = 110, kVkPeriod = 190;
+constexpr uint16_t kObj3DVkDecimal = 110, kObj3DVkPeriod = 190;
 
 int TabMag(int n) { return kelm::CDizov::MagInt(n); }
 
@@ -263,7 +263,7 @@ bool TFormObject3D::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormObject3D::EditKeyUp(QLineEdit* edit, uint16_t vk) {
-  const bool point = vk == kVkDecimal || vk == kVkPeriod;
+  const bool point = vk == kObj3DVkDecimal || vk == kObj3DVkPeriod;
   const auto in = [edit](std::initializer_list<QLineEdit*> list) {
     return std::find(list.begin(), list.end(), edit) != list.end();
   };
