@@ -452,21 +452,17 @@ void TFormObject3D::FormMouseUp(shim::TObject*, shim::TMouseButton, shim::TShift
   }
 }
 
-void TFormObject3D::FormMouseWheelDown(shim::TObject*, shim::TShiftState, int, int, bool&) {
+void TFormObject3D::WheelStep(bool down) {
   if (View == nullptr) return;
-  View->OnWheelDown();
+  if (down) View->OnWheelDown();
+  else View->OnWheelUp();
   UpdateStatus();
   const kelm::CObject3D* obj = ActiveObject();
   if (obj != nullptr && obj->type == kelm::PRIMITIVE3D_CAMERA) UpdateCameraButton();
 }
 
-void TFormObject3D::FormMouseWheelUp(shim::TObject*, shim::TShiftState, int, int, bool&) {
-  if (View == nullptr) return;
-  View->OnWheelUp();
-  UpdateStatus();
-  const kelm::CObject3D* obj = ActiveObject();
-  if (obj != nullptr && obj->type == kelm::PRIMITIVE3D_CAMERA) UpdateCameraButton();
-}
+void TFormObject3D::FormMouseWheelDown(shim::TObject*, shim::TShiftState, int, int, bool&) { WheelStep(true); }
+void TFormObject3D::FormMouseWheelUp(shim::TObject*, shim::TShiftState, int, int, bool&) { WheelStep(false); }
 
 void TFormObject3D::FormDblClick(shim::TObject*) {
   if (LastX < AreaWidth()) return;

@@ -235,6 +235,10 @@ class TFormObject3D : public shim::FormBase<QWidget> {
   void EditKeyUp(QLineEdit* edit, uint16_t vk);
   void ObjAspectStep(QLineEdit* edit);
   void ShowOnlyTab(QWidget* page);
+  // Adds a primitive in the current colour, named by its kind's counter (text + count).
+  void AddPrimitive(kelm::CObject3D* (*add)(kelm::CObjects3DList*, kelm::TBpp32), int32_t* counter, int text);
+  // The wheel's two directions: a zoom step of the view, then the status and the camera button.
+  void WheelStep(bool down);
   kelm::CObject3D* ActiveObject() const { return Objects.Get(Objects.Active()); }
   void DrawToolStrip();
   // Runs a shortcut's menu enabling, then its item when that is enabled.

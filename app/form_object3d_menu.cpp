@@ -188,29 +188,17 @@ void Obj3DName(kelm::CObject3D* obj, int32_t* counter, int text) {
 
 }  // namespace
 
-void TFormObject3D::ObjectAddBoxItemClick() {
-  if (kelm::CObject3D* o = kelm::SceneAddBox(&Objects, CurrentColor)) Obj3DName(o, &Objects.boxCount, 13);
+void TFormObject3D::AddPrimitive(kelm::CObject3D* (*add)(kelm::CObjects3DList*, kelm::TBpp32), int32_t* counter,
+                                 int text) {
+  if (kelm::CObject3D* o = add(&Objects, CurrentColor)) Obj3DName(o, counter, text);
   UpdateControl();
   OnResize();
 }
 
-void TFormObject3D::ObjectAddPlaneItemClick() {
-  if (kelm::CObject3D* o = kelm::SceneAddPlane(&Objects, CurrentColor)) Obj3DName(o, &Objects.planeCount, 14);
-  UpdateControl();
-  OnResize();
-}
-
-void TFormObject3D::ObjectAddRoofItemClick() {
-  if (kelm::CObject3D* o = kelm::SceneAddRoof(&Objects, CurrentColor)) Obj3DName(o, &Objects.roofCount, 16);
-  UpdateControl();
-  OnResize();
-}
-
-void TFormObject3D::ObjectAddStairwayItemClick() {
-  if (kelm::CObject3D* o = kelm::SceneAddStairway(&Objects, CurrentColor)) Obj3DName(o, &Objects.stairwayCount, 17);
-  UpdateControl();
-  OnResize();
-}
+void TFormObject3D::ObjectAddBoxItemClick() { AddPrimitive(kelm::SceneAddBox, &Objects.boxCount, 13); }
+void TFormObject3D::ObjectAddPlaneItemClick() { AddPrimitive(kelm::SceneAddPlane, &Objects.planeCount, 14); }
+void TFormObject3D::ObjectAddRoofItemClick() { AddPrimitive(kelm::SceneAddRoof, &Objects.roofCount, 16); }
+void TFormObject3D::ObjectAddStairwayItemClick() { AddPrimitive(kelm::SceneAddStairway, &Objects.stairwayCount, 17); }
 
 void TFormObject3D::ObjectAddFileItemClick() {
   int filterIndex = 1;

@@ -380,22 +380,25 @@ void TFormObject3D::UpdateCameraButton() {
 
 // Each Effect reads its edits in order and stores each value at once; the first text that is no
 // number ends it there.
+namespace {
+
+bool TabReadSizes(QLineEdit* x, QLineEdit* y, QLineEdit* z, kelm::CVector3* size) {
+  return Object3DNumber(x->text(), &size->x) && Object3DNumber(y->text(), &size->y) &&
+         Object3DNumber(z->text(), &size->z);
+}
+
+bool TabReadDivisions(QLineEdit* longEdit, QLineEdit* shortEdit, kelm::CObject3D* obj) {
+  return Object3DCount(longEdit->text(), &obj->divlong) && Object3DCount(shortEdit->text(), &obj->divshort);
+}
+
+}  // namespace
+
 void TFormObject3D::EffectBox() {
   kelm::CObject3D* obj = ActiveObject();
   if (obj == nullptr || obj->type != kelm::PRIMITIVE3D_BOX) return;
-  double v = 0;
-  int32_t n = 0;
-  if (!Object3DNumber(EditBoxX->text(), &v)) return;
-  obj->boxSize.x = v;
-  if (!Object3DNumber(EditBoxY->text(), &v)) return;
-  obj->boxSize.y = v;
-  if (!Object3DNumber(EditBoxZ->text(), &v)) return;
-  obj->boxSize.z = v;
+  if (!TabReadSizes(EditBoxX, EditBoxY, EditBoxZ, &obj->boxSize)) return;
   obj->Refresh();
-  if (!Object3DCount(EditBoxDivLong->text(), &n)) return;
-  obj->divlong = n;
-  if (!Object3DCount(EditBoxDivShort->text(), &n)) return;
-  obj->divshort = n;
+  if (!TabReadDivisions(EditBoxDivLong, EditBoxDivShort, obj)) return;
   UpdateControl();
   UpdateView();
 }
@@ -403,17 +406,11 @@ void TFormObject3D::EffectBox() {
 void TFormObject3D::EffectPlane() {
   kelm::CObject3D* obj = ActiveObject();
   if (obj == nullptr || obj->type != kelm::PRIMITIVE3D_PLANE) return;
-  double v = 0;
-  int32_t n = 0;
-  if (!Object3DNumber(EditPlaneX->text(), &v)) return;
-  obj->planeSize.x = v;
-  if (!Object3DNumber(EditPlaneZ->text(), &v)) return;
-  obj->planeSize.z = v;
+  if (!Object3DNumber(EditPlaneX->text(), &obj->planeSize.x) || !Object3DNumber(EditPlaneZ->text(), &obj->planeSize.z)) {
+    return;
+  }
   obj->Refresh();
-  if (!Object3DCount(EditPlaneDivLong->text(), &n)) return;
-  obj->divlong = n;
-  if (!Object3DCount(EditPlaneDivShort->text(), &n)) return;
-  obj->divshort = n;
+  if (!TabReadDivisions(EditPlaneDivLong, EditPlaneDivShort, obj)) return;
   UpdateControl();
   UpdateView();
 }
@@ -421,20 +418,10 @@ void TFormObject3D::EffectPlane() {
 void TFormObject3D::EffectRoof(bool update) {
   kelm::CObject3D* obj = ActiveObject();
   if (obj == nullptr || obj->type != kelm::PRIMITIVE3D_ROOF) return;
-  double v = 0;
-  int32_t n = 0;
-  if (!Object3DNumber(EditRoofX->text(), &v)) return;
-  obj->roofSize.x = v;
-  if (!Object3DNumber(EditRoofY->text(), &v)) return;
-  obj->roofSize.y = v;
-  if (!Object3DNumber(EditRoofZ->text(), &v)) return;
-  obj->roofSize.z = v;
+  if (!TabReadSizes(EditRoofX, EditRoofY, EditRoofZ, &obj->roofSize)) return;
   obj->roofCenter = TrackBarRoofCenter->value() / 100.0;
   obj->Refresh();
-  if (!Object3DCount(EditRoofDivLong->text(), &n)) return;
-  obj->divlong = n;
-  if (!Object3DCount(EditRoofDivShort->text(), &n)) return;
-  obj->divshort = n;
+  if (!TabReadDivisions(EditRoofDivLong, EditRoofDivShort, obj)) return;
   TabSetText(LabelRoofCenterValue, TabNumber(obj->roofCenter, 2));
   if (update) UpdateControl();
   UpdateView();
@@ -443,21 +430,12 @@ void TFormObject3D::EffectRoof(bool update) {
 void TFormObject3D::EffectStairway() {
   kelm::CObject3D* obj = ActiveObject();
   if (obj == nullptr || obj->type != kelm::PRIMITIVE3D_STAIRWAY) return;
-  double v = 0;
-  int32_t n = 0;
-  if (!Object3DNumber(EditStairwayX->text(), &v)) return;
-  obj->stairwaySize.x = v;
-  if (!Object3DNumber(EditStairwayY->text(), &v)) return;
-  obj->stairwaySize.y = v;
-  if (!Object3DNumber(EditStairwayZ->text(), &v)) return;
-  obj->stairwaySize.z = v;
-  if (!Object3DCount(EditStairwayStep->text(), &n)) return;
-  obj->stairwaySteps = n;
+  if (!TabReadSizes(EditStairwayX, EditStairwayY, EditStairwayZ, &obj->stairwaySize) ||
+      !Object3DCount(EditStairwayStep->text(), &obj->stairwaySteps)) {
+    return;
+  }
   obj->Refresh();
-  if (!Object3DCount(EditStairwayDivLong->text(), &n)) return;
-  obj->divlong = n;
-  if (!Object3DCount(EditStairwayDivShort->text(), &n)) return;
-  obj->divshort = n;
+  if (!TabReadDivisions(EditStairwayDivLong, EditStairwayDivShort, obj)) return;
   UpdateControl();
   UpdateView();
 }
