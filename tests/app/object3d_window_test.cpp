@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -688,6 +689,51 @@ TEST_F(Object3DWindow, MouseOnTheToolStripAndTheList) {
   Mouse(W(), QEvent::MouseButtonRelease, rx, ry, Qt::LeftButton, Qt::NoButton);
   ASSERT_FALSE(shim::Dialogs::Log().empty());
   EXPECT_EQ(shim::Dialogs::Log().back().form, FormObject3DProperty);
+}
+
+TEST_F(Object3DWindow, StatusLineByToolKindAndAlt) {
+  W()->ObjectAddBoxItemClick();
+  const int top = W()->MenuHeight();
+  Mouse(W(), QEvent::MouseMove, 20, top + 20, Qt::NoButton, Qt::NoButton);
+  struct Row {
+    int tool;
+    bool alt;
+    int kind;
+    const wchar_t* starts;  // empty: nothing shown
+  };
+  const Row rows[] = {{0, false, TFormObject3D::kStatusCamera, L"Distance: "},
+                      {1, false, TFormObject3D::kStatusCamera, L""},
+                      {1, true, TFormObject3D::kStatusCamera, L"Distance: "},
+                      {2, true, TFormObject3D::kStatusCamera, L"Distance: "},
+                      {2, false, TFormObject3D::kStatusRotation, L"Rotate: "},
+                      {1, false, TFormObject3D::kStatusRefused, L"Cannot to move/rotate."}};
+  for (const Row& r : rows) {
+    if (r.alt) Obj3DKey(W(), QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    W()->View->toolMode = r.tool;
+    W()->StatusKind = r.kind;
+    W()->UpdateStatus();
+    const std::wstring text = W()->StatusText->text().toStdWString();
+    EXPECT_EQ(text.substr(0, std::wcslen(r.starts)), r.starts) << r.tool << " " << r.alt;
+    if (*r.starts == 0) {
+      EXPECT_TRUE(text.empty());
+    }
+    if (r.alt) Obj3DKey(W(), QEvent::KeyRelease, Qt::Key_Alt);
+    velmio::KeyStateFilter::ClearAll();
+  }
+  // The stage refuses with its own text.
+  W()->Objects.SelectOnly(0);
+  W()->UpdateStatus();
+  EXPECT_EQ(W()->StatusText->text().toStdWString(), L"Cannot move/rotate the stage");
+  // Deleting makes the next active object current; a camera there becomes the live camera.
+  W()->CameraAddItemClick();
+  kelm::CObject3D* cam = Active();
+  cam->camera.distance = 1234;
+  W()->ObjectAddBoxItemClick();
+  W()->Objects.SelectOnly(W()->Objects.Num() - 1);
+  W()->ObjectDeleteItemClick();
+  ASSERT_EQ(Active(), cam);
+  EXPECT_EQ(W()->Scene.distance, 1234);
+  EXPECT_EQ(W()->PageControl->currentWidget(), W()->TabSheetCamera);
 }
 
 TEST_F(Object3DWindow, TheOverlayIsTheCanvasAtTheFittedSizeSampledOnlyOnResizeOrToggle) {
