@@ -103,6 +103,18 @@ void TabDivisions(const kelm::CObject3D* obj, QLineEdit* longEdit, shim::TUpDown
   TabSetText(shortEdit, QString::number(obj->divshort));
 }
 
+// A box, roof or stairway tab from its sizes: the three edits, the equal-sides rule and the
+// divisions.
+void TabLoadSized(kelm::CObject3D* obj, const kelm::CVector3& size, QLineEdit* x, QLineEdit* y, QLineEdit* z,
+                  QLabel* longLabel, QLineEdit* longEdit, shim::TUpDown* longUpDown, QLineEdit* shortEdit,
+                  shim::TUpDown* shortUpDown) {
+  TabSetText(x, TabNumber(size.x, 2));
+  TabSetText(y, TabNumber(size.y, 2));
+  TabSetText(z, TabNumber(size.z, 2));
+  TabEqualSides(obj, size.x == size.y && size.y == size.z, longLabel, longEdit, longUpDown);
+  TabDivisions(obj, longEdit, longUpDown, shortEdit, shortUpDown);
+}
+
 struct TPlaneTemplate {
   double x, z;
   int divLong, divShort;
@@ -314,12 +326,8 @@ void TFormObject3D::UpdateControl() {
     }
     case kelm::PRIMITIVE3D_BOX: {
       ShowOnlyTab(TabSheetBox);
-      const kelm::CVector3& s = obj->boxSize;
-      TabSetText(EditBoxX, TabNumber(s.x, 2));
-      TabSetText(EditBoxY, TabNumber(s.y, 2));
-      TabSetText(EditBoxZ, TabNumber(s.z, 2));
-      TabEqualSides(obj, s.x == s.y && s.y == s.z, LabelBoxLong, EditBoxDivLong, UpDownBoxDivLong);
-      TabDivisions(obj, EditBoxDivLong, UpDownBoxDivLong, EditBoxDivShort, UpDownBoxDivShort);
+      TabLoadSized(obj, obj->boxSize, EditBoxX, EditBoxY, EditBoxZ, LabelBoxLong, EditBoxDivLong, UpDownBoxDivLong,
+                   EditBoxDivShort, UpDownBoxDivShort);
       break;
     }
     case kelm::PRIMITIVE3D_PLANE: {
@@ -340,23 +348,15 @@ void TFormObject3D::UpdateControl() {
     }
     case kelm::PRIMITIVE3D_ROOF: {
       ShowOnlyTab(TabSheetRoof);
-      const kelm::CVector3& s = obj->roofSize;
-      TabSetText(EditRoofX, TabNumber(s.x, 2));
-      TabSetText(EditRoofY, TabNumber(s.y, 2));
-      TabSetText(EditRoofZ, TabNumber(s.z, 2));
       TabSetSlider(TrackBarRoofCenter, int(obj->roofCenter * 100));
-      TabEqualSides(obj, s.x == s.y && s.y == s.z, LabelRoofLong, EditRoofDivLong, UpDownRoofDivLong);
-      TabDivisions(obj, EditRoofDivLong, UpDownRoofDivLong, EditRoofDivShort, UpDownRoofDivShort);
+      TabLoadSized(obj, obj->roofSize, EditRoofX, EditRoofY, EditRoofZ, LabelRoofLong, EditRoofDivLong,
+                   UpDownRoofDivLong, EditRoofDivShort, UpDownRoofDivShort);
       break;
     }
     case kelm::PRIMITIVE3D_STAIRWAY: {
       ShowOnlyTab(TabSheetStairway);
-      const kelm::CVector3& s = obj->stairwaySize;
-      TabSetText(EditStairwayX, TabNumber(s.x, 2));
-      TabSetText(EditStairwayY, TabNumber(s.y, 2));
-      TabSetText(EditStairwayZ, TabNumber(s.z, 2));
-      TabEqualSides(obj, s.x == s.y && s.y == s.z, LabelStairwayLong, EditStairwayDivLong, UpDownStairwayDivLong);
-      TabDivisions(obj, EditStairwayDivLong, UpDownStairwayDivLong, EditStairwayDivShort, UpDownStairwayDivShort);
+      TabLoadSized(obj, obj->stairwaySize, EditStairwayX, EditStairwayY, EditStairwayZ, LabelStairwayLong,
+                   EditStairwayDivLong, UpDownStairwayDivLong, EditStairwayDivShort, UpDownStairwayDivShort);
       UpDownStairwayStep->SetPosition(obj->stairwaySteps);
       TabSetText(EditStairwayStep, QString::number(obj->stairwaySteps));
       break;
