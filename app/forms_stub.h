@@ -26,6 +26,8 @@
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
 #include "app/form_navi.h"
+#include "app/form_object3d.h"
+#include "app/form_object3d_property.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
 #include "app/form_toolbar.h"
@@ -70,8 +72,6 @@ void RecordStubCall(const char* call);
   X(TFormObjectAdd, FormObjectAdd) \
   X(TFormObjectAddPolygon, FormObjectAddPolygon) \
   X(TFormObjectComic, FormObjectComic) \
-  X(TFormObject3D, FormObject3D) \
-  X(TFormObject3DProperty, FormObject3DProperty) \
   X(TFormTextureName, FormTextureName) \
   X(TFormFilterHSV, FormFilterHSV) \
   X(TFormFilterLevel, FormFilterLevel) \

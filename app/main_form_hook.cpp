@@ -98,10 +98,7 @@ std::string Fixed(double v, int decimals) {
   return std::string(buf, r.ptr);
 }
 
-bool Object3DIgnoresKey(uint16_t vk) {
-  // The 3D object window takes Space itself while it shows.
-  return vk == kVkSpace && FormObject3D != nullptr && FormObject3D->isVisible();
-}
+bool Object3DIgnoresKey(uint16_t vk) { return FormObject3D != nullptr && FormObject3D->IgnoreKeyMessage(vk); }
 
 // A position on the screen in the client coordinates (device pixels) of a widget.
 QPointF ClientOf(const QWidget* w, const QPointF& global) {
