@@ -50,11 +50,6 @@ void TFormObject::FormResize(shim::TObject*) { RecordStubCall("TFormObject::Form
 void TFormObject::UpdateView() { RecordStubCall("TFormObject::UpdateView"); }
 void TFormObject::SaveConfig() { RecordStubCall("TFormObject::SaveConfig"); }
 VELMIO_DEFINE_TOOL_FORM(TFormObject, FormObject)
-void TFormPalette::UpdateView() { RecordStubCall("TFormPalette::UpdateView"); }
-void TFormPalette::UpdateCombo() { RecordStubCall("TFormPalette::UpdateCombo"); }
-void TFormPalette::SaveConfig() { RecordStubCall("TFormPalette::SaveConfig"); }
-void TFormPalette::UpdateControl() { RecordStubCall("TFormPalette::UpdateControl"); }
-VELMIO_DEFINE_TOOL_FORM(TFormPalette, FormPalette)
 void TFormBrushControl::FormResize(shim::TObject*) { RecordStubCall("TFormBrushControl::FormResize"); }
 void TFormBrushControl::UpdateCaption(int) { RecordStubCall("TFormBrushControl::UpdateCaption"); }
 void TFormBrushControl::SetBrushSize() { RecordStubCall("TFormBrushControl::SetBrushSize"); }
