@@ -270,10 +270,6 @@ void TFormPalette::SaveConfig() {
   }
 }
 
-std::string TFormPalette::RGB2Str(kelm::TBpp32 c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
 // ---- Drawing and layout ----
 
 void TFormPalette::BindGrid() {

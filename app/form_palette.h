@@ -79,7 +79,6 @@ class TFormPalette : public TToolForm {
   void InitWindowPos() override;
   // The place, the lock and the size keys; then every group to its file, an empty one removing it.
   void SaveConfig();
-  static std::string RGB2Str(kelm::TBpp32 c);
 
   QFrame* Panel = nullptr;
   QToolButton* SpeedButtonAdd = nullptr;
