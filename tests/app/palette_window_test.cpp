@@ -117,9 +117,9 @@ class PaletteWindow : public MdiFixture {
 TEST_F(PaletteWindow, StartsEmptyWithoutFiles) {
   for (const PaletteWinSwatches& g : f_->Groups) EXPECT_TRUE(g.empty());
   f_->UpdateControl();
-  EXPECT_EQ(f_->windowTitle(), QStringLiteral("Palette"));
+  EXPECT_EQ(f_->windowTitle().toStdString(), "Palette");
   EXPECT_FALSE(f_->SpeedButtonDelete->isEnabled());
-  EXPECT_EQ(f_->LabelName->text(), QString());
+  EXPECT_TRUE(f_->LabelName->text().isEmpty());
   EXPECT_EQ(f_->ComboBox->count(), 11);
   EXPECT_EQ(f_->ComboBox->itemText(0), QStringLiteral("--"));
   EXPECT_EQ(f_->ComboBox->itemText(10), QStringLiteral("J"));
@@ -131,7 +131,7 @@ TEST_F(PaletteWindow, ClicksPickDrawingAndBackgroundColours) {
   Click(3);
   EXPECT_EQ(control()->Color().Value(), 0xFF0364C8u);
   EXPECT_EQ(f_->PaletteView.ActiveIndex(), 3);
-  EXPECT_EQ(f_->LabelName->text(), QStringLiteral("S3"));
+  EXPECT_EQ(f_->LabelName->text().toStdString(), "S3");
   EXPECT_TRUE(f_->SpeedButtonDelete->isEnabled());
   // Right press and release on one swatch: the background only.
   Click(1, Qt::RightButton);
@@ -159,19 +159,20 @@ TEST_F(PaletteWindow, ClicksPickDrawingAndBackgroundColours) {
 
 TEST_F(PaletteWindow, CaptionNamesTheHoveredSwatch) {
   Show(0, {PaletteWinSwatch(0, 0, 255, L"Sky"), PaletteWinSwatch(0, 255, 0, L"Grass")});
+  // Moves without a button reach the window only while it tracks the mouse.
   Move(Cell(0));
-  EXPECT_EQ(f_->windowTitle(), QStringLiteral("Sky"));
+  EXPECT_EQ(f_->windowTitle().toStdString(), "Sky");
   Move(Cell(1));
-  EXPECT_EQ(f_->windowTitle(), QStringLiteral("Grass"));
+  EXPECT_EQ(f_->windowTitle().toStdString(), "Grass");
   // Past the last swatch, then out of the window.
   Move(Cell(5));
-  EXPECT_EQ(f_->windowTitle(), QStringLiteral("Palette"));
+  EXPECT_EQ(f_->windowTitle().toStdString(), "Palette");
   Move(Cell(0));
   QCursor::setPos(f_->mapToGlobal(QPoint(-50, -50)));
   QEvent leave(QEvent::Leave);
   QCoreApplication::sendEvent(f_, &leave);
   EXPECT_EQ(f_->PaletteView.HoverIndex(), -1);
-  EXPECT_EQ(f_->windowTitle(), QStringLiteral("Palette"));
+  EXPECT_EQ(f_->windowTitle().toStdString(), "Palette");
 }
 
 TEST_F(PaletteWindow, AddingParsesChannelsUntilTheFirstNonNumber) {
@@ -262,7 +263,7 @@ TEST_F(PaletteWindow, DeleteRemovesTheSelectedSwatch) {
   f_->SpeedButtonDelete->click();
   EXPECT_EQ(PaletteWinReds(f_->Groups[0]), (std::vector<int>{0, 2, 3, 4}));
   EXPECT_FALSE(f_->SpeedButtonDelete->isEnabled());
-  EXPECT_EQ(f_->LabelName->text(), QString());
+  EXPECT_TRUE(f_->LabelName->text().isEmpty());
   // Later swatches moved up: the cell of the deleted one picks its follower.
   Click(1);
   EXPECT_EQ(control()->Color().r, 2);
