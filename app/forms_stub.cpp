@@ -49,11 +49,6 @@ void TFormObject::FormResize(shim::TObject*) { RecordStubCall("TFormObject::Form
 void TFormObject::UpdateView() { RecordStubCall("TFormObject::UpdateView"); }
 void TFormObject::SaveConfig() { RecordStubCall("TFormObject::SaveConfig"); }
 VELMIO_DEFINE_TOOL_FORM(TFormObject, FormObject)
-void TFormPalette::UpdateView() { RecordStubCall("TFormPalette::UpdateView"); }
-void TFormPalette::UpdateCombo() { RecordStubCall("TFormPalette::UpdateCombo"); }
-void TFormPalette::SaveConfig() { RecordStubCall("TFormPalette::SaveConfig"); }
-void TFormPalette::UpdateControl() { RecordStubCall("TFormPalette::UpdateControl"); }
-VELMIO_DEFINE_TOOL_FORM(TFormPalette, FormPalette)
 void TFormObjectText::SaveConfig() { RecordStubCall("TFormObjectText::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormObjectText, FormObjectText)
 void TFormPSDOption::SaveConfig() { RecordStubCall("TFormPSDOption::SaveConfig"); }

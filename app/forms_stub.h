@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "kelm/base/progress.h"
-#include "kelm/image/palette_swatch.h"
 #include "app/canvas_dialogs.h"
 #include "app/form_align.h"
 #include "app/form_brush.h"
@@ -28,12 +27,12 @@
 #include "app/form_navi.h"
 #include "app/form_object3d.h"
 #include "app/form_object3d_property.h"
+#include "app/form_palette.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
 #include "app/form_toolbar.h"
 #include "app/form_undo.h"
 #include "app/tool_form.h"
-#include "kelm/ui/palette_view.h"
 #include "app/forms_stub_file.h"
 #include "app/form_project_web.h"
 #include "app/form_project_nombre.h"
@@ -65,7 +64,6 @@ void RecordStubCall(const char* call);
   X(TFormExport, FormExport) \
   X(TFormObjectImg, FormObjectImg) \
   X(TFormSelectMode, FormSelectMode) \
-  X(TFormPaletteProp, FormPaletteProp) \
   X(TFormTextureProperty, FormTextureProperty) \
   X(TFormMove, FormMove) \
   X(TFormZoom, FormZoom) \
@@ -126,21 +124,6 @@ class TFormObject : public TToolForm {
 };
 extern TFormObject* FormObject;
 
-class TFormPalette : public TToolForm {
- public:
-  explicit TFormPalette(QWidget* owner);
-  void UpdateView();
-  void UpdateCombo();
-  void SaveConfig();
-  void UpdateControl();
-  // The swatch grid, which the colour window keeps on the foreground colour.
-  kelm::CDizovPaletteView PaletteView;
-  // The swatch group shown, changed in place by the palette file commands.
-  std::vector<kelm::CDizovPalette>& ActivePalette() { return Groups[size_t(ActiveGroup)]; }
-  std::array<std::vector<kelm::CDizovPalette>, 11> Groups;  // "--" and A to J
-  int ActiveGroup = 0;
-};
-extern TFormPalette* FormPalette;
 
 class TFormGradEdit : public shim::FormBase<QWidget> {
  public:

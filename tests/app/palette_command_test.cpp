@@ -1,5 +1,7 @@
 // The Colour menu's palette file commands on the shown swatch group: import empties the group
 // first, export writes it as .vlpal or .aco; neither says anything when the file fails.
+#include <QComboBox>
+
 #include <fstream>
 
 #include "dizov/file/palette_file.h"
@@ -61,7 +63,7 @@ TEST_F(PaletteCommand, ImportReplacesTheShownGroupOnly) {
   for (const PaletteCommandFormat& f : kPaletteCommandFormats) {
     SCOPED_TRACE(f.name);
     FormPalette->Groups[0] = PaletteCommandSwatches(4, 1);
-    FormPalette->ActiveGroup = 3;
+    FormPalette->ComboBox->setCurrentIndex(3);
     FormPalette->Groups[3] = PaletteCommandSwatches(10, 2);
     const PaletteSwatches three = PaletteCommandSwatches(3, 9);
     const std::wstring file = Doc(std::wstring(L"three") + f.suffix);
@@ -105,7 +107,7 @@ TEST_F(PaletteCommand, ImportReplacesTheShownGroupOnly) {
 }
 
 TEST_F(PaletteCommand, ExportWritesTheShownGroupWithItsSuffix) {
-  FormPalette->ActiveGroup = 5;
+  FormPalette->ComboBox->setCurrentIndex(5);
   FormPalette->Groups[5] = PaletteCommandSwatches(5, 4);
   FormPalette->Groups[0] = PaletteCommandSwatches(2, 8);
   for (const PaletteCommandFormat& f : kPaletteCommandFormats) {
