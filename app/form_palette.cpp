@@ -28,6 +28,7 @@
 #include "dizov/engine/engine.h"
 #include "dizov/file/palette_file.h"
 #include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/config_file.h"
