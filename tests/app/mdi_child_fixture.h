@@ -26,6 +26,7 @@
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_canvas_thread.h"
 #include "dizov/input/corvan_manager.h"
+#include "kelm/stroke/dizov_align.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
@@ -86,6 +87,8 @@ class MdiFixture : public velmio_test::FrameTest {
     kelm::AM()->system->brushThread = false;
     kelm::AM()->system->fitZoom = false;
     kelm::AM()->system->rulerShow = false;
+    // No ruler snaps strokes: a test that stored or brought back a ruler leaves it current.
+    kelm::AM()->align->brush = kelm::CDizovAlign::BRUSH_NONE;
     // New windows get this size (a first run computes a small one from the unshown frame).
     MainForm->MainConfig.childWidth = 900;
     MainForm->MainConfig.childHeight = 700;
