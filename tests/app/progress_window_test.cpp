@@ -11,6 +11,7 @@
 #include "app/dialogs/progress_win.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/progress_hooks.h"
+#include "kelm/base/sys.h"
 #include "tests/app/filter_dialog_fixture.h"
 
 namespace app_test {
@@ -93,6 +94,28 @@ TEST_F(ProgressWindow, WhenTheWindowShows) {
   EXPECT_TRUE(VliProgress(PwPercent(60)));
   EXPECT_TRUE(FormProgress->isVisible());
   AfterProgressFunc();
+}
+
+// Shift or Ctrl held when an operation starts: no report shows the window, whatever the time.
+TEST_F(ProgressWindow, ShiftAtTheStartKeepsItHidden) {
+  const kelm::TSysHooks saved = kelm::GetSysHooks();
+  kelm::TSysHooks held = saved;
+  held.isKeyDown = [](uint16_t) { return true; };
+  kelm::SetSysHooks(held);
+  for (const bool cancellable : {false, true}) {
+    SCOPED_TRACE(cancellable);
+    kelm::BeforeProgress(cancellable);
+    EXPECT_FALSE(FormProgress->isVisible());
+    Advance(10000);
+    EXPECT_TRUE(VliProgress(PwPercent(80)));
+    EXPECT_FALSE(FormProgress->isVisible());
+    EXPECT_EQ(FormProgress->ProgressBar->value(), 80);
+    kelm::AfterProgress();
+  }
+  kelm::SetSysHooks(saved);
+  kelm::BeforeProgress(false);
+  EXPECT_TRUE(FormProgress->isVisible());
+  kelm::AfterProgress();
 }
 
 TEST_F(ProgressWindow, CancelStopsAtTheNextReport) {
