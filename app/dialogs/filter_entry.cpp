@@ -1,6 +1,9 @@
 #include "app/dialogs/filter_entry.h"
 
+#include <QCheckBox>
+
 #include "dizov/command/corvan_filter.h"
+#include "dizov/undo/wait_cursor.h"
 
 void RunFilterEntry(TFilterDialog* form, TFilterEntry entry, const std::function<void()>& setup) {
   namespace ff = kelm::filter_frame;
@@ -34,4 +37,29 @@ void RunFilterEntry(TFilterDialog* form, TFilterEntry entry, const std::function
     }
     w->UpdateViewDirty();
   }
+}
+
+void FrontEndPreview(TFilterDialog* form, const QCheckBox* preview, const std::function<void(kelm::CorvanCanvas*)>& filter) {
+  TMDIChild* w = TFilterDialog::ActiveWindow();
+  if (w == nullptr) return;
+  ++form->PreviewCount;
+  {
+    kelm::CWaitCursor wait;
+    if (preview->isChecked()) {
+      filter(w->ac);
+    } else {
+      kelm::CorvanFilter::Original_Preview(w->ac);
+    }
+  }
+  w->CheckRepaint();
+}
+
+void FrontEndApply(const std::function<void(kelm::CorvanCanvas*)>& filter, const char* label) {
+  kelm::CorvanCanvas* c = TFilterDialog::ActiveCanvas();
+  if (c == nullptr) return;
+  kelm::BeforeProgress(false);
+  if (label != nullptr) FormDebugLog->BeginProc();
+  filter(c);
+  if (label != nullptr) FormDebugLog->EndProc(label);
+  kelm::AfterProgress();
 }

@@ -19,6 +19,8 @@
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 
+class QCheckBox;
+
 enum class TFilterEntry {
   SelectedLayers,  // work copies of the selected raster layers
   ActiveLayer,     // the active layer's work copy alone
@@ -31,6 +33,12 @@ inline constexpr int kFilterWorkMargin = 32;
 inline constexpr int kFilterAppliedRefresh = 33;
 
 void RunFilterEntry(TFilterDialog* form, TFilterEntry entry, const std::function<void()>& setup = {});
+
+// A front-end dialog's preview under the wait cursor: the filter's own while the preview box is
+// checked, else the unfiltered layers; then the window repaints. Nothing without a document.
+void FrontEndPreview(TFilterDialog* form, const QCheckBox* preview, const std::function<void(kelm::CorvanCanvas*)>& filter);
+// A front-end dialog's apply between the progress brackets, timed under the label when it has one.
+void FrontEndApply(const std::function<void(kelm::CorvanCanvas*)>& filter, const char* label);
 
 // The milliseconds a per-layer preview spent rebuilding work copies, filtering the last layer it
 // filtered, and redrawing the view.

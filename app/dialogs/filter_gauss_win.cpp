@@ -71,26 +71,12 @@ void TFormFilterGauss::TimerUpdateTimer() {
 }
 
 void TFormFilterGauss::UpdateChild() {
-  TMDIChild* w = ActiveWindow();
-  if (w == nullptr) return;
-  ++PreviewCount;
-  kelm::CWaitCursor wait;
-  if (CheckBoxPreview->isChecked()) {
-    kelm::CorvanFilter::Gauss_Preview(w->ac, Radius());
-  } else {
-    kelm::CorvanFilter::Original_Preview(w->ac);
-  }
-  w->CheckRepaint();
+  FrontEndPreview(this, CheckBoxPreview, [this](kelm::CorvanCanvas* c) { kelm::CorvanFilter::Gauss_Preview(c, Radius()); });
 }
 
 void TFormFilterGauss::Filter() {
-  kelm::CorvanCanvas* c = ActiveCanvas();
-  if (c == nullptr) return;
-  kelm::BeforeProgress(false);
-  FormDebugLog->BeginProc();
-  kelm::CorvanFilter::Gauss(c, Radius(), kelm::DizovCallback());
-  FormDebugLog->EndProc("Gauss: ");
-  kelm::AfterProgress();
+  FrontEndApply([this](kelm::CorvanCanvas* c) { kelm::CorvanFilter::Gauss(c, Radius(), kelm::DizovCallback()); },
+                "Gauss: ");
 }
 
 void FilterGaussExecute() { RunFilterEntry(FormFilterGauss, TFilterEntry::FrontEnd); }

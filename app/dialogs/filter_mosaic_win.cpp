@@ -92,27 +92,18 @@ void TFormFilterMosaic::TimerUpdateTimer() {
 }
 
 void TFormFilterMosaic::UpdateChild() {
-  TMDIChild* w = ActiveWindow();
-  if (w == nullptr) return;
-  ++PreviewCount;
-  {
-    kelm::CWaitCursor wait;
-    if (CheckBoxPreview->isChecked()) {
-      kelm::CorvanFilter::Mosaic_Preview(w->ac, UpDownX->Position(), UpDownY->Position(), ComboBoxType->currentIndex());
-    } else {
-      kelm::CorvanFilter::Original_Preview(w->ac);
-    }
-  }
-  w->CheckRepaint();
+  FrontEndPreview(this, CheckBoxPreview, [this](kelm::CorvanCanvas* c) {
+    kelm::CorvanFilter::Mosaic_Preview(c, UpDownX->Position(), UpDownY->Position(), ComboBoxType->currentIndex());
+  });
 }
 
 void TFormFilterMosaic::Filter() {
-  kelm::CorvanCanvas* c = ActiveCanvas();
-  if (c == nullptr) return;
-  kelm::BeforeProgress(false);
   // The mosaic reports no progress.
-  kelm::CorvanFilter::Mosaic(c, UpDownX->Position(), UpDownY->Position(), ComboBoxType->currentIndex());
-  kelm::AfterProgress();
+  FrontEndApply(
+      [this](kelm::CorvanCanvas* c) {
+        kelm::CorvanFilter::Mosaic(c, UpDownX->Position(), UpDownY->Position(), ComboBoxType->currentIndex());
+      },
+      nullptr);
 }
 
 void FilterMosaicExecute() {

@@ -48,29 +48,16 @@ void TFormFilterPoster::FormActivate(shim::TObject*) {
 int TFormFilterPoster::Steps() const { return UpDownStep->Position(); }
 
 void TFormFilterPoster::UpdateChild() {
-  TMDIChild* w = ActiveWindow();
-  if (w == nullptr) return;
-  ++PreviewCount;
-  {
-    kelm::CWaitCursor wait;
-    if (CheckBoxPreview->isChecked()) {
-      kelm::CorvanFilter::Poster_Preview(w->ac, Steps());
-    } else {
-      kelm::CorvanFilter::Original_Preview(w->ac);
-    }
-  }
-  w->CheckRepaint();
+  FrontEndPreview(this, CheckBoxPreview, [this](kelm::CorvanCanvas* c) { kelm::CorvanFilter::Poster_Preview(c, Steps()); });
 }
 
 void TFormFilterPoster::Filter() {
-  kelm::CorvanCanvas* c = ActiveCanvas();
-  if (c == nullptr) return;
-  kelm::BeforeProgress(false);
-  {
-    kelm::CWaitCursor wait;
-    kelm::CorvanFilter::Poster(c, Steps(), kelm::DizovCallback());
-  }
-  kelm::AfterProgress();
+  FrontEndApply(
+      [this](kelm::CorvanCanvas* c) {
+        kelm::CWaitCursor wait;
+        kelm::CorvanFilter::Poster(c, Steps(), kelm::DizovCallback());
+      },
+      nullptr);
 }
 
 void FilterPosterExecute() { RunFilterEntry(FormFilterPoster, TFilterEntry::SelectedLayers); }

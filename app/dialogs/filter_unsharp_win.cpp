@@ -92,24 +92,14 @@ void TFormFilterUnsharp::TimerUpdateTimer() {
 }
 
 void TFormFilterUnsharp::UpdateChild() {
-  TMDIChild* w = ActiveWindow();
-  if (w == nullptr) return;
-  ++PreviewCount;
-  kelm::CWaitCursor wait;
-  if (CheckBoxPreview->isChecked()) {
-    kelm::CorvanFilter::UnsharpMask_Preview(w->ac, Radius(), Apply());
-  } else {
-    kelm::CorvanFilter::Original_Preview(w->ac);
-  }
-  w->CheckRepaint();
+  FrontEndPreview(this, CheckBoxPreview,
+                  [this](kelm::CorvanCanvas* c) { kelm::CorvanFilter::UnsharpMask_Preview(c, Radius(), Apply()); });
 }
 
 void TFormFilterUnsharp::Filter() {
-  kelm::CorvanCanvas* c = ActiveCanvas();
-  if (c == nullptr) return;
-  kelm::BeforeProgress(false);
-  kelm::CorvanFilter::UnsharpMask(c, Radius(), Apply(), kelm::DizovCallback());
-  kelm::AfterProgress();
+  FrontEndApply(
+      [this](kelm::CorvanCanvas* c) { kelm::CorvanFilter::UnsharpMask(c, Radius(), Apply(), kelm::DizovCallback()); },
+      nullptr);
 }
 
 void FilterUnsharpMaskExecute() { RunFilterEntry(FormFilterUnsharp, TFilterEntry::FrontEnd); }
