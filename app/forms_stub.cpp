@@ -75,36 +75,9 @@ void TMainForm::SaveNewFormConfig() {
 }
 void TMainForm::HideNewForm() { FormNew->hide(); }
 
-TFormProgress* FormProgress = nullptr;
 TFormDebugLog* FormDebugLog = nullptr;
 TFormResource* FormResource = nullptr;
 TFormLast* FormLast = nullptr;
-
-// ---- Progress ----
-
-TFormProgress::TFormProgress(QWidget* owner) : FormBase(owner) {
-  setWindowTitle(QStringLiteral("FormProgress"));
-  auto* layout = new QVBoxLayout(this);
-  LabelStatus = new QLabel(this);
-  LabelStatus->setTextFormat(Qt::PlainText);
-  BitBtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  layout->addWidget(LabelStatus);
-  layout->addWidget(BitBtnCancel);
-  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { Cancelled = true; });
-}
-
-void TFormProgress::Initialize() {
-  StartTick = kelm::NTick();
-  Cancelled = false;
-  BitBtnCancel->setEnabled(true);
-}
-
-bool VliProgress(kelm::CCallbackInfo /*info*/) {
-  TFormProgress* form = FormProgress;
-  if (form == nullptr) return true;
-  if (!form->isVisible() && !kelm::KeyDownOnProgress() && kelm::NTick() - form->StartTick > 1000) form->show();
-  return !form->Cancelled;
-}
 
 // ---- Diagnostic log ----
 

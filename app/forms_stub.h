@@ -14,6 +14,12 @@
 
 #include "kelm/base/progress.h"
 #include "app/canvas_dialogs.h"
+#include "app/dialogs/filter_gauss_win.h"
+#include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/progress_win.h"
 #include "app/form_align.h"
 #include "app/form_brush.h"
 #include "app/form_brush_control.h"
@@ -71,11 +77,7 @@ void RecordStubCall(const char* call);
   X(TFormObjectAddPolygon, FormObjectAddPolygon) \
   X(TFormObjectComic, FormObjectComic) \
   X(TFormTextureName, FormTextureName) \
-  X(TFormFilterHSV, FormFilterHSV) \
   X(TFormFilterLevel, FormFilterLevel) \
-  X(TFormFilterGauss, FormFilterGauss) \
-  X(TFormFilterMosaic, FormFilterMosaic) \
-  X(TFormFilterPoster, FormFilterPoster) \
   X(TFormFilterBalance, FormFilterBalance) \
   X(TFormFilterChannel, FormFilterChannel) \
   X(TFormFilterTonecurve, FormFilterTonecurve) \
@@ -87,7 +89,6 @@ void RecordStubCall(const char* call);
   X(TFormFilterUni, FormFilterUni) \
   X(TFormFilterARGB, FormFilterARGB) \
   X(TFormFilterChromaticAbe, FormFilterChromaticAbe) \
-  X(TFormFilterUnsharp, FormFilterUnsharp) \
   X(TFormFilterLens, FormFilterLens) \
   X(TFormKomaDiv, FormKomaDiv) \
   X(TFormCustomLayer, FormCustomLayer) \
@@ -185,22 +186,6 @@ class TFormPSDOption : public shim::FormBase<QWidget> {
 extern TFormPSDOption* FormPSDOption;
 
 
-// The progress window of long operations.
-class TFormProgress : public shim::FormBase<QWidget> {
- public:
-  explicit TFormProgress(QWidget* owner);
-  // Resets the window and its start time.
-  void Initialize();
-  QPushButton* BitBtnCancel = nullptr;
-  QLabel* LabelStatus = nullptr;
-  uint64_t StartTick = 0;
-  bool Cancelled = false;
-};
-extern TFormProgress* FormProgress;
-// The progress callback: shows the window once an operation has run for more than 1000 ms
-// (unless it shows already or Shift or Ctrl was held at its start); false once the user
-// cancelled.
-bool VliProgress(kelm::CCallbackInfo info);
 
 // The diagnostic log window; hidden by default, and all its output does nothing while hidden.
 class TFormDebugLog : public shim::FormBase<QWidget> {
@@ -212,6 +197,8 @@ class TFormDebugLog : public shim::FormBase<QWidget> {
   void PushStringEnd();
   void BeginProc();
   void EndProc(const std::string& label);
+  // The work-copy, filter and view times of a dialog's preview; nothing is logged yet.
+  void FilterPreviewLog(uint64_t /*work*/, uint64_t /*filter*/, uint64_t /*view*/) {}
   void UpdateLabel(int i, const std::string& text);
   void UpdateTouchLabel() {}
   // Whether lines are kept while the window shows (its logging check box).

@@ -151,8 +151,6 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   QAction* ActionEditClearThrough = nullptr;
   // The canvas, selection, grid, clouds, merged-picture and print commands (main_form_canvas.cpp).
   void BuildCanvasActions();
-  // The repeat of the last filter when it drew clouds (22) or sand (23).
-  void RepeatCloudFilter();
   QAction *ActionEditResample = nullptr, *ActionEditResize = nullptr, *ActionEditCrop = nullptr,
           *ActionEditLayerMerge = nullptr;
   QAction *ActionEditRotateRight = nullptr, *ActionEditRotateLeft = nullptr, *ActionEditRotate180 = nullptr,

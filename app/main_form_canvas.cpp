@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/canvas_commands.h"
+#include "app/dialogs/filter_kinds.h"
 #include "app/main_form.h"
 
 void TMainForm::BuildCanvasActions() {
@@ -44,29 +45,17 @@ void TMainForm::BuildCanvasActions() {
 
   ActionViewGridSettings = add(ActionListView, ViewItem, "グリッドの設定...", GridSet);
 
-  ActionFilterDrawCloud = add(ActionListFilter, FilterItem, "雲模様", [this] {
-    LastFilter = 22;
-    FilterCloudExecute(0);
-  });
-  ActionFilterDrawSand = add(ActionListFilter, FilterItem, "砂目", [this] {
-    LastFilter = 23;
-    FilterCloudExecute(1);
-  });
+  ActionFilterDrawCloud = add(ActionListFilter, FilterItem, "雲模様", [] { FilterMenuCommand(kFilterKindCloud); });
+  ActionFilterDrawSand = add(ActionListFilter, FilterItem, "砂目", [] { FilterMenuCommand(kFilterKindSand); });
 
   // The repeat of the last filter; the other filters join it as their commands come.
   ActionFilterRetry = new QAction(QString::fromUtf8("最後のフィルタ(&F)"), this);
   ActionFilterRetry->setShortcutContext(Qt::ApplicationShortcut);
   ActionListFilter.push_back(ActionFilterRetry);
   if (FilterItem != nullptr) FilterItem->insertAction(ActionFilterDrawCloud, ActionFilterRetry);
-  QObject::connect(ActionFilterRetry, &QAction::triggered, this, [this] { RepeatCloudFilter(); });
+  QObject::connect(ActionFilterRetry, &QAction::triggered, this, [] { RepeatLastFilter(); });
 
   ActionFileRasterizeNew = add(ActionListFile, FileItem, "統合イメージで新規作成...", RenderNew);
   ActionFileRasterizeClip = add(ActionListFile, FileItem, "統合イメージをコピー...", RenderCopy);
   ActionFilePrint = add(ActionListFile, FileItem, "印刷(&P)...", PrintDocument);
-}
-
-void TMainForm::RepeatCloudFilter() {
-  if (AC() == nullptr) return;
-  if (LastFilter == 22) FilterCloudExecute(0);
-  if (LastFilter == 23) FilterCloudExecute(1);
 }

@@ -41,6 +41,8 @@ InputHold::~InputHold() {
   --HoldDepth();
 }
 
+bool InputHeldHere() { return HoldDepth() > 0; }
+
 InputHeldOutside::InputHeldOutside() { ++HoldDepth(); }
 InputHeldOutside::~InputHeldOutside() { --HoldDepth(); }
 

@@ -48,6 +48,10 @@ class InputHold {
   bool owns_;
 };
 
+// True while this thread is inside an InputHold or InputHeldOutside scope: code that would wait
+// for the input mutex (a canvas repaint) must not run here.
+bool InputHeldHere();
+
 // Marks a scope whose caller holds the input mutex, so filter code inside does not lock again.
 class InputHeldOutside {
  public:

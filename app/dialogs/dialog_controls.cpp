@@ -1,0 +1,67 @@
+#include "app/dialogs/dialog_controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <algorithm>
+
+#include "platform/up_down.h"
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
+  auto* l = new QLabel(QString::fromUtf8(text), parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+QSlider* MakeTrackBar(QWidget* parent, const char* name, int min, int max, int position, int ticks) {
+  auto* s = new QSlider(Qt::Horizontal, parent);
+  s->setObjectName(QString::fromLatin1(name));
+  s->setRange(min, max);
+  s->setValue(position);
+  s->setTickInterval(ticks);
+  s->setTickPosition(QSlider::TicksBelow);
+  s->setPageStep(std::max(1, ticks / 4));
+  s->setMinimumWidth(150);
+  return s;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* text, bool checked) {
+  auto* c = new QCheckBox(QString::fromUtf8(text), parent);
+  c->setObjectName(QString::fromLatin1(name));
+  c->setChecked(checked);
+  return c;
+}
+
+QLineEdit* MakeNumberEdit(QWidget* parent, const char* name) {
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(name));
+  e->setAttribute(Qt::WA_InputMethodEnabled, false);
+  e->setMaximumWidth(64);
+  return e;
+}
+
+shim::TUpDown* MakeUpDown(QWidget* parent, const char* name, QLineEdit* edit, int min, int max, int position) {
+  auto* u = new shim::TUpDown(parent);
+  u->setObjectName(QString::fromLatin1(name));
+  u->SetRange(min, max);
+  u->SetPosition(position);
+  u->SetAssociate(edit);
+  return u;
+}
+
+QComboBox* MakeDropDownList(QWidget* parent, const char* name) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(name));
+  c->setEditable(false);
+  return c;
+}
+
+void FitClient(QWidget* form, int width, int height) {
+  const QSize hint = form->layout() != nullptr ? form->layout()->sizeHint() : form->sizeHint();
+  form->setFixedSize(std::max(width, hint.width()), std::max(height, hint.height()));
+}

@@ -1,0 +1,27 @@
+// The controls of the dialogs made with their form names and design values, and the client size
+// a dialog takes: its designed size, grown where the texts of the current language and font need
+// more room.
+#pragma once
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
+class QWidget;
+
+namespace shim {
+class TUpDown;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text);
+// A horizontal track bar: range, position, tick interval, ticks below.
+QSlider* MakeTrackBar(QWidget* parent, const char* name, int min, int max, int position, int ticks);
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* text, bool checked);
+// An edit without input method whose up-down keeps a whole number in min..max.
+QLineEdit* MakeNumberEdit(QWidget* parent, const char* name);
+shim::TUpDown* MakeUpDown(QWidget* parent, const char* name, QLineEdit* edit, int min, int max, int position);
+QComboBox* MakeDropDownList(QWidget* parent, const char* name);
+void FitClient(QWidget* form, int width, int height);

@@ -1,0 +1,49 @@
+// The progress window of long operations and the process-wide progress callback that drives it.
+// The frame's before- and after-progress hooks prepare, show and hide the window; the callback
+// moves its bar, writes the status line and tells the operation whether the user cancelled.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "kelm/base/progress.h"
+#include "platform/form_base.h"
+
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+class TFormProgress : public shim::FormBase<QWidget> {
+ public:
+  explicit TFormProgress(QWidget* owner);
+  void FormCreate(shim::TObject* Sender) override;
+  // The start of an operation: its start time, and no cancel yet.
+  void Initialize();
+  // One report (see VliProgress).
+  bool Report(const kelm::CCallbackInfo& info);
+  // The bar position (before clamping into the bar; -1 for an unknown kind, where the bar keeps
+  // its own) and the status line of a report after the elapsed whole seconds.
+  static int BarPosition(const kelm::CCallbackInfo& info);
+  static std::wstring StatusText(const kelm::CCallbackInfo& info, uint64_t seconds);
+
+  QProgressBar* ProgressBar = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  QPushButton* BitBtnCancel = nullptr;
+  uint64_t StartTick = 0;
+  // Set by the Cancel button on the interface thread, read by reports from any thread.
+  std::atomic<bool> Cancelled{false};
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  std::thread::id uiThread_;
+};
+extern TFormProgress* FormProgress;
+
+// The progress callback: false only once the user cancelled the current operation. Reports
+// from another thread than the interface's (the stroke worker replays undo and redo) touch no
+// widget and only read the cancel.
+bool VliProgress(kelm::CCallbackInfo info);

@@ -1,0 +1,86 @@
+// Every text of the built dialogs fits its control in each language at the test fonts and fixed
+// resolution; and under a virtual X display each dialog is photographed per language (the PNGs
+// are kept as artefacts).
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/dialogs/filter_gauss_win.h"
+#include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/progress_win.h"
+#include "dizov/model/message_text.h"
+#include "tests/app/dialog_fit.h"
+#include "tests/app/mdi_child_fixture.h"
+#include "tests/support/requires.h"
+
+namespace app_test {
+namespace {
+
+using DialogFit = velmio_test::FrameTest;
+
+std::vector<std::pair<const char*, QWidget*>> FitForms() {
+  return {{"FormFilterGauss", FormFilterGauss},     {"FormFilterUnsharp", FormFilterUnsharp},
+          {"FormFilterPoster", FormFilterPoster},   {"FormFilterMosaic", FormFilterMosaic},
+          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress}};
+}
+
+// The windows made again in a language, as the program makes them at start in it.
+void FitRemakeIn(int language) {
+  kelm::SetSLocale(language);
+  DestroyForms();
+  CreateForms();
+}
+
+TEST_F(DialogFit, TextsFitTheirControlsInEveryLanguage) {
+  for (int language = 0; language < 3; ++language) {
+    SCOPED_TRACE(language);
+    FitRemakeIn(language);
+    for (const auto& [name, form] : FitForms()) {
+      SCOPED_TRACE(name);
+      form->show();
+      QCoreApplication::processEvents();
+      EXPECT_EQ(FitProblems(form), std::vector<std::string>{});
+      form->hide();
+    }
+  }
+  kelm::SetSLocale(0);
+}
+
+TEST_F(DialogFit, ScreenshotsPerLanguageUnderXvfb) {
+  const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+  VELMIO_REQUIRE_PACKAGE("xvfb", !xvfb.isEmpty());
+  VELMIO_REQUIRE_PACKAGE("xauth", velmio::testing_deps::HaveProgram("xauth"));
+  if (std::getenv("VELMIO_DIALOG_XVFB_CHILD") == nullptr) {
+    QProcessEnvironment extra;
+    extra.insert("QT_QPA_PLATFORM", "xcb");
+    extra.insert("QT_FONT_DPI", "96");
+    extra.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
+    InChild("VELMIO_DIALOG_XVFB_CHILD", extra, xvfb, {"-a", "-s", "-screen 0 1024x768x24"});
+    return;
+  }
+  QDir().mkpath(QStringLiteral("artefacts"));
+  for (int language = 0; language < 3; ++language) {
+    FitRemakeIn(language);
+    for (const auto& [name, form] : FitForms()) {
+      SCOPED_TRACE(name);
+      form->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+      EXPECT_EQ(FitProblems(form), std::vector<std::string>{});
+      const QString path = QStringLiteral("artefacts/%1_%2.png").arg(QString::fromLatin1(name)).arg(language);
+      EXPECT_TRUE(form->grab().save(path)) << path.toStdString();
+      form->hide();
+    }
+  }
+  kelm::SetSLocale(0);
+}
+
+}  // namespace
+}  // namespace app_test
