@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/form_brush.h"
+#include "dizov/model/message_text.h"
 #include "kelm/base/dizov_globals.h"
 
 TFormBrushSizeList* FormBrushSizeList = nullptr;

@@ -8,6 +8,7 @@
 
 #include "app/form_bg_color.h"
 #include "app/form_object3d.h"
+#include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/dizov_globals.h"
