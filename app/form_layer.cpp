@@ -164,6 +164,8 @@ TFormLayer::TFormLayer(QWidget* owner) : TToolForm(owner) {
   QObject::connect(CheckBoxProtect, &QCheckBox::clicked, this, [this] { CheckBoxProtectMouseUp(); });
   QObject::connect(CheckBoxLock, &QCheckBox::clicked, this, [this] { CheckBoxLockMouseUp(); });
   QObject::connect(CheckBoxClipping, &QCheckBox::clicked, this, [this] { CheckBoxClippingMouseUp(); });
+  BuildMenus();
+  setAcceptDrops(true);
 }
 
 TFormLayer::~TFormLayer() { FormDestroy(this); }
@@ -214,6 +216,7 @@ void TFormLayer::FormCreate(shim::TObject*) {
     List->SetDetailView(false);
     InitWindowPos();
   }
+  if (const kelm::CConfigFile* config = ToolFormConfig(); config != nullptr) LoadCustomLayers(*config);
 
   // Layer kinds (colour, grey, mono, vector, mask, inverted mask, text), pins, draft, lock, clip,
   // folder open and closed.
@@ -288,6 +291,7 @@ void TFormLayer::SaveConfig() {
   SavePlace(kLayerSection, true);
   if (kelm::CConfigFile* config = ToolFormConfig(); config != nullptr && List) {
     kelm::ConfigSetBool(*config, kLayerSection, "DetailView", List->DetailView());
+    SaveCustomLayers(*config);
   }
 }
 
@@ -484,15 +488,7 @@ void TFormLayer::PreparePopup() {
   PopupSelectImportAdd->setEnabled(e->CanLayerToSelect());
 }
 
-void TFormLayer::PopupCombineFolderClick() {
-  kelm::CDizovEvent* ev = ActEvent();
-  if (ev == nullptr) return;
-  kelm::command::EventLayerCombineInFolder(ev);
-  MainForm->FormUpdate(0x800 | 0x200 | 0x80 | 0x20);
-  if (FormUndo != nullptr) FormUndo->UpdateControl();
-}
-
-void TFormLayer::PopupProp(int) { ClearLayerPreview(); }
+void TFormLayer::PopupCombineFolderClick() { CombineFolder(); }
 
 void TFormLayer::FormDblClick(shim::TObject*) {
   if (!List || LayerEditRefused()) return;

@@ -23,6 +23,8 @@
 #include "app/form_color_management.h"
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
+#include "app/layer_command_dialogs.h"
+#include "app/form_layer_property.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
@@ -56,7 +58,6 @@ void RecordStubCall(const char* call);
   X(TAboutBox, AboutBox) \
   X(TAboutBox3, AboutBox3) \
   X(TFormObjectProperty, FormObjectProperty) \
-  X(TFormLayerProperty, FormLayerProperty) \
   X(TFormBrushDesign, FormBrushDesign) \
   X(TFormExport, FormExport) \
   X(TFormObjectImg, FormObjectImg) \
@@ -90,15 +91,12 @@ void RecordStubCall(const char* call);
   X(TFormFilterUnsharp, FormFilterUnsharp) \
   X(TFormFilterLens, FormFilterLens) \
   X(TFormKomaDiv, FormKomaDiv) \
-  X(TFormCustomLayer, FormCustomLayer) \
-  X(TFormHomo, FormHomo) \
   X(TFormMoveItem, FormMoveItem) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
   X(TFormBrushSize, FormBrushSize) \
   X(TFormFilterWagara, FormFilterWagara) \
-  X(TFormOffset, FormOffset) \
   X(TFormDevBrush, FormDevBrush) \
   X(TFormGradEditName, FormGradEditName) \
   X(TFormNewTile, FormNewTile) \
