@@ -36,6 +36,7 @@ void TFormLayer::AddLayerFile(const std::wstring& path) {
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   w->ac->Event()->Undo()->PushUndoCore(*e, nullptr, "Import Layers");
   kelm::CVLIOpenInfo info;
+  info.insertLayers = true;
   kelm::CDizovFileVLP::Open(e, path, &MainForm->FontList, &info, nullptr);
   MainForm->OpenVlpLog(info);
   MainForm->RefreshAll();
