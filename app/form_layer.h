@@ -27,6 +27,7 @@ class QDropEvent;
 class QFrame;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QScrollBar;
 class QToolButton;
 class TMDIChild;
@@ -180,6 +181,10 @@ class TFormLayer : public TToolForm {
   std::array<QAction*, 8> CustomItems{};
 
   // ---- Menus: each recomputes its items when it opens ----
+  QMenuBar* MainMenu = nullptr;
+  int MenuHeight() const;
+  // The list's top in window coordinates: below the menu bar and the top panel.
+  int ListTop() const;
   void LayerItemClick();
   void MaskItemClick();
   void EditItemClick();

@@ -2,6 +2,7 @@
 // items to the layer commands, and the rules that enable, check and hide the items each time a
 // menu opens.
 #include <QMenu>
+#include <QMenuBar>
 #include <QToolButton>
 
 #include "app/form_layer.h"
@@ -145,6 +146,9 @@ void TFormLayer::BuildMenus() {
   ConvertAlphaItem = LayerMenuItem(m, "Opaque...", this, &TFormLayer::ConvertAlphaItemClick);
   ConvertBrightItem = LayerMenuItem(m, "Convert to Lineart...", this, &TFormLayer::ConvertBrightItemClick);
   QObject::connect(ConvertMenu, &QMenu::aboutToShow, this, [this] { ConvertItemClick(); });
+  MainMenu = new QMenuBar(this);
+  MainMenu->setNativeMenuBar(false);
+  for (QMenu* menu : {LayerMenu, MaskMenu, EditMenu, ConvertMenu}) MainMenu->addMenu(menu);
 
   PopupMenuCustom = new QMenu(this);
   for (int i = 0; i < 8; ++i) {

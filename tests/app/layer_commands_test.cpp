@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QSpinBox>
 
 #include <functional>
@@ -25,6 +27,7 @@
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/undo/undo_data.h"
+#include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
 #include "platform/key_table.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -140,6 +143,31 @@ TEST_F(LayerCommands, MenusFollowTheActiveLayer) {
     EXPECT_FALSE(f->LayerAdd16Item->isVisible());
     EXPECT_FALSE(f->LayerAddPenItem->isVisible());
   }
+}
+
+// A click on the window's menu bar opens the menu with its rules applied afresh.
+TEST_F(LayerCommands, MenuBarOpensEachMenuWithItsRules) {
+  using namespace kelm;
+  Stack({{LAYER_32BPP, -1}, {LAYER_8BPP, -1}}, 1);
+  FormLayer->show();
+  FormLayer->resize(230, 400);
+  FormLayer->FormResize(MainForm);
+  QCoreApplication::processEvents();
+  QMenuBar* bar = FormLayer->MainMenu;
+  ASSERT_EQ(bar->actions().size(), 4);
+  FormLayer->LayerDeleteItem->setEnabled(false);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(FormLayer->LayerMenu->menuAction()).center());
+  ASSERT_TRUE(WaitUntil([] { return FormLayer->LayerMenu->isVisible(); }, 2000));
+  EXPECT_TRUE(FormLayer->LayerDeleteItem->isEnabled());
+  FormLayer->LayerMenu->close();
+  e_->LayerAt(1)->SetLocked(true);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(FormLayer->EditMenu->menuAction()).center());
+  ASSERT_TRUE(WaitUntil([] { return FormLayer->EditMenu->isVisible(); }, 2000));
+  EXPECT_FALSE(FormLayer->EditMoveItem->isEnabled());
+  FormLayer->EditMenu->close();
+  // The list sits below the menu bar and the top panel.
+  EXPECT_EQ(FormLayer->ListTop(), FormLayer->MenuHeight() + CDizov::MagInt(73));
+  EXPECT_GT(FormLayer->MenuHeight(), 0);
 }
 
 TEST_F(LayerCommands, MaskMenuAndMaskChecks) {
