@@ -9,6 +9,7 @@
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
 #include "app/forms_stub.h"
+#include "app/layer_command_target.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "app/window_text.h"
@@ -32,30 +33,14 @@
 
 namespace {
 
-struct LayerCmdDoc {
-  TMDIChild* w = nullptr;
-  kelm::CDizovEngine* e = nullptr;
-  kelm::CDizovEvent* ev = nullptr;
-  explicit operator bool() const { return e != nullptr; }
-};
-
-LayerCmdDoc LayerCmdActive() {
-  LayerCmdDoc d;
-  d.w = MainForm != nullptr ? MainForm->AC() : nullptr;
-  if (d.w == nullptr || d.w->ac == nullptr) return {};
-  d.e = d.w->ac->Core();
-  d.ev = d.w->ac->Event();
-  return d;
-}
-
-bool LayerCmdTransforming(const LayerCmdDoc& d) {
+bool LayerCmdTransforming(const TLayerTarget& d) {
   const kelm::CDizovView* view = d.w->ac->View();
   const kelm::CDizovViewFloating* floating = view != nullptr ? view->Floating() : nullptr;
   return floating != nullptr && floating->TransformMode();
 }
 
 // Ends a floating layer move; false (the command stops) while a transform is in progress.
-bool LayerCmdBegin(const LayerCmdDoc& d) {
+bool LayerCmdBegin(const TLayerTarget& d) {
   MainForm->EndFloatingLayerMove();
   return !LayerCmdTransforming(d);
 }
@@ -73,7 +58,7 @@ kelm::TBpp32 LayerCmdForeColor() { return kelm::AM()->control->Color(); }
 // ---- Adding and removing ----
 
 void TFormLayer::AddLayer(int kind) {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d || !LayerCmdBegin(d)) return;
   if (FormDebugLog != nullptr) FormDebugLog->BeginProc();
   kelm::command::EventLayerAdd(d.ev, kind, LayerCmdBelowHeld());
@@ -103,7 +88,7 @@ namespace {
 
 // The layer-mask commands: the same checks, then the list and controls redrawn.
 void LayerCmdMask(TFormLayer* form, void (*command)(kelm::CDizovEventBase*), bool dirty) {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d || !LayerCmdBegin(d)) return;
   command(d.ev);
   form->UpdateView();
@@ -119,7 +104,7 @@ void TFormLayer::ApplyLayerLM() { LayerCmdMask(this, kelm::command::EventLayerAp
 void TFormLayer::EnableLayerLM() { LayerCmdMask(this, kelm::command::EventLayerEnableLM, true); }
 
 void TFormLayer::RemoveLayer(bool ask) {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d || !LayerCmdBegin(d) || !d.e->CanRemoveLayer()) return;
   if (ask) {
     std::wstring text = LayerStr(7);
@@ -139,7 +124,7 @@ void TFormLayer::OnDelete() { RemoveLayer(false); }
 namespace {
 
 void LayerCmdStack(void (*command)(kelm::CDizovEventBase*)) {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   command(d.ev);
   MainForm->FormUpdate(0xAA0);
@@ -159,34 +144,30 @@ void TFormLayer::CombineFolder() { LayerCmdStack(kelm::command::EventLayerCombin
 
 // ---- Flags ----
 
-void TFormLayer::OnProtectAlpha() {
-  LayerCmdDoc d = LayerCmdActive();
+namespace {
+
+// A flag toggle of the selected layers; refresh 0 redraws the window's list and controls only.
+void LayerCmdToggle(TFormLayer* form, void (*command)(kelm::CDizovEventBase*), int refresh) {
+  TLayerTarget d = LayerTarget();
   if (!d) return;
-  kelm::command::EventLayerProtectAlpha(d.ev);
-  UpdateControl();
-  UpdateView();
+  command(d.ev);
+  if (refresh != 0) {
+    MainForm->FormUpdate(refresh);
+  } else {
+    form->UpdateControl();
+    form->UpdateView();
+  }
   LayerCmdUndoButtons();
 }
 
-void TFormLayer::OnClipping() {
-  LayerCmdDoc d = LayerCmdActive();
-  if (!d) return;
-  kelm::command::EventLayerClipping(d.ev);
-  MainForm->FormUpdate(0x121);
-  LayerCmdUndoButtons();
-}
+}  // namespace
 
-void TFormLayer::OnLock() {
-  LayerCmdDoc d = LayerCmdActive();
-  if (!d) return;
-  kelm::command::EventLayerLocked(d.ev);
-  UpdateControl();
-  UpdateView();
-  LayerCmdUndoButtons();
-}
+void TFormLayer::OnProtectAlpha() { LayerCmdToggle(this, kelm::command::EventLayerProtectAlpha, 0); }
+void TFormLayer::OnClipping() { LayerCmdToggle(this, kelm::command::EventLayerClipping, 0x121); }
+void TFormLayer::OnLock() { LayerCmdToggle(this, kelm::command::EventLayerLocked, 0); }
 
 void TFormLayer::OnProp() {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   PopupProp(d.e->ActiveIndex());
 }
@@ -199,7 +180,7 @@ namespace {
 // ends it. The menu's own rule is applied here too, so a layer that cannot mask (the bottom
 // layer, a clipped layer, any kind but 8-bit) is never made one by an action or a shortcut.
 void LayerCmdToggleMasking(TFormLayer* form, int type) {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   const int index = d.e->ActiveIndex();
   kelm::CDizovLayer* layer = d.e->ActiveLayer();
@@ -228,7 +209,7 @@ void TFormLayer::OnMaskInv() { LayerCmdToggleMasking(this, 1); }
 // ---- Layer colour and foreground colour ----
 
 void TFormLayer::OnFore2Layer() {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   kelm::CDizovLayer* layer = d.e->ActiveLayer();
   if (layer == nullptr) return;
@@ -243,7 +224,7 @@ void TFormLayer::SetLayerColor(kelm::CDizovLayer* layer) {
 }
 
 void TFormLayer::PopupFore2LayerClick() {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   kelm::command::EventLayerApplyForeColor(d.ev);
   MainForm->FormUpdate(0x221);
@@ -251,14 +232,14 @@ void TFormLayer::PopupFore2LayerClick() {
 }
 
 void TFormLayer::OnLayer2Fore() {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d || d.e->ActiveLayer() == nullptr) return;
   kelm::AM()->control->SetColor(d.e->ActiveLayer()->Color());
   if (FormColor != nullptr) FormColor->OnSpoit();
 }
 
 void TFormLayer::PopupLayer2ForeClick() {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   kelm::CDizovView* view = ActView();
   if (!d || view == nullptr || !List) return;
   const int pos = List->CurrentPos(view);
@@ -272,7 +253,7 @@ void TFormLayer::PopupSelectImportClick() { MainForm->DoSelect2(0); }
 void TFormLayer::PopupSelectImportAddClick() { MainForm->DoSelect2(1); }
 
 void TFormLayer::SetAA(int aa) {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   kelm::CDizovView* view = ActView();
   if (!d || view == nullptr || !List || List->CurrentPos(view) < 0) return;
   kelm::CDizovLayer* layer = d.e->ActiveLayer();
@@ -287,7 +268,7 @@ void TFormLayer::SetAA(int aa) {
 // ---- Rasterize ----
 
 void TFormLayer::OnRasterize() {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   kelm::CDizovEngine* e = d.e;
   kelm::CDizovLayer* source = e->ActiveLayer();
@@ -326,7 +307,7 @@ void TFormLayer::OnRasterize() {
 // ---- Halftone dialog ----
 
 void TFormLayer::PopupHalftone(int index) {
-  LayerCmdDoc d = LayerCmdActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   kelm::CDizovLayer* layer = d.e->LayerAt(index);
   // An index that names no layer opens nothing.

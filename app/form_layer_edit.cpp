@@ -11,6 +11,7 @@
 #include "app/canvas_commands.h"
 #include "app/form_layer.h"
 #include "app/forms_stub.h"
+#include "app/layer_command_target.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "app/window_text.h"
@@ -34,19 +35,6 @@
 
 namespace {
 
-struct LayerEditDoc {
-  TMDIChild* w = nullptr;
-  kelm::CDizovEngine* e = nullptr;
-  kelm::CDizovEvent* ev = nullptr;
-  explicit operator bool() const { return e != nullptr; }
-};
-
-LayerEditDoc LayerEditActive() {
-  TMDIChild* w = MainForm != nullptr ? MainForm->AC() : nullptr;
-  if (w == nullptr || w->ac == nullptr) return {};
-  return {w, w->ac->Core(), w->ac->Event()};
-}
-
 void LayerEditUndoButtons() {
   if (FormUndo != nullptr) FormUndo->UpdateControl();
 }
@@ -65,7 +53,7 @@ bool LayerEditAskOk(QWidget* owner, const kelm::CDizovEngine* e, int text) {
 }
 
 // The undo step of the whole active layer, then a pixel conversion of the engine.
-void LayerEditConvert(const LayerEditDoc& d, const char* caption,
+void LayerEditConvert(const TLayerTarget& d, const char* caption,
                       const std::function<void(kelm::TProgressCallback)>& convert) {
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   kelm::BeforeProgress(false);
@@ -82,34 +70,34 @@ void LayerEditConvert(const LayerEditDoc& d, const char* caption,
 // ---- Depth conversions ----
 
 void TFormLayer::To1bpp() {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   kelm::command::EventLayerConvertMono(d.ev);
   UpdateControl();
 }
 
 void TFormLayer::To8bpp(bool applyColor) {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   kelm::command::EventLayerConvertDensity(d.ev, applyColor);
   UpdateControl();
 }
 
 void TFormLayer::To32bpp() {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   kelm::command::EventLayerConvertARGB(d.ev);
   UpdateControl();
 }
 
 void TFormLayer::Convert1bppItemClick() {
-  if (!LayerEditActive()) return;
+  if (!LayerTarget()) return;
   To1bpp();
   MainForm->RefreshAll();
 }
 
 void TFormLayer::Convert8bppItemClick() {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   const kelm::CDizovLayer* layer = d.e->ActiveLayer();
   bool applyColor = false;
@@ -121,7 +109,7 @@ void TFormLayer::Convert8bppItemClick() {
 }
 
 void TFormLayer::Convert32bppItemClick() {
-  if (!LayerEditActive()) return;
+  if (!LayerTarget()) return;
   To32bpp();
   MainForm->RefreshAll();
 }
@@ -129,28 +117,28 @@ void TFormLayer::Convert32bppItemClick() {
 // ---- Halftone fix, opaque, line art ----
 
 void TFormLayer::FixHalftone() {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   LayerEditConvert(d, "Layer (fix)", [&d](kelm::TProgressCallback p) { d.e->ConvertFixHalftone(p); });
   UpdateControl();
 }
 
 void TFormLayer::ConvertHalftoneItemClick() {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d || !LayerEditAskOk(this, d.e, 6)) return;
   FixHalftone();
   MainForm->RefreshAll();
 }
 
 void TFormLayer::ConvertAlphaItemClick() {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d || !LayerEditAskOk(this, d.e, 4)) return;
   LayerEditConvert(d, "Layer (Opaque)", [&d](kelm::TProgressCallback p) { d.e->ConvertLayerDisableAlpha(p); });
   MainForm->RefreshAll();
 }
 
 void TFormLayer::ConvertBrightItemClick() {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d || !LayerEditAskOk(this, d.e, 5)) return;
   const kelm::TBpp32 fore = kelm::AM()->control->Color();
   LayerEditConvert(d, "Layer (Lineart)", [&d, fore](kelm::TProgressCallback p) { d.e->ConvertLayerBright(fore, p); });
@@ -160,7 +148,7 @@ void TFormLayer::ConvertBrightItemClick() {
 // ---- Stretch ----
 
 void TFormLayer::EditStretchItemClick() {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   kelm::CDizovLayer* layer = d.e->ActiveLayer();
   if (layer == nullptr) return;
@@ -193,7 +181,7 @@ void TFormLayer::EditStretchItemClick() {
 namespace {
 
 void LayerEditFlip(int (*command)(kelm::CDizovEventBase*)) {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   const int flags = command(d.ev);
@@ -208,17 +196,17 @@ void TFormLayer::EditRotateMirrorItemClick() { LayerEditFlip(kelm::command::Even
 void TFormLayer::EditRotateUpsideItemClick() { LayerEditFlip(kelm::command::EventLayerUpsideDown); }
 
 void TFormLayer::EditRotateItemClick(int kind) {
-  if (!LayerEditActive()) return;
+  if (!LayerTarget()) return;
   RotateLayer(kind);
 }
 
 void TFormLayer::EditRotateRadItemClick() {
-  if (!LayerEditActive()) return;
+  if (!LayerTarget()) return;
   RotateLayerRad();
 }
 
 void TFormLayer::EditMoveOffsetItemClick() {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d || FormOffset->Run() != shim::mrOk) return;
   int dx = 0, dy = 0;
   FormOffset->GetOffset(d.e->Width(), d.e->Height(), &dx, &dy);
@@ -230,7 +218,7 @@ void TFormLayer::EditMoveOffsetItemClick() {
 }
 
 void TFormLayer::MoveAlign(int position) {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d || position < 0 || position > 8) return;
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   kelm::command::EventLayerMoveAlign(d.ev, position);
@@ -244,7 +232,7 @@ void TFormLayer::MoveAlign(int position) {
 namespace {
 
 void LayerEditGrow(bool expand) {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   TFormSelectExtend* f = FormSelectExtend;
   f->setWindowTitle(QString::fromStdWString(kelm::S(kelm::TDizovString(expand ? 38 : 39))));
@@ -272,7 +260,7 @@ void TFormLayer::EditExpandItemClick() { LayerEditGrow(true); }
 void TFormLayer::EditContractItemClick() { LayerEditGrow(false); }
 
 void TFormLayer::EditHomogenItemClick() {
-  LayerEditDoc d = LayerEditActive();
+  TLayerTarget d = LayerTarget();
   if (!d) return;
   FormHomo->Init();
   if (FormHomo->Run() != shim::mrOk) return;

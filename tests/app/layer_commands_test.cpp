@@ -30,7 +30,7 @@
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
 #include "platform/key_table.h"
-#include "tests/app/mdi_child_fixture.h"
+#include "tests/app/layer_command_fixture.h"
 #include "tests/dizov/engine/engine_fixture.h"
 
 namespace app_test {
@@ -38,31 +38,8 @@ namespace {
 
 using kelm::engine_test::LayerPlan;
 
-class LayerCommands : public MdiFixture {
+class LayerCommands : public LayerCommandTest {
  protected:
-  void SetUp() override {
-    MdiFixture::SetUp();
-    kelm::SetSLocale(kelm::SLOCALE_ENGLISH);
-    w_ = NewDoc(64, 48);
-    ASSERT_NE(w_, nullptr);
-    e_ = w_->ac->Core();
-    FormLayer->ShowPopups = false;
-  }
-  void TearDown() override {
-    velmio::KeyStateFilter::ClearAll();
-    MdiFixture::TearDown();
-  }
-  // The stack bottom to top, the layer at active made active and alone selected.
-  void Stack(const std::vector<LayerPlan>& plan, int active) {
-    kelm::engine_test::BuildStack(*e_, plan);
-    e_->SetActive(active);
-    w_->ac->Data()->Undo()->Clear();
-  }
-  std::string LastCaption() const {
-    const kelm::CUndoData* d = w_->ac->Data()->Undo()->NextUndo();
-    return d != nullptr ? d->name : std::string();
-  }
-  int Steps() const { return w_->ac->Data()->Undo()->count; }
   static void Hold(Qt::Key key, bool down) {
     QKeyEvent ev(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier);
     velmio::KeyStateFilter::Note(&ev);
@@ -74,18 +51,6 @@ class LayerCommands : public MdiFixture {
     }
     return texts;
   }
-  template <class Form>
-  static void AnswerForm(std::function<void(Form*)> set, int result = shim::mrOk) {
-    shim::Dialogs::Push([set, result](shim::DialogRequest& r) {
-      auto* form = dynamic_cast<Form*>(r.form);
-      EXPECT_NE(form, nullptr) << r.title.toStdString();
-      if (form != nullptr && set) set(form);
-      return result;
-    });
-  }
-
-  TMDIChild* w_ = nullptr;
-  kelm::CDizovEngine* e_ = nullptr;
 };
 
 std::string LayerCmdEnabled(const std::vector<QAction*>& items) {

@@ -33,47 +33,15 @@
 #include "kelm/base/config_file.h"
 #include "kelm/base/sys.h"
 #include "platform/key_table.h"
-#include "tests/app/mdi_child_fixture.h"
+#include "tests/app/layer_command_fixture.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/support/python_oracle.h"
 
 namespace app_test {
 namespace {
 
-class LayerPropertyWin : public MdiFixture {
+class LayerPropertyWin : public LayerCommandTest {
  protected:
-  void SetUp() override {
-    MdiFixture::SetUp();
-    kelm::SetSLocale(kelm::SLOCALE_ENGLISH);
-    w_ = NewDoc(64, 48);
-    ASSERT_NE(w_, nullptr);
-    e_ = w_->ac->Core();
-    FormLayer->ShowPopups = false;
-    FormLayer->CustomLayers = {};
-  }
-  void TearDown() override {
-    velmio::KeyStateFilter::ClearAll();
-    MdiFixture::TearDown();
-  }
-  void Stack(const std::vector<kelm::engine_test::LayerPlan>& plan, int active) {
-    kelm::engine_test::BuildStack(*e_, plan);
-    e_->SetActive(active);
-    w_->ac->Data()->Undo()->Clear();
-  }
-  std::string LastCaption() const {
-    const kelm::CUndoData* d = w_->ac->Data()->Undo()->NextUndo();
-    return d != nullptr ? d->name : std::string();
-  }
-  int Steps() const { return w_->ac->Data()->Undo()->count; }
-  template <class Form>
-  static void AnswerForm(std::function<void(Form*)> set, int result = shim::mrOk) {
-    shim::Dialogs::Push([set, result](shim::DialogRequest& r) {
-      auto* form = dynamic_cast<Form*>(r.form);
-      EXPECT_NE(form, nullptr) << r.title.toStdString();
-      if (form != nullptr && set) set(form);
-      return result;
-    });
-  }
   // Stores the active layer into the slot the dialog proposes, under name.
   void Store(const char* name, int* proposed = nullptr) {
     AnswerForm<TFormCustomLayer>([name, proposed](TFormCustomLayer* f) {
@@ -82,9 +50,6 @@ class LayerPropertyWin : public MdiFixture {
     });
     FormLayer->LayerAddCustomCurrentItemClick();
   }
-
-  TMDIChild* w_ = nullptr;
-  kelm::CDizovEngine* e_ = nullptr;
 };
 
 std::vector<std::string> PropertyCaptions(const std::array<QAction*, 8>& items) {
