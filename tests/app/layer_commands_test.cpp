@@ -439,6 +439,67 @@ TEST_F(LayerCommands, OpaqueAndLineartAskThenConvert) {
   EXPECT_EQ(Steps(), 2);
 }
 
+TEST_F(LayerCommands, ConvertToGreyAsksOnlyForAColouredMonoLayer) {
+  using namespace kelm;
+  const std::wstring ask = L"Apply the layer color to the opacity level?";
+  const struct {
+    const char* what;
+    TBpp32 colour;
+    int answer;  // -1: nothing asked
+  } rows[] = {{"black asks nothing", TBpp32{0, 0, 0, 255}, -1},
+              {"red, No still converts", TBpp32{0, 0, 255, 255}, NDialog::RESULT_NO},
+              {"red, Yes", TBpp32{0, 0, 255, 255}, NDialog::RESULT_YES}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    Stack({{LAYER_32BPP, -1}, {LAYER_1BPP, -1}}, 1);
+    e_->LayerAt(1)->SetColor(r.colour);
+    shim::Dialogs::ClearLog();
+    if (r.answer >= 0) shim::Dialogs::PushResult(r.answer);
+    FormLayer->Convert8bppItemClick();
+    EXPECT_EQ(Questions(), r.answer >= 0 ? std::vector<std::wstring>{ask} : std::vector<std::wstring>{});
+    EXPECT_TRUE(e_->LayerAt(1)->Is8Bpp());
+    EXPECT_EQ(LastCaption(), "Layer (to 8bpp)");
+  }
+}
+
+TEST_F(LayerCommands, ExpandContractAndFixHalftone) {
+  using namespace kelm;
+  Stack({{LAYER_32BPP, -1}, {LAYER_8BPP, -1}}, 1);
+  CDizovLayer* l = e_->LayerAt(1);
+  l->img8.PixelSet(10, 10, TBpp8{255});
+  AnswerForm<TFormSelectExtend>([](TFormSelectExtend* f) {
+    EXPECT_EQ(f->windowTitle().toStdString(), "Expand Image Area");
+    EXPECT_TRUE(f->CheckBoxRound->isEnabled());
+    f->UpDownPixel->setValue(2);
+    f->CheckBoxRound->setChecked(false);
+  });
+  FormLayer->EditExpandItemClick();
+  EXPECT_EQ(LastCaption(), "Layer (Extend)");
+  EXPECT_EQ(l->img8.PixelGet(12, 12).v, 255);
+  EXPECT_EQ(l->img8.PixelGet(13, 10).v, 0);
+  AnswerForm<TFormSelectExtend>([](TFormSelectExtend* f) {
+    EXPECT_EQ(f->windowTitle().toStdString(), "Contract Image Area");
+    f->UpDownPixel->setValue(1);
+  });
+  FormLayer->EditContractItemClick();
+  EXPECT_EQ(LastCaption(), "Layer (Shrink)");
+  EXPECT_EQ(l->img8.PixelGet(12, 12).v, 0);
+  EXPECT_EQ(l->img8.PixelGet(10, 10).v, 255);
+  AnswerForm<TFormSelectExtend>(nullptr, shim::mrCancel);
+  FormLayer->EditExpandItemClick();
+  EXPECT_EQ(Steps(), 2);
+
+  l->SetHalftone(HALFTONE_CIRCLE, 60, true);
+  l->SetName(L"Dots");
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::PushResult(NDialog::RESULT_OK);
+  FormLayer->ConvertHalftoneItemClick();
+  EXPECT_EQ(Questions(), std::vector<std::wstring>{L"Stabilize the halftone of Dots?"});
+  EXPECT_EQ(LastCaption(), "Layer (fix)");
+  EXPECT_EQ(l->HalftoneType(), HALFTONE_NONE);
+  EXPECT_EQ(l->HalftoneLine(), 60);
+}
+
 TEST_F(LayerCommands, HomogeniseLevelFromItsText) {
   const struct {
     const char* text;
