@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -164,6 +165,8 @@ TFormLayer::TFormLayer(QWidget* owner) : TToolForm(owner) {
   QObject::connect(CheckBoxProtect, &QCheckBox::clicked, this, [this] { CheckBoxProtectMouseUp(); });
   QObject::connect(CheckBoxLock, &QCheckBox::clicked, this, [this] { CheckBoxLockMouseUp(); });
   QObject::connect(CheckBoxClipping, &QCheckBox::clicked, this, [this] { CheckBoxClippingMouseUp(); });
+  BuildMenus();
+  setAcceptDrops(true);
 }
 
 TFormLayer::~TFormLayer() { FormDestroy(this); }
@@ -176,6 +179,10 @@ void TFormLayer::FormDestroy(shim::TObject*) {
 }
 
 int TFormLayer::PanelHeight() const { return kelm::CDizov::MagInt(73); }
+
+int TFormLayer::MenuHeight() const { return MainMenu != nullptr ? MainMenu->sizeHint().height() : 0; }
+
+int TFormLayer::ListTop() const { return MenuHeight() + PanelHeight(); }
 
 kelm::CDizovView* TFormLayer::ActView() const {
   TMDIChild* w = LayerActive();
@@ -202,7 +209,7 @@ void TFormLayer::FormCreate(shim::TObject*) {
     if (w != nullptr && w->ac != nullptr) w->ac->Core()->layerScroll = bar_->Position();
     Redraw();
   });
-  List->Initialize(bar_.get(), PanelHeight());
+  List->Initialize(bar_.get(), ListTop());
   // The place and the detail flag only when the section holds "Left".
   if (LoadToolFormPlace(this, kLayerSection, true, &ShownFlag)) {
     bool detail = false;
@@ -214,6 +221,7 @@ void TFormLayer::FormCreate(shim::TObject*) {
     List->SetDetailView(false);
     InitWindowPos();
   }
+  if (const kelm::CConfigFile* config = ToolFormConfig(); config != nullptr) LoadCustomLayers(*config);
 
   // Layer kinds (colour, grey, mono, vector, mask, inverted mask, text), pins, draft, lock, clip,
   // folder open and closed.
@@ -288,6 +296,7 @@ void TFormLayer::SaveConfig() {
   SavePlace(kLayerSection, true);
   if (kelm::CConfigFile* config = ToolFormConfig(); config != nullptr && List) {
     kelm::ConfigSetBool(*config, kLayerSection, "DetailView", List->DetailView());
+    SaveCustomLayers(*config);
   }
 }
 
@@ -330,7 +339,8 @@ void TFormLayer::FormResize(shim::TObject* Sender) {
 void TFormLayer::Layout() {
   auto m = [](int n) { return kelm::CDizov::MagInt(n); };
   const int w = ClientWidth(), h = ClientHeight();
-  Panel->setGeometry(0, 0, w, PanelHeight());
+  MainMenu->setGeometry(0, 0, w, MenuHeight());
+  Panel->setGeometry(0, MenuHeight(), w, PanelHeight());
   LabelMode->setGeometry(m(8), m(10), m(58), m(16));
   ComboBoxBlend->setGeometry(m(68), m(4), m(140), m(21));
   LabelAlpha->setGeometry(m(8), m(32), m(58), m(16));
@@ -347,8 +357,8 @@ void TFormLayer::Layout() {
                           SpeedButtonAddVector, SpeedButtonAddCustom, SpeedButtonAddFolder};
   for (int i = 0; i < 6; ++i) left[i]->setGeometry(m(xs[i]), m(1), m(20), m(20));
   SpeedButtonRemove->setGeometry(w - m(20), m(1), m(20), m(20));
-  const int listH = std::max(0, h - status - PanelHeight() - op);
-  ScrollBarV->setGeometry(w - bar, PanelHeight(), bar, listH);
+  const int listH = std::max(0, h - status - ListTop() - op);
+  ScrollBarV->setGeometry(w - bar, ListTop(), bar, listH);
   if (!List || !isVisible()) return;
   List->OnResize(ActView(), std::max(0, w - bar), listH);
   Redraw();
@@ -383,10 +393,10 @@ void TFormLayer::FormMouseDown(shim::TObject*, shim::TMouseButton Button, shim::
   kelm::CDizovView* view = ActView();
   kelm::CDizovViewLayerEvent out;
   // The panel hit-tests at the last move: a press needs no move before it in Qt.
-  List->OnMouseMove(view, X, Y - PanelHeight());
+  List->OnMouseMove(view, X, Y - ListTop());
   if (FormDebugLog != nullptr) FormDebugLog->BeginProc();
   int flags = List->OnMouseDown([this](const kelm::CImageViewWin32& image, int x, int y) { ShowList(image, x, y); },
-                                ActEvent(), X, Y - PanelHeight(), LastButton, &out);
+                                ActEvent(), X, Y - ListTop(), LastButton, &out);
   if (FormDebugLog != nullptr) FormDebugLog->EndProc("Layer Mouse Down: ");
   if (w != nullptr && w->ac != nullptr && kelm::AM()->system->layerPreview && PreviewLayer != -1 &&
       (flags & kelm::CDizovViewLayer::kFlagDocView) != 0 && List->CurrentRegion(view) == kelm::CDizovViewLayer::REGION_BODY &&
@@ -418,7 +428,7 @@ void TFormLayer::FormMouseDown(shim::TObject*, shim::TMouseButton Button, shim::
 void TFormLayer::FormMouseMove(shim::TObject*, shim::TShiftState, int X, int Y) {
   if (!List || LayerEditRefused()) return;
   kelm::CDizovView* view = ActView();
-  const int flags = List->OnMouseMove(view, X, Y - PanelHeight());
+  const int flags = List->OnMouseMove(view, X, Y - ListTop());
   if (MainForm != nullptr) MainForm->FormUpdate(flags);
   Redraw();
   UpdateCursor();
@@ -446,8 +456,8 @@ void TFormLayer::FormMouseMove(shim::TObject*, shim::TShiftState, int X, int Y) 
 void TFormLayer::FormMouseUp(shim::TObject*, shim::TMouseButton, shim::TShiftState, int X, int Y) {
   if (!List || LayerEditRefused()) return;
   kelm::CDizovViewLayerEvent out;
-  List->OnMouseMove(ActView(), X, Y - PanelHeight());
-  const int flags = List->OnMouseUp(ActEvent(), X, Y - PanelHeight(), LastButton, &out);
+  List->OnMouseMove(ActView(), X, Y - ListTop());
+  const int flags = List->OnMouseUp(ActEvent(), X, Y - ListTop(), LastButton, &out);
   if (MainForm != nullptr) MainForm->FormUpdate(flags);
   if (out.kind == kelm::CDizovViewLayerEvent::kDropped && FormDebugLog != nullptr) {
     const auto& drop = List->LastDrop();
@@ -484,15 +494,7 @@ void TFormLayer::PreparePopup() {
   PopupSelectImportAdd->setEnabled(e->CanLayerToSelect());
 }
 
-void TFormLayer::PopupCombineFolderClick() {
-  kelm::CDizovEvent* ev = ActEvent();
-  if (ev == nullptr) return;
-  kelm::command::EventLayerCombineInFolder(ev);
-  MainForm->FormUpdate(0x800 | 0x200 | 0x80 | 0x20);
-  if (FormUndo != nullptr) FormUndo->UpdateControl();
-}
-
-void TFormLayer::PopupProp(int) { ClearLayerPreview(); }
+void TFormLayer::PopupCombineFolderClick() { CombineFolder(); }
 
 void TFormLayer::FormDblClick(shim::TObject*) {
   if (!List || LayerEditRefused()) return;
@@ -540,8 +542,8 @@ void TFormLayer::UpdateCursor() {
 bool TFormLayer::CursorIsInsideView() const {
   if (!List) return false;
   const QPoint p = mapFromGlobal(QCursor::pos());
-  return p.x() >= 0 && p.x() < List->Surface().Width() && p.y() >= PanelHeight() &&
-         p.y() < PanelHeight() + List->Surface().Height();
+  return p.x() >= 0 && p.x() < List->Surface().Width() && p.y() >= ListTop() &&
+         p.y() < ListTop() + List->Surface().Height();
 }
 
 void TFormLayer::CheckCursorInside() {
@@ -561,10 +563,10 @@ void TFormLayer::AutoScroll() {
   if (!isVisible() || !List || !List->Pressed() || !List->Dragging() || !bar_->Enabled()) return;
   const int y = mapFromGlobal(QCursor::pos()).y();
   const int half = kelm::CDizovViewLayer::H() / 2;
-  if (y < PanelHeight()) {
+  if (y < ListTop()) {
     kelm::ForceSetScrollBar(bar_.get(), bar_->Position() - half);
     Redraw();
-  } else if (y > PanelHeight() + List->Surface().Height()) {
+  } else if (y > ListTop() + List->Surface().Height()) {
     kelm::ForceSetScrollBar(bar_.get(), bar_->Position() + half);
     Redraw();
   }

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/tool_form.h"
 #include "kelm/image/img_32.h"
@@ -20,14 +22,18 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QScrollBar;
 class QToolButton;
 class TMDIChild;
 
 namespace kelm {
+class CConfigFile;
 class CDizovLayer;
 class CDizovView;
 class CDizovViewLayer;
@@ -71,9 +77,142 @@ class TFormLayer : public TToolForm {
   bool CursorIsInsideView() const;
   void CheckCursorInside();
   void UpdateCursor();
-  // Edits the properties of the layer at an absolute index; the property dialog is not built
-  // yet, so only the hover preview goes.
+  // Edits the properties of the layer at an absolute index in its dialog, as one undo step;
+  // nothing while Ctrl or Alt is held or when the index names no layer.
   void PopupProp(int index);
+
+  // ---- Layer commands (shells around the document commands) ----
+  // kind is a kelm::TLayerAddType; Shift or Ctrl held adds below the active layer.
+  void AddLayer(int kind);
+  void AddLayer1();
+  void AddLayer8();
+  void AddLayer16();
+  void AddLayer32();
+  void AddLayer64();
+  void AddLayerPen();
+  void AddLayerVector();
+  void AddLayerMask();
+  void AddLayerStencil();
+  void AddLayerFolder();
+  void AfterAddLayer();
+  void AddLayerLM();
+  void RemoveLayerLM();
+  void ApplyLayerLM();
+  void EnableLayerLM();
+  void RemoveLayer(bool ask);
+  void OnDelete();
+  void OnDuplicate();
+  void OnMergeDown();
+  void OnMergeFolder();
+  void OnMergeSelected();
+  void CombineFolder();
+  void OnProtectAlpha();
+  void OnClipping();
+  void OnLock();
+  void OnProp();
+  void OnRasterize();
+  void OnMask();
+  void OnMaskInv();
+  void OnFore2Layer();
+  void PopupFore2LayerClick();
+  void SetLayerColor(kelm::CDizovLayer* layer);
+  void OnLayer2Fore();
+  void PopupLayer2ForeClick();
+  void PopupSelectImportClick();
+  void PopupSelectImportAddClick();
+  // A kelm::TLayerAA for the active layer.
+  void SetAA(int aa);
+  void LayerAddFileItemClick();
+  void PopupHalftone(int index);
+  // Adds the file as layers: a packed document's layers in one step, any other file through the
+  // document window's image import.
+  void AddLayerFile(const std::wstring& path);
+  // Files dropped on the window, in drop order; whole paths.
+  void WMDROPFILES(const std::vector<std::wstring>& paths);
+
+  // ---- Edit and Convert menu commands ----
+  void To1bpp();
+  void To8bpp(bool applyColor);
+  void To32bpp();
+  void Convert1bppItemClick();
+  void Convert8bppItemClick();
+  void Convert32bppItemClick();
+  void FixHalftone();
+  void ConvertHalftoneItemClick();
+  void ConvertAlphaItemClick();
+  void ConvertBrightItemClick();
+  void EditStretchItemClick();
+  void EditRotateMirrorItemClick();
+  void EditRotateUpsideItemClick();
+  // 0 right, 1 left, 2 half turn.
+  void EditRotateItemClick(int kind);
+  void EditRotateRadItemClick();
+  void EditMoveOffsetItemClick();
+  // Positions 0..8, top left to bottom right.
+  void MoveAlign(int position);
+  void EditExpandItemClick();
+  void EditContractItemClick();
+  void EditHomogenItemClick();
+
+  // ---- Custom layer presets ----
+  struct TCustomLayerPreset {
+    uint8_t kind = 0;   // 0 1-bit, 1 8-bit, 2 32-bit, 3 vector, 4 folder; others add nothing
+    uint8_t blend = 0;  // position in the preset blend list
+    uint8_t alpha = 255;
+    kelm::TBpp32 color{0, 0, 0, 255};
+    bool draft = false;
+    bool halftone = false;
+    int32_t halftoneLine = 60;
+    int32_t mask = 0;  // 0 none, 1 mask, 2 stencil
+    std::wstring name;  // empty: an unused slot
+  };
+  std::array<TCustomLayerPreset, 8> CustomLayers{};
+  // The preset blend list both ways: a mode outside it stores 0, an index outside it is normal.
+  static int PresetBlendIndex(kelm::TBlendMode mode);
+  static kelm::TBlendMode PresetBlendMode(int index);
+  void AddCustomLayer(int slot);
+  void SpeedButtonAddCustomClick();
+  void LayerAddCustomCurrentItemClick();
+  // "&" + (i + 1) + " " + name, enabled; or "Undefined" + i, disabled.
+  void SetCustomCaptions(const std::array<QAction*, 8>& items) const;
+  void LoadCustomLayers(const kelm::CConfigFile& config);
+  void SaveCustomLayers(kelm::CConfigFile& config) const;
+  QMenu* PopupMenuCustom = nullptr;
+  std::array<QAction*, 8> CustomItems{};
+
+  // ---- Menus: each recomputes its items when it opens ----
+  QMenuBar* MainMenu = nullptr;
+  int MenuHeight() const;
+  // The list's top in window coordinates: below the menu bar and the top panel.
+  int ListTop() const;
+  void LayerItemClick();
+  void MaskItemClick();
+  void EditItemClick();
+  void ConvertItemClick();
+  QMenu* LayerMenu = nullptr;
+  QMenu* MaskMenu = nullptr;
+  QMenu* EditMenu = nullptr;
+  QMenu* ConvertMenu = nullptr;
+  QAction *LayerAdd1Item = nullptr, *LayerAdd8Item = nullptr, *LayerAdd32Item = nullptr,
+          *LayerAddVectorItem = nullptr, *LayerAddFolderItem = nullptr, *LayerAdd64Item = nullptr,
+          *LayerAdd16Item = nullptr, *LayerAddPenItem = nullptr, *LayerAddMaskItem = nullptr,
+          *LayerAddStencilItem = nullptr, *LayerAddCustomItem = nullptr, *LayerAddFileItem = nullptr,
+          *LayerCopyItem = nullptr, *LayerRasterItem = nullptr, *LayerCombineFolderItem = nullptr,
+          *LayerMaskItem = nullptr, *LayerMaskInverseItem = nullptr, *LayerPropertyItem = nullptr,
+          *LayerDeleteItem = nullptr, *LayerAddCustomCurrentItem = nullptr;
+  std::array<QAction*, 8> LayerAddCustomItems{};
+  QAction *LayerAddLMItem = nullptr, *LayerRemoveLMItem = nullptr, *LayerApplyLMItem = nullptr,
+          *LayerEnableLMItem = nullptr;
+  QAction *EditMergeItem = nullptr, *EditMergeFolderItem = nullptr, *EditMergeSelectedItem = nullptr,
+          *EditStretchItem = nullptr, *EditRotateItem = nullptr, *EditMoveItem = nullptr,
+          *EditExpandItem = nullptr, *EditContractItem = nullptr, *EditHomogenItem = nullptr,
+          *EditFore2LayerItem = nullptr, *EditLayer2ForeItem = nullptr, *EtcDetailViewItem = nullptr,
+          *EditRotateMirrorItem = nullptr, *EditRotateUpsideItem = nullptr, *EditRotateRightItem = nullptr,
+          *EditRotateLeftItem = nullptr, *EditRotate180Item = nullptr, *EditRotateRadItem = nullptr,
+          *EditMoveOffsetItem = nullptr;
+  std::array<QAction*, 9> EditMoveAlignItems{};
+  QAction *Convert1bppItem = nullptr, *Convert8bppItem = nullptr, *Convert32bppItem = nullptr,
+          *ConvertHalftoneItem = nullptr, *ConvertAlphaItem = nullptr, *ConvertBrightItem = nullptr;
 
   // ---- Top panel (opacity, blend and flags) ----
   // Blend list positions and modes both ways; folders list pass-through first.
@@ -145,6 +284,8 @@ class TFormLayer : public TToolForm {
 
  protected:
   void Translate() override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   int PanelHeight() const;
@@ -154,6 +295,8 @@ class TFormLayer : public TToolForm {
   void FlagCommand(void (*command)(kelm::CDizovEventBase*), bool updateFrame);
   kelm::CDizovView* ActView() const;
   kelm::CDizovEvent* ActEvent() const;
+  // The four menus and their wiring to the commands.
+  void BuildMenus();
 
   std::unique_ptr<velmio::ScrollBarQt> bar_;
   std::array<shim::CHookMessage, 4> hooks_;

@@ -30,6 +30,8 @@
 #include "app/form_color_management.h"
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
+#include "app/layer_command_dialogs.h"
+#include "app/form_layer_property.h"
 #include "app/form_navi.h"
 #include "app/form_object3d.h"
 #include "app/form_object3d_property.h"
@@ -65,7 +67,6 @@ void RecordStubCall(const char* call);
   X(TAboutBox, AboutBox) \
   X(TAboutBox3, AboutBox3) \
   X(TFormObjectProperty, FormObjectProperty) \
-  X(TFormLayerProperty, FormLayerProperty) \
   X(TFormBrushDesign, FormBrushDesign) \
   X(TFormExport, FormExport) \
   X(TFormObjectImg, FormObjectImg) \
@@ -91,14 +92,11 @@ void RecordStubCall(const char* call);
   X(TFormFilterChromaticAbe, FormFilterChromaticAbe) \
   X(TFormFilterLens, FormFilterLens) \
   X(TFormKomaDiv, FormKomaDiv) \
-  X(TFormCustomLayer, FormCustomLayer) \
-  X(TFormHomo, FormHomo) \
   X(TFormMoveItem, FormMoveItem) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
   X(TFormFilterWagara, FormFilterWagara) \
-  X(TFormOffset, FormOffset) \
   X(TFormDevBrush, FormDevBrush) \
   X(TFormGradEditName, FormGradEditName) \
   X(TFormNewTile, FormNewTile) \

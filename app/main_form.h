@@ -87,6 +87,9 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   TMDIChild* AC();
   TMDIChild* ACI();
   void FormUpdate(int flags);
+  // The selection from content: 0 the active layer's pixels, 1 added to the selection, 2 the
+  // foreground colour.
+  void DoSelect2(int kind);
   void RefreshAll();
   bool EndFloating(bool end_liquify);
   bool EndFloating() { return EndFloating(true); }

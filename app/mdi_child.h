@@ -102,6 +102,13 @@ class TMDIChild : public shim::FormBase<QWidget> {
   bool ProjectManaged() const;
   bool UIDisabled() const;
   bool EditDisabled() const;
+  // A decoded picture file as a new layer at (0, 0) with its undo step; nothing for a file no
+  // decoder reads.
+  void AddImage(const std::wstring& path);
+  // Decodes by the lower-case extension into one of the three images; *depth 1, 8, 24 or 32
+  // tells which holds the pixels.
+  static bool OpenImage(const std::wstring& path, kelm::CImage32* i32, kelm::CImage8* i8, kelm::CImage1* i1,
+                        int* depth);
   std::wstring Str(int n) const { return ChildStr(n); }
   QString NStr(int n) const { return QString::fromStdWString(ChildStr(n)); }
 

@@ -67,7 +67,7 @@ class LayerWindow : public MdiFixture {
     e_->SetActive(5);
     FormLayer->ShowPopups = false;
     FormLayer->show();
-    FormLayer->resize(230, 73 + 6 * 40 + 22 + 19);
+    FormLayer->resize(230, FormLayer->ListTop() + 6 * 40 + 22 + 19);
     FormLayer->FormResize(MainForm);
     FormLayer->UpdateControl();
     QCoreApplication::processEvents();
@@ -79,7 +79,7 @@ class LayerWindow : public MdiFixture {
   }
 
   // A point on the body of list row r, in window coordinates.
-  static QPoint Row(int r, int x = 150) { return {x, kelm::CDizov::MagInt(73) + r * 40 + 20}; }
+  static QPoint Row(int r, int x = 150) { return {x, FormLayer->ListTop() + r * 40 + 20}; }
   static void Send(QWidget* to, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent ev(type, p, to->mapToGlobal(p), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(to, &ev);
@@ -195,7 +195,7 @@ TEST_F(LayerWindow, HoverPreviewWaits400MsAfterAPressAndLeavesOnTheEye) {
 }
 
 TEST_F(LayerWindow, WheelStepsHalfARowWithinTheBar) {
-  FormLayer->resize(230, 73 + 2 * 40 + 22 + 19);
+  FormLayer->resize(230, FormLayer->ListTop() + 2 * 40 + 22 + 19);
   FormLayer->FormResize(MainForm);
   ASSERT_TRUE(FormLayer->ScrollBarV->isEnabled());
   auto wheel = [](int delta) {
