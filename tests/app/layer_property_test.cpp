@@ -10,8 +10,10 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSlider>
+#include <QToolButton>
 #include <QUrl>
 
 #include <fstream>
