@@ -109,6 +109,9 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // tells which holds the pixels.
   static bool OpenImage(const std::wstring& path, kelm::CImage32* i32, kelm::CImage8* i8, kelm::CImage1* i1,
                         int* depth);
+  // Files dropped on this window: each becomes layers of this document, in the order given, after
+  // a pending layer move and a floating selection end; nothing when the selection cannot end.
+  void WMDROPFILES(const std::vector<std::wstring>& paths);
   std::wstring Str(int n) const { return ChildStr(n); }
   QString NStr(int n) const { return QString::fromStdWString(ChildStr(n)); }
 
@@ -255,6 +258,8 @@ class TMDIChild : public shim::FormBase<QWidget> {
  protected:
   // The view is resized from the canvas's own resize; the window's would do it twice.
   void resizeEvent(QResizeEvent* event) override { QWidget::resizeEvent(event); }
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls();
