@@ -26,11 +26,13 @@
 #include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
+#include "app/form_texture_property.h"
 #include "app/form_toolbar.h"
 #include "app/form_undo.h"
 #include "app/tool_form.h"
 #include "kelm/ui/palette_view.h"
 #include "app/forms_stub_file.h"
+#include "app/pattern_item_dialogs.h"
 #include "app/form_project_web.h"
 #include "app/form_project_nombre.h"
 #include "platform/form_base.h"
@@ -62,7 +64,6 @@ void RecordStubCall(const char* call);
   X(TFormObjectImg, FormObjectImg) \
   X(TFormSelectMode, FormSelectMode) \
   X(TFormPaletteProp, FormPaletteProp) \
-  X(TFormTextureProperty, FormTextureProperty) \
   X(TFormMove, FormMove) \
   X(TFormZoom, FormZoom) \
   X(TFormObjectAdd, FormObjectAdd) \
@@ -70,7 +71,6 @@ void RecordStubCall(const char* call);
   X(TFormObjectComic, FormObjectComic) \
   X(TFormObject3D, FormObject3D) \
   X(TFormObject3DProperty, FormObject3DProperty) \
-  X(TFormTextureName, FormTextureName) \
   X(TFormFilterHSV, FormFilterHSV) \
   X(TFormFilterLevel, FormFilterLevel) \
   X(TFormFilterGauss, FormFilterGauss) \
@@ -92,7 +92,6 @@ void RecordStubCall(const char* call);
   X(TFormKomaDiv, FormKomaDiv) \
   X(TFormCustomLayer, FormCustomLayer) \
   X(TFormHomo, FormHomo) \
-  X(TFormMoveItem, FormMoveItem) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
@@ -241,6 +240,8 @@ class TFormDebugLog : public shim::FormBase<QWidget> {
   void EndProc(const std::string& label);
   void UpdateLabel(int i, const std::string& text);
   void UpdateTouchLabel() {}
+  // The filter preview's three durations in milliseconds (work update, rendering, display).
+  void FilterPreviewLog(uint64_t, uint64_t, uint64_t) {}
   // Whether lines are kept while the window shows (its logging check box).
   bool Logging = true;
   std::vector<std::string> Lines;
