@@ -18,6 +18,7 @@
 #include "app/form_brush.h"
 #include "app/form_control.h"
 #include "app/form_texture_property.h"
+#include "app/main_form.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
@@ -31,6 +32,7 @@
 #include "dizov/view/view_info.h"
 #include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
+#include "platform/surface_widget.h"
 #include "platform/up_down.h"
 #include "tests/app/mdi_child_fixture.h"
 
@@ -66,6 +68,54 @@ class PatternPaste : public MdiFixture {
 
   TFormTextureProperty* d_ = nullptr;
 };
+
+TEST_F(PatternPaste, TheListThePreviewBoxAndTheFillCommandOpenTheDialog) {
+  TMDIChild* w = NewDoc(64, 48);
+  ASSERT_NE(w, nullptr);
+  FormBrush->show();
+  FormBrush->resize(220, 300);
+  FormBrush->ChangeMode(1);
+  UsePattern("a.png", 8, 8, qRgb(9, 9, 9));
+  UsePattern("b.png", 8, 8, qRgb(7, 7, 7));
+  FormBrush->FormResize(FormBrush);
+  ASSERT_EQ(FormBrush->textures.size(), 2u);
+  // A point of the list over each entry, in the window's client coordinates.
+  QPoint at[2];
+  for (int y = FormBrush->textureView->Top(); y < FormBrush->height(); y += 3) {
+    for (int x = 0; x < FormBrush->width(); x += 3) {
+      const int i = FormBrush->textureView->OnIndex(x, y);
+      if (i >= 0 && i < 2 && at[i].isNull()) at[i] = QPoint(x, y);
+    }
+  }
+  ASSERT_FALSE(at[0].isNull());
+  ASSERT_FALSE(at[1].isNull());
+  int opened = 0;
+  auto answer = [&](shim::DialogRequest& r) {
+    EXPECT_EQ(r.form, d_);
+    ++opened;
+    return shim::mrCancel;
+  };
+  const QPoint other = FormBrush->textureView->ActiveIndex() == 0 ? at[1] : at[0];
+  const int otherIndex = FormBrush->textureView->ActiveIndex() == 0 ? 1 : 0;
+  // Pressing another entry selects it; pressing it again opens the dialog.
+  Mouse(FormBrush, QEvent::MouseButtonPress, other.x(), other.y(), Qt::LeftButton, Qt::LeftButton);
+  Mouse(FormBrush, QEvent::MouseButtonRelease, other.x(), other.y(), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(FormBrush->textureView->ActiveIndex(), otherIndex);
+  EXPECT_EQ(opened, 0);
+  shim::Dialogs::Push(answer);
+  Mouse(FormBrush, QEvent::MouseButtonPress, other.x(), other.y(), Qt::LeftButton, Qt::LeftButton);
+  Mouse(FormBrush, QEvent::MouseButtonRelease, other.x(), other.y(), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(d_->TextureFile, FormBrush->textures[size_t(otherIndex)].path);
+  shim::Dialogs::Push(answer);
+  Mouse(FormBrush->PaintBoxPattern, QEvent::MouseButtonPress, 5, 5, Qt::LeftButton, Qt::LeftButton);
+  Mouse(FormBrush->PaintBoxPattern, QEvent::MouseButtonRelease, 5, 5, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(opened, 2);
+  shim::Dialogs::Push(answer);
+  MainForm->LayerFill(1);
+  EXPECT_EQ(opened, 3);
+  FormBrush->ChangeMode(0);
+}
 
 TEST_F(PatternPaste, DialogValuesAndMappings) {
   struct AlphaRow {
