@@ -104,25 +104,31 @@ void PasteDialogPicture(TFormTextureProperty* d, const Pattern& pattern, Level* 
 
 }  // namespace
 
+namespace {
+
+// A depth not in use keeps a 1 x 1 pattern, no repeat tiles and an empty chain.
+template <class Texture, class Loop, class Mip>
+void PasteClearDepth(Texture& texture, Loop& loop, Mip& mip) {
+  texture.Resize(1, 1);
+  loop.Free();
+  mip.Clear();
+}
+
+}  // namespace
+
 void TFormBrush::ClearTexture1() {
   TFormTextureProperty* d = FormTextureProperty;
-  d->Texture1.Resize(1, 1);
-  d->Loop1.Free();
-  d->Mip1.Clear();
+  PasteClearDepth(d->Texture1, d->Loop1, d->Mip1);
 }
 
 void TFormBrush::ClearTexture8() {
   TFormTextureProperty* d = FormTextureProperty;
-  d->Texture8.Resize(1, 1);
-  d->Loop8.Free();
-  d->Mip8.Clear();
+  PasteClearDepth(d->Texture8, d->Loop8, d->Mip8);
 }
 
 void TFormBrush::ClearTexture32() {
   TFormTextureProperty* d = FormTextureProperty;
-  d->Texture32.Resize(1, 1);
-  d->Loop32.Free();
-  d->Mip32.Clear();
+  PasteClearDepth(d->Texture32, d->Loop32, d->Mip32);
 }
 
 void TFormBrush::UpdateCurrentTexture() {
