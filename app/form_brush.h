@@ -285,6 +285,8 @@ class TFormBrush : public TToolForm {
   void RemovePatternCaches(const std::wstring& folder, const std::wstring& fileName) const;
 
   std::unique_ptr<velmio::ScrollBarQt> bar_;
+  // The pattern that failed to load last, until another one loads or a pattern is added.
+  std::wstring unreadablePattern_;
   // The brush list's or eraser list's members, whichever the panel shows.
   bool eraserShown_ = false;
 };

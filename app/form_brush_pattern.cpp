@@ -216,6 +216,7 @@ void TFormBrush::AddTexture(kelm::CImage32* image, const std::wstring& sourcePat
   if (textureView != nullptr) textureView->SetActiveIndex(int(textures.size()) - 1);
   // The next paste loads the pattern again.
   if (FormTextureProperty != nullptr) FormTextureProperty->TextureFile.clear();
+  unreadablePattern_.clear();
 }
 
 void TFormBrush::TextureAddDialog() {

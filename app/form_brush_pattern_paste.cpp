@@ -136,7 +136,8 @@ void TFormBrush::UpdateCurrentTexture() {
   const int active = textureView != nullptr ? textureView->ActiveIndex() : -1;
   if (d == nullptr || active < 0 || active >= int(textures.size())) return;
   const std::wstring path = textures[size_t(active)].path;
-  if (path == d->TextureFile) return;
+  // A file that could not be read is not read again on every tick of the stamp's update.
+  if (path == d->TextureFile || path == unreadablePattern_) return;
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   const int depth = CheckTextureBpp(path, &d->Texture1, &d->Texture8);
   d->TextureView.FillChecker(kelm::TBpp32::FromValue(0xFFFFFFFFu), kelm::TBpp32::FromValue(0xFFE8E8E8u), 10);
@@ -175,6 +176,7 @@ void TFormBrush::UpdateCurrentTexture() {
   // An unreadable pattern must not be pasted as the one loaded before it under its name: the
   // path stays empty, so the dialog says so and the next opening tries the file again.
   d->TextureFile = loaded ? path : std::wstring();
+  unreadablePattern_ = loaded ? std::wstring() : path;
   d->Initialize();
   kelm::EndWaitCursor(cursor);
 }
@@ -265,7 +267,7 @@ void TFormBrush::PropPopupTexture() {
   const int active = textureView != nullptr ? textureView->ActiveIndex() : -1;
   if (d == nullptr || active < 0 || active >= int(textures.size())) return;
   UpdateCurrentTexture();
-  const bool readable = !d->TextureFile.empty();
+  const bool readable = d->TextureFile == textures[size_t(active)].path;
   kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   TMDIChild* w = PasteChild();
   UpdateChildTexture(false, true);

@@ -314,6 +314,19 @@ TEST_F(PatternPaste, AnUnreadablePatternIsNotPastedAsTheOldOne) {
   });
   FormBrush->PropPopupTexture();
   EXPECT_TRUE(d_->TextureFile.empty());
+  // Opened again on the same file, it is still refused; the good pattern still loads.
+  shim::Dialogs::Push([&](shim::DialogRequest&) {
+    EXPECT_FALSE(d_->BitBtnOk->isEnabled());
+    return shim::mrCancel;
+  });
+  FormBrush->PropPopupTexture();
+  ActivateInA("good.png");
+  shim::Dialogs::Push([&](shim::DialogRequest&) {
+    EXPECT_TRUE(d_->BitBtnOk->isEnabled());
+    return shim::mrCancel;
+  });
+  FormBrush->PropPopupTexture();
+  EXPECT_FALSE(d_->TextureFile.empty());
 }
 
 TEST_F(PatternPaste, PasteIsDisabledOnLayersItCannotChange) {
