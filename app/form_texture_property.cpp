@@ -15,6 +15,8 @@
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/model/dizov_control.h"
 #include "dizov/model/message_text.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
@@ -162,6 +164,11 @@ TFormTextureProperty::TFormTextureProperty(QWidget* owner) : shim::FormBase<QWid
 }
 
 TFormTextureProperty::~TFormTextureProperty() {
+  // The editing state outlives the windows: the stamp must not keep a pattern of this form.
+  kelm::CDizovControl* c = kelm::AM()->control;
+  if (c->stampImage32.load() == &Texture32) c->stampImage32 = nullptr;
+  if (c->stampImage8.load() == &Texture8) c->stampImage8 = nullptr;
+  if (c->stampImage1.load() == &Texture1) c->stampImage1 = nullptr;
   for (velmio::SurfaceWidget* box : {PaintBox, PaintBoxZoom, PaintBoxDeg, PaintBoxFillAlpha, PaintBoxColor}) {
     box->SetSurface(nullptr);
   }

@@ -366,6 +366,11 @@ TEST_F(PatternPaste, TheStampGetsTheLoadedDepthsImage) {
   EXPECT_EQ(c->stampImage8.load(), nullptr);
   EXPECT_EQ(c->stampImage1.load(), nullptr);
   EXPECT_EQ(d_->TextureBpp, 32);
+  // The editing state outlives the dialog: it must not keep the dialog's pattern.
+  delete FormTextureProperty;
+  EXPECT_EQ(c->stampImage32.load(), nullptr);
+  shim::CreateForm(FormTextureProperty);
+  d_ = FormTextureProperty;
 }
 
 }  // namespace
