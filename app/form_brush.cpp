@@ -108,6 +108,7 @@ TFormBrush::TFormBrush(QWidget* owner) : TToolForm(owner) {
   bar_ = std::make_unique<velmio::ScrollBarQt>(ScrollBarY);
   QObject::connect(ScrollBarY, &QScrollBar::valueChanged, this, [this] {
     if (listView != nullptr && windowMode == 0) listView->SaveScrollPos();
+    if (windowMode == 1) UpdatePatternListState();
     UpdateView();
   });
   Timer = new QTimer(this);
@@ -178,6 +179,7 @@ void TFormBrush::FormCreate(shim::TObject*) {
     kelm::CDizovBrushProgram::SetScriptFolder(folders[0]);
   }
   OpenBrushFile();
+  CreatePatternSide();
   listView->UpdateScrollbar();
   PaintHandler = true;
   FormResize(this);
@@ -199,6 +201,7 @@ void TFormBrush::SaveConfig() {
   SavePlace(kBrushSection, true);
   kelm::CConfigFile* config = ToolFormConfig();
   if (config == nullptr) return;
+  if (textureView != nullptr) patternViewMode = textureView->Mode();
   kelm::ConfigSetNum(*config, kBrushSection, "PatternViewMode", patternViewMode);
   kelm::ConfigSetBool(*config, kBrushSection, "BrushPreview", brushPreview);
   kelm::ConfigSetBool(*config, kBrushSection, "PatternPreview", patternPreview);
@@ -433,9 +436,8 @@ void TFormBrush::ChangeMode(int mode) {
   if (mode != windowMode) {
     switchingMode = true;
     if (windowMode == 0) savedBrushScroll = ScrollBarY->value();
-    // The pattern panel is not built yet: pattern mode shows an empty window.
     PanelBrush->setVisible(mode == 0 && brushPreview);
-    ListBox->setVisible(mode == 0);
+    ShowPatternSide(mode == 1);
     if (mode == 0) bar_->SetPosition(savedBrushScroll);
     switchingMode = false;
     windowMode = mode;
@@ -500,7 +502,7 @@ void TFormBrush::FormResize(shim::TObject*) {
   const int ph = kelm::CDizov::MagInt(kPreviewHeight);
   PaintBoxBrush->setGeometry(0, 0, pw, ph);
   if (windowMode != 0) {
-    UpdateView();
+    PatternResize();
     return;
   }
   listView->SetTop(top);
@@ -524,6 +526,8 @@ void TFormBrush::UpdateView() {
       PaintBoxBrush->SetSurface(&listView->PreviewSurface());
       PaintBoxBrush->update();
     }
+  } else {
+    PatternUpdateView();
   }
   UpdateControl();
 }
@@ -545,12 +549,14 @@ void TFormBrush::FormMouseDown(shim::TObject*, shim::TMouseButton Button, shim::
   }
   buttonType = Button == shim::mbRight ? kelm::BUTTON_RIGHT : kelm::BUTTON_LEFT;
   if (windowMode == 0) AfterListPress(listView->OnMouseDown(X, Y, buttonType));
+  if (windowMode == 1 && textureView != nullptr) PatternMouseDown(X, Y);
   UpdateView();
 }
 
 void TFormBrush::FormMouseMove(shim::TObject*, shim::TShiftState, int X, int Y) {
   if (listView == nullptr) return;
   if (windowMode == 0) listView->OnMouseMove(X, Y, buttonType);
+  if (windowMode == 1 && textureView != nullptr) PatternMouseMove(X, Y);
   if (windowMode == 0 && OnPreviewBox(X, Y)) {
     PaintBoxBrushMouseMove();
   } else {
@@ -571,6 +577,8 @@ void TFormBrush::FormMouseUp(shim::TObject*, shim::TMouseButton Button, shim::TS
     } else if (Button == shim::mbRight) {
       GroupPopup(X, Y);
     }
+  } else if (windowMode == 1 && textureView != nullptr) {
+    PatternMouseUp(X, Y);
   }
   UpdateView();
 }
@@ -593,7 +601,8 @@ void TFormBrush::FormDblClick(shim::TObject*) {
 
 void TFormBrush::WheelBy(int rows, bool& Handled) {
   if (listView == nullptr || !ScrollBarY->isEnabled()) return;
-  bar_->SetPosition(std::clamp(bar_->Position() + rows * listView->HL(), 0, std::max(0, bar_->Max())));
+  const int row = windowMode == 1 ? kelm::CDizovTextureView::kRowHeight : listView->HL();
+  bar_->SetPosition(std::clamp(bar_->Position() + rows * row, 0, std::max(0, bar_->Max())));
   kelm::ForceScrollBar(bar_.get());
   UpdateView();
   Handled = true;

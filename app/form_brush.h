@@ -4,6 +4,7 @@
 // brush.xml, eraser.xml and brush_size.xml, which fall back to the built-in lists.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,11 @@
 #include "kelm/image/img_32.h"
 #include "kelm/stroke/brush_info.h"
 #include "kelm/ui/brush_list_view.h"
+#include "kelm/ui/pattern_folder.h"
+#include "kelm/ui/texture_list_view.h"
 
 class QAction;
+class QComboBox;
 class QMenu;
 class QMenuBar;
 class QScrollBar;
@@ -53,8 +57,6 @@ class TFormBrush : public TToolForm {
   void ClearBrushCache();
   // Scrolls a row at a time while a dragged brush is held above or below the list.
   void AutoScroll();
-  // Still a stand-in: the pattern popup.
-  void PropPopupTexture();
 
   // ---- Menus, the preview box and dropped files (form_brush_menu.cpp) ----
   void BrushItemClick();
@@ -125,6 +127,79 @@ class TFormBrush : public TToolForm {
   // Before the entry at index of the shown list is erased: deletes its script and tip files
   // when no other brush of either list uses them.
   void RemoveMaterialAndScript(int index);
+
+  // ---- Pattern mode: folders and their lists (form_brush_pattern*.cpp) ----
+  std::wstring PatternRoot() const;
+  // With its trailing '/'; empty outside the folder list.
+  std::wstring TextureFolder(int index) const;
+  // "--", "A", "B", "C" for 0..3, the settings folder otherwise.
+  std::wstring TextureFolderDefault(int kind) const;
+  std::wstring BrushTextureFolder() const;
+  void CreateTextureFolder(const std::wstring& name, bool withCaches);
+  void ListUpTextureFolder(bool createDefaults);
+  void ListUpTexture(int index);
+  void ListUpTexture();
+  static std::wstring Texture2Tmp(const std::wstring& fileName);
+  static bool OpenImage(kelm::CImage32* image, const std::wstring& path);
+  static void CreateThumb(const kelm::CImage32* source, kelm::CImage32* thumb, const std::wstring& cachePath);
+  static void CreateLoop(const kelm::CImage32* source, kelm::CImage32* loop, const std::wstring& cachePath);
+  void AddTexture(kelm::CImage32* image, const std::wstring& sourcePath);
+  void TextureAddDialog();
+  void MoveTexture(int folderIndex);
+  // 1 or 8 when the file is read into image1 or image8, else 32 (read it as colour).
+  static int CheckTextureBpp(const std::wstring& path, kelm::CImage1* image1, kelm::CImage8* image8);
+  void UpdatePatternListState();
+  void UpdatePatternPanel();
+  void UpdateTextureCursor();
+  void ComboBoxPatternSelect();
+  void PatternItemClick();
+  void PatternAddDocumentItemClick();
+  void PatternMoveItemClick();
+  void PatternNameItemClick();
+  void PatternFolderOpenItemClick();
+  void PatternFolderCreateItemClick();
+  void PatternDeleteItemClick();
+  void ViewPatternItemClick();
+  void ViewPatternModeClick(int mode);
+  void ViewPatternPreviewItemClick();
+  void PaintBoxPatternMouseDown();
+  void PaintBoxPatternMouseMove();
+  // The open pattern's folder in the desktop's file manager (a seam for tests).
+  static std::function<void(const std::wstring&)>& OpenFolderHook();
+
+  // ---- Pattern mode: the paste (form_brush_pattern_paste.cpp) ----
+  // Loads the active pattern into the paste dialog unless it is loaded already.
+  void UpdateCurrentTexture();
+  // The live preview of the paste on the active document.
+  void UpdateChildTexture(bool interactive, bool recentre);
+  void PropPopupTexture();
+  // 1 refreshes the preview box and the window, 2 runs the paste.
+  void FormUpdate2(int kind);
+  void ClearTexture1();
+  void ClearTexture8();
+  void ClearTexture32();
+
+  std::vector<std::wstring> patternFolders;
+  std::vector<kelm::CTextureInfo> textures;
+  std::unique_ptr<kelm::CDizovTextureView> textureView;
+  kelm::CPatternListState patternListState;
+  int patternOrigin[2] = {0, 0};
+  QWidget* PanelPattern = nullptr;
+  QComboBox* ComboBoxPattern = nullptr;
+  velmio::SurfaceWidget* PaintBoxPattern = nullptr;
+  QMenu* PatternItem = nullptr;
+  QAction* PatternAddFileItem = nullptr;
+  QAction* PatternAddDocumentItem = nullptr;
+  QAction* PatternMoveItem = nullptr;
+  QAction* PatternNameItem = nullptr;
+  QAction* PatternFolderOpenItem = nullptr;
+  QAction* PatternFolderCreateItem = nullptr;
+  QAction* PatternDeleteItem = nullptr;
+  QMenu* ViewPatternItem = nullptr;
+  QAction* ViewPatternNormalItem = nullptr;
+  QAction* ViewPatternListItem = nullptr;
+  QAction* ViewPatternCatalogueItem = nullptr;
+  QAction* ViewPatternPreviewItem = nullptr;
 
   int windowMode = 0;
   std::vector<kelm::CBrushInfo> brushList;
@@ -197,8 +272,23 @@ class TFormBrush : public TToolForm {
   void WheelBy(int rows, bool& Handled);
   void BuildMenus();
   bool OnPreviewBox(int x, int y) const;
+  // Pattern mode's share of creation, layout, drawing, mouse and drops.
+  void CreatePatternSide();
+  void BuildPatternMenus();
+  void ShowPatternSide(bool on);
+  int PatternPanelHeight() const;
+  void PatternResize();
+  void PatternUpdateView();
+  void PatternMouseDown(int x, int y);
+  void PatternMouseMove(int x, int y);
+  void PatternMouseUp(int x, int y);
+  void DropPatternFiles(const std::vector<std::wstring>& paths);
+  // Records of the current folder made again after a file command; the cache files of a name.
+  void RemovePatternCaches(const std::wstring& folder, const std::wstring& fileName) const;
 
   std::unique_ptr<velmio::ScrollBarQt> bar_;
+  // The pattern that failed to load last, until another one loads or a pattern is added.
+  std::wstring unreadablePattern_;
   // The brush list's or eraser list's members, whichever the panel shows.
   bool eraserShown_ = false;
 };

@@ -231,7 +231,10 @@ void TFormBrush::dropEvent(QDropEvent* event) {
 }
 
 void TFormBrush::DropFiles(const std::vector<std::wstring>& paths) {
-  // Pattern mode's drop belongs to the pattern list, which is not built yet.
+  if (windowMode == 1) {
+    DropPatternFiles(paths);
+    return;
+  }
   if (paths.empty() || windowMode != 0) return;
   const std::wstring& path = paths.front();
   const std::wstring ext = kelm::GetFileExtLower(path);

@@ -15,6 +15,7 @@
 #include "app/form_control.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "app/pattern_stamp.h"
 #include "dizov/command/layer_move.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
@@ -85,7 +86,10 @@ void TFormControl::UpdateTimer() {
   c->brushStampMode = stampMode;
   c->brushStampType = ComboBoxStampType->currentIndex();
   WriteBrushParameters();
-  if (t->IsBrushStamp() && stampMode == 1) UpdateView();
+  if (t->IsBrushStamp() && stampMode == 1) {
+    PointStampAtPattern(c);
+    UpdateView();
+  }
   c->spoitType = ComboBoxSpoitType->currentIndex();
   c->spoitIgnoreColor = CheckBoxSpoitIgnore->isChecked();
   c->spoitIgnoreDraft = CheckBoxSpoitDraft->isChecked();
@@ -268,6 +272,7 @@ void TFormControl::DrawStampPreviews() {
       CompositeLayer(layer, w / 2 - sx - dx, h / 2 - sy - dy, &ImageStamp2);
     }
   }
+  if (ComboBoxStampMode->currentIndex() == 1) DrawPatternStampPreview(ImageStamp);
   for (kelm::CImageViewWin32* image : {&ImageStamp, &ImageStamp2}) {
     kelm::CDizovUI::DrawBox(image, 0, 0, w, h, 0, kelm::TBpp32::FromValue(0xFF000000u), 128);
   }

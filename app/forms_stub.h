@@ -38,10 +38,12 @@
 #include "app/form_palette.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
+#include "app/form_texture_property.h"
 #include "app/form_toolbar.h"
 #include "app/form_undo.h"
 #include "app/tool_form.h"
 #include "app/forms_stub_file.h"
+#include "app/pattern_item_dialogs.h"
 #include "app/form_project_web.h"
 #include "app/form_project_nombre.h"
 #include "platform/form_base.h"
@@ -71,13 +73,11 @@ void RecordStubCall(const char* call);
   X(TFormExport, FormExport) \
   X(TFormObjectImg, FormObjectImg) \
   X(TFormSelectMode, FormSelectMode) \
-  X(TFormTextureProperty, FormTextureProperty) \
   X(TFormMove, FormMove) \
   X(TFormZoom, FormZoom) \
   X(TFormObjectAdd, FormObjectAdd) \
   X(TFormObjectAddPolygon, FormObjectAddPolygon) \
   X(TFormObjectComic, FormObjectComic) \
-  X(TFormTextureName, FormTextureName) \
   X(TFormFilterLevel, FormFilterLevel) \
   X(TFormFilterBalance, FormFilterBalance) \
   X(TFormFilterChannel, FormFilterChannel) \
@@ -92,7 +92,6 @@ void RecordStubCall(const char* call);
   X(TFormFilterChromaticAbe, FormFilterChromaticAbe) \
   X(TFormFilterLens, FormFilterLens) \
   X(TFormKomaDiv, FormKomaDiv) \
-  X(TFormMoveItem, FormMoveItem) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
@@ -195,10 +194,10 @@ class TFormDebugLog : public shim::FormBase<QWidget> {
   void PushStringEnd();
   void BeginProc();
   void EndProc(const std::string& label);
-  // The work-copy, filter and view times of a dialog's preview; nothing is logged yet.
-  void FilterPreviewLog(uint64_t /*work*/, uint64_t /*filter*/, uint64_t /*view*/) {}
   void UpdateLabel(int i, const std::string& text);
   void UpdateTouchLabel() {}
+  // The filter preview's three durations in milliseconds (work update, rendering, display).
+  void FilterPreviewLog(uint64_t, uint64_t, uint64_t) {}
   // Whether lines are kept while the window shows (its logging check box).
   bool Logging = true;
   std::vector<std::string> Lines;

@@ -6,22 +6,32 @@
 
 namespace kelm {
 
-CTextureInfo::CTextureInfo(const CTextureInfo& other) : name(other.name), path(other.path) {
-  thumb.Copy(other.thumb);
-  loop.Copy(other.loop);
-  listThumb.Copy(other.listThumb);
-  listLoop.Copy(other.listLoop);
+namespace {
+
+// An empty picture (a pattern that could not be read) stays empty in the copy: copying it as an
+// image would give a 1 x 1 one, which the panel would then tile.
+void TextureCopyPicture(CImage32& dst, const CImage32& src) {
+  if (&dst == &src) return;
+  if (src.Width() < 1 || src.Height() < 1) {
+    dst.Free();
+  } else {
+    dst.Copy(src);
+  }
 }
+
+}  // namespace
+
+CTextureInfo::CTextureInfo(const CTextureInfo& other) : name(other.name), path(other.path) { *this = other; }
 
 CTextureInfo& CTextureInfo::operator=(const CTextureInfo& other) {
   if (&other != this) {
     name = other.name;
     path = other.path;
   }
-  thumb.Copy(other.thumb);
-  loop.Copy(other.loop);
-  listThumb.Copy(other.listThumb);
-  listLoop.Copy(other.listLoop);
+  TextureCopyPicture(thumb, other.thumb);
+  TextureCopyPicture(loop, other.loop);
+  TextureCopyPicture(listThumb, other.listThumb);
+  TextureCopyPicture(listLoop, other.listLoop);
   return *this;
 }
 

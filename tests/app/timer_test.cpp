@@ -403,8 +403,11 @@ TEST_F(Timers, FillAndClearDispatch) {
   // The command's flags went to FormUpdate (0x2: the object window).
   EXPECT_EQ(StubCalls(), V{"TFormObject::UpdateView"});
   EXPECT_EQ(kelm::WaitCursorCount(), waits + 1);
+  // The pattern fill goes to the paste, which needs a picked pattern: a first start's folders are
+  // empty, so no dialog opens (an unanswered one would fail here).
+  const size_t dialogs = shim::Dialogs::Log().size();
   EXPECT_EQ(run([] { MainForm->LayerFill(1); }), (I{0, 0, 0}));
-  EXPECT_EQ(StubCalls(), V{"TFormBrush::PropPopupTexture"});
+  EXPECT_EQ(shim::Dialogs::Log().size(), dialogs);
   EXPECT_EQ(run([] { MainForm->LayerFill(2); }), (I{0, 0, 0}));
   EXPECT_TRUE(StubCalls().empty());
   EXPECT_EQ(run([] { MainForm->LayerClear(); }), (I{0, 1, 0}));

@@ -112,6 +112,24 @@ TEST(TextureInfo, ListImagesShrinkThumbAndLoopCorner) {
 
 // A pattern that could not be read has empty pictures: they are never resampled, and their list
 // pictures end up empty rather than holding an older pattern's.
+// A record of an unreadable pattern is copied whenever the list grows: its pictures must stay
+// empty, not become 1 x 1 images the panel would tile.
+TEST(TextureInfo, CopiesKeepEmptyPicturesEmpty) {
+  CTextureInfo a;
+  Paint(a);
+  a.thumb.Free();
+  a.listLoop.Free();
+  CTextureInfo b(a);
+  CTextureInfo c;
+  Paint(c);
+  c = a;
+  for (const CTextureInfo* t : {&b, &c}) {
+    EXPECT_EQ(t->thumb.Width(), 0);
+    EXPECT_EQ(t->listLoop.Width(), 0);
+    EXPECT_TRUE(t->loop.IsSame(&a.loop));
+  }
+}
+
 TEST(TextureInfo, EmptyPicturesGiveEmptyListImages) {
   CTextureInfo t;
   Paint(t);
