@@ -24,6 +24,9 @@
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
 #include "app/form_navi.h"
+#include "app/form_object.h"
+#include "app/form_object_add.h"
+#include "app/form_object_comic.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
 #include "app/form_toolbar.h"
@@ -65,9 +68,6 @@ void RecordStubCall(const char* call);
   X(TFormTextureProperty, FormTextureProperty) \
   X(TFormMove, FormMove) \
   X(TFormZoom, FormZoom) \
-  X(TFormObjectAdd, FormObjectAdd) \
-  X(TFormObjectAddPolygon, FormObjectAddPolygon) \
-  X(TFormObjectComic, FormObjectComic) \
   X(TFormObject3D, FormObject3D) \
   X(TFormObject3DProperty, FormObject3DProperty) \
   X(TFormTextureName, FormTextureName) \
@@ -114,17 +114,6 @@ VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
 #undef VELMIO_DECLARE_STUB_FORM
 
 // Windows not built yet whose members the frame calls.
-class TFormObject : public TToolForm {
- public:
-  explicit TFormObject(QWidget* owner);
-  void FormResize(shim::TObject* Sender) override;
-  void UpdateView();
-  void AutoScroll();
-  void ObjectDeleteItemClick(shim::TObject* Sender);
-  void SaveConfig();
-};
-extern TFormObject* FormObject;
-
 class TFormPalette : public TToolForm {
  public:
   explicit TFormPalette(QWidget* owner);
