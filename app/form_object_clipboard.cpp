@@ -134,7 +134,12 @@ void TFormObject::PasteClipboard() {
   TMDIChild* active = MainForm != nullptr ? MainForm->AC() : nullptr;
   kelm::CDizovEngine* de = ClipEngine(active);
   kelm::CDizovLayer* dest = de != nullptr ? de->ActiveLayer() : nullptr;
-  if (dest == nullptr || !dest->IsVector() || !GetClipVector(&block, &source, &objects)) {
+  // The frame pastes here only onto a vector layer; anything else keeps the block for later.
+  if (dest == nullptr || !dest->IsVector()) {
+    kelm::EndWaitCursor(cursor);
+    return;
+  }
+  if (!GetClipVector(&block, &source, &objects)) {
     ClearVectorClipboard();
     ChangeCutState();
     kelm::EndWaitCursor(cursor);
