@@ -38,16 +38,10 @@ VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
 
 void TMDIChild::StartRulerDirection(int, int) { RecordStubCall("TMDIChild::StartRulerDirection"); }
 
-void TFormObject::AutoScroll() { RecordStubCall("TFormObject::AutoScroll"); }
-void TFormObject::ObjectDeleteItemClick(shim::TObject*) { RecordStubCall("TFormObject::ObjectDeleteItemClick"); }
 void TFormGradEdit::AfterEditAll() { RecordStubCall("TFormGradEdit::AfterEditAll"); }
 VELMIO_DEFINE_STUB_FORM(TFormGradEdit, FormGradEdit)
 void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
 VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
-void TFormObject::FormResize(shim::TObject*) { RecordStubCall("TFormObject::FormResize"); }
-void TFormObject::UpdateView() { RecordStubCall("TFormObject::UpdateView"); }
-void TFormObject::SaveConfig() { RecordStubCall("TFormObject::SaveConfig"); }
-VELMIO_DEFINE_TOOL_FORM(TFormObject, FormObject)
 void TFormObjectText::SaveConfig() { RecordStubCall("TFormObjectText::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormObjectText, FormObjectText)
 void TFormPSDOption::SaveConfig() { RecordStubCall("TFormPSDOption::SaveConfig"); }

@@ -36,6 +36,9 @@
 #include "app/form_object3d.h"
 #include "app/form_object3d_property.h"
 #include "app/form_palette.h"
+#include "app/form_object.h"
+#include "app/form_object_add.h"
+#include "app/form_object_comic.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
 #include "app/form_texture_property.h"
@@ -75,9 +78,6 @@ void RecordStubCall(const char* call);
   X(TFormSelectMode, FormSelectMode) \
   X(TFormMove, FormMove) \
   X(TFormZoom, FormZoom) \
-  X(TFormObjectAdd, FormObjectAdd) \
-  X(TFormObjectAddPolygon, FormObjectAddPolygon) \
-  X(TFormObjectComic, FormObjectComic) \
   X(TFormFilterLevel, FormFilterLevel) \
   X(TFormFilterBalance, FormFilterBalance) \
   X(TFormFilterChannel, FormFilterChannel) \
@@ -111,17 +111,6 @@ VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
 #undef VELMIO_DECLARE_STUB_FORM
 
 // Windows not built yet whose members the frame calls.
-class TFormObject : public TToolForm {
- public:
-  explicit TFormObject(QWidget* owner);
-  void FormResize(shim::TObject* Sender) override;
-  void UpdateView();
-  void AutoScroll();
-  void ObjectDeleteItemClick(shim::TObject* Sender);
-  void SaveConfig();
-};
-extern TFormObject* FormObject;
-
 
 class TFormGradEdit : public shim::FormBase<QWidget> {
  public:

@@ -32,7 +32,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # small.
 max_len() { case "$1" in zlib) echo 1024 ;; config|base64) echo 16384 ;; *) echo 65536 ;; esac; }
 
-targets=${FUZZ_TARGETS:-"base64 config packer zlib tiff png bmp clipboard vli icc_embedded dib jpeg mqo obj psd"}
+targets=${FUZZ_TARGETS:-"base64 config packer zlib tiff png bmp clipboard clip_vector vli icc_embedded dib jpeg mqo obj psd"}
 failed=()
 for t in $targets; do
   args=(-max_len="$(max_len "$t")" -timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256

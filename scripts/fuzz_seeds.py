@@ -332,6 +332,24 @@ def clipboard_seeds():
     return seeds
 
 
+def clip_vector_seeds():
+    """Own object blocks after a first byte, the object count of the open layer; this run's
+    token (1) follows the payload."""
+    token = struct.pack('<Q', 1)
+
+    def block(kind, fields, indices, tail=token):
+        payload = struct.pack('<4i', *fields, len(indices)) + struct.pack('<%di' % len(indices), *indices)
+        return b'KELM' + struct.pack('<ii', kind, len(payload)) + payload + tail
+
+    return {
+        'copy.bin': b'\x0a' + block(100, (7, 0, 10), [0, 3, 9]),
+        'cut.bin': b'\x05' + block(101, (7, 0, 5), [1, 4]),
+        'empty_list.bin': b'\x05' + block(100, (7, 0, 5), []),
+        'other_run.bin': b'\x05' + block(100, (7, 0, 5), [1], struct.pack('<Q', 2)),
+        'empty.bin': b'\x00KELM' + bytes(8),
+    }
+
+
 def dib_seeds():
     """Bitmap blocks: a first byte (0: the pixels follow the palette), then the block."""
     seeds = {name.replace('.bmp', '.bin'): b'\0' + data[14:] for name, data in bmp_seeds().items()}
@@ -507,6 +525,7 @@ SEEDS = {
     'apng': apng_seeds,
     'bmp': bmp_seeds,
     'clipboard': clipboard_seeds,
+    'clip_vector': clip_vector_seeds,
     'vli': vli_seeds,
     'icc_embedded': icc_embedded_seeds,
     'dib': dib_seeds,

@@ -143,6 +143,8 @@ class CDizovEngine : public CDizovCore {
   class_array_sel<CDizovVector, 1024>* ActiveVectors();
   // A new object in a vector layer's list at index (the list's insertion rule), owned by it.
   CDizovVector* AddVector(CDizovLayer* layer, int index);
+  // Clears the cut mark of every object of every vector layer.
+  void InitCutState();
   // Puts obj into slot i; the object that was there now belongs to the caller.
   void SetLayer(int i, CDizovLayer* obj);
   bool Flag(int i) const { return i >= 0 && i < layers.sel.num && *layers.sel.items[i]; }

@@ -98,6 +98,14 @@ void CDizovEngine::UsedFonts(std::vector<std::wstring>& fonts) const {
   }
 }
 
+void CDizovEngine::InitCutState() {
+  for (int i = 0; i < layers.num; ++i) {
+    CDizovLayer& l = *layers.items[i];
+    if (!l.IsVector()) continue;
+    for (int k = 0; k < l.Vector().Num(); ++k) l.Vector().Object(k)->prop.cut = false;
+  }
+}
+
 int CDizovEngine::ComicTemplateNum() const {
   int n = 0;
   for (int i = 0; i < layers.num; ++i) {

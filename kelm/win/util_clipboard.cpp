@@ -8,6 +8,7 @@
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/win/clip_bytes.h"
 #include "kelm/win/win_img.h"
 
 namespace kelm {
@@ -23,22 +24,13 @@ CClipboardMemory& MemoryClipboard() {
 }
 IClipboard* gClipboard = nullptr;
 
-void PutLe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-uint32_t GetLe32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 TClipBytes OwnBlock(const TClipboardHeader& h, const void* payload) {
   const size_t n = payload != nullptr ? size_t(h.length) : 0;
   TClipBytes b(kClipHeaderBytes + n);
   std::memcpy(b.data(), h.tag, 4);
-  PutLe32(b.data() + 4, uint32_t(h.kind));
-  PutLe32(b.data() + 8, uint32_t(h.length));
+  ClipPutLe32(b.data() + 4, uint32_t(h.kind));
+  ClipPutLe32(b.data() + 8, uint32_t(h.length));
   if (n != 0) std::memcpy(b.data() + kClipHeaderBytes, payload, n);
   return b;
 }
@@ -62,14 +54,14 @@ bool MakeDib(const Tile& image, int bits, int paletteCount, PaletteEntry palette
     return false;
   }
   uint8_t* p = b.data();
-  PutLe32(p, kDibHeaderBytes);
-  PutLe32(p + 4, uint32_t(w));
-  PutLe32(p + 8, uint32_t(h));
+  ClipPutLe32(p, kDibHeaderBytes);
+  ClipPutLe32(p + 4, uint32_t(w));
+  ClipPutLe32(p + 8, uint32_t(h));
   p[12] = 1;
   p[14] = uint8_t(bits);
-  PutLe32(p + 20, uint32_t(dataBytes));
-  PutLe32(p + 32, uint32_t(paletteCount));
-  PutLe32(p + 36, uint32_t(paletteCount));
+  ClipPutLe32(p + 20, uint32_t(dataBytes));
+  ClipPutLe32(p + 32, uint32_t(paletteCount));
+  ClipPutLe32(p + 36, uint32_t(paletteCount));
   for (int i = 0; i < paletteCount; ++i) paletteEntry(i, p + kDibHeaderBytes + i * 4);
   uint8_t* rows = p + kDibHeaderBytes + paletteCount * 4;
   if (w > 0 && h > 0) {
@@ -207,13 +199,13 @@ bool GetClipboardOwn(TClipboardHeader* header, TClipBytes* payload) {
   TClipBytes b;
   if (!ClipboardBackend().Read(CLIP_OWN, &b) || b.size() < size_t(kClipHeaderBytes)) return false;
   if (std::memcmp(b.data(), kTag, 4) != 0) return false;
-  const int32_t kind = int32_t(GetLe32(b.data() + 4));
-  const uint32_t length = GetLe32(b.data() + 8);
+  const int32_t kind = int32_t(ClipGetLe32(b.data() + 4));
+  const uint32_t length = ClipGetLe32(b.data() + 8);
   // The length is another program's word: it must fit inside the block.
   if (length > b.size() - kClipHeaderBytes || length > uint32_t(INT32_MAX)) return false;
   if (kind == kClipOwnObjectsCopied || kind == kClipOwnObjectsCut) {
     if (length < uint32_t(kClipObjectListHead)) return false;
-    const uint32_t n = GetLe32(b.data() + kClipHeaderBytes + 12);
+    const uint32_t n = ClipGetLe32(b.data() + kClipHeaderBytes + 12);
     if (n > (length - kClipObjectListHead) / 4) return false;
   }
   if (header != nullptr) {
@@ -231,7 +223,7 @@ bool IsLocalClippedBitmap() {
   TClipBytes b;
   if (!ClipboardBackend().Read(CLIP_OWN, &b) || b.size() < size_t(kClipHeaderBytes)) return false;
   return std::memcmp(b.data(), kTag, 4) == 0 &&
-         int32_t(GetLe32(b.data() + 4)) == kClipOwnImage;
+         int32_t(ClipGetLe32(b.data() + 4)) == kClipOwnImage;
 }
 
 // ---- Bitmaps ----

@@ -135,6 +135,10 @@ class PenFixture : public MdiFixture {
     MainForm->Stylus = kelm::StylusState();
     FormDebugLog->show();
     FormDebugLog->Lines.clear();
+    // Touches land on whatever window lies at their screen point: the object window and the
+    // brush window placed above it float over the canvas.
+    FormObject->hide();
+    FormBrush->hide();
   }
   void TearDown() override {
     Proximity(false);
