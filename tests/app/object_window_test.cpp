@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QWheelEvent>
 
 #include <functional>
