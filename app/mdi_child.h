@@ -227,6 +227,30 @@ class TMDIChild : public shim::FormBase<QWidget> {
   void OnWintab(const QTabletEvent& event, double x, double y, double pressure, double altitude,
                 double azimuth);
 
+  // ---- Transform and mesh panels (app/transform_panel.cpp) ----
+  // Shows the mesh panel (mesh true) or the transform panel, the other hidden.
+  void ShowTransformPanel(bool mesh);
+  void ApplyTransform();
+  void CancelTransform();
+  // Hides both panels, leaving the transform as it is.
+  void HideTransformPanel();
+  // Turns the transform by 15 degrees: right true for the right button.
+  void TransformRot(bool right);
+  // The visible panel's interpolation into the view.
+  void UpdateDrawFilter();
+  void ResizeMesh();
+  void SpeedButtonFlipClick();
+  void CheckBoxPerspClick();
+  void ComboBoxFilterSelect();
+  void ComboBoxMeshXSelect();
+  void ComboBoxMeshYSelect();
+  void CheckBoxLockClick();
+  void ComboBoxAnchorSelect();
+  void CheckBoxMeshSymmXClick();
+  void CheckBoxMeshSymmYClick();
+  void CheckBoxFreeSymmXClick();
+  void CheckBoxFreeSymmYClick();
+
   // The canvas's keys; dropped while the canvas cannot take them. A key the canvas took comes
   // back as 0, so that Qt does not pass it on to the frame (which would forward it again).
   void FormKeyDown(shim::TObject* sender, uint16_t& key, shim::TShiftState shift) override;
@@ -255,6 +279,8 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // The resource window's five material operation icons into the view's overlay.
   void SetMaterialIcons();
   void RouteInput();
+  // The panels' controls to their handlers, on the user's changes only.
+  void ConnectTransformPanel();
 
   std::unique_ptr<velmio::ScrollBarQt> scrollX_, scrollY_;
   std::unique_ptr<velmio::CanvasInputQt> router_;

@@ -19,6 +19,7 @@
 #include "app/form_tab.h"
 #include "app/form_undo.h"
 #include "dizov/engine/engine.h"
+#include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/undo/act.h"
 #include "dizov/undo/undo.h"
