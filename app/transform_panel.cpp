@@ -152,8 +152,10 @@ void TMDIChild::TransformRot(bool right) {
     double angle = f->TransformRot() + step;
     if (angle > kTurn) angle -= kTurn;
     if (angle < 0) angle += kTurn;
-    // Steps that add up to a whole turn leave rounding behind: that is no turn at all.
-    if (std::fabs(angle) < std::numbers::pi / 180.0) angle = 0;
+    // Within a degree of no turn is none; steps that add up to a whole turn leave rounding on
+    // either side of it, so the degree below a full turn counts as well.
+    constexpr double kDegree = std::numbers::pi / 180.0;
+    if (std::fabs(angle) < kDegree || angle > kTurn - kDegree) angle = 0;
     f->SetTransformRot(angle);
     BitBtnOk->setEnabled(f->Transformed());
   }
