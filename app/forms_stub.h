@@ -89,7 +89,6 @@ void RecordStubCall(const char* call);
   X(TFormFilterChromaticAbe, FormFilterChromaticAbe) \
   X(TFormFilterUnsharp, FormFilterUnsharp) \
   X(TFormFilterLens, FormFilterLens) \
-  X(TFormKomaDiv, FormKomaDiv) \
   X(TFormCustomLayer, FormCustomLayer) \
   X(TFormHomo, FormHomo) \
   X(TFormMoveItem, FormMoveItem) \
