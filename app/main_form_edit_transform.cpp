@@ -24,9 +24,8 @@
 
 namespace {
 
-kelm::TPixelGetFilter PanelFilter(int index) {
-  return index == 0 ? kelm::PGF_Nearest : index == 1 ? kelm::PGF_Bilinear : kelm::PGF_Bicubic;
-}
+// The panels' items are the filters in their own order: nearest, bilinear, bicubic.
+kelm::TPixelGetFilter PanelFilter(int index) { return kelm::TPixelGetFilter(std::clamp(index, 0, 2)); }
 
 // The floating-selection timers of the transform start, one line each, then cleared.
 void FloatBenchLog() {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -44,9 +45,6 @@ void PanelResize(TMDIChild* w, F change) {
   kelm::EndWaitCursor(cursor);
 }
 
-kelm::TPixelGetFilter PanelPixelFilter(int index) {
-  return index == 0 ? kelm::PGF_Nearest : index == 1 ? kelm::PGF_Bilinear : kelm::PGF_Bicubic;
-}
 
 }  // namespace
 
@@ -180,7 +178,8 @@ void TMDIChild::CheckBoxPerspClick() {
 void TMDIChild::UpdateDrawFilter() {
   if (ac == nullptr || ac->View() == nullptr) return;
   const QComboBox* c = PanelMesh->isVisible() ? ComboBoxFilter2 : ComboBoxFilter;
-  kelm::CorvanTransform::SetFilter(ac, PanelPixelFilter(c->currentIndex()));
+  // The items are the filters in their own order: nearest, bilinear, bicubic.
+  kelm::CorvanTransform::SetFilter(ac, kelm::TPixelGetFilter(std::clamp(c->currentIndex(), 0, 2)));
 }
 
 void TMDIChild::ComboBoxFilterSelect() {
