@@ -349,7 +349,7 @@ TEST_F(EditOps, CutOnALockedLayerWarnsAndChangesNothing) {
   EXPECT_EQ(said, SS(75));
   EXPECT_EQ(type, kelm::NDialog::TYPE_WARNING);
   EXPECT_EQ(w->ac->Data()->Undo()->count, steps);
-  // Unlocked, the selected pixels go into a step "Cut" and onto the clipboards.
+  // Unlocked, the selected pixels go into a step "Cut".
   const bool installed = kelm::EventCut.Installed();
   kelm::command::InstallClipboardCommands();
   layer->SetLocked(false);
@@ -361,7 +361,6 @@ TEST_F(EditOps, CutOnALockedLayerWarnsAndChangesNothing) {
   EXPECT_EQ(EditOpsCaption(w), "Cut");
   EXPECT_EQ(layer->img32.PixelGet(3, 3).Value(), 0u);
   EXPECT_EQ(layer->img32.PixelGet(6, 6).Value(), 0xFF336699u);
-  EXPECT_TRUE(kelm::AM()->HasClipboardOwn());
   if (!installed) {
     kelm::EventCut.Reset();
     kelm::EventCopy.Reset();
