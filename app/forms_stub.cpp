@@ -20,6 +20,7 @@
 // The new-document page, the environment dialog and the page dialogs are forms of their own
 // files.
 #include "app/form_brush_size_list.h"
+#include "app/form_koma_div.h"
 #include "app/form_new.h"
 #include "app/form_env.h"
 #include "app/form_page_add.h"
@@ -36,7 +37,6 @@ VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
 
 // ---- Tool windows ----
 
-void TMDIChild::StartRulerDirection(int, int) { RecordStubCall("TMDIChild::StartRulerDirection"); }
 
 void TFormGradEdit::AfterEditAll() { RecordStubCall("TFormGradEdit::AfterEditAll"); }
 VELMIO_DEFINE_STUB_FORM(TFormGradEdit, FormGradEdit)

@@ -91,7 +91,6 @@ void RecordStubCall(const char* call);
   X(TFormFilterARGB, FormFilterARGB) \
   X(TFormFilterChromaticAbe, FormFilterChromaticAbe) \
   X(TFormFilterLens, FormFilterLens) \
-  X(TFormKomaDiv, FormKomaDiv) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \

@@ -161,6 +161,7 @@ void TMainForm::BuildMenus() {
   ConnectNewWindowActions();
   BuildFileActions();
   BuildCanvasActions();
+  BuildEditActions();
   // The stroke diagnostics' switches; the developer menu shows them.
   const auto check = [this](const char* caption) {
     auto* a = new QAction(QString::fromUtf8(caption), this);

@@ -303,6 +303,38 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   // Undo, redo and clear of the active document, as the undo bar reaches them.
   void ActionEditUndoExecute(TObject* Sender);
   void ActionEditRedoExecute(TObject* Sender);
+
+  // ---- Edit operations on the active document (app/main_form_edit*.cpp) ----
+  // kind 0 undo, 1 redo: refused during a stroke, a hand drag, a held Space or outside edit
+  // mode; an open transform is ended first (kept open: nothing is undone).
+  void UndoRedo(int kind);
+  void DoSelect(int kind);     // 0 all, 1 none, 2 invert
+  void DoTransform(int kind);  // 0 transform, 1 free, 2 mesh; applies an open transform
+  void BeginTransform(int kind);
+  void DoZoom(int kind);  // 0 in, 1 out, 2 fit
+  void SetZoom(double zoom);
+  void DoColor(int kind);  // 0 defaults, 1 swap, 2 transparent off, 3 on, 4 toggle
+  void DoCut();
+  void DoCopy();
+  void DoPaste();
+  void DoTransBG();
+  void DoBGColor();
+  void ActivateChild(int index);
+  // The menu rows of the operations above and the window list (MDIChildItem0..4).
+  void BuildEditActions();
+  void UpdateWindowList();
+  QAction *ActionEditUndo = nullptr, *ActionEditRedo = nullptr, *ActionEditCut = nullptr,
+          *ActionEditCopy = nullptr, *ActionEditPaste = nullptr;
+  QAction *ActionSelectAll = nullptr, *ActionSelectClear = nullptr, *ActionSelectInverse = nullptr,
+          *ActionSelectTransform = nullptr, *ActionSelectMesh = nullptr;
+  QAction *ActionViewZoomIn = nullptr, *ActionViewZoomOut = nullptr, *ActionViewFit = nullptr,
+          *ViewZoom100bItem = nullptr;
+  QAction *ActionViewLeft = nullptr, *ActionViewFlipInit = nullptr, *ActionViewRight = nullptr,
+          *ActionViewFlip = nullptr, *ActionViewActiveLayer = nullptr;
+  QAction *ActionViewTransBG = nullptr, *ActionViewBGColor = nullptr;
+  QAction *ActionColorInit = nullptr, *ActionColorSwap = nullptr, *ActionColorForeBg = nullptr,
+          *ActionColorTrans = nullptr, *ActionColorToggle = nullptr;
+  std::array<QAction*, 5> MDIChildItem{};
   void ActionEditClearExecute(TObject* Sender);
   // The memory release of every document window, in window order.
   void HeapSecure();

@@ -187,12 +187,17 @@ bool TMainForm::EndTransform() {
   if (canvas == nullptr || canvas->View() == nullptr) return true;
   kelm::CDizovViewFloating* floating = canvas->View()->Floating();
   if (floating == nullptr || !floating->TransformMode()) return true;
-  // Applying and cancelling belong to the transform panel; until it exists a pending transform
-  // is left as it is and the question is still asked, so a Cancel keeps a closing window open.
-  if (!floating->Transformed()) return true;
+  TMDIChild* w = AC();
+  if (!floating->Transformed()) {
+    w->CancelTransform();
+    return true;
+  }
   const int answer = kelm::NDialog::Show(this, Str(28), kelm::NDialog::TYPE_INFORMATION,
                                          kelm::NDialog::BUTTON_YES_NO_CANCEL);
-  return answer == kelm::NDialog::RESULT_YES || answer == kelm::NDialog::RESULT_NO;
+  if (answer == kelm::NDialog::RESULT_YES) w->ApplyTransform();
+  else if (answer == kelm::NDialog::RESULT_NO) w->CancelTransform();
+  else return false;
+  return true;
 }
 
 void TMainForm::EndFloatingLayerMove(TMDIChild* window, bool end_liquify) {

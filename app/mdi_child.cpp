@@ -189,6 +189,7 @@ void TMDIChild::BuildControls() {
   TimerAct->setInterval(kTimerActMs);
   QObject::connect(TimerAct, &QTimer::timeout, this, [this] { TimerActTimer(); });
   TimerAct->start();
+  ConnectTransformPanel();
 }
 
 void TMDIChild::FormCreate(shim::TObject*) {

@@ -23,7 +23,9 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QAction;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QScrollBar;
 class QStatusBar;
@@ -127,8 +129,11 @@ class TMDIChild : public shim::FormBase<QWidget> {
   void CheckRepaint();
   void UpdateView();
   void UpdateViewDirty();
-  // Starts dragging the parallel ruler's direction from an image point (a stand-in still).
+  // Parallel snapping on, its direction to be set by the next drag from the image point (x, y)
+  // (or from the last press); and snapping off, the setting ended.
   void StartRulerDirection(int x, int y);
+  void StartRulerDirection();
+  void StartRulerNone();
   void UpdateDisplay();
   void FormPaint(shim::TObject* sender) override;
   void FormResize(shim::TObject* sender) override;
@@ -237,6 +242,58 @@ class TMDIChild : public shim::FormBase<QWidget> {
   void OnWintab(const QTabletEvent& event, double x, double y, double pressure, double altitude,
                 double azimuth);
 
+  // ---- Canvas context menus, snap items and frame division (app/mdi_child_context_menu.cpp) ----
+  // A release at (x, y) in client pixels: the menu of the tool opens for an unmoved right click
+  // or a short middle click.
+  void DoPopup(int button, int x, int y);
+  void DivFrameRect(bool rows);
+  void DivFrameRectN();
+  // Brush snapping kind (0 off .. 7 3D) and shape snapping kind (0 off .. 3 mm).
+  void SetBrushSnap(int kind);
+  void SetShapeSnap(int kind);
+  void ItemSnapCenterClick();
+  void ItemCurveSnapCenterClick();
+  void ItemCurveSnapCenterEndClick();
+  void ItemCurveSnapFixedClick();
+  QMenu* PopupMenuBrush = nullptr;
+  QMenu* PopupMenuShape = nullptr;
+  QMenu* PopupMenuDiv = nullptr;
+  QAction *ItemSnapNone = nullptr, *ItemSnapPara = nullptr, *ItemSnapXY = nullptr, *ItemSnapFour = nullptr,
+          *ItemSnapRad = nullptr, *ItemSnapCircle = nullptr, *ItemSnapCurve = nullptr, *ItemSnap3D = nullptr,
+          *ItemSnapCenter = nullptr, *ItemSnapWay = nullptr, *ItemCurveSnapCenter = nullptr,
+          *ItemCurveSnapCenterEnd = nullptr, *ItemCurveSnapFixed = nullptr;
+  QAction *ItemShapeNone = nullptr, *ItemShapeGrid = nullptr, *ItemShapeRuler = nullptr, *ItemShapeRuler2 = nullptr;
+  QAction *RowDivItem = nullptr, *ColumnDivItem = nullptr, *KomaDivItem = nullptr, *RowDivItem2 = nullptr,
+          *ColumnDivItem2 = nullptr, *KomaDivItem2 = nullptr, *RowDivItem3 = nullptr, *ColumnDivItem3 = nullptr,
+          *KomaDivItem3 = nullptr;
+  // The window's own record of the last press (client pixels) and of the last middle press.
+  int pressX = 0, pressY = 0;
+  uint64_t middlePressTick = 0;
+
+  // ---- Transform and mesh panels (app/transform_panel.cpp) ----
+  // Shows the mesh panel (mesh true) or the transform panel, the other hidden.
+  void ShowTransformPanel(bool mesh);
+  void ApplyTransform();
+  void CancelTransform();
+  // Hides both panels, leaving the transform as it is.
+  void HideTransformPanel();
+  // Turns the transform by 15 degrees: right true for the right button.
+  void TransformRot(bool right);
+  // The visible panel's interpolation into the view.
+  void UpdateDrawFilter();
+  void ResizeMesh();
+  void SpeedButtonFlipClick();
+  void CheckBoxPerspClick();
+  void ComboBoxFilterSelect();
+  void ComboBoxMeshXSelect();
+  void ComboBoxMeshYSelect();
+  void CheckBoxLockClick();
+  void ComboBoxAnchorSelect();
+  void CheckBoxMeshSymmXClick();
+  void CheckBoxMeshSymmYClick();
+  void CheckBoxFreeSymmXClick();
+  void CheckBoxFreeSymmYClick();
+
   // The canvas's keys; dropped while the canvas cannot take them. A key the canvas took comes
   // back as 0, so that Qt does not pass it on to the frame (which would forward it again).
   void FormKeyDown(shim::TObject* sender, uint16_t& key, shim::TShiftState shift) override;
@@ -267,6 +324,9 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // The resource window's five material operation icons into the view's overlay.
   void SetMaterialIcons();
   void RouteInput();
+  // The panels' controls to their handlers, on the user's changes only.
+  void ConnectTransformPanel();
+  void BuildPopupMenus();
 
   std::unique_ptr<velmio::ScrollBarQt> scrollX_, scrollY_;
   std::unique_ptr<velmio::CanvasInputQt> router_;

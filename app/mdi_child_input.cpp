@@ -37,7 +37,8 @@ void TMDIChild::RouteInput() {
     WorkerDone(flags);
     StrokeDebugLog(stroked);
   };
-  router_->onRelease = [this](int, int, int) {
+  router_->onRelease = [this](int button, int x, int y) {
+    DoPopup(button, x, y);
     if (FormUndo != nullptr) FormUndo->UpdateControl();
     // With the worker the stroke is still being replayed: its diagnostics follow when it is done.
     if (thread == nullptr || !thread->Enabled()) StrokeDebugLog(true);
@@ -67,6 +68,8 @@ void TMDIChild::RouteInput() {
     router_->SetPenContact(&MainForm->Stylus);
   }
   router_->Attach();
+  // After the router, so that its press recorder sees the presses the router takes.
+  BuildPopupMenus();
 }
 
 // ---- Pen and touch routing ----

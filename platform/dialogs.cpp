@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QStandardPaths>
@@ -171,6 +172,21 @@ int Dialogs::Modal(QWidget* form, const std::function<int()>& run) {
   int result = 0;
   if (Answer(r, &result)) return result;
   return run();
+}
+
+QAction* Dialogs::Menu(QMenu* menu, const QPoint& at) {
+  DialogRequest r;
+  r.kind = DialogRequest::kMenu;
+  r.form = menu;
+  r.title = menu->title();
+  int result = -1;
+  if (!Answer(r, &result)) return menu->exec(at);
+  const QList<QAction*> items = menu->actions();
+  if (result < 0 || result >= items.size()) return nullptr;
+  QAction* chosen = items[result];
+  if (chosen->isSeparator() || !chosen->isEnabled() || !chosen->isVisible()) return nullptr;
+  chosen->trigger();
+  return chosen;
 }
 
 namespace {

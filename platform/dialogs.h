@@ -13,13 +13,16 @@
 #include <functional>
 #include <vector>
 
+class QAction;
+class QMenu;
+class QPoint;
 class QPrinter;
 class QWidget;
 
 namespace shim {
 
 struct DialogRequest {
-  enum Kind { kMessage, kModal, kOpenFile, kSaveFile, kFolder, kColor, kPrint };
+  enum Kind { kMessage, kModal, kOpenFile, kSaveFile, kFolder, kColor, kPrint, kMenu };
   Kind kind = kMessage;
   QWidget* owner = nullptr;
   QWidget* form = nullptr;  // kModal: the form being run; the script may set its controls
@@ -70,6 +73,10 @@ class Dialogs {
   static int Message(QWidget* owner, const QString& title, const QString& text, int type, int buttons);
   // Runs a form modally: the script answers, or run() shows it and returns its modal result.
   static int Modal(QWidget* form, const std::function<int()>& run);
+  // A context menu at a screen point (form is the menu); the script answers with the index of
+  // the item in the menu's actions() to choose, or -1. The chosen item, when enabled, is
+  // triggered as a click would; it is returned, or null when none was chosen.
+  static QAction* Menu(QMenu* menu, const QPoint& at);
   static bool OpenFile(QWidget* owner, const QString& title, const QString& filter, int* filterIndex,
                        const QString& folder, QString* fileName);
   // Several files may be chosen; they come back in the chooser's order.

@@ -143,6 +143,8 @@ class CDizovAlign {
   bool curveEditFlagB = false;
   bool curvePivotSet = false;
   double curvePivotX = 0, curvePivotY = 0;
+  // The curve ruler keeps its length while it is dragged (the canvas menu's switch).
+  bool curveFixed = false;
   std::array<NRECT, 4> curveIconRects{};
   bool curveRotateDrag = false;
   double curveRotateAngle = 0;

@@ -197,9 +197,10 @@ TEST_F(SnapBar, RulersThatNeedPointsStartInSettingMode) {
   // The speed button: the parallel ruler drags its direction from the view's centre; the
   // others take their points again.
   SnapCell(0);
-  StubCalls().clear();
+  a->curveEditFlagA = false;
   FormAlign->SpeedButtonBrush->click();
-  EXPECT_EQ(StubCalls(), std::vector<std::string>{"TMDIChild::StartRulerDirection"});
+  EXPECT_TRUE(a->BrushPara());
+  EXPECT_TRUE(a->curveEditFlagA) << "the next drag sets the direction";
   a->vanishNum = 4;
   SnapCell(2);
   ASSERT_TRUE(FormAlign->SpeedButtonBrush->isEnabled());

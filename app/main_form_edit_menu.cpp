@@ -1,0 +1,92 @@
+// The menu rows of the frame's edit operations: undo and redo, the clipboard, the whole
+// selection, transforms, zoom and view, colours, the background and the window list.
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include <functional>
+
+#include "app/main_form.h"
+#include "app/mdi_child.h"
+
+void TMainForm::BuildEditActions() {
+  const auto add = [this](std::vector<QAction*>& list, QMenu* menu, const char* caption,
+                          std::function<void()> command) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setShortcutContext(Qt::ApplicationShortcut);
+    list.push_back(a);
+    if (menu != nullptr) menu->addAction(a);
+    QObject::connect(a, &QAction::triggered, this, std::move(command));
+    return a;
+  };
+  // The edit rows go on top of the Edit menu, above fill and clear.
+  QAction* first = EditItem->actions().isEmpty() ? nullptr : EditItem->actions().first();
+  ActionEditUndo = add(ActionListEdit, nullptr, "取り消し(&Z)", [this] { UndoRedo(0); });
+  ActionEditRedo = add(ActionListEdit, nullptr, "やり直し(&Y)", [this] { UndoRedo(1); });
+  ActionEditCut = add(ActionListEdit, nullptr, "切り取り(&X)", [this] { DoCut(); });
+  ActionEditCopy = add(ActionListEdit, nullptr, "コピー(&C)", [this] { DoCopy(); });
+  ActionEditPaste = add(ActionListEdit, nullptr, "貼り付け(&V)...", [this] { DoPaste(); });
+  // The usual keys until the shortcut table brings its own.
+  ActionEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  ActionEditRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+  EditItem->insertActions(first, {ActionEditUndo, ActionEditRedo});
+  EditItem->insertSeparator(first);
+  EditItem->insertActions(first, {ActionEditCut, ActionEditCopy, ActionEditPaste});
+  EditItem->insertSeparator(first);
+
+  ActionSelectAll = add(ActionListSelect, nullptr, "全て選択(&A)", [this] { DoSelect(0); });
+  ActionSelectClear = add(ActionListSelect, nullptr, "解除(&D)", [this] { DoSelect(1); });
+  ActionSelectInverse = add(ActionListSelect, nullptr, "反転(&I)", [this] { DoSelect(2); });
+  ActionSelectTransform = add(ActionListSelect, nullptr, "選択領域の画像変形(&T)", [this] { DoTransform(0); });
+  ActionSelectMesh = add(ActionListSelect, nullptr, "選択領域のメッシュ変形", [this] { DoTransform(2); });
+  QAction* firstSelect = SelectItem->actions().isEmpty() ? nullptr : SelectItem->actions().first();
+  SelectItem->insertActions(firstSelect, {ActionSelectAll, ActionSelectClear, ActionSelectInverse});
+  SelectItem->insertSeparator(firstSelect);
+  SelectItem->insertActions(firstSelect, {ActionSelectTransform, ActionSelectMesh});
+  SelectItem->insertSeparator(firstSelect);
+
+  ViewItem->addSeparator();
+  ActionViewZoomIn = add(ActionListView, ViewItem, "ズームイン(&I)", [this] { DoZoom(0); });
+  ActionViewZoomOut = add(ActionListView, ViewItem, "ズームアウト(&O)", [this] { DoZoom(1); });
+  ActionViewFit = add(ActionListView, ViewItem, "ウィンドウに合わせる(&W)", [this] { DoZoom(2); });
+  ViewZoom100bItem = add(ActionListView, ViewItem, "100%", [this] { SetZoom(1.0); });
+  ViewItem->addSeparator();
+  ActionViewLeft = add(ActionListView, ViewItem, "左回転", [this] { SetView(3); });
+  ActionViewRight = add(ActionListView, ViewItem, "右回転", [this] { SetView(4); });
+  ActionViewFlip = add(ActionListView, ViewItem, "左右反転(&M)", [this] { SetView(0); });
+  ActionViewFlipInit = add(ActionListView, ViewItem, "回転・反転の解除(&N)", [this] { SetView(2); });
+  ActionViewActiveLayer = add(ActionListView, ViewItem, "アクティブレイヤーのみ表示(&A)", [this] { SetView(5); });
+  ViewItem->addSeparator();
+  ActionViewTransBG = add(ActionListView, ViewItem, "透明背景(&T)", [this] { DoTransBG(); });
+  ActionViewBGColor = add(ActionListView, ViewItem, "背景色の指定(&B)...", [this] { DoBGColor(); });
+
+  ActionColorInit = add(ActionListColor, ColorItem, "色の初期化", [this] { DoColor(0); });
+  ActionColorSwap = add(ActionListColor, ColorItem, "前景・背景色の交換", [this] { DoColor(1); });
+  ActionColorForeBg = add(ActionListColor, ColorItem, "前景色・背景色", [this] { DoColor(2); });
+  ActionColorTrans = add(ActionListColor, ColorItem, "透明色 (ブラシのみ)", [this] { DoColor(3); });
+  ActionColorToggle = add(ActionListColor, ColorItem, "前景色・背景色と透明色をトグル", [this] { DoColor(4); });
+
+  // The window list: the first five document windows, named by their captions when the menu opens.
+  WindowItem->addSeparator();
+  for (int i = 0; i < int(MDIChildItem.size()); ++i) {
+    MDIChildItem[size_t(i)] = WindowItem->addAction(QString(), this, [this, i] { ActivateChild(i); });
+  }
+  QObject::connect(WindowItem, &QMenu::aboutToShow, this, [this] { UpdateWindowList(); });
+  UpdateWindowList();
+}
+
+void TMainForm::UpdateWindowList() {
+  const QList<QMdiSubWindow*> list = ClientArea != nullptr ? ClientArea->subWindowList(QMdiArea::CreationOrder)
+                                                           : QList<QMdiSubWindow*>();
+  const QMdiSubWindow* active = ClientArea != nullptr ? ClientArea->activeSubWindow() : nullptr;
+  for (int i = 0; i < int(MDIChildItem.size()); ++i) {
+    QAction* a = MDIChildItem[size_t(i)];
+    const bool shown = i < list.size();
+    a->setVisible(shown);
+    a->setCheckable(shown);
+    if (!shown) continue;
+    a->setText(QString("&%1 %2").arg(i + 1).arg(list[i]->windowTitle()));
+    a->setChecked(list[i] == active);
+  }
+}
