@@ -40,6 +40,7 @@ State& S() {
 
 // The answer of a dialog nobody can see: decline wherever the box allows it.
 int DeclineResult(const DialogRequest& r) {
+  if (r.kind == DialogRequest::kMenu) return -1;  // no item chosen
   if (r.kind != DialogRequest::kMessage) return r.kind == DialogRequest::kModal ? 2 : 0;
   switch (r.buttons) {
     case kelm::NDialog::BUTTON_OK: return kelm::NDialog::RESULT_OK;
@@ -57,6 +58,7 @@ const char* KindName(DialogRequest::Kind kind) {
     case DialogRequest::kFolder: return "folder chooser";
     case DialogRequest::kColor: return "colour chooser";
     case DialogRequest::kPrint: return "print dialog";
+    case DialogRequest::kMenu: return "context menu";
   }
   return "dialog";
 }

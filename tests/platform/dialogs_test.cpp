@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -80,6 +81,35 @@ TEST_F(DialogsTest, UnscriptedBoxesAreDeclined) {
   QString name;
   EXPECT_FALSE(Dialogs::OpenFile(nullptr, QString(), QString(), nullptr, QString(), &name));
   EXPECT_EQ(reported, 6);
+}
+
+TEST_F(DialogsTest, ScriptedMenusTriggerOnlyAChoosableItem) {
+  QMenu menu;
+  std::vector<int> triggered;
+  const auto add = [&](const char* text, bool enabled) {
+    QAction* a = menu.addAction(QString::fromLatin1(text));
+    a->setEnabled(enabled);
+    const int index = int(menu.actions().size()) - 1;
+    QObject::connect(a, &QAction::triggered, [&triggered, index] { triggered.push_back(index); });
+  };
+  add("first", true);
+  add("off", false);
+  menu.addSeparator();
+  add("last", true);
+  // The answer is an item's index; separators, disabled items and indexes past the end choose
+  // nothing.
+  for (int answer : {3, 1, 2, 7, -1, 0}) Dialogs::PushResult(answer);
+  for (int i = 0; i < 6; ++i) Dialogs::Menu(&menu, QPoint());
+  EXPECT_EQ(triggered, (std::vector<int>{3, 0}));
+  // A menu nobody answers chooses nothing (not its first item).
+  int reported = 0;
+  Dialogs::SetUnscripted([&reported](const DialogRequest& r) {
+    EXPECT_EQ(r.kind, DialogRequest::kMenu);
+    reported++;
+  });
+  EXPECT_EQ(Dialogs::Menu(&menu, QPoint()), nullptr);
+  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(triggered.size(), 2u);
 }
 
 TEST_F(DialogsTest, RealBoxShowsPlainTextOnTopAndMapsItsButtons) {
