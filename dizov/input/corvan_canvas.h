@@ -215,12 +215,15 @@ class CorvanCanvas {
   NRECT Win32CheckRepaint(void* window, uint64_t* regions, uint64_t* rects);
   // Draws the queued overlay commands into the view's auxiliary image; the number queued.
   int Win32DrawLines(void* window, bool force);
-  // The benchmark counters of the last stroke (brush handler and brush engine) and of the view
-  // updates, one "name: n [ms]" line each; the clears zero those counters.
-  std::vector<std::wstring> GetStrokeBenchResult() const;
-  std::vector<std::wstring> GetViewBenchResult() const;
-  void ClearStrokeBenchResult();
-  void ClearViewBenchResult();
+  // The stroke report: the counters of the last stroke (brush handler, brush engine, dab
+  // renderers, watercolour edge), the canvas's stroke and dabs, then the lines the brush script
+  // logged, which it empties: UI thread only, never while a stroke draws. The clear zeroes those
+  // counters.
+  static std::vector<std::wstring> GetStrokeBenchResult(CorvanCanvas* canvas);
+  static void ClearStrokeBenchResult();
+  // The view updates' counters, one "name: n [ms]" line each; the clear zeroes them.
+  static std::vector<std::wstring> GetViewBenchResult(CorvanCanvas* canvas);
+  static void ClearViewBenchResult();
 
   CorvanData* Data() const { return data; }
   CDizovEvent* Event() const { return event; }
