@@ -94,7 +94,7 @@ void TMDIChild::StrokeDebugLog(bool write) {
     {
       std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
       strokeBench = kelm::CorvanCanvas::GetStrokeBenchResult(ac);
-      viewBench = kelm::CorvanCanvas::GetViewBenchResult(ac);
+      viewBench = kelm::CorvanCanvas::GetViewBenchResult();
       kelm::CDizovEvent* e = ac->Event();
       if (vertices && e != nullptr && e->Brush() != nullptr) {
         raw = e->Brush()->RawInput().points;

@@ -221,9 +221,20 @@ class CorvanCanvas {
   // counters.
   static std::vector<std::wstring> GetStrokeBenchResult(CorvanCanvas* canvas);
   static void ClearStrokeBenchResult();
-  // The view updates' counters, one "name: n [ms]" line each; the clear zeroes them.
-  static std::vector<std::wstring> GetViewBenchResult(CorvanCanvas* canvas);
+  // The canvas reports: a few lines of labelled counters each (the view's with the per-thread
+  // layer drawing columns); each clear zeroes its report's counters.
+  static std::vector<std::wstring> GetViewBenchResult();
   static void ClearViewBenchResult();
+  static std::vector<std::wstring> GetBucketBenchResult();
+  static void ClearBucketBenchResult();
+  static std::vector<std::wstring> GetLassoBenchResult();
+  static void ClearLassoBenchResult();
+  static std::vector<std::wstring> GetTransBenchResult();
+  static void ClearTransBenchResult();
+  static std::vector<std::wstring> GetFillBenchResult();
+  static void ClearFillBenchResult();
+  static std::vector<std::wstring> GetLayerActiveBenchResult();
+  static void ClearLayerActiveBenchResult();
 
   CorvanData* Data() const { return data; }
   CDizovEvent* Event() const { return event; }

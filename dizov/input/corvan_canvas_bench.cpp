@@ -1,13 +1,16 @@
 // The controller's timing reports for the diagnostic log and the stroke benchmark: the stroke's
-// counters with the canvas's stroke, dabs and brush-script log, and the view updates' counters.
+// counters with the canvas's stroke, dabs and brush-script log, and the canvas reports of the
+// view update, bucket, lasso, transform, shape fill and layer activation counters.
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "dizov/brush/brush_engine.h"
 #include "dizov/diag/bench_counter.h"
+#include "dizov/diag/bench_counter_mt.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/event.h"
@@ -45,14 +48,6 @@ constexpr TNamed kMBD[] = {
 constexpr TNamed kWC[] = {
     {BENCH_WC_GET, L"wc_get "}, {BENCH_WC_EXT, L"wc_ext "}, {BENCH_WC_CPY, L"wc_cpy "},
     {BENCH_WC_APL, L"wc_apl "}, {BENCH_WC_UPD, L"wc_upd "},
-};
-
-constexpr TNamed kView[] = {
-    {BENCH_UV_RSZ_TMP, L"View Temp"},       {BENCH_UV_RULER, L"View Ruler"},
-    {BENCH_UV_RASTER_MIP, L"View Raster"},  {BENCH_UV_RM_ALLOCATE, L"View Allocate"},
-    {BENCH_UV_RM_RENDER, L"View Render"},   {BENCH_UV_DRAW_MIP, L"View Draw Mipmap"},
-    {BENCH_UV_DRAW_LINE, L"View Draw Line"}, {BENCH_UV_BLT_ROT, L"View Rotate"},
-    {BENCH_UV_POST, L"View Post"},
 };
 
 std::wstring Ms(int index) { return std::to_wstring(DizovBench()->Ms(index)); }
@@ -105,6 +100,25 @@ void DabLines(std::vector<std::wstring>& lines) {
   if (times != 0) totals += L"mbd_draw_times " + std::to_wstring(times);
   lines.push_back(totals);
   lines.push_back(shares);
+}
+
+// The canvas reports' lines: labels of consecutive counters (or per-thread columns), each
+// followed by its value; every label after a line's first begins with ",  ".
+template <size_t N>
+std::wstring Pieces(const wchar_t* const (&labels)[N], int first, bool perThread = false) {
+  std::wstring line;
+  for (size_t k = 0; k < N; ++k) {
+    const int i = first + int(k);
+    line += labels[k] + std::to_wstring(perThread ? DizovBenchMT()->Ms(i) : DizovBench()->Ms(i));
+  }
+  return line;
+}
+
+// A 32-bit sum of counters, wrapping like the totals themselves.
+int32_t Sum32(std::initializer_list<int> counters) {
+  uint32_t sum = 0;
+  for (int i : counters) sum += static_cast<uint32_t>(DizovBench()->Ms(i));
+  return static_cast<int32_t>(sum);
 }
 
 int EffectType(CorvanCanvas* canvas) {
@@ -178,14 +192,71 @@ void CorvanCanvas::ClearStrokeBenchResult() {
   bench->ClearMBD();
 }
 
-std::vector<std::wstring> CorvanCanvas::GetViewBenchResult(CorvanCanvas* /*canvas*/) {
-  std::vector<std::wstring> lines;
-  for (const bench_lines::TNamed& t : bench_lines::kView) {
-    lines.push_back(std::wstring(t.name) + L": " + bench_lines::Ms(t.index) + L" [ms]");
-  }
-  return lines;
+std::vector<std::wstring> CorvanCanvas::GetViewBenchResult() {
+  using bench_lines::Pieces;
+  static const wchar_t* const kUV[] = {L"UV: rsz tmp ", L",  ruler ",     L",  raster mip ", L",  rm1 ",
+                                       L",  rm2 ",       L",  rm count ",  L",  draw mip ",   L",  draw line ",
+                                       L",  blt rot ",   L",  post "};
+  static const wchar_t* const kDL[] = {L"DL: onion ", L",  clip buffer ", L",  folder init ",
+                                       L",  create clip ", L",  blt rect ", L",  trans ",
+                                       L",  blt over ", L",  blt folder ", L",  blt clip "};
+  // The total leaves out the allocation, render and count that the line shows.
+  const int32_t total = bench_lines::Sum32({BENCH_UV_RSZ_TMP, BENCH_UV_RULER, BENCH_UV_RASTER_MIP, BENCH_UV_DRAW_MIP,
+                                            BENCH_UV_DRAW_LINE, BENCH_UV_BLT_ROT, BENCH_UV_POST});
+  return {Pieces(kUV, BENCH_UV_RSZ_TMP) + L",  [Total] " + std::to_wstring(total) + L" ms",
+          Pieces(kDL, BENCHMT_DL_ONION, true)};
 }
 
-void CorvanCanvas::ClearViewBenchResult() { DizovBench()->ClearUV(); }
+void CorvanCanvas::ClearViewBenchResult() {
+  DizovBench()->ClearUV();
+  DizovBenchMT()->ClearDL();
+}
+
+std::vector<std::wstring> CorvanCanvas::GetBucketBenchResult() {
+  using bench_lines::Pieces;
+  static const wchar_t* const kFirst[] = {L"pre ", L",  rast ", L",  ext ", L",  shr "};
+  static const wchar_t* const kSecond[] = {L",  fld ", L",  shr ", L",  fld ", L",  bank ", L",  fill "};
+  const int32_t total = bench_lines::Sum32({BENCH_BUCKET_PRE, BENCH_BUCKET_RAST, BENCH_BUCKET_EXT, BENCH_BUCKET_SHR,
+                                            BENCH_BUCKET_FLD, BENCH_BUCKET_SHR2, BENCH_BUCKET_FLD2, BENCH_BUCKET_BANK,
+                                            BENCH_BUCKET_FILL});
+  return {L"Total: " + std::to_wstring(total), Pieces(kFirst, BENCH_BUCKET_PRE), Pieces(kSecond, BENCH_BUCKET_FLD)};
+}
+
+void CorvanCanvas::ClearBucketBenchResult() { DizovBench()->ClearBucket(); }
+
+std::vector<std::wstring> CorvanCanvas::GetLassoBenchResult() {
+  using bench_lines::Pieces;
+  static const wchar_t* const kLasso[] = {L"poly ", L",  cut ", L",  closed "};
+  static const wchar_t* const kClosed[] = {L"mono ",     L",  pre ",          L",  bucket ",
+                                           L",  bucket times ", L",  bucket2 ", L",  bucket2 times "};
+  return {Pieces(kLasso, BENCH_LASSO_POLY), Pieces(kClosed, BENCH_CLOSED_MONO)};
+}
+
+void CorvanCanvas::ClearLassoBenchResult() {
+  DizovBench()->ClearLasso();
+  DizovBench()->ClearClosed();
+}
+
+std::vector<std::wstring> CorvanCanvas::GetTransBenchResult() {
+  static const wchar_t* const kTrans[] = {L"restore ", L",  undo ", L",  cut ", L",  trans ", L",  move ", L",  edit "};
+  return {bench_lines::Pieces(kTrans, BENCH_TRANS_RESTORE)};
+}
+
+void CorvanCanvas::ClearTransBenchResult() { DizovBench()->ClearTrans(); }
+
+std::vector<std::wstring> CorvanCanvas::GetFillBenchResult() {
+  static const wchar_t* const kFill[] = {L"draw ", L",  undo ", L",  cut ", L",  blt ", L",  opt ", L",  edit "};
+  return {bench_lines::Pieces(kFill, BENCH_FILL_DRAW)};
+}
+
+void CorvanCanvas::ClearFillBenchResult() { DizovBench()->ClearFill(); }
+
+std::vector<std::wstring> CorvanCanvas::GetLayerActiveBenchResult() {
+  static const wchar_t* const kActive[] = {L"LA: copy ",    L",  work ",  L",  parent ",
+                                           L",  through ",  L",  bound ", L",  onion "};
+  return {bench_lines::Pieces(kActive, BENCH_ACTIVE_COPY)};
+}
+
+void CorvanCanvas::ClearLayerActiveBenchResult() { DizovBench()->ClearActive(); }
 
 }  // namespace kelm

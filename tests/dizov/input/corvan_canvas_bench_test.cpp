@@ -1,6 +1,7 @@
 // The stroke report's exact lines from counters set under a stepped clock: the worked examples,
 // left-out and empty lines, sums that wrap or leave int's range, the effect layer's lines, the
-// scatter sum of the canvas's own brush, and the brush-script log reported once.
+// scatter sum of the canvas's own brush, and the brush-script log reported once. Then the canvas
+// reports: labels, totals that leave some counters out or wrap, and what each clear zeroes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "dizov/brush/brush_engine.h"
 #include "dizov/diag/bench_counter.h"
+#include "dizov/diag/bench_counter_mt.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
@@ -225,6 +227,138 @@ TEST_F(StrokeReport, ClearZeroesTheStrokeGroupsOnly) {
     EXPECT_EQ(DizovBench()->Clock(i), 0) << i;
   }
   for (int i : {int(BENCH_UV_POST), int(BENCH_PEN_DRAW)}) EXPECT_EQ(DizovBench()->Clock(i), 5) << i;
+}
+
+// The canvas reports need no canvas: only the counter sets.
+class CanvasReports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldTick_ = SetTickSource(BenchTick);
+    wasOn_ = DizovBench()->Enabled();
+    wasMtOn_ = DizovBenchMT()->Enabled();
+    DizovBench()->SetEnabled(true);
+    DizovBench()->ClearAll();
+    DizovBenchMT()->ClearAll();
+  }
+  void TearDown() override {
+    DizovBench()->ClearAll();
+    DizovBenchMT()->ClearAll();
+    DizovBench()->SetEnabled(wasOn_);
+    DizovBenchMT()->SetEnabled(wasMtOn_);
+    SetTickSource(oldTick_);
+  }
+  static void Set(int i, int64_t ms) {
+    gBenchTick = 1u << 20;
+    DizovBench()->Begin(i);
+    gBenchTick += uint64_t(ms);
+    DizovBench()->End(i);
+  }
+  // Column c gains ms in row r.
+  static void SetMT(int r, int c, int64_t ms) {
+    gBenchTick = 1u << 20;
+    DizovBenchMT()->Begin(r, c);
+    gBenchTick += uint64_t(ms);
+    DizovBenchMT()->End(r, c);
+  }
+  TTickSource oldTick_ = nullptr;
+  bool wasOn_ = false, wasMtOn_ = false;
+};
+
+const wchar_t kViewZero2[] =
+    L"DL: onion 0,  clip buffer 0,  folder init 0,  create clip 0,  blt rect 0,  trans 0,  blt over 0,  blt folder 0,"
+    L"  blt clip 0";
+
+TEST_F(CanvasReports, ViewReportTotalLeavesOutTheCacheSteps) {
+  const struct {
+    int ms[10];  // counters 1 to 10
+    const wchar_t* line;
+  } cases[] = {
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       L"UV: rsz tmp 0,  ruler 0,  raster mip 0,  rm1 0,  rm2 0,  rm count 0,  draw mip 0,  draw line 0,  blt rot 0,"
+       L"  post 0,  [Total] 0 ms"},
+      {{5, 3, 40, 10, 12, 7, 20, 2, 0, 1},
+       L"UV: rsz tmp 5,  ruler 3,  raster mip 40,  rm1 10,  rm2 12,  rm count 7,  draw mip 20,  draw line 2,"
+       L"  blt rot 0,  post 1,  [Total] 71 ms"},
+      // The 32-bit total wraps to the negative its low bits give.
+      {{2147483647, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+       L"UV: rsz tmp 2147483647,  ruler 1,  raster mip 0,  rm1 0,  rm2 0,  rm count 0,  draw mip 0,  draw line 0,"
+       L"  blt rot 0,  post 0,  [Total] -2147483648 ms"},
+  };
+  for (const auto& c : cases) {
+    CorvanCanvas::ClearViewBenchResult();
+    for (int k = 0; k < 10; ++k) Set(BENCH_UV_RSZ_TMP + k, c.ms[k]);
+    // Counter 0 is never shown.
+    Set(BENCH_UV_UNUSED, 99);
+    EXPECT_EQ(CorvanCanvas::GetViewBenchResult(), (BenchReport{c.line, kViewZero2}));
+  }
+  // Off, the per-thread set reads zeros; on, each column adds its rows.
+  SetMT(0, BENCHMT_DL_BLT_RECT, 5);
+  EXPECT_EQ(CorvanCanvas::GetViewBenchResult()[1], kViewZero2);
+  DizovBenchMT()->SetEnabled(true);
+  SetMT(0, BENCHMT_DL_ONION, 4);
+  SetMT(3, BENCHMT_DL_BLT_RECT, 5);
+  SetMT(15, BENCHMT_DL_BLT_RECT, 6);
+  SetMT(7, BENCHMT_DL_BLT_CLIP, 2);
+  EXPECT_EQ(CorvanCanvas::GetViewBenchResult()[1],
+            L"DL: onion 4,  clip buffer 0,  folder init 0,  create clip 0,  blt rect 11,  trans 0,  blt over 0,"
+            L"  blt folder 0,  blt clip 2");
+  // The reports read the same with counting off; the clear zeroes counter 0 and the columns too.
+  DizovBench()->SetEnabled(false);
+  DizovBenchMT()->SetEnabled(false);
+  EXPECT_EQ(CorvanCanvas::GetViewBenchResult()[1].substr(0, 12), L"DL: onion 4,");
+  CorvanCanvas::ClearViewBenchResult();
+  EXPECT_EQ(DizovBench()->Ms(BENCH_UV_UNUSED), 0);
+  EXPECT_EQ(CorvanCanvas::GetViewBenchResult(), (BenchReport{std::wstring(cases[0].line), kViewZero2}));
+}
+
+TEST_F(CanvasReports, BucketReportBreaksAfterTheFourthPiece) {
+  EXPECT_EQ(CorvanCanvas::GetBucketBenchResult(),
+            (BenchReport{L"Total: 0", L"pre 0,  rast 0,  ext 0,  shr 0",
+                         L",  fld 0,  shr 0,  fld 0,  bank 0,  fill 0"}));
+  for (int k = 0; k < 9; ++k) Set(BENCH_BUCKET_PRE + k, k + 1);
+  EXPECT_EQ(CorvanCanvas::GetBucketBenchResult(),
+            (BenchReport{L"Total: 45", L"pre 1,  rast 2,  ext 3,  shr 4", L",  fld 5,  shr 6,  fld 7,  bank 8,  fill 9"}));
+  // Counters outside the group stay out of the total.
+  Set(BENCH_FLOAT_RECT, 100);
+  Set(BENCH_BUCKET_PRE - 1, 100);
+  EXPECT_EQ(CorvanCanvas::GetBucketBenchResult()[0], L"Total: 45");
+  CorvanCanvas::ClearBucketBenchResult();
+  EXPECT_EQ(CorvanCanvas::GetBucketBenchResult()[0], L"Total: 0");
+  EXPECT_EQ(DizovBench()->Ms(BENCH_FLOAT_RECT), 100);
+}
+
+TEST_F(CanvasReports, OneGroupReportsAndTheirClears) {
+  const struct {
+    std::vector<std::wstring> (*get)();
+    void (*clear)();
+    int first, count;
+    BenchReport set, zero;  // counters first.. at 1, 2, 3, ...; all at 0
+  } cases[] = {
+      {CorvanCanvas::GetLassoBenchResult, CorvanCanvas::ClearLassoBenchResult, BENCH_LASSO_POLY, 9,
+       {L"poly 1,  cut 2,  closed 3", L"mono 4,  pre 5,  bucket 6,  bucket times 7,  bucket2 8,  bucket2 times 9"},
+       {L"poly 0,  cut 0,  closed 0", L"mono 0,  pre 0,  bucket 0,  bucket times 0,  bucket2 0,  bucket2 times 0"}},
+      {CorvanCanvas::GetTransBenchResult, CorvanCanvas::ClearTransBenchResult, BENCH_TRANS_RESTORE, 6,
+       {L"restore 1,  undo 2,  cut 3,  trans 4,  move 5,  edit 6"},
+       {L"restore 0,  undo 0,  cut 0,  trans 0,  move 0,  edit 0"}},
+      {CorvanCanvas::GetFillBenchResult, CorvanCanvas::ClearFillBenchResult, BENCH_FILL_DRAW, 6,
+       {L"draw 1,  undo 2,  cut 3,  blt 4,  opt 5,  edit 6"}, {L"draw 0,  undo 0,  cut 0,  blt 0,  opt 0,  edit 0"}},
+      {CorvanCanvas::GetLayerActiveBenchResult, CorvanCanvas::ClearLayerActiveBenchResult, BENCH_ACTIVE_COPY, 6,
+       {L"LA: copy 1,  work 2,  parent 3,  through 4,  bound 5,  onion 6"},
+       {L"LA: copy 0,  work 0,  parent 0,  through 0,  bound 0,  onion 0"}},
+  };
+  for (const auto& c : cases) {
+    DizovBench()->ClearAll();
+    EXPECT_EQ(c.get(), c.zero) << c.first;
+    for (int k = 0; k < c.count; ++k) Set(c.first + k, k + 1);
+    Set(c.first - 1, 50);
+    Set(c.first + c.count, 50);
+    EXPECT_EQ(c.get(), c.set) << c.first;
+    c.clear();
+    EXPECT_EQ(c.get(), c.zero) << c.first;
+    // Its neighbours are not its group.
+    EXPECT_EQ(DizovBench()->Ms(c.first - 1), 50) << c.first;
+    EXPECT_EQ(DizovBench()->Ms(c.first + c.count), 50) << c.first;
+  }
 }
 
 }  // namespace
