@@ -246,7 +246,7 @@ void TFormNavi::AddHandLog() {
   TMDIChild* w = NaviActive();
   if (w == nullptr || w->ac == nullptr) return;
   if (FormDebugLog != nullptr && FormDebugLog->isVisible()) {
-    for (const std::wstring& line : w->ac->GetViewBenchResult()) {
+    for (const std::wstring& line : kelm::CorvanCanvas::GetViewBenchResult()) {
       FormDebugLog->PushString(QString::fromStdWString(line).toStdString());
     }
     FormDebugLog->PushString(std::string());

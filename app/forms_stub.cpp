@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -68,54 +67,8 @@ void TMainForm::SaveNewFormConfig() {
 }
 void TMainForm::HideNewForm() { FormNew->hide(); }
 
-TFormDebugLog* FormDebugLog = nullptr;
 TFormResource* FormResource = nullptr;
 TFormLast* FormLast = nullptr;
-
-// ---- Diagnostic log ----
-
-TFormDebugLog::TFormDebugLog(QWidget* owner) : FormBase(owner) {
-  setWindowTitle(QStringLiteral("FormDebugLog"));
-  auto* layout = new QVBoxLayout(this);
-  Memo = new QPlainTextEdit(this);
-  Memo->setReadOnly(true);
-  layout->addWidget(Memo);
-  LabelEditID = new QLabel(this);
-  LabelEditID->setTextFormat(Qt::PlainText);
-  layout->addWidget(LabelEditID);
-}
-
-void TFormDebugLog::PushString(const std::string& text) {
-  if (!isVisible() || !Logging) return;
-  Lines.push_back(text);
-  if (batch_ == 0) Memo->appendPlainText(QString::fromStdString(text));
-}
-
-void TFormDebugLog::PushStringCR(const std::string& text) {
-  PushString(text);
-  PushString(std::string());
-}
-
-void TFormDebugLog::PushStringBegin() { batch_++; }
-
-void TFormDebugLog::PushStringEnd() {
-  if (batch_ > 0 && --batch_ == 0 && isVisible()) {
-    QStringList all;
-    for (const std::string& line : Lines) all.push_back(QString::fromStdString(line));
-    Memo->setPlainText(all.join(QLatin1Char('\n')));
-  }
-}
-
-void TFormDebugLog::BeginProc() { procTick_ = kelm::NTick(); }
-
-void TFormDebugLog::EndProc(const std::string& label) {
-  if (!isVisible()) return;
-  PushString(label + std::to_string(kelm::NTick() - procTick_));
-}
-
-void TFormDebugLog::UpdateLabel(int i, const std::string& text) {
-  if (i >= 0 && i < 3) Labels[i] = text;
-}
 
 // ---- The last form ----
 

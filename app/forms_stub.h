@@ -1,6 +1,6 @@
 // The program's windows whose own work is not built yet: each exists, is created at start in
 // its place of the creation order and has the members the built windows call. The few with
-// behaviour of their own (progress, diagnostic log, resource pictures, the last form) are
+// behaviour of their own (progress, resource pictures, the last form) are
 // declared apart.
 #pragma once
 
@@ -28,6 +28,7 @@
 #include "app/form_bg_color.h"
 #include "app/form_color.h"
 #include "app/form_color_management.h"
+#include "app/form_debug_log.h"
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
 #include "app/layer_command_dialogs.h"
@@ -54,7 +55,6 @@
 class QLabel;
 class QPushButton;
 class QScrollBar;
-class QPlainTextEdit;
 class QTimer;
 class TMDIChild;
 
@@ -171,33 +171,6 @@ class TFormPSDOption : public shim::FormBase<QWidget> {
 extern TFormPSDOption* FormPSDOption;
 
 
-
-// The diagnostic log window; hidden by default, and all its output does nothing while hidden.
-class TFormDebugLog : public shim::FormBase<QWidget> {
- public:
-  explicit TFormDebugLog(QWidget* owner);
-  void PushString(const std::string& text);
-  void PushStringCR(const std::string& text);
-  void PushStringBegin();
-  void PushStringEnd();
-  void BeginProc();
-  void EndProc(const std::string& label);
-  void UpdateLabel(int i, const std::string& text);
-  void UpdateTouchLabel() {}
-  // The filter preview's three durations in milliseconds (work update, rendering, display).
-  void FilterPreviewLog(uint64_t, uint64_t, uint64_t) {}
-  // Whether lines are kept while the window shows (its logging check box).
-  bool Logging = true;
-  std::vector<std::string> Lines;
-  std::string Labels[3];
-  QPlainTextEdit* Memo = nullptr;
-  QLabel* LabelEditID = nullptr;
-
- private:
-  uint64_t procTick_ = 0;
-  int batch_ = 0;
-};
-extern TFormDebugLog* FormDebugLog;
 
 // The empty hidden form created last: its creation ends start-up.
 class TFormLast : public shim::FormBase<QWidget> {

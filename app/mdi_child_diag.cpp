@@ -93,8 +93,8 @@ void TMDIChild::StrokeDebugLog(bool write) {
     bool penSection = false;
     {
       std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
-      strokeBench = ac->GetStrokeBenchResult();
-      viewBench = ac->GetViewBenchResult();
+      strokeBench = kelm::CorvanCanvas::GetStrokeBenchResult(ac);
+      viewBench = kelm::CorvanCanvas::GetViewBenchResult();
       kelm::CDizovEvent* e = ac->Event();
       if (vertices && e != nullptr && e->Brush() != nullptr) {
         raw = e->Brush()->RawInput().points;
@@ -134,8 +134,8 @@ void TMDIChild::StrokeDebugLog(bool write) {
     FormDebugLog->PushString("");
   }
   std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
-  ac->ClearStrokeBenchResult();
-  ac->ClearViewBenchResult();
+  kelm::CorvanCanvas::ClearStrokeBenchResult();
+  kelm::CorvanCanvas::ClearViewBenchResult();
 }
 
 void TMDIChild::ScrollDebugLog(bool show) {

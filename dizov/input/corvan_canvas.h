@@ -215,12 +215,26 @@ class CorvanCanvas {
   NRECT Win32CheckRepaint(void* window, uint64_t* regions, uint64_t* rects);
   // Draws the queued overlay commands into the view's auxiliary image; the number queued.
   int Win32DrawLines(void* window, bool force);
-  // The benchmark counters of the last stroke (brush handler and brush engine) and of the view
-  // updates, one "name: n [ms]" line each; the clears zero those counters.
-  std::vector<std::wstring> GetStrokeBenchResult() const;
-  std::vector<std::wstring> GetViewBenchResult() const;
-  void ClearStrokeBenchResult();
-  void ClearViewBenchResult();
+  // The stroke report: the counters of the last stroke (brush handler, brush engine, dab
+  // renderers, watercolour edge), the canvas's stroke and dabs, then the lines the brush script
+  // logged, which it empties: UI thread only, never while a stroke draws. The clear zeroes those
+  // counters.
+  static std::vector<std::wstring> GetStrokeBenchResult(CorvanCanvas* canvas);
+  static void ClearStrokeBenchResult();
+  // The canvas reports: a few lines of labelled counters each (the view's with the per-thread
+  // layer drawing columns); each clear zeroes its report's counters.
+  static std::vector<std::wstring> GetViewBenchResult();
+  static void ClearViewBenchResult();
+  static std::vector<std::wstring> GetBucketBenchResult();
+  static void ClearBucketBenchResult();
+  static std::vector<std::wstring> GetLassoBenchResult();
+  static void ClearLassoBenchResult();
+  static std::vector<std::wstring> GetTransBenchResult();
+  static void ClearTransBenchResult();
+  static std::vector<std::wstring> GetFillBenchResult();
+  static void ClearFillBenchResult();
+  static std::vector<std::wstring> GetLayerActiveBenchResult();
+  static void ClearLayerActiveBenchResult();
 
   CorvanData* Data() const { return data; }
   CDizovEvent* Event() const { return event; }

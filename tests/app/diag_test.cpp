@@ -109,17 +109,22 @@ class Diagnostics : public MdiFixture {
   bool wasEnabled_ = false;
 };
 
-// The lines from the first "Stroke Bench:" on, with the bench part checked and cut off: what
-// follows the view bench lines.
+// What follows the view report's two lines, after the first "Stroke Bench:" (the stroke
+// report's length depends on the counters).
 V AfterBench(const V& lines) {
   V rest;
   size_t i = 0;
   while (i < lines.size() && lines[i] != "Stroke Bench:") ++i;
   EXPECT_LT(i, lines.size());
-  if (i + 12 + 3 + 9 > lines.size()) return rest;
-  EXPECT_EQ(lines[i + 13], "");
-  EXPECT_EQ(lines[i + 14], "View Bench:");
-  rest.assign(lines.begin() + long(i + 24), lines.end());
+  while (i < lines.size() && lines[i] != "View Bench:") ++i;
+  if (i + 1 + 2 > lines.size()) {
+    ADD_FAILURE() << "no view report";
+    return rest;
+  }
+  EXPECT_EQ(lines[i - 1], "");
+  EXPECT_EQ(lines[i + 1].rfind("UV: rsz tmp ", 0), 0u);
+  EXPECT_EQ(lines[i + 2].rfind("DL: onion ", 0), 0u);
+  rest.assign(lines.begin() + long(i + 3), lines.end());
   return rest;
 }
 
@@ -149,19 +154,26 @@ TEST_F(Diagnostics, TimingsOfOneStrokeOnly) {
   Time(kelm::BENCH_UV_RASTER_MIP, 3);
   w->StrokeDebugLog(true);
   const V& l = FormDebugLog->Lines;
-  ASSERT_EQ(l.size(), 1u + 12 + 1 + 1 + 9 + 1);
+  // The stroke report's lines reach the log as UTF-8, the ideographic space of its separator too.
+  const std::string sep = ", \xe3\x80\x80";
+  ASSERT_EQ(l.size(), 1u + 4 + 1 + 1 + 2 + 1);
   EXPECT_EQ(l[0], "Stroke Bench:");
-  EXPECT_EQ(l[1], "Brush Draw: 7 [ms]");
-  EXPECT_EQ(l[8], "Frag Blend: 2 [ms]");
-  EXPECT_EQ(l[13], "");
-  EXPECT_EQ(l[14], "View Bench:");
-  EXPECT_EQ(l[17], "View Raster: 3 [ms]");
+  EXPECT_EQ(l[1], "draw 7 [100 %]" + sep + "mm 0 [0 %]" + sep + "view 0 [0 %]" + sep + "ht 0 [0 %]" + sep +
+                      "close 0 [0 %]");
+  EXPECT_EQ(l[2], "mb_blt 2" + sep);
+  EXPECT_EQ(l[3].rfind("input vertex ", 0), 0u) << l[3];
+  EXPECT_EQ(l[4].rfind("frag len: ", 0), 0u) << l[4];
+  EXPECT_EQ(l[5], "");
+  EXPECT_EQ(l[6], "View Bench:");
+  EXPECT_EQ(l[7].rfind("UV: rsz tmp 0,  ruler 0,  raster mip 3,  ", 0), 0u) << l[7];
+  EXPECT_EQ(l[7].substr(l[7].size() - 15), ",  [Total] 3 ms") << l[7];
   EXPECT_EQ(l.back(), "");
-  // The next report starts from zero.
+  // The next report starts from zero: no brush-handler line, an empty engine line.
   FormDebugLog->Lines.clear();
   w->StrokeDebugLog(true);
-  EXPECT_EQ(FormDebugLog->Lines[1], "Brush Draw: 0 [ms]");
-  EXPECT_EQ(FormDebugLog->Lines[17], "View Raster: 0 [ms]");
+  ASSERT_EQ(FormDebugLog->Lines.size(), 1u + 3 + 1 + 1 + 2 + 1);
+  EXPECT_EQ(FormDebugLog->Lines[1], "");
+  EXPECT_EQ(FormDebugLog->Lines[6].rfind("UV: rsz tmp 0,  ruler 0,  raster mip 0,  ", 0), 0u);
 }
 
 TEST_F(Diagnostics, StrokeLogWithEmptyStrokesGivesTheHeadingsOnly) {
