@@ -1,4 +1,5 @@
 #include "app/form_object.h"
+#include "dizov/model/message_text.h"
 
 #include <QCursor>
 #include <QGuiApplication>

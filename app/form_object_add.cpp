@@ -19,6 +19,8 @@
 #include "platform/surface_widget.h"
 #include "platform/unit_controls_qt.h"
 #include "platform/up_down.h"
+#include "dizov/model/message_text.h"
+#include "dizov/input/corvan_manager.h"
 
 TFormObjectAdd* FormObjectAdd = nullptr;
 TFormObjectAddPolygon* FormObjectAddPolygon = nullptr;

@@ -20,6 +20,7 @@
 #include "dizov/model/vector_prop.h"
 #include "kelm/base/sys.h"
 #include "platform/up_down.h"
+#include "dizov/model/message_text.h"
 
 TFormObjectComic* FormObjectComic = nullptr;
 QChar TFormObjectComic::DecimalSeparator = QLocale::system().decimalPoint().isEmpty()

@@ -15,6 +15,7 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/view/view.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "dizov/model/layer.h"
 
 namespace app_test {
 namespace {

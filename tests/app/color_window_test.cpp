@@ -21,6 +21,7 @@
 #include "kelm/base/config_file.h"
 #include "platform/key_table.h"
 #include "tests/app/pen_fixture.h"
+#include "kelm/base/dizov_globals.h"
 
 namespace app_test {
 namespace {

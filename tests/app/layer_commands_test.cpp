@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include <functional>
 #include <string>

@@ -23,6 +23,7 @@
 #include "platform/up_down.h"
 #include "tests/app/frame_fixture.h"
 #include "tests/support/requires.h"
+#include "dizov/model/message_text.h"
 
 namespace app_test {
 namespace {
