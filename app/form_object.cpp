@@ -289,8 +289,13 @@ void TFormObject::UpdateControl() {
   SelectItem->menuAction()->setEnabled(mode == 1);
 }
 
-void TFormObject::FormResize(shim::TObject* Sender) {
-  if (Sender != this) RecordStubCall("TFormObject::FormResize");
+void TFormObject::FormResize(shim::TObject*) {
+  RecordStubCall("TFormObject::FormResize");
+  Layout();
+}
+
+void TFormObject::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
   Layout();
 }
 

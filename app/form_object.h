@@ -145,6 +145,8 @@ class TFormObject : public TToolForm, public kelm::INaviHost {
 
  protected:
   void Translate() override;
+  // Qt's own resizes lay the window out; only the frame's calls of FormResize are recorded.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   kelm::CDizovView* ActView() const;

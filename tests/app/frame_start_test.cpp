@@ -71,8 +71,9 @@ TEST_F(StartUp, WindowsAreCreatedInOrderAndTheLastStartsTheTimers) {
     EXPECT_TRUE(t.timer->isActive());
     EXPECT_EQ(t.timer->interval(), t.ms);
   }
-  // The end of start-up, as the windows not built yet saw it.
-  EXPECT_EQ(StubCalls(), (std::vector<std::string>{"TFormPalette::UpdateCombo"}));
+  // The end of start-up, as the frame's calls recorded it: the object window laid out for the
+  // frame's place, the palette window's group list filled.
+  EXPECT_EQ(StubCalls(), (std::vector<std::string>{"TFormObject::FormResize", "TFormPalette::UpdateCombo"}));
   // The pen chosen through the toolbar loaded the current brush into the brush control window.
   EXPECT_EQ(FormBrushControl->panel.SizeBar().GetValue(), kelm::AM()->control->BrushInfo()->size);
   // The tool options window ticks from now on and shows the pen's panels; the snap bar its
