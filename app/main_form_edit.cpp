@@ -13,6 +13,7 @@
 #include "app/form_control.h"
 #include "app/form_layer.h"
 #include "app/form_navi.h"
+#include "app/form_object.h"
 #include "app/form_undo.h"
 #include "app/forms_stub.h"
 #include "app/forms_stub_file.h"
@@ -153,8 +154,9 @@ void TMainForm::DoCut() {
     kelm::NDialog::Show(this, SS(75), kelm::NDialog::TYPE_WARNING, kelm::NDialog::BUTTON_OK);
     return;
   }
-  // Objects of a vector layer are cut by the object window, which is not built yet.
-  if (layer != nullptr && !layer->IsVector()) {
+  if (layer != nullptr && layer->IsVector()) {
+    if (FormObject != nullptr) FormObject->SetClipboardCut();
+  } else if (layer != nullptr) {
     // The cut pixels go to both clipboards, as a copy does; the clipboard change that emptying
     // causes must not clear the own clipboard again.
     kelm::SetClipboardEmpty();
@@ -168,8 +170,15 @@ void TMainForm::DoCopy() {
   TMDIChild* w = AC();
   if (w == nullptr || w->ac == nullptr) return;
   const kelm::CDizovLayer* layer = w->ac->Core() != nullptr ? w->ac->Core()->ActiveLayer() : nullptr;
-  if (layer == nullptr || !layer->IsVector()) {
+  if (layer != nullptr && layer->IsVector()) {
+    if (FormObject != nullptr) FormObject->SetClipboardCopy();
+  } else {
     kelm::SetClipboardEmpty();
+    // A pixel copy ends an object cut: nothing is dimmed any more.
+    if (FormObject != nullptr) {
+      FormObject->ChangeCutState();
+      FormObject->UpdateView();
+    }
     kelm::AM()->EventCopy(w->ac);
     LastClipTick = kelm::NTick();
   }
@@ -182,7 +191,9 @@ void TMainForm::DoPaste() {
   kelm::CorvanManager* m = kelm::AM();
   const kelm::CDizovLayer* layer = w->ac->Core() != nullptr ? w->ac->Core()->ActiveLayer() : nullptr;
   const bool objectPaste = !kelm::ClipboardIsImage() && layer != nullptr && layer->IsVector();
-  if (!objectPaste) {
+  if (objectPaste) {
+    if (FormObject != nullptr) FormObject->PasteClipboard();
+  } else {
     int flags = 0;
     if (m->HasClipboardBoth()) {
       int source = -1;

@@ -232,6 +232,29 @@ TEST_F(ObjectClipboard, CopyPasteUndoneComparesOnTheFile) {
   EXPECT_EQ(Steps(a), 0);
 }
 
+TEST_F(ObjectClipboard, TheFramesEditCommandsReachTheObjects) {
+  TMDIChild* a = Doc({3});
+  TMDIChild* b = Doc({1});
+  Activate(a);
+  Select(a, 1, {0, 2});
+  MainForm->DoCopy();
+  EXPECT_TRUE(FormObject->ClipboardIsVector());
+  Activate(b);
+  E(b)->SetActive(1);
+  MainForm->DoPaste();
+  EXPECT_EQ(Xs(b, 1), (std::vector<int>{10, 10, 12}));
+  EXPECT_EQ(LastStep(b), "Paste Vector");
+  // A cut dims its objects until a copy of pixels replaces the clipboard.
+  Activate(a);
+  Select(a, 1, {1});
+  MainForm->DoCut();
+  EXPECT_EQ(CutOf(a, 1), std::vector<int>{1});
+  E(a)->SetActive(0);
+  MainForm->DoCopy();
+  EXPECT_EQ(CutOf(a, 1), std::vector<int>{});
+  EXPECT_FALSE(FormObject->ClipboardIsVector());
+}
+
 TEST_F(ObjectClipboard, StartClearsAnEarlierRunsBlockButKeepsOtherFormats) {
   kelm::TClipContents contents;
   contents.block[kelm::CLIP_TEXT] = kelm::TClipBytes{'a', 'b'};
