@@ -162,6 +162,8 @@ class TMainForm : public shim::FormBase<QMainWindow> {
           *ActionSelectRect = nullptr, *ActionSelectBorder = nullptr;
   QAction* ActionViewGridSettings = nullptr;
   QAction *ActionFilterDrawCloud = nullptr, *ActionFilterDrawSand = nullptr, *ActionFilterRetry = nullptr;
+  QAction *ActionFilterColorHSV = nullptr, *ActionFilterColorPoster = nullptr, *ActionFilterBlurGauss = nullptr,
+          *ActionFilterPixelMosaic = nullptr, *ActionFilterSharpUnsharp = nullptr;
   QAction *ActionFileRasterizeNew = nullptr, *ActionFileRasterizeClip = nullptr, *ActionFilePrint = nullptr;
   QTimer* TimerWatch = nullptr;   // 50 ms
   QTimer* TimerScroll = nullptr;  // 100 ms

@@ -47,6 +47,20 @@ void TMainForm::BuildCanvasActions() {
 
   ActionFilterDrawCloud = add(ActionListFilter, FilterItem, "雲模様", [] { FilterMenuCommand(kFilterKindCloud); });
   ActionFilterDrawSand = add(ActionListFilter, FilterItem, "砂目", [] { FilterMenuCommand(kFilterKindSand); });
+  // The dialog filters, in the order of their kinds, around the two generators.
+  ActionFilterColorHSV = add(ActionListFilter, FilterItem, "色相(&H)...", [] { FilterMenuCommand(kFilterKindHSV); });
+  ActionFilterColorPoster =
+      add(ActionListFilter, FilterItem, "ポスタリゼーション(&P)...", [] { FilterMenuCommand(kFilterKindPoster); });
+  ActionFilterBlurGauss =
+      add(ActionListFilter, FilterItem, "ガウスぼかし(&G)...", [] { FilterMenuCommand(kFilterKindGauss); });
+  ActionFilterPixelMosaic =
+      add(ActionListFilter, FilterItem, "モザイク(&M)...", [] { FilterMenuCommand(kFilterKindMosaic); });
+  ActionFilterSharpUnsharp =
+      add(ActionListFilter, FilterItem, "アンシャープマスク(&U)...", [] { FilterMenuCommand(kFilterKindUnsharp); });
+  if (FilterItem != nullptr) {
+    for (QAction* a : {ActionFilterColorHSV, ActionFilterColorPoster, ActionFilterBlurGauss, ActionFilterPixelMosaic})
+      FilterItem->insertAction(ActionFilterDrawCloud, a);
+  }
 
   // The repeat of the last filter; the other filters join it as their commands come.
   ActionFilterRetry = new QAction(QString::fromUtf8("最後のフィルタ(&F)"), this);

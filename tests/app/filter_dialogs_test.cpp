@@ -2,11 +2,13 @@
 // form: OK changes the selected layers exactly as the filter front end or the kernel does, as
 // one undo step that gives every byte back; Cancel leaves layers, history and view as they were;
 // the settled previews follow the fake clock; values are kept or reset across openings.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -143,6 +145,30 @@ TEST_F(FilterDialogs, NoDocumentNoDialog) {
   ASSERT_NE(w, nullptr);
   RepeatLastFilter();  // before any filter: nothing opens
   EXPECT_TRUE(shim::Dialogs::Log().empty());
+}
+
+TEST_F(FilterDialogs, FilterMenuRowsOpenTheirDialogs) {
+  const std::pair<int, QAction*> rows[] = {
+      {kFilterKindHSV, MainForm->ActionFilterColorHSV},       {kFilterKindPoster, MainForm->ActionFilterColorPoster},
+      {kFilterKindGauss, MainForm->ActionFilterBlurGauss},    {kFilterKindMosaic, MainForm->ActionFilterPixelMosaic},
+      {kFilterKindUnsharp, MainForm->ActionFilterSharpUnsharp},
+  };
+  TMDIChild* w = MakeDoc(false);
+  ASSERT_NE(w, nullptr);
+  for (const FdCase& c : FdCases()) {
+    SCOPED_TRACE(c.name);
+    QAction* row = nullptr;
+    for (const auto& r : rows) {
+      if (r.first == c.kind) row = r.second;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(MainForm->FilterItem->actions().contains(row));
+    TFilterDialog* opened = nullptr;
+    AnswerForm<TFilterDialog>([&opened](TFilterDialog* f) { opened = f; }, shim::mrCancel);
+    row->trigger();
+    EXPECT_EQ(opened, c.form());
+    EXPECT_EQ(MainForm->LastFilter, c.kind);
+  }
 }
 
 // The settled previews: 500 ms of rest are not enough, 501 are; a position already previewed
