@@ -6,7 +6,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QUrl>
 
 #include <functional>
 
@@ -23,6 +22,7 @@
 #include "platform/cursors.h"
 #include "platform/scroll_bar_qt.h"
 #include "platform/surface_widget.h"
+#include "platform/dropped_files.h"
 
 namespace {
 
@@ -222,10 +222,7 @@ void TFormBrush::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TFormBrush::dropEvent(QDropEvent* event) {
-  std::vector<std::wstring> paths;
-  for (const QUrl& url : event->mimeData()->urls()) {
-    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdWString());
-  }
+  const std::vector<std::wstring> paths = shim::DroppedLocalFiles(event->mimeData());
   event->acceptProposedAction();
   DropFiles(paths);
 }

@@ -4,7 +4,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
 
 #include "app/form_layer.h"
 #include "app/forms_stub.h"
@@ -20,6 +19,7 @@
 #include "kelm/base/filepath.h"
 #include "kelm/base/sys.h"
 #include "platform/dialogs.h"
+#include "platform/dropped_files.h"
 
 void TFormLayer::AddLayerFile(const std::wstring& path) {
   TMDIChild* w = MainForm != nullptr ? MainForm->AC() : nullptr;
@@ -54,10 +54,7 @@ void TFormLayer::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TFormLayer::dropEvent(QDropEvent* event) {
-  std::vector<std::wstring> paths;
-  for (const QUrl& url : event->mimeData()->urls()) {
-    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdWString());
-  }
+  const std::vector<std::wstring> paths = shim::DroppedLocalFiles(event->mimeData());
   event->acceptProposedAction();
   WMDROPFILES(paths);
 }

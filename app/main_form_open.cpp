@@ -7,7 +7,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
-#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +44,7 @@
 #include "kelm/image/img_tile.h"
 #include "platform/dialogs.h"
 #include "platform/single_instance.h"
+#include "platform/dropped_files.h"
 
 namespace open_detail {
 
@@ -287,11 +287,7 @@ class FrameOpenFilter : public QObject {
       }
       case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
-        std::vector<std::wstring> paths;
-        if (e->mimeData() != nullptr) {
-          for (const QUrl& url : e->mimeData()->urls())
-            if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdWString());
-        }
+        const std::vector<std::wstring> paths = shim::DroppedLocalFiles(e->mimeData());
         e->acceptProposedAction();
         frame_->DropFiles(paths);
         return true;

@@ -6,11 +6,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
-#include <QUrl>
 
 #include "app/form_layer.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "platform/dropped_files.h"
 
 void TMDIChild::WMDROPFILES(const std::vector<std::wstring>& paths) {
   if (MainForm == nullptr || FormLayer == nullptr) return;
@@ -21,9 +21,7 @@ void TMDIChild::WMDROPFILES(const std::vector<std::wstring>& paths) {
   }
   if (MainForm->AC() != this) return;
   MainForm->EndFloatingLayerMove();
-  if (!MainForm->EndFloating()) return;
-  // Whole Unicode paths: nothing is cut to a fixed buffer or passed through a code page.
-  for (const std::wstring& path : paths) FormLayer->AddLayerFile(path);
+  FormLayer->WMDROPFILES(paths);
 }
 
 void TMDIChild::dragEnterEvent(QDragEnterEvent* event) {
@@ -31,12 +29,7 @@ void TMDIChild::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TMDIChild::dropEvent(QDropEvent* event) {
-  std::vector<std::wstring> paths;
-  if (event->mimeData() != nullptr) {
-    for (const QUrl& url : event->mimeData()->urls()) {
-      if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdWString());
-    }
-  }
+  const std::vector<std::wstring> paths = shim::DroppedLocalFiles(event->mimeData());
   event->acceptProposedAction();
   WMDROPFILES(paths);
 }
