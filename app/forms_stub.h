@@ -14,10 +14,15 @@
 
 #include "kelm/base/progress.h"
 #include "app/canvas_dialogs.h"
+#include "app/dialogs/filter_balance_win.h"
+#include "app/dialogs/filter_channel_win.h"
+#include "app/dialogs/filter_chromatic_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_level_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_tonecurve_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/progress_win.h"
 #include "app/form_align.h"
@@ -78,18 +83,12 @@ void RecordStubCall(const char* call);
   X(TFormSelectMode, FormSelectMode) \
   X(TFormMove, FormMove) \
   X(TFormZoom, FormZoom) \
-  X(TFormFilterLevel, FormFilterLevel) \
-  X(TFormFilterBalance, FormFilterBalance) \
-  X(TFormFilterChannel, FormFilterChannel) \
-  X(TFormFilterTonecurve, FormFilterTonecurve) \
   X(TFormFilterMotion, FormFilterMotion) \
   X(TFormFilterRadial, FormFilterRadial) \
   X(TFormFilterNoise, FormFilterNoise) \
   X(TFormFilterConcent, FormFilterConcent) \
   X(TFormFilterRyusen, FormFilterRyusen) \
   X(TFormFilterUni, FormFilterUni) \
-  X(TFormFilterARGB, FormFilterARGB) \
-  X(TFormFilterChromaticAbe, FormFilterChromaticAbe) \
   X(TFormFilterLens, FormFilterLens) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \

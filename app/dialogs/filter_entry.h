@@ -81,7 +81,7 @@ TPreviewTimes PreviewPerLayer(const K& kernel) {
 
 // One undo step under the caption for the selected raster layers; the kernel runs on the own
 // tiles of each layer that has a work copy, with the layer's offset, the selection's mask and
-// the progress callback, timed under the label.
+// the progress callback, timed under the label (untimed with an empty label).
 template <class K>
 void ApplyPerLayer(const char* caption, const std::string& label, const K& kernel) {
   namespace ff = kelm::filter_frame;
@@ -98,11 +98,11 @@ void ApplyPerLayer(const char* caption, const std::string& label, const K& kerne
     for (int i = 0; i < f->WorkNum(); ++i) {
       kelm::CDizovLayer* l = d.engine->LayerAt(f->LayerIndex(i));
       if (l == nullptr) continue;
-      FormDebugLog->BeginProc();
+      if (!label.empty()) FormDebugLog->BeginProc();
       ff::RunByDepth(kernel, *l, ff::LayerImages{*l}, [&](kelm::CFilterInfo& info, auto& image) {
         ff::SetLayerRecord(info, image, *l, sel, kelm::DizovCallback());
       });
-      FormDebugLog->EndProc(label);
+      if (!label.empty()) FormDebugLog->EndProc(label);
     }
     kelm::EventFilterAfter(d.event, list);
   }

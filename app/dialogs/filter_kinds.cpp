@@ -1,16 +1,27 @@
 #include "app/dialogs/filter_kinds.h"
 
 #include "app/canvas_commands.h"
+#include "app/dialogs/filter_balance_win.h"
+#include "app/dialogs/filter_channel_win.h"
+#include "app/dialogs/filter_chromatic_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_level_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_tonecurve_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/main_form.h"
 
 bool RunFilterKind(int kind) {
   switch (kind) {
+    case kFilterKindLevel: FilterLevelExecute(-1); return true;
+    case kFilterKindTonecurve: FilterTonecurveExecute(); return true;
+    case kFilterKindChannelAmp: FilterChannelExecute(); return true;
+    case kFilterKindChannelOp: FilterARGBExecute(); return true;
     case kFilterKindHSV: FilterHSVExecute(); return true;
+    case kFilterKindBalance: FilterBalanceExecute(); return true;
+    case kFilterKindChromatic: FilterChromaticAbeExecute(); return true;
     case kFilterKindPoster: FilterPosterExecute(); return true;
     case kFilterKindGauss: FilterGaussExecute(); return true;
     case kFilterKindMosaic: FilterMosaicExecute(); return true;

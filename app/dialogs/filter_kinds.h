@@ -5,7 +5,13 @@
 
 enum TFilterKind : int {
   kFilterKindNone = 0,
+  kFilterKindLevel = 1,
+  kFilterKindTonecurve = 2,
+  kFilterKindChannelAmp = 3,
+  kFilterKindChannelOp = 4,
   kFilterKindHSV = 5,
+  kFilterKindBalance = 6,
+  kFilterKindChromatic = 7,
   kFilterKindPoster = 11,
   kFilterKindGauss = 13,
   kFilterKindMosaic = 17,

@@ -10,10 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/filter_balance_win.h"
+#include "app/dialogs/filter_channel_win.h"
+#include "app/dialogs/filter_chromatic_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_level_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_tonecurve_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/progress_win.h"
 #include "dizov/model/message_text.h"
@@ -29,7 +34,10 @@ using DialogFit = velmio_test::FrameTest;
 std::vector<std::pair<const char*, QWidget*>> FitForms() {
   return {{"FormFilterGauss", FormFilterGauss},     {"FormFilterUnsharp", FormFilterUnsharp},
           {"FormFilterPoster", FormFilterPoster},   {"FormFilterMosaic", FormFilterMosaic},
-          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress}};
+          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress},
+          {"FormFilterBalance", FormFilterBalance}, {"FormFilterChromaticAbe", FormFilterChromaticAbe},
+          {"FormFilterARGB", FormFilterARGB},       {"FormFilterChannel", FormFilterChannel},
+          {"FormFilterLevel", FormFilterLevel},     {"FormFilterTonecurve", FormFilterTonecurve}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
