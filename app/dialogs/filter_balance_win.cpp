@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QStatusBar>
 
 #include <algorithm>
 #include <cmath>
@@ -72,17 +71,10 @@ TFormFilterBalance::TFormFilterBalance(QWidget* owner) : TFilterDialog(owner, fa
   y += 28;
   ButtonReset = new QPushButton(QString::fromUtf8("リセット"), this);
   ButtonReset->setObjectName(QStringLiteral("ButtonReset"));
-  const int resetWidth = PlaceControl(ButtonReset, 8, y, 75, 25);
-  const int okWidth = std::max(75, BitBtnOk->sizeHint().width());
-  const int cancelWidth = std::max(75, BitBtnCancel->sizeHint().width());
-  BitBtnCancel->setGeometry(width - 8 - cancelWidth, y, cancelWidth, 25);
-  BitBtnOk->setGeometry(width - 8 - cancelWidth - 6 - okWidth, y, okWidth, 25);
-  (void)resetWidth;
+  PlaceControl(ButtonReset, 8, y, 75, 25);
+  PlaceOkCancel(BitBtnOk, BitBtnCancel, width - 8, y);
   y += 25 + 6;
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setSizeGripEnabled(false);
-  StatusBar->setGeometry(0, y, width, 19);
+  StatusBar = MakeStatusBar(this, y, width);
   setFixedSize(width, std::max(172, y + 19));
   QObject::connect(ButtonReset, &QPushButton::clicked, this, [this] { ButtonResetClick(); });
 }

@@ -65,10 +65,7 @@ TFormFilterLevel::TFormFilterLevel(QWidget* owner) : TFilterDialog(owner, false)
   EditHigh2 = LevelEdit(this, "EditHigh2", "255", kLevelColumn + 72, kOutputTop);
   right = std::max(right, kLevelColumn + kLevelColumnWidth);
   const int width = std::max(418, right + 4);
-  const int okWidth = std::max(75, BitBtnOk->sizeHint().width());
-  const int cancelWidth = std::max(75, BitBtnCancel->sizeHint().width());
-  BitBtnCancel->setGeometry(width - 4 - cancelWidth, 164, cancelWidth, 25);
-  BitBtnOk->setGeometry(width - 4 - cancelWidth - 6 - okWidth, 164, okWidth, 25);
+  PlaceOkCancel(BitBtnOk, BitBtnCancel, width - 4, 164);
   setFixedSize(width, 194);
   QObject::connect(ComboBoxHist, &QComboBox::activated, this, [this](int) { UpdateView(); });
 }

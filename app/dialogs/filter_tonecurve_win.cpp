@@ -37,10 +37,7 @@ TFormFilterTonecurve::TFormFilterTonecurve(QWidget* owner) : TFilterDialog(owner
   const int buttonWidth = std::max({kCurveColumnWidth, BitBtnOk->sizeHint().width(), BitBtnCancel->sizeHint().width()});
   BitBtnOk->setGeometry(kCurveColumn, 200, buttonWidth, 25);
   BitBtnCancel->setGeometry(kCurveColumn, 231, buttonWidth, 25);
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setSizeGripEnabled(false);
-  StatusBar->setGeometry(0, 264, std::max(width, kCurveColumn + buttonWidth + 4), 19);
+  StatusBar = MakeStatusBar(this, 264, std::max(width, kCurveColumn + buttonWidth + 4));
   setFixedSize(std::max(width, kCurveColumn + buttonWidth + 4), 283);
   QObject::connect(ComboBoxCh, &QComboBox::activated, this, [this](int) { ComboBoxChSelect(); });
 }

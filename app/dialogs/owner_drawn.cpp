@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -26,6 +27,22 @@ kelm::CImage32 HandleArrowPicture() {
 void PaintSurface(QPainter& painter, kelm::CImageViewWin32& surface, int x, int y) {
   const QImage image = velmio::SurfaceImage(surface);
   if (!image.isNull()) painter.drawImage(x, y, image);
+}
+
+void PlaceOkCancel(QWidget* ok, QWidget* cancel, int right, int y) {
+  constexpr int kButtonWidth = 75, kButtonHeight = 25, kGap = 6;
+  const int okWidth = std::max(kButtonWidth, ok->sizeHint().width());
+  const int cancelWidth = std::max(kButtonWidth, cancel->sizeHint().width());
+  cancel->setGeometry(right - cancelWidth, y, cancelWidth, kButtonHeight);
+  ok->setGeometry(right - cancelWidth - kGap - okWidth, y, okWidth, kButtonHeight);
+}
+
+QStatusBar* MakeStatusBar(QWidget* form, int y, int width) {
+  auto* bar = new QStatusBar(form);
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  bar->setSizeGripEnabled(false);
+  bar->setGeometry(0, y, width, 19);
+  return bar;
 }
 
 int PlaceControl(QWidget* control, int x, int y, int width, int height) {

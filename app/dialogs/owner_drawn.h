@@ -6,6 +6,7 @@
 #include "kelm/image/img_32.h"
 
 class QPainter;
+class QStatusBar;
 class QWidget;
 
 namespace kelm {
@@ -19,6 +20,12 @@ kelm::CImage32 HandleArrowPicture();
 
 // Draws the surface with its top-left corner at (x, y) of the painter's device.
 void PaintSurface(QPainter& painter, kelm::CImageViewWin32& surface, int x, int y);
+
+// Places OK and Cancel side by side on row y, Cancel ending at right, each at least 75 wide.
+void PlaceOkCancel(QWidget* ok, QWidget* cancel, int right, int y);
+
+// A status bar without panels or size grip across the form's bottom at y.
+QStatusBar* MakeStatusBar(QWidget* form, int y, int width);
 
 // Places the control at (x, y), at least width wide (more when its text needs it) and its
 // design height; the width it takes.

@@ -766,6 +766,12 @@ TEST_F(ColorDialogs, LevelHandlesKeepTheirRules) {
         const int still = f->PreviewCount;
         MoveFree(f, LevelX(10), yIn);
         EXPECT_EQ(f->PreviewCount, still);
+        // A click outside both bars moves no handle but refreshes and previews.
+        const double black = f->InputBar().Pos(TFormFilterLevel::kBlack);
+        Press(f, 2, 2);
+        Release(f, 2, 2);
+        EXPECT_EQ(f->InputBar().Pos(TFormFilterLevel::kBlack), black);
+        EXPECT_EQ(f->PreviewCount, still + 2);
       },
       shim::mrCancel);
   FilterMenuCommand(kFilterKindLevel);
