@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/filter_concent_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_ryusen_win.h"
+#include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/filter_wagara_win.h"
 #include "app/dialogs/progress_win.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
@@ -29,7 +33,9 @@ using DialogFit = velmio_test::FrameTest;
 std::vector<std::pair<const char*, QWidget*>> FitForms() {
   return {{"FormFilterGauss", FormFilterGauss},     {"FormFilterUnsharp", FormFilterUnsharp},
           {"FormFilterPoster", FormFilterPoster},   {"FormFilterMosaic", FormFilterMosaic},
-          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress}};
+          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress},
+          {"FormFilterConcent", FormFilterConcent}, {"FormFilterRyusen", FormFilterRyusen},
+          {"FormFilterUni", FormFilterUni},         {"FormFilterWagara", FormFilterWagara}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
