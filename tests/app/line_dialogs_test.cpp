@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "dizov/model/dizov_control.h"
 #include "dizov/view/view_info.h"
 #include "kelm/base/numeric.h"
+#include "kelm/base/sys.h"
 #include "platform/up_down.h"
 #include "tests/app/filter_dialog_fixture.h"
 
@@ -191,9 +193,10 @@ TEST_F(LineDialogs, TheFullPreviewAndTheAppliedLinesAgreeAtFullSize) {
       }
     });
     const kelm::CDizovLayer* l = w->ac->Core()->LayerAt(index);
-    const auto applied = [&](int x, int y) {
-      return x >= 0 && y >= 0 && x < kDocWidth && y < kDocHeight && l->img32.PixelGet(x, y).a >= 128;
+    const auto alphaAt = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < kDocWidth && y < kDocHeight ? int(l->img32.PixelGet(x, y).a) : 0;
     };
+    const auto applied = [&](int x, int y) { return alphaAt(x, y) >= 128; };
     int covered = 0, differ = 0, inside = 0;
     for (int y = 0; y < kDocHeight; ++y) {
       for (int x = 0; x < kDocWidth; ++x) {
@@ -201,11 +204,15 @@ TEST_F(LineDialogs, TheFullPreviewAndTheAppliedLinesAgreeAtFullSize) {
         covered += a;
         if (a == bool(preview[y * kDocWidth + x])) continue;
         ++differ;
-        // A pixel away from every edge of the applied lines.
+        // Away from every edge: the applied pixels around are all empty or all solid alike.
         bool edge = false;
         for (int dy = -1; dy <= 1; ++dy) {
-          for (int dx = -1; dx <= 1; ++dx) edge = edge || applied(x + dx, y + dy) != a;
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int alpha = alphaAt(x + dx, y + dy);
+            edge = edge || (alpha > 0 && alpha < 255) || applied(x + dx, y + dy) != a;
+          }
         }
+        if (!edge) ADD_FAILURE() << "at " << x << ", " << y << ": " << alphaAt(x, y);
         inside += !edge;
       }
     }
@@ -527,6 +534,118 @@ TEST_F(LineDialogs, UrchinTapersAndReach) {
   }
   FormFilterUni->ButtonResetClick();
   EXPECT_TRUE(FormFilterUni->TrackBarCenter->isEnabled());
+}
+
+TEST_F(LineDialogs, CancelAfterPreviewsChangesNothing) {
+  for (const LdDialog& dialog : LdDialogs()) {
+    SCOPED_TRACE(dialog.name);
+    TMDIChild* w = MakeDoc(true);
+    ASSERT_NE(w, nullptr);
+    const std::vector<uint64_t> before = Pixels(w);
+    const int steps = UndoCount(w);
+    const std::string lastCaption = UndoCaption(w);
+    LdRun<TLineFilterDialog>(dialog.kind, [&](TLineFilterDialog* f) {
+      f->findChild<QSlider*>(QStringLiteral("TrackBarDensity"))->setValue(60);
+      f->UpdateChild(false);
+      f->findChild<QPushButton*>(QStringLiteral("ButtonRnd"))->click();
+      EXPECT_GT(WorkNum(w), 0);
+    }, shim::mrCancel);
+    EXPECT_EQ(Pixels(w), before);
+    EXPECT_EQ(UndoCount(w), steps);
+    EXPECT_EQ(UndoCaption(w), lastCaption);
+    EXPECT_EQ(WorkNum(w), 0);
+    dialog.form()->findChild<QSlider*>(QStringLiteral("TrackBarDensity"))->setValue(25);
+    CloseAll();
+  }
+}
+
+TEST_F(LineDialogs, QuickPreviewsDrawThinLinesAfterASlowFullOneAndNeverWait) {
+  TMDIChild* w = NewDoc(kDocWidth, kDocHeight);
+  ASSERT_NE(w, nullptr);
+  LdActivate(w, LdAddLayer(w, 32));
+  LdRun<TFormFilterConcent>(kFilterKindConcent, [&](TFormFilterConcent* f) {
+    const auto covered = [w] {
+      int n = 0;
+      for (int y = 0; y < kDocHeight; ++y) {
+        for (int x = 0; x < kDocWidth; ++x) n += LdWorkAlpha(w, x, y) > 0;
+      }
+      return n;
+    };
+    f->UpdateChild(false);
+    const int full = covered();
+    EXPECT_EQ(f->LastFullMs, 0u) << "the fake clock stands";
+    struct Case {
+      uint32_t lastFull;
+      bool thin;
+    };
+    for (const Case& c : {Case{150, false}, Case{151, true}, Case{4000, true}}) {
+      SCOPED_TRACE(c.lastFull);
+      f->LastFullMs = c.lastFull;
+      const int waits = kelm::WaitCursorCount();
+      f->UpdateChild(true);
+      EXPECT_EQ(kelm::WaitCursorCount(), waits);
+      const int quick = covered();
+      if (c.thin) {
+        EXPECT_GT(quick, 0);
+        EXPECT_LT(quick, full / 2);
+      } else {
+        EXPECT_EQ(quick, full);
+      }
+    }
+    const int waits = kelm::WaitCursorCount();
+    f->UpdateChild(false);
+    EXPECT_EQ(kelm::WaitCursorCount(), waits + 1);
+    EXPECT_EQ(covered(), full);
+  }, shim::mrCancel);
+}
+
+TEST_F(LineDialogs, OneBitLayersPreviewInTheirEightBitWorkImageWhenReduced) {
+  TMDIChild* w = NewDoc(kDocWidth, kDocHeight);
+  ASSERT_NE(w, nullptr);
+  LdActivate(w, LdAddLayer(w, 1));
+  struct Case {
+    double zoom;
+    bool eightBit;
+  };
+  for (const Case& c : {Case{1.0, false}, Case{2.0, false}, Case{0.5, true}, Case{0.25, true}}) {
+    SCOPED_TRACE(c.zoom);
+    w->ac->View()->Info()->SetZoom(c.zoom);
+    ASSERT_EQ(w->ac->View()->Info()->Zoom(), c.zoom);
+    LdRun<TFormFilterConcent>(kFilterKindConcent, [&](TFormFilterConcent*) {
+      const kelm::CDizovViewFilter* f = w->ac->View()->Filter();
+      const kelm::CDizovViewFilter::Data* d = f->Entry(f->WorkIndex(w->ac->Core()->ActiveIndex()));
+      ASSERT_NE(d, nullptr);
+      int set = 0;
+      if (c.eightBit) {
+        ASSERT_NE(d->work8, nullptr);
+        for (int y = 0; y < d->work8->Height(); ++y) {
+          for (int x = 0; x < d->work8->Width(); ++x) set += d->work8->PixelGet(x, y).v != 0;
+        }
+      } else {
+        ASSERT_NE(d->work1, nullptr);
+        for (int y = 0; y < d->work1->Height(); ++y) {
+          for (int x = 0; x < d->work1->Width(); ++x) set += d->work1->PixelGet(x, y).v != 0;
+        }
+      }
+      EXPECT_GT(set, 100);
+    }, shim::mrCancel);
+  }
+  w->ac->View()->Info()->SetZoom(1.0);
+}
+
+TEST_F(LineDialogs, ParallelPresetListIgnoresWheelAndKeys) {
+  TMDIChild* w = NewDoc(kDocWidth, kDocHeight);
+  ASSERT_NE(w, nullptr);
+  LdRun<TFormFilterRyusen>(kFilterKindRyusen, [&](TFormFilterRyusen* f) {
+    ASSERT_EQ(f->ComboBoxType->currentIndex(), 0);
+    const int full = f->FullPreviewCount;
+    QWheelEvent wheel(QPointF(5, 5), f->ComboBoxType->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(f->ComboBoxType, &wheel);
+    QTest::keyClick(f->ComboBoxType, Qt::Key_Down);
+    EXPECT_EQ(f->ComboBoxType->currentIndex(), 0);
+    EXPECT_EQ(f->FullPreviewCount, full);
+  }, shim::mrCancel);
 }
 
 TEST_F(LineDialogs, MenuKindsOpenTheirDialogsAndRepeat) {
