@@ -10,17 +10,11 @@
 #include "app/dialogs/line_filter_dialog.h"
 #include "kelm/image/img_32.h"
 
-class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QSlider;
 
 namespace kelm {
 class CFilterLineRadial;
-}
-namespace shim {
-class TUpDown;
 }
 
 class TFormFilterConcent : public TLineFilterDialog {
@@ -40,31 +34,8 @@ class TFormFilterConcent : public TLineFilterDialog {
   void PickCentre(int x, int y);
 
   TLinePickBox* PaintBox = nullptr;
-  QLabel *LabelLength = nullptr, *LabelLenValue = nullptr;
-  QSlider* TrackBarLen = nullptr;
-  QLabel *LabelWidth = nullptr, *LabelWidthValue = nullptr;
-  QSlider* TrackBarWidth = nullptr;
-  QLabel *LabelDensity = nullptr, *LabelDensityValue = nullptr;
-  QSlider* TrackBarDensity = nullptr;
-  QLabel *LabelLengthRandom = nullptr, *LabelLenRandomValue = nullptr;
-  QSlider* TrackBarLenRandom = nullptr;
-  QLabel *LabelWidthRandom = nullptr, *LabelWidthRandomValue = nullptr;
-  QSlider* TrackBarWidthRandom = nullptr;
-  QLabel *LabelDensityRandom = nullptr, *LabelDensityRandomValue = nullptr;
-  QSlider* TrackBarDensityRandom = nullptr;
-  QLabel* LabelWaveNum = nullptr;
-  QLineEdit* EditWaveNum = nullptr;
-  shim::TUpDown* UpDownWaveNum = nullptr;
-  QLabel *LabelWavePower = nullptr, *LabelWavePowerValue = nullptr;
-  QSlider* TrackBarWavePower = nullptr;
-  QLabel *LabelWavePhase = nullptr, *LabelWavePhaseValue = nullptr;
-  QSlider* TrackBarWavePhase = nullptr;
   QLabel *LabelAspect = nullptr, *LabelAspectValue = nullptr;
   QSlider* TrackBarAspect = nullptr;
-  QCheckBox* CheckBoxAADraw = nullptr;
-  QPushButton* ButtonRnd = nullptr;
-  QPushButton* ButtonReset = nullptr;
-  QLabel* StatusBar = nullptr;
 
   // Canvas pixels.
   double CentreX = 0.0, CentreY = 0.0;
@@ -76,7 +47,6 @@ class TFormFilterConcent : public TLineFilterDialog {
   void DrawLines(const TLineJob& job) override;
   std::vector<int> Values() const override;
   void UpdateLabel() override;
-  void BeforeTick() override;
 
  private:
   kelm::CImage32 thumb_;

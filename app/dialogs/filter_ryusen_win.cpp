@@ -43,19 +43,7 @@ TFormFilterRyusen::TFormFilterRyusen(QWidget* owner) : TLineFilterDialog(owner) 
   PaintBox = new TLinePickBox(this, "PaintBox", 200, 293);
   top->addWidget(PaintBox, 0, Qt::AlignTop);
   auto* grid = new QGridLayout;
-  TrackBarLen = AddSliderRow(grid, 0, "LabelLength", "長さ", "TrackBarLen", 4, 100, 75, "LabelLenValue", &LabelLength,
-                             &LabelLenValue);
-  TrackBarWidth = AddSliderRow(grid, 1, "LabelWidth", "線の太さ", "TrackBarWidth", 4, 100, 33, "LabelWidthValue",
-                               &LabelWidth, &LabelWidthValue);
-  LabelWidthValue->setMinimumWidth(LabelWidthValue->fontMetrics().horizontalAdvance(QStringLiteral("50.00 px / 99.99 mm")));
-  TrackBarDensity = AddSliderRow(grid, 2, "LabelDensity", "密度", "TrackBarDensity", 1, 100, 25, "LabelDensityValue",
-                                 &LabelDensity, &LabelDensityValue);
-  TrackBarLenRandom = AddSliderRow(grid, 3, "LabelLengthRandom", "長さランダム", "TrackBarLenRandom", 0, 100, 20,
-                                   "LabelLenRandomValue", &LabelLengthRandom, &LabelLenRandomValue);
-  TrackBarWidthRandom = AddSliderRow(grid, 4, "LabelWidthRandom", "太さランダム", "TrackBarWidthRandom", 0, 100, 0,
-                                     "LabelWidthRandomValue", &LabelWidthRandom, &LabelWidthRandomValue);
-  TrackBarDensityRandom = AddSliderRow(grid, 5, "LabelDensityRandom", "密度ランダム", "TrackBarDensityRandom", 0, 100,
-                                       20, "LabelDensityRandomValue", &LabelDensityRandom, &LabelDensityRandomValue);
+  const int row = AddLineRows(grid, 75);
   LabelAngle = MakeLabel(this, "LabelAngle", "角度");
   ComboBoxRad = new QComboBox(this);
   ComboBoxRad->setObjectName(QStringLiteral("ComboBoxRad"));
@@ -71,29 +59,23 @@ TFormFilterRyusen::TFormFilterRyusen(QWidget* owner) : TLineFilterDialog(owner) 
   angle->addWidget(ComboBoxRad);
   angle->addWidget(LabelDeg);
   angle->addStretch(1);
-  grid->addWidget(LabelAngle, 6, 0);
-  grid->addLayout(angle, 6, 1);
+  grid->addWidget(LabelAngle, row, 0);
+  grid->addLayout(angle, row, 1);
   top->addLayout(grid, 1);
   layout->addLayout(top);
-  auto* row = new QHBoxLayout;
+  auto* options = new QHBoxLayout;
   CheckBoxNuki = MakeCheckBox(this, "CheckBoxNuki", "抜き", true);
   ComboBoxType = MakeDropDownList(this, "ComboBoxType");
   ComboBoxType->addItem(QString::fromUtf8("デフォルト設定"));
   ComboBoxType->addItem(QString::fromUtf8("万線設定"));
   ComboBoxType->setCurrentIndex(0);
-  ButtonRnd = new QPushButton(QString::fromUtf8("乱数初期化"), this);
-  ButtonRnd->setObjectName(QStringLiteral("ButtonRnd"));
   CheckBoxHalftone = MakeCheckBox(this, "CheckBoxHalftone", "ハーフトーン", false);
-  CheckBoxAADraw = MakeCheckBox(this, "CheckBoxAADraw", "アンチエイリアス", true);
-  ButtonReset = new QPushButton(QString::fromUtf8("リセット"), this);
-  ButtonReset->setObjectName(QStringLiteral("ButtonReset"));
   for (QWidget* c : std::initializer_list<QWidget*>{CheckBoxNuki, ComboBoxType, ButtonRnd, CheckBoxHalftone, CheckBoxAADraw,
                                                     ButtonReset}) {
-    row->addWidget(c);
+    options->addWidget(c);
   }
-  layout->addLayout(row);
+  layout->addLayout(options);
   AddButtons(layout);
-  StatusBar = MakeLabel(this, "StatusBar", "");
   layout->addWidget(StatusBar);
   FitClient(this, 616, 317);
   typeHook_.Set(this, ComboBoxType, shim::CHookMessage::kWheel | shim::CHookMessage::kKeyDown | shim::CHookMessage::kKeyUp);
@@ -114,7 +96,6 @@ TFormFilterRyusen::TFormFilterRyusen(QWidget* owner) : TLineFilterDialog(owner) 
   shim::OnClick(CheckBoxAADraw, boxClick);
   QObject::connect(CheckBoxHalftone, &QCheckBox::clicked, this, [this] { CheckBoxHalftoneMouseUp(); });
   shim::OnSelect(ComboBoxType, [this] { ButtonResetClick(); });
-  QObject::connect(ButtonRnd, &QPushButton::clicked, this, [this] { ButtonRndClick(); });
   QObject::connect(ButtonReset, &QPushButton::clicked, this, [this] { ButtonResetClick(); });
   PaintBox->OnDrag = [this](int x, int y) { DragAngle(x, y); };
   PaintBox->OnRelease = [this](int, int) { released_ = true; };
@@ -171,15 +152,9 @@ void TFormFilterRyusen::CheckBoxHalftoneMouseUp() {
 }
 
 void TFormFilterRyusen::GetLineInfo(kelm::CFilterLineParallel& line) const {
-  line.length = TrackBarLen->value() / 100.0;
-  line.width = TrackBarWidth->value() * 0.25;
-  line.density = TrackBarDensity->value() / 100.0;
-  line.lengthRandom = TrackBarLenRandom->value() / 100.0;
-  line.densityRandom = TrackBarDensityRandom->value() / 100.0;
-  line.widthRandom = TrackBarWidthRandom->value() / 100.0;
+  GetBaseInfo(line);
   line.fade = CheckBoxNuki->isChecked();
   line.angle = Rad();
-  line.antiAlias = CheckBoxAADraw->isChecked();
 }
 
 void TFormFilterRyusen::DrawLines(const TLineJob& job) {
@@ -189,19 +164,9 @@ void TFormFilterRyusen::DrawLines(const TLineJob& job) {
   line.Rasterlize(job.area, job.scale);
 }
 
-std::vector<int> TFormFilterRyusen::Values() const {
-  return {TrackBarLen->value(),       TrackBarWidth->value(),         TrackBarDensity->value(),
-          TrackBarLenRandom->value(), TrackBarDensityRandom->value(), TrackBarWidthRandom->value()};
-}
+std::vector<int> TFormFilterRyusen::Values() const { return BaseValues(); }
 
-void TFormFilterRyusen::UpdateLabel() {
-  LabelLenValue->setText(QString::number(TrackBarLen->value()));
-  LabelWidthValue->setText(WidthText(TrackBarWidth->value(), LabelDpi()));
-  LabelDensityValue->setText(QString::number(TrackBarDensity->value()));
-  LabelLenRandomValue->setText(QString::number(TrackBarLenRandom->value()));
-  LabelWidthRandomValue->setText(QString::number(TrackBarWidthRandom->value()));
-  LabelDensityRandomValue->setText(QString::number(TrackBarDensityRandom->value()));
-}
+void TFormFilterRyusen::UpdateLabel() { UpdateBaseLabels(); }
 
 void TFormFilterRyusen::ButtonResetClick() {
   const int index = std::clamp(ComboBoxType->currentIndex(), 0, 1);

@@ -13,8 +13,6 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPushButton;
-class QSlider;
 
 namespace kelm {
 class CFilterLineParallel;
@@ -39,28 +37,12 @@ class TFormFilterRyusen : public TLineFilterDialog {
   void CheckBoxHalftoneMouseUp();
 
   TLinePickBox* PaintBox = nullptr;
-  QLabel *LabelLength = nullptr, *LabelLenValue = nullptr;
-  QSlider* TrackBarLen = nullptr;
-  QLabel *LabelWidth = nullptr, *LabelWidthValue = nullptr;
-  QSlider* TrackBarWidth = nullptr;
-  QLabel *LabelDensity = nullptr, *LabelDensityValue = nullptr;
-  QSlider* TrackBarDensity = nullptr;
-  QLabel *LabelLengthRandom = nullptr, *LabelLenRandomValue = nullptr;
-  QSlider* TrackBarLenRandom = nullptr;
-  QLabel *LabelWidthRandom = nullptr, *LabelWidthRandomValue = nullptr;
-  QSlider* TrackBarWidthRandom = nullptr;
-  QLabel *LabelDensityRandom = nullptr, *LabelDensityRandomValue = nullptr;
-  QSlider* TrackBarDensityRandom = nullptr;
   QLabel* LabelAngle = nullptr;
   QComboBox* ComboBoxRad = nullptr;
   QLabel* LabelDeg = nullptr;
   QCheckBox* CheckBoxNuki = nullptr;
   QComboBox* ComboBoxType = nullptr;
-  QPushButton* ButtonRnd = nullptr;
   QCheckBox* CheckBoxHalftone = nullptr;
-  QCheckBox* CheckBoxAADraw = nullptr;
-  QPushButton* ButtonReset = nullptr;
-  QLabel* StatusBar = nullptr;
 
   // The status texts of the halftone box, the same in every language.
   static const char* const kHalftoneOn;

@@ -11,15 +11,10 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QSlider;
 
 namespace kelm {
 class CFilterLineUrchin;
-}
-namespace shim {
-class TUpDown;
 }
 
 class TFormFilterUni : public TLineFilterDialog {
@@ -31,34 +26,11 @@ class TFormFilterUni : public TLineFilterDialog {
   void ButtonResetClick();
   void GetLineInfo(kelm::CFilterLineUrchin& line) const;
 
-  QLabel *LabelLength = nullptr, *LabelLenValue = nullptr;
-  QSlider* TrackBarLen = nullptr;
-  QLabel *LabelWidth = nullptr, *LabelWidthValue = nullptr;
-  QSlider* TrackBarWidth = nullptr;
-  QLabel *LabelDensity = nullptr, *LabelDensityValue = nullptr;
-  QSlider* TrackBarDensity = nullptr;
-  QLabel *LabelLengthRandom = nullptr, *LabelLenRandomValue = nullptr;
-  QSlider* TrackBarLenRandom = nullptr;
-  QLabel *LabelWidthRandom = nullptr, *LabelWidthRandomValue = nullptr;
-  QSlider* TrackBarWidthRandom = nullptr;
-  QLabel *LabelDensityRandom = nullptr, *LabelDensityRandomValue = nullptr;
-  QSlider* TrackBarDensityRandom = nullptr;
   QLabel *LabelOffsetRandom = nullptr, *LabelOffsetRandomValue = nullptr;
   QSlider* TrackBarOffsetRandom = nullptr;
-  QLabel* LabelWaveNum = nullptr;
-  QLineEdit* EditWaveNum = nullptr;
-  shim::TUpDown* UpDownWaveNum = nullptr;
-  QLabel *LabelWavePower = nullptr, *LabelWavePowerValue = nullptr;
-  QSlider* TrackBarWavePower = nullptr;
-  QLabel *LabelWavePhase = nullptr, *LabelWavePhaseValue = nullptr;
-  QSlider* TrackBarWavePhase = nullptr;
   QCheckBox* CheckBoxOutside = nullptr;
   QCheckBox* CheckBoxInside = nullptr;
   QSlider* TrackBarCenter = nullptr;
-  QCheckBox* CheckBoxAADraw = nullptr;
-  QPushButton* ButtonReset = nullptr;
-  QPushButton* ButtonRnd = nullptr;
-  QLabel* StatusBar = nullptr;
 
   // Canvas pixels, set at each opening.
   double CentreX = 0.0, CentreY = 0.0;
@@ -67,7 +39,6 @@ class TFormFilterUni : public TLineFilterDialog {
   void DrawLines(const TLineJob& job) override;
   std::vector<int> Values() const override;
   void UpdateLabel() override;
-  void BeforeTick() override;
 
  private:
   // The taper centre matters only for lines pointed at both ends.

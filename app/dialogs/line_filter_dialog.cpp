@@ -1,8 +1,11 @@
 #include "app/dialogs/line_filter_dialog.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 
@@ -19,6 +22,8 @@
 #include "kelm/base/random.h"
 #include "kelm/filter/speed_lines.h"
 #include "kelm/image/img_tile.h"
+#include "platform/control_events.h"
+#include "platform/up_down.h"
 
 namespace ff = kelm::filter_frame;
 
@@ -64,6 +69,112 @@ TLineFilterDialog::TLineFilterDialog(QWidget* owner) : TFilterDialog(owner, true
   // The timer runs only while the dialog is open (RunLineEntry).
   TimerUpdate->stop();
   seed_ = uint32_t(kelm::NTick());
+  CheckBoxAADraw = MakeCheckBox(this, "CheckBoxAADraw", "アンチエイリアス", true);
+  ButtonRnd = new QPushButton(QString::fromUtf8("乱数初期化"), this);
+  ButtonRnd->setObjectName(QStringLiteral("ButtonRnd"));
+  ButtonReset = new QPushButton(QString::fromUtf8("リセット"), this);
+  ButtonReset->setObjectName(QStringLiteral("ButtonReset"));
+  StatusBar = MakeLabel(this, "StatusBar", "");
+  QObject::connect(ButtonRnd, &QPushButton::clicked, this, [this] { ButtonRndClick(); });
+}
+
+int TLineFilterDialog::AddLineRows(QGridLayout* grid, int length) {
+  TrackBarLen = AddSliderRow(grid, 0, "LabelLength", "長さ", "TrackBarLen", 4, 100, length, "LabelLenValue", &LabelLength,
+                             &LabelLenValue);
+  TrackBarWidth = AddSliderRow(grid, 1, "LabelWidth", "線の太さ", "TrackBarWidth", 4, 100, 33, "LabelWidthValue",
+                               &LabelWidth, &LabelWidthValue);
+  LabelWidthValue->setMinimumWidth(LabelWidthValue->fontMetrics().horizontalAdvance(QStringLiteral("50.00 px / 99.99 mm")));
+  TrackBarDensity = AddSliderRow(grid, 2, "LabelDensity", "密度", "TrackBarDensity", 1, 100, 25, "LabelDensityValue",
+                                 &LabelDensity, &LabelDensityValue);
+  TrackBarLenRandom = AddSliderRow(grid, 3, "LabelLengthRandom", "長さランダム", "TrackBarLenRandom", 0, 100, 20,
+                                   "LabelLenRandomValue", &LabelLengthRandom, &LabelLenRandomValue);
+  TrackBarWidthRandom = AddSliderRow(grid, 4, "LabelWidthRandom", "太さランダム", "TrackBarWidthRandom", 0, 100, 0,
+                                     "LabelWidthRandomValue", &LabelWidthRandom, &LabelWidthRandomValue);
+  TrackBarDensityRandom = AddSliderRow(grid, 5, "LabelDensityRandom", "密度ランダム", "TrackBarDensityRandom", 0, 100,
+                                       20, "LabelDensityRandomValue", &LabelDensityRandom, &LabelDensityRandomValue);
+  return 6;
+}
+
+int TLineFilterDialog::AddWaveRows(QGridLayout* grid, int row) {
+  LabelWaveNum = MakeLabel(this, "LabelWaveNum", "波の数");
+  EditWaveNum = MakeNumberEdit(this, "EditWaveNum");
+  UpDownWaveNum = MakeUpDown(this, "UpDownWaveNum", EditWaveNum, 0, 1024, 0);
+  auto* wave = new QHBoxLayout;
+  wave->addWidget(EditWaveNum);
+  wave->addWidget(UpDownWaveNum);
+  wave->addStretch(1);
+  grid->addWidget(LabelWaveNum, row, 0);
+  grid->addLayout(wave, row, 1);
+  TrackBarWavePower = AddSliderRow(grid, row + 1, "LabelWavePower", "波の振幅", "TrackBarWavePower", 0, 50, 10,
+                                   "LabelWavePowerValue", &LabelWavePower, &LabelWavePowerValue);
+  TrackBarWavePhase = AddSliderRow(grid, row + 2, "LabelWavePhase", "波の位相", "TrackBarWavePhase", 0, 100, 0,
+                                   "LabelWavePhaseValue", &LabelWavePhase, &LabelWavePhaseValue);
+  // A typed or stepped count only stamps the change: the timer previews it once rested.
+  UpDownWaveNum->OnClick = [this](shim::TUDBtnType) { StampChange(); };
+  UpDownWaveNum->OnMouseDown = [this](shim::TMouseButton, shim::TShiftState, int, int) { StampChange(); };
+  shim::OnKeyUp(EditWaveNum, [this](uint16_t) { StampChange(); });
+  return row + 3;
+}
+
+void TLineFilterDialog::GetBaseInfo(kelm::CFilterLineBase& line) const {
+  line.length = TrackBarLen->value() / 100.0;
+  line.width = TrackBarWidth->value() * 0.25;
+  line.density = TrackBarDensity->value() / 100.0;
+  line.lengthRandom = TrackBarLenRandom->value() / 100.0;
+  line.densityRandom = TrackBarDensityRandom->value() / 100.0;
+  line.widthRandom = TrackBarWidthRandom->value() / 100.0;
+  if (UpDownWaveNum != nullptr) {
+    line.waveCount = UpDownWaveNum->Position();
+    line.wavePower = TrackBarWavePower->value() / 100.0;
+    line.wavePhase = TrackBarWavePhase->value() / 100.0;
+  }
+  // Also when the box is disabled.
+  line.antiAlias = CheckBoxAADraw->isChecked();
+}
+
+std::vector<int> TLineFilterDialog::BaseValues() const {
+  std::vector<int> v = {TrackBarLen->value(),       TrackBarWidth->value(),         TrackBarDensity->value(),
+                        TrackBarLenRandom->value(), TrackBarDensityRandom->value(), TrackBarWidthRandom->value()};
+  if (UpDownWaveNum != nullptr) {
+    v.insert(v.end(), {UpDownWaveNum->Position(), TrackBarWavePower->value(), TrackBarWavePhase->value()});
+  }
+  return v;
+}
+
+void TLineFilterDialog::UpdateBaseLabels() {
+  LabelLenValue->setText(QString::number(TrackBarLen->value()));
+  LabelWidthValue->setText(WidthText(TrackBarWidth->value(), LabelDpi()));
+  LabelDensityValue->setText(QString::number(TrackBarDensity->value()));
+  LabelLenRandomValue->setText(QString::number(TrackBarLenRandom->value()));
+  LabelWidthRandomValue->setText(QString::number(TrackBarWidthRandom->value()));
+  LabelDensityRandomValue->setText(QString::number(TrackBarDensityRandom->value()));
+  if (UpDownWaveNum != nullptr) {
+    LabelWavePowerValue->setText(QString::number(TrackBarWavePower->value()));
+    LabelWavePhaseValue->setText(QString::number(TrackBarWavePhase->value()));
+  }
+}
+
+void TLineFilterDialog::ResetBase(int length) {
+  TrackBarLen->setValue(length);
+  TrackBarWidth->setValue(33);
+  TrackBarDensity->setValue(25);
+  TrackBarLenRandom->setValue(20);
+  TrackBarDensityRandom->setValue(20);
+  TrackBarWidthRandom->setValue(0);
+  if (UpDownWaveNum != nullptr) {
+    UpDownWaveNum->SetPosition(0);
+    TrackBarWavePower->setValue(10);
+    TrackBarWavePhase->setValue(0);
+  }
+}
+
+void TLineFilterDialog::BeforeTick() {
+  if (UpDownWaveNum == nullptr) return;
+  const bool on = UpDownWaveNum->Position() != 0;
+  for (QWidget* c : std::initializer_list<QWidget*>{TrackBarWavePower, TrackBarWavePhase, LabelWavePower,
+                                                    LabelWavePowerValue, LabelWavePhase, LabelWavePhaseValue}) {
+    if (c->isEnabled() != on) c->setEnabled(on);
+  }
 }
 
 QSlider* TLineFilterDialog::AddSliderRow(QGridLayout* grid, int row, const char* labelName, const char* text,

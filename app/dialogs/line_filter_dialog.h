@@ -18,12 +18,18 @@
 #include "kelm/image/img_fwd.h"
 #include "kelm/image/pixel_types.h"
 
+class QCheckBox;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QSlider;
 
 namespace kelm {
 class CFilterLineBase;
+}
+namespace shim {
+class TUpDown;
 }
 
 // A paint box that shows its own surface and reports drags of the left button and releases.
@@ -83,6 +89,31 @@ class TLineFilterDialog : public TFilterDialog {
   // The current values become the last previewed ones; the tick is stamped.
   virtual void InitState();
 
+  // The controls every line dialog has; the wave rows only where AddWaveRows made them.
+  QLabel *LabelLength = nullptr, *LabelLenValue = nullptr;
+  QSlider* TrackBarLen = nullptr;
+  QLabel *LabelWidth = nullptr, *LabelWidthValue = nullptr;
+  QSlider* TrackBarWidth = nullptr;
+  QLabel *LabelDensity = nullptr, *LabelDensityValue = nullptr;
+  QSlider* TrackBarDensity = nullptr;
+  QLabel *LabelLengthRandom = nullptr, *LabelLenRandomValue = nullptr;
+  QSlider* TrackBarLenRandom = nullptr;
+  QLabel *LabelWidthRandom = nullptr, *LabelWidthRandomValue = nullptr;
+  QSlider* TrackBarWidthRandom = nullptr;
+  QLabel *LabelDensityRandom = nullptr, *LabelDensityRandomValue = nullptr;
+  QSlider* TrackBarDensityRandom = nullptr;
+  QLabel* LabelWaveNum = nullptr;
+  QLineEdit* EditWaveNum = nullptr;
+  shim::TUpDown* UpDownWaveNum = nullptr;
+  QLabel *LabelWavePower = nullptr, *LabelWavePowerValue = nullptr;
+  QSlider* TrackBarWavePower = nullptr;
+  QLabel *LabelWavePhase = nullptr, *LabelWavePhaseValue = nullptr;
+  QSlider* TrackBarWavePhase = nullptr;
+  QCheckBox* CheckBoxAADraw = nullptr;
+  QPushButton* ButtonRnd = nullptr;
+  QPushButton* ButtonReset = nullptr;
+  QLabel* StatusBar = nullptr;
+
   uint32_t Seed() const { return seed_; }
   // Milliseconds the last full preview took; a quick preview then draws one-pixel lines from
   // kThinLineMs on.
@@ -99,8 +130,8 @@ class TLineFilterDialog : public TFilterDialog {
   // The values whose change the timer previews (the slider positions and the like).
   virtual std::vector<int> Values() const = 0;
   virtual void UpdateLabel() = 0;
-  // Runs at every tick before the preview test (enabling of controls).
-  virtual void BeforeTick() {}
+  // Runs at every tick before the preview test: the wave controls only with waves.
+  virtual void BeforeTick();
   // A slider moved: the quick preview, then the tick (nothing while the updating flag is set).
   void TrackBarChange();
   // Only the tick: the timer previews once the value rested.
@@ -108,6 +139,17 @@ class TLineFilterDialog : public TFilterDialog {
   // A slider row of the grid: caption, track bar and value label; its moves run TrackBarChange.
   QSlider* AddSliderRow(QGridLayout* grid, int row, const char* labelName, const char* text, const char* trackName,
                         int min, int max, int position, const char* valueName, QLabel** label, QLabel** value);
+  // The length, width, density and their randomness from the grid's first row; the next row.
+  int AddLineRows(QGridLayout* grid, int length);
+  // The wave count, amplitude and phase from the row on; the next row.
+  int AddWaveRows(QGridLayout* grid, int row);
+  // The shared settings: length, width, density, their randomness, waves and anti-aliasing.
+  void GetBaseInfo(kelm::CFilterLineBase& line) const;
+  // The six shared sliders' positions, then the wave count, amplitude and phase when there are.
+  std::vector<int> BaseValues() const;
+  void UpdateBaseLabels();
+  // The six shared sliders and the waves to their defaults, with the length given.
+  void ResetBase(int length);
   // The line-fill apply under the caption; halftone only on a 1-bit layer.
   void ApplyLines(const char* caption, bool halftone);
 
