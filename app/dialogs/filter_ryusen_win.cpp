@@ -61,6 +61,8 @@ TFormFilterRyusen::TFormFilterRyusen(QWidget* owner) : TLineFilterDialog(owner) 
   angle->addStretch(1);
   grid->addWidget(LabelAngle, row, 0);
   grid->addLayout(angle, row, 1);
+  // The rows keep their heights; the room under them stays empty.
+  grid->setRowStretch(row + 1, 1);
   top->addLayout(grid, 1);
   layout->addLayout(top);
   auto* options = new QHBoxLayout;

@@ -83,6 +83,7 @@ int TLineFilterDialog::AddLineRows(QGridLayout* grid, int length) {
                              &LabelLenValue);
   TrackBarWidth = AddSliderRow(grid, 1, "LabelWidth", "線の太さ", "TrackBarWidth", 4, 100, 33, "LabelWidthValue",
                                &LabelWidth, &LabelWidthValue);
+  LabelWidthValue->setText(QStringLiteral("12.34"));
   LabelWidthValue->setMinimumWidth(LabelWidthValue->fontMetrics().horizontalAdvance(QStringLiteral("50.00 px / 99.99 mm")));
   TrackBarDensity = AddSliderRow(grid, 2, "LabelDensity", "密度", "TrackBarDensity", 1, 100, 25, "LabelDensityValue",
                                  &LabelDensity, &LabelDensityValue);
