@@ -17,13 +17,17 @@
 #include "app/dialogs/filter_balance_win.h"
 #include "app/dialogs/filter_channel_win.h"
 #include "app/dialogs/filter_chromatic_win.h"
+#include "app/dialogs/filter_concent_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
 #include "app/dialogs/filter_level_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_ryusen_win.h"
 #include "app/dialogs/filter_tonecurve_win.h"
+#include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/filter_wagara_win.h"
 #include "app/dialogs/progress_win.h"
 #include "app/form_align.h"
 #include "app/form_brush.h"
@@ -86,14 +90,10 @@ void RecordStubCall(const char* call);
   X(TFormFilterMotion, FormFilterMotion) \
   X(TFormFilterRadial, FormFilterRadial) \
   X(TFormFilterNoise, FormFilterNoise) \
-  X(TFormFilterConcent, FormFilterConcent) \
-  X(TFormFilterRyusen, FormFilterRyusen) \
-  X(TFormFilterUni, FormFilterUni) \
   X(TFormFilterLens, FormFilterLens) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
-  X(TFormFilterWagara, FormFilterWagara) \
   X(TFormDevBrush, FormDevBrush) \
   X(TFormGradEditName, FormGradEditName) \
   X(TFormNewTile, FormNewTile) \

@@ -4,13 +4,17 @@
 #include "app/dialogs/filter_balance_win.h"
 #include "app/dialogs/filter_channel_win.h"
 #include "app/dialogs/filter_chromatic_win.h"
+#include "app/dialogs/filter_concent_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
 #include "app/dialogs/filter_level_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_ryusen_win.h"
 #include "app/dialogs/filter_tonecurve_win.h"
+#include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/filter_wagara_win.h"
 #include "app/main_form.h"
 
 bool RunFilterKind(int kind) {
@@ -25,6 +29,10 @@ bool RunFilterKind(int kind) {
     case kFilterKindPoster: FilterPosterExecute(); return true;
     case kFilterKindGauss: FilterGaussExecute(); return true;
     case kFilterKindMosaic: FilterMosaicExecute(); return true;
+    case kFilterKindConcent: FilterConcentExecute(); return true;
+    case kFilterKindRyusen: FilterRyusenExecute(); return true;
+    case kFilterKindUni: FilterUniExecute(); return true;
+    case kFilterKindWagara: FilterWagaraExecute(); return true;
     case kFilterKindCloud: FilterCloudExecute(0); return true;
     case kFilterKindSand: FilterCloudExecute(1); return true;
     case kFilterKindUnsharp: FilterUnsharpMaskExecute(); return true;

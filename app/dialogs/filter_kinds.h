@@ -15,8 +15,12 @@ enum TFilterKind : int {
   kFilterKindPoster = 11,
   kFilterKindGauss = 13,
   kFilterKindMosaic = 17,
+  kFilterKindConcent = 19,
+  kFilterKindRyusen = 20,
+  kFilterKindUni = 21,
   kFilterKindCloud = 22,
   kFilterKindSand = 23,
+  kFilterKindWagara = 24,
   kFilterKindUnsharp = 25,
 };
 

@@ -13,13 +13,17 @@
 #include "app/dialogs/filter_balance_win.h"
 #include "app/dialogs/filter_channel_win.h"
 #include "app/dialogs/filter_chromatic_win.h"
+#include "app/dialogs/filter_concent_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
 #include "app/dialogs/filter_level_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_ryusen_win.h"
 #include "app/dialogs/filter_tonecurve_win.h"
+#include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/filter_wagara_win.h"
 #include "app/dialogs/progress_win.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
@@ -37,7 +41,9 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress},
           {"FormFilterBalance", FormFilterBalance}, {"FormFilterChromaticAbe", FormFilterChromaticAbe},
           {"FormFilterARGB", FormFilterARGB},       {"FormFilterChannel", FormFilterChannel},
-          {"FormFilterLevel", FormFilterLevel},     {"FormFilterTonecurve", FormFilterTonecurve}};
+          {"FormFilterLevel", FormFilterLevel},     {"FormFilterTonecurve", FormFilterTonecurve},
+          {"FormFilterConcent", FormFilterConcent}, {"FormFilterRyusen", FormFilterRyusen},
+          {"FormFilterUni", FormFilterUni},         {"FormFilterWagara", FormFilterWagara}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
