@@ -138,14 +138,14 @@ void TMainForm::BuildMenus() {
   ActionFileNew = action(ActionListFile, "新規作成(&N)...");
   ActionFileClose = action(ActionListFile, "閉じる(&C)");
   ActionFileQuit = action(ActionListFile, "終了(&Q)");
-  ActionHelpFolder = action(ActionListEtc, "設定フォルダを開く(&F)");
+  ActionHelpFolder = action(ActionListEtc, "設定フォルダを開く(&C)...");
   FileItem->addAction(ActionFileNew);
   FileItem->addAction(ActionFileClose);
   FileItem->addSeparator();
   FileItem->addAction(ActionFileQuit);
   HelpItem->addAction(ActionHelpFolder);
-  ActionEditClear = action(ActionListEdit, "消去(&E)");
-  ActionEditClearThrough = action(ActionListEdit, "全レイヤー消去(&A)");
+  ActionEditClear = action(ActionListEdit, "クリア(&D)");
+  ActionEditClearThrough = action(ActionListEdit, "貫通クリア(&T)");
   ActionEditFill = action(ActionListEdit, "塗りつぶし(&F)");
   EditItem->addAction(ActionEditClear);
   EditItem->addAction(ActionEditClearThrough);
@@ -170,6 +170,7 @@ void TMainForm::BuildMenus() {
   };
   HelpDevDebugStrokeVertexItem = check("Stroke Log");
   HelpDevDebugStrokeFragmentItem = check("Fragment Log");
+  BuildActionTable();
 }
 
 void TMainForm::BuildStatusBar() {

@@ -205,6 +205,7 @@ void TMainForm::InstallAppMessage() {
 
 void TMainForm::ActionWindowTabExecute(TObject* /*Sender*/) {
   if (Started) ChangeTabState();
+  AfterAction();
 }
 
 int TMainForm::TailMode() const { return MainConfig.tailMode; }

@@ -11,6 +11,10 @@
 bool RunFilterKind(int kind) {
   switch (kind) {
     case kFilterKindHSV: FilterHSVExecute(); return true;
+    // Monochrome and negative run on the frame without a dialog.
+    case kFilterKindMonoY:
+    case kFilterKindMonoRGB:
+    case kFilterKindNegaPosi: MainForm->DirectFilter(kind); return true;
     case kFilterKindPoster: FilterPosterExecute(); return true;
     case kFilterKindGauss: FilterGaussExecute(); return true;
     case kFilterKindMosaic: FilterMosaicExecute(); return true;

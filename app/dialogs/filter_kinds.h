@@ -6,6 +6,9 @@
 enum TFilterKind : int {
   kFilterKindNone = 0,
   kFilterKindHSV = 5,
+  kFilterKindMonoY = 8,
+  kFilterKindMonoRGB = 9,
+  kFilterKindNegaPosi = 10,
   kFilterKindPoster = 11,
   kFilterKindGauss = 13,
   kFilterKindMosaic = 17,
