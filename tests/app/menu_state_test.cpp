@@ -334,3 +334,119 @@ TEST_F(MenuState, LanguageChoiceAppliesAtTheNextStart) {
 
 }  // namespace
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+using MenuChecks = MdiFixture;
+
+TEST_F(MenuChecks, ToolColourAndViewChecksFollowTheState) {
+  TMainForm* f = MainForm;
+  f->ActionToolBucket->trigger();
+  {
+    const MenuStateOpen open(f->ToolItem);
+    EXPECT_TRUE(f->ActionToolBucket->isChecked());
+    EXPECT_FALSE(f->ActionToolBrush->isChecked());
+  }
+  f->ActionToolBrush->trigger();
+  {
+    const MenuStateOpen open(f->ToolItem);
+    EXPECT_TRUE(f->ActionToolBrush->isChecked());
+    EXPECT_FALSE(f->ActionToolBucket->isChecked());
+  }
+
+  f->ActionColorTrans->trigger();
+  {
+    const MenuStateOpen open(f->ColorItem);
+    EXPECT_TRUE(f->ActionColorTrans->isChecked());
+    EXPECT_FALSE(f->ActionColorForeBg->isChecked());
+  }
+  f->ActionColorForeBg->trigger();
+  {
+    const MenuStateOpen open(f->ColorItem);
+    EXPECT_FALSE(f->ActionColorTrans->isChecked());
+    EXPECT_TRUE(f->ActionColorForeBg->isChecked());
+  }
+
+  TMDIChild* w = NewDoc(40, 30);
+  ASSERT_NE(w, nullptr);
+  {
+    const MenuStateOpen open(f->ViewItem);
+    EXPECT_FALSE(f->ActionViewFlip->isChecked());
+    EXPECT_FALSE(f->ActionViewFlipInit->isEnabled());
+    EXPECT_TRUE(f->ActionViewZoomIn->isEnabled());
+  }
+  f->ActionViewFlip->trigger();
+  {
+    const MenuStateOpen open(f->ViewItem);
+    EXPECT_TRUE(f->ActionViewFlip->isChecked());
+    EXPECT_TRUE(f->ActionViewFlipInit->isEnabled());
+  }
+  f->ActionViewFlipInit->trigger();
+}
+
+TEST_F(MenuChecks, CurveSnapItemsFollowTheRuler) {
+  TMainForm* f = MainForm;
+  TMDIChild* w = NewDoc(64, 48);
+  ASSERT_NE(w, nullptr);
+  kelm::CDizovAlign* a = kelm::AM()->align;
+  f->ActionSnapBrushCurve->trigger();
+  a->curve = {{10, 10}, {30, 20}, {50, 10}};
+  a->curveEditFlagA = false;
+  a->curveClosed = false;
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    bool save, draw, taper;
+  };
+  const Case cases[] = {
+      {"an open curve of three points", [] {}, true, true, true},
+      {"a closed curve", [a] { a->curveClosed = true; }, true, true, false},
+      {"two points", [a] { a->curve.pop_back(); }, true, false, false},
+      {"a ruler being placed", [a] { a->curveEditFlagA = true; }, false, false, false},
+      {"the horizontal snap", [a] { a->SetBrush(kelm::CDizovAlign::BRUSH_XY); }, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.set();
+    const MenuStateOpen open(f->SnapItem);
+    EXPECT_EQ(f->ActionSnapSave->isEnabled(), c.save);
+    EXPECT_EQ(f->ActionSnapDraw->isEnabled(), c.draw);
+    EXPECT_EQ(f->ActionSnapDrawIri->isEnabled(), c.taper);
+    EXPECT_EQ(f->ActionSnapBrushCurve->isChecked(), a->BrushCurve());
+  }
+  a->curveEditFlagA = false;
+  a->SetBrush(kelm::CDizovAlign::BRUSH_NONE);
+}
+
+TEST_F(MenuChecks, WindowPlaceAndResetAskBeforeActing) {
+  TMainForm* f = MainForm;
+  TMDIChild* w = NewDoc(40, 30);
+  ASSERT_NE(w, nullptr);
+  QWidget* frame = w->parentWidget();
+  ASSERT_NE(frame, nullptr);
+  frame->showMaximized();
+  QCoreApplication::processEvents();
+  f->MainConfig.childWidth = 123;
+  f->ActionWindowCanvasFix->trigger();
+  EXPECT_EQ(f->MainConfig.childWidth, 123);
+  frame->showNormal();
+  frame->setGeometry(20, 30, 300, 200);
+  QCoreApplication::processEvents();
+  f->ActionWindowCanvasFix->trigger();
+  EXPECT_EQ(f->MainConfig.childLeft, frame->x());
+  EXPECT_EQ(f->MainConfig.childWidth, frame->width());
+
+  // The reset asks first; Cancel moves no window.
+  ASSERT_NE(FormNavi, nullptr);
+  FormNavi->move(321, 234);
+  const QPoint before = FormNavi->pos();
+  shim::Dialogs::PushResult(kelm::NDialog::RESULT_CANCEL);
+  f->ActionWindowInit->trigger();
+  EXPECT_EQ(FormNavi->pos(), before);
+  ASSERT_EQ(shim::Dialogs::Log().size(), 1u);
+  EXPECT_EQ(shim::Dialogs::Log()[0].text, f->NStr(29));
+}
+
+}  // namespace
+}  // namespace app_test
