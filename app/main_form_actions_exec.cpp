@@ -222,21 +222,27 @@ void TMainForm::AfterCMSMenu(TMDIChild* child) {
   kelm::EndWaitCursor(cursor);
 }
 
-void TMainForm::ActionViewCMSExecute(TObject*) {
-  TMDIChild* w = AC();
+namespace {
+
+// Colour management on the active document: proof false switches the display profile, true the
+// CMYK soft proof; then the colour-management refresh.
+void ToggleCMS(TMainForm& frame, bool proof) {
+  TMDIChild* w = frame.AC();
   if (w == nullptr || w->ac == nullptr || w->ac->Core() == nullptr) return;
   kelm::CDizovEngineCMS* cms = w->ac->Core()->CMS();
-  cms->SetEnabled(!cms->Enabled());
-  AfterCMSMenu(w);
+  if (proof) {
+    cms->SetCMYKSoftProof(!cms->CMYKSoftProof());
+  } else {
+    cms->SetEnabled(!cms->Enabled());
+  }
+  frame.AfterCMSMenu(w);
 }
 
-void TMainForm::ActionViewCMSCMYKExecute(TObject*) {
-  TMDIChild* w = AC();
-  if (w == nullptr || w->ac == nullptr || w->ac->Core() == nullptr) return;
-  kelm::CDizovEngineCMS* cms = w->ac->Core()->CMS();
-  cms->SetCMYKSoftProof(!cms->CMYKSoftProof());
-  AfterCMSMenu(w);
-}
+}  // namespace
+
+void TMainForm::ActionViewCMSExecute(TObject*) { ToggleCMS(*this, false); }
+
+void TMainForm::ActionViewCMSCMYKExecute(TObject*) { ToggleCMS(*this, true); }
 
 void TMainForm::ActionViewCMSSettingsExecute(TObject*) {
   TMDIChild* w = AC();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dialogs/filter_kinds.h"
+#include "dizov/engine/engine_cms.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_brush.h"
 #include "dizov/model/layer.h"
@@ -446,6 +447,25 @@ TEST_F(MenuChecks, WindowPlaceAndResetAskBeforeActing) {
   EXPECT_EQ(FormNavi->pos(), before);
   ASSERT_EQ(shim::Dialogs::Log().size(), 1u);
   EXPECT_EQ(shim::Dialogs::Log()[0].text, f->NStr(29));
+}
+
+TEST_F(MenuChecks, ColourManagementSwitchesFlipOnTheActiveDocumentOnly) {
+  TMainForm* f = MainForm;
+  f->ActionViewCMS->trigger();  // no document: nothing to flip
+  TMDIChild* w = NewDoc(16, 16);
+  ASSERT_NE(w, nullptr);
+  kelm::CDizovEngineCMS* cms = w->ac->Core()->CMS();
+  const bool on = cms->Enabled(), proof = cms->CMYKSoftProof();
+  f->ActionViewCMS->trigger();
+  EXPECT_EQ(cms->Enabled(), !on);
+  EXPECT_EQ(cms->CMYKSoftProof(), proof);
+  f->ActionViewCMSCMYK->trigger();
+  EXPECT_EQ(cms->CMYKSoftProof(), !proof);
+  EXPECT_EQ(cms->Enabled(), !on);
+  f->ActionViewCMS->trigger();
+  f->ActionViewCMSCMYK->trigger();
+  EXPECT_EQ(cms->Enabled(), on);
+  EXPECT_EQ(cms->CMYKSoftProof(), proof);
 }
 
 }  // namespace
