@@ -231,9 +231,8 @@ void TMainForm::BuildActionTable() {
   ActionWindowColor = toggle("カラーの表示(&C)", 5);
   ActionWindowPalette = toggle("パレットの表示(&P)", 6);
   ActionWindowUndo = toggle("取り消し・やり直しの表示(&U)", 11);
-  if (ActionWindowTab == nullptr) {
-    ActionWindowTab = make(W, "ウィンドウを一時的に隠す(&T)", [this] { ActionWindowTabExecute(ActionWindowTab); });
-  }
+  // Its Tab key is taken by the application hook before focus navigation can use it.
+  ActionWindowTab = make(W, "ウィンドウを一時的に隠す(&T)", [this] { ActionWindowTabExecute(ActionWindowTab); });
   ActionWindowTabSettings =
       make(W, "隠すウィンドウの設定(&H)...", [this] { ActionWindowTabSettingsExecute(ActionWindowTabSettings); });
   ActionWindowInit = make(W, "位置の初期化(&I)...", [this] { ActionWindowInitExecute(ActionWindowInit); });
