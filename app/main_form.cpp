@@ -150,9 +150,15 @@ void TMainForm::BuildMenus() {
   EditItem->addAction(ActionEditClear);
   EditItem->addAction(ActionEditClearThrough);
   EditItem->addAction(ActionEditFill);
-  QObject::connect(ActionEditFill, &QAction::triggered, this, [this] { LayerFill(0); });
-  QObject::connect(ActionEditClear, &QAction::triggered, this, [this] { LayerClear(); });
-  QObject::connect(ActionEditClearThrough, &QAction::triggered, this, [this] { LayerClearThrough(); });
+  QObject::connect(ActionEditFill, &QAction::triggered, this, [this] {
+    LayerFill(0);
+    AfterAction();
+  });
+  QObject::connect(ActionEditClear, &QAction::triggered, this, [this] { ActionEditClearExecute(ActionEditClear); });
+  QObject::connect(ActionEditClearThrough, &QAction::triggered, this, [this] {
+    LayerClearThrough();
+    AfterAction();
+  });
   LayerCommands = {[](kelm::CDizovEvent* c) { return kelm::command::EventLayerFill(c); },
                    [](kelm::CDizovEvent* c) { return kelm::command::EventLayerClear(c); },
                    [](kelm::CDizovEvent* c) { return kelm::command::EventLayerClearThrough(c); }};

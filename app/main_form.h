@@ -519,7 +519,6 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void ActionFileEnvExecute(TObject* Sender);
   void ActionEditCopyExecute(TObject* Sender);
   void ActionEditCopyMergedExecute(TObject* Sender);
-  void ActionEditFillPatExecute(TObject* Sender);
   void ActionEditDeleteDraftExecute(TObject* Sender);
   void ActionSelectAntsExecute(TObject* Sender);
   void ActionSelectColorExecute(TObject* Sender);

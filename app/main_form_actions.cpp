@@ -42,7 +42,8 @@ void TMainForm::BuildActionTable() {
     QObject::connect(a, &QAction::triggered, this, std::move(run));
     return a;
   };
-  // Rows marked for the after-action refresh run it whatever the command did.
+  // Rows marked for the after-action refresh run it whatever the command did (handlers that end
+  // with it themselves are wired plainly).
   const auto makeA = [this, make](std::vector<QAction*>& list, const char* caption, std::function<void()> run) {
     return make(list, caption, [this, run] {
       run();
@@ -67,7 +68,7 @@ void TMainForm::BuildActionTable() {
                               [this] { ActionFileRasterCMYKExecute(ActionFileRasterCMYK); });
   ActionFileSerial = make(F, "レイヤーを連番出力...", [this] { ActionFileSerialExecute(ActionFileSerial); });
   ActionFilePrintSettings =
-      makeA(F, "印刷設定(&R)...", [this] { ActionFilePrintSettingsExecute(ActionFilePrintSettings); });
+      make(F, "印刷設定(&R)...", [this] { ActionFilePrintSettingsExecute(ActionFilePrintSettings); });
   // The three tablet roads are named for what they carry, not for any vendor's interface.
   ActionFileTabletApiBoth = check(make(F, "Tablet: both roads", [this] { ActionFileTabletApiExecute(0); }));
   ActionFileTabletApiWintab = check(make(F, "Tablet: pen road", [this] { ActionFileTabletApiExecute(1); }));
@@ -75,11 +76,11 @@ void TMainForm::BuildActionTable() {
   ActionFileTabletInit =
       make(F, "タブレットの初期化(&I)", [this] { ActionFileTabletInitExecute(ActionFileTabletInit); });
   ActionFileTabletStd =
-      check(makeA(F, "マッピング・標準(&S)", [this] { ActionFileTabletStdExecute(ActionFileTabletStd); }));
-  ActionFileTabletPrimary = check(makeA(F, "マッピング・プライマリディスプレイ(&P)",
+      check(make(F, "マッピング・標準(&S)", [this] { ActionFileTabletStdExecute(ActionFileTabletStd); }));
+  ActionFileTabletPrimary = check(make(F, "マッピング・プライマリディスプレイ(&P)",
                                         [this] { ActionFileTabletPrimaryExecute(ActionFileTabletPrimary); }));
   ActionFileTabletHigh =
-      check(makeA(F, "高精度の座標を使用する(&H)", [this] { ActionFileTabletHighExecute(ActionFileTabletHigh); }));
+      check(make(F, "高精度の座標を使用する(&H)", [this] { ActionFileTabletHighExecute(ActionFileTabletHigh); }));
   ActionFileTabletSensitive = check(make(F, "スタイラスの感度を上げる(&B)",
                                          [this] { ActionFileTabletSensitiveExecute(ActionFileTabletSensitive); }));
   ActionFileTabletMouse = check(makeA(F, "マウス座標を使う (描画位置のずれ対策) (&M)",
@@ -91,7 +92,7 @@ void TMainForm::BuildActionTable() {
   std::vector<QAction*>& E = ActionListEdit;
   ActionEditCopyMerged =
       make(E, "コピー / 統合状態(&B)", [this] { ActionEditCopyMergedExecute(ActionEditCopyMerged); });
-  ActionEditFillPat = makeA(E, "パターン塗りつぶし(&P)...", [this] { ActionEditFillPatExecute(ActionEditFillPat); });
+  ActionEditFillPat = makeA(E, "パターン塗りつぶし(&P)...", [this] { LayerFill(1); });
   ActionEditDeleteDraft =
       make(E, "下書きレイヤーを全て削除(&J)", [this] { ActionEditDeleteDraftExecute(ActionEditDeleteDraft); });
 

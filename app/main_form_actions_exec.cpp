@@ -133,13 +133,6 @@ void TMainForm::ActionEditCopyMergedExecute(TObject*) {
   AfterAction();
 }
 
-void TMainForm::ActionEditFillPatExecute(TObject*) {
-  if (AC() == nullptr || FormBrush == nullptr) return;
-  const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
-  FormBrush->PropPopupTexture();
-  kelm::EndWaitCursor(cursor);
-}
-
 void TMainForm::ActionEditDeleteDraftExecute(TObject*) {
   kelm::CDizovEvent* ev = EventOf(AC());
   if (ev == nullptr) return;

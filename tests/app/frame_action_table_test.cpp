@@ -2,6 +2,8 @@
 // without a document with its dialogs cancelled, refreshes only once start-up has ended, and the
 // commands with worked values give them.
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <set>
@@ -185,6 +187,9 @@ TEST_F(ActionTable, ListsHoldEveryCommandOnceWithItsCaption) {
 
 TEST_F(ActionTable, EveryCommandRunsWithoutAndWithADocument) {
   const ActionTableShared keep;
+  // Neither clipboard holds anything an earlier test left: new-from-clipboard then opens nothing.
+  QGuiApplication::clipboard()->clear();
+  kelm::AM()->clipboard.Clear();
   ActionTableRunAll();
   ASSERT_TRUE(MainForm->ChildList().empty());
   TMDIChild* w = NewDoc(48, 32);
@@ -210,6 +215,8 @@ TEST_F(ActionTable, RefreshRunsOnlyAfterStartUpAndOnlyForMarkedRows) {
       {"marked, before the end of start-up", false, MainForm->ActionViewBrushSize, false},
       {"marked, after", true, MainForm->ActionViewBrushSize, true},
       {"unmarked, after", true, MainForm->ActionSnapShapeGrid, false},
+      {"the layer clear, marked", true, MainForm->ActionEditClear, true},
+      {"the tablet mapping, marked through its own handler", true, MainForm->ActionFileTabletStd, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
