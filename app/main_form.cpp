@@ -138,21 +138,27 @@ void TMainForm::BuildMenus() {
   ActionFileNew = action(ActionListFile, "新規作成(&N)...");
   ActionFileClose = action(ActionListFile, "閉じる(&C)");
   ActionFileQuit = action(ActionListFile, "終了(&Q)");
-  ActionHelpFolder = action(ActionListEtc, "設定フォルダを開く(&F)");
+  ActionHelpFolder = action(ActionListEtc, "設定フォルダを開く(&C)...");
   FileItem->addAction(ActionFileNew);
   FileItem->addAction(ActionFileClose);
   FileItem->addSeparator();
   FileItem->addAction(ActionFileQuit);
   HelpItem->addAction(ActionHelpFolder);
-  ActionEditClear = action(ActionListEdit, "消去(&E)");
-  ActionEditClearThrough = action(ActionListEdit, "全レイヤー消去(&A)");
+  ActionEditClear = action(ActionListEdit, "クリア(&D)");
+  ActionEditClearThrough = action(ActionListEdit, "貫通クリア(&T)");
   ActionEditFill = action(ActionListEdit, "塗りつぶし(&F)");
   EditItem->addAction(ActionEditClear);
   EditItem->addAction(ActionEditClearThrough);
   EditItem->addAction(ActionEditFill);
-  QObject::connect(ActionEditFill, &QAction::triggered, this, [this] { LayerFill(0); });
-  QObject::connect(ActionEditClear, &QAction::triggered, this, [this] { LayerClear(); });
-  QObject::connect(ActionEditClearThrough, &QAction::triggered, this, [this] { LayerClearThrough(); });
+  QObject::connect(ActionEditFill, &QAction::triggered, this, [this] {
+    LayerFill(0);
+    AfterAction();
+  });
+  QObject::connect(ActionEditClear, &QAction::triggered, this, [this] { ActionEditClearExecute(ActionEditClear); });
+  QObject::connect(ActionEditClearThrough, &QAction::triggered, this, [this] {
+    LayerClearThrough();
+    AfterAction();
+  });
   LayerCommands = {[](kelm::CDizovEvent* c) { return kelm::command::EventLayerFill(c); },
                    [](kelm::CDizovEvent* c) { return kelm::command::EventLayerClear(c); },
                    [](kelm::CDizovEvent* c) { return kelm::command::EventLayerClearThrough(c); }};
@@ -170,6 +176,7 @@ void TMainForm::BuildMenus() {
   };
   HelpDevDebugStrokeVertexItem = check("Stroke Log");
   HelpDevDebugStrokeFragmentItem = check("Fragment Log");
+  BuildActionTable();
 }
 
 void TMainForm::BuildStatusBar() {

@@ -329,8 +329,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
           *ActionEditCopy = nullptr, *ActionEditPaste = nullptr;
   QAction *ActionSelectAll = nullptr, *ActionSelectClear = nullptr, *ActionSelectInverse = nullptr,
           *ActionSelectTransform = nullptr, *ActionSelectMesh = nullptr;
-  QAction *ActionViewZoomIn = nullptr, *ActionViewZoomOut = nullptr, *ActionViewFit = nullptr,
-          *ViewZoom100bItem = nullptr;
+  QAction *ActionViewZoomIn = nullptr, *ActionViewZoomOut = nullptr, *ActionViewFit = nullptr;
   QAction *ActionViewLeft = nullptr, *ActionViewFlipInit = nullptr, *ActionViewRight = nullptr,
           *ActionViewFlip = nullptr, *ActionViewActiveLayer = nullptr;
   QAction *ActionViewTransBG = nullptr, *ActionViewBGColor = nullptr;
@@ -420,6 +419,197 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void ActionColorImportAcoExecute(TObject* Sender);
   void ActionColorExportAcoExecute(TObject* Sender);
 
+
+  // ---- The action table (app/main_form_actions*.cpp) ----
+  // Builds every action the earlier builders did not, then lays out the ten menus in their order.
+  void BuildActionTable();
+  void FillMenus();
+  QAction *ActionFileProject = nullptr, *ActionFileClipboard = nullptr, *ActionFileTimelapseBegin = nullptr,
+          *ActionFileTimelapseEnd = nullptr, *ActionFileRasterCMYK = nullptr, *ActionFileSerial = nullptr,
+          *ActionFilePrintSettings = nullptr, *ActionFileTabletApiBoth = nullptr,
+          *ActionFileTabletApiWintab = nullptr, *ActionFileTabletApiWin32 = nullptr,
+          *ActionFileTabletInit = nullptr, *ActionFileTabletStd = nullptr, *ActionFileTabletPrimary = nullptr,
+          *ActionFileTabletHigh = nullptr, *ActionFileTabletSensitive = nullptr, *ActionFileTabletMouse = nullptr,
+          *ActionFileEnv = nullptr, *ActionFileShortcut = nullptr;
+  QAction *ActionEditCopyMerged = nullptr, *ActionEditFillPat = nullptr, *ActionEditDeleteDraft = nullptr;
+  QAction *ActionSelectConvert = nullptr, *ActionSelectConvertAdd = nullptr, *ActionSelectFore = nullptr,
+          *ActionSelectAnts = nullptr, *ActionSelectColor = nullptr, *ActionSelectSettings = nullptr;
+  QAction *ActionFilterColorLevel = nullptr, *ActionFilterColorTonecurve = nullptr,
+          *ActionFilterColorChannelAmp = nullptr, *ActionFilterColorChannelOp = nullptr,
+          *ActionFilterColorBalance = nullptr, *ActionFilterColorChromaticAbe = nullptr,
+          *ActionFilterColorMonoY = nullptr, *ActionFilterColorMonoRGB = nullptr, *ActionFilterNegaPosi = nullptr,
+          *ActionFilterColorGradmap = nullptr, *ActionFilterBlurMotion = nullptr, *ActionFilterBlurRadial = nullptr,
+          *ActionFilterBlurLens = nullptr, *ActionFilterPixelNoise = nullptr, *ActionFilterDrawConcent = nullptr,
+          *ActionFilterDrawRyusen = nullptr, *ActionFilterDrawUni = nullptr, *ActionFilterDrawWagara = nullptr;
+  QAction *ActionViewConst12 = nullptr, *ActionViewConst25 = nullptr, *ActionViewConst33 = nullptr,
+          *ActionViewConst50 = nullptr, *ActionViewConst66 = nullptr, *ActionViewConst100 = nullptr,
+          *ActionViewConst150 = nullptr, *ActionViewConst200 = nullptr, *ActionViewConst300 = nullptr;
+  QAction *ActionViewOpenFit = nullptr, *ActionViewCMS = nullptr, *ActionViewCMSCMYK = nullptr,
+          *ActionViewCMSSettings = nullptr, *ActionViewRuler = nullptr, *ActionViewGrid = nullptr,
+          *ActionViewPixelGrid = nullptr, *ActionViewBrushSize = nullptr, *ActionViewLayerPreview = nullptr,
+          *ActionViewLayerPreviewSettings = nullptr, *ActionViewOnion = nullptr;
+  QAction *ActionSnapOff = nullptr, *ActionSnapBrushPara = nullptr, *ActionSnapBrushXY = nullptr,
+          *ActionSnapBrushVanish = nullptr, *ActionSnapBrushRadial = nullptr, *ActionSnapBrushCircle = nullptr,
+          *ActionSnapBrushCurve = nullptr, *ActionSnapBrush3D = nullptr, *ActionSnapShapeGrid = nullptr,
+          *ActionSnapShapeCm = nullptr, *ActionSnapShapeMm = nullptr, *ActionSnapDraw = nullptr,
+          *ActionSnapDrawIri = nullptr, *ActionSnapSave = nullptr;
+  QAction *ActionColorBar = nullptr, *ActionColorWheel = nullptr, *ActionColorShowLarge = nullptr,
+          *ActionColorLockPalette = nullptr, *ActionColorImportPal = nullptr, *ActionColorExportPal = nullptr,
+          *ActionColorImportAco = nullptr, *ActionColorExportAco = nullptr;
+  // The 28 tools, by their toolbar index.
+  std::array<QAction*, 28> ActionTool{};
+  QAction *&ActionToolBrush = ActionTool[0], *&ActionToolEraser = ActionTool[1], *&ActionToolDot = ActionTool[2],
+          *&ActionToolStamp = ActionTool[3], *&ActionToolLiquify = ActionTool[4],
+          *&ActionToolFillLasso = ActionTool[5], *&ActionToolFillRect = ActionTool[6],
+          *&ActionToolFillEllipse = ActionTool[7], *&ActionToolFillPolygon = ActionTool[8],
+          *&ActionToolFillLine = ActionTool[9], *&ActionToolFillFrame = ActionTool[10],
+          *&ActionToolFillFrameRect = ActionTool[11], *&ActionToolObject = ActionTool[12],
+          *&ActionToolDivide = ActionTool[13], *&ActionToolBucket = ActionTool[14], *&ActionToolGrad = ActionTool[15],
+          *&ActionToolText = ActionTool[16], *&ActionToolMove = ActionTool[17],
+          *&ActionToolSelectRect = ActionTool[18], *&ActionToolSelectEllipse = ActionTool[19],
+          *&ActionToolSelectPolygon = ActionTool[20], *&ActionToolSelectLasso = ActionTool[21],
+          *&ActionToolSelectMagic = ActionTool[22], *&ActionToolSelectPen = ActionTool[23],
+          *&ActionToolSpoit = ActionTool[24], *&ActionToolRuler = ActionTool[25],
+          *&ActionToolHandMove = ActionTool[26], *&ActionToolHandRot = ActionTool[27];
+  QAction *ActionWindowNewView = nullptr, *ActionWindowNavi = nullptr, *ActionWindowLayer = nullptr,
+          *ActionWindowLayerInfo = nullptr, *ActionWindowBrush = nullptr, *ActionWindowBrushControl = nullptr,
+          *ActionWindowColor = nullptr, *ActionWindowPalette = nullptr, *ActionWindowUndo = nullptr,
+          *ActionWindowTabSettings = nullptr, *ActionWindowInit = nullptr, *ActionWindowCanvasFix = nullptr,
+          *ActionWindowLightUI = nullptr, *ActionWindowDarkUI = nullptr;
+  QAction *ActionHelpVersion = nullptr, *ActionHelpDevBench = nullptr, *ActionHelpDevTest = nullptr,
+          *ActionHelpDebug = nullptr, *ActionHelpMT = nullptr;
+  QAction *ActionLayerAdd1 = nullptr, *ActionLayerAdd8 = nullptr, *ActionLayerAdd32 = nullptr,
+          *ActionLayerAdd64 = nullptr, *ActionLayerAdd16 = nullptr, *ActionLayerAddPen = nullptr,
+          *ActionLayerAddLM = nullptr, *ActionLayerRemoveLM = nullptr, *ActionLayerApplyLM = nullptr,
+          *ActionLayerEnableLM = nullptr, *ActionLayerAddVector = nullptr, *ActionLayerAddFolder = nullptr,
+          *ActionLayerAddMask = nullptr, *ActionLayerAddStencil = nullptr, *ActionLayerProtectAlpha = nullptr,
+          *ActionLayerClipping = nullptr, *ActionLayerLock = nullptr, *ActionLayerDup = nullptr,
+          *ActionLayerRaster = nullptr, *ActionLayerMask = nullptr, *ActionLayerMaskInv = nullptr,
+          *ActionLayerProp = nullptr, *ActionLayerDelete = nullptr, *ActionLayerMergeDown = nullptr,
+          *ActionLayerMergeFolder = nullptr, *ActionLayerMergeSelected = nullptr, *ActionLayerFore2Layer = nullptr,
+          *ActionLayerLayer2Fore = nullptr, *ActionLayerCombineFolder = nullptr;
+  QAction *ActionBrushPrev = nullptr, *ActionBrushNext = nullptr, *ActionBrushLarge = nullptr,
+          *ActionBrushSmall = nullptr;
+  // The seventeen submenu holders: each is its submenu's own menu action, with no handler.
+  QMenu *FileRecentFileItem = nullptr, *FileRecentFolderItem = nullptr, *FileSaveAsFolderItem = nullptr,
+        *FileRasterItem = nullptr, *FileTabletItem = nullptr, *EditRotateItem = nullptr,
+        *FilterColorItem = nullptr, *FilterSharpItem = nullptr, *FilterBlurItem = nullptr,
+        *FilterPixelItem = nullptr, *FilterDrawItem = nullptr, *ViewConstItem = nullptr,
+        *SnapBrushItem = nullptr, *SnapShapeItem = nullptr, *ToolBrushGroupItem = nullptr,
+        *ToolShapeGroupItem = nullptr, *ToolSelectGroupItem = nullptr, *HelpDevItem = nullptr,
+        *HelpLangItem = nullptr, *HelpMaxThreadItem = nullptr;
+  QAction *ActionFileRecentFile = nullptr, *ActionFileRecentFolder = nullptr, *ActionFileRasterize = nullptr,
+          *ActionFileTablet = nullptr, *ActionEditRotate = nullptr, *ActionFilterColor = nullptr,
+          *ActionFilterSharp = nullptr, *ActionFilterBlur = nullptr, *ActionFilterPixel = nullptr,
+          *ActionFilterDraw = nullptr, *ActionViewConst = nullptr, *ActionSnapBrush = nullptr,
+          *ActionSnapShape = nullptr, *ActionToolBrushGroup = nullptr, *ActionToolShapeGroup = nullptr,
+          *ActionToolSelectGroup = nullptr, *ActionHelpDev = nullptr;
+  // Menu rows that are not actions: the recent lists, the stored rulers and the window list's
+  // separator.
+  std::array<QAction*, 16> ReOpenItem{};
+  std::array<QAction*, 8> ReOpenFolder{}, ReSaveFolder{};
+  std::array<QAction*, kSnapSlots> SnapSlotItem{};
+  QAction* MDIChildSepalate = nullptr;
+
+  // Handlers of the actions above that do more than one call.
+  void ActionFileTimelapseBeginExecute(TObject* Sender);
+  void ActionFileTimelapseEndExecute(TObject* Sender);
+  void ActionFileTabletSensitiveExecute(TObject* Sender);
+  void ActionFileTabletMouseExecute(TObject* Sender);
+  void ActionFileEnvExecute(TObject* Sender);
+  void ActionEditCopyExecute(TObject* Sender);
+  void ActionEditCopyMergedExecute(TObject* Sender);
+  void ActionEditDeleteDraftExecute(TObject* Sender);
+  void ActionSelectAntsExecute(TObject* Sender);
+  void ActionSelectColorExecute(TObject* Sender);
+  void ActionSelectSettingsExecute(TObject* Sender);
+  // The selection display's next value (bit 0 ants, bit 1 colour) after the ants (colour false)
+  // or the colour (true) command; values outside 1..3 stay.
+  static int NextSelectShow(int current, bool colour);
+  // A selection colour track bar's position as its stored opacity.
+  static int SelectAlphaOf(double position);
+  // Runs a filter of the given last-filter kind from the menu.
+  void FilterActionExecute(int kind);
+  // Monochrome (kind 8 luminance, 9 mean) and negative (10) on the active document, no dialog.
+  void DirectFilter(int kind);
+  void ActionViewOpenFitExecute(TObject* Sender);
+  void ActionViewCMSExecute(TObject* Sender);
+  void ActionViewCMSCMYKExecute(TObject* Sender);
+  void ActionViewCMSSettingsExecute(TObject* Sender);
+  void ActionViewRulerExecute(TObject* Sender);
+  void ActionViewGridExecute(TObject* Sender);
+  void ActionViewPixelGridExecute(TObject* Sender);
+  void ActionViewBrushSizeExecute(TObject* Sender);
+  void ActionViewLayerPreviewExecute(TObject* Sender);
+  void ActionViewLayerPreviewSettingsExecute(TObject* Sender);
+  void ActionViewOnionExecute(TObject* Sender);
+  void AfterCMSMenu(TMDIChild* child);
+  // The stored layer-preview place (row by row) and the dialog's radio index (column by column)
+  // exchange by the same map.
+  static int LayerPreviewRadio(int position);
+  void ActionSnapOffExecute(TObject* Sender);
+  void ActionSnapBrushParaExecute(TObject* Sender);
+  // Brush snaps 2..5 and 7 (clearing the direction flag with a window) and 6 (keeping it).
+  void SnapBrushExecute(int mode);
+  void SnapShapeExecute(int mode);
+  void ActionSnapDrawExecute(bool taper);
+  void ColorPickerExecute(int type);
+  void ActionColorShowLargeExecute(TObject* Sender);
+  void ActionColorLockPaletteExecute(TObject* Sender);
+  void ActionToolExecute(int index);
+  void ActionWindowNewViewExecute(TObject* Sender);
+  // Shows or hides tool window i of TabWindows() and remembers it.
+  void ToggleToolWindow(int i);
+  void ActionWindowTabSettingsExecute(TObject* Sender);
+  void ActionWindowInitExecute(TObject* Sender);
+  void ActionWindowCanvasFixExecute(TObject* Sender);
+  void ActionWindowThemeExecute(bool dark);
+  void ActionHelpVersionExecute(TObject* Sender);
+  void ActionHelpDevBenchExecute(TObject* Sender);
+  void ActionHelpDevTestExecute(TObject* Sender);
+  void ActionHelpDebugExecute(TObject* Sender);
+  void ActionHelpMTExecute(TObject* Sender);
+  // What the layer commands run first on the active document.
+  void LayerPrelude();
+  // Every command enabled again once a menu closes: the keys reach them between openings.
+  void EnableCommandKeys();
+
+  // ---- The Help menu's switches and the developer menu (app/main_form_help.cpp) ----
+  void BuildHelpMenu();
+  void HelpLangExecute(int index);  // 0 automatic, 1 Japanese, 2 English, 3 Chinese
+  void HelpThreadExecute(int count);  // 0 automatic
+  void HelpMipmapExecute(int item);   // 0 off, 1..3 on with mode 0..2
+  QAction *HelpLangAutoItem = nullptr, *HelpLangJapaneseItem = nullptr, *HelpLangEnglishItem = nullptr,
+          *HelpLangChineseItem = nullptr;
+  QAction *HelpDevBrushTestItem = nullptr, *HelpDevPenStroke = nullptr, *HelpDevPenTile = nullptr,
+          *HelpDevSCItem = nullptr, *HelpDevDebugLayerItem = nullptr, *HelpDevDebugWMItem = nullptr,
+          *HelpDevDebugStrokeRawItem = nullptr, *HelpDevDebugStrokeRegionItem = nullptr,
+          *HelpDevDebugLastFragmentItem = nullptr, *HelpDevDebugLastStrokeItem = nullptr,
+          *HelpDevMultiTouchEmu = nullptr;
+  std::array<QAction*, 4> HelpDevMM{};
+  QAction *HelpThreadAutoItem = nullptr, *HelpBrushUpdateDirty = nullptr, *HelpSaveVLPFastItem = nullptr,
+          *HelpEventThreadItem = nullptr, *HelpGammaItem = nullptr, *HelpDebugViewItem = nullptr;
+  std::array<QAction*, 6> HelpThreadItem{};  // 2, 4, 6, 8, 12, 16
+  // The about box's seventh press: the developer submenu and the two hidden items show.
+  void RevealDeveloperMenu();
+
+  // ---- Menu state, set from scratch each time a menu drops down (app/main_form_menu_state.cpp) ----
+  void FileItemClick();
+  void EditItemClick();
+  void SelectItemClick();
+  void FilterItemClick();
+  void ViewItemClick();
+  void SnapItemClick();
+  void ColorItemClick();
+  void ToolItemClick();
+  void WindowItemClick();
+  void HelpItemClick();
+  void AfterSelectMenu();
+  // The File, Edit, Select, Filter and Tool menus' first step on the active document.
+  void MenuPrelude(bool end_liquify);
+  // The Filter menu's item of a last-filter kind (1..25), null for any other.
+  QAction* FilterKindItem(int kind) const;
+
  protected:
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -458,6 +648,10 @@ void DisableCancelProgressFunc();
 
 // Message id of kelm::S in the current message language.
 std::wstring SS(int id);
+
+// A caption without its bracketed accelerator ("Blur(&G)..." gives "Blur..."): the first "(" and
+// the three characters after it go when the first ")" stands exactly three places after it.
+QString RemoveKakko(const QString& caption);
 
 
 // Runs every waiting event once and returns; never waits.

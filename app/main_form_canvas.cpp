@@ -29,24 +29,24 @@ void TMainForm::BuildCanvasActions() {
   ActionEditResize = add(ActionListEdit, EditItem, "画像サイズの変更(&S)...", EditResize);
   ActionEditCrop = add(ActionListEdit, EditItem, "選択範囲で切り抜き(&K)", EditTrim);
   ActionEditLayerMerge = add(ActionListEdit, EditItem, "レイヤーの統合(&L)...", EditMergeAll);
-  ActionEditRotateRight = add(ActionListEdit, EditItem, "右90度回転", [] { Rotate(kelm::command::CANVAS_ROTATE_RIGHT); });
-  ActionEditRotateLeft = add(ActionListEdit, EditItem, "左90度回転", [] { Rotate(kelm::command::CANVAS_ROTATE_LEFT); });
-  ActionEditRotate180 = add(ActionListEdit, EditItem, "180度回転", [] { Rotate(kelm::command::CANVAS_ROTATE_180); });
+  ActionEditRotateRight = add(ActionListEdit, EditItem, "右に90度回転(&R)", [] { Rotate(kelm::command::CANVAS_ROTATE_RIGHT); });
+  ActionEditRotateLeft = add(ActionListEdit, EditItem, "左に90度回転(&L)", [] { Rotate(kelm::command::CANVAS_ROTATE_LEFT); });
+  ActionEditRotate180 = add(ActionListEdit, EditItem, "180度回転(&1)", [] { Rotate(kelm::command::CANVAS_ROTATE_180); });
   ActionEditRotateMirror =
-      add(ActionListEdit, EditItem, "左右反転", [] { Rotate(kelm::command::CANVAS_ROTATE_MIRROR); });
+      add(ActionListEdit, EditItem, "左右反転(&M)", [] { Rotate(kelm::command::CANVAS_ROTATE_MIRROR); });
   ActionEditRotateUpside =
-      add(ActionListEdit, EditItem, "上下反転", [] { Rotate(kelm::command::CANVAS_ROTATE_UPSIDE_DOWN); });
+      add(ActionListEdit, EditItem, "上下反転(&U)", [] { Rotate(kelm::command::CANVAS_ROTATE_UPSIDE_DOWN); });
 
-  ActionSelectExpand = add(ActionListSelect, SelectItem, "選択範囲の拡張...", SelectExtend);
-  ActionSelectContract = add(ActionListSelect, SelectItem, "選択範囲の収縮...", SelectShrink);
-  ActionSelectGauss = add(ActionListSelect, SelectItem, "選択範囲をぼかす...", SelectBlur);
-  ActionSelectRect = add(ActionListSelect, SelectItem, "選択範囲を矩形に", SelectRectize);
-  ActionSelectBorder = add(ActionListSelect, SelectItem, "選択境界を描画...", SelectFillBorder);
+  ActionSelectExpand = add(ActionListSelect, SelectItem, "領域の拡張(&E)...", SelectExtend);
+  ActionSelectContract = add(ActionListSelect, SelectItem, "領域の収縮(&S)...", SelectShrink);
+  ActionSelectGauss = add(ActionListSelect, SelectItem, "ガウスぼかし(&G)...", SelectBlur);
+  ActionSelectRect = add(ActionListSelect, SelectItem, "矩形化(&R)", SelectRectize);
+  ActionSelectBorder = add(ActionListSelect, SelectItem, "選択境界の描画(&B)...", SelectFillBorder);
 
-  ActionViewGridSettings = add(ActionListView, ViewItem, "グリッドの設定...", GridSet);
+  ActionViewGridSettings = add(ActionListView, ViewItem, "グリッド設定(&S)...", GridSet);
 
-  ActionFilterDrawCloud = add(ActionListFilter, FilterItem, "雲模様", [] { FilterMenuCommand(kFilterKindCloud); });
-  ActionFilterDrawSand = add(ActionListFilter, FilterItem, "砂目", [] { FilterMenuCommand(kFilterKindSand); });
+  ActionFilterDrawCloud = add(ActionListFilter, FilterItem, "雲模様(&C)", [] { FilterMenuCommand(kFilterKindCloud); });
+  ActionFilterDrawSand = add(ActionListFilter, FilterItem, "砂模様(&S)", [] { FilterMenuCommand(kFilterKindSand); });
   // The dialog filters, in the order of their kinds, around the two generators.
   ActionFilterColorHSV = add(ActionListFilter, FilterItem, "色相(&H)...", [] { FilterMenuCommand(kFilterKindHSV); });
   ActionFilterColorPoster =
@@ -63,13 +63,13 @@ void TMainForm::BuildCanvasActions() {
   }
 
   // The repeat of the last filter; the other filters join it as their commands come.
-  ActionFilterRetry = new QAction(QString::fromUtf8("最後のフィルタ(&F)"), this);
+  ActionFilterRetry = new QAction(QString::fromUtf8("最後に呼び出したフィルタ"), this);
   ActionFilterRetry->setShortcutContext(Qt::ApplicationShortcut);
   ActionListFilter.push_back(ActionFilterRetry);
   if (FilterItem != nullptr) FilterItem->insertAction(ActionFilterDrawCloud, ActionFilterRetry);
   QObject::connect(ActionFilterRetry, &QAction::triggered, this, [] { RepeatLastFilter(); });
 
-  ActionFileRasterizeNew = add(ActionListFile, FileItem, "統合イメージで新規作成...", RenderNew);
-  ActionFileRasterizeClip = add(ActionListFile, FileItem, "統合イメージをコピー...", RenderCopy);
+  ActionFileRasterizeNew = add(ActionListFile, FileItem, "新規画像として書き出す(&N)...", RenderNew);
+  ActionFileRasterizeClip = add(ActionListFile, FileItem, "結果をクリップボードにコピー(&C)...", RenderCopy);
   ActionFilePrint = add(ActionListFile, FileItem, "印刷(&P)...", PrintDocument);
 }

@@ -1,8 +1,6 @@
 // The menu rows of the frame's edit operations: undo and redo, the clipboard, the whole
 // selection, transforms, zoom and view, colours, the background and the window list.
 #include <QAction>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 
 #include <functional>
@@ -25,7 +23,7 @@ void TMainForm::BuildEditActions() {
   ActionEditUndo = add(ActionListEdit, nullptr, "取り消し(&Z)", [this] { UndoRedo(0); });
   ActionEditRedo = add(ActionListEdit, nullptr, "やり直し(&Y)", [this] { UndoRedo(1); });
   ActionEditCut = add(ActionListEdit, nullptr, "切り取り(&X)", [this] { DoCut(); });
-  ActionEditCopy = add(ActionListEdit, nullptr, "コピー(&C)", [this] { DoCopy(); });
+  ActionEditCopy = add(ActionListEdit, nullptr, "コピー(&C)", [this] { ActionEditCopyExecute(ActionEditCopy); });
   ActionEditPaste = add(ActionListEdit, nullptr, "貼り付け(&V)...", [this] { DoPaste(); });
   // The usual keys until the shortcut table brings its own.
   ActionEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -50,7 +48,6 @@ void TMainForm::BuildEditActions() {
   ActionViewZoomIn = add(ActionListView, ViewItem, "ズームイン(&I)", [this] { DoZoom(0); });
   ActionViewZoomOut = add(ActionListView, ViewItem, "ズームアウト(&O)", [this] { DoZoom(1); });
   ActionViewFit = add(ActionListView, ViewItem, "ウィンドウに合わせる(&W)", [this] { DoZoom(2); });
-  ViewZoom100bItem = add(ActionListView, ViewItem, "100%", [this] { SetZoom(1.0); });
   ViewItem->addSeparator();
   ActionViewLeft = add(ActionListView, ViewItem, "左回転", [this] { SetView(3); });
   ActionViewRight = add(ActionListView, ViewItem, "右回転", [this] { SetView(4); });
@@ -67,26 +64,4 @@ void TMainForm::BuildEditActions() {
   ActionColorTrans = add(ActionListColor, ColorItem, "透明色 (ブラシのみ)", [this] { DoColor(3); });
   ActionColorToggle = add(ActionListColor, ColorItem, "前景色・背景色と透明色をトグル", [this] { DoColor(4); });
 
-  // The window list: the first five document windows, named by their captions when the menu opens.
-  WindowItem->addSeparator();
-  for (int i = 0; i < int(MDIChildItem.size()); ++i) {
-    MDIChildItem[size_t(i)] = WindowItem->addAction(QString(), this, [this, i] { ActivateChild(i); });
-  }
-  QObject::connect(WindowItem, &QMenu::aboutToShow, this, [this] { UpdateWindowList(); });
-  UpdateWindowList();
-}
-
-void TMainForm::UpdateWindowList() {
-  const QList<QMdiSubWindow*> list = ClientArea != nullptr ? ClientArea->subWindowList(QMdiArea::CreationOrder)
-                                                           : QList<QMdiSubWindow*>();
-  const QMdiSubWindow* active = ClientArea != nullptr ? ClientArea->activeSubWindow() : nullptr;
-  for (int i = 0; i < int(MDIChildItem.size()); ++i) {
-    QAction* a = MDIChildItem[size_t(i)];
-    const bool shown = i < list.size();
-    a->setVisible(shown);
-    a->setCheckable(shown);
-    if (!shown) continue;
-    a->setText(QString("&%1 %2").arg(i + 1).arg(list[i]->windowTitle()));
-    a->setChecked(list[i] == active);
-  }
 }

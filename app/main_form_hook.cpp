@@ -184,12 +184,6 @@ void TMainForm::InstallAppMessage() {
     TabletFeed = std::make_shared<velmio::TabletAdapter>(kelm::AM()->tablet, nullptr);
     TabletFeed->SetTabletAPI(1);  // the packets only: the roads are chosen here
   }
-  if (ActionWindowTab == nullptr) {
-    ActionWindowTab = new QAction(QString::fromUtf8("ウィンドウを一時的に隠す(&T)"), this);
-    ActionListWindow.push_back(ActionWindowTab);
-    WindowItem->addAction(ActionWindowTab);
-    QObject::connect(ActionWindowTab, &QAction::triggered, this, [this] { ActionWindowTabExecute(ActionWindowTab); });
-  }
   if (!AppFilter) {
     AppFilter = std::make_shared<velmio::AppEventFilter>([this](QObject* receiver, QEvent* event) {
       if (MainForm != this) return false;  // the frame is going
@@ -205,6 +199,7 @@ void TMainForm::InstallAppMessage() {
 
 void TMainForm::ActionWindowTabExecute(TObject* /*Sender*/) {
   if (Started) ChangeTabState();
+  AfterAction();
 }
 
 int TMainForm::TailMode() const { return MainConfig.tailMode; }

@@ -7,4 +7,7 @@ void TMainForm::ActionEditUndoExecute(TObject*) { UndoRedo(0); }
 
 void TMainForm::ActionEditRedoExecute(TObject*) { UndoRedo(1); }
 
-void TMainForm::ActionEditClearExecute(TObject*) { LayerClear(); }
+void TMainForm::ActionEditClearExecute(TObject*) {
+  LayerClear();
+  AfterAction();
+}

@@ -26,6 +26,10 @@ bool RunFilterKind(int kind) {
     case kFilterKindHSV: FilterHSVExecute(); return true;
     case kFilterKindBalance: FilterBalanceExecute(); return true;
     case kFilterKindChromatic: FilterChromaticAbeExecute(); return true;
+    // Monochrome and negative run on the frame without a dialog.
+    case kFilterKindMonoY:
+    case kFilterKindMonoRGB:
+    case kFilterKindNegaPosi: MainForm->DirectFilter(kind); return true;
     case kFilterKindPoster: FilterPosterExecute(); return true;
     case kFilterKindGauss: FilterGaussExecute(); return true;
     case kFilterKindMosaic: FilterMosaicExecute(); return true;

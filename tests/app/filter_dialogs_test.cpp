@@ -162,7 +162,12 @@ TEST_F(FilterDialogs, FilterMenuRowsOpenTheirDialogs) {
       if (r.first == c.kind) row = r.second;
     }
     ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(MainForm->FilterItem->actions().contains(row));
+    // The row sits in one of the Filter menu's groups.
+    bool listed = false;
+    for (QAction* group : MainForm->FilterItem->actions()) {
+      if (group->menu() != nullptr && group->menu()->actions().contains(row)) listed = true;
+    }
+    EXPECT_TRUE(listed);
     TFilterDialog* opened = nullptr;
     AnswerForm<TFilterDialog>([&opened](TFilterDialog* f) { opened = f; }, shim::mrCancel);
     row->trigger();
