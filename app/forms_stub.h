@@ -19,7 +19,13 @@
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/distance_win.h"
+#include "app/dialogs/homo_win.h"
 #include "app/dialogs/progress_win.h"
+#include "app/dialogs/prompt_wins.h"
+#include "app/dialogs/rotate_win.h"
+#include "app/dialogs/select_mode_win.h"
+#include "app/dialogs/select_width_win.h"
 #include "app/form_align.h"
 #include "app/form_brush.h"
 #include "app/form_brush_control.h"
@@ -31,7 +37,6 @@
 #include "app/form_debug_log.h"
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
-#include "app/layer_command_dialogs.h"
 #include "app/form_layer_property.h"
 #include "app/form_navi.h"
 #include "app/form_object3d.h"
@@ -75,9 +80,6 @@ void RecordStubCall(const char* call);
   X(TFormBrushDesign, FormBrushDesign) \
   X(TFormExport, FormExport) \
   X(TFormObjectImg, FormObjectImg) \
-  X(TFormSelectMode, FormSelectMode) \
-  X(TFormMove, FormMove) \
-  X(TFormZoom, FormZoom) \
   X(TFormFilterLevel, FormFilterLevel) \
   X(TFormFilterBalance, FormFilterBalance) \
   X(TFormFilterChannel, FormFilterChannel) \
