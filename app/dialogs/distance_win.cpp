@@ -110,7 +110,9 @@ void MoveActiveLayerExecute() {
   if (f->Run() != shim::mrOk) return;
   kelm::CDizovLayer* layer = w->ac->Core()->ActiveLayer();
   if (layer == nullptr) return;
-  layer->SetMoving(WholeDistance(f->UnitSize.Width(), INT_MAX / 2), WholeDistance(f->UnitSize.Height(), INT_MAX / 2));
+  // Held to the canvas's size like the offset: a longer move leaves the layer as far outside.
+  const kelm::CDizovEngine* e = w->ac->Core();
+  layer->SetMoving(WholeDistance(f->UnitSize.Width(), e->Width()), WholeDistance(f->UnitSize.Height(), e->Height()));
   kelm::command::EventLayerMove(w->ac->Event(), false);
   MainForm->FormUpdate(2592);
   if (FormUndo != nullptr) FormUndo->UpdateControl();

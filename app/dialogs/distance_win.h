@@ -66,5 +66,6 @@ class TFormMove : public TDistanceDialog {
 extern TFormMove* FormMove;
 
 // The object window's move of the active layer: the distances reset to 0 pixels at the
-// document's resolution, and on OK the layer moved by them.
+// document's resolution, and on OK the layer moved by them in whole pixels, each held to minus
+// to plus the canvas's size.
 void MoveActiveLayerExecute();

@@ -41,6 +41,8 @@ class TRotatePreview : public velmio::SurfaceWidget {
 }  // namespace
 
 TFormRot::TFormRot(QWidget* owner) : TPromptDialog(owner) {
+  // Nothing to turn until a caller fills the thumbnail.
+  Source.Fill(kelm::TBpp32{});
   setWindowTitle(QString::fromUtf8("指定角回転"));
   LabelRot = MakeLabel(this, "LabelRot", "角度");
   EditDeg = MakeNumberEdit(this, "EditDeg");

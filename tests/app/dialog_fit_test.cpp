@@ -15,7 +15,13 @@
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/distance_win.h"
+#include "app/dialogs/homo_win.h"
 #include "app/dialogs/progress_win.h"
+#include "app/dialogs/prompt_wins.h"
+#include "app/dialogs/rotate_win.h"
+#include "app/dialogs/select_mode_win.h"
+#include "app/dialogs/select_width_win.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -29,7 +35,13 @@ using DialogFit = velmio_test::FrameTest;
 std::vector<std::pair<const char*, QWidget*>> FitForms() {
   return {{"FormFilterGauss", FormFilterGauss},     {"FormFilterUnsharp", FormFilterUnsharp},
           {"FormFilterPoster", FormFilterPoster},   {"FormFilterMosaic", FormFilterMosaic},
-          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress}};
+          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress},
+          {"FormRot", FormRot},                     {"FormSelectBorder", FormSelectBorder},
+          {"FormSelectExtend", FormSelectExtend},   {"FormSelectMode", FormSelectMode},
+          {"FormOffset", FormOffset},               {"FormMove", FormMove},
+          {"FormHomo", FormHomo},                   {"FormZoom", FormZoom},
+          {"FormClipSelect", FormClipSelect},       {"FormCustomLayer", FormCustomLayer},
+          {"FormMoveItem", FormMoveItem},           {"FormName", FormName}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
