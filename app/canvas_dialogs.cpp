@@ -17,9 +17,6 @@
 
 TFormCanvasReso* FormCanvasReso = nullptr;
 TFormCanvasSize* FormCanvasSize = nullptr;
-TFormRot* FormRot = nullptr;
-TFormSelectExtend* FormSelectExtend = nullptr;
-TFormSelectBorder* FormSelectBorder = nullptr;
 TFormGridSet* FormGridSet = nullptr;
 TFormRasterizeOption* FormRasterizeOption = nullptr;
 TFormPrintOut* FormPrintOut = nullptr;
@@ -97,36 +94,6 @@ TFormCanvasSize::TFormCanvasSize(QWidget* owner)
 }
 
 void TFormCanvasSize::Initialize(kelm::CDizovEngine* engine) { Engine = engine; }
-
-TFormRot::TFormRot(QWidget* owner)
-    : TCanvasDialog(owner),
-      EditDeg(new QLineEdit(QStringLiteral("0"), this)),
-      CheckBoxClock(NewCheck(this, "時計周り", true)),
-      CheckBoxAA(NewCheck(this, "高品質処理", true)) {
-  setWindowTitle(QStringLiteral("FormRot"));
-}
-
-void TFormRot::OnEditDeg() {
-  double degrees = 0;
-  if (!kelm::CUnitSizeManager::ParseNumber(EditDeg->text().toStdWString(), &degrees)) return;
-  Angle = degrees * 2 * M_PI / 360;
-  if (CheckBoxClock->isChecked()) Angle = -Angle;
-}
-
-TFormSelectExtend::TFormSelectExtend(QWidget* owner)
-    : TCanvasDialog(owner),
-      UpDownPixel(NewUpDown(this, 1, 100, 1)),
-      CheckBoxRound(NewCheck(this, "角を丸める", true)) {
-  setWindowTitle(QStringLiteral("FormSelectExtend"));
-}
-
-TFormSelectBorder::TFormSelectBorder(QWidget* owner)
-    : TCanvasDialog(owner),
-      ComboBox(NewTextList(this, SelectBorderStr, 3, 2)),
-      UpDownPixel(NewUpDown(this, 1, 100, 2)),
-      CheckBoxRound(NewCheck(this, "角を丸め、線の太さを維持する", true)) {
-  setWindowTitle(QStringLiteral("FormSelectBorder"));
-}
 
 TFormGridSet::TFormGridSet(QWidget* owner)
     : TCanvasDialog(owner),

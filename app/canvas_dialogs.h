@@ -82,42 +82,6 @@ class TFormCanvasSize : public TCanvasDialog {
 };
 extern TFormCanvasSize* FormCanvasSize;
 
-// The free rotation of a layer: the angle in radians, typed in degrees, negated when clockwise.
-class TFormRot : public TCanvasDialog {
- public:
-  explicit TFormRot(QWidget* owner);
-  // The typed degrees into the angle.
-  void OnEditDeg();
-  kelm::CImage32 Source;  // the layer's picture the preview turns
-  int PreviewWidth = 300, PreviewHeight = 300;
-  double Angle = 0;
-  QLineEdit* EditDeg = nullptr;
-  QCheckBox* CheckBoxClock = nullptr;
-  QCheckBox* CheckBoxAA = nullptr;
-};
-extern TFormRot* FormRot;
-
-// Expand, contract and blur of the selection: a pixel count 1..100 and the round-corner switch.
-class TFormSelectExtend : public TCanvasDialog {
- public:
-  explicit TFormSelectExtend(QWidget* owner);
-  void UpdateCaption() {}
-  QSpinBox* UpDownPixel = nullptr;
-  QCheckBox* CheckBoxRound = nullptr;
-};
-extern TFormSelectExtend* FormSelectExtend;
-
-// The band along the selection edge: inside, outside or on the boundary, 1..100 pixels wide.
-class TFormSelectBorder : public TCanvasDialog {
- public:
-  explicit TFormSelectBorder(QWidget* owner);
-  void UpdateCaption() {}
-  QComboBox* ComboBox = nullptr;
-  QSpinBox* UpDownPixel = nullptr;
-  QCheckBox* CheckBoxRound = nullptr;
-};
-extern TFormSelectBorder* FormSelectBorder;
-
 // The grid settings: a page each for pixel, cm and division spacing, and the emphasis unit.
 class TFormGridSet : public TCanvasDialog {
  public:

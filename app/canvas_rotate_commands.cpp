@@ -4,6 +4,7 @@
 
 #include "app/canvas_commands.h"
 #include "app/canvas_dialogs.h"
+#include "app/dialogs/rotate_win.h"
 #include "app/form_navi.h"
 #include "app/form_undo.h"
 #include "app/forms_stub.h"

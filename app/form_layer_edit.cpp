@@ -2,7 +2,7 @@
 // place of the active layer: depth conversions, the halftone fix, opaque, line art, stretch,
 // flips and turns, offset and alignment, expand, contract and homogenise.
 #include <QLineEdit>
-#include <QSpinBox>
+#include "platform/up_down.h"
 #include <QCheckBox>
 
 #include <algorithm>
@@ -209,7 +209,7 @@ void TFormLayer::EditMoveOffsetItemClick() {
   TLayerTarget d = LayerTarget();
   if (!d || FormOffset->Run() != shim::mrOk) return;
   int dx = 0, dy = 0;
-  FormOffset->GetOffset(d.e->Width(), d.e->Height(), &dx, &dy);
+  FormOffset->GetOffset(&dx, &dy);
   if (dx == 0 && dy == 0) return;
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   kelm::command::EventLayerMoveOffset(d.ev, dx, dy);
@@ -239,7 +239,7 @@ void LayerEditGrow(bool expand) {
   f->UpdateCaption();
   f->CheckBoxRound->setEnabled(true);
   if (f->Run() != shim::mrOk) return;
-  const int px = std::max(f->UpDownPixel->value(), 1);
+  const int px = std::max(f->UpDownPixel->Position(), 1);
   const bool round = f->CheckBoxRound->isChecked();
   kelm::BeforeProgress(round);
   if (FormDebugLog != nullptr) FormDebugLog->BeginProc();
@@ -264,7 +264,7 @@ void TFormLayer::EditHomogenItemClick() {
   if (!d) return;
   FormHomo->Init();
   if (FormHomo->Run() != shim::mrOk) return;
-  const int level = TFormHomo::Value(FormHomo->EditValue->text());
+  const int level = FormHomo->Value();
   kelm::BeforeProgress(false);
   kelm::command::EventLayerHomogen(d.ev, uint8_t(level), kelm::DizovCallback());
   d.w->FormResize(d.w);

@@ -14,6 +14,7 @@
 
 #include "kelm/base/progress.h"
 #include "app/canvas_dialogs.h"
+#include "app/dialogs/distance_win.h"
 #include "app/dialogs/filter_balance_win.h"
 #include "app/dialogs/filter_channel_win.h"
 #include "app/dialogs/filter_chromatic_win.h"
@@ -28,7 +29,12 @@
 #include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
+#include "app/dialogs/homo_win.h"
 #include "app/dialogs/progress_win.h"
+#include "app/dialogs/prompt_wins.h"
+#include "app/dialogs/rotate_win.h"
+#include "app/dialogs/select_mode_win.h"
+#include "app/dialogs/select_width_win.h"
 #include "app/form_align.h"
 #include "app/form_brush.h"
 #include "app/form_brush_control.h"
@@ -40,7 +46,6 @@
 #include "app/form_debug_log.h"
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
-#include "app/layer_command_dialogs.h"
 #include "app/form_layer_property.h"
 #include "app/form_navi.h"
 #include "app/form_object3d.h"
@@ -84,9 +89,6 @@ void RecordStubCall(const char* call);
   X(TFormBrushDesign, FormBrushDesign) \
   X(TFormExport, FormExport) \
   X(TFormObjectImg, FormObjectImg) \
-  X(TFormSelectMode, FormSelectMode) \
-  X(TFormMove, FormMove) \
-  X(TFormZoom, FormZoom) \
   X(TFormFilterMotion, FormFilterMotion) \
   X(TFormFilterRadial, FormFilterRadial) \
   X(TFormFilterNoise, FormFilterNoise) \

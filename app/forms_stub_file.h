@@ -10,7 +10,6 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QRadioButton;
 
 namespace kelm {
 class CDizovProjectView;
@@ -27,25 +26,6 @@ class TFormNewProject : public shim::FormBase<QWidget> {
   QComboBox* ComboBoxPageNum = nullptr;  // editable, "8" at start
 };
 extern TFormNewProject* FormNewProject;
-
-// "クリップボードの選択": which clipboard a new document is made from.
-class TFormClipSelect : public shim::FormBase<QWidget> {
- public:
-  explicit TFormClipSelect(QWidget* owner);
-  // 0 the program's own clipboard (the default), 1 the system's, -1 when neither is checked.
-  int Type() const;
-  QRadioButton* RadioButtonOwn = nullptr;
-  QRadioButton* RadioButtonSystem = nullptr;
-};
-extern TFormClipSelect* FormClipSelect;
-
-// "名前の指定": one line of text.
-class TFormName : public shim::FormBase<QWidget> {
- public:
-  explicit TFormName(QWidget* owner);
-  QLineEdit* EditName = nullptr;
-};
-extern TFormName* FormName;
 
 // The shortcut editor; it edits the frame's table in place.
 class TFormShortcut : public shim::FormBase<QWidget> {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/dialogs/filter_kinds.h"
+#include "app/dialogs/select_mode_win.h"
 #include "app/form_brush.h"
 #include "app/form_brush_control.h"
 #include "app/form_color.h"
@@ -167,18 +168,7 @@ void TMainForm::ActionSelectColorExecute(TObject*) {
   s->selectShow = NextSelectShow(s->selectShow, true);
 }
 
-void TMainForm::ActionSelectSettingsExecute(TObject*) {
-  if (FormSelectMode == nullptr) return;
-  kelm::CDizovSystem* s = kelm::AM()->system;
-  // The dialog's stand-in has no controls yet: its answer keeps the colours and stores the
-  // opacities as the track bars would give them back.
-  const double selectPos = s->selectColorAlpha;
-  const double quickPos = s->quickMaskAlpha;
-  if (FormSelectMode->ShowModal() != shim::mrOk) return;
-  s->selectColorAlpha = uint8_t(SelectAlphaOf(selectPos));
-  s->quickMaskAlpha = uint8_t(SelectAlphaOf(quickPos));
-  if (TMDIChild* w = AC()) w->FormResize(w);
-}
+void TMainForm::ActionSelectSettingsExecute(TObject*) { SelectSettingsExecute(); }
 
 // ---- Filter ----
 

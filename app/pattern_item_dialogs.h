@@ -1,6 +1,6 @@
-// Stand-ins of the pattern window's rename and move dialogs until those dialogs are built: each
-// has the controls the pattern commands fill and read back, answers through the dialog seam and
-// records its runs in StubCalls().
+// Stand-in of the pattern window's rename dialog until that dialog is built: it has the controls
+// the pattern commands fill and read back, answers through the dialog seam and records its runs
+// in StubCalls().
 #pragma once
 
 #include <QWidget>
@@ -25,19 +25,3 @@ class TFormTextureName : public shim::FormBase<QWidget> {
   QLabel* LabelExt = nullptr;
 };
 extern TFormTextureName* FormTextureName;
-
-// "Move Item": the destination folder; OK only for another folder than the source.
-class TFormMoveItem : public shim::FormBase<QWidget> {
- public:
-  explicit TFormMoveItem(QWidget* owner);
-  // The folders with entry 0 selected, and the index of the folder the item is in.
-  void SetItems(const std::vector<std::wstring>& names, int source);
-  int Destination() const;
-  QComboBox* ComboBoxItem = nullptr;
-  QPushButton* BitBtnOk = nullptr;
-  int SourceIndex = -1;
-
- private:
-  void UpdateOk();
-};
-extern TFormMoveItem* FormMoveItem;

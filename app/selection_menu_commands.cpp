@@ -2,10 +2,9 @@
 // selection from a layer or from the foreground colour.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSpinBox>
 
 #include "app/canvas_commands.h"
-#include "app/canvas_dialogs.h"
+#include "app/dialogs/select_width_win.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "dizov/command/layer_fill.h"
@@ -16,6 +15,7 @@
 #include "dizov/model/dizov_control.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
+#include "platform/up_down.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void ExtendOrBlur(TExtendKind kind) {
   f->CheckBoxRound->setEnabled(kind != kBlur);
   if (f->Run() != shim::mrOk) return;
   kelm::CDizovEvent* ev = w->ac->Event();
-  const int n = f->UpDownPixel->value();
+  const int n = f->UpDownPixel->Position();
   if (kind == kBlur) {
     kelm::BeforeProgress(false);
     kelm::command::EventSelectGauss(ev, n, kelm::DizovCallback());
@@ -70,7 +70,7 @@ void SelectFillBorder() {
   if (f->Run() != shim::mrOk) return;
   kelm::BeforeProgress(false);
   const int mode = f->ComboBox->currentIndex();
-  const int width = f->UpDownPixel->value();
+  const int width = f->UpDownPixel->Position();
   const bool round = f->CheckBoxRound->isChecked();
   const kelm::TBpp32 color = kelm::AM()->control->Color();
   kelm::command::EventLayerFillBorder(w->ac->Event(), color, mode, width, round, kelm::DizovCallback());

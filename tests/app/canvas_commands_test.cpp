@@ -13,6 +13,9 @@
 
 #include "app/canvas_commands.h"
 #include "app/canvas_dialogs.h"
+#include "app/dialogs/rotate_win.h"
+#include "app/dialogs/select_width_win.h"
+#include "platform/up_down.h"
 #include "dizov/command/layer_flip.h"
 #include "dizov/input/event.h"
 #include "dizov/model/dizov_control.h"
@@ -147,7 +150,7 @@ TEST_F(CanvasCommands, TableOfCommands) {
       {"expand the selection", 300, 200,
        [](TMDIChild* w) {
          CmdSelectRect(w->ac->Core(), 10, 10, 5, 5);
-         CmdAnswerForm<TFormSelectExtend>([](TFormSelectExtend* f) { f->UpDownPixel->setValue(3); });
+         CmdAnswerForm<TFormSelectExtend>([](TFormSelectExtend* f) { f->UpDownPixel->SetPosition(3); });
        },
        [] { MainForm->ActionSelectExpand->trigger(); }, "Select (Extend)", {}, 300, 200, 350},
       {"contract the selection", 300, 200,
@@ -405,7 +408,7 @@ TEST_F(CanvasCommands, FreeTurnTakesTheDialogsAngle) {
     EXPECT_GT(f->Source.Width(), 0);
     f->EditDeg->setText(QStringLiteral("90"));
     f->CheckBoxClock->setChecked(true);
-    f->OnEditDeg();
+    f->UpdateRad();
   });
   RotateLayerRad();
   EXPECT_EQ(CmdLastCaption(w), "Rotate Layer");
@@ -426,7 +429,7 @@ TEST_F(CanvasCommands, FreeTurnTakesTheDialogsAngle) {
   RotateLayerRad();
   CmdAnswerForm<TFormRot>([](TFormRot* f) {
     f->EditDeg->setText(QStringLiteral("45"));
-    f->OnEditDeg();
+    f->UpdateRad();
   }, shim::mrCancel);
   RotateLayerRad();
   EXPECT_EQ(w->ac->Data()->Undo()->count, steps);
@@ -456,7 +459,7 @@ TEST_F(CanvasCommands, BorderBandOnTheBoundary) {
   CmdSelectRect(e, 20, 20, 20, 20);
   CmdAnswerForm<TFormSelectBorder>([](TFormSelectBorder* f) {
     EXPECT_EQ(f->ComboBox->currentIndex(), 2);
-    f->UpDownPixel->setValue(5);
+    f->UpDownPixel->SetPosition(5);
     f->CheckBoxRound->setChecked(false);
   });
   SelectFillBorder();
@@ -482,8 +485,8 @@ TEST_F(CanvasCommands, BlurDisablesTheRoundBoxUntilTheNextExpand) {
     EXPECT_TRUE(f->CheckBoxRound->isEnabled());
     EXPECT_EQ(f->windowTitle(), "Expand Selection");
     // A typed count above the range is held at 100.
-    f->UpDownPixel->setValue(250);
-    EXPECT_EQ(f->UpDownPixel->value(), 100);
+    f->UpDownPixel->SetPosition(250);
+    EXPECT_EQ(f->UpDownPixel->Position(), 100);
   }, shim::mrCancel);
   SelectExtend();
   kelm::SetSLocale(kelm::SLOCALE_JAPANESE);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/distance_win.h"
 #include "app/dialogs/filter_balance_win.h"
 #include "app/dialogs/filter_channel_win.h"
 #include "app/dialogs/filter_chromatic_win.h"
@@ -24,7 +25,12 @@
 #include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
+#include "app/dialogs/homo_win.h"
 #include "app/dialogs/progress_win.h"
+#include "app/dialogs/prompt_wins.h"
+#include "app/dialogs/rotate_win.h"
+#include "app/dialogs/select_mode_win.h"
+#include "app/dialogs/select_width_win.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -43,7 +49,13 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterARGB", FormFilterARGB},       {"FormFilterChannel", FormFilterChannel},
           {"FormFilterLevel", FormFilterLevel},     {"FormFilterTonecurve", FormFilterTonecurve},
           {"FormFilterConcent", FormFilterConcent}, {"FormFilterRyusen", FormFilterRyusen},
-          {"FormFilterUni", FormFilterUni},         {"FormFilterWagara", FormFilterWagara}};
+          {"FormFilterUni", FormFilterUni},         {"FormFilterWagara", FormFilterWagara},
+          {"FormRot", FormRot},                     {"FormSelectBorder", FormSelectBorder},
+          {"FormSelectExtend", FormSelectExtend},   {"FormSelectMode", FormSelectMode},
+          {"FormOffset", FormOffset},               {"FormMove", FormMove},
+          {"FormHomo", FormHomo},                   {"FormZoom", FormZoom},
+          {"FormClipSelect", FormClipSelect},       {"FormCustomLayer", FormCustomLayer},
+          {"FormMoveItem", FormMoveItem},           {"FormName", FormName}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.

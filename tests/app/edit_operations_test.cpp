@@ -208,7 +208,7 @@ TEST_F(EditOps, PasteChoosesBetweenTheClipboards) {
     if (c.dialog != 0) {
       shim::Dialogs::Push([&c](shim::DialogRequest& r) {
         EXPECT_EQ(r.form, FormClipSelect);
-        if (c.type == 1) FormClipSelect->RadioButtonSystem->setChecked(true);
+        if (c.type == 1) FormClipSelect->RadioButtonSys->setChecked(true);
         return c.dialog;
       });
     }

@@ -190,7 +190,7 @@ TEST_F(FileMenu, BothClipboardsChooseByWhatTheOwnOneHolds) {
       shim::Dialogs::Push([&c](shim::DialogRequest& r) {
         EXPECT_EQ(r.form, FormClipSelect);
         EXPECT_EQ(FormClipSelect->Type(), 0);  // the own clipboard by default
-        if (c.type == 1) FormClipSelect->RadioButtonSystem->setChecked(true);
+        if (c.type == 1) FormClipSelect->RadioButtonSys->setChecked(true);
         if (c.type == -1) {
           FormClipSelect->RadioButtonOwn->setAutoExclusive(false);
           FormClipSelect->RadioButtonOwn->setChecked(false);

@@ -20,7 +20,9 @@
 
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
-#include "app/layer_command_dialogs.h"
+#include "app/dialogs/homo_win.h"
+#include "app/dialogs/distance_win.h"
+#include "app/dialogs/prompt_wins.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_raster.h"
 #include "dizov/input/corvan_manager.h"
@@ -31,7 +33,9 @@
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
 #include "platform/key_table.h"
+#include "platform/up_down.h"
 #include "tests/app/layer_command_fixture.h"
+#include "tests/app/typing.h"
 #include "tests/dizov/engine/engine_fixture.h"
 
 namespace app_test {
@@ -471,7 +475,7 @@ TEST_F(LayerCommands, ExpandContractAndFixHalftone) {
   AnswerForm<TFormSelectExtend>([](TFormSelectExtend* f) {
     EXPECT_EQ(f->windowTitle().toStdString(), "Expand Image Area");
     EXPECT_TRUE(f->CheckBoxRound->isEnabled());
-    f->UpDownPixel->setValue(2);
+    f->UpDownPixel->SetPosition(2);
     f->CheckBoxRound->setChecked(false);
   });
   FormLayer->EditExpandItemClick();
@@ -480,7 +484,7 @@ TEST_F(LayerCommands, ExpandContractAndFixHalftone) {
   EXPECT_EQ(l->img8.PixelGet(13, 10).v, 0);
   AnswerForm<TFormSelectExtend>([](TFormSelectExtend* f) {
     EXPECT_EQ(f->windowTitle().toStdString(), "Contract Image Area");
-    f->UpDownPixel->setValue(1);
+    f->UpDownPixel->SetPosition(1);
   });
   FormLayer->EditContractItemClick();
   EXPECT_EQ(LastCaption(), "Layer (Shrink)");
@@ -517,16 +521,20 @@ TEST_F(LayerCommands, HomogeniseLevelFromItsText) {
 }
 
 TEST_F(LayerCommands, OffsetIsHeldWithinTheCanvas) {
+  // Typed one row after the other on the 64 x 48 document: text that is no number keeps the
+  // distance before it; sizes past int's range are held in floating point before truncation.
   const struct {
     const char* x;
     const char* y;
     int dx, dy;
-  } rows[] = {{"5", "-3", 5, -3}, {"1000", "-1000", 64, -48}, {"x", "", 0, 0}, {"-64", "48", -64, 48}};
+  } rows[] = {{"5", "-3", 5, -3},          {"1000", "-1000", 64, -48}, {"x", "", 64, -48},
+              {"-64", "48", -64, 48},      {"2.5", "-2.5", 2, -2},     {"1e30", "-1e30", 64, -48},
+              {"-1e300", "1e300", -64, 48}};
   for (const auto& r : rows) {
-    FormOffset->EditX->setText(QString::fromLatin1(r.x));
-    FormOffset->EditY->setText(QString::fromLatin1(r.y));
+    TypeText(FormOffset->EditX, QString::fromLatin1(r.x));
+    TypeText(FormOffset->EditY, QString::fromLatin1(r.y));
     int dx = 1, dy = 1;
-    FormOffset->GetOffset(64, 48, &dx, &dy);
+    FormOffset->GetOffset(&dx, &dy);
     EXPECT_EQ(dx, r.dx) << r.x;
     EXPECT_EQ(dy, r.dy) << r.y;
   }
@@ -539,14 +547,14 @@ TEST_F(LayerCommands, OffsetAndAlignMoveTheLayer) {
   l->img8.PixelSet(10, 10, TBpp8{255});
   const auto at = [l](int x, int y) { return int(l->img8.PixelGet(x - l->OfsX(), y - l->OfsY()).v); };
   AnswerForm<TFormOffset>([](TFormOffset* f) {
-    f->EditX->setText(QStringLiteral("0"));
-    f->EditY->setText(QStringLiteral("0"));
+    TypeText(f->EditX, QStringLiteral("0"));
+    TypeText(f->EditY, QStringLiteral("0"));
   });
   FormLayer->EditMoveOffsetItemClick();
   EXPECT_EQ(Steps(), 0);
   AnswerForm<TFormOffset>([](TFormOffset* f) {
-    f->EditX->setText(QStringLiteral("5"));
-    f->EditY->setText(QStringLiteral("-3"));
+    TypeText(f->EditX, QStringLiteral("5"));
+    TypeText(f->EditY, QStringLiteral("-3"));
   });
   FormLayer->EditMoveOffsetItemClick();
   EXPECT_EQ(Steps(), 1);

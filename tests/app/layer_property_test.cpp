@@ -23,7 +23,9 @@
 
 #include "app/form_layer.h"
 #include "app/form_layer_property.h"
-#include "app/layer_command_dialogs.h"
+#include "app/dialogs/homo_win.h"
+#include "app/dialogs/distance_win.h"
+#include "app/dialogs/prompt_wins.h"
 #include "dizov/engine/engine.h"
 #include "dizov/file/vli_open_info.h"
 #include "dizov/file/vli_pack.h"

@@ -199,7 +199,7 @@ TEST_F(PatternWindow, FileCommandsWorkWithNamesOutsideAscii) {
 
   // Move to "A": the current folder lists without it; its old caches are gone.
   shim::Dialogs::Push([](shim::DialogRequest&) {
-    FormMoveItem->ComboBoxItem->setCurrentIndex(FormMoveItem->ComboBoxItem->findText(QStringLiteral("A")));
+    FormMoveItem->ComboBox->setCurrentIndex(FormMoveItem->ComboBox->findText(QStringLiteral("A")));
     EXPECT_TRUE(FormMoveItem->BitBtnOk->isEnabled());
     return shim::mrOk;
   });
