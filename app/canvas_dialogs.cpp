@@ -54,9 +54,10 @@ QComboBox* NewTextList(QWidget* owner, std::wstring (*rows)(int), int count, int
   return box;
 }
 
-QComboBox* NewUnitList(QWidget* owner) {
+QComboBox* NewUnitList(QWidget* owner, bool withPercent) {
   auto* box = new QComboBox(owner);
-  for (const char* unit : {"pixel", "cm", "inch", "%"}) box->addItem(QString::fromUtf8(unit));
+  for (const char* unit : {"pixel", "cm", "inch"}) box->addItem(QString::fromUtf8(unit));
+  if (withPercent) box->addItem(QStringLiteral("%"));
   return box;
 }
 
@@ -66,11 +67,11 @@ TCanvasDialog::TCanvasDialog(QWidget* owner) : FormBase(owner) {}
 
 int TCanvasDialog::Run() { return shim::Dialogs::Modal(this, [] { return shim::mrOk; }); }
 
-TSizeControls::TSizeControls(QWidget* owner)
+TSizeControls::TSizeControls(QWidget* owner, bool withPercent)
     : EditWidth(new QLineEdit(owner)),
       EditHeight(new QLineEdit(owner)),
-      ComboBoxWidthUnit(NewUnitList(owner)),
-      ComboBoxHeightUnit(NewUnitList(owner)),
+      ComboBoxWidthUnit(NewUnitList(owner, withPercent)),
+      ComboBoxHeightUnit(NewUnitList(owner, withPercent)),
       w_(std::make_unique<shim::CEditBoxQt>(EditWidth)),
       h_(std::make_unique<shim::CEditBoxQt>(EditHeight)),
       wu_(std::make_unique<shim::CComboBoxQt>(ComboBoxWidthUnit)),

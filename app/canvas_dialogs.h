@@ -38,10 +38,11 @@ class TCanvasDialog : public shim::FormBase<QWidget> {
   int Run();
 };
 
-// Width and height behind two edit boxes with unit lists, in pixels as doubles.
+// Width and height behind two edit boxes with unit lists, in pixels as doubles. The lists offer
+// pixel, cm and inch, and percent unless withPercent is false.
 class TSizeControls {
  public:
-  explicit TSizeControls(QWidget* owner);
+  explicit TSizeControls(QWidget* owner, bool withPercent = true);
   ~TSizeControls();
   QLineEdit* EditWidth = nullptr;
   QLineEdit* EditHeight = nullptr;
