@@ -15,8 +15,6 @@
 #include "platform/printer_qt.h"
 #include "platform/unit_controls_qt.h"
 
-TFormCanvasReso* FormCanvasReso = nullptr;
-TFormCanvasSize* FormCanvasSize = nullptr;
 TFormRot* FormRot = nullptr;
 TFormSelectExtend* FormSelectExtend = nullptr;
 TFormSelectBorder* FormSelectBorder = nullptr;
@@ -80,24 +78,6 @@ TSizeControls::TSizeControls(QWidget* owner, bool withPercent)
 }
 
 TSizeControls::~TSizeControls() = default;
-
-TFormCanvasReso::TFormCanvasReso(QWidget* owner)
-    : TCanvasDialog(owner),
-      Sizes(this),
-      EditDpi(new QLineEdit(this)),
-      CheckBoxAspect(NewCheck(this, "縦横比を固定", true)) {
-  setWindowTitle(QStringLiteral("FormCanvasReso"));
-}
-
-TFormCanvasSize::TFormCanvasSize(QWidget* owner)
-    : TCanvasDialog(owner),
-      Sizes(this),
-      CheckBoxCrop(NewCheck(this, "キャンバス範囲外を削除する", true)),
-      CheckBoxAspect(NewCheck(this, "縦横比を固定", false)) {
-  setWindowTitle(QStringLiteral("FormCanvasSize"));
-}
-
-void TFormCanvasSize::Initialize(kelm::CDizovEngine* engine) { Engine = engine; }
 
 TFormRot::TFormRot(QWidget* owner)
     : TCanvasDialog(owner),

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/dialogs/dialog_controls.h"
+#include "app/dialogs/dialog_run.h"
 #include "app/form_color_management.h"
 #include "app/form_new.h"
 #include "app/main_form.h"
@@ -367,16 +368,7 @@ void TFormNew::SaveConfig() {
                MainForm->SettingFolder.empty() ? std::wstring() : MainForm->SettingFolder + L"style.xml");
 }
 
-int TFormNew::Run() {
-  const bool scripted = shim::Dialogs::Scripted();
-  if (scripted) {
-    FormShow(this);
-    FormActivate(this);
-  }
-  const int result = ShowModal();
-  if (scripted) FormHide(this);
-  return result;
-}
+int TFormNew::Run() { return RunSizeDialog(this); }
 
 bool TFormNew::DpiValue(int* dpi) const {
   int v = 0;
