@@ -121,6 +121,7 @@ TFormCanvasSize::TFormCanvasSize(QWidget* owner)
   shim::OnSelect(ComboBoxY, [this] { ComboBoxYSelect(); });
   shim::OnMouse(PaintBox, {[this](int x, int y) { PaintBoxMouseDown(x, y); }, nullptr, nullptr});
   FitClient(this, 388, 265);
+  UpdateView();
 }
 
 int TFormCanvasSize::Run() { return RunSizeDialog(this); }

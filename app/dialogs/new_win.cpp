@@ -312,6 +312,8 @@ void TFormNew::FormCreate(shim::TObject*) {
   LoadSettings(*config, styleFile);
   PreviewView.Resize(kPreviewWidth, kPreviewHeight);
   UpdateStatusCaption();
+  // The previews are pictures on labels: drawn once now, they stay until the next change.
+  UpdateView();
 }
 
 void TFormNew::LoadSettings(const kelm::CConfigFile& config, const std::wstring& styleFile) {
@@ -413,6 +415,7 @@ void TFormNew::FormActivate(shim::TObject*) {
   UpdateTemplateList();
   FocusSizeOrOk();
   UpdateStatusCaption();
+  UpdateView();
 }
 
 void TFormNew::PageControlChange() {

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/canvas_reso_win.h"
+#include "app/dialogs/canvas_size_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/new_win.h"
 #include "app/dialogs/progress_win.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
@@ -29,7 +32,9 @@ using DialogFit = velmio_test::FrameTest;
 std::vector<std::pair<const char*, QWidget*>> FitForms() {
   return {{"FormFilterGauss", FormFilterGauss},     {"FormFilterUnsharp", FormFilterUnsharp},
           {"FormFilterPoster", FormFilterPoster},   {"FormFilterMosaic", FormFilterMosaic},
-          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress}};
+          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress},
+          {"FormNew", FormNew},                     {"FormCanvasSize", FormCanvasSize},
+          {"FormCanvasReso", FormCanvasReso}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
