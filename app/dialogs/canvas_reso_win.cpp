@@ -10,6 +10,7 @@
 
 #include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/dialog_run.h"
+#include "app/dialogs/size_dialog_parts.h"
 #include "dizov/engine/engine.h"
 #include "dizov/model/layer.h"
 #include "platform/control_events.h"
@@ -26,43 +27,20 @@ TFormCanvasReso::TFormCanvasReso(QWidget* owner)
   EditHeight = Sizes.EditHeight;
   ComboBoxX = Sizes.ComboBoxWidthUnit;
   ComboBoxY = Sizes.ComboBoxHeightUnit;
-  EditWidth->setObjectName(QStringLiteral("EditWidth"));
-  EditHeight->setObjectName(QStringLiteral("EditHeight"));
-  ComboBoxX->setObjectName(QStringLiteral("ComboBoxX"));
-  ComboBoxY->setObjectName(QStringLiteral("ComboBoxY"));
   EditDpi = MakeNumberEdit(this, "EditDpi");
-  for (QLineEdit* e : {EditWidth, EditHeight}) {
-    e->setAttribute(Qt::WA_InputMethodEnabled, false);
-    e->setText(QStringLiteral("512"));
-  }
+  for (QLineEdit* e : {EditWidth, EditHeight}) e->setText(QStringLiteral("512"));
   CheckBoxAspect = MakeCheckBox(this, "CheckBoxAspect", "縦横比を固定", true);
-  BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
-  BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
-  BitBtnOk->setDefault(true);
-  BitBtnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-  BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
 
   auto* outer = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
-  grid->addWidget(MakeLabel(this, "LabelWidth", "幅"), 0, 0);
-  grid->addWidget(EditWidth, 0, 1);
-  grid->addWidget(ComboBoxX, 0, 2);
-  grid->addWidget(MakeLabel(this, "LabelHeight", "高さ"), 1, 0);
-  grid->addWidget(EditHeight, 1, 1);
-  grid->addWidget(ComboBoxY, 1, 2);
+  AddSizeRows(grid, this, Sizes);
   grid->addWidget(MakeLabel(this, "LabelReso", "解像度"), 2, 0);
   grid->addWidget(EditDpi, 2, 1);
   grid->addWidget(MakeLabel(this, "Label3", "dpi"), 2, 2);
   outer->addLayout(grid);
   outer->addWidget(CheckBoxAspect);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtnOk);
-  buttons->addWidget(BitBtnCancel);
-  outer->addLayout(buttons);
+  outer->addLayout(MakeOkCancelRow(this, &BitBtnOk, &BitBtnCancel));
 
-  QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
-  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
   shim::OnKeyUp(EditWidth, [this](uint16_t) { EditWidthKeyUp(); });
   shim::OnKeyUp(EditHeight, [this](uint16_t) { EditHeightKeyUp(); });
   shim::OnKeyUp(EditDpi, [this](uint16_t) { EditDpiKeyUp(); });

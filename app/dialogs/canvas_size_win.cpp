@@ -16,6 +16,7 @@
 
 #include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/dialog_run.h"
+#include "app/dialogs/size_dialog_parts.h"
 #include "dizov/engine/engine.h"
 #include "dizov/view/view_mipmap.h"
 #include "kelm/base/rect.h"
@@ -67,14 +68,7 @@ TFormCanvasSize::TFormCanvasSize(QWidget* owner)
   EditHeight = Sizes.EditHeight;
   ComboBoxX = Sizes.ComboBoxWidthUnit;
   ComboBoxY = Sizes.ComboBoxHeightUnit;
-  EditWidth->setObjectName(QStringLiteral("EditWidth"));
-  EditHeight->setObjectName(QStringLiteral("EditHeight"));
-  ComboBoxX->setObjectName(QStringLiteral("ComboBoxX"));
-  ComboBoxY->setObjectName(QStringLiteral("ComboBoxY"));
-  for (QLineEdit* e : {EditWidth, EditHeight}) {
-    e->setAttribute(Qt::WA_InputMethodEnabled, false);
-    e->setText(QStringLiteral("512"));
-  }
+  for (QLineEdit* e : {EditWidth, EditHeight}) e->setText(QStringLiteral("512"));
   CheckBoxAspect = MakeCheckBox(this, "CheckBoxAspect", "縦横比を固定", false);
   CheckBoxCrop = MakeCheckBox(this, "CheckBoxCrop", "キャンバス範囲外を削除する", true);
   PaintBox = new QLabel(this);
@@ -83,36 +77,20 @@ TFormCanvasSize::TFormCanvasSize(QWidget* owner)
   PaintBox2 = new QLabel(this);
   PaintBox2->setObjectName(QStringLiteral("PaintBox2"));
   PaintBox2->setFixedSize(kPreviewWidth, kPreviewHeight);
-  BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
-  BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
-  BitBtnOk->setDefault(true);
-  BitBtnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
-  BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
-
   auto* outer = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
   auto* grid = new QGridLayout;
-  grid->addWidget(MakeLabel(this, "LabelWidth", "幅"), 0, 0);
-  grid->addWidget(EditWidth, 0, 1);
-  grid->addWidget(ComboBoxX, 0, 2);
-  grid->addWidget(MakeLabel(this, "LabelHeight", "高さ"), 1, 0);
-  grid->addWidget(EditHeight, 1, 1);
-  grid->addWidget(ComboBoxY, 1, 2);
+  AddSizeRows(grid, this, Sizes);
   left->addLayout(grid);
   left->addWidget(CheckBoxAspect);
   left->addWidget(MakeLabel(this, "LabelDatums", "基準"));
   left->addWidget(PaintBox);
   left->addWidget(CheckBoxCrop);
   left->addStretch(1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(BitBtnOk);
-  buttons->addWidget(BitBtnCancel);
-  left->addLayout(buttons);
+  left->addLayout(MakeOkCancelRow(this, &BitBtnOk, &BitBtnCancel));
   outer->addLayout(left);
   outer->addWidget(PaintBox2, 0, Qt::AlignTop);
 
-  QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
-  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
   QObject::connect(EditWidth, &QLineEdit::textChanged, this, [this] { UpdateView(); });
   QObject::connect(EditHeight, &QLineEdit::textChanged, this, [this] { UpdateView(); });
   shim::OnKeyUp(EditWidth, [this](uint16_t) { EditWidthKeyUp(); });

@@ -25,6 +25,7 @@
 
 #include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/dialog_run.h"
+#include "app/dialogs/size_dialog_parts.h"
 #include "app/form_color_management.h"
 #include "app/form_new.h"
 #include "app/main_form.h"
@@ -141,12 +142,6 @@ TFormNew::TFormNew(QWidget* owner)
   EditHeight = Sizes.EditHeight;
   ComboBoxX = Sizes.ComboBoxWidthUnit;
   ComboBoxY = Sizes.ComboBoxHeightUnit;
-  EditWidth->setObjectName(QStringLiteral("EditWidth"));
-  EditHeight->setObjectName(QStringLiteral("EditHeight"));
-  ComboBoxX->setObjectName(QStringLiteral("ComboBoxX"));
-  ComboBoxY->setObjectName(QStringLiteral("ComboBoxY"));
-  for (QLineEdit* e : {EditWidth, EditHeight}) e->setAttribute(Qt::WA_InputMethodEnabled, false);
-
   auto* outer = new QVBoxLayout(this);
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -167,12 +162,7 @@ TFormNew::TFormNew(QWidget* owner)
   ComboBoxAlpha = MakeDropDownList(TabSheetSize, "ComboBoxAlpha");
   PaintBoxColor = NewPaintBox(TabSheetSize, "PaintBoxColor", 29, 21);
   PaintBoxColor->setToolTip(QString::fromUtf8("クリックで色指定"));
-  grid->addWidget(MakeLabel(TabSheetSize, "LabelWidth", "幅"), 0, 0);
-  grid->addWidget(EditWidth, 0, 1);
-  grid->addWidget(ComboBoxX, 0, 2);
-  grid->addWidget(MakeLabel(TabSheetSize, "LabelHeight", "高さ"), 1, 0);
-  grid->addWidget(EditHeight, 1, 1);
-  grid->addWidget(ComboBoxY, 1, 2);
+  AddSizeRows(grid, TabSheetSize, Sizes);
   grid->addWidget(MakeLabel(TabSheetSize, "LabelType", "定型"), 2, 0);
   grid->addWidget(ComboBoxType, 2, 1, 1, 2);
   grid->addWidget(MakeLabel(TabSheetSize, "LabelReso", "解像度"), 3, 0);
@@ -240,21 +230,12 @@ TFormNew::TFormNew(QWidget* owner)
   profiles->addWidget(GroupBoxCMYK);
   outer->addLayout(profiles);
 
-  auto* buttons = new QHBoxLayout;
-  BitBtnOk = NewButton(this, "BitBtnOk", QStringLiteral("OK"));
-  BitBtnCancel = NewButton(this, "BitBtnCancel", QString::fromUtf8("キャンセル"));
-  BitBtnOk->setDefault(true);
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtnOk);
-  buttons->addWidget(BitBtnCancel);
-  outer->addLayout(buttons);
+  outer->addLayout(MakeOkCancelRow(this, &BitBtnOk, &BitBtnCancel));
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
   outer->addWidget(StatusBar);
 
-  QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
-  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
   QObject::connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
   shim::OnMouse(PaintBoxColor, {[this](int, int) { PaintBoxColorMouseDown(); }, nullptr, nullptr});
   QObject::connect(ComboBoxAlpha, &QComboBox::currentIndexChanged, this, [this] { ComboBoxAlphaChange(); });
