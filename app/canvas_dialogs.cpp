@@ -15,8 +15,6 @@
 #include "platform/printer_qt.h"
 #include "platform/unit_controls_qt.h"
 
-TFormCanvasReso* FormCanvasReso = nullptr;
-TFormCanvasSize* FormCanvasSize = nullptr;
 TFormGridSet* FormGridSet = nullptr;
 TFormRasterizeOption* FormRasterizeOption = nullptr;
 TFormPrintOut* FormPrintOut = nullptr;
@@ -51,9 +49,10 @@ QComboBox* NewTextList(QWidget* owner, std::wstring (*rows)(int), int count, int
   return box;
 }
 
-QComboBox* NewUnitList(QWidget* owner) {
+QComboBox* NewUnitList(QWidget* owner, bool withPercent) {
   auto* box = new QComboBox(owner);
-  for (const char* unit : {"pixel", "cm", "inch", "%"}) box->addItem(QString::fromUtf8(unit));
+  for (const char* unit : {"pixel", "cm", "inch"}) box->addItem(QString::fromUtf8(unit));
+  if (withPercent) box->addItem(QStringLiteral("%"));
   return box;
 }
 
@@ -63,11 +62,11 @@ TCanvasDialog::TCanvasDialog(QWidget* owner) : FormBase(owner) {}
 
 int TCanvasDialog::Run() { return shim::Dialogs::Modal(this, [] { return shim::mrOk; }); }
 
-TSizeControls::TSizeControls(QWidget* owner)
+TSizeControls::TSizeControls(QWidget* owner, bool withPercent)
     : EditWidth(new QLineEdit(owner)),
       EditHeight(new QLineEdit(owner)),
-      ComboBoxWidthUnit(NewUnitList(owner)),
-      ComboBoxHeightUnit(NewUnitList(owner)),
+      ComboBoxWidthUnit(NewUnitList(owner, withPercent)),
+      ComboBoxHeightUnit(NewUnitList(owner, withPercent)),
       w_(std::make_unique<shim::CEditBoxQt>(EditWidth)),
       h_(std::make_unique<shim::CEditBoxQt>(EditHeight)),
       wu_(std::make_unique<shim::CComboBoxQt>(ComboBoxWidthUnit)),
@@ -77,23 +76,12 @@ TSizeControls::TSizeControls(QWidget* owner)
 
 TSizeControls::~TSizeControls() = default;
 
-TFormCanvasReso::TFormCanvasReso(QWidget* owner)
     : TCanvasDialog(owner),
-      Sizes(this),
-      EditDpi(new QLineEdit(this)),
-      CheckBoxAspect(NewCheck(this, "縦横比を固定", true)) {
-  setWindowTitle(QStringLiteral("FormCanvasReso"));
 }
 
-TFormCanvasSize::TFormCanvasSize(QWidget* owner)
     : TCanvasDialog(owner),
-      Sizes(this),
-      CheckBoxCrop(NewCheck(this, "キャンバス範囲外を削除する", true)),
-      CheckBoxAspect(NewCheck(this, "縦横比を固定", false)) {
-  setWindowTitle(QStringLiteral("FormCanvasSize"));
 }
 
-void TFormCanvasSize::Initialize(kelm::CDizovEngine* engine) { Engine = engine; }
 
 TFormGridSet::TFormGridSet(QWidget* owner)
     : TCanvasDialog(owner),

@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPrinter;
+class QPushButton;
 class QSpinBox;
 
 namespace kelm {
@@ -38,10 +39,11 @@ class TCanvasDialog : public shim::FormBase<QWidget> {
   int Run();
 };
 
-// Width and height behind two edit boxes with unit lists, in pixels as doubles.
+// Width and height behind two edit boxes with unit lists, in pixels as doubles. The lists offer
+// pixel, cm and inch, and percent unless withPercent is false.
 class TSizeControls {
  public:
-  explicit TSizeControls(QWidget* owner);
+  explicit TSizeControls(QWidget* owner, bool withPercent = true);
   ~TSizeControls();
   QLineEdit* EditWidth = nullptr;
   QLineEdit* EditHeight = nullptr;
@@ -54,33 +56,11 @@ class TSizeControls {
   std::unique_ptr<shim::CComboBoxQt> wu_, hu_;
 };
 
-// The resolution dialog: new size and dots per inch.
-class TFormCanvasReso : public TCanvasDialog {
  public:
-  explicit TFormCanvasReso(QWidget* owner);
-  TSizeControls Sizes;
-  QLineEdit* EditDpi = nullptr;
-  QCheckBox* CheckBoxAspect = nullptr;
-  kelm::CDizovEngine* Engine = nullptr;
-  bool AspectLock = false;  // while set, typing a size does not correct the other
-  int AspectSource = 0;     // 0 the document's size, 1 the active layer's
 };
-extern TFormCanvasReso* FormCanvasReso;
 
-// The canvas size dialog: new size around an anchor (column + 3 x row), deleting what lies
-// outside when CheckBoxCrop is ticked.
-class TFormCanvasSize : public TCanvasDialog {
  public:
-  explicit TFormCanvasSize(QWidget* owner);
-  // Takes the document whose thumbnail the dialog shows.
-  void Initialize(kelm::CDizovEngine* engine);
-  TSizeControls Sizes;
-  QCheckBox* CheckBoxCrop = nullptr;
-  QCheckBox* CheckBoxAspect = nullptr;
-  int Anchor = 4;
-  kelm::CDizovEngine* Engine = nullptr;
 };
-extern TFormCanvasSize* FormCanvasSize;
 
 // The grid settings: a page each for pixel, cm and division spacing, and the emphasis unit.
 class TFormGridSet : public TCanvasDialog {

@@ -7,6 +7,8 @@
 
 #include "app/canvas_commands.h"
 #include "app/canvas_dialogs.h"
+#include "app/dialogs/canvas_reso_win.h"
+#include "app/dialogs/canvas_size_win.h"
 #include "app/form_layer_dialogs.h"
 #include "app/form_navi.h"
 #include "app/form_undo.h"
@@ -82,9 +84,7 @@ void EditResample() {
   f->EditDpi->setEnabled(true);
   if (f->Run() != shim::mrOk) return;
 
-  bool integer = false;
-  int dpi = f->EditDpi->text().toInt(&integer);
-  if (!integer) dpi = 600;
+  const int dpi = f->Dpi();
   int nw = 0, nh = 0;
   RoundedCanvasSize(f->Sizes.Size.Width(), f->Sizes.Size.Height(), &nw, &nh);
   const bool proceed = int64_t(nw) * nh > int64_t(W) * H ? AskEnlargement(w, nw, nh) : true;

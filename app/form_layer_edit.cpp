@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/dialogs/canvas_reso_win.h"
 #include "app/canvas_commands.h"
 #include "app/form_layer.h"
 #include "app/forms_stub.h"

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "app/dialogs/canvas_reso_win.h"
+#include "app/dialogs/canvas_size_win.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "dizov/engine/engine.h"

@@ -3,6 +3,7 @@
 // window, hiding and restoring the tool windows, and the File menu's New and Close.
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QMdiSubWindow>
@@ -223,23 +224,37 @@ void TMainForm::ActionFileNewExecute(TObject*) {
   FormNew->UpdateStyle();
   FormNew->ComboBoxType->setCurrentIndex(-1);
   FormNew->ButtonDelete->setEnabled(false);
-  if (FormNew->ShowModal() == shim::mrOk) {
+  if (FormNew->Run() == shim::mrOk) {
     if (FormNew->SizePageActive()) {
-      // Sizes from the dialog are checked like any other: a canvas side stays within 1..max, and
-      // the user is told when the typed size was changed to fit.
-      int w = 0, h = 0;
-      const bool clampedW = NewCanvasSide(FormNew->PixelWidth(), &w);
-      const bool clampedH = NewCanvasSide(FormNew->PixelHeight(), &h);
-      if (clampedW || clampedH)
-        kelm::NDialog::Show(this, NewCanvasClampText(w, h), kelm::NDialog::TYPE_INFORMATION, kelm::NDialog::BUTTON_OK);
-      const int dpi = kelm::BoundDpi(FormNew->ComboBoxDpi->currentText().toInt());
-      static constexpr kelm::TLayerType kTypes[4] = {kelm::LAYER_1BPP, kelm::LAYER_8BPP, kelm::LAYER_32BPP,
-                                                     kelm::LAYER_VECTOR};
-      const int item = FormNew->ComboBoxLayer->currentIndex();
-      const kelm::TLayerType type = item >= 0 && item < 4 ? kTypes[item] : kelm::LAYER_32BPP;
-      CreateDocument(w, h, dpi, type, FormNew->ComboBoxAlpha->currentIndex() == 1,
-                     FormNew->BackgroundColor, FormNew->ComboBoxType->currentIndex());
-      FormNew->ApplyProfile(AC());
+      int dpi = 0;
+      double typedW = 0, typedH = 0;
+      // A text that is no number creates nothing and records no size; nothing is said.
+      if (FormNew->DpiValue(&dpi) &&
+          kelm::CUnitSizeManager::ParseNumber(FormNew->EditWidth->text().toStdWString(), &typedW) &&
+          kelm::CUnitSizeManager::ParseNumber(FormNew->EditHeight->text().toStdWString(), &typedH)) {
+        kelm::TDizovStyle style;
+        style.width = typedW;
+        style.height = typedH;
+        style.widthUnit = FormNew->Sizes.Size.UnitX();
+        style.heightUnit = FormNew->Sizes.Size.UnitY();
+        style.dpi = dpi;
+        FormNew->Styles.Add(&style);
+        // Sizes from the dialog are checked like any other: a canvas side stays within 1..max,
+        // and the user is told when the size was changed to fit.
+        int w = 0, h = 0;
+        const bool clampedW = NewCanvasSide(FormNew->PixelWidth(), &w);
+        const bool clampedH = NewCanvasSide(FormNew->PixelHeight(), &h);
+        if (clampedW || clampedH)
+          kelm::NDialog::Show(this, NewCanvasClampText(w, h), kelm::NDialog::TYPE_INFORMATION,
+                              kelm::NDialog::BUTTON_OK);
+        static constexpr kelm::TLayerType kTypes[4] = {kelm::LAYER_1BPP, kelm::LAYER_8BPP, kelm::LAYER_32BPP,
+                                                       kelm::LAYER_VECTOR};
+        const int item = FormNew->ComboBoxLayer->currentIndex();
+        const kelm::TLayerType type = item >= 0 && item < 4 ? kTypes[item] : kelm::LAYER_1BPP;
+        TMDIChild* child = CreateDocument(w, h, kelm::BoundDpi(dpi), type, FormNew->ComboBoxAlpha->currentIndex() == 1,
+                                          FormNew->BackgroundColor, FormNew->ComboBoxType->currentIndex());
+        FormNew->ApplyProfile(child);
+      }
     } else {
       const QString path = FormNew->TemplateFilename();
       if (!path.isEmpty() && OpenProject(path.toStdWString(), false, false) && AC() != nullptr &&

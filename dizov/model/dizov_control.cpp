@@ -81,13 +81,23 @@ void CColorProfiles::ClearProfile() {
   cmykNames.clear();
 }
 
-void CColorProfiles::AddProfile(const std::wstring& path) {
+bool CColorProfiles::ReadProfile(const std::wstring& path, std::vector<uint8_t>* bytes) {
+  bytes->clear();
   const uint64_t size = GetFileSize(path);
-  if (size == 0 || size > kMaxProfileBytes) return;
+  if (size == 0 || size > kMaxProfileBytes) return false;
   CFileSeek file;
-  if (!file.OpenRead(path)) return;
-  std::vector<uint8_t> bytes(size);
-  if (!file.Read(bytes.data(), int64_t(size))) return;
+  if (!file.OpenRead(path)) return false;
+  bytes->resize(size);
+  if (!file.Read(bytes->data(), int64_t(size))) {
+    bytes->clear();
+    return false;
+  }
+  return true;
+}
+
+void CColorProfiles::AddProfile(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadProfile(path, &bytes)) return;
   int32_t mode = -1;
   std::string name;
   if (!CheckICCProfile(bytes.data(), bytes.size(), &mode, &name)) return;

@@ -34,6 +34,9 @@ class CColorProfiles {
   static constexpr uint64_t kMaxProfileBytes = 64ull << 20;
 
   void ClearProfile();
+  // The whole file when it is a regular file of 1 to kMaxProfileBytes bytes that reads whole;
+  // false (bytes emptied) otherwise. Whether the bytes are a profile is not checked.
+  static bool ReadProfile(const std::wstring& path, std::vector<uint8_t>* bytes);
   // Adds the file to the RGB or CMYK list when it is an RGB or CMYK profile; else nothing.
   void AddProfile(const std::wstring& path);
   // Descriptions longer than n code points keep their first n and get "...".

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/canvas_reso_win.h"
+#include "app/dialogs/canvas_size_win.h"
 #include "app/canvas_commands.h"
 #include "app/canvas_dialogs.h"
 #include "app/dialogs/rotate_win.h"
@@ -108,6 +110,8 @@ TEST_F(CanvasCommands, TableOfCommands) {
       {"resample: a declined enlargement still sets the resolution", 200, 200, reso(300, 300, "600", kCancel),
        [] { MainForm->ActionEditResample->trigger(); }, "dpi", {enlarge + L"\n\n300 px * 300 px"}, 200, 200, 600},
       {"resample: a resolution that is no integer is 600", 200, 200, reso(200, 200, "72.5"),
+       [] { MainForm->ActionEditResample->trigger(); }, "dpi", {}, 200, 200, 600},
+      {"resample: a resolution of 0 or below is 600", 200, 200, reso(200, 200, "0"),
        [] { MainForm->ActionEditResample->trigger(); }, "dpi", {}, 200, 200, 600},
       {"resample: sizes beyond the limits are clamped before the comparison", 200, 200, reso(-4, 100000, "350"),
        [] { MainForm->ActionEditResample->trigger(); }, "Resolution", {}, 1, 32760, 350},

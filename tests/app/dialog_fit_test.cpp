@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/canvas_reso_win.h"
+#include "app/dialogs/canvas_size_win.h"
 #include "app/dialogs/distance_win.h"
 #include "app/dialogs/filter_balance_win.h"
 #include "app/dialogs/filter_channel_win.h"
@@ -26,6 +28,7 @@
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
 #include "app/dialogs/homo_win.h"
+#include "app/dialogs/new_win.h"
 #include "app/dialogs/progress_win.h"
 #include "app/dialogs/prompt_wins.h"
 #include "app/dialogs/rotate_win.h"
@@ -55,7 +58,9 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormOffset", FormOffset},               {"FormMove", FormMove},
           {"FormHomo", FormHomo},                   {"FormZoom", FormZoom},
           {"FormClipSelect", FormClipSelect},       {"FormCustomLayer", FormCustomLayer},
-          {"FormMoveItem", FormMoveItem},           {"FormName", FormName}};
+          {"FormMoveItem", FormMoveItem},           {"FormName", FormName},
+          {"FormNew", FormNew},                     {"FormCanvasSize", FormCanvasSize},
+          {"FormCanvasReso", FormCanvasReso}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.

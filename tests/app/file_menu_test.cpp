@@ -1,6 +1,7 @@
 // The File menu's commands of more than one call: a template canvas, new documents from either
 // clipboard, the numbered PNG and CMYK PSD exports, a new project, the print, tablet and
 // shortcut settings.
+#include <QListWidget>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -80,6 +81,7 @@ TEST_F(FileMenu, NewCanvasWaitsForStartUpAndATemplateCanvasStartsUntitled) {
 
   // A template: a saved document with a history of its own.
   TMDIChild* source = NewDoc(40, 30);
+  MainForm->TemplateFolder = Doc(L"");
   const std::wstring templ = Doc(L"template.vlp");
   ASSERT_TRUE(source->SaveCanvas(templ.c_str(), nullptr, false));
   source->ac->Core()->SetRev(7);
@@ -92,7 +94,10 @@ TEST_F(FileMenu, NewCanvasWaitsForStartUpAndATemplateCanvasStartsUntitled) {
   shim::Dialogs::Push([&](shim::DialogRequest& r) {
     EXPECT_EQ(r.form, FormNew);
     FormNew->PageControl->setCurrentWidget(FormNew->TabSheetTemplate);
-    FormNew->TemplatePath = QString::fromStdWString(templ);
+    // The list was read from the template folder when the dialog was activated.
+    const QList<QListWidgetItem*> found = FormNew->ListBoxTemplate->findItems("template.vlp", Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1);
+    if (!found.isEmpty()) FormNew->ListBoxTemplate->setCurrentItem(found.front());
     return shim::mrOk;
   });
   MainForm->ActionFileNewExecute(MainForm->ActionFileNew);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/canvas_reso_win.h"
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
 #include "app/dialogs/homo_win.h"

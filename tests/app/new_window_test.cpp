@@ -106,10 +106,14 @@ TEST_F(NewWindow, FileNewThroughTheDialog) {
       {"800", "600", "350", 2, 0, -1, shim::mrOk, 800, 600, 350, kelm::LAYER_32BPP, 1, false},
       {"99.5", "-0.5", "600", 0, 0, -1, shim::mrOk, 100, 1, 600, kelm::LAYER_1BPP, 1, true},
       {"1e12", "64", "350", 0, 0, -1, shim::mrOk, kMax, 64, 350, kelm::LAYER_1BPP, 1, true},
-      {"nan", "32760.5", "350", 0, 0, -1, shim::mrOk, 1, kMax, 350, kelm::LAYER_1BPP, 1, true},
+      {"1e30", "32760.5", "350", 0, 0, -1, shim::mrOk, kMax, kMax, 350, kelm::LAYER_1BPP, 1, true},
+      // A text that is no number creates nothing and says nothing.
+      {"nan", "64", "350", 0, 0, -1, shim::mrOk, 0, 0, 0, kelm::LAYER_1BPP, 0, false},
       {"120.49", "64", "72", 1, 1, 3, shim::mrOk, 120, 64, 72, kelm::LAYER_8BPP, 2, false},
       {"99.49", "99.5", "350", 2, 0, -1, shim::mrOk, 99, 100, 350, kelm::LAYER_32BPP, 1, false},
-      {"64", "64", "x", 3, 0, -1, shim::mrOk, 64, 64, 600, kelm::LAYER_VECTOR, 1, false},
+      {"64", "64", "x", 3, 0, -1, shim::mrOk, 0, 0, 0, kelm::LAYER_VECTOR, 0, false},
+      {"64", "64", "0", 3, 0, -1, shim::mrOk, 0, 0, 0, kelm::LAYER_VECTOR, 0, false},
+      {"64", "64", "-350", 3, 0, -1, shim::mrOk, 0, 0, 0, kelm::LAYER_VECTOR, 0, false},
       {"64", "64", "600", 2, 0, -1, shim::mrCancel, 0, 0, 0, kelm::LAYER_32BPP, 0, false},
   };
   for (const Case& c : cases) {
@@ -120,9 +124,11 @@ TEST_F(NewWindow, FileNewThroughTheDialog) {
       EXPECT_EQ(r.form, FormNew);
       EXPECT_EQ(FormNew->ComboBoxType->currentIndex(), -1);
       EXPECT_FALSE(FormNew->ButtonDelete->isEnabled());
-      FormNew->EditWidth->setText(c.width);
-      FormNew->EditHeight->setText(c.height);
       FormNew->ComboBoxDpi->setCurrentText(c.dpi);
+      FormNew->EditWidth->setText(c.width);
+      FormNew->EditWidthKeyUp();
+      FormNew->EditHeight->setText(c.height);
+      FormNew->EditHeightKeyUp();
       FormNew->ComboBoxLayer->setCurrentIndex(c.layerItem);
       FormNew->ComboBoxAlpha->setCurrentIndex(c.alphaItem);
       FormNew->ComboBoxType->setCurrentIndex(c.typeItem);

@@ -273,7 +273,20 @@ TEST(PageTemplateSize, PresetTable) {
     EXPECT_EQ(w, expected[i][0]) << i;
     EXPECT_EQ(h, expected[i][1]) << i;
   }
-  for (int i : {-1, 7, 100}) {
+  // The ISO A and JIS B rows from 7 on.
+  const struct {
+    int row;
+    const char* w;
+    const char* h;
+  } papers[] = {{7, "84.1", "118.9"}, {11, "21.0", "29.7"}, {15, "5.2", "7.4"},
+                {16, "103.0", "145.6"}, {20, "25.7", "36.4"}, {24, "6.4", "9.1"}};
+  for (const auto& p : papers) {
+    std::string w = "x", h = "y";
+    TFormNew::GetTemplateSize(w, h, p.row);
+    EXPECT_EQ(w, p.w) << p.row;
+    EXPECT_EQ(h, p.h) << p.row;
+  }
+  for (int i : {-1, 25, 100}) {
     std::string w = "x", h = "y";
     TFormNew::GetTemplateSize(w, h, i);
     EXPECT_EQ(w + h, "xy") << i;
