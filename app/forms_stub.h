@@ -17,6 +17,7 @@
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_noise_win.h"
 #include "app/dialogs/filter_poster_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/progress_win.h"
@@ -84,7 +85,6 @@ void RecordStubCall(const char* call);
   X(TFormFilterTonecurve, FormFilterTonecurve) \
   X(TFormFilterMotion, FormFilterMotion) \
   X(TFormFilterRadial, FormFilterRadial) \
-  X(TFormFilterNoise, FormFilterNoise) \
   X(TFormFilterConcent, FormFilterConcent) \
   X(TFormFilterRyusen, FormFilterRyusen) \
   X(TFormFilterUni, FormFilterUni) \

@@ -4,6 +4,7 @@
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_noise_win.h"
 #include "app/dialogs/filter_poster_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/main_form.h"
@@ -14,6 +15,7 @@ bool RunFilterKind(int kind) {
     case kFilterKindPoster: FilterPosterExecute(); return true;
     case kFilterKindGauss: FilterGaussExecute(); return true;
     case kFilterKindMosaic: FilterMosaicExecute(); return true;
+    case kFilterKindNoise: FilterNoiseExecute(); return true;
     case kFilterKindCloud: FilterCloudExecute(0); return true;
     case kFilterKindSand: FilterCloudExecute(1); return true;
     case kFilterKindUnsharp: FilterUnsharpMaskExecute(); return true;
