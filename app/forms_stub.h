@@ -17,6 +17,7 @@
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_motion_win.h"
 #include "app/dialogs/filter_noise_win.h"
 #include "app/dialogs/filter_poster_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
@@ -83,7 +84,6 @@ void RecordStubCall(const char* call);
   X(TFormFilterBalance, FormFilterBalance) \
   X(TFormFilterChannel, FormFilterChannel) \
   X(TFormFilterTonecurve, FormFilterTonecurve) \
-  X(TFormFilterMotion, FormFilterMotion) \
   X(TFormFilterRadial, FormFilterRadial) \
   X(TFormFilterConcent, FormFilterConcent) \
   X(TFormFilterRyusen, FormFilterRyusen) \

@@ -4,6 +4,7 @@
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_motion_win.h"
 #include "app/dialogs/filter_noise_win.h"
 #include "app/dialogs/filter_poster_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
@@ -14,6 +15,7 @@ bool RunFilterKind(int kind) {
     case kFilterKindHSV: FilterHSVExecute(); return true;
     case kFilterKindPoster: FilterPosterExecute(); return true;
     case kFilterKindGauss: FilterGaussExecute(); return true;
+    case kFilterKindMotion: FilterMotionExecute(); return true;
     case kFilterKindMosaic: FilterMosaicExecute(); return true;
     case kFilterKindNoise: FilterNoiseExecute(); return true;
     case kFilterKindCloud: FilterCloudExecute(0); return true;

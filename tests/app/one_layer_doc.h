@@ -44,6 +44,7 @@ inline kelm::CDizovLayer* AddOnlyLayer(kelm::CDizovEngine* e, int bits, int x0, 
       }
     }
   }
+  l->OnUpdate();  // the pyramids that zoomed-out views show
   e->SetActive(index);
   e->SetActiveSelected({index});
   return l;
