@@ -16,10 +16,12 @@
 #include "app/canvas_dialogs.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_lens_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_motion_win.h"
 #include "app/dialogs/filter_noise_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_radial_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/progress_win.h"
 #include "app/form_align.h"
@@ -84,13 +86,11 @@ void RecordStubCall(const char* call);
   X(TFormFilterBalance, FormFilterBalance) \
   X(TFormFilterChannel, FormFilterChannel) \
   X(TFormFilterTonecurve, FormFilterTonecurve) \
-  X(TFormFilterRadial, FormFilterRadial) \
   X(TFormFilterConcent, FormFilterConcent) \
   X(TFormFilterRyusen, FormFilterRyusen) \
   X(TFormFilterUni, FormFilterUni) \
   X(TFormFilterARGB, FormFilterARGB) \
   X(TFormFilterChromaticAbe, FormFilterChromaticAbe) \
-  X(TFormFilterLens, FormFilterLens) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \

@@ -3,10 +3,12 @@
 #include "app/canvas_commands.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_lens_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_motion_win.h"
 #include "app/dialogs/filter_noise_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_radial_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/main_form.h"
 
@@ -16,6 +18,8 @@ bool RunFilterKind(int kind) {
     case kFilterKindPoster: FilterPosterExecute(); return true;
     case kFilterKindGauss: FilterGaussExecute(); return true;
     case kFilterKindMotion: FilterMotionExecute(); return true;
+    case kFilterKindRadial: FilterRadialExecute(); return true;
+    case kFilterKindLens: FilterLensExecute(); return true;
     case kFilterKindMosaic: FilterMosaicExecute(); return true;
     case kFilterKindNoise: FilterNoiseExecute(); return true;
     case kFilterKindCloud: FilterCloudExecute(0); return true;

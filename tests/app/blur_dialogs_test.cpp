@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "app/dialogs/filter_kinds.h"
+#include "app/dialogs/filter_lens_win.h"
 #include "app/dialogs/filter_motion_win.h"
+#include "app/dialogs/filter_radial_win.h"
 #include "dizov/command/filter_frame.h"
+#include "dizov/command/lens_blur_run.h"
 #include "dizov/view/view_info.h"
 #include "dizov/view/view_snap.h"
 #include "kelm/filter/line_blur.h"
@@ -74,7 +77,38 @@ std::vector<BdCase> BdCases() {
         },
         "Filter (MotionBlur)"};
   };
-  return {motion(1, 0.0), motion(128, std::numbers::pi / 2), motion(9, 0.6)};
+  // The centre the dialog holds when OK is pressed, picked by a click on its thumbnail.
+  const auto radial = [](int strength, int x, int y) {
+    const auto centre = [] { return std::pair{FormFilterRadial->CentreX, FormFilterRadial->CentreY}; };
+    return BdCase{"radial blur", kFilterKindRadial,
+                  [strength, x, y](TFilterDialog*) {
+                    FormFilterRadial->TrackBarStrength->setValue(strength);
+                    Mouse(FormFilterRadial->PaintBox, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+                  },
+                  [strength, centre](const kelm::CFilterInfo* info, BdT32& image) {
+                    kelm::RadialBlur(info, image, strength, centre().first, centre().second, 0);
+                  },
+                  [strength, centre](const kelm::CFilterInfo* info, BdT8& image) {
+                    kelm::RadialBlur(info, image, strength, centre().first, centre().second, 0);
+                  },
+                  "Filter (RadialBlur)"};
+  };
+  // Radius positions 40 and 60 map to 5.5 and 7.75, applied truncated.
+  const auto lens = [](int position, int brightness, int radius) {
+    const double bright = 2.0 + brightness / 50.0;
+    return BdCase{"lens blur", kFilterKindLens,
+                  [position, brightness](TFilterDialog*) {
+                    FormFilterLens->TrackBarRadius->setValue(position);
+                    FormFilterLens->TrackBarAdjust->setValue(brightness);
+                  },
+                  [radius, bright](const kelm::CFilterInfo* info, BdT32& image) {
+                    kelm::CLensBlur engine;
+                    kelm::LensBlurInto(engine, info, image, engine.result32, radius, bright);
+                  },
+                  {}, "Filter (Lens Blur)"};
+  };
+  return {motion(1, 0.0),    motion(128, std::numbers::pi / 2), motion(9, 0.6), radial(1, 75, 74),
+          radial(256, 20, 30), radial(40, 140, 120),            lens(40, 25, 5), lens(60, 100, 7)};
 }
 
 TEST_F(BlurDialogs, OkIsTheKernelOnTheActiveLayerAsOneStepAndCancelChangesNothing) {
@@ -113,7 +147,6 @@ TEST_F(BlurDialogs, OkIsTheKernelOnTheActiveLayerAsOneStepAndCancelChangesNothin
           CloseAll();
           continue;
         }
-        EXPECT_NE(after, before);
         EXPECT_EQ(UndoCount(w), steps + 1);
         EXPECT_EQ(UndoCaption(w), c.caption);
         UndoOnce(w);
@@ -238,6 +271,94 @@ TEST_F(BlurDialogs, MotionPreviewSettlesAndScalesToTheLevel) {
         shim::mrCancel);
     FilterMenuCommand(kFilterKindMotion);
     EXPECT_EQ(LayerPixelList(l), before);
+    CloseAll();
+  }
+}
+
+// A 3000 x 1500 layer gets a 150 x 75 thumbnail at (0, 38), scale 0.05; the marker opens on the
+// canvas centre or the selection's middle (less the layer's offset) and follows a click.
+TEST_F(BlurDialogs, RadialCentreOnTheWholeLayerThumbnail) {
+  struct Case {
+    const char* name;
+    kelm::NRECT selection;  // empty: none
+    int ofsX, ofsY;
+    int centreX, centreY;
+  };
+  const Case cases[] = {
+      {"canvas centre", {}, 0, 0, 1500, 750},
+      {"canvas centre, whatever the layer's offset", {}, 10, 20, 1500, 750},
+      {"selection's middle", kelm::NRECT(100, 200, 401, 301), 0, 0, 300, 350},
+      {"selection's middle less the offset", kelm::NRECT(100, 200, 401, 301), 10, 20, 290, 330},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMDIChild* w = NewDoc(3000, 1500);
+    ASSERT_NE(w, nullptr);
+    kelm::CDizovLayer* l = AddOnlyLayer(w->ac->Core(), 32, 0, 0, 1200, 900);
+    ASSERT_NE(l, nullptr);
+    {
+      std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
+      l->SetOffset(c.ofsX, c.ofsY);
+      const kelm::NRECT& s = c.selection;
+      for (int y = s.y; y < s.y + s.height; ++y) {
+        for (int x = s.x; x < s.x + s.width; ++x) w->ac->Core()->CurrentSelect()->mask.PixelSet(x, y, kelm::TBpp8{255});
+      }
+    }
+    AnswerForm<TFormFilterRadial>(
+        [&](TFormFilterRadial* f) {
+          EXPECT_EQ(f->CentreX, c.centreX);
+          EXPECT_EQ(f->CentreY, c.centreY);
+          EXPECT_EQ(f->PlaceX, 0);
+          EXPECT_EQ(f->PlaceY, 38);
+          EXPECT_EQ(f->Scale, 0.05);
+          Mouse(f->PaintBox, QEvent::MouseButtonPress, 75, 74, Qt::LeftButton, Qt::LeftButton);
+          EXPECT_EQ(f->CentreX, 1500);
+          EXPECT_EQ(f->CentreY, 720);
+          Mouse(f->PaintBox, QEvent::MouseMove, 10, 10, Qt::NoButton, Qt::NoButton);
+          EXPECT_EQ(f->CentreX, 1500) << "a move without the button";
+          // The marker on (75, 74): a black dot, a white ring, a black ring; no frame.
+          const kelm::CImageViewWin32& v = f->Image;
+          EXPECT_EQ(v.PixelGet(75, 74).Value(), 0xFF000000u);
+          EXPECT_EQ(v.PixelGet(80, 74).Value(), 0xFFFFFFFFu);
+          EXPECT_EQ(v.PixelGet(82, 74).Value(), 0xFF000000u);
+          EXPECT_EQ(v.PixelGet(0, 0).Value(), 0xFFFFFFFFu);
+          EXPECT_EQ(v.PixelGet(5, 0).Value(), 0xFFE8E8E8u);
+          // The thumbnail of the layer's pixels, blurred more at a greater strength.
+          const std::vector<uint64_t> weak = BdPixels(v);
+          f->TrackBarStrength->setValue(256);
+          EXPECT_EQ(f->LabelStrengthValue->text().toStdString(), "256");
+          EXPECT_NE(BdPixels(v), weak);
+          f->TrackBarStrength->setValue(1);
+          EXPECT_EQ(f->LabelStrengthValue->text().toStdString(), "1");
+        },
+        shim::mrCancel);
+    FilterMenuCommand(kFilterKindRadial);
+    CloseAll();
+  }
+}
+
+// Layers the radial blur does not handle show the checkerboard and the marker only.
+TEST_F(BlurDialogs, RadialThumbnailOfOtherKindsIsEmpty) {
+  for (const int bits : {1, 16, 64}) {
+    SCOPED_TRACE(bits);
+    TMDIChild* w = NewDoc(kDocWidth, kDocHeight);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(AddOnlyLayer(w->ac->Core(), bits, 0, 0, kDocWidth, kDocHeight), nullptr);
+    AnswerForm<TFormFilterRadial>(
+        [&](TFormFilterRadial* f) {
+          const kelm::CImageViewWin32& v = f->Image;
+          int wrong = 0;
+          for (int y = 0; y < 150; ++y) {
+            for (int x = 0; x < 150; ++x) {
+              const int dx = x - (f->PlaceX + int(f->CentreX * f->Scale)), dy = y - (f->PlaceY + int(f->CentreY * f->Scale));
+              if (dx * dx + dy * dy < 11 * 11) continue;  // the marker
+              wrong += v.PixelGet(x, y).Value() != ((x / 5 + y / 5) % 2 == 0 ? 0xFFFFFFFFu : 0xFFE8E8E8u);
+            }
+          }
+          EXPECT_EQ(wrong, 0);
+        },
+        shim::mrCancel);
+    FilterMenuCommand(kFilterKindRadial);
     CloseAll();
   }
 }

@@ -12,8 +12,12 @@
 
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_lens_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_motion_win.h"
+#include "app/dialogs/filter_noise_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_radial_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/progress_win.h"
 #include "dizov/model/message_text.h"
@@ -29,7 +33,9 @@ using DialogFit = velmio_test::FrameTest;
 std::vector<std::pair<const char*, QWidget*>> FitForms() {
   return {{"FormFilterGauss", FormFilterGauss},     {"FormFilterUnsharp", FormFilterUnsharp},
           {"FormFilterPoster", FormFilterPoster},   {"FormFilterMosaic", FormFilterMosaic},
-          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress}};
+          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress},
+          {"FormFilterNoise", FormFilterNoise},     {"FormFilterMotion", FormFilterMotion},
+          {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
