@@ -21,9 +21,13 @@
 #include "app/dialogs/filter_concent_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_lens_win.h"
 #include "app/dialogs/filter_level_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_motion_win.h"
+#include "app/dialogs/filter_noise_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_radial_win.h"
 #include "app/dialogs/filter_ryusen_win.h"
 #include "app/dialogs/filter_tonecurve_win.h"
 #include "app/dialogs/filter_uni_win.h"
@@ -89,10 +93,6 @@ void RecordStubCall(const char* call);
   X(TFormBrushDesign, FormBrushDesign) \
   X(TFormExport, FormExport) \
   X(TFormObjectImg, FormObjectImg) \
-  X(TFormFilterMotion, FormFilterMotion) \
-  X(TFormFilterRadial, FormFilterRadial) \
-  X(TFormFilterNoise, FormFilterNoise) \
-  X(TFormFilterLens, FormFilterLens) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \

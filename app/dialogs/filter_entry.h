@@ -108,3 +108,35 @@ void ApplyPerLayer(const char* caption, const std::string& label, const K& kerne
   }
   kelm::AfterProgress();
 }
+
+// One undo step under the caption for the active layer alone, when the kernel takes its depth;
+// the kernel runs on the layer's own tiles with the layer's offset, the selection's mask and the
+// progress callback, timed under the label of the depth (32- or 8-bit pixels). Other kinds of
+// layer are left alone and record no step.
+template <class K>
+void ApplyActiveLayer(const char* caption, const K& kernel, const char* label32, const char* label8 = "") {
+  namespace ff = kelm::filter_frame;
+  TMDIChild* w = TFilterDialog::ActiveWindow();
+  ff::Doc d;
+  if (w == nullptr || !ff::Resolve(w->ac, d)) return;
+  kelm::BeforeProgress(false);
+  {
+    ff::InputHold hold;
+    kelm::CDizovLayer* l = d.engine->ActiveLayer();
+    kelm::CDizovSelect* sel = d.engine->CurrentSelect();
+    bool ran = false;
+    if (l != nullptr) {
+      ff::RunByDepth(kernel, *l, ff::LayerImages{*l}, [&](kelm::CFilterInfo& info, auto& image) {
+        kelm::EventFilterBefore(d.event, caption);
+        ff::SetLayerRecord(info, image, *l, sel, kelm::DizovCallback());
+        FormDebugLog->BeginProc();
+        ran = true;
+      });
+    }
+    if (ran) {
+      FormDebugLog->EndProc(l->Is32Bpp() ? label32 : label8);
+      kelm::EventFilterAfter(d.event);
+    }
+  }
+  kelm::AfterProgress();
+}

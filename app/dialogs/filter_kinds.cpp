@@ -7,9 +7,13 @@
 #include "app/dialogs/filter_concent_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_lens_win.h"
 #include "app/dialogs/filter_level_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_motion_win.h"
+#include "app/dialogs/filter_noise_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_radial_win.h"
 #include "app/dialogs/filter_ryusen_win.h"
 #include "app/dialogs/filter_tonecurve_win.h"
 #include "app/dialogs/filter_uni_win.h"
@@ -32,11 +36,15 @@ bool RunFilterKind(int kind) {
     case kFilterKindNegaPosi: MainForm->DirectFilter(kind); return true;
     case kFilterKindPoster: FilterPosterExecute(); return true;
     case kFilterKindGauss: FilterGaussExecute(); return true;
+    case kFilterKindMotion: FilterMotionExecute(); return true;
+    case kFilterKindRadial: FilterRadialExecute(); return true;
+    case kFilterKindLens: FilterLensExecute(); return true;
     case kFilterKindMosaic: FilterMosaicExecute(); return true;
     case kFilterKindConcent: FilterConcentExecute(); return true;
     case kFilterKindRyusen: FilterRyusenExecute(); return true;
     case kFilterKindUni: FilterUniExecute(); return true;
     case kFilterKindWagara: FilterWagaraExecute(); return true;
+    case kFilterKindNoise: FilterNoiseExecute(); return true;
     case kFilterKindCloud: FilterCloudExecute(0); return true;
     case kFilterKindSand: FilterCloudExecute(1); return true;
     case kFilterKindUnsharp: FilterUnsharpMaskExecute(); return true;

@@ -6,6 +6,7 @@
 #include "dizov/command/filter_frame.h"
 #include "dizov/command/layer_move.h"
 #include "dizov/command/layer_texture.h"
+#include "dizov/command/lens_blur_run.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
@@ -43,17 +44,6 @@ auto SwirlKernel(double angle) {
 auto MotionKernel(double distance, double angle) {
   return On<T32, T8>(
       [distance, angle](const CFilterInfo* info, auto& image) { MotionBlur(info, image, distance, angle); });
-}
-
-// Runs the processor to its end or to a cancel; the image then takes the result, as far as it
-// was computed, cell by cell.
-template <class I>
-void LensBlurInto(CLensBlur& lens, const CFilterInfo* info, I& image, const I& result, int radius, double adjustment) {
-  lens.Init(info, image, radius, adjustment);
-  while (!lens.finished && !lens.cancelled) lens.ProcessMT(100);
-  image.Resize(result.Width(), result.Height());
-  for (int r = 0; r < image.Rows(); ++r)
-    for (int c = 0; c < image.Columns(); ++c) image.CopyTile(c, r, result);
 }
 
 // One undo step of the active layer around a kernel run, when the layer has the run's depth.
@@ -275,7 +265,7 @@ void CorvanFilter::LensBlur_Preview(CorvanCanvas* c, int radius, double adjustme
     if (w != nullptr && l->Is32Bpp() && w->work32 != nullptr) {
       CFilterInfo shown;
       SetFilterInfoPreview(d.view, l, &shown);
-      filter_frame::LensBlurInto(lens, &shown, *w->work32, lens.result32, radius, adjustment);
+      LensBlurInto(lens, &shown, *w->work32, lens.result32, radius, adjustment);
     }
   }
   c->OnUpdateViewDirty();
@@ -291,10 +281,10 @@ void CorvanFilter::LensBlur(CorvanCanvas* c, int radius, double adjustment, TCal
   CFilterInfo info;
   SetFilterInfo(c, info, l, callback);
   filter_frame::ActiveLayerStep(d.event, l->Is32Bpp(), "Filter (Lens Blur)", [&] {
-    filter_frame::LensBlurInto(lens, &info, l->img32, lens.result32, radius, adjustment);
+    LensBlurInto(lens, &info, l->img32, lens.result32, radius, adjustment);
   });
   filter_frame::ActiveLayerStep(d.event, l->Is64Bpp(), "Filter (Lens Blur)", [&] {
-    filter_frame::LensBlurInto(lens, &info, l->img64, lens.result64, radius, adjustment);
+    LensBlurInto(lens, &info, l->img64, lens.result64, radius, adjustment);
   });
 }
 

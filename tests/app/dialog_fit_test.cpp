@@ -19,9 +19,13 @@
 #include "app/dialogs/filter_concent_win.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
+#include "app/dialogs/filter_lens_win.h"
 #include "app/dialogs/filter_level_win.h"
 #include "app/dialogs/filter_mosaic_win.h"
+#include "app/dialogs/filter_motion_win.h"
+#include "app/dialogs/filter_noise_win.h"
 #include "app/dialogs/filter_poster_win.h"
+#include "app/dialogs/filter_radial_win.h"
 #include "app/dialogs/filter_ryusen_win.h"
 #include "app/dialogs/filter_tonecurve_win.h"
 #include "app/dialogs/filter_uni_win.h"
@@ -60,7 +64,9 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormClipSelect", FormClipSelect},       {"FormCustomLayer", FormCustomLayer},
           {"FormMoveItem", FormMoveItem},           {"FormName", FormName},
           {"FormNew", FormNew},                     {"FormCanvasSize", FormCanvasSize},
-          {"FormCanvasReso", FormCanvasReso}};
+          {"FormCanvasReso", FormCanvasReso},
+          {"FormFilterNoise", FormFilterNoise},     {"FormFilterMotion", FormFilterMotion},
+          {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
