@@ -76,13 +76,6 @@ TSizeControls::TSizeControls(QWidget* owner, bool withPercent)
 
 TSizeControls::~TSizeControls() = default;
 
-    : TCanvasDialog(owner),
-}
-
-    : TCanvasDialog(owner),
-}
-
-
 TFormGridSet::TFormGridSet(QWidget* owner)
     : TCanvasDialog(owner),
       EditWidthPixel(new QLineEdit(this)),

@@ -56,12 +56,6 @@ class TSizeControls {
   std::unique_ptr<shim::CComboBoxQt> wu_, hu_;
 };
 
- public:
-};
-
- public:
-};
-
 // The grid settings: a page each for pixel, cm and division spacing, and the emphasis unit.
 class TFormGridSet : public TCanvasDialog {
  public:

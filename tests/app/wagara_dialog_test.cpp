@@ -4,6 +4,7 @@
 // OK as one undo step.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 
