@@ -57,10 +57,22 @@ void TFormObject::PopupProp(int index) {
     PopupLocked(this);
     return;
   }
-  // Raster rows: the 8-bit layer's second row opens its halftone settings.
+  // Raster rows: the dither settings of a 1-bit layer, the level correction of a histogram row,
+  // the halftone settings of an 8-bit layer's second row. The dither and level dialogs are
+  // stand-ins: they answer through the dialog seam and change nothing yet.
   const int rowHeight = kelm::CDizov::MagInt(70);
   const int y = View ? View->PointerY() : -1;
-  if (layer->Type() == kelm::LAYER_8BPP && y >= rowHeight && y < 2 * rowHeight) {
+  const int row = y >= 0 ? y / rowHeight : -1;
+  const kelm::TLayerType kind = layer->Type();
+  if (kind == kelm::LAYER_1BPP && row == 0) {
+    if (FormDither->ShowModal() == shim::mrOk) {
+      FormDither->DitherUpdate(e, true);
+      UpdateView();
+    }
+  } else if ((kind == kelm::LAYER_32BPP && (row == 0 || row == 1)) || (kind == kelm::LAYER_8BPP && row == 0)) {
+    FormFilterLevel->ShowModal();
+    if (FormUndo != nullptr) FormUndo->UpdateControl();
+  } else if (kind == kelm::LAYER_8BPP && row == 1) {
     if (FormLayer != nullptr) FormLayer->PopupHalftone(e->ActiveIndex());
     if (FormUndo != nullptr) FormUndo->UpdateControl();
   }

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,10 +25,14 @@
 #include "app/form_object_text.h"
 #include "dizov/engine/engine.h"
 #include "dizov/file/vli_vector.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/undo.h"
+#include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
+#include "kelm/ui/object_view.h"
 #include "kelm/win/font_list.h"
 #include "kelm/win/util_clipboard.h"
 #include "platform/up_down.h"
@@ -405,6 +410,119 @@ TEST_F(ObjectText, TextLayerEditsAreOneStepAndCancelRestores) {
   EXPECT_EQ(LastStep(w), "Edit Text");
   UndoRedo(w, false);
   EXPECT_EQ(e->LayerAt(index)->Text().TB().lines, std::vector<std::wstring>{L"first"});
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// The text tool through real mouse events on the canvas: a click on a vector layer adds a text
+// object, on a raster layer a text layer; a double click on the text object opens its window.
+TEST_F(ObjectText, TheTextToolPlacesTextsAndADoubleClickEditsThem) {
+  const auto toolBefore = kelm::AM()->tool->kind;
+  kelm::AM()->tool->SetText();
+  struct Case {
+    kelm::TLayerType type;
+    const char* step;
+  };
+  for (const Case& c : {Case{kelm::LAYER_VECTOR, "Vector (Add Text)"}, Case{kelm::LAYER_32BPP, "Layer (Add Text)"}}) {
+    SCOPED_TRACE(c.step);
+    TMDIChild* w = NewDoc(400, 300, 350, c.type);
+    QCoreApplication::processEvents();
+    w->Zoom(1.0);
+    w->ac->View()->SetViewCenter();
+    w->ac->Data()->Undo()->Clear();
+    const int layers = w->ac->Core()->LayerNum();
+    std::vector<QString> captions;
+    shim::Dialogs::Push([&captions](shim::DialogRequest& r) {
+      captions.push_back(r.form->windowTitle());
+      static_cast<TFormObjectText*>(r.form)->Memo->setPlainText(QStringLiteral("Clicked"));
+      return shim::mrOk;
+    });
+    const double cx = w->Canvas->width() / 2.0, cy = w->Canvas->height() / 2.0;
+    Mouse(w->Canvas, QEvent::MouseButtonPress, cx, cy, Qt::LeftButton, Qt::LeftButton);
+    Mouse(w->Canvas, QEvent::MouseButtonRelease, cx, cy, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    EXPECT_EQ(captions, std::vector<QString>{QStringLiteral("Add Text")});
+    EXPECT_EQ(LastStep(w), c.step);
+    if (c.type == kelm::LAYER_VECTOR) {
+      ASSERT_EQ(Objects(w).Num(), 1);
+      const kelm::CDizovVector* v = Objects(w).Object(0);
+      EXPECT_EQ(v->Text().lines, std::vector<std::wstring>{L"Clicked"});
+      // Near the canvas centre, where the view is centred.
+      EXPECT_NEAR(v->OfsX(), 200, 2);
+      EXPECT_NEAR(v->OfsY(), 150, 2);
+      // A double click on it opens its text window; Cancel leaves it.
+      const std::string before = Rvl(w);
+      captions.clear();
+      shim::Dialogs::Push([&captions](shim::DialogRequest& r) {
+        captions.push_back(r.form->windowTitle());
+        return shim::mrCancel;
+      });
+      const kelm::NRECT r = v->RegionRect();
+      double px = 0, py = 0;
+      w->ac->View()->ImageToClient(r.x + r.width / 2, r.y + r.height / 2, &px, &py);
+      Mouse(w->Canvas, QEvent::MouseButtonPress, px, py, Qt::LeftButton, Qt::LeftButton);
+      Mouse(w->Canvas, QEvent::MouseButtonRelease, px, py, Qt::LeftButton, Qt::NoButton);
+      Mouse(w->Canvas, QEvent::MouseButtonDblClick, px, py, Qt::LeftButton, Qt::LeftButton);
+      Mouse(w->Canvas, QEvent::MouseButtonRelease, px, py, Qt::LeftButton, Qt::NoButton);
+      QCoreApplication::processEvents();
+      shim::Dialogs::ClearScripts();
+      EXPECT_EQ(std::count(captions.begin(), captions.end(), QStringLiteral("Edit Text")), 1);
+      EXPECT_EQ(Objects(w).Num(), 1);
+      EXPECT_EQ(Rvl(w), before);
+    } else {
+      ASSERT_EQ(w->ac->Core()->LayerNum(), layers + 1);
+      const kelm::CDizovLayer* layer = w->ac->Core()->ActiveLayer();
+      ASSERT_TRUE(layer->IsText());
+      EXPECT_EQ(layer->Name(), L"Clicked");
+      UndoRedo(w, false);
+      EXPECT_EQ(w->ac->Core()->LayerNum(), layers);
+    }
+    CloseAll();
+  }
+  kelm::AM()->tool->kind = toolBefore;
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// A raster layer's rows, by the height of the last pointer position over the panel.
+TEST_F(ObjectText, RasterRowsOpenTheirEditors) {
+  struct Case {
+    kelm::TLayerType type;
+    int row;  // -1: below the rows
+    QWidget* form;
+  };
+  const Case cases[] = {{kelm::LAYER_1BPP, 0, FormDither},       {kelm::LAYER_1BPP, 1, nullptr},
+                        {kelm::LAYER_32BPP, 0, FormFilterLevel}, {kelm::LAYER_32BPP, 1, FormFilterLevel},
+                        {kelm::LAYER_32BPP, 2, nullptr},         {kelm::LAYER_8BPP, 0, FormFilterLevel},
+                        {kelm::LAYER_8BPP, 1, FormLayerHalftone}, {kelm::LAYER_8BPP, 2, nullptr}};
+  FormObject->show();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.type)) + " row " + std::to_string(c.row));
+    NewDoc(64, 48, 350, c.type);
+    QCoreApplication::processEvents();
+    const int rh = kelm::CDizov::MagInt(70);
+    FormObject->View->OnMouseMove(FormObject, nullptr, 10, c.row * rh + rh / 2);
+    ASSERT_EQ(FormObject->View->PointerY(), c.row * rh + rh / 2);
+    shim::Dialogs::ClearLog();
+    if (c.form != nullptr) shim::Dialogs::PushResult(shim::mrCancel);
+    FormObject->PopupProp(-1);
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    const auto& log = shim::Dialogs::Log();
+    ASSERT_EQ(log.size(), c.form != nullptr ? 1u : 0u);
+    if (c.form != nullptr) {
+      EXPECT_EQ(log[0].form, c.form);
+    }
+    CloseAll();
+  }
 }
 
 }  // namespace
