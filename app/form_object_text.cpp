@@ -233,9 +233,9 @@ TFormObjectText::TFormObjectText(QWidget* owner)
   UpDownEdge2->OnClick = [this](shim::TUDBtnType) { OnChange(); };
   QObject::connect(EditRot, &QLineEdit::textChanged, this, [this] { OnChange(); });
   UpDownRot->OnClick = [this](shim::TUDBtnType) { OnChange(); };
-  UpDownSize->OnClick = [this](shim::TUDBtnType b) { StepSize(b == shim::btNext); };
-  UpDownCM->OnClick = [this](shim::TUDBtnType b) { StepCharMargin(b == shim::btNext); };
-  UpDownLM->OnClick = [this](shim::TUDBtnType b) { StepLineMargin(b == shim::btNext); };
+  UpDownSize->OnClick = [this](shim::TUDBtnType b) { StepValue(ComboBoxSize, b == shim::btNext); };
+  UpDownCM->OnClick = [this](shim::TUDBtnType b) { StepValue(ComboBoxCharMargin, b == shim::btNext); };
+  UpDownLM->OnClick = [this](shim::TUDBtnType b) { StepValue(ComboBoxLineMargin, b == shim::btNext); };
   UpDownFont->OnClick = [this](shim::TUDBtnType b) { UpDownFontClick(b == shim::btNext); };
   QObject::connect(SpeedButton, &QPushButton::clicked, this, [this] { SpeedButtonClick(); });
   for (int i = 0; i < 10; ++i) {
@@ -533,38 +533,16 @@ void TFormObjectText::UpdateMemoStyle() {
   Memo->setFont(f);
 }
 
-void TFormObjectText::StepBox(QComboBox* box, double step, bool sizeRule) {
+void TFormObjectText::StepValue(QComboBox* box, bool up) {
   double v = 0;
   if (!TextNumber(box->currentText(), &v)) return;
-  v += step;
-  if (sizeRule) {
-    v = std::max(0.5, v);
-    box->setEditText(QString::number(v, 'f', 1));
+  v += up ? 0.5 : -0.5;
+  // The size keeps at least half a unit and shows one decimal; the margins may go below 0.
+  if (box == ComboBoxSize) {
+    box->setEditText(QString::number(std::max(0.5, v), 'f', 1));
   } else {
     box->setEditText(TwoDecimals(v));
   }
-}
-
-void TFormObjectText::StepSize(bool up) {
-  double v = 0;
-  if (!TextNumber(ComboBoxSize->currentText(), &v)) return;
-  StepBox(ComboBoxSize, up ? 0.5 : -0.5, true);
-  UpdateMemoStyle();
-  OnChange();
-}
-
-void TFormObjectText::StepCharMargin(bool up) {
-  double v = 0;
-  if (!TextNumber(ComboBoxCharMargin->currentText(), &v)) return;
-  StepBox(ComboBoxCharMargin, up ? 0.5 : -0.5, false);
-  UpdateMemoStyle();
-  OnChange();
-}
-
-void TFormObjectText::StepLineMargin(bool up) {
-  double v = 0;
-  if (!TextNumber(ComboBoxLineMargin->currentText(), &v)) return;
-  StepBox(ComboBoxLineMargin, up ? 0.5 : -0.5, false);
   UpdateMemoStyle();
   OnChange();
 }

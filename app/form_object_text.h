@@ -73,10 +73,9 @@ class TFormObjectText : public shim::FormBase<QWidget> {
   void SelectRecentFont(int n);
   // The 100 ms tick: the OK rule, then the pending change once 501 ms have passed.
   void TimerTimer();
-  // Only the direction of the size, margin and font up-downs counts.
-  void StepSize(bool up);
-  void StepCharMargin(bool up);
-  void StepLineMargin(bool up);
+  // The size or a margin box half a unit up or down (only an up-down's direction counts); a
+  // text that is not a number stays.
+  void StepValue(QComboBox* box, bool up);
   void UpDownFontClick(bool up);
   void SpeedButtonClick();
   void ButtonExchangeClick();
@@ -121,6 +120,5 @@ class TFormObjectText : public shim::FormBase<QWidget> {
  private:
   void Translate();
   void LoadBalloon(const kelm::CTextBalloon& tb);
-  static void StepBox(QComboBox* box, double step, bool sizeRule);
 };
 extern TFormObjectText* FormObjectText;

@@ -178,9 +178,7 @@ TEST_F(ObjectText, UpDownStepsAndTheSizeWarning) {
   for (const StepCase& c : steps) {
     SCOPED_TRACE(std::string(c.from) + (c.up ? " up" : " down"));
     boxes[c.box]->setEditText(QString::fromLatin1(c.from));
-    if (c.box == 0) f->StepSize(c.up);
-    if (c.box == 1) f->StepCharMargin(c.up);
-    if (c.box == 2) f->StepLineMargin(c.up);
+    f->StepValue(boxes[c.box], c.up);
     EXPECT_EQ(boxes[c.box]->currentText(), QString::fromLatin1(c.to));
   }
 
