@@ -80,6 +80,10 @@ class TFormLayer : public TToolForm {
   // Edits the properties of the layer at an absolute index in its dialog, as one undo step;
   // nothing while Ctrl or Alt is held or when the index names no layer.
   void PopupProp(int index);
+  // A text layer's path of PopupProp, through the text window (form_layer_text.cpp).
+  void PopupTextLayer(TMDIChild* w, kelm::CDizovLayer* layer, int index);
+  // A new text layer at a canvas point through the text window, as one undo step.
+  void AddLayerText(int x, int y);
 
   // ---- Layer commands (shells around the document commands) ----
   // kind is a kelm::TLayerAddType; Shift or Ctrl held adds below the active layer.

@@ -316,8 +316,7 @@ void TFormLayer::PopupProp(int index) {
   kelm::CDizovLayer* layer = e->LayerAt(index);
   if (layer == nullptr) return;
   if (layer->Type() == kelm::LAYER_TEXT) {
-    // The text window is not built yet.
-    RecordStubCall("TFormObjectText::ShowModal");
+    PopupTextLayer(w, layer, index);
     return;
   }
   TFormLayerProperty* f = FormLayerProperty;

@@ -138,6 +138,24 @@ TFormObject::TFormObject(QWidget* owner) : TToolForm(owner) {
   QObject::connect(SelectInverseItem, &QAction::triggered, this, [this] { SelectInverseItemClick(); });
   QObject::connect(ObjectPropertyItem, &QAction::triggered, this, [this] { ObjectPropertyItemClick(); });
   QObject::connect(ObjectDeleteItem, &QAction::triggered, this, [this] { ObjectDeleteItemClick(this); });
+  const std::pair<QAction*, int> adds[] = {
+      {ObjectAddRectItem, 0}, {ObjectAddEllipseItem, 1}, {ObjectAddFrameRectItem, 2}, {ObjectAddFrameItem, 3}};
+  for (const auto& [item, kind] : adds) {
+    QObject::connect(item, &QAction::triggered, this, [this, k = kind] { AddByDialog(k); });
+  }
+  QObject::connect(ObjectAddPolygonItem, &QAction::triggered, this, [this] { ObjectAddPolygonItemClick(); });
+  QObject::connect(ObjectAddTextItem, &QAction::triggered, this, [this] { ObjectAddTextItemClick(); });
+  QObject::connect(ObjectAddImageItem, &QAction::triggered, this, [this] { ObjectAddImageItemClick(); });
+  QObject::connect(ObjectAddComicItem, &QAction::triggered, this, [this] { ObjectAddComicItemClick(); });
+  QObject::connect(ObjectAdd3DItem, &QAction::triggered, this, [this] { ObjectAdd3DItemClick(); });
+  QObject::connect(ObjectCopyItem, &QAction::triggered, this, [this] { ObjectCopyItemClick(); });
+  QObject::connect(ObjectCenterItem, &QAction::triggered, this, [this] { ObjectCenterItemClick(); });
+  QObject::connect(ObjectMirrorItem, &QAction::triggered, this, [this] { ObjectFlipItemClick(false); });
+  QObject::connect(ObjectUpsideItem, &QAction::triggered, this, [this] { ObjectFlipItemClick(true); });
+  QObject::connect(ObjectConvertPolygonItem, &QAction::triggered, this, [this] { ObjectConvertItemClick(0); });
+  QObject::connect(ObjectConvertFrameItem, &QAction::triggered, this, [this] { ObjectConvertItemClick(1); });
+  QObject::connect(ObjectConvertFrameRectItem, &QAction::triggered, this, [this] { ObjectConvertItemClick(2); });
+  QObject::connect(ObjectConvertImageItem, &QAction::triggered, this, [this] { ObjectConvertImageItemClick(); });
   QObject::connect(ObjectImportFileItem, &QAction::triggered, this, [this] { ObjectImportFileItemClick(); });
   QObject::connect(ObjectExportItem, &QAction::triggered, this, [this] { ObjectExportItemClick(); });
 
@@ -502,9 +520,6 @@ void TFormObject::ObjectPropertyItemClick() {
   PopupProp(list != nullptr && list->num > 0 ? list->index : -1);
 }
 
-void TFormObject::PopupProp(int) { RecordStubCall("TFormObject::PopupProp"); }
-
-void TFormObject::ObjectDeleteItemClick(shim::TObject*) { RecordStubCall("TFormObject::ObjectDeleteItemClick"); }
 
 void TFormObject::SetHalftoneLine(int lines) {
   kelm::CDizovEngine* e = ObjectEngine();

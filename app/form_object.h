@@ -82,15 +82,37 @@ class TFormObject : public TToolForm, public kelm::INaviHost {
   void SelectAllItemClick();
   void SelectInverseItemClick();
   void ObjectPropertyItemClick();
-  // The property pop-ups come with the object commands: for now the call is recorded.
+  // Opens the editor of what the index names: a raster layer's information rows, or the
+  // dialog of the object's kind with a live preview; one undo step on OK, none on Cancel.
   void PopupProp(int index);
+  // The text path of PopupProp: one object, or several selected texts restyled together.
+  void PopupText(TMDIChild* w, kelm::CDizovLayer* layer, kelm::CDizovVector* object, int index, bool several);
   // The halftone screen's line count at the active document's resolution (600 without one).
   void SetHalftoneLine(int lines);
   // Ticks the line item of the current screen and opens the pop-up when the active layer is a
   // 1-bit layer and the dither a halftone screen; false (nothing shown) otherwise.
   bool PrepareHalftonePopup();
-  // The object commands behind the menu come later; the frame's layer clear calls this one.
+  // ---- Object commands (form_object_commands.cpp) ----
+  // Rectangle 0, ellipse 1, frame rectangle 2, frame 3 through the add-object dialog.
+  void AddByDialog(int kind);
+  void ObjectAddPolygonItemClick();
+  void ObjectAddTextItemClick();
+  // A text object at a canvas point of the active vector layer, through the text window.
+  void AddText(int x, int y);
+  void ObjectAddImageItemClick();
+  void ObjectAddComicItemClick();
+  void ObjectAdd3DItemClick();
+  void ObjectCopyItemClick();
+  // The frame's layer clear calls this one too.
   void ObjectDeleteItemClick(shim::TObject* Sender);
+  void ObjectCenterItemClick();
+  void ObjectFlipItemClick(bool vertical);
+  // 0 to polygon, 1 to frame, 2 to frame rectangle.
+  void ObjectConvertItemClick(int to);
+  // The current image or text object's picture on the clipboard.
+  void ObjectConvertImageItemClick();
+  // The font moves to the front of the ten recent fonts.
+  static void UpdateRecentFont(const std::wstring& name);
 
   // The active document's active layer's objects when it is a vector layer, else null.
   static TList* ActiveVector();

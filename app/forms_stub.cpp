@@ -43,8 +43,6 @@ void TFormGradEdit::AfterEditAll() { RecordStubCall("TFormGradEdit::AfterEditAll
 VELMIO_DEFINE_STUB_FORM(TFormGradEdit, FormGradEdit)
 void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
 VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
-void TFormObjectText::SaveConfig() { RecordStubCall("TFormObjectText::SaveConfig"); }
-VELMIO_DEFINE_STUB_FORM(TFormObjectText, FormObjectText)
 void TFormPSDOption::SaveConfig() { RecordStubCall("TFormPSDOption::SaveConfig"); }
 void TFormPSDOption::UpdateControl(const kelm::CDizovEngine* engine) {
   if (engine == nullptr) return;

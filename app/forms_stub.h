@@ -58,6 +58,7 @@
 #include "app/form_object.h"
 #include "app/form_object_add.h"
 #include "app/form_object_comic.h"
+#include "app/form_object_text.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
 #include "app/form_texture_property.h"
@@ -127,13 +128,6 @@ class TFormDither : public shim::FormBase<QWidget> {
   void DitherUpdate(kelm::CDizovEngine* engine, bool show);
 };
 extern TFormDither* FormDither;
-
-class TFormObjectText : public shim::FormBase<QWidget> {
- public:
-  explicit TFormObjectText(QWidget* owner);
-  void SaveConfig();
-};
-extern TFormObjectText* FormObjectText;
 
 // The PSD options asked before a PSD save. The dialog's controls are not built: Run answers
 // through the dialog seam (a test's script may change Choices before it answers OK), and

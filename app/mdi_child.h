@@ -246,6 +246,11 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // A release at (x, y) in client pixels: the menu of the tool opens for an unmoved right click
   // or a short middle click.
   void DoPopup(int button, int x, int y);
+  // The text tool's click released at (x, y), client pixels: a text object on a vector layer,
+  // else a text layer (mdi_child_text_tool.cpp).
+  void DoAddText(int x, int y);
+  // A double click on a text object of the active vector layer opens its text window.
+  void DoEditTextVector();
   void DivFrameRect(bool rows);
   void DivFrameRectN();
   // Brush snapping kind (0 off .. 7 3D) and shape snapping kind (0 off .. 3 mm).

@@ -39,11 +39,13 @@ void TMDIChild::RouteInput() {
   };
   router_->onRelease = [this](int button, int x, int y) {
     DoPopup(button, x, y);
+    if (button == 1) DoAddText(x, y);
     if (FormUndo != nullptr) FormUndo->UpdateControl();
     // With the worker the stroke is still being replayed: its diagnostics follow when it is done.
     if (thread == nullptr || !thread->Enabled()) StrokeDebugLog(true);
   };
   // The direct tablet road closes its strokes without a release of the mouse road.
+  router_->onDoubleClick = [this] { DoEditTextVector(); };
   router_->onStrokeClosed = [this] { StrokeDebugLog(true); };
   router_->onBeforePress = [] {
     if (MainForm != nullptr) MainForm->EndFloatingLayerMove(true);

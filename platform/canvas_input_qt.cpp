@@ -277,6 +277,7 @@ bool CanvasInputQt::MouseEvent(QMouseEvent* e) {
         }
         CheckRepaint();
         Refresh(flags);
+        if (onDoubleClick) onDoubleClick();
       }
       FormMouseDown(button, p.x(), p.y());
       After();

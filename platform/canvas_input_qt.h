@@ -125,6 +125,8 @@ class CanvasInputQt : public QObject {
   std::function<void()> onAfterPointer;
   // At the end of every mouse release, also when the release was not passed on (context menu).
   std::function<void(int button, int x, int y)> onRelease;
+  // After the canvas took a double click (the document window opens a text's editor then).
+  std::function<void()> onDoubleClick;
   // Before a press reaches the worker (the frame ends a floating layer move while A is down).
   std::function<void()> onBeforePress;
   // A wheel turn (delta as Qt gives it, client position); true when the window handled it, else

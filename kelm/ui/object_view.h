@@ -79,6 +79,8 @@ class CDizovViewObject {
 
   // The object under the pointer of the last move, -1 outside the panel or below the last row.
   int CurrentPos(const TList* list) const;
+  // The y of the last pointer position over the panel, in client pixels (-1 before any).
+  int PointerY() const { return pointerY_; }
   // Where a drag would drop the dragged object, -1 for nowhere.
   int DragPos(const TList* list) const;
 

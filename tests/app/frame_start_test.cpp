@@ -174,12 +174,13 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
   }
   int32_t colorType = -1;
   EXPECT_TRUE(kelm::ConfigGetNum(written, "ColorWindow", "Type", colorType));
+  int32_t textWidth = -1;
+  EXPECT_TRUE(kelm::ConfigGetNum(written, "ObjectTextWindow", "ClientWidth", textWidth));
   bool webSquare = false;
   EXPECT_TRUE(kelm::ConfigGetBool(written, "ProjectWebWindow", "ExportSquare", webSquare));
   EXPECT_TRUE(webSquare);
   const std::vector<std::string> saves = {
-      "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormObjectText::SaveConfig",
-      "TFormPalette::SaveConfig",      "TFormPSDOption::SaveConfig"};
+      "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormPalette::SaveConfig",      "TFormPSDOption::SaveConfig"};
   EXPECT_EQ(StubCalls(), saves);
 }
 

@@ -18,7 +18,10 @@
 #include "dizov/input/event.h"
 #include "dizov/input/event_mouse.h"
 #include "dizov/model/dizov_tool.h"
+#include "app/form_object.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/vector_object.h"
+#include "dizov/undo/undo.h"
 #include "kelm/base/sys.h"
 #include "tests/app/mdi_child_fixture.h"
 
@@ -420,8 +423,14 @@ TEST_F(Timers, FillAndClearDispatch) {
   ASSERT_EQ(MainForm->ACI(), vector);
   ASSERT_NE(ActLayer(), nullptr);
   ASSERT_EQ(ActLayer()->Type(), kelm::LAYER_VECTOR);
+  for (int i = 0; i < 2; ++i) vector->ac->Core()->AddVector(ActLayer(), -1)->SetRect(4 * i, 2, 5, 5);
+  TFormObject::TList& objects = ActLayer()->Vector().List();
+  for (int i = 0; i < objects.sel.num; ++i) *objects.sel.items[i] = true;
   EXPECT_EQ(run([] { MainForm->LayerClear(); }), (I{0, 0, 0}));
-  EXPECT_EQ(StubCalls(), V{"TFormObject::ObjectDeleteItemClick"});
+  EXPECT_EQ(ActLayer()->Vector().Num(), 0);
+  ASSERT_NE(vector->ac->Data()->Undo()->NextUndo(), nullptr);
+  EXPECT_EQ(vector->ac->Data()->Undo()->NextUndo()->name, "Vector (Deletes)");
+  StubCalls().clear();
   EXPECT_EQ(run([] { MainForm->LayerClearThrough(); }), (I{0, 0, 0}));
   EXPECT_TRUE(StubCalls().empty());
   MainForm->LayerCommands = installed;
