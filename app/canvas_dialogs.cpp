@@ -21,7 +21,6 @@ TFormRot* FormRot = nullptr;
 TFormSelectExtend* FormSelectExtend = nullptr;
 TFormSelectBorder* FormSelectBorder = nullptr;
 TFormGridSet* FormGridSet = nullptr;
-TFormRasterizeOption* FormRasterizeOption = nullptr;
 TFormPrintOut* FormPrintOut = nullptr;
 
 namespace {
@@ -139,17 +138,6 @@ TFormGridSet::TFormGridSet(QWidget* owner)
       ComboBoxHeightDiv(NewNumberList(this, 1, 32)),
       UpDownZoom(NewUpDown(this, 2, 256, 8)) {
   setWindowTitle(QStringLiteral("FormGridSet"));
-}
-
-TFormRasterizeOption::TFormRasterizeOption(QWidget* owner)
-    : TCanvasDialog(owner),
-      ComboBoxBpp(NewTextList(this, RasterizeOptionStr, 2, 0)),
-      CheckBoxColor(NewCheck(this, "レイヤーカラーを黒か白に強制する", false)),
-      CheckBoxHalftone(NewCheck(this, "ハーフトーン情報を無視する", false)),
-      CheckBoxResize(NewCheck(this, "ラスタライズ後にリサイズする", false)),
-      EditWidth(new QLineEdit(QStringLiteral("1024"), this)),
-      EditHeight(new QLineEdit(QStringLiteral("1024"), this)) {
-  setWindowTitle(QStringLiteral("FormRasterizeOption"));
 }
 
 // The form's own printer, in the printer's resolution, its origin at the printable area.

@@ -1,4 +1,4 @@
-// The dialogs of the canvas, selection, grid, rasterize and print commands, as far as those
+// The dialogs of the canvas, selection, grid and print commands, as far as those
 // commands read and prime them: each holds the controls with their names and starting values,
 // has no layout of its own yet, and runs through the dialog seam (shim::Dialogs::Modal), where a
 // test's script sets the controls before it answers.
@@ -12,6 +12,7 @@
 #include "kelm/image/img_32.h"
 #include "kelm/win/print_out.h"
 #include "kelm/win/unit_size.h"
+#include "app/dialogs/rasterize_option_win.h"
 #include "platform/form_base.h"
 
 class QCheckBox;
@@ -133,19 +134,6 @@ class TFormGridSet : public TCanvasDialog {
   QSpinBox* UpDownZoom = nullptr;  // 2..256
 };
 extern TFormGridSet* FormGridSet;
-
-// The rasterize options: depth, the colour and halftone switches and the fitting box.
-class TFormRasterizeOption : public TCanvasDialog {
- public:
-  explicit TFormRasterizeOption(QWidget* owner);
-  QComboBox* ComboBoxBpp = nullptr;  // 0 colour (32 bits), 1 grey (8 bits)
-  QCheckBox* CheckBoxColor = nullptr;
-  QCheckBox* CheckBoxHalftone = nullptr;
-  QCheckBox* CheckBoxResize = nullptr;
-  QLineEdit* EditWidth = nullptr;
-  QLineEdit* EditHeight = nullptr;
-};
-extern TFormRasterizeOption* FormRasterizeOption;
 
 // The print dialog: the printer's page, the copies and the position on the page. It prints
 // through a QPrinter of its own unless a test puts another printer in its place.

@@ -43,14 +43,6 @@ void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFor
 VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
 void TFormObjectText::SaveConfig() { RecordStubCall("TFormObjectText::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormObjectText, FormObjectText)
-void TFormPSDOption::SaveConfig() { RecordStubCall("TFormPSDOption::SaveConfig"); }
-void TFormPSDOption::UpdateControl(const kelm::CDizovEngine* engine) {
-  if (engine == nullptr) return;
-  Choices.depth = engine->UsedColor() == 8 ? kDepthGrey : kDepthColor;
-  HalftoneEnabled = engine->IncludeHalftone();
-}
-int TFormPSDOption::Run() { return shim::Dialogs::Modal(this, [] { return shim::mrOk; }); }
-VELMIO_DEFINE_STUB_FORM(TFormPSDOption, FormPSDOption)
 #undef VELMIO_DEFINE_TOOL_FORM
 #undef VELMIO_DEFINE_STUB_FORM
 

@@ -16,6 +16,9 @@
 #include "app/dialogs/filter_poster_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/progress_win.h"
+#include "app/dialogs/export_win.h"
+#include "app/dialogs/psd_option_win.h"
+#include "app/dialogs/rasterize_option_win.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -29,7 +32,9 @@ using DialogFit = velmio_test::FrameTest;
 std::vector<std::pair<const char*, QWidget*>> FitForms() {
   return {{"FormFilterGauss", FormFilterGauss},     {"FormFilterUnsharp", FormFilterUnsharp},
           {"FormFilterPoster", FormFilterPoster},   {"FormFilterMosaic", FormFilterMosaic},
-          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress}};
+          {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress},
+          {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
+          {"FormRasterizeOption", FormRasterizeOption}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
