@@ -19,6 +19,7 @@
 #include "app/dialogs/export_win.h"
 #include "app/dialogs/psd_option_win.h"
 #include "app/dialogs/rasterize_option_win.h"
+#include "app/form_env.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -34,7 +35,7 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterPoster", FormFilterPoster},   {"FormFilterMosaic", FormFilterMosaic},
           {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress},
           {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
-          {"FormRasterizeOption", FormRasterizeOption}};
+          {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
