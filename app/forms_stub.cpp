@@ -39,8 +39,6 @@ VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
 
 void TFormGradEdit::AfterEditAll() { RecordStubCall("TFormGradEdit::AfterEditAll"); }
 VELMIO_DEFINE_STUB_FORM(TFormGradEdit, FormGradEdit)
-void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
-VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
 void TFormObjectText::SaveConfig() { RecordStubCall("TFormObjectText::SaveConfig"); }
 VELMIO_DEFINE_STUB_FORM(TFormObjectText, FormObjectText)
 #undef VELMIO_DEFINE_TOOL_FORM

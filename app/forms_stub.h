@@ -19,6 +19,7 @@
 #include "app/dialogs/filter_mosaic_win.h"
 #include "app/dialogs/filter_poster_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
+#include "app/dialogs/dither_win.h"
 #include "app/dialogs/export_win.h"
 #include "app/dialogs/progress_win.h"
 #include "app/dialogs/psd_option_win.h"
@@ -119,14 +120,6 @@ class TFormGradEdit : public shim::FormBase<QWidget> {
   void AfterEditAll();
 };
 extern TFormGradEdit* FormGradEdit;
-
-class TFormDither : public shim::FormBase<QWidget> {
- public:
-  explicit TFormDither(QWidget* owner);
-  // The window takes a document's engine to work on.
-  void DitherUpdate(kelm::CDizovEngine* engine, bool show);
-};
-extern TFormDither* FormDither;
 
 class TFormObjectText : public shim::FormBase<QWidget> {
  public:

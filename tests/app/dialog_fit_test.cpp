@@ -16,6 +16,7 @@
 #include "app/dialogs/filter_poster_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/progress_win.h"
+#include "app/dialogs/dither_win.h"
 #include "app/dialogs/export_win.h"
 #include "app/dialogs/psd_option_win.h"
 #include "app/dialogs/rasterize_option_win.h"
@@ -35,7 +36,8 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterPoster", FormFilterPoster},   {"FormFilterMosaic", FormFilterMosaic},
           {"FormFilterHSV", FormFilterHSV},         {"FormProgress", FormProgress},
           {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
-          {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv}};
+          {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
+          {"FormDither", FormDither}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
