@@ -30,6 +30,9 @@ TFormDither::TFormDither(QWidget* owner) : TModalDialog(owner) {
   setWindowTitle(QString::fromUtf8("二値化設定"));
   LabelStyle = MakeLabel(this, "LabelStyle", "スタイル");
   ComboBoxStyle = MakeDropDownList(this, "ComboBoxStyle");
+  // The longest style name of the language shows whole.
+  ComboBoxStyle->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  for (int i = 0; i < 5; ++i) ComboBoxStyle->addItem(QString::fromStdWString(DitherStr(i)));
   ComboBoxHalftoneLine = new QComboBox(this);
   ComboBoxHalftoneLine->setObjectName(QStringLiteral("ComboBoxHalftoneLine"));
   ComboBoxHalftoneLine->setEditable(true);
