@@ -106,9 +106,7 @@ TFormEnv::TFormEnv(QWidget* owner) : TModalDialog(owner) {
   setWindowTitle(QString::fromUtf8("環境設定"));
   PageControl = new QTabWidget(this);
   PageControl->setObjectName("PageControl");
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName("StatusBar");
-  StatusBar->setSizeGripEnabled(false);
+  StatusBar = MakeStatusBar(this, "StatusBar");
 
   // "保存"
   QWidget* save = EnvPage(PageControl, "TabSheetSave", "保存");

@@ -41,9 +41,7 @@ TFormDither::TFormDither(QWidget* owner) : TModalDialog(owner) {
   for (int lines = 80; lines >= 10; lines -= 10) ComboBoxHalftoneLine->addItem(QString::number(lines));
   ComboBoxHalftoneLine->setEditText(QStringLiteral("60"));
   LabelLine = MakeLabel(this, "LabelLine", "線");
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setSizeGripEnabled(false);
+  StatusBar = MakeStatusBar(this, "StatusBar");
   StatusBar->showMessage(QString::fromUtf8("グラデーション、パターンに適用"));
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;

@@ -25,9 +25,7 @@ TFormExport::TFormExport(QWidget* owner) : TModalDialog(owner) {
   LabelJpegValue = MakeLabel(this, "LabelJpegValue", "80%");
   // Room for "100%" whatever the value shown first.
   LabelJpegValue->setMinimumWidth(LabelJpegValue->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 2);
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setSizeGripEnabled(false);
+  StatusBar = MakeStatusBar(this, "StatusBar");
   layout->addWidget(CheckBoxAlpha);
   auto* row = new QHBoxLayout;
   row->addWidget(LabelJpeg);

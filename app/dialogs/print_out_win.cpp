@@ -79,9 +79,7 @@ TFormPrintOut::TFormPrintOut(QWidget* owner) : TModalDialog(owner) {
   QObject::connect(UpDownNum, &QSpinBox::valueChanged, EditNum, [this](int v) { EditNum->setText(QString::number(v)); });
   UpDownNum->hide();
   ComboBoxPos = MakeDropDownList(this, "ComboBoxPos");
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setSizeGripEnabled(false);
+  StatusBar = MakeStatusBar(this, "StatusBar");
 
   auto* grid = new QGridLayout;
   int row = 0;

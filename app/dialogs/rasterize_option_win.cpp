@@ -47,9 +47,7 @@ TFormRasterizeOption::TFormRasterizeOption(QWidget* owner) : TModalDialog(owner)
   EditHeight = MakeNumberEdit(GroupBox, "EditHeight");
   EditHeight->setText(QStringLiteral("512"));
   LabelHeightPx = MakeLabel(GroupBox, "LabelHeightPx", "pixel");
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setSizeGripEnabled(false);
+  StatusBar = MakeStatusBar(this, "StatusBar");
 
   auto* depth = new QHBoxLayout;
   depth->addWidget(LabelDepth);
