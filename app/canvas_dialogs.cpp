@@ -16,8 +16,6 @@
 #include "platform/unit_controls_qt.h"
 
 TFormGridSet* FormGridSet = nullptr;
-TFormRasterizeOption* FormRasterizeOption = nullptr;
-TFormPrintOut* FormPrintOut = nullptr;
 
 namespace {
 
@@ -89,55 +87,3 @@ TFormGridSet::TFormGridSet(QWidget* owner)
   setWindowTitle(QStringLiteral("FormGridSet"));
 }
 
-TFormRasterizeOption::TFormRasterizeOption(QWidget* owner)
-    : TCanvasDialog(owner),
-      ComboBoxBpp(NewTextList(this, RasterizeOptionStr, 2, 0)),
-      CheckBoxColor(NewCheck(this, "レイヤーカラーを黒か白に強制する", false)),
-      CheckBoxHalftone(NewCheck(this, "ハーフトーン情報を無視する", false)),
-      CheckBoxResize(NewCheck(this, "ラスタライズ後にリサイズする", false)),
-      EditWidth(new QLineEdit(QStringLiteral("1024"), this)),
-      EditHeight(new QLineEdit(QStringLiteral("1024"), this)) {
-  setWindowTitle(QStringLiteral("FormRasterizeOption"));
-}
-
-// The form's own printer, in the printer's resolution, its origin at the printable area.
-struct TFormPrintOut::TQtPrinter {
-  QPrinter printer{QPrinter::HighResolution};
-  shim::CPrinterQt adapter{printer};
-};
-
-TFormPrintOut::TFormPrintOut(QWidget* owner)
-    : TCanvasDialog(owner),
-      UpDownNum(NewUpDown(this, 1, 1000, 1)),
-      EditNum(new QLineEdit(QStringLiteral("1"), this)),
-      ComboBoxPos(NewTextList(this, PrintOutStr, 3, 0)) {
-  setWindowTitle(QStringLiteral("FormPrintOut"));
-  // Rows 1 and 2 of the text table are the positions; row 0 is the failure message.
-  ComboBoxPos->removeItem(0);
-  ComboBoxPos->setCurrentIndex(0);
-  UseSystemPrinter();
-}
-
-TFormPrintOut::~TFormPrintOut() = default;
-
-void TFormPrintOut::UseSystemPrinter() {
-  if (qtPrinter_ == nullptr) qtPrinter_ = std::make_unique<TQtPrinter>();
-  PrinterInfo = &qtPrinter_->adapter;
-  PrintSurface = &qtPrinter_->adapter;
-  QPrinter* printer = &qtPrinter_->printer;
-  SetCopies = [printer](int n) { printer->setCopyCount(n); };
-}
-
-QPrinter* TFormPrintOut::SystemPrinter() {
-  if (qtPrinter_ == nullptr) qtPrinter_ = std::make_unique<TQtPrinter>();
-  return &qtPrinter_->printer;
-}
-
-bool TFormPrintOut::Initialize(kelm::CDizovEngine* engine) {
-  Engine = engine;
-  if (PrinterInfo == nullptr || !Info.GetInfo(*PrinterInfo)) {
-    kelm::NDialog::Show(this, PrintOutStr(0), kelm::NDialog::TYPE_WARNING, kelm::NDialog::BUTTON_OK);
-    return false;
-  }
-  return true;
-}

@@ -1,4 +1,4 @@
-// The dialogs of the canvas, selection, grid, rasterize and print commands, as far as those
+// The dialogs of the canvas, selection and grid commands, as far as those
 // commands read and prime them: each holds the controls with their names and starting values,
 // has no layout of its own yet, and runs through the dialog seam (shim::Dialogs::Modal), where a
 // test's script sets the controls before it answers.
@@ -12,6 +12,8 @@
 #include "kelm/image/img_32.h"
 #include "kelm/win/print_out.h"
 #include "kelm/win/unit_size.h"
+#include "app/dialogs/print_out_win.h"
+#include "app/dialogs/rasterize_option_win.h"
 #include "platform/form_base.h"
 
 class QCheckBox;
@@ -71,44 +73,3 @@ class TFormGridSet : public TCanvasDialog {
   QSpinBox* UpDownZoom = nullptr;  // 2..256
 };
 extern TFormGridSet* FormGridSet;
-
-// The rasterize options: depth, the colour and halftone switches and the fitting box.
-class TFormRasterizeOption : public TCanvasDialog {
- public:
-  explicit TFormRasterizeOption(QWidget* owner);
-  QComboBox* ComboBoxBpp = nullptr;  // 0 colour (32 bits), 1 grey (8 bits)
-  QCheckBox* CheckBoxColor = nullptr;
-  QCheckBox* CheckBoxHalftone = nullptr;
-  QCheckBox* CheckBoxResize = nullptr;
-  QLineEdit* EditWidth = nullptr;
-  QLineEdit* EditHeight = nullptr;
-};
-extern TFormRasterizeOption* FormRasterizeOption;
-
-// The print dialog: the printer's page, the copies and the position on the page. It prints
-// through a QPrinter of its own unless a test puts another printer in its place.
-class TFormPrintOut : public TCanvasDialog {
- public:
-  explicit TFormPrintOut(QWidget* owner);
-  ~TFormPrintOut() override;
-  // Reads the printer into Info; false (after telling the user) when there is none.
-  bool Initialize(kelm::CDizovEngine* engine);
-  kelm::CPrintOutInfo Info;
-  QSpinBox* UpDownNum = nullptr;  // copies 1..1000
-  QLineEdit* EditNum = nullptr;
-  QComboBox* ComboBoxPos = nullptr;  // 0 upper left, 1 centre
-  kelm::CDizovEngine* Engine = nullptr;
-
-  // The printer: its page, its jobs and its copies count.
-  kelm::IPrinterInfo* PrinterInfo = nullptr;
-  kelm::IPrintSurface* PrintSurface = nullptr;
-  std::function<void(int)> SetCopies;
-  // Back to the form's own QPrinter.
-  void UseSystemPrinter();
-  QPrinter* SystemPrinter();
-
- private:
-  struct TQtPrinter;
-  std::unique_ptr<TQtPrinter> qtPrinter_;
-};
-extern TFormPrintOut* FormPrintOut;

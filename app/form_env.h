@@ -1,24 +1,26 @@
-// The environment dialog and the command that drives it. The dialog only holds its controls
-// (named as the program's designers named them); the command fills them from the main
+// The environment dialog and the command that drives it. The dialog's five pages hold the
+// controls (named as the program's designers named them); the command fills them from the main
 // configuration, the engine settings, the manager and the lock list, shows the dialog and, on
 // OK, copies everything back and applies what must take effect at once.
 //
-// The dialog is a stand-in until its own layout, captions and checks arrive: it has every
-// control the command reads and writes, and none of its own rules.
+// The dialog checks only the two folder names: a name that cannot be a folder disables OK.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <string>
 
-#include "platform/form_base.h"
+#include "app/dialogs/modal_dialog.h"
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QStatusBar;
+class QTabWidget;
 class CMainConfig;
 
 namespace kelm {
@@ -26,16 +28,20 @@ class CDizovSystem;
 class CorvanManager;
 }  // namespace kelm
 
-class TFormEnv : public shim::FormBase<QWidget> {
+class TFormEnv : public TModalDialog {
  public:
   explicit TFormEnv(QWidget* owner = nullptr);
+  void FormActivate(shim::TObject* Sender) override;
 
-  // Enables the controls that depend on others and checks the folder names; the stand-in has
-  // no such rules yet.
-  void UpdateControl() {}
+  // Enables the controls that depend on others and checks the folder names: a thumbnail folder
+  // name (while thumbnails go into a folder) or a backup folder name (while backups are on)
+  // that cannot be a folder disables OK; only the thumbnail name says why.
+  void UpdateControl();
   // Puts the default group names back into the eleven edits; no label changes by itself.
   void ButtonLabelInitClick();
 
+  QTabWidget* PageControl;
+  QStatusBar* StatusBar;
   // "保存"
   QCheckBox* CheckBoxThumb;
   QCheckBox* CheckBoxThumbFolder;

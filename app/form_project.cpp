@@ -11,7 +11,9 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QUrl>
@@ -40,6 +42,7 @@
 #include "kelm/ui/project_output.h"
 #include "kelm/ui/project_view.h"
 #include "platform/scroll_bar_qt.h"
+#include "platform/up_down.h"
 
 TFormProject* FormProject = nullptr;
 
@@ -613,17 +616,21 @@ void TFormProject::ManageExportPSDItemClick() {
   TFormPSDOption* form = FormPSDOption;
   if (form == nullptr) return;
   form->EnableRange(true);
-  form->Choices.depth = TFormPSDOption::kDepthGrey;
-  form->Choices.combine = true;
-  form->CombineEnabled = false;  // pages are always written merged
-  form->ColorEnabled = true;
-  form->Choices.forceColor = true;
-  form->HalftoneEnabled = true;
-  form->RangeMin = form->RangeBegin = o.first;
-  form->RangeMax = form->RangeTo = o.last;
+  form->LabelDepth->setEnabled(true);
+  form->ComboBoxBpp->setEnabled(true);
+  form->ComboBoxBpp->setCurrentIndex(TFormPSDOption::kDepthGrey);
+  form->CheckBoxCombine->setChecked(true);
+  form->CheckBoxCombine->setEnabled(false);  // pages are always written merged
+  form->CheckBoxColor->setEnabled(true);
+  form->CheckBoxColor->setChecked(true);
+  form->CheckBoxHalftone->setEnabled(true);
+  // The limits before the positions, which they keep within range.
+  for (shim::TUpDown* u : {form->UpDownBegin, form->UpDownTo}) u->SetRange(o.first, o.last);
+  form->UpDownBegin->SetPosition(o.first);
+  form->UpDownTo->SetPosition(o.last);
   if (form->Run() != shim::mrOk) return;
-  o.first = std::max(form->RangeBegin, form->RangeMin);
-  o.last = std::min(form->RangeTo, form->RangeMax);
+  o.first = form->RangeBegin;
+  o.last = form->RangeTo;
   const TFormPSDOption::TChoices c = form->Choices;
   o.grey = c.depth == TFormPSDOption::kDepthGrey;
   o.compress = c.compress;

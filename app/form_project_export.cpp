@@ -84,14 +84,21 @@ void TFormProject::ManageExportPrintItemClick() {
     D::Show(this, Str(2), D::TYPE_WARNING, D::BUTTON_OK);
     return;
   }
-  // The rasterize and print dialogs are stand-ins: their answers go on, their choices are the
-  // export's defaults (layer colours forced, halftone kept, fitted at the printable corner).
-  if (FormRasterizeOption == nullptr || FormRasterizeOption->ShowModal() != shim::mrOk) return;
+  // Pages print in grey with the colour and halftone choices of the rasterize options; the print
+  // dialog is a stand-in whose answer goes on (fitted at the printable corner).
+  TFormRasterizeOption* raster = FormRasterizeOption;
+  if (raster == nullptr) return;
+  raster->ComboBoxBpp->setEnabled(false);
+  raster->ComboBoxBpp->setCurrentIndex(1);
+  raster->CheckBoxHalftone->setEnabled(true);
+  if (raster->Run() != shim::mrOk) return;
   if (FormPrintOut == nullptr || FormPrintOut->ShowModal() != shim::mrOk) return;
   kelm::CPrintOutInfo info;
   info.GetInfo(*printer.info);
   kelm::TProjectExportOptions o;
   o.exportEmpty = ExportEmpty();
+  o.forceColor = raster->CheckBoxColor->isChecked();
+  o.ignoreHalftone = raster->CheckBoxHalftone->isChecked();
   o.first = projectView->begin;
   o.last = projectView->begin + projectView->PageNum() - 1;
   const kelm::CProjectExport exporter(*projectView, MainForm != nullptr ? &MainForm->FontList : nullptr);

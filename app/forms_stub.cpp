@@ -41,16 +41,6 @@ VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
 
 void TFormGradEdit::AfterEditAll() { RecordStubCall("TFormGradEdit::AfterEditAll"); }
 VELMIO_DEFINE_STUB_FORM(TFormGradEdit, FormGradEdit)
-void TFormDither::DitherUpdate(kelm::CDizovEngine*, bool) { RecordStubCall("TFormDither::DitherUpdate"); }
-VELMIO_DEFINE_STUB_FORM(TFormDither, FormDither)
-void TFormPSDOption::SaveConfig() { RecordStubCall("TFormPSDOption::SaveConfig"); }
-void TFormPSDOption::UpdateControl(const kelm::CDizovEngine* engine) {
-  if (engine == nullptr) return;
-  Choices.depth = engine->UsedColor() == 8 ? kDepthGrey : kDepthColor;
-  HalftoneEnabled = engine->IncludeHalftone();
-}
-int TFormPSDOption::Run() { return shim::Dialogs::Modal(this, [] { return shim::mrOk; }); }
-VELMIO_DEFINE_STUB_FORM(TFormPSDOption, FormPSDOption)
 #undef VELMIO_DEFINE_TOOL_FORM
 #undef VELMIO_DEFINE_STUB_FORM
 

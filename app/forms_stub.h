@@ -15,6 +15,8 @@
 #include "kelm/base/progress.h"
 #include "app/canvas_dialogs.h"
 #include "app/dialogs/distance_win.h"
+#include "app/dialogs/dither_win.h"
+#include "app/dialogs/export_win.h"
 #include "app/dialogs/filter_balance_win.h"
 #include "app/dialogs/filter_channel_win.h"
 #include "app/dialogs/filter_chromatic_win.h"
@@ -36,6 +38,7 @@
 #include "app/dialogs/homo_win.h"
 #include "app/dialogs/progress_win.h"
 #include "app/dialogs/prompt_wins.h"
+#include "app/dialogs/psd_option_win.h"
 #include "app/dialogs/rotate_win.h"
 #include "app/dialogs/select_mode_win.h"
 #include "app/dialogs/select_width_win.h"
@@ -92,7 +95,6 @@ void RecordStubCall(const char* call);
   X(TAboutBox3, AboutBox3) \
   X(TFormObjectProperty, FormObjectProperty) \
   X(TFormBrushDesign, FormBrushDesign) \
-  X(TFormExport, FormExport) \
   X(TFormObjectImg, FormObjectImg) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
@@ -120,52 +122,6 @@ class TFormGradEdit : public shim::FormBase<QWidget> {
   void AfterEditAll();
 };
 extern TFormGradEdit* FormGradEdit;
-
-class TFormDither : public shim::FormBase<QWidget> {
- public:
-  explicit TFormDither(QWidget* owner);
-  // The window takes a document's engine to work on.
-  void DitherUpdate(kelm::CDizovEngine* engine, bool show);
-};
-extern TFormDither* FormDither;
-
-// The PSD options asked before a PSD save. The dialog's controls are not built: Run answers
-// through the dialog seam (a test's script may change Choices before it answers OK), and
-// otherwise accepts the choices as they stand, which start at the dialog's defaults.
-class TFormPSDOption : public shim::FormBase<QWidget> {
- public:
-  // The depth box's items.
-  enum TDepth : int { kDepthColor = 0, kDepthGrey = 1 };
-  struct TChoices {
-    bool compress = true;        // PackBits
-    bool combine = true;         // merge the layers into one
-    int depth = kDepthColor;     // of the merged image
-    bool forceColor = false;     // layer colours to black or white
-    bool ignoreHalftone = false;
-    bool ignoreText = false;     // of the merged image
-  };
-
-  explicit TFormPSDOption(QWidget* owner);
-  void SaveConfig();
-  // Shows or hides the page range of a project export.
-  void EnableRange(bool on) { RangeEnabled = on; }
-  // The depth follows the document (grey when it uses no colour); the halftone box is enabled
-  // when a layer uses halftone.
-  void UpdateControl(const kelm::CDizovEngine* engine);
-  // The modal result (shim::mrOk to go on).
-  int Run();
-
-  TChoices Choices;
-  bool RangeEnabled = false;
-  // A project export's page numbers: the bounds, and the first and last chosen.
-  int RangeMin = 1, RangeMax = 1, RangeBegin = 1, RangeTo = 1;
-  bool ColorEnabled = true;
-  bool CombineEnabled = true;
-  bool HalftoneEnabled = true;
-};
-extern TFormPSDOption* FormPSDOption;
-
-
 
 // The empty hidden form created last: its creation ends start-up.
 class TFormLast : public shim::FormBase<QWidget> {

@@ -3,10 +3,14 @@
 // the lock, the dated backup and the companion files, and on success makes the new path the
 // document's name. The save-as chooser and the close query's and menu's saves lead here.
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
+#include <QSlider>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -193,8 +197,8 @@ bool WritePsd(kelm::CDizovEngine* e, const std::wstring& path, bool* cancelled) 
   TFormPSDOption* form = FormPSDOption;
   if (form == nullptr) return false;
   form->EnableRange(false);
-  form->ColorEnabled = e->IncludeColoredLayer();
-  form->CombineEnabled = e->LayerNum() > 1;
+  form->CheckBoxColor->setEnabled(e->IncludeColoredLayer());
+  form->CheckBoxCombine->setEnabled(e->LayerNum() != 1);
   form->UpdateControl(e);
   if (form->Run() != shim::mrOk) {
     *cancelled = true;
@@ -245,12 +249,24 @@ bool TMDIChild::ExportDialog(int* width, int* height, bool alphaAllowed, bool* a
   kelm::CDizov::ForceResolution(w, h);
   *width = w;
   *height = h;
-  if (*jpegQuality == 0 && !alphaAllowed) {
-    *alpha = false;
-    return true;
+  TFormExport* f = FormExport;
+  if (f == nullptr) return false;
+  f->CheckBoxAlpha->setChecked(*alpha);
+  f->CheckBoxAlpha->setEnabled(alphaAllowed);
+  const bool jpeg = *jpegQuality != 0;
+  for (QWidget* c : std::initializer_list<QWidget*>{f->LabelJpeg, f->LabelJpegValue, f->TrackBarJpeg})
+    c->setEnabled(jpeg);
+  if (jpeg) {
+    f->TrackBarJpeg->setValue(*jpegQuality);
+    f->UpdateCaption();
   }
-  // The export settings form is not built: its question ends as a cancel.
-  return false;
+  // Nothing to ask.
+  if (!jpeg && !alphaAllowed) return true;
+  if (f->Run() != shim::mrOk) return false;
+  *alpha = f->CheckBoxAlpha->isChecked();
+  // Read even when the quality was not offered: the caller only uses it for JPEG files.
+  *jpegQuality = f->TrackBarJpeg->value();
+  return true;
 }
 
 bool TMDIChild::RenderImage(kelm::CImageTile<kelm::CImage32, 128>* image, bool alphaAllowed, bool* alpha,
@@ -470,7 +486,10 @@ bool TMDIChild::WriteDocument(const std::wstring& path, const std::wstring& ext,
     kelm::CImage32 plain;
     image.Export(&plain);
     if (plain.Width() != image.Width() || plain.Height() != image.Height()) return false;
-    return kelm::SaveJpeg(&plain, path.c_str(), quality);
+    if (!kelm::SaveJpeg(&plain, path.c_str(), quality)) return false;
+    // Only a written file keeps its quality for the next export.
+    if (MainForm != nullptr) MainForm->Config().jpegQuality = quality;
+    return true;
   }
   if (ext == L".tif" || ext == L".tiff") {
     kelm::BeforeProgress(false);

@@ -28,6 +28,7 @@
 #include "kelm/image/img_stretch.h"
 #include "kelm/pixel/blt_rect.h"
 #include "kelm/win/util_clipboard.h"
+#include "platform/number_text.h"
 
 namespace {
 
@@ -57,9 +58,8 @@ constexpr kelm::TBltType kCutKernel =
 // leaves it as it is.
 template <class Tile>
 void FitToBox(Tile& out, const QString& widthText, const QString& heightText) {
-  bool okW = false, okH = false;
-  int boxW = widthText.toInt(&okW), boxH = heightText.toInt(&okH);
-  if (!okW || !okH) return;
+  int boxW = 0, boxH = 0;
+  if (!shim::TextToInt(widthText, &boxW) || !shim::TextToInt(heightText, &boxH)) return;
   kelm::CDizov::ForceResolution(boxW, boxH);
   const kelm::NRECT fit = kelm::FitRect(boxW, boxH, out.Width(), out.Height());
   const int w = std::max(fit.width, 1), h = std::max(fit.height, 1);

@@ -6,6 +6,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QSlider>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -59,6 +60,13 @@ QComboBox* MakeDropDownList(QWidget* parent, const char* name) {
   c->setObjectName(QString::fromLatin1(name));
   c->setEditable(false);
   return c;
+}
+
+QStatusBar* MakeStatusBar(QWidget* parent, const char* name) {
+  auto* bar = new QStatusBar(parent);
+  bar->setObjectName(QString::fromLatin1(name));
+  bar->setSizeGripEnabled(false);
+  return bar;
 }
 
 void FitClient(QWidget* form, int width, int height) {

@@ -10,6 +10,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QStatusBar;
 class QWidget;
 
 namespace shim {
@@ -24,4 +25,6 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const char* text, boo
 QLineEdit* MakeNumberEdit(QWidget* parent, const char* name);
 shim::TUpDown* MakeUpDown(QWidget* parent, const char* name, QLineEdit* edit, int min, int max, int position);
 QComboBox* MakeDropDownList(QWidget* parent, const char* name);
+// A status bar without a size grip.
+QStatusBar* MakeStatusBar(QWidget* parent, const char* name);
 void FitClient(QWidget* form, int width, int height);

@@ -13,6 +13,8 @@
 #include "app/dialogs/canvas_reso_win.h"
 #include "app/dialogs/canvas_size_win.h"
 #include "app/dialogs/distance_win.h"
+#include "app/dialogs/dither_win.h"
+#include "app/dialogs/export_win.h"
 #include "app/dialogs/filter_balance_win.h"
 #include "app/dialogs/filter_channel_win.h"
 #include "app/dialogs/filter_chromatic_win.h"
@@ -35,9 +37,12 @@
 #include "app/dialogs/new_win.h"
 #include "app/dialogs/progress_win.h"
 #include "app/dialogs/prompt_wins.h"
+#include "app/dialogs/psd_option_win.h"
+#include "app/dialogs/rasterize_option_win.h"
 #include "app/dialogs/rotate_win.h"
 #include "app/dialogs/select_mode_win.h"
 #include "app/dialogs/select_width_win.h"
+#include "app/form_env.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -66,7 +71,10 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormNew", FormNew},                     {"FormCanvasSize", FormCanvasSize},
           {"FormCanvasReso", FormCanvasReso},
           {"FormFilterNoise", FormFilterNoise},     {"FormFilterMotion", FormFilterMotion},
-          {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens}};
+          {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens},
+          {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
+          {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
+          {"FormDither", FormDither}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -20,6 +22,7 @@
 
 #include "app/form_env.h"
 #include "app/main_config.h"
+#include "app/window_text.h"
 #include "platform/dialogs.h"
 #include "tests/app/config_qt_app.h"
 #include "tests/app/config_support.h"
@@ -336,6 +339,79 @@ TEST_F(FormEnvTest, CancelChangesNothing) {
   EXPECT_FALSE(lock_);
   EXPECT_EQ(user_, L"UserName");
   EXPECT_TRUE(calls_.empty());
+}
+
+// Only the two folder names are checked: a name that cannot be a folder disables OK while its
+// option is on; only the thumbnail folder's says why.
+TEST_F(FormEnvTest, FolderNamesThatCannotBeFoldersDisableOk) {
+  const QString why = QString::fromStdWString(EnvStr(0));
+  const struct {
+    const char* name;
+    bool thumbs, thumbFolder;
+    const wchar_t* thumbName;
+    bool backup;
+    const wchar_t* backupName;
+    bool ok;
+    bool told;
+  } cases[] = {
+      {"good names", true, true, L"_thumb_", true, L"_backup_", true, false},
+      {"a colon with thumbnails off", false, true, L"a:b", false, L"_backup_", false, true},
+      {"a double quote is a folder", true, true, L"say \"x\"", false, L"", true, false},
+      {"a question mark is not", true, true, L"what?", false, L"", false, true},
+      {"an empty name is not", true, true, L"", false, L"", false, true},
+      {"beside the file: the name is not used", true, false, L"a/b", false, L"", true, false},
+      {"a bad backup name says nothing", true, true, L"_thumb_", true, L"a|b", false, false},
+      {"backups off: their name is not used", true, true, L"_thumb_", false, L"<>", true, false},
+      {"both bad: the thumbnail name is told", true, true, L"*", true, L"\\", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    main_.thumbSave = c.thumbs;
+    main_.thumbFolder = c.thumbFolder;
+    main_.thumbFolderName = c.thumbName;
+    main_.autoBackup = c.backup;
+    main_.autoBackupFolderName = c.backupName;
+    bool ok = !c.ok;
+    QString status = "unread";
+    Run([&](TFormEnv& f) {
+      ok = f.BitBtnOk->isEnabled();
+      status = f.StatusBar->currentMessage();
+      EXPECT_EQ(f.EditFolderThumb->isEnabled(), c.thumbs && c.thumbFolder);
+      EXPECT_EQ(f.EditFolderBackup->isEnabled(), c.backup);
+      EXPECT_EQ(f.ComboBoxLong->isEnabled(), c.thumbs);
+      return shim::mrCancel;
+    });
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(status, c.told ? why : QString());
+  }
+}
+
+// Typing and switching recheck at once; the folder switch tells where thumbnails go.
+TEST_F(FormEnvTest, TypingAndSwitchingRecheckTheNames) {
+  main_.thumbSave = true;
+  main_.thumbFolder = true;
+  main_.thumbFolderName = L"_thumb_";
+  Run([](TFormEnv& f) {
+    EXPECT_TRUE(f.BitBtnOk->isEnabled());
+    f.EditFolderThumb->setFocus();
+    QTest::keyClick(f.EditFolderThumb, Qt::Key_Colon, Qt::ShiftModifier);
+    EXPECT_EQ(f.EditFolderThumb->text(), "_thumb_:");
+    EXPECT_FALSE(f.BitBtnOk->isEnabled());
+    EXPECT_EQ(f.StatusBar->currentMessage(), QString::fromStdWString(EnvStr(0)));
+    QTest::keyClick(f.EditFolderThumb, Qt::Key_Backspace);
+    EXPECT_TRUE(f.BitBtnOk->isEnabled());
+    f.CheckBoxThumbFolder->click();
+    EXPECT_EQ(f.StatusBar->currentMessage(), QString::fromStdWString(EnvStr(2)));
+    f.CheckBoxThumbFolder->click();
+    EXPECT_EQ(f.StatusBar->currentMessage(), QString::fromStdWString(EnvStr(1)));
+    f.CheckBoxBackup->setChecked(true);
+    f.EditFolderBackup->setText("?");
+    QTest::keyClick(f.EditFolderBackup, Qt::Key_Shift);
+    EXPECT_FALSE(f.BitBtnOk->isEnabled());
+    f.CheckBoxBackup->setChecked(false);
+    EXPECT_TRUE(f.BitBtnOk->isEnabled());
+    return shim::mrCancel;
+  });
 }
 
 TEST_F(FormEnvTest, NothingHappensBeforeStartUpHasFinished) {

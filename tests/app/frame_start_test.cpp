@@ -179,8 +179,12 @@ TEST_F(StartUp, RecentListsAreReadAtStartAndWrittenAtClose) {
   bool webSquare = false;
   EXPECT_TRUE(kelm::ConfigGetBool(written, "ProjectWebWindow", "ExportSquare", webSquare));
   EXPECT_TRUE(webSquare);
+  // The PSD options store their merge choice.
+  bool combine = false;
+  EXPECT_TRUE(kelm::ConfigGetBool(written, "PSDOptionWindow", "LayerCombine", combine));
+  EXPECT_TRUE(combine);
   const std::vector<std::string> saves = {
-      "TFormLayer::SaveConfig",        "TFormObject::SaveConfig",       "TFormPalette::SaveConfig",      "TFormPSDOption::SaveConfig"};
+      "TFormLayer::SaveConfig", "TFormObject::SaveConfig", "TFormPalette::SaveConfig"};
   EXPECT_EQ(StubCalls(), saves);
 }
 

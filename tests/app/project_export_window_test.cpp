@@ -345,6 +345,14 @@ TEST_F(ProjectExportWindow, PsdExportWritesTheChosenRange) {
       EXPECT_EQ(FormPSDOption->RangeMax, 3);
       EXPECT_EQ(FormPSDOption->RangeBegin, 1);
       EXPECT_EQ(FormPSDOption->RangeTo, 3);
+      // Always merged, in grey, with layer colours forced and the halftone box offered.
+      EXPECT_FALSE(FormPSDOption->CombineEnabled);
+      EXPECT_TRUE(FormPSDOption->Choices.combine);
+      EXPECT_EQ(FormPSDOption->Choices.depth, TFormPSDOption::kDepthGrey);
+      EXPECT_TRUE(FormPSDOption->ColorEnabled);
+      EXPECT_TRUE(FormPSDOption->Choices.forceColor);
+      EXPECT_TRUE(FormPSDOption->HalftoneEnabled);
+      EXPECT_TRUE(FormPSDOption->EditBegin->isEnabled());
       FormPSDOption->RangeBegin = c.begin;
       FormPSDOption->RangeTo = c.to;
       return shim::mrOk;
@@ -387,6 +395,10 @@ TEST_F(ProjectExportWindow, PrintMakesAJobPerPage) {
     FormProject->ManageExportEmptyItem->setChecked(c.empty);
     shim::Dialogs::Push([&c](shim::DialogRequest& r) {
       EXPECT_EQ(r.form, FormRasterizeOption);
+      // Pages print in grey; the colour and halftone choices are the user's.
+      EXPECT_FALSE(FormRasterizeOption->ComboBoxBpp->isEnabled());
+      EXPECT_EQ(FormRasterizeOption->ComboBoxBpp->currentIndex(), 1);
+      EXPECT_TRUE(FormRasterizeOption->CheckBoxHalftone->isEnabled());
       return c.rasterAnswer;
     });
     if (c.rasterAnswer == shim::mrOk)

@@ -205,8 +205,9 @@ assert im.getpixel((1, 1)) == (255, 255, 255), im.getpixel((1, 1))
     bool cancelled;
   };
   const Case cases[] = {
-      {L"a.png", 1, {}, {}, true},
-      {L"a.jpg", 1, {}, {}, true},
+      // The export settings cancelled: nothing is written.
+      {L"a.png", 1, {shim::mrCancel}, {}, true},
+      {L"a.jpg", 1, {shim::mrCancel}, {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(kelm::unicode_to_utf8(c.file));
@@ -401,6 +402,7 @@ TEST_F(SaveCanvas, SaveAsTakesTheChosenTypeOrTheTypedSuffix) {
       return 1;
     });
     if (c.kind == kPsd) shim::Dialogs::PushResult(shim::mrOk);  // the PSD options
+    if (c.kind == kCancelled) shim::Dialogs::PushResult(shim::mrCancel);  // the export settings
     const bool saved = w->SaveCanvas();
     const std::wstring path = Doc(c.written);
     const QString file = QString::fromStdWString(path);

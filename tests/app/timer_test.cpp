@@ -119,9 +119,12 @@ TEST_F(Timers, WatchRefreshesOncePerActivation) {
   FormControl->FillWidth.OnSelectUnitX(600);
   FormControl->EditFillWidth->setText(QStringLiteral("1"));
 
-  const V first = Join({kRefreshAny, {"TFormDither::DitherUpdate"}, kRefreshRest, kRefreshTail, kScrollWithDoc});
+  const V first = Join({kRefreshAny, kRefreshRest, kRefreshTail, kScrollWithDoc});
   FormBrushControl->StatusSimple->setText(QStringLiteral("old"));
+  // The dither follows the activated document once.
+  const int ditherUpdates = FormDither->UpdateCount;
   EXPECT_EQ(Tick(), first);
+  EXPECT_EQ(FormDither->UpdateCount, ditherUpdates + 1);
   // The brush control window's size text now has the document's millimetres.
   EXPECT_TRUE(FormBrushControl->StatusText().endsWith(QStringLiteral(" [mm]")))
       << FormBrushControl->StatusText().toStdString();
@@ -135,11 +138,12 @@ TEST_F(Timers, WatchRefreshesOncePerActivation) {
   // Later ticks on the same window only scroll the lists.
   EXPECT_EQ(Tick(), kScrollWithDoc);
   EXPECT_EQ(Tick(), kScrollWithDoc);
+  EXPECT_EQ(FormDither->UpdateCount, ditherUpdates + 1);
 
   // The layer list's stored scroll position is taken over on the next activation.
   w->ac->Core()->layerScroll = 7;
   MainForm->LastActiveChild = nullptr;
-  V withScroll = Join({kRefreshAny, {"TFormDither::DitherUpdate"}, kRefreshRest, {"TFormLayer::UpdateView"},
+  V withScroll = Join({kRefreshAny, kRefreshRest, {"TFormLayer::UpdateView"},
                        kRefreshTail, kScrollWithDoc});
   EXPECT_EQ(Tick(), withScroll);
   EXPECT_EQ(FormLayer->ScrollBarV->value(), 7);
@@ -159,10 +163,12 @@ TEST_F(Timers, WatchSkipsWhileTheEngineWorksAndTreatsAnUnbuiltWindowAsNone) {
   MainForm->InfoText = "pen";
   MainForm->LastActiveChild = w;
   w->initialized = false;
+  const int ditherUpdates = FormDither->UpdateCount;
   EXPECT_EQ(Tick(), Join({kRefreshAny, kRefreshRest, kRefreshTail, kScrollNoDoc}));
+  EXPECT_EQ(FormDither->UpdateCount, ditherUpdates);
   EXPECT_EQ(MainForm->StatusPanels[1]->text(), QStringLiteral("pen"));
   w->initialized = true;
-  EXPECT_EQ(Tick(), Join({kRefreshAny, {"TFormDither::DitherUpdate"}, kRefreshRest, kRefreshTail, kScrollWithDoc}));
+  EXPECT_EQ(Tick(), Join({kRefreshAny, kRefreshRest, kRefreshTail, kScrollWithDoc}));
   EXPECT_EQ(MainForm->LastActiveChild, static_cast<const void*>(w));
 }
 
@@ -181,7 +187,7 @@ TEST_F(Timers, ActivationWaitsForTheStrokeItsPressStarted) {
   Mouse(c, QEvent::MouseMove, x + 60, y + 20, Qt::NoButton, Qt::LeftButton);
   Mouse(c, QEvent::MouseButtonRelease, x + 60, y + 20, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(w->ac->Data()->Undo()->count, 1);
-  EXPECT_EQ(Tick(), Join({kRefreshAny, {"TFormDither::DitherUpdate"}, kRefreshRest, kRefreshTail, kScrollWithDoc}));
+  EXPECT_EQ(Tick(), Join({kRefreshAny, kRefreshRest, kRefreshTail, kScrollWithDoc}));
   EXPECT_EQ(MainForm->LastActiveChild, static_cast<const void*>(w));
 }
 

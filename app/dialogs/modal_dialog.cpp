@@ -1,0 +1,78 @@
+#include "app/dialogs/modal_dialog.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "platform/dialogs.h"
+
+TModalDialog::TModalDialog(QWidget* owner)
+    : FormBase(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
+  BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
+  BitBtnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
+  BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
+  QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
+  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
+}
+
+int TModalDialog::Run() {
+  const bool scripted = shim::Dialogs::Scripted();
+  if (scripted) {
+    opened_ = true;
+    FormShow(this);
+    FormActivate(this);
+  }
+  closed_ = false;
+  const int result = ShowModal();
+  if (scripted) {
+    opened_ = false;
+    FormHide(this);
+  }
+  if (!closed_) {
+    shim::TCloseAction action = shim::caHide;
+    FormClose(this, action);
+  }
+  return result;
+}
+
+void TModalDialog::AddButtons(QBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(BitBtnOk);
+  row->addWidget(BitBtnCancel);
+  layout->addLayout(row);
+}
+
+void TModalDialog::FocusOk() {
+  if (BitBtnOk->isEnabled()) BitBtnOk->setFocus();
+}
+
+void TModalDialog::showEvent(QShowEvent* event) {
+  opened_ = true;
+  FormBase::showEvent(event);
+}
+
+void TModalDialog::hideEvent(QHideEvent* event) {
+  FormBase::hideEvent(event);
+  opened_ = false;
+}
+
+void TModalDialog::keyPressEvent(QKeyEvent* event) {
+  // The keys reach the form when the focused control does not take them itself.
+  const int key = event->key();
+  QPushButton* button = key == Qt::Key_Return || key == Qt::Key_Enter ? BitBtnOk
+                        : key == Qt::Key_Escape                       ? BitBtnCancel
+                                                                      : nullptr;
+  if (button != nullptr && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (button->isEnabled()) button->click();
+    event->accept();
+    return;
+  }
+  FormBase::keyPressEvent(event);
+}
+
+void TModalDialog::closeEvent(QCloseEvent* event) {
+  closed_ = true;
+  FormBase::closeEvent(event);
+}
