@@ -19,12 +19,6 @@ TFormGridSet* FormGridSet = nullptr;
 
 namespace {
 
-QCheckBox* NewCheck(QWidget* owner, const char* caption, bool ticked) {
-  auto* box = new QCheckBox(QString::fromUtf8(caption), owner);
-  box->setChecked(ticked);
-  return box;
-}
-
 QSpinBox* NewUpDown(QWidget* owner, int min, int max, int position) {
   auto* box = new QSpinBox(owner);
   box->setRange(min, max);
@@ -37,13 +31,6 @@ QComboBox* NewNumberList(QWidget* owner, int first, int last) {
   auto* box = new QComboBox(owner);
   for (int i = first; i <= last; ++i) box->addItem(QString::number(i));
   box->setCurrentIndex(0);
-  return box;
-}
-
-QComboBox* NewTextList(QWidget* owner, std::wstring (*rows)(int), int count, int chosen) {
-  auto* box = new QComboBox(owner);
-  for (int i = 0; i < count; ++i) box->addItem(QString::fromStdWString(rows(i)));
-  box->setCurrentIndex(chosen);
   return box;
 }
 
