@@ -27,6 +27,7 @@
 #include "app/window_text.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_cms.h"
+#include "dizov/model/layer.h"
 #include "kelm/base/charcode.h"
 #include "kelm/base/config_file.h"
 #include "tests/app/mdi_child_fixture.h"

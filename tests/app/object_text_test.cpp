@@ -28,6 +28,7 @@
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/message_text.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/undo.h"
 #include "kelm/base/dizov_globals.h"
