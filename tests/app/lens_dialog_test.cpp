@@ -21,14 +21,6 @@ namespace {
 using LensDialog = DialogFixture;
 using LdT32 = kelm::CImageTile<kelm::CImage32, 128>;
 
-std::vector<uint32_t> LensDlgPixels(const LdT32& image) {
-  std::vector<uint32_t> px;
-  for (int y = 0; y < image.Height(); ++y) {
-    for (int x = 0; x < image.Width(); ++x) px.push_back(image.PixelGet(x, y).Value());
-  }
-  return px;
-}
-
 // A clock that moves by the step at every reading, so that the engine's budget runs out.
 struct LdClock {
   static uint64_t& Now() {
@@ -156,12 +148,12 @@ TEST_F(LensDialog, SlicesFillInAndResume) {
         f->InitProgressPreview();
         f->UpdateChild();
         EXPECT_TRUE(f->Running()) << "one slice is not enough";
-        const std::vector<uint32_t> part = LensDlgPixels(*vf->Entry(0)->work32);
-        EXPECT_NE(part, LensDlgPixels(plain));
+        const std::vector<uint32_t> part = Image32PixelList(*vf->Entry(0)->work32);
+        EXPECT_NE(part, Image32PixelList(plain));
         f->CheckBoxPreview->setChecked(false);
-        EXPECT_EQ(LensDlgPixels(*vf->Entry(0)->work32), LensDlgPixels(plain)) << "unblurred at once";
+        EXPECT_EQ(Image32PixelList(*vf->Entry(0)->work32), Image32PixelList(plain)) << "unblurred at once";
         f->CheckBoxPreview->setChecked(true);
-        EXPECT_EQ(LensDlgPixels(*vf->Entry(0)->work32).size(), part.size());
+        EXPECT_EQ(Image32PixelList(*vf->Entry(0)->work32).size(), part.size());
         int slices = 0;
         while (f->Running() && slices < 1000) {
           f->TimerUpdateTimer();
@@ -175,7 +167,7 @@ TEST_F(LensDialog, SlicesFillInAndResume) {
         kelm::CFilterInfo info;
         kelm::SetFilterInfoPreview(w->ac->View(), l, &info);
         kelm::LensBlurInto(engine, &info, once, engine.result32, 8, 3.0);
-        EXPECT_EQ(LensDlgPixels(*vf->Entry(0)->work32), LensDlgPixels(once));
+        EXPECT_EQ(Image32PixelList(*vf->Entry(0)->work32), Image32PixelList(once));
       },
       shim::mrCancel);
   FilterMenuCommand(kFilterKindLens);

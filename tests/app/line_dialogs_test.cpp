@@ -29,6 +29,7 @@
 #include "kelm/base/sys.h"
 #include "platform/up_down.h"
 #include "tests/app/filter_dialog_fixture.h"
+#include "tests/app/one_layer_doc.h"
 
 namespace app_test {
 namespace {
@@ -57,21 +58,6 @@ const std::vector<LdDialog>& LdDialogs() {
       {"sea urchin", kFilterKindUni, [] { return static_cast<TLineFilterDialog*>(FormFilterUni); }, "Filter (Uni)"},
   };
   return d;
-}
-
-// Every pixel of one layer, whatever its depth.
-std::vector<uint64_t> LdPixels(const kelm::CDizovLayer* l) {
-  std::vector<uint64_t> all;
-  for (int y = 0; y < l->Height(); ++y) {
-    for (int x = 0; x < l->Width(); ++x) {
-      if (l->Is64Bpp()) all.push_back(l->img64.PixelGet(x, y).Value());
-      if (l->Is32Bpp()) all.push_back(l->img32.PixelGet(x, y).Value());
-      if (l->Is16Bpp()) all.push_back(l->img16.PixelGet(x, y).v);
-      if (l->Is8Bpp()) all.push_back(l->img8.PixelGet(x, y).v);
-      if (l->Is1Bpp()) all.push_back(l->img1.PixelGet(x, y).v);
-    }
-  }
-  return all;
 }
 
 // An empty layer of the depth over the background, active and alone selected; its index.
@@ -120,11 +106,11 @@ TEST_F(LineDialogs, OkFillsTheActiveLayerInsideTheSelectionAsOneUndoStep) {
         const int index = LdAddLayer(w, bits);
         LdActivate(w, index);
         const kelm::CDizovLayer* l = w->ac->Core()->LayerAt(index);
-        const std::vector<uint64_t> before = LdPixels(l);
+        const std::vector<uint64_t> before = LayerPixelList(l);
         const int steps = UndoCount(w);
         const std::string lastCaption = UndoCaption(w);
         LdRun<TLineFilterDialog>(dialog.kind, {});
-        const std::vector<uint64_t> after = LdPixels(l);
+        const std::vector<uint64_t> after = LayerPixelList(l);
         EXPECT_EQ(WorkNum(w), 0);
         if (bits == 16 || bits == 64) {
           EXPECT_EQ(after, before);
@@ -146,7 +132,7 @@ TEST_F(LineDialogs, OkFillsTheActiveLayerInsideTheSelectionAsOneUndoStep) {
         EXPECT_EQ(UndoCaption(w), dialog.caption);
         // One step: a single undo gives every pixel back.
         UndoOnce(w);
-        EXPECT_EQ(LdPixels(l), before);
+        EXPECT_EQ(LayerPixelList(l), before);
         EXPECT_EQ(UndoCaption(w), lastCaption);
       }
       CloseAll();
@@ -167,7 +153,7 @@ TEST_F(LineDialogs, HalftoneGivesOneBitLayersADotScreenThePlainFillDoesNot) {
       EXPECT_FALSE(f->CheckBoxAADraw->isEnabled());
       f->CheckBoxHalftone->setChecked(halftone);
     });
-    got[halftone] = LdPixels(l);
+    got[halftone] = LayerPixelList(l);
     UndoOnce(w);
   }
   // The tapered ends become dots: set pixels the plain fill leaves clear and the reverse, and
@@ -242,7 +228,7 @@ TEST_F(LineDialogs, TheSeedRepeatsTheScatterUntilDrawnAnew) {
         EXPECT_NE(f->Seed(), seed);
         EXPECT_EQ(f->FullPreviewCount, full + 1);
       });
-      runs[run] = LdPixels(l);
+      runs[run] = LayerPixelList(l);
       UndoOnce(w);
     }
     EXPECT_EQ(runs[1], runs[0]);
@@ -489,9 +475,9 @@ TEST_F(LineDialogs, ParallelDensityOneOnASmallCanvasDrawsALine) {
   ASSERT_NE(w, nullptr);
   const int index = LdAddLayer(w, 32);
   LdActivate(w, index);
-  const std::vector<uint64_t> before = LdPixels(w->ac->Core()->LayerAt(index));
+  const std::vector<uint64_t> before = LayerPixelList(w->ac->Core()->LayerAt(index));
   LdRun<TFormFilterRyusen>(kFilterKindRyusen, [](TFormFilterRyusen* f) { f->TrackBarDensity->setValue(1); });
-  EXPECT_NE(LdPixels(w->ac->Core()->LayerAt(index)), before);
+  EXPECT_NE(LayerPixelList(w->ac->Core()->LayerAt(index)), before);
   FormFilterRyusen->TrackBarDensity->setValue(25);
 }
 

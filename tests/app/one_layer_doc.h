@@ -64,4 +64,14 @@ inline std::vector<uint64_t> LayerPixelList(const kelm::CDizovLayer* l) {
   return all;
 }
 
+// Every pixel of a 32-bit picture, plain or tiled, row by row.
+template <class Image>
+std::vector<uint32_t> Image32PixelList(const Image& image) {
+  std::vector<uint32_t> px;
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) px.push_back(image.PixelGet(x, y).Value());
+  }
+  return px;
+}
+
 }  // namespace app_test

@@ -21,6 +21,7 @@
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_tile.h"
 #include "tests/app/filter_dialog_fixture.h"
+#include "tests/app/one_layer_doc.h"
 
 namespace app_test {
 namespace {
@@ -28,13 +29,7 @@ namespace {
 using WagaraDialog = DialogFixture;
 using WgTile = kelm::CImageTile<kelm::CImage32, 128>;
 
-std::vector<uint32_t> WgPixels(const WgTile& t) {
-  std::vector<uint32_t> v;
-  for (int y = 0; y < t.Height(); ++y) {
-    for (int x = 0; x < t.Width(); ++x) v.push_back(t.PixelGet(x, y).Value());
-  }
-  return v;
-}
+std::vector<uint32_t> WgPixels(const WgTile& t) { return Image32PixelList(t); }
 
 std::vector<uint32_t> WgPixels(const kelm::CImage32& image) {
   WgTile t;
