@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/dialogs/dither_win.h"
+#include "app/dialogs/filter_level_win.h"
 #include "app/form_layer.h"
 #include "app/form_navi.h"
 #include "app/form_object.h"
@@ -58,19 +60,15 @@ void TFormObject::PopupProp(int index) {
     return;
   }
   // Raster rows: the dither settings of a 1-bit layer, the level correction of a histogram row,
-  // the halftone settings of an 8-bit layer's second row. The dither and level dialogs are
-  // stand-ins: they answer through the dialog seam and change nothing yet.
+  // the halftone settings of an 8-bit layer's second row.
   const int rowHeight = kelm::CDizov::MagInt(70);
   const int y = View ? View->PointerY() : -1;
   const int row = y >= 0 ? y / rowHeight : -1;
   const kelm::TLayerType kind = layer->Type();
   if (kind == kelm::LAYER_1BPP && row == 0) {
-    if (FormDither->ShowModal() == shim::mrOk) {
-      FormDither->DitherUpdate(e, true);
-      UpdateView();
-    }
+    if (DitherPropertyPopup(e)) UpdateView();
   } else if ((kind == kelm::LAYER_32BPP && (row == 0 || row == 1)) || (kind == kelm::LAYER_8BPP && row == 0)) {
-    FormFilterLevel->ShowModal();
+    FilterLevelExecute(row);
     if (FormUndo != nullptr) FormUndo->UpdateControl();
   } else if (kind == kelm::LAYER_8BPP && row == 1) {
     if (FormLayer != nullptr) FormLayer->PopupHalftone(e->ActiveIndex());

@@ -19,6 +19,7 @@
 #include <tinyxml.h>
 #include <vector>
 
+#include "app/dialogs/filter_level_win.h"
 #include "app/form_layer.h"
 #include "app/form_object.h"
 #include "app/form_object_add.h"
@@ -512,8 +513,18 @@ TEST_F(ObjectText, RasterRowsOpenTheirEditors) {
     FormObject->View->OnMouseMove(FormObject, nullptr, 10, c.row * rh + rh / 2);
     ASSERT_EQ(FormObject->View->PointerY(), c.row * rh + rh / 2);
     shim::Dialogs::ClearLog();
-    if (c.form != nullptr) shim::Dialogs::PushResult(shim::mrCancel);
+    // The level rows open the histogram of their own row: 0 combined, 1 red, green and blue.
+    int histogram = -1;
+    if (c.form != nullptr) {
+      shim::Dialogs::Push([&](shim::DialogRequest&) {
+        if (c.form == FormFilterLevel) histogram = FormFilterLevel->ComboBoxHist->currentIndex();
+        return int(shim::mrCancel);
+      });
+    }
     FormObject->PopupProp(-1);
+    if (c.form == FormFilterLevel) {
+      EXPECT_EQ(histogram, c.row);
+    }
     EXPECT_EQ(shim::Dialogs::Pending(), 0);
     const auto& log = shim::Dialogs::Log();
     ASSERT_EQ(log.size(), c.form != nullptr ? 1u : 0u);
