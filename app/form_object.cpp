@@ -149,7 +149,10 @@ TFormObject::TFormObject(QWidget* owner) : TToolForm(owner) {
   QObject::connect(ObjectAddComicItem, &QAction::triggered, this, [this] { ObjectAddComicItemClick(); });
   QObject::connect(ObjectAdd3DItem, &QAction::triggered, this, [this] { ObjectAdd3DItemClick(); });
   QObject::connect(ObjectCopyItem, &QAction::triggered, this, [this] { ObjectCopyItemClick(); });
+  QObject::connect(ObjectMoveItem, &QAction::triggered, this, [this] { ObjectMoveItemClick(); });
   QObject::connect(ObjectCenterItem, &QAction::triggered, this, [this] { ObjectCenterItemClick(); });
+  QObject::connect(ObjectStretchItem, &QAction::triggered, this, [this] { Zoom(false); });
+  QObject::connect(ObjectStretchFixedItem, &QAction::triggered, this, [this] { Zoom(true); });
   QObject::connect(ObjectMirrorItem, &QAction::triggered, this, [this] { ObjectFlipItemClick(false); });
   QObject::connect(ObjectUpsideItem, &QAction::triggered, this, [this] { ObjectFlipItemClick(true); });
   QObject::connect(ObjectConvertPolygonItem, &QAction::triggered, this, [this] { ObjectConvertItemClick(0); });

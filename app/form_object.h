@@ -107,6 +107,9 @@ class TFormObject : public TToolForm, public kelm::INaviHost {
   void ObjectDeleteItemClick(shim::TObject* Sender);
   void ObjectCenterItemClick();
   void ObjectFlipItemClick(bool vertical);
+  void ObjectMoveItemClick();
+  // Scales the selected objects; with fixed positions each keeps its top-left corner.
+  void Zoom(bool fixedPosition);
   // 0 to polygon, 1 to frame, 2 to frame rectangle.
   void ObjectConvertItemClick(int to);
   // The current image or text object's picture on the clipboard.

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dialogs/distance_win.h"
+#include "app/dialogs/prompt_wins.h"
 #include "app/form_brush.h"
 #include "app/form_control.h"
 #include "app/form_object.h"
@@ -371,6 +373,23 @@ void TFormObject::ObjectCenterItemClick() {
   if (!t) return;
   kelm::command::EventVectorObjectCenter(t.w->ac->Event());
   MainForm->FormUpdate(0xA20);
+  UndoWindowControl();
+}
+
+void TFormObject::ObjectMoveItemClick() {
+  if (!CommandActive()) return;
+  MoveActiveLayerExecute();
+}
+
+void TFormObject::Zoom(bool fixedPosition) {
+  CommandTarget t = CommandActive();
+  if (!t || t.layer == nullptr || !t.layer->IsVector()) return;
+  double px = 100, py = 100;
+  if (!AskObjectStretch(fixedPosition, &px, &py)) return;
+  CommandUndo(t)->PushUndoLayer(*t.layer, t.e->ActiveIndex(), "Transform Vector");
+  t.layer->ResampleVector(px / 100, py / 100, true, fixedPosition);
+  t.w->FormResize(this);
+  MainForm->FormUpdate(0x8A0);
   UndoWindowControl();
 }
 

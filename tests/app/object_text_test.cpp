@@ -19,7 +19,9 @@
 #include <tinyxml.h>
 #include <vector>
 
+#include "app/dialogs/distance_win.h"
 #include "app/dialogs/filter_level_win.h"
+#include "app/dialogs/prompt_wins.h"
 #include "app/form_layer.h"
 #include "app/form_object.h"
 #include "app/form_object_add.h"
@@ -39,6 +41,7 @@
 #include "kelm/win/util_clipboard.h"
 #include "platform/up_down.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/app/typing.h"
 #include "tests/support/requires.h"
 
 namespace app_test {
@@ -267,6 +270,17 @@ TEST_F(ObjectText, VerticalWritingFollowsAtNamesAndRecentFontsMoveToTheFront) {
 
 // ---- Commands and pop-ups, each one undo step ----
 
+// The stretch dialog answered OK with the two percentages typed, each on its own.
+void AnswerStretch(const char* x, const char* y) {
+  shim::Dialogs::Push([x, y](shim::DialogRequest& r) {
+    auto* f = static_cast<TFormZoom*>(r.form);
+    f->CheckBoxAspect->setChecked(false);
+    TypeText(f->EditX, QString::fromLatin1(x));
+    TypeText(f->EditY, QString::fromLatin1(y));
+    return shim::mrOk;
+  });
+}
+
 TEST_F(ObjectText, EveryCommandIsOneUndoStepThatUndoesAndRedoes) {
   struct Case {
     const char* name;
@@ -275,7 +289,7 @@ TEST_F(ObjectText, EveryCommandIsOneUndoStepThatUndoesAndRedoes) {
     std::vector<int> selected;       // the last is current
     std::function<void()> script;    // dialogs answered
     std::function<void()> run;
-    const char* step;                // "" when nothing is recorded
+    const char* step;                // "" when nothing is recorded; null: not checked
     int steps;                       // steps the command records
     std::function<void(TMDIChild*)> check;
   };
@@ -344,6 +358,28 @@ TEST_F(ObjectText, EveryCommandIsOneUndoStepThatUndoesAndRedoes) {
        [] { FormObject->AddByDialog(0); }, "", 0, nullptr},
       {"mirror: its own step and the layer command's", 2, 0, {0}, nullptr, [] { FormObject->ObjectFlipItemClick(false); },
        "Layer Mirror", 2, nullptr},
+      {"stretch 200 x 50, positions fixed", 3, 0, {0, 2}, [] { AnswerStretch("200", "50"); },
+       [] { FormObject->Zoom(true); }, "Transform Vector", 1,
+       [](TMDIChild* w) {
+         EXPECT_EQ(Objects(w).Object(0)->rect, kelm::NRECT(0, 5, 16, 4));
+         EXPECT_EQ(Objects(w).Object(1)->rect, kelm::NRECT(10, 5, 8, 8));
+         EXPECT_EQ(Objects(w).Object(2)->rect, kelm::NRECT(20, 5, 16, 4));
+       }},
+      {"stretch with a text that is no number", 2, 0, {0}, [] { AnswerStretch("abc", "50"); },
+       [] { FormObject->Zoom(false); }, "", 0, nullptr},
+      {"move by 30 and -2 pixels", 2, 0, {1}, [] {
+         shim::Dialogs::Push([](shim::DialogRequest& r) {
+           auto* f = static_cast<TFormMove*>(r.form);
+           TypeText(f->EditX, QStringLiteral("30"));
+           TypeText(f->EditY, QStringLiteral("-2"));
+           return shim::mrOk;
+         });
+       },
+       [] { FormObject->ObjectMoveItemClick(); }, nullptr, 1,
+       [](TMDIChild* w) {
+         EXPECT_EQ(Objects(w).Object(0)->rect, kelm::NRECT(0, 5, 8, 8));
+         EXPECT_EQ(Objects(w).Object(1)->rect, kelm::NRECT(40, 3, 8, 8));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -358,7 +394,9 @@ TEST_F(ObjectText, EveryCommandIsOneUndoStepThatUndoesAndRedoes) {
     EXPECT_EQ(shim::Dialogs::Pending(), 0);
     shim::Dialogs::ClearScripts();
     EXPECT_EQ(Steps(w), c.steps);
-    EXPECT_EQ(LastStep(w), c.step);
+    if (c.step != nullptr) {
+      EXPECT_EQ(LastStep(w), c.step);
+    }
     if (c.check) c.check(w);
     const std::string after = Rvl(w);
     if (c.steps == 0) {
@@ -447,7 +485,9 @@ TEST_F(ObjectText, TheTextToolPlacesTextsAndADoubleClickEditsThem) {
     QCoreApplication::processEvents();
     EXPECT_EQ(shim::Dialogs::Pending(), 0);
     EXPECT_EQ(captions, std::vector<QString>{QStringLiteral("Add Text")});
-    EXPECT_EQ(LastStep(w), c.step);
+    if (c.step != nullptr) {
+      EXPECT_EQ(LastStep(w), c.step);
+    }
     if (c.type == kelm::LAYER_VECTOR) {
       ASSERT_EQ(Objects(w).Num(), 1);
       const kelm::CDizovVector* v = Objects(w).Object(0);
