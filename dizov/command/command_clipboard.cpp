@@ -58,10 +58,13 @@ void NoteCopyPos(CDizovEngine* e, int x, int y) {
   e->system->copyY = y;
 }
 
+// The selection's mask, or null when nothing is selected. A whole selection keeps no pixels of
+// its own (flat cells only), yet it is a selection: the mask itself, not GetMask, which answers
+// only for masks holding pixels.
 const ClipT8* SelectionMask(CDizovEngine* e) {
   CDizovSelect* s = e->CurrentSelect();
   if (s == nullptr || CDizovAct::SelectEmpty(s)) return nullptr;
-  return s->GetMask();
+  return &s->mask;
 }
 
 // The masking kernel of a copy: the copied value loses the inverse of the selection value, or

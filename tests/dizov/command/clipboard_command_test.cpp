@@ -216,6 +216,34 @@ TEST_F(ClipCommand, CutRemovesThroughTheSelectionAsOneUndoStep) {
   }
 }
 
+// Select all leaves the mask as flat cells of 255 with no pixels stored: the cut takes the whole
+// picture and leaves the layer empty.
+TEST_F(ClipCommand, CutThroughTheWholeSelectionTakesEverything) {
+  for (const TLayerType kind : {LAYER_32BPP, LAYER_8BPP}) {
+    SCOPED_TRACE(int(kind));
+    CommandDoc d(kClipW, kClipH, {{kind}});
+    CDizovLayer* l = d.Active();
+    Paint(l->img32, NRECT(3, 4, 200, 100), C32(0xFF112233u));
+    Paint(l->img8, NRECT(3, 4, 200, 100), TBpp8{90});
+    T8& sel = d.engine.CurrentSelect()->mask;
+    for (int r = 0; r < sel.Rows(); ++r) {
+      for (int c = 0; c < sel.Columns(); ++c) sel.SetTileColor(c, r, TBpp8{255});
+    }
+    ASSERT_EQ(sel.Width(), kClipW);
+    ASSERT_EQ(sel.PixelGet(kClipW - 1, kClipH - 1).v, 255);
+    EXPECT_EQ(command::EventCut(&d.ev), 0x121);
+    ASSERT_EQ(d.undo.count, 1);
+    const CClipImage got = ClipRead();
+    if (kind == LAYER_32BPP) {
+      EXPECT_EQ(l->img32.ColoredRectDetail().width, 0);
+      EXPECT_EQ(got.image32.PixelGet(3, 4), C32(0xFF112233u));
+    } else {
+      EXPECT_EQ(l->img8.ColoredRectDetail().width, 0);
+      EXPECT_EQ(got.image8.PixelGet(3, 4).v, 90);
+    }
+  }
+}
+
 TEST_F(ClipCommand, CutWithoutSelectionNeedsTheWholeLayerFlag) {
   CommandDoc d(kClipW, kClipH, {{LAYER_32BPP}});
   CDizovLayer* l = d.Active();
