@@ -35,6 +35,7 @@
 #include "kelm/base/file.h"
 #include "kelm/base/filepath.h"
 #include "kelm/base/sys.h"
+#include "kelm/win/file_enum.h"
 #include "kelm/format/open_bitmap.h"
 #include "kelm/format/open_psd.h"
 #include "kelm/format/psd_util.h"
@@ -60,8 +61,8 @@ TMDIChild* PatternActiveChild() { return MainForm != nullptr ? MainForm->AC() : 
 
 fs::path PatternFsPath(const std::wstring& path) { return fs::path(kelm::FileSystemPath(path)); }
 
-// The entries of a folder in the order the file system gives them: folders or regular files,
-// their names decoded from UTF-8; names that are not UTF-8 are left out.
+// The entries of a folder in the listings' name order: folders or regular files, their names
+// decoded from UTF-8; names that are not UTF-8 are left out.
 std::vector<std::wstring> PatternEntries(const std::wstring& folder, bool folders) {
   std::vector<std::wstring> names;
   std::error_code ec;
@@ -72,6 +73,7 @@ std::vector<std::wstring> PatternEntries(const std::wstring& folder, bool folder
     if (!kelm::IsUtf8(name.data(), name.size())) continue;
     names.push_back(kelm::utf8_to_unicode(name));
   }
+  std::sort(names.begin(), names.end(), kelm::FolderNameLess);
   return names;
 }
 

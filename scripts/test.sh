@@ -40,7 +40,19 @@ costs=()
 # CPU time (user + system) of all children waited for so far, from the shell's own accounting:
 # `times` must run in this shell, not in a command substitution, which starts with none.
 cpu_file=$(mktemp)
-trap 'rm -f "$results" "$cpu_file"' EXIT
+# The tests' files go to memory where the machine has room there (they peak at tens of MB): on a
+# disk file system every file cut short and written again is flushed to the disk at its close
+# (ext4 does so to protect replaced files), and the tests that cut a saved file at every byte
+# spent nine tenths of their time waiting for it. VELMIO_TEST_TMPDIR chooses another folder.
+test_tmp=""
+if [ -n "${VELMIO_TEST_TMPDIR:-}" ]; then
+  export TMPDIR="$VELMIO_TEST_TMPDIR"
+elif [ -d /dev/shm ] && [ -w /dev/shm ] &&
+     [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((1024 * 1024)) ]; then
+  test_tmp=$(mktemp -d /dev/shm/velmio-tests.XXXXXX)
+  export TMPDIR="$test_tmp"
+fi
+trap 'rm -f "$results" "$cpu_file"; [ -z "$test_tmp" ] || rm -rf "$test_tmp"' EXIT
 phases=()
 phase_cpu=0 phase_wall=$SECONDS
 phase() {  # name: closes the stage that ran since the last call

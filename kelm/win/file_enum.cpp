@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
 #include "kelm/base/filepath.h"
+#include "kelm/base/str.h"
 
 namespace kelm {
 
@@ -20,8 +22,8 @@ struct FolderEntry {
   bool link = false;
 };
 
-// The entries of a folder other than "." and "..", in the order the file system gives them.
-// The folder is read whole and closed before the caller walks on, so a deep tree never holds
+// The entries of a folder other than "." and "..", in name order (readdir's order depends on
+// the file system: hashed on ext4, newest first on tmpfs). The folder is read whole and closed before the caller walks on, so a deep tree never holds
 // more than one folder open.
 std::vector<FolderEntry> ReadFolder(const std::wstring& folder) {
   std::vector<FolderEntry> entries;
@@ -52,6 +54,8 @@ std::vector<FolderEntry> ReadFolder(const std::wstring& folder) {
     entries.push_back(std::move(e));
   }
   closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return FolderNameLess(a.name, b.name); });
   return entries;
 }
 
@@ -60,6 +64,16 @@ std::wstring EntryAt(const std::vector<std::wstring>& list, int index) {
 }
 
 }  // namespace
+
+bool FolderNameLess(const std::wstring& a, const std::wstring& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const wchar_t x = ToUpperChar(a[i]), y = ToUpperChar(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
 
 void CFileEnum::ListUp(const std::wstring& folder, bool recursive) {
   for (const FolderEntry& e : ReadFolder(folder)) {

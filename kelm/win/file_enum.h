@@ -1,7 +1,8 @@
 // Collectors of a folder's files (by extension, optionally through its subfolders) and of its
 // direct subfolders, as full wide paths. The folder text must end with "/": the collectors only
-// append names to it, and a folder text without it lists nothing. Entries come in the file system's order; nothing is sorted or cleared
-// between calls, so listing twice lists twice.
+// append names to it, and a folder text without it lists nothing. Each folder's entries come in
+// name order, letters compared without case (as the desktop's file lists show them), whatever
+// order the file system keeps; nothing is cleared between calls, so listing twice lists twice.
 //
 // Hidden entries are listed like any other. Names that are not UTF-8 are skipped (no wide path
 // could name them again). A link to a folder counts as a folder but is never walked into, so a
@@ -12,6 +13,10 @@
 #include <vector>
 
 namespace kelm {
+
+// The order of names in a folder listing: compared character by character in upper case, and
+// names equal that way by their characters as they are ("a" before "B", "A" before "a").
+bool FolderNameLess(const std::wstring& a, const std::wstring& b);
 
 class CFileEnum {
  public:

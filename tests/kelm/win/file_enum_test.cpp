@@ -221,6 +221,35 @@ TEST(FileEnum, SubfoldersComeWholeWhereTheyAreMet) {
   for (int i : {-1, 0}) EXPECT_EQ(files.Filename(i), L"") << i;
 }
 
+// Listings come in name order, letters without case, whatever order the files were made in
+// (the file system's own order differs: hashed on ext4, newest first on tmpfs).
+TEST(FileEnum, ListingsComeInNameOrderWhateverTheCreationOrder) {
+  const std::vector<std::string> sorted = {"1.png", "a.png", "B.png", "b2.png", "C.png", "c.png", "\xC3\xA9.png"};
+  const std::vector<std::vector<int>> creationOrders = {{0, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 0}, {3, 0, 6, 2, 5, 1, 4}};
+  for (size_t k = 0; k < creationOrders.size(); ++k) {
+    velmio_test::TempFolder tree("file_enum_sorted" + std::to_string(k));
+    for (int i : creationOrders[k]) {
+      EnumFile(tree.Path(sorted[size_t(i)]));
+      std::filesystem::create_directories(tree.Path("d" + sorted[size_t(i)]));
+    }
+    kelm::CFileEnum files;
+    files.ListUp(tree.WidePrefix(), false);
+    kelm::CFolderEnum folders;
+    folders.ListUp(tree.WidePrefix());
+    ASSERT_EQ(files.Num(), int(sorted.size()));
+    ASSERT_EQ(folders.Num(), int(sorted.size()));
+    for (size_t i = 0; i < sorted.size(); ++i) {
+      EXPECT_EQ(files.Filename(int(i)), tree.WidePrefix() + kelm::utf8_to_unicode(sorted[i])) << k << " " << i;
+      EXPECT_EQ(folders.Folder(int(i)), tree.WidePrefix() + L"d" + kelm::utf8_to_unicode(sorted[i])) << k << " " << i;
+    }
+  }
+  // Names equal without case keep a fixed order; a name before its longer continuation.
+  EXPECT_TRUE(kelm::FolderNameLess(L"A", L"a"));
+  EXPECT_FALSE(kelm::FolderNameLess(L"a", L"A"));
+  EXPECT_TRUE(kelm::FolderNameLess(L"ab", L"AbC"));
+  EXPECT_FALSE(kelm::FolderNameLess(L"x", L"x"));
+}
+
 TEST(FileEnum, ExtensionFilter) {
   velmio_test::TempFolder tree("file_enum_ext");
   const struct {
