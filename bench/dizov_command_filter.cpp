@@ -13,19 +13,26 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_compare.h"
+#include "bench_memcpy.h"
 #include "bench_noise.h"
+#include "dizov_view_scene.h"
 #include "bench_vips_blur.h"
 #include "bench_vips_threads.h"
 #include "dizov/command/corvan_filter.h"
+#include "dizov/command/lens_blur_run.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/layer.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
+#include "dizov/view/view_filter.h"
+#include "dizov/view/view_snap.h"
 #include "dizov/view/view_info.h"
 #include "kelm/filter/filter_info.h"
 #include "kelm/filter/gauss_blur.h"
+#include "kelm/filter/lens_blur.h"
 #include "kelm/image/histogram_table.h"
 
 namespace {
@@ -176,6 +183,55 @@ void BM_FilterCommandVipsHistogram8(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t{kFilterSide} * kFilterSide);
 }
 
+// The lens blur dialog's preview tick less its engine slice (which runs its 100 ms budget by
+// construction): taking the result as far as it is computed into the work copy of a full-HD
+// layer and redrawing the view. The engine holds the slice of a radius-300 run begun before.
+struct LensTickDoc {
+  LensTickDoc() {
+    canvas.Initialize(kShownW, kShownH, kelm::LAYER_32BPP, 350);
+    canvas.View()->Resize(kShownW, kShownH);
+    canvas.View()->Info()->SetZoom(1.0);
+    kelm::CDizovLayer* l = canvas.Core()->ActiveLayer();
+    velmio::bench::PaintViewLayer(l, kShownW, 0, 0, kShownW, kShownH, false, 31);
+    l->OnUpdate();
+    kelm::CDizovViewFilter* f = canvas.View()->Filter();
+    f->WorkUpdate(kelm::CorvanFilter::kPreviewMargin);
+    work = f->Entry(f->WorkIndex(canvas.Core()->ActiveIndex()))->work32.get();
+    kelm::CFilterInfo info;
+    kelm::SetFilterInfoPreview(canvas.View(), l, &info);
+    lens.Init(&info, *work, 300, 2.0);
+    kelm::LensBlurSlice(lens, 100);
+    // The view was drawn before the dialog opened.
+    canvas.View()->UpdateViewDirty();
+  }
+  // Bytes of the result's tiles: what the copy moves.
+  size_t CopiedBytes() const { return size_t(lens.result32.Rows()) * size_t(lens.result32.Columns()) * 128 * 128 * 4; }
+  kelm::CorvanManager manager;
+  kelm::CorvanCanvas canvas{&manager};
+  kelm::CImageTile<kelm::CImage32, 128>* work = nullptr;
+  kelm::CLensBlur lens;
+};
+
+void BM_LensPreviewTick(benchmark::State& state) {
+  LensTickDoc doc;
+  for (auto _ : state) {
+    kelm::TakeLensResult(*doc.work, doc.lens.result32);
+    doc.canvas.View()->UpdateViewDirty();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.CopiedBytes()));
+}
+
+void BM_LensPreviewCopy(benchmark::State& state) {
+  LensTickDoc doc;
+  for (auto _ : state) kelm::TakeLensResult(*doc.work, doc.lens.result32);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.CopiedBytes()));
+}
+
+void BM_LensPreviewMemcpy(benchmark::State& state) {
+  const LensTickDoc doc;
+  velmio::bench::MemcpyBytes(state, doc.CopiedBytes());
+}
+
 const bool kFilterVipsReady = [] {
   if (VIPS_INIT("bench_dizov_command") != 0) std::abort();
   vips_cache_set_max(0);
@@ -196,3 +252,7 @@ BENCHMARK(BM_FilterCommandHistogram32)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_FilterCommandVipsHistogram32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilterCommandHistogram8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilterCommandVipsHistogram8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LensPreviewTick)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LensPreviewCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LensPreviewMemcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+VELMIO_COMPARE("BM_LensPreviewCopy/real_time", "BM_LensPreviewMemcpy/real_time");
