@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/dialogs/filter_kinds.h"
+#include "app/dialogs/filter_motion_win.h"
 #include "app/dialogs/filter_noise_win.h"
 #include "dizov/command/corvan_filter.h"
 #include "tests/app/filter_dialog_fixture.h"
@@ -147,6 +148,8 @@ TEST_F(NoiseDialog, ThumbnailCentresOnTheFirstUsedTileOrTheSelection) {
 
 // Kinds the noise thumbnail does not draw, and a layer dragged out of view, leave the
 // checkerboard of 5-pixel squares and the frame, whose pixels (corners too) are darkened once.
+// The thumbnail is shared by the noise and motion-blur dialogs: both show only the checker and
+// the frame where the layer has nothing to show.
 TEST_F(NoiseDialog, ThumbnailOfNothingIsCheckerAndFrame) {
   struct Case {
     const char* name;
@@ -155,38 +158,48 @@ TEST_F(NoiseDialog, ThumbnailOfNothingIsCheckerAndFrame) {
   };
   const Case cases[] = {{"folder", 0, 0}, {"16-bit", 16, 0}, {"64-bit", 64, 0}, {"panned away", 32, 1000}};
   const uint32_t white = 0xFFFFFFFFu, grey = 0xFFE8E8E8u;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TMDIChild* w = NewDoc(kDocWidth, kDocHeight);
-    ASSERT_NE(w, nullptr);
-    ASSERT_NE(AddOnlyLayer(w->ac->Core(), c.bits, 0, 0, kDocWidth, kDocHeight), nullptr);
-    AnswerForm<TFormFilterNoise>(
-        [&](TFormFilterNoise* f) {
-          if (c.panX != 0) {
-            Mouse(f->Thumb.PaintBox, QEvent::MouseMove, 0, 0, Qt::NoButton, Qt::NoButton);
-            Mouse(f->Thumb.PaintBox, QEvent::MouseMove, c.panX, 0, Qt::NoButton, Qt::LeftButton);
-            Mouse(f->Thumb.PaintBox, QEvent::MouseButtonRelease, c.panX, 0, Qt::LeftButton, Qt::NoButton);
-          }
-          const kelm::CImageViewWin32& v = f->Thumb.Image;
-          ASSERT_EQ(v.Width(), 150);
-          ASSERT_EQ(v.Height(), 150);
-          const uint32_t frameOnWhite = v.PixelGet(10, 0).Value();
-          EXPECT_NE(frameOnWhite, white);
-          EXPECT_NE(frameOnWhite, v.PixelGet(5, 0).Value()) << "over grey";
-          int wrong = 0;
-          for (int y = 0; y < 150; ++y) {
-            for (int x = 0; x < 150; ++x) {
-              const bool light = (x / 5 + y / 5) % 2 == 0;
-              const bool frame = x == 0 || y == 0 || x == 149 || y == 149;
-              const uint32_t want = frame ? (light ? frameOnWhite : v.PixelGet(5, 0).Value()) : light ? white : grey;
-              wrong += v.PixelGet(x, y).Value() != want;
-            }
-          }
-          EXPECT_EQ(wrong, 0);
-        },
-        shim::mrCancel);
-    FilterMenuCommand(kFilterKindNoise);
-    CloseAll();
+  const auto checkThumb = [&](const Case& c, TPanningThumb& thumb) {
+    if (c.panX != 0) {
+      Mouse(thumb.PaintBox, QEvent::MouseMove, 0, 0, Qt::NoButton, Qt::NoButton);
+      Mouse(thumb.PaintBox, QEvent::MouseMove, c.panX, 0, Qt::NoButton, Qt::LeftButton);
+      Mouse(thumb.PaintBox, QEvent::MouseButtonRelease, c.panX, 0, Qt::LeftButton, Qt::NoButton);
+    }
+    const kelm::CImageViewWin32& v = thumb.Image;
+    ASSERT_EQ(v.Width(), 150);
+    ASSERT_EQ(v.Height(), 150);
+    const uint32_t frameOnWhite = v.PixelGet(10, 0).Value();
+    EXPECT_NE(frameOnWhite, white);
+    EXPECT_NE(frameOnWhite, v.PixelGet(5, 0).Value()) << "over grey";
+    int wrong = 0;
+    for (int y = 0; y < 150; ++y) {
+      for (int x = 0; x < 150; ++x) {
+        const bool light = (x / 5 + y / 5) % 2 == 0;
+        const bool frame = x == 0 || y == 0 || x == 149 || y == 149;
+        const uint32_t want = frame ? (light ? frameOnWhite : v.PixelGet(5, 0).Value()) : light ? white : grey;
+        wrong += v.PixelGet(x, y).Value() != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  };
+  for (const bool motion : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (motion ? " motion" : " noise"));
+      TMDIChild* w = NewDoc(kDocWidth, kDocHeight);
+      ASSERT_NE(w, nullptr);
+      ASSERT_NE(AddOnlyLayer(w->ac->Core(), c.bits, 0, 0, kDocWidth, kDocHeight), nullptr);
+      bool shown = false;
+      if (motion) {
+        AnswerForm<TFormFilterMotion>([&](TFormFilterMotion* f) { shown = true, checkThumb(c, f->Thumb); },
+                                      shim::mrCancel);
+        FilterMenuCommand(kFilterKindMotion);
+      } else {
+        AnswerForm<TFormFilterNoise>([&](TFormFilterNoise* f) { shown = true, checkThumb(c, f->Thumb); },
+                                     shim::mrCancel);
+        FilterMenuCommand(kFilterKindNoise);
+      }
+      EXPECT_TRUE(shown);
+      CloseAll();
+    }
   }
 }
 
