@@ -74,7 +74,7 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens},
           {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
           {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
-          {"FormDither", FormDither}};
+          {"FormDither", FormDither},               {"FormDevBench", FormDevBench}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
