@@ -134,6 +134,26 @@ void DevMipmapPasses(TFormDevBench& form, const char* label, F&& pass, bool grou
   form.AppendTime(label);
 }
 
+// A flat source of one colour and its pyramid, bound and sized; both released with it.
+template <class M>
+struct DevMipmapPair {
+  DevMipmapPair(int side, typename M::SourceType::PixelType colour) {
+    source.Resize(side, side);
+    DevFillFlat(source, colour);
+    mipmap.source = &source;
+    mipmap.ResizeLevels();
+  }
+  ~DevMipmapPair() {
+    mipmap.FreeMipmap();
+    source.Free();
+  }
+  DevMipmapPair(const DevMipmapPair&) = delete;
+  DevMipmapPair& operator=(const DevMipmapPair&) = delete;
+
+  typename M::SourceType source;
+  M mipmap;
+};
+
 template <class M>
 void DevMipmapEachTile(const typename M::SourceType& src, M& m, bool boost) {
   for (int r = 0; r < src.Rows(); ++r) {
@@ -189,20 +209,13 @@ void DevBenchMipmap(TFormDevBench& form) {
   form.AppendLine(std::string());
 
   // Each run owns its images: a click during the pumping starts a run of its own.
-  DevFillTile<kelm::CImage64> s64;
-  s64.Resize(side, side);
-  DevFillFlat(s64, TBpp64::FromValue(0xFFFF000000000000ull));
-  kelm::CMipmapTile64 m64;
-  m64.source = &s64;
-  m64.ResizeLevels();
+  DevMipmapPair<kelm::CMipmapTile64> p64(side, TBpp64::FromValue(0xFFFF000000000000ull));
+  kelm::CMipmapTile64& m64 = p64.mipmap;
   DevMipmapPasses(form, "Mipmap 64: ", [&] { DevMipmapFullBuild(m64); });
 
-  DevFillTile<kelm::CImage32> s32;
-  s32.Resize(side, side);
-  DevFillFlat(s32, TBpp32::FromValue(0xFFFF0000u));
-  kelm::CMipmapTile32 m32;
-  m32.source = &s32;
-  m32.ResizeLevels();
+  DevMipmapPair<kelm::CMipmapTile32> p32(side, TBpp32::FromValue(0xFFFF0000u));
+  DevFillTile<kelm::CImage32>& s32 = p32.source;
+  kelm::CMipmapTile32& m32 = p32.mipmap;
   const auto whole = [&] { m32.Update(0, 0, side, side, 10); };
   const auto boostOnce = [&] { kelm::CMipmapBoost::Update(m32, 0, 0, s32.Width(), s32.Height()); };
   const auto boostEach = [&] { DevMipmapEachTile(s32, m32, true); };
@@ -227,30 +240,14 @@ void DevBenchMipmap(TFormDevBench& form) {
   DevMipmapPasses(form, "Mipmap 32 Noise (Boost/EachTiles): ", boostEach);
   DevMipmapPasses(form, "Mipmap 32 Noise (BoostMT/Once): ", boostMT);
 
-  DevFillTile<kelm::CImage16> s16;
-  s16.Resize(side, side);
-  DevFillFlat(s16, TBpp16{0xFFFF});
-  kelm::CMipmapTile16 m16;
-  m16.source = &s16;
-  m16.ResizeLevels();
+  DevMipmapPair<kelm::CMipmapTile16> p16(side, TBpp16{0xFFFF});
+  kelm::CMipmapTile16& m16 = p16.mipmap;
   DevMipmapPasses(form, "Mipmap 16: ", [&] { DevMipmapFullBuild(m16); }, true);
 
-  DevFillTile<kelm::CImage8> s8;
-  s8.Resize(side, side);
-  DevFillFlat(s8, TBpp8{240});
-  kelm::CMipmapTile8 m8;
-  m8.source = &s8;
-  m8.ResizeLevels();
+  DevMipmapPair<kelm::CMipmapTile8> p8(side, TBpp8{240});
+  kelm::CMipmapTile8& m8 = p8.mipmap;
   // On levels that are sized but not built yet.
   DevMipmapPasses(form, "Mipmap 8 (Part): ", [&] { m8.Update(0, 0, side, side, 10); });
   DevMipmapPasses(form, "Mipmap 8: ", [&] { DevMipmapFullBuild(m8); }, true);
-
-  m8.FreeMipmap();
-  s8.Free();
-  m16.FreeMipmap();
-  s16.Free();
-  m32.FreeMipmap();
-  s32.Free();
-  m64.FreeMipmap();
-  s64.Free();
+  // The pairs go in reverse order of their making: 8, 16, 32 and 64 bits.
 }

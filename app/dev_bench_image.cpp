@@ -44,6 +44,20 @@ int DevImagePlainRow(kelm::CImage32& p, int y, int side, TBpp32** row) {
   return *row == nullptr ? 0 : std::min(side, p.Width());
 }
 
+// A tiled and a plain image of one side, released with it.
+struct DevImagePair {
+  explicit DevImagePair(int side) {
+    t.Resize(side, side);
+    p.Resize(side, side);
+  }
+  ~DevImagePair() { t.Free(); }
+  DevImagePair(const DevImagePair&) = delete;
+  DevImagePair& operator=(const DevImagePair&) = delete;
+
+  DevImageTile32 t;
+  kelm::CImage32 p;
+};
+
 }  // namespace
 
 void DevBenchRot(TFormDevBench& form) {
@@ -115,10 +129,9 @@ void DevBenchLine(TFormDevBench& form) {
   const DevBenchSizes& cfg = DevBenchConfig();
   const int side = cfg.lineSide;
   form.ClearMemo();
-  DevImageTile32 t;
-  t.Resize(side, side);
-  kelm::CImage32 p;
-  p.Resize(side, side);
+  DevImagePair images(side);
+  DevImageTile32& t = images.t;
+  kelm::CImage32& p = images.p;
   const TBpp32 red = TBpp32::FromValue(0xFFFF0000u);
   // The span reaches one past the last column and is clipped there.
   const auto lines = [&](auto& img, uint8_t opacity) {
@@ -131,7 +144,6 @@ void DevBenchLine(TFormDevBench& form) {
   DevImageTimed(form, "Line T (A): ", [&] { lines(t, 5); });
   p.Fill(TBpp32{});
   DevImageTimed(form, "Line P (A): ", [&] { lines(p, 5); });
-  t.Free();
 }
 
 void DevBenchSetGet(TFormDevBench& form) {
@@ -139,10 +151,9 @@ void DevBenchSetGet(TFormDevBench& form) {
   const int side = cfg.setGetSide;
   const int passes = cfg.setGetPasses;
   form.ClearMemo();
-  DevImageTile32 t;
-  t.Resize(side, side);
-  kelm::CImage32 p;
-  p.Resize(side, side);
+  DevImagePair images(side);
+  DevImageTile32& t = images.t;
+  kelm::CImage32& p = images.p;
   TBpp32* buf = t.CacheMT(0, 0);
 
   form.MemoLine = DevImageSize(side, side) + " px, " + std::to_string(passes) + " times";
@@ -196,5 +207,4 @@ void DevBenchSetGet(TFormDevBench& form) {
   });
   form.AddMemo(std::string());
   form.AddMemo("Sum: " + std::to_string(static_cast<int32_t>(sum)));
-  t.Free();
 }

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,6 +14,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -31,6 +34,7 @@
 #include "kelm/base/run.h"
 #include "kelm/base/sys.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/support/requires.h"
 
 namespace app_test {
 namespace {
@@ -525,6 +529,28 @@ TEST_F(DevBench, MaxMallocStopsAtTheCapTheTimeAndTheTable) {
     // The table itself and at most its entries.
     EXPECT_LE(gDevBenchMostLive, c.table + 1);
   }
+}
+
+// The window as it looks after "FillCircle" on a real X display, kept as an artefact.
+TEST_F(DevBench, ScreenshotAfterFillCircleUnderXvfb) {
+  const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+  VELMIO_REQUIRE_PACKAGE("xvfb", !xvfb.isEmpty());
+  VELMIO_REQUIRE_PACKAGE("xauth", velmio::testing_deps::HaveProgram("xauth"));
+  if (std::getenv("VELMIO_DEV_BENCH_XVFB_CHILD") == nullptr) {
+    QProcessEnvironment extra;
+    extra.insert("QT_QPA_PLATFORM", "xcb");
+    extra.insert("QT_FONT_DPI", "96");
+    extra.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
+    InChild("VELMIO_DEV_BENCH_XVFB_CHILD", extra, xvfb, {"-a", "-s", "-screen 0 1024x768x24"});
+    return;
+  }
+  FormDevBench->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FormDevBench));
+  EXPECT_EQ(Click(FormDevBench->ButtonCircle).size(), 28u);
+  QCoreApplication::processEvents();
+  QDir().mkpath(QStringLiteral("artefacts"));
+  EXPECT_TRUE(FormDevBench->grab().save(QStringLiteral("artefacts/FormDevBench_FillCircle.png")));
+  FormDevBench->hide();
 }
 
 }  // namespace
