@@ -18,7 +18,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -337,11 +339,18 @@ void TFormDevBench::AfterBench() {
 bool DevBenchProgress(kelm::CCallbackInfo info) {
   // Widgets belong to the UI thread; a report from elsewhere is dropped.
   if (FormDevBench == nullptr || QThread::currentThread() != QCoreApplication::instance()->thread()) return true;
+  QProgressBar* bar = FormDevBench->ProgressBar;
+  // A position past either end stops there, as the bar cannot show it (and a figure outside the
+  // int range must not be converted).
+  const auto place = [bar](double position) {
+    const double clamped = std::isnan(position) ? bar->minimum() : std::clamp(position, double(bar->minimum()), double(bar->maximum()));
+    bar->setValue(static_cast<int>(clamped));
+  };
   if (info.kind == 0) {
-    FormDevBench->ProgressBar->setValue(static_cast<int>(info.percent));
+    place(std::trunc(info.percent));
   } else if (info.kind == 1) {
     const double steps = info.steps == 0 ? 1.0 : static_cast<double>(info.steps);
-    FormDevBench->ProgressBar->setValue(static_cast<int>(static_cast<double>(info.step) / steps * 100.0));
+    place(std::trunc(static_cast<double>(info.step) / steps * 100.0));
   }
   ProcessMessages();
   return true;

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -294,7 +295,10 @@ TEST_F(DevBench, ProgressMovesTheBarOnlyOnTheUiThread) {
     int bar;
   };
   // Kind 2 (a count) leaves the bar where the case before put it.
-  const Case cases[] = {{0, 99.9, 0, 0, 99}, {1, 0, 3, 4, 75}, {1, 0, 1, 0, 100}, {0, 12.5, 0, 0, 12},
+  // Figures past either end stop there, far ones (outside int) included.
+  const Case cases[] = {{0, 99.9, 0, 0, 99},      {1, 0, 3, 4, 75},  {0, 1e12, 0, 0, 100},
+                        {0, -0.5, 0, 0, 0},        {1, 0, 2147483647, 0, 100}, {0, std::nan(""), 0, 0, 0},
+                        {1, 0, 1, 0, 100},         {1, 0, -3, 1, 0},  {0, 12.5, 0, 0, 12},
                         {2, 0, 0, 0, 12}};
   for (const Case& c : cases) {
     kelm::CCallbackInfo info;
