@@ -540,14 +540,7 @@ TEST_F(DevBench, ScreenshotAfterFillCircleUnderXvfb) {
   const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
   VELMIO_REQUIRE_PACKAGE("xvfb", !xvfb.isEmpty());
   VELMIO_REQUIRE_PACKAGE("xauth", velmio::testing_deps::HaveProgram("xauth"));
-  if (std::getenv("VELMIO_DEV_BENCH_XVFB_CHILD") == nullptr) {
-    QProcessEnvironment extra;
-    extra.insert("QT_QPA_PLATFORM", "xcb");
-    extra.insert("QT_FONT_DPI", "96");
-    extra.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
-    InChild("VELMIO_DEV_BENCH_XVFB_CHILD", extra, xvfb, {"-a", "-s", "-screen 0 1024x768x24"});
-    return;
-  }
+  if (!InXvfbChild("VELMIO_DEV_BENCH_XVFB_CHILD", xvfb)) return;
   FormDevBench->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FormDevBench));
   EXPECT_EQ(Click(FormDevBench->ButtonCircle).size(), 28u);
