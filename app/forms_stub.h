@@ -14,6 +14,7 @@
 
 #include "kelm/base/progress.h"
 #include "app/canvas_dialogs.h"
+#include "app/dev_bench_win.h"
 #include "app/dialogs/distance_win.h"
 #include "app/dialogs/dither_win.h"
 #include "app/dialogs/export_win.h"
@@ -96,7 +97,6 @@ void RecordStubCall(const char* call);
   X(TFormObjectProperty, FormObjectProperty) \
   X(TFormBrushDesign, FormBrushDesign) \
   X(TFormObjectImg, FormObjectImg) \
-  X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
   X(TFormDevBrush, FormDevBrush) \

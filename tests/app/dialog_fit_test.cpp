@@ -74,7 +74,7 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens},
           {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
           {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
-          {"FormDither", FormDither}};
+          {"FormDither", FormDither},               {"FormDevBench", FormDevBench}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
@@ -103,14 +103,7 @@ TEST_F(DialogFit, ScreenshotsPerLanguageUnderXvfb) {
   const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
   VELMIO_REQUIRE_PACKAGE("xvfb", !xvfb.isEmpty());
   VELMIO_REQUIRE_PACKAGE("xauth", velmio::testing_deps::HaveProgram("xauth"));
-  if (std::getenv("VELMIO_DIALOG_XVFB_CHILD") == nullptr) {
-    QProcessEnvironment extra;
-    extra.insert("QT_QPA_PLATFORM", "xcb");
-    extra.insert("QT_FONT_DPI", "96");
-    extra.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
-    InChild("VELMIO_DIALOG_XVFB_CHILD", extra, xvfb, {"-a", "-s", "-screen 0 1024x768x24"});
-    return;
-  }
+  if (!InXvfbChild("VELMIO_DIALOG_XVFB_CHILD", xvfb)) return;
   QDir().mkpath(QStringLiteral("artefacts"));
   for (int language = 0; language < 3; ++language) {
     FitRemakeIn(language);

@@ -149,4 +149,14 @@ inline bool InChild(const char* marker, const QProcessEnvironment& extra, const 
   return false;
 }
 
+// InChild on Qt's X11 platform at 96 dpi under the xvfb-run found at xvfb, with leaks not counted
+// (Qt's X11 plugin keeps a few blocks to the end).
+inline bool InXvfbChild(const char* marker, const QString& xvfb) {
+  QProcessEnvironment extra;
+  extra.insert("QT_QPA_PLATFORM", "xcb");
+  extra.insert("QT_FONT_DPI", "96");
+  extra.insert("ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":detect_leaks=0");
+  return InChild(marker, extra, xvfb, {"-a", "-s", "-screen 0 1024x768x24"});
+}
+
 }  // namespace app_test
