@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/dev_bench_win.h"
+#include "dizov/model/layer.h"
 #include "kelm/base/run.h"
 #include "kelm/base/sys.h"
 #include "tests/app/mdi_child_fixture.h"
