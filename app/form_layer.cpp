@@ -56,8 +56,11 @@ bool LayerEditRefused() {
   return w != nullptr && w->EditDisabled();
 }
 
-// The memory report of a document is not built yet: the status line stays empty.
-QString LayerUsedMemoryText(const TMDIChild*) { return QString(); }
+// The active document's memory summary; empty without a document window.
+QString LayerUsedMemoryText(const TMDIChild* w) {
+  if (w == nullptr || w->ac == nullptr) return QString();
+  return QString::fromStdWString(w->ac->UsedMemoryString());
+}
 
 // The opacity bar takes presses in its own coordinates.
 class LayerAlphaBox : public velmio::SurfaceWidget {

@@ -21,10 +21,13 @@
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
 #include "dizov/engine/engine.h"
+#include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
+#include "dizov/undo/undo.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
@@ -343,6 +346,22 @@ TEST_F(LayerWindow, ControlsWithoutADocument) {
   // Handlers do nothing.
   FormLayer->OpacityItemClick(0);
   Click(FormLayer, Row(0));
+}
+
+TEST_F(LayerWindow, StatusShowsTheActiveDocumentsMemory) {
+  FormLayer->UpdateStatus();
+  const QString fresh = FormLayer->StatusBar->text();
+  EXPECT_EQ(fresh.toStdWString(), w_->ac->UsedMemoryString());
+  EXPECT_TRUE(fresh.startsWith(QStringLiteral("[L] "))) << fresh.toStdString();
+  EXPECT_TRUE(fresh.endsWith(QStringLiteral("  [U] 0 B"))) << fresh.toStdString();
+  // A recorded step changes the undo figure the next update shows.
+  w_->ac->Data()->undo->PushUndoLayer(*e_->LayerAt(5), 5, "step");
+  FormLayer->UpdateStatus();
+  EXPECT_NE(FormLayer->StatusBar->text(), fresh);
+  EXPECT_EQ(FormLayer->StatusBar->text().toStdWString(), w_->ac->UsedMemoryString());
+  CloseAll();
+  FormLayer->UpdateStatus();
+  EXPECT_TRUE(FormLayer->StatusBar->text().isEmpty());
 }
 
 TEST_F(LayerWindow, ConfigPlacesTheWindowOnlyWithLeft) {
