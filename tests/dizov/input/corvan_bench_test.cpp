@@ -161,6 +161,8 @@ TEST_F(BenchCountingKept, StrokePaintsOnlyAlongItsEllipse) {
 }
 
 TEST(BenchStrokeThreads, LayerIdenticalAtEveryThreadLimit) {
+  // Every parallel batch goes to the workers, however small this stroke's are.
+  testing_threads::HandOutEveryBatch all;
   uint32_t first = 0;
   for (int threads : {1, 1, 2, 16}) {
     testing_threads::ThreadLimit limit(threads);
