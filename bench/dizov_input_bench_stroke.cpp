@@ -11,13 +11,14 @@
 //   reported beside by name (level refresh, counter 12; view update, 13; the close with its undo
 //   step, 15), in milliseconds and as multiples of memcpy of the tiles the stroke touched.
 //
-// Argument: kind.
+// Argument: kind. BM_StrokeTestKinds prints the text blocks of all four preset kinds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <numbers>
@@ -31,6 +32,7 @@
 #include "dizov/diag/bench_counter.h"
 #include "dizov/input/corvan_bench.h"
 #include "dizov/input/corvan_canvas.h"
+#include "kelm/base/charcode.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/stroke/brush_info.h"
 
@@ -171,6 +173,21 @@ void BM_StrokeLayerMemcpy(benchmark::State& state) {
   velmio::bench::MemcpyBytes(state, size_t(kSide) * kSide * 4);
 }
 
+// The developer window's "Stroke" run: the four preset kinds with their text blocks, printed.
+void BM_StrokeTestKinds(benchmark::State& state) {
+  const int kind = int(state.range(0));
+  std::vector<std::wstring> lines;
+  int64_t ms = 0;
+  for (auto _ : state) {
+    CImageTile<CImage32, 128> image;
+    lines.clear();
+    ms = CorvanBench::StrokeTest(kind, image, lines);
+  }
+  for (const std::wstring& l : lines) std::fprintf(stderr, "%s\n", unicode_to_utf8(l).c_str());
+  state.counters["stroke_ms"] = double(ms);
+}
+
+BENCHMARK(BM_StrokeTestKinds)->DenseRange(0, 3)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorvanStrokeBrush)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorvanStrokeWhole)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MyPaintEllipse)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
