@@ -51,12 +51,17 @@ struct OurStroke {
   int64_t touchedBytes = 0;
 };
 
-OurStroke RunOurs(int kind) {
+// The program registers its brush engine at start; without it a stroke draws nothing.
+void StrokeBenchEngine() {
   static const bool registered = [] {
     RegisterDizovBrushEngine(DizovBrushEngineLink());
     return true;
   }();
   (void)registered;
+}
+
+OurStroke RunOurs(int kind) {
+  StrokeBenchEngine();
   CorvanCanvas::ClearStrokeBenchResult();
   CorvanCanvas::ClearViewBenchResult();
   CBrushInfo brush;
@@ -175,6 +180,7 @@ void BM_StrokeLayerMemcpy(benchmark::State& state) {
 
 // The developer window's "Stroke" run: the four preset kinds with their text blocks, printed.
 void BM_StrokeTestKinds(benchmark::State& state) {
+  StrokeBenchEngine();
   const int kind = int(state.range(0));
   std::vector<std::wstring> lines;
   int64_t ms = 0;
