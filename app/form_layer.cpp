@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "app/form_navi.h"
@@ -369,7 +370,14 @@ void TFormLayer::Layout() {
 
 void TFormLayer::UpdateStatus() {
   RecordStubCall("TFormLayer::UpdateStatus");
-  const QString text = LayerUsedMemoryText(LayerActive());
+  QString text;
+  {
+    // The sizes walk the document's tiles, which a stroke worker may be adding to: while one
+    // replays, the figures shown stay until the next update.
+    std::unique_lock<std::mutex> input(kelm::CorvanCanvas::InputMutex(), std::try_to_lock);
+    if (!input.owns_lock()) return;
+    text = LayerUsedMemoryText(LayerActive());
+  }
   if (StatusBar->text() != text) StatusBar->setText(text);
 }
 

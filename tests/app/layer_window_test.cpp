@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/form_layer.h"
@@ -359,6 +362,24 @@ TEST_F(LayerWindow, StatusShowsTheActiveDocumentsMemory) {
   FormLayer->UpdateStatus();
   EXPECT_NE(FormLayer->StatusBar->text(), fresh);
   EXPECT_EQ(FormLayer->StatusBar->text().toStdWString(), w_->ac->UsedMemoryString());
+  // While a stroke worker holds the input, the figures shown stay.
+  const QString shown = FormLayer->StatusBar->text();
+  w_->ac->Data()->undo->PushUndoLayer(*e_->LayerAt(5), 5, "step");
+  {
+    std::promise<void> held, release;
+    std::thread worker([&] {
+      std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
+      held.set_value();
+      release.get_future().wait();
+    });
+    held.get_future().wait();
+    FormLayer->UpdateStatus();
+    EXPECT_EQ(FormLayer->StatusBar->text(), shown);
+    release.set_value();
+    worker.join();
+  }
+  FormLayer->UpdateStatus();
+  EXPECT_NE(FormLayer->StatusBar->text(), shown);
   CloseAll();
   FormLayer->UpdateStatus();
   EXPECT_TRUE(FormLayer->StatusBar->text().isEmpty());
