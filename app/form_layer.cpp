@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "app/form_navi.h"
@@ -56,8 +57,11 @@ bool LayerEditRefused() {
   return w != nullptr && w->EditDisabled();
 }
 
-// The memory report of a document is not built yet: the status line stays empty.
-QString LayerUsedMemoryText(const TMDIChild*) { return QString(); }
+// The active document's memory summary; empty without a document window.
+QString LayerUsedMemoryText(const TMDIChild* w) {
+  if (w == nullptr || w->ac == nullptr) return QString();
+  return QString::fromStdWString(w->ac->UsedMemoryString());
+}
 
 // The opacity bar takes presses in its own coordinates.
 class LayerAlphaBox : public velmio::SurfaceWidget {
@@ -366,7 +370,14 @@ void TFormLayer::Layout() {
 
 void TFormLayer::UpdateStatus() {
   RecordStubCall("TFormLayer::UpdateStatus");
-  const QString text = LayerUsedMemoryText(LayerActive());
+  QString text;
+  {
+    // The sizes walk the document's tiles, which a stroke worker may be adding to: while one
+    // replays, the figures shown stay until the next update.
+    std::unique_lock<std::mutex> input(kelm::CorvanCanvas::InputMutex(), std::try_to_lock);
+    if (!input.owns_lock()) return;
+    text = LayerUsedMemoryText(LayerActive());
+  }
   if (StatusBar->text() != text) StatusBar->setText(text);
 }
 

@@ -11,10 +11,6 @@
 // 1 eraser), radius, copies (1 or 8), threads.
 #include <benchmark/benchmark.h>
 
-#include <mypaint-brush.h>
-#include <mypaint-fixed-tiled-surface.h>
-#include <mypaint-surface.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,6 +19,7 @@
 #include <vector>
 
 #include "bench_compare.h"
+#include "bench_mypaint_stroke.h"
 #include "dizov/brush/brush_engine.h"
 #include "kelm/base/dirty_rect.h"
 #include "kelm/base/run.h"
@@ -205,29 +202,11 @@ MyPaintSurface* Peer() {
 void BM_MyPaintStroke(benchmark::State& state) {
   const int shape = int(state.range(0)), eraser = int(state.range(1));
   const double radius = double(state.range(2));
-  MyPaintBrush* b = mypaint_brush_new();
-  mypaint_brush_from_defaults(b);
-  mypaint_brush_set_base_value(b, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, float(std::log(radius)));
-  mypaint_brush_set_base_value(b, MYPAINT_BRUSH_SETTING_HARDNESS, 1.0f);
-  mypaint_brush_set_base_value(b, MYPAINT_BRUSH_SETTING_OPAQUE, 0.8f);
-  mypaint_brush_set_base_value(b, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS,
-                               float(OurDabsPerRadius(eraser, radius)));
-  mypaint_brush_set_base_value(b, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0.0f);
-  mypaint_brush_set_base_value(b, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 0.0f);
-  mypaint_brush_set_base_value(b, MYPAINT_BRUSH_SETTING_ERASER, eraser != 0 ? 1.0f : 0.0f);
-  const std::vector<CStrokePoint> samples = Samples(shape);
+  MyPaintBrush* b = velmio::bench::NewMyPaintBrush(radius, 0.8, OurDabsPerRadius(eraser, radius), eraser != 0);
+  std::vector<velmio::bench::MyPaintSample> samples;
+  for (const CStrokePoint& p : Samples(shape)) samples.push_back({p.x, p.y, 1.0});
   MyPaintSurface* s = Peer();
-  for (auto _ : state) {
-    mypaint_brush_reset(b);
-    mypaint_brush_new_stroke(b);
-    for (const CStrokePoint& p : samples) {
-      MyPaintRectangle roi;
-      mypaint_surface_begin_atomic(s);
-      mypaint_brush_stroke_to(b, s, float(p.x), float(p.y), 1.0f, 0.0f, 0.0f, 0.01);
-      mypaint_surface_end_atomic(s, &roi);
-      benchmark::DoNotOptimize(roi);
-    }
-  }
+  for (auto _ : state) velmio::bench::MyPaintStrokeOnce(b, s, samples);
   mypaint_brush_unref(b);
   state.SetItemsProcessed(state.iterations());
 }

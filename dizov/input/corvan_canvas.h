@@ -236,6 +236,13 @@ class CorvanCanvas {
   static std::vector<std::wstring> GetLayerActiveBenchResult();
   static void ClearLayerActiveBenchResult();
 
+  // The memory report: byte counts in decimal units (1 KB = 1000 bytes), the one-line summary
+  // the layers window shows (document, view buffers, display cache, undo ring) and the long form,
+  // every layer then every held undo step, newest first. Without a document every figure is 0.
+  static std::wstring MemoryString(uint64_t bytes);
+  std::wstring UsedMemoryString() const;
+  std::vector<std::wstring> UsedMemoryStrings() const;
+
   CorvanData* Data() const { return data; }
   CDizovEvent* Event() const { return event; }
   CDizovView* View() const { return view; }

@@ -1,6 +1,7 @@
 // The controller's timing reports for the diagnostic log and the stroke benchmark: the stroke's
 // counters with the canvas's stroke, dabs and brush-script log, and the canvas reports of the
 // view update, bucket, lasso, transform, shape fill and layer activation counters.
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include "dizov/diag/bench_counter_mt.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_canvas_thread.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_brush.h"
 #include "dizov/model/dizov_control.h"
@@ -173,6 +175,8 @@ std::vector<std::wstring> CorvanCanvas::GetStrokeBenchResult(CorvanCanvas* canva
   lines.push_back(L"frag len: " + DoubleToStringN(len, 2) + L" frag len 2: " + DoubleToStringN(len2, 2) +
                   L" scat sum: " + std::to_wstring(TruncToInt(scatter)));
 
+  // The log is emptied without a lock: only the UI thread, never a worker still replaying.
+  assert(!CorvanCanvasThread::OnWorker());
   if (brush != nullptr && !brush->Lua(0).logLines.empty()) {
     std::vector<std::string>& log = brush->Lua(0).logLines;
     const TCursorHandle previous = BeginWaitCursor();

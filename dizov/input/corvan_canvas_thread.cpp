@@ -14,6 +14,8 @@ namespace {
 
 using TLock = std::lock_guard<std::mutex>;
 
+thread_local bool tOnStrokeWorker = false;
+
 }  // namespace
 
 std::mutex& CorvanCanvas::InputMutex() {
@@ -286,7 +288,10 @@ void CorvanCanvasThread::FlushIdle() {
   brush->FlushRefresh(true);
 }
 
+bool CorvanCanvasThread::OnWorker() { return tOnStrokeWorker; }
+
 void CorvanCanvasThread::Execute() {
+  tOnStrokeWorker = true;
   for (;;) {
     count_.fetch_add(1);
     if (terminate_) return;

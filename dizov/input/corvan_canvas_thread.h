@@ -45,6 +45,8 @@ class CorvanCanvasThread {
   void Set(CorvanCanvas* canvas);
   CorvanCanvas* Canvas() const { return canvas_; }
   void StartThread();
+  // True on a worker's own thread: what only the UI thread may do checks it in debug builds.
+  static bool OnWorker();
   // Terminates and joins the thread; queued events that were not replayed stay queued.
   void StopThread();
   void Lock() { lock_.lock(); }

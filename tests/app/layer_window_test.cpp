@@ -16,15 +16,21 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
 #include "dizov/engine/engine.h"
+#include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
+#include "dizov/undo/undo.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
@@ -343,6 +349,40 @@ TEST_F(LayerWindow, ControlsWithoutADocument) {
   // Handlers do nothing.
   FormLayer->OpacityItemClick(0);
   Click(FormLayer, Row(0));
+}
+
+TEST_F(LayerWindow, StatusShowsTheActiveDocumentsMemory) {
+  FormLayer->UpdateStatus();
+  const QString fresh = FormLayer->StatusBar->text();
+  EXPECT_EQ(fresh.toStdWString(), w_->ac->UsedMemoryString());
+  EXPECT_TRUE(fresh.startsWith(QStringLiteral("[L] "))) << fresh.toStdString();
+  EXPECT_TRUE(fresh.endsWith(QStringLiteral("  [U] 0 B"))) << fresh.toStdString();
+  // A recorded step changes the undo figure the next update shows.
+  w_->ac->Data()->undo->PushUndoLayer(*e_->LayerAt(5), 5, "step");
+  FormLayer->UpdateStatus();
+  EXPECT_NE(FormLayer->StatusBar->text(), fresh);
+  EXPECT_EQ(FormLayer->StatusBar->text().toStdWString(), w_->ac->UsedMemoryString());
+  // While a stroke worker holds the input, the figures shown stay.
+  const QString shown = FormLayer->StatusBar->text();
+  w_->ac->Data()->undo->PushUndoLayer(*e_->LayerAt(5), 5, "step");
+  {
+    std::promise<void> held, release;
+    std::thread worker([&] {
+      std::lock_guard<std::mutex> input(kelm::CorvanCanvas::InputMutex());
+      held.set_value();
+      release.get_future().wait();
+    });
+    held.get_future().wait();
+    FormLayer->UpdateStatus();
+    EXPECT_EQ(FormLayer->StatusBar->text(), shown);
+    release.set_value();
+    worker.join();
+  }
+  FormLayer->UpdateStatus();
+  EXPECT_NE(FormLayer->StatusBar->text(), shown);
+  CloseAll();
+  FormLayer->UpdateStatus();
+  EXPECT_TRUE(FormLayer->StatusBar->text().isEmpty());
 }
 
 TEST_F(LayerWindow, ConfigPlacesTheWindowOnlyWithLeft) {

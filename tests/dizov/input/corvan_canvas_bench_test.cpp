@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dizov/brush/brush_engine.h"
+#include "dizov/brush/brush_program.h"
 #include "dizov/diag/bench_counter.h"
 #include "dizov/diag/bench_counter_mt.h"
 #include "dizov/engine/engine.h"
@@ -21,6 +22,8 @@
 #include "dizov/model/layer.h"
 #include "kelm/base/sys.h"
 #include "kelm/stroke/brush_info.h"
+#include "kelm/stroke/stroke.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelm {
 namespace {
@@ -215,6 +218,53 @@ TEST_F(StrokeReport, ScriptLogIsReportedOnceWithItsText) {
             (BenchReport{L"Brush Script Log:", L"first", L"\u7b46 \U0001f58c", L""}));
   EXPECT_TRUE(brush_->Lua(0).logLines.empty());
   EXPECT_EQ(Report().size(), 3u);
+}
+
+// A script brush drawn through the canvas's pointer entries logs three entries on its first dab
+// (one of them outside ASCII, one outside the basic plane); the report after the stroke lists
+// them once under their header, the next report neither.
+TEST_F(StrokeReport, ScriptBrushLogThroughARealStroke) {
+  velmio_test::TempFolder folder("strokelog");
+  CBrushInfo info;
+  info.SetType(BRUSH_PROGRAM);
+  info.SetSize(6.0, true);
+  const std::string script =
+      "function main(x, y, p)\n"
+      "  if not logged then\n"
+      "    logged = true\n"
+      "    bs_debug_log(\"dab one\")\n"
+      "    bs_debug_log(\"\xe7\xad\x86 \xf0\x9f\x96\x8c\")\n"
+      "    bs_debug_log(\"dab \" .. 3)\n"
+      "  end\n"
+      "  bs_ellipse(x, y, 2, 2, 0, 255, 0, 0, 255)\n"
+      "end\n";
+  info.property.scriptFile = folder.Write("log.bs", velmio_test::TempFolder::Bytes(script.begin(), script.end()));
+  CBrushInfo* before = manager_.control->BrushInfo();
+  manager_.control->SetBrushInfo(&info);
+  canvas_.OnResize(64, 48);
+  double x = 0, y = 0;
+  canvas_.ImageToClient(20, 24, &x, &y);
+  const auto type = CorvanCanvas::TOUCH_MOUSE_LEFT;
+  // The clock steps past the thinning of quick mouse moves.
+  gBenchTick = 1u << 20;
+  canvas_.OnTouchPress(x, y, CStylusParam(1.0), 7, type);
+  for (int k = 1; k <= 8; ++k) {
+    gBenchTick += 20;
+    canvas_.ImageToClient(20 + 3 * k, 24, &x, &y);
+    canvas_.OnTouchMove(x, y, CStylusParam(1.0), 7, type);
+  }
+  gBenchTick += 20;
+  canvas_.OnTouchRelease(x, y, CStylusParam(1.0), 7, type);
+  manager_.control->SetBrushInfo(before);
+
+  const BenchReport first = Report();
+  ASSERT_GE(first.size(), 4u);
+  EXPECT_EQ(BenchReport(first.end() - 4, first.end()),
+            (BenchReport{L"Brush Script Log:", L"dab one", L"\u7b46 \U0001f58c", L"dab 3"}));
+  const BenchReport second = Report();
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.size(), first.size() - 4);
+  for (const std::wstring& l : second) EXPECT_NE(l, L"Brush Script Log:");
 }
 
 TEST_F(StrokeReport, ClearZeroesTheStrokeGroupsOnly) {
