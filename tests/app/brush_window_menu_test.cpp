@@ -46,7 +46,10 @@ class RecordingBrushForm : public TFormBrush {
     return false;
   }
   void DropBrushScript(const std::wstring& path) override { calls.push_back(L"script " + path); }
-  void ImportVLB(const std::wstring& path) override { calls.push_back(L"vlb " + path); }
+  bool ImportVLB(const std::wstring& path) override {
+    calls.push_back(L"vlb " + path);
+    return true;
+  }
   bool AddBrushBitmap(const std::wstring& path, std::wstring*) override {
     calls.push_back(L"bitmap " + path);
     return false;
