@@ -511,7 +511,8 @@ void TFormBrushDesign::SetBrushInfo(kelm::CBrushInfo* brush) {
   s.textureFile.clear();
   const int tex = ComboBoxTexture->currentIndex();
   if (ComboBoxTexture->isEnabled() && tex > 0 && tex < int(textureFiles.size())) s.textureFile = textureFiles[size_t(tex)];
-  s.SetTextureOp(ComboBoxTextureOp->currentIndex());
+  // Without texture files the operation list is empty: the brush keeps its operation.
+  if (ComboBoxTextureOp->currentIndex() >= 0) s.SetTextureOp(ComboBoxTextureOp->currentIndex());
   s.SetTextureEffect(trackTex.Pos(0) / 100.0);
   const int color = ComboBoxDrawColor->currentIndex();
   // A material or gradient colour, which the list does not offer, stays unless one was chosen.

@@ -217,6 +217,27 @@ TEST_F(BrushDesign, FilesColoursAndBlendsThatTheListsDoNotHold) {
     EXPECT_EQ(target.unified.stroke[0].drawColor, c.storedColor);
     EXPECT_EQ(target.blend, c.storedBlend);
   }
+  // The texture operation survives whether or not the list offers operations: without texture
+  // files it offers none.
+  const fs::path textures(FormBrush->BrushTextureFolder());
+  const fs::path away = textures.parent_path().string() + "_away";
+  for (bool empty : {false, true}) {
+    SCOPED_TRACE(empty);
+    if (empty) {
+      fs::rename(textures, away);
+      f_->InitBrushTextureCombo();
+      EXPECT_EQ(f_->ComboBoxTextureOp->count(), 0);
+    }
+    kelm::CBrushInfo op;
+    op.unified.stroke[0].textureOp = 2;
+    f_->GetBrushInfo(&op);
+    kelm::CBrushInfo opTarget;
+    opTarget.Copy(&op);
+    f_->SetBrushInfo(&opTarget);
+    EXPECT_EQ(opTarget.unified.stroke[0].textureOp, 2);
+  }
+  fs::rename(away, textures);
+  f_->InitBrushTextureCombo();
   // Blend entries are the engine's names, Invert left out.
   ASSERT_EQ(f_->ComboBoxBlend->count(), 21);
   EXPECT_EQ(f_->ComboBoxBlend->itemText(3).toStdString(), "Subtract");

@@ -32,6 +32,7 @@
 #include "dizov/model/dizov_tool.h"
 #include "kelm/base/sys.h"
 #include "platform/dialogs.h"
+#include "tests/app/brush_list_setup.h"
 #include "tests/app/frame_fixture.h"
 #include "tests/support/python_oracle.h"
 
@@ -63,15 +64,7 @@ class BrushCommands : public velmio_test::FrameTest {
   // The brush list as n pens b0... (brush i in group groupOf[i]) with `groups` groups g0...,
   // brush `active` active.
   void Start(int n, int active, const std::vector<int>& groupOf = {}, int groups = 0) {
-    kelm::AM()->control->SetBrushInfo(nullptr);
-    std::vector<kelm::CBrushInfo>& list = FormBrush->brushList;
-    list.assign(size_t(n), kelm::CBrushInfo());
-    for (int i = 0; i < n; ++i) {
-      list[size_t(i)].name = L"b" + std::to_wstring(i);
-      list[size_t(i)].group = i < int(groupOf.size()) ? groupOf[size_t(i)] : -1;
-    }
-    FormBrush->brushGroups.assign(size_t(groups), kelm::CBrushListGroup());
-    for (int g = 0; g < groups; ++g) FormBrush->brushGroups[size_t(g)].name = L"g" + std::to_wstring(g);
+    FillBrushList(n, groupOf, groups);
     FormBrush->brushIndex = active;
     FormBrush->SetBrushView(0);
     fs::remove(fs::path(FormBrush->BrushFilePath()));
