@@ -75,11 +75,37 @@ class TFormBrush : public TToolForm {
   void PaintBoxBrushMouseMove();
   // Files dropped on the window: in brush mode the first one, by its extension.
   void DropFiles(const std::vector<std::wstring>& paths);
-  // Commands whose dialogs come with the brush design dialog: nothing yet.
+
+  // ---- New and edited brushes, groups, brush files (form_brush_commands.cpp) ----
+  // The active brush edited in the design dialog: true when OK changed it.
   virtual bool PropPopupBrush();
+  // A script brush for a dropped or opened script file, through the design dialog.
   virtual void DropBrushScript(const std::wstring& path);
-  virtual void ImportVLB(const std::wstring& path);
+  // One brush file appended to the shown list and made active: false (nothing added, the user
+  // warned) when it cannot be read.
+  virtual bool ImportVLB(const std::wstring& path);
+  // A bitmap brush for an image or tip document copied into the bitmap folder: true when the
+  // design dialog added it; *copied receives the copy's path (empty when nothing was copied).
   virtual bool AddBrushBitmap(const std::wstring& path, std::wstring* copied);
+  // The brush goes through the design dialog with its type's defaults and, on OK, is inserted
+  // after the active brush in its group and both list files are written.
+  bool NewBrushDialog(kelm::CBrushInfo& brush);
+  void BrushAddItemClick();
+  void AddBrushBitmap();
+  void AddBrushScript();
+  void BrushAddGroupItemClick();
+  void BrushExportItemClick();
+  void BrushImportItemClick();
+  void RenameGroupItemClick();
+  void DeleteGroupItemClick();
+  void UpperGroupItemClick();
+  void LowerGroupItemClick();
+  // Swaps group popupGroup with group a and their brushes (b and c the index offsets).
+  void InsertGroup(int a, int b, int c);
+  // The script warning: the text and the engine's error message.
+  void ShowErrorBS(const std::string& error, const std::wstring& text);
+  // The groups of the list the panel shows.
+  std::vector<kelm::CBrushListGroup>& ShownGroups() { return eraserShown_ ? eraserGroups : brushGroups; }
   int MenuHeight() const;
   // Client y of the list's first row: below the menu bar and the preview panel.
   int ListTop() const { return MenuHeight() + PreviewHeight(); }

@@ -43,17 +43,17 @@ void TFormBrush::BuildMenus() {
   MainMenu = new QMenuBar(this);
   BrushItem = MainMenu->addMenu(QStringLiteral("&Brush"));
   connect(BrushItem, &QMenu::aboutToShow, this, [this] { BrushItemClick(); });
-  // The adding, group, file and property commands open dialogs that come with the brush design
-  // dialog; until then they do nothing.
-  BrushAddItem = BrushMenuAction(BrushItem, QStringLiteral("&Add..."), [] {});
-  BrushAddBitmapItem = BrushMenuAction(BrushItem, QStringLiteral("Add (&Bitmap Brush)..."), [] {});
-  BrushAddScriptItem = BrushMenuAction(BrushItem, QStringLiteral("Add (&Script)..."), [] {});
-  BrushAddGroupItem = BrushMenuAction(BrushItem, QStringLiteral("Add &Group..."), [] {});
+  BrushAddItem = BrushMenuAction(BrushItem, QStringLiteral("&Add..."), [this] { BrushAddItemClick(); });
+  BrushAddBitmapItem =
+      BrushMenuAction(BrushItem, QStringLiteral("Add (&Bitmap Brush)..."), [this] { AddBrushBitmap(); });
+  BrushAddScriptItem = BrushMenuAction(BrushItem, QStringLiteral("Add (&Script)..."), [this] { AddBrushScript(); });
+  BrushAddGroupItem =
+      BrushMenuAction(BrushItem, QStringLiteral("Add &Group..."), [this] { BrushAddGroupItemClick(); });
   BrushCopyItem = BrushMenuAction(BrushItem, QStringLiteral("D&uplicate"), [this] { BrushCopyItemClick(); });
   BrushDeleteItem = BrushMenuAction(BrushItem, QStringLiteral("&Delete..."), [this] { BrushDeleteItemClick(); });
   BrushItem->addSeparator();
-  BrushExportItem = BrushMenuAction(BrushItem, QStringLiteral("&Export..."), [] {});
-  BrushImportItem = BrushMenuAction(BrushItem, QStringLiteral("&Import..."), [] {});
+  BrushExportItem = BrushMenuAction(BrushItem, QStringLiteral("&Export..."), [this] { BrushExportItemClick(); });
+  BrushImportItem = BrushMenuAction(BrushItem, QStringLiteral("&Import..."), [this] { BrushImportItemClick(); });
   BrushItem->addSeparator();
   BrushPrevItem = BrushMenuAction(BrushItem, QStringLiteral("&Prev Brush"), [this] { OnPrevBrush(); });
   BrushNextItem = BrushMenuAction(BrushItem, QStringLiteral("&Next Brush"), [this] { OnNextBrush(); });
@@ -76,11 +76,15 @@ void TFormBrush::BuildMenus() {
   for (QAction* a : {ViewBrushPreviewItem, ViewBrushStringItem, ViewBrushThumbItem}) a->setCheckable(true);
 
   PopupMenuBrush = new QMenu(this);
-  RenameGroupItem = PopupMenuBrush->addAction(QStringLiteral("&Rename Group..."));
-  DeleteGroupItem = PopupMenuBrush->addAction(QStringLiteral("&Delete Group"));
+  RenameGroupItem =
+      BrushMenuAction(PopupMenuBrush, QStringLiteral("&Rename Group..."), [this] { RenameGroupItemClick(); });
+  DeleteGroupItem =
+      BrushMenuAction(PopupMenuBrush, QStringLiteral("&Delete Group"), [this] { DeleteGroupItemClick(); });
   PopupMenuBrush->addSeparator();
-  UpperGroupItem = PopupMenuBrush->addAction(QStringLiteral("Move Group &Upper"));
-  LowerGroupItem = PopupMenuBrush->addAction(QStringLiteral("Move Group &Lower"));
+  UpperGroupItem =
+      BrushMenuAction(PopupMenuBrush, QStringLiteral("Move Group &Upper"), [this] { UpperGroupItemClick(); });
+  LowerGroupItem =
+      BrushMenuAction(PopupMenuBrush, QStringLiteral("Move Group &Lower"), [this] { LowerGroupItemClick(); });
 }
 
 void TFormBrush::BrushSizeListItemClick() {
@@ -195,7 +199,6 @@ void TFormBrush::PaintBoxBrushMouseMove() {
   setCursor(CurrentBrush() != nullptr ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
 }
 
-bool TFormBrush::PropPopupBrush() { return false; }
 
 // ---- The drag's auto-scroll ----
 
@@ -238,11 +241,11 @@ void TFormBrush::DropFiles(const std::vector<std::wstring>& paths) {
   if (ext == L".bs") {
     DropBrushScript(path);
   } else if (ext == L".vlb") {
-    ImportVLB(path);
+    const bool added = ImportVLB(path);
     FormResize(this);
     if (listView != nullptr) {
       listView->SetEndScrollbar();
-      SaveBrushFile();
+      if (added) SaveBrushFile();
       listView->UpdateBrushPreview();
     }
     FormResize(this);
@@ -253,6 +256,3 @@ void TFormBrush::DropFiles(const std::vector<std::wstring>& paths) {
   }
 }
 
-void TFormBrush::DropBrushScript(const std::wstring&) {}
-void TFormBrush::ImportVLB(const std::wstring&) {}
-bool TFormBrush::AddBrushBitmap(const std::wstring&, std::wstring*) { return false; }

@@ -46,6 +46,7 @@
 #include "app/form_align.h"
 #include "app/form_brush.h"
 #include "app/form_brush_control.h"
+#include "app/form_brush_design.h"
 #include "app/form_brush_size.h"
 #include "app/form_control.h"
 #include "app/form_bg_color.h"
@@ -95,7 +96,6 @@ void RecordStubCall(const char* call);
   X(TAboutBox, AboutBox) \
   X(TAboutBox3, AboutBox3) \
   X(TFormObjectProperty, FormObjectProperty) \
-  X(TFormBrushDesign, FormBrushDesign) \
   X(TFormObjectImg, FormObjectImg) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \

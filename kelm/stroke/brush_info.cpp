@@ -21,6 +21,12 @@ constexpr TBlendMode kBlendList[] = {
     TBlendMode(18), TBlendMode(19), TBlendMode(20), TBlendMode(21), TBlendMode(22),
     TBlendMode(23), TBlendMode(24)};
 constexpr int kBlendListNum = int(std::size(kBlendList));
+constexpr TBlendMode kBlendListFA[] = {
+    TBlendMode(1),  TBlendMode(2),  TBlendMode(3),  TBlendMode(5),  TBlendMode(7),  TBlendMode(8),
+    TBlendMode(9),  TBlendMode(10), TBlendMode(11), TBlendMode(12), TBlendMode(13), TBlendMode(14),
+    TBlendMode(15), TBlendMode(17), TBlendMode(18), TBlendMode(19), TBlendMode(20), TBlendMode(21),
+    TBlendMode(22), TBlendMode(23), TBlendMode(24)};
+constexpr int kBlendListFANum = int(std::size(kBlendListFA));
 
 constexpr int P = CBrushInputControl::INPUT_PRESSURE;
 constexpr int V = CBrushInputControl::INPUT_SPEED;
@@ -297,11 +303,13 @@ int CBrushInfo::Color16(TBpp32 c) {
 int CBrushInfo::Color8(TBpp32 c) { return 255 - ARGB2Y2(c); }
 bool CBrushInfo::Color1(TBpp32 c) { return ARGB2Y2(c) < 128; }
 
-int CBrushInfo::BlendToListIndex(TBlendMode mode, bool passThrough) {
+namespace {
+
+int BlendListIndex(const TBlendMode* list, int n, TBlendMode mode, bool passThrough) {
   if (passThrough && mode == TBlendMode(0)) return 0;
   int pos = 0;
-  for (int i = 0; i < kBlendListNum; ++i) {
-    if (kBlendList[i] == mode) {
+  for (int i = 0; i < n; ++i) {
+    if (list[i] == mode) {
       pos = i;
       break;
     }
@@ -309,12 +317,30 @@ int CBrushInfo::BlendToListIndex(TBlendMode mode, bool passThrough) {
   return passThrough ? pos + 1 : pos;
 }
 
-TBlendMode CBrushInfo::ListIndexToBlend(int index, bool passThrough) {
+TBlendMode BlendListMode(const TBlendMode* list, int n, int index, bool passThrough) {
   if (passThrough) {
     if (index == 0) return TBlendMode(0);
     --index;
   }
-  return index >= 0 && index < kBlendListNum ? kBlendList[index] : BLEND_NORMAL;
+  return index >= 0 && index < n ? list[index] : BLEND_NORMAL;
+}
+
+}  // namespace
+
+int CBrushInfo::BlendToListIndex(TBlendMode mode, bool passThrough) {
+  return BlendListIndex(kBlendList, kBlendListNum, mode, passThrough);
+}
+
+TBlendMode CBrushInfo::ListIndexToBlend(int index, bool passThrough) {
+  return BlendListMode(kBlendList, kBlendListNum, index, passThrough);
+}
+
+int CBrushInfo::Blend2IndexFA(TBlendMode mode, bool passThrough) {
+  return BlendListIndex(kBlendListFA, kBlendListFANum, mode, passThrough);
+}
+
+TBlendMode CBrushInfo::Index2BlendFA(int index, bool passThrough) {
+  return BlendListMode(kBlendListFA, kBlendListFANum, index, passThrough);
 }
 
 }  // namespace kelm

@@ -133,6 +133,11 @@ class CBrushInfo {
   // Position of a mode in the brush window's blend list, and back.
   static int BlendToListIndex(TBlendMode mode, bool passThrough);
   static TBlendMode ListIndexToBlend(int index, bool passThrough);
+  // The brush design dialog's list: the layer modes without Invert (21 entries), with
+  // pass-through in front when asked. A mode outside the list gives entry 0, an index outside it
+  // normal.
+  static int Blend2IndexFA(TBlendMode mode, bool passThrough);
+  static TBlendMode Index2BlendFA(int index, bool passThrough);
 
   TBrushType type = BRUSH_PEN;
   CBrushUnified unified;

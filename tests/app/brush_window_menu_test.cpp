@@ -25,6 +25,7 @@
 #include "kelm/base/sys.h"
 #include "platform/cursors.h"
 #include "platform/dialogs.h"
+#include "tests/app/brush_list_setup.h"
 #include "tests/app/frame_fixture.h"
 #include "tests/app/mdi_child_fixture.h"
 
@@ -46,7 +47,10 @@ class RecordingBrushForm : public TFormBrush {
     return false;
   }
   void DropBrushScript(const std::wstring& path) override { calls.push_back(L"script " + path); }
-  void ImportVLB(const std::wstring& path) override { calls.push_back(L"vlb " + path); }
+  bool ImportVLB(const std::wstring& path) override {
+    calls.push_back(L"vlb " + path);
+    return true;
+  }
   bool AddBrushBitmap(const std::wstring& path, std::wstring*) override {
     calls.push_back(L"bitmap " + path);
     return false;
@@ -75,17 +79,7 @@ class BrushMenu : public velmio_test::FrameTest {
   // group groupOf[i] (missing entries: none).
   void Start(int n, const std::vector<int>& groupOf = {}, int groups = 0) {
     CreateForms();
-    std::vector<kelm::CBrushInfo>& list = FormBrush->brushList;
-    // The editing state must not keep a brush of the list replaced here: the next windows made
-    // read it.
-    kelm::AM()->control->SetBrushInfo(nullptr);
-    list.assign(size_t(n), kelm::CBrushInfo());
-    for (int i = 0; i < n; ++i) {
-      list[size_t(i)].name = L"b" + std::to_wstring(i);
-      list[size_t(i)].group = i < int(groupOf.size()) ? groupOf[size_t(i)] : -1;
-    }
-    FormBrush->brushGroups.assign(size_t(groups), kelm::CBrushListGroup());
-    for (int g = 0; g < groups; ++g) FormBrush->brushGroups[size_t(g)].name = L"g" + std::to_wstring(g);
+    FillBrushList(n, groupOf, groups);
     FormBrush->brushIndex = n > 0 ? 0 : -1;
     FormBrush->brushScroll = 0;
     FormBrush->SetBrushView(0);

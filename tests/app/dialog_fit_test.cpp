@@ -42,6 +42,7 @@
 #include "app/dialogs/rotate_win.h"
 #include "app/dialogs/select_mode_win.h"
 #include "app/dialogs/select_width_win.h"
+#include "app/form_brush_design.h"
 #include "app/form_env.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
@@ -74,7 +75,8 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens},
           {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
           {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
-          {"FormDither", FormDither},               {"FormDevBench", FormDevBench}};
+          {"FormDither", FormDither},               {"FormDevBench", FormDevBench},
+          {"FormBrushDesign", FormBrushDesign}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.

@@ -2,6 +2,7 @@
 // conversions.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <thread>
 #include <vector>
@@ -449,6 +450,30 @@ TEST(BrushInfo, ColoursAndBlendList) {
   EXPECT_EQ(CBrushInfo::BlendToListIndex(TBlendMode(0), true), 0);
   EXPECT_EQ(CBrushInfo::BlendToListIndex(TBlendMode(16), false), 0);
   EXPECT_EQ(CBrushInfo::BlendToListIndex(TBlendMode(16), true), 1);
+}
+
+TEST(BrushInfo, DesignDialogBlendListLeavesOutInvert) {
+  // Normal, Multiply, Add/Emission, Subtract, then Divide on: the layer list without Invert (6).
+  const int list[] = {1, 2, 3, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 22, 23, 24};
+  ASSERT_EQ(std::size(list), 21u);
+  for (int i = 0; i < 21; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(CBrushInfo::Index2BlendFA(i, false), list[i]);
+    EXPECT_EQ(CBrushInfo::Index2BlendFA(i + 1, true), list[i]);
+    EXPECT_EQ(CBrushInfo::Blend2IndexFA(TBlendMode(list[i]), false), i);
+    EXPECT_EQ(CBrushInfo::Blend2IndexFA(TBlendMode(list[i]), true), i + 1);
+  }
+  const struct {
+    int mode;
+    bool passThrough;
+    int index;
+  } modes[] = {{6, false, 0}, {4, false, 0}, {16, false, 0}, {0, false, 0}, {0, true, 0}, {6, true, 1}, {99, false, 0}};
+  for (const auto& m : modes) {
+    EXPECT_EQ(CBrushInfo::Blend2IndexFA(TBlendMode(m.mode), m.passThrough), m.index) << m.mode;
+  }
+  for (int outside : {-1, 21, 100}) EXPECT_EQ(CBrushInfo::Index2BlendFA(outside, false), BLEND_NORMAL);
+  EXPECT_EQ(CBrushInfo::Index2BlendFA(0, true), TBlendMode(0));
+  EXPECT_EQ(CBrushInfo::Index2BlendFA(22, true), BLEND_NORMAL);
 }
 
 TEST(BrushInfo, OldLayoutConverters) {
