@@ -3,6 +3,7 @@
 // OK button's rule; and the brush window's property command around it (OK writes, Cancel not).
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
