@@ -61,6 +61,8 @@
 #include "app/form_object.h"
 #include "app/form_object_add.h"
 #include "app/form_object_comic.h"
+#include "app/form_object_img.h"
+#include "app/form_object_property.h"
 #include "app/form_object_text.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
@@ -93,9 +95,7 @@ void RecordStubCall(const char* call);
 #define VELMIO_STUB_FORMS(X) \
   X(TAboutBox, AboutBox) \
   X(TAboutBox3, AboutBox3) \
-  X(TFormObjectProperty, FormObjectProperty) \
   X(TFormBrushDesign, FormBrushDesign) \
-  X(TFormObjectImg, FormObjectImg) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
