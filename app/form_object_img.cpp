@@ -34,6 +34,11 @@ QLabel* ImgLabel(QWidget* parent, const char* name, const char* text) {
   return l;
 }
 
+// White and light grey in 6-pixel cells, under the picture.
+void ImgChecker(kelm::CImageViewWin32& surface) {
+  surface.FillChecker(kelm::TBpp32::FromValue(0xFFFFFFFFu), kelm::TBpp32::FromValue(0xFFE0E0E0u), 6);
+}
+
 }  // namespace
 
 TFormObjectImg::TFormObjectImg(QWidget* owner) : TPromptDialog(owner) {
@@ -75,6 +80,8 @@ TFormObjectImg::TFormObjectImg(QWidget* owner) : TPromptDialog(owner) {
   UpDownRepeatY = MakeUpDown(this, "UpDownRepeatY", EditRepeatY, 1, 1024, 1);
 
   PreviewView.Resize(kPreviewWidth, kPreviewHeight);
+  // Shown before the first drawing with a document.
+  ImgChecker(PreviewView);
   PaintBoxPreview->SetSurface(&PreviewView);
   Preview.Resize(1, 1);
   BarAlpha.InitPos(256, 36, 145, 21);
@@ -208,7 +215,7 @@ void TFormObjectImg::SetPicture(kelm::CDizovVector* object) {
 void TFormObjectImg::UpdateView() {
   if (TFilterDialog::ActiveWindow() == nullptr) return;
   BarAlpha.UpdateView(kelm::CDizov::UIMag());
-  PreviewView.FillChecker(kelm::TBpp32::FromValue(0xFFFFFFFFu), kelm::TBpp32::FromValue(0xFFE0E0E0u), 6);
+  ImgChecker(PreviewView);
   PreviewX = PreviewView.Width() / 2 - Preview.Width() / 2;
   PreviewY = PreviewView.Height() / 2 - Preview.Height() / 2;
   kelm::CBltInfo<kelm::TBpp32> info;

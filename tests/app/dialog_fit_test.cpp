@@ -43,6 +43,8 @@
 #include "app/dialogs/select_mode_win.h"
 #include "app/dialogs/select_width_win.h"
 #include "app/form_env.h"
+#include "app/form_object_img.h"
+#include "app/form_object_property.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -74,7 +76,8 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens},
           {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
           {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
-          {"FormDither", FormDither}};
+          {"FormDither", FormDither},               {"FormObjectProperty", FormObjectProperty},
+          {"FormObjectImg", FormObjectImg}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
