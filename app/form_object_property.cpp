@@ -67,6 +67,7 @@ TFormObjectProperty::TFormObjectProperty(QWidget* owner) : TPromptDialog(owner) 
   LabelName = PropertyLabel(this, "LabelName", "名前");
   EditName = new QLineEdit(this);
   EditName->setObjectName(QStringLiteral("EditName"));
+  EditName->setFocusPolicy(Qt::ClickFocus);
   LabelOpaque = PropertyLabel(this, "LabelOpaque", "不透明度");
   PaintBoxAlpha = new QWidget(this);
   PaintBoxAlpha->setObjectName(QStringLiteral("PaintBoxAlpha"));

@@ -662,6 +662,45 @@ TEST_F(ObjectText, EveryCommandIsOneUndoStepThatUndoesAndRedoes) {
        },
        [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) { e->AddVector(l, -1)->SetFrame(ConvertSquare(), 3); }},
       {"a rectangle does not convert", 1, 0, {0}, nullptr, [] { FormObject->ObjectConvertItemClick(1); }, "", 0, nullptr},
+      {"comic guide properties, OK", 1, 0, {0},
+       [] {
+         shim::Dialogs::Push([](shim::DialogRequest& r) {
+           auto* f = static_cast<TFormObjectComic*>(r.form);
+           EXPECT_EQ(f->EditName->text(), QStringLiteral("page"));
+           f->EditName->setText(QStringLiteral("spread"));
+           f->CheckBoxOpen->setChecked(true);
+           return shim::mrOk;
+         });
+       },
+       [] { FormObject->PopupProp(0); }, "Comic Template", 1,
+       [](TMDIChild* w) {
+         EXPECT_EQ(Objects(w).Object(0)->prop.name, L"spread");
+         EXPECT_TRUE(Objects(w).Object(0)->prop.comic.open);
+       },
+       [](kelm::CDizovEngine*, kelm::CDizovLayer* l) { l->Vector().Object(0)->SetComic(L"page"); }},
+      {"comic guide properties, Cancel", 1, 0, {0},
+       [] {
+         shim::Dialogs::Push([](shim::DialogRequest& r) {
+           static_cast<TFormObjectComic*>(r.form)->EditName->setText(QStringLiteral("dropped"));
+           return shim::mrCancel;
+         });
+       },
+       [] { FormObject->PopupProp(0); }, "", 0, nullptr,
+       [](kelm::CDizovEngine*, kelm::CDizovLayer* l) { l->Vector().Object(0)->SetComic(L"page"); }},
+      {"3D scene properties, OK unchanged", 0, 0, {0}, [] { shim::Dialogs::PushResult(shim::mrOk); },
+       [] { FormObject->PopupProp(0); }, "Vector(3D)", 1, nullptr,
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) {
+         kelm::CDizovVector* v = e->AddVector(l, -1);
+         v->Set3D(L"scene");
+         v->core = e;
+       }},
+      {"3D scene properties, Cancel", 0, 0, {0}, [] { shim::Dialogs::PushResult(shim::mrCancel); },
+       [] { FormObject->PopupProp(0); }, "", 0, nullptr,
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) {
+         kelm::CDizovVector* v = e->AddVector(l, -1);
+         v->Set3D(L"scene");
+         v->core = e;
+       }},
       {"missing font, Cancel at the question", 0, 1, {0},
        [] { shim::Dialogs::PushResult(kelm::NDialog::RESULT_CANCEL); }, [] { FormObject->PopupProp(0); }, "", 0,
        nullptr, [](kelm::CDizovEngine*, kelm::CDizovLayer* l) { l->Vector().Object(0)->Text().font = L"No Such Font 123"; }},
