@@ -525,6 +525,18 @@ TEST_F(ObjectText, EveryCommandIsOneUndoStepThatUndoesAndRedoes) {
          v->prop.zoomx = 1.125;
          v->prop.zoomy = 2.0;
        }},
+      {"image opacity previewed, OK", 0, 0, {0},
+       [] {
+         AnswerObjectForm<TFormObjectImg>(
+             [](TFormObjectImg* f) {
+               DragBar(f, f->BarAlpha, 0);
+               EXPECT_EQ(f->LabelAlpha->text(), QStringLiteral("0%"));
+             },
+             shim::mrOk);
+       },
+       [] { FormObject->PopupProp(0); }, "Vector Property", 1,
+       [](TMDIChild* w) { EXPECT_EQ(Objects(w).Object(0)->prop.alpha, 0); },
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) { AddImageObject(e, l, 6, 4); }},
       {"image opacity previewed, Cancel", 0, 0, {0},
        [] {
          AnswerObjectForm<TFormObjectImg>(
