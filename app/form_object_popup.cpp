@@ -13,6 +13,8 @@
 #include "app/form_object.h"
 #include "app/form_object3d.h"
 #include "app/form_object_comic.h"
+#include "app/form_object_img.h"
+#include "app/form_object_property.h"
 #include "app/form_object_text.h"
 #include "app/form_undo.h"
 #include "app/forms_stub.h"
@@ -41,6 +43,13 @@ void PopupRefresh(TMDIChild* w, TFormObject* form) {
   if (FormLayer != nullptr) FormLayer->UpdateView();
   if (FormUndo != nullptr) FormUndo->UpdateControl();
   form->FormResize(form);
+}
+
+// A preview taken back: the layer redrawn from the restored object.
+void PopupShowRestored(TMDIChild* w, kelm::CDizovLayer* layer, TFormObject* form) {
+  layer->UpdateVectorBuffer();
+  if (kelm::CDizovView* view = w->ac->View()) view->AddDirty();
+  w->FormResize(form);
 }
 
 void PopupLocked(TFormObject* form) {
@@ -141,26 +150,48 @@ void TFormObject::PopupProp(int index) {
       }
       break;
     }
-    default: {
-      // The image and property dialogs have no controls yet: OK keeps the object as it is and
-      // still records the one step an OK records.
-      shim::FormBase<QWidget>* f = object->prop.type == kelm::VECTOR_IMAGE
-                                       ? static_cast<shim::FormBase<QWidget>*>(FormObjectImg)
-                                       : static_cast<shim::FormBase<QWidget>*>(FormObjectProperty);
-      const kelm::CDizovVectorProp saved = object->prop;
-      if (f->ShowModal() == shim::mrOk) {
-        if (object->prop.type == kelm::VECTOR_IMAGE) {
-          undo->PushUndoVector(*object, layerIndex, index, "Vector Property");
-        } else {
-          undo->PushUndoVectorProp(saved, layerIndex, index, "Vector Property");
-        }
-        object->UpdateThumb();
+    case kelm::VECTOR_IMAGE: {
+      TFormObjectImg* f = FormObjectImg;
+      f->GetStyle(object);
+      f->SavedProp = object->prop;
+      f->SetPicture(object);
+      f->UpdateView();
+      const int result = f->Run();
+      // The preview goes back first, so that the step holds the object as it was.
+      object->prop = f->SavedProp;
+      if (result == shim::mrOk) {
+        undo->PushUndoVector(*object, layerIndex, index, "Vector Property");
+        object->prop.name = f->EditName->text().toStdWString();
+        f->SetStyle(object->prop);
         e->Edit();
         layer->OnUpdate();
+        PopupRefresh(w, this);
       } else {
-        object->prop = saved;
+        PopupShowRestored(w, layer, this);
       }
-      w->FormResize(this);
+      break;
+    }
+    default: {
+      TFormObjectProperty* f = FormObjectProperty;
+      f->GetStyle(object);
+      f->SavedProp = object->prop;
+      if (f->Run() == shim::mrOk) {
+        undo->PushUndoVectorProp(f->SavedProp, layerIndex, index, "Vector Property");
+        object->prop.name = f->EditName->text().toStdWString();
+        f->SetStyle(object->prop);
+        object->UpdateThumb();
+        if (isVisible()) {
+          UpdateView();
+          UpdateControl();
+        }
+        if (FormNavi != nullptr) FormNavi->FormResize(this);
+        e->Edit();
+        layer->OnUpdate();
+        w->FormResize(this);
+      } else {
+        object->prop = f->SavedProp;
+        PopupShowRestored(w, layer, this);
+      }
       PopupRefresh(w, this);
       break;
     }

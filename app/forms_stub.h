@@ -63,6 +63,8 @@
 #include "app/form_object.h"
 #include "app/form_object_add.h"
 #include "app/form_object_comic.h"
+#include "app/form_object_img.h"
+#include "app/form_object_property.h"
 #include "app/form_object_text.h"
 #include "app/form_resource.h"
 #include "app/form_tab.h"
@@ -95,8 +97,6 @@ void RecordStubCall(const char* call);
 #define VELMIO_STUB_FORMS(X) \
   X(TAboutBox, AboutBox) \
   X(TAboutBox3, AboutBox3) \
-  X(TFormObjectProperty, FormObjectProperty) \
-  X(TFormObjectImg, FormObjectImg) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
   X(TFormDevBrush, FormDevBrush) \

@@ -25,6 +25,7 @@
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_tool.h"
+#include "dizov/model/message_text.h"
 #include "kelm/base/sys.h"
 #include "platform/dialogs.h"
 #include "tests/app/frame_fixture.h"

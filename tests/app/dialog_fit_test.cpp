@@ -44,6 +44,8 @@
 #include "app/dialogs/select_width_win.h"
 #include "app/form_brush_design.h"
 #include "app/form_env.h"
+#include "app/form_object_img.h"
+#include "app/form_object_property.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -76,7 +78,8 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
           {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
           {"FormDither", FormDither},               {"FormDevBench", FormDevBench},
-          {"FormBrushDesign", FormBrushDesign}};
+          {"FormBrushDesign", FormBrushDesign},     {"FormObjectProperty", FormObjectProperty},
+          {"FormObjectImg", FormObjectImg}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.

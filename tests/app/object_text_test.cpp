@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +16,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,7 +30,11 @@
 #include "app/form_layer.h"
 #include "app/form_object.h"
 #include "app/form_object_add.h"
+#include "app/form_object_comic.h"
+#include "app/form_object_img.h"
+#include "app/form_object_property.h"
 #include "app/form_object_text.h"
+#include "app/window_text.h"
 #include "dizov/engine/engine.h"
 #include "dizov/file/vli_vector.h"
 #include "dizov/input/corvan_manager.h"
@@ -42,6 +51,7 @@
 #include "platform/up_down.h"
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/app/typing.h"
+#include "tests/support/python_oracle.h"
 #include "tests/support/requires.h"
 
 namespace app_test {
@@ -281,6 +291,79 @@ void AnswerStretch(const char* x, const char* y) {
   });
 }
 
+// Answers an object dialog: drive() works the open form, then OK or Cancel.
+template <class Form>
+void AnswerObjectForm(std::function<void(Form*)> drive, int result) {
+  shim::Dialogs::Push([drive, result](shim::DialogRequest& r) {
+    auto* f = dynamic_cast<Form*>(r.form);
+    EXPECT_NE(f, nullptr) << r.title.toStdString();
+    if (f != nullptr && drive) drive(f);
+    return result;
+  });
+}
+
+// Presses the form's opacity bar where it shows the value, and lets go there.
+void DragBar(QWidget* form, const kelm::CMultiTrackBar& bar, double value) {
+  double x = 0;
+  bar.ValueToView(value, &x);
+  const QPoint at(bar.Rect().x + int(x), bar.Rect().y + 10);
+  QTest::mousePress(form, Qt::LeftButton, {}, at);
+  QTest::mouseRelease(form, Qt::LeftButton, {}, at);
+}
+
+kelm::TBpp32 ImageObjectPixel(int x, int y) {
+  return kelm::TBpp32{uint8_t(30 * x), uint8_t(50 * y), 200, uint8_t(255 - 10 * x)};
+}
+
+// A 32-bit image object of the given size at (20, 30).
+kelm::CDizovVector* AddImageObject(kelm::CDizovEngine* e, kelm::CDizovLayer* layer, int w, int h) {
+  kelm::CImage32 image(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) image.PixelSet(x, y, ImageObjectPixel(x, y));
+  }
+  kelm::CDizovVector* v = e->AddVector(layer, -1);
+  v->SetImg32(&image, kelm::VECTOR_IMAGE);
+  v->prop.name = L"picture";
+  v->SetOffset(20, 30);
+  v->ResizeThumb();
+  v->UpdateThumb();
+  return v;
+}
+
+// A 5 x 3 PNG that Pillow writes (red 40 x, green 80 y, blue 7, alpha 255 - 20 x); empty when
+// Pillow is missing (reported as a skip, or a failure under CI).
+std::string PillowPng() {
+  const std::string path = QDir::temp().filePath(QStringLiteral("velmio_objtext_%1.png")
+                                                     .arg(QCoreApplication::applicationPid())).toStdString();
+  std::string out;
+  const std::string script =
+      "from PIL import Image\n"
+      "im = Image.new('RGBA', (5, 3))\n"
+      "im.putdata([(40 * x, 80 * y, 7, 255 - 20 * x) for y in range(3) for x in range(5)])\n"
+      "im.save('" + path + "')\n"
+      "print(1)\n";
+  if (!velmio::testing_python::RunPython(script, &out)) return std::string();
+  return path;
+}
+
+void AnswerOpenFile(const std::string& path) {
+  shim::Dialogs::Push([path](shim::DialogRequest& r) {
+    EXPECT_EQ(r.kind, shim::DialogRequest::kOpenFile);
+    r.fileName = QString::fromStdString(path);
+    return 1;
+  });
+}
+
+// The canvas point under the centre of the document window, clamped to the canvas.
+QPoint WindowCentre(TMDIChild* w) {
+  double x = 0, y = 0;
+  w->ac->View()->ClientToImage(w->width() / 2, w->height() / 2, &x, &y);
+  kelm::CDizovEngine* e = w->ac->Core();
+  return QPoint(std::clamp(int(x), 0, e->Width()), std::clamp(int(y), 0, e->Height()));
+}
+
+kelm::CDizovVector::Points ConvertSquare() { return {{10, 10}, {60, 10}, {60, 60}, {10, 60}}; }
+
 TEST_F(ObjectText, EveryCommandIsOneUndoStepThatUndoesAndRedoes) {
   struct Case {
     const char* name;
@@ -292,7 +375,10 @@ TEST_F(ObjectText, EveryCommandIsOneUndoStepThatUndoesAndRedoes) {
     const char* step;                // "" when nothing is recorded; null: not checked
     int steps;                       // steps the command records
     std::function<void(TMDIChild*)> check;
+    // Objects added after the rectangles and texts.
+    std::function<void(kelm::CDizovEngine*, kelm::CDizovLayer*)> more = nullptr;
   };
+  const std::string png = PillowPng();
   const Case cases[] = {
       {"add text, OK", 1, 0, {0}, [] { AnswerText(QStringLiteral("Hello\nworld"), shim::mrOk); },
        [] { FormObject->AddText(20, 30); }, "Vector (Add Text)", 1,
@@ -380,12 +466,276 @@ TEST_F(ObjectText, EveryCommandIsOneUndoStepThatUndoesAndRedoes) {
          EXPECT_EQ(Objects(w).Object(0)->rect, kelm::NRECT(0, 5, 8, 8));
          EXPECT_EQ(Objects(w).Object(1)->rect, kelm::NRECT(40, 3, 8, 8));
        }},
+
+      {"rectangle properties, OK unchanged", 2, 0, {1}, [] { AnswerObjectForm<TFormObjectProperty>(nullptr, shim::mrOk); },
+       [] { FormObject->PopupProp(1); }, "Vector Property", 1, nullptr},
+      {"rectangle opacity dragged to 0, OK", 2, 0, {1},
+       [] {
+         AnswerObjectForm<TFormObjectProperty>(
+             [](TFormObjectProperty* f) {
+               DragBar(f, f->BarAlpha, 0);
+               // The release previews on the object.
+               EXPECT_EQ(Objects(MainForm->AC()).Object(1)->prop.alpha, 0);
+               f->EditName->setText(QStringLiteral("faded"));
+             },
+             shim::mrOk);
+       },
+       [] { FormObject->PopupProp(1); }, "Vector Property", 1,
+       [](TMDIChild* w) {
+         EXPECT_EQ(Objects(w).Object(1)->prop.alpha, 0);
+         EXPECT_EQ(Objects(w).Object(1)->prop.name, L"faded");
+         EXPECT_EQ(Objects(w).Object(0)->prop.alpha, 255);
+       }},
+      {"rectangle opacity previewed, Cancel", 2, 0, {1},
+       [] { AnswerObjectForm<TFormObjectProperty>([](TFormObjectProperty* f) { DragBar(f, f->BarAlpha, 0); }, shim::mrCancel); },
+       [] { FormObject->PopupProp(1); }, "", 0, nullptr},
+      {"line width stepped up, OK", 0, 0, {0},
+       [] {
+         AnswerObjectForm<TFormObjectProperty>([](TFormObjectProperty* f) { f->UpDownLineWidthClick(shim::btNext); },
+                                               shim::mrOk);
+       },
+       [] { FormObject->PopupProp(0); }, "Vector Property", 1,
+       [](TMDIChild* w) { EXPECT_EQ(Objects(w).Object(0)->prop.lineWidth, 4); },
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) {
+         e->AddVector(l, -1)->SetLine({{10, 10}, {90, 40}}, false, 1.0, 3);
+       }},
+      {"image properties, OK unchanged", 0, 0, {0}, [] { AnswerObjectForm<TFormObjectImg>(nullptr, shim::mrOk); },
+       [] { FormObject->PopupProp(0); }, "Vector Property", 1, nullptr,
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) { AddImageObject(e, l, 6, 4); }},
+      {"image magnification 112.5 % and repeats, OK", 0, 0, {0},
+       [] {
+         AnswerObjectForm<TFormObjectImg>(
+             [](TFormObjectImg* f) {
+               EXPECT_EQ(f->EditZoom->text(), QStringLiteral("113"));
+               EXPECT_EQ(f->StatusBar->currentMessage(), QStringLiteral("6 * 4 (32bpp)"));
+               f->UpDownRepeatX->SetPosition(3);
+             },
+             shim::mrOk);
+       },
+       [] { FormObject->PopupProp(0); }, "Vector Property", 1,
+       [](TMDIChild* w) {
+         const kelm::CDizovVectorProp& p = Objects(w).Object(0)->prop;
+         EXPECT_DOUBLE_EQ(p.zoomx, 1.13);
+         EXPECT_DOUBLE_EQ(p.zoomy, 1.13);
+         EXPECT_EQ(p.repeatx, 3);
+         EXPECT_EQ(p.repeaty, 1);
+       },
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) {
+         kelm::CDizovVector* v = AddImageObject(e, l, 6, 4);
+         v->prop.zoomx = 1.125;
+         v->prop.zoomy = 2.0;
+       }},
+      {"image opacity previewed, OK", 0, 0, {0},
+       [] {
+         AnswerObjectForm<TFormObjectImg>(
+             [](TFormObjectImg* f) {
+               DragBar(f, f->BarAlpha, 0);
+               EXPECT_EQ(f->LabelAlpha->text(), QStringLiteral("0%"));
+             },
+             shim::mrOk);
+       },
+       [] { FormObject->PopupProp(0); }, "Vector Property", 1,
+       [](TMDIChild* w) { EXPECT_EQ(Objects(w).Object(0)->prop.alpha, 0); },
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) { AddImageObject(e, l, 6, 4); }},
+      {"image opacity previewed, Cancel", 0, 0, {0},
+       [] {
+         AnswerObjectForm<TFormObjectImg>(
+             [](TFormObjectImg* f) {
+               DragBar(f, f->BarAlpha, 0);
+               EXPECT_EQ(Objects(MainForm->AC()).Object(0)->prop.alpha, 0);
+             },
+             shim::mrCancel);
+       },
+       [] { FormObject->PopupProp(0); }, "", 0, nullptr,
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) { AddImageObject(e, l, 6, 4); }},
+      {"add image from a Pillow PNG", 1, 0, {0}, [png] { AnswerOpenFile(png); },
+       [] { FormObject->ObjectAddImageItemClick(); }, "Vector (Add)", 1,
+       [png](TMDIChild* w) {
+         ASSERT_EQ(Objects(w).Num(), 2);
+         const kelm::CDizovVector* v = Objects(w).Object(1);
+         EXPECT_EQ(v->prop.type, kelm::VECTOR_IMAGE);
+         // Named after the file, without its folder.
+         EXPECT_EQ(v->prop.name, QFileInfo(QString::fromStdString(png)).fileName().toStdWString());
+         ASSERT_EQ(v->image32.Width(), 5);
+         ASSERT_EQ(v->image32.Height(), 3);
+         for (int y = 0; y < 3; ++y) {
+           for (int x = 0; x < 5; ++x) {
+             const kelm::TBpp32 c = v->image32.PixelGet(x, y);
+             EXPECT_EQ(c.r, 40 * x);
+             EXPECT_EQ(c.g, 80 * y);
+             EXPECT_EQ(c.b, 7);
+             EXPECT_EQ(c.a, 255 - 20 * x);
+           }
+         }
+       }},
+      {"add image from a truncated PNG", 1, 0, {0},
+       [png] {
+         const std::string cut = png + ".cut.png";
+         std::ifstream in(png, std::ios::binary);
+         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+         std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+         AnswerOpenFile(cut);
+         shim::Dialogs::Push([cut](shim::DialogRequest& r) {
+           EXPECT_EQ(r.kind, shim::DialogRequest::kMessage);
+           EXPECT_EQ(r.text.toStdWString(), ObjectStr(5) + L"\n\n" + QString::fromStdString(cut).toStdWString());
+           return kelm::NDialog::RESULT_OK;
+         });
+       },
+       [] { FormObject->ObjectAddImageItemClick(); }, "", 0, nullptr},
+      {"copy an image object's picture", 0, 0, {0}, nullptr, [] { FormObject->ObjectConvertImageItemClick(); }, "", 0,
+       [](TMDIChild*) {
+         kelm::CImage32 clip;
+         ASSERT_TRUE(kelm::GetClipImage(&clip));
+         ASSERT_EQ(clip.Width(), 6);
+         ASSERT_EQ(clip.Height(), 4);
+         EXPECT_EQ(clip.PixelGet(5, 3).Value(), ImageObjectPixel(5, 3).Value());
+         EXPECT_EQ(clip.PixelGet(0, 1).Value(), ImageObjectPixel(0, 1).Value());
+       },
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) { AddImageObject(e, l, 6, 4); }},
+      {"add comic guide", 1, 0, {0},
+       [] {
+         shim::Dialogs::Push([](shim::DialogRequest& r) {
+           auto* f = static_cast<TFormObjectComic*>(r.form);
+           f->ComboBoxTemplate->setCurrentIndex(1);
+           f->ComboBoxTemplateSelect();
+           return shim::mrOk;
+         });
+       },
+       [] { FormObject->ObjectAddComicItemClick(); }, "Vector (Add Template)", 1,
+       [](TMDIChild* w) {
+         ASSERT_EQ(Objects(w).Num(), 2);
+         const kelm::CDizovVector* v = Objects(w).Object(1);
+         EXPECT_EQ(v->prop.type, kelm::VECTOR_COMIC);
+         EXPECT_DOUBLE_EQ(v->prop.comic.outerWidth, 21.0);
+       }},
+      {"add 3D under the window's centre", 1, 0, {0}, [] { shim::Dialogs::PushResult(shim::mrOk); },
+       [] { FormObject->ObjectAdd3DItemClick(); }, "Vector (3D)", 1,
+       [](TMDIChild* w) {
+         ASSERT_EQ(Objects(w).Num(), 2);
+         const kelm::CDizovVector* v = Objects(w).Object(1);
+         EXPECT_EQ(v->prop.type, kelm::VECTOR_3D);
+         const QPoint centre = WindowCentre(w);
+         EXPECT_EQ(v->rect, kelm::NRECT(centre.x() - 320, centre.y() - 240, 640, 480));
+       }},
+      {"add 3D cancelled", 1, 0, {0}, [] { shim::Dialogs::PushResult(shim::mrCancel); },
+       [] { FormObject->ObjectAdd3DItemClick(); }, "", 0, nullptr},
+      {"add polygon under the window's centre", 0, 0, {},
+       [] {
+         shim::Dialogs::Push([](shim::DialogRequest& r) {
+           auto* f = static_cast<TFormObjectAddPolygon*>(r.form);
+           f->Diameter.SetX(0, 100, f->Dpi);
+           return shim::mrOk;
+         });
+       },
+       [] { FormObject->ObjectAddPolygonItemClick(); }, "Add (Polygon)", 1,
+       [](TMDIChild* w) {
+         ASSERT_EQ(Objects(w).Num(), 1);
+         const kelm::CDizovVector* v = Objects(w).Object(0);
+         EXPECT_EQ(v->prop.type, kelm::VECTOR_POLYGON);
+         // The star's vertices are symmetric about its centre.
+         ASSERT_FALSE(v->points.empty());
+         double sx = 0, sy = 0;
+         for (const auto& p : v->points) sx += p.x, sy += p.y;
+         const QPoint centre = WindowCentre(w);
+         EXPECT_NEAR(sx / double(v->points.size()), centre.x(), 0.01);
+         EXPECT_NEAR(sy / double(v->points.size()), centre.y(), 0.01);
+       }},
+      {"rectangle at the view centre", 0, 0, {},
+       [] {
+         shim::Dialogs::Push([](shim::DialogRequest& r) {
+           auto* f = static_cast<TFormObjectAdd*>(r.form);
+           f->ComboBoxPos->setCurrentIndex(1);
+           f->Size.Set(0, 0, 101, 60, f->Dpi);
+           return shim::mrOk;
+         });
+       },
+       [] { FormObject->AddByDialog(0); }, "Add (Rect)", 1,
+       [](TMDIChild* w) {
+         ASSERT_EQ(Objects(w).Num(), 1);
+         double cx = 0, cy = 0;
+         w->ac->View()->GetViewCenter(&cx, &cy);
+         // Integer halves: 101 / 2 is 50.
+         EXPECT_EQ(Objects(w).Object(0)->rect, kelm::NRECT(int(cx) - 50, int(cy) - 30, 101, 60));
+       }},
+      {"frame to polygon", 0, 0, {0}, nullptr, [] { FormObject->ObjectConvertItemClick(0); }, "Vector Convert", 1,
+       [](TMDIChild* w) { EXPECT_EQ(Objects(w).Object(0)->prop.type, kelm::VECTOR_POLYGON); },
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) { e->AddVector(l, -1)->SetFrame(ConvertSquare(), 3); }},
+      {"frame rectangle to frame", 0, 0, {0}, nullptr, [] { FormObject->ObjectConvertItemClick(1); }, "Vector Convert", 1,
+       [](TMDIChild* w) {
+         EXPECT_EQ(Objects(w).Object(0)->prop.type, kelm::VECTOR_FRAME);
+         EXPECT_EQ(Objects(w).Object(0)->prop.lineWidth, 5);
+       },
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) { e->AddVector(l, -1)->SetFrameRect(10, 10, 50, 30, 5); }},
+      {"square frame to frame rectangle", 0, 0, {0}, nullptr, [] { FormObject->ObjectConvertItemClick(2); },
+       "Vector Convert", 1,
+       [](TMDIChild* w) {
+         EXPECT_EQ(Objects(w).Object(0)->prop.type, kelm::VECTOR_FRAME_RECT);
+         EXPECT_EQ(Objects(w).Object(0)->prop.lineWidth, 3);
+       },
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) { e->AddVector(l, -1)->SetFrame(ConvertSquare(), 3); }},
+      {"a rectangle does not convert", 1, 0, {0}, nullptr, [] { FormObject->ObjectConvertItemClick(1); }, "", 0, nullptr},
+      {"comic guide properties, OK", 1, 0, {0},
+       [] {
+         shim::Dialogs::Push([](shim::DialogRequest& r) {
+           auto* f = static_cast<TFormObjectComic*>(r.form);
+           EXPECT_EQ(f->EditName->text(), QStringLiteral("page"));
+           f->EditName->setText(QStringLiteral("spread"));
+           f->CheckBoxOpen->setChecked(true);
+           return shim::mrOk;
+         });
+       },
+       [] { FormObject->PopupProp(0); }, "Comic Template", 1,
+       [](TMDIChild* w) {
+         EXPECT_EQ(Objects(w).Object(0)->prop.name, L"spread");
+         EXPECT_TRUE(Objects(w).Object(0)->prop.comic.open);
+       },
+       [](kelm::CDizovEngine*, kelm::CDizovLayer* l) { l->Vector().Object(0)->SetComic(L"page"); }},
+      {"comic guide properties, Cancel", 1, 0, {0},
+       [] {
+         shim::Dialogs::Push([](shim::DialogRequest& r) {
+           static_cast<TFormObjectComic*>(r.form)->EditName->setText(QStringLiteral("dropped"));
+           return shim::mrCancel;
+         });
+       },
+       [] { FormObject->PopupProp(0); }, "", 0, nullptr,
+       [](kelm::CDizovEngine*, kelm::CDizovLayer* l) { l->Vector().Object(0)->SetComic(L"page"); }},
+      {"3D scene properties, OK unchanged", 0, 0, {0}, [] { shim::Dialogs::PushResult(shim::mrOk); },
+       [] { FormObject->PopupProp(0); }, "Vector(3D)", 1, nullptr,
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) {
+         kelm::CDizovVector* v = e->AddVector(l, -1);
+         v->Set3D(L"scene");
+         v->core = e;
+       }},
+      {"3D scene properties, Cancel", 0, 0, {0}, [] { shim::Dialogs::PushResult(shim::mrCancel); },
+       [] { FormObject->PopupProp(0); }, "", 0, nullptr,
+       [](kelm::CDizovEngine* e, kelm::CDizovLayer* l) {
+         kelm::CDizovVector* v = e->AddVector(l, -1);
+         v->Set3D(L"scene");
+         v->core = e;
+       }},
+      {"missing font, Cancel at the question", 0, 1, {0},
+       [] { shim::Dialogs::PushResult(kelm::NDialog::RESULT_CANCEL); }, [] { FormObject->PopupProp(0); }, "", 0,
+       nullptr, [](kelm::CDizovEngine*, kelm::CDizovLayer* l) { l->Vector().Object(0)->Text().font = L"No Such Font 123"; }},
+      {"missing font, OK at the question", 0, 1, {0},
+       [] {
+         shim::Dialogs::Push([](shim::DialogRequest& r) {
+           EXPECT_EQ(r.kind, shim::DialogRequest::kMessage);
+           EXPECT_NE(r.text.toStdWString().find(L"\n\nNo Such Font 123"), std::wstring::npos);
+           return kelm::NDialog::RESULT_OK;
+         });
+         AnswerText(QStringLiteral("kept"), shim::mrOk);
+       },
+       [] { FormObject->PopupProp(0); }, "Vector Property", 1,
+       [](TMDIChild* w) { EXPECT_EQ(Objects(w).Object(0)->prop.name, L"kept"); },
+       [](kelm::CDizovEngine*, kelm::CDizovLayer* l) { l->Vector().Object(0)->Text().font = L"No Such Font 123"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (png.empty() && std::string(c.name).find("PNG") != std::string::npos) continue;
     TMDIChild* w = VectorDoc(1000, 700, [&c](kelm::CDizovEngine* e, kelm::CDizovLayer* l) {
       for (int i = 0; i < c.objects; ++i) e->AddVector(l, -1)->SetRect(10.0 * i, 5, 8, 8);
       for (int i = 0; i < c.texts; ++i) AddTextObject(e, l, (L"t" + std::to_wstring(i)).c_str(), 10 * i);
+      if (c.more) c.more(e, l);
     });
     if (!c.selected.empty()) Select(w, c.selected);
     const std::string before = Rvl(w);
@@ -408,6 +758,10 @@ TEST_F(ObjectText, EveryCommandIsOneUndoStepThatUndoesAndRedoes) {
       EXPECT_EQ(Rvl(w), after);
     }
     CloseAll();
+  }
+  if (!png.empty()) {
+    std::remove(png.c_str());
+    std::remove((png + ".cut.png").c_str());
   }
 }
 
