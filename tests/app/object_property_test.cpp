@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dizov/model/message_text.h"
 #include "app/form_object.h"
 #include "app/form_object_img.h"
 #include "app/form_object_property.h"

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
