@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/about_win.h"
 #include "app/dialogs/canvas_reso_win.h"
 #include "app/dialogs/canvas_size_win.h"
 #include "app/dialogs/distance_win.h"
@@ -33,8 +34,12 @@
 #include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
+#include "app/dialogs/grid_set_win.h"
 #include "app/dialogs/homo_win.h"
+#include "app/dialogs/koma_div_win.h"
+#include "app/dialogs/new_project_win.h"
 #include "app/dialogs/new_win.h"
+#include "app/dialogs/nombre_adjust_win.h"
 #include "app/dialogs/progress_win.h"
 #include "app/dialogs/prompt_wins.h"
 #include "app/dialogs/psd_option_win.h"
@@ -42,6 +47,7 @@
 #include "app/dialogs/rotate_win.h"
 #include "app/dialogs/select_mode_win.h"
 #include "app/dialogs/select_width_win.h"
+#include "app/dialogs/user_debug_win.h"
 #include "app/form_env.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
@@ -74,7 +80,10 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens},
           {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
           {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
-          {"FormDither", FormDither}};
+          {"FormDither", FormDither},
+          {"FormGridSet", FormGridSet},             {"FormKomaDiv", FormKomaDiv},
+          {"FormNewProject", FormNewProject},       {"FormNombreAdjust", FormNombreAdjust},
+          {"AboutBox", AboutBox},                   {"FormUserDebug", FormUserDebug}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
