@@ -212,6 +212,8 @@ void TFormProject::PageNombrePageAdjustItemClick() {
     *page = kept;
     UpdateNombre(FindChild());
   }
+  // The page may go with the project: the dialog must not keep pointing at it.
+  form->Initialize(nullptr);
 }
 
 void TFormProject::ManagePropertyItemClick() {

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 #include "app/dialogs/dialog_controls.h"
 #include "platform/up_down.h"
 
@@ -39,6 +41,16 @@ QPushButton* GridButton(QWidget* parent, const char* name) {
   return b;
 }
 
+// The width and height rows of a page: caption, edit and unit each.
+void GridSizeRows(QGridLayout* grid, std::initializer_list<QWidget*> width, std::initializer_list<QWidget*> height) {
+  int row = 0;
+  for (const auto& line : {width, height}) {
+    int column = 0;
+    for (QWidget* w : line) grid->addWidget(w, row, column++);
+    ++row;
+  }
+}
+
 }  // namespace
 
 TFormGridSet::TFormGridSet(QWidget* owner) : TModalDialog(owner) {
@@ -57,12 +69,8 @@ TFormGridSet::TFormGridSet(QWidget* owner) : TModalDialog(owner) {
   LabelDiv = MakeLabel(TabSheetPixel, "LabelDiv", "分割数");
   ComboBoxDiv = GridNumberList(TabSheetPixel, "ComboBoxDiv", 10, 10);
   ButtonResetPixel = GridButton(TabSheetPixel, "ButtonResetPixel");
-  pixel->addWidget(LabelWidthPx, 0, 0);
-  pixel->addWidget(EditWidthPixel, 0, 1);
-  pixel->addWidget(MakeLabel(TabSheetPixel, "Label2", "pixel"), 0, 2);
-  pixel->addWidget(LabelHeightPx, 1, 0);
-  pixel->addWidget(EditHeightPixel, 1, 1);
-  pixel->addWidget(MakeLabel(TabSheetPixel, "Label4", "pixel"), 1, 2);
+  GridSizeRows(pixel, {LabelWidthPx, EditWidthPixel, MakeLabel(TabSheetPixel, "Label2", "pixel")},
+               {LabelHeightPx, EditHeightPixel, MakeLabel(TabSheetPixel, "Label4", "pixel")});
   pixel->addWidget(LabelDiv, 2, 0);
   pixel->addWidget(ComboBoxDiv, 2, 1);
   pixel->addWidget(ButtonResetPixel, 2, 3);
@@ -76,12 +84,8 @@ TFormGridSet::TFormGridSet(QWidget* owner) : TModalDialog(owner) {
   LabelHeightCm = MakeLabel(TabSheetCm, "LabelHeightCm", "高さ");
   EditHeightCm = GridEdit(TabSheetCm, "EditHeightCm", kCmDefault);
   ButtonResetCm = GridButton(TabSheetCm, "ButtonResetCm");
-  cm->addWidget(LabelWidthCm, 0, 0);
-  cm->addWidget(EditWidthCm, 0, 1);
-  cm->addWidget(MakeLabel(TabSheetCm, "Label7", "cm"), 0, 2);
-  cm->addWidget(LabelHeightCm, 1, 0);
-  cm->addWidget(EditHeightCm, 1, 1);
-  cm->addWidget(MakeLabel(TabSheetCm, "Label8", "cm"), 1, 2);
+  GridSizeRows(cm, {LabelWidthCm, EditWidthCm, MakeLabel(TabSheetCm, "Label7", "cm")},
+               {LabelHeightCm, EditHeightCm, MakeLabel(TabSheetCm, "Label8", "cm")});
   cm->addWidget(ButtonResetCm, 2, 3);
   PageControl->addTab(TabSheetCm, QStringLiteral("cm"));
 

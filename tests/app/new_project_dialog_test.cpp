@@ -31,12 +31,6 @@ void ProjectChoose(QComboBox* box, int index) {
   Q_EMIT box->activated(index);  // as the user's choice
 }
 
-void ProjectPress(shim::TUpDown* u, bool up) {
-  const QPointF p(4, up ? 2 : u->height() - 2);
-  QMouseEvent e(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(u, &e);
-}
-
 TEST_F(NewProjectDialog, ANewProjectTakesThePageFormatAsShown) {
   const std::wstring file = Doc(L"book/book.vlps");
   ASSERT_TRUE(QDir().mkpath(QString::fromStdWString(Doc(L"book"))));
@@ -265,7 +259,7 @@ TEST_F(NewProjectDialog, PageNumberShiftIsLiveAndStopsAtAMetre) {
                       {f->UpDownUpper, -999, false, &page.nombreAdjustY, -1000}};
   for (const auto& a : arrows) {
     a.upDown->SetPosition(a.start);
-    for (int i = 0; i < 3; ++i) ProjectPress(a.upDown, a.up);
+    for (int i = 0; i < 3; ++i) PressUpDown(a.upDown, a.up);
     EXPECT_EQ(a.upDown->Position(), a.end);
     EXPECT_EQ(*a.field, a.end);
   }

@@ -30,13 +30,6 @@ using LayoutGrid = kelm::CDizovGrid;
 
 LayoutGrid& LayoutTheGrid() { return kelm::AM()->system->grid; }
 
-// A press on the upper (up) or lower half of an up-down.
-void LayoutPress(shim::TUpDown* u, bool up) {
-  const QPointF p(4, up ? 2 : u->height() - 2);
-  QMouseEvent e(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(u, &e);
-}
-
 struct LayoutGridCase {
   const char* name;
   std::function<void(LayoutGrid&)> before;
@@ -178,7 +171,7 @@ TEST_F(PageLayoutDialogs, GridResetsTouchOnlyTheirPage) {
   TypeText(f->EditZoom, "1");
   EXPECT_EQ(f->UpDownZoom->Position(), 8);
   f->UpDownZoom->SetPosition(256);
-  LayoutPress(f->UpDownZoom, true);
+  PressUpDown(f->UpDownZoom, true);
   EXPECT_EQ(f->UpDownZoom->Position(), 256);
 }
 
@@ -200,11 +193,11 @@ TEST_F(PageLayoutDialogs, PanelDivisionNeedsMoreThanOnePanelAndSketchesIt) {
     }
     // The arrows do the same: down to one row disables, up again enables.
     TypeText(f->EditColumn, "1");
-    LayoutPress(f->UpDownRow, false);
-    LayoutPress(f->UpDownRow, false);
+    PressUpDown(f->UpDownRow, false);
+    PressUpDown(f->UpDownRow, false);
     EXPECT_EQ(f->UpDownRow->Position(), 1);
     EXPECT_FALSE(f->BitBtnOk->isEnabled());
-    LayoutPress(f->UpDownColumn, true);
+    PressUpDown(f->UpDownColumn, true);
     EXPECT_TRUE(f->BitBtnOk->isEnabled());
     // Three rows by two columns: a frame, two lines across, one down.
     TypeText(f->EditRow, "3");
