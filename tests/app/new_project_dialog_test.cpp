@@ -81,6 +81,21 @@ TEST_F(NewProjectDialog, ANewProjectTakesThePageFormatAsShown) {
   EXPECT_DOUBLE_EQ(back.width, 25.8);
 }
 
+TEST(NewProjectPaper, TheLookupKnowsTheSpreadsTheListDoesNotOffer) {
+  const struct {
+    int row;
+    const char *width, *height;
+  } rows[] = {{0, "25.8", "36.4"}, {1, "21.0", "29.8"}, {2, "18.2", "25.8"}, {3, "51.6", "36.4"},
+              {4, "42.0", "29.8"}, {5, "36.4", "25.8"}, {6, "w", "h"},       {-1, "w", "h"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    std::string width = "w", height = "h";
+    TFormNewProject::GetTemplateSize(width, height, r.row);
+    EXPECT_EQ(width, r.width);
+    EXPECT_EQ(height, r.height);
+  }
+}
+
 struct ProjectSettingCase {
   const char* name;
   bool pages;
