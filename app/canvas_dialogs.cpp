@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QSpinBox>
 
 #include <cmath>
 
@@ -15,24 +14,7 @@
 #include "platform/printer_qt.h"
 #include "platform/unit_controls_qt.h"
 
-TFormGridSet* FormGridSet = nullptr;
-
 namespace {
-
-QSpinBox* NewUpDown(QWidget* owner, int min, int max, int position) {
-  auto* box = new QSpinBox(owner);
-  box->setRange(min, max);
-  box->setValue(position);
-  return box;
-}
-
-// A list of the numbers first..last as its items.
-QComboBox* NewNumberList(QWidget* owner, int first, int last) {
-  auto* box = new QComboBox(owner);
-  for (int i = first; i <= last; ++i) box->addItem(QString::number(i));
-  box->setCurrentIndex(0);
-  return box;
-}
 
 QComboBox* NewUnitList(QWidget* owner, bool withPercent) {
   auto* box = new QComboBox(owner);
@@ -60,17 +42,3 @@ TSizeControls::TSizeControls(QWidget* owner, bool withPercent)
 }
 
 TSizeControls::~TSizeControls() = default;
-
-TFormGridSet::TFormGridSet(QWidget* owner)
-    : TCanvasDialog(owner),
-      EditWidthPixel(new QLineEdit(this)),
-      EditHeightPixel(new QLineEdit(this)),
-      ComboBoxDiv(NewNumberList(this, 1, 10)),
-      EditWidthCm(new QLineEdit(this)),
-      EditHeightCm(new QLineEdit(this)),
-      ComboBoxWidthDiv(NewNumberList(this, 1, 32)),
-      ComboBoxHeightDiv(NewNumberList(this, 1, 32)),
-      UpDownZoom(NewUpDown(this, 2, 256, 8)) {
-  setWindowTitle(QStringLiteral("FormGridSet"));
-}
-

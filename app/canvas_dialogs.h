@@ -1,4 +1,4 @@
-// The dialogs of the canvas, selection and grid commands, as far as those
+// The dialogs of the canvas and selection commands, as far as those
 // commands read and prime them: each holds the controls with their names and starting values,
 // has no layout of its own yet, and runs through the dialog seam (shim::Dialogs::Modal), where a
 // test's script sets the controls before it answers.
@@ -21,7 +21,6 @@ class QComboBox;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
-class QSpinBox;
 
 namespace kelm {
 class CDizovEngine;
@@ -57,19 +56,3 @@ class TSizeControls {
   std::unique_ptr<shim::CEditBoxQt> w_, h_;
   std::unique_ptr<shim::CComboBoxQt> wu_, hu_;
 };
-
-// The grid settings: a page each for pixel, cm and division spacing, and the emphasis unit.
-class TFormGridSet : public TCanvasDialog {
- public:
-  explicit TFormGridSet(QWidget* owner);
-  int PageIndex = 0;  // 0 pixel, 1 cm, 2 division
-  QLineEdit* EditWidthPixel = nullptr;
-  QLineEdit* EditHeightPixel = nullptr;
-  QComboBox* ComboBoxDiv = nullptr;  // subdivisions "1".."10"
-  QLineEdit* EditWidthCm = nullptr;
-  QLineEdit* EditHeightCm = nullptr;
-  QComboBox* ComboBoxWidthDiv = nullptr;  // "1".."32"
-  QComboBox* ComboBoxHeightDiv = nullptr;
-  QSpinBox* UpDownZoom = nullptr;  // 2..256
-};
-extern TFormGridSet* FormGridSet;

@@ -10,16 +10,17 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/dialogs/nombre_adjust_win.h"
 #include "app/form_project.h"
 #include "app/form_project_count.h"
-#include "app/forms_stub_file.h"
+#include "app/dialogs/new_project_win.h"
 #include "app/main_form.h"
 #include "app/window_text.h"
 #include "kelm/ui/project_view.h"
 #include "kelm/win/font_list.h"
+#include "platform/up_down.h"
 
 TFormProjectExport* FormProjectExport = nullptr;
-TFormNombreAdjust* FormNombreAdjust = nullptr;
 
 namespace {
 
@@ -156,37 +157,6 @@ void TFormProjectExport::UpdateControl() {
     w->setEnabled(placed);
 }
 
-// ---- One page's adjustment ----
-
-TFormNombreAdjust::TFormNombreAdjust(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::Dialog) {
-  setWindowTitle(QStringLiteral("ページ単位の位置調整"));
-  auto* outer = new QVBoxLayout(this);
-  auto* form = new QFormLayout;
-  UpDownX = NombreMmBox(this);
-  UpDownY = NombreMmBox(this);
-  form->addRow(UpDownX, new QLabel(QStringLiteral("mm 内側へ"), this));
-  form->addRow(UpDownY, new QLabel(QStringLiteral("mm 上へ"), this));
-  outer->addLayout(form);
-  ProjectDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
-  for (QSpinBox* box : {UpDownX, UpDownY}) connect(box, &QSpinBox::valueChanged, this, [this] { Changed(); });
-}
-
-void TFormNombreAdjust::Initialize(kelm::CDizovPage* page) {
-  Page = page;
-  if (page == nullptr) return;
-  loading_ = true;
-  UpDownX->setValue(page->nombreAdjustX);
-  UpDownY->setValue(page->nombreAdjustY);
-  loading_ = false;
-}
-
-void TFormNombreAdjust::Changed() {
-  if (Page == nullptr || loading_) return;
-  Page->nombreAdjustX = UpDownX->value();
-  Page->nombreAdjustY = UpDownY->value();
-  NombreRefresh();
-}
-
 // ---- The project window's commands ----
 
 void TFormProject::ManageNombreItemClick() {
@@ -232,14 +202,17 @@ void TFormProject::PageNombrePageAdjustItemClick() {
   if (page == nullptr || form == nullptr) return;
   const kelm::CDizovPage kept = *page;
   form->Initialize(page);
-  if (form->ShowModal() == shim::mrOk) {
-    page->nombreAdjustX = form->UpDownX->value();
-    page->nombreAdjustY = form->UpDownY->value();
+  form->UpDownInside->SetPosition(page->nombreAdjustX);
+  form->UpDownUpper->SetPosition(page->nombreAdjustY);
+  if (form->Run() == shim::mrOk) {
+    page->nombreAdjustX = form->UpDownInside->Position();
+    page->nombreAdjustY = form->UpDownUpper->Position();
     SaveProject();
   } else {
     *page = kept;
     UpdateNombre(FindChild());
   }
+  // The page may go with the project: the dialog must not keep pointing at it.
   form->Initialize(nullptr);
 }
 
@@ -250,8 +223,10 @@ void TFormProject::ManagePropertyItemClick() {
   form->SetCaption(NStr(3));
   form->LabelPageNum->setEnabled(false);
   form->ComboBoxPageNum->setEnabled(false);
+  form->GetSetting(projectView);
   form->ComboBoxPageNum->setCurrentText(QString::number(projectView->PageNum()));
-  if (form->ShowModal() != shim::mrOk) return;
+  form->ComboBoxPageBegin->setCurrentText(QString::number(projectView->begin));
+  if (form->Run() != shim::mrOk) return;
   form->SetSetting(false, projectView);
   SaveProject();
   FormResize(this);

@@ -1,7 +1,6 @@
-// The page-number dialogs of the project window: the project's number settings (font, size,
-// edge, position and adjustments) and one page's own adjustment. Both apply every change at once
-// to the project and the current page's open document; the window restores the values kept
-// before showing them when they are cancelled.
+// The project window's page-number settings (font, size, edge, position and adjustments). Every
+// change applies at once to the project and the current page's open document; the window
+// restores the values kept before showing it when it is cancelled.
 #pragma once
 
 #include <QString>
@@ -17,7 +16,6 @@ class QPushButton;
 class QSpinBox;
 
 namespace kelm {
-class CDizovPage;
 class CDizovProjectView;
 class CFontList;
 }  // namespace kelm
@@ -69,21 +67,3 @@ class TFormProjectExport : public shim::FormBase<QWidget> {
   bool loading_ = false;
 };
 extern TFormProjectExport* FormProjectExport;
-
-class TFormNombreAdjust : public shim::FormBase<QWidget> {
- public:
-  explicit TFormNombreAdjust(QWidget* owner);
-  // The page the live changes go to; its adjustments are shown.
-  void Initialize(kelm::CDizovPage* page);
-
-  kelm::CDizovPage* Page = nullptr;
-  QSpinBox* UpDownX = nullptr;  // millimetres towards the binding
-  QSpinBox* UpDownY = nullptr;  // millimetres upward
-  QPushButton* BitBtnOk = nullptr;
-  QPushButton* BitBtnCancel = nullptr;
-
- private:
-  void Changed();
-  bool loading_ = false;
-};
-extern TFormNombreAdjust* FormNombreAdjust;

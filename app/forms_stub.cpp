@@ -21,7 +21,6 @@
 // The new-document page, the environment dialog and the page dialogs are forms of their own
 // files.
 #include "app/form_brush_size_list.h"
-#include "app/form_koma_div.h"
 #include "app/form_new.h"
 #include "app/form_env.h"
 #include "app/form_page_add.h"

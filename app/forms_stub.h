@@ -15,6 +15,8 @@
 #include "kelm/base/progress.h"
 #include "app/canvas_dialogs.h"
 #include "app/dev_bench_win.h"
+#include "app/dialogs/about_win.h"
+#include "app/dialogs/grid_set_win.h"
 #include "app/dialogs/distance_win.h"
 #include "app/dialogs/dither_win.h"
 #include "app/dialogs/export_win.h"
@@ -37,12 +39,16 @@
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
 #include "app/dialogs/homo_win.h"
+#include "app/dialogs/koma_div_win.h"
+#include "app/dialogs/new_project_win.h"
+#include "app/dialogs/nombre_adjust_win.h"
 #include "app/dialogs/progress_win.h"
 #include "app/dialogs/prompt_wins.h"
 #include "app/dialogs/psd_option_win.h"
 #include "app/dialogs/rotate_win.h"
 #include "app/dialogs/select_mode_win.h"
 #include "app/dialogs/select_width_win.h"
+#include "app/dialogs/user_debug_win.h"
 #include "app/form_align.h"
 #include "app/form_brush.h"
 #include "app/form_brush_control.h"
@@ -95,14 +101,11 @@ void RecordStubCall(const char* call);
 
 // Windows that are created but have no behaviour yet, in creation order.
 #define VELMIO_STUB_FORMS(X) \
-  X(TAboutBox, AboutBox) \
-  X(TAboutBox3, AboutBox3) \
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
   X(TFormDevBrush, FormDevBrush) \
   X(TFormGradEditName, FormGradEditName) \
-  X(TFormNewTile, FormNewTile) \
-  X(TFormUserDebug, FormUserDebug)
+  X(TFormNewTile, FormNewTile)
 
 #define VELMIO_DECLARE_STUB_FORM(T, G)       \
   class T : public shim::FormBase<QWidget> { \

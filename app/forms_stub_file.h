@@ -7,26 +7,6 @@
 
 #include "platform/form_base.h"
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-
-namespace kelm {
-class CDizovProjectView;
-}
-
-// "プロジェクトの新規作成": the page format of a new project.
-class TFormNewProject : public shim::FormBase<QWidget> {
- public:
-  explicit TFormNewProject(QWidget* owner);
-  void InitTemplate();
-  // Writes the dialog into the view; with pages, the page count from ComboBoxPageNum too.
-  void SetSetting(bool pages, kelm::CDizovProjectView* view);
-  QLabel* LabelPageNum = nullptr;
-  QComboBox* ComboBoxPageNum = nullptr;  // editable, "8" at start
-};
-extern TFormNewProject* FormNewProject;
-
 // The shortcut editor; it edits the frame's table in place.
 class TFormShortcut : public shim::FormBase<QWidget> {
  public:

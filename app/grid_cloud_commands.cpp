@@ -1,12 +1,12 @@
 // The View menu's grid settings and the Filter menu's clouds and sand.
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSpinBox>
 
 #include <string>
 
 #include "app/canvas_commands.h"
 #include "app/canvas_dialogs.h"
+#include "app/dialogs/grid_set_win.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "dizov/command/corvan_filter.h"
@@ -19,12 +19,13 @@
 #include "dizov/undo/act.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
-#include "kelm/win/unit_size.h"
+#include "platform/number_text.h"
+#include "platform/up_down.h"
 
 void GridSet() {
   kelm::CDizovGrid& grid = kelm::AM()->system->grid;
   TFormGridSet* f = FormGridSet;
-  f->UpDownZoom->setValue(grid.PixelGridUnit());
+  f->UpDownZoom->SetPosition(grid.PixelGridUnit());
   f->EditWidthPixel->setText(QString::number(grid.PixelX()));
   f->EditHeightPixel->setText(QString::number(grid.PixelY()));
   f->EditWidthCm->setText(QString::number(grid.CmX(), 'f', 2));
@@ -32,33 +33,31 @@ void GridSet() {
   f->ComboBoxDiv->setCurrentIndex(grid.Subdiv() - 1);
   f->ComboBoxWidthDiv->setCurrentIndex(grid.DivX() - 1);
   f->ComboBoxHeightDiv->setCurrentIndex(grid.DivY() - 1);
-  f->PageIndex = grid.UnitDiv() ? 2 : grid.UnitCm() ? 1 : 0;
+  f->PageControl->setCurrentIndex(grid.UnitDiv()  ? TFormGridSet::kTabDiv
+                                  : grid.UnitCm() ? TFormGridSet::kTabCm
+                                                  : TFormGridSet::kTabPixel);
   if (f->Run() == shim::mrOk) {
-    bool okX = false, okY = false;
-    switch (f->PageIndex) {
-      case 0: {
-        const int x = f->EditWidthPixel->text().toInt(&okX);
-        const int y = f->EditHeightPixel->text().toInt(&okY);
-        if (okX && okY) {
+    switch (f->PageControl->currentIndex()) {
+      case TFormGridSet::kTabPixel: {
+        int x = 0, y = 0;
+        if (shim::TextToInt(f->EditWidthPixel->text(), &x) && shim::TextToInt(f->EditHeightPixel->text(), &y)) {
           grid.SetGridPixel(x, y);
           grid.SetSubdiv(f->ComboBoxDiv->currentIndex() + 1);
         }
         break;
       }
-      case 1: {
+      case TFormGridSet::kTabCm: {
+        // '.' as in every other dialog, whatever the user's locale.
         double x = 0, y = 0;
-        if (kelm::CUnitSizeManager::ParseNumber(f->EditWidthCm->text().toStdWString(), &x) &&
-            kelm::CUnitSizeManager::ParseNumber(f->EditHeightCm->text().toStdWString(), &y)) {
+        if (shim::TextToDouble(f->EditWidthCm->text(), &x) && shim::TextToDouble(f->EditHeightCm->text(), &y))
           grid.SetGridCm(x, y);
-        }
         break;
       }
-      case 2:
+      default:
         grid.SetGridDiv(f->ComboBoxWidthDiv->currentIndex() + 1, f->ComboBoxHeightDiv->currentIndex() + 1);
         break;
-      default: break;
     }
-    grid.SetPixelGridUnit(f->UpDownZoom->value());
+    grid.SetPixelGridUnit(f->UpDownZoom->Position());
   }
   TMDIChild* w = MainForm->AC();
   if (w != nullptr) w->UpdateView();

@@ -65,7 +65,7 @@ void TMainForm::ActionFileProjectExecute(TObject*) {
   FormNewProject->LabelPageNum->setEnabled(true);
   FormNewProject->ComboBoxPageNum->setEnabled(true);
   FormNewProject->InitTemplate();
-  if (FormNewProject->ShowModal() != shim::mrOk) return;
+  if (FormNewProject->Run() != shim::mrOk) return;
 
   const std::wstring path = ChooseSaveFile(this, "velmio+ project (*.vlps)|*.vlps", "vlps", true);
   if (path.empty()) return;

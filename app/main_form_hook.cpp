@@ -133,6 +133,18 @@ void TouchLeave(TMDIChild* w, int id) {
   PointerLeave(w);
 }
 
+// The pointer input log's line of a routed report, with the touches the window's controller
+// tracks.
+void StylusLog(TMDIChild* w, unsigned message, int id, int type, int rawPressure) {
+  if (FormUserDebug == nullptr || !FormUserDebug->isVisible()) return;
+  int touches = 0;
+  {
+    std::lock_guard<std::mutex> input(w->ac->InputMutex());
+    touches = w->ac->GetTouchCount();
+  }
+  FormUserDebug->AddStylus(message, id, unsigned(type), rawPressure, touches);
+}
+
 const char* TypeName(int type) {
   switch (type) {
     case 1: return "PT_POINTER";
@@ -343,6 +355,7 @@ void TMainForm::ProcessTabletPCMessage(TMDIChild* child, QObject* receiver, QEve
           FormNavi->UpdateControl();
         }
         if (FormLayer != nullptr) FormLayer->UpdateStatus();
+        StylusLog(w, message, point.id(), kPointerTouch, 0);
         continue;
       }
       w->Router()->Touch(message == kWmPointerDown ? 0 : 1, p.x(), p.y(), point.id());
@@ -353,6 +366,7 @@ void TMainForm::ProcessTabletPCMessage(TMDIChild* child, QObject* receiver, QEve
       }
       if (multi && FormNavi != nullptr) FormNavi->FpsCaption(kelm::NTick() - tick);
       w->UpdateCaption();
+      StylusLog(w, message, point.id(), kPointerTouch, 0);
     }
     te->accept();
     return;
@@ -414,6 +428,7 @@ void TMainForm::ProcessTabletPCMessage(TMDIChild* child, QObject* receiver, QEve
         Log("LongHold Triggered (TabletPC)");
         Log(std::string());
       }
+      StylusLog(w, message, id, kPointerPen, raw);
     }
     te->accept();
     return;
@@ -427,6 +442,7 @@ void TMainForm::ProcessTabletPCMessage(TMDIChild* child, QObject* receiver, QEve
     w->ac->Event()->mouse->SetStylusDown(false);
     w->UpdateCaption();
     if (FormDebugLog != nullptr) FormDebugLog->UpdateTouchLabel();
+    StylusLog(w, message, id, kPointerPen, 0);
   }
   if (system->WintabEnabled()) control->tabletPCPen = false;
 }

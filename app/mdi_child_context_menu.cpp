@@ -11,8 +11,8 @@
 #include <QMouseEvent>
 #include <QSpinBox>
 
+#include "app/dialogs/koma_div_win.h"
 #include "app/form_align.h"
-#include "app/form_koma_div.h"
 #include "app/form_layer.h"
 #include "app/form_navi.h"
 #include "app/forms_stub.h"
@@ -28,6 +28,7 @@
 #include "kelm/base/sys.h"
 #include "kelm/stroke/dizov_align.h"
 #include "platform/dialogs.h"
+#include "platform/up_down.h"
 #include "platform/view_widget.h"
 
 namespace {
@@ -279,7 +280,7 @@ void TMDIChild::DivFrameRect(bool rows) {
 
 void TMDIChild::DivFrameRectN() {
   if (ac == nullptr || ac->Event() == nullptr || FormKomaDiv == nullptr) return;
-  if (FormKomaDiv->ShowModal() != shim::mrOk) return;
+  if (FormKomaDiv->Run() != shim::mrOk) return;
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   const kelm::CDizovEventMouse* mouse = ac->Event()->Mouse();
   bool okX = false, okY = false;
@@ -289,7 +290,7 @@ void TMDIChild::DivFrameRectN() {
   if (!okX) gapX = gapY = 0;
   else if (!okY) gapY = 0;
   kelm::EventDivFrameRectN(ac->Event(), int(mouse->snapImagePos.x), int(mouse->snapImagePos.y),
-                                    FormKomaDiv->UpDownRow->value(), FormKomaDiv->UpDownColumn->value(), gapX, gapY,
+                                    FormKomaDiv->UpDownRow->Position(), FormKomaDiv->UpDownColumn->Position(), gapX, gapY,
                                     FormKomaDiv->ComboBoxFrameMarginUnit->currentIndex());
   kelm::EndWaitCursor(cursor);
   AfterDivision(this);

@@ -47,6 +47,9 @@ void TMDIChild::RouteInput() {
   // The direct tablet road closes its strokes without a release of the mouse road.
   router_->onDoubleClick = [this] { DoEditTextVector(); };
   router_->onStrokeClosed = [this] { StrokeDebugLog(true); };
+  router_->onPointerCanceled = [](const char* line) {
+    if (FormUserDebug != nullptr) FormUserDebug->Add(line);
+  };
   router_->onBeforePress = [] {
     if (MainForm != nullptr) MainForm->EndFloatingLayerMove(true);
   };

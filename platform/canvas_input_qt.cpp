@@ -236,12 +236,18 @@ void CanvasInputQt::DrawLines(bool force) {
   canvas_->Win32DrawLines(this, force);
 }
 
+bool CanvasInputQt::PointerCountCancels(const char* line) {
+  if (canvas_->GetPointerCount() <= 0) return false;
+  if (onPointerCanceled) onPointerCanceled(line);
+  return true;
+}
+
 bool CanvasInputQt::FormMouseDown(int button, double x, double y) {
   if (ignoreNextPress_) {  // the press that belongs to a double click
     ignoreNextPress_ = false;
     return true;
   }
-  if (canvas_->GetPointerCount() > 0 || IgnoreMouseEvent()) return true;
+  if (PointerCountCancels("PointerCount Canceled (Down)") || IgnoreMouseEvent()) return true;
   rightDown_ = button == 2;
   if (!UseMouseEvent()) return true;
   MouseDown(x, y, MousePressure(), -1, button == 2   ? TT::TOUCH_MOUSE_RIGHT
@@ -284,7 +290,7 @@ bool CanvasInputQt::MouseEvent(QMouseEvent* e) {
       return true;
     }
     case QEvent::MouseMove:
-      if (canvas_->GetPointerCount() > 0 || IgnoreMouseEvent()) return true;
+      if (PointerCountCancels("PointerCount Canceled (Move)") || IgnoreMouseEvent()) return true;
       if (UseMouseEvent()) MouseMove(p.x(), p.y(), MousePressure(), -1, TT::TOUCH_MOUSE_LEFT);
       After();
       return true;
@@ -431,7 +437,7 @@ void CanvasInputQt::PenAsMouse(const QTabletEvent& e) {
       FormMouseDown(ButtonNumber(e.button()), p.x(), p.y());
       break;
     case QEvent::TabletMove:
-      if (canvas_->GetPointerCount() > 0 || IgnoreMouseEvent()) break;
+      if (PointerCountCancels("PointerCount Canceled (Move)") || IgnoreMouseEvent()) break;
       if (UseMouseEvent()) MouseMove(p.x(), p.y(), MousePressure(), -1, TT::TOUCH_MOUSE_LEFT);
       After();
       break;

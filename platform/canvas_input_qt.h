@@ -127,6 +127,9 @@ class CanvasInputQt : public QObject {
   std::function<void(int button, int x, int y)> onRelease;
   // After the canvas took a double click (the document window opens a text's editor then).
   std::function<void()> onDoubleClick;
+  // A mouse press or move dropped because pointers are down: "PointerCount Canceled (Down)" or
+  // "(Move)", for the pointer input log.
+  std::function<void(const char* line)> onPointerCanceled;
   // Before a press reaches the worker (the frame ends a floating layer move while A is down).
   std::function<void()> onBeforePress;
   // A wheel turn (delta as Qt gives it, client position); true when the window handled it, else
@@ -159,6 +162,8 @@ class CanvasInputQt : public QObject {
   bool WheelEvent(QWheelEvent* event);
   bool KeyEvent(QKeyEvent* event, bool press);
   bool FormMouseDown(int button, double x, double y);
+  // Pointers are down: the mouse event is dropped, and reported with line.
+  bool PointerCountCancels(const char* line);
   void DrawLines(bool force);
   bool UseMouseEvent() const;
   bool IgnoreMouseEvent() const;

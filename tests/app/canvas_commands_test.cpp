@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "app/dialogs/canvas_reso_win.h"
 #include "app/dialogs/canvas_size_win.h"
+#include "app/dialogs/grid_set_win.h"
 #include "app/canvas_commands.h"
 #include "app/canvas_dialogs.h"
 #include "app/dialogs/rotate_win.h"
@@ -594,7 +596,8 @@ TEST_F(CanvasCommands, GridPagesClampTheirValues) {
   const CmdGridCase cases[] = {
       {"pixel below", 0, "3", "2000", G::UNIT_PIXEL, 5, 1000},
       {"cm outside", 1, "0.05", "250", G::UNIT_CM, 0.1, 100.0},
-      {"cm with a comma", 1, "1,5", "2", G::UNIT_CM, 1.5, 2.0},
+      // '.' is the decimal mark whatever the locale: the grid stays in millimetres.
+      {"cm with a comma", 1, "1,5", "2", G::UNIT_MM, 7, 7},
       {"division 4 x 3", 2, "4", "3", G::UNIT_DIV, 4, 3},
   };
   NewDoc(50, 50);
@@ -607,14 +610,14 @@ TEST_F(CanvasCommands, GridPagesClampTheirValues) {
     grid.SetGridMm(10, 10);
     CmdAnswerForm<TFormGridSet>([&c](TFormGridSet* f) {
       // A grid in millimetres opens on the pixel page.
-      EXPECT_EQ(f->PageIndex, 0);
+      EXPECT_EQ(f->PageControl->currentIndex(), TFormGridSet::kTabPixel);
       EXPECT_EQ(f->EditWidthCm->text(), "2.00");
-      f->PageIndex = c.page;
+      f->PageControl->setCurrentIndex(c.page);
       f->EditWidthPixel->setText(c.a), f->EditHeightPixel->setText(c.b);
       f->EditWidthCm->setText(c.a), f->EditHeightCm->setText(c.b);
       f->ComboBoxWidthDiv->setCurrentIndex(QString(c.a).toInt() - 1);
       f->ComboBoxHeightDiv->setCurrentIndex(QString(c.b).toInt() - 1);
-      f->UpDownZoom->setValue(16);
+      f->UpDownZoom->SetPosition(16);
     });
     GridSet();
     EXPECT_EQ(grid.Unit(), c.unit);
@@ -623,7 +626,7 @@ TEST_F(CanvasCommands, GridPagesClampTheirValues) {
     EXPECT_DOUBLE_EQ(x, c.x);
     EXPECT_DOUBLE_EQ(y, c.y);
     EXPECT_EQ(grid.PixelGridUnit(), 16);
-    if (c.unit == G::UNIT_DIV) {
+    if (c.unit == G::UNIT_DIV || c.unit == G::UNIT_MM) {
       EXPECT_EQ(grid.PixelX(), 40);
       EXPECT_DOUBLE_EQ(grid.CmX(), 2.0);
     }
@@ -633,7 +636,7 @@ TEST_F(CanvasCommands, GridPagesClampTheirValues) {
   grid.SetGridPixel(40, 40);
   CmdAnswerForm<TFormGridSet>([](TFormGridSet* f) {
     f->EditWidthPixel->setText(QString());
-    f->UpDownZoom->setValue(4);
+    f->UpDownZoom->SetPosition(4);
   });
   GridSet();
   EXPECT_EQ(grid.PixelX(), 40);

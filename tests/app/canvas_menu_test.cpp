@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/form_koma_div.h"
+#include "app/dialogs/koma_div_win.h"
+#include "platform/up_down.h"
 #include "dizov/command/command_install.h"
 #include "dizov/input/command_standins.h"
 #include "dizov/input/command_table.h"
@@ -238,8 +239,8 @@ TEST_F(CanvasMenu, FrameDivisionAtThePointWithTheDialogsCounts) {
     kelm::StandInCalls().clear();
     shim::Dialogs::Push([&c](shim::DialogRequest& r) {
       EXPECT_EQ(r.form, FormKomaDiv);
-      FormKomaDiv->UpDownRow->setValue(3);
-      FormKomaDiv->UpDownColumn->setValue(2);
+      FormKomaDiv->UpDownRow->SetPosition(3);
+      FormKomaDiv->UpDownColumn->SetPosition(2);
       FormKomaDiv->EditFrameMarginX->setText(QString::fromUtf8(c.gapX));
       FormKomaDiv->EditFrameMarginY->setText(QString::fromUtf8(c.gapY));
       FormKomaDiv->ComboBoxFrameMarginUnit->setCurrentIndex(1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/about_win.h"
 #include "app/dialogs/canvas_reso_win.h"
 #include "app/dialogs/canvas_size_win.h"
 #include "app/dialogs/distance_win.h"
@@ -33,8 +34,12 @@
 #include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
+#include "app/dialogs/grid_set_win.h"
 #include "app/dialogs/homo_win.h"
+#include "app/dialogs/koma_div_win.h"
+#include "app/dialogs/new_project_win.h"
 #include "app/dialogs/new_win.h"
+#include "app/dialogs/nombre_adjust_win.h"
 #include "app/dialogs/progress_win.h"
 #include "app/dialogs/prompt_wins.h"
 #include "app/dialogs/psd_option_win.h"
@@ -42,6 +47,7 @@
 #include "app/dialogs/rotate_win.h"
 #include "app/dialogs/select_mode_win.h"
 #include "app/dialogs/select_width_win.h"
+#include "app/dialogs/user_debug_win.h"
 #include "app/form_brush_design.h"
 #include "app/form_env.h"
 #include "app/form_object_img.h"
@@ -79,7 +85,10 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
           {"FormDither", FormDither},               {"FormDevBench", FormDevBench},
           {"FormBrushDesign", FormBrushDesign},     {"FormObjectProperty", FormObjectProperty},
-          {"FormObjectImg", FormObjectImg}};
+          {"FormObjectImg", FormObjectImg},         {"FormGridSet", FormGridSet},
+          {"FormKomaDiv", FormKomaDiv},             {"FormNewProject", FormNewProject},
+          {"FormNombreAdjust", FormNombreAdjust},   {"AboutBox", AboutBox},
+          {"FormUserDebug", FormUserDebug}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.

@@ -26,18 +26,12 @@
 #include "dizov/command/corvan_filter.h"
 #include "platform/up_down.h"
 #include "tests/app/filter_dialog_fixture.h"
+#include "tests/app/typing.h"
 
 namespace app_test {
 namespace {
 
 using FilterDialogs = DialogFixture;
-
-// A press on the upper (up) or lower half of an up-down.
-void FdPressUpDown(shim::TUpDown* u, bool up) {
-  const QPointF p(4, up ? 2 : u->height() - 2);
-  QMouseEvent e(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(u, &e);
-}
 
 struct FdCase {
   const char* name;
@@ -198,8 +192,8 @@ TEST_F(FilterDialogs, SettledPreviewsFollowTheClock) {
        [](int v) {
          // Through the arrows, as the user changes it: the sizes stay equal.
          TFormFilterMosaic* f = FormFilterMosaic;
-         while (f->UpDownX->Position() < v) FdPressUpDown(f->UpDownX, true);
-         while (f->UpDownX->Position() > v) FdPressUpDown(f->UpDownX, false);
+         while (f->UpDownX->Position() < v) PressUpDown(f->UpDownX, true);
+         while (f->UpDownX->Position() > v) PressUpDown(f->UpDownX, false);
          EXPECT_EQ(f->UpDownY->Position(), v);
        },
        [] { return FormFilterMosaic->CheckBoxPreview; }, false},

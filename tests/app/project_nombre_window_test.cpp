@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/new_project_win.h"
+#include "app/dialogs/nombre_adjust_win.h"
 #include "app/form_page_add.h"
 #include "app/form_project.h"
 #include "app/form_project_nombre.h"
@@ -20,7 +22,9 @@
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_overlay.h"
 #include "kelm/ui/project_view.h"
+#include "platform/up_down.h"
 #include "tests/app/open_save_fixture.h"
+#include "tests/app/typing.h"
 
 namespace app_test {
 namespace {
@@ -143,9 +147,9 @@ TEST_F(ProjectNombreWindow, PageAdjustmentAppliesLiveAndRestoresOnCancel) {
     std::pair<int, int> during;
     shim::Dialogs::Push([&](shim::DialogRequest& r) {
       EXPECT_EQ(r.form, FormNombreAdjust);
-      EXPECT_EQ(FormNombreAdjust->UpDownX->value(), 0);
-      FormNombreAdjust->UpDownX->setValue(5);
-      FormNombreAdjust->UpDownY->setValue(-3);
+      EXPECT_EQ(FormNombreAdjust->UpDownInside->Position(), 0);
+      TypeText(FormNombreAdjust->EditInsideMm, QStringLiteral("5"));
+      TypeText(FormNombreAdjust->EditUpperMm, QStringLiteral("-3"));
       EXPECT_EQ(P().pages[0].nombreAdjustX, 5);
       during = NumberAt();
       return answer;
@@ -164,20 +168,29 @@ TEST_F(ProjectNombreWindow, PageAdjustmentAppliesLiveAndRestoresOnCancel) {
 
 TEST_F(ProjectNombreWindow, ProjectSettingsThroughTheNewProjectDialog) {
   OpenNumberedPage();
+  P().dir = 0;
+  P().begin = 3;
   for (int answer : {shim::mrCancel, shim::mrOk}) {
     SCOPED_TRACE(answer);
-    StubCalls().clear();
     shim::Dialogs::Push([answer](shim::DialogRequest& r) {
       EXPECT_EQ(r.form, FormNewProject);
       EXPECT_EQ(FormNewProject->windowTitle(), FormProject->NStr(3));
       EXPECT_FALSE(FormNewProject->ComboBoxPageNum->isEnabled());
       EXPECT_EQ(FormNewProject->ComboBoxPageNum->currentText(), QStringLiteral("2"));
+      EXPECT_EQ(FormNewProject->ComboBoxPageBegin->currentText(), QStringLiteral("3"));
+      EXPECT_EQ(FormNewProject->EditWidth->text(), QStringLiteral("200"));
+      EXPECT_EQ(FormNewProject->ComboBoxDpi->currentText(), QStringLiteral("350"));
+      FormNewProject->ComboBoxFeed->setCurrentIndex(1);
+      // Even a count typed here is not the settings' to write.
+      FormNewProject->ComboBoxPageNum->setCurrentText(QStringLiteral("7"));
       return answer;
     });
     FormProject->ManagePropertyItemClick();
-    const std::vector<std::string>& calls = StubCalls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "TFormNewProject::SetSetting"), answer == shim::mrOk ? 1 : 0);
+    const bool ok = answer == shim::mrOk;
+    EXPECT_EQ(P().dir, ok ? 1 : 0);
+    EXPECT_EQ(Reread()->dir, ok ? 1 : 0);
     EXPECT_EQ(P().PageNum(), 2);
+    EXPECT_EQ(P().begin, 3);
   }
 }
 
