@@ -32,6 +32,7 @@
 #include "app/open_previews.h"
 #include "app/status_panels.h"
 #include "app/startup_hooks.h"
+#include "app/translation/translate.h"
 #include "app/frame_settings.h"
 #include "dizov/brush/brush_preview.h"
 #include "dizov/command/layer_fill.h"
@@ -127,7 +128,7 @@ void TMainForm::BuildMenus() {
   ColorItem = menu("色(&C)");
   ToolItem = menu("ツール(&O)");
   WindowItem = menu("ウィンドウ(&W)");
-  HelpItem = menu("ヘルプ(&H)");
+  HelpItem = menu("&Help");  // designed in English: the same in every language
 
   const auto action = [this](std::vector<QAction*>& list, const char* caption) {
     auto* a = new QAction(QString::fromUtf8(caption), this);
@@ -280,7 +281,8 @@ void TMainForm::FirstActivation() {
   if (!FirstActivate) return;
   // Cleared first: a box shown below activates the frame again.
   FirstActivate = false;
-  // The menus and dialogs keep their design texts until the translation tables exist.
+  // Before the command line's file opens: a dialog it brings up shows its translated texts.
+  if (kelm::SLocale() != kelm::SLOCALE_JAPANESE) translation::VelmioMenuTranslate();
   if (!CommandLineFile.empty() && QFileInfo(QString::fromStdWString(CommandLineFile)).isFile()) {
     OpenProject(CommandLineFile, false, false);
   }
