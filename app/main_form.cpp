@@ -289,33 +289,25 @@ void TMainForm::FirstActivation() {
   AutoSaveRecover();
 }
 
-void TMainForm::SetLanguage() {
-  InterfaceLang = 1;
-  switch (MainConfig.langIndex) {
-    case 1:
-      break;
+int TMainForm::ChosenLanguage(int langIndex, int systemLanguage) {
+  switch (langIndex) {
     case 2:
-      kelm::SetSLocale(1);
-      InterfaceLang = 0;
-      break;
+      return kelm::SLOCALE_ENGLISH;
     case 3:
-      kelm::SetSLocale(2);
-      InterfaceLang = 2;
-      break;
-    case 0: {
-      const QLocale locale = QLocale::system();
-      if (locale.language() == QLocale::Chinese) {
-        kelm::SetSLocale(2);
-        InterfaceLang = 2;
-      } else if (locale.language() != QLocale::Japanese) {
-        kelm::SetSLocale(1);
-        InterfaceLang = 0;
-      }
-      break;
-    }
+      return kelm::SLOCALE_CHINESE;
+    case 0:
+      if (systemLanguage == QLocale::Chinese) return kelm::SLOCALE_CHINESE;
+      return systemLanguage == QLocale::Japanese ? kelm::SLOCALE_JAPANESE : kelm::SLOCALE_ENGLISH;
     default:
-      break;
+      return kelm::SLOCALE_JAPANESE;
   }
+}
+
+void TMainForm::SetLanguage() {
+  const int language = ChosenLanguage(MainConfig.langIndex, QLocale::system().language());
+  if (language != kelm::SLOCALE_JAPANESE) kelm::SetSLocale(language);
+  // The brush scripts number their languages otherwise: English 0, Japanese 1, Chinese 2.
+  InterfaceLang = language == kelm::SLOCALE_ENGLISH ? 0 : language == kelm::SLOCALE_CHINESE ? 2 : 1;
 }
 
 void TMainForm::ExitLanguage() {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLocale>
 
 #include <map>
 #include <set>
@@ -287,6 +288,52 @@ TEST_F(MenuTranslation, TheFirstActivationTranslatesBeforeTheCommandLineFileOpen
     EXPECT_EQ(translation::VelmioMenuTranslateRuns() - before, c.runs);
     ASSERT_FALSE(seen.empty()) << "the broken file brought up no box";
     EXPECT_EQ(seen.front(), c.fileNew);
+  }
+}
+
+TEST(MenuTranslationLanguage, TheLanguageFollowsTheSettingAndTheSystemLocale) {
+  struct Case {
+    int langIndex;       // "LangIndex": 0 automatic, 1 Japanese, 2 English, 3 Chinese
+    const char* locale;  // LANG, for the automatic choice
+    int language;
+  };
+  const Case cases[] = {
+      {0, "zh_CN.UTF-8", kelm::SLOCALE_CHINESE},  {0, "zh_TW.UTF-8", kelm::SLOCALE_CHINESE},
+      {0, "ja_JP.UTF-8", kelm::SLOCALE_JAPANESE}, {0, "de_DE.UTF-8", kelm::SLOCALE_ENGLISH},
+      {0, "C", kelm::SLOCALE_ENGLISH},            {1, "zh_CN.UTF-8", kelm::SLOCALE_JAPANESE},
+      {2, "ja_JP.UTF-8", kelm::SLOCALE_ENGLISH},  {3, "C", kelm::SLOCALE_CHINESE},
+      {7, "de_DE.UTF-8", kelm::SLOCALE_JAPANESE},
+  };
+  for (const Case& c : cases) {
+    // Qt's system locale on Linux is the locale of this name (LC_ALL, LC_MESSAGES or LANG).
+    const QLocale::Language system = QLocale(QString::fromLatin1(c.locale)).language();
+    EXPECT_EQ(TMainForm::ChosenLanguage(c.langIndex, system), c.language) << c.langIndex << " " << c.locale;
+  }
+}
+
+TEST_F(MenuTranslation, MenuBarAndMenusFitTheFrameInEveryLanguage) {
+  QMenuBar* bar = MainForm->menuBar();
+  std::vector<QMenu*> menus;
+  for (QAction* a : MenuTrRows()) {
+    if (a->menu() != nullptr) menus.push_back(a->menu());
+  }
+  ASSERT_EQ(menus.size(), 30u);
+  // The frame's design client width: every top menu must stay reachable on the bar, not folded
+  // into its overflow, and no menu should be wider than the frame.
+  constexpr int kFrameWidth = 620;
+  int japanese = 0;
+  for (const int language : {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
+    SCOPED_TRACE(language);
+    kelm::SetSLocale(language);
+    translation::TranslateMainMenu();
+    const int needs = bar->sizeHint().width();
+    if (language == kelm::SLOCALE_JAPANESE) {
+      japanese = needs;
+    } else {
+      EXPECT_LE(needs, kFrameWidth);
+      EXPECT_LE(needs, japanese);
+    }
+    for (QMenu* m : menus) EXPECT_LE(m->sizeHint().width(), kFrameWidth) << m->title().toStdString();
   }
 }
 
