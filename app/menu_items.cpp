@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <string>
 #include <unordered_map>
@@ -324,8 +325,13 @@ QAction* LinkMenuItem(QAction* action, const QString& name) {
   };
   follow();
   QObject::connect(action, &QAction::changed, row, follow);
-  // A checkable row has flipped its own check already; the action's flip sets it back in step.
-  QObject::connect(row, &QAction::triggered, action, [action] { action->trigger(); });
+  // A checkable row has flipped its own check already; it takes the action's again afterwards,
+  // also where the command left its check as it was.
+  QObject::connect(row, &QAction::triggered, action,
+                   [action = QPointer<QAction>(action), row = QPointer<QAction>(row)] {
+                     action->trigger();
+                     if (action != nullptr && row != nullptr) row->setChecked(action->isChecked());
+                   });
   return row;
 }
 

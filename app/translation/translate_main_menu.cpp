@@ -1,5 +1,3 @@
-#include <QAction>
-
 #include <array>
 #include <atomic>
 
@@ -39,11 +37,13 @@ constexpr auto kMainMenuRows = std::to_array<TTextRow>({
     {"FilePrintItem", M, "&Print...", "打印(&P)..."},
     {"FilePrintSetItem", M, "P&rinter Settings...", "打印设置(&R)..."},
     {"FileTabletItem", M, "Pen Tablet", "数位板设置(&W)"},
+    // The tablet rows name no tablet interface, as the interface rows do not.
     {"FileTabletInitItem", M, "Initialize", "初始化数位板 (&I) "},
     {"FileTabletMode0Item", M, "Mapping -> Normal", "映射->标准 (&S)"},
     {"FileTabletMode1Item", M, "Mapping -> Primary Display", "映射->主显示器 (&P)"},
     {"FileTabletHighItem", M, "Use High-precision Coordinates ", "使用高精度坐标 (&H)"},
-    {"FileTabletSensitiveItem", M, "Increase the sensitivity of the stylus", "Increase the sensitivity of the stylus(&B)"},
+    {"FileTabletSensitiveItem", M, "Increase the sensitivity of the stylus",
+     "Increase the sensitivity of the stylus(&B)"},
     {"FileTabletMouseItem", M, "Use Mouse Coordinate", "使用鼠标坐标(解决绘画位置偏移)(&M)"},
     {"FileEnvItem", M, "S&ettings...", "首选项(&E)..."},
     {"FileShortcutItem", M, "Shortcut S&ettings...", "快捷键设置..."},
