@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -309,6 +310,32 @@ TEST(MenuTranslationLanguage, TheLanguageFollowsTheSettingAndTheSystemLocale) {
     const QLocale::Language system = QLocale(QString::fromLatin1(c.locale)).language();
     EXPECT_EQ(TMainForm::ChosenLanguage(c.langIndex, system), c.language) << c.langIndex << " " << c.locale;
   }
+}
+
+TEST(MenuTranslationLink, ARowKeepsItsCommandsCheckWhenTheCommandKeepsIt) {
+  velmio_test::FrameApp();
+  // A command that stays checked when run again, as one of an exclusive group does.
+  QActionGroup group(nullptr);
+  QAction* first = group.addAction(QStringLiteral("一"));
+  QAction* second = group.addAction(QStringLiteral("二"));
+  for (QAction* a : {first, second}) a->setCheckable(true);
+  first->setChecked(true);
+  QAction* row = LinkMenuItem(first, QStringLiteral("FirstItem"));
+  EXPECT_EQ(LinkMenuItem(first, QStringLiteral("Other")), row) << "one row per command";
+  EXPECT_EQ(LinkedMenuItem(first), row);
+  EXPECT_EQ(LinkedMenuItem(second), nullptr);
+  ASSERT_TRUE(row->isChecked());
+  row->trigger();
+  EXPECT_TRUE(first->isChecked());
+  EXPECT_TRUE(row->isChecked());
+  second->trigger();
+  EXPECT_FALSE(row->isChecked());
+  // The caption follows the command's until the row's own is set apart.
+  first->setText(QStringLiteral("壱"));
+  EXPECT_EQ(row->text(), QStringLiteral("壱"));
+  row->setText(QStringLiteral("One"));
+  first->setText(QStringLiteral("一"));
+  EXPECT_EQ(row->text(), QStringLiteral("One"));
 }
 
 TEST_F(MenuTranslation, MenuBarAndMenusFitTheFrameInEveryLanguage) {
