@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -78,10 +79,15 @@ void SetColumn(QObject* control, int index, const QString& text) {
   tree->headerItem()->setText(index, text);
 }
 
-QObject* FindControl(QObject* form, const char* name) {
-  const QString wanted = QString::fromLatin1(name);
-  if (form->objectName() == wanted) return form;
-  return form->findChild<QObject*>(wanted);
+// The form's named objects, gathered in one walk: a form holds hundreds of objects, and a search
+// per row would walk them all again.
+QHash<QString, QObject*> NamedControls(QObject* form) {
+  QHash<QString, QObject*> named;
+  for (QObject* o : form->findChildren<QObject*>()) {
+    if (!o->objectName().isEmpty() && !named.contains(o->objectName())) named.insert(o->objectName(), o);
+  }
+  named.insert(form->objectName(), form);
+  return named;
 }
 
 }  // namespace
@@ -133,8 +139,9 @@ void SetText(QObject* control, const TTextRow& row, const QString& text) {
 TApplied ApplyTextRows(QObject* form, std::span<const TTextRow> rows, int language, const TTextSetter& set) {
   TApplied applied;
   if (form == nullptr || (language != kelm::SLOCALE_ENGLISH && language != kelm::SLOCALE_CHINESE)) return applied;
+  const QHash<QString, QObject*> named = NamedControls(form);
   for (const TTextRow& row : rows) {
-    QObject* control = FindControl(form, row.control);
+    QObject* control = named.value(QString::fromLatin1(row.control), nullptr);
     if (control == nullptr) {
       applied.missing.emplace_back(row.control);
       std::fprintf(stderr, "translation: %s has no control %s\n", form->metaObject()->className(),
