@@ -32,6 +32,7 @@
 #include "app/open_previews.h"
 #include "app/status_panels.h"
 #include "app/startup_hooks.h"
+#include "app/translation/translate.h"
 #include "app/frame_settings.h"
 #include "dizov/brush/brush_preview.h"
 #include "dizov/command/layer_fill.h"
@@ -127,7 +128,7 @@ void TMainForm::BuildMenus() {
   ColorItem = menu("色(&C)");
   ToolItem = menu("ツール(&O)");
   WindowItem = menu("ウィンドウ(&W)");
-  HelpItem = menu("ヘルプ(&H)");
+  HelpItem = menu("&Help");  // designed in English: the same in every language
 
   const auto action = [this](std::vector<QAction*>& list, const char* caption) {
     auto* a = new QAction(QString::fromUtf8(caption), this);
@@ -280,40 +281,33 @@ void TMainForm::FirstActivation() {
   if (!FirstActivate) return;
   // Cleared first: a box shown below activates the frame again.
   FirstActivate = false;
-  // The menus and dialogs keep their design texts until the translation tables exist.
+  // Before the command line's file opens: a dialog it brings up shows its translated texts.
+  if (kelm::SLocale() != kelm::SLOCALE_JAPANESE) translation::VelmioMenuTranslate();
   if (!CommandLineFile.empty() && QFileInfo(QString::fromStdWString(CommandLineFile)).isFile()) {
     OpenProject(CommandLineFile, false, false);
   }
   AutoSaveRecover();
 }
 
-void TMainForm::SetLanguage() {
-  InterfaceLang = 1;
-  switch (MainConfig.langIndex) {
-    case 1:
-      break;
+int TMainForm::ChosenLanguage(int langIndex, int systemLanguage) {
+  switch (langIndex) {
     case 2:
-      kelm::SetSLocale(1);
-      InterfaceLang = 0;
-      break;
+      return kelm::SLOCALE_ENGLISH;
     case 3:
-      kelm::SetSLocale(2);
-      InterfaceLang = 2;
-      break;
-    case 0: {
-      const QLocale locale = QLocale::system();
-      if (locale.language() == QLocale::Chinese) {
-        kelm::SetSLocale(2);
-        InterfaceLang = 2;
-      } else if (locale.language() != QLocale::Japanese) {
-        kelm::SetSLocale(1);
-        InterfaceLang = 0;
-      }
-      break;
-    }
+      return kelm::SLOCALE_CHINESE;
+    case 0:
+      if (systemLanguage == QLocale::Chinese) return kelm::SLOCALE_CHINESE;
+      return systemLanguage == QLocale::Japanese ? kelm::SLOCALE_JAPANESE : kelm::SLOCALE_ENGLISH;
     default:
-      break;
+      return kelm::SLOCALE_JAPANESE;
   }
+}
+
+void TMainForm::SetLanguage() {
+  const int language = ChosenLanguage(MainConfig.langIndex, QLocale::system().language());
+  if (language != kelm::SLOCALE_JAPANESE) kelm::SetSLocale(language);
+  // The brush scripts number their languages otherwise: English 0, Japanese 1, Chinese 2.
+  InterfaceLang = language == kelm::SLOCALE_ENGLISH ? 0 : language == kelm::SLOCALE_CHINESE ? 2 : 1;
 }
 
 void TMainForm::ExitLanguage() {

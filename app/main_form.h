@@ -73,6 +73,9 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   void FormCloseQuery(TObject* Sender, bool& CanClose) override;
   void FormClose(TObject* Sender, TCloseAction& Action) override;
   void SetLanguage();
+  // The language (0 Japanese, 1 English, 2 Chinese) of the "LangIndex" choice (0 automatic,
+  // 1 Japanese, 2 English, 3 Chinese); the automatic one follows the system's QLocale::Language.
+  static int ChosenLanguage(int langIndex, int systemLanguage);
   void ExitLanguage();
   void SetMode(bool dark);
   void SetTitleBar(QWidget* window);

@@ -12,6 +12,7 @@
 #include "app/form_brush.h"
 #include "app/form_layer.h"
 #include "app/main_form.h"
+#include "app/menu_items.h"
 
 namespace {
 
@@ -451,4 +452,5 @@ void TMainForm::FillMenus() {
     QObject::connect(menu, &QMenu::aboutToShow, this, [this, click = click] { (this->*click)(); });
     QObject::connect(menu, &QMenu::aboutToHide, this, [this] { EnableCommandKeys(); });
   }
+  LinkMenuRows(*this);
 }

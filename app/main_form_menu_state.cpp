@@ -19,6 +19,7 @@
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "app/menu_items.h"
 #include "dizov/command/canvas_commands.h"
 #include "dizov/command/corvan_filter.h"
 #include "dizov/engine/engine.h"
@@ -59,6 +60,13 @@ void CheckItem(QAction* a, bool checked) {
   if (a == nullptr) return;
   a->setCheckable(true);
   a->setChecked(checked);
+}
+
+// The row that shows a command in its menu: captions set by a menu's opening are the row's, so
+// the command keeps its own.
+QAction* MenuRow(QAction* a) {
+  QAction* row = LinkedMenuItem(a);
+  return row != nullptr ? row : a;
 }
 
 void Disable(std::initializer_list<QAction*> actions) {
@@ -235,18 +243,18 @@ void TMainForm::SelectItemClick() {
            ActionSelectGauss, ActionSelectRect, ActionSelectConvert, ActionSelectConvertAdd, ActionSelectFore,
            ActionSelectTransform, ActionSelectMesh, ActionSelectBorder, ActionSelectAnts, ActionSelectColor,
            ActionSelectSettings});
-  ActionSelectTransform->setText(NStr(26));
-  ActionSelectMesh->setText(NStr(48));
+  MenuRow(ActionSelectTransform)->setText(NStr(26));
+  MenuRow(ActionSelectMesh)->setText(NStr(48));
   const int show = kelm::AM()->system->selectShow;
   CheckItem(ActionSelectAnts, show == 1 || show == 3);
   CheckItem(ActionSelectColor, show == 2 || show == 3);
   if (!d.Doc()) return;
   if (d.Transforming()) {
     if (d.floating->TypeRotZoom() || d.floating->TypeFree()) {
-      ActionSelectTransform->setText(NStr(27));
+      MenuRow(ActionSelectTransform)->setText(NStr(27));
       EnableItem(ActionSelectTransform, true);
     } else if (d.floating->TypeMesh()) {
-      ActionSelectMesh->setText(NStr(27));
+      MenuRow(ActionSelectMesh)->setText(NStr(27));
       EnableItem(ActionSelectMesh, true);
     }
     return;
@@ -338,7 +346,7 @@ void TMainForm::FilterItemClick() {
   }
   if (QAction* item = FilterKindItem(LastFilter)) {
     EnableItem(ActionFilterRetry, item->isEnabled());
-    ActionFilterRetry->setText(RemoveKakko(item->text()));
+    MenuRow(ActionFilterRetry)->setText(RemoveKakko(MenuRow(item)->text()));
   }
 }
 
@@ -445,7 +453,7 @@ void TMainForm::ToolItemClick() {
 void TMainForm::WindowItemClick() {
   if (!Started) return;
   UpdateWindowList();
-  ActionWindowTab->setText(NStr(TabVisible ? 4 : 5));
+  MenuRow(ActionWindowTab)->setText(NStr(TabVisible ? 4 : 5));
   EnableItem(ActionWindowTabSettings, TabVisible);
   EnableItem(ActionWindowInit, TabVisible);
   EnableItem(ActionWindowNewView, AC() != nullptr);

@@ -12,6 +12,7 @@
 #include "dizov/model/select.h"
 #include "dizov/undo/undo.h"
 #include "dizov/undo/undo_data.h"
+#include "app/menu_items.h"
 #include "tests/app/mdi_child_fixture.h"
 
 namespace app_test {
@@ -29,7 +30,7 @@ TEST_F(EditMenu, FillClearAndClearThroughReachTheDocument) {
   const QList<QAction*> items = MainForm->EditItem->actions();
   for (QAction* a : {MainForm->ActionEditFill, MainForm->ActionEditClear, MainForm->ActionEditClearThrough}) {
     ASSERT_NE(a, nullptr);
-    EXPECT_TRUE(items.contains(a)) << a->text().toStdString();
+    EXPECT_TRUE(items.contains(LinkedMenuItem(a))) << a->text().toStdString();
   }
   TMDIChild* w = NewDoc(64, 48);
   ASSERT_NE(w, nullptr);

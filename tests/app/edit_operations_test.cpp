@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "app/menu_items.h"
 #include "app/form_bg_color.h"
 #include "app/forms_stub_file.h"
 #include "dizov/command/command_install.h"
@@ -111,7 +112,7 @@ TEST_F(EditOps, UndoAndRedoAreRefusedDuringInputAndOutsideEditing) {
   EXPECT_EQ(layer->img32.PixelGet(5, 5).Value(), 0u);
   MainForm->ActionEditRedo->trigger();
   EXPECT_EQ(layer->img32.PixelGet(5, 5).Value(), 0xFF336699u);
-  EXPECT_TRUE(MainForm->EditItem->actions().contains(MainForm->ActionEditUndo));
+  EXPECT_TRUE(MainForm->EditItem->actions().contains(LinkedMenuItem(MainForm->ActionEditUndo)));
   EXPECT_EQ(MainForm->ActionEditUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
 }
 

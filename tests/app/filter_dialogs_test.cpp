@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_items.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
 #include "app/dialogs/filter_kinds.h"
@@ -159,7 +160,7 @@ TEST_F(FilterDialogs, FilterMenuRowsOpenTheirDialogs) {
     // The row sits in one of the Filter menu's groups.
     bool listed = false;
     for (QAction* group : MainForm->FilterItem->actions()) {
-      if (group->menu() != nullptr && group->menu()->actions().contains(row)) listed = true;
+      if (group->menu() != nullptr && group->menu()->actions().contains(LinkedMenuItem(row))) listed = true;
     }
     EXPECT_TRUE(listed);
     TFilterDialog* opened = nullptr;

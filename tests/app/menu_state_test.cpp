@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/menu_items.h"
+#include "app/translation/translate.h"
 #include "app/dialogs/filter_kinds.h"
 #include "dizov/engine/engine_cms.h"
 #include "dizov/input/event.h"
@@ -153,14 +155,14 @@ TEST_F(MenuState, AnOpenTransformOffersOnlyItsApply) {
   {
     const MenuStateOpen open(f->SelectItem);
     EXPECT_TRUE(f->ActionSelectTransform->isEnabled());
-    EXPECT_EQ(f->ActionSelectTransform->text(), f->NStr(27));
+    EXPECT_EQ(LinkedMenuItem(f->ActionSelectTransform)->text(), f->NStr(27));
     for (QAction* a : {f->ActionSelectAll, f->ActionSelectMesh, f->ActionSelectClear, f->ActionSelectFore})
       EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   }
   // Applied: the caption is the command's own again.
   f->ActionSelectTransform->trigger();
   const MenuStateOpen open(f->SelectItem);
-  EXPECT_EQ(f->ActionSelectTransform->text(), f->NStr(26));
+  EXPECT_EQ(LinkedMenuItem(f->ActionSelectTransform)->text(), f->NStr(26));
   EXPECT_TRUE(f->ActionSelectAll->isEnabled());
 }
 
@@ -197,24 +199,39 @@ TEST_F(MenuState, RetryFollowsTheLastFilter) {
     bool enabled;
     std::string caption;
   };
-  f->LastFilter = 0;
-  {
+  // The retry row takes the caption of the filter's row, in the menu's language, without its
+  // bracketed accelerator.
+  struct Language {
+    int locale;
+    const char* start;
+    const char* gauss;
+  };
+  const Language languages[] = {{kelm::SLOCALE_ENGLISH, "Last Filter", "Gaussian Blur..."},
+                                {kelm::SLOCALE_CHINESE, "上次滤镜操作", "高斯模糊..."}};
+  for (const Language& l : languages) {
+    SCOPED_TRACE(l.start);
+    kelm::SetSLocale(l.locale);
+    translation::TranslateMainMenu();
+    f->LastFilter = 0;
+    {
+      const MenuStateOpen open(f->FilterItem);
+      EXPECT_FALSE(f->ActionFilterRetry->isEnabled());
+      EXPECT_EQ(LinkedMenuItem(f->ActionFilterRetry)->text().toStdString(), l.start);
+    }
+    f->LastFilter = kFilterKindGauss;
+    {
+      const MenuStateOpen open(f->FilterItem);
+      EXPECT_EQ(LinkedMenuItem(f->ActionFilterRetry)->text().toStdString(), l.gauss);
+      EXPECT_EQ(f->ActionFilterRetry->isEnabled(), f->ActionFilterBlurGauss->isEnabled());
+      EXPECT_TRUE(f->ActionFilterRetry->isEnabled());
+    }
+    // A kind outside 1..25 leaves the item off with the caption it had.
+    f->LastFilter = 26;
     const MenuStateOpen open(f->FilterItem);
     EXPECT_FALSE(f->ActionFilterRetry->isEnabled());
-    EXPECT_EQ(f->ActionFilterRetry->text().toStdString(), "最後に呼び出したフィルタ");
+    EXPECT_EQ(LinkedMenuItem(f->ActionFilterRetry)->text().toStdString(), l.gauss);
   }
-  f->LastFilter = kFilterKindGauss;
-  {
-    const MenuStateOpen open(f->FilterItem);
-    EXPECT_EQ(f->ActionFilterRetry->text().toStdString(), "ガウスぼかし...");
-    EXPECT_EQ(f->ActionFilterRetry->isEnabled(), f->ActionFilterBlurGauss->isEnabled());
-    EXPECT_TRUE(f->ActionFilterRetry->isEnabled());
-  }
-  // A kind outside 1..25 leaves the item off with the caption it had.
-  f->LastFilter = 26;
-  const MenuStateOpen open(f->FilterItem);
-  EXPECT_FALSE(f->ActionFilterRetry->isEnabled());
-  EXPECT_EQ(f->ActionFilterRetry->text().toStdString(), "ガウスぼかし...");
+  kelm::SetSLocale(kelm::SLOCALE_ENGLISH);
 }
 
 TEST_F(MenuState, RemoveKakkoTakesOnlyAThreeLetterBracket) {
@@ -252,7 +269,7 @@ TEST_F(MenuState, WindowListShowsTheFirstFive) {
   EXPECT_FALSE(f->MDIChildItem[0]->isChecked());
   EXPECT_TRUE(f->MDIChildItem[4]->text().startsWith(QLatin1String("&5 ")));
   EXPECT_TRUE(f->ActionWindowNewView->isEnabled());
-  EXPECT_EQ(f->ActionWindowTab->text(), f->NStr(4));
+  EXPECT_EQ(LinkedMenuItem(f->ActionWindowTab)->text(), f->NStr(4));
 }
 
 TEST_F(MenuState, HelpSwitchesAndTheDeveloperMenu) {

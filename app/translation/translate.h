@@ -1,0 +1,22 @@
+// The translation functions of the program's forms and the one that runs them at the main
+// window's first activation.
+#pragma once
+
+#include <span>
+
+#include "app/translation/text_rows.h"
+
+namespace translation {
+
+// The main menu's rows: the captions of its rows and submenus in menu order, File to Help.
+std::span<const TTextRow> MainMenuRows();
+// Gives the main window's menus their English or Chinese captions (nothing in Japanese).
+TApplied TranslateMainMenu();
+
+// Runs the translation of the main menu and of every dialog; the frame calls it once, at its
+// first activation, when the language is not Japanese.
+void VelmioMenuTranslate();
+// How many times VelmioMenuTranslate has run in this process.
+int VelmioMenuTranslateRuns();
+
+}  // namespace translation
