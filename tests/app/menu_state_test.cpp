@@ -15,6 +15,7 @@
 #include "dizov/input/event.h"
 #include "dizov/input/event_brush.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/message_text.h"
 #include "dizov/view/view_floating.h"
 #include "kelm/base/run.h"
 #include "tests/app/mdi_child_fixture.h"
