@@ -13,6 +13,7 @@
 #include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/owner_drawn.h"
 #include "app/form_object_property.h"
+#include "dizov/model/message_text.h"
 #include "dizov/model/vector_object.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/rect.h"

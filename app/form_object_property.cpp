@@ -14,6 +14,7 @@
 #include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/owner_drawn.h"
 #include "app/mdi_child.h"
+#include "dizov/model/message_text.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/model/layer.h"
