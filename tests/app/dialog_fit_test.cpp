@@ -33,6 +33,7 @@
 #include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
+#include "app/dialogs/grad_edit_win.h"
 #include "app/dialogs/homo_win.h"
 #include "app/dialogs/new_win.h"
 #include "app/dialogs/progress_win.h"
@@ -42,6 +43,7 @@
 #include "app/dialogs/rotate_win.h"
 #include "app/dialogs/select_mode_win.h"
 #include "app/dialogs/select_width_win.h"
+#include "app/dialogs/texture_name_win.h"
 #include "app/form_env.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
@@ -74,7 +76,8 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens},
           {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
           {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
-          {"FormDither", FormDither}};
+          {"FormDither", FormDither},               {"FormGradEdit", FormGradEdit},
+          {"FormGradEditName", FormGradEditName},   {"FormTextureName", FormTextureName}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
