@@ -10,24 +10,12 @@
 #include <string>
 
 #include "app/dialogs/grad_edit_win.h"
-#include "dizov/input/corvan_manager.h"
-#include "dizov/model/dizov_control.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/image/pixel_convert.h"
 #include "kelm/win/color_dialog.h"
 #include "platform/surface_widget.h"
 
 namespace {
-
-kelm::TBpp32 GradAnchorFore() {
-  return kelm::AM() != nullptr && kelm::AM()->control != nullptr ? kelm::AM()->control->Color()
-                                                                  : kelm::TBpp32::FromValue(0xFF000000u);
-}
-
-kelm::TBpp32 GradAnchorBack() {
-  return kelm::AM() != nullptr && kelm::AM()->control != nullptr ? kelm::AM()->control->ColorBG()
-                                                                  : kelm::TBpp32::FromValue(0xFFFFFFFFu);
-}
 
 kelm::TBpp32 GradAnchorOpaque(kelm::TBpp32 c) {
   c.a = 255;
@@ -66,8 +54,8 @@ void TFormGradEdit::UpdateAnchorControl() {
   ComboBoxNext->setEnabled(s != n - 1);
   LabelOpacityPer->setText(QString::fromStdWString(GradOpacityText(a->alpha)));
   OpacityBar.SetPosForce(0, a->alpha * 100.0);
-  PaintSwatch(a->colorType == kelm::CGradMapMaker::fore ? GradAnchorFore()
-              : a->colorType == kelm::CGradMapMaker::bg ? GradAnchorBack()
+  PaintSwatch(a->colorType == kelm::CGradMapMaker::fore ? ForeColor()
+              : a->colorType == kelm::CGradMapMaker::bg ? BackColor()
                                                         : a->color);
   ButtonFore->setEnabled(a->colorType == kelm::CGradMapMaker::spec);
 }
@@ -141,7 +129,7 @@ void TFormGradEdit::PaintBoxMouseUp(int x, int y) {
 void TFormGradEdit::ButtonAddAnchorClick() {
   kelm::CGradMapMaker* m = Maker();
   if (m == nullptr || SelectedAnchor() == nullptr) return;
-  m->AddAnchor(Edit.Selected(), GradAnchorFore(), GradAnchorBack());
+  m->AddAnchor(Edit.Selected(), ForeColor(), BackColor());
   AfterEdit();
 }
 
@@ -194,7 +182,7 @@ void TFormGradEdit::PaintBoxColorMouseDown() {
 void TFormGradEdit::ButtonForeClick() {
   kelm::CGradMapMaker::Anchor* a = SelectedAnchor();
   if (a == nullptr || a->colorType != kelm::CGradMapMaker::spec) return;
-  a->color = GradAnchorOpaque(GradAnchorFore());
+  a->color = GradAnchorOpaque(ForeColor());
   AfterEdit();
 }
 

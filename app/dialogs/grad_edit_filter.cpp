@@ -5,8 +5,6 @@
 #include "app/dialogs/filter_entry.h"
 #include "app/dialogs/grad_edit_win.h"
 #include "app/window_text.h"
-#include "dizov/input/corvan_manager.h"
-#include "dizov/model/dizov_control.h"
 #include "kelm/filter/filter_gradmap.h"
 
 namespace {
@@ -15,8 +13,7 @@ constexpr const char* kGradmapCaption = "Filter (Gradient Map)";
 
 // Only 32-bit colour layers: every other depth keeps its pixels.
 auto GradmapKernel(const kelm::CGradMapMaker* map) {
-  const kelm::CDizovControl* c = kelm::AM()->control;
-  const kelm::TBpp32 fore = c->Color(), back = c->ColorBG();
+  const kelm::TBpp32 fore = TFormGradEdit::ForeColor(), back = TFormGradEdit::BackColor();
   return kelm::filter_frame::On<kelm::filter_frame::T32>(
       [map, fore, back](const kelm::CFilterInfo* info, kelm::filter_frame::T32& image) {
         kelm::FilterGradmap(info, image, map, fore, back);

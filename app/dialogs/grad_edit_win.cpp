@@ -51,16 +51,6 @@ namespace {
 
 kelm::CDizovControl* GradEditControl() { return kelm::AM() != nullptr ? kelm::AM()->control : nullptr; }
 
-kelm::TBpp32 GradEditFore() {
-  const kelm::CDizovControl* c = GradEditControl();
-  return c != nullptr ? c->Color() : kelm::TBpp32::FromValue(0xFF000000u);
-}
-
-kelm::TBpp32 GradEditBack() {
-  const kelm::CDizovControl* c = GradEditControl();
-  return c != nullptr ? c->ColorBG() : kelm::TBpp32::FromValue(0xFFFFFFFFu);
-}
-
 kelm::TBpp32 GradEditFormColor() {
   return kelm::AM() != nullptr && kelm::AM()->system != nullptr ? kelm::AM()->system->FormColor()
                                                                  : kelm::TBpp32::FromValue(0xFFF0F0F0u);
@@ -154,7 +144,7 @@ std::wstring GradPresetName(int text, int suffix) {
 // Whether a rendering of the map holds any colour that is not a grey.
 bool GradHasHue(const kelm::CGradMapMaker& map) {
   kelm::CGradMap<kelm::TBpp32> table;
-  map.Make(&table, GradEditFore(), GradEditBack());
+  map.Make(&table, TFormGradEdit::ForeColor(), TFormGradEdit::BackColor());
   for (const kelm::TBpp32& c : table.colors) {
     if (c.r != c.g || c.g != c.b) return true;
   }
@@ -165,12 +155,12 @@ bool GradHasHue(const kelm::CGradMapMaker& map) {
 
 // ---- The rename dialog ----
 
-TFormGradEditName::TFormGradEditName(QWidget* owner) : TModalDialog(owner) {
+TFormGradEditName::TFormGradEditName(QWidget* owner) : TPromptDialog(owner) {
   setWindowTitle(QString::fromUtf8("名前を編集"));
   EditName = GradEditNamed(new QLineEdit(this), "EditName");
-  EditName->setGeometry(8, 12, 241, 22);
-  PlaceOkCancel(BitBtnOk, BitBtnCancel, 249, 52);
-  setFixedSize(257, 85);
+  EditName->setMinimumWidth(225);
+  ControlGrid()->addWidget(EditName, 0, 0);
+  FitClient(this, 257, 85);
 }
 
 void TFormGradEditName::FormShow(shim::TObject*) { EditName->setFocus(); }
@@ -317,6 +307,16 @@ void TFormGradEdit::FormCreate(shim::TObject*) {
 
 std::wstring TFormGradEdit::Str(int index) { return GradStr(index); }
 QString TFormGradEdit::NStr(int index) { return QString::fromStdWString(GradStr(index)); }
+
+kelm::TBpp32 TFormGradEdit::ForeColor() {
+  const kelm::CDizovControl* c = GradEditControl();
+  return c != nullptr ? c->Color() : kelm::TBpp32::FromValue(0xFF000000u);
+}
+
+kelm::TBpp32 TFormGradEdit::BackColor() {
+  const kelm::CDizovControl* c = GradEditControl();
+  return c != nullptr ? c->ColorBG() : kelm::TBpp32::FromValue(0xFFFFFFFFu);
+}
 
 int TFormGradEdit::IndexToInterp(int index) { return index >= 0 && index <= 5 ? index : 1; }
 int TFormGradEdit::InterpToIndex(int interp) { return interp >= 0 && interp <= 5 ? interp : 1; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/dialogs/filter_dialog.h"
+#include "app/dialogs/prompt_dialog.h"
 #include "kelm/fill/grad_map_maker.h"
 #include "kelm/image/img_view.h"
 #include "kelm/ui/grad_panels.h"
@@ -37,7 +38,7 @@ class SurfaceWidget;
 }  // namespace velmio
 
 // The map's name, edited apart so that the editor's own name field stays read-only.
-class TFormGradEditName : public TModalDialog {
+class TFormGradEditName : public TPromptDialog {
  public:
   explicit TFormGradEditName(QWidget* owner);
   void FormShow(shim::TObject* Sender) override;
@@ -99,6 +100,9 @@ class TFormGradEdit : public TFilterDialog {
   static int InterpToIndex(int interp);
   static std::wstring Str(int index);
   static QString NStr(int index);
+  // The editing state's foreground and background colours, which maps may take.
+  static kelm::TBpp32 ForeColor();
+  static kelm::TBpp32 BackColor();
 
   // ---- The filter role ----
   void SetFilterMode();
