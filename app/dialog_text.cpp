@@ -143,6 +143,13 @@ constexpr TTextRow kGradRows[] = {
     {23, L"Smooth Step (100%)", L"Smooth Step (100%)", L"Smooth Step (100%)"},
     {24, L"Cubic", L"Cubic", L"Cubic"},
     {25, L"Quint", L"Quint", L"Quint"},
+    // Failures of the list file and the gradient files; the path follows on the next line.
+    {30, L"グラデーションの一覧を読み込めませんでした。元のファイルは次の名前で残しました:",
+     L"The gradient list could not be read. The file was kept as:", L"无法读取渐变列表。原文件已保存为:"},
+    {31, L"グラデーションファイルを読み込めませんでした:", L"The gradient file could not be read:",
+     L"无法读取渐变文件:"},
+    {32, L"グラデーションファイルを書き込めませんでした:", L"The gradient file could not be written:",
+     L"无法写入渐变文件:"},
     {100, L"黒～前景色～白", L"Black - Fore - White", L"Black - Fore - White"},
     {101, L"前景色～黒～背景色", L"Fore - Black - BG", L"Fore - Black - BG"},
     {102, L"前景色～白～背景色", L"Fore - White - BG", L"Fore - White - BG"},

@@ -24,7 +24,7 @@
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
-#include "app/pattern_item_dialogs.h"
+#include "app/dialogs/texture_name_win.h"
 #include "app/window_text.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
@@ -281,7 +281,7 @@ void TFormBrush::PatternNameItemClick() {
   const std::wstring name = kelm::GetFileName(path);
   const std::wstring ext = kelm::GetFileExt(name);
   FormTextureName->SetName(name.substr(0, name.size() - ext.size()), ext);
-  if (FormTextureName->ShowModal() != shim::mrOk) return;
+  if (FormTextureName->Run() != shim::mrOk) return;
   const std::wstring newName = FormTextureName->Name() + ext;
   // A name with a separator or a parent step would move the file out of its folder.
   if (!kelm::IsPatternItemName(FormTextureName->Name()) || !kelm::IsPatternItemName(newName)) return;

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "app/dialogs/grad_edit_win.h"
 #include "app/form_control.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
@@ -40,10 +41,12 @@ int GapSize(const QCheckBox* on, const QComboBox* level) {
   return on->isChecked() ? kelm::CDizovControl::LeakIndexToValue(level->currentIndex()) : 0;
 }
 
-// The custom gradient until the gradient editor lends its own.
+// The gradient editor's selected map; a blank one while the editor is not made yet (the tool
+// options window is created before it).
 kelm::CGradMapMaker& CustomGradient() {
-  static kelm::CGradMapMaker maker;
-  return maker;
+  static kelm::CGradMapMaker blank;
+  kelm::CGradMapMaker* selected = FormGradEdit != nullptr ? FormGradEdit->Maker() : nullptr;
+  return selected != nullptr ? *selected : blank;
 }
 
 }  // namespace

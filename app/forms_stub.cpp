@@ -38,8 +38,6 @@ VELMIO_STUB_FORMS(VELMIO_DEFINE_STUB_FORM)
 // ---- Tool windows ----
 
 
-void TFormGradEdit::AfterEditAll() { RecordStubCall("TFormGradEdit::AfterEditAll"); }
-VELMIO_DEFINE_STUB_FORM(TFormGradEdit, FormGradEdit)
 #undef VELMIO_DEFINE_TOOL_FORM
 #undef VELMIO_DEFINE_STUB_FORM
 

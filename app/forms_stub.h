@@ -38,6 +38,7 @@
 #include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
+#include "app/dialogs/grad_edit_win.h"
 #include "app/dialogs/homo_win.h"
 #include "app/dialogs/koma_div_win.h"
 #include "app/dialogs/new_project_win.h"
@@ -79,7 +80,7 @@
 #include "app/form_undo.h"
 #include "app/tool_form.h"
 #include "app/forms_stub_file.h"
-#include "app/pattern_item_dialogs.h"
+#include "app/dialogs/texture_name_win.h"
 #include "app/form_project_web.h"
 #include "app/form_project_nombre.h"
 #include "platform/form_base.h"
@@ -104,7 +105,6 @@ void RecordStubCall(const char* call);
   X(TFormDevTest, FormDevTest) \
   X(TFormShortcutInput, FormShortcutInput) \
   X(TFormDevBrush, FormDevBrush) \
-  X(TFormGradEditName, FormGradEditName) \
   X(TFormNewTile, FormNewTile)
 
 #define VELMIO_DECLARE_STUB_FORM(T, G)       \
@@ -117,14 +117,6 @@ VELMIO_STUB_FORMS(VELMIO_DECLARE_STUB_FORM)
 #undef VELMIO_DECLARE_STUB_FORM
 
 // Windows not built yet whose members the frame calls.
-
-class TFormGradEdit : public shim::FormBase<QWidget> {
- public:
-  explicit TFormGradEdit(QWidget* owner);
-  // Refreshes the editor after the colours changed.
-  void AfterEditAll();
-};
-extern TFormGradEdit* FormGradEdit;
 
 // The empty hidden form created last: its creation ends start-up.
 class TFormLast : public shim::FormBase<QWidget> {

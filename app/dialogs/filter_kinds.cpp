@@ -19,6 +19,7 @@
 #include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
+#include "app/dialogs/grad_edit_win.h"
 #include "app/main_form.h"
 
 bool RunFilterKind(int kind) {
@@ -35,6 +36,7 @@ bool RunFilterKind(int kind) {
     case kFilterKindMonoRGB:
     case kFilterKindNegaPosi: MainForm->DirectFilter(kind); return true;
     case kFilterKindPoster: FilterPosterExecute(); return true;
+    case kFilterKindGradmap: FilterGradmapExecute(); return true;
     case kFilterKindGauss: FilterGaussExecute(); return true;
     case kFilterKindMotion: FilterMotionExecute(); return true;
     case kFilterKindRadial: FilterRadialExecute(); return true;

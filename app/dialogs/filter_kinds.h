@@ -16,6 +16,7 @@ enum TFilterKind : int {
   kFilterKindMonoRGB = 9,
   kFilterKindNegaPosi = 10,
   kFilterKindPoster = 11,
+  kFilterKindGradmap = 12,
   kFilterKindGauss = 13,
   kFilterKindMotion = 14,
   kFilterKindRadial = 15,

@@ -103,6 +103,8 @@ class CDizovGradEdit : public CImageViewWin32 {
   void OnMouseUp() { drag_ = -1; }
 
   int Selected() const { return selected_; }
+  // Not clamped: an index past the stops selects none until the map has it again.
+  void SetSelected(int i) { selected_ = i; }
   int Dragged() const { return drag_; }
   bool Usable() const { return usable_; }
 

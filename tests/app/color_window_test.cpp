@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/grad_edit_win.h"
 #include "app/form_color.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/view/view.h"
@@ -70,11 +71,13 @@ TEST_F(ColorWindow, PickerDragSetsTheForegroundAndTheLabels) {
   // gradient editor not.
   const std::vector<std::string> calls = {"TFormPalette::UpdateView", "TFormPalette::UpdateControl"};
   EXPECT_EQ(StubCalls(), calls);
+  // The shown editor redraws every list row in the new colours.
   FormGradEdit->show();
   StubCalls().clear();
+  const uint64_t rows = FormGradEdit->List.RowsRendered();
   ColorWindowClick(FormColor, b);
-  ASSERT_EQ(StubCalls().size(), 3u);
-  EXPECT_EQ(StubCalls()[0], "TFormGradEdit::AfterEditAll");
+  EXPECT_EQ(StubCalls(), calls);
+  EXPECT_GE(FormGradEdit->List.RowsRendered(), rows + 10);
   FormGradEdit->hide();
   // The picker with alpha 0 never becomes the foreground.
   const kelm::TBpp32 before = ColorWindowControl()->Color();

@@ -34,6 +34,7 @@
 #include "app/dialogs/filter_uni_win.h"
 #include "app/dialogs/filter_unsharp_win.h"
 #include "app/dialogs/filter_wagara_win.h"
+#include "app/dialogs/grad_edit_win.h"
 #include "app/dialogs/grid_set_win.h"
 #include "app/dialogs/homo_win.h"
 #include "app/dialogs/koma_div_win.h"
@@ -47,6 +48,7 @@
 #include "app/dialogs/rotate_win.h"
 #include "app/dialogs/select_mode_win.h"
 #include "app/dialogs/select_width_win.h"
+#include "app/dialogs/texture_name_win.h"
 #include "app/dialogs/user_debug_win.h"
 #include "app/form_brush_design.h"
 #include "app/form_env.h"
@@ -88,7 +90,8 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormObjectImg", FormObjectImg},         {"FormGridSet", FormGridSet},
           {"FormKomaDiv", FormKomaDiv},             {"FormNewProject", FormNewProject},
           {"FormNombreAdjust", FormNombreAdjust},   {"AboutBox", AboutBox},
-          {"FormUserDebug", FormUserDebug}};
+          {"FormUserDebug", FormUserDebug},         {"FormGradEdit", FormGradEdit},
+          {"FormGradEditName", FormGradEditName},   {"FormTextureName", FormTextureName}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,7 +21,8 @@
 
 #include "app/form_brush.h"
 #include "app/form_texture_property.h"
-#include "app/pattern_item_dialogs.h"
+#include "app/dialogs/texture_name_win.h"
+#include "app/window_text.h"
 #include "kelm/base/charcode.h"
 #include "kelm/base/file.h"
 #include "kelm/base/rect.h"
@@ -263,6 +265,61 @@ TEST_F(PatternWindow, NamesThatWouldLeaveTheirFolderAreRefused) {
     EXPECT_EQ(FormBrush->ComboBoxPattern->currentIndex(), 0) << bad;
   }
   EXPECT_FALSE(fs::exists(Root().parent_path() / "out"));
+}
+
+TEST_F(PatternWindow, RenameDialogAllowsOnlyValidNamesThatAreFree) {
+  const fs::path a = Root() / "A";
+  PatWriteImage(a / "p.png", 8, 8);
+  PatWriteImage(a / "q.png", 8, 8);
+  std::ofstream(a / ".png") << "a file with an empty stem";
+  fs::create_directories(a / "dir.png");
+  SelectFolder(L"A");
+  TFormTextureName* d = FormTextureName;
+  const QString invalid = QString::fromStdWString(TextureNameStr(0)), exists = QString::fromStdWString(TextureNameStr(1));
+  // Each name with a pattern selected, and again without one.
+  struct Row {
+    const char* name;
+    bool ok;
+    QString status, statusUnselected;
+  };
+  const Row rows[] = {
+      {"p", false, exists, ""},          {"q", false, exists, ""},
+      {"dir", false, exists, ""},        {"", false, exists, invalid},
+      {"a:b", false, invalid, invalid},  {"a?b", false, invalid, invalid},
+      {"a/b", false, invalid, invalid},  {"a\\b", false, invalid, invalid},
+      {"P", true, "", ""},               {"新しい名前", true, "", ""},
+  };
+  ASSERT_GE(IndexOf(L"p.png"), 0);
+  for (bool selected : {true, false}) {
+    FormBrush->textureView->SetActiveIndex(selected ? IndexOf(L"p.png") : -1);
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(r.name) + (selected ? " selected" : " unselected"));
+      d->SetName(kelm::utf8_to_unicode(r.name), L".png");
+      EXPECT_EQ(d->BitBtnOk->isEnabled(), selected && r.ok);
+      EXPECT_EQ(d->StatusBar->currentMessage(), selected ? r.status : r.statusUnselected);
+    }
+  }
+  // The status text is written only when it changes.
+  FormBrush->textureView->SetActiveIndex(IndexOf(L"p.png"));
+  d->SetName(L"a:b", L".png");
+  const int writes = d->StatusWrites;
+  d->EditName->setText(QStringLiteral("c:d"));
+  d->UpdateControl();
+  EXPECT_EQ(d->StatusWrites, writes);
+  d->EditName->setText(QStringLiteral("p"));
+  d->UpdateControl();
+  EXPECT_EQ(d->StatusWrites, writes + 1);
+
+  // The window's command opens it on the current name, which exists: OK disabled until changed.
+  shim::Dialogs::Push([d](shim::DialogRequest&) {
+    EXPECT_EQ(d->EditName->text(), QStringLiteral("p"));
+    EXPECT_EQ(d->LabelExt->text(), QStringLiteral(".png"));
+    EXPECT_FALSE(d->BitBtnOk->isEnabled());
+    EXPECT_EQ(d->StatusBar->currentMessage(), QString::fromStdWString(TextureNameStr(1)));
+    return shim::mrCancel;
+  });
+  FormBrush->PatternNameItemClick();
+  EXPECT_TRUE(fs::exists(a / "p.png"));
 }
 
 TEST_F(PatternWindow, NamesThatAreNotUtf8AreSkipped) {

@@ -64,7 +64,7 @@ const RunTextTable kRunTextTables[] = {
     {"FilterLevelStr", FilterLevelStr, {{0, 2}}},
     {"FilterMosaicStr", FilterMosaicStr, {{0, 1}}},
     {"WagaraStr", WagaraStr, {{0, 16}}},
-    {"GradStr", GradStr, {{0, 2}, {5, 7}, {10, 12}, {15, 17}, {20, 25}, {100, 109}, {111, 117}, {120, 124}}},
+    {"GradStr", GradStr, {{0, 2}, {5, 7}, {10, 12}, {15, 17}, {20, 25}, {30, 32}, {100, 109}, {111, 117}, {120, 124}}},
     {"ShortcutStr", ShortcutStr, {{0, 0}}},
     {"ShortcutInputStr", ShortcutInputStr, {{0, 0}}},
     {"ShortcutMenuStr", ShortcutMenuStr, {{0, 9}}},
