@@ -63,6 +63,8 @@
 #include "app/form_object_comic.h"
 #include "app/form_object_text.h"
 #include "app/form_resource.h"
+#include "app/form_shortcut.h"
+#include "app/form_shortcut_input.h"
 #include "app/form_tab.h"
 #include "app/form_texture_property.h"
 #include "app/form_toolbar.h"
@@ -98,7 +100,6 @@ void RecordStubCall(const char* call);
   X(TFormObjectImg, FormObjectImg) \
   X(TFormDevBench, FormDevBench) \
   X(TFormDevTest, FormDevTest) \
-  X(TFormShortcutInput, FormShortcutInput) \
   X(TFormDevBrush, FormDevBrush) \
   X(TFormGradEditName, FormGradEditName) \
   X(TFormNewTile, FormNewTile) \

@@ -8,7 +8,6 @@
 #include "kelm/ui/project_view.h"
 
 TFormNewProject* FormNewProject = nullptr;
-TFormShortcut* FormShortcut = nullptr;
 
 TFormNewProject::TFormNewProject(QWidget* owner) : FormBase(owner) {
   setWindowTitle(QStringLiteral("FormNewProject"));
@@ -27,7 +26,3 @@ void TFormNewProject::SetSetting(bool pages, kelm::CDizovProjectView* view) {
   const int n = ComboBoxPageNum->currentText().toInt(&ok);
   if (ok) view->SetPageNum(n);
 }
-
-TFormShortcut::TFormShortcut(QWidget* owner) : FormBase(owner) { setWindowTitle(QStringLiteral("FormShortcut")); }
-
-void TFormShortcut::Apply() { RecordStubCall("TFormShortcut::Apply"); }

@@ -26,12 +26,3 @@ class TFormNewProject : public shim::FormBase<QWidget> {
   QComboBox* ComboBoxPageNum = nullptr;  // editable, "8" at start
 };
 extern TFormNewProject* FormNewProject;
-
-// The shortcut editor; it edits the frame's table in place.
-class TFormShortcut : public shim::FormBase<QWidget> {
- public:
-  explicit TFormShortcut(QWidget* owner);
-  // Puts the table's combinations on the frame's actions.
-  void Apply();
-};
-extern TFormShortcut* FormShortcut;

@@ -74,7 +74,8 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormFilterRadial", FormFilterRadial},   {"FormFilterLens", FormFilterLens},
           {"FormPSDOption", FormPSDOption},         {"FormExport", FormExport},
           {"FormRasterizeOption", FormRasterizeOption}, {"FormEnv", FormEnv},
-          {"FormDither", FormDither}};
+          {"FormDither", FormDither},               {"FormShortcut", FormShortcut},
+          {"FormShortcutInput", FormShortcutInput}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.
