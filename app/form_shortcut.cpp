@@ -319,10 +319,9 @@ void TFormShortcut::ButtonClearClick() {
 }
 
 void TFormShortcut::ButtonInitClick() {
-  if (kelm::NDialog::Show(this, Str(0), kelm::NDialog::TYPE_INFORMATION, kelm::NDialog::BUTTON_YES_NO) !=
-      kelm::NDialog::RESULT_YES) {
-    return;
-  }
+  const int answer = kelm::NDialog::Show(static_cast<QWidget*>(this), Str(0), kelm::NDialog::TYPE_INFORMATION,
+                                         kelm::NDialog::BUTTON_YES_NO);
+  if (answer != kelm::NDialog::RESULT_YES) return;
   MainForm->Shortcut.SetDefault();
   UpdateList();
 }
