@@ -74,12 +74,13 @@
 #include "app/form_object_property.h"
 #include "app/form_object_text.h"
 #include "app/form_resource.h"
+#include "app/form_shortcut.h"
+#include "app/form_shortcut_input.h"
 #include "app/form_tab.h"
 #include "app/form_texture_property.h"
 #include "app/form_toolbar.h"
 #include "app/form_undo.h"
 #include "app/tool_form.h"
-#include "app/forms_stub_file.h"
 #include "app/dialogs/texture_name_win.h"
 #include "app/form_project_web.h"
 #include "app/form_project_nombre.h"
@@ -103,7 +104,6 @@ void RecordStubCall(const char* call);
 // Windows that are created but have no behaviour yet, in creation order.
 #define VELMIO_STUB_FORMS(X) \
   X(TFormDevTest, FormDevTest) \
-  X(TFormShortcutInput, FormShortcutInput) \
   X(TFormDevBrush, FormDevBrush) \
   X(TFormNewTile, FormNewTile)
 

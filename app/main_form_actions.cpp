@@ -180,9 +180,6 @@ void TMainForm::BuildActionTable() {
   ActionSnapShapeGrid = check(make(N, "グリッド", [this] { SnapShapeExecute(1); }));
   ActionSnapShapeCm = check(make(N, "cm", [this] { SnapShapeExecute(2); }));
   ActionSnapShapeMm = check(make(N, "mm", [this] { SnapShapeExecute(3); }));
-  ActionSnapShapeGrid->setShortcut(QKeySequence(Qt::Key_F1));
-  ActionSnapShapeCm->setShortcut(QKeySequence(Qt::Key_F2));
-  ActionSnapShapeMm->setShortcut(QKeySequence(Qt::Key_F3));
   ActionSnapDraw = make(N, "曲線スナップを描画(&C)", [this] { ActionSnapDrawExecute(false); });
   ActionSnapDrawIri = make(N, "曲線スナップを描画 (入り抜き) (&I)", [this] { ActionSnapDrawExecute(true); });
   ActionSnapSave = make(N, "ブラシスナップの保存(&S)...", [this] { SaveSnap(); });
@@ -235,6 +232,9 @@ void TMainForm::BuildActionTable() {
   ActionWindowUndo = toggle("取り消し・やり直しの表示(&U)", 11);
   // Its Tab key is taken by the application hook before focus navigation can use it.
   ActionWindowTab = make(W, "ウィンドウを一時的に隠す(&T)", [this] { ActionWindowTabExecute(ActionWindowTab); });
+  // Tab is answered by the frame's hook before focus navigation sees it; the menu shows it.
+  ActionWindowTab->setShortcut(QKeySequence(Qt::Key_Tab));
+  ActionWindowTab->setShortcutContext(Qt::WidgetShortcut);
   ActionWindowTabSettings =
       make(W, "隠すウィンドウの設定(&H)...", [this] { ActionWindowTabSettingsExecute(ActionWindowTabSettings); });
   ActionWindowInit = make(W, "位置の初期化(&I)...", [this] { ActionWindowInitExecute(ActionWindowInit); });

@@ -293,6 +293,12 @@ TFrameSettingsTargets TMainForm::FrameTargets() {
   t.fileLockUser = &LockInfo.user;
   // Locks an earlier run left behind are released whatever the switch says.
   t.releaseLocks = [this] { CLockInfo::LockReleaseAll(SettingFolder); };
+  // A first run keeps the default keys; either way every command's key goes on its action.
+  t.loadShortcuts = [this] {
+    Shortcut.Open(SettingFolder + kShortcutFileName);
+    TFormShortcut::Apply();
+  };
+  t.saveShortcuts = [this] { Shortcut.Save(SettingFolder + kShortcutFileName); };
   t.saveVLPFast = &SaveVLPFast;
   t.autoEraser = &AutoEraser;
   t.tablet = kelm::AM()->tablet;

@@ -16,7 +16,6 @@
 #include "app/form_object.h"
 #include "app/form_undo.h"
 #include "app/forms_stub.h"
-#include "app/forms_stub_file.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "dizov/command/select_commands.h"

@@ -25,9 +25,6 @@ void TMainForm::BuildEditActions() {
   ActionEditCut = add(ActionListEdit, nullptr, "切り取り(&X)", [this] { DoCut(); });
   ActionEditCopy = add(ActionListEdit, nullptr, "コピー(&C)", [this] { ActionEditCopyExecute(ActionEditCopy); });
   ActionEditPaste = add(ActionListEdit, nullptr, "貼り付け(&V)...", [this] { DoPaste(); });
-  // The usual keys until the shortcut table brings its own.
-  ActionEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  ActionEditRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
   EditItem->insertActions(first, {ActionEditUndo, ActionEditRedo});
   EditItem->insertSeparator(first);
   EditItem->insertActions(first, {ActionEditCut, ActionEditCopy, ActionEditPaste});

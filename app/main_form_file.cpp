@@ -232,6 +232,6 @@ void TMainForm::ActionFileTabletApiExecute(int api) { kelm::AM()->system->SetTab
 void TMainForm::ActionFileShortcutExecute(TObject*) {
   if (FormShortcut == nullptr) return;
   Shortcut.backup = Shortcut.list;
-  if (FormShortcut->ShowModal() == shim::mrOk) FormShortcut->Apply();
+  if (FormShortcut->Run() == shim::mrOk) TFormShortcut::Apply();
   else Shortcut.list = Shortcut.backup;
 }

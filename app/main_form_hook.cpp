@@ -32,6 +32,7 @@
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "app/shortcut_keys.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_canvas_thread.h"
 #include "dizov/input/corvan_manager.h"
@@ -226,6 +227,10 @@ void TMainForm::ClipboardUpdate() {
 
 bool TMainForm::AppMessage(QObject* receiver, QEvent* event, bool& handled) {
   const QEvent::Type type = event->type();
+  if (TakeShortcutKey(receiver, event)) {
+    handled = true;
+    return handled;
+  }
   switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

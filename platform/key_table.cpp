@@ -8,6 +8,8 @@
 
 #include <array>
 #include <atomic>
+#include <cwctype>
+#include <utility>
 
 #include "kelm/base/sys.h"
 
@@ -119,6 +121,106 @@ uint16_t QtKeyToVK(int key, Qt::KeyboardModifiers modifiers, uint32_t nativeScan
 
 uint16_t QtKeyToVK(const QKeyEvent& event) {
   return QtKeyToVK(event.key(), event.modifiers(), event.nativeScanCode());
+}
+
+namespace {
+
+struct TShortcutKeyRow {
+  uint16_t vk;
+  const wchar_t* name;
+  int qtKey;
+};
+
+// The named keys besides digits, letters and F1 to F12. The punctuation codes are the Japanese
+// layout's: 0xBA is ":" (right of ";"), 0xBB is ";" (right of L), 0xC0 is "@" (right of P).
+constexpr TShortcutKeyRow kShortcutKeyRows[] = {
+    {0x08, L"BkSp", Qt::Key_Backspace},  {0x21, L"PgUp", Qt::Key_PageUp},   {0x22, L"PgDn", Qt::Key_PageDown},
+    {0x23, L"End", Qt::Key_End},         {0x24, L"Home", Qt::Key_Home},     {0x25, L"Left", Qt::Key_Left},
+    {0x26, L"Up", Qt::Key_Up},           {0x27, L"Right", Qt::Key_Right},   {0x28, L"Down", Qt::Key_Down},
+    {0x2D, L"Ins", Qt::Key_Insert},      {0x2E, L"Del", Qt::Key_Delete},    {0xBA, L":", Qt::Key_Colon},
+    {0xBB, L";", Qt::Key_Semicolon},     {0xBC, L",", Qt::Key_Comma},       {0xBE, L".", Qt::Key_Period},
+    {0xC0, L"@", Qt::Key_At},            {0xDB, L"[", Qt::Key_BracketLeft}, {0xDC, L"\\", Qt::Key_Backslash},
+    {0xDD, L"]", Qt::Key_BracketRight},
+};
+constexpr uint16_t kVkMinus = 0xBD;
+
+// X11 key codes of the punctuation places (evdev codes plus 8) and the Japanese layout's codes
+// there.
+constexpr std::array<std::pair<uint32_t, uint16_t>, 14> kPlaceVK = {{
+    {20, kVkMinus}, {21, 0xDE}, {34, 0xC0}, {35, 0xDB}, {47, 0xBB}, {48, 0xBA}, {49, 0xF3},
+    {51, 0xDD}, {59, 0xBC}, {60, 0xBE}, {61, 0xBF}, {94, 0xE2}, {97, 0xE2}, {132, 0xDC},
+}};
+
+// A US layout's punctuation codes (those QtKeyToVK gives) to the Japanese codes of the same place.
+uint16_t JapaneseAtUSPlace(uint16_t vk) {
+  switch (vk) {
+    case 0xBA: return 0xBB;
+    case 0xBB: return 0xDE;
+    case 0xC0: return 0xF3;
+    case 0xDB: return 0xC0;
+    case 0xDC: return 0xDD;
+    case 0xDD: return 0xDB;
+    case 0xDE: return 0xBA;
+    default: return vk;
+  }
+}
+
+}  // namespace
+
+std::wstring ShortcutKeyName(uint16_t vk) {
+  if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::wstring(1, wchar_t(vk));
+  if (vk >= kVkF1 && vk < kVkF1 + 12) return L"F" + std::to_wstring(vk - kVkF1 + 1);
+  for (const TShortcutKeyRow& row : kShortcutKeyRows) {
+    if (row.vk == vk) return row.name;
+  }
+  return {};
+}
+
+uint16_t ShortcutKeyCode(const std::wstring& name) {
+  if (name == L"-") return kVkMinus;
+  if (name.size() == 1) {
+    const wchar_t c = name[0] >= L'a' && name[0] <= L'z' ? wchar_t(name[0] - L'a' + L'A') : name[0];
+    if ((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z')) return uint16_t(c);
+  }
+  const auto same = [&name](const std::wstring& other) {
+    if (other.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (std::towupper(wint_t(name[i])) != std::towupper(wint_t(other[i]))) return false;
+    }
+    return true;
+  };
+  for (uint16_t vk = kVkF1; vk < kVkF1 + 12; ++vk) {
+    if (same(ShortcutKeyName(vk))) return vk;
+  }
+  for (const TShortcutKeyRow& row : kShortcutKeyRows) {
+    if (same(row.name)) return row.vk;
+  }
+  return 0;
+}
+
+uint16_t ShortcutKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t nativeScanCode) {
+  if (!(modifiers & Qt::KeypadModifier)) {
+    for (const auto& [place, vk] : kPlaceVK) {
+      if (place == nativeScanCode) return vk;
+    }
+  }
+  const uint16_t vk = QtKeyToVK(qtKey, modifiers, nativeScanCode);
+  return vk >= 0xBA && vk <= 0xDE ? JapaneseAtUSPlace(vk) : vk;
+}
+
+uint16_t ShortcutKeyOf(const QKeyEvent& event) {
+  return ShortcutKeyOf(event.key(), event.modifiers(), event.nativeScanCode());
+}
+
+int ShortcutQtKey(uint16_t vk) {
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + (vk - '0');
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + (vk - 'A');
+  if (vk >= kVkF1 && vk < kVkF1 + 12) return Qt::Key_F1 + (vk - kVkF1);
+  if (vk == kVkMinus) return Qt::Key_Minus;
+  for (const TShortcutKeyRow& row : kShortcutKeyRows) {
+    if (row.vk == vk) return row.qtKey;
+  }
+  return 0;
 }
 
 bool KeyStateFilter::IsDown(uint16_t vk) { return vk < gDown.size() && gDown[vk].load(std::memory_order_relaxed); }

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <string>
 
 class QKeyEvent;
 
@@ -17,6 +18,24 @@ namespace velmio {
 // for; keypad keys give the keypad codes.
 uint16_t QtKeyToVK(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t nativeScanCode = 0);
 uint16_t QtKeyToVK(const QKeyEvent& event);
+
+// Shortcut keys. A shortcut names its key by the virtual-key code the Japanese layout gives the
+// key's place, whatever layout is active, so that a stored combination means the same key on
+// every keyboard: "@" is the key right of P, ";" the key right of L and ":" the next one.
+
+// The name of a code as the key-capture window shows and shortcut.xml stores it ("A", "1", "F1",
+// "BkSp", "PgDn", "Ins", "Del", ":", "@", "\\", ...); empty for a key that cannot be captured (the
+// minus key, Space, Tab, Enter, Esc, the keypad, the modifiers among them).
+std::wstring ShortcutKeyName(uint16_t vk);
+// The code of a name: every name above, and "-" for the minus key; letters in either case; 0 for
+// a text that names no key.
+uint16_t ShortcutKeyCode(const std::wstring& name);
+// The code of a key event for shortcuts: QtKeyToVK, with the punctuation keys taken by their place
+// (the native scan code, or without one the place of the key on a US layout).
+uint16_t ShortcutKeyOf(int qtKey, Qt::KeyboardModifiers modifiers, uint32_t nativeScanCode = 0);
+uint16_t ShortcutKeyOf(const QKeyEvent& event);
+// The Qt key that shows a code in a key sequence (the character the name stands for); 0 for none.
+int ShortcutQtKey(uint16_t vk);
 
 class KeyStateFilter : public QObject {
  public:

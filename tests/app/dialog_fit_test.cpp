@@ -91,7 +91,8 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormKomaDiv", FormKomaDiv},             {"FormNewProject", FormNewProject},
           {"FormNombreAdjust", FormNombreAdjust},   {"AboutBox", AboutBox},
           {"FormUserDebug", FormUserDebug},         {"FormGradEdit", FormGradEdit},
-          {"FormGradEditName", FormGradEditName},   {"FormTextureName", FormTextureName}};
+          {"FormGradEditName", FormGradEditName},   {"FormTextureName", FormTextureName},
+          {"FormShortcut", FormShortcut},           {"FormShortcutInput", FormShortcutInput}};
 }
 
 // The windows made again in a language, as the program makes them at start in it.

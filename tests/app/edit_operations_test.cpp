@@ -16,7 +16,6 @@
 
 #include "app/menu_items.h"
 #include "app/form_bg_color.h"
-#include "app/forms_stub_file.h"
 #include "dizov/command/command_install.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/command_table.h"

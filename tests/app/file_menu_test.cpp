@@ -523,8 +523,10 @@ TEST_F(FileMenu, PrintTabletAndShortcutSettings) {
     });
     MainForm->ActionFileShortcutExecute(nullptr);
     EXPECT_EQ(MainForm->Shortcut.backup, before);
-    const bool applied = StubCalls() == std::vector<std::string>{"TFormShortcut::Apply"};
+    // Only OK puts the table on the actions.
+    const bool applied = MainForm->ActionFileProject->shortcut() == QKeySequence(Qt::ALT | Qt::Key_P);
     EXPECT_EQ(applied, result == shim::mrOk);
+    EXPECT_EQ(MainForm->ActionFileNew->shortcut().isEmpty(), result == shim::mrOk);
     if (result != shim::mrOk) {
       EXPECT_EQ(MainForm->Shortcut.list, before);
     } else {

@@ -85,15 +85,16 @@ bool KeysUndoBarRefreshed() { return !FormUndo->ToolButtonUndo->isEnabled() && !
 
 // Qt keys whose virtual-key codes differ from Qt's own numbers (and one where they agree), with
 // the keys held after the press: a key typed with Shift comes after the Shift key's own press.
+// None is a shortcut of the frame's default keys, which the frame takes before any window.
 const struct KeyCase {
   Qt::Key key;
   Qt::KeyboardModifiers modifiers;
   uint16_t vk;
   std::vector<uint16_t> held;
 } kKeys[] = {
-    {Qt::Key_Control, Qt::NoModifier, 0x11, {0x11}},        {Qt::Key_Left, Qt::NoModifier, 0x25, {0x25}},
+    {Qt::Key_Control, Qt::NoModifier, 0x11, {0x11}},        {Qt::Key_Home, Qt::NoModifier, 0x24, {0x24}},
     {Qt::Key_F5, Qt::NoModifier, 0x74, {0x74}},             {Qt::Key_Exclam, Qt::ShiftModifier, '1', {0x10, '1'}},
-    {Qt::Key_PageDown, Qt::NoModifier, 0x22, {0x22}},       {Qt::Key_B, Qt::NoModifier, 'B', {'B'}},
+    {Qt::Key_PageDown, Qt::NoModifier, 0x22, {0x22}},       {Qt::Key_Q, Qt::NoModifier, 'Q', {'Q'}},
 };
 
 TEST_F(Keys, EveryToolWindowForwardsVirtualKeyCodes) {
@@ -127,7 +128,7 @@ TEST_F(Keys, EveryToolWindowForwardsVirtualKeyCodes) {
 
 TEST_F(Keys, ToolWindowKeysWithoutADocumentDoNothing) {
   StubCalls().clear();
-  QTest::keyClick(FormColor, Qt::Key_B);
+  QTest::keyClick(FormColor, Qt::Key_Q);
   QTest::keyClick(FormBrush, Qt::Key_Space);
   EXPECT_TRUE(StubCalls().empty());
 }
@@ -177,11 +178,11 @@ TEST_F(Keys, CanvasKeysGoThroughTheDocumentWindow) {
   FormLayer->MouseOver = true;
   FormObject->MouseOver = true;
   StubCalls().clear();
-  QTest::keyPress(c, Qt::Key_B);
+  QTest::keyPress(c, Qt::Key_Q);
   EXPECT_TRUE(Called("TFormLayer::UpdateView"));
   EXPECT_TRUE(Called("TFormObject::UpdateView"));
   StubCalls().clear();
-  QTest::keyRelease(c, Qt::Key_B);
+  QTest::keyRelease(c, Qt::Key_Q);
   EXPECT_TRUE(Called("TFormLayer::UpdateStatus"));
   EXPECT_TRUE(Called("TFormLayer::UpdateView"));
   EXPECT_TRUE(Called("TFormObject::UpdateView"));
@@ -194,12 +195,12 @@ TEST_F(Keys, AKeyOfTheDocumentWindowReachesTheCanvasOnce) {
   // key events forward keys to the canvas as well.
   StubCalls().clear();
   KeysSpoilNavi();
-  QTest::keyPress(w, Qt::Key_B);
-  EXPECT_EQ(Held(w), std::vector<uint16_t>{'B'});
+  QTest::keyPress(w, Qt::Key_Q);
+  EXPECT_EQ(Held(w), std::vector<uint16_t>{'Q'});
   EXPECT_TRUE(KeysNaviCursorUpdated());
   StubCalls().clear();
   KeysSpoilUndoBar();
-  QTest::keyRelease(w, Qt::Key_B);
+  QTest::keyRelease(w, Qt::Key_Q);
   EXPECT_TRUE(Held(w).empty());
   EXPECT_TRUE(KeysUndoBarRefreshed());
 }
@@ -224,9 +225,9 @@ TEST_F(Keys, EnterEndsAndEscapeCancelsAFloatingMove) {
   // Another key ends nothing.
   StubCalls().clear();
   KeysSpoilOptions();
-  QTest::keyPress(w->Canvas, Qt::Key_B);
+  QTest::keyPress(w->Canvas, Qt::Key_Q);
   EXPECT_FALSE(KeysOptionsRefreshed());
-  QTest::keyRelease(w->Canvas, Qt::Key_B);
+  QTest::keyRelease(w->Canvas, Qt::Key_Q);
 }
 
 TEST_F(Keys, LastKeyTickAndTheHandHistory) {
@@ -244,7 +245,7 @@ TEST_F(Keys, LastKeyTickAndTheHandHistory) {
   QTest::keyRelease(c, Qt::Key_Alt);
   EXPECT_EQ(w->lastKeyTick, 1400u);
   gKeysNow = 1500;
-  QTest::keyClick(c, Qt::Key_B);
+  QTest::keyClick(c, Qt::Key_Q);
   EXPECT_EQ(w->lastKeyTick, 1500u);
   // Other presses do not.
   gKeysNow = 2000;
@@ -271,7 +272,7 @@ TEST_F(Keys, LastKeyTickAndTheHandHistory) {
   // A key that starts no view mode adds nothing.
   StubCalls().clear();
   FormDebugLog->Lines.clear();
-  QTest::keyClick(c, Qt::Key_B);
+  QTest::keyClick(c, Qt::Key_Q);
   EXPECT_FALSE(KeysHandLogged());
   FormDebugLog->hide();
 }

@@ -107,9 +107,10 @@ TEST_F(ToolOptionsStroke, AKeyInAHookedEditReachesTheCanvas) {
   kelm::AM()->tool->SetBrushDot();
   FormControl->UpdatePanel();
   ASSERT_TRUE(FormControl->EditDot->isEnabled());
-  QTest::keyPress(FormControl->EditDot, Qt::Key_B);
-  EXPECT_EQ(w->ac->Event()->Keys().KeyState(0), std::vector<uint16_t>{'B'});
-  QTest::keyRelease(FormControl->EditDot, Qt::Key_B);
+  // A key that is no shortcut of the frame (those the frame takes first).
+  QTest::keyPress(FormControl->EditDot, Qt::Key_Q);
+  EXPECT_EQ(w->ac->Event()->Keys().KeyState(0), std::vector<uint16_t>{'Q'});
+  QTest::keyRelease(FormControl->EditDot, Qt::Key_Q);
   EXPECT_TRUE(w->ac->Event()->Keys().KeyState(0).empty());
   EXPECT_EQ(FormControl->EditDot->text().toStdString(), "1");
 }

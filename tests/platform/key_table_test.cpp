@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cwctype>
+#include <string>
+
 #include "qt_app.h"
 
 #include "kelm/base/sys.h"
@@ -135,6 +138,68 @@ TEST(QtKeyTable, RealKeyEventsReachIsKeydownAndTheKeyHistory) {
   EXPECT_TRUE(kelm::IsKeydown(0x41));
   QTest::keyRelease(&canvas, Qt::Key_A);
   kelm::SetSysHooks(saved);
+}
+
+TEST(QtKeyTable, ShortcutKeyNamesByPlace) {
+  TestApp();
+  // US-layout events: Qt's key, the X11 key code of the place, and the name the place has.
+  struct Case {
+    int key;
+    Qt::KeyboardModifiers mods;
+    uint32_t scan;
+    const wchar_t* name;
+  };
+  const Case cases[] = {
+      {Qt::Key_A, Qt::NoModifier, 38, L"A"},          {Qt::Key_Z, Qt::ShiftModifier, 52, L"Z"},
+      {Qt::Key_Exclam, Qt::ShiftModifier, 10, L"1"},  {Qt::Key_0, Qt::ControlModifier, 19, L"0"},
+      {Qt::Key_F1, Qt::NoModifier, 67, L"F1"},        {Qt::Key_F12, Qt::NoModifier, 96, L"F12"},
+      {Qt::Key_Backspace, Qt::NoModifier, 22, L"BkSp"}, {Qt::Key_PageUp, Qt::NoModifier, 112, L"PgUp"},
+      {Qt::Key_PageDown, Qt::NoModifier, 117, L"PgDn"}, {Qt::Key_Home, Qt::NoModifier, 110, L"Home"},
+      {Qt::Key_End, Qt::NoModifier, 115, L"End"},     {Qt::Key_Insert, Qt::NoModifier, 118, L"Ins"},
+      {Qt::Key_Delete, Qt::NoModifier, 119, L"Del"},  {Qt::Key_Left, Qt::NoModifier, 113, L"Left"},
+      {Qt::Key_Up, Qt::NoModifier, 111, L"Up"},       {Qt::Key_Right, Qt::NoModifier, 114, L"Right"},
+      {Qt::Key_Down, Qt::NoModifier, 116, L"Down"},
+      // Punctuation by place, with the Japanese layout's meaning: right of P, right of L and the next.
+      {Qt::Key_BracketLeft, Qt::NoModifier, 34, L"@"}, {Qt::Key_BracketRight, Qt::NoModifier, 35, L"["},
+      {Qt::Key_Semicolon, Qt::NoModifier, 47, L";"}, {Qt::Key_Apostrophe, Qt::NoModifier, 48, L":"},
+      {Qt::Key_Backslash, Qt::NoModifier, 51, L"]"}, {Qt::Key_Comma, Qt::NoModifier, 59, L","},
+      {Qt::Key_Period, Qt::NoModifier, 60, L"."},    {Qt::Key_yen, Qt::NoModifier, 132, L"\\"},
+      // A German layout's keys at the same places name the same keys.
+      {Qt::Key_Odiaeresis, Qt::NoModifier, 47, L";"}, {Qt::Key_Udiaeresis, Qt::NoModifier, 34, L"@"},
+      // Without a scan code the US place of Qt's key counts.
+      {Qt::Key_Semicolon, Qt::ControlModifier, 0, L";"}, {Qt::Key_BracketLeft, Qt::NoModifier, 0, L"@"},
+      {Qt::Key_Apostrophe, Qt::NoModifier, 0, L":"},
+      // Keys that cannot be captured.
+      {Qt::Key_Minus, Qt::NoModifier, 20, L""},      {Qt::Key_Minus, Qt::NoModifier, 0, L""},
+      {Qt::Key_Equal, Qt::NoModifier, 21, L""},      {Qt::Key_Slash, Qt::NoModifier, 61, L""},
+      {Qt::Key_QuoteLeft, Qt::NoModifier, 49, L""},  {Qt::Key_Space, Qt::NoModifier, 65, L""},
+      {Qt::Key_Tab, Qt::NoModifier, 23, L""},        {Qt::Key_Return, Qt::NoModifier, 36, L""},
+      {Qt::Key_Escape, Qt::NoModifier, 9, L""},      {Qt::Key_Enter, Qt::KeypadModifier, 104, L""},
+      {Qt::Key_5, Qt::KeypadModifier, 84, L""},      {Qt::Key_Minus, Qt::KeypadModifier, 82, L""},
+      {Qt::Key_Control, Qt::ControlModifier, 37, L""}, {Qt::Key_Shift, Qt::ShiftModifier, 50, L""},
+      {Qt::Key_F13, Qt::NoModifier, 191, L""},       {Qt::Key_Pause, Qt::NoModifier, 127, L""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShortcutKeyName(ShortcutKeyOf(c.key, c.mods, c.scan)), c.name) << std::hex << c.key << " " << c.scan;
+  }
+  // Every name leads back to its code, in either letter case; "-" is the minus key.
+  int named = 0;
+  for (uint16_t vk = 0; vk < 256; ++vk) {
+    const std::wstring name = ShortcutKeyName(vk);
+    if (name.empty()) continue;
+    ++named;
+    EXPECT_EQ(ShortcutKeyCode(name), vk) << vk;
+    std::wstring lower = name;
+    for (wchar_t& ch : lower) ch = wchar_t(std::towlower(wint_t(ch)));
+    EXPECT_EQ(ShortcutKeyCode(lower), vk) << vk;
+    EXPECT_NE(ShortcutQtKey(vk), 0) << vk;
+  }
+  EXPECT_EQ(named, 10 + 26 + 12 + 19);
+  EXPECT_EQ(ShortcutKeyCode(L"-"), 0xBD);
+  EXPECT_EQ(ShortcutQtKey(0xBD), Qt::Key_Minus);
+  for (const wchar_t* none : {L"", L"Space", L"Tab", L"F13", L"Ctrl", L"AB", L"+"}) {
+    EXPECT_EQ(ShortcutKeyCode(none), 0) << QString::fromWCharArray(none).toStdString();
+  }
 }
 
 }  // namespace
