@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
+#include <QGridLayout>
 #include <QDropEvent>
 #include <QFrame>
 #include <QGroupBox>
