@@ -45,9 +45,14 @@ void ScPress(QWidget* w, int key, Qt::KeyboardModifiers mods, uint32_t scan, con
 
 QKeySequence ScSeq(Qt::KeyboardModifiers mods, Qt::Key key) { return QKeySequence(QKeyCombination(mods, key)); }
 
+// The frame's commands, without their menu rows (each row is a child of its command and shows
+// its key without answering it).
 std::vector<QAction*> ScFrameActions() {
-  const QList<QAction*> all = MainForm->findChildren<QAction*>();
-  return std::vector<QAction*>(all.begin(), all.end());
+  std::vector<QAction*> commands;
+  for (QAction* a : MainForm->findChildren<QAction*>()) {
+    if (qobject_cast<QAction*>(a->parent()) == nullptr) commands.push_back(a);
+  }
+  return commands;
 }
 
 // Counts the triggers of an action while it lives.
