@@ -10,12 +10,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "dizov/file/autosave.h"
 #include "dizov/input/corvan_lapse.h"
 #include "kelm/base/rect.h"
+#include "kelm/base/sys.h"
 #include "kelm/image/img_fwd.h"
 #include "platform/form_base.h"
 #include "platform/hook_message.h"
@@ -274,6 +276,9 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // The window's own record of the last press (client pixels) and of the last middle press.
   int pressX = 0, pressY = 0;
   uint64_t middlePressTick = 0;
+  // The millisecond clock that times a middle click; NTick when empty.
+  std::function<uint64_t()> middleClickClock;
+  uint64_t MiddleClickTick() const { return middleClickClock ? middleClickClock() : kelm::NTick(); }
 
   // ---- Transform and mesh panels (app/transform_panel.cpp) ----
   // Shows the mesh panel (mesh true) or the transform panel, the other hidden.

@@ -48,7 +48,7 @@ class PressRecorder : public QObject {
       const QPointF p = e->position() * w_->Canvas->devicePixelRatioF();
       w_->pressX = int(p.x());
       w_->pressY = int(p.y());
-      if (e->button() == Qt::MiddleButton) w_->middlePressTick = kelm::NTick();
+      if (e->button() == Qt::MiddleButton) w_->middlePressTick = w_->MiddleClickTick();
     }
     return false;
   }
@@ -135,7 +135,7 @@ void TMDIChild::DoPopup(int button, int x, int y) {
   if (button == 2) {
     open = x == int(mouse->pressClientPos.x) && y == int(mouse->pressClientPos.y);
   } else if (button == 4) {
-    open = kelm::NTick() - middlePressTick < kMiddleClickMs && std::abs(x - pressX) < kMiddleClickReach &&
+    open = MiddleClickTick() - middlePressTick < kMiddleClickMs && std::abs(x - pressX) < kMiddleClickReach &&
            std::abs(y - pressY) < kMiddleClickReach;
   }
   if (!open || !ev->NoKeydown()) return;

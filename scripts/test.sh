@@ -50,6 +50,8 @@ if [ -n "${VELMIO_TEST_TMPDIR:-}" ]; then
 elif [ -d /dev/shm ] && [ -w /dev/shm ] &&
      [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((1024 * 1024)) ]; then
   test_tmp=$(mktemp -d /dev/shm/velmio-tests.XXXXXX)
+  # As /tmp: the tests that list folders as another user read it too.
+  chmod 1777 "$test_tmp"
   export TMPDIR="$test_tmp"
 fi
 trap 'rm -f "$results" "$cpu_file"; [ -z "$test_tmp" ] || rm -rf "$test_tmp"' EXIT

@@ -49,8 +49,11 @@ class CanvasMenu : public MdiFixture {
   bool panelsInstalled_ = false;
 };
 
-// The menu that opened, or null: every opening is answered with "nothing chosen".
+// The menu that opened, or null: every opening is answered with "nothing chosen". The click is
+// timed on a clock of its own that stands still but for the lateMs the release comes late.
 QMenu* MenuClick(TMDIChild* w, Qt::MouseButton button, int dx, int dy, int lateMs = 0) {
+  uint64_t now = 1000000;
+  w->middleClickClock = [&now] { return now; };
   QMenu* opened = nullptr;
   shim::Dialogs::Push([&opened](shim::DialogRequest& r) {
     EXPECT_EQ(r.kind, shim::DialogRequest::kMenu);
@@ -59,8 +62,9 @@ QMenu* MenuClick(TMDIChild* w, Qt::MouseButton button, int dx, int dy, int lateM
   });
   const double x = w->Canvas->width() / 2.0, y = w->Canvas->height() / 2.0;
   Mouse(w->Canvas, QEvent::MouseButtonPress, x, y, button, button);
-  if (lateMs != 0) w->middlePressTick -= uint64_t(lateMs);
+  now += uint64_t(lateMs);
   Mouse(w->Canvas, QEvent::MouseButtonRelease, x + dx, y + dy, button, Qt::NoButton);
+  w->middleClickClock = nullptr;
   shim::Dialogs::ClearScripts();
   return opened;
 }
