@@ -57,8 +57,13 @@ TTextSetter ToolSetter(const TTextSetter& set) {
       label->adjustSize();
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       // A check box or button whose new caption is wider than its design box widens up to the
-      // parent's edge rather than cut its text.
-      const int room = button->parentWidget()->width() - button->x();
+      // next control on its row or the parent's edge rather than cut its text.
+      int room = button->parentWidget()->width() - button->x();
+      for (const QWidget* next : button->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = next->geometry();
+        const bool sameRow = g.top() <= button->geometry().bottom() && g.bottom() >= button->y();
+        if (next != button && sameRow && g.x() > button->x()) room = std::min(room, g.x() - button->x());
+      }
       const int needs = std::min(std::max(button->sizeHint().width(), CaptionWidth(button)), room);
       if (needs > button->width()) button->resize(needs, button->height());
     }
