@@ -15,6 +15,7 @@
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "app/window_text.h"
+#include "app/translation/translate_tools.h"
 #include "dizov/brush/brush_program.h"
 #include "dizov/file/brush_resource_files.h"
 #include "dizov/input/corvan_canvas.h"
@@ -208,7 +209,7 @@ void TFormBrush::SaveConfig() {
   kelm::ConfigSetNum(*config, kBrushSection, "BrushListType2", listView != nullptr ? listView->ViewMode() : 0);
 }
 
-void TFormBrush::Translate() { UpdateCaption(); }
+void TFormBrush::Translate() { translation::TranslateBrush(); }
 
 void TFormBrush::UpdateCaption() {
   setWindowTitle(QString::fromStdWString(BrushStr(windowMode == 0 ? 17 : 18)));

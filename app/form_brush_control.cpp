@@ -16,6 +16,7 @@
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "app/window_text.h"
+#include "app/translation/translate_tools.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
@@ -139,10 +140,7 @@ void TFormBrushControl::FormCreate(shim::TObject*) {
   PaintHandler = true;
 }
 
-void TFormBrushControl::Translate() {
-  if (kelm::SLocale() == kelm::SLOCALE_ENGLISH) setWindowTitle(QStringLiteral("Brush Control"));
-  if (kelm::SLocale() == kelm::SLOCALE_CHINESE) setWindowTitle(QStringLiteral("画笔控制"));
-}
+void TFormBrushControl::Translate() { translation::TranslateBrushControl(); }
 
 void TFormBrushControl::InitWindowPos() {
   // Shown first: the outer height is known only with the frame around the window.

@@ -13,6 +13,7 @@
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "app/translation/translate_tools.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
@@ -132,10 +133,7 @@ void TFormColor::Init() {
   UpdateCaption();
 }
 
-void TFormColor::Translate() {
-  if (kelm::SLocale() == kelm::SLOCALE_ENGLISH) setWindowTitle(QStringLiteral("Color"));
-  if (kelm::SLocale() == kelm::SLOCALE_CHINESE) setWindowTitle(QString::fromUtf8("\xE9\xA2\x9C\xE8\x89\xB2"));
-}
+void TFormColor::Translate() { translation::TranslateColor(); }
 
 void TFormColor::InitWindowPos() {
   // Shown first: the size is the outer one, known only with the frame around the window.

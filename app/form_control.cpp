@@ -17,6 +17,7 @@
 #include "app/form_resource.h"
 #include "app/form_toolbar.h"
 #include "app/window_text.h"
+#include "app/translation/translate_tools.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/message_text.h"
@@ -624,6 +625,4 @@ void TFormControl::FormPaint(shim::TObject*) {
   UpdateToolView();
 }
 
-void TFormControl::Translate() {
-  if (kelm::SLocale() != 0) setWindowTitle(QStringLiteral("Option"));
-}
+void TFormControl::Translate() { translation::TranslateControl(); }

@@ -27,6 +27,7 @@
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "app/translation/translate_tools.h"
 #include "dizov/command/layer_commands.h"
 #include "dizov/command/select_commands.h"
 #include "dizov/engine/engine.h"
@@ -275,16 +276,7 @@ void TFormLayer::FormCreate(shim::TObject*) {
   PaintHandler = true;
 }
 
-void TFormLayer::Translate() {
-  if (kelm::SLocale() == kelm::SLOCALE_JAPANESE) return;
-  const bool chinese = kelm::SLocale() == kelm::SLOCALE_CHINESE;
-  setWindowTitle(chinese ? QStringLiteral("图层") : QStringLiteral("Layer"));
-  LabelMode->setText(chinese ? QStringLiteral("混合") : QStringLiteral("Blend"));
-  LabelAlpha->setText(chinese ? QStringLiteral("不透明度") : QStringLiteral("Opacity"));
-  CheckBoxProtect->setText(chinese ? QStringLiteral("锁定透明") : QStringLiteral("Lock Alpha"));
-  CheckBoxLock->setText(chinese ? QStringLiteral("锁定") : QStringLiteral("Lock"));
-  CheckBoxClipping->setText(chinese ? QStringLiteral("剪贴") : QStringLiteral("Clipping"));
-}
+void TFormLayer::Translate() { translation::TranslateLayer(); }
 
 void TFormLayer::InitWindowPos() {
   // Shown first: the size is the outer one, known only with the frame around the window.

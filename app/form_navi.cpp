@@ -12,6 +12,7 @@
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "app/translation/translate_tools.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_merged.h"
 #include "dizov/input/corvan_canvas.h"
@@ -63,12 +64,10 @@ TFormNavi::TFormNavi(QWidget* owner) : TToolForm(owner) {
   ToolBar->setMovable(false);
   QToolButton** buttons[7] = {&ToolButtonZoomIn, &ToolButtonZoomOut, &ToolButtonZoomDefault, &ToolButtonLeft,
                               &ToolButtonRight,  &ToolButtonFlip,    &ToolButtonDefault};
-  const char* hints[7] = {"Zoom In", "Zoom Out", "100% Display", "Rotate Left", "Rotate Right", "Flip (Mirror)",
-                          "Reset Rotation/Flip"};
   for (int i = 0; i < 7; ++i) {
     if (i == 3) ToolBar->addSeparator();
+    // No hint in the design: the first activation gives the buttons theirs, in every language.
     QToolButton* b = new QToolButton(ToolBar);
-    b->setToolTip(QString::fromLatin1(hints[i]));
     ToolBar->addWidget(b);
     *buttons[i] = b;
     // Every button acts on the press.
@@ -107,10 +106,7 @@ void TFormNavi::FormCreate(shim::TObject*) {
   DoResize(false);
 }
 
-void TFormNavi::Translate() {
-  if (kelm::SLocale() == kelm::SLOCALE_ENGLISH) setWindowTitle(QStringLiteral("Navigator"));
-  if (kelm::SLocale() == kelm::SLOCALE_CHINESE) setWindowTitle(QStringLiteral("导航器"));
-}
+void TFormNavi::Translate() { translation::TranslateNavi(); }
 
 void TFormNavi::Display(const kelm::CImageViewWin32& image, int x, int y) {
   auto& surface = const_cast<kelm::CImageViewWin32&>(image);

@@ -19,6 +19,7 @@
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "app/window_text.h"
+#include "app/translation/translate_tools.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
@@ -214,51 +215,7 @@ void TFormObject::FormCreate(shim::TObject*) {
   FormResize(this);
 }
 
-void TFormObject::Translate() {
-  if (kelm::SLocale() == kelm::SLOCALE_JAPANESE) return;
-  const bool zh = kelm::SLocale() == kelm::SLOCALE_CHINESE;
-  struct Caption {
-    QAction* item;
-    const char* en;
-    const char* cn;
-  };
-  const Caption captions[] = {
-      {ObjectItem->menuAction(), "&Object", "对象(&O)"},
-      {ObjectAddItem, "&Add", "添加(&A)"},
-      {ObjectAddRectItem, "&Rect...", "矩形(&R)..."},
-      {ObjectAddEllipseItem, "&Ellipse...", "椭圆(&E)..."},
-      {ObjectAddPolygonItem, "&Polygon...", "多边形(&P)..."},
-      {ObjectAddFrameItem, "&Frame...", "框架(&F)..."},
-      {ObjectAddFrameRectItem, "Frame Rect...", "矩形框架..."},
-      {ObjectAddTextItem, "&Text...", "文本(&T)..."},
-      {ObjectAddImageItem, "&Image...", "图像(&I)..."},
-      {ObjectAddComicItem, "&Comic Guide...", "漫画辅助线(&C)..."},
-      {ObjectAdd3DItem, "&3D Perspective...", "3D透视(&D)..."},
-      {ObjectCopyItem, "&Duplicate", "复制(&D)"},
-      {ObjectTransformItem, "Move/Transform", "移动/变形"},
-      {ObjectMoveItem, "&Move...", "移动(&M)..."},
-      {ObjectCenterItem, "Move &Center", "移动到中央(&C)"},
-      {ObjectMirrorItem, "Flip Horizontal", "水平翻转"},
-      {ObjectUpsideItem, "Flip Vertical", "垂直翻转"},
-      {ObjectStretchItem, "Stretch...", "缩放..."},
-      {ObjectStretchFixedItem, "Stretch/PositionFixed...", "缩放/固定位置..."},
-      {ObjectConvertItem, "Conver&t", "转换(&T)"},
-      {ObjectConvertPolygonItem, "To &Polygon", "转换为多边形(&P)"},
-      {ObjectConvertFrameItem, "To &Frame", "转换为框架(&F)"},
-      {ObjectConvertFrameRectItem, "To Frame&Rect", "转换为矩形框架(&R)"},
-      {ObjectConvertImageItem, "&Copy (Clipboard)", "复制到剪贴板(&C)"},
-      {ObjectImportItem, "&Import", "导入(&I)"},
-      {ObjectImportFileItem, "From &File...", "从文件(&F)..."},
-      {ObjectExportItem, "&Export...", "导出(&E)..."},
-      {ObjectPropertyItem, "&Property...", "属性(&P)..."},
-      {ObjectDeleteItem, "&Delete", "删除(&D)"},
-      {SelectItem->menuAction(), "&Select", "选择(&S)"},
-      {SelectAllItem, "Select &All Object", "选择所有对象(&A)"},
-      {SelectInverseItem, "Select &Inverse Object", "反转选择(&I)"},
-  };
-  for (const Caption& c : captions) c.item->setText(QString::fromUtf8(zh ? c.cn : c.en));
-  UpdateControl();
-}
+void TFormObject::Translate() { translation::TranslateObject(); }
 
 void TFormObject::InitWindowPos() {
   // Shown first: the size is the outer one, known only with the frame around the window.

@@ -25,6 +25,7 @@
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "app/window_text.h"
+#include "app/translation/translate_tools.h"
 #include "dizov/engine/engine.h"
 #include "dizov/file/palette_file.h"
 #include "dizov/input/corvan_canvas.h"
@@ -209,14 +210,7 @@ void TFormPalette::FormCreate(shim::TObject*) {
   PaintHandler = true;
 }
 
-void TFormPalette::Translate() {
-  if (kelm::SLocale() == kelm::SLOCALE_JAPANESE) return;
-  const bool chinese = kelm::SLocale() == kelm::SLOCALE_CHINESE;
-  SpeedButtonAdd->setToolTip(chinese ? QStringLiteral("将当前颜色添加到调色板")
-                                     : QStringLiteral("Add the current color to the palette"));
-  SpeedButtonDelete->setToolTip(chinese ? QStringLiteral("删除选中的颜色") : QStringLiteral("Delete the active color"));
-  Controls();
-}
+void TFormPalette::Translate() { translation::TranslatePalette(); }
 
 // ---- Files ----
 

@@ -28,6 +28,7 @@
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "app/window_text.h"
+#include "app/translation/translate_tools.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/model/layer_prop.h"
@@ -172,12 +173,19 @@ TFormProject::TFormProject(QWidget* owner)
 
 TFormProject::~TFormProject() { FormDestroy(this); }
 
+void TFormProject::FormActivate(shim::TObject*) {
+  if (!needTranslate) return;
+  translation::TranslateProject();
+  needTranslate = false;
+}
+
 void TFormProject::BuildMenu() {
   ManageItem = MainMenu->addMenu(QStringLiteral("&Manage"));
   connect(ManageItem, &QMenu::aboutToShow, this, [this] { ManageItemClick(); });
   ManagePropertyItem = ProjectAction(ManageItem, QStringLiteral("&Property..."), [this] { ManagePropertyItemClick(); });
   ManageItem->addSeparator();
-  QMenu* exportMenu = ManageItem->addMenu(QStringLiteral("&Export"));
+  ManageExportItem = ManageItem->addMenu(QStringLiteral("&Export"));
+  QMenu* exportMenu = ManageExportItem;
   ManageExportPSDItem = ProjectAction(exportMenu, QStringLiteral("&PSD File..."), [this] { ManageExportPSDItemClick(); });
   ManageExportWebItem = ProjectAction(exportMenu, QStringLiteral("&Web Image..."), [this] { ManageExportWebItemClick(); });
   ManageExportPrintItem = ProjectAction(exportMenu, QStringLiteral("&Print..."), [this] { ManageExportPrintItemClick(); });
@@ -192,7 +200,8 @@ void TFormProject::BuildMenu() {
       ProjectAction(exportMenu, QStringLiteral("Export &Empty Page"), [this] { ManageExportEmptyItemClick(); }, true);
   ManageNombreItem = ProjectAction(ManageItem, QStringLiteral("&Nombre Settings..."), [this] { ManageNombreItemClick(); });
   ManageItem->addSeparator();
-  QMenu* view = ManageItem->addMenu(QStringLiteral("&View"));
+  ManageViewItem = ManageItem->addMenu(QStringLiteral("&View"));
+  QMenu* view = ManageViewItem;
   const char* const names[5] = {"Thumbnail/Super Large", "Thumbnail/Very Large", "Thumbnail/Large",
                                 "Thumbnail/Middle", "Thumbnail/Small"};
   for (int i = 0; i < 5; ++i) {

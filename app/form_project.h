@@ -58,6 +58,8 @@ class TFormProject : public shim::FormBase<QWidget> {
   void FormResize(shim::TObject* Sender) override;
   void FormPaint(shim::TObject*) override { UpdateView(); }
   void FormDblClick(shim::TObject* Sender) override;
+  // The menus' captions in the interface language, once, at the first activation.
+  void FormActivate(shim::TObject* Sender) override;
 
   // The default place: 230 x 360 at the left edge below the frame's menu.
   void InitWindowPos();
@@ -136,6 +138,7 @@ class TFormProject : public shim::FormBase<QWidget> {
   std::wstring Str(int n) const;
   QString NStr(int n) const;
 
+  // Set until the first activation has translated the menus.
   bool needTranslate = true;
   kelm::CDizovProjectView* projectView = nullptr;
   int mouseButton = 1;
@@ -144,6 +147,8 @@ class TFormProject : public shim::FormBase<QWidget> {
   QMenuBar* MainMenu = nullptr;
   QMenu* ManageItem = nullptr;
   QMenu* PageItem = nullptr;
+  QMenu* ManageExportItem = nullptr;
+  QMenu* ManageViewItem = nullptr;
   QAction* ManagePropertyItem = nullptr;
   QAction* ManageExportPSDItem = nullptr;
   QAction* ManageExportWebItem = nullptr;

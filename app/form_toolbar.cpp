@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/window_text.h"
 #include "app/mdi_child.h"
+#include "app/translation/translate_tools.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
@@ -259,11 +260,7 @@ int TFormToolbar::CaptionEntry(const kelm::CDizovTool& tool) {
 
 std::wstring TFormToolbar::Str(int n) { return ToolbarStr(n); }
 
-void TFormToolbar::Translate() {
-  const int locale = kelm::SLocale();
-  if (locale == kelm::SLOCALE_ENGLISH) setWindowTitle(QStringLiteral("Tools"));
-  if (locale == kelm::SLOCALE_CHINESE) setWindowTitle(QStringLiteral("工具"));
-}
+void TFormToolbar::Translate() { translation::TranslateTool(); }
 
 void TFormToolbar::UpdateView() {
   if (Screen == nullptr) return;

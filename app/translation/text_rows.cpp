@@ -103,6 +103,8 @@ void SetText(QObject* control, const TTextRow& row, const QString& text) {
       break;
     case TSet::MenuCaption:
       if (auto* menu = qobject_cast<QMenu*>(control)) {
+        // The submenu's own row is another object: its handlers stay quiet too.
+        const QSignalBlocker blockRow(menu->menuAction());
         menu->menuAction()->setText(text);
       } else if (auto* action = qobject_cast<QAction*>(control)) {
         action->setText(text);
