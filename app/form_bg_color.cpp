@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "app/control_names.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "dizov/engine/engine.h"
@@ -64,6 +65,7 @@ TFormBgColor::TFormBgColor(QWidget* owner) : FormBase(owner) {
   QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
   QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
   PaintHandler = true;
+  NameControls({{LabelColor, "LabelColor"}, {BitBtnOk, "BitBtnOk"}, {BitBtnCancel, "BitBtnCancel"}});
   setMouseTracking(true);
 }
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/control_names.h"
 #include "app/dialogs/dialog_controls.h"
 #include "app/dialogs/owner_drawn.h"
 #include "app/form_brush.h"
@@ -263,6 +264,8 @@ TFormBrushDesign::TFormBrushDesign(QWidget* owner) : TModalDialog(owner) {
   ComboBoxPreset = DesignList(TabSheetPP, "ComboBoxPreset", 10, 52, 156, 8);
 
   BitBtnCancel->setText(QStringLiteral("Cancel"));
+  NameControls({{TabSheetPressure, "TabSheetPressure"}, {TabSheetTexture, "TabSheetTexture"},
+                {TabSheetColor, "TabSheetColor"}, {TabSheetPP, "TabSheetPP"}});
   BitBtnOk->setGeometry(131, 415, 128, 25);
   BitBtnCancel->setGeometry(265, 415, 128, 25);
   StatusBar = MakeStatusBar(this, "StatusBar");

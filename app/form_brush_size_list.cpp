@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/control_names.h"
 #include "app/form_brush.h"
 #include "dizov/model/message_text.h"
 #include "kelm/base/dizov_globals.h"
@@ -27,6 +28,7 @@ TFormBrushSizeList::TFormBrushSizeList(QWidget* owner) : FormBase(owner) {
   BitBtnCancel = new QPushButton(english ? QStringLiteral("Cancel") : QStringLiteral("キャンセル"), this);
   BitBtnCancel->setGeometry(111, 255, 98, 25);
   QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
+  NameControls({{BitBtnOk, "BitBtnOk"}, {BitBtnCancel, "BitBtnCancel"}});
   QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
 }
 

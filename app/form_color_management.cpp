@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/control_names.h"
 #include "app/form_color.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
@@ -132,6 +133,13 @@ TFormColorManagement::TFormColorManagement(QWidget* owner) : FormBase(owner) {
   buttons->addWidget(BitBtnCancel);
   outer->addLayout(buttons);
 
+  NameControls({{CheckBoxColorProfile, "CheckBoxColorProfile"}, {CheckBoxCMYK, "CheckBoxCMYK"},
+                {GroupBoxRGB, "GroupBoxRGB"}, {LabelRGB, "LabelRGB"}, {ComboBoxRGB, "ComboBoxRGB"},
+                {ButtonRGB, "ButtonRGB"}, {GroupBoxCMYK, "GroupBoxCMYK"}, {LabelCMYK, "LabelCMYK"},
+                {ComboBoxCMYK, "ComboBoxCMYK"}, {ButtonCMYK, "ButtonCMYK"}, {GroupBoxDisplay, "GroupBoxDisplay"},
+                {LabelDisplay, "LabelDisplay"}, {CheckBoxMonitor, "CheckBoxMonitor"}, {LabelIntent, "LabelIntent"},
+                {ComboBoxIntent, "ComboBoxIntent"}, {CheckBoxBlackPoint, "CheckBoxBlackPoint"},
+                {BitBtnOk, "BitBtnOk"}, {BitBtnCancel, "BitBtnCancel"}});
   QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
   QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
   // The user's choices only: SetControl fills the boxes with their signals blocked.

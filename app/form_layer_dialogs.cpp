@@ -17,6 +17,7 @@
 #include <charconv>
 #include <string>
 
+#include "app/control_names.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "dizov/engine/engine.h"
@@ -41,6 +42,7 @@ void LayerDialogButtons(shim::FormBase<QWidget>* form, QBoxLayout* outer, QPushB
   row->addWidget(*ok);
   row->addWidget(*cancel);
   outer->addLayout(row);
+  NameControls({{*ok, "BitBtnOk"}, {*cancel, "BitBtnCancel"}});
   QObject::connect(*ok, &QPushButton::clicked, form, [form] { form->ModalResult = shim::mrOk; });
   QObject::connect(*cancel, &QPushButton::clicked, form, [form] { form->ModalResult = shim::mrCancel; });
 }
@@ -94,6 +96,9 @@ TFormLayerHalftone::TFormLayerHalftone(QWidget* owner) : shim::FormBase<QWidget>
   row->addWidget(ComboBoxHalftoneType);
   outer->addLayout(row);
   LayerDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
+  NameControls({{LabelHalftone, "LabelHalftone"}, {CheckBoxHalftone, "CheckBoxHalftone"},
+                {ComboBoxHalftoneLine, "ComboBoxHalftoneLine"}, {LabelLine, "LabelLine"},
+                {ComboBoxHalftoneType, "ComboBoxHalftoneType"}});
   QObject::connect(ComboBoxHalftoneLine, qOverload<int>(&QComboBox::activated), this,
                    [this](int) { ComboBoxHalftoneLineSelect(); });
   QObject::connect(CheckBoxHalftone, &QCheckBox::clicked, this, [this] { CheckBoxHalftoneClick(); });
@@ -186,6 +191,7 @@ TFormLayerMerge::TFormLayerMerge(QWidget* owner) : shim::FormBase<QWidget>(owner
   CheckBoxBG->setChecked(true);
   for (QCheckBox* box : {CheckBoxHidden, CheckBoxText, CheckBoxBG}) outer->addWidget(box);
   LayerDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
+  NameControls({{CheckBoxHidden, "CheckBoxHidden"}, {CheckBoxText, "CheckBoxText"}, {CheckBoxBG, "CheckBoxBG"}});
 }
 
 // ---- Opacity ----
@@ -202,6 +208,7 @@ TFormLayerOpacity::TFormLayerOpacity(QWidget* owner) : shim::FormBase<QWidget>(o
   row->addWidget(LabelPer);
   outer->addLayout(row);
   LayerDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
+  NameControls({{LabelOpacity, "LabelOpacity"}, {EditOpacity, "EditOpacity"}, {LabelPer, "LabelPer"}});
 }
 
 // ---- Preview place ----
@@ -235,6 +242,8 @@ TFormLayerPreview::TFormLayerPreview(QWidget* owner) : shim::FormBase<QWidget>(o
   row->addWidget(LabelSizeValue);
   outer->addLayout(row);
   LayerDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
+  // The frame and its buttons are one radio group: the frame carries the group's name.
+  NameControls({{group, "RadioGroup"}, {LabelSize, "LabelSize"}, {TrackBar, "TrackBar"}});
   QObject::connect(TrackBar, &QSlider::valueChanged, this, [this](int) { TrackBarChange(); });
 }
 
@@ -245,5 +254,12 @@ void TFormLayerPreview::UpdateCaption() { LabelSizeValue->setText(QString::numbe
 int TFormLayerPreview::PositionRadio(int n) { return n >= 0 && n < 9 ? (n % 3) * 3 + n / 3 : 0; }
 int TFormLayerPreview::ItemIndex() const { return RadioGroup->checkedId(); }
 void TFormLayerPreview::SetItemIndex(int i) {
-  if (QAbstractButton* b = RadioGroup->button(i)) b->setChecked(true);
+  if (QAbstractButton* b = RadioGroup->button(i)) {
+    b->setChecked(true);
+    return;
+  }
+  // An index outside the items chooses none; an exclusive group will not uncheck its last button.
+  RadioGroup->setExclusive(false);
+  for (QAbstractButton* b : RadioGroup->buttons()) b->setChecked(false);
+  RadioGroup->setExclusive(true);
 }

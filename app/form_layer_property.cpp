@@ -4,10 +4,13 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 
+#include "app/control_names.h"
 #include "app/form_layer.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
@@ -82,14 +85,23 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
   LabelEffectValue = PropertyLabel(this, QStringLiteral("-"));
   LabelEffectValue2 = PropertyLabel(this, QStringLiteral("-"));
   StatusBar = PropertyLabel(this, QString());
+  LabelName = PropertyLabel(this, QStringLiteral("Name"));
+  LabelTrans = PropertyLabel(this, QStringLiteral("Opacity"));
+  LabelOp = PropertyLabel(this, QStringLiteral("Blend"));
+  LabelLine = PropertyLabel(this, QStringLiteral("Lines"));
+  BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
+  BitBtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
 
   auto* grid = new QGridLayout(this);
   int row = 0;
-  grid->addWidget(EditName, row++, 0, 1, 3);
-  grid->addWidget(SliderAlpha, row, 0, 1, 2);
-  grid->addWidget(LabelAlpha, row++, 2);
-  grid->addWidget(ComboBoxMode, row, 0, 1, 2);
-  grid->addWidget(CheckBoxLumi, row++, 2);
+  grid->addWidget(LabelName, row, 0);
+  grid->addWidget(EditName, row++, 1, 1, 3);
+  grid->addWidget(LabelTrans, row, 0);
+  grid->addWidget(SliderAlpha, row, 1, 1, 2);
+  grid->addWidget(LabelAlpha, row++, 3);
+  grid->addWidget(LabelOp, row, 0);
+  grid->addWidget(ComboBoxMode, row, 1, 1, 2);
+  grid->addWidget(CheckBoxLumi, row++, 3);
   grid->addWidget(CheckBoxDraft, row, 0);
   grid->addWidget(LabelAA, row, 1);
   grid->addWidget(ComboBoxAA, row++, 2);
@@ -101,14 +113,45 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
   grid->addWidget(LabelHalftone, row, 0);
   grid->addWidget(CheckBoxHalftone, row, 1);
   grid->addWidget(ComboBoxHalftoneType, row, 2);
-  grid->addWidget(ComboBoxHalftoneLine, row++, 3);
+  grid->addWidget(ComboBoxHalftoneLine, row, 3);
+  grid->addWidget(LabelLine, row++, 4);
   grid->addWidget(LabelEffect, row, 0);
   grid->addWidget(ComboBoxEffect, row++, 1, 1, 2);
   grid->addWidget(SliderEffect, row, 0, 1, 2);
   grid->addWidget(LabelEffectValue, row++, 2);
   grid->addWidget(SliderEffect2, row, 0, 1, 2);
   grid->addWidget(LabelEffectValue2, row++, 2);
-  grid->addWidget(StatusBar, row++, 0, 1, 4);
+  grid->addWidget(StatusBar, row++, 0, 1, 5);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(BitBtnOk);
+  buttons->addWidget(BitBtnCancel);
+  grid->addLayout(buttons, row++, 0, 1, 5);
+  NameControls({{LabelName, "LabelName"},
+                {EditName, "EditName"},
+                {LabelTrans, "LabelTrans"},
+                {SliderAlpha, "SliderAlpha"},
+                {LabelAlpha, "LabelAlpha"},
+                {LabelOp, "LabelOp"},
+                {ComboBoxMode, "ComboBoxMode"},
+                {CheckBoxLumi, "CheckBoxLumi"},
+                {CheckBoxDraft, "CheckBoxDraft"},
+                {LabelAA, "LabelAA"},
+                {ComboBoxAA, "ComboBoxAA"},
+                {LabelColor, "LabelColor"},
+                {LabelHalftone, "LabelHalftone"},
+                {CheckBoxHalftone, "CheckBoxHalftone"},
+                {ComboBoxHalftoneType, "ComboBoxHalftoneType"},
+                {ComboBoxHalftoneLine, "ComboBoxHalftoneLine"},
+                {LabelLine, "LabelLine"},
+                {LabelEffect, "LabelEffect"},
+                {ComboBoxEffect, "ComboBoxEffect"},
+                {StatusBar, "StatusBar"},
+                {BitBtnOk, "BitBtnOk"},
+                {BitBtnCancel, "BitBtnCancel"}});
+
+  QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
+  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
 
   QObject::connect(SliderAlpha, &QSlider::sliderReleased, this, [this] { AlphaReleased(); });
   QObject::connect(SliderAlpha, &QSlider::valueChanged, this, [this] { UpdateView(); });

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSlider;
 
 namespace kelm {
@@ -47,7 +48,10 @@ class TFormLayerProperty : public shim::FormBase<QWidget> {
   // The colour chooser over the layer colour.
   void PaintBoxClick();
 
+  QLabel* LabelName = nullptr;
   QLineEdit* EditName = nullptr;
+  QLabel* LabelTrans = nullptr;
+  QLabel* LabelOp = nullptr;
   QSlider* SliderAlpha = nullptr;
   QLabel* LabelAlpha = nullptr;
   QComboBox* ComboBoxMode = nullptr;
@@ -64,6 +68,7 @@ class TFormLayerProperty : public shim::FormBase<QWidget> {
   QCheckBox* CheckBoxHalftone = nullptr;
   QComboBox* ComboBoxHalftoneType = nullptr;
   QComboBox* ComboBoxHalftoneLine = nullptr;
+  QLabel* LabelLine = nullptr;
   QLabel* LabelEffect = nullptr;
   QComboBox* ComboBoxEffect = nullptr;
   QSlider* SliderEffect = nullptr;   // width 1..10
@@ -71,6 +76,8 @@ class TFormLayerProperty : public shim::FormBase<QWidget> {
   QLabel* LabelEffectValue = nullptr;
   QLabel* LabelEffectValue2 = nullptr;
   QLabel* StatusBar = nullptr;
+  QPushButton* BitBtnOk = nullptr;
+  QPushButton* BitBtnCancel = nullptr;
 
   // The values before the dialog, put back on Cancel and recorded as the undo step on OK.
   kelm::CDizovLayerProp SavedProp;

@@ -199,24 +199,27 @@ class TFormObject3D : public shim::FormBase<QWidget> {
 
   QLineEdit *EditBoxX = nullptr, *EditBoxY = nullptr, *EditBoxZ = nullptr, *EditBoxDivLong = nullptr,
             *EditBoxDivShort = nullptr;
-  QLabel* LabelBoxLong = nullptr;
+  QLabel *LabelBoxLong = nullptr, *LabelBoxShort = nullptr;
   shim::TUpDown *UpDownBoxDivLong = nullptr, *UpDownBoxDivShort = nullptr;
   QLineEdit *EditPlaneX = nullptr, *EditPlaneZ = nullptr, *EditPlaneDivLong = nullptr, *EditPlaneDivShort = nullptr;
-  QLabel *LabelPlaneLong = nullptr, *LabelPlaneLongValue = nullptr, *LabelPlaneShortValue = nullptr;
+  QLabel *LabelPlaneLong = nullptr, *LabelPlaneShort = nullptr, *LabelPlaneTemplate = nullptr,
+         *LabelPlaneLongValue = nullptr, *LabelPlaneShortValue = nullptr;
   shim::TUpDown *UpDownPlaneDivLong = nullptr, *UpDownPlaneDivShort = nullptr;
   QComboBox* ComboBoxPlaneTemplate = nullptr;
   QSlider *TrackBarCameraAngle = nullptr, *TrackBarCameraRot = nullptr;
-  QLabel *LabelCameraAngleValue = nullptr, *LabelCameraRotValue = nullptr;
+  QLabel *LabelCameraAngle = nullptr, *LabelCameraRot = nullptr, *LabelCameraAngleValue = nullptr,
+         *LabelCameraRotValue = nullptr;
   QCheckBox* CheckBoxDefaultCamera = nullptr;
   QPushButton* ButtonCameraUpdate = nullptr;
   QLineEdit *EditRoofX = nullptr, *EditRoofY = nullptr, *EditRoofZ = nullptr, *EditRoofDivLong = nullptr,
             *EditRoofDivShort = nullptr;
-  QLabel *LabelRoofLong = nullptr, *LabelRoofCenterValue = nullptr;
+  QLabel *LabelRoofLong = nullptr, *LabelRoofShort = nullptr, *LabelRoofCenter = nullptr,
+         *LabelRoofCenterValue = nullptr;
   shim::TUpDown *UpDownRoofDivLong = nullptr, *UpDownRoofDivShort = nullptr;
   QSlider* TrackBarRoofCenter = nullptr;
   QLineEdit *EditStairwayX = nullptr, *EditStairwayY = nullptr, *EditStairwayZ = nullptr,
             *EditStairwayDivLong = nullptr, *EditStairwayDivShort = nullptr, *EditStairwayStep = nullptr;
-  QLabel* LabelStairwayLong = nullptr;
+  QLabel *LabelStairwayLong = nullptr, *LabelStairwayShort = nullptr, *LabelStairwayStep = nullptr;
   shim::TUpDown *UpDownStairwayDivLong = nullptr, *UpDownStairwayDivShort = nullptr,
                 *UpDownStairwayStep = nullptr;
   QLineEdit *EditObjX = nullptr, *EditObjY = nullptr, *EditObjZ = nullptr;

@@ -36,15 +36,18 @@ void TFormObject3D::BuildMenus() {
     QObject::connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     return a;
   };
-  // The shortcut is shown beside the caption; the form's own shortcut object runs it, after the
-  // menu's enabling.
+  // The shortcut is shown beside the caption, apart from it, so a caption set later keeps it; the
+  // form's own shortcut object runs it, after the menu's enabling (the item answers the key only
+  // while its menu has the focus).
   const auto shortcut = [this](QMenu* menu, QAction* a, const QKeySequence& keys) {
-    a->setText(a->text() + QLatin1Char('\t') + keys.toString(QKeySequence::NativeText));
+    a->setShortcut(keys);
+    a->setShortcutContext(Qt::WidgetShortcut);
     auto* s = new QShortcut(keys, this);
     s->setContext(Qt::WindowShortcut);
     QObject::connect(s, &QShortcut::activated, this, [this, menu, a] { RunShortcut(menu, a); });
   };
   ObjectItem = MainMenu->addMenu(MenuCaption("Object", "オブジェクト(&O)"));
+  ObjectItem->setObjectName(QStringLiteral("ObjectItem"));
   ObjectAddBoxItem = item(ObjectItem, "Add Box", "ボックスの追加(&B)", "ObjectAddBoxItem", &TFormObject3D::ObjectAddBoxItemClick);
   ObjectAddPlaneItem =
       item(ObjectItem, "Add Plane", "平面の追加(&P)", "ObjectAddPlaneItem", &TFormObject3D::ObjectAddPlaneItemClick);
@@ -63,6 +66,7 @@ void TFormObject3D::BuildMenus() {
   ObjectDupItem = item(ObjectItem, "Duplicate", "複製(&C)", "ObjectDupItem", &TFormObject3D::ObjectDupItemClick);
   ObjectConvertItem = ObjectItem->addMenu(MenuCaption("Convert/Transform", "変換/変形(&T)"));
   ObjectConvertMenuItem = ObjectConvertItem->menuAction();
+  ObjectConvertItem->setObjectName(QStringLiteral("ObjectConvertItem"));
   ObjectConvertBoxItem = item(ObjectConvertItem, "Convert to Box", "ボックスに変換(&B)", "ObjectConvertBoxItem",
                               &TFormObject3D::ObjectConvertBoxItemClick);
   ObjectConvertPlaneItem = item(ObjectConvertItem, "Convert to Plane", "平面に変換(&P)", "ObjectConvertPlaneItem",
@@ -81,11 +85,13 @@ void TFormObject3D::BuildMenus() {
   QAction** rot[3] = {&ObjectRotXItem, &ObjectRotYItem, &ObjectRotZItem};
   for (int i = 0; i < 3; ++i) {
     *mirror[i] = ObjectConvertItem->addAction(MenuCaption(axes[i][0], axes[i][1]));
+    (*mirror[i])->setObjectName(QStringLiteral("ObjectConvert%1Item").arg(QLatin1Char("XYZ"[i])));
     QObject::connect(*mirror[i], &QAction::triggered, this, [this, i] { ObjectMirrorItemClick(i); });
   }
   ObjectConvertItem->addSeparator();
   for (int i = 0; i < 3; ++i) {
     *rot[i] = ObjectConvertItem->addAction(MenuCaption(axes[i][2], axes[i][3]));
+    (*rot[i])->setObjectName(QStringLiteral("ObjectRot%1Item").arg(QLatin1Char("XYZ"[i])));
     QObject::connect(*rot[i], &QAction::triggered, this, [this, i] { ObjectRotItemClick(i); });
   }
   ObjectDeleteItem = item(ObjectItem, "Delete", "削除(&D)", "ObjectDeleteItem", &TFormObject3D::ObjectDeleteItemClick);
@@ -93,6 +99,7 @@ void TFormObject3D::BuildMenus() {
   ObjectPropItem = item(ObjectItem, "Property...", "プロパティ(&O)...", "ObjectPropItem", &TFormObject3D::ObjectPropItemClick);
 
   CameraItem = MainMenu->addMenu(MenuCaption("Camera", "カメラ(&C)"));
+  CameraItem->setObjectName(QStringLiteral("CameraItem"));
   CameraAddItem = item(CameraItem, "Save Current Camera", "現在の視点を保存(&A)", "CameraAddItem",
                        &TFormObject3D::CameraAddItemClick);
   CameraItem->addSeparator();
@@ -103,6 +110,7 @@ void TFormObject3D::BuildMenus() {
   CameraInitItem = item(CameraItem, "Initialize", "カメラの初期化(&I)", "CameraInitItem", &TFormObject3D::CameraInitItemClick);
 
   SceneItem = MainMenu->addMenu(MenuCaption("Scene", "シーン(&S)"));
+  SceneItem->setObjectName(QStringLiteral("SceneItem"));
   SceneCullingItem = item(SceneItem, "Hide the Back", "裏面を表示しない(&C)", "SceneCullingItem",
                           &TFormObject3D::SceneCullingItemClick);
   SceneCullingItem->setCheckable(true);
@@ -112,6 +120,7 @@ void TFormObject3D::BuildMenus() {
   SceneItem->addSeparator();
   // The check mark is the item's own state: switched before the command reads it.
   SceneOverlayItem = SceneItem->addAction(MenuCaption("Overlay Canvas", "キャンバスを重ねて表示(&O)"));
+  SceneOverlayItem->setObjectName(QStringLiteral("SceneOverlayItem"));
   SceneOverlayItem->setCheckable(true);
   QObject::connect(SceneOverlayItem, &QAction::triggered, this, [this] { SceneOverlayItemClick(); });
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "app/control_names.h"
 #include "app/form_bg_color.h"
 #include "app/form_object3d.h"
 #include "dizov/input/corvan_manager.h"
@@ -77,6 +78,12 @@ TFormObject3DProperty::TFormObject3DProperty(QWidget* owner) : FormBase(owner) {
   BitBtnCancel->setGeometry(PropMag(123), PropMag(211), PropMag(93), PropMag(25));
   QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
   QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
+  NameControls({{LabelName, "LabelName"},
+                {EditName, "EditName"},
+                {LabelPos, "LabelPos"},
+                {LabelColor, "LabelColor"},
+                {BitBtnOk, "BitBtnOk"},
+                {BitBtnCancel, "BitBtnCancel"}});
   PaintHandler = true;
   setMouseTracking(true);
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/control_names.h"
 #include "app/form_object3d.h"
 #include "dizov/model/message_text.h"
 #include "dizov/undo/wait_cursor.h"
@@ -143,7 +144,7 @@ void TFormObject3D::BuildTabs() {
   const QString divLong = TabCaption("Div (Long)", "長辺の分割"), divShort = TabCaption("Div (Short)", "短辺の分割");
   // Box, roof and stairway share the layout of the sizes and divisions.
   const auto sized = [&](QWidget* page, QLineEdit** x, QLineEdit** y, QLineEdit** z, QLabel** longLabel,
-                         QLineEdit** longEdit, shim::TUpDown** longUpDown, QLineEdit** shortEdit,
+                         QLineEdit** longEdit, shim::TUpDown** longUpDown, QLabel** shortLabel, QLineEdit** shortEdit,
                          shim::TUpDown** shortUpDown) {
     TabLabel(page, 8, 8, QStringLiteral("XYZ"));
     *x = TabEdit(page, 36, 4, 41, "100");
@@ -153,13 +154,13 @@ void TFormObject3D::BuildTabs() {
     *longLabel = TabLabel(page, 8, 36, divLong);
     *longEdit = TabEdit(page, 80, 32, 33, "1");
     *longUpDown = TabUpDown(page, 113, 32);
-    TabLabel(page, 8, 60, divShort);
+    *shortLabel = TabLabel(page, 8, 60, divShort);
     *shortEdit = TabEdit(page, 80, 56, 33, "1");
     *shortUpDown = TabUpDown(page, 113, 56);
   };
   TabSheetBox = new QWidget;
   sized(TabSheetBox, &EditBoxX, &EditBoxY, &EditBoxZ, &LabelBoxLong, &EditBoxDivLong, &UpDownBoxDivLong,
-        &EditBoxDivShort, &UpDownBoxDivShort);
+        &LabelBoxShort, &EditBoxDivShort, &UpDownBoxDivShort);
 
   TabSheetPlane = new QWidget;
   TabLabel(TabSheetPlane, 8, 8, QStringLiteral("XZ"));
@@ -170,21 +171,21 @@ void TFormObject3D::BuildTabs() {
   EditPlaneDivLong = TabEdit(TabSheetPlane, 80, 32, 33, "1");
   UpDownPlaneDivLong = TabUpDown(TabSheetPlane, 113, 32);
   LabelPlaneLongValue = TabLabel(TabSheetPlane, 136, 36, QStringLiteral("100 cm"));
-  TabLabel(TabSheetPlane, 8, 60, divShort);
+  LabelPlaneShort = TabLabel(TabSheetPlane, 8, 60, divShort);
   EditPlaneDivShort = TabEdit(TabSheetPlane, 80, 56, 33, "1");
   UpDownPlaneDivShort = TabUpDown(TabSheetPlane, 113, 56);
   LabelPlaneShortValue = TabLabel(TabSheetPlane, 136, 60, QStringLiteral("100 cm"));
-  TabLabel(TabSheetPlane, 8, 84, TabCaption("Template", "定型"));
+  LabelPlaneTemplate = TabLabel(TabSheetPlane, 8, 84, TabCaption("Template", "定型"));
   ComboBoxPlaneTemplate = new QComboBox(TabSheetPlane);
   ComboBoxPlaneTemplate->setGeometry(TabMag(64), TabMag(80), TabMag(121), TabMag(21));
   for (const char* item : {"四畳半", "六畳", "八畳", "4x4m", "16x16m"}) ComboBoxPlaneTemplate->addItem(QString::fromUtf8(item));
   ComboBoxPlaneTemplate->setCurrentIndex(-1);
 
   TabSheetCamera = new QWidget;
-  TabLabel(TabSheetCamera, 8, 12, TabCaption("AOV", "画角"));
+  LabelCameraAngle = TabLabel(TabSheetCamera, 8, 12, TabCaption("AOV", "画角"));
   TrackBarCameraAngle = TabTrackBar(TabSheetCamera, 40, 8, 101, 30, 130, 10, 90);
   LabelCameraAngleValue = TabLabel(TabSheetCamera, 144, 12, QStringLiteral("90deg"));
-  TabLabel(TabSheetCamera, 8, 40, TabCaption("Rot", "回転"));
+  LabelCameraRot = TabLabel(TabSheetCamera, 8, 40, TabCaption("Rot", "回転"));
   TrackBarCameraRot = TabTrackBar(TabSheetCamera, 40, 36, 101, -180, 180, 30, 0);
   LabelCameraRotValue = TabLabel(TabSheetCamera, 144, 40, QStringLiteral("0deg"));
   CheckBoxDefaultCamera = new QCheckBox(TabCaption("Default Camera", "標準カメラ"), TabSheetCamera);
@@ -195,15 +196,15 @@ void TFormObject3D::BuildTabs() {
 
   TabSheetRoof = new QWidget;
   sized(TabSheetRoof, &EditRoofX, &EditRoofY, &EditRoofZ, &LabelRoofLong, &EditRoofDivLong, &UpDownRoofDivLong,
-        &EditRoofDivShort, &UpDownRoofDivShort);
-  TabLabel(TabSheetRoof, 8, 84, TabCaption("Center", "中央"));
+        &LabelRoofShort, &EditRoofDivShort, &UpDownRoofDivShort);
+  LabelRoofCenter = TabLabel(TabSheetRoof, 8, 84, TabCaption("Center", "中央"));
   TrackBarRoofCenter = TabTrackBar(TabSheetRoof, 48, 80, 89, 0, 100, 50, 50);
   LabelRoofCenterValue = TabLabel(TabSheetRoof, 140, 84, QStringLiteral("0.5"));
 
   TabSheetStairway = new QWidget;
   sized(TabSheetStairway, &EditStairwayX, &EditStairwayY, &EditStairwayZ, &LabelStairwayLong, &EditStairwayDivLong,
-        &UpDownStairwayDivLong, &EditStairwayDivShort, &UpDownStairwayDivShort);
-  TabLabel(TabSheetStairway, 8, 84, TabCaption("Steps", "段数"));
+        &UpDownStairwayDivLong, &LabelStairwayShort, &EditStairwayDivShort, &UpDownStairwayDivShort);
+  LabelStairwayStep = TabLabel(TabSheetStairway, 8, 84, TabCaption("Steps", "段数"));
   EditStairwayStep = TabEdit(TabSheetStairway, 48, 80, 33, "1");
   UpDownStairwayStep = TabUpDown(TabSheetStairway, 81, 80);
 
@@ -216,6 +217,22 @@ void TFormObject3D::BuildTabs() {
   CheckBoxObjAspect = new QCheckBox(TabCaption("Constrain Proportions", "比率を固定する"), TabSheetObj);
   CheckBoxObjAspect->setGeometry(TabMag(36), TabMag(28), TabMag(125), TabMag(17));
   CheckBoxObjAspect->setChecked(true);
+  NameControls({{LabelBoxLong, "LabelBoxLong"},
+                {LabelBoxShort, "LabelBoxShort"},
+                {LabelPlaneLong, "LabelPlaneLong"},
+                {LabelPlaneShort, "LabelPlaneShort"},
+                {LabelPlaneTemplate, "LabelPlaneTemplate"},
+                {LabelCameraAngle, "LabelCameraAngle"},
+                {LabelCameraRot, "LabelCameraRot"},
+                {CheckBoxDefaultCamera, "CheckBoxDefaultCamera"},
+                {ButtonCameraUpdate, "ButtonCameraUpdate"},
+                {LabelRoofLong, "LabelRoofLong"},
+                {LabelRoofShort, "LabelRoofShort"},
+                {LabelRoofCenter, "LabelRoofCenter"},
+                {LabelStairwayLong, "LabelStairwayLong"},
+                {LabelStairwayShort, "LabelStairwayShort"},
+                {LabelStairwayStep, "LabelStairwayStep"},
+                {CheckBoxObjAspect, "CheckBoxObjAspect"}});
 
   const std::pair<QWidget*, const char*> pages[] = {{TabSheetBox, "Box"},   {TabSheetPlane, "Plane"},
                                                     {TabSheetCamera, "Camera"}, {TabSheetRoof, "Roof"},

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/control_names.h"
 #include "dizov/model/dizov_control.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/math_shape.h"
@@ -44,6 +45,7 @@ void AddButtons(shim::FormBase<QWidget>* form, QTabWidget* page, QPushButton** o
   buttons->addStretch();
   buttons->addWidget(*ok);
   buttons->addWidget(*cancel);
+  NameControls({{*ok, "BitBtnOk"}, {*cancel, "BitBtnCancel"}});
   auto* outer = new QVBoxLayout(form);
   outer->setContentsMargins(0, 0, 0, 4);
   outer->addWidget(page);
@@ -97,6 +99,12 @@ TFormObjectAdd::TFormObjectAdd(QWidget* owner) : FormBase(owner) {
   grid->addWidget(EditH, 5, 1);
   grid->addWidget(ComboBoxH, 5, 2);
   AddButtons(this, PageControl, &BitBtnOk, &BitBtnCancel);
+  NameControls({{TabSheet, "TabSheet"},
+                {LabelPos, "LabelPos"},
+                {ComboBoxPos, "ComboBoxPos"},
+                {LabelSize, "LabelSize"},
+                {LabelW, "LabelW"},
+                {LabelH, "LabelH"}});
 
   editX_ = std::make_unique<shim::CEditBoxQt>(EditX);
   editY_ = std::make_unique<shim::CEditBoxQt>(EditY);
@@ -205,6 +213,10 @@ TFormObjectAddPolygon::TFormObjectAddPolygon(QWidget* owner) : FormBase(owner) {
   grid->addWidget(EditNum, 2, 2);
   grid->addWidget(UpDown, 2, 3);
   AddButtons(this, PageControl, &BitBtnOk, &BitBtnCancel);
+  NameControls({{TabSheetGear, "TabSheetGear"},
+                {LabelDia, "LabelDia"},
+                {LabelRound, "LabelRound"},
+                {LabelVertex, "LabelVertex"}});
 
   editR_ = std::make_unique<shim::CEditBoxQt>(EditR);
   unit_ = std::make_unique<shim::CComboBoxQt>(ComboBox);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/control_names.h"
 #include "app/window_text.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/model/vector_prop.h"
@@ -101,6 +102,19 @@ TFormObjectComic::TFormObjectComic(QWidget* owner) : FormBase(owner) {
   outer->addLayout(buttons);
   outer->addWidget(StatusBar);
 
+  NameControls({{LabelName, "LabelName"},
+                {LabelTemplate, "LabelTemplate"},
+                {LabelInner, "LabelInner"},
+                {LabelInnerWidth, "LabelInnerWidth"},
+                {LabelInnerHeight, "LabelInnerHeight"},
+                {LabelOuter, "LabelOuter"},
+                {LabelOuterWidth, "LabelOuterWidth"},
+                {LabelOuterHeight, "LabelOuterHeight"},
+                {LabelBleed, "LabelBleed"},
+                {CheckBoxOpen, "CheckBoxOpen"},
+                {LabelOpenOffset, "LabelOpenOffset"},
+                {BitBtnOk, "BitBtnOk"},
+                {BitBtnCancel, "BitBtnCancel"}});
   QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
   QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
   QObject::connect(ComboBoxTemplate, qOverload<int>(&QComboBox::activated), this, [this](int) { ComboBoxTemplateSelect(); });

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/control_names.h"
 #include "app/form_object.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
@@ -275,6 +276,31 @@ TFormObjectText::TFormObjectText(QWidget* owner)
   PaintBoxColor->installEventFilter(new SwatchPress(this, 0));
   PaintBoxEdge->installEventFilter(new SwatchPress(this, 1));
   PaintBoxEdge2->installEventFilter(new SwatchPress(this, 2));
+  NameControls({{LabelFont, "LabelFont"},
+                {LabelSize, "LabelSize"},
+                {LabelUnit, "LabelUnit"},
+                {CheckBoxBold, "CheckBoxBold"},
+                {CheckBoxItalic, "CheckBoxItalic"},
+                {CheckBoxUnder, "CheckBoxUnder"},
+                {CheckBoxStrike, "CheckBoxStrike"},
+                {CheckBoxAA, "CheckBoxAA"},
+                {CheckBoxColumn, "CheckBoxColumn"},
+                {CheckBoxEdge, "CheckBoxEdge"},
+                {CheckBoxPreview, "CheckBoxPreview"},
+                {LabelColor, "LabelColor"},
+                {LabelCharMargin, "LabelCharMargin"},
+                {LabelLineMargin, "LabelLineMargin"},
+                {LabelAlign, "LabelAlign"},
+                {LabelRot, "LabelRot"},
+                {LabelDeg, "LabelDeg"},
+                {LabelEdgeColor, "LabelEdgeColor"},
+                {LabelEdgeWidth, "LabelEdgeWidth"},
+                {LabelEdgeColor2, "LabelEdgeColor2"},
+                {LabelEdgeWidth2, "LabelEdgeWidth2"},
+                {ButtonClear, "ButtonClear"},
+                {ButtonExchange, "ButtonExchange"},
+                {BitBtnOk, "BitBtnOk"},
+                {BitBtnCancel, "BitBtnCancel"}});
 }
 
 TFormObjectText::~TFormObjectText() = default;

@@ -79,6 +79,8 @@ template <class T>
 void Make(T*& global, const char* name) {
   Created().emplace_back(name);
   shim::CreateForm(global);
+  // A form is known by its global pointer's name: the class name without its leading T.
+  if (global->objectName().isEmpty()) global->setObjectName(QString::fromLatin1(name + 1));
   Deleters().push_back([&global] {
     delete global;
     global = nullptr;

@@ -42,7 +42,10 @@ TFormDither::TFormDither(QWidget* owner) : TModalDialog(owner) {
   ComboBoxHalftoneLine->setEditText(QStringLiteral("60"));
   LabelLine = MakeLabel(this, "LabelLine", "線");
   StatusBar = MakeStatusBar(this, "StatusBar");
-  StatusBar->showMessage(QString::fromUtf8("グラデーション、パターンに適用"));
+  // One permanent text, as a simple status bar shows it: no passing message can clear it.
+  auto* status = new QLabel(QString::fromUtf8("グラデーション、パターンに適用"), StatusBar);
+  status->setObjectName(QStringLiteral("StatusText"));
+  StatusBar->addWidget(status, 1);
   auto* layout = new QVBoxLayout(this);
   auto* grid = new QGridLayout;
   grid->addWidget(LabelStyle, 0, 0);

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <vector>
 
 #include "app/main_form.h"
 #include "app/translation/translate.h"
@@ -254,6 +256,12 @@ TApplied TranslateMainMenu() { return ApplyTextRows(MainForm, kMainMenuRows, kel
 void VelmioMenuTranslate() {
   ++translateRuns;
   TranslateMainMenu();
+  std::vector<TTranslateStep> steps;
+  for (const TTranslateStep& s : TranslateSteps1()) steps.push_back(s);
+  for (const TTranslateStep& s : TranslateSteps2()) steps.push_back(s);
+  std::stable_sort(steps.begin(), steps.end(),
+                   [](const TTranslateStep& a, const TTranslateStep& b) { return a.entry < b.entry; });
+  for (const TTranslateStep& s : steps) s.fn();
 }
 
 int VelmioMenuTranslateRuns() { return translateRuns.load(); }
