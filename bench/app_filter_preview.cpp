@@ -22,6 +22,7 @@
 #include "bench_vips_blur.h"
 #include "bench_vips_threads.h"
 #include "dizov/command/corvan_filter.h"
+#include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/layer.h"

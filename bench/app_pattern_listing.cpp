@@ -19,7 +19,7 @@
 #include "app/forms_stub.h"
 #include "bench_app_frame.h"
 #include "bench_compare.h"
-#include "kelm/base/charcode.h"
+#include "kelm/base/file.h"
 #include "kelm/ui/pattern_folder.h"
 
 #ifdef VELMIO_BENCH_MAGICKWAND
@@ -33,6 +33,14 @@ namespace fs = std::filesystem;
 constexpr int kPatterns = 200;
 constexpr int kPatternSide = 256;
 const wchar_t kBenchFolder[] = L"bench_listing";
+
+// "p1000.jpg" ... (appended piece by piece: GCC 12 warns wrongly on chained string +).
+std::string PatternFileName(int i) {
+  std::string name = "p";
+  name += std::to_string(1000 + i);
+  name += ".jpg";
+  return name;
+}
 
 fs::path FolderPath() { return fs::path(kelm::FileSystemPath(FormBrush->PatternRoot() + kBenchFolder)); }
 
@@ -50,7 +58,7 @@ int BenchFolder() {
           image.setPixel(x, y, qRgb((x * 3 + i * 7) & 255, (y * 5 + x / 4) & 255, ((x ^ y) + i) & 255));
         }
       }
-      image.save(QString::fromStdString((dir / ("p" + std::to_string(1000 + i) + ".jpg")).string()), "JPG", 90);
+      image.save(QString::fromStdString((dir / PatternFileName(i)).string()), "JPG", 90);
     }
     FormBrush->ListUpTextureFolder(false);
     for (size_t k = 0; k < FormBrush->patternFolders.size(); ++k)
@@ -117,7 +125,7 @@ void BM_PatternListingMagick(benchmark::State& state) {
   const fs::path out = fs::temp_directory_path() / "velmio_bench_magick";
   fs::create_directories(out);
   std::vector<std::string> sources;
-  for (int i = 0; i < kPatterns; ++i) sources.push_back((FolderPath() / ("p" + std::to_string(1000 + i) + ".jpg")).string());
+  for (int i = 0; i < kPatterns; ++i) sources.push_back((FolderPath() / PatternFileName(i)).string());
   PixelWand* clear = NewPixelWand();
   PixelSetColor(clear, "none");
   for (auto _ : state) {

@@ -311,16 +311,19 @@ TEST_F(FilterDialogs, HuePreviewTimesReachTheShownDebugLog) {
     FormDebugLog->setVisible(shown);
     FormDebugLog->Labels[0] = "before";
     int previews = 0;
+    std::string after;
     AnswerForm<TFormFilterHSV>(
         [&](TFormFilterHSV* f) {
           const int before = f->PreviewCount;
           f->TrackBarH->setValue(90);
           previews = f->PreviewCount - before;
+          // Read at once: a later canvas repaint writes its own status line there.
+          after = FormDebugLog->Labels[0];
         },
         shim::mrCancel);
     FilterMenuCommand(kFilterKindHSV);
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(FormDebugLog->Labels[0], shown ? line : "before");
+    EXPECT_EQ(after, shown ? line : "before");
   }
   FormDebugLog->hide();
 }

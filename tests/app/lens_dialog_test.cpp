@@ -3,6 +3,7 @@
 // slices that fill the preview in and resume after the box is cleared and checked again.
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 
 #include <string>
