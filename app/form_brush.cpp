@@ -434,6 +434,7 @@ void TFormBrush::ChangeMode() {
 }
 
 void TFormBrush::ChangeMode(int mode) {
+  const bool toPatterns = mode == 1 && windowMode != 1;
   if (mode != windowMode) {
     switchingMode = true;
     if (windowMode == 0) savedBrushScroll = ScrollBarY->value();
@@ -445,6 +446,12 @@ void TFormBrush::ChangeMode(int mode) {
     UpdateCaption();
   }
   FormResize(this);
+  // The pattern list comes back where its folder was left, not at the brush list's position
+  // (which the next scroll event would otherwise store as the folder's).
+  if (toPatterns && textureView != nullptr) {
+    kelm::ForceSetScrollBar(bar_.get(), patternListState.Restore(ComboBoxPattern->currentIndex()).second);
+    UpdateView();
+  }
 }
 
 bool TFormBrush::ResizeSize(bool larger) {

@@ -16,6 +16,7 @@
 #include "kelm/ui/brush_list_view.h"
 #include "kelm/ui/pattern_folder.h"
 #include "kelm/ui/texture_list_view.h"
+#include "platform/hook_message.h"
 
 class QAction;
 class QComboBox;
@@ -209,6 +210,8 @@ class TFormBrush : public TToolForm {
   std::vector<kelm::CTextureInfo> textures;
   std::unique_ptr<kelm::CDizovTextureView> textureView;
   kelm::CPatternListState patternListState;
+  // Wheel and keys over the folder list go to the window: the wheel scrolls the patterns.
+  shim::CHookMessage hookPattern;
   int patternOrigin[2] = {0, 0};
   QWidget* PanelPattern = nullptr;
   QComboBox* ComboBoxPattern = nullptr;

@@ -494,6 +494,7 @@ void TFormBrush::CreatePatternSide() {
   ListUpTextureFolder(true);
   ListUpTexture(0);
   ComboBoxPattern->setCurrentIndex(patternFolders.empty() ? -1 : 0);
+  hookPattern.Set(this, ComboBoxPattern, shim::CHookMessage::kWheel | shim::CHookMessage::kKeyDown | shim::CHookMessage::kKeyUp);
   ShowPatternSide(windowMode == 1);
 }
 

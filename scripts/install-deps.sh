@@ -31,7 +31,7 @@ PACKAGES=(
   # a third-party reader and writer of the OBJ files the 3D tests exchange
   assimp-utils
   # peers measured beside our kernels by the benchmarks
-  libopencv-imgproc-dev libvips-dev libcairo2-dev libassimp-dev
+  libopencv-imgproc-dev libvips-dev libcairo2-dev libassimp-dev libmagickwand-dev
   # the window system plugins of the program (xcb, offscreen)
   qt6-qpa-plugins
 )

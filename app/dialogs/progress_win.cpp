@@ -38,8 +38,7 @@ std::wstring Elapsed(uint64_t seconds) {
 }  // namespace
 
 TFormProgress::TFormProgress(QWidget* owner)
-    : FormBase(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      uiThread_(std::this_thread::get_id()) {
+    : FormBase(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QString::fromUtf8("処理中です..."));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 6, 0, 0);
@@ -61,14 +60,14 @@ TFormProgress::TFormProgress(QWidget* owner)
   layout->addWidget(StatusBar);
   resize(319, 56);
   // The click only marks the cancel: the operation learns of it at its next report.
-  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { Cancelled.store(true); });
+  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { Cancelled.Set(); });
 }
 
-void TFormProgress::FormCreate(shim::TObject*) { Cancelled.store(false); }
+void TFormProgress::FormCreate(shim::TObject*) { Cancelled.Clear(); }
 
 void TFormProgress::Initialize() {
   StartTick = kelm::NTick();
-  Cancelled.store(false);
+  Cancelled.Clear();
 }
 
 void TFormProgress::keyPressEvent(QKeyEvent* event) {
@@ -107,8 +106,8 @@ std::wstring TFormProgress::StatusText(const kelm::CCallbackInfo& info, uint64_t
 }
 
 bool TFormProgress::Report(const kelm::CCallbackInfo& info) {
-  if (std::this_thread::get_id() != uiThread_) return !Cancelled.load();
-  if (Cancelled.load()) return false;
+  if (!Cancelled.OnOwnerThread()) return !Cancelled.IsSet();
+  if (Cancelled.IsSet()) return false;
   const uint64_t now = kelm::NTick();
   const uint64_t elapsed = now > StartTick ? now - StartTick : 0;
   if (!isVisible() && elapsed > kShowAfterMs && !kelm::KeyDownOnProgress()) show();

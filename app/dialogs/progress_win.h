@@ -3,12 +3,11 @@
 // moves its bar, writes the status line and tells the operation whether the user cancelled.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 
 #include "kelm/base/progress.h"
+#include "kelm/base/progress_cancel.h"
 #include "platform/form_base.h"
 
 class QProgressBar;
@@ -33,13 +32,10 @@ class TFormProgress : public shim::FormBase<QWidget> {
   QPushButton* BitBtnCancel = nullptr;
   uint64_t StartTick = 0;
   // Set by the Cancel button on the interface thread, read by reports from any thread.
-  std::atomic<bool> Cancelled{false};
+  kelm::CProgressCancel Cancelled;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  std::thread::id uiThread_;
 };
 extern TFormProgress* FormProgress;
 

@@ -172,6 +172,45 @@ TEST_F(BlurDialogs, OkIsTheKernelOnTheActiveLayerAsOneStepAndCancelChangesNothin
 
 // A press anywhere sets the direction from the pad's centre (32, 32): the diameter drawn through
 // the grey disc follows it.
+// The Filter menu offers the blurs of one layer by the document at its opening: exactly one
+// selected layer, visible, unlocked, not a folder, of at least 8 bits (motion and radial blur) or
+// 32 bits (lens blur; a 64-bit layer reaches its dialog).
+TEST_F(BlurDialogs, MenuOffersTheLayerBlursByTheActiveLayer) {
+  struct Case {
+    const char* name;
+    int bits;
+    bool hidden, locked, twoSelected;
+    bool motion, lens;
+  };
+  const Case cases[] = {
+      {"1-bit", 1, false, false, false, false, false},        {"8-bit", 8, false, false, false, true, false},
+      {"16-bit", 16, false, false, false, true, false},       {"32-bit", 32, false, false, false, true, true},
+      {"64-bit", 64, false, false, false, true, true},        {"folder", 0, false, false, false, false, false},
+      {"hidden 32-bit", 32, true, false, false, false, false}, {"locked 32-bit", 32, false, true, false, false, false},
+      {"two selected", 32, false, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMDIChild* w = NewDoc(64, 64);
+    ASSERT_NE(w, nullptr);
+    kelm::CDizovEngine* e = w->ac->Core();
+    kelm::CDizovLayer* l = AddOnlyLayer(e, c.bits, 0, 0, 64, 64);
+    ASSERT_NE(l, nullptr);
+    l->SetVisible(!c.hidden);
+    l->SetLocked(c.locked);
+    if (c.twoSelected) e->SetActiveSelected({0, e->ActiveIndex()});
+    MainForm->FilterItemClick();
+    EXPECT_EQ(MainForm->ActionFilterBlurMotion->isEnabled(), c.motion);
+    EXPECT_EQ(MainForm->ActionFilterBlurRadial->isEnabled(), c.motion);
+    EXPECT_EQ(MainForm->ActionFilterBlurLens->isEnabled(), c.lens);
+    CloseAll();
+  }
+  // No document: none.
+  MainForm->FilterItemClick();
+  EXPECT_FALSE(MainForm->ActionFilterBlurMotion->isEnabled());
+  EXPECT_FALSE(MainForm->ActionFilterBlurLens->isEnabled());
+}
+
 TEST_F(BlurDialogs, MotionPadPointsTheDirection) {
   struct Case {
     const char* name;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/form_debug_log.h"
 #include "app/menu_items.h"
 #include "app/dialogs/filter_gauss_win.h"
 #include "app/dialogs/filter_hsv_win.h"
@@ -297,6 +298,34 @@ TEST_F(FilterDialogs, HueValuesAndLabels) {
     EXPECT_EQ(f->Label2->text().toStdString(), c.l2);
     EXPECT_EQ(f->Label3->text().toStdString(), c.l3);
   }
+}
+
+// The hue dialog times its previews: each one writes the work-copy, filter and view times as the
+// debug log window's status line while that window shows (the clock stands still: all 0), and
+// nothing while it is hidden.
+TEST_F(FilterDialogs, HuePreviewTimesReachTheShownDebugLog) {
+  ASSERT_NE(MakeDoc(false), nullptr);
+  const std::string line = "[Filter Preview] Work: 0 ms   Filter: 0 ms   View: 0 ms";
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    FormDebugLog->setVisible(shown);
+    FormDebugLog->Labels[0] = "before";
+    int previews = 0;
+    std::string after;
+    AnswerForm<TFormFilterHSV>(
+        [&](TFormFilterHSV* f) {
+          const int before = f->PreviewCount;
+          f->TrackBarH->setValue(90);
+          previews = f->PreviewCount - before;
+          // Read at once: a later canvas repaint writes its own status line there.
+          after = FormDebugLog->Labels[0];
+        },
+        shim::mrCancel);
+    FilterMenuCommand(kFilterKindHSV);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(after, shown ? line : "before");
+  }
+  FormDebugLog->hide();
 }
 
 // What each dialog shows at its next opening, by the menu and by the repeat command.

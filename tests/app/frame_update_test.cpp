@@ -121,7 +121,7 @@ TEST_F(Refresh, ProgressHooks) {
   EXPECT_TRUE(FormProgress->isVisible());
   DisableCancelProgressFunc();
   EXPECT_FALSE(FormProgress->BitBtnCancel->isEnabled());
-  FormProgress->Cancelled = true;
+  FormProgress->Cancelled.Set();
   EXPECT_FALSE(VliProgress(kelm::CCallbackInfo()));
   AfterProgressFunc();
 }

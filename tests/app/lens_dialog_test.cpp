@@ -3,6 +3,7 @@
 // slices that fill the preview in and resume after the box is cleared and checked again.
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 
 #include <string>
@@ -10,8 +11,10 @@
 
 #include "app/dialogs/filter_kinds.h"
 #include "app/dialogs/filter_lens_win.h"
+#include "app/dialogs/progress_win.h"
 #include "dizov/command/lens_blur_run.h"
 #include "dizov/view/view_snap.h"
+#include "kelm/base/progress_hooks.h"
 #include "tests/app/filter_dialog_fixture.h"
 #include "tests/app/one_layer_doc.h"
 
@@ -32,6 +35,24 @@ struct LdClock {
     return step;
   }
   static uint64_t Tick() { return Now() += Step(); }
+};
+
+// The user's cancel arriving between the second and third report of an operation; whether the
+// window offered its Cancel button then.
+struct LdCancel {
+  static int& Reports() {
+    static int n = 0;
+    return n;
+  }
+  static bool& ButtonEnabled() {
+    static bool enabled = true;
+    return enabled;
+  }
+  static bool AtThirdReport(kelm::CCallbackInfo info) {
+    if (++Reports() == 3) FormProgress->Cancelled.Set();
+    ButtonEnabled() = FormProgress->BitBtnCancel->isEnabled();
+    return VliProgress(info);
+  }
 };
 
 TEST_F(LensDialog, RadiusMapperLabelsAndRounding) {
@@ -171,6 +192,62 @@ TEST_F(LensDialog, SlicesFillInAndResume) {
       },
       shim::mrCancel);
   FilterMenuCommand(kFilterKindLens);
+}
+
+// Filters open the progress window with its Cancel disabled, so they run to their end; a report
+// the callback refuses still stops the OK after the slice at hand: the rows done stay blurred,
+// the rest is the layer as it was, and the one undo step restores it whole.
+TEST_F(LensDialog, ARefusedReportDuringOkKeepsAnUndoablePartialBlur) {
+  TMDIChild* w = NewDoc(kDocWidth, kDocHeight);
+  ASSERT_NE(w, nullptr);
+  kelm::CDizovLayer* l = AddOnlyLayer(w->ac->Core(), 32, 0, 0, kDocWidth, kDocHeight);
+  ASSERT_NE(l, nullptr);
+  const std::vector<uint64_t> before = LayerPixelList(l);
+  const LdT32 source(&l->img32);
+  const int steps = UndoCount(w);
+  int radius = 0;
+  double bright = 0;
+  kelm::TTickSource old = nullptr;
+  AnswerForm<TFormFilterLens>(
+      [&](TFormFilterLens* f) {
+        f->TrackBarRadius->setValue(40);
+        radius = f->AppliedRadius();
+        bright = f->Bright();
+        // The OK runs on a clock that moves, so that reports pass the throttle.
+        LdClock::Now() = Clock();
+        LdClock::Step() = 30;
+        old = kelm::SetTickSource(&LdClock::Tick);
+      },
+      shim::mrOk);
+  LdCancel::Reports() = 0;
+  kelm::SetDizovCallback(&LdCancel::AtThirdReport);
+  FilterMenuCommand(kFilterKindLens);
+  kelm::SetDizovCallback(&VliProgress);
+  kelm::SetTickSource(old);
+  EXPECT_GE(LdCancel::Reports(), 3);
+  EXPECT_FALSE(LdCancel::ButtonEnabled()) << "a filter's progress window offers no Cancel";
+
+  LdT32 whole(&source);
+  kelm::CLensBlur engine;
+  kelm::CFilterInfo info;
+  info.Set(whole, nullptr);
+  kelm::LensBlurInto(engine, &info, whole, engine.result32, radius, bright);
+  const std::vector<uint32_t> full32 = Image32PixelList(whole);
+  const std::vector<uint64_t> after = LayerPixelList(l), full(full32.begin(), full32.end());
+  ASSERT_EQ(after.size(), full.size());
+  const auto row = [](const std::vector<uint64_t>& px, int y) {
+    return std::vector<uint64_t>(px.begin() + ptrdiff_t(y) * kDocWidth, px.begin() + ptrdiff_t(y + 1) * kDocWidth);
+  };
+  int done = 0;
+  while (done < kDocHeight && row(after, done) == row(full, done)) ++done;
+  EXPECT_GT(done, 0) << "rows were blurred before the cancel";
+  EXPECT_LT(done, kDocHeight) << "the blur stopped";
+  for (int y = done; y < kDocHeight; ++y) EXPECT_EQ(row(after, y), row(before, y)) << "row " << y;
+
+  EXPECT_EQ(UndoCount(w), steps + 1);
+  EXPECT_EQ(UndoCaption(w), "Filter (Lens Blur)");
+  UndoOnce(w);
+  EXPECT_EQ(LayerPixelList(l), before);
 }
 
 }  // namespace

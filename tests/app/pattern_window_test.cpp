@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QWheelEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <filesystem>
@@ -370,6 +373,68 @@ TEST_F(PatternWindow, EachFolderKeepsItsSelectionAndFoldersPastTheRememberedOnes
   SelectFolder(L"f165");
   const int index = FormBrush->ComboBoxPattern->currentIndex();
   EXPECT_EQ(FormBrush->textureView->ActiveIndex(), index < 64 ? 2 : 0) << index;
+}
+
+// A folder long enough to scroll in a short window.
+void PatFillLongFolder(const fs::path& folder) {
+  for (int i = 0; i < 60; ++i) PatWriteImage(folder / ("p" + std::to_string(100 + i) + ".png"), 8, 8, i);
+}
+
+// The pattern list comes back where its folder was left after a turn in brush mode, whatever
+// the brush list's position.
+TEST_F(PatternWindow, ModeSwitchesKeepTheFoldersScrollPosition) {
+  FormBrush->resize(198, 260);
+  FormBrush->ChangeMode(1);
+  PatFillLongFolder(Root() / "A");
+  SelectFolder(L"A");
+  QScrollBar* bar = FormBrush->ScrollBarY;
+  ASSERT_TRUE(bar->isEnabled());
+  ASSERT_GT(bar->maximum(), 40);
+  bar->setValue(40);
+  FormBrush->UpdatePatternListState();
+  for (const int brushScroll : {0, 1}) {
+    SCOPED_TRACE(brushScroll);
+    FormBrush->ChangeMode(0);
+    bar->setValue(brushScroll == 0 ? 0 : bar->maximum());
+    FormBrush->ChangeMode(1);
+    EXPECT_EQ(bar->value(), 40);
+    SelectFolder(L"B");
+    SelectFolder(L"A");
+    EXPECT_EQ(bar->value(), 40) << "the folder's remembered position";
+  }
+}
+
+// The folder list passes wheel turns and keys to the window: its choice stays, and the wheel
+// scrolls the patterns exactly as over the window itself.
+TEST_F(PatternWindow, FolderListSendsWheelAndKeysToTheWindow) {
+  FormBrush->resize(198, 260);
+  FormBrush->ChangeMode(1);
+  PatFillLongFolder(Root() / "A");
+  SelectFolder(L"A");
+  QComboBox* combo = FormBrush->ComboBoxPattern;
+  const int folder = combo->currentIndex();
+  ASSERT_LT(folder + 1, combo->count());
+  QScrollBar* bar = FormBrush->ScrollBarY;
+  const auto wheel = [](QWidget* target) {
+    const QPoint p(5, 5);
+    QWheelEvent ev(p, target->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &ev);
+  };
+  bar->setValue(0);
+  wheel(FormBrush);
+  const int step = bar->value();
+  ASSERT_GT(step, 0);
+  wheel(combo);
+  EXPECT_EQ(bar->value(), 2 * step);
+  EXPECT_EQ(combo->currentIndex(), folder);
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(combo, &press);
+    QCoreApplication::sendEvent(combo, &release);
+    EXPECT_EQ(combo->currentIndex(), folder) << key;
+  }
 }
 
 TEST_F(PatternWindow, ViewModesComeFromTheMenuAndAreSaved) {
