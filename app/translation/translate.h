@@ -13,6 +13,15 @@ std::span<const TTextRow> MainMenuRows();
 // Gives the main window's menus their English or Chinese captions (nothing in Japanese).
 TApplied TranslateMainMenu();
 
+// One dialog's translation and its place in VelmioMenuTranslate's order (the main menu is 1).
+struct TTranslateStep {
+  int entry;
+  TApplied (*fn)();
+};
+// The dialogs' steps in two tables, each in entry order; VelmioMenuTranslate merges them by entry.
+std::span<const TTranslateStep> TranslateSteps1();
+std::span<const TTranslateStep> TranslateSteps2();
+
 // Runs the translation of the main menu and of every dialog; the frame calls it once, at its
 // first activation, when the language is not Japanese.
 void VelmioMenuTranslate();

@@ -1,5 +1,6 @@
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 #include "app/main_form.h"
 #include "app/translation/translate.h"
@@ -254,6 +255,17 @@ TApplied TranslateMainMenu() { return ApplyTextRows(MainForm, kMainMenuRows, kel
 void VelmioMenuTranslate() {
   ++translateRuns;
   TranslateMainMenu();
+  const std::span<const TTranslateStep> first = TranslateSteps1();
+  const std::span<const TTranslateStep> second = TranslateSteps2();
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < first.size() || j < second.size()) {
+    if (j == second.size() || (i < first.size() && first[i].entry < second[j].entry)) {
+      first[i++].fn();
+    } else {
+      second[j++].fn();
+    }
+  }
 }
 
 int VelmioMenuTranslateRuns() { return translateRuns.load(); }

@@ -1,0 +1,7 @@
+#include "app/translation/translate.h"
+
+namespace translation {
+
+std::span<const TTranslateStep> TranslateSteps1() { return {}; }
+
+}  // namespace translation
