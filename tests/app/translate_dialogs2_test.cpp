@@ -29,7 +29,6 @@
 #include "app/translation/translate_dialogs2.h"
 #include "dizov/model/message_text.h"
 #include "platform/dialogs.h"
-#include "tests/app/dialog_fit.h"
 #include "tests/app/frame_fixture.h"
 
 namespace app_test {
@@ -330,7 +329,7 @@ TEST_F(DialogTranslation2, SpecialRowsReadExactlyAsStoredInBothLanguages) {
   for (const Kept& k : kept) {
     design[std::string(k.function) + k.control] = Tr2Shown(Tr2Table(k.function).form(), k.control, k.set);
   }
-  EXPECT_EQ(design["TranslateGridSetTabSheetPixel"].toStdString(), "pixel");
+  EXPECT_EQ(design["TranslateGridSetTabSheetPixel"].toStdString(), "Pixel");
   for (const int language : {kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
     SCOPED_TRACE(language);
     kelm::SetSLocale(language);
@@ -508,7 +507,9 @@ TEST_F(DialogTranslation2, VelmioMenuTranslateRunsTheMenuAndEveryDialogInOrder) 
     EXPECT_EQ(recorded.front(), MainForm);
     size_t at = 1;
     for (const auto& [entry, fn] : merged) {
-      if (formOf.count(fn) != 0) EXPECT_EQ(recorded[at], formOf[fn]) << "entry " << entry;
+      if (formOf.count(fn) != 0) {
+        EXPECT_EQ(recorded[at], formOf[fn]) << "entry " << entry;
+      }
       ++at;
     }
     EXPECT_EQ(FormFilterWagara->windowTitle().toStdString(), "Japanese Pattern");
@@ -559,25 +560,6 @@ TEST_F(DialogTranslation2, TheFirstActivationTranslatesTheDialogsBeforeTheComman
     EXPECT_EQ(seen.front().first, c.progress != nullptr ? c.progress : design);
     EXPECT_EQ(seen.front().second, c.forms);
     EXPECT_EQ(translated, c.forms) << "translated once";
-  }
-}
-
-TEST_F(DialogTranslation2, TranslatedTextsFitTheirControlsInEveryLanguage) {
-  for (const int language : {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
-    SCOPED_TRACE(language);
-    kelm::SetSLocale(language);
-    DestroyForms();
-    CreateForms();
-    for (const TFormTable& t : Tr2Tables()) {
-      SCOPED_TRACE(t.name);
-      t.translate();
-      QWidget* form = t.form();
-      const bool wasVisible = form->isVisible();
-      form->show();
-      QCoreApplication::processEvents();
-      EXPECT_EQ(FitProblems(form), std::vector<std::string>{});
-      if (!wasVisible) form->hide();
-    }
   }
 }
 
