@@ -22,6 +22,7 @@
 #include <string>
 
 #include "app/app_paths.h"
+#include "app/dialogs/dialog_controls.h"
 #include "app/form_new.h"
 #include "dizov/file/vli_pack.h"
 #include "kelm/base/charcode.h"
@@ -158,6 +159,11 @@ TFormPageAdd::TFormPageAdd(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::
   outer->addLayout(buttons);
   StatusBar = new QStatusBar(this);
   StatusBar->setSizeGripEnabled(false);
+  NameControls({{TabSheetNew, "TabSheetNew"}, {TabSheetTemplate, "TabSheetTemplate"}, {TabSheetFile, "TabSheetFile"},
+                {CheckBoxProject, "CheckBoxProject"}, {GroupBoxPage, "GroupBoxPage"}, {LabelWidth, "LabelWidth"},
+                {LabelHeight, "LabelHeight"}, {LabelType, "LabelType"}, {LabelReso, "LabelReso"},
+                {LabelLayer, "LabelLayer"}, {LabelFilename, "LabelFilename"}, {LabelTemplate, "LabelTemplate"},
+                {LabelVlp, "LabelVlp"}, {BitBtnOk, "BitBtnOk"}, {BitBtnCancel, "BitBtnCancel"}});
   outer->addWidget(StatusBar);
   setFixedSize(327, 342);
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/form_color.h"
 #include "app/form_control.h"
 #include "app/forms_stub.h"
@@ -103,16 +104,10 @@ TFormPaletteProp::TFormPaletteProp(QWidget* owner) : shim::FormBase<QWidget>(own
   outer->addLayout(buttons);
   QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
   QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
+  NameControls({{LabelName, "LabelName"}, {BitBtnOk, "BitBtnOk"}, {BitBtnCancel, "BitBtnCancel"}});
 }
 
 void TFormPaletteProp::FormActivate(shim::TObject*) {
-  if (!translated_ && kelm::SLocale() != kelm::SLOCALE_JAPANESE) {
-    const bool chinese = kelm::SLocale() == kelm::SLOCALE_CHINESE;
-    setWindowTitle(chinese ? QStringLiteral("调色板信息") : QStringLiteral("Palette Property"));
-    LabelName->setText(chinese ? QStringLiteral("名称") : QStringLiteral("Name"));
-    BitBtnCancel->setText(chinese ? QStringLiteral("取消") : QStringLiteral("Cancel"));
-  }
-  translated_ = true;
   EditName->setFocus();
   EditName->selectAll();
 }

@@ -140,8 +140,5 @@ class TFormPaletteProp : public shim::FormBase<QWidget> {
   QLineEdit* EditB = nullptr;
   QPushButton* BitBtnOk = nullptr;
   QPushButton* BitBtnCancel = nullptr;
-
- private:
-  bool translated_ = false;
 };
 extern TFormPaletteProp* FormPaletteProp;

@@ -24,6 +24,7 @@ void ProjectCountRow(QWidget* form, QVBoxLayout* outer, QSpinBox** upDown, QLabe
   (*upDown)->setRange(1, 999);
   (*upDown)->setValue(1);
   *label = new QLabel(QStringLiteral("ページ"), form);
+  (*label)->setObjectName(QStringLiteral("LabelPage"));
   row->addWidget(*upDown);
   row->addWidget(*label);
   row->addStretch(1);
@@ -42,6 +43,8 @@ void ProjectDialogButtons(shim::FormBase<QWidget>* form, QVBoxLayout* outer, QPu
   auto* row = new QHBoxLayout;
   *ok = new QPushButton(QStringLiteral("OK"), form);
   *cancel = new QPushButton(QStringLiteral("キャンセル"), form);
+  (*ok)->setObjectName(QStringLiteral("BitBtnOk"));
+  (*cancel)->setObjectName(QStringLiteral("BitBtnCancel"));
   row->addStretch(1);
   row->addWidget(*ok);
   row->addWidget(*cancel);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 
 #include "app/dialogs/nombre_adjust_win.h"
 #include "app/form_project.h"
+#include "app/dialogs/dialog_controls.h"
 #include "app/form_project_count.h"
 #include "app/dialogs/new_project_win.h"
 #include "app/main_form.h"
@@ -51,7 +53,8 @@ void NombreRefresh() {
 TFormProjectExport::TFormProjectExport(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::Dialog) {
   setWindowTitle(QStringLiteral("ノンブル設定（プロジェクト）"));
   auto* outer = new QVBoxLayout(this);
-  auto* form = new QFormLayout;
+  GroupBoxNom = new QGroupBox(QStringLiteral("ノンブル設定"), this);
+  auto* form = new QFormLayout(GroupBoxNom);
   LabelLocation = new QLabel(QStringLiteral("位置"), this);
   ComboBoxAlign = new QComboBox(this);
   for (int i = 0; i < 4; ++i) ComboBoxAlign->addItem(QString::fromStdWString(Str(i)));
@@ -78,7 +81,10 @@ TFormProjectExport::TFormProjectExport(QWidget* owner) : shim::FormBase<QWidget>
   form->addRow(LabelPixel);
   form->addRow(UpDownInside, LabelInside);
   form->addRow(UpDownUpper, LabelUpper);
-  outer->addLayout(form);
+  outer->addWidget(GroupBoxNom);
+  NameControls({{GroupBoxNom, "GroupBoxNom"}, {LabelLocation, "LabelLocation"}, {LabelFont, "LabelFont"},
+                {LabelSize, "LabelSize"}, {CheckBoxEdge, "CheckBoxEdge"}, {LabelEdge, "LabelEdge"},
+                {LabelInside, "LabelInside"}, {LabelUpper, "LabelUpper"}});
   ProjectDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
 
   connect(ComboBoxAlign, &QComboBox::activated, this, [this] {

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -45,6 +46,8 @@ class TFormProjectExport : public shim::FormBase<QWidget> {
   bool fontListPending = true;
   int fontIndex = 0;
 
+  // The frame of the page-number settings.
+  QGroupBox* GroupBoxNom = nullptr;
   QLabel* LabelLocation = nullptr;
   QComboBox* ComboBoxAlign = nullptr;
   QLabel* LabelFont = nullptr;

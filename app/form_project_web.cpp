@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/form_project_count.h"
 #include "app/main_form.h"
 #include "app/window_text.h"
@@ -95,6 +96,12 @@ TFormProjectWeb::TFormProjectWeb(QWidget* owner) : shim::FormBase<QWidget>(owner
   for (QCheckBox* c : {CheckBoxCut, CheckBoxNombre, CheckBoxIgnoreHalftone, CheckBoxIgnoreLayercolor})
     outer->addWidget(c);
 
+  NameControls({{LabelWidth, "LabelWidth"}, {LabelHeight, "LabelHeight"}, {LabelWidth2, "LabelWidth2"},
+                {LabelHeight2, "LabelHeight2"}, {CheckBoxAspect, "CheckBoxAspect"}, {LabelDepth, "LabelDepth"},
+                {LabelFormat, "LabelFormat"}, {GroupBoxRange, "GroupBoxRange"}, {LabelKara, "LabelKara"},
+                {CheckBoxCut, "CheckBoxCut"}, {CheckBoxNombre, "CheckBoxNombre"},
+                {CheckBoxIgnoreHalftone, "CheckBoxIgnoreHalftone"},
+                {CheckBoxIgnoreLayercolor, "CheckBoxIgnoreLayercolor"}});
   ProjectDialogButtons(this, outer, &BitBtnOk, &BitBtnCancel);
   connect(CheckBoxAspect, &QCheckBox::clicked, this, [this] { CheckBoxAspectClick(); });
   connect(ComboBoxFormat, &QComboBox::activated, this, [this] { ComboBoxFormatSelect(); });

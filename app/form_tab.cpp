@@ -13,30 +13,35 @@ TFormTab::TFormTab(QWidget* owner) : FormBase(owner) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   auto* layout = new QVBoxLayout(this);
   GroupBox = new QGroupBox(QStringLiteral("隠すウィンドウ"), this);
+  GroupBox->setObjectName(QStringLiteral("GroupBox"));
   auto* boxes = new QVBoxLayout(GroupBox);
   const struct {
     QCheckBox** box;
+    const char* name;
     const char* caption;
-  } rows[kWindows] = {{&CheckBoxNavi, "ナビゲータ"},
-                      {&CheckBoxLayer, "レイヤー"},
-                      {&CheckBoxObject, "オブジェクト/レイヤー情報"},
-                      {&CheckBoxBrush, "ブラシ"},
-                      {&CheckBoxBrushControl, "ブラシコントロール"},
-                      {&CheckBoxColor, "カラー"},
-                      {&CheckBoxPalette, "パレット"},
-                      {&CheckBoxToolbar, "ツール"},
-                      {&CheckBoxControl, "ツールオプション"},
-                      {&CheckBoxAlign, "スナップ"},
-                      {&CheckBoxProject, "プロジェクト"},
-                      {&CheckBoxUndo, "取り消し・やり直し"}};
+  } rows[kWindows] = {{&CheckBoxNavi, "CheckBoxNavi", "ナビゲータ"},
+                      {&CheckBoxLayer, "CheckBoxLayer", "レイヤー"},
+                      {&CheckBoxObject, "CheckBoxObject", "オブジェクト/レイヤー情報"},
+                      {&CheckBoxBrush, "CheckBoxBrush", "ブラシ"},
+                      {&CheckBoxBrushControl, "CheckBoxBrushControl", "ブラシコントロール"},
+                      {&CheckBoxColor, "CheckBoxColor", "カラー"},
+                      {&CheckBoxPalette, "CheckBoxPalette", "パレット"},
+                      {&CheckBoxToolbar, "CheckBoxToolbar", "ツール"},
+                      {&CheckBoxControl, "CheckBoxControl", "ツールオプション"},
+                      {&CheckBoxAlign, "CheckBoxAlign", "スナップ"},
+                      {&CheckBoxProject, "CheckBoxProject", "プロジェクト"},
+                      {&CheckBoxUndo, "CheckBoxUndo", "取り消し・やり直し"}};
   for (const auto& row : rows) {
     *row.box = new QCheckBox(QString::fromUtf8(row.caption), GroupBox);
+    (*row.box)->setObjectName(QString::fromLatin1(row.name));
     boxes->addWidget(*row.box);
   }
   layout->addWidget(GroupBox);
   auto* buttons = new QHBoxLayout();
   BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
   BitBtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
+  BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
   buttons->addStretch();
   buttons->addWidget(BitBtnOk);
   buttons->addWidget(BitBtnCancel);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/form_brush.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
@@ -133,6 +134,10 @@ TFormTextureProperty::TFormTextureProperty(QWidget* owner) : shim::FormBase<QWid
   StatusBar = new QStatusBar(this);
   StatusBar->setSizeGripEnabled(false);
   StatusBar->setGeometry(0, 329, 576, 18);
+  NameControls({{GroupBox, "GroupBox"}, {LabelZoom, "LabelZoom"}, {LabelAngle, "LabelAngle"}, {LabelDeg, "LabelDeg"},
+                {ButtonResetRad, "ButtonResetRad"}, {LabelDensity, "LabelDensity"}, {LabelHue, "LabelHue"},
+                {ButtonReset, "ButtonReset"}, {CheckBoxTone, "CheckBoxTone"}, {CheckBoxSelect, "CheckBoxSelect"},
+                {BitBtnOk, "BitBtnOk"}, {BitBtnCancel, "BitBtnCancel"}});
 
   QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
   QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });

@@ -79,7 +79,8 @@ template <class T>
 void Make(T*& global, const char* name) {
   Created().emplace_back(name);
   shim::CreateForm(global);
-  // A form is known by its global pointer's name: the class name without its leading T.
+  // The form answers to its global pointer's name (the class's without the leading T): the
+  // translation tables name a form's own caption so.
   if (global->objectName().isEmpty()) global->setObjectName(QString::fromLatin1(name + 1));
   Deleters().push_back([&global] {
     delete global;

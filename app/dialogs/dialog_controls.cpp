@@ -73,3 +73,7 @@ void FitClient(QWidget* form, int width, int height) {
   const QSize hint = form->layout() != nullptr ? form->layout()->sizeHint() : form->sizeHint();
   form->setFixedSize(std::max(width, hint.width()), std::max(height, hint.height()));
 }
+
+void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls) {
+  for (const auto& [control, name] : controls) control->setObjectName(QString::fromLatin1(name));
+}

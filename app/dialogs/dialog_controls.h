@@ -5,10 +5,14 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QObject;
 class QSlider;
 class QStatusBar;
 class QWidget;
@@ -28,3 +32,5 @@ QComboBox* MakeDropDownList(QWidget* parent, const char* name);
 // A status bar without a size grip.
 QStatusBar* MakeStatusBar(QWidget* parent, const char* name);
 void FitClient(QWidget* form, int width, int height);
+// Gives controls made without a name their field names, by which the translation finds them.
+void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls);

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <utility>
 
 #include "dizov/model/message_text.h"
 
@@ -90,7 +91,14 @@ QHash<QString, QObject*> NamedControls(QObject* form) {
   return named;
 }
 
+TFormObserver& FormObserver() {
+  static TFormObserver observer;
+  return observer;
+}
+
 }  // namespace
+
+void SetFormObserver(TFormObserver observer) { FormObserver() = std::move(observer); }
 
 void SetText(QObject* control, const TTextRow& row, const QString& text) {
   const QSignalBlocker block(control);
@@ -141,6 +149,7 @@ void SetText(QObject* control, const TTextRow& row, const QString& text) {
 TApplied ApplyTextRows(QObject* form, std::span<const TTextRow> rows, int language, const TTextSetter& set) {
   TApplied applied;
   if (form == nullptr || (language != kelm::SLOCALE_ENGLISH && language != kelm::SLOCALE_CHINESE)) return applied;
+  if (FormObserver()) FormObserver()(form);
   const QHash<QString, QObject*> named = NamedControls(form);
   for (const TTextRow& row : rows) {
     QObject* control = named.value(QString::fromLatin1(row.control), nullptr);

@@ -53,6 +53,11 @@ void SetText(QObject* control, const TTextRow& row, const QString& text);
 TApplied ApplyTextRows(QObject* form, std::span<const TTextRow> rows, int language,
                        const TTextSetter& set = SetText);
 
+// Called with each form whose rows ApplyTextRows sets, before the rows (none in Japanese): the
+// tests record through it the order in which the forms are translated. Empty by default.
+using TFormObserver = std::function<void(QObject* form)>;
+void SetFormObserver(TFormObserver observer);
+
 // The one text several forms share: "消除锯齿" in Chinese, "Anti-aliasing" in every other language.
 QString AAStr();
 

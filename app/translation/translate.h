@@ -13,12 +13,12 @@ std::span<const TTextRow> MainMenuRows();
 // Gives the main window's menus their English or Chinese captions (nothing in Japanese).
 TApplied TranslateMainMenu();
 
-// One dialog's translation and its place in the run after the main menu (entry 1).
+// One dialog's translation and its place in VelmioMenuTranslate's order (the main menu is 1).
 struct TTranslateStep {
   int entry;
   TApplied (*fn)();
 };
-// The dialogs' steps, in two tables of entries; the run merges them by entry number.
+// The dialogs' steps in two tables, each in entry order; VelmioMenuTranslate merges them by entry.
 std::span<const TTranslateStep> TranslateSteps1();
 std::span<const TTranslateStep> TranslateSteps2();
 
