@@ -188,9 +188,9 @@ void TFormDevTest::ButtonClosedClick() {
   if (child == nullptr || child->ac == nullptr) return;
   kelm::CDizovEngine* engine = child->ac->Core();
   kelm::CDizovSelect* select = engine != nullptr ? engine->CurrentSelect() : nullptr;
-  const kelm::CImageTile<kelm::CImage8, 128>* mask = select != nullptr ? select->GetMask() : nullptr;
-  if (mask == nullptr) return;
-  kelm::CEventFillLassoMisc::EventFillClosed(child->ac->Event(), *mask, kelm::AM()->control->Color(), 255);
+  if (select == nullptr) return;
+  // The mask as it stands: a selection of flat cells only (select all) counts as well.
+  kelm::CEventFillLassoMisc::EventFillClosed(child->ac->Event(), select->mask, kelm::AM()->control->Color(), 255);
   MainForm->FormUpdate(0xAA0);
 }
 

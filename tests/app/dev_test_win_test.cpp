@@ -59,7 +59,14 @@ class DevTestWin : public MdiFixture {
 };
 
 // The checkerboard colour "Line" and "Circle" start from at (x, y).
-uint32_t DevTestCheckerAt(int x, int y) { return ((x / 16 + y / 16) % 2 == 0) ? 0xF8F8F8u : 0xF0F0F0u; }
+uint32_t DevTestCheckerAt(int x, int y) {
+  static const kelm::CImage32 board = [] {
+    kelm::CImage32 b(800, 800);
+    b.FillChecker(TBpp32::FromValue(0xFFF8F8F8u), TBpp32::FromValue(0xFFF0F0F0u), 16);
+    return b;
+  }();
+  return board.PixelGet(x, y).Value() & 0xFFFFFFu;
+}
 
 TEST_F(DevTestWin, LayoutAfterCreateAndTheSurfaceFollowsThePaintBox) {
   TFormDevTest* f = FormDevTest;
@@ -140,7 +147,7 @@ TEST_F(DevTestWin, CircleOverlapKeepsTheGreaterValue) {
   FormDevTest->ButtonCircleClick();
   const QImage s = Shown();
   // (115, 115) lies in both circles, (85, 85) only in the first (128), (160, 160) only in the
-  // second (64); all three on light checker cells.
+  // second (64); all three on cells of the same checker colour.
   EXPECT_EQ(Rgb(s, 115, 115), Rgb(s, 85, 85));
   EXPECT_NE(Rgb(s, 85, 85), DevTestCheckerAt(85, 85));
   EXPECT_GT(Rgb(s, 160, 160) & 0xFF, Rgb(s, 85, 85) & 0xFF);
@@ -177,9 +184,13 @@ TEST_F(DevTestWin, CurvesLieAtTheirFormulaPositions) {
       on[y][x] = true;
     }
   }
-  for (int y = 0; y < s.height(); ++y)
-    for (int x = 0; x < s.width(); ++x)
-      if (!on[y][x]) ASSERT_EQ(Rgb(s, x, y), 0xFFFFFFu) << x << "," << y;
+  for (int y = 0; y < s.height(); ++y) {
+    for (int x = 0; x < s.width(); ++x) {
+      if (!on[y][x]) {
+        ASSERT_EQ(Rgb(s, x, y), 0xFFFFFFu) << x << "," << y;
+      }
+    }
+  }
 
   // "Curve2": the magenta curve is drawn last, so it holds its colour everywhere.
   FormDevTest->ButtonCurve2Click();
@@ -188,10 +199,14 @@ TEST_F(DevTestWin, CurvesLieAtTheirFormulaPositions) {
   for (int x = 0; x < w; ++x) {
     const double t = static_cast<double>(x) / w;
     const int magenta = static_cast<int>(h - (3 - 2 * t) * t * t * h);
-    if (magenta < h) ASSERT_EQ(Rgb(s, x, magenta), 0xFF00FFu) << x;
+    if (magenta < h) {
+      ASSERT_EQ(Rgb(s, x, magenta), 0xFF00FFu) << x;
+    }
     for (const int y : {static_cast<int>(h - t * h), static_cast<int>(h - std::sin(M_PI * t / 2) * h),
                         static_cast<int>((1 - std::cos(M_PI * t)) * -0.5 * h + h)}) {
-      if (y < h) ASSERT_NE(Rgb(s, x, y), 0xFFFFFFu) << x << "," << y;
+      if (y < h) {
+        ASSERT_NE(Rgb(s, x, y), 0xFFFFFFu) << x << "," << y;
+      }
     }
   }
 }
@@ -287,24 +302,32 @@ TEST_F(DevTestWin, MipmapRowsHoldEveryLevelAtItsSideAndColour) {
     int y;
     std::array<int, 10> sides;
     uint32_t colour;
-    int flatLevels;  // levels of the full colour (the 1 x 1 levels after the first lose alpha)
+    int fullLevels;    // levels wholly in the colour
+    int cornerLevels;  // levels whose top-left pixel is in the colour
   };
+  // Tiled: level 6 is 2 x 2 like level 5, so only its top-left pixel is made and the 1 x 1
+  // levels after it average that pixel with empty ones. Plain, blended: each 1 x 1 level built
+  // from a 1 x 1 one keeps a quarter of its alpha; copied, its colour shows whole.
   const Row rows[] = {
-      {10, {64, 32, 16, 8, 4, 2, 2, 1, 1, 1}, 0x00FF00u, 10},
-      {84, {64, 32, 16, 8, 4, 2, 1, 1, 1, 1}, 0x64B726u, 7},
-      {158, {64, 32, 16, 8, 4, 2, 1, 1, 1, 1}, 0x64B726u, 10},
+      {10, {64, 32, 16, 8, 4, 2, 2, 1, 1, 1}, 0x00FF00u, 6, 7},
+      {84, {64, 32, 16, 8, 4, 2, 1, 1, 1, 1}, 0x64B726u, 7, 7},
+      {158, {64, 32, 16, 8, 4, 2, 1, 1, 1, 1}, 0x64B726u, 10, 10},
   };
   for (const Row& r : rows) {
     int x = 10;
     for (int k = 0; k < 10; ++k) {
       SCOPED_TRACE(std::to_string(r.y) + " level " + std::to_string(k));
       const int side = r.sides[k];
-      if (k < r.flatLevels) {
+      if (k < r.cornerLevels) {
         EXPECT_EQ(Rgb(s, x, r.y), r.colour);
-        EXPECT_EQ(Rgb(s, x + side - 1, r.y + side - 1), r.colour);
       } else {
         EXPECT_NE(Rgb(s, x, r.y), r.colour);
         EXPECT_NE(Rgb(s, x, r.y), 0xFF0000u);
+      }
+      if (k < r.fullLevels) {
+        EXPECT_EQ(Rgb(s, x + side - 1, r.y + side - 1), r.colour);
+      } else if (side > 1) {
+        EXPECT_EQ(Rgb(s, x + side - 1, r.y + side - 1), 0xFF0000u);
       }
       // Red to the right of and below the level.
       EXPECT_EQ(Rgb(s, x + side, r.y), 0xFF0000u);
@@ -331,23 +354,27 @@ TEST_F(DevTestWin, RotAtAngleZeroNearestIsTheSourceWindow) {
   }
 }
 
-TEST_F(DevTestWin, SixteenBitAreaCoverMatchesAPillowBoxAverage) {
-  VELMIO_REQUIRE_PACKAGE("python3-pil", velmio::testing_deps::HaveFile("/usr/bin/python3"));
+TEST_F(DevTestWin, SixteenBitAreaCoverMatchesAnExactAreaAverage) {
+  VELMIO_REQUIRE_PACKAGE("python3", velmio::testing_deps::HaveFile("/usr/bin/python3"));
   FormDevTest->Button16bppClick();
   const QImage s = Shown();
-  // The 32 x 32 picture: 0xFFFF with a 10 x 10 square of 0 at (2, 2), boxed down to 14 x 14.
+  // The 32 x 32 picture: 0xFFFF with a 10 x 10 square of 0 at (2, 2); each of the 14 x 14
+  // pixels is the average over the source area it covers, weighted by the overlap.
   QProcess py;
   py.start("/usr/bin/python3",
            {"-c",
-            "from PIL import Image\n"
-            "im = Image.new('F', (32, 32), 65535.0)\n"
-            "im.paste(0.0, (2, 2, 12, 12))\n"
-            "small = im.resize((14, 14), Image.BOX)\n"
-            "print(' '.join(str(int(small.getpixel((x, y)))) for y in range(14) for x in range(14)))\n"});
+            "src = [[0 if 2 <= x < 12 and 2 <= y < 12 else 65535 for x in range(32)] for y in range(32)]\n"
+            "k = 32 / 14\n"
+            "def ov(a, b, i): return max(0.0, min(b, i + 1) - max(a, i))\n"
+            "out = []\n"
+            "for y in range(14):\n"
+            "  for x in range(14):\n"
+            "    x0, x1, y0, y1 = x * k, (x + 1) * k, y * k, (y + 1) * k\n"
+            "    acc = sum(src[j][i] * ov(x0, x1, i) * ov(y0, y1, j) for j in range(32) for i in range(32))\n"
+            "    out.append(int(acc / (k * k)))\n"
+            "print(' '.join(map(str, out)))\n"});
   ASSERT_TRUE(py.waitForFinished(60000));
-  if (py.exitCode() != 0) {
-    VELMIO_REQUIRE_PACKAGE("python3-pil", false);
-  }
+  ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
   const QStringList values = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(' ');
   ASSERT_EQ(values.size(), 196);
   for (int y = 0; y < 14; ++y) {
@@ -499,8 +526,8 @@ TEST_F(DevTestWin, FillClosedNeedsADocumentAndTakesOneUndoStep) {
   kelm::CDizovEngine* engine = doc->ac->Core();
   kelm::CDizovSelect* select = engine->CurrentSelect();
   ASSERT_NE(select, nullptr);
-  kelm::CImageTile<kelm::CImage8, 128>* mask = select->GetMask();
-  ASSERT_NE(mask, nullptr);
+  kelm::CImageTile<kelm::CImage8, 128>* mask = &select->mask;
+  ASSERT_EQ(mask->Width(), 200);
   // A black ring in the layer encloses an area; the selection mask covers the ring.
   kelm::CDizovLayer* layer = engine->ActiveLayer();
   ASSERT_NE(layer, nullptr);
