@@ -15,6 +15,8 @@
 #include "kelm/base/progress.h"
 #include "app/canvas_dialogs.h"
 #include "app/dev_bench_win.h"
+#include "app/dev_brush_win.h"
+#include "app/dev_test_win.h"
 #include "app/dialogs/about_win.h"
 #include "app/dialogs/grid_set_win.h"
 #include "app/dialogs/distance_win.h"
@@ -103,8 +105,6 @@ void RecordStubCall(const char* call);
 
 // Windows that are created but have no behaviour yet, in creation order.
 #define VELMIO_STUB_FORMS(X) \
-  X(TFormDevTest, FormDevTest) \
-  X(TFormDevBrush, FormDevBrush) \
   X(TFormNewTile, FormNewTile)
 
 #define VELMIO_DECLARE_STUB_FORM(T, G)       \
