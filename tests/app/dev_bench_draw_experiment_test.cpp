@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -318,7 +320,7 @@ TEST_F(DevDrawExperiment, ApngDecodeOpensTheFramesAsLayersAndRefusesBrokenFiles)
 
   // A still picture, a cut frame header and a frame past the canvas open nothing; cancelling
   // the chooser asks nothing more.
-  for (const char* name : {"still.png", "short_fctl.png", "beyond.png", nullptr}) {
+  for (const char* name : std::initializer_list<const char*>{"still.png", "short_fctl.png", "beyond.png", nullptr}) {
     SCOPED_TRACE(name != nullptr ? name : "cancel");
     if (name != nullptr) {
       ChooseFile(QString::fromStdString(folder.Utf8(name)));
