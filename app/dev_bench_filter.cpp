@@ -43,7 +43,11 @@ void TFormDevBench::TestFilter(int kind) {
   GetRasterImage(&src);
   dst.Resize(e->Width(), e->Height());
   kelm::CFilterInfo info;
-  info.Set(dst, 0, 0, *e->CurrentSelect()->GetMask(), kelm::DizovCallback());
+  // A document without a selection mask filters its whole image.
+  kelm::CImageTile<kelm::CImage8, 128> noMask;
+  kelm::CDizovSelect* select = e->CurrentSelect();
+  kelm::CImageTile<kelm::CImage8, 128>* mask = select != nullptr ? select->GetMask() : nullptr;
+  info.Set(dst, 0, 0, mask != nullptr ? *mask : noMask, kelm::DizovCallback());
   kelm::BeforeProgress(true);
   bool open = true;
   if (kind == 1) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <cstdint>
+#include <iostream>
 #include <cstdlib>
 #include <initializer_list>
 #include <sstream>
@@ -98,7 +99,7 @@ TEST_F(DevDrawExperiment, EveryExperimentEndsWithDoneAndOpensItsDocuments) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     CloseAll();
-    if (c.withDoc) ASSERT_NE(NewDoc(300, 200), nullptr);
+    if (c.withDoc) { ASSERT_NE(NewDoc(300, 200), nullptr); }
     std::vector<std::string> lines;
     const std::vector<TMDIChild*> docs = Run(c.item, &lines);
     EXPECT_TRUE(lines.empty()) << lines.front();  // "Divide" finds no difference
@@ -163,7 +164,7 @@ TEST_F(DevDrawExperiment, OptimizeCountsTheTilesThatKeepPixels) {
     int side;
     const char* count;
   };
-  const Case cases[] = {{512, "16"}, {300, "9"}};
+  const Case cases[] = {{512, "16"}, {384, "9"}};
   for (const Case& c : cases) {
     DevBenchConfig().optimizeSide = c.side;
     std::vector<std::string> lines;
@@ -171,7 +172,7 @@ TEST_F(DevDrawExperiment, OptimizeCountsTheTilesThatKeepPixels) {
     const std::string t = R"(-?\d+ \[ms\])";
     const std::vector<std::string> want = {"Flat: " + t, "0", "Again: " + t, "", "Grad: " + t, c.count, "Again: " + t, ""};
     ASSERT_EQ(lines.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(want[i]))) << lines[i];
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], std::regex(want[i]))) << lines[i] << " / " << want[i];
   }
 }
 
@@ -318,17 +319,28 @@ TEST_F(DevDrawExperiment, ApngDecodeOpensTheFramesAsLayersAndRefusesBrokenFiles)
   }
   CloseAll();
 
-  // A still picture, a cut frame header and a frame past the canvas open nothing; cancelling
-  // the chooser asks nothing more.
-  for (const char* name : std::initializer_list<const char*>{"still.png", "short_fctl.png", "beyond.png", nullptr}) {
-    SCOPED_TRACE(name != nullptr ? name : "cancel");
-    if (name != nullptr) {
-      ChooseFile(QString::fromStdString(folder.Utf8(name)));
+  // A still picture opens nothing; a cut frame header or a frame past the canvas ends the
+  // animation there: only the frame before it opens. Cancelling the chooser opens nothing.
+  struct Bad {
+    const char* name;  // null: the chooser is cancelled
+    int layers;        // of the one document opened; 0: none opened
+  };
+  for (const Bad& b : {Bad{"still.png", 0}, Bad{"short_fctl.png", 1}, Bad{"beyond.png", 1}, Bad{nullptr, 0}}) {
+    SCOPED_TRACE(b.name != nullptr ? b.name : "cancel");
+    if (b.name != nullptr) {
+      ChooseFile(QString::fromStdString(folder.Utf8(b.name)));
     } else {
       shim::Dialogs::PushResult(0);
     }
-    EXPECT_TRUE(Run(kApngDecode, &lines).empty());
-    EXPECT_TRUE(MainForm->ChildList().empty());
+    Run(kApngDecode, &lines);
+    EXPECT_TRUE(lines.empty());
+    const std::vector<TMDIChild*> opened = MainForm->ChildList();
+    ASSERT_EQ(opened.size(), b.layers == 0 ? 0u : 1u);
+    if (b.layers != 0) {
+      EXPECT_EQ(ExpCore(opened[0])->LayerNum(), b.layers);
+      EXPECT_EQ(ExpAt(opened[0], 0, 29, 0), 0xFF00FF00u);  // frame 0's colour (0, 255, 0)
+    }
+    CloseAll();
   }
 }
 
