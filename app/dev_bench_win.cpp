@@ -254,6 +254,20 @@ TFormDevBench::TFormDevBench(QWidget* owner) : FormBase(owner) {
   on(ButtonMaxMalloc, &TFormDevBench::ButtonMaxMallocClick);
   on(ButtonSetGet, &TFormDevBench::ButtonSetGetClick);
   on(ButtonFileWrite, &TFormDevBench::ButtonFileWriteClick);
+  on(ButtonBltRect, &TFormDevBench::ButtonBltRectClick);
+  on(ButtonBltCopy, &TFormDevBench::ButtonBltCopyClick);
+  on(ButtonBltRectMask, &TFormDevBench::ButtonBltRectMaskClick);
+  on(ButtonInline, &TFormDevBench::ButtonInlineClick);
+  on(ButtonPixelSetBlend, &TFormDevBench::ButtonPixelSetBlendClick);
+  on(Bilinear, &TFormDevBench::BilinearClick);
+  on(ButtonPolygon, &TFormDevBench::ButtonPolygonClick);
+  on(ButtonPolygon2, &TFormDevBench::ButtonPolygon2Click);
+  on(ButtonPolygon3, &TFormDevBench::ButtonPolygon3Click);
+  on(ButtonGauss, &TFormDevBench::ButtonGaussClick);
+  on(ButtonBlend, &TFormDevBench::ButtonBlendClick);
+  on(ButtonGrad, &TFormDevBench::ButtonGradClick);
+  on(ButtonTipp, &TFormDevBench::ButtonTippClick);
+  on(ButtonExperiment, &TFormDevBench::ButtonExperimentClick);
 }
 
 void TFormDevBench::FormCreate(shim::TObject*) {

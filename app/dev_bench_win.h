@@ -15,6 +15,8 @@
 
 #include "kelm/base/progress.h"
 #include "kelm/base/sys.h"
+#include "kelm/image/img_32.h"
+#include "kelm/image/img_tile.h"
 #include "platform/form_base.h"
 
 class QCheckBox;
@@ -77,6 +79,36 @@ struct DevBenchSizes {
   int filePasses = 30;
   int fileSteps = 1000;
   int64_t fileCopyChunk = 65536;
+  // "Blt Rect" (the second rectangle is inset on every side; the red square sits at half the side,
+  // a quarter wide), "Blt Copy Tiled", "Inline".
+  int bltRectSide = 5000;
+  int bltRectInset = 50;
+  int bltCopySide = 1000;
+  int bltCopyPasses = 500;
+  int inlineSide = 5000;
+  int inlinePasses = 10;
+  // "Polygon Rand": side, polygon count and the spread of the corners; "Polygon Circle" and
+  // "Polygon Circle 2": side (the circle fills it but for one pixel).
+  int polygonRandSide = 3000;
+  int polygonRandCount = 4000;
+  int polygonRandSpread = 200;
+  int polygonCircleSide = 5000;
+  // "Tipp ->": the destination's side, the figure counts, the corner spread of the polygons,
+  // the source side of the blits, the circle radii, the run limits of test 4 and the repeats of
+  // test 7.
+  int tippSide = 4096;
+  int tippPolygons = 4000;
+  int tippPolygonSpread = 800;
+  int tippBlits = 2000;
+  int tippBltSource = 512;
+  int tippCircles = 2000;
+  double tippCircleRadius = 300.0;
+  double tippCircle2Radius = 999.0;
+  uint64_t tippLimitMs = 1000;
+  uint64_t tippLoopLimitMs = 100;
+  int tippLeakRuns = 2000;
+  // "Test ->" "Optimize": the side of its two images.
+  int optimizeSide = 8192;
 };
 // The table the buttons read.
 DevBenchSizes& DevBenchConfig();
@@ -136,6 +168,48 @@ class TFormDevBench : public shim::FormBase<QWidget> {
   void ButtonMaxMallocClick();
   void ButtonSetGetClick();
   void ButtonFileWriteClick();
+
+  // The drawing tests: each opens its results as new documents (defined in dev_bench_draw_clicks.cpp).
+  void ButtonBltRectClick();
+  void ButtonBltCopyClick();
+  void ButtonBltRectMaskClick();
+  void ButtonInlineClick();
+  void ButtonPixelSetBlendClick();
+  void BilinearClick();
+  void ButtonPolygonClick();
+  void ButtonPolygon2Click();
+  void ButtonPolygon3Click();
+  void ButtonGaussClick();
+  void ButtonBlendClick();
+  void ButtonGradClick();
+  // "Tipp ->" runs the test chosen in ComboBoxTipp.
+  void ButtonTippClick();
+  void Tipp1();
+  void Tipp2();
+  void Tipp3();
+  void Tipp4();
+  void Tipp5();
+  void Tipp6();
+  void Tipp7();
+  // "Test ->" runs the experiment chosen in ComboBoxTest, timed as a whole.
+  void ButtonExperimentClick();
+  void Test64A();
+  void Test64B();
+  void Test64C();
+  void Test16();
+  void TestDivide();
+  void TestGradMap32();
+  void TestGradMap64();
+  void TestMoveAlign();
+  void TestOptimize();
+  void TestAPNG();
+  void TestAPNG2();
+  void TestTexture();
+  // Filter operations no control calls: 0 lens blur, 1 median, else an empty result; the
+  // active document composited into image; its red channel raised by a fifth.
+  void TestFilter(int kind);
+  void GetRasterImage(kelm::CImageTile<kelm::CImage32, 128>* image);
+  void TestColorBalance();
 
   std::string MemoLine;
   uint64_t BenchTick = 0;
