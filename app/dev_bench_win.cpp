@@ -25,6 +25,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/dev_bench_doc_runs.h"
 #include "app/dev_bench_runs.h"
 #include "app/main_form.h"
 #include "kelm/base/charcode.h"
@@ -241,6 +242,38 @@ TFormDevBench::TFormDevBench(QWidget* owner) : FormBase(owner) {
   const auto on = [this](QPushButton* b, void (TFormDevBench::*handler)()) {
     QObject::connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
   };
+  on(ButtonUV, &TFormDevBench::ButtonUVClick);
+  on(ButtonUV2, &TFormDevBench::ButtonUV2Click);
+  on(ButtonThread, &TFormDevBench::ButtonThreadClick);
+  on(ButtonRaster2, &TFormDevBench::ButtonRaster2Click);
+  on(ButtonRasterBench, &TFormDevBench::ButtonRasterBenchClick);
+  on(ButtonViewCache, &TFormDevBench::ButtonViewCacheClick);
+  on(ButtonUpdateView, &TFormDevBench::ButtonUpdateViewClick);
+  on(ButtonUpdateViewDirty, &TFormDevBench::ButtonUpdateViewDirtyClick);
+  on(ButtonVectorBuffer, &TFormDevBench::ButtonVectorBufferClick);
+  on(ButtonLayerBytes, &TFormDevBench::ButtonLayerBytesClick);
+  on(ButtonLayerClip, &TFormDevBench::ButtonLayerClipClick);
+  on(ButtonDump, &TFormDevBench::ButtonDumpClick);
+  on(ButtonValidVlp, &TFormDevBench::ButtonValidVlpClick);
+  on(ButtonVlpTest, &TFormDevBench::ButtonVlpTestClick);
+  on(ButtonString, &TFormDevBench::ButtonStringClick);
+  on(ButtonAco, &TFormDevBench::ButtonAcoClick);
+  on(ButtonBrushPreview, &TFormDevBench::ButtonBrushPreviewClick);
+  on(ButtonNTick, &TFormDevBench::ButtonNTickClick);
+  on(ButtonWeightRand, &TFormDevBench::ButtonWeightRandClick);
+  on(ButtonStroke, &TFormDevBench::ButtonStrokeClick);
+  on(ButtonTileEditCount, &TFormDevBench::ButtonTileEditCountClick);
+  on(ButtonBrushInfo, &TFormDevBench::ButtonBrushInfoClick);
+  on(ButtonLayerAddSim, &TFormDevBench::ButtonLayerAddSimClick);
+  on(ButtonDizovUndo, &TFormDevBench::ButtonDizovUndoClick);
+  on(ButtonSM, &TFormDevBench::ButtonSMClick);
+  const auto item = [this](QAction* a, void (TFormDevBench::*handler)()) {
+    QObject::connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  item(ItemVlpSaveAll, &TFormDevBench::ItemVlpSaveAllClick);
+  item(ItemVlpSaveDiff, &TFormDevBench::ItemVlpSaveDiffClick);
+  item(ItemVlpImportDiff, &TFormDevBench::ItemVlpImportDiffClick);
+  item(ItemVlpSaveFast, &TFormDevBench::ItemVlpSaveFastClick);
   on(ButtonFillTest1, &TFormDevBench::ButtonFillTest1Click);
   on(ButtonFillTest8, &TFormDevBench::ButtonFillTest8Click);
   on(ButtonFillTest32, &TFormDevBench::ButtonFillTest32Click);
@@ -370,6 +403,35 @@ bool DevBenchProgress(kelm::CCallbackInfo info) {
   return true;
 }
 
+void TFormDevBench::ButtonUVClick() { DevBenchUpdateViewMerged(*this); }
+void TFormDevBench::ButtonUV2Click() { DevBenchUpdateViewSwitch(*this); }
+void TFormDevBench::ButtonThreadClick() { DevBenchThread(*this); }
+void TFormDevBench::ButtonRaster2Click() { DevBenchRaster2(*this); }
+void TFormDevBench::ButtonRasterBenchClick() { DevBenchRasterBench(*this); }
+void TFormDevBench::ButtonViewCacheClick() { DevBenchViewCache(*this); }
+void TFormDevBench::ButtonUpdateViewClick() { DevBenchUpdateView(*this, false); }
+void TFormDevBench::ButtonUpdateViewDirtyClick() { DevBenchUpdateView(*this, true); }
+void TFormDevBench::ButtonVectorBufferClick() { DevBenchVectorBuffer(*this); }
+void TFormDevBench::ButtonLayerBytesClick() { DevBenchLayerBytes(*this); }
+void TFormDevBench::ButtonLayerClipClick() { DevBenchLayerClip(*this); }
+void TFormDevBench::ButtonDumpClick() { DevBenchDump(*this); }
+void TFormDevBench::ButtonValidVlpClick() { DevBenchValidVlp(*this); }
+void TFormDevBench::ButtonVlpTestClick() { DevBenchVlpMenu(*this); }
+void TFormDevBench::ItemVlpSaveAllClick() { DevBenchVlpExport(*this, false); }
+void TFormDevBench::ItemVlpSaveDiffClick() { DevBenchVlpExport(*this, true); }
+void TFormDevBench::ItemVlpImportDiffClick() { DevBenchVlpImportDiff(*this); }
+void TFormDevBench::ItemVlpSaveFastClick() { DevBenchVlpSaveFast(*this); }
+void TFormDevBench::ButtonStringClick() { DevBenchString(*this); }
+void TFormDevBench::ButtonAcoClick() { DevBenchAco(*this); }
+void TFormDevBench::ButtonBrushPreviewClick() { DevBenchBrushPreview(*this); }
+void TFormDevBench::ButtonNTickClick() { DevBenchNTick(*this); }
+void TFormDevBench::ButtonWeightRandClick() { DevBenchWeightRand(*this); }
+void TFormDevBench::ButtonStrokeClick() { DevBenchStroke(*this); }
+void TFormDevBench::ButtonTileEditCountClick() { DevBenchTileEditCount(*this); }
+void TFormDevBench::ButtonBrushInfoClick() { DevBenchBrushInfo(*this); }
+void TFormDevBench::ButtonLayerAddSimClick() { DevBenchLayerAddSim(*this); }
+void TFormDevBench::ButtonDizovUndoClick() { DevBenchDizovUndo(*this); }
+void TFormDevBench::ButtonSMClick() { DevBenchStrokeMaterial(*this); }
 void TFormDevBench::ButtonFillTest1Click() { DevBenchFill(*this, 1); }
 void TFormDevBench::ButtonFillTest8Click() { DevBenchFill(*this, 8); }
 void TFormDevBench::ButtonFillTest32Click() { DevBenchFill(*this, 32); }

@@ -31,6 +31,11 @@ class QTabWidget;
 // Everything a benchmark's size depends on. The defaults are the sizes the figures are meant to be
 // compared at; tests shrink them.
 struct DevBenchSizes {
+  // The document, packed-file, self-test and allocation buttons: "Thread 10000"'s jobs, the side
+  // of "LayerAdd Sim"'s images and "SM Reak"'s cycles.
+  int threadJobs = 10000;
+  int layerAddSimSide = 10000;
+  int strokeMaterialCycles = 100000;
   // "Fill 1" .. "Fill 64/16", "Alloc", "Line", "Pixel Set/Get": square side and passes.
   int fillSide = 5000;
   int fillPasses = 10;
@@ -154,6 +159,36 @@ class TFormDevBench : public shim::FormBase<QWidget> {
   // A timed section: wait cursor and start tick; then BenchTick holds the elapsed milliseconds.
   void BeforeBench();
   void AfterBench();
+
+  void ButtonUVClick();
+  void ButtonUV2Click();
+  void ButtonThreadClick();
+  void ButtonRaster2Click();
+  void ButtonRasterBenchClick();
+  void ButtonViewCacheClick();
+  void ButtonUpdateViewClick();
+  void ButtonUpdateViewDirtyClick();
+  void ButtonVectorBufferClick();
+  void ButtonLayerBytesClick();
+  void ButtonLayerClipClick();
+  void ButtonDumpClick();
+  void ButtonValidVlpClick();
+  void ButtonVlpTestClick();
+  void ItemVlpSaveAllClick();
+  void ItemVlpSaveDiffClick();
+  void ItemVlpImportDiffClick();
+  void ItemVlpSaveFastClick();
+  void ButtonStringClick();
+  void ButtonAcoClick();
+  void ButtonBrushPreviewClick();
+  void ButtonNTickClick();
+  void ButtonWeightRandClick();
+  void ButtonStrokeClick();
+  void ButtonTileEditCountClick();
+  void ButtonBrushInfoClick();
+  void ButtonLayerAddSimClick();
+  void ButtonDizovUndoClick();
+  void ButtonSMClick();
 
   void ButtonFillTest1Click();
   void ButtonFillTest8Click();
