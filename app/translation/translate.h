@@ -8,6 +8,15 @@
 
 namespace translation {
 
+// A form's translation as the tests and the whole-interface checks see it: the function's name,
+// the function, the form it works on and its rows in the order they are set.
+struct TFormTable {
+  const char* name;
+  TApplied (*translate)();
+  QObject* (*form)();
+  std::span<const TTextRow> rows;
+};
+
 // The main menu's rows: the captions of its rows and submenus in menu order, File to Help.
 std::span<const TTextRow> MainMenuRows();
 // Gives the main window's menus their English or Chinese captions (nothing in Japanese).

@@ -144,19 +144,19 @@ TApplied TranslateDither() { return ApplyTextRows(FormDither, tr_brush_canvas::k
 
 std::span<const TFormTable> BrushCanvasTables() {
   static const TFormTable tables[] = {
-      {"TranslateBgColor", [] { return static_cast<QObject*>(FormBgColor); }, tr_brush_canvas::kBgColorRows},
-      {"TranslateBrushDesign", [] { return static_cast<QObject*>(FormBrushDesign); },
+      {"TranslateBgColor", TranslateBgColor, [] { return static_cast<QObject*>(FormBgColor); }, tr_brush_canvas::kBgColorRows},
+      {"TranslateBrushDesign", TranslateBrushDesign, [] { return static_cast<QObject*>(FormBrushDesign); },
        tr_brush_canvas::kBrushDesignRows},
-      {"TranslateBrushSizeList", [] { return static_cast<QObject*>(FormBrushSizeList); },
+      {"TranslateBrushSizeList", TranslateBrushSizeList, [] { return static_cast<QObject*>(FormBrushSizeList); },
        tr_brush_canvas::kBrushSizeListRows},
-      {"TranslateCustomLayer", [] { return static_cast<QObject*>(FormCustomLayer); },
+      {"TranslateCustomLayer", TranslateCustomLayer, [] { return static_cast<QObject*>(FormCustomLayer); },
        tr_brush_canvas::kCustomLayerRows},
-      {"TranslateCanvasReso", [] { return static_cast<QObject*>(FormCanvasReso); }, tr_brush_canvas::kCanvasResoRows},
-      {"TranslateCanvasSize", [] { return static_cast<QObject*>(FormCanvasSize); }, tr_brush_canvas::kCanvasSizeRows},
-      {"TranslateClipSelect", [] { return static_cast<QObject*>(FormClipSelect); }, tr_brush_canvas::kClipSelectRows},
-      {"TranslateColorManagement", [] { return static_cast<QObject*>(FormColorManagement); },
+      {"TranslateCanvasReso", TranslateCanvasReso, [] { return static_cast<QObject*>(FormCanvasReso); }, tr_brush_canvas::kCanvasResoRows},
+      {"TranslateCanvasSize", TranslateCanvasSize, [] { return static_cast<QObject*>(FormCanvasSize); }, tr_brush_canvas::kCanvasSizeRows},
+      {"TranslateClipSelect", TranslateClipSelect, [] { return static_cast<QObject*>(FormClipSelect); }, tr_brush_canvas::kClipSelectRows},
+      {"TranslateColorManagement", TranslateColorManagement, [] { return static_cast<QObject*>(FormColorManagement); },
        tr_brush_canvas::kColorManagementRows},
-      {"TranslateDither", [] { return static_cast<QObject*>(FormDither); }, tr_brush_canvas::kDitherRows},
+      {"TranslateDither", TranslateDither, [] { return static_cast<QObject*>(FormDither); }, tr_brush_canvas::kDitherRows},
   };
   return tables;
 }

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "app/translation/text_rows.h"
+#include "app/translation/translate.h"
 
 class QObject;
 
@@ -46,13 +47,6 @@ TApplied TranslateObjectImg();
 TApplied TranslateObjectProperty();
 TApplied TranslateObjectText();
 
-// A function's table: its name, the form it works on and its rows in the order
-// it sets them.
-struct TFormTable {
-  const char* function;
-  QObject* (*form)();
-  std::span<const TTextRow> rows;
-};
 std::span<const TFormTable> BrushCanvasTables();
 std::span<const TFormTable> SettingsTables();
 std::span<const TFormTable> LayerDialogTables();

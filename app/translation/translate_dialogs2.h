@@ -6,19 +6,11 @@
 #include <span>
 
 #include "app/translation/text_rows.h"
+#include "app/translation/translate.h"
 
 class QWidget;
 
 namespace translation {
-
-// A form's translation as the tests and the whole-interface checks see it: the function, the
-// form it works on and its rows in the order they are set.
-struct TFormTable {
-  const char* name;
-  TApplied (*translate)();
-  QWidget* (*form)();
-  std::span<const TTextRow> rows;
-};
 
 // The project, page, output and progress dialogs.
 TApplied TranslatePageAdd();

@@ -155,17 +155,17 @@ TApplied TranslateZoom() { return ApplyTextRows(FormZoom, edit_dialogs_rows::kZo
 
 std::span<const TFormTable> EditDialogTables() {
   static const auto tables = std::to_array<TFormTable>({
-    {"TranslateGradEdit", TranslateGradEdit, [] { return static_cast<QWidget*>(FormGradEdit); }, edit_dialogs_rows::kGradEditRows},
-    {"TranslateGridSet", TranslateGridSet, [] { return static_cast<QWidget*>(FormGridSet); }, edit_dialogs_rows::kGridSetRows},
-    {"TranslateHomo", TranslateHomo, [] { return static_cast<QWidget*>(FormHomo); }, edit_dialogs_rows::kHomoRows},
-    {"TranslateKomaDiv", TranslateKomaDiv, [] { return static_cast<QWidget*>(FormKomaDiv); }, edit_dialogs_rows::kKomaDivRows},
-    {"TranslateMove", TranslateMove, [] { return static_cast<QWidget*>(FormMove); }, edit_dialogs_rows::kMoveRows},
-    {"TranslateMoveItem", TranslateMoveItem, [] { return static_cast<QWidget*>(FormMoveItem); }, edit_dialogs_rows::kMoveItemRows},
-    {"TranslateName", TranslateName, [] { return static_cast<QWidget*>(FormName); }, edit_dialogs_rows::kNameRows},
-    {"TranslateOffset", TranslateOffset, [] { return static_cast<QWidget*>(FormOffset); }, edit_dialogs_rows::kOffsetRows},
-    {"TranslatePaletteProp", TranslatePaletteProp, [] { return static_cast<QWidget*>(FormPaletteProp); }, edit_dialogs_rows::kPalettePropRows},
-    {"TranslateRot", TranslateRot, [] { return static_cast<QWidget*>(FormRot); }, edit_dialogs_rows::kRotRows},
-    {"TranslateZoom", TranslateZoom, [] { return static_cast<QWidget*>(FormZoom); }, edit_dialogs_rows::kZoomRows},
+    {"TranslateGradEdit", TranslateGradEdit, [] { return static_cast<QObject*>(FormGradEdit); }, edit_dialogs_rows::kGradEditRows},
+    {"TranslateGridSet", TranslateGridSet, [] { return static_cast<QObject*>(FormGridSet); }, edit_dialogs_rows::kGridSetRows},
+    {"TranslateHomo", TranslateHomo, [] { return static_cast<QObject*>(FormHomo); }, edit_dialogs_rows::kHomoRows},
+    {"TranslateKomaDiv", TranslateKomaDiv, [] { return static_cast<QObject*>(FormKomaDiv); }, edit_dialogs_rows::kKomaDivRows},
+    {"TranslateMove", TranslateMove, [] { return static_cast<QObject*>(FormMove); }, edit_dialogs_rows::kMoveRows},
+    {"TranslateMoveItem", TranslateMoveItem, [] { return static_cast<QObject*>(FormMoveItem); }, edit_dialogs_rows::kMoveItemRows},
+    {"TranslateName", TranslateName, [] { return static_cast<QObject*>(FormName); }, edit_dialogs_rows::kNameRows},
+    {"TranslateOffset", TranslateOffset, [] { return static_cast<QObject*>(FormOffset); }, edit_dialogs_rows::kOffsetRows},
+    {"TranslatePaletteProp", TranslatePaletteProp, [] { return static_cast<QObject*>(FormPaletteProp); }, edit_dialogs_rows::kPalettePropRows},
+    {"TranslateRot", TranslateRot, [] { return static_cast<QObject*>(FormRot); }, edit_dialogs_rows::kRotRows},
+    {"TranslateZoom", TranslateZoom, [] { return static_cast<QObject*>(FormZoom); }, edit_dialogs_rows::kZoomRows},
   });
   return tables;
 }

@@ -175,20 +175,20 @@ TApplied TranslateFilterUnsharp() { return ApplyTextRows(FormFilterUnsharp, filt
 
 std::span<const TFormTable> FilterDialogTables() {
   static const auto tables = std::to_array<TFormTable>({
-    {"TranslateFilterARGB", TranslateFilterARGB, [] { return static_cast<QWidget*>(FormFilterARGB); }, filters_rows::kFilterARGBRows},
-    {"TranslateFilterBalance", TranslateFilterBalance, [] { return static_cast<QWidget*>(FormFilterBalance); }, filters_rows::kFilterBalanceRows},
-    {"TranslateFilterChannel", TranslateFilterChannel, [] { return static_cast<QWidget*>(FormFilterChannel); }, filters_rows::kFilterChannelRows},
-    {"TranslateFilterGauss", TranslateFilterGauss, [] { return static_cast<QWidget*>(FormFilterGauss); }, filters_rows::kFilterGaussRows},
-    {"TranslateFilterHSV", TranslateFilterHSV, [] { return static_cast<QWidget*>(FormFilterHSV); }, filters_rows::kFilterHSVRows},
-    {"TranslateFilterLevel", TranslateFilterLevel, [] { return static_cast<QWidget*>(FormFilterLevel); }, filters_rows::kFilterLevelRows},
-    {"TranslateFilterLens", TranslateFilterLens, [] { return static_cast<QWidget*>(FormFilterLens); }, filters_rows::kFilterLensRows},
-    {"TranslateFilterMosaic", TranslateFilterMosaic, [] { return static_cast<QWidget*>(FormFilterMosaic); }, filters_rows::kFilterMosaicRows},
-    {"TranslateFilterMotion", TranslateFilterMotion, [] { return static_cast<QWidget*>(FormFilterMotion); }, filters_rows::kFilterMotionRows},
-    {"TranslateFilterNoise", TranslateFilterNoise, [] { return static_cast<QWidget*>(FormFilterNoise); }, filters_rows::kFilterNoiseRows},
-    {"TranslateFilterPoster", TranslateFilterPoster, [] { return static_cast<QWidget*>(FormFilterPoster); }, filters_rows::kFilterPosterRows},
-    {"TranslateFilterRadial", TranslateFilterRadial, [] { return static_cast<QWidget*>(FormFilterRadial); }, filters_rows::kFilterRadialRows},
-    {"TranslateFilterTonecurve", TranslateFilterTonecurve, [] { return static_cast<QWidget*>(FormFilterTonecurve); }, filters_rows::kFilterTonecurveRows},
-    {"TranslateFilterUnsharp", TranslateFilterUnsharp, [] { return static_cast<QWidget*>(FormFilterUnsharp); }, filters_rows::kFilterUnsharpRows},
+    {"TranslateFilterARGB", TranslateFilterARGB, [] { return static_cast<QObject*>(FormFilterARGB); }, filters_rows::kFilterARGBRows},
+    {"TranslateFilterBalance", TranslateFilterBalance, [] { return static_cast<QObject*>(FormFilterBalance); }, filters_rows::kFilterBalanceRows},
+    {"TranslateFilterChannel", TranslateFilterChannel, [] { return static_cast<QObject*>(FormFilterChannel); }, filters_rows::kFilterChannelRows},
+    {"TranslateFilterGauss", TranslateFilterGauss, [] { return static_cast<QObject*>(FormFilterGauss); }, filters_rows::kFilterGaussRows},
+    {"TranslateFilterHSV", TranslateFilterHSV, [] { return static_cast<QObject*>(FormFilterHSV); }, filters_rows::kFilterHSVRows},
+    {"TranslateFilterLevel", TranslateFilterLevel, [] { return static_cast<QObject*>(FormFilterLevel); }, filters_rows::kFilterLevelRows},
+    {"TranslateFilterLens", TranslateFilterLens, [] { return static_cast<QObject*>(FormFilterLens); }, filters_rows::kFilterLensRows},
+    {"TranslateFilterMosaic", TranslateFilterMosaic, [] { return static_cast<QObject*>(FormFilterMosaic); }, filters_rows::kFilterMosaicRows},
+    {"TranslateFilterMotion", TranslateFilterMotion, [] { return static_cast<QObject*>(FormFilterMotion); }, filters_rows::kFilterMotionRows},
+    {"TranslateFilterNoise", TranslateFilterNoise, [] { return static_cast<QObject*>(FormFilterNoise); }, filters_rows::kFilterNoiseRows},
+    {"TranslateFilterPoster", TranslateFilterPoster, [] { return static_cast<QObject*>(FormFilterPoster); }, filters_rows::kFilterPosterRows},
+    {"TranslateFilterRadial", TranslateFilterRadial, [] { return static_cast<QObject*>(FormFilterRadial); }, filters_rows::kFilterRadialRows},
+    {"TranslateFilterTonecurve", TranslateFilterTonecurve, [] { return static_cast<QObject*>(FormFilterTonecurve); }, filters_rows::kFilterTonecurveRows},
+    {"TranslateFilterUnsharp", TranslateFilterUnsharp, [] { return static_cast<QObject*>(FormFilterUnsharp); }, filters_rows::kFilterUnsharpRows},
   });
   return tables;
 }

@@ -110,14 +110,14 @@ TApplied TranslateLayerProperty() {
 
 std::span<const TFormTable> LayerDialogTables() {
   static const TFormTable tables[] = {
-      {"TranslateLayerHalftone", [] { return static_cast<QObject*>(FormLayerHalftone); },
+      {"TranslateLayerHalftone", TranslateLayerHalftone, [] { return static_cast<QObject*>(FormLayerHalftone); },
        tr_layer_dialogs::kLayerHalftoneRows},
-      {"TranslateLayerMerge", [] { return static_cast<QObject*>(FormLayerMerge); }, tr_layer_dialogs::kLayerMergeRows},
-      {"TranslateLayerOpacity", [] { return static_cast<QObject*>(FormLayerOpacity); },
+      {"TranslateLayerMerge", TranslateLayerMerge, [] { return static_cast<QObject*>(FormLayerMerge); }, tr_layer_dialogs::kLayerMergeRows},
+      {"TranslateLayerOpacity", TranslateLayerOpacity, [] { return static_cast<QObject*>(FormLayerOpacity); },
        tr_layer_dialogs::kLayerOpacityRows},
-      {"TranslateLayerPreview", [] { return static_cast<QObject*>(FormLayerPreview); },
+      {"TranslateLayerPreview", TranslateLayerPreview, [] { return static_cast<QObject*>(FormLayerPreview); },
        tr_layer_dialogs::kLayerPreviewRows},
-      {"TranslateLayerProperty", [] { return static_cast<QObject*>(FormLayerProperty); },
+      {"TranslateLayerProperty", TranslateLayerProperty, [] { return static_cast<QObject*>(FormLayerProperty); },
        tr_layer_dialogs::kLayerPropertyRows},
   };
   return tables;

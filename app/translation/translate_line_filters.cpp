@@ -101,10 +101,10 @@ TApplied TranslateFilterWagara() { return ApplyTextRows(FormFilterWagara, line_f
 
 std::span<const TFormTable> LineFilterDialogTables() {
   static const auto tables = std::to_array<TFormTable>({
-    {"TranslateFilterConcent", TranslateFilterConcent, [] { return static_cast<QWidget*>(FormFilterConcent); }, line_filters_rows::kFilterConcentRows},
-    {"TranslateFilterRyusen", TranslateFilterRyusen, [] { return static_cast<QWidget*>(FormFilterRyusen); }, line_filters_rows::kFilterRyusenRows},
-    {"TranslateFilterUni", TranslateFilterUni, [] { return static_cast<QWidget*>(FormFilterUni); }, line_filters_rows::kFilterUniRows},
-    {"TranslateFilterWagara", TranslateFilterWagara, [] { return static_cast<QWidget*>(FormFilterWagara); }, line_filters_rows::kFilterWagaraRows},
+    {"TranslateFilterConcent", TranslateFilterConcent, [] { return static_cast<QObject*>(FormFilterConcent); }, line_filters_rows::kFilterConcentRows},
+    {"TranslateFilterRyusen", TranslateFilterRyusen, [] { return static_cast<QObject*>(FormFilterRyusen); }, line_filters_rows::kFilterRyusenRows},
+    {"TranslateFilterUni", TranslateFilterUni, [] { return static_cast<QObject*>(FormFilterUni); }, line_filters_rows::kFilterUniRows},
+    {"TranslateFilterWagara", TranslateFilterWagara, [] { return static_cast<QObject*>(FormFilterWagara); }, line_filters_rows::kFilterWagaraRows},
   });
   return tables;
 }

@@ -84,8 +84,8 @@ TApplied TranslateObject3DProperty() {
 
 std::span<const TFormTable> Object3DTables() {
   static const TFormTable tables[] = {
-      {"TranslateObject3D", [] { return static_cast<QObject*>(FormObject3D); }, tr_object3d::kObject3DRows},
-      {"TranslateObject3DProperty", [] { return static_cast<QObject*>(FormObject3DProperty); },
+      {"TranslateObject3D", TranslateObject3D, [] { return static_cast<QObject*>(FormObject3D); }, tr_object3d::kObject3DRows},
+      {"TranslateObject3DProperty", TranslateObject3DProperty, [] { return static_cast<QObject*>(FormObject3DProperty); },
        tr_object3d::kObject3DPropertyRows},
   };
   return tables;

@@ -133,15 +133,15 @@ TApplied TranslateObjectText() {
 
 std::span<const TFormTable> ObjectDialogTables() {
   static const TFormTable tables[] = {
-      {"TranslateObjectAdd", [] { return static_cast<QObject*>(FormObjectAdd); }, tr_object_dialogs::kObjectAddRows},
-      {"TranslateObjectAddPolygon", [] { return static_cast<QObject*>(FormObjectAddPolygon); },
+      {"TranslateObjectAdd", TranslateObjectAdd, [] { return static_cast<QObject*>(FormObjectAdd); }, tr_object_dialogs::kObjectAddRows},
+      {"TranslateObjectAddPolygon", TranslateObjectAddPolygon, [] { return static_cast<QObject*>(FormObjectAddPolygon); },
        tr_object_dialogs::kObjectAddPolygonRows},
-      {"TranslateObjectComic", [] { return static_cast<QObject*>(FormObjectComic); },
+      {"TranslateObjectComic", TranslateObjectComic, [] { return static_cast<QObject*>(FormObjectComic); },
        tr_object_dialogs::kObjectComicRows},
-      {"TranslateObjectImg", [] { return static_cast<QObject*>(FormObjectImg); }, tr_object_dialogs::kObjectImgRows},
-      {"TranslateObjectProperty", [] { return static_cast<QObject*>(FormObjectProperty); },
+      {"TranslateObjectImg", TranslateObjectImg, [] { return static_cast<QObject*>(FormObjectImg); }, tr_object_dialogs::kObjectImgRows},
+      {"TranslateObjectProperty", TranslateObjectProperty, [] { return static_cast<QObject*>(FormObjectProperty); },
        tr_object_dialogs::kObjectPropertyRows},
-      {"TranslateObjectText", [] { return static_cast<QObject*>(FormObjectText); }, tr_object_dialogs::kObjectTextRows},
+      {"TranslateObjectText", TranslateObjectText, [] { return static_cast<QObject*>(FormObjectText); }, tr_object_dialogs::kObjectTextRows},
   };
   return tables;
 }

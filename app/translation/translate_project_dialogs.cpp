@@ -149,15 +149,15 @@ TApplied TranslateProgress() { return ApplyTextRows(FormProgress, project_rows::
 
 std::span<const TFormTable> ProjectDialogTables() {
   static const auto tables = std::to_array<TFormTable>({
-    {"TranslatePageAdd", TranslatePageAdd, [] { return static_cast<QWidget*>(FormPageAdd); }, project_rows::kPageAddRows},
-    {"TranslateProjectDelete", TranslateProjectDelete, [] { return static_cast<QWidget*>(FormProjectDelete); }, project_rows::kProjectDeleteRows},
-    {"TranslateProjectExport", TranslateProjectExport, [] { return static_cast<QWidget*>(FormProjectExport); }, project_rows::kProjectExportRows},
-    {"TranslateProjectInsert", TranslateProjectInsert, [] { return static_cast<QWidget*>(FormProjectInsert); }, project_rows::kProjectInsertRows},
-    {"TranslateProjectWeb", TranslateProjectWeb, [] { return static_cast<QWidget*>(FormProjectWeb); }, project_rows::kProjectWebRows},
-    {"TranslatePrintOut", TranslatePrintOut, [] { return static_cast<QWidget*>(FormPrintOut); }, project_rows::kPrintOutRows},
-    {"TranslatePSDOption", TranslatePSDOption, [] { return static_cast<QWidget*>(FormPSDOption); }, project_rows::kPSDOptionRows},
-    {"TranslateRasterizeOption", TranslateRasterizeOption, [] { return static_cast<QWidget*>(FormRasterizeOption); }, project_rows::kRasterizeOptionRows},
-    {"TranslateProgress", TranslateProgress, [] { return static_cast<QWidget*>(FormProgress); }, project_rows::kProgressRows},
+    {"TranslatePageAdd", TranslatePageAdd, [] { return static_cast<QObject*>(FormPageAdd); }, project_rows::kPageAddRows},
+    {"TranslateProjectDelete", TranslateProjectDelete, [] { return static_cast<QObject*>(FormProjectDelete); }, project_rows::kProjectDeleteRows},
+    {"TranslateProjectExport", TranslateProjectExport, [] { return static_cast<QObject*>(FormProjectExport); }, project_rows::kProjectExportRows},
+    {"TranslateProjectInsert", TranslateProjectInsert, [] { return static_cast<QObject*>(FormProjectInsert); }, project_rows::kProjectInsertRows},
+    {"TranslateProjectWeb", TranslateProjectWeb, [] { return static_cast<QObject*>(FormProjectWeb); }, project_rows::kProjectWebRows},
+    {"TranslatePrintOut", TranslatePrintOut, [] { return static_cast<QObject*>(FormPrintOut); }, project_rows::kPrintOutRows},
+    {"TranslatePSDOption", TranslatePSDOption, [] { return static_cast<QObject*>(FormPSDOption); }, project_rows::kPSDOptionRows},
+    {"TranslateRasterizeOption", TranslateRasterizeOption, [] { return static_cast<QObject*>(FormRasterizeOption); }, project_rows::kRasterizeOptionRows},
+    {"TranslateProgress", TranslateProgress, [] { return static_cast<QObject*>(FormProgress); }, project_rows::kProgressRows},
   });
   return tables;
 }

@@ -112,14 +112,14 @@ TApplied TranslateTab() { return ApplyTextRows(FormTab, select_dialogs_rows::kTa
 
 std::span<const TFormTable> SelectDialogTables() {
   static const auto tables = std::to_array<TFormTable>({
-    {"TranslateSelectBorder", TranslateSelectBorder, [] { return static_cast<QWidget*>(FormSelectBorder); }, select_dialogs_rows::kSelectBorderRows},
-    {"TranslateSelectExtend", TranslateSelectExtend, [] { return static_cast<QWidget*>(FormSelectExtend); }, select_dialogs_rows::kSelectBorderRows},
-    {"TranslateSelectMode", TranslateSelectMode, [] { return static_cast<QWidget*>(FormSelectMode); }, select_dialogs_rows::kSelectModeRows},
-    {"TranslateTextureName", TranslateTextureName, [] { return static_cast<QWidget*>(FormTextureName); }, select_dialogs_rows::kTextureNameRows},
-    {"TranslateTextureProperty", TranslateTextureProperty, [] { return static_cast<QWidget*>(FormTextureProperty); }, select_dialogs_rows::kTexturePropertyRows},
-    {"TranslateShortcut", TranslateShortcut, [] { return static_cast<QWidget*>(FormShortcut); }, select_dialogs_rows::kShortcutRows},
-    {"TranslateShortcutInput", TranslateShortcutInput, [] { return static_cast<QWidget*>(FormShortcutInput); }, select_dialogs_rows::kShortcutInputRows},
-    {"TranslateTab", TranslateTab, [] { return static_cast<QWidget*>(FormTab); }, select_dialogs_rows::kTabRows},
+    {"TranslateSelectBorder", TranslateSelectBorder, [] { return static_cast<QObject*>(FormSelectBorder); }, select_dialogs_rows::kSelectBorderRows},
+    {"TranslateSelectExtend", TranslateSelectExtend, [] { return static_cast<QObject*>(FormSelectExtend); }, select_dialogs_rows::kSelectBorderRows},
+    {"TranslateSelectMode", TranslateSelectMode, [] { return static_cast<QObject*>(FormSelectMode); }, select_dialogs_rows::kSelectModeRows},
+    {"TranslateTextureName", TranslateTextureName, [] { return static_cast<QObject*>(FormTextureName); }, select_dialogs_rows::kTextureNameRows},
+    {"TranslateTextureProperty", TranslateTextureProperty, [] { return static_cast<QObject*>(FormTextureProperty); }, select_dialogs_rows::kTexturePropertyRows},
+    {"TranslateShortcut", TranslateShortcut, [] { return static_cast<QObject*>(FormShortcut); }, select_dialogs_rows::kShortcutRows},
+    {"TranslateShortcutInput", TranslateShortcutInput, [] { return static_cast<QObject*>(FormShortcutInput); }, select_dialogs_rows::kShortcutInputRows},
+    {"TranslateTab", TranslateTab, [] { return static_cast<QObject*>(FormTab); }, select_dialogs_rows::kTabRows},
   });
   return tables;
 }

@@ -114,10 +114,10 @@ TApplied TranslateNewProject() { return ApplyTextRows(FormNewProject, tr_setting
 
 std::span<const TFormTable> SettingsTables() {
   static const TFormTable tables[] = {
-      {"TranslateEnv", [] { return static_cast<QObject*>(FormEnv); }, tr_settings::kEnvRows},
-      {"TranslateExport", [] { return static_cast<QObject*>(FormExport); }, tr_settings::kExportRows},
-      {"TranslateNew", [] { return static_cast<QObject*>(FormNew); }, tr_settings::kNewRows},
-      {"TranslateNewProject", [] { return static_cast<QObject*>(FormNewProject); }, tr_settings::kNewProjectRows},
+      {"TranslateEnv", TranslateEnv, [] { return static_cast<QObject*>(FormEnv); }, tr_settings::kEnvRows},
+      {"TranslateExport", TranslateExport, [] { return static_cast<QObject*>(FormExport); }, tr_settings::kExportRows},
+      {"TranslateNew", TranslateNew, [] { return static_cast<QObject*>(FormNew); }, tr_settings::kNewRows},
+      {"TranslateNewProject", TranslateNewProject, [] { return static_cast<QObject*>(FormNewProject); }, tr_settings::kNewProjectRows},
   };
   return tables;
 }

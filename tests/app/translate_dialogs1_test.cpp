@@ -92,7 +92,7 @@ std::vector<const TFormTable*> TrDlg1Tables() {
 
 const TFormTable* TrDlg1Table(const std::string& function) {
   for (const TFormTable* t : TrDlg1Tables()) {
-    if (function == t->function) return t;
+    if (function == t->name) return t;
   }
   ADD_FAILURE() << "no table " << function;
   return nullptr;
@@ -168,7 +168,7 @@ TEST_F(TranslateDialogs1, EachFunctionSetsTheListedCountOfTextsPerLanguage) {
     SCOPED_TRACE(language);
     counted.clear();
     for (const TFormTable* t : TrDlg1Tables()) {
-      SCOPED_TRACE(t->function);
+      SCOPED_TRACE(t->name);
       ASSERT_NE(t->form(), nullptr);
       int texts = 0;
       std::set<std::pair<QObject*, int>> seen;
@@ -183,7 +183,7 @@ TEST_F(TranslateDialogs1, EachFunctionSetsTheListedCountOfTextsPerLanguage) {
             EXPECT_EQ(TrDlg1Shown(control, row.set, row.index), text) << row.control;
           });
       EXPECT_EQ(applied.missing, std::vector<std::string>{});
-      counted.emplace_back(t->function, texts);
+      counted.emplace_back(t->name, texts);
     }
     EXPECT_EQ(counted, expected);
   }
@@ -317,10 +317,10 @@ TEST_F(TranslateDialogs1, RowsReadExactlyAsStoredInBothLanguages) {
       for (const TTextRow& row : t->rows) {
         if (row.set == TSet::SelectedIndex) continue;
         QObject* control = TrDlg1Control(t->form(), row.control);
-        ASSERT_NE(control, nullptr) << t->function << " " << row.control;
+        ASSERT_NE(control, nullptr) << t->name << " " << row.control;
         EXPECT_EQ(TrDlg1Shown(control, row.set, row.index).toStdString(),
                   language == kelm::SLOCALE_ENGLISH ? row.english : row.chinese)
-            << t->function << " " << row.control;
+            << t->name << " " << row.control;
       }
     }
   }
@@ -434,8 +434,8 @@ TEST_F(TranslateDialogs1, EnglishShowsNoKanaOrKanjiAndChineseKeepsEnglishWhereLi
       if (row.set == TSet::SelectedIndex) continue;
       // English rows in Chinese are the English text itself.
       if (TrDlg1Ascii(row.chinese)) {
-        EXPECT_STREQ(row.chinese, row.english) << t->function << " " << row.control;
-        found.insert({t->function, row.control});
+        EXPECT_STREQ(row.chinese, row.english) << t->name << " " << row.control;
+        found.insert({t->name, row.control});
       }
     }
   }
@@ -447,7 +447,7 @@ TEST_F(TranslateDialogs1, EnglishShowsNoKanaOrKanjiAndChineseKeepsEnglishWhereLi
     for (const TTextRow& row : t->rows) {
       if (row.set == TSet::SelectedIndex) continue;
       const QString shown = TrDlg1Shown(TrDlg1Control(t->form(), row.control), row.set, row.index);
-      EXPECT_FALSE(TrDlg1HasKanaOrKanji(shown)) << t->function << " " << row.control << ": " << shown.toStdString();
+      EXPECT_FALSE(TrDlg1HasKanaOrKanji(shown)) << t->name << " " << row.control << ": " << shown.toStdString();
     }
   }
 }
@@ -483,7 +483,7 @@ TEST_F(TranslateDialogs1, JapaneseChangesNothingAndWindowCaptionsSetAtRunTimeSta
     // The OK buttons keep their design texts.
     for (const TFormTable* t : TrDlg1Tables()) {
       if (auto* ok = t->form()->findChild<QAbstractButton*>(QStringLiteral("BitBtnOk"))) {
-        EXPECT_EQ(ok->text(), QStringLiteral("OK")) << t->function;
+        EXPECT_EQ(ok->text(), QStringLiteral("OK")) << t->name;
       }
     }
   }
@@ -578,7 +578,7 @@ struct TrDlg1Form {
 std::vector<TrDlg1Form> TrDlg1Forms() {
   std::vector<TrDlg1Form> forms;
   for (const TFormTable* t : TrDlg1Tables()) {
-    TrDlg1Form f{t->function, qobject_cast<QWidget*>(t->form()), {}};
+    TrDlg1Form f{t->name, qobject_cast<QWidget*>(t->form()), {}};
     for (const TTextRow& row : t->rows) f.controls.insert(row.control);
     forms.push_back(f);
   }

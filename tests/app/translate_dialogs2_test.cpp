@@ -93,9 +93,9 @@ QTabWidget* Tr2TabOwner(QWidget* page) {
 }
 
 // What the user sees of a control for a row kind.
-QString Tr2Shown(QWidget* form, const char* control, TSet set, int index = 0) {
+QString Tr2Shown(QObject* form, const char* control, TSet set, int index = 0) {
   QWidget* w = form->objectName() == QLatin1String(control)
-                   ? form
+                   ? qobject_cast<QWidget*>(form)
                    : form->findChild<QWidget*>(QString::fromLatin1(control));
   if (w == nullptr) return QStringLiteral("<no control>");
   switch (set) {
@@ -168,7 +168,7 @@ TEST_F(DialogTranslation2, EachFunctionSetsEveryRowOfItsFormOnceOnAFormNeverShow
   ASSERT_EQ(tables.size(), expected.size());
   for (const TFormTable& t : tables) {
     SCOPED_TRACE(t.name);
-    QWidget* form = t.form();
+    QWidget* form = qobject_cast<QWidget*>(t.form());
     ASSERT_NE(form, nullptr);
     ASSERT_FALSE(form->isVisible());
     ASSERT_EQ(expected.count(t.name), 1u);
@@ -493,7 +493,7 @@ TEST_F(DialogTranslation2, VelmioMenuTranslateRunsTheMenuAndEveryDialogInOrder) 
     }
   }
   // The form each of the second table's functions works on.
-  std::map<translation::TApplied (*)(), QWidget*> formOf;
+  std::map<translation::TApplied (*)(), QObject*> formOf;
   for (const TFormTable& t : Tr2Tables()) formOf[t.translate] = t.form();
 
   for (const int language : {kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
