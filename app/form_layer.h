@@ -126,9 +126,6 @@ class TFormLayer : public TToolForm {
   void PopupSelectImportAddClick();
   // A kelm::TLayerAA for the active layer.
   void SetAA(int aa);
-  void AADefineItemClick() { SetAA(0); }
-  void AAOnItemClick() { SetAA(1); }
-  void AAOffItemClick() { SetAA(2); }
   void LayerAddFileItemClick();
   void PopupHalftone(int index);
   // Adds the file as layers: a packed document's layers in one step, any other file through the
@@ -207,8 +204,6 @@ class TFormLayer : public TToolForm {
           *LayerCopyItem = nullptr, *LayerRasterItem = nullptr, *LayerCombineFolderItem = nullptr,
           *LayerMaskItem = nullptr, *LayerMaskInverseItem = nullptr, *LayerPropertyItem = nullptr,
           *LayerDeleteItem = nullptr, *LayerAddCustomCurrentItem = nullptr;
-  // A vector layer's anti-aliasing: each object's own, on or off.
-  QAction *LayerAAItem = nullptr, *AADefineItem = nullptr, *AAOnItem = nullptr, *AAOffItem = nullptr;
   std::array<QAction*, 8> LayerAddCustomItems{};
   QAction *LayerAddLMItem = nullptr, *LayerRemoveLMItem = nullptr, *LayerApplyLMItem = nullptr,
           *LayerEnableLMItem = nullptr;

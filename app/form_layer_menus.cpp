@@ -73,12 +73,6 @@ void TFormLayer::BuildMenus() {
   LayerMaskInverseItem->setCheckable(true);
   m->addSeparator();
   LayerPropertyItem = LayerMenuItem(m, "Property...", this, &TFormLayer::OnProp);
-  QMenu* aa = m->addMenu(QStringLiteral("Anti-aliasing"));
-  LayerAAItem = aa->menuAction();
-  AADefineItem = LayerMenuItem(aa, "Each", this, &TFormLayer::AADefineItemClick);
-  AAOnItem = LayerMenuItem(aa, "On", this, &TFormLayer::AAOnItemClick);
-  AAOffItem = LayerMenuItem(aa, "Off", this, &TFormLayer::AAOffItemClick);
-  for (QAction* a : {AADefineItem, AAOnItem, AAOffItem}) a->setCheckable(true);
   m->addSeparator();
   LayerDeleteItem = LayerMenuItem(m, "Delete", this, &TFormLayer::OnDelete);
   QObject::connect(LayerMenu, &QMenu::aboutToShow, this, [this] { LayerItemClick(); });
@@ -183,10 +177,9 @@ void TFormLayer::LayerItemClick() {
                      LayerEnableLMItem, LayerAddVectorItem, LayerAddFolderItem, LayerAddMaskItem,
                      LayerAddStencilItem, LayerAddCustomItem, LayerAddFileItem, LayerCopyItem, LayerDeleteItem,
                      LayerMaskItem, LayerMaskInverseItem, LayerPropertyItem, LayerRasterItem,
-                     LayerCombineFolderItem, LayerAAItem}) {
+                     LayerCombineFolderItem}) {
     a->setEnabled(false);
   }
-  for (QAction* a : {AADefineItem, AAOnItem, AAOffItem}) a->setChecked(false);
   for (QAction* a : {LayerAdd64Item, LayerAdd16Item, LayerAddPenItem}) a->setVisible(false);
   LayerMaskItem->setChecked(false);
   LayerMaskInverseItem->setChecked(false);
@@ -205,14 +198,6 @@ void TFormLayer::LayerItemClick() {
   SetCustomCaptions(LayerAddCustomItems);
   LayerDeleteItem->setEnabled(e->CanRemoveLayer() && unlocked);
   LayerPropertyItem->setEnabled(unlocked);
-  // Anti-aliasing is a vector layer's choice.
-  if (layer != nullptr && layer->IsVector()) {
-    LayerAAItem->setEnabled(unlocked);
-    const kelm::TLayerAA now = layer->AA();
-    AADefineItem->setChecked(now != kelm::LAYER_AA_ON && now != kelm::LAYER_AA_OFF);
-    AAOnItem->setChecked(now == kelm::LAYER_AA_ON);
-    AAOffItem->setChecked(now == kelm::LAYER_AA_OFF);
-  }
   LayerRasterItem->setEnabled(e->CanRasterLayer());
   const bool mask = e->CanMaskLayer(e->LayerNum() > 0 ? e->ActiveIndex() : -1);
   LayerMaskItem->setEnabled(mask);

@@ -46,7 +46,7 @@ TFormLayerProperty* FormLayerProperty = nullptr;
 
 namespace {
 
-int PropMag(int n) { return kelm::CDizov::MagInt(n); }
+int LayerPropMag(int n) { return kelm::CDizov::MagInt(n); }
 
 TMDIChild* PropertyActive() {
   TMDIChild* w = MainForm != nullptr ? MainForm->AC() : nullptr;
@@ -65,13 +65,13 @@ void PropertyRefresh() {
 QLabel* PropertyLabel(QWidget* owner, const QString& text, int x, int y) {
   auto* label = new QLabel(text, owner);
   label->setTextFormat(Qt::PlainText);
-  label->move(PropMag(x), PropMag(y));
+  label->move(LayerPropMag(x), LayerPropMag(y));
   label->adjustSize();
   return label;
 }
 
 void PropertyPlace(QWidget* control, int x, int y, int w, int h) {
-  control->setGeometry(PropMag(x), PropMag(y), PropMag(w), PropMag(h));
+  control->setGeometry(LayerPropMag(x), LayerPropMag(y), LayerPropMag(w), LayerPropMag(h));
 }
 
 // The white and light grey board behind what is not a colour: cells of 8 pixels.
@@ -102,7 +102,7 @@ class PropertyBox : public velmio::SurfaceWidget {
 
 TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
   setWindowTitle(QStringLiteral("Layer Property"));
-  setFixedSize(PropMag(479), PropMag(401));
+  setFixedSize(LayerPropMag(479), LayerPropMag(401));
   PaintHandler = true;
 
   PropertyLabel(this, QStringLiteral("Name"), 8, 12);
@@ -119,7 +119,7 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
 
   PropertyLabel(this, QStringLiteral("Opacity"), 8, 40);
   LabelAlpha = PropertyLabel(this, QStringLiteral("100%"), 222, 40);
-  LabelAlpha->setMinimumWidth(PropMag(40));
+  LabelAlpha->setMinimumWidth(LayerPropMag(40));
   PropertyLabel(this, QStringLiteral("Blend"), 8, 68);
   ComboBoxMode = new QComboBox(this);
   ComboBoxMode->setMaxVisibleItems(30);
@@ -138,7 +138,7 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
   LabelG = PropertyLabel(this, QStringLiteral("G : ---"), 8, 190);
   LabelB = PropertyLabel(this, QStringLiteral("B : ---"), 8, 206);
   LabelDensity = PropertyLabel(this, QString(), 8, 226);
-  for (QLabel* l : {LabelR, LabelG, LabelB, LabelDensity}) l->setMinimumWidth(PropMag(60));
+  for (QLabel* l : {LabelR, LabelG, LabelB, LabelDensity}) l->setMinimumWidth(LayerPropMag(60));
 
   LabelHalftone = PropertyLabel(this, QStringLiteral("Halftone"), 8, 256);
   CheckBoxHalftone = new QCheckBox(QStringLiteral("Apply"), this);
@@ -157,7 +157,7 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
   PropertyPlace(ComboBoxEffect, 72, 306, 145, 21);
   LabelEffectValue = PropertyLabel(this, QStringLiteral("-"), 196, 334);
   LabelEffectValue2 = PropertyLabel(this, QStringLiteral("-"), 196, 358);
-  for (QLabel* l : {LabelEffectValue, LabelEffectValue2}) l->setMinimumWidth(PropMag(50));
+  for (QLabel* l : {LabelEffectValue, LabelEffectValue2}) l->setMinimumWidth(LayerPropMag(50));
 
   auto* preview = new PropertyBox(this);
   PaintBoxPreview = preview;
@@ -179,10 +179,10 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
 
   BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
   BitBtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  PlaceOkCancel(BitBtnOk, BitBtnCancel, PropMag(467), PropMag(350));
+  PlaceOkCancel(BitBtnOk, BitBtnCancel, LayerPropMag(467), LayerPropMag(350));
   QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
   QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
-  QStatusBar* bar = MakeStatusBar(this, PropMag(401) - 19, PropMag(479));
+  QStatusBar* bar = MakeStatusBar(this, LayerPropMag(401) - 19, LayerPropMag(479));
   StatusBar = new QLabel(bar);
   StatusBar->setTextFormat(Qt::PlainText);
   bar->addWidget(StatusBar, 1);
@@ -194,10 +194,10 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
   QObject::connect(CheckBoxHalftone, &QCheckBox::clicked, this, [this] { CheckBoxHalftoneClick(); });
 }
 
-QRect TFormLayerProperty::PaintBoxAlphaRect() const { return QRect(PropMag(72), PropMag(36), PropMag(145), PropMag(21)); }
-QRect TFormLayerProperty::PaintBoxGradRect() const { return QRect(PropMag(72), PropMag(118), PropMag(145), PropMag(128)); }
-QRect TFormLayerProperty::PaintBoxEffectRect() const { return QRect(PropMag(72), PropMag(332), PropMag(120), PropMag(20)); }
-QRect TFormLayerProperty::PaintBoxEffect2Rect() const { return QRect(PropMag(72), PropMag(356), PropMag(120), PropMag(20)); }
+QRect TFormLayerProperty::PaintBoxAlphaRect() const { return QRect(LayerPropMag(72), LayerPropMag(36), LayerPropMag(145), LayerPropMag(21)); }
+QRect TFormLayerProperty::PaintBoxGradRect() const { return QRect(LayerPropMag(72), LayerPropMag(118), LayerPropMag(145), LayerPropMag(128)); }
+QRect TFormLayerProperty::PaintBoxEffectRect() const { return QRect(LayerPropMag(72), LayerPropMag(332), LayerPropMag(120), LayerPropMag(20)); }
+QRect TFormLayerProperty::PaintBoxEffect2Rect() const { return QRect(LayerPropMag(72), LayerPropMag(356), LayerPropMag(120), LayerPropMag(20)); }
 
 void TFormLayerProperty::FormCreate(shim::TObject*) {
   ComboBoxMode->setCurrentIndex(-1);

@@ -445,48 +445,6 @@ TEST_F(LayerCommands, OpaqueAndLineartAskThenConvert) {
   EXPECT_EQ(Steps(), 2);
 }
 
-TEST_F(LayerCommands, AntiAliasingItemsSetAVectorLayersChoice) {
-  using namespace kelm;
-  struct Case {
-    const char* name;
-    TLayerType type;
-    bool locked;
-    bool offered;
-  };
-  const Case cases[] = {{"vector", LAYER_VECTOR, false, true},
-                        {"locked vector", LAYER_VECTOR, true, false},
-                        {"colour", LAYER_32BPP, false, false},
-                        {"folder", LAYER_FOLDER, false, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Stack({{LAYER_32BPP, -1}, {c.type, -1}}, 1);
-    e_->LayerAt(1)->SetLocked(c.locked);
-    FormLayer->LayerItemClick();
-    EXPECT_EQ(FormLayer->LayerAAItem->isEnabled(), c.offered);
-  }
-  // On the vector layer: the checks follow its value at each opening; no undo step.
-  Stack({{LAYER_32BPP, -1}, {LAYER_VECTOR, -1}}, 1);
-  CDizovLayer* v = e_->LayerAt(1);
-  struct Pick {
-    QAction* TFormLayer::*item;
-    TLayerAA aa;
-  };
-  const Pick picks[] = {{&TFormLayer::AAOffItem, LAYER_AA_OFF},
-                        {&TFormLayer::AAOnItem, LAYER_AA_ON},
-                        {&TFormLayer::AADefineItem, LAYER_AA_OBJECT}};
-  for (const Pick& p : picks) {
-    FormLayer->LayerItemClick();
-    (FormLayer->*p.item)->trigger();
-    EXPECT_EQ(v->AA(), p.aa);
-    FormLayer->LayerItemClick();
-    EXPECT_TRUE((FormLayer->*p.item)->isChecked());
-    EXPECT_EQ(int(FormLayer->AAOnItem->isChecked()) + int(FormLayer->AAOffItem->isChecked()) +
-                  int(FormLayer->AADefineItem->isChecked()),
-              1);
-  }
-  EXPECT_EQ(Steps(), 0);
-}
-
 // The window's own commands remove without asking; the asking form names a layer selected alone
 // and removes only on OK.
 TEST_F(LayerCommands, RemovalAsksOnlyInItsAskingForm) {
