@@ -1,32 +1,53 @@
 #include "app/form_layer_property.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGuiApplication>
-#include <QHBoxLayout>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
-#include <QSlider>
+#include <QStatusBar>
+#include <QToolButton>
 
-#include "app/control_names.h"
+#include <algorithm>
+#include <functional>
+
+#include "app/dialogs/dialog_controls.h"
+#include "app/dialogs/owner_drawn.h"
+#include "app/form_bg_color.h"
 #include "app/form_layer.h"
+#include "app/form_navi.h"
 #include "app/forms_stub.h"
+#include "app/main_config.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
 #include "app/window_text.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_manager.h"
 #include "dizov/input/event.h"
+#include "dizov/model/dizov_system.h"
 #include "dizov/model/layer.h"
 #include "dizov/undo/undo.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_event.h"
+#include "dizov/view/view_mipmap.h"
+#include "kelm/base/dizov_globals.h"
+#include "kelm/base/rect.h"
 #include "kelm/base/sys.h"
+#include "kelm/fill/draw_line.h"
 #include "platform/dialogs.h"
+#include "platform/surface_widget.h"
 
 TFormLayerProperty* FormLayerProperty = nullptr;
 
 namespace {
+
+int LayerPropMag(int n) { return kelm::CDizov::MagInt(n); }
 
 TMDIChild* PropertyActive() {
   TMDIChild* w = MainForm != nullptr ? MainForm->AC() : nullptr;
@@ -42,95 +63,134 @@ void PropertyRefresh() {
   if (TMDIChild* w = PropertyActive(); w != nullptr) w->FormResize(w);
 }
 
-QLabel* PropertyLabel(QWidget* owner, const QString& text) {
+QLabel* PropertyLabel(QWidget* owner, const QString& text, int x, int y) {
   auto* label = new QLabel(text, owner);
   label->setTextFormat(Qt::PlainText);
+  label->move(LayerPropMag(x), LayerPropMag(y));
+  label->adjustSize();
   return label;
 }
 
-QSlider* PropertySlider(QWidget* owner, int min, int max) {
-  auto* slider = new QSlider(Qt::Horizontal, owner);
-  slider->setRange(min, max);
-  return slider;
+void PropertyPlace(QWidget* control, int x, int y, int w, int h) {
+  control->setGeometry(LayerPropMag(x), LayerPropMag(y), LayerPropMag(w), LayerPropMag(h));
 }
+
+// The white and light grey board behind what is not a colour: cells of 8 pixels.
+void PropertyChecker(kelm::CImage32* image) {
+  image->FillChecker(kelm::TBpp32::FromValue(0xFFFFFFFFu), kelm::TBpp32::FromValue(0xFFE0E0E0u),
+                     kelm::CDizov::MagShift(16));
+}
+
+// A surface shown at its corner that hands its mouse to the dialog.
+class PropertyBox : public velmio::SurfaceWidget {
+ public:
+  using SurfaceWidget::SurfaceWidget;
+  std::function<void(QMouseEvent*)> press, move, release;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (press) press(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (move) move(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (release) release(e);
+  }
+};
 
 }  // namespace
 
 TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
   setWindowTitle(QStringLiteral("Layer Property"));
+  setFixedSize(LayerPropMag(479), LayerPropMag(401));
+  PaintHandler = true;
+
+  LabelName = PropertyLabel(this, QStringLiteral("Name"), 8, 12);
   EditName = new QLineEdit(this);
-  SliderAlpha = PropertySlider(this, 0, 255);
-  LabelAlpha = PropertyLabel(this, QString());
+  PropertyPlace(EditName, 72, 8, 160, 21);
+  SpeedButton = new QToolButton(this);
+  SpeedButton->setText(QStringLiteral(">>"));
+  PropertyPlace(SpeedButton, 234, 8, 24, 21);
+  PopupMenu = new QMenu(this);
+  for (size_t i = 0; i < LayerItem.size(); ++i) {
+    LayerItem[i] = PopupMenu->addAction(QString());
+    QObject::connect(LayerItem[i], &QAction::triggered, this, [this, i] { LayerItemClick(int(i)); });
+  }
+
+  LabelTrans = PropertyLabel(this, QStringLiteral("Opacity"), 8, 40);
+  LabelAlpha = PropertyLabel(this, QStringLiteral("100%"), 222, 40);
+  LabelAlpha->setMinimumWidth(LayerPropMag(40));
+  LabelOp = PropertyLabel(this, QStringLiteral("Blend"), 8, 68);
   ComboBoxMode = new QComboBox(this);
-  CheckBoxLumi = new QCheckBox(QStringLiteral("Emission"), this);
-  CheckBoxDraft = new QCheckBox(QStringLiteral("Draft"), this);
-  LabelAA = PropertyLabel(this, QStringLiteral("Anti-aliasing"));
-  ComboBoxAA = new QComboBox(this);
-  for (const char* item : {"Object", "On", "Off"}) ComboBoxAA->addItem(QString::fromLatin1(item));
-  LabelColor = PropertyLabel(this, QStringLiteral("Color"));
-  LabelR = PropertyLabel(this, QString());
-  LabelG = PropertyLabel(this, QString());
-  LabelB = PropertyLabel(this, QString());
-  LabelDensity = PropertyLabel(this, QString());
-  LabelHalftone = PropertyLabel(this, QStringLiteral("Halftone"));
-  CheckBoxHalftone = new QCheckBox(this);
-  ComboBoxHalftoneType = new QComboBox(this);
+  ComboBoxMode->setMaxVisibleItems(30);
+  PropertyPlace(ComboBoxMode, 72, 64, 145, 21);
+  CheckBoxLumi = new QCheckBox(QStringLiteral("Emission (Add Blend Option)"), this);
+  PropertyPlace(CheckBoxLumi, 72, 90, 186, 17);
+
+  LabelColor = PropertyLabel(this, QStringLiteral("Color"), 8, 116);
+  auto* swatch = new PropertyBox(this);
+  PaintBox = swatch;
+  PropertyPlace(PaintBox, 8, 134, 32, 32);
+  swatch->release = [this, swatch](QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && swatch->rect().contains(e->position().toPoint())) PaintBoxClick();
+  };
+  LabelR = PropertyLabel(this, QStringLiteral("R : ---"), 8, 174);
+  LabelG = PropertyLabel(this, QStringLiteral("G : ---"), 8, 190);
+  LabelB = PropertyLabel(this, QStringLiteral("B : ---"), 8, 206);
+  LabelDensity = PropertyLabel(this, QString(), 8, 226);
+  for (QLabel* l : {LabelR, LabelG, LabelB, LabelDensity}) l->setMinimumWidth(LayerPropMag(60));
+
+  LabelHalftone = PropertyLabel(this, QStringLiteral("Halftone"), 8, 256);
+  CheckBoxHalftone = new QCheckBox(QStringLiteral("Apply"), this);
+  PropertyPlace(CheckBoxHalftone, 72, 254, 60, 17);
   ComboBoxHalftoneLine = new QComboBox(this);
   ComboBoxHalftoneLine->setEditable(true);
-  for (int lines : {30, 40, 50, 60, 70, 80, 100, 120}) ComboBoxHalftoneLine->addItem(QString::number(lines));
-  LabelEffect = PropertyLabel(this, QStringLiteral("Effect"));
+  ComboBoxHalftoneLine->setInsertPolicy(QComboBox::NoInsert);
+  for (int lines : {80, 70, 60, 50, 40, 30, 20, 10}) ComboBoxHalftoneLine->addItem(QString::number(lines));
+  PropertyPlace(ComboBoxHalftoneLine, 136, 252, 52, 21);
+  LabelLine = PropertyLabel(this, QStringLiteral("Lines"), 192, 256);
+  ComboBoxHalftoneType = new QComboBox(this);
+  PropertyPlace(ComboBoxHalftoneType, 72, 278, 145, 21);
+
+  LabelEffect = PropertyLabel(this, QStringLiteral("Effect"), 8, 310);
   ComboBoxEffect = new QComboBox(this);
-  SliderEffect = PropertySlider(this, 1, 10);
-  SliderEffect2 = PropertySlider(this, 0, 255);
-  LabelEffectValue = PropertyLabel(this, QStringLiteral("-"));
-  LabelEffectValue2 = PropertyLabel(this, QStringLiteral("-"));
-  StatusBar = PropertyLabel(this, QString());
-  LabelName = PropertyLabel(this, QStringLiteral("Name"));
-  LabelTrans = PropertyLabel(this, QStringLiteral("Opacity"));
-  LabelOp = PropertyLabel(this, QStringLiteral("Blend"));
-  LabelLine = PropertyLabel(this, QStringLiteral("Lines"));
+  PropertyPlace(ComboBoxEffect, 72, 306, 145, 21);
+  LabelEffectValue = PropertyLabel(this, QStringLiteral("-"), 196, 334);
+  LabelEffectValue2 = PropertyLabel(this, QStringLiteral("-"), 196, 358);
+  for (QLabel* l : {LabelEffectValue, LabelEffectValue2}) l->setMinimumWidth(LayerPropMag(50));
+
+  auto* preview = new PropertyBox(this);
+  PaintBoxPreview = preview;
+  PropertyPlace(PaintBoxPreview, 268, 8, 199, 216);
+  PaintBoxPreview->setCursor(Qt::OpenHandCursor);
+  preview->press = [this](QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) PaintBoxPreviewMouseDown(e->position().toPoint().x(), e->position().toPoint().y());
+  };
+  preview->move = [this](QMouseEvent* e) {
+    if (e->buttons() & Qt::LeftButton) PaintBoxPreviewMouseMove(e->position().toPoint().x(), e->position().toPoint().y());
+  };
+
+  LabelAA = PropertyLabel(this, QStringLiteral("Anti-aliasing"), 268, 236);
+  ComboBoxAA = new QComboBox(this);
+  for (const char* item : {"Each", "On", "Off"}) ComboBoxAA->addItem(QString::fromLatin1(item));
+  PropertyPlace(ComboBoxAA, 350, 232, 117, 21);
+  CheckBoxDraft = new QCheckBox(QStringLiteral("Draft (Do not Reference/Rasterize)"), this);
+  PropertyPlace(CheckBoxDraft, 268, 262, 200, 17);
+
   BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
   BitBtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  PlaceOkCancel(BitBtnOk, BitBtnCancel, LayerPropMag(467), LayerPropMag(350));
+  QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
+  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
+  QStatusBar* bar = MakeStatusBar(this, LayerPropMag(401) - 19, LayerPropMag(479));
+  StatusBar = new QLabel(bar);
+  StatusBar->setTextFormat(Qt::PlainText);
+  bar->addWidget(StatusBar, 1);
 
-  auto* grid = new QGridLayout(this);
-  int row = 0;
-  grid->addWidget(LabelName, row, 0);
-  grid->addWidget(EditName, row++, 1, 1, 3);
-  grid->addWidget(LabelTrans, row, 0);
-  grid->addWidget(SliderAlpha, row, 1, 1, 2);
-  grid->addWidget(LabelAlpha, row++, 3);
-  grid->addWidget(LabelOp, row, 0);
-  grid->addWidget(ComboBoxMode, row, 1, 1, 2);
-  grid->addWidget(CheckBoxLumi, row++, 3);
-  grid->addWidget(CheckBoxDraft, row, 0);
-  grid->addWidget(LabelAA, row, 1);
-  grid->addWidget(ComboBoxAA, row++, 2);
-  grid->addWidget(LabelColor, row, 0);
-  grid->addWidget(LabelR, row, 1);
-  grid->addWidget(LabelG, row++, 2);
-  grid->addWidget(LabelB, row, 1);
-  grid->addWidget(LabelDensity, row++, 2);
-  grid->addWidget(LabelHalftone, row, 0);
-  grid->addWidget(CheckBoxHalftone, row, 1);
-  grid->addWidget(ComboBoxHalftoneType, row, 2);
-  grid->addWidget(ComboBoxHalftoneLine, row, 3);
-  grid->addWidget(LabelLine, row++, 4);
-  grid->addWidget(LabelEffect, row, 0);
-  grid->addWidget(ComboBoxEffect, row++, 1, 1, 2);
-  grid->addWidget(SliderEffect, row, 0, 1, 2);
-  grid->addWidget(LabelEffectValue, row++, 2);
-  grid->addWidget(SliderEffect2, row, 0, 1, 2);
-  grid->addWidget(LabelEffectValue2, row++, 2);
-  grid->addWidget(StatusBar, row++, 0, 1, 5);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(BitBtnOk);
-  buttons->addWidget(BitBtnCancel);
-  grid->addLayout(buttons, row++, 0, 1, 5);
   NameControls({{LabelName, "LabelName"},
                 {EditName, "EditName"},
                 {LabelTrans, "LabelTrans"},
-                {SliderAlpha, "SliderAlpha"},
                 {LabelAlpha, "LabelAlpha"},
                 {LabelOp, "LabelOp"},
                 {ComboBoxMode, "ComboBoxMode"},
@@ -150,18 +210,17 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
                 {BitBtnOk, "BitBtnOk"},
                 {BitBtnCancel, "BitBtnCancel"}});
 
-  QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
-  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });
-
-  QObject::connect(SliderAlpha, &QSlider::sliderReleased, this, [this] { AlphaReleased(); });
-  QObject::connect(SliderAlpha, &QSlider::valueChanged, this, [this] { UpdateView(); });
-  QObject::connect(SliderEffect, &QSlider::sliderReleased, this, [this] { EffectReleased(); });
-  QObject::connect(SliderEffect2, &QSlider::sliderReleased, this, [this] { EffectReleased(); });
+  QObject::connect(SpeedButton, &QToolButton::clicked, this, [this] { SpeedButtonClick(); });
   QObject::connect(ComboBoxMode, qOverload<int>(&QComboBox::activated), this, [this] { ComboBoxModeSelect(); });
   QObject::connect(ComboBoxAA, qOverload<int>(&QComboBox::activated), this, [this] { ComboBoxAASelect(); });
   QObject::connect(ComboBoxEffect, qOverload<int>(&QComboBox::activated), this, [this] { ComboBoxEffectSelect(); });
   QObject::connect(CheckBoxHalftone, &QCheckBox::clicked, this, [this] { CheckBoxHalftoneClick(); });
 }
+
+QRect TFormLayerProperty::PaintBoxAlphaRect() const { return QRect(LayerPropMag(72), LayerPropMag(36), LayerPropMag(145), LayerPropMag(21)); }
+QRect TFormLayerProperty::PaintBoxGradRect() const { return QRect(LayerPropMag(72), LayerPropMag(118), LayerPropMag(145), LayerPropMag(128)); }
+QRect TFormLayerProperty::PaintBoxEffectRect() const { return QRect(LayerPropMag(72), LayerPropMag(332), LayerPropMag(120), LayerPropMag(20)); }
+QRect TFormLayerProperty::PaintBoxEffect2Rect() const { return QRect(LayerPropMag(72), LayerPropMag(356), LayerPropMag(120), LayerPropMag(20)); }
 
 void TFormLayerProperty::FormCreate(shim::TObject*) {
   ComboBoxMode->setCurrentIndex(-1);
@@ -172,6 +231,22 @@ void TFormLayerProperty::FormCreate(shim::TObject*) {
   ComboBoxEffect->clear();
   for (int i = 3; i <= 5; ++i) ComboBoxEffect->addItem(QString::fromStdWString(LayerPropertyStr(i)));
   ComboBoxEffect->setCurrentIndex(0);
+  swatch_.Resize(PaintBox->width(), PaintBox->height());
+  PaintBox->SetSurface(&swatch_);
+  preview_.Resize(PaintBoxPreview->width(), PaintBoxPreview->height());
+  PaintBoxPreview->SetSurface(&preview_);
+  const QRect a = PaintBoxAlphaRect(), e = PaintBoxEffectRect(), e2 = PaintBoxEffect2Rect();
+  BarAlpha.InitPos(a.x(), a.y(), a.width(), a.height());
+  BarAlpha.InitRange(0, 255, 255);
+  BarAlpha.AddPos(0);
+  BarEffect.InitPos(e.x(), e.y(), e.width(), e.height());
+  BarEffect.InitRange(1, 10, 1);
+  BarEffect2.InitPos(e2.x(), e2.y(), e2.width(), e2.height());
+  BarEffect2.InitRange(0, 255, 255);
+  BarEffect2.AddPos(0);
+  Palette.Initialize();
+  const QRect g = PaintBoxGradRect();
+  Palette.OnResize(g.width(), g.height(), kelm::CDizov::UIMag());
   UpdateView();
 }
 
@@ -181,13 +256,16 @@ void TFormLayerProperty::FormActivate(shim::TObject*) {
 }
 
 void TFormLayerProperty::Initialize(kelm::CDizovLayer* layer) {
-  if (PropertyActive() == nullptr || layer == nullptr) return;
+  TMDIChild* w = PropertyActive();
+  if (w == nullptr || layer == nullptr) return;
   const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
   EditName->setText(QString::fromStdWString(layer->Name()));
-  SliderAlpha->setValue(layer->Alpha());
-  SliderEffect->setValue(layer->Effect().WcPixel());
-  SliderEffect2->setValue(layer->Effect().WcAlpha());
+  BarAlpha.SetPos(0, layer->Alpha());
+  BarEffect.SetValue(layer->Effect().WcPixel());
+  BarEffect2.SetPos(0, layer->Effect().WcAlpha());
   LabelColor->setEnabled(layer->Is1Bpp() || layer->Is8Bpp());
+  // The palette starts on the layer's colour, so that a click elsewhere on the form keeps it.
+  if (LabelColor->isEnabled()) Palette.OnSpoit(layer->Color());
   LabelAA->setEnabled(layer->IsVector());
   ComboBoxAA->setEnabled(layer->IsVector());
   ComboBoxAA->setCurrentIndex(layer->AA() == kelm::LAYER_AA_OFF ? 2 : layer->AA() == kelm::LAYER_AA_ON ? 1 : 0);
@@ -213,8 +291,11 @@ void TFormLayerProperty::Initialize(kelm::CDizovLayer* layer) {
   ComboBoxEffect->setEnabled(argb);
   ComboBoxEffect->setCurrentIndex(argb ? int(layer->Effect().Type()) : 0);
   const bool effect = argb && layer->Effect().Type() > kelm::CDizovLayerEffect::EFFECT_NONE;
-  SliderEffect->setEnabled(effect);
-  SliderEffect2->setEnabled(effect);
+  BarEffect.SetEnabled(effect);
+  BarEffect2.SetEnabled(effect);
+  const kelm::NRECT fit = kelm::FitRect(preview_.Width(), preview_.Height(), layer->Width(), layer->Height());
+  thumb_.Resize(std::max(1, fit.width), std::max(1, fit.height));
+  kelm::CDizovViewMisc::GetLayerPropertyThumb(w->ac->View(), layer, thumb_);
   StatusBar->setText(layer->OfsX() != 0 || layer->OfsY() != 0
                          ? QStringLiteral("ofsx:") + QString::number(layer->OfsX()) + QStringLiteral(" ofsy:") +
                                QString::number(layer->OfsY())
@@ -225,7 +306,7 @@ void TFormLayerProperty::Initialize(kelm::CDizovLayer* layer) {
 
 void TFormLayerProperty::ControlToProp(kelm::CDizovLayer* layer, bool folder) {
   if (layer == nullptr) return;
-  layer->SetAlpha(uint8_t(SliderAlpha->value()));
+  layer->SetAlpha(uint8_t(std::clamp(int(BarAlpha.Pos(0)), 0, 255)));
   if (ComboBoxMode->currentIndex() >= 0) layer->SetMode(TFormLayer::Index2BlendMode(ComboBoxMode->currentIndex(), folder));
   layer->Prop().lumi = layer->Mode() == kelm::BLEND_ADD && CheckBoxLumi->isChecked();
   layer->SetDraft(CheckBoxDraft->isChecked());
@@ -234,8 +315,8 @@ void TFormLayerProperty::ControlToProp(kelm::CDizovLayer* layer, bool folder) {
   if (ComboBoxEffect->isEnabled()) {
     kelm::CDizovLayerEffect& effect = layer->Effect();
     effect.SetType(kelm::CDizovLayerEffect::TEffectType(std::max(ComboBoxEffect->currentIndex(), 0)));
-    effect.SetWcPixel(SliderEffect->value());
-    effect.SetWcAlpha(SliderEffect2->value());
+    effect.SetWcPixel(BarEffect.GetValue());
+    effect.SetWcAlpha(int(BarEffect2.Pos(0)));
   }
 }
 
@@ -244,10 +325,43 @@ QString TFormLayerProperty::DensityText(kelm::TBpp32 c) {
   return QStringLiteral("[ ") + QString::number((255 - c.r) * 100 / 255) + QStringLiteral(" % ]");
 }
 
+void TFormLayerProperty::DrawPreview() {
+  PropertyChecker(&preview_);
+  thumbLeft_ = preview_.Width() / 2 - thumb_.Width() / 2;
+  thumbTop_ = preview_.Height() / 2 - thumb_.Height() / 2;
+  preview_.Blt(thumbLeft_, thumbTop_, &thumb_);
+  const kelm::TBpp32 black = kelm::TBpp32::FromValue(0xFF000000u);
+  const int l = thumbLeft_, t = thumbTop_, r = thumbLeft_ + thumb_.Width() - 1, b = thumbTop_ + thumb_.Height() - 1;
+  kelm::DrawLine(&preview_, l, t, r, t, black, 128);
+  kelm::DrawLine(&preview_, l, b, r, b, black, 128);
+  if (b - t > 1) {
+    kelm::DrawLine(&preview_, l, t + 1, l, b - 1, black, 128);
+    kelm::DrawLine(&preview_, r, t + 1, r, b - 1, black, 128);
+  }
+}
+
 void TFormLayerProperty::UpdateView() {
   const kelm::CDizovLayer* layer = PropertyLayer();
-  if (layer == nullptr) return;
-  if (LabelColor->isEnabled()) {
+  shown_ = layer != nullptr;
+  if (!shown_) return;
+  const double mag = kelm::CDizov::UIMag();
+  BarAlpha.UpdateView(mag);
+  BarEffect.UpdateView();
+  BarEffect2.UpdateView(mag);
+  const bool colour = LabelColor->isEnabled();
+  if (colour && swatch_.Width() > 0) {
+    kelm::TBpp32 c = layer->Color();
+    c.a = 255;
+    swatch_.Fill(c);
+    MainForm->ApplyCMS(&swatch_);
+    TFormBgColor::DrawSwatch(&swatch_, swatch_.PixelGet(swatch_.Width() / 2, swatch_.Height() / 2));
+  } else if (swatch_.Width() > 0) {
+    PropertyChecker(&swatch_);
+  }
+  PaintBox->update();
+  if (preview_.Width() > 0) DrawPreview();
+  PaintBoxPreview->update();
+  if (colour) {
     const kelm::TBpp32 c = layer->Color();
     LabelR->setText(QStringLiteral("R : ") + QString::number(c.r));
     LabelG->setText(QStringLiteral("G : ") + QString::number(c.g));
@@ -259,15 +373,77 @@ void TFormLayerProperty::UpdateView() {
     LabelB->setText(QStringLiteral("B : ---"));
     LabelDensity->clear();
   }
-  for (QLabel* l : {LabelR, LabelG, LabelB, LabelDensity}) l->setEnabled(LabelColor->isEnabled());
-  LabelAlpha->setText(QString::number(SliderAlpha->value() * 100 / 255) + QStringLiteral("%"));
+  for (QLabel* l : {LabelR, LabelG, LabelB, LabelDensity}) l->setEnabled(colour);
+  Palette.UpdateView(kelm::AM()->system->FormColor());
+  // Without a colour to pick the palette shows the board instead.
+  if (!colour) kelm::CColorPalette::DrawChecker(&Palette.Surface(), mag);
+  MainForm->ApplyCMS(&Palette.Surface());
+  const QString alpha = QString::number(int(BarAlpha.Pos(0) / 255 * 100)) + QStringLiteral("%");
+  if (LabelAlpha->text() != alpha) LabelAlpha->setText(alpha);
   if (layer->Effect().Type() < 1) {
     LabelEffectValue->setText(QStringLiteral("-"));
     LabelEffectValue2->setText(QStringLiteral("-"));
   } else {
-    LabelEffectValue->setText(QString::number(SliderEffect->value()) + QStringLiteral(" px"));
-    LabelEffectValue2->setText(QString::number(SliderEffect2->value() * 100 / 255) + QStringLiteral(" %"));
+    const QString width = QString::number(BarEffect.GetValue()) + QStringLiteral(" px");
+    const QString opacity = QString::number(int(BarEffect2.Pos(0) / 255 * 100)) + QStringLiteral(" %");
+    if (LabelEffectValue->text() != width) LabelEffectValue->setText(width);
+    if (LabelEffectValue2->text() != opacity) LabelEffectValue2->setText(opacity);
   }
+  update();
+}
+
+void TFormLayerProperty::FormPaint(shim::TObject*) {
+  if (!shown_) return;
+  QPainter painter(this);
+  for (kelm::CMultiTrackBar* bar : {&BarAlpha, &BarEffect2}) PaintSurface(painter, *bar, bar->Rect().x, bar->Rect().y);
+  PaintSurface(painter, BarEffect, BarEffect.Rect().x, BarEffect.Rect().y);
+  const QRect g = PaintBoxGradRect();
+  PaintSurface(painter, Palette.Surface(), g.x(), g.y());
+}
+
+void TFormLayerProperty::FormMouseDown(shim::TObject*, shim::TMouseButton, shim::TShiftState, int X, int Y) {
+  BarAlpha.OnMouseDown(X, Y);
+  BarEffect.OnMouseDown(X, Y);
+  BarEffect2.OnMouseDown(X, Y);
+  const QRect g = PaintBoxGradRect();
+  // The palette picks with the left button's meaning whichever button went down.
+  Palette.OnMouseDown(X - g.x(), Y - g.y(), kelm::BUTTON_LEFT);
+  kelm::CDizovLayer* layer = PropertyLayer();
+  if (layer != nullptr && LabelColor->isEnabled()) layer->SetColor(Palette.GetColor());
+  UpdateView();
+}
+
+void TFormLayerProperty::FormMouseMove(shim::TObject*, shim::TShiftState, int X, int Y) {
+  BarAlpha.OnMouseMove(X, Y);
+  BarEffect.OnMouseMove(X, Y);
+  BarEffect2.OnMouseMove(X, Y);
+  const QRect g = PaintBoxGradRect();
+  Palette.OnMouseMove(X - g.x(), Y - g.y(), kelm::BUTTON_LEFT);
+  kelm::CDizovLayer* layer = PropertyLayer();
+  if (layer != nullptr && LabelColor->isEnabled() && (Palette.SquareDragging() || Palette.HueDragging())) {
+    layer->SetColor(Palette.GetColor());
+  }
+  UpdateView();
+}
+
+void TFormLayerProperty::FormMouseUp(shim::TObject*, shim::TMouseButton, shim::TShiftState, int X, int Y) {
+  const bool effectDragged = BarEffect.Dragging() || BarEffect2.Dragging();
+  BarAlpha.OnMouseUp(X, Y);
+  BarEffect.OnMouseUp(X, Y);
+  BarEffect2.OnMouseUp(X, Y);
+  const QRect g = PaintBoxGradRect();
+  Palette.OnMouseUp(X - g.x(), Y - g.y(), kelm::BUTTON_LEFT);
+  kelm::CDizovLayer* layer = PropertyLayer();
+  if (layer == nullptr) return;
+  if (LabelColor->isEnabled()) layer->SetColor(Palette.GetColor());
+  UpdateView();
+  ControlToProp(layer, layer->IsFolder());
+  if (effectDragged || layer->UseEffect()) {
+    const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
+    layer->OnUpdate();
+    kelm::EndWaitCursor(cursor);
+  }
+  PropertyRefresh();
 }
 
 void TFormLayerProperty::SetActiveColor(kelm::TBpp32 color) {
@@ -275,6 +451,7 @@ void TFormLayerProperty::SetActiveColor(kelm::TBpp32 color) {
   if (layer == nullptr || !LabelColor->isEnabled()) return;
   color.a = 255;
   layer->SetColor(color);
+  Palette.OnSpoit(color);
   UpdateView();
   PropertyRefresh();
 }
@@ -282,25 +459,6 @@ void TFormLayerProperty::SetActiveColor(kelm::TBpp32 color) {
 void TFormLayerProperty::UpdateControl() {
   ComboBoxHalftoneLine->setEnabled(CheckBoxHalftone->isChecked());
   ComboBoxHalftoneType->setEnabled(CheckBoxHalftone->isChecked());
-}
-
-void TFormLayerProperty::AlphaReleased() {
-  kelm::CDizovLayer* layer = PropertyLayer();
-  if (layer == nullptr) return;
-  ControlToProp(layer, layer->IsFolder());
-  UpdateView();
-  PropertyRefresh();
-}
-
-void TFormLayerProperty::EffectReleased() {
-  kelm::CDizovLayer* layer = PropertyLayer();
-  if (layer == nullptr) return;
-  ControlToProp(layer, layer->IsFolder());
-  const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
-  layer->OnUpdate();
-  kelm::EndWaitCursor(cursor);
-  UpdateView();
-  PropertyRefresh();
 }
 
 void TFormLayerProperty::ComboBoxModeSelect() {
@@ -330,8 +488,8 @@ void TFormLayerProperty::ComboBoxEffectSelect() {
   layer->OnUpdate();
   PropertyRefresh();
   const bool on = ComboBoxEffect->currentIndex() > 0;
-  SliderEffect->setEnabled(on);
-  SliderEffect2->setEnabled(on);
+  BarEffect.SetEnabled(on);
+  BarEffect2.SetEnabled(on);
   kelm::EndWaitCursor(cursor);
   UpdateView();
 }
@@ -347,6 +505,34 @@ void TFormLayerProperty::PaintBoxClick() {
   std::array<uint32_t, 16> custom{};
   if (!shim::Dialogs::Color(this, &chosen, &custom)) return;
   SetActiveColor(kelm::TBpp32{uint8_t(chosen >> 16), uint8_t(chosen >> 8), uint8_t(chosen), 255});
+}
+
+void TFormLayerProperty::PanTo(int x, int y) {
+  TMDIChild* w = PropertyActive();
+  if (w == nullptr || thumb_.Width() < 1) return;
+  const double scale = double(w->ac->Core()->Width()) / thumb_.Width();
+  w->ac->View()->Event()->OnViewCenter(int((x - thumbLeft_) * scale), int((y - thumbTop_) * scale));
+  w->CheckRepaint();
+  if (FormNavi != nullptr) FormNavi->UpdateView();
+}
+
+void TFormLayerProperty::PaintBoxPreviewMouseDown(int x, int y) { PanTo(x, y); }
+void TFormLayerProperty::PaintBoxPreviewMouseMove(int x, int y) { PanTo(x, y); }
+
+void TFormLayerProperty::SpeedButtonClick() {
+  const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
+  for (size_t i = 0; i < LayerItem.size(); ++i) {
+    const std::wstring name = MainForm != nullptr ? MainForm->Config().layerName[i] : std::wstring();
+    // Shown as written: no letter of a name becomes an accelerator.
+    LayerItem[i]->setText(QString::fromStdWString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  }
+  kelm::EndWaitCursor(cursor);
+  shim::Dialogs::Menu(PopupMenu, QCursor::pos());
+}
+
+void TFormLayerProperty::LayerItemClick(int index) {
+  if (MainForm == nullptr || index < 0 || index >= int(LayerItem.size())) return;
+  EditName->setText(QString::fromStdWString(MainForm->Config().layerName[size_t(index)]));
 }
 
 // ---- The layers window's entry ----

@@ -339,6 +339,7 @@ class TMainForm : public shim::FormBase<QMainWindow> {
   QAction *ActionColorInit = nullptr, *ActionColorSwap = nullptr, *ActionColorForeBg = nullptr,
           *ActionColorTrans = nullptr, *ActionColorToggle = nullptr;
   std::array<QAction*, 5> MDIChildItem{};
+  QAction* ViewZoom100bItem = nullptr;
   void ActionEditClearExecute(TObject* Sender);
   // The memory release of every document window, in window order.
   void HeapSecure();

@@ -24,6 +24,7 @@
 #include "dizov/input/corvan_manager.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_mouse.h"
+#include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_tool.h"
 #include "kelm/base/sys.h"
 #include "kelm/stroke/dizov_align.h"
@@ -170,8 +171,11 @@ void TMDIChild::DoPopup(int button, int x, int y) {
     ItemCurveSnapFixed->setEnabled(align->BrushCurve());
     ItemCurveSnapCenterEnd->setEnabled(align->BrushCurve() && align->curvePivotSet);
     ItemCurveSnapFixed->setChecked(align->curveFixed);
-    // A curve being placed takes the clicks itself.
+    // A curve being placed takes the clicks itself, and so do the brush shapes that end with the
+    // right button: polyline, closed polyline and curve.
     if (align->BrushCurve() && align->curveEditFlagA) return;
+    const int shape = ac->Event()->control != nullptr ? int(ac->Event()->control->brushShape) : 0;
+    if (shape == 2 || shape == 3 || shape == 7) return;
     shim::Dialogs::Menu(PopupMenuBrush, at);
     return;
   }

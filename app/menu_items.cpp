@@ -127,6 +127,7 @@ TRowNames RowNames(const TMainForm& f) {
       {f.ActionViewConst150, "ViewZoom150Item"},
       {f.ActionViewConst200, "ViewZoom200Item"},
       {f.ActionViewConst300, "ViewZoom300Item"},
+      {f.ViewZoom100bItem, "ViewZoom100bItem"},
       {f.ActionViewOpenFit, "ViewOpenFitItem"},
       {f.ActionViewLeft, "ViewLeftItem"},
       {f.ActionViewFlipInit, "ViewAllEndItem"},

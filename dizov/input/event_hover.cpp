@@ -266,8 +266,8 @@ void CDizovEventMouse::CurveDrag() {
     a->curveRotateAngle += Atan3(clientPos.y - ccy, clientPos.x - ccx) - Atan3(prevClientPos.y - ccy, prevClientPos.x - ccx);
     double scale = 1.0;
     const double den = Length(c - pressImagePos);
-    // The ruler model keeps no no-scale flag: only Ctrl turns without scaling.
-    if (!HoverHeld(kHoverCtrl) && den != 0) scale = Length(c - imagePos) / den;
+    // Ctrl, or the fixed length the canvas menu switches on, turns without scaling.
+    if (!HoverHeld(kHoverCtrl) && !a->curveFixed && den != 0) scale = Length(c - imagePos) / den;
     a->curve = a->curveSaved;
     for (auto& p : a->curve) p = Rotated(p - c, a->curveRotateAngle) * scale + c;
     return;
@@ -343,7 +343,9 @@ void CDizovEventMouse::TransformOp(double x, double y, double dx, double dy) {
       Rotated(CVector2<double>((x - prevClientPos.x) / z * mirror, (y - prevClientPos.y) / z), vr);
   CTransformInfo& t = owner->transform;
   auto refresh = [&] { v->UpdateViewOperating(); };
-  if (t.dragMove) {
+  // The mesh panel's lock holds the whole mesh in place; its points still move one by one.
+  const bool meshHeld = f->TypeMesh() && owner->meshMoveLock;
+  if (t.dragMove && !meshHeld) {
     if (f->TypeRotZoom()) {
       if (f->MovePart() && HoverHeld(kHoverShift)) {
         CVector2<double> m((x - pressClientPos.x) / z * mirror, (y - pressClientPos.y) / z);
@@ -362,7 +364,7 @@ void CDizovEventMouse::TransformOp(double x, double y, double dx, double dy) {
     }
     refresh();
   }
-  if (t.dragRotate) {
+  if (t.dragRotate && !meshHeld) {
     CVector2<double> centre;
     if (f->TypeRotZoom()) centre = {src.x + hw + f->TransformOfsX(), src.y + hh + f->TransformOfsY()};
     else if (f->TypeFree()) f->FreeCenter(&centre.x, &centre.y);

@@ -18,6 +18,7 @@
 #include "dizov/input/command_table.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_mouse.h"
+#include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_tool.h"
 #include "kelm/stroke/dizov_align.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -155,6 +156,27 @@ TEST_F(CanvasMenu, BrushMenuFollowsTheSnapState) {
   a->curveEditFlagA = true;  // a curve being placed: no menu
   EXPECT_EQ(MenuClick(w, Qt::RightButton, 0, 0), nullptr);
   EXPECT_EQ(w->PopupMenuBrush, kept);
+}
+
+TEST_F(CanvasMenu, BrushShapesEndedByTheRightButtonKeepTheBrushMenuShut) {
+  TMDIChild* w = NewDoc(200, 150);
+  ASSERT_NE(w, nullptr);
+  kelm::CDizovControl* control = w->ac->Event()->control;
+  ASSERT_NE(control, nullptr);
+  // 0 freehand, 1 line, 2 polyline, 3 closed polyline, 4 rectangle, 5 ellipse, 6 super-ellipse, 7 curve.
+  const bool opens[] = {true, true, false, false, true, true, true, false};
+  for (int shape = 0; shape < 8; ++shape) {
+    SCOPED_TRACE(shape);
+    control->brushShape = shape;
+    EXPECT_EQ(MenuClick(w, Qt::RightButton, 0, 0), opens[shape] ? w->PopupMenuBrush : nullptr);
+    control->brushShape = 0;
+    w->ac->Event()->ClearKeyState();
+  }
+  // A selection tool's shape menu does not look at the brush shape.
+  kelm::AM()->tool->SetSelectRect();
+  control->brushShape = 2;
+  EXPECT_EQ(MenuClick(w, Qt::RightButton, 0, 0), w->PopupMenuShape);
+  control->brushShape = 0;
 }
 
 TEST_F(CanvasMenu, SnapItemsChangeTheSharedSnapping) {

@@ -12,7 +12,9 @@
 #include <QMenuBar>
 
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/menu_items.h"
 #include "app/form_bg_color.h"
@@ -27,6 +29,7 @@
 #include "dizov/model/select.h"
 #include "dizov/undo/undo_data.h"
 #include "dizov/view/view_floating.h"
+#include "dizov/view/view_info.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/win/util_clipboard.h"
 #include "platform/key_table.h"
@@ -374,6 +377,36 @@ TEST_F(EditOps, ToolWindowsStayBelowTheMenuBar) {
   const int below = bar->mapToGlobal(QPoint(0, bar->height())).y();
   EXPECT_GE(MainForm->MaxTop(0), below);
   EXPECT_EQ(MainForm->MaxTop(below + 500), below + 500);
+}
+
+TEST_F(EditOps, FixedZoomRowsSetTheirZoomOnTheActiveWindow) {
+  TMDIChild* a = NewDoc(40, 30);
+  TMDIChild* b = NewDoc(40, 30);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(MainForm->ViewConstItem, nullptr);
+  struct Row {
+    const char* caption;
+    double zoom;
+  };
+  // In menu order; two rows read "100%".
+  const Row rows[] = {{"12.5%", 0.125}, {"25%", 0.25}, {"33%", 1.0 / 3.0}, {"50%", 0.5},  {"66%", 2.0 / 3.0},
+                      {"100%", 1.0},    {"100%", 1.0}, {"150%", 1.5},      {"200%", 2.0}, {"300%", 3.0}};
+  std::vector<QAction*> items;
+  for (QAction* item : MainForm->ViewConstItem->actions()) {
+    if (!item->isSeparator()) items.push_back(item);
+  }
+  ASSERT_EQ(items.size(), std::size(rows));
+  const double aZoom = a->ac->View()->Info()->Zoom();
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(rows[i].caption);
+    EXPECT_EQ(items[i]->text(), QString::fromLatin1(rows[i].caption));
+    // From a zoom no row gives, so that each row is seen to act.
+    b->ac->View()->Info()->SetZoom(0.7);
+    items[i]->trigger();
+    EXPECT_DOUBLE_EQ(b->ac->View()->Info()->Zoom(), rows[i].zoom);
+  }
+  EXPECT_EQ(a->ac->View()->Info()->Zoom(), aZoom) << "only the active window zooms";
+  EXPECT_EQ(items[6]->objectName(), QStringLiteral("ViewZoom100bItem"));
 }
 
 TEST_F(EditOps, WindowListActivatesByCreationOrder) {

@@ -445,6 +445,44 @@ TEST_F(LayerCommands, OpaqueAndLineartAskThenConvert) {
   EXPECT_EQ(Steps(), 2);
 }
 
+// The window's own commands remove without asking; the asking form names a layer selected alone
+// and removes only on OK.
+TEST_F(LayerCommands, RemovalAsksOnlyInItsAskingForm) {
+  using namespace kelm;
+  const std::wstring ask = L"Proceed to delete the layer?";
+  struct Case {
+    const char* name;
+    bool ask, twoSelected;
+    int answer;  // -1: nothing asked
+    int layersAfter;
+    std::wstring question;
+  };
+  const Case cases[] = {
+      {"tool button and menus", false, false, -1, 2, L""},
+      {"asked, Cancel", true, false, NDialog::RESULT_CANCEL, 3, ask + L"\n\nInk"},
+      {"asked, OK", true, false, NDialog::RESULT_OK, 2, ask + L"\n\nInk"},
+      {"asked with two selected, OK", true, true, NDialog::RESULT_OK, 1, ask},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stack({{LAYER_32BPP, -1}, {LAYER_32BPP, -1}, {LAYER_32BPP, -1}}, 2);
+    e_->LayerAt(2)->SetName(L"Ink");
+    if (c.twoSelected) *e_->layers.sel.items[1] = true;
+    shim::Dialogs::ClearLog();
+    if (c.answer >= 0) shim::Dialogs::PushResult(c.answer);
+    FormLayer->RemoveLayer(c.ask);
+    EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    const std::vector<std::wstring> asked = Questions();
+    if (c.answer < 0) {
+      EXPECT_TRUE(asked.empty());
+    } else {
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0], c.question);
+    }
+    EXPECT_EQ(e_->LayerNum(), c.layersAfter);
+  }
+}
+
 TEST_F(LayerCommands, ConvertToGreyAsksOnlyForAColouredMonoLayer) {
   using namespace kelm;
   const std::wstring ask = L"Apply the layer color to the opacity level?";

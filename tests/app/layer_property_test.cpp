@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QSlider>
 #include <QToolButton>
 #include <QUrl>
 
@@ -23,6 +22,8 @@
 
 #include "app/form_layer.h"
 #include "app/form_layer_property.h"
+#include "app/main_config.h"
+#include "app/main_form.h"
 #include "app/dialogs/homo_win.h"
 #include "app/dialogs/distance_win.h"
 #include "app/dialogs/prompt_wins.h"
@@ -34,6 +35,8 @@
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
 #include "dizov/undo/undo_data.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_info.h"
 #include "kelm/base/config_file.h"
 #include "kelm/base/sys.h"
 #include "platform/key_table.h"
@@ -55,6 +58,16 @@ class LayerPropertyWin : public LayerCommandTest {
     FormLayer->LayerAddCustomCurrentItemClick();
   }
 };
+
+// A press at (x0, y0) on the dialog, a move to (x1, y1) and the release there, as the mouse
+// sends them.
+void PropertyDrag(TFormLayerProperty* f, int x0, int y0, int x1, int y1) {
+  Mouse(f, QEvent::MouseButtonPress, x0, y0, Qt::LeftButton, Qt::LeftButton);
+  Mouse(f, QEvent::MouseMove, x1, y1, Qt::NoButton, Qt::LeftButton);
+  Mouse(f, QEvent::MouseButtonRelease, x1, y1, Qt::LeftButton, Qt::NoButton);
+}
+
+kelm::CDizovLayer* PropertyLayerNow() { return MainForm->AC()->ac->Core()->ActiveLayer(); }
 
 std::vector<std::string> PropertyCaptions(const std::array<QAction*, 8>& items) {
   std::vector<std::string> out;
@@ -212,8 +225,10 @@ TEST_F(LayerPropertyWin, CancelPutsEveryFieldBack) {
         EXPECT_EQ(f->LabelDensity->text().toStdString(), "[ 74 % ]");
         f->ComboBoxMode->setCurrentIndex(1);
         f->ComboBoxModeSelect();
-        f->SliderAlpha->setValue(20);
-        f->AlphaReleased();
+        // The opacity knob dragged to the bar's left end: the alpha follows on the release.
+        const QRect bar = f->PaintBoxAlphaRect();
+        PropertyDrag(f, bar.left() + 30, bar.center().y(), bar.left(), bar.center().y());
+        EXPECT_EQ(PropertyLayerNow()->Alpha(), 0);
         f->EditName->setText(QStringLiteral("Changed"));
       },
       shim::mrCancel);
@@ -234,7 +249,8 @@ TEST_F(LayerPropertyWin, CancelPutsEveryFieldBack) {
         EXPECT_TRUE(f->ComboBoxEffect->isEnabled());
         f->ComboBoxEffect->setCurrentIndex(1);
         f->ComboBoxEffectSelect();
-        EXPECT_TRUE(f->SliderEffect->isEnabled());
+        EXPECT_TRUE(f->BarEffect.Enabled());
+        EXPECT_TRUE(f->BarEffect2.Enabled());
       },
       shim::mrCancel);
   FormLayer->PopupProp(2);
@@ -253,7 +269,7 @@ TEST_F(LayerPropertyWin, OkRecordsOneStepWithTheNameAndHalftone) {
     EXPECT_TRUE(f->CheckBoxHalftone->isEnabled());
     EXPECT_FALSE(f->ComboBoxAA->isEnabled());
     f->EditName->setText(QStringLiteral("Dots"));
-    f->SliderAlpha->setValue(100);
+    f->BarAlpha.SetPos(0, 100);
     f->CheckBoxHalftone->setChecked(true);
     f->ComboBoxHalftoneType->setCurrentIndex(1);
     f->ComboBoxHalftoneLine->setEditText(QStringLiteral("50"));
@@ -312,6 +328,152 @@ TEST_F(LayerPropertyWin, DialogTextsAndWhenItOpens) {
   FormLayer->PopupProp(-1);
   FormLayer->PopupProp(7);
   EXPECT_TRUE(shim::Dialogs::Log().empty());
+}
+
+TEST_F(LayerPropertyWin, DrawnSlidersFollowTheMouseAndApplyOnRelease) {
+  using namespace kelm;
+  Stack({{LAYER_32BPP, -1}, {LAYER_32BPP, -1}}, 1);
+  CDizovLayer* l = e_->LayerAt(1);
+  l->img32.PixelSet(8, 8, TBpp32{0, 0, 255, 255});
+  l->Effect().SetType(CDizovLayerEffect::EFFECT_WC_EDGE);
+  l->Effect().SetWcPixel(2);
+  l->Effect().SetWcAlpha(255);
+  l->OnUpdate();
+  AnswerForm<TFormLayerProperty>(
+      [l](TFormLayerProperty* f) {
+        EXPECT_EQ(f->LabelEffectValue->text().toStdString(), "2 px");
+        EXPECT_EQ(f->LabelEffectValue2->text().toStdString(), "100 %");
+        EXPECT_EQ(f->LabelAlpha->text().toStdString(), "100%");
+        // Opacity: 145 pixels for 0..255, so 58 pixels in is 102, shown as 40 %.
+        const QRect a = f->PaintBoxAlphaRect();
+        ASSERT_EQ(a.width(), 145);
+        const int y = a.center().y();
+        Mouse(f, QEvent::MouseButtonPress, a.right(), y, Qt::LeftButton, Qt::LeftButton);
+        Mouse(f, QEvent::MouseMove, a.left() + 58, y, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(f->LabelAlpha->text().toStdString(), "40%");
+        EXPECT_EQ(l->Alpha(), 255) << "the layer waits for the release";
+        Mouse(f, QEvent::MouseButtonRelease, a.left() + 58, y, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(l->Alpha(), 102);
+        // Width: ten cells of 12 pixels, the fourth clicked.
+        const QRect w = f->PaintBoxEffectRect();
+        ASSERT_EQ(w.width(), 120);
+        PropertyDrag(f, w.left() + 3 * 12 + 6, w.center().y(), w.left() + 3 * 12 + 6, w.center().y());
+        EXPECT_EQ(f->LabelEffectValue->text().toStdString(), "4 px");
+        EXPECT_EQ(l->Effect().WcPixel(), 4);
+        // Effect opacity dragged past the left end: 0.
+        const QRect o = f->PaintBoxEffect2Rect();
+        PropertyDrag(f, o.center().x(), o.center().y(), o.left() - 30, o.center().y());
+        EXPECT_EQ(f->LabelEffectValue2->text().toStdString(), "0 %");
+        EXPECT_EQ(l->Effect().WcAlpha(), 0);
+        // "Disabled": both bars off, their values shown as "-", and the mouse moves neither.
+        f->ComboBoxEffect->setCurrentIndex(0);
+        f->ComboBoxEffectSelect();
+        EXPECT_FALSE(f->BarEffect.Enabled());
+        EXPECT_FALSE(f->BarEffect2.Enabled());
+        EXPECT_EQ(f->LabelEffectValue->text().toStdString(), "-");
+        EXPECT_EQ(f->LabelEffectValue2->text().toStdString(), "-");
+        PropertyDrag(f, w.left() + 100, w.center().y(), w.left() + 100, w.center().y());
+        EXPECT_EQ(f->BarEffect.GetValue(), 4);
+      },
+      shim::mrCancel);
+  FormLayer->PopupProp(1);
+  EXPECT_EQ(l->Alpha(), 255);
+  EXPECT_EQ(l->Effect().Type(), CDizovLayerEffect::EFFECT_WC_EDGE);
+  EXPECT_EQ(l->Effect().WcPixel(), 2);
+  EXPECT_EQ(l->Effect().WcAlpha(), 255);
+  EXPECT_EQ(Steps(), 0);
+}
+
+TEST_F(LayerPropertyWin, PaletteColoursOnlyOneAndEightBitLayers) {
+  using namespace kelm;
+  struct Case {
+    TLayerType type;
+    bool colours;
+  };
+  const Case cases[] = {{LAYER_8BPP, true}, {LAYER_1BPP, true}, {LAYER_32BPP, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    Stack({{LAYER_32BPP, -1}, {c.type, -1}}, 1);
+    CDizovLayer* l = e_->LayerAt(1);
+    l->SetColor(TBpp32{0, 0, 0, 255});
+    const uint32_t before = l->Color().Value();
+    AnswerForm<TFormLayerProperty>([&c, l, before](TFormLayerProperty* f) {
+      // The square's top-left corner is white.
+      const QRect g = f->PaintBoxGradRect();
+      const kelm::NRECT& sq = f->Palette.SquareRect();
+      PropertyDrag(f, g.left() + sq.x, g.top() + sq.y, g.left() + sq.x, g.top() + sq.y);
+      if (c.colours) {
+        EXPECT_EQ(l->Color().Value(), (TBpp32{255, 255, 255, 255}.Value()));
+        EXPECT_EQ(f->LabelR->text().toStdString(), "R : 255");
+        EXPECT_EQ(f->LabelDensity->text().toStdString(), "[ 0 % ]");
+        EXPECT_TRUE(f->LabelR->isEnabled());
+      } else {
+        EXPECT_EQ(l->Color().Value(), before);
+        EXPECT_EQ(f->LabelR->text().toStdString(), "R : ---");
+        EXPECT_FALSE(f->LabelR->isEnabled());
+      }
+    });
+    FormLayer->PopupProp(1);
+    EXPECT_EQ(Steps(), 1);
+    MainForm->ActionEditUndoExecute(nullptr);
+    EXPECT_EQ(l->Color().Value(), before) << "the step holds the colour from before the dialog";
+  }
+}
+
+TEST_F(LayerPropertyWin, DraggingInTheThumbnailCentresTheView) {
+  TMDIChild* big = NewDoc(2000, 1000);
+  ASSERT_NE(big, nullptr);
+  ASSERT_EQ(MainForm->AC(), big);
+  kelm::CDizovView* view = big->ac->View();
+  const auto centreX = [view] { return 2000 * 0.5 - view->Info()->ViewX() / view->Info()->Zoom(); };
+  const auto centreY = [view] { return 1000 * 0.5 - view->Info()->ViewY() / view->Info()->Zoom(); };
+  AnswerForm<TFormLayerProperty>(
+      [&](TFormLayerProperty* f) {
+        // 2000 x 1000 fits the 199-pixel-wide area as 199 x 99.
+        ASSERT_EQ(f->Thumb().Width(), 199);
+        ASSERT_EQ(f->Thumb().Height(), 99);
+        QWidget* p = f->PaintBoxPreview;
+        const int x = f->ThumbLeft() + 100, y = f->ThumbTop() + 50;
+        Mouse(p, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_NEAR(centreX(), int(100 * 2000.0 / 199), 1e-6);  // 1005
+        EXPECT_NEAR(centreY(), int(50 * 2000.0 / 199), 1e-6);   // 502
+        // About ten canvas pixels for each thumbnail pixel.
+        Mouse(p, QEvent::MouseMove, x + 1, y, Qt::NoButton, Qt::LeftButton);
+        EXPECT_NEAR(centreX(), 1015, 1e-6);
+        // Moves without the left button, or presses of another, leave the view.
+        Mouse(p, QEvent::MouseMove, x + 40, y, Qt::NoButton, Qt::NoButton);
+        Mouse(p, QEvent::MouseButtonPress, x + 40, y, Qt::RightButton, Qt::RightButton);
+        EXPECT_NEAR(centreX(), 1015, 1e-6);
+      },
+      shim::mrCancel);
+  FormLayer->PopupProp(0);
+}
+
+TEST_F(LayerPropertyWin, NamesMenuFillsTheNameFromTheLabelList) {
+  using namespace kelm;
+  Stack({{LAYER_32BPP, -1}}, 0);
+  auto& names = MainForm->Config().layerName;
+  const auto saved = names;
+  names[0] = L"Sketch";
+  names[3] = L"Ink & Tone";
+  names[13] = L"\u6700\u5F8C\U0001F58B";
+  AnswerForm<TFormLayerProperty>([](TFormLayerProperty* f) {
+    shim::Dialogs::Push([f](shim::DialogRequest& r) {
+      EXPECT_EQ(r.kind, shim::DialogRequest::kMenu);
+      EXPECT_EQ(r.form, f->PopupMenu);
+      return 3;
+    });
+    f->SpeedButton->click();
+    ASSERT_EQ(f->LayerItem.size(), 14u);
+    EXPECT_EQ(f->LayerItem[0]->text().toStdWString(), L"Sketch");
+    EXPECT_EQ(f->LayerItem[3]->text().toStdWString(), L"Ink && Tone");
+    EXPECT_EQ(f->LayerItem[13]->text().toStdWString(), L"\u6700\u5F8C\U0001F58B");
+    EXPECT_EQ(f->EditName->text().toStdWString(), L"Ink & Tone");
+    f->LayerItem[13]->trigger();
+  });
+  FormLayer->PopupProp(0);
+  EXPECT_EQ(e_->LayerAt(0)->Name(), L"\u6700\u5F8C\U0001F58B");
+  names = saved;
 }
 
 // ---- Selection from the popup ----

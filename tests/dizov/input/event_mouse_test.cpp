@@ -541,25 +541,31 @@ TEST_F(MouseTest, CurveRulerRotateDrag) {
   a.curve = a.curveSaved;
   a.curveRotateDrag = true;
   ev->view->Info()->SetZoom(1.0);
+  // The pointer goes from 10 to reach pixels from the centre while turning a quarter; Ctrl or the
+  // fixed length keep the size.
   struct Case {
-    bool ctrl;
-    double scale;
+    bool ctrl, fixed;
+    double reach, scale;
   };
-  const Case cases[] = {{true, 1.0}, {false, 2.0}};
+  const Case cases[] = {{true, false, 10, 1.0}, {false, false, 20, 2.0}, {true, false, 20, 1.0},
+                        {false, true, 20, 1.0}, {false, true, 5, 1.0},   {false, false, 5, 0.5}};
   for (const Case& c : cases) {
-    const V press = Client(40, 25), quarter = Client(30, 25 + 10 * c.scale);
+    SCOPED_TRACE(testing::Message() << c.ctrl << c.fixed << c.reach);
+    const V press = Client(40, 25), quarter = Client(30, 25 + c.reach);
     ev->OnMouseHover(press.x, press.y, false);
     mouse->pressImagePos = mouse->imagePos;
     a.curve = a.curveSaved;  // the drag starts here
     a.curveRotateAngle = 0;
+    a.curveFixed = c.fixed;
     gEventMouseHeld.clear();
     if (c.ctrl) gEventMouseHeld = {kEventMouseCtrl};
     ev->OnMouseHover(quarter.x, quarter.y, false);  // a quarter turn about the centre
     EXPECT_NEAR(a.curveRotateAngle, kPi / 2, 1e-9);
     // (40, 20) is (10, -5) from the centre: turned a quarter (5, 10), then scaled.
-    EXPECT_NEAR(a.curve[1].x, 30 + 5 * c.scale, 1e-9) << c.ctrl;
-    EXPECT_NEAR(a.curve[1].y, 25 + 10 * c.scale, 1e-9) << c.ctrl;
+    EXPECT_NEAR(a.curve[1].x, 30 + 5 * c.scale, 1e-9);
+    EXPECT_NEAR(a.curve[1].y, 25 + 10 * c.scale, 1e-9);
   }
+  a.curveFixed = false;
   gEventMouseHeld.clear();
   // Stretching horizontally keeps the heights.
   a.curveRotateDrag = false;
@@ -674,6 +680,49 @@ TEST_F(MouseTest, TransformDrags) {
   mouse->mouseButton = 1;
   ev->OnMouseHover(70, 10, true);
   EXPECT_NEAR(f->TransformOfsX(), ofs + 30, 1e-9);
+}
+
+TEST_F(MouseTest, MeshLockHoldsTheMeshButNotItsPoints) {
+  CDizovViewFloating* f = ev->view->Floating();
+  ASSERT_NE(f, nullptr);
+  ev->view->Info()->SetZoom(1.0);
+  f->transformMode = true;
+  f->rect = NRECT(0, 0, 100, 50);
+  CTransformInfo& t = ev->transform;
+  enum Drag { kMove, kRotate, kPoint };
+  struct Case {
+    bool lock;
+    Drag drag;
+    bool moves;  // whether the top-left mesh point leaves its place
+  };
+  const Case cases[] = {{false, kMove, true},  {true, kMove, false},  {false, kRotate, true},
+                        {true, kRotate, false}, {false, kPoint, true}, {true, kPoint, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lock << " " << int(c.drag));
+    f->MeshResize(3, 3);
+    ASSERT_TRUE(f->TypeMesh());
+    const V before = *f->Mesh(0, 0);
+    ev->meshMoveLock = c.lock;
+    t.EndOperation();
+    // A move 20 pixels right, a quarter turn about the mesh's centre (50, 25), or point 0 dragged.
+    V from = Client(10, 10), to = Client(30, 10);
+    if (c.drag == kMove) t.dragMove = true;
+    if (c.drag == kRotate) {
+      t.dragRotate = true;
+      from = Client(100, 25);
+      to = Client(50, 75);
+    }
+    if (c.drag == kPoint) {
+      t.dragAnchor = true;
+      t.anchor = 0;
+    }
+    mouse->prevClientPos = from;
+    mouse->TransformOp(to.x, to.y, 5, 3);
+    const V after = *f->Mesh(0, 0);
+    EXPECT_EQ(after.x != before.x || after.y != before.y, c.moves) << after.x << "," << after.y;
+  }
+  ev->meshMoveLock = false;
+  t.EndOperation();
 }
 
 TEST_F(MouseTest, CancelLayerMove) {
