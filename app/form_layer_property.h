@@ -118,8 +118,6 @@ class TFormLayerProperty : public shim::FormBase<QWidget> {
   QPushButton* BitBtnOk = nullptr;
   QPushButton* BitBtnCancel = nullptr;
   QLabel* StatusBar = nullptr;
-  QPushButton* BitBtnOk = nullptr;
-  QPushButton* BitBtnCancel = nullptr;
 
   kelm::CColorPalette Palette;
   kelm::CMultiTrackBar BarAlpha;    // 0..255, one knob
