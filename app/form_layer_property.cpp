@@ -126,7 +126,7 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
   ComboBoxMode->setMaxVisibleItems(30);
   PropertyPlace(ComboBoxMode, 72, 64, 145, 21);
   CheckBoxLumi = new QCheckBox(QStringLiteral("Emission (Add Blend Option)"), this);
-  PropertyPlace(CheckBoxLumi, 72, 90, 186, 17);
+  PropertyPlace(CheckBoxLumi, 72, 90, 194, 17);
 
   LabelColor = PropertyLabel(this, QStringLiteral("Color"), 8, 116);
   auto* swatch = new PropertyBox(this);
@@ -176,7 +176,7 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
   for (const char* item : {"Each", "On", "Off"}) ComboBoxAA->addItem(QString::fromLatin1(item));
   PropertyPlace(ComboBoxAA, 350, 232, 117, 21);
   CheckBoxDraft = new QCheckBox(QStringLiteral("Draft (Do not Reference/Rasterize)"), this);
-  PropertyPlace(CheckBoxDraft, 268, 262, 200, 17);
+  PropertyPlace(CheckBoxDraft, 240, 262, 232, 17);
 
   BitBtnOk = new QPushButton(QStringLiteral("OK"), this);
   BitBtnCancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
@@ -39,6 +40,13 @@ void SetCaption(QObject* control, const QString& text) {
     button->setText(text);
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
     label->setText(text);
+    // A label placed by hand grows to its new caption, as the design's self-sizing labels do;
+    // one in a layout is sized by the layout.
+    const QWidget* parent = label->parentWidget();
+    const bool byHand = parent != nullptr && (parent->layout() == nullptr || parent->layout()->indexOf(label) < 0);
+    if (byHand && !label->wordWrap() && label->sizeHint().width() > label->width()) {
+      label->resize(label->sizeHint().width(), label->height());
+    }
   } else if (auto* action = qobject_cast<QAction*>(control)) {
     action->setText(text);
   } else if (auto* widget = qobject_cast<QWidget*>(control)) {

@@ -613,17 +613,9 @@ std::set<std::string> TrDlg1FitProblems(const TrDlg1Form& f) {
 std::set<std::string> TrDlg1KnownMisfits(const std::string& function, int language) {
   const bool english = language == kelm::SLOCALE_ENGLISH;
   if (function == "TranslateColorManagement") return {"ButtonCMYK: needs 102, has 98", "ButtonRGB: needs 102, has 98"};
-  if (function == "TranslateObject3D") {
-    if (english) return {"CheckBoxDefaultCamera: needs 109, has 93", "CheckBoxObjAspect: needs 143, has 125"};
-    return {"LabelCameraRot: needs 22, has 19"};
+  if (function == "TranslateObject3D" && english) {
+    return {"CheckBoxDefaultCamera: needs 109, has 93", "CheckBoxObjAspect: needs 143, has 125"};
   }
-  if (english) return {};
-  if (function == "TranslateBrushDesign") {
-    return {"LabelAlpha: needs 48, has 46", "LabelBlend: needs 48, has 34", "LabelMin: needs 48, has 21"};
-  }
-  if (function == "TranslateObject3DProperty") return {"LabelPos: needs 49, has 47"};
-  if (function == "TranslateObjectImg") return {"LabelOpacity: needs 48, has 46"};
-  if (function == "TranslateObjectProperty") return {"LabelColor: needs 48, has 30", "LabelOpaque: needs 48, has 46"};
   return {};
 }
 
