@@ -10,9 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
-#include <QTextCursor>
 #include <QTabWidget>
 #include <QThread>
 
@@ -28,6 +26,7 @@
 #include "app/dev_bench_doc_runs.h"
 #include "app/dev_bench_runs.h"
 #include "app/main_form.h"
+#include "app/memo_lines.h"
 #include "kelm/base/charcode.h"
 #include "kelm/base/numeric.h"
 #include "kelm/base/run.h"
@@ -341,19 +340,7 @@ void TFormDevBench::FormResize(shim::TObject*) {
 }
 
 void TFormDevBench::AppendLine(const std::string& text) {
-  const QString q = QString::fromStdString(text);
-  // The first line fills the document's one block; every later one opens a block of its own
-  // (appendPlainText would fill an empty first block, losing a leading empty line).
-  if (lines_.empty()) {
-    Memo->setPlainText(q);
-  } else {
-    QTextCursor end(Memo->document());
-    end.movePosition(QTextCursor::End);
-    end.insertBlock();
-    end.insertText(q);
-  }
-  lines_.push_back(text);
-  Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->maximum());
+  AppendMemoLine(Memo, lines_, text);
 }
 
 void TFormDevBench::AddMemo(const std::string& text) {

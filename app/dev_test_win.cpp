@@ -6,12 +6,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
-#include <QTextCursor>
 
 #include <algorithm>
 
 #include "kelm/base/sys.h"
+#include "app/memo_lines.h"
 
 TFormDevTest* FormDevTest = nullptr;
 
@@ -149,19 +148,7 @@ void TFormDevTest::ClearMemo() {
 }
 
 void TFormDevTest::AddLine(const std::string& text) {
-  const QString q = QString::fromStdString(text);
-  // The first line fills the document's one block; later ones open their own (appendPlainText
-  // would fill an empty first block, losing a leading empty line).
-  if (lines_.empty()) {
-    Memo->setPlainText(q);
-  } else {
-    QTextCursor end(Memo->document());
-    end.movePosition(QTextCursor::End);
-    end.insertBlock();
-    end.insertText(q);
-  }
-  lines_.push_back(text);
-  Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->maximum());
+  AppendMemoLine(Memo, lines_, text);
 }
 
 void TFormDevTest::AddTime(uint64_t start) {

@@ -21,6 +21,7 @@
 #include "dizov/file/vli_pack.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_tool.h"
+#include "dizov/model/message_text.h"
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
 #include "platform/sys_hooks_qt.h"
@@ -107,6 +108,24 @@ class FrameTest : public ::testing::Test {
 
   bool createForms_ = true;
   std::unique_ptr<XdgFolders> xdg_;
+};
+
+// A frame made in Japanese, the design language the translations start from; the process's
+// language is given back afterwards.
+class JapaneseFrameTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    savedLocale_ = kelm::SLocale();
+    kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
+    FrameTest::SetUp();
+  }
+  void TearDown() override {
+    FrameTest::TearDown();
+    kelm::SetSLocale(savedLocale_);
+  }
+
+ private:
+  int savedLocale_ = 0;
 };
 
 }  // namespace velmio_test

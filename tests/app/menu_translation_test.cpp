@@ -28,21 +28,7 @@ namespace {
 
 using translation::TTextRow;
 
-class MenuTranslation : public velmio_test::FrameTest {
- protected:
-  void SetUp() override {
-    savedLocale_ = kelm::SLocale();
-    kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
-    FrameTest::SetUp();
-  }
-  void TearDown() override {
-    FrameTest::TearDown();
-    kelm::SetSLocale(savedLocale_);
-  }
-
- private:
-  int savedLocale_ = 0;
-};
+class MenuTranslation : public velmio_test::JapaneseFrameTest {};
 
 // Every row of the menu bar, submenus' own rows included, by menu order.
 void MenuTrCollect(QMenu* menu, std::vector<QAction*>& rows) {

@@ -58,21 +58,13 @@ using translation::TFormTable;
 using translation::TSet;
 using translation::TTextRow;
 
-class TranslateDialogs1 : public velmio_test::FrameTest {
+class TranslateDialogs1 : public velmio_test::JapaneseFrameTest {
  protected:
   void SetUp() override {
-    savedLocale_ = kelm::SLocale();
-    FrameTest::SetUp();
+    JapaneseFrameTest::SetUp();
     // The frame's creation fixed the language from the system's; each test chooses its own.
     kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
   }
-  void TearDown() override {
-    FrameTest::TearDown();
-    kelm::SetSLocale(savedLocale_);
-  }
-
- private:
-  int savedLocale_ = 0;
 };
 
 // The tables in the order of the run, each with the function that applies it.

@@ -38,21 +38,12 @@ using translation::TFormTable;
 using translation::TSet;
 using translation::TTextRow;
 
-class DialogTranslation2 : public velmio_test::FrameTest {
+class DialogTranslation2 : public velmio_test::JapaneseFrameTest {
  protected:
-  void SetUp() override {
-    savedLocale_ = kelm::SLocale();
-    kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
-    FrameTest::SetUp();
-  }
   void TearDown() override {
     translation::SetFormObserver(nullptr);
-    FrameTest::TearDown();
-    kelm::SetSLocale(savedLocale_);
+    JapaneseFrameTest::TearDown();
   }
-
- private:
-  int savedLocale_ = 0;
 };
 
 std::vector<TFormTable> Tr2Tables() {

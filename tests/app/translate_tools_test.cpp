@@ -42,21 +42,7 @@ namespace {
 using translation::TSet;
 using translation::TTextRow;
 
-class TranslateTools : public velmio_test::FrameTest {
- protected:
-  void SetUp() override {
-    savedLocale_ = kelm::SLocale();
-    kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
-    FrameTest::SetUp();
-  }
-  void TearDown() override {
-    FrameTest::TearDown();
-    kelm::SetSLocale(savedLocale_);
-  }
-
- private:
-  int savedLocale_ = 0;
-};
+class TranslateTools : public velmio_test::JapaneseFrameTest {};
 
 // One tool window: its function, its rows, the window and how a test activates it.
 struct TrToolWindow {
