@@ -840,7 +840,13 @@ TEST_F(DevBenchDoc, AllocationButtonsPrintTheirLinesAndGiveTheMemoryBack) {
   FormDevBench->ButtonLayerAddSim->click();
   const int64_t before = DevResident();
   for (int i = 0; i < 3; ++i) FormDevBench->ButtonLayerAddSim->click();
+#if !defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer holds freed blocks in its quarantine, so resident memory only tells
+  // with the allocator users run.
   EXPECT_LT(DevResident() - before, int64_t{16} << 20);
+#else
+  (void)before;
+#endif
 }
 
 }  // namespace
