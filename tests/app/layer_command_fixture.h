@@ -26,6 +26,10 @@ class LayerCommandTest : public MdiFixture {
     w_ = NewDoc(64, 48);
     ASSERT_NE(w_, nullptr);
     e_ = w_->ac->Core();
+    // The windows take a new document on at the frame's next 50 ms watch; until then the layers
+    // window's buttons keep the state of the document a test before closed (disabled, as with no
+    // document). Taken on here, as a user finds them a moment after the window opens.
+    MainForm->TimerWatchTimer(MainForm);
     FormLayer->ShowPopups = false;
     FormLayer->CustomLayers = {};
   }
