@@ -1,5 +1,6 @@
 #include "app/form_layer.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QStatusBar>
 #include <QGuiApplication>
 #include <QToolButton>
@@ -157,6 +159,24 @@ TFormLayer::TFormLayer(QWidget* owner) : TToolForm(owner) {
   PopupSelectImport = PopupMenu->addAction(QStringLiteral("Import As Selection"));
   PopupSelectImportAdd = PopupMenu->addAction(QStringLiteral("Import As Selection (Add)"));
   QObject::connect(PopupCombineFolder, &QAction::triggered, this, [this] { PopupCombineFolderClick(); });
+  PopupMenu->addSeparator();
+  PopupAAMenu = PopupMenu->addMenu(QStringLiteral("Anti-aliasing"));
+  auto* aaGroup = new QActionGroup(PopupAAMenu);
+  AADefineItem = PopupAAMenu->addAction(QStringLiteral("Each"));
+  AAOnItem = PopupAAMenu->addAction(QStringLiteral("On"));
+  AAOffItem = PopupAAMenu->addAction(QStringLiteral("Off"));
+  for (QAction* a : {AADefineItem, AAOnItem, AAOffItem}) {
+    a->setCheckable(true);
+    aaGroup->addAction(a);
+  }
+  QObject::connect(AADefineItem, &QAction::triggered, this, [this] { AADefineItemClick(); });
+  QObject::connect(AAOnItem, &QAction::triggered, this, [this] { AAOnItemClick(); });
+  QObject::connect(AAOffItem, &QAction::triggered, this, [this] { AAOffItemClick(); });
+  // An item is triggered after its menu hid: the row is forgotten once the event that chose it
+  // has been handled.
+  QObject::connect(PopupMenu, &QMenu::aboutToHide, this, [this] {
+    QTimer::singleShot(0, this, [this] { PopupRow = -1; });
+  });
 
   PopupMenuOpacity = new QMenu(this);
   for (int i = 0; i < 12; ++i) {
@@ -495,6 +515,15 @@ void TFormLayer::PreparePopup() {
   PopupMergeSelected->setEnabled(e->CanMergeSelected());
   PopupSelectImport->setEnabled(e->CanLayerToSelect());
   PopupSelectImportAdd->setEnabled(e->CanLayerToSelect());
+  const bool vector = row != nullptr && row->IsVector();
+  PopupAAMenu->menuAction()->setVisible(vector);
+  if (vector) {
+    const kelm::TLayerAA aa = row->AA();
+    AADefineItem->setChecked(aa == kelm::LAYER_AA_OBJECT);
+    AAOnItem->setChecked(aa == kelm::LAYER_AA_ON);
+    AAOffItem->setChecked(aa == kelm::LAYER_AA_OFF);
+  }
+  PopupRow = pos;
 }
 
 void TFormLayer::PopupCombineFolderClick() { CombineFolder(); }

@@ -124,8 +124,12 @@ class TFormLayer : public TToolForm {
   void PopupLayer2ForeClick();
   void PopupSelectImportClick();
   void PopupSelectImportAddClick();
-  // A kelm::TLayerAA for the active layer.
+  // A kelm::TLayerAA for the active layer, while the list has a row under the pointer or the
+  // context menu opened over one is up.
   void SetAA(int aa);
+  void AADefineItemClick();
+  void AAOnItemClick();
+  void AAOffItemClick();
   void LayerAddFileItemClick();
   void PopupHalftone(int index);
   // Adds the file as layers: a packed document's layers in one step, any other file through the
@@ -273,6 +277,14 @@ class TFormLayer : public TToolForm {
   QAction* PopupMergeSelected = nullptr;
   QAction* PopupSelectImport = nullptr;
   QAction* PopupSelectImportAdd = nullptr;
+  // A vector layer's anti-aliasing, offered only over a vector layer's row.
+  QMenu* PopupAAMenu = nullptr;
+  QAction* AADefineItem = nullptr;
+  QAction* AAOnItem = nullptr;
+  QAction* AAOffItem = nullptr;
+  // The list row the context menu was opened over (-1 when none is up): the pointer is on the
+  // menu, not on the row, when an item is chosen.
+  int PopupRow = -1;
   QMenu* PopupMenuOpacity = nullptr;
   std::array<QAction*, 12> OpacityItems{};
 

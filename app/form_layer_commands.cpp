@@ -255,7 +255,7 @@ void TFormLayer::PopupSelectImportAddClick() { MainForm->DoSelect2(1); }
 void TFormLayer::SetAA(int aa) {
   TLayerTarget d = LayerTarget();
   kelm::CDizovView* view = ActView();
-  if (!d || view == nullptr || !List || List->CurrentPos(view) < 0) return;
+  if (!d || view == nullptr || !List || (List->CurrentPos(view) < 0 && PopupRow < 0)) return;
   kelm::CDizovLayer* layer = d.e->ActiveLayer();
   if (layer == nullptr) return;
   layer->SetAA(kelm::TLayerAA(aa));
@@ -264,6 +264,10 @@ void TFormLayer::SetAA(int aa) {
   if (FormObject != nullptr) FormObject->FormResize(FormObject);
   if (FormNavi != nullptr) FormNavi->FormResize(FormNavi);
 }
+
+void TFormLayer::AADefineItemClick() { SetAA(kelm::LAYER_AA_OBJECT); }
+void TFormLayer::AAOnItemClick() { SetAA(kelm::LAYER_AA_ON); }
+void TFormLayer::AAOffItemClick() { SetAA(kelm::LAYER_AA_OFF); }
 
 // ---- Rasterize ----
 

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSlider>
@@ -173,6 +174,55 @@ TEST_F(LayerWindow, ContextMenuItemsFollowTheRowUnderThePointer) {
     EXPECT_EQ(FormLayer->PopupMergeSelected->isEnabled(), e_->CanMergeSelected()) << c.row;
     EXPECT_EQ(FormLayer->PopupSelectImport->isEnabled(), e_->CanLayerToSelect()) << c.row;
   }
+}
+
+// A vector layer's anti-aliasing is chosen from the context menu opened over its row; the
+// choice reaches the layer even with the pointer on the menu, records no step, and nothing is
+// set once the menu has gone.
+TEST_F(LayerWindow, VectorRowMenuSetsTheLayersAntiAliasing) {
+  using namespace kelm;
+  kelm::engine_test::BuildStack(*e_, {{LAYER_32BPP, -1}, {LAYER_VECTOR, -1}, {LAYER_32BPP, -1}});
+  e_->SetActive(2);
+  w_->ac->Data()->Undo()->Clear();
+  FormLayer->FormResize(MainForm);
+  FormLayer->UpdateControl();
+  CDizovLayer* vector = e_->LayerAt(1);
+  ASSERT_TRUE(vector->IsVector());
+  ASSERT_EQ(vector->AA(), LAYER_AA_OBJECT);
+  // Not over a raster row.
+  Click(FormLayer, Row(0), Qt::RightButton);
+  EXPECT_FALSE(FormLayer->PopupAAMenu->menuAction()->isVisible());
+
+  FormLayer->ShowPopups = true;
+  const struct {
+    QAction* item;
+    TLayerAA aa;
+  } rows[] = {{FormLayer->AAOffItem, LAYER_AA_OFF}, {FormLayer->AAOnItem, LAYER_AA_ON},
+              {FormLayer->AADefineItem, LAYER_AA_OBJECT}};
+  TLayerAA before = vector->AA();
+  for (const auto& r : rows) {
+    Click(FormLayer, Row(1), Qt::RightButton);
+    ASSERT_EQ(e_->ActiveIndex(), 1) << "a right click makes its row active";
+    ASSERT_TRUE(FormLayer->PopupAAMenu->menuAction()->isVisible());
+    EXPECT_TRUE(FormLayer->PopupMenu->isVisible());
+    // The menu shows the layer's value ticked.
+    EXPECT_EQ(FormLayer->AADefineItem->isChecked(), before == LAYER_AA_OBJECT);
+    EXPECT_EQ(FormLayer->AAOnItem->isChecked(), before == LAYER_AA_ON);
+    EXPECT_EQ(FormLayer->AAOffItem->isChecked(), before == LAYER_AA_OFF);
+    // The pointer goes to the menu: the list has no row under it any more.
+    Send(FormLayer, QEvent::MouseMove, QPoint(-5, -5), Qt::NoButton, Qt::NoButton);
+    ASSERT_LT(FormLayer->List->CurrentPos(w_->ac->View()), 0);
+    r.item->trigger();
+    FormLayer->PopupMenu->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vector->AA(), r.aa);
+    EXPECT_EQ(w_->ac->Data()->Undo()->count, 0);
+    before = r.aa;
+  }
+  // With the menu gone and no row under the pointer, an item changes nothing.
+  FormLayer->AAOffItem->trigger();
+  EXPECT_EQ(vector->AA(), LAYER_AA_OBJECT);
+  FormLayer->ShowPopups = false;
 }
 
 TEST_F(LayerWindow, HoverPreviewWaits400MsAfterAPressAndLeavesOnTheEye) {
