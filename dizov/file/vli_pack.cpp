@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -125,7 +126,9 @@ bool CDizovFileVLP::IsValid(const std::wstring& path) {
   return uint64_t(kHeaderSize) + h.descriptionLength + h.binaryLength == size;
 }
 
-bool CDizovFileVLP::IsValidStrict(const std::wstring& path) {
+bool CDizovFileVLP::IsValidStrict(const std::wstring& path) { return IsValidStrict(path, {}); }
+
+bool CDizovFileVLP::IsValidStrict(const std::wstring& path, const std::vector<std::string>& leftOut) {
   if (!IsValid(path)) return false;
   TVLIPack h;
   std::vector<char> text;
@@ -147,8 +150,9 @@ bool CDizovFileVLP::IsValidStrict(const std::wstring& path) {
        l = l->NextSiblingElement("Layer")) {
     const std::string type = VliGetText(l, "type");
     if (type != "64bpp" && type != "32bpp" && type != "8bpp" && type != "1bpp" && type != "text") continue;
+    const std::string bin = VliGetText(l, "bin");
     TPackerHeader header;
-    if (!packer.GetHeader(VliGetText(l, "bin"), header)) return false;
+    if (!packer.GetHeader(bin, header) && std::find(leftOut.begin(), leftOut.end(), bin) == leftOut.end()) return false;
   }
   return true;
 }
@@ -163,14 +167,15 @@ bool CDizovFileVLP::Merge(const std::wstring& description, const std::wstring& b
 }
 
 int CDizovFileVLP::MergeStrict(const std::wstring& description, const std::wstring& binary,
-                               const std::wstring& output, uint64_t* mergeMs, uint64_t* checkMs) {
+                               const std::wstring& output, uint64_t* mergeMs, uint64_t* checkMs,
+                               const std::vector<std::string>& leftOut) {
   uint64_t tick = NTick();
   CFileReplace out;
   const bool joined = out.Open(output) && JoinInto(out.File(), description, binary) && out.Finish();
   if (mergeMs != nullptr) *mergeMs = NTick() - tick;
   if (!joined) return CVLISaveInfo::kErrorMerge;
   tick = NTick();
-  const bool whole = IsValidStrict(out.TempPath());
+  const bool whole = IsValidStrict(out.TempPath(), leftOut);
   if (checkMs != nullptr) *checkMs = NTick() - tick;
   if (!whole) return CVLISaveInfo::kErrorMergeCheck;
   return out.Commit() ? 0 : CVLISaveInfo::kErrorMerge;
@@ -218,9 +223,15 @@ bool CDizovFileVLP::OpenThumb(CImage32* image, const std::wstring& path, int* wi
 
 bool CDizovFileVLP::Save(CDizovEngine* doc, const std::wstring& path, CVLISaveInfo* info) {
   if (doc == nullptr || info == nullptr) return false;
+  // The image entries an edited-only save leaves out on purpose, named as the writer names them.
+  std::vector<std::string> leftOut;
+  if (info->editedOnly) {
+    for (int i = 0; i < doc->LayerNum(); ++i)
+      if (!doc->LayerAt(i)->IsEditedOrNew()) leftOut.push_back("layer" + std::to_string(i) + "img");
+  }
   TempFile description{TempName(L".vli")}, binary{TempName(L".vlibin")};
   if (!CDizovFileVLI::Save(*doc, description.path, binary.path, *info)) return false;
-  const int error = MergeStrict(description.path, binary.path, path);
+  const int error = MergeStrict(description.path, binary.path, path, nullptr, nullptr, leftOut);
   if (error != 0) {
     info->error = error;
     return false;

@@ -34,6 +34,9 @@ class CDizovFileVLP {
   // IsValid, the description parses, and every "64bpp", "32bpp", "8bpp", "1bpp" and "text"
   // layer's "bin" entry is in the binary part.
   static bool IsValidStrict(const std::wstring& path);
+  // The same test, except that the entries named in leftOut may be missing: those of the layers
+  // an edited-only save does not write. Every other tested layer's entry must be there.
+  static bool IsValidStrict(const std::wstring& path, const std::vector<std::string>& leftOut);
   // Joins a description file and a binary file (a missing one counts as empty) into the packed
   // file, through a replacement of the output: the old output stays until the new one is whole.
   static bool Merge(const std::wstring& description, const std::wstring& binary,
@@ -41,10 +44,11 @@ class CDizovFileVLP {
   // Merge, then the strict test of the joined file while it still lies under its temporary
   // name: only a file that passes replaces the output. 0, kErrorMerge (100: joining or the
   // replacement failed) or kErrorMergeCheck (200: the joined file failed the test); on failure
-  // the output is left as it was. The two steps' milliseconds go to the optional outs.
+  // the output is left as it was. The two steps' milliseconds go to the optional outs. The
+  // entries named in leftOut may be missing (see IsValidStrict).
   static int MergeStrict(const std::wstring& description, const std::wstring& binary,
                          const std::wstring& output, uint64_t* mergeMs = nullptr,
-                         uint64_t* checkMs = nullptr);
+                         uint64_t* checkMs = nullptr, const std::vector<std::string>& leftOut = {});
   // The folder of the temporary description and binary files of Save, Open and
   // OpenDocumentInfo, ending with '/': the frame sets the settings folder's "tmp" at start.
   // Until then, or with an empty folder, the system's temporary folder.
@@ -60,7 +64,8 @@ class CDizovFileVLP {
 
   // Writes the document as a pair under temporary names (unique per call, in TempFolder) and
   // joins them with MergeStrict, so the file at path is replaced only by a whole one that
-  // passed the strict test. False with info->error: the pair's codes (300, 301, 302, 500), 100
+  // passed the strict test. An edited-only save is whole without the image entries of the layers
+  // it leaves out on purpose, and only those. False with info->error: the pair's codes (300, 301, 302, 500), 100
   // when the join failed, 200 when the result fails the check. The layers' edited marks are
   // cleared only when the save succeeded: after a failure they still tell what the file lacks.
   static bool Save(CDizovEngine* doc, const std::wstring& path, CVLISaveInfo* info);

@@ -494,8 +494,7 @@ TEST_F(DevBenchDoc, SaveAllWritesAFileOurReaderAcceptsAndThatReopensTheSame) {
   }
 }
 
-// Disabled until the chooser answers reach the save in this fixture (see the note).
-TEST_F(DevBenchDoc, DISABLED_SaveDiffHoldsEditedLayersAndImportBringsBackExactlyThose) {
+TEST_F(DevBenchDoc, SaveDiffHoldsEditedLayersAndImportBringsBackExactlyThose) {
   VELMIO_REQUIRE_PACKAGE("python3", velmio::testing_deps::HaveFile("/usr/bin/python3"));
   TMDIChild* doc = DevDocRich(300, 200, false);
   ASSERT_NE(doc, nullptr);
@@ -544,8 +543,7 @@ TEST_F(DevBenchDoc, DISABLED_SaveDiffHoldsEditedLayersAndImportBringsBackExactly
   EXPECT_FALSE(doc->changedOutsideUndo);
 }
 
-// Disabled until the chooser answers reach the save in this fixture (see the note).
-TEST_F(DevBenchDoc, DISABLED_SaveFastReportsItsStagesInEachCase) {
+TEST_F(DevBenchDoc, SaveFastReportsItsStagesInEachCase) {
   TMDIChild* doc = DevDocRich(300, 200, false);
   ASSERT_NE(doc, nullptr);
   kelm::CDizovEngine* e = doc->ac->Core();
@@ -569,7 +567,8 @@ TEST_F(DevBenchDoc, DISABLED_SaveFastReportsItsStagesInEachCase) {
   // The document's own file as the target: refused at once.
   e->SetFileName(kelm::utf8_to_unicode(first));
   expect(run(first), {"SaveFast:" + t, "Save Failed", "", "", ""});
-  // One layer changed: four stages, a copy line per unchanged raster layer, a read line per layer.
+  // One layer changed: four stages, a copy line per unchanged layer that is not a vector layer
+  // (a folder too: it is looked up though it holds no image), a read line per layer.
   e->ClearLayerEdited();
   for (int i = 0; i < e->LayerNum(); ++i) e->LayerAt(i)->SetNew(false);
   e->LayerAt(1)->img32.PixelSet(2, 2, kelm::TBpp32::FromValue(0xFF123456));
@@ -583,7 +582,7 @@ TEST_F(DevBenchDoc, DISABLED_SaveFastReportsItsStagesInEachCase) {
                                 "Bench \\(Valid\\):" + t,
                                 ""};
   for (int i = 0; i < e->LayerNum(); ++i)
-    if (i != 1 && !e->LayerAt(i)->IsFolder()) want.push_back("Bench Layer \\(Export\\):" + t);
+    if (i != 1 && !e->LayerAt(i)->IsVector()) want.push_back("Bench Layer \\(Export\\):" + t);
   want.push_back("");
   for (int i = 0; i < e->LayerNum(); ++i) want.push_back("Bench Layer \\(Read Core Info\\): \\[[^\\]]*\\]" + t);
   expect(run(Path("fast2.vlp")), want);

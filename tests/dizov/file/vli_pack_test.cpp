@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <string>
+#include <vector>
+
 #include "../../support/temp_folder.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_param.h"
@@ -90,6 +93,44 @@ TEST_F(VliPack, StrictTestLooksForTheRasterLayersEntries) {
     EXPECT_TRUE(CDizovFileVLP::IsValid(dir.Wide("doc.vlp"))) << r.layers;
     EXPECT_EQ(CDizovFileVLP::IsValidStrict(dir.Wide("doc.vlp")), r.strict) << r.layers;
   }
+}
+
+// Entries named as left out may be missing, and only those: every other tested layer's entry
+// is still required, and the header and the description are tested as before.
+TEST_F(VliPack, StrictTestExcusesOnlyTheEntriesLeftOut) {
+  struct Row {
+    const char* layers;
+    std::vector<std::string> leftOut;
+    bool strict;
+  };
+  const Row rows[] = {
+      {"<Layers><Layer type=\"8bpp\" bin=\"layer1img\"/></Layers>", {}, false},
+      {"<Layers><Layer type=\"8bpp\" bin=\"layer1img\"/></Layers>", {"layer1img"}, true},
+      {"<Layers><Layer type=\"8bpp\" bin=\"layer1img\"/></Layers>", {"layer2img"}, false},
+      {"<Layers><Layer type=\"32bpp\" bin=\"layer0img\"/><Layer type=\"text\" bin=\"layer1img\"/></Layers>",
+       {"layer1img"},
+       true},
+      // Two entries missing, one of them excused.
+      {"<Layers><Layer type=\"1bpp\" bin=\"layer1img\"/><Layer type=\"64bpp\" bin=\"layer2img\"/></Layers>",
+       {"layer1img"},
+       false},
+      {"<Layers><Layer type=\"1bpp\" bin=\"layer1img\"/><Layer type=\"64bpp\" bin=\"layer2img\"/></Layers>",
+       {"layer2img", "layer1img"},
+       true},
+      // An excused entry that is there anyway.
+      {"<Layers><Layer type=\"32bpp\" bin=\"layer0img\"/></Layers>", {"layer0img"}, true},
+      // The name is matched whole.
+      {"<Layers><Layer type=\"32bpp\" bin=\"layer1img\"/></Layers>", {"layer1", "layer1img2", ""}, false},
+      // A description that does not parse is refused whatever is excused.
+      {"<Layers><Layer type=\"32bpp\" bin=\"layer1img\"/>", {"layer1img"}, false},
+  };
+  for (const Row& r : rows) {
+    WritePair(r.layers);
+    ASSERT_TRUE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide("doc.vlp")));
+    EXPECT_EQ(CDizovFileVLP::IsValidStrict(dir.Wide("doc.vlp"), r.leftOut), r.strict) << r.layers;
+  }
+  // A file that is not whole stays refused.
+  EXPECT_FALSE(CDizovFileVLP::IsValidStrict(dir.Write("cut.vlp", Header(0, 10, 0)), {"layer1img"}));
 }
 
 TEST_F(VliPack, HeadersThatDoNotFit) {

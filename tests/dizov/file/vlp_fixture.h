@@ -27,11 +27,12 @@ struct PackedEntry {
 };
 using PackedEntries = std::map<std::string, PackedEntry>;
 
-// Runs vlp_oracle.py over the file; fails the test when the reader refuses it.
-inline PackedEntries ReadPacked(const std::wstring& path) {
+// Runs vlp_oracle.py over the file; fails the test when the reader refuses it. A partial file
+// (an edited-only save) need not hold every layer's entry.
+inline PackedEntries ReadPacked(const std::wstring& path, bool partial = false) {
   PackedEntries out;
-  const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/vlp_oracle.py' '" +
-                          kelm::unicode_to_utf8(path) + "' 2>&1";
+  const std::string cmd = "/usr/bin/python3 '" VELMIO_TEST_DIR "/vlp_oracle.py' " +
+                          std::string(partial ? "--partial '" : "'") + kelm::unicode_to_utf8(path) + "' 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (p == nullptr) {
     ADD_FAILURE() << "cannot run " << cmd;

@@ -1,8 +1,9 @@
 # An independent reader of packed documents, written from the file layout alone: checks the
 # 20-byte header ("vlipack\0", reserved 0, two little-endian lengths, nothing after the parts),
 # parses the description as XML, walks every "PAC " entry of the binary part (sizes, reserved
-# bytes, name field, zlib content) and checks that every raster and text layer's entry is there.
-# usage: vlp_oracle.py file.vlp
+# bytes, name field, zlib content) and checks that every raster and text layer's entry is there
+# (not with --partial: an edited-only save holds the entries of some layers only).
+# usage: vlp_oracle.py [--partial] file.vlp
 # prints "ok <entries>" and then one line per entry: name storage stored-size unpacked-size
 # sha256-of-the-stored-bytes
 import hashlib
@@ -14,7 +15,7 @@ import zlib
 RASTER = {'64bpp', '32bpp', '8bpp', '1bpp', 'text'}
 
 
-def main(path):
+def main(path, partial):
     data = open(path, 'rb').read()
     assert len(data) >= 20, 'shorter than the header'
     magic, reserved, dlen, blen = struct.unpack_from('<8sIII', data, 0)
@@ -46,7 +47,7 @@ def main(path):
         names.add(name.decode('utf-8'))
         pos += 132 + stored
     layers = root.find('Layers')
-    for layer in ([] if layers is None else layers.findall('Layer')):
+    for layer in ([] if layers is None or partial else layers.findall('Layer')):
         if layer.get('type', '') in RASTER:
             assert layer.get('bin', '') in names, 'missing entry ' + layer.get('bin', '')
     print('ok', len(entries))
@@ -54,4 +55,4 @@ def main(path):
         print(*e)
 
 
-main(sys.argv[1])
+main(sys.argv[-1], sys.argv[1:-1] == ['--partial'])

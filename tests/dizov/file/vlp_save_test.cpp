@@ -7,6 +7,8 @@
 
 #include <clocale>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "dizov/file/vli_pack.h"
 #include "kelm/image/img_32.h"
@@ -107,6 +109,60 @@ TEST_F(VlpSave, FailedSavesLeaveTheTargetAndTheMarks) {
     EXPECT_FALSE(d.L(2)->IsEdited()) << r.what;
     EXPECT_TRUE(WorkEmpty()) << r.what;
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"doc.vlp", "work"})) << r.what;
+  }
+}
+
+// An edited-only save holds the image entries of the edited and new layers and is whole
+// without the others; the check still refuses a save that lacks an entry it should hold.
+TEST_F(VlpSave, EditedOnlySaveIsWholeWithoutTheLayersItLeavesOut) {
+  struct Row {
+    const char* what;
+    bool editedOnly;
+    bool writeBinaries;
+    int newAt;  // a layer new since the last save, -1 for none
+    std::vector<std::string> entries;  // the layers' entries in the file; empty: the save fails
+  };
+  const Row rows[] = {
+      {"whole", false, true, -1, {"layer0img", "layer1img", "layer1mask", "layer2img"}},
+      {"edited only", true, true, -1, {"layer1img", "layer1mask"}},
+      {"edited and new", true, true, 2, {"layer1img", "layer1mask", "layer2img"}},
+      {"whole without images", false, false, -1, {}},
+      {"edited only without images", true, false, -1, {}},
+  };
+  Doc old;
+  BuildPainted(old, 1, 1);
+  kelm::CVLISaveInfo first;
+  ASSERT_TRUE(CDizovFileVLP::Save(&old.engine, dir.Wide("doc.vlp"), &first));
+  const TempFolder::Bytes previous = dir.Read("doc.vlp");
+  for (const Row& r : rows) {
+    dir.Write("doc.vlp", previous);
+    Doc d;
+    BuildPainted(d, 3, 2);
+    d.engine.ClearLayerEdited();
+    d.L(1)->Edit();
+    if (r.newAt >= 0) d.L(r.newAt)->SetNew(true);
+    kelm::CVLISaveInfo info;
+    info.editedOnly = r.editedOnly;
+    info.writeBinaries = r.writeBinaries;
+    const std::wstring path = dir.Wide("doc.vlp");
+    const bool ok = CDizovFileVLP::Save(&d.engine, path, &info);
+    EXPECT_TRUE(WorkEmpty()) << r.what;
+    if (r.entries.empty()) {
+      EXPECT_FALSE(ok) << r.what;
+      EXPECT_EQ(info.error, kelm::CVLISaveInfo::kErrorMergeCheck) << r.what;
+      EXPECT_EQ(dir.Read("doc.vlp"), previous) << r.what;
+      EXPECT_TRUE(d.L(1)->IsEdited()) << r.what;
+      continue;
+    }
+    ASSERT_TRUE(ok) << r.what;
+    EXPECT_EQ(info.error, 0) << r.what;
+    std::vector<std::string> layerEntries;
+    for (const auto& [name, entry] : ReadPacked(path, r.editedOnly))
+      if (name.rfind("layer", 0) == 0) layerEntries.push_back(name);
+    EXPECT_EQ(layerEntries, r.entries) << r.what;
+    // By the whole-document rule the file lacks what was left out.
+    EXPECT_EQ(CDizovFileVLP::IsValidStrict(path), !r.editedOnly) << r.what;
+    for (int i = 0; i < d.engine.LayerNum(); ++i) EXPECT_FALSE(d.L(i)->IsEditedOrNew()) << r.what << i;
   }
 }
 
