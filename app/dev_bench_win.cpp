@@ -25,6 +25,7 @@
 
 #include "app/dev_bench_doc_runs.h"
 #include "app/dev_bench_runs.h"
+#include "app/dev_window_face.h"
 #include "app/main_form.h"
 #include "app/memo_lines.h"
 #include "kelm/base/charcode.h"
@@ -170,9 +171,7 @@ std::vector<std::string> DevBenchMemoryReport(const std::string& meminfo, const 
 
 TFormDevBench::TFormDevBench(QWidget* owner) : FormBase(owner) {
   setWindowTitle(QStringLiteral("Dev Bench"));
-  QFont face(QStringLiteral("Tahoma"));
-  face.setPixelSize(11);
-  setFont(face);
+  SetDevWindowFace(this, false);
   resize(kDevBenchClientW, kDevBenchClientH);
 
   Memo = new QPlainTextEdit(this);

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <string>
 
+#include "app/dev_window_face.h"
 #include "dizov/diag/bench_counter.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/command_table.h"
@@ -100,13 +101,7 @@ QComboBox* DevBrushCombo(QWidget* parent, const char* name, QRect place, std::in
 
 TFormDevBrush::TFormDevBrush(QWidget* owner) : FormBase(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("Brush Test"));
-  QFont face(QStringLiteral("Tahoma"));
-  face.setPixelSize(11);
-  setFont(face);
-  QPalette gray = palette();
-  gray.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-  setPalette(gray);
-  setAutoFillBackground(true);
+  SetDevWindowFace(this, true);
   resize(kDevBrushDesignW, kDevBrushDesignH);
 
   ComboBoxCanvas =

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "app/dev_window_face.h"
 #include "kelm/base/sys.h"
 #include "app/memo_lines.h"
 
@@ -70,13 +71,7 @@ const DevTestButtonRow kDevTestButtons[] = {
 
 TFormDevTest::TFormDevTest(QWidget* owner) : FormBase(owner) {
   setWindowTitle(QStringLiteral("Dev Test"));
-  QFont face(QStringLiteral("Tahoma"));
-  face.setPixelSize(11);
-  setFont(face);
-  QPalette gray = palette();
-  gray.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-  setPalette(gray);
-  setAutoFillBackground(true);
+  SetDevWindowFace(this, true);
   resize(kDevTestDesignW, kDevTestDesignH);
 
   PaintBox1 = new QWidget(this);

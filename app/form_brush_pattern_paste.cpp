@@ -14,6 +14,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/dialogs/filter_entry.h"
 #include "app/form_brush.h"
 #include "app/form_navi.h"
 #include "app/form_texture_property.h"
@@ -48,7 +49,6 @@ namespace tp = kelm::texture_paste;
 
 // Pastes of this many pixels or more ask first (2048 x 2048).
 constexpr int64_t kLargePaste = 4194304;
-constexpr int kPreviewMargin = 32;
 
 uint64_t PasteTicks() {
   return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -191,7 +191,7 @@ void TFormBrush::UpdateChildTexture(bool interactive, bool recentre) {
   if (layer == nullptr) return;
   const uint64_t t0 = PasteTicks();
   kelm::CDizovViewFilter* filter = view->Filter();
-  filter->WorkUpdate(kPreviewMargin);
+  filter->WorkUpdate(kFilterWorkMargin);
   const uint64_t t1 = PasteTicks();
 
   kelm::CFilterInfo shown;
