@@ -78,4 +78,19 @@ void CImageWindow32::PixelSetMix(int x, int y, TBpp32 c, unsigned char o) {
 
 KELM_FILL_POLYGON_INSTANCE(CImageWindow32)
 
+// Every row's crossings come from the band of edges near it in table order, wherever the walk
+// starts, so starting at the window's first row draws what the whole walk draws there; only a
+// row above with a 256th crossing, which ends the whole walk, could tell the two apart.
+bool CImageWindow32::FillPolygon(const CPolygonInfo* info, const TPolygon& points, TBpp32 color,
+                                 int opacity) {
+  if (info == nullptr || points.size() < 3) return false;
+  CPolySides sides;
+  int y0 = 0, y1 = 0;
+  if (!polygon_scan::PrepareContour(points, height_, &sides, &y0, &y1)) return false;
+  if (sides.Num() < polygon_scan::kCrossingCap) y0 = std::max(y0, y0_);
+  y1 = std::min<int64_t>(y1, int64_t{y0_} + rows_ - 1);
+  if (y0 > y1) return true;
+  return polygon_scan::RunKernel(info, this, sides, color, opacity, y0, y1);
+}
+
 }  // namespace kelm

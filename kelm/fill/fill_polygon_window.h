@@ -8,6 +8,7 @@
 // FillPolygon<CImageWindow32> is compiled in fill_polygon_window.cpp.
 #pragma once
 
+#include "kelm/fill/fill_polygon.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/pixel_types.h"
 
@@ -23,6 +24,11 @@ class CImageWindow32 {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
+
+  // FillPolygon on this window, walking only the window's rows: the pixels it writes are those
+  // FillPolygon<CImageWindow32> writes. Rows above the window are walked too when the polygon has
+  // enough edges for a row there to end the fill with too many crossings.
+  bool FillPolygon(const CPolygonInfo* info, const TPolygon& points, TBpp32 color, int opacity);
 
   // The whole image's span drawing, limited to the window; false when the row or the span
   // misses the window.

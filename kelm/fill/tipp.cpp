@@ -306,7 +306,7 @@ void TippThread::Func32(Param* p, const TippUnit& unit, int jobCode, int slot) {
       // filling the whole image gives it (mask and texture offsets stay the image's too).
       const auto* q = static_cast<const PolygonParam*>(unit.param);
       CImageWindow32 window(tile, X, Y, p->width, p->height);
-      kelm::FillPolygon<CImageWindow32>(&q->info, &window, q->points, q->color, q->alpha);
+      window.FillPolygon(&q->info, q->points, q->color, q->alpha);
       break;
     }
     case TippFunc::InstFillCircle32: {

@@ -1,5 +1,5 @@
-// A polygon filled through windows onto pieces of an image equals the polygon filled on the whole
-// image, pixel for pixel: the image cut in two at a seam that is not a tile edge, and in pieces
+// A polygon filled through windows onto pieces of an image (walking only each window's rows)
+// equals the polygon filled on the whole image, pixel for pixel: the image cut in two at a seam that is not a tile edge, and in pieces
 // whose last one is narrower than its plain image (the whole image's right and bottom edges fall
 // inside it).
 #include "kelm/fill/fill_polygon_window.h"
@@ -47,12 +47,24 @@ std::vector<uint32_t> FillInPieces(const CImage32& base, const std::vector<Windo
     for (int y = 0; y < p.h; ++y)
       for (int x = 0; x < p.w; ++x) tile.PixelSet(x, y, base.PixelGet(p.x0 + x, p.y0 + y));
     CImageWindow32 window(&tile, p.x0, p.y0, base.Width(), base.Height());
-    FillPolygon(&info, &window, pts, c, alpha);
+    window.FillPolygon(&info, pts, c, alpha);
     for (int y = 0; y < p.h && p.y0 + y < base.Height(); ++y)
       for (int x = 0; x < p.w && p.x0 + x < base.Width(); ++x)
         out[size_t(p.y0 + y) * base.Width() + p.x0 + x] = tile.PixelGet(x, y).Value();
   }
   return out;
+}
+
+TPolygon Comb() {
+  TPolygon p;
+  for (int i = 0; i < 130; ++i) {
+    p.push_back({10 + 1.4 * i, 30});
+    p.push_back({10.7 + 1.4 * i, 2});
+  }
+  p.push_back({192, 30});
+  p.push_back({192, 85});
+  p.push_back({10, 85});
+  return p;
 }
 
 TEST(FillPolygonWindow, PiecesEqualTheWholeImage) {
@@ -80,6 +92,9 @@ TEST(FillPolygonWindow, PiecesEqualTheWholeImage) {
       {"vertex on the seam", {{77, 3}, {140.5, 64}, {30.25, 64}, {77, 87}}},
       {"over the right and bottom edges", {{120.5, 30.25}, {230.75, 50.5}, {170.2, 120.8}}},
       {"star", {{100, 2}, {150, 85}, {20, 30}, {180, 30}, {50, 85}}},
+      // 130 teeth over a body: the rows through the teeth meet 260 edges, and the fill ends at
+      // the first of them, so nothing is drawn, in the lower pieces neither.
+      {"comb", Comb()},
   };
   struct Kind {
     const char* name;
@@ -131,7 +146,7 @@ TEST(FillPolygonWindow, WindowPastTheImageWritesNothing) {
   EXPECT_FALSE(window.DrawXLineAA(0, 200, 5, TBpp32::FromValue(0xFFFFFFFFu), 255));
   window.PixelSetDA(100, 5, TBpp32::FromValue(0xFFFFFFFFu), 255);
   const CPolygonInfo plain;
-  FillPolygon(&plain, &window, TPolygon{{0, 0}, {200, 0}, {200, 50}}, TBpp32::FromValue(0xFFFFFFFFu), 255);
+  window.FillPolygon(&plain, TPolygon{{0, 0}, {200, 0}, {200, 50}}, TBpp32::FromValue(0xFFFFFFFFu), 255);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) ASSERT_EQ(tile.PixelGet(x, y).Value(), 0x11223344u);
 }
