@@ -55,7 +55,7 @@ std::vector<uint32_t> FillInPieces(const CImage32& base, const std::vector<Windo
   return out;
 }
 
-TPolygon Comb() {
+TPolygon WindowComb() {
   TPolygon p;
   for (int i = 0; i < 130; ++i) {
     p.push_back({10 + 1.4 * i, 30});
@@ -94,7 +94,7 @@ TEST(FillPolygonWindow, PiecesEqualTheWholeImage) {
       {"star", {{100, 2}, {150, 85}, {20, 30}, {180, 30}, {50, 85}}},
       // 130 teeth over a body: the rows through the teeth meet 260 edges, and the fill ends at
       // the first of them, so nothing is drawn, in the lower pieces neither.
-      {"comb", Comb()},
+      {"comb", WindowComb()},
   };
   struct Kind {
     const char* name;
