@@ -251,7 +251,15 @@ void TFormDevBench::TestAPNG() {
   const std::wstring path = file.toStdWString();
   if (!kelm::CApngDecoder::IsAPNG(path)) return;
   kelm::class_array<kelm::CImage32, kelm::kApngMaxPictures> frames;
-  if (!kelm::CApngDecoder::Decode(path, frames) || frames.num < 1 || MainForm == nullptr) return;
+  std::string damage;
+  const bool decoded = kelm::CApngDecoder::Decode(path, frames, &damage);
+  // A damaged file opens nothing, not the frames before its damage: the document would pass
+  // for the whole animation.
+  if (!damage.empty()) {
+    AddMemo("APNG Decode: " + damage);
+    return;
+  }
+  if (!decoded || frames.num < 1 || MainForm == nullptr) return;
   // The frames go only into the document this call made: when none could be made (too many
   // windows, a refused size) the user's active document must not gain layers.
   TMDIChild* w = MainForm->CreateNewChild(frames.items[0], nullptr, nullptr, kDevExpDpi);

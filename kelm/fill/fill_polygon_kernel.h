@@ -708,26 +708,33 @@ inline void AddContour(CPolySides* sides, const TPolygon& p, double h) {
     sides->Add(&a, &b);
   }
 }
+
+// The edge table and the rows y0..y1 of one contour (of at least 3 points) on an image of height
+// h; false when the contour lies wholly above or below it.
+inline bool PrepareContour(const TPolygon& points, int h, CPolySides* sides, int* y0, int* y1) {
+  int lo = TruncSat(points[0].y), hi = lo;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const double y = points[i].y;
+    if (double(lo) > y) lo = TruncSat(y);
+    if (y > double(hi)) hi = TruncSat(y);
+  }
+  sides->Reserve(points.size());
+  AddContour(sides, points, double(h));
+  lo = std::max(lo, 0);
+  if (hi < 0 || lo >= h) return false;
+  *y0 = lo - 1;
+  *y1 = std::min(hi, h - 1) + 1;
+  return true;
+}
 }  // namespace polygon_scan
 
 template <class I>
 bool FillPolygon(const CPolygonInfo* info, I* image, const TPolygon& points,
                  TImagePixel<I> color, int opacity) {
   if (info == nullptr || image == nullptr || points.size() < 3) return false;
-  const int H = image->Height();
-  int lo = polygon_scan::TruncSat(points[0].y), hi = lo;
-  for (size_t i = 1; i < points.size(); ++i) {
-    const double y = points[i].y;
-    if (double(lo) > y) lo = polygon_scan::TruncSat(y);
-    if (y > double(hi)) hi = polygon_scan::TruncSat(y);
-  }
   CPolySides sides;
-  sides.Reserve(points.size());
-  polygon_scan::AddContour(&sides, points, double(H));
-  lo = std::max(lo, 0);
-  if (hi < 0 || lo >= H) return false;
-  const int y0 = lo - 1;
-  const int y1 = std::min(hi, H - 1) + 1;
+  int y0 = 0, y1 = 0;
+  if (!polygon_scan::PrepareContour(points, image->Height(), &sides, &y0, &y1)) return false;
   return polygon_scan::RunKernel(info, image, sides, color, opacity, y0, y1);
 }
 

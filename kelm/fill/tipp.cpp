@@ -8,6 +8,7 @@
 #include "kelm/base/run.h"
 #include "kelm/fill/fill_circle.h"
 #include "kelm/fill/fill_polygon.h"
+#include "kelm/fill/fill_polygon_window.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
@@ -301,10 +302,11 @@ void TippThread::Func32(Param* p, const TippUnit& unit, int jobCode, int slot) {
       break;
     }
     case TippFunc::InstFillPolygon: {
+      // Set up on the whole destination and written on this tile only, so the tile gets what
+      // filling the whole image gives it (mask and texture offsets stay the image's too).
       const auto* q = static_cast<const PolygonParam*>(unit.param);
-      std::vector<CVector2<double>> pts(q->points);
-      for (auto& pt : pts) pt.Set(pt.x - X, pt.y - Y);
-      kelm::FillPolygon<CImage32>(&q->info, tile, pts, q->color, q->alpha);
+      CImageWindow32 window(tile, X, Y, p->width, p->height);
+      window.FillPolygon(&q->info, q->points, q->color, q->alpha);
       break;
     }
     case TippFunc::InstFillCircle32: {

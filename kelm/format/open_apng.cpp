@@ -547,8 +547,17 @@ bool CApngDecoder::HandleChunk(int code, const uint8_t* type, uint32_t length) {
 
 bool CApngDecoder::Decode(const std::wstring& path,
                           class_array<CImage32, kApngMaxPictures>& frames) {
+  return Decode(path, frames, nullptr);
+}
+
+bool CApngDecoder::Decode(const std::wstring& path,
+                          class_array<CImage32, kApngMaxPictures>& frames, std::string* damage) {
+  if (damage != nullptr) damage->clear();
   CApngDecoder decoder;
-  if (!decoder.Open(path)) return false;
+  if (!decoder.Open(path)) {
+    if (damage != nullptr) *damage = "the file cannot be read or is no PNG";
+    return false;
+  }
   CImage32 picture;
   bool produced = false;
   int index = 0, num = 0, den = 0;
@@ -559,8 +568,12 @@ bool CApngDecoder::Decode(const std::wstring& path,
     if (!produced) continue;
     any = true;
     CImage32* copy = frames.add(-1);
-    if (copy == nullptr || !copy->Copy(picture)) return false;
+    if (copy == nullptr || !copy->Copy(picture)) {
+      if (damage != nullptr) *damage = "not enough memory";
+      return false;
+    }
   }
+  if (damage != nullptr) *damage = decoder.ErrorText();
   return any && !decoder.Refused();
 }
 

@@ -154,6 +154,10 @@ class CApngDecoder {
   // Every composed picture in file order, the first kApngMaxPictures of them. False when the
   // file cannot be opened, is no PNG, has a bad header, or gave no picture.
   static bool Decode(const std::wstring& path, class_array<CImage32, kApngMaxPictures>& frames);
+  // The same; *damage (when not null) receives what was wrong where the walk stopped at damage,
+  // and is emptied when the file ended well, so a caller can refuse a file cut short.
+  static bool Decode(const std::wstring& path, class_array<CImage32, kApngMaxPictures>& frames,
+                     std::string* damage);
 
   // Inflates the collected data and expands it into out (width x height, every PNG colour type
   // at depths 1 to 16, not interlaced). False, with out transparent, when the data does not

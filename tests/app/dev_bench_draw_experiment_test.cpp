@@ -319,13 +319,20 @@ TEST_F(DevDrawExperiment, ApngDecodeOpensTheFramesAsLayersAndRefusesBrokenFiles)
   }
   CloseAll();
 
-  // A still picture opens nothing; a cut frame header or a frame past the canvas ends the
-  // animation there: only the frame before it opens. Cancelling the chooser opens nothing.
+  // A still picture opens nothing, nor does cancelling the chooser. A cut frame header or a
+  // frame past the canvas, after a good first frame, opens nothing either: the decoder's
+  // complaint is the one line printed.
   struct Bad {
     const char* name;  // null: the chooser is cancelled
-    int layers;        // of the one document opened; 0: none opened
+    std::vector<std::string> lines;
   };
-  for (const Bad& b : {Bad{"still.png", 0}, Bad{"short_fctl.png", 1}, Bad{"beyond.png", 1}, Bad{nullptr, 0}}) {
+  const Bad bad[] = {
+      {"still.png", {}},
+      {"short_fctl.png", {"APNG Decode: fcTL is not 26 bytes"}},
+      {"beyond.png", {"APNG Decode: a frame leaves the canvas"}},
+      {nullptr, {}},
+  };
+  for (const Bad& b : bad) {
     SCOPED_TRACE(b.name != nullptr ? b.name : "cancel");
     if (b.name != nullptr) {
       ChooseFile(QString::fromStdString(folder.Utf8(b.name)));
@@ -333,13 +340,8 @@ TEST_F(DevDrawExperiment, ApngDecodeOpensTheFramesAsLayersAndRefusesBrokenFiles)
       shim::Dialogs::PushResult(0);
     }
     Run(kApngDecode, &lines);
-    EXPECT_TRUE(lines.empty());
-    const std::vector<TMDIChild*> opened = MainForm->ChildList();
-    ASSERT_EQ(opened.size(), b.layers == 0 ? 0u : 1u);
-    if (b.layers != 0) {
-      EXPECT_EQ(ExpCore(opened[0])->LayerNum(), b.layers);
-      EXPECT_EQ(ExpAt(opened[0], 0, 29, 0), 0xFF00FF00u);  // frame 0's colour (0, 255, 0)
-    }
+    EXPECT_EQ(lines, b.lines);
+    EXPECT_TRUE(MainForm->ChildList().empty());
     CloseAll();
   }
 }

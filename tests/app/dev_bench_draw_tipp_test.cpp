@@ -184,7 +184,7 @@ TEST_F(DevDrawTipp, PipelineMatchesDirectDrawingAtEveryThreadLimit) {
       int item;
       void (*direct)(TippTestTile&, const DevBenchSizes&);
     };
-    // The polygons of test 3 are left out here: see PipelinePolygonsMatchDirectDrawing.
+    // The polygons of test 3 are checked in PipelinePolygonsMatchDirectDrawing.
     for (const Figures& f : {Figures{4, TippDirectCircles}}) {
       SCOPED_TRACE(f.item + 1);
       docs = Run(f.item, &lines);
@@ -218,10 +218,9 @@ TEST_F(DevDrawTipp, PipelineMatchesDirectDrawingAtEveryThreadLimit) {
   }
 }
 
-// Found by this test: at some thread limits the pipeline's polygons differ from the same polygons
-// drawn directly. Disabled until the pipeline's polygon fill is mended; run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(DevDrawTipp, DISABLED_PipelinePolygonsMatchDirectDrawing) {
+// Test 3's polygons, drawn tile by tile, equal the same polygons drawn directly at every thread
+// limit; each tile's first column once differed.
+TEST_F(DevDrawTipp, PipelinePolygonsMatchDirectDrawing) {
   const DevBenchSizes& cfg = DevBenchConfig();
   for (int limit : kTippLimits) {
     SCOPED_TRACE(limit);

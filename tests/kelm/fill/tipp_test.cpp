@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "kelm/base/run.h"
@@ -277,6 +278,69 @@ TEST(Tipp, FillsBlitsAndTextureMapsEqualDrawingOnTheWholeImage) {
           BltRect<TippT32, CImage32>(&b, w, 77, 61, plainSrc, 10, 20, 250, 170);
           BltRect<TippT32, TippT32>(&b, w, 300, 250, tiledSrc, 5, 0, 290, 199);
         });
+  }
+}
+
+// Polygons through the pipeline equal FillPolygon on the whole image, for shapes whose spans start
+// and end at every kind of position near a tile seam (x 128, 256, 384; y 128, 256) and every
+// kernel. A tile drawn on its own once clamped spans at its left edge like an image edge: a span
+// from 127.4 to 128.3 then gave column 128, and one from 127.6 to 127.9 lost it.
+TEST(Tipp, PolygonsEqualFillingTheWholeImage) {
+  constexpr int W = 450, H = 300;
+  TippT32 base;
+  TippNoise(base, W, H, 7);
+  CImageTile<CImage8, 128> mask;
+  mask.Resize(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) mask.PixelSet(x, y, TBpp8{uint8_t((x * 3 + y * 5) & 255)});
+  CImage8 texture(37, 29);
+  for (int y = 0; y < 29; ++y)
+    for (int x = 0; x < 37; ++x) texture.PixelSet(x, y, TBpp8{uint8_t(TippHash(x, y))});
+
+  const struct {
+    const char* name;
+    TPolygon points;
+  } shapes[] = {
+      {"sub-pixel quad over two seams", {{100.3, 20.7}, {300.6, 40.2}, {270.1, 200.9}, {90.8, 170.4}}},
+      {"vertex on both seams", {{128, 10}, {250.5, 128}, {20.25, 128}, {128, 270}}},
+      {"sliver ending short of a seam", {{127.55, 5}, {127.95, 5}, {127.75, 120}}},
+      {"strip from 127.4 to 128.3", {{127.4, 140}, {128.3, 140}, {128.3, 250}, {127.4, 250}}},
+      {"strip from 255.6 to 256.4", {{255.6, 3}, {256.4, 3}, {256.4, 290}, {255.6, 290}}},
+      {"slanted edges over every seam", {{60, 130.5}, {440.25, 131}, {140.7, 295}}},
+      {"star over a seam", {{256, 20}, {330, 250}, {140, 100}, {380, 100}, {190, 250}}},
+  };
+  struct Kind {
+    const char* name;
+    CPolygonInfo info;
+    TBpp32 color;
+    uint8_t alpha;
+  };
+  std::vector<Kind> kinds;
+  kinds.push_back({"whole pixels", CPolygonInfo{}, TBpp32::FromValue(0xC0E04010u), 200});
+  kinds.push_back({"anti-aliased, solid", CPolygonInfo{}, TBpp32::FromValue(0xFF2080E0u), 255});
+  kinds.back().info.aaX = true;
+  kinds.push_back({"anti-aliased, see-through", CPolygonInfo{}, TBpp32::FromValue(0x9060C020u), 64});
+  kinds.back().info.aaX = true;
+  kinds.push_back({"oversampled, non-zero", CPolygonInfo(true), TBpp32::FromValue(0xFF10A0F0u), 255});
+  kinds.back().info.SetNonZero();
+  kinds.push_back({"whole-pixel rows, masked and textured", CPolygonInfo{}, TBpp32::FromValue(0xE0F0F000u), 180});
+  kinds.back().info.mask = &mask;
+  kinds.back().info.maskOfsX = -13;
+  kinds.back().info.maskOfsY = 7;
+  kinds.back().info.texture = &texture;
+  kinds.back().info.textureOfsX = 5;
+  for (const Kind& k : kinds) {
+    for (const auto& s : shapes) {
+      TippT32 img(&base);
+      ExpectSameAsDirect<TippT32>(
+          (std::string(k.name) + ", " + s.name).c_str(), img,
+          [&](Tipp& p) {
+            TippFunc* f = p.CreateFunc();
+            f->FillPolygon(k.info, s.points, k.color, k.alpha);
+            p.Push(f);
+          },
+          [&](TippT32& w) { FillPolygon(&k.info, &w, s.points, k.color, k.alpha); });
+    }
   }
 }
 

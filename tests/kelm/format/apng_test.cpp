@@ -577,6 +577,11 @@ TEST(ApngDecoder, RefusesOrCutsShortDamagedFiles) {
     EXPECT_EQ(CApngDecoder::Decode(path, pictures), c.decodes);
     EXPECT_EQ(pictures.num, c.pictures);
     EXPECT_EQ(CApngDecoder::IsAPNG(path), c.animated);
+    // The form that tells the damage gives the same pictures, and the step walk's complaint.
+    ApngPictures told;
+    std::string damage = "stale";
+    EXPECT_EQ(CApngDecoder::Decode(path, told, &damage), c.decodes);
+    EXPECT_EQ(told.num, c.pictures);
     for (int i = 0; i < pictures.num; ++i) {
       EXPECT_EQ(pictures.items[i]->Width(), 4);
       EXPECT_EQ(pictures.items[i]->Height(), 4);
@@ -599,6 +604,7 @@ TEST(ApngDecoder, RefusesOrCutsShortDamagedFiles) {
       }
       EXPECT_EQ(d.Failed(), name != "intact");
       EXPECT_EQ(d.ErrorText().empty(), name == "intact");
+      EXPECT_EQ(damage, d.ErrorText());
     }
   }
   // Too short for a signature, or not one.
@@ -610,6 +616,9 @@ TEST(ApngDecoder, RefusesOrCutsShortDamagedFiles) {
     const std::wstring path = dir.Write("short.apng", b);
     ApngPictures pictures;
     EXPECT_FALSE(CApngDecoder::Decode(path, pictures));
+    std::string damage;
+    EXPECT_FALSE(CApngDecoder::Decode(path, pictures, &damage));
+    EXPECT_EQ(damage, "the file cannot be read or is no PNG");
     EXPECT_FALSE(CApngDecoder::IsAPNG(path));
     EXPECT_EQ(CApngDecoder::TotalSec(path), 0.0);
   }
