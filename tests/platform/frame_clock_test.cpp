@@ -18,6 +18,7 @@
 
 #include "kelm/base/sys.h"
 #include "qt_app.h"
+#include "tests/support/frame_clock_steps.h"
 
 namespace velmio {
 namespace {
@@ -41,41 +42,20 @@ struct FrameClockRig {
                       return false;
                     }};
   kelm::TTickSource saved = kelm::SetClockSource(&FrameClockNs);
-  int64_t scheduledMs = -1;  // when the pending frame was scheduled
+  velmio_test::FrameClockSteps steps{frames};
 
   FrameClockRig() { gFrameClockMs = 0; }
   ~FrameClockRig() { kelm::SetClockSource(saved); }
 
-  // A request from another thread, delivered to the clock's thread at the current time (timers
-  // do not run here).
+  // A request from another thread.
   void RequestFromThread() {
     std::thread other([this] { frames.Request(); });
     other.join();
-    QCoreApplication::sendPostedEvents();
-    Note();
   }
-  // Remembers when a frame got scheduled.
-  void Note() {
-    if (!frames.Scheduled()) scheduledMs = -1;
-    else if (scheduledMs < 0) scheduledMs = gFrameClockMs;
-  }
-  // Moves the clock to ms; when the scheduled frame's wait is over by then, runs the event loop
-  // until its timer has fired (bounded generously: the wait is for the machine, not the rule).
-  // False when the frame did not come.
+  // Moves the clock to ms and runs the frame that is due by then.
   bool AdvanceTo(int64_t ms) {
     gFrameClockMs = ms;
-    Note();
-    if (scheduledMs < 0 || ms < scheduledMs + frames.WaitMs()) return true;
-    const uint64_t before = frames.Frames();
-    QElapsedTimer waited;
-    waited.start();
-    while (frames.Frames() == before) {
-      if (waited.elapsed() > 20000) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    scheduledMs = -1;
-    Note();
-    return true;
+    return steps.RunDue(ms);
   }
 };
 
@@ -108,7 +88,6 @@ TEST(FrameClock, ARequestAfterIdleIsServedAtOnceAndCoalesced) {
   });
   other.join();
   QCoreApplication::sendPostedEvents();
-  rig.Note();
   EXPECT_EQ(rig.frames.WaitMs(), 0);
   ASSERT_TRUE(rig.AdvanceTo(5));
   SpinFrameClock(60);
@@ -118,7 +97,7 @@ TEST(FrameClock, ARequestAfterIdleIsServedAtOnceAndCoalesced) {
   // The next request waits for the rest of the frame.
   rig.AdvanceTo(35);
   rig.frames.Request();
-  rig.Note();
+  rig.steps.Note(35);
   EXPECT_TRUE(rig.frames.Scheduled());
   for (int64_t ms = 36; ms <= 155; ++ms) ASSERT_TRUE(rig.AdvanceTo(ms));
   ASSERT_EQ(rig.framesUs.size(), 2u);
