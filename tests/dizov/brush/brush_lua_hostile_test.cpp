@@ -2,10 +2,7 @@
 // state not ready, the question unanswered) within its time budget, and the process must live.
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include "kelm/base/sys.h"
-
 #include "tests/dizov/brush/brush_lua_test_util.h"
 
 namespace kelm::brush_test {
@@ -20,22 +17,9 @@ struct Hostile {
 constexpr double kScale = 0.05;
 // What the sanitizers may add to a budget: the last step before a check (a full collection, a
 // big allocation) runs on. The slowest case took 0.33 s in all under the sanitizers at a load
-// of 42 on 8 cores, measured in real time.
+// of 42 on 8 cores, measured in real time; the budgets and figures here are the thread's
+// processor time, which the load does not stretch.
 constexpr double kSlack = 0.75;
-
-// The budgets and the figures below run on this thread's processor time: a loaded machine
-// takes the processor away between any two steps, which stretches real time without bound but
-// leaves this clock standing, so each figure is the script's own work.
-uint64_t HostileThreadNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return uint64_t(t.tv_sec) * 1'000'000'000u + uint64_t(t.tv_nsec);
-}
-
-struct HostileClock {
-  kelm::TTickSource saved = kelm::SetClockSource(&HostileThreadNs);
-  ~HostileClock() { kelm::SetClockSource(saved); }
-};
 
 const Hostile kHostile[] = {
     {"endless loop", "while true do end"},
@@ -104,12 +88,13 @@ std::string InDefaultSize(const std::string& b) {
   return "function main() end\nfunction default_size()\n" + b + "\nreturn 5, 0.5\nend";
 }
 
+// On the thread's processor time (ThreadTimeBudgets).
 uint64_t HostileNow() { return kelm::NClockCount(); }
-double Seconds(uint64_t t0) { return double(kelm::NClockCount() - t0) / 1e9; }
+double Seconds(uint64_t t0) { return ThreadTimeBudgets::Since(t0); }
 
 TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
   ShortBudgets budgets(kScale);
-  HostileClock clock;
+  ThreadTimeBudgets clock;
   for (const Hostile& h : kHostile) {
     SCOPED_TRACE(h.name);
     ScriptRig rig(64, 64, 4);
@@ -172,7 +157,7 @@ TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
 // its budget in its failure path.
 TEST(DizovBrushLuaHostile, LaterCallsStayBudgeted) {
   ShortBudgets budgets(kScale);
-  HostileClock clock;
+  ThreadTimeBudgets clock;
   const std::string later = "calls = (calls or 0) + 1\nif calls >= 2 then\n";
   for (const Hostile& h : kHostile) {
     SCOPED_TRACE(h.name);
@@ -263,7 +248,7 @@ TEST(DizovBrushLuaHostile, LoopingGlobalsLookupIsBudgeted) {
 TEST(DizovBrushLuaHostile, BadArgumentsToDrawingFunctions) {
   // The million-point loop must reach the cap, not the time limit, on a loaded machine.
   ShortBudgets budgets(5.0);
-  HostileClock clock;
+  ThreadTimeBudgets clock;
   struct Case {
     const char* name;
     const char* body;
