@@ -4,14 +4,19 @@
 #include <QThread>
 #include <QWidget>
 
+#include "kelm/base/sys.h"
+
 namespace velmio {
+
+namespace {
+int64_t NowUs() { return int64_t(kelm::NClockCount() / 1000); }
+}  // namespace
 
 FrameClock::FrameClock(QWidget* widget, std::function<bool()> frame, QObject* parent)
     : QObject(parent), widget_(widget), frame_(std::move(frame)) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
-  clock_.start();
 }
 
 double FrameClock::Rate() const {
@@ -40,14 +45,14 @@ void FrameClock::Request() {
 void FrameClock::Schedule() {
   if (timer_.isActive()) return;
   pacer_.SetRate(Rate());  // the window may have moved to another screen
-  const int64_t delayUs = pacer_.DelayUs(clock_.nsecsElapsed() / 1000);
+  const int64_t delayUs = pacer_.DelayUs(NowUs());
   timer_.start(int((delayUs + 999) / 1000));
 }
 
 void FrameClock::Tick() {
   // Cleared first: whatever is queued while the frame drains asks for the next frame.
   requested_.store(false);
-  pacer_.Drained(clock_.nsecsElapsed() / 1000);
+  pacer_.Drained(NowUs());
   if (frame_ && frame_()) Schedule();
 }
 

@@ -1,10 +1,10 @@
 // The window side of a view's display queue, paced to the screen: Request (from any thread)
 // says something was queued, and the frame callback then runs once per display frame of the
 // widget's screen (QScreen::refreshRate) for as long as requests keep coming or the callback
-// asks for one more frame. With nothing requested no timer runs.
+// asks for one more frame. With nothing requested no timer runs. Frames are paced on
+// kelm::NClockCount, so tests that install a clock source see them at the times they set.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -35,6 +35,8 @@ class FrameClock : public QObject {
   double Rate() const;
   int64_t PeriodUs() const;
   bool Scheduled() const { return timer_.isActive(); }
+  // The whole milliseconds the scheduled frame waits from when it was scheduled; -1 when none.
+  int WaitMs() const { return timer_.isActive() ? timer_.interval() : -1; }
   uint64_t Frames() const { return pacer_.Frames(); }
 
  private:
@@ -44,7 +46,6 @@ class FrameClock : public QObject {
   QWidget* widget_;
   std::function<bool()> frame_;
   QTimer timer_;
-  QElapsedTimer clock_;
   kelm::CFramePacer pacer_;
   double fixedRate_ = 0;
   std::atomic<bool> requested_{false};

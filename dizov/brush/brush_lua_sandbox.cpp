@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +12,11 @@
 
 #include <locale.h>
 
+#include "kelm/base/sys.h"
+
 namespace kelm {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::atomic<double> g_budgetScale{1.0};
 
@@ -28,7 +27,7 @@ struct Box {
   bool budget = false;
   bool expired = false;
   bool hook = true;
-  Clock::time_point deadline{};
+  uint64_t deadlineNs = 0;  // on NClockCount, which tests may replace
 };
 
 Box* BoxOf(lua_State* L) {
@@ -53,7 +52,7 @@ void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     // Library functions work on whole strings without the count hook seeing them; their large
     // results are where the budget is checked between hooks.
     if (box->budget && nsize >= kLargeAlloc &&
-        (box->expired || Clock::now() >= box->deadline)) {
+        (box->expired || NClockCount() >= box->deadlineNs)) {
       box->expired = true;
       return nullptr;
     }
@@ -83,7 +82,7 @@ void ArmThread(lua_State* T, const Box* box) {
 
 bool PastDeadline(Box* box) {
   if (!box->budget) return false;
-  if (!box->expired && Clock::now() < box->deadline) return false;
+  if (!box->expired && NClockCount() < box->deadlineNs) return false;
   box->expired = true;
   return true;
 }
@@ -401,8 +400,7 @@ bool CLuaSandbox::Protected(lua_State* L, double seconds,
   box->expired = false;
   if (box->budget) {
     const double scaled = seconds * g_budgetScale.load(std::memory_order_relaxed);
-    box->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(scaled));
+    box->deadlineNs = NClockCount() + uint64_t(std::llround(scaled * 1e9));
   }
   ArmHook(L, box);
   const int top = lua_gettop(L);

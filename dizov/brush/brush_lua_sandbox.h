@@ -36,7 +36,8 @@ class CLuaSandbox {
   // Closes a state made by Open (null does nothing).
   static void Close(lua_State* L);
 
-  // Runs fn inside lua_cpcall with a budget of `seconds` (0: none). False on any Lua error, the
+  // Runs fn inside lua_cpcall with a budget of `seconds` (0: none) of NClockCount, the steady
+  // clock unless a test installs another. False on any Lua error, the
   // message (or a note when the error value is not a text) in *error when given.
   static bool Protected(lua_State* L, double seconds, const std::function<void(lua_State*)>& fn,
                         std::string* error = nullptr);

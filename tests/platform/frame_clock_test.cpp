@@ -1,22 +1,24 @@
 // The display-frame clock: nothing runs while nothing is requested, a request from another
 // thread is served at once when the last frame is a period past, a stream of requests is served
 // once per display frame at the screen's rate (not faster, and not at a fixed slower tick), and
-// the clock stops after the stream.
+// the clock stops after the stream. The clock the frames are paced on is a test clock that only
+// the test moves, so the rules hold exactly however loaded the machine is.
 #include "platform/frame_clock.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QWidget>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "kelm/base/sys.h"
 #include "qt_app.h"
-#include "tests/support/memcheck.h"
+#include "tests/support/frame_clock_steps.h"
 
 namespace velmio {
 namespace {
@@ -28,15 +30,33 @@ void SpinFrameClock(int ms) {
   while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
+// The clock the frame clock reads while a rig lives, in milliseconds the test sets.
+std::atomic<int64_t> gFrameClockMs{0};
+uint64_t FrameClockNs() { return uint64_t(gFrameClockMs.load()) * 1'000'000u; }
+
 struct FrameClockRig {
   QWidget widget;
-  QElapsedTimer clock;
   std::vector<int64_t> framesUs;  // when each frame ran
   FrameClock frames{&widget, [this] {
-                      framesUs.push_back(clock.nsecsElapsed() / 1000);
+                      framesUs.push_back(int64_t(kelm::NClockCount() / 1000));
                       return false;
                     }};
-  FrameClockRig() { clock.start(); }
+  kelm::TTickSource saved = kelm::SetClockSource(&FrameClockNs);
+  velmio_test::FrameClockSteps steps{frames};
+
+  FrameClockRig() { gFrameClockMs = 0; }
+  ~FrameClockRig() { kelm::SetClockSource(saved); }
+
+  // A request from another thread.
+  void RequestFromThread() {
+    std::thread other([this] { frames.Request(); });
+    other.join();
+  }
+  // Moves the clock to ms and runs the frame that is due by then.
+  bool AdvanceTo(int64_t ms) {
+    gFrameClockMs = ms;
+    return steps.RunDue(ms);
+  }
 };
 
 TEST(FrameClock, IdleRunsNothing) {
@@ -45,6 +65,7 @@ TEST(FrameClock, IdleRunsNothing) {
   SpinFrameClock(100);
   EXPECT_EQ(rig.frames.Frames(), 0u);
   EXPECT_FALSE(rig.frames.Scheduled());
+  EXPECT_EQ(rig.frames.WaitMs(), -1);
   // The rate follows the widget's screen until one is fixed.
   ASSERT_NE(rig.widget.screen(), nullptr);
   const double screen = rig.widget.screen()->refreshRate();
@@ -60,23 +81,25 @@ TEST(FrameClock, ARequestAfterIdleIsServedAtOnceAndCoalesced) {
   TestApp();
   FrameClockRig rig;
   rig.frames.SetRate(10);  // 100 ms frames: "at once" is far from "one frame later"
-  const int64_t asked = rig.clock.nsecsElapsed() / 1000;
+  rig.AdvanceTo(5);
+  const int64_t asked = 5'000;
   std::thread other([&] {
     for (int i = 0; i < 50; ++i) rig.frames.Request();
   });
   other.join();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(rig.frames.WaitMs(), 0);
+  ASSERT_TRUE(rig.AdvanceTo(5));
   SpinFrameClock(60);
   ASSERT_EQ(rig.framesUs.size(), 1u) << "fifty requests before the frame: one frame";
-  // Under valgrind, where each instruction costs some fifty, starting the thread alone can take
-  // longer than "at once"; the order of frames is still checked there.
-  if (!kelm::testing_memcheck::UnderMemcheck()) {
-    EXPECT_LT(rig.framesUs[0] - asked, 50'000);
-  }
+  EXPECT_EQ(rig.framesUs[0], asked);
   EXPECT_FALSE(rig.frames.Scheduled());
   // The next request waits for the rest of the frame.
+  rig.AdvanceTo(35);
   rig.frames.Request();
+  rig.steps.Note(35);
   EXPECT_TRUE(rig.frames.Scheduled());
-  SpinFrameClock(150);
+  for (int64_t ms = 36; ms <= 155; ++ms) ASSERT_TRUE(rig.AdvanceTo(ms));
   ASSERT_EQ(rig.framesUs.size(), 2u);
   EXPECT_GE(rig.framesUs[1] - rig.framesUs[0], 99'000);
 }
@@ -87,31 +110,21 @@ TEST(FrameClock, AStreamIsServedAtTheScreenRate) {
   TestApp();
   FrameClockRig rig;
   rig.frames.SetRate(60);
-  std::atomic<bool> stop{false};
-  std::thread producer([&] {
-    while (!stop.load()) {
-      rig.frames.Request();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
-  SpinFrameClock(600);
-  stop = true;
-  producer.join();
+  for (int64_t ms = 0; ms < 600; ++ms) {
+    ASSERT_TRUE(rig.AdvanceTo(ms)) << ms;
+    if (ms % 2 == 0) rig.RequestFromThread();
+    ASSERT_TRUE(rig.AdvanceTo(ms)) << ms;  // a frame due at once
+  }
   const size_t during = rig.framesUs.size();
-  SpinFrameClock(100);
+  for (int64_t ms = 600; ms < 700; ++ms) ASSERT_TRUE(rig.AdvanceTo(ms)) << ms;
   EXPECT_LE(rig.framesUs.size(), during + 1) << "at most the frame of the last request";
   EXPECT_FALSE(rig.frames.Scheduled());
   ASSERT_GE(rig.framesUs.size(), 2u);
   EXPECT_LE(during, 37u);
-  // The frames are timed where the frame function runs, after the clock took its own time:
-  // under valgrind, where each instruction costs some fifty, that gap varies by milliseconds,
-  // so there only the upper bounds are checked.
-  if (kelm::testing_memcheck::UnderMemcheck()) return;
   for (size_t i = 1; i < rig.framesUs.size(); ++i) {
-    // Timers fire on whole milliseconds: never more than that early.
-    EXPECT_GE(rig.framesUs[i] - rig.framesUs[i - 1], 16'667 - 1'000) << i;
+    EXPECT_GE(rig.framesUs[i] - rig.framesUs[i - 1], rig.frames.PeriodUs()) << i;
   }
-  // 600 ms hold 36 frames; a loaded machine may miss some, but a 33 ms tick would give 18.
+  // 600 ms hold 36 frames; a 33 ms tick would give 18.
   EXPECT_GE(during, 24u);
 }
 

@@ -2,8 +2,7 @@
 // state not ready, the question unanswered) within its time budget, and the process must live.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
+#include "kelm/base/sys.h"
 #include "tests/dizov/brush/brush_lua_test_util.h"
 
 namespace kelm::brush_test {
@@ -16,8 +15,10 @@ struct Hostile {
 
 // Budgets run at a twentieth of their length here (the full lengths have their own tests).
 constexpr double kScale = 0.05;
-// What a loaded machine under the sanitizers may add to a budget: the slowest case took 0.33 s
-// in all under the sanitizers at a load of 42 on 8 cores.
+// What the sanitizers may add to a budget: the last step before a check (a full collection, a
+// big allocation) runs on. The slowest case took 0.33 s in all under the sanitizers at a load
+// of 42 on 8 cores, measured in real time; the budgets and figures here are the thread's
+// processor time, which the load does not stretch.
 constexpr double kSlack = 0.75;
 
 const Hostile kHostile[] = {
@@ -87,19 +88,20 @@ std::string InDefaultSize(const std::string& b) {
   return "function main() end\nfunction default_size()\n" + b + "\nreturn 5, 0.5\nend";
 }
 
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+// On the thread's processor time (ThreadTimeBudgets).
+uint64_t HostileNow() { return kelm::NClockCount(); }
+double Seconds(uint64_t t0) { return ThreadTimeBudgets::Since(t0); }
 
 TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
   ShortBudgets budgets(kScale);
+  ThreadTimeBudgets clock;
   for (const Hostile& h : kHostile) {
     SCOPED_TRACE(h.name);
     ScriptRig rig(64, 64, 4);
     // Top level: the state is not ready and the error is kept.
     {
       rig.Script(AtTop(h.body));
-      const auto t0 = std::chrono::steady_clock::now();
+      const auto t0 = HostileNow();
       rig.brush.SetFirstDraw(true);
       rig.Dab(10, 10, true);
       EXPECT_LT(Seconds(t0), 2.0 * kScale + kSlack);
@@ -110,7 +112,7 @@ TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
     // In main: the error is set; the process lives on and the next dab is safe.
     {
       rig.Script(InMain(h.body));
-      const auto t0 = std::chrono::steady_clock::now();
+      const auto t0 = HostileNow();
       rig.brush.SetFirstDraw(true);
       rig.Dab(10, 10, true);
       EXPECT_LT(Seconds(t0), 1.0 * kScale + kSlack);
@@ -125,7 +127,7 @@ TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
       rig.brush.SetFirstDraw(true);
       rig.Dab(10, 10, true);
       rig.brush.SetFirstDraw(false);
-      const auto t0 = std::chrono::steady_clock::now();
+      const auto t0 = HostileNow();
       EXPECT_TRUE(rig.brush.LastProgram(&rig.stroke, &rig.update, 1, 1, 1));
       EXPECT_LT(Seconds(t0), 1.0 * kScale + kSlack);
       EXPECT_EQ(rig.State().state, nullptr);
@@ -135,7 +137,7 @@ TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
       rig.Script(InParam(h.body));
       std::wstring name;
       int a = 0, b = 0, c = 0;
-      const auto t0 = std::chrono::steady_clock::now();
+      const auto t0 = HostileNow();
       EXPECT_FALSE(rig.brush.GetProgramParam(&rig.stroke, 0, &name, &a, &b, &c));
       EXPECT_LT(Seconds(t0), 2.0 * kScale + kSlack);
       rig.Script(InDefaultSize(h.body));
@@ -155,6 +157,7 @@ TEST(DizovBrushLuaHostile, EveryPlacementEndsInItsFailurePath) {
 // its budget in its failure path.
 TEST(DizovBrushLuaHostile, LaterCallsStayBudgeted) {
   ShortBudgets budgets(kScale);
+  ThreadTimeBudgets clock;
   const std::string later = "calls = (calls or 0) + 1\nif calls >= 2 then\n";
   for (const Hostile& h : kHostile) {
     SCOPED_TRACE(h.name);
@@ -165,7 +168,7 @@ TEST(DizovBrushLuaHostile, LaterCallsStayBudgeted) {
     rig.Dab(10, 10, true);
     EXPECT_EQ(rig.Error(), "");
     rig.brush.SetFirstDraw(false);
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = HostileNow();
     rig.Dab(11, 10, false);
     EXPECT_LT(Seconds(t0), 1.0 * kScale + kSlack);
     EXPECT_FALSE(rig.Error().empty());
@@ -176,7 +179,7 @@ TEST(DizovBrushLuaHostile, LaterCallsStayBudgeted) {
     rig.Dab(10, 10, true);
     EXPECT_EQ(rig.Error(), "");
     rig.brush.SetFirstDraw(false);
-    t0 = std::chrono::steady_clock::now();
+    t0 = HostileNow();
     EXPECT_TRUE(rig.brush.LastProgram(&rig.stroke, &rig.update, 1, 1, 1));
     EXPECT_LT(Seconds(t0), 1.0 * kScale + kSlack);
     EXPECT_EQ(rig.State().state, nullptr);
@@ -245,6 +248,7 @@ TEST(DizovBrushLuaHostile, LoopingGlobalsLookupIsBudgeted) {
 TEST(DizovBrushLuaHostile, BadArgumentsToDrawingFunctions) {
   // The million-point loop must reach the cap, not the time limit, on a loaded machine.
   ShortBudgets budgets(5.0);
+  ThreadTimeBudgets clock;
   struct Case {
     const char* name;
     const char* body;

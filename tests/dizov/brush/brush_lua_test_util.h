@@ -1,12 +1,16 @@
 // A brush engine bound to a layer of one kind with a script brush whose script the test writes.
 #pragma once
 
+#include <time.h>
+
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "dizov/brush/brush_lua_sandbox.h"
 #include "dizov/brush/brush_program.h"
 #include "dizov/brush/brush_script_state.h"
+#include "kelm/base/sys.h"
 #include "tests/dizov/brush/brush_draw_test_util.h"
 #include "tests/support/temp_folder.h"
 
@@ -61,6 +65,26 @@ struct ScriptRig : Rig {
 struct ShortBudgets {
   explicit ShortBudgets(double scale) { CLuaSandbox::SetBudgetScale(scale); }
   ~ShortBudgets() { CLuaSandbox::SetBudgetScale(1.0); }
+};
+
+// Script budgets (and the figures a test takes) on the calling thread's processor time while
+// one lives: a loaded machine takes the processor away between any two steps, which stretches
+// real time without bound but leaves this clock standing, so a figure is the script's own work.
+struct ThreadTimeBudgets {
+  static uint64_t Now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return uint64_t(t.tv_sec) * 1'000'000'000u + uint64_t(t.tv_nsec);
+  }
+  // Seconds of this clock since t0, a reading of NClockCount.
+  static double Since(uint64_t t0) { return double(NClockCount() - t0) / 1e9; }
+
+  ThreadTimeBudgets() : saved(SetClockSource(&Now)) {}
+  ~ThreadTimeBudgets() { SetClockSource(saved); }
+  ThreadTimeBudgets(const ThreadTimeBudgets&) = delete;
+  ThreadTimeBudgets& operator=(const ThreadTimeBudgets&) = delete;
+
+  TTickSource saved;
 };
 
 }  // namespace kelm::brush_test

@@ -248,9 +248,10 @@ TEST(DizovBrushProgram, LastThatIsNotAFunctionReturnsFalse) {
 TEST(DizovBrushProgram, TimedOutMainTurnsTheScriptOffForTheStroke) {
   ScriptRig rig(64, 64, 4);
   rig.Script("n = 0 function main() n = n + 1 bs_debug_log('dab') while true do end end");
-  const auto t0 = std::chrono::steady_clock::now();
+  ThreadTimeBudgets clock;
+  const uint64_t t0 = NClockCount();
   rig.Dab(10, 10, true);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double s = ThreadTimeBudgets::Since(t0);
   EXPECT_GE(s, 0.9);
   EXPECT_LT(s, 3.0);
   EXPECT_NE(rig.Error().find("script timeout"), std::string::npos) << rig.Error();
@@ -263,11 +264,12 @@ TEST(DizovBrushProgram, TimedOutMainTurnsTheScriptOffForTheStroke) {
 TEST(DizovBrushProgram, QueriesHaveTwoSeconds) {
   ScriptRig rig(64, 64, 4);
   rig.Script("function param1() while true do end end");
-  const auto t0 = std::chrono::steady_clock::now();
+  ThreadTimeBudgets clock;
+  const uint64_t t0 = NClockCount();
   std::wstring name;
   int a = 0, b = 0, c = 0;
   EXPECT_FALSE(rig.brush.GetProgramParam(&rig.stroke, 0, &name, &a, &b, &c));
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double s = ThreadTimeBudgets::Since(t0);
   EXPECT_GE(s, 1.9);
   EXPECT_LT(s, 4.0);
 }

@@ -21,6 +21,7 @@
 #include "dizov/model/comic_guide.h"
 #include "dizov/model/select.h"
 #include "dizov/undo/undo_data.h"
+#include "kelm/base/sys.h"
 #include "tests/dizov/command/panel_doc.h"
 #include "tests/support/requires.h"
 
@@ -248,6 +249,9 @@ TEST(CanvasCommands, RightThenLeftRestores) {
 }
 
 TEST(CanvasCommands, ResampleSizeResolutionAndTimings) {
+  // The clock stands still: both figures are 0 exactly, whatever the machine's load, and the
+  // 99999 they start at shows one that was not written.
+  const TTickSource savedTick = SetTickSource([]() -> uint64_t { return 700; });
   for (const auto& [dpi, want] : {std::pair{300, 300}, std::pair{0, 600}}) {
     PanelDoc d(40, 30, {{LAYER_32BPP}});
     unsigned long long undoMs = 99999, resampleMs = 99999;
@@ -255,11 +259,12 @@ TEST(CanvasCommands, ResampleSizeResolutionAndTimings) {
     EXPECT_EQ(d.LastCaption(), "Resolution");
     EXPECT_EQ(std::make_pair(d.e->Width(), d.e->Height()), std::make_pair(20, 15));
     EXPECT_EQ(d.e->Dpi(), want);
-    EXPECT_LT(undoMs, 60000u);
-    EXPECT_LT(resampleMs, 60000u);
+    EXPECT_EQ(undoMs, 0u);
+    EXPECT_EQ(resampleMs, 0u);
     d.UndoStep();
     EXPECT_EQ(std::make_pair(d.e->Width(), d.e->Height()), std::make_pair(40, 30));
   }
+  SetTickSource(savedTick);
 }
 
 TEST(CanvasCommands, ChannelDepth) {

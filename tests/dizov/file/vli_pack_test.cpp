@@ -15,6 +15,7 @@
 #include "dizov/file/vli_thumb.h"
 #include "kelm/base/file.h"
 #include "kelm/base/packer.h"
+#include "kelm/base/sys.h"
 #include "kelm/image/img_32.h"
 
 namespace {
@@ -242,6 +243,9 @@ TEST_F(VliPack, StrictMergeReplacesOnlyWithAWholeFile) {
       {"<Layers><Layer type=\"32bpp\" bin=\"layer0img\"/></Layers>", "no/doc.vlp", kelm::CVLISaveInfo::kErrorMerge},
   };
   const VliPackBytes previous = {'o', 'l', 'd'};
+  // The clock stands still: the steps' figures are 0 exactly, whatever the machine's load, and
+  // 99 left in place means a figure was not written.
+  const kelm::TTickSource savedTick = kelm::SetTickSource([]() -> uint64_t { return 500; });
   for (const Row& r : rows) {
     dir.Write("doc.vlp", previous);
     WritePair(r.layers);
@@ -249,15 +253,16 @@ TEST_F(VliPack, StrictMergeReplacesOnlyWithAWholeFile) {
     EXPECT_EQ(CDizovFileVLP::MergeStrict(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide(r.output), &mergeMs, &checkMs),
               r.error)
         << r.layers;
-    EXPECT_LT(mergeMs, 99u);
+    EXPECT_EQ(mergeMs, 0u);
     if (r.error == 0) {
       EXPECT_TRUE(CDizovFileVLP::IsValidStrict(dir.Wide("doc.vlp")));
-      EXPECT_LT(checkMs, 99u);
+      EXPECT_EQ(checkMs, 0u);
     } else {
       EXPECT_EQ(dir.Read("doc.vlp"), previous) << r.layers;
     }
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"doc.vli", "doc.vlibin", "doc.vlp"})) << r.layers;
   }
+  kelm::SetTickSource(savedTick);
 }
 
 }  // namespace

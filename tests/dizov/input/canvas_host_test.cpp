@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dizov/engine/engine.h"
@@ -41,6 +42,7 @@
 #include "kelm/stroke/tablet.h"
 #include "platform/frame_clock.h"
 #include "platform/tablet_qt.h"
+#include "tests/support/frame_clock_steps.h"
 
 namespace velmio::test {
 namespace {
@@ -351,15 +353,20 @@ void SpinHost(int ms) {
   while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
-// The recorded pen stroke at its own pace on the real clock, without the window's 33 ms tick:
-// the ink reaches the widget by display frames alone, also the dabs still held back when the
-// pen stops; only changed rectangles are repainted; once the pen rests nothing runs.
+// The frame clock's clock while a test sets it: the test clock's milliseconds.
+uint64_t FakeClockNs() { return gCanvasHostNow.load() * 1'000'000u; }
+
+// The recorded pen stroke at its own pace, without the window's 33 ms tick: the ink reaches the
+// widget by display frames alone, also the dabs still held back when the pen stops; only changed
+// rectangles are repainted; once the pen rests nothing runs. The ticks the stroke's refresh
+// reads and the clock the frames are paced on are one test clock, moved a millisecond at a time
+// once the worker has caught up, so the frames fall where the rule puts them on any machine.
 TEST_F(HostTest, StrokeInkReachesTheWidgetByDisplayFrames) {
-  // The pen is replayed at its recorded pace and the test counts 60 Hz frames on the real clock:
-  // under valgrind each step costs some fifty times as much and the premise fails. The same
-  // stroke roads run there in the other host tests.
-  if (kelm::testing_memcheck::UnderMemcheck()) GTEST_SKIP() << "real-time frame test, not under valgrind";
-  kelm::SetTickSource(savedTick_);  // the refresh waits for real frames
+  const kelm::TTickSource savedClock = kelm::SetClockSource(&FakeClockNs);
+  struct RestoreClock {
+    kelm::TTickSource saved;
+    ~RestoreClock() { kelm::SetClockSource(saved); }
+  } restoreClock{savedClock};
   std::vector<Sample> samples = ReadSamples("pen_curve.txt");
   // Up to the last sample with the pen down: the pen then rests on the tablet.
   while (!samples.empty() && !(samples.back().kind == "move" && samples.back().pressure > 0)) samples.pop_back();
@@ -370,17 +377,48 @@ TEST_F(HostTest, StrokeInkReachesTheWidgetByDisplayFrames) {
     auto host = MakeHost();
     host->Timer().stop();
     host->Router().Clock().SetRate(60);
-    host->show();
-    SpinHost(50);
-    PaintLog log(host.get());
-    QElapsedTimer clock;
-    clock.start();
-    for (const Sample& v : samples) {
-      while (clock.elapsed() < qint64(v.time - samples.front().time))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-      Replay(*host, {v});
+    velmio_test::FrameClockSteps steps(host->Router().Clock());
+    // The clock moves to ms once the worker has replayed all it was given; while dabs wait for
+    // their refresh, the idle worker (which looks every few real milliseconds) then gets one
+    // whole pass at ms. Then the frame due by ms runs and its paints are delivered.
+    kelm::CorvanCanvasThread& thread = host->Worker();
+    auto stepTo = [&](uint64_t ms) {
+      QElapsedTimer waited;
+      waited.start();
+      auto waitFor = [&](auto done) {
+        while (!done()) {
+          if (waited.elapsed() > 20000) return false;
+          QCoreApplication::sendPostedEvents();
+          std::this_thread::yield();
+        }
+        return true;
+      };
+      if (!waitFor([&] { return thread.QueueIndex() >= thread.QueueSize(); })) return false;
+      gCanvasHostNow = ms;
+      kelm::CDizovEvent* ev = host->Canvas().Event();
+      if (worker && ev != nullptr && ev->Brush() != nullptr && ev->Brush()->RefreshPending()) {
+        // A pass counts on entry: the second one after now has begun and ended at ms.
+        const uint64_t passes = thread.Count();
+        if (!waitFor([&] { return thread.Count() >= passes + 2; })) return false;
+      }
+      return steps.RunDue(int64_t(ms));
+    };
+    {
+      // The window's first paint comes before the stroke's.
+      PaintLog shown(host.get());
+      host->show();
+      QElapsedTimer waited;
+      waited.start();
+      while (shown.paints.empty() && waited.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      ASSERT_FALSE(shown.paints.empty());
+      SpinHost(50);
     }
-    SpinHost(120);
+    PaintLog log(host.get());
+    size_t next = 0;
+    for (uint64_t ms = samples.front().time; ms <= samples.back().time + 120; ++ms) {
+      while (next < samples.size() && samples[next].time <= ms) Replay(*host, {samples[next++]});
+      ASSERT_TRUE(stepTo(ms)) << ms;
+    }
     // Everything the stroke drew by now (the smoothing still holds back its last samples) was
     // painted: the dabs left when the pen came to rest too, with no input and no tick after them.
     QRegion painted, ink;
@@ -406,7 +444,9 @@ TEST_F(HostTest, StrokeInkReachesTheWidgetByDisplayFrames) {
     EXPECT_FALSE(host->Router().Clock().Scheduled());
     const size_t before = log.paints.size();
     const uint64_t frames = host->Router().Clock().Frames();
-    SpinHost(150);
+    const uint64_t rest = gCanvasHostNow.load();
+    for (uint64_t ms = rest + 1; ms <= rest + 150; ++ms) ASSERT_TRUE(stepTo(ms)) << ms;
+    SpinHost(20);
     EXPECT_EQ(log.paints.size(), before);
     EXPECT_EQ(host->Router().Clock().Frames(), frames);
     const Sample& end = samples.back();
