@@ -19,7 +19,9 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_toolbar.h"
@@ -332,6 +334,19 @@ void TFormLayer::FormResize(shim::TObject* Sender) {
   Layout();
 }
 
+void TFormLayer::PlaceFlagBoxes() {
+  auto m = [](int n) { return kelm::CDizov::MagInt(n); };
+  // The design's places leave 74, 74 and 48 pixels, less than some captions need; the row then
+  // moves right as far as they do.
+  int x = m(8);
+  for (const auto& [box, width] : {std::pair<QCheckBox*, int>{CheckBoxProtect, 74}, {CheckBoxClipping, 74},
+                                   {CheckBoxLock, 48}}) {
+    const int w = std::max(m(width), CaptionWidth(box));
+    box->setGeometry(x, m(51), w, m(17));
+    x += w + m(3);
+  }
+}
+
 void TFormLayer::Layout() {
   auto m = [](int n) { return kelm::CDizov::MagInt(n); };
   const int w = ClientWidth(), h = ClientHeight();
@@ -342,9 +357,7 @@ void TFormLayer::Layout() {
   LabelAlpha->setGeometry(m(8), m(32), m(58), m(16));
   PaintBoxAlpha->setGeometry(m(68), m(28), m(100), m(17));
   LabelAlphaValue->setGeometry(m(174), m(32), m(40), m(16));
-  CheckBoxProtect->setGeometry(m(8), m(51), m(74), m(17));
-  CheckBoxClipping->setGeometry(m(85), m(51), m(74), m(17));
-  CheckBoxLock->setGeometry(m(160), m(51), m(48), m(17));
+  PlaceFlagBoxes();
   const int status = m(19), op = m(22), bar = m(17);
   StatusBar->setGeometry(0, h - status, w, status);
   PanelLayerOp->setGeometry(0, h - status - op, w, op);

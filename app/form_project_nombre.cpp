@@ -61,6 +61,8 @@ TFormProjectExport::TFormProjectExport(QWidget* owner) : shim::FormBase<QWidget>
   ComboBoxAlign->setCurrentIndex(0);
   LabelFont = new QLabel(QStringLiteral("フォント"), this);
   ComboBoxFont = new QComboBox(this);
+  // As wide as the longest font name the list is filled with at activation.
+  ComboBoxFont->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   LabelSize = new QLabel(QStringLiteral("サイズ"), this);
   ComboBoxPt = NombreNumberBox(this, {"8", "10", "12", "14", "18", "22"}, "10");
   LabelPt = new QLabel(QStringLiteral("pt"), this);
@@ -117,6 +119,9 @@ void TFormProjectExport::UpdateFontList() {
   if (fontIndex >= 0 && fontIndex < ComboBoxFont->count()) ComboBoxFont->setCurrentIndex(fontIndex);
   loading_ = false;
   fontListPending = false;
+  // The window grows to the list's longest name.
+  layout()->activate();
+  resize(size().expandedTo(sizeHint()));
 }
 
 void TFormProjectExport::ShowSettings(const kelm::CDizovProjectView& project) {

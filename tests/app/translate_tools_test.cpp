@@ -449,22 +449,11 @@ TEST_F(TranslateTools, TranslatedCaptionsFitAndGrownLabelsStayInPlace) {
               << sibling->objectName().toStdString();
         }
       }
-      // A box whose caption does not fit has grown up to the next control of its row or the
-      // parent's edge: the hand-made panels leave it no more room (listed in the notes).
+      // Every caption the table sets fits its control: the panels' rows leave each the room it
+      // needs, never by cutting its text.
       for (QWidget* parent : parents) {
         for (const std::string& problem : FitProblems(parent)) {
-          const std::string name = problem.substr(0, problem.find(':'));
-          if (names.count(name) == 0) continue;
-          auto* box = qobject_cast<QAbstractButton*>(TrControl(w.form(), name.c_str()));
-          ASSERT_NE(box, nullptr) << problem;
-          int room = parent->width() - box->x();
-          for (const QWidget* next : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            const QRect g = next->geometry();
-            if (next != box && g.top() <= box->geometry().bottom() && g.bottom() >= box->y() && g.x() > box->x()) {
-              room = std::min(room, g.x() - box->x());
-            }
-          }
-          EXPECT_EQ(box->width(), room) << problem;
+          if (names.count(problem.substr(0, problem.find(':'))) != 0) ADD_FAILURE() << problem;
         }
       }
     }
