@@ -19,7 +19,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <utility>
 
 #include "app/dialogs/dialog_controls.h"
 #include "app/form_navi.h"
@@ -336,14 +335,21 @@ void TFormLayer::FormResize(shim::TObject* Sender) {
 
 void TFormLayer::PlaceFlagBoxes() {
   auto m = [](int n) { return kelm::CDizov::MagInt(n); };
-  // The design's places leave 74, 74 and 48 pixels, less than some captions need; the row then
-  // moves right as far as they do.
-  int x = m(8);
-  for (const auto& [box, width] : {std::pair<QCheckBox*, int>{CheckBoxProtect, 74}, {CheckBoxClipping, 74},
-                                   {CheckBoxLock, 48}}) {
-    const int w = std::max(m(width), CaptionWidth(box));
+  // The design's places leave 74, 74 and 48 pixels, less than some captions need: each box is
+  // as wide as its caption, and where the row passes the window's first width the margin and
+  // gaps narrow, so the three stay whole in every language.
+  QCheckBox* const boxes[3] = {CheckBoxProtect, CheckBoxClipping, CheckBoxLock};
+  int sum = 0;
+  for (QCheckBox* box : boxes) sum += CaptionWidth(box);
+  int x = m(8), gap = m(3);
+  if (x + sum + 2 * gap > Panel->width()) {
+    x = m(4);
+    gap = std::clamp((Panel->width() - x - sum) / 2, 0, m(3));
+  }
+  for (QCheckBox* box : boxes) {
+    const int w = CaptionWidth(box);
     box->setGeometry(x, m(51), w, m(17));
-    x += w + m(3);
+    x += w + gap;
   }
 }
 

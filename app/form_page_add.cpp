@@ -106,8 +106,8 @@ TFormPageAdd::TFormPageAdd(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::
                           QStringLiteral("同人漫画 ( 18.2 x 25.8 cm )"),
                           QStringLiteral("投稿漫画・見開き ( 51.6 x 36.4 cm )")});
   ComboBoxType->setCurrentIndex(-1);
-  // The templates' names are long: the list is as wide as the longest, in every language.
-  ComboBoxType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // The templates' names are long: the list is as wide as the longest needs.
+  FitComboToEntries(ComboBoxType);
   LabelReso = new QLabel(QStringLiteral("解像度"), GroupBoxPage);
   ComboBoxDpi = new QComboBox(GroupBoxPage);
   ComboBoxDpi->setEditable(true);

@@ -61,8 +61,6 @@ TFormProjectExport::TFormProjectExport(QWidget* owner) : shim::FormBase<QWidget>
   ComboBoxAlign->setCurrentIndex(0);
   LabelFont = new QLabel(QStringLiteral("フォント"), this);
   ComboBoxFont = new QComboBox(this);
-  // As wide as the longest font name the list is filled with at activation.
-  ComboBoxFont->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   LabelSize = new QLabel(QStringLiteral("サイズ"), this);
   ComboBoxPt = NombreNumberBox(this, {"8", "10", "12", "14", "18", "22"}, "10");
   LabelPt = new QLabel(QStringLiteral("pt"), this);
@@ -119,7 +117,8 @@ void TFormProjectExport::UpdateFontList() {
   if (fontIndex >= 0 && fontIndex < ComboBoxFont->count()) ComboBoxFont->setCurrentIndex(fontIndex);
   loading_ = false;
   fontListPending = false;
-  // The window grows to the list's longest name.
+  // The list and the window grow to the longest name.
+  FitComboToEntries(ComboBoxFont);
   layout()->activate();
   resize(size().expandedTo(sizeHint()));
 }

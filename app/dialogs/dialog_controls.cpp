@@ -100,3 +100,11 @@ int CaptionWidth(const QAbstractButton* b) {
 void FitButtonToCaption(QPushButton* button) {
   button->setMinimumWidth(std::max(button->sizeHint().width(), CaptionWidth(button)));
 }
+
+void FitComboToEntries(QComboBox* box) {
+  int widest = 0;
+  for (int i = 0; i < box->count(); ++i) widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+  const QStyle* s = box->style();
+  box->setMinimumWidth(widest + s->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box) +
+                       2 * s->pixelMetric(QStyle::PM_ComboBoxFrameWidth, nullptr, box));
+}

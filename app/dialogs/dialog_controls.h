@@ -40,5 +40,7 @@ int CaptionWidth(const QAbstractButton* button);
 // A button in a layout asks for its whole caption with the style's margins on both sides, which
 // some styles' own size hint leaves a few pixels short of.
 void FitButtonToCaption(QPushButton* button);
+// A list in a layout asks for the width its longest entry needs beside the arrow.
+void FitComboToEntries(QComboBox* box);
 // Gives controls made without a name their field names, by which the translation finds them.
 void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -413,7 +414,8 @@ TEST_F(TranslateTools, EachWindowTranslatesAtItsFirstActivationOnly) {
 }
 
 TEST_F(TranslateTools, TranslatedCaptionsFitAndGrownLabelsStayInPlace) {
-  for (const int language : {kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
+  // Japanese: the design captions the tables would replace fit as well.
+  for (const int language : {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
     SCOPED_TRACE(language);
     DestroyForms();
     CreateForms();
@@ -457,6 +459,30 @@ TEST_F(TranslateTools, TranslatedCaptionsFitAndGrownLabelsStayInPlace) {
         }
       }
     }
+  }
+}
+
+TEST_F(TranslateTools, TheLayerFlagBoxesShareTheirRowInEveryLanguage) {
+  for (const int language : {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
+    SCOPED_TRACE(language);
+    DestroyForms();
+    CreateForms();
+    kelm::SetSLocale(language);
+    TrActivate(FormLayer);
+    FormLayer->show();
+    QCoreApplication::processEvents();
+    QWidget* panel = FormLayer->CheckBoxProtect->parentWidget();
+    // Left to right in the design's order, each whole, none over the next nor past the panel.
+    int right = 0;
+    for (QCheckBox* box : {FormLayer->CheckBoxProtect, FormLayer->CheckBoxClipping, FormLayer->CheckBoxLock}) {
+      EXPECT_GT(box->x(), right) << box->objectName().toStdString();
+      right = box->geometry().right();
+      EXPECT_LT(right, panel->width()) << box->objectName().toStdString();
+    }
+    for (const std::string& problem : FitProblems(panel)) {
+      EXPECT_EQ(problem.rfind("CheckBox", 0), std::string::npos) << problem;
+    }
+    FormLayer->hide();
   }
 }
 
