@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/control_names.h"
+#include "app/dialogs/dialog_controls.h"
 #include "app/form_color.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
@@ -91,6 +92,7 @@ TFormColorManagement::TFormColorManagement(QWidget* owner) : FormBase(owner) {
                                    "\xAD\xE3\x81\xBF\xE8\xBE\xBC\xE3\x81\xBF",
                                    "Import from File"),
                               box);
+    FitButtonToCaption(*button);
     v->addWidget(*button, 0, Qt::AlignRight);
     outer->addWidget(box);
     return box;

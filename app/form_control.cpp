@@ -161,20 +161,22 @@ TFormControl::~TFormControl() {
 
 void TFormControl::BuildPanels() {
   QFrame* p = PanelBrushType = MakePanel(this, 48, false);
-  CheckBoxBrushShape = Check(p, "Shape", 8, 4, 57, 17, false);
-  ComboBoxBrushType = List(p, 80, 2, 99, 21);
+  // The lists start past the room the boxes' English captions take.
+  CheckBoxBrushShape = Check(p, "Shape", 8, 4, 78, 17, false);
+  ComboBoxBrushType = List(p, 88, 2, 93, 21);
   ComboBoxBrushType->setEnabled(false);
-  CheckBoxBrushSymm = Check(p, "Symmetry", 8, 28, 66, 17, false);
-  ComboBoxBrushSymm = List(p, 80, 25, 99, 21, 30);
+  CheckBoxBrushSymm = Check(p, "Symmetry", 8, 28, 80, 17, false);
+  ComboBoxBrushSymm = List(p, 88, 25, 93, 21, 30);
   ComboBoxBrushSymm->setEnabled(false);
 
-  p = PanelBrush = MakePanel(this, 82, false);
+  // Curve interpolation and pen pressure take a row each: their captions together pass the panel.
+  p = PanelBrush = MakePanel(this, 105, false);
   LabelLatency = Label(p, "Stabilization", 8, 9, 57, 13);
   ComboBoxBrushBuffer = List(p, 80, 6, 61, 21, 41);
-  CheckBoxBrushBezier = Check(p, "Curve Interp", 8, 33, 78, 17, true);
-  CheckBoxBrushPress = Check(p, "Pen Pressure", 96, 34, 79, 17, true);
-  CheckBoxBrushAA = Check(p, "Anti-aliasing", 8, 56, 121, 17, true);
-  CheckBoxBrushDither = Check(p, "Dither", 124, 56, 55, 17, false);
+  CheckBoxBrushBezier = Check(p, "Curve Interp", 8, 33, 137, 17, true);
+  CheckBoxBrushPress = Check(p, "Pen Pressure", 8, 56, 137, 17, true);
+  CheckBoxBrushAA = Check(p, "Anti-aliasing", 8, 79, 121, 17, true);
+  CheckBoxBrushDither = Check(p, "Dither", 124, 79, 55, 17, false);
   CheckBoxBrushDither->hide();
 
   p = PanelErase = MakePanel(this, 27, false);
@@ -209,10 +211,11 @@ void TFormControl::BuildPanels() {
   UpDownFillAlpha = UpDown(p, 153, 7, 16, 21, 1, 100, 100);
   UpDownFillAlpha->SetAssociate(EditFillAlpha);
   Label2 = Label(p, "%", 170, 12, 11, 13);
-  CheckBoxFillAA = Check(p, "Anti-aliasing", 8, 32, 113, 17, true);
-  CheckBoxFillCenter = Check(p, "Center", 128, 32, 53, 17, false);
-  CheckBoxFillOddEven = Check(p, "Odd/Even", 8, 54, 69, 17, false);
-  CheckBoxFillAspect = Check(p, "Keep Square", 96, 54, 85, 17, false);
+  // The right-hand boxes of these rows sit as far left as their neighbours' captions allow.
+  CheckBoxFillAA = Check(p, "Anti-aliasing", 8, 32, 110, 17, true);
+  CheckBoxFillCenter = Check(p, "Center", 120, 32, 62, 17, false);
+  CheckBoxFillOddEven = Check(p, "Odd/Even", 8, 54, 80, 17, false);
+  CheckBoxFillAspect = Check(p, "Keep Square", 89, 54, 94, 17, false);
   CheckBoxFillRound = Check(p, "Round", 8, 76, 57, 17, false);
   LabelFillRoundRate = Label(p, "Ratio", 72, 78, 24, 13);
   ComboBoxFillRound = EditList(p, 106, 75, 45, 21);
@@ -225,8 +228,8 @@ void TFormControl::BuildPanels() {
   UpDownFillWidth = UpDown(p, 91, 100, 17, 21, 0, 10000, 5000);
   ComboBoxFillWidth = List(p, 116, 100, 61, 21);
   for (const char* item : {"pixel", "cm", "inch"}) ComboBoxFillWidth->addItem(QString::fromLatin1(item));
-  CheckBoxFillSymm = Check(p, "Symmetry", 7, 130, 66, 17, false);
-  ComboBoxFillSymm = List(p, 79, 127, 99, 21, 30);
+  CheckBoxFillSymm = Check(p, "Symmetry", 7, 130, 80, 17, false);
+  ComboBoxFillSymm = List(p, 88, 127, 93, 21, 30);
   ComboBoxFillSymm->setEnabled(false);
 
   p = PanelBucket = MakePanel(this, 162, true);
@@ -239,8 +242,8 @@ void TFormControl::BuildPanels() {
   Label3 = Label(p, "px", 122, 38, 12, 13);
   CheckBoxBucketAA = Check(p, "Anti-aliasing", 8, 62, 113, 17, false);
   CheckBoxBucketProtect = Check(p, "Protect Lineart", 8, 85, 113, 17, true);
-  CheckBoxBucketLeak = Check(p, "Close the gap", 8, 107, 81, 17, false);
-  ComboBoxBucketLeak = List(p, 95, 106, 74, 21);
+  CheckBoxBucketLeak = Check(p, "Close the gap", 8, 107, 100, 17, false);
+  ComboBoxBucketLeak = List(p, 110, 106, 68, 21);
   ComboBoxBucketLeak->setEnabled(false);
   LabelBucketTole = Label(p, "Tolerance", 8, 138, 36, 13);
   PaintBoxBucketTole = PaintBox(p, 63, 136, 90, 18);
@@ -266,8 +269,8 @@ void TFormControl::BuildPanels() {
   UpDownFillLassoDensity = UpDown(p, 153, 163, 16, 21, 1, 100, 100);
   UpDownFillLassoDensity->SetAssociate(EditFillLassoDensity);
   LabelFillLassoDensityPer = Label(p, "%", 170, 166, 11, 13);
-  CheckBoxLassoLeak = Check(p, "Close the gap", 8, 192, 81, 17, false);
-  ComboBoxLassoLeak = List(p, 95, 190, 74, 21);
+  CheckBoxLassoLeak = Check(p, "Close the gap", 8, 192, 100, 17, false);
+  ComboBoxLassoLeak = List(p, 110, 190, 68, 21);
   ComboBoxLassoLeak->setEnabled(false);
 
   p = PanelGrad = MakePanel(this, 130, true);
@@ -280,10 +283,10 @@ void TFormControl::BuildPanels() {
   PaintBoxGrad = PaintBox(p, 8, 83, 168, 40);
 
   p = PanelSelect = MakePanel(this, 81, true);
-  CheckBoxSelectAA = Check(p, "Anti-aliasing", 8, 8, 113, 17, true);
-  CheckBoxSelectCenter = Check(p, "Center", 128, 8, 53, 17, false);
-  CheckBoxSelectOddEven = Check(p, "Odd/Even", 8, 30, 65, 17, false);
-  CheckBoxSelectAspect = Check(p, "Keep Square", 96, 30, 85, 17, false);
+  CheckBoxSelectAA = Check(p, "Anti-aliasing", 8, 8, 110, 17, true);
+  CheckBoxSelectCenter = Check(p, "Center", 120, 8, 62, 17, false);
+  CheckBoxSelectOddEven = Check(p, "Odd/Even", 8, 30, 80, 17, false);
+  CheckBoxSelectAspect = Check(p, "Keep Square", 89, 30, 94, 17, false);
   CheckBoxSelectRound = Check(p, "Round", 8, 53, 57, 17, false);
   LabelSelectRoundRatio = Label(p, "Ratio", 72, 55, 24, 13);
   ComboBoxSelectRound = EditList(p, 106, 52, 45, 21);
@@ -301,9 +304,9 @@ void TFormControl::BuildPanels() {
   UpDownWandExtend->SetAssociate(EditWandExtend);
   Label6 = Label(p, "px", 106, 37, 12, 13);
   CheckBoxWandAA = Check(p, "Anti-aliasing", 8, 62, 121, 17, false);
-  CheckBoxWandRef = Check(p, "Refer to Selection too", 8, 85, 129, 17, true);
-  CheckBoxWandLeak = Check(p, "Close the gap", 8, 108, 81, 17, false);
-  ComboBoxWandLeak = List(p, 95, 106, 74, 21);
+  CheckBoxWandRef = Check(p, "Refer to Selection too", 8, 85, 160, 17, true);
+  CheckBoxWandLeak = Check(p, "Close the gap", 8, 108, 100, 17, false);
+  ComboBoxWandLeak = List(p, 110, 106, 68, 21);
   ComboBoxWandLeak->setEnabled(false);
   LabelWandTole = Label(p, "Tolerance", 8, 138, 36, 13);
   PaintBoxWandTole = PaintBox(p, 63, 136, 90, 18);
@@ -325,7 +328,7 @@ void TFormControl::BuildPanels() {
   ComboBoxSpoitType = List(p, 64, 7, 109, 21);
   CheckBoxSpoitIgnore = Check(p, "Ignore Layer Color", 8, 34, 141, 17, false);
   CheckBoxSpoitDraft = Check(p, "Ignore Draft Layer", 8, 57, 157, 17, false);
-  CheckBoxSpoitTrans = Check(p, "Get Transparent Color", 8, 80, 137, 17, false);
+  CheckBoxSpoitTrans = Check(p, "Get Transparent Color", 8, 80, 160, 17, false);
   LabelSpoitAve = Label(p, "Averaging", 8, 107, 36, 13);
   ComboBoxSpoitAve = List(p, 64, 103, 109, 21);
   LabelSpoit = Label(p, "HSV (---) HLS (---)", 8, 130, 170, 13);
@@ -342,7 +345,7 @@ void TFormControl::BuildPanels() {
   SpeedButtonMoveRight = SpeedButton(p, 149, 89);
 
   p = PanelDiv = MakePanel(this, 94, true);
-  CheckBoxEnvDiv = Check(p, "Use Environment Settings", 8, 8, 161, 17, true);
+  CheckBoxEnvDiv = Check(p, "Use Environment Settings", 8, 8, 172, 17, true);
   LabelDivWidth = Label(p, "Kerning", 8, 38, 58, 13);
   EditDivWidth = Edit(p, "4", 76, 34, 37, 21);
   UpDownDivWidth = UpDown(p, 113, 34, 16, 21, 1, 1000, 4);

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/dialogs/dialog_controls.h"
 #include "app/form_navi.h"
 #include "app/form_resource.h"
 #include "app/form_toolbar.h"
@@ -352,6 +353,26 @@ void TFormLayer::FormResize(shim::TObject* Sender) {
   Layout();
 }
 
+void TFormLayer::PlaceFlagBoxes() {
+  auto m = [](int n) { return kelm::CDizov::MagInt(n); };
+  // The design's places leave 74, 74 and 48 pixels, less than some captions need: each box is
+  // as wide as its caption, and where the row passes the window's first width the margin and
+  // gaps narrow, so the three stay whole in every language.
+  QCheckBox* const boxes[3] = {CheckBoxProtect, CheckBoxClipping, CheckBoxLock};
+  int sum = 0;
+  for (QCheckBox* box : boxes) sum += CaptionWidth(box);
+  int x = m(8), gap = m(3);
+  if (x + sum + 2 * gap > Panel->width()) {
+    x = m(4);
+    gap = std::clamp((Panel->width() - x - sum) / 2, 0, m(3));
+  }
+  for (QCheckBox* box : boxes) {
+    const int w = CaptionWidth(box);
+    box->setGeometry(x, m(51), w, m(17));
+    x += w + gap;
+  }
+}
+
 void TFormLayer::Layout() {
   auto m = [](int n) { return kelm::CDizov::MagInt(n); };
   const int w = ClientWidth(), h = ClientHeight();
@@ -362,9 +383,7 @@ void TFormLayer::Layout() {
   LabelAlpha->setGeometry(m(8), m(32), m(58), m(16));
   PaintBoxAlpha->setGeometry(m(68), m(28), m(100), m(17));
   LabelAlphaValue->setGeometry(m(174), m(32), m(40), m(16));
-  CheckBoxProtect->setGeometry(m(8), m(51), m(74), m(17));
-  CheckBoxClipping->setGeometry(m(85), m(51), m(74), m(17));
-  CheckBoxLock->setGeometry(m(160), m(51), m(48), m(17));
+  PlaceFlagBoxes();
   const int status = m(19), op = m(22), bar = m(17);
   StatusBar->setGeometry(0, h - status, w, status);
   PanelLayerOp->setGeometry(0, h - status - op, w, op);

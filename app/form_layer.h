@@ -307,6 +307,11 @@ class TFormLayer : public TToolForm {
   int PanelHeight() const;
   void Redraw();
   void Layout();
+
+ public:
+  // The flag boxes' row: each box as wide as its caption needs (at least its design width), in
+  // the design's order from the left; the translation calls it after new captions.
+  void PlaceFlagBoxes();
   void ShowList(const kelm::CImageViewWin32& image, int x, int y);
   void FlagCommand(void (*command)(kelm::CDizovEventBase*), bool updateFrame);
   kelm::CDizovView* ActView() const;

@@ -151,11 +151,12 @@ TFormLayerProperty::TFormLayerProperty(QWidget* owner) : FormBase(owner) {
   PropertyPlace(ComboBoxHalftoneLine, 136, 252, 52, 21);
   LabelLine = PropertyLabel(this, QStringLiteral("Lines"), 192, 256);
   ComboBoxHalftoneType = new QComboBox(this);
-  PropertyPlace(ComboBoxHalftoneType, 72, 278, 145, 21);
+  // The two lists are as wide as the longest English effect name needs.
+  PropertyPlace(ComboBoxHalftoneType, 72, 278, 160, 21);
 
   LabelEffect = PropertyLabel(this, QStringLiteral("Effect"), 8, 310);
   ComboBoxEffect = new QComboBox(this);
-  PropertyPlace(ComboBoxEffect, 72, 306, 145, 21);
+  PropertyPlace(ComboBoxEffect, 72, 306, 160, 21);
   LabelEffectValue = PropertyLabel(this, QStringLiteral("-"), 196, 334);
   LabelEffectValue2 = PropertyLabel(this, QStringLiteral("-"), 196, 358);
   for (QLabel* l : {LabelEffectValue, LabelEffectValue2}) l->setMinimumWidth(LayerPropMag(50));

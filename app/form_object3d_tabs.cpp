@@ -189,10 +189,11 @@ void TFormObject3D::BuildTabs() {
   TrackBarCameraRot = TabTrackBar(TabSheetCamera, 40, 36, 101, -180, 180, 30, 0);
   LabelCameraRotValue = TabLabel(TabSheetCamera, 144, 40, QStringLiteral("0deg"));
   CheckBoxDefaultCamera = new QCheckBox(TabCaption("Default Camera", "標準カメラ"), TabSheetCamera);
-  CheckBoxDefaultCamera->setGeometry(TabMag(8), TabMag(80), TabMag(93), TabMag(17));
+  // The row gives the box room for its English caption; the update button moves right for it.
+  CheckBoxDefaultCamera->setGeometry(TabMag(8), TabMag(80), TabMag(110), TabMag(17));
   CheckBoxDefaultCamera->setFocusPolicy(Qt::NoFocus);
   ButtonCameraUpdate = new QPushButton(TabCaption("Update", "更新"), TabSheetCamera);
-  ButtonCameraUpdate->setGeometry(TabMag(112), TabMag(78), TabMag(75), TabMag(25));
+  ButtonCameraUpdate->setGeometry(TabMag(120), TabMag(78), TabMag(67), TabMag(25));
 
   TabSheetRoof = new QWidget;
   sized(TabSheetRoof, &EditRoofX, &EditRoofY, &EditRoofZ, &LabelRoofLong, &EditRoofDivLong, &UpDownRoofDivLong,
@@ -215,7 +216,8 @@ void TFormObject3D::BuildTabs() {
   EditObjZ = TabEdit(TabSheetObj, 124, 4, 41, "1");
   TabLabel(TabSheetObj, 168, 8, QStringLiteral("cm"));
   CheckBoxObjAspect = new QCheckBox(TabCaption("Constrain Proportions", "比率を固定する"), TabSheetObj);
-  CheckBoxObjAspect->setGeometry(TabMag(36), TabMag(28), TabMag(125), TabMag(17));
+  // Alone on its row: wide enough for its English caption.
+  CheckBoxObjAspect->setGeometry(TabMag(36), TabMag(28), TabMag(150), TabMag(17));
   CheckBoxObjAspect->setChecked(true);
   NameControls({{LabelBoxLong, "LabelBoxLong"},
                 {LabelBoxShort, "LabelBoxShort"},

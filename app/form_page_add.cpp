@@ -106,6 +106,8 @@ TFormPageAdd::TFormPageAdd(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::
                           QStringLiteral("同人漫画 ( 18.2 x 25.8 cm )"),
                           QStringLiteral("投稿漫画・見開き ( 51.6 x 36.4 cm )")});
   ComboBoxType->setCurrentIndex(-1);
+  // The templates' names are long: the list is as wide as the longest needs.
+  FitComboToEntries(ComboBoxType);
   LabelReso = new QLabel(QStringLiteral("解像度"), GroupBoxPage);
   ComboBoxDpi = new QComboBox(GroupBoxPage);
   ComboBoxDpi->setEditable(true);
@@ -165,7 +167,7 @@ TFormPageAdd::TFormPageAdd(QWidget* owner) : shim::FormBase<QWidget>(owner, Qt::
                 {LabelLayer, "LabelLayer"}, {LabelFilename, "LabelFilename"}, {LabelTemplate, "LabelTemplate"},
                 {LabelVlp, "LabelVlp"}, {BitBtnOk, "BitBtnOk"}, {BitBtnCancel, "BitBtnCancel"}});
   outer->addWidget(StatusBar);
-  setFixedSize(327, 342);
+  FitClient(this, 327, 342);
 
   QObject::connect(BitBtnOk, &QPushButton::clicked, this, [this] { ModalResult = shim::mrOk; });
   QObject::connect(BitBtnCancel, &QPushButton::clicked, this, [this] { ModalResult = shim::mrCancel; });

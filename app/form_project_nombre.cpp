@@ -117,6 +117,10 @@ void TFormProjectExport::UpdateFontList() {
   if (fontIndex >= 0 && fontIndex < ComboBoxFont->count()) ComboBoxFont->setCurrentIndex(fontIndex);
   loading_ = false;
   fontListPending = false;
+  // The list and the window grow to the longest name.
+  FitComboToEntries(ComboBoxFont);
+  layout()->activate();
+  resize(size().expandedTo(sizeHint()));
 }
 
 void TFormProjectExport::ShowSettings(const kelm::CDizovProjectView& project) {

@@ -102,7 +102,8 @@ TFormTextureProperty::TFormTextureProperty(QWidget* owner) : shim::FormBase<QWid
   UpDownDeg->SetAssociate(EditDeg);
   LabelDeg = TexturePropLabel(g, QStringLiteral("度"), 130, 97, 30);
   ButtonResetRad = new QPushButton(QStringLiteral("角度のリセット"), g);
-  ButtonResetRad->setGeometry(160, 93, 84, 23);
+  // Left into the room the one-character unit label leaves, wide enough for the caption.
+  ButtonResetRad->setGeometry(148, 93, 98, 23);
   LabelDensity = TexturePropLabel(g, QStringLiteral("濃度"), 8, 124);
   PaintBoxFillAlpha = TexturePropBox(g, 60, 122, 100, 21);
   EditFillAlpha = new QLineEdit(QStringLiteral("100"), g);

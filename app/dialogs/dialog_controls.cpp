@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -76,4 +79,32 @@ void FitClient(QWidget* form, int width, int height) {
 
 void NameControls(std::initializer_list<std::pair<QObject*, const char*>> controls) {
   for (const auto& [control, name] : controls) control->setObjectName(QString::fromLatin1(name));
+}
+
+int CaptionWidth(const QAbstractButton* b) {
+  const QStyle* s = b->style();
+  QString plain = b->text();
+  plain.remove(QLatin1Char('&'));
+  const int text = b->fontMetrics().horizontalAdvance(plain);
+  if (qobject_cast<const QCheckBox*>(b) != nullptr) {
+    return text + s->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) +
+           s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
+  }
+  if (qobject_cast<const QRadioButton*>(b) != nullptr) {
+    return text + s->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
+           s->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
+  }
+  return text + 2 * s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+}
+
+void FitButtonToCaption(QPushButton* button) {
+  button->setMinimumWidth(std::max(button->sizeHint().width(), CaptionWidth(button)));
+}
+
+void FitComboToEntries(QComboBox* box) {
+  int widest = 0;
+  for (int i = 0; i < box->count(); ++i) widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+  const QStyle* s = box->style();
+  box->setMinimumWidth(widest + s->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box) +
+                       2 * s->pixelMetric(QStyle::PM_ComboBoxFrameWidth, nullptr, box));
 }

@@ -199,9 +199,10 @@ TFormGradEdit::TFormGradEdit(QWidget* owner) : TFilterDialog(owner, false) {
 
   PaintBox = GradEditBox(this, "PaintBox", &Edit, x0, 188, 321, 40);
   PaintBox->setMouseTracking(true);
-  ButtonAddAnchor = GradEditButton(this, "ButtonAddAnchor", "制御点の追加 (右)", x0, 234, 112);
-  ButtonRemoveAnchor = GradEditButton(this, "ButtonRemoveAnchor", "制御点の削除", x0 + 116, 234, 96);
-  ButtonInvert = GradEditButton(this, "ButtonInvert", "頂点を左右反転", x0 + 216, 234, 112);
+  // The row's buttons share the room to the form's right margin as their captions need it.
+  ButtonAddAnchor = GradEditButton(this, "ButtonAddAnchor", "制御点の追加 (右)", x0, 234, 130);
+  ButtonRemoveAnchor = GradEditButton(this, "ButtonRemoveAnchor", "制御点の削除", x0 + 133, 234, 107);
+  ButtonInvert = GradEditButton(this, "ButtonInvert", "頂点を左右反転", x0 + 243, 234, 96);
   LabelPosition = GradEditLabel(this, "LabelPosition", "LabelPosition", x0, 266, 240);
 
   GroupBox = GradEditNamed(new QGroupBox(QString::fromUtf8("制御点の色指定"), this), "GroupBox");
@@ -214,7 +215,7 @@ TFormGradEdit::TFormGradEdit(QWidget* owner) : TFilterDialog(owner, false) {
   PlaceControl(RadioButtonSpec, 210, 22, 90, 20);
   PaintBoxColor = GradEditBox(GroupBox, "PaintBoxColor", &ColorImage, 10, 50, 30, 30);
   PaintBoxColor->setMouseTracking(true);
-  ButtonFore = GradEditButton(GroupBox, "ButtonFore", "前景色を指定", 50, 53, 110);
+  ButtonFore = GradEditButton(GroupBox, "ButtonFore", "前景色を指定", 50, 53, 126);
   LabelOpacity = GradEditLabel(GroupBox, "LabelOpacity", "不透明度", 10, 94, 60);
   PaintBoxOpacity = GradEditBox(GroupBox, "PaintBoxOpacity", &OpacityBar, 80, 92, 100, 21);
   LabelOpacityPer = GradEditLabel(GroupBox, "LabelOpacityPer", "100 %", 186, 94, 50);

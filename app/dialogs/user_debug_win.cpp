@@ -3,11 +3,9 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
+#include "app/dialogs/dialog_controls.h"
 #include "kelm/win/util_clipboard.h"
 
 TFormUserDebug* FormUserDebug = nullptr;
@@ -51,9 +49,7 @@ TFormUserDebug::TFormUserDebug(QWidget* owner) : FormBase(owner, Qt::Tool | Qt::
   ButtonCopy = new QPushButton(QStringLiteral("Copy to Clipboard"), this);
   ButtonCopy->setObjectName(QStringLiteral("ButtonCopy"));
   for (QPushButton* b : {ButtonClear, ButtonCopy}) {
-    // The text with the style's margins on both sides, more than some styles' own hint.
-    const int margins = 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
-    b->setMinimumWidth(std::max(b->sizeHint().width(), b->fontMetrics().horizontalAdvance(b->text()) + margins));
+    FitButtonToCaption(b);
     buttons->addWidget(b);
   }
   buttons->addStretch(1);

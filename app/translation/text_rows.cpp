@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -16,14 +17,26 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
+#include "app/dialogs/dialog_controls.h"
 #include "dizov/model/message_text.h"
 
 namespace translation {
 
 namespace {
+
+// Whether the widget sits in this layout or one nested in it.
+bool InLayout(const QLayout* layout, const QWidget* w) {
+  if (layout == nullptr) return false;
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == w || InLayout(item->layout(), w)) return true;
+  }
+  return false;
+}
 
 // A tab page lives in the tab widget's stack: its tab is found through the pages' owner.
 QTabWidget* TabOwner(QWidget* page) {
@@ -38,8 +51,19 @@ void SetCaption(QObject* control, const QString& text) {
     box->setTitle(text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     button->setText(text);
+    // A box or button in a layout asks the layout for its whole new caption, which some styles'
+    // size hints leave a few pixels short of.
+    if (button->parentWidget() != nullptr && InLayout(button->parentWidget()->layout(), button)) {
+      button->setMinimumWidth(std::max(button->sizeHint().width(), CaptionWidth(button)));
+    }
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
     label->setText(text);
+    if (!label->wordWrap() && label->parentWidget() != nullptr && InLayout(label->parentWidget()->layout(), label)) {
+      QString plain = text;
+      plain.remove(QLatin1Char('&'));
+      const int needs = label->fontMetrics().horizontalAdvance(plain) + 2 * label->margin() + 2 * label->frameWidth();
+      label->setMinimumWidth(std::max(label->minimumWidth(), needs));
+    }
     // A label placed by hand grows to its new caption, as the design's self-sizing labels do;
     // one in a layout is sized by the layout.
     const QWidget* parent = label->parentWidget();
@@ -169,6 +193,13 @@ TApplied ApplyTextRows(QObject* form, std::span<const TTextRow> rows, int langua
     }
     set(control, row, QString::fromUtf8(language == kelm::SLOCALE_ENGLISH ? row.english : row.chinese));
     ++applied.set;
+  }
+  // A dialog fixed at the size its design texts needed grows where the new ones need more.
+  auto* widget = qobject_cast<QWidget*>(form);
+  if (widget != nullptr && widget->layout() != nullptr && widget->minimumSize() == widget->maximumSize()) {
+    widget->layout()->activate();
+    const QSize hint = widget->layout()->sizeHint();
+    widget->setFixedSize(std::max(widget->width(), hint.width()), std::max(widget->height(), hint.height()));
   }
   return applied;
 }

@@ -186,7 +186,9 @@ TApplied TranslateLayer(const TTextSetter& set) {
       {f->PopupMergeSelected, "PopupMergeSelected"},
       {f->PopupSelectImport, "PopupSelectImport"},
       {f->PopupSelectImportAdd, "PopupSelectImportAdd"}});
-  return TranslateToolWindow(f, kLayerRows, kelm::SLocale(), set);
+  const TApplied applied = TranslateToolWindow(f, kLayerRows, kelm::SLocale(), set);
+  f->PlaceFlagBoxes();
+  return applied;
 }
 
 }  // namespace translation

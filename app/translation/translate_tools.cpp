@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "app/dialogs/dialog_controls.h"
+
 namespace translation {
 
 void NameFields(std::initializer_list<TField> fields) {
@@ -23,24 +25,6 @@ namespace {
 bool PlacedByHand(const QWidget* w) {
   const QWidget* parent = w->parentWidget();
   return parent != nullptr && (parent->layout() == nullptr || parent->layout()->indexOf(const_cast<QWidget*>(w)) < 0);
-}
-
-// The indicator, its spacing and the caption without its accelerator marks, as the style draws
-// a check or radio box; a push button's margins around its caption.
-int CaptionWidth(const QAbstractButton* b) {
-  const QStyle* s = b->style();
-  QString plain = b->text();
-  plain.remove(QLatin1Char('&'));
-  const int text = b->fontMetrics().horizontalAdvance(plain);
-  if (qobject_cast<const QCheckBox*>(b) != nullptr) {
-    return text + s->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b) +
-           s->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, b);
-  }
-  if (qobject_cast<const QRadioButton*>(b) != nullptr) {
-    return text + s->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, b) +
-           s->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, b);
-  }
-  return text + 2 * s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
 }
 
 }  // namespace

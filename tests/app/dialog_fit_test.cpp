@@ -42,6 +42,7 @@
 #include "app/dialogs/new_win.h"
 #include "app/dialogs/nombre_adjust_win.h"
 #include "app/dialogs/progress_win.h"
+#include "app/dialogs/print_out_win.h"
 #include "app/dialogs/prompt_wins.h"
 #include "app/dialogs/psd_option_win.h"
 #include "app/dialogs/rasterize_option_win.h"
@@ -54,6 +55,13 @@
 #include "app/form_env.h"
 #include "app/form_object_img.h"
 #include "app/form_object_property.h"
+#include "app/form_page_add.h"
+#include "app/form_palette.h"
+#include "app/form_project_count.h"
+#include "app/form_project_nombre.h"
+#include "app/form_project_web.h"
+#include "app/form_tab.h"
+#include "app/form_texture_property.h"
 #include "dizov/model/message_text.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/mdi_child_fixture.h"
@@ -92,20 +100,29 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormNombreAdjust", FormNombreAdjust},   {"AboutBox", AboutBox},
           {"FormUserDebug", FormUserDebug},         {"FormGradEdit", FormGradEdit},
           {"FormGradEditName", FormGradEditName},   {"FormTextureName", FormTextureName},
-          {"FormShortcut", FormShortcut},           {"FormShortcutInput", FormShortcutInput}};
+          {"FormShortcut", FormShortcut},           {"FormShortcutInput", FormShortcutInput},
+          {"FormPageAdd", FormPageAdd},             {"FormProjectDelete", FormProjectDelete},
+          {"FormProjectExport", FormProjectExport}, {"FormProjectInsert", FormProjectInsert},
+          {"FormProjectWeb", FormProjectWeb},       {"FormPrintOut", FormPrintOut},
+          {"FormPaletteProp", FormPaletteProp},     {"FormTextureProperty", FormTextureProperty},
+          {"FormTab", FormTab}};
 }
 
-// The windows made again in a language, as the program makes them at start in it.
-void FitRemakeIn(int language) {
-  kelm::SetSLocale(language);
+// The windows made again in a language, as the program makes them at start in it: the settings
+// choose the language, which the frame takes at its creation (Japanese, the process's language
+// at start, it keeps).
+void FitRemakeIn(velmio_test::FrameTest& test, int language) {
   DestroyForms();
+  test.WriteLangIndex(language == kelm::SLOCALE_JAPANESE ? 1 : language == kelm::SLOCALE_ENGLISH ? 2 : 3);
+  kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
   CreateForms();
 }
 
 TEST_F(DialogFit, TextsFitTheirControlsInEveryLanguage) {
   for (int language = 0; language < 3; ++language) {
     SCOPED_TRACE(language);
-    FitRemakeIn(language);
+    FitRemakeIn(*this, language);
+    ASSERT_EQ(kelm::SLocale(), language);
     for (const auto& [name, form] : FitForms()) {
       SCOPED_TRACE(name);
       form->show();
@@ -124,7 +141,8 @@ TEST_F(DialogFit, ScreenshotsPerLanguageUnderXvfb) {
   if (!InXvfbChild("VELMIO_DIALOG_XVFB_CHILD", xvfb)) return;
   QDir().mkpath(QStringLiteral("artefacts"));
   for (int language = 0; language < 3; ++language) {
-    FitRemakeIn(language);
+    FitRemakeIn(*this, language);
+    ASSERT_EQ(kelm::SLocale(), language);
     for (const auto& [name, form] : FitForms()) {
       SCOPED_TRACE(name);
       form->show();

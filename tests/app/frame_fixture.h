@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/message_text.h"
+#include "kelm/base/config_file.h"
 #include "platform/dialogs.h"
 #include "platform/key_table.h"
 #include "platform/sys_hooks_qt.h"
@@ -106,6 +108,19 @@ class FrameTest : public ::testing::Test {
     xdg_.reset();
   }
 
+ public:
+  // The settings' "LangIndex" the frame reads at its creation: 0 automatic (the system's
+  // language), 1 Japanese, 2 English, 3 Chinese. The frame leaves the process's language as it
+  // is for Japanese.
+  void WriteLangIndex(int index) {
+    const std::filesystem::path settings = std::filesystem::path(xdg_->Root().toStdString()) / "config" / "velmio++";
+    std::filesystem::create_directories(settings);
+    kelm::CConfigFile file;
+    kelm::ConfigSetNum(file, "MainWindow", "LangIndex", index);
+    ASSERT_TRUE(file.Save((settings / "config.xml").wstring()));
+  }
+
+ protected:
   bool createForms_ = true;
   std::unique_ptr<XdgFolders> xdg_;
 };

@@ -88,7 +88,7 @@ struct ToolOptPanelCase {
 };
 
 const ToolOptPanelCase kToolOptPanels[] = {
-    {1, {"BrushType", "Erase"}, 48 + 27},    {0, {"BrushType", "Brush"}, 48 + 82},
+    {1, {"BrushType", "Erase"}, 48 + 27},    {0, {"BrushType", "Brush"}, 48 + 105},
     {2, {"BrushType", "Dot"}, 48 + 57},      {3, {"BrushType", "Stamp"}, 48 + 117},
     {4, {"BrushType", "Liquify"}, 48 + 68},  {5, {"FillLasso"}, 220},
     {6, {"Fill"}, 156},                      {10, {"Fill"}, 156},
@@ -139,8 +139,8 @@ TEST_F(ToolOptions, TheChecksSizesAtOneAreExact) {
     int tool;
     int w, h;
   };
-  // Pen 32 + 48 + 82; eraser 32 + 48 + 27; bucket 32 + 162; a view tool 32 + 33.
-  for (const Case& c : {Case{0, 185, 162}, Case{1, 185, 107}, Case{14, 185, 194}, Case{26, 185, 65}}) {
+  // Pen 32 + 48 + 105 (curve interpolation and pen pressure on a row each); eraser 32 + 48 + 27; bucket 32 + 162; a view tool 32 + 33.
+  for (const Case& c : {Case{0, 185, 185}, Case{1, 185, 107}, Case{14, 185, 194}, Case{26, 185, 65}}) {
     FormToolbar->SetActiveTool(c.tool, false);
     EXPECT_EQ(FormControl->ClientWidth(), c.w) << c.tool;
     EXPECT_EQ(FormControl->ClientHeight(), c.h) << c.tool;

@@ -598,36 +598,28 @@ std::set<std::string> TrDlg1FitProblems(const TrDlg1Form& f) {
   return problems;
 }
 
-// Misfits of the forms' own layouts, open: the colour-management import buttons are laid out
-// a few pixels narrower than their English text, two check boxes of the 3D window keep design
-// widths their English texts pass, and labels sized for the texts the forms were made with are
-// too narrow for some Chinese ones. Exact, so that a new misfit or a mended one shows.
-std::set<std::string> TrDlg1KnownMisfits(const std::string& function, int language) {
-  const bool english = language == kelm::SLOCALE_ENGLISH;
-  if (function == "TranslateColorManagement") return {"ButtonCMYK: needs 102, has 98", "ButtonRGB: needs 102, has 98"};
-  if (function == "TranslateObject3D" && english) {
-    return {"CheckBoxDefaultCamera: needs 109, has 93", "CheckBoxObjAspect: needs 143, has 125"};
-  }
-  return {};
-}
-
 // The forms made again in a language, as the program makes them at start, and translated as the
 // frame's first activation translates them.
-void TrDlg1RemakeIn(int language) {
+void TrDlg1RemakeIn(velmio_test::FrameTest& test, int language) {
   DestroyForms();
+  // The settings choose the language: the frame takes it at its creation, before the dialogs
+  // are made (Japanese, the process's language at start, is kept as it is).
+  test.WriteLangIndex(language == kelm::SLOCALE_JAPANESE ? 1 : language == kelm::SLOCALE_ENGLISH ? 2 : 3);
+  kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
   CreateForms();
-  kelm::SetSLocale(language);
   for (const auto& s : translation::TranslateSteps1()) s.fn();
 }
 
-TEST_F(TranslateDialogs1, TheTablesTextsFitTheirControlsInEnglishAndChinese) {
-  for (const int language : {kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
+TEST_F(TranslateDialogs1, TheTablesTextsFitTheirControlsInEveryLanguage) {
+  // Japanese: the forms as the frame makes them when the settings choose it, the design texts.
+  for (const int language : {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
     SCOPED_TRACE(language);
-    TrDlg1RemakeIn(language);
+    TrDlg1RemakeIn(*this, language);
+    ASSERT_EQ(kelm::SLocale(), language);
     for (const TrDlg1Form& f : TrDlg1Forms()) {
       SCOPED_TRACE(f.function);
       f.form->show();
-      EXPECT_EQ(TrDlg1FitProblems(f), TrDlg1KnownMisfits(f.function, language));
+      EXPECT_EQ(TrDlg1FitProblems(f), std::set<std::string>{});
       f.form->hide();
     }
   }
@@ -641,7 +633,7 @@ TEST_F(TranslateDialogs1, ScreenshotsAndAContactSheetPerLanguageUnderXvfb) {
   QDir().mkpath(QStringLiteral("artefacts"));
   for (int language = 0; language < 3; ++language) {
     SCOPED_TRACE(language);
-    TrDlg1RemakeIn(language);
+    TrDlg1RemakeIn(*this, language);
     std::vector<QImage> shots;
     for (const TrDlg1Form& f : TrDlg1Forms()) {
       SCOPED_TRACE(f.function);

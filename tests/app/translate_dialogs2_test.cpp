@@ -29,6 +29,7 @@
 #include "app/translation/translate_dialogs2.h"
 #include "dizov/model/message_text.h"
 #include "platform/dialogs.h"
+#include "tests/app/dialog_fit.h"
 #include "tests/app/frame_fixture.h"
 
 namespace app_test {
@@ -551,6 +552,44 @@ TEST_F(DialogTranslation2, TheFirstActivationTranslatesTheDialogsBeforeTheComman
     EXPECT_EQ(seen.front().first, c.progress != nullptr ? c.progress : design);
     EXPECT_EQ(seen.front().second, c.forms);
     EXPECT_EQ(translated, c.forms) << "translated once";
+  }
+}
+
+// Every text of these forms fits its control, on every page of their tab widgets, in each language
+// as the program shows it: the frame made in the language the settings choose, then translated as
+// its first activation translates.
+TEST_F(DialogTranslation2, EveryTextOfTheFormsFitsInEveryLanguage) {
+  for (const int language : {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
+    SCOPED_TRACE(language);
+    DestroyForms();
+    WriteLangIndex(language == kelm::SLOCALE_JAPANESE ? 1 : language == kelm::SLOCALE_ENGLISH ? 2 : 3);
+    kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
+    CreateForms();
+    ASSERT_EQ(kelm::SLocale(), language);
+    for (const auto& step : translation::TranslateSteps2()) step.fn();
+    std::set<QObject*> seen;
+    for (const TFormTable& t : Tr2Tables()) {
+      auto* form = qobject_cast<QWidget*>(t.form());
+      if (!seen.insert(form).second) continue;
+      SCOPED_TRACE(t.name);
+      form->show();
+      std::set<std::string> problems;
+      const auto collect = [&] {
+        QCoreApplication::processEvents();
+        for (const std::string& p : FitProblems(form)) problems.insert(p);
+      };
+      collect();
+      for (QTabWidget* tabs : form->findChildren<QTabWidget*>()) {
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+          tabs->setCurrentIndex(i);
+          collect();
+        }
+        tabs->setCurrentIndex(current);
+      }
+      EXPECT_EQ(problems, std::set<std::string>{});
+      form->hide();
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -413,7 +414,8 @@ TEST_F(TranslateTools, EachWindowTranslatesAtItsFirstActivationOnly) {
 }
 
 TEST_F(TranslateTools, TranslatedCaptionsFitAndGrownLabelsStayInPlace) {
-  for (const int language : {kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
+  // Japanese: the design captions the tables would replace fit as well.
+  for (const int language : {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
     SCOPED_TRACE(language);
     DestroyForms();
     CreateForms();
@@ -449,25 +451,38 @@ TEST_F(TranslateTools, TranslatedCaptionsFitAndGrownLabelsStayInPlace) {
               << sibling->objectName().toStdString();
         }
       }
-      // A box whose caption does not fit has grown up to the next control of its row or the
-      // parent's edge: the hand-made panels leave it no more room (listed in the notes).
+      // Every caption the table sets fits its control: the panels' rows leave each the room it
+      // needs, never by cutting its text.
       for (QWidget* parent : parents) {
         for (const std::string& problem : FitProblems(parent)) {
-          const std::string name = problem.substr(0, problem.find(':'));
-          if (names.count(name) == 0) continue;
-          auto* box = qobject_cast<QAbstractButton*>(TrControl(w.form(), name.c_str()));
-          ASSERT_NE(box, nullptr) << problem;
-          int room = parent->width() - box->x();
-          for (const QWidget* next : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            const QRect g = next->geometry();
-            if (next != box && g.top() <= box->geometry().bottom() && g.bottom() >= box->y() && g.x() > box->x()) {
-              room = std::min(room, g.x() - box->x());
-            }
-          }
-          EXPECT_EQ(box->width(), room) << problem;
+          if (names.count(problem.substr(0, problem.find(':'))) != 0) ADD_FAILURE() << problem;
         }
       }
     }
+  }
+}
+
+TEST_F(TranslateTools, TheLayerFlagBoxesShareTheirRowInEveryLanguage) {
+  for (const int language : {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE}) {
+    SCOPED_TRACE(language);
+    DestroyForms();
+    CreateForms();
+    kelm::SetSLocale(language);
+    TrActivate(FormLayer);
+    FormLayer->show();
+    QCoreApplication::processEvents();
+    QWidget* panel = FormLayer->CheckBoxProtect->parentWidget();
+    // Left to right in the design's order, each whole, none over the next nor past the panel.
+    int right = 0;
+    for (QCheckBox* box : {FormLayer->CheckBoxProtect, FormLayer->CheckBoxClipping, FormLayer->CheckBoxLock}) {
+      EXPECT_GT(box->x(), right) << box->objectName().toStdString();
+      right = box->geometry().right();
+      EXPECT_LT(right, panel->width()) << box->objectName().toStdString();
+    }
+    for (const std::string& problem : FitProblems(panel)) {
+      EXPECT_EQ(problem.rfind("CheckBox", 0), std::string::npos) << problem;
+    }
+    FormLayer->hide();
   }
 }
 
