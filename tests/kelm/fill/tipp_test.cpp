@@ -416,8 +416,9 @@ TEST(Tipp, CirclesEqualFillingTheWholeImage) {
   }
 }
 
-// Texture maps of every depth through the pipeline equal Texmap on the whole image: a turned,
-// zoomed quad with each filter, so that rows cross tile edges mid-span.
+// Texture maps of every depth through the pipeline equal Texmap on the whole image: turned, zoomed
+// quads with each filter, so that rows cross tile edges mid-span, and an upright one whose edges
+// lie a fraction off the seams.
 template <class I>
 void TexmapThroughPipeline() {
   constexpr int W = 600, H = 450;
@@ -430,11 +431,20 @@ void TexmapThroughPipeline() {
     info.opacity = 230;
     const CTexmapVertex a = Turned(300, 220, 260, 190, 0.52, 1.37);
     const CTexmapVertex b = Turned(170, 330, 260, 190, -2.1, 0.61);
+    // Upright, every edge a fraction off a seam: 127.6 and 256.4 across, 127.4 and 383.6 down.
+    const CTexmapVertex c = [] {
+      CTexmapVertex q;
+      q.Add(127.6, 127.4, 0, 0);
+      q.Add(256.4, 127.4, 260, 0);
+      q.Add(256.4, 383.6, 260, 190);
+      q.Add(127.6, 383.6, 0, 190);
+      return q;
+    }();
     I img(&base);
     ExpectSameAsDirect<I>(
         "texmap", img,
         [&](Tipp& p) {
-          for (const CTexmapVertex* q : {&a, &b}) {
+          for (const CTexmapVertex* q : {&a, &b, &c}) {
             TippFunc* fn = p.CreateFunc();
             fn->BltTexmap(info, *q, &src);
             p.Push(fn);
@@ -443,6 +453,7 @@ void TexmapThroughPipeline() {
         [&](I& w) {
           Texmap<I, I>(&info, &w, &src, nullptr, &a);
           Texmap<I, I>(&info, &w, &src, nullptr, &b);
+          Texmap<I, I>(&info, &w, &src, nullptr, &c);
         });
   }
 }
