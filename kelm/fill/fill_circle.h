@@ -44,7 +44,8 @@ using TCirclePixel = typename CirclePixelOf<I>::Type;
 // Anti-aliased, pixel by pixel, geometry in 1/32 pixel: pixels with all four corners inside
 // take the dab's opacity, pixels with none are left alone, the rest (every pixel of a dab of
 // radius 3 or less) are sub-sampled on the dab's grid.
-// Instances: CImage8, CImage32, CImageViewWin32, CImageTile<CImage32, 128>.
+// Instances: CImage8, CImage32, CImageViewWin32, CImageTile<CImage32, 128>, and CImageWindow32
+// (fill_polygon_window.h: the circle set up on the whole image, written on one tile).
 template <class I>
 bool FillCircle(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos);
 // The 16-bit plain image; `above` raises pixels only.

@@ -1,9 +1,12 @@
-// Pixel-by-pixel circle fills of plain images, the 32-bit tiled image and the screen surface,
-// and the hard span fill of 1-bit tiled images.
+// Pixel-by-pixel circle fills of plain images, the 32-bit tiled image, the screen surface and a
+// tile's window onto a larger image, and the hard span fills of 1- and 16-bit tiled images.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "kelm/fill/fill_circle.h"
+#include "kelm/fill/fill_polygon_window.h"
 #include "kelm/pixel/img_tile_blend.h"
 
 namespace kelm {
@@ -65,12 +68,30 @@ struct CircleFix {
   }
 };
 
-// Calls write(i, j, V) for each pixel the circle paints, V the opacity in the dab's scale.
-template <class P, class Write>
-bool ForEachCirclePixel(const CCircleInfo<P>* info, int width, int height, const CCirclePos& pos,
+// Every destination writes the whole box, except a window onto a larger image: the circle is set
+// up on the whole image, and only the window's own part of the box is walked.
+template <class I>
+void KeepWritten(const I&, TClipFillInfo*) {}
+
+void KeepWritten(const CImageWindow32& window, TClipFillInfo* box) {
+  const TClipFillInfo w = window.Bounds();
+  const int64_t x0 = std::max<int64_t>(box->x, w.x), y0 = std::max<int64_t>(box->y, w.y);
+  const int64_t x1 = std::min<int64_t>(int64_t{box->x} + box->width, int64_t{w.x} + w.width);
+  const int64_t y1 = std::min<int64_t>(int64_t{box->y} + box->height, int64_t{w.y} + w.height);
+  box->x = int(x0);
+  box->y = int(y0);
+  box->width = int(std::max<int64_t>(x1 - x0, 0));
+  box->height = int(std::max<int64_t>(y1 - y0, 0));
+}
+
+// Calls write(i, j, V) for each pixel the circle paints on the image, V the opacity in the dab's
+// scale.
+template <class P, class I, class Write>
+bool ForEachCirclePixel(const CCircleInfo<P>* info, const I& image, const CCirclePos& pos,
                         Write write) {
   TClipFillInfo box;
-  if (!CircleBox(pos, width, height, &box)) return false;
+  if (!CircleBox(pos, image.Width(), image.Height(), &box)) return false;
+  KeepWritten(image, &box);
   const CircleFix fix(info, pos);
   const uint32_t alpha = info->alpha;
   for (int j = box.y; j < box.y + box.height; ++j) {
@@ -92,14 +113,14 @@ bool FillCircle(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& 
   using P = TCirclePixel<I>;
   const P c = info->color;
   if constexpr (std::is_same_v<P, TBpp8>) {
-    return ForEachCirclePixel(info, image->Width(), image->Height(), pos,
+    return ForEachCirclePixel(info, *image, pos,
                               [&](int i, int j, uint32_t v) {
                                 TBpp8* p = image->PixelAddress(i, j);
                                 p->v = uint8_t(R8(c.v * v + p->v * (255 - v)));
                               });
   } else {
     const bool da = info->destAlpha;
-    return ForEachCirclePixel(info, image->Width(), image->Height(), pos,
+    return ForEachCirclePixel(info, *image, pos,
                               [&](int i, int j, uint32_t v) {
                                 if (da) {
                                   image->PixelSetDA(i, j, c, static_cast<unsigned char>(v));
@@ -117,12 +138,13 @@ template bool FillCircle<CImageViewWin32>(CCircleInfo<TBpp32>*, CImageViewWin32*
 template bool FillCircle<CImageTile<CImage32, 128>>(CCircleInfo<TBpp32>*,
                                                     CImageTile<CImage32, 128>*,
                                                     const CCirclePos&);
+template bool FillCircle<CImageWindow32>(CCircleInfo<TBpp32>*, CImageWindow32*, const CCirclePos&);
 
 bool FillCircle16(CCircleInfo<TBpp16>* info, CImage16* image, const CCirclePos& pos) {
   if (info == nullptr || image == nullptr) return false;
   const uint64_t c = info->color.v;
   const bool above = info->above;
-  return ForEachCirclePixel(info, image->Width(), image->Height(), pos,
+  return ForEachCirclePixel(info, *image, pos,
                             [&](int i, int j, uint32_t v) {
                               TBpp16* p = image->PixelAddress(i, j);
                               if (above) {

@@ -66,6 +66,11 @@ void CImageWindow32::PixelSetDA(int x, int y, TBpp32 c, unsigned char o) {
   if (TileColumn(x, &tx) && TileRow(y, &ty)) tile_->PixelSetDA(tx, ty, c, o);
 }
 
+void CImageWindow32::PixelSetPA(int x, int y, TBpp32 c, unsigned char o) {
+  int tx = 0, ty = 0;
+  if (TileColumn(x, &tx) && TileRow(y, &ty)) tile_->PixelSetPA(tx, ty, c, o);
+}
+
 void CImageWindow32::PixelSetAbove(int x, int y, TBpp32 c, unsigned char o) {
   int tx = 0, ty = 0;
   if (TileColumn(x, &tx) && TileRow(y, &ty)) tile_->PixelSetAbove(tx, ty, c, o);

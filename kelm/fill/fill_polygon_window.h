@@ -1,14 +1,17 @@
-// One tile of a larger 32-bit image seen as its window of that image, for filling a polygon tile
-// by tile. The fill sees the whole image's size and coordinates, so every span is clamped, rounded
-// and covered exactly as on the whole image; the window writes only the pixels that fall on its
-// tile. Moving the polygon into the tile instead would clamp its spans at the tile's left edge as
-// at an image edge, where a span start rounds differently, and the tile's first column would
-// differ from drawing on the whole image.
+// One tile of a larger 32-bit image seen as its window of that image, for filling polygons and
+// circles tile by tile. The fill sees the whole image's size and coordinates, so every span is
+// clamped, rounded and covered exactly as on the whole image; the window writes only the pixels
+// that fall on its tile. Moving the shape into the tile instead would clamp polygon spans at the
+// tile's left edge as at an image edge, where a span start rounds differently, and a circle's
+// centre less a tile origin rounds onto another point of the sub-sample grid than the centre
+// itself: the tile's pixels would differ from drawing on the whole image.
 //
-// FillPolygon<CImageWindow32> is compiled in fill_polygon_window.cpp.
+// FillPolygon<CImageWindow32> is compiled in fill_polygon_window.cpp, FillCircle<CImageWindow32>
+// in fill_circle_plain.cpp.
 #pragma once
 
 #include "kelm/fill/fill_polygon.h"
+#include "kelm/image/clip.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/pixel_types.h"
 
@@ -24,6 +27,8 @@ class CImageWindow32 {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // The pixels this window writes, in image coordinates (empty when it shows none).
+  TClipFillInfo Bounds() const { return TClipFillInfo{x0_, y0_, columns_, rows_}; }
 
   // FillPolygon on this window, walking only the window's rows: the pixels it writes are those
   // FillPolygon<CImageWindow32> writes. Rows above the window are walked too when the polygon has
@@ -36,6 +41,7 @@ class CImageWindow32 {
   bool DrawXLineAA(double x1, double x2, int y, TBpp32 c, unsigned char o);
   // Pixels outside the window are left alone.
   void PixelSetDA(int x, int y, TBpp32 c, unsigned char o);
+  void PixelSetPA(int x, int y, TBpp32 c, unsigned char o);
   void PixelSetAbove(int x, int y, TBpp32 c, unsigned char o);
   void PixelSetMix(int x, int y, TBpp32 c, unsigned char o);
 

@@ -310,12 +310,12 @@ void TippThread::Func32(Param* p, const TippUnit& unit, int jobCode, int slot) {
       break;
     }
     case TippFunc::InstFillCircle32: {
+      // Set up on the whole destination like the polygons: a centre moved into the tile would
+      // round onto another point of the sub-sample grid.
       const auto* q = static_cast<const CircleParam<TBpp32>*>(unit.param);
       CCircleInfo<TBpp32> info = q->info;
-      CCirclePos pos = q->pos;
-      pos.x -= X;
-      pos.y -= Y;
-      kelm::FillCircle<CImage32>(&info, tile, pos);
+      CImageWindow32 window(tile, X, Y, p->width, p->height);
+      kelm::FillCircle<CImageWindow32>(&info, &window, q->pos);
       break;
     }
     case TippFunc::InstBltImage: {
@@ -450,9 +450,13 @@ NRECT Tipp::CoveredTile(const NRECT* rect) {
   return rect != nullptr ? TileRect(*rect) : NRECT();
 }
 
+// The box the circle fill walks, floor(c - r) to ceil(c + r), widened by one pixel. A width of
+// trunc(2r) from trunc(c - r) falls a pixel short when both leave fractions that add up past one
+// (383.4 +- 0.8 paints column 384), and a tile holding only that pixel would not be drawn.
 NRECT Tipp::CoveredTile(const CCirclePos& pos) {
-  NRECT r(TruncInt(pos.x - pos.r), TruncInt(pos.y - pos.r), TruncInt(2 * pos.r),
-          TruncInt(2 * pos.r));
+  const double left = std::floor(pos.x - pos.r), top = std::floor(pos.y - pos.r);
+  NRECT r(TruncInt(left), TruncInt(top), TruncInt(std::ceil(pos.x + pos.r) - left),
+          TruncInt(std::ceil(pos.y + pos.r) - top));
   AlignTile(r);
   return r;
 }

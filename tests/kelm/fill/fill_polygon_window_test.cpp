@@ -1,15 +1,17 @@
-// A polygon filled through windows onto pieces of an image (walking only each window's rows)
-// equals the polygon filled on the whole image, pixel for pixel: the image cut in two at a seam that is not a tile edge, and in pieces
-// whose last one is narrower than its plain image (the whole image's right and bottom edges fall
-// inside it).
+// A polygon (walking only each window's rows) or a circle filled through windows onto pieces of
+// an image equals the shape filled on the whole image, pixel for pixel: the image cut in two at a
+// seam that is not a tile edge, and in pieces whose last one is narrower than its plain image
+// (the whole image's right and bottom edges fall inside it).
 #include "kelm/fill/fill_polygon_window.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "kelm/fill/fill_circle.h"
 #include "kelm/fill/fill_polygon.h"
 #include "kelm/image/img_32.h"
 
@@ -39,15 +41,14 @@ struct WindowPiece {
 };
 
 std::vector<uint32_t> FillInPieces(const CImage32& base, const std::vector<WindowPiece>& pieces,
-                                   const CPolygonInfo& info, const TPolygon& pts, TBpp32 c,
-                                   int alpha) {
+                                   const std::function<void(CImageWindow32&)>& fill) {
   std::vector<uint32_t> out(size_t(base.Width()) * base.Height(), 0xDEADBEEFu);
   for (const WindowPiece& p : pieces) {
     CImage32 tile(p.w, p.h);
     for (int y = 0; y < p.h; ++y)
       for (int x = 0; x < p.w; ++x) tile.PixelSet(x, y, base.PixelGet(p.x0 + x, p.y0 + y));
     CImageWindow32 window(&tile, p.x0, p.y0, base.Width(), base.Height());
-    window.FillPolygon(&info, pts, c, alpha);
+    fill(window);
     for (int y = 0; y < p.h && p.y0 + y < base.Height(); ++y)
       for (int x = 0; x < p.w && p.x0 + x < base.Width(); ++x)
         out[size_t(p.y0 + y) * base.Width() + p.x0 + x] = tile.PixelGet(x, y).Value();
@@ -67,18 +68,24 @@ TPolygon WindowComb() {
   return p;
 }
 
+constexpr int kWindowW = 200, kWindowH = 90;
+
+// Halves at column 77; then 64 x 64 pieces, the last column and row reaching past the image.
+const std::vector<WindowPiece> kWindowHalves = {{0, 0, 77, kWindowH},
+                                               {77, 0, kWindowW - 77, kWindowH}};
+std::vector<WindowPiece> WindowGrid() {
+  std::vector<WindowPiece> g;
+  for (int y = 0; y < kWindowH; y += 64)
+    for (int x = 0; x < kWindowW; x += 64) g.push_back({x, y, 64, 64});
+  return g;
+}
+
 TEST(FillPolygonWindow, PiecesEqualTheWholeImage) {
-  constexpr int W = 200, H = 90;
+  constexpr int W = kWindowW, H = kWindowH;
   CImage32 base(W, H);
   WindowBase(base);
-  // Halves at column 77; then 64 x 64 pieces, the last column and row reaching past the image.
-  const std::vector<WindowPiece> halves = {{0, 0, 77, H}, {77, 0, W - 77, H}};
-  const std::vector<WindowPiece> grid = [] {
-    std::vector<WindowPiece> g;
-    for (int y = 0; y < H; y += 64)
-      for (int x = 0; x < W; x += 64) g.push_back({x, y, 64, 64});
-    return g;
-  }();
+  const std::vector<WindowPiece>& halves = kWindowHalves;
+  const std::vector<WindowPiece> grid = WindowGrid();
 
   const struct {
     const char* name;
@@ -122,7 +129,9 @@ TEST(FillPolygonWindow, PiecesEqualTheWholeImage) {
       for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) want.push_back(whole.PixelGet(x, y).Value());
       for (const auto* pieces : {&halves, &grid}) {
-        const std::vector<uint32_t> got = FillInPieces(base, *pieces, k.info, s.points, k.color, k.alpha);
+        const std::vector<uint32_t> got = FillInPieces(base, *pieces, [&](CImageWindow32& w) {
+          w.FillPolygon(&k.info, s.points, k.color, k.alpha);
+        });
         int diff = 0, first = -1;
         for (size_t i = 0; i < got.size(); ++i) {
           if (got[i] != want[i]) {
@@ -132,6 +141,45 @@ TEST(FillPolygonWindow, PiecesEqualTheWholeImage) {
         }
         EXPECT_EQ(diff, 0) << k.name << ", " << s.name << (pieces == &halves ? ", halves" : ", grid")
                            << ": first at (" << first % W << ", " << first / W << ")";
+      }
+    }
+  }
+}
+
+// A circle filled through the windows equals FillCircle on the whole image: centres a fraction
+// off the cut at 77 and the piece edges at 64 and 128, where a centre moved into a piece would
+// floor onto another point of the sub-sample grid, and circles over the image's edges.
+TEST(FillPolygonWindow, CirclePiecesEqualTheWholeImage) {
+  constexpr int W = kWindowW, H = kWindowH;
+  CImage32 base(W, H);
+  WindowBase(base);
+  const std::vector<WindowPiece> grid = WindowGrid();
+  const CCirclePos circles[] = {
+      {76.6, 63.6, 20.35}, {128.4, 64.2, 2.7}, {63.6, 40.4, 0.8},
+      {77 - 1.0 / 3, 64 - 2.0 / 3, 12.3}, {190.6, 80.4, 25.1}, {100.2, 45.7, 120.5}};
+  std::vector<CCircleInfo<TBpp32>> kinds(4);
+  kinds[0].color = TBpp32::FromValue(0xC0A02030u);
+  kinds[0].alpha = 180;
+  kinds[1] = kinds[0];
+  kinds[1].aa = false;
+  kinds[2] = kinds[0];
+  kinds[2].destAlpha = false;
+  kinds[3] = kinds[0];
+  kinds[3].sample = 3;
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    for (const CCirclePos& c : circles) {
+      CImage32 whole(base);
+      CCircleInfo<TBpp32> info = kinds[k];
+      FillCircle(&info, &whole, c);
+      std::vector<uint32_t> want;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) want.push_back(whole.PixelGet(x, y).Value());
+      for (const auto* pieces : {&kWindowHalves, &grid}) {
+        const std::vector<uint32_t> got = FillInPieces(base, *pieces, [&](CImageWindow32& w) {
+          FillCircle(&info, &w, c);
+        });
+        EXPECT_EQ(got, want) << "kind " << k << ", (" << c.x << ", " << c.y << ") r " << c.r
+                             << (pieces == &kWindowHalves ? ", halves" : ", grid");
       }
     }
   }
@@ -147,6 +195,11 @@ TEST(FillPolygonWindow, WindowPastTheImageWritesNothing) {
   window.PixelSetDA(100, 5, TBpp32::FromValue(0xFFFFFFFFu), 255);
   const CPolygonInfo plain;
   window.FillPolygon(&plain, TPolygon{{0, 0}, {200, 0}, {200, 50}}, TBpp32::FromValue(0xFFFFFFFFu), 255);
+  window.PixelSetPA(100, 5, TBpp32::FromValue(0xFFFFFFFFu), 255);
+  CCircleInfo<TBpp32> dab;
+  dab.color = TBpp32::FromValue(0xFFFFFFFFu);
+  dab.alpha = 255;
+  EXPECT_TRUE(FillCircle(&dab, &window, CCirclePos{100, 25, 30}));
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) ASSERT_EQ(tile.PixelGet(x, y).Value(), 0x11223344u);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelm/base/run.h"
+#include "kelm/fill/fill_circle.h"
 #include "kelm/fill/fill_circle_info.h"
 #include "kelm/fill/fill_polygon.h"
 #include "kelm/fill/tipp.h"
@@ -108,6 +109,9 @@ TEST(Tipp, FilingCoversTheTilesAnInstructionCanTouch) {
       {"one pixel more", [&](TippFunc* f) { f->FillRect(blt, 0, 0, 129, 128); }, {{0, 0}, {1, 0}}},
       {"circle", [&](TippFunc* f) { f->FillCircle(circle, CCirclePos{128, 64, 10}); },
        {{0, 0}, {1, 0}}},
+      {"circle whose fractions reach one pixel further, 383.4 +- 0.8 and 127.6 +- 0.8",
+       [&](TippFunc* f) { f->FillCircle(circle, CCirclePos{383.4, 127.6, 0.8}); },
+       {{2, 0}, {3, 0}, {2, 1}, {3, 1}}},
       {"polygon to x 383",
        [](TippFunc* f) {
          f->FillPolygon(CPolygonInfo{}, {{260, 10}, {383, 10}, {383.9, 100}, {300, 100}},
@@ -344,8 +348,77 @@ TEST(Tipp, PolygonsEqualFillingTheWholeImage) {
   }
 }
 
-// Texture maps of every depth through the pipeline equal Texmap on the whole image: a turned,
-// zoomed quad with each filter, so that rows cross tile edges mid-span.
+// Circles through the pipeline equal FillCircle on the whole image, for centres a fraction off a
+// tile seam or corner and radii from under a pixel to several tiles, with every kind of coverage
+// the 32-bit dab offers. A tile drawn on its own once moved the centre into the tile first, and
+// (127.6 - 128) * 5 floors to another point of the 5 x 5 sub-sample grid than 127.6 * 5 - 640
+// does (thirds and sevenths do the same on the 3 x 3 and 7 x 7 grids).
+TEST(Tipp, CirclesEqualFillingTheWholeImage) {
+  constexpr int W = 450, H = 300;
+  TippT32 base;
+  TippNoise(base, W, H, 11);
+  const struct {
+    const char* name;
+    CCirclePos pos;
+  } circles[] = {
+      {"over a corner, (128.3, 127.6) r 40.35", {128.3, 127.6, 40.35}},
+      {"left of a seam, (127.6, 200.4) r 17.8", {127.6, 200.4, 17.8}},
+      {"above a seam, (300.2, 255.7) r 9.45", {300.2, 255.7, 9.45}},
+      {"small on a corner, (255.6, 127.6) r 2.7", {255.6, 127.6, 2.7}},
+      {"under a pixel at a corner, (383.4, 127.6) r 0.8", {383.4, 127.6, 0.8}},
+      {"over every seam, (225.4, 149.6) r 190.15", {225.4, 149.6, 190.15}},
+      {"past the image's right and bottom edges, (383.4, 255.6) r 70.3", {383.4, 255.6, 70.3}},
+      {"thirds by a corner, r 25.3", {256 - 1.0 / 3, 128 - 2.0 / 3, 25.3}},
+      {"sevenths by a corner, r 25.3", {256 - 12.0 / 7, 128 - 10.0 / 7, 25.3}},
+  };
+  struct Kind {
+    const char* name;
+    CCircleInfo<TBpp32> info;
+  };
+  std::vector<Kind> kinds;
+  auto add = [&](const char* name, uint32_t color, uint8_t alpha) -> CCircleInfo<TBpp32>& {
+    CCircleInfo<TBpp32> c;
+    c.color = TBpp32::FromValue(color);
+    c.alpha = alpha;
+    kinds.push_back({name, c});
+    return kinds.back().info;
+  };
+  add("anti-aliased", 0xC0A02030u, 180);
+  add("whole pixels", 0xC0A02030u, 180).aa = false;
+  add("anti-aliased, opaque", 0xFF30C0E0u, 255);
+  add("anti-aliased, keeping alpha", 0x9060C020u, 200).destAlpha = false;
+  {
+    CCircleInfo<TBpp32>& c = add("anti-aliased, 7x7 grid stepped 2 and 3", 0xE0F0F000u, 230);
+    c.sample = 7;
+    c.sampleStepX = 2;
+    c.sampleStepY = 3;
+  }
+  {
+    CCircleInfo<TBpp32>& c = add("whole pixels, 3x3 grid", 0xE02040F0u, 140);
+    c.aa = false;
+    c.sample = 3;
+  }
+  for (const Kind& k : kinds) {
+    for (const auto& c : circles) {
+      TippT32 img(&base);
+      ExpectSameAsDirect<TippT32>(
+          (std::string(k.name) + ", " + c.name).c_str(), img,
+          [&](Tipp& p) {
+            TippFunc* f = p.CreateFunc();
+            f->FillCircle(k.info, c.pos);
+            p.Push(f);
+          },
+          [&](TippT32& w) {
+            CCircleInfo<TBpp32> info = k.info;
+            FillCircle(&info, &w, c.pos);
+          });
+    }
+  }
+}
+
+// Texture maps of every depth through the pipeline equal Texmap on the whole image: turned, zoomed
+// quads with each filter, so that rows cross tile edges mid-span, and an upright one whose edges
+// lie a fraction off the seams.
 template <class I>
 void TexmapThroughPipeline() {
   constexpr int W = 600, H = 450;
@@ -358,11 +431,20 @@ void TexmapThroughPipeline() {
     info.opacity = 230;
     const CTexmapVertex a = Turned(300, 220, 260, 190, 0.52, 1.37);
     const CTexmapVertex b = Turned(170, 330, 260, 190, -2.1, 0.61);
+    // Upright, every edge a fraction off a seam: 127.6 and 256.4 across, 127.4 and 383.6 down.
+    const CTexmapVertex c = [] {
+      CTexmapVertex q;
+      q.Add(127.6, 127.4, 0, 0);
+      q.Add(256.4, 127.4, 260, 0);
+      q.Add(256.4, 383.6, 260, 190);
+      q.Add(127.6, 383.6, 0, 190);
+      return q;
+    }();
     I img(&base);
     ExpectSameAsDirect<I>(
         "texmap", img,
         [&](Tipp& p) {
-          for (const CTexmapVertex* q : {&a, &b}) {
+          for (const CTexmapVertex* q : {&a, &b, &c}) {
             TippFunc* fn = p.CreateFunc();
             fn->BltTexmap(info, *q, &src);
             p.Push(fn);
@@ -371,6 +453,7 @@ void TexmapThroughPipeline() {
         [&](I& w) {
           Texmap<I, I>(&info, &w, &src, nullptr, &a);
           Texmap<I, I>(&info, &w, &src, nullptr, &b);
+          Texmap<I, I>(&info, &w, &src, nullptr, &c);
         });
   }
 }
