@@ -16,6 +16,7 @@
 #include "platform/cursors.h"
 #include "platform/surface_widget.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/app/xvfb_shot.h"
 #include "tests/support/requires.h"
 
 namespace app_test {
@@ -90,12 +91,12 @@ TEST_F(BrushControlXvfb, WindowAndPopupAtTwoMagnifications) {
       QCoreApplication::processEvents();
       QTest::qWait(33);
     }
-    const QString shotPath = QDir::current().absoluteFilePath(QStringLiteral("brush_control_xvfb_%1.png").arg(dpi));
-    QProcess import;
-    import.start("import", {"-window", "root", shotPath});
-    ASSERT_TRUE(import.waitForFinished(60000));
-    ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
-    const QImage shot = QImage(shotPath).convertToFormat(QImage::Format_RGB32);
+    const QString shotName = QStringLiteral("brush_control_xvfb_%1.png").arg(dpi);
+    const QString shotPath = QDir::current().absoluteFilePath(shotName);
+    const QImage shot = XvfbScreenshotWhen(shotName, [](const QImage& s) {
+      return CtlXvfbDiffer(s, FormBrushControl->View, FormBrushControl->panel).first == 0 &&
+             CtlXvfbDiffer(s, FormBrushSize->View, FormBrushSize->panel.Shown()).first == 0;
+    });
     ASSERT_FALSE(shot.isNull());
     const auto [panelScreen, panelDrawn] = CtlXvfbDiffer(shot, FormBrushControl->View, FormBrushControl->panel);
     EXPECT_EQ(panelScreen, 0) << shotPath.toStdString();

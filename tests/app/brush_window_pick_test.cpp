@@ -15,12 +15,27 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/view/view.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "kelm/base/sys.h"
 #include "dizov/model/layer.h"
 
 namespace app_test {
 namespace {
 
 using PickTile32 = kelm::CImageTile<kelm::CImage32, 128>;
+
+// A stroke seeds the brush's random numbers from the clock, and a scatter brush places its dabs
+// by them: on the real clock about one stroke in sixty leaves the measured column untouched. A
+// clock held still makes every run draw the same dabs.
+class PickFixedClock {
+ public:
+  PickFixedClock() { old_ = kelm::SetTickSource([]() -> uint64_t { return 1000; }); }
+  ~PickFixedClock() { kelm::SetTickSource(old_); }
+  PickFixedClock(const PickFixedClock&) = delete;
+  PickFixedClock& operator=(const PickFixedClock&) = delete;
+
+ private:
+  kelm::TTickSource old_ = nullptr;
+};
 
 // Presses and releases the left button on brush row i of the brush window.
 void PickRow(int i) {
@@ -39,6 +54,7 @@ int PickStrokeHeight(TMDIChild* w) {
   std::vector<uint32_t> before;
   for (int y = 0; y < 300; ++y) before.push_back(img.PixelGet(200, y).Value());
   const int steps = w->ac->Data()->Undo()->count;
+  const PickFixedClock clock;
   const double cx = w->Canvas->width() / 2.0, cy = w->Canvas->height() / 2.0;
   Mouse(w->Canvas, QEvent::MouseButtonPress, cx - 80, cy, Qt::LeftButton, Qt::LeftButton);
   for (int i = 1; i <= 16; ++i) Mouse(w->Canvas, QEvent::MouseMove, cx - 80 + 10 * i, cy, Qt::NoButton, Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "app/form_color.h"
 #include "kelm/base/dizov_globals.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/app/xvfb_shot.h"
 #include "tests/support/requires.h"
 
 namespace app_test {
@@ -49,25 +50,26 @@ TEST_F(ColorWindowXvfb, PickerOnScreenAtTwoMagnifications) {
       QCoreApplication::processEvents();
       QTest::qWait(33);
     }
-    const QString shotPath = QDir::current().absoluteFilePath(QStringLiteral("color_window_xvfb_%1.png").arg(dpi));
-    QProcess import;
-    import.start("import", {"-window", "root", shotPath});
-    ASSERT_TRUE(import.waitForFinished(60000));
-    ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
-    const QImage shot = QImage(shotPath).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(shot.isNull());
     kelm::CImageViewWin32& picker = FormColor->Palette.Surface();
     const QRect box = FormColor->PaintBoxRect();
     ASSERT_GT(picker.Width(), 20);
     ASSERT_EQ(picker.Width(), box.width());
     const QPoint at = FormColor->mapToGlobal(box.topLeft());
-    int differing = 0;
-    for (int y = 0; y < picker.Height(); ++y) {
-      for (int x = 0; x < picker.Width(); ++x) {
-        differing += (shot.pixel(at + QPoint(x, y)) & 0xFFFFFFu) != (picker.PixelGet(x, y).Value() & 0xFFFFFFu);
+    const auto differs = [&picker, &at](const QImage& shot) {
+      int n = 0;
+      for (int y = 0; y < picker.Height(); ++y) {
+        for (int x = 0; x < picker.Width(); ++x) {
+          n += (shot.pixel(at + QPoint(x, y)) & 0xFFFFFFu) != (picker.PixelGet(x, y).Value() & 0xFFFFFFu);
+        }
       }
-    }
-    EXPECT_EQ(differing, 0) << "at " << at.x() << "," << at.y() << " " << shotPath.toStdString();
+      return n;
+    };
+    const QString shotName = QStringLiteral("color_window_xvfb_%1.png").arg(dpi);
+    const QImage shot = XvfbScreenshotWhen(shotName, [&differs](const QImage& s) { return differs(s) == 0; });
+    ASSERT_FALSE(shot.isNull());
+    const int differing = differs(shot);
+    const std::string shotPath = QDir::current().absoluteFilePath(shotName).toStdString();
+    EXPECT_EQ(differing, 0) << "at " << at.x() << "," << at.y() << " " << shotPath;
     EXPECT_EQ(FormColor->LabelRGB->text().toStdString(), "#3080C0");
     kelm::CDizov::SetUIMag(1.0);
   }

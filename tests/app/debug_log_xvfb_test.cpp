@@ -51,7 +51,9 @@ TEST_F(DebugLogXvfb, DockedOnScreenWithItsLines) {
   EXPECT_EQ(log.left(), frame.left());
   EXPECT_TRUE(frame.contains(log)) << log.x() << "," << log.y() << " " << log.width() << "x" << log.height();
 
-  const QImage shot = XvfbScreenshot(QStringLiteral("debug_log_xvfb.png"));
+  const QImage shot = XvfbScreenshotWhen(QStringLiteral("debug_log_xvfb.png"), [](const QImage& s) {
+    return DebugLogXvfbDiff(s, FormDebugLog->Label1) == 0 && DebugLogXvfbDiff(s, FormDebugLog->Label2) == 0;
+  });
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(FormDebugLog->Label1->text(), QString::fromUtf8("status \xc3\xa9"));
   EXPECT_EQ(DebugLogXvfbDiff(shot, FormDebugLog->Label1), 0);

@@ -557,15 +557,13 @@ TEST_F(DevTestWin, XvfbShotAfterEachButton) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
   for (QPushButton* b : f->findChildren<QPushButton*>()) {
     b->click();
-    for (int i = 0; i < 5; ++i) {
-      QCoreApplication::processEvents();
-      QTest::qWait(20);
-    }
     const QString name = QStringLiteral("dev_test_%1.png").arg(b->objectName());
-    const QImage shot = XvfbScreenshot(name);
-    ASSERT_FALSE(shot.isNull());
     // The screen shows the surface as the window draws it.
     const QPoint at = f->mapToGlobal(QPoint(f->ViewX(), f->ViewY()));
+    const QImage shot = XvfbScreenshotWhen(name, [&at](const QImage& s) {
+      return (s.pixel(at + QPoint(3, 3)) & 0xFFFFFFu) == (FormDevTest->View.PixelGet(3, 3).Value() & 0xFFFFFFu);
+    });
+    ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixel(at + QPoint(3, 3)) & 0xFFFFFFu, FormDevTest->View.PixelGet(3, 3).Value() & 0xFFFFFFu)
         << name.toStdString();
   }

@@ -97,6 +97,9 @@ class FrameTest : public ::testing::Test {
     // would leave it to the next.
     const kelm::CDizovTool brush;
     kelm::AM()->tool->Copy(&brush);
+    // So does the table of held keys: a test that pressed a key and never let it go (a capture
+    // window is fed presses alone) would leave Ctrl held for the next, whose clicks then miss.
+    velmio::KeyStateFilter::ClearAll();
     if (createForms_) CreateForms();
   }
   void TearDown() override {

@@ -19,6 +19,7 @@
 #include "kelm/ui/layer_list_view.h"
 #include "platform/surface_widget.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/app/xvfb_shot.h"
 #include "tests/dizov/engine/engine_fixture.h"
 #include "tests/support/requires.h"
 
@@ -99,12 +100,13 @@ TEST_F(LayerPaletteXvfb, WindowsOnScreenAtTwoMagnifications) {
       QCoreApplication::processEvents();
       QTest::qWait(33);
     }
-    const QString shotPath = QDir::current().absoluteFilePath(QStringLiteral("layer_palette_xvfb_%1.png").arg(dpi));
-    QProcess import;
-    import.start("import", {"-window", "root", shotPath});
-    ASSERT_TRUE(import.waitForFinished(60000));
-    ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
-    const QImage shot = QImage(shotPath).convertToFormat(QImage::Format_RGB32);
+    const QString shotName = QStringLiteral("layer_palette_xvfb_%1.png").arg(dpi);
+    const QString shotPath = QDir::current().absoluteFilePath(shotName);
+    const QImage shot = XvfbScreenshotWhen(shotName, [](const QImage& s) {
+      return LayerPaletteXvfbDiff(s, FormLayer->View, FormLayer->List->Surface()) == 0 &&
+             LayerPaletteXvfbDiff(s, FormPalette->View, FormPalette->PaletteView.Surface()) == 0 &&
+             LayerPaletteXvfbDiff(s, FormPalette->PaintBox, FormPalette->ColorBox) == 0;
+    });
     ASSERT_FALSE(shot.isNull());
     ASSERT_GT(FormLayer->List->Surface().Width(), 0);
     EXPECT_EQ(LayerPaletteXvfbDiff(shot, FormLayer->View, FormLayer->List->Surface()), 0) << shotPath.toStdString();

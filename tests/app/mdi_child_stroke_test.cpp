@@ -3,7 +3,6 @@
 // change, the stroke is one undo step, both roads paint the same pixels, and what the canvas
 // shows is the view's display image. A double click is followed by a stroke that is not
 // swallowed.
-#include <QTest>
 
 #include <cmath>
 
@@ -168,11 +167,13 @@ TEST_F(StrokeWindow, ResizeDuringAWorkerStrokeWaitsForItsEnd) {
   // Once the stroke is done the timer carries the resize out, to the final size.
   Mouse(w->Canvas, QEvent::MouseButtonRelease, path[9].x, path[9].y, Qt::LeftButton, Qt::NoButton);
   EXPECT_TRUE(Settle(w, 1));
-  for (int i = 0; i < 50 && w->resizePending; ++i) {
+  // The worker marks its stroke done just after it empties its queue, and a tick finds the
+  // controller busy while the worker holds it: wait for the tick that carries the resize out,
+  // however long the worker is held back.
+  EXPECT_TRUE(WaitUntil([w] {
     w->TimerActTimer();
-    QTest::qWait(5);
-  }
-  EXPECT_FALSE(w->resizePending);
+    return !w->resizePending;
+  }));
   EXPECT_EQ(w->ac->View()->ClientWidth(), w->Canvas->DeviceWidth());
   EXPECT_EQ(w->ac->View()->ClientHeight(), w->Canvas->DeviceHeight());
   EXPECT_EQ(w->ac->View()->ClientWidth(), width0 + 100);

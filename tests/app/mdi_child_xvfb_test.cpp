@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/app/xvfb_shot.h"
 #include "tests/support/requires.h"
 
 namespace app_test {
@@ -65,11 +66,9 @@ TEST_F(DocumentWindowXvfb, ScreenshotShowsTheDisplayImage) {
     QTest::qWait(33);
   }
   const QString shotPath = QDir::current().absoluteFilePath("mdi_child_xvfb.png");
-  QProcess import;
-  import.start("import", {"-window", "root", shotPath});
-  ASSERT_TRUE(import.waitForFinished(60000));
-  ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
-  const QImage shot(shotPath);
+  const QImage shot = XvfbScreenshotWhen(QStringLiteral("mdi_child_xvfb.png"), [w, canvas](const QImage& s) {
+    return Mismatch(s, canvas->mapToGlobal(QPoint(0, 0)), *w->ac->View()->View()) == 0;
+  });
   ASSERT_FALSE(shot.isNull());
   kelm::CImageViewWin32& display = *w->ac->View()->View();
   ASSERT_EQ(display.Width(), w->Canvas->DeviceWidth());

@@ -7,8 +7,11 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <string>
+
 #include "app/form_object3d.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/app/xvfb_shot.h"
 #include "tests/support/requires.h"
 
 namespace app_test {
@@ -47,23 +50,24 @@ TEST_F(Object3DWindowXvfb, SceneOnScreen) {
     QCoreApplication::processEvents();
     QTest::qWait(33);
   }
-  const QString shotPath = QDir::current().absoluteFilePath(QStringLiteral("object3d_window_xvfb.png"));
-  QProcess import;
-  import.start("import", {"-window", "root", shotPath});
-  ASSERT_TRUE(import.waitForFinished(60000));
-  ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
-  const QImage shot = QImage(shotPath).convertToFormat(QImage::Format_RGB32);
-  ASSERT_FALSE(shot.isNull());
   const kelm::CImageViewWin32& surface = *f->View->surface;
   ASSERT_GT(surface.Width(), 100);
   const QPoint at = f->mapToGlobal(QPoint(0, f->MenuHeight()));
-  int differing = 0;
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      differing += (shot.pixel(at + QPoint(x, y)) & 0xFFFFFFu) != (surface.PixelGet(x, y).Value() & 0xFFFFFFu);
+  const auto differs = [&surface, &at](const QImage& shot) {
+    int n = 0;
+    for (int y = 0; y < surface.Height(); ++y) {
+      for (int x = 0; x < surface.Width(); ++x) {
+        n += (shot.pixel(at + QPoint(x, y)) & 0xFFFFFFu) != (surface.PixelGet(x, y).Value() & 0xFFFFFFu);
+      }
     }
-  }
-  EXPECT_EQ(differing, 0) << "at " << at.x() << "," << at.y() << " " << shotPath.toStdString();
+    return n;
+  };
+  const QString shotName = QStringLiteral("object3d_window_xvfb.png");
+  const QImage shot = XvfbScreenshotWhen(shotName, [&differs](const QImage& s) { return differs(s) == 0; });
+  ASSERT_FALSE(shot.isNull());
+  const int differing = differs(shot);
+  const std::string shotPath = QDir::current().absoluteFilePath(shotName).toStdString();
+  EXPECT_EQ(differing, 0) << "at " << at.x() << "," << at.y() << " " << shotPath;
   f->hide();
 }
 

@@ -21,6 +21,7 @@
 #include "kelm/base/file.h"
 #include "platform/surface_widget.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/app/xvfb_shot.h"
 #include "tests/support/requires.h"
 
 namespace app_test {
@@ -85,12 +86,11 @@ TEST_F(PatternXvfb, PatternListAndPasteDialogOnScreen) {
     QCoreApplication::processEvents();
     QTest::qWait(33);
   }
-  const QString shotPath = QDir::current().absoluteFilePath(QStringLiteral("pattern_window_xvfb.png"));
-  QProcess import;
-  import.start("import", {"-window", "root", shotPath});
-  ASSERT_TRUE(import.waitForFinished(60000));
-  ASSERT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
-  const QImage shot = QImage(shotPath).convertToFormat(QImage::Format_RGB32);
+  const QImage shot = XvfbScreenshotWhen(QStringLiteral("pattern_window_xvfb.png"), [d](const QImage& s) {
+    return PatXvfbDiffering(s, FormBrush->ListBox, FormBrush->textureView->ListSurface()) == 0 &&
+           PatXvfbDiffering(s, FormBrush->PaintBoxPattern, FormBrush->textureView->PreviewSurface()) == 0 &&
+           PatXvfbDiffering(s, d->PaintBox, d->PreviewView) == 0;
+  });
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(PatXvfbDiffering(shot, FormBrush->ListBox, FormBrush->textureView->ListSurface()), 0);
   EXPECT_EQ(PatXvfbDiffering(shot, FormBrush->PaintBoxPattern, FormBrush->textureView->PreviewSurface()), 0);

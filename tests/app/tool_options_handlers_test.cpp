@@ -79,7 +79,9 @@ TEST_F(ToolOptionsHandlers, PercentBarsStoreOnlyOnRelease) {
   HandMove(box, 50);
   EXPECT_EQ(FormControl->BarFillAlpha.Pos(0), 0.0);
 
-  // The lasso fill's density bar the same way.
+  // The lasso fill's density bar the same way. The field belongs to the process: an earlier test
+  // may have left another value in it.
+  HandC()->fillLassoDensity = 255;
   HandUseTool(&kelm::CDizovTool::SetFillLasso);
   QWidget* density = FormControl->PaintBoxFillLassoDensity;
   const int w = FormControl->BarFillLassoDensity.Rect().width;

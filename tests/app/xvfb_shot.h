@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/support/requires.h"
@@ -40,6 +43,21 @@ inline QImage XvfbScreenshot(const QString& name) {
     return QImage();
   }
   return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+// Screenshots until shown(shot) holds: the server draws what a window asked for when it gets to
+// it, later on a loaded machine, so a fixed wait before one shot races it. Bounded by time; the
+// last shot (null when import fails).
+template <class Shown>
+QImage XvfbScreenshotWhen(const QString& name, Shown shown, int ms = 20000) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    QCoreApplication::processEvents();
+    QImage shot = XvfbScreenshot(name);
+    if (shot.isNull() || shown(shot) || clock.elapsed() > ms) return shot;
+    QTest::qWait(50);
+  }
 }
 
 }  // namespace app_test
