@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -55,8 +56,9 @@ inline void CloseDocuments() {
 }
 
 // The program's resident memory in MiB (0 when unknown), printed beside the runs that must give
-// back what they take.
+// back what they take. The heap first returns its free pages: what stays is held, not cached.
 inline int64_t ResidentMiB() {
+  malloc_trim(0);
   std::ifstream statm("/proc/self/statm");
   int64_t size = 0, resident = 0;
   if (!(statm >> size >> resident)) return 0;

@@ -52,6 +52,8 @@ void DevBenchReport() {
 
 void DevBenchClick(benchmark::State& state, QPushButton* TFormDevBench::*button) {
   DevBenchFrame();
+  // Some buttons print nothing, or do not clear what the last one printed.
+  FormDevBench->ClearMemo();
   for (auto _ : state) (FormDevBench->*button)->click();
   DevBenchReport();
 }
