@@ -319,8 +319,11 @@ void TFormDevBench::ButtonExperimentClick() {
                                   &TFormDevBench::TestAPNG,      &TFormDevBench::TestAPNG2,     &TFormDevBench::TestTexture};
   ClearMemo();
   BeforeBench();
+  const uint64_t start = BenchTick;
   const int item = ComboBoxTest->currentIndex();
   if (item >= 0 && item < int(std::size(kRuns))) (this->*kRuns[item])();
+  // "Optimize" times its passes with the same timer, which leaves a span where the start was.
+  BenchTick = start;
   AfterBench();
   AddMemo(std::string());
   MemoLine = "Done: " + DevBenchLow32(BenchTick) + " ms";

@@ -4,11 +4,22 @@
 #pragma once
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
 
 #include "app/forms_stub.h"
 #include "app/main_form.h"
+#include "app/mdi_child.h"
 #include "app/startup_hooks.h"
+#include "dizov/input/corvan_canvas.h"
+#include "dizov/input/corvan_manager.h"
+#include "dizov/undo/undo.h"
 
 namespace velmio::bench {
 
@@ -30,6 +41,28 @@ inline TMainForm* AppFrame() {
     return MainForm;
   }();
   return frame;
+}
+
+// Closes every document window without asking to save: the developer buttons open full-size
+// documents, and a run of them would otherwise keep gigabytes.
+inline void CloseDocuments() {
+  for (TMDIChild* w : MainForm->ChildList()) {
+    w->changedOutsideUndo = false;
+    if (w->ac != nullptr && w->ac->Data() != nullptr) w->ac->Data()->Undo()->changeCount = 0;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+// The program's resident memory in MiB (0 when unknown), printed beside the runs that must give
+// back what they take. The heap first returns its free pages: what stays is held, not cached.
+inline int64_t ResidentMiB() {
+  malloc_trim(0);
+  std::ifstream statm("/proc/self/statm");
+  int64_t size = 0, resident = 0;
+  if (!(statm >> size >> resident)) return 0;
+  return resident * sysconf(_SC_PAGESIZE) / (int64_t{1} << 20);
 }
 
 }  // namespace velmio::bench

@@ -5,14 +5,31 @@
 # the goal and whether it is met. Extra arguments go to every benchmark executable (for example
 # --benchmark_filter=...). The machine's load average is printed beside the table. The program's
 # start-up benchmark opens real windows: without a display it runs under Xvfb.
+# With --slow as the first argument it runs instead, once, the developer windows' buttons at their
+# full sizes (minutes, and gigabytes of memory): they have no goals and print what they measured.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ROUNDS="${ROUNDS:-3}"
 dir="$ROOT/build/release"
+slow=false
+if [ "${1:-}" = --slow ]; then
+  slow=true
+  shift
+fi
 if [ "${SKIP_BUILD:-0}" != 1 ]; then
   "$ROOT/scripts/install-deps.sh"
   cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMIO_TESTS=OFF >/dev/null
   cmake --build "$dir" -j "$JOBS"
+fi
+if $slow; then
+  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
+  wrap=()
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    wrap=(xvfb-run -a -s "-screen 0 1600x1000x24")
+  fi
+  "${wrap[@]}" "$dir/slow_app" "$@"
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
 fi
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT

@@ -176,6 +176,44 @@ TEST_F(DevDrawExperiment, OptimizeCountsTheTilesThatKeepPixels) {
   }
 }
 
+std::vector<uint64_t> gExpTickReadings;
+// Each reading 10 ms after the last, every one kept.
+uint64_t ExpRecordingTick() {
+  gExpTickReadings.push_back(1000 + 10 * gExpTickReadings.size());
+  return gExpTickReadings.back();
+}
+
+// "Optimize" times its own passes with the window's timer: "Done" still spans the whole run, at
+// least the 9 steps of its 8 own readings, at most every reading of the click (the rest of the
+// frame reads the clock too).
+TEST_F(DevDrawExperiment, DoneSpansTheWholeRunAlsoWhenTheExperimentTimesItsPasses) {
+  struct Case {
+    int item;
+    uint64_t least;
+  };
+  for (const Case c : {Case{kOptimize, 90}, Case{kGrad32, 10}}) {
+    SCOPED_TRACE(c.item);
+    gExpTickReadings.clear();
+    const kelm::TTickSource old = kelm::SetTickSource(ExpRecordingTick);
+    std::vector<std::string> lines;
+    Run(c.item, &lines);
+    kelm::SetTickSource(old);
+    CloseAll();
+    ASSERT_GE(gExpTickReadings.size(), 2u);
+    const uint64_t span = gExpTickReadings.back() - gExpTickReadings.front();
+    std::smatch m;
+    const std::string done = FormDevBench->MemoLine;
+    ASSERT_TRUE(std::regex_match(done, m, std::regex(R"(Done: (\d+) ms)"))) << done;
+    EXPECT_GE(std::stoull(m[1]), c.least) << done;
+    EXPECT_LE(std::stoull(m[1]), span) << done;
+    if (c.item == kOptimize) {
+      ASSERT_EQ(lines.size(), 8u);
+      EXPECT_EQ(lines[0], "Flat: 10 [ms]");
+      EXPECT_EQ(lines[6], "Again: 10 [ms]");
+    }
+  }
+}
+
 TEST_F(DevDrawExperiment, MoveAlignCentresTheContentWithUndo) {
   TMDIChild* doc = NewDoc(200, 100);
   ASSERT_NE(doc, nullptr);
