@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QMdiSubWindow>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -15,11 +14,7 @@
 
 #include "app/forms_stub.h"
 #include "app/main_form.h"
-#include "app/mdi_child.h"
 #include "app/startup_hooks.h"
-#include "dizov/input/corvan_canvas.h"
-#include "dizov/input/corvan_manager.h"
-#include "dizov/undo/undo.h"
 
 namespace velmio::bench {
 
@@ -41,18 +36,6 @@ inline TMainForm* AppFrame() {
     return MainForm;
   }();
   return frame;
-}
-
-// Closes every document window without asking to save: the developer buttons open full-size
-// documents, and a run of them would otherwise keep gigabytes.
-inline void CloseDocuments() {
-  for (TMDIChild* w : MainForm->ChildList()) {
-    w->changedOutsideUndo = false;
-    if (w->ac != nullptr && w->ac->Data() != nullptr) w->ac->Data()->Undo()->changeCount = 0;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
-  }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
 }
 
 // The program's resident memory in MiB (0 when unknown), printed beside the runs that must give

@@ -16,6 +16,7 @@
 #include "app/dev_bench_win.h"
 #include "bench_app_frame.h"
 #include "platform/dialogs.h"
+#include "tests/app/close_documents.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void DevBenchFrame() {
 void DevBenchReport() {
   for (const std::string& line : FormDevBench->Lines()) std::cout << "  " << line << "\n";
   const size_t opened = MainForm->ChildList().size();
-  velmio::bench::CloseDocuments();
+  velmio_test::CloseDocumentsUnasked();
   std::cout << "  documents " << opened << ", resident after closing them " << velmio::bench::ResidentMiB()
             << " MiB\n";
 }

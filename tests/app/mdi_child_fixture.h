@@ -34,6 +34,7 @@
 #include "kelm/base/sys.h"
 #include "platform/dialogs.h"
 #include "platform/view_widget.h"
+#include "tests/app/close_documents.h"
 #include "tests/app/frame_fixture.h"
 
 namespace app_test {
@@ -102,15 +103,7 @@ class MdiFixture : public velmio_test::FrameTest {
   }
 
   // Closes every document window without its question.
-  static void CloseAll() {
-    for (TMDIChild* w : MainForm->ChildList()) {
-      w->changedOutsideUndo = false;
-      if (w->ac != nullptr && w->ac->Data() != nullptr) w->ac->Data()->Undo()->changeCount = 0;
-      if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) sub->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
+  static void CloseAll() { velmio_test::CloseDocumentsUnasked(); }
 
   static TMDIChild* NewDoc(int w, int h, int dpi = 350, kelm::TLayerType type = kelm::LAYER_32BPP,
                            int kind = -1) {
