@@ -192,6 +192,8 @@ void TFormDevBrush::Stroke(int mode, int div) {
   view->SetViewCenter(size / 2, size / 2);
   view->Info()->AddView(1.0, 1.0);
   view->UpdateView();
+  LastViewWidth = view->ClientWidth();
+  LastViewHeight = view->ClientHeight();
 
   std::vector<kelm::CVector2<double>> stroke;
   SetStroke(size, stroke, div);

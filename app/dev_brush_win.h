@@ -41,5 +41,7 @@ class TFormDevBrush : public shim::FormBase<QWidget> {
   QComboBox *ComboBoxCanvas = nullptr, *ComboBoxDiv = nullptr;
   QCheckBox* CheckBoxProcess = nullptr;
   QPushButton *ButtonStroke = nullptr, *ButtonFill = nullptr;
+  // The facade view's window area in the last run (the canvas side times the zoom).
+  int LastViewWidth = 0, LastViewHeight = 0;
 };
 extern TFormDevBrush* FormDevBrush;

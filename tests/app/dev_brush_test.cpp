@@ -1,14 +1,17 @@
 // The Brush Test window: its controls and first items, the segment table, the circular stroke's
 // points (the worked radius, the five points of "4", no points for no segments), the caption of a
 // run on an injected clock with etc = total - draw - blt - mm and every counter zeroed after it,
-// and that runs leave no document and the shared settings (the tablet preset, the grid) as they
-// were.
+// draw time above zero in both modes with the brush tool, the 750 x 750 view area at every canvas
+// size, and that runs leave no document, the resident memory and the shared settings (the tablet
+// preset, the grid) as they were.
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "kelm/base/sys.h"
 #include "kelm/stroke/brush_info.h"
 #include "tests/app/mdi_child_fixture.h"
+#include "tests/support/memcheck.h"
 
 namespace app_test {
 namespace {
@@ -122,9 +126,35 @@ TEST_F(DevBrush, CaptionSplitsTheTimeAndTheCountersAreZeroAfter) {
     const int total = std::stoi(m[1]), draw = std::stoi(m[2]), blt = std::stoi(m[3]), mm = std::stoi(m[4]);
     EXPECT_EQ(std::stoi(m[5]), total - draw - blt - mm);
     EXPECT_GT(total, 0);
+    // The dabs are timed: with the clock moving at every reading no drawing span can be 0.
+    EXPECT_GT(draw, 0);
     EXPECT_EQ(total % 7, 0);
     for (int i = 0; i < kelm::BENCH_COUNT; ++i) ASSERT_EQ(kelm::DizovBench()->Clock(i), 0) << i;
   }
+}
+
+TEST_F(DevBrush, EveryCanvasSizeShowsA750ByPixelViewArea) {
+  kelm::AM()->tool->SetBrushPen();
+  kelm::AM()->control->BrushInfo()->SetSize(8, false);
+  FormDevBrush->ComboBoxDiv->setCurrentIndex(0);
+  for (int size = 0; size < FormDevBrush->ComboBoxCanvas->count(); ++size) {
+    SCOPED_TRACE(FormDevBrush->ComboBoxCanvas->itemText(size).toStdString());
+    FormDevBrush->ComboBoxCanvas->setCurrentIndex(size);
+    FormDevBrush->LastViewWidth = FormDevBrush->LastViewHeight = 0;
+    FormDevBrush->ButtonFill->click();
+    EXPECT_EQ(FormDevBrush->LastViewWidth, 750);
+    EXPECT_EQ(FormDevBrush->LastViewHeight, 750);
+  }
+  FormDevBrush->ComboBoxCanvas->setCurrentIndex(0);
+  FormDevBrush->ComboBoxDiv->setCurrentIndex(2);
+}
+
+// Resident bytes of this process now.
+int64_t DevBrushResident() {
+  std::ifstream in("/proc/self/statm");
+  int64_t pages = 0, resident = 0;
+  in >> pages >> resident;
+  return resident * 4096;
 }
 
 TEST_F(DevBrush, RunsLeaveNoDocumentAndTheSharedSettingsAsTheyWere) {
@@ -145,7 +175,19 @@ TEST_F(DevBrush, RunsLeaveNoDocumentAndTheSharedSettingsAsTheyWere) {
   m->FreeData(probe);
 
   FormDevBrush->ComboBoxDiv->setCurrentIndex(0);
+  // The first run of each mode warms the allocator's and the job runner's caches.
+  FormDevBrush->ButtonStroke->click();
+  FormDevBrush->ButtonFill->click();
+  const int64_t resident = DevBrushResident();
   for (int run = 0; run < 5; ++run) (run % 2 == 0 ? FormDevBrush->ButtonStroke : FormDevBrush->ButtonFill)->click();
+#if !defined(__SANITIZE_ADDRESS__)
+  // Each run's canvas is released: later runs take no memory for good. The address sanitizer's
+  // quarantine and valgrind's freed-block queue hold freed blocks, so this tells only with the
+  // allocator users run.
+  if (!kelm::testing_memcheck::UnderMemcheck()) EXPECT_LT(DevBrushResident() - resident, int64_t{16} << 20);
+#else
+  (void)resident;
+#endif
 
   EXPECT_TRUE(m->system->grid.Enabled());
   EXPECT_TRUE(m->system->rulerShow);

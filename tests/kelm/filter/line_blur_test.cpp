@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kelm/filter/line_blur.h"
+#include "tests/support/memcheck.h"
 #include "tests/support/python_oracle.h"
 
 namespace kelm {
@@ -380,9 +381,14 @@ void MotionAgreesWithRule(int width, int height, double distance, double angle, 
   I out;
   out.Resize(width, height);
   MotionBlur(&info, img, out, distance, angle);
+  // Under valgrind the rule, which walks the whole line for every sample, is checked on an even
+  // sample and the border (the blur itself still runs over every pixel there).
+  const int step = testing_memcheck::MemcheckStep(width * height, 3000);
   int bad = 0;
   for (int y = 0; y < height && bad < 5; ++y) {
     for (int x = 0; x < width && bad < 5; ++x) {
+      const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+      if (!border && (y * width + x) % step != 0) continue;
       P want = MotionReference(img, x, y, distance, angle);
       if (masked) {
         const uint32_t m = mask.PixelGet(x + 3, y + 2).v;
