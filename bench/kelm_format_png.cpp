@@ -124,7 +124,10 @@ void BM_LibpngWrite(benchmark::State& state) {
 void BM_DecodePng32Plain(benchmark::State& state) {
   const Data& d = TheData();
   LibpngWrite(d.Narrow("read.png"), d.plainRgba, kSide, kSide);
-  kelm::CImage32 image;
+  // Made and written once before the loop, as the bare read's zero-filled buffer is: neither window
+  // holds the first touch of fresh pages (about 15 us a page on some virtual machines).
+  kelm::CImage32 image(kSide, kSide);
+  image.Fill(kelm::TBpp32{});
   for (auto _ : state) {
     kelm::CPngDecoder decoder;
     if (!decoder.OpenFile(d.Wide("read.png")) || !kelm::DecodePng32(&decoder, &image, nullptr)) {

@@ -82,7 +82,10 @@ WriteFiles& TheWriteFiles() {
 void BM_LoadJpeg(benchmark::State& state) {
   WriteFiles& f = TheWriteFiles();
   const std::wstring path = kelm::utf8_to_unicode(f.jpeg.string());
-  kelm::CImage32 image;  // made once, like the bare decode's buffer
+  // Made and written once before the loop, like the bare decode's zero-filled buffer: neither
+  // window holds the first touch of fresh pages (about 15 us a page on some virtual machines).
+  kelm::CImage32 image(kJpegW, kJpegH);
+  image.Fill(kelm::TBpp32{});
   for (auto _ : state) {
     if (!kelm::LoadJpeg(&image, path.c_str())) {
       state.SkipWithError("LoadJpeg failed");
