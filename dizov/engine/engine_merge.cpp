@@ -12,6 +12,7 @@
 #include "dizov/model/layer_overlay.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/pixel/blt_rect.h"
+#include "kelm/pixel/blt_rect_mt.h"
 
 namespace kelm {
 
@@ -28,6 +29,20 @@ template <class Tiled>
 void BlitWhole(CBltInfo<typename Tiled::PixelType>* info, Tiled& dst, int dx, int dy,
                Tiled& src) {
   BltRect(info, dst, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+
+// BlitWhole with the same pixels. Layers a whole number of cells apart (nearly always: same
+// offsets) are blended tile by tile on the job runner; the rectangle is first cut to where the
+// destination exists, as BltRect's clipping does.
+template <class Tiled>
+void BlitWholeMT(CBltInfo<typename Tiled::PixelType>* info, Tiled& dst, int dx, int dy,
+                 Tiled& src) {
+  if (!MTA_Aligned(dx, dy)) return BlitWhole(info, dst, dx, dy, src);
+  const NRECT whole(0, 0, src.Width(), src.Height());
+  const NRECT under(-dx, -dy, dst.Width(), dst.Height());
+  const NRECT r = NRECT::And(&whole, &under);
+  if (r.width <= 0 || r.height <= 0) return;
+  BltRectTiledMT(info, dst, dx, dy, src, &r);
 }
 
 // Lower layers whose pixels a merge can blend into. Onto 16-bit density, pen and adjustment
@@ -57,7 +72,7 @@ void CDizovEngine::MergeDownLayer(int i) {
     info.type = op;
     info.opacity = uint16_t(u->Alpha16());
     info.linear = gamma;
-    BlitWhole(&info, d->img64, dx, dy, u->img64);
+    BlitWholeMT(&info, d->img64, dx, dy, u->img64);
   } else if (d->Is32Bpp()) {
     ConvertLayerTo32bpp(u, nullptr);
     CBltInfo<TBpp32> info;
@@ -75,7 +90,7 @@ void CDizovEngine::MergeDownLayer(int i) {
       BlitWhole(&over, withOverlay, -u->OfsX(), -u->OfsY(), u->Overlay().image);
       src = &withOverlay;
     }
-    BlitWhole(&info, d->img32, dx, dy, *src);
+    BlitWholeMT(&info, d->img32, dx, dy, *src);
   } else if (d->Is8Bpp()) {
     if (shape) ConvertLayerTo32bpp(u, nullptr);
     ConvertLayerTo8bpp(u, true, nullptr);
@@ -83,7 +98,7 @@ void CDizovEngine::MergeDownLayer(int i) {
     info.type = BLT_NORMAL;
     info.opacity = u->Alpha();
     info.color = TBpp8{255};
-    BlitWhole(&info, d->img8, dx, dy, u->img8);
+    BlitWholeMT(&info, d->img8, dx, dy, u->img8);
   } else {
     if (shape) ConvertLayerTo32bpp(u, nullptr);
     ConvertLayerTo1bpp(u, nullptr);
@@ -100,7 +115,7 @@ void CDizovEngine::MergeDownLayer(int i) {
       CBltInfo<TBpp16> info;
       info.type = BLT_NORMAL;
       info.color = TBpp16{65535};
-      BlitWhole(&info, dm->image, um->OfsX() - dm->OfsX(), um->OfsY() - dm->OfsY(), um->image);
+      BlitWholeMT(&info, dm->image, um->OfsX() - dm->OfsX(), um->OfsY() - dm->OfsY(), um->image);
       dm->OnUpdate();
     }
   }
