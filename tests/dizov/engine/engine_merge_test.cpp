@@ -346,11 +346,12 @@ TEST(EngineMerge, MergeSelectedAcrossFoldersKeepsTheTree) {
 
 
 // Merge down blends whole cells on the job runner when the layers lie a whole number of cells
-// apart. Whatever the thread limit, the result is the row-wise blit's, pixel for pixel, over
-// noise, transparent rows, flat cells (over tiles and over empty cells), partial edge cells,
-// offsets that push the upper layer past the lower one's edges, and an unaligned offset that
-// keeps the row-wise path; the upper mask is carried the same way and the engine's copy of
-// the active layer matches the merged layer.
+// apart, and a 32-bit merge reduces level 1 of the pyramid from each merged tile on the way.
+// Whatever the thread limit, the result is the row-wise blit's and the full update's, pixel for
+// pixel, over noise, transparent rows, flat cells (over tiles and over empty cells), partial
+// edge cells, offsets that push the upper layer past the lower one's edges, and an unaligned
+// offset that keeps the row-wise path; the upper mask is carried the same way and the engine's
+// copy of the active layer matches the merged layer.
 template <class Tiled>
 void MergeThreadsCopyCells(Tiled& dst, const Tiled& src) {
   dst.Resize(src.Width(), src.Height());
@@ -420,6 +421,8 @@ TEST(EngineMergeThreads, MergeDownEqualsTheRowBlitAtEveryThreadLimit) {
   const auto c64 = [](uint64_t v) { return TBpp64::FromValue(v); };
   const auto c8 = [](uint64_t v) { return TBpp8{uint8_t(v)}; };
   const auto c16 = [](uint64_t v) { return TBpp16{uint16_t(v)}; };
+  // Enough cells for the threaded blit (16 and more).
+  constexpr int kW = 800, kH = 600;
   testing_threads::HandOutEveryBatch handOut;
   for (const Row& row : rows) {
     const auto build = [&](Doc& d) {
@@ -430,7 +433,7 @@ TEST(EngineMergeThreads, MergeDownEqualsTheRowBlitAtEveryThreadLimit) {
       if (row.kind == K32) {
         MergeThreadsFill(lower->img32, rng, c32);
         MergeThreadsFill(upper->img32, rng, c32);
-        upper->img32.SetTileColor(2, 0, c32(0x80402010u));  // flat over an empty cell
+        upper->img32.SetTileColor(3, 0, c32(0x80402010u));  // flat over an empty cell
       } else if (row.kind == K64) {
         MergeThreadsFill(lower->img64, rng, c64);
         MergeThreadsFill(upper->img64, rng, c64);
@@ -450,56 +453,44 @@ TEST(EngineMergeThreads, MergeDownEqualsTheRowBlitAtEveryThreadLimit) {
       lower->OnUpdate();
       upper->OnUpdate();
     };
-    // The row-wise blits on copies of the lower layer's pixels and mask.
-    Doc ref(300, 333);
+    // The former merge: row-wise blits into the lower layer and its mask, then its update.
+    Doc ref(kW, kH);
     build(ref);
     CDizovLayer* u = ref.L(1);
     CDizovLayer* l = ref.L(0);
-    std::vector<uint64_t> expected, expectedMask;
-    CImageTile32 out32;
-    CImageTile64 out64;
-    CImageTile8 out8;
     if (row.kind == K32) {
-      CImageTile32& out = out32;
-      MergeThreadsCopyCells(out, l->img32);
       CBltInfo<TBpp32> info;
       info.type = u->MergeOp();
       info.opacity = u->Alpha();
       info.linear = CDizov::LayerGamma();
-      BltRect(&info, out, row.ofsX, row.ofsY, u->img32, 0, 0, 300, 333);
-      expected = MergeThreadsPixels(out);
+      BltRect(&info, l->img32, row.ofsX, row.ofsY, u->img32, 0, 0, kW, kH);
     } else if (row.kind == K64) {
-      CImageTile64& out = out64;
-      MergeThreadsCopyCells(out, l->img64);
       CBltInfo<TBpp64> info;
       info.type = u->MergeOp();
       info.opacity = uint16_t(u->Alpha16());
       info.linear = CDizov::LayerGamma();
-      BltRect(&info, out, row.ofsX, row.ofsY, u->img64, 0, 0, 300, 333);
-      expected = MergeThreadsPixels(out);
+      BltRect(&info, l->img64, row.ofsX, row.ofsY, u->img64, 0, 0, kW, kH);
     } else {
-      CImageTile8& out = out8;
-      MergeThreadsCopyCells(out, l->img8);
       CBltInfo<TBpp8> info;
       info.type = BLT_NORMAL;
       info.opacity = u->Alpha();
       info.color = TBpp8{255};
-      BltRect(&info, out, row.ofsX, row.ofsY, u->img8, 0, 0, 300, 333);
-      expected = MergeThreadsPixels(out);
+      BltRect(&info, l->img8, row.ofsX, row.ofsY, u->img8, 0, 0, kW, kH);
     }
     if (row.mask) {
-      CImageTile16 out;
-      MergeThreadsCopyCells(out, l->Mask()->image);
       CBltInfo<TBpp16> info;
       info.type = BLT_NORMAL;
       info.color = TBpp16{65535};
-      BltRect(&info, out, u->Mask()->OfsX() - l->Mask()->OfsX(),
-              u->Mask()->OfsY() - l->Mask()->OfsY(), u->Mask()->image, 0, 0, 300, 333);
-      expectedMask = MergeThreadsPixels(out);
+      BltRect(&info, l->Mask()->image, u->Mask()->OfsX() - l->Mask()->OfsX(),
+              u->Mask()->OfsY() - l->Mask()->OfsY(), u->Mask()->image, 0, 0, kW, kH);
     }
+    l->OnUpdate();
+    const std::vector<uint64_t> expected = row.kind == K32   ? MergeThreadsPixels(l->img32)
+                                           : row.kind == K64 ? MergeThreadsPixels(l->img64)
+                                                             : MergeThreadsPixels(l->img8);
     for (const int threads : {1, 2, 16}) {
       testing_threads::ThreadLimit limit(threads);
-      Doc d(300, 333);
+      Doc d(kW, kH);
       build(d);
       d.engine.MergeDownLayer(1);
       ASSERT_EQ(d.engine.LayerNum(), 1) << row.name;
@@ -508,17 +499,21 @@ TEST(EngineMergeThreads, MergeDownEqualsTheRowBlitAtEveryThreadLimit) {
                                         : row.kind == K64 ? MergeThreadsPixels(m->img64)
                                                           : MergeThreadsPixels(m->img8);
       EXPECT_TRUE(got == expected) << row.name << ", " << threads << " threads";
-      const int diffs = row.kind == K32   ? MergeThreadsStorageDiffs(m->img32, out32)
-                        : row.kind == K64 ? MergeThreadsStorageDiffs(m->img64, out64)
-                                          : MergeThreadsStorageDiffs(m->img8, out8);
+      const int diffs = row.kind == K32   ? MergeThreadsStorageDiffs(m->img32, l->img32)
+                        : row.kind == K64 ? MergeThreadsStorageDiffs(m->img64, l->img64)
+                                          : MergeThreadsStorageDiffs(m->img8, l->img8);
       EXPECT_EQ(diffs, 0) << row.name << ", tiles past the edge, " << threads << " threads";
       if (row.mask) {
-        EXPECT_TRUE(MergeThreadsPixels(m->Mask()->image) == expectedMask)
+        EXPECT_TRUE(MergeThreadsPixels(m->Mask()->image) == MergeThreadsPixels(l->Mask()->image))
             << row.name << ", mask, " << threads << " threads";
       }
       if (row.kind == K32) {
         EXPECT_TRUE(MergeThreadsPixels(d.engine.copy32) == expected)
             << row.name << ", the active layer's copy, " << threads << " threads";
+        for (int k = 1; k <= 10; ++k) {
+          EXPECT_TRUE(MergeThreadsPixels(*m->mip32.levels[k]) == MergeThreadsPixels(*l->mip32.levels[k]))
+              << row.name << ", level " << k << ", " << threads << " threads";
+        }
       }
     }
   }
