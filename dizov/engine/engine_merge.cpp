@@ -53,10 +53,13 @@ void BlitWholeMT(CBltInfo<typename Tiled::PixelType>* info, Tiled& dst, int dx, 
 // (CMipmapBoostKnownCells::kDone) and builds the rest, and the levels below, as always.
 class CMergeLevel1 {
  public:
-  // Readies the level-1 tiles over the destination rectangle part (their storage is made here,
-  // on the calling thread); false, with no hook, when the pyramid is not bound to the layer's
-  // image at its size.
-  bool Prepare(CDizovLayer* d, const NRECT& part) {
+  // Readies the level-1 tiles over the destination rectangle part (in the lower image, where
+  // src lands at dx, dy, both multiples of the cell side) that the merge will write through a
+  // tile: those whose source cells hold a tile in either image. They are made (and counted) here
+  // on the calling thread; the others are left to the update. False, with no hook, when the
+  // pyramid is not bound to the layer's image at its size.
+  bool Prepare(CDizovLayer* d, const CImageTile<CImage32, 128>& src, int dx, int dy,
+               const NRECT& part) {
     CImageTile<CImage32, 128>& img = d->img32;
     level1_ = d->mip32.levels[1];
     if (d->mip32.source != &img || level1_ == nullptr || part.width <= 0 || part.height <= 0 ||
@@ -67,10 +70,21 @@ class CMergeLevel1 {
     constexpr int N = CImageTile<CImage32, 128>::kTileSize;
     columns_ = img.Columns();
     done_.assign(size_t(std::max(img.Count(), 0)), 0);
-    const int c0 = part.x / N / 2, c1 = (part.x + part.width - 1) / N / 2;
-    const int r0 = part.y / N / 2, r1 = (part.y + part.height - 1) / N / 2;
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) level1_->TileAlloc(c, r);
+    prepared_.assign(size_t(std::max(level1_->Count(), 0)), 0);
+    const int c0 = part.x / N, c1 = (part.x + part.width - 1) / N;
+    const int r0 = part.y / N, r1 = (part.y + part.height - 1) / N;
+    for (int r = r0 / 2; r <= r1 / 2; ++r) {
+      for (int c = c0 / 2; c <= c1 / 2; ++c) {
+        bool tiled = false;
+        for (int k = 0; k < 4 && !tiled; ++k) {
+          const int sc = 2 * c + (k & 1), sr = 2 * r + (k >> 1);
+          if (sc < c0 || sc > c1 || sr < r0 || sr > r1) continue;
+          tiled = img.Tile(sc, sr) != nullptr || src.Tile(sc - dx / N, sr - dy / N) != nullptr;
+        }
+        const int i = level1_->CellIndex(c, r);
+        if (tiled && i >= 0 && level1_->TileAlloc(c, r) != nullptr) prepared_[size_t(i)] = 1;
+      }
+    }
     hook_.fn = &CMergeLevel1::Reduce;
     hook_.ctx = this;
     return true;
@@ -81,8 +95,9 @@ class CMergeLevel1 {
  private:
   static void Reduce(void* ctx, int c, int r, const CImage32* tile) {
     auto* self = static_cast<CMergeLevel1*>(ctx);
-    CImage32* quarterTile = self->level1_->Tile(c / 2, r / 2);
-    if (quarterTile == nullptr) return;
+    const int i = self->level1_->CellIndex(c / 2, r / 2);
+    if (i < 0 || self->prepared_[size_t(i)] == 0) return;
+    CImage32* quarterTile = self->level1_->TileAt(i);
     constexpr int Q = CImageTile<CImage32, 128>::kTileSize / 2;
     CMipmapBoost::BltMipmap(tile->PixelAddress(0, 0),
                             quarterTile->PixelAddress(Q * (c % 2), Q * (r % 2)), TBpp32{});
@@ -91,7 +106,8 @@ class CMergeLevel1 {
 
   CImageTile<CImage32, 128>* level1_ = nullptr;
   int columns_ = 0;
-  std::vector<char> done_;  // per cell of the layer's image
+  std::vector<char> done_;      // per cell of the layer's image
+  std::vector<char> prepared_;  // per cell of level 1: made here, written by the hook
   CBltTileHook<CImage32> hook_;
 };
 
@@ -144,7 +160,7 @@ void CDizovEngine::MergeDownLayer(int i) {
     }
     const NRECT placed(dx, dy, src->Width(), src->Height());
     const NRECT canvas(0, 0, d->img32.Width(), d->img32.Height());
-    level1Done = MTA_Aligned(dx, dy) && level1.Prepare(d, NRECT::And(&placed, &canvas));
+    level1Done = MTA_Aligned(dx, dy) && level1.Prepare(d, *src, dx, dy, NRECT::And(&placed, &canvas));
     BlitWholeMT(&info, d->img32, dx, dy, *src, level1Done ? level1.Hook() : nullptr);
   } else if (d->Is8Bpp()) {
     if (shape) ConvertLayerTo32bpp(u, nullptr);

@@ -409,6 +409,7 @@ TEST(EngineMergeThreads, MergeDownEqualsTheRowBlitAtEveryThreadLimit) {
     TBlendMode mode;
     uint8_t alpha;
     bool mask;
+    bool sparse = false;  // empty layers but for a flat colour in the upper one's corner cell
   };
   const Row rows[] = {
       {"32-bit in place", K32, 0, 0, BLEND_NORMAL, 255, true},
@@ -416,6 +417,7 @@ TEST(EngineMergeThreads, MergeDownEqualsTheRowBlitAtEveryThreadLimit) {
       {"32-bit unaligned", K32, 5, 3, BLEND_NORMAL, 128, true},
       {"64-bit in place", K64, 0, 0, BLEND_NORMAL, 180, false},
       {"8-bit cells apart", K8, -128, 128, BLEND_NORMAL, 255, true},
+      {"32-bit sparse", K32, 0, 0, BLEND_NORMAL, 255, false, true},
   };
   const auto c32 = [](uint64_t v) { return TBpp32::FromValue(uint32_t(v)); };
   const auto c64 = [](uint64_t v) { return TBpp64::FromValue(v); };
@@ -430,7 +432,9 @@ TEST(EngineMergeThreads, MergeDownEqualsTheRowBlitAtEveryThreadLimit) {
       std::mt19937_64 rng(5);
       CDizovLayer* lower = d.L(0);
       CDizovLayer* upper = d.L(1);
-      if (row.kind == K32) {
+      if (row.sparse) {
+        upper->img32.SetTileColor(6, 4, c32(0xC0204080u));  // a part cell: blitted, not folded
+      } else if (row.kind == K32) {
         MergeThreadsFill(lower->img32, rng, c32);
         MergeThreadsFill(upper->img32, rng, c32);
         upper->img32.SetTileColor(3, 0, c32(0x80402010u));  // flat over an empty cell
