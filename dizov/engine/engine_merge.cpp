@@ -160,7 +160,8 @@ void CDizovEngine::MergeDownLayer(int i) {
     }
     const NRECT placed(dx, dy, src->Width(), src->Height());
     const NRECT canvas(0, 0, d->img32.Width(), d->img32.Height());
-    level1Done = MTA_Aligned(dx, dy) && level1.Prepare(d, *src, dx, dy, NRECT::And(&placed, &canvas));
+    level1Done =
+        MTA_Aligned(dx, dy) && level1.Prepare(d, *src, dx, dy, NRECT::And(&placed, &canvas));
     BlitWholeMT(&info, d->img32, dx, dy, *src, level1Done ? level1.Hook() : nullptr);
   } else if (d->Is8Bpp()) {
     if (shape) ConvertLayerTo32bpp(u, nullptr);

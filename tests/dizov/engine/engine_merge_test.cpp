@@ -382,7 +382,8 @@ int MergeThreadsStorageDiffs(const Tiled& a, const Tiled& b) {
       const auto* ta = a.Tile(c, r);
       const auto* tb = b.Tile(c, r);
       if (ta != nullptr && tb != nullptr &&
-          std::memcmp(ta->Pixels(), tb->Pixels(), size_t{Tiled::kTileSize} * Tiled::kRowBytes) != 0) {
+          std::memcmp(ta->Pixels(), tb->Pixels(),
+                      size_t{Tiled::kTileSize} * Tiled::kRowBytes) != 0) {
         ++diffs;
       }
     }
@@ -515,7 +516,8 @@ TEST(EngineMergeThreads, MergeDownEqualsTheRowBlitAtEveryThreadLimit) {
         EXPECT_TRUE(MergeThreadsPixels(d.engine.copy32) == expected)
             << row.name << ", the active layer's copy, " << threads << " threads";
         for (int k = 1; k <= 10; ++k) {
-          EXPECT_TRUE(MergeThreadsPixels(*m->mip32.levels[k]) == MergeThreadsPixels(*l->mip32.levels[k]))
+          EXPECT_TRUE(MergeThreadsPixels(*m->mip32.levels[k]) ==
+                      MergeThreadsPixels(*l->mip32.levels[k]))
               << row.name << ", level " << k << ", " << threads << " threads";
         }
       }
