@@ -6,16 +6,54 @@
 // Copies work on whole cells and share flat colours, so a mostly empty layer costs little; a
 // rectangle refresh touches only the cells under it.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "dizov/engine/engine.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/select.h"
+#include "kelm/base/run.h"
 #include "kelm/stroke/brush_info.h"
 
 namespace kelm {
 
 namespace {
+
+// Jobs of SyncWhole: one tile's bytes each.
+struct CTileBytesThread {
+  struct Param {
+    void* dst;
+    const void* src;
+    size_t bytes;
+  };
+  using ParamOnce = NRunOnceGroup<Param>;
+  static void Func(void* job) {
+    int slot = 0, batch = 0, code = 0;
+    const Param* p = static_cast<const Param*>(GetParallelFuncParam(job, slot, batch, code));
+    std::memcpy(p->dst, p->src, p->bytes);
+  }
+  static void FuncOnce(void* job) { NRunOnceFunc<CTileBytesThread>(job); }
+};
+
+// Sync over the whole image, with its result and its counts: the cells are walked and the tiles
+// made on the calling thread, and only the tiles' bytes are copied on the job runner.
+template <class Tiled>
+void SyncWhole(Tiled& dst, const Tiled& src) {
+  constexpr size_t kTileBytes = size_t{Tiled::kTileSize} * Tiled::kRowBytes;
+  std::vector<CTileBytesThread::Param> jobs;
+  for (int r = 0; r < dst.Rows(); ++r) {
+    for (int c = 0; c < dst.Columns(); ++c) {
+      const auto* s = src.Tile(c, r);
+      if (s == nullptr) {
+        dst.SetTileColor(c, r, src.Color(c, r));
+      } else if (auto* t = dst.TileAllocForOverwrite(c, r)) {
+        jobs.push_back({t->Pixels(), s->Pixels(), kTileBytes});
+      }
+    }
+  }
+  NRun_Once<CTileBytesThread>(jobs, 0);
+}
 
 // Every cell of src into dst, dst taking src's size. At equal sizes the cells are synchronised
 // in place: a tile dst already holds takes the pixels without being freed and made again, so
@@ -24,8 +62,7 @@ namespace {
 template <class Tiled>
 void FullCopy(Tiled& dst, const Tiled& src) {
   if (dst.Width() == src.Width() && dst.Height() == src.Height()) {
-    const NRECT whole(0, 0, src.Width(), src.Height());
-    dst.Sync(src, &whole);
+    if (&dst != &src) SyncWhole(dst, src);
     return;
   }
   dst.Resize(src.Width(), src.Height());

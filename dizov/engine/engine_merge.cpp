@@ -2,6 +2,7 @@
 // kind), a folder into one layer and the selected layers into one (both composited). The stack
 // changes only; undo and refreshing belong to the callers.
 #include <algorithm>
+#include <vector>
 
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_raster.h"
@@ -12,6 +13,8 @@
 #include "dizov/model/layer_overlay.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/pixel/blt_rect.h"
+#include "kelm/pixel/blt_rect_mt.h"
+#include "kelm/pixel/mipmap_boost.h"
 
 namespace kelm {
 
@@ -29,6 +32,84 @@ void BlitWhole(CBltInfo<typename Tiled::PixelType>* info, Tiled& dst, int dx, in
                Tiled& src) {
   BltRect(info, dst, dx, dy, src, 0, 0, src.Width(), src.Height());
 }
+
+// BlitWhole with the same pixels. Layers a whole number of cells apart (nearly always: same
+// offsets) are blended tile by tile on the job runner; the rectangle is first cut to where the
+// destination exists, as BltRect's clipping does. `after` as BltRectTiledMT's.
+template <class Tiled>
+void BlitWholeMT(CBltInfo<typename Tiled::PixelType>* info, Tiled& dst, int dx, int dy,
+                 Tiled& src, const CBltTileHook<typename Tiled::TileType>* after = nullptr) {
+  if (!MTA_Aligned(dx, dy)) return BlitWhole(info, dst, dx, dy, src);
+  const NRECT whole(0, 0, src.Width(), src.Height());
+  const NRECT under(-dx, -dy, dst.Width(), dst.Height());
+  const NRECT r = NRECT::And(&whole, &under);
+  if (r.width <= 0 || r.height <= 0) return;
+  BltRectTiledMT(info, dst, dx, dy, src, &r, after);
+}
+
+// Level 1 of the lower 32-bit layer's pyramid, reduced from each merged tile by the thread that
+// has just blended it, while the tile is still in its cache: the layer's update would otherwise
+// read the whole layer from memory once more. The update then leaves those quarters alone
+// (CMipmapBoostKnownCells::kDone) and builds the rest, and the levels below, as always.
+class CMergeLevel1 {
+ public:
+  // Readies the level-1 tiles over the destination rectangle part (in the lower image, where
+  // src lands at dx, dy, both multiples of the cell side) that the merge will write through a
+  // tile: those whose source cells hold a tile in either image. They are made (and counted) here
+  // on the calling thread; the others are left to the update. False, with no hook, when the
+  // pyramid is not bound to the layer's image at its size.
+  bool Prepare(CDizovLayer* d, const CImageTile<CImage32, 128>& src, int dx, int dy,
+               const NRECT& part) {
+    CImageTile<CImage32, 128>& img = d->img32;
+    level1_ = d->mip32.levels[1];
+    if (d->mip32.source != &img || level1_ == nullptr || part.width <= 0 || part.height <= 0 ||
+        level1_->Width() != CMipmapTile32::LevelSide(img.Width(), 1) ||
+        level1_->Height() != CMipmapTile32::LevelSide(img.Height(), 1)) {
+      return false;
+    }
+    constexpr int N = CImageTile<CImage32, 128>::kTileSize;
+    columns_ = img.Columns();
+    done_.assign(size_t(std::max(img.Count(), 0)), 0);
+    prepared_.assign(size_t(std::max(level1_->Count(), 0)), 0);
+    const int c0 = part.x / N, c1 = (part.x + part.width - 1) / N;
+    const int r0 = part.y / N, r1 = (part.y + part.height - 1) / N;
+    for (int r = r0 / 2; r <= r1 / 2; ++r) {
+      for (int c = c0 / 2; c <= c1 / 2; ++c) {
+        bool tiled = false;
+        for (int k = 0; k < 4 && !tiled; ++k) {
+          const int sc = 2 * c + (k & 1), sr = 2 * r + (k >> 1);
+          if (sc < c0 || sc > c1 || sr < r0 || sr > r1) continue;
+          tiled = img.Tile(sc, sr) != nullptr || src.Tile(sc - dx / N, sr - dy / N) != nullptr;
+        }
+        const int i = level1_->CellIndex(c, r);
+        if (tiled && i >= 0 && level1_->TileAlloc(c, r) != nullptr) prepared_[size_t(i)] = 1;
+      }
+    }
+    hook_.fn = &CMergeLevel1::Reduce;
+    hook_.ctx = this;
+    return true;
+  }
+  const CBltTileHook<CImage32>* Hook() const { return &hook_; }
+  const std::vector<char>& Done() const { return done_; }
+
+ private:
+  static void Reduce(void* ctx, int c, int r, const CImage32* tile) {
+    auto* self = static_cast<CMergeLevel1*>(ctx);
+    const int i = self->level1_->CellIndex(c / 2, r / 2);
+    if (i < 0 || self->prepared_[size_t(i)] == 0) return;
+    CImage32* quarterTile = self->level1_->TileAt(i);
+    constexpr int Q = CImageTile<CImage32, 128>::kTileSize / 2;
+    CMipmapBoost::BltMipmap(tile->PixelAddress(0, 0),
+                            quarterTile->PixelAddress(Q * (c % 2), Q * (r % 2)), TBpp32{});
+    self->done_[size_t(c) + size_t(r) * size_t(self->columns_)] = CMipmapBoostKnownCells::kDone;
+  }
+
+  CImageTile<CImage32, 128>* level1_ = nullptr;
+  int columns_ = 0;
+  std::vector<char> done_;      // per cell of the layer's image
+  std::vector<char> prepared_;  // per cell of level 1: made here, written by the hook
+  CBltTileHook<CImage32> hook_;
+};
 
 // Lower layers whose pixels a merge can blend into. Onto 16-bit density, pen and adjustment
 // layers (and kinds without pixels of their own) the upper layer would vanish without a trace.
@@ -49,6 +130,8 @@ void CDizovEngine::MergeDownLayer(int i) {
   const bool shape = u->IsText() || u->IsVector();
   const TBltType op = u->Clipping() && !d->Clipping() ? u->ClipOp() : u->MergeOp();
   const bool gamma = CDizov::LayerGamma();
+  CMergeLevel1 level1;
+  bool level1Done = false;
 
   if (d->Is64Bpp()) {
     if (shape) ConvertLayerTo32bpp(u, nullptr);
@@ -57,7 +140,7 @@ void CDizovEngine::MergeDownLayer(int i) {
     info.type = op;
     info.opacity = uint16_t(u->Alpha16());
     info.linear = gamma;
-    BlitWhole(&info, d->img64, dx, dy, u->img64);
+    BlitWholeMT(&info, d->img64, dx, dy, u->img64);
   } else if (d->Is32Bpp()) {
     ConvertLayerTo32bpp(u, nullptr);
     CBltInfo<TBpp32> info;
@@ -75,7 +158,11 @@ void CDizovEngine::MergeDownLayer(int i) {
       BlitWhole(&over, withOverlay, -u->OfsX(), -u->OfsY(), u->Overlay().image);
       src = &withOverlay;
     }
-    BlitWhole(&info, d->img32, dx, dy, *src);
+    const NRECT placed(dx, dy, src->Width(), src->Height());
+    const NRECT canvas(0, 0, d->img32.Width(), d->img32.Height());
+    level1Done =
+        MTA_Aligned(dx, dy) && level1.Prepare(d, *src, dx, dy, NRECT::And(&placed, &canvas));
+    BlitWholeMT(&info, d->img32, dx, dy, *src, level1Done ? level1.Hook() : nullptr);
   } else if (d->Is8Bpp()) {
     if (shape) ConvertLayerTo32bpp(u, nullptr);
     ConvertLayerTo8bpp(u, true, nullptr);
@@ -83,7 +170,7 @@ void CDizovEngine::MergeDownLayer(int i) {
     info.type = BLT_NORMAL;
     info.opacity = u->Alpha();
     info.color = TBpp8{255};
-    BlitWhole(&info, d->img8, dx, dy, u->img8);
+    BlitWholeMT(&info, d->img8, dx, dy, u->img8);
   } else {
     if (shape) ConvertLayerTo32bpp(u, nullptr);
     ConvertLayerTo1bpp(u, nullptr);
@@ -100,12 +187,17 @@ void CDizovEngine::MergeDownLayer(int i) {
       CBltInfo<TBpp16> info;
       info.type = BLT_NORMAL;
       info.color = TBpp16{65535};
-      BlitWhole(&info, dm->image, um->OfsX() - dm->OfsX(), um->OfsY() - dm->OfsY(), um->image);
+      BlitWholeMT(&info, dm->image, um->OfsX() - dm->OfsX(), um->OfsY() - dm->OfsY(), um->image);
       dm->OnUpdate();
     }
   }
 
-  d->OnUpdate();
+  if (level1Done) {
+    const CMipmapBoostKnownCells known(&d->img32, &level1.Done());
+    d->OnUpdate();
+  } else {
+    d->OnUpdate();
+  }
   d->Edit();
   for (int id = d->ParentID(); id != -1;) {
     CDizovLayer* p = FindLayerByID(id);

@@ -17,6 +17,16 @@
 
 namespace kelm {
 
+// Work to do on a destination tile right after a job has blitted it, on the same thread while
+// its pixels are still in that thread's cache: fn(ctx, column, row, tile). Calls for different
+// tiles may run at the same time on different threads; nothing else runs between a tile's blit
+// and its call.
+template <class Tile>
+struct CBltTileHook {
+  void (*fn)(void* ctx, int c, int r, const Tile* tile) = nullptr;
+  void* ctx = nullptr;
+};
+
 // Jobs of BltRectTiledMT; the source type comes first.
 template <class S, class D>
 struct CBltRectTiledThread {
@@ -29,6 +39,8 @@ struct CBltRectTiledThread {
     typename D::TileType* dstTile = nullptr;   // never null
     NRECT tileRect;                            // the source cell's square
     NRECT localRect;                           // what to blit, in cell coordinates 0..127
+    const CBltTileHook<typename D::TileType>* after = nullptr;  // null: none
+    int dstColumn = 0, dstRow = 0;             // the destination cell
   };
   using ParamOnce = NRunOnceGroup<Param>;
 
@@ -37,6 +49,9 @@ struct CBltRectTiledThread {
     const auto fn = GetBltFunc(&rec, static_cast<const SP*>(nullptr));
     blt_tiled_detail::BlitCell(&rec, fn, p->srcTile, p->srcColor, p->dstTile, p->tileRect.x,
                                p->tileRect.y, p->localRect);
+    if (p->after != nullptr && p->after->fn != nullptr) {
+      p->after->fn(p->after->ctx, p->dstColumn, p->dstRow, p->dstTile);
+    }
   }
   static void Func(void* job) {
     int slot = 0, batch = 0, code = 0;
@@ -61,9 +76,11 @@ inline int BltRectTiledThreads(size_t jobs) {
 // destination cell's flat colour becomes the kernel's result for one pixel (BlendTest), counted
 // only when it changes, and no tile is made. There is no fold when the record has a texture or a
 // falloff (their results depend on the position) or for pairs without a one-pixel test.
+// `after`, when given, is called for each destination tile a job blits (not for folded or
+// skipped cells, nor on the serial path under 16 cells).
 template <class D, class S>
 bool BltRectTiledMT(CBltInfo<TImagePixel<D>>* info, D& dst, int x, int y, const S& src,
-                    const NRECT* rect) {
+                    const NRECT* rect, const CBltTileHook<typename D::TileType>* after = nullptr) {
   static_assert(kIsTiledImage<D> && kIsTiledImage<S>, "tile-aligned blits join tiled images");
   using namespace blt_tiled_detail;
   using SP = TImagePixel<S>;
@@ -107,7 +124,7 @@ bool BltRectTiledMT(CBltInfo<TImagePixel<D>>* info, D& dst, int x, int y, const 
       }
       if (dt == nullptr) continue;
       jobs.push_back({info, st, sc, dt, NRECT(int(tx * kTile), int(ty * kTile), kTile, kTile),
-                      part});
+                      part, after, c, r});
     }
   }
   if (jobs.empty()) return true;
@@ -117,7 +134,7 @@ bool BltRectTiledMT(CBltInfo<TImagePixel<D>>* info, D& dst, int x, int y, const 
 
 #define KELM_BLT_RECT_MT_EXTERN(D, S)                                                      \
   extern template bool BltRectTiledMT<D, S>(CBltInfo<TImagePixel<D>>*, D&, int, int, const S&, \
-                                            const NRECT*);
+                                            const NRECT*, const CBltTileHook<D::TileType>*);
 KELM_BLT_RECT_TILED_PAIRS(KELM_BLT_RECT_MT_EXTERN)
 #undef KELM_BLT_RECT_MT_EXTERN
 

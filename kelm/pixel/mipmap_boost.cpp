@@ -51,7 +51,7 @@ inline __attribute__((always_inline)) bool AllSet(V mask) {
 // translucent and transparent areas: nearly every block of a painted layer). The sums are below
 // 2^18 and S at most 1020, so a float quotient truncates to the exact one (its error is far
 // below 1 / S).
-VELMIO_TARGET_CLONES("avx2", "default")
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 void Reduce32Row(const uint32_t* s0, const uint32_t* s1, uint32_t* d) {
   const U32x8 even = {0, 2, 4, 6, 8, 10, 12, 14};
   const U32x8 odd = {1, 3, 5, 7, 9, 11, 13, 15};

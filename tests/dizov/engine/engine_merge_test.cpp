@@ -1,12 +1,17 @@
 // Merging layers: merge down per kind, its capability test, merge folder and merge selected,
 // with the stack and tree each leaves behind.
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <random>
 
 #include "dizov/model/layer_mask.h"
 #include "dizov/model/layer_overlay.h"
 #include "dizov/model/layer_text.h"
 #include "engine_fixture.h"
+#include "kelm/base/dizov_globals.h"
+#include "kelm/pixel/blt_rect.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm::engine_test {
 namespace {
@@ -337,6 +342,187 @@ TEST(EngineMerge, MergeSelectedAcrossFoldersKeepsTheTree) {
   EXPECT_EQ(d.engine.ActiveIndex(), 0);
   EXPECT_EQ(d.L(0)->ParentID(), -1);
   ExpectSound(d.engine, true);
+}
+
+
+// Merge down blends whole cells on the job runner when the layers lie a whole number of cells
+// apart, and a 32-bit merge reduces level 1 of the pyramid from each merged tile on the way.
+// Whatever the thread limit, the result is the row-wise blit's and the full update's, pixel for
+// pixel, over noise, transparent rows, flat cells (over tiles and over empty cells), partial
+// edge cells, offsets that push the upper layer past the lower one's edges, and an unaligned
+// offset that keeps the row-wise path; the upper mask is carried the same way and the engine's
+// copy of the active layer matches the merged layer.
+template <class Tiled>
+void MergeThreadsCopyCells(Tiled& dst, const Tiled& src) {
+  dst.Resize(src.Width(), src.Height());
+  for (int r = 0; r < dst.Rows(); ++r)
+    for (int c = 0; c < dst.Columns(); ++c) dst.CopyTile(c, r, src);
+}
+
+uint64_t MergeThreadsRaw(TBpp8 p) { return p.v; }
+uint64_t MergeThreadsRaw(TBpp16 p) { return p.v; }
+uint64_t MergeThreadsRaw(TBpp32 p) { return p.Value(); }
+uint64_t MergeThreadsRaw(TBpp64 p) { return p.Value(); }
+
+template <class Tiled>
+std::vector<uint64_t> MergeThreadsPixels(const Tiled& img) {
+  std::vector<uint64_t> out;
+  for (int y = 0; y < img.Height(); ++y)
+    for (int x = 0; x < img.Width(); ++x) out.push_back(MergeThreadsRaw(img.PixelGet(x, y)));
+  return out;
+}
+
+// Cells where both images hold a tile whose storage differs, the part past the image's edge
+// included (the mipmap and the flattening of uniform tiles read it).
+template <class Tiled>
+int MergeThreadsStorageDiffs(const Tiled& a, const Tiled& b) {
+  int diffs = 0;
+  for (int r = 0; r < a.Rows(); ++r)
+    for (int c = 0; c < a.Columns(); ++c) {
+      const auto* ta = a.Tile(c, r);
+      const auto* tb = b.Tile(c, r);
+      if (ta != nullptr && tb != nullptr &&
+          std::memcmp(ta->Pixels(), tb->Pixels(),
+                      size_t{Tiled::kTileSize} * Tiled::kRowBytes) != 0) {
+        ++diffs;
+      }
+    }
+  return diffs;
+}
+
+// Noise in rows that are not multiples of 3 of the cells where (c + r) % 3 != 0, a flat colour
+// in cell (1, 1) and everything else empty.
+template <class Tiled, class Make>
+void MergeThreadsFill(Tiled& img, std::mt19937_64& rng, Make make) {
+  for (int y = 0; y < img.Height(); ++y) {
+    if (y % 3 == 0) continue;
+    for (int x = 0; x < img.Width(); ++x)
+      if ((x / 128 + y / 128) % 3 != 0) img.PixelSet(x, y, make(rng()));
+  }
+  img.SetTileColor(1, 1, make(rng() | 0xFF000000FF000000ull));
+}
+
+TEST(EngineMergeThreads, MergeDownEqualsTheRowBlitAtEveryThreadLimit) {
+  struct Row {
+    const char* name;
+    TLayerType kind;
+    int ofsX, ofsY;
+    TBlendMode mode;
+    uint8_t alpha;
+    bool mask;
+    bool sparse = false;  // empty layers but for a flat colour in the upper one's corner cell
+  };
+  const Row rows[] = {
+      {"32-bit in place", K32, 0, 0, BLEND_NORMAL, 255, true},
+      {"32-bit multiply, cells apart", K32, 128, -256, BLEND_MUL, 200, false},
+      {"32-bit unaligned", K32, 5, 3, BLEND_NORMAL, 128, true},
+      {"64-bit in place", K64, 0, 0, BLEND_NORMAL, 180, false},
+      {"8-bit cells apart", K8, -128, 128, BLEND_NORMAL, 255, true},
+      {"32-bit sparse", K32, 0, 0, BLEND_NORMAL, 255, false, true},
+  };
+  const auto c32 = [](uint64_t v) { return TBpp32::FromValue(uint32_t(v)); };
+  const auto c64 = [](uint64_t v) { return TBpp64::FromValue(v); };
+  const auto c8 = [](uint64_t v) { return TBpp8{uint8_t(v)}; };
+  const auto c16 = [](uint64_t v) { return TBpp16{uint16_t(v)}; };
+  // Enough cells for the threaded blit (16 and more).
+  constexpr int kW = 800, kH = 600;
+  testing_threads::HandOutEveryBatch handOut;
+  for (const Row& row : rows) {
+    const auto build = [&](Doc& d) {
+      d.Build({{row.kind}, {row.kind}});
+      std::mt19937_64 rng(5);
+      CDizovLayer* lower = d.L(0);
+      CDizovLayer* upper = d.L(1);
+      if (row.sparse) {
+        upper->img32.SetTileColor(6, 4, c32(0xC0204080u));  // a part cell: blitted, not folded
+      } else if (row.kind == K32) {
+        MergeThreadsFill(lower->img32, rng, c32);
+        MergeThreadsFill(upper->img32, rng, c32);
+        upper->img32.SetTileColor(3, 0, c32(0x80402010u));  // flat over an empty cell
+      } else if (row.kind == K64) {
+        MergeThreadsFill(lower->img64, rng, c64);
+        MergeThreadsFill(upper->img64, rng, c64);
+      } else {
+        MergeThreadsFill(lower->img8, rng, c8);
+        MergeThreadsFill(upper->img8, rng, c8);
+      }
+      upper->SetOffset(row.ofsX, row.ofsY);
+      upper->SetMode(row.mode);
+      upper->SetAlpha(row.alpha);
+      if (row.mask) {
+        lower->CreateMask(d.engine.Width(), d.engine.Height());
+        MergeThreadsFill(lower->Mask()->image, rng, c16);
+        upper->CreateMask(d.engine.Width(), d.engine.Height());
+        MergeThreadsFill(upper->Mask()->image, rng, c16);
+      }
+      lower->OnUpdate();
+      upper->OnUpdate();
+    };
+    // The former merge: row-wise blits into the lower layer and its mask, then its update.
+    Doc ref(kW, kH);
+    build(ref);
+    CDizovLayer* u = ref.L(1);
+    CDizovLayer* l = ref.L(0);
+    if (row.kind == K32) {
+      CBltInfo<TBpp32> info;
+      info.type = u->MergeOp();
+      info.opacity = u->Alpha();
+      info.linear = CDizov::LayerGamma();
+      BltRect(&info, l->img32, row.ofsX, row.ofsY, u->img32, 0, 0, kW, kH);
+    } else if (row.kind == K64) {
+      CBltInfo<TBpp64> info;
+      info.type = u->MergeOp();
+      info.opacity = uint16_t(u->Alpha16());
+      info.linear = CDizov::LayerGamma();
+      BltRect(&info, l->img64, row.ofsX, row.ofsY, u->img64, 0, 0, kW, kH);
+    } else {
+      CBltInfo<TBpp8> info;
+      info.type = BLT_NORMAL;
+      info.opacity = u->Alpha();
+      info.color = TBpp8{255};
+      BltRect(&info, l->img8, row.ofsX, row.ofsY, u->img8, 0, 0, kW, kH);
+    }
+    if (row.mask) {
+      CBltInfo<TBpp16> info;
+      info.type = BLT_NORMAL;
+      info.color = TBpp16{65535};
+      BltRect(&info, l->Mask()->image, u->Mask()->OfsX() - l->Mask()->OfsX(),
+              u->Mask()->OfsY() - l->Mask()->OfsY(), u->Mask()->image, 0, 0, kW, kH);
+    }
+    l->OnUpdate();
+    const std::vector<uint64_t> expected = row.kind == K32   ? MergeThreadsPixels(l->img32)
+                                           : row.kind == K64 ? MergeThreadsPixels(l->img64)
+                                                             : MergeThreadsPixels(l->img8);
+    for (const int threads : {1, 2, 16}) {
+      testing_threads::ThreadLimit limit(threads);
+      Doc d(kW, kH);
+      build(d);
+      d.engine.MergeDownLayer(1);
+      ASSERT_EQ(d.engine.LayerNum(), 1) << row.name;
+      CDizovLayer* m = d.L(0);
+      const std::vector<uint64_t> got = row.kind == K32   ? MergeThreadsPixels(m->img32)
+                                        : row.kind == K64 ? MergeThreadsPixels(m->img64)
+                                                          : MergeThreadsPixels(m->img8);
+      EXPECT_TRUE(got == expected) << row.name << ", " << threads << " threads";
+      const int diffs = row.kind == K32   ? MergeThreadsStorageDiffs(m->img32, l->img32)
+                        : row.kind == K64 ? MergeThreadsStorageDiffs(m->img64, l->img64)
+                                          : MergeThreadsStorageDiffs(m->img8, l->img8);
+      EXPECT_EQ(diffs, 0) << row.name << ", tiles past the edge, " << threads << " threads";
+      if (row.mask) {
+        EXPECT_TRUE(MergeThreadsPixels(m->Mask()->image) == MergeThreadsPixels(l->Mask()->image))
+            << row.name << ", mask, " << threads << " threads";
+      }
+      if (row.kind == K32) {
+        EXPECT_TRUE(MergeThreadsPixels(d.engine.copy32) == expected)
+            << row.name << ", the active layer's copy, " << threads << " threads";
+        for (int k = 1; k <= 10; ++k) {
+          EXPECT_TRUE(MergeThreadsPixels(*m->mip32.levels[k]) ==
+                      MergeThreadsPixels(*l->mip32.levels[k]))
+              << row.name << ", level " << k << ", " << threads << " threads";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

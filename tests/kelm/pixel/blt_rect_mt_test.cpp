@@ -292,5 +292,70 @@ TEST(BltRectP2TThreads, TouchedTilesAreMadeEvenForAClearSource) {
   }
 }
 
+
+// The hook after each destination tile: called once for every tile a job blits, on the thread
+// that blitted it, with the tile's final pixels; never for a skipped empty source cell or a
+// flat source cell folded over a tile-less destination cell. The same at every thread limit.
+uint64_t HookTileSum(const CImage32* t) {
+  uint64_t h = 1469598103934665603ull;
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(t->PixelAddress(0, 0));
+  for (size_t i = 0; i < size_t{128} * 128 * 4; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  return h;
+}
+
+struct HookRecord {
+  std::vector<std::atomic<int>> calls;
+  std::vector<uint64_t> sums;  // each written by the one call of its cell
+  int columns = 0;
+};
+
+void RecordHookedTile(void* ctx, int c, int r, const CImage32* tile) {
+  auto* rec = static_cast<HookRecord*>(ctx);
+  const size_t i = size_t(c) + size_t(r) * size_t(rec->columns);
+  ++rec->calls[i];
+  rec->sums[i] = HookTileSum(tile);
+}
+
+TEST(BltRectTiledMTThreads, AfterHookSeesEachBlittedTileOnceWithItsFinalPixels) {
+  ASSERT_TRUE(SkipableOp(BLT_NORMAL_DA));
+  std::mt19937 rng(31);
+  CImageTile<CImage32, 128> src;
+  src.Resize(1024, 1152);  // 72 cells: two threads where the limit allows
+  FillRandom(src, rng, true);
+  src.ClearTile(1, 0);                                     // skipped
+  src.SetTileColor(2, 0, TBpp32::FromValue(0xFF102030u));  // folded over destination (3, 0)
+  CImageTile<CImage32, 128> base;
+  base.Resize(1280, 1152);
+  FillRandom(base, rng, true);
+  base.ClearTile(3, 0);
+  const NRECT r(0, 0, 1024, 1152);
+  kelm::testing_threads::HandOutEveryBatch handOut;
+  for (const int n : {1, 2, 16}) {
+    ThreadLimit limit(n);
+    CImageTile<CImage32, 128> dst(&base);
+    HookRecord rec;
+    rec.columns = dst.Columns();
+    rec.calls = std::vector<std::atomic<int>>(size_t(dst.Count()));
+    rec.sums.assign(size_t(dst.Count()), 0);
+    const CBltTileHook<CImage32> hook{&RecordHookedTile, &rec};
+    CBltInfo<TBpp32> info;
+    info.type = BLT_NORMAL_DA;
+    info.opacity = 200;
+    ASSERT_TRUE(BltRectTiledMT(&info, dst, 128, 0, src, &r, &hook));
+    for (int row = 0; row < dst.Rows(); ++row) {
+      for (int c = 0; c < dst.Columns(); ++c) {
+        const size_t i = size_t(c) + size_t(row) * size_t(rec.columns);
+        // The source lands on columns 1 .. 8.
+        const bool blitted = c >= 1 && c <= 8 && !(row == 0 && (c == 2 || c == 3));
+        ASSERT_EQ(rec.calls[i].load(), blitted ? 1 : 0) << c << "," << row << " limit " << n;
+        if (blitted) {
+          EXPECT_EQ(rec.sums[i], HookTileSum(dst.Tile(c, row))) << c << "," << row;
+        }
+      }
+    }
+    EXPECT_EQ(dst.Tile(3, 0), nullptr) << "the fold makes no tile";
+  }
+}
+
 }  // namespace
 }  // namespace kelm
