@@ -81,6 +81,9 @@ constexpr int kCoverageBand = 128;
 
 void RasterCoverageBand(void* job) {
   auto* band = static_cast<TCoverageBand*>(GetTaskFuncParam(job));
+  // Cleared here, so the first touch of the band's new pages runs on every worker at once.
+  std::memset(static_cast<void*>(band->rows.Pixels()), 0,
+              size_t(band->rows.BytesPerRow()) * size_t(band->rows.Height()));
   for (const TContours& copy : *band->copies) {
     TContours moved = copy;
     for (TFillPoints& contour : moved) {
@@ -90,18 +93,31 @@ void RasterCoverageBand(void* job) {
   }
 }
 
-// The band's cells that hold coverage copied into the canvas-sized image.
+// The one value of the band's n x h pixels from column x0, or -1 when they differ.
+int UniformCell(const CImage8& rows, int x0, int n, int h) {
+  const TBpp8* first = rows.PixelAddress(x0, 0);
+  for (int i = 1; i < n; ++i) {
+    if (first[i].v != first[0].v) return -1;
+  }
+  for (int y = 1; y < h; ++y) {
+    if (std::memcmp(rows.PixelAddress(x0, y), first, size_t(n)) != 0) return -1;
+  }
+  return first[0].v;
+}
+
+// The band's cells that hold coverage copied into the canvas-sized image. A whole cell of one
+// value becomes a flat cell: the blend then fills it without a tile of the layer's own.
 void StoreCoverageBand(T8& coverage, const TCoverageBand& band) {
   const int w = band.rows.Width(), h = band.rows.Height();
   const int row = band.top / kCoverageBand;
   for (int x0 = 0; x0 < w; x0 += kCoverageBand) {
     const int n = std::min(kCoverageBand, w - x0);
-    bool any = false;
-    for (int y = 0; y < h && !any; ++y) {
-      const TBpp8* p = band.rows.PixelAddress(x0, y);
-      for (int i = 0; i < n && !any; ++i) any = p[i].v != 0;
+    const int uniform = UniformCell(band.rows, x0, n, h);
+    if (uniform == 0) continue;
+    if (uniform > 0 && n == kCoverageBand && h == kCoverageBand) {
+      coverage.SetTileColor(x0 / kCoverageBand, row, TBpp8{uint8_t(uniform)});
+      continue;
     }
-    if (!any) continue;
     CImage8* tile = coverage.TileAlloc(x0 / kCoverageBand, row);
     if (tile == nullptr) continue;
     for (int y = 0; y < h; ++y) {
@@ -149,7 +165,6 @@ void RasterShapeCopies(CDizovEngine* e, T8& coverage, const TShapeRaster& shape,
     b.value = uint8_t(opacity);
     b.top = (first + int(k)) * kCoverageBand;
     if (!b.rows.Resize(coverage.Width(), std::min(kCoverageBand, h - b.top))) return;
-    std::memset(static_cast<void*>(b.rows.Pixels()), 0, size_t(b.rows.BytesPerRow()) * size_t(b.rows.Height()));
     jobs.push_back(&b);
   }
   NRunInfo run(RasterCoverageBand);
