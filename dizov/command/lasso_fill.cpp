@@ -92,23 +92,31 @@ void BuildWalls(const Img& image, T1& walls, const NRECT& r, Open open) {
   }
 }
 
-// The flood's cells moved out of the scratch image: or-ed into done, and into output when the
-// area is kept. The kernels write only tiles, so the scratch's flat cells stay 0.
-void TakeArea(T8& area, T8& done, T8* output) {
-  const NRECT r = area.ColoredRect();
+// The flood's pixels (all inside written) moved out of the scratch image: or-ed into done, and
+// into output when the area is kept. The kernels write only tiles, so the scratch's flat cells
+// stay 0. Only the written rows and columns of each tile are read: a flood is mostly a small part
+// of one cell.
+void TakeArea(T8& area, const NRECT& written, T8& done, T8* output) {
+  const NRECT bounds(0, 0, area.Width(), area.Height());
+  const NRECT r = NRECT::And(&written, &bounds);
   if (r.width <= 0 || r.height <= 0) return;
-  constexpr size_t kCellBytes = size_t(kLassoCell) * kLassoCell;
   for (int row = r.y / kLassoCell; row <= (r.Bottom() - 1) / kLassoCell; ++row) {
+    const int y0 = std::max(r.y, row * kLassoCell) - row * kLassoCell;
+    const int y1 = std::min(r.Bottom(), (row + 1) * kLassoCell) - row * kLassoCell;
     for (int col = r.x / kLassoCell; col <= (r.Right() - 1) / kLassoCell; ++col) {
       const CImage8* tile = area.Tile(col, row);
       if (tile == nullptr) continue;
-      const TBpp8* from = tile->Pixels();
+      const int x0 = std::max(r.x, col * kLassoCell) - col * kLassoCell;
+      const int n = std::min(r.Right(), (col + 1) * kLassoCell) - col * kLassoCell - x0;
       for (T8* into : {&done, output}) {
         if (into == nullptr) continue;
         CImage8* to = into->TileAlloc(col, row);
         if (to == nullptr) continue;
-        TBpp8* p = to->Pixels();
-        for (size_t i = 0; i < kCellBytes; ++i) p[i].v |= from[i].v;
+        for (int y = y0; y < y1; ++y) {
+          const TBpp8* from = tile->PixelAddress(x0, y);
+          TBpp8* p = to->PixelAddress(x0, y);
+          for (int i = 0; i < n; ++i) p[i].v |= from[i].v;
+        }
       }
       area.ClearTile(col, row);
     }
@@ -133,14 +141,15 @@ int FindClosedAreas(T8& output, T1& walls, const T8& lasso, const NRECT& search,
   for (int pass = gap > 0 ? 0 : 1; pass < 2; ++pass) {
     const bool gapPass = pass == 0;
     DizovBench()->Begin(gapPass ? BENCH_CLOSED_BUCKET : BENCH_CLOSED_BUCKET2);
+    // Counted here and added once: a call per start costs more than the gap pass's scan.
+    int starts = 0;
     for (int y = search.y; y < search.Bottom(); ++y) {
       for (int x = search.x; x < search.Right(); ++x) {
         if (done.PixelGet(x, y).v != 0 || lasso.PixelGet(x, y).v == 0 ||
             walls.PixelGet(x, y).v != 0) {
           continue;
         }
-        DizovBench()->Inc(gapPass ? BENCH_CLOSED_BUCKET_TIMES : BENCH_CLOSED_BUCKET2_TIMES);
-        ++floods;
+        ++starts;
         // The gap pass stops at the gap walls before it writes a pixel: a start on them fills
         // nothing, and the plain pass reaches them.
         if (gapPass && bank.PixelGet(x, y).v != 0) continue;
@@ -152,9 +161,11 @@ int FindClosedAreas(T8& output, T1& walls, const T8& lasso, const NRECT& search,
         }
         const int filled = result.count + result.bankCount;
         const bool keep = !result.leak && (filled > CEventFillLassoMisc::kSmallArea || !skipSmall);
-        TakeArea(area, done, keep ? &output : nullptr);
+        TakeArea(area, result.written, done, keep ? &output : nullptr);
       }
     }
+    floods += starts;
+    DizovBench()->Inc(gapPass ? BENCH_CLOSED_BUCKET_TIMES : BENCH_CLOSED_BUCKET2_TIMES, starts);
     DizovBench()->End(gapPass ? BENCH_CLOSED_BUCKET : BENCH_CLOSED_BUCKET2);
   }
   if (all) {
