@@ -16,6 +16,7 @@
 #include "kelm/base/math_catmull.h"
 #include "kelm/fill/dizov_bucket_leak.h"
 #include "kelm/fill/fill_bucket_leak.h"
+#include "kelm/fill/fill_bucket_rows.h"
 #include "kelm/fill/fill_polygon.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/blt_info.h"
@@ -144,15 +145,18 @@ int FindClosedAreas(T8& output, T1& walls, const T8& lasso, const NRECT& search,
     // Counted here and added once: a call per start costs more than the gap pass's scan.
     int starts = 0;
     for (int y = search.y; y < search.Bottom(); ++y) {
+      // Row readers; done's is read again after each flood, which may give it new tiles.
+      const bucket_detail::CTileLine<T8> lassoLine(&lasso, y);
+      const bucket_detail::CTileLine<T1> wallLine(&walls, y), bankLine(&bank, y);
+      bucket_detail::CTileLine<T8> doneLine(&done, y);
       for (int x = search.x; x < search.Right(); ++x) {
-        if (done.PixelGet(x, y).v != 0 || lasso.PixelGet(x, y).v == 0 ||
-            walls.PixelGet(x, y).v != 0) {
+        if (doneLine.Get(x).v != 0 || lassoLine.Get(x).v == 0 || wallLine.Get(x).v != 0) {
           continue;
         }
         ++starts;
         // The gap pass stops at the gap walls before it writes a pixel: a start on them fills
         // nothing, and the plain pass reaches them.
-        if (gapPass && bank.PixelGet(x, y).v != 0) continue;
+        if (gapPass && bankLine.Get(x).v != 0) continue;
         CBucketResult result;
         if (gapPass) {
           FillBucketLassoLeak2(x, y, walls, area, lasso, bank, value, tolerance, result);
@@ -162,6 +166,7 @@ int FindClosedAreas(T8& output, T1& walls, const T8& lasso, const NRECT& search,
         const int filled = result.count + result.bankCount;
         const bool keep = !result.leak && (filled > CEventFillLassoMisc::kSmallArea || !skipSmall);
         TakeArea(area, result.written, done, keep ? &output : nullptr);
+        doneLine = bucket_detail::CTileLine<T8>(&done, y);
       }
     }
     floods += starts;
