@@ -1,6 +1,7 @@
 #include "dizov/command/lasso_fill.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "dizov/command/fill_coverage.h"
 #include "dizov/command/shape_fill.h"
@@ -83,9 +84,17 @@ void BuildWalls(const Img& image, T1& walls, const NRECT& r, Open open) {
         continue;
       }
       for (int y = cell.y; y < cell.Bottom(); ++y) {
-        for (int x = cell.x; x < cell.Right(); ++x) {
-          if (!open(tile->PixelGet(x % kLassoCell, y % kLassoCell))) {
-            walls.PixelSet(x, y, TBpp1{1});
+        if constexpr (std::is_same_v<typename Img::PixelType, TBpp1>) {
+          for (int x = cell.x; x < cell.Right(); ++x) {
+            if (!open(tile->PixelGet(x % kLassoCell, y % kLassoCell))) {
+              walls.PixelSet(x, y, TBpp1{1});
+            }
+          }
+        } else {
+          // The tile's row read straight, not pixel by pixel through the tile.
+          const auto* p = tile->PixelAddress(cell.x % kLassoCell, y % kLassoCell);
+          for (int i = 0; i < cell.width; ++i) {
+            if (!open(p[i])) walls.PixelSet(cell.x + i, y, TBpp1{1});
           }
         }
       }
