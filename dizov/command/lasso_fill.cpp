@@ -1,6 +1,7 @@
 #include "dizov/command/lasso_fill.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "dizov/command/fill_coverage.h"
@@ -103,9 +104,9 @@ void BuildWalls(const Img& image, T1& walls, const NRECT& r, Open open) {
 }
 
 // The flood's pixels (all inside written) moved out of the scratch image: or-ed into done, and
-// into output when the area is kept. The kernels write only tiles, so the scratch's flat cells
-// stay 0. Only the written rows and columns of each tile are read: a flood is mostly a small part
-// of one cell.
+// into output when the area is kept, then cleared. Only the written rows and columns of each
+// tile are touched: a flood is mostly a small part of one cell. The scratch keeps its tiles,
+// all 0 again, for the next floods; a new tile for each of them cost more than its flood.
 void TakeArea(T8& area, const NRECT& written, T8& done, T8* output) {
   const NRECT bounds(0, 0, area.Width(), area.Height());
   const NRECT r = NRECT::And(&written, &bounds);
@@ -114,7 +115,7 @@ void TakeArea(T8& area, const NRECT& written, T8& done, T8* output) {
     const int y0 = std::max(r.y, row * kLassoCell) - row * kLassoCell;
     const int y1 = std::min(r.Bottom(), (row + 1) * kLassoCell) - row * kLassoCell;
     for (int col = r.x / kLassoCell; col <= (r.Right() - 1) / kLassoCell; ++col) {
-      const CImage8* tile = area.Tile(col, row);
+      CImage8* tile = area.Tile(col, row);
       if (tile == nullptr) continue;
       const int x0 = std::max(r.x, col * kLassoCell) - col * kLassoCell;
       const int n = std::min(r.Right(), (col + 1) * kLassoCell) - col * kLassoCell - x0;
@@ -128,7 +129,9 @@ void TakeArea(T8& area, const NRECT& written, T8& done, T8* output) {
           for (int i = 0; i < n; ++i) p[i].v |= from[i].v;
         }
       }
-      area.ClearTile(col, row);
+      for (int y = y0; y < y1; ++y) {
+        std::memset(static_cast<void*>(tile->PixelAddress(x0, y)), 0, size_t(n));
+      }
     }
   }
 }
