@@ -1,6 +1,8 @@
 #include "dizov/command/lasso_fill.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "dizov/command/fill_coverage.h"
 #include "dizov/command/shape_fill.h"
@@ -16,6 +18,7 @@
 #include "kelm/base/math_catmull.h"
 #include "kelm/fill/dizov_bucket_leak.h"
 #include "kelm/fill/fill_bucket_leak.h"
+#include "kelm/fill/fill_bucket_rows.h"
 #include "kelm/fill/fill_polygon.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/blt_info.h"
@@ -82,9 +85,17 @@ void BuildWalls(const Img& image, T1& walls, const NRECT& r, Open open) {
         continue;
       }
       for (int y = cell.y; y < cell.Bottom(); ++y) {
-        for (int x = cell.x; x < cell.Right(); ++x) {
-          if (!open(tile->PixelGet(x % kLassoCell, y % kLassoCell))) {
-            walls.PixelSet(x, y, TBpp1{1});
+        if constexpr (std::is_same_v<typename Img::PixelType, TBpp1>) {
+          for (int x = cell.x; x < cell.Right(); ++x) {
+            if (!open(tile->PixelGet(x % kLassoCell, y % kLassoCell))) {
+              walls.PixelSet(x, y, TBpp1{1});
+            }
+          }
+        } else {
+          // The tile's row read straight, not pixel by pixel through the tile.
+          const auto* p = tile->PixelAddress(cell.x % kLassoCell, y % kLassoCell);
+          for (int i = 0; i < cell.width; ++i) {
+            if (!open(p[i])) walls.PixelSet(cell.x + i, y, TBpp1{1});
           }
         }
       }
@@ -92,25 +103,35 @@ void BuildWalls(const Img& image, T1& walls, const NRECT& r, Open open) {
   }
 }
 
-// The flood's cells moved out of the scratch image: or-ed into done, and into output when the
-// area is kept. The kernels write only tiles, so the scratch's flat cells stay 0.
-void TakeArea(T8& area, T8& done, T8* output) {
-  const NRECT r = area.ColoredRect();
+// The flood's pixels (all inside written) moved out of the scratch image: or-ed into done, and
+// into output when the area is kept, then cleared. Only the written rows and columns of each
+// tile are touched: a flood is mostly a small part of one cell. The scratch keeps its tiles,
+// all 0 again, for the next floods; a new tile for each of them cost more than its flood.
+void TakeArea(T8& area, const NRECT& written, T8& done, T8* output) {
+  const NRECT bounds(0, 0, area.Width(), area.Height());
+  const NRECT r = NRECT::And(&written, &bounds);
   if (r.width <= 0 || r.height <= 0) return;
-  constexpr size_t kCellBytes = size_t(kLassoCell) * kLassoCell;
   for (int row = r.y / kLassoCell; row <= (r.Bottom() - 1) / kLassoCell; ++row) {
+    const int y0 = std::max(r.y, row * kLassoCell) - row * kLassoCell;
+    const int y1 = std::min(r.Bottom(), (row + 1) * kLassoCell) - row * kLassoCell;
     for (int col = r.x / kLassoCell; col <= (r.Right() - 1) / kLassoCell; ++col) {
-      const CImage8* tile = area.Tile(col, row);
+      CImage8* tile = area.Tile(col, row);
       if (tile == nullptr) continue;
-      const TBpp8* from = tile->Pixels();
+      const int x0 = std::max(r.x, col * kLassoCell) - col * kLassoCell;
+      const int n = std::min(r.Right(), (col + 1) * kLassoCell) - col * kLassoCell - x0;
       for (T8* into : {&done, output}) {
         if (into == nullptr) continue;
         CImage8* to = into->TileAlloc(col, row);
         if (to == nullptr) continue;
-        TBpp8* p = to->Pixels();
-        for (size_t i = 0; i < kCellBytes; ++i) p[i].v |= from[i].v;
+        for (int y = y0; y < y1; ++y) {
+          const TBpp8* from = tile->PixelAddress(x0, y);
+          TBpp8* p = to->PixelAddress(x0, y);
+          for (int i = 0; i < n; ++i) p[i].v |= from[i].v;
+        }
       }
-      area.ClearTile(col, row);
+      for (int y = y0; y < y1; ++y) {
+        std::memset(static_cast<void*>(tile->PixelAddress(x0, y)), 0, size_t(n));
+      }
     }
   }
 }
@@ -133,17 +154,21 @@ int FindClosedAreas(T8& output, T1& walls, const T8& lasso, const NRECT& search,
   for (int pass = gap > 0 ? 0 : 1; pass < 2; ++pass) {
     const bool gapPass = pass == 0;
     DizovBench()->Begin(gapPass ? BENCH_CLOSED_BUCKET : BENCH_CLOSED_BUCKET2);
+    // Counted here and added once: a call per start costs more than the gap pass's scan.
+    int starts = 0;
     for (int y = search.y; y < search.Bottom(); ++y) {
+      // Row readers; done's is read again after each flood, which may give it new tiles.
+      const bucket_detail::CTileLine<T8> lassoLine(&lasso, y);
+      const bucket_detail::CTileLine<T1> wallLine(&walls, y), bankLine(&bank, y);
+      bucket_detail::CTileLine<T8> doneLine(&done, y);
       for (int x = search.x; x < search.Right(); ++x) {
-        if (done.PixelGet(x, y).v != 0 || lasso.PixelGet(x, y).v == 0 ||
-            walls.PixelGet(x, y).v != 0) {
+        if (doneLine.Get(x).v != 0 || lassoLine.Get(x).v == 0 || wallLine.Get(x).v != 0) {
           continue;
         }
-        DizovBench()->Inc(gapPass ? BENCH_CLOSED_BUCKET_TIMES : BENCH_CLOSED_BUCKET2_TIMES);
-        ++floods;
+        ++starts;
         // The gap pass stops at the gap walls before it writes a pixel: a start on them fills
         // nothing, and the plain pass reaches them.
-        if (gapPass && bank.PixelGet(x, y).v != 0) continue;
+        if (gapPass && bankLine.Get(x).v != 0) continue;
         CBucketResult result;
         if (gapPass) {
           FillBucketLassoLeak2(x, y, walls, area, lasso, bank, value, tolerance, result);
@@ -152,9 +177,12 @@ int FindClosedAreas(T8& output, T1& walls, const T8& lasso, const NRECT& search,
         }
         const int filled = result.count + result.bankCount;
         const bool keep = !result.leak && (filled > CEventFillLassoMisc::kSmallArea || !skipSmall);
-        TakeArea(area, done, keep ? &output : nullptr);
+        TakeArea(area, result.written, done, keep ? &output : nullptr);
+        doneLine = bucket_detail::CTileLine<T8>(&done, y);
       }
     }
+    floods += starts;
+    DizovBench()->Inc(gapPass ? BENCH_CLOSED_BUCKET_TIMES : BENCH_CLOSED_BUCKET2_TIMES, starts);
     DizovBench()->End(gapPass ? BENCH_CLOSED_BUCKET : BENCH_CLOSED_BUCKET2);
   }
   if (all) {

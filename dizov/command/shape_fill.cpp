@@ -74,38 +74,55 @@ struct TCoverageBand {
   const CPolygonInfo* info = nullptr;
   uint8_t value = 0;
   int top = 0;
-  CImage8 rows;
+  CImage8* rows = nullptr;
 };
 
 constexpr int kCoverageBand = 128;
 
 void RasterCoverageBand(void* job) {
   auto* band = static_cast<TCoverageBand*>(GetTaskFuncParam(job));
+  // Cleared here, so the first touch of the band's new pages runs on every worker at once.
+  std::memset(static_cast<void*>(band->rows->Pixels()), 0,
+              size_t(band->rows->BytesPerRow()) * size_t(band->rows->Height()));
   for (const TContours& copy : *band->copies) {
     TContours moved = copy;
     for (TFillPoints& contour : moved) {
       for (CVector2<double>& p : contour) p.y -= band->top;
     }
-    FillPolygon(band->info, &band->rows, moved, TBpp8{band->value}, 255);
+    FillPolygon(band->info, band->rows, moved, TBpp8{band->value}, 255);
   }
 }
 
-// The band's cells that hold coverage copied into the canvas-sized image.
+// The one value of the band's n x h pixels from column x0, or -1 when they differ.
+int UniformCell(const CImage8& rows, int x0, int n, int h) {
+  const TBpp8* first = rows.PixelAddress(x0, 0);
+  for (int i = 1; i < n; ++i) {
+    if (first[i].v != first[0].v) return -1;
+  }
+  for (int y = 1; y < h; ++y) {
+    if (std::memcmp(rows.PixelAddress(x0, y), first, size_t(n)) != 0) return -1;
+  }
+  return first[0].v;
+}
+
+// The band's cells that hold coverage copied into the canvas-sized image. A whole cell of one
+// value becomes a flat cell: the blend then fills it without a tile of the layer's own.
 void StoreCoverageBand(T8& coverage, const TCoverageBand& band) {
-  const int w = band.rows.Width(), h = band.rows.Height();
+  const CImage8& rows = *band.rows;
+  const int w = rows.Width(), h = rows.Height();
   const int row = band.top / kCoverageBand;
   for (int x0 = 0; x0 < w; x0 += kCoverageBand) {
     const int n = std::min(kCoverageBand, w - x0);
-    bool any = false;
-    for (int y = 0; y < h && !any; ++y) {
-      const TBpp8* p = band.rows.PixelAddress(x0, y);
-      for (int i = 0; i < n && !any; ++i) any = p[i].v != 0;
+    const int uniform = UniformCell(rows, x0, n, h);
+    if (uniform == 0) continue;
+    if (uniform > 0 && n == kCoverageBand && h == kCoverageBand) {
+      coverage.SetTileColor(x0 / kCoverageBand, row, TBpp8{uint8_t(uniform)});
+      continue;
     }
-    if (!any) continue;
     CImage8* tile = coverage.TileAlloc(x0 / kCoverageBand, row);
     if (tile == nullptr) continue;
     for (int y = 0; y < h; ++y) {
-      std::memcpy(static_cast<void*>(tile->PixelAddress(0, y)), band.rows.PixelAddress(x0, y), size_t(n));
+      std::memcpy(static_cast<void*>(tile->PixelAddress(0, y)), rows.PixelAddress(x0, y), size_t(n));
     }
   }
 }
@@ -140,21 +157,28 @@ void RasterShapeCopies(CDizovEngine* e, T8& coverage, const TShapeRaster& shape,
   const int h = coverage.Height();
   const int first = std::max(0, int(std::floor(top)) - 1) / kCoverageBand;
   const int last = std::min(h - 1, int(std::min(bottom, double(h))) + 1) / kCoverageBand;
-  std::vector<TCoverageBand> bands(size_t(std::max(0, last - first + 1)));
+  // The bands run in rounds of one per thread, each round's rows reused by the next: a
+  // canvas-wide band of new memory costs its first touch of every page.
+  const int bandCount = std::max(0, last - first + 1);
+  std::vector<CImage8> rows(size_t(std::min(bandCount, std::max(1, NMaxThread()))));
+  std::vector<TCoverageBand> bands(rows.size());
   std::vector<void*> jobs;
-  for (size_t k = 0; k < bands.size(); ++k) {
-    TCoverageBand& b = bands[k];
-    b.copies = &copies;
-    b.info = &info;
-    b.value = uint8_t(opacity);
-    b.top = (first + int(k)) * kCoverageBand;
-    if (!b.rows.Resize(coverage.Width(), std::min(kCoverageBand, h - b.top))) return;
-    std::memset(static_cast<void*>(b.rows.Pixels()), 0, size_t(b.rows.BytesPerRow()) * size_t(b.rows.Height()));
-    jobs.push_back(&b);
-  }
   NRunInfo run(RasterCoverageBand);
-  NRun(&run, jobs);
-  for (const TCoverageBand& b : bands) StoreCoverageBand(coverage, b);
+  for (int k0 = 0; k0 < bandCount; k0 += int(rows.size())) {
+    jobs.clear();
+    for (size_t j = 0; j < rows.size() && k0 + int(j) < bandCount; ++j) {
+      TCoverageBand& b = bands[j];
+      b.copies = &copies;
+      b.info = &info;
+      b.value = uint8_t(opacity);
+      b.top = (first + k0 + int(j)) * kCoverageBand;
+      b.rows = &rows[j];
+      if (!rows[j].Resize(coverage.Width(), std::min(kCoverageBand, h - b.top))) return;
+      jobs.push_back(&b);
+    }
+    NRun(&run, jobs);
+    for (size_t j = 0; j < jobs.size(); ++j) StoreCoverageBand(coverage, bands[j]);
+  }
 }
 
 void RasterPath(CDizovEvent* ev, const TShapeTarget& t, const TShapeRaster& shape, TBpp32 colour,

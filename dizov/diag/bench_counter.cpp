@@ -17,9 +17,9 @@ void TDizovBenchCell::End() {
                   std::memory_order_relaxed);
 }
 
-void TDizovBenchCell::Inc() {
-  ms.fetch_add(1, std::memory_order_relaxed);
-  clock.fetch_add(1, std::memory_order_relaxed);
+void TDizovBenchCell::Inc(int64_t n) {
+  ms.fetch_add(n, std::memory_order_relaxed);
+  clock.fetch_add(n, std::memory_order_relaxed);
 }
 
 }  // namespace kelm

@@ -145,8 +145,8 @@ struct TDizovBenchCell {
   [[gnu::cold]] void Begin();
   // Adds the spans since the start values (or since 0 when Begin never ran).
   [[gnu::cold]] void End();
-  // Both sums grow by one.
-  [[gnu::cold]] void Inc();
+  // Both sums grow by n.
+  [[gnu::cold]] void Inc(int64_t n = 1);
   // The sums only; the start values stay.
   void Clear() {
     ms.store(0, std::memory_order_relaxed);
@@ -174,9 +174,9 @@ class CDizovBench {
   void End(int i) {
     if (Counts(i)) cells_[i].End();
   }
-  // Both sums grow by one.
-  void Inc(int i) {
-    if (Counts(i)) cells_[i].Inc();
+  // Both sums grow by n (a loop counts locally and adds once).
+  void Inc(int i, int64_t n = 1) {
+    if (Counts(i)) cells_[i].Inc(n);
   }
 
   // Whatever the state; 0 for an index outside 0..90.

@@ -41,6 +41,7 @@ struct CBucketResult {
   bool leak = false;      // the region met a pixel outside its allowed area (leak and lasso)
   int32_t count = 0;      // pixels written by the span pass
   int32_t bankCount = 0;  // pixels written by the second pass of FillBucketLassoLeak2
+  NRECT written;          // the lasso kernels grow it by the bounds of the pixels they write
 };
 
 void BucketPushSeed(std::vector<NPOS>& seeds, int x, int y);

@@ -176,7 +176,8 @@ namespace {
 // the scans and are collected into bankSeeds.
 template <class TS, class TD, class TL, class TB>
 void LassoPass(int x, int y, TS& src, TD& dst, TL& lasso, const TB* bank, TBpp8 value,
-               std::vector<NPOS>& bankSeeds, bool& leak, bool& border, int64_t& count) {
+               std::vector<NPOS>& bankSeeds, bool& leak, bool& border, int64_t& count,
+               NRECT& written) {
   const int w = src.Width();
   const int h = src.Height();
   const uint8_t s = src.PixelGet(x, y).v & 1;
@@ -240,6 +241,8 @@ void LassoPass(int x, int y, TS& src, TD& dst, TL& lasso, const TB* bank, TBpp8 
     if (l + 1 <= r - 1) {
       dst.DrawXLine(l + 1, r - 1, sy, value, 255);
       count += r - l - 1;
+      const NRECT span(l + 1, sy, r - l - 1, 1);
+      written.Add(&span);
     }
   }
 }
@@ -254,7 +257,8 @@ bool FillBucketLasso(int x, int y, TS& src, TD& dst, TL& lasso, TBpp8 value, int
   bool leak = false;
   bool border = false;
   int64_t count = 0;
-  LassoPass<TS, TD, TL, T1>(x, y, src, dst, lasso, nullptr, value, unused, leak, border, count);
+  LassoPass<TS, TD, TL, T1>(x, y, src, dst, lasso, nullptr, value, unused, leak, border, count,
+                            result.written);
   result.leak = result.leak || leak;
   result.border = result.border || border;
   result.count = static_cast<int32_t>(result.count + count);
@@ -269,7 +273,7 @@ bool FillBucketLassoLeak2(int x, int y, TS& src, TD& dst, TL& lasso, TB& bank, T
   bool leak = false;
   bool border = false;
   int64_t count = 0;
-  LassoPass(x, y, src, dst, lasso, &bank, value, bankSeeds, leak, border, count);
+  LassoPass(x, y, src, dst, lasso, &bank, value, bankSeeds, leak, border, count, result.written);
   int64_t bankCount = 0;
   if (!leak) {
     // The bank pixels met, grown through the bank; the list holds duplicates, each costing a
@@ -309,6 +313,8 @@ bool FillBucketLassoLeak2(int x, int y, TS& src, TD& dst, TL& lasso, TB& bank, T
       if (l + 1 <= r - 1) {
         dst.DrawXLine(l + 1, r - 1, by, value, 255);
         bankCount += r - l - 1;
+        const NRECT span(l + 1, by, r - l - 1, 1);
+        result.written.Add(&span);
       }
     }
   }

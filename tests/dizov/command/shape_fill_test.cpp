@@ -480,6 +480,77 @@ TEST(ShapeFill, SymmetryCopiesBlendInTurn) {
   }
 }
 
+// Whole cells of one coverage value are stored flat: at every depth and into a mask, the ellipse
+// leaves the pixels (and the undo) that the same coverage held wholly in tiles leaves. The
+// ellipse has cells fully covered, cells on its edge, and empty cells, cut ones among them, at
+// the canvas' right and bottom edges; half the layer holds pixels already.
+TEST(ShapeFill, FlatCellsFillAsTiles) {
+  constexpr int kFlatW = 700, kFlatH = 600;
+  constexpr uint8_t kFlatOpacity = 200;
+  const TBpp32 colour = C32(0xFF2080C0u);
+  // The ellipse's coverage with every coloured cell a tile; counts the kinds of cells.
+  int full = 0, edge = 0, empty = 0;
+  const auto tiled = [&](T8& tiles) {
+    full = edge = empty = 0;
+    CShape s;
+    s.Ellipse(300, 250.25, 520, 440, 0);
+    if (!tiles.Resize(kFlatW, kFlatH)) return;
+    CPolygonInfo info(true);
+    FillPolygon(&info, &tiles, Points(s.vertices), TBpp8{kFlatOpacity}, 255);
+    for (int r = 0; r < tiles.Rows(); ++r) {
+      for (int c = 0; c < tiles.Columns(); ++c) {
+        if (tiles.Tile(c, r) == nullptr && tiles.Color(c, r).v == 0) {
+          ++empty;
+          continue;
+        }
+        const CImage8* t = tiles.TileAlloc(c, r);
+        bool uniform = t != nullptr;
+        for (int y = 0; y < 128 && uniform; ++y) {
+          for (int x = 0; x < 128 && uniform; ++x) uniform = t->PixelGet(x, y).v == kFlatOpacity;
+        }
+        ++(uniform ? full : edge);
+      }
+    }
+  };
+  const auto background = [](CDizovLayer* l) {
+    const NRECT half(0, 0, kFlatW, kFlatH / 2);
+    if (l->Is1Bpp()) Paint(l->img1, half, TBpp1{1});
+    if (l->Is8Bpp()) Paint(l->img8, half, TBpp8{90});
+    if (l->Is32Bpp()) Paint(l->img32, half, C32(0x80336699u));
+    if (l->Is64Bpp()) Paint(l->img64, half, TBpp64::FromValue(0x8000'3300'6600'9900u));
+  };
+  struct Case {
+    const char* name;
+    TLayerType kind;
+    bool mask;
+  };
+  const Case cases[] = {{"1-bit", LAYER_1BPP, false},
+                        {"8-bit", LAYER_8BPP, false},
+                        {"32-bit", LAYER_32BPP, false},
+                        {"64-bit", LAYER_64BPP, false},
+                        {"32-bit mask", LAYER_32BPP, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AreaDoc want(kFlatW, kFlatH, {{c.kind}}), got(kFlatW, kFlatH, {{c.kind}});
+    for (AreaDoc* d : {&want, &got}) {
+      background(d->Active());
+      if (c.mask) d->Active()->CreateMask();
+      d->e->UpdateCopy();
+      d->Control().fillAA = true;
+    }
+    const std::vector<uint64_t> before = got.LayerState();
+    T8 coverage;
+    tiled(coverage);
+    ASSERT_GT(full, 0);
+    ASSERT_GT(edge, 0);
+    ASSERT_GT(empty, 0);
+    cmd::FillThroughCoverage(want.ev, want.Active(), coverage, colour);
+    cmd::EventFillEllipse(got.ev, 40, 30.25, 520, 440, 520, 440, colour, kFlatOpacity);
+    EXPECT_EQ(got.LayerState(), want.LayerState());
+    got.UndoRedoRoundTrip(before);
+  }
+}
+
 // The coverage is drawn in bands of 128 rows on the job runner; at every thread limit it is the
 // serial fill of the whole outline into the canvas-sized coverage, copy after copy, pixel for
 // pixel: ellipses and turned rectangles anti-aliased or hard, a ring of two contours, a

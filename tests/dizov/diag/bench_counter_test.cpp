@@ -80,6 +80,9 @@ TEST_F(DizovBenchTest, SpansSumTicksAndClocksAndIncAddsOneToBoth) {
   for (int k = 0; k < 3; ++k) bench_->Inc(33);
   EXPECT_EQ(bench_->Ms(33), 3);
   EXPECT_EQ(bench_->Clock(33), 3);
+  bench_->Inc(33, 40);  // a count gathered locally, added at once
+  EXPECT_EQ(bench_->Ms(33), 43);
+  EXPECT_EQ(bench_->Clock(33), 43);
   Sums only(*bench_);
   only.ms[17] = only.ms[33] = 0;
   only.clock[17] = only.clock[33] = 0;

@@ -170,6 +170,7 @@ TEST(FillBucketLasso, EnclosedRegionDoesNotLeak) {
   EXPECT_FALSE(result.leak);
   EXPECT_FALSE(result.border);
   EXPECT_EQ(result.count, 6);
+  EXPECT_EQ(result.written, NRECT(2, 2, 3, 2));
   // The outside region reaches the lasso's outline.
   T8 dst2;
   dst2.Resize(10, 6);
@@ -188,6 +189,7 @@ TEST(FillBucketLasso, EnclosedRegionDoesNotLeak) {
   EXPECT_FALSE(frame.leak);
   EXPECT_TRUE(frame.border);
   EXPECT_EQ(frame.count, 60 - 14 - 6);
+  EXPECT_EQ(frame.written, NRECT(0, 0, 10, 6));
 }
 
 TEST(FillBucketLassoLeak2, SecondPassOnlyWithoutLeak) {
@@ -280,6 +282,14 @@ TEST(FillBucketLassoLeak2, BankRowsAreReachedFromAboveOrBelowOnly) {
                                                      r.filled[3]}))
         << r.what;
     EXPECT_EQ(result.bankCount, r.bankCount) << r.what;
+    // The bounds of what both passes wrote.
+    NRECT drawn;
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        if (dst.PixelGet(x, y).v != 0) drawn.Add(x, y);
+      }
+    }
+    EXPECT_EQ(result.written, drawn) << r.what;
   }
 }
 
