@@ -151,8 +151,12 @@ class CDizovProjectView {
   // Thumbnail, size, resolution and comic template of the page's document. A page whose file
   // is missing becomes empty and sets *missing.
   void UpdateThumbnail(int index, bool* missing);
-  // Every page; returns the page count.
+  // Every page, on several threads, leaving what reading them in page order leaves; returns the
+  // page count. A page failing with an error ends it there: the later pages keep their state,
+  // and the error is passed on.
   int UpdateThumbnail(bool* missing);
+  // Tests only: UpdateThumbnail of page index throws, as a failed read would (-1: none).
+  static void SetThumbnailThrowForTest(int index);
   // sourceThumb becomes the image; thumb the image fitted into the panel's row.
   void SetThumbnail(CDizovPage* page, const CImage32* image) const;
   // Side of the square a panel thumbnail fits in.
