@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <stdexcept>
 #include <vector>
 
 #include "dizov/file/vli_document_info.h"
@@ -21,11 +20,13 @@ namespace kelm {
 
 namespace {
 
-std::atomic<int> g_thumbnailThrowForTest{-1};
+std::atomic<CDizovProjectView::TThumbnailHook> g_thumbnailHook{nullptr};
 
 }  // namespace
 
-void CDizovProjectView::SetThumbnailThrowForTest(int index) { g_thumbnailThrowForTest.store(index); }
+CDizovProjectView::TThumbnailHook CDizovProjectView::SetThumbnailHookForTest(TThumbnailHook hook) {
+  return g_thumbnailHook.exchange(hook);
+}
 
 int CDizovProjectView::RowPixels() const { return CDizov::MagInt(rowHeight); }
 
@@ -50,7 +51,7 @@ void CDizovProjectView::SetThumbnail(CDizovPage* page, const CImage32* image) co
 void CDizovProjectView::UpdateThumbnail(int index, bool* missing) {
   CDizovPage* page = Page(index);
   if (page == nullptr || !page->Exists()) return;
-  if (index == g_thumbnailThrowForTest.load()) throw std::runtime_error("page read failed");
+  if (TThumbnailHook hook = g_thumbnailHook.load()) hook(index);
   const std::wstring file = PagePath(index);
   if (!PathExists(file)) {
     page->filename.clear();
