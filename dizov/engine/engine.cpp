@@ -61,6 +61,8 @@ void CDizovEngine::InitConstructor() {
   lc = LAYER_CHANNEL_8;
   lineCache.reset();
   lineCacheNum = 0;
+  lineBands.reset();
+  lineBandNum = 0;
   lineBuffer.reset();
   animation = std::make_unique<CDizovEngineAnimation>(this);
   timeline = std::make_unique<CDizovEngineTimeline>(this);
@@ -74,6 +76,7 @@ CDizovEngine::~CDizovEngine() {
   FreeLineCache();
   pixelCache.Clear();
   lineCache.reset();
+  lineBands.reset();
   lineBuffer.reset();
   // Companions go in the order they were made; the members below them then go in reverse
   // declaration order: density, pixelCache, the masks, the flags, the layers.
@@ -87,10 +90,7 @@ CDizovEngine::~CDizovEngine() {
 
 void CDizovEngine::FreeLineCache() {
   if (lineCache == nullptr) return;
-  for (int y = 0; y < lineCacheNum; ++y) {
-    delete[] lineCache[size_t(y)];
-    lineCache[size_t(y)] = nullptr;
-  }
+  for (int y = 0; y < lineCacheNum; ++y) lineCache[size_t(y)] = nullptr;
 }
 
 // ---- Canvas size ----
@@ -104,6 +104,8 @@ void CDizovEngine::OnResize(int w, int h) {
   merged->OnResize(w, h);
   lineCacheNum = h;
   lineCache = std::make_unique<TBpp32*[]>(size_t(h));
+  lineBands.reset();
+  lineBandNum = 0;
   lineBuffer = std::make_unique<TBpp32[]>(size_t(w));
   density.ResizeDensity(w, h);
   copy64.Resize(w, h);

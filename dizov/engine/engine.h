@@ -481,6 +481,13 @@ class CDizovEngine : public CDizovCore {
   NRECT boundRect;
   std::unique_ptr<TBpp32*[]> lineCache;
   int32_t lineCacheNum = 0;
+  // The composited bands that lineCache's rows point into, one per band of the canvas, made on
+  // first use. Emptying the cache forgets the rows but keeps the blocks for the next composite
+  // (at most one composite of the canvas): a block freed here goes back to the system, and on
+  // virtual machines faulting it in again costs more than compositing it. Resizing and
+  // destruction release them.
+  std::unique_ptr<CImage32[]> lineBands;
+  int32_t lineBandNum = 0;
   std::unique_ptr<TBpp32[]> lineBuffer;
   std::unique_ptr<CDizovEngineAnimation> animation;
   std::unique_ptr<CDizovEngineTimeline> timeline;

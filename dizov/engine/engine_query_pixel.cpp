@@ -117,8 +117,16 @@ TBpp32* CDizovEngine::CacheLine(int y, bool withSelection) {
   const CRasterizeOption o = CacheOption(*this);
   const int w = Width();
   const int top = y / kBand * kBand;
-  CImage32 band;
-  if (g_bandFailForTest.load() || !band.Resize(w, kBand)) {
+  // The band stays in lineBands and its rows are handed out in place: no copy per row, and the
+  // cache holds one block per band.
+  if (lineBands == nullptr) {
+    lineBandNum = (lineCacheNum + kBand - 1) / kBand;
+    lineBands.reset(new (std::nothrow) CImage32[size_t(lineBandNum)]);
+    if (lineBands == nullptr) lineBandNum = 0;
+  }
+  CImage32* band = y / kBand < lineBandNum ? &lineBands[size_t(y / kBand)] : nullptr;
+  if (g_bandFailForTest.load() || band == nullptr || !band->Resize(w, kBand)) {
+    if (band != nullptr) band->Free();
     // Row y alone, so that the answer is the composite and never what the buffer held before.
     CImage32 row;
     if (!row.Resize(w, 1)) return nullptr;
@@ -131,22 +139,16 @@ TBpp32* CDizovEngine::CacheLine(int y, bool withSelection) {
     std::memcpy(lineBuffer.get(), row.Pixels(), size_t(w) * sizeof(TBpp32));
     return lineBuffer.get();
   }
-  raster->RasterizeSlice(&band, nullptr, &o, y / kBand, 0);
+  raster->RasterizeSlice(band, nullptr, &o, y / kBand, 0);
   if (withSelection) {
     CBltInfo<TBpp32> tint;
     tint.type = BLT_ARGB_MOVE;
-    BltRect(&tint, band, 0, 0, *mask, 0, top, w, kBand);
+    BltRect(&tint, *band, 0, 0, *mask, 0, top, w, kBand);
   }
   for (int k = 0; k < kBand && top + k < Height(); ++k) {
-    TBpp32* line = new (std::nothrow) TBpp32[size_t(w)];
-    if (line == nullptr) continue;
-    std::memcpy(line, band.PixelAddressNC(0, k), size_t(w) * sizeof(TBpp32));
-    lineCache[size_t(top + k)] = line;
+    lineCache[size_t(top + k)] = band->PixelAddressNC(0, k);
   }
-  if (lineCache[size_t(y)] != nullptr) return lineCache[size_t(y)];
-  // The row could not be kept: hand out its pixels through the one-row buffer.
-  std::memcpy(lineBuffer.get(), band.PixelAddressNC(0, y - top), size_t(w) * sizeof(TBpp32));
-  return lineBuffer.get();
+  return lineCache[size_t(y)];
 }
 
 TBpp32 CDizovEngine::PixelGetSpoit(int x, int y, bool ignoreColor, bool ignoreDraft,

@@ -23,6 +23,18 @@ bool CVLIDocumentInfo::Open(const std::wstring& path) {
   Clear();
   TiXmlDocument doc;
   if (!VliLoadDescription(doc, path)) return false;
+  return Read(doc);
+}
+
+bool CVLIDocumentInfo::Open(const char* text, size_t length) {
+  Clear();
+  TiXmlDocument doc;
+  if (!VliParseDescription(doc, text, length)) return false;
+  return Read(doc);
+}
+
+bool CVLIDocumentInfo::Read(TiXmlDocument& doc) {
+  Clear();
   TiXmlElement* root = doc.FirstChildElement("Velmio");
   if (root == nullptr) return false;
   auto integer = [&](const char* name) {

@@ -2,10 +2,13 @@
 // resolution, layer count, the comic template of its comic objects and its comic guide.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "dizov/model/comic_guide.h"
 #include "dizov/model/vector_prop.h"
+
+class TiXmlDocument;
 
 namespace kelm {
 
@@ -17,6 +20,10 @@ class CVLIDocumentInfo {
   // False only when the file cannot be parsed or has no "Velmio" root. Absent root attributes
   // give 0.
   bool Open(const std::wstring& path);
+  // The same from the description's text in memory, checked and parsed as Open parses its file.
+  bool Open(const char* text, size_t length);
+  // The same from a description already parsed.
+  bool Read(TiXmlDocument& doc);
 
   int width = 1;
   int height = 1;

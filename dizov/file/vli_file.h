@@ -9,6 +9,7 @@
 
 #include "kelm/base/progress.h"
 
+class TiXmlDocument;
 class TiXmlElement;
 
 namespace kelm {
@@ -70,6 +71,9 @@ class CDizovFileVLI {
   static bool OpenThumbFast(CImage32& image, const std::vector<char>& description,
                             const std::wstring& binary, int offset, int unused, int* width,
                             int* height);
+  // The same from a description already parsed.
+  static bool OpenThumbFast(CImage32& image, TiXmlDocument& description,
+                            const std::wstring& binary, int offset, int* width, int* height);
 
   // ---- Layer sub-elements ----
   // Readers return false at the first malformed number of their element: the caller then

@@ -221,6 +221,29 @@ bool CDizovFileVLP::OpenThumb(CImage32* image, const std::wstring& path, int* wi
   return CDizovFileVLI::OpenThumbFast(*image, description, path, start, end, width, height);
 }
 
+bool CDizovFileVLP::OpenThumb(CImage32* image, const std::wstring& path, int* width, int* height,
+                              CVLIDocumentInfo* info, bool* infoRead) {
+  if (infoRead != nullptr) *infoRead = false;
+  std::vector<char> description;
+  int start = 0, end = 0;
+  if (!OpenPrepareMem(path, description, &start, &end)) return false;
+  // The thumbnail reader stops at the description's first zero; the information reader sees
+  // every byte, as OpenDocumentInfo's copy in a file does. One parse serves both unless the
+  // text holds a zero.
+  const size_t whole = description.size() - 1;
+  const size_t text = strnlen(description.data(), description.size());
+  TiXmlDocument doc;
+  const bool parsed = VliParseDescription(doc, description.data(), text);
+  const bool thumb =
+      image != nullptr && parsed && CDizovFileVLI::OpenThumbFast(*image, doc, path, start, width, height);
+  if (info != nullptr) {
+    const bool read = text == whole ? (parsed ? info->Read(doc) : info->Open(nullptr, 0))
+                                    : info->Open(description.data(), whole);
+    if (infoRead != nullptr) *infoRead = read;
+  }
+  return thumb;
+}
+
 bool CDizovFileVLP::Save(CDizovEngine* doc, const std::wstring& path, CVLISaveInfo* info) {
   if (doc == nullptr || info == nullptr) return false;
   // The image entries an edited-only save leaves out on purpose, named as the writer names them.

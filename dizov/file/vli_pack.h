@@ -61,6 +61,10 @@ class CDizovFileVLP {
                              int* binaryStart, int* binaryEnd);
   // The stored thumbnail and the document size.
   static bool OpenThumb(CImage32* image, const std::wstring& path, int* width, int* height);
+  // OpenThumb's result, and from the same read of the file the header information exactly as
+  // OpenDocumentInfo gives it (*infoRead its result): a page of a project needs both.
+  static bool OpenThumb(CImage32* image, const std::wstring& path, int* width, int* height,
+                        CVLIDocumentInfo* info, bool* infoRead);
 
   // Writes the document as a pair under temporary names (unique per call, in TempFolder) and
   // joins them with MergeStrict, so the file at path is replaced only by a whole one that

@@ -97,9 +97,15 @@ bool CDizovFileVLI::OpenThumbFast(CImage32& image, const std::vector<char>& desc
   const size_t length = strnlen(description.data(), description.size());
   TiXmlDocument doc;
   if (!VliParseDescription(doc, description.data(), length)) return false;
-  return ReadThumb(image, doc, width, height, [&](const std::string& name, TPackerHeader& h, unsigned char** d) {
-    return CPackerDecode::GetDirect(binary, offset, name, h, d);
-  });
+  return OpenThumbFast(image, doc, binary, offset, width, height);
+}
+
+bool CDizovFileVLI::OpenThumbFast(CImage32& image, TiXmlDocument& description,
+                                  const std::wstring& binary, int offset, int* width, int* height) {
+  return ReadThumb(image, description, width, height,
+                   [&](const std::string& name, TPackerHeader& h, unsigned char** d) {
+                     return CPackerDecode::GetDirect(binary, offset, name, h, d);
+                   });
 }
 
 }  // namespace kelm

@@ -179,12 +179,10 @@ bool CDizovProjectView::Open(const std::wstring& file, bool* missing) {
   }
   path = file;
   current = pages.empty() ? -1 : 0;
-  for (int i = 0; i < PageNum(); ++i) {
-    try {
-      UpdateThumbnail(i, missing);
-    } catch (const std::exception&) {
-      break;  // the remaining pages keep their defaults
-    }
+  try {
+    UpdateThumbnail(missing);
+  } catch (const std::exception&) {
+    // The pages after the one that failed keep their defaults.
   }
   return true;
 }

@@ -151,8 +151,14 @@ class CDizovProjectView {
   // Thumbnail, size, resolution and comic template of the page's document. A page whose file
   // is missing becomes empty and sets *missing.
   void UpdateThumbnail(int index, bool* missing);
-  // Every page; returns the page count.
+  // Every page, on several threads, leaving what reading them in page order leaves; returns the
+  // page count. A page failing with an error ends it there: the later pages keep their state,
+  // and the error is passed on.
   int UpdateThumbnail(bool* missing);
+  // Tests only: called with the index as UpdateThumbnail starts on a page that has a file name;
+  // it may throw, as a failed read would. Null removes it; returns the old one.
+  using TThumbnailHook = void (*)(int index);
+  static TThumbnailHook SetThumbnailHookForTest(TThumbnailHook hook);
   // sourceThumb becomes the image; thumb the image fitted into the panel's row.
   void SetThumbnail(CDizovPage* page, const CImage32* image) const;
   // Side of the square a panel thumbnail fits in.

@@ -191,6 +191,14 @@ TEST(PixelQueries, CacheLineWithSelectionTintsSelectedPixels) {
     for (int x = 0; x < 200; ++x) wrong += row[x] != Tint(plain.PixelGet(x, y), mask->PixelGet(x, y).v);
   }
   EXPECT_EQ(wrong, 0);
+  // The bands' blocks outlive ClearCache: the tinted pixels they held never reach a plain row.
+  d.engine.ClearCache();
+  for (int y : {0, 63, 64, 100, 149}) {
+    const TBpp32* row = d.engine.CacheLine(y, false);
+    ASSERT_NE(row, nullptr);
+    for (int x = 0; x < 200; ++x) wrong += row[x] != plain.PixelGet(x, y);
+  }
+  EXPECT_EQ(wrong, 0);
   // Worked values of the tint: s = 255 moves by 127, s = 128 by 63 (truncating division).
   EXPECT_EQ(Tint(QueryPx(0xFF80107Fu), 255), QueryPx(0x80018FFEu));
   EXPECT_EQ(Tint(QueryPx(0x00000000u), 128), QueryPx(0x3F3F3F3Fu));

@@ -265,4 +265,93 @@ TEST_F(VliPack, StrictMergeReplacesOnlyWithAWholeFile) {
   kelm::SetTickSource(savedTick);
 }
 
+// A page of a project takes its thumbnail and header information from one read of the file:
+// both must be exactly what the two separate readers give, for whole and broken pages alike.
+TEST_F(VliPack, ThumbnailWithInformationEqualsTheSeparateReaders) {
+  WritePair("");  // the binary part: a 2 x 3 thumbnail under "thumb"
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Velmio width=\"500\" height=\"1000\" dpi=\"350\">";
+  const std::string thumb = "<Thumb width=\"2\" height=\"3\" bin=\"thumb\" />";
+  const std::string comic =
+      "<Layers><Layer type=\"32bpp\"/><Layer type=\"vector\"><S type=\"comic\" innerWidth=\"18\" "
+      "innerHeight=\"26.8\" outerWidth=\"21\" outerHeight=\"29.7\" cutSize=\"0.5\" open=\"true\" "
+      "openOffset=\"1\"/></Layer></Layers><ComicGuide/>";
+  const std::string good = head + thumb + comic + "</Velmio>";
+  struct Row {
+    const char* what;
+    std::string description;
+    bool thumb, info;
+  };
+  const Row rows[] = {
+      {"whole", good, true, true},
+      {"a second comic whose size is not a number",
+       head + thumb + "<Layers><Layer type=\"vector\"><S type=\"comic\" outerWidth=\"21\"/><S type=\"comic\" "
+                      "outerWidth=\"wide\"/></Layer></Layers></Velmio>",
+       true, true},
+      {"no thumbnail element", head + comic + "</Velmio>", false, true},
+      {"thumbnail entry not in the binary part",
+       head + "<Thumb width=\"2\" height=\"3\" bin=\"none\" />" + comic + "</Velmio>", false, true},
+      {"another root", "<Other width=\"5\"/>", false, false},
+      {"not XML", "not <xml", false, false},
+      {"empty", "", false, false},
+      {"a zero, then bytes that are not UTF-8", good + std::string(1, '\0') + "\xff\xfe", true, false},
+      {"a zero, then text", good + std::string(1, '\0') + "<Velmio width=\"1\">", true, true},
+  };
+  for (const Row& r : rows) {
+    dir.Write("doc.vli", VliPackBytes(r.description.begin(), r.description.end()));
+    ASSERT_TRUE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide("x.vlp"))) << r.what;
+    const std::wstring path = dir.Wide("x.vlp");
+    kelm::CImage32 alone(1, 1), both(1, 1);
+    alone.Fill(kelm::TBpp32::FromValue(0x12345678u));  // a failed read leaves it
+    both.Fill(kelm::TBpp32::FromValue(0x12345678u));
+    int w1 = -1, h1 = -1, w2 = -1, h2 = -1;
+    const bool thumbAlone = CDizovFileVLP::OpenThumb(&alone, path, &w1, &h1);
+    kelm::CVLIDocumentInfo infoAlone, infoBoth;
+    infoAlone.width = infoBoth.width = 77;  // a reader that fails early leaves it
+    const bool read = CDizovFileVLP::OpenDocumentInfo(path, &infoAlone);
+    bool infoRead = !read;
+    EXPECT_EQ(CDizovFileVLP::OpenThumb(&both, path, &w2, &h2, &infoBoth, &infoRead), thumbAlone) << r.what;
+    EXPECT_EQ(thumbAlone, r.thumb) << r.what;
+    EXPECT_EQ(infoRead, read) << r.what;
+    EXPECT_EQ(read, r.info) << r.what;
+    EXPECT_TRUE(both.IsSame(&alone)) << r.what;
+    EXPECT_EQ(w2, w1) << r.what;
+    EXPECT_EQ(h2, h1) << r.what;
+    const kelm::CVLIDocumentInfo &a = infoAlone, &b = infoBoth;
+    EXPECT_EQ(b.width, a.width) << r.what;
+    EXPECT_EQ(b.height, a.height) << r.what;
+    EXPECT_EQ(b.dpi, a.dpi) << r.what;
+    EXPECT_EQ(b.layerCount, a.layerCount) << r.what;
+    EXPECT_EQ(b.comicTemplateCount, a.comicTemplateCount) << r.what;
+    EXPECT_EQ(b.comicTemplate.innerWidth, a.comicTemplate.innerWidth) << r.what;
+    EXPECT_EQ(b.comicTemplate.innerHeight, a.comicTemplate.innerHeight) << r.what;
+    EXPECT_EQ(b.comicTemplate.outerWidth, a.comicTemplate.outerWidth) << r.what;
+    EXPECT_EQ(b.comicTemplate.outerHeight, a.comicTemplate.outerHeight) << r.what;
+    EXPECT_EQ(b.comicTemplate.cutSize, a.comicTemplate.cutSize) << r.what;
+    EXPECT_EQ(b.comicTemplate.open, a.comicTemplate.open) << r.what;
+    EXPECT_EQ(b.comicTemplate.openOffset, a.comicTemplate.openOffset) << r.what;
+    EXPECT_EQ(b.comicGuidePresent, a.comicGuidePresent) << r.what;
+    EXPECT_EQ(b.comicGuide.outerWidth, a.comicGuide.outerWidth) << r.what;
+  }
+  // Worked values of the whole page, and a file that is no packed document at all.
+  dir.Write("doc.vli", VliPackBytes(good.begin(), good.end()));
+  ASSERT_TRUE(CDizovFileVLP::Merge(dir.Wide("doc.vli"), dir.Wide("doc.vlibin"), dir.Wide("x.vlp")));
+  kelm::CImage32 image;
+  kelm::CVLIDocumentInfo info;
+  bool infoRead = false;
+  int w = 0, h = 0;
+  ASSERT_TRUE(CDizovFileVLP::OpenThumb(&image, dir.Wide("x.vlp"), &w, &h, &info, &infoRead));
+  EXPECT_TRUE(infoRead);
+  EXPECT_EQ(image.PixelGet(1, 2).Value(), 0x40404040u);
+  EXPECT_EQ(info.dpi, 350);
+  EXPECT_EQ(info.layerCount, 2);
+  EXPECT_EQ(info.comicTemplateCount, 1);
+  EXPECT_EQ(info.comicTemplate.outerWidth, 21.0);
+  EXPECT_TRUE(info.comicTemplate.open);
+  info.width = 77;
+  infoRead = true;
+  EXPECT_FALSE(CDizovFileVLP::OpenThumb(&image, dir.Write("bad.vlp", Header(1, 0, 0)), &w, &h, &info, &infoRead));
+  EXPECT_FALSE(infoRead);
+  EXPECT_EQ(info.width, 77) << "a file that is not a packed document leaves the information alone";
+}
+
 }  // namespace
