@@ -235,6 +235,8 @@ void TFormLayerProperty::FormCreate(shim::TObject*) {
   swatch_.Resize(PaintBox->width(), PaintBox->height());
   PaintBox->SetSurface(&swatch_);
   preview_.Resize(PaintBoxPreview->width(), PaintBoxPreview->height());
+  // Shown before any layer's thumbnail is drawn: an empty preview, never the block's old bytes.
+  PropertyChecker(&preview_);
   PaintBoxPreview->SetSurface(&preview_);
   const QRect a = PaintBoxAlphaRect(), e = PaintBoxEffectRect(), e2 = PaintBoxEffect2Rect();
   BarAlpha.InitPos(a.x(), a.y(), a.width(), a.height());

@@ -25,6 +25,9 @@
 # Qt's regular expressions run interpreted (QT_ENABLE_REGEXP_JIT=0): the code PCRE2 compiles at
 # run time has no symbols, and memcheck reports its branches on partly defined words (the file
 # choosers' type filters) as reads of uninitialised memory.
+# libjpeg-turbo runs its plain C code (JSIMD_FORCENONE=1): its vector colour conversion and
+# upsampling read the padding of its own row buffers, which memcheck then follows into every
+# decoded pixel (its documentation gives the same switch for valgrind).
 # Logs (by default): build/memcheck/memcheck-logs/<executable>.<shard>.{valgrind,out,json}; the
 # json holds each test's time.
 set -euo pipefail
@@ -61,7 +64,7 @@ origins=(--track-origins=yes)
 run_shard() {
   local exe=$1 index=$2 base="$logs/$1.$2"
   /usr/bin/time -f '%e %U %S' -o "$base.time" \
-    env GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$index" VELMIO_MEMCHECK=1 \
+    env GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$index" VELMIO_MEMCHECK=1 JSIMD_FORCENONE=1 \
     QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 \
     valgrind --tool=memcheck --error-exitcode=99 "${origins[@]}" "${supps[@]}" \
     --child-silent-after-fork=yes --log-file="$base.valgrind" "$dir/$exe" --gtest_brief=1 \

@@ -59,6 +59,9 @@ struct TFormPrintOut::TQtPrinter {
 TFormPrintOut::TFormPrintOut(QWidget* owner) : TModalDialog(owner) {
   setWindowTitle(QString::fromUtf8("印刷オプション"));
   PaintHandler = true;
+  // The list boxes below redraw the preview as they are filled, before any document is there:
+  // an empty thumbnail, never the block's old bytes.
+  Thumbnail.Fill(kelm::TBpp32{});
   PaintBox = new QWidget(this);
   PaintBox->setObjectName(QStringLiteral("PaintBox"));
   PaintBox->setFixedSize(kPrintPreviewW, kPrintPreviewH);

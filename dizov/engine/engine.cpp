@@ -89,8 +89,23 @@ CDizovEngine::~CDizovEngine() {
 }
 
 void CDizovEngine::FreeLineCache() {
-  if (lineCache == nullptr) return;
-  for (int y = 0; y < lineCacheNum; ++y) lineCache[size_t(y)] = nullptr;
+  if (lineCache != nullptr) {
+    for (int y = 0; y < lineCacheNum; ++y) lineCache[size_t(y)] = nullptr;
+  }
+  // The bands' blocks stay for the next fill (fresh pages can cost more than compositing them
+  // again), but only up to a budget: a fill across a huge canvas must not keep a second copy of
+  // its composite for good.
+  constexpr size_t kKeptBandBytes = size_t{64} << 20;
+  size_t kept = 0;
+  for (int i = 0; i < lineBandNum; ++i) {
+    CImage32& band = lineBands[size_t(i)];
+    const size_t bytes = size_t(band.Width()) * size_t(band.Height()) * sizeof(TBpp32);
+    if (kept + bytes > kKeptBandBytes) {
+      band.Free();
+    } else {
+      kept += bytes;
+    }
+  }
 }
 
 // ---- Canvas size ----
