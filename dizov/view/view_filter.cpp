@@ -62,25 +62,34 @@ void CDizovViewFilter::MaskOfs(int* x, int* y) const {
 
 namespace {
 
-// A source tile into the empty cell (c, r) of work as the blit's rows would put it: the first row
-// holding a non-zero byte makes the tile, and it and every row after it count one change.
+// A source tile into the empty cell (c, r) of work as the blit's rows would put it when the
+// rectangle takes all of the cell that lies in the image, its first `cols` x `rows` pixels: the
+// first row holding a non-zero byte there makes the tile, and it and every row after it count
+// one change. Pixels past the image's edge stay 0, as in a tile the blit makes.
 template <class Tiled>
-void CopyWholeCell(Tiled& work, int c, int r, const typename Tiled::TileType& tile) {
-  const auto* rows = reinterpret_cast<const uint8_t*>(tile.Pixels());
+void CopyCell(Tiled& work, int c, int r, const typename Tiled::TileType& tile, int cols, int rows) {
+  const auto* in = reinterpret_cast<const uint8_t*>(tile.Pixels());
   const size_t rowBytes = size_t(tile.BytesPerRow());
+  const size_t used = size_t(cols) * sizeof(typename Tiled::PixelType);
   int first = 0;
-  while (first < 128 && tile_detail::IsZeroRow(rows + size_t(first) * rowBytes, rowBytes)) ++first;
-  if (first == 128) return;
+  while (first < rows && tile_detail::IsZeroRow(in + size_t(first) * rowBytes, used)) ++first;
+  if (first == rows) return;
   auto* t = work.TileAllocForOverwrite(c, r);
   if (t == nullptr) return;
-  std::memcpy(t->Pixels(), rows, 128 * rowBytes);
-  for (int y = first + 1; y < 128; ++y) work.TileAlloc(c, r);
+  auto* out = reinterpret_cast<uint8_t*>(t->Pixels());
+  if (cols == 128 && rows == 128) {
+    std::memcpy(out, in, 128 * rowBytes);
+  } else {
+    std::memset(out, 0, 128 * rowBytes);
+    for (int y = 0; y < rows; ++y) std::memcpy(out + size_t(y) * rowBytes, in + size_t(y) * rowBytes, used);
+  }
+  for (int y = first + 1; y < rows; ++y) work.TileAlloc(c, r);
 }
 
 // The source's rectangle r copied into a new empty image of the source's size; outside r the
 // work image stays empty. Blit type 2 (or) into zeros is a copy. Colour images go cell by cell
-// (the preview rebuilds its copy at every change): a cell wholly inside r with a tile is copied
-// whole, the others take the blit over their part of r. That is the blit's result: it leaves a
+// (the preview rebuilds its copy at every change): a cell with a tile whose part in the image
+// lies wholly inside r is copied whole, the others take the blit over their part of r. That is the blit's result: it leaves a
 // row of the image alone only where no cell under r has colour, and a cell without colour adds
 // nothing to a row either.
 template <class Image>
@@ -107,8 +116,10 @@ std::unique_ptr<CImageTile<Image, 128>> WorkCopy(const CImageTile<Image, 128>& s
       const int cx0 = std::max(x0, col * 128), cx1 = std::min(x1, col * 128 + 128);
       const auto* tile = src.Tile(col, row);
       if (tile == nullptr && src.Color(col, row) == P{}) continue;
-      if (tile != nullptr && cx1 - cx0 == 128 && cy1 - cy0 == 128) {
-        CopyWholeCell(*work, col, row, *tile);
+      const bool whole = cx0 == col * 128 && cy0 == row * 128 && cx1 == std::min(w, col * 128 + 128) &&
+                         cy1 == std::min(h, row * 128 + 128);
+      if (tile != nullptr && whole) {
+        CopyCell(*work, col, row, *tile, cx1 - cx0, cy1 - cy0);
       } else {
         work->Blt(&info, cx0, cy0, src, cx0, cy0, cx1 - cx0, cy1 - cy0);
       }

@@ -1,5 +1,6 @@
 // The filter preview: the level ladder, the shown rectangle at the level, work images filled only
 // over the shown area plus margin, the edit-target rules and the index queries.
+#include <cstring>
 #include <vector>
 
 #include "dizov/model/select.h"
@@ -158,6 +159,12 @@ void ExpectWorkCopyIsTheBlit(const Tiled& src, const Tiled& work, const NRECT& r
   for (int i = 0; i < want.Count(); ++i) {
     const int c = i % want.Columns(), row = i / want.Columns();
     EXPECT_EQ(work.Tile(c, row) != nullptr, want.Tile(c, row) != nullptr) << c << "," << row;
+    if (work.Tile(c, row) != nullptr && want.Tile(c, row) != nullptr) {
+      // Whole blocks: pixels past the image's edge too.
+      const auto* a = work.Tile(c, row);
+      const auto* b = want.Tile(c, row);
+      EXPECT_EQ(std::memcmp(a->Pixels(), b->Pixels(), size_t(a->BytesPerRow()) * 128), 0) << c << "," << row;
+    }
     EXPECT_EQ(work.Counter(i).count, want.Counter(i).count) << c << "," << row;
   }
 }
@@ -166,22 +173,29 @@ TEST(ViewFilter, ColourWorkCopyIsTheOrBlitOfTheShownArea) {
   FilterDoc d;
   CDizovLayer* l32 = d.AddLayer(LAYER_32BPP);
   FillWorkSource(l32->img32);
+  l32->OnUpdate();
   const int i32 = d.engine.ActiveIndex();
   CDizovLayer* l64 = d.AddLayer(LAYER_64BPP);
   FillWorkSource(l64->img64);
+  l64->OnUpdate();
   const int i64 = d.engine.ActiveIndex();
-  d.Info().SetZoom(1.0);
-  d.F().WorkUpdate({i32, i64}, 7);
-  ASSERT_EQ(d.F().WorkNum(), 2);
-  NRECT r = d.F().ShownMipmapRect(l32, 1);
-  r.Extend(7, 7);
-  ASSERT_LT(r.x % 128, 120);  // cells cut by the rectangle on every side, and whole ones inside
-  ASSERT_GT(r.width, 3 * 128);
-  ASSERT_GT(r.height, 3 * 128);
-  ASSERT_TRUE(d.F().Entry(0)->work32);
-  ASSERT_TRUE(d.F().Entry(1)->work64);
-  ExpectWorkCopyIsTheBlit(l32->img32, *d.F().Entry(0)->work32, r);
-  ExpectWorkCopyIsTheBlit(l64->img64, *d.F().Entry(1)->work64, r);
+  // At 100 % the rectangle cuts cells on every side and holds whole ones; at 50 % it runs past
+  // the level's right and bottom edges, whose cells the image cuts off.
+  for (const double zoom : {1.0, 0.5}) {
+    SCOPED_TRACE(zoom);
+    d.Info().SetZoom(zoom);
+    d.F().WorkUpdate({i32, i64}, 7);
+    ASSERT_EQ(d.F().WorkNum(), 2);
+    NRECT r = d.F().ShownMipmapRect(l32, 1);
+    r.Extend(7, 7);
+    ASSERT_GT(r.width, 3 * 128);
+    ASSERT_GT(r.height, 2 * 128);
+    ASSERT_TRUE(d.F().Entry(0)->work32);
+    ASSERT_TRUE(d.F().Entry(1)->work64);
+    const bool full = zoom == 1.0;
+    ExpectWorkCopyIsTheBlit(full ? l32->img32 : *l32->mip32.Level(1), *d.F().Entry(0)->work32, r);
+    ExpectWorkCopyIsTheBlit(full ? l64->img64 : *l64->mip64.Level(1), *d.F().Entry(1)->work64, r);
+  }
 }
 
 TEST(ViewFilter, EditTargetAndDepthPickTheWorkImages) {
