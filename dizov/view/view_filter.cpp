@@ -89,9 +89,9 @@ void CopyCell(Tiled& work, int c, int r, const typename Tiled::TileType& tile, i
 // The source's rectangle r copied into a new empty image of the source's size; outside r the
 // work image stays empty. Blit type 2 (or) into zeros is a copy. Colour images go cell by cell
 // (the preview rebuilds its copy at every change): a cell with a tile whose part in the image
-// lies wholly inside r is copied whole, the others take the blit over their part of r. That is the blit's result: it leaves a
-// row of the image alone only where no cell under r has colour, and a cell without colour adds
-// nothing to a row either.
+// lies wholly inside r is copied whole, the others take the blit over their part of r. That is
+// the blit's result: it leaves a row of the image alone only where no cell under r has colour,
+// and a cell without colour adds nothing to a row either.
 template <class Image>
 std::unique_ptr<CImageTile<Image, 128>> WorkCopy(const CImageTile<Image, 128>& src,
                                                  const NRECT& r) {

@@ -165,7 +165,9 @@ struct GaussKernel {
   std::vector<uint32_t> k;
   std::vector<uint64_t> prefix;  // prefix[t] = k[0] + ... + k[t - 1]
   std::vector<int> ofs;          // 0 .. 2n, the offsets of the row sums
-  static int Reach(double sigma, int longest) { return int(std::min(3.0 * sigma, double(std::max(longest, 0)))); }
+  static int Reach(double sigma, int longest) {
+    return int(std::min(3.0 * sigma, double(std::max(longest, 0))));
+  }
   GaussKernel(double sigma, int longest) {
     n = Reach(sigma, longest);
     k.resize(size_t(2 * n + 1));
