@@ -144,12 +144,10 @@ struct Line {
         t = keep ? nullptr : img.TileAlloc(c, r);
       }
       if (t != nullptr) {
-        for (int k = i; k < end; ++k) {
-          if constexpr (kRow) {
-            t->PixelSetNC(k % 128, f, out[k]);
-          } else {
-            t->PixelSetNC(f, k % 128, out[k]);
-          }
+        if constexpr (kRow) {
+          std::copy(out + i, out + end, t->PixelAddress(i % 128, f));  // one run of a tile row
+        } else {
+          for (int k = i; k < end; ++k) t->PixelSetNC(f, k % 128, out[k]);
         }
       }
       i = end;
@@ -675,35 +673,45 @@ inline void ColumnBlock(const Range& rg, int b, int& x0, int& x1) {
   x1 = std::min(rg.end, (c + 1) * 128);
 }
 
-// The jobs of a parallel column pass: job `part` of `parts` computes every parts-th block.
+// The blocks of one wave of a parallel column pass, kept per calling thread: a wave's blocks are
+// stored before the next wave computes into them, so a pass holds the buffers of as many blocks
+// as it has jobs, made once, instead of fresh buffers for every block of the image.
+template <class P>
+struct GaussColumnWave {
+  std::vector<CColumnBlock<P>> blocks;
+  void Fit(size_t n) {
+    if (blocks.size() < n) blocks.resize(n);
+  }
+  void Trim() {
+    size_t bytes = 0;
+    for (const CColumnBlock<P>& b : blocks)
+      bytes += VectorBytes(b.plane) + VectorBytes(b.out) + VectorBytes(b.sums) + VectorBytes(b.wide);
+    if (bytes > kKeepBytes) *this = GaussColumnWave{};
+  }
+};
+
+// A job of a parallel column pass: one block into its slot of the wave.
 template <class S, class P>
 struct CGaussColumnsThread {
   struct Param {
     const GaussKernel* kernel;
     const S* source;
     Range range;
-    CColumnBlock<P>* blocks;
-    int part, parts;
+    CColumnBlock<P>* slot;
+    int block;
   };
   static void Func(void* job) {
     int slot = 0, count = 0, code = 0;
     auto* p = static_cast<Param*>(GetParallelFuncParam(job, slot, count, code));
-    const Range& rg = p->range;
-    std::vector<uint16_t> plane;  // passed from block to block: only the results stay
-    for (int b = p->part; b < ColumnBlocks(rg); b += p->parts) {
-      int x0 = 0, x1 = 0;
-      ColumnBlock(rg, b, x0, x1);
-      CColumnBlock<P>& block = p->blocks[b];
-      block.plane.swap(plane);
-      block.Read(*p->source, x0, x1, rg.s, rg.e);
-      block.Compute(*p->kernel);
-      block.plane.swap(plane);
-    }
+    int x0 = 0, x1 = 0;
+    ColumnBlock(p->range, p->block, x0, x1);
+    p->slot->Read(*p->source, x0, x1, p->range.s, p->range.e);
+    p->slot->Compute(*p->kernel);
   }
 };
 
-// The single-channel column pass by blocks; jobs as GaussPassMT counts them compute the blocks,
-// the calling thread stores them in order.
+// The single-channel column pass by blocks; waves of as many jobs as GaussPassMT counts compute
+// the blocks, the calling thread stores each wave's blocks in order.
 template <class D, class S>
 void GaussColumnsByBlocks(const CFilterInfo* info, D& dst, const S& src, const GaussKernel& kernel,
                           const Range& rg) {
@@ -711,14 +719,19 @@ void GaussColumnsByBlocks(const CFilterInfo* info, D& dst, const S& src, const G
   const int blocks = ColumnBlocks(rg);
   const int t = NMultiThread() ? std::min(NProperThread((rg.end - rg.first) / 256), blocks) : 1;
   if (t > 1) {
-    std::vector<CColumnBlock<P>> all(static_cast<size_t>(blocks));
+    CThreadKept<GaussColumnWave<P>> wave;
+    wave->Fit(size_t(t));
     using Job = CGaussColumnsThread<S, P>;
     std::vector<typename Job::Param> params;
-    for (int i = 0; i < t; ++i) params.push_back({&kernel, &src, rg, all.data(), i, t});
-    NRun<Job>(params, t, nullptr);
-    for (const CColumnBlock<P>& block : all) {
-      block.Store(dst);
-      block.Report(info);
+    for (int b0 = 0; b0 < blocks; b0 += t) {
+      const int n = std::min(t, blocks - b0);
+      params.clear();
+      for (int i = 0; i < n; ++i) params.push_back({&kernel, &src, rg, &wave->blocks[size_t(i)], b0 + i});
+      NRun<Job>(params, n, nullptr);
+      for (int i = 0; i < n; ++i) {
+        wave->blocks[size_t(i)].Store(dst);
+        wave->blocks[size_t(i)].Report(info);
+      }
     }
     return;
   }
