@@ -1,5 +1,10 @@
 #include "dizov/view/view_filter.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
 #include "dizov/engine/engine.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/select.h"
@@ -57,16 +62,69 @@ void CDizovViewFilter::MaskOfs(int* x, int* y) const {
 
 namespace {
 
+// A source tile into the empty cell (c, r) of work as the blit's rows would put it when the
+// rectangle takes all of the cell that lies in the image, its first `cols` x `rows` pixels: the
+// first row holding a non-zero byte there makes the tile, and it and every row after it count
+// one change. Pixels past the image's edge stay 0, as in a tile the blit makes.
+template <class Tiled>
+void CopyCell(Tiled& work, int c, int r, const typename Tiled::TileType& tile, int cols, int rows) {
+  const auto* in = reinterpret_cast<const uint8_t*>(tile.Pixels());
+  const size_t rowBytes = size_t(tile.BytesPerRow());
+  const size_t used = size_t(cols) * sizeof(typename Tiled::PixelType);
+  int first = 0;
+  while (first < rows && tile_detail::IsZeroRow(in + size_t(first) * rowBytes, used)) ++first;
+  if (first == rows) return;
+  auto* t = work.TileAllocForOverwrite(c, r);
+  if (t == nullptr) return;
+  auto* out = reinterpret_cast<uint8_t*>(t->Pixels());
+  if (cols == 128 && rows == 128) {
+    std::memcpy(out, in, 128 * rowBytes);
+  } else {
+    std::memset(out, 0, 128 * rowBytes);
+    for (int y = 0; y < rows; ++y) std::memcpy(out + size_t(y) * rowBytes, in + size_t(y) * rowBytes, used);
+  }
+  for (int y = first + 1; y < rows; ++y) work.TileAlloc(c, r);
+}
+
 // The source's rectangle r copied into a new empty image of the source's size; outside r the
-// work image stays empty. Blit type 2 (or) into zeros is a copy.
+// work image stays empty. Blit type 2 (or) into zeros is a copy. Colour images go cell by cell
+// (the preview rebuilds its copy at every change): a cell with a tile whose part in the image
+// lies wholly inside r is copied whole, the others take the blit over their part of r. That is
+// the blit's result: it leaves a row of the image alone only where no cell under r has colour,
+// and a cell without colour adds nothing to a row either.
 template <class Image>
 std::unique_ptr<CImageTile<Image, 128>> WorkCopy(const CImageTile<Image, 128>& src,
                                                  const NRECT& r) {
-  auto work = std::make_unique<CImageTile<Image, 128>>();
+  using Tiled = CImageTile<Image, 128>;
+  using P = typename Tiled::PixelType;
+  auto work = std::make_unique<Tiled>();
   work->Resize(src.Width(), src.Height());
-  CBltInfo<typename CImageTile<Image, 128>::PixelType> info;
+  CBltInfo<P> info;
   info.type = BLT_OR;
-  work->Blt(&info, r.x, r.y, src, r.x, r.y, r.width, r.height);
+  constexpr bool kByCell = std::is_same_v<P, TBpp32> || std::is_same_v<P, TBpp64>;
+  if (!kByCell || !(src.ClearColor() == P{}) || !(work->ClearColor() == P{})) {
+    work->Blt(&info, r.x, r.y, src, r.x, r.y, r.width, r.height);
+    return work;
+  }
+  const int w = src.Width(), h = src.Height();
+  const int x0 = std::clamp(r.x, 0, w), x1 = int(std::clamp<int64_t>(int64_t{r.x} + r.width, 0, w));
+  const int y0 = std::clamp(r.y, 0, h), y1 = int(std::clamp<int64_t>(int64_t{r.y} + r.height, 0, h));
+  if (x0 >= x1 || y0 >= y1) return work;
+  for (int row = y0 / 128; row * 128 < y1; ++row) {
+    const int cy0 = std::max(y0, row * 128), cy1 = std::min(y1, row * 128 + 128);
+    for (int col = x0 / 128; col * 128 < x1; ++col) {
+      const int cx0 = std::max(x0, col * 128), cx1 = std::min(x1, col * 128 + 128);
+      const auto* tile = src.Tile(col, row);
+      if (tile == nullptr && src.Color(col, row) == P{}) continue;
+      const bool whole = cx0 == col * 128 && cy0 == row * 128 && cx1 == std::min(w, col * 128 + 128) &&
+                         cy1 == std::min(h, row * 128 + 128);
+      if (tile != nullptr && whole) {
+        CopyCell(*work, col, row, *tile, cx1 - cx0, cy1 - cy0);
+      } else {
+        work->Blt(&info, cx0, cy0, src, cx0, cy0, cx1 - cx0, cy1 - cy0);
+      }
+    }
+  }
   return work;
 }
 

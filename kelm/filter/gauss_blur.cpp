@@ -144,12 +144,10 @@ struct Line {
         t = keep ? nullptr : img.TileAlloc(c, r);
       }
       if (t != nullptr) {
-        for (int k = i; k < end; ++k) {
-          if constexpr (kRow) {
-            t->PixelSetNC(k % 128, f, out[k]);
-          } else {
-            t->PixelSetNC(f, k % 128, out[k]);
-          }
+        if constexpr (kRow) {
+          std::copy(out + i, out + end, t->PixelAddress(i % 128, f));  // one run of a tile row
+        } else {
+          for (int k = i; k < end; ++k) t->PixelSetNC(f, k % 128, out[k]);
         }
       }
       i = end;
@@ -165,8 +163,11 @@ struct GaussKernel {
   std::vector<uint32_t> k;
   std::vector<uint64_t> prefix;  // prefix[t] = k[0] + ... + k[t - 1]
   std::vector<int> ofs;          // 0 .. 2n, the offsets of the row sums
+  static int Reach(double sigma, int longest) {
+    return int(std::min(3.0 * sigma, double(std::max(longest, 0))));
+  }
   GaussKernel(double sigma, int longest) {
-    n = int(std::min(3.0 * sigma, double(std::max(longest, 0))));
+    n = Reach(sigma, longest);
     k.resize(size_t(2 * n + 1));
     for (int i = 0; i <= n; ++i) {
       const uint32_t w = uint32_t(64.0 * std::exp(-double(i) * i / (2.0 * sigma * sigma)));
@@ -184,8 +185,13 @@ struct GaussKernel {
 struct GaussPlanes {
   std::vector<uint32_t> a, b, g, r;
   std::vector<uint32_t> q, qb, qg, qr;  // the sums and results of the whole-kernel middle
-  explicit GaussPlanes(size_t length)
-      : a(length), b(length), g(length), r(length), q(length), qb(length), qg(length), qr(length) {}
+  GaussPlanes() = default;
+  explicit GaussPlanes(size_t length) { Fit(length); }
+  // At least `length` values each; a line reads only what it loaded or summed.
+  void Fit(size_t length) {
+    for (std::vector<uint32_t>* v : {&a, &b, &g, &r, &q, &qb, &qg, &qr})
+      if (v->size() < length) v->resize(length);
+  }
   template <class P>
   void Load(const P* buf, int s, int e) {
     for (int j = s; j < e; ++j) {
@@ -345,15 +351,101 @@ std::vector<P> LineBuffer(const Range& rg) {
   return std::vector<P>(size_t(std::max(rg.length, 1)));
 }
 
-// The jobs of a parallel Gaussian pass: job `part` of `parts` computes every
-// parts-th line into its row of a shared result block and marks the lines it wrote.
-template <bool kRow, class S, class P>
+// One T per thread, kept between calls and handed to one user at a time: the buffers of a pass
+// over a large image are megabytes, and fresh ones each preview cost more in page faults and
+// zeroing than the blur itself. A user that finds it taken (a progress callback starting another
+// blur on the thread) gets a T of its own. T has Fit(n) and Trim(), which drops what is too much
+// to keep.
+template <class T>
+class CThreadKept {
+ public:
+  CThreadKept() : slot_(Slot()) {
+    if (!slot_.busy) {
+      slot_.busy = true;
+      p_ = &slot_.value;
+    }
+  }
+  ~CThreadKept() {
+    if (p_ != &slot_.value) return;
+    slot_.value.Trim();
+    slot_.busy = false;
+  }
+  CThreadKept(const CThreadKept&) = delete;
+  CThreadKept& operator=(const CThreadKept&) = delete;
+  T& operator*() { return *p_; }
+  T* operator->() { return p_; }
+
+ private:
+  struct Kept {
+    T value;
+    bool busy = false;
+  };
+  static Kept& Slot() {
+    thread_local Kept kept;
+    return kept;
+  }
+  Kept& slot_;
+  T own_;
+  T* p_ = &own_;
+};
+
+// Kept buffers above this size are given back after use.
+constexpr size_t kKeepBytes = size_t{16} << 20;
+
+template <class V>
+void FitVector(V& v, size_t n) {
+  if (v.size() >= n) return;
+  v.clear();  // nothing to carry over: no copy of the old values into the larger block
+  v.resize(n);
+}
+template <class V>
+size_t VectorBytes(const V& v) {
+  return v.capacity() * sizeof(typename V::value_type);
+}
+
+// A job's line, its planes and its results.
+template <class P>
+struct GaussLineScratch {
+  std::vector<P> buf, out;
+  GaussPlanes planes;
+  void Fit(size_t length) {
+    FitVector(buf, length);
+    FitVector(out, length);
+    planes.Fit(length);
+  }
+  void Trim() {
+    if (VectorBytes(buf) * 10 > kKeepBytes) *this = GaussLineScratch{};
+  }
+};
+
+// The result block of a parallel pass's batches and the lines it wrote.
+template <class P>
+struct GaussBatchResults {
+  std::vector<P> values;
+  std::vector<uint8_t> wrote;
+  void Fit(size_t count, size_t lines) {
+    FitVector(values, count);
+    FitVector(wrote, lines);
+  }
+  void Trim() {
+    if (VectorBytes(values) > kKeepBytes) *this = GaussBatchResults{};
+  }
+};
+
+// The jobs of a parallel Gaussian pass: job `part` of `parts` takes every parts-th chunk of
+// kChunk lines, aligned on multiples of kChunk (neighbouring columns of one chunk share cache
+// lines of a tile), and marks the lines it wrote. It computes each line into its row of a shared
+// result block, or, for a direct pass, stores it straight into the destination's tiles.
+template <bool kRow, class D, class S>
 struct CGaussLinesThread {
+  using P = typename D::PixelType;
+  static constexpr int kChunk = 16;
   struct Param {
     const GaussKernel* kernel;
     const S* source;
+    D* destination;    // direct: every cell the pass writes has its tile
     Range range;
-    P* results;        // (end - first) rows of `length` values, indexed along the line
+    P* results;        // otherwise (end - first) rows of `length` values, indexed along the line
     uint8_t* wrote;    // per line
     int part, parts;
   };
@@ -361,19 +453,42 @@ struct CGaussLinesThread {
     int slot = 0, count = 0, code = 0;
     auto* p = static_cast<Param*>(GetParallelFuncParam(job, slot, count, code));
     const Range& rg = p->range;
-    std::vector<P> buf = LineBuffer<P>(rg);
-    GaussPlanes planes(buf.size());
-    for (int l = rg.first + p->part; l < rg.end; l += p->parts) {
-      P* out = p->results + size_t(l - rg.first) * size_t(std::max(rg.length, 1));
-      p->wrote[l - rg.first] = GaussLineValues<kRow>(l, rg.s, rg.e, *p->kernel, *p->source, buf.data(), planes, out);
+    const size_t length = size_t(std::max(rg.length, 1));
+    CThreadKept<GaussLineScratch<P>> scratch;
+    scratch->Fit(length);
+    const int from = rg.first / kChunk + p->part;
+    for (int c = from; c * kChunk < rg.end; c += p->parts) {
+      const int l0 = std::max(rg.first, c * kChunk), l1 = std::min(rg.end, (c + 1) * kChunk);
+      for (int l = l0; l < l1; ++l) {
+        P* out = p->results != nullptr ? p->results + size_t(l - rg.first) * length : scratch->out.data();
+        const bool wrote =
+            GaussLineValues<kRow>(l, rg.s, rg.e, *p->kernel, *p->source, scratch->buf.data(), scratch->planes, out);
+        if (wrote && p->results == nullptr) Line<kRow>{l, true}.Store(*p->destination, rg.s, rg.e, out);
+        p->wrote[l - rg.first] = wrote;
+      }
     }
   }
 };
 
-// A pass as T = NProperThread(lines / 256) line-interleaved jobs (at least 512 lines for two),
-// run over batches of lines; the calling thread stores each batch's lines in order, so tiles,
-// flat cells, change counts and progress come out as in the serial pass. A batch's results stay
-// small enough to be reused from cache. False when it did not run.
+// Whether every cell under the lines [first, end) and the range [s, e) along them has a tile.
+template <bool kRow, class I>
+bool AllTiles(const I& img, const Range& rg) {
+  if (rg.first >= rg.end || rg.s >= rg.e) return false;
+  const int l0 = rg.first / 128, l1 = (rg.end - 1) / 128, a0 = rg.s / 128, a1 = (rg.e - 1) / 128;
+  for (int l = l0; l <= l1; ++l) {
+    for (int a = a0; a <= a1; ++a) {
+      if ((kRow ? img.Tile(a, l) : img.Tile(l, a)) == nullptr) return false;
+    }
+  }
+  return true;
+}
+
+// A pass as T = NProperThread(lines / 256) jobs (at least 512 lines for two), run over batches
+// of lines; tiles, flat cells, change counts and progress come out as in the serial pass. Where
+// the destination has every tile the pass writes, the jobs store their lines and the calling
+// thread counts one change per line written and cell, as the serial stores do. Otherwise the
+// calling thread stores each batch's lines in order; a batch's results stay small enough to be
+// reused from cache. False when it did not run.
 template <bool kRow, class D, class S>
 bool GaussPassMT(const CFilterInfo* info, D& dst, const S& src, const GaussKernel& kernel, const Range& rg) {
   using P = typename D::PixelType;
@@ -382,11 +497,14 @@ bool GaussPassMT(const CFilterInfo* info, D& dst, const S& src, const GaussKerne
   const int t = NProperThread(lines / 256);
   if (t <= 1) return false;
   const size_t length = size_t(std::max(rg.length, 1));
+  const bool direct = AllTiles<kRow>(dst, rg);
   // About 4 MB of results a batch: few enough batches that handing them out costs little.
   const int batch = std::max(32 * t, int((size_t{1} << 22) / (length * sizeof(P))));
-  std::vector<P> results(size_t(batch) * length);
-  std::vector<uint8_t> wrote(size_t(batch), 0);
-  using Job = CGaussLinesThread<kRow, S, P>;
+  CThreadKept<GaussBatchResults<P>> kept;
+  kept->Fit(direct ? 0 : size_t(batch) * length, size_t(batch));
+  P* const results = direct ? nullptr : kept->values.data();
+  uint8_t* const wrote = kept->wrote.data();
+  using Job = CGaussLinesThread<kRow, D, S>;
   std::vector<typename Job::Param> params;
   const int step = kColor<P> ? 100 : 10;
   for (int first = rg.first; first < rg.end; first += batch) {
@@ -394,11 +512,21 @@ bool GaussPassMT(const CFilterInfo* info, D& dst, const S& src, const GaussKerne
     part.first = first;
     part.end = std::min(rg.end, first + batch);
     params.clear();
-    for (int i = 0; i < t; ++i) params.push_back({&kernel, &src, part, results.data(), wrote.data(), i, t});
+    for (int i = 0; i < t; ++i) params.push_back({&kernel, &src, &dst, part, results, wrote, i, t});
     NRun<Job>(params, t, nullptr);
     for (int l = part.first; l < part.end; ++l) {
       const bool line = wrote[size_t(l - part.first)] != 0;
-      if (line) Line<kRow>{l, false}.Store(dst, rg.s, rg.e, results.data() + size_t(l - part.first) * length);
+      if (line && direct) {
+        for (int a = rg.s / 128; a * 128 < rg.e; ++a) {
+          if constexpr (kRow) {
+            dst.TileAlloc(a, l / 128);
+          } else {
+            dst.TileAlloc(l / 128, a);
+          }
+        }
+      } else if (line) {
+        Line<kRow>{l, false}.Store(dst, rg.s, rg.e, results + size_t(l - part.first) * length);
+      }
       if ((kColor<P> || line) && l % step == 0)
         CallbackPercent(info->callback, Fraction<kRow>(info->rect, l) * 100 * 0.5 + (kRow ? 0 : 50));
     }
@@ -545,35 +673,45 @@ inline void ColumnBlock(const Range& rg, int b, int& x0, int& x1) {
   x1 = std::min(rg.end, (c + 1) * 128);
 }
 
-// The jobs of a parallel column pass: job `part` of `parts` computes every parts-th block.
+// The blocks of one wave of a parallel column pass, kept per calling thread: a wave's blocks are
+// stored before the next wave computes into them, so a pass holds the buffers of as many blocks
+// as it has jobs, made once, instead of fresh buffers for every block of the image.
+template <class P>
+struct GaussColumnWave {
+  std::vector<CColumnBlock<P>> blocks;
+  void Fit(size_t n) {
+    if (blocks.size() < n) blocks.resize(n);
+  }
+  void Trim() {
+    size_t bytes = 0;
+    for (const CColumnBlock<P>& b : blocks)
+      bytes += VectorBytes(b.plane) + VectorBytes(b.out) + VectorBytes(b.sums) + VectorBytes(b.wide);
+    if (bytes > kKeepBytes) *this = GaussColumnWave{};
+  }
+};
+
+// A job of a parallel column pass: one block into its slot of the wave.
 template <class S, class P>
 struct CGaussColumnsThread {
   struct Param {
     const GaussKernel* kernel;
     const S* source;
     Range range;
-    CColumnBlock<P>* blocks;
-    int part, parts;
+    CColumnBlock<P>* slot;
+    int block;
   };
   static void Func(void* job) {
     int slot = 0, count = 0, code = 0;
     auto* p = static_cast<Param*>(GetParallelFuncParam(job, slot, count, code));
-    const Range& rg = p->range;
-    std::vector<uint16_t> plane;  // passed from block to block: only the results stay
-    for (int b = p->part; b < ColumnBlocks(rg); b += p->parts) {
-      int x0 = 0, x1 = 0;
-      ColumnBlock(rg, b, x0, x1);
-      CColumnBlock<P>& block = p->blocks[b];
-      block.plane.swap(plane);
-      block.Read(*p->source, x0, x1, rg.s, rg.e);
-      block.Compute(*p->kernel);
-      block.plane.swap(plane);
-    }
+    int x0 = 0, x1 = 0;
+    ColumnBlock(p->range, p->block, x0, x1);
+    p->slot->Read(*p->source, x0, x1, p->range.s, p->range.e);
+    p->slot->Compute(*p->kernel);
   }
 };
 
-// The single-channel column pass by blocks; jobs as GaussPassMT counts them compute the blocks,
-// the calling thread stores them in order.
+// The single-channel column pass by blocks; waves of as many jobs as GaussPassMT counts compute
+// the blocks, the calling thread stores each wave's blocks in order.
 template <class D, class S>
 void GaussColumnsByBlocks(const CFilterInfo* info, D& dst, const S& src, const GaussKernel& kernel,
                           const Range& rg) {
@@ -581,14 +719,19 @@ void GaussColumnsByBlocks(const CFilterInfo* info, D& dst, const S& src, const G
   const int blocks = ColumnBlocks(rg);
   const int t = NMultiThread() ? std::min(NProperThread((rg.end - rg.first) / 256), blocks) : 1;
   if (t > 1) {
-    std::vector<CColumnBlock<P>> all(static_cast<size_t>(blocks));
+    CThreadKept<GaussColumnWave<P>> wave;
+    wave->Fit(size_t(t));
     using Job = CGaussColumnsThread<S, P>;
     std::vector<typename Job::Param> params;
-    for (int i = 0; i < t; ++i) params.push_back({&kernel, &src, rg, all.data(), i, t});
-    NRun<Job>(params, t, nullptr);
-    for (const CColumnBlock<P>& block : all) {
-      block.Store(dst);
-      block.Report(info);
+    for (int b0 = 0; b0 < blocks; b0 += t) {
+      const int n = std::min(t, blocks - b0);
+      params.clear();
+      for (int i = 0; i < n; ++i) params.push_back({&kernel, &src, rg, &wave->blocks[size_t(i)], b0 + i});
+      NRun<Job>(params, n, nullptr);
+      for (int i = 0; i < n; ++i) {
+        wave->blocks[size_t(i)].Store(dst);
+        wave->blocks[size_t(i)].Report(info);
+      }
     }
     return;
   }
@@ -712,11 +855,32 @@ void BoxPassGrey(const CFilterInfo* info, I& dst, const I& src, int r, int phase
   }
 }
 
+// The tiles of the row pass's scratch image that its lines may write: cells under the rectangle
+// whose row of cells holds a tile or a coloured flat cell within the kernel's reach. Nothing
+// reads the scratch image but the column pass, which reads a zero tile as it reads an empty cell;
+// with its tiles made up front the row pass's jobs store their own lines.
+template <class I>
+void ScratchTiles(I& t1, const I& image, const NRECT& rect, double sigma) {
+  const Range rg = RangeOf<true>(image, rect);
+  if (rg.first >= rg.end || rg.s >= rg.e) return;
+  const int reach = GaussKernel::Reach(sigma, std::max(image.Width(), image.Height())) / 128 + 1;
+  const int columns = (image.Width() + 127) / 128;
+  for (int r = rg.first / 128; r * 128 < rg.end; ++r) {
+    for (int c = rg.s / 128; c * 128 < rg.e; ++c) {
+      bool coloured = false;
+      for (int k = std::max(0, c - reach); k <= std::min(columns - 1, c + reach) && !coloured; ++k)
+        coloured = image.Tile(k, r) != nullptr || !IsZero(image.Color(k, r));
+      if (coloured) t1.TileAlloc(c, r);
+    }
+  }
+}
+
 template <class I>
 void BlurTable(const CFilterInfo* info, I& image, double sigma) {
   if (info == nullptr || !(sigma > 0)) return;
   I t1;
   if (!t1.Resize(image.Width(), image.Height())) return;
+  if (NMultiThread()) ScratchTiles(t1, image, info->rect, sigma);
   GaussPass<true>(info, t1, image, sigma);
   if (info->mask == nullptr) {
     GaussPass<false>(info, image, t1, sigma);

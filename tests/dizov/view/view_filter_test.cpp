@@ -1,5 +1,6 @@
 // The filter preview: the level ladder, the shown rectangle at the level, work images filled only
 // over the shown area plus margin, the edit-target rules and the index queries.
+#include <cstring>
 #include <vector>
 
 #include "dizov/model/select.h"
@@ -10,6 +11,8 @@
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
+#include "kelm/pixel/blt_info.h"
+#include "kelm/pixel/img_tile_blend.h"
 #include "tests/dizov/view/view_fixture.h"
 
 namespace kelm::view_test {
@@ -114,6 +117,84 @@ TEST(ViewFilter, WorkImagesHoldOnlyTheShownAreaPlusMargin) {
       }
     EXPECT_GT(filled, 0);
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The work copy of a colour layer against the or-blit of the rectangle into an empty image,
+// which it stands for: the same pixels, the same cells made tiles and the same change counts. The
+// layer mixes cells wholly inside the rectangle and cut by it: tiles with leading rows of zeros,
+// a tile of zeros, flat coloured and empty cells, and the image's cut-off edge cells.
+template <class Tiled>
+void FillWorkSource(Tiled& img) {
+  using P = typename Tiled::PixelType;
+  auto px = [](int x, int y) {
+    const uint64_t v = (uint64_t(x * 2654435761u ^ y * 40503u) & 0xFFFFFFu) | 0xFF000000u;
+    return P::FromValue(sizeof(P) == 4 ? v : v * 0x0000000100000001ull);
+  };
+  for (int y = 0; y < img.Height(); y += 1 + y % 2) {
+    for (int x = 0; x < img.Width(); x += 1 + x % 3) {
+      const int c = x / 128, r = y / 128;
+      if ((c == 3 && r == 3) || (c == 5 && r == 2) || (c == 2 && r == 3)) continue;  // empty or flat
+      if (c == 3 && r == 2 && y % 128 < 40) continue;  // leading rows of zeros
+      img.PixelSet(x, y, px(x, y));
+    }
+  }
+  img.SetTileColor(5, 2, px(1, 1));
+  img.SetTileColor(2, 3, px(2, 2));
+  img.Tile(4, 4)->Fill(0, 0, 128, 128, P{});  // a tile of zeros
+}
+
+template <class Tiled>
+void ExpectWorkCopyIsTheBlit(const Tiled& src, const Tiled& work, const NRECT& r) {
+  Tiled want;
+  want.Resize(src.Width(), src.Height());
+  CBltInfo<typename Tiled::PixelType> info;
+  info.type = BLT_OR;
+  want.Blt(&info, r.x, r.y, src, r.x, r.y, r.width, r.height);
+  ASSERT_EQ(work.Count(), want.Count());
+  int wrong = 0;
+  for (int y = 0; y < src.Height(); ++y)
+    for (int x = 0; x < src.Width(); ++x) wrong += !(work.PixelGet(x, y) == want.PixelGet(x, y));
+  EXPECT_EQ(wrong, 0);
+  for (int i = 0; i < want.Count(); ++i) {
+    const int c = i % want.Columns(), row = i / want.Columns();
+    EXPECT_EQ(work.Tile(c, row) != nullptr, want.Tile(c, row) != nullptr) << c << "," << row;
+    if (work.Tile(c, row) != nullptr && want.Tile(c, row) != nullptr) {
+      // Whole blocks: pixels past the image's edge too.
+      const auto* a = work.Tile(c, row);
+      const auto* b = want.Tile(c, row);
+      EXPECT_EQ(std::memcmp(a->Pixels(), b->Pixels(), size_t(a->BytesPerRow()) * 128), 0) << c << "," << row;
+    }
+    EXPECT_EQ(work.Counter(i).count, want.Counter(i).count) << c << "," << row;
+  }
+}
+
+TEST(ViewFilter, ColourWorkCopyIsTheOrBlitOfTheShownArea) {
+  FilterDoc d;
+  CDizovLayer* l32 = d.AddLayer(LAYER_32BPP);
+  FillWorkSource(l32->img32);
+  l32->OnUpdate();
+  const int i32 = d.engine.ActiveIndex();
+  CDizovLayer* l64 = d.AddLayer(LAYER_64BPP);
+  FillWorkSource(l64->img64);
+  l64->OnUpdate();
+  const int i64 = d.engine.ActiveIndex();
+  // At 100 % the rectangle cuts cells on every side and holds whole ones; at 50 % it runs past
+  // the level's right and bottom edges, whose cells the image cuts off.
+  for (const double zoom : {1.0, 0.5}) {
+    SCOPED_TRACE(zoom);
+    d.Info().SetZoom(zoom);
+    d.F().WorkUpdate({i32, i64}, 7);
+    ASSERT_EQ(d.F().WorkNum(), 2);
+    NRECT r = d.F().ShownMipmapRect(l32, 1);
+    r.Extend(7, 7);
+    ASSERT_GT(r.width, 3 * 128);
+    ASSERT_GT(r.height, 2 * 128);
+    ASSERT_TRUE(d.F().Entry(0)->work32);
+    ASSERT_TRUE(d.F().Entry(1)->work64);
+    const bool full = zoom == 1.0;
+    ExpectWorkCopyIsTheBlit(full ? l32->img32 : *l32->mip32.Level(1), *d.F().Entry(0)->work32, r);
+    ExpectWorkCopyIsTheBlit(full ? l64->img64 : *l64->mip64.Level(1), *d.F().Entry(1)->work64, r);
   }
 }
 

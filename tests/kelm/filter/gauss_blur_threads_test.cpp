@@ -164,21 +164,25 @@ struct TableRun {
   bool operator==(const TableRun&) const = default;
 };
 
+// `full`: every cell under the blurred rectangle holds a tile (rows of zeros among them), so the
+// jobs store their lines themselves; else the calling thread stores them.
 template <class I>
-TableRun TableBlurAt(int threads) {
+TableRun TableBlurAt(int threads, bool full = false) {
   testing_threads::ThreadLimit limit(threads);
   testing_threads::HandOutEveryBatch handOut;
   using P = typename I::PixelType;
   constexpr int kW = 600, kH = 560;
   I img;
   img.Resize(kW, kH);
-  for (int c = 0; c < img.Columns(); ++c) {
+  for (int c = 0; c < img.Columns() && !full; ++c) {
     for (int r : {3, 4}) img.SetTileColor(c, r, TableBlurPixel<P>(0xFF804020FF804020ull));
   }
-  for (int y = 0; y < 300; ++y) {
-    if (y % 37 == 0) continue;  // rows that read all zero
-    for (int x = 0; x < 250; x += 1 + (x % 3)) {
-      img.PixelSet(x, y, TableBlurPixel<P>((uint64_t(x * 2654435761u ^ y * 40503u) | 0xFF000000u) * 0x0000000100000001ull));
+  for (int y = 0; y < (full ? kH : 300); ++y) {
+    for (int x = 0; x < (full ? kW : 250); x += full ? 1 : 1 + (x % 3)) {
+      // Rows that read all zero: left out, or zeros written into tiles.
+      const uint64_t v = (uint64_t(x * 2654435761u ^ y * 40503u) | 0xFF000000u) * 0x0000000100000001ull;
+      if (y % 37 != 0) img.PixelSet(x, y, TableBlurPixel<P>(v));
+      if (y % 37 == 0 && full) img.PixelSet(x, y, P{});
     }
   }
   TableRun run;
@@ -186,6 +190,8 @@ TableRun TableBlurAt(int threads) {
   for (int i = 0; i < img.Count(); ++i) before.push_back(img.Counter(i).count);
   CFilterInfo info;
   info.Set(img, RecordTableProgress);
+  const NRECT part(5, 3, 590, 550);
+  if (full) info.SetRect(&part);
   gTableProgress = {};
   CCallbackInfo::gLastCallbacked.store(0);
   GaussBlur(&info, img, 2.5);
@@ -207,6 +213,10 @@ void TableBlurSameAtEveryLimit() {
   EXPECT_FALSE(one.tiled[size_t(4 + 4 * 5)]);  // a flat cell whose blur is its colour stays flat
   EXPECT_TRUE(one.tiled[size_t(4 + 3 * 5)]);
   for (int n : {2, 16}) EXPECT_TRUE(TableBlurAt<I>(n) == one) << n << " threads";
+  const TableRun full = TableBlurAt<I>(1, true);
+  EXPECT_FALSE(full.progress.empty());
+  EXPECT_NE(full.changes, std::vector<uint64_t>(full.changes.size(), 0));
+  for (int n : {2, 16}) EXPECT_TRUE(TableBlurAt<I>(n, true) == full) << n << " threads, every cell a tile";
 }
 
 TEST(GaussBlurThreads, TablePassesIdenticalAtEveryThreadLimit) {
