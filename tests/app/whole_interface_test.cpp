@@ -436,6 +436,12 @@ TEST_F(WholeInterface, JapaneseStaysOnlyWhereTheReviewedListSays) {
   for (const int language : kWiLanguages) {
     SCOPED_TRACE(language);
     WiStartIn(*this, language);
+    // The notice of a missing tablet, written at start, is in the language of the run.
+    ASSERT_FALSE(kelm::AM()->tablet->Opened());
+    EXPECT_EQ(MainForm->StatusPanels[0]->text().toStdString(), MainForm->NStr(23).toStdString());
+    EXPECT_EQ(MainForm->NStr(23).toStdString(), language == kelm::SLOCALE_JAPANESE ? "ペンタブレットは接続されていません"
+                                                : language == kelm::SLOCALE_ENGLISH ? "Pen Tablet is not connected"
+                                                                                    : "数位板未连接");
     const std::vector<std::pair<std::string, QWidget*>> forms = WiForms();
     EXPECT_EQ(forms.size(), CreatedForms().size());
     for (const auto& [name, form] : forms) {
