@@ -41,7 +41,6 @@
 #include "app/main_form.h"
 #include "app/main_text.h"
 #include "app/mdi_child.h"
-#include "app/tool_form.h"
 #include "app/translation/translate.h"
 #include "app/translation/translate_dialogs1.h"
 #include "app/translation/translate_dialogs2.h"
