@@ -47,6 +47,7 @@
 #include "app/translation/translate_tools.h"
 #include "app/window_text.h"
 #include "dizov/model/message_text.h"
+#include "kelm/stroke/tablet.h"
 #include "tests/app/dialog_fit.h"
 #include "tests/app/frame_fixture.h"
 #include "tests/app/xvfb_shot.h"
@@ -57,7 +58,24 @@ namespace {
 using translation::TSet;
 using translation::TTextRow;
 
-class WholeInterface : public velmio_test::JapaneseFrameTest {};
+bool WiNoTablet(kelm::TTabletDevice*) { return false; }
+
+// No tablet is present, whatever pen an earlier test of the process registered: the start then
+// always writes its notice of a missing tablet.
+class WholeInterface : public velmio_test::JapaneseFrameTest {
+ protected:
+  void SetUp() override {
+    savedQuery_ = kelm::CTablet::SetDeviceQuery(&WiNoTablet);
+    JapaneseFrameTest::SetUp();
+  }
+  void TearDown() override {
+    JapaneseFrameTest::TearDown();
+    kelm::CTablet::SetDeviceQuery(savedQuery_);
+  }
+
+ private:
+  kelm::CTablet::TDeviceQuery savedQuery_ = nullptr;
+};
 
 constexpr int kWiLanguages[] = {kelm::SLOCALE_JAPANESE, kelm::SLOCALE_ENGLISH, kelm::SLOCALE_CHINESE};
 
