@@ -234,7 +234,7 @@ TFormEnv::TFormEnv(QWidget* owner) : TModalDialog(owner) {
   other2Grid->addWidget(ComboBoxDragDir, 2, 2);
   CheckBoxRightSpoit = Check(other2, "CheckBoxRightSpoit", "右ボタンでのスポイト");
   CheckBoxMultiTouchRot = Check(other2, "CheckBoxMultiTouchRot", "マルチタッチ時の回転操作");
-  CheckBoxSingleTouchPaint = Check(other2, "CheckBoxSingleTouchPaint", "指先でのキャンバス編集  (Windows Tablet)");
+  CheckBoxSingleTouchPaint = Check(other2, "CheckBoxSingleTouchPaint", "指先でのキャンバス編集");
   CheckBoxLayerUndo = Check(other2, "CheckBoxLayerUndo", "レイヤーの表示・非表示を取り消し対象にする");
   CheckBoxWheelDir = Check(other2, "CheckBoxWheelDir", "マウスホイールの方向を反転 (手前が縮小表示)");
   int row = 3;

@@ -253,10 +253,11 @@ void TMainForm::FormCreate(TObject* /*Sender*/) {
   MainConfig.LoadConfig(kelm::AM()->system);
   MainConfig.LoadConfigLabel();
   LoadConfig();
-  if (!kelm::AM()->tablet->Opened()) SetInfoStatus(NStr(23).toStdString());
 
   SetMode(kelm::CDizov::DarkMode());
   SetLanguage();
+  // After the language is set: read before it, the notice stayed Japanese in every language.
+  if (!kelm::AM()->tablet->Opened()) SetInfoStatus(NStr(23).toStdString());
   SetBrushScriptLanguage(InterfaceLang);
   TabletPC.Init();
 

@@ -17,7 +17,21 @@
 #include <string>
 #include <vector>
 
+#include "app/forms_stub.h"
+#include "dizov/model/message_text.h"
+#include "tests/app/frame_fixture.h"
+
 namespace app_test {
+
+// The windows made again in a language, as the program makes them at start in it: the settings
+// choose the language, which the frame takes at its creation (Japanese, the process's language
+// at start, it keeps).
+inline void FitRemakeIn(velmio_test::FrameTest& test, int language) {
+  DestroyForms();
+  test.WriteLangIndex(language == kelm::SLOCALE_JAPANESE ? 1 : language == kelm::SLOCALE_ENGLISH ? 2 : 3);
+  kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
+  CreateForms();
+}
 
 // One line per control whose text does not fit: "Name: needs N, has M".
 inline std::vector<std::string> FitProblems(const QWidget* form) {

@@ -108,16 +108,6 @@ std::vector<std::pair<const char*, QWidget*>> FitForms() {
           {"FormTab", FormTab}};
 }
 
-// The windows made again in a language, as the program makes them at start in it: the settings
-// choose the language, which the frame takes at its creation (Japanese, the process's language
-// at start, it keeps).
-void FitRemakeIn(velmio_test::FrameTest& test, int language) {
-  DestroyForms();
-  test.WriteLangIndex(language == kelm::SLOCALE_JAPANESE ? 1 : language == kelm::SLOCALE_ENGLISH ? 2 : 3);
-  kelm::SetSLocale(kelm::SLOCALE_JAPANESE);
-  CreateForms();
-}
-
 TEST_F(DialogFit, TextsFitTheirControlsInEveryLanguage) {
   for (int language = 0; language < 3; ++language) {
     SCOPED_TRACE(language);
