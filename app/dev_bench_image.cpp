@@ -72,6 +72,8 @@ void DevBenchRot(TFormDevBench& form) {
     target.Resize(n, n);
     target.FillChecker(TBpp32::FromValue(0xFFFFFFFFu), TBpp32::FromValue(0xFF000000u), 8);
     source.Resize(n, n);
+    // Any picture times the same; a written one keeps the turned pixels defined.
+    source.FillChecker(TBpp32::FromValue(0xFF808080u), TBpp32::FromValue(0xFF204060u), 16);
     const int c = n / 2;
     const auto calls = [&](bool aa, bool mt) {
       for (int k = 0; k < cfg.rotCalls; ++k) {

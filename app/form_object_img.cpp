@@ -46,6 +46,8 @@ TFormObjectImg::TFormObjectImg(QWidget* owner) : TPromptDialog(owner) {
   setObjectName(QStringLiteral("FormObjectImg"));
   setWindowTitle(QString::fromUtf8("画像オブジェクトのプロパティ"));
   PaintHandler = true;
+  // Drawn before an object's picture is handed over: an empty picture, never the block's old bytes.
+  Preview.Fill(kelm::TBpp32{});
   PaintBoxPreview = new velmio::SurfaceWidget(this);
   PaintBoxPreview->setObjectName(QStringLiteral("PaintBoxPreview"));
   PaintBoxPreview->setGeometry(4, 4, kPreviewWidth, kPreviewHeight);

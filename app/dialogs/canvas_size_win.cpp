@@ -64,6 +64,8 @@ TFormCanvasSize::TFormCanvasSize(QWidget* owner)
   setObjectName(QStringLiteral("FormCanvasSize"));
   setWindowTitle(QStringLiteral("FormCanvasSize"));
   setAttribute(Qt::WA_InputMethodEnabled, false);
+  // The callers set the sizes, which redraws the preview, before the first thumbnail is drawn.
+  Thumb.Fill(kelm::TBpp32{});
   EditWidth = Sizes.EditWidth;
   EditHeight = Sizes.EditHeight;
   ComboBoxX = Sizes.ComboBoxWidthUnit;

@@ -147,6 +147,7 @@ TEST_F(PatternPaste, DialogValuesAndMappings) {
   };
   for (const RepeatRow& r : {RepeatRow{20, 20, 320, 320}, RepeatRow{50, 100, 200, 400}, RepeatRow{128, 128, 128, 128}}) {
     d_->Texture32.Resize(r.w, r.h);
+    d_->Texture32.Fill(kelm::TBpp32::FromValue(0xFF336699u));
     d_->UpdateTextureT(32);
     EXPECT_EQ(d_->Loop32.Width(), r.rw) << r.w;
     EXPECT_EQ(d_->Loop32.Height(), r.rh) << r.h;
