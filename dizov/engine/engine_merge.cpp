@@ -2,6 +2,7 @@
 // kind), a folder into one layer and the selected layers into one (both composited). The stack
 // changes only; undo and refreshing belong to the callers.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "dizov/engine/engine.h"
@@ -192,12 +193,11 @@ void CDizovEngine::MergeDownLayer(int i) {
     }
   }
 
-  if (level1Done) {
-    const CMipmapBoostKnownCells known(&d->img32, &level1.Done());
-    d->OnUpdate();
-  } else {
-    d->OnUpdate();
-  }
+  // The update skips the level-1 quarters the merge's jobs already reduced.
+  std::optional<CMipmapBoostKnownCells> known;
+  if (level1Done) known.emplace(&d->img32, &level1.Done());
+  d->OnUpdate();
+  known.reset();
   d->Edit();
   for (int id = d->ParentID(); id != -1;) {
     CDizovLayer* p = FindLayerByID(id);
