@@ -184,7 +184,9 @@ TEST_F(DevBrush, RunsLeaveNoDocumentAndTheSharedSettingsAsTheyWere) {
   // Each run's canvas is released: later runs take no memory for good. The address sanitizer's
   // quarantine and valgrind's freed-block queue hold freed blocks, so this tells only with the
   // allocator users run.
-  if (!kelm::testing_memcheck::UnderMemcheck()) EXPECT_LT(DevBrushResident() - resident, int64_t{16} << 20);
+  if (!kelm::testing_memcheck::UnderMemcheck()) {
+    EXPECT_LT(DevBrushResident() - resident, int64_t{16} << 20);
+  }
 #else
   (void)resident;
 #endif

@@ -34,7 +34,9 @@ class OpenProject : public OpenSaveFixture {
     Paint32(e->LayerAt(1), 300, 200, 2);
     expected_ = {Pixels(e->LayerAt(0), 300, 200), Pixels(e->LayerAt(1), 300, 200)};
     kelm::CVLISaveInfo info;
-    if (packed) ASSERT_TRUE(kelm::CDizovFileVLP::Save(e, path, &info)) << info.error;
+    if (packed) {
+      ASSERT_TRUE(kelm::CDizovFileVLP::Save(e, path, &info)) << info.error;
+    }
     else ASSERT_TRUE(kelm::CDizovFileVLI::Save(*e, path, info)) << info.error;
     CloseAll();
   }

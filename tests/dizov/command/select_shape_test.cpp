@@ -265,7 +265,9 @@ TEST(SelectShapeEdges, EmptyShapesKindsAndCaptions) {
     }
     EXPECT_EQ(d.Sel()->type, c.kind);
     const TSelBytes now = SelBytes(d.Mask());
-    if (c.selected >= 0) EXPECT_EQ(std::count(now.begin(), now.end(), 255), c.selected);
+    if (c.selected >= 0) {
+      EXPECT_EQ(std::count(now.begin(), now.end(), 255), c.selected);
+    }
     else EXPECT_GT(std::count(now.begin(), now.end(), 255), 500);
     if (c.steps > 0) {
       d.canvas->OnUndo();
