@@ -358,8 +358,9 @@ struct CDrawGradThread {
   static void FuncCircle(void* job) { Run<false>(job); }
 
  private:
+  // Flattened: the pixel kernels are inlined into the pixel loop rather than called per pixel.
   template <bool kLinear>
-  static void Run(void* job) {
+  [[gnu::flatten]] static void Run(void* job) {
     int threadIndex = 0, threadNum = 0, jobCode = 0;
     auto* p = static_cast<Param*>(GetParallelFuncParam(job, threadIndex, threadNum, jobCode));
     if (p == nullptr || p->tile == nullptr) return;
