@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dizov/command/layer_context.h"
+#include "dizov/diag/bench_counter.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_mouse.h"
 #include "dizov/model/dizov_control.h"
@@ -139,8 +140,13 @@ int EventLayerFill(CDizovEventBase* ev, TBpp32 color) {
         CDizovAct::LayerEdit(view, &l, layerRect);
         return;
       }
+      // The steps are timed as the shape fills' are: the fill apart from its undo record and refresh.
+      CDizovBench& bench = *DizovBench();
       const NRECT whole = WholeRect(img.Width(), img.Height());
+      bench.Begin(BENCH_FILL_UNDO);
       ev->Undo()->PushUndoRect(img, whole, index, kFillCaption);
+      bench.End(BENCH_FILL_UNDO);
+      bench.Begin(BENCH_FILL_BLT);
       // A protected alpha keeps every pixel's own alpha, so the pixels must be written.
       if (l.ProtectAlpha() && (l.Is64Bpp() || l.Is32Bpp())) {
         CBltInfo<decltype(value)> info;
@@ -150,8 +156,13 @@ int EventLayerFill(CDizovEventBase* ev, TBpp32 color) {
       } else {
         SetUniform(img, value);
       }
+      bench.End(BENCH_FILL_BLT);
+      bench.Begin(BENCH_FILL_OPT);
       OptimizeAll(img);
+      bench.End(BENCH_FILL_OPT);
+      bench.Begin(BENCH_FILL_EDIT);
       CDizovAct::LayerEdit(view, &l, whole);
+      bench.End(BENCH_FILL_EDIT);
     });
   } else if (CDizovLayerMask* m = l.Mask()) {
     Tile16& img = m->image;

@@ -205,14 +205,18 @@ struct Shader {
     });
   }
 
-  // Straight into a pixel of a plain 8-, 16- or 64-bit image: the kernels its setters run
-  // (the single-channel images blend alike with and without keepAlpha). The 32-bit image's
-  // destination-alpha setter has shortcuts of its own and goes through Put.
-  void PutAt(P* p, int64_t t, uint32_t g) const
-    requires(!std::is_same_v<P, TBpp32>)
-  {
+  // Straight into a pixel: the kernels the image's setters run (the single-channel images
+  // blend alike with and without keepAlpha; the 32-bit destination-alpha write is the image's
+  // own inline form, shortcuts included), without a call and a bounds test per pixel.
+  void PutAt(P* p, int64_t t, uint32_t g) const {
     Apply(t, g, [&](const P& c, Op o) {
-      if constexpr (std::is_same_v<P, TBpp64>) {
+      if constexpr (std::is_same_v<P, TBpp32>) {
+        if (keepAlpha) {
+          PixelSet(p, &c, o);
+        } else {
+          PixelSetDAInline(p, c, o);
+        }
+      } else if constexpr (std::is_same_v<P, TBpp64>) {
         if (keepAlpha) {
           PixelSet(p, &c, o);
         } else {
@@ -354,8 +358,9 @@ struct CDrawGradThread {
   static void FuncCircle(void* job) { Run<false>(job); }
 
  private:
+  // Flattened: the pixel kernels are inlined into the pixel loop rather than called per pixel.
   template <bool kLinear>
-  static void Run(void* job) {
+  [[gnu::flatten]] static void Run(void* job) {
     int threadIndex = 0, threadNum = 0, jobCode = 0;
     auto* p = static_cast<Param*>(GetParallelFuncParam(job, threadIndex, threadNum, jobCode));
     if (p == nullptr || p->tile == nullptr) return;
@@ -388,11 +393,7 @@ struct CDrawGradThread {
             t = grad_detail::RadialPadInt<kM>(dx, dy, p->lengthSqInt);
           }
         }
-        if constexpr (std::is_same_v<Pixel, TBpp32>) {
-          shader.Put(tile, j, i, t, g);
-        } else {
-          shader.PutAt(row + j, t, g);
-        }
+        shader.PutAt(row + j, t, g);
       }
     }
   }

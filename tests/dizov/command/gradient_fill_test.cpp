@@ -231,13 +231,18 @@ TEST(GradientFill, RefusalsChangeNothing) {
 }
 
 int gradCancelCalls = 0;
-bool GradCancelNow(CCallbackInfo) {
+double gradCancelPercent = 0;
+// Goes on until half is reported, then cancels. Every report makes the next one due at once, so
+// that the time between reports does not decide where the drawing stops.
+bool GradCancelAtHalf(CCallbackInfo info) {
   ++gradCancelCalls;
-  return false;
+  gradCancelPercent = info.percent;
+  CCallbackInfo::gLastCallbacked = NTick() - 1000;
+  return info.percent < 50;
 }
 
-// A cancel after the first rows or tiles leaves the layer, its edit copy and the history as they
-// were, at every depth the edit copy serves, drawn row by row or by tile jobs.
+// A cancel halfway through the rows or tiles leaves the layer, its edit copy and the history as
+// they were, at every depth the edit copy serves, drawn row by row or by tile jobs.
 TEST(GradientFill, CancelLeavesEverything) {
   for (TLayerType kind : {LAYER_32BPP, LAYER_64BPP, LAYER_8BPP, LAYER_1BPP}) {
     for (bool threads : {false, true}) {
@@ -255,8 +260,10 @@ TEST(GradientFill, CancelLeavesEverything) {
       const PanelState before = TakePanels(*d.e);
       gradCancelCalls = 0;
       CCallbackInfo::gLastCallbacked = NTick() - 1000;  // the first report is due
-      cmd::EventFillGrad(d.ev, 0, 0, 700, 300, GradCancelNow);
-      EXPECT_EQ(gradCancelCalls, 1);
+      cmd::EventFillGrad(d.ev, 0, 0, 700, 300, GradCancelAtHalf);
+      EXPECT_GT(gradCancelCalls, 2);
+      EXPECT_GE(gradCancelPercent, 50);
+      EXPECT_LT(gradCancelPercent, 75);
       EXPECT_EQ(d.Steps(), 0);
       EXPECT_TRUE(TakePanels(*d.e) == before);
       EXPECT_FALSE(d.ev->busy);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 #include "dizov/model/layer_mask.h"
 #include "dizov/model/select.h"
 #include "kelm/image/pixel_convert.h"
+#include "tests/dizov/command/filter_raw.h"
 #include "tests/dizov/command/grow_reference.h"
 #include "tests/dizov/command/layer_stack_doc.h"
+#include "tests/support/python_oracle.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelm::command_test {
 namespace {
@@ -181,6 +185,116 @@ TEST(LayerFill, PixelsThroughSelectionAndWhole) {
   }
 }
 
+
+
+// A fill through a random selection (a third of it 0, the rest any value) over the whole canvas,
+// against numpy's integer formulas of the three kernels, the selection read through the target's
+// offset: the 32-bit colour composited over transparent, opaque and half-covered pixels
+// (D.A = 0: C at alpha s; s = 255: C; D.A = 255: div255(D(255 - s) + Cs); else X = 255s,
+// a = div255(X), T = X + 255 D.A - a D.A, D = (D(255 - a) D.A + CX) / T, D.A = div255(T)), the
+// density (Cs + D(255 - s)) / 255 and the mask (C·257s + D(65535 - 257s)) / 65535.
+TEST(LayerFill, RandomSelectionsAgainstNumpy) {
+  struct Case {
+    const char* name;
+    TLayerType kind;
+    bool mask;
+    int ofsx, ofsy;
+  };
+  const Case cases[] = {{"colour", LAYER_32BPP, false, 5, -3}, {"density", LAYER_8BPP, false, -4, 2},
+                        {"mask", LAYER_32BPP, true, 4, -6}};
+  velmio_test::TempFolder folder("fillnumpy");
+  std::mt19937 rng(88);
+  std::vector<uint8_t> sel(size_t(kFillW * kFillH));
+  for (uint8_t& v : sel) v = rng() % 3 == 0 ? 0 : uint8_t(rng() & 255);
+  kelm::filter_test::WriteRaw(folder.Path("sel.raw"), sel);
+  std::string runs;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    FillDoc d(c.kind, c.mask ? 0 : c.ofsx, c.mask ? 0 : c.ofsy);
+    CDizovLayer& l = *d.Active();
+    CDizovLayerMask* m = c.mask ? d.GiveMask(true) : nullptr;
+    if (m != nullptr) m->SetOffset(c.ofsx, c.ofsy);
+    T8& s = d.engine.CurrentSelect()->mask;
+    for (int y = 0; y < kFillH; ++y)
+      for (int x = 0; x < kFillW; ++x) s.PixelSet(x, y, TBpp8{sel[size_t(y * kFillW + x)]});
+    auto value = [&](int x, int y) -> uint64_t {
+      if (m != nullptr) return m->image.PixelGet(x, y).v;
+      if (l.Is32Bpp()) return l.img32.PixelGet(x, y).Value();
+      return l.img8.PixelGet(x, y).v;
+    };
+    for (int y = 0; y < kFillH; ++y) {
+      for (int x = 0; x < kFillW; ++x) {
+        const uint32_t k = rng();
+        const uint8_t alphas[] = {0, 255, uint8_t(k % 254 + 1), 255};
+        if (m != nullptr) {
+          m->image.PixelSet(x, y, TBpp16{uint16_t(k >> 8)});
+        } else if (l.Is32Bpp()) {
+          // Transparent pixels as the layer stores them after an optimisation: all zero.
+          const uint8_t a = alphas[(k >> 24) % 4];
+          l.img32.PixelSet(x, y, a == 0 ? TBpp32{} : TBpp32{uint8_t(k), uint8_t(k >> 8), uint8_t(k >> 16), a});
+        } else {
+          l.img8.PixelSet(x, y, TBpp8{uint8_t(k)});
+        }
+      }
+    }
+    d.engine.UpdateCopy();
+    std::vector<uint64_t> before, after;
+    for (int y = 0; y < kFillH; ++y)
+      for (int x = 0; x < kFillW; ++x) before.push_back(value(x, y));
+    EXPECT_EQ(cmd::EventLayerFill(&d.ev, kInk), cmd::kLayerFillFlags);
+    ASSERT_EQ(d.Steps(), 1);
+    for (int y = 0; y < kFillH; ++y)
+      for (int x = 0; x < kFillW; ++x) after.push_back(value(x, y));
+    kelm::filter_test::WriteRaw(folder.Path("before" + std::to_string(i) + ".raw"), before);
+    kelm::filter_test::WriteRaw(folder.Path("after" + std::to_string(i) + ".raw"), after);
+    runs += "(" + std::to_string(i) + ", " + std::to_string(c.mask ? 16 : c.kind == LAYER_32BPP ? 32 : 8) + ", " +
+            std::to_string(c.ofsx) + ", " + std::to_string(c.ofsy) + "),";
+  }
+  const std::string script =
+      "import numpy as np\n"
+      "def div255(t):\n"
+      "    return (t + ((t + 1) >> 8) + 1) >> 8\n"
+      "W, H, D = " + std::to_string(kFillW) + ", " + std::to_string(kFillH) + ", '" + folder.Path("").string() + "'\n"
+      "C = [" + std::to_string(kInk.b) + ", " + std::to_string(kInk.g) + ", " + std::to_string(kInk.r) + "]\n"
+      "density = 255 - (19595 * C[2] + 38469 * C[1] + 7471 * C[0]) // 65535\n"
+      "sel = np.fromfile(D + '/sel.raw', np.uint8).astype(np.int64).reshape(H, W)\n"
+      "for i, bits, ox, oy in [" + runs + "]:\n"
+      "    b = np.fromfile(D + '/before%d.raw' % i, np.uint64).astype(np.int64).reshape(H, W)\n"
+      "    got = np.fromfile(D + '/after%d.raw' % i, np.uint64).astype(np.int64).reshape(H, W)\n"
+      "    y, x = np.mgrid[0:H, 0:W]\n"
+      "    cx, cy = x + ox, y + oy\n"
+      "    inside = (cx >= 0) & (cy >= 0) & (cx < W) & (cy < H)\n"
+      "    s = np.where(inside, sel[np.clip(cy, 0, H - 1), np.clip(cx, 0, W - 1)], 0)\n"
+      "    if bits == 8:\n"
+      "        want = (density * s + b * (255 - s)) // 255\n"
+      "    elif bits == 16:\n"
+      "        v = s * 257\n"
+      "        want = (density * 257 * v + (65535 - v) * b) // 65535\n"
+      "    else:\n"
+      "        ch = [(b >> (8 * k)) & 255 for k in range(4)]\n"
+      "        dA = ch[3]\n"
+      "        X = 255 * s\n"
+      "        a = div255(X)\n"
+      "        T = X + 255 * dA - a * dA\n"
+      "        u = (255 - a) * dA\n"
+      "        out = []\n"
+      "        for k in range(3):\n"
+      "            over = np.where(dA == 255, div255(ch[k] * (255 - s) + C[k] * s), (ch[k] * u + C[k] * X) // np.maximum(T, 1))\n"
+      "            out.append(np.where((dA == 0) | (s == 255), C[k], over))\n"
+      "        alpha = np.where(dA == 0, s, np.where((s == 255) | (dA == 255), 255, div255(T)))\n"
+      "        want = out[0] | (out[1] << 8) | (out[2] << 16) | (alpha << 24)\n"
+      "    want = np.where(s == 0, b, want)\n"
+      "    print(i, int((want != got).sum()))\n";
+  std::string text;
+  if (!velmio::testing_python::RunPython(script, &text)) return;
+  const std::vector<double> out = velmio::testing_python::ParseNumbers(text);
+  ASSERT_EQ(out.size(), std::size(cases) * 2);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(out[i * 2], double(i));
+    EXPECT_EQ(out[i * 2 + 1], 0) << cases[i].name;
+  }
+}
 
 // The edit target decides: a mask being edited takes the command, the layer pixels never change;
 // a layer being edited leaves its mask alone.

@@ -1,5 +1,5 @@
 // Extend, shrink and homogenise of 1-bit and 8-bit layers against brute-force grow and shrink
-// and the homogenise table, with and without a selection, one undo step each and the undo round
+// (itself held to scipy's grey_dilation and grey_erosion) and the homogenise table, with and without a selection, one undo step each and the undo round
 // trip; other kinds untouched and unrecorded; the busy flag.
 #include <gtest/gtest.h>
 
@@ -10,8 +10,12 @@
 
 #include "dizov/command/layer_grow.h"
 #include "dizov/model/select.h"
+#include "kelm/image/pixel_types.h"
+#include "tests/dizov/command/filter_raw.h"
 #include "tests/dizov/command/grow_reference.h"
 #include "tests/dizov/command/layer_stack_doc.h"
+#include "tests/support/python_oracle.h"
+#include "tests/support/temp_folder.h"
 
 namespace kelm::command_test {
 namespace {
@@ -105,7 +109,7 @@ TEST(LayerGrow, AgainstReferences) {
         if (one) ok = now == (s >= 128 ? f : b);
         else if (s == 0) ok = now == b;
         else if (s == 255) ok = now == f;
-        else ok = now >= std::min(b, f) && now <= std::max(b, f);  // blended by the selection
+        else ok = now == int(Div255(uint32_t(f * s + b * (255 - s))));  // blended by the selection
         wrong += !ok;
       }
     }
@@ -148,6 +152,57 @@ TEST(LayerGrow, OtherKindsAndCancelChangeNothing) {
     c.run(d);
     EXPECT_EQ(d.Steps(), c.steps);
     EXPECT_TRUE(TakeStack(d.engine) == before);
+  }
+}
+
+// The brute-force grow and shrink that the extend, shrink and border tests rely on equals scipy's
+// grey_dilation and grey_erosion (constant 0 outside) with a square or a disc footprint
+// (x² + y² <= r², as skimage's disk), on the 8-bit ink and its 1-bit threshold.
+TEST(LayerGrow, BruteForceReferenceEqualsScipy) {
+  velmio_test::TempFolder folder("growscipy");
+  std::string runs;
+  int count = 0;
+  for (int bits : {8, 1}) {
+    std::vector<int> in(size_t(kGrowW * kGrowH));
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < kGrowH; ++y)
+      for (int x = 0; x < kGrowW; ++x) {
+        const int v = Ink(x, y);
+        in[size_t(y * kGrowW + x)] = bits == 1 ? (v >= 128 ? 255 : 0) : v;
+        raw.push_back(uint8_t(in[size_t(y * kGrowW + x)]));
+      }
+    kelm::filter_test::WriteRaw(folder.Path("in" + std::to_string(bits) + ".raw"), raw);
+    for (int r = 1; r <= 5; ++r) {
+      for (bool round : {false, true}) {
+        for (bool grow : {true, false}) {
+          const std::vector<int> ref = GrowReference(in, kGrowW, kGrowH, r, grow, round);
+          kelm::filter_test::WriteRaw(folder.Path("ref" + std::to_string(count) + ".raw"),
+                                      std::vector<uint8_t>(ref.begin(), ref.end()));
+          runs += "(" + std::to_string(count++) + ", " + std::to_string(bits) + ", " + std::to_string(r) + ", " +
+                  (round ? "True" : "False") + ", " + (grow ? "True" : "False") + "),";
+        }
+      }
+    }
+  }
+  const std::string script =
+      "import numpy as np\n"
+      "from scipy import ndimage\n"
+      "W, H, D = " + std::to_string(kGrowW) + ", " + std::to_string(kGrowH) + ", '" + folder.Path("").string() + "'\n"
+      "for i, bits, r, round_, grow in [" + runs + "]:\n"
+      "    a = np.fromfile(D + '/in%d.raw' % bits, np.uint8).reshape(H, W)\n"
+      "    ref = np.fromfile(D + '/ref%d.raw' % i, np.uint8).reshape(H, W)\n"
+      "    y, x = np.ogrid[-r:r + 1, -r:r + 1]\n"
+      "    fp = (x * x + y * y <= r * r) if round_ else np.ones((2 * r + 1, 2 * r + 1), bool)\n"
+      "    op = ndimage.grey_dilation if grow else ndimage.grey_erosion\n"
+      "    want = op(a, footprint=fp, mode='constant', cval=0)\n"
+      "    print(i, int((want != ref).sum()))\n";
+  std::string text;
+  if (!velmio::testing_python::RunPython(script, &text)) return;
+  const std::vector<double> out = velmio::testing_python::ParseNumbers(text);
+  ASSERT_EQ(out.size(), size_t(count) * 2);
+  for (int i = 0; i < count; ++i) {
+    EXPECT_EQ(out[size_t(i) * 2], i);
+    EXPECT_EQ(out[size_t(i) * 2 + 1], 0) << "run " << i;
   }
 }
 

@@ -64,22 +64,35 @@ TEST(LayerTexture, CoversTheWholeLayerAtCanvasPositions) {
 }
 
 // Unzoomed and unturned, canvas pixel (x, y) shows pattern pixel ((x + 2) mod 5, (y + 1) mod 3):
-// the pattern's centre (2.5, 1.5) truncated lands on the canvas origin.
-TEST(LayerTexture, OnlyTheSelectionIsPainted) {
+// the pattern's centre (2.5, 1.5) truncated lands on the canvas origin. The selection's weight is
+// the opacity: over a transparent layer the pattern's colour with alpha div255(255 w) = w.
+TEST(LayerTexture, OnlyTheSelectionIsPaintedAtItsWeight) {
+  struct Band {
+    int x0, x1;
+    uint8_t weight;
+  };
+  const Band bands[] = {{10, 17, 255}, {17, 24, 128}, {24, 28, 1}, {28, 30, 254}};
   TexTile32 pattern;
   TexturePattern(pattern);
   PanelDoc d(60, 40, {{LAYER_32BPP}});
   TexTile8& sel = d.e->CurrentSelect()->mask;
-  for (int y = 5; y < 15; ++y)
-    for (int x = 10; x < 30; ++x) sel.PixelSet(x, y, TBpp8{255});
+  for (const Band& b : bands)
+    for (int y = 5; y < 15; ++y)
+      for (int x = b.x0; x < b.x1; ++x) sel.PixelSet(x, y, TBpp8{b.weight});
   CFilterTextureInfo info;
   cmd::EventFillTexture(d.ev, &pattern, nullptr, nullptr, &info);
   ASSERT_EQ(d.Steps(), 1);
   CDizovLayer& l = *d.Active();
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 60; ++x) {
-      const bool inside = y >= 5 && y < 15 && x >= 10 && x < 30;
-      const uint32_t want = inside ? pattern.PixelGet((x + 2) % 5, (y + 1) % 3).Value() : 0u;
+      uint32_t want = 0;
+      for (const Band& b : bands) {
+        if (y >= 5 && y < 15 && x >= b.x0 && x < b.x1) {
+          TBpp32 c = pattern.PixelGet((x + 2) % 5, (y + 1) % 3);
+          c.a = b.weight;
+          want = c.Value();
+        }
+      }
       ASSERT_EQ(l.img32.PixelGet(x, y).Value(), want) << x << "," << y;
     }
   }
