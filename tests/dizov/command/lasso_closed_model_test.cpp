@@ -207,14 +207,17 @@ TEST(LassoClosedModel, FindsWhatThePlainModelFinds) {
                                       << int(c.density) << " round " << round);
       const ModelArt a = RandomArt(rng, c.w, c.h, c.dotPercent);
       ModelT1 image;
-      ModelT8 lasso, out;
+      ModelT8 image8, lasso, out, out8;
       image.Resize(c.w, c.h);
+      image8.Resize(c.w, c.h);
+      out8.Resize(c.w, c.h);
       lasso.Resize(c.w, c.h);
       out.Resize(c.w, c.h);
       for (int y = 0; y < c.h; ++y) {
         for (int x = 0; x < c.w; ++x) {
           const size_t i = size_t(y) * c.w + x;
           if (a.wall[i] != 0) image.PixelSet(x, y, TBpp1{1});
+          if (a.wall[i] != 0) image8.PixelSet(x, y, TBpp8{uint8_t(1 + x % 255)});
           if (a.lasso[i] != 0) lasso.PixelSet(x, y, TBpp8{a.lasso[i]});
         }
       }
@@ -258,6 +261,15 @@ TEST(LassoClosedModel, FindsWhatThePlainModelFinds) {
         }
       }
       EXPECT_EQ(wrong, 0);
+      // The same walls read from bytes (an 8-bit image walls at density 1 and more).
+      EXPECT_EQ(CEventFillLassoMisc::Closed8(out8, image8, lasso, FILL_LASSO_TRANSPARENT, c.density, 1, c.skipSmall,
+                                             c.gap),
+                floods);
+      int wrong8 = 0;
+      for (int y = 0; y < c.h; ++y) {
+        for (int x = 0; x < c.w; ++x) wrong8 += out8.PixelGet(x, y).v != want.out[size_t(y) * c.w + x];
+      }
+      EXPECT_EQ(wrong8, 0);
       for (int r = 0; r < out.Rows(); ++r) {
         for (int col = 0; col < out.Columns(); ++col) {
           EXPECT_EQ(out.Tile(col, r) != nullptr, want.tiles[size_t(r) * out.Columns() + col] != 0)
