@@ -46,39 +46,33 @@ void RunAt(const W* row, int nw, int u, F f, int& lo, int& hi) {
   lo = z != 0 ? k * 64 + 64 - std::countl_zero(z) : 0;
 }
 
-}  // namespace
-
+// The bits of tile row y of cell col of img (set where a pixel is not 0; for a 1-bit image,
+// where its bit is set), 0 beyond the image or the frame w x h.
 template <class Img>
-void CLassoFlood::Read(const Img& img, uint64_t Word::*field) {
-  const int iw = std::min(img.Width(), w_);
-  const int ih = std::min(img.Height(), h_);
-  for (int r = 0; r < nh_ && y0_ + r < ih; ++r) {
-    const int y = y0_ + r;
-    Word* row = rows_[size_t(r)];
-    for (int k = 0; k < nw_ && x0_ + k * 64 < iw; k += 2) {
-      const int x = x0_ + k * 64;
-      const int col = x / kCell, cellRow = y / kCell;
-      uint64_t bits[2];
-      const auto* tile = img.Tile(col, cellRow);
-      if (tile == nullptr) {
-        const auto v = img.Color(col, cellRow).v;
-        bits[0] = bits[1] = (std::is_same_v<typename Img::PixelType, TBpp1> ? (v & 1) : v) != 0 ? kAll : 0;
-      } else if constexpr (std::is_same_v<typename Img::PixelType, TBpp1>) {
-        std::memcpy(bits, tile->PixelAddressY(y % kCell), sizeof bits);
-      } else {
-        NonZeroBits128(reinterpret_cast<const uint8_t*>(tile->PixelAddress(0, y % kCell)), bits);
-      }
-      // Nothing from the image's width on: a tile may hold pixels beyond it.
-      const int inside = iw - x;
-      if (inside < kCell) {
-        bits[0] &= Bits(0, std::min(inside, 64));
-        bits[1] &= Bits(0, inside - 64);
-      }
-      row[k].*field = bits[0];
-      row[k + 1].*field = bits[1];
-    }
+void CellRowBits(const Img& img, int w, int h, int col, int y, uint64_t bits[2]) {
+  const int iw = std::min(img.Width(), w);
+  const int x = col * kCell;
+  bits[0] = bits[1] = 0;
+  if (y >= std::min(img.Height(), h) || x >= iw) return;
+  const int cellRow = y / kCell;
+  const auto* tile = img.Tile(col, cellRow);
+  if (tile == nullptr) {
+    const auto v = img.Color(col, cellRow).v;
+    bits[0] = bits[1] = (std::is_same_v<typename Img::PixelType, TBpp1> ? (v & 1) : v) != 0 ? kAll : 0;
+  } else if constexpr (std::is_same_v<typename Img::PixelType, TBpp1>) {
+    std::memcpy(bits, tile->PixelAddressY(y % kCell), 2 * sizeof(uint64_t));
+  } else {
+    NonZeroBits128(reinterpret_cast<const uint8_t*>(tile->PixelAddress(0, y % kCell)), bits);
+  }
+  // Nothing from the image's width on: a tile may hold pixels beyond it.
+  const int inside = iw - x;
+  if (inside < kCell) {
+    bits[0] &= Bits(0, std::min(inside, 64));
+    bits[1] &= Bits(0, inside - 64);
   }
 }
+
+}  // namespace
 
 void CLassoFlood::Release() {
   for (void* block : blocks_) NImageBlockFree(block, blockBytes_);
@@ -117,7 +111,6 @@ bool CLassoFlood::Load(const T1& src, const T8& lasso, const T1* bank, const NRE
       }
       blocks_.push_back(block);
       const int n = std::min(perBlock, r.height - i);
-      std::memset(block, 0, size_t(n) * size_t(rowBytes));
       for (int j = 0; j < n; ++j) rows_[size_t(i + j)] = static_cast<Word*>(block) + size_t(j) * size_t(nw);
     }
   } catch (const std::bad_alloc&) {
@@ -128,9 +121,19 @@ bool CLassoFlood::Load(const T1& src, const T8& lasso, const T1* bank, const NRE
   y0_ = r.y;
   nw_ = nw;
   nh_ = r.height;
-  Read(src, &Word::src);
-  Read(lasso, &Word::lasso);
-  if (bank != nullptr) Read(*bank, &Word::bank);
+  // Every word is written: the pooled blocks come unwritten.
+  for (int i = 0; i < nh_; ++i) {
+    Word* row = rows_[size_t(i)];
+    for (int k = 0; k < nw_; k += 2) {
+      const int col = (x0_ + k * 64) / kCell;
+      uint64_t s[2], l[2], b[2] = {0, 0};
+      CellRowBits(src, w_, h_, col, y0_ + i, s);
+      CellRowBits(lasso, w_, h_, col, y0_ + i, l);
+      if (bank != nullptr) CellRowBits(*bank, w_, h_, col, y0_ + i, b);
+      row[k] = Word{l[0], s[0], b[0], 0, 0};
+      row[k + 1] = Word{l[1], s[1], b[1], 0, 0};
+    }
+  }
   return true;
 }
 

@@ -64,8 +64,6 @@ class CLassoFlood {
   };
 
   void Release();
-  template <class Img>
-  void Read(const Img& img, uint64_t Word::*field);
   // The words of row y; a row outside the window reads as all 0 (and must not be written).
   const Word* Row(int y) const;
   bool Bit(int x, int y, uint64_t Word::*field) const;
