@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -94,6 +95,7 @@ bool CLassoFlood::Load(const T1& src, const T8& lasso, const T1* bank, const NRE
   if (r.width <= 0 || r.height <= 0) return true;
   const int x0 = r.x / kCell * kCell;
   const int64_t x1 = (int64_t{r.x} + r.width + kCell - 1) / kCell * kCell;
+  if (x1 - x0 > int64_t{INT_MAX} / 2) return false;  // window columns stay ints
   const int nw = int((x1 - x0) / 64);
   // As many rows as fit a block of the largest pooled size; a longer row takes a block alone.
   const uint64_t rowBytes = uint64_t(nw) * sizeof(Word);
