@@ -17,10 +17,10 @@
 #include "dizov/undo/act.h"
 #include "kelm/base/math_catmull.h"
 #include "kelm/fill/dizov_bucket_leak.h"
-#include "kelm/fill/fill_bucket_leak.h"
-#include "kelm/fill/fill_bucket_rows.h"
 #include "kelm/fill/fill_polygon.h"
+#include "kelm/fill/lasso_flood.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/image/row_bits.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/img_tile_blend.h"
 
@@ -66,9 +66,12 @@ struct TOpen1 {
   bool operator()(TBpp1 p) const { return p.v == 0; }
 };
 
-// Sets a wall bit for every pixel of r that is not open; a flat cell is judged once.
+// Sets a wall bit for every pixel of r that is not open; a flat cell is judged once. A tile row
+// is judged into a byte a pixel and packed into the walls' row; a 1-bit image walls at its set
+// bits, so its rows are copied.
 template <class Img, class Open>
 void BuildWalls(const Img& image, T1& walls, const NRECT& r, Open open) {
+  constexpr bool kBits = std::is_same_v<typename Img::PixelType, TBpp1>;
   const int c0 = r.x / kLassoCell, c1 = (r.Right() - 1) / kLassoCell;
   const int r0 = r.y / kLassoCell, r1 = (r.Bottom() - 1) / kLassoCell;
   for (int row = r0; row <= r1; ++row) {
@@ -77,68 +80,70 @@ void BuildWalls(const Img& image, T1& walls, const NRECT& r, Open open) {
       const NRECT cell = NRECT::And(&square, &r);
       if (cell.width <= 0 || cell.height <= 0) continue;
       const auto* tile = image.Tile(col, row);
-      if (tile == nullptr) {
-        if (open(image.Color(col, row))) continue;
-        for (int y = cell.y; y < cell.Bottom(); ++y) {
-          for (int x = cell.x; x < cell.Right(); ++x) walls.PixelSet(x, y, TBpp1{1});
-        }
-        continue;
+      if (tile == nullptr && open(image.Color(col, row))) continue;
+      // The cell's columns of a tile row.
+      const int tx0 = cell.x - square.x, tx1 = cell.Right() - square.x;
+      uint64_t keep[2];
+      for (int half = 0; half < 2; ++half) {
+        const int lo = std::clamp(tx0 - half * 64, 0, 64), hi = std::clamp(tx1 - half * 64, 0, 64);
+        keep[half] = lo >= hi ? 0 : (hi >= 64 ? ~uint64_t{0} : (uint64_t{1} << hi) - 1) & (~uint64_t{0} << lo);
       }
+      CImage1* to = nullptr;
       for (int y = cell.y; y < cell.Bottom(); ++y) {
-        if constexpr (std::is_same_v<typename Img::PixelType, TBpp1>) {
-          for (int x = cell.x; x < cell.Right(); ++x) {
-            if (!open(tile->PixelGet(x % kLassoCell, y % kLassoCell))) {
-              walls.PixelSet(x, y, TBpp1{1});
-            }
-          }
-        } else {
-          // The tile's row read straight, not pixel by pixel through the tile.
-          const auto* p = tile->PixelAddress(cell.x % kLassoCell, y % kLassoCell);
-          for (int i = 0; i < cell.width; ++i) {
-            if (!open(p[i])) walls.PixelSet(cell.x + i, y, TBpp1{1});
+        const int ty = y - square.y;
+        uint64_t bits[2] = {~uint64_t{0}, ~uint64_t{0}};
+        if (tile != nullptr) {
+          if constexpr (kBits) {
+            std::memcpy(bits, tile->PixelAddressY(ty), sizeof bits);
+          } else {
+            const auto* p = tile->PixelAddress(0, ty);
+            uint8_t wall[kLassoCell];
+            for (int i = 0; i < kLassoCell; ++i) wall[i] = open(p[i]) ? 0 : 1;
+            NonZeroBits128(wall, bits);
           }
         }
+        bits[0] &= keep[0];
+        bits[1] &= keep[1];
+        if ((bits[0] | bits[1]) == 0) continue;
+        if (to == nullptr && (to = walls.TileAlloc(col, row)) == nullptr) break;
+        uint64_t old[2];
+        auto* dst = to->PixelAddressY(ty);
+        std::memcpy(old, dst, sizeof old);
+        bits[0] |= old[0];
+        bits[1] |= old[1];
+        std::memcpy(static_cast<void*>(dst), bits, sizeof bits);
       }
     }
   }
 }
 
-// The flood's pixels (all inside written) moved out of the scratch image: or-ed into done, and
-// into output when the area is kept, then cleared. Only the written rows and columns of each
-// tile are touched: a flood is mostly a small part of one cell. The scratch keeps its tiles,
-// all 0 again, for the next floods; a new tile for each of them cost more than its flood.
-void TakeArea(T8& area, const NRECT& written, T8& done, T8* output) {
-  const NRECT bounds(0, 0, area.Width(), area.Height());
-  const NRECT r = NRECT::And(&written, &bounds);
-  if (r.width <= 0 || r.height <= 0) return;
-  for (int row = r.y / kLassoCell; row <= (r.Bottom() - 1) / kLassoCell; ++row) {
-    const int y0 = std::max(r.y, row * kLassoCell) - row * kLassoCell;
-    const int y1 = std::min(r.Bottom(), (row + 1) * kLassoCell) - row * kLassoCell;
-    for (int col = r.x / kLassoCell; col <= (r.Right() - 1) / kLassoCell; ++col) {
-      CImage8* tile = area.Tile(col, row);
-      if (tile == nullptr) continue;
-      const int x0 = std::max(r.x, col * kLassoCell) - col * kLassoCell;
-      const int n = std::min(r.Right(), (col + 1) * kLassoCell) - col * kLassoCell - x0;
-      for (T8* into : {&done, output}) {
-        if (into == nullptr) continue;
-        CImage8* to = into->TileAlloc(col, row);
-        if (to == nullptr) continue;
-        for (int y = y0; y < y1; ++y) {
-          const TBpp8* from = tile->PixelAddress(x0, y);
-          TBpp8* p = to->PixelAddress(x0, y);
-          for (int i = 0; i < n; ++i) p[i].v |= from[i].v;
-        }
+// A kept flood into output: each output cell under its bounds where a flood of this call has
+// written gets a tile (the cells a scratch image of all the floods would hold), then its spans
+// are or-ed in.
+void KeepArea(T8& output, const std::vector<CLassoFlood::Span>& spans, const NRECT& bounds,
+              const std::vector<uint8_t>& touched, int columns, uint8_t value) {
+  if (bounds.width <= 0 || bounds.height <= 0) return;
+  for (int row = bounds.y / kLassoCell; row <= (bounds.Bottom() - 1) / kLassoCell; ++row) {
+    for (int col = bounds.x / kLassoCell; col <= (bounds.Right() - 1) / kLassoCell; ++col) {
+      if (touched[size_t(row) * size_t(columns) + size_t(col)] != 0) output.TileAlloc(col, row);
+    }
+  }
+  for (const CLassoFlood::Span& s : spans) {
+    for (int x = s.x0; x < s.x1;) {
+      const int col = x / kLassoCell;
+      const int end = std::min(s.x1, (col + 1) * kLassoCell);
+      if (CImage8* tile = output.Tile(col, s.y / kLassoCell); tile != nullptr) {
+        TBpp8* p = tile->PixelAddress(x % kLassoCell, s.y % kLassoCell);
+        for (int i = 0; i < end - x; ++i) p[i].v |= value;
       }
-      for (int y = y0; y < y1; ++y) {
-        std::memset(static_cast<void*>(tile->PixelAddress(x0, y)), 0, size_t(n));
-      }
+      x = end;
     }
   }
 }
 
 // The finder common to every depth once the walls are known.
 int FindClosedAreas(T8& output, T1& walls, const T8& lasso, const NRECT& search, bool all,
-                    uint8_t density, int tolerance, bool skipSmall, int gap) {
+                    uint8_t density, bool skipSmall, int gap) {
   const int w = lasso.Width(), h = lasso.Height();
   T1 bank;
   if (gap > 0) {
@@ -147,57 +152,66 @@ int FindClosedAreas(T8& output, T1& walls, const T8& lasso, const NRECT& search,
     DizovBench()->End(BENCH_CLOSED_PRE);
     if (!banked) gap = 0;
   }
-  T8 area, done;
-  if (!area.Resize(w, h) || !done.Resize(w, h)) return 0;
-  const TBpp8 value{density};
-  int floods = 0;
+  // Every pixel a flood may fill or look at lies in the lasso's cells or on the bank.
+  NRECT window = lasso.ColoredRect();
+  window.Extend(2, 2);
+  window.Add(&search);
+  if (gap > 0) {
+    const NRECT banked = bank.ColoredRect();
+    window.Add(&banked);
+  }
+  CLassoFlood floods;
+  if (!floods.Load(walls, lasso, gap > 0 ? &bank : nullptr, window)) return 0;
+  const int columns = (w + kLassoCell - 1) / kLassoCell, rows = (h + kLassoCell - 1) / kLassoCell;
+  std::vector<uint8_t> touched(size_t(columns) * size_t(rows), 0);  // cells a flood wrote
+  const NRECT frame(0, 0, w, h);
+  int started = 0;
   for (int pass = gap > 0 ? 0 : 1; pass < 2; ++pass) {
     const bool gapPass = pass == 0;
     DizovBench()->Begin(gapPass ? BENCH_CLOSED_BUCKET : BENCH_CLOSED_BUCKET2);
-    // Counted here and added once: a call per start costs more than the gap pass's scan.
-    int starts = 0;
+    // Every pixel inside the lasso, no wall and not yet filled starts a flood, counted; the gap
+    // pass stops at the gap walls before it writes a pixel: a start on them fills nothing, and
+    // the plain pass reaches them.
+    int64_t starts = 0;
     for (int y = search.y; y < search.Bottom(); ++y) {
-      // Row readers; done's is read again after each flood, which may give it new tiles.
-      const bucket_detail::CTileLine<T8> lassoLine(&lasso, y);
-      const bucket_detail::CTileLine<T1> wallLine(&walls, y), bankLine(&bank, y);
-      bucket_detail::CTileLine<T8> doneLine(&done, y);
-      for (int x = search.x; x < search.Right(); ++x) {
-        if (doneLine.Get(x).v != 0 || lassoLine.Get(x).v == 0 || wallLine.Get(x).v != 0) {
-          continue;
-        }
+      for (int x = search.x;; ++x) {
+        x = floods.NextStart(x, y, search.Right(), gapPass, starts);
+        if (x >= search.Right()) break;
         ++starts;
-        // The gap pass stops at the gap walls before it writes a pixel: a start on them fills
-        // nothing, and the plain pass reaches them.
-        if (gapPass && bankLine.Get(x).v != 0) continue;
+        if (density == 0) continue;  // the kernels refuse to fill with 0
         CBucketResult result;
-        if (gapPass) {
-          FillBucketLassoLeak2(x, y, walls, area, lasso, bank, value, tolerance, result);
-        } else {
-          FillBucketLasso(x, y, walls, area, lasso, value, tolerance, result);
+        floods.Flood(x, y, gapPass, result);
+        floods.MarkDone();
+        for (const CLassoFlood::Span& s : floods.Spans()) {
+          for (int col = s.x0 / kLassoCell; col <= (s.x1 - 1) / kLassoCell; ++col) {
+            touched[size_t(s.y / kLassoCell) * size_t(columns) + size_t(col)] = 1;
+          }
         }
         const int filled = result.count + result.bankCount;
-        const bool keep = !result.leak && (filled > CEventFillLassoMisc::kSmallArea || !skipSmall);
-        TakeArea(area, result.written, done, keep ? &output : nullptr);
-        doneLine = bucket_detail::CTileLine<T8>(&done, y);
+        if (!result.leak && (filled > CEventFillLassoMisc::kSmallArea || !skipSmall)) {
+          KeepArea(output, floods.Spans(), NRECT::And(&result.written, &frame), touched, columns,
+                   density);
+        }
       }
     }
-    floods += starts;
+    started += int(starts);
     DizovBench()->Inc(gapPass ? BENCH_CLOSED_BUCKET_TIMES : BENCH_CLOSED_BUCKET2_TIMES, starts);
     DizovBench()->End(gapPass ? BENCH_CLOSED_BUCKET : BENCH_CLOSED_BUCKET2);
   }
   if (all) {
+    const TBpp8 value{density};
     for (int y = search.y; y < search.Bottom(); ++y) {
       for (int x = search.x; x < search.Right(); ++x) {
         if (walls.PixelGet(x, y).v != 0 && lasso.PixelGet(x, y).v != 0) output.PixelSet(x, y, value);
       }
     }
   }
-  return floods;
+  return started;
 }
 
 template <class Img, class Open>
 int Closed(T8& output, const Img& image, const T8& lasso, bool all, uint8_t density,
-           int tolerance, bool skipSmall, int gap, Open open) {
+           bool skipSmall, int gap, Open open) {
   if (output.Width() != image.Width() || output.Height() != image.Height()) return 0;
   T1 walls;
   if (!walls.Resize(lasso.Width(), lasso.Height())) return 0;
@@ -211,7 +225,7 @@ int Closed(T8& output, const Img& image, const T8& lasso, bool all, uint8_t dens
   DizovBench()->Begin(BENCH_CLOSED_MONO);
   BuildWalls(image, walls, search, open);
   DizovBench()->End(BENCH_CLOSED_MONO);
-  return FindClosedAreas(output, walls, lasso, search, all, density, tolerance, skipSmall, gap);
+  return FindClosedAreas(output, walls, lasso, search, all, density, skipSmall, gap);
 }
 
 // Every pixel the lasso outline covers, without anti-aliasing, under the non-zero rule.
@@ -228,28 +242,28 @@ bool LassoMask(T8& mask, const std::vector<CVector2<double>>& outline, uint8_t d
 int CEventFillLassoMisc::Closed64(T8& output, const T64& image, const T8& lasso,
                                   TFillLassoClosed type, uint8_t density, int tolerance,
                                   bool skipSmall, int gap) {
-  return Closed(output, image, lasso, type == FILL_LASSO_ALL, density, tolerance, skipSmall, gap,
+  return Closed(output, image, lasso, type == FILL_LASSO_ALL, density, skipSmall, gap,
                 TOpen64{type, tolerance});
 }
 
 int CEventFillLassoMisc::Closed32(T8& output, const T32& image, const T8& lasso,
                                   TFillLassoClosed type, uint8_t density, int tolerance,
                                   bool skipSmall, int gap) {
-  return Closed(output, image, lasso, type == FILL_LASSO_ALL, density, tolerance, skipSmall, gap,
+  return Closed(output, image, lasso, type == FILL_LASSO_ALL, density, skipSmall, gap,
                 TOpen32{type, tolerance});
 }
 
 int CEventFillLassoMisc::Closed8(T8& output, const T8& image, const T8& lasso,
                                  TFillLassoClosed type, uint8_t density, int tolerance,
                                  bool skipSmall, int gap) {
-  return Closed(output, image, lasso, type == FILL_LASSO_ALL, density, tolerance, skipSmall, gap,
+  return Closed(output, image, lasso, type == FILL_LASSO_ALL, density, skipSmall, gap,
                 TOpen8{tolerance});
 }
 
 int CEventFillLassoMisc::Closed1(T8& output, const T1& image, const T8& lasso,
-                                 TFillLassoClosed type, uint8_t density, int tolerance,
+                                 TFillLassoClosed type, uint8_t density, int /*tolerance*/,
                                  bool skipSmall, int gap) {
-  return Closed(output, image, lasso, type == FILL_LASSO_ALL, density, tolerance, skipSmall, gap,
+  return Closed(output, image, lasso, type == FILL_LASSO_ALL, density, skipSmall, gap,
                 TOpen1{});
 }
 

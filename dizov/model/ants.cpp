@@ -13,6 +13,7 @@
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/image/row_bits.h"
 #include "kelm/pixel/mipmap_tile.h"
 
 namespace kelm {
@@ -27,29 +28,6 @@ int TruncInt(double v) {
   if (v >= 2147483647.0) return 2147483647;
   if (v <= -2147483648.0) return -2147483647 - 1;
   return static_cast<int>(v);
-}
-
-// Bit i of out[i / 64] is set when byte i of the 128-byte row is not 0.
-inline void InsideBits(const uint8_t* row, uint64_t out[2]) {
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (int half = 0; half < 2; ++half) {
-    uint64_t m = 0;
-    for (int k = 0; k < 4; ++k) {
-      __m128i v;
-      std::memcpy(&v, row + half * 64 + k * 16, sizeof v);
-      const uint32_t z = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-      m |= uint64_t(~z & 0xFFFFu) << (k * 16);
-    }
-    out[half] = m;
-  }
-#else
-  for (int half = 0; half < 2; ++half) {
-    uint64_t m = 0;
-    for (int i = 0; i < 64; ++i) m |= uint64_t(row[half * 64 + i] != 0) << i;
-    out[half] = m;
-  }
-#endif
 }
 
 // Whether bytes hold a zero (bit 0) and a non-zero value (bit 1).
@@ -163,10 +141,10 @@ void CAnts<I>::GetRegion(const I* img) {
         for (int i = 1; i <= xmax; ++i) keep[i >> 6] |= uint64_t{1} << (i & 63);
         const uint8_t* pixels = reinterpret_cast<const uint8_t*>(t->Pixels());
         uint64_t up[2];
-        InsideBits(pixels, up);
+        NonZeroBits128(pixels, up);
         for (int ly = 1; ly <= ymax; ++ly) {
           uint64_t cur[2];
-          InsideBits(pixels + size_t(ly) * kCell, cur);
+          NonZeroBits128(pixels + size_t(ly) * kCell, cur);
           const uint64_t left[2] = {cur[0] << 1, (cur[1] << 1) | (cur[0] >> 63)};
           for (int half = 0; half < 2; ++half) {
             const uint64_t v = (cur[half] ^ left[half]) & keep[half];

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelm/fill/fill_bucket_rows.h"
+#include "kelm/fill/lasso_flood.h"
 
 namespace kelm {
 
@@ -172,79 +173,14 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
 
 namespace {
 
-// The first pass shared by the two lasso kernels; with a bank (TB not void), bank pixels stop
-// the scans and are collected into bankSeeds.
-template <class TS, class TD, class TL, class TB>
-void LassoPass(int x, int y, TS& src, TD& dst, TL& lasso, const TB* bank, TBpp8 value,
-               std::vector<NPOS>& bankSeeds, bool& leak, bool& border, int64_t& count,
-               NRECT& written) {
-  const int w = src.Width();
-  const int h = src.Height();
-  const uint8_t s = src.PixelGet(x, y).v & 1;
-  std::vector<NPOS> seeds;
-  seeds.push_back(NPOS{x, y});
-  for (size_t i = 0; i < seeds.size(); ++i) {
-    const NPOS seed = seeds[i];
-    const int sy = seed.y;
-    if (dst.PixelGet(seed.x, sy).v != 0) continue;
-    if (bank != nullptr && (bank->PixelGet(seed.x, sy).v & 1) != 0) continue;
-    const CTileLine<TS> srcUp(&src, sy - 1), srcCur(&src, sy), srcDown(&src, sy + 1);
-    const CTileLine<TL> lassoUp(&lasso, sy - 1), lassoCur(&lasso, sy), lassoDown(&lasso, sy + 1);
-    const CTileLine<TB> bankUp(bank, sy - 1), bankCur(bank, sy), bankDown(bank, sy + 1);
-    auto check = [&](const CTileLine<TS>& srcLine, const CTileLine<TL>& lassoLine,
-                     const CTileLine<TB>& bankLine, int c, int ny, bool& flag) {
-      if (lassoLine.GetZ(c).v != 0) {
-        if ((srcLine.Get(c).v & 1) == s) {
-          if (flag) {
-            BucketPushSeed(seeds, c, ny);
-            flag = false;
-          }
-        } else {
-          flag = true;
-        }
-      } else {
-        leak = true;
-        flag = true;
-      }
-      if (bank != nullptr && (bankLine.GetZ(c).v & 1) != 0) BucketPushSeed(bankSeeds, c, ny);
-    };
-    int l = seed.x;
-    int r = seed.x;
-    for (const int dir : {-1, +1}) {
-      bool up = true;
-      bool down = true;
-      int c = seed.x;
-      for (;;) {
-        if (lassoCur.GetZ(c).v == 0) {
-          leak = true;
-          break;
-        }
-        if (bank != nullptr && (bankCur.GetZ(c).v & 1) != 0) {
-          BucketPushSeed(bankSeeds, c, sy);
-          break;
-        }
-        if ((srcCur.Get(c).v & 1) != s) break;
-        if (sy < 1) {
-          border = true;
-        } else {
-          check(srcUp, lassoUp, bankUp, c, sy - 1, up);
-        }
-        if (sy + 1 < h) {
-          check(srcDown, lassoDown, bankDown, c, sy + 1, down);
-        } else {
-          border = true;
-        }
-        if (!Step(dir, c, w, border)) break;
-      }
-      (dir < 0 ? l : r) = c;
-    }
-    if (l + 1 <= r - 1) {
-      dst.DrawXLine(l + 1, r - 1, sy, value, 255);
-      count += r - l - 1;
-      const NRECT span(l + 1, sy, r - l - 1, 1);
-      written.Add(&span);
-    }
-  }
+// One flood of a lasso kernel on bit rows over the whole frame, its spans written into dst.
+bool LassoFill(int x, int y, const T1& src, T8& dst, const T8& lasso, const T1* bank,
+               TBpp8 value, CBucketResult& result) {
+  CLassoFlood flood;
+  if (!flood.Load(src, lasso, bank, NRECT(0, 0, src.Width(), src.Height()))) return false;
+  flood.Flood(x, y, bank != nullptr, result);
+  for (const CLassoFlood::Span& s : flood.Spans()) dst.DrawXLine(s.x0, s.x1 - 1, s.y, value, 255);
+  return true;
 }
 
 }  // namespace
@@ -253,76 +189,14 @@ template <class TS, class TD, class TL>
 bool FillBucketLasso(int x, int y, TS& src, TD& dst, TL& lasso, TBpp8 value, int /*tolerance*/,
                      CBucketResult& result) {
   if (Refused(src, dst, x, y, value)) return false;
-  std::vector<NPOS> unused;
-  bool leak = false;
-  bool border = false;
-  int64_t count = 0;
-  LassoPass<TS, TD, TL, T1>(x, y, src, dst, lasso, nullptr, value, unused, leak, border, count,
-                            result.written);
-  result.leak = result.leak || leak;
-  result.border = result.border || border;
-  result.count = static_cast<int32_t>(result.count + count);
-  return true;
+  return LassoFill(x, y, src, dst, lasso, nullptr, value, result);
 }
 
 template <class TS, class TD, class TL, class TB>
 bool FillBucketLassoLeak2(int x, int y, TS& src, TD& dst, TL& lasso, TB& bank, TBpp8 value,
                           int /*tolerance*/, CBucketResult& result) {
   if (Refused(src, dst, x, y, value)) return false;
-  std::vector<NPOS> bankSeeds;
-  bool leak = false;
-  bool border = false;
-  int64_t count = 0;
-  LassoPass(x, y, src, dst, lasso, &bank, value, bankSeeds, leak, border, count, result.written);
-  int64_t bankCount = 0;
-  if (!leak) {
-    // The bank pixels met, grown through the bank; the list holds duplicates, each costing a
-    // read of dst before its scans stop.
-    const int w = src.Width();
-    const int h = src.Height();
-    for (size_t i = 0; i < bankSeeds.size(); ++i) {
-      const NPOS seed = bankSeeds[i];
-      const int by = seed.y;
-      const CTileLine<TB> bankUp(&bank, by - 1), bankCur(&bank, by), bankDown(&bank, by + 1);
-      const CTileLine<TD> dstUp(&dst, by - 1), dstCur(&dst, by), dstDown(&dst, by + 1);
-      auto pass = [&](int c) {
-        if (by > 0 && (bankUp.GetZ(c).v & 1) != 0 && dstUp.GetZ(c).v == 0) {
-          BucketPushSeed(bankSeeds, c, by - 1);
-        }
-        if (by + 1 < h && (bankDown.GetZ(c).v & 1) != 0 && dstDown.GetZ(c).v == 0) {
-          BucketPushSeed(bankSeeds, c, by + 1);
-        }
-      };
-      int l = seed.x;
-      for (;;) {
-        if (dstCur.GetZ(l).v != 0 || (bankCur.GetZ(l).v & 1) == 0) break;
-        pass(l);
-        if (l == 0) {
-          l = -1;
-          break;
-        }
-        --l;
-      }
-      int r = seed.x;
-      for (;;) {
-        if (dstCur.GetZ(r).v != 0 || (bankCur.GetZ(r).v & 1) == 0) break;
-        pass(r);
-        ++r;
-        if (r >= w) break;
-      }
-      if (l + 1 <= r - 1) {
-        dst.DrawXLine(l + 1, r - 1, by, value, 255);
-        bankCount += r - l - 1;
-        const NRECT span(l + 1, by, r - l - 1, 1);
-        result.written.Add(&span);
-      }
-    }
-  }
-  result.leak = result.leak || leak;
-  result.border = result.border || border;
-  result.count = static_cast<int32_t>(result.count + count);
-  result.bankCount = static_cast<int32_t>(result.bankCount + bankCount);
-  return true;
+  return LassoFill(x, y, src, dst, lasso, &bank, value, result);
 }
 
 template bool FillBucketLeak(T8&, T8&, T8&, T8&, int, int, TBpp8, const NRECT*, CBucketResult&);

@@ -12,6 +12,9 @@
 //                                                                pass, filled by the second unless
 //                                                                the first leaked
 //
+// The two lasso kernels run on CLassoFlood (lasso_flood.h), which keeps their scan on bit rows
+// and reports the spans they write; dst must be all 0 on entry.
+//
 // Each returns false, writing nothing, for a start point outside the reference, a value of 0 or
 // a dst smaller than the reference (the mask is the fill's only record of progress); else true.
 #pragma once
