@@ -169,6 +169,67 @@ TEST_F(ClipCommand, SeveralSelectedLayersCopyAsOneCanvasImage) {
   EXPECT_EQ(got.image32.PixelGet(20, 20).a, 0);
 }
 
+// Folders, text and vector layers add what they draw; a 16-bit layer adds nothing.
+TEST_F(ClipCommand, SeveralSelectedLayersIncludeFoldersTextAndObjects) {
+  CommandDoc d(kClipW, kClipH,
+               {{LAYER_32BPP, 1}, {LAYER_FOLDER}, {LAYER_TEXT}, {LAYER_VECTOR}, {LAYER_16BPP}});
+  Paint(d.L(0)->img32, NRECT(1, 2, 3, 3), C32(0xFF0000FFu));
+  CDizovLayer* text = d.L(2);
+  ASSERT_TRUE(text->img32.Resize(4, 3));
+  Paint(text->img32, NRECT(0, 0, 4, 3), C32(0xFF00FF00u));
+  text->Text().SetOffset(50, 60);
+  d.engine.AddVector(d.L(3), 0)->SetRect(100, 10, 5, 4);
+  Paint(d.L(4)->img16, NRECT(0, 0, kClipW, kClipH), TBpp16{0x7FFF});
+  d.engine.SetActiveSelected({1, 2, 3, 4});
+  command::EventCopy(&d.ev);
+  const CClipImage got = ClipRead();
+  ASSERT_EQ(got.kind, 32);
+  ASSERT_EQ(got.image32.Width(), kClipW);
+  EXPECT_EQ(got.image32.PixelGet(2, 3), C32(0xFF0000FFu)) << "the folder's layer";
+  EXPECT_EQ(got.image32.PixelGet(53, 62), C32(0xFF00FF00u)) << "the text at its offset";
+  EXPECT_EQ(got.image32.PixelGet(54, 62).a, 0);
+  EXPECT_EQ(got.image32.PixelGet(102, 12), C32(0xFF000000u)) << "the object";
+  EXPECT_EQ(got.image32.PixelGet(200, 150).a, 0) << "nothing from the 16-bit layer";
+
+  // Through the selection's box: the folder and the text still in the composite.
+  Paint(d.engine.CurrentSelect()->mask, NRECT(0, 0, 60, 70), TBpp8{255});
+  command::EventCopy(&d.ev);
+  const CClipImage part = ClipRead();
+  ASSERT_EQ(part.image32.Width(), 60);
+  EXPECT_EQ(part.image32.PixelGet(2, 3), C32(0xFF0000FFu));
+  EXPECT_EQ(part.image32.PixelGet(50, 60), C32(0xFF00FF00u));
+}
+
+// A text layer alone goes whole, its selection ignored; a folder alone is drawn, through the box.
+TEST_F(ClipCommand, ATextLayerOrAFolderAloneCopiesWhatItDraws) {
+  CommandDoc d(kClipW, kClipH, {{LAYER_32BPP, 1}, {LAYER_FOLDER}, {LAYER_TEXT}});
+  Paint(d.L(0)->img32, NRECT(20, 30, 10, 10), C32(0xFF0000FFu));
+  CDizovLayer* text = d.L(2);
+  ASSERT_TRUE(text->img32.Resize(4, 3));
+  Paint(text->img32, NRECT(0, 0, 4, 3), C32(0x8000FF00u));
+  text->Text().SetOffset(50, 60);
+  Paint(d.engine.CurrentSelect()->mask, NRECT(25, 35, 10, 10), TBpp8{255});
+
+  d.engine.SetActive(2);
+  command::EventCopy(&d.ev);
+  const CClipImage got = ClipRead();
+  ASSERT_EQ(got.kind, 32);
+  EXPECT_EQ(got.image32.Width(), 4);
+  EXPECT_EQ(got.image32.Height(), 3);
+  EXPECT_EQ(got.image32.PixelGet(3, 2), C32(0x8000FF00u));
+  EXPECT_EQ(d.engine.system->copyX.load(), 0);
+
+  d.engine.SetActive(1);
+  command::EventCopy(&d.ev);
+  const CClipImage folder = ClipRead();
+  ASSERT_EQ(folder.kind, 32);
+  ASSERT_EQ(folder.image32.Width(), 10);
+  EXPECT_EQ(folder.image32.PixelGet(0, 0), C32(0xFF0000FFu));
+  EXPECT_EQ(folder.image32.PixelGet(5, 5).a, 0);
+  EXPECT_EQ(d.engine.system->copyX.load(), 25);
+  EXPECT_EQ(d.engine.system->copyY.load(), 35);
+}
+
 TEST_F(ClipCommand, CutRemovesThroughTheSelectionAsOneUndoStep) {
   for (const TLayerType kind : {LAYER_64BPP, LAYER_32BPP, LAYER_8BPP, LAYER_1BPP}) {
     SCOPED_TRACE(int(kind));
