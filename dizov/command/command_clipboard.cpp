@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dizov/command/command_install.h"
+#include "dizov/command/layer_commands.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_raster.h"
 #include "dizov/engine/raster_option.h"
@@ -329,26 +330,15 @@ int EventPaste(CDizovEventBase* event) {
 }
 
 int EventPaste(CDizovEventBase* event, CClipImage& image) {
-  CDizovEngine* e = ClipEngine(event);
-  if (e == nullptr || image.kind <= 0) return 0;
+  if (ClipEngine(event) == nullptr || image.kind <= 0) return 0;
   CDizovAct::EndLiquify(event);
   const char* caption = image.kind == 32  ? "Paste (32bpp)"
                         : image.kind == 8 ? "Paste (8bpp)"
                                           : "Paste (1bpp)";
-  const int active = e->ActiveIndex();
-  const int parent = e->ActiveLayer() != nullptr ? e->ActiveLayer()->ParentID() : -1;
-  CDizovLayer* layer =
-      e->AddLayerImage(active + 1, image.kind == 32 ? &image.image32 : nullptr,
-                       image.kind == 8 ? &image.image8 : nullptr,
-                       image.kind == 1 ? &image.image1 : nullptr);
-  if (layer == nullptr) return 0;
-  int x = 0, y = 0;
-  if (e->system != nullptr) e->system->GetCopyPos(&x, &y, e->Serial());
-  layer->SetOffset(x, y);
-  layer->SetParentID(parent);
-  if (event->Undo() != nullptr) event->Undo()->PushUndoLayerAdd(active + 1, active, caption);
-  e->SetActive(active + 1);
-  CDizovAct::LayerEdit(event->View(), layer);
+  // A new layer, or an image object on a vector layer, at this document's copy position.
+  EventLayerAdd(event, image.kind == 32 ? &image.image32 : nullptr,
+                image.kind == 8 ? &image.image8 : nullptr, image.kind == 1 ? &image.image1 : nullptr,
+                caption);
   return kPasteFlags;
 }
 
