@@ -108,8 +108,8 @@ uint32_t XclipPattern(int x, int y, bool withAlpha) {
 }
 
 TEST_F(ClipboardXclip, OtherProgramsReadOurCopies) {
-  if (!InXvfbChild("VELMIO_CLIP_XCLIP_COPY_CHILD")) return;
   if (!XclipReady()) return;
+  if (!InXvfbChild("VELMIO_CLIP_XCLIP_COPY_CHILD")) return;
   const QString dir = QDir::currentPath();
   struct Case {
     kelm::TLayerType kind;
@@ -177,8 +177,8 @@ struct XclipForeign {
 };
 
 TEST_F(ClipboardXclip, ImagesOfOtherProgramsPaste) {
-  if (!InXvfbChild("VELMIO_CLIP_XCLIP_PASTE_CHILD")) return;
   if (!XclipReady()) return;
+  if (!InXvfbChild("VELMIO_CLIP_XCLIP_PASTE_CHILD")) return;
   const std::string dir = QDir::currentPath().toStdString();
   // Pillow writes the pattern as RGBA PNG and as BMP of 32, 24, 8 and 1 bits; ImageMagick the
   // 24-bit one again as 16-bit 5-6-5 and 5-5-5 bitmaps.
