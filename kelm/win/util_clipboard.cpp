@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "kelm/base/bit_ops.h"
@@ -84,9 +85,18 @@ bool MakeDib(const Tile& image, int bits, int paletteCount, PaletteEntry palette
     auto* buf = image.CacheMT(0, 0);
     if (buf == nullptr) return false;
     const int64_t used = (int64_t{w} * bits + 7) / 8;
-    for (int y = 0; y < h; ++y) {
-      image.CachePush(buf, 0, y, w);
+    // Rows of the tiles' own layout go straight into the block, in memory order: the whole tile
+    // rows a row takes spill past it only into rows written later, and never past the block.
+    using P = typename Tile::PixelType;
+    constexpr bool kSameBytes = std::is_same_v<P, TBpp32>;
+    const int64_t spill = int64_t{image.Columns()} * Tile::kRowBytes;
+    for (int y = h - 1; y >= 0; --y) {
       uint8_t* row = rows + stride * (h - 1 - y);
+      if (kSameBytes && bits == 32 && (row - p) + spill <= total) {
+        image.CachePush(reinterpret_cast<P*>(row), 0, y, w);
+        continue;
+      }
+      image.CachePush(buf, 0, y, w);
       putRow(buf, row, w);
       std::memset(row + used, 0, size_t(stride - used));
     }

@@ -487,6 +487,36 @@ TEST_F(ClipboardTest, AReusedBlockKeepsNothingOfItsOldBytes) {
   SetClipboardBackend(&memory_);
 }
 
+// Every pixel of 32-bit images in place, across tile edges, whatever part of the last tile the
+// width takes and however many rows there are.
+TEST_F(ClipboardTest, ThirtyTwoBitRowsLandWholeAcrossTiles) {
+  for (const int w : {130, 128, 1, 300}) {
+    for (const int h : {300, 2}) {
+      SCOPED_TRACE(testing::Message() << w << " x " << h);
+      ClipTile32 t;
+      ASSERT_TRUE(t.Resize(w, h));
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; x += (y % 3 == 0 ? 1 : 7)) {
+          t.PixelSet(x, y, TBpp32{uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t(x + y + 1)});
+        }
+      }
+      if (w == 300) t.SetTileColor(1, 0, TBpp32{9, 8, 7, 6});  // a flat cell
+      ASSERT_TRUE(SetClipboard(&t));
+      TClipBytes d;
+      ASSERT_TRUE(ClipboardBackend().Read(CLIP_DIB, &d));
+      ASSERT_EQ(d.size(), 40 + size_t(w) * size_t(h) * 4);
+      int wrong = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const size_t at = 40 + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
+          wrong += ClipGet32(d, at) != t.PixelGet(x, y).Value();
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 // A writer that cannot make its bitmap leaves the clipboard as it was: here one whose rows would
 // pass the 32-bit size its header states (no allocation is tried).
 TEST_F(ClipboardTest, ABitmapPastItsHeaderSizeLeavesTheClipboardUnchanged) {
