@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dizov/command/command_install.h"
+#include "dizov/command/layer_commands.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_raster.h"
 #include "dizov/engine/raster_option.h"
@@ -11,6 +12,9 @@
 #include "dizov/input/event.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_aa.h"
+#include "dizov/model/layer_text.h"
+#include "dizov/model/layer_vector.h"
 #include "dizov/model/layer_mask.h"
 #include "dizov/model/message_text.h"
 #include "dizov/model/select.h"
@@ -126,7 +130,8 @@ void CopyImage(CDizovEngine* e, const Tile& image, int ox, int oy) {
 }
 
 // The selected layers composited into a canvas-size 32-bit image, each through its own merge
-// kernel and opacity. Kinds that carry no 32-, 8- or 1-bit image add nothing.
+// kernel and opacity: text at its text offset, vector objects and folders drawn alone into a
+// canvas-size image first. 16-, 64-bit, pen and adjustment layers add nothing.
 void CompositeSelected(CDizovEngine* e, ClipT32* out) {
   out->Resize(e->Width(), e->Height());
   for (int i : e->SelectedIndexCopy()) {
@@ -137,7 +142,19 @@ void CompositeSelected(CDizovEngine* e, ClipT32* out) {
     info.opacity = layer->Alpha();
     info.color = layer->Color();
     const int ox = layer->OfsX(), oy = layer->OfsY();
-    if (layer->Is32Bpp()) {
+    if (layer->IsText()) {
+      const int tx = ox + layer->Text().OfsX(), ty = oy + layer->Text().OfsY();
+      BltRect(&info, *out, tx, ty, layer->img32, 0, 0, layer->img32.Width(), layer->img32.Height());
+    } else if (layer->IsVector() || layer->IsFolder()) {
+      ClipT32 drawn;
+      if (layer->IsVector()) {
+        if (!drawn.Resize(e->Width(), e->Height())) continue;
+        layer->Vector().RenderObjects(e->Width(), e->Height(), &drawn, LAYER_AA_OBJECT);
+      } else if (e->Raster() != nullptr) {
+        e->Raster()->RasterizeLayer(&drawn, layer);
+      }
+      BltRect(&info, *out, 0, 0, drawn, 0, 0, drawn.Width(), drawn.Height());
+    } else if (layer->Is32Bpp()) {
       BltRect(&info, *out, ox, oy, layer->img32, 0, 0, layer->img32.Width(), layer->img32.Height());
     } else if (layer->Is8Bpp()) {
       BltRect(&info, *out, ox, oy, layer->img8, 0, 0, layer->img8.Width(), layer->img8.Height());
@@ -195,6 +212,14 @@ int EventCopy(CDizovEventBase* event) {
     if (layer->OpMask()) {
       CDizovLayerMask* m = layer->Mask();
       CopyImage(e, m->image, m->OfsX(), m->OfsY());
+    } else if (layer->IsText()) {
+      // The rendered text whole, whatever is selected.
+      SetClipboard(&layer->img32);
+      NoteCopyPos(e, 0, 0);
+    } else if (layer->IsFolder()) {
+      ClipT32 folder;
+      if (e->Raster() != nullptr) e->Raster()->RasterizeLayer(&folder, layer);
+      CopyCanvas(e, folder);
     } else if (layer->Is64Bpp()) {
       // Copied as cut does: the high byte of each channel.
       CopyImage(e, layer->img64, ox, oy);
@@ -305,26 +330,15 @@ int EventPaste(CDizovEventBase* event) {
 }
 
 int EventPaste(CDizovEventBase* event, CClipImage& image) {
-  CDizovEngine* e = ClipEngine(event);
-  if (e == nullptr || image.kind <= 0) return 0;
+  if (ClipEngine(event) == nullptr || image.kind <= 0) return 0;
   CDizovAct::EndLiquify(event);
   const char* caption = image.kind == 32  ? "Paste (32bpp)"
                         : image.kind == 8 ? "Paste (8bpp)"
                                           : "Paste (1bpp)";
-  const int active = e->ActiveIndex();
-  const int parent = e->ActiveLayer() != nullptr ? e->ActiveLayer()->ParentID() : -1;
-  CDizovLayer* layer =
-      e->AddLayerImage(active + 1, image.kind == 32 ? &image.image32 : nullptr,
-                       image.kind == 8 ? &image.image8 : nullptr,
-                       image.kind == 1 ? &image.image1 : nullptr);
-  if (layer == nullptr) return 0;
-  int x = 0, y = 0;
-  if (e->system != nullptr) e->system->GetCopyPos(&x, &y, e->Serial());
-  layer->SetOffset(x, y);
-  layer->SetParentID(parent);
-  if (event->Undo() != nullptr) event->Undo()->PushUndoLayerAdd(active + 1, active, caption);
-  e->SetActive(active + 1);
-  CDizovAct::LayerEdit(event->View(), layer);
+  // A new layer, or an image object on a vector layer, at this document's copy position.
+  EventLayerAdd(event, image.kind == 32 ? &image.image32 : nullptr,
+                image.kind == 8 ? &image.image8 : nullptr, image.kind == 1 ? &image.image1 : nullptr,
+                caption);
   return kPasteFlags;
 }
 

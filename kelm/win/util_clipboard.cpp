@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "kelm/base/bit_ops.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/image/page_prefault.h"
 #include "kelm/win/clip_bytes.h"
 #include "kelm/win/win_img.h"
 
@@ -24,6 +26,16 @@ CClipboardMemory& MemoryClipboard() {
 }
 IClipboard* gClipboard = nullptr;
 
+
+// Room for bytes in block, its pages made resident in one request when it must grow.
+void ReserveResident(TClipBytes* block, size_t bytes) {
+  if (block->capacity() >= bytes) return;
+  TClipBytes fresh;
+  fresh.reserve(bytes);
+  NPrefaultForWrite(fresh.data(), bytes);
+  fresh.assign(block->begin(), block->end());
+  *block = std::move(fresh);
+}
 
 TClipBytes OwnBlock(const TClipboardHeader& h, const void* payload) {
   const size_t n = payload != nullptr ? size_t(h.length) : 0;
@@ -45,15 +57,20 @@ bool MakeDib(const Tile& image, int bits, int paletteCount, PaletteEntry palette
   const int64_t stride = ((int64_t{w} * bits + 31) / 32) * 4;
   const int64_t dataBytes = stride * h;
   const int64_t total = kDibHeaderBytes + int64_t{paletteCount} * 4 + dataBytes;
-  TClipBytes b;
+  // The header states the rows' size in 32 bits: a larger bitmap would describe itself wrongly.
+  if (dataBytes > int64_t{UINT32_MAX}) return false;
+  // Every byte is written below, so a reused block is not cleared first.
+  TClipBytes b = ClipboardBackend().TakeSpare();
   try {
-    b.assign(size_t(total), 0);
+    ReserveResident(&b, size_t(total));
+    b.resize(size_t(total));
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::length_error&) {
     return false;
   }
   uint8_t* p = b.data();
+  std::memset(p, 0, kDibHeaderBytes);
   ClipPutLe32(p, kDibHeaderBytes);
   ClipPutLe32(p + 4, uint32_t(w));
   ClipPutLe32(p + 8, uint32_t(h));
@@ -67,9 +84,21 @@ bool MakeDib(const Tile& image, int bits, int paletteCount, PaletteEntry palette
   if (w > 0 && h > 0) {
     auto* buf = image.CacheMT(0, 0);
     if (buf == nullptr) return false;
-    for (int y = 0; y < h; ++y) {
+    const int64_t used = (int64_t{w} * bits + 7) / 8;
+    // Rows of the tiles' own layout go straight into the block, in memory order: the whole tile
+    // rows a row takes spill past it only into rows written later, and never past the block.
+    using P = typename Tile::PixelType;
+    constexpr bool kSameBytes = std::is_same_v<P, TBpp32>;
+    const int64_t spill = int64_t{image.Columns()} * Tile::kRowBytes;
+    for (int y = h - 1; y >= 0; --y) {
+      uint8_t* row = rows + stride * (h - 1 - y);
+      if (kSameBytes && bits == 32 && (row - p) + spill <= total) {
+        image.CachePush(reinterpret_cast<P*>(row), 0, y, w);
+        continue;
+      }
       image.CachePush(buf, 0, y, w);
-      putRow(buf, rows + stride * (h - 1 - y), w);
+      putRow(buf, row, w);
+      std::memset(row + used, 0, size_t(stride - used));
     }
   }
   *out = std::move(b);
@@ -146,6 +175,7 @@ bool MakeDib32Of(const Tile& image, TClipBytes* out) {
 
 bool CClipboardMemory::Replace(TClipContents contents) {
   if (!available_) return false;
+  if (contents_.block[CLIP_DIB].has_value()) KeepSpare(std::move(*contents_.block[CLIP_DIB]));
   contents_ = std::move(contents);
   return true;
 }
@@ -157,8 +187,14 @@ bool CClipboardMemory::Add(TClipFormat format, const TClipBytes& bytes) {
 bool CClipboardMemory::Read(TClipFormat format, TClipBytes* out) {
   out->clear();
   if (!Has(format)) return false;
-  *out = *contents_.block[format];
+  const TClipBytes& block = *contents_.block[format];
+  ReserveResident(out, block.size());
+  out->assign(block.begin(), block.end());
   return true;
+}
+TClipBytes CClipboardMemory::TakeSpare() { return std::exchange(spare_, TClipBytes()); }
+void CClipboardMemory::KeepSpare(TClipBytes&& block) {
+  if (block.capacity() > spare_.capacity()) spare_ = std::move(block);
 }
 bool CClipboardMemory::Has(TClipFormat format) {
   return available_ && format >= 0 && format < kClipFormatCount &&
@@ -293,8 +329,11 @@ bool GetClipboardText(std::string* text) {
 }
 
 bool GetClipImage(CClipImage& image) {
-  TClipBytes b;
-  if (!ClipboardBackend().Read(CLIP_DIB, &b)) return false;
+  TClipBytes b = ClipboardBackend().TakeSpare();
+  if (!ClipboardBackend().Read(CLIP_DIB, &b)) {
+    ClipboardBackend().KeepSpare(std::move(b));
+    return false;
+  }
   const CDIB dib(b.data(), b.size());
   switch (dib.BitCount()) {
     case 1:
@@ -311,6 +350,7 @@ bool GetClipImage(CClipImage& image) {
     default:
       break;
   }
+  ClipboardBackend().KeepSpare(std::move(b));
   return image.kind > 0;
 }
 

@@ -43,20 +43,28 @@ class IClipboard {
   // The block of a format; false (out emptied) when there is none.
   virtual bool Read(TClipFormat format, TClipBytes* out) = 0;
   virtual bool Has(TClipFormat format) = 0;
+  // A block no longer on the clipboard, for the next bitmap to be built or read into (empty when
+  // none is kept), and one handed back after use: a large fresh block costs a page fault per page.
+  virtual TClipBytes TakeSpare() { return {}; }
+  virtual void KeepSpare(TClipBytes&&) {}
 };
 
 // The clipboard of this process alone. Unavailable, it refuses every write and reads nothing,
-// as a clipboard held by another program does.
+// as a clipboard held by another program does. It keeps the largest bitmap block it let go as
+// the spare, so that copying or pasting an image again reuses resident memory.
 class CClipboardMemory : public IClipboard {
  public:
   bool Replace(TClipContents contents) override;
   bool Add(TClipFormat format, const TClipBytes& bytes) override;
   bool Read(TClipFormat format, TClipBytes* out) override;
   bool Has(TClipFormat format) override;
+  TClipBytes TakeSpare() override;
+  void KeepSpare(TClipBytes&& block) override;
   void SetAvailable(bool on) { available_ = on; }
 
  private:
   TClipContents contents_;
+  TClipBytes spare_;
   bool available_ = true;
 };
 

@@ -1,10 +1,13 @@
 #include "kelm/win/win_img.h"
 
+#include <cstring>
+
 #include "kelm/base/bit_ops.h"
 #include "kelm/format/read_rows.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_8.h"
+#include "kelm/image/page_prefault.h"
 #include "kelm/image/pixel_convert.h"
 
 namespace kelm {
@@ -79,12 +82,14 @@ bool CDIB::Blt(CImage32* target) const {
   const int bits = header_.bits;
   if (!valid_ || (bits != 16 && bits != 24 && bits != 32) || target == nullptr) return false;
   if (!target->Resize(Width(), Height()) || target->Width() != Width()) return false;
+  NPrefaultForWrite(target->Pixels(), size_t(target->PixelCount()) * 4);
   for (int y = 0; y < Height(); ++y) {
     const uint8_t* s = Row(y);
     TBpp32* d = target->PixelAddress(0, y);
     const int w = Width();
     if (bits == 32) {
-      for (int x = 0; x < w; ++x, s += 4) d[x] = TBpp32{s[0], s[1], s[2], s[3]};
+      // The bitmap's bytes B, G, R, A are our pixel's.
+      std::memcpy(d, s, size_t(w) * 4);
     } else if (bits == 24) {
       for (int x = 0; x < w; ++x, s += 3) d[x] = TBpp32{s[0], s[1], s[2], 255};
     } else if (header_.rgb565) {

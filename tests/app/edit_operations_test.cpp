@@ -1,7 +1,7 @@
 // The frame's edit operations on the active document: undo and redo with their refusals and the
 // open transform they end first, the paste's choice between the two clipboards, the background's
 // single undo steps, the colour commands, the whole-selection commands, cut on a locked layer,
-// the tool windows' top limit and the window list.
+// copy merged through the selection, the tool windows' top limit and the window list.
 #include <QAction>
 #include <QClipboard>
 #include <QRadioButton>
@@ -25,6 +25,7 @@
 #include "dizov/input/event_brush.h"
 #include "dizov/input/event_mouse.h"
 #include "dizov/model/dizov_control.h"
+#include "dizov/model/dizov_system.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/select.h"
 #include "dizov/undo/undo_data.h"
@@ -370,6 +371,39 @@ TEST_F(EditOps, CutOnALockedLayerWarnsAndChangesNothing) {
     kelm::EventPaste.Reset();
   }
   kelm::AM()->clipboard.Clear();
+}
+
+// Copy merged composites every layer through the selection's box, not the active layer alone.
+TEST_F(EditOps, CopyMergedCopiesTheCompositeThroughTheSelection) {
+  TMDIChild* w = EditOpsFilledDoc(12, 8, 0xFF336699u);
+  ASSERT_NE(w, nullptr);
+  kelm::CDizovEngine* e = w->ac->Core();
+  int at = 0;
+  kelm::CDizovLayer* top = e->AddLayer32(&at, true, false);
+  ASSERT_NE(top, nullptr);
+  top->img32.PixelSet(3, 3, kelm::TBpp32::FromValue(0xFF00FF00u));
+  e->SetActive(at);
+  kelm::CDizovSelect* s = e->CurrentSelect();
+  for (int y = 2; y < 5; ++y) {
+    for (int x = 2; x < 6; ++x) s->mask.PixelSet(x, y, kelm::TBpp8{255});
+  }
+  s->mask.PixelSet(5, 4, kelm::TBpp8{128});
+  const int steps = w->ac->Data()->Undo()->count;
+  MainForm->ActionEditCopyMerged->trigger();
+  kelm::CClipImage got;
+  ASSERT_TRUE(kelm::GetClipImage(got));
+  ASSERT_EQ(got.kind, 32);
+  ASSERT_EQ(got.image32.Width(), 4);
+  ASSERT_EQ(got.image32.Height(), 3);
+  EXPECT_EQ(got.image32.PixelGet(1, 1).Value(), 0xFF00FF00u) << "the upper layer";
+  EXPECT_EQ(got.image32.PixelGet(0, 0).Value(), 0xFF336699u) << "the lower layer under it";
+  EXPECT_EQ(got.image32.PixelGet(3, 2).a, 128) << "masked by the selection";
+  EXPECT_TRUE(kelm::IsLocalClippedBitmap());
+  EXPECT_EQ(kelm::AM()->system->copyX.load(), 2);
+  EXPECT_EQ(kelm::AM()->system->copyY.load(), 2);
+  EXPECT_EQ(kelm::AM()->system->copyOwner.load(), e->Serial());
+  EXPECT_EQ(w->ac->Data()->Undo()->count, steps) << "a copy records nothing";
+  QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(EditOps, ToolWindowsStayBelowTheMenuBar) {

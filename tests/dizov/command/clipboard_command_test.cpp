@@ -10,7 +10,9 @@
 #include "dizov/command/command_clipboard.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/layer_mask.h"
+#include "dizov/model/layer_vector.h"
 #include "dizov/model/select.h"
+#include "dizov/model/vector_object.h"
 #include "dizov/undo/undo_act.h"
 #include "kelm/base/sys.h"
 #include "kelm/win/util_clipboard.h"
@@ -69,16 +71,17 @@ TEST_F(ClipCommand, CopyOfTheSelectionBoxMasksItAndPastesBackInPlace) {
   // Pasted into the same document at the box's corner, into another at the origin.
   EXPECT_EQ(command::EventPaste(&d.ev), 0x9A0);
   ASSERT_EQ(CountLayers(d.engine), 2);
-  EXPECT_EQ(d.Active()->OfsX(), 10);
-  EXPECT_EQ(d.Active()->OfsY(), 20);
-  EXPECT_EQ(d.Active()->img32.PixelGet(0, 0).a, 128);
+  ASSERT_NE(d.Active(), l);
+  EXPECT_EQ(d.Active()->img32.PixelGet(10, 20).a, 128);
+  EXPECT_EQ(d.Active()->img32.PixelGet(15, 25), C32(0xFF102030u));
+  EXPECT_EQ(d.Active()->img32.PixelGet(9, 20).a, 0);
   ASSERT_EQ(d.undo.count, 1);
   EXPECT_EQ(d.undo.NextUndo()->name, "Paste (32bpp)");
   CommandDoc other(kClipW, kClipH, {{LAYER_32BPP}});
   other.engine.system = d.engine.system;
   EXPECT_EQ(command::EventPaste(&other.ev), 0x9A0);
-  EXPECT_EQ(other.Active()->OfsX(), 0);
-  EXPECT_EQ(other.Active()->OfsY(), 0);
+  EXPECT_EQ(other.Active()->img32.PixelGet(0, 0).a, 128);
+  EXPECT_EQ(other.Active()->img32.PixelGet(35, 45).a, 0);
 
   // Undo takes the pasted layer away.
   int kind = 0;
@@ -93,6 +96,7 @@ TEST_F(ClipCommand, ClosingTheSourceDocumentForgetsTheCopyPosition) {
   {
     auto source = std::make_unique<CommandDoc>(kClipW, kClipH, std::vector<LayerPlan>{{LAYER_32BPP}});
     source->engine.system = system;
+    Paint(source->Active()->img32, NRECT(40, 50, 5, 5), C32(0xFF405060u));
     Paint(source->engine.CurrentSelect()->mask, NRECT(40, 50, 5, 5), TBpp8{255});
     command::EventCopy(&source->ev);
     closed = source->engine.Serial();
@@ -105,8 +109,35 @@ TEST_F(ClipCommand, ClosingTheSourceDocumentForgetsTheCopyPosition) {
   later->engine.system = system;
   EXPECT_NE(later->engine.Serial(), closed);
   ASSERT_EQ(command::EventPaste(&later->ev), 0x9A0);
-  EXPECT_EQ(later->Active()->OfsX(), 0);
-  EXPECT_EQ(later->Active()->OfsY(), 0);
+  EXPECT_EQ(later->Active()->img32.PixelGet(0, 0), C32(0xFF405060u));
+  EXPECT_EQ(later->Active()->img32.PixelGet(40, 50).a, 0);
+}
+
+// Above a vector layer the pasted image becomes an image object of that layer, at the copy
+// position, one undo step that takes it away again.
+TEST_F(ClipCommand, PasteOnAVectorLayerAddsAnImageObject) {
+  CommandDoc d(kClipW, kClipH, {{LAYER_32BPP}, {LAYER_VECTOR}});
+  T32 image;
+  ASSERT_TRUE(image.Resize(3, 2));
+  Paint(image, NRECT(0, 0, 3, 2), C32(0xFF112233u));
+  ASSERT_TRUE(SetClipboard(&image));
+  d.engine.system->copyOwner = d.engine.Serial();
+  d.engine.system->copyX = 7;
+  d.engine.system->copyY = 9;
+  CDizovLayer* vector = d.Active();
+  ASSERT_EQ(command::EventPaste(&d.ev), 0x9A0);
+  EXPECT_EQ(CountLayers(d.engine), 2) << "no layer added";
+  EXPECT_EQ(d.Active(), vector);
+  ASSERT_EQ(vector->Vector().Num(), 1);
+  const CDizovVector* v = vector->Vector().Object(0);
+  EXPECT_EQ(v->prop.type, VECTOR_IMAGE);
+  EXPECT_EQ(v->rect.x, 7);
+  EXPECT_EQ(v->rect.y, 9);
+  ASSERT_EQ(d.undo.count, 1);
+  EXPECT_EQ(d.undo.NextUndo()->name, "Paste (32bpp)");
+  int kind = 0;
+  CDizovUndoAct::Undo(&d.engine, &d.view, &d.undo, &kind);
+  EXPECT_EQ(vector->Vector().Num(), 0);
 }
 
 TEST_F(ClipCommand, EachDepthCopiesAndPastesWithItsKind) {
@@ -167,6 +198,67 @@ TEST_F(ClipCommand, SeveralSelectedLayersCopyAsOneCanvasImage) {
   EXPECT_EQ(got.image32.PixelGet(1, 1), C32(0xFF0000FFu));
   EXPECT_EQ(got.image32.PixelGet(7, 7), C32(0xFF00FF00u));
   EXPECT_EQ(got.image32.PixelGet(20, 20).a, 0);
+}
+
+// Folders, text and vector layers add what they draw; a 16-bit layer adds nothing.
+TEST_F(ClipCommand, SeveralSelectedLayersIncludeFoldersTextAndObjects) {
+  CommandDoc d(kClipW, kClipH,
+               {{LAYER_32BPP, 1}, {LAYER_FOLDER}, {LAYER_TEXT}, {LAYER_VECTOR}, {LAYER_16BPP}});
+  Paint(d.L(0)->img32, NRECT(1, 2, 3, 3), C32(0xFF0000FFu));
+  CDizovLayer* text = d.L(2);
+  ASSERT_TRUE(text->img32.Resize(4, 3));
+  Paint(text->img32, NRECT(0, 0, 4, 3), C32(0xFF00FF00u));
+  text->Text().SetOffset(50, 60);
+  d.engine.AddVector(d.L(3), 0)->SetRect(100, 10, 5, 4);
+  Paint(d.L(4)->img16, NRECT(0, 0, kClipW, kClipH), TBpp16{0x7FFF});
+  d.engine.SetActiveSelected({1, 2, 3, 4});
+  command::EventCopy(&d.ev);
+  const CClipImage got = ClipRead();
+  ASSERT_EQ(got.kind, 32);
+  ASSERT_EQ(got.image32.Width(), kClipW);
+  EXPECT_EQ(got.image32.PixelGet(2, 3), C32(0xFF0000FFu)) << "the folder's layer";
+  EXPECT_EQ(got.image32.PixelGet(53, 62), C32(0xFF00FF00u)) << "the text at its offset";
+  EXPECT_EQ(got.image32.PixelGet(54, 62).a, 0);
+  EXPECT_EQ(got.image32.PixelGet(102, 12), C32(0xFF000000u)) << "the object";
+  EXPECT_EQ(got.image32.PixelGet(200, 150).a, 0) << "nothing from the 16-bit layer";
+
+  // Through the selection's box: the folder and the text still in the composite.
+  Paint(d.engine.CurrentSelect()->mask, NRECT(0, 0, 60, 70), TBpp8{255});
+  command::EventCopy(&d.ev);
+  const CClipImage part = ClipRead();
+  ASSERT_EQ(part.image32.Width(), 60);
+  EXPECT_EQ(part.image32.PixelGet(2, 3), C32(0xFF0000FFu));
+  EXPECT_EQ(part.image32.PixelGet(50, 60), C32(0xFF00FF00u));
+}
+
+// A text layer alone goes whole, its selection ignored; a folder alone is drawn, through the box.
+TEST_F(ClipCommand, ATextLayerOrAFolderAloneCopiesWhatItDraws) {
+  CommandDoc d(kClipW, kClipH, {{LAYER_32BPP, 1}, {LAYER_FOLDER}, {LAYER_TEXT}});
+  Paint(d.L(0)->img32, NRECT(20, 30, 10, 10), C32(0xFF0000FFu));
+  CDizovLayer* text = d.L(2);
+  ASSERT_TRUE(text->img32.Resize(4, 3));
+  Paint(text->img32, NRECT(0, 0, 4, 3), C32(0x8000FF00u));
+  text->Text().SetOffset(50, 60);
+  Paint(d.engine.CurrentSelect()->mask, NRECT(25, 35, 10, 10), TBpp8{255});
+
+  d.engine.SetActive(2);
+  command::EventCopy(&d.ev);
+  const CClipImage got = ClipRead();
+  ASSERT_EQ(got.kind, 32);
+  EXPECT_EQ(got.image32.Width(), 4);
+  EXPECT_EQ(got.image32.Height(), 3);
+  EXPECT_EQ(got.image32.PixelGet(3, 2), C32(0x8000FF00u));
+  EXPECT_EQ(d.engine.system->copyX.load(), 0);
+
+  d.engine.SetActive(1);
+  command::EventCopy(&d.ev);
+  const CClipImage folder = ClipRead();
+  ASSERT_EQ(folder.kind, 32);
+  ASSERT_EQ(folder.image32.Width(), 10);
+  EXPECT_EQ(folder.image32.PixelGet(0, 0), C32(0xFF0000FFu));
+  EXPECT_EQ(folder.image32.PixelGet(5, 5).a, 0);
+  EXPECT_EQ(d.engine.system->copyX.load(), 25);
+  EXPECT_EQ(d.engine.system->copyY.load(), 35);
 }
 
 TEST_F(ClipCommand, CutRemovesThroughTheSelectionAsOneUndoStep) {
@@ -331,7 +423,9 @@ TEST_F(ClipCommand, OtherProgramsImagesAskWhetherToKeepTheOpacity) {
     CommandDoc d(kClipW, kClipH, {{LAYER_32BPP}});
     ASSERT_EQ(command::EventPaste(&d.ev), 0x9A0);
     EXPECT_EQ(gClipAsked, c.asked);
-    EXPECT_EQ(d.Active()->img32.PixelGet(0, 0), (TBpp32{1, 2, 3, c.pasted}));
+    // The new layer takes the image through the normal blend: a pixel kept fully transparent
+    // keeps no colour.
+    EXPECT_EQ(d.Active()->img32.PixelGet(0, 0), (c.pasted == 0 ? TBpp32{} : TBpp32{1, 2, 3, c.pasted}));
   }
   // Our own image is pasted as it is, without a question.
   CommandDoc own(kClipW, kClipH, {{LAYER_32BPP}});

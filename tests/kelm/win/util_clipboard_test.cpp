@@ -439,6 +439,97 @@ TEST_F(ClipboardTest, HeldClipboardRefusesWritesAndKeepsItsContents) {
   EXPECT_FALSE(GetClipImage(img));
 }
 
+// A block the clipboard let go is built into again: every byte of the new bitmap is written, none
+// left from the old one, whether it was larger or smaller.
+TEST_F(ClipboardTest, AReusedBlockKeepsNothingOfItsOldBytes) {
+  auto small = [](int bits) {
+    TClipBytes d;
+    if (bits == 32) {
+      ClipTile32 t;
+      EXPECT_TRUE(t.Resize(3, 2));
+      t.PixelSet(1, 1, TBpp32{1, 2, 3, 4});
+      EXPECT_TRUE(SetClipboard(&t));
+    } else if (bits == 8) {
+      ClipTile8 t;
+      EXPECT_TRUE(t.Resize(3, 2));
+      t.PixelSet(1, 1, TBpp8{7});
+      EXPECT_TRUE(SetClipboard(&t));
+    } else {
+      ClipTile1 t;
+      EXPECT_TRUE(t.Resize(9, 2));
+      t.PixelSet(8, 1, TBpp1{1});
+      EXPECT_TRUE(SetClipboard(&t));
+    }
+    EXPECT_TRUE(ClipboardBackend().Read(CLIP_DIB, &d));
+    return d;
+  };
+  for (const int bits : {32, 8, 1}) {
+    for (const int side : {60, 1}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits after a block of side " << side);
+      CClipboardMemory fresh;
+      SetClipboardBackend(&fresh);
+      const TClipBytes want = small(bits);
+      CClipboardMemory reused;
+      SetClipboardBackend(&reused);
+      // Blocks of 0xFF bytes, one kept as the spare, one read through by a paste.
+      ClipTile32 full;
+      ASSERT_TRUE(full.Resize(side, side));
+      for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) full.PixelSet(x, y, TBpp32{255, 255, 255, 255});
+      }
+      ASSERT_TRUE(SetClipboard(&full));
+      ASSERT_TRUE(SetClipboard(&full));
+      CClipImage pasted;
+      ASSERT_TRUE(GetClipImage(pasted));
+      EXPECT_EQ(small(bits), want);
+    }
+  }
+  SetClipboardBackend(&memory_);
+}
+
+// Every pixel of 32-bit images in place, across tile edges, whatever part of the last tile the
+// width takes and however many rows there are.
+TEST_F(ClipboardTest, ThirtyTwoBitRowsLandWholeAcrossTiles) {
+  for (const int w : {130, 128, 1, 300}) {
+    for (const int h : {300, 2}) {
+      SCOPED_TRACE(testing::Message() << w << " x " << h);
+      ClipTile32 t;
+      ASSERT_TRUE(t.Resize(w, h));
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; x += (y % 3 == 0 ? 1 : 7)) {
+          t.PixelSet(x, y, TBpp32{uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t(x + y + 1)});
+        }
+      }
+      if (w == 300) t.SetTileColor(1, 0, TBpp32{9, 8, 7, 6});  // a flat cell
+      ASSERT_TRUE(SetClipboard(&t));
+      TClipBytes d;
+      ASSERT_TRUE(ClipboardBackend().Read(CLIP_DIB, &d));
+      ASSERT_EQ(d.size(), 40 + size_t(w) * size_t(h) * 4);
+      int wrong = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const size_t at = 40 + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4;
+          wrong += ClipGet32(d, at) != t.PixelGet(x, y).Value();
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+// A writer that cannot make its bitmap leaves the clipboard as it was: here one whose rows would
+// pass the 32-bit size its header states (no allocation is tried).
+TEST_F(ClipboardTest, ABitmapPastItsHeaderSizeLeavesTheClipboardUnchanged) {
+  ASSERT_TRUE(SetClipboard(std::string("kept")));
+  ClipTile32 huge;
+  ASSERT_TRUE(huge.Resize(70000, 70000));  // flat cells only: 19.6 GB as a bitmap
+  EXPECT_FALSE(SetClipboard(&huge));
+  std::string text;
+  ASSERT_TRUE(GetClipboardText(&text));
+  EXPECT_EQ(text, "kept");
+  EXPECT_FALSE(ClipboardIsImage());
+}
+
 TEST_F(ClipboardTest, DeepImagesAsThirtyTwoBits) {
   ClipTile8 t;
   ASSERT_TRUE(t.Resize(2, 1));
