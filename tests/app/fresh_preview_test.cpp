@@ -2,6 +2,7 @@
 // pixels whatever fresh image memory held (tests/support/fresh_pattern.h): each is made anew under
 // every pattern and its preview grabbed as the screen would show it.
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 
@@ -13,6 +14,7 @@
 #include "app/dialogs/print_out_win.h"
 #include "app/form_layer_property.h"
 #include "app/form_object_img.h"
+#include "platform/surface_widget.h"
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/support/fresh_pattern.h"
 
