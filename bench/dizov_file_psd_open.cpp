@@ -137,8 +137,10 @@ void BM_PsdCmykProfile(benchmark::State& state) {
     state.PauseTiming();
     for (int y = 0; y < kCmykH; ++y) {
       for (int x = 0; x < kCmykW; ++x) {
+        // Stored as the file stores them (255 = no ink), so that the transform sees the very
+        // inks the bare transform gets.
         const uint8_t* i = &w.inks[(size_t(y) * kCmykW + size_t(x)) * 4];
-        row[size_t(x)] = kelm::TBpp32{i[2], i[1], i[3], i[0]};
+        row[size_t(x)] = kelm::TBpp32{uint8_t(255 - i[2]), uint8_t(255 - i[1]), uint8_t(255 - i[3]), uint8_t(255 - i[0])};
       }
       packed.CachePop(row.data(), 0, y, kCmykW);
     }

@@ -117,6 +117,8 @@ TEST_F(PsdOpen, HeaderDecidesWhatOpens) {
   const Case cases[] = {
       {"res", true, true, 40, 30, 2},
       {"version2", true, true, 40, 30, 1},
+      // The merged image after layers is skipped by its row counts: rows ending in a no-op too.
+      {"layers_rle_noop", true, true, 40, 30, 1},
       {"badsig", false, false, 256, 256, 1},
       {"lab", false, false, 40, 30, 1},
       {"cmyk16", false, false, 40, 30, 1},
@@ -425,7 +427,9 @@ TEST_F(PsdOpen, FlattenedFilesBecomeOneLayer) {
   };
   const Case cases[] = {
       // Channels past the fourth are not read: the pass ends away from the end of the file.
-      {"flat_rgb5", false, LAYER_32BPP},   {"flat_rgb_rle", true, LAYER_32BPP}, {"flat_grey", true, LAYER_8BPP},
+      {"flat_rgb5", false, LAYER_32BPP},   {"flat_rgb_rle", true, LAYER_32BPP},
+      // PackBits rows ending in a no-op: a channel ends where its row counts say.
+      {"flat_rgb_rle_noop", true, LAYER_32BPP}, {"flat_grey", true, LAYER_8BPP},
       {"flat_bitmap", true, LAYER_1BPP},   {"flat_indexed", true, LAYER_32BPP}, {"flat_cmyk", true, LAYER_32BPP},
       {"flat_rgb16_rle", true, LAYER_32BPP}, {"flat_missing", false, LAYER_32BPP}, {"flat_cmyk3", true, LAYER_32BPP},
       {"bad_palette_long", true, LAYER_32BPP},
@@ -442,7 +446,7 @@ TEST_F(PsdOpen, FlattenedFilesBecomeOneLayer) {
     for (int y = 0; y < 30; y += 3) {
       for (int x = 0; x < 40; x += 5) {
         const uint8_t v0 = uint8_t(PsdRamp(x, y, 0)), v1 = uint8_t(PsdRamp(x, y, 1)), v2 = uint8_t(PsdRamp(x, y, 2));
-        if (f == "flat_rgb5" || f == "flat_rgb_rle" || f == "flat_missing") {
+        if (f == "flat_rgb5" || f == "flat_rgb_rle" || f == "flat_rgb_rle_noop" || f == "flat_missing") {
           ASSERT_EQ(l->img32.PixelGet(x, y), (TBpp32{v2, v1, v0, 255}));
         } else if (f == "flat_grey") {
           ASSERT_EQ(l->img8.PixelGet(x, y).v, 255 - v0);
