@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,7 +72,21 @@ void BM_PsdOpenMagick(benchmark::State& state) {
     state.SkipWithError("no file or no ImageMagick");
     return;
   }
-  const std::string cmd = "/usr/bin/convert '" + (Folder() / "doc.psd").string() + "' null: 2>/dev/null";
+  // Debian's policy.xml caps ImageMagick's memory, disk and area far below eleven 4000 x 4000
+  // images (the merged one and ten layers), and -limit cannot raise a policy's cap: a policy of
+  // this run's own, found first through MAGICK_CONFIGURE_PATH, lets it decode the file in memory.
+  const fs::path policy = Folder() / "magick";
+  fs::create_directories(policy);
+  {
+    std::ofstream f(policy / "policy.xml");
+    f << "<policymap>\n";
+    for (const char* limit : {"memory\" value=\"8GiB", "map\" value=\"16GiB", "area\" value=\"4GP",
+                              "disk\" value=\"16GiB", "width\" value=\"64KP", "height\" value=\"64KP"})
+      f << "  <policy domain=\"resource\" name=\"" << limit << "\"/>\n";
+    f << "</policymap>\n";
+  }
+  const std::string cmd = "MAGICK_CONFIGURE_PATH='" + policy.string() + "' /usr/bin/convert '" +
+                          (Folder() / "doc.psd").string() + "' null: 2>/dev/null";
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("convert failed");
   }
@@ -122,8 +137,10 @@ void BM_PsdCmykProfile(benchmark::State& state) {
     state.PauseTiming();
     for (int y = 0; y < kCmykH; ++y) {
       for (int x = 0; x < kCmykW; ++x) {
+        // Stored as the file stores them (255 = no ink), so that the transform sees the very
+        // inks the bare transform gets.
         const uint8_t* i = &w.inks[(size_t(y) * kCmykW + size_t(x)) * 4];
-        row[size_t(x)] = kelm::TBpp32{i[2], i[1], i[3], i[0]};
+        row[size_t(x)] = kelm::TBpp32{uint8_t(255 - i[2]), uint8_t(255 - i[1]), uint8_t(255 - i[3]), uint8_t(255 - i[0])};
       }
       packed.CachePop(row.data(), 0, y, kCmykW);
     }

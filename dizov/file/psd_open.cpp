@@ -390,16 +390,30 @@ void COpenPSD::ReadLayerAdditional(CDizovLayer* layer, int index, int64_t end) {
   }
 }
 
+// The row-count table of a PackBits merged image, summed per channel. Rows may carry bytes that
+// decode to nothing (ImageMagick ends each row with a no-op): a channel ends where its counts say,
+// not where its last run does.
+bool COpenPSD::ReadRunChannelLengths(std::vector<int64_t>* lengths) {
+  const int64_t rows = int64_t{channels_} * height_;
+  if (rows * 2 > Remaining()) return false;
+  std::vector<unsigned short> counts;
+  if (!CPSDUtil::ReadRLECounts(file_, counts, int(rows))) return false;
+  lengths->assign(size_t(channels_), 0);
+  for (int64_t i = 0; i < rows; ++i) (*lengths)[size_t(i / height_)] += counts[size_t(i)];
+  return true;
+}
+
 bool COpenPSD::SkipImageData(int compression) {
   const int64_t rowBytes = layerDepth_ == 1 ? (int64_t{width_} + 7) / 8 : int64_t{width_} * (bits16_ ? 2 : 1);
   const int64_t total = rowBytes * height_;
   if (compression == 1) {
-    const int64_t table = int64_t{channels_} * height_ * 2;
-    if (table > Remaining()) return false;
-    file_.Seek(table);
+    std::vector<int64_t> ends;
+    if (!ReadRunChannelLengths(&ends)) return false;
     for (int c = 0; c < channels_; ++c) {
       if (total > kPsdRlePerByte * Remaining() + 128) return false;
+      const int64_t start = file_.Pos();
       if (!CPSDUtil::SeekRLE_Old(file_, int(total))) return false;
+      SeekTo(start + ends[size_t(c)]);
     }
     return true;
   }
@@ -432,11 +446,8 @@ bool COpenPSD::ReadImageDataBlock(CDizovEngine* engine, TProgressCallback callba
   const int64_t rowBytes = layerDepth_ == 1 ? (int64_t{w} + 7) / 8 : w;
   const int sampleBytes = bits16_ ? 2 : 1;
   const int used = std::min(channels_, 4);
-  if (compression == 1) {
-    const int64_t table = int64_t{channels_} * h * 2;
-    if (table > Remaining()) return false;
-    file_.Seek(table);
-  }
+  std::vector<int64_t> runLengths;
+  if (compression == 1 && !ReadRunChannelLengths(&runLengths)) return false;
   // A channel's buffer is made only when the rest of the file can hold its samples.
   const int64_t total = rowBytes * h * sampleBytes;
   const int64_t perByte = compression == 1 ? kPsdRlePerByte : compression == 0 ? 1 : kPsdZipPerByte;
@@ -465,7 +476,9 @@ bool COpenPSD::ReadImageDataBlock(CDizovEngine* engine, TProgressCallback callba
     if (sampleBytes == 2 && !wide.Resize(int(rowBytes * 2), h)) return false;
     CImage8& target = sampleBytes == 1 ? plane : wide;
     if (compression == 1) {
+      const int64_t start = file_.Pos();
       ok = CPSDUtil::UnPackRLE_Old(file_, &target, int(total));
+      if (ok) SeekTo(start + runLengths[size_t(c)]);
     } else {
       // A cut channel keeps the samples the file holds and the rest is zero, as the decoders
       // leave a channel that ends early: the layer shows no bytes nobody wrote.

@@ -99,6 +99,7 @@ class COpenPSD {
   uint16_t Read16();
   uint32_t Read32();
   bool SeekTo(int64_t pos);
+  bool ReadRunChannelLengths(std::vector<int64_t>* lengths);
   int64_t Remaining() const;
 
   CFileSeek file_;

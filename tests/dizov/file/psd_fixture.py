@@ -141,7 +141,7 @@ def layer_info(layers, bps, count=None):
 
 
 def psd(w, h, mode=3, depth=8, nchan=None, resources=b'', palette=b'', layers=None, lr16=False,
-        merged=None, merged_comp=0, signature=b'8BPS', version=1, layer_section=None, tail=b''):
+        merged=None, merged_comp=0, signature=b'8BPS', version=1, layer_section=None, tail=b'', row_tail=b''):
     bps = 2 if depth == 16 else 1
     if merged is None:
         merged = []
@@ -165,7 +165,7 @@ def psd(w, h, mode=3, depth=8, nchan=None, resources=b'', palette=b'', layers=No
     row = (w + 7) // 8 if depth == 1 else w * bps
     out += struct.pack('>H', merged_comp)
     if merged_comp == 1:
-        rows = [packbits(plane[y * row:(y + 1) * row]) for plane in merged for y in range(h)]
+        rows = [packbits(plane[y * row:(y + 1) * row]) + row_tail for plane in merged for y in range(h)]
         out += b''.join(struct.pack('>H', len(r)) for r in rows) + b''.join(rows)
     else:
         out += b''.join(merged)
@@ -211,6 +211,10 @@ def cases():
     # Flattened files.
     c['flat_rgb5'] = psd(40, 30, nchan=5, merged=[ramp(40, 30, k) for k in range(5)])
     c['flat_rgb_rle'] = psd(40, 30, merged=[ramp(40, 30, k) for k in range(3)], merged_comp=1)
+    # Rows ending in a no-op (-128), as ImageMagick writes them: counted, decoding to nothing.
+    c['flat_rgb_rle_noop'] = psd(40, 30, merged=[ramp(40, 30, k) for k in range(3)], merged_comp=1, row_tail=b'\x80')
+    c['layers_rle_noop'] = psd(40, 30, layers=[rgb_layer((0, 0, 30, 40), 0, comp=1)],
+                               merged=[bytes(1200)] * 3, merged_comp=1, row_tail=b'\x80')
     c['flat_grey'] = psd(40, 30, mode=1, nchan=1, merged=[plane], merged_comp=1)
     bits = bytes(((x * 37 + y) & 0xFF) for y in range(30) for x in range(5))
     # A bitmap-mode file is read at 8 bits a channel only, its rows packed eight pixels a byte.

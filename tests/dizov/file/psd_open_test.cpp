@@ -7,10 +7,13 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,8 @@
 #include "dizov/model/message_text.h"
 #include "kelm/base/hash_md5.h"
 #include "kelm/base/numeric.h"
+#include "kelm/format/open_psd.h"
+#include "psd_command.h"
 #include "tests/support/fresh_pattern.h"
 
 namespace {
@@ -112,6 +117,8 @@ TEST_F(PsdOpen, HeaderDecidesWhatOpens) {
   const Case cases[] = {
       {"res", true, true, 40, 30, 2},
       {"version2", true, true, 40, 30, 1},
+      // The merged image after layers is skipped by its row counts: rows ending in a no-op too.
+      {"layers_rle_noop", true, true, 40, 30, 1},
       {"badsig", false, false, 256, 256, 1},
       {"lab", false, false, 40, 30, 1},
       {"cmyk16", false, false, 40, 30, 1},
@@ -420,7 +427,9 @@ TEST_F(PsdOpen, FlattenedFilesBecomeOneLayer) {
   };
   const Case cases[] = {
       // Channels past the fourth are not read: the pass ends away from the end of the file.
-      {"flat_rgb5", false, LAYER_32BPP},   {"flat_rgb_rle", true, LAYER_32BPP}, {"flat_grey", true, LAYER_8BPP},
+      {"flat_rgb5", false, LAYER_32BPP},   {"flat_rgb_rle", true, LAYER_32BPP},
+      // PackBits rows ending in a no-op: a channel ends where its row counts say.
+      {"flat_rgb_rle_noop", true, LAYER_32BPP}, {"flat_grey", true, LAYER_8BPP},
       {"flat_bitmap", true, LAYER_1BPP},   {"flat_indexed", true, LAYER_32BPP}, {"flat_cmyk", true, LAYER_32BPP},
       {"flat_rgb16_rle", true, LAYER_32BPP}, {"flat_missing", false, LAYER_32BPP}, {"flat_cmyk3", true, LAYER_32BPP},
       {"bad_palette_long", true, LAYER_32BPP},
@@ -437,7 +446,7 @@ TEST_F(PsdOpen, FlattenedFilesBecomeOneLayer) {
     for (int y = 0; y < 30; y += 3) {
       for (int x = 0; x < 40; x += 5) {
         const uint8_t v0 = uint8_t(PsdRamp(x, y, 0)), v1 = uint8_t(PsdRamp(x, y, 1)), v2 = uint8_t(PsdRamp(x, y, 2));
-        if (f == "flat_rgb5" || f == "flat_rgb_rle" || f == "flat_missing") {
+        if (f == "flat_rgb5" || f == "flat_rgb_rle" || f == "flat_rgb_rle_noop" || f == "flat_missing") {
           ASSERT_EQ(l->img32.PixelGet(x, y), (TBpp32{v2, v1, v0, 255}));
         } else if (f == "flat_grey") {
           ASSERT_EQ(l->img8.PixelGet(x, y).v, 255 - v0);
@@ -658,6 +667,242 @@ TEST_F(PsdOpen, LayerPixelsAgreeWithPsdTools) {
       EXPECT_EQ(std::stoi(f[3]) == 1, plain[i]->Clipping()) << i;
       EXPECT_EQ(std::stoi(f[4]) == 1, plain[i]->Visible()) << i;
       EXPECT_EQ(f[5], PsdOpenedLayerMd5(plain[i], w, h)) << i;
+    }
+  }
+}
+
+// A one-image file as ImageMagick writes it (one layer beside the merged image), or with its layer
+// section cut out so that only the merged image is left.
+std::vector<uint8_t> PsdMergedOnly(std::vector<uint8_t> b) {
+  const auto be32 = [&](size_t at) {
+    return at + 4 <= b.size() ? uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]
+                              : 0u;
+  };
+  size_t at = 26;
+  at += 4 + be32(at);
+  at += 4 + be32(at);
+  const uint32_t layers = be32(at);
+  b.erase(b.begin() + ptrdiff_t(at + 4), b.begin() + ptrdiff_t(at + 4 + layers));
+  b[at] = b[at + 1] = b[at + 2] = b[at + 3] = 0;
+  return b;
+}
+
+// What a layer shows at (x, y): grey layers hold density, bitmap layers ink.
+TBpp32 PsdShown(const kelm::CDizovLayer* l, int x, int y) {
+  if (l->Is1Bpp()) return TBpp32::FromValue(l->img1.PixelGet(x, y).v ? 0xFF000000u : 0xFFFFFFFFu);
+  if (l->Is8Bpp()) {
+    const uint8_t g = uint8_t(255 - l->img8.PixelGet(x, y).v);
+    return TBpp32{g, g, g, 255};
+  }
+  return l->img32.PixelGet(x, y);
+}
+
+std::vector<uint8_t> PsdHexBytes(const std::string& hex) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+// Single-image files ImageMagick writes (CMYK with and without an embedded profile, grey, indexed,
+// bitmap, RGB), opened as written and with only their merged image: every pixel as ImageMagick
+// decodes the file ('f.psd[0]', its merged image, or '[1]', its layer). CMYK is checked on the
+// ink planes ImageMagick reads: by formula exactly, against ImageMagick's own conversion within
+// one step (it rounds where the formula truncates); by profile exactly against a Little CMS
+// transform made here and within one step of transicc's floating point. ImageMagick cannot read
+// back its own indexed files: there Pillow's merged image is the oracle. The composite reader
+// (OpenPSD) on the same files equals Pillow's merged image.
+TEST_F(PsdOpen, ImageMagickSingleImagesReadAsImageMagickAndPillowDecodeThem) {
+  namespace deps = velmio::testing_deps;
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
+  VELMIO_REQUIRE_PACKAGE("imagemagick", deps::HaveProgram("/usr/bin/convert"));
+  VELMIO_REQUIRE_PACKAGE("liblcms2-utils", deps::HaveProgram("transicc"));
+  const std::string icc = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
+  VELMIO_REQUIRE_PACKAGE("libgs-common", std::filesystem::exists(icc));
+  kelm::NSetDisplayProfilePath(L"");
+  const std::string d = dir_->Utf8("");
+  const std::string pic = "/usr/bin/python3 -c \"\nfrom PIL import Image\n"
+                          "a = Image.new('RGB', (40, 30))\n"
+                          "a.putdata([((x * 7) % 256, (y * 9) % 256, (x * y) % 256) for y in range(30) for x in range(40)])\n"
+                          "a.save('" + d + "/single.png')\n\"";
+  ASSERT_EQ(std::system(pic.c_str()), 0);
+
+  enum Kind { kRgb, kGrey, kIndexed, kBitmap, kCmyk, kCmykProfile };
+  struct Case {
+    const char* name;
+    std::string options;
+    Kind kind;
+    kelm::TLayerType merged;  // the layer the merged image alone becomes
+    bool opens = true;        // by the layered reader
+  };
+  const Case cases[] = {
+      {"im1_rgb", "", kRgb, kelm::LAYER_32BPP},
+      {"im1_rgb_raw", "-compress None", kRgb, kelm::LAYER_32BPP},
+      {"im1_grey", "-colorspace Gray", kGrey, kelm::LAYER_8BPP},
+      {"im1_indexed", "-colors 16 -type Palette", kIndexed, kelm::LAYER_32BPP},
+      // One bit a sample: the layered reader takes bitmap files of 8 bits only, the composite reader both.
+      {"im1_bitmap", "-monochrome -depth 1", kBitmap, kelm::LAYER_1BPP, false},
+      {"im1_cmyk", "-colorspace CMYK", kCmyk, kelm::LAYER_32BPP},
+      {"im1_cmyk_raw", "-colorspace CMYK -compress None", kCmyk, kelm::LAYER_32BPP},
+      {"im1_cmyk_icc", "-colorspace CMYK -profile '" + icc + "'", kCmykProfile, kelm::LAYER_32BPP},
+  };
+  const int w = 40, h = 30;
+  cmsHPROFILE cmyk = cmsOpenProfileFromFile(icc.c_str(), "r");
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHTRANSFORM t = cmsCreateTransform(cmyk, TYPE_CMYK_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  ASSERT_NE(t, nullptr);
+  std::string pillowScript = "from PIL import Image\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = d + "/" + c.name + ".psd";
+    const std::string make = "/usr/bin/convert '" + d + "/single.png' " + c.options + " '" + file + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    dir_->Write(std::string(c.name) + "_merged.psd", PsdMergedOnly(dir_->Read(std::string(c.name) + ".psd")));
+    pillowScript += "print(Image.open('" + file + "').convert('RGBA').tobytes().hex())\n";
+
+    // ImageMagick's decode of the file: ink planes for CMYK, RGBA otherwise.
+    const bool isCmyk = c.kind == kCmyk || c.kind == kCmykProfile;
+    const auto decode = [&](const std::string& format, int i) {
+      const std::string dump = d + "/single.dump";
+      const std::string cmd = "/usr/bin/convert '" + file + "[" + std::to_string(i) + "]' -depth 8 '" + format + ":" +
+                              dump + "' 2>/dev/null";
+      return std::system(cmd.c_str()) == 0 ? dir_->Read("single.dump") : std::vector<uint8_t>{};
+    };
+    for (const bool mergedOnly : {false, true}) {
+      SCOPED_TRACE(mergedOnly ? "merged image only" : "as written");
+      auto r = Open(std::string(c.name) + (mergedOnly ? "_merged" : ""));
+      if (!c.opens) {
+        EXPECT_FALSE(r->ok);
+        // The composite reader takes it: as ImageMagick decodes it.
+        kelm::CImage32 image;
+        ASSERT_TRUE(kelm::OpenPSD(File(c.name), &image));
+        const std::vector<uint8_t> rgba = decode("rgba", 0);
+        ASSERT_EQ(rgba.size(), size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            ASSERT_EQ(image.PixelGet(x, y), (TBpp32{p[2], p[1], p[0], p[3]})) << x << "," << y;
+          }
+        }
+        continue;
+      }
+      ASSERT_TRUE(r->ok);
+      EXPECT_TRUE(r->reader.Valid());
+      ASSERT_EQ(r->engine.LayerNum(), 1);
+      const kelm::CDizovLayer* l = r->L(0);
+      if (mergedOnly) {
+        EXPECT_EQ(l->Type(), c.merged);
+      }
+      if (c.kind == kIndexed) continue;  // Pillow's turn, below
+      const int image = mergedOnly ? 0 : 1;
+      const std::vector<uint8_t> rgba = decode("rgba", image);
+      ASSERT_EQ(rgba.size(), size_t(w) * h * 4);
+      const std::vector<uint8_t> ink = isCmyk ? decode("cmyk", image) : std::vector<uint8_t>{};
+      ASSERT_EQ(ink.size(), isCmyk ? size_t(w) * h * 4 : 0u);
+      std::string transicc;
+      if (c.kind == kCmykProfile) {
+        std::string percent;
+        for (size_t i = 0; i < ink.size(); ++i) percent += std::to_string(ink[i] * 100.0 / 255.0) + (i % 4 == 3 ? "\n" : " ");
+        dir_->Write("single.ink", std::vector<uint8_t>(percent.begin(), percent.end()));
+        const std::string cmd = "transicc -i '" + icc + "' -o '*sRGB' -t 0 -n < '" + d + "/single.ink' 2>/dev/null";
+        ASSERT_TRUE(velmio_test::PsdCommandOutput(cmd, &transicc));
+      }
+      std::istringstream floats(transicc);
+      long offMost = 0, offSum = 0, offCount = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const size_t at = (size_t(y) * w + x) * 4;
+          const TBpp32 got = PsdShown(l, x, y);
+          const TBpp32 theirs{rgba[at + 2], rgba[at + 1], rgba[at], rgba[at + 3]};
+          if (!isCmyk) {
+            ASSERT_EQ(got, theirs) << x << "," << y;
+            continue;
+          }
+          // The file's samples: 255 is no ink.
+          const int s[4] = {255 - ink[at], 255 - ink[at + 1], 255 - ink[at + 2], 255 - ink[at + 3]};
+          TBpp32 want{PsdInk(s[2], s[3]), PsdInk(s[1], s[3]), PsdInk(s[0], s[3]), 255};
+          if (c.kind == kCmyk) {
+            ASSERT_NEAR(got.r, theirs.r, 1) << x << "," << y;
+            ASSERT_NEAR(got.g, theirs.g, 1) << x << "," << y;
+            ASSERT_NEAR(got.b, theirs.b, 1) << x << "," << y;
+          } else {
+            uint8_t out[3];
+            cmsDoTransform(t, &ink[at], out, 1);
+            want = TBpp32{out[2], out[1], out[0], 255};
+            double f[3] = {};
+            ASSERT_TRUE(floats >> f[0] >> f[1] >> f[2]);
+            const uint8_t* g = &got.b;  // b, g, r
+            for (int k = 0; k < 3; ++k) {
+              const long off = std::labs(g[2 - k] - std::clamp(std::lround(f[k]), 0L, 255L));
+              offMost = std::max(offMost, off);
+              offSum += off;
+              offCount += 1;
+            }
+          }
+          ASSERT_EQ(got, want) << x << "," << y;
+        }
+      }
+      // transicc computes in floating point; the transform (no flags) is Little CMS's 8-bit
+      // precalculated one, whose grid strays in the deep shadows of this profile (measured: most
+      // values equal, mean 0.81, at most 24 steps; without optimisation the two agree exactly).
+      if (c.kind == kCmykProfile) {
+        EXPECT_LE(offMost, 24);
+        EXPECT_LE(double(offSum) / double(offCount), 1.0);
+      }
+    }
+  }
+  cmsDeleteTransform(t);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(cmyk);
+
+  // The composite reader against Pillow's merged image; CMYK it refuses.
+  std::string pillow;
+  ASSERT_TRUE(velmio::testing_python::RunPython(pillowScript, &pillow));
+  std::istringstream lines(pillow);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    const std::vector<uint8_t> merged = PsdHexBytes(line);
+    ASSERT_EQ(merged.size(), size_t(w) * h * 4);
+    kelm::CImage32 image;
+    const std::wstring path = File(c.name);
+    if (c.kind == kCmyk || c.kind == kCmykProfile) {
+      EXPECT_FALSE(kelm::OpenPSD(path, &image));
+      continue;
+    }
+    ASSERT_TRUE(kelm::OpenPSD(path, &image));
+    // The layered reader on the indexed file's merged image: its only other oracle. (The layer
+    // ImageMagick adds to an indexed file holds palette indices, which the layer pass does not
+    // look up: layers come from programs that keep indexed files flat.)
+    std::unique_ptr<Read> layered[1];
+    if (c.kind == kIndexed) layered[0] = Open(std::string(c.name) + "_merged");
+    kelm::CImage8 density;
+    kelm::CImage1 inkBits;
+    if (c.kind == kGrey) {
+      ASSERT_TRUE(kelm::OpenPSD(path, &density, nullptr));
+    }
+    if (c.kind == kBitmap) {
+      ASSERT_TRUE(kelm::OpenPSD(path, nullptr, &inkBits));
+    }
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &merged[(size_t(y) * w + x) * 4];
+        TBpp32 want{p[2], p[1], p[0], p[3]};
+        // Pillow takes a set bit of a bitmap file as white; the format, ImageMagick and we as black.
+        if (c.kind == kBitmap) want = TBpp32{uint8_t(~p[2]), uint8_t(~p[1]), uint8_t(~p[0]), p[3]};
+        ASSERT_EQ(image.PixelGet(x, y), want) << x << "," << y;
+        if (c.kind == kGrey) {
+          ASSERT_EQ(density.PixelGet(x, y).v, 255 - p[0]) << x << "," << y;
+        }
+        if (c.kind == kBitmap) {
+          ASSERT_EQ(inkBits.PixelGet(x, y).v, p[0] == 0 ? 0 : 1) << x << "," << y;
+        }
+        for (const auto& r : layered) {
+          if (r) {
+            ASSERT_EQ(PsdShown(r->L(0), x, y), want) << x << "," << y;
+          }
+        }
+      }
     }
   }
 }

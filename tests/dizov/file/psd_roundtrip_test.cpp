@@ -2,10 +2,13 @@
 // blend mode, opacity, flags, mask and folder come back, with PackBits and raw channels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "dizov/file/psd_open.h"
 #include "dizov/file/psd_save.h"
 #include "dizov/model/layer_mask.h"
 #include "doc_fixture.h"
+#include "tests/support/requires.h"
 
 namespace velmio_test {
 namespace {
@@ -89,6 +92,44 @@ TEST(PsdRoundTrip, OurFilesReadBackWhole) {
             ASSERT_EQ(got->Mask()->image.PixelGet(x, y).v, want->Mask()->image.PixelGet(x, y).v) << x << "," << y;
       }
     }
+  }
+}
+
+// Our file read by ImageMagick, written again by it, and read back by us: the layers keep their
+// pixels (transparency too), names and blend modes.
+TEST(PsdRoundTrip, OursThroughImageMagickAndBack) {
+  VELMIO_REQUIRE_PACKAGE("imagemagick", velmio::testing_deps::HaveProgram("/usr/bin/convert"));
+  TempFolder dir("psd_magick_trip");
+  Doc d(160, 90);
+  d.engine.checkerBG = true;  // no paper layer
+  const std::pair<const wchar_t*, TBlendMode> layers[] = {
+      {L"base", BLEND_NORMAL}, {L"shade", BLEND_MUL}, {L"light", BLEND_SCREEN}, {L"top", BLEND_OVERLAY}};
+  int id = 1;
+  for (const auto& [name, mode] : layers) {
+    CDizovLayer* l = d.Add(LAYER_32BPP, id, name);
+    Paint(*l, uint32_t(id));
+    l->SetMode(mode);
+    ++id;
+  }
+  d.engine.SetActive(0);
+  CSavePSD save;
+  ASSERT_TRUE(save.Save(dir.Wide("ours.psd"), &d.engine, nullptr, nullptr, nullptr));
+  const std::string cmd =
+      "/usr/bin/convert '" + dir.Utf8("ours.psd") + "' '" + dir.Utf8("theirs.psd") + "' 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  Doc back(8, 8);
+  COpenPSD reader;
+  ASSERT_TRUE(reader.Open(dir.Wide("theirs.psd"), &back.engine, nullptr));
+  EXPECT_TRUE(reader.Valid());
+  EXPECT_EQ(back.engine.Width(), 160);
+  EXPECT_EQ(back.engine.Height(), 90);
+  ASSERT_EQ(back.engine.LayerNum(), d.engine.LayerNum());
+  for (int i = 0; i < d.engine.LayerNum(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.L(i)->Name(), d.L(i)->Name());
+    EXPECT_EQ(back.L(i)->Mode(), d.L(i)->Mode());
+    EXPECT_EQ(back.L(i)->Alpha(), d.L(i)->Alpha());
+    EXPECT_TRUE(RoundTripPixels(back.L(i), 160, 90) == RoundTripPixels(d.L(i), 160, 90));
   }
 }
 

@@ -3,6 +3,7 @@
 // thumbnails) and a table of broken files that must be refused or read without going astray.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "kelm/base/dizov_globals.h"
 #include "kelm/format/jpeg_file.h"
 #include "kelm/format/open_psd.h"
+#include "tests/support/python_oracle.h"
 
 namespace {
 
@@ -199,6 +201,45 @@ TEST_F(PsdQuick, ThumbnailResource) {
   ASSERT_TRUE(kelm::OpenPSDThumb(Write(BuildPsd(j)), &image, &w, &h, kelm::LoadJpegStream));
   EXPECT_EQ(image.Width(), 8);
   EXPECT_NEAR(image.PixelGet(4, 4).r, 120, 3);
+}
+
+// A JPEG thumbnail of colour ramps (chroma subsampled, so upsampling matters) reads as the
+// JPEG decoder alone reads its bytes, and as Pillow reads the file's 1036 resource.
+TEST_F(PsdQuick, JpegThumbnailAsPillowDecodesIt) {
+  const int w = 37, h = 23;
+  kelm::CImage32 picture(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) picture.PixelSet(x, y, TBpp32{uint8_t(x * 7), uint8_t(y * 11), uint8_t(x * y), 255});
+  unsigned char* jpeg = nullptr;
+  int jpegSize = 0;
+  ASSERT_TRUE(kelm::SaveJpegStream(&picture, 80, &jpeg, &jpegSize));
+  const Bytes stream(jpeg, jpeg + jpegSize);
+  std::free(jpeg);
+  PsdFile f;
+  f.planes = {Bytes(8, 0), Bytes(8, 0), Bytes(8, 0)};
+  f.resources = PsdThumb(1, w, h, (w * 24 + 31) / 32 * 4, stream, jpegSize);
+  const std::wstring path = Write(BuildPsd(f));
+  kelm::CImage32 thumb, direct;
+  int fw = 0, fh = 0;
+  ASSERT_TRUE(kelm::OpenPSDThumb(path, &thumb, &fw, &fh, kelm::LoadJpegStream));
+  ASSERT_TRUE(kelm::LoadJpegStream(&direct, stream.data(), int(stream.size())));
+  ASSERT_EQ(thumb.Width(), w);
+  ASSERT_EQ(thumb.Height(), h);
+  std::string hex;
+  const std::string script = "from PIL import Image\nimport io\nim = Image.open('" + dir_.Utf8("f.psd") +
+                             "')\ndata = [d for i, n, d in im.resources if i == 1036][-1]\n"
+                             "print(Image.open(io.BytesIO(data[28:])).convert('RGBA').tobytes().hex())\n";
+  if (!velmio::testing_python::RunPython(script, &hex)) return;
+  ASSERT_GE(hex.size(), size_t(w) * h * 8);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t at = (size_t(y) * w + x) * 8;
+      const auto byte = [&](int k) { return uint8_t(std::stoi(hex.substr(at + size_t(k) * 2, 2), nullptr, 16)); };
+      const TBpp32 pillow{byte(2), byte(1), byte(0), byte(3)};
+      ASSERT_EQ(thumb.PixelGet(x, y), direct.PixelGet(x, y)) << x << "," << y;
+      ASSERT_EQ(thumb.PixelGet(x, y), pillow) << x << "," << y;
+    }
+  }
 }
 
 // Each broken file answers as the table says and never reads or writes outside its buffers (the
