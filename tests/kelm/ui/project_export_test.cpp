@@ -19,6 +19,7 @@
 #include "dizov/file/vli_pack.h"
 #include "dizov/file/vli_save_info.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_prop.h"
 #include "dizov/model/vector_object.h"
 #include "kelm/base/file.h"
 #include "kelm/base/numeric.h"
@@ -308,6 +309,41 @@ TEST_F(ProjectExportTest, InterruptedExportKeepsThePreviousFile) {
     // The next export replaces the file whole.
     EXPECT_TRUE(Run(o).empty());
     EXPECT_NE(folder_.Read(std::string("out/") + c.file), previous);
+  }
+}
+
+TEST_F(ProjectExportTest, PrintHandsEachPageOverAsOneGreyLayer) {
+  // Each page that takes part comes as an engine of its size and resolution with one 8-bit
+  // layer of densities: page 1's ramp pixel (x + y) & 255 at (10, 20) is grey 30, density 225;
+  // its right half is white paper, density 0. A job that does not start fails its page.
+  struct Seen {
+    int w, h, dpi, layers, type, ramp, paper;
+  };
+  std::vector<Seen> seen;
+  TProjectExportOptions o;
+  o.first = 1;
+  o.last = 5;
+  const std::vector<int> failed = CProjectExport(p_, nullptr).Print(
+      o,
+      [&](CDizovEngine* e) {
+        const CDizovLayer* l = e->LayerAt(0);
+        seen.push_back({e->Width(), e->Height(), e->Dpi(), e->LayerNum(), int(l->Type()),
+                        l->img8.PixelGet(10, 20).v, l->img8.PixelGet(e->Width() - 1, 20).v});
+        return seen.size() != 2;
+      },
+      TProgressCallback());
+  EXPECT_EQ(failed, (std::vector<int>{2}));
+  ASSERT_EQ(seen.size(), 3u);  // pages 1, 2 and 5: the covered page 3 and the empty page 4 not
+  const int w[3] = {400, 800, 1000}, h[3] = {600, 600, 1300};
+  for (size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(seen[k].w, w[k]);
+    EXPECT_EQ(seen[k].h, h[k]);
+    EXPECT_EQ(seen[k].dpi, 300);
+    EXPECT_EQ(seen[k].layers, 1);
+    EXPECT_EQ(seen[k].type, int(LAYER_8BPP));
+    EXPECT_EQ(seen[k].ramp, 225);
+    EXPECT_EQ(seen[k].paper, 0);
   }
 }
 
