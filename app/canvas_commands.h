@@ -65,6 +65,6 @@ void GetTopLeftPos(kelm::CDizovLayer* layer, int* x, int* y);
 // The print dialog for the active document, then one job.
 void PrintDocument();
 // One document as one job at its physical size; position 1 centres it in the printable area,
-// any other puts it at the printable area's corner.
-void PrintDocument_Print(kelm::IPrintSurface& printer, kelm::CDizovEngine* engine, const kelm::CPrintOutInfo& info,
+// any other puts it at the printable area's corner. False when the job did not start.
+bool PrintDocument_Print(kelm::IPrintSurface& printer, kelm::CDizovEngine* engine, const kelm::CPrintOutInfo& info,
                          int position);

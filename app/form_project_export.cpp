@@ -7,11 +7,15 @@
 
 #include <memory>
 
+#include "app/canvas_commands.h"
+#include "app/dialogs/print_out_win.h"
 #include "app/form_project.h"
 #include "app/form_project_web.h"
 #include "app/forms_stub.h"
 #include "app/main_form.h"
 #include "app/mdi_child.h"
+#include "dizov/engine/engine.h"
+#include "dizov/engine/engine_param.h"
 #include "kelm/base/progress_hooks.h"
 #include "kelm/base/sys.h"
 #include "kelm/ui/project_export.h"
@@ -84,26 +88,52 @@ void TFormProject::ManageExportPrintItemClick() {
     D::Show(this, Str(2), D::TYPE_WARNING, D::BUTTON_OK);
     return;
   }
-  // Pages print in grey with the colour and halftone choices of the rasterize options; the print
-  // dialog is a stand-in whose answer goes on (fitted at the printable corner).
+  // Pages print in grey with the colour and halftone choices of the rasterize options.
   TFormRasterizeOption* raster = FormRasterizeOption;
-  if (raster == nullptr) return;
+  TFormPrintOut* print = FormPrintOut;
+  if (raster == nullptr || print == nullptr) return;
   raster->ComboBoxBpp->setEnabled(false);
   raster->ComboBoxBpp->setCurrentIndex(1);
   raster->CheckBoxHalftone->setEnabled(true);
   if (raster->Run() != shim::mrOk) return;
-  if (FormPrintOut == nullptr || FormPrintOut->ShowModal() != shim::mrOk) return;
-  kelm::CPrintOutInfo info;
-  info.GetInfo(*printer.info);
+  const kelm::CProjectExport exporter(*projectView, MainForm != nullptr ? &MainForm->FontList : nullptr);
+  // The dialog describes and previews the printer the pages go to, with the first page that
+  // has a file; it is given back its own printer afterwards.
+  kelm::IPrinterInfo* const keptInfo = print->PrinterInfo;
+  kelm::IPrintSurface* const keptSurface = print->PrintSurface;
+  print->PrinterInfo = printer.info;
+  print->PrintSurface = printer.surface;
+  {
+    const kelm::TCursorHandle cursor = kelm::BeginWaitCursor();
+    kelm::BeforeProgress(false);
+    kelm::CDizovEngineParam param;
+    kelm::CDizovEngine preview(param);
+    if (const kelm::CDizovPage* first = FirstExistPage(); first != nullptr) exporter.LoadPage(*first, &preview);
+    print->Initialize(&preview);
+    print->Engine = nullptr;  // the preview engine goes now
+    kelm::AfterProgress();
+    kelm::EndWaitCursor(cursor);
+  }
+  // One copy: the copies are not the user's to choose here.
+  print->UpDownNum->setValue(1);
+  print->UpDownNum->setEnabled(false);
+  print->EditNum->setEnabled(false);
+  const bool ok = print->Run() == shim::mrOk;
+  const kelm::CPrintOutInfo info = print->Info;
+  const int position = print->ComboBoxPos->currentIndex();
+  print->PrinterInfo = keptInfo;
+  print->PrintSurface = keptSurface;
+  if (!ok) return;
   kelm::TProjectExportOptions o;
   o.exportEmpty = ExportEmpty();
   o.forceColor = raster->CheckBoxColor->isChecked();
   o.ignoreHalftone = raster->CheckBoxHalftone->isChecked();
   o.first = projectView->begin;
   o.last = projectView->begin + projectView->PageNum() - 1;
-  const kelm::CProjectExport exporter(*projectView, MainForm != nullptr ? &MainForm->FontList : nullptr);
-  kelm::BeforeProgress(false);
-  const std::vector<int> failed = exporter.Print(o, info, *printer.surface, kelm::DizovCallback());
-  kelm::AfterProgress();
+  kelm::IPrintSurface& surface = *printer.surface;
+  // Each page's job shows its own progress.
+  const std::vector<int> failed = exporter.Print(
+      o, [&](kelm::CDizovEngine* page) { return PrintDocument_Print(surface, page, info, position); },
+      kelm::TProgressCallback());
   ExportFailed(failed);
 }

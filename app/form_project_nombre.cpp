@@ -5,8 +5,10 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -18,6 +20,9 @@
 #include "app/dialogs/new_project_win.h"
 #include "app/main_form.h"
 #include "app/window_text.h"
+#include "kelm/image/img_32.h"
+#include "kelm/pixel/blt_rect.h"
+#include "kelm/text/text_balloon.h"
 #include "kelm/ui/project_view.h"
 #include "kelm/win/font_list.h"
 #include "platform/up_down.h"
@@ -82,6 +87,9 @@ TFormProjectExport::TFormProjectExport(QWidget* owner) : shim::FormBase<QWidget>
   form->addRow(UpDownInside, LabelInside);
   form->addRow(UpDownUpper, LabelUpper);
   outer->addWidget(GroupBoxNom);
+  PaintBox = new QLabel(this);
+  PaintBox->setFixedSize(kPreviewWidth, kPreviewHeight);
+  outer->addWidget(PaintBox);
   NameControls({{GroupBoxNom, "GroupBoxNom"}, {LabelLocation, "LabelLocation"}, {LabelFont, "LabelFont"},
                 {LabelSize, "LabelSize"}, {CheckBoxEdge, "CheckBoxEdge"}, {LabelEdge, "LabelEdge"},
                 {LabelInside, "LabelInside"}, {LabelUpper, "LabelUpper"}});
@@ -91,17 +99,29 @@ TFormProjectExport::TFormProjectExport(QWidget* owner) : shim::FormBase<QWidget>
     UpdateControl();
     UpdateAdjust();
   });
-  connect(ComboBoxFont, &QComboBox::activated, this, [this] { UpdateAdjust(); });
+  connect(ComboBoxFont, &QComboBox::activated, this, [this] {
+    UpdateView();
+    UpdateAdjust();
+  });
   for (QComboBox* box : {ComboBoxPt, ComboBoxEdge}) {
-    connect(box, &QComboBox::activated, this, [this] { UpdateAdjust(); });
-    connect(box->lineEdit(), &QLineEdit::textEdited, this, [this] { UpdateAdjust(); });
+    const bool edge = box == ComboBoxEdge;
+    connect(box, &QComboBox::activated, this, [this, edge] {
+      if (edge) UpdateView();
+      UpdateAdjust();
+    });
+    connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, edge] {
+      if (edge) UpdateView();
+      UpdateAdjust();
+    });
   }
   connect(CheckBoxEdge, &QCheckBox::clicked, this, [this] {
+    UpdateView();
     UpdateControl();
     UpdateAdjust();
   });
   for (QSpinBox* box : {UpDownInside, UpDownUpper})
     connect(box, &QSpinBox::valueChanged, this, [this] { UpdateAdjust(); });
+  UpdateView();
 }
 
 std::wstring TFormProjectExport::Str(int n) { return ProjectExportStr(n); }
@@ -117,6 +137,7 @@ void TFormProjectExport::UpdateFontList() {
   if (fontIndex >= 0 && fontIndex < ComboBoxFont->count()) ComboBoxFont->setCurrentIndex(fontIndex);
   loading_ = false;
   fontListPending = false;
+  UpdateView();
   // The list and the window grow to the longest name.
   FitComboToEntries(ComboBoxFont);
   layout()->activate();
@@ -136,6 +157,38 @@ void TFormProjectExport::ShowSettings(const kelm::CDizovProjectView& project) {
   UpDownUpper->setValue(n.nombreAdjustY);
   loading_ = false;
   UpdateControl();
+  UpdateView();
+}
+
+void TFormProjectExport::UpdateView() {
+  const kelm::CFontList* fonts = Fonts != nullptr ? Fonts : MainForm != nullptr ? &MainForm->FontList : nullptr;
+  const int index = ComboBoxFont->currentIndex();
+  kelm::CTextBalloon balloon;
+  if (fonts != nullptr && index >= 0 && index < fonts->FontNum()) {
+    const std::wstring face = fonts->FontName(index);
+    balloon.SetFont(face, fonts->Charset(face));
+  }
+  balloon.unit = 0;
+  balloon.cs = 6;
+  balloon.column = false;
+  balloon.AddLine(L"0123456789");
+  if (CheckBoxEdge->isChecked()) {
+    bool ok = false;
+    const int edge = ComboBoxEdge->currentText().toInt(&ok);
+    balloon.edgeColor = kelm::TBpp32::FromValue(0xFFFFFFFFu);
+    balloon.edgePixel = ok ? edge : 0;
+  }
+  kelm::CImage32 digits;
+  balloon.UpdateImage(&digits, 600);
+  Preview.Fill(kelm::TBpp32::FromValue(0xFF808080u));
+  kelm::CBltInfo<kelm::TBpp32> blend;
+  blend.cacheSlot = -1;
+  blend.type = kelm::BLT_NORMAL_DA;
+  blend.opacity = 255;
+  kelm::BltRect(&blend, Preview, 0, 0, digits, 0, 0, digits.Width(), digits.Height());
+  const QImage image(reinterpret_cast<const uchar*>(Preview.Pixels()), Preview.Width(), Preview.Height(),
+                     Preview.Pitch(), QImage::Format_ARGB32);
+  PaintBox->setPixmap(QPixmap::fromImage(image.copy()));
 }
 
 void TFormProjectExport::UpdateAdjust() {

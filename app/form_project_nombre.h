@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "kelm/image/img_view.h"
 #include "platform/form_base.h"
 
 class QCheckBox;
@@ -31,6 +32,8 @@ class TFormProjectExport : public shim::FormBase<QWidget> {
   // Fills the font box from the main window's font list the first time.
   void FirstInit() { UpdateFontList(); }
   void UpdateFontList();
+  // Draws the digits in the chosen font and edge (not at the chosen size) into the preview.
+  void UpdateView();
   // Writes the controls into the project and refreshes the current page's open document. A size
   // or edge width that is not a number stops there; the fields before it are kept.
   void UpdateAdjust();
@@ -45,6 +48,8 @@ class TFormProjectExport : public shim::FormBase<QWidget> {
   const kelm::CFontList* Fonts = nullptr;
   bool fontListPending = true;
   int fontIndex = 0;
+  static constexpr int kPreviewWidth = 281, kPreviewHeight = 69;
+  kelm::CImageViewWin32 Preview{kPreviewWidth, kPreviewHeight};
 
   // The frame of the page-number settings.
   QGroupBox* GroupBoxNom = nullptr;
@@ -63,6 +68,7 @@ class TFormProjectExport : public shim::FormBase<QWidget> {
   QLabel* LabelInside = nullptr;
   QSpinBox* UpDownUpper = nullptr;
   QLabel* LabelUpper = nullptr;
+  QLabel* PaintBox = nullptr;  // shows Preview
   QPushButton* BitBtnOk = nullptr;
   QPushButton* BitBtnCancel = nullptr;
 

@@ -79,7 +79,7 @@ void PrintBands(kelm::IPrintSurface& printer, kelm::CDizovEngine* engine, const 
 
 }  // namespace
 
-void PrintDocument_Print(kelm::IPrintSurface& printer, kelm::CDizovEngine* engine, const kelm::CPrintOutInfo& info,
+bool PrintDocument_Print(kelm::IPrintSurface& printer, kelm::CDizovEngine* engine, const kelm::CPrintOutInfo& info,
                          int position) {
   const double scale = double(info.dpiX) / engine->Dpi();
   const int W = engine->Width(), H = engine->Height();
@@ -91,7 +91,8 @@ void PrintDocument_Print(kelm::IPrintSurface& printer, kelm::CDizovEngine* engin
     y = info.printPixelH / 2 - int(H * scale) / 2;
   }
   kelm::BeforeProgress(false);
-  if (printer.BeginDoc()) {
+  const bool begun = printer.BeginDoc();
+  if (begun) {
     if (scale == 1.0) {
       PrintStrips(printer, engine, x, y);
     } else {
@@ -100,6 +101,7 @@ void PrintDocument_Print(kelm::IPrintSurface& printer, kelm::CDizovEngine* engin
     printer.EndDoc();
   }
   kelm::AfterProgress();
+  return begun;
 }
 
 void PrintDocument() {

@@ -24,7 +24,6 @@
 #include "kelm/ui/project_nombre.h"
 #include "kelm/ui/project_output.h"
 #include "kelm/ui/project_view.h"
-#include "kelm/win/print_out.h"
 
 namespace kelm {
 namespace {
@@ -111,26 +110,6 @@ bool ExportPsd(CDizovEngine* e, const std::wstring& path, const TProjectExportOp
   return writer.Save(path, &merged.engine, thumb, encoder, callback);
 }
 
-// The page flattened to grey, as the printer's opaque 32-bit picture.
-bool PrintImage(CDizovEngine* e, const TProjectExportOptions& o, CImage32* out, TProgressCallback callback) {
-  Tile8 flat;
-  if (!flat.Resize(e->Width(), e->Height())) return false;
-  const CRasterizeOption option = ExportRasterOption(*e, o, false);
-  e->Raster()->Rasterize(&flat, &option, 0, e->Height(), callback);
-  CImage8 grey;
-  flat.Export(&grey);
-  if (!out->Resize(grey.Width(), grey.Height())) return false;
-  for (int y = 0; y < grey.Height(); ++y) {
-    const TBpp8* s = grey.PixelAddress(0, y);
-    TBpp32* d = out->PixelAddress(0, y);
-    for (int x = 0; x < grey.Width(); ++x) {
-      const uint32_t v = s[x].v;
-      d[x] = TBpp32::FromValue(0xFF000000u | v << 16 | v << 8 | v);
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::wstring CProjectExport::OutputPath(const std::wstring& folder, int number, TProjectExportOptions::TFormat format,
@@ -200,8 +179,8 @@ std::vector<int> CProjectExport::Run(const std::wstring& folder, const TProjectE
   return failed;
 }
 
-std::vector<int> CProjectExport::Print(const TProjectExportOptions& o, const CPrintOutInfo& printer,
-                                       IPrintSurface& surface, TProgressCallback callback) const {
+std::vector<int> CProjectExport::Print(const TProjectExportOptions& o, const TPrintPage& print,
+                                       TProgressCallback callback) const {
   std::vector<int> failed;
   for (int n = o.first; n <= o.last; ++n) {
     const int index = n - project_.begin;
@@ -210,8 +189,16 @@ std::vector<int> CProjectExport::Print(const TProjectExportOptions& o, const CPr
     bool ok = LoadPage(*project_.Page(index), &page.engine);
     if (ok) {
       if (project_.nombre) SetNombre(project_, fonts_, *project_.Page(index), &page.engine, index);
-      CImage32 picture;
-      ok = PrintImage(&page.engine, o, &picture, callback) && printer.PrintMax(surface, picture);
+      Tile8 flat;
+      ok = flat.Resize(page.engine.Width(), page.engine.Height());
+      if (ok) {
+        const CRasterizeOption option = ExportRasterOption(page.engine, o, false);
+        page.engine.Raster()->Rasterize(&flat, &option, 0, page.engine.Height(), callback);
+        ExportEngine grey;
+        grey.engine.Initialize(&flat);
+        grey.engine.SetDpi(page.engine.Dpi());
+        ok = print(&grey.engine);
+      }
     }
     if (!ok) failed.push_back(n);
   }

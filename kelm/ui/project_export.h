@@ -4,6 +4,7 @@
 // next page. The batch always runs to its end and reports the pages it could not write.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,6 @@ namespace kelm {
 
 class CDizovEngine;
 class CDizovPage;
-class CPrintOutInfo;
-class IPrintSurface;
 class CDizovProjectView;
 class CFontList;
 
@@ -56,11 +55,12 @@ class CProjectExport {
   std::vector<int> Run(const std::wstring& folder, const TProjectExportOptions& o, TPSDThumbEncoder psdThumb,
                        TProgressCallback callback) const;
 
-  // The pages of the range that take part, each numbered, flattened to 8-bit grey and printed
-  // as a print job of its own, fitted into the printable area; returns the page numbers that
-  // failed (loading, or a job that did not start).
-  std::vector<int> Print(const TProjectExportOptions& o, const CPrintOutInfo& printer, IPrintSurface& surface,
-                         TProgressCallback callback) const;
+  // Prints one page: an engine of the page's size and resolution holding its flattened grey
+  // picture; false when its job did not start.
+  using TPrintPage = std::function<bool(CDizovEngine* page)>;
+  // The pages of the range that take part, each numbered, flattened to 8-bit grey and handed to
+  // print (a job of its own each); returns the page numbers that failed (loading or printing).
+  std::vector<int> Print(const TProjectExportOptions& o, const TPrintPage& print, TProgressCallback callback) const;
 
   // One loaded page (index) written to path.
   bool WritePage(CDizovEngine* engine, int index, const std::wstring& path, const TProjectExportOptions& o,

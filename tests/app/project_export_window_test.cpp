@@ -7,14 +7,18 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/dialogs/print_out_win.h"
 #include "app/form_page_add.h"
 #include "app/form_project.h"
 #include "app/form_project_web.h"
+#include "dizov/engine/engine.h"
 #include "kelm/base/config_file.h"
 #include "kelm/ui/project_view.h"
 #include "kelm/win/print_out.h"
@@ -29,36 +33,42 @@ bool WebFileExists(const std::wstring& path) {
   return std::filesystem::exists(QString::fromStdWString(path).toStdString());
 }
 
-// A printer that records its jobs: 600 dpi, a 4800 x 6000 page with 100-pixel strips.
+// A printer that records its jobs: 600 dpi, a 4800 x 6000 page with 100-pixel strips (a
+// 4600 x 5800 printable area); each job keeps the box of its pixels that are not white.
 class RecordingPrinter : public kelm::IPrinterInfo, public kelm::IPrintSurface {
  public:
   struct Job {
     int begins = 0, blits = 0, ends = 0;
     bool grey = true, opaque = true;
-    int width = 0, height = 0;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;  // inked box, exclusive
   };
   kelm::TPrinterPage Page() const override { return {600, 600, 4800, 6000, 100, 100}; }
   bool BeginDoc() override {
+    if (refuse) return false;
     jobs.emplace_back();
     jobs.back().begins = 1;
     return true;
   }
-  void Blit(const kelm::CImage32& image, int, int) override { Record(image, image.Width(), image.Height()); }
-  void Blit(const kelm::CImage32& image, int, int, int w, int h) override { Record(image, w, h); }
+  void Blit(const kelm::CImage32& image, int x, int y) override { Record(image, x, y); }
+  void Blit(const kelm::CImage32& image, int x, int y, int, int) override { Record(image, x, y); }
   void EndDoc() override { ++jobs.back().ends; }
   std::vector<Job> jobs;
+  bool refuse = false;
 
  private:
-  void Record(const kelm::CImage32& image, int w, int h) {
+  void Record(const kelm::CImage32& image, int x0, int y0) {
     Job& j = jobs.back();
     ++j.blits;
-    j.width = w;
-    j.height = h;
-    for (int y = 0; y < image.Height(); y += 7)
-      for (int x = 0; x < image.Width(); x += 7) {
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) {
         const uint32_t v = image.PixelGet(x, y).Value();
         j.grey = j.grey && (v & 0xFF) == ((v >> 8) & 0xFF) && (v & 0xFF) == ((v >> 16) & 0xFF);
         j.opaque = j.opaque && (v >> 24) == 0xFF;
+        if (v == 0xFFFFFFFFu) continue;
+        j.left = std::min(j.left, x0 + x);
+        j.top = std::min(j.top, y0 + y);
+        j.right = std::max(j.right, x0 + x + 1);
+        j.bottom = std::max(j.bottom, y0 + y + 1);
       }
   }
 };
@@ -366,6 +376,20 @@ TEST_F(ProjectExportWindow, PsdExportWritesTheChosenRange) {
 
 TEST_F(ProjectExportWindow, PrintMakesAJobPerPage) {
   OpenThreePages();
+  // Page 1 inked black all over, so that its job shows where the page lands.
+  P().current = 0;
+  TMDIChild* first = FormProject->FindChild();
+  ASSERT_NE(first, nullptr);
+  kelm::CDizovLayer* layer = first->ac->Core()->ActiveLayer();
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->Type(), kelm::LAYER_1BPP);  // the page dialog's first preset
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 200; ++x) layer->img1.PixelSet(x, y, kelm::TBpp1{1});
+  layer->OnUpdate();
+  layer->SetEdited(true);  // else a save over the file keeps the layer it holds
+  bool cancelled = false;
+  ASSERT_TRUE(first->SaveCanvas(Doc(L"0001.vlp").c_str(), &cancelled, false));
+
   // No printer: text 2 and nothing else is asked.
   FormProject->PrinterSource = [] { return TFormProject::TPrinter{}; };
   shim::Dialogs::PushResult(WebD::RESULT_OK);
@@ -377,17 +401,19 @@ TEST_F(ProjectExportWindow, PrintMakesAJobPerPage) {
 
   RecordingPrinter printer;
   FormProject->PrinterSource = [&printer] { return TFormProject::TPrinter{&printer, &printer}; };
+  kelm::IPrinterInfo* const dialogPrinter = FormPrintOut->PrinterInfo;
   struct Case {
     const char* name;
     int rasterAnswer, printAnswer;
     bool empty;
+    int position;
     size_t jobs;
   };
   const Case cases[] = {
-      {"rasterize options cancelled", shim::mrCancel, shim::mrOk, false, 0},
-      {"print dialog cancelled", shim::mrOk, shim::mrCancel, false, 0},
-      {"the two pages with files", shim::mrOk, shim::mrOk, false, 2},
-      {"empty pages too", shim::mrOk, shim::mrOk, true, 3},
+      {"rasterize options cancelled", shim::mrCancel, shim::mrOk, false, 0, 0},
+      {"print dialog cancelled", shim::mrOk, shim::mrCancel, false, 0, 0},
+      {"the two pages with files, at the corner", shim::mrOk, shim::mrOk, false, 0, 2},
+      {"empty pages too, centred", shim::mrOk, shim::mrOk, true, 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -404,22 +430,49 @@ TEST_F(ProjectExportWindow, PrintMakesAJobPerPage) {
     if (c.rasterAnswer == shim::mrOk)
       shim::Dialogs::Push([&c](shim::DialogRequest& r) {
         EXPECT_EQ(r.form, FormPrintOut);
+        // One copy, not to be changed; the project's printer and its first page previewed.
+        EXPECT_EQ(FormPrintOut->UpDownNum->value(), 1);
+        EXPECT_FALSE(FormPrintOut->UpDownNum->isEnabled());
+        EXPECT_FALSE(FormPrintOut->EditNum->isEnabled());
+        EXPECT_EQ(FormPrintOut->Info.printPixelW, 4600);
+        // 200 x 300 at 350 dpi printed at 600 dpi on the paper fitted into the preview.
+        const double w = FormPrintOut->Paper.Width() * (600.0 / 350) * 200 / 4800;
+        EXPECT_NEAR(FormPrintOut->Thumbnail.Width(), w, 1.0);
+        FormPrintOut->ComboBoxPos->setCurrentIndex(c.position);
         return c.printAnswer;
       });
     FormProject->ManageExportPrintItemClick();
     EXPECT_EQ(shim::Dialogs::Pending(), 0);
+    EXPECT_EQ(FormPrintOut->PrinterInfo, dialogPrinter);  // the dialog has its own printer back
     ASSERT_EQ(printer.jobs.size(), c.jobs);
     for (const RecordingPrinter::Job& j : printer.jobs) {
-      // One job, one picture: grey, opaque, fitted into the 4600 x 5800 printable area.
       EXPECT_EQ(j.begins, 1);
-      EXPECT_EQ(j.blits, 1);
       EXPECT_EQ(j.ends, 1);
       EXPECT_TRUE(j.grey);
       EXPECT_TRUE(j.opaque);
-      EXPECT_EQ(j.width, 3866);  // 200 x 300 fitted: 5800 * 2 / 3
-      EXPECT_EQ(j.height, 5800);
     }
+    if (c.jobs == 0) continue;
+    // Page 1 at its size: 200 x 300 at 350 dpi is 342 x 514 printer pixels, at the printable
+    // corner or centred in the 4600 x 5800 area (2300 - 171, 2900 - 257). The blank pages
+    // send no pixels.
+    const RecordingPrinter::Job& page1 = printer.jobs[0];
+    EXPECT_EQ(page1.left, c.position == 1 ? 2129 : 0);
+    EXPECT_EQ(page1.top, c.position == 1 ? 2643 : 0);
+    EXPECT_NEAR(page1.right - page1.left, 342, 1);
+    EXPECT_NEAR(page1.bottom - page1.top, 514, 1);
+    for (size_t k = 1; k < printer.jobs.size(); ++k) EXPECT_EQ(printer.jobs[k].blits, 0) << k;
   }
+
+  // A printer that starts no job: every page is named in one warning after the batch.
+  printer.refuse = true;
+  shim::Dialogs::ClearLog();
+  shim::Dialogs::Push([](shim::DialogRequest&) { return shim::mrOk; });
+  shim::Dialogs::Push([](shim::DialogRequest&) { return shim::mrOk; });
+  shim::Dialogs::PushResult(WebD::RESULT_OK);
+  FormProject->ManageExportPrintItemClick();
+  boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], MainForm->Str(46) + L"\n\n1, 2, 3");
   FormProject->PrinterSource = nullptr;
 }
 

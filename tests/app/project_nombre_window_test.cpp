@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
 #include <QLabel>
 #include <QSpinBox>
 
@@ -137,6 +139,59 @@ TEST_F(ProjectNombreWindow, SettingsStoredOnOk) {
   }
 }
 
+// Pixels of the preview as the dialog shows it: grey ground, dark digits, white edge pixels.
+struct NombrePreviewCount {
+  int grey = 0, dark = 0, white = 0, darkRight = 0;
+};
+NombrePreviewCount CountNombrePreview() {
+  const QImage shown = FormProjectExport->PaintBox->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+  NombrePreviewCount c;
+  EXPECT_EQ(shown.size(), QSize(TFormProjectExport::kPreviewWidth, TFormProjectExport::kPreviewHeight));
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb v = shown.pixel(x, y) & 0xFFFFFFu;
+      c.grey += v == 0x808080u;
+      c.white += v == 0xFFFFFFu;
+      const bool dark = qGray(shown.pixel(x, y)) < 0x40;
+      c.dark += dark;
+      c.darkRight += dark && x >= shown.width() / 2;
+    }
+  return c;
+}
+
+TEST_F(ProjectNombreWindow, PreviewShowsFontAndEdgeNotSize) {
+  OpenNumberedPage();
+  shim::Dialogs::Push([](shim::DialogRequest&) {
+    TFormProjectExport* f = FormProjectExport;
+    // The digits at 6 pt and 600 dpi over the grey ground, no edge.
+    const NombrePreviewCount plain = CountNombrePreview();
+    EXPECT_EQ(f->PaintBox->pixmap().toImage().pixel(f->kPreviewWidth - 1, f->kPreviewHeight - 1) & 0xFFFFFFu,
+              0x808080u);
+    EXPECT_GT(plain.dark, 200);
+    EXPECT_GT(plain.darkRight, 0);  // "0123456789" is wider than half the preview
+    EXPECT_EQ(plain.white, 0);
+    // A size typed is not the preview's: the same pixels.
+    TypeText(f->ComboBoxPt->lineEdit(), QStringLiteral("22"));
+    const NombrePreviewCount sized = CountNombrePreview();
+    EXPECT_EQ(sized.dark, plain.dark);
+    EXPECT_EQ(sized.grey, plain.grey);
+    // The edge, then a wider edge: more white, the same digits inside it.
+    f->CheckBoxEdge->click();
+    const NombrePreviewCount edged = CountNombrePreview();
+    EXPECT_GT(edged.white, 0);
+    TypeText(f->ComboBoxEdge->lineEdit(), QStringLiteral("6"));
+    const NombrePreviewCount wider = CountNombrePreview();
+    EXPECT_GT(wider.white, edged.white);
+    // A width that is not a number draws no edge.
+    TypeText(f->ComboBoxEdge->lineEdit(), QStringLiteral("x"));
+    EXPECT_EQ(CountNombrePreview().white, 0);
+    f->CheckBoxEdge->click();
+    EXPECT_EQ(CountNombrePreview().grey, plain.grey);
+    return shim::mrCancel;
+  });
+  FormProject->ManageNombreItemClick();
+}
+
 TEST_F(ProjectNombreWindow, PageAdjustmentAppliesLiveAndRestoresOnCancel) {
   OpenNumberedPage();
   P().pages[0].nombrePos = 1;  // outside, where the adjustments count
@@ -178,6 +233,9 @@ TEST_F(ProjectNombreWindow, ProjectSettingsThroughTheNewProjectDialog) {
       EXPECT_FALSE(FormNewProject->ComboBoxPageNum->isEnabled());
       EXPECT_EQ(FormNewProject->ComboBoxPageNum->currentText(), QStringLiteral("2"));
       EXPECT_EQ(FormNewProject->ComboBoxPageBegin->currentText(), QStringLiteral("3"));
+      // The binding side is the project's, not what the dialog was left at (1 after the first round).
+      EXPECT_EQ(FormNewProject->ComboBoxFeed->currentIndex(), 0);
+      EXPECT_TRUE(FormNewProject->CheckBoxNombre->isChecked());
       EXPECT_EQ(FormNewProject->EditWidth->text(), QStringLiteral("200"));
       EXPECT_EQ(FormNewProject->ComboBoxDpi->currentText(), QStringLiteral("350"));
       FormNewProject->ComboBoxFeed->setCurrentIndex(1);

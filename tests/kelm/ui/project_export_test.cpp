@@ -2,7 +2,11 @@
 // identify and Pillow, PNG by pngcheck and Pillow, JPEG by djpeg and Pillow; output names, the
 // pages that take part, trimmed comic pages, and the pages a batch could not write.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,8 +19,11 @@
 #include "dizov/file/vli_pack.h"
 #include "dizov/file/vli_save_info.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_prop.h"
 #include "dizov/model/vector_object.h"
+#include "kelm/base/file.h"
 #include "kelm/base/numeric.h"
+#include "kelm/base/run.h"
 #include "kelm/format/jpeg_file.h"
 #include "kelm/ui/project_export.h"
 #include "kelm/ui/project_output.h"
@@ -56,6 +63,23 @@ bool ExportTestPage(const std::wstring& path, int w, int h, bool comic = false, 
 
 bool ExportTestThumb(const CImage32* image, unsigned char** block, int* length) {
   return SaveJpegStream(image, 90, block, length);
+}
+
+// The file hook of the interrupted exports: counts writes; the write numbered exportStopAt (or,
+// with exportStopAtSync, the sync before a replacement's rename) fails as a full disk would, or
+// kills the process there when exportStopKills; with exportStopStep set, that commit step fails.
+std::atomic<int> exportWrites{0};
+int exportStopAt = 0;
+bool exportStopAtSync = false;
+bool exportStopKills = false;
+TFileStep exportStopStep = TFileStep::kWrite;
+bool ExportStopHook(TFileStep step, int64_t) {
+  if (exportStopStep != TFileStep::kWrite) return step != exportStopStep;
+  const bool stop = exportStopAtSync ? step == TFileStep::kSync && exportStopAt != 0
+                                     : step == TFileStep::kWrite && ++exportWrites == exportStopAt;
+  if (!stop) return true;
+  if (exportStopKills) ::raise(SIGKILL);
+  return false;
 }
 
 class ProjectExportTest : public ::testing::Test {
@@ -211,6 +235,116 @@ TEST_F(ProjectExportTest, PagesThatFailAreReportedAfterTheBatch) {
   out_ = folder_.WidePrefix() + L"missing/";
   EXPECT_EQ(Run(o), (std::vector<int>{1, 2, 5}));
   EXPECT_FALSE(std::filesystem::exists(folder_.Path("missing")));
+}
+
+TEST_F(ProjectExportTest, InterruptedExportKeepsThePreviousFile) {
+  // Each format writes page 1 once (the previous file), then again with other settings and is
+  // stopped half-way: by a failing write, by a failing rename, and by a kill of the process.
+  struct Case {
+    const char* name;
+    TProjectExportOptions::TFormat format;
+    const char* file;
+    bool atSync;  // libjpeg writes its own stream: stopped after its data, before the rename
+  };
+  const Case cases[] = {{"png", TProjectExportOptions::kPng, "0001.png", false},
+                        {"jpeg", TProjectExportOptions::kJpeg, "0001.jpg", true},
+                        {"psd", TProjectExportOptions::kPsd, "0001.psd", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_.Path("out"));
+    std::filesystem::create_directories(folder_.Path("out"));
+    TProjectExportOptions o;
+    o.format = c.format;
+    o.first = o.last = 1;
+    o.grey = false;
+    o.limitWidth = o.limitHeight = 200;
+    ASSERT_TRUE(Run(o).empty());
+    const TempFolder::Bytes previous = folder_.Read(std::string("out/") + c.file);
+    ASSERT_GT(previous.size(), 100u);
+    o.grey = c.format != TProjectExportOptions::kJpeg;
+    o.limitWidth = o.limitHeight = 800;
+    exportWrites = 0;
+    exportStopAt = 0;
+    exportStopStep = TFileStep::kWrite;
+    exportStopAtSync = c.atSync;
+    const TFileHook kept = NSetFileHook(ExportStopHook);
+    EXPECT_TRUE(Run(o).empty());  // counts the writes of a whole export
+    const int whole = exportWrites.load();
+    ASSERT_TRUE(c.atSync || whole > 1);
+    // Restores the previous file for the next way of stopping.
+    folder_.Write(std::string("out/") + c.file, previous);
+
+    for (TFileStep step : {TFileStep::kWrite, TFileStep::kRename}) {
+      exportWrites = 0;
+      exportStopAt = c.atSync ? 1 : whole / 2;
+      exportStopKills = false;
+      exportStopStep = step;
+      EXPECT_EQ(Run(o), (std::vector<int>{1}));
+      EXPECT_EQ(folder_.Read(std::string("out/") + c.file), previous);
+      EXPECT_EQ(Written(), (std::vector<std::string>{c.file}));  // no temporary behind
+    }
+
+    // Killed in the middle of its writes: only the killed process's temporary stays beside it.
+    exportStopStep = TFileStep::kWrite;
+    exportWrites = 0;
+    exportStopKills = true;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      NSetMultiThread(false);
+      Run(o);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    exportStopKills = false;
+    exportStopAtSync = false;
+    NSetFileHook(kept);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(folder_.Read(std::string("out/") + c.file), previous);
+    const std::vector<std::string> names = Written();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], c.file);
+    EXPECT_EQ(names[1].rfind(std::string(c.file) + ".tmp" + std::to_string(child) + "-", 0), 0u) << names[1];
+    // The next export replaces the file whole.
+    EXPECT_TRUE(Run(o).empty());
+    EXPECT_NE(folder_.Read(std::string("out/") + c.file), previous);
+  }
+}
+
+TEST_F(ProjectExportTest, PrintHandsEachPageOverAsOneGreyLayer) {
+  // Each page that takes part comes as an engine of its size and resolution with one 8-bit
+  // layer of densities: page 1's ramp pixel (x + y) & 255 at (10, 20) is grey 30, density 225;
+  // its right half is white paper, density 0. A job that does not start fails its page.
+  struct Seen {
+    int w, h, dpi, layers, type, ramp, paper;
+  };
+  std::vector<Seen> seen;
+  TProjectExportOptions o;
+  o.first = 1;
+  o.last = 5;
+  const std::vector<int> failed = CProjectExport(p_, nullptr).Print(
+      o,
+      [&](CDizovEngine* e) {
+        const CDizovLayer* l = e->LayerAt(0);
+        seen.push_back({e->Width(), e->Height(), e->Dpi(), e->LayerNum(), int(l->Type()),
+                        l->img8.PixelGet(10, 20).v, l->img8.PixelGet(e->Width() - 1, 20).v});
+        return seen.size() != 2;
+      },
+      TProgressCallback());
+  EXPECT_EQ(failed, (std::vector<int>{2}));
+  ASSERT_EQ(seen.size(), 3u);  // pages 1, 2 and 5: the covered page 3 and the empty page 4 not
+  const int w[3] = {400, 800, 1000}, h[3] = {600, 600, 1300};
+  for (size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(seen[k].w, w[k]);
+    EXPECT_EQ(seen[k].h, h[k]);
+    EXPECT_EQ(seen[k].dpi, 300);
+    EXPECT_EQ(seen[k].layers, 1);
+    EXPECT_EQ(seen[k].type, int(LAYER_8BPP));
+    EXPECT_EQ(seen[k].ramp, 225);
+    EXPECT_EQ(seen[k].paper, 0);
+  }
 }
 
 TEST_F(ProjectExportTest, OverwriteQuestionLooksAtEveryPage) {
