@@ -1,13 +1,17 @@
 // Mirror and upside down of a layer, its selected part and a folder's contents, the capability
-// test, and the rotation by any angle: pixels against direct models, one undo step each.
+// test, and the rotation by any angle: pixels against direct models, one undo step each; vector
+// objects flipped about the canvas.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "dizov/command/layer_flip.h"
+#include "dizov/model/vector_object.h"
+#include "dizov/undo/undo_act.h"
 #include "dizov/model/select.h"
 #include "tests/dizov/command/command_doc.h"
+#include "tests/dizov/command/magick_oracle.h"
 #include "tests/dizov/command/noise_images.h"
 #include "tests/dizov/command/step_check.h"
 
@@ -234,6 +238,108 @@ TEST(LayerFlip, FolderFlipsEveryLayerInsideWhole) {
   }
 }
 
+// Every object of a vector layer flips about the canvas (64 x 48), alone or inside a flipped
+// folder: a rectangle's place by its far edge, line points one by one. Undo gives the objects
+// back.
+TEST(LayerFlip, VectorObjectsFlipAboutTheCanvas) {
+  struct VectorFlipCase {
+    const char* name;
+    bool inFolder, horizontal;
+    const char* caption;
+    NRECT rect;                       // the rectangle object afterwards
+    std::vector<CVector2<double>> line;  // the line's points afterwards
+  };
+  const VectorFlipCase cases[] = {
+      {"mirror", false, true, "Layer Mirror", NRECT(49, 7, 10, 6), {{62, 3}, {43.5, 30}}},
+      {"upside down", false, false, "Layer Upside Down", NRECT(5, 35, 10, 6), {{2, 45}, {20.5, 18}}},
+      {"mirror inside a folder", true, true, "Folder Mirror", NRECT(49, 7, 10, 6), {{62, 3}, {43.5, 30}}},
+      {"upside down inside a folder", true, false, "Folder Upside Down", NRECT(5, 35, 10, 6), {{2, 45}, {20.5, 18}}},
+  };
+  for (const VectorFlipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandDoc d(64, 48, c.inFolder ? std::vector<engine_test::LayerPlan>{{LAYER_VECTOR, 1}, {LAYER_FOLDER}}
+                                    : std::vector<engine_test::LayerPlan>{{LAYER_VECTOR}});
+    CDizovLayer* l = d.L(0);
+    CDizovVector* box = d.engine.AddVector(l, l->Vector().AddIndex());
+    ASSERT_NE(box, nullptr);
+    box->SetRect(5, 7, 10, 6);
+    CDizovVector* line = d.engine.AddVector(l, l->Vector().AddIndex());
+    ASSERT_NE(line, nullptr);
+    line->SetLine({{2, 3}, {20.5, 30}}, false, 0, 2);
+    const TUndoType record = c.inFolder ? UNDO_LAYER_INDEX : UNDO_LAYER;
+    const int flags = ExpectOneStep(d, c.caption, record, [&] {
+      return c.horizontal ? command::EventLayerMirror(&d.ev) : command::EventLayerUpsideDown(&d.ev);
+    });
+    EXPECT_EQ(flags, c.inFolder ? (c.horizontal ? 0xA20 : 0xB21) : 0x121);
+    const auto expectObjects = [&](const NRECT& rect, const std::vector<CVector2<double>>& points) {
+      const CDizovLayerVector& v = d.L(0)->Vector();
+      ASSERT_EQ(v.Num(), 2);
+      EXPECT_EQ(v.Object(0)->rect, rect);
+      ASSERT_EQ(v.Object(1)->points.size(), points.size());
+      for (size_t k = 0; k < points.size(); ++k) {
+        EXPECT_DOUBLE_EQ(v.Object(1)->points[k].x, points[k].x) << k;
+        EXPECT_DOUBLE_EQ(v.Object(1)->points[k].y, points[k].y) << k;
+      }
+    };
+    expectObjects(c.rect, c.line);
+    int undoKind = 0;
+    CDizovUndoAct::Undo(&d.engine, &d.view, &d.undo, &undoKind);
+    expectObjects(NRECT(5, 7, 10, 6), {{2, 3}, {20.5, 30}});
+  }
+}
+
+// The flips of a whole layer or of a rectangular selection's box, and the quarter and half
+// turns, against ImageMagick's -flop, -flip and -rotate of the same pixels. A positive angle
+// turns the layer the way of the rotate-zoom blit, anticlockwise on the screen (ImageMagick's
+// -rotate is clockwise). A turned layer's content is found by its bounds: no pixel is zero.
+TEST(LayerFlip, FlipsAndTurnsEqualImageMagicks) {
+  if (!HaveMagick()) return;
+  struct MagickFlipCase {
+    const char* op;
+    int command;  // 0 mirror, 1 upside down, 2 turn by degrees
+    double degrees;
+    bool boxSelected;
+  };
+  const MagickFlipCase cases[] = {
+      {"-flop", 0, 0, false},        {"-flip", 1, 0, false},        {"-flop", 0, 0, true},
+      {"-flip", 1, 0, true},         {"-rotate -90", 2, 90, false}, {"-rotate 90", 2, -90, false},
+      {"-rotate 180", 2, 180, false}, {"-rotate 180", 2, -180, false},
+  };
+  constexpr int kW = 26, kH = 18;
+  const NRECT box(4, 3, 12, 10);
+  for (const TLayerType kind : {LAYER_8BPP, LAYER_32BPP}) {
+    for (const MagickFlipCase& c : cases) {
+      SCOPED_TRACE(std::string(c.op) + (c.boxSelected ? " of the box" : "") + " " + std::to_string(c.degrees) +
+                   (kind == LAYER_8BPP ? " 8 bit" : " 32 bit"));
+      CommandDoc d(kW, kH, {{kind}});
+      CDizovLayer* l = d.Active();
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const uint32_t h = Hash(x, y, 23);
+          if (kind == LAYER_8BPP) l->img8.PixelSet(x, y, TBpp8{uint8_t(h | 1)});
+          else l->img32.PixelSet(x, y, TBpp32::FromValue(h | 0xFF000000u));
+        }
+      if (c.boxSelected) {
+        Paint(d.engine.CurrentSelect()->mask, box, TBpp8{255});
+        d.engine.CurrentSelect()->type = CDizovSelect::TYPE_RECT;
+      }
+      const NRECT area = c.boxSelected ? box : NRECT(0, 0, kW, kH);
+      const auto bytes = [&](const NRECT& r) {
+        return kind == LAYER_8BPP ? MagickBytes(l->img8, r) : MagickBytes(l->img32, r);
+      };
+      const std::string before = bytes(area);
+      if (c.command == 0) command::EventLayerMirror(&d.ev);
+      if (c.command == 1) command::EventLayerUpsideDown(&d.ev);
+      if (c.command == 2) command::EventLayerRotateDeg(&d.ev, c.degrees, false, nullptr);
+      NRECT after = area;
+      if (c.command == 2) after = kind == LAYER_8BPP ? l->img8.ColoredRectDetail() : l->img32.ColoredRectDetail();
+      else after.Move(-l->OfsX(), -l->OfsY());
+      const std::string expected = MagickApply(before, area.width, area.height, kind == LAYER_8BPP ? "gray" : "bgra", c.op);
+      EXPECT_EQ(MagickDiffer(expected, bytes(after)), 0u) << after.width << " x " << after.height;
+    }
+  }
+}
+
 TEST(LayerFlip, CapabilityFollowsKindSelectionAndLayerCount) {
   struct CanCase {
     const char* name;
@@ -257,6 +363,9 @@ TEST(LayerFlip, CapabilityFollowsKindSelectionAndLayerCount) {
     if (c.twoSelected) d.engine.SetActiveSelected({1, 0});
     EXPECT_EQ(command::CanEventLayerFlip(&d.ev), c.can);
   }
+  // A selected folder is one layer, however many it holds.
+  CommandDoc folder(40, 30, {{LAYER_8BPP, 2}, {LAYER_32BPP, 2}, {LAYER_FOLDER}});
+  EXPECT_TRUE(command::CanEventLayerFlip(&folder.ev));
 }
 
 // Exact quarter and half turns never blend: anti-alias on and off give the same pixels.
