@@ -13,6 +13,7 @@
 #include "tests/dizov/command/command_doc.h"
 #include "tests/dizov/command/magick_oracle.h"
 #include "tests/dizov/command/noise_images.h"
+#include "tests/dizov/command/select_doc.h"
 #include "tests/dizov/command/step_check.h"
 
 namespace kelm {
@@ -192,6 +193,75 @@ TEST(LayerFlip, FreeFormSelectionFlipsOnlyTheSelectedPixelsAndTheSelection) {
 }
 
 // A half-selected pixel of a 32-bit layer is split between its place and its mirror place.
+// The free-form flip of an 8-bit layer at an offset, with soft selection values, against a numpy
+// model of its three blits: cut (density minus selection, held at 0), keep (density minus the
+// inverse selection) and the or of what stays and the kept part reflected inside the
+// selection's exact box, reflections from outside the image reading 0; the selection reflected
+// in its box.
+TEST(LayerFlip, FreeFormFlipOfDensitiesEqualsANumpyModel) {
+  constexpr int kW = 70, kH = 50, kOfsX = 6, kOfsY = -4;
+  const std::string script = R"(
+import numpy as np
+layer = np.fromfile('in0', dtype=np.uint8).reshape(H, W).astype(np.int32)
+sel = np.fromfile('in1', dtype=np.uint8).reshape(H, W).astype(np.int32)
+# The selection in layer coordinates: canvas point (x, y) meets layer point (x - OX, y - OY).
+s = np.zeros((H, W), np.int32)
+ys, xs = np.nonzero(np.ones((H, W)))
+cy, cx = ys + OY, xs + OX
+ok = (cx >= 0) & (cx < W) & (cy >= 0) & (cy < H)
+s[ys[ok], xs[ok]] = sel[cy[ok], cx[ok]]
+cut = np.maximum(layer - s, 0)
+keep = np.maximum(layer - (255 - s), 0)
+yy, xx = np.nonzero(sel)
+x0, x1, y0, y1 = xx.min(), xx.max(), yy.min(), yy.max()
+def reflect(img, x0, x1, y0, y1):
+    out = img.copy()
+    h, w = img.shape
+    for y in range(max(y0, 0), min(y1, h - 1) + 1):
+        for x in range(max(x0, 0), min(x1, w - 1) + 1):
+            sx = x0 + x1 - x if HORIZ else x
+            sy = y if HORIZ else y0 + y1 - y
+            out[y, x] = img[sy, sx] if 0 <= sx < w and 0 <= sy < h else 0
+    return out
+kept = reflect(keep, x0 - OX, x1 - OX, y0 - OY, y1 - OY)
+result = (cut | kept).astype(np.uint8)
+selOut = reflect(sel, x0, x1, y0, y1).astype(np.uint8)
+print(result.tobytes().hex())
+print(selOut.tobytes().hex())
+)";
+  for (const bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "mirror" : "upside down");
+    CommandDoc d(kW, kH, {{LAYER_8BPP}});
+    CDizovLayer* l = d.Active();
+    l->SetOffset(kOfsX, kOfsY);
+    ASSERT_EQ(l->img8.Width(), kW);
+    FlipNoise(l->img8, 29);
+    const select_test::TSelBytes mask = select_test::SelRandom(kW, kH, horizontal ? 5 : 6);
+    CDizovSelect* sel = d.engine.CurrentSelect();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) sel->mask.PixelSet(x, y, TBpp8{mask[size_t(y) * kW + x]});
+    sel->type = CDizovSelect::TYPE_SHAPE;
+    select_test::TSelBytes before;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) before.push_back(l->img8.PixelGet(x, y).v);
+    horizontal ? command::EventLayerMirror(&d.ev) : command::EventLayerUpsideDown(&d.ev);
+    const std::string constants = "W, H, OX, OY, HORIZ = " + std::to_string(kW) + ", " + std::to_string(kH) + ", " +
+                                  std::to_string(kOfsX) + ", " + std::to_string(kOfsY) + ", " +
+                                  (horizontal ? "1" : "0") + "\n";
+    select_test::TSelBytes expected;
+    if (!select_test::SelOracle(constants + script, {before, mask}, &expected)) return;
+    ASSERT_EQ(expected.size(), size_t(2 * kW * kH));
+    int wrong = 0, wrongSel = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        wrong += l->img8.PixelGet(x - (l->OfsX() - kOfsX), y - (l->OfsY() - kOfsY)).v != expected[size_t(y) * kW + x];
+        wrongSel += sel->mask.PixelGet(x, y).v != expected[size_t(kW * kH) + size_t(y) * kW + x];
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongSel, 0);
+  }
+}
+
 TEST(LayerFlip, HalfSelectedPixelSplitsItsAlpha) {
   CommandDoc d(40, 20, {{LAYER_32BPP}});
   CDizovLayer* l = d.Active();
