@@ -178,7 +178,9 @@ int EventLayerUpsideDown(CDizovEventBase* ev) { return FlipLayer(ev, false); }
 
 bool CanEventLayerFlip(CDizovEventBase* ev) {
   CDizovEngine* e = ev->View()->Core();
-  if (e->SelectedIndex().size() > 1) return false;
+  // Counted by their own flags: the layers inside a selected folder would make every folder
+  // with content count as several layers and never be offered.
+  if (e->SelectedCount() > 1) return false;
   const CDizovLayer* l = e->ActiveLayer();
   if (l == nullptr) return false;
   if (l->TypeBitmap() || l->IsVector()) return true;

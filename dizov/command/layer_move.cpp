@@ -5,6 +5,7 @@
 #include "dizov/engine/engine.h"
 #include "dizov/input/event.h"
 #include "dizov/input/event_mouse.h"
+#include "dizov/model/dizov_system.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/select.h"
 #include "dizov/model/vector_object.h"
@@ -13,6 +14,7 @@
 #include "dizov/undo/undo.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
+#include "dizov/view/view_info.h"
 
 namespace kelm {
 
@@ -27,17 +29,88 @@ void ReportLinkedEdits(CDizovEventBase* ev, CDizovLayer* l) {
   if (mask) CDizovAct::LayerMaskEdit(ev->View(), l);
 }
 
-void MoveObjects(CDizovLayer* l, int dx, int dy, bool selectedOnly) {
+// What an object snaps with after a move: the snapping state, the grid, the view zoom and the
+// document resolution.
+struct ObjectSnap {
+  const CDizovAlign* align;
+  const CDizovGrid* grid;
+  double zoom;
+  int dpi;
+};
+
+ObjectSnap SnapOf(CDizovEventBase* ev, CDizovEngine* e) {
+  double zoom = 1.0;
+  if (auto* view = dynamic_cast<CDizovView*>(ev->View()); view != nullptr && view->Info() != nullptr) {
+    zoom = view->Info()->Zoom();
+  }
+  return ObjectSnap{e->align, e->system != nullptr ? &e->system->grid : nullptr, zoom, e->Dpi()};
+}
+
+void MoveObjects(CDizovLayer* l, int dx, int dy, bool selectedOnly, const ObjectSnap* snap = nullptr,
+                 bool thumbs = true) {
   CDizovLayerVector& v = l->Vector();
   for (int i = 0; i < v.Num(); ++i) {
     CDizovVector* o = v.Object(i);
     if (o == nullptr || (selectedOnly && (!v.Selected(i) || !o->prop.visible))) continue;
     o->MoveOffset(dx, dy);
-    o->UpdateThumb();
+    if (snap != nullptr) o->SnapOffset(snap->align, snap->grid, snap->zoom, snap->dpi);
+    if (thumbs) o->UpdateThumb();
   }
 }
 
-int ApplySingle(CDizovEventBase* ev, CDizovEngine* e, CDizovLayer* l, int index, int dx, int dy) {
+// The places of the objects a move takes: restored after a trial move.
+struct ObjectPlace {
+  CDizovVector* object;
+  NRECT rect;
+  CDizovVector::Points points;
+  std::vector<CVectorStrokePoint> strokePoints;
+};
+
+std::vector<ObjectPlace> SelectedPlaces(CDizovLayer* l) {
+  std::vector<ObjectPlace> places;
+  CDizovLayerVector& v = l->Vector();
+  for (int i = 0; i < v.Num(); ++i) {
+    CDizovVector* o = v.Object(i);
+    if (o != nullptr && v.Selected(i) && o->prop.visible) places.push_back({o, o->rect, o->points, o->strokePoints});
+  }
+  return places;
+}
+
+bool MovedBy(const ObjectPlace& was, int dx, int dy) {
+  const CDizovVector& o = *was.object;
+  NRECT r = was.rect;
+  if (o.prop.TypeRect()) r.Move(dx, dy);
+  if (!(o.rect == r) || o.points.size() != was.points.size()) return false;
+  const bool pointKind = o.prop.TypePolygon();
+  for (size_t k = 0; k < o.points.size(); ++k) {
+    const double ex = was.points[k].x + (pointKind ? dx : 0), ey = was.points[k].y + (pointKind ? dy : 0);
+    if (o.points[k].x != ex || o.points[k].y != ey) return false;
+  }
+  return true;
+}
+
+// Snapping moves each object by an amount of its own, which a record of the one move cannot
+// take back: the snapped move is tried first, and when it moved any object otherwise than by
+// (dx, dy) the whole layer is recorded instead.
+void RecordSnappedObjectMove(CDizovUndo* undo, CDizovLayer* l, int index, int dx, int dy,
+                             const ObjectSnap& snap) {
+  const std::vector<ObjectPlace> places = SelectedPlaces(l);
+  MoveObjects(l, dx, dy, true, &snap, false);
+  bool plain = true;
+  for (const ObjectPlace& p : places) plain = plain && MovedBy(p, dx, dy);
+  for (const ObjectPlace& p : places) {
+    p.object->rect = p.rect;
+    p.object->points = p.points;
+    p.object->strokePoints = p.strokePoints;
+  }
+  if (plain) {
+    undo->PushUndoVectorMoves(*l, index, dx, dy, "Move Vector");
+  } else {
+    undo->PushUndoLayer(*l, index, "Move Vector");
+  }
+}
+
+int ApplySingle(CDizovEventBase* ev, CDizovEngine* e, CDizovLayer* l, int index, int dx, int dy, bool snap) {
   command::EventLayerMoveReset(e);
   if (l->HiddenOrLocked()) return 0;
   CDizovUndo* undo = ev->Undo();
@@ -48,7 +121,11 @@ int ApplySingle(CDizovEventBase* ev, CDizovEngine* e, CDizovLayer* l, int index,
       if (!l->Movable()) return 0;
       bool any = false;
       for (int i = 0; i < v.Num() && !any; ++i) any = v.Selected(i);
-      if (any) {
+      if (any && snap) {
+        const ObjectSnap how = SnapOf(ev, e);
+        RecordSnappedObjectMove(undo, l, index, dx, dy, how);
+        MoveObjects(l, dx, dy, true, &how);
+      } else if (any) {
         undo->PushUndoVectorMoves(*l, index, dx, dy, "Move Vector");
         MoveObjects(l, dx, dy, true);
       }
@@ -151,7 +228,7 @@ void EventLayerMoveReset(CDizovEngine* e) {
   for (int i = 0; i < e->LayerNum(); ++i) e->LayerAt(i)->SetMoving(0, 0);
 }
 
-int EventLayerMoveApply(CDizovEventBase* ev, bool /*snap: object snapping is not built yet*/) {
+int EventLayerMoveApply(CDizovEventBase* ev, bool snap) {
   CDizovAct::EndLiquify(ev);
   CDizovEngine* e = ev->View()->Core();
   const int index = e->ActiveIndex();
@@ -160,7 +237,7 @@ int EventLayerMoveApply(CDizovEventBase* ev, bool /*snap: object snapping is not
   const int dx = RoundMove(l->MovingFixedX()), dy = RoundMove(l->MovingFixedY());
   if (dx == 0 && dy == 0) return 0x100;
   if (l->IsFolder() || e->SelectedIndex().size() > 1) return ApplyMany(ev, e, index, dx, dy);
-  return ApplySingle(ev, e, l, index, dx, dy);
+  return ApplySingle(ev, e, l, index, dx, dy, snap);
 }
 
 int EventLayerMove(CDizovEventBase* ev, bool snap) {

@@ -88,6 +88,8 @@ class CPackWriter {
     }
     auto* p = static_cast<uint8_t*>(std::malloc(cap));
     if (p == nullptr) throw std::bad_alloc();
+    // A large block is fresh pages: backed in one request instead of a fault per page.
+    NPrefaultForWrite(p, size_);
     std::memcpy(p, data_, size_);
     return p;
   }

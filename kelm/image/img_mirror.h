@@ -14,7 +14,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -101,13 +103,58 @@ void UpsideDownPixels(Img& image, const NRECT* rect, TProgressCallback callback)
   }
 }
 
+// Tiled images of whole-byte pixels, as MirrorPixels: each row comes out of the cells at once
+// (the row-cache copy), is reflected in a buffer and goes back cell by cell. A flat cell stays
+// flat where its part of the row keeps its colour, as PixelSet leaves it; a written cell counts
+// one change.
+template <class T, int N>
+void MirrorTiledRows(CImageTile<T, N>& image, const NRECT* rect, TProgressCallback callback) {
+  using P = typename CImageTile<T, N>::PixelType;
+  if (rect == nullptr) return;
+  const Span xs(rect->x, rect->width, image.Width());
+  const Span ys(rect->y, rect->height, image.Height());
+  if (xs.Empty() || ys.Empty()) return;
+  auto whole = Buffer<P>(int64_t{image.Columns()} * N);
+  auto row = Buffer<P>(xs.Count());
+  if (whole == nullptr || row == nullptr) return;
+  const int c0 = int(xs.a / N), c1 = int(xs.b / N);
+  for (int64_t y = ys.a; y <= ys.b; ++y) {
+    image.CachePush(whole.get(), 0, int(y), image.Width());
+    for (int64_t x = xs.a; x <= xs.b; ++x) {
+      const int64_t s = xs.Reflect(x);
+      row[x - xs.a] = xs.Inside(s) ? whole[s] : P{};
+    }
+    const int r = int(y / N), ty = int(y % N);
+    for (int c = c0; c <= c1; ++c) {
+      const int64_t x0 = std::max<int64_t>(xs.a, int64_t{c} * N), x1 = std::min<int64_t>(xs.b, int64_t{c} * N + N - 1);
+      const P* from = row.get() + (x0 - xs.a);
+      const int64_t n = x1 - x0 + 1;
+      if (image.Tile(c, r) == nullptr) {
+        const P flat = image.Color(c, r);
+        bool same = true;
+        for (int64_t k = 0; k < n && same; ++k) same = from[k] == flat;
+        if (same) continue;
+      }
+      T* t = image.TileAlloc(c, r);
+      if (t == nullptr) continue;
+      P* to = reinterpret_cast<P*>(reinterpret_cast<uint8_t*>(t->Pixels()) + ptrdiff_t{ty} * t->BytesPerRow()) +
+              (x0 - int64_t{c} * N);
+      std::memcpy(to, from, size_t(n) * sizeof(P));
+    }
+    CallbackPercent(callback, int(y - ys.a), int(ys.Count()));
+  }
+}
+
 }  // namespace mirror_detail
 
 template <class T, int N>
 void Mirror(CImageTile<T, N>* image, const NRECT* rect, TProgressCallback callback) {
   if (image == nullptr) return;
-  mirror_detail::MirrorPixels<CImageTile<T, N>, typename CImageTile<T, N>::PixelType>(
-      *image, rect, callback);
+  if constexpr (CImageTile<T, N>::kBitsPerPixel >= 8) {
+    mirror_detail::MirrorTiledRows(*image, rect, callback);
+  } else {
+    mirror_detail::MirrorPixels<CImageTile<T, N>, typename CImageTile<T, N>::PixelType>(*image, rect, callback);
+  }
 }
 
 template <class T, int N>

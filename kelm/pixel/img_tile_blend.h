@@ -159,6 +159,52 @@ void CImageTile<T, N>::Expand(int top, int bottom, int left, int right) {
       h > std::numeric_limits<int32_t>::max()) {
     return;
   }
+  // Growth by whole cells on the left and top keeps every cell whole: the blocks move by
+  // pointer instead of being copied out and back (a layer grown for a transform is large).
+  if (left >= 0 && top >= 0 && right >= 0 && bottom >= 0 && left % N == 0 && top % N == 0 && count_ > 0) {
+    CImageTile grown;
+    grown.clearColor_ = clearColor_;
+    grown.noCount_ = noCount_;
+    if (grown.Resize(int(w), int(h))) {
+      // As Resize counts: every counter above all old ones.
+      uint64_t m = 0;
+      for (int i = 0; i < count_ && size_t(i) < counters_.size(); ++i) m = std::max(m, counters_[size_t(i)].count);
+      if (m != 0 && !noCount_) {
+        for (TileCounter& k : grown.counters_) k.count = m + 1;
+      }
+      const int dc = left / N, dr = top / N;
+      // Pixels of the last column and row of cells beyond the old edge: the copy leaves them 0.
+      const int cutX = width_ % N, cutY = height_ % N;
+      for (int r = 0; r < rows_; ++r) {
+        for (int c = 0; c < columns_; ++c) {
+          grown.SwapTile(c + dc, r + dr, *this, c, r);
+          const bool lastC = cutX != 0 && c == columns_ - 1, lastR = cutY != 0 && r == rows_ - 1;
+          if (!lastC && !lastR) continue;
+          const int gi = grown.CellIndex(c + dc, r + dr);
+          T* t = grown.tiles_[gi];
+          if (t == nullptr) {
+            if (tile_detail::Value(grown.colors_[gi]) == 0) continue;
+            t = grown.AllocAt(gi);
+            if (t == nullptr) continue;
+          }
+          for (int y = 0; y < N; ++y) {
+            for (int x = (lastR && y >= cutY) ? 0 : (lastC ? cutX : N); x < N; ++x) t->PixelSet(x, y, PixelType{});
+          }
+        }
+      }
+      std::swap(tiles_, grown.tiles_);
+      std::swap(colors_, grown.colors_);
+      std::swap(counters_, grown.counters_);
+      std::swap(cache_, grown.cache_);
+      std::swap(cacheCount_, grown.cacheCount_);
+      std::swap(width_, grown.width_);
+      std::swap(height_, grown.height_);
+      std::swap(columns_, grown.columns_);
+      std::swap(rows_, grown.rows_);
+      std::swap(count_, grown.count_);
+      return;
+    }
+  }
   const CImageTile copy(this);
   Resize(int(w), int(h));
   CBltInfo<PixelType> info;

@@ -1,7 +1,8 @@
 // The layers window's commands on a real document: the Layer, Mask, Edit and Convert menus'
 // enabled items for each kind of active layer, the commands' undo steps and what undo brings
 // back, the mask toggles, the halftone dialog, stretch, opaque, homogenise, rasterize and the
-// colour exchange, with every dialog answered by a script.
+// colour exchange, the Rotate menu's flips and the transform panel's commit, with every dialog
+// answered by a script.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QSpinBox>
 #include <QToolButton>
@@ -31,6 +33,8 @@
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
 #include "dizov/undo/undo_data.h"
+#include "dizov/view/view.h"
+#include "dizov/view/view_floating.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/sys.h"
 #include "platform/key_table.h"
@@ -602,6 +606,69 @@ TEST_F(LayerCommands, OffsetAndAlignMoveTheLayer) {
   FormLayer->MoveAlign(0);
   EXPECT_EQ(Steps(), 2);
   EXPECT_EQ(at(0, 0), 255);
+}
+
+// The Rotate menu's flips reach the layer commands: a marked pixel of the 64 x 48 layer goes to
+// its mirror place, one step each with the command's caption; undo brings it back. A folder
+// flips under its own caption.
+TEST_F(LayerCommands, RotateMenuFlipsTheLayer) {
+  using namespace kelm;
+  Stack({{LAYER_32BPP, -1}, {LAYER_8BPP, -1}}, 1);
+  CDizovLayer* l = e_->LayerAt(1);
+  l->img8.PixelSet(10, 12, TBpp8{255});
+  const auto at = [&l](int x, int y) { return int(l->img8.PixelGet(x - l->OfsX(), y - l->OfsY()).v); };
+  FormLayer->EditMenu->aboutToShow();
+  ASSERT_TRUE(FormLayer->EditRotateMirrorItem->isEnabled());
+  ASSERT_TRUE(FormLayer->EditRotateUpsideItem->isEnabled());
+  FormLayer->EditRotateMirrorItem->trigger();
+  EXPECT_EQ(LastCaption(), "Layer Mirror");
+  EXPECT_EQ(at(53, 12), 255);
+  EXPECT_EQ(at(10, 12), 0);
+  FormLayer->EditRotateUpsideItem->trigger();
+  EXPECT_EQ(LastCaption(), "Layer Upside Down");
+  EXPECT_EQ(Steps(), 2);
+  EXPECT_EQ(at(53, 35), 255);
+  MainForm->ActionEditUndoExecute(nullptr);
+  EXPECT_EQ(at(53, 12), 255);
+  EXPECT_EQ(at(53, 35), 0);
+
+  Stack({{LAYER_8BPP, 1}, {LAYER_FOLDER, -1}}, 1);
+  l = e_->LayerAt(0);
+  l->img8.PixelSet(10, 12, TBpp8{255});
+  FormLayer->EditMenu->aboutToShow();
+  ASSERT_TRUE(FormLayer->EditRotateMirrorItem->isEnabled());
+  FormLayer->EditRotateMirrorItem->trigger();
+  EXPECT_EQ(LastCaption(), "Folder Mirror");
+  EXPECT_EQ(at(53, 12), 255);
+}
+
+// The transform panel's flip and OK commit the floating transform through the installed
+// command: the 2 x 2 block's columns change places, one "Transform" step that undo takes back.
+TEST_F(LayerCommands, TransformPanelCommitsTheFlip) {
+  using namespace kelm;
+  Stack({{LAYER_32BPP, -1}}, 0);
+  CDizovLayer* l = e_->LayerAt(0);
+  const uint32_t block[4] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF808080u};
+  for (int k = 0; k < 4; ++k) l->img32.PixelSet(20 + k % 2, 20 + k / 2, TBpp32::FromValue(block[k]));
+  const auto at = [l](int x, int y) { return l->img32.PixelGet(x - l->OfsX(), y - l->OfsY()).Value(); };
+  MainForm->ActionSelectTransform->trigger();
+  CDizovViewFloating* f = w_->ac->View()->Floating();
+  ASSERT_TRUE(f->TransformMode());
+  ASSERT_TRUE(w_->PanelTransform->isVisible());
+  w_->SpeedButtonFlip->click();
+  ASSERT_TRUE(w_->BitBtnOk->isEnabled());
+  w_->BitBtnOk->click();
+  EXPECT_FALSE(f->TransformMode());
+  EXPECT_FALSE(w_->PanelTransform->isVisible());
+  EXPECT_EQ(LastCaption(), "Transform");
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_EQ(at(20, 20), block[1]);
+  EXPECT_EQ(at(21, 20), block[0]);
+  EXPECT_EQ(at(20, 21), block[3]);
+  EXPECT_EQ(at(21, 21), block[2]);
+  MainForm->ActionEditUndoExecute(nullptr);
+  EXPECT_EQ(at(20, 20), block[0]);
+  EXPECT_EQ(at(21, 21), block[3]);
 }
 
 }  // namespace

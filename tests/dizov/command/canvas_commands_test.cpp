@@ -3,11 +3,7 @@
 // the refusals, and a pending liquify edit ended before the whole-document record.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -22,8 +18,8 @@
 #include "dizov/model/select.h"
 #include "dizov/undo/undo_data.h"
 #include "kelm/base/sys.h"
+#include "tests/dizov/command/magick_oracle.h"
 #include "tests/dizov/command/panel_doc.h"
-#include "tests/support/requires.h"
 
 namespace kelm {
 namespace {
@@ -161,9 +157,7 @@ std::string CompositeBytes(PanelDoc& d) {
 // Every turn of a two-layer document of odd sides (a half-transparent layer at an offset over an
 // opaque one) equals ImageMagick's turn of the composite before it, pixel for pixel.
 TEST(CanvasCommands, TurnsEqualImageMagicksOfTheComposite) {
-  VELMIO_REQUIRE_PACKAGE("imagemagick", velmio::testing_deps::HaveProgram("convert"));
-  const auto dir = std::filesystem::temp_directory_path() / ("velmio_canvas_turn_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  if (!command_test::HaveMagick()) return;
   struct Case {
     cmd::TCanvasRotateType kind;
     const char* magick;
@@ -190,19 +184,10 @@ TEST(CanvasCommands, TurnsEqualImageMagicksOfTheComposite) {
     const std::string before = CompositeBytes(d);
     cmd::EventRotate(d.ev, c.kind, nullptr);
     const std::string after = CompositeBytes(d);
-    const auto in = dir / "before.bgra", out = dir / "turned.bgra";
-    std::ofstream(in, std::ios::binary) << before;
-    const std::string command = "convert -size " + std::to_string(kW) + "x" + std::to_string(kH) + " -depth 8 'bgra:" +
-                                in.string() + "' " + c.magick + " -depth 8 'bgra:" + out.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream turned(out, std::ios::binary);
-    const std::string expected((std::istreambuf_iterator<char>(turned)), std::istreambuf_iterator<char>());
+    const std::string expected = command_test::MagickApply(before, kW, kH, "bgra", c.magick);
     ASSERT_EQ(expected.size(), after.size());
-    int differing = 0;
-    for (size_t i = 0; i < after.size(); ++i) differing += expected[i] != after[i];
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(command_test::MagickDiffer(expected, after), 0u);
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Anchor 4 from 100 x 100 to 51 x 51 starts at (25, 25) of the old canvas; anchor 8 at (49, 49).

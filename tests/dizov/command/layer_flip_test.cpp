@@ -1,14 +1,19 @@
 // Mirror and upside down of a layer, its selected part and a folder's contents, the capability
-// test, and the rotation by any angle: pixels against direct models, one undo step each.
+// test, and the rotation by any angle: pixels against direct models, one undo step each; vector
+// objects flipped about the canvas.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "dizov/command/layer_flip.h"
+#include "dizov/model/vector_object.h"
+#include "dizov/undo/undo_act.h"
 #include "dizov/model/select.h"
 #include "tests/dizov/command/command_doc.h"
+#include "tests/dizov/command/magick_oracle.h"
 #include "tests/dizov/command/noise_images.h"
+#include "tests/dizov/command/select_doc.h"
 #include "tests/dizov/command/step_check.h"
 
 namespace kelm {
@@ -188,6 +193,75 @@ TEST(LayerFlip, FreeFormSelectionFlipsOnlyTheSelectedPixelsAndTheSelection) {
 }
 
 // A half-selected pixel of a 32-bit layer is split between its place and its mirror place.
+// The free-form flip of an 8-bit layer at an offset, with soft selection values, against a numpy
+// model of its three blits: cut (density minus selection, held at 0), keep (density minus the
+// inverse selection) and the or of what stays and the kept part reflected inside the
+// selection's exact box, reflections from outside the image reading 0; the selection reflected
+// in its box.
+TEST(LayerFlip, FreeFormFlipOfDensitiesEqualsANumpyModel) {
+  constexpr int kW = 70, kH = 50, kOfsX = 6, kOfsY = -4;
+  const std::string script = R"(
+import numpy as np
+layer = np.fromfile('in0', dtype=np.uint8).reshape(H, W).astype(np.int32)
+sel = np.fromfile('in1', dtype=np.uint8).reshape(H, W).astype(np.int32)
+# The selection in layer coordinates: canvas point (x, y) meets layer point (x - OX, y - OY).
+s = np.zeros((H, W), np.int32)
+ys, xs = np.nonzero(np.ones((H, W)))
+cy, cx = ys + OY, xs + OX
+ok = (cx >= 0) & (cx < W) & (cy >= 0) & (cy < H)
+s[ys[ok], xs[ok]] = sel[cy[ok], cx[ok]]
+cut = np.maximum(layer - s, 0)
+keep = np.maximum(layer - (255 - s), 0)
+yy, xx = np.nonzero(sel)
+x0, x1, y0, y1 = xx.min(), xx.max(), yy.min(), yy.max()
+def reflect(img, x0, x1, y0, y1):
+    out = img.copy()
+    h, w = img.shape
+    for y in range(max(y0, 0), min(y1, h - 1) + 1):
+        for x in range(max(x0, 0), min(x1, w - 1) + 1):
+            sx = x0 + x1 - x if HORIZ else x
+            sy = y if HORIZ else y0 + y1 - y
+            out[y, x] = img[sy, sx] if 0 <= sx < w and 0 <= sy < h else 0
+    return out
+kept = reflect(keep, x0 - OX, x1 - OX, y0 - OY, y1 - OY)
+result = (cut | kept).astype(np.uint8)
+selOut = reflect(sel, x0, x1, y0, y1).astype(np.uint8)
+print(result.tobytes().hex())
+print(selOut.tobytes().hex())
+)";
+  for (const bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "mirror" : "upside down");
+    CommandDoc d(kW, kH, {{LAYER_8BPP}});
+    CDizovLayer* l = d.Active();
+    l->SetOffset(kOfsX, kOfsY);
+    ASSERT_EQ(l->img8.Width(), kW);
+    FlipNoise(l->img8, 29);
+    const select_test::TSelBytes mask = select_test::SelRandom(kW, kH, horizontal ? 5 : 6);
+    CDizovSelect* sel = d.engine.CurrentSelect();
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) sel->mask.PixelSet(x, y, TBpp8{mask[size_t(y) * kW + x]});
+    sel->type = CDizovSelect::TYPE_SHAPE;
+    select_test::TSelBytes before;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) before.push_back(l->img8.PixelGet(x, y).v);
+    horizontal ? command::EventLayerMirror(&d.ev) : command::EventLayerUpsideDown(&d.ev);
+    const std::string constants = "W, H, OX, OY, HORIZ = " + std::to_string(kW) + ", " + std::to_string(kH) + ", " +
+                                  std::to_string(kOfsX) + ", " + std::to_string(kOfsY) + ", " +
+                                  (horizontal ? "1" : "0") + "\n";
+    select_test::TSelBytes expected;
+    if (!select_test::SelOracle(constants + script, {before, mask}, &expected)) return;
+    ASSERT_EQ(expected.size(), size_t(2 * kW * kH));
+    int wrong = 0, wrongSel = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        wrong += l->img8.PixelGet(x - (l->OfsX() - kOfsX), y - (l->OfsY() - kOfsY)).v != expected[size_t(y) * kW + x];
+        wrongSel += sel->mask.PixelGet(x, y).v != expected[size_t(kW * kH) + size_t(y) * kW + x];
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrongSel, 0);
+  }
+}
+
 TEST(LayerFlip, HalfSelectedPixelSplitsItsAlpha) {
   CommandDoc d(40, 20, {{LAYER_32BPP}});
   CDizovLayer* l = d.Active();
@@ -234,6 +308,108 @@ TEST(LayerFlip, FolderFlipsEveryLayerInsideWhole) {
   }
 }
 
+// Every object of a vector layer flips about the canvas (64 x 48), alone or inside a flipped
+// folder: a rectangle's place by its far edge, line points one by one. Undo gives the objects
+// back.
+TEST(LayerFlip, VectorObjectsFlipAboutTheCanvas) {
+  struct VectorFlipCase {
+    const char* name;
+    bool inFolder, horizontal;
+    const char* caption;
+    NRECT rect;                       // the rectangle object afterwards
+    std::vector<CVector2<double>> line;  // the line's points afterwards
+  };
+  const VectorFlipCase cases[] = {
+      {"mirror", false, true, "Layer Mirror", NRECT(49, 7, 10, 6), {{62, 3}, {43.5, 30}}},
+      {"upside down", false, false, "Layer Upside Down", NRECT(5, 35, 10, 6), {{2, 45}, {20.5, 18}}},
+      {"mirror inside a folder", true, true, "Folder Mirror", NRECT(49, 7, 10, 6), {{62, 3}, {43.5, 30}}},
+      {"upside down inside a folder", true, false, "Folder Upside Down", NRECT(5, 35, 10, 6), {{2, 45}, {20.5, 18}}},
+  };
+  for (const VectorFlipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandDoc d(64, 48, c.inFolder ? std::vector<engine_test::LayerPlan>{{LAYER_VECTOR, 1}, {LAYER_FOLDER}}
+                                    : std::vector<engine_test::LayerPlan>{{LAYER_VECTOR}});
+    CDizovLayer* l = d.L(0);
+    CDizovVector* box = d.engine.AddVector(l, l->Vector().AddIndex());
+    ASSERT_NE(box, nullptr);
+    box->SetRect(5, 7, 10, 6);
+    CDizovVector* line = d.engine.AddVector(l, l->Vector().AddIndex());
+    ASSERT_NE(line, nullptr);
+    line->SetLine({{2, 3}, {20.5, 30}}, false, 0, 2);
+    const TUndoType record = c.inFolder ? UNDO_LAYER_INDEX : UNDO_LAYER;
+    const int flags = ExpectOneStep(d, c.caption, record, [&] {
+      return c.horizontal ? command::EventLayerMirror(&d.ev) : command::EventLayerUpsideDown(&d.ev);
+    });
+    EXPECT_EQ(flags, c.inFolder ? (c.horizontal ? 0xA20 : 0xB21) : 0x121);
+    const auto expectObjects = [&](const NRECT& rect, const std::vector<CVector2<double>>& points) {
+      const CDizovLayerVector& v = d.L(0)->Vector();
+      ASSERT_EQ(v.Num(), 2);
+      EXPECT_EQ(v.Object(0)->rect, rect);
+      ASSERT_EQ(v.Object(1)->points.size(), points.size());
+      for (size_t k = 0; k < points.size(); ++k) {
+        EXPECT_DOUBLE_EQ(v.Object(1)->points[k].x, points[k].x) << k;
+        EXPECT_DOUBLE_EQ(v.Object(1)->points[k].y, points[k].y) << k;
+      }
+    };
+    expectObjects(c.rect, c.line);
+    int undoKind = 0;
+    CDizovUndoAct::Undo(&d.engine, &d.view, &d.undo, &undoKind);
+    expectObjects(NRECT(5, 7, 10, 6), {{2, 3}, {20.5, 30}});
+  }
+}
+
+// The flips of a whole layer or of a rectangular selection's box, and the quarter and half
+// turns, against ImageMagick's -flop, -flip and -rotate of the same pixels. A positive angle
+// turns the layer the way of the rotate-zoom blit, anticlockwise on the screen (ImageMagick's
+// -rotate is clockwise). A turned layer's content is found by its bounds: no pixel is zero.
+TEST(LayerFlip, FlipsAndTurnsEqualImageMagicks) {
+  if (!HaveMagick()) return;
+  struct MagickFlipCase {
+    const char* op;
+    int command;  // 0 mirror, 1 upside down, 2 turn by degrees
+    double degrees;
+    bool boxSelected;
+  };
+  const MagickFlipCase cases[] = {
+      {"-flop", 0, 0, false},        {"-flip", 1, 0, false},        {"-flop", 0, 0, true},
+      {"-flip", 1, 0, true},         {"-rotate -90", 2, 90, false}, {"-rotate 90", 2, -90, false},
+      {"-rotate 180", 2, 180, false}, {"-rotate 180", 2, -180, false},
+  };
+  constexpr int kW = 26, kH = 18;
+  const NRECT box(4, 3, 12, 10);
+  for (const TLayerType kind : {LAYER_8BPP, LAYER_32BPP}) {
+    for (const MagickFlipCase& c : cases) {
+      SCOPED_TRACE(std::string(c.op) + (c.boxSelected ? " of the box" : "") + " " + std::to_string(c.degrees) +
+                   (kind == LAYER_8BPP ? " 8 bit" : " 32 bit"));
+      CommandDoc d(kW, kH, {{kind}});
+      CDizovLayer* l = d.Active();
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const uint32_t h = Hash(x, y, 23);
+          if (kind == LAYER_8BPP) l->img8.PixelSet(x, y, TBpp8{uint8_t(h | 1)});
+          else l->img32.PixelSet(x, y, TBpp32::FromValue(h | 0xFF000000u));
+        }
+      if (c.boxSelected) {
+        Paint(d.engine.CurrentSelect()->mask, box, TBpp8{255});
+        d.engine.CurrentSelect()->type = CDizovSelect::TYPE_RECT;
+      }
+      const NRECT area = c.boxSelected ? box : NRECT(0, 0, kW, kH);
+      const auto bytes = [&](const NRECT& r) {
+        return kind == LAYER_8BPP ? MagickBytes(l->img8, r) : MagickBytes(l->img32, r);
+      };
+      const std::string before = bytes(area);
+      if (c.command == 0) command::EventLayerMirror(&d.ev);
+      if (c.command == 1) command::EventLayerUpsideDown(&d.ev);
+      if (c.command == 2) command::EventLayerRotateDeg(&d.ev, c.degrees, false, nullptr);
+      NRECT after = area;
+      if (c.command == 2) after = kind == LAYER_8BPP ? l->img8.ColoredRectDetail() : l->img32.ColoredRectDetail();
+      else after.Move(-l->OfsX(), -l->OfsY());
+      const std::string expected = MagickApply(before, area.width, area.height, kind == LAYER_8BPP ? "gray" : "bgra", c.op);
+      EXPECT_EQ(MagickDiffer(expected, bytes(after)), 0u) << after.width << " x " << after.height;
+    }
+  }
+}
+
 TEST(LayerFlip, CapabilityFollowsKindSelectionAndLayerCount) {
   struct CanCase {
     const char* name;
@@ -257,6 +433,9 @@ TEST(LayerFlip, CapabilityFollowsKindSelectionAndLayerCount) {
     if (c.twoSelected) d.engine.SetActiveSelected({1, 0});
     EXPECT_EQ(command::CanEventLayerFlip(&d.ev), c.can);
   }
+  // A selected folder is one layer, however many it holds.
+  CommandDoc folder(40, 30, {{LAYER_8BPP, 2}, {LAYER_32BPP, 2}, {LAYER_FOLDER}});
+  EXPECT_TRUE(command::CanEventLayerFlip(&folder.ev));
 }
 
 // Exact quarter and half turns never blend: anti-alias on and off give the same pixels.

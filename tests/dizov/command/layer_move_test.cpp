@@ -1,12 +1,17 @@
 // Applying pending moves, placements, offsets, moving each layer by its own amount and aligning:
-// amounts against worked values, one undo step per command.
+// amounts against worked values, one undo step per command; vector objects snapped to the grid
+// on release.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "dizov/command/layer_move.h"
+#include "dizov/model/dizov_system.h"
 #include "dizov/model/select.h"
+#include "dizov/model/vector_object.h"
+#include "dizov/undo/undo_act.h"
+#include "kelm/stroke/dizov_align.h"
 #include "tests/dizov/command/command_doc.h"
 #include "tests/dizov/command/step_check.h"
 
@@ -59,6 +64,62 @@ TEST(LayerMove, PendingMoveRoundsAndObeysTheAxisLock) {
     EXPECT_EQ(after.x - before.x, c.dx);
     EXPECT_EQ(after.y - before.y, c.dy);
     EXPECT_EQ(l->MovingFixedX(), 0.0) << "reset";
+  }
+}
+
+// On release (snap) the moved objects snap to the shape grid of the snapping state: with an
+// 8-pixel grid the rectangle moved by (4, 4) from (5, 7) lands on (8, 8). The snapped move is
+// no single (dx, dy), so the step holds the whole layer and undo gives (5, 7) back; where
+// snapping moves nothing beyond (dx, dy) the step is the plain object move.
+TEST(LayerMove, ReleasedObjectsSnapToTheGrid) {
+  struct SnapCase {
+    const char* name;
+    CDizovAlign::TShape shape;
+    bool snap;
+    NRECT rect;
+    std::vector<CVector2<double>> line;
+    TUndoType record;
+  };
+  const SnapCase cases[] = {
+      {"grid, released", CDizovAlign::SHAPE_GRID, true, NRECT(8, 8, 10, 6), {{8, 8}, {24, 24}}, UNDO_LAYER},
+      {"grid, but placed by a command", CDizovAlign::SHAPE_GRID, false, NRECT(9, 11, 10, 6),
+       {{6.25, 7}, {22, 25}}, UNDO_VECTOR_MOVES},
+      {"no shape snapping, released", CDizovAlign::SHAPE_NONE, true, NRECT(9, 11, 10, 6), {{6, 7}, {22, 25}},
+       UNDO_LAYER},
+  };
+  for (const SnapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandDoc d(64, 48, {{LAYER_VECTOR}});
+    CDizovLayer* l = d.Active();
+    CDizovVector* box = d.engine.AddVector(l, l->Vector().AddIndex());
+    CDizovVector* line = d.engine.AddVector(l, l->Vector().AddIndex());
+    ASSERT_TRUE(box != nullptr && line != nullptr);
+    box->SetRect(5, 7, 10, 6);
+    line->SetLine({{2.25, 3}, {18, 21}}, false, 0, 2);
+    for (int i = 0; i < 2; ++i) *l->Vector().List().sel.items[i] = true;
+    l->Vector().List().index = 0;
+    d.engine.align->SetShape(c.shape);
+    CDizovGrid& grid = d.engine.system->grid;
+    grid.SetEnabled(true);
+    grid.SetUnit(CDizovGrid::UNIT_PIXEL);
+    grid.SetGridPixel(8, 8);
+    grid.SetSubdiv(1);
+    command::EventLayerMove_Moving(&d.ev, CVector2<double>(4, 4), true);
+    EXPECT_EQ(ExpectOneStep(d, "Move Vector", c.record, [&] { return command::EventLayerMove(&d.ev, c.snap); }),
+              0x123);
+    // Undo and redo may have rebuilt the objects: read them afresh.
+    const CDizovLayerVector& moved = d.Active()->Vector();
+    EXPECT_EQ(moved.Object(0)->rect, c.rect);
+    ASSERT_EQ(moved.Object(1)->points.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_DOUBLE_EQ(moved.Object(1)->points[k].x, c.line[k].x) << k;
+      EXPECT_DOUBLE_EQ(moved.Object(1)->points[k].y, c.line[k].y) << k;
+    }
+    int undoKind = 0;
+    CDizovUndoAct::Undo(&d.engine, &d.view, &d.undo, &undoKind);
+    const CDizovLayerVector& v = d.Active()->Vector();
+    EXPECT_EQ(v.Object(0)->rect, NRECT(5, 7, 10, 6));
+    EXPECT_DOUBLE_EQ(v.Object(1)->points[0].x, 2.25);
   }
 }
 

@@ -1,20 +1,27 @@
 // Committing a floating transform: quarter turns and flips against an index model, whole-pixel
 // moves, growth past the layer's edges, the pyramid level sampled, the mask outside the lifted
 // rectangle kept, locked layers left as restored, one undo step, and the same pixels at every
-// thread limit.
+// thread limit; the strokes of a pen layer transformed instead of its pixels, and the progress
+// phases of a folder's layers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "dizov/command/layer_transform.h"
+#include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer_mask.h"
+#include "dizov/model/layer_pen.h"
 #include "dizov/model/select.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
+#include "kelm/base/progress.h"
+#include "kelm/base/sys.h"
 #include "tests/dizov/command/command_doc.h"
+#include "tests/dizov/command/magick_oracle.h"
 #include "tests/dizov/command/noise_images.h"
 #include "tests/dizov/command/step_check.h"
 #include "tests/support/thread_limit.h"
@@ -111,6 +118,52 @@ TEST(LayerTransformCommit, QuarterTurnsAndFlipsOfAnEvenSquareAreExact) {
       EXPECT_EQ(wrong, 0);
       EXPECT_EQ(outside, 0);
       EXPECT_FALSE(d.F().TransformMode()) << "the floating ends";
+    }
+  }
+}
+
+// The same turns and flips (a flip as the flag and as zoom -1) against ImageMagick's -rotate,
+// -flop and -flip of the lifted region, byte for byte.
+TEST(LayerTransformCommit, QuarterTurnsAndFlipsEqualImageMagicks) {
+  if (!HaveMagick()) return;
+  struct MagickCase {
+    const char* op;
+    int quarter;
+    bool flipX, flipY;
+    double zoomX, zoomY;
+  };
+  const MagickCase cases[] = {
+      {"-rotate 90", 1, false, false, 1, 1}, {"-rotate 180", 2, false, false, 1, 1},
+      {"-rotate 270", 3, false, false, 1, 1}, {"-flop", 0, true, false, 1, 1},
+      {"-flip", 0, false, true, 1, 1},        {"-flop", 0, false, false, -1, 1},
+      {"-flip", 0, false, false, 1, -1},
+  };
+  const NRECT region(40, 24, 32, 32);
+  for (const TLayerType kind : {LAYER_8BPP, LAYER_32BPP}) {
+    for (const MagickCase& m : cases) {
+      SCOPED_TRACE(std::string(m.op) + " zoom " + std::to_string(m.zoomX) + "," + std::to_string(m.zoomY) +
+                   (kind == LAYER_8BPP ? " 8 bit" : " 32 bit"));
+      XformDoc d(128, 96, {{kind}});
+      CDizovLayer* l = d.Active();
+      if (kind == LAYER_8BPP) XformNoise(l->img8, 17, NRECT(0, 0, 128, 96));
+      else XformNoise(l->img32, 17, NRECT(0, 0, 128, 96));
+      SelectXform(d, region);
+      const auto bytes = [&] {
+        NRECT r = region;
+        r.Move(-l->OfsX(), -l->OfsY());
+        return kind == LAYER_8BPP ? MagickBytes(l->img8, r) : MagickBytes(l->img32, r);
+      };
+      const std::string before = bytes();
+      d.F().BeginTransform();
+      d.F().SetTransformRot(m.quarter * std::numbers::pi / 2);
+      d.F().SetTransformFlipX(m.flipX);
+      d.F().SetTransformFlipY(m.flipY);
+      d.F().SetTransformZoomX(m.zoomX);
+      d.F().SetTransformZoomY(m.zoomY);
+      ASSERT_EQ(d.Commit(PGF_Nearest), 0x123);
+      const std::string expected =
+          MagickApply(before, region.width, region.height, kind == LAYER_8BPP ? "gray" : "bgra", m.op);
+      EXPECT_EQ(MagickDiffer(expected, bytes()), 0u);
     }
   }
 }
@@ -301,6 +354,133 @@ TEST(LayerTransformCommit, FolderRangeLongerThanItsCopiesIsSkipped) {
   EXPECT_EQ(report.skippedFolders, 1);
   EXPECT_TRUE(SamePixels(b0, d.L(0)->img8));
   EXPECT_TRUE(SamePixels(b1, d.L(1)->img8));
+}
+
+// One stroke per point: (x, y) with brush size 10.
+void XformPenStrokes(CDizovLayer* l, const std::vector<CVector2<double>>& points) {
+  for (const CVector2<double>& p : points) {
+    CPenObject o;
+    o.brushInfo.size = 10;
+    o.stroke.points.push_back(CStrokePoint(p.x, p.y, 1.0));
+    l->Pen().objects.push_back(o);
+  }
+}
+
+// A pen layer's strokes are transformed, not its pixels: about the centre of the floating
+// rectangle (8, 8, 32, 32), so (24, 24), plus the offset; flips negate the zooms; the brush
+// size follows the mean zoom. With the path tool and a stroke selected only selected strokes
+// move. A free transform maps the rectangle's corners onto the free corners.
+TEST(LayerTransformCommit, PenLayerTransformsItsStrokes) {
+  struct PenCase {
+    const char* name;
+    int type;  // 0 rotate-zoom, 1 free
+    double rot, zoom;
+    bool flipX, flipY;
+    int ofsX, ofsY;
+    bool pathToolFirstSelected;
+    CVector2<double> expect[2];  // where (34, 24) and (8, 8) land
+    double size0;                // brush size of the first stroke afterwards
+  };
+  const double pi = std::numbers::pi;
+  const PenCase cases[] = {
+      {"flipped both ways and moved", 0, 0, 1, true, true, 3, -2, false, {{17, 22}, {43, 38}}, 10},
+      {"a quarter turn at half size", 0, pi / 2, 0.5, false, false, 0, 0, false, {{24, 29}, {32, 16}}, 5},
+      {"the path tool moves only the selected stroke", 0, 0, 1, false, false, 5, 1, true, {{39, 25}, {8, 8}}, 10},
+      {"free corners", 1, 0, 1, false, false, 0, 0, false, {{34, 24}, {8, 8}}, 10},
+  };
+  for (const PenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    XformDoc d(64, 48, {{LAYER_PEN}});
+    CDizovLayer* l = d.Active();
+    XformPenStrokes(l, {{34, 24}, {8, 8}});
+    SelectXform(d, NRECT(8, 8, 32, 32));
+    if (c.pathToolFirstSelected) {
+      d.engine.tool->SetPathVertex();
+      l->Pen().SetSelected(0);
+    }
+    const undo_snapshot::Snap start = undo_snapshot::Take(d.engine);
+    if (c.type == 0) {
+      d.F().BeginTransform();
+      d.F().SetTransformRot(c.rot);
+      d.F().SetTransformZoomX(c.zoom);
+      d.F().SetTransformZoomY(c.zoom);
+      d.F().SetTransformFlipX(c.flipX);
+      d.F().SetTransformFlipY(c.flipY);
+      d.F().SetTransformOfsX(c.ofsX);
+      d.F().SetTransformOfsY(c.ofsY);
+    } else {
+      d.F().BeginTransformFree();
+      d.F().FreeV(2)->x += 16;
+      d.F().FreeV(2)->y += 8;
+    }
+    ASSERT_EQ(d.F().Num(), 1);
+    const NRECT r = d.F().rect;
+    EXPECT_EQ(ExpectOneStep(d, "Transform", UNDO_LAYER_INDEX, [&] { return d.Commit(PGF_Bilinear); }, &start),
+              0x123);
+    const std::vector<CPenObject>& objects = l->Pen().objects;
+    ASSERT_EQ(objects.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+      CVector2<double> expect = c.expect[k];
+      if (c.type == 1) {
+        // Only the bottom right corner moved, by (16, 8): a point at (u, v) of the lifted
+        // rectangle moves by u v (16, 8) along the bilinear map.
+        const double u = (expect.x - r.x) / r.width, v = (expect.y - r.y) / r.height;
+        expect = {expect.x + u * v * 16, expect.y + u * v * 8};
+      }
+      EXPECT_NEAR(objects[size_t(k)].stroke.points[0].x, expect.x, 1e-9) << k;
+      EXPECT_NEAR(objects[size_t(k)].stroke.points[0].y, expect.y, 1e-9) << k;
+    }
+    EXPECT_DOUBLE_EQ(objects[0].brushInfo.size, c.size0);
+    EXPECT_FALSE(d.F().TransformMode());
+  }
+}
+
+std::atomic<uint64_t> gXformTick{0};
+uint64_t XformTick() { return gXformTick += 1000; }
+struct XformPhaseSeen {
+  int pos, max;
+  double percent;
+};
+std::vector<XformPhaseSeen> gXformPhases;
+bool XformPhaseRecord(CCallbackInfo info) {
+  gXformPhases.push_back({CCallbackInfo::gPhasePos.load(), CCallbackInfo::gPhaseMax.load(), info.percent});
+  return true;
+}
+
+// The layers inside a folder report their resampling as phase j - first of last - first (the
+// folder's range includes the folder itself); a layer after the folder reports unscaled, the
+// phases having been put back. A clock that moves 1 s at each reading opens the throttle for
+// every report.
+TEST(LayerTransformCommit, FolderLayersReportTheirProgressInPhases) {
+  const TTickSource previous = SetTickSource(&XformTick);
+  CCallbackInfo::InitPhase();
+  gXformPhases.clear();
+  XformDoc d(96, 80, {{LAYER_8BPP, 2}, {LAYER_32BPP, 2}, {LAYER_FOLDER}, {LAYER_8BPP}});
+  XformNoise(d.L(0)->img8, 31, NRECT(10, 12, 20, 16));
+  XformNoise(d.L(1)->img32, 32, NRECT(30, 20, 12, 12));
+  XformNoise(d.L(3)->img8, 33, NRECT(0, 0, 96, 80));
+  d.engine.SetActiveSelected({2, 3});
+  SelectXform(d, NRECT(8, 8, 64, 48));
+  d.F().BeginTransform();
+  ASSERT_EQ(d.F().Num(), 2);
+  d.F().SetTransformRot(0.3);
+  EXPECT_EQ(command::EventLayerTransform(&d.ev, &d.F(), PGF_Bilinear, true, &XformPhaseRecord), 0x123);
+  SetTickSource(previous);
+  CCallbackInfo::gLastCallbacked = 0;
+
+  // In order: the two layers inside (phases 0 and 1 of 2, each within its half), then the
+  // layer above the folder unscaled.
+  std::vector<int> phases;
+  for (const XformPhaseSeen& s : gXformPhases) {
+    if (phases.empty() || phases.back() != s.pos * 10 + s.max) phases.push_back(s.pos * 10 + s.max);
+    if (s.max == 2) {
+      EXPECT_GE(s.percent, 50.0 * s.pos);
+      EXPECT_LE(s.percent, 50.0 * (s.pos + 1));
+    }
+  }
+  EXPECT_EQ(phases, (std::vector<int>{2, 12, 0}));
+  EXPECT_EQ(CCallbackInfo::gPhaseMax.load(), 0);
+  EXPECT_EQ(CCallbackInfo::gPhasePos.load(), 0);
 }
 
 TEST(LayerTransformThreads, CommitsAtEveryThreadLimitMatchTheSerialOne) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -286,6 +287,57 @@ TEST(ImageTileBlend, RowDrawingAllocatesOnlyItsSlot) {
   ASSERT_TRUE(dst.Fill(&info, 250, 190, 10, 10));
   EXPECT_EQ(dst.PixelGet(259, 199), kRed);
   EXPECT_EQ(dst.CacheSlotsInUse(), 2);
+}
+
+// Growth by whole cells on the left and top moves the cells: against the copy of a plain image,
+// with pixels left beyond the old edge inside edge blocks, a flat coloured edge cell and a flat
+// inner cell; every counter ends above all old ones.
+TEST(ImageTileBlend, ExpandByWholeCellsMatchesTheCopy) {
+  struct Grow {
+    int top, bottom, left, right;
+  };
+  const Grow cases[] = {{0, 0, 0, 1},     {0, 5, 0, 0},     {128, 0, 0, 0},   {0, 0, 256, 0},
+                        {128, 70, 128, 3}, {256, 0, 128, 200}, {0, 0, 0, 0}};
+  for (const Grow& g : cases) {
+    SCOPED_TRACE(testing::Message() << g.top << " " << g.bottom << " " << g.left << " " << g.right);
+    TileBlendTile32 t;
+    ASSERT_TRUE(t.Resize(300, 200));
+    CImage32 plain(300, 200);
+    plain.Fill(TBpp32{});
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) {
+        if ((x * 7 + y * 3) % 5 == 0) continue;
+        const TBpp32 v = TBpp32::FromValue(0xFF000000u | uint32_t(x * 977 + y * 131));
+        t.PixelSet(x, y, v);
+        plain.PixelSet(x, y, v);
+      }
+    // Beyond the old right and bottom edges inside the edge blocks: never part of the image.
+    t.Tile(2, 0)->PixelSet(100, 5, kRed);
+    t.Tile(0, 1)->PixelSet(3, 120, kRed);
+    t.Tile(2, 1)->PixelSet(127, 127, kRed);
+    // A flat coloured cell at the corner and one inside.
+    t.SetTileColor(2, 1, kBlue);
+    t.SetTileColor(0, 0, kBlue);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x) plain.PixelSet(x, y, kBlue);
+    for (int y = 128; y < 200; ++y)
+      for (int x = 256; x < 300; ++x) plain.PixelSet(x, y, kBlue);
+    uint64_t highest = 0;
+    for (const TileCounter& k : t.Counters()) highest = std::max(highest, k.count);
+    t.Expand(g.top, g.bottom, g.left, g.right);
+    ASSERT_EQ(t.Width(), 300 + g.left + g.right);
+    ASSERT_EQ(t.Height(), 200 + g.top + g.bottom);
+    int wrong = 0;
+    for (int y = 0; y < t.Height(); ++y)
+      for (int x = 0; x < t.Width(); ++x) {
+        const int sx = x - g.left, sy = y - g.top;
+        const TBpp32 want = sx >= 0 && sy >= 0 && sx < 300 && sy < 200 ? plain.PixelGet(sx, sy) : TBpp32{};
+        wrong += !(t.PixelGet(x, y) == want);
+      }
+    EXPECT_EQ(wrong, 0);
+    if (g.top + g.bottom + g.left + g.right == 0) continue;
+    for (const TileCounter& k : t.Counters()) EXPECT_GT(k.count, highest);
+  }
 }
 
 TEST(ImageTileBlend, ExpandMovesAndCrops) {
