@@ -82,7 +82,7 @@ void DrawOnThumb(kelm::CImageViewWin32& view, int x, int y, kelm::CImageTile<kel
 }
 
 TPanningThumb::TPanningThumb(QWidget* parent, Kernels kernels) : kernels_(std::move(kernels)) {
-  Image.Resize(150, 150);
+  Resize(150, 150);
   PaintBox = new TThumbBox(parent, "PaintBox", &Image, 150, 150);
   // No press handler: a drag pans by the moves made with the left button held; the release
   // shows the filter again.
@@ -98,7 +98,15 @@ TPanningThumb::TPanningThumb(QWidget* parent, Kernels kernels) : kernels_(std::m
   PaintBox->OnUp = [this](int, int, bool) { UpdateView(true); };
 }
 
-void TPanningThumb::Resize() { Image.Resize(PaintBox->width(), PaintBox->height()); }
+void TPanningThumb::Resize() { Resize(PaintBox->width(), PaintBox->height()); }
+
+void TPanningThumb::Resize(int w, int h) {
+  Image.Resize(w, h);
+  // Shown before any document is drawn into it (and with none at all): the empty framed checker,
+  // never the block's old bytes.
+  DrawThumbChecker(Image);
+  DrawThumbFrame(Image);
+}
 
 void TPanningThumb::Initialize() {
   namespace ff = kelm::filter_frame;

@@ -57,7 +57,7 @@ class TPanningThumb {
   TPanningThumb(const TPanningThumb&) = delete;
   TPanningThumb& operator=(const TPanningThumb&) = delete;
 
-  // Sizes the image to the box.
+  // Sizes the image to the box; it shows the empty framed checker until the next drawing.
   void Resize();
   // Centres the thumbnail on the first used tile of the active layer, or on the selection's
   // middle: once per opening, before the dialog shows.
@@ -71,6 +71,7 @@ class TPanningThumb {
   int OfsX = 10, OfsY = 10;
 
  private:
+  void Resize(int w, int h);
   template <class I>
   void DrawLayer(I& layer, const TThumbKernel<I>& kernel, bool filtered);
 

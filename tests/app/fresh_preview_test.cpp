@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/dialogs/canvas_size_win.h"
+#include "app/dialogs/filter_motion_win.h"
 #include "app/dialogs/print_out_win.h"
 #include "app/form_layer_property.h"
 #include "app/form_object_img.h"
@@ -66,6 +67,9 @@ TEST_F(FreshPreview, PreviewsBeforeTheFirstPictureShowNoFreshMemory) {
            return f->PaintBox2;
          });
        }},
+      // The panning thumbnail of the filter dialogs, with no document to draw.
+      {"motion blur thumbnail",
+       [] { return FreshWindowPreview<TFormFilterMotion>([](TFormFilterMotion* f) { return f->Thumb.PaintBox; }); }},
       {"image object",
        [] {
          return FreshWindowPreview<TFormObjectImg>([](TFormObjectImg* f) {
