@@ -1,11 +1,14 @@
 #include "kelm/win/util_clipboard.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "kelm/base/bit_ops.h"
+#include "kelm/base/run.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_tile.h"
@@ -47,9 +50,28 @@ TClipBytes OwnBlock(const TClipboardHeader& h, const void* payload) {
   return b;
 }
 
+// Bitmap rows [from, to) in memory order, one job of MakeDib's bands.
+template <class Band>
+struct CDibRowsJob {
+  struct Param {
+    const Band* band = nullptr;
+    int from = 0, to = 0;
+    bool ok = false;
+  };
+  static void Func(void* job) {
+    auto* p = static_cast<Param*>(GetTaskFuncParam(job));
+    p->ok = (*p->band)(p->from, p->to, GetTaskFuncThreadIndex(job));
+  }
+};
+
+// A band holds at least this many bytes of rows: smaller ones cost more to hand out than they
+// save.
+constexpr int64_t kDibBandBytes = int64_t{1} << 18;
+
 // The bitmap of a tiled image: header, palette (count entries from paletteEntry(i)), then each
-// row converted by putRow(tile row, bitmap row, width) into bottom-up order. The rows are read
-// through the image's first row cache, as every row-wise reader on the interface thread does.
+// row converted by putRow(tile row, bitmap row, width) into bottom-up order. Bands of rows run on
+// the job runner, each reading through the row cache of its job's slot and writing only its own
+// rows, so the bytes are the same at any thread limit.
 template <class Tile, class PaletteEntry, class PutRow>
 bool MakeDib(const Tile& image, int bits, int paletteCount, PaletteEntry paletteEntry,
              PutRow putRow, TClipBytes* out) {
@@ -82,23 +104,47 @@ bool MakeDib(const Tile& image, int bits, int paletteCount, PaletteEntry palette
   for (int i = 0; i < paletteCount; ++i) paletteEntry(i, p + kDibHeaderBytes + i * 4);
   uint8_t* rows = p + kDibHeaderBytes + paletteCount * 4;
   if (w > 0 && h > 0) {
-    auto* buf = image.CacheMT(0, 0);
-    if (buf == nullptr) return false;
     const int64_t used = (int64_t{w} * bits + 7) / 8;
-    // Rows of the tiles' own layout go straight into the block, in memory order: the whole tile
-    // rows a row takes spill past it only into rows written later, and never past the block.
     using P = typename Tile::PixelType;
     constexpr bool kSameBytes = std::is_same_v<P, TBpp32>;
     const int64_t spill = int64_t{image.Columns()} * Tile::kRowBytes;
-    for (int y = h - 1; y >= 0; --y) {
-      uint8_t* row = rows + stride * (h - 1 - y);
-      if (kSameBytes && bits == 32 && (row - p) + spill <= total) {
-        image.CachePush(reinterpret_cast<P*>(row), 0, y, w);
-        continue;
+    // Rows of the tiles' own layout go straight into the block, in memory order: the whole tile
+    // rows a row takes spill past it only into rows of its band written later, never into the
+    // next band; the band's last rows, whose spill would, go through the row cache.
+    const auto band = [&](int from, int to, int slot) {
+      auto* buf = image.CacheMT(slot, 0);
+      if (buf == nullptr) return false;
+      for (int m = from; m < to; ++m) {
+        uint8_t* row = rows + stride * m;
+        const int y = h - 1 - m;
+        if (kSameBytes && bits == 32 && stride * m + spill <= stride * to) {
+          image.CachePush(reinterpret_cast<P*>(row), 0, y, w);
+          continue;
+        }
+        image.CachePush(buf, 0, y, w);
+        putRow(buf, row, w);
+        std::memset(row + used, 0, size_t(stride - used));
       }
-      image.CachePush(buf, 0, y, w);
-      putRow(buf, row, w);
-      std::memset(row + used, 0, size_t(stride - used));
+      return true;
+    };
+    const int minRows = int(std::clamp<int64_t>(kDibBandBytes / stride, 1, h));
+    const int bands = std::min(NProperSliceNum(h, minRows), std::max(image.CacheCount(), 1));
+    if (bands <= 1) {
+      if (!band(0, h, 0)) return false;
+    } else {
+      using Job = CDibRowsJob<decltype(band)>;
+      std::vector<typename Job::Param> params;
+      params.resize(size_t(bands));
+      const int per = (h + bands - 1) / bands;
+      for (int i = 0; i < bands; ++i) {
+        params[size_t(i)].band = &band;
+        params[size_t(i)].from = std::min(h, i * per);
+        params[size_t(i)].to = std::min(h, (i + 1) * per);
+      }
+      NRun<Job>(params);
+      for (const auto& q : params) {
+        if (!q.ok) return false;
+      }
     }
   }
   *out = std::move(b);

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "kelm/base/run.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/win/win_img.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -515,6 +517,69 @@ TEST_F(ClipboardTest, ThirtyTwoBitRowsLandWholeAcrossTiles) {
       EXPECT_EQ(wrong, 0);
     }
   }
+}
+
+// The writers cut large bitmaps into bands of rows on the job runner: the blocks are the same at
+// thread limits 1, 2 and 16 (32-bit rows straight from the tiles, whose last tile row of a band
+// must not spill into the next band; 8- and 1-bit rows through each slot's row cache), and the
+// 32-bit one holds every pixel in place.
+TEST_F(ClipboardTest, RowBandsGiveTheSameBlockAtEveryThreadLimit) {
+  constexpr int kBandsH = 1100;
+  ClipTile32 t32;
+  ASSERT_TRUE(t32.Resize(1000, kBandsH));  // 16 bands of 69 rows at limit 16; 1000 = 7 x 128 + 104
+  for (int y = 0; y < kBandsH; ++y) {
+    for (int x = 0; x < 1000; ++x) {
+      t32.PixelSet(x, y, TBpp32{uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t(x + 3 * y)});
+    }
+  }
+  t32.SetTileColor(2, 3, TBpp32{9, 8, 7, 6});
+  ClipTile8 t8;
+  ASSERT_TRUE(t8.Resize(2000, kBandsH));  // 8 bands
+  for (int y = 0; y < kBandsH; y += 3) {
+    for (int x = 0; x < 2000; x += 5) t8.PixelSet(x, y, TBpp8{uint8_t(x + y)});
+  }
+  t8.SetTileColor(4, 1, TBpp8{77});
+  ClipTile1 t1;
+  ASSERT_TRUE(t1.Resize(20003, kBandsH));  // 8 bands; 3 pixels into the last byte
+  for (int y = 0; y < kBandsH; y += 7) {
+    for (int x = y % 11; x < 20003; x += 13) t1.PixelSet(x, y, TBpp1{1});
+  }
+  t1.SetTileColor(150, 5, TBpp1{1});
+  auto blocks = [&] {
+    std::vector<TClipBytes> out(3);
+    EXPECT_TRUE(SetClipboard(&t32));
+    EXPECT_TRUE(ClipboardBackend().Read(CLIP_DIB, &out[0]));
+    EXPECT_TRUE(SetClipboard(&t8));
+    EXPECT_TRUE(ClipboardBackend().Read(CLIP_DIB, &out[1]));
+    EXPECT_TRUE(SetClipboard(&t1));
+    EXPECT_TRUE(ClipboardBackend().Read(CLIP_DIB, &out[2]));
+    return out;
+  };
+  std::vector<TClipBytes> serial;
+  {
+    testing_threads::ThreadLimit one(1);
+    serial = blocks();
+  }
+  testing_threads::HandOutEveryBatch handOut;
+  for (const int limit : {2, 16}) {
+    SCOPED_TRACE(testing::Message() << "limit " << limit);
+    testing_threads::ThreadLimit threads(limit);
+    const int64_t handOuts = NRunCallerCounts().handOuts;
+    // A band that wrote into the next one shows only when that one ran first: several tries.
+    for (int round = 0; round < 4; ++round) {
+      const std::vector<TClipBytes> banded = blocks();
+      for (size_t i = 0; i < banded.size(); ++i) EXPECT_TRUE(banded[i] == serial[i]) << i;
+    }
+    EXPECT_GT(NRunCallerCounts().handOuts, handOuts);
+  }
+  int wrong = 0;
+  for (int y = 0; y < kBandsH; ++y) {
+    for (int x = 0; x < 1000; ++x) {
+      const size_t at = 40 + (size_t(kBandsH - 1 - y) * 1000 + size_t(x)) * 4;
+      wrong += ClipGet32(serial[0], at) != t32.PixelGet(x, y).Value();
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // A writer that cannot make its bitmap leaves the clipboard as it was: here one whose rows would
