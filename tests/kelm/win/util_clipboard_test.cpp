@@ -523,7 +523,10 @@ TEST_F(ClipboardTest, ThirtyTwoBitRowsLandWholeAcrossTiles) {
 // thread limits 1, 2 and 16 (32-bit rows straight from the tiles, whose last tile row of a band
 // must not spill into the next band; 8- and 1-bit rows through each slot's row cache), and the
 // 32-bit one holds every pixel in place.
-TEST_F(ClipboardTest, RowBandsGiveTheSameBlockAtEveryThreadLimit) {
+// Its suite name carries "Threads": the ThreadSanitizer build runs it.
+using ClipboardThreads = ClipboardTest;
+
+TEST_F(ClipboardThreads, RowBandsGiveTheSameBlockAtEveryThreadLimit) {
   constexpr int kBandsH = 1100;
   ClipTile32 t32;
   ASSERT_TRUE(t32.Resize(1000, kBandsH));  // 16 bands of 69 rows at limit 16; 1000 = 7 x 128 + 104
