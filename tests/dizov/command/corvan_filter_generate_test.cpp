@@ -195,9 +195,12 @@ TEST(CorvanFilterGenerate, GeneratorsSeedFromTheTickAndCountTiles) {
       FilterCanvas d(300, 200, {{LAYER_32BPP}});
       d.L(0)->SetTileEditCount(0);
       d.L(0)->img32.Tile(1, 0);
+      d.L(0)->img32.Counter(4).count = 3;  // one cell ahead: the others must catch up with it
       const unsigned long long most = d.L(0)->MaxTileEditCount();
       CorvanFilter::Simple(&d.canvas, kind, nullptr);
-      EXPECT_EQ(d.L(0)->MaxTileEditCount(), most + 1);
+      const std::vector<CellState> cells = LayerCells(*d.L(0));
+      ASSERT_EQ(cells.size(), 6u);
+      for (size_t k = 0; k < cells.size(); ++k) EXPECT_EQ(cells[k].count, most + 1) << k;
       byTick.push_back(d.Md5s()[0]);
     }
     EXPECT_EQ(byTick[0], byTick[1]);
