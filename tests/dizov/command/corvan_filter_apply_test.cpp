@@ -1,6 +1,6 @@
 // Filter applications over a stack of every depth: one undo step with the row's caption that undo
-// takes back to the same pixels, only the depths the row filters change, tile counters end at the
-// old maximum + 1 where the row counts, a refused step stops or goes on with a warning, a mask as
+// takes back to the same pixels, only the depths the row filters change, every cell's counter ends
+// at the old maximum + 1 where the row counts (changed cells count up in every row), a refused step stops or goes on with a warning, a mask as
 // edit target, and a cancelled run.
 #include <gtest/gtest.h>
 

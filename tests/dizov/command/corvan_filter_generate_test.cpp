@@ -1,6 +1,7 @@
 // Pattern, generators, swirl, wave and median, layer alignment, motion and lens blur: the enable
 // tests, one undo step per application that undo takes back, the seed from the tick, the tile
-// counters, kinds outside the menu's, the alignment preview leaving nothing behind, a cancelled
+// counters, kinds outside the menu's, the alignment preview (vector layers drawn at the move)
+// leaving nothing behind, a cancelled
 // lens blur, and the same results at every thread limit.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "dizov/command/corvan_filter.h"
+#include "dizov/input/event.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/undo_act.h"
 #include "kelm/base/sys.h"
