@@ -1,8 +1,7 @@
 // Pattern, generators, swirl, wave and median, layer alignment, motion and lens blur: the enable
 // tests, one undo step per application that undo takes back, the seed from the tick, the tile
 // counters, kinds outside the menu's, the alignment preview (vector layers drawn at the move)
-// leaving nothing behind, a cancelled
-// lens blur, and the same results at every thread limit.
+// leaving nothing behind, a cancelled lens blur, and the same results at every thread limit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
