@@ -1,6 +1,6 @@
 // Filter applications over a stack of every depth: one undo step with the row's caption that undo
-// takes back to the same pixels, only the depths the row filters change, tile counters end at the
-// old maximum + 1 where the row counts, a refused step stops or goes on with a warning, a mask as
+// takes back to the same pixels, only the depths the row filters change, every cell's counter ends
+// at the old maximum + 1 where the row counts (changed cells count up in every row), a refused step stops or goes on with a warning, a mask as
 // edit target, and a cancelled run.
 #include <gtest/gtest.h>
 
@@ -136,9 +136,16 @@ TEST(CorvanFilterApply, OneUndoStepPerApplicationOverEveryDepth) {
   for (const ApplyCase& c : ApplyCases()) {
     SCOPED_TRACE(c.name);
     FilterCanvas d(kEveryDepth);
+    // The first cell of each layer counts ahead of the others, so that the largest counter
+    // alone says nothing about the rest.
+    for (int i = 0; i < d.e->LayerNum(); ++i) WithOwnImage(*d.L(i), [](auto& img) { img.Counter(0).count += 5; });
     const std::vector<std::string> before = d.Md5s();
     std::vector<unsigned long long> counters;
-    for (int i = 0; i < d.e->LayerNum(); ++i) counters.push_back(d.L(i)->MaxTileEditCount());
+    std::vector<std::vector<CellState>> cellsBefore;
+    for (int i = 0; i < d.e->LayerNum(); ++i) {
+      counters.push_back(d.L(i)->MaxTileEditCount());
+      cellsBefore.push_back(LayerCells(*d.L(i)));
+    }
     const int steps = d.Undo()->count;
     EXPECT_TRUE(c.apply(&d.canvas, KeepGoing));
     EXPECT_EQ(d.Undo()->count, steps + 1);
@@ -151,6 +158,24 @@ TEST(CorvanFilterApply, OneUndoStepPerApplicationOverEveryDepth) {
       for (int i = 0; i < d.e->LayerNum(); ++i) {
         const unsigned long long pyramidRead = d.L(i)->Is1Bpp() ? 1 : 0;
         EXPECT_EQ(d.L(i)->MaxTileEditCount(), counters[i] + 1 + pyramidRead) << i;
+        const std::vector<CellState> cells = LayerCells(*d.L(i));
+        for (size_t k = 0; k < cells.size(); ++k)
+          EXPECT_EQ(cells[k].count, counters[i] + 1 + pyramidRead) << "layer " << i << " cell " << k;
+      }
+    }
+    // Whatever the row: a cell whose pixels changed counts above its own old counter (undo and
+    // fast save find changed cells by their counters); where the row does not count, a cell
+    // the filter left alone keeps its counter (but for the 1-bit pyramid read).
+    for (int i = 0; i < d.e->LayerNum(); ++i) {
+      const unsigned long long pyramidRead = d.L(i)->Is1Bpp() ? 1 : 0;
+      const std::vector<CellState> cells = LayerCells(*d.L(i));
+      ASSERT_EQ(cells.size(), cellsBefore[i].size());
+      for (size_t k = 0; k < cells.size(); ++k) {
+        if (cells[k].md5 != cellsBefore[i][k].md5) {
+          EXPECT_GT(cells[k].count, cellsBefore[i][k].count) << "layer " << i << " cell " << k;
+        } else if (!c.counts) {
+          EXPECT_EQ(cells[k].count, cellsBefore[i][k].count + pyramidRead) << "layer " << i << " cell " << k;
+        }
       }
     }
     UndoOnce(d);

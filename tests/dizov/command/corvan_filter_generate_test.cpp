@@ -1,7 +1,7 @@
 // Pattern, generators, swirl, wave and median, layer alignment, motion and lens blur: the enable
 // tests, one undo step per application that undo takes back, the seed from the tick, the tile
-// counters, kinds outside the menu's, the alignment preview leaving nothing behind, a cancelled
-// lens blur, and the same results at every thread limit.
+// counters, kinds outside the menu's, the alignment preview (vector layers drawn at the move)
+// leaving nothing behind, a cancelled lens blur, and the same results at every thread limit.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "dizov/command/corvan_filter.h"
+#include "dizov/input/event.h"
+#include "dizov/model/vector_object.h"
 #include "dizov/undo/undo_act.h"
 #include "kelm/base/sys.h"
 #include "kelm/filter/filter_info.h"
@@ -195,9 +197,12 @@ TEST(CorvanFilterGenerate, GeneratorsSeedFromTheTickAndCountTiles) {
       FilterCanvas d(300, 200, {{LAYER_32BPP}});
       d.L(0)->SetTileEditCount(0);
       d.L(0)->img32.Tile(1, 0);
+      d.L(0)->img32.Counter(4).count = 3;  // one cell ahead: the others must catch up with it
       const unsigned long long most = d.L(0)->MaxTileEditCount();
       CorvanFilter::Simple(&d.canvas, kind, nullptr);
-      EXPECT_EQ(d.L(0)->MaxTileEditCount(), most + 1);
+      const std::vector<CellState> cells = LayerCells(*d.L(0));
+      ASSERT_EQ(cells.size(), 6u);
+      for (size_t k = 0; k < cells.size(); ++k) EXPECT_EQ(cells[k].count, most + 1) << k;
       byTick.push_back(d.Md5s()[0]);
     }
     EXPECT_EQ(byTick[0], byTick[1]);
@@ -239,6 +244,79 @@ TEST(CorvanFilterGenerate, AlignmentPreviewLeavesNoMoveBehind) {
   UndoGenerate(d);
   EXPECT_EQ(d.Md5s(), before);
   EXPECT_EQ(d.L(1)->OfsX(), ofs[1]);
+}
+
+// A vector layer among the aligned layers: the preview shows it rendered at its moved place
+// (the picture is the one the applied alignment shows), then renders it back and leaves no move;
+// the application moves its objects by the same amount in one undo step, and undo restores.
+TEST(CorvanFilterGenerate, AlignmentPreviewRebuildsVectorLayersAtTheMove) {
+  FilterCanvas d(Stack{{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_VECTOR}});
+  T32& img = d.L(1)->img32;
+  img.Clear();
+  for (int y = 40; y < 60; ++y)
+    for (int x = 50; x < 70; ++x) img.PixelSet(x, y, TBpp32::FromValue(0xFF336699u));
+  d.L(1)->OnUpdate();
+  CDizovLayer* v = d.L(2);
+  CDizovVector* box = d.e->AddVector(v, v->Vector().AddIndex());
+  ASSERT_TRUE(box != nullptr);
+  box->SetRect(30, 20, 24, 16);
+  v->UpdateVectorBuffer();
+  v->OnUpdate();
+  d.canvas.OnUpdateViewDirty();
+  auto shown = [&] { return ImageMd5(*d.canvas.View()->ViewCanvas()); };
+  const std::string shownBefore = shown();
+  const std::vector<std::string> before = d.Md5s();
+  const T32 vectorBefore(&v->img32);
+  const NRECT colouredBefore = v->img32.ColoredRectDetail();  // the rendered objects
+  const int ofs[3] = {d.L(0)->OfsX(), d.L(1)->OfsX(), d.L(2)->OfsX()};
+  NRECT base;
+  const std::vector<int> moves = CLayerAlignMisc::GetMoveList(d.canvas.Event(), CLayerAlignMisc::POS_LEFT,
+                                                             CLayerAlignMisc::BASE_EDGE, CLayerAlignMisc::REF_LAYERS, base);
+  int dx = 0, dy = 0;
+  for (size_t i = 0; i + 2 < moves.size(); i += 3) {
+    if (moves[i] == 2) dx = moves[i + 1], dy = moves[i + 2];
+  }
+  ASSERT_NE(dx, 0) << "the vector layer is among the moved layers";
+  ASSERT_FALSE(colouredBefore.IsNull());
+  ASSERT_GE(colouredBefore.x + dx, 0) << "drawn whole at the moved place";
+  const int steps = d.Undo()->count;
+
+  CorvanFilter::LayerAlign_Preview(&d.canvas, CLayerAlignMisc::POS_LEFT, CLayerAlignMisc::BASE_EDGE,
+                                   CLayerAlignMisc::REF_LAYERS);
+  const std::string shownPreview = shown();
+  EXPECT_NE(shownPreview, shownBefore);
+  EXPECT_EQ(d.canvas.View()->alignRect, base);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(d.L(i)->IsMoving()) << i;
+    EXPECT_EQ(d.L(i)->OfsX(), ofs[i]) << i;
+  }
+  EXPECT_TRUE(command_test::SamePixels(v->img32, vectorBefore)) << "rendered back in place";
+  EXPECT_EQ(d.Md5s(), before);
+  CorvanFilter::LayerAlign_Close(&d.canvas);
+  EXPECT_TRUE(d.canvas.View()->alignRect.IsNull());
+  EXPECT_EQ(shown(), shownBefore);
+  EXPECT_EQ(d.Md5s(), before);
+  EXPECT_EQ(d.Undo()->count, steps);
+
+  CorvanFilter::LayerAlign(&d.canvas, CLayerAlignMisc::POS_LEFT, CLayerAlignMisc::BASE_EDGE,
+                           CLayerAlignMisc::REF_LAYERS);
+  EXPECT_TRUE(d.canvas.View()->alignRect.IsNull());
+  EXPECT_EQ(d.Undo()->count, steps + 1);
+  EXPECT_EQ(shown(), shownPreview) << "the preview showed the applied alignment";
+  v = d.L(2);
+  EXPECT_EQ(v->Vector().Object(0)->rect, NRECT(30 + dx, 20 + dy, 24, 16));
+  const NRECT coloured = v->img32.ColoredRectDetail();
+  EXPECT_EQ(coloured, NRECT(colouredBefore.x + dx, colouredBefore.y + dy, colouredBefore.width, colouredBefore.height));
+  int differ = 0;
+  for (int y = colouredBefore.y; y < colouredBefore.y + colouredBefore.height; ++y)
+    for (int x = colouredBefore.x; x < colouredBefore.x + colouredBefore.width; ++x)
+      differ += v->img32.PixelGet(x + dx, y + dy).Value() != vectorBefore.PixelGet(x, y).Value();
+  EXPECT_EQ(differ, 0) << "the objects rendered at the moved place";
+
+  UndoGenerate(d);
+  EXPECT_EQ(d.Md5s(), before);
+  EXPECT_EQ(d.L(2)->Vector().Object(0)->rect, NRECT(30, 20, 24, 16));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(d.L(i)->OfsX(), ofs[i]) << i;
 }
 
 // Distances below 1 blur by 1: against the kernel on a copy with the layer's record.

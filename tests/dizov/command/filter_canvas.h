@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -69,6 +71,48 @@ inline std::string LayerMd5(const CDizovLayer& l) {
   if (l.Is1Bpp()) s = ImageMd5(l.img1);
   if (const CDizovLayerMask* m = l.Mask()) s += "+" + ImageMd5(m->image);
   return s;
+}
+
+// Per cell of the layer's own image (the one whose counters stand for its edits): the change
+// counter, and an MD5 of the cell's pixels (whole cells, as counters cover whole cells).
+struct CellState {
+  uint64_t count;
+  std::string md5;
+};
+template <class Img>
+std::vector<CellState> ImageCells(const Img& img) {
+  std::vector<CellState> out;
+  for (int r = 0; r < img.Rows(); ++r) {
+    for (int c = 0; c < img.Columns(); ++c) {
+      std::vector<uint8_t> bytes;
+      for (int y = r * Img::kTileSize; y < std::min(img.Height(), (r + 1) * Img::kTileSize); ++y) {
+        for (int x = c * Img::kTileSize; x < std::min(img.Width(), (c + 1) * Img::kTileSize); ++x) {
+          const auto p = img.PixelGet(x, y);
+          const uint8_t* b = reinterpret_cast<const uint8_t*>(&p);
+          bytes.insert(bytes.end(), b, b + sizeof(p));
+        }
+      }
+      CMD5Hash md5;
+      md5.Set(bytes.data(), int64_t(bytes.size()));
+      out.push_back({img.Counter(img.CellIndex(c, r)).count, md5.GetMD5String()});
+    }
+  }
+  return out;
+}
+// fn on the layer's image of its depth; false when it has none.
+template <class Layer, class Fn>
+bool WithOwnImage(Layer& l, Fn fn) {
+  if (l.Is64Bpp()) return fn(l.img64), true;
+  if (l.Is32Bpp()) return fn(l.img32), true;
+  if (l.Is16Bpp()) return fn(l.img16), true;
+  if (l.Is8Bpp()) return fn(l.img8), true;
+  if (l.Is1Bpp()) return fn(l.img1), true;
+  return false;
+}
+inline std::vector<CellState> LayerCells(const CDizovLayer& l) {
+  std::vector<CellState> cells;
+  WithOwnImage(l, [&](const auto& img) { cells = ImageCells(img); });
+  return cells;
 }
 
 // Captures what the message boxes would show (the headless default prints instead), and whether
