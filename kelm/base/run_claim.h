@@ -42,7 +42,14 @@ void ClaimItems(void* job) {
     const int64_t i = c->next.fetch_add(1, std::memory_order_relaxed);
     if (i >= c->count) return;
     try {
-      (*c->fn)(i, slot);
+      if constexpr (std::is_invocable_v<Fn&, int64_t, int, int>) {
+        // A job code for the item as if it were a job of its own: items of a run the runner
+        // took serially count from kRunSerialCode, the others from kRunParallelCode.
+        const int32_t first = code >= kRunSerialCode ? kRunSerialCode : kRunParallelCode;
+        (*c->fn)(i, slot, int32_t(first + i));
+      } else {
+        (*c->fn)(i, slot);
+      }
     } catch (...) {
       c->stop.store(true, std::memory_order_relaxed);  // as the runner starts no later batch
       throw;
@@ -56,12 +63,13 @@ void ClaimItems(void* job) {
 
 }  // namespace run_claim_detail
 
-// Calls fn(item, slot) once for every item 0 .. n - 1 (n below 2^31), on up to
-// NMaxThread(threadNum) threads; slot (0 .. that count - 1) is unique among the calls running at
-// the same time, so fn may use it to pick scratch memory. With a callback, the calling thread
-// reports the items done of n after each item it ran; the callback answering false lets no
-// further item start (items already started finish), and the result is false. An item that
-// throws lets no further item start either; the first exception reaches the caller.
+// Calls fn(item, slot) (or fn(item, slot, code), code being the item's index counted from the
+// runner's serial or parallel job code as the run went) once for every item 0 .. n - 1 (n below
+// 2^31), on up to NMaxThread(threadNum) threads; slot (0 .. that count - 1) is unique among the
+// calls running at the same time, so fn may use it to pick scratch memory. With a callback, the
+// calling thread reports the items done of n after each item it ran; the callback answering
+// false lets no further item start (items already started finish), and the result is false. An
+// item that throws lets no further item start either; the first exception reaches the caller.
 template <class Fn>
 bool NRunClaimed(int64_t n, int threadNum, TProgressCallback callback, Fn&& fn) {
   using F = std::remove_reference_t<Fn>;

@@ -6,6 +6,7 @@
 
 #include "kelm/base/random.h"
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/fill/fill_circle.h"
 #include "kelm/fill/fill_polygon.h"
 #include "kelm/fill/fill_polygon_window.h"
@@ -522,7 +523,17 @@ void Tipp::PrepareThread() {
 
 void Tipp::Execute(TProgressCallback callback) {
   PrepareThread();
-  if (!params.empty()) NRun<TippThread>(params, callback);
+  // Tiles are claimed one at a time: handed out as jobs of their own they would run in batches
+  // of the thread limit, each waiting for its slowest tile, and the tiles at a figure's outline
+  // hold far less work than those inside it.
+  const int threads = NMaxThread();
+  const int64_t n = int64_t(params.size());
+  const bool finished = NRunClaimed(n, 0, callback, [&](int64_t i, int slot, int code) {
+    NRunJob job{slot, threads, code, &params[size_t(i)]};
+    TippThread::Func(&job);
+  });
+  // The calling thread reports only the tiles it ran, and workers may have taken them all.
+  if (finished && n > 0) CallbackPercent(callback, int(n), int(n));
   ClearList();
 }
 

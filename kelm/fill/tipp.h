@@ -188,7 +188,9 @@ class Tipp {
 
   // Builds the job list once: every tile with units, made real, one job per bound depth.
   void PrepareThread();
-  // Runs every job, then empties the unit lists.
+  // Runs every job, the threads claiming them one at a time (NRunClaimed; a job keeps the code
+  // it would have had in a run of its own), then empties the unit lists. The callback hears the
+  // jobs done of all, and the end of a run not cancelled.
   void Execute(TProgressCallback callback = nullptr);
   // Runs the jobs under the caller's settings (job function TippThread::Func); the lists stay,
   // so a time-limited run goes on with its next batch at the next call.

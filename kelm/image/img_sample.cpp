@@ -272,12 +272,69 @@ template <int n, int back, class Image, class Fast, class Single>
   }
 }
 
+// The bilinear row over a 32-bit tiled image: the samples whose blocks stay inside the cell
+// (and the image) the run entered are taken with the cell's rows at hand, two bounds tests a
+// sample instead of the cursor's cell lookup; the rest as PixelGetAA takes them. The bits are
+// those of the general form (BilinearBlock of the same block).
+template <class Image>
+void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
+                   TBpp32* out) {
+  constexpr int64_t kN = Image::kTileSize;
+  const int64_t w = image->Width(), h = image->Height();
+  const int columns = image->Columns();
+  int i = 0;
+  while (i < n) {
+    const int64_t ix = x >> 16, iy = y >> 16;
+    if (ix < 0 || iy < 0 || ix + 2 > w || iy + 2 > h || (ix & (kN - 1)) > kN - 2 ||
+        (iy & (kN - 1)) > kN - 2) {
+      PixelGetAA(image, x, y, out[i]);
+      ++i, x += stepX, y += stepY;
+      continue;
+    }
+    // The cell's origin, and how far into it a block's top-left pixel may go.
+    const int64_t cx = ix & ~(kN - 1), cy = iy & ~(kN - 1);
+    const uint64_t limX = uint64_t(std::min(kN - 2, w - 2 - cx));
+    const uint64_t limY = uint64_t(std::min(kN - 2, h - 2 - cy));
+    const int cell = int(cx / kN) + int(cy / kN) * columns;
+    const auto* t = image->TileAt(cell);
+    const auto inside = [&] {
+      return i < n && uint64_t((x >> 16) - cx) <= limX && uint64_t((y >> 16) - cy) <= limY;
+    };
+    if (t == nullptr) {
+      TBpp32 flat[2];
+      flat[0] = flat[1] = image->ColorAt(cell);
+      do {
+        const uint32_t v = BilinearPairPacked(flat, flat, PackWeights(WeightsAt(x, y)));
+        std::memcpy(static_cast<void*>(out + i), &v, sizeof v);
+        ++i, x += stepX, y += stepY;
+      } while (inside());
+      continue;
+    }
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(t->Pixels());
+    const ptrdiff_t pitch = ptrdiff_t(t->BytesPerRow());
+    do {
+      const uint8_t* row = base + ((y >> 16) - cy) * pitch;
+      const auto* r0 = reinterpret_cast<const TBpp32*>(row) + ((x >> 16) - cx);
+      const auto* r1 = reinterpret_cast<const TBpp32*>(row + pitch) + ((x >> 16) - cx);
+      // Stored as the value (B lowest): taken apart into the pixel's bytes it was put
+      // together again byte by byte.
+      const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsAt(x, y)));
+      std::memcpy(static_cast<void*>(out + i), &v, sizeof v);
+      ++i, x += stepX, y += stepY;
+    } while (inside());
+  }
+}
+
 }  // namespace
 
 template <class Image>
 void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out) {
   using P = TSamplePixel<Image>;
+  if constexpr (kTiledSample<Image> && std::is_same_v<P, TBpp32>) {
+    BilinearRow32(image, x, y, stepX, stepY, n, out);
+    return;
+  }
   SampleRow<2, 0>(
       image, x, y, stepX, stepY, n, out,
       [](const P* q, int64_t px, int64_t py) { return BilinearBlock(q, WeightsAt(px, py)); },

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "kelm/image/clip.h"
@@ -188,7 +190,16 @@ void CImageTile<T, N>::Expand(int top, int bottom, int left, int right) {
             if (t == nullptr) continue;
           }
           for (int y = 0; y < N; ++y) {
-            for (int x = (lastR && y >= cutY) ? 0 : (lastC ? cutX : N); x < N; ++x) t->PixelSet(x, y, PixelType{});
+            const int x0 = (lastR && y >= cutY) ? 0 : (lastC ? cutX : N);
+            if constexpr (kBitsPerPixel >= 8) {
+              // Whole bytes: the rest of the row at once.
+              constexpr size_t kBytes = kBitsPerPixel / 8;
+              if (x0 < N) {
+                std::memset(TileRow(t, y) + size_t(x0) * kBytes, 0, size_t(N - x0) * kBytes);
+              }
+            } else {
+              for (int x = x0; x < N; ++x) t->PixelSet(x, y, PixelType{});
+            }
           }
         }
       }

@@ -332,7 +332,29 @@ struct DestRow {
       TexelSet(info, tile, x, y, texel, coverage);
     }
   }
+
+  // Put(x + k, texels[k], 255) for k = 0 .. n - 1, all in this segment.
+  template <class P>
+  void PutRun(const CTexmapInfo* info, int x, const P* texels, int n);
 };
+
+template <class Dst>
+template <class P>
+[[gnu::always_inline]] inline void DestRow<Dst>::PutRun(const CTexmapInfo* info, int x,
+                                                        const P* texels, int n) {
+  int k = 0;
+  if constexpr (kRow32 && std::is_same_v<P, TBpp32>) {
+    for (; k < n && row == nullptr; ++k) Put(info, x + k, texels[k], 255);
+    if (k == n) return;
+    // The row is at hand, and the opacity is the same for every pixel of the run.
+    const unsigned char o = TexelOpacity8(info, 255);
+    if (o == 0) return;
+    TBpp32* p = row + (kTiled<Dst> ? ((x + k) & 127) : (x + k));
+    for (; k < n; ++k) PixelSetDAInline(p++, texels[k], o);
+  } else {
+    for (; k < n; ++k) Put(info, x + k, texels[k], 255);
+  }
+}
 
 struct Crossing {
   double x, u, v;
@@ -456,7 +478,7 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
         // Every pixel of the segment is drawn at full coverage: its samples are taken at once.
         TSamplePixel<Src> samples[128];
         reader.SampleRow(u, v, stepU, stepV, x1 - x0, samples);
-        for (int x = x0; x < x1; ++x) d.Put(info, x - ox, samples[x - x0], 255);
+        d.PutRun(info, x0 - ox, samples, x1 - x0);
         u += int64_t{x1 - x0} * stepU;
         v += int64_t{x1 - x0} * stepV;
         x0 = x1;
