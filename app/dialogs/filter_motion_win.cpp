@@ -50,6 +50,8 @@ TFormFilterMotion::TFormFilterMotion(QWidget* owner)
   Pad.Resize(kPadSize, kPadSize);
   PaintBoxDir = new TThumbBox(this, "PaintBoxDir", &Pad, kPadSize, kPadSize);
   PaintBoxDir->setCursor(Qt::CrossCursor);
+  // The pad needs no document: drawn at once, it never shows the block's old bytes.
+  DrawPad();
   LabelStrength = MakeLabel(this, "LabelStrength", "強さ");
   TrackBarStrength = MakeTrackBar(this, "TrackBarStrength", 1, 128, 4, 16);
   LabelStrengthValue = MakeLabel(this, "LabelStrengthValue", "4");
@@ -84,6 +86,7 @@ TFormFilterMotion::TFormFilterMotion(QWidget* owner)
 void TFormFilterMotion::FormCreate(shim::TObject*) {
   Thumb.Resize();
   Pad.Resize(PaintBoxDir->width(), PaintBoxDir->height());
+  DrawPad();
 }
 
 void TFormFilterMotion::FormShow(shim::TObject*) {

@@ -38,6 +38,9 @@ TFormFilterRadial::TFormFilterRadial(QWidget* owner) : TFilterDialog(owner, fals
   setWindowTitle(QString::fromUtf8("放射状ぼかし"));
   auto* layout = new QHBoxLayout(this);
   Image.Resize(kViewSize, kViewSize);
+  // Shown before any document is drawn into it (and with none at all): the empty checker, never
+  // the block's old bytes.
+  DrawThumbChecker(Image);
   PaintBox = new TThumbBox(this, "PaintBox", &Image, kViewSize, kViewSize);
   PaintBox->setCursor(Qt::CrossCursor);
   layout->addWidget(PaintBox, 0, Qt::AlignTop);
@@ -66,7 +69,10 @@ TFormFilterRadial::TFormFilterRadial(QWidget* owner) : TFilterDialog(owner, fals
   });
 }
 
-void TFormFilterRadial::FormCreate(shim::TObject*) { Image.Resize(PaintBox->width(), PaintBox->height()); }
+void TFormFilterRadial::FormCreate(shim::TObject*) {
+  Image.Resize(PaintBox->width(), PaintBox->height());
+  DrawThumbChecker(Image);
+}
 
 void TFormFilterRadial::FormShow(shim::TObject*) { UpdateView(); }
 

@@ -12,6 +12,7 @@
 
 #include "app/dialogs/canvas_size_win.h"
 #include "app/dialogs/filter_motion_win.h"
+#include "app/dialogs/filter_radial_win.h"
 #include "app/dialogs/print_out_win.h"
 #include "app/form_layer_property.h"
 #include "app/form_object_img.h"
@@ -70,6 +71,10 @@ TEST_F(FreshPreview, PreviewsBeforeTheFirstPictureShowNoFreshMemory) {
       // The panning thumbnail of the filter dialogs, with no document to draw.
       {"motion blur thumbnail",
        [] { return FreshWindowPreview<TFormFilterMotion>([](TFormFilterMotion* f) { return f->Thumb.PaintBox; }); }},
+      {"motion blur direction pad",
+       [] { return FreshWindowPreview<TFormFilterMotion>([](TFormFilterMotion* f) { return f->PaintBoxDir; }); }},
+      {"radial blur view",
+       [] { return FreshWindowPreview<TFormFilterRadial>([](TFormFilterRadial* f) { return f->PaintBox; }); }},
       {"image object",
        [] {
          return FreshWindowPreview<TFormObjectImg>([](TFormObjectImg* f) {
