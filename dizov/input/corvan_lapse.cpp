@@ -45,6 +45,8 @@ bool CorvanLapse::Add(CorvanCanvas* canvas, bool force, int delay) {
   param.SetHandCache(canvas->View());
   param.showSelection = showSelection;
   param.followMirror = followMirror;
+  // Quality is the render's draft switch: without it draft layers stay out of the frames.
+  param.showDraft = quality;
   uint64_t t = NTick();
   // Reused while the document is unchanged: then this costs nothing.
   const CImage32* cache = canvas->GetViewCache(2 * width, 2 * height, param, true);

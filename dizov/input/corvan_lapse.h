@@ -62,7 +62,7 @@ class CorvanLapse {
   int32_t fps = 1;
   bool followMirror = true;
   bool showSelection = false;
-  bool quality = true;  // kept for the host; the mipmap render has a single quality
+  bool quality = true;  // draft layers are recorded
   uint64_t cacheMs = 0, stretchMs = 0, diffMs = 0, encodeMs = 0;
 };
 

@@ -116,6 +116,10 @@ void CDizovUI::DrawGradPreview(CImage32& image, TGradColor colourMode, TGradType
   if (isMap) {
     maker.Make(&map32, fore, back);
     maker.Make(&map64, fore, back);
+    // The tool draws the 32-bit table with the geometry it was made for.
+    map32.type = type;
+    map32.spread = spread;
+    map32.antiAlias = maker.GetAA();
     param.antiAlias = maker.GetAA();
     DrawGradMap(image, noMask, &all, 0, 0, &param, &map32, nullptr);
   } else {

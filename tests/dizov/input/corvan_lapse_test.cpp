@@ -111,6 +111,36 @@ TEST(CorvanLapse, FramesOnlyForChangesAtMostFpsASecond) {
   EXPECT_EQ(p.pixels[3], "255,0,0,255");
 }
 
+// The quality flag is the render's draft switch: a draft layer is recorded only with it.
+TEST(CorvanLapse, QualityDecidesWhetherDraftLayersAreRecorded) {
+  if (!velmio::testing_python::PythonHas({"PIL"})) return;
+  LapseClock clock;
+  velmio_test::TempFolder dir("lapse_quality");
+  const struct {
+    bool quality;
+    const char* centre;
+  } cases[] = {{true, "255,0,0,255"}, {false, "240,240,240,255"}};  // else the transparent paper's grey
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.quality);
+    CorvanManager m;
+    CorvanCanvas canvas(&m);
+    canvas.Initialize(32, 32, 72);
+    canvas.OnResize(64, 64);
+    LapsePaint(canvas, 0, 0, 32, 32, 0xFFFF0000u);
+    canvas.Core()->ActiveLayer()->SetDraft(true);
+    canvas.Core()->PushEditID();
+    const std::string name = k.quality ? "hq.apng" : "lq.apng";
+    CorvanLapse lapse;
+    lapse.Begin(dir.Wide(name), 16, 16, 10, true, false, k.quality);
+    gLapseNow += 1000;
+    EXPECT_TRUE(lapse.Add(&canvas));
+    lapse.End();
+    const LapsePlayed p = LapsePlay(dir.Utf8(name), {{8, 8}});
+    ASSERT_EQ(p.pixels.size(), 1u);
+    EXPECT_EQ(p.pixels[0], k.centre);
+  }
+}
+
 TEST(CorvanLapse, SizesBarsAndAFileThatCannotOpen) {
   if (!velmio::testing_python::PythonHas({"PIL"})) return;
   LapseClock clock;

@@ -122,6 +122,17 @@ TEST(DizovUIDraw, GradientPreviewPlacesTheRamp) {
   EXPECT_EQ(map32.colors.front(), fore);
   // A linear map would give every row the same colours; the conic one does not.
   EXPECT_FALSE(mapped.PixelGet(50, 2) == mapped.PixelGet(50, H - 3));
+  // The 32-bit table takes the maker's kind, spread and anti-aliasing.
+  EXPECT_EQ(map32.type, GRAD_CONIC);
+  EXPECT_EQ(map32.spread, GRAD_PAD);
+  EXPECT_TRUE(map32.antiAlias);
+  maker.SetType(GRAD_LINEAR);
+  maker.SetSpread(GRAD_REFLECT);
+  maker.SetAA(false);
+  CDizovUI::DrawGradPreview(mapped, GRADCOLOR_MAP, GRAD_RADIAL, GRAD_PAD, fore, back, maker, map32, map64);
+  EXPECT_EQ(map32.type, GRAD_LINEAR);
+  EXPECT_EQ(map32.spread, GRAD_REFLECT);
+  EXPECT_FALSE(map32.antiAlias);
 }
 
 TEST(DizovUIDraw, CheckerCellsFollowTheMagnification) {
