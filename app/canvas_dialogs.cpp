@@ -25,10 +25,6 @@ QComboBox* NewUnitList(QWidget* owner, bool withPercent) {
 
 }  // namespace
 
-TCanvasDialog::TCanvasDialog(QWidget* owner) : FormBase(owner) {}
-
-int TCanvasDialog::Run() { return shim::Dialogs::Modal(this, [] { return shim::mrOk; }); }
-
 TSizeControls::TSizeControls(QWidget* owner, bool withPercent)
     : EditWidth(new QLineEdit(owner)),
       EditHeight(new QLineEdit(owner)),

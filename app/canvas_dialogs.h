@@ -1,7 +1,5 @@
-// The dialogs of the canvas and selection commands, as far as those
-// commands read and prime them: each holds the controls with their names and starting values,
-// has no layout of its own yet, and runs through the dialog seam (shim::Dialogs::Modal), where a
-// test's script sets the controls before it answers.
+// The width and height rows shared by the size dialogs (new canvas, new project, resolution and
+// canvas size): two edit boxes with unit lists behind one unit-size manager.
 #pragma once
 
 #include <QWidget>
@@ -30,15 +28,6 @@ namespace shim {
 class CEditBoxQt;
 class CComboBoxQt;
 }  // namespace shim
-
-// The base of these stand-ins: Run shows nothing of its own yet and answers OK when no script
-// takes the request.
-class TCanvasDialog : public shim::FormBase<QWidget> {
- public:
-  explicit TCanvasDialog(QWidget* owner);
-  // The modal result (shim::mrOk to go on).
-  int Run();
-};
 
 // Width and height behind two edit boxes with unit lists, in pixels as doubles. The lists offer
 // pixel, cm and inch, and percent unless withPercent is false.

@@ -20,18 +20,24 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas_commands.h"
 #include "app/dialogs/canvas_reso_win.h"
 #include "app/form_layer.h"
 #include "app/form_layer_dialogs.h"
 #include "app/dialogs/homo_win.h"
 #include "app/dialogs/distance_win.h"
 #include "app/dialogs/prompt_wins.h"
+#include "app/dialogs/rotate_win.h"
+#include "app/main_form.h"
+#include "dizov/command/layer_flip.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_raster.h"
 #include "dizov/input/corvan_manager.h"
+#include "dizov/input/event.h"
 #include "dizov/model/dizov_control.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
+#include "dizov/model/select.h"
 #include "dizov/undo/undo_data.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
@@ -640,6 +646,89 @@ TEST_F(LayerCommands, RotateMenuFlipsTheLayer) {
   FormLayer->EditRotateMirrorItem->trigger();
   EXPECT_EQ(LastCaption(), "Folder Mirror");
   EXPECT_EQ(at(53, 12), 255);
+}
+
+// The Rotate menu's turns reach the layer turn command with their kinds: each item leaves the
+// 8-bit layer as the command's own turn of that kind does, in one "Layer (Rotate)" step; "Rotate..."
+// turns by the dialog's angle (90 clockwise: the command's -90) in one "Rotate Layer" step.
+TEST_F(LayerCommands, RotateMenuTurnsTheLayer) {
+  using namespace kelm;
+  const auto fresh = [this] {
+    Stack({{LAYER_32BPP, -1}, {LAYER_8BPP, -1}}, 1);
+    CDizovLayer* l = e_->LayerAt(1);
+    for (int x = 10; x < 20; ++x) l->img8.PixelSet(x - l->OfsX(), 12 - l->OfsY(), TBpp8{255});
+    l->OnUpdate(true);
+  };
+  // The inked pixels with their canvas places.
+  const auto ink = [this] {
+    CDizovLayer* l = e_->LayerAt(1);
+    std::vector<std::vector<int>> v;
+    for (int y = 0; y < l->img8.Height(); ++y) {
+      for (int x = 0; x < l->img8.Width(); ++x) {
+        const int d = l->img8.PixelGet(x, y).v;
+        if (d != 0) v.push_back({x + l->OfsX(), y + l->OfsY(), d});
+      }
+    }
+    return v;
+  };
+  fresh();
+  const auto unturned = ink();
+  QAction* items[3] = {FormLayer->EditRotateRightItem, FormLayer->EditRotateLeftItem, FormLayer->EditRotate180Item};
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    fresh();
+    RotateLayer(kind);
+    const auto expected = ink();
+    fresh();
+    FormLayer->EditMenu->aboutToShow();
+    ASSERT_TRUE(items[kind]->isEnabled());
+    items[kind]->trigger();
+    EXPECT_EQ(LastCaption(), "Layer (Rotate)");
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_NE(expected, unturned);
+    EXPECT_EQ(ink(), expected);
+  }
+  fresh();
+  command::EventLayerRotateDeg(w_->ac->Event(), -90, true, nullptr);
+  const auto clockwise = ink();
+  fresh();
+  AnswerForm<TFormRot>([](TFormRot* f) {
+    f->EditDeg->setText(QStringLiteral("90"));
+    f->CheckBoxClock->setChecked(true);
+    f->UpdateRad();
+  });
+  ASSERT_TRUE(FormLayer->EditRotateRadItem->isEnabled());
+  FormLayer->EditRotateRadItem->trigger();
+  EXPECT_EQ(LastCaption(), "Rotate Layer");
+  EXPECT_EQ(Steps(), 1);
+  EXPECT_NE(clockwise, unturned);
+  EXPECT_EQ(ink(), clockwise);
+}
+
+// The Select menu's selections from content: the active layer's pixels replacing or adding to
+// the selection, and the opaque pixels of the foreground colour.
+TEST_F(LayerCommands, SelectMenuSelectsFromTheLayerAndTheForeground) {
+  using namespace kelm;
+  Stack({{LAYER_32BPP, -1}}, 0);
+  CDizovLayer* l = e_->LayerAt(0);
+  l->img32.PixelSet(5 - l->OfsX(), 5 - l->OfsY(), TBpp32::FromValue(0xFF336699u));
+  l->img32.PixelSet(7 - l->OfsX(), 5 - l->OfsY(), TBpp32::FromValue(0xFF336698u));
+  l->OnUpdate(true);
+  const auto selected = [this](int x, int y) { return int(e_->CurrentSelect()->mask.PixelGet(x, y).v); };
+  e_->CurrentSelect()->mask.PixelSet(20, 20, TBpp8{255});
+  MainForm->ActionSelectConvertAdd->trigger();
+  EXPECT_EQ(LastCaption(), "Select Pixels");
+  EXPECT_EQ(selected(5, 5), 255);
+  EXPECT_EQ(selected(20, 20), 255);
+  MainForm->ActionSelectConvert->trigger();
+  EXPECT_EQ(selected(7, 5), 255);
+  EXPECT_EQ(selected(20, 20), 0);
+  w_->ac->Event()->control->SetColor(TBpp32::FromValue(0xFF336699u));
+  MainForm->ActionSelectFore->trigger();
+  EXPECT_EQ(LastCaption(), "Select (ForeColor)");
+  EXPECT_EQ(Steps(), 3);
+  EXPECT_EQ(selected(5, 5), 255);
+  EXPECT_EQ(selected(7, 5), 0);
 }
 
 // The transform panel's flip and OK commit the floating transform through the installed
