@@ -35,6 +35,27 @@ namespace {
 
 class ToolOptionsStroke : public PenFixture {
  protected:
+  // A document drawn on by the stroke worker; null when it has no worker.
+  TMDIChild* WorkerDoc() {
+    kelm::AM()->system->tabletAPI = 1;
+    kelm::AM()->system->brushThread = true;
+    TMDIChild* w = Doc();
+    return w != nullptr && w->thread != nullptr ? w : nullptr;
+  }
+  // A pen stroke that the worker is drawing on return, and its end.
+  bool BeginWorkerStroke(TMDIChild* w) {
+    path_ = PenPath(w->Canvas, 20);
+    Proximity(true);
+    PenEvent(w->Canvas, QEvent::TabletPress, path_[0], 0.6);
+    for (size_t i = 1; i < 8; ++i) PenEvent(w->Canvas, QEvent::TabletMove, path_[i], 0.6);
+    return WaitUntil([w] { return w->thread->Brushing(); });
+  }
+  bool EndWorkerStroke(TMDIChild* w) {
+    PenEvent(w->Canvas, QEvent::TabletRelease, path_[8], 0.0);
+    return Settle(w, 1) && WaitUntil([w] { return !w->thread->Brushing(); });
+  }
+  std::vector<QPointF> path_;
+
   // The snapping state belongs to the process: a ruler left chosen would bend the next test's
   // strokes.
   void TearDown() override {
@@ -57,11 +78,8 @@ ToolOptStrokeSnapshot ToolOptStrokeTake() {
 }
 
 TEST_F(ToolOptionsStroke, ATickWhileTheWorkerDrawsLeavesTheBrushParametersAlone) {
-  kelm::AM()->system->tabletAPI = 1;
-  kelm::AM()->system->brushThread = true;
-  TMDIChild* w = Doc();
+  TMDIChild* w = WorkerDoc();
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(w->thread, nullptr);
   TFormControl* f = FormControl;
   f->CheckBoxDotAA->setChecked(false);
   f->ComboBoxLiquifyType->setCurrentIndex(0);
@@ -71,11 +89,7 @@ TEST_F(ToolOptionsStroke, ATickWhileTheWorkerDrawsLeavesTheBrushParametersAlone)
   const ToolOptStrokeSnapshot before = ToolOptStrokeTake();
   EXPECT_EQ(before.dotAA, 2) << "unchecked stores 2, not 0";
 
-  const std::vector<QPointF> path = PenPath(w->Canvas, 20);
-  Proximity(true);
-  PenEvent(w->Canvas, QEvent::TabletPress, path[0], 0.6);
-  for (size_t i = 1; i < 8; ++i) PenEvent(w->Canvas, QEvent::TabletMove, path[i], 0.6);
-  ASSERT_TRUE(WaitUntil([w] { return w->thread->Brushing(); }));
+  ASSERT_TRUE(BeginWorkerStroke(w));
   ASSERT_TRUE(MainForm->EventThreadProcessing());
 
   f->CheckBoxDotAA->setChecked(true);
@@ -98,9 +112,7 @@ TEST_F(ToolOptionsStroke, ATickWhileTheWorkerDrawsLeavesTheBrushParametersAlone)
   QCoreApplication::sendEvent(FormAlign->PaintBoxBrush, &press);
   EXPECT_TRUE(kelm::AM()->align->BrushNone());
 
-  PenEvent(w->Canvas, QEvent::TabletRelease, path[8], 0.0);
-  ASSERT_TRUE(Settle(w, 1));
-  ASSERT_TRUE(WaitUntil([w] { return !w->thread->Brushing(); }));
+  ASSERT_TRUE(EndWorkerStroke(w));
   f->UpdateTimer();
   const ToolOptStrokeSnapshot after = ToolOptStrokeTake();
   EXPECT_EQ(after.dotAA, 1);
@@ -115,11 +127,8 @@ TEST_F(ToolOptionsStroke, ATickWhileTheWorkerDrawsLeavesTheBrushParametersAlone)
 // A pattern picked while the worker draws with the pattern stamp is loaded after the stroke: the
 // stroke's pattern keeps its pixels and the editing state its pointers until then.
 TEST_F(ToolOptionsStroke, APatternPickedWhileTheWorkerDrawsLoadsAfterTheStroke) {
-  kelm::AM()->system->tabletAPI = 1;
-  kelm::AM()->system->brushThread = true;
-  TMDIChild* w = Doc();
+  TMDIChild* w = WorkerDoc();
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(w->thread, nullptr);
   const std::filesystem::path folder = std::filesystem::path(kelm::FileSystemPath(FormBrush->PatternRoot())) / "A";
   QImage red(8, 8, QImage::Format_ARGB32);
   red.fill(qRgb(200, 0, 0));
@@ -147,11 +156,7 @@ TEST_F(ToolOptionsStroke, APatternPickedWhileTheWorkerDrawsLoadsAfterTheStroke) 
   ASSERT_EQ(d->TextureBpp, 32);
   ASSERT_EQ(c->stampImage32.load(), &d->Texture32);
 
-  const std::vector<QPointF> path = PenPath(w->Canvas, 20);
-  Proximity(true);
-  PenEvent(w->Canvas, QEvent::TabletPress, path[0], 0.6);
-  for (size_t i = 1; i < 8; ++i) PenEvent(w->Canvas, QEvent::TabletMove, path[i], 0.6);
-  ASSERT_TRUE(WaitUntil([w] { return w->thread->Brushing(); }));
+  ASSERT_TRUE(BeginWorkerStroke(w));
   pick(L"grey.bmp");
   FormControl->UpdateTimer();
   EXPECT_EQ(d->TextureBpp, 32);
@@ -159,9 +164,7 @@ TEST_F(ToolOptionsStroke, APatternPickedWhileTheWorkerDrawsLoadsAfterTheStroke) 
   EXPECT_EQ(c->stampImage32.load(), &d->Texture32);
   EXPECT_EQ(c->stampImage8.load(), nullptr);
 
-  PenEvent(w->Canvas, QEvent::TabletRelease, path[8], 0.0);
-  ASSERT_TRUE(Settle(w, 1));
-  ASSERT_TRUE(WaitUntil([w] { return !w->thread->Brushing(); }));
+  ASSERT_TRUE(EndWorkerStroke(w));
   FormControl->UpdateTimer();
   EXPECT_EQ(d->TextureBpp, 8);
   EXPECT_EQ(c->stampImage32.load(), nullptr);
