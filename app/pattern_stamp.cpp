@@ -2,19 +2,25 @@
 
 #include "app/form_brush.h"
 #include "app/form_texture_property.h"
+#include "app/main_form.h"
 #include "dizov/model/dizov_control.h"
 
 void PointStampAtPattern(kelm::CDizovControl* control) {
   if (control == nullptr) return;
+  // A stroke that draws reads the loaded pattern and these pointers: loading another pattern
+  // now would change its pixels under it. The next tick catches up.
+  if (MainForm != nullptr && MainForm->EventThreadProcessing()) return;
   if (FormBrush != nullptr) FormBrush->UpdateCurrentTexture();
-  control->stampImage32 = nullptr;
-  control->stampImage8 = nullptr;
-  control->stampImage1 = nullptr;
   TFormTextureProperty* d = FormTextureProperty;
-  if (d == nullptr) return;
-  if (d->TextureBpp == 32) control->stampImage32 = &d->Texture32;
-  if (d->TextureBpp == 8) control->stampImage8 = &d->Texture8;
-  if (d->TextureBpp == 1) control->stampImage1 = &d->Texture1;
+  const int depth = d != nullptr ? d->TextureBpp : 0;
+  kelm::CImage32* image32 = depth == 32 ? &d->Texture32 : nullptr;
+  kelm::CImage8* image8 = depth == 8 ? &d->Texture8 : nullptr;
+  kelm::CImage1* image1 = depth == 1 ? &d->Texture1 : nullptr;
+  // Each pointer is stored only when it changes, so a stroke starting meanwhile never finds the
+  // pattern gone in passing.
+  if (control->stampImage32.load() != image32) control->stampImage32 = image32;
+  if (control->stampImage8.load() != image8) control->stampImage8 = image8;
+  if (control->stampImage1.load() != image1) control->stampImage1 = image1;
 }
 
 void DrawPatternStampPreview(kelm::CImage32& preview) {

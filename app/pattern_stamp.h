@@ -8,7 +8,8 @@ class CImage32;
 }  // namespace kelm
 
 // Loads the brush window's active pattern when it changed and points the stamp images of the
-// editing state at the loaded one: only the image of its depth is set.
+// editing state at the loaded one: only the image of its depth is set. Nothing changes while a
+// stroke draws.
 void PointStampAtPattern(kelm::CDizovControl* control);
 // The loaded pattern repeated from the top-left corner over preview, blended by its own alpha:
 // one bits black and zero bits white, densities as grey 255 - v, colours as they are.

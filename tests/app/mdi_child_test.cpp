@@ -2,8 +2,10 @@
 // line, tool cursors, autosave stamps, and strokes of synthetic mouse events painted through
 // the window on both roads (stroke worker on and off).
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QProcess>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include "dizov/input/event.h"
 #include "dizov/model/layer.h"
 #include "dizov/model/message_text.h"
+#include "kelm/base/dizov_globals.h"
 #include "kelm/base/file.h"
 #include "kelm/base/sys.h"
 #include "platform/cursors.h"
@@ -416,8 +419,8 @@ namespace app_test {
 namespace {
 
 // On a screen scaled by 2 the view draws in device pixels: its client area is twice the canvas
-// widget's size, and the canvas paints the display image 1:1 onto device pixels. The test runs
-// itself again with the scale set.
+// widget's size, and the canvas paints the display image 1:1 onto device pixels; the interface
+// scale does not count the device pixels again. The test runs itself again with the scale set.
 using DocumentWindowScaled = MdiFixture;
 
 TEST_F(DocumentWindowScaled, ViewInDevicePixels) {
@@ -428,6 +431,10 @@ TEST_F(DocumentWindowScaled, ViewInDevicePixels) {
   ASSERT_NE(w, nullptr);
   QCoreApplication::processEvents();
   ASSERT_DOUBLE_EQ(w->Canvas->devicePixelRatioF(), 2.0);
+  // Qt scales every window by the device pixel ratio itself: the interface scale stays that of
+  // the logical density.
+  EXPECT_DOUBLE_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInch(), 96.0);
+  EXPECT_DOUBLE_EQ(kelm::CDizov::UIMag(), 1.0);
   EXPECT_EQ(w->ac->View()->ClientWidth(), 2 * w->Canvas->width());
   EXPECT_EQ(w->ac->View()->ClientHeight(), 2 * w->Canvas->height());
   EXPECT_EQ(w->ac->View()->View()->Width(), 2 * w->Canvas->width());

@@ -1,6 +1,7 @@
 // The snap bar: the brush row or the shape row by tool, dimmed cells for what is not active, the
 // caption naming the mode in the interface language, presses choosing a ruler or shape, the
-// setting mode a ruler starts in, and its size at another interface scale.
+// setting mode a ruler starts in (the parallel ruler from the view's centre), and its size at
+// another interface scale.
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 
 #include "app/form_align.h"
 #include "app/form_toolbar.h"
+#include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/message_text.h"
@@ -198,9 +200,15 @@ TEST_F(SnapBar, RulersThatNeedPointsStartInSettingMode) {
   // others take their points again.
   SnapCell(0);
   a->curveEditFlagA = false;
+  a->paraPointX = a->paraPointY = -7;
   FormAlign->SpeedButtonBrush->click();
   EXPECT_TRUE(a->BrushPara());
   EXPECT_TRUE(a->curveEditFlagA) << "the next drag sets the direction";
+  double cx = 0, cy = 0;
+  w->ac->View()->GetViewCenter(&cx, &cy);
+  EXPECT_EQ(a->paraPointX, int(cx));
+  EXPECT_EQ(a->paraPointY, int(cy));
+  EXPECT_GT(a->paraPointX, 0);
   a->vanishNum = 4;
   SnapCell(2);
   ASSERT_TRUE(FormAlign->SpeedButtonBrush->isEnabled());

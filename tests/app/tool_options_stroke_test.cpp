@@ -1,20 +1,32 @@
 // The tool options' timed update while the stroke worker draws: the brush parameter sets the
 // worker reads are left alone until no stroke draws, and the next tick catches up; plain option
-// values go through at once. The snap bar takes no presses meanwhile.
+// values go through at once. The snap bar takes no presses meanwhile, and a pattern picked
+// meanwhile is loaded after the stroke.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/form_align.h"
+#include "app/form_brush.h"
 #include "app/form_control.h"
+#include "app/form_texture_property.h"
+#include "app/form_toolbar.h"
 #include "dizov/input/corvan_canvas_thread.h"
+#include "dizov/model/dizov_control.h"
 #include "dizov/model/dizov_system.h"
+#include "dizov/model/dizov_tool.h"
+#include "kelm/base/file.h"
+#include "kelm/image/texture_record.h"
 #include "kelm/stroke/dizov_align.h"
+#include "kelm/ui/texture_list_view.h"
 #include "platform/surface_widget.h"
 #include "tests/app/pen_fixture.h"
 
@@ -23,6 +35,27 @@ namespace {
 
 class ToolOptionsStroke : public PenFixture {
  protected:
+  // A document drawn on by the stroke worker; null when it has no worker.
+  TMDIChild* WorkerDoc() {
+    kelm::AM()->system->tabletAPI = 1;
+    kelm::AM()->system->brushThread = true;
+    TMDIChild* w = Doc();
+    return w != nullptr && w->thread != nullptr ? w : nullptr;
+  }
+  // A pen stroke that the worker is drawing on return, and its end.
+  bool BeginWorkerStroke(TMDIChild* w) {
+    path_ = PenPath(w->Canvas, 20);
+    Proximity(true);
+    PenEvent(w->Canvas, QEvent::TabletPress, path_[0], 0.6);
+    for (size_t i = 1; i < 8; ++i) PenEvent(w->Canvas, QEvent::TabletMove, path_[i], 0.6);
+    return WaitUntil([w] { return w->thread->Brushing(); });
+  }
+  bool EndWorkerStroke(TMDIChild* w) {
+    PenEvent(w->Canvas, QEvent::TabletRelease, path_[8], 0.0);
+    return Settle(w, 1) && WaitUntil([w] { return !w->thread->Brushing(); });
+  }
+  std::vector<QPointF> path_;
+
   // The snapping state belongs to the process: a ruler left chosen would bend the next test's
   // strokes.
   void TearDown() override {
@@ -45,11 +78,8 @@ ToolOptStrokeSnapshot ToolOptStrokeTake() {
 }
 
 TEST_F(ToolOptionsStroke, ATickWhileTheWorkerDrawsLeavesTheBrushParametersAlone) {
-  kelm::AM()->system->tabletAPI = 1;
-  kelm::AM()->system->brushThread = true;
-  TMDIChild* w = Doc();
+  TMDIChild* w = WorkerDoc();
   ASSERT_NE(w, nullptr);
-  ASSERT_NE(w->thread, nullptr);
   TFormControl* f = FormControl;
   f->CheckBoxDotAA->setChecked(false);
   f->ComboBoxLiquifyType->setCurrentIndex(0);
@@ -59,11 +89,7 @@ TEST_F(ToolOptionsStroke, ATickWhileTheWorkerDrawsLeavesTheBrushParametersAlone)
   const ToolOptStrokeSnapshot before = ToolOptStrokeTake();
   EXPECT_EQ(before.dotAA, 2) << "unchecked stores 2, not 0";
 
-  const std::vector<QPointF> path = PenPath(w->Canvas, 20);
-  Proximity(true);
-  PenEvent(w->Canvas, QEvent::TabletPress, path[0], 0.6);
-  for (size_t i = 1; i < 8; ++i) PenEvent(w->Canvas, QEvent::TabletMove, path[i], 0.6);
-  ASSERT_TRUE(WaitUntil([w] { return w->thread->Brushing(); }));
+  ASSERT_TRUE(BeginWorkerStroke(w));
   ASSERT_TRUE(MainForm->EventThreadProcessing());
 
   f->CheckBoxDotAA->setChecked(true);
@@ -86,9 +112,7 @@ TEST_F(ToolOptionsStroke, ATickWhileTheWorkerDrawsLeavesTheBrushParametersAlone)
   QCoreApplication::sendEvent(FormAlign->PaintBoxBrush, &press);
   EXPECT_TRUE(kelm::AM()->align->BrushNone());
 
-  PenEvent(w->Canvas, QEvent::TabletRelease, path[8], 0.0);
-  ASSERT_TRUE(Settle(w, 1));
-  ASSERT_TRUE(WaitUntil([w] { return !w->thread->Brushing(); }));
+  ASSERT_TRUE(EndWorkerStroke(w));
   f->UpdateTimer();
   const ToolOptStrokeSnapshot after = ToolOptStrokeTake();
   EXPECT_EQ(after.dotAA, 1);
@@ -97,6 +121,55 @@ TEST_F(ToolOptionsStroke, ATickWhileTheWorkerDrawsLeavesTheBrushParametersAlone)
   EXPECT_TRUE(after.stampDither);
   QCoreApplication::sendEvent(FormAlign->PaintBoxBrush, &press);
   EXPECT_TRUE(kelm::AM()->align->BrushPara());
+  Proximity(false);
+}
+
+// A pattern picked while the worker draws with the pattern stamp is loaded after the stroke: the
+// stroke's pattern keeps its pixels and the editing state its pointers until then.
+TEST_F(ToolOptionsStroke, APatternPickedWhileTheWorkerDrawsLoadsAfterTheStroke) {
+  TMDIChild* w = WorkerDoc();
+  ASSERT_NE(w, nullptr);
+  const std::filesystem::path folder = std::filesystem::path(kelm::FileSystemPath(FormBrush->PatternRoot())) / "A";
+  QImage red(8, 8, QImage::Format_ARGB32);
+  red.fill(qRgb(200, 0, 0));
+  ASSERT_TRUE(red.save(QString::fromStdString((folder / "red.png").string())));
+  // A palette of greys: read as an 8-bit pattern.
+  QImage grey(6, 6, QImage::Format_Indexed8);
+  grey.setColorCount(256);
+  for (int i = 0; i < 256; ++i) grey.setColor(i, qRgb(i, i, i));
+  grey.fill(90);
+  ASSERT_TRUE(grey.save(QString::fromStdString((folder / "grey.bmp").string())));
+  FormBrush->ComboBoxPattern->setCurrentIndex(FormBrush->ComboBoxPattern->findText(QStringLiteral("A")));
+  FormBrush->ComboBoxPatternSelect();
+  auto pick = [](const std::wstring& name) {
+    for (size_t i = 0; i < FormBrush->textures.size(); ++i) {
+      if (FormBrush->textures[i].name == name) FormBrush->textureView->SetActiveIndex(int(i));
+    }
+  };
+  pick(L"red.png");
+  FormToolbar->SetActiveTool(3, false);
+  ASSERT_TRUE(kelm::AM()->tool->IsBrushStamp());
+  FormControl->ComboBoxStampMode->setCurrentIndex(1);
+  FormControl->UpdateTimer();
+  const TFormTextureProperty* d = FormTextureProperty;
+  const kelm::CDizovControl* c = kelm::AM()->control;
+  ASSERT_EQ(d->TextureBpp, 32);
+  ASSERT_EQ(c->stampImage32.load(), &d->Texture32);
+
+  ASSERT_TRUE(BeginWorkerStroke(w));
+  pick(L"grey.bmp");
+  FormControl->UpdateTimer();
+  EXPECT_EQ(d->TextureBpp, 32);
+  EXPECT_EQ(d->Texture32.PixelGet(5, 5).r, 200) << "the stroke's pattern keeps its pixels";
+  EXPECT_EQ(c->stampImage32.load(), &d->Texture32);
+  EXPECT_EQ(c->stampImage8.load(), nullptr);
+
+  ASSERT_TRUE(EndWorkerStroke(w));
+  FormControl->UpdateTimer();
+  EXPECT_EQ(d->TextureBpp, 8);
+  EXPECT_EQ(c->stampImage32.load(), nullptr);
+  EXPECT_EQ(c->stampImage8.load(), &d->Texture8);
+  EXPECT_EQ(c->stampImage1.load(), nullptr);
   Proximity(false);
 }
 

@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/form_control.h"
+#include "app/form_texture_property.h"
 #include "app/form_toolbar.h"
 #include "dizov/engine/engine.h"
 #include "dizov/input/corvan_manager.h"
@@ -334,6 +336,71 @@ TEST_F(ToolOptionsUpdate, CopyStampPreviewsCentreTheSourceOnThirtyTwoBitLayersOn
       EXPECT_EQ(second.PixelGet(25, 25), OptPx(0xFFFFFFFFu));
     }
     CloseAll();
+  }
+}
+
+// Pattern stamp mode: the first preview repeats the loaded pattern from its top-left corner in
+// its depth's colours over the checker; the second keeps the bare checker.
+TEST_F(ToolOptionsUpdate, PatternStampPreviewRepeatsThePatternInItsDepthsColours) {
+  TFormTextureProperty* d = FormTextureProperty;
+  ASSERT_NE(d, nullptr);
+  FormToolbar->SetActiveTool(3, false);
+  FormControl->ComboBoxStampMode->setCurrentIndex(1);
+  const kelm::TBpp32 white = OptPx(0xFFFFFFFFu), light = OptPx(0xFFD0D0D0u);
+  auto checker = [&](int x, int y) { return (x / 8 + y / 8) % 2 == 0 ? white : light; };
+  // Tiles whose sides divide neither the preview nor each other, so a wrong wrap shows.
+  ASSERT_TRUE(d->Texture1.Resize(3, 2));
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) d->Texture1.PixelSet(x, y, kelm::TBpp1{uint8_t((x + y) % 3 == 0)});
+  }
+  ASSERT_TRUE(d->Texture8.Resize(2, 3));
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 2; ++x) d->Texture8.PixelSet(x, y, kelm::TBpp8{uint8_t(40 * (x + 2 * y))});
+  }
+  ASSERT_TRUE(d->Texture32.Resize(3, 1));
+  d->Texture32.PixelSet(0, 0, OptPx(0xFF2040C0u));
+  d->Texture32.PixelSet(1, 0, OptPx(0x00FF0000u));
+  d->Texture32.PixelSet(2, 0, OptPx(0x8000FF00u));
+  struct Case {
+    int depth;
+    std::function<kelm::TBpp32(int, int)> expected;
+  };
+  const Case cases[] = {
+      {1, [&](int x, int y) { return (x % 3 + y % 2) % 3 == 0 ? OptPx(0xFF000000u) : white; }},
+      {8,
+       [&](int x, int y) {
+         const uint32_t g = 255u - uint32_t(40 * (x % 2 + 2 * (y % 3)));
+         return OptPx(0xFF000000u | g << 16 | g << 8 | g);
+       }},
+      // Blended by the pattern's own alpha: opaque, clear, half over the checker.
+      {32,
+       [&](int x, int y) {
+         const kelm::TBpp32 under = checker(x, y);
+         if (x % 3 == 0) return OptPx(0xFF2040C0u);
+         if (x % 3 == 1) return under;
+         auto mix = [](int top, int bottom) { return uint8_t((top * 128 + bottom * 127 + 127) / 255); };
+         return kelm::TBpp32{mix(0, under.b), mix(255, under.g), mix(0, under.r), 255};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    d->TextureBpp = c.depth;
+    FormControl->UpdateView();
+    const kelm::CImageViewWin32& first = FormControl->ImageStamp;
+    ASSERT_EQ(first.Width(), 50);
+    int off = 0;
+    // Inside the half-black frame.
+    for (int y = 1; y < 49; ++y) {
+      for (int x = 1; x < 49; ++x) {
+        const kelm::TBpp32 got = first.PixelGet(x, y), want = c.expected(x, y);
+        const bool near = std::abs(got.r - want.r) <= 1 && std::abs(got.g - want.g) <= 1 &&
+                          std::abs(got.b - want.b) <= 1 && got.a == want.a;
+        if (!near && off++ < 3) ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << got.Value();
+      }
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_EQ(FormControl->ImageStamp2.PixelGet(25, 25), white);
+    EXPECT_EQ(FormControl->ImageStamp2.PixelGet(9, 1), light);
   }
 }
 
