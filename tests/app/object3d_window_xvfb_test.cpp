@@ -53,28 +53,12 @@ TEST_F(Object3DWindowXvfb, SceneOnScreen) {
   const kelm::CImageViewWin32& surface = *f->View->surface;
   ASSERT_GT(surface.Width(), 100);
   const QPoint at = f->mapToGlobal(QPoint(0, f->MenuHeight()));
-  const auto differs = [&surface, &at](const QImage& shot) {
-    int n = 0;
-    for (int y = 0; y < surface.Height(); ++y) {
-      for (int x = 0; x < surface.Width(); ++x) {
-        n += (shot.pixel(at + QPoint(x, y)) & 0xFFFFFFu) != (surface.PixelGet(x, y).Value() & 0xFFFFFFu);
-      }
-    }
-    return n;
-  };
+  const auto differs = [&surface, &at](const QImage& shot) { return XvfbSurfaceDiff(shot, at, surface); };
   // The object list beside it: the last object on top, the active one highlighted.
   const kelm::CImageViewWin32& list = f->ListView.Panel();
   ASSERT_GT(list.Width(), 0);
   const QPoint listAt = f->mapToGlobal(f->ListRect().topLeft() + QPoint(0, f->MenuHeight()));
-  const auto listDiffers = [&list, &listAt](const QImage& shot) {
-    int n = 0;
-    for (int y = 0; y < list.Height(); ++y) {
-      for (int x = 0; x < list.Width(); ++x) {
-        n += (shot.pixel(listAt + QPoint(x, y)) & 0xFFFFFFu) != (list.PixelGet(x, y).Value() & 0xFFFFFFu);
-      }
-    }
-    return n;
-  };
+  const auto listDiffers = [&list, &listAt](const QImage& shot) { return XvfbSurfaceDiff(shot, listAt, list); };
   const QString shotName = QStringLiteral("object3d_window_xvfb.png");
   const QImage shot = XvfbScreenshotWhen(
       shotName, [&differs, &listDiffers](const QImage& s) { return differs(s) == 0 && listDiffers(s) == 0; });

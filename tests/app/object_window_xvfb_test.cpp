@@ -24,15 +24,7 @@ using ObjectWindowXvfb = MdiFixture;
 
 // Differing pixels between the screenshot where the window shows its panel and the panel.
 int ObjectPanelXvfbDiff(const QImage& shot) {
-  const kelm::CImageViewWin32& panel = FormObject->View->Panel();
-  const QPoint at = FormObject->mapToGlobal(QPoint(0, FormObject->PanelTop()));
-  int differing = 0;
-  for (int y = 0; y < panel.Height(); ++y) {
-    for (int x = 0; x < panel.Width(); ++x) {
-      differing += (shot.pixel(at + QPoint(x, y)) & 0xFFFFFFu) != (panel.PixelGet(x, y).Value() & 0xFFFFFFu);
-    }
-  }
-  return differing;
+  return XvfbSurfaceDiff(shot, FormObject->mapToGlobal(QPoint(0, FormObject->PanelTop())), FormObject->View->Panel());
 }
 
 TEST_F(ObjectWindowXvfb, ListAndRasterViewOnScreen) {
