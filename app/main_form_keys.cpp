@@ -30,6 +30,7 @@ void TMainForm::OnWheneverKeydown(uint16_t key) {
   }
   w->CheckRepaint();
   FormUpdate(flags);
+  w->UpdateToolCursor();
   w->UpdateCaption();
   FormNavi->UpdateCursor();
 }
@@ -44,6 +45,7 @@ void TMainForm::OnWheneverKeyup(uint16_t key) {
   }
   w->CheckRepaint();
   FormUpdate(flags);
+  w->UpdateToolCursor();
   w->UpdateCaption();
   FormNavi->UpdateCursor();
   FormNavi->UpdateControl();

@@ -122,6 +122,8 @@ class TMDIChild : public shim::FormBase<QWidget> {
   // ---- Caption, status bar, cursor ----
   void UpdateCaption();
   void UpdateCursor(int toolCursor);
+  // The dispatcher's tool cursor shown on the canvas (kept while the stroke worker holds it).
+  void UpdateToolCursor();
   void UpdateBrushThreadCaption();
   // The caption UpdateCaption would set now, and the text of panel i.
   QString CaptionText() const;

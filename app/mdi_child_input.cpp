@@ -33,6 +33,7 @@ void TMDIChild::RouteInput() {
     CheckCursorInside();
     ScrollDebugLog(true);
   };
+  router_->onCursor = [this](int cursor) { UpdateCursor(cursor); };
   router_->onWorkerDone = [this](int flags, bool stroked) {
     WorkerDone(flags);
     StrokeDebugLog(stroked);

@@ -102,6 +102,7 @@ void TMDIChild::FormKeyDown(shim::TObject*, uint16_t& key, shim::TShiftState) {
   CheckRepaint();
   if (MainForm != nullptr) MainForm->FormUpdate(flags);
   UpdateCaption();
+  UpdateToolCursor();
   if (FormNavi != nullptr) FormNavi->UpdateCursor();
   if (FormLayer != nullptr && FormLayer->MouseOver) FormLayer->UpdateView();
   if (FormObject != nullptr && FormObject->MouseOver) FormObject->UpdateView();
@@ -135,6 +136,7 @@ void TMDIChild::FormKeyUp(shim::TObject*, uint16_t& key, shim::TShiftState) {
   // The view mode a held key started (hand move) has ended: the view's place goes to the
   // navigator's history.
   if (mode == 1 && FormNavi != nullptr) FormNavi->AddHandLog();
+  UpdateToolCursor();
   if (FormNavi != nullptr) FormNavi->UpdateCursor();
   keys_detail::Consumed(key);
 }

@@ -144,6 +144,11 @@ void TMDIChild::UpdateCursor(int toolCursor) {
   }
 }
 
+void TMDIChild::UpdateToolCursor() {
+  int cursor = 0;
+  if (router_ != nullptr && router_->ToolCursor(&cursor)) UpdateCursor(cursor);
+}
+
 void TMDIChild::UpdateBrushThreadCaption() {
   if (thread == nullptr || !thread->Enabled() || ac == nullptr || ac->Event() == nullptr) return;
   kelm::CDizovEvent* e = ac->Event();

@@ -37,6 +37,27 @@ bool SamePoints(const QEvent* e, const std::vector<QPointF>& points) {
   return true;
 }
 
+// Whether Qt may hand the event on to the parent of its receiver. Only these are tracked: an
+// event sent to a widget while it handles one that climbs (a cursor or title change) must not
+// hide the next step of that climb.
+bool Climbs(const QEvent* e) {
+  if (e->isInputEvent()) return true;
+  switch (e->type()) {
+    case QEvent::ToolTip:
+    case QEvent::WhatsThis:
+    case QEvent::QueryWhatsThis:
+    case QEvent::StatusTip:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Gesture:
+    case QEvent::GestureOverride:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 AppEventFilter::AppEventFilter(THandler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {}
@@ -80,17 +101,19 @@ bool AppEventFilter::eventFilter(QObject* watched, QEvent* event) {
     lastReceiver_ = watched;  // the next step starts from here
     return false;
   }
-  lastEvent_ = event;
-  lastType_ = event->type();
-  lastStamp_ = Stamp(event);
-  lastKey_ = KeyOf(event);
-  lastPoints_.clear();
-  if (IsPointer(event)) {
-    for (const QEventPoint& p : static_cast<const QPointerEvent*>(event)->points()) {
-      lastPoints_.push_back(p.globalPosition());
+  if (Climbs(event)) {
+    lastEvent_ = event;
+    lastType_ = event->type();
+    lastStamp_ = Stamp(event);
+    lastKey_ = KeyOf(event);
+    lastPoints_.clear();
+    if (IsPointer(event)) {
+      for (const QEventPoint& p : static_cast<const QPointerEvent*>(event)->points()) {
+        lastPoints_.push_back(p.globalPosition());
+      }
     }
+    lastReceiver_ = watched;
   }
-  lastReceiver_ = watched;
   if (event->isInputEvent()) ++calls_;
   return handler_ && handler_(watched, event);
 }

@@ -158,6 +158,20 @@ void CanvasInputQt::Refresh(int flags) {
 
 void CanvasInputQt::After() {
   if (onAfterPointer) onAfterPointer();
+  FollowCursor();
+}
+
+bool CanvasInputQt::ToolCursor(int* value) {
+  if (canvas_ == nullptr || canvas_->Event() == nullptr) return false;
+  std::unique_lock<std::mutex> input(canvas_->InputMutex(), std::try_to_lock);
+  if (!input.owns_lock()) return false;
+  *value = int(canvas_->Event()->Cursor());
+  return true;
+}
+
+void CanvasInputQt::FollowCursor() {
+  int cursor = 0;
+  if (onCursor && ToolCursor(&cursor)) onCursor(cursor);
 }
 
 // ---- Rules of the mouse events ----
@@ -567,6 +581,7 @@ kelm::NRECT CanvasInputQt::OnTimer() {
     worker_->SetDone(false);
     if (onWorkerDone) onWorkerDone(flags, stroked);
     Refresh(flags);
+    FollowCursor();
   }
   return CheckRepaint();
 }

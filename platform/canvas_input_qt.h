@@ -114,6 +114,9 @@ class CanvasInputQt : public QObject {
   // The controller's long-hold check and a key for the dispatcher, under the input lock.
   int LongHoldCheck();
   int Key(uint16_t vk, bool press);
+  // The dispatcher's tool cursor, read under the input lock; false, leaving *value alone, while
+  // the stroke worker holds the controller (the cursor follows once the worker is done).
+  bool ToolCursor(int* value);
   // The dispatcher closed a stroke of the direct tablet road (the window's stroke log).
   std::function<void()> onStrokeClosed;
 
@@ -123,6 +126,9 @@ class CanvasInputQt : public QObject {
   std::function<void(int flags, bool stroked)> onWorkerDone;
   // After every routed press, move, release, double click, wheel turn and key (captions, cursor).
   std::function<void()> onAfterPointer;
+  // The tool cursor after every routed event and after the worker's gesture, when it could be
+  // read (ToolCursor).
+  std::function<void(int cursor)> onCursor;
   // At the end of every mouse release, also when the release was not passed on (context menu).
   std::function<void(int button, int x, int y)> onRelease;
   // After the canvas took a double click (the document window opens a text's editor then).
@@ -170,6 +176,7 @@ class CanvasInputQt : public QObject {
   double MousePressure() const;
   void Refresh(int flags);
   void After();
+  void FollowCursor();
   static void DisplayHook(void* window, kelm::CImageViewWin32* image, const kelm::NRECT& r);
   // The stroke's refresh interval from the clock's frame.
   void FollowFrame();

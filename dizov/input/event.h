@@ -215,9 +215,8 @@ class CDizovEvent : public CDizovEventBase {
   // Device pixels per logical pixel of the canvas widget: client pixels are device pixels, so
   // handle reaches scale by it. The platform's input thread sets it, the stroke worker reads it.
   std::atomic<double> devicePixelRatio{1.0};
-  // The material bar's cells in client pixels, set where the bar is drawn over the selected
-  // material (empty: no bar); cell 4 calls materialCallback when it is set.
-  NRECT materialBar;
+  // Cell 4 of the material bar (the view's palette over the selected material) calls this
+  // when it is set.
   void (*materialCallback)(CDizovEvent*) = nullptr;
   // The document window's move-and-rotate lock of a mesh transform.
   bool meshMoveLock = false;

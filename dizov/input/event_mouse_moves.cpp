@@ -19,6 +19,7 @@
 #include "dizov/undo/undo.h"
 #include "dizov/undo/wait_cursor.h"
 #include "dizov/view/view.h"
+#include "dizov/view/view_aux.h"
 #include "dizov/view/view_event.h"
 #include "dizov/view/view_floating.h"
 #include "dizov/view/view_info.h"
@@ -142,7 +143,9 @@ int CDizovEventMouse::MaterialPress() {
     materialStart = std::make_unique<CDizovLayerOverlayProp>(m->Placement());
     return 0;
   }
-  const NRECT& bar = owner->materialBar;
+  // The bar is where the view last drew it (client pixels); empty while it is not shown.
+  const NRECT bar = owner->view != nullptr && owner->view->Aux() != nullptr ? owner->view->Aux()->paletteRect
+                                                                              : NRECT();
   if (bar.height > 0 && bar.Inside(x, y)) {
     int result = 0;
     switch ((x - bar.x) / bar.height) {

@@ -21,13 +21,15 @@ CVector2<double> Floor(const CVector2<double>& p) { return {std::floor(p.x), std
 }  // namespace
 
 void CDizovViewAux::DrawAnchorMaterial(CImage32* img, CDizovLayer* layer) {
+  // A palette not drawn this time must not take clicks where it was shown before.
+  paletteRect = NRECT();
   CDizovEngine* e = view->Core();
   if (layer == nullptr || e == nullptr || !layer->Overlay().Exists() || e->tool == nullptr ||
       !e->tool->IsPath()) {
     return;
   }
   CDizovLayerOverlay& ov = layer->Overlay();
-  const int sel = ov.materials.sel.index;
+  const int sel = ov.materials.index;  // the current material, which the bar's cells act on
   for (int i = 0; i < ov.Count(); ++i) {
     const CDizovLayerOverlayData* m = ov.Material(i);
     const bool selected = i == sel;

@@ -29,6 +29,7 @@
 #include "dizov/diag/debug_image.h"
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_merged.h"
+#include "dizov/file/vli_open_info.h"
 #include "dizov/file/vli_pack.h"
 #include "dizov/model/layer.h"
 #include "dizov/undo/undo.h"

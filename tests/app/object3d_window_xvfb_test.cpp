@@ -1,7 +1,7 @@
 // The 3D object window with a small scene on a real X server, photographed by ImageMagick's
-// import (the screenshot is kept as a CI artefact): its 3D area on screen is the view's surface
-// pixel for pixel. The test starts itself again under xvfb-run and skips when xvfb-run or import
-// is missing.
+// import (the screenshot is kept as a CI artefact): its 3D area and its object list on screen are
+// the view's and the list panel's surfaces pixel for pixel. The test starts itself again under
+// xvfb-run and skips when xvfb-run or import is missing.
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -53,21 +53,20 @@ TEST_F(Object3DWindowXvfb, SceneOnScreen) {
   const kelm::CImageViewWin32& surface = *f->View->surface;
   ASSERT_GT(surface.Width(), 100);
   const QPoint at = f->mapToGlobal(QPoint(0, f->MenuHeight()));
-  const auto differs = [&surface, &at](const QImage& shot) {
-    int n = 0;
-    for (int y = 0; y < surface.Height(); ++y) {
-      for (int x = 0; x < surface.Width(); ++x) {
-        n += (shot.pixel(at + QPoint(x, y)) & 0xFFFFFFu) != (surface.PixelGet(x, y).Value() & 0xFFFFFFu);
-      }
-    }
-    return n;
-  };
+  const auto differs = [&surface, &at](const QImage& shot) { return XvfbSurfaceDiff(shot, at, surface); };
+  // The object list beside it: the last object on top, the active one highlighted.
+  const kelm::CImageViewWin32& list = f->ListView.Panel();
+  ASSERT_GT(list.Width(), 0);
+  const QPoint listAt = f->mapToGlobal(f->ListRect().topLeft() + QPoint(0, f->MenuHeight()));
+  const auto listDiffers = [&list, &listAt](const QImage& shot) { return XvfbSurfaceDiff(shot, listAt, list); };
   const QString shotName = QStringLiteral("object3d_window_xvfb.png");
-  const QImage shot = XvfbScreenshotWhen(shotName, [&differs](const QImage& s) { return differs(s) == 0; });
+  const QImage shot = XvfbScreenshotWhen(
+      shotName, [&differs, &listDiffers](const QImage& s) { return differs(s) == 0 && listDiffers(s) == 0; });
   ASSERT_FALSE(shot.isNull());
   const int differing = differs(shot);
   const std::string shotPath = QDir::current().absoluteFilePath(shotName).toStdString();
   EXPECT_EQ(differing, 0) << "at " << at.x() << "," << at.y() << " " << shotPath;
+  EXPECT_EQ(listDiffers(shot), 0) << "list at " << listAt.x() << "," << listAt.y() << " " << shotPath;
   f->hide();
 }
 

@@ -9,9 +9,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include "kelm/image/img_view.h"
 
 #include "tests/app/mdi_child_fixture.h"
 #include "tests/support/requires.h"
@@ -58,6 +61,18 @@ QImage XvfbScreenshotWhen(const QString& name, Shown shown, int ms = 20000) {
     if (shot.isNull() || shown(shot) || clock.elapsed() > ms) return shot;
     QTest::qWait(50);
   }
+}
+
+// Pixels of a surface that differ (in R, G, B) from the screenshot where it is shown, its top
+// left corner at the screen point at.
+inline int XvfbSurfaceDiff(const QImage& shot, QPoint at, const kelm::CImageViewWin32& surface) {
+  int differing = 0;
+  for (int y = 0; y < surface.Height(); ++y) {
+    for (int x = 0; x < surface.Width(); ++x) {
+      differing += (shot.pixel(at + QPoint(x, y)) & 0xFFFFFFu) != (surface.PixelGet(x, y).Value() & 0xFFFFFFu);
+    }
+  }
+  return differing;
 }
 
 }  // namespace app_test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -113,6 +114,28 @@ TEST_F(AppFilter, AnEventClimbingTheParentsIsHandledOnce) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].receiver, leaf);
     EXPECT_EQ(seen[0].type, c.type);
+  }
+  gCounted = QEvent::KeyPress;
+}
+
+// The leaf changes its cursor while it handles the key (Qt sends it a cursor change then), as
+// the canvas does: the key's climb to the parents is still one event.
+TEST_F(AppFilter, AnEventSentDuringTheClimbDoesNotSplitIt) {
+  gCounted = QEvent::KeyRelease;
+  filter = std::make_unique<velmio::AppEventFilter>([this](QObject* r, QEvent* e) {
+    if (e->type() != gCounted || !r->isWidgetType()) return false;
+    seen.push_back({r, e->type()});
+    if (r == leaf) leaf->setCursor(leaf->cursor().shape() == Qt::CrossCursor ? Qt::ArrowCursor : Qt::CrossCursor);
+    return false;
+  });
+  filter->Install();
+  for (int round = 0; round < 2; ++round) {
+    seen.clear();
+    QKeyEvent e(QEvent::KeyRelease, Qt::Key_R, Qt::NoModifier);
+    QCoreApplication::sendEvent(leaf, &e);
+    ASSERT_EQ(seen.size(), 1u) << round;
+    EXPECT_EQ(seen[0].receiver, leaf) << round;
+    EXPECT_EQ(top->seen, round + 1) << round;
   }
   gCounted = QEvent::KeyPress;
 }

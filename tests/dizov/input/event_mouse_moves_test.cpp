@@ -2,6 +2,7 @@
 // turns and bar cells with their undo steps, zoom clicks and the mouse colour picks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -24,6 +25,7 @@
 #include "dizov/undo/undo.h"
 #include "dizov/undo/undo_data.h"
 #include "dizov/view/view.h"
+#include "dizov/view/view_aux.h"
 #include "dizov/view/view_info.h"
 #include "tests/dizov/input/mouse_canvas_fixture.h"
 #include "kelm/base/sys.h"
@@ -106,7 +108,6 @@ TEST_F(MouseMovesTest, MaterialDragsLeaveOneStep) {
   o.AddFrame(poly, false, false);  // 1
   o.AddImg(picture, place, false); // 2
   e->tool->SetPathVertex();
-  ev->materialBar = NRECT(int(Client({0, 0}).x) + 150, 100, 60, 12);  // five 12-pixel cells
   struct Case {
     const char* what;
     int material;
@@ -147,6 +148,8 @@ TEST_F(MouseMovesTest, MaterialDragsLeaveOneStep) {
   }
 }
 
+// The bar the view draws under the current material is the one the press hits: five cells
+// as wide as the bar is high, none once the palette is no longer drawn.
 TEST_F(MouseMovesTest, MaterialBarCells) {
   CDizovLayerOverlay& o = e->ActiveLayer()->Overlay();
   CDizovLayerOverlayProp rect;
@@ -158,7 +161,6 @@ TEST_F(MouseMovesTest, MaterialBarCells) {
   place.SetImg(30, 24, 1, 1, 0);
   o.AddImg(picture, place, false);
   e->tool->SetPathVertex();
-  ev->materialBar = NRECT(100, 130, 60, 12);
   static int callbacks = 0;
   callbacks = 0;
   ev->materialCallback = [](CDizovEvent*) { ++callbacks; };
@@ -174,15 +176,25 @@ TEST_F(MouseMovesTest, MaterialBarCells) {
       {1, 3, "EventDeleteMaterial", 0x221, 0},
       {1, 4, nullptr, 0, 1},
   };
-  for (const Case& c : cases) {
-    o.materials.index = c.material;
-    StandInCalls().clear();
-    const int steps = ev->undo->count;
+  const auto click = [this](double x, double y) {
     mouse_test::FakeNow() += 1000;
-    const double x = 100 + c.cell * 12 + 6, y = 136;
     ev->OnMouseHover(x, y, true);
     const int bits = ev->OnMouseDown(1, x, y, 1.0);
     ev->OnMouseUp(1, x, y, 0);
+    return bits;
+  };
+  NRECT bar;
+  for (const Case& c : cases) {
+    o.materials.index = c.material;
+    ev->view->UpdateAux();
+    bar = ev->view->Aux()->paletteRect;
+    // Under the current material's centre, kept clear of the vertical ruler.
+    const double centre = c.material == 0 ? 25 : 30;
+    EXPECT_EQ(bar.x, std::max(35, int(Client({centre, 0}).x - 60))) << c.cell;
+    ASSERT_EQ(bar.height, 30) << c.cell;
+    StandInCalls().clear();
+    const int steps = ev->undo->count;
+    const int bits = click(bar.x + c.cell * bar.height + bar.height / 2, bar.y + bar.height / 2);
     EXPECT_EQ(bits & c.bits, c.bits) << c.cell;
     EXPECT_EQ(callbacks, c.callbacks) << c.cell;
     if (c.command != nullptr) {
@@ -190,6 +202,17 @@ TEST_F(MouseMovesTest, MaterialBarCells) {
     }
     EXPECT_EQ(ev->undo->count, steps) << c.cell;
   }
+  // Another tool hides the palette: its old place takes no click.
+  e->tool->SetMove();
+  ev->view->UpdateAux();
+  EXPECT_TRUE(ev->view->Aux()->paletteRect.IsNull());
+  e->tool->SetPathVertex();
+  o.materials.clear();
+  ev->view->UpdateAux();
+  EXPECT_TRUE(ev->view->Aux()->paletteRect.IsNull());
+  StandInCalls().clear();
+  click(bar.x + 3 * bar.height + bar.height / 2, bar.y + bar.height / 2);
+  EXPECT_EQ(CountCalls("EventDeleteMaterial"), 0);
   ev->materialCallback = nullptr;
 }
 
@@ -201,11 +224,12 @@ TEST_F(MouseMovesTest, MaterialTurnIsOneStepFromThePress) {
   place.SetImg(30, 24, 1, 1, 0);
   o.AddImg(picture, place, false);
   e->tool->SetPathVertex();
-  ev->materialBar = NRECT(100, 130, 60, 12);
+  ev->view->UpdateAux();
+  const NRECT bar = ev->view->Aux()->paletteRect;  // cell 0 turns
   const int steps = ev->undo->count;
   mouse_test::FakeNow() += 1000;
-  ev->OnMouseHover(106, 136, true);
-  ev->OnMouseDown(1, 106, 136, 1.0);
+  ev->OnMouseHover(bar.x + 6, bar.y + 6, true);
+  ev->OnMouseDown(1, bar.x + 6, bar.y + 6, 1.0);
   EXPECT_EQ(ev->undo->count, steps) << "nothing recorded before the turn is known";
   // A quarter turn about the picture's centre, in client pixels.
   const MovesV c = Client({30, 24});

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dizov/engine/engine.h"
@@ -18,6 +19,7 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
+#include "dizov/model/layer_pen.h"
 #include "dizov/model/layer_vector.h"
 #include "dizov/model/vector_object.h"
 #include "dizov/undo/undo.h"
@@ -26,7 +28,9 @@
 #include "dizov/view/view_info.h"
 #include "tests/dizov/input/mouse_canvas_fixture.h"
 #include "kelm/base/sys.h"
+#include "kelm/stroke/brush_fragment.h"
 #include "kelm/stroke/brush_info.h"
+#include "kelm/stroke/stroke.h"
 
 namespace kelm {
 namespace {
@@ -177,6 +181,60 @@ TEST_F(MousePathTest, PickTransformAndPressureDrags) {
   a.pickTransform = true;
   EXPECT_EQ(ev->mouse->PathDrag(), 0);
   a.pickTransform = false;
+}
+
+// The selected strokes of a pen layer follow a drag that starts inside their rectangle: one
+// "Move Pen" step that undo takes back; a drag that comes back to its start records nothing.
+TEST_F(MousePathTest, PenObjectDrags) {
+  int index = -1;
+  CDizovLayer* penLayer = e->AddLayerPen(&index, false, false);
+  ASSERT_NE(penLayer, nullptr);
+  ASSERT_EQ(e->ActiveLayer(), penLayer);
+  CDizovLayerPen& pen = penLayer->Pen();
+  // Wide enough that the press in the middle is on no transform handle.
+  for (const auto& [from, to] : {std::pair<PathV, PathV>{{8, 8}, {32, 28}}, {{44, 36}, {52, 40}}}) {
+    CBrushStroke s;
+    for (const PathV& p : {from, to}) {
+      CStrokePoint q;
+      q.x = p.x, q.y = p.y;
+      s.points.push_back(q);
+    }
+    pen.Add(s, nullptr, CDizovBrushUpdateInfo());
+  }
+  pen.SetSelected(0);
+  e->tool->SetPathVertex();
+  const auto first = [&pen] { return PathV{pen.objects[0].stroke.points[0].x, pen.objects[0].stroke.points[0].y}; };
+  struct Case {
+    const char* what;
+    std::vector<PathV> path;  // press, moves, release
+    PathV moved;              // of the selected stroke
+    int steps;
+  };
+  const Case cases[] = {
+      {"drag", {{20, 18}, {23, 20}, {25, 21}}, {5, 3}, 1},
+      {"back to the start", {{25, 21}, {33, 26}, {25, 21}}, {0, 0}, 0},
+      {"outside the selection", {{50, 44}, {55, 46}}, {0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    const int before = Steps();
+    const PathV start = first();
+    const PathV other{pen.objects[1].stroke.points[0].x, pen.objects[1].stroke.points[0].y};
+    Press(c.path.front());
+    for (size_t i = 1; i + 1 < c.path.size(); ++i) MoveTo(c.path[i]);
+    Release(c.path.back());
+    EXPECT_EQ(first().x, start.x + c.moved.x) << c.what;
+    EXPECT_EQ(first().y, start.y + c.moved.y) << c.what;
+    EXPECT_EQ(pen.objects[1].stroke.points[0].x, other.x) << c.what << ": not selected";
+    EXPECT_EQ(pen.objects[1].stroke.points[0].y, other.y) << c.what << ": not selected";
+    ASSERT_EQ(Steps(), before + c.steps) << c.what;
+    if (c.steps == 0) continue;
+    EXPECT_EQ(LastCaption(), "Move Pen") << c.what;
+    canvas->OnUndo();
+    EXPECT_EQ(first().x, start.x) << c.what;
+    EXPECT_EQ(first().y, start.y) << c.what;
+    canvas->OnRedo();
+    EXPECT_EQ(first().x, start.x + c.moved.x) << c.what;
+  }
 }
 
 }  // namespace

@@ -178,6 +178,36 @@ TEST_F(MouseToolsTest, ReleaseReachesTheCommand) {
   }
 }
 
+// A roller lays its band along the outline and needs the first segment again to close it: its
+// ellipse outline ends with the second and third points once more; other brushes' does not.
+TEST_F(MouseToolsTest, RollerEllipseRepeatsItsFirstSegment) {
+  e->tool->SetBrushPen();
+  const auto outline = [this](TBrushType type, int shape) {
+    brush.type = type;
+    m.control->brushShape = shape;
+    StandInCalls().clear();
+    Drag({10, 10}, {40, 30});
+    brush.type = BRUSH_PEN;
+    m.control->brushShape = 0;
+    const std::vector<TStandInCall> got = Calls("EventFillBrush");
+    EXPECT_EQ(got.size(), 1u);
+    // The points as x, y pairs; the two trailing flags dropped.
+    std::vector<double> points = got.empty() ? std::vector<double>() : got[0].args;
+    if (points.size() >= 2) points.resize(points.size() - 2);
+    return points;
+  };
+  for (const int shape : {5, 6}) {
+    SCOPED_TRACE(shape);
+    const std::vector<double> plain = outline(BRUSH_PEN, shape);
+    const std::vector<double> roller = outline(BRUSH_ROLLER, shape);
+    ASSERT_GT(plain.size(), 6u);
+    ASSERT_EQ(roller.size(), plain.size() + 4);
+    EXPECT_EQ(std::vector<double>(roller.begin(), roller.begin() + long(plain.size())), plain);
+    EXPECT_EQ(std::vector<double>(roller.end() - 4, roller.end()),
+              std::vector<double>(plain.begin() + 2, plain.begin() + 6));
+  }
+}
+
 // The bucket's spy: records the point and marks the 20-pixel-wide column band around it as the
 // area it filled.
 std::vector<ToolsV> gToolsBucketFills;
