@@ -232,10 +232,12 @@ void TFormLayerProperty::FormCreate(shim::TObject*) {
   ComboBoxEffect->clear();
   for (int i = 3; i <= 5; ++i) ComboBoxEffect->addItem(QString::fromStdWString(LayerPropertyStr(i)));
   ComboBoxEffect->setCurrentIndex(0);
+  // Both are shown before any layer's colour or thumbnail is drawn: empty, never the block's old
+  // bytes.
   swatch_.Resize(PaintBox->width(), PaintBox->height());
+  PropertyChecker(&swatch_);
   PaintBox->SetSurface(&swatch_);
   preview_.Resize(PaintBoxPreview->width(), PaintBoxPreview->height());
-  // Shown before any layer's thumbnail is drawn: an empty preview, never the block's old bytes.
   PropertyChecker(&preview_);
   PaintBoxPreview->SetSurface(&preview_);
   const QRect a = PaintBoxAlphaRect(), e = PaintBoxEffectRect(), e2 = PaintBoxEffect2Rect();

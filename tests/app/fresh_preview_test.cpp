@@ -58,6 +58,8 @@ TEST_F(FreshPreview, PreviewsBeforeTheFirstPictureShowNoFreshMemory) {
       {"print options", [] { return FreshWindowPreview<TFormPrintOut>([](TFormPrintOut* f) { return f->PaintBox; }); }},
       {"layer property",
        [] { return FreshWindowPreview<TFormLayerProperty>([](TFormLayerProperty* f) { return f->PaintBoxPreview; }); }},
+      {"layer property colour",
+       [] { return FreshWindowPreview<TFormLayerProperty>([](TFormLayerProperty* f) { return f->PaintBox; }); }},
       // The commands set the sizes, which redraws the preview, before the thumbnail is drawn.
       {"canvas size",
        [] {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -137,7 +138,8 @@ TEST_F(ToolOptionsStroke, APatternPickedWhileTheWorkerDrawsLoadsAfterTheStroke) 
   QImage grey(6, 6, QImage::Format_Indexed8);
   grey.setColorCount(256);
   for (int i = 0; i < 256; ++i) grey.setColor(i, qRgb(i, i, i));
-  grey.fill(90);
+  // Rows of 6 bytes are padded to 8: fill the padding too, or the file holds unwritten bytes.
+  std::memset(grey.bits(), 90, size_t(grey.sizeInBytes()));
   ASSERT_TRUE(grey.save(QString::fromStdString((folder / "grey.bmp").string())));
   FormBrush->ComboBoxPattern->setCurrentIndex(FormBrush->ComboBoxPattern->findText(QStringLiteral("A")));
   FormBrush->ComboBoxPatternSelect();
