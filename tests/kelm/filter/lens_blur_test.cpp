@@ -224,6 +224,53 @@ TEST(LensBlur, EmptyRectangleAndTiles) {
   EXPECT_EQ(job.result32.Width(), 300);
 }
 
+// Flat cells read as the pixels they stand for: an image of tiles and flat cells blurs exactly as
+// its copy with every cell made a tile, over the whole image and over a rectangle crossing tile
+// edges and the image border, at 32 and 64 bits.
+template <class I>
+void LensFlatCellsAsPixels() {
+  using P = typename I::PixelType;
+  I img;
+  img.Resize(400, 300);
+  for (int y = 130; y < 250; ++y) {
+    for (int x = 120; x < 270; ++x) img.PixelSet(x, y, P{decltype(P{}.a)(x), decltype(P{}.a)(y), decltype(P{}.a)(x ^ y), decltype(P{}.a)(200 + (x & 7))});
+  }
+  img.SetTileColor(0, 0, P{10, 20, 30, 255});
+  img.SetTileColor(3, 2, P{90, 80, 70, 128});
+  I whole;
+  whole.Resize(400, 300);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 400; ++x) whole.PixelSet(x, y, img.PixelGet(x, y));
+  }
+  for (const NRECT rect : {NRECT(0, 0, 400, 300), NRECT(100, 110, 300, 150)}) {
+    for (int radius : {1, 6}) {
+      CFilterInfo a, b;
+      a.Set(img, nullptr);
+      b.Set(whole, nullptr);
+      a.rect = b.rect = rect;
+      CLensBlur ja, jb;
+      ja.Init(&a, img, radius, 2.0);
+      jb.Init(&b, whole, radius, 2.0);
+      while (!ja.finished) ja.ProcessMT(1000);
+      while (!jb.finished) jb.Process(1000);
+      for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+          if (ja.Depth() == 32) {
+            ASSERT_EQ(ja.result32.PixelGet(x, y), jb.result32.PixelGet(x, y)) << x << "," << y << " r " << radius;
+          } else {
+            ASSERT_EQ(ja.result64.PixelGet(x, y), jb.result64.PixelGet(x, y)) << x << "," << y << " r " << radius;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(LensBlur, FlatCellsBlurAsTheirPixels) {
+  LensFlatCellsAsPixels<LensImg32>();
+  LensFlatCellsAsPixels<LensImg64>();
+}
+
 template <class I>
 void LensSerialEqualsParallel() {
   I img;
