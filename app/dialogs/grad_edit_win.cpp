@@ -301,8 +301,12 @@ void TFormGradEdit::FormCreate(shim::TObject*) {
   OpenSettings();
   if (Maps.empty()) InitGradMap();
   ResizePanels();
-  UpdateViewList();
-  UpdateViewEdit();
+  // Showing the window draws the list afresh (FormShow): drawing it now, hidden at start-up,
+  // would be thrown away.
+  if (isVisible()) {
+    UpdateViewList();
+    UpdateViewEdit();
+  }
   UpdateControl();
   SetCaption(NStr(0));
 }

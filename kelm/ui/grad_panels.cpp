@@ -83,8 +83,7 @@ const CImage32& CDizovGradList::Row(int i, int width, TBpp32 fore, TBpp32 back) 
   if (CImage32* hit = cache_.Find((unsigned long long)i)) return *hit;
   const int h = RowHeight();
   const CGradMapMaker& maker = (*makers_)[size_t(i)];
-  CGradMap<TBpp32> map;
-  maker.Make(&map, fore, back);
+  maker.Make(&rowMap_, fore, back);
   CGradParam param;
   if (maker.GetType() == GRAD_LINEAR) {
     param.Set(0, h / 2, width, h / 2, maker.GetType(), maker.GetSpread());
@@ -96,7 +95,7 @@ const CImage32& CDizovGradList::Row(int i, int width, TBpp32 fore, TBpp32 back) 
   GradChecker(rowImage_);
   NRECT all(0, 0, width, h);
   const CImageTile<CImage8>* const noMask = nullptr;
-  DrawGradMap(rowImage_, noMask, &all, 0, 0, &param, &map, nullptr);
+  DrawGradMap(rowImage_, noMask, &all, 0, 0, &param, &rowMap_, nullptr);
   ++rendered_;
   return *cache_.Store((unsigned long long)i, rowImage_);
 }

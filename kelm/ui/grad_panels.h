@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelm/fill/grad_map_maker.h"
+#include "kelm/fill/grad_map_table.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_view.h"
 #include "kelm/ui/image_cache.h"
@@ -70,6 +71,9 @@ class CDizovGradList {
   int pressX_ = 0, pressY_ = 0;
   CImageCache<CImage32, unsigned long long> cache_;
   CImage32 rowImage_;
+  // The 65536-entry table a row is drawn from, kept between rows: a fresh one each row cost more
+  // than drawing the row.
+  CGradMap<TBpp32> rowMap_;
   CImage32 ghost_;
   uint64_t rendered_ = 0;
 };
