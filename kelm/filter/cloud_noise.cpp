@@ -53,6 +53,47 @@ std::unique_ptr<float[]> CloudBuffer(const NRECT& r) {
   return std::unique_ptr<float[]>(new (std::nothrow) float[size_t(r.width) * size_t(r.height) + 1]);
 }
 
+// The least and greatest of the values stored as floats, kept in lanes so that the loop runs in
+// vector registers; min and max of numbers give the same whatever the order (the starting values
+// keep a NaN out as the plain comparisons do).
+class CloudRange {
+ public:
+  CloudRange() {
+    std::fill(lo_, lo_ + kLanes, 99999.0f);
+    std::fill(hi_, hi_ + kLanes, -99999.0f);
+  }
+  // Stores float(v[k]) to out[k] and takes it into the range.
+  void Add(const double* v, float* out, int n) {
+    int k = 0;
+    for (; k + kLanes <= n; k += kLanes) {
+      for (int j = 0; j < kLanes; ++j) {
+        const float f = float(v[k + j]);
+        out[k + j] = f;
+        lo_[j] = f < lo_[j] ? f : lo_[j];
+        hi_[j] = hi_[j] < f ? f : hi_[j];
+      }
+    }
+    for (; k < n; ++k) {
+      const float f = float(v[k]);
+      out[k] = f;
+      lo_[0] = f < lo_[0] ? f : lo_[0];
+      hi_[0] = hi_[0] < f ? f : hi_[0];
+    }
+  }
+  void Get(float* mn, float* mx) const {
+    *mn = 99999.0f;
+    *mx = -99999.0f;
+    for (int j = 0; j < kLanes; ++j) {
+      *mn = std::min(*mn, lo_[j]);
+      *mx = std::max(*mx, hi_[j]);
+    }
+  }
+
+ private:
+  static constexpr int kLanes = 8;
+  float lo_[kLanes], hi_[kLanes];
+};
+
 // Entry i of the ramp from second (0) to first (255), per channel, alpha opaque.
 template <class P>
 void CloudRamp(P first, P second, P ramp[256]) {
@@ -205,19 +246,17 @@ bool PerlinNoise(const CFilterInfo* info, I& image, typename I::PixelType first,
   const int x0 = NRand() % 255;
   const int y0 = NRand() % 255;
   const int* perm = PerlinPermutation();
-  float mn = 99999.0f, mx = -99999.0f;
   std::vector<double> xs(size_t(r.width)), row(size_t(r.width));
   for (int x = 0; x < r.width; ++x) xs[size_t(x)] = x0 + x / size;
+  const CPerlinRows noise(xs.data(), r.width, s->octaves, s->persistence, perm);
+  CloudRange range;
   for (int y = 0; y < r.height; ++y) {
-    OctavePerlinRow(xs.data(), r.width, y0 + y / size, s->octaves, s->persistence, perm, row.data());
-    for (int x = 0; x < r.width; ++x) {
-      const float v = float(row[size_t(x)]);
-      buffer[size_t(y) * r.width + x] = v;
-      mn = std::min(mn, v);
-      mx = std::max(mx, v);
-    }
+    noise.Row(y0 + y / size, row.data());
+    range.Add(row.data(), buffer.get() + size_t(y) * r.width, r.width);
     CallbackPercent(info->callback, r.y + y, r.y, r.y + r.height);
   }
+  float mn, mx;
+  range.Get(&mn, &mx);
   CloudWrite(info, image, r, buffer.get(), mn, mx, first, second, s->protectAlpha, true);
   return true;
 }
