@@ -168,17 +168,20 @@ CPerlinRows::CPerlinRows(const double* xs, int n, int octaves, double persistenc
   }
 }
 
+namespace {
+
 // One octave of a row: amplitude * Perlin(x, y, 0) added to total for the points of each run,
 // which share their cell and so their four corner hashes. With z = 0 the z fraction and fade are
 // 0, the back face drops out of the last interpolation (y1 + 0 (y2 - y1) is y1 but for the sign
 // of a zero, which the + 1 removes) and each gradient is a x + b y with a, b in {-1, 0, 1}.
-VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
-void CPerlinRows::AddOctave(const Run* run, const Run* last, const double* frac, const double* fade, double y,
-                            double amplitude, double* total) const {
-  const int* p = perm_;
+// The first octave stores its term, as 0 + t is t to the bit (t is never -0: amplitude 1 times a
+// sum with + 1); the last divides by the weight.
+template <bool kFirst, bool kLast, class Run>
+[[gnu::always_inline]] inline void PerlinOctave(const Run* run, const Run* end, const double* frac, const double* fade,
+                                                double y, const int* p, double amplitude, double weight, double* total) {
   const Axis ay = SplitAxis(y, 0);
   const double yf = ay.frac, yf1 = ay.frac - 1, v = Fade(ay.frac);
-  for (; run != last; ++run) {
+  for (; run != end; ++run) {
     const int xi = run->cell, xn = xi + 1;
     const int aa = p[p[p[xi] + ay.cell]], ab = p[p[p[xi] + ay.next]];
     const int ba = p[p[p[xn] + ay.cell]], bb = p[p[p[xn] + ay.next]];
@@ -190,8 +193,30 @@ void CPerlinRows::AddOctave(const Run* run, const Run* last, const double* frac,
       const double u = fade[i];
       const double x1 = Lerp(u, aax * xf + gaa0, bax * xf1 + gba0);
       const double x2 = Lerp(u, abx * xf + gab0, bbx * xf1 + gbb0);
-      total[i] += amplitude * ((Lerp(v, x1, x2) + 1) * 0.5);
+      const double term = amplitude * ((Lerp(v, x1, x2) + 1) * 0.5);
+      const double sum = kFirst ? term : total[i] + term;
+      total[i] = kLast ? sum / weight : sum;
     }
+  }
+}
+
+}  // namespace
+
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void CPerlinRows::AddOctave(int octave, double y, double amplitude, double* total) const {
+  const double* frac = frac_.data() + size_t(octave) * size_t(n_);
+  const double* fade = fade_.data() + size_t(octave) * size_t(n_);
+  const Run* const run = runs_.data() + first_[size_t(octave)];
+  const Run* const end = runs_.data() + first_[size_t(octave) + 1];
+  const bool first = octave == 0, last = octave == octaves_ - 1;
+  if (first && last) {
+    PerlinOctave<true, true>(run, end, frac, fade, y, perm_, amplitude, weight_, total);
+  } else if (first) {
+    PerlinOctave<true, false>(run, end, frac, fade, y, perm_, amplitude, weight_, total);
+  } else if (last) {
+    PerlinOctave<false, true>(run, end, frac, fade, y, perm_, amplitude, weight_, total);
+  } else {
+    PerlinOctave<false, false>(run, end, frac, fade, y, perm_, amplitude, weight_, total);
   }
 }
 
@@ -200,16 +225,12 @@ void CPerlinRows::Row(double y, double* out) const {
     for (int k = 0; k < n_; ++k) out[k] = OctavePerlin(xs_[size_t(k)], y, 0.0, octaves_, persistence_, 0, perm_);
     return;
   }
-  std::fill(out, out + n_, 0.0);
   double frequency = 1, amplitude = 1;
   for (int i = 0; i < octaves_; ++i) {
-    const size_t at = size_t(i) * size_t(n_);
-    AddOctave(runs_.data() + first_[size_t(i)], runs_.data() + first_[size_t(i) + 1], frac_.data() + at,
-              fade_.data() + at, y * frequency, amplitude, out);
+    AddOctave(i, y * frequency, amplitude, out);
     amplitude *= persistence_;
     frequency *= 2;
   }
-  for (int k = 0; k < n_; ++k) out[k] /= weight_;
 }
 
 void OctavePerlinRow(const double* xs, int n, double y, int octaves, double persistence, const int* perm,

@@ -37,8 +37,7 @@ class CPerlinRows {
   struct Run {
     int begin, end, cell;
   };
-  void AddOctave(const Run* run, const Run* last, const double* frac, const double* fade, double y, double amplitude,
-                 double* total) const;
+  void AddOctave(int octave, double y, double amplitude, double* total) const;
 
   int n_;
   int octaves_;

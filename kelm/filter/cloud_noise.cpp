@@ -12,6 +12,7 @@
 #include "kelm/base/math_noise.h"
 #include "kelm/base/progress.h"
 #include "kelm/base/random.h"
+#include "kelm/base/target_clones.h"
 #include "kelm/filter/color_tile_jobs.h"
 #include "kelm/image/img_sample.h"
 
@@ -56,43 +57,53 @@ std::unique_ptr<float[]> CloudBuffer(const NRECT& r) {
 // The least and greatest of the values stored as floats, kept in lanes so that the loop runs in
 // vector registers; min and max of numbers give the same whatever the order (the starting values
 // keep a NaN out as the plain comparisons do).
-class CloudRange {
- public:
+constexpr int kRangeLanes = 16;
+struct CloudRange {
+  float lo[kRangeLanes], hi[kRangeLanes];
   CloudRange() {
-    std::fill(lo_, lo_ + kLanes, 99999.0f);
-    std::fill(hi_, hi_ + kLanes, -99999.0f);
-  }
-  // Stores float(v[k]) to out[k] and takes it into the range.
-  void Add(const double* v, float* out, int n) {
-    int k = 0;
-    for (; k + kLanes <= n; k += kLanes) {
-      for (int j = 0; j < kLanes; ++j) {
-        const float f = float(v[k + j]);
-        out[k + j] = f;
-        lo_[j] = f < lo_[j] ? f : lo_[j];
-        hi_[j] = hi_[j] < f ? f : hi_[j];
-      }
-    }
-    for (; k < n; ++k) {
-      const float f = float(v[k]);
-      out[k] = f;
-      lo_[0] = f < lo_[0] ? f : lo_[0];
-      hi_[0] = hi_[0] < f ? f : hi_[0];
-    }
+    std::fill(lo, lo + kRangeLanes, 99999.0f);
+    std::fill(hi, hi + kRangeLanes, -99999.0f);
   }
   void Get(float* mn, float* mx) const {
     *mn = 99999.0f;
     *mx = -99999.0f;
-    for (int j = 0; j < kLanes; ++j) {
-      *mn = std::min(*mn, lo_[j]);
-      *mx = std::max(*mx, hi_[j]);
+    for (int j = 0; j < kRangeLanes; ++j) {
+      *mn = std::min(*mn, lo[j]);
+      *mx = std::max(*mx, hi[j]);
     }
   }
-
- private:
-  static constexpr int kLanes = 8;
-  float lo_[kLanes], hi_[kLanes];
 };
+
+// Stores float(v[k]) to out[k] and takes it into the range.
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void CloudFloats(const double* __restrict v, float* __restrict out, int n, CloudRange* range) {
+  float lo[kRangeLanes], hi[kRangeLanes];
+  std::copy(range->lo, range->lo + kRangeLanes, lo);
+  std::copy(range->hi, range->hi + kRangeLanes, hi);
+  int k = 0;
+  for (; k + kRangeLanes <= n; k += kRangeLanes) {
+    for (int j = 0; j < kRangeLanes; ++j) {
+      const float f = float(v[k + j]);
+      out[k + j] = f;
+      lo[j] = f < lo[j] ? f : lo[j];
+      hi[j] = hi[j] < f ? f : hi[j];
+    }
+  }
+  for (; k < n; ++k) {
+    const float f = float(v[k]);
+    out[k] = f;
+    lo[0] = f < lo[0] ? f : lo[0];
+    hi[0] = hi[0] < f ? f : hi[0];
+  }
+  std::copy(lo, lo + kRangeLanes, range->lo);
+  std::copy(hi, hi + kRangeLanes, range->hi);
+}
+
+// Ramp indices trunc((v - mn) / range x 255.5) of n values, clamped to the ramp.
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void CloudIndices(const float* __restrict v, int n, float mn, float range, int32_t* __restrict index) {
+  for (int k = 0; k < n; ++k) index[k] = std::clamp(int((v[k] - mn) / range * 255.5f), 0, 255);
+}
 
 // Entry i of the ramp from second (0) to first (255), per channel, alpha opaque.
 template <class P>
@@ -145,10 +156,10 @@ void CloudWrite(const CFilterInfo* info, I& image, const NRECT& r, const float* 
   if (mask == nullptr && !(protectAlpha && std::is_same_v<P, TBpp32>)) {
     // Plain writes: a row at a time.
     std::vector<P> row(size_t(r.width));
+    std::vector<int32_t> index(size_t(r.width));
     for (int y = 0; y < r.height; ++y) {
-      for (int x = 0; x < r.width; ++x) {
-        row[size_t(x)] = ramp[std::clamp(int((v[size_t(y) * r.width + x] - mn) / range * 255.5f), 0, 255)];
-      }
+      CloudIndices(v + size_t(y) * r.width, r.width, mn, range, index.data());
+      for (int x = 0; x < r.width; ++x) row[size_t(x)] = ramp[index[size_t(x)]];
       CloudSetRow(image, r.x, r.y + y, row.data(), r.width);
       if (perlin) CallbackPercent(info->callback, r.y + y, r.y, r.y + r.height);
     }
@@ -252,7 +263,7 @@ bool PerlinNoise(const CFilterInfo* info, I& image, typename I::PixelType first,
   CloudRange range;
   for (int y = 0; y < r.height; ++y) {
     noise.Row(y0 + y / size, row.data());
-    range.Add(row.data(), buffer.get() + size_t(y) * r.width, r.width);
+    CloudFloats(row.data(), buffer.get() + size_t(y) * r.width, r.width, &range);
     CallbackPercent(info->callback, r.y + y, r.y, r.y + r.height);
   }
   float mn, mx;
