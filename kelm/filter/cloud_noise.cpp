@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -54,20 +55,17 @@ std::unique_ptr<float[]> CloudBuffer(const NRECT& r) {
   return std::unique_ptr<float[]>(new (std::nothrow) float[size_t(r.width) * size_t(r.height) + 1]);
 }
 
-// The least and greatest of the values stored as floats, kept in lanes so that the loop runs in
-// vector registers; min and max of numbers give the same whatever the order (the starting values
-// keep a NaN out as the plain comparisons do).
-constexpr int kRangeLanes = 16;
+// The least and greatest of the values stored as floats, kept in vector lanes; min and max of
+// numbers give the same whatever the order, and the starting values keep a NaN out as the plain
+// comparisons do.
+typedef float CloudF8 __attribute__((vector_size(32)));
+typedef double CloudD8 __attribute__((vector_size(64)));
 struct CloudRange {
-  float lo[kRangeLanes], hi[kRangeLanes];
-  CloudRange() {
-    std::fill(lo, lo + kRangeLanes, 99999.0f);
-    std::fill(hi, hi + kRangeLanes, -99999.0f);
-  }
+  CloudF8 lo = CloudF8{} + 99999.0f, hi = CloudF8{} - 99999.0f;
   void Get(float* mn, float* mx) const {
     *mn = 99999.0f;
     *mx = -99999.0f;
-    for (int j = 0; j < kRangeLanes; ++j) {
+    for (int j = 0; j < 8; ++j) {
       *mn = std::min(*mn, lo[j]);
       *mx = std::max(*mx, hi[j]);
     }
@@ -77,17 +75,15 @@ struct CloudRange {
 // Stores float(v[k]) to out[k] and takes it into the range.
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 void CloudFloats(const double* __restrict v, float* __restrict out, int n, CloudRange* range) {
-  float lo[kRangeLanes], hi[kRangeLanes];
-  std::copy(range->lo, range->lo + kRangeLanes, lo);
-  std::copy(range->hi, range->hi + kRangeLanes, hi);
+  CloudF8 lo = range->lo, hi = range->hi;
   int k = 0;
-  for (; k + kRangeLanes <= n; k += kRangeLanes) {
-    for (int j = 0; j < kRangeLanes; ++j) {
-      const float f = float(v[k + j]);
-      out[k + j] = f;
-      lo[j] = f < lo[j] ? f : lo[j];
-      hi[j] = hi[j] < f ? f : hi[j];
-    }
+  for (; k + 8 <= n; k += 8) {
+    CloudD8 d;
+    std::memcpy(&d, v + k, sizeof d);
+    const CloudF8 f = __builtin_convertvector(d, CloudF8);
+    std::memcpy(out + k, &f, sizeof f);
+    lo = f < lo ? f : lo;
+    hi = hi < f ? f : hi;
   }
   for (; k < n; ++k) {
     const float f = float(v[k]);
@@ -95,14 +91,21 @@ void CloudFloats(const double* __restrict v, float* __restrict out, int n, Cloud
     lo[0] = f < lo[0] ? f : lo[0];
     hi[0] = hi[0] < f ? f : hi[0];
   }
-  std::copy(lo, lo + kRangeLanes, range->lo);
-  std::copy(hi, hi + kRangeLanes, range->hi);
+  range->lo = lo;
+  range->hi = hi;
 }
 
-// Ramp indices trunc((v - mn) / range x 255.5) of n values, clamped to the ramp.
+// The ramp colours of n values: index trunc((v - mn) / range x 255.5), clamped to the ramp.
+template <class P>
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
-void CloudIndices(const float* __restrict v, int n, float mn, float range, int32_t* __restrict index) {
-  for (int k = 0; k < n; ++k) index[k] = std::clamp(int((v[k] - mn) / range * 255.5f), 0, 255);
+void CloudMapRow(const float* __restrict v, int n, float mn, float range, const P* __restrict ramp, P* __restrict out) {
+  constexpr int kChunk = 64;
+  for (int k0 = 0; k0 < n; k0 += kChunk) {
+    const int m = std::min(kChunk, n - k0);
+    int32_t index[kChunk];
+    for (int k = 0; k < m; ++k) index[k] = std::clamp(int((v[k0 + k] - mn) / range * 255.5f), 0, 255);
+    for (int k = 0; k < m; ++k) out[k0 + k] = ramp[index[k]];
+  }
 }
 
 // Entry i of the ramp from second (0) to first (255), per channel, alpha opaque.
@@ -156,10 +159,8 @@ void CloudWrite(const CFilterInfo* info, I& image, const NRECT& r, const float* 
   if (mask == nullptr && !(protectAlpha && std::is_same_v<P, TBpp32>)) {
     // Plain writes: a row at a time.
     std::vector<P> row(size_t(r.width));
-    std::vector<int32_t> index(size_t(r.width));
     for (int y = 0; y < r.height; ++y) {
-      CloudIndices(v + size_t(y) * r.width, r.width, mn, range, index.data());
-      for (int x = 0; x < r.width; ++x) row[size_t(x)] = ramp[index[size_t(x)]];
+      CloudMapRow(v + size_t(y) * r.width, r.width, mn, range, ramp, row.data());
       CloudSetRow(image, r.x, r.y + y, row.data(), r.width);
       if (perlin) CallbackPercent(info->callback, r.y + y, r.y, r.y + r.height);
     }
