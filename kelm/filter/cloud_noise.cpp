@@ -72,8 +72,17 @@ struct CloudRange {
   }
 };
 
+// The row kernels take their instruction-set clones from these declarations, where the unity-batch
+// check reads the function's own name.
+
 // Stores float(v[k]) to out[k] and takes it into the range.
-VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void CloudFloats(const double* __restrict v, float* __restrict out, int n, CloudRange* range)
+    VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default");
+// The ramp colours of n values: index trunc((v - mn) / range x 255.5), clamped to the ramp.
+template <class P>
+void CloudMapRow(const float* __restrict v, int n, float mn, float range, const P* __restrict ramp, P* __restrict out)
+    VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default");
+
 void CloudFloats(const double* __restrict v, float* __restrict out, int n, CloudRange* range) {
   CloudF8 lo = range->lo, hi = range->hi;
   int k = 0;
@@ -95,9 +104,7 @@ void CloudFloats(const double* __restrict v, float* __restrict out, int n, Cloud
   range->hi = hi;
 }
 
-// The ramp colours of n values: index trunc((v - mn) / range x 255.5), clamped to the ramp.
 template <class P>
-VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 void CloudMapRow(const float* __restrict v, int n, float mn, float range, const P* __restrict ramp, P* __restrict out) {
   constexpr int kChunk = 64;
   for (int k0 = 0; k0 < n; k0 += kChunk) {
