@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kelm/base/target_clones.h"
 
@@ -128,74 +129,113 @@ double OctavePerlin(double x, double y, double z, int octaves, double persistenc
   return total / weight;
 }
 
+CPerlinRows::CPerlinRows(const double* xs, int n, int octaves, double persistence, const int* perm)
+    : n_(std::max(n, 0)), octaves_(octaves), persistence_(persistence), perm_(perm ? perm : kDoubled.v) {
+  double amplitude = 1, top = 1;
+  for (int i = 0; i < octaves; ++i) {
+    weight_ += amplitude;
+    amplitude *= persistence;
+    if (i > 0) top *= 2;
+  }
+  // The run form needs whole cells found by a plain conversion at every octave.
+  plain_ = octaves <= 0 || octaves > 60 || weight_ == 0;
+  for (int k = 0; k < n_ && !plain_; ++k) plain_ = !(xs[k] >= 0 && xs[k] * top < 2147483648.0);
+  if (plain_) {
+    xs_.assign(xs, xs + n_);
+    return;
+  }
+  frac_.resize(size_t(n_) * size_t(octaves));
+  fade_.resize(frac_.size());
+  first_.push_back(0);
+  double frequency = 1;
+  for (int i = 0; i < octaves; ++i) {
+    double* frac = frac_.data() + size_t(i) * size_t(n_);
+    double* fade = fade_.data() + size_t(i) * size_t(n_);
+    for (int k = 0; k < n_;) {
+      const int whole = static_cast<int>(xs[k] * frequency);
+      int end = k + 1;
+      while (end < n_ && static_cast<int>(xs[end] * frequency) == whole) ++end;
+      runs_.push_back(Run{k, end, whole & 255});
+      const double w = static_cast<double>(whole);
+      for (int j = k; j < end; ++j) {
+        frac[j] = xs[j] * frequency - w;
+        fade[j] = Fade(frac[j]);
+      }
+      k = end;
+    }
+    first_.push_back(int(runs_.size()));
+    frequency *= 2;
+  }
+}
+
 namespace {
 
-// Octaves of one row of the fast form below, taken in chunks that fit on the stack.
-constexpr int kPerlinChunk = 256;
-
-// Adds amplitude * Perlin(c[k], y, 0) for one octave over n points that share the row's y axis:
-// points of one lattice cell share their four corner hashes, so each run of them is a loop of
-// plain arithmetic. With z = 0 the z fraction and fade are 0, the back face drops out of the last
-// interpolation (y1 + 0 (y2 - y1) is y1 but for the sign of a zero, which the + 1 removes) and
-// each gradient is a x + b y with a, b in {-1, 0, 1}. c[k] must lie in [0, 2^31).
-[[gnu::always_inline]] inline void PerlinOctaveRow(const double* c, int n, const Axis& ay, double amplitude, const int* p, double* total) {
+// One octave of a row: amplitude * Perlin(x, y, 0) added to total for the points of each run,
+// which share their cell and so their four corner hashes. With z = 0 the z fraction and fade are
+// 0, the back face drops out of the last interpolation (y1 + 0 (y2 - y1) is y1 but for the sign
+// of a zero, which the + 1 removes) and each gradient is a x + b y with a, b in {-1, 0, 1}.
+// The first octave stores its term, as 0 + t is t to the bit (t is never -0: amplitude 1 times a
+// sum with + 1); the last divides by the weight.
+template <bool kFirst, bool kLast, class Run>
+[[gnu::always_inline]] inline void PerlinOctave(const Run* run, const Run* end, const double* frac, const double* fade,
+                                                double y, const int* p, double amplitude, double weight, double* total) {
+  const Axis ay = SplitAxis(y, 0);
   const double yf = ay.frac, yf1 = ay.frac - 1, v = Fade(ay.frac);
-  int k = 0;
-  while (k < n) {
-    const int whole = static_cast<int>(c[k]);
-    int end = k + 1;
-    while (end < n && static_cast<int>(c[end]) == whole) ++end;
-    const int xi = whole & 255, xn = xi + 1;
+  for (; run != end; ++run) {
+    const int xi = run->cell, xn = xi + 1;
     const int aa = p[p[p[xi] + ay.cell]], ab = p[p[p[xi] + ay.next]];
     const int ba = p[p[p[xn] + ay.cell]], bb = p[p[p[xn] + ay.next]];
     const double aax = Grad(aa, 1, 0, 0), aay = Grad(aa, 0, 1, 0), bax = Grad(ba, 1, 0, 0), bay = Grad(ba, 0, 1, 0);
     const double abx = Grad(ab, 1, 0, 0), aby = Grad(ab, 0, 1, 0), bbx = Grad(bb, 1, 0, 0), bby = Grad(bb, 0, 1, 0);
     const double gaa0 = aay * yf, gba0 = bay * yf, gab0 = aby * yf1, gbb0 = bby * yf1;
-    const double w = static_cast<double>(whole);
-    for (int i = k; i < end; ++i) {
-      const double xf = c[i] - w, xf1 = xf - 1;
-      const double u = Fade(xf);
+    for (int i = run->begin; i < run->end; ++i) {
+      const double xf = frac[i], xf1 = xf - 1;
+      const double u = fade[i];
       const double x1 = Lerp(u, aax * xf + gaa0, bax * xf1 + gba0);
       const double x2 = Lerp(u, abx * xf + gab0, bbx * xf1 + gbb0);
-      total[i] += amplitude * ((Lerp(v, x1, x2) + 1) * 0.5);
+      const double term = amplitude * ((Lerp(v, x1, x2) + 1) * 0.5);
+      const double sum = kFirst ? term : total[i] + term;
+      total[i] = kLast ? sum / weight : sum;
     }
-    k = end;
   }
 }
 
 }  // namespace
 
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
-void OctavePerlinRow(const double* xs, int n, double y, int octaves, double persistence, const int* perm,
-                     double* out) {
-  if (!perm) perm = kDoubled.v;
-  double weight = 0, amplitude = 1, top = 1;
-  for (int i = 0; i < octaves; ++i) {
-    weight += amplitude;
-    amplitude *= persistence;
-    if (i > 0) top *= 2;
+void CPerlinRows::AddOctave(int octave, double y, double amplitude, double* total) const {
+  const double* frac = frac_.data() + size_t(octave) * size_t(n_);
+  const double* fade = fade_.data() + size_t(octave) * size_t(n_);
+  const Run* const run = runs_.data() + first_[size_t(octave)];
+  const Run* const end = runs_.data() + first_[size_t(octave) + 1];
+  const bool first = octave == 0, last = octave == octaves_ - 1;
+  if (first && last) {
+    PerlinOctave<true, true>(run, end, frac, fade, y, perm_, amplitude, weight_, total);
+  } else if (first) {
+    PerlinOctave<true, false>(run, end, frac, fade, y, perm_, amplitude, weight_, total);
+  } else if (last) {
+    PerlinOctave<false, true>(run, end, frac, fade, y, perm_, amplitude, weight_, total);
+  } else {
+    PerlinOctave<false, false>(run, end, frac, fade, y, perm_, amplitude, weight_, total);
   }
-  // The run form needs whole cells found by a plain conversion at every octave.
-  bool plain = octaves <= 0 || octaves > 60 || weight == 0;
-  for (int k = 0; k < n && !plain; ++k) plain = !(xs[k] >= 0 && xs[k] * top < 2147483648.0);
-  if (plain) {
-    for (int k = 0; k < n; ++k) out[k] = OctavePerlin(xs[k], y, 0.0, octaves, persistence, 0, perm);
+}
+
+void CPerlinRows::Row(double y, double* out) const {
+  if (plain_) {
+    for (int k = 0; k < n_; ++k) out[k] = OctavePerlin(xs_[size_t(k)], y, 0.0, octaves_, persistence_, 0, perm_);
     return;
   }
-  for (int k0 = 0; k0 < n; k0 += kPerlinChunk) {
-    const int m = std::min(kPerlinChunk, n - k0);
-    double c[kPerlinChunk], total[kPerlinChunk];
-    for (int k = 0; k < m; ++k) total[k] = 0;
-    double frequency = 1;
-    amplitude = 1;
-    for (int i = 0; i < octaves; ++i) {
-      for (int k = 0; k < m; ++k) c[k] = xs[k0 + k] * frequency;
-      PerlinOctaveRow(c, m, SplitAxis(y * frequency, 0), amplitude, perm, total);
-      amplitude *= persistence;
-      frequency *= 2;
-    }
-    for (int k = 0; k < m; ++k) out[k0 + k] = total[k] / weight;
+  double frequency = 1, amplitude = 1;
+  for (int i = 0; i < octaves_; ++i) {
+    AddOctave(i, y * frequency, amplitude, out);
+    amplitude *= persistence_;
+    frequency *= 2;
   }
+}
+
+void OctavePerlinRow(const double* xs, int n, double y, int octaves, double persistence, const int* perm,
+                     double* out) {
+  CPerlinRows(xs, n, octaves, persistence, perm).Row(y, out);
 }
 
 }  // namespace kelm

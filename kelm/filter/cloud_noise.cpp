@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <numbers>
@@ -12,6 +13,7 @@
 #include "kelm/base/math_noise.h"
 #include "kelm/base/progress.h"
 #include "kelm/base/random.h"
+#include "kelm/base/target_clones.h"
 #include "kelm/filter/color_tile_jobs.h"
 #include "kelm/image/img_sample.h"
 
@@ -51,6 +53,66 @@ NRECT CloudRect(const CFilterInfo* info, int w, int h) {
 // A float per pixel of the rectangle, or null when it cannot be had.
 std::unique_ptr<float[]> CloudBuffer(const NRECT& r) {
   return std::unique_ptr<float[]>(new (std::nothrow) float[size_t(r.width) * size_t(r.height) + 1]);
+}
+
+// The least and greatest of the values stored as floats, kept in vector lanes; min and max of
+// numbers give the same whatever the order, and the starting values keep a NaN out as the plain
+// comparisons do.
+typedef float CloudF8 __attribute__((vector_size(32)));
+typedef double CloudD8 __attribute__((vector_size(64)));
+struct CloudRange {
+  CloudF8 lo = CloudF8{} + 99999.0f, hi = CloudF8{} - 99999.0f;
+  void Get(float* mn, float* mx) const {
+    *mn = 99999.0f;
+    *mx = -99999.0f;
+    for (int j = 0; j < 8; ++j) {
+      *mn = std::min(*mn, lo[j]);
+      *mx = std::max(*mx, hi[j]);
+    }
+  }
+};
+
+// The row kernels take their instruction-set clones from these declarations, where the unity-batch
+// check reads the function's own name.
+
+// Stores float(v[k]) to out[k] and takes it into the range.
+void CloudFloats(const double* __restrict v, float* __restrict out, int n, CloudRange* range)
+    VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default");
+// The ramp colours of n values: index trunc((v - mn) / range x 255.5), clamped to the ramp.
+template <class P>
+void CloudMapRow(const float* __restrict v, int n, float mn, float range, const P* __restrict ramp, P* __restrict out)
+    VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default");
+
+void CloudFloats(const double* __restrict v, float* __restrict out, int n, CloudRange* range) {
+  CloudF8 lo = range->lo, hi = range->hi;
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    CloudD8 d;
+    std::memcpy(&d, v + k, sizeof d);
+    const CloudF8 f = __builtin_convertvector(d, CloudF8);
+    std::memcpy(out + k, &f, sizeof f);
+    lo = f < lo ? f : lo;
+    hi = hi < f ? f : hi;
+  }
+  for (; k < n; ++k) {
+    const float f = float(v[k]);
+    out[k] = f;
+    lo[0] = f < lo[0] ? f : lo[0];
+    hi[0] = hi[0] < f ? f : hi[0];
+  }
+  range->lo = lo;
+  range->hi = hi;
+}
+
+template <class P>
+void CloudMapRow(const float* __restrict v, int n, float mn, float range, const P* __restrict ramp, P* __restrict out) {
+  constexpr int kChunk = 64;
+  for (int k0 = 0; k0 < n; k0 += kChunk) {
+    const int m = std::min(kChunk, n - k0);
+    int32_t index[kChunk];
+    for (int k = 0; k < m; ++k) index[k] = std::clamp(int((v[k0 + k] - mn) / range * 255.5f), 0, 255);
+    for (int k = 0; k < m; ++k) out[k0 + k] = ramp[index[k]];
+  }
 }
 
 // Entry i of the ramp from second (0) to first (255), per channel, alpha opaque.
@@ -105,9 +167,7 @@ void CloudWrite(const CFilterInfo* info, I& image, const NRECT& r, const float* 
     // Plain writes: a row at a time.
     std::vector<P> row(size_t(r.width));
     for (int y = 0; y < r.height; ++y) {
-      for (int x = 0; x < r.width; ++x) {
-        row[size_t(x)] = ramp[std::clamp(int((v[size_t(y) * r.width + x] - mn) / range * 255.5f), 0, 255)];
-      }
+      CloudMapRow(v + size_t(y) * r.width, r.width, mn, range, ramp, row.data());
       CloudSetRow(image, r.x, r.y + y, row.data(), r.width);
       if (perlin) CallbackPercent(info->callback, r.y + y, r.y, r.y + r.height);
     }
@@ -205,19 +265,17 @@ bool PerlinNoise(const CFilterInfo* info, I& image, typename I::PixelType first,
   const int x0 = NRand() % 255;
   const int y0 = NRand() % 255;
   const int* perm = PerlinPermutation();
-  float mn = 99999.0f, mx = -99999.0f;
   std::vector<double> xs(size_t(r.width)), row(size_t(r.width));
   for (int x = 0; x < r.width; ++x) xs[size_t(x)] = x0 + x / size;
+  const CPerlinRows noise(xs.data(), r.width, s->octaves, s->persistence, perm);
+  CloudRange range;
   for (int y = 0; y < r.height; ++y) {
-    OctavePerlinRow(xs.data(), r.width, y0 + y / size, s->octaves, s->persistence, perm, row.data());
-    for (int x = 0; x < r.width; ++x) {
-      const float v = float(row[size_t(x)]);
-      buffer[size_t(y) * r.width + x] = v;
-      mn = std::min(mn, v);
-      mx = std::max(mx, v);
-    }
+    noise.Row(y0 + y / size, row.data());
+    CloudFloats(row.data(), buffer.get() + size_t(y) * r.width, r.width, &range);
     CallbackPercent(info->callback, r.y + y, r.y, r.y + r.height);
   }
+  float mn, mx;
+  range.Get(&mn, &mx);
   CloudWrite(info, image, r, buffer.get(), mn, mx, first, second, s->protectAlpha, true);
   return true;
 }

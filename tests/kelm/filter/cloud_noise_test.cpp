@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "kelm/base/math_noise.h"
+#include "kelm/base/random.h"
 #include "kelm/image/img_sample.h"
 
 namespace kelm {
@@ -221,6 +224,87 @@ TEST(CloudNoise, RowWritesMatchPixelWrites) {
       }
     }
     EXPECT_EQ(rows->Tile(1, 0) == nullptr, c.first == c.second) << c.what;
+  }
+}
+
+// The Perlin generator against its rule evaluated pixel by pixel (OctavePerlin per pixel, the
+// float range, the stretch to 0..255): with a ramp from black to white every channel is the
+// index itself, so each written byte is checked, and the pixels outside the rectangle keep theirs.
+TEST(CloudNoise, PerlinMatchesTheRulePixelByPixel) {
+  struct Case {
+    const char* what;
+    bool grey;
+    int w, h;
+    NRECT rect;
+    uint64_t seed;
+    int octaves;
+    double persistence;
+  };
+  const Case cases[] = {
+      {"cloud, whole layer", false, 300, 200, NRECT(0, 0, 300, 200), 5, 6, 0.6},
+      {"cloud, rectangle across tiles", false, 300, 270, NRECT(20, 10, 250, 250), 0x1234567890ull, 6, 0.6},
+      {"sand, 8-bit rectangle", true, 290, 140, NRECT(120, 7, 169, 133), 77, 8, 1.0},
+      {"wide strip: size 3", true, 700, 3, NRECT(0, 0, 700, 3), 9, 6, 0.6},
+      {"tall strip: size 2", false, 2, 260, NRECT(0, 0, 2, 260), 11, 6, 0.6},
+      {"one octave", false, 129, 131, NRECT(0, 0, 129, 131), 3, 1, 0.6},
+      {"cancelling weights: uniform", true, 40, 30, NRECT(0, 0, 40, 30), 3, 2, -1.0},
+  };
+  for (const Case& c : cases) {
+    const NRECT& r = c.rect;
+    NRandSeed(c.seed & 0xFFFFFFFFu);
+    const int x0 = NRand() % 255, y0 = NRand() % 255;
+    const double size = std::min({r.width, r.height, 512});
+    std::vector<float> v;
+    float mn = 99999.0f, mx = -99999.0f;
+    for (int y = 0; y < r.height; ++y) {
+      for (int x = 0; x < r.width; ++x) {
+        v.push_back(float(OctavePerlin(x0 + x / size, y0 + y / size, 0, c.octaves, c.persistence, 0, nullptr)));
+        mn = std::min(mn, v.back());
+        mx = std::max(mx, v.back());
+      }
+    }
+    const float range = mx == mn ? 1.0f : mx - mn;
+    // The index at (x, y), or -1 outside the rectangle.
+    const auto want = [&](int x, int y) {
+      if (x < r.x || y < r.y || x >= r.x + r.width || y >= r.y + r.height) return -1;
+      return std::clamp(int((v[size_t(y - r.y) * r.width + (x - r.x)] - mn) / range * 255.5f), 0, 255);
+    };
+    CPerlinNoiseInfo s;
+    s.seed = c.seed;
+    s.octaves = c.octaves;
+    s.persistence = c.persistence;
+    int bad = 0;
+    const auto check = [&](int x, int y, uint32_t got, uint32_t expected) {
+      if (got != expected && ++bad <= 3) ADD_FAILURE() << c.what << " at " << x << "," << y << ": " << got << " want " << expected;
+    };
+    if (c.grey) {
+      Cloud8 img;
+      ASSERT_TRUE(img.Resize(c.w, c.h));
+      for (int row = 0; row < img.Rows(); ++row)
+        for (int col = 0; col < img.Columns(); ++col) img.SetTileColor(col, row, TBpp8{7});
+      CFilterInfo info;
+      info.Set(img, nullptr);
+      info.SetRect(&r);
+      ASSERT_TRUE(PerlinNoise8(&info, img, TBpp8{255}, TBpp8{0}, &s));
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) check(x, y, img.PixelGet(x, y).v, uint32_t(want(x, y) < 0 ? 7 : want(x, y)));
+    } else {
+      Cloud32 img;
+      ASSERT_TRUE(img.Resize(c.w, c.h));
+      for (int row = 0; row < img.Rows(); ++row)
+        for (int col = 0; col < img.Columns(); ++col) img.SetTileColor(col, row, TBpp32{7, 7, 7, 7});
+      CFilterInfo info;
+      info.Set(img, nullptr);
+      info.SetRect(&r);
+      ASSERT_TRUE(PerlinNoise32(&info, img, TBpp32{255, 255, 255, 255}, TBpp32{0, 0, 0, 255}, &s));
+      for (int y = 0; y < c.h; ++y) {
+        for (int x = 0; x < c.w; ++x) {
+          const int i = want(x, y);
+          const TBpp32 p = i < 0 ? TBpp32{7, 7, 7, 7} : TBpp32{uint8_t(i), uint8_t(i), uint8_t(i), 255};
+          check(x, y, img.PixelGet(x, y).Value(), p.Value());
+        }
+      }
+    }
   }
 }
 
