@@ -272,6 +272,58 @@ template <int n, int back, class Image, class Fast, class Single>
   }
 }
 
+#if defined(__x86_64__)
+// n samples of one cell's tile, from local 16.16 (x, y) by (stepX, stepY), every block known to
+// lie inside the tile: four a step where their sixteen alphas agree (Bilinear4), else each as
+// BilinearPairPacked takes it. Returns how many it wrote (a multiple of 4); local positions stay
+// below 2^23, so 32-bit lanes hold them.
+__attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdiff_t pitch,
+                                                     int64_t x, int64_t y, int64_t stepX,
+                                                     int64_t stepY, int n, TBpp32* out) {
+  const __m128i k = _mm_setr_epi32(0, 1, 2, 3);
+  __m128i px = _mm_add_epi32(_mm_set1_epi32(int32_t(x)), _mm_mullo_epi32(k, _mm_set1_epi32(int32_t(stepX))));
+  __m128i py = _mm_add_epi32(_mm_set1_epi32(int32_t(y)), _mm_mullo_epi32(k, _mm_set1_epi32(int32_t(stepY))));
+  const __m128i stepX4 = _mm_set1_epi32(int32_t(stepX * 4)), stepY4 = _mm_set1_epi32(int32_t(stepY * 4));
+  const __m128i rowBytes = _mm_set1_epi32(int32_t(pitch)), frac = _mm_set1_epi32(255);
+  const auto* below = reinterpret_cast<const long long*>(base + pitch);
+  const auto* above = reinterpret_cast<const long long*>(base);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    // Byte offset of every block's top-left pixel.
+    const __m128i at = _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(py, 16), rowBytes),
+                                     _mm_slli_epi32(_mm_srai_epi32(px, 16), 2));
+    const __m256i top = _mm256_i32gather_epi64(above, at, 1);
+    const __m256i bottom = _mm256_i32gather_epi64(below, at, 1);
+    if (sample_detail::SameAlpha4(top, bottom)) {
+      const __m128i fx = _mm_and_si128(_mm_srli_epi32(px, 8), frac);
+      const __m128i fy = _mm_and_si128(_mm_srli_epi32(py, 8), frac);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sample_detail::Bilinear4(top, bottom, fx, fy));
+    } else {
+      alignas(16) int32_t offset[4], fx[4], fy[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(offset), at);
+      _mm_store_si128(reinterpret_cast<__m128i*>(fx), _mm_and_si128(_mm_srli_epi32(px, 8), frac));
+      _mm_store_si128(reinterpret_cast<__m128i*>(fy), _mm_and_si128(_mm_srli_epi32(py, 8), frac));
+      for (int j = 0; j < 4; ++j) {
+        const auto* r0 = reinterpret_cast<const TBpp32*>(base + offset[j]);
+        const auto* r1 = reinterpret_cast<const TBpp32*>(base + offset[j] + pitch);
+        const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsOf(uint32_t(fx[j]), uint32_t(fy[j]))));
+        std::memcpy(static_cast<void*>(out + i + j), &v, sizeof v);
+      }
+    }
+    px = _mm_add_epi32(px, stepX4);
+    py = _mm_add_epi32(py, stepY4);
+  }
+  return i;
+}
+
+using TBilinearCellFn = int (*)(const uint8_t*, ptrdiff_t, int64_t, int64_t, int64_t, int64_t, int,
+                                TBpp32*);
+TBilinearCellFn BilinearCellForm() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? BilinearCellAvx2 : nullptr;
+}
+#endif
+
 // The bilinear row over a 32-bit tiled image: the samples whose blocks stay inside the cell
 // (and the image) the run entered are taken with the cell's rows at hand, two bounds tests a
 // sample instead of the cursor's cell lookup; the rest as PixelGetAA takes them. The bits are
@@ -312,6 +364,25 @@ void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
     }
     const uint8_t* base = reinterpret_cast<const uint8_t*>(t->Pixels());
     const ptrdiff_t pitch = ptrdiff_t(t->BytesPerRow());
+#if defined(__x86_64__)
+    static const TBilinearCellFn wide = BilinearCellForm();
+    if (wide != nullptr) {
+      // The samples from i on that stay in the cell: a straight walk leaves a box once only.
+      int run = 0;
+      for (int64_t px = x, py = y; i + run < n && uint64_t((px >> 16) - cx) <= limX &&
+                                   uint64_t((py >> 16) - cy) <= limY;
+           px += stepX, py += stepY) {
+        ++run;
+      }
+      if (run >= 4) {
+        const int done = wide(base, pitch, x - (cx << 16), y - (cy << 16), stepX, stepY, run, out + i);
+        i += done;
+        x += done * stepX;
+        y += done * stepY;
+        if (!inside()) continue;
+      }
+    }
+#endif
     do {
       const uint8_t* row = base + ((y >> 16) - cy) * pitch;
       const auto* r0 = reinterpret_cast<const TBpp32*>(row) + ((x >> 16) - cx);

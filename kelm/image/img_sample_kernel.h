@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "kelm/image/img_sample.h"
 #include "kelm/image/pixel_types.h"
@@ -171,6 +174,62 @@ constexpr BilinearWeights UnpackWeights(uint64_t m) {
   t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, u), one), 8);
   *out = uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(t, t)));
   return true;
+}
+#endif
+
+#if defined(__x86_64__)
+// The Div255 expression (x + ((x + 1) >> 8) + 1) >> 8 in 32-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i Div255x8(__m256i x) {
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(x, one), 8);
+  return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, q), one), 8);
+}
+
+// Whether all sixteen source alphas of four blocks (top and bottom pairs as Bilinear4 takes
+// them) agree and are not 0: where they do, Bilinear4 gives each pixel's BilinearPairPacked.
+__attribute__((target("avx2"), always_inline)) inline bool SameAlpha4(__m256i top, __m256i bottom) {
+  const __m256i alphaBytes = _mm256_set1_epi32(int32_t(0xFF000000u));
+  const __m256i alpha = _mm256_and_si256(top, alphaBytes);
+  const __m256i first = _mm256_broadcastd_epi32(_mm256_castsi256_si128(alpha));
+  const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(alpha, first),
+                                        _mm256_cmpeq_epi32(_mm256_and_si256(bottom, alphaBytes), first));
+  return _mm256_movemask_epi8(same) == -1 && _mm_cvtsi128_si32(_mm256_castsi256_si128(alpha)) != 0;
+}
+
+// Four bilinear pixels at once, where SameAlpha4 holds: the same sums as the SSE2 lanes of
+// BilinearPairPacked (each at most 255 x 255, so 32-bit lanes hold them exactly as 16-bit lanes
+// do). top and bottom hold the source pairs (p, p + 1) of pixels 0, 1 in the low half and 2, 3
+// in the high half; fx, fy the 8-bit fractions of the four pixels. The weights are WeightsOf's,
+// made in the lanes.
+__attribute__((target("avx2"), always_inline)) inline __m128i Bilinear4(__m256i top, __m256i bottom,
+                                                                       __m128i fx, __m128i fy) {
+  // Per pair of pixels (B0 G0 R0 A0 B1 G1 R1 A1): channel by channel, left pixel first.
+  const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
+                                         0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m128i c255 = _mm_set1_epi32(255), c256 = _mm_set1_epi32(256), c1 = _mm_set1_epi32(1);
+  const __m128i up = _mm_sub_epi32(c255, fy);
+  const __m128i left = _mm_sub_epi32(c256, fx), right = _mm_add_epi32(fx, c1);
+  const __m128i w00 = _mm_srli_epi32(_mm_mullo_epi32(up, left), 8);
+  const __m128i w10 = _mm_srli_epi32(_mm_mullo_epi32(up, right), 8);
+  const __m128i w01 = _mm_srli_epi32(_mm_mullo_epi32(left, fy), 8);
+  const __m128i w11 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(c255, w00), w10), w01);
+  const __m128i tw = _mm_or_si128(w00, _mm_slli_epi32(w10, 16));
+  const __m128i bw = _mm_or_si128(w01, _mm_slli_epi32(w11, 16));
+  // As PackWeights lays them out for pixels 0 .. 3: (top, bottom) per 64 bits.
+  const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(tw, bw)),
+                                            _mm_unpackhi_epi32(tw, bw), 1);
+  const __m256i t = _mm256_shuffle_epi8(top, order), u = _mm256_shuffle_epi8(bottom, order);
+  // Pixels 0 and 2, then 1 and 3: B G R A sums in 32-bit lanes.
+  const __m256i s0 = _mm256_add_epi32(
+      _mm256_madd_epi16(_mm256_unpacklo_epi8(t, zero), _mm256_shuffle_epi32(w, 0x00)),
+      _mm256_madd_epi16(_mm256_unpacklo_epi8(u, zero), _mm256_shuffle_epi32(w, 0x55)));
+  const __m256i s1 = _mm256_add_epi32(
+      _mm256_madd_epi16(_mm256_unpackhi_epi8(t, zero), _mm256_shuffle_epi32(w, 0xAA)),
+      _mm256_madd_epi16(_mm256_unpackhi_epi8(u, zero), _mm256_shuffle_epi32(w, 0xFF)));
+  const __m256i words = _mm256_packus_epi32(Div255x8(s0), Div255x8(s1));
+  const __m256i bytes = _mm256_packus_epi16(words, words);
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
 }
 #endif
 

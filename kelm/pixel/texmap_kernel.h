@@ -16,6 +16,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kelm/image/img_sample.h"
 #include "kelm/image/pixel_types.h"
 #include "kelm/pixel/pixel_blend.h"
@@ -350,6 +354,24 @@ template <class P>
     const unsigned char o = TexelOpacity8(info, 255);
     if (o == 0) return;
     TBpp32* p = row + (kTiled<Dst> ? ((x + k) & 127) : (x + k));
+#if defined(__SSE2__)
+    if (o == 255) {
+      // At full opacity a pixel with no alpha under it, or an opaque one, is copied
+      // (PixelSetDAInline): four such pixels go in one store.
+      const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u)), zero = _mm_setzero_si128();
+      for (; k + 4 <= n; k += 4, p += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + k));
+        const __m128i copied = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(d, alpha), zero),
+                                            _mm_cmpeq_epi32(_mm_and_si128(c, alpha), alpha));
+        if (_mm_movemask_epi8(copied) == 0xFFFF) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(p), c);
+        } else {
+          for (int j = 0; j < 4; ++j) PixelSetDAInline(p + j, texels[k + j], o);
+        }
+      }
+    }
+#endif
     for (; k < n; ++k) PixelSetDAInline(p++, texels[k], o);
   } else {
     for (; k < n; ++k) Put(info, x + k, texels[k], 255);

@@ -19,15 +19,24 @@ namespace kelm {
 namespace {
 
 // 300 x 270: three columns and three rows of cells, the last ones partial. Cells are tiles of
-// noise, flat cells of a random colour, flat clear cells, or tiles of one colour.
+// noise, flat cells of a random colour, flat clear cells, or tiles of one colour. alpha >= 0:
+// every pixel of a colour source takes that alpha, as in opaque areas, where the samplers'
+// lanes take four blocks at once.
 template <class Tile>
-void CellSampleSource(Tile& img, uint32_t seed) {
+void CellSampleSource(Tile& img, uint32_t seed, int alpha = -1) {
   using P = typename Tile::PixelType;
   img.Resize(300, 270);
   for (int r = 0; r < img.Rows(); ++r) {
     for (int c = 0; c < img.Columns(); ++c) {
       const uint32_t kind = velmio_test::SeededHash(seed + uint32_t(r * 7 + c)) % 4;
-      const P colour = velmio_test::SeededPixel<P>(seed * 31 + uint32_t(r * 3 + c));
+      const auto pixel = [alpha](uint32_t key) {
+        P p = velmio_test::SeededPixel<P>(key);
+        if constexpr (requires { p.a; }) {
+          if (alpha >= 0) p.a = decltype(p.a)(alpha);
+        }
+        return p;
+      };
+      const P colour = pixel(seed * 31 + uint32_t(r * 3 + c));
       if (kind == 1) {
         img.SetTileColor(c, r, colour);
       } else if (kind == 2) {
@@ -39,8 +48,7 @@ void CellSampleSource(Tile& img, uint32_t seed) {
           for (int x = 0; x < 128; ++x) {
             t->PixelSetNC(x, y,
                           kind == 3 ? colour
-                                    : velmio_test::SeededPixel<P>(
-                                          seed + uint32_t((r * 128 + y) * 1000 + c * 128 + x)));
+                                    : pixel(seed + uint32_t((r * 128 + y) * 1000 + c * 128 + x)));
           }
         }
       }
@@ -150,10 +158,10 @@ void CellSampleCompare(uint32_t seed) {
 
 // Rows of up to 128 samples with random steps (turns, zooms, mirrors) from random starts.
 template <class Tile>
-void CellSampleRows(uint32_t seed) {
+void CellSampleRows(uint32_t seed, int alpha = -1) {
   using P = typename Tile::PixelType;
   Tile img;
-  CellSampleSource(img, seed);
+  CellSampleSource(img, seed, alpha);
   P got[128];
   for (uint32_t n = 0; n < 600; ++n) {
     const uint32_t h = velmio_test::SeededHash(seed * 7717 + n);
@@ -184,6 +192,19 @@ TEST(TiledSampling, RowsOfSamplesEqualSingleSamplesAtEveryDepth) {
     CellSampleRows<CImageTile<CImage16, 128>>(seed);
     CellSampleRows<CImageTile<CImage32, 128>>(seed);
     CellSampleRows<CImageTile<CImage64, 128>>(seed);
+  }
+}
+
+// Colour sources of one alpha: noise tiles whose blocks the row samplers take several at once.
+TEST(TiledSampling, RowsOfSamplesOverOneAlphaEqualSingleSamples) {
+  const struct {
+    uint32_t seed;
+    int alpha;
+  } cases[] = {{6, 255}, {7, 255}, {8, 77}, {9, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    CellSampleRows<CImageTile<CImage32, 128>>(c.seed, c.alpha);
+    CellSampleRows<CImageTile<CImage64, 128>>(c.seed, c.alpha);
   }
 }
 
