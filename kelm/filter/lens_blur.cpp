@@ -9,6 +9,10 @@
 #include "kelm/base/sys.h"
 #include "kelm/image/math_circle.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelm {
 namespace {
 
@@ -148,7 +152,26 @@ void LensExactRow(const LensImg32& src, LensImg32& dst, CLensPrefixRows& pr, int
   const double* sg = s + 2 * w;
   const double* sb = s + 3 * w;
   const int n = pr.n;
-  for (size_t j = 0; j < w; ++j) {
+  size_t j = 0;
+#if defined(__SSE2__)
+  // Two pixels at a time: the same correctly rounded divisions and square roots as the scalar
+  // value below. v is never negative here (sums of non-negative terms), so max(v, 0) changes
+  // nothing but keeps LensRoot's rule; lanes with A = 0 are masked to 0.
+  const __m128d nd = _mm_set1_pd(double(n)), top = _mm_set1_pd(kTop), zero = _mm_setzero_pd();
+  for (; n > 0 && j + 2 <= w; j += 2) {
+    const __m128d a = _mm_div_pd(_mm_loadu_pd(sa + j), nd);
+    const __m128d some = _mm_cmpneq_pd(a, zero);
+    auto channel = [&](const double* sc) {
+      const __m128d v = _mm_max_pd(_mm_div_pd(_mm_div_pd(_mm_loadu_pd(sc + j), nd), a), zero);
+      return _mm_cvttpd_epi32(_mm_and_pd(_mm_min_pd(_mm_sqrt_pd(v), top), some));
+    };
+    const __m128i pa = _mm_cvttpd_epi32(_mm_min_pd(a, top));
+    const __m128i px = _mm_or_si128(_mm_or_si128(channel(sb), _mm_slli_epi32(channel(sg), 8)),
+                                    _mm_or_si128(_mm_slli_epi32(channel(sr), 16), _mm_slli_epi32(pa, 24)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), px);
+  }
+#endif
+  for (; j < w; ++j) {
     TBpp32 o{};
     const double a = n > 0 ? sa[j] / n : 0.0;
     if (a != 0) {
