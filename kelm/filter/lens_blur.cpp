@@ -136,15 +136,41 @@ void LensExactRow(const LensImg32& src, LensImg32& dst, CLensPrefixRows& pr, int
   const size_t w = size_t(pr.width), len = size_t(pr.length);
   double* s = pr.scratch.data() + size_t(scratch) * 4 * w;
   TBpp32* out = pr.out.data() + size_t(scratch) * w;
-  std::fill(s, s + 4 * w, 0.0);
-  for (size_t e = 0; e + 1 < pr.edge.size(); e += 2) {
-    const NPOS l = pr.edge[e], rt = pr.edge[e + 1];
-    const double* p = pr.Sums(pr.Slot(LensClamp(row + l.y, src.Height())));
-    const size_t lo = size_t(pr.radius + l.x), hi = size_t(pr.radius + rt.x + 1);
-    for (int ch = 0; ch < 4; ++ch) {
-      const double* q = p + size_t(ch) * len;
-      double* d = s + size_t(ch) * w;
-      for (size_t j = 0; j < w; ++j) d[j] += q[j + hi] - q[j + lo];
+  // Each disc row's span in its prefix row: [lo, hi) of the padded columns at column 0.
+  const size_t rows = pr.edge.size() / 2;
+  const double** span = pr.discRows.data() + size_t(scratch) * 2 * rows;
+  for (size_t e = 0; e < rows; ++e) {
+    const double* p = pr.Sums(pr.Slot(LensClamp(row + pr.edge[2 * e].y, src.Height())));
+    span[2 * e] = p + (pr.radius + pr.edge[2 * e].x);
+    span[2 * e + 1] = p + (pr.radius + pr.edge[2 * e + 1].x + 1);
+  }
+  // A small disc: four columns at a time, their sums held in registers across the disc rows. A
+  // larger one reads more streams than the prefetchers follow: a pass over the row per disc row.
+  constexpr size_t kRegisterRows = 16;
+  for (int ch = 0; ch < 4; ++ch) {
+    double* d = s + size_t(ch) * w;
+    const size_t off = size_t(ch) * len;
+    size_t j = 0;
+#if defined(__SSE2__)
+    if (rows <= kRegisterRows) {
+      for (; j + 4 <= w; j += 4) {
+        __m128d acc0 = _mm_setzero_pd(), acc1 = _mm_setzero_pd();
+        for (size_t e = 0; e < rows; ++e) {
+          const double* lo = span[2 * e] + off + j;
+          const double* hi = span[2 * e + 1] + off + j;
+          acc0 = _mm_add_pd(acc0, _mm_sub_pd(_mm_loadu_pd(hi), _mm_loadu_pd(lo)));
+          acc1 = _mm_add_pd(acc1, _mm_sub_pd(_mm_loadu_pd(hi + 2), _mm_loadu_pd(lo + 2)));
+        }
+        _mm_storeu_pd(d + j, acc0);
+        _mm_storeu_pd(d + j + 2, acc1);
+      }
+    }
+#endif
+    std::fill(d + j, d + w, 0.0);
+    for (size_t e = 0; e < rows; ++e) {
+      const double* lo = span[2 * e] + off;
+      const double* hi = span[2 * e + 1] + off;
+      for (size_t k = j; k < w; ++k) d[k] += hi[k] - lo[k];
     }
   }
   const double* sa = s;
@@ -383,6 +409,7 @@ bool CLensBlur::StartPrefix() {
   pr.rowOf.assign(size_t(slots), -1);
   pr.scratch.resize(size_t(kLensBatch) * 4 * size_t(rect_.width));
   pr.out.resize(size_t(kLensBatch) * size_t(rect_.width));
+  pr.discRows.resize(size_t(kLensBatch) * pr.edge.size());
   return true;
 }
 

@@ -81,6 +81,7 @@ struct CLensPrefixRows {
   std::vector<int> rowOf;    // the source row a slot holds, -1 for none
   std::vector<double> scratch;  // per batch row: the four disc sums of the output row
   std::vector<TBpp32> out;      // per batch row: the output row
+  std::vector<const double*> discRows;  // per batch row: each disc row's span in its prefix row
   std::vector<NPOS> edge;       // the disc
   int n = 0;                    // its pixel count
   int length = 0;  // padded columns (width + 2 radius) + 1
