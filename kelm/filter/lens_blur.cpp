@@ -79,8 +79,9 @@ void LensRow(const I& src, I& dst, CLensBlurSampler& sampler, double w, int row,
   }
 }
 
-// Largest prefix sums (and exact sums) the square-mean path keeps: padded rows below 2^28 columns
-// keep every prefix below 2^52, and the slots under a quarter GiB.
+// Limits of the square-mean path, beyond which the ring buffers run: under 2^28 padded columns
+// every prefix stays below 2^52 and up to radius 4096 every disc sum below 2^50, so all are exact
+// in a double; the slots stay under a quarter GiB.
 constexpr int64_t kLensPrefixMaxColumns = int64_t{1} << 28;
 constexpr int64_t kLensPrefixMaxBytes = int64_t{1} << 28;
 constexpr int kLensPrefixMaxRadius = 4096;
@@ -92,16 +93,16 @@ using LensImg32 = CImageTile<CImage32, kLensTile>;
 void LensFillPrefix(const LensImg32& src, CLensPrefixRows& pr, int y) {
   const size_t len = size_t(pr.length);
   double* pa = pr.sums.data() + size_t(pr.Slot(y)) * 4 * len;
-  double* pr_ = pa + len;
+  double* pred = pa + len;
   double* pg = pa + 2 * len;
   double* pb = pa + 3 * len;
-  pa[0] = pr_[0] = pg[0] = pb[0] = 0;
+  pa[0] = pred[0] = pg[0] = pb[0] = 0;
   const int cols = pr.length - 1, first = pr.x0 - pr.radius, w = src.Width();
   int i = 0;
   auto add = [&](TBpp32 p) {
     const uint32_t a = p.a;
     pa[i + 1] = pa[i] + double(a);
-    pr_[i + 1] = pr_[i] + double(a * p.r * p.r);
+    pred[i + 1] = pred[i] + double(a * p.r * p.r);
     pg[i + 1] = pg[i] + double(a * p.g * p.g);
     pb[i + 1] = pb[i] + double(a * p.b * p.b);
     ++i;
