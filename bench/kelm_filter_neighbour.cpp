@@ -1,7 +1,8 @@
 // The lens and motion blurs beside libvips' integer convolution with the same disc or line (a
 // plain weighted mean, less work than ours). Ours: Init (its source copies included) to done, or
 // the in-place call, on an image whose tiles exist; libvips from an in-memory image to
-// vips_image_write_to_memory returning, cache off, concurrency at our thread limit.
+// vips_image_write_to_memory returning, cache off, concurrency at our thread limit. The disc rows
+// run each side once untimed first, so that a short run times neither side's first page faults.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -43,13 +44,15 @@ void BM_LensBlur32(benchmark::State& state) {
   NbThreads threads(int(state.range(1)));
   NbImg32 img;
   velmio::bench::LoadBgra(img, bgra, kNbSide);
-  for (auto _ : state) {
+  auto run = [&] {
     kelm::CFilterInfo info;
     info.Set(img, nullptr);
     kelm::CLensBlur job;
     job.Init(&info, img, int(state.range(0)), 2.0);
     while (!job.finished) job.ProcessMT(100);
-  }
+  };
+  run();  // untimed: the first run faults in the tile pool's fresh pages, as libvips' warm-up does its own
+  for (auto _ : state) run();
 }
 
 void BM_VipsConvDisc(benchmark::State& state) {
@@ -64,6 +67,7 @@ void BM_VipsConvDisc(benchmark::State& state) {
     for (int x = edge[i].x; x <= edge[i + 1].x; ++x, ++n) *VIPS_MATRIX(mask, x + r, edge[i].y + r) = 1;
   }
   vips_image_set_double(mask, "scale", n);
+  NbVipsConv(bgra, mask);  // untimed warm-up, as for the lens blur
   for (auto _ : state) NbVipsConv(bgra, mask);
   g_object_unref(mask);
 }

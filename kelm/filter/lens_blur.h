@@ -71,6 +71,26 @@ class CLensBlurSampler {
   std::vector<CLensBlurRingBuffer> lines_;
 };
 
+// Square-mean sums of a 32-bit job (W exactly 2): every term a c c is an integer below 2^24, so
+// every sum the ring buffers form is an exact integer in a double, whatever the order of adding.
+// Prefix sums of the terms along each source row then give a disc row's sum by one subtraction,
+// and a source row is summed once for all the output rows that read it, not once per disc row.
+// Slots hold the source rows (clamped) that the rows of a batch read; rows of the last batch stay.
+struct CLensPrefixRows {
+  std::vector<double> sums;  // per slot: alpha, red, green, blue prefixes of `length` each
+  std::vector<int> rowOf;    // the source row a slot holds, -1 for none
+  std::vector<double> scratch;  // per batch row: the four disc sums of the output row
+  std::vector<TBpp32> out;      // per batch row: the output row
+  std::vector<const double*> discRows;  // per batch row: each disc row's span in its prefix row
+  std::vector<NPOS> edge;       // the disc
+  int n = 0;                    // its pixel count
+  int length = 0;  // padded columns (width + 2 radius) + 1
+  int x0 = 0, width = 0, radius = 0;
+
+  const double* Sums(int slot) const { return sums.data() + size_t(slot) * 4 * size_t(length); }
+  int Slot(int row) const { return row % int(rowOf.size()); }
+};
+
 class CLensBlur {
  public:
   CLensBlur() = default;
@@ -108,6 +128,13 @@ class CLensBlur {
   void CountRows(int from, int to);
   bool Report();
   void Row(CLensBlurSampler& sampler, int row);
+  // Sets up prefix_ when the job takes the exact square-mean path; false otherwise.
+  bool StartPrefix();
+  // Fills the slots of the source rows that the output rows [from, to) read and no slot holds.
+  void PreparePrefix(int from, int to, bool parallel);
+
+  CLensPrefixRows prefix_;
+  bool exact_ = false;
 
   int depth_ = -1;
   int radius_ = 1;
@@ -129,6 +156,9 @@ struct CLensBlurThread {
     int row = 0, x = 0, width = 0;
     const CImageTile<CImage8, 128>* mask = nullptr;
     int ofsX = 0, ofsY = 0;
+    // Set on the exact square-mean path: the rows' prefix sums, and this row's scratch slot.
+    CLensPrefixRows* prefix = nullptr;
+    int scratch = 0;
   };
   static void Func(void* job);
 };

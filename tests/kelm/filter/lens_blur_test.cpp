@@ -2,6 +2,7 @@
 // on a stepped clock, the serial and parallel paths alike, and SciPy's convolution with the disc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
@@ -295,6 +296,110 @@ void LensSerialEqualsParallel() {
 TEST(LensBlur, ProcessEqualsProcessMT) {
   LensSerialEqualsParallel<LensImg32>();
   LensSerialEqualsParallel<LensImg64>();
+}
+
+// The rule written out: per row of the rectangle, the ring-buffer sampler loaded at its first
+// column and slid along it, then the value and the mask merge, pixel by pixel.
+void LensRuleResult(const LensImg32& img, const CFilterInfo& info, int radius, double w, LensImg32& ref) {
+  ref.Resize(img.Width(), img.Height());
+  for (int r = 0; r < img.Rows(); ++r) {
+    for (int c = 0; c < img.Columns(); ++c) ref.CopyTile(c, r, img);
+  }
+  const NRECT r = info.rect;
+  CLensBlurSampler sampler;
+  sampler.InitEdge(std::max(radius, 0));
+  for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, img.Height()); ++y) {
+    int n = 0;
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      if (x == r.x) {
+        n = sampler.InitCue(img, x, y, w);
+      } else {
+        sampler.Next(img, x, y, w);
+      }
+      if (x < 0 || x >= img.Width()) continue;
+      const uint32_t m = info.mask != nullptr ? info.mask->PixelGet(x + info.ofsX, y + info.ofsY).v : 255;
+      if (m == 0) continue;
+      double sa = 0, sr = 0, sg = 0, sb = 0;
+      sampler.Sum(sa, sr, sg, sb);
+      const double a = sa / n;
+      auto root = [&](double s) {
+        const double v = s / n / a;
+        return v < 0 ? 0.0 : std::min(w == 2.0 ? std::sqrt(v) : std::pow(v, 1.0 / w), 255.0);
+      };
+      TBpp32 o{};
+      if (a != 0) o = TBpp32{uint8_t(root(sb)), uint8_t(root(sg)), uint8_t(root(sr)), uint8_t(std::min(a, 255.0))};
+      if (m != 255) {
+        const TBpp32 s = img.PixelGet(x, y);
+        auto merge = [m](uint32_t f, uint32_t v) {
+          const uint32_t t = f * m + v * (255 - m);
+          return uint8_t((t + ((t + 1) >> 8) + 1) >> 8);
+        };
+        o = TBpp32{merge(o.b, s.b), merge(o.g, s.g), merge(o.r, s.r), merge(o.a, s.a)};
+      }
+      ref.PixelSet(x, y, o);
+    }
+  }
+}
+
+// The job equals the rule bit for bit, serial and parallel, over images with transparent,
+// saturated and flat cells, rectangles across tile edges and past the image, radii from 0 to
+// beyond the image, masks, and exponents on and off the square-mean path.
+TEST(LensBlur, MatchesTheRingBufferRule) {
+  struct Case {
+    int w, h;
+    NRECT rect;
+    int radius;
+    double exponent;
+    bool mask;
+  };
+  const Case cases[] = {
+      {300, 260, NRECT(0, 0, 300, 260), 0, 2.0, false},
+      {300, 260, NRECT(0, 0, 300, 260), 1, 2.0, false},
+      {300, 260, NRECT(100, 120, 170, 20), 5, 2.0, false},
+      {300, 260, NRECT(-20, 250, 400, 40), 9, 2.0, false},
+      {300, 260, NRECT(120, 100, 40, 60), 4, 2.0, true},
+      {300, 260, NRECT(0, 0, 300, 260), 3, 2.5, false},
+      {1, 1, NRECT(0, 0, 1, 1), 3, 2.0, false},
+      {129, 2, NRECT(0, 0, 129, 2), 13, 2.0, true},
+  };
+  for (const Case& c : cases) {
+    LensImg32 img;
+    img.Resize(c.w, c.h);
+    LensFill(img, uint32_t(c.w + c.radius), false);
+    for (int y = 0; y < std::min(c.h, 40); ++y) {
+      for (int x = 0; x < std::min(c.w, 30); ++x) img.PixelSet(x, y, TBpp32{255, 255, 255, 255});
+    }
+    if (c.w > 256 && c.h > 128) {
+      img.SetTileColor(1, 0, TBpp32{90, 80, 70, 128});
+      img.SetTileColor(2, 1, TBpp32{});
+      img.SetTileColor(0, 1, TBpp32{255, 1, 254, 255});
+    }
+    CImageTile<CImage8, 128> mask;
+    mask.Resize(c.w + 10, c.h + 10);
+    for (int y = 0; y < mask.Height(); ++y) {
+      for (int x = 0; x < mask.Width(); ++x) mask.PixelSet(x, y, TBpp8{uint8_t((x * 7 + y * 3) % 3 == 0 ? 0 : (x + y) % 2 == 0 ? 255 : x * 13 + y)});
+    }
+    CFilterInfo info;
+    if (c.mask) {
+      info.Set(img, 3, -2, mask, nullptr);
+    } else {
+      info.Set(img, nullptr);
+    }
+    info.rect = c.rect;
+    LensImg32 want;
+    LensRuleResult(img, info, c.radius, c.exponent, want);
+    for (bool mt : {false, true}) {
+      CLensBlur job;
+      job.Init(&info, img, c.radius, c.exponent);
+      while (!job.finished) mt ? job.ProcessMT(0) : job.Process(0);
+      for (int y = 0; y < c.h; ++y) {
+        for (int x = 0; x < c.w; ++x) {
+          ASSERT_EQ(job.result32.PixelGet(x, y), want.PixelGet(x, y))
+              << x << "," << y << " radius " << c.radius << " W " << c.exponent << (mt ? " parallel" : " serial");
+        }
+      }
+    }
+  }
 }
 
 constexpr const char* kLensOracleScript = R"PY(

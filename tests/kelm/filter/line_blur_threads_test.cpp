@@ -71,7 +71,7 @@ namespace kelm {
 namespace {
 
 template <class I>
-std::vector<uint64_t> LensBlurAt(int threads) {
+std::vector<uint64_t> LensBlurAt(int threads, double exponent) {
   testing_threads::ThreadLimit limit(threads);
   I img;
   img.Resize(200, 150);
@@ -85,7 +85,7 @@ std::vector<uint64_t> LensBlurAt(int threads) {
   CFilterInfo info;
   info.Set(img, nullptr);
   CLensBlur job;
-  job.Init(&info, img, 4, 2.5);
+  job.Init(&info, img, 4, exponent);
   while (!job.finished) job.ProcessMT(0);
   std::vector<uint64_t> out;
   for (int y = 0; y < 150; ++y) {
@@ -100,12 +100,15 @@ std::vector<uint64_t> LensBlurAt(int threads) {
   return out;
 }
 
+// W 2.5 takes the ring buffers at both depths, W 2 the row prefixes at 32 bits.
 TEST(LensBlurThreads, IdenticalAtEveryThreadLimit) {
-  const auto one32 = LensBlurAt<CImageTile<CImage32, 128>>(1);
-  const auto one64 = LensBlurAt<CImageTile<CImage64, 128>>(1);
-  for (int n : {2, 16}) {
-    EXPECT_TRUE((LensBlurAt<CImageTile<CImage32, 128>>(n) == one32)) << n;
-    EXPECT_TRUE((LensBlurAt<CImageTile<CImage64, 128>>(n) == one64)) << n;
+  for (double exponent : {2.5, 2.0}) {
+    const auto one32 = LensBlurAt<CImageTile<CImage32, 128>>(1, exponent);
+    const auto one64 = LensBlurAt<CImageTile<CImage64, 128>>(1, exponent);
+    for (int n : {2, 16}) {
+      EXPECT_TRUE((LensBlurAt<CImageTile<CImage32, 128>>(n, exponent) == one32)) << n << " W " << exponent;
+      EXPECT_TRUE((LensBlurAt<CImageTile<CImage64, 128>>(n, exponent) == one64)) << n << " W " << exponent;
+    }
   }
 }
 
