@@ -515,9 +515,17 @@ void TFormBrush::FormResize(shim::TObject*) {
   }
   listView->SetTop(top);
   listView->OnResize(width, height, pw, ph);
-  if (brushPreview) listView->UpdateBrushPreview();
+  // A hidden window draws its stroke preview when shown (FormShow): at start-up it is sized
+  // before anyone can see it.
+  if (brushPreview && isVisible()) listView->UpdateBrushPreview();
   UpdateView();
   listView->UpdateScrollbar();
+}
+
+void TFormBrush::FormShow(shim::TObject*) {
+  if (listView == nullptr || windowMode != 0 || !brushPreview) return;
+  listView->UpdateBrushPreview();
+  PaintBoxBrush->update();
 }
 
 void TFormBrush::UpdateView() {

@@ -36,6 +36,7 @@ class TFormBrush : public TToolForm {
   ~TFormBrush() override;
   void FormCreate(shim::TObject* Sender) override;
   void FormResize(shim::TObject* Sender) override;
+  void FormShow(shim::TObject* Sender) override;
   void FormPaint(shim::TObject* Sender) override;
   void FormMouseDown(shim::TObject* Sender, shim::TMouseButton Button, shim::TShiftState Shift, int X,
                      int Y) override;
