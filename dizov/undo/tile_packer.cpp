@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,6 +17,7 @@
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
+#include "kelm/image/img_block_pool.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/page_prefault.h"
 
@@ -36,11 +38,23 @@ constexpr uint32_t kSnappy = 2;
 // kKeepBytes moves once into a block with room for its largest size (address space only until
 // written; pages made resident a megabyte ahead of the writing) and that block is trimmed and
 // kept: its new memory is written once. Either block grows geometrically should it run short.
+// Freed packs' blocks wait in the image block pool: a pack that may pass kKeepBytes starts in
+// one of them, and a finished pack is copied into one that fits, so that a filter applied again
+// and again writes its undo step into pages already resident.
 class CPackWriter {
  public:
   static constexpr size_t kKeepBytes = size_t{64} << 20;
 
   explicit CPackWriter(size_t bound) : bound_(bound) {
+    if (bound_ > kKeepBytes) {
+      uint64_t bytes = 0;
+      if (void* p = NImageLargeBlockTake(kKeepBytes, UINT64_MAX, &bytes)) {
+        data_ = static_cast<uint8_t*>(p);
+        cap_ = resident_ = size_t(bytes);
+        direct_ = pooled_ = true;
+        return;
+      }
+    }
     Kept& k = kept();
     std::swap(data_, k.data);
     std::swap(cap_, k.cap);
@@ -63,6 +77,8 @@ class CPackWriter {
     if (size_ + n > cap_) {
       size_t cap = cap_ < (size_t{1} << 20) ? (size_t{1} << 20) : cap_;
       while (cap < size_ + n) cap *= 2;
+      // A pooled block short of the pack grows only to the pack's largest size.
+      if (direct_ && bound_ >= size_ + n) cap = std::min(cap, bound_);
       void* p = std::realloc(data_, cap);
       if (p == nullptr) throw std::bad_alloc();
       data_ = static_cast<uint8_t*>(p);
@@ -77,19 +93,29 @@ class CPackWriter {
       resident_ = to;
     }
   }
-  // The finished pack in a block of its own of cap bytes (cap >= Size()).
-  uint8_t* Finish(size_t cap) {
+  // The finished pack in a block of its own of at least cap bytes (cap >= Size()); *bytes is the
+  // block's size, at most an eighth more than cap.
+  uint8_t* Finish(size_t cap, size_t* bytes) {
     if (direct_) {
-      void* p = std::realloc(data_, cap);
-      if (p == nullptr) throw std::bad_alloc();
+      uint8_t* p = data_;
+      if (cap <= cap_ && cap_ - cap <= cap / 8) {
+        *bytes = cap_;
+      } else if (pooled_ && size_ < cap_ / 2) {
+        // A small pack in a large pooled block: the block goes back for a larger pack.
+        p = Fitting(cap, bytes);
+        std::memcpy(p, data_, size_);
+        NImageLargeBlockGive(data_, cap_);
+      } else {
+        void* q = std::realloc(data_, cap);
+        if (q == nullptr) throw std::bad_alloc();
+        p = static_cast<uint8_t*>(q);
+        *bytes = cap;
+      }
       data_ = nullptr;
       size_ = cap_ = resident_ = 0;
-      return static_cast<uint8_t*>(p);
+      return p;
     }
-    auto* p = static_cast<uint8_t*>(std::malloc(cap));
-    if (p == nullptr) throw std::bad_alloc();
-    // A large block is fresh pages: backed in one request instead of a fault per page.
-    NPrefaultForWrite(p, size_);
+    uint8_t* p = Fitting(cap, bytes);
     std::memcpy(p, data_, size_);
     return p;
   }
@@ -140,6 +166,21 @@ class CPackWriter {
     direct_ = true;
   }
 
+  // A pooled block of cap bytes to an eighth more, else a fresh one of cap bytes backed in one
+  // request instead of a fault per page.
+  uint8_t* Fitting(size_t cap, size_t* bytes) {
+    uint64_t got = 0;
+    if (void* kept = NImageLargeBlockTake(cap, cap + cap / 8, &got)) {
+      *bytes = size_t(got);
+      return static_cast<uint8_t*>(kept);
+    }
+    auto* p = static_cast<uint8_t*>(std::malloc(cap));
+    if (p == nullptr) throw std::bad_alloc();
+    NPrefaultForWrite(p, size_);
+    *bytes = cap;
+    return p;
+  }
+
   struct Kept {
     uint8_t* data = nullptr;
     size_t cap = 0;
@@ -156,6 +197,7 @@ class CPackWriter {
   size_t resident_ = 0;
   size_t bound_ = 0;
   bool direct_ = false;
+  bool pooled_ = false;  // data_ came from the image block pool
 };
 
 namespace {
@@ -272,7 +314,17 @@ template <class I>
 CTilePacker<I>::CTilePacker(int mode) : mode_(mode) {}
 
 template <class I>
-CTilePacker<I>::~CTilePacker() = default;
+CTilePacker<I>::~CTilePacker() {
+  ReleaseBlock();
+}
+
+template <class I>
+void CTilePacker<I>::ReleaseBlock() {
+  if (buffer_ == nullptr || buffer_->m_data == nullptr) return;
+  NImageLargeBlockGive(buffer_->m_data, blockBytes_);
+  buffer_->m_data = nullptr;
+  blockBytes_ = 0;
+}
 
 template <class I>
 const uint8_t* CTilePacker<I>::Bytes() const {
@@ -292,10 +344,13 @@ void CTilePacker<I>::Store(CPackWriter& w) {
   if (capacity > INT32_MAX) throw std::bad_alloc();
   // What the buffer holds after receiving the pack in one write with its 1024-byte step.
   auto buffer = std::make_unique<CBitBuffer>(1024);
-  buffer->m_data = w.Finish(size_t(capacity));
+  size_t block = 0;
+  buffer->m_data = w.Finish(size_t(capacity), &block);
   buffer->m_size = int32_t(capacity);
   buffer->m_pos = int32_t(n);
+  ReleaseBlock();
   buffer_ = std::move(buffer);
+  blockBytes_ = block;
   bytes_ = n;
   hasData_ = true;
 }

@@ -13,6 +13,7 @@
 // One instance per tiled image type: 1-, 8-, 16-, 32- and 64-bit (tile_packer.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -64,12 +65,15 @@ class CTilePacker {
  private:
   // Moves the finished pack into the buffer.
   void Store(CPackWriter& w);
+  // Frees the buffer's block, or hands it to the image block pool for the next large pack.
+  void ReleaseBlock();
 
   bool hasData_ = false;
   int mode_ = MODE_SNAPPY;
   int32_t width_ = 0;
   int32_t height_ = 0;
   int64_t bytes_ = 0;
+  size_t blockBytes_ = 0;  // the buffer block's size: its capacity, or up to an eighth more
   std::unique_ptr<CBitBuffer> buffer_;
 };
 

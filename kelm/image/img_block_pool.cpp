@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -89,12 +90,23 @@ uint64_t DefaultLimit() {
   return physical == 0 ? kCap / 4 : std::min(kCap, physical / 8);
 }
 
+// Large blocks kept at most, whatever their bytes.
+constexpr size_t kLargeKept = 16;
+
+struct LargeBlock {
+  void* p;
+  uint64_t bytes;
+};
+
 // Free blocks are chained through their first word, so keeping one costs no memory besides it.
+// Large blocks are few: a list, and the whole of each is poisoned.
 struct Pool {
   std::mutex mutex;
   void* heads[kClasses] = {};
+  std::vector<LargeBlock> large;
   uint64_t bytes = 0;
   uint64_t limit = DefaultLimit();
+  Pool() { large.reserve(kLargeKept); }
 };
 
 // Never destroyed: images with static storage free their blocks during exit, after any
@@ -113,10 +125,18 @@ void* Pop(Pool& pool, int k) {
   return p;
 }
 
-// Takes blocks out until at most keep bytes remain, largest first; they are freed by the caller
-// outside the lock, chained as in the pool.
+// Takes blocks out until at most keep bytes remain, large ones first, then the tile sizes
+// largest first; they are freed by the caller outside the lock, chained as in the pool.
 void* DropAbove(Pool& pool, uint64_t keep) {
   void* dropped = nullptr;
+  while (pool.bytes > keep && !pool.large.empty()) {
+    const LargeBlock b = pool.large.back();
+    pool.large.pop_back();
+    pool.bytes -= b.bytes;
+    Unpoison(b.p, b.bytes);
+    std::memcpy(b.p, &dropped, sizeof(void*));
+    dropped = b.p;
+  }
   for (int k = kClasses - 1; k >= 0 && pool.bytes > keep; --k) {
     while (pool.bytes > keep) {
       void* p = Pop(pool, k);
@@ -177,6 +197,48 @@ void NImageBlockFree(void* block, uint64_t bytes) {
     if (pool.bytes + bytes <= pool.limit) {
       std::memcpy(block, &pool.heads[k], sizeof(void*));
       pool.heads[k] = block;
+      pool.bytes += bytes;
+      Poison(block, bytes);
+      return;
+    }
+  }
+  std::free(block);
+}
+
+void* NImageLargeBlockTake(uint64_t minBytes, uint64_t maxBytes, uint64_t* bytes) {
+  Pool& pool = ThePool();
+  LargeBlock got{nullptr, 0};
+  {
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    size_t best = pool.large.size();
+    for (size_t i = 0; i < pool.large.size(); ++i) {
+      const uint64_t n = pool.large[i].bytes;
+      if (n >= minBytes && n <= maxBytes && (best == pool.large.size() || n < pool.large[best].bytes)) best = i;
+    }
+    if (best == pool.large.size()) return nullptr;
+    got = pool.large[best];
+    pool.large.erase(pool.large.begin() + ptrdiff_t(best));
+    pool.bytes -= got.bytes;
+  }
+  Unpoison(got.p, got.bytes);
+  MarkUndefined(got.p, got.bytes);
+  *bytes = got.bytes;
+  return got.p;
+}
+
+void NImageLargeBlockGive(void* block, uint64_t bytes) {
+  if (block == nullptr) return;
+#if defined(__GLIBC__)
+  const bool sized = malloc_usable_size(block) >= bytes;
+#else
+  const bool sized = true;
+#endif
+  if (bytes >= kImageLargeBlockMinBytes && sized) {
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    // Called from destructors: a list that cannot grow frees the block instead.
+    if (pool.bytes + bytes <= pool.limit && pool.large.size() < pool.large.capacity()) {
+      pool.large.push_back({block, bytes});
       pool.bytes += bytes;
       Poison(block, bytes);
       return;

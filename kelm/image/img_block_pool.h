@@ -29,11 +29,23 @@ inline constexpr uint64_t kImageBlockPoolMaxBytes = uint64_t{1} << 17;
 void* NImageBlockAlloc(uint64_t bytes);
 void NImageBlockFree(void* block, uint64_t bytes);
 
+// Large blocks (an undo pack of a whole layer: tens of megabytes written once) are kept the same
+// way under the same limit: a freed pack's block serves the next pack, whose pages are then
+// resident instead of fresh. Blocks come from malloc and go back to it (free or realloc).
+inline constexpr uint64_t kImageLargeBlockMinBytes = uint64_t{1} << 20;
+
+// The smallest kept large block of minBytes to maxBytes, its size in *bytes; null when none
+// fits. The caller owns it as if it came from malloc.
+void* NImageLargeBlockTake(uint64_t minBytes, uint64_t maxBytes, uint64_t* bytes);
+// Keeps a malloc'd block of at least the given bytes for NImageLargeBlockTake, or frees it (a
+// size below kImageLargeBlockMinBytes, or past the limit).
+void NImageLargeBlockGive(void* block, uint64_t bytes);
+
 // Bytes of free blocks the pool keeps at most. The default is an eighth of the physical memory,
 // at most 1 GiB. Lowering it gives the blocks above the new limit back at once; 0 keeps none.
 void NImageBlockPoolSetLimit(uint64_t bytes);
 uint64_t NImageBlockPoolLimit();
-// Bytes of free blocks the pool holds now.
+// Bytes of free blocks (tile-sized and large) the pool holds now.
 uint64_t NImageBlockPoolBytes();
 // Gives every kept block back to malloc (when a document closes, on a low-memory warning).
 void NImageBlockPoolTrim();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelm/base/dirty_rect.h"
@@ -16,6 +17,7 @@
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
+#include "kelm/image/img_block_pool.h"
 #include "kelm/image/img_tile.h"
 #include "tests/support/python_oracle.h"
 
@@ -465,6 +467,126 @@ TEST(TilePackerLarge, PackPastTheKeptBlockRoundTrips) {
   Scramble(image);
   ASSERT_TRUE(pack.Decode(image));
   EXPECT_TRUE(TilePackerTake(image) == want);
+}
+
+// Cell i of a partly filled image (grid order): below `filled` a tile of byte c + 26 r with one
+// byte flipped, else absent.
+void FillCell(uint8_t* b, int c, int r) {
+  std::memset(b, c + r * 26, kBlock<Tile64>);
+  b[(c * 977 + r * 131) % kBlock<Tile64>] ^= 0x5A;
+}
+
+void FillPartly(Tile64& image, int columns, int rows, int filled) {
+  ASSERT_TRUE(image.Resize(128 * columns, 128 * rows));
+  for (int i = 0; i < filled; ++i) FillCell(BlockOf(image, i % columns, i / columns), i % columns, i / columns);
+}
+
+// Whether the image is as FillPartly made it.
+bool IsPartlyFilled(const Tile64& image, int filled) {
+  std::vector<uint8_t> want(kBlock<Tile64>);
+  for (int i = 0; i < image.Count(); ++i) {
+    const int c = i % image.Columns(), r = i / image.Columns();
+    const uint8_t* b = BlockOf(image, c, r);
+    if (i >= filled) {
+      if (b != nullptr || tile_detail::Value(image.Color(c, r)) != 0) return false;
+      continue;
+    }
+    FillCell(want.data(), c, r);
+    if (b == nullptr || std::memcmp(b, want.data(), want.size()) != 0) return false;
+  }
+  return true;
+}
+
+// Overwrites present tiles and colours absent cells, allocating nothing.
+void ScrambleInPlace(Tile64& image) {
+  for (int r = 0; r < image.Rows(); ++r) {
+    for (int c = 0; c < image.Columns(); ++c) {
+      if (image.Tile(c, r) != nullptr) {
+        std::memset(BlockOf(image, c, r), 0xA5, kBlock<Tile64>);
+      } else {
+        image.SetTileColor(c, r, FlatValue<Tile64>(0x13));
+      }
+    }
+  }
+}
+
+// Bytes of the large blocks the pool keeps (its count holds freed tiles as well).
+size_t LargeKept() {
+  std::vector<std::pair<void*, uint64_t>> taken;
+  uint64_t bytes = 0;
+  while (void* p = NImageLargeBlockTake(0, UINT64_MAX, &bytes)) taken.emplace_back(p, bytes);
+  size_t sum = 0;
+  for (const auto& [p, n] : taken) {
+    sum += size_t(n);
+    NImageLargeBlockGive(p, n);
+  }
+  return sum;
+}
+
+// Packs written into blocks that freed packs left in the image block pool, which hold old
+// bytes: a large pack starting in a pooled block (one that fits, one it outgrows, one twice its
+// size), a small pack whose bound passes the kept block (copied out, the pooled block given
+// back), and a pack under the kept block finished into a pooled block of its size. The cases run
+// in order: each writes into the block the one before freed, as repeated filters do.
+TEST(TilePackerLarge, PacksInPooledBlocksRoundTrip) {
+  constexpr size_t kMi = size_t{1} << 20;
+  auto packBytes = [](int tiles, int filled) {
+    return 4 + size_t(filled) * (20 + kBlock<Tile64>) + size_t(tiles - filled) * 16;
+  };
+  struct Case {
+    const char* name;
+    int columns, rows, filled;
+    size_t pooled;          // the pooled block's bytes before the pack
+    bool blockBackToPool;   // the pooled block is in the pool again after the pack
+    bool wholeBlockAfter;   // after the pack the pool holds the pooled block's bytes (kept whole
+                            // by the pack, or given back), else the pack's trimmed capacity
+  };
+  const size_t large = packBytes(520, 520), under = packBytes(40, 40);
+  const Case cases[] = {
+      {"large pack, pooled block fits", 26, 20, 520, large + 64 * 1024, false, true},
+      {"large pack outgrows the pooled block", 26, 20, 520, 64 * kMi + 4096, false, false},
+      {"pack over half a larger pooled block", 26, 20, 300, large + 4096, false, false},
+      {"small pack, large bound", 26, 20, 3, large + 4096, true, true},
+      {"pack under the kept block", 8, 5, 40, under + 16 * 1024, false, true},
+  };
+  NImageBlockPoolTrim();
+  // Stale bytes where a pack's bytes will go.
+  void* stale = std::malloc(cases[0].pooled);
+  ASSERT_NE(stale, nullptr);
+  std::memset(stale, 0xCD, kMi);
+  NImageLargeBlockGive(stale, cases[0].pooled);
+  Tile64 image;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The block a freed pack left, made the case's size (realloc keeps what fits).
+    uint64_t had = 0;
+    void* p = NImageLargeBlockTake(0, UINT64_MAX, &had);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(LargeKept(), 0u);
+    p = std::realloc(p, c.pooled);
+    ASSERT_NE(p, nullptr);
+    NImageLargeBlockGive(p, c.pooled);
+    if (image.Columns() != c.columns || image.Rows() != c.rows || image.Count() == 0 ||
+        !IsPartlyFilled(image, c.filled)) {
+      image.Clear();
+      FillPartly(image, c.columns, c.rows, c.filled);
+    }
+    {
+      CTilePacker<Tile64> pack(0);
+      pack.Encode(image, nullptr, false);
+      EXPECT_EQ(size_t(pack.ByteCount()), packBytes(c.columns * c.rows, c.filled));
+      EXPECT_EQ(pack.Size(), 1024 * (pack.ByteCount() / 1024 + 1));
+      EXPECT_EQ(LargeKept(), c.blockBackToPool ? c.pooled : 0u);
+      ScrambleInPlace(image);
+      ASSERT_TRUE(pack.Decode(image));
+      EXPECT_TRUE(IsPartlyFilled(image, c.filled));
+    }
+    // The freed pack's block waits for the next pack (a block under the large minimum is
+    // freed: the small pack's).
+    const size_t capacity = 1024 * (packBytes(c.columns * c.rows, c.filled) / 1024 + 1);
+    EXPECT_EQ(LargeKept(), c.wholeBlockAfter ? c.pooled : capacity);
+  }
+  NImageBlockPoolTrim();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,76 @@ TEST(ImageBlockPool, LimitBoundsTheKeptBytes) {
   EXPECT_EQ(NImageBlockPoolBytes(), 0u);
   NImageBlockFree(NImageBlockAlloc(2 * kKi), 2 * kKi);
   EXPECT_EQ(NImageBlockPoolBytes(), 0u);
+}
+
+// Large blocks: the smallest kept one inside the asked range comes back, others stay; sizes
+// below the large minimum and blocks past the limit are freed; trimming drops them all.
+TEST(ImageBlockPool, LargeBlocksComeBackByFit) {
+  constexpr uint64_t kMi = 1024 * kKi;
+  struct Case {
+    const char* name;
+    uint64_t minBytes, maxBytes;
+    uint64_t want;  // 0: none fits
+  };
+  const Case cases[] = {
+      {"exact", 3 * kMi, 3 * kMi, 3 * kMi},
+      {"smallest that fits", 2 * kMi + 1, 8 * kMi, 3 * kMi},
+      {"lower bound met", kMi, 8 * kMi, kMi},
+      {"between sizes", kMi + 1, 3 * kMi - 1, 0},
+      {"above all", 5 * kMi + 1, UINT64_MAX, 0},
+      {"open range", 4 * kMi, UINT64_MAX, 5 * kMi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PoolScope scope(16 * kMi);
+    std::vector<void*> given;
+    for (const uint64_t size : {5 * kMi, kMi, 3 * kMi}) {
+      void* p = std::malloc(size);
+      ASSERT_NE(p, nullptr);
+      std::memset(p, 0x3C, size);
+      given.push_back(p);
+      NImageLargeBlockGive(p, size);
+    }
+    EXPECT_EQ(NImageBlockPoolBytes(), 9 * kMi);
+    uint64_t bytes = 0;
+    void* got = NImageLargeBlockTake(c.minBytes, c.maxBytes, &bytes);
+    if (c.want == 0) {
+      EXPECT_EQ(got, nullptr);
+      EXPECT_EQ(NImageBlockPoolBytes(), 9 * kMi);
+      continue;
+    }
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(bytes, c.want);
+    EXPECT_NE(std::find(given.begin(), given.end(), got), given.end());
+    EXPECT_EQ(NImageBlockPoolBytes(), 9 * kMi - c.want);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_FALSE(__asan_region_is_poisoned(got, bytes));
+#endif
+    std::memset(got, 0xA5, bytes);  // all of it is the caller's again
+    // It grows and shrinks as any malloc block.
+    void* moved = std::realloc(got, bytes + kMi);
+    ASSERT_NE(moved, nullptr);
+    std::free(moved);
+  }
+  {
+    PoolScope scope(4 * kMi);
+    NImageLargeBlockGive(std::malloc(kMi - 1), kMi - 1);  // below the large minimum
+    EXPECT_EQ(NImageBlockPoolBytes(), 0u);
+    NImageLargeBlockGive(std::malloc(3 * kMi), 3 * kMi);
+    NImageLargeBlockGive(std::malloc(2 * kMi), 2 * kMi);  // past the limit
+    EXPECT_EQ(NImageBlockPoolBytes(), 3 * kMi);
+    NImageBlockFree(NImageBlockAlloc(64 * kKi), 64 * kKi);  // tiles share the limit
+    EXPECT_EQ(NImageBlockPoolBytes(), 3 * kMi + 64 * kKi);
+    NImageBlockPoolSetLimit(kMi);  // large blocks go first
+    EXPECT_EQ(NImageBlockPoolBytes(), 64 * kKi);
+    NImageLargeBlockGive(nullptr, 2 * kMi);
+    NImageBlockPoolSetLimit(4 * kMi);
+    NImageLargeBlockGive(std::malloc(2 * kMi), 2 * kMi);
+    NImageBlockPoolTrim();
+    EXPECT_EQ(NImageBlockPoolBytes(), 0u);
+    uint64_t bytes = 0;
+    EXPECT_EQ(NImageLargeBlockTake(0, UINT64_MAX, &bytes), nullptr);
+  }
 }
 
 TEST(ImageBlockPool, DefaultLimitIsBounded) {
