@@ -2,29 +2,52 @@
 
 #include <immintrin.h>
 
-#include <cstring>
-
-#include "kelm/base/target_clones.h"
-
 namespace kelm {
 
 namespace blt_tiled_detail {
 
 namespace {
 
+// Whether the n pixels of a row all equal c.
+template <class P>
+bool RowIs(const P* row, int n, P c) {
+  for (int i = 0; i < n; ++i) {
+    if (!(row[i] == c)) return false;
+  }
+  return true;
+}
+
+template <class P>
+int LookupRowsBase(P* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
+                   const P* table, const P* only) {
+  for (int j = 0; j < rows; ++j) {
+    P* dr = reinterpret_cast<P*>(reinterpret_cast<uint8_t*>(d) + j * dStride);
+    const uint8_t* sr = s + j * sStride;
+    if (only != nullptr && !RowIs(dr, n, *only)) return j;
+    for (int i = 0; i < n; ++i) dr[i] = table[sr[i]];
+  }
+  return rows;
+}
+
 // Sixteen pixels a step. A gather is no faster than the blend itself here; instead the table
 // sits in sixteen registers: two-table permutes pick by the index's low five bits, and its
 // three high bits choose among the eight results.
-__attribute__((target("avx512f"))) void LookupRows32Avx512(TBpp32* d, ptrdiff_t dStride, const uint8_t* s,
-                                                           ptrdiff_t sStride, int rows, int n,
-                                                           const TBpp32* table) {
+__attribute__((target("avx512f"))) int LookupRows32Avx512(TBpp32* d, ptrdiff_t dStride, const uint8_t* s,
+                                                          ptrdiff_t sStride, int rows, int n,
+                                                          const TBpp32* table, const TBpp32* only) {
+  if (n % 16 != 0) return LookupRowsBase(d, dStride, s, sStride, rows, n, table, only);
   __m512i t[16];
   for (int k = 0; k < 16; ++k) t[k] = _mm512_loadu_si512(table + 16 * k);
+  const __m512i c = _mm512_set1_epi32(int(only != nullptr ? only->Value() : 0));
   for (int j = 0; j < rows; ++j) {
     TBpp32* dr = reinterpret_cast<TBpp32*>(reinterpret_cast<uint8_t*>(d) + j * dStride);
     const uint8_t* sr = s + j * sStride;
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
+    if (only != nullptr) {
+      __mmask16 differ = 0;
+      for (int i = 0; i < n; i += 16) differ |= _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(dr + i), c);
+      if (differ != 0) return j;
+    }
+    for (int i = 0; i < n; i += 16) {
       const __m512i idx = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sr + i)));
       const __mmask16 b5 = _mm512_test_epi32_mask(idx, _mm512_set1_epi32(32));
       const __mmask16 b6 = _mm512_test_epi32_mask(idx, _mm512_set1_epi32(64));
@@ -36,52 +59,19 @@ __attribute__((target("avx512f"))) void LookupRows32Avx512(TBpp32* d, ptrdiff_t 
       const __m512i r0 = _mm512_mask_blend_epi32(b6, q0, q1), r1 = _mm512_mask_blend_epi32(b6, q2, q3);
       _mm512_storeu_si512(dr + i, _mm512_mask_blend_epi32(b7, r0, r1));
     }
-    for (; i < n; ++i) dr[i] = table[sr[i]];
   }
-}
-
-void LookupRows32Base(TBpp32* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
-                      const TBpp32* table) {
-  for (int j = 0; j < rows; ++j) {
-    TBpp32* dr = reinterpret_cast<TBpp32*>(reinterpret_cast<uint8_t*>(d) + j * dStride);
-    const uint8_t* sr = s + j * sStride;
-    for (int i = 0; i < n; ++i) dr[i] = table[sr[i]];
-  }
+  return rows;
 }
 
 }  // namespace
 
-void LookupRows32(TBpp32* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
-                  const TBpp32* table) {
+int LookupRows(TBpp32* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
+               const TBpp32* table, const TBpp32* only) {
   static const auto fn = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") ? LookupRows32Avx512 : LookupRows32Base;
+    return __builtin_cpu_supports("avx512f") ? LookupRows32Avx512 : LookupRowsBase<TBpp32>;
   }();
-  fn(d, dStride, s, sStride, rows, n, table);
-}
-
-VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
-bool Uniform32(const TBpp32* p, int n) {
-  typedef uint32_t U32x16 __attribute__((vector_size(64)));
-  uint32_t first;
-  std::memcpy(&first, p, 4);
-  const U32x16 f = U32x16{} + first;
-  int i = 0;
-  // 64 pixels a step, compared without branches.
-  for (; i + 64 <= n; i += 64) {
-    U32x16 w[4];
-    std::memcpy(w, p + i, sizeof w);
-    const U32x16 diff = (w[0] ^ f) | (w[1] ^ f) | (w[2] ^ f) | (w[3] ^ f);
-    uint64_t q[8];
-    std::memcpy(q, &diff, sizeof q);
-    if ((q[0] | q[1] | q[2] | q[3] | q[4] | q[5] | q[6] | q[7]) != 0) return false;
-  }
-  for (; i < n; ++i) {
-    uint32_t x;
-    std::memcpy(&x, p + i, 4);
-    if (x != first) return false;
-  }
-  return true;
+  return fn(d, dStride, s, sStride, rows, n, table, only);
 }
 
 }  // namespace blt_tiled_detail

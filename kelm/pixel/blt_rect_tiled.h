@@ -112,12 +112,11 @@ void BlitCell(CBltInfo<typename DT::Pixel>* rec, Fn fn, const ST* srcTile,
   BlitCellRows(rec, fn, srcTile, srcColor, dstTile, originX, originY, part);
 }
 
-// Rows of 32-bit pixels from a table indexed by source bytes: d[i] = table[s[i]] for n pixels
-// of each row (strides in bytes).
-void LookupRows32(TBpp32* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
-                  const TBpp32* table);
-// Whether the n pixels from p all equal p[0] (n >= 1); stops at the first that differs.
-bool Uniform32(const TBpp32* p, int n);
+// Rows of pixels from a table indexed by source bytes: d[i] = table[s[i]] for n pixels of each
+// row (strides in bytes). With only set, each row is first checked to hold *only throughout, and
+// the first that does not ends the run untouched. The number of rows written.
+int LookupRows(TBpp32* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
+               const TBpp32* table, const TBpp32* only);
 
 // A whole cell of an 8-bit source onto a 32-bit destination cell of one colour, flat or a tile
 // (a painted layer just restored from its copy): under a position-free record each result
@@ -129,22 +128,27 @@ bool Uniform32(const TBpp32* p, int n);
 template <class D, class ST, class Fn>
 bool BlitUniformCell(CBltInfo<TImagePixel<D>>* rec, Fn fn, const ST* srcTile, D& dst, int dc, int dr,
                      int originX, int originY, const NRECT& part) {
-  if constexpr (std::is_same_v<TImagePixel<D>, TBpp32> && std::is_same_v<typename ST::Pixel, TBpp8>) {
+  using DP = TImagePixel<D>;
+  if constexpr (std::is_same_v<DP, TBpp32> && std::is_same_v<typename ST::Pixel, TBpp8>) {
     if (srcTile == nullptr || !WholeCell(part) || !PositionFree(rec)) return false;
     auto* dt = dst.Tile(dc, dr);
     const bool flat = dt == nullptr;
-    TBpp32 colour;
+    DP colour;
     if (flat) {
       colour = dst.Color(dc, dr);
       dt = dst.TileAllocForOverwrite(dc, dr);
       if (dt == nullptr) return false;
     } else {
-      if (!Uniform32(TileRow(dt, 0), kTile)) return false;
-      colour = *TileRow(dt, 0);
+      // A tile of other colours is mostly told by its first row, before any work.
+      const DP* first = TileRow(dt, 0);
+      colour = first[0];
+      for (int i = 1; i < kTile; ++i) {
+        if (!(first[i] == colour)) return false;
+      }
       dst.TileAlloc(dc, dr);  // counts the change, as the usual route does
     }
     alignas(64) TBpp8 bytes[256];
-    alignas(64) TBpp32 table[256];
+    alignas(64) DP table[256];
     for (int i = 0; i < 256; ++i) {
       bytes[i] = TBpp8{uint8_t(i)};
       table[i] = colour;
@@ -154,20 +158,12 @@ bool BlitUniformCell(CBltInfo<TImagePixel<D>>* rec, Fn fn, const ST* srcTile, D&
     Blt(rec, fn, bytes, 0, table, 0, 256);
     const auto* src = reinterpret_cast<const uint8_t*>(TileRow(srcTile, 0));
     const ptrdiff_t srcStride = srcTile->BytesPerRow(), dstStride = dt->BytesPerRow();
-    if (flat) {
-      LookupRows32(TileRow(dt, 0), dstStride, src, srcStride, kTile, kTile, table);
+    // A tile of one colour is checked row by row just before the row is written, while in cache.
+    int j = LookupRows(TileRow(dt, 0), dstStride, src, srcStride, kTile, kTile, table, flat ? nullptr : &colour);
+    if (j < kTile && ContiguousTile(srcTile) && ContiguousTile(dt)) {
+      Blt(rec, fn, TileRow(srcTile, j), 0, TileRow(dt, j), 0, (kTile - j) * kTile);
     } else {
-      int j = 0;
-      for (; j < kTile; ++j) {
-        TBpp32* row = TileRow(dt, j);
-        if (!(*row == colour) || !Uniform32(row, kTile)) break;
-        LookupRows32(row, dstStride, src + j * srcStride, srcStride, 1, kTile, table);
-      }
-      if (j < kTile && ContiguousTile(srcTile) && ContiguousTile(dt)) {
-        Blt(rec, fn, TileRow(srcTile, j), 0, TileRow(dt, j), 0, (kTile - j) * kTile);
-      } else {
-        for (; j < kTile; ++j) Blt(rec, fn, TileRow(srcTile, j), 0, TileRow(dt, j), 0, kTile);
-      }
+      for (; j < kTile; ++j) Blt(rec, fn, TileRow(srcTile, j), 0, TileRow(dt, j), 0, kTile);
     }
     rec->y = originY + kTile - 1;
     return true;
