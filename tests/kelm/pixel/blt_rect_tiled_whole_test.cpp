@@ -36,6 +36,23 @@ std::vector<uint8_t> TileBytes(const T* t) {
 
 enum class Record { kPlain, kHalfOpacity, kLinear, kTexture, kFalloff };
 
+// A record of the type and kind in random colours; the texture and the falloff are the test's.
+template <class DP>
+CBltInfo<DP> MakeRecord(int type, Record kind, std::mt19937& rng, CImage8* texture, CAirBrushTable* falloff) {
+  CBltInfo<DP> info;
+  info.type = TBltType(type);
+  info.color = RandomPixel<DP>(rng);
+  info.keyColor = RandomPixel<DP>(rng);
+  if (kind == Record::kHalfOpacity) info.opacity = TBltChannel<DP>(info.opacity / 5 * 3);
+  info.linear = kind == Record::kLinear;
+  if (kind == Record::kTexture) {
+    info.texture = texture;
+    info.textureX = 5;
+  }
+  if (kind == Record::kFalloff) info.falloff = falloff;
+  return info;
+}
+
 // Every route of the pair (types -1 .. 72 cover the fallback on both sides) under each record
 // kind: BlitCell on one copy of a random destination tile, BlitCellRows on another.
 template <class DT, class ST>
@@ -70,17 +87,7 @@ void ExpectWholeCellEqualsRows(uint32_t seed) {
     // Under valgrind every third type, from an offset that the pairs' seeds take in turn.
     const int typeStep = testing_memcheck::MemcheckStep(74, 25);
     for (int type = -1 + int(seed) % typeStep; type <= 72; type += typeStep) {
-      CBltInfo<DP> info;
-      info.type = TBltType(type);
-      info.color = RandomPixel<DP>(rng);
-      info.keyColor = RandomPixel<DP>(rng);
-      if (kind == Record::kHalfOpacity) info.opacity = TBltChannel<DP>(info.opacity / 5 * 3);
-      info.linear = kind == Record::kLinear;
-      if (kind == Record::kTexture) {
-        info.texture = &texture;
-        info.textureX = 5;
-      }
-      if (kind == Record::kFalloff) info.falloff = &falloff;
+      const CBltInfo<DP> info = MakeRecord<DP>(type, kind, rng, &texture, &falloff);
       const auto fn = GetBltFunc(&info, static_cast<const SP*>(nullptr));
 
       DT* t = dst.Tile(0, 0);
@@ -150,17 +157,7 @@ TEST(BltRectTiledWholeCell, UniformDestinationCellsEqualTheKernel) {
     for (const Record kind : {Record::kPlain, Record::kHalfOpacity, Record::kLinear,
                               Record::kTexture, Record::kFalloff}) {
       for (int type = -1; type <= 72; type += typeStep) {
-        CBltInfo<TBpp32> info;
-        info.type = TBltType(type);
-        info.color = RandomPixel<TBpp32>(rng);
-        info.keyColor = RandomPixel<TBpp32>(rng);
-        if (kind == Record::kHalfOpacity) info.opacity = uint8_t(info.opacity / 5 * 3);
-        info.linear = kind == Record::kLinear;
-        if (kind == Record::kTexture) {
-          info.texture = &texture;
-          info.textureX = 5;
-        }
-        if (kind == Record::kFalloff) info.falloff = &falloff;
+        const CBltInfo<TBpp32> info = MakeRecord<TBpp32>(type, kind, rng, &texture, &falloff);
         const auto fn = GetBltFunc(&info, static_cast<const TBpp8*>(nullptr));
 
         CImageTile<CImage32, 128> base;
