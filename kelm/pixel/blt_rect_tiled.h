@@ -112,6 +112,67 @@ void BlitCell(CBltInfo<typename DT::Pixel>* rec, Fn fn, const ST* srcTile,
   BlitCellRows(rec, fn, srcTile, srcColor, dstTile, originX, originY, part);
 }
 
+// Rows of pixels from a table indexed by source bytes: d[i] = table[s[i]] for n pixels of each
+// row (strides in bytes). With only set, each row is first checked to hold *only throughout, and
+// the first that does not ends the run untouched. The number of rows written.
+int LookupRows(TBpp32* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
+               const TBpp32* table, const TBpp32* only);
+
+// A whole cell of an 8-bit source onto a 32-bit destination cell of one colour, flat or a tile
+// (a painted layer just restored from its copy): under a position-free record each result
+// depends on the source byte alone, so the kernel runs once over the 256 byte values on that
+// colour and the rows are written from the table. A tile is checked row by row just before its
+// row is written, while the row is in cache; from the first row of another colour on, the kernel
+// blends the rest. False when the cell does not qualify and nothing was done; rec's x and y end
+// as BlitCell leaves them.
+template <class D, class ST, class Fn>
+bool BlitUniformCell(CBltInfo<TImagePixel<D>>* rec, Fn fn, const ST* srcTile, D& dst, int dc, int dr,
+                     int originX, int originY, const NRECT& part) {
+  using DP = TImagePixel<D>;
+  if constexpr (std::is_same_v<DP, TBpp32> && std::is_same_v<typename ST::Pixel, TBpp8>) {
+    if (srcTile == nullptr || !WholeCell(part) || !PositionFree(rec)) return false;
+    auto* dt = dst.Tile(dc, dr);
+    const bool flat = dt == nullptr;
+    DP colour;
+    if (flat) {
+      colour = dst.Color(dc, dr);
+      dt = dst.TileAllocForOverwrite(dc, dr);
+      if (dt == nullptr) return false;
+    } else {
+      // A tile of other colours is mostly told by its first row, before any work.
+      const DP* first = TileRow(dt, 0);
+      colour = first[0];
+      for (int i = 1; i < kTile; ++i) {
+        if (!(first[i] == colour)) return false;
+      }
+      dst.TileAlloc(dc, dr);  // counts the change, as the usual route does
+    }
+    alignas(64) TBpp8 bytes[256];
+    alignas(64) DP table[256];
+    for (int i = 0; i < 256; ++i) {
+      bytes[i] = TBpp8{uint8_t(i)};
+      table[i] = colour;
+    }
+    rec->x = originX;
+    rec->y = originY;
+    Blt(rec, fn, bytes, 0, table, 0, 256);
+    const auto* src = reinterpret_cast<const uint8_t*>(TileRow(srcTile, 0));
+    const ptrdiff_t srcStride = srcTile->BytesPerRow(), dstStride = dt->BytesPerRow();
+    // A tile of one colour is checked row by row just before the row is written, while in cache.
+    int j = LookupRows(TileRow(dt, 0), dstStride, src, srcStride, kTile, kTile, table, flat ? nullptr : &colour);
+    if (j < kTile && ContiguousTile(srcTile) && ContiguousTile(dt)) {
+      Blt(rec, fn, TileRow(srcTile, j), 0, TileRow(dt, j), 0, (kTile - j) * kTile);
+    } else {
+      for (; j < kTile; ++j) Blt(rec, fn, TileRow(srcTile, j), 0, TileRow(dt, j), 0, kTile);
+    }
+    rec->y = originY + kTile - 1;
+    return true;
+  } else {
+    (void)rec, (void)fn, (void)srcTile, (void)dst, (void)dc, (void)dr, (void)originX, (void)originY, (void)part;
+    return false;
+  }
+}
+
 // The part of source cell (tx, ty) inside r, in cell coordinates.
 inline NRECT CellPart(int64_t tx, int64_t ty, const NRECT& r) {
   const NRECT square(int(tx * kTile), int(ty * kTile), kTile, kTile);
@@ -162,6 +223,7 @@ bool BltRectTiled(CBltInfo<TImagePixel<D>>* info, D& dst, int x, int y, const S&
       if (st == nullptr && tile_detail::Value(sc) == 0 && skippable && WholeCell(part)) continue;
       const int64_t dc = x / kTile + tx, dr = y / kTile + ty;
       if (dc < 0 || dr < 0 || dc > INT32_MAX || dr > INT32_MAX) continue;
+      if (BlitUniformCell(info, fn, st, dst, int(dc), int(dr), int(tx * kTile), int(ty * kTile), part)) continue;
       auto* dt = dst.TileAlloc(int(dc), int(dr));
       if (dt == nullptr) continue;
       BlitCell(info, fn, st, sc, dt, int(tx * kTile), int(ty * kTile), part);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kelm/base/airbrush_table.h"
@@ -34,6 +35,23 @@ std::vector<uint8_t> TileBytes(const T* t) {
 }
 
 enum class Record { kPlain, kHalfOpacity, kLinear, kTexture, kFalloff };
+
+// A record of the type and kind in random colours; the texture and the falloff are the test's.
+template <class DP>
+CBltInfo<DP> MakeRecord(int type, Record kind, std::mt19937& rng, CImage8* texture, CAirBrushTable* falloff) {
+  CBltInfo<DP> info;
+  info.type = TBltType(type);
+  info.color = RandomPixel<DP>(rng);
+  info.keyColor = RandomPixel<DP>(rng);
+  if (kind == Record::kHalfOpacity) info.opacity = TBltChannel<DP>(info.opacity / 5 * 3);
+  info.linear = kind == Record::kLinear;
+  if (kind == Record::kTexture) {
+    info.texture = texture;
+    info.textureX = 5;
+  }
+  if (kind == Record::kFalloff) info.falloff = falloff;
+  return info;
+}
 
 // Every route of the pair (types -1 .. 72 cover the fallback on both sides) under each record
 // kind: BlitCell on one copy of a random destination tile, BlitCellRows on another.
@@ -69,17 +87,7 @@ void ExpectWholeCellEqualsRows(uint32_t seed) {
     // Under valgrind every third type, from an offset that the pairs' seeds take in turn.
     const int typeStep = testing_memcheck::MemcheckStep(74, 25);
     for (int type = -1 + int(seed) % typeStep; type <= 72; type += typeStep) {
-      CBltInfo<DP> info;
-      info.type = TBltType(type);
-      info.color = RandomPixel<DP>(rng);
-      info.keyColor = RandomPixel<DP>(rng);
-      if (kind == Record::kHalfOpacity) info.opacity = TBltChannel<DP>(info.opacity / 5 * 3);
-      info.linear = kind == Record::kLinear;
-      if (kind == Record::kTexture) {
-        info.texture = &texture;
-        info.textureX = 5;
-      }
-      if (kind == Record::kFalloff) info.falloff = &falloff;
+      const CBltInfo<DP> info = MakeRecord<DP>(type, kind, rng, &texture, &falloff);
       const auto fn = GetBltFunc(&info, static_cast<const SP*>(nullptr));
 
       DT* t = dst.Tile(0, 0);
@@ -113,6 +121,79 @@ TEST(BltRectTiledWholeCell, OneRunPerTileEqualsTheRowLoop) {
   ExpectWholeCellEqualsRows<CImage32, CImage64>(12);
   ExpectWholeCellEqualsRows<CImage8, CImage64>(13);
   ExpectWholeCellEqualsRows<CImage32, CImage32>(14);
+}
+
+// The table route of an 8-bit source onto a 32-bit cell of one colour against the usual route
+// (the tile made and the kernel run over it), for every type and record kind: a flat cell, a
+// tile of one colour, and tiles whose colour breaks in some row (first, second, middle, last;
+// at the row's start or further on), where the kernel must take over from that row. Texture and
+// falloff make the result depend on the position: the table route must decline and leave the
+// cell as it was.
+TEST(BltRectTiledWholeCell, UniformDestinationCellsEqualTheKernel) {
+  struct Case {
+    bool flat;
+    int breakRow, breakColumn;  // breakRow < 0: one colour throughout
+  };
+  const Case cases[] = {{true, -1, 0}, {false, -1, 0}, {false, 0, 0},   {false, 0, 100},
+                        {false, 1, 0}, {false, 77, 5}, {false, 127, 127}};
+  std::mt19937 rng(41);
+  CImageTile<CImage8, 128> src;
+  src.Resize(128, 128);
+  FillRandom(src, rng, true);
+  const CImage8* st = src.Tile(0, 0);
+  ASSERT_NE(st, nullptr);
+  CImage8 texture(13, 7);
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 13; ++x) texture.PixelSet(x, y, TBpp8{uint8_t(rng())});
+  }
+  CAirBrushTable falloff;
+  falloff.Create(90, 255, 0, 1.0);
+  const int originX = 256, originY = 384;
+  falloff.centerIX = originX + 60;
+  falloff.centerIY = originY + 70;
+  const NRECT whole(0, 0, kTile, kTile);
+  const int typeStep = testing_memcheck::MemcheckStep(74, 25);
+  for (const Case& c : cases) {
+    for (const Record kind : {Record::kPlain, Record::kHalfOpacity, Record::kLinear,
+                              Record::kTexture, Record::kFalloff}) {
+      for (int type = -1; type <= 72; type += typeStep) {
+        const CBltInfo<TBpp32> info = MakeRecord<TBpp32>(type, kind, rng, &texture, &falloff);
+        const auto fn = GetBltFunc(&info, static_cast<const TBpp8*>(nullptr));
+
+        CImageTile<CImage32, 128> base;
+        base.Resize(128, 128);
+        base.SetTileColor(0, 0, RandomPixel<TBpp32>(rng));
+        if (!c.flat) base.TileAlloc(0, 0);
+        if (c.breakRow >= 0) {
+          TBpp32 other = RandomPixel<TBpp32>(rng);
+          if (other == base.PixelGet(0, 0)) other = TBpp32::FromValue(other.Value() ^ 1u);
+          base.PixelSet(c.breakColumn, c.breakRow, other);
+        }
+
+        CImageTile<CImage32, 128> usual(&base), table(&base);
+        CBltInfo<TBpp32> rows = info;
+        BlitCell(&rows, fn, st, TBpp8{}, usual.TileAlloc(0, 0), originX, originY, whole);
+        CBltInfo<TBpp32> once = info;
+        const bool taken = BlitUniformCell(&once, fn, st, table, 0, 0, originX, originY, whole);
+        const std::string where = "type " + std::to_string(type) + " record " + std::to_string(int(kind)) +
+                                  " row " + std::to_string(c.breakRow) + (c.flat ? " flat" : "");
+        if (kind == Record::kTexture || kind == Record::kFalloff || c.breakRow == 0) {
+          EXPECT_FALSE(taken) << where;
+          if (c.flat) {
+            EXPECT_EQ(table.Tile(0, 0), nullptr) << where;
+          } else {
+            ASSERT_TRUE(TileBytes(table.Tile(0, 0)) == TileBytes(base.Tile(0, 0))) << where;
+          }
+          continue;
+        }
+        ASSERT_TRUE(taken) << where;
+        ASSERT_NE(table.Tile(0, 0), nullptr) << where;
+        ASSERT_TRUE(TileBytes(table.Tile(0, 0)) == TileBytes(usual.Tile(0, 0))) << where;
+        EXPECT_EQ(once.x, rows.x) << where;
+        EXPECT_EQ(once.y, rows.y) << where;
+      }
+    }
+  }
 }
 
 // The aligned blit against the row-cache blit of the same images, on random rectangles with
