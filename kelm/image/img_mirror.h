@@ -51,6 +51,24 @@ struct Span {
   bool Inside(int64_t p) const { return p >= a && p <= b; }
 };
 
+// to[i] = from[n - 1 - i]. Bytes go eight at a time through a byte swap: the compiler leaves a
+// byte-wise reversed copy as a loop of single bytes.
+template <class P>
+void ReverseCopy(const P* from, int64_t n, P* to) {
+  if constexpr (sizeof(P) == 1) {
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, static_cast<const void*>(from + (n - 8 - i)), 8);
+      v = __builtin_bswap64(v);
+      std::memcpy(static_cast<void*>(to + i), &v, 8);
+    }
+    for (; i < n; ++i) to[i] = from[n - 1 - i];
+  } else {
+    std::reverse_copy(from, from + n, to);
+  }
+}
+
 template <class P>
 std::unique_ptr<P[]> Buffer(int64_t n) {
   return std::unique_ptr<P[]>(new (std::nothrow) P[static_cast<size_t>(n)]);
@@ -118,11 +136,17 @@ void MirrorTiledRows(CImageTile<T, N>& image, const NRECT* rect, TProgressCallba
   auto row = Buffer<P>(xs.Count());
   if (whole == nullptr || row == nullptr) return;
   const int c0 = int(xs.a / N), c1 = int(xs.b / N);
+  // The reflection is monotonic, so the columns whose source lies inside are one run: it is a
+  // reversed copy (vectorised), the columns either side of it are clear.
+  const int64_t in0 = std::max(xs.a, xs.Reflect(xs.b)), in1 = std::min(xs.b, xs.Reflect(xs.a));
   for (int64_t y = ys.a; y <= ys.b; ++y) {
     image.CachePush(whole.get(), 0, int(y), image.Width());
-    for (int64_t x = xs.a; x <= xs.b; ++x) {
-      const int64_t s = xs.Reflect(x);
-      row[x - xs.a] = xs.Inside(s) ? whole[s] : P{};
+    if (in0 > in1) {
+      std::fill(row.get(), row.get() + xs.Count(), P{});
+    } else {
+      std::fill(row.get(), row.get() + (in0 - xs.a), P{});
+      ReverseCopy(whole.get() + xs.Reflect(in1), in1 - in0 + 1, row.get() + (in0 - xs.a));
+      std::fill(row.get() + (in1 + 1 - xs.a), row.get() + xs.Count(), P{});
     }
     const int r = int(y / N), ty = int(y % N);
     for (int c = c0; c <= c1; ++c) {
