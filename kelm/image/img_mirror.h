@@ -137,7 +137,7 @@ void MirrorTiledRows(CImageTile<T, N>& image, const NRECT* rect, TProgressCallba
   if (whole == nullptr || row == nullptr) return;
   const int c0 = int(xs.a / N), c1 = int(xs.b / N);
   // The reflection is monotonic, so the columns whose source lies inside are one run: it is a
-  // reversed copy (vectorised), the columns either side of it are clear.
+  // reversed copy, the columns either side of it are clear.
   const int64_t in0 = std::max(xs.a, xs.Reflect(xs.b)), in1 = std::min(xs.b, xs.Reflect(xs.a));
   for (int64_t y = ys.a; y <= ys.b; ++y) {
     image.CachePush(whole.get(), 0, int(y), image.Width());
