@@ -106,6 +106,13 @@ P Get4Colour(P p0, P p1, P p2, P p3, float t) {
 template <class Image>
 inline constexpr bool kTiledSample = requires { typename Image::TileType; };
 
+// Plain images whose rows are packed pixels reached without a virtual call: a block inside the
+// image is read from two row addresses instead of four bounds-checked reads.
+template <class Image>
+inline constexpr bool kPackedRows = std::is_same_v<Image, CImage8> ||
+                                    std::is_same_v<Image, CImage16> ||
+                                    std::is_same_v<Image, CImage32>;
+
 // The cell a run of samples read last: a row of samples mostly stays in one cell, so the cell's
 // tile or flat colour is looked up once per cell.
 template <class Image>
@@ -187,6 +194,13 @@ bool PixelGetAA(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& o
     TSamplePixel<Image> q[4];
     if (CellCursor<Image>(image).template Read<2>(ix, iy, q)) {
       out = BilinearBlock(q, w);
+      return true;
+    }
+  } else if constexpr (kPackedRows<Image>) {
+    if (ix >= 0 && iy >= 0 && ix + 1 < image->Width() && iy + 1 < image->Height()) {
+      const auto* r0 = image->PixelAddress(int(ix), int(iy));
+      const auto* r1 = image->PixelAddress(int(ix), int(iy) + 1);
+      out = Bilinear(r0[0], r0[1], r1[0], r1[1], w);
       return true;
     }
   }
