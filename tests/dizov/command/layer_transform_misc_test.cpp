@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "dizov/model/layer_mask.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
+#include "kelm/pixel/mipmap_boost.h"
 #include "tests/dizov/engine/engine_fixture.h"
+#include "tests/support/seeded_pixel.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -147,6 +151,101 @@ TEST(LayerTransformGrowth, RefusesGrowthPastTheCapAndNonFiniteGeometry) {
   double cx = CLayerTransformMisc::kMaxSide - 10, cy = 50;
   EXPECT_TRUE(CLayerTransformMisc::RotateExpand(cx, cy, 20, 20, 0.0, l, nullptr));
   EXPECT_EQ(l->Width(), CLayerTransformMisc::kMaxSide);
+}
+
+// Every cell of a tiled image for exact comparison: flat colour, change count, storage and the
+// stored bytes (beyond the image's edge too).
+template <class Tiled>
+std::vector<uint8_t> GrowthCells(const Tiled& t) {
+  std::vector<uint8_t> out;
+  auto put = [&out](const void* p, size_t n) {
+    out.insert(out.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+  };
+  for (int i = 0; i < t.Count(); ++i) {
+    const auto c = t.ColorAt(i);
+    put(&c, sizeof c);
+    put(&t.Counter(i).count, sizeof(uint64_t));
+    const auto* tile = t.TileAt(i);
+    out.push_back(tile != nullptr);
+    if (tile != nullptr) put(tile->Pixels(), size_t(tile->BytesPerRow()) * 128);
+  }
+  return out;
+}
+
+// A layer emptied in a rectangle and then grown refreshes its pyramid with the emptied cells
+// known (kZero): image, twin and every level come out as the plain growth leaves them, cell for
+// cell with change counts, at every depth the raster step grows and at thread limits 1, 2 and 16.
+// Layers whose last cells are whole and cut, rectangles on and across tile edges, past the image
+// and empty; flat cells of colour and of 0 in and around them; growth on every side.
+TEST(LayerTransformGrowthThreads, ClearedCellsKeepThePyramidOfThePlainGrowth) {
+  struct Case {
+    const char* name;
+    int w, h;
+    NRECT cleared;
+    CLayerTransformMisc::TGrowth g;  // top, bottom, left, right
+    int zeroCells;                   // cells ClearedCells marks
+  };
+  const Case cases[] = {
+      {"whole cut layer, top and bottom", 4 * 128 + 40, 3 * 128 + 56, NRECT(0, 0, 4 * 128 + 40, 3 * 128 + 56), {128, 110, 0, 0}, 12},
+      {"whole exact layer, every side", 4 * 128, 3 * 128, NRECT(0, 0, 4 * 128, 3 * 128), {256, 3, 128, 77}, 12},
+      {"across tile edges", 5 * 128 + 9, 4 * 128 + 1, NRECT(100, 60, 3 * 128 + 50, 2 * 128 + 140), {0, 0, 128, 1}, 6},
+      {"past the image", 3 * 128 + 5, 3 * 128 + 5, NRECT(-300, 128, 900, 700), {128, 0, 0, 0}, 6},
+      {"smaller than a cell", 3 * 128, 2 * 128, NRECT(130, 10, 100, 100), {0, 40, 0, 0}, 0},
+  };
+  auto run = [](const Case& c, auto pixel, int threads, bool known) {
+    using P = decltype(pixel);
+    engine_test::Doc d(c.w, c.h);
+    d.Build({{std::is_same_v<P, TBpp8> ? LAYER_8BPP : std::is_same_v<P, TBpp32> ? LAYER_32BPP : LAYER_64BPP}});
+    CDizovLayer* l = d.L(0);
+    auto& img = [&]() -> auto& {
+      if constexpr (std::is_same_v<P, TBpp8>) return l->img8;
+      else if constexpr (std::is_same_v<P, TBpp32>) return l->img32;
+      else return l->img64;
+    }();
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) img.PixelSet(x, y, velmio_test::SeededPixel<P>(uint32_t(y * c.w + x)));
+    img.SetTileColor(1, 1, velmio_test::SeededPixel<P>(7));  // flat, coloured
+    img.SetTileColor(2, 0, P{});                              // flat, empty
+    l->OnUpdate();
+    testing_threads::ThreadLimit limit(threads);
+    for (int y = std::max(c.cleared.y, 0); y < std::min(c.cleared.y + c.cleared.height, c.h); ++y)
+      for (int x = std::max(c.cleared.x, 0); x < std::min(c.cleared.x + c.cleared.width, c.w); ++x)
+        img.PixelSet(x, y, P{});
+    const std::vector<char> cells = CLayerTransformMisc::ClearedCells(c.w, c.h, c.cleared, c.g);
+    int zero = 0;
+    for (char k : cells) zero += k == CMipmapBoostKnownCells::kZero;
+    EXPECT_EQ(zero, c.zeroCells);
+    {
+      const CMipmapBoostKnownCells zeros(&img, known ? &cells : nullptr, true);
+      l->Expand(c.g.top, c.g.bottom, c.g.left, c.g.right);
+    }
+    std::vector<std::vector<uint8_t>> out{GrowthCells(img)};
+    auto& pyramid = [&]() -> auto& {
+      if constexpr (std::is_same_v<P, TBpp8>) return l->mip8;
+      else if constexpr (std::is_same_v<P, TBpp32>) return l->mip32;
+      else return l->mip64;
+    }();
+    for (int k = 1; k <= 10; ++k) out.push_back(GrowthCells(*pyramid.Level(k)));
+    if constexpr (std::is_same_v<P, TBpp8>) out.push_back(GrowthCells(l->copy8));
+    else if constexpr (std::is_same_v<P, TBpp32>) out.push_back(GrowthCells(l->copy32));
+    else out.push_back(GrowthCells(l->copy64));
+    return out;
+  };
+  auto depth = [&](auto pixel) {
+    for (const Case& c : cases) {
+      for (const int threads : {1, 2, 16}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(sizeof(pixel) * 8) + " bits, threads " +
+                     std::to_string(threads));
+        const auto plain = run(c, pixel, threads, false);
+        const auto known = run(c, pixel, threads, true);
+        ASSERT_EQ(known.size(), plain.size());
+        for (size_t k = 0; k < plain.size(); ++k) EXPECT_TRUE(known[k] == plain[k]) << "image " << k;
+      }
+    }
+  };
+  depth(TBpp8{});
+  depth(TBpp32{});
+  depth(TBpp64{});
 }
 
 }  // namespace
