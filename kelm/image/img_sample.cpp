@@ -324,6 +324,15 @@ TBilinearCellFn BilinearCellForm() {
 }
 #endif
 
+// How many of the positions p, p + step, p + 2 step, ... (16.16) have their whole part in
+// [lo, lo + span], p's own known to: the whole part moves one way only, so they are the first
+// ones, up to the last position before the bound it heads for.
+inline int64_t StepsInside(int64_t p, int64_t step, int64_t lo, int64_t span) {
+  if (step > 0) return (((lo + span + 1) << 16) - 1 - p) / step + 1;
+  if (step < 0) return (p - (lo << 16)) / -step + 1;
+  return INT64_MAX;
+}
+
 // The bilinear row over a 32-bit tiled image: the samples whose blocks stay inside the cell
 // (and the image) the run entered are taken with the cell's rows at hand, two bounds tests a
 // sample instead of the cursor's cell lookup; the rest as PixelGetAA takes them. The bits are
@@ -368,14 +377,10 @@ void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
     static const TBilinearCellFn wide = BilinearCellForm();
     if (wide != nullptr) {
       // The samples from i on that stay in the cell: a straight walk leaves a box once only.
-      int run = 0;
-      for (int64_t px = x, py = y; i + run < n && uint64_t((px >> 16) - cx) <= limX &&
-                                   uint64_t((py >> 16) - cy) <= limY;
-           px += stepX, py += stepY) {
-        ++run;
-      }
+      const int64_t run = std::min({int64_t(n - i), StepsInside(x, stepX, cx, int64_t(limX)),
+                                    StepsInside(y, stepY, cy, int64_t(limY))});
       if (run >= 4) {
-        const int done = wide(base, pitch, x - (cx << 16), y - (cy << 16), stepX, stepY, run, out + i);
+        const int done = wide(base, pitch, x - (cx << 16), y - (cy << 16), stepX, stepY, int(run), out + i);
         i += done;
         x += done * stepX;
         y += done * stepY;
