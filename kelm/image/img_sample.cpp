@@ -418,6 +418,42 @@ void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
 }
 
 template <class Image>
+void PixelGetNearestRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
+                        int n, TSamplePixel<Image>* out) {
+  using P = TSamplePixel<Image>;
+  constexpr int64_t kN = Image::kTileSize;
+  const int64_t w = image->Width(), h = image->Height();
+  const int columns = image->Columns();
+  int i = 0;
+  while (i < n) {
+    const int64_t ix = x >> 16, iy = y >> 16;
+    if (uint64_t(ix) >= uint64_t(w) || uint64_t(iy) >= uint64_t(h)) {
+      out[i] = P{};
+      ++i, x += stepX, y += stepY;
+      continue;
+    }
+    // The samples from i on that stay in this cell (and the image).
+    const int64_t cx = ix & ~(kN - 1), cy = iy & ~(kN - 1);
+    const int run = int(std::min({int64_t(n - i), StepsInside(x, stepX, cx, std::min(kN - 1, w - 1 - cx)),
+                                  StepsInside(y, stepY, cy, std::min(kN - 1, h - 1 - cy))}));
+    const int cell = int(cx / kN) + int(cy / kN) * columns;
+    if (const auto* t = image->TileAt(cell)) {
+      const uint8_t* base = reinterpret_cast<const uint8_t*>(t->Pixels());
+      const ptrdiff_t pitch = ptrdiff_t(t->BytesPerRow());
+      for (int k = 0; k < run; ++k, x += stepX, y += stepY) {
+        std::memcpy(static_cast<void*>(out + i + k),
+                    base + ((y >> 16) - cy) * pitch + ((x >> 16) - cx) * int64_t(sizeof(P)), sizeof(P));
+      }
+    } else {
+      std::fill_n(out + i, run, image->ColorAt(cell));
+      x += run * stepX;
+      y += run * stepY;
+    }
+    i += run;
+  }
+}
+
+template <class Image>
 void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out) {
   using P = TSamplePixel<Image>;
@@ -524,6 +560,11 @@ KELM_SAMPLE_INSTANCES(Tile16)
 KELM_SAMPLE_INSTANCES(Tile32)
 KELM_SAMPLE_INSTANCES(Tile64)
 #undef KELM_SAMPLE_INSTANCES
+
+template void PixelGetNearestRow<Tile8>(const Tile8*, int64_t, int64_t, int64_t, int64_t, int, TBpp8*);
+template void PixelGetNearestRow<Tile16>(const Tile16*, int64_t, int64_t, int64_t, int64_t, int, TBpp16*);
+template void PixelGetNearestRow<Tile32>(const Tile32*, int64_t, int64_t, int64_t, int64_t, int, TBpp32*);
+template void PixelGetNearestRow<Tile64>(const Tile64*, int64_t, int64_t, int64_t, int64_t, int, TBpp64*);
 
 template void PixelGetAALoop<CImage32>(const CImage32*, int64_t, int64_t, TBpp32&);
 template void PixelGetAALoop<CImageViewWin32>(const CImageViewWin32*, int64_t, int64_t, TBpp32&);

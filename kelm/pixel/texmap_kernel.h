@@ -175,10 +175,16 @@ struct Reader {
     return out;
   }
 
-  // Sample at n positions from (u, v) by (su, sv) into out, each as Sample gives it; filtered
-  // reads without wrap go through the samplers' row forms, which look a tiled source's cells up
-  // once per cell instead of once per source pixel.
+  // Sample at n positions from (u, v) by (su, sv) into out, each as Sample gives it; reads
+  // without wrap go through the samplers' row forms, which look a tiled source's cells up once
+  // per cell instead of once per source pixel.
   void SampleRow(int64_t u, int64_t v, int64_t su, int64_t sv, int n, P* out) {
+    if constexpr (kTiled<Src> && !kBits) {
+      if (nearest && !wrap && w > 0 && h > 0) {
+        PixelGetNearestRow(src, u, v, su, sv, n, out);
+        return;
+      }
+    }
     if constexpr (!kBits) {
       if (!nearest && !wrap && w > 0 && h > 0) {
         if (bicubic) {
