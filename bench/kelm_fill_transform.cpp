@@ -3,7 +3,8 @@
 // cells) and a free transform (64 x 64 bilinear cells) of one trapezoid; nearest and bilinear.
 // Each runs on one thread through Blt (the turn: its quad through Texmap), and through the
 // tile-parallel pipeline at 1, 2 and 8 threads. Beside them in the same run: pixman's affine
-// and projective OVER composites of the same mappings (one thread), and memcpy of the
+// and projective OVER composites of the same mappings (one thread), clipped to the pixels the
+// transforms draw (pixman would otherwise composite the whole destination), and memcpy of the
 // destination's bytes. The pipeline runs report "starts/job": the calls of the runner's start
 // hook per tile job, that is the share of jobs the runner offered to its worker threads (batches
 // it keeps on the calling thread call no hook).
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -159,8 +161,37 @@ void BM_Transform(benchmark::State& state) {
   SetBytes(state);
 }
 
+// The pixels the transforms draw, as pixman's clip: per destination row whose centre lies in
+// the quad's height, those whose centres lie between the outline's two crossings of the row
+// (left included, right not), one box a row.
+void DrawnArea(const CTexmapVertex& quad, pixman_region32_t* region) {
+  const int n = quad.Num();
+  double top = kSide, bottom = 0;
+  for (int i = 0; i < n; ++i) {
+    top = std::min(top, quad.Vertex(i)->y);
+    bottom = std::max(bottom, quad.Vertex(i)->y);
+  }
+  std::vector<pixman_box32_t> boxes;
+  for (int j = std::max(0, int(std::ceil(top - 0.5))); j < kSide && j + 0.5 <= bottom; ++j) {
+    const double y = j + 0.5;
+    double left = HUGE_VAL, right = -HUGE_VAL;
+    for (int i = 0; i < n; ++i) {
+      const kelm::TTexmapVertex& a = *quad.Vertex(i);
+      const kelm::TTexmapVertex& b = *quad.Vertex((i + 1) % n);
+      if (a.y == b.y || y < std::min(a.y, b.y) || y > std::max(a.y, b.y)) continue;
+      const double x = a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    const int x0 = std::max(0, int(std::ceil(left - 0.5))), x1 = std::min(kSide, int(std::ceil(right - 0.5)));
+    if (x0 < x1) boxes.push_back({x0, j, x1, j + 1});
+  }
+  pixman_region32_init_rects(region, boxes.data(), int(boxes.size()));
+}
+
 // pixman: the same mapping as an affine (turn) or projective (trapezoid) transform of the
-// destination pixel centres into the source, OVER, on one thread.
+// destination pixel centres into the source, OVER, on one thread, clipped to the pixels the
+// transform draws (DrawnArea), so that both write the same area.
 void BM_PixmanTransform(benchmark::State& state) {
   Images& im = Shared();
   const int kind = int(state.range(0));
@@ -196,12 +227,21 @@ void BM_PixmanTransform(benchmark::State& state) {
   pixman_image_set_transform(s, &t);
   pixman_image_set_filter(s, state.range(1) != 0 ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST,
                           nullptr, 0);
+  pixman_region32_t drawn;
+  DrawnArea(kind == 0 ? TurnQuad() : TrapQuad(), &drawn);
+  pixman_image_set_clip_region32(d, &drawn);
+  int boxes = 0;
+  const pixman_box32_t* box = pixman_region32_rectangles(&drawn, &boxes);
+  double area = 0;
+  for (int i = 0; i < boxes; ++i) area += double(box[i].x2 - box[i].x1) * (box[i].y2 - box[i].y1);
+  state.counters["pixels"] = area;
   for (auto _ : state) {
     pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, kSide, kSide);
     benchmark::ClobberMemory();
   }
   pixman_image_unref(d);
   pixman_image_unref(s);
+  pixman_region32_fini(&drawn);
   SetBytes(state);
 }
 

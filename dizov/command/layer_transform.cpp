@@ -20,6 +20,7 @@
 #include "dizov/undo/edit_context.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view_floating.h"
+#include "kelm/pixel/mipmap_boost.h"
 #include "kelm/pixel/mipmap_tile.h"
 #include "kelm/pixel/texmap.h"
 #include "kelm/pixel/transform_rotzoom.h"
@@ -114,12 +115,15 @@ std::vector<CVector2<double>> StepPoints(const CDizovViewFloating& f, const Img&
   return pts;
 }
 
-// Whether the step's result fits under the growth cap; a refusal is counted.
+// Whether the step's result fits under the growth cap, with the growth the step will make; a
+// refusal is counted.
 template <class Img>
 bool GrowthFits(Commit& c, const Img& src, double s, double cx, double cy, const CDizovLayer* layer,
-                const CDizovLayerMask* mask) {
+                const CDizovLayerMask* mask, CLayerTransformMisc::TGrowth* growth = nullptr) {
   CLayerTransformMisc::TGrowth g;
-  if (CLayerTransformMisc::Growth(StepPoints(*c.f, src, s, cx, cy), layer, mask, g)) return true;
+  const bool fits = CLayerTransformMisc::Growth(StepPoints(*c.f, src, s, cx, cy), layer, mask, g);
+  if (growth != nullptr) *growth = g;
+  if (fits) return true;
   if (c.report != nullptr) ++c.report->skippedOverCap;
   return false;
 }
@@ -181,19 +185,28 @@ bool RasterStep(Commit& c, CDizovLayer* l, Img& dst, const Img* lifted, Mip mip,
   const double s = c.f->TypeRotZoom() ? std::ldexp(1.0, -level) : 1.0;
   if (c.report != nullptr) c.report->levels.push_back(level);
   // The growth is checked before the clearing, so a refused layer keeps its restored pixels.
-  if (!GrowthFits(c, *src, s, cx, cy, l, nullptr)) return false;
+  CLayerTransformMisc::TGrowth growth;
+  if (!GrowthFits(c, *src, s, cx, cy, l, nullptr, &growth)) return false;
   DizovBench()->Begin(BENCH_TRANS_CUT);
+  NRECT cleared;
   if (c.clearSource) {
     if (c.selectionPresent) {
       CommandBlit(dst, c.sel->mask, -l->OfsX(), -l->OfsY(), subtract);
     } else {
-      ClearRect(dst, NRECT(c.f->rect.x - l->OfsX(), c.f->rect.y - l->OfsY(), c.f->rect.width, c.f->rect.height));
+      cleared = NRECT(c.f->rect.x - l->OfsX(), c.f->rect.y - l->OfsY(), c.f->rect.width, c.f->rect.height);
+      ClearRect(dst, cleared);
     }
   }
   DizovBench()->End(BENCH_TRANS_CUT);
   DizovBench()->Begin(BENCH_TRANS_TRANS);
   Grown g;
-  Grow(c, *src, s, cx, cy, l, nullptr, g);
+  {
+    // The growth refreshes the layer's pyramid, then optimises it: the cells just emptied need
+    // not be read back for it.
+    const std::vector<char> known = CLayerTransformMisc::ClearedCells(dst.Width(), dst.Height(), cleared, growth);
+    const CMipmapBoostKnownCells zero(&dst, &known, true);
+    Grow(c, *src, s, cx, cy, l, nullptr, g);
+  }
   Draw(c, dst, *src, s, cx, cy, oneBit ? PGF_Nearest : c.filter, g);
   DizovBench()->End(BENCH_TRANS_TRANS);
   return true;

@@ -1,5 +1,6 @@
 #include "dizov/command/layer_transform_misc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -7,6 +8,7 @@
 #include "dizov/model/layer_mask.h"
 #include "dizov/view/view_floating.h"
 #include "kelm/base/math_points.h"
+#include "kelm/pixel/mipmap_boost.h"
 
 namespace kelm {
 
@@ -130,6 +132,27 @@ bool CLayerTransformMisc::MeshTransformExpand(CDizovViewFloating* floating, CDiz
     p.y += top;
   }
   return true;
+}
+
+std::vector<char> CLayerTransformMisc::ClearedCells(int width, int height, const NRECT& cleared,
+                                                   const TGrowth& g) {
+  constexpr int kCell = 128;
+  if (g.None() || width <= 0 || height <= 0) return {};
+  const int64_t columns = (int64_t(width) + g.left + g.right + kCell - 1) / kCell;
+  const int64_t rows = (int64_t(height) + g.top + g.bottom + kCell - 1) / kCell;
+  std::vector<char> cells(size_t(columns * rows), 0);
+  // Only whole cells: storage past the image's edge was never cleared.
+  const int64_t cx0 = (std::max<int64_t>(cleared.x, 0) + kCell - 1) / kCell;
+  const int64_t cy0 = (std::max<int64_t>(cleared.y, 0) + kCell - 1) / kCell;
+  const int64_t cx1 = std::min<int64_t>(int64_t(cleared.x) + cleared.width, width) / kCell;
+  const int64_t cy1 = std::min<int64_t>(int64_t(cleared.y) + cleared.height, height) / kCell;
+  const int64_t dc = g.left / kCell, dr = g.top / kCell;
+  for (int64_t r = cy0; r < cy1; ++r) {
+    for (int64_t c = cx0; c < cx1; ++c) {
+      cells[size_t((c + dc) + (r + dr) * columns)] = CMipmapBoostKnownCells::kZero;
+    }
+  }
+  return cells;
 }
 
 void CLayerTransformMisc::FreeTransformRevert(CDizovViewFloating* floating, int dx, int dy) {

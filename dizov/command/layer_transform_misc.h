@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "kelm/base/rect.h"
 #include "kelm/base/vector2.h"
 
 namespace kelm {
@@ -48,6 +49,13 @@ class CLayerTransformMisc {
   };
   static bool Growth(const std::vector<CVector2<double>>& points, const CDizovLayer* layer,
                      const CDizovLayerMask* mask, TGrowth& out);
+
+  // For a width x height image whose pixels inside `cleared` were all set to 0 and which then
+  // grows by g: one byte per cell of the grown image, CMipmapBoostKnownCells::kZero where the
+  // cell held only such pixels (its whole 128 x 128 storage inside the image and inside
+  // `cleared`), else 0. Empty when nothing grows.
+  static std::vector<char> ClearedCells(int width, int height, const NRECT& cleared,
+                                        const TGrowth& g);
 };
 
 }  // namespace kelm

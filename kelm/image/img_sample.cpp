@@ -339,6 +339,15 @@ TBilinearCellFn BilinearCellForm() {
 }
 #endif
 
+// How many of the positions p, p + step, p + 2 step, ... (16.16) have their whole part in
+// [lo, lo + span], p's own known to: the whole part moves one way only, so they are the first
+// ones, up to the last position before the bound it heads for.
+inline int64_t StepsInside(int64_t p, int64_t step, int64_t lo, int64_t span) {
+  if (step > 0) return (((lo + span + 1) << 16) - 1 - p) / step + 1;
+  if (step < 0) return (p - (lo << 16)) / -step + 1;
+  return INT64_MAX;
+}
+
 // The bilinear row over a 32-bit tiled image: the samples whose blocks stay inside the cell
 // (and the image) the run entered are taken with the cell's rows at hand, two bounds tests a
 // sample instead of the cursor's cell lookup; the rest as PixelGetAA takes them. The bits are
@@ -383,14 +392,10 @@ void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
     static const TBilinearCellFn wide = BilinearCellForm();
     if (wide != nullptr) {
       // The samples from i on that stay in the cell: a straight walk leaves a box once only.
-      int run = 0;
-      for (int64_t px = x, py = y; i + run < n && uint64_t((px >> 16) - cx) <= limX &&
-                                   uint64_t((py >> 16) - cy) <= limY;
-           px += stepX, py += stepY) {
-        ++run;
-      }
+      const int64_t run = std::min({int64_t(n - i), StepsInside(x, stepX, cx, int64_t(limX)),
+                                    StepsInside(y, stepY, cy, int64_t(limY))});
       if (run >= 4) {
-        const int done = wide(base, pitch, x - (cx << 16), y - (cy << 16), stepX, stepY, run, out + i);
+        const int done = wide(base, pitch, x - (cx << 16), y - (cy << 16), stepX, stepY, int(run), out + i);
         i += done;
         x += done * stepX;
         y += done * stepY;
@@ -425,6 +430,42 @@ void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
       image, x, y, stepX, stepY, n, out,
       [](const P* q, int64_t px, int64_t py) { return BilinearBlock(q, WeightsAt(px, py)); },
       [image](int64_t px, int64_t py, P& o) { PixelGetAA(image, px, py, o); });
+}
+
+template <class Image>
+void PixelGetNearestRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
+                        int n, TSamplePixel<Image>* out) {
+  using P = TSamplePixel<Image>;
+  constexpr int64_t kN = Image::kTileSize;
+  const int64_t w = image->Width(), h = image->Height();
+  const int columns = image->Columns();
+  int i = 0;
+  while (i < n) {
+    const int64_t ix = x >> 16, iy = y >> 16;
+    if (uint64_t(ix) >= uint64_t(w) || uint64_t(iy) >= uint64_t(h)) {
+      out[i] = P{};
+      ++i, x += stepX, y += stepY;
+      continue;
+    }
+    // The samples from i on that stay in this cell (and the image).
+    const int64_t cx = ix & ~(kN - 1), cy = iy & ~(kN - 1);
+    const int run = int(std::min({int64_t(n - i), StepsInside(x, stepX, cx, std::min(kN - 1, w - 1 - cx)),
+                                  StepsInside(y, stepY, cy, std::min(kN - 1, h - 1 - cy))}));
+    const int cell = int(cx / kN) + int(cy / kN) * columns;
+    if (const auto* t = image->TileAt(cell)) {
+      const uint8_t* base = reinterpret_cast<const uint8_t*>(t->Pixels());
+      const ptrdiff_t pitch = ptrdiff_t(t->BytesPerRow());
+      for (int k = 0; k < run; ++k, x += stepX, y += stepY) {
+        std::memcpy(static_cast<void*>(out + i + k),
+                    base + ((y >> 16) - cy) * pitch + ((x >> 16) - cx) * int64_t(sizeof(P)), sizeof(P));
+      }
+    } else {
+      std::fill_n(out + i, run, image->ColorAt(cell));
+      x += run * stepX;
+      y += run * stepY;
+    }
+    i += run;
+  }
 }
 
 template <class Image>
@@ -534,6 +575,11 @@ KELM_SAMPLE_INSTANCES(Tile16)
 KELM_SAMPLE_INSTANCES(Tile32)
 KELM_SAMPLE_INSTANCES(Tile64)
 #undef KELM_SAMPLE_INSTANCES
+
+template void PixelGetNearestRow<Tile8>(const Tile8*, int64_t, int64_t, int64_t, int64_t, int, TBpp8*);
+template void PixelGetNearestRow<Tile16>(const Tile16*, int64_t, int64_t, int64_t, int64_t, int, TBpp16*);
+template void PixelGetNearestRow<Tile32>(const Tile32*, int64_t, int64_t, int64_t, int64_t, int, TBpp32*);
+template void PixelGetNearestRow<Tile64>(const Tile64*, int64_t, int64_t, int64_t, int64_t, int, TBpp64*);
 
 template void PixelGetAALoop<CImage32>(const CImage32*, int64_t, int64_t, TBpp32&);
 template void PixelGetAALoop<CImageViewWin32>(const CImageViewWin32*, int64_t, int64_t, TBpp32&);

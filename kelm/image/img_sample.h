@@ -89,6 +89,12 @@ bool PixelGetBC(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& o
 template <class Image>
 void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out);
+// n samples at (x + i stepX, y + i stepY) of a tiled image, i = 0 .. n - 1, into out: each the
+// pixel holding the position (x >> 16, y >> 16), 0 outside the image; the cell is looked up
+// once per cell the row enters.
+template <class Image>
+void PixelGetNearestRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
+                        int n, TSamplePixel<Image>* out);
 template <class Image>
 void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out);

@@ -116,19 +116,31 @@ struct Reader {
     }
   }
 
-  // Asks for the memory of the pixel at 16.16 (u, v) ahead of its read: a turned walk meets a
-  // new source row every pixel or two, and those reads, left to come one by one, bound the walk.
-  // Nothing for positions outside the source or over flat cells; never changes a result.
-  void Prefetch(int64_t u, int64_t v) const {
+  // Asks for the memory of the pixels at n positions from 16.16 (u, v) by (su, sv) ahead of
+  // their reads: a turned walk meets a new source row every pixel or two, and those reads, left
+  // to come one by one, bound the walk. The cell is looked up again only where the walk enters
+  // another. Nothing for positions outside the source or over flat cells; never changes a result.
+  void PrefetchRow(int64_t u, int64_t v, int64_t su, int64_t sv, int n) const {
     if constexpr (kTiled<Src> && !kBits) {
-      const int64_t x = u >> 16, y = v >> 16;
-      if (static_cast<uint64_t>(x) >= static_cast<uint64_t>(w) ||
-          static_cast<uint64_t>(y) >= static_cast<uint64_t>(h)) {
-        return;
-      }
-      if (const auto* t = src->TileAt(int(x >> 7) + int(y >> 7) * src->Columns())) {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(t->Pixels()) +
-                           ptrdiff_t{y & 127} * t->BytesPerRow() + (x & 127) * int64_t(sizeof(P));
+      const int columns = src->Columns();
+      int cell = -1;
+      const uint8_t* base = nullptr;
+      ptrdiff_t pitch = 0;
+      for (int k = 0; k < n; ++k, u += su, v += sv) {
+        const int64_t x = u >> 16, y = v >> 16;
+        if (static_cast<uint64_t>(x) >= static_cast<uint64_t>(w) ||
+            static_cast<uint64_t>(y) >= static_cast<uint64_t>(h)) {
+          continue;
+        }
+        const int i = int(x >> 7) + int(y >> 7) * columns;
+        if (i != cell) {
+          cell = i;
+          const auto* t = src->TileAt(i);
+          base = t != nullptr ? reinterpret_cast<const uint8_t*>(t->Pixels()) : nullptr;
+          pitch = t != nullptr ? ptrdiff_t(t->BytesPerRow()) : 0;
+        }
+        if (base == nullptr) continue;
+        const uint8_t* p = base + ptrdiff_t{y & 127} * pitch + (x & 127) * int64_t(sizeof(P));
 #if defined(__x86_64__)
         // GCC drops a __builtin_prefetch in a loop that does nothing else.
         asm volatile("prefetcht0 %0" : : "m"(*p));
@@ -163,10 +175,16 @@ struct Reader {
     return out;
   }
 
-  // Sample at n positions from (u, v) by (su, sv) into out, each as Sample gives it; filtered
-  // reads without wrap go through the samplers' row forms, which look a tiled source's cells up
-  // once per cell instead of once per source pixel.
+  // Sample at n positions from (u, v) by (su, sv) into out, each as Sample gives it; reads
+  // without wrap go through the samplers' row forms, which look a tiled source's cells up once
+  // per cell instead of once per source pixel.
   void SampleRow(int64_t u, int64_t v, int64_t su, int64_t sv, int n, P* out) {
+    if constexpr (kTiled<Src> && !kBits) {
+      if (nearest && !wrap && w > 0 && h > 0) {
+        PixelGetNearestRow(src, u, v, su, sv, n, out);
+        return;
+      }
+    }
     if constexpr (!kBits) {
       if (!nearest && !wrap && w > 0 && h > 0) {
         if (bicubic) {
@@ -482,8 +500,7 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
         // that row stood: the step to the next row.
         const int64_t rowU = u - int64_t{s0 - prevS0} * stepU - prevU;
         const int64_t rowV = v - int64_t{s0 - prevS0} * stepV - prevV;
-        int64_t pu = u + rowU, pv = v + rowV;
-        for (int x = s0; x < s1; ++x, pu += stepU, pv += stepV) reader.Prefetch(pu, pv);
+        reader.PrefetchRow(u + rowU, v + rowV, stepU, stepV, s1 - s0);
       }
       prevRow = j;
       prevS0 = s0;
@@ -497,8 +514,10 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
       DestRow<Dst> d;
       d.Start(dst, x0 - ox, j - oy);
       if (mask == nullptr && !textured) {
-        // Every pixel of the segment is drawn at full coverage: its samples are taken at once.
-        TSamplePixel<Src> samples[128];
+        // Every pixel of the segment is drawn at full coverage: its samples are taken at once
+        // (into storage left unset: the row writes every one it hands on).
+        alignas(16) unsigned char raw[128 * sizeof(TSamplePixel<Src>)];
+        auto* samples = reinterpret_cast<TSamplePixel<Src>*>(raw);
         reader.SampleRow(u, v, stepU, stepV, x1 - x0, samples);
         d.PutRun(info, x0 - ox, samples, x1 - x0);
         u += int64_t{x1 - x0} * stepU;

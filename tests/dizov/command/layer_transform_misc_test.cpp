@@ -2,9 +2,12 @@
 // exact growth on the right and bottom, the geometry moved into the grown image and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dizov/command/layer_transform_misc.h"
@@ -12,7 +15,11 @@
 #include "dizov/model/layer_mask.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_floating.h"
+#include "kelm/pixel/mipmap_boost.h"
 #include "tests/dizov/engine/engine_fixture.h"
+#include "tests/dizov/view/view_floating_record.h"
+#include "tests/support/seeded_pixel.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -147,6 +154,90 @@ TEST(LayerTransformGrowth, RefusesGrowthPastTheCapAndNonFiniteGeometry) {
   double cx = CLayerTransformMisc::kMaxSide - 10, cy = 50;
   EXPECT_TRUE(CLayerTransformMisc::RotateExpand(cx, cy, 20, 20, 0.0, l, nullptr));
   EXPECT_EQ(l->Width(), CLayerTransformMisc::kMaxSide);
+}
+
+// A layer emptied in a rectangle and then grown refreshes its pyramid with the emptied cells
+// known (kZero): image, twin and every level come out as the plain growth leaves them, cell for
+// cell with change counts, at every depth the raster step grows and at thread limits 1, 2 and 16.
+// Layers whose last cells are whole and cut, rectangles on and across tile edges and past the
+// image; flat cells of colour and of 0 in and around them; growth on every side.
+TEST(LayerTransformGrowthThreads, ClearedCellsKeepThePyramidOfThePlainGrowth) {
+  struct Case {
+    const char* name;
+    int w, h;
+    NRECT cleared;
+    CLayerTransformMisc::TGrowth g;  // top, bottom, left, right
+    int zeroCells;                   // cells ClearedCells marks
+  };
+  const Case cases[] = {
+      {"whole cut layer, top and bottom", 4 * 128 + 40, 3 * 128 + 56, NRECT(0, 0, 4 * 128 + 40, 3 * 128 + 56), {128, 110, 0, 0}, 12},
+      {"whole exact layer, every side", 4 * 128, 3 * 128, NRECT(0, 0, 4 * 128, 3 * 128), {256, 3, 128, 77}, 12},
+      {"across tile edges", 5 * 128 + 9, 4 * 128 + 1, NRECT(100, 60, 3 * 128 + 50, 2 * 128 + 140), {0, 0, 128, 1}, 6},
+      {"past the image", 3 * 128 + 5, 3 * 128 + 5, NRECT(-300, 128, 900, 700), {128, 0, 0, 0}, 6},
+  };
+  auto run = [](const Case& c, const auto& pattern, int threads, bool known) {
+    using P = typename std::remove_cvref_t<decltype(pattern)>::PixelType;
+    engine_test::Doc d(c.w, c.h);
+    d.Build({{std::is_same_v<P, TBpp8> ? LAYER_8BPP : std::is_same_v<P, TBpp32> ? LAYER_32BPP : LAYER_64BPP}});
+    CDizovLayer* l = d.L(0);
+    auto& img = [&]() -> auto& {
+      if constexpr (std::is_same_v<P, TBpp8>) return l->img8;
+      else if constexpr (std::is_same_v<P, TBpp32>) return l->img32;
+      else return l->img64;
+    }();
+    for (int r = 0; r < img.Rows(); ++r)
+      for (int k = 0; k < img.Columns(); ++k) img.CopyTile(k, r, pattern);
+    l->OnUpdate();
+    testing_threads::ThreadLimit limit(threads);
+    for (int y = std::max(c.cleared.y, 0); y < std::min(c.cleared.y + c.cleared.height, c.h); ++y)
+      for (int x = std::max(c.cleared.x, 0); x < std::min(c.cleared.x + c.cleared.width, c.w); ++x)
+        img.PixelSet(x, y, P{});
+    const std::vector<char> cells = CLayerTransformMisc::ClearedCells(c.w, c.h, c.cleared, c.g);
+    int zero = 0;
+    for (char k : cells) zero += k == CMipmapBoostKnownCells::kZero;
+    EXPECT_EQ(zero, c.zeroCells);
+    if (known) {
+      const CMipmapBoostKnownCells zeros(&img, &cells, true);
+      l->Expand(c.g.top, c.g.bottom, c.g.left, c.g.right);
+    } else {
+      l->Expand(c.g.top, c.g.bottom, c.g.left, c.g.right);
+    }
+    std::vector<uint8_t> out;
+    floating_test::RecordCells(img, out);
+    auto& pyramid = [&]() -> auto& {
+      if constexpr (std::is_same_v<P, TBpp8>) return l->mip8;
+      else if constexpr (std::is_same_v<P, TBpp32>) return l->mip32;
+      else return l->mip64;
+    }();
+    for (int k = 1; k <= 10; ++k) floating_test::RecordCells(*pyramid.Level(k), out);
+    if constexpr (std::is_same_v<P, TBpp8>) floating_test::RecordCells(l->copy8, out);
+    else if constexpr (std::is_same_v<P, TBpp32>) floating_test::RecordCells(l->copy32, out);
+    else floating_test::RecordCells(l->copy64, out);
+    return out;
+  };
+  auto depth = [&](auto pixel) {
+    using P = decltype(pixel);
+    for (const Case& c : cases) {
+      // Noise, a flat coloured cell and a flat empty one, copied into each run's layer.
+      CImageTile<std::conditional_t<std::is_same_v<P, TBpp8>, CImage8,
+                                    std::conditional_t<std::is_same_v<P, TBpp32>, CImage32, CImage64>>>
+          pattern;
+      pattern.Resize(c.w, c.h);
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) pattern.PixelSet(x, y, velmio_test::SeededPixel<P>(uint32_t(y * c.w + x)));
+      pattern.SetTileColor(1, 1, velmio_test::SeededPixel<P>(7));
+      pattern.SetTileColor(2, 0, P{});
+      for (const int threads : {1, 2, 16}) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(sizeof(pixel) * 8) + " bits, threads " +
+                     std::to_string(threads));
+        EXPECT_TRUE(run(c, pattern, threads, true) == run(c, pattern, threads, false))
+            << "image, levels 1 to 10 and twin, cell by cell";
+      }
+    }
+  };
+  depth(TBpp8{});
+  depth(TBpp32{});
+  depth(TBpp64{});
 }
 
 }  // namespace

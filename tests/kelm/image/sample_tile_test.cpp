@@ -167,7 +167,8 @@ void CellSampleCompare(uint32_t seed) {
   }
 }
 
-// Rows of up to 128 samples with random steps (turns, zooms, mirrors) from random starts.
+// Rows of up to 128 samples with random steps (turns, zooms, mirrors) from random starts: the
+// bilinear, nearest and bicubic row forms against single samples.
 template <class Tile>
 void CellSampleRows(uint32_t seed, int alpha = -1) {
   using P = typename Tile::PixelType;
@@ -187,6 +188,12 @@ void CellSampleRows(uint32_t seed, int alpha = -1) {
       CellSampleAA(img, x + i * stepX, y + i * stepY, want);
       ASSERT_EQ(velmio_test::SeededKey(got[i]), velmio_test::SeededKey(want))
           << "bilinear row " << n << " at " << i;
+    }
+    PixelGetNearestRow(&img, x, y, stepX, stepY, count, got);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(velmio_test::SeededKey(got[i]),
+                velmio_test::SeededKey(CellSampleAt(img, (x + i * stepX) >> 16, (y + i * stepY) >> 16)))
+          << "nearest row " << n << " at " << i;
     }
     PixelGetBCRow(&img, x, y, stepX, stepY, count, got);
     for (int i = 0; i < count; ++i) {
