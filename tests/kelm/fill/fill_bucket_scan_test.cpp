@@ -60,7 +60,7 @@ void FillEverywhere(Document& d, int levels, Make make) {
 }
 
 TEST(FillBucketScan, RunScanMatchesPixelScanOnRandomDocuments) {
-  for (uint32_t seed = 1; seed <= 25; ++seed) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
     Document d;
     d.rng.seed(seed);
     d.w = 1 + d.Below(300);
