@@ -84,26 +84,36 @@ template <class Line, class Rule>
 void RunSeeds(const Line& line, const Rule& rule, int from, int to, std::vector<int>& out) {
   out.clear();
   if (from <= to) {
-    uint32_t before = 0;  // whether the column before the piece passes
-    for (int a = from; a <= to; a += 16) {
-      const int n = std::min(16, to - a + 1);
-      const uint32_t bits = LineBits(line, rule, a, n);
-      for (uint32_t starts = bits & ~((bits << 1) | before); starts != 0; starts &= starts - 1)
-        out.push_back(a + __builtin_ctz(starts));
-      before = (bits >> (n - 1)) & 1;
+    if (to - from < 16) {  // one piece: its run starts from its pass bits
+      const uint32_t bits = LineBits(line, rule, from, to - from + 1);
+      for (uint32_t starts = bits & ~(bits << 1); starts != 0; starts &= starts - 1)
+        out.push_back(from + __builtin_ctz(starts));
+      return;
+    }
+    for (int x = from; x <= to;) {
+      const int c = FindRight(line, rule, x, to + 1, true);
+      if (c > to) break;
+      out.push_back(c);
+      if (c == to) break;
+      x = FindRight(line, rule, c + 1, to + 1, false) + 1;
     }
   } else {
-    uint32_t after = 0;  // whether the column after the piece passes
-    for (int e = from; e >= to; e -= 16) {
-      const int a = std::max(to, e - 15);
-      const int n = e - a + 1;
-      const uint32_t bits = LineBits(line, rule, a, n);
-      for (uint32_t ends = bits & ~((bits >> 1) | (after << (n - 1))); ends != 0;) {
+    if (from - to < 16) {  // one piece: its run ends from its pass bits, highest first
+      const int n = from - to + 1;
+      const uint32_t bits = LineBits(line, rule, to, n);
+      for (uint32_t ends = bits & ~(bits >> 1); ends != 0;) {
         const int k = 31 - __builtin_clz(ends);
-        out.push_back(a + k);
+        out.push_back(to + k);
         ends &= ~(1u << k);
       }
-      after = bits & 1;
+      return;
+    }
+    for (int x = from; x >= to;) {
+      const int c = FindLeft(line, rule, x, to - 1, true);
+      if (c < to) break;
+      out.push_back(c);
+      if (c == to) break;
+      x = FindLeft(line, rule, c - 1, to - 1, false) - 1;
     }
   }
 }
