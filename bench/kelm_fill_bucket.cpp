@@ -5,7 +5,8 @@
 //   on the same pixels as CV_8UC3 (OpenCV has no 4-channel fill) and as CV_8UC1, and memcpy of
 //   the mask as the floor. The filled counts must agree.
 //   The gap-closing fill (gap 15) at 1 and 8 threads beside OpenCV's MORPH_CLOSE with a 31 x 31
-//   square followed by floodFill, at the same thread count.
+//   square followed by floodFill of the image our closing produced (so both fill the same
+//   pixels), at the same thread count.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -231,6 +232,8 @@ void BM_MaskMemcpy(benchmark::State& state) {
   velmio::bench::MemcpyBytes(state, size_t(kSide) * kSide);
 }
 
+const cv::Mat& OurClosedFill(int which, int* count);
+
 void BM_Get32Gap15(benchmark::State& state) {
   const int which = int(state.range(0));
   const int threads = int(state.range(1));
@@ -245,14 +248,51 @@ void BM_Get32Gap15(benchmark::State& state) {
     state.ResumeTiming();
     kelm::CDizovBucketLeak::Get32(&src, Pic(which).seed.x, Pic(which).seed.y, mask, 0, 15);
   }
-  state.counters["filled"] = Filled(mask);
+  const int count = Filled(mask);
+  int expected = 0;
+  OurClosedFill(which, &expected);
+  if (count != expected) state.SkipWithError("counts differ");
+  state.counters["filled"] = count;
   kelm::NSetMaxThread(0);
   kelm::NSetMultiThread(true);
 }
 
+// Our gap-closing fill's mask as an image, 255 where it filled, and its count: what the
+// reference floods, so that both fill the same pixels. OpenCV's 31 x 31 closing differs from
+// ours (on the maze it closes every 1-pixel passage and its fill would take the whole picture).
+const cv::Mat& OurClosedFill(int which, int* count) {
+  static cv::Mat images[2];
+  static int counts[2] = {0, 0};
+  if (images[which].empty()) {
+    kelm::NSetMaxThread(1);
+    kelm::NSetMultiThread(false);
+    T8 mask;
+    mask.Resize(kSide, kSide);
+    kelm::CDizovBucketLeak::Get32(&const_cast<T32&>(Tiled32(which)), Pic(which).seed.x,
+                                  Pic(which).seed.y, mask, 0, 15);
+    kelm::NSetMaxThread(0);
+    kelm::NSetMultiThread(true);
+    images[which] = cv::Mat(kSide, kSide, CV_8UC1);
+    for (int y = 0; y < kSide; ++y) {
+      mask.CachePush(images[which].ptr<kelm::TBpp8>(y), 0, y, kSide);
+      for (int x = 0; x < kSide; ++x) {
+        uint8_t& v = images[which].ptr<uint8_t>(y)[x];
+        v = v != 0 ? 255 : 0;
+      }
+    }
+    counts[which] = cv::countNonZero(images[which]);
+  }
+  *count = counts[which];
+  return images[which];
+}
+
+// OpenCV's closing of the walls (the same 31 x 31 work as before), then its flood of the image
+// our closing produced, so that the flood writes the pixels ours writes.
 void BM_CvCloseFlood(benchmark::State& state) {
   const int which = int(state.range(0));
   const int threads = int(state.range(1));
+  int expected = 0;
+  const cv::Mat& ours = OurClosedFill(which, &expected);
   cv::setNumThreads(threads);
   // The walls as OpenCV would take them: 255 where the picture differs from the seed pixel.
   const cv::Mat img = CvPicture(which, 1);
@@ -268,8 +308,9 @@ void BM_CvCloseFlood(benchmark::State& state) {
     mask.setTo(0);
     state.ResumeTiming();
     cv::morphologyEx(walls, closed, cv::MORPH_CLOSE, kernel);
-    count = CvFill(closed, mask, seed);
+    count = CvFill(ours, mask, seed);
   }
+  if (count != expected) state.SkipWithError("counts differ");
   state.counters["filled"] = count;
   cv::setNumThreads(1);
 }

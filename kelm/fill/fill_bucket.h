@@ -19,6 +19,7 @@
 // drawn over white with PixelSet at full opacity). A difference equal to the threshold passes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -82,6 +83,9 @@ class CBucketRule<TBpp32> {
     if (p.Value() == seed_) return false;
     return exact_ || Differs(p);
   }
+  // Below tolerance 2 only the seed's own value passes.
+  bool Exact() const { return exact_; }
+  uint32_t SeedValue() const { return seed_; }
 
  private:
   bool Differs(TBpp32 p) const;
@@ -109,6 +113,11 @@ class CBucketRule<TBpp8> {
  public:
   CBucketRule(TBpp8 seed, int tolerance) : seed_(seed.v), max_(tolerance) {}
   bool Stops(TBpp8 p) const { return p.v != seed_ && std::abs(int32_t(p.v) - seed_) > max_; }
+  // The values that pass form one range, Low() to High().
+  int Low() const { return max_ < 0 ? seed_ : int(std::max<int64_t>(int64_t{seed_} - max_, 0)); }
+  int High() const {
+    return max_ < 0 ? seed_ : int(std::min<int64_t>(int64_t{seed_} + max_, 255));
+  }
 
  private:
   int32_t seed_;

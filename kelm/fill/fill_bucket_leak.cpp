@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kelm/fill/fill_bucket.h"
 #include "kelm/fill/fill_bucket_rows.h"
 #include "kelm/fill/lasso_flood.h"
 
@@ -48,13 +49,14 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
   bool border = false;
   bool leak = false;
   int64_t count = 0;
-  std::vector<NPOS> seeds;
+  // Seeds are taken oldest first; the queue keeps only those not yet taken.
+  bucket_detail::CSeedQueue seeds;
   std::vector<NPOS> bankSeeds;
-  seeds.push_back(NPOS{x, y});
+  seeds.Push(x, y);
 
   // First pass: equal pixels inside the closed area, up to the bank.
-  for (size_t i = 0; i < seeds.size(); ++i) {
-    const NPOS seed = seeds[i];
+  while (!seeds.Empty()) {
+    const NPOS seed = seeds.Pop();
     const int sy = seed.y;
     if (dst.PixelGet(seed.x, sy).v != 0 || sy < clipY0 || sy >= clipY1) continue;
     const CTileLine<TR> refUp(&ref, sy - 1), refCur(&ref, sy), refDown(&ref, sy + 1);
@@ -92,7 +94,7 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
         if (sy > 0) {
           if (refUp.Get(c).v == s) {
             if (up) {
-              BucketPushSeed(seeds, c, sy - 1);
+              seeds.Push(c, sy - 1);
               up = false;
             }
           } else {
@@ -104,7 +106,7 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
         if (sy + 1 < h) {
           if (refDown.Get(c).v == s) {
             if (down) {
-              BucketPushSeed(seeds, c, sy + 1);
+              seeds.Push(c, sy + 1);
               down = false;
             }
           } else {
@@ -121,22 +123,22 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
     const int rightmost = scan(+1);
     for (const int e : {leftmost, rightmost}) {
       if (e == INT_MIN) continue;
-      if (sy > 0 && refUp.Get(e).v == s) BucketPushSeed(seeds, e, sy - 1);
-      if (sy + 1 < h && refDown.Get(e).v == s) BucketPushSeed(seeds, e, sy + 1);
+      if (sy > 0 && refUp.Get(e).v == s) seeds.Push(e, sy - 1);
+      if (sy + 1 < h && refDown.Get(e).v == s) seeds.Push(e, sy + 1);
     }
   }
 
   // Second pass: the bank pixels of value 255 connected to those the first pass met.
-  seeds = bankSeeds;
-  for (size_t i = 0; i < seeds.size(); ++i) {
-    const NPOS seed = seeds[i];
+  for (const NPOS& b : bankSeeds) seeds.Push(b.x, b.y);
+  while (!seeds.Empty()) {
+    const NPOS seed = seeds.Pop();
     const int by = seed.y;
     if (dst.PixelGet(seed.x, by).v != 0 || by < clipY0 || by >= clipY1) continue;
     const CTileLine<TB> bankUp(&bank, by - 1), bankCur(&bank, by), bankDown(&bank, by + 1);
     auto check = [&](const CTileLine<TB>& line, int c, int ny, bool& flag) {
       if (line.GetZ(c).v == 255) {
         if (flag) {
-          BucketPushSeed(seeds, c, ny);
+          seeds.Push(c, ny);
           flag = false;
         }
       } else {

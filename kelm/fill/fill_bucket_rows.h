@@ -2,9 +2,11 @@
 // it last read, so a scan along a row looks a tile up once per tile, not once per pixel.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
+#include "kelm/fill/fill_bucket_runs.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/pixel_types.h"
@@ -33,6 +35,19 @@ class CTileLine {
       return TBpp1{uint8_t((row_[tx >> 3] >> (tx & 7)) & 1)};
     } else {
       return reinterpret_cast<const Pixel*>(row_)[tx];
+    }
+  }
+  // The stored pixels of the tile holding column x (x inside the image); a 1-bit row, packed,
+  // gives one pixel at a time.
+  CLineSegment<Pixel, Pixel> SegmentAt(int x) const {
+    if constexpr (std::is_same_v<Pixel, TBpp1>) {
+      return {nullptr, x, x + 1, Get(x)};
+    } else {
+      const int c = x / N;
+      if (c != col_) Load(c);
+      const int x0 = c * N;
+      const int x1 = std::min(x0 + N, img_->Width());
+      return {reinterpret_cast<const Pixel*>(row_), x0, x1, flat_};
     }
   }
   // Pixel x, 0 outside the image (either axis).

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bucket_scan_oracle.h"
 #include "bucket_test_util.h"
 #include "kelm/fill/fill_bucket.h"
 #include "tests/support/maze.h"
@@ -92,7 +93,7 @@ std::vector<uint8_t> Fill(const Case& c, const Picture& pic, std::vector<uint8_t
     src.Resize(kSide, kSide);
     for (size_t i = 0; i < n; ++i) src.PixelSet(int(i % kSide), int(i / kSide), TBpp8{pic.grey[i]});
     *bytes = pic.grey;
-    ok = FillBucket(src, dst, c.seed.x, c.seed.y, TBpp8{255}, c.tolerance, nullptr, result);
+    ok = CheckedFillBucket(src, dst, c.seed.x, c.seed.y, TBpp8{255}, c.tolerance, nullptr, result);
   } else if (c.mode == "I;16") {
     T16 src;
     src.Resize(kSide, kSide);
@@ -102,7 +103,7 @@ std::vector<uint8_t> Fill(const Case& c, const Picture& pic, std::vector<uint8_t
       bytes->push_back(uint8_t(v));
       bytes->push_back(uint8_t(v >> 8));
     }
-    ok = FillBucket(src, dst, c.seed.x, c.seed.y, TBpp8{255}, c.tolerance, nullptr, result);
+    ok = CheckedFillBucket(src, dst, c.seed.x, c.seed.y, TBpp8{255}, c.tolerance, nullptr, result);
   } else if (c.mode == "1") {
     T1 src;
     src.Resize(kSide, kSide);
@@ -111,7 +112,7 @@ std::vector<uint8_t> Fill(const Case& c, const Picture& pic, std::vector<uint8_t
       if (on) src.PixelSet(int(i % kSide), int(i / kSide), TBpp1{1});
       bytes->push_back(on ? 255 : 0);
     }
-    ok = FillBucket(src, dst, c.seed.x, c.seed.y, TBpp8{255}, c.tolerance, nullptr, result);
+    ok = CheckedFillBucket(src, dst, c.seed.x, c.seed.y, TBpp8{255}, c.tolerance, nullptr, result);
   } else {
     T32 src;
     src.Resize(kSide, kSide);
@@ -120,7 +121,7 @@ std::vector<uint8_t> Fill(const Case& c, const Picture& pic, std::vector<uint8_t
       src.PixelSet(int(i % kSide), int(i / kSide), p);
       bytes->insert(bytes->end(), {p.r, p.g, p.b, p.a});
     }
-    ok = FillBucket(src, dst, c.seed.x, c.seed.y, TBpp8{255}, c.tolerance, nullptr, result);
+    ok = CheckedFillBucket(src, dst, c.seed.x, c.seed.y, TBpp8{255}, c.tolerance, nullptr, result);
   }
   EXPECT_TRUE(ok);
   std::vector<uint8_t> mask = Bits(dst);

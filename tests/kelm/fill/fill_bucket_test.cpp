@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bucket_scan_oracle.h"
 #include "bucket_test_util.h"
 #include "kelm/fill/fill_bucket.h"
 
@@ -25,7 +26,7 @@ bool Joins(typename Img::PixelType s, typename Img::PixelType p, int tolerance) 
   T8 dst;
   dst.Resize(2, 1);
   CBucketResult result;
-  EXPECT_TRUE(FillBucket(src, dst, 0, 0, TBpp8{255}, tolerance, nullptr, result));
+  EXPECT_TRUE(CheckedFillBucket(src, dst, 0, 0, TBpp8{255}, tolerance, nullptr, result));
   EXPECT_GE(result.count, 1);
   return result.count == 2;
 }
@@ -129,7 +130,7 @@ TEST(FillBucket, ComparesWithTheSeedNotTheNeighbour) {
   T8 dst;
   dst.Resize(10, 1);
   CBucketResult result;
-  ASSERT_TRUE(FillBucket(src, dst, 0, 0, TBpp8{255}, 1, nullptr, result));
+  ASSERT_TRUE(CheckedFillBucket(src, dst, 0, 0, TBpp8{255}, 1, nullptr, result));
   EXPECT_EQ(result.count, 2);
   EXPECT_EQ(ToText(dst)[0], "##........");
 }
@@ -145,7 +146,7 @@ TEST(FillBucket, UniformReferenceFillsEverything) {
     T8 dst;
     dst.Resize(300, 200);
     CBucketResult result;
-    ASSERT_TRUE(FillBucket(src, dst, seed.x, seed.y, TBpp8{255}, 0, nullptr, result));
+    ASSERT_TRUE(CheckedFillBucket(src, dst, seed.x, seed.y, TBpp8{255}, 0, nullptr, result));
     EXPECT_EQ(result.count, 300 * 200);
     EXPECT_TRUE(result.border);
     for (const uint8_t v : Pixels(dst)) ASSERT_EQ(v, 255);
@@ -159,7 +160,7 @@ TEST(FillBucket, ClipBoundsRowsAndColumns) {
   dst.Resize(40, 30);
   const NRECT clip(5, 10, 20, 5);
   CBucketResult result;
-  ASSERT_TRUE(FillBucket(src, dst, 10, 12, TBpp8{255}, 0, &clip, result));
+  ASSERT_TRUE(CheckedFillBucket(src, dst, 10, 12, TBpp8{255}, 0, &clip, result));
   EXPECT_EQ(result.count, 20 * 5);
   EXPECT_FALSE(result.border);
   for (int y = 0; y < 30; ++y) {
@@ -191,7 +192,7 @@ TEST(FillBucket, SeedsThatWriteNothing) {
     dst.Resize(12, 8);
     if (c.prefilled) dst.PixelSet(c.x, c.y, TBpp8{7});
     CBucketResult result;
-    EXPECT_TRUE(FillBucket(src, dst, c.x, c.y, TBpp8{255}, 0, c.useClip ? &c.clip : nullptr,
+    EXPECT_TRUE(CheckedFillBucket(src, dst, c.x, c.y, TBpp8{255}, 0, c.useClip ? &c.clip : nullptr,
                            result))
         << c.name;
     EXPECT_EQ(result.count, 0) << c.name;
@@ -202,7 +203,7 @@ TEST(FillBucket, SeedsThatWriteNothing) {
     // The row-source variant as well.
     CBucketFastWrapper<T8> rows(&src);
     NRECT clip = c.clip;
-    EXPECT_TRUE((CFillBucketFast<CBucketFastWrapper<T8>, T8>::_FillBucket(
+    EXPECT_TRUE((CheckedFast(
         rows, dst, c.x, c.y, TBpp8{255}, 0, false, c.useClip ? &clip : nullptr, nullptr)))
         << c.name;
     for (const uint8_t v : Pixels(dst)) written += v == 255;
@@ -234,14 +235,14 @@ TEST(FillBucket, BorderOnlyAtTheReferenceFrame) {
   T8 dst;
   dst.Resize(src.Width(), src.Height());
   CBucketResult result;
-  ASSERT_TRUE(FillBucket(src, dst, 3, 2, TBpp8{255}, 0, nullptr, result));
+  ASSERT_TRUE(CheckedFillBucket(src, dst, 3, 2, TBpp8{255}, 0, nullptr, result));
   EXPECT_TRUE(result.border);
   // The same region stopped by a clip one pixel before both edges.
   T8 dst2;
   dst2.Resize(src.Width(), src.Height());
   const NRECT clip(1, 0, 5, 5);
   CBucketResult clipped;
-  ASSERT_TRUE(FillBucket(src, dst2, 3, 2, TBpp8{255}, 0, &clip, clipped));
+  ASSERT_TRUE(CheckedFillBucket(src, dst2, 3, 2, TBpp8{255}, 0, &clip, clipped));
   EXPECT_FALSE(clipped.border);
   EXPECT_EQ(clipped.count, result.count - 2);
 
@@ -250,7 +251,7 @@ TEST(FillBucket, BorderOnlyAtTheReferenceFrame) {
   T8 dst3;
   dst3.Resize(src2.Width(), src2.Height());
   CBucketResult bottom;
-  ASSERT_TRUE(FillBucket(src2, dst3, 3, 2, TBpp8{255}, 0, nullptr, bottom));
+  ASSERT_TRUE(CheckedFillBucket(src2, dst3, 3, 2, TBpp8{255}, 0, nullptr, bottom));
   EXPECT_TRUE(bottom.border);
   EXPECT_EQ(dst3.PixelGet(0, 5).v, 255);
   EXPECT_EQ(dst3.PixelGet(0, 4).v, 255);
@@ -278,11 +279,11 @@ TEST(FillBucket, RefusesBadArguments) {
     T8 dst;
     dst.Resize(c.maskW, c.maskH);
     CBucketResult result;
-    EXPECT_FALSE(FillBucket(src, dst, c.x, c.y, TBpp8{c.value}, 0, nullptr, result)) << c.name;
+    EXPECT_FALSE(CheckedFillBucket(src, dst, c.x, c.y, TBpp8{c.value}, 0, nullptr, result)) << c.name;
     EXPECT_EQ(result.count, 0) << c.name;
     for (const uint8_t v : Pixels(dst)) ASSERT_EQ(v, 0) << c.name;
     CBucketFastWrapper<T8> rows(&src);
-    EXPECT_FALSE((CFillBucketFast<CBucketFastWrapper<T8>, T8>::_FillBucket(
+    EXPECT_FALSE((CheckedFast(
         rows, dst, c.x, c.y, TBpp8{c.value}, 0, false, nullptr, nullptr)))
         << c.name;
     for (const uint8_t v : Pixels(dst)) ASSERT_EQ(v, 0) << c.name;
@@ -291,7 +292,7 @@ TEST(FillBucket, RefusesBadArguments) {
   T8 empty;
   T8 dst;
   CBucketResult result;
-  EXPECT_FALSE(FillBucket(empty, dst, 0, 0, TBpp8{255}, 0, nullptr, result));
+  EXPECT_FALSE(CheckedFillBucket(empty, dst, 0, 0, TBpp8{255}, 0, nullptr, result));
 }
 
 // Random pictures of few values at every depth: the same mask, count and border as a plain
@@ -313,7 +314,7 @@ void CompareWithBreadthFirst(Make make, int tolerance, bool (*joins)(typename Im
       T8 dst;
       dst.Resize(w, h);
       CBucketResult result;
-      ASSERT_TRUE(FillBucket(src, dst, seed.x, seed.y, TBpp8{255}, tolerance, clip, result));
+      ASSERT_TRUE(CheckedFillBucket(src, dst, seed.x, seed.y, TBpp8{255}, tolerance, clip, result));
       const auto s = src.PixelGet(seed.x, seed.y);
       const Reference ref = Flood(
           w, h, seed.x, seed.y,
@@ -389,12 +390,12 @@ TEST(FillBucketFast, RowSourceFollowsTheThirtyTwoBitRule) {
       T8 fast;
       fast.Resize(rows.w, rows.h);
       NRECT clipCopy = clip != nullptr ? *clip : NRECT();
-      ASSERT_TRUE((CFillBucketFast<TestRows, T8>::_FillBucket(
+      ASSERT_TRUE((CheckedFast(
           rows, fast, 40, 40, TBpp8{255}, tolerance, false, clip ? &clipCopy : nullptr, nullptr)));
       T8 plain;
       plain.Resize(rows.w, rows.h);
       CBucketResult result;
-      ASSERT_TRUE(FillBucket(tiled, plain, 40, 40, TBpp8{255}, tolerance, clip, result));
+      ASSERT_TRUE(CheckedFillBucket(tiled, plain, 40, 40, TBpp8{255}, tolerance, clip, result));
       EXPECT_EQ(Pixels(fast), Pixels(plain)) << tolerance;
       delete clip;
     }
@@ -418,14 +419,14 @@ TEST(FillBucketFast, MissingRowsAreSkipped) {
   rows.missing[3] = true;
   T8 dst;
   dst.Resize(8, 6);
-  ASSERT_TRUE((CFillBucketFast<TestRows, T8>::_FillBucket(rows, dst, 2, 1, TBpp8{255}, 0, false,
+  ASSERT_TRUE((CheckedFast(rows, dst, 2, 1, TBpp8{255}, 0, false,
                                                           nullptr, nullptr)));
   // Rows 0 to 2 fill; the missing row 3 neither fills nor passes the fill on.
   EXPECT_EQ(ToText(dst), (std::vector<std::string>{"########", "########", "########",
                                                     "........", "........", "........"}));
   T8 none;
   none.Resize(8, 6);
-  EXPECT_FALSE((CFillBucketFast<TestRows, T8>::_FillBucket(rows, none, 2, 3, TBpp8{255}, 0,
+  EXPECT_FALSE((CheckedFast(rows, none, 2, 3, TBpp8{255}, 0,
                                                            false, nullptr, nullptr)));
 }
 
@@ -446,7 +447,7 @@ TEST(FillBucketFast, AreaLimitStopsAfterTheSeedThatReachesIt) {
     dst.Resize(50, 40);
     CBucketFastWrapper<T8> rows(&src);
     int limit = c.limit;
-    EXPECT_EQ((CFillBucketFast<CBucketFastWrapper<T8>, T8>::_FillBucket(
+    EXPECT_EQ((CheckedFast(
                   rows, dst, 10, 0, TBpp8{255}, 0, false, nullptr, &limit)),
               c.completes)
         << c.limit;
