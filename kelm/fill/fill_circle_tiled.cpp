@@ -195,8 +195,13 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   result.tableTime = int64_t(t0 - t1);
 
   // A small dab's rows are worked out once for all the tiles it touches.
+  // Tiles filled one by one do not need it for dabs whose counts come from a block (only the
+  // 64-bit walk across tiles does).
   const CSmallDabShape* shape = nullptr;
-  if (!list.empty() && r < 50.0) {
+  const bool counted = CFillCircleTiledUtil::SmallCounted(
+      r, circle_detail::SampleGrid(info->sample), circle_detail::AtLeast1(info->sampleStepX),
+      circle_detail::AtLeast1(info->sampleStepY));
+  if (!list.empty() && r < 50.0 && (std::is_same_v<P, TBpp64> || !counted)) {
     shape = SmallDabShape(x, y, r, circle_detail::SampleGrid(info->sample));
   }
 

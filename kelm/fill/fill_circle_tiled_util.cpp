@@ -554,6 +554,61 @@ void CountRow(int32_t* counts, int n, const int32_t* k, int rows, int stepY, int
   }
 }
 
+// The sub-sample counts of a dab of radius 3 or less, whose every pixel is counted. They depend
+// on the grid, the radius on it and where the centre falls within its grid cell (fxN mod N,
+// fyN mod N) alone, so a stroke's dabs of one size share at most N^2 blocks: a pixel's count is
+// then a lookup instead of a pass over its sample rows. Pixel (qx + dx, qy + dy), with
+// qx = floor(fxN / N), has its grid columns at N dx - (fxN mod N) + [0, N): with rN <= 3 N
+// nothing is inside beyond |dx| or |dy| of 4, within the block's reach.
+struct SmallCounts {
+  static constexpr int kReach = 5;
+  static constexpr int kSide = 2 * kReach + 1;
+  static constexpr int kSlots = 256;
+  int N = 0, stepX = 0, stepY = 0, mx = -1, my = -1;
+  int64_t rN = -1;
+  uint8_t c[kSide][kSide];
+
+  bool Is(int n, int sx, int sy, int64_t r, int x, int y) const {
+    return N == n && stepX == sx && stepY == sy && rN == r && mx == x && my == y;
+  }
+  // Sample row sy holds the columns within [-k, k] (k the largest with k^2 < rrN - sy^2); of
+  // those, pixel column dx has the multiples of stepX among N dx - mx + [0, N).
+  void Build(int n, int sx, int sy, int64_t r, uint64_t rr, int x, int y) {
+    N = n;
+    stepX = sx;
+    stepY = sy;
+    rN = r;
+    mx = x;
+    my = y;
+    std::memset(c, 0, sizeof(c));
+    for (int dy = -kReach; dy <= kReach; ++dy) {
+      for (int a = 0; a < N; a += stepY) {
+        const int64_t v = int64_t{N} * dy - my + a;
+        const int64_t k = circle_detail::SqrtBelow(int64_t(rr) - v * v);
+        if (k < 0) continue;
+        for (int dx = -kReach; dx <= kReach; ++dx) {
+          const int64_t bx = int64_t{N} * dx - mx;
+          const int64_t lo = std::max<int64_t>(0, -k - bx), hi = std::min<int64_t>(N - 1, k - bx);
+          if (hi >= lo) c[dy + kReach][dx + kReach] += uint8_t(hi / stepX - (lo + stepX - 1) / stepX + 1);
+        }
+      }
+    }
+  }
+  // The block of this thread for the dab whose integer geometry is `key`, and the pixel (qx, qy)
+  // its middle stands for.
+  static const SmallCounts* For(const CSmallDabShape::Key& key, int stepX, int stepY,
+                                int64_t& qx, int64_t& qy) {
+    const int N = key.N;
+    qx = key.fxN >= 0 ? key.fxN / N : -((-key.fxN + N - 1) / N);
+    qy = key.fyN >= 0 ? key.fyN / N : -((-key.fyN + N - 1) / N);
+    const int mx = int(key.fxN - qx * N), my = int(key.fyN - qy * N);
+    thread_local SmallCounts blocks[kSlots];
+    SmallCounts& b = blocks[(my * N + mx) % kSlots];
+    if (!b.Is(N, stepX, stepY, key.rN, mx, my)) b.Build(N, stepX, stepY, key.rN, key.rrN, mx, my);
+    return &b;
+  }
+};
+
 // The same counts from one interval per sample row: (bxN + b)^2 + sy^2 < rrN exactly when
 // |bxN + b| <= k with k the largest integer whose square is below rrN - sy^2, so a row's hits
 // are the grid columns inside [-k - bxN, k - bxN]. The k depend only on the pixel row and come
@@ -565,6 +620,11 @@ struct IntervalSampler {
   const CSmallDabShape* shape;
   int64_t oy;
   const int32_t* k = nullptr;
+  // A dab of radius 3 or less: its counts block (no shape then) and the row of it for the
+  // current pixel row, null where the row has no sub-sample inside.
+  const SmallCounts* block = nullptr;
+  int64_t qx = 0, qy = 0;
+  const uint8_t* blockRow = nullptr;
   // upTo[v]: the sampled columns (multiples of stepX) below v, so no division per sample row.
   int16_t upTo[kMaxSampleGrid + 1];
   template <class S>
@@ -572,14 +632,37 @@ struct IntervalSampler {
       : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), shape(shape), oy(oy) {
     rows = (N + stepY - 1) / stepY;
     perPixel = rows * ((N + stepX - 1) / stepX);
+    if (CFillCircleTiledUtil::SmallCounted(s.r, N, stepX, stepY)) {
+      block = SmallCounts::For(s.key, stepX, stepY, qx, qy);
+      return;
+    }
     if (stepX > 1) {
       for (int v = 0; v <= N; ++v) upTo[v] = int16_t((v + stepX - 1) / stepX);
     }
   }
-  void Row(int y) { k = shape->SampleRow(y + oy); }
+  void Row(int y) {
+    if (block != nullptr) {
+      const int64_t dy = y - qy;
+      blockRow = dy >= -SmallCounts::kReach && dy <= SmallCounts::kReach
+                     ? block->c[dy + SmallCounts::kReach]
+                     : nullptr;
+      return;
+    }
+    k = shape->SampleRow(y + oy);
+  }
+  int BlockCount(int64_t x) const {
+    const int64_t dx = x - qx;
+    return blockRow != nullptr && dx >= -SmallCounts::kReach && dx <= SmallCounts::kReach
+               ? blockRow[dx + SmallCounts::kReach]
+               : 0;
+  }
   // The hits of pixels x0 .. x0 + n - 1 into counts, when their grid columns fit 32-bit lanes;
   // false otherwise (Count then serves pixel by pixel).
   bool CountRun(int x0, int n, int32_t* counts) const {
+    if (block != nullptr) {
+      for (int j = 0; j < n; ++j) counts[j] = BlockCount(int64_t{x0} + j);
+      return true;
+    }
     const int64_t bx0 = int64_t{N} * x0 - fxN;
     if (n <= 0 || bx0 <= -(int64_t{1} << 29) || bx0 + int64_t{N} * n >= (int64_t{1} << 29)) {
       return false;
@@ -592,6 +675,10 @@ struct IntervalSampler {
     const int64_t bxN = int64_t{N} * x - fxN;
     int64_t hits = 0;
     count = perPixel;
+    if (block != nullptr) {
+      inside = BlockCount(x);
+      return;
+    }
     if (stepX == 1 && stepY == 1 && bxN > -(int64_t{1} << 30) && bxN < (int64_t{1} << 30)) {
       // Every sample row, in 32-bit lanes.
       inside = Hits(k, N, int32_t(bxN));
@@ -1038,7 +1125,9 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   }
   int64_t ox = 0, oy = 0;
   const CSmallDabShape* shape = nullptr;
-  if constexpr (kFast) shape = ShapeFor(prm, s.key, ox, oy);
+  if constexpr (kFast) {
+    if (!CFillCircleTiledUtil::SmallCounted(s.r, s.N, s.stepX, s.stepY)) shape = ShapeFor(prm, s.key, ox, oy);
+  }
   auto sampler = [&] {
     if constexpr (kFast) {
       return IntervalSampler(s, shape, oy);

@@ -88,6 +88,12 @@ class CFillCircleTiledUtil {
 
   // Small dabs evaluate the falloff per pixel instead of from a table.
   static bool UseFloat(double r) { return r <= 3.0; }
+  // Dabs whose every pixel's sub-sample count comes from a block shared by the dabs of a size:
+  // radius 3 or less on the grids of the brushes (up to 25 a side, at most 255 sub-samples a
+  // pixel). FillSmall then needs no shape.
+  static bool SmallCounted(double r, int N, int stepX, int stepY) {
+    return r <= 3.0 && N <= 25 && ((N + stepX - 1) / stepX) * ((N + stepY - 1) / stepY) <= 255;
+  }
 };
 
 }  // namespace kelm
