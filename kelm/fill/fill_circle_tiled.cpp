@@ -95,9 +95,11 @@ bool FillSmallDab(const std::vector<Param>& params) {
 
 }  // namespace
 
-template <class I, class M>
-bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
-                     const CMaskTexture<M>& mt, CFillCircleTiledResult& result) {
+// kTimed: the three step timers run. A small dab's steps take well under a microsecond, about
+// what a clock reading costs here, so callers that drop the result skip them.
+template <bool kTimed, class I, class M>
+bool FillCircleTiledImpl(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
+                         const CMaskTexture<M>& mt, CFillCircleTiledResult& result) {
   using P = TCirclePixel<I>;
   using Job = CFillCircleTiledThread<I>;
   result = CFillCircleTiledResult{};
@@ -126,7 +128,7 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   // allocations each.
   thread_local std::vector<TiledJob> list;
   list.clear();
-  uint64_t t0 = NTick();
+  uint64_t t0 = kTimed ? NTick() : 0;
   for (int ty = cells.y; ty < cells.y + cells.height; ++ty) {
     for (int tx = cells.x; tx < cells.x + cells.width; ++tx) {
       const bool hasTile = image->Tile(tx, ty) != nullptr;
@@ -176,7 +178,7 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
       ++result.jobTiles;
     }
   }
-  uint64_t t1 = NTick();
+  uint64_t t1 = kTimed ? NTick() : 0;
   result.classifyTime = int64_t(t1 - t0);
 
   // The table's timer runs only when a table is built, not when the last one is used again: a
@@ -190,7 +192,7 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
                               : CircleFull<P>() == 255u ? TAirWeight::kScale8
                                                         : TAirWeight::kScale16;
     falloff = CachedTable(r, int(CircleFull<P>()), info->airType, info->airPower, alpha, weight);
-    if (falloff.made) t0 = NTick();
+    if (kTimed && falloff.made) t0 = NTick();
   }
   result.tableTime = int64_t(t0 - t1);
 
@@ -260,14 +262,30 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   } else if (!FillSmallDab(params)) {
     for (auto& p : params) CFillCircleTiledUtil::Fill(p.info, p.tile, p.param);
   }
-  result.fillTime = int64_t(NTick() - t0);
+  result.fillTime = kTimed ? int64_t(NTick() - t0) : 0;
   return true;
+}
+
+template <class I, class M>
+bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
+                     const CMaskTexture<M>& mt, CFillCircleTiledResult& result) {
+  return FillCircleTiledImpl<true>(info, image, pos, mt, result);
+}
+
+template <class I, class M>
+bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
+                     const CMaskTexture<M>& mt) {
+  CFillCircleTiledResult result;
+  return FillCircleTiledImpl<false>(info, image, pos, mt, result);
 }
 
 #define KELM_FILL_CIRCLE_TILED(Image)                                                        \
   template bool FillCircleTiled<CImageTile<Image, 128>, CTiledImage8>(                       \
       CCircleInfo<Image::Pixel>*, CImageTile<Image, 128>*, const CCirclePos&,                \
-      const CMaskTexture8&, CFillCircleTiledResult&);
+      const CMaskTexture8&, CFillCircleTiledResult&);                                        \
+  template bool FillCircleTiled<CImageTile<Image, 128>, CTiledImage8>(                       \
+      CCircleInfo<Image::Pixel>*, CImageTile<Image, 128>*, const CCirclePos&,                \
+      const CMaskTexture8&);
 KELM_FILL_CIRCLE_TILED(CImage8)
 KELM_FILL_CIRCLE_TILED(CImage16)
 KELM_FILL_CIRCLE_TILED(CImage32)

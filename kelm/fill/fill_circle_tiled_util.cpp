@@ -1108,6 +1108,35 @@ struct SmallRow64 {
   }
 };
 
+// The opacity of a pixel of a counted small dab (see SmallCounts) with i of its `count`
+// sub-samples inside, for every i: SmallValue's steps for such a pixel when nothing else varies
+// from pixel to pixel (no soft edge, falloff, mask tile or texture). The coverage is
+// R8((i 255 / count) alpha) however SmallValue divides. A stroke's dabs share the table.
+inline const uint32_t* SmallCountedValues(int count, uint32_t alpha, bool aa, uint8_t maskFlat) {
+  struct Cache {
+    int count = -1;
+    uint32_t alpha = 0;
+    bool aa = false;
+    uint8_t maskFlat = 0;
+    uint32_t v[256];
+  };
+  thread_local Cache cache;
+  if (cache.count != count || cache.alpha != alpha || cache.aa != aa ||
+      cache.maskFlat != maskFlat) {
+    for (int i = 0; i <= count; ++i) {
+      uint32_t v = R8((uint32_t(i) * 255u / uint32_t(count)) * alpha);
+      if (!aa) v = v < alpha / 2 ? 0 : alpha;
+      if (maskFlat != 255) v = R8(v * maskFlat);
+      cache.v[i] = v;
+    }
+    cache.count = count;
+    cache.alpha = alpha;
+    cache.aa = aa;
+    cache.maskFlat = maskFlat;
+  }
+  return cache.v;
+}
+
 // The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
 // into rim pixels and a run of fully covered ones (written at once where the rule allows), and
 // sub-samples are counted by intervals. The plain form tests every pixel's corners and samples
@@ -1135,6 +1164,26 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       return LoopSampler(s);
     }
   }();
+  if constexpr (kFast && (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>)) {
+    // The density buffers' small hard dabs (a thin pen's): each pixel's opacity straight from
+    // its count.
+    if (sampler.block != nullptr && s.E == 0 && !info->air && prm.texture == nullptr &&
+        prm.maskTile == nullptr) {
+      const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, prm.maskFlat);
+      const int xEnd = prm.clip.x + prm.clip.width, yEnd = prm.clip.y + prm.clip.height;
+      for (int y = prm.clip.y; y < yEnd; ++y) {
+        P* row = tile->PixelAddress(0, y);
+        if (row == nullptr) continue;
+        sampler.Row(y);
+        for (int x = prm.clip.x; x < xEnd; ++x) {
+          P* p = row + x;
+          if (info->above && p->v >= s.aboveLimit) continue;
+          WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
+        }
+      }
+      return;
+    }
+  }
   // A fully covered pixel's opacity is the same everywhere when nothing varies per pixel. The
   // raise-only early skip (pixel at or above colour x alpha / full) needs no test in a run: such
   // a pixel is at or above the run's target already, so raising leaves it as it is.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -471,6 +472,69 @@ TEST(CircleKernelDiff, TiledSmallDabsMatchTileByTile) {
       }
     }
   }
+}
+
+// Dabs of radius 3 or less take their counts from blocks shared by a size, grid and place of
+// the centre in its grid cell, and on 8- and 16-bit tiles their opacities straight from the
+// counts: every grid a stroke uses (5 x 5, 11 x 11, and 25 x 25 stepping 5 along x or y), the
+// largest grid served and one past it, raise-only and blended, with and without
+// anti-aliasing, flat masks and opacities, centres on every side of the tile's edges. Many
+// dabs in a row, so that the blocks are reused and overwritten.
+template <class T>
+void CountedSmallDabsMatch(uint32_t seed) {
+  using P = typename T::Pixel;
+  struct Grid {
+    int n, stepX, stepY;
+  };
+  const Grid grids[] = {{5, 1, 1},  {11, 1, 1}, {25, 5, 1}, {25, 1, 5},
+                        {15, 1, 1}, {16, 1, 1}, {3, 2, 1}};
+  std::mt19937 rng(seed);
+  auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  for (const Grid& g : grids) {
+    for (int variant = 0; variant < 8; ++variant) {
+      CCircleInfo<P> info;
+      uint8_t* cp = reinterpret_cast<uint8_t*>(&info.color);
+      for (size_t i = 0; i < sizeof(P); ++i) cp[i] = uint8_t(rng());
+      const uint32_t full = CircleFull<P>();
+      info.alpha = TCircleAlpha<P>((variant & 1) != 0 ? full : rng() % (full + 1));
+      info.above = (variant & 2) != 0;
+      info.aa = (variant & 4) != 0;
+      info.sample = g.n;
+      info.sampleStepX = g.stepX;
+      info.sampleStepY = g.stepY;
+      T fast(128, 128);
+      Noise(fast, rng);
+      T ref(fast);
+      for (int d = 0; d < 40; ++d) {
+        CFillCircleTiledParam prm;
+        prm.tileX = 128 * int(rng() % 3) - 128;
+        prm.tileY = 128;
+        prm.r = d == 0 ? 3.0 : real(0.1, 3.0);
+        prm.x = prm.tileX + real(-4.0, 132.0);
+        prm.y = prm.tileY + real(-4.0, 132.0);
+        prm.maskFlat = d % 3 == 0 ? uint8_t(rng()) : 255;
+        // The dab's box as the tiled fill clips it, or a piece of it (the reference counts
+        // every pixel of the clip).
+        const int bx = int(std::floor(prm.x - prm.tileX)) - 4, by = int(std::floor(prm.y - prm.tileY)) - 4;
+        NRECT box = d % 4 == 0 ? NRECT(bx + 4, by, 5, 9) : NRECT(bx, by, 9, 9);
+        const NRECT square(0, 0, 128, 128);
+        prm.clip = NRECT::And(&box, &square);
+        CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
+        CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
+        ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128))
+            << "grid " << g.n << " / " << g.stepX << "," << g.stepY << " variant " << variant
+            << " dab " << d << " r " << prm.r << " at " << prm.x - prm.tileX << ","
+            << prm.y - prm.tileY;
+      }
+    }
+  }
+}
+
+TEST(CircleKernelDiff, CountedSmallDabsMatchPerPixelForms) {
+  CountedSmallDabsMatch<CImage8>(51);
+  CountedSmallDabsMatch<CImage16>(52);
+  CountedSmallDabsMatch<CImage32>(53);
+  CountedSmallDabsMatch<CImage64>(54);
 }
 
 }  // namespace
