@@ -1015,35 +1015,29 @@ struct RimCounts {
   }
 };
 
-// The opacities and live flags of the 64-bit row y's pixels oa..ob (in the frame of s and prm)
-// into vs and live, rim and run. A soft run's weights are worked out at once, or queued on the
-// batch (for its pass) when `queue`.
-struct SmallRow64 {
-  const CCircleInfo<TBpp64>* info;
-  const CFillCircleTiledParam& prm;
-  const SmallSetup<TBpp64>& s;
+// Rows of the usual brush on the 16-bit-scale depths (counted rim coverage on a grid of up to
+// 5 x 5 without steps, runs, nothing per pixel but the falloff): the opacities of a row, rim and
+// run, through EdgeRow16 in one pass.
+template <class P>
+struct SmallEdge16 {
+  const SmallSetup<P>& s;
   const IntervalSampler& sampler;
-  bool runs, airRuns;
-  uint32_t runV;
-  // Rows of the usual brush (counted rim coverage on a grid of up to 5 x 5 without steps,
-  // runs, nothing per pixel but the falloff) go through EdgeRow16 in one pass.
-  bool edge = false;
+  bool on = false;
   CEdgeRow16 edgeRow;
 
-  SmallRow64(const CCircleInfo<TBpp64>* info, const CFillCircleTiledParam& prm,
-             const SmallSetup<TBpp64>& s, const IntervalSampler& sampler, bool runs,
-             bool airRuns, uint32_t runV)
-      : info(info), prm(prm), s(s), sampler(sampler), runs(runs), airRuns(airRuns), runV(runV) {
+  SmallEdge16(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
+              const SmallSetup<P>& s, const IntervalSampler& sampler, bool runs, bool airRuns,
+              uint32_t runV)
+      : s(s), sampler(sampler) {
     // The vector form's conditions, checked once per dab.
-    edge = (runs || airRuns) && info->aa && !s.small && s.E == 0 && s.covOf != nullptr &&
-           prm.maskTile == nullptr && prm.texture == nullptr && s.stepX == 1 &&
-           s.stepY == 1 && s.N * s.N < CEdgeRow16::kCovers && runV <= 0xFFFF;
-    if (edge && airRuns) {
+    on = (runs || airRuns) && info->aa && !s.small && s.E == 0 && s.covOf != nullptr &&
+         prm.maskTile == nullptr && prm.texture == nullptr && s.stepX == 1 && s.stepY == 1 &&
+         s.N * s.N < CEdgeRow16::kCovers && runV <= 0xFFFF;
+    if (on && airRuns) {
       const CAirWords* w = prm.airEntries;
-      edge = w != nullptr && w->For(prm.airTable, w->base, TAirWeight::kEntry) &&
-             s.r4 <= w->count;
+      on = w != nullptr && w->For(prm.airTable, w->base, TAirWeight::kEntry) && s.r4 <= w->count;
     }
-    if (!edge) return;
+    if (!on) return;
     // SmallValue's steps for a rim pixel before the falloff: coverage, then the flat mask.
     for (int i = 0; i < CEdgeRow16::kCovers; ++i) {
       const uint32_t c = i <= s.N * s.N ? s.covOf[i] : 0;
@@ -1056,17 +1050,42 @@ struct SmallRow64 {
     edgeRow.limit = s.r4;
   }
 
-  // Row y's pixels oa..ob by EdgeRow16 (sampler.Row(y) called), when this dab's rows take it
-  // and the row's sub-sample columns fit 32-bit lanes; false (nothing written) otherwise.
-  bool Edge(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs,
-            uint8_t* live) const {
-    if (!edge) return false;
+  // Row y's pixels oa..ob (sampler.Row(y) called), when this dab's rows take it and the row's
+  // sub-sample columns fit 32-bit lanes; false (nothing written) otherwise. A rim pixel whose
+  // centre is outside a soft dab is not live, with opacity 0.
+  bool Row(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs,
+           uint8_t* live) const {
+    if (!on) return false;
     const int m = int(ob - oa + 1);
     const int64_t bx0 = int64_t{s.N} * oa - s.fxN;
     if (bx0 <= -(int64_t{1} << 29) || bx0 + int64_t{s.N} * m >= (int64_t{1} << 29)) return false;
     const int j0 = ia <= ib ? int(ia - oa) : m, j1 = ia <= ib ? int(ib - oa) : m - 1;
     EdgeRow16(edgeRow, sampler.k, vs, live, m, j0, j1, int32_t(bx0), RunIndex(s, y, oa));
     return true;
+  }
+};
+
+// The opacities and live flags of the 64-bit row y's pixels oa..ob (in the frame of s and prm)
+// into vs and live, rim and run. A soft run's weights are worked out at once, or queued on the
+// batch (for its pass) when `queue`.
+struct SmallRow64 {
+  const CCircleInfo<TBpp64>* info;
+  const CFillCircleTiledParam& prm;
+  const SmallSetup<TBpp64>& s;
+  const IntervalSampler& sampler;
+  bool runs, airRuns;
+  uint32_t runV;
+  SmallEdge16<TBpp64> edge;
+
+  SmallRow64(const CCircleInfo<TBpp64>* info, const CFillCircleTiledParam& prm,
+             const SmallSetup<TBpp64>& s, const IntervalSampler& sampler, bool runs,
+             bool airRuns, uint32_t runV)
+      : info(info), prm(prm), s(s), sampler(sampler), runs(runs), airRuns(airRuns), runV(runV),
+        edge(info, prm, s, sampler, runs, airRuns, runV) {}
+
+  bool Edge(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs,
+            uint8_t* live) const {
+    return edge.Row(y, oa, ob, ia, ib, vs, live);
   }
 
   void Values(const RimCounts& rc, int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib,
@@ -1211,6 +1230,19 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       return NoRow{};
     }
   }();
+  // 16-bit rows of the usual soft brush in one pass (see SmallEdge16). A hard dab's rows are
+  // quicker as they are: their runs are one value, and rim pixels already at the dab's value
+  // are skipped unweighed.
+  struct NoEdge {
+    bool on = false;
+  };
+  const auto edge16 = [&] {
+    if constexpr (std::is_same_v<P, TBpp16> && kFast) {
+      return SmallEdge16<TBpp16>{info, prm, s, sampler, false, airRuns, runV};
+    } else {
+      return NoEdge{};
+    }
+  }();
   RimCounts rc;
 
   const int x0 = prm.clip.x, xEnd = prm.clip.x + prm.clip.width;
@@ -1255,6 +1287,22 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           }
           AddPiece64(batch, row + oa, m, vs, live, info->color);
           continue;
+        }
+      }
+      if constexpr (std::is_same_v<P, TBpp16>) {
+        if (edge16.on) {
+          uint32_t vs[128];
+          uint8_t live[128];
+          if (edge16.Row(y, oa, ob, ia, ib, vs, live)) {
+            // A pixel that is not live has opacity 0, which leaves it as it is under both rules.
+            const int m = int(ob - oa + 1);
+            if (info->above) {
+              AirRunSingle<TBpp16, true>(info->color.v, row + oa, vs, m);
+            } else {
+              AirRunSingle<TBpp16, false>(info->color.v, row + oa, vs, m);
+            }
+            continue;
+          }
         }
       }
       rc.Count(info, s, sampler, oa, ob, ia, ib);

@@ -537,5 +537,49 @@ TEST(CircleKernelDiff, CountedSmallDabsMatchPerPixelForms) {
   CountedSmallDabsMatch<CImage64>(54);
 }
 
+// The usual brush on the 16-bit density: rows of counted rims and runs on grids up to 5 x 5,
+// hard and soft, raise-only and blended, at full and partial opacity, with flat masks, with the
+// falloff entries as words or without (soft rows then take the per-pixel form), the centre
+// anywhere about the tile.
+TEST(CircleKernelDiff, UsualBrushDensityRowsMatchPerPixelForms) {
+  std::mt19937 rng(61);
+  auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  for (int grid : {5, 4, 1}) {
+    for (int variant = 0; variant < 16; ++variant) {
+      CCircleInfo<TBpp16> info;
+      info.color = TBpp16{uint16_t(rng())};
+      info.alpha = (variant & 1) != 0 ? 65535 : uint16_t(rng());
+      info.air = (variant & 2) != 0;
+      info.above = (variant & 4) != 0;
+      info.sample = grid;
+      CImage16 fast(128, 128);
+      Noise(fast, rng);
+      CImage16 ref(fast);
+      for (int d = 0; d < 12; ++d) {
+        CFillCircleTiledParam prm;
+        prm.r = real(3.01, 49.9);
+        prm.x = real(-prm.r, 128 + prm.r);
+        prm.y = real(-prm.r, 128 + prm.r);
+        prm.clip = NRECT(0, 0, 128, 128);
+        prm.maskFlat = d % 3 == 0 ? uint8_t(rng()) : 255;
+        CAirBrushTable table;
+        CAirWords entries;
+        if (info.air) {
+          table.Create(prm.r, 65535, info.airType, info.airPower);
+          prm.airTable = table.table;
+          if ((variant & 8) != 0 && entries.Make(table.table, table.count, 0, TAirWeight::kEntry)) {
+            prm.airEntries = &entries;
+          }
+        }
+        CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
+        CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
+        ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128))
+            << "grid " << grid << " variant " << variant << " dab " << d << " r " << prm.r
+            << " at " << prm.x << "," << prm.y;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelm
