@@ -73,14 +73,15 @@ struct TiledJob {
   int whole;
 };
 
-// A small dab's tiles on one thread: 64-bit rows are walked across the tiles at once (see
+// A small dab's tiles on one thread: 64- and 16-bit rows are walked across the tiles at once (see
 // FillSmallRows); false when the tiles are to be filled one by one.
 template <class Param>
 bool FillSmallDab(const std::vector<Param>& params) {
-  if constexpr (std::is_same_v<typename std::remove_pointer_t<decltype(Param::tile)>, CImage64>) {
+  using Tile = std::remove_pointer_t<decltype(Param::tile)>;
+  if constexpr (std::is_same_v<Tile, CImage64> || std::is_same_v<Tile, CImage16>) {
     const size_t n = params.size();
     if (n < 2 || n > 4 || params[0].param.r >= 50.0) return false;
-    CImage64* tiles[4];
+    Tile* tiles[4];
     const CFillCircleTiledParam* prms[4];
     for (size_t i = 0; i < n; ++i) {
       tiles[i] = params[i].tile;

@@ -1419,16 +1419,35 @@ void CFillCircleTiledUtil::FillSmall(const CCircleInfo<typename Tile::Pixel>* in
   }
 }
 
-bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
-                                         const CFillCircleTiledParam* const* params, int n) {
+namespace {
+
+// AirRunSingle on 16-bit pixels in the widest vector form the processor has (the baseline has no
+// 32-bit lane multiply).
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void WriteRow16(TBpp16* p, const uint32_t* vs, int m, uint32_t c, bool above) {
+  if (above) {
+    AirRunSingle<TBpp16, true>(c, p, vs, m);
+  } else {
+    AirRunSingle<TBpp16, false>(c, p, vs, m);
+  }
+}
+
+// FillSmallRows of both depths: 64-bit tiles through the block kernel, 16-bit ones (the
+// density of 16- and 64-bit layers) for the usual soft brush's rows (SmallEdge16).
+template <class P, class Tile>
+bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
+                     const CFillCircleTiledParam* const* params, int n) {
   if (n < 2 || n > 4) return false;
   const CFillCircleTiledParam& p0 = *params[0];
-  if (p0.r >= 50.0 || p0.shape == nullptr || info->color.a != 65535) return false;
+  if (p0.r >= 50.0 || p0.shape == nullptr) return false;
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    if (info->color.a != 65535) return false;
+  }
   // The dab in image coordinates: the frame of the shared shape.
   CFillCircleTiledParam prm = p0;
   prm.tileX = prm.tileY = 0;
   if (prm.maskTile != nullptr || !PlainRule(info, MakeWrite64(info, prm))) return false;
-  SmallSetup<TBpp64> s(info, prm, true);
+  SmallSetup<P> s(info, prm, true);
   const CSmallDabShape& shape = *prm.shape;
   if (!(shape.key == s.key)) return false;
   // The tiles: one dab's records, in one 2 x 2 block of cells, each of whose own geometry is the
@@ -1470,10 +1489,30 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
   const bool plainPixels = !s.small && s.E == 0 && prm.texture == nullptr;
   uint32_t runV = s.alpha;
   if (prm.maskFlat != 255) runV = R8(runV * prm.maskFlat);
-  const SmallRow64 row64{info, prm, s, sampler, plainPixels && !info->air,
-                         plainPixels && s.useTable, runV};
-  const TBpp64& colour = info->color;
-  DabRowBatch64 batch;
+  struct NoRow {};
+  const auto row64 = [&] {
+    if constexpr (std::is_same_v<P, TBpp64>) {
+      return SmallRow64{info, prm, s, sampler, plainPixels && !info->air,
+                        plainPixels && s.useTable, runV};
+    } else {
+      return NoRow{};
+    }
+  }();
+  const SmallEdge16<P> edgeRows(info, prm, s, sampler, false,
+                                std::is_same_v<P, TBpp16> && plainPixels && s.useTable, runV);
+  if constexpr (std::is_same_v<P, TBpp16>) {
+    // Every row of the block must take the one pass, its sub-sample columns within 32-bit lanes,
+    // before a pixel is written.
+    if (!edgeRows.on || int64_t{s.N} * x0 - s.fxN <= -(int64_t{1} << 29) ||
+        int64_t{s.N} * (int64_t{x0} + 256) - s.fxN >= (int64_t{1} << 29)) {
+      return false;
+    }
+  }
+  const P& colour = info->color;
+  struct NoBatch {
+    void Pass(const P&) {}
+  };
+  std::conditional_t<std::is_same_v<P, TBpp64>, DabRowBatch64, NoBatch> batch;
   RimCounts rc;
   const int64_t edge = int64_t{x0} + 128;
   for (const auto& band : at) {
@@ -1487,8 +1526,8 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
     for (int64_t y = ty + any.clip.y; y < ty + any.clip.y + any.clip.height; ++y) {
       int64_t oa = xa, ob = xb, ia = 1, ib = 0;
       if (!s.small && !SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
-      TBpp64* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
-      TBpp64* right = ob >= edge ? tiles[ri]->PixelAddress(0, int(y - ty)) : nullptr;
+      P* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
+      P* right = ob >= edge ? tiles[ri]->PixelAddress(0, int(y - ty)) : nullptr;
       // A row a tile does not have (none should be missing) is left out, as tile by tile.
       if (oa < edge && left == nullptr) oa = edge;
       if (ob >= edge && right == nullptr) ob = edge - 1;
@@ -1500,23 +1539,46 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
       sampler.Row(int(y));
       const int m = int(ob - oa + 1);
       const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
-      batch.Reserve(m, colour, 2);
-      uint32_t* const vs = batch.vs + batch.n;
-      uint8_t* const live = batch.live + batch.n;
-      if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live)) {
-        rc.Count(info, s, sampler, oa, ob, ia, ib);
-        const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
-        row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
-      }
-      if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
-      if (m > mLeft) {
-        AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,
-                   colour);
+      if constexpr (std::is_same_v<P, TBpp16>) {
+        // A pixel that is not live has opacity 0, which leaves it as it is under both rules.
+        uint32_t vs[256];
+        uint8_t live[256];
+        edgeRows.Row(int(y), oa, ob, ia, ib, vs, live);
+        if (mLeft > 0) WriteRow16(left + (oa - x0), vs, mLeft, colour.v, info->above);
+        if (m > mLeft) {
+          WriteRow16(right + (oa + mLeft - edge), vs + mLeft, m - mLeft, colour.v, info->above);
+        }
+      } else {
+        batch.Reserve(m, colour, 2);
+        uint32_t* const vs = batch.vs + batch.n;
+        uint8_t* const live = batch.live + batch.n;
+        if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live)) {
+          rc.Count(info, s, sampler, oa, ob, ia, ib);
+          const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
+          row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
+        }
+        if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
+        if (m > mLeft) {
+          AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,
+                     colour);
+        }
       }
     }
   }
   batch.Pass(colour);
   return true;
+}
+
+}  // namespace
+
+bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
+                                         const CFillCircleTiledParam* const* params, int n) {
+  return FillSmallRowsOf(info, tiles, params, n);
+}
+
+bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp16>* info, CImage16* const* tiles,
+                                         const CFillCircleTiledParam* const* params, int n) {
+  return FillSmallRowsOf(info, tiles, params, n);
 }
 
 template <class Tile>

@@ -581,5 +581,83 @@ TEST(CircleKernelDiff, UsualBrushDensityRowsMatchPerPixelForms) {
   }
 }
 
+// Small dabs on the 16-bit density across the tiles of a corner or an edge: the soft brush's
+// rows walked across the tiles at once against each tile filled alone by the per-pixel form
+// (no falloff words handed over). Hard dabs, a wider grid and mask tiles are left to the tile by
+// tile form, and must come out the same as well.
+TEST(CircleKernelDiff, TiledSmallDensityDabsMatchTileByTile) {
+  struct Case {
+    double x, y, r;
+  };
+  const Case cases[] = {{256.0, 256.0, 8.0},   {255.63, 256.37, 8.0}, {128.3, 300.2, 20.5},
+                        {256.9, 127.1, 3.5},   {256.5, 140.0, 49.9},  {1.5, 128.2, 6.0},
+                        {378.2, 255.6, 12.7},  {200.2, 383.9, 33.3},  {127.99, 128.01, 8.0}};
+  constexpr int kWidth = 381, kHeight = 384;
+  constexpr size_t kTileBytes = size_t(128) * 128 * sizeof(TBpp16);
+  std::mt19937 rng(47);
+  std::vector<uint8_t> noise(1 << 18);
+  for (uint8_t& b : noise) b = uint8_t(rng());
+  for (const Case& c : cases) {
+    for (int variant = 0; variant < 16; ++variant) {
+      CCircleInfo<TBpp16> dab;
+      dab.color = TBpp16{uint16_t((variant & 8) != 0 ? 65535 : rng())};
+      dab.alpha = (variant & 1) != 0 ? 65535 : uint16_t(rng());
+      dab.air = (variant & 2) != 0;
+      dab.above = (variant & 4) != 0;
+      dab.aa = true;
+      dab.sample = variant == 14 ? 11 : 5;
+      CTiledImage8 mask;
+      ASSERT_TRUE(mask.Resize(kWidth, kHeight));
+      for (int ty = 0; ty < mask.Rows(); ++ty) {
+        for (int tx = 0; tx < mask.Columns(); ++tx) mask.SetTileColor(tx, ty, TBpp8{255});
+      }
+      // Flat cells of another value, or one real mask tile.
+      if (variant == 3) mask.SetTileColor(int(c.x) / 128, int(c.y) / 128, TBpp8{100});
+      if (variant == 11) Noise(*mask.TileAlloc(int(c.x) / 128, int(c.y) / 128), rng);
+      CMaskTexture8 mt;
+      if (variant == 3 || variant == 11) mt.mask = &mask;
+      CImageTile<CImage16, 128> tiled, perTile;
+      ASSERT_TRUE(tiled.Resize(kWidth, kHeight));
+      ASSERT_TRUE(perTile.Resize(kWidth, kHeight));
+      for (auto* img : {&tiled, &perTile}) {
+        for (int ty = 0; ty < img->Rows(); ++ty) {
+          for (int tx = 0; tx < img->Columns(); ++tx) {
+            const size_t at =
+                size_t(variant * 4099 + ty * 1031 + tx * 257) % (noise.size() - kTileBytes);
+            std::memcpy(img->TileAlloc(tx, ty)->Pixels(), noise.data() + at, kTileBytes);
+          }
+        }
+      }
+      const CCirclePos pos{c.x, c.y, c.r};
+      ASSERT_TRUE(FillCircleTiled(&dab, &tiled, pos, mt));
+
+      TClipFillInfo box;
+      ASSERT_TRUE(circle_detail::CircleBox(pos, kWidth, kHeight, &box));
+      CAirBrushTable table;
+      if (dab.air) table.Create(c.r, 65535, dab.airType, dab.airPower);
+      for (int ty = box.y / 128; ty <= (box.y + box.height - 1) / 128; ++ty) {
+        for (int tx = box.x / 128; tx <= (box.x + box.width - 1) / 128; ++tx) {
+          CFillCircleTiledParam prm =
+              circle_test::CellRecord(tx, ty, pos, NRECT(box.x, box.y, box.width, box.height));
+          if (dab.air) prm.airTable = table.table;
+          if (mt.mask != nullptr) {
+            prm.maskTile = mask.Tile(tx, ty);
+            prm.maskFlat = mask.Color(tx, ty).v;
+          }
+          CFillCircleTiledUtil::Fill(&dab, perTile.TileAlloc(tx, ty), prm);
+        }
+      }
+      for (int ty = 0; ty < tiled.Rows(); ++ty) {
+        for (int tx = 0; tx < tiled.Columns(); ++tx) {
+          EXPECT_EQ(0, std::memcmp(tiled.Tile(tx, ty)->Pixels(), perTile.Tile(tx, ty)->Pixels(),
+                                   kTileBytes))
+              << "cell " << tx << "," << ty << ": r " << c.r << " at " << c.x << "," << c.y
+              << " variant " << variant;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelm
