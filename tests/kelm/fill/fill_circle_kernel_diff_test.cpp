@@ -391,6 +391,32 @@ TEST(CircleKernelDiff, SmallDabRowsAcrossTilesMatchTileByTile) {
 // or nothing, under masks whose cells are flat (alike, or differing and some 0) or a tile: the
 // image against the per-tile kernel run over every cell of the dab's box (the cells the fill
 // skips are those the kernel leaves alone, and a flat 0 mask cell lets nothing through).
+// The dab filled into every cell of its box one tile at a time, with the records the tiled fill
+// makes (the falloff table, no words; the mask cell's tile and flat value), cells that a flat
+// zero mask hides left out: the reference of the tiled fill's walks. False when no box.
+template <class I>
+bool FillTileByTile(CCircleInfo<TCirclePixel<I>>& dab, I& img, const CCirclePos& pos,
+                    const CMaskTexture8& mt) {
+  TClipFillInfo box;
+  if (!circle_detail::CircleBox(pos, img.Width(), img.Height(), &box)) return false;
+  CAirBrushTable table;
+  if (dab.air) table.Create(pos.r, int(CircleFull<TCirclePixel<I>>()), dab.airType, dab.airPower);
+  for (int ty = box.y / 128; ty <= (box.y + box.height - 1) / 128; ++ty) {
+    for (int tx = box.x / 128; tx <= (box.x + box.width - 1) / 128; ++tx) {
+      CFillCircleTiledParam prm =
+          circle_test::CellRecord(tx, ty, pos, NRECT(box.x, box.y, box.width, box.height));
+      if (dab.air) prm.airTable = table.table;
+      if (mt.mask != nullptr) {
+        prm.maskTile = mt.mask->Tile(tx, ty);
+        prm.maskFlat = mt.mask->Color(tx, ty).v;
+        if (prm.maskTile == nullptr && prm.maskFlat == 0) continue;
+      }
+      CFillCircleTiledUtil::Fill(&dab, img.TileAlloc(tx, ty), prm);
+    }
+  }
+  return true;
+}
+
 TEST(CircleKernelDiff, TiledSmallDabsMatchTileByTile) {
   struct Case {
     double x, y, r;
@@ -435,23 +461,7 @@ TEST(CircleKernelDiff, TiledSmallDabsMatchTileByTile) {
       CFillCircleTiledResult res;
       ASSERT_TRUE(FillCircleTiled(&dab, &tiled, pos, mt, res));
 
-      TClipFillInfo box;
-      ASSERT_TRUE(circle_detail::CircleBox(pos, kWidth, kHeight, &box));
-      CAirBrushTable table;
-      if (dab.air) table.Create(c.r, 65535, dab.airType, dab.airPower);
-      for (int ty = box.y / 128; ty <= (box.y + box.height - 1) / 128; ++ty) {
-        for (int tx = box.x / 128; tx <= (box.x + box.width - 1) / 128; ++tx) {
-          CFillCircleTiledParam prm =
-              circle_test::CellRecord(tx, ty, pos, NRECT(box.x, box.y, box.width, box.height));
-          if (dab.air) prm.airTable = table.table;
-          if (mt.mask != nullptr) {
-            prm.maskTile = mask.Tile(tx, ty);
-            prm.maskFlat = mask.Color(tx, ty).v;
-            if (prm.maskTile == nullptr && prm.maskFlat == 0) continue;
-          }
-          CFillCircleTiledUtil::Fill(&dab, perTile.TileAlloc(tx, ty), prm);
-        }
-      }
+      ASSERT_TRUE(FillTileByTile(dab, perTile, pos, mt));
       for (int ty = 0; ty < tiled.Rows(); ++ty) {
         for (int tx = 0; tx < tiled.Columns(); ++tx) {
           // The cells' pixels, whether a cell holds a tile or a flat colour.
@@ -631,22 +641,7 @@ TEST(CircleKernelDiff, TiledSmallDensityDabsMatchTileByTile) {
       const CCirclePos pos{c.x, c.y, c.r};
       ASSERT_TRUE(FillCircleTiled(&dab, &tiled, pos, mt));
 
-      TClipFillInfo box;
-      ASSERT_TRUE(circle_detail::CircleBox(pos, kWidth, kHeight, &box));
-      CAirBrushTable table;
-      if (dab.air) table.Create(c.r, 65535, dab.airType, dab.airPower);
-      for (int ty = box.y / 128; ty <= (box.y + box.height - 1) / 128; ++ty) {
-        for (int tx = box.x / 128; tx <= (box.x + box.width - 1) / 128; ++tx) {
-          CFillCircleTiledParam prm =
-              circle_test::CellRecord(tx, ty, pos, NRECT(box.x, box.y, box.width, box.height));
-          if (dab.air) prm.airTable = table.table;
-          if (mt.mask != nullptr) {
-            prm.maskTile = mask.Tile(tx, ty);
-            prm.maskFlat = mask.Color(tx, ty).v;
-          }
-          CFillCircleTiledUtil::Fill(&dab, perTile.TileAlloc(tx, ty), prm);
-        }
-      }
+      ASSERT_TRUE(FillTileByTile(dab, perTile, pos, mt));
       for (int ty = 0; ty < tiled.Rows(); ++ty) {
         for (int tx = 0; tx < tiled.Columns(); ++tx) {
           EXPECT_EQ(0, std::memcmp(tiled.Tile(tx, ty)->Pixels(), perTile.Tile(tx, ty)->Pixels(),
