@@ -93,8 +93,8 @@ CMaskTexture8 PlainMask(CDizovBrush* b) {
   return mt;
 }
 
-// No statistics: the renderers do not read them, and their timers cost a small dab a quarter
-// of its time.
+// No statistics: the renderers do not read them, and their three clock readings cost a small
+// dab about a tenth of its time.
 template <class I>
 void Tiled(CCircleInfo<TCirclePixel<I>>* c, I* image, const CCirclePos& pos,
            const CMaskTexture8& mt) {
