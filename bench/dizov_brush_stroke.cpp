@@ -1,7 +1,7 @@
 // Whole strokes through the stroke pipeline: a 2,000-pixel stroke of 200 samples (straight, and
-// an arc), fed point by point through UpdateCurrent and closed with Update, pen and eraser, on
-// 4000 x 4000 layers of 32, 64 and 8 bits, with and without eight symmetry copies, 1 and 8
-// threads; beside libmypaint's mypaint_brush_stroke_to over the same samples (brush from its
+// an arc), fed point by point through UpdateCurrent and closed by drawing its last segments, pen
+// and eraser, on 4000 x 4000 layers of 32, 64 and 8 bits, with and without eight symmetry copies,
+// 1 and 8 threads; beside libmypaint's mypaint_brush_stroke_to over the same samples (brush from its
 // defaults, our radius, hardness 1 and as many dabs per radius as our walk places) on its fixed
 // tiled surface, in the same run. Also the compositing of a 1024 x 1024 stroke buffer into a
 // layer (restore from the pre-stroke copy plus the blend) beside memcpy of the same bytes.
@@ -158,9 +158,12 @@ void BM_Stroke(benchmark::State& state) {
       const auto t1 = std::chrono::steady_clock::now();
       calls.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     }
-    dabs += double(s.brush.FragList(0).size());
+    // The close draws the stroke's last segments, which the passes above hold back
+    // (UpdateCurrent walks three points behind), so the stroke is walked once to its end, as
+    // libmypaint's is. (Update without a range would draw the whole stroke again from its first
+    // point, which the stroke handler does only to apply post-processing.)
     s.dirty.Clear();
-    s.brush.Update(&s.stroke, &s.update, &out, &s.dirty);
+    s.brush.Update(&s.stroke, &s.update, kSamples - 3, kSamples, &out, &s.dirty);
     dabs += double(s.brush.FragList(0).size());
   }
   std::sort(calls.begin(), calls.end());

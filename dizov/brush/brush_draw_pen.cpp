@@ -93,11 +93,12 @@ CMaskTexture8 PlainMask(CDizovBrush* b) {
   return mt;
 }
 
+// No statistics: the renderers do not read them, and their three clock readings cost a small
+// dab about a tenth of its time.
 template <class I>
 void Tiled(CCircleInfo<TCirclePixel<I>>* c, I* image, const CCirclePos& pos,
            const CMaskTexture8& mt) {
-  CFillCircleTiledResult result;
-  FillCircleTiled(c, image, pos, mt, result);
+  FillCircleTiled(c, image, pos, mt);
 }
 
 }  // namespace

@@ -73,14 +73,15 @@ struct TiledJob {
   int whole;
 };
 
-// A small dab's tiles on one thread: 64-bit rows are walked across the tiles at once (see
+// A small dab's tiles on one thread: 64- and 16-bit rows are walked across the tiles at once (see
 // FillSmallRows); false when the tiles are to be filled one by one.
 template <class Param>
 bool FillSmallDab(const std::vector<Param>& params) {
-  if constexpr (std::is_same_v<typename std::remove_pointer_t<decltype(Param::tile)>, CImage64>) {
+  using Tile = std::remove_pointer_t<decltype(Param::tile)>;
+  if constexpr (std::is_same_v<Tile, CImage64> || std::is_same_v<Tile, CImage16>) {
     const size_t n = params.size();
     if (n < 2 || n > 4 || params[0].param.r >= 50.0) return false;
-    CImage64* tiles[4];
+    Tile* tiles[4];
     const CFillCircleTiledParam* prms[4];
     for (size_t i = 0; i < n; ++i) {
       tiles[i] = params[i].tile;
@@ -95,9 +96,11 @@ bool FillSmallDab(const std::vector<Param>& params) {
 
 }  // namespace
 
-template <class I, class M>
-bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
-                     const CMaskTexture<M>& mt, CFillCircleTiledResult& result) {
+// kTimed: the three step timers run. A small dab's steps take well under a microsecond, about
+// what a clock reading costs here, so callers that drop the result skip them.
+template <bool kTimed, class I, class M>
+bool FillCircleTiledImpl(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
+                         const CMaskTexture<M>& mt, CFillCircleTiledResult& result) {
   using P = TCirclePixel<I>;
   using Job = CFillCircleTiledThread<I>;
   result = CFillCircleTiledResult{};
@@ -126,7 +129,7 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   // allocations each.
   thread_local std::vector<TiledJob> list;
   list.clear();
-  uint64_t t0 = NTick();
+  uint64_t t0 = kTimed ? NTick() : 0;
   for (int ty = cells.y; ty < cells.y + cells.height; ++ty) {
     for (int tx = cells.x; tx < cells.x + cells.width; ++tx) {
       const bool hasTile = image->Tile(tx, ty) != nullptr;
@@ -176,7 +179,7 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
       ++result.jobTiles;
     }
   }
-  uint64_t t1 = NTick();
+  uint64_t t1 = kTimed ? NTick() : 0;
   result.classifyTime = int64_t(t1 - t0);
 
   // The table's timer runs only when a table is built, not when the last one is used again: a
@@ -190,13 +193,18 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
                               : CircleFull<P>() == 255u ? TAirWeight::kScale8
                                                         : TAirWeight::kScale16;
     falloff = CachedTable(r, int(CircleFull<P>()), info->airType, info->airPower, alpha, weight);
-    if (falloff.made) t0 = NTick();
+    if (kTimed && falloff.made) t0 = NTick();
   }
   result.tableTime = int64_t(t0 - t1);
 
   // A small dab's rows are worked out once for all the tiles it touches.
+  // Tiles filled one by one do not need it for dabs whose counts come from a block (only the
+  // 64-bit walk across tiles does).
   const CSmallDabShape* shape = nullptr;
-  if (!list.empty() && r < 50.0) {
+  const bool counted = CFillCircleTiledUtil::SmallCounted(
+      r, circle_detail::SampleGrid(info->sample), circle_detail::AtLeast1(info->sampleStepX),
+      circle_detail::AtLeast1(info->sampleStepY));
+  if (!list.empty() && r < 50.0 && (std::is_same_v<P, TBpp64> || !counted)) {
     shape = SmallDabShape(x, y, r, circle_detail::SampleGrid(info->sample));
   }
 
@@ -255,14 +263,30 @@ bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
   } else if (!FillSmallDab(params)) {
     for (auto& p : params) CFillCircleTiledUtil::Fill(p.info, p.tile, p.param);
   }
-  result.fillTime = int64_t(NTick() - t0);
+  result.fillTime = kTimed ? int64_t(NTick() - t0) : 0;
   return true;
+}
+
+template <class I, class M>
+bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
+                     const CMaskTexture<M>& mt, CFillCircleTiledResult& result) {
+  return FillCircleTiledImpl<true>(info, image, pos, mt, result);
+}
+
+template <class I, class M>
+bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
+                     const CMaskTexture<M>& mt) {
+  CFillCircleTiledResult result;
+  return FillCircleTiledImpl<false>(info, image, pos, mt, result);
 }
 
 #define KELM_FILL_CIRCLE_TILED(Image)                                                        \
   template bool FillCircleTiled<CImageTile<Image, 128>, CTiledImage8>(                       \
       CCircleInfo<Image::Pixel>*, CImageTile<Image, 128>*, const CCirclePos&,                \
-      const CMaskTexture8&, CFillCircleTiledResult&);
+      const CMaskTexture8&, CFillCircleTiledResult&);                                        \
+  template bool FillCircleTiled<CImageTile<Image, 128>, CTiledImage8>(                       \
+      CCircleInfo<Image::Pixel>*, CImageTile<Image, 128>*, const CCirclePos&,                \
+      const CMaskTexture8&);
 KELM_FILL_CIRCLE_TILED(CImage8)
 KELM_FILL_CIRCLE_TILED(CImage16)
 KELM_FILL_CIRCLE_TILED(CImage32)

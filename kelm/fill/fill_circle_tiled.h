@@ -49,5 +49,9 @@ struct CFillCircleTiledThread {
 template <class I, class M>
 bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
                      const CMaskTexture<M>& maskTexture, CFillCircleTiledResult& result);
+// The same pixels without the statistics, and so without reading the clock.
+template <class I, class M>
+bool FillCircleTiled(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCirclePos& pos,
+                     const CMaskTexture<M>& maskTexture);
 
 }  // namespace kelm

@@ -554,6 +554,61 @@ void CountRow(int32_t* counts, int n, const int32_t* k, int rows, int stepY, int
   }
 }
 
+// The sub-sample counts of a dab of radius 3 or less, whose every pixel is counted. They depend
+// on the grid, the radius on it and where the centre falls within its grid cell (fxN mod N,
+// fyN mod N) alone, so a stroke's dabs of one size share at most N^2 blocks: a pixel's count is
+// then a lookup instead of a pass over its sample rows. Pixel (qx + dx, qy + dy), with
+// qx = floor(fxN / N), has its grid columns at N dx - (fxN mod N) + [0, N): with rN <= 3 N
+// nothing is inside beyond |dx| or |dy| of 4, within the block's reach.
+struct SmallCounts {
+  static constexpr int kReach = 5;
+  static constexpr int kSide = 2 * kReach + 1;
+  static constexpr int kSlots = 256;
+  int N = 0, stepX = 0, stepY = 0, mx = -1, my = -1;
+  int64_t rN = -1;
+  uint8_t c[kSide][kSide];
+
+  bool Is(int n, int sx, int sy, int64_t r, int x, int y) const {
+    return N == n && stepX == sx && stepY == sy && rN == r && mx == x && my == y;
+  }
+  // Sample row sy holds the columns within [-k, k] (k the largest with k^2 < rrN - sy^2); of
+  // those, pixel column dx has the multiples of stepX among N dx - mx + [0, N).
+  void Build(int n, int sx, int sy, int64_t r, uint64_t rr, int x, int y) {
+    N = n;
+    stepX = sx;
+    stepY = sy;
+    rN = r;
+    mx = x;
+    my = y;
+    std::memset(c, 0, sizeof(c));
+    for (int dy = -kReach; dy <= kReach; ++dy) {
+      for (int a = 0; a < N; a += stepY) {
+        const int64_t v = int64_t{N} * dy - my + a;
+        const int64_t k = circle_detail::SqrtBelow(int64_t(rr) - v * v);
+        if (k < 0) continue;
+        for (int dx = -kReach; dx <= kReach; ++dx) {
+          const int64_t bx = int64_t{N} * dx - mx;
+          const int64_t lo = std::max<int64_t>(0, -k - bx), hi = std::min<int64_t>(N - 1, k - bx);
+          if (hi >= lo) c[dy + kReach][dx + kReach] += uint8_t(hi / stepX - (lo + stepX - 1) / stepX + 1);
+        }
+      }
+    }
+  }
+  // The block of this thread for the dab whose integer geometry is `key`, and the pixel (qx, qy)
+  // its middle stands for.
+  static const SmallCounts* For(const CSmallDabShape::Key& key, int stepX, int stepY,
+                                int64_t& qx, int64_t& qy) {
+    const int N = key.N;
+    qx = key.fxN >= 0 ? key.fxN / N : -((-key.fxN + N - 1) / N);
+    qy = key.fyN >= 0 ? key.fyN / N : -((-key.fyN + N - 1) / N);
+    const int mx = int(key.fxN - qx * N), my = int(key.fyN - qy * N);
+    thread_local SmallCounts blocks[kSlots];
+    SmallCounts& b = blocks[(my * N + mx) % kSlots];
+    if (!b.Is(N, stepX, stepY, key.rN, mx, my)) b.Build(N, stepX, stepY, key.rN, key.rrN, mx, my);
+    return &b;
+  }
+};
+
 // The same counts from one interval per sample row: (bxN + b)^2 + sy^2 < rrN exactly when
 // |bxN + b| <= k with k the largest integer whose square is below rrN - sy^2, so a row's hits
 // are the grid columns inside [-k - bxN, k - bxN]. The k depend only on the pixel row and come
@@ -565,6 +620,11 @@ struct IntervalSampler {
   const CSmallDabShape* shape;
   int64_t oy;
   const int32_t* k = nullptr;
+  // A dab of radius 3 or less: its counts block (no shape then) and the row of it for the
+  // current pixel row, null where the row has no sub-sample inside.
+  const SmallCounts* block = nullptr;
+  int64_t qx = 0, qy = 0;
+  const uint8_t* blockRow = nullptr;
   // upTo[v]: the sampled columns (multiples of stepX) below v, so no division per sample row.
   int16_t upTo[kMaxSampleGrid + 1];
   template <class S>
@@ -572,14 +632,37 @@ struct IntervalSampler {
       : N(s.N), stepX(s.stepX), stepY(s.stepY), fxN(s.fxN), shape(shape), oy(oy) {
     rows = (N + stepY - 1) / stepY;
     perPixel = rows * ((N + stepX - 1) / stepX);
+    if (CFillCircleTiledUtil::SmallCounted(s.r, N, stepX, stepY)) {
+      block = SmallCounts::For(s.key, stepX, stepY, qx, qy);
+      return;
+    }
     if (stepX > 1) {
       for (int v = 0; v <= N; ++v) upTo[v] = int16_t((v + stepX - 1) / stepX);
     }
   }
-  void Row(int y) { k = shape->SampleRow(y + oy); }
+  void Row(int y) {
+    if (block != nullptr) {
+      const int64_t dy = y - qy;
+      blockRow = dy >= -SmallCounts::kReach && dy <= SmallCounts::kReach
+                     ? block->c[dy + SmallCounts::kReach]
+                     : nullptr;
+      return;
+    }
+    k = shape->SampleRow(y + oy);
+  }
+  int BlockCount(int64_t x) const {
+    const int64_t dx = x - qx;
+    return blockRow != nullptr && dx >= -SmallCounts::kReach && dx <= SmallCounts::kReach
+               ? blockRow[dx + SmallCounts::kReach]
+               : 0;
+  }
   // The hits of pixels x0 .. x0 + n - 1 into counts, when their grid columns fit 32-bit lanes;
   // false otherwise (Count then serves pixel by pixel).
   bool CountRun(int x0, int n, int32_t* counts) const {
+    if (block != nullptr) {
+      for (int j = 0; j < n; ++j) counts[j] = BlockCount(int64_t{x0} + j);
+      return true;
+    }
     const int64_t bx0 = int64_t{N} * x0 - fxN;
     if (n <= 0 || bx0 <= -(int64_t{1} << 29) || bx0 + int64_t{N} * n >= (int64_t{1} << 29)) {
       return false;
@@ -592,6 +675,10 @@ struct IntervalSampler {
     const int64_t bxN = int64_t{N} * x - fxN;
     int64_t hits = 0;
     count = perPixel;
+    if (block != nullptr) {
+      inside = BlockCount(x);
+      return;
+    }
     if (stepX == 1 && stepY == 1 && bxN > -(int64_t{1} << 30) && bxN < (int64_t{1} << 30)) {
       // Every sample row, in 32-bit lanes.
       inside = Hits(k, N, int32_t(bxN));
@@ -928,35 +1015,29 @@ struct RimCounts {
   }
 };
 
-// The opacities and live flags of the 64-bit row y's pixels oa..ob (in the frame of s and prm)
-// into vs and live, rim and run. A soft run's weights are worked out at once, or queued on the
-// batch (for its pass) when `queue`.
-struct SmallRow64 {
-  const CCircleInfo<TBpp64>* info;
-  const CFillCircleTiledParam& prm;
-  const SmallSetup<TBpp64>& s;
+// Rows of the usual brush on the 16-bit-scale depths (counted rim coverage on a grid of up to
+// 5 x 5 without steps, runs, nothing per pixel but the falloff): the opacities of a row, rim and
+// run, through EdgeRow16 in one pass.
+template <class P>
+struct SmallEdge16 {
+  const SmallSetup<P>& s;
   const IntervalSampler& sampler;
-  bool runs, airRuns;
-  uint32_t runV;
-  // Rows of the usual brush (counted rim coverage on a grid of up to 5 x 5 without steps,
-  // runs, nothing per pixel but the falloff) go through EdgeRow16 in one pass.
-  bool edge = false;
+  bool on = false;
   CEdgeRow16 edgeRow;
 
-  SmallRow64(const CCircleInfo<TBpp64>* info, const CFillCircleTiledParam& prm,
-             const SmallSetup<TBpp64>& s, const IntervalSampler& sampler, bool runs,
-             bool airRuns, uint32_t runV)
-      : info(info), prm(prm), s(s), sampler(sampler), runs(runs), airRuns(airRuns), runV(runV) {
+  SmallEdge16(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm,
+              const SmallSetup<P>& s, const IntervalSampler& sampler, bool runs, bool airRuns,
+              uint32_t runV)
+      : s(s), sampler(sampler) {
     // The vector form's conditions, checked once per dab.
-    edge = (runs || airRuns) && info->aa && !s.small && s.E == 0 && s.covOf != nullptr &&
-           prm.maskTile == nullptr && prm.texture == nullptr && s.stepX == 1 &&
-           s.stepY == 1 && s.N * s.N < CEdgeRow16::kCovers && runV <= 0xFFFF;
-    if (edge && airRuns) {
+    on = (runs || airRuns) && info->aa && !s.small && s.E == 0 && s.covOf != nullptr &&
+         prm.maskTile == nullptr && prm.texture == nullptr && s.stepX == 1 && s.stepY == 1 &&
+         s.N * s.N < CEdgeRow16::kCovers && runV <= 0xFFFF;
+    if (on && airRuns) {
       const CAirWords* w = prm.airEntries;
-      edge = w != nullptr && w->For(prm.airTable, w->base, TAirWeight::kEntry) &&
-             s.r4 <= w->count;
+      on = w != nullptr && w->For(prm.airTable, w->base, TAirWeight::kEntry) && s.r4 <= w->count;
     }
-    if (!edge) return;
+    if (!on) return;
     // SmallValue's steps for a rim pixel before the falloff: coverage, then the flat mask.
     for (int i = 0; i < CEdgeRow16::kCovers; ++i) {
       const uint32_t c = i <= s.N * s.N ? s.covOf[i] : 0;
@@ -969,17 +1050,42 @@ struct SmallRow64 {
     edgeRow.limit = s.r4;
   }
 
-  // Row y's pixels oa..ob by EdgeRow16 (sampler.Row(y) called), when this dab's rows take it
-  // and the row's sub-sample columns fit 32-bit lanes; false (nothing written) otherwise.
-  bool Edge(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs,
-            uint8_t* live) const {
-    if (!edge) return false;
+  // Row y's pixels oa..ob (sampler.Row(y) called), when this dab's rows take it and the row's
+  // sub-sample columns fit 32-bit lanes; false (nothing written) otherwise. A rim pixel whose
+  // centre is outside a soft dab is not live, with opacity 0.
+  bool Row(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs,
+           uint8_t* live) const {
+    if (!on) return false;
     const int m = int(ob - oa + 1);
     const int64_t bx0 = int64_t{s.N} * oa - s.fxN;
     if (bx0 <= -(int64_t{1} << 29) || bx0 + int64_t{s.N} * m >= (int64_t{1} << 29)) return false;
     const int j0 = ia <= ib ? int(ia - oa) : m, j1 = ia <= ib ? int(ib - oa) : m - 1;
     EdgeRow16(edgeRow, sampler.k, vs, live, m, j0, j1, int32_t(bx0), RunIndex(s, y, oa));
     return true;
+  }
+};
+
+// The opacities and live flags of the 64-bit row y's pixels oa..ob (in the frame of s and prm)
+// into vs and live, rim and run. A soft run's weights are worked out at once, or queued on the
+// batch (for its pass) when `queue`.
+struct SmallRow64 {
+  const CCircleInfo<TBpp64>* info;
+  const CFillCircleTiledParam& prm;
+  const SmallSetup<TBpp64>& s;
+  const IntervalSampler& sampler;
+  bool runs, airRuns;
+  uint32_t runV;
+  SmallEdge16<TBpp64> edge;
+
+  SmallRow64(const CCircleInfo<TBpp64>* info, const CFillCircleTiledParam& prm,
+             const SmallSetup<TBpp64>& s, const IntervalSampler& sampler, bool runs,
+             bool airRuns, uint32_t runV)
+      : info(info), prm(prm), s(s), sampler(sampler), runs(runs), airRuns(airRuns), runV(runV),
+        edge(info, prm, s, sampler, runs, airRuns, runV) {}
+
+  bool Edge(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs,
+            uint8_t* live) const {
+    return edge.Row(y, oa, ob, ia, ib, vs, live);
   }
 
   void Values(const RimCounts& rc, int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib,
@@ -1021,6 +1127,35 @@ struct SmallRow64 {
   }
 };
 
+// The opacity of a pixel of a counted small dab (see SmallCounts) with i of its `count`
+// sub-samples inside, for every i: SmallValue's steps for such a pixel when nothing else varies
+// from pixel to pixel (no soft edge, falloff, mask tile or texture). The coverage is
+// R8((i 255 / count) alpha) however SmallValue divides. A stroke's dabs share the table.
+inline const uint32_t* SmallCountedValues(int count, uint32_t alpha, bool aa, uint8_t maskFlat) {
+  struct Cache {
+    int count = -1;
+    uint32_t alpha = 0;
+    bool aa = false;
+    uint8_t maskFlat = 0;
+    uint32_t v[256];
+  };
+  thread_local Cache cache;
+  if (cache.count != count || cache.alpha != alpha || cache.aa != aa ||
+      cache.maskFlat != maskFlat) {
+    for (int i = 0; i <= count; ++i) {
+      uint32_t v = R8((uint32_t(i) * 255u / uint32_t(count)) * alpha);
+      if (!aa) v = v < alpha / 2 ? 0 : alpha;
+      if (maskFlat != 255) v = R8(v * maskFlat);
+      cache.v[i] = v;
+    }
+    cache.count = count;
+    cache.alpha = alpha;
+    cache.aa = aa;
+    cache.maskFlat = maskFlat;
+  }
+  return cache.v;
+}
+
 // The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
 // into rim pixels and a run of fully covered ones (written at once where the rule allows), and
 // sub-samples are counted by intervals. The plain form tests every pixel's corners and samples
@@ -1038,7 +1173,9 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   }
   int64_t ox = 0, oy = 0;
   const CSmallDabShape* shape = nullptr;
-  if constexpr (kFast) shape = ShapeFor(prm, s.key, ox, oy);
+  if constexpr (kFast) {
+    if (!CFillCircleTiledUtil::SmallCounted(s.r, s.N, s.stepX, s.stepY)) shape = ShapeFor(prm, s.key, ox, oy);
+  }
   auto sampler = [&] {
     if constexpr (kFast) {
       return IntervalSampler(s, shape, oy);
@@ -1046,6 +1183,26 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       return LoopSampler(s);
     }
   }();
+  if constexpr (kFast && (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>)) {
+    // The density buffers' small hard dabs (a thin pen's): each pixel's opacity straight from
+    // its count.
+    if (sampler.block != nullptr && s.E == 0 && !info->air && prm.texture == nullptr &&
+        prm.maskTile == nullptr) {
+      const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, prm.maskFlat);
+      const int xEnd = prm.clip.x + prm.clip.width, yEnd = prm.clip.y + prm.clip.height;
+      for (int y = prm.clip.y; y < yEnd; ++y) {
+        P* row = tile->PixelAddress(0, y);
+        if (row == nullptr) continue;
+        sampler.Row(y);
+        for (int x = prm.clip.x; x < xEnd; ++x) {
+          P* p = row + x;
+          if (info->above && p->v >= s.aboveLimit) continue;
+          WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
+        }
+      }
+      return;
+    }
+  }
   // A fully covered pixel's opacity is the same everywhere when nothing varies per pixel. The
   // raise-only early skip (pixel at or above colour x alpha / full) needs no test in a run: such
   // a pixel is at or above the run's target already, so raising leaves it as it is.
@@ -1071,6 +1228,19 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       return SmallRow64{info, prm, s, sampler, runs, airRuns, runV};
     } else {
       return NoRow{};
+    }
+  }();
+  // 16-bit rows of the usual soft brush in one pass (see SmallEdge16). A hard dab's rows are
+  // quicker as they are: their runs are one value, and rim pixels already at the dab's value
+  // are skipped unweighed.
+  struct NoEdge {
+    bool on = false;
+  };
+  const auto edge16 = [&] {
+    if constexpr (std::is_same_v<P, TBpp16> && kFast) {
+      return SmallEdge16<TBpp16>{info, prm, s, sampler, false, airRuns, runV};
+    } else {
+      return NoEdge{};
     }
   }();
   RimCounts rc;
@@ -1117,6 +1287,22 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           }
           AddPiece64(batch, row + oa, m, vs, live, info->color);
           continue;
+        }
+      }
+      if constexpr (std::is_same_v<P, TBpp16>) {
+        if (edge16.on) {
+          uint32_t vs[128];
+          uint8_t live[128];
+          if (edge16.Row(y, oa, ob, ia, ib, vs, live)) {
+            // A pixel that is not live has opacity 0, which leaves it as it is under both rules.
+            const int m = int(ob - oa + 1);
+            if (info->above) {
+              AirRunSingle<TBpp16, true>(info->color.v, row + oa, vs, m);
+            } else {
+              AirRunSingle<TBpp16, false>(info->color.v, row + oa, vs, m);
+            }
+            continue;
+          }
         }
       }
       rc.Count(info, s, sampler, oa, ob, ia, ib);
@@ -1233,16 +1419,35 @@ void CFillCircleTiledUtil::FillSmall(const CCircleInfo<typename Tile::Pixel>* in
   }
 }
 
-bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
-                                         const CFillCircleTiledParam* const* params, int n) {
+namespace {
+
+// AirRunSingle on 16-bit pixels in the widest vector form the processor has (the baseline has no
+// 32-bit lane multiply).
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void WriteRow16(TBpp16* p, const uint32_t* vs, int m, uint32_t c, bool above) {
+  if (above) {
+    AirRunSingle<TBpp16, true>(c, p, vs, m);
+  } else {
+    AirRunSingle<TBpp16, false>(c, p, vs, m);
+  }
+}
+
+// FillSmallRows of both depths: 64-bit tiles through the block kernel, 16-bit ones (the
+// density of 16- and 64-bit layers) for the usual soft brush's rows (SmallEdge16).
+template <class P, class Tile>
+bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
+                     const CFillCircleTiledParam* const* params, int n) {
   if (n < 2 || n > 4) return false;
   const CFillCircleTiledParam& p0 = *params[0];
-  if (p0.r >= 50.0 || p0.shape == nullptr || info->color.a != 65535) return false;
+  if (p0.r >= 50.0 || p0.shape == nullptr) return false;
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    if (info->color.a != 65535) return false;
+  }
   // The dab in image coordinates: the frame of the shared shape.
   CFillCircleTiledParam prm = p0;
   prm.tileX = prm.tileY = 0;
   if (prm.maskTile != nullptr || !PlainRule(info, MakeWrite64(info, prm))) return false;
-  SmallSetup<TBpp64> s(info, prm, true);
+  SmallSetup<P> s(info, prm, true);
   const CSmallDabShape& shape = *prm.shape;
   if (!(shape.key == s.key)) return false;
   // The tiles: one dab's records, in one 2 x 2 block of cells, each of whose own geometry is the
@@ -1284,10 +1489,30 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
   const bool plainPixels = !s.small && s.E == 0 && prm.texture == nullptr;
   uint32_t runV = s.alpha;
   if (prm.maskFlat != 255) runV = R8(runV * prm.maskFlat);
-  const SmallRow64 row64{info, prm, s, sampler, plainPixels && !info->air,
-                         plainPixels && s.useTable, runV};
-  const TBpp64& colour = info->color;
-  DabRowBatch64 batch;
+  struct NoRow {};
+  const auto row64 = [&] {
+    if constexpr (std::is_same_v<P, TBpp64>) {
+      return SmallRow64{info, prm, s, sampler, plainPixels && !info->air,
+                        plainPixels && s.useTable, runV};
+    } else {
+      return NoRow{};
+    }
+  }();
+  const SmallEdge16<P> edgeRows(info, prm, s, sampler, false,
+                                std::is_same_v<P, TBpp16> && plainPixels && s.useTable, runV);
+  if constexpr (std::is_same_v<P, TBpp16>) {
+    // Every row of the block must take the one pass, its sub-sample columns within 32-bit lanes,
+    // before a pixel is written.
+    if (!edgeRows.on || int64_t{s.N} * x0 - s.fxN <= -(int64_t{1} << 29) ||
+        int64_t{s.N} * (int64_t{x0} + 256) - s.fxN >= (int64_t{1} << 29)) {
+      return false;
+    }
+  }
+  const P& colour = info->color;
+  struct NoBatch {
+    void Pass(const P&) {}
+  };
+  std::conditional_t<std::is_same_v<P, TBpp64>, DabRowBatch64, NoBatch> batch;
   RimCounts rc;
   const int64_t edge = int64_t{x0} + 128;
   for (const auto& band : at) {
@@ -1301,8 +1526,8 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
     for (int64_t y = ty + any.clip.y; y < ty + any.clip.y + any.clip.height; ++y) {
       int64_t oa = xa, ob = xb, ia = 1, ib = 0;
       if (!s.small && !SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
-      TBpp64* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
-      TBpp64* right = ob >= edge ? tiles[ri]->PixelAddress(0, int(y - ty)) : nullptr;
+      P* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
+      P* right = ob >= edge ? tiles[ri]->PixelAddress(0, int(y - ty)) : nullptr;
       // A row a tile does not have (none should be missing) is left out, as tile by tile.
       if (oa < edge && left == nullptr) oa = edge;
       if (ob >= edge && right == nullptr) ob = edge - 1;
@@ -1314,23 +1539,46 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
       sampler.Row(int(y));
       const int m = int(ob - oa + 1);
       const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
-      batch.Reserve(m, colour, 2);
-      uint32_t* const vs = batch.vs + batch.n;
-      uint8_t* const live = batch.live + batch.n;
-      if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live)) {
-        rc.Count(info, s, sampler, oa, ob, ia, ib);
-        const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
-        row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
-      }
-      if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
-      if (m > mLeft) {
-        AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,
-                   colour);
+      if constexpr (std::is_same_v<P, TBpp16>) {
+        // A pixel that is not live has opacity 0, which leaves it as it is under both rules.
+        uint32_t vs[256];
+        uint8_t live[256];
+        edgeRows.Row(int(y), oa, ob, ia, ib, vs, live);
+        if (mLeft > 0) WriteRow16(left + (oa - x0), vs, mLeft, colour.v, info->above);
+        if (m > mLeft) {
+          WriteRow16(right + (oa + mLeft - edge), vs + mLeft, m - mLeft, colour.v, info->above);
+        }
+      } else {
+        batch.Reserve(m, colour, 2);
+        uint32_t* const vs = batch.vs + batch.n;
+        uint8_t* const live = batch.live + batch.n;
+        if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live)) {
+          rc.Count(info, s, sampler, oa, ob, ia, ib);
+          const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
+          row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
+        }
+        if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
+        if (m > mLeft) {
+          AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,
+                     colour);
+        }
       }
     }
   }
   batch.Pass(colour);
   return true;
+}
+
+}  // namespace
+
+bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
+                                         const CFillCircleTiledParam* const* params, int n) {
+  return FillSmallRowsOf(info, tiles, params, n);
+}
+
+bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp16>* info, CImage16* const* tiles,
+                                         const CFillCircleTiledParam* const* params, int n) {
+  return FillSmallRowsOf(info, tiles, params, n);
 }
 
 template <class Tile>

@@ -68,6 +68,11 @@ class CFillCircleTiledUtil {
   // tile by tile then). The same pixels as FillSmall tile by tile.
   static bool FillSmallRows(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
                             const CFillCircleTiledParam* const* params, int n);
+  // The same on 16-bit tiles (the stroke density of 16- and 64-bit layers) for the usual soft
+  // brush: a falloff with its entries as words, a grid of up to 5 x 5 without steps, anti-aliased,
+  // no soft edge, texture or mask tile, any plain rule.
+  static bool FillSmallRows(const CCircleInfo<TBpp16>* info, CImage16* const* tiles,
+                            const CFillCircleTiledParam* const* params, int n);
 
   // Plain per-pixel forms of the two kernels (every pixel's corners tested, sub-samples counted
   // point by point): the reference the tests hold the kernels above to, bit for bit.
@@ -88,6 +93,12 @@ class CFillCircleTiledUtil {
 
   // Small dabs evaluate the falloff per pixel instead of from a table.
   static bool UseFloat(double r) { return r <= 3.0; }
+  // Dabs whose every pixel's sub-sample count comes from a block shared by the dabs of a size:
+  // radius 3 or less on the grids of the brushes (up to 25 a side, at most 255 sub-samples a
+  // pixel). FillSmall then needs no shape.
+  static bool SmallCounted(double r, int N, int stepX, int stepY) {
+    return r <= 3.0 && N <= 25 && ((N + stepX - 1) / stepX) * ((N + stepY - 1) / stepY) <= 255;
+  }
 };
 
 }  // namespace kelm

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -390,6 +391,32 @@ TEST(CircleKernelDiff, SmallDabRowsAcrossTilesMatchTileByTile) {
 // or nothing, under masks whose cells are flat (alike, or differing and some 0) or a tile: the
 // image against the per-tile kernel run over every cell of the dab's box (the cells the fill
 // skips are those the kernel leaves alone, and a flat 0 mask cell lets nothing through).
+// The dab filled into every cell of its box one tile at a time, with the records the tiled fill
+// makes (the falloff table, no words; the mask cell's tile and flat value), cells that a flat
+// zero mask hides left out: the reference of the tiled fill's walks. False when no box.
+template <class I>
+bool FillTileByTile(CCircleInfo<TCirclePixel<I>>& dab, I& img, const CCirclePos& pos,
+                    const CMaskTexture8& mt) {
+  TClipFillInfo box;
+  if (!circle_detail::CircleBox(pos, img.Width(), img.Height(), &box)) return false;
+  CAirBrushTable table;
+  if (dab.air) table.Create(pos.r, int(CircleFull<TCirclePixel<I>>()), dab.airType, dab.airPower);
+  for (int ty = box.y / 128; ty <= (box.y + box.height - 1) / 128; ++ty) {
+    for (int tx = box.x / 128; tx <= (box.x + box.width - 1) / 128; ++tx) {
+      CFillCircleTiledParam prm =
+          circle_test::CellRecord(tx, ty, pos, NRECT(box.x, box.y, box.width, box.height));
+      if (dab.air) prm.airTable = table.table;
+      if (mt.mask != nullptr) {
+        prm.maskTile = mt.mask->Tile(tx, ty);
+        prm.maskFlat = mt.mask->Color(tx, ty).v;
+        if (prm.maskTile == nullptr && prm.maskFlat == 0) continue;
+      }
+      CFillCircleTiledUtil::Fill(&dab, img.TileAlloc(tx, ty), prm);
+    }
+  }
+  return true;
+}
+
 TEST(CircleKernelDiff, TiledSmallDabsMatchTileByTile) {
   struct Case {
     double x, y, r;
@@ -434,23 +461,7 @@ TEST(CircleKernelDiff, TiledSmallDabsMatchTileByTile) {
       CFillCircleTiledResult res;
       ASSERT_TRUE(FillCircleTiled(&dab, &tiled, pos, mt, res));
 
-      TClipFillInfo box;
-      ASSERT_TRUE(circle_detail::CircleBox(pos, kWidth, kHeight, &box));
-      CAirBrushTable table;
-      if (dab.air) table.Create(c.r, 65535, dab.airType, dab.airPower);
-      for (int ty = box.y / 128; ty <= (box.y + box.height - 1) / 128; ++ty) {
-        for (int tx = box.x / 128; tx <= (box.x + box.width - 1) / 128; ++tx) {
-          CFillCircleTiledParam prm =
-              circle_test::CellRecord(tx, ty, pos, NRECT(box.x, box.y, box.width, box.height));
-          if (dab.air) prm.airTable = table.table;
-          if (mt.mask != nullptr) {
-            prm.maskTile = mask.Tile(tx, ty);
-            prm.maskFlat = mask.Color(tx, ty).v;
-            if (prm.maskTile == nullptr && prm.maskFlat == 0) continue;
-          }
-          CFillCircleTiledUtil::Fill(&dab, perTile.TileAlloc(tx, ty), prm);
-        }
-      }
+      ASSERT_TRUE(FillTileByTile(dab, perTile, pos, mt));
       for (int ty = 0; ty < tiled.Rows(); ++ty) {
         for (int tx = 0; tx < tiled.Columns(); ++tx) {
           // The cells' pixels, whether a cell holds a tile or a flat colour.
@@ -467,6 +478,176 @@ TEST(CircleKernelDiff, TiledSmallDabsMatchTileByTile) {
           EXPECT_TRUE(same)
               << "cell " << tx << "," << ty << ": r " << c.r << " at " << c.x << "," << c.y
               << " alpha " << dab.alpha << " air " << dab.air << " mask kind " << maskKind;
+        }
+      }
+    }
+  }
+}
+
+// Dabs of radius 3 or less take their counts from blocks shared by a size, grid and place of
+// the centre in its grid cell, and on 8- and 16-bit tiles their opacities straight from the
+// counts: every grid a stroke uses (5 x 5, 11 x 11, and 25 x 25 stepping 5 along x or y), the
+// largest grid served and one past it, raise-only and blended, with and without
+// anti-aliasing, flat masks and opacities, centres on every side of the tile's edges. Many
+// dabs in a row, so that the blocks are reused and overwritten.
+template <class T>
+void CountedSmallDabsMatch(uint32_t seed) {
+  using P = typename T::Pixel;
+  struct Grid {
+    int n, stepX, stepY;
+  };
+  const Grid grids[] = {{5, 1, 1},  {11, 1, 1}, {25, 5, 1}, {25, 1, 5},
+                        {15, 1, 1}, {16, 1, 1}, {3, 2, 1}};
+  std::mt19937 rng(seed);
+  auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  for (const Grid& g : grids) {
+    for (int variant = 0; variant < 8; ++variant) {
+      CCircleInfo<P> info;
+      uint8_t* cp = reinterpret_cast<uint8_t*>(&info.color);
+      for (size_t i = 0; i < sizeof(P); ++i) cp[i] = uint8_t(rng());
+      const uint32_t full = CircleFull<P>();
+      info.alpha = TCircleAlpha<P>((variant & 1) != 0 ? full : rng() % (full + 1));
+      info.above = (variant & 2) != 0;
+      info.aa = (variant & 4) != 0;
+      info.sample = g.n;
+      info.sampleStepX = g.stepX;
+      info.sampleStepY = g.stepY;
+      T fast(128, 128);
+      Noise(fast, rng);
+      T ref(fast);
+      for (int d = 0; d < 40; ++d) {
+        CFillCircleTiledParam prm;
+        prm.tileX = 128 * int(rng() % 3) - 128;
+        prm.tileY = 128;
+        prm.r = d == 0 ? 3.0 : real(0.1, 3.0);
+        prm.x = prm.tileX + real(-4.0, 132.0);
+        prm.y = prm.tileY + real(-4.0, 132.0);
+        prm.maskFlat = d % 3 == 0 ? uint8_t(rng()) : 255;
+        // The dab's box as the tiled fill clips it, or a piece of it (the reference counts
+        // every pixel of the clip).
+        const int bx = int(std::floor(prm.x - prm.tileX)) - 4, by = int(std::floor(prm.y - prm.tileY)) - 4;
+        NRECT box = d % 4 == 0 ? NRECT(bx + 4, by, 5, 9) : NRECT(bx, by, 9, 9);
+        const NRECT square(0, 0, 128, 128);
+        prm.clip = NRECT::And(&box, &square);
+        CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
+        CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
+        ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128))
+            << "grid " << g.n << " / " << g.stepX << "," << g.stepY << " variant " << variant
+            << " dab " << d << " r " << prm.r << " at " << prm.x - prm.tileX << ","
+            << prm.y - prm.tileY;
+      }
+    }
+  }
+}
+
+TEST(CircleKernelDiff, CountedSmallDabsMatchPerPixelForms) {
+  CountedSmallDabsMatch<CImage8>(51);
+  CountedSmallDabsMatch<CImage16>(52);
+  CountedSmallDabsMatch<CImage32>(53);
+  CountedSmallDabsMatch<CImage64>(54);
+}
+
+// The usual brush on the 16-bit density: rows of counted rims and runs on grids up to 5 x 5,
+// hard and soft, raise-only and blended, at full and partial opacity, with flat masks, with the
+// falloff entries as words or without (soft rows then take the per-pixel form), the centre
+// anywhere about the tile.
+TEST(CircleKernelDiff, UsualBrushDensityRowsMatchPerPixelForms) {
+  std::mt19937 rng(61);
+  auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  for (int grid : {5, 4, 1}) {
+    for (int variant = 0; variant < 16; ++variant) {
+      CCircleInfo<TBpp16> info;
+      info.color = TBpp16{uint16_t(rng())};
+      info.alpha = (variant & 1) != 0 ? 65535 : uint16_t(rng());
+      info.air = (variant & 2) != 0;
+      info.above = (variant & 4) != 0;
+      info.sample = grid;
+      CImage16 fast(128, 128);
+      Noise(fast, rng);
+      CImage16 ref(fast);
+      for (int d = 0; d < 12; ++d) {
+        CFillCircleTiledParam prm;
+        prm.r = real(3.01, 49.9);
+        prm.x = real(-prm.r, 128 + prm.r);
+        prm.y = real(-prm.r, 128 + prm.r);
+        prm.clip = NRECT(0, 0, 128, 128);
+        prm.maskFlat = d % 3 == 0 ? uint8_t(rng()) : 255;
+        CAirBrushTable table;
+        CAirWords entries;
+        if (info.air) {
+          table.Create(prm.r, 65535, info.airType, info.airPower);
+          prm.airTable = table.table;
+          if ((variant & 8) != 0 && entries.Make(table.table, table.count, 0, TAirWeight::kEntry)) {
+            prm.airEntries = &entries;
+          }
+        }
+        CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
+        CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
+        ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128))
+            << "grid " << grid << " variant " << variant << " dab " << d << " r " << prm.r
+            << " at " << prm.x << "," << prm.y;
+      }
+    }
+  }
+}
+
+// Small dabs on the 16-bit density across the tiles of a corner or an edge: the soft brush's
+// rows walked across the tiles at once against each tile filled alone by the per-pixel form
+// (no falloff words handed over). Hard dabs, a wider grid and mask tiles are left to the tile by
+// tile form, and must come out the same as well.
+TEST(CircleKernelDiff, TiledSmallDensityDabsMatchTileByTile) {
+  struct Case {
+    double x, y, r;
+  };
+  const Case cases[] = {{256.0, 256.0, 8.0},   {255.63, 256.37, 8.0}, {128.3, 300.2, 20.5},
+                        {256.9, 127.1, 3.5},   {256.5, 140.0, 49.9},  {1.5, 128.2, 6.0},
+                        {378.2, 255.6, 12.7},  {200.2, 383.9, 33.3},  {127.99, 128.01, 8.0}};
+  constexpr int kWidth = 381, kHeight = 384;
+  constexpr size_t kTileBytes = size_t(128) * 128 * sizeof(TBpp16);
+  std::mt19937 rng(47);
+  std::vector<uint8_t> noise(1 << 18);
+  for (uint8_t& b : noise) b = uint8_t(rng());
+  for (const Case& c : cases) {
+    for (int variant = 0; variant < 16; ++variant) {
+      CCircleInfo<TBpp16> dab;
+      dab.color = TBpp16{uint16_t((variant & 8) != 0 ? 65535 : rng())};
+      dab.alpha = (variant & 1) != 0 ? 65535 : uint16_t(rng());
+      dab.air = (variant & 2) != 0;
+      dab.above = (variant & 4) != 0;
+      dab.aa = true;
+      dab.sample = variant == 14 ? 11 : 5;
+      CTiledImage8 mask;
+      ASSERT_TRUE(mask.Resize(kWidth, kHeight));
+      for (int ty = 0; ty < mask.Rows(); ++ty) {
+        for (int tx = 0; tx < mask.Columns(); ++tx) mask.SetTileColor(tx, ty, TBpp8{255});
+      }
+      // Flat cells of another value, or one real mask tile.
+      if (variant == 3) mask.SetTileColor(int(c.x) / 128, int(c.y) / 128, TBpp8{100});
+      if (variant == 11) Noise(*mask.TileAlloc(int(c.x) / 128, int(c.y) / 128), rng);
+      CMaskTexture8 mt;
+      if (variant == 3 || variant == 11) mt.mask = &mask;
+      CImageTile<CImage16, 128> tiled, perTile;
+      ASSERT_TRUE(tiled.Resize(kWidth, kHeight));
+      ASSERT_TRUE(perTile.Resize(kWidth, kHeight));
+      for (auto* img : {&tiled, &perTile}) {
+        for (int ty = 0; ty < img->Rows(); ++ty) {
+          for (int tx = 0; tx < img->Columns(); ++tx) {
+            const size_t at =
+                size_t(variant * 4099 + ty * 1031 + tx * 257) % (noise.size() - kTileBytes);
+            std::memcpy(img->TileAlloc(tx, ty)->Pixels(), noise.data() + at, kTileBytes);
+          }
+        }
+      }
+      const CCirclePos pos{c.x, c.y, c.r};
+      ASSERT_TRUE(FillCircleTiled(&dab, &tiled, pos, mt));
+
+      ASSERT_TRUE(FillTileByTile(dab, perTile, pos, mt));
+      for (int ty = 0; ty < tiled.Rows(); ++ty) {
+        for (int tx = 0; tx < tiled.Columns(); ++tx) {
+          EXPECT_EQ(0, std::memcmp(tiled.Tile(tx, ty)->Pixels(), perTile.Tile(tx, ty)->Pixels(),
+                                   kTileBytes))
+              << "cell " << tx << "," << ty << ": r " << c.r << " at " << c.x << "," << c.y
+              << " variant " << variant;
         }
       }
     }
