@@ -34,13 +34,14 @@ constexpr uint32_t kSnappy = 2;
 
 // The pack under construction. On virtual machines the first write to new memory costs many
 // times the compression, so a pack is written into a block that each thread keeps from one pack
-// to the next and then copied once into memory of its exact size. A pack that outgrows
-// kKeepBytes moves once into a block with room for its largest size (address space only until
-// written; pages made resident a megabyte ahead of the writing) and that block is trimmed and
-// kept: its new memory is written once. Either block grows geometrically should it run short.
-// Freed packs' blocks wait in the image block pool: a pack that may pass kKeepBytes starts in
-// one of them, and a finished pack is copied into one that fits, so that a filter applied again
-// and again writes its undo step into pages already resident.
+// to the next and then copied once into memory of its exact size. A pack whose largest size
+// passes kKeepBytes is written straight into a block with room for that size instead (address
+// space only until written, in large pages where the system has them, made resident a megabyte
+// ahead of the writing), which is then trimmed and kept: its memory is written once. Either
+// block grows geometrically should it run short. Freed packs' blocks wait in the image block
+// pool: such a pack starts in one of them when there is one, and a finished pack is copied into
+// one that fits, so that a filter applied again and again writes its undo step into pages
+// already resident.
 class CPackWriter {
  public:
   static constexpr size_t kKeepBytes = size_t{64} << 20;
@@ -54,6 +55,13 @@ class CPackWriter {
         direct_ = pooled_ = true;
         return;
       }
+      if (void* p = NMallocWrittenThrough(bound_)) {
+        data_ = static_cast<uint8_t*>(p);
+        cap_ = bound_;
+        direct_ = true;
+        return;
+      }
+      // No room for the largest size: the kept block grows as for a smaller pack.
     }
     Kept& k = kept();
     std::swap(data_, k.data);
@@ -73,7 +81,6 @@ class CPackWriter {
   CPackWriter& operator=(const CPackWriter&) = delete;
   // Room for n more bytes; throws std::bad_alloc like any failed allocation.
   void Reserve(size_t n) {
-    if (!direct_ && size_ + n > kKeepBytes && bound_ >= size_ + n) GoDirect();
     if (size_ + n > cap_) {
       size_t cap = cap_ < (size_t{1} << 20) ? (size_t{1} << 20) : cap_;
       while (cap < size_ + n) cap *= 2;
@@ -145,27 +152,6 @@ class CPackWriter {
   size_t Size() const { return size_; }
 
  private:
-  void GoDirect() {
-    auto* p = static_cast<uint8_t*>(std::malloc(bound_));
-    if (p == nullptr) {
-      bound_ = 0;  // keep growing the kept block instead, without asking again
-      return;
-    }
-    NPrefaultForWrite(p, size_);
-    std::memcpy(p, data_, size_);
-    Kept& k = kept();
-    if (cap_ <= kKeepBytes && k.data == nullptr) {
-      k.data = data_;
-      k.cap = cap_;
-    } else {
-      std::free(data_);
-    }
-    data_ = p;
-    cap_ = bound_;
-    resident_ = size_;
-    direct_ = true;
-  }
-
   // A pooled block of cap bytes to an eighth more, else a fresh one of cap bytes backed in one
   // request instead of a fault per page.
   uint8_t* Fitting(size_t cap, size_t* bytes) {
@@ -174,7 +160,7 @@ class CPackWriter {
       *bytes = size_t(got);
       return static_cast<uint8_t*>(kept);
     }
-    auto* p = static_cast<uint8_t*>(std::malloc(cap));
+    auto* p = static_cast<uint8_t*>(NMallocWrittenThrough(cap));
     if (p == nullptr) throw std::bad_alloc();
     NPrefaultForWrite(p, size_);
     *bytes = cap;
