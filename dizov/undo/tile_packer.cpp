@@ -12,6 +12,7 @@
 
 #include "kelm/base/bit_buffer.h"
 #include "kelm/base/dirty_rect.h"
+#include "kelm/base/run.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
@@ -30,6 +31,34 @@ constexpr uint32_t kFlat = 255;
 constexpr uint32_t kRaw = 0;
 constexpr uint32_t kSnappy = 2;
 
+// Backing for fresh pages asked in 2 MiB pieces on the worker threads: the system backs pages on
+// several processors at once, and on virtual machines backing costs far more than the writing.
+struct CPrefaultJob {
+  struct Param {
+    uint8_t* p;
+    size_t n;
+  };
+  static void Func(void* job) {
+    int slot = 0, count = 0, code = 0;
+    auto* q = static_cast<Param*>(GetParallelFuncParam(job, slot, count, code));
+    NPrefaultForWrite(q->p, q->n);
+  }
+};
+
+// Pieces end on 2 MiB boundaries, so that no large page is asked for by two threads.
+void PrefaultInPieces(uint8_t* p, size_t n) {
+  constexpr uintptr_t kPiece = uintptr_t{2} << 20;
+  std::vector<CPrefaultJob::Param> params;
+  uint8_t* const end = p + n;
+  while (p < end) {
+    auto* next = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + kPiece) & ~(kPiece - 1));
+    if (next > end) next = end;
+    params.push_back({p, size_t(next - p)});
+    p = next;
+  }
+  NRun<CPrefaultJob>(params);
+}
+
 }  // namespace
 
 // The pack under construction. On virtual machines the first write to new memory costs many
@@ -45,6 +74,7 @@ constexpr uint32_t kSnappy = 2;
 class CPackWriter {
  public:
   static constexpr size_t kKeepBytes = size_t{64} << 20;
+  static constexpr size_t kAheadInPieces = size_t{16} << 20;
 
   explicit CPackWriter(size_t bound) : bound_(bound) {
     if (bound_ > kKeepBytes) {
@@ -92,11 +122,17 @@ class CPackWriter {
       cap_ = cap;
     }
     if (size_ + n > resident_) {
-      // Back the pages about to be written in one request rather than a fault per page.
-      constexpr size_t kAhead = size_t{1} << 20;
+      // Back the pages about to be written in one request rather than a fault per page; where
+      // worker threads may run, a longer stretch ahead in pieces on all of them.
+      const bool pieces = NMultiThread() && NMaxThread() > 1;
+      const size_t ahead = pieces ? kAheadInPieces : size_t{1} << 20;
       const size_t from = std::max(resident_, size_);
-      const size_t to = std::min(cap_, size_ + n + kAhead);
-      NPrefaultForWrite(data_ + from, to - from);
+      const size_t to = std::min(cap_, size_ + n + ahead);
+      if (pieces) {
+        PrefaultInPieces(data_ + from, to - from);
+      } else {
+        NPrefaultForWrite(data_ + from, to - from);
+      }
       resident_ = to;
     }
   }
