@@ -65,12 +65,11 @@ void PrefaultInPieces(uint8_t* p, size_t n) {
 // times the compression, so a pack is written into a block that each thread keeps from one pack
 // to the next and then copied once into memory of its exact size. A pack whose largest size
 // passes kKeepBytes is written straight into a block with room for that size instead (address
-// space only until written, in large pages where the system has them, made resident a megabyte
-// ahead of the writing), which is then trimmed and kept: its memory is written once. Either
-// block grows geometrically should it run short. Freed packs' blocks wait in the image block
-// pool: such a pack starts in one of them when there is one, and a finished pack is copied into
-// one that fits, so that a filter applied again and again writes its undo step into pages
-// already resident.
+// space only until written, made resident ahead of the writing), which is then trimmed and kept:
+// its memory is written once. Either block grows geometrically should it run short. Freed
+// packs' blocks wait in the image block pool: such a pack starts in one of them when there is
+// one, and a finished pack is copied into one that fits, so that a filter applied again and
+// again writes its undo step into pages already resident.
 class CPackWriter {
  public:
   static constexpr size_t kKeepBytes = size_t{64} << 20;
@@ -85,7 +84,7 @@ class CPackWriter {
         direct_ = pooled_ = true;
         return;
       }
-      if (void* p = NMallocWrittenThrough(bound_)) {
+      if (void* p = std::malloc(bound_)) {
         data_ = static_cast<uint8_t*>(p);
         cap_ = bound_;
         direct_ = true;
@@ -196,7 +195,7 @@ class CPackWriter {
       *bytes = size_t(got);
       return static_cast<uint8_t*>(kept);
     }
-    auto* p = static_cast<uint8_t*>(NMallocWrittenThrough(cap));
+    auto* p = static_cast<uint8_t*>(std::malloc(cap));
     if (p == nullptr) throw std::bad_alloc();
     NPrefaultForWrite(p, size_);
     *bytes = cap;

@@ -1,7 +1,6 @@
 #include "kelm/image/page_prefault.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -37,20 +36,5 @@ void NPrefaultForWrite(void* p, size_t bytes) {
 #else
 void NPrefaultForWrite(void*, size_t) {}
 #endif
-
-void* NMallocWrittenThrough(size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr size_t kLarge = size_t{2} << 20;
-  if (bytes >= kLargeMappedBytes) {
-    void* p = nullptr;
-    if (posix_memalign(&p, kLarge, bytes) != 0) return nullptr;
-    // Only whole large pages inside the block; the tail keeps small pages.
-    const size_t whole = bytes & ~(kLarge - 1);
-    (void)madvise(p, whole, MADV_HUGEPAGE);
-    return p;
-  }
-#endif
-  return std::malloc(bytes);
-}
 
 }  // namespace kelm
