@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -34,6 +36,7 @@
 #include "kelm/filter/gauss_blur.h"
 #include "kelm/filter/lens_blur.h"
 #include "kelm/image/histogram_table.h"
+#include "kelm/image/img_block_pool.h"
 
 namespace {
 
@@ -61,8 +64,19 @@ struct FilterBenchDoc {
 
 double Radius(const benchmark::State& state) { return double(state.range(0)); }
 
+// The command and the bare kernel start from the same memory whatever ran before them in the
+// process: the image block pool and the heap give their free memory back, so that the first
+// iteration of each (the only one of a short run) pays the first touch of its own fresh pages —
+// the kernel's scratch image in both, the undo pack in the command's — and neither runs on blocks
+// the other left behind.
+void FreeKeptMemory() {
+  kelm::NImageBlockPoolTrim();
+  malloc_trim(0);
+}
+
 // Arguments: radius, threads.
 void BM_FilterCommandGauss(benchmark::State& state) {
+  FreeKeptMemory();
   FilterBenchDoc doc;
   velmio::bench::VipsThreadScope threads(int(state.range(1)));
   for (auto _ : state) {
@@ -76,6 +90,7 @@ void BM_FilterCommandGauss(benchmark::State& state) {
 
 // The kernel alone on the same layer: the application's floor.
 void BM_FilterCommandGaussKernel(benchmark::State& state) {
+  FreeKeptMemory();
   FilterBenchDoc doc;
   velmio::bench::VipsThreadScope threads(int(state.range(1)));
   for (auto _ : state) {

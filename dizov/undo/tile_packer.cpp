@@ -12,6 +12,7 @@
 
 #include "kelm/base/bit_buffer.h"
 #include "kelm/base/dirty_rect.h"
+#include "kelm/base/run.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
@@ -30,20 +31,49 @@ constexpr uint32_t kFlat = 255;
 constexpr uint32_t kRaw = 0;
 constexpr uint32_t kSnappy = 2;
 
+// Backing for fresh pages asked in 2 MiB pieces on the worker threads: the system backs pages on
+// several processors at once, and on virtual machines backing costs far more than the writing.
+struct CPrefaultJob {
+  struct Param {
+    uint8_t* p;
+    size_t n;
+  };
+  static void Func(void* job) {
+    int slot = 0, count = 0, code = 0;
+    auto* q = static_cast<Param*>(GetParallelFuncParam(job, slot, count, code));
+    NPrefaultForWrite(q->p, q->n);
+  }
+};
+
+// Pieces end on 2 MiB boundaries, so that no large page is asked for by two threads.
+void PrefaultInPieces(uint8_t* p, size_t n) {
+  constexpr uintptr_t kPiece = uintptr_t{2} << 20;
+  std::vector<CPrefaultJob::Param> params;
+  uint8_t* const end = p + n;
+  while (p < end) {
+    auto* next = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + kPiece) & ~(kPiece - 1));
+    if (next > end) next = end;
+    params.push_back({p, size_t(next - p)});
+    p = next;
+  }
+  NRun<CPrefaultJob>(params);
+}
+
 }  // namespace
 
 // The pack under construction. On virtual machines the first write to new memory costs many
 // times the compression, so a pack is written into a block that each thread keeps from one pack
-// to the next and then copied once into memory of its exact size. A pack that outgrows
-// kKeepBytes moves once into a block with room for its largest size (address space only until
-// written; pages made resident a megabyte ahead of the writing) and that block is trimmed and
-// kept: its new memory is written once. Either block grows geometrically should it run short.
-// Freed packs' blocks wait in the image block pool: a pack that may pass kKeepBytes starts in
-// one of them, and a finished pack is copied into one that fits, so that a filter applied again
-// and again writes its undo step into pages already resident.
+// to the next and then copied once into memory of its exact size. A pack whose largest size
+// passes kKeepBytes is written straight into a block with room for that size instead (address
+// space only until written, made resident ahead of the writing), which is then trimmed and kept:
+// its memory is written once. Either block grows geometrically should it run short. Freed
+// packs' blocks wait in the image block pool: such a pack starts in one of them when there is
+// one, and a finished pack is copied into one that fits, so that a filter applied again and
+// again writes its undo step into pages already resident.
 class CPackWriter {
  public:
   static constexpr size_t kKeepBytes = size_t{64} << 20;
+  static constexpr size_t kAheadInPieces = size_t{16} << 20;
 
   explicit CPackWriter(size_t bound) : bound_(bound) {
     if (bound_ > kKeepBytes) {
@@ -54,6 +84,13 @@ class CPackWriter {
         direct_ = pooled_ = true;
         return;
       }
+      if (void* p = std::malloc(bound_)) {
+        data_ = static_cast<uint8_t*>(p);
+        cap_ = bound_;
+        direct_ = true;
+        return;
+      }
+      // No room for the largest size: the kept block grows as for a smaller pack.
     }
     Kept& k = kept();
     std::swap(data_, k.data);
@@ -73,7 +110,6 @@ class CPackWriter {
   CPackWriter& operator=(const CPackWriter&) = delete;
   // Room for n more bytes; throws std::bad_alloc like any failed allocation.
   void Reserve(size_t n) {
-    if (!direct_ && size_ + n > kKeepBytes && bound_ >= size_ + n) GoDirect();
     if (size_ + n > cap_) {
       size_t cap = cap_ < (size_t{1} << 20) ? (size_t{1} << 20) : cap_;
       while (cap < size_ + n) cap *= 2;
@@ -85,11 +121,17 @@ class CPackWriter {
       cap_ = cap;
     }
     if (size_ + n > resident_) {
-      // Back the pages about to be written in one request rather than a fault per page.
-      constexpr size_t kAhead = size_t{1} << 20;
+      // Back the pages about to be written in one request rather than a fault per page; where
+      // worker threads may run, a longer stretch ahead in pieces on all of them.
+      const bool pieces = NMultiThread() && NMaxThread() > 1;
+      const size_t ahead = pieces ? kAheadInPieces : size_t{1} << 20;
       const size_t from = std::max(resident_, size_);
-      const size_t to = std::min(cap_, size_ + n + kAhead);
-      NPrefaultForWrite(data_ + from, to - from);
+      const size_t to = std::min(cap_, size_ + n + ahead);
+      if (pieces) {
+        PrefaultInPieces(data_ + from, to - from);
+      } else {
+        NPrefaultForWrite(data_ + from, to - from);
+      }
       resident_ = to;
     }
   }
@@ -145,27 +187,6 @@ class CPackWriter {
   size_t Size() const { return size_; }
 
  private:
-  void GoDirect() {
-    auto* p = static_cast<uint8_t*>(std::malloc(bound_));
-    if (p == nullptr) {
-      bound_ = 0;  // keep growing the kept block instead, without asking again
-      return;
-    }
-    NPrefaultForWrite(p, size_);
-    std::memcpy(p, data_, size_);
-    Kept& k = kept();
-    if (cap_ <= kKeepBytes && k.data == nullptr) {
-      k.data = data_;
-      k.cap = cap_;
-    } else {
-      std::free(data_);
-    }
-    data_ = p;
-    cap_ = bound_;
-    resident_ = size_;
-    direct_ = true;
-  }
-
   // A pooled block of cap bytes to an eighth more, else a fresh one of cap bytes backed in one
   // request instead of a fault per page.
   uint8_t* Fitting(size_t cap, size_t* bytes) {

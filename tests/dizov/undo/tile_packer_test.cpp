@@ -589,5 +589,37 @@ TEST(TilePackerLarge, PacksInPooledBlocksRoundTrip) {
   NImageBlockPoolTrim();
 }
 
+// Packs whose largest size passes the kept block, with no pooled block to start in: written
+// straight into a fresh block of that size, which is trimmed to the pack (a small pack's down to
+// under the large minimum) and waits in the pool once the pack is freed.
+TEST(TilePackerLarge, PacksInFreshBlocksRoundTrip) {
+  struct Case {
+    const char* name;
+    int filled;
+    bool blockKept;  // the freed pack's block waits in the pool
+  };
+  const Case cases[] = {{"large pack", 520, true}, {"small pack, large bound", 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NImageBlockPoolTrim();
+    Tile64 image;
+    FillPartly(image, 26, 20, c.filled);
+    const size_t bytes = 4 + size_t(c.filled) * (20 + kBlock<Tile64>) + size_t(520 - c.filled) * 16;
+    const size_t capacity = 1024 * (bytes / 1024 + 1);
+    {
+      CTilePacker<Tile64> pack(0);
+      pack.Encode(image, nullptr, false);
+      EXPECT_EQ(size_t(pack.ByteCount()), bytes);
+      EXPECT_EQ(size_t(pack.Size()), capacity);
+      EXPECT_EQ(LargeKept(), 0u);
+      ScrambleInPlace(image);
+      ASSERT_TRUE(pack.Decode(image));
+      EXPECT_TRUE(IsPartlyFilled(image, c.filled));
+    }
+    EXPECT_EQ(LargeKept(), c.blockKept ? capacity : 0u);
+  }
+  NImageBlockPoolTrim();
+}
+
 }  // namespace
 }  // namespace kelm
