@@ -35,14 +35,18 @@ void PostMoves(benchmark::State& state, bool hook) {
     MainForm->AppFilter->Remove();
   }
   const QPointF global = target->mapToGlobal(QPointF(0, 0));
-  for (auto _ : state) {
+  auto batch = [&] {
     for (int i = 0; i < kMoves; ++i) {
       const QPointF p(i % 400, (i / 400) % 300);
       QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseMove, p, global + p, Qt::NoButton,
                                                           Qt::NoButton, Qt::NoModifier));
     }
     QCoreApplication::processEvents();
-  }
+  };
+  // One batch untimed first, on both sides: the first batch of a process also grows the event
+  // queue and the allocator's arenas, which only the side run first would otherwise pay.
+  batch();
+  for (auto _ : state) batch();
   MainForm->AppFilter->Install();
   state.SetItemsProcessed(int64_t(state.iterations()) * kMoves);
 }

@@ -11,6 +11,7 @@
 #include <mypaint-surface.h>
 #include <pixman.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -217,6 +218,8 @@ void BM_TipBlit(benchmark::State& state) {
 }
 
 // The same tip through pixman: premultiplied a8r8g8b8, bilinear, the inverse affine transform.
+// Pixman has no format of 16 bits a channel short of 32-bit floats, so it writes 4-byte pixels
+// where ours writes the 8-byte pixels of a 64-bit layer: the pair flatters pixman.
 void BM_PixmanTip(benchmark::State& state) {
   const double scale = state.range(0) / 100.0;
   static std::vector<uint32_t> srcBits(64 * 64), dstBits(512 * 512);
@@ -250,34 +253,61 @@ void BM_PixmanTip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// A 2-material roller strip (256 x 130) mapped onto a 256 x 128 turned quad, bilinear.
-void BM_TexmapStrip(benchmark::State& state) {
-  static CImage32 strip(256, 130);
-  static CImageTile<CImage64, 128>* dst = [] {
-    auto* d = new CImageTile<CImage64, 128>;
-    d->Resize(640, 640);
-    return d;
+// A 2-material roller strip (256 x 130) mapped onto a 256 x 130 turned quad, bilinear.
+void DrawStrip(CImageTile<CImage64, 128>* dst) {
+  static CImage32* strip = [] {
+    auto* t = new CImage32(256, 130);
+    for (int y = 0; y < 130; ++y) {
+      for (int x = 0; x < 256; ++x) t->PixelSet(x, y, TBpp32{uint8_t(x), uint8_t(y), 60, 255});
+    }
+    return t;
   }();
-  for (int y = 0; y < 130; ++y) {
-    for (int x = 0; x < 256; ++x) strip.PixelSet(x, y, TBpp32{uint8_t(x), uint8_t(y), 60, 255});
-  }
   CTexmapInfo info;
   info.filter = PGF_Bilinear;
   info.wrap = true;
   const double c = std::cos(0.4), s = std::sin(0.4);
-  for (auto _ : state) {
-    CTexmapVertex q;
-    const double corners[4][2] = {{0, 0}, {256, 0}, {256, 130}, {0, 130}};
-    for (const auto& p : corners) {
-      q.Add(300 + c * (p[0] - 128) - s * (p[1] - 65), 300 + s * (p[0] - 128) + c * (p[1] - 65),
-            p[0], p[1]);
-    }
-    Texmap(&info, dst, &strip, static_cast<const CImageTile<CImage8, 128>*>(nullptr), &q);
+  CTexmapVertex q;
+  const double corners[4][2] = {{0, 0}, {256, 0}, {256, 130}, {0, 130}};
+  for (const auto& p : corners) {
+    q.Add(300 + c * (p[0] - 128) - s * (p[1] - 65), 300 + s * (p[0] - 128) + c * (p[1] - 65),
+          p[0], p[1]);
   }
-  state.SetItemsProcessed(state.iterations());
+  Texmap(&info, dst, strip, static_cast<const CImageTile<CImage8, 128>*>(nullptr), &q);
 }
 
-void BM_PixmanStrip(benchmark::State& state) {
+CImageTile<CImage64, 128>* StripTarget() {
+  auto* d = new CImageTile<CImage64, 128>;
+  d->Resize(640, 640);
+  return d;
+}
+
+// The pixels the strip writes: those its quad leaves covered in an empty destination.
+int64_t StripPixels() {
+  static const int64_t n = [] {
+    std::unique_ptr<CImageTile<CImage64, 128>> d(StripTarget());
+    DrawStrip(d.get());
+    int64_t covered = 0;
+    for (int y = 0; y < 640; ++y) {
+      for (int x = 0; x < 640; ++x) covered += d->PixelGet(x, y).a != 0 ? 1 : 0;
+    }
+    return covered;
+  }();
+  return n;
+}
+
+void BM_TexmapStrip(benchmark::State& state) {
+  static CImageTile<CImage64, 128>* dst = StripTarget();
+  for (auto _ : state) DrawStrip(dst);
+  state.SetItemsProcessed(state.iterations() * StripPixels());
+}
+
+constexpr int kStripBox = 330;
+
+// The strip through pixman: the turned strip over a 330 x 330 box that holds the quad. Pixman
+// has no clip of a turned quad short of a mask, so it writes the whole box from the repeating
+// source (the same bilinear work per pixel): with per_pixel, the time is that of the pixels
+// ours writes at pixman's rate per pixel written, the pair's goal.
+void PixmanStrip(benchmark::State& state, bool perPixel) {
   static std::vector<uint32_t> srcBits(256 * 130), dstBits(640 * 640);
   for (int y = 0; y < 130; ++y) {
     for (int x = 0; x < 256; ++x) srcBits[size_t(y * 256 + x)] = 0xFF003C00u | uint32_t(y) << 8 | uint32_t(x) << 16;
@@ -290,7 +320,7 @@ void BM_PixmanStrip(benchmark::State& state) {
   pixman_image_set_repeat(src, PIXMAN_REPEAT_NORMAL);
   const double c = std::cos(0.4), s = std::sin(0.4);
   // Destination (X, Y) of the box at (300 - 165, 300 - 165) maps back into the strip.
-  const int box = 330;
+  const int box = kStripBox;
   pixman_transform_t t;
   pixman_transform_init_identity(&t);
   t.matrix[0][0] = pixman_double_to_fixed(c);
@@ -300,16 +330,23 @@ void BM_PixmanStrip(benchmark::State& state) {
   t.matrix[0][2] = pixman_double_to_fixed(128 - (c + s) * box / 2);
   t.matrix[1][2] = pixman_double_to_fixed(65 - (c - s) * box / 2);
   pixman_image_set_transform(src, &t);
-  // Only the strip itself is drawn: a clip region of the quad would cost pixman more, so the
-  // box is clipped by a mask-free OVER of a repeating source; the ratio flatters pixman.
+  const double share = double(StripPixels()) / double(box * box);
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 300 - box / 2,
                              300 - box / 2, box, box);
+    if (perPixel) {
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      state.SetIterationTime(took.count() * share);
+    }
   }
   pixman_image_unref(src);
   pixman_image_unref(dst);
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * (perPixel ? StripPixels() : int64_t(box) * box));
 }
+
+void BM_PixmanStrip(benchmark::State& state) { PixmanStrip(state, false); }
+void BM_PixmanStripPerPixel(benchmark::State& state) { PixmanStrip(state, true); }
 
 constexpr int kRadii[] = {8, 32, 128};
 
@@ -335,6 +372,7 @@ BENCHMARK(BM_TipBlit)->Arg(50)->Arg(100)->UseRealTime();
 BENCHMARK(BM_PixmanTip)->Arg(50)->Arg(100)->UseRealTime();
 BENCHMARK(BM_TexmapStrip)->UseRealTime();
 BENCHMARK(BM_PixmanStrip)->UseRealTime();
+BENCHMARK(BM_PixmanStripPerPixel)->UseManualTime();
 
 const bool kCompared = [] {
   auto n = [](const std::string& b, std::initializer_list<int> args) {
@@ -357,6 +395,7 @@ const bool kCompared = [] {
   }
   for (int s : {50, 100}) velmio::bench::Compare(n("BM_TipBlit", {s}), n("BM_PixmanTip", {s}));
   velmio::bench::Compare("BM_TexmapStrip/real_time", "BM_PixmanStrip/real_time");
+  velmio::bench::Compare("BM_TexmapStrip/real_time", "BM_PixmanStripPerPixel/manual_time");
   return true;
 }();
 

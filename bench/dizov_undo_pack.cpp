@@ -7,6 +7,7 @@
 // it goes), and that step's pack put back into the layer.
 #include <benchmark/benchmark.h>
 #include <snappy.h>
+#include <sys/mman.h>
 
 #include <cstring>
 #include <memory>
@@ -122,8 +123,28 @@ void Encode(benchmark::State& state, int side, Kind kind) {
                           int64_t(I::kRowBytes / 128));
 }
 
-// With fresh, the output goes to a new block each time, as a pack's must: on virtual machines
-// the first write to new memory costs far more than the compression.
+// New pages from the system, given back at the end: malloc would hand a freed block of a few
+// megabytes straight back (its mapping threshold grows with each freed mapping), warm.
+class FreshPages {
+ public:
+  explicit FreshPages(size_t n) : n_(n) {
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    p_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+  }
+  ~FreshPages() {
+    if (p_ != nullptr) munmap(p_, n_);
+  }
+  FreshPages(const FreshPages&) = delete;
+  FreshPages& operator=(const FreshPages&) = delete;
+  char* data() const { return p_; }
+
+ private:
+  char* p_ = nullptr;
+  size_t n_ = 0;
+};
+
+// With fresh, the output goes to new pages each time, as a pack without a pool of kept blocks
+// would: on virtual machines the first write to new memory costs far more than the compression.
 template <class I>
 void Compress(benchmark::State& state, int side, Kind kind, size_t block, bool fresh) {
   const I& image = Image<I>(side, kind);
@@ -131,8 +152,12 @@ void Compress(benchmark::State& state, int side, Kind kind, size_t block, bool f
   const size_t stride = snappy::MaxCompressedLength(block);
   std::vector<char> warm(fresh ? 0 : blocks.size() * stride);
   for (auto _ : state) {
-    std::unique_ptr<char[]> own(fresh ? new char[blocks.size() * stride] : nullptr);
-    char* out = fresh ? own.get() : warm.data();
+    std::unique_ptr<FreshPages> own(fresh ? new FreshPages(blocks.size() * stride) : nullptr);
+    char* out = fresh ? own->data() : warm.data();
+    if (out == nullptr) {
+      state.SkipWithError("no memory");
+      break;
+    }
     size_t at = 0;
     for (size_t k = 0; k < blocks.size(); ++k) {
       size_t n = 0;

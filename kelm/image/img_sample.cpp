@@ -106,6 +106,13 @@ P Get4Colour(P p0, P p1, P p2, P p3, float t) {
 template <class Image>
 inline constexpr bool kTiledSample = requires { typename Image::TileType; };
 
+// Plain images whose rows are packed pixels reached without a virtual call: a block inside the
+// image is read from two row addresses instead of four bounds-checked reads.
+template <class Image>
+inline constexpr bool kPackedRows = std::is_same_v<Image, CImage8> ||
+                                    std::is_same_v<Image, CImage16> ||
+                                    std::is_same_v<Image, CImage32>;
+
 // The cell a run of samples read last: a row of samples mostly stays in one cell, so the cell's
 // tile or flat colour is looked up once per cell.
 template <class Image>
@@ -189,6 +196,13 @@ bool PixelGetAA(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& o
       out = BilinearBlock(q, w);
       return true;
     }
+  } else if constexpr (kPackedRows<Image>) {
+    if (ix >= 0 && iy >= 0 && ix + 1 < image->Width() && iy + 1 < image->Height()) {
+      const auto* r0 = image->PixelAddress(int(ix), int(iy));
+      const auto* r1 = image->PixelAddress(int(ix), int(iy) + 1);
+      out = Bilinear(r0[0], r0[1], r1[0], r1[1], w);
+      return true;
+    }
   }
   out = Bilinear(At(image, ix, iy), At(image, ix + 1, iy), At(image, ix, iy + 1),
                  At(image, ix + 1, iy + 1), w);
@@ -200,26 +214,27 @@ void PixelGetAALoop(const Image* image, int64_t x, int64_t y, TSamplePixel<Image
   const int64_t w = image->Width(), h = image->Height();
   out = {};
   if (w <= 0 || h <= 0) return;
-  auto wrap = [](int64_t v, int64_t n) { return ((v % n) + n) % n; };
-  const int64_t x0 = wrap(x >> 16, w), x1 = wrap((x >> 16) + 1, w);
-  const int64_t y0 = wrap(y >> 16, h), y1 = wrap((y >> 16) + 1, h);
+  // Most samples lie inside the image: the divisions only for those outside.
+  auto wrap = [](int64_t v, int64_t n) { return v >= 0 && v < n ? v : ((v % n) + n) % n; };
+  const int64_t x0 = wrap(x >> 16, w), x1 = x0 + 1 < w ? x0 + 1 : 0;
+  const int64_t y0 = wrap(y >> 16, h), y1 = y0 + 1 < h ? y0 + 1 : 0;
   TSamplePixel<Image> q[4];
   bool read = false;
   if constexpr (kTiledSample<Image>) {
     read = x1 == x0 + 1 && y1 == y0 + 1 && CellCursor<Image>(image).template Read<2>(x0, y0, q);
   }
   if (!read) {
-    q[0] = At(image, x0, y0);
-    q[1] = At(image, x1, y0);
-    q[2] = At(image, x0, y1);
-    q[3] = At(image, x1, y1);
+    // Wrapped coordinates lie inside the image.
+    q[0] = image->PixelGet(int(x0), int(y0));
+    q[1] = image->PixelGet(int(x1), int(y0));
+    q[2] = image->PixelGet(int(x0), int(y1));
+    q[3] = image->PixelGet(int(x1), int(y1));
   }
-  const auto a = q[0], b = q[1], c = q[2], d = q[3];
   if constexpr (kColour<TSamplePixel<Image>>) {
     // No shortcut for four equal pixels here: four transparent ones still give 0.
-    if (a.a == 0 && b.a == 0 && c.a == 0 && d.a == 0) return;
+    if (q[0].a == 0 && q[1].a == 0 && q[2].a == 0 && q[3].a == 0) return;
   }
-  out = Bilinear(a, b, c, d, WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255)));
+  out = BilinearBlock(q, WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255)));
 }
 
 template <class Image>

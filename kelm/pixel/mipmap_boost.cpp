@@ -505,12 +505,16 @@ void CMipmapBoost::BltMipmap(const TBpp16* src, TBpp16* dst, TBpp16 flat) {
   }
 }
 
-void CMipmapBoost::BltMipmap(const TBpp32* src, TBpp32* dst, TBpp32 flat) {
-  if (src == nullptr) return FillQuarterRows(dst, flat);
+void mipmap_detail::ReduceQuarter32(const TBpp32* tile, TBpp32* dst) {
   for (int r = 0; r < kQuarter; ++r) {
-    const uint32_t* s0 = reinterpret_cast<const uint32_t*>(src + size_t(r) * 2 * kTile);
+    const uint32_t* s0 = reinterpret_cast<const uint32_t*>(tile + size_t(r) * 2 * kTile);
     Reduce32Row(s0, s0 + kTile, reinterpret_cast<uint32_t*>(dst + size_t(r) * kTile));
   }
+}
+
+void CMipmapBoost::BltMipmap(const TBpp32* src, TBpp32* dst, TBpp32 flat) {
+  if (src == nullptr) return FillQuarterRows(dst, flat);
+  mipmap_detail::ReduceQuarter32(src, dst);
 }
 
 void CMipmapBoost::BltMipmap(const TBpp64* src, TBpp64* dst, TBpp64 flat) {

@@ -96,6 +96,10 @@ inline P LevelValue(P v) {
   return v;
 }
 
+// The 64 x 64 quarter a 32-bit tile's storage reduces to, rows kTile pixels apart in dst: the
+// PixelGetAverage2x2 of every block, eight blocks at a time (kelm/pixel/mipmap_boost.cpp).
+void ReduceQuarter32(const TBpp32* tile, TBpp32* dst);
+
 // The 2 x 2 block of a tile at (i, j); i and j even and at most 126.
 inline TBpp8 TileAverage(const CImage1* t, int i, int j) { return t->PixelGetAverage2x2NC(i, j); }
 template <class T>
@@ -159,7 +163,15 @@ void BuildQuarter(TL* dst, const TS* src, int tx, int ty, bool skipEmpty) {
     FillQuarter(dst, qx, qy, u);
     return;
   }
-  WriteQuarter(dst, qx, qy, [t](int c, int r) { return TileAverage(t, 2 * c, 2 * r); });
+  if constexpr (std::is_same_v<LP, TBpp32> &&
+                std::is_same_v<std::remove_cvref_t<decltype(*t)>, CImage32>) {
+    static_assert(TS::kTileSize == kTile);
+    TBpp32 q[kQuarter * kTile];
+    ReduceQuarter32(t->PixelAddress(0, 0), q);
+    WriteQuarter(dst, qx, qy, [&q](int c, int r) { return q[r * kTile + c]; });
+  } else {
+    WriteQuarter(dst, qx, qy, [t](int c, int r) { return TileAverage(t, 2 * c, 2 * r); });
+  }
 }
 
 // The value of the block at (x, y) of src for the pixel-wise rectangle build.

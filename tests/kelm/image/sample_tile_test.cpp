@@ -1,7 +1,8 @@
 // The samplers over tiled images read a block that lies inside one cell from the cell's tile rows
 // (or its flat colour) at once. Checked at every depth against the per-pixel read, each source
 // pixel through PixelGet: random positions crowded around cell borders and image edges, over
-// tiles of noise, flat cells of any colour (alpha 0 included) and partial edge cells.
+// tiles of noise, flat cells of any colour (alpha 0 included) and partial edge cells. The
+// wrapping sampler of a plain 32-bit image is checked on the same pixels.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -135,6 +136,11 @@ void CellSampleCompare(uint32_t seed) {
   using P = typename Tile::PixelType;
   Tile img;
   CellSampleSource(img, seed);
+  // The same pixels in a plain image: texture maps wrap plain 32-bit sources too.
+  typename Tile::TileType plain(img.Width(), img.Height());
+  for (int y = 0; y < img.Height(); ++y) {
+    for (int x = 0; x < img.Width(); ++x) plain.PixelSet(x, y, img.PixelGet(x, y));
+  }
   for (uint32_t n = 0; n < 15000; ++n) {
     const int64_t x = CellSamplePos(velmio_test::SeededHash(seed ^ (n * 2 + 1)), img.Width());
     const int64_t y =
@@ -148,6 +154,11 @@ void CellSampleCompare(uint32_t seed) {
     PixelGetAALoop(&img, x, y, got);
     ASSERT_EQ(velmio_test::SeededKey(got), velmio_test::SeededKey(CellSampleLoop(img, x, y)))
         << "wrapping bilinear " << x << "," << y;
+    if constexpr (std::is_same_v<P, TBpp32>) {
+      PixelGetAALoop(&plain, x, y, got);
+      ASSERT_EQ(velmio_test::SeededKey(got), velmio_test::SeededKey(CellSampleLoop(img, x, y)))
+          << "wrapping bilinear of a plain image " << x << "," << y;
+    }
     for (bool wrap : {false, true}) {
       ASSERT_TRUE(PixelGetBC(&img, x, y, got, wrap));
       ASSERT_EQ(velmio_test::SeededKey(got), velmio_test::SeededKey(CellSampleBC(img, x, y, wrap)))
