@@ -15,6 +15,7 @@
 #include "dizov/model/layer_overlay.h"
 #include "dizov/model/layer_text.h"
 #include "dizov/model/layer_vector.h"
+#include "kelm/base/target_clones.h"
 #include "kelm/filter/halftone_update.h"
 #include "kelm/image/img_filter.h"
 #include "kelm/image/pixel_convert.h"
@@ -134,7 +135,9 @@ constexpr uint8_t DensityOf(unsigned dark, unsigned a) { return uint8_t(dark * a
 // DensityOf(255 - ARGB2Y(s), alpha) for a row of 32-bit pixels, in a form that vectorises: the
 // luma's Div65535 taken in 32 bits (the weighted sum stays below 2^24), and x / 255 as
 // (x + 1 + (x >> 8)) >> 8, exact for every x up to 255 * 255. Tests compare it with the plain
-// rule over random pixels.
+// rule over random pixels. It is most of a whole-layer conversion, so it takes the widest
+// vector body the processor has.
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 void DensityRow32(const TBpp32* s, TBpp8* d, int n) {
   for (int i = 0; i < n; ++i) {
     const uint32_t t = 19595u * s[i].r + 38469u * s[i].g + 7471u * s[i].b;

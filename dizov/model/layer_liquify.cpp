@@ -118,6 +118,23 @@ void FillWindow(T& win, const CImageTile<T, N>& src, int64_t x0, int64_t y0, int
   }
 }
 
+// The bilinear reads of a 32-bit tile from its window, whose pixel (ux, uy) is the tile's
+// (0, 0): the window holds every block the tile reaches, so the reads need no test. A block
+// that the source's bounds test would refuse lies wholly outside the source, where the window
+// holds 0, and its four clear pixels give 0 just as the refusal does.
+void RenderBilinear32(const CUpdateLiquifyThread32::Param& p, const CImage32& win, int64_t ux, int64_t uy) {
+  alignas(16) int32_t lx[N], ly[N];
+  for (int v = 0; v < N; ++v) {
+    const TBpp64* drow = p.displacement != nullptr ? p.displacement->PixelAddress(0, v) : nullptr;
+    const int32_t y = int32_t((uy + v) * 65536);
+    for (int u = 0; u < N; ++u) {
+      lx[u] = int32_t((ux + u) * 65536) + (drow != nullptr ? LiquifyDX(drow[u]) : 0);
+      ly[u] = y + (drow != nullptr ? LiquifyDY(drow[u]) : 0);
+    }
+    PixelGetAAInside(&win, lx, ly, N, p.destination->PixelAddress(0, v));
+  }
+}
+
 }  // namespace
 
 template <class T>
@@ -191,6 +208,12 @@ bool CUpdateLiquifyThreadT<T>::RenderWindowed(const Param& p, int64_t x0, int64_
     if (!win.Resize(int(ww), int(wh)) || win.Width() != int(ww) || win.Height() != int(wh)) return false;
   }
   FillWindow(win, src, wx, wy, int(ww), int(wh));
+  if constexpr (std::is_same_v<T, CImage32>) {
+    if (p.filter == PGF_Bilinear) {
+      RenderBilinear32(p, win, x0 - wx, y0 - wy);
+      return true;
+    }
+  }
   const int64_t w = src.Width(), h = src.Height();
   const int64_t ox = wx * 65536, oy = wy * 65536;
   for (int v = 0; v < N; ++v) {

@@ -288,10 +288,42 @@ template <int n, int back, class Image, class Fast, class Single>
 }
 
 #if defined(__x86_64__)
+// Four samples whose blocks' top-left pixels lie at byte offsets at from base (rows pitch bytes
+// apart), with 16.16 positions px, py for their fractions: four at once where their sixteen
+// alphas agree (Bilinear4), else each as BilinearPairPacked takes it.
+__attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uint8_t* base, ptrdiff_t pitch,
+                                                                      __m128i at, __m128i px, __m128i py,
+                                                                      TBpp32* out) {
+  const __m128i frac = _mm_set1_epi32(255);
+  const __m256i top = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(base), at, 1);
+  const __m256i bottom = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(base + pitch), at, 1);
+  const __m128i fx = _mm_and_si128(_mm_srli_epi32(px, 8), frac);
+  const __m128i fy = _mm_and_si128(_mm_srli_epi32(py, 8), frac);
+  if (sample_detail::SameAlpha4(top, bottom)) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sample_detail::Bilinear4(top, bottom, fx, fy));
+    return;
+  }
+  alignas(16) int32_t offset[4], fxs[4], fys[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(offset), at);
+  _mm_store_si128(reinterpret_cast<__m128i*>(fxs), fx);
+  _mm_store_si128(reinterpret_cast<__m128i*>(fys), fy);
+  for (int j = 0; j < 4; ++j) {
+    const auto* r0 = reinterpret_cast<const TBpp32*>(base + offset[j]);
+    const auto* r1 = reinterpret_cast<const TBpp32*>(base + offset[j] + pitch);
+    const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsOf(uint32_t(fxs[j]), uint32_t(fys[j]))));
+    std::memcpy(static_cast<void*>(out + j), &v, sizeof v);
+  }
+}
+
+// Byte offset of the top-left pixel of every block at 16.16 positions px, py.
+__attribute__((target("avx2"), always_inline)) inline __m128i BlockOffsets(__m128i px, __m128i py,
+                                                                          __m128i rowBytes) {
+  return _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(py, 16), rowBytes), _mm_slli_epi32(_mm_srai_epi32(px, 16), 2));
+}
+
 // n samples of one cell's tile, from local 16.16 (x, y) by (stepX, stepY), every block known to
-// lie inside the tile: four a step where their sixteen alphas agree (Bilinear4), else each as
-// BilinearPairPacked takes it. Returns how many it wrote (a multiple of 4); local positions stay
-// below 2^23, so 32-bit lanes hold them.
+// lie inside the tile, four a step (Bilinear4At). Returns how many it wrote (a multiple of 4);
+// local positions stay below 2^23, so 32-bit lanes hold them.
 __attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdiff_t pitch,
                                                      int64_t x, int64_t y, int64_t stepX,
                                                      int64_t stepY, int n, TBpp32* out) {
@@ -299,34 +331,25 @@ __attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdif
   __m128i px = _mm_add_epi32(_mm_set1_epi32(int32_t(x)), _mm_mullo_epi32(k, _mm_set1_epi32(int32_t(stepX))));
   __m128i py = _mm_add_epi32(_mm_set1_epi32(int32_t(y)), _mm_mullo_epi32(k, _mm_set1_epi32(int32_t(stepY))));
   const __m128i stepX4 = _mm_set1_epi32(int32_t(stepX * 4)), stepY4 = _mm_set1_epi32(int32_t(stepY * 4));
-  const __m128i rowBytes = _mm_set1_epi32(int32_t(pitch)), frac = _mm_set1_epi32(255);
-  const auto* below = reinterpret_cast<const long long*>(base + pitch);
-  const auto* above = reinterpret_cast<const long long*>(base);
+  const __m128i rowBytes = _mm_set1_epi32(int32_t(pitch));
   int i = 0;
   for (; i + 4 <= n; i += 4) {
-    // Byte offset of every block's top-left pixel.
-    const __m128i at = _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(py, 16), rowBytes),
-                                     _mm_slli_epi32(_mm_srai_epi32(px, 16), 2));
-    const __m256i top = _mm256_i32gather_epi64(above, at, 1);
-    const __m256i bottom = _mm256_i32gather_epi64(below, at, 1);
-    if (sample_detail::SameAlpha4(top, bottom)) {
-      const __m128i fx = _mm_and_si128(_mm_srli_epi32(px, 8), frac);
-      const __m128i fy = _mm_and_si128(_mm_srli_epi32(py, 8), frac);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sample_detail::Bilinear4(top, bottom, fx, fy));
-    } else {
-      alignas(16) int32_t offset[4], fx[4], fy[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(offset), at);
-      _mm_store_si128(reinterpret_cast<__m128i*>(fx), _mm_and_si128(_mm_srli_epi32(px, 8), frac));
-      _mm_store_si128(reinterpret_cast<__m128i*>(fy), _mm_and_si128(_mm_srli_epi32(py, 8), frac));
-      for (int j = 0; j < 4; ++j) {
-        const auto* r0 = reinterpret_cast<const TBpp32*>(base + offset[j]);
-        const auto* r1 = reinterpret_cast<const TBpp32*>(base + offset[j] + pitch);
-        const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsOf(uint32_t(fx[j]), uint32_t(fy[j]))));
-        std::memcpy(static_cast<void*>(out + i + j), &v, sizeof v);
-      }
-    }
+    Bilinear4At(base, pitch, BlockOffsets(px, py, rowBytes), px, py, out + i);
     px = _mm_add_epi32(px, stepX4);
     py = _mm_add_epi32(py, stepY4);
+  }
+  return i;
+}
+
+// The samples of PixelGetAAInside, four a step; returns how many it wrote (a multiple of 4).
+__attribute__((target("avx2"))) int BilinearPointsAvx2(const uint8_t* base, ptrdiff_t pitch, const int32_t* x,
+                                                       const int32_t* y, int n, TBpp32* out) {
+  const __m128i rowBytes = _mm_set1_epi32(int32_t(pitch));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+    const __m128i py = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
+    Bilinear4At(base, pitch, BlockOffsets(px, py, rowBytes), px, py, out + i);
   }
   return i;
 }
@@ -336,6 +359,12 @@ using TBilinearCellFn = int (*)(const uint8_t*, ptrdiff_t, int64_t, int64_t, int
 TBilinearCellFn BilinearCellForm() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? BilinearCellAvx2 : nullptr;
+}
+
+using TBilinearPointsFn = int (*)(const uint8_t*, ptrdiff_t, const int32_t*, const int32_t*, int, TBpp32*);
+TBilinearPointsFn BilinearPointsForm() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? BilinearPointsAvx2 : nullptr;
 }
 #endif
 
@@ -476,6 +505,22 @@ void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
       image, x, y, stepX, stepY, n, out,
       [](const P* q, int64_t px, int64_t py) { return Bicubic(q, Fraction(px), Fraction(py)); },
       [image](int64_t px, int64_t py, P& o) { PixelGetBC(image, px, py, o, false); });
+}
+
+void PixelGetAAInside(const CImage32* image, const int32_t* x, const int32_t* y, int n, TBpp32* out) {
+  const auto* base = reinterpret_cast<const uint8_t*>(image->Pixels());
+  const ptrdiff_t pitch = ptrdiff_t(image->BytesPerRow());
+  int i = 0;
+#if defined(__x86_64__)
+  static const TBilinearPointsFn wide = BilinearPointsForm();
+  if (wide != nullptr) i = wide(base, pitch, x, y, n, out);
+#endif
+  for (; i < n; ++i) {
+    const auto* r0 = reinterpret_cast<const TBpp32*>(base + ptrdiff_t(y[i] >> 16) * pitch) + (x[i] >> 16);
+    const auto* r1 = reinterpret_cast<const TBpp32*>(reinterpret_cast<const uint8_t*>(r0) + pitch);
+    const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsAt(x[i], y[i])));
+    std::memcpy(static_cast<void*>(out + i), &v, sizeof v);
+  }
 }
 
 bool PixelGetBL(const CImage8* image, int64_t x, int64_t y, TBpp8& out, const int* ease, bool wrap) {

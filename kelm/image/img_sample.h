@@ -29,6 +29,7 @@ namespace kelm {
 
 class CImage1;
 class CImage8;
+class CImage32;
 template <class T, int N>
 class CImageTile;
 
@@ -98,6 +99,11 @@ void PixelGetNearestRow(const Image* image, int64_t x, int64_t y, int64_t stepX,
 template <class Image>
 void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out);
+
+// n bilinear samples of a plain 32-bit image at the 16.16 positions (x[i], y[i]), every sample's
+// 2 x 2 block inside the image (0 <= x[i] >> 16 < width - 1, likewise y): the bits PixelGetAA
+// gives, read straight from the rows without a test per pixel.
+void PixelGetAAInside(const CImage32* image, const int32_t* x, const int32_t* y, int n, TBpp32* out);
 
 // Eased bilinear sample of an 8-bit image between the pixels (ix - 1, iy - 1) and (ix, iy),
 // ix = x >> 16 and iy = y >> 16, with the 8-bit fractions passed through ease (256 entries, may

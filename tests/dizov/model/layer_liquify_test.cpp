@@ -189,15 +189,31 @@ TEST(DizovLayerLiquify, NonRasterKindsUnchanged) {
 }
 
 // Fractional displacements, near the edges and far beyond them: every pixel equals the filtered
-// read of the backup at its displaced 16.16 position, whichever way a job reads its source.
+// read of the backup at its displaced 16.16 position, whichever way a job reads its source. An
+// opaque 32-bit layer too, whose blocks of one alpha the bilinear reads take four at once.
 TEST(DizovLayerLiquify, FilteredReadsEqualTheSamplers) {
-  for (kelm::TLayerType kind : {kelm::LAYER_8BPP, kelm::LAYER_16BPP, kelm::LAYER_32BPP, kelm::LAYER_64BPP}) {
+  const struct {
+    kelm::TLayerType kind;
+    bool opaque;
+  } cases[] = {{kelm::LAYER_8BPP, false}, {kelm::LAYER_16BPP, false}, {kelm::LAYER_32BPP, false},
+               {kelm::LAYER_32BPP, true}, {kelm::LAYER_64BPP, false}};
+  for (const auto& k : cases) {
+    const kelm::TLayerType kind = k.kind;
     for (TPixelGetFilter filter : {kelm::PGF_Bilinear, kelm::PGF_Bicubic}) {
-      SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " filter " << int(filter));
+      SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " filter " << int(filter) << " opaque "
+                                      << k.opaque);
       Doc doc(300, 260);
       auto layer = MakeLayer(doc, kind);
       std::mt19937 rng(31);
       PaintLayer(*layer, NRECT(0, 0, 300, 260), rng, false);
+      if (k.opaque) {
+        for (int y = 0; y < 260; ++y)
+          for (int x = 0; x < 300; ++x) {
+            kelm::TBpp32 p = layer->img32.PixelGet(x, y);
+            p.a = 255;
+            layer->img32.PixelSet(x, y, p);
+          }
+      }
       Map map;
       map.Resize(300, 260);
       for (int y = 0; y < 260; ++y)
