@@ -1,9 +1,9 @@
 // The canvas view's rotate-and-zoom blit of 32-bit images, serial and in bands of rows.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
-#include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/pixel/blt_rotzoom.h"
 #include "kelm/pixel/blt_rotzoom_detail.h"
 
@@ -165,16 +165,17 @@ void BltRotZoom32(CImage32* dst, const CImage32* src, double angle, double zoom,
 void BltRotZoom32MT(CImage32* dst, const CImage32* src, double angle, double zoom, bool filter,
                     const CVector2<double>* scale, int x, int y, int w, int h, int cx, int cy) {
   // Bands are cut from the normalised, clipped rectangle, so a negative height is drawn as the
-  // serial blit draws it, and no thread is started for rows outside the destination.
+  // serial blit draws it, and no thread is started for rows outside the destination. Every row
+  // is stepped from its own index, so any cut gives the serial rows; short bands claimed one
+  // at a time keep a worker that wakes late or loses its processor from holding up the rest.
   Geom32 g;
   if (!Setup32(dst, src, angle, zoom, scale, x, y, w, h, cx, cy, &g)) return;
-  const int n = NMaxThread();
-  const int band = (g.r.h + n - 1) / n;
-  std::vector<CBltRotZoom32Thread::Param> jobs;
-  for (int i = 0; i < n && int64_t{i} * band < g.r.h; ++i) {
-    jobs.push_back({dst, src, band, i, angle, zoom, filter, scale, x, y, w, h, cx, cy});
-  }
-  NRun<CBltRotZoom32Thread>(jobs);
+  constexpr int kRows = 16;
+  const int64_t n = (int64_t{g.r.h} + kRows - 1) / kRows;
+  NRunClaimed(n, 0, nullptr, [&](int64_t i, int) {
+    const int y0 = g.r.y + int(i) * kRows;
+    DrawRows(dst, src, filter, g, y0, std::min(g.r.y + g.r.h, y0 + kRows));
+  });
 }
 
 void BltRotZoom32MT(CImage32* dst, const CImage32* src, double angle, double zoom, bool filter,
@@ -182,22 +183,6 @@ void BltRotZoom32MT(CImage32* dst, const CImage32* src, double angle, double zoo
   if (dst == nullptr) return;
   BltRotZoom32MT(dst, src, angle, zoom, filter, scale, 0, 0, dst->Width(), dst->Height(), cx,
                  cy);
-}
-
-void CBltRotZoom32Thread::Func(void* job) {
-  int threadIndex = 0, threadNum = 0, jobCode = 0;
-  const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, threadIndex, threadNum,
-                                                                 jobCode));
-  if (p == nullptr || p->bandHeight <= 0) return;
-  Geom32 g;
-  if (!Setup32(p->dst, p->src, p->angle, p->zoom, p->scale, p->x, p->y, p->width, p->height,
-               p->cx, p->cy, &g)) {
-    return;
-  }
-  const int64_t y0 = g.r.y + int64_t{p->band} * p->bandHeight;
-  const int64_t y1 = std::min<int64_t>(y0 + p->bandHeight, int64_t{g.r.y} + g.r.h);
-  if (y0 >= y1) return;
-  DrawRows(p->dst, p->src, p->filter, g, int(y0), int(y1));
 }
 
 }  // namespace kelm
