@@ -353,8 +353,7 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
   NRECT changed;
   const int K = int(k);
   // First the cache lookups (they stamp the slots) and where each tile lands, in order; then
-  // the blits, a row of tiles per claimed item: rows of tiles lie on their own rows of the work
-  // image, so they are drawn in any order with the same result.
+  // the blits.
   struct Piece {
     const CImage32* pic;
     NRECT out, from;  // from: the tile part, or width 0 for the whole tile
@@ -384,38 +383,53 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
     pieces.push_back({pic, d, NRECT(0, 0, 0, 0)});
     changed.Add(&d);
   }
-  auto blit = [&](const Piece& p) {
-    if (p.from.width == 0) {
-      if (k <= 1.0)
-        viewTmp->Blt(p.out.x, p.out.y, p.pic);
-      else
-        viewTmp->BltStr(p.out.x, p.out.y, p.out.width, p.out.height, p.pic);
-    } else if (k <= 1.0) {
-      viewTmp->Blt(p.out.x, p.out.y, p.pic, p.from.x, p.from.y, p.from.width, p.from.height);
+  // Rows y0 .. y1 - 1 of a piece; a stretched tile's rows are stepped as its whole blit steps
+  // them.
+  const CBltInfo<TBpp32> rec;
+  auto blit = [&](const Piece& p, int y0, int y1) {
+    const bool whole = p.from.width == 0;
+    const NRECT from = whole ? NRECT(0, 0, p.pic->Width(), p.pic->Height()) : p.from;
+    if (k <= 1.0) {
+      viewTmp->Blt(p.out.x, y0, p.pic, from.x, from.y + (y0 - p.out.y), from.width, y1 - y0);
     } else {
-      const CBltInfo<TBpp32> rec;
-      viewTmp->BltStr(&rec, p.out.x, p.out.y, p.out.width, p.out.height, p.pic, p.from.x,
-                      p.from.y, p.from.width, p.from.height);
+      viewTmp->BltStrRows(&rec, p.out.x, p.out.y, p.out.width, p.out.height, p.pic, from.x,
+                          from.y, from.width, from.height, y0, y1);
     }
   };
-  // Runs of pieces on one destination row, each run below the one before.
-  std::vector<size_t> runs;
+  // What a piece writes: a whole unstretched tile is copied at its own size.
+  auto written = [&](const Piece& p) {
+    if (p.from.width == 0 && k <= 1.0)
+      return NRECT(p.out.x, p.out.y, p.pic->Width(), p.pic->Height());
+    return p.out;
+  };
+  // The pieces come row by row, left to right; they cover separate pixels when each lies right
+  // of the one before on its row, and each row below all earlier rows. Then every piece is cut
+  // into bands of rows, claimed in any order.
   bool apart = true;
-  for (size_t i = 0, bottom = 0; i < pieces.size(); ++i) {
-    const NRECT& o = pieces[i].out;
-    if (i == 0 || o.y != pieces[runs.back()].out.y) {
-      if (i != 0 && o.y < int(bottom)) apart = false;
-      runs.push_back(i);
-    }
-    bottom = std::max<size_t>(bottom, size_t(std::max(0, o.y + o.height)));
+  int bottom = pieces.empty() ? 0 : written(pieces[0]).Bottom();
+  for (size_t i = 1; i < pieces.size() && apart; ++i) {
+    const NRECT a = written(pieces[i - 1]), b = written(pieces[i]);
+    apart = b.y == a.y ? a.Right() <= b.x : b.y >= bottom;
+    bottom = std::max(bottom, b.Bottom());
   }
-  if (apart && runs.size() >= 2) {
-    runs.push_back(pieces.size());
-    NRunClaimed(int64_t(runs.size()) - 1, 0, nullptr, [&](int64_t r, int) {
-      for (size_t i = runs[size_t(r)]; i < runs[size_t(r) + 1]; ++i) blit(pieces[i]);
+  struct Band {
+    uint32_t piece;
+    int y0, y1;
+  };
+  std::vector<Band> bands;
+  for (size_t i = 0; i < pieces.size() && apart; ++i) {
+    const NRECT to = written(pieces[i]);
+    const int y0 = std::max(to.y, 0), y1 = std::min(to.Bottom(), viewTmp->Height());
+    for (int y = y0; y < y1; y += kBandRows)
+      bands.push_back({uint32_t(i), y, std::min(y1, y + kBandRows)});
+  }
+  if (apart && bands.size() >= 2) {
+    NRunClaimed(int64_t(bands.size()), 0, nullptr, [&](int64_t b, int) {
+      const Band& band = bands[size_t(b)];
+      blit(pieces[band.piece], band.y0, band.y1);
     });
   } else {
-    for (const Piece& p : pieces) blit(p);
+    for (const Piece& p : pieces) blit(p, p.out.y, written(p).Bottom());
   }
   DizovBench()->End(BENCH_UV_DRAW_MIP);
 

@@ -145,6 +145,10 @@ class CImage32 : public CImageBase {
               const CImage32* source, int sx, int sy, int sw, int sh);
   bool BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int dh,
               const CImage32* source);
+  // The same blit, writing only its destination rows top .. bottom - 1 (each stepped as the
+  // whole blit steps it), so that bands of one blit can be drawn apart with the same pixels.
+  bool BltStrRows(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int dh,
+                  const CImage32* source, int sx, int sy, int sw, int sh, int top, int bottom);
   bool BltStr(int dx, int dy, int dw, int dh, const CImage32* source);
   bool BltStr(const CImage32* source);
 

@@ -110,6 +110,13 @@ bool CImage32::Blt(const CBltInfo<TBpp32>* info, const CImage32* source, const N
 
 bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int dh,
                       const CImage32* source, int sx, int sy, int sw, int sh) {
+  return BltStrRows(info, dx, dy, dw, dh, source, sx, sy, sw, sh,
+                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+bool CImage32::BltStrRows(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int dh,
+                          const CImage32* source, int sx, int sy, int sw, int sh, int top,
+                          int bottom) {
   if (info == nullptr || source == nullptr) return false;
   TClipBltStrInfo ci;
   ci.sx = sx, ci.sy = sy, ci.sw = sw, ci.sh = sh;
@@ -119,8 +126,9 @@ bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int 
   if (!ClipBltStrInfo(&ss, &ds, &ci)) return false;
 
   const int first = ClampToInt(std::trunc(ci.dy), 0, height_);
-  const int end = ClampToInt(std::trunc(ci.dy + ci.dh), 0, height_);
-  if (first >= end) return true;
+  const int end = std::min(ClampToInt(std::trunc(ci.dy + ci.dh), 0, height_), bottom);
+  const int start = std::max(first, top);
+  if (start >= end) return true;
   const int left = ClampToInt(std::trunc(ci.dx), 0, width_);
   const int count = ClampToInt(std::trunc(ci.dw), 0, width_ - left);
 
@@ -134,8 +142,8 @@ bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int 
   const int stepX = static_cast<int>(stepXD);
 
   // Vertical positions stay in 64 bits.
-  int64_t fy = static_cast<int64_t>(std::trunc(ci.sy * 65536.0));
   const int64_t stepY = static_cast<int64_t>(std::trunc(ci.stepY * 65536.0));
+  int64_t fy = static_cast<int64_t>(std::trunc(ci.sy * 65536.0)) + int64_t{start - first} * stepY;
   // Rounding in the clip can leave the last samples at the source width, one pixel past the
   // row; those columns take the edge pixel instead of reading beyond the block.
   int inRange = count;
@@ -148,7 +156,7 @@ bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int 
   const int edge = (source->width_ - 1) * 65536;
 
   const auto fn = GetBltStrFunc<TBpp32>(info);
-  for (int i = first; i < end; ++i, fy += stepY) {
+  for (int i = start; i < end; ++i, fy += stepY) {
     const int64_t row = fy / 65536;
     if (row > std::numeric_limits<int32_t>::max()) break;
     const TBpp32* s = source->PixelAddress(0, static_cast<int>(row));

@@ -109,21 +109,25 @@ TEST(ViewUpdateThreads, WholeUpdatesWithGridMatchSerial) {
 // A partial update large enough for the threaded rotate-zoom (a rotated square of about 570
 // pixels) against the plain one.
 TEST(ViewUpdateThreads, LargePartialRotateZoomMatchesSerial) {
-  auto run = [] {
-    UpdateDoc d(700, 500, 800, 700);
-    d.Info().SetRot(30 * kUpdateThreadsDeg);
-    d.view.UpdateView();
-    d.PaintTop(100, 50, 400, 400, 0x80FFFF00u);
-    d.view.AddDirty(100, 50, 400, 400);
-    d.view.UpdateViewPart(100, 50, 400, 400);
-    NRECT r;
-    d.view.ImageToViewRect(100, 50, 400, 400, &r);
-    EXPECT_GE(int64_t(r.width) * r.height, 262144);
-    CImage32 out;
-    out.Copy(*d.view.View());
-    return out;
-  };
-  ExpectSerialBits(run);
+  // At zoom 3 the parts of tiles are stretched into the work image.
+  for (double zoom : {1.0, 3.0}) {
+    SCOPED_TRACE(zoom);
+    ExpectSerialBits([zoom] {
+      UpdateDoc d(700, 500, 800, 700);
+      d.Info().SetZoom(zoom);
+      d.Info().SetRot(30 * kUpdateThreadsDeg);
+      d.view.UpdateView();
+      d.PaintTop(100, 50, 400, 400, 0x80FFFF00u);
+      d.view.AddDirty(100, 50, 400, 400);
+      d.view.UpdateViewPart(100, 50, 400, 400);
+      NRECT r;
+      d.view.ImageToViewRect(100, 50, 400, 400, &r);
+      EXPECT_GE(int64_t(r.width) * r.height, 262144);
+      CImage32 out;
+      out.Copy(*d.view.View());
+      return out;
+    });
+  }
 }
 
 TEST(ViewUpdateThreads, SlicedOverlayBlendMatchesOneCall) {

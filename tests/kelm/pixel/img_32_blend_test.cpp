@@ -392,6 +392,40 @@ TEST(Image32Blend, StretchedBlit) {
   EXPECT_EQ(Grid(dst, kLegend), Rows({"cd..", "....", "....", "...."}));
 }
 
+// Bands of rows of one stretch, drawn apart and in any order, give the whole stretch: whole and
+// fractional scales, shrinking, destinations and source rectangles that clipping cuts.
+TEST(Image32Blend, StretchRowBandsEqualTheWholeStretch) {
+  REQUIRE_KERNEL(HasStrKernel(BLT_COPY), "32-bit stretch kernel Copy");
+  CImage32 src(13, 11);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 13; ++x)
+      src.PixelSetNC(x, y, TBpp32::FromValue(0xFF000000u | uint32_t(y * 13 + x)));
+  struct Case {
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+  };
+  const Case cases[] = {{0, 0, 52, 44, 0, 0, 13, 11},   {-5, -7, 64, 64, 2, 3, 4, 4},
+                        {3, 2, 37, 29, 1, 1, 12, 10},   {0, 5, 20, 9, 0, 0, 13, 11},
+                        {-3, 30, 70, 40, -2, 4, 9, 9},  {1, -20, 9, 70, 5, 0, 3, 11}};
+  const CBltInfo<TBpp32> info;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh);
+    CImage32 want(48, 40), got(48, 40);
+    want.Fill(C(0));
+    got.Fill(C(0));
+    ASSERT_TRUE(want.BltStr(&info, c.dx, c.dy, c.dw, c.dh, &src, c.sx, c.sy, c.sw, c.sh));
+    for (int band : {1, 3, 7, 64}) {
+      got.Fill(C(0));
+      // Bottom band first: no band may depend on the rows drawn before it.
+      for (int top = 39 - (39 % band); top >= -band; top -= band)
+        got.BltStrRows(&info, c.dx, c.dy, c.dw, c.dh, &src, c.sx, c.sy, c.sw, c.sh, top,
+                       top + band);
+      int differ = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 48; ++x) differ += got.PixelGet(x, y) != want.PixelGet(x, y);
+      EXPECT_EQ(differ, 0) << "band " << band;
+    }
+  }
+}
 
 // Rounding in the clip can put the last sample of a row at the source width. The stretch must
 // take the edge pixel there and never read the pixel after the row (here: the sentinel row).
