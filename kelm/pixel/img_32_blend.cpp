@@ -234,14 +234,22 @@ bool CImage32::DrawYLine(int x, int y1, int y2, TBpp32 c, unsigned char o) {
   if (hi < 0 || lo >= height_) return false;
   lo = std::max(lo, 0);
   hi = std::min(hi, height_ - 1);
-  for (int y = lo; y <= hi; ++y) {
-    TBpp32* p = PixelAddress(x, y);
-    if (p == nullptr) continue;
+  auto put = [&c, o](TBpp32* p) {
     if (p->a == 255) {
       kelm::PixelSet(p, &c, o);
     } else {
       kelm::PixelSetDA(p, &c, o);
     }
+  };
+  // Grids draw hundreds of these per view update: down the block by the row length rather than
+  // through a virtual address lookup per pixel.
+  if (pixels_ != nullptr && ConsecutiveMemory()) {
+    TBpp32* p = pixels_ + Offset(x, lo);
+    for (int y = lo; y <= hi; ++y, p += width_) put(p);
+    return true;
+  }
+  for (int y = lo; y <= hi; ++y) {
+    if (TBpp32* p = PixelAddress(x, y)) put(p);
   }
   return true;
 }
