@@ -219,6 +219,15 @@ class CImage32 : public CImageBase {
   // ---- Lines and circles, blended onto destination alpha (kelm_pixel) ----
   bool DrawXLine(int x1, int x2, int y, TBpp32 c, unsigned char o);
   bool DrawYLine(int x, int y1, int y2, TBpp32 c, unsigned char o);
+  // DrawYLine of each line in turn over the same rows y1 .. y2, drawn row by row: one pass down
+  // the image for a whole grid, with every pixel written as the calls one after another write
+  // it. False when no line is drawn.
+  struct TYLine {
+    int x;
+    TBpp32 c;
+    unsigned char o;
+  };
+  bool DrawYLines(const TYLine* lines, size_t n, int y1, int y2);
   bool DrawXLineAA(double x1, double x2, int y, TBpp32 c, unsigned char o);
   bool DrawYLineAA(int x, double y1, double y2, TBpp32 c, unsigned char o);
   bool FillCircle(double cx, double cy, double r, TBpp32 c, unsigned char o, bool aa);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "kelm/image/clip.h"
 #include "kelm/image/img_32.h"
@@ -228,19 +229,45 @@ bool CImage32::DrawXLine(int x1, int x2, int y, TBpp32 c, unsigned char o) {
   return true;
 }
 
+namespace {
+
+// One pixel of a vertical line: over an opaque pixel, else over with destination alpha.
+inline void PutYLinePixel(TBpp32* p, const TBpp32& c, unsigned char o) {
+  if (p->a == 255) {
+    kelm::PixelSet(p, &c, o);
+  } else {
+    kelm::PixelSetDA(p, &c, o);
+  }
+}
+
+}  // namespace
+
+bool CImage32::DrawYLines(const TYLine* lines, size_t n, int y1, int y2) {
+  int lo = std::min(y1, y2), hi = std::max(y1, y2);
+  if (lines == nullptr || hi < 0 || lo >= height_) return false;
+  lo = std::max(lo, 0);
+  hi = std::min(hi, height_ - 1);
+  // The lines inside the image, in their order: per pixel the writes keep the calls' order.
+  std::vector<TYLine> in;
+  in.reserve(n);
+  for (size_t i = 0; i < n; ++i)
+    if (lines[i].x >= 0 && lines[i].x < width_) in.push_back(lines[i]);
+  if (in.empty()) return false;
+  for (int y = lo; y <= hi; ++y) {
+    TBpp32* row = PixelAddress(0, y);
+    if (row == nullptr) continue;
+    for (const TYLine& l : in) PutYLinePixel(row + l.x, l.c, l.o);
+  }
+  return true;
+}
+
 bool CImage32::DrawYLine(int x, int y1, int y2, TBpp32 c, unsigned char o) {
   if (x < 0 || x >= width_) return false;
   int lo = std::min(y1, y2), hi = std::max(y1, y2);
   if (hi < 0 || lo >= height_) return false;
   lo = std::max(lo, 0);
   hi = std::min(hi, height_ - 1);
-  auto put = [&c, o](TBpp32* p) {
-    if (p->a == 255) {
-      kelm::PixelSet(p, &c, o);
-    } else {
-      kelm::PixelSetDA(p, &c, o);
-    }
-  };
+  auto put = [&c, o](TBpp32* p) { PutYLinePixel(p, c, o); };
   // Grids draw hundreds of these per view update: down the block by the row length rather than
   // through a virtual address lookup per pixel.
   if (pixels_ != nullptr && ConsecutiveMemory()) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -179,6 +180,35 @@ TEST(Image32Blend, VerticalLine) {
   img.DrawYLine(0, 0, 1, C(0x80FFFFFFu), 255);
   EXPECT_EQ(img.PixelGet(0, 0).Value(), 0xFF808080u);
   EXPECT_EQ(img.PixelGet(0, 1).Value(), 0xBFAAAAAAu);
+}
+
+// Many vertical lines in one pass down the image write what DrawYLine writes line after line:
+// repeated and neighbouring columns, columns off the image, see-through colours and opacities,
+// over opaque, see-through and clear pixels, rows reversed or cut by the image.
+TEST(Image32Blend, VerticalLinesInOnePassEqualLineByLine) {
+  const CImage32::TYLine lines[] = {
+      {3, C(0xFF000000u), 96},  {4, C(0xFFFFFFFFu), 96}, {3, C(0x80FF0000u), 200},
+      {-1, C(0xFF00FF00u), 255}, {9, C(0x40102030u), 17}, {0, C(0xFF0000FFu), 255},
+      {10, C(0xFF00FF00u), 255}, {6, C(0x00FFFFFFu), 255}, {9, C(0xC0405060u), 255}};
+  struct Span {
+    int y1, y2;
+  };
+  for (const Span r : {Span{0, 7}, Span{6, 2}, Span{-3, 4}, Span{5, 12}, Span{8, 9}, Span{-2, -1}}) {
+    SCOPED_TRACE(::testing::Message() << r.y1 << ".." << r.y2);
+    CImage32 want(10, 8), got(10, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x) {
+        const uint32_t alpha = y < 3 ? 0xFF000000u : y < 6 ? 0x7F000000u : 0;
+        want.PixelSetNC(x, y, C(alpha | uint32_t(x * 20 + y * 7) << 8 | uint32_t(y * 30)));
+      }
+    got.Copy(want);
+    bool any = false;
+    for (const auto& l : lines) any = want.DrawYLine(l.x, r.y1, r.y2, l.c, l.o) || any;
+    EXPECT_EQ(got.DrawYLines(lines, std::size(lines), r.y1, r.y2), any);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x)
+        ASSERT_EQ(got.PixelGet(x, y).Value(), want.PixelGet(x, y).Value()) << x << "," << y;
+  }
 }
 
 TEST(Image32Blend, VerticalLineAntiAliased) {
