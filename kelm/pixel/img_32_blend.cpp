@@ -248,15 +248,45 @@ bool CImage32::DrawYLines(const TYLine* lines, size_t n, int y1, int y2) {
   lo = std::max(lo, 0);
   hi = std::min(hi, height_ - 1);
   // The lines inside the image, in their order: per pixel the writes keep the calls' order.
-  std::vector<TYLine> in;
+  // Over an opaque pixel PixelSet is d = Div255(d (255 - e) + c e) per colour channel with
+  // e = Div255(o c.a) fixed per line, worked out here once; the three channels go through one
+  // 64-bit word, 16 bits each (every term stays below 65536).
+  struct Line {
+    int x;
+    TBpp32 c;
+    unsigned char o;
+    uint64_t ce;      // c's channels times e, in the lanes
+    uint32_t keep;    // 255 - e
+    int kind;         // 0 leaves an opaque pixel alone, 1 copies c's colour, 2 blends
+  };
+  std::vector<Line> in;
   in.reserve(n);
-  for (size_t i = 0; i < n; ++i)
-    if (lines[i].x >= 0 && lines[i].x < width_) in.push_back(lines[i]);
+  for (size_t i = 0; i < n; ++i) {
+    const TYLine& l = lines[i];
+    if (l.x < 0 || l.x >= width_) continue;
+    const uint32_t e = Div255(uint32_t(l.o) * l.c.a);
+    const int kind = l.o == 0 || l.c.a == 0 ? 0 : l.c.a == 255 && l.o == 255 ? 1 : 2;
+    const uint64_t c3 = uint64_t(l.c.b) | uint64_t(l.c.g) << 16 | uint64_t(l.c.r) << 32;
+    in.push_back({l.x, l.c, l.o, c3 * e, 255 - e, kind});
+  }
   if (in.empty()) return false;
+  constexpr uint64_t kOnes = 0x0000000100010001ull, kBytes = 0x000000FF00FF00FFull;
   for (int y = lo; y <= hi; ++y) {
     TBpp32* row = PixelAddress(0, y);
     if (row == nullptr) continue;
-    for (const TYLine& l : in) PutYLinePixel(row + l.x, l.c, l.o);
+    for (const Line& l : in) {
+      TBpp32* p = row + l.x;
+      if (p->a != 255) {
+        kelm::PixelSetDA(p, &l.c, l.o);
+      } else if (l.kind == 1) {
+        p->b = l.c.b, p->g = l.c.g, p->r = l.c.r;
+      } else if (l.kind == 2) {
+        const uint64_t d3 = uint64_t(p->b) | uint64_t(p->g) << 16 | uint64_t(p->r) << 32;
+        const uint64_t t = d3 * l.keep + l.ce;
+        const uint64_t q = (t + (((t + kOnes) >> 8) & kBytes) + kOnes) >> 8;  // Div255 per lane
+        p->b = uint8_t(q), p->g = uint8_t(q >> 16), p->r = uint8_t(q >> 32);
+      }
+    }
   }
   return true;
 }
