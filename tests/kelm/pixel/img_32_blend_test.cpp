@@ -334,6 +334,47 @@ TEST(Image32Blend, HorizontalLineAndCircle) {
   EXPECT_TRUE(big.IsFlat(C(kInk)));
 }
 
+// Destination-alpha fills of long rows (the vector rows take eight opaque pixels at a time)
+// against the rule pixel by pixel: PixelSet onto opaque pixels, PixelSetDA onto partly
+// transparent ones, the colour with alpha div255(op C.A) onto clear ones; rows with runs of
+// opaque pixels broken at every position of a block, colours and opacities of every kind.
+TEST(Image32Blend, DestinationAlphaFillMatchesTheRulePixelByPixel) {
+  REQUIRE_KERNEL(HasFillKernel(BLT_NORMAL_DA), "32-bit fill kernel NormalDA");
+  const uint32_t colours[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF0000FFu, 0x80FF8040u, 0x01020304u,
+                              0x00FFFFFFu, 0xC0123456u};
+  const unsigned char opacities[] = {0, 1, 64, 96, 254, 255};
+  constexpr int kW = 53;
+  for (uint32_t colour : colours)
+    for (unsigned char o : opacities) {
+      SCOPED_TRACE(::testing::Message() << std::hex << colour << std::dec << " op " << int(o));
+      CImage32 got(kW, 9), want(kW, 9);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < kW; ++x) {
+          // Row y breaks the opaque run at every (y + 3)-th pixel with another alpha.
+          const uint32_t a = (x % (y + 3) == y % 3) ? (y % 2 == 0 ? 0x7Fu : 0u) : 0xFFu;
+          got.PixelSetNC(x, y, C(a << 24 | uint32_t(x * 4 + y) << 8 | uint32_t(200 - x)));
+        }
+      want.Copy(got);
+      const TBpp32 c = C(colour);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 1; x < kW - 1; ++x) {
+          TBpp32* d = want.PixelAddress(x, y);
+          if (d->a == 255) {
+            PixelSet(d, &c, o);
+          } else if (d->a != 0) {
+            PixelSetDA(d, &c, o);
+          } else {
+            *d = c;
+            if (o != 255) d->a = uint8_t(Div255(uint32_t(c.a) * o));
+          }
+        }
+      EXPECT_TRUE(got.Fill(1, 0, kW - 2, 9, c, o));
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < kW; ++x)
+          ASSERT_EQ(got.PixelGet(x, y).Value(), want.PixelGet(x, y).Value()) << x << "," << y;
+    }
+}
+
 TEST(Image32Blend, FillsThroughTheRecord) {
   REQUIRE_KERNEL(HasFillKernel(BLT_NORMAL_DA), "32-bit fill kernel NormalDA");
   CImage32 img(4, 3);
