@@ -50,6 +50,8 @@ struct AuxScene {
     a.centerX = 1960;
     a.centerY = 1490;
     param.system.grid.SetEnabled(true);
+    // The view's work image is opaque (background and tiles) when the grid is drawn into it.
+    work.Fill(kelm::TBpp32::FromValue(0xFF707070u));
     symmetry.SetType(kelm::CDizovBrushSymmetry::TYPE_ROTATE);
     symmetry.RotateNum() = 8;
 

@@ -3,6 +3,7 @@
 // p * drawScale + canvas offset there.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "dizov/model/dizov_grid.h"
 #include "dizov/model/dizov_tool.h"
@@ -29,12 +30,32 @@ GridFrame Frame(const CDizovView* v) {
           e->Dpi()};
 }
 
-// Vertical line at x and horizontal line at y across the document, cut by the clip.
-void VLine(CImage32* img, const GridFrame& f, int x, TBpp32 c, int o, const NRECT* clip) {
-  const int y0 = int(f.oy);
-  CDizovViewAux::DrawGrid_YLine(img, x, y0, y0 + int(f.h * f.s), c, o, clip);
-}
+// The vertical lines of one loop across the document, cut by the clip as DrawGrid_YLine cuts
+// them, drawn together in one pass down the work image when the loop ends (a column walk per
+// line misses the cache on every pixel). Every pixel still takes the lines' writes in order.
+class VLines {
+ public:
+  VLines(CImage32* img, const GridFrame& f, const NRECT* clip)
+      : img_(img), clip_(clip), y0_(int(f.oy)), y1_(int(f.oy) + int(f.h * f.s)) {}
+  ~VLines() {
+    const int a = std::max(y0_, clip_->y), b = std::min(y1_, clip_->y + clip_->height - 1);
+    if (a <= b && !lines_.empty()) img_->DrawYLines(lines_.data(), lines_.size(), a, b);
+  }
+  VLines(const VLines&) = delete;
+  VLines& operator=(const VLines&) = delete;
+  void Add(int x, TBpp32 c, int o) {
+    if (x >= clip_->x && x < clip_->x + clip_->width)
+      lines_.push_back({x, c, static_cast<unsigned char>(o)});
+  }
 
+ private:
+  CImage32* img_;
+  const NRECT* clip_;
+  int y0_, y1_;
+  std::vector<CImage32::TYLine> lines_;
+};
+
+// Horizontal line at y across the document, cut by the clip.
 void HLine(CImage32* img, const GridFrame& f, int y, TBpp32 c, int o, const NRECT* clip) {
   const int x0 = int(f.ox);
   CDizovViewAux::DrawGrid_XLine(img, x0, x0 + int(f.w * f.s), y, c, o, clip);
@@ -48,9 +69,8 @@ template <typename Alpha>
 void CellLines(CImage32* img, const GridFrame& f, double stepX, double stepY, int div, int nx,
                int ny, TBpp32 c, Alpha alpha, const NRECT* clip) {
   if (stepX * f.s > 0) {
-    for (int i = 1; i <= nx; ++i) {
-      VLine(img, f, Pos(stepX * f.s * i / div + f.ox), c, alpha(i), clip);
-    }
+    VLines lines(img, f, clip);
+    for (int i = 1; i <= nx; ++i) lines.Add(Pos(stepX * f.s * i / div + f.ox), c, alpha(i));
   }
   if (stepY * f.s > 0) {
     for (int i = 1; i <= ny; ++i) {
@@ -121,10 +141,11 @@ void CDizovViewAux::DrawGrid_Pixel(CImage32* img, const NRECT* clip, bool shapeG
   const int unit = g.PixelGridUnit();
   // A spacing of 0 can come from a settings file: no lines rather than a division by zero.
   if (stepX > 0) {
+    VLines lines(img, f, clip);
     for (int i = 1; i <= f.w / stepX; ++i) {
       const int x = Pos(double(stepX) * f.s * i + f.ox), o = NGridAlpha(kGridBase, unit, i, pixel);
-      VLine(img, f, x, c, o, clip);
-      if (pixel) VLine(img, f, x + 1, overlay::kWhite, o, clip);
+      lines.Add(x, c, o);
+      if (pixel) lines.Add(x + 1, overlay::kWhite, o);
     }
   }
   if (stepY > 0) {
@@ -162,8 +183,10 @@ void CDizovViewAux::DrawGrid_Div(CImage32* img, const NRECT* clip, bool shapeGri
   const GridFrame f = Frame(view);
   const TBpp32 c = GridColor(shapeGrid);
   // Division positions round half away from zero, as std::round does.
-  for (int k = 1; k < g.DivX(); ++k) {
-    VLine(img, f, Pos(std::round(double(f.w) / g.DivX() * k) * f.s + f.ox), c, kGridBase, clip);
+  {
+    VLines lines(img, f, clip);
+    for (int k = 1; k < g.DivX(); ++k)
+      lines.Add(Pos(std::round(double(f.w) / g.DivX() * k) * f.s + f.ox), c, kGridBase);
   }
   for (int k = 1; k < g.DivY(); ++k) {
     HLine(img, f, Pos(std::round(double(f.h) / g.DivY() * k) * f.s + f.oy), c, kGridBase, clip);

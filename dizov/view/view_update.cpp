@@ -17,13 +17,13 @@
 #include "dizov/view/view_tile_cache.h"
 #include "dizov/view/view_update_state.h"
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/base/sys.h"
 #include "kelm/base/vector2.h"
 #include "kelm/image/clip.h"
 #include "kelm/image/img_view.h"
 #include "kelm/image/pixel_convert.h"
 #include "kelm/pixel/blt_rect.h"
-#include "kelm/pixel/blt_rect_slice.h"
 #include "kelm/pixel/blt_rotzoom.h"
 
 namespace kelm {
@@ -75,6 +75,27 @@ class CTexmapFilterOff {
   CDizovViewDraw* draw;
   int saved;
 };
+
+// Rows of a whole-image pass per claimed item: small enough that a worker which loses its
+// processor holds up little, large enough that claiming costs nothing beside the rows.
+constexpr int kBandRows = 64;
+
+// fn(y0, y1) over rows y0 .. y1 - 1 of top .. bottom - 1 in bands claimed by the runner's
+// threads (one after another when multithreading is off). Every band must touch its own rows
+// only, so the result does not depend on which thread draws which band.
+template <class Fn>
+void ForEachBand(int top, int bottom, Fn&& fn) {
+  if (bottom <= top) return;
+  const int64_t n = (int64_t{bottom} - top + kBandRows - 1) / kBandRows;
+  NRunClaimed(n, 0, nullptr, [&](int64_t i, int) {
+    const int y0 = top + int(i) * kBandRows;
+    fn(y0, std::min(bottom, y0 + kBandRows));
+  });
+}
+
+void FillBands(CImage32* img, TBpp32 c) {
+  ForEachBand(0, img->Height(), [&](int y0, int y1) { img->Fill(0, y0, img->Width(), y1 - y0, c); });
+}
 
 // Within 0.1 degree (strictly) of a right angle.
 bool NearRightAngle(double rot) {
@@ -203,7 +224,7 @@ bool CDizovView::Clipping(int& x, int& y, int& w, int& h, bool& whole) {
   if (IsAll(x, y, w, h)) {
     w = engine->Width();
     h = engine->Height();
-    canvasImage->Fill(ViewBackground(engine));
+    FillBands(canvasImage.get(), ViewBackground(engine));
     whole = true;
     return false;
   }
@@ -230,7 +251,7 @@ void CDizovView::InitViewTmp(const CImage32* view, double r) {
   int w = 0, h = 0;
   GetViewTmpSize(view->Width(), view->Height(), w, h, r);
   viewTmp->Resize(w, h);
-  viewTmp->Fill(ViewBackground(engine));
+  FillBands(viewTmp.get(), ViewBackground(engine));
 }
 
 void CDizovView::GetCzMz(double cz, double mz, double zoom, double* drawScaleOut,
@@ -331,10 +352,18 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
   const NRECT region(x, y, w, h);
   NRECT changed;
   const int K = int(k);
+  // First the cache lookups (they stamp the slots) and where each tile lands, in order; then
+  // the blits.
+  struct Piece {
+    const CImage32* pic;
+    NRECT out, from;  // from: the tile part, or width 0 for the whole tile
+  };
+  std::vector<Piece> pieces;
+  pieces.reserve(rects.size());
   for (size_t i = 0; i < rects.size() && i < dest.size(); ++i) {
     const NRECT& t = rects[i];
     const NRECT& d = dest[i];
-    CImage32* pic = gpu->GetCached(t.x, t.y, mipLevel, mipScale);
+    const CImage32* pic = gpu->GetCached(t.x, t.y, mipLevel, mipScale);
     if (pic == nullptr) continue;
     if (mipScale == 1.0) {
       const NRECT p = NRECT::And(&t, &region);
@@ -342,24 +371,65 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
       if (p.width != kTile || p.height != kTile) {
         const int lx = p.x % kTile, ly = p.y % kTile;
         NRECT out;
-        if (k <= 1.0) {
+        if (k <= 1.0)
           out.Set(d.x + lx, d.y + ly, p.width, p.height);
-          viewTmp->Blt(out.x, out.y, pic, lx, ly, p.width, p.height);
-        } else {
+        else
           out.Set(d.x + lx * K, d.y + ly * K, p.width * K, p.height * K);
-          const CBltInfo<TBpp32> rec;
-          viewTmp->BltStr(&rec, out.x, out.y, out.width, out.height, pic, lx, ly, p.width,
-                          p.height);
-        }
+        pieces.push_back({pic, out, NRECT(lx, ly, p.width, p.height)});
         changed.Add(&out);
         continue;
       }
     }
-    if (k <= 1.0)
-      viewTmp->Blt(d.x, d.y, pic);
-    else
-      viewTmp->BltStr(d.x, d.y, d.width, d.height, pic);
+    pieces.push_back({pic, d, NRECT(0, 0, 0, 0)});
     changed.Add(&d);
+  }
+  // Rows y0 .. y1 - 1 of a piece; a stretched tile's rows are stepped as its whole blit steps
+  // them.
+  const CBltInfo<TBpp32> rec;
+  auto blit = [&](const Piece& p, int y0, int y1) {
+    const bool whole = p.from.width == 0;
+    const NRECT from = whole ? NRECT(0, 0, p.pic->Width(), p.pic->Height()) : p.from;
+    if (k <= 1.0) {
+      viewTmp->Blt(p.out.x, y0, p.pic, from.x, from.y + (y0 - p.out.y), from.width, y1 - y0);
+    } else {
+      viewTmp->BltStrRows(&rec, p.out.x, p.out.y, p.out.width, p.out.height, p.pic, from.x,
+                          from.y, from.width, from.height, y0, y1);
+    }
+  };
+  // What a piece writes: a whole unstretched tile is copied at its own size.
+  auto written = [&](const Piece& p) {
+    if (p.from.width == 0 && k <= 1.0)
+      return NRECT(p.out.x, p.out.y, p.pic->Width(), p.pic->Height());
+    return p.out;
+  };
+  // The pieces come row by row, left to right; they cover separate pixels when each lies right
+  // of the one before on its row, and each row below all earlier rows. Then every piece is cut
+  // into bands of rows, claimed in any order.
+  bool apart = true;
+  int bottom = pieces.empty() ? 0 : written(pieces[0]).Bottom();
+  for (size_t i = 1; i < pieces.size() && apart; ++i) {
+    const NRECT a = written(pieces[i - 1]), b = written(pieces[i]);
+    apart = b.y == a.y ? a.Right() <= b.x : b.y >= bottom;
+    bottom = std::max(bottom, b.Bottom());
+  }
+  struct Band {
+    uint32_t piece;
+    int y0, y1;
+  };
+  std::vector<Band> bands;
+  for (size_t i = 0; i < pieces.size() && apart; ++i) {
+    const NRECT to = written(pieces[i]);
+    const int y0 = std::max(to.y, 0), y1 = std::min(to.Bottom(), viewTmp->Height());
+    for (int y = y0; y < y1; y += kBandRows)
+      bands.push_back({uint32_t(i), y, std::min(y1, y + kBandRows)});
+  }
+  if (apart && bands.size() >= 2) {
+    NRunClaimed(int64_t(bands.size()), 0, nullptr, [&](int64_t b, int) {
+      const Band& band = bands[size_t(b)];
+      blit(pieces[band.piece], band.y0, band.y1);
+    });
+  } else {
+    for (const Piece& p : pieces) blit(p, p.out.y, written(p).Bottom());
   }
   DizovBench()->End(BENCH_UV_DRAW_MIP);
 
@@ -368,10 +438,14 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
     const NRECT canvas(canvasOfsX, canvasOfsY, int(engine->Width() * k * mipScale),
                        int(engine->Height() * k * mipScale));
     changed.GetAnd(&changed, &canvas);
-    // Drawn into the work image, so they turn and scale with the canvas.
+    // Drawn into the work image, so they turn and scale with the canvas. The grid writes only
+    // inside its clip, so it is drawn band by band.
     if (const CDizovSystem* sys = SystemOfEngine(engine);
         sys != nullptr && sys->auxShown && !changed.IsNull()) {
-      aux->DrawShapeGrid(viewTmp.get(), &changed);
+      ForEachBand(changed.y, changed.y + changed.height, [&](int y0, int y1) {
+        const NRECT band(changed.x, y0, changed.width, y1 - y0);
+        aux->DrawShapeGrid(viewTmp.get(), &band);
+      });
       aux->DrawBrushSnap(viewTmp.get(), &changed);
     }
   }
@@ -437,17 +511,27 @@ void CDizovView::MergeView(const NRECT* rect, const CUpdateViewState& state) {
   const NRECT client(0, 0, displayImage->Width(), displayImage->Height());
   const NRECT r = NRECT::And(rect, &client);
   if (r.IsNull()) return;
-  displayImage->Blt(r.x, r.y, canvasImage.get(), r.x, r.y, r.width, r.height);
   CBltInfo<TBpp32> rec;
   rec.type = BLT_NORMAL_DA;
-  const int slices = NProperSliceNum(clientHeight, 128);
-  if (NMultiThread() && r.Same(clientWidth, clientHeight) && slices >= 2)
-    BltRectSliceMT(&rec, displayImage.get(), overlayImage.get(), slices);
-  else
-    BltRect(&rec, *displayImage, r.x, r.y, *overlayImage, r.x, r.y, r.width, r.height);
   const CDizovSystem* sys = SystemOfEngine(engine);
-  if (sys != nullptr && sys->debugStrokeRegion) displayImage->Fill(&r, Bpp32Random(), 64);
-  cacheImage->Blt(r.x, r.y, displayImage.get(), r.x, r.y, r.width, r.height);
+  const bool debugFlash = sys != nullptr && sys->debugStrokeRegion;
+  const int slices = NProperSliceNum(clientHeight, 128);
+  if (NMultiThread() && r.Same(clientWidth, clientHeight) && slices >= 2 && !debugFlash) {
+    // Copy, overlay and cache copy band by band, each band's rows still in cache for the next
+    // step; every step is row by row, so the bands give the whole-image steps' pixels.
+    ForEachBand(r.y, r.y + r.height, [&](int y0, int y1) {
+      const int h = y1 - y0;
+      displayImage->Blt(r.x, y0, canvasImage.get(), r.x, y0, r.width, h);
+      CBltInfo<TBpp32> band = rec;  // BltRect writes the record
+      BltRect(&band, *displayImage, r.x, y0, *overlayImage, r.x, y0, r.width, h);
+      cacheImage->Blt(r.x, y0, displayImage.get(), r.x, y0, r.width, h);
+    });
+  } else {
+    displayImage->Blt(r.x, r.y, canvasImage.get(), r.x, r.y, r.width, r.height);
+    BltRect(&rec, *displayImage, r.x, r.y, *overlayImage, r.x, r.y, r.width, r.height);
+    if (debugFlash) displayImage->Fill(&r, Bpp32Random(), 64);
+    cacheImage->Blt(r.x, r.y, displayImage.get(), r.x, r.y, r.width, r.height);
+  }
   if (state.display) PushDisplay(displayImage.get(), r);
 }
 

@@ -145,6 +145,10 @@ class CImage32 : public CImageBase {
               const CImage32* source, int sx, int sy, int sw, int sh);
   bool BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int dh,
               const CImage32* source);
+  // The same blit, writing only its destination rows top .. bottom - 1 (each stepped as the
+  // whole blit steps it), so that bands of one blit can be drawn apart with the same pixels.
+  bool BltStrRows(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int dh,
+                  const CImage32* source, int sx, int sy, int sw, int sh, int top, int bottom);
   bool BltStr(int dx, int dy, int dw, int dh, const CImage32* source);
   bool BltStr(const CImage32* source);
 
@@ -215,6 +219,15 @@ class CImage32 : public CImageBase {
   // ---- Lines and circles, blended onto destination alpha (kelm_pixel) ----
   bool DrawXLine(int x1, int x2, int y, TBpp32 c, unsigned char o);
   bool DrawYLine(int x, int y1, int y2, TBpp32 c, unsigned char o);
+  // DrawYLine of each line in turn over the same rows y1 .. y2, drawn row by row: one pass down
+  // the image for a whole grid, with every pixel written as the calls one after another write
+  // it. False when no line is drawn.
+  struct TYLine {
+    int x;
+    TBpp32 c;
+    unsigned char o;
+  };
+  bool DrawYLines(const TYLine* lines, size_t n, int y1, int y2);
   bool DrawXLineAA(double x1, double x2, int y, TBpp32 c, unsigned char o);
   bool DrawYLineAA(int x, double y1, double y2, TBpp32 c, unsigned char o);
   bool FillCircle(double cx, double cy, double r, TBpp32 c, unsigned char o, bool aa);

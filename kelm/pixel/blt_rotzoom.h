@@ -20,7 +20,8 @@
 // clipping to the destination, a null image or a filter outside 0 .. 2 draws nothing. A
 // negative width or height covers the same pixels as its normalised rectangle, in every form.
 //
-// The multi-threaded forms cut the rows into bands, one job each through NRun, and give results
+// The multi-threaded forms cut the rows into bands, one job each through NRun (the canvas view's
+// blit: short bands claimed one at a time through NRunClaimed), and give results
 // bit-identical to their serial forms at any thread limit.
 #pragma once
 
@@ -47,28 +48,11 @@ void BltRotZoom32(CImage32* dst, const CImage32* src, double angle, double zoom,
 // The same over the whole destination.
 void BltRotZoom32(CImage32* dst, const CImage32* src, double angle, double zoom, bool filter,
                   const CVector2<double>* scale, int cx, int cy);
-// The same in NMaxThread() bands of rows.
+// The same in short bands of rows claimed by up to NMaxThread() threads.
 void BltRotZoom32MT(CImage32* dst, const CImage32* src, double angle, double zoom, bool filter,
                     const CVector2<double>* scale, int x, int y, int w, int h, int cx, int cy);
 void BltRotZoom32MT(CImage32* dst, const CImage32* src, double angle, double zoom, bool filter,
                     const CVector2<double>* scale, int cx, int cy);
-
-struct CBltRotZoom32Thread {
-  struct Param {
-    CImage32* dst;
-    const CImage32* src;
-    int32_t bandHeight;
-    int32_t band;
-    double angle;
-    double zoom;
-    bool filter;
-    const CVector2<double>* scale;
-    int32_t x, y, width, height;
-    int32_t cx, cy;
-  };
-  // Draws rows y' + band x bandHeight .. + bandHeight - 1 of the normalised, clipped rectangle.
-  static void Func(void* job);
-};
 
 // ---- Plain and tiled rotate-zoom ----
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "kelm/pixel/blt_src32.h"
 
 namespace kelm {
@@ -28,6 +30,54 @@ void CFill32::Normal(const Info* info, TBpp32* row, int start, int count) {
   Blend<PixelSet>(info, row, start, count);
 }
 
+namespace {
+
+// div255(t) = (t + ((t + 1) >> 8) + 1) >> 8 in 16-bit lanes, for t up to 65025.
+__attribute__((target("avx2"))) inline __m256i Div255Lanes(__m256i t) {
+  const __m256i one = _mm256_set1_epi16(1);
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(_mm256_add_epi16(t, one), 8)), one), 8);
+}
+
+// PixelSet of colour c at weight e = div255(op·C.A) onto opaque pixels, eight at a time:
+// d = div255(d·(255 - e) + C·e) per colour channel in 16-bit lanes (no term passes 65025),
+// alpha kept at 255. Blocks with a pixel that is not opaque go to the scalar rows. Returns the
+// pixels done, a multiple of 8.
+__attribute__((target("avx2"))) int NormalDAOpaqueAvx2(const CFill32::Info* info, TBpp32* row,
+                                                       int start, int count) {
+  const TBpp32 c = info->color;
+  const uint32_t e = Div255(uint32_t(info->opacity) * c.a);
+  const __m256i keep = _mm256_set1_epi16(int16_t(255 - e));
+  const __m256i ce = _mm256_setr_epi16(int16_t(c.b * e), int16_t(c.g * e), int16_t(c.r * e), 0,
+                                       int16_t(c.b * e), int16_t(c.g * e), int16_t(c.r * e), 0,
+                                       int16_t(c.b * e), int16_t(c.g * e), int16_t(c.r * e), 0,
+                                       int16_t(c.b * e), int16_t(c.g * e), int16_t(c.r * e), 0);
+  const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    auto* p = reinterpret_cast<__m256i*>(row + start + i);
+    const __m256i d = _mm256_loadu_si256(p);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), alpha)) != -1) {
+      CFill32::BlendDA<PixelSetDA, PixelSet>(info, row, start + i, 8);
+      continue;
+    }
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep), ce);
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep), ce);
+    _mm256_storeu_si256(p, _mm256_or_si256(_mm256_packus_epi16(Div255Lanes(lo), Div255Lanes(hi)), alpha));
+  }
+  return i;
+}
+
+using TOpaqueRun = int (*)(const CFill32::Info*, TBpp32*, int, int);
+TOpaqueRun PickOpaqueRun() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? NormalDAOpaqueAvx2 : nullptr;
+}
+const TOpaqueRun kOpaqueRun = PickOpaqueRun();
+
+}  // namespace
+
 // C whole when it is opaque at full opacity; else PixelSet onto opaque pixels, PixelSetDA onto
 // partly transparent ones, and C with alpha div255(op·C.A) onto transparent ones.
 void CFill32::NormalDA(const Info* info, TBpp32* row, int start, int count) {
@@ -36,6 +86,13 @@ void CFill32::NormalDA(const Info* info, TBpp32* row, int start, int count) {
   if (c.a == 255 && op == 255) {
     Copy(info, row, start, count);
     return;
+  }
+  // Grid and guide lines over the opaque work image: the vector rows (PixelSet does nothing for
+  // a clear colour or opacity 0, which the scalar rows handle).
+  if (kOpaqueRun != nullptr && op != 0 && c.a != 0 && count >= 8) {
+    const int done = kOpaqueRun(info, row, start, count);
+    start += done;
+    count -= done;
   }
   BlendDA<PixelSetDA, PixelSet>(info, row, start, count);
 }

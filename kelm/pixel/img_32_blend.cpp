@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "kelm/image/clip.h"
 #include "kelm/image/img_32.h"
@@ -110,6 +111,13 @@ bool CImage32::Blt(const CBltInfo<TBpp32>* info, const CImage32* source, const N
 
 bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int dh,
                       const CImage32* source, int sx, int sy, int sw, int sh) {
+  return BltStrRows(info, dx, dy, dw, dh, source, sx, sy, sw, sh,
+                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+bool CImage32::BltStrRows(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int dh,
+                          const CImage32* source, int sx, int sy, int sw, int sh, int top,
+                          int bottom) {
   if (info == nullptr || source == nullptr) return false;
   TClipBltStrInfo ci;
   ci.sx = sx, ci.sy = sy, ci.sw = sw, ci.sh = sh;
@@ -119,8 +127,9 @@ bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int 
   if (!ClipBltStrInfo(&ss, &ds, &ci)) return false;
 
   const int first = ClampToInt(std::trunc(ci.dy), 0, height_);
-  const int end = ClampToInt(std::trunc(ci.dy + ci.dh), 0, height_);
-  if (first >= end) return true;
+  const int end = std::min(ClampToInt(std::trunc(ci.dy + ci.dh), 0, height_), bottom);
+  const int start = std::max(first, top);
+  if (start >= end) return true;
   const int left = ClampToInt(std::trunc(ci.dx), 0, width_);
   const int count = ClampToInt(std::trunc(ci.dw), 0, width_ - left);
 
@@ -134,8 +143,8 @@ bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int 
   const int stepX = static_cast<int>(stepXD);
 
   // Vertical positions stay in 64 bits.
-  int64_t fy = static_cast<int64_t>(std::trunc(ci.sy * 65536.0));
   const int64_t stepY = static_cast<int64_t>(std::trunc(ci.stepY * 65536.0));
+  int64_t fy = static_cast<int64_t>(std::trunc(ci.sy * 65536.0)) + int64_t{start - first} * stepY;
   // Rounding in the clip can leave the last samples at the source width, one pixel past the
   // row; those columns take the edge pixel instead of reading beyond the block.
   int inRange = count;
@@ -148,7 +157,7 @@ bool CImage32::BltStr(const CBltInfo<TBpp32>* info, int dx, int dy, int dw, int 
   const int edge = (source->width_ - 1) * 65536;
 
   const auto fn = GetBltStrFunc<TBpp32>(info);
-  for (int i = first; i < end; ++i, fy += stepY) {
+  for (int i = start; i < end; ++i, fy += stepY) {
     const int64_t row = fy / 65536;
     if (row > std::numeric_limits<int32_t>::max()) break;
     const TBpp32* s = source->PixelAddress(0, static_cast<int>(row));
@@ -220,20 +229,84 @@ bool CImage32::DrawXLine(int x1, int x2, int y, TBpp32 c, unsigned char o) {
   return true;
 }
 
+namespace {
+
+// One pixel of a vertical line: over an opaque pixel, else over with destination alpha.
+inline void PutYLinePixel(TBpp32* p, const TBpp32& c, unsigned char o) {
+  if (p->a == 255) {
+    kelm::PixelSet(p, &c, o);
+  } else {
+    kelm::PixelSetDA(p, &c, o);
+  }
+}
+
+}  // namespace
+
+bool CImage32::DrawYLines(const TYLine* lines, size_t n, int y1, int y2) {
+  int lo = std::min(y1, y2), hi = std::max(y1, y2);
+  if (lines == nullptr || hi < 0 || lo >= height_) return false;
+  lo = std::max(lo, 0);
+  hi = std::min(hi, height_ - 1);
+  // The lines inside the image, in their order: per pixel the writes keep the calls' order.
+  // Over an opaque pixel PixelSet is d = Div255(d (255 - e) + c e) per colour channel with
+  // e = Div255(o c.a) fixed per line, worked out here once; the three channels go through one
+  // 64-bit word, 16 bits each (every term stays below 65536).
+  struct Line {
+    int x;
+    TBpp32 c;
+    unsigned char o;
+    uint64_t ce;      // c's channels times e, in the lanes
+    uint32_t keep;    // 255 - e
+    int kind;         // 0 leaves an opaque pixel alone, 1 copies c's colour, 2 blends
+  };
+  std::vector<Line> in;
+  in.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const TYLine& l = lines[i];
+    if (l.x < 0 || l.x >= width_) continue;
+    const uint32_t e = Div255(uint32_t(l.o) * l.c.a);
+    const int kind = l.o == 0 || l.c.a == 0 ? 0 : l.c.a == 255 && l.o == 255 ? 1 : 2;
+    const uint64_t c3 = uint64_t(l.c.b) | uint64_t(l.c.g) << 16 | uint64_t(l.c.r) << 32;
+    in.push_back({l.x, l.c, l.o, c3 * e, 255 - e, kind});
+  }
+  if (in.empty()) return false;
+  constexpr uint64_t kOnes = 0x0000000100010001ull, kBytes = 0x000000FF00FF00FFull;
+  for (int y = lo; y <= hi; ++y) {
+    TBpp32* row = PixelAddress(0, y);
+    if (row == nullptr) continue;
+    for (const Line& l : in) {
+      TBpp32* p = row + l.x;
+      if (p->a != 255) {
+        kelm::PixelSetDA(p, &l.c, l.o);
+      } else if (l.kind == 1) {
+        p->b = l.c.b, p->g = l.c.g, p->r = l.c.r;
+      } else if (l.kind == 2) {
+        const uint64_t d3 = uint64_t(p->b) | uint64_t(p->g) << 16 | uint64_t(p->r) << 32;
+        const uint64_t t = d3 * l.keep + l.ce;
+        const uint64_t q = (t + (((t + kOnes) >> 8) & kBytes) + kOnes) >> 8;  // Div255 per lane
+        p->b = uint8_t(q), p->g = uint8_t(q >> 16), p->r = uint8_t(q >> 32);
+      }
+    }
+  }
+  return true;
+}
+
 bool CImage32::DrawYLine(int x, int y1, int y2, TBpp32 c, unsigned char o) {
   if (x < 0 || x >= width_) return false;
   int lo = std::min(y1, y2), hi = std::max(y1, y2);
   if (hi < 0 || lo >= height_) return false;
   lo = std::max(lo, 0);
   hi = std::min(hi, height_ - 1);
+  auto put = [&c, o](TBpp32* p) { PutYLinePixel(p, c, o); };
+  // Grids draw hundreds of these per view update: down the block by the row length rather than
+  // through a virtual address lookup per pixel.
+  if (pixels_ != nullptr && ConsecutiveMemory()) {
+    TBpp32* p = pixels_ + Offset(x, lo);
+    for (int y = lo; y <= hi; ++y, p += width_) put(p);
+    return true;
+  }
   for (int y = lo; y <= hi; ++y) {
-    TBpp32* p = PixelAddress(x, y);
-    if (p == nullptr) continue;
-    if (p->a == 255) {
-      kelm::PixelSet(p, &c, o);
-    } else {
-      kelm::PixelSetDA(p, &c, o);
-    }
+    if (TBpp32* p = PixelAddress(x, y)) put(p);
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // The update pipeline's threaded steps against their serial forms at thread limits 1, 2 and 16:
-// parallel tile rendering, the threaded rotate-zoom (whole and partial), the sliced overlay
-// blend; and a producer thread queueing regions while another thread drains the queue.
+// parallel tile rendering, the threaded rotate-zoom (whole and partial), the banded work image
+// (fill, tile blits, grid) and final merge, the sliced overlay blend; and a producer thread
+// queueing regions while another thread drains the queue.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "dizov/model/dizov_grid.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_update_state.h"
@@ -39,9 +41,17 @@ struct Mapping {
   double zoom, rotDeg, mirror;
 };
 
-// A whole update of a fresh view (every tile rendered) with the mapping.
-CImage32 WholeUpdate(const Mapping& m) {
+// A whole update of a fresh view (every tile rendered) with the mapping; with a grid unit, the
+// document grid in that unit is drawn into the work image.
+CImage32 WholeUpdate(const Mapping& m, const CDizovGrid::TUnit* grid = nullptr) {
   UpdateDoc d(700, 500, 600, 400);  // 6 x 4 tiles at zoom 1: the parallel path
+  if (grid != nullptr) {
+    d.param.system.auxShown = true;
+    d.param.system.grid.SetEnabled(true);
+    d.param.system.grid.SetUnit(*grid);
+    d.param.system.grid.SetPixelX(7);
+    d.param.system.grid.SetPixelY(5);
+  }
   d.Info().SetZoom(m.zoom);
   d.Info().SetRot(m.rotDeg * kUpdateThreadsDeg);
   d.Info().mirrorX = m.mirror;
@@ -66,6 +76,7 @@ void ExpectSerialBits(Run run) {
   }();
   for (int limit : {1, 2, 16}) {
     testing_threads::ThreadLimit scope(limit);
+    testing_threads::HandOutEveryBatch handOut;  // small batches still go to the workers
     EXPECT_TRUE(Same(run(), want)) << "limit " << limit;
   }
 }
@@ -79,24 +90,44 @@ TEST(ViewUpdateThreads, WholeUpdatesMatchSerial) {
   }
 }
 
+// The grid is drawn into the work image in bands of rows: every form, and the pixel grid at
+// zoom 12, over turned and mirrored views.
+TEST(ViewUpdateThreads, WholeUpdatesWithGridMatchSerial) {
+  const Mapping cases[] = {{1.0, 30, 1}, {0.665, 200, -1}, {12.0, 30, 1}};
+  const CImage32 bare = WholeUpdate(cases[0]);
+  const CDizovGrid::TUnit cm = CDizovGrid::UNIT_CM;
+  EXPECT_GT(DiffCount(WholeUpdate(cases[0], &cm), bare), 1000);
+  for (CDizovGrid::TUnit unit : {CDizovGrid::UNIT_PIXEL, CDizovGrid::UNIT_CM,
+                                 CDizovGrid::UNIT_MM, CDizovGrid::UNIT_DIV}) {
+    for (const Mapping& m : cases) {
+      SCOPED_TRACE(testing::Message() << int(unit) << " " << m.zoom << " " << m.rotDeg);
+      ExpectSerialBits([&] { return WholeUpdate(m, &unit); });
+    }
+  }
+}
+
 // A partial update large enough for the threaded rotate-zoom (a rotated square of about 570
 // pixels) against the plain one.
 TEST(ViewUpdateThreads, LargePartialRotateZoomMatchesSerial) {
-  auto run = [] {
-    UpdateDoc d(700, 500, 800, 700);
-    d.Info().SetRot(30 * kUpdateThreadsDeg);
-    d.view.UpdateView();
-    d.PaintTop(100, 50, 400, 400, 0x80FFFF00u);
-    d.view.AddDirty(100, 50, 400, 400);
-    d.view.UpdateViewPart(100, 50, 400, 400);
-    NRECT r;
-    d.view.ImageToViewRect(100, 50, 400, 400, &r);
-    EXPECT_GE(int64_t(r.width) * r.height, 262144);
-    CImage32 out;
-    out.Copy(*d.view.View());
-    return out;
-  };
-  ExpectSerialBits(run);
+  // At zoom 3 the parts of tiles are stretched into the work image.
+  for (double zoom : {1.0, 3.0}) {
+    SCOPED_TRACE(zoom);
+    ExpectSerialBits([zoom] {
+      UpdateDoc d(700, 500, 800, 700);
+      d.Info().SetZoom(zoom);
+      d.Info().SetRot(30 * kUpdateThreadsDeg);
+      d.view.UpdateView();
+      d.PaintTop(100, 50, 400, 400, 0x80FFFF00u);
+      d.view.AddDirty(100, 50, 400, 400);
+      d.view.UpdateViewPart(100, 50, 400, 400);
+      NRECT r;
+      d.view.ImageToViewRect(100, 50, 400, 400, &r);
+      EXPECT_GE(int64_t(r.width) * r.height, 262144);
+      CImage32 out;
+      out.Copy(*d.view.View());
+      return out;
+    });
+  }
 }
 
 TEST(ViewUpdateThreads, SlicedOverlayBlendMatchesOneCall) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -181,6 +182,35 @@ TEST(Image32Blend, VerticalLine) {
   EXPECT_EQ(img.PixelGet(0, 1).Value(), 0xBFAAAAAAu);
 }
 
+// Many vertical lines in one pass down the image write what DrawYLine writes line after line:
+// repeated and neighbouring columns, columns off the image, see-through colours and opacities,
+// over opaque, see-through and clear pixels, rows reversed or cut by the image.
+TEST(Image32Blend, VerticalLinesInOnePassEqualLineByLine) {
+  const CImage32::TYLine lines[] = {
+      {3, C(0xFF000000u), 96},  {4, C(0xFFFFFFFFu), 96}, {3, C(0x80FF0000u), 200},
+      {-1, C(0xFF00FF00u), 255}, {9, C(0x40102030u), 17}, {0, C(0xFF0000FFu), 255},
+      {10, C(0xFF00FF00u), 255}, {6, C(0x00FFFFFFu), 255}, {9, C(0xC0405060u), 255}};
+  struct Span {
+    int y1, y2;
+  };
+  for (const Span r : {Span{0, 7}, Span{6, 2}, Span{-3, 4}, Span{5, 12}, Span{8, 9}, Span{-2, -1}}) {
+    SCOPED_TRACE(::testing::Message() << r.y1 << ".." << r.y2);
+    CImage32 want(10, 8), got(10, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x) {
+        const uint32_t alpha = y < 3 ? 0xFF000000u : y < 6 ? 0x7F000000u : 0;
+        want.PixelSetNC(x, y, C(alpha | uint32_t(x * 20 + y * 7) << 8 | uint32_t(y * 30)));
+      }
+    got.Copy(want);
+    bool any = false;
+    for (const auto& l : lines) any = want.DrawYLine(l.x, r.y1, r.y2, l.c, l.o) || any;
+    EXPECT_EQ(got.DrawYLines(lines, std::size(lines), r.y1, r.y2), any);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 10; ++x)
+        ASSERT_EQ(got.PixelGet(x, y).Value(), want.PixelGet(x, y).Value()) << x << "," << y;
+  }
+}
+
 TEST(Image32Blend, VerticalLineAntiAliased) {
   // Coverage per row 0..7 drawn onto transparent pixels: alpha Div255(255 * k) = k.
   struct Case {
@@ -304,6 +334,47 @@ TEST(Image32Blend, HorizontalLineAndCircle) {
   EXPECT_TRUE(big.IsFlat(C(kInk)));
 }
 
+// Destination-alpha fills of long rows (the vector rows take eight opaque pixels at a time)
+// against the rule pixel by pixel: PixelSet onto opaque pixels, PixelSetDA onto partly
+// transparent ones, the colour with alpha div255(op C.A) onto clear ones; rows with runs of
+// opaque pixels broken at every position of a block, colours and opacities of every kind.
+TEST(Image32Blend, DestinationAlphaFillMatchesTheRulePixelByPixel) {
+  REQUIRE_KERNEL(HasFillKernel(BLT_NORMAL_DA), "32-bit fill kernel NormalDA");
+  const uint32_t colours[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF0000FFu, 0x80FF8040u, 0x01020304u,
+                              0x00FFFFFFu, 0xC0123456u};
+  const unsigned char opacities[] = {0, 1, 64, 96, 254, 255};
+  constexpr int kW = 53;
+  for (uint32_t colour : colours)
+    for (unsigned char o : opacities) {
+      SCOPED_TRACE(::testing::Message() << std::hex << colour << std::dec << " op " << int(o));
+      CImage32 got(kW, 9), want(kW, 9);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < kW; ++x) {
+          // Row y breaks the opaque run at every (y + 3)-th pixel with another alpha.
+          const uint32_t a = (x % (y + 3) == y % 3) ? (y % 2 == 0 ? 0x7Fu : 0u) : 0xFFu;
+          got.PixelSetNC(x, y, C(a << 24 | uint32_t(x * 4 + y) << 8 | uint32_t(200 - x)));
+        }
+      want.Copy(got);
+      const TBpp32 c = C(colour);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 1; x < kW - 1; ++x) {
+          TBpp32* d = want.PixelAddress(x, y);
+          if (d->a == 255) {
+            PixelSet(d, &c, o);
+          } else if (d->a != 0) {
+            PixelSetDA(d, &c, o);
+          } else {
+            *d = c;
+            if (o != 255) d->a = uint8_t(Div255(uint32_t(c.a) * o));
+          }
+        }
+      EXPECT_TRUE(got.Fill(1, 0, kW - 2, 9, c, o));
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < kW; ++x)
+          ASSERT_EQ(got.PixelGet(x, y).Value(), want.PixelGet(x, y).Value()) << x << "," << y;
+    }
+}
+
 TEST(Image32Blend, FillsThroughTheRecord) {
   REQUIRE_KERNEL(HasFillKernel(BLT_NORMAL_DA), "32-bit fill kernel NormalDA");
   CImage32 img(4, 3);
@@ -392,6 +463,40 @@ TEST(Image32Blend, StretchedBlit) {
   EXPECT_EQ(Grid(dst, kLegend), Rows({"cd..", "....", "....", "...."}));
 }
 
+// Bands of rows of one stretch, drawn apart and in any order, give the whole stretch: whole and
+// fractional scales, shrinking, destinations and source rectangles that clipping cuts.
+TEST(Image32Blend, StretchRowBandsEqualTheWholeStretch) {
+  REQUIRE_KERNEL(HasStrKernel(BLT_COPY), "32-bit stretch kernel Copy");
+  CImage32 src(13, 11);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 13; ++x)
+      src.PixelSetNC(x, y, TBpp32::FromValue(0xFF000000u | uint32_t(y * 13 + x)));
+  struct Case {
+    int dx, dy, dw, dh, sx, sy, sw, sh;
+  };
+  const Case cases[] = {{0, 0, 52, 44, 0, 0, 13, 11},   {-5, -7, 64, 64, 2, 3, 4, 4},
+                        {3, 2, 37, 29, 1, 1, 12, 10},   {0, 5, 20, 9, 0, 0, 13, 11},
+                        {-3, 30, 70, 40, -2, 4, 9, 9},  {1, -20, 9, 70, 5, 0, 3, 11}};
+  const CBltInfo<TBpp32> info;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh);
+    CImage32 want(48, 40), got(48, 40);
+    want.Fill(C(0));
+    got.Fill(C(0));
+    ASSERT_TRUE(want.BltStr(&info, c.dx, c.dy, c.dw, c.dh, &src, c.sx, c.sy, c.sw, c.sh));
+    for (int band : {1, 3, 7, 64}) {
+      got.Fill(C(0));
+      // Bottom band first: no band may depend on the rows drawn before it.
+      for (int top = 39 - (39 % band); top >= -band; top -= band)
+        got.BltStrRows(&info, c.dx, c.dy, c.dw, c.dh, &src, c.sx, c.sy, c.sw, c.sh, top,
+                       top + band);
+      int differ = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 48; ++x) differ += got.PixelGet(x, y) != want.PixelGet(x, y);
+      EXPECT_EQ(differ, 0) << "band " << band;
+    }
+  }
+}
 
 // Rounding in the clip can put the last sample of a row at the source width. The stretch must
 // take the edge pixel there and never read the pixel after the row (here: the sentinel row).

@@ -202,6 +202,27 @@ TEST(RotZoom32, MatchesThePerPixelReference) {
           }
 }
 
+// Bilinear runs are drawn eight samples at a time with 32-bit pixel offsets: a source far wider
+// than the table's, sampled near its far end, with run lengths that leave every remainder.
+TEST(RotZoom32, BilinearOverAWideSourceMatchesThePerPixelReference) {
+  CImage32 src;
+  RotzoomFillRandom(src, 5003, 300, 3);
+  const CVector2<double> mirrorX(-1, 1);
+  const CVector2<double>* scales[] = {nullptr, &mirrorX};
+  for (const auto* sc : scales)
+    for (double a : {0.0, 0.52, -2.0, kPi / 2})
+      for (double z : {1.0, 0.665, 1.7})
+        for (int w : {181, 64, 7}) {
+          SCOPED_TRACE(::testing::Message() << "angle " << a << " zoom " << z << " width " << w);
+          CImage32 got, want;
+          Clear(got, w, 37, 9);
+          Clear(want, w, 37, 9);
+          BltRotZoom32(&got, &src, a, z, true, sc, 4900, 150);
+          RefRotZoom32(want, src, a, z, true, sc, 0, 0, w, 37, 4900, 150);
+          ASSERT_TRUE(Same(got, want));
+        }
+}
+
 TEST(RotZoom32, WorkedCases) {
   CImage32 src;
   RotzoomFillRandom(src, 16, 12, 2);
