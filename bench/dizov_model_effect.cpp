@@ -1,10 +1,11 @@
 // The layer effect's watercolour edge on a 4000 x 3000 32-bit layer, whole and for one 64 x 64
 // dab rectangle, beside memcpy of the layer's bytes; and the materials overlay composing 50
-// turned, scaled pictures beside QPainter drawing the same pictures into a QImage.
+// turned, scaled pictures and its ten levels beside QPainter doing the same work into QImages.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QRectF>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "bench_memcpy.h"
 #include "dizov/model/layer_effect.h"
 #include "dizov/model/layer_overlay.h"
+#include "kelm/pixel/mipmap_tile.h"
 
 namespace {
 
@@ -89,8 +91,12 @@ struct Materials {
   std::vector<CDizovLayerOverlayProp> places;
   CDizovLayerOverlay overlay;
   QImage qtPicture{300, 200, QImage::Format_ARGB32};
-  QImage canvas{kW, kH, QImage::Format_ARGB32};
-  Materials() {
+  // The picture's levels as the overlay draws from them (index 0 the picture itself).
+  std::vector<QImage> qtPictureLevels;
+  // The canvas and its ten levels, sized as the overlay's.
+  std::vector<QImage> canvasLevels;
+  QImage& canvas;
+  Materials() : canvasLevels(Levels()), canvas(canvasLevels[0]) {
     for (int v = 0; v < 200; ++v)
       for (int u = 0; u < 300; ++u) {
         const uint32_t c = 0xFF000000u | uint32_t(u * 255 / 300) << 16 | uint32_t(v * 255 / 200) << 8 | 0x60;
@@ -107,6 +113,26 @@ struct Materials {
       places.push_back(p);
       overlay.AddImg(picture, p, false);
     }
+    // Every material holds the same picture, so the first one's levels serve them all.
+    const kelm::CMipmapTile32& mip = overlay.Material(0)->mipmap;
+    qtPictureLevels.push_back(qtPicture);
+    for (int k = 1; k <= 10; ++k) {
+      const CDizovLayerOverlay::Tile32& level = *mip.levels[k];
+      QImage q(level.Width(), level.Height(), QImage::Format_ARGB32);
+      for (int v = 0; v < level.Height(); ++v)
+        for (int u = 0; u < level.Width(); ++u) q.setPixel(u, v, level.PixelGet(u, v).Value());
+      qtPictureLevels.push_back(q);
+    }
+  }
+  static std::vector<QImage> Levels() {
+    std::vector<QImage> out;
+    out.emplace_back(kW, kH, QImage::Format_ARGB32);
+    for (int k = 1; k <= 10; ++k) {
+      out.emplace_back(kelm::CMipmapTile32::LevelSide(kW, k), kelm::CMipmapTile32::LevelSide(kH, k),
+                       QImage::Format_ARGB32);
+      out.back().fill(0);  // touched once here, not in the timed loop
+    }
+    return out;
   }
 };
 
@@ -121,24 +147,59 @@ void BM_OverlayUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlayUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The pictures alone, each from the full picture.
+void DrawPictures(Materials& m) {
+  m.canvas.fill(0);
+  QPainter painter(&m.canvas);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (const CDizovLayerOverlayProp& p : m.places) {
+    painter.save();
+    painter.translate(std::floor(p.x), std::floor(p.y));
+    painter.rotate(p.rot * 180.0 / 3.14159265358979323846);
+    painter.scale(p.mulx, p.muly);
+    painter.drawImage(QPointF(-150, -100), m.qtPicture);
+    painter.restore();
+  }
+}
+
 void BM_OverlayQPainter(benchmark::State& state) {
   Materials& m = SharedMaterials();
-  for (auto _ : state) {
-    m.canvas.fill(0);
-    QPainter painter(&m.canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const CDizovLayerOverlayProp& p : m.places) {
-      painter.save();
-      painter.translate(std::floor(p.x), std::floor(p.y));
-      painter.rotate(p.rot * 180.0 / 3.14159265358979323846);
-      painter.scale(p.mulx, p.muly);
-      painter.drawImage(QPointF(-150, -100), m.qtPicture);
-      painter.restore();
-    }
-  }
+  for (auto _ : state) DrawPictures(m);
 }
 BENCHMARK(BM_OverlayQPainter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The overlay's own work: each picture bilinear from the picture level the overlay picks for its
+// mean scale (so the same source pixels are read), then the canvas's ten levels, each the 2 x 2
+// mean of the one above (bilinear at exactly half size samples each block's centre).
+void BM_OverlayQPainterLevels(benchmark::State& state) {
+  Materials& m = SharedMaterials();
+  for (auto _ : state) {
+    m.canvas.fill(0);
+    {
+      QPainter painter(&m.canvas);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      for (const CDizovLayerOverlayProp& p : m.places) {
+        double scale = 1;
+        const QImage& src = m.qtPictureLevels[size_t(CDizovLayerOverlay::LevelFor((p.mulx + p.muly) * 0.5, &scale))];
+        painter.save();
+        painter.translate(std::floor(p.x), std::floor(p.y));
+        painter.rotate(p.rot * 180.0 / 3.14159265358979323846);
+        painter.scale(p.mulx / scale, p.muly / scale);
+        painter.drawImage(QPointF(-src.width() * 0.5, -src.height() * 0.5), src);
+        painter.restore();
+      }
+    }
+    for (size_t k = 1; k < m.canvasLevels.size(); ++k) {
+      QPainter painter(&m.canvasLevels[k]);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(QRectF(m.canvasLevels[k].rect()), m.canvasLevels[k - 1]);
+    }
+  }
+}
+BENCHMARK(BM_OverlayQPainterLevels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+VELMIO_COMPARE("BM_OverlayUpdate/real_time", "BM_OverlayQPainterLevels/real_time");
 VELMIO_COMPARE("BM_OverlayUpdate/real_time", "BM_OverlayQPainter/real_time");
 
 }  // namespace
