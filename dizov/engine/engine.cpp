@@ -540,14 +540,20 @@ void CDizovEngine::ResizePreview(int w, int h) {
   // Both caches start clear: the navigator can show them before their first draw.
   previewCache->Resize(w, h);
   previewCache->Fill(TBpp32{});
-  const int level = CMipmapStatic<10>::FitLevel(Width(), Height(), w, h);
-  double scale = 1.0;
-  for (int k = 0; k < level; ++k) scale *= 0.5;
-  const int pw = std::max(int(Width() * scale), 1);
-  const int ph = std::max(int(Height() * scale), 1);
+  int pw = 1, ph = 1;
+  const double scale = PreviewSmallSize(w, h, &pw, &ph);
   previewCacheSmall->Resize(pw, ph);
   previewCacheSmall->Fill(TBpp32{});
   previewScale = scale;
+}
+
+double CDizovEngine::PreviewSmallSize(int w, int h, int* pw, int* ph) const {
+  const int level = CMipmapStatic<10>::FitLevel(Width(), Height(), w, h);
+  double scale = 1.0;
+  for (int k = 0; k < level; ++k) scale *= 0.5;
+  *pw = std::max(int(Width() * scale), 1);
+  *ph = std::max(int(Height() * scale), 1);
+  return scale;
 }
 
 void CDizovEngine::ResizeWorkBuffer() { density.ResizeDensity(Width(), Height()); }

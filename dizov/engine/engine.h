@@ -159,6 +159,9 @@ class CDizovEngine : public CDizovCore {
   void FreeLayerMipmap();
   void RevertLayerMipmap();
   void ResizePreview(int w, int h);
+  // The scale (a power of two) and size of the small preview for a w x h preview: the level
+  // the canvas is drawn from to fill it.
+  double PreviewSmallSize(int w, int h, int* pw, int* ph) const;
   void ResizeWorkBuffer();
 
   // ---- Canvas size ----

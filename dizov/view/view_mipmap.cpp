@@ -223,25 +223,21 @@ void CDizovViewMisc::DrawMipmapViewCacheMT(CDizovView* view, CImage32* dst, doub
 
 void CDizovViewMisc::DrawThumbnail(CDizovEngine* engine, CImage32* out) {
   if (engine == nullptr || out == nullptr || out->Width() < 1 || out->Height() < 1) return;
-  CImage32 savedFull, savedSmall;
-  double savedScale = 1.0;
-  engine->StorePreviewCache(savedFull, savedSmall, savedScale);
-  {
-    CDizovView tmp(engine);
-    MipmapParam param;
-    param.bgColor = engine->checkerBG ? TBpp32::FromValue(0xFFFFFFFFu) : engine->bgColor;
-    param.showSelection = false;
-    param.showDraft = true;
-    param.followMirror = true;
-    const int pw = engine->previewCache->Width(), ph = engine->previewCache->Height();
-    engine->ResizePreview(out->Width(), out->Height());
-    CImage32* preview = engine->previewCacheSmall.get();
-    DrawMipmap(&tmp, preview, engine->previewScale, param, -1, 0);
-    Stretch(out, static_cast<const CImage32*>(preview), 0, 0, out->Width(), out->Height(),
-            STRETCH_AREA_COVER, nullptr);
-    engine->ResizePreview(pw, ph);
-  }
-  engine->RestorePreviewCache(savedFull, savedSmall, savedScale);
+  CDizovView tmp(engine);
+  MipmapParam param;
+  param.bgColor = engine->checkerBG ? TBpp32::FromValue(0xFFFFFFFFu) : engine->bgColor;
+  param.showSelection = false;
+  param.showDraft = true;
+  param.followMirror = true;
+  // Drawn at the level and size the small preview would take for the thumbnail, into an image
+  // of its own: the navigator's preview caches are neither saved, resized nor restored (their
+  // copies cost more than the drawing), and DrawMipmap sets every pixel it is given.
+  int pw = 1, ph = 1;
+  const double scale = engine->PreviewSmallSize(out->Width(), out->Height(), &pw, &ph);
+  CImage32 preview(pw, ph);
+  DrawMipmap(&tmp, &preview, scale, param, -1, 0);
+  Stretch(out, static_cast<const CImage32*>(&preview), 0, 0, out->Width(), out->Height(),
+          STRETCH_AREA_COVER, nullptr);
 }
 
 void CDizovViewMisc::DrawMipmapLayer(CDizovView* view, CImage32* dst, int index, double zoom,

@@ -237,6 +237,63 @@ TEST(ViewMipmapOracle, ThumbnailMatchesPillowBoxOfTheFullComposite) {
   std::filesystem::remove_all(dir);
 }
 
+// The thumbnail as it was drawn through the navigator's own small preview: saved, resized to
+// the thumbnail, drawn into, stretched from, then put back.
+CImage32 ThumbnailThroughPreview(CDizovEngine& e, int w, int h) {
+  CImage32 full, small;
+  double scale = 1;
+  e.StorePreviewCache(full, small, scale);
+  CImage32 out(w, h);
+  {
+    CDizovView tmp(&e);
+    Misc::MipmapParam p;
+    p.bgColor = e.checkerBG ? Px(0xFFFFFFFFu) : e.bgColor;
+    p.showSelection = false;
+    p.showDraft = true;
+    p.followMirror = true;
+    e.ResizePreview(w, h);
+    Misc::DrawMipmap(&tmp, e.previewCacheSmall.get(), e.previewScale, p, -1, 0);
+    Stretch(&out, static_cast<const CImage32*>(e.previewCacheSmall.get()), 0, 0, w, h,
+            STRETCH_AREA_COVER, nullptr);
+  }
+  e.RestorePreviewCache(full, small, scale);
+  return out;
+}
+
+TEST(ViewMipmap, ThumbnailEqualsTheDrawingThroughThePreviewAndLeavesItAlone) {
+  MipDoc d(520, 390);
+  d.BuildBusy(16);
+  d.engine.bgColor = Px(0xFF203040u);
+  // The navigator's preview holds a picture of its own, which the thumbnail must not touch.
+  d.engine.ResizePreview(130, 97);
+  for (int y = 0; y < 97; ++y)
+    for (int x = 0; x < 130; ++x) d.engine.previewCache->PixelSet(x, y, Px(0xFF000000u | uint32_t(x * 977 + y)));
+  d.engine.previewCacheSmall->Fill(Px(0x80402010u));
+  const CImage32 keptFull = *d.engine.previewCache, keptSmall = *d.engine.previewCacheSmall;
+  const double keptScale = d.engine.previewScale;
+  struct Size {
+    int w, h;
+  };
+  // Whole and fractional ratios, wider than the canvas (level 0), one pixel, a thin strip.
+  const Size sizes[] = {{256, 256}, {130, 97}, {37, 29}, {700, 500}, {1, 1}, {300, 7}};
+  for (const bool checker : {false, true}) {
+    d.engine.checkerBG = checker;
+    for (const Size s : sizes) {
+      SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << (checker ? " checker" : " paper"));
+      const CImage32 want = ThumbnailThroughPreview(d.engine, s.w, s.h);
+      CImage32 got(s.w, s.h);
+      got.Fill(Px(0x5A5A5A5Au));
+      Misc::DrawThumbnail(&d.engine, &got);
+      EXPECT_EQ(FirstDiff(got, want, s.w, s.h), "equal");
+      EXPECT_EQ(d.engine.previewScale, keptScale);
+      EXPECT_EQ(FirstDiff(*d.engine.previewCache, keptFull, 130, 97), "equal");
+      ASSERT_EQ(d.engine.previewCacheSmall->Width(), keptSmall.Width());
+      EXPECT_EQ(FirstDiff(*d.engine.previewCacheSmall, keptSmall, keptSmall.Width(), keptSmall.Height()),
+                "equal");
+    }
+  }
+}
+
 // ---- Layers and folders ----
 
 TEST(ViewMipmap, SingleLayerAndFolderDrawOnlyTheirOwn) {
