@@ -471,10 +471,11 @@ struct CoverSum<TBpp64> {
 
 // Adds source row `row` of the box (coverage rowWeight, edge when it is the box's first or last
 // row) to the sums of one destination pixel whose columns are `cols`; px(c) reads column c of
-// that row.
+// that row. Always inlined: a caller summing a pixel over several rows keeps the sums in
+// registers only when every row's call is.
 template <class P, class Get>
-inline void CoverRow(CoverSum<P>& sum, const CoverSpan& cols, int32_t rowWeight, bool edgeRow,
-                     Get px) {
+[[gnu::always_inline]] inline void CoverRow(CoverSum<P>& sum, const CoverSpan& cols,
+                                            int32_t rowWeight, bool edgeRow, Get px) {
   if (cols.first > cols.last) return;
   // Off the box's first and last row the row counts fully; its pixels weigh like those of the
   // first and last column only at the two ends.

@@ -161,7 +161,8 @@ class Writer {
 };
 
 // Area cover of destination pixels X0 .. X0 + n - 1 of row Y into out: the source rows of the
-// box are read once each, and every pixel's sums gather its columns of that row.
+// box are read once each, and every pixel's sums gather its columns of that row (a box of a few
+// rows has them all at hand, and each pixel is summed over them in one go).
 template <class Src>
 class CoverLine {
  public:
@@ -180,8 +181,34 @@ class CoverLine {
       std::fill_n(out, n_, P{});
       return;
     }
-    std::fill(sums_.begin(), sums_.end(), CoverSum<P>{});
     const int64_t count = last_ - first_ + 1;
+    if (rs.last - rs.first < kBoxRows) {
+      // A box of few rows: each destination pixel is summed over all of them at once, in
+      // registers. The sums are of integers, so their order does not change them.
+      sample_detail::RowView<P> rows[kBoxRows];
+      int32_t weight[kBoxRows];
+      bool edge[kBoxRows];
+      const int nr = int(rs.last - rs.first + 1);
+      if (boxBuf_.size() < size_t(kBoxRows * count)) boxBuf_.resize(size_t(kBoxRows * count));
+      for (int j = 0; j < nr; ++j) {
+        const int64_t r = rs.first + j;
+        rows[j] = {rows_.Get(r, first_, count, boxBuf_.data() + j * count), first_};
+        weight[j] = rs.Weight(r);
+        edge[j] = rs.Edge(r);
+      }
+      for (int i = 0; i < n_; ++i) {
+        const CoverSpan& cs = cols_[size_t(i)];
+        CoverSum<P> sum{};
+        if (cs.first <= cs.last) {
+          sum.Start(rows[0](cs.first));
+          for (int j = 0; j < nr; ++j)
+            sample_detail::CoverRow(sum, cs, weight[j], edge[j], rows[j]);
+        }
+        out[i] = sum.Result();
+      }
+      return;
+    }
+    std::fill(sums_.begin(), sums_.end(), CoverSum<P>{});
     for (int64_t r = rs.first; r <= rs.last; ++r) {
       const sample_detail::RowView<P> row{rows_.Get(r, first_, count, buf_.data()), first_};
       const int32_t weight = rs.Weight(r);
@@ -197,12 +224,14 @@ class CoverLine {
   }
 
  private:
+  static constexpr int kBoxRows = 4;
   const Rows<Src>& rows_;
   int64_t stepY_;
   int n_;
   std::vector<CoverSpan> cols_;
   std::vector<CoverSum<P>> sums_;
   std::vector<P> buf_;
+  std::vector<P> boxBuf_;  // the rows of a small box that are not handed out in place
   int64_t first_ = 0, last_ = -1;
 };
 
