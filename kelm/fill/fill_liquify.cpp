@@ -1,5 +1,6 @@
 #include "kelm/fill/fill_liquify.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -39,18 +40,15 @@ struct RowTerms {
   bool negK;
 };
 
-// Four pixels at a time in doubles, exactly the rule's integers: with |k| < 2^52 and
-// |e| < 2^36 (e = (S - P) 65536 + field - displacement), v e is below 2^52 and exact, the
-// estimate q0 = floor(|v e| / |k|) from the reciprocal is off by at most one and corrected with
-// exact products, and q + displacement (below 2^51) is wrapped to 32 bits through the
-// mantissa of q + 1.5 2^52. n is a multiple of 4 (vs padded with 0: unchanged pixels).
+// Four pixels at a time in doubles, exactly the rule's integers: with 2 <= |k| < 2^50 and
+// |e| < 2^35 (e = (S - P) 65536 + field - displacement), v e is below 2^51 and exact, and so
+// are the quotient and the wrapped sum (below). n is a multiple of 4.
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 void LanesOf4(const RowTerms& t, TBpp64* d, const uint32_t* vs, int n, int x0) {
   const D4 magic = {6755399441055744.0, 6755399441055744.0, 6755399441055744.0,
                     6755399441055744.0};
   const I4 lane = {0, 1, 2, 3};
   const D4 zero = {};
-  const D4 one = zero + 1.0;
   const L4 negK = L4{} - int64_t{t.negK};
   for (int i = 0; i < n; i += 4) {
     I4 vi;
@@ -82,21 +80,23 @@ void LanesOf4(const RowTerms& t, TBpp64* d, const uint32_t* vs, int n, int x0) {
     const D4 fdy = __builtin_convertvector(__builtin_convertvector(f >> 32, I4), D4);
     const D4 ex = __builtin_convertvector(sx - x, D4) * 65536.0 + fdx - ddx;
     const D4 ey = double(t.ty) + fdy - ddy;
-    D4 q[2];
+    // Per component the quotient as magic +- q: q = floor(a / |k|), a = |v e|, is the integer
+    // nearest (a + 1/2) / |k| - 1/2, which lies within 1/2 - 1/(2 |k|) of it; the product's
+    // rounding (a below 2^51) stays under 1/(2 |k|), so adding 1.5 2^52 rounds to it exactly.
+    D4 sum[2];
     const D4 e[2] = {ex, ey};
     for (int c = 0; c < 2; ++c) {
       const D4 nv = v * e[c];
       const D4 a = nv < 0.0 ? -nv : nv;
-      // floor(a inv), a inv below 2^51: through the mantissa, less a rounding up.
-      D4 q0 = (a * t.inv + magic) - magic;
-      q0 = q0 > a * t.inv ? q0 - one : q0;
-      q0 = q0 * t.b > a ? q0 - one : q0;
-      q0 = (q0 + one) * t.b <= a ? q0 + one : q0;
-      q[c] = ((nv < 0.0) ^ negK) != 0 ? -q0 : q0;
-      if (t.push) q[c] = v > double(t.k) ? e[c] : q[c];
+      const D4 y = (a + 0.5) * t.inv - 0.5;
+      D4 q = ((nv < 0.0) ^ negK) != 0 ? -y : y;
+      if (t.push) q = v > double(t.k) ? e[c] : q;
+      sum[c] = q + magic;
     }
-    const L4 nx = (L4)(q[0] + ddx + magic) & 0xFFFFFFFF;
-    const L4 ny = (L4)(q[1] + ddy + magic) << 32;
+    // magic +- q + displacement is an integer below 2^53: its low 32 mantissa bits are the
+    // wrapped sum.
+    const L4 nx = (L4)(sum[0] + ddx) & 0xFFFFFFFF;
+    const L4 ny = (L4)(sum[1] + ddy) << 32;
     const L4 out = v == zero ? cur : (nx | ny);
     std::memcpy(static_cast<void*>(d + i), &out, sizeof(out));
   }
@@ -127,9 +127,10 @@ void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
   const uint64_t* src = uint64_t(sy - w.y) < uint64_t(w.h) ? w.px + (sy - w.y) * w.w : nullptr;
   const int64_t ty = (sy - y) * 65536;
   int i = 0;
-  // The lanes' bounds (see LanesOf4): |S - P| below 2^19 - 2^16 for radii up to 2^18, and
-  // 2 <= |k| < 2^50.
-  if (dab.radius <= (1 << 18) && b >= 2 && b < (uint64_t{1} << 50)) {
+  // The lanes' bounds (see LanesOf4): |S - P| <= 1.2 |P - C| + 1 below 2^19 - 2^16 while
+  // |P - C| <= 2^18 along the row, and 2 <= |k| < 2^50.
+  const int64_t far = std::max(std::abs(int64_t{x0} - dab.cx), std::abs(int64_t{x0} + n - 1 - dab.cx));
+  if (far <= (1 << 18) && b >= 2 && b < (uint64_t{1} << 50)) {
     const RowTerms terms{src, w.x, w.w, int(type), dab.cx, sx0 - x0, ty, div.push, div.k,
                          double(b), 1.0 / double(b), div.k < 0};
     i = n & ~3;
