@@ -23,9 +23,10 @@ inline int64_t DivTrunc(int64_t n, uint64_t b, double inv, bool negK) {
   return neg ? -int64_t(q) : int64_t(q);
 }
 
-typedef double D4 __attribute__((vector_size(32)));
-typedef int64_t L4 __attribute__((vector_size(32)));
-typedef int32_t I4 __attribute__((vector_size(16)));
+typedef double D4 __attribute__((vector_size(64)));
+typedef int64_t L4 __attribute__((vector_size(64)));
+typedef int32_t I4 __attribute__((vector_size(32)));
+constexpr int kLanes = 8;
 
 // What a row of expansion, contraction or push holds fixed.
 struct RowTerms {
@@ -40,20 +41,18 @@ struct RowTerms {
   bool negK;
 };
 
-// Four pixels at a time in doubles, exactly the rule's integers: with 2 <= |k| < 2^50 and
+// Eight pixels at a time in doubles, exactly the rule's integers: with 2 <= |k| < 2^50 and
 // |e| < 2^35 (e = (S - P) 65536 + field - displacement), v e is below 2^51 and exact, and so
-// are the quotient and the wrapped sum (below). n is a multiple of 4.
+// are the quotient and the wrapped sum (below). n is a multiple of kLanes.
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
-void LanesOf4(const RowTerms& t, TBpp64* d, const uint32_t* vs, int n, int x0) {
-  const D4 magic = {6755399441055744.0, 6755399441055744.0, 6755399441055744.0,
-                    6755399441055744.0};
-  const I4 lane = {0, 1, 2, 3};
+void Lanes(const RowTerms& t, TBpp64* d, const uint32_t* vs, int n, int x0) {
   const D4 zero = {};
+  const D4 magic = zero + 6755399441055744.0;
+  const I4 lane = {0, 1, 2, 3, 4, 5, 6, 7};
   const L4 negK = L4{} - int64_t{t.negK};
-  for (int i = 0; i < n; i += 4) {
+  for (int i = 0; i < n; i += kLanes) {
     I4 vi;
     std::memcpy(&vi, vs + i, sizeof(vi));
-    if ((vi[0] | vi[1] | vi[2] | vi[3]) == 0) continue;
     const I4 x = x0 + i + lane;
     I4 sx;
     if (t.type == LIQUIFY_EXPANSION || t.type == LIQUIFY_CONTRACTION) {
@@ -68,7 +67,7 @@ void LanesOf4(const RowTerms& t, TBpp64* d, const uint32_t* vs, int n, int x0) {
     L4 f = {}, cur;
     std::memcpy(&cur, d + i, sizeof(cur));
     if (t.src != nullptr) {
-      for (int l = 0; l < 4; ++l) {
+      for (int l = 0; l < kLanes; ++l) {
         const int64_t at = int64_t{sx[l]} - t.srcX;
         f[l] = uint64_t(at) < uint64_t(t.srcW) ? int64_t(t.src[at]) : 0;
       }
@@ -127,14 +126,14 @@ void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
   const uint64_t* src = uint64_t(sy - w.y) < uint64_t(w.h) ? w.px + (sy - w.y) * w.w : nullptr;
   const int64_t ty = (sy - y) * 65536;
   int i = 0;
-  // The lanes' bounds (see LanesOf4): |S - P| <= 1.2 |P - C| + 1 below 2^19 - 2^16 while
+  // The lanes' bounds (see Lanes): |S - P| <= 1.2 |P - C| + 1 below 2^19 - 2^16 while
   // |P - C| <= 2^18 along the row, and 2 <= |k| < 2^50.
   const int64_t far = std::max(std::abs(int64_t{x0} - dab.cx), std::abs(int64_t{x0} + n - 1 - dab.cx));
   if (far <= (1 << 18) && b >= 2 && b < (uint64_t{1} << 50)) {
     const RowTerms terms{src, w.x, w.w, int(type), dab.cx, sx0 - x0, ty, div.push, div.k,
                          double(b), 1.0 / double(b), div.k < 0};
-    i = n & ~3;
-    LanesOf4(terms, d, vs, i, x0);
+    i = n & ~(kLanes - 1);
+    Lanes(terms, d, vs, i, x0);
   }
   for (; i < n; ++i) {
     const int64_t v = vs[i];
