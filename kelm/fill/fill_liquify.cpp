@@ -134,6 +134,16 @@ void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
                          double(b), 1.0 / double(b), div.k < 0};
     i = n & ~(kLanes - 1);
     Lanes(terms, d, vs, i, x0);
+    if (i < n) {
+      // The last few pixels through the lanes too, padded with opacity 0.
+      TBpp64 tail[kLanes] = {};
+      uint32_t tailV[kLanes] = {};
+      std::copy(d + i, d + n, tail);
+      std::copy(vs + i, vs + n, tailV);
+      Lanes(terms, tail, tailV, kLanes, x0 + i);
+      std::copy(tail, tail + (n - i), d + i);
+      i = n;
+    }
   }
   for (; i < n; ++i) {
     const int64_t v = vs[i];
