@@ -127,9 +127,10 @@ void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
   const int64_t ty = (sy - y) * 65536;
   int i = 0;
   // The lanes' bounds (see Lanes): |S - P| <= 1.2 |P - C| + 1 below 2^19 - 2^16 while
-  // |P - C| <= 2^18 along the row, and 2 <= |k| < 2^50.
+  // |P - C| <= 2^18 along the row, columns that stay in 32-bit lanes, and 2 <= |k| < 2^50.
   const int64_t far = std::max(std::abs(int64_t{x0} - dab.cx), std::abs(int64_t{x0} + n - 1 - dab.cx));
-  if (far <= (1 << 18) && b >= 2 && b < (uint64_t{1} << 50)) {
+  const bool narrow = std::abs(int64_t{x0}) < (1 << 30) && std::abs(w.x) < (1 << 30) && w.w < (1 << 30);
+  if (far <= (1 << 18) && narrow && b >= 2 && b < (uint64_t{1} << 50)) {
     const RowTerms terms{src, w.x, w.w, int(type), dab.cx, sx0 - x0, ty, div.push, div.k,
                          double(b), 1.0 / double(b), div.k < 0};
     i = n & ~(kLanes - 1);
