@@ -98,7 +98,8 @@ NRECT LiquifyReach(TLiquifyType type, const NRECT& box, int cx, int cy, int dirX
 // A liquify dab on field: as FillCircleTiled with c->liquify a snapshot of field holding the
 // cells `box` touches (box: the dab's box within the field; nothing else is read as other
 // than 0), but only the part of those cells the dab's sample points reach is copied, into a
-// buffer kept per thread. c->liquify and c->liquifyWindow are set by the call.
+// buffer kept per thread. The call clears c->liquify; c->liquifyWindow points at the copy only
+// while it runs.
 bool FillLiquifyDab(CCircleInfo<TBpp64>* c, CTiledImage64* field, const CCirclePos& pos,
                     const NRECT& box, const CMaskTexture8& mt);
 
