@@ -204,6 +204,23 @@ Write64 MakeWrite64(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm
   return w;
 }
 
+// Whether a 64-bit dab updates a liquify field through a window, and its terms for the row
+// kernel.
+template <class P>
+bool LiquifyRows(const CCircleInfo<P>* info, const Write64& w, CLiquifyRowDab& dab) {
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    if (w.mode != 2 || info->liquifyWindow == nullptr) return false;
+    dab = {info->liquifyWindow, info->liquifyType, w.cx, w.cy, w.radius, info->liquifyStrength,
+           w.dirX, w.dirY};
+    return true;
+  } else {
+    (void)info;
+    (void)w;
+    (void)dab;
+    return false;
+  }
+}
+
 }  // namespace
 
 template <class Tile>
@@ -1165,6 +1182,9 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   using P = typename Tile::Pixel;
   const Write64 w64 = MakeWrite64(info, prm);
   SmallSetup<P> s(info, prm, kFast);
+  // Liquify through a window: row by row, as the large kernel does.
+  CLiquifyRowDab liquify;
+  const bool liquifyRows = kFast && LiquifyRows(info, w64, liquify);
   // The plain rules are written inline; WritePixel carries every mode.
   s.plainWrite = kFast && PlainRule(info, w64);
   if constexpr (std::is_same_v<P, TBpp64>) {
@@ -1305,6 +1325,24 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         }
       }
       rc.Count(info, s, sampler, oa, ob, ia, ib);
+      if constexpr (std::is_same_v<P, TBpp64>) {
+        if (liquifyRows && ob - oa + 1 >= 16) {
+          // The row's opacities (0 for a pixel left alone), then the row kernel; the rows of
+          // the smallest dabs cost less pixel by pixel.
+          uint32_t vs[128];
+          for (int64_t x = oa; x <= ob; ++x) {
+            const bool inner = ia <= ib && x >= ia && x <= ib;
+            uint32_t v = 0;
+            if (!SmallValue(info, prm, s, sampler, row + x, int(x), y, inner ? 4 : 1, mrow, v,
+                            inner ? -1 : rc.Known(x))) {
+              v = 0;
+            }
+            vs[x - oa] = v;
+          }
+          LiquifyRow(liquify, row + oa, vs, int(ob - oa + 1), prm.tileX + int(oa), prm.tileY + y);
+          continue;
+        }
+      }
       for (int64_t x = oa; x <= ob; ++x) {
         if (x == ia && ia <= ib) {
           if (runs) {
@@ -1372,13 +1410,8 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       kFast && prm.maskTile == nullptr && prm.texture == nullptr && PlainRule(info, w64);
   const bool runs = plainPixels;
   // Liquify through a window: each row's opacities first, then the row kernel.
-  bool liquifyRows = false;
   CLiquifyRowDab liquify;
-  if constexpr (std::is_same_v<P, TBpp64>) {
-    liquifyRows = kFast && w64.mode == 2 && info->liquifyWindow != nullptr;
-    liquify = {info->liquifyWindow, info->liquifyType, w64.cx, w64.cy, w64.radius,
-               info->liquifyStrength, w64.dirX, w64.dirY};
-  }
+  const bool liquifyRows = kFast && LiquifyRows(info, w64, liquify);
   uint32_t vs[128];
   const int yEnd = prm.clip.y + prm.clip.height;
   for (int y = prm.clip.y; y < yEnd; ++y) {
