@@ -49,6 +49,17 @@ constexpr uint32_t CircleFull() {
 
 using CTiledImage64 = CImageTile<CImage64, 128>;
 
+// The displacement field's values over a rectangle, row by row (w a row), and 0 everywhere
+// else: the part of a liquify dab's snapshot its sample points can reach.
+struct CLiquifyWindow {
+  const uint64_t* px = nullptr;
+  int64_t x = 0, y = 0, w = 0, h = 0;
+  uint64_t At(int64_t sx, int64_t sy) const {
+    const uint64_t ux = uint64_t(sx - x), uy = uint64_t(sy - y);
+    return ux < uint64_t(w) && uy < uint64_t(h) ? px[uy * uint64_t(w) + ux] : 0;
+  }
+};
+
 // The dab record: a plain aggregate that the caller fills and the fills only read.
 template <class T>
 struct CCircleInfo {
@@ -74,6 +85,7 @@ struct CCircleInfo {
   int32_t sourceY = 0;
   bool keepAlpha = false;    // the source blend keeps the destination alpha
   const CTiledImage64* liquify = nullptr; // 64-bit: displacement field snapshot
+  const CLiquifyWindow* liquifyWindow = nullptr;  // read instead of `liquify` when set
   TLiquifyType liquifyType = LIQUIFY_EXPANSION;
   int32_t liquifyStrength = 0;  // percent
   double dirX = 0.0;

@@ -91,5 +91,9 @@ inline void PixelSetMix64(TBpp64* p, const TBpp64& c, uint64_t v) {
 void PixelSetLiquify_Inline(const CTiledImage64* field, TBpp64* d, TLiquifyType type, int x,
                             int cx, int y, int cy, int radius, int v, int strength, int dirX,
                             int dirY);
+// The same rule reading the field through a window (0 outside it).
+void PixelSetLiquify_Inline(const CLiquifyWindow& window, TBpp64* d, TLiquifyType type, int x,
+                            int cx, int y, int cy, int radius, int v, int strength, int dirX,
+                            int dirY);
 
 }  // namespace kelm

@@ -12,6 +12,7 @@
 #include "kelm/fill/fill_air_weights.h"
 #include "kelm/fill/fill_circle_small_shape.h"
 #include "kelm/fill/fill_circle_pixel.h"
+#include "kelm/fill/fill_liquify.h"
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_src8_over.h"
@@ -139,8 +140,13 @@ inline void WritePixel(const CCircleInfo<TBpp64>* info, TBpp64* p, uint32_t v, i
                        const void* state) {
   const Write64& w = *static_cast<const Write64*>(state);
   if (w.mode == 2) {
-    PixelSetLiquify_Inline(info->liquify, p, info->liquifyType, ix, w.cx, iy, w.cy, w.radius,
-                           int(v), info->liquifyStrength, w.dirX, w.dirY);
+    if (info->liquifyWindow != nullptr) {
+      PixelSetLiquify_Inline(*info->liquifyWindow, p, info->liquifyType, ix, w.cx, iy, w.cy,
+                             w.radius, int(v), info->liquifyStrength, w.dirX, w.dirY);
+    } else {
+      PixelSetLiquify_Inline(info->liquify, p, info->liquifyType, ix, w.cx, iy, w.cy, w.radius,
+                             int(v), info->liquifyStrength, w.dirX, w.dirY);
+    }
     return;
   }
   if (w.mode == 1) {
@@ -177,19 +183,12 @@ Write64 MakeWrite64(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm
   Write64 w{};
   if constexpr (std::is_same_v<P, TBpp64>) {
     w.info = info;
-    if (info->liquify != nullptr) {
+    if (info->liquify != nullptr || info->liquifyWindow != nullptr) {
       w.mode = 2;
       w.cx = int(std::floor(prm.x));
       w.cy = int(std::floor(prm.y));
       w.radius = int(prm.r);
-      double dx = info->dirX, dy = info->dirY;
-      const double len = std::sqrt(dx * dx + dy * dy);
-      if (len > 0.0) {
-        dx /= len;
-        dy /= len;
-      }
-      w.dirX = int(dx * 65536.0);
-      w.dirY = int(dy * 65536.0);
+      LiquifyDirection(info->dirX, info->dirY, w.dirX, w.dirY);
     } else if (info->source != nullptr) {
       w.mode = 1;
       w.srcDX = info->sourceX - int(prm.x);
@@ -203,6 +202,23 @@ Write64 MakeWrite64(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm
     }
   }
   return w;
+}
+
+// Whether a 64-bit dab updates a liquify field through a window, and its terms for the row
+// kernel.
+template <class P>
+bool LiquifyRows(const CCircleInfo<P>* info, const Write64& w, CLiquifyRowDab& dab) {
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    if (w.mode != 2 || info->liquifyWindow == nullptr) return false;
+    dab = {info->liquifyWindow, info->liquifyType, w.cx, w.cy, w.radius, info->liquifyStrength,
+           w.dirX, w.dirY};
+    return true;
+  } else {
+    (void)info;
+    (void)w;
+    (void)dab;
+    return false;
+  }
 }
 
 }  // namespace
@@ -1166,6 +1182,9 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   using P = typename Tile::Pixel;
   const Write64 w64 = MakeWrite64(info, prm);
   SmallSetup<P> s(info, prm, kFast);
+  // Liquify through a window: row by row, as the large kernel does.
+  CLiquifyRowDab liquify;
+  const bool liquifyRows = kFast && LiquifyRows(info, w64, liquify);
   // The plain rules are written inline; WritePixel carries every mode.
   s.plainWrite = kFast && PlainRule(info, w64);
   if constexpr (std::is_same_v<P, TBpp64>) {
@@ -1306,6 +1325,24 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         }
       }
       rc.Count(info, s, sampler, oa, ob, ia, ib);
+      if constexpr (std::is_same_v<P, TBpp64>) {
+        if (liquifyRows && ob - oa + 1 >= 16) {
+          // The row's opacities (0 for a pixel left alone), then the row kernel; the rows of
+          // the smallest dabs cost less pixel by pixel.
+          uint32_t vs[128];
+          for (int64_t x = oa; x <= ob; ++x) {
+            const bool inner = ia <= ib && x >= ia && x <= ib;
+            uint32_t v = 0;
+            if (!SmallValue(info, prm, s, sampler, row + x, int(x), y, inner ? 4 : 1, mrow, v,
+                            inner ? -1 : rc.Known(x))) {
+              v = 0;
+            }
+            vs[x - oa] = v;
+          }
+          LiquifyRow(liquify, row + oa, vs, int(ob - oa + 1), prm.tileX + int(oa), prm.tileY + y);
+          continue;
+        }
+      }
       for (int64_t x = oa; x <= ob; ++x) {
         if (x == ia && ia <= ib) {
           if (runs) {
@@ -1326,6 +1363,27 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
     }
   }
   if constexpr (std::is_same_v<P, TBpp64>) batch.Pass(info->color);
+}
+
+// The opacity of pixel x of a large dab's row y, d2 its squared distance from the centre. A
+// pixel the mask hides gets 0.
+template <class P>
+__attribute__((always_inline)) inline uint32_t PixelWeight(
+    const CCircleInfo<P>* info, const CFillCircleTiledParam& prm, const TBpp8* mrow, int64_t x,
+    int y, int64_t d2, uint32_t base, int64_t RR, uint64_t ring, bool useTable, int64_t R,
+    double tableInv) {
+  uint32_t v = base;
+  if (mrow != nullptr) {
+    const uint32_t m = mrow[x].v;
+    if (m == 0) return 0;
+    v = R8(m * uint32_t(info->alpha));
+  }
+  if (useTable) v = ApplyWeight<P>(v, prm.airTable[DivExact(uint64_t(4 * d2), uint64_t(R), tableInv)]);
+  if (prm.texture != nullptr) v = ApplyTexture<P>(v, prm, prm.tileX + int(x), prm.tileY + y);
+  if (info->aa && uint64_t(RR - d2) < ring) {
+    v = uint32_t(uint64_t{v} * uint64_t(RR - d2) / ring);
+  }
+  return v;
 }
 
 // The large kernel. kFast: within each row's span the pixels off the ramp take one constant
@@ -1351,6 +1409,10 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   const bool plainPixels =
       kFast && prm.maskTile == nullptr && prm.texture == nullptr && PlainRule(info, w64);
   const bool runs = plainPixels;
+  // Liquify through a window: each row's opacities first, then the row kernel.
+  CLiquifyRowDab liquify;
+  const bool liquifyRows = kFast && LiquifyRows(info, w64, liquify);
+  uint32_t vs[128];
   const int yEnd = prm.clip.y + prm.clip.height;
   for (int y = prm.clip.y; y < yEnd; ++y) {
     const int64_t dy = y - cy;
@@ -1372,6 +1434,33 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         ib = std::min<int64_t>(xb - 1, cx + k2);
       }
     }
+    if (liquifyRows) {
+      // Off the ramp the falloff weights come as AirRun takes them, a run at a time.
+      int64_t ja = 1, jb = 0;
+      if (useTable && mrow == nullptr && prm.texture == nullptr) {
+        const int64_t k2 = SqrtBelow(info->aa ? RR - int64_t(ring) - dy * dy + 1 : RR - dy * dy);
+        if (k2 >= 0) {
+          ja = std::max<int64_t>(xa, cx - k2);
+          jb = std::min<int64_t>(xb - 1, cx + k2);
+        }
+      }
+      for (int64_t x = xa; x < xb; ++x) {
+        if (x == ja && ja <= jb) {
+          const int64_t d0 = ja - cx;
+          const CAirIndex index{R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8};
+          AirWeights(vs + (ja - xa), int(jb - ja + 1), prm.airTable, index, base,
+                     TAirWeight::kScale16, prm.airWords);
+          x = jb;
+          continue;
+        }
+        const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+        vs[x - xa] = PixelWeight<P>(info, prm, mrow, x, y, d2, base, RR, ring, useTable, R, tableInv);
+      }
+      if constexpr (std::is_same_v<P, TBpp64>) {
+        LiquifyRow(liquify, row + xa, vs, int(xb - xa), prm.tileX + int(xa), prm.tileY + y);
+      }
+      continue;
+    }
     for (int64_t x = xa; x < xb; ++x) {
       if (x == ia && ia <= ib) {
         if (!useTable) {
@@ -1387,17 +1476,8 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         continue;
       }
       const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
-      uint32_t v = base;
-      if (mrow != nullptr) {
-        const uint32_t m = mrow[x].v;
-        if (m == 0) continue;
-        v = R8(m * alpha);
-      }
-      if (useTable) v = ApplyWeight<P>(v, prm.airTable[DivExact(uint64_t(4 * d2), uint64_t(R), tableInv)]);
-      if (prm.texture != nullptr) v = ApplyTexture<P>(v, prm, prm.tileX + int(x), prm.tileY + y);
-      if (info->aa && uint64_t(RR - d2) < ring) {
-        v = uint32_t(uint64_t{v} * uint64_t(RR - d2) / ring);
-      }
+      if (mrow != nullptr && mrow[x].v == 0) continue;
+      const uint32_t v = PixelWeight<P>(info, prm, mrow, x, y, d2, base, RR, ring, useTable, R, tableInv);
       WritePixel(info, row + x, v, prm.tileX + int(x), prm.tileY + y, &w64);
     }
   }
