@@ -25,6 +25,7 @@ namespace {
 
 using composite_detail::Blit;
 using composite_detail::Rect;
+using composite_detail::RestoreAndBlit;
 
 TBpp32 DrawColor32(const CBrushInfo* info, const CDizovBrushUpdateInfo* up) {
   return info->unified.Stroke(0).DrawColorBG() ? up->colorBG : up->colorFore;
@@ -118,14 +119,14 @@ void CDizovBrush::UpdateBlt64(CBrushInfo* info, CDizovBrushUpdateInfo* up, const
     if (copy != nullptr) layer->Copy(*copy, &r);
   };
   if (type == BRUSH_PEN || BsPen()) {
-    restore();
     auto rec = Rec<TBpp64>(tmpEraser ? BLT_SUB_ALPHA : blend);
     rec.opacity = uint16_t(up->Alpha16());
     rec.color = DrawColor64(info, up);
     rec.linear = gamma;
     if (type == BRUSH_PEN) {
-      Blit(&rec, layer, buffer.densU16[0], r, ox, oy, false);
+      RestoreAndBlit(&rec, layer, copy, buffer.densU16[0], r, ox, oy, false);
     } else {
+      restore();
       Blit(&rec, layer, &buffer.density->dens8, r, ox, oy, false);
     }
   } else if (type == BRUSH_ERASE || BsEraser()) {

@@ -3,6 +3,11 @@
 // plain rectangle blend, which gives the same pixels.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
 #include "kelm/base/numeric.h"
 #include "kelm/base/rect.h"
 #include "kelm/pixel/blt_info.h"
@@ -39,6 +44,121 @@ void Blit(CBltInfo<TImagePixel<D>>* rec, D* dst, const S* src, const NRECT& r, i
     return;
   }
   BltRect(rec, *dst, s.x + dx, s.y + dy, const_cast<S&>(*src), s.x, s.y, s.width, s.height);
+}
+
+// ---- Restore and blend in one pass ----
+
+// Under a position-free record a pixel's result depends on its layer pixel and its source value
+// alone. A 64-bit layer cell restored from a flat colour of its copy is that colour throughout,
+// so over a 16-bit source each result is a function of the source value: a table of all 65536
+// results on that colour, made by the kernel itself, gives every such cell at one lookup a pixel
+// and without restoring it first. It pays once a rectangle has this many such cells (a table costs
+// about four cells of kernel work).
+constexpr int kFlatTableMinCells = 16;
+
+// Scratch memory of the tables, kept per thread; every call fills it anew.
+struct FlatTableScratch {
+  std::vector<TBpp16> values;
+  std::vector<TBpp64> table;
+};
+
+inline FlatTableScratch& FlatScratch() {
+  thread_local FlatTableScratch s;
+  if (s.values.empty()) {
+    s.values.resize(65536);
+    for (int i = 0; i < 65536; ++i) s.values[size_t(i)] = TBpp16{uint16_t(i)};
+    s.table.resize(65536);
+  }
+  return s;
+}
+
+// Whether cell (c, r) of the layer takes the table: wholly inside r, its copy flat, its source
+// cell a tile of contiguous rows. The source cell is the one under (c, r) moved by the
+// tile-aligned offset (ox, oy).
+template <class D, class S>
+bool FlatTableCell(const D* dst, const D* copy, const S* src, const NRECT& r, int64_t c, int64_t row,
+                   int ox, int oy) {
+  using namespace blt_tiled_detail;
+  if (c < 0 || row < 0 || c >= dst->Columns() || row >= dst->Rows()) return false;
+  const NRECT square(int(c * kTile), int(row * kTile), kTile, kTile);
+  const NRECT part = NRECT::And(&square, &r);
+  if (part.width != kTile || part.height != kTile) return false;
+  if (copy->Tile(int(c), int(row)) != nullptr) return false;
+  const int64_t sc = c + ox / kTile, sr = row + oy / kTile;
+  if (sc < 0 || sr < 0 || sc >= src->Columns() || sr >= src->Rows()) return false;
+  const auto* st = src->Tile(int(sc), int(sr));
+  return st != nullptr && ContiguousTile(st);
+}
+
+// Restores r of dst from its pre-stroke copy (none: nothing to restore), then blits src over it
+// as Blit does. Where the table above pays (a 64-bit layer under a 16-bit source, one thread, a
+// tile-aligned offset, a position-free record) the rectangle goes cell by cell: table cells as
+// said, the others restored and blended as before. A cell's restore and blend touch that cell
+// alone, so the pixels are those of restoring everything first; the change counters get what the
+// restore and the blit give them.
+template <class D, class S>
+void RestoreAndBlit(CBltInfo<TImagePixel<D>>* rec, D* dst, const D* copy, const S* src, const NRECT& r,
+                    int ox, int oy, bool mt) {
+  using namespace blt_tiled_detail;
+  if (dst == nullptr) return;
+  if constexpr (std::is_same_v<TImagePixel<D>, TBpp64> && std::is_same_v<TImagePixel<S>, TBpp16>) {
+    if (!mt && copy != nullptr && src != nullptr && MTA_Aligned(ox, oy) && PositionFree(rec) &&
+        copy->Width() == dst->Width() && copy->Height() == dst->Height()) {
+      const CellRange cells(r);
+      int count = 0;
+      for (int64_t ty = cells.r0; ty < cells.r1 && count < kFlatTableMinCells; ++ty) {
+        for (int64_t tx = cells.c0; tx < cells.c1; ++tx) count += FlatTableCell(dst, copy, src, r, tx, ty, ox, oy);
+      }
+      if (count >= kFlatTableMinCells) {
+        FlatTableScratch& scratch = FlatScratch();
+        const auto fn = GetBltFunc(rec, static_cast<const TBpp16*>(nullptr));
+        bool built = false;
+        TBpp64 tableColour{};
+        for (int64_t ty = cells.r0; ty < cells.r1; ++ty) {
+          for (int64_t tx = cells.c0; tx < cells.c1; ++tx) {
+            const NRECT square(int(tx * kTile), int(ty * kTile), kTile, kTile);
+            const NRECT part = NRECT::And(&square, &r);
+            if (part.width <= 0 || part.height <= 0) continue;
+            if (!FlatTableCell(dst, copy, src, r, tx, ty, ox, oy)) {
+              dst->Copy(*copy, &part);
+              Blit(rec, dst, src, part, ox, oy, false);
+              continue;
+            }
+            const int c = int(tx), row = int(ty);
+            const int sc = int(tx + ox / kTile), sr = int(ty + oy / kTile);
+            const TBpp64 m = copy->Color(c, row);
+            if (!built || !(tableColour == m)) {
+              std::fill(scratch.table.begin(), scratch.table.end(), m);
+              Blt(rec, fn, scratch.values.data(), 0, scratch.table.data(), 0, 65536);
+              built = true;
+              tableColour = m;
+            }
+            // What the restore counts (a refilled tile, or a flat cell's new colour), then what
+            // the blit's TileAlloc counts; the table writes every pixel of the tile.
+            if (dst->Tile(c, row) != nullptr) {
+              dst->TileAlloc(c, row);
+            } else {
+              dst->SetTileColor(c, row, m);
+            }
+            auto* dt = dst->TileAllocForOverwrite(c, row);
+            if (dt == nullptr) continue;
+            const auto* st = src->Tile(sc, sr);
+            const TBpp64* table = scratch.table.data();
+            for (int j = 0; j < kTile; ++j) {
+              const TBpp16* s = TileRow(st, j);
+              TBpp64* d = TileRow(dt, j);
+              for (int i = 0; i < kTile; ++i) d[i] = table[s[i].v];
+            }
+            rec->x = sc * kTile;
+            rec->y = sr * kTile + kTile - 1;
+          }
+        }
+        return;
+      }
+    }
+  }
+  if (copy != nullptr) dst->Copy(*copy, &r);
+  Blit(rec, dst, src, r, ox, oy, mt);
 }
 
 // The plain rectangle blend, whatever the offset.

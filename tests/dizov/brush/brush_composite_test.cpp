@@ -5,9 +5,11 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#include "dizov/brush/brush_composite_blit.h"
 #include "dizov/brush/brush_script_state.h"
 #include "kelm/filter/gauss_blur.h"
 #include "tests/dizov/brush/brush_stroke_test_util.h"
@@ -558,6 +560,130 @@ TEST(DizovBrushComposite, PatternRows) {
     FillRect(rig.density.dens8, NRECT(0, 0, 32, 32), TBpp8{255});
     rig.brush.UpdateBlt1(&rig.info, &rig.update, NRECT(0, 0, 32, 32));
     EXPECT_EQ(rig.Layer(), rig.Copy());
+  }
+}
+
+// Restore and blend of a large rectangle on a 64-bit layer over a 16-bit source, where cells
+// restored from a flat copy colour take a table of all source values: the same pixels, tiles,
+// flat colours and change counts as restoring the whole rectangle and then blending it. The
+// rectangles hold at least the cells the table needs, except the last, and cross cell edges and
+// the image's; copy cells flat in several colours (the table is made again for each) and one
+// a tile; source cells flat 0, flat non-zero and cut by offsets; layer cells tiles, flat in the
+// copy's colour and flat in another; opaque and translucent colours, linear light, the eraser.
+TEST(DizovBrushComposite, FlatCellTableMatchesRestoreThenBlend) {
+  using Tiled = CImageTile<CImage64, 128>;
+  constexpr int kW = 1000, kH = 760;
+  const TBpp64 flats[] = {TBpp64{1000, 20000, 40000, 65535}, TBpp64{1000, 20000, 40000, 51400}, TBpp64{0, 0, 0, 0},
+                          TBpp64{65535, 0, 300, 12}};
+  Tiled copy;
+  copy.Resize(kW, kH);
+  for (int r = 0; r < copy.Rows(); ++r) {
+    for (int c = 0; c < copy.Columns(); ++c) copy.SetTileColor(c, r, flats[(c + 2 * r) % 4]);
+  }
+  for (int y = 128; y < 256; ++y) {
+    for (int x = 128; x < 256; ++x) copy.PixelSet(x, y, TBpp64{uint16_t(x * 300), uint16_t(y * 200), 777, uint16_t(x * y)});
+  }
+  CImageTile<CImage16, 128> src;
+  src.Resize(kW + 128, kH + 128);
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) {
+      CImage16* t = src.TileAlloc(c, r);
+      for (int y = 0; y < 128; ++y) {
+        TBpp16* row = t->PixelAddress(0, y);
+        for (int x = 0; x < 128; ++x) {
+          const int px = c * 128 + x, py = r * 128 + y;
+          row[x] = TBpp16{uint16_t(px * 1800 + py * 7 + px * py)};
+        }
+      }
+    }
+  }
+  src.ClearTile(2, 1);
+  src.SetTileColor(3, 2, TBpp16{30000});
+  // Layer cells: tiles of stale stroke pixels, flat in the copy's colour, flat in another.
+  Tiled base;
+  base.Resize(kW, kH);
+  for (int r = 0; r < base.Rows(); ++r) {
+    for (int c = 0; c < base.Columns(); ++c) {
+      switch ((c + r) % 3) {
+        case 0: {
+          CImage64* t = base.TileAlloc(c, r);
+          for (int y = 0; y < 128; ++y) {
+            TBpp64* row = t->PixelAddress(0, y);
+            for (int x = 0; x < 128; ++x) row[x] = TBpp64{uint16_t(x), uint16_t(y), 9, 60000};
+          }
+          break;
+        }
+        case 1: base.SetTileColor(c, r, copy.Color(c, r)); break;
+        default: base.SetTileColor(c, r, TBpp64{5, 5, 5, 5}); break;
+      }
+    }
+  }
+  // Both layers are painted again from base before each case (their blocks are reused).
+  Tiled want, got;
+  want.Resize(kW, kH);
+  got.Resize(kW, kH);
+  const auto paint = [&](Tiled& l) {
+    for (int r = 0; r < l.Rows(); ++r) {
+      for (int c = 0; c < l.Columns(); ++c) l.CopyTile(c, r, base);
+    }
+  };
+  struct Case {
+    TBltType type;
+    uint16_t opacity;
+    TBpp64 colour;
+    bool linear;
+  };
+  const Case cases[] = {
+      {BLT_NORMAL_DA, 52428, TBpp64{300, 30000, 65535, 65535}, false},
+      {BLT_NORMAL_DA, 65535, TBpp64{300, 30000, 65535, 65535}, false},
+      {BLT_NORMAL_DA, 40000, TBpp64{300, 30000, 65535, 30000}, false},
+      {BLT_NORMAL_DA, 52428, TBpp64{300, 30000, 65535, 65535}, true},
+      {BLT_NORMAL, 52428, TBpp64{300, 30000, 65535, 65535}, false},
+      {BLT_SUB_ALPHA, 65535, TBpp64{}, false},
+  };
+  struct Place {
+    NRECT r;
+    int ox, oy;
+  };
+  const Place places[] = {{NRECT(0, 0, kW, kH), 0, 0},
+                          {NRECT(100, 50, 880, 700), 0, 0},
+                          {NRECT(0, 0, kW, kH), 128, 128},
+                          {NRECT(-40, 0, kW + 80, kH), -128, 0},
+                          {NRECT(130, 140, 300, 200), 0, 0}};
+  for (const Case& k : cases) {
+    for (const Place& p : places) {
+      SCOPED_TRACE(::testing::Message() << "type " << k.type << " opacity " << k.opacity << " linear " << k.linear
+                                        << " rect " << p.r.x << "," << p.r.y << " ofs " << p.ox << "," << p.oy);
+      CBltInfo<TBpp64> rec;
+      rec.type = k.type;
+      rec.opacity = k.opacity;
+      rec.color = k.colour;
+      rec.linear = k.linear;
+      CBltInfo<TBpp64> rec2 = rec;
+      paint(want);
+      paint(got);
+      want.Copy(copy, &p.r);
+      composite_detail::Blit(&rec, &want, &src, p.r, p.ox, p.oy, false);
+      composite_detail::RestoreAndBlit(&rec2, &got, &copy, &src, p.r, p.ox, p.oy, false);
+      int differ = 0;
+      for (int r = 0; r < want.Rows(); ++r) {
+        for (int c = 0; c < want.Columns(); ++c) {
+          const int i = c + r * want.Columns();
+          EXPECT_EQ(got.Counter(i).count, want.Counter(i).count) << c << "," << r;
+          const CImage64* a = want.Tile(c, r);
+          const CImage64* b = got.Tile(c, r);
+          ASSERT_EQ(a == nullptr, b == nullptr) << c << "," << r;
+          if (a == nullptr) {
+            EXPECT_EQ(got.Color(c, r), want.Color(c, r)) << c << "," << r;
+            continue;
+          }
+          for (int y = 0; y < 128; ++y) {
+            differ += std::memcmp(a->PixelAddress(0, y), b->PixelAddress(0, y), 128 * sizeof(TBpp64)) != 0;
+          }
+        }
+      }
+      EXPECT_EQ(differ, 0);
+    }
   }
 }
 
