@@ -99,6 +99,8 @@ struct MixRowRule {
 
 typedef uint32_t MixU32x8 __attribute__((vector_size(32)));
 typedef int32_t MixI32x8 __attribute__((vector_size(32)));
+typedef uint64_t MixU64x8 __attribute__((vector_size(64)));
+typedef uint8_t MixU8x8 __attribute__((vector_size(8)));
 typedef double MixF64x8 __attribute__((vector_size(64)));
 
 __attribute__((always_inline)) inline MixU32x8 MixR16(MixU32x8 t) {
@@ -108,27 +110,29 @@ __attribute__((always_inline)) inline MixU32x8 MixR16(MixU32x8 t) {
 __attribute__((always_inline)) inline MixF64x8 MixF64(MixU32x8 x) {
   return __builtin_convertvector(MixI32x8(x), MixF64x8);
 }
+// Channel k (0 B, 1 G, 2 R, 3 A) of eight pixels.
+__attribute__((always_inline)) inline MixU32x8 MixChannel(MixU64x8 px, int k) {
+  return __builtin_convertvector((px >> (16 * k)) & 0xFFFF, MixU32x8);
+}
 
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 void MixRow64(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
               const uint8_t* live, int m, MixRowRule rule) {
   int j = 0;
+  const MixU64x8 one = MixU64x8{} + colour.Value();
   for (; j + 8 <= m; j += 8) {
-    MixU32x8 pb, pg, pr, pa, cb, cg, cr, ca, v, on;
-    for (int l = 0; l < 8; ++l) {
-      const TBpp64 d = p[j + l];
-      const TBpp64 c = src != nullptr ? src[j + l] : colour;
-      pb[l] = d.b;
-      pg[l] = d.g;
-      pr[l] = d.r;
-      pa[l] = d.a;
-      cb[l] = c.b;
-      cg[l] = c.g;
-      cr[l] = c.r;
-      ca[l] = c.a;
-      v[l] = vs[j + l];
-      on[l] = live[j + l];
-    }
+    MixU64x8 dp, cp = one;
+    std::memcpy(&dp, static_cast<const void*>(p + j), sizeof dp);
+    if (src != nullptr) std::memcpy(&cp, static_cast<const void*>(src + j), sizeof cp);
+    MixU32x8 v;
+    std::memcpy(&v, vs + j, sizeof v);
+    MixU8x8 on8;
+    std::memcpy(&on8, live + j, sizeof on8);
+    const MixU32x8 on = __builtin_convertvector(on8, MixU32x8);
+    const MixU32x8 pb = MixChannel(dp, 0), pg = MixChannel(dp, 1), pr = MixChannel(dp, 2),
+                   pa = MixChannel(dp, 3);
+    const MixU32x8 cb = MixChannel(cp, 0), cg = MixChannel(cp, 1), cr = MixChannel(cp, 2),
+                   ca = MixChannel(cp, 3);
     const MixU32x8 x = ca * v;
     const MixU32x8 a = MixR16(x);
     const MixU32x8 u = x + 1 + 65535 * pa - a * pa;
@@ -148,14 +152,12 @@ void MixRow64(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
       return keep ? d : (clear ? c : t);
     };
     const MixU32x8 ob = blend(cb, pb), og = blend(cg, pg), orr = blend(cr, pr);
-    const MixU32x8 oa = keep || rule.keepAlpha ? pa : (clear ? a : newA);
-    for (int l = 0; l < 8; ++l) {
-      TBpp64& d = p[j + l];
-      d.b = uint16_t(ob[l]);
-      d.g = uint16_t(og[l]);
-      d.r = uint16_t(orr[l]);
-      d.a = uint16_t(oa[l]);
-    }
+    const MixU32x8 oa = rule.keepAlpha ? pa : (keep ? pa : (clear ? a : newA));
+    const MixU64x8 out = __builtin_convertvector(ob, MixU64x8) |
+                         (__builtin_convertvector(og, MixU64x8) << 16) |
+                         (__builtin_convertvector(orr, MixU64x8) << 32) |
+                         (__builtin_convertvector(oa, MixU64x8) << 48);
+    std::memcpy(static_cast<void*>(p + j), &out, sizeof out);
   }
   for (; j < m; ++j) {
     if (!live[j]) continue;
@@ -1334,6 +1336,8 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   }
   const bool mixRows = kFast && MixRule(info, w64);
   const MixRowRule mixRule{w64.mode == 1, w64.mode == 1 ? info->keepAlpha : info->lockAlpha};
+  const bool mixAirRuns = mixRows && !s.small && s.E == 0 && prm.maskTile == nullptr &&
+                          prm.texture == nullptr && s.useTable;
   // Only the 64-bit rows are gathered; the struct is small enough for the stack.
   struct NoBatch {};
   std::conditional_t<std::is_same_v<P, TBpp64>, DabRowBatch64, NoBatch> batch;
@@ -1423,8 +1427,21 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       rc.Count(info, s, sampler, oa, ob, ia, ib);
       if constexpr (std::is_same_v<P, TBpp64>) {
         if (mixRows) {
+          // A soft dab's fully covered pixels take their falloff weights as the plain rules'
+          // soft runs do (see AirRun): the same opacities, stepped instead of divided.
+          uint32_t runVs[128];
+          const bool airRun = mixAirRuns && ia <= ib;
+          if (airRun) {
+            AirWeights(runVs, int(ib - ia + 1), prm.airTable, RunIndex(s, y, ia), runV,
+                       runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16,
+                       prm.airWords);
+          }
           MixRowOf(info, w64, mixRule, row, oa, ob + 1, y, prm, [&](int64_t x, uint32_t& v) {
             const bool in = ia <= ib && x >= ia && x <= ib;
+            if (in && airRun) {
+              v = runVs[x - ia];
+              return true;
+            }
             return SmallValue(info, prm, s, sampler, row + x, int(x), y, in ? 4 : 1, mrow, v,
                               in ? -1 : rc.Known(x));
           });
@@ -1518,7 +1535,26 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
     };
     if constexpr (std::is_same_v<P, TBpp64>) {
       if (mixRows) {
-        MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, value);
+        if (useTable && mrow == nullptr && prm.texture == nullptr) {
+          // The falloff weights of the row at once, stepped as the plain rules' soft runs step
+          // them (index 4 d2 / R, see AirRun); only the ramp then scales pixel by pixel.
+          uint32_t airVs[128];
+          const int64_t d0 = xa - cx;
+          AirWeights(airVs, int(xb - xa), prm.airTable,
+                     CAirIndex{R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8}, base,
+                     TAirWeight::kScale16, prm.airWords);
+          MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, [&](int64_t x, uint32_t& out) {
+            const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+            uint32_t v = airVs[x - xa];
+            if (info->aa && uint64_t(RR - d2) < ring) {
+              v = uint32_t(uint64_t{v} * uint64_t(RR - d2) / ring);
+            }
+            out = v;
+            return true;
+          });
+        } else {
+          MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, value);
+        }
         continue;
       }
     }
