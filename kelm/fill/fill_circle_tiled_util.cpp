@@ -191,6 +191,32 @@ inline TBpp64 SourceAt(const Write64& w, int ix, int iy) {
   return w.info->source->PixelGet(sx, sy);
 }
 
+// The source pixels of image positions [ix, ix + n) on row iy, as SourceAt gives them: within
+// the source, each cell's piece of the row at once.
+inline void SourceRow(const Write64& w, int ix, int n, int iy, TBpp64* out) {
+  int sy = iy + w.srcDY;
+  sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
+  const CTiledImage64& source = *w.info->source;
+  constexpr int kCell = CTiledImage64::kTileSize;
+  for (int i = 0; i < n;) {
+    const int sx = ix + i + w.srcDX;
+    if (sx < 0 || sx >= w.srcW) {
+      out[i] = SourceAt(w, ix + i, iy);
+      ++i;
+      continue;
+    }
+    const int k = std::min({n - i, kCell - sx % kCell, w.srcW - sx});
+    TBpp64 flat;
+    const TBpp64* p = source.PixelAddressTC(sx, sy, &flat);
+    if (p != nullptr) {
+      std::memcpy(static_cast<void*>(out + i), p, sizeof(TBpp64) * size_t(k));
+    } else {
+      std::fill_n(out + i, k, flat);
+    }
+    i += k;
+  }
+}
+
 // Whether 64-bit pixels are written by the mixing or source rule, a row at a time (MixRow64).
 template <class P>
 bool MixRule(const CCircleInfo<P>* info, const Write64& w) {
@@ -315,8 +341,8 @@ __attribute__((always_inline)) inline void MixRowOf(const CCircleInfo<TBpp64>* i
     const int i = int(x - xa);
     vs[i] = 0;
     live[i] = value(x, vs[i]);
-    if (w.mode == 1) src[i] = SourceAt(w, prm.tileX + int(x), prm.tileY + y);
   }
+  if (w.mode == 1) SourceRow(w, prm.tileX + int(xa), int(xb - xa), prm.tileY + y, src);
   MixRow64(row + xa, w.mode == 1 ? src : nullptr, info->color, vs, live, int(xb - xa), rule);
 }
 
