@@ -51,6 +51,15 @@ inline void PixelSetFastDA_Inline(TBpp32* p, const TBpp32& s, int a) {
 // The terms the 64-bit mixing writes share, for a colour alpha cA at opacity v onto p:
 // a = R16(cA v), na = the new alpha R16(cA v + 65535 pA - a pA) rounded as written, and the
 // destination weight f = R16((65535 - a) pA).
+//
+// The channels are (c a + p f) / na, truncated. Every R16 here is the exact truncated quotient
+// by 65535 (its arguments stay below 65535 * 65537), and floor((A + B) / k) >= floor(A / k) +
+// floor(B / k), so na >= a + f: the numerator is at most 65535 na and the quotient at most
+// 65535. It is taken as n (1 / na) + 2^-20 in double precision: the two roundings put n (1 / na)
+// within 65535 * 2^-52 < 2^-35 of n / na, and the sum rounds by at most 2^-37. An integer
+// quotient k thus comes out in (k, k + 2^-19); any other lies at least 1 / na >= 2^-16 below the
+// next integer, which the estimate stays under. Truncated, it is the integer quotient, with one
+// division per pixel instead of a 64-bit division per channel.
 struct CMixTerms64 {
   uint64_t a, na, f;
   CMixTerms64(const TBpp64& p, uint64_t ca, uint64_t v) {
@@ -60,6 +69,16 @@ struct CMixTerms64 {
     const uint64_t u = ca * v + 1 + 65535 * pa - a * pa;
     na = ((u >> 16) + u) >> 16;
     f = R16((65535 - a) * pa);
+  }
+  // B, G and R of p become (c a + p f) / na, but those equal to c's (na >= 1).
+  void Blend(TBpp64* p, uint64_t cb, uint64_t cg, uint64_t cr) const {
+    const double inv = 1.0 / double(int64_t(na));
+    auto q = [&](uint64_t c, uint64_t d) {
+      return uint16_t(int64_t(double(int64_t(c * a + d * f)) * inv + 0x1p-20));
+    };
+    if (p->b != cb) p->b = q(cb, p->b);
+    if (p->g != cg) p->g = q(cg, p->g);
+    if (p->r != cr) p->r = q(cr, p->r);
   }
 };
 
@@ -77,10 +96,18 @@ inline void PixelSetMix64(TBpp64* p, const TBpp64& c, uint64_t v) {
   }
   const CMixTerms64 t(*p, c.a, v);
   if (t.na == 0) return;
-  if (p->b != c.b) p->b = uint16_t((c.b * t.a + p->b * t.f) / t.na);
-  if (p->g != c.g) p->g = uint16_t((c.g * t.a + p->g * t.f) / t.na);
-  if (p->r != c.r) p->r = uint16_t((c.r * t.a + p->r * t.f) / t.na);
+  t.Blend(p, c.b, c.g, c.r);
   p->a = uint16_t(R16(c.a * v + uint64_t{p->a} * (65535 - v)));
+}
+
+// Source blend: the mixing write with the source pixel as the colour, and no special case for a
+// transparent destination; keepAlpha leaves the alpha.
+inline void PixelSetSource64(TBpp64* p, const TBpp64& s, uint64_t v, bool keepAlpha) {
+  using circle_detail::R16;
+  const CMixTerms64 t(*p, s.a, v);
+  if (t.na == 0) return;
+  t.Blend(p, s.b, s.g, s.r);
+  if (!keepAlpha) p->a = uint16_t(R16(s.a * v + uint64_t{p->a} * (65535 - v)));
 }
 
 // The liquify update of one displacement pixel d (dx in the low, dy in the high 32 bits, both

@@ -87,15 +87,90 @@ struct Write64 {
   const CBlendTable* gamma;
 };
 
-// Source blend: the mixing write with the source pixel as the colour, and no special case for a
-// transparent destination; keepAlpha leaves the alpha.
-inline void BlendSource64(TBpp64* p, const TBpp64& s, uint64_t v, bool keepAlpha) {
-  const CMixTerms64 t(*p, s.a, v);
-  if (t.na == 0) return;
-  if (p->b != s.b) p->b = uint16_t((s.b * t.a + p->b * t.f) / t.na);
-  if (p->g != s.g) p->g = uint16_t((s.g * t.a + p->g * t.f) / t.na);
-  if (p->r != s.r) p->r = uint16_t((s.r * t.a + p->r * t.f) / t.na);
-  if (!keepAlpha) p->a = uint16_t(R16(s.a * v + uint64_t{p->a} * (65535 - v)));
+// The mixing and source writes over a row: m pixels at p with their opacities vs and live
+// flags, the colour per pixel (src) or one for all. Eight pixels a block, lane for lane the
+// scalar rules (PixelSetMix64, PixelSetSource64): every alpha term stays below 2^32 (the new
+// alpha's sum at most 65535^2 + 65535), so 32-bit lanes hold them, and the quotients are those
+// of CMixTerms64::Blend in double lanes, exact whichever way the compiler rounds the last
+// multiply-add (fused or not, the estimate stays within the bounds given there).
+struct MixRowRule {
+  bool source;     // the source write, else the mixing write
+  bool keepAlpha;  // the source write's keepAlpha, or the mixing write's lockAlpha
+};
+
+typedef uint32_t MixU32x8 __attribute__((vector_size(32)));
+typedef int32_t MixI32x8 __attribute__((vector_size(32)));
+typedef uint64_t MixU64x8 __attribute__((vector_size(64)));
+typedef uint8_t MixU8x8 __attribute__((vector_size(8)));
+typedef double MixF64x8 __attribute__((vector_size(64)));
+
+__attribute__((always_inline)) inline MixU32x8 MixR16(MixU32x8 t) {
+  t += 1;
+  return (t + (t >> 16)) >> 16;
+}
+__attribute__((always_inline)) inline MixF64x8 MixF64(MixU32x8 x) {
+  return __builtin_convertvector(MixI32x8(x), MixF64x8);
+}
+// Channel k (0 B, 1 G, 2 R, 3 A) of eight pixels.
+__attribute__((always_inline)) inline MixU32x8 MixChannel(MixU64x8 px, int k) {
+  return __builtin_convertvector((px >> (16 * k)) & 0xFFFF, MixU32x8);
+}
+
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void MixRow64(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
+              const uint8_t* live, int m, MixRowRule rule) {
+  int j = 0;
+  const MixU64x8 one = MixU64x8{} + colour.Value();
+  for (; j + 8 <= m; j += 8) {
+    MixU64x8 dp, cp = one;
+    std::memcpy(&dp, static_cast<const void*>(p + j), sizeof dp);
+    if (src != nullptr) std::memcpy(&cp, static_cast<const void*>(src + j), sizeof cp);
+    MixU32x8 v;
+    std::memcpy(&v, vs + j, sizeof v);
+    MixU8x8 on8;
+    std::memcpy(&on8, live + j, sizeof on8);
+    const MixU32x8 on = __builtin_convertvector(on8, MixU32x8);
+    const MixU32x8 pb = MixChannel(dp, 0), pg = MixChannel(dp, 1), pr = MixChannel(dp, 2),
+                   pa = MixChannel(dp, 3);
+    const MixU32x8 cb = MixChannel(cp, 0), cg = MixChannel(cp, 1), cr = MixChannel(cp, 2),
+                   ca = MixChannel(cp, 3);
+    const MixU32x8 x = ca * v;
+    const MixU32x8 a = MixR16(x);
+    const MixU32x8 u = x + 1 + 65535 * pa - a * pa;
+    const MixU32x8 na = ((u >> 16) + u) >> 16;
+    const MixU32x8 f = MixR16((65535 - a) * pa);
+    const MixU32x8 newA = MixR16(x + pa * (65535 - v));
+    // Lanes: left alone, taking the colour (a transparent pixel under the mixing write), or
+    // blended.
+    const MixU32x8 clear = rule.source ? MixU32x8{} : MixU32x8(pa == 0);
+    const MixU32x8 keep = MixU32x8(on == 0) | (~clear & MixU32x8(na == 0));
+    const MixF64x8 inv = 1.0 / MixF64(na | (MixU32x8(na == 0) & 1));
+    const MixF64x8 af = MixF64(a), ff = MixF64(f);
+    auto blend = [&](MixU32x8 c, MixU32x8 d) {
+      const MixF64x8 q = (MixF64(c) * af + MixF64(d) * ff) * inv + 0x1p-20;
+      const MixU32x8 b = MixU32x8(__builtin_convertvector(q, MixI32x8)) & 0xFFFF;
+      const MixU32x8 t = MixU32x8(c == d) ? d : b;
+      return keep ? d : (clear ? c : t);
+    };
+    const MixU32x8 ob = blend(cb, pb), og = blend(cg, pg), orr = blend(cr, pr);
+    const MixU32x8 oa = rule.keepAlpha ? pa : (keep ? pa : (clear ? a : newA));
+    const MixU64x8 out = __builtin_convertvector(ob, MixU64x8) |
+                         (__builtin_convertvector(og, MixU64x8) << 16) |
+                         (__builtin_convertvector(orr, MixU64x8) << 32) |
+                         (__builtin_convertvector(oa, MixU64x8) << 48);
+    std::memcpy(static_cast<void*>(p + j), &out, sizeof out);
+  }
+  for (; j < m; ++j) {
+    if (!live[j]) continue;
+    const TBpp64 c = src != nullptr ? src[j] : colour;
+    if (rule.source) {
+      PixelSetSource64(p + j, c, vs[j], rule.keepAlpha);
+    } else {
+      const uint16_t oldA = p[j].a;
+      PixelSetMix64(p + j, c, vs[j]);
+      if (rule.keepAlpha) p[j].a = oldA;
+    }
+  }
 }
 
 inline void BlendGamma64(TBpp64* p, const TBpp64& c, uint64_t v, const CBlendTable* g) {
@@ -107,6 +182,52 @@ inline void BlendGamma64(TBpp64* p, const TBpp64& c, uint64_t v, const CBlendTab
   if (p->g != c.g) p->g = uint16_t(from[(to[c.g] * t.a + to[p->g] * t.f) / t.na]);
   if (p->r != c.r) p->r = uint16_t(from[(to[c.r] * t.a + to[p->r] * t.f) / t.na]);
   p->a = uint16_t(t.na);
+}
+
+// The source pixel for image position (ix, iy), clamped to the source.
+inline TBpp64 SourceAt(const Write64& w, int ix, int iy) {
+  int sx = ix + w.srcDX, sy = iy + w.srcDY;
+  sx = sx < 0 ? 0 : (sx >= w.srcW ? w.srcW - 1 : sx);
+  sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
+  return w.info->source->PixelGet(sx, sy);
+}
+
+// The source pixels of image positions [ix, ix + n) on row iy, as SourceAt gives them: within
+// the source, each cell's piece of the row at once.
+inline void SourceRow(const Write64& w, int ix, int n, int iy, TBpp64* out) {
+  int sy = iy + w.srcDY;
+  sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
+  const CTiledImage64& source = *w.info->source;
+  constexpr int kCell = CTiledImage64::kTileSize;
+  for (int i = 0; i < n;) {
+    const int sx = ix + i + w.srcDX;
+    if (sx < 0 || sx >= w.srcW) {
+      out[i] = SourceAt(w, ix + i, iy);
+      ++i;
+      continue;
+    }
+    const int k = std::min({n - i, kCell - sx % kCell, w.srcW - sx});
+    TBpp64 flat;
+    const TBpp64* p = source.PixelAddressTC(sx, sy, &flat);
+    if (p != nullptr) {
+      std::memcpy(static_cast<void*>(out + i), p, sizeof(TBpp64) * size_t(k));
+    } else {
+      std::fill_n(out + i, k, flat);
+    }
+    i += k;
+  }
+}
+
+// Whether 64-bit pixels are written by the mixing or source rule, a row at a time (MixRow64).
+template <class P>
+bool MixRule(const CCircleInfo<P>* info, const Write64& w) {
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    return w.mode == 1 || (w.mode == 0 && info->mix);
+  } else {
+    (void)info;
+    (void)w;
+    return false;
+  }
 }
 
 // The pixel rule of each depth.
@@ -150,10 +271,7 @@ inline void WritePixel(const CCircleInfo<TBpp64>* info, TBpp64* p, uint32_t v, i
     return;
   }
   if (w.mode == 1) {
-    int sx = ix + w.srcDX, sy = iy + w.srcDY;
-    sx = sx < 0 ? 0 : (sx >= w.srcW ? w.srcW - 1 : sx);
-    sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
-    BlendSource64(p, info->source->PixelGet(sx, sy), v, info->keepAlpha);
+    PixelSetSource64(p, SourceAt(w, ix, iy), v, info->keepAlpha);
     return;
   }
   const uint16_t oldA = p->a;
@@ -219,6 +337,29 @@ bool LiquifyRows(const CCircleInfo<P>* info, const Write64& w, CLiquifyRowDab& d
     (void)dab;
     return false;
   }
+}
+
+// Pixels [xa, xb) of a 64-bit row by the mixing or source rule: each one's opacity from
+// value(x, v) (false leaves the pixel), and its source pixel, first; then the writes at once.
+template <class Value>
+__attribute__((always_inline)) inline void MixRowOf(const CCircleInfo<TBpp64>* info,
+                                                    const Write64& w, MixRowRule rule,
+                                                    TBpp64* row, int64_t xa, int64_t xb, int y,
+                                                    const CFillCircleTiledParam& prm,
+                                                    const Value& value) {
+  uint32_t vs[128];
+  uint8_t live[128];
+  // Raw storage: an array of TBpp64 would be zeroed per row (its members have initialisers);
+  // every entry read is written first.
+  alignas(TBpp64) unsigned char srcRaw[sizeof(TBpp64) * 128];
+  TBpp64* const src = reinterpret_cast<TBpp64*>(srcRaw);
+  for (int64_t x = xa; x < xb; ++x) {
+    const int i = int(x - xa);
+    vs[i] = 0;
+    live[i] = value(x, vs[i]);
+  }
+  if (w.mode == 1) SourceRow(w, prm.tileX + int(xa), int(xb - xa), prm.tileY + y, src);
+  MixRow64(row + xa, w.mode == 1 ? src : nullptr, info->color, vs, live, int(xb - xa), rule);
 }
 
 }  // namespace
@@ -1238,6 +1379,10 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   if constexpr (std::is_same_v<P, TBpp64>) {
     rowBlock = kFast && s.plainWrite && info->color.a == 65535;
   }
+  const bool mixRows = kFast && MixRule(info, w64);
+  const MixRowRule mixRule{w64.mode == 1, w64.mode == 1 ? info->keepAlpha : info->lockAlpha};
+  const bool mixAirRuns = mixRows && !s.small && s.E == 0 && prm.maskTile == nullptr &&
+                          prm.texture == nullptr && s.useTable;
   // Only the 64-bit rows are gathered; the struct is small enough for the stack.
   struct NoBatch {};
   std::conditional_t<std::is_same_v<P, TBpp64>, DabRowBatch64, NoBatch> batch;
@@ -1342,6 +1487,27 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           LiquifyRow(liquify, row + oa, vs, int(ob - oa + 1), prm.tileX + int(oa), prm.tileY + y);
           continue;
         }
+        if (mixRows) {
+          // A soft dab's fully covered pixels take their falloff weights as the plain rules'
+          // soft runs do (see AirRun): the same opacities, stepped instead of divided.
+          uint32_t runVs[128];
+          const bool airRun = mixAirRuns && ia <= ib;
+          if (airRun) {
+            AirWeights(runVs, int(ib - ia + 1), prm.airTable, RunIndex(s, y, ia), runV,
+                       runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16,
+                       prm.airWords);
+          }
+          MixRowOf(info, w64, mixRule, row, oa, ob + 1, y, prm, [&](int64_t x, uint32_t& v) {
+            const bool in = ia <= ib && x >= ia && x <= ib;
+            if (in && airRun) {
+              v = runVs[x - ia];
+              return true;
+            }
+            return SmallValue(info, prm, s, sampler, row + x, int(x), y, in ? 4 : 1, mrow, v,
+                              in ? -1 : rc.Known(x));
+          });
+          continue;
+        }
       }
       for (int64_t x = oa; x <= ob; ++x) {
         if (x == ia && ia <= ib) {
@@ -1413,6 +1579,8 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   CLiquifyRowDab liquify;
   const bool liquifyRows = kFast && LiquifyRows(info, w64, liquify);
   uint32_t vs[128];
+  const bool mixRows = kFast && MixRule(info, w64);
+  const MixRowRule mixRule{w64.mode == 1, w64.mode == 1 ? info->keepAlpha : info->lockAlpha};
   const int yEnd = prm.clip.y + prm.clip.height;
   for (int y = prm.clip.y; y < yEnd; ++y) {
     const int64_t dy = y - cy;
@@ -1461,6 +1629,38 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       }
       continue;
     }
+    // The opacity of a pixel off the run, or false when it is left as it is.
+    auto value = [&](int64_t x, uint32_t& out) {
+      if (mrow != nullptr && mrow[x].v == 0) return false;
+      const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+      out = PixelWeight<P>(info, prm, mrow, x, y, d2, base, RR, ring, useTable, R, tableInv);
+      return true;
+    };
+    if constexpr (std::is_same_v<P, TBpp64>) {
+      if (mixRows) {
+        if (useTable && mrow == nullptr && prm.texture == nullptr) {
+          // The falloff weights of the row at once, stepped as the plain rules' soft runs step
+          // them (index 4 d2 / R, see AirRun); only the ramp then scales pixel by pixel.
+          uint32_t airVs[128];
+          const int64_t d0 = xa - cx;
+          AirWeights(airVs, int(xb - xa), prm.airTable,
+                     CAirIndex{R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8}, base,
+                     TAirWeight::kScale16, prm.airWords);
+          MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, [&](int64_t x, uint32_t& out) {
+            const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+            uint32_t v = airVs[x - xa];
+            if (info->aa && uint64_t(RR - d2) < ring) {
+              v = uint32_t(uint64_t{v} * uint64_t(RR - d2) / ring);
+            }
+            out = v;
+            return true;
+          });
+        } else {
+          MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, value);
+        }
+        continue;
+      }
+    }
     for (int64_t x = xa; x < xb; ++x) {
       if (x == ia && ia <= ib) {
         if (!useTable) {
@@ -1475,9 +1675,8 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         x = ib;
         continue;
       }
-      const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
-      if (mrow != nullptr && mrow[x].v == 0) continue;
-      const uint32_t v = PixelWeight<P>(info, prm, mrow, x, y, d2, base, RR, ring, useTable, R, tableInv);
+      uint32_t v;
+      if (!value(x, v)) continue;
       WritePixel(info, row + x, v, prm.tileX + int(x), prm.tileY + y, &w64);
     }
   }

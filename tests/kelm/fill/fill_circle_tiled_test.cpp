@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "circle_test_util.h"
 #include "kelm/fill/fill_circle_pixel.h"
@@ -180,6 +181,61 @@ TEST(CircleTileKernel, LiquifyAndSource) {
   e.Fill(TBpp64{0, 0, 0, 65535});
   CFillCircleTiledUtil::FillLarge(&sdab, &e, TileParam(64, 64, 60));
   EXPECT_EQ(e.PixelGet(64, 64).Value(), (TBpp64{100, 200, 300, 65535}).Value());
+}
+
+// The 64-bit mixing and source writes against their rule with a 64-bit division per channel:
+// destination and colour alphas, and opacities, at and next to 0, the middle and full scale,
+// and at random; channels at random, at the extremes and equal to the colour's.
+TEST(CircleTileKernel, MixingWritesMatchTheirDividingRule) {
+  using circle_detail::R16;
+  auto rule = [](TBpp64 p, const TBpp64& c, uint64_t v, int mode) {
+    // mode 0: mixing write; 1: source write; 2: source write keeping the alpha.
+    if (mode == 0 && p.a == 0) {
+      p = c;
+      if (v != 65535) p.a = uint16_t(R16(c.a * v));
+      return p;
+    }
+    const uint64_t pa = p.a, a = R16(c.a * v);
+    const uint64_t u = c.a * v + 1 + 65535 * pa - a * pa;
+    const uint64_t na = ((u >> 16) + u) >> 16, f = R16((65535 - a) * pa);
+    if (na == 0) return p;
+    if (p.b != c.b) p.b = uint16_t((c.b * a + p.b * f) / na);
+    if (p.g != c.g) p.g = uint16_t((c.g * a + p.g * f) / na);
+    if (p.r != c.r) p.r = uint16_t((c.r * a + p.r * f) / na);
+    if (mode != 2) p.a = uint16_t(R16(c.a * v + pa * (65535 - v)));
+    return p;
+  };
+  std::mt19937 rng(76);
+  auto any = [&] { return uint16_t(rng()); };
+  const uint16_t edges[] = {0, 1, 2, 32767, 32768, 65534, 65535};
+  auto level = [&] { return rng() % 3 == 0 ? any() : edges[rng() % 7]; };
+  auto channel = [&](uint16_t c) {
+    switch (rng() % 4) {
+      case 0: return c;
+      case 1: return edges[rng() % 7];
+      default: return any();
+    }
+  };
+  int checked = 0;
+  for (int i = 0; i < 400000; ++i) {
+    const TBpp64 c{any(), any(), any(), level()};
+    const TBpp64 p{channel(c.b), channel(c.g), channel(c.r), level()};
+    const uint64_t v = level();
+    for (int mode = 0; mode < 3; ++mode) {
+      TBpp64 got = p;
+      if (mode == 0) {
+        PixelSetMix64(&got, c, v);
+      } else {
+        PixelSetSource64(&got, c, v, mode == 2);
+      }
+      const TBpp64 want = rule(p, c, v, mode);
+      ASSERT_EQ(got.Value(), want.Value())
+          << "mode " << mode << " p " << p.b << "," << p.g << "," << p.r << "," << p.a << " c "
+          << c.b << "," << c.g << "," << c.r << "," << c.a << " v " << v;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 1200000);
 }
 
 TEST(CircleTileKernel, FastDAWorkedValues) {
