@@ -117,20 +117,24 @@ struct Reader {
   }
 
   // Asks for the memory of the pixels at n positions from 16.16 (u, v) by (su, sv) ahead of
-  // their reads: a turned walk meets a new source row every pixel or two, and those reads, left
-  // to come one by one, bound the walk. The cell is looked up again only where the walk enters
-  // another. Nothing for positions outside the source or over flat cells; never changes a result.
-  void PrefetchRow(int64_t u, int64_t v, int64_t su, int64_t sv, int n) const {
+  // their reads (with `below`, also the source row under each): a turned walk meets a new source
+  // row every pixel or two, and those reads, left to come one by one, bound the walk. Positions
+  // are taken every so many pixels, as many as keep two taken in a row within a cache line's
+  // pixels and one source row of each other, so no line between them is passed over; the last
+  // position is always taken. The cell is looked up again only where the walk enters another.
+  // Nothing for positions outside the source or over flat cells; never changes a result.
+  void PrefetchRow(int64_t u, int64_t v, int64_t su, int64_t sv, int n, bool below) const {
     if constexpr (kTiled<Src> && !kBits) {
+      if (n <= 0) return;
       const int columns = src->Columns();
       int cell = -1;
       const uint8_t* base = nullptr;
       ptrdiff_t pitch = 0;
-      for (int k = 0; k < n; ++k, u += su, v += sv) {
-        const int64_t x = u >> 16, y = v >> 16;
+      const auto ask = [&](int64_t pu, int64_t pv) {
+        const int64_t x = pu >> 16, y = pv >> 16;
         if (static_cast<uint64_t>(x) >= static_cast<uint64_t>(w) ||
             static_cast<uint64_t>(y) >= static_cast<uint64_t>(h)) {
-          continue;
+          return;
         }
         const int i = int(x >> 7) + int(y >> 7) * columns;
         if (i != cell) {
@@ -139,15 +143,28 @@ struct Reader {
           base = t != nullptr ? reinterpret_cast<const uint8_t*>(t->Pixels()) : nullptr;
           pitch = t != nullptr ? ptrdiff_t(t->BytesPerRow()) : 0;
         }
-        if (base == nullptr) continue;
+        if (base == nullptr) return;
         const uint8_t* p = base + ptrdiff_t{y & 127} * pitch + (x & 127) * int64_t(sizeof(P));
+        // The row under the cell's last one lies in another cell: left to the walk.
+        const bool next = below && (y & 127) != 127;
 #if defined(__x86_64__)
         // GCC drops a __builtin_prefetch in a loop that does nothing else.
         asm volatile("prefetcht0 %0" : : "m"(*p));
+        if (next) asm volatile("prefetcht0 %0" : : "m"(p[pitch]));
 #else
         __builtin_prefetch(p);
+        if (next) __builtin_prefetch(p + pitch);
 #endif
-      }
+      };
+      constexpr int64_t kLine = 64 / int64_t(sizeof(P));
+      const int64_t au = su < 0 ? -su : su, av = sv < 0 ? -sv : sv;
+      int64_t every = kLine;
+      if (au > 0) every = std::min<int64_t>(every, (kLine << 16) / au);
+      if (av > 0) every = std::min<int64_t>(every, (int64_t{1} << 16) / av);
+      const int stride = int(std::max<int64_t>(every, 1));
+      int k = 0;
+      for (; k < n; k += stride) ask(u + int64_t{k} * su, v + int64_t{k} * sv);
+      if (k - stride != n - 1) ask(u + int64_t{n - 1} * su, v + int64_t{n - 1} * sv);
     }
   }
 
@@ -500,7 +517,16 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
         // that row stood: the step to the next row.
         const int64_t rowU = u - int64_t{s0 - prevS0} * stepU - prevU;
         const int64_t rowV = v - int64_t{s0 - prevS0} * stepV - prevV;
-        reader.PrefetchRow(u + rowU, v + rowV, stepU, stepV, s1 - s0);
+        // A filtered sample reads source rows y and y + 1; the next row shares one of them with
+        // this one when it moves down by at most a row (its lower row is the new one) or up by
+        // at most a row (its upper row), and neither beyond.
+        int64_t nextV = v + rowV;
+        bool below = false;
+        if (centred) {
+          if (rowV > 0 && rowV <= 0x10000) nextV += 0x10000;
+          else if (rowV > 0x10000 || rowV < -0x10000) below = true;
+        }
+        reader.PrefetchRow(u + rowU, nextV, stepU, stepV, s1 - s0, below);
       }
       prevRow = j;
       prevS0 = s0;
