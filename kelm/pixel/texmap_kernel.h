@@ -417,6 +417,42 @@ struct Crossing {
   double x, u, v;
 };
 
+// One side of the outline as CTexmapSide::Intersection reads it, set up once per polygon
+// instead of once per row: its upper end T, lower end D and their differences. Cross gives the
+// crossing Intersection gives, from the same operations on the same values.
+struct Side {
+  bool flat = true;  // horizontal: never crossed
+  double topY = 0, bottomY = 0;
+  double x = 0, u = 0, v = 0;             // at T
+  double dy = 0, dx = 0, du = 0, dv = 0;  // D - T
+
+  void Set(const TTexmapVertex& a, const TTexmapVertex& b) {
+    flat = a.y == b.y;
+    const TTexmapVertex& t = a.y < b.y ? a : b;
+    const TTexmapVertex& d = a.y < b.y ? b : a;
+    topY = t.y;
+    bottomY = d.y;
+    x = t.x;
+    u = t.u;
+    v = t.v;
+    dy = d.y - t.y;
+    dx = d.x - t.x;
+    du = d.u - t.u;
+    dv = d.v - t.v;
+  }
+  // Where the line at y crosses the side, its upper end included and its lower end not.
+  bool Cross(double y, Crossing& c) const {
+    if (flat || !(y >= topY) || !(y < bottomY)) return false;
+    if (y == topY) {
+      c = {x, u, v};
+      return true;
+    }
+    const double t = (y - topY) / dy;
+    c = {x + dx * t, u + du * t, v + dv * t};
+    return true;
+  }
+};
+
 }  // namespace kelm::texmap_detail
 
 namespace kelm {
@@ -455,8 +491,8 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
   first = std::max(first, oy);
   last = int(std::min<int64_t>(last, int64_t{oy} + dst->Height() - 1));
 
-  CTexmapSide sides;
-  for (int i = 0; i < n; ++i) sides.Add(corners->Vertex(i), corners->Vertex((i + 1) % n));
+  Side side[CTexmapVertex::kMax];
+  for (int i = 0; i < n; ++i) side[i].Set(*corners->Vertex(i), *corners->Vertex((i + 1) % n));
   if (first > last || winX0 >= winX1) return true;
 
   const bool centred = info->filter == PGF_Bilinear || info->filter == PGF_Bicubic;
@@ -470,9 +506,9 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
     const double y = j + 0.5;
     Crossing hit[2];
     int found = 0;
-    for (int i = 0; i < sides.Num() && found < 2; ++i) {
+    for (int i = 0; i < n && found < 2; ++i) {
       Crossing c;
-      if (!sides.Intersection(i, y, &c.x, &c.u, &c.v)) continue;
+      if (!side[i].Cross(y, c)) continue;
       if (found == 1 && c.x == hit[0].x) continue;  // the shared corner of two sides
       hit[found++] = c;
     }
