@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <type_traits>
 
 #include "kelm/base/random.h"
 #include "kelm/base/run.h"
@@ -350,7 +352,58 @@ void TippThread::Func32(Param* p, const TippUnit& unit, int jobCode, int slot) {
 
 // ---- The pipeline ----
 
-Tipp::~Tipp() { ClearFunc(); }
+// The parameter blocks of PushTexmaps, one list per depth (a list in use by the pipeline is not
+// reused by a second call: its units point into it), and the tile lists.
+struct Tipp::Kept {
+  std::vector<TexmapParam<CImageTile<CImage64>>> p64;
+  std::vector<TexmapParam<CImageTile<CImage32>>> p32;
+  std::vector<TexmapParam<CImageTile<CImage16>>> p16;
+  std::vector<TexmapParam<CImageTile<CImage8>>> p8;
+  std::vector<TexmapParam<CImageTile<CImage1>>> p1;
+  std::vector<std::vector<TippUnit>> units;
+
+  auto& List(const CImageTile<CImage64>*) { return p64; }
+  auto& List(const CImageTile<CImage32>*) { return p32; }
+  auto& List(const CImageTile<CImage16>*) { return p16; }
+  auto& List(const CImageTile<CImage8>*) { return p8; }
+  auto& List(const CImageTile<CImage1>*) { return p1; }
+};
+
+namespace {
+
+// The memory the thread's last pipeline handed on. Kept only up to these sizes, so that one
+// huge transform does not hold its memory for good.
+thread_local std::unique_ptr<Tipp::Kept> tKept;
+constexpr size_t kKeptParams = 16384;
+constexpr size_t kKeptTiles = 16384;
+
+template <class V>
+void Forget(V& v, size_t limit) {
+  v.clear();
+  if (v.capacity() > limit) V().swap(v);
+}
+
+}  // namespace
+
+Tipp::Kept& Tipp::KeptMemory() {
+  if (kept_ == nullptr) kept_ = tKept != nullptr ? tKept.release() : new Kept;
+  return *kept_;
+}
+
+Tipp::~Tipp() {
+  ClearFunc();
+  if (kept_ == nullptr) return;
+  // Units point into the parameter lists: the lists go first, then the units.
+  ClearList();
+  Forget(kept_->p64, kKeptParams);
+  Forget(kept_->p32, kKeptParams);
+  Forget(kept_->p16, kKeptParams);
+  Forget(kept_->p8, kKeptParams);
+  Forget(kept_->p1, kKeptParams);
+  if (units.size() <= kKeptTiles) kept_->units.swap(units);
+  std::unique_ptr<Kept> kept(kept_);
+  if (tKept == nullptr) tKept = std::move(kept);
+}
 
 template <class D>
 void Tipp::Bind(D* dst, D*& slot) {
@@ -379,6 +432,8 @@ void Tipp::InitMember() {
 void Tipp::InitList(int c, int r) {
   columns = std::max(c, 0);
   rows = std::max(r, 0);
+  // The lists of the thread's last pipeline, emptied, keep their room.
+  if (units.empty()) units.swap(KeptMemory().units);
   units.resize(size_t(columns) * size_t(rows));
 }
 
@@ -398,6 +453,53 @@ void Tipp::Push(const TippFunc* func) {
       if (func->inst < TippFunc::InstFillTest || func->inst > TippFunc::InstTexmap1) return;
   }
   AddUnit(TilesOf(func->inst, func->param), func->inst, func->param);
+}
+
+template <class S>
+void Tipp::PushTexmapsOf(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads, const S* src) {
+  auto& list = KeptMemory().List(src);
+  if (!list.empty()) {
+    for (const CTexmapVertex& quad : quads) {
+      TippFunc* f = CreateFunc();
+      f->BltTexmap(info, quad, src);
+      Push(f);
+    }
+    return;
+  }
+  list.resize(quads.size());
+  for (size_t i = 0; i < quads.size(); ++i) {
+    auto& p = list[i];
+    p.info = info;
+    p.quad = quads[i];
+    p.src = src;
+    const TippFunc::Inst inst = std::is_same_v<S, CImageTile<CImage64>>   ? TippFunc::InstTexmap64
+                                : std::is_same_v<S, CImageTile<CImage32>> ? TippFunc::InstTexmap32
+                                : std::is_same_v<S, CImageTile<CImage16>> ? TippFunc::InstTexmap16
+                                : std::is_same_v<S, CImageTile<CImage8>>  ? TippFunc::InstTexmap8
+                                                                          : TippFunc::InstTexmap1;
+    AddUnit(TilesOf(inst, &p), inst, &p);
+  }
+}
+
+void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
+                       const CImageTile<CImage64>* src) {
+  PushTexmapsOf(info, quads, src);
+}
+void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
+                       const CImageTile<CImage32>* src) {
+  PushTexmapsOf(info, quads, src);
+}
+void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
+                       const CImageTile<CImage16>* src) {
+  PushTexmapsOf(info, quads, src);
+}
+void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
+                       const CImageTile<CImage8>* src) {
+  PushTexmapsOf(info, quads, src);
+}
+void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
+                       const CImageTile<CImage1>* src) {
+  PushTexmapsOf(info, quads, src);
 }
 
 void Tipp::AddUnit(const NRECT& tiles, TippFunc::Inst inst, const TippParam* param) {

@@ -131,6 +131,7 @@ struct TippThread {
 
 class Tipp {
  public:
+  struct Kept;  // tipp.cpp
   CImageTile<CImage64>* dest64 = nullptr;
   CImageTile<CImage32>* dest32 = nullptr;
   CImageTile<CImage16>* dest16 = nullptr;
@@ -166,6 +167,20 @@ class Tipp {
   // Files the instruction into every tile it covers; null, blockless and kinds 0, 5, 6 or
   // outside 1..13 file nothing.
   void Push(const TippFunc* func);
+  // As CreateFunc, BltTexmap(info, quad, src) and Push for each quad in order, the parameters
+  // in one block of the pipeline's. That block and the tile lists are handed on to the next
+  // pipeline of the thread, so that filing thousands of cells does not write fresh memory each
+  // time (a 4096-cell transform met about 250 new pages, 15 us each here).
+  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
+                   const CImageTile<CImage64>* src);
+  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
+                   const CImageTile<CImage32>* src);
+  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
+                   const CImageTile<CImage16>* src);
+  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
+                   const CImageTile<CImage8>* src);
+  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
+                   const CImageTile<CImage1>* src);
   void AddUnit(const NRECT& tiles, TippFunc::Inst inst, const TippParam* param);
   // A fresh unit appended to the tile's list, valid until the list grows; null outside.
   TippUnit* AddUnit(int tx, int ty);
@@ -205,6 +220,12 @@ class Tipp {
  private:
   template <class D>
   void Bind(D* dst, D*& slot);
+  template <class S>
+  void PushTexmapsOf(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads, const S* src);
+  // The memory handed from pipeline to pipeline on a thread; null until needed, owned (the
+  // destructor hands it on or frees it).
+  Kept& KeptMemory();
+  Kept* kept_ = nullptr;
   int32_t width_ = 0, height_ = 0;
 };
 
