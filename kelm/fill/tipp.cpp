@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "kelm/base/random.h"
 #include "kelm/base/run.h"
@@ -108,6 +109,13 @@ NRECT TilesOf(TippFunc::Inst inst, const TippParam* param) {
       return NRECT();
   }
 }
+
+// The instruction kind of a texture map from a source of each depth.
+constexpr TippFunc::Inst TexmapInst(const CImageTile<CImage64>*) { return TippFunc::InstTexmap64; }
+constexpr TippFunc::Inst TexmapInst(const CImageTile<CImage32>*) { return TippFunc::InstTexmap32; }
+constexpr TippFunc::Inst TexmapInst(const CImageTile<CImage16>*) { return TippFunc::InstTexmap16; }
+constexpr TippFunc::Inst TexmapInst(const CImageTile<CImage8>*) { return TippFunc::InstTexmap8; }
+constexpr TippFunc::Inst TexmapInst(const CImageTile<CImage1>*) { return TippFunc::InstTexmap1; }
 
 // A texture-map unit of source type S drawn into the job's tile of destination type D: rows are
 // set up on the whole destination and the tile draws its window of them, so the result equals
@@ -472,12 +480,7 @@ void Tipp::PushTexmapsOf(const CTexmapInfo& info, const std::vector<CTexmapVerte
     p.info = info;
     p.quad = quads[i];
     p.src = src;
-    const TippFunc::Inst inst = std::is_same_v<S, CImageTile<CImage64>>   ? TippFunc::InstTexmap64
-                                : std::is_same_v<S, CImageTile<CImage32>> ? TippFunc::InstTexmap32
-                                : std::is_same_v<S, CImageTile<CImage16>> ? TippFunc::InstTexmap16
-                                : std::is_same_v<S, CImageTile<CImage8>>  ? TippFunc::InstTexmap8
-                                                                          : TippFunc::InstTexmap1;
-    AddUnit(TilesOf(inst, &p), inst, &p);
+    AddUnit(TilesOf(TexmapInst(src), &p), TexmapInst(src), &p);
   }
 }
 

@@ -170,7 +170,7 @@ class Tipp {
   // As CreateFunc, BltTexmap(info, quad, src) and Push for each quad in order, the parameters
   // in one block of the pipeline's. That block and the tile lists are handed on to the next
   // pipeline of the thread, so that filing thousands of cells does not write fresh memory each
-  // time (a 4096-cell transform met about 250 new pages, 15 us each here).
+  // time (a 4096-cell transform met up to about 220 new pages, 15 us each here).
   void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
                    const CImageTile<CImage64>* src);
   void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
