@@ -464,7 +464,7 @@ void Tipp::Push(const TippFunc* func) {
 }
 
 template <class S>
-void Tipp::PushTexmapsOf(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads, const S* src) {
+void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads, const S* src) {
   auto& list = KeptMemory().List(src);
   if (!list.empty()) {
     for (const CTexmapVertex& quad : quads) {
@@ -484,26 +484,16 @@ void Tipp::PushTexmapsOf(const CTexmapInfo& info, const std::vector<CTexmapVerte
   }
 }
 
-void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
-                       const CImageTile<CImage64>* src) {
-  PushTexmapsOf(info, quads, src);
-}
-void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
-                       const CImageTile<CImage32>* src) {
-  PushTexmapsOf(info, quads, src);
-}
-void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
-                       const CImageTile<CImage16>* src) {
-  PushTexmapsOf(info, quads, src);
-}
-void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
-                       const CImageTile<CImage8>* src) {
-  PushTexmapsOf(info, quads, src);
-}
-void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
-                       const CImageTile<CImage1>* src) {
-  PushTexmapsOf(info, quads, src);
-}
+template void Tipp::PushTexmaps(const CTexmapInfo&, const std::vector<CTexmapVertex>&,
+                                const CImageTile<CImage64>*);
+template void Tipp::PushTexmaps(const CTexmapInfo&, const std::vector<CTexmapVertex>&,
+                                const CImageTile<CImage32>*);
+template void Tipp::PushTexmaps(const CTexmapInfo&, const std::vector<CTexmapVertex>&,
+                                const CImageTile<CImage16>*);
+template void Tipp::PushTexmaps(const CTexmapInfo&, const std::vector<CTexmapVertex>&,
+                                const CImageTile<CImage8>*);
+template void Tipp::PushTexmaps(const CTexmapInfo&, const std::vector<CTexmapVertex>&,
+                                const CImageTile<CImage1>*);
 
 void Tipp::AddUnit(const NRECT& tiles, TippFunc::Inst inst, const TippParam* param) {
   if (tiles.IsNull()) return;

@@ -171,16 +171,9 @@ class Tipp {
   // in one block of the pipeline's. That block and the tile lists are handed on to the next
   // pipeline of the thread, so that filing thousands of cells does not write fresh memory each
   // time (a 4096-cell transform met up to about 220 new pages, 15 us each here).
-  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
-                   const CImageTile<CImage64>* src);
-  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
-                   const CImageTile<CImage32>* src);
-  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
-                   const CImageTile<CImage16>* src);
-  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
-                   const CImageTile<CImage8>* src);
-  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads,
-                   const CImageTile<CImage1>* src);
+  // S: CImageTile over CImage64, CImage32, CImage16, CImage8 or CImage1 (instances in tipp.cpp).
+  template <class S>
+  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads, const S* src);
   void AddUnit(const NRECT& tiles, TippFunc::Inst inst, const TippParam* param);
   // A fresh unit appended to the tile's list, valid until the list grows; null outside.
   TippUnit* AddUnit(int tx, int ty);
@@ -220,8 +213,6 @@ class Tipp {
  private:
   template <class D>
   void Bind(D* dst, D*& slot);
-  template <class S>
-  void PushTexmapsOf(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads, const S* src);
   // The memory handed from pipeline to pipeline on a thread; null until needed, owned (the
   // destructor hands it on or frees it).
   Kept& KeptMemory();
