@@ -1,6 +1,8 @@
 #include "dizov/command/transform_drive.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "kelm/base/run.h"
 #include "kelm/fill/tipp.h"
@@ -16,16 +18,34 @@ int FreeTransformCells(int w, int h) {
   return n >= 11 ? n : 10;
 }
 
+namespace {
+
+// The cell list of the thread's transforms, handed on to its next one: a perspective commit's
+// 4096 cells otherwise came from fresh pages (about 140, 15 us each here) every time. Lists
+// longer than kKeptCells go back to the system.
+thread_local std::vector<CTexmapVertex> tKeptCells;
+constexpr size_t kKeptCells = 16384;
+
+struct KeptCells {
+  std::vector<CTexmapVertex> list;
+  KeptCells() { list.swap(tKeptCells); }
+  ~KeptCells() {
+    if (list.capacity() > kKeptCells) return;
+    list.clear();
+    tKeptCells.swap(list);
+  }
+  KeptCells(const KeptCells&) = delete;
+  KeptCells& operator=(const KeptCells&) = delete;
+};
+
+}  // namespace
+
 template <class Img>
 void CTransformDrive<Img>::Pipeline(const CTexmapInfo& info, Img& dst, const Img& src,
                                     const std::vector<CTexmapVertex>& cells,
                                     TProgressCallback callback) {
   Tipp pipe(&dst);
-  for (const CTexmapVertex& cell : cells) {
-    TippFunc* f = pipe.CreateFunc();
-    f->BltTexmap(info, cell, &src);
-    pipe.Push(f);
-  }
+  pipe.PushTexmaps(info, cells, &src);
   pipe.Execute(callback);
 }
 
@@ -35,9 +55,9 @@ void CTransformDrive<Img>::Mesh(const CTexmapInfo& info, Img& dst, const Img& sr
   if (grid.size() < 2 || grid[0].size() < 2) return;
   const CFreeTransformMesh<Img, Img> mesh{division};
   if (NMultiThread()) {
-    std::vector<CTexmapVertex> quads;
-    mesh.Export(grid, quads);
-    Pipeline(info, dst, src, quads, callback);
+    KeptCells quads;
+    mesh.Export(grid, quads.list);
+    Pipeline(info, dst, src, quads.list, callback);
   } else {
     mesh.Blt(&info, &dst, &src, grid);
   }
@@ -51,12 +71,12 @@ void CTransformDrive<Img>::Free(const CTexmapInfo& info, Img& dst, const Img& sr
   const CFreeTransformPersp<Img, Img> persp{kPerspectiveLevel};
   if (NMultiThread()) {
     // A refused perspective export appends nothing, so the free cells go into the same list.
-    std::vector<CTexmapVertex> cells;
-    if (!perspective || !persp.Export(quad, cells)) {
-      cells.clear();
-      free.Export(quad, cells);
+    KeptCells cells;
+    if (!perspective || !persp.Export(quad, cells.list)) {
+      cells.list.clear();
+      free.Export(quad, cells.list);
     }
-    Pipeline(info, dst, src, cells, callback);
+    Pipeline(info, dst, src, cells.list, callback);
   } else if (!perspective || !persp.Blt(&info, &dst, &src, quad)) {
     free.Blt(&info, &dst, &src, quad);
   }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "kelm/base/random.h"
 #include "kelm/base/run.h"
@@ -106,6 +109,13 @@ NRECT TilesOf(TippFunc::Inst inst, const TippParam* param) {
       return NRECT();
   }
 }
+
+// The instruction kind of a texture map from a source of each depth.
+constexpr TippFunc::Inst TexmapInst(const CImageTile<CImage64>*) { return TippFunc::InstTexmap64; }
+constexpr TippFunc::Inst TexmapInst(const CImageTile<CImage32>*) { return TippFunc::InstTexmap32; }
+constexpr TippFunc::Inst TexmapInst(const CImageTile<CImage16>*) { return TippFunc::InstTexmap16; }
+constexpr TippFunc::Inst TexmapInst(const CImageTile<CImage8>*) { return TippFunc::InstTexmap8; }
+constexpr TippFunc::Inst TexmapInst(const CImageTile<CImage1>*) { return TippFunc::InstTexmap1; }
 
 // A texture-map unit of source type S drawn into the job's tile of destination type D: rows are
 // set up on the whole destination and the tile draws its window of them, so the result equals
@@ -350,7 +360,58 @@ void TippThread::Func32(Param* p, const TippUnit& unit, int jobCode, int slot) {
 
 // ---- The pipeline ----
 
-Tipp::~Tipp() { ClearFunc(); }
+// The parameter blocks of PushTexmaps, one list per depth (a list in use by the pipeline is not
+// reused by a second call: its units point into it), and the tile lists.
+struct Tipp::Kept {
+  std::vector<TexmapParam<CImageTile<CImage64>>> p64;
+  std::vector<TexmapParam<CImageTile<CImage32>>> p32;
+  std::vector<TexmapParam<CImageTile<CImage16>>> p16;
+  std::vector<TexmapParam<CImageTile<CImage8>>> p8;
+  std::vector<TexmapParam<CImageTile<CImage1>>> p1;
+  std::vector<std::vector<TippUnit>> units;
+
+  auto& List(const CImageTile<CImage64>*) { return p64; }
+  auto& List(const CImageTile<CImage32>*) { return p32; }
+  auto& List(const CImageTile<CImage16>*) { return p16; }
+  auto& List(const CImageTile<CImage8>*) { return p8; }
+  auto& List(const CImageTile<CImage1>*) { return p1; }
+};
+
+namespace {
+
+// The memory the thread's last pipeline handed on. Kept only up to these sizes, so that one
+// huge transform does not hold its memory for good.
+thread_local std::unique_ptr<Tipp::Kept> tKept;
+constexpr size_t kKeptParams = 16384;
+constexpr size_t kKeptTiles = 16384;
+
+template <class V>
+void Forget(V& v, size_t limit) {
+  v.clear();
+  if (v.capacity() > limit) V().swap(v);
+}
+
+}  // namespace
+
+Tipp::Kept& Tipp::KeptMemory() {
+  if (kept_ == nullptr) kept_ = tKept != nullptr ? tKept.release() : new Kept;
+  return *kept_;
+}
+
+Tipp::~Tipp() {
+  ClearFunc();
+  if (kept_ == nullptr) return;
+  // Units point into the parameter lists: the lists go first, then the units.
+  ClearList();
+  Forget(kept_->p64, kKeptParams);
+  Forget(kept_->p32, kKeptParams);
+  Forget(kept_->p16, kKeptParams);
+  Forget(kept_->p8, kKeptParams);
+  Forget(kept_->p1, kKeptParams);
+  if (units.size() <= kKeptTiles) kept_->units.swap(units);
+  std::unique_ptr<Kept> kept(kept_);
+  if (tKept == nullptr) tKept = std::move(kept);
+}
 
 template <class D>
 void Tipp::Bind(D* dst, D*& slot) {
@@ -379,6 +440,8 @@ void Tipp::InitMember() {
 void Tipp::InitList(int c, int r) {
   columns = std::max(c, 0);
   rows = std::max(r, 0);
+  // The lists of the thread's last pipeline, emptied, keep their room.
+  if (units.empty()) units.swap(KeptMemory().units);
   units.resize(size_t(columns) * size_t(rows));
 }
 
@@ -399,6 +462,38 @@ void Tipp::Push(const TippFunc* func) {
   }
   AddUnit(TilesOf(func->inst, func->param), func->inst, func->param);
 }
+
+template <class S>
+void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads, const S* src) {
+  auto& list = KeptMemory().List(src);
+  if (!list.empty()) {
+    for (const CTexmapVertex& quad : quads) {
+      TippFunc* f = CreateFunc();
+      f->BltTexmap(info, quad, src);
+      Push(f);
+    }
+    return;
+  }
+  list.resize(quads.size());
+  for (size_t i = 0; i < quads.size(); ++i) {
+    auto& p = list[i];
+    p.info = info;
+    p.quad = quads[i];
+    p.src = src;
+    AddUnit(TilesOf(TexmapInst(src), &p), TexmapInst(src), &p);
+  }
+}
+
+template void Tipp::PushTexmaps(const CTexmapInfo&, const std::vector<CTexmapVertex>&,
+                                const CImageTile<CImage64>*);
+template void Tipp::PushTexmaps(const CTexmapInfo&, const std::vector<CTexmapVertex>&,
+                                const CImageTile<CImage32>*);
+template void Tipp::PushTexmaps(const CTexmapInfo&, const std::vector<CTexmapVertex>&,
+                                const CImageTile<CImage16>*);
+template void Tipp::PushTexmaps(const CTexmapInfo&, const std::vector<CTexmapVertex>&,
+                                const CImageTile<CImage8>*);
+template void Tipp::PushTexmaps(const CTexmapInfo&, const std::vector<CTexmapVertex>&,
+                                const CImageTile<CImage1>*);
 
 void Tipp::AddUnit(const NRECT& tiles, TippFunc::Inst inst, const TippParam* param) {
   if (tiles.IsNull()) return;

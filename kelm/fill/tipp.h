@@ -131,6 +131,7 @@ struct TippThread {
 
 class Tipp {
  public:
+  struct Kept;  // tipp.cpp
   CImageTile<CImage64>* dest64 = nullptr;
   CImageTile<CImage32>* dest32 = nullptr;
   CImageTile<CImage16>* dest16 = nullptr;
@@ -166,6 +167,13 @@ class Tipp {
   // Files the instruction into every tile it covers; null, blockless and kinds 0, 5, 6 or
   // outside 1..13 file nothing.
   void Push(const TippFunc* func);
+  // As CreateFunc, BltTexmap(info, quad, src) and Push for each quad in order, the parameters
+  // in one block of the pipeline's. That block and the tile lists are handed on to the next
+  // pipeline of the thread, so that filing thousands of cells does not write fresh memory each
+  // time (a 4096-cell transform met up to about 220 new pages, 15 us each here).
+  // S: CImageTile over CImage64, CImage32, CImage16, CImage8 or CImage1 (instances in tipp.cpp).
+  template <class S>
+  void PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>& quads, const S* src);
   void AddUnit(const NRECT& tiles, TippFunc::Inst inst, const TippParam* param);
   // A fresh unit appended to the tile's list, valid until the list grows; null outside.
   TippUnit* AddUnit(int tx, int ty);
@@ -205,6 +213,10 @@ class Tipp {
  private:
   template <class D>
   void Bind(D* dst, D*& slot);
+  // The memory handed from pipeline to pipeline on a thread; null until needed, owned (the
+  // destructor hands it on or frees it).
+  Kept& KeptMemory();
+  Kept* kept_ = nullptr;
   int32_t width_ = 0, height_ = 0;
 };
 

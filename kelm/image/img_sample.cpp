@@ -288,6 +288,14 @@ template <int n, int back, class Image, class Fast, class Single>
 }
 
 #if defined(__x86_64__)
+// The eight bytes at p + o0 .. p + o3, lane by lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadPairs(const uint8_t* p, int32_t o0, int32_t o1,
+                                                                       int32_t o2, int32_t o3) {
+  const auto at = [p](int32_t o) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + o)); };
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(at(o0), at(o1))),
+                                 _mm_unpacklo_epi64(at(o2), at(o3)), 1);
+}
+
 // Four samples whose blocks' top-left pixels lie at byte offsets at from base (rows pitch bytes
 // apart), with 16.16 positions px, py for their fractions: four at once where their sixteen
 // alphas agree (Bilinear4), else each as BilinearPairPacked takes it.
@@ -295,8 +303,10 @@ __attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uin
                                                                       __m128i at, __m128i px, __m128i py,
                                                                       TBpp32* out) {
   const __m128i frac = _mm_set1_epi32(255);
-  const __m256i top = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(base), at, 1);
-  const __m256i bottom = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(base + pitch), at, 1);
+  // Each block's pair of pixels by a plain 8-byte load: two gathers of four took longer here.
+  const int32_t o0 = _mm_cvtsi128_si32(at), o1 = _mm_extract_epi32(at, 1);
+  const int32_t o2 = _mm_extract_epi32(at, 2), o3 = _mm_extract_epi32(at, 3);
+  const __m256i top = LoadPairs(base, o0, o1, o2, o3), bottom = LoadPairs(base + pitch, o0, o1, o2, o3);
   const __m128i fx = _mm_and_si128(_mm_srli_epi32(px, 8), frac);
   const __m128i fy = _mm_and_si128(_mm_srli_epi32(py, 8), frac);
   if (sample_detail::SameAlpha4(top, bottom)) {

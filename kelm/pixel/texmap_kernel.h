@@ -117,20 +117,24 @@ struct Reader {
   }
 
   // Asks for the memory of the pixels at n positions from 16.16 (u, v) by (su, sv) ahead of
-  // their reads: a turned walk meets a new source row every pixel or two, and those reads, left
-  // to come one by one, bound the walk. The cell is looked up again only where the walk enters
-  // another. Nothing for positions outside the source or over flat cells; never changes a result.
-  void PrefetchRow(int64_t u, int64_t v, int64_t su, int64_t sv, int n) const {
+  // their reads (with `below`, also the source row under each): a turned walk meets a new source
+  // row every pixel or two, and those reads, left to come one by one, bound the walk. Positions
+  // are taken every so many pixels, as many as keep two taken in a row within a cache line's
+  // pixels and one source row of each other, so no line between them is passed over; the last
+  // position is always taken. The cell is looked up again only where the walk enters another.
+  // Nothing for positions outside the source or over flat cells; never changes a result.
+  void PrefetchRow(int64_t u, int64_t v, int64_t su, int64_t sv, int n, bool below) const {
     if constexpr (kTiled<Src> && !kBits) {
+      if (n <= 0) return;
       const int columns = src->Columns();
       int cell = -1;
       const uint8_t* base = nullptr;
       ptrdiff_t pitch = 0;
-      for (int k = 0; k < n; ++k, u += su, v += sv) {
-        const int64_t x = u >> 16, y = v >> 16;
+      const auto ask = [&](int64_t pu, int64_t pv) {
+        const int64_t x = pu >> 16, y = pv >> 16;
         if (static_cast<uint64_t>(x) >= static_cast<uint64_t>(w) ||
             static_cast<uint64_t>(y) >= static_cast<uint64_t>(h)) {
-          continue;
+          return;
         }
         const int i = int(x >> 7) + int(y >> 7) * columns;
         if (i != cell) {
@@ -139,15 +143,28 @@ struct Reader {
           base = t != nullptr ? reinterpret_cast<const uint8_t*>(t->Pixels()) : nullptr;
           pitch = t != nullptr ? ptrdiff_t(t->BytesPerRow()) : 0;
         }
-        if (base == nullptr) continue;
+        if (base == nullptr) return;
         const uint8_t* p = base + ptrdiff_t{y & 127} * pitch + (x & 127) * int64_t(sizeof(P));
+        // The row under the cell's last one lies in another cell: left to the walk.
+        const bool next = below && (y & 127) != 127;
 #if defined(__x86_64__)
         // GCC drops a __builtin_prefetch in a loop that does nothing else.
         asm volatile("prefetcht0 %0" : : "m"(*p));
+        if (next) asm volatile("prefetcht0 %0" : : "m"(p[pitch]));
 #else
         __builtin_prefetch(p);
+        if (next) __builtin_prefetch(p + pitch);
 #endif
-      }
+      };
+      constexpr int64_t kLine = 64 / int64_t(sizeof(P));
+      const int64_t au = su < 0 ? -su : su, av = sv < 0 ? -sv : sv;
+      int64_t every = kLine;
+      if (au > 0) every = std::min<int64_t>(every, (kLine << 16) / au);
+      if (av > 0) every = std::min<int64_t>(every, (int64_t{1} << 16) / av);
+      const int stride = int(std::max<int64_t>(every, 1));
+      int k = 0;
+      for (; k < n; k += stride) ask(u + int64_t{k} * su, v + int64_t{k} * sv);
+      if (k - stride != n - 1) ask(u + int64_t{n - 1} * su, v + int64_t{n - 1} * sv);
     }
   }
 
@@ -400,6 +417,42 @@ struct Crossing {
   double x, u, v;
 };
 
+// One side of the outline as CTexmapSide::Intersection reads it, set up once per polygon
+// instead of once per row: its upper end T, lower end D and their differences. Cross gives the
+// crossing Intersection gives, from the same operations on the same values.
+struct Side {
+  bool flat = true;  // horizontal: never crossed
+  double topY = 0, bottomY = 0;
+  double x = 0, u = 0, v = 0;             // at T
+  double dy = 0, dx = 0, du = 0, dv = 0;  // D - T
+
+  void Set(const TTexmapVertex& a, const TTexmapVertex& b) {
+    flat = a.y == b.y;
+    const TTexmapVertex& t = a.y < b.y ? a : b;
+    const TTexmapVertex& d = a.y < b.y ? b : a;
+    topY = t.y;
+    bottomY = d.y;
+    x = t.x;
+    u = t.u;
+    v = t.v;
+    dy = d.y - t.y;
+    dx = d.x - t.x;
+    du = d.u - t.u;
+    dv = d.v - t.v;
+  }
+  // Where the line at y crosses the side, its upper end included and its lower end not.
+  bool Cross(double y, Crossing& c) const {
+    if (flat || !(y >= topY) || !(y < bottomY)) return false;
+    if (y == topY) {
+      c = {x, u, v};
+      return true;
+    }
+    const double t = (y - topY) / dy;
+    c = {x + dx * t, u + du * t, v + dv * t};
+    return true;
+  }
+};
+
 }  // namespace kelm::texmap_detail
 
 namespace kelm {
@@ -438,8 +491,8 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
   first = std::max(first, oy);
   last = int(std::min<int64_t>(last, int64_t{oy} + dst->Height() - 1));
 
-  CTexmapSide sides;
-  for (int i = 0; i < n; ++i) sides.Add(corners->Vertex(i), corners->Vertex((i + 1) % n));
+  Side side[CTexmapVertex::kMax];
+  for (int i = 0; i < n; ++i) side[i].Set(*corners->Vertex(i), *corners->Vertex((i + 1) % n));
   if (first > last || winX0 >= winX1) return true;
 
   const bool centred = info->filter == PGF_Bilinear || info->filter == PGF_Bicubic;
@@ -453,9 +506,9 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
     const double y = j + 0.5;
     Crossing hit[2];
     int found = 0;
-    for (int i = 0; i < sides.Num() && found < 2; ++i) {
+    for (int i = 0; i < n && found < 2; ++i) {
       Crossing c;
-      if (!sides.Intersection(i, y, &c.x, &c.u, &c.v)) continue;
+      if (!side[i].Cross(y, c)) continue;
       if (found == 1 && c.x == hit[0].x) continue;  // the shared corner of two sides
       hit[found++] = c;
     }
@@ -500,7 +553,16 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
         // that row stood: the step to the next row.
         const int64_t rowU = u - int64_t{s0 - prevS0} * stepU - prevU;
         const int64_t rowV = v - int64_t{s0 - prevS0} * stepV - prevV;
-        reader.PrefetchRow(u + rowU, v + rowV, stepU, stepV, s1 - s0);
+        // A filtered sample reads source rows y and y + 1; the next row shares one of them with
+        // this one when it moves down by at most a row (its lower row is the new one) or up by
+        // at most a row (its upper row), and neither beyond.
+        int64_t nextV = v + rowV;
+        bool below = false;
+        if (centred) {
+          if (rowV > 0 && rowV <= 0x10000) nextV += 0x10000;
+          else if (rowV > 0x10000 || rowV < -0x10000) below = true;
+        }
+        reader.PrefetchRow(u + rowU, nextV, stepU, stepV, s1 - s0, below);
       }
       prevRow = j;
       prevS0 = s0;

@@ -466,6 +466,60 @@ TEST(Tipp, TextureMapsOfEveryDepthEqualDrawingOnTheWholeImage) {
   TexmapThroughPipeline<TippT1>();
 }
 
+// Quads filed in one block (PushTexmaps) against one instruction per quad: the same units in
+// every tile (kind, order) and the same pixels. Pipelines follow each other on one thread over
+// destinations of other sizes, so that each takes the lists and blocks the last one left (longer
+// or shorter than it needs); a second block of the same depth in one pipeline is filed one by
+// one.
+template <class I>
+void BulkTexmapsThroughPipeline() {
+  I src;
+  TippNoise(src, 260, 190, 6);
+  CTexmapInfo info;
+  info.filter = PGF_Bilinear;
+  info.opacity = 230;
+  const struct {
+    int w, h;
+  } sizes[] = {{600, 450}, {300, 200}, {900, 520}, {129, 129}};
+  for (const auto& size : sizes) {
+    const std::vector<CTexmapVertex> first = {Turned(size.w / 2.0, size.h / 2.0, 260, 190, 0.52, 1.37),
+                                              Turned(size.w / 3.0, size.h / 1.5, 260, 190, -2.1, 0.61)};
+    const std::vector<CTexmapVertex> second = {Turned(size.w / 1.7, size.h / 2.5, 260, 190, 1.1, 0.9)};
+    I base;
+    TippNoise(base, size.w, size.h, 5);
+    I bulk(&base), single(&base);
+    Tipp a(&bulk), b(&single);
+    a.PushTexmaps(info, first, &src);
+    a.PushTexmaps(info, second, &src);
+    for (const auto* list : {&first, &second}) {
+      for (const CTexmapVertex& q : *list) {
+        TippFunc* fn = b.CreateFunc();
+        fn->BltTexmap(info, q, &src);
+        b.Push(fn);
+      }
+    }
+    ASSERT_EQ(a.units.size(), b.units.size()) << size.w;
+    for (size_t t = 0; t < a.units.size(); ++t) {
+      ASSERT_EQ(a.units[t].size(), b.units[t].size()) << size.w << " tile " << t;
+      for (size_t k = 0; k < a.units[t].size(); ++k) {
+        EXPECT_EQ(a.units[t][k].serial, b.units[t][k].serial) << size.w << " tile " << t;
+        EXPECT_EQ(a.units[t][k].inst, b.units[t][k].inst) << size.w << " tile " << t;
+      }
+    }
+    a.Execute();
+    b.Execute();
+    EXPECT_EQ(CountDiff(bulk, single), 0) << size.w;
+  }
+}
+
+TEST(Tipp, BulkTextureMapsEqualOneInstructionPerQuad) {
+  BulkTexmapsThroughPipeline<TippT64>();
+  BulkTexmapsThroughPipeline<TippT32>();
+  BulkTexmapsThroughPipeline<TippT16>();
+  BulkTexmapsThroughPipeline<TippT8>();
+  BulkTexmapsThroughPipeline<TippT1>();
+}
+
 TEST(Tipp, OneShotBltRectEqualsTheTiledBlit) {
   TippT32 base, src;
   TippNoise(base, 900, 400, 9);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "kelm/pixel/pixel_blend.h"
+#include "kelm/pixel/texmap_kernel.h"
 
 namespace kelm {
 namespace {
@@ -97,6 +99,45 @@ TEST(TexmapLists, IntersectionIsHalfOpen) {
   }
   EXPECT_FALSE(s.Intersection(4, 5, &x, &u, &w));
   EXPECT_FALSE(s.Intersection(-1, 5, &x, &u, &w));
+}
+
+// The walk sets each side up once per polygon (texmap_detail::Side) and crosses it per row: the
+// same answer and the same bits as Intersection, for sides of every direction and slope, rows at
+// and next to their ends, and coordinates far from the origin.
+TEST(TexmapLists, SidesSetUpOnceCrossLikeIntersection) {
+  struct Case {
+    TTexmapVertex a, b;
+  };
+  const Case cases[] = {
+      {{0, 0, 1, 2}, {0, 10, 3, 4}},                     // vertical
+      {{0, 10, 3, 4}, {10, 10, 100, 50}},                // horizontal
+      {{0.3, 0.7, 0, 0}, {10.9, 10.2, 100, 50}},         // diagonal
+      {{10.9, 10.2, 100, 50}, {0.3, 0.7, 0, 0}},         // the same, ends swapped
+      {{5, 0.5, 7, 9}, {4000.25, 0.5000001, -3, 2}},     // nearly flat
+      {{-1e6, -2.5, 1e-3, 3}, {1e6, 3.75, 4e3, -7}},     // long and shallow
+      {{100.1, -1e5, 3, 3}, {100.2, 1e5, 2999.5, 0.5}},  // long and steep
+      {{3901.7, 2999.5, 4000, 3000}, {3899.3, 2953.1, 3937.5, 2953.125}},
+  };
+  for (const Case& k : cases) {
+    CTexmapSide sides;
+    sides.Add(&k.a, &k.b);
+    texmap_detail::Side side;
+    side.Set(k.a, k.b);
+    const double lo = std::min(k.a.y, k.b.y), hi = std::max(k.a.y, k.b.y);
+    std::vector<double> ys = {lo, hi, std::nextafter(lo, -HUGE_VAL), std::nextafter(hi, -HUGE_VAL),
+                              std::nextafter(lo, HUGE_VAL), (lo + hi) / 2, -0.5, 0.5};
+    for (int j = -3; j < 40; ++j) ys.push_back(lo + j * (hi - lo) / 37 + 0.5);
+    for (const double y : ys) {
+      double x = 0, u = 0, v = 0;
+      texmap_detail::Crossing c{};
+      const bool want = sides.Intersection(0, y, &x, &u, &v);
+      ASSERT_EQ(side.Cross(y, c), want) << "side " << (&k - cases) << " y " << y;
+      if (!want) continue;
+      EXPECT_EQ(std::memcmp(&c.x, &x, sizeof x), 0) << "side " << (&k - cases) << " y " << y;
+      EXPECT_EQ(std::memcmp(&c.u, &u, sizeof u), 0) << "side " << (&k - cases) << " y " << y;
+      EXPECT_EQ(std::memcmp(&c.v, &v, sizeof v), 0) << "side " << (&k - cases) << " y " << y;
+    }
+  }
 }
 
 // ---- Scan coverage: a quad split into two triangles is covered exactly once -------------------
