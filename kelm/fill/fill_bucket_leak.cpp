@@ -1,7 +1,9 @@
 #include "kelm/fill/fill_bucket_leak.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "kelm/fill/fill_bucket.h"
@@ -47,6 +49,8 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
   const int64_t clipY0 = clip != nullptr ? int64_t{clip->y} : INT64_MIN;
   const int64_t clipY1 = clip != nullptr ? int64_t{clip->y} + clip->height : INT64_MAX;
   const uint8_t s = ref.PixelGet(x, y).v;
+  const bool emptyMask = bank.Width() == w && bank.Height() == h &&
+                         bucket_detail::MaskEmpty(dst, w, h);
   bool border = false;
   bool leak = false;
   int64_t count = 0;
@@ -133,7 +137,20 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
     }
   }
 
-  // Second pass: the bank pixels of value 255 connected to those the first pass met.
+  // Second pass: the bank pixels of value 255 connected to those the first pass met. The first
+  // pass wrote no bank pixel, so over a mask that started empty each seed's scans write whole
+  // runs of 255 and the pass fills the regions of 255 around its seeds, whatever their order.
+  if (emptyMask) {
+    const CBucketRule<TBpp8> is255(TBpp8{255}, 0);
+    bucket_detail::CTileRows<TB> rows{bank};
+    CBucketResult second;
+    bucket_detail::RegionFillFrom(rows, dst, std::move(bankSeeds), value.v, is255,
+                                  int(std::max<int64_t>(clipX0, 0)),
+                                  int(std::min<int64_t>(clipX1, w)), clipY0, clipY1, &second);
+    border = border || second.border;
+    count += second.count;
+    bankSeeds.clear();
+  }
   for (const NPOS& b : bankSeeds) seeds.Push(b.x, b.y);
   while (!seeds.Empty()) {
     const NPOS seed = seeds.Pop();

@@ -100,11 +100,13 @@ inline uint64_t WordRange(int a, int b) {
   return (~uint64_t{0} >> (63 - b)) & (~uint64_t{0} << a);
 }
 
-// The fill (see SpanFill); lo and hi are the columns a scan may pass, clipY0 and clipY1 the rows
-// a seed may lie on. The mask must be empty over the reference and no area limit given.
+// The regions of the seeds (see SpanFill); lo and hi are the columns a scan may pass, clipY0 and
+// clipY1 the rows a seed may lie on. Every filled pixel must be 0 in the mask beforehand: the
+// mask is empty over the reference, or the pixels written since pass no rule of this fill. A
+// seed whose pixel stops the fill adds nothing.
 template <class Rows, class Rule, class T8>
-bool RegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule, int lo,
-                int hi, int64_t clipY0, int64_t clipY1, CBucketResult* result) {
+void RegionFillFrom(Rows& rows, T8& dst, std::vector<NPOS> seeds, uint8_t value, const Rule& rule,
+                    int lo, int hi, int64_t clipY0, int64_t clipY1, CBucketResult* result) {
   constexpr int N = CRegionBits::N;
   const int w = rows.Width();
   const int h = rows.Height();
@@ -115,10 +117,10 @@ bool RegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& ru
     uint64_t* b = bits.Block(k, yy);
     const int ty = yy & (N - 1);
     uint64_t& done = b[CRegionBits::kDone + size_t(ty >> 6)];
-    uint64_t* words = b + CRegionBits::kPass + size_t(2 * ty);
+    uint64_t* row = b + CRegionBits::kPass + size_t(2 * ty);
     if ((done >> (ty & 63) & 1) == 0) {
       done |= uint64_t{1} << (ty & 63);
-      words[0] = words[1] = 0;
+      row[0] = row[1] = 0;
       const int x0 = (k >> 1) * N;
       const int a0 = std::max(x0, lo);
       const int a1 = std::min(x0 + N, hi);
@@ -129,28 +131,26 @@ bool RegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& ru
             const int n = std::min(16, a1 - a);
             const uint64_t got = LineBits(line, rule, a, n);
             const int at = a - x0;
-            words[at >> 6] |= got << (at & 63);
+            row[at >> 6] |= got << (at & 63);
             // A piece of 16 from an unaligned start can reach into the next word.
-            if ((at & 63) + n > 64) words[1] |= got >> (64 - (at & 63));
+            if ((at & 63) + n > 64) row[1] |= got >> (64 - (at & 63));
           }
         }
       }
     }
-    return words[k & 1];
+    return row[k & 1];
   };
   auto filled = [&](int k, int yy) -> uint64_t& {
     return bits.Block(k, yy)[CRegionBits::kFilled + size_t(2 * (yy & (N - 1)) + (k & 1))];
   };
 
-  if ((pass(x >> 6, y) >> (x & 63) & 1) == 0) return true;
   bool border = false;
   int64_t count = 0;
-  std::vector<NPOS> seeds{NPOS{x, y}};
   while (!seeds.empty()) {
     const NPOS s = seeds.back();
     seeds.pop_back();
     const int sy = s.y;
-    if (filled(s.x >> 6, sy) >> (s.x & 63) & 1) continue;
+    if ((((pass(s.x >> 6, sy) & ~filled(s.x >> 6, sy)) >> (s.x & 63)) & 1) == 0) continue;
     // The run holding s.x: l and r are the first stopping columns left and right of it.
     int k = s.x >> 6;
     uint64_t stop = ~pass(k, sy) & (~uint64_t{0} << (s.x & 63));
@@ -192,6 +192,13 @@ bool RegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& ru
     result->border = result->border || border;
     result->count = static_cast<int32_t>(result->count + count);
   }
+}
+
+// The fill of one seed (x, y) inside the reference; true.
+template <class Rows, class Rule, class T8>
+bool RegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule, int lo,
+                int hi, int64_t clipY0, int64_t clipY1, CBucketResult* result) {
+  RegionFillFrom(rows, dst, {NPOS{x, y}}, value, rule, lo, hi, clipY0, clipY1, result);
   return true;
 }
 

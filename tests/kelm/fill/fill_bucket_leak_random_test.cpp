@@ -1,5 +1,5 @@
 // The leak fill against its pixel-by-pixel form on seeded random documents: references of few
-// values, closed areas with holes, banks of 128 and 255, masks already partly set or flat, clips
+// values, closed areas with holes, banks of 128 and 255, masks empty, partly set or flat, clips
 // across the frame, sizes that cross cell edges. Same mask, answer, count and flags.
 #include <gtest/gtest.h>
 
@@ -45,12 +45,14 @@ TEST(FillBucketLeak, MatchesPixelByPixelFillOnRandomDocuments) {
     Blocks(r, ref, w, h, 2 + r.Below(2), [](int v) { return uint8_t(v * 255); });
     // Mostly inside the closed area, mostly no bank.
     Blocks(r, closed, w, h, 8, [](int v) { return uint8_t(v == 0 ? 0 : 255); });
-    Blocks(r, bank, w, h, 10, [](int v) { return uint8_t(v == 1 ? 128 : v == 2 ? 255 : 0); });
+    Blocks(r, bank, w, h, 3 + r.Below(8),
+           [](int v) { return uint8_t(v == 1 ? 128 : v == 2 ? 255 : 0); });
     for (int k = 0; k < 4; ++k) {
       T8 dst;
       dst.Resize(w + r.Below(3), h + r.Below(3));
-      if (r.Below(3) == 0) dst.SetTileColor(0, 0, TBpp8{255});
-      for (int n = r.Below(4); n > 0; --n) {
+      // Half the masks start empty, where the bank's pass fills whole regions.
+      if (r.Below(2) == 0 && r.Below(3) == 0) dst.SetTileColor(0, 0, TBpp8{255});
+      for (int n = r.Below(2) == 0 ? 0 : r.Below(4); n > 0; --n) {
         const int x0 = r.Below(w), y0 = r.Below(h);
         for (int y = y0; y < std::min(h, y0 + 1 + r.Below(30)); ++y)
           for (int x = x0; x < std::min(w, x0 + 1 + r.Below(30)); ++x)
