@@ -14,6 +14,14 @@ namespace kelm::bucket_test {
 
 using bucket_detail::CTileLine;
 
+// Moves a scan on by one pixel; past the frame it sets border and answers false.
+inline bool LeakStep(int dir, int& c, int w, bool& border) {
+  c += dir;
+  if (c >= 0 && c < w) return true;
+  border = true;
+  return false;
+}
+
 template <class TR, class TD, class TB, class TC>
 bool LeakFillByPixel(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 value,
                      const NRECT* clip, CBucketResult& result) {
@@ -95,11 +103,7 @@ bool LeakFillByPixel(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8
         } else {
           border = true;
         }
-        c += dir;
-        if (c < 0 || c >= w) {
-          border = true;
-          break;
-        }
+        if (!LeakStep(dir, c, w, border)) break;
       }
       return written;
     };
@@ -147,11 +151,7 @@ bool LeakFillByPixel(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8
         } else {
           border = true;
         }
-        c += dir;
-        if (c < 0 || c >= w) {
-          border = true;
-          break;
-        }
+        if (!LeakStep(dir, c, w, border)) break;
       }
     }
   }
