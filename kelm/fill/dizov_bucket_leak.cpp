@@ -1,11 +1,15 @@
 #include "kelm/fill/dizov_bucket_leak.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "dizov/diag/bench_counter.h"
 #include "dizov/diag/debug_image.h"
 #include "kelm/base/str.h"
 #include "kelm/fill/fill_bucket_leak.h"
+#include "kelm/fill/fill_bucket_runs.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/img_tile_blend.h"
 #include "kelm/pixel/mask_grow.h"
@@ -63,8 +67,20 @@ void Dif(const Img* src, T8& density, int x, int y, int tolerance) {
       const int cols = std::min(N, w - c * N);
       for (int ty = 0; ty < rows; ++ty) {
         TBpp8* d = out->PixelAddress(0, ty);
-        for (int tx = 0; tx < cols; ++tx) {
-          if (rule.Stops(tile->PixelGet(tx, ty))) d[tx].v = 255;
+        if constexpr (std::is_same_v<P, TBpp1>) {
+          for (int tx = 0; tx < cols; ++tx) {
+            if (rule.Stops(tile->PixelGet(tx, ty))) d[tx].v = 255;
+          }
+        } else {
+          // The rule's answers sixteen pixels at a time where it has a wide form.
+          const P* p = tile->PixelAddress(0, ty);
+          for (int tx = 0; tx < cols; tx += 16) {
+            const int n = std::min(16, cols - tx);
+            for (uint32_t stops = ~bucket_detail::PassBits(rule, p + tx, n) &
+                                  bucket_detail::LowBits(n);
+                 stops != 0; stops &= stops - 1)
+              d[tx + __builtin_ctz(stops)].v = 255;
+          }
         }
       }
     }

@@ -10,6 +10,7 @@
 
 #include "kelm/base/rect.h"
 #include "kelm/fill/fill_bucket_rows.h"
+#include "kelm/fill/fill_bucket_region.h"
 #include "kelm/fill/fill_bucket_runs.h"
 #include "kelm/image/pixel_types.h"
 
@@ -58,11 +59,6 @@ class CSeedQueue {
     head_ = (head_ + 1) & (ring_.size() - 1);
     --size_;
     return s;
-  }
-  // The newest seed.
-  NPOS PopNewest() {
-    --size_;
-    return ring_[(head_ + size_) & (ring_.size() - 1)];
   }
 
  private:
@@ -153,11 +149,10 @@ bool MaskEmpty(const T8& dst, int w, int h) {
 // absent neighbour row is the reference's frame (border); without one it is only skipped. The
 // caller has checked the start point, the value and dst's size.
 //
-// The seeds are taken oldest first. Newest first gives the same mask, count and border when
-// the mask starts empty and no area limit can stop the fill half way: every span is then a
-// whole run of passing pixels of the fill's 4-connected region, each run is written once, and
-// every run beside a written span gets a seed, so the fill writes that region in any order. It
-// keeps the rows it reads near each other, where oldest first walks the whole front of the fill.
+// The seeds are taken oldest first. When the mask starts empty and no area limit can stop the
+// fill half way, every span is a whole run of passing pixels of the fill's 4-connected region,
+// each run is written once, and every run beside a written span gets a seed, so the fill writes
+// that region, and counts and borders it, in any order: RegionFill then finds it on bit rows.
 template <class Rows, class Rule, class T8>
 bool SpanFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule,
               const NRECT* clip, CBucketResult* result, const int* areaLimit) {
@@ -172,9 +167,10 @@ bool SpanFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule
   bool border = false;
   int64_t count = 0;
   NRECT box;
+  if (areaLimit == nullptr && MaskEmpty(dst, w, rows.Height()))
+    return RegionFill(rows, dst, x, y, value, rule, lo, hi, clipY0, clipY1, result);
   CSeedQueue seeds;
   seeds.Push(x, y);
-  const bool newestFirst = areaLimit == nullptr && MaskEmpty(dst, w, rows.Height());
   std::vector<int> upSeeds, downSeeds;
   // Appends the seeds of one scan: by column in scan order, above before below. A seed whose
   // mask pixel is already set would be dropped when its turn came, having changed nothing, so
@@ -202,7 +198,7 @@ bool SpanFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule
     }
   };
   while (!seeds.Empty()) {
-    const NPOS seed = newestFirst ? seeds.PopNewest() : seeds.Pop();
+    const NPOS seed = seeds.Pop();
     const int sy = seed.y;
     if (dst.PixelGet(seed.x, sy).v == 0 && sy >= clipY0 && sy < clipY1) {
       auto cur = rows.Fetch(sy);

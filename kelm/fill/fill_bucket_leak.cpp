@@ -1,7 +1,9 @@
 #include "kelm/fill/fill_bucket_leak.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "kelm/fill/fill_bucket.h"
@@ -15,6 +17,7 @@ namespace {
 using T1 = CImageTile<CImage1, 128>;
 using T8 = CImageTile<CImage8, 128>;
 using bucket_detail::CTileLine;
+using bucket_detail::CTileLineWriter;
 
 template <class TR, class TD>
 bool Refused(const TR& ref, const TD& dst, int x, int y, TBpp8 value) {
@@ -46,6 +49,8 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
   const int64_t clipY0 = clip != nullptr ? int64_t{clip->y} : INT64_MIN;
   const int64_t clipY1 = clip != nullptr ? int64_t{clip->y} + clip->height : INT64_MAX;
   const uint8_t s = ref.PixelGet(x, y).v;
+  const bool emptyMask = bank.Width() == w && bank.Height() == h &&
+                         bucket_detail::MaskEmpty(dst, w, h);
   bool border = false;
   bool leak = false;
   int64_t count = 0;
@@ -63,6 +68,10 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
     const CTileLine<TC> closedUp(&closed, sy - 1), closedDown(&closed, sy + 1);
     const CTileLine<TC> closedCur(&closed, sy);
     const CTileLine<TB> bankCur(&bank, sy);
+    CTileLineWriter<TD> dstCur(&dst, sy);
+    // A seed on a pixel already written would be dropped when its turn came, so it is not
+    // kept. Only row sy is written while this seed is scanned.
+    const CTileLine<TD> dstUp(&dst, sy - 1), dstDown(&dst, sy + 1);
     // Scans in direction dir; returns the last pixel written, or INT_MIN for none.
     auto scan = [&](int dir) {
       bool up = true;
@@ -82,8 +91,8 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
           BucketPushSeed(bankSeeds, c, sy);
           break;
         }
-        if (dst.PixelGet(c, sy).v == 0) ++count;
-        dst.PixelSet(c, sy, value);
+        if (dstCur.Get(c).v == 0) ++count;
+        dstCur.Set(c, value);
         written = c;
         const uint8_t cu = closedUp.GetZ(c).v;
         if (cu != lastUp) up = true;
@@ -94,7 +103,7 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
         if (sy > 0) {
           if (refUp.Get(c).v == s) {
             if (up) {
-              seeds.Push(c, sy - 1);
+              if (dstUp.Get(c).v == 0) seeds.Push(c, sy - 1);
               up = false;
             }
           } else {
@@ -106,7 +115,7 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
         if (sy + 1 < h) {
           if (refDown.Get(c).v == s) {
             if (down) {
-              seeds.Push(c, sy + 1);
+              if (dstDown.Get(c).v == 0) seeds.Push(c, sy + 1);
               down = false;
             }
           } else {
@@ -123,22 +132,38 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
     const int rightmost = scan(+1);
     for (const int e : {leftmost, rightmost}) {
       if (e == INT_MIN) continue;
-      if (sy > 0 && refUp.Get(e).v == s) seeds.Push(e, sy - 1);
-      if (sy + 1 < h && refDown.Get(e).v == s) seeds.Push(e, sy + 1);
+      if (sy > 0 && refUp.Get(e).v == s && dstUp.Get(e).v == 0) seeds.Push(e, sy - 1);
+      if (sy + 1 < h && refDown.Get(e).v == s && dstDown.Get(e).v == 0) seeds.Push(e, sy + 1);
     }
   }
 
-  // Second pass: the bank pixels of value 255 connected to those the first pass met.
+  // Second pass: the bank pixels of value 255 connected to those the first pass met. The first
+  // pass wrote no bank pixel, so over a mask that started empty each seed's scans write whole
+  // runs of 255 and the pass fills the regions of 255 around its seeds, whatever their order.
+  if (emptyMask) {
+    const CBucketRule<TBpp8> is255(TBpp8{255}, 0);
+    bucket_detail::CTileRows<TB> rows{bank};
+    CBucketResult second;
+    bucket_detail::RegionFillFrom(rows, dst, std::move(bankSeeds), value.v, is255,
+                                  int(std::max<int64_t>(clipX0, 0)),
+                                  int(std::min<int64_t>(clipX1, w)), clipY0, clipY1, &second);
+    border = border || second.border;
+    count += second.count;
+    bankSeeds.clear();
+  }
   for (const NPOS& b : bankSeeds) seeds.Push(b.x, b.y);
   while (!seeds.Empty()) {
     const NPOS seed = seeds.Pop();
     const int by = seed.y;
     if (dst.PixelGet(seed.x, by).v != 0 || by < clipY0 || by >= clipY1) continue;
     const CTileLine<TB> bankUp(&bank, by - 1), bankCur(&bank, by), bankDown(&bank, by + 1);
-    auto check = [&](const CTileLine<TB>& line, int c, int ny, bool& flag) {
+    CTileLineWriter<TD> dstCur(&dst, by);
+    const CTileLine<TD> dstUp(&dst, by - 1), dstDown(&dst, by + 1);
+    auto check = [&](const CTileLine<TB>& line, const CTileLine<TD>& written, int c, int ny,
+                     bool& flag) {
       if (line.GetZ(c).v == 255) {
         if (flag) {
-          seeds.Push(c, ny);
+          if (written.Get(c).v == 0) seeds.Push(c, ny);
           flag = false;
         }
       } else {
@@ -151,15 +176,15 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
       int c = seed.x;
       for (;;) {
         if (c < clipX0 || c >= clipX1 || bankCur.GetZ(c).v != 255) break;
-        if (dst.PixelGet(c, by).v == 0) ++count;
-        dst.PixelSet(c, by, value);
+        if (dstCur.Get(c).v == 0) ++count;
+        dstCur.Set(c, value);
         if (by > 0) {
-          check(bankUp, c, by - 1, up);
+          check(bankUp, dstUp, c, by - 1, up);
         } else {
           border = true;
         }
         if (by + 1 < h) {
-          check(bankDown, c, by + 1, down);
+          check(bankDown, dstDown, c, by + 1, down);
         } else {
           border = true;
         }

@@ -26,8 +26,8 @@ class CTileLine {
   }
   bool Valid() const { return valid_; }
   // Pixel x of the row; x must lie inside the image.
-  Pixel Get(int x) const {
-    const int c = x / N;
+  [[gnu::always_inline]] Pixel Get(int x) const {
+    const int c = int(unsigned(x) / N);
     if (c != col_) Load(c);
     if (row_ == nullptr) return flat_;
     const int tx = x & (N - 1);
@@ -51,7 +51,7 @@ class CTileLine {
     }
   }
   // Pixel x, 0 outside the image (either axis).
-  Pixel GetZ(int x) const {
+  [[gnu::always_inline]] Pixel GetZ(int x) const {
     if (!valid_ || x < 0 || x >= img_->Width()) return Pixel{};
     return Get(x);
   }
@@ -78,6 +78,55 @@ class CTileLine {
   mutable int col_ = -1;
   mutable const uint8_t* row_ = nullptr;
   mutable Pixel flat_{};
+};
+
+// Row y of a tiled image that a fill reads and writes pixel by pixel, keeping the tile of the
+// last column touched. The first write to each cell goes through PixelSet, which makes the
+// tile (or keeps a flat cell of that value flat) and counts the change; later writes to a
+// stored tile go straight to its row. Columns must lie inside the image, and the row too.
+template <class Img>
+class CTileLineWriter {
+ public:
+  using Pixel = typename Img::PixelType;
+  static constexpr int N = Img::kTileSize;
+
+  CTileLineWriter(Img* img, int y) : img_(img), y_(y) {}
+  [[gnu::always_inline]] Pixel Get(int x) {
+    const int c = int(unsigned(x) / N);
+    if (c != col_) Load(c);
+    return row_ != nullptr ? row_[x & (N - 1)] : flat_;
+  }
+  [[gnu::always_inline]] void Set(int x, Pixel v) {
+    const int c = int(unsigned(x) / N);
+    if (c != col_) Load(c);
+    if (row_ != nullptr && counted_) {
+      row_[x & (N - 1)] = v;
+      return;
+    }
+    img_->PixelSet(x, y_, v);
+    Load(c);
+    counted_ = true;
+  }
+
+ private:
+  void Load(int c) {
+    col_ = c;
+    counted_ = false;
+    auto* t = img_->Tile(c, y_ / N);
+    if (t == nullptr) {
+      row_ = nullptr;
+      flat_ = img_->Color(c, y_ / N);
+      return;
+    }
+    row_ = t->PixelAddress(0, y_ & (N - 1));
+  }
+
+  Img* img_;
+  int y_;
+  int col_ = -1;
+  bool counted_ = false;
+  Pixel* row_ = nullptr;
+  Pixel flat_{};
 };
 
 // The row source of FillBucket over a tiled reference.

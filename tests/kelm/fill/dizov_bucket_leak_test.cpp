@@ -242,6 +242,42 @@ TEST(DizovBucketLeak, DensityOfEveryDepth) {
   EXPECT_EQ(Pixels(d8), (std::vector<uint8_t>{0, 0, 255}));
 }
 
+// Each density pixel is 255 exactly where the bucket's rule stops the source pixel, on pictures
+// of a few values (one stored cell, one flat) wider than a cell, at every depth and at tolerances
+// below and above the 32-bit rule's exact form.
+template <class Img, class Make>
+void ExpectDensityIsTheRule(int tolerance, Make make,
+                            void (*dif)(const Img*, T8&, int, int, int)) {
+  Img src;
+  src.Resize(150, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 150; ++x) src.PixelSet(x, y, make(int(Hash(x / 2, y, 5) % 3)));
+  src.SetTileColor(1, 0, make(1));
+  T8 d;
+  d.Resize(150, 3);
+  dif(&src, d, 4, 1, tolerance);
+  const CBucketRule<typename Img::PixelType> rule(src.PixelGet(4, 1), tolerance);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 150; ++x)
+      ASSERT_EQ(d.PixelGet(x, y).v, rule.Stops(src.PixelGet(x, y)) ? 255 : 0)
+          << x << "," << y << " tolerance " << tolerance;
+}
+
+TEST(DizovBucketLeak, DensityIsTheRuleAtEveryPixel) {
+  for (const int tolerance : {0, 1, 2, 7}) {
+    ExpectDensityIsTheRule<T8>(tolerance, [](int v) { return TBpp8{uint8_t(100 + 3 * v)}; },
+                               &Leak::LayerDif8);
+    ExpectDensityIsTheRule<T16>(tolerance, [](int v) { return TBpp16{uint16_t(1000 + 500 * v)}; },
+                                &Leak::LayerDif16);
+    ExpectDensityIsTheRule<T32>(
+        tolerance, [](int v) { return TBpp32{uint8_t(100 + v), 100, 100, uint8_t(255 - 2 * v)}; },
+        &Leak::LayerDif32);
+    ExpectDensityIsTheRule<T64>(
+        tolerance, [](int v) { return TBpp64{uint16_t(1000 + 300 * v), 0, 0, 65535}; },
+        &Leak::LayerDif64);
+  }
+}
+
 TEST(DizovBucketLeak, BankOfAnEmptyRegionIsEmpty) {
   T8 density;
   FromText(density, {"..........", "..#.#.....", "..#.#.....", ".........."});

@@ -1,14 +1,17 @@
 // The run-based span fill against the per-pixel scan it replaced, on seeded random documents at
 // every depth: pictures of few values with flat cells, sizes that cross cell edges, clips that
-// cross the frame, masks already partly set (where the seed order matters) and area limits.
+// cross the frame, masks already partly set (where the seed order matters) and area limits; and
+// on mazes, whose many short runs cross the 64-pixel words and 128-pixel cells of the bit rows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "bucket_scan_oracle.h"
 #include "bucket_test_util.h"
 #include "kelm/fill/fill_bucket.h"
+#include "tests/support/maze.h"
 
 namespace kelm {
 namespace {
@@ -87,6 +90,61 @@ TEST(FillBucketScan, RunScanMatchesPixelScanOnRandomDocuments) {
       NRECT clip(d.Below(d.w) - 5, d.Below(d.h) - 5, d.Below(d.w + 10), d.Below(d.h + 10));
       CheckedFast(rows, dst, d.Below(d.w), d.Below(d.h), TBpp8{255}, d.Below(4), false,
                   d.Below(2) == 0 ? &clip : nullptr, d.Below(2) == 0 ? &limit : nullptr);
+    }
+  }
+}
+
+// Mazes with corridors 1 to 3 pixels wide (walls as wide), filled from a corridor and from a
+// wall, with and without a clip across the picture, at 8, 32 and 1 bits and over the row cache.
+TEST(FillBucketScan, MazesMatchPixelScan) {
+  struct Case {
+    int side, scale;
+  };
+  const Case cases[] = {{5, 1}, {70, 1}, {133, 1}, {67, 2}, {45, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    const int n = c.side * c.scale;
+    std::vector<uint8_t> open(size_t(n) * size_t(n), 0);
+    velmio_test::CarveMaze(c.side, 11, [&](int x, int y) {
+      for (int dy = 0; dy < c.scale; ++dy)
+        for (int dx = 0; dx < c.scale; ++dx)
+          open[size_t(y * c.scale + dy) * size_t(n) + size_t(x * c.scale + dx)] = 1;
+    });
+    T8 img8;
+    T32 img32;
+    T1 img1;
+    img8.Resize(n, n);
+    img32.Resize(n, n);
+    img1.Resize(n, n);
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n; ++x) {
+        const uint8_t v = open[size_t(y) * size_t(n) + size_t(x)];
+        img8.PixelSet(x, y, TBpp8{uint8_t(v * 200)});
+        img32.PixelSet(x, y, TBpp32{uint8_t(v * 200), 10, 20, 255});
+        img1.PixelSet(x, y, TBpp1{v});
+      }
+    }
+    const NRECT clip(0, 0, 2 * n / 3 + 1, n / 2 + 1);
+    for (const NRECT* cl : {static_cast<const NRECT*>(nullptr), &clip}) {
+      for (const NPOS seed : {NPOS{c.scale, c.scale}, NPOS{0, 0}}) {
+        T8 d8, d32, d1, dFast;
+        d8.Resize(n, n);
+        d32.Resize(n, n);
+        d1.Resize(n, n);
+        dFast.Resize(n, n);
+        CBucketResult r8, r32, r1;
+        CheckedFillBucket(img8, d8, seed.x, seed.y, TBpp8{255}, 0, cl, r8);
+        CheckedFillBucket(img32, d32, seed.x, seed.y, TBpp8{255}, 0, cl, r32);
+        CheckedFillBucket(img1, d1, seed.x, seed.y, TBpp8{255}, 0, cl, r1);
+        CBucketFastWrapper<T8> rows(&img8);
+        NRECT clipCopy = cl != nullptr ? *cl : NRECT();
+        CheckedFast(rows, dFast, seed.x, seed.y, TBpp8{255}, 0, false,
+                    cl != nullptr ? &clipCopy : nullptr, nullptr);
+        EXPECT_EQ(Pixels(d8), Pixels(d32));
+        EXPECT_EQ(Pixels(d8), Pixels(d1));
+        EXPECT_EQ(Pixels(d8), Pixels(dFast));
+        EXPECT_GT(r8.count, 0);
+      }
     }
   }
 }
