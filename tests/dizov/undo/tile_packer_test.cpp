@@ -20,6 +20,7 @@
 #include "kelm/image/img_block_pool.h"
 #include "kelm/image/img_tile.h"
 #include "tests/support/python_oracle.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -619,6 +620,91 @@ TEST(TilePackerLarge, PacksInFreshBlocksRoundTrip) {
     EXPECT_EQ(LargeKept(), c.blockKept ? capacity : 0u);
   }
   NImageBlockPoolTrim();
+}
+
+}  // namespace
+}  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// Large packs are written on the worker threads, each entry copied to its place once the entries
+// before it are placed: the bytes must be those of the serial writing at every depth, mode, range
+// and thread limit. The image holds a little over the threaded path's 2 MiB of tiles, with partial
+// cells at the right and bottom, the five kinds of cell and distinct counters.
+template <class I>
+void ExpectThreadedPacksEqualSerial() {
+  const int cells = int((size_t{2} << 20) / kBlock<I>);
+  const int columns = cells < 40 ? 5 : 37;
+  const int rows = (cells + columns - 1) / columns + 1;
+  I image;
+  ASSERT_TRUE(image.Resize(128 * columns - 61, 128 * rows - 5));
+  FillMixed(image, 17);
+  for (int i = 0; i < image.Count(); ++i) image.Counter(i).count = uint64_t(i) * 7919 + 3;
+  CDirtyRect dirty(image.Width(), image.Height(), 128);
+  dirty.Add(0, 0, image.Width() - 100, image.Height());
+  dirty.Add(image.Width() - 10, 130, 10, 1);
+  struct Case {
+    const char* name;
+    int mode;
+    bool flatTest;
+    NRECT rect;  // empty: the dirty cells
+  };
+  const Case cases[] = {
+      {"whole, raw, no flat test", 0, false, NRECT(0, 0, image.Width(), image.Height())},
+      {"across cell edges, snappy", 2, true, NRECT(127, 129, image.Width() - 130, image.Height() - 129)},
+      {"dirty cells, snappy", 2, false, NRECT()},
+  };
+  auto encode = [&](const Case& c) {
+    CTilePacker<I> pack(c.mode);
+    if (c.rect.width > 0) {
+      pack.Encode(image, &c.rect, c.flatTest);
+    } else {
+      pack.Encode(image, dirty, c.flatTest);
+    }
+    return std::pair{PackBytes(pack), pack.Size()};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::pair<std::vector<uint8_t>, int64_t> serial;
+    {
+      testing_threads::ThreadLimit one(1);
+      serial = encode(c);
+    }
+    // Enough tiles for the threaded path.
+    ASSERT_GE(size_t(U32At(serial.first.data(), 0)) * kBlock<I>, size_t{2} << 20);
+    for (int limit : {2, 16}) {
+      testing_threads::ThreadLimit threads(limit);
+      const auto got = encode(c);
+      EXPECT_EQ(got.second, serial.second) << limit;
+      EXPECT_TRUE(got.first == serial.first) << limit << " threads: " << got.first.size() << " bytes against "
+                                             << serial.first.size();
+    }
+  }
+}
+
+TEST(TilePackerThreads, LargePacksEqualTheSerialPackAtEveryDepth) {
+  testing_threads::HandOutEveryBatch handOut;
+  {
+    SCOPED_TRACE("1-bit");
+    ExpectThreadedPacksEqualSerial<Tile1>();
+  }
+  {
+    SCOPED_TRACE("8-bit");
+    ExpectThreadedPacksEqualSerial<Tile8>();
+  }
+  {
+    SCOPED_TRACE("16-bit");
+    ExpectThreadedPacksEqualSerial<Tile16>();
+  }
+  {
+    SCOPED_TRACE("32-bit");
+    ExpectThreadedPacksEqualSerial<Tile32>();
+  }
+  {
+    SCOPED_TRACE("64-bit");
+    ExpectThreadedPacksEqualSerial<Tile64>();
+  }
 }
 
 }  // namespace
