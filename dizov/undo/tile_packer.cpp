@@ -191,8 +191,9 @@ class CPackWriter : public CEntryBytes<CPackWriter> {
     std::memcpy(p, data_, size_);
     return p;
   }
-  // Bytes the block holds past the pack.
+  // Bytes the block holds past the pack, and those of them already resident.
   size_t Free() const { return cap_ - size_; }
+  size_t Backed() const { return resident_ > size_ ? resident_ - size_ : 0; }
   // Room for n more bytes without backing them: the caller's threads write them (and so back
   // them) and then count them with Written.
   uint8_t* Room(size_t n) {
@@ -335,23 +336,24 @@ class CScratchEntry : public CEntryBytes<CScratchEntry> {
   void Reserve(size_t) {}
 };
 
-// Entries written on the worker threads in the pack's order. A worker writes the next cell's
-// entry into its scratch, waits until the entry before it has its place, publishes the place
-// after its own and copies its entry there while the next workers do the same: the bytes are
-// those of the serial writing, and the fresh pages under them are backed on every worker. A
-// cell is taken only by a running job, which waits only for cells taken before it, so the jobs
-// finish in any order of running.
+// Entries written on the worker threads in two passes over the cells. The first writes each
+// entry into the worker's scratch for its size; once the places are summed, the second writes
+// runs of cells in order, each entry straight into its place. Snappy may store past the end of
+// its output, within the room it asks for: an entry whose room reaches past its run (which another
+// worker writes) goes through the scratch instead, as the last run's never need to. The bytes are
+// those of the serial writing, and the fresh pages under them are backed on every worker.
 template <class I>
 struct CEntryJob {
   struct Shared {
     const I* image = nullptr;
     const std::pair<int, int>* cells = nullptr;
-    size_t count = 0;
     bool flatTest = false;
     int mode = 0;
-    uint8_t* pack = nullptr;  // room for every entry
-    std::atomic<size_t> next{0};
-    std::vector<std::atomic<int64_t>> at;  // where each entry starts, -1 until known; at[count]: the end
+    uint8_t* pack = nullptr;      // room for every entry (second pass)
+    size_t backed = 0;            // bytes from pack on that are resident already
+    std::vector<size_t> at;       // the entries' sizes (first pass), then where each starts
+    std::vector<size_t> runs;     // the runs' first cells and, last, the cell count
+    std::atomic<size_t> next{0};  // the next cell (first pass) or run (second pass) to take
   };
   struct Param {
     Shared* shared;
@@ -361,25 +363,38 @@ struct CEntryJob {
     Shared& s = *static_cast<Param*>(GetParallelFuncParam(job, slot, count, code))->shared;
     thread_local std::vector<uint8_t> scratch;
     if (scratch.size() < EntryBound<I>()) scratch.resize(EntryBound<I>());
-    for (size_t k = s.next.fetch_add(1); k < s.count; k = s.next.fetch_add(1)) {
-      CScratchEntry e(scratch.data());
-      WriteEntry(e, *s.image, s.cells[k].first, s.cells[k].second, s.flatTest, s.mode);
-      int64_t from = s.at[k].load(std::memory_order_acquire);
-      while (from < 0) {
-        s.at[k].wait(from, std::memory_order_acquire);
-        from = s.at[k].load(std::memory_order_acquire);
+    if (s.pack == nullptr) {
+      for (size_t k = s.next.fetch_add(1); k + 1 < s.at.size(); k = s.next.fetch_add(1)) {
+        CScratchEntry e(scratch.data());
+        WriteEntry(e, *s.image, s.cells[k].first, s.cells[k].second, s.flatTest, s.mode);
+        s.at[k] = e.Size();
       }
-      s.at[k + 1].store(from + int64_t(e.Size()), std::memory_order_release);
-      s.at[k + 1].notify_all();
-      NPrefaultForWrite(s.pack + from, e.Size());
-      std::memcpy(s.pack + from, scratch.data(), e.Size());
+      return;
+    }
+    for (size_t r = s.next.fetch_add(1); r + 1 < s.runs.size(); r = s.next.fetch_add(1)) {
+      const size_t runEnd = s.at[s.runs[r + 1]];
+      const bool last = r + 2 == s.runs.size();
+      for (size_t k = s.runs[r]; k < s.runs[r + 1]; ++k) {
+        const size_t from = s.at[k], end = s.at[k + 1];
+        // Fresh pages under a large entry are backed in one request.
+        if (end > s.backed && end - from >= 2 * kPageBytes) {
+          const size_t b = std::max(from, s.backed);
+          NPrefaultForWrite(s.pack + b, end - b);
+        }
+        const bool direct = last || from + EntryBound<I>() <= runEnd;
+        CScratchEntry e(direct ? s.pack + from : scratch.data());
+        WriteEntry(e, *s.image, s.cells[k].first, s.cells[k].second, s.flatTest, s.mode);
+        if (!direct) std::memcpy(s.pack + from, scratch.data(), e.Size());
+      }
     }
   }
+  static constexpr size_t kPageBytes = 4096;
 };
 
-// Tiles' bytes from which a pack is written on the worker threads (on virtual machines the first
-// writes to fresh pages cost far more than the compression, and a large pack's took longer than
-// the filter after it at 8 threads), and the least a batch of them holds.
+// Tiles' bytes from which a pack is written on the worker threads, and fresh bytes of the block
+// from which they do (on virtual machines the first writes to fresh pages cost far more than the
+// compression: a first large pack took longer than the filter after it at 8 threads), and the
+// least a batch of them holds.
 constexpr size_t kThreadedPackBytes = size_t{2} << 20;
 constexpr size_t kThreadedBatchBytes = size_t{1} << 20;
 
@@ -387,19 +402,28 @@ constexpr size_t kThreadedBatchBytes = size_t{1} << 20;
 template <class I>
 void WriteBatch(CPackWriter& w, const I& image, const std::pair<int, int>* cells, size_t count, bool flatTest,
                 int mode) {
-  typename CEntryJob<I>::Shared s;
+  using Job = CEntryJob<I>;
+  typename Job::Shared s;
   s.image = &image;
   s.cells = cells;
-  s.count = count;
   s.flatTest = flatTest;
   s.mode = mode;
+  s.at.assign(count + 1, 0);
+  std::vector<typename Job::Param> params(size_t(NMaxThread()), {&s});
+  NRun<Job>(params);
+  size_t sum = 0;
+  for (size_t& a : s.at) sum += std::exchange(a, sum);
+  // Runs of about equal bytes, a few per thread.
+  const size_t runs = std::min(count, params.size() * 4);
+  for (size_t k = 0; k < count; ++k) {
+    if (s.runs.size() < runs && s.at[k] >= sum / runs * s.runs.size()) s.runs.push_back(k);
+  }
+  s.runs.push_back(count);
   s.pack = w.Room(0);
-  s.at = std::vector<std::atomic<int64_t>>(count + 1);
-  for (auto& a : s.at) a.store(-1, std::memory_order_relaxed);
-  s.at[0].store(0, std::memory_order_relaxed);
-  std::vector<typename CEntryJob<I>::Param> params(size_t(NMaxThread()), {&s});
-  NRun<CEntryJob<I>>(params);
-  w.Written(size_t(s.at[count].load()));
+  s.backed = w.Backed();
+  s.next.store(0);
+  NRun<Job>(params);
+  w.Written(s.at[count]);
 }
 
 // The count and the cells' entries, in the cells' order. Large packs go to the worker threads in
@@ -414,7 +438,9 @@ void WriteEntries(CPackWriter& w, const I& image, const std::vector<std::pair<in
   const size_t least = threads ? std::max<size_t>(1, kThreadedBatchBytes / kBlockBytes<I>) : SIZE_MAX;
   for (size_t k = 0; k < cells.size();) {
     const size_t fit = std::min(w.Free() / EntryBound<I>(), cells.size() - k);
-    if (fit >= least) {
+    // Only fresh memory pays for the second pass: resident pages take the pack as fast as one
+    // thread compresses it.
+    if (fit >= least && w.Free() - w.Backed() >= kThreadedPackBytes) {
       WriteBatch(w, image, cells.data() + k, fit, flatTest, mode);
       k += fit;
     } else {
