@@ -3,11 +3,13 @@
 #include <snappy.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "kelm/base/bit_buffer.h"
@@ -61,6 +63,43 @@ void PrefaultInPieces(uint8_t* p, size_t n) {
 
 }  // namespace
 
+// The byte writing shared by the pack and by a worker's one-entry scratch; D::Reserve(n) makes
+// room for n more bytes at data_ + size_.
+template <class D>
+class CEntryBytes {
+ public:
+  void U32(uint32_t v) {
+    Self().Reserve(4);
+    PutU32(size_, v);
+    size_ += 4;
+  }
+  void PutU32(size_t at, uint32_t v) {
+    data_[at] = uint8_t(v);
+    data_[at + 1] = uint8_t(v >> 8);
+    data_[at + 2] = uint8_t(v >> 16);
+    data_[at + 3] = uint8_t(v >> 24);
+  }
+  void Bytes(const void* p, size_t n) {
+    Self().Reserve(n + 3);
+    std::memcpy(data_ + size_, p, n);
+    size_ += n;
+  }
+  // Zero bytes up to the next multiple of 4.
+  void Pad() {
+    Self().Reserve(3);
+    while (size_ % 4 != 0) data_[size_++] = 0;
+  }
+  uint8_t* Tail() { return data_ + size_; }
+  void Advance(size_t n) { size_ += n; }
+  size_t Size() const { return size_; }
+
+ protected:
+  D& Self() { return static_cast<D&>(*this); }
+
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 // The pack under construction. On virtual machines the first write to new memory costs many
 // times the compression, so a pack is written into a block that each thread keeps from one pack
 // to the next and then copied once into memory of its exact size. A pack whose largest size
@@ -70,7 +109,7 @@ void PrefaultInPieces(uint8_t* p, size_t n) {
 // packs' blocks wait in the image block pool: such a pack starts in one of them when there is
 // one, and a finished pack is copied into one that fits, so that a filter applied again and
 // again writes its undo step into pages already resident.
-class CPackWriter {
+class CPackWriter : public CEntryBytes<CPackWriter> {
  public:
   static constexpr size_t kKeepBytes = size_t{64} << 20;
   static constexpr size_t kAheadInPieces = size_t{16} << 20;
@@ -110,16 +149,7 @@ class CPackWriter {
   CPackWriter& operator=(const CPackWriter&) = delete;
   // Room for n more bytes; throws std::bad_alloc like any failed allocation.
   void Reserve(size_t n) {
-    if (size_ + n > cap_) {
-      size_t cap = cap_ < (size_t{1} << 20) ? (size_t{1} << 20) : cap_;
-      while (cap < size_ + n) cap *= 2;
-      // A pooled block short of the pack grows only to the pack's largest size.
-      if (direct_ && bound_ >= size_ + n) cap = std::min(cap, bound_);
-      void* p = std::realloc(data_, cap);
-      if (p == nullptr) throw std::bad_alloc();
-      data_ = static_cast<uint8_t*>(p);
-      cap_ = cap;
-    }
+    Room(n);
     if (size_ + n > resident_) {
       // Back the pages about to be written in one request rather than a fault per page; where
       // worker threads may run, a longer stretch ahead in pieces on all of them.
@@ -161,30 +191,28 @@ class CPackWriter {
     std::memcpy(p, data_, size_);
     return p;
   }
-  void U32(uint32_t v) {
-    Reserve(4);
-    PutU32(size_, v);
-    size_ += 4;
+  // Bytes the block holds past the pack, and those of them already resident.
+  size_t Free() const { return cap_ - size_; }
+  size_t Backed() const { return resident_ > size_ ? resident_ - size_ : 0; }
+  // Room for n more bytes without backing them: the caller's threads write them (and so back
+  // them) and then count them with Written.
+  uint8_t* Room(size_t n) {
+    if (size_ + n > cap_) {
+      size_t cap = cap_ < (size_t{1} << 20) ? (size_t{1} << 20) : cap_;
+      while (cap < size_ + n) cap *= 2;
+      // A pooled block short of the pack grows only to the pack's largest size.
+      if (direct_ && bound_ >= size_ + n) cap = std::min(cap, bound_);
+      void* p = std::realloc(data_, cap);
+      if (p == nullptr) throw std::bad_alloc();
+      data_ = static_cast<uint8_t*>(p);
+      cap_ = cap;
+    }
+    return data_ + size_;
   }
-  void PutU32(size_t at, uint32_t v) {
-    data_[at] = uint8_t(v);
-    data_[at + 1] = uint8_t(v >> 8);
-    data_[at + 2] = uint8_t(v >> 16);
-    data_[at + 3] = uint8_t(v >> 24);
-  }
-  void Bytes(const void* p, size_t n) {
-    Reserve(n + 3);
-    std::memcpy(data_ + size_, p, n);
+  void Written(size_t n) {
     size_ += n;
+    resident_ = std::max(resident_, size_);
   }
-  // Zero bytes up to the next multiple of 4.
-  void Pad() {
-    Reserve(3);
-    while (size_ % 4 != 0) data_[size_++] = 0;
-  }
-  uint8_t* Tail() { return data_ + size_; }
-  void Advance(size_t n) { size_ += n; }
-  size_t Size() const { return size_; }
 
  private:
   // A pooled block of cap bytes to an eighth more, else a fresh one of cap bytes backed in one
@@ -212,8 +240,6 @@ class CPackWriter {
     return k;
   }
 
-  uint8_t* data_ = nullptr;
-  size_t size_ = 0;
   size_t cap_ = 0;
   size_t resident_ = 0;
   size_t bound_ = 0;
@@ -232,13 +258,17 @@ size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
 template <class I>
 constexpr size_t kBlockBytes = size_t(I::kRowBytes) * size_t(I::kTileSize);
 
-// The most bytes a pack of n entries can take: the count, and per entry its header, a length
-// and the larger of the raw and the worst compressed block, with padding.
+// The most bytes an entry can take: its header, a length and the larger of the raw and the
+// worst compressed block, with padding.
+template <class I>
+size_t EntryBound() {
+  return 20 + std::max(snappy::MaxCompressedLength(kBlockBytes<I>), kBlockBytes<I>) + 3;
+}
+
+// The most bytes a pack of n entries can take: the count and n entries.
 template <class I>
 size_t PackBound(uint64_t n) {
-  const size_t entry =
-      20 + std::max(snappy::MaxCompressedLength(kBlockBytes<I>), kBlockBytes<I>) + 3;
-  return 4 + size_t(n) * entry;
+  return 4 + size_t(n) * EntryBound<I>();
 }
 
 template <class I>
@@ -246,16 +276,16 @@ const uint8_t* Block(const typename I::TileType* t) {
   return reinterpret_cast<const uint8_t*>(t->Pixels());
 }
 
-template <class I>
-void WriteFlat(CPackWriter& w, typename I::PixelType v, uint32_t counter) {
+template <class I, class W>
+void WriteFlat(W& w, typename I::PixelType v, uint32_t counter) {
   w.U32(kFlat);
   w.U32(counter);
   w.Bytes(&v, sizeof v);
   w.Pad();
 }
 
-template <class I>
-void WriteEntry(CPackWriter& w, const I& image, int c, int r, bool flatTest, int mode) {
+template <class I, class W>
+void WriteEntry(W& w, const I& image, int c, int r, bool flatTest, int mode) {
   using P = typename I::PixelType;
   const int i = image.CellIndex(c, r);
   const uint32_t counter = i >= 0 ? uint32_t(image.Counter(i).count) : 0;
@@ -296,6 +326,127 @@ void WriteEntry(CPackWriter& w, const I& image, int c, int r, bool flatTest, int
     w.PutU32(lengthAt, uint32_t(out));
     w.Advance(out);
     w.Pad();
+  }
+}
+
+// One entry written into a block with room for it: a worker's scratch.
+class CScratchEntry : public CEntryBytes<CScratchEntry> {
+ public:
+  explicit CScratchEntry(uint8_t* data) { data_ = data; }
+  void Reserve(size_t) {}
+};
+
+// Entries written on the worker threads in two passes over the cells. The first writes each
+// entry into the worker's scratch for its size; once the places are summed, the second writes
+// runs of cells in order, each entry straight into its place. Snappy may store past the end of
+// its output, within the room it asks for: an entry whose room reaches past its run (which another
+// worker writes) goes through the scratch instead, as the last run's never need to. The bytes are
+// those of the serial writing, and the fresh pages under them are backed on every worker.
+template <class I>
+struct CEntryJob {
+  struct Shared {
+    const I* image = nullptr;
+    const std::pair<int, int>* cells = nullptr;
+    bool flatTest = false;
+    int mode = 0;
+    uint8_t* pack = nullptr;      // room for every entry (second pass)
+    size_t backed = 0;            // bytes from pack on that are resident already
+    std::vector<size_t> at;       // the entries' sizes (first pass), then where each starts
+    std::vector<size_t> runs;     // the runs' first cells and, last, the cell count
+    std::atomic<size_t> next{0};  // the next cell (first pass) or run (second pass) to take
+  };
+  struct Param {
+    Shared* shared;
+  };
+  static void Func(void* job) {
+    int slot = 0, count = 0, code = 0;
+    Shared& s = *static_cast<Param*>(GetParallelFuncParam(job, slot, count, code))->shared;
+    thread_local std::vector<uint8_t> scratch;
+    if (scratch.size() < EntryBound<I>()) scratch.resize(EntryBound<I>());
+    if (s.pack == nullptr) {
+      for (size_t k = s.next.fetch_add(1); k + 1 < s.at.size(); k = s.next.fetch_add(1)) {
+        CScratchEntry e(scratch.data());
+        WriteEntry(e, *s.image, s.cells[k].first, s.cells[k].second, s.flatTest, s.mode);
+        s.at[k] = e.Size();
+      }
+      return;
+    }
+    for (size_t r = s.next.fetch_add(1); r + 1 < s.runs.size(); r = s.next.fetch_add(1)) {
+      const size_t runEnd = s.at[s.runs[r + 1]];
+      const bool last = r + 2 == s.runs.size();
+      for (size_t k = s.runs[r]; k < s.runs[r + 1]; ++k) {
+        const size_t from = s.at[k], end = s.at[k + 1];
+        // Fresh pages under a large entry are backed in one request.
+        if (end > s.backed && end - from >= 2 * kPageBytes) {
+          const size_t b = std::max(from, s.backed);
+          NPrefaultForWrite(s.pack + b, end - b);
+        }
+        const bool direct = last || from + EntryBound<I>() <= runEnd;
+        CScratchEntry e(direct ? s.pack + from : scratch.data());
+        WriteEntry(e, *s.image, s.cells[k].first, s.cells[k].second, s.flatTest, s.mode);
+        if (!direct) std::memcpy(s.pack + from, scratch.data(), e.Size());
+      }
+    }
+  }
+  static constexpr size_t kPageBytes = 4096;
+};
+
+// Tiles' bytes from which a pack is written on the worker threads, and fresh bytes of the block
+// from which they do (on virtual machines the first writes to fresh pages cost far more than the
+// compression: a first large pack took longer than the filter after it at 8 threads), and the
+// least a batch of them holds.
+constexpr size_t kThreadedPackBytes = size_t{2} << 20;
+constexpr size_t kThreadedBatchBytes = size_t{1} << 20;
+
+// Writes the count cells from cells on the worker threads into the room the block has now.
+template <class I>
+void WriteBatch(CPackWriter& w, const I& image, const std::pair<int, int>* cells, size_t count, bool flatTest,
+                int mode) {
+  using Job = CEntryJob<I>;
+  typename Job::Shared s;
+  s.image = &image;
+  s.cells = cells;
+  s.flatTest = flatTest;
+  s.mode = mode;
+  s.at.assign(count + 1, 0);
+  std::vector<typename Job::Param> params(size_t(NMaxThread()), {&s});
+  NRun<Job>(params);
+  size_t sum = 0;
+  for (size_t& a : s.at) sum += std::exchange(a, sum);
+  // Runs of about equal bytes, a few per thread.
+  const size_t runs = std::min(count, params.size() * 4);
+  for (size_t k = 0; k < count; ++k) {
+    if (s.runs.size() < runs && s.at[k] >= sum / runs * s.runs.size()) s.runs.push_back(k);
+  }
+  s.runs.push_back(count);
+  s.pack = w.Room(0);
+  s.backed = w.Backed();
+  s.next.store(0);
+  NRun<Job>(params);
+  w.Written(s.at[count]);
+}
+
+// The count and the cells' entries, in the cells' order. Large packs go to the worker threads in
+// batches that fit the block as it is, at their largest size; the entry after a batch, when the
+// rest of the block is too short for another, is written here, so that the block grows (or not)
+// exactly where the serial writing grows it.
+template <class I>
+void WriteEntries(CPackWriter& w, const I& image, const std::vector<std::pair<int, int>>& cells, bool flatTest,
+                  int mode) {
+  w.U32(uint32_t(cells.size()));
+  const bool threads = NMultiThread() && NMaxThread() > 1 && cells.size() * kBlockBytes<I> >= kThreadedPackBytes;
+  const size_t least = threads ? std::max<size_t>(1, kThreadedBatchBytes / kBlockBytes<I>) : SIZE_MAX;
+  for (size_t k = 0; k < cells.size();) {
+    const size_t fit = std::min(w.Free() / EntryBound<I>(), cells.size() - k);
+    // Only fresh memory pays for the second pass: resident pages take the pack as fast as one
+    // thread compresses it.
+    if (fit >= least && w.Free() - w.Backed() >= kThreadedPackBytes) {
+      WriteBatch(w, image, cells.data() + k, fit, flatTest, mode);
+      k += fit;
+    } else {
+      WriteEntry(w, image, cells[k].first, cells[k].second, flatTest, mode);
+      ++k;
+    }
   }
 }
 
@@ -395,11 +546,13 @@ void CTilePacker<I>::Encode(const I& image, const NRECT* r, bool flatTest) {
     cols = (x1 + N - 1) / N - c0;
     rows = (y1 + N - 1) / N - r0;
   }
-  CPackWriter w(PackBound<I>(uint64_t(cols * rows)));
-  w.U32(uint32_t(cols * rows));
+  std::vector<std::pair<int, int>> cells;
+  cells.reserve(size_t(cols * rows));
   for (int64_t row = r0; row < r0 + rows; ++row) {
-    for (int64_t c = c0; c < c0 + cols; ++c) WriteEntry(w, image, int(c), int(row), flatTest, mode_);
+    for (int64_t c = c0; c < c0 + cols; ++c) cells.emplace_back(int(c), int(row));
   }
+  CPackWriter w(PackBound<I>(cells.size()));
+  WriteEntries(w, image, cells, flatTest, mode_);
   Store(w);
 }
 
@@ -411,9 +564,11 @@ void CTilePacker<I>::Encode(const I& image, const CDirtyRect& dirty, bool flatTe
   constexpr int N = I::kTileSize;
   width_ = image.Width();
   height_ = image.Height();
-  CPackWriter w(PackBound<I>(cells.size()));
-  w.U32(uint32_t(cells.size()));
-  for (const NRECT& cell : cells) WriteEntry(w, image, cell.x / N, cell.y / N, flatTest, mode_);
+  std::vector<std::pair<int, int>> at;
+  at.reserve(cells.size());
+  for (const NRECT& cell : cells) at.emplace_back(cell.x / N, cell.y / N);
+  CPackWriter w(PackBound<I>(at.size()));
+  WriteEntries(w, image, at, flatTest, mode_);
   Store(w);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <snappy.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "kelm/image/img_block_pool.h"
 #include "kelm/image/img_tile.h"
 #include "tests/support/python_oracle.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -92,12 +95,14 @@ Snapshot<I> TilePackerTake(const I& image) {
 }
 
 // Cells by column % 5: noisy tile, smooth tile, present flat tile, absent non-zero, absent zero.
+// Past the first `mixed` cells in grid order only the absent kinds.
 template <class I>
-void FillMixed(I& image, uint32_t seed) {
+void FillMixed(I& image, uint32_t seed, int mixed = INT_MAX) {
   std::mt19937 rng(seed);
   for (int r = 0; r < image.Rows(); ++r) {
     for (int c = 0; c < image.Columns(); ++c) {
-      switch ((c + r) % 5) {
+      const int kind = (c + r) % 5;
+      switch (r * image.Columns() + c < mixed ? kind : 3 + kind % 2) {
         case 0: {
           uint8_t* b = BlockOf(image, c, r);
           for (size_t k = 0; k < kBlock<I>; ++k) b[k] = uint8_t(rng());
@@ -619,6 +624,92 @@ TEST(TilePackerLarge, PacksInFreshBlocksRoundTrip) {
     EXPECT_EQ(LargeKept(), c.blockKept ? capacity : 0u);
   }
   NImageBlockPoolTrim();
+}
+
+}  // namespace
+}  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// Large packs going to fresh memory are written on the worker threads, each entry straight into
+// its place or, where snappy's room would reach the next worker's run, through a scratch: the
+// bytes must be those of the serial writing at every depth, mode, range and thread limit. The
+// image's largest pack passes the 64 MiB kept block (so it goes to a fresh block); a little over
+// the threaded path's 2 MiB of its first cells hold the five kinds of cell, the rest absent ones;
+// partial cells at the right and bottom, distinct counters.
+template <class I>
+void ExpectThreadedPacksEqualSerial() {
+  const size_t bound = snappy::MaxCompressedLength(kBlock<I>) + 23;
+  const int side = int(std::sqrt(double((size_t{64} << 20) / bound))) + 3;
+  I image;
+  ASSERT_TRUE(image.Resize(128 * side - 61, 128 * side - 5));
+  FillMixed(image, 17, int((size_t{5} << 19) / kBlock<I>) + side);
+  for (int i = 0; i < image.Count(); ++i) image.Counter(i).count = uint64_t(i) * 0x9E3779B1u + 3;
+  CDirtyRect dirty(image.Width(), image.Height(), 128);
+  dirty.Add(0, 0, image.Width() - 100, image.Height());
+  dirty.Add(image.Width() - 10, 130, 10, 1);
+  struct Case {
+    const char* name;
+    int mode;
+    bool flatTest;
+    NRECT rect;  // empty: the dirty cells
+  };
+  const Case cases[] = {
+      {"across cell edges, raw, flat test", 0, true, NRECT(127, 129, image.Width() - 130, image.Height() - 129)},
+      {"dirty cells, snappy, no flat test", 2, false, NRECT()},
+  };
+  auto encode = [&](const Case& c) {
+    NImageBlockPoolTrim();  // no resident block to start in
+    CTilePacker<I> pack(c.mode);
+    if (c.rect.width > 0) {
+      pack.Encode(image, &c.rect, c.flatTest);
+    } else {
+      pack.Encode(image, dirty, c.flatTest);
+    }
+    return std::pair{PackBytes(pack), pack.Size()};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::pair<std::vector<uint8_t>, int64_t> serial;
+    {
+      testing_threads::ThreadLimit one(1);
+      serial = encode(c);
+    }
+    // Enough cells for the threaded path and a fresh block.
+    ASSERT_GE(size_t(U32At(serial.first.data(), 0)) * bound, size_t{64} << 20);
+    for (int limit : {2, 16}) {
+      testing_threads::ThreadLimit threads(limit);
+      const auto got = encode(c);
+      EXPECT_EQ(got.second, serial.second) << limit;
+      EXPECT_TRUE(got.first == serial.first) << limit << " threads: " << got.first.size() << " bytes against "
+                                             << serial.first.size();
+    }
+  }
+}
+
+TEST(TilePackerThreads, LargePacksEqualTheSerialPackAtEveryDepth) {
+  testing_threads::HandOutEveryBatch handOut;
+  {
+    SCOPED_TRACE("1-bit");
+    ExpectThreadedPacksEqualSerial<Tile1>();
+  }
+  {
+    SCOPED_TRACE("8-bit");
+    ExpectThreadedPacksEqualSerial<Tile8>();
+  }
+  {
+    SCOPED_TRACE("16-bit");
+    ExpectThreadedPacksEqualSerial<Tile16>();
+  }
+  {
+    SCOPED_TRACE("32-bit");
+    ExpectThreadedPacksEqualSerial<Tile32>();
+  }
+  {
+    SCOPED_TRACE("64-bit");
+    ExpectThreadedPacksEqualSerial<Tile64>();
+  }
 }
 
 }  // namespace
