@@ -447,12 +447,73 @@ void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
 
 }  // namespace
 
+namespace {
+
+// n bilinear samples of a plain 32-bit image stepping from (x, y): those whose blocks lie inside
+// the image are read straight from its rows, four at a time where the CPU allows (the bits of
+// BilinearPairPacked); single(x, y, out) takes the others. With transparentIsZero a block of
+// four transparent pixels gives 0, as the repeating sampler has it, where the packed form keeps
+// four equal ones as they are.
+template <bool transparentIsZero, class Single>
+void PlainRow32(const CImage32* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
+                TBpp32* out, Single single) {
+  const int64_t w = image->Width(), h = image->Height();
+  const auto* base = reinterpret_cast<const uint8_t*>(image->Pixels());
+  const ptrdiff_t pitch = ptrdiff_t(image->BytesPerRow());
+#if defined(__x86_64__)
+  static const TBilinearCellFn wide = BilinearCellForm();
+  // The four-lane walk keeps positions, steps and byte offsets in 32-bit lanes.
+  const bool lanes = wide != nullptr && w < 32768 && h * int64_t(pitch) < (int64_t{1} << 31) &&
+                     std::abs(stepX) < (int64_t{1} << 28) && std::abs(stepY) < (int64_t{1} << 28);
+#endif
+  int i = 0;
+  while (i < n) {
+    const int64_t ix = x >> 16, iy = y >> 16;
+    if (ix < 0 || iy < 0 || ix > w - 2 || iy > h - 2) {
+      single(x, y, out[i]);
+      ++i, x += stepX, y += stepY;
+      continue;
+    }
+    // The samples from i on whose blocks lie inside: a straight walk leaves the image once.
+    const int run = int(std::min({int64_t(n - i), StepsInside(x, stepX, 0, w - 2),
+                                  StepsInside(y, stepY, 0, h - 2)}));
+    int k = 0;
+#if defined(__x86_64__)
+    if (lanes && run >= 4) k = wide(base, pitch, x, y, stepX, stepY, run, out + i);
+#endif
+    for (int64_t px = x + k * stepX, py = y + k * stepY; k < run; ++k, px += stepX, py += stepY) {
+      const auto* r0 = reinterpret_cast<const TBpp32*>(base + (py >> 16) * pitch) + (px >> 16);
+      const auto* r1 = reinterpret_cast<const TBpp32*>(reinterpret_cast<const uint8_t*>(r0) + pitch);
+      const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsAt(px, py)));
+      std::memcpy(static_cast<void*>(out + i + k), &v, sizeof v);
+    }
+    if constexpr (transparentIsZero) {
+      // Only a result without alpha can come from four transparent pixels.
+      for (int64_t j = 0, px = x, py = y; j < run; ++j, px += stepX, py += stepY) {
+        if (out[i + j].a != 0) continue;
+        const auto* r0 = reinterpret_cast<const TBpp32*>(base + (py >> 16) * pitch) + (px >> 16);
+        const auto* r1 = reinterpret_cast<const TBpp32*>(reinterpret_cast<const uint8_t*>(r0) + pitch);
+        if ((r0[0].a | r0[1].a | r1[0].a | r1[1].a) == 0) out[i + j] = TBpp32{};
+      }
+    }
+    i += run;
+    x += run * stepX;
+    y += run * stepY;
+  }
+}
+
+}  // namespace
+
 template <class Image>
 void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out) {
   using P = TSamplePixel<Image>;
   if constexpr (kTiledSample<Image> && std::is_same_v<P, TBpp32>) {
     BilinearRow32(image, x, y, stepX, stepY, n, out);
+    return;
+  } else if constexpr (std::is_same_v<Image, CImage32>) {
+    PlainRow32<false>(image, x, y, stepX, stepY, n, out,
+                      [image](int64_t px, int64_t py, TBpp32& o) { PixelGetAA(image, px, py, o); });
     return;
   }
   SampleRow<2, 0>(
@@ -525,48 +586,8 @@ void PixelGetAAInside(const CImage32* image, const int32_t* x, const int32_t* y,
 
 void PixelGetAALoopRow(const CImage32* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
                        int n, TBpp32* out) {
-  const int64_t w = image->Width(), h = image->Height();
-  const auto* base = reinterpret_cast<const uint8_t*>(image->Pixels());
-  const ptrdiff_t pitch = ptrdiff_t(image->BytesPerRow());
-#if defined(__x86_64__)
-  static const TBilinearCellFn wide = BilinearCellForm();
-  // The four-lane walk keeps positions, steps and byte offsets in 32-bit lanes.
-  const bool lanes = wide != nullptr && w < 32768 && h * int64_t(pitch) < (int64_t{1} << 31) &&
-                     std::abs(stepX) < (int64_t{1} << 28) && std::abs(stepY) < (int64_t{1} << 28);
-#endif
-  int i = 0;
-  while (i < n) {
-    const int64_t ix = x >> 16, iy = y >> 16;
-    if (ix < 0 || iy < 0 || ix > w - 2 || iy > h - 2) {
-      PixelGetAALoop(image, x, y, out[i]);
-      ++i, x += stepX, y += stepY;
-      continue;
-    }
-    // The samples from i on whose blocks need no wrap: a straight walk leaves the image once.
-    const int run = int(std::min({int64_t(n - i), StepsInside(x, stepX, 0, w - 2),
-                                  StepsInside(y, stepY, 0, h - 2)}));
-    int k = 0;
-#if defined(__x86_64__)
-    if (lanes && run >= 4) k = wide(base, pitch, x, y, stepX, stepY, run, out + i);
-#endif
-    for (int64_t px = x + k * stepX, py = y + k * stepY; k < run; ++k, px += stepX, py += stepY) {
-      const auto* r0 = reinterpret_cast<const TBpp32*>(base + (py >> 16) * pitch) + (px >> 16);
-      const auto* r1 = reinterpret_cast<const TBpp32*>(reinterpret_cast<const uint8_t*>(r0) + pitch);
-      const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsAt(px, py)));
-      std::memcpy(static_cast<void*>(out + i + k), &v, sizeof v);
-    }
-    // Four transparent pixels sample as 0 in the repeating form, where the packed form keeps
-    // four equal ones as they are: only a result without alpha can be such a block.
-    for (int64_t j = 0, px = x, py = y; j < run; ++j, px += stepX, py += stepY) {
-      if (out[i + j].a != 0) continue;
-      const auto* r0 = reinterpret_cast<const TBpp32*>(base + (py >> 16) * pitch) + (px >> 16);
-      const auto* r1 = reinterpret_cast<const TBpp32*>(reinterpret_cast<const uint8_t*>(r0) + pitch);
-      if ((r0[0].a | r0[1].a | r1[0].a | r1[1].a) == 0) out[i + j] = TBpp32{};
-    }
-    i += run;
-    x += run * stepX;
-    y += run * stepY;
-  }
+  PlainRow32<true>(image, x, y, stepX, stepY, n, out,
+                   [image](int64_t px, int64_t py, TBpp32& o) { PixelGetAALoop(image, px, py, o); });
 }
 
 bool PixelGetBL(const CImage8* image, int64_t x, int64_t y, TBpp8& out, const int* ease, bool wrap) {
