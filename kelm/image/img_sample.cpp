@@ -288,9 +288,43 @@ template <int n, int back, class Image, class Fast, class Single>
 }
 
 #if defined(__x86_64__)
+// Bilinear of four blocks whose alphas differ, as Bilinear has it lane by lane: pa, pb, pc, pd
+// hold the blocks' pixels (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1), one block a lane.
+// k = alpha x weight, alpha Div255x(sum k), colour sum(colour x k) / sum k: the sums stay below
+// 2^24 and the divisors at most 65025, where the truncated single-precision quotient is the
+// integer one; a sum of 0 gives 0.
+__attribute__((target("avx2"), always_inline)) inline __m128i Bilinear4Mixed(
+    __m128i pa, __m128i pb, __m128i pc, __m128i pd, __m128i w00, __m128i w10, __m128i w01,
+    __m128i w11) {
+  const __m128i byte = _mm_set1_epi32(255);
+  const __m128i ka = _mm_mullo_epi32(_mm_srli_epi32(pa, 24), w00);
+  const __m128i kb = _mm_mullo_epi32(_mm_srli_epi32(pb, 24), w10);
+  const __m128i kc = _mm_mullo_epi32(_mm_srli_epi32(pc, 24), w01);
+  const __m128i kd = _mm_mullo_epi32(_mm_srli_epi32(pd, 24), w11);
+  const __m128i sum = _mm_add_epi32(_mm_add_epi32(ka, kb), _mm_add_epi32(kc, kd));
+  const __m128 divisor = _mm_cvtepi32_ps(sum);
+  __m128i o = _mm_setzero_si128();
+  for (int shift = 0; shift < 24; shift += 8) {
+    const __m128i n = _mm_add_epi32(
+        _mm_add_epi32(_mm_mullo_epi32(_mm_and_si128(_mm_srli_epi32(pa, shift), byte), ka),
+                      _mm_mullo_epi32(_mm_and_si128(_mm_srli_epi32(pb, shift), byte), kb)),
+        _mm_add_epi32(_mm_mullo_epi32(_mm_and_si128(_mm_srli_epi32(pc, shift), byte), kc),
+                      _mm_mullo_epi32(_mm_and_si128(_mm_srli_epi32(pd, shift), byte), kd)));
+    const __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), divisor));
+    o = _mm_or_si128(o, _mm_sll_epi32(q, _mm_cvtsi32_si128(shift)));
+  }
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i alpha = _mm_srli_epi32(
+      _mm_add_epi32(_mm_add_epi32(sum, _mm_srli_epi32(_mm_add_epi32(sum, one), 8)), one), 8);
+  o = _mm_or_si128(o, _mm_slli_epi32(alpha, 24));
+  return _mm_andnot_si128(_mm_cmpeq_epi32(sum, _mm_setzero_si128()), o);
+}
+
 // Four samples whose blocks' top-left pixels lie at byte offsets at from base (rows pitch bytes
-// apart), with 16.16 positions px, py for their fractions: four at once where their sixteen
-// alphas agree (Bilinear4), else each as BilinearPairPacked takes it.
+// apart), with 16.16 positions px, py for their fractions: each as BilinearPairPacked takes it.
+// Where all sixteen alphas agree, Bilinear4 alone; else lane by lane Bilinear4 where a block's
+// four alphas agree and are not 0, a block's own pixel where its four pixels are equal and
+// transparent (0 for unequal transparent ones), and Bilinear4Mixed for the rest.
 __attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uint8_t* base, ptrdiff_t pitch,
                                                                       __m128i at, __m128i px, __m128i py,
                                                                       TBpp32* out) {
@@ -299,20 +333,37 @@ __attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uin
   const __m256i bottom = _mm256_i32gather_epi64(reinterpret_cast<const long long*>(base + pitch), at, 1);
   const __m128i fx = _mm_and_si128(_mm_srli_epi32(px, 8), frac);
   const __m128i fy = _mm_and_si128(_mm_srli_epi32(py, 8), frac);
+  const __m128i same = sample_detail::Bilinear4(top, bottom, fx, fy);
   if (sample_detail::SameAlpha4(top, bottom)) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sample_detail::Bilinear4(top, bottom, fx, fy));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), same);
     return;
   }
-  alignas(16) int32_t offset[4], fxs[4], fys[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(offset), at);
-  _mm_store_si128(reinterpret_cast<__m128i*>(fxs), fx);
-  _mm_store_si128(reinterpret_cast<__m128i*>(fys), fy);
-  for (int j = 0; j < 4; ++j) {
-    const auto* r0 = reinterpret_cast<const TBpp32*>(base + offset[j]);
-    const auto* r1 = reinterpret_cast<const TBpp32*>(base + offset[j] + pitch);
-    const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsOf(uint32_t(fxs[j]), uint32_t(fys[j]))));
-    std::memcpy(static_cast<void*>(out + j), &v, sizeof v);
-  }
+  const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m256i t = _mm256_permutevar8x32_epi32(top, even), b = _mm256_permutevar8x32_epi32(bottom, even);
+  const __m128i pa = _mm256_castsi256_si128(t), pb = _mm256_extracti128_si256(t, 1);
+  const __m128i pc = _mm256_castsi256_si128(b), pd = _mm256_extracti128_si256(b, 1);
+  // WeightsOf in the lanes.
+  const __m128i c255 = _mm_set1_epi32(255), c256 = _mm_set1_epi32(256), c1 = _mm_set1_epi32(1);
+  const __m128i up = _mm_sub_epi32(c255, fy);
+  const __m128i left = _mm_sub_epi32(c256, fx), right = _mm_add_epi32(fx, c1);
+  const __m128i w00 = _mm_srli_epi32(_mm_mullo_epi32(up, left), 8);
+  const __m128i w10 = _mm_srli_epi32(_mm_mullo_epi32(up, right), 8);
+  const __m128i w01 = _mm_srli_epi32(_mm_mullo_epi32(left, fy), 8);
+  const __m128i w11 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(c255, w00), w10), w01);
+  const __m128i mixed = Bilinear4Mixed(pa, pb, pc, pd, w00, w10, w01, w11);
+  const __m128i alphaBits = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i aa = _mm_and_si128(pa, alphaBits);
+  const __m128i equalAlpha = _mm_and_si128(
+      _mm_and_si128(_mm_cmpeq_epi32(aa, _mm_and_si128(pb, alphaBits)),
+                    _mm_cmpeq_epi32(aa, _mm_and_si128(pc, alphaBits))),
+      _mm_cmpeq_epi32(aa, _mm_and_si128(pd, alphaBits)));
+  const __m128i clear = _mm_cmpeq_epi32(aa, _mm_setzero_si128());
+  const __m128i equalPixels = _mm_and_si128(
+      _mm_and_si128(_mm_cmpeq_epi32(pa, pb), _mm_cmpeq_epi32(pa, pc)), _mm_cmpeq_epi32(pa, pd));
+  const __m128i transparent = _mm_and_si128(pa, equalPixels);
+  __m128i v = _mm_blendv_epi8(mixed, same, equalAlpha);
+  v = _mm_blendv_epi8(v, transparent, _mm_and_si128(equalAlpha, clear));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
 }
 
 // Byte offset of the top-left pixel of every block at 16.16 positions px, py.

@@ -37,6 +37,29 @@ void TexmapRunsPaint(Tile32& img, int w, int h, uint32_t seed) {
   }
 }
 
+// Draws the quad once a run at a time and once through a mask of 255 (pixel by pixel) onto two
+// destinations painted alike: the same pixels and the same cells allocated.
+template <class Dst, class Src, class Paint>
+void ExpectRunsEqualMaskedWalk(const CTexmapInfo& info, const Src& src, const CTexmapVertex& quad,
+                               int w, int h, Paint paint) {
+  Tile8 full;
+  full.Resize(w, h);
+  for (int r = 0; r < full.Rows(); ++r)
+    for (int c = 0; c < full.Columns(); ++c) full.SetTileColor(c, r, TBpp8{255});
+  Dst runs, walk;
+  paint(runs);
+  paint(walk);
+  ASSERT_TRUE((Texmap<Dst, Src, Tile8>(&info, &runs, &src, nullptr, &quad)));
+  ASSERT_TRUE((Texmap<Dst, Src, Tile8>(&info, &walk, &src, &full, &quad)));
+  int differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) differ += runs.PixelGet(x, y) != walk.PixelGet(x, y);
+  EXPECT_EQ(differ, 0);
+  if constexpr (requires { typename Dst::TileType; }) {
+    EXPECT_EQ(runs.AllocatedTileRects().size(), walk.AllocatedTileRects().size());
+  }
+}
+
 TEST(TexmapRuns, FullCoverageRunsEqualTheMaskedWalk) {
   const struct {
     double turn, zoom;
@@ -48,10 +71,6 @@ TEST(TexmapRuns, FullCoverageRunsEqualTheMaskedWalk) {
   };
   Tile32 src;
   TexmapRunsPaint(src, 300, 260, 11);
-  Tile8 full;
-  full.Resize(420, 380);
-  for (int r = 0; r < full.Rows(); ++r)
-    for (int c = 0; c < full.Columns(); ++c) full.SetTileColor(c, r, TBpp8{255});
   for (const auto& k : cases) {
     SCOPED_TRACE(k.turn);
     CTexmapInfo info;
@@ -64,15 +83,8 @@ TEST(TexmapRuns, FullCoverageRunsEqualTheMaskedWalk) {
       const double dx = us[i] - 150, dy = vs[i] - 130;
       quad.Add(cx + co * dx - si * dy, cy + si * dx + co * dy, us[i], vs[i]);
     }
-    Tile32 runs, walk;
-    TexmapRunsPaint(runs, 420, 380, 23);
-    TexmapRunsPaint(walk, 420, 380, 23);
-    ASSERT_TRUE((Texmap<Tile32, Tile32, Tile8>(&info, &runs, &src, nullptr, &quad)));
-    ASSERT_TRUE((Texmap<Tile32, Tile32, Tile8>(&info, &walk, &src, &full, &quad)));
-    int differ = 0;
-    for (int y = 0; y < 380; ++y)
-      for (int x = 0; x < 420; ++x) differ += runs.PixelGet(x, y) != walk.PixelGet(x, y);
-    EXPECT_EQ(differ, 0);
+    ExpectRunsEqualMaskedWalk<Tile32>(info, src, quad, 420, 380,
+                                      [](Tile32& img) { TexmapRunsPaint(img, 420, 380, 23); });
   }
 }
 
@@ -116,22 +128,8 @@ void ExpectRunsEqualWalk(const Src& src, int w, int h, bool wrap, double turn, d
     quad.Add(cx + co * dx - si * dy, cy + si * dx + co * dy, u0 + us[i] * w * reach,
              v0 + vs[i] * h * reach);
   }
-  Tile8 full;
-  full.Resize(300, 260);
-  for (int r = 0; r < full.Rows(); ++r)
-    for (int c = 0; c < full.Columns(); ++c) full.SetTileColor(c, r, TBpp8{255});
-  Dst runs, walk;
-  TexmapRunsPaintAny(runs, 300, 260, 23);
-  TexmapRunsPaintAny(walk, 300, 260, 23);
-  ASSERT_TRUE((Texmap<Dst, Src, Tile8>(&info, &runs, &src, nullptr, &quad)));
-  ASSERT_TRUE((Texmap<Dst, Src, Tile8>(&info, &walk, &src, &full, &quad)));
-  int differ = 0;
-  for (int y = 0; y < 260; ++y)
-    for (int x = 0; x < 300; ++x) differ += runs.PixelGet(x, y) != walk.PixelGet(x, y);
-  EXPECT_EQ(differ, 0);
-  if constexpr (requires { typename Dst::TileType; }) {
-    EXPECT_EQ(runs.AllocatedTileRects().size(), walk.AllocatedTileRects().size());
-  }
+  ExpectRunsEqualMaskedWalk<Dst>(info, src, quad, 300, 260,
+                                 [](Dst& img) { TexmapRunsPaintAny(img, 300, 260, 23); });
 }
 
 // The plain 32-bit source read repeating (blocks inside it four at a time, those across its
