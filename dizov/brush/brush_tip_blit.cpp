@@ -123,7 +123,9 @@ void Walk(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double s
     const int64_t spx = mirror == 1 ? -stepU : stepU, spy = mirror == 2 ? -stepV : stepV;
     const int xs = std::max(x0, 0), xe = std::min(x0 + 2 * hx, W - 1);
     int cell = -1;
-    Tile* tile = nullptr;
+    // The row of the current cell's tile (tiles are whole 128 x 128 blocks): one address a
+    // cell instead of a call a pixel.
+    P* row = nullptr;
     for (int xp = xs; xp <= xe; xp += kPiece) {
       const int n = std::min(kPiece, xe - xp + 1);
       sample.Row(px0 + int64_t(xp - x0) * spx, py0 + int64_t(xp - x0) * spy, spx, spy, n, samples);
@@ -134,11 +136,11 @@ void Walk(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double s
         const int c = dst->CellIndex(x >> 7, y >> 7);
         if (c != cell) {
           cell = c;
-          tile = dst->TileAlloc(x >> 7, y >> 7);
+          Tile* tile = dst->TileAlloc(x >> 7, y >> 7);
+          row = tile != nullptr ? tile->PixelAddress(0, y & 127) : nullptr;
         }
-        if (tile == nullptr) continue;
-        P* d = tile->PixelAddress(x & 127, y & 127);
-        if (d == nullptr) continue;
+        if (row == nullptr) continue;
+        P* d = row + (x & 127);
         int64_t a;
         P color;
         if constexpr (std::is_same_v<Sample, CoverageSample>) {
