@@ -342,15 +342,8 @@ __attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uin
   const __m256i t = _mm256_permutevar8x32_epi32(top, even), b = _mm256_permutevar8x32_epi32(bottom, even);
   const __m128i pa = _mm256_castsi256_si128(t), pb = _mm256_extracti128_si256(t, 1);
   const __m128i pc = _mm256_castsi256_si128(b), pd = _mm256_extracti128_si256(b, 1);
-  // WeightsOf in the lanes.
-  const __m128i c255 = _mm_set1_epi32(255), c256 = _mm_set1_epi32(256), c1 = _mm_set1_epi32(1);
-  const __m128i up = _mm_sub_epi32(c255, fy);
-  const __m128i left = _mm_sub_epi32(c256, fx), right = _mm_add_epi32(fx, c1);
-  const __m128i w00 = _mm_srli_epi32(_mm_mullo_epi32(up, left), 8);
-  const __m128i w10 = _mm_srli_epi32(_mm_mullo_epi32(up, right), 8);
-  const __m128i w01 = _mm_srli_epi32(_mm_mullo_epi32(left, fy), 8);
-  const __m128i w11 = _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(c255, w00), w10), w01);
-  const __m128i mixed = Bilinear4Mixed(pa, pb, pc, pd, w00, w10, w01, w11);
+  const sample_detail::BilinearWeights4 w = sample_detail::WeightsOf4(fx, fy);
+  const __m128i mixed = Bilinear4Mixed(pa, pb, pc, pd, w.w00, w.w10, w.w01, w.w11);
   const __m128i alphaBits = _mm_set1_epi32(int32_t(0xFF000000u));
   const __m128i aa = _mm_and_si128(pa, alphaBits);
   const __m128i equalAlpha = _mm_and_si128(
