@@ -219,7 +219,11 @@ void BM_TipBlit(benchmark::State& state) {
 
 // The same tip through pixman: premultiplied a8r8g8b8, bilinear, the inverse affine transform.
 // Pixman has no format of 16 bits a channel short of 32-bit floats, so it writes 4-byte pixels
-// where ours writes the 8-byte pixels of a 64-bit layer: the pair flatters pixman.
+// where ours writes the 8-byte pixels of a 64-bit layer: the pair flatters pixman. Its work per
+// pixel is also lighter: premultiplied pixels interpolate and composite with multiplies and
+// shifts, where ours takes straight-alpha samples (a division per channel where a block's
+// alphas differ, as in this tip) and blends them onto the layer's own alpha (a division per
+// channel again).
 void BM_PixmanTip(benchmark::State& state) {
   const double scale = state.range(0) / 100.0;
   static std::vector<uint32_t> srcBits(64 * 64), dstBits(512 * 512);

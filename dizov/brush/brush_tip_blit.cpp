@@ -43,11 +43,38 @@ inline int64_t Textured(int64_t a, int t, int e, int op) {
 // What one sample gives: the coverage (C forms) or the colour (colour forms); skip when empty.
 struct CoverageSample {
   uint32_t c = 0;
-  bool Empty() const { return c == 0; }
 };
-struct ColourSample {
-  TBpp32 s{};
-  bool Empty() const { return s.Value() == 0; }
+inline bool Empty(CoverageSample s) { return s.c == 0; }
+inline bool Empty(TBpp32 s) { return s.Value() == 0; }
+
+// The sampler of a C or Tri form: one sample at a 16.16 position, and a row of them taken one
+// by one.
+template <class F>
+struct PointSampler {
+  F one;
+  auto One(int64_t x, int64_t y) const { return one(x, y); }
+  template <class S>
+  void Row(int64_t x, int64_t y, int64_t sx, int64_t sy, int n, S* out) const {
+    for (int i = 0; i < n; ++i, x += sx, y += sy) out[i] = one(x, y);
+  }
+};
+template <class F>
+PointSampler<F> PerPoint(F one) {
+  return PointSampler<F>{one};
+}
+
+// The colour form's sampler: a row of samples of the tip at once (its inner blocks read
+// straight from the rows), the bits of one PixelGetAA per pixel.
+struct ColourRowSampler {
+  const CImage32& tip;
+  TBpp32 One(int64_t x, int64_t y) const {
+    TBpp32 out{};
+    PixelGetAA(&tip, x, y, out);
+    return out;
+  }
+  void Row(int64_t x, int64_t y, int64_t sx, int64_t sy, int n, TBpp32* out) const {
+    PixelGetAARow(&tip, x, y, sx, sy, n, out);
+  }
 };
 
 template <class D, class Mask, class Sampler>
@@ -79,62 +106,76 @@ void Walk(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double s
   const int64_t opacity = info->opacity;
   const int W = dst->Width(), H = dst->Height();
   using Tile = typename D::TileType;
+  using Sample = decltype(sample.One(int64_t{0}, int64_t{0}));
+  // The samples of a row, taken a piece at a time by the sampler's row form.
+  constexpr int kPiece = 256;
+  Sample samples[kPiece];
   for (int y = y0; y <= y0 + 2 * hy; ++y) {
-    const double dx = (x0 - cx) * k, dy = (y - cy) * k;
-    const int64_t u = int64_t((dx * cs - dy * sn) * 65536), v = int64_t((dx * sn + dy * cs) * 65536);
-    int64_t sx = u + cx16 - 32768, sy = v + cy16 - 32768;
-    int64_t mx = mirX - (u + cx16), my = mirY - (v + cy16);
     info->x = x0;
     info->y = y;
+    // Rows and columns outside the buffer draw nothing; sampling has no other effect.
+    if (y < 0 || y >= H) continue;
+    const double dx = (x0 - cx) * k, dy = (y - cy) * k;
+    const int64_t u = int64_t((dx * cs - dy * sn) * 65536), v = int64_t((dx * sn + dy * cs) * 65536);
+    // Position of column x0 and its step: mirrored positions run from the far edge.
+    const int64_t px0 = mirror == 1 ? mirX - (u + cx16) : u + cx16 - 32768;
+    const int64_t py0 = mirror == 2 ? mirY - (v + cy16) : v + cy16 - 32768;
+    const int64_t spx = mirror == 1 ? -stepU : stepU, spy = mirror == 2 ? -stepV : stepV;
+    const int xs = std::max(x0, 0), xe = std::min(x0 + 2 * hx, W - 1);
     int cell = -1;
-    Tile* tile = nullptr;
-    for (int x = x0; x <= x0 + 2 * hx; ++x, sx += stepU, sy += stepV, mx -= stepU, my -= stepV) {
-      const int64_t px = mirror == 1 ? mx : sx, py = mirror == 2 ? my : sy;
-      const auto s = sample(px, py);
-      if (s.Empty()) continue;
-      if (x < 0 || y < 0 || x >= W || y >= H) continue;
-      const int c = dst->CellIndex(x >> 7, y >> 7);
-      if (c != cell) {
-        cell = c;
-        tile = dst->TileAlloc(x >> 7, y >> 7);
+    // The row of the current cell's tile (tiles are whole 128 x 128 blocks): one address a
+    // cell instead of a call a pixel.
+    P* row = nullptr;
+    for (int xp = xs; xp <= xe; xp += kPiece) {
+      const int n = std::min(kPiece, xe - xp + 1);
+      sample.Row(px0 + int64_t(xp - x0) * spx, py0 + int64_t(xp - x0) * spy, spx, spy, n, samples);
+      for (int i = 0; i < n; ++i) {
+        const auto& s = samples[i];
+        if (Empty(s)) continue;
+        const int x = xp + i;
+        const int c = dst->CellIndex(x >> 7, y >> 7);
+        if (c != cell) {
+          cell = c;
+          Tile* tile = dst->TileAlloc(x >> 7, y >> 7);
+          row = tile != nullptr ? tile->PixelAddress(0, y & 127) : nullptr;
+        }
+        if (row == nullptr) continue;
+        P* d = row + (x & 127);
+        int64_t a;
+        P color;
+        if constexpr (std::is_same_v<Sample, CoverageSample>) {
+          a = D255(int64_t{s.c} * opacity);
+          color = info->color;
+        } else {
+          a = opacity;
+          color = P{};
+          color.b = uint16_t(s.b * 257);
+          color.g = uint16_t(s.g * 257);
+          color.r = uint16_t(s.r * 257);
+          color.a = uint16_t(s.a * 257);
+        }
+        if (mask != nullptr) {
+          const int mxp = x + maskOfsX, myp = y + maskOfsY;
+          const int m = (mxp < 0 || myp < 0 || mxp >= mask->Width() || myp >= mask->Height())
+                            ? 0
+                            : mask->PixelGet(mxp, myp).v;
+          if (m != 255) a = D255(a * m);
+        }
+        const auto texture = [&] {
+          const int t = tex->PixelGetLoop(x + info->textureX, y + info->textureY).v;
+          a = Textured(a, t, texE, info->textureMode);
+        };
+        if (textured && info->textureFirst) texture();
+        if (info->falloff != nullptr) {
+          const double ex = x + 0.5 - cx, ey = y + 0.5 - cy;
+          const double dist = std::sqrt(ex * ex + ey * ey);
+          // A tip that rounds to nothing (R = 0) keeps only a pixel centred on the centre.
+          const double r = dist == 0 ? 0 : (R == 0 ? 2.0 : dist / R);
+          a = r < 1.0 ? int64_t(double(a) * CDistanceTable::Gauss(r, power)) : 0;
+        }
+        if (textured && !info->textureFirst) texture();
+        writer(d, &color, TBltChannel<P>(std::clamp<int64_t>(a, 0, 65535)));
       }
-      if (tile == nullptr) continue;
-      P* d = tile->PixelAddress(x & 127, y & 127);
-      if (d == nullptr) continue;
-      int64_t a;
-      P color;
-      if constexpr (std::is_same_v<decltype(s), const CoverageSample>) {
-        a = D255(int64_t{s.c} * opacity);
-        color = info->color;
-      } else {
-        a = opacity;
-        color = P{};
-        color.b = uint16_t(s.s.b * 257);
-        color.g = uint16_t(s.s.g * 257);
-        color.r = uint16_t(s.s.r * 257);
-        color.a = uint16_t(s.s.a * 257);
-      }
-      if (mask != nullptr) {
-        const int mxp = x + maskOfsX, myp = y + maskOfsY;
-        const int m = (mxp < 0 || myp < 0 || mxp >= mask->Width() || myp >= mask->Height())
-                          ? 0
-                          : mask->PixelGet(mxp, myp).v;
-        if (m != 255) a = D255(a * m);
-      }
-      const auto texture = [&] {
-        const int t = tex->PixelGetLoop(x + info->textureX, y + info->textureY).v;
-        a = Textured(a, t, texE, info->textureMode);
-      };
-      if (textured && info->textureFirst) texture();
-      if (info->falloff != nullptr) {
-        const double ex = x + 0.5 - cx, ey = y + 0.5 - cy;
-        const double dist = std::sqrt(ex * ex + ey * ey);
-        // A tip that rounds to nothing (R = 0) keeps only a pixel centred on the centre.
-        const double r = dist == 0 ? 0 : (R == 0 ? 2.0 : dist / R);
-        a = r < 1.0 ? int64_t(double(a) * CDistanceTable::Gauss(r, power)) : 0;
-      }
-      if (textured && !info->textureFirst) texture();
-      writer(d, &color, TBltChannel<P>(std::clamp<int64_t>(a, 0, 65535)));
     }
   }
 }
@@ -159,9 +200,9 @@ void BltRectRotAAC(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy,
                    double angle, const Tip& tip, int mirror, const Mask* mask, int maskOfsX,
                    int maskOfsY, TTipWriter<TImagePixel<D>> writer) {
   Walk(info, dst, cx, cy, scale, angle, tip.Width(), tip.Height(), mirror, mask, maskOfsX,
-       maskOfsY, writer, [&](int64_t x, int64_t y) {
+       maskOfsY, writer, PerPoint([&](int64_t x, int64_t y) {
          return CoverageSample{Coverage(tip, x, y)};
-       });
+       }));
 }
 
 template <class D, class Tip, class Mask>
@@ -171,10 +212,10 @@ void BltRectRotTriC(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy
                     TTipWriter<TImagePixel<D>> writer) {
   const int64_t wt = int64_t(weight * 255.0);
   Walk(info, dst, cx, cy, scale, angle, tip.Width(), tip.Height(), mirror, mask, maskOfsX,
-       maskOfsY, writer, [&](int64_t x, int64_t y) {
+       maskOfsY, writer, PerPoint([&](int64_t x, int64_t y) {
          const int64_t c0 = Coverage(tip, x, y), c1 = Coverage(next, x / 2, y / 2);
          return CoverageSample{uint32_t(D255(c1 * wt + c0 * (255 - wt)))};
-       });
+       }));
 }
 
 template <class D, class Tip, class Mask>
@@ -182,7 +223,7 @@ void BltRectRotAA(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, 
                   double angle, const Tip& tip, int mirror, const Mask* mask, int maskOfsX,
                   int maskOfsY, TTipWriter<TImagePixel<D>> writer) {
   Walk(info, dst, cx, cy, scale, angle, tip.Width(), tip.Height(), mirror, mask, maskOfsX,
-       maskOfsY, writer, [&](int64_t x, int64_t y) { return ColourSample{Colour(tip, x, y)}; });
+       maskOfsY, writer, ColourRowSampler{tip});
 }
 
 template <class D, class Tip, class Mask>
@@ -192,14 +233,13 @@ void BltRectRotTri(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy,
                    TTipWriter<TImagePixel<D>> writer) {
   const int64_t wt = int64_t(weight * 255.0);
   Walk(info, dst, cx, cy, scale, angle, tip.Width(), tip.Height(), mirror, mask, maskOfsX,
-       maskOfsY, writer, [&](int64_t x, int64_t y) {
+       maskOfsY, writer, PerPoint([&](int64_t x, int64_t y) {
          const TBpp32 s0 = Colour(tip, x, y), s1 = Colour(next, x / 2, y / 2);
          const auto blend = [wt](int c0, int c1) {
            return uint8_t(D255(int64_t{c1} * wt + int64_t{c0} * (255 - wt)));
          };
-         return ColourSample{TBpp32{blend(s0.b, s1.b), blend(s0.g, s1.g), blend(s0.r, s1.r),
-                                    blend(s0.a, s1.a)}};
-       });
+         return TBpp32{blend(s0.b, s1.b), blend(s0.g, s1.g), blend(s0.r, s1.r), blend(s0.a, s1.a)};
+       }));
 }
 
 using Tile16 = CImageTile<CImage16, 128>;

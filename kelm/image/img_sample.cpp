@@ -296,9 +296,43 @@ __attribute__((target("avx2"), always_inline)) inline __m256i LoadPairs(const ui
                                  _mm_unpacklo_epi64(at(o2), at(o3)), 1);
 }
 
+// Bilinear of four blocks whose alphas differ, as Bilinear has it lane by lane: pa, pb, pc, pd
+// hold the blocks' pixels (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1), one block a lane.
+// k = alpha x weight, alpha Div255x(sum k), colour sum(colour x k) / sum k: the sums stay below
+// 2^24 and the divisors at most 65025, where the truncated single-precision quotient is the
+// integer one; a sum of 0 gives 0.
+__attribute__((target("avx2"), always_inline)) inline __m128i Bilinear4Mixed(
+    __m128i pa, __m128i pb, __m128i pc, __m128i pd, __m128i w00, __m128i w10, __m128i w01,
+    __m128i w11) {
+  const __m128i byte = _mm_set1_epi32(255);
+  const __m128i ka = _mm_mullo_epi32(_mm_srli_epi32(pa, 24), w00);
+  const __m128i kb = _mm_mullo_epi32(_mm_srli_epi32(pb, 24), w10);
+  const __m128i kc = _mm_mullo_epi32(_mm_srli_epi32(pc, 24), w01);
+  const __m128i kd = _mm_mullo_epi32(_mm_srli_epi32(pd, 24), w11);
+  const __m128i sum = _mm_add_epi32(_mm_add_epi32(ka, kb), _mm_add_epi32(kc, kd));
+  const __m128 divisor = _mm_cvtepi32_ps(sum);
+  __m128i o = _mm_setzero_si128();
+  for (int shift = 0; shift < 24; shift += 8) {
+    const __m128i n = _mm_add_epi32(
+        _mm_add_epi32(_mm_mullo_epi32(_mm_and_si128(_mm_srli_epi32(pa, shift), byte), ka),
+                      _mm_mullo_epi32(_mm_and_si128(_mm_srli_epi32(pb, shift), byte), kb)),
+        _mm_add_epi32(_mm_mullo_epi32(_mm_and_si128(_mm_srli_epi32(pc, shift), byte), kc),
+                      _mm_mullo_epi32(_mm_and_si128(_mm_srli_epi32(pd, shift), byte), kd)));
+    const __m128i q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), divisor));
+    o = _mm_or_si128(o, _mm_sll_epi32(q, _mm_cvtsi32_si128(shift)));
+  }
+  const __m128i one = _mm_set1_epi32(1);
+  const __m128i alpha = _mm_srli_epi32(
+      _mm_add_epi32(_mm_add_epi32(sum, _mm_srli_epi32(_mm_add_epi32(sum, one), 8)), one), 8);
+  o = _mm_or_si128(o, _mm_slli_epi32(alpha, 24));
+  return _mm_andnot_si128(_mm_cmpeq_epi32(sum, _mm_setzero_si128()), o);
+}
+
 // Four samples whose blocks' top-left pixels lie at byte offsets at from base (rows pitch bytes
-// apart), with 16.16 positions px, py for their fractions: four at once where their sixteen
-// alphas agree (Bilinear4), else each as BilinearPairPacked takes it.
+// apart), with 16.16 positions px, py for their fractions: each as BilinearPairPacked takes it.
+// Where all sixteen alphas agree, Bilinear4 alone; else lane by lane Bilinear4 where a block's
+// four alphas agree and are not 0, a block's own pixel where its four pixels are equal and
+// transparent (0 for unequal transparent ones), and Bilinear4Mixed for the rest.
 __attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uint8_t* base, ptrdiff_t pitch,
                                                                       __m128i at, __m128i px, __m128i py,
                                                                       TBpp32* out) {
@@ -309,20 +343,30 @@ __attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uin
   const __m256i top = LoadPairs(base, o0, o1, o2, o3), bottom = LoadPairs(base + pitch, o0, o1, o2, o3);
   const __m128i fx = _mm_and_si128(_mm_srli_epi32(px, 8), frac);
   const __m128i fy = _mm_and_si128(_mm_srli_epi32(py, 8), frac);
+  const __m128i same = sample_detail::Bilinear4(top, bottom, fx, fy);
   if (sample_detail::SameAlpha4(top, bottom)) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sample_detail::Bilinear4(top, bottom, fx, fy));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), same);
     return;
   }
-  alignas(16) int32_t offset[4], fxs[4], fys[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(offset), at);
-  _mm_store_si128(reinterpret_cast<__m128i*>(fxs), fx);
-  _mm_store_si128(reinterpret_cast<__m128i*>(fys), fy);
-  for (int j = 0; j < 4; ++j) {
-    const auto* r0 = reinterpret_cast<const TBpp32*>(base + offset[j]);
-    const auto* r1 = reinterpret_cast<const TBpp32*>(base + offset[j] + pitch);
-    const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsOf(uint32_t(fxs[j]), uint32_t(fys[j]))));
-    std::memcpy(static_cast<void*>(out + j), &v, sizeof v);
-  }
+  const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m256i t = _mm256_permutevar8x32_epi32(top, even), b = _mm256_permutevar8x32_epi32(bottom, even);
+  const __m128i pa = _mm256_castsi256_si128(t), pb = _mm256_extracti128_si256(t, 1);
+  const __m128i pc = _mm256_castsi256_si128(b), pd = _mm256_extracti128_si256(b, 1);
+  const sample_detail::BilinearWeights4 w = sample_detail::WeightsOf4(fx, fy);
+  const __m128i mixed = Bilinear4Mixed(pa, pb, pc, pd, w.w00, w.w10, w.w01, w.w11);
+  const __m128i alphaBits = _mm_set1_epi32(int32_t(0xFF000000u));
+  const __m128i aa = _mm_and_si128(pa, alphaBits);
+  const __m128i equalAlpha = _mm_and_si128(
+      _mm_and_si128(_mm_cmpeq_epi32(aa, _mm_and_si128(pb, alphaBits)),
+                    _mm_cmpeq_epi32(aa, _mm_and_si128(pc, alphaBits))),
+      _mm_cmpeq_epi32(aa, _mm_and_si128(pd, alphaBits)));
+  const __m128i clear = _mm_cmpeq_epi32(aa, _mm_setzero_si128());
+  const __m128i equalPixels = _mm_and_si128(
+      _mm_and_si128(_mm_cmpeq_epi32(pa, pb), _mm_cmpeq_epi32(pa, pc)), _mm_cmpeq_epi32(pa, pd));
+  const __m128i transparent = _mm_and_si128(pa, equalPixels);
+  __m128i v = _mm_blendv_epi8(mixed, same, equalAlpha);
+  v = _mm_blendv_epi8(v, transparent, _mm_and_si128(equalAlpha, clear));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
 }
 
 // Byte offset of the top-left pixel of every block at 16.16 positions px, py.
@@ -457,12 +501,73 @@ void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
 
 }  // namespace
 
+namespace {
+
+// n bilinear samples of a plain 32-bit image stepping from (x, y): those whose blocks lie inside
+// the image are read straight from its rows, four at a time where the CPU allows (the bits of
+// BilinearPairPacked); single(x, y, out) takes the others. With transparentIsZero a block of
+// four transparent pixels gives 0, as the repeating sampler has it, where the packed form keeps
+// four equal ones as they are.
+template <bool transparentIsZero, class Single>
+void PlainRow32(const CImage32* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
+                TBpp32* out, Single single) {
+  const int64_t w = image->Width(), h = image->Height();
+  const auto* base = reinterpret_cast<const uint8_t*>(image->Pixels());
+  const ptrdiff_t pitch = ptrdiff_t(image->BytesPerRow());
+#if defined(__x86_64__)
+  static const TBilinearCellFn wide = BilinearCellForm();
+  // The four-lane walk keeps positions, steps and byte offsets in 32-bit lanes.
+  const bool lanes = wide != nullptr && w < 32768 && h * int64_t(pitch) < (int64_t{1} << 31) &&
+                     std::abs(stepX) < (int64_t{1} << 28) && std::abs(stepY) < (int64_t{1} << 28);
+#endif
+  int i = 0;
+  while (i < n) {
+    const int64_t ix = x >> 16, iy = y >> 16;
+    if (ix < 0 || iy < 0 || ix > w - 2 || iy > h - 2) {
+      single(x, y, out[i]);
+      ++i, x += stepX, y += stepY;
+      continue;
+    }
+    // The samples from i on whose blocks lie inside: a straight walk leaves the image once.
+    const int run = int(std::min({int64_t(n - i), StepsInside(x, stepX, 0, w - 2),
+                                  StepsInside(y, stepY, 0, h - 2)}));
+    int k = 0;
+#if defined(__x86_64__)
+    if (lanes && run >= 4) k = wide(base, pitch, x, y, stepX, stepY, run, out + i);
+#endif
+    for (int64_t px = x + k * stepX, py = y + k * stepY; k < run; ++k, px += stepX, py += stepY) {
+      const auto* r0 = reinterpret_cast<const TBpp32*>(base + (py >> 16) * pitch) + (px >> 16);
+      const auto* r1 = reinterpret_cast<const TBpp32*>(reinterpret_cast<const uint8_t*>(r0) + pitch);
+      const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsAt(px, py)));
+      std::memcpy(static_cast<void*>(out + i + k), &v, sizeof v);
+    }
+    if constexpr (transparentIsZero) {
+      // Only a result without alpha can come from four transparent pixels.
+      for (int64_t j = 0, px = x, py = y; j < run; ++j, px += stepX, py += stepY) {
+        if (out[i + j].a != 0) continue;
+        const auto* r0 = reinterpret_cast<const TBpp32*>(base + (py >> 16) * pitch) + (px >> 16);
+        const auto* r1 = reinterpret_cast<const TBpp32*>(reinterpret_cast<const uint8_t*>(r0) + pitch);
+        if ((r0[0].a | r0[1].a | r1[0].a | r1[1].a) == 0) out[i + j] = TBpp32{};
+      }
+    }
+    i += run;
+    x += run * stepX;
+    y += run * stepY;
+  }
+}
+
+}  // namespace
+
 template <class Image>
 void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out) {
   using P = TSamplePixel<Image>;
   if constexpr (kTiledSample<Image> && std::is_same_v<P, TBpp32>) {
     BilinearRow32(image, x, y, stepX, stepY, n, out);
+    return;
+  } else if constexpr (std::is_same_v<Image, CImage32>) {
+    PlainRow32<false>(image, x, y, stepX, stepY, n, out,
+                      [image](int64_t px, int64_t py, TBpp32& o) { PixelGetAA(image, px, py, o); });
     return;
   }
   SampleRow<2, 0>(
@@ -531,6 +636,12 @@ void PixelGetAAInside(const CImage32* image, const int32_t* x, const int32_t* y,
     const uint32_t v = BilinearPairPacked(r0, r1, PackWeights(WeightsAt(x[i], y[i])));
     std::memcpy(static_cast<void*>(out + i), &v, sizeof v);
   }
+}
+
+void PixelGetAALoopRow(const CImage32* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
+                       int n, TBpp32* out) {
+  PlainRow32<true>(image, x, y, stepX, stepY, n, out,
+                   [image](int64_t px, int64_t py, TBpp32& o) { PixelGetAALoop(image, px, py, o); });
 }
 
 bool PixelGetBL(const CImage8* image, int64_t x, int64_t y, TBpp8& out, const int* ease, bool wrap) {

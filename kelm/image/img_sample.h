@@ -100,6 +100,12 @@ template <class Image>
 void PixelGetBCRow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out);
 
+// n samples at (x + i stepX, y + i stepY) of a plain 32-bit image repeating in both directions,
+// i = 0 .. n - 1, into out: the bits PixelGetAALoop gives; the samples whose blocks need no wrap
+// are read straight from the rows, four at a time where the CPU allows.
+void PixelGetAALoopRow(const CImage32* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
+                       int n, TBpp32* out);
+
 // n bilinear samples of a plain 32-bit image at the 16.16 positions (x[i], y[i]), every sample's
 // 2 x 2 block inside the image (0 <= x[i] >> 16 < width - 1, likewise y): the bits PixelGetAA
 // gives, read straight from the rows without a test per pixel.

@@ -97,10 +97,8 @@ inline unsigned char Opacity8(const CTexmapInfo* info, int coverage) {
   return TexelOpacity8(info, coverage);
 }
 
-// The 16-bit opacity: opacity·coverage, the full product 65025 raised to 65535.
 inline unsigned short Opacity16(const CTexmapInfo* info, int coverage) {
-  const uint32_t k = Clamp255(info->opacity) * Clamp255(coverage);
-  return static_cast<unsigned short>(k == 65025 ? 65535 : k);
+  return TexelOpacity16(info, coverage);
 }
 
 // The paint colour with alpha a.

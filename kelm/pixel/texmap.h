@@ -99,6 +99,14 @@ inline unsigned char TexelOpacity8(const CTexmapInfo* info, int coverage) {
   return static_cast<unsigned char>(Div255(clamp(info->opacity) * clamp(coverage)));
 }
 
+// The opacity of 16-bit channels: opacity·coverage, each held to 0..255, the full product 65025
+// raised to 65535.
+inline unsigned short TexelOpacity16(const CTexmapInfo* info, int coverage) {
+  const auto clamp = [](int32_t v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+  const uint32_t k = clamp(info->opacity) * clamp(coverage);
+  return static_cast<unsigned short>(k == 65025 ? 65535 : k);
+}
+
 // One texel into one destination pixel at coverage 0..255; writes outside the image are ignored.
 // Colour destinations composite onto their alpha at the opacity times the coverage; single-channel
 // sources paint the info's colour with the texel as alpha or density.

@@ -193,12 +193,19 @@ struct Reader {
   }
 
   // Sample at n positions from (u, v) by (su, sv) into out, each as Sample gives it; reads
-  // without wrap go through the samplers' row forms, which look a tiled source's cells up once
-  // per cell instead of once per source pixel.
+  // without wrap (and bilinear ones of a plain 32-bit source with it) go through the samplers'
+  // row forms, which look a tiled source's cells up once per cell instead of once per source
+  // pixel.
   void SampleRow(int64_t u, int64_t v, int64_t su, int64_t sv, int n, P* out) {
     if constexpr (kTiled<Src> && !kBits) {
       if (nearest && !wrap && w > 0 && h > 0) {
         PixelGetNearestRow(src, u, v, su, sv, n, out);
+        return;
+      }
+    }
+    if constexpr (std::is_same_v<Src, CImage32>) {
+      if (!nearest && wrap && !bicubic && w > 0 && h > 0) {
+        PixelGetAALoopRow(src, u, v, su, sv, n, out);
         return;
       }
     }
@@ -320,6 +327,8 @@ struct DestRow {
   // 32-bit colour into a 32-bit image: the row of the segment, written inline.
   static constexpr bool kRow32 = std::is_base_of_v<CImage32, typename TileOf<Dst>::type>;
   TBpp32* row = nullptr;
+  // Colour into a 64-bit image: runs are written inline through the segment's row.
+  static constexpr bool kRow64 = std::is_base_of_v<CImage64, typename TileOf<Dst>::type>;
 
   // Inlined into the walk: a call per pixel costs as much as the blend it makes.
   template <class P>
@@ -408,6 +417,32 @@ template <class P>
     }
 #endif
     for (; k < n; ++k) PixelSetDAInline(p++, texels[k], o);
+  } else if constexpr (kRow64 && (std::is_same_v<P, TBpp32> || std::is_same_v<P, TBpp64>)) {
+    // As Put writes them (TexelSet's Colour64): through the image's setter until the segment
+    // has a tile, then the same blend straight into the tile's row, the opacity taken once.
+    if constexpr (kTiled<Dst>) {
+      for (; k < n && tile == nullptr; ++k) Put(info, x + k, texels[k], 255);
+      if (k == n) return;
+      if (!counted) {
+        typename Dst::PixelType flat;
+        (void)dst->PixelAddressTC(x + k, y, &flat);
+        counted = true;
+      }
+    }
+    TBpp64* r = tile->PixelAddress(0, kTiled<Dst> ? (y & 127) : y);
+    if (r == nullptr) return;
+    const unsigned short o = TexelOpacity16(info, 255);
+    if (o == 0) return;
+    TBpp64* p = r + (kTiled<Dst> ? ((x + k) & 127) : (x + k));
+    for (; k < n; ++k, ++p) {
+      TBpp64 c;
+      if constexpr (std::is_same_v<P, TBpp32>) {
+        c = Bpp64(texels[k]);
+      } else {
+        c = texels[k];
+      }
+      PixelSetDA(p, &c, o);
+    }
   } else {
     for (; k < n; ++k) Put(info, x + k, texels[k], 255);
   }

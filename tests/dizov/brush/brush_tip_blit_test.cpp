@@ -5,11 +5,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <vector>
 
 #include "dizov/brush/brush_tip_blit.h"
 #include "kelm/base/airbrush_table.h"
+#include "kelm/base/rect.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
@@ -240,6 +244,130 @@ TEST(DizovBrushTipBlit, ThirtyDegreesAgainstQPainter) {
   }
   EXPECT_LT(sum / (96 * 96), 1.0);
   EXPECT_LT(big, 10);
+}
+
+// Every writer call of a blit, in order: the pixel's address, the colour and the weight.
+struct TipWrite {
+  const void* at;
+  uint64_t colour;
+  uint32_t weight;
+  bool operator==(const TipWrite&) const = default;
+};
+std::vector<TipWrite>& TipWrites() {
+  static std::vector<TipWrite> writes;
+  return writes;
+}
+void Record16(TBpp16* d, const TBpp16* c, uint16_t w) { TipWrites().push_back({d, c->v, w}); }
+void Record64(TBpp64* d, const TBpp64* c, uint16_t w) { TipWrites().push_back({d, c->Value(), w}); }
+
+// The blit's rule pixel by pixel, without mask, texture or falloff: every pixel of the turned
+// box steps its 16.16 tip position from the row's first, samples it alone, and writes where the
+// sample is not empty.
+template <class Tile, class Sample>
+void RuleWalk(Tile* dst, double cx, double cy, double scale, double angle, int tipW, int tipH,
+              int mirror, uint16_t opacity, uint64_t paint, bool coverage,
+              Sample sample) {
+  using P = typename Tile::PixelType;
+  const NRECT box(0, 0, tipW, tipH);
+  double bw = 0, bh = 0;
+  MinRotRect(&box, angle, &bw, &bh);
+  const int hx = int(std::ceil(bw * scale * 0.5)), hy = int(std::ceil(bh * scale * 0.5));
+  const int x0 = int(std::floor(cx - hx)), y0 = int(std::floor(cy - hy));
+  const double k = 1 / scale, cs = std::cos(angle), sn = std::sin(angle);
+  const int64_t cx16 = int64_t(tipW * 0.5 * 65536), cy16 = int64_t(tipH * 0.5 * 65536);
+  const int64_t stepU = int64_t(k * cs * 65536), stepV = int64_t(k * sn * 65536);
+  const int64_t mirX = int64_t{tipW} * 65536 + 32767, mirY = int64_t{tipH} * 65536 + 32767;
+  for (int y = y0; y <= y0 + 2 * hy; ++y) {
+    const double dx = (x0 - cx) * k, dy = (y - cy) * k;
+    const int64_t u = int64_t((dx * cs - dy * sn) * 65536), v = int64_t((dx * sn + dy * cs) * 65536);
+    int64_t sx = u + cx16 - 32768, sy = v + cy16 - 32768;
+    int64_t mx = mirX - (u + cx16), my = mirY - (v + cy16);
+    for (int x = x0; x <= x0 + 2 * hx; ++x, sx += stepU, sy += stepV, mx -= stepU, my -= stepV) {
+      const TBpp32 s = sample(mirror == 1 ? mx : sx, mirror == 2 ? my : sy);
+      if (s.Value() == 0 || x < 0 || y < 0 || x >= dst->Width() || y >= dst->Height()) continue;
+      P* d = dst->TileAlloc(x >> 7, y >> 7)->PixelAddress(x & 127, y & 127);
+      if (coverage) {
+        TipWrites().push_back({d, paint, uint32_t(D255(uint64_t{s.a} * opacity))});
+      } else {
+        TipWrites().push_back({d, Bpp64(s).Value(), opacity});
+      }
+    }
+  }
+}
+
+// Every form against the rule over a table of angles, scales, sub-pixel centres and mirrors,
+// tips cut by the buffer's edges and crossing its cell edges, tips with transparent and opaque
+// runs: the same writes in the same order.
+TEST(DizovBrushTipBlit, RowSamplingWritesWhatTheRuleWrites) {
+  CImage32 colour(37, 29), half(19, 15);
+  CImage8 cover(37, 29), halfCover(19, 15);
+  for (CImage32* t : {&colour, &half}) {
+    for (int y = 0; y < t->Height(); ++y) {
+      for (int x = 0; x < t->Width(); ++x) {
+        // Opaque, transparent and graded alphas, so that every sampling case is met.
+        const int a = y < 6 ? 255 : (x + y) % 7 == 0 ? 0 : std::min(255, 9 * x + 5 * y);
+        t->PixelSet(x, y, TBpp32{uint8_t(7 * x), uint8_t(11 * y), uint8_t(x * y), uint8_t(a)});
+      }
+    }
+  }
+  for (CImage8* t : {&cover, &halfCover}) {
+    for (int y = 0; y < t->Height(); ++y) {
+      for (int x = 0; x < t->Width(); ++x) t->PixelSet(x, y, TBpp8{uint8_t((x * 13 + y * 7) % 256)});
+    }
+  }
+  const struct {
+    double cx, cy, scale, angle;
+    int mirror;
+  } cases[] = {
+      {60.0, 60.0, 1.0, 0.0, 0},     {127.6, 64.3, 1.0, 0.5236, 0}, {128.2, 127.9, 2.3, -1.2, 1},
+      {3.4, 250.7, 0.6, 2.9, 2},     {200.5, 5.2, 1.7, 0.01, 0},    {255.9, 128.1, 0.35, 4.0, 1},
+      {-8.0, 140.0, 1.2, 0.8, 0},    {130.0, 265.0, 3.0, -0.3, 2},
+  };
+  const Mask8* none = nullptr;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cx << "," << c.cy << " scale " << c.scale << " angle "
+                                    << c.angle << " mirror " << c.mirror);
+    // One buffer for both sides, so that the addresses compare (the recorders write nothing).
+    Tile64 a64;
+    Tile16 a16;
+    a64.Resize(260, 260);
+    a16.Resize(260, 260);
+    CBltInfo<TBpp64> rec;
+    rec.opacity = 50000;
+    rec.color = TBpp64{1, 2, 3, 4};
+    CBltInfo<TBpp16> rec16;
+    rec16.opacity = 50000;
+    const auto sampleColour = [](const CImage32& t) {
+      return [&t](int64_t x, int64_t y) {
+        TBpp32 o{};
+        PixelGetAA(&t, x, y, o);
+        return o;
+      };
+    };
+    const auto sampleCover = [](const CImage8& t) {
+      return [&t](int64_t x, int64_t y) { return TBpp32{0, 0, 0, uint8_t(Sample(t, x, y))}; };
+    };
+    const auto same = [&](auto blit, auto rule) {
+      TipWrites().clear();
+      blit();
+      const std::vector<TipWrite> got = TipWrites();
+      TipWrites().clear();
+      rule();
+      EXPECT_FALSE(got.empty());
+      EXPECT_TRUE(got == TipWrites()) << got.size() << " writes against " << TipWrites().size();
+    };
+    same([&] { BltRectRotAA(&rec, &a64, c.cx, c.cy, c.scale, c.angle, colour, c.mirror, none, 0, 0, &Record64); },
+         [&] { RuleWalk(&a64, c.cx, c.cy, c.scale, c.angle, 37, 29, c.mirror, 50000, 0, false, sampleColour(colour)); });
+    same([&] { BltRectRotAAC(&rec, &a64, c.cx, c.cy, c.scale, c.angle, cover, c.mirror, none, 0, 0, &Record64); },
+         [&] { RuleWalk(&a64, c.cx, c.cy, c.scale, c.angle, 37, 29, c.mirror, 50000, rec.color.Value(), true, sampleCover(cover)); });
+    same([&] { BltRectRotAAC(&rec16, &a16, c.cx, c.cy, c.scale, c.angle, cover, c.mirror, none, 0, 0, &Record16); },
+         [&] { RuleWalk(&a16, c.cx, c.cy, c.scale, c.angle, 37, 29, c.mirror, 50000, rec16.color.v, true, sampleCover(cover)); });
+    // The two-level forms at weight 0 are the first level alone.
+    same([&] { BltRectRotTri(&rec, &a64, c.cx, c.cy, c.scale, c.angle, colour, half, 0.0, c.mirror, none, 0, 0, &Record64); },
+         [&] { RuleWalk(&a64, c.cx, c.cy, c.scale, c.angle, 37, 29, c.mirror, 50000, 0, false, sampleColour(colour)); });
+    same([&] { BltRectRotTriC(&rec, &a64, c.cx, c.cy, c.scale, c.angle, cover, halfCover, 0.0, c.mirror, none, 0, 0, &Record64); },
+         [&] { RuleWalk(&a64, c.cx, c.cy, c.scale, c.angle, 37, 29, c.mirror, 50000, rec.color.Value(), true, sampleCover(cover)); });
+  }
 }
 
 }  // namespace
