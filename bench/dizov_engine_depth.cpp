@@ -68,13 +68,21 @@ void BM_ConvertTo8bpp8192(benchmark::State& state) {
   kelm::CDizovEngine engine(param);
   engine.Initialize(kSide, kSide, kelm::LAYER_32BPP);
   kelm::CDizovLayer* layer = engine.LayerAt(0);
-  for (auto _ : state) {
-    state.PauseTiming();
+  const auto repaint = [layer] {
     layer->SetType(kelm::LAYER_32BPP);
     layer->img8.Clear();
     layer->img32.Resize(kSide, kSide);
     for (int r = 0; r < layer->img32.Rows(); ++r)
       for (int c = 0; c < layer->img32.Columns(); ++c) layer->img32.CopyTile(c, r, Painted());
+  };
+  // One conversion before the timing: memcpy's buffers are warm after its first copy, and a short
+  // run (a single iteration) would otherwise time the first touch of the new 8-bit layer's pages
+  // rather than the conversion.
+  repaint();
+  engine.ConvertLayerTo8bpp(layer, false, nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    repaint();
     state.ResumeTiming();
     engine.ConvertLayerTo8bpp(layer, false, nullptr);
     benchmark::ClobberMemory();

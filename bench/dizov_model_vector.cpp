@@ -96,6 +96,10 @@ struct Scene {
       places.push_back(QRectF(std::floor(v->cache.outline[0].x), std::floor(v->cache.outline[0].y),
                               std::floor(s * src->Width()), std::floor(s * src->Height())));
     }
+    // One render before any timing, so that whichever benchmark runs first does not alone pay the
+    // first touch of the target's tiles and the objects' first-use caches.
+    layer.RenderObjects(kW, kH, &target, kelm::LAYER_AA_OBJECT);
+    target.Clear();
   }
 };
 
