@@ -26,6 +26,7 @@
 #include "kelm/base/run.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/pixel_blend.h"
+#include "kelm/pixel/pixel_blend_row.h"
 #include "kelm/pixel/texmap.h"
 #include "kelm/stroke/brush_density.h"
 #include "kelm/stroke/brush_info.h"
@@ -183,8 +184,6 @@ void BM_MyPaint(benchmark::State& state) {
 
 // ---- Rotated tip blit and strip texture map beside pixman ----
 
-void Keep64(TBpp64* d, const TBpp64* c, uint16_t w) { PixelSetDA(d, c, w); }
-
 const CImage32& ColourTip(int n) {
   static CImage32* tip = [n] {
     auto* t = new CImage32(n, n);
@@ -211,7 +210,7 @@ void BM_TipBlit(benchmark::State& state) {
   int k = 0;
   for (auto _ : state) {
     BltRectRotAA(&rec, dst, 200.3 + (k & 15), 210.7, scale, std::numbers::pi / 6, tip, 0,
-                 static_cast<const CImageTile<CImage8, 128>*>(nullptr), 0, 0, &Keep64);
+                 static_cast<const CImageTile<CImage8, 128>*>(nullptr), 0, 0, &PixelSetDARow);
     ++k;
   }
   state.SetItemsProcessed(state.iterations());

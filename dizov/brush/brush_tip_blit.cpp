@@ -47,11 +47,35 @@ struct CoverageSample {
 inline bool Empty(CoverageSample s) { return s.c == 0; }
 inline bool Empty(TBpp32 s) { return s.Value() == 0; }
 
+inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((b - 1 - a) / b); }
+
+// Narrows the steps [first, last] to those i at which p + i s lies in [lo, hi].
+inline void Within(int64_t p, int64_t s, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
+  if (s == 0) {
+    if (p < lo || p > hi) last = first - 1;
+    return;
+  }
+  if (s < 0) {
+    const int64_t l = -hi;
+    hi = -lo, lo = l, p = -p, s = -s;
+  }
+  first = std::max(first, -FloorDiv(p - lo, s));
+  last = std::min(last, FloorDiv(hi - p, s));
+}
+
+// A sampler's tip size when a sample whose 2 x 2 block lies wholly outside the tip (column
+// below -1 or at least the width, likewise the row) is empty, as PixelGetAA makes it; 0 when
+// not known (the Tri forms also read the next level at half the position).
+struct TipBounds {
+  int64_t w = 0, h = 0;
+};
+
 // The sampler of a C or Tri form: one sample at a 16.16 position, and a row of them taken one
 // by one.
 template <class F>
 struct PointSampler {
   F one;
+  TipBounds bounds;
   auto One(int64_t x, int64_t y) const { return one(x, y); }
   template <class S>
   void Row(int64_t x, int64_t y, int64_t sx, int64_t sy, int n, S* out) const {
@@ -59,14 +83,15 @@ struct PointSampler {
   }
 };
 template <class F>
-PointSampler<F> PerPoint(F one) {
-  return PointSampler<F>{one};
+PointSampler<F> PerPoint(F one, TipBounds bounds = {}) {
+  return PointSampler<F>{one, bounds};
 }
 
 // The colour form's sampler: a row of samples of the tip at once (its inner blocks read
 // straight from the rows), the bits of one PixelGetAA per pixel.
 struct ColourRowSampler {
   const CImage32& tip;
+  TipBounds bounds{tip.Width(), tip.Height()};
   TBpp32 One(int64_t x, int64_t y) const {
     TBpp32 out{};
     PixelGetAA(&tip, x, y, out);
@@ -110,7 +135,35 @@ void Walk(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double s
   // The samples of a row, taken a piece at a time by the sampler's row form.
   constexpr int kPiece = 256;
   Sample samples[kPiece];
-  for (int y = y0; y <= y0 + 2 * hy; ++y) {
+  P colours[kPiece];
+  TBltChannel<P> weights[kPiece];
+  // The weight of pixel x of row y after the mask, the paper texture and the falloff.
+  const bool plain = mask == nullptr && !textured && info->falloff == nullptr;
+  int y = 0;
+  const auto weigh = [&](int x, int64_t a) {
+    if (mask != nullptr) {
+      const int mxp = x + maskOfsX, myp = y + maskOfsY;
+      const int m = (mxp < 0 || myp < 0 || mxp >= mask->Width() || myp >= mask->Height())
+                        ? 0
+                        : mask->PixelGet(mxp, myp).v;
+      if (m != 255) a = D255(a * m);
+    }
+    const auto texture = [&] {
+      const int t = tex->PixelGetLoop(x + info->textureX, y + info->textureY).v;
+      a = Textured(a, t, texE, info->textureMode);
+    };
+    if (textured && info->textureFirst) texture();
+    if (info->falloff != nullptr) {
+      const double ex = x + 0.5 - cx, ey = y + 0.5 - cy;
+      const double dist = std::sqrt(ex * ex + ey * ey);
+      // A tip that rounds to nothing (R = 0) keeps only a pixel centred on the centre.
+      const double r = dist == 0 ? 0 : (R == 0 ? 2.0 : dist / R);
+      a = r < 1.0 ? int64_t(double(a) * CDistanceTable::Gauss(r, power)) : 0;
+    }
+    if (textured && !info->textureFirst) texture();
+    return a;
+  };
+  for (y = y0; y <= y0 + 2 * hy; ++y) {
     info->x = x0;
     info->y = y;
     // Rows and columns outside the buffer draw nothing; sampling has no other effect.
@@ -121,7 +174,22 @@ void Walk(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double s
     const int64_t px0 = mirror == 1 ? mirX - (u + cx16) : u + cx16 - 32768;
     const int64_t py0 = mirror == 2 ? mirY - (v + cy16) : v + cy16 - 32768;
     const int64_t spx = mirror == 1 ? -stepU : stepU, spy = mirror == 2 ? -stepV : stepV;
-    const int xs = std::max(x0, 0), xe = std::min(x0 + 2 * hx, W - 1);
+    int xs = std::max(x0, 0), xe = std::min(x0 + 2 * hx, W - 1);
+    // Columns whose samples lie wholly outside the tip are empty: skip them unsampled.
+    const TipBounds b = sample.bounds;
+    const int64_t ps = px0 + int64_t(xs - x0) * spx, qs = py0 + int64_t(xs - x0) * spy;
+    constexpr int64_t kFar = int64_t{1} << 56;
+    if (b.w > 0 && xs <= xe && std::max({std::abs(ps), std::abs(qs), std::abs(spx), std::abs(spy)}) < kFar) {
+      int64_t first = 0, last = xe - xs;
+      Within(ps, spx, -65536, b.w * 65536 - 1, first, last);
+      Within(qs, spy, -65536, b.h * 65536 - 1, first, last);
+      if (first > last) {
+        xe = xs - 1;
+      } else {
+        xe = int(xs + last);
+        xs = int(xs + first);
+      }
+    }
     int cell = -1;
     // The row of the current cell's tile (tiles are whole 128 x 128 blocks): one address a
     // cell instead of a call a pixel.
@@ -129,52 +197,46 @@ void Walk(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double s
     for (int xp = xs; xp <= xe; xp += kPiece) {
       const int n = std::min(kPiece, xe - xp + 1);
       sample.Row(px0 + int64_t(xp - x0) * spx, py0 + int64_t(xp - x0) * spy, spx, spy, n, samples);
-      for (int i = 0; i < n; ++i) {
-        const auto& s = samples[i];
-        if (Empty(s)) continue;
+      for (int i = 0; i < n;) {
+        if (Empty(samples[i])) {
+          ++i;
+          continue;
+        }
+        // A run: the non-empty samples from i on within this cell, written in one call.
         const int x = xp + i;
+        const int last = std::min(n, i + 128 - (x & 127));
+        int end = i + 1;
+        while (end < last && !Empty(samples[end])) ++end;
         const int c = dst->CellIndex(x >> 7, y >> 7);
         if (c != cell) {
           cell = c;
           Tile* tile = dst->TileAlloc(x >> 7, y >> 7);
           row = tile != nullptr ? tile->PixelAddress(0, y & 127) : nullptr;
         }
-        if (row == nullptr) continue;
-        P* d = row + (x & 127);
-        int64_t a;
-        P color;
-        if constexpr (std::is_same_v<Sample, CoverageSample>) {
-          a = D255(int64_t{s.c} * opacity);
-          color = info->color;
-        } else {
-          a = opacity;
-          color = P{};
-          color.b = uint16_t(s.b * 257);
-          color.g = uint16_t(s.g * 257);
-          color.r = uint16_t(s.r * 257);
-          color.a = uint16_t(s.a * 257);
+        if (row == nullptr) {
+          i = end;
+          continue;
         }
-        if (mask != nullptr) {
-          const int mxp = x + maskOfsX, myp = y + maskOfsY;
-          const int m = (mxp < 0 || myp < 0 || mxp >= mask->Width() || myp >= mask->Height())
-                            ? 0
-                            : mask->PixelGet(mxp, myp).v;
-          if (m != 255) a = D255(a * m);
+        for (int j = i; j < end; ++j) {
+          const auto& s = samples[j];
+          int64_t a;
+          if constexpr (std::is_same_v<Sample, CoverageSample>) {
+            a = D255(int64_t{s.c} * opacity);
+            colours[j] = info->color;
+          } else {
+            a = opacity;
+            P& color = colours[j];
+            color = P{};
+            color.b = uint16_t(s.b * 257);
+            color.g = uint16_t(s.g * 257);
+            color.r = uint16_t(s.r * 257);
+            color.a = uint16_t(s.a * 257);
+          }
+          if (!plain) a = weigh(xp + j, a);
+          weights[j] = TBltChannel<P>(std::clamp<int64_t>(a, 0, 65535));
         }
-        const auto texture = [&] {
-          const int t = tex->PixelGetLoop(x + info->textureX, y + info->textureY).v;
-          a = Textured(a, t, texE, info->textureMode);
-        };
-        if (textured && info->textureFirst) texture();
-        if (info->falloff != nullptr) {
-          const double ex = x + 0.5 - cx, ey = y + 0.5 - cy;
-          const double dist = std::sqrt(ex * ex + ey * ey);
-          // A tip that rounds to nothing (R = 0) keeps only a pixel centred on the centre.
-          const double r = dist == 0 ? 0 : (R == 0 ? 2.0 : dist / R);
-          a = r < 1.0 ? int64_t(double(a) * CDistanceTable::Gauss(r, power)) : 0;
-        }
-        if (textured && !info->textureFirst) texture();
-        writer(d, &color, TBltChannel<P>(std::clamp<int64_t>(a, 0, 65535)));
+        writer(row + (x & 127), colours + i, weights + i, end - i);
+        i = end;
       }
     }
   }
@@ -202,7 +264,7 @@ void BltRectRotAAC(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy,
   Walk(info, dst, cx, cy, scale, angle, tip.Width(), tip.Height(), mirror, mask, maskOfsX,
        maskOfsY, writer, PerPoint([&](int64_t x, int64_t y) {
          return CoverageSample{Coverage(tip, x, y)};
-       }));
+       }, TipBounds{tip.Width(), tip.Height()}));
 }
 
 template <class D, class Tip, class Mask>

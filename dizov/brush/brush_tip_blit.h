@@ -2,7 +2,8 @@
 // Each destination pixel of the turned tip's bounding box samples the tip bilinearly at its
 // inverse-mapped position (16.16 fixed point, two additions per pixel along a row), and the
 // weight (the record's opacity times the sample, the selection mask, the paper texture and an
-// optional radial falloff) goes to a per-pixel writer of the caller's choice.
+// optional radial falloff) goes to a writer of the caller's choice, a run of a tile row at a
+// time: the pixels of a run are consecutive non-empty samples within one cell.
 //
 // The C forms paint a coverage tip in the record's colour; the others pass the tip's own sampled
 // colour widened to 16 bits a channel. AA samples one level of the tip's pyramid, Tri two
@@ -21,8 +22,15 @@
 
 namespace kelm {
 
+// Writes n pixels from d on: d[i] takes colours[i] at weights[i], in order.
 template <class P>
-using TTipWriter = void (*)(P* d, const P* color, TBltChannel<P> weight);
+using TTipWriter = void (*)(P* d, const P* colours, const TBltChannel<P>* weights, int n);
+
+// The row writer of a per-pixel write.
+template <class P, void (*Write)(P*, const P*, TBltChannel<P>)>
+void TipWriterOf(P* d, const P* colours, const TBltChannel<P>* weights, int n) {
+  for (int i = 0; i < n; ++i) Write(d + i, colours + i, weights[i]);
+}
 
 // Mirror: 0 none, 1 left to right, 2 top to bottom.
 template <class D, class Tip, class Mask>

@@ -28,6 +28,7 @@
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_rect_p2t.h"
 #include "kelm/pixel/pixel_blend.h"
+#include "kelm/pixel/pixel_blend_row.h"
 #include "kelm/pixel/texmap.h"
 #include "kelm/stroke/brush_density.h"
 #include "kelm/stroke/brush_info.h"
@@ -307,7 +308,6 @@ void PixelSetAbove16(TBpp16* dd, const TBpp16* c, uint16_t o) { PixelSetAbove(dd
 void PixelSet16(TBpp16* dd, const TBpp16* c, uint16_t o) { PixelSet(dd, c, o); }
 void PixelSetAbove64(TBpp64* dd, const TBpp64* c, uint16_t o) { PixelSetAbove(dd, c, o); }
 void PixelSet64(TBpp64* dd, const TBpp64* c, uint16_t o) { PixelSet(dd, c, o); }
-void PixelSetDA64(TBpp64* dd, const TBpp64* c, uint16_t o) { PixelSetDA(dd, c, o); }
 
 // Step 14.5 and 15.4: a bitmap tip; false when no material or particle could be had.
 bool DrawBitmapTip(Dab& d, CDizovBrush* b, CDizovBrushFragment* f, bool mono) {
@@ -341,12 +341,12 @@ bool DrawBitmapTip(Dab& d, CDizovBrush* b, CDizovBrushFragment* f, bool mono) {
     rec.type = BLT_NORMAL;
     rec.color = TBpp16{65535};
     rec.opacity = uint16_t(d.alpha);
-    TTipWriter<TBpp16> writer = &PixelSet16;
+    TTipWriter<TBpp16> writer = &TipWriterOf<TBpp16, PixelSet16>;
     if (d.above) {
       rec.type = BLT_ABOVE;
       rec.color = TBpp16{uint16_t(d.alpha)};
       rec.opacity = 65535;
-      writer = &PixelSetAbove16;
+      writer = &TipWriterOf<TBpp16, PixelSetAbove16>;
     }
     CDizovBrushDraw::ApplyTextureTip(rec, d.bi, d.s, b, d.invert);
     rec.textureFirst = d.bi->unified.OldTextureApply();
@@ -365,11 +365,11 @@ bool DrawBitmapTip(Dab& d, CDizovBrush* b, CDizovBrushFragment* f, bool mono) {
     CBltInfo<TBpp64> rec;
     const bool protect = d.layerMode && b->ProtectAlpha();
     rec.type = GetBltType(st.Blend(), protect);
-    TTipWriter<TBpp64> writer = protect ? &PixelSet64 : &PixelSetDA64;
+    TTipWriter<TBpp64> writer = protect ? &TipWriterOf<TBpp64, PixelSet64> : &PixelSetDARow;
     if (d.wcActive) rec.type = protect ? BLT_MIX_PA : BLT_MIX;
     if (d.above) {
       rec.type = BLT_ABOVE;
-      writer = &PixelSetAbove64;
+      writer = &TipWriterOf<TBpp64, PixelSetAbove64>;
     }
     rec.color = d.color;
     rec.opacity = uint16_t(d.alpha);

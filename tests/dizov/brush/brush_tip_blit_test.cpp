@@ -29,11 +29,13 @@ using Tile64 = CImageTile<CImage64, 128>;
 using Mask8 = CImageTile<CImage8, 128>;
 
 // The weight itself, so that the destination shows what the blit computed.
-void Store16(TBpp16* d, const TBpp16*, uint16_t w) { d->v = w; }
-void Store64(TBpp64* d, const TBpp64* c, uint16_t w) {
+void StorePixel16(TBpp16* d, const TBpp16*, uint16_t w) { d->v = w; }
+void StorePixel64(TBpp64* d, const TBpp64* c, uint16_t w) {
   *d = *c;
   d->a = w;
 }
+constexpr TTipWriter<TBpp16> Store16 = &TipWriterOf<TBpp16, StorePixel16>;
+constexpr TTipWriter<TBpp64> Store64 = &TipWriterOf<TBpp64, StorePixel64>;
 
 // Each tip pixel distinct, so that a wrong position shows.
 CImage8 PatternTip(int w, int h) {
@@ -64,7 +66,7 @@ TEST(DizovBrushTipBlit, UnrotatedEightByEight) {
   CBltInfo<TBpp16> rec;
   rec.opacity = 40000;
   BltRectRotAAC(&rec, &dst, 100.0, 100.0, 1.0, 0.0, tip, 0, static_cast<const Mask8*>(nullptr),
-                0, 0, &Store16);
+                0, 0, Store16);
   EXPECT_EQ(rec.y, 104);
   EXPECT_EQ(rec.x, 96);
   for (int y = 94; y <= 106; ++y) {
@@ -91,9 +93,9 @@ TEST(DizovBrushTipBlit, MirrorLeftToRight) {
   b.Resize(64, 64);
   CBltInfo<TBpp16> rec;
   BltRectRotAAC(&rec, &a, 30.0, 30.0, 1.0, 0.0, tip, 0, static_cast<const Mask8*>(nullptr), 0, 0,
-                &Store16);
+                Store16);
   BltRectRotAAC(&rec, &b, 30.0, 30.0, 1.0, 0.0, tip, 1, static_cast<const Mask8*>(nullptr), 0, 0,
-                &Store16);
+                Store16);
   // Mirrored positions run from the far edge: pixel x reads what pixel 61 - x reads unmirrored
   // (less 1/65536 of a pixel, within one step of the 8-bit sample).
   for (int x = 26; x <= 34; ++x) {
@@ -111,9 +113,9 @@ TEST(DizovBrushTipBlit, TwoLevelsBlend) {
   CBltInfo<TBpp64> rec;
   rec.color = TBpp64{1, 2, 3, 4};
   const Mask8* none = nullptr;
-  BltRectRotAAC(&rec, &one, 20.3, 21.7, 1.5, 0.4, tip, 0, none, 0, 0, &Store64);
-  BltRectRotTriC(&rec, &tri0, 20.3, 21.7, 1.5, 0.4, tip, half, 0.0, 0, none, 0, 0, &Store64);
-  BltRectRotTriC(&rec, &tri1, 20.3, 21.7, 1.5, 0.4, tip, half, 1.0, 0, none, 0, 0, &Store64);
+  BltRectRotAAC(&rec, &one, 20.3, 21.7, 1.5, 0.4, tip, 0, none, 0, 0, Store64);
+  BltRectRotTriC(&rec, &tri0, 20.3, 21.7, 1.5, 0.4, tip, half, 0.0, 0, none, 0, 0, Store64);
+  BltRectRotTriC(&rec, &tri1, 20.3, 21.7, 1.5, 0.4, tip, half, 1.0, 0, none, 0, 0, Store64);
   int differ = 0;
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 64; ++x) {
@@ -165,7 +167,7 @@ TEST(DizovBrushTipBlit, MaskTextureAndFalloff) {
     rec.texture = &tex;
     rec.textureMode = c.op;
     rec.textureDensity = c.effect;
-    BltRectRotAAC(&rec, &dst, 10.0, 10.0, 4.0, 0.0, tip, 0, &mask, 0, 0, &Store16);
+    BltRectRotAAC(&rec, &dst, 10.0, 10.0, 4.0, 0.0, tip, 0, &mask, 0, 0, Store16);
     EXPECT_EQ(dst.PixelGet(10, 10).v, ref(c.op, c.effect, 255)) << c.op << " " << c.effect;
     EXPECT_EQ(dst.PixelGet(11, 10).v, ref(c.op, c.effect, 0)) << c.op << " " << c.effect;
   }
@@ -177,10 +179,10 @@ TEST(DizovBrushTipBlit, MaskTextureAndFalloff) {
   dst.Resize(64, 64);
   CBltInfo<TBpp16> rec;
   rec.opacity = 65535;
-  BltRectRotAAC(&rec, &dst, 22.0, 10.0, 4.0, 0.0, tip, 0, &mask, 0, 0, &Store16);
+  BltRectRotAAC(&rec, &dst, 22.0, 10.0, 4.0, 0.0, tip, 0, &mask, 0, 0, Store16);
   EXPECT_EQ(dst.PixelGet(21, 10).v, D255(uint64_t(full) * 128));
   dst.PixelSet(21, 10, TBpp16{9});
-  BltRectRotAAC(&rec, &dst, 22.0, 10.0, 4.0, 0.0, tip, 0, &mask, 50, 0, &Store16);
+  BltRectRotAAC(&rec, &dst, 22.0, 10.0, 4.0, 0.0, tip, 0, &mask, 50, 0, Store16);
   EXPECT_EQ(dst.PixelGet(21, 10).v, 0);  // the writer is still called, with 0
   // Falloff: full weight at the centre only, none at the rim.
   CAirBrushTable air;
@@ -189,14 +191,14 @@ TEST(DizovBrushTipBlit, MaskTextureAndFalloff) {
   Tile16 f;
   f.Resize(64, 64);
   BltRectRotAAC(&rec, &f, 30.5, 30.5, 4.0, 0.0, tip, 0, static_cast<const Mask8*>(nullptr), 0, 0,
-                &Store16);
+                Store16);
   EXPECT_EQ(f.PixelGet(30, 30).v, uint16_t(double(full) * CDistanceTable::Gauss(0, 1.0)));
   EXPECT_LT(f.PixelGet(33, 30).v, f.PixelGet(31, 30).v);
   // A zero scale draws nothing.
   Tile16 z;
   z.Resize(8, 8);
   BltRectRotAAC(&rec, &z, 4.0, 4.0, 0.0, 0.0, tip, 0, static_cast<const Mask8*>(nullptr), 0, 0,
-                &Store16);
+                Store16);
   EXPECT_EQ(z.PixelGet(4, 4).v, 0);
 }
 
@@ -219,7 +221,7 @@ TEST(DizovBrushTipBlit, ThirtyDegreesAgainstQPainter) {
   CBltInfo<TBpp64> rec;
   const double cx = 40.3, cy = 44.6, scale = 1.4, angle = 30 * std::numbers::pi / 180;
   BltRectRotAAC(&rec, &dst, cx, cy, scale, angle, tip, 0, static_cast<const Mask8*>(nullptr), 0,
-                0, &Store64);
+                0, Store64);
   QImage out(96, 96, QImage::Format_ARGB32_Premultiplied);
   out.fill(0);
   {
@@ -257,8 +259,13 @@ std::vector<TipWrite>& TipWrites() {
   static std::vector<TipWrite> writes;
   return writes;
 }
-void Record16(TBpp16* d, const TBpp16* c, uint16_t w) { TipWrites().push_back({d, c->v, w}); }
-void Record64(TBpp64* d, const TBpp64* c, uint16_t w) { TipWrites().push_back({d, c->Value(), w}); }
+// The row writers record each pixel of a run (a run across a cell edge gives wrong addresses).
+void Record16(TBpp16* d, const TBpp16* c, const uint16_t* w, int n) {
+  for (int i = 0; i < n; ++i) TipWrites().push_back({d + i, c[i].v, w[i]});
+}
+void Record64(TBpp64* d, const TBpp64* c, const uint16_t* w, int n) {
+  for (int i = 0; i < n; ++i) TipWrites().push_back({d + i, c[i].Value(), w[i]});
+}
 
 // The blit's rule pixel by pixel, without mask, texture or falloff: every pixel of the turned
 // box steps its 16.16 tip position from the row's first, samples it alone, and writes where the

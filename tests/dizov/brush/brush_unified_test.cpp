@@ -314,7 +314,9 @@ TEST(DizovBrushUnified, SmallBitmapTipLevels) {
   rec.type = BLT_NORMAL;
   rec.color = TBpp16{65535};
   rec.opacity = 65535;
-  auto writer = +[](TBpp16* d, const TBpp16* c, uint16_t o) { PixelSet(d, c, o); };
+  const TTipWriter<TBpp16> writer = +[](TBpp16* d, const TBpp16* c, const uint16_t* o, int n) {
+    for (int i = 0; i < n; ++i) PixelSet(d + i, c + i, o[i]);
+  };
   BltRectRotTriC(&rec, &want, 20.3, 21.6, 0.75, 0.3, *m->densityMipmap.levels[4],
                  *m->densityMipmap.levels[5], 0.5, 0,
                  static_cast<const CImageTile<CImage8, 128>*>(nullptr), 0, 0, writer);
