@@ -20,6 +20,8 @@
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_sample.h"
 #include "kelm/image/img_tile.h"
+#include "kelm/pixel/pixel_blend.h"
+#include "kelm/pixel/pixel_blend_row.h"
 
 namespace kelm {
 namespace {
@@ -267,6 +269,8 @@ void Record64(TBpp64* d, const TBpp64* c, const uint16_t* w, int n) {
   for (int i = 0; i < n; ++i) TipWrites().push_back({d + i, c[i].Value(), w[i]});
 }
 
+void PixelSetDAOne(TBpp64* d, const TBpp64* c, uint16_t w) { PixelSetDA(d, c, w); }
+
 // The blit's rule pixel by pixel, without mask, texture or falloff: every pixel of the turned
 // box steps its 16.16 tip position from the row's first, samples it alone, and writes where the
 // sample is not empty.
@@ -374,6 +378,27 @@ TEST(DizovBrushTipBlit, RowSamplingWritesWhatTheRuleWrites) {
          [&] { RuleWalk(&a64, c.cx, c.cy, c.scale, c.angle, 37, 29, c.mirror, 50000, 0, false, sampleColour(colour)); });
     same([&] { BltRectRotTriC(&rec, &a64, c.cx, c.cy, c.scale, c.angle, cover, halfCover, 0.0, c.mirror, none, 0, 0, &Record64); },
          [&] { RuleWalk(&a64, c.cx, c.cy, c.scale, c.angle, 37, 29, c.mirror, 50000, rec.color.Value(), true, sampleCover(cover)); });
+    // The engine's destination-alpha row writer onto a noisy, partly transparent layer (clear
+    // and opaque pixels among them) against the per-pixel write.
+    Tile64 rows, pixels;
+    for (Tile64* t : {&rows, &pixels}) {
+      t->Resize(260, 260);
+      for (int y = 0; y < 260; ++y) {
+        for (int x = 0; x < 260; ++x) {
+          const uint32_t h = uint32_t(x * 2654435761u ^ y * 40503u);
+          const uint16_t a = (h >> 7) % 5 == 0 ? 0 : (h >> 7) % 5 == 1 ? 65535 : uint16_t(h >> 11);
+          t->PixelSet(x, y, TBpp64{uint16_t(h), uint16_t(h >> 3), uint16_t(h >> 5), a});
+        }
+      }
+    }
+    BltRectRotAA(&rec, &rows, c.cx, c.cy, c.scale, c.angle, colour, c.mirror, none, 0, 0, &PixelSetDARow);
+    BltRectRotAA(&rec, &pixels, c.cx, c.cy, c.scale, c.angle, colour, c.mirror, none, 0, 0,
+                 &TipWriterOf<TBpp64, PixelSetDAOne>);
+    for (int y = 0; y < 260; ++y) {
+      for (int x = 0; x < 260; ++x) {
+        ASSERT_EQ(rows.PixelGet(x, y).Value(), pixels.PixelGet(x, y).Value()) << x << "," << y;
+      }
+    }
   }
 }
 
