@@ -16,6 +16,7 @@
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_src8_over.h"
+#include "kelm/pixel/lanes64.h"
 #include "kelm/pixel/pixel_blend.h"
 
 namespace kelm {
@@ -98,23 +99,11 @@ struct MixRowRule {
   bool keepAlpha;  // the source write's keepAlpha, or the mixing write's lockAlpha
 };
 
-typedef uint32_t MixU32x8 __attribute__((vector_size(32)));
-typedef int32_t MixI32x8 __attribute__((vector_size(32)));
-typedef uint64_t MixU64x8 __attribute__((vector_size(64)));
+using MixU32x8 = lanes64::U32x8;
+using MixI32x8 = lanes64::I32x8;
+using MixU64x8 = lanes64::U64x8;
+using MixF64x8 = lanes64::F64x8;
 typedef uint8_t MixU8x8 __attribute__((vector_size(8)));
-typedef double MixF64x8 __attribute__((vector_size(64)));
-
-__attribute__((always_inline)) inline MixU32x8 MixR16(MixU32x8 t) {
-  t += 1;
-  return (t + (t >> 16)) >> 16;
-}
-__attribute__((always_inline)) inline MixF64x8 MixF64(MixU32x8 x) {
-  return __builtin_convertvector(MixI32x8(x), MixF64x8);
-}
-// Channel k (0 B, 1 G, 2 R, 3 A) of eight pixels.
-__attribute__((always_inline)) inline MixU32x8 MixChannel(MixU64x8 px, int k) {
-  return __builtin_convertvector((px >> (16 * k)) & 0xFFFF, MixU32x8);
-}
 
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 void MixRow64(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
@@ -130,24 +119,23 @@ void MixRow64(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
     MixU8x8 on8;
     std::memcpy(&on8, live + j, sizeof on8);
     const MixU32x8 on = __builtin_convertvector(on8, MixU32x8);
-    const MixU32x8 pb = MixChannel(dp, 0), pg = MixChannel(dp, 1), pr = MixChannel(dp, 2),
-                   pa = MixChannel(dp, 3);
-    const MixU32x8 cb = MixChannel(cp, 0), cg = MixChannel(cp, 1), cr = MixChannel(cp, 2),
-                   ca = MixChannel(cp, 3);
+    using lanes64::Channel;
+    const MixU32x8 pb = Channel(dp, 0), pg = Channel(dp, 1), pr = Channel(dp, 2), pa = Channel(dp, 3);
+    const MixU32x8 cb = Channel(cp, 0), cg = Channel(cp, 1), cr = Channel(cp, 2), ca = Channel(cp, 3);
     const MixU32x8 x = ca * v;
-    const MixU32x8 a = MixR16(x);
+    const MixU32x8 a = lanes64::R16(x);
     const MixU32x8 u = x + 1 + 65535 * pa - a * pa;
     const MixU32x8 na = ((u >> 16) + u) >> 16;
-    const MixU32x8 f = MixR16((65535 - a) * pa);
-    const MixU32x8 newA = MixR16(x + pa * (65535 - v));
+    const MixU32x8 f = lanes64::R16((65535 - a) * pa);
+    const MixU32x8 newA = lanes64::R16(x + pa * (65535 - v));
     // Lanes: left alone, taking the colour (a transparent pixel under the mixing write), or
     // blended.
     const MixU32x8 clear = rule.source ? MixU32x8{} : MixU32x8(pa == 0);
     const MixU32x8 keep = MixU32x8(on == 0) | (~clear & MixU32x8(na == 0));
-    const MixF64x8 inv = 1.0 / MixF64(na | (MixU32x8(na == 0) & 1));
-    const MixF64x8 af = MixF64(a), ff = MixF64(f);
+    const MixF64x8 inv = 1.0 / lanes64::F64(na | (MixU32x8(na == 0) & 1));
+    const MixF64x8 af = lanes64::F64(a), ff = lanes64::F64(f);
     auto blend = [&](MixU32x8 c, MixU32x8 d) {
-      const MixF64x8 q = (MixF64(c) * af + MixF64(d) * ff) * inv + 0x1p-20;
+      const MixF64x8 q = (lanes64::F64(c) * af + lanes64::F64(d) * ff) * inv + 0x1p-20;
       const MixU32x8 b = MixU32x8(__builtin_convertvector(q, MixI32x8)) & 0xFFFF;
       const MixU32x8 t = MixU32x8(c == d) ? d : b;
       return keep ? d : (clear ? c : t);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "kelm/base/target_clones.h"
+#include "kelm/pixel/lanes64.h"
 #include "kelm/pixel/pixel_blend.h"
 
 // The vector helpers are always inlined into the cloned loop, so no vector crosses a call.
@@ -20,25 +21,11 @@
 namespace kelm {
 
 namespace {
-
-typedef uint32_t U32x8 __attribute__((vector_size(32)));
-typedef int32_t I32x8 __attribute__((vector_size(32)));
+using lanes64::Channel, lanes64::F64, lanes64::R16;
+using U32x8 = lanes64::U32x8;
+using U64x8 = lanes64::U64x8;
+using F64x8 = lanes64::F64x8;
 typedef uint16_t U16x8 __attribute__((vector_size(16)));
-typedef uint64_t U64x8 __attribute__((vector_size(64)));
-typedef double F64x8 __attribute__((vector_size(64)));
-
-__attribute__((always_inline)) inline U32x8 R16(U32x8 t) {
-  t += 1;
-  return (t + (t >> 16)) >> 16;
-}
-__attribute__((always_inline)) inline F64x8 F64(U32x8 x) {
-  return __builtin_convertvector(I32x8(x), F64x8);
-}
-// Channel k (0 B, 1 G, 2 R, 3 A) of eight pixels.
-__attribute__((always_inline)) inline U32x8 Channel(U64x8 px, int k) {
-  return __builtin_convertvector((px >> (16 * k)) & 0xFFFF, U32x8);
-}
-
 }  // namespace
 
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
@@ -60,7 +47,7 @@ void PixelSetDARow(TBpp64* d, const TBpp64* s, const uint16_t* op, int n) {
     const F64x8 inv = 1.0 / F64(a | (keep & 1)), ef = F64(e), ff = F64(F);
     auto blend = [&](U32x8 sc, U32x8 dc) {
       const F64x8 q = (F64(sc) * ef + F64(dc) * ff) * inv + 0x1p-20;
-      const U32x8 t = U32x8(__builtin_convertvector(q, I32x8));
+      const U32x8 t = U32x8(__builtin_convertvector(q, lanes64::I32x8));
       return (keep | U32x8(sc == dc)) ? dc : t;
     };
     const U32x8 ob = blend(Channel(sp, 0), db), og = blend(Channel(sp, 1), dg),
