@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "kelm/base/airbrush_table.h"
 #include "kelm/base/rect.h"
@@ -101,6 +102,26 @@ struct ColourRowSampler {
     PixelGetAARow(&tip, x, y, sx, sy, n, out);
   }
 };
+
+// Colour samples widened to 16 bits a channel, each byte v becoming 257 v (the byte twice), four
+// pixels at a time.
+void Widen(const TBpp32* s, TBpp64* out, int n) {
+  typedef uint8_t U8x16 __attribute__((vector_size(16)));
+  int j = 0;
+  for (; j + 4 <= n; j += 4) {
+    U8x16 v;
+    std::memcpy(&v, static_cast<const void*>(s + j), sizeof v);
+    const U8x16 lo = __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+    const U8x16 hi =
+        __builtin_shufflevector(v, v, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15);
+    std::memcpy(static_cast<void*>(out + j), &lo, sizeof lo);
+    std::memcpy(static_cast<void*>(out + j + 2), &hi, sizeof hi);
+  }
+  for (; j < n; ++j) {
+    out[j] = TBpp64{uint16_t(s[j].b * 257), uint16_t(s[j].g * 257), uint16_t(s[j].r * 257),
+                    uint16_t(s[j].a * 257)};
+  }
+}
 
 template <class D, class Mask, class Sampler>
 void Walk(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double scale,
@@ -217,23 +238,22 @@ void Walk(CBltInfo<TImagePixel<D>>* info, D* dst, double cx, double cy, double s
           i = end;
           continue;
         }
-        for (int j = i; j < end; ++j) {
-          const auto& s = samples[j];
-          int64_t a;
-          if constexpr (std::is_same_v<Sample, CoverageSample>) {
-            a = D255(int64_t{s.c} * opacity);
+        if constexpr (std::is_same_v<Sample, CoverageSample>) {
+          for (int j = i; j < end; ++j) {
+            int64_t a = D255(int64_t{samples[j].c} * opacity);
+            if (!plain) a = weigh(xp + j, a);
+            weights[j] = TBltChannel<P>(std::clamp<int64_t>(a, 0, 65535));
             colours[j] = info->color;
-          } else {
-            a = opacity;
-            P& color = colours[j];
-            color = P{};
-            color.b = uint16_t(s.b * 257);
-            color.g = uint16_t(s.g * 257);
-            color.r = uint16_t(s.r * 257);
-            color.a = uint16_t(s.a * 257);
           }
-          if (!plain) a = weigh(xp + j, a);
-          weights[j] = TBltChannel<P>(std::clamp<int64_t>(a, 0, 65535));
+        } else {
+          Widen(samples + i, colours + i, end - i);
+          if (plain) {
+            std::fill(weights + i, weights + end, TBltChannel<P>(std::clamp<int64_t>(opacity, 0, 65535)));
+          } else {
+            for (int j = i; j < end; ++j) {
+              weights[j] = TBltChannel<P>(std::clamp<int64_t>(weigh(xp + j, opacity), 0, 65535));
+            }
+          }
         }
         writer(row + (x & 127), colours + i, weights + i, end - i);
         i = end;
