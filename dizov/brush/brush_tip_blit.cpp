@@ -88,10 +88,33 @@ PointSampler<F> PerPoint(F one, TipBounds bounds = {}) {
   return PointSampler<F>{one, bounds};
 }
 
-// The colour form's sampler: a row of samples of the tip at once (its inner blocks read
-// straight from the rows), the bits of one PixelGetAA per pixel.
+// The tip inside a transparent border of one pixel, in a buffer kept per thread; null when it
+// cannot be had. PixelGetAA reads pixels outside an image as transparent, so a block over the
+// tip's edge holds the same four pixels in the bordered copy, where the row sampler reads it
+// straight from the rows like the inner ones instead of one sample at a time.
+const CImage32* Bordered(const CImage32& tip) {
+  thread_local CImage32 bordered;
+  const int w = tip.Width(), h = tip.Height();
+  if (!tip.HasPixels() || w <= 0 || h <= 0 || w > 16384 || h > 16384) return nullptr;
+  if (!bordered.Resize(w + 2, h + 2)) return nullptr;
+  TBpp32* p = bordered.Pixels();
+  const size_t side = size_t(w) + 2;
+  std::fill_n(p, side, TBpp32{});
+  for (int y = 0; y < h; ++y) {
+    TBpp32* row = p + (size_t(y) + 1) * side;
+    row[0] = TBpp32{};
+    std::memcpy(static_cast<void*>(row + 1), tip.PixelAddressNC(0, y), sizeof(TBpp32) * size_t(w));
+    row[w + 1] = TBpp32{};
+  }
+  std::fill_n(p + (size_t(h) + 1) * side, side, TBpp32{});
+  return &bordered;
+}
+
+// The colour form's sampler: a row of samples of the tip at once (its blocks read straight from
+// the rows of the bordered copy), the bits of one PixelGetAA per pixel.
 struct ColourRowSampler {
   const CImage32& tip;
+  const CImage32* bordered = Bordered(tip);
   TipBounds bounds{tip.Width(), tip.Height()};
   TBpp32 One(int64_t x, int64_t y) const {
     TBpp32 out{};
@@ -99,7 +122,11 @@ struct ColourRowSampler {
     return out;
   }
   void Row(int64_t x, int64_t y, int64_t sx, int64_t sy, int n, TBpp32* out) const {
-    PixelGetAARow(&tip, x, y, sx, sy, n, out);
+    if (bordered != nullptr) {
+      PixelGetAARow(bordered, x + 65536, y + 65536, sx, sy, n, out);
+    } else {
+      PixelGetAARow(&tip, x, y, sx, sy, n, out);
+    }
   }
 };
 
