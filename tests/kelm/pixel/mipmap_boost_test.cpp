@@ -439,6 +439,44 @@ std::vector<uint8_t> CellRecord(const Tiled& t) {
   return out;
 }
 
+// Two pyramids over src made by prepare, updated over three rectangles (the whole image, one
+// starting on an odd tile whose first group is not wholly inside, one small enough for the serial
+// path) serially and at limits 1, 2 and 16, under `cells` without and with the promise of an
+// Optimize; after the Optimize every level of the second equals the first, cell for cell with
+// counters. before(written, flattened, rect) checks them between the update and the Optimize.
+template <class Pyramid, class S, class Prepare, class Before>
+void ExpectFlattenedAsWritten(const S& src, const std::vector<char>& cells, Prepare prepare,
+                              Before before) {
+  const NRECT rects[] = {NRECT(0, 0, src.Width(), src.Height()), NRECT(130, 200, 7 * 128, 6 * 128),
+                         NRECT(256, 256, 200, 250)};
+  for (const NRECT& rect : rects) {
+    for (const int threads : {0, 1, 2, 16}) {  // 0: the serial update
+      SCOPED_TRACE(std::to_string(rect.x) + "," + std::to_string(rect.y) + " threads " + std::to_string(threads));
+      ThreadLimit limit(std::max(threads, 1));
+      Pyramid written, flattened;
+      prepare(written);
+      prepare(flattened);
+      auto update = [&](Pyramid& m, bool optimized) {
+        const CMipmapBoostKnownCells known(&src, &cells, optimized);
+        if constexpr (std::is_same_v<Pyramid, CMipmapTile16>) {
+          CMipmapBoost::UpdateMT(m, rect);
+        } else if (threads == 0) {
+          CMipmapBoost::Update(m, rect.x, rect.y, rect.width, rect.height);
+        } else {
+          CMipmapBoost::UpdateMT(m, rect);
+        }
+      };
+      update(written, false);
+      update(flattened, true);
+      before(written, flattened, rect);
+      written.Optimize(rect.x, rect.y, rect.width, rect.height);
+      flattened.Optimize(rect.x, rect.y, rect.width, rect.height);
+      for (int k = 1; k <= 10; ++k)
+        EXPECT_TRUE(CellRecord(*flattened.levels[k]) == CellRecord(*written.levels[k])) << "level " << k;
+    }
+  }
+}
+
 template <class Pyramid>
 class MipmapBoostOptimizedThreads : public ::testing::Test {};
 TYPED_TEST_SUITE(MipmapBoostOptimizedThreads, Pyramids);
@@ -491,37 +529,12 @@ TYPED_TEST(MipmapBoostOptimizedThreads, EmptiedGroupsFlatAsOptimizeLeavesThem) {
   for (int r = 6; r < 8; ++r)
     for (int c = 4; c < 8; ++c) empty(c, r, (c + r) % 2 == 0);
 
-  const NRECT rects[] = {NRECT(0, 0, src.Width(), src.Height()), NRECT(130, 200, 7 * 128, 6 * 128),
-                         NRECT(256, 256, 200, 250)};
-  for (const NRECT& rect : rects) {
-    for (const int threads : {0, 1, 2, 16}) {  // 0: the serial update
-      SCOPED_TRACE(std::to_string(rect.x) + "," + std::to_string(rect.y) + " threads " + std::to_string(threads));
-      ThreadLimit limit(std::max(threads, 1));
-      Pyramid written, flattened;
-      prepare(written);
-      prepare(flattened);
-      auto update = [&](Pyramid& m, bool optimized) {
-        const CMipmapBoostKnownCells known(&src, &cells, optimized);
-        if constexpr (std::is_same_v<Pyramid, CMipmapTile16>) {
-          CMipmapBoost::UpdateMT(m, rect);
-        } else if (threads == 0) {
-          CMipmapBoost::Update(m, rect.x, rect.y, rect.width, rect.height);
-        } else {
-          CMipmapBoost::UpdateMT(m, rect);
-        }
-      };
-      update(written, false);
-      update(flattened, true);
-      if (rect.x == 0) {
-        EXPECT_NE(written.levels[1]->Tile(1, 1), nullptr);
-        EXPECT_EQ(flattened.levels[1]->Tile(1, 1), nullptr) << "a group of empty tiles writes nothing";
-      }
-      written.Optimize(rect.x, rect.y, rect.width, rect.height);
-      flattened.Optimize(rect.x, rect.y, rect.width, rect.height);
-      for (int k = 1; k <= 10; ++k)
-        EXPECT_TRUE(CellRecord(*flattened.levels[k]) == CellRecord(*written.levels[k])) << "level " << k;
+  ExpectFlattenedAsWritten<Pyramid>(src, cells, prepare, [](Pyramid& written, Pyramid& flattened, const NRECT& rect) {
+    if (rect.x == 0) {
+      EXPECT_NE(written.levels[1]->Tile(1, 1), nullptr);
+      EXPECT_EQ(flattened.levels[1]->Tile(1, 1), nullptr) << "a group of empty tiles writes nothing";
     }
-  }
+  });
 }
 
 // The same promise over several levels: a level-1 cell made flat 0 stands for a tile of zeros, so
@@ -583,38 +596,13 @@ TYPED_TEST(MipmapBoostOptimizedThreads, ZeroGroupsFlatAtEveryLevelAsOptimizeLeav
         else m.levels[t.level]->SetTileColor(t.c, t.r, colour);
       }
     };
-    const NRECT rects[] = {NRECT(0, 0, src.Width(), src.Height()), NRECT(130, 200, 7 * 128, 6 * 128),
-                           NRECT(256, 256, 200, 250)};
-    for (const NRECT& rect : rects) {
-      for (const int threads : {0, 1, 2, 16}) {  // 0: the serial update
-        SCOPED_TRACE("layout " + std::to_string(l) + " at " + std::to_string(rect.x) + "," +
-                     std::to_string(rect.y) + " threads " + std::to_string(threads));
-        ThreadLimit limit(std::max(threads, 1));
-        Pyramid written, flattened;
-        prepare(written);
-        prepare(flattened);
-        auto update = [&](Pyramid& m, bool optimized) {
-          const CMipmapBoostKnownCells known(&src, &cells, optimized);
-          if constexpr (std::is_same_v<Pyramid, CMipmapTile16>) {
-            CMipmapBoost::UpdateMT(m, rect);
-          } else if (threads == 0) {
-            CMipmapBoost::Update(m, rect.x, rect.y, rect.width, rect.height);
-          } else {
-            CMipmapBoost::UpdateMT(m, rect);
-          }
-        };
-        update(written, false);
-        update(flattened, true);
-        if (l == 0 && rect.x == 0) {
-          EXPECT_NE(written.levels[2]->Tile(1, 0), nullptr);
-          EXPECT_EQ(flattened.levels[2]->Tile(1, 0), nullptr) << "a group of made cells writes nothing";
-        }
-        written.Optimize(rect.x, rect.y, rect.width, rect.height);
-        flattened.Optimize(rect.x, rect.y, rect.width, rect.height);
-        for (int k = 1; k <= 10; ++k)
-          EXPECT_TRUE(CellRecord(*flattened.levels[k]) == CellRecord(*written.levels[k])) << "level " << k;
+    SCOPED_TRACE("layout " + std::to_string(l));
+    ExpectFlattenedAsWritten<Pyramid>(src, cells, prepare, [&](Pyramid& written, Pyramid& flattened, const NRECT& rect) {
+      if (l == 0 && rect.x == 0) {
+        EXPECT_NE(written.levels[2]->Tile(1, 0), nullptr);
+        EXPECT_EQ(flattened.levels[2]->Tile(1, 0), nullptr) << "a group of made cells writes nothing";
       }
-    }
+    });
   }
 }
 
