@@ -187,32 +187,43 @@ const P* Probe(const Tiled* img, int x, int y, P* flat) {
 
 thread_local const CMipmapBoostKnownCells* tlKnownCells = nullptr;
 
-// Level 1 of an update of levels that are optimised right after it (see CMipmapBoostKnownCells):
-// a destination tile made only of kZero quarters would be written with 0 and then freed as
-// uniform, so it is made flat 0 at once. The next level reads such a cell as the tile of zeros it
-// stands for.
+// An update of levels that are optimised right after it (see CMipmapBoostKnownCells): a
+// destination tile made only of zero quarters would be written with 0 and then freed as uniform,
+// so it is made flat 0 at once. A quarter is zero when its source cell is kZero (level 1), was
+// made flat 0 this way one level down (it stands for the tile of zeros the writes would have left
+// there), or has no storage and is flat 0. The next level reads a cell made so as those zeros.
 struct CZeroGroups {
-  int64_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;  // the source tiles of the update
+  int64_t c0 = 0, r0 = 0, c1 = 0, r1 = 0;  // the source tiles of the level's update
+  const std::vector<char>* below = nullptr;  // the level below's `made`; null at level 1
   std::vector<char> made;                  // per destination cell: made flat 0 here
 };
 
-// Whether the 2 x 2 group of source tiles at (gx, gy) lies inside the update and is all kZero.
-template <class Tiled>
+// Whether source cell i stands for zeros made flat one level down.
+inline bool MadeBelow(const CZeroGroups& g, int i) {
+  return g.below != nullptr && i >= 0 && size_t(i) < g.below->size() && (*g.below)[size_t(i)] != 0;
+}
+
+// Whether the 2 x 2 group of source tiles at (gx, gy) lies inside the update and every one of
+// them is a zero quarter.
+template <class Tiled, class P = typename Tiled::PixelType>
 bool ZeroGroup(const Tiled* src, int gx, int gy, const CZeroGroups& g) {
   if (gx < g.c0 || gy < g.r0 || gx + 1 >= g.c1 || gy + 1 >= g.r1) return false;
   for (int k = 0; k < 4; ++k) {
-    if (CMipmapBoostKnownCells::Known(src, src->CellIndex(gx + (k & 1), gy + (k >> 1))) !=
-        CMipmapBoostKnownCells::kZero) {
-      return false;
+    const int c = gx + (k & 1), r = gy + (k >> 1), i = src->CellIndex(c, r);
+    if (g.below != nullptr ? MadeBelow(g, i)
+                           : CMipmapBoostKnownCells::Known(src, i) == CMipmapBoostKnownCells::kZero) {
+      continue;
     }
+    P f{};
+    if (Probe(src, c * kTile, r * kTile, &f) != nullptr || !(f == P{})) return false;
   }
   return true;
 }
 
 // The destination tile of a zero group left as its Optimize would leave it after the group's
 // four jobs: flat 0, with the changes those jobs count (see MakeJob: a job over an empty source
-// tile runs only once the destination has storage, and then counts twice); untouched when no
-// job would run.
+// tile runs only once the destination has storage, and then counts twice; one over a cell made
+// flat below runs as over its tile of zeros and counts once); untouched when no job would run.
 template <class Tiled, class P = typename Tiled::PixelType>
 void FlattenZeroGroup(Tiled* dst, const Tiled* src, int gx, int gy, CZeroGroups& g) {
   const int i = dst->CellIndex(gx / 2, gy / 2);
@@ -220,9 +231,10 @@ void FlattenZeroGroup(Tiled* dst, const Tiled* src, int gx, int gy, CZeroGroups&
   bool stored = dst->TileAt(i) != nullptr;
   uint64_t counts = 0;
   for (int k = 0; k < 4; ++k) {
+    const int c = gx + (k & 1), r = gy + (k >> 1);
     P f{};
-    const P* s = Probe(src, (gx + (k & 1)) * kTile, (gy + (k >> 1)) * kTile, &f);
-    if (s == nullptr && f == P{}) {
+    const P* s = Probe(src, c * kTile, r * kTile, &f);
+    if (s == nullptr && f == P{} && !MadeBelow(g, src->CellIndex(c, r))) {
       counts += stored ? 2 : 0;
     } else {
       counts += 1;
@@ -240,7 +252,8 @@ void FlattenZeroGroup(Tiled* dst, const Tiled* src, int gx, int gy, CZeroGroups&
 // all: the source tiles (tx, ty) .. (tx + 1, ty + 1), one destination tile, all take part in this
 // level's update in that order, so that a tile the first one makes needs no fill (every quarter
 // of it is written before anyone reads it).
-// groups: level 1 with an Optimize to follow; zeroCells: the previous level's CZeroGroups::made.
+// groups: the level's zero groups, with an Optimize to follow; zeroCells: the previous level's
+// CZeroGroups::made.
 template <class Tiled, class P = typename Tiled::PixelType>
 bool MakeJob(Tiled* dst, const Tiled* src, int tx, int ty, bool all,
              typename CMipmapBoostTread<P>::Param* job, CZeroGroups* groups,
@@ -295,17 +308,24 @@ NRECT LevelTiles(int x, int y, int w, int h, int i, int64_t* count) {
   return t;
 }
 
-// The zero groups of level 1 of an update over m's source when its owner optimises after it;
-// false otherwise.
+// Whether the owner of m's source optimises after the update (zero groups are then made at every
+// level).
 template <class Pyramid>
-bool ZeroGroupsOf(const Pyramid& m, const NRECT& tiles, CZeroGroups* g) {
-  if (!CMipmapBoostKnownCells::Optimized(m.source)) return false;
+bool ZeroGroupsOn(const Pyramid& m) {
+  return CMipmapBoostKnownCells::Optimized(m.source);
+}
+
+// The zero groups of one level's update from src into dst over the source tiles `tiles`, below:
+// the previous level's groups (null at level 1).
+template <class Tiled>
+void ZeroGroupsOf(const Tiled* dst, const Tiled* src, const NRECT& tiles, const CZeroGroups* below,
+                  CZeroGroups* g) {
   g->r0 = std::max(tiles.y, 0);
-  g->r1 = std::min<int64_t>(int64_t(tiles.y) + tiles.height, m.source->Rows());
+  g->r1 = std::min<int64_t>(int64_t(tiles.y) + tiles.height, src->Rows());
   g->c0 = std::max(tiles.x, 0);
-  g->c1 = std::min<int64_t>(int64_t(tiles.x) + tiles.width, m.source->Columns());
-  g->made.assign(size_t(std::max(m.levels[1]->Count(), 0)), 0);
-  return true;
+  g->c1 = std::min<int64_t>(int64_t(tiles.x) + tiles.width, src->Columns());
+  g->below = below != nullptr ? &below->made : nullptr;
+  g->made.assign(size_t(std::max(dst->Count(), 0)), 0);
 }
 
 template <class Tiled>
@@ -326,16 +346,18 @@ void UpdateTiles(Tiled* dst, const Tiled* src, const NRECT& tiles, CZeroGroups* 
 
 template <class Pyramid>
 void UpdateSerial(Pyramid& m, int x, int y, int w, int h) {
-  CZeroGroups groups;
-  bool zero = false;
+  if (m.source == nullptr) return;
+  CZeroGroups groups[2];  // this level's and the one below
+  const bool zero = ZeroGroupsOn(m);
   for (int i = 1; i <= 10; ++i) {
-    if (m.source == nullptr || m.levels[i] == nullptr) return;
+    if (m.levels[i] == nullptr) return;
     const auto* src = i == 1 ? m.source : m.levels[i - 1];
     int64_t n = 0;
     const NRECT tiles = LevelTiles(x, y, w, h, i, &n);
-    if (i == 1) zero = ZeroGroupsOf(m, tiles, &groups);
-    UpdateTiles(m.levels[i], src, tiles, i == 1 && zero ? &groups : nullptr,
-                i == 2 && zero ? &groups.made : nullptr);
+    CZeroGroups& g = groups[i & 1];
+    const CZeroGroups* below = i > 1 ? &groups[(i - 1) & 1] : nullptr;
+    if (zero) ZeroGroupsOf(m.levels[i], src, tiles, below, &g);
+    UpdateTiles(m.levels[i], src, tiles, zero ? &g : nullptr, zero && below ? &below->made : nullptr);
   }
 }
 
@@ -345,17 +367,19 @@ void UpdateParallel(Pyramid& m, int x, int y, int w, int h) {
   using P = typename Tiled::PixelType;
   using Job = CMipmapBoostTread<P>;
   std::vector<typename Job::Param> params;
-  CZeroGroups groups;
-  bool zero = false;
+  if (m.source == nullptr) return;
+  CZeroGroups groups[2];  // this level's and the one below
+  const bool zero = ZeroGroupsOn(m);
   for (int i = 1; i <= 10; ++i) {
-    if (m.source == nullptr || m.levels[i] == nullptr) return;
+    if (m.levels[i] == nullptr) return;
     Tiled* dst = m.levels[i];
     const Tiled* src = i == 1 ? m.source : m.levels[i - 1];
     int64_t n = 0;
     const NRECT tiles = LevelTiles(x, y, w, h, i, &n);
-    if (i == 1) zero = ZeroGroupsOf(m, tiles, &groups);
-    CZeroGroups* levelGroups = i == 1 && zero ? &groups : nullptr;
-    const std::vector<char>* zeroCells = i == 2 && zero ? &groups.made : nullptr;
+    const CZeroGroups* below = i > 1 ? &groups[(i - 1) & 1] : nullptr;
+    if (zero) ZeroGroupsOf(dst, src, tiles, below, &groups[i & 1]);
+    CZeroGroups* levelGroups = zero ? &groups[i & 1] : nullptr;
+    const std::vector<char>* zeroCells = zero && below != nullptr ? &below->made : nullptr;
     // Brush-sized edits pay no thread start.
     if (n < 16) {
       UpdateTiles(dst, src, tiles, levelGroups, zeroCells);

@@ -1,8 +1,8 @@
 // The fast mipmap updater: its reductions beside kelm::PixelGetAverage2x2 (and the one
 // deliberate difference), the per-tile probes, the rectangle and whole-image updates beside a
 // plain reference pyramid, the sparse whole-pyramid updates, and the threaded update
-// bit-identical to the serial one at several thread limits; level-1 groups of cells known empty
-// made flat when an Optimize follows, as that Optimize would leave them.
+// bit-identical to the serial one at several thread limits; groups of cells known empty made
+// flat at every level when an Optimize follows, as that Optimize would leave them.
 #include "kelm/pixel/mipmap_boost.h"
 
 #include <gtest/gtest.h>
@@ -439,6 +439,44 @@ std::vector<uint8_t> CellRecord(const Tiled& t) {
   return out;
 }
 
+// Two pyramids over src made by prepare, updated over three rectangles (the whole image, one
+// starting on an odd tile whose first group is not wholly inside, one small enough for the serial
+// path) serially and at limits 1, 2 and 16, under `cells` without and with the promise of an
+// Optimize; after the Optimize every level of the second equals the first, cell for cell with
+// counters. before(written, flattened, rect) checks them between the update and the Optimize.
+template <class Pyramid, class S, class Prepare, class Before>
+void ExpectFlattenedAsWritten(const S& src, const std::vector<char>& cells, Prepare prepare,
+                              Before before) {
+  const NRECT rects[] = {NRECT(0, 0, src.Width(), src.Height()), NRECT(130, 200, 7 * 128, 6 * 128),
+                         NRECT(256, 256, 200, 250)};
+  for (const NRECT& rect : rects) {
+    for (const int threads : {0, 1, 2, 16}) {  // 0: the serial update
+      SCOPED_TRACE(std::to_string(rect.x) + "," + std::to_string(rect.y) + " threads " + std::to_string(threads));
+      ThreadLimit limit(std::max(threads, 1));
+      Pyramid written, flattened;
+      prepare(written);
+      prepare(flattened);
+      auto update = [&](Pyramid& m, bool optimized) {
+        const CMipmapBoostKnownCells known(&src, &cells, optimized);
+        if constexpr (std::is_same_v<Pyramid, CMipmapTile16>) {
+          CMipmapBoost::UpdateMT(m, rect);
+        } else if (threads == 0) {
+          CMipmapBoost::Update(m, rect.x, rect.y, rect.width, rect.height);
+        } else {
+          CMipmapBoost::UpdateMT(m, rect);
+        }
+      };
+      update(written, false);
+      update(flattened, true);
+      before(written, flattened, rect);
+      written.Optimize(rect.x, rect.y, rect.width, rect.height);
+      flattened.Optimize(rect.x, rect.y, rect.width, rect.height);
+      for (int k = 1; k <= 10; ++k)
+        EXPECT_TRUE(CellRecord(*flattened.levels[k]) == CellRecord(*written.levels[k])) << "level " << k;
+    }
+  }
+}
+
 template <class Pyramid>
 class MipmapBoostOptimizedThreads : public ::testing::Test {};
 TYPED_TEST_SUITE(MipmapBoostOptimizedThreads, Pyramids);
@@ -491,36 +529,80 @@ TYPED_TEST(MipmapBoostOptimizedThreads, EmptiedGroupsFlatAsOptimizeLeavesThem) {
   for (int r = 6; r < 8; ++r)
     for (int c = 4; c < 8; ++c) empty(c, r, (c + r) % 2 == 0);
 
-  const NRECT rects[] = {NRECT(0, 0, src.Width(), src.Height()), NRECT(130, 200, 7 * 128, 6 * 128),
-                         NRECT(256, 256, 200, 250)};
-  for (const NRECT& rect : rects) {
-    for (const int threads : {0, 1, 2, 16}) {  // 0: the serial update
-      SCOPED_TRACE(std::to_string(rect.x) + "," + std::to_string(rect.y) + " threads " + std::to_string(threads));
-      ThreadLimit limit(std::max(threads, 1));
-      Pyramid written, flattened;
-      prepare(written);
-      prepare(flattened);
-      auto update = [&](Pyramid& m, bool optimized) {
-        const CMipmapBoostKnownCells known(&src, &cells, optimized);
-        if constexpr (std::is_same_v<Pyramid, CMipmapTile16>) {
-          CMipmapBoost::UpdateMT(m, rect);
-        } else if (threads == 0) {
-          CMipmapBoost::Update(m, rect.x, rect.y, rect.width, rect.height);
-        } else {
-          CMipmapBoost::UpdateMT(m, rect);
-        }
-      };
-      update(written, false);
-      update(flattened, true);
-      if (rect.x == 0) {
-        EXPECT_NE(written.levels[1]->Tile(1, 1), nullptr);
-        EXPECT_EQ(flattened.levels[1]->Tile(1, 1), nullptr) << "a group of empty tiles writes nothing";
-      }
-      written.Optimize(rect.x, rect.y, rect.width, rect.height);
-      flattened.Optimize(rect.x, rect.y, rect.width, rect.height);
-      for (int k = 1; k <= 10; ++k)
-        EXPECT_TRUE(CellRecord(*flattened.levels[k]) == CellRecord(*written.levels[k])) << "level " << k;
+  ExpectFlattenedAsWritten<Pyramid>(src, cells, prepare, [](Pyramid& written, Pyramid& flattened, const NRECT& rect) {
+    if (rect.x == 0) {
+      EXPECT_NE(written.levels[1]->Tile(1, 1), nullptr);
+      EXPECT_EQ(flattened.levels[1]->Tile(1, 1), nullptr) << "a group of empty tiles writes nothing";
     }
+  });
+}
+
+// The same promise over several levels: a level-1 cell made flat 0 stands for a tile of zeros, so
+// groups of such cells are made flat at level 2 and up; cells without storage and of flat 0 that
+// no one marked (the cells a growth adds) count as zero quarters too. Each layout is a grid of
+// source cells (r noise, z a tile of zeros known kZero, f known kZero and flat, p flat 0 and not
+// marked, q a tile of zeros not marked, c a flat colour), the first like a layer grown on its top
+// and left after a cut, with its last row and column partial and kept; traps in the levels above
+// (t storage, c a flat colour without storage) at (level, column, row). After the Optimize every
+// level equals the written one, cell for cell with counters, serially and at limits 1, 2 and 16.
+TYPED_TEST(MipmapBoostOptimizedThreads, ZeroGroupsFlatAtEveryLevelAsOptimizeLeavesThem) {
+  using Pyramid = TypeParam;
+  using S = typename Pyramid::SourceType;
+  using P = typename S::PixelType;
+  struct Trap {
+    int level, c, r;
+    char kind;
+  };
+  struct Layout {
+    std::vector<std::string> cells;
+    std::vector<Trap> traps;
+  };
+  const Layout layouts[] = {
+      {{"ppppppppr", "pzzzzzzzr", "pzzzfzzzr", "pzzzzzzzr", "pzfzzzzzr", "pzzzzzzzr", "pzzzzzzzr",
+        "pzzzzzzzr", "rrrrrrrrr"},
+       {{1, 0, 0, 't'}, {2, 0, 0, 'c'}, {2, 1, 1, 't'}, {3, 0, 0, 'c'}, {1, 3, 3, 'c'}}},
+      // A group of unmarked empty cells under a coloured level-1 cell stays coloured and keeps
+      // its level-2 cell from being a zero group; a tile of zeros nobody marked, or a flat
+      // colour, is read; a lone zero group under level-2 storage.
+      {{"ppzzzzqzr", "ppzzzzzzr", "zzzzcfzzr", "zzzzzzzzr", "ffffzzzzr", "ffffzzzzr", "zzzzzzzzr",
+        "zzzzzzzzr", "rrrrrrrrr"},
+       {{1, 0, 0, 'c'}, {2, 1, 0, 't'}, {2, 0, 1, 't'}, {3, 0, 0, 't'}}},
+  };
+  std::mt19937 rng(9);
+  P colour = MipmapRandomPixel(rng, P{});
+  while (tile_detail::Value(colour) == 0) colour = MipmapRandomPixel(rng, P{});
+  for (size_t l = 0; l < std::size(layouts); ++l) {
+    const Layout& layout = layouts[l];
+    S src;
+    RandomTiled(src, 8 * 128 + 40, 8 * 128 + 10, 91 + uint32_t(l));
+    std::vector<char> cells(size_t(src.Count()), 0);
+    for (int r = 0; r < src.Rows(); ++r) {
+      for (int c = 0; c < src.Columns(); ++c) {
+        const char kind = layout.cells[size_t(r)][size_t(c)];
+        if (kind == 'r') continue;
+        src.ClearTile(c, r);
+        if (kind == 'z' || kind == 'q') src.TileAlloc(c, r);
+        if (kind == 'c') src.SetTileColor(c, r, colour);
+        if (kind == 'z' || kind == 'f') cells[size_t(src.CellIndex(c, r))] = CMipmapBoostKnownCells::kZero;
+      }
+    }
+    auto prepare = [&](Pyramid& m) {
+      m.source = &src;
+      m.ResizeLevels();
+      CMipmapBoost::UpdateMT(m);
+      m.Optimize(0, 0, src.Width(), src.Height());
+      for (const Trap& t : layout.traps) {
+        if (t.kind == 't') m.levels[t.level]->TileAlloc(t.c, t.r);
+        else m.levels[t.level]->SetTileColor(t.c, t.r, colour);
+      }
+    };
+    SCOPED_TRACE("layout " + std::to_string(l));
+    ExpectFlattenedAsWritten<Pyramid>(src, cells, prepare, [&](Pyramid& written, Pyramid& flattened, const NRECT& rect) {
+      if (l == 0 && rect.x == 0) {
+        EXPECT_NE(written.levels[2]->Tile(1, 0), nullptr);
+        EXPECT_EQ(flattened.levels[2]->Tile(1, 0), nullptr) << "a group of made cells writes nothing";
+      }
+    });
   }
 }
 
