@@ -270,6 +270,30 @@ int ClampRadius(int r, int width, int height) {
   return int(std::clamp<int64_t>(r, 0, std::max<int64_t>(cap, 0)));
 }
 
+// The tile of a cleared cell of dst that a pass job will overwrite whole, made without filling
+// it: the cell takes the colour and the change count that copying cell (c, r) of copyOf (none:
+// the cleared cell) and then making its tile would give it.
+template <class Mask>
+bool AllocForOverwrite(Mask* dst, int c, int r, const Mask* copyOf) {
+  const int i = dst->CellIndex(c, r);
+  if (i < 0) return false;
+  const uint64_t before = dst->Counter(i).count;
+  uint64_t changes = 1;  // making the tile
+  if (copyOf != nullptr) {
+    const auto v = copyOf->Color(c, r);
+    // A copied tile counts its allocation and its copy; a flat colour its change only.
+    if (copyOf->Tile(c, r) != nullptr) {
+      changes += 2;
+    } else if (!(v == dst->Color(c, r))) {
+      changes += 1;
+    }
+    dst->SetTileColor(c, r, v);
+  }
+  if (dst->TileAllocForOverwrite(c, r) == nullptr) return false;
+  if (!dst->NoCount()) dst->Counter(i).count = before + changes;
+  return true;
+}
+
 // One pass: dst becomes src's extreme along the axis. The calling thread decides which
 // destination tiles can differ from their start (a copy of src for the shrinks, empty for the
 // grow), creates them and hands one job per such tile to the runner.
@@ -279,16 +303,16 @@ bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback 
   if (!dst->Resize(src->Width(), src->Height())) return false;
   r = ClampRadius(r, src->Width(), src->Height());
   const int columns = src->Columns(), rows = src->Rows();
-  if (F != Family::kGrow) {
-    for (int ty = 0; ty < rows; ++ty) {
-      for (int tx = 0; tx < columns; ++tx) dst->CopyTile(tx, ty, *src);
-    }
-  }
   const int cells = horizontal ? columns : rows;
   const int64_t size = horizontal ? src->Width() : src->Height();
   std::vector<CMaskPassParam<Mask>> params;
   for (int ty = 0; ty < rows; ++ty) {
     for (int tx = 0; tx < columns; ++tx) {
+      // A tile the job writes whole (every pixel in the image) needs neither the copy of src
+      // nor the fill with the flat colour that the others get; the cell ends with the same
+      // colour and tile and counts the same changes.
+      const bool whole = int64_t(tx + 1) * kGrowTile <= src->Width() &&
+                         int64_t(ty + 1) * kGrowTile <= src->Height();
       // The positions the windows of this tile's in-image pixels reach along the axis.
       const int a = horizontal ? tx : ty;
       const int64_t lo = int64_t(a) * kGrowTile - r;
@@ -307,10 +331,21 @@ bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback 
       }
       if (uniform) {
         // Every window holds only `first` (and, for the grow, perhaps zeros outside).
-        if (F == Family::kGrow) dst->SetTileColor(tx, ty, first);
+        if (F == Family::kGrow) {
+          dst->SetTileColor(tx, ty, first);
+        } else {
+          dst->CopyTile(tx, ty, *src);
+        }
         continue;
       }
-      if (dst->TileAlloc(tx, ty) == nullptr) continue;
+      bool made = false;
+      if (whole) {
+        made = AllocForOverwrite(dst, tx, ty, F == Family::kGrow ? nullptr : src);
+      } else {
+        if (F != Family::kGrow) dst->CopyTile(tx, ty, *src);
+        made = dst->TileAlloc(tx, ty) != nullptr;
+      }
+      if (!made) continue;
       params.push_back(CMaskPassParam<Mask>{horizontal, src, dst, tx, ty, r});
     }
   }
@@ -338,6 +373,24 @@ void CopyCells(Mask* dst, const Mask& src) {
   }
 }
 
+// dst's cells become src's (sizes equal), as CopyCells leaves them, changes counted alike; the
+// tiles move instead of being copied, so src is left with flat cells.
+template <class Mask>
+void MoveCells(Mask* dst, Mask& src) {
+  dst->Resize(src.Width(), src.Height());
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) {
+      if (src.Tile(c, r) == nullptr) {
+        dst->CopyTile(c, r, src);
+        continue;
+      }
+      // The swap counts one change; a copy counts two (allocation and copy).
+      dst->SwapTile(c, r, src, c, r);
+      if (!dst->NoCount()) ++dst->Counter(dst->CellIndex(c, r)).count;
+    }
+  }
+}
+
 // Two passes into temporaries; the mask changes only when both completed.
 template <class Mask>
 bool TwoPass(Mask* mask, int r, TProgressCallback callback,
@@ -348,7 +401,7 @@ bool TwoPass(Mask* mask, int r, TProgressCallback callback,
   if (!x(mask, &a, r, callback)) return false;
   if (!y(&a, &b, r, callback)) return false;
   a.Free();
-  CopyCells(mask, b);
+  MoveCells(mask, b);
   return true;
 }
 
