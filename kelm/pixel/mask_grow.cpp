@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "kelm/base/run.h"
+#include "kelm/base/target_clones.h"
 #include "kelm/image/math_circle.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_rect.h"
@@ -46,30 +47,21 @@ const uint8_t* TileRow(const Mask& m, int c, int r, int y) {
 }
 
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
+typedef uint8_t U8x64 __attribute__((vector_size(64)));
 
-// Per-pixel extremes, one byte and 16 bytes at a time; on packed 1-bit bytes the bitwise forms
-// are the per-pixel ones.
-struct OpMin {
-  static uint8_t Apply(uint8_t a, uint8_t b) { return a < b ? a : b; }
-  static U8x16 Apply(U8x16 a, U8x16 b) { return a < b ? a : b; }
-};
-struct OpMax {
-  static uint8_t Apply(uint8_t a, uint8_t b) { return a > b ? a : b; }
-  static U8x16 Apply(U8x16 a, U8x16 b) { return a > b ? a : b; }
-};
-struct OpAnd {
-  static uint8_t Apply(uint8_t a, uint8_t b) { return a & b; }
-  static U8x16 Apply(U8x16 a, U8x16 b) { return a & b; }
-};
-struct OpOr {
-  static uint8_t Apply(uint8_t a, uint8_t b) { return a | b; }
-  static U8x16 Apply(U8x16 a, U8x16 b) { return a | b; }
-};
-
-// d[i] = op(a[i], b[i]) for i < n; d may be a, and b may lie ahead of a in the same buffer.
+// d[i] = op(a[i], b[i]) for i < n; d may be a, and b may lie ahead of a in the same buffer:
+// each block is loaded whole before it is stored.
 template <class Op>
-void Combine(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
+[[gnu::always_inline]] inline void CombineBody(uint8_t* d, const uint8_t* a, const uint8_t* b,
+                                               size_t n) {
   size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    U8x64 x, y;
+    std::memcpy(&x, a + i, 64);
+    std::memcpy(&y, b + i, 64);
+    Op::ApplyInPlace(x, y);
+    std::memcpy(d + i, &x, 64);
+  }
   for (; i + 16 <= n; i += 16) {
     U8x16 x, y;
     std::memcpy(&x, a + i, 16);
@@ -78,6 +70,31 @@ void Combine(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
     std::memcpy(d + i, &z, 16);
   }
   for (; i < n; ++i) d[i] = Op::Apply(a[i], b[i]);
+}
+
+// Per-pixel extremes, one byte and 16 or 64 bytes at a time; on packed 1-bit bytes the bitwise
+// forms are the per-pixel ones. Row takes the widest vector unit the processor has.
+#define KELM_GROW_OP(Name, scalar, vector)                                                  \
+  struct Name {                                                                             \
+    static uint8_t Apply(uint8_t a, uint8_t b) { return scalar; }                           \
+    static U8x16 Apply(U8x16 a, U8x16 b) { return vector; }                                 \
+    /* x = op(x, y); by reference, as 64-byte vectors are not passed by value */          \
+    static void ApplyInPlace(U8x64& a, const U8x64& b) { a = vector; }                      \
+    static void Row(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n);              \
+  };                                                                                        \
+  VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")                                 \
+  void Name::Row(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {                \
+    CombineBody<Name>(d, a, b, n);                                                          \
+  }
+KELM_GROW_OP(OpMin, a < b ? a : b, a < b ? a : b)
+KELM_GROW_OP(OpMax, a > b ? a : b, a > b ? a : b)
+KELM_GROW_OP(OpAnd, a & b, a & b)
+KELM_GROW_OP(OpOr, a | b, a | b)
+#undef KELM_GROW_OP
+
+template <class Op>
+void Combine(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
+  Op::Row(d, a, b, n);
 }
 
 // The extreme over every window of k = 2r + 1 consecutive lines of `width` bytes each: line i
