@@ -11,6 +11,7 @@
 #include "bucket_leak_oracle.h"
 #include "bucket_scan_oracle.h"
 #include "bucket_test_util.h"
+#include "kelm/base/rect.h"
 #include "kelm/fill/fill_bucket_leak.h"
 
 namespace kelm {
@@ -66,32 +67,38 @@ void FillsMatchTheOracle(Random& r, T8& ref, T8& bank, T8& closed, int w, int h)
   }
 }
 
-TEST(FillBucketLeak, MatchesPixelByPixelFillOnRandomDocuments) {
-  for (uint32_t seed = 1; seed <= 24; ++seed) {
+// Documents from seeds 1 .. seeds: make(r, ref, bank, closed) builds each and gives the
+// reference's size; then four fills beside the oracle.
+template <class Make>
+void ForRandomDocuments(uint32_t seeds, Make make) {
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
     SCOPED_TRACE(seed);
     Random r;
     r.rng.seed(seed);
-    const int w = 1 + r.Below(300), h = 1 + r.Below(200);
     T8 ref, bank, closed;
+    const NPOS size = make(r, ref, bank, closed);
+    FillsMatchTheOracle(r, ref, bank, closed, size.x, size.y);
+  }
+}
+
+TEST(FillBucketLeak, MatchesPixelByPixelFillOnRandomDocuments) {
+  ForRandomDocuments(24, [](Random& r, T8& ref, T8& bank, T8& closed) {
+    const int w = 1 + r.Below(300), h = 1 + r.Below(200);
     Blocks(r, ref, w, h, 2 + r.Below(2), [](int v) { return uint8_t(v * 255); });
     // Mostly inside the closed area, mostly no bank.
     Blocks(r, closed, w, h, 8, [](int v) { return uint8_t(v == 0 ? 0 : 255); });
     Blocks(r, bank, w, h, 3 + r.Below(8),
            [](int v) { return uint8_t(v == 1 ? 128 : v == 2 ? 255 : 0); });
-    FillsMatchTheOracle(r, ref, bank, closed, w, h);
-  }
+    return NPOS{w, h};
+  });
 }
 
 // Closed and bank images of other sizes than the reference: past their edges (a partial cell's
 // last columns included) they read 0, so the fill leaks there and finds no bank.
 TEST(FillBucketLeak, ClosedAndBankOfOtherSizesReadZeroPastTheirEdges) {
-  for (uint32_t seed = 1; seed <= 8; ++seed) {
-    SCOPED_TRACE(seed);
-    Random r;
-    r.rng.seed(seed);
+  ForRandomDocuments(8, [](Random& r, T8& ref, T8& bank, T8& closed) {
     const int w = 100 + r.Below(200), h = 20 + r.Below(150);
     auto other = [&r](int n) { return std::max(1, n - 60 + r.Below(90)); };
-    T8 ref, bank, closed;
     // Mostly one value, so that fills reach the other images' edges.
     Blocks(r, ref, w, h, 6, [](int v) { return uint8_t(v == 0 ? 0 : 255); });
     Blocks(r, closed, other(w), other(h), 12, [](int v) { return uint8_t(v == 0 ? 0 : 255); });
@@ -102,8 +109,8 @@ TEST(FillBucketLeak, ClosedAndBankOfOtherSizesReadZeroPastTheirEdges) {
       if (r.Below(2) == 0) closed.SetTileColor(closed.Columns() - 1, row, TBpp8{255});
     for (int row = 0; row < bank.Rows(); ++row)
       if (r.Below(3) == 0) bank.SetTileColor(bank.Columns() - 1, row, TBpp8{255});
-    FillsMatchTheOracle(r, ref, bank, closed, w, h);
-  }
+    return NPOS{w, h};
+  });
 }
 
 }  // namespace
