@@ -19,6 +19,7 @@
 
 #include "bench_compare.h"
 #include "bench_memcpy.h"
+#include "dizov/diag/bench_counter.h"
 #include "kelm/base/run.h"
 #include "kelm/fill/dizov_bucket_leak.h"
 #include "kelm/fill/fill_bucket.h"
@@ -241,12 +242,21 @@ void BM_Get32Gap15(benchmark::State& state) {
   kelm::NSetMultiThread(threads > 1);
   T32& src = const_cast<T32&>(Tiled32(which));
   T8 mask;
+  // The stages' own counters, reported per iteration in ms.
+  kelm::DizovBench()->ClearBucket();
+  kelm::DizovBench()->SetEnabled(true);
   for (auto _ : state) {
     state.PauseTiming();
     mask.Resize(kSide, kSide);
     mask.Clear();
     state.ResumeTiming();
     kelm::CDizovBucketLeak::Get32(&src, Pic(which).seed.x, Pic(which).seed.y, mask, 0, 15);
+  }
+  kelm::DizovBench()->SetEnabled(false);
+  const char* names[] = {"extend", "shrink", "region", "shrink1", "leak", "bank"};
+  for (int i = 0; i < 6; ++i) {
+    state.counters[names[i]] =
+        double(kelm::DizovBench()->Ms(kelm::BENCH_BUCKET_EXT + i)) / double(state.iterations());
   }
   const int count = Filled(mask);
   int expected = 0;

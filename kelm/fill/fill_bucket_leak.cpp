@@ -1,6 +1,7 @@
 #include "kelm/fill/fill_bucket_leak.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <utility>
@@ -36,6 +37,49 @@ bool Step(int dir, int& c, int w, bool& border) {
   return true;
 }
 
+// 128 bytes of every value: what a flat cell's row reads as.
+const uint8_t* FlatRow(uint8_t v) {
+  static const std::array<std::array<uint8_t, 128>, 256> rows = [] {
+    std::array<std::array<uint8_t, 128>, 256> r{};
+    for (size_t i = 0; i < r.size(); ++i) r[i].fill(uint8_t(i));
+    return r;
+  }();
+  return rows[v].data();
+}
+
+// Row y of an 8-bit tiled image as the bytes of one tile column at a time, each pixel what the
+// row reader's GetZ gives: the tile's row, a row of a flat cell's value, and 0 for a row
+// outside the image and for columns past its width. The scan below then reads by index.
+template <class Img>
+class CRowBytes {
+ public:
+  static constexpr int N = Img::kTileSize;
+  static_assert(N == 128 && sizeof(typename Img::PixelType) == 1, "8-bit rows of 128-pixel tiles");
+
+  CRowBytes(const Img* img, int y) : img_(img), y_(y) {
+    valid_ = img != nullptr && y >= 0 && y < img->Height();
+  }
+  const uint8_t* Load(int c) {
+    if (!valid_ || c < 0 || int64_t(c) * N >= img_->Width()) return FlatRow(0);
+    const auto* t = img_->Tile(c, y_ / N);
+    const uint8_t* row = t != nullptr
+                             ? reinterpret_cast<const uint8_t*>(t->PixelAddress(0, y_ & (N - 1)))
+                             : FlatRow(img_->Color(c, y_ / N).v);
+    const int inside = img_->Width() - c * N;
+    if (inside >= N) return row;
+    // The last, partial column: the pixels past the edge read 0.
+    edge_.fill(0);
+    std::copy_n(row, inside, edge_.data());
+    return edge_.data();
+  }
+
+ private:
+  const Img* img_;
+  int y_;
+  bool valid_ = false;
+  std::array<uint8_t, N> edge_{};
+};
+
 }  // namespace
 
 template <class TR, class TD, class TB, class TC>
@@ -64,14 +108,18 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
     const NPOS seed = seeds.Pop();
     const int sy = seed.y;
     if (dst.PixelGet(seed.x, sy).v != 0 || sy < clipY0 || sy >= clipY1) continue;
-    const CTileLine<TR> refUp(&ref, sy - 1), refCur(&ref, sy), refDown(&ref, sy + 1);
-    const CTileLine<TC> closedUp(&closed, sy - 1), closedDown(&closed, sy + 1);
-    const CTileLine<TC> closedCur(&closed, sy);
-    const CTileLine<TB> bankCur(&bank, sy);
+    const CTileLine<TR> refUp(&ref, sy - 1), refDown(&ref, sy + 1);
     CTileLineWriter<TD> dstCur(&dst, sy);
     // A seed on a pixel already written would be dropped when its turn came, so it is not
     // kept. Only row sy is written while this seed is scanned.
     const CTileLine<TD> dstUp(&dst, sy - 1), dstDown(&dst, sy + 1);
+    // The rows the scans read, as bytes a tile column at a time (the rows of ref and dst only
+    // inside the image, where they read as the readers' Get does).
+    CRowBytes<TR> refUpBytes(&ref, sy - 1), refCurBytes(&ref, sy), refDownBytes(&ref, sy + 1);
+    CRowBytes<TC> closedUpBytes(&closed, sy - 1), closedCurBytes(&closed, sy);
+    CRowBytes<TC> closedDownBytes(&closed, sy + 1);
+    CRowBytes<TB> bankCurBytes(&bank, sy);
+    CRowBytes<TD> dstUpBytes(&dst, sy - 1), dstDownBytes(&dst, sy + 1);
     // Scans in direction dir; returns the last pixel written, or INT_MIN for none.
     auto scan = [&](int dir) {
       bool up = true;
@@ -80,30 +128,46 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
       uint8_t lastDown = 0;
       int written = INT_MIN;
       int c = seed.x;
+      int column = -1;
+      const uint8_t *rUp = nullptr, *rCur = nullptr, *rDown = nullptr;
+      const uint8_t *cUp = nullptr, *cCur = nullptr, *cDown = nullptr;
+      const uint8_t *bCur = nullptr, *dUp = nullptr, *dDown = nullptr;
       for (;;) {
         if (c < clipX0 || c >= clipX1) break;
-        if (refCur.Get(c).v != s) break;
-        if (closedCur.GetZ(c).v == 0) {
+        const int tx = c & 127;
+        if (c >> 7 != column) {
+          // Rows of dst other than sy are not written during the scan: a tile made for row
+          // sy holds their flat value, which the flat row read here gives too.
+          column = c >> 7;
+          rUp = refUpBytes.Load(column), rCur = refCurBytes.Load(column);
+          rDown = refDownBytes.Load(column);
+          cUp = closedUpBytes.Load(column), cCur = closedCurBytes.Load(column);
+          cDown = closedDownBytes.Load(column);
+          bCur = bankCurBytes.Load(column);
+          dUp = dstUpBytes.Load(column), dDown = dstDownBytes.Load(column);
+        }
+        if (rCur[tx] != s) break;
+        if (cCur[tx] == 0) {
           leak = true;
           break;
         }
-        if (bankCur.GetZ(c).v != 0) {
+        if (bCur[tx] != 0) {
           BucketPushSeed(bankSeeds, c, sy);
           break;
         }
         if (dstCur.Get(c).v == 0) ++count;
         dstCur.Set(c, value);
         written = c;
-        const uint8_t cu = closedUp.GetZ(c).v;
+        const uint8_t cu = cUp[tx];
         if (cu != lastUp) up = true;
         lastUp = cu;
-        const uint8_t cd = closedDown.GetZ(c).v;
+        const uint8_t cd = cDown[tx];
         if (cd != lastDown) down = true;
         lastDown = cd;
         if (sy > 0) {
-          if (refUp.Get(c).v == s) {
+          if (rUp[tx] == s) {
             if (up) {
-              if (dstUp.Get(c).v == 0) seeds.Push(c, sy - 1);
+              if (dUp[tx] == 0) seeds.Push(c, sy - 1);
               up = false;
             }
           } else {
@@ -113,9 +177,9 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
           border = true;
         }
         if (sy + 1 < h) {
-          if (refDown.Get(c).v == s) {
+          if (rDown[tx] == s) {
             if (down) {
-              if (dstDown.Get(c).v == 0) seeds.Push(c, sy + 1);
+              if (dDown[tx] == 0) seeds.Push(c, sy + 1);
               down = false;
             }
           } else {

@@ -37,6 +37,13 @@ void NormalRow8(uint8_t* d, const uint8_t* s, int n, uint32_t C, uint32_t op) {
   }
 }
 
+// max(0, D - s) on every pixel, the subtraction at full opacity without a texture: saturating
+// byte subtraction in vector lanes.
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void SubRow8(uint8_t* d, const uint8_t* s, int n) {
+  for (int i = 0; i < n; ++i) d[i] = uint8_t(d[i] > s[i] ? d[i] - s[i] : 0);
+}
+
 }  // namespace
 
 void CBlt8::Copy(const Rec*, TBpp8* d, const TBpp8* s, int n) {
@@ -87,6 +94,13 @@ void CBlt8::Add(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
 void CBlt8::Sub(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
   const uint32_t op = info->opacity;
   WithCoverage(info, false, [&](auto cov) {
+    if constexpr (!decltype(cov)::kHasTexture) {
+      // A pixel with s = 0 keeps D either way.
+      if (op == 255) {
+        if (n > 0) SubRow8(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n);
+        return;
+      }
+    }
     for (int i = 0; i < n; ++i, cov.Advance()) {
       if (s[i].v == 0) continue;
       const uint32_t v = Front8(cov, s[i].v, op);

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "kelm/base/run.h"
+#include "kelm/base/target_clones.h"
 #include "kelm/image/math_circle.h"
 #include "kelm/pixel/blt_info.h"
 #include "kelm/pixel/blt_rect.h"
@@ -46,30 +47,21 @@ const uint8_t* TileRow(const Mask& m, int c, int r, int y) {
 }
 
 typedef uint8_t U8x16 __attribute__((vector_size(16)));
+typedef uint8_t U8x64 __attribute__((vector_size(64)));
 
-// Per-pixel extremes, one byte and 16 bytes at a time; on packed 1-bit bytes the bitwise forms
-// are the per-pixel ones.
-struct OpMin {
-  static uint8_t Apply(uint8_t a, uint8_t b) { return a < b ? a : b; }
-  static U8x16 Apply(U8x16 a, U8x16 b) { return a < b ? a : b; }
-};
-struct OpMax {
-  static uint8_t Apply(uint8_t a, uint8_t b) { return a > b ? a : b; }
-  static U8x16 Apply(U8x16 a, U8x16 b) { return a > b ? a : b; }
-};
-struct OpAnd {
-  static uint8_t Apply(uint8_t a, uint8_t b) { return a & b; }
-  static U8x16 Apply(U8x16 a, U8x16 b) { return a & b; }
-};
-struct OpOr {
-  static uint8_t Apply(uint8_t a, uint8_t b) { return a | b; }
-  static U8x16 Apply(U8x16 a, U8x16 b) { return a | b; }
-};
-
-// d[i] = op(a[i], b[i]) for i < n; d may be a, and b may lie ahead of a in the same buffer.
+// d[i] = op(a[i], b[i]) for i < n; d may be a, and b may lie ahead of a in the same buffer:
+// each block is loaded whole before it is stored.
 template <class Op>
-void Combine(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
+[[gnu::always_inline]] inline void CombineBody(uint8_t* d, const uint8_t* a, const uint8_t* b,
+                                               size_t n) {
   size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    U8x64 x, y;
+    std::memcpy(&x, a + i, 64);
+    std::memcpy(&y, b + i, 64);
+    Op::ApplyInPlace(x, y);
+    std::memcpy(d + i, &x, 64);
+  }
   for (; i + 16 <= n; i += 16) {
     U8x16 x, y;
     std::memcpy(&x, a + i, 16);
@@ -78,6 +70,31 @@ void Combine(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
     std::memcpy(d + i, &z, 16);
   }
   for (; i < n; ++i) d[i] = Op::Apply(a[i], b[i]);
+}
+
+// Per-pixel extremes, one byte and 16 or 64 bytes at a time; on packed 1-bit bytes the bitwise
+// forms are the per-pixel ones. Row takes the widest vector unit the processor has.
+#define KELM_GROW_OP(Name, scalar, vector)                                                  \
+  struct Name {                                                                             \
+    static uint8_t Apply(uint8_t a, uint8_t b) { return scalar; }                           \
+    static U8x16 Apply(U8x16 a, U8x16 b) { return vector; }                                 \
+    /* x = op(x, y); by reference, as 64-byte vectors are not passed by value */          \
+    static void ApplyInPlace(U8x64& a, const U8x64& b) { a = vector; }                      \
+    static void Row(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n);              \
+  };                                                                                        \
+  VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")                                 \
+  void Name::Row(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {                \
+    CombineBody<Name>(d, a, b, n);                                                          \
+  }
+KELM_GROW_OP(OpMin, a < b ? a : b, a < b ? a : b)
+KELM_GROW_OP(OpMax, a > b ? a : b, a > b ? a : b)
+KELM_GROW_OP(OpAnd, a & b, a & b)
+KELM_GROW_OP(OpOr, a | b, a | b)
+#undef KELM_GROW_OP
+
+template <class Op>
+void Combine(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {
+  Op::Row(d, a, b, n);
 }
 
 // The extreme over every window of k = 2r + 1 consecutive lines of `width` bytes each: line i
@@ -270,6 +287,30 @@ int ClampRadius(int r, int width, int height) {
   return int(std::clamp<int64_t>(r, 0, std::max<int64_t>(cap, 0)));
 }
 
+// The tile of a cleared cell of dst that a pass job will overwrite whole, made without filling
+// it: the cell takes the colour and the change count that copying cell (c, r) of copyOf (none:
+// the cleared cell) and then making its tile would give it.
+template <class Mask>
+bool AllocForOverwrite(Mask* dst, int c, int r, const Mask* copyOf) {
+  const int i = dst->CellIndex(c, r);
+  if (i < 0) return false;
+  const uint64_t before = dst->Counter(i).count;
+  uint64_t changes = 1;  // making the tile
+  if (copyOf != nullptr) {
+    const auto v = copyOf->Color(c, r);
+    // A copied tile counts its allocation and its copy; a flat colour its change only.
+    if (copyOf->Tile(c, r) != nullptr) {
+      changes += 2;
+    } else if (!(v == dst->Color(c, r))) {
+      changes += 1;
+    }
+    dst->SetTileColor(c, r, v);
+  }
+  if (dst->TileAllocForOverwrite(c, r) == nullptr) return false;
+  if (!dst->NoCount()) dst->Counter(i).count = before + changes;
+  return true;
+}
+
 // One pass: dst becomes src's extreme along the axis. The calling thread decides which
 // destination tiles can differ from their start (a copy of src for the shrinks, empty for the
 // grow), creates them and hands one job per such tile to the runner.
@@ -279,16 +320,16 @@ bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback 
   if (!dst->Resize(src->Width(), src->Height())) return false;
   r = ClampRadius(r, src->Width(), src->Height());
   const int columns = src->Columns(), rows = src->Rows();
-  if (F != Family::kGrow) {
-    for (int ty = 0; ty < rows; ++ty) {
-      for (int tx = 0; tx < columns; ++tx) dst->CopyTile(tx, ty, *src);
-    }
-  }
   const int cells = horizontal ? columns : rows;
   const int64_t size = horizontal ? src->Width() : src->Height();
   std::vector<CMaskPassParam<Mask>> params;
   for (int ty = 0; ty < rows; ++ty) {
     for (int tx = 0; tx < columns; ++tx) {
+      // A tile the job writes whole (every pixel in the image) needs neither the copy of src
+      // nor the fill with the flat colour that the others get; the cell ends with the same
+      // colour and tile and counts the same changes.
+      const bool whole = int64_t(tx + 1) * kGrowTile <= src->Width() &&
+                         int64_t(ty + 1) * kGrowTile <= src->Height();
       // The positions the windows of this tile's in-image pixels reach along the axis.
       const int a = horizontal ? tx : ty;
       const int64_t lo = int64_t(a) * kGrowTile - r;
@@ -307,10 +348,21 @@ bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback 
       }
       if (uniform) {
         // Every window holds only `first` (and, for the grow, perhaps zeros outside).
-        if (F == Family::kGrow) dst->SetTileColor(tx, ty, first);
+        if (F == Family::kGrow) {
+          dst->SetTileColor(tx, ty, first);
+        } else {
+          dst->CopyTile(tx, ty, *src);
+        }
         continue;
       }
-      if (dst->TileAlloc(tx, ty) == nullptr) continue;
+      bool made = false;
+      if (whole) {
+        made = AllocForOverwrite(dst, tx, ty, F == Family::kGrow ? nullptr : src);
+      } else {
+        if (F != Family::kGrow) dst->CopyTile(tx, ty, *src);
+        made = dst->TileAlloc(tx, ty) != nullptr;
+      }
+      if (!made) continue;
       params.push_back(CMaskPassParam<Mask>{horizontal, src, dst, tx, ty, r});
     }
   }
@@ -338,6 +390,24 @@ void CopyCells(Mask* dst, const Mask& src) {
   }
 }
 
+// dst's cells become src's (sizes equal), as CopyCells leaves them, changes counted alike; the
+// tiles move instead of being copied, so src is left with flat cells.
+template <class Mask>
+void MoveCells(Mask* dst, Mask& src) {
+  dst->Resize(src.Width(), src.Height());
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) {
+      if (src.Tile(c, r) == nullptr) {
+        dst->CopyTile(c, r, src);
+        continue;
+      }
+      // The swap counts one change; a copy counts two (allocation and copy).
+      dst->SwapTile(c, r, src, c, r);
+      if (!dst->NoCount()) ++dst->Counter(dst->CellIndex(c, r)).count;
+    }
+  }
+}
+
 // Two passes into temporaries; the mask changes only when both completed.
 template <class Mask>
 bool TwoPass(Mask* mask, int r, TProgressCallback callback,
@@ -348,7 +418,7 @@ bool TwoPass(Mask* mask, int r, TProgressCallback callback,
   if (!x(mask, &a, r, callback)) return false;
   if (!y(&a, &b, r, callback)) return false;
   a.Free();
-  CopyCells(mask, b);
+  MoveCells(mask, b);
   return true;
 }
 
