@@ -24,14 +24,20 @@ namespace kelm::bucket_detail {
 class CRegionBits {
  public:
   static constexpr int N = 128;
-  // Per block: pass bits (2 words a row), filled bits (2 words a row), rows worked out (2 words).
-  static constexpr size_t kPass = 0, kFilled = 2 * N, kDone = 4 * N, kWords = 4 * N + 2;
+  // Per block: for each row its pass bits (2 words) and filled bits (2 words) side by side, so
+  // that a look at a row touches one cache line; then the rows worked out (2 words).
+  static constexpr size_t kDone = 4 * N, kWords = 4 * N + 2;
   static constexpr size_t kChunk = 64;  // blocks per chunk
 
   CRegionBits(int w, int h) : columns_((w + N - 1) / N) {
     cells_.assign(size_t(columns_) * size_t((h + N - 1) / N), nullptr);
   }
   int Columns() const { return columns_; }
+  // Pass and filled words of row ty of a block.
+  static uint64_t* PassRow(uint64_t* b, int ty) { return b + size_t(4 * ty); }
+  static uint64_t* FilledRow(uint64_t* b, int ty) { return b + size_t(4 * ty + 2); }
+  static const uint64_t* FilledRow(const uint64_t* b, int ty) { return b + size_t(4 * ty + 2); }
+
   // The block of cell i, or null when it was never looked at.
   uint64_t* Cell(size_t i) const { return cells_[i]; }
 
@@ -48,7 +54,7 @@ class CRegionBits {
     if (used_ == chunks.size() * kChunk) chunks.emplace_back(new uint64_t[kChunk * kWords]);
     uint64_t* p = chunks[used_ / kChunk].get() + (used_ % kChunk) * kWords;
     ++used_;
-    std::fill(p + kFilled, p + kWords, uint64_t{0});
+    std::fill(p, p + kWords, uint64_t{0});
     return p;
   }
   static std::vector<std::unique_ptr<uint64_t[]>>& Chunks() {
@@ -72,7 +78,7 @@ void WriteRegion(const CRegionBits& bits, T8& dst, int h, uint8_t value) {
     const int c = int(i % size_t(bits.Columns())), r = int(i / size_t(bits.Columns()));
     auto* tile = static_cast<decltype(dst.Tile(0, 0))>(nullptr);
     for (int ty = 0; ty < N; ++ty) {
-      const uint64_t* f = b + CRegionBits::kFilled + size_t(2 * ty);
+      const uint64_t* f = CRegionBits::FilledRow(b, ty);
       if ((f[0] | f[1]) == 0) continue;
       if (tile == nullptr) tile = dst.TileAlloc(c, r);
       if (tile == nullptr) return;
@@ -159,7 +165,7 @@ void RegionFillFrom(Rows& rows, T8& dst, std::vector<NPOS> seeds, uint8_t value,
     uint64_t* b = bits.Block(k, yy);
     const int ty = yy & (N - 1);
     uint64_t& done = b[CRegionBits::kDone + size_t(ty >> 6)];
-    uint64_t* row = b + CRegionBits::kPass + size_t(2 * ty);
+    uint64_t* row = CRegionBits::PassRow(b, ty);
     if ((done >> (ty & 63) & 1) == 0) {
       done |= uint64_t{1} << (ty & 63);
       PieceBits(rows, rule, k >> 1, yy, lo, hi, yy >= clipY0 && yy < clipY1, row);
@@ -167,7 +173,7 @@ void RegionFillFrom(Rows& rows, T8& dst, std::vector<NPOS> seeds, uint8_t value,
     return row[k & 1];
   };
   auto filled = [&](int k, int yy) -> uint64_t& {
-    return bits.Block(k, yy)[CRegionBits::kFilled + size_t(2 * (yy & (N - 1)) + (k & 1))];
+    return CRegionBits::FilledRow(bits.Block(k, yy), yy & (N - 1))[k & 1];
   };
 
   bool border = false;
@@ -283,12 +289,12 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
     uint64_t* b = bits.Block(k, yy);
     const int ty = yy & (N - 1);
     uint64_t& done = b[CRegionBits::kDone + size_t(ty >> 6)];
-    uint64_t* row = b + CRegionBits::kPass + size_t(2 * ty);
+    uint64_t* row = CRegionBits::PassRow(b, ty);
     if ((done >> (ty & 63) & 1) == 0) {
       done |= uint64_t{1} << (ty & 63);
       PieceBits(rows, rule, k >> 1, yy, lo, hi, yy >= clipY0 && yy < clipY1, row);
     }
-    return {row[k & 1], b + CRegionBits::kFilled + size_t(2 * ty) + size_t(k & 1)};
+    return {row[k & 1], CRegionBits::FilledRow(b, ty) + (k & 1)};
   };
   struct Item {
     int k, y;
@@ -304,7 +310,8 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
   // Takes the bits run of word k of row yy as filled and queues what they reach above and
   // below. from is -1 (+1) when the word before was k - 1 (k + 1) on the same row, whose item
   // then covers a run there that goes on into this word: such a run is not queued again.
-  auto take = [&](int k, int yy, uint64_t run, uint64_t* filled, int from) {
+  auto take = [&](int k, int yy, uint64_t run, uint64_t* filled, int from)
+                  __attribute__((always_inline)) {
     *filled |= run;
     if (result != nullptr) count += BitCount(run);
     if (result != nullptr &&
