@@ -148,6 +148,23 @@ void PieceBits(Rows& rows, const Rule& rule, int c, int y, int lo, int hi, bool 
   }
 }
 
+// The words of row y in the block of word k: pass bits, then filled bits, two words each; the
+// pass bits of the row's piece of 128 worked out at the first look.
+template <class Rows, class Rule>
+[[gnu::always_inline]] inline uint64_t* RowWords(CRegionBits& bits, Rows& rows, const Rule& rule,
+                                                 int k, int y, int lo, int hi, int64_t clipY0,
+                                                 int64_t clipY1) {
+  uint64_t* b = bits.Block(k, y);
+  const int ty = y & (CRegionBits::N - 1);
+  uint64_t& done = b[CRegionBits::kDone + size_t(ty >> 6)];
+  uint64_t* row = CRegionBits::PassRow(b, ty);
+  if ((done >> (ty & 63) & 1) == 0) {
+    done |= uint64_t{1} << (ty & 63);
+    PieceBits(rows, rule, k >> 1, y, lo, hi, y >= clipY0 && y < clipY1, row);
+  }
+  return row;
+}
+
 // The regions of the seeds (see SpanFill); lo and hi are the columns a scan may pass, clipY0 and
 // clipY1 the rows a seed may lie on. Every filled pixel must be 0 in the mask beforehand: the
 // mask is empty over the reference, or the pixels written since pass no rule of this fill. A
@@ -162,15 +179,7 @@ void RegionFillFrom(Rows& rows, T8& dst, std::vector<NPOS> seeds, uint8_t value,
   CRegionBits bits(w, h);
   // Word k of row y's pass bits, its piece of 128 worked out at the first look.
   auto pass = [&](int k, int yy) -> uint64_t {
-    uint64_t* b = bits.Block(k, yy);
-    const int ty = yy & (N - 1);
-    uint64_t& done = b[CRegionBits::kDone + size_t(ty >> 6)];
-    uint64_t* row = CRegionBits::PassRow(b, ty);
-    if ((done >> (ty & 63) & 1) == 0) {
-      done |= uint64_t{1} << (ty & 63);
-      PieceBits(rows, rule, k >> 1, yy, lo, hi, yy >= clipY0 && yy < clipY1, row);
-    }
-    return row[k & 1];
+    return RowWords(bits, rows, rule, k, yy, lo, hi, clipY0, clipY1)[k & 1];
   };
   auto filled = [&](int k, int yy) -> uint64_t& {
     return CRegionBits::FilledRow(bits.Block(k, yy), yy & (N - 1))[k & 1];
@@ -274,7 +283,6 @@ constexpr bool kPlainRows = false;
 template <class Rows, class Rule, class T8>
 void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule, int lo,
                     int hi, int64_t clipY0, int64_t clipY1, CBucketResult* result) {
-  constexpr int N = CRegionBits::N;
   const int w = rows.Width();
   const int h = rows.Height();
   const int words = (w + 63) / 64;
@@ -286,15 +294,8 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
     uint64_t* filled;
   };
   auto at = [&](int k, int yy) __attribute__((always_inline)) -> Words {
-    uint64_t* b = bits.Block(k, yy);
-    const int ty = yy & (N - 1);
-    uint64_t& done = b[CRegionBits::kDone + size_t(ty >> 6)];
-    uint64_t* row = CRegionBits::PassRow(b, ty);
-    if ((done >> (ty & 63) & 1) == 0) {
-      done |= uint64_t{1} << (ty & 63);
-      PieceBits(rows, rule, k >> 1, yy, lo, hi, yy >= clipY0 && yy < clipY1, row);
-    }
-    return {row[k & 1], CRegionBits::FilledRow(b, ty) + (k & 1)};
+    uint64_t* row = RowWords(bits, rows, rule, k, yy, lo, hi, clipY0, clipY1);
+    return {row[k & 1], row + 2 + (k & 1)};
   };
   struct Item {
     int k, y;
