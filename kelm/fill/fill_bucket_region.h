@@ -149,12 +149,13 @@ void PieceBits(Rows& rows, const Rule& rule, int c, int y, int lo, int hi, bool 
 }
 
 // The words of row y in the block of word k: pass bits, then filled bits, two words each; the
-// pass bits of the row's piece of 128 worked out at the first look.
+// pass bits of the row's piece of 128 worked out at the first look. b is that block when the
+// caller has it, else null.
 template <class Rows, class Rule>
 [[gnu::always_inline]] inline uint64_t* RowWords(CRegionBits& bits, Rows& rows, const Rule& rule,
                                                  int k, int y, int lo, int hi, int64_t clipY0,
-                                                 int64_t clipY1) {
-  uint64_t* b = bits.Block(k, y);
+                                                 int64_t clipY1, uint64_t* b = nullptr) {
+  if (b == nullptr) b = bits.Block(k, y);
   const int ty = y & (CRegionBits::N - 1);
   uint64_t& done = b[CRegionBits::kDone + size_t(ty >> 6)];
   uint64_t* row = CRegionBits::PassRow(b, ty);
@@ -292,10 +293,12 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
   struct Words {
     uint64_t pass;
     uint64_t* filled;
+    uint64_t* block;
   };
-  auto at = [&](int k, int yy) __attribute__((always_inline)) -> Words {
-    uint64_t* row = RowWords(bits, rows, rule, k, yy, lo, hi, clipY0, clipY1);
-    return {row[k & 1], row + 2 + (k & 1)};
+  auto at = [&](int k, int yy, uint64_t* block) __attribute__((always_inline)) -> Words {
+    if (block == nullptr) block = bits.Block(k, yy);
+    uint64_t* row = RowWords(bits, rows, rule, k, yy, lo, hi, clipY0, clipY1, block);
+    return {row[k & 1], row + 2 + (k & 1), block};
   };
   struct Item {
     int k, y;
@@ -311,9 +314,9 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
   // Takes the bits run of word k of row yy as filled and queues what they reach above and
   // below. from is -1 (+1) when the word before was k - 1 (k + 1) on the same row, whose item
   // then covers a run there that goes on into this word: such a run is not queued again.
-  auto take = [&](int k, int yy, uint64_t run, uint64_t* filled, int from)
+  auto take = [&](int k, int yy, uint64_t run, const Words& c, int from)
                   __attribute__((always_inline)) {
-    *filled |= run;
+    *c.filled |= run;
     if (result != nullptr) count += BitCount(run);
     if (result != nullptr &&
         ((k == 0 && (run & 1) != 0) || (k == lastWord && (run & lastBit) != 0)))
@@ -322,7 +325,8 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
       const int ny = yy + 2 * side - 1;
       uint64_t reach = 0;
       if (ny >= 0 && ny < h) {
-        const Words n = at(k, ny);
+        // A row of the same cell lies in the same block.
+        const Words n = at(k, ny, ((ny ^ yy) >> 7) == 0 ? c.block : nullptr);
         const uint64_t nf = n.pass & ~*n.filled;
         reach = run & nf;
         if (from < 0 && (last[side] >> 63) != 0)
@@ -336,40 +340,45 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
     }
   };
   {
-    const Words s = at(x >> 6, y);
+    const Words s = at(x >> 6, y, nullptr);
     const uint64_t m = s.pass & (uint64_t{1} << (x & 63));
     if (m != 0) items.push_back(Item{x >> 6, y, m});
   }
   while (!items.empty()) {
     const Item it = items.back();
     items.pop_back();
-    const Words c = at(it.k, it.y);
+    const Words c = at(it.k, it.y, nullptr);
     const uint64_t free = c.pass & ~*c.filled;
     const uint64_t m = it.m & free;
     if (m == 0) continue;
     if (result != nullptr && (it.y == 0 || it.y == h - 1)) border = true;
     const uint64_t run = RunsHolding(free, m);
-    take(it.k, it.y, run, c.filled, 0);
+    take(it.k, it.y, run, c, 0);
     const uint64_t first[2] = {last[0], last[1]};
     // Runs going on into the next words, then into the previous ones.
+    // (Words 2j and 2j + 1 share a block: pb is the block of the word before.)
     uint64_t edge = run >> 63;
+    uint64_t* pb = c.block;
     for (int k = it.k + 1; edge != 0 && k < words; ++k) {
-      const Words n = at(k, it.y);
+      const Words n = at(k, it.y, (k & 1) != 0 ? pb : nullptr);
+      pb = n.block;
       const uint64_t nf = n.pass & ~*n.filled;
       const uint64_t r = LowRun(nf);
       if (r == 0) break;
-      take(k, it.y, r, n.filled, -1);
+      take(k, it.y, r, n, -1);
       edge = r >> 63;
     }
     last[0] = first[0];
     last[1] = first[1];
     edge = run & 1;
+    pb = c.block;
     for (int k = it.k - 1; edge != 0 && k >= 0; --k) {
-      const Words n = at(k, it.y);
+      const Words n = at(k, it.y, (k & 1) == 0 ? pb : nullptr);
+      pb = n.block;
       const uint64_t nf = n.pass & ~*n.filled;
       const uint64_t r = HighRun(nf);
       if (r == 0) break;
-      take(k, it.y, r, n.filled, 1);
+      take(k, it.y, r, n, 1);
       edge = r & 1;
     }
   }
