@@ -43,6 +43,45 @@ struct CCachedRows {
   }
 };
 
+template <class Img>
+constexpr bool kPlainRows<CTileRows<Img>> = true;
+
+// The rows of the 8-bit row cache for the region fill: a row the cache holds is read there, any
+// other straight from the image's tiles, which hold the same pixels, so that a fill does not
+// copy out every row it reads.
+template <class I8>
+struct CWrapperRows {
+  struct Line {
+    const TBpp8* cached;
+    CTileLine<I8> tile;
+    int width;
+    bool Valid() const { return true; }
+    CLineSegment<TBpp8, TBpp8> SegmentAt(int x) const {
+      if (cached != nullptr) return {cached, 0, width, {}};
+      return tile.SegmentAt(x);
+    }
+  };
+  const CBucketFastWrapper<I8>& src;
+  int Width() const { return src.Width(); }
+  int Height() const { return src.Height(); }
+  Line Fetch(int y) const {
+    return Line{reinterpret_cast<const TBpp8*>(src.lines[size_t(y)]), CTileLine<I8>(src.image, y),
+                src.Width()};
+  }
+};
+template <class I8>
+constexpr bool kPlainRows<CWrapperRows<I8>> = true;
+
+// The row source the region fill reads: the source itself, or for the row cache the form above.
+template <class Rows>
+Rows& RegionRows(Rows& rows) {
+  return rows;
+}
+template <class I8>
+CWrapperRows<I8> RegionRows(CCachedRows<CBucketFastWrapper<I8>>& rows) {
+  return {rows.src};
+}
+
 // The seeds still to scan, in the order they were appended, in a ring that doubles when full,
 // so that a long fill holds only the seeds it has yet to scan.
 class CSeedQueue {
@@ -167,8 +206,10 @@ bool SpanFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule
   bool border = false;
   int64_t count = 0;
   NRECT box;
-  if (areaLimit == nullptr && MaskEmpty(dst, w, rows.Height()))
-    return RegionFill(rows, dst, x, y, value, rule, lo, hi, clipY0, clipY1, result);
+  if (areaLimit == nullptr && MaskEmpty(dst, w, rows.Height())) {
+    auto&& regionRows = RegionRows(rows);
+    return RegionFill(regionRows, dst, x, y, value, rule, lo, hi, clipY0, clipY1, result);
+  }
   CSeedQueue seeds;
   seeds.Push(x, y);
   std::vector<int> upSeeds, downSeeds;

@@ -24,14 +24,20 @@ namespace kelm::bucket_detail {
 class CRegionBits {
  public:
   static constexpr int N = 128;
-  // Per block: pass bits (2 words a row), filled bits (2 words a row), rows worked out (2 words).
-  static constexpr size_t kPass = 0, kFilled = 2 * N, kDone = 4 * N, kWords = 4 * N + 2;
+  // Per block: for each row its pass bits (2 words) and filled bits (2 words) side by side, so
+  // that a look at a row touches one cache line; then the rows worked out (2 words).
+  static constexpr size_t kDone = 4 * N, kWords = 4 * N + 2;
   static constexpr size_t kChunk = 64;  // blocks per chunk
 
   CRegionBits(int w, int h) : columns_((w + N - 1) / N) {
     cells_.assign(size_t(columns_) * size_t((h + N - 1) / N), nullptr);
   }
   int Columns() const { return columns_; }
+  // Pass and filled words of row ty of a block.
+  static uint64_t* PassRow(uint64_t* b, int ty) { return b + size_t(4 * ty); }
+  static uint64_t* FilledRow(uint64_t* b, int ty) { return b + size_t(4 * ty + 2); }
+  static const uint64_t* FilledRow(const uint64_t* b, int ty) { return b + size_t(4 * ty + 2); }
+
   // The block of cell i, or null when it was never looked at.
   uint64_t* Cell(size_t i) const { return cells_[i]; }
 
@@ -48,7 +54,7 @@ class CRegionBits {
     if (used_ == chunks.size() * kChunk) chunks.emplace_back(new uint64_t[kChunk * kWords]);
     uint64_t* p = chunks[used_ / kChunk].get() + (used_ % kChunk) * kWords;
     ++used_;
-    std::fill(p + kFilled, p + kWords, uint64_t{0});
+    std::fill(p, p + kWords, uint64_t{0});
     return p;
   }
   static std::vector<std::unique_ptr<uint64_t[]>>& Chunks() {
@@ -72,12 +78,17 @@ void WriteRegion(const CRegionBits& bits, T8& dst, int h, uint8_t value) {
     const int c = int(i % size_t(bits.Columns())), r = int(i / size_t(bits.Columns()));
     auto* tile = static_cast<decltype(dst.Tile(0, 0))>(nullptr);
     for (int ty = 0; ty < N; ++ty) {
-      const uint64_t* f = b + CRegionBits::kFilled + size_t(2 * ty);
+      const uint64_t* f = CRegionBits::FilledRow(b, ty);
       if ((f[0] | f[1]) == 0) continue;
       if (tile == nullptr) tile = dst.TileAlloc(c, r);
       if (tile == nullptr) return;
       auto* row = reinterpret_cast<uint8_t*>(tile->PixelAddress(0, ty));
       for (int q = 0; q < N / 8; ++q) {
+        if ((q & 7) == 0 && f[q >> 3] == ~uint64_t{0}) {  // a whole word filled
+          std::memset(row + 8 * q, value, 64);
+          q += 7;
+          continue;
+        }
         const unsigned byte = unsigned(f[q >> 3] >> ((q & 7) * 8)) & 0xFF;
         if (byte == 0) continue;
         // Byte j of the spread is 0xFF where bit j of the byte is set: bit j kept in byte j,
@@ -100,6 +111,61 @@ inline uint64_t WordRange(int a, int b) {
   return (~uint64_t{0} >> (63 - b)) & (~uint64_t{0} << a);
 }
 
+// The pass bits of piece c (columns 128 c to 128 c + 127) of row y into row[0] and row[1]:
+// none outside the columns [lo, hi), on a row outside the clip or on a missing row. A piece
+// that lies in one stored row of the line is judged sixteen pixels at a time in one go.
+template <class Rows, class Rule>
+void PieceBits(Rows& rows, const Rule& rule, int c, int y, int lo, int hi, bool rowInClip,
+               uint64_t* row) {
+  constexpr int N = CRegionBits::N;
+  row[0] = row[1] = 0;
+  const int x0 = c * N;
+  const int a0 = std::max(x0, lo);
+  const int a1 = std::min(x0 + N, hi);
+  if (a0 >= a1 || !rowInClip) return;
+  const auto line = rows.Fetch(y);
+  if (!line.Valid()) return;
+  if (a0 == x0 && a1 == x0 + N) {
+    const auto s = line.SegmentAt(x0);
+    if (s.x0 <= x0 && s.x1 >= x0 + N) {
+      if (s.p == nullptr) {
+        if (!rule.Stops(s.flat)) row[0] = row[1] = ~uint64_t{0};
+        return;
+      }
+      const auto* p = s.p + (x0 - s.x0);
+      for (int i = 0; i < N / 16; ++i)
+        row[i >> 2] |= uint64_t{PassBits(rule, p + 16 * i, 16)} << (16 * (i & 3));
+      return;
+    }
+  }
+  for (int a = a0; a < a1; a += 16) {
+    const int n = std::min(16, a1 - a);
+    const uint64_t got = LineBits(line, rule, a, n);
+    const int at = a - x0;
+    row[at >> 6] |= got << (at & 63);
+    // A piece of 16 from an unaligned start can reach into the next word.
+    if ((at & 63) + n > 64) row[1] |= got >> (64 - (at & 63));
+  }
+}
+
+// The words of row y in the block of word k: pass bits, then filled bits, two words each; the
+// pass bits of the row's piece of 128 worked out at the first look. b is that block when the
+// caller has it, else null.
+template <class Rows, class Rule>
+[[gnu::always_inline]] inline uint64_t* RowWords(CRegionBits& bits, Rows& rows, const Rule& rule,
+                                                 int k, int y, int lo, int hi, int64_t clipY0,
+                                                 int64_t clipY1, uint64_t* b = nullptr) {
+  if (b == nullptr) b = bits.Block(k, y);
+  const int ty = y & (CRegionBits::N - 1);
+  uint64_t& done = b[CRegionBits::kDone + size_t(ty >> 6)];
+  uint64_t* row = CRegionBits::PassRow(b, ty);
+  if ((done >> (ty & 63) & 1) == 0) {
+    done |= uint64_t{1} << (ty & 63);
+    PieceBits(rows, rule, k >> 1, y, lo, hi, y >= clipY0 && y < clipY1, row);
+  }
+  return row;
+}
+
 // The regions of the seeds (see SpanFill); lo and hi are the columns a scan may pass, clipY0 and
 // clipY1 the rows a seed may lie on. Every filled pixel must be 0 in the mask beforehand: the
 // mask is empty over the reference, or the pixels written since pass no rule of this fill. A
@@ -114,34 +180,10 @@ void RegionFillFrom(Rows& rows, T8& dst, std::vector<NPOS> seeds, uint8_t value,
   CRegionBits bits(w, h);
   // Word k of row y's pass bits, its piece of 128 worked out at the first look.
   auto pass = [&](int k, int yy) -> uint64_t {
-    uint64_t* b = bits.Block(k, yy);
-    const int ty = yy & (N - 1);
-    uint64_t& done = b[CRegionBits::kDone + size_t(ty >> 6)];
-    uint64_t* row = b + CRegionBits::kPass + size_t(2 * ty);
-    if ((done >> (ty & 63) & 1) == 0) {
-      done |= uint64_t{1} << (ty & 63);
-      row[0] = row[1] = 0;
-      const int x0 = (k >> 1) * N;
-      const int a0 = std::max(x0, lo);
-      const int a1 = std::min(x0 + N, hi);
-      if (a0 < a1 && yy >= clipY0 && yy < clipY1) {
-        const auto line = rows.Fetch(yy);
-        if (line.Valid()) {
-          for (int a = a0; a < a1; a += 16) {
-            const int n = std::min(16, a1 - a);
-            const uint64_t got = LineBits(line, rule, a, n);
-            const int at = a - x0;
-            row[at >> 6] |= got << (at & 63);
-            // A piece of 16 from an unaligned start can reach into the next word.
-            if ((at & 63) + n > 64) row[1] |= got >> (64 - (at & 63));
-          }
-        }
-      }
-    }
-    return row[k & 1];
+    return RowWords(bits, rows, rule, k, yy, lo, hi, clipY0, clipY1)[k & 1];
   };
   auto filled = [&](int k, int yy) -> uint64_t& {
-    return bits.Block(k, yy)[CRegionBits::kFilled + size_t(2 * (yy & (N - 1)) + (k & 1))];
+    return CRegionBits::FilledRow(bits.Block(k, yy), yy & (N - 1))[k & 1];
   };
 
   bool border = false;
@@ -194,11 +236,167 @@ void RegionFillFrom(Rows& rows, T8& dst, std::vector<NPOS> seeds, uint8_t value,
   }
 }
 
+// Whether a row source's Fetch is free of side effects and gives a valid line for every row
+// of the source (and none outside): then the region fill need not ask for the rows the scan
+// would ask for, and a frame row is one outside the source.
+template <class Rows>
+constexpr bool kPlainRows = false;
+
+// Bits of each run of ones of x that holds a bit of m (m within x).
+[[gnu::always_inline]] inline uint64_t RunsHolding(uint64_t x, uint64_t m) {
+  // Upward: adding m clears each run from its lowest bit of m to its top.
+  const uint64_t up = (x & ~(x + m)) | m;
+  // Downward: m spread to lower bits while they lie in x, in doubling steps.
+  uint64_t g = m, p = x;
+  g |= p & (g >> 1);
+  p &= p >> 1;
+  g |= p & (g >> 2);
+  p &= p >> 2;
+  g |= p & (g >> 4);
+  p &= p >> 4;
+  g |= p & (g >> 8);
+  p &= p >> 8;
+  g |= p & (g >> 16);
+  p &= p >> 16;
+  g |= p & (g >> 32);
+  return up | g;
+}
+
+// The run of ones of x from bit 0 up (0 if bit 0 is clear), and from bit 63 down.
+[[gnu::always_inline]] inline uint64_t LowRun(uint64_t x) { return x & ~(x + 1); }
+[[gnu::always_inline]] inline uint64_t HighRun(uint64_t x) {
+  return x == ~uint64_t{0} ? x : ~(~uint64_t{0} >> __builtin_clzll(~x));
+}
+
+// The number of set bits, without a library call where the target has no such instruction.
+[[gnu::always_inline]] inline int BitCount(uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555u;
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return int((v * 0x0101010101010101u) >> 56);
+}
+
+// RegionFill for a plain row source, a word of a row at a time: a pending item holds the bits
+// of one word of one row that the fill has reached; it grows them over their runs (across
+// words while a run goes on), and hands the bits they reach above and below on as items. The
+// filled set is the same 4-connected region, so pixels, count and border are those of the span
+// order; a word with several runs takes one item, where the spans took one seed each.
+template <class Rows, class Rule, class T8>
+void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule, int lo,
+                    int hi, int64_t clipY0, int64_t clipY1, CBucketResult* result) {
+  const int w = rows.Width();
+  const int h = rows.Height();
+  const int words = (w + 63) / 64;
+  CRegionBits bits(w, h);
+  // Pass and filled words of word k of row yy, pass bits worked out at the first look at their
+  // piece of 128.
+  struct Words {
+    uint64_t pass;
+    uint64_t* filled;
+    uint64_t* block;
+  };
+  auto at = [&](int k, int yy, uint64_t* block) __attribute__((always_inline)) -> Words {
+    if (block == nullptr) block = bits.Block(k, yy);
+    uint64_t* row = RowWords(bits, rows, rule, k, yy, lo, hi, clipY0, clipY1, block);
+    return {row[k & 1], row + 2 + (k & 1), block};
+  };
+  struct Item {
+    int k, y;
+    uint64_t m;
+  };
+  std::vector<Item> items;
+  const int lastWord = (w - 1) >> 6;
+  const uint64_t lastBit = uint64_t{1} << ((w - 1) & 63);
+  bool border = false;
+  int64_t count = 0;
+  // What the last word taken reached above (0) and below (1).
+  uint64_t last[2] = {0, 0};
+  // Takes the bits run of word k of row yy as filled and queues what they reach above and
+  // below. from is -1 (+1) when the word before was k - 1 (k + 1) on the same row, whose item
+  // then covers a run there that goes on into this word: such a run is not queued again.
+  auto take = [&](int k, int yy, uint64_t run, const Words& c, int from)
+                  __attribute__((always_inline)) {
+    *c.filled |= run;
+    if (result != nullptr) count += BitCount(run);
+    if (result != nullptr &&
+        ((k == 0 && (run & 1) != 0) || (k == lastWord && (run & lastBit) != 0)))
+      border = true;
+    for (int side = 0; side < 2; ++side) {
+      const int ny = yy + 2 * side - 1;
+      uint64_t reach = 0;
+      if (ny >= 0 && ny < h) {
+        // A row of the same cell lies in the same block.
+        const Words n = at(k, ny, ((ny ^ yy) >> 7) == 0 ? c.block : nullptr);
+        const uint64_t nf = n.pass & ~*n.filled;
+        reach = run & nf;
+        if (from < 0 && (last[side] >> 63) != 0)
+          reach &= ~LowRun(nf);
+        else if (from > 0 && (last[side] & 1) != 0)
+          reach &= ~HighRun(nf);
+        if (reach != 0) items.push_back(Item{k, ny, reach});
+        reach = run & nf;
+      }
+      last[side] = reach;
+    }
+  };
+  {
+    const Words s = at(x >> 6, y, nullptr);
+    const uint64_t m = s.pass & (uint64_t{1} << (x & 63));
+    if (m != 0) items.push_back(Item{x >> 6, y, m});
+  }
+  while (!items.empty()) {
+    const Item it = items.back();
+    items.pop_back();
+    const Words c = at(it.k, it.y, nullptr);
+    const uint64_t free = c.pass & ~*c.filled;
+    const uint64_t m = it.m & free;
+    if (m == 0) continue;
+    if (result != nullptr && (it.y == 0 || it.y == h - 1)) border = true;
+    const uint64_t run = RunsHolding(free, m);
+    take(it.k, it.y, run, c, 0);
+    const uint64_t first[2] = {last[0], last[1]};
+    // Runs going on into the next words, then into the previous ones.
+    // (Words 2j and 2j + 1 share a block: pb is the block of the word before.)
+    uint64_t edge = run >> 63;
+    uint64_t* pb = c.block;
+    for (int k = it.k + 1; edge != 0 && k < words; ++k) {
+      const Words n = at(k, it.y, (k & 1) != 0 ? pb : nullptr);
+      pb = n.block;
+      const uint64_t nf = n.pass & ~*n.filled;
+      const uint64_t r = LowRun(nf);
+      if (r == 0) break;
+      take(k, it.y, r, n, -1);
+      edge = r >> 63;
+    }
+    last[0] = first[0];
+    last[1] = first[1];
+    edge = run & 1;
+    pb = c.block;
+    for (int k = it.k - 1; edge != 0 && k >= 0; --k) {
+      const Words n = at(k, it.y, (k & 1) == 0 ? pb : nullptr);
+      pb = n.block;
+      const uint64_t nf = n.pass & ~*n.filled;
+      const uint64_t r = HighRun(nf);
+      if (r == 0) break;
+      take(k, it.y, r, n, 1);
+      edge = r & 1;
+    }
+  }
+  WriteRegion(bits, dst, h, value);
+  if (result != nullptr) {
+    result->border = result->border || border;
+    result->count = static_cast<int32_t>(result->count + count);
+  }
+}
+
 // The fill of one seed (x, y) inside the reference; true.
 template <class Rows, class Rule, class T8>
 bool RegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule, int lo,
                 int hi, int64_t clipY0, int64_t clipY1, CBucketResult* result) {
-  RegionFillFrom(rows, dst, {NPOS{x, y}}, value, rule, lo, hi, clipY0, clipY1, result);
+  if constexpr (kPlainRows<Rows>)
+    WordRegionFill(rows, dst, x, y, value, rule, lo, hi, clipY0, clipY1, result);
+  else
+    RegionFillFrom(rows, dst, {NPOS{x, y}}, value, rule, lo, hi, clipY0, clipY1, result);
   return true;
 }
 

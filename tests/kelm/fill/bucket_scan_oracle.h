@@ -135,11 +135,25 @@ bool CheckedFillBucket(T& src, T8& dst, int x, int y, TBpp8 value, int tolerance
   return ok;
 }
 
+// The source the oracle reads: the fill's own, or for the row cache a cache of its own over the
+// same image, so that the fill under test still finds uncached rows.
+template <class Src>
+struct COracleSource {
+  explicit COracleSource(Src& s) : src(s) {}
+  Src& src;
+};
+template <class I8>
+struct COracleSource<CBucketFastWrapper<I8>> {
+  explicit COracleSource(CBucketFastWrapper<I8>& s) : src(s.image) {}
+  CBucketFastWrapper<I8> src;
+};
+
 // CFillBucketFast's fill, checked against the per-pixel scan on a copy of dst.
 template <class Src>
 bool CheckedFast(Src& src, T8& dst, int x, int y, TBpp8 value, int tolerance, bool withSelection,
                  NRECT* clip, int* areaLimit) {
-  bucket_detail::CCachedRows<Src> rows{src, withSelection};
+  COracleSource<Src> oracle(src);
+  bucket_detail::CCachedRows<Src> rows{oracle.src, withSelection};
   const bool valid = x >= 0 && y >= 0 && x < src.Width() && y < src.Height() && value.v != 0 &&
                      dst.Width() >= src.Width() && dst.Height() >= src.Height() &&
                      rows.Fetch(y).Valid();

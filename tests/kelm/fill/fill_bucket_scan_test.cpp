@@ -91,6 +91,14 @@ TEST(FillBucketScan, RunScanMatchesPixelScanOnRandomDocuments) {
       CheckedFast(rows, dst, d.Below(d.w), d.Below(d.h), TBpp8{255}, d.Below(4), false,
                   d.Below(2) == 0 ? &clip : nullptr, d.Below(2) == 0 ? &limit : nullptr);
     }
+    // Into an empty mask with no limit: the region fill, which reads the rows the cache does
+    // not hold yet (all but the seed's block of 64) from the image.
+    T8 dst;
+    dst.Resize(d.w, d.h);
+    CBucketFastWrapper<T8> rows(&src);
+    NRECT clip(d.Below(d.w) - 5, d.Below(d.h) - 5, d.Below(d.w + 10), d.Below(d.h + 10));
+    CheckedFast(rows, dst, d.Below(d.w), d.Below(d.h), TBpp8{255}, d.Below(4), false,
+                d.Below(2) == 0 ? &clip : nullptr, nullptr);
   }
 }
 
