@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "kelm/base/airbrush_table.h"
+#include "kelm/base/numeric.h"
 #include "kelm/base/target_clones.h"
 #include "kelm/fill/fill_air_weights.h"
 #include "kelm/fill/fill_circle_small_shape.h"
@@ -193,12 +194,23 @@ inline TBpp64 SourceAt(const Write64& w, int ix, int iy) {
 }
 
 // The source pixels of image positions [ix, ix + n) on row iy, as SourceAt gives them: within
-// the source, each cell's piece of the row at once.
-inline void SourceRow(const Write64& w, int ix, int n, int iy, TBpp64* out) {
+// the source, each cell's piece of the row at once. A row lying in one tile of the source, away
+// from the n pixels at dst that it is blended into, is read where it is (no copy); otherwise it
+// is gathered into out. The pieces are copied through the library's copy: inlined, a short
+// variable copy became a slow string move.
+inline const TBpp64* SourceRow(const Write64& w, int ix, int n, int iy, TBpp64* out,
+                               const TBpp64* dst) {
   int sy = iy + w.srcDY;
   sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
   const CTiledImage64& source = *w.info->source;
   constexpr int kCell = CTiledImage64::kTileSize;
+  if (const int sx = ix + w.srcDX; n > 0 && sx >= 0 && sx + n <= w.srcW && sx % kCell + n <= kCell) {
+    TBpp64 flat;
+    const TBpp64* p = source.PixelAddressTC(sx, sy, &flat);
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p), d = reinterpret_cast<uintptr_t>(dst);
+    const uintptr_t bytes = sizeof(TBpp64) * uintptr_t(n);
+    if (p != nullptr && (a + bytes <= d || d + bytes <= a)) return p;
+  }
   for (int i = 0; i < n;) {
     const int sx = ix + i + w.srcDX;
     if (sx < 0 || sx >= w.srcW) {
@@ -210,12 +222,13 @@ inline void SourceRow(const Write64& w, int ix, int n, int iy, TBpp64* out) {
     TBpp64 flat;
     const TBpp64* p = source.PixelAddressTC(sx, sy, &flat);
     if (p != nullptr) {
-      std::memcpy(static_cast<void*>(out + i), p, sizeof(TBpp64) * size_t(k));
+      NMemCpy(out + i, p, sizeof(TBpp64) * size_t(k));
     } else {
       std::fill_n(out + i, k, flat);
     }
     i += k;
   }
+  return out;
 }
 
 // Whether 64-bit pixels are written by the mixing or source rule, a row at a time (MixRow64).
@@ -358,8 +371,10 @@ __attribute__((always_inline)) inline void MixRowOf(const CCircleInfo<TBpp64>* i
     vs[i] = 0;
     live[i] = value(x, vs[i]);
   }
-  if (w.mode == 1) SourceRow(w, prm.tileX + int(xa), int(xb - xa), prm.tileY + y, src);
-  MixRow64(row + xa, w.mode == 1 ? src : nullptr, info->color, vs, live, int(xb - xa), rule);
+  const TBpp64* const from =
+      w.mode == 1 ? SourceRow(w, prm.tileX + int(xa), int(xb - xa), prm.tileY + y, src, row + xa)
+                  : nullptr;
+  MixRow64(row + xa, from, info->color, vs, live, int(xb - xa), rule);
 }
 
 }  // namespace
