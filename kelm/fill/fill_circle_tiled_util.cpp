@@ -354,19 +354,33 @@ bool LiquifyRows(const CCircleInfo<P>* info, const Write64& w, CLiquifyRowDab& d
 
 // Pixels [xa, xb) of a 64-bit row by the mixing or source rule: each one's opacity from
 // value(x, v) (false leaves the pixel), and its source pixel, first; then the writes at once.
+// The pixels of a run [ra, rb] within the row take their opacities from run[x - ra] instead, all
+// live: copied at once, not asked for one by one.
 template <class Value>
 __attribute__((always_inline)) inline void MixRowOf(const CCircleInfo<TBpp64>* info,
                                                     const Write64& w, MixRowRule rule,
                                                     TBpp64* row, int64_t xa, int64_t xb, int y,
                                                     const CFillCircleTiledParam& prm,
-                                                    const Value& value) {
+                                                    const Value& value,
+                                                    const uint32_t* run = nullptr,
+                                                    int64_t ra = 1, int64_t rb = 0) {
   uint32_t vs[128];
   uint8_t live[128];
   // Raw storage: an array of TBpp64 would be zeroed per row (its members have initialisers);
   // every entry read is written first.
   alignas(TBpp64) unsigned char srcRaw[sizeof(TBpp64) * 128];
   TBpp64* const src = reinterpret_cast<TBpp64*>(srcRaw);
-  for (int64_t x = xa; x < xb; ++x) {
+  if (run == nullptr || ra > rb) ra = xb;
+  for (int64_t x = xa; x < ra; ++x) {
+    const int i = int(x - xa);
+    vs[i] = 0;
+    live[i] = value(x, vs[i]);
+  }
+  if (ra < xb) {
+    std::memcpy(vs + (ra - xa), run, sizeof(uint32_t) * size_t(rb - ra + 1));
+    std::memset(live + (ra - xa), 1, size_t(rb - ra + 1));
+  }
+  for (int64_t x = ra < xb ? rb + 1 : xb; x < xb; ++x) {
     const int i = int(x - xa);
     vs[i] = 0;
     live[i] = value(x, vs[i]);
@@ -1512,15 +1526,16 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
                        runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16,
                        prm.airWords);
           }
-          MixRowOf(info, w64, mixRule, row, oa, ob + 1, y, prm, [&](int64_t x, uint32_t& v) {
-            const bool in = ia <= ib && x >= ia && x <= ib;
-            if (in && airRun) {
-              v = runVs[x - ia];
-              return true;
-            }
-            return SmallValue(info, prm, s, sampler, row + x, int(x), y, in ? 4 : 1, mrow, v,
-                              in ? -1 : rc.Known(x));
-          });
+          // The run's pixels within [oa, ob] are copied from runVs by MixRowOf.
+          const int64_t ra = std::max(ia, oa), rb = std::min(ib, ob);
+          MixRowOf(
+              info, w64, mixRule, row, oa, ob + 1, y, prm,
+              [&](int64_t x, uint32_t& v) {
+                const bool in = ia <= ib && x >= ia && x <= ib;
+                return SmallValue(info, prm, s, sampler, row + x, int(x), y, in ? 4 : 1, mrow, v,
+                                  in ? -1 : rc.Known(x));
+              },
+              airRun ? runVs + (ra - ia) : nullptr, ra, rb);
           continue;
         }
       }
@@ -1661,15 +1676,25 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           AirWeights(airVs, int(xb - xa), prm.airTable,
                      CAirIndex{R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8}, base,
                      TAirWeight::kScale16, prm.airWords);
-          MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, [&](int64_t x, uint32_t& out) {
-            const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
-            uint32_t v = airVs[x - xa];
-            if (info->aa && uint64_t(RR - d2) < ring) {
-              v = uint32_t(uint64_t{v} * uint64_t(RR - d2) / ring);
-            }
-            out = v;
-            return true;
-          });
+          // Off the ramp (RR - d2 >= ring, or no ramp at all) they are taken as they are.
+          int64_t ra = xa, rb = xb - 1;
+          if (info->aa) {
+            const int64_t k2 = SqrtBelow(RR - int64_t(ring) - dy * dy + 1);
+            ra = k2 >= 0 ? std::max<int64_t>(xa, cx - k2) : xb;
+            rb = k2 >= 0 ? std::min<int64_t>(xb - 1, cx + k2) : xa - 1;
+          }
+          MixRowOf(
+              info, w64, mixRule, row, xa, xb, y, prm,
+              [&](int64_t x, uint32_t& out) {
+                const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+                uint32_t v = airVs[x - xa];
+                if (info->aa && uint64_t(RR - d2) < ring) {
+                  v = uint32_t(uint64_t{v} * uint64_t(RR - d2) / ring);
+                }
+                out = v;
+                return true;
+              },
+              ra <= rb ? airVs + (ra - xa) : nullptr, ra, rb);
         } else {
           MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, value);
         }
