@@ -55,6 +55,22 @@ bool SoftFlag(const CBrushInfo* bi) {
   return !tips.empty() && tips[0].softEdge;
 }
 
+template <class P>
+void FingerCircle(CCircleInfo<P>& c, const CDizovBrushFragment* f, double softness) {
+  c.color = P{};
+  c.alpha = TCircleAlpha<P>(std::min(int(f->opacity * 255), 250) * 256);
+  c.aa = f->info != nullptr ? f->info->antiAlias : true;
+  c.sample = 3;
+  c.sampleStepX = 1;
+  c.sampleStepY = 1;
+  c.destAlpha = true;
+  c.air = true;
+  c.airType = 0;
+  c.airPower = softness;
+}
+template void FingerCircle(CCircleInfo<TBpp64>&, const CDizovBrushFragment*, double);
+template void FingerCircle(CCircleInfo<TBpp16>&, const CDizovBrushFragment*, double);
+
 }  // namespace brush_mixing
 
 namespace {
@@ -77,20 +93,6 @@ void CopyPart(I& out, const I& work, const NRECT& r, bool restart) {
   const NRECT image(0, 0, work.Width(), work.Height());
   const NRECT part = NRECT::And(&r, &image);
   if (part.width > 0 && part.height > 0) out.Copy(work, &part);
-}
-
-template <class P>
-void FingerCircle(CCircleInfo<P>& c, const CDizovBrushFragment* f, double softness) {
-  c.color = P{};
-  c.alpha = TCircleAlpha<P>(std::min(int(f->opacity * 255), 250) * 256);
-  c.aa = f->info != nullptr ? f->info->antiAlias : true;
-  c.sample = 3;
-  c.sampleStepX = 1;
-  c.sampleStepY = 1;
-  c.destAlpha = true;
-  c.air = true;
-  c.airType = 0;
-  c.airPower = softness;
 }
 
 }  // namespace

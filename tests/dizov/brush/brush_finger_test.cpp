@@ -2,7 +2,6 @@
 // work image.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 
 #include "dizov/brush/brush_mix_util.h"
@@ -138,42 +137,33 @@ TEST(DizovBrushFinger, KeptSourceMatchesAFullSnapshot) {
             CDizovBrushDraw::DrawFinger(&a.brush, &fa, drew);
             ASSERT_TRUE(drew);
 
-            // The reference dab: the same steps with a full copy for its source.
+            // The reference dab: the same steps and settings with a full copy for its source.
             CDizovBrush& br = b.brush;
             const NRECT r = brush_mixing::WorkRect(&br, prevX, prevY, radius);
             CCirclePos pos{x + ofs, y + ofs, radius};
             CMaskTexture8 mt;
             const int sx = int(prevX) + ofs, sy = int(prevY) + ofs;
-            auto setup = [&](auto& c) {
-              c.color = {};
-              c.alpha = decltype(c.alpha)(std::min(int(fa.opacity * 255), 250) * 256);
-              c.aa = true;
-              c.sample = 3;
-              c.sampleStepX = 1;
-              c.sampleStepY = 1;
-              c.destAlpha = true;
-              c.air = true;
-              c.airType = 0;
-              c.airPower = 30 / 100.0 * 2 + 1;
+            const double softness = 30 / 100.0 * 2 + 1;
+            auto save = [&](const auto& work) {
+              if (first) brush_mixing::ResetGrids(&br, work.Width(), work.Height());
+              brush_mixing::Register(&br, r);
             };
             if (kind == 5) {
               auto& w = b.density.densU64[0];
-              if (first) brush_mixing::ResetGrids(&br, w.Width(), w.Height());
-              brush_mixing::Register(&br, r);
+              save(w);
               const CImageTile<CImage64, 128> snapshot(&w);
               CCircleInfo<TBpp64> c;
-              setup(c);
+              brush_mixing::FingerCircle(c, &fa, softness);
               c.source = &snapshot;
               c.sourceX = sx;
               c.sourceY = sy;
               FillCircleTiled(&c, &w, pos, mt);
             } else {
               auto& d = b.density.densU16[0];
-              if (first) brush_mixing::ResetGrids(&br, d.Width(), d.Height());
-              brush_mixing::Register(&br, r);
+              save(d);
               const CImageTile<CImage16, 128> snapshot(&d);
               CCircleInfo<TBpp16> c;
-              setup(c);
+              brush_mixing::FingerCircle(c, &fa, softness);
               FillCircleFinger(&c, &d, pos, mt, &snapshot, sx, sy);
             }
             prevX = x;

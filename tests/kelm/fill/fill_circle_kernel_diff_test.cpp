@@ -28,6 +28,24 @@ void Noise(T& img, std::mt19937& rng) {
   std::memset(p, 0, n / 3);
 }
 
+// The fast and the per-pixel form of one tile's dab over the same noise: whether they give the
+// same bytes.
+template <class T>
+bool SameAsReference(const CCircleInfo<typename T::Pixel>& info,
+                     const CFillCircleTiledParam& prm, bool large, std::mt19937& rng) {
+  T fast(128, 128);
+  Noise(fast, rng);
+  T ref(fast);
+  if (large) {
+    CFillCircleTiledUtil::FillLarge(&info, &fast, prm);
+    CFillCircleTiledUtil::FillLargeReference(&info, &ref, prm);
+  } else {
+    CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
+    CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
+  }
+  return std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128) == 0;
+}
+
 template <class T>
 void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false,
                            bool plainOpaque = false) {
@@ -147,18 +165,7 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false,
       const double ox = shapeKind == 2 ? real(-3, 3) : 0.0;
       prm.shape = SmallDabShape(prm.x + ox, prm.y, prm.r, circle_detail::SampleGrid(info.sample));
     }
-    T fast(128, 128);
-    Noise(fast, rng);
-    T ref(fast);
-    if (large) {
-      CFillCircleTiledUtil::FillLarge(&info, &fast, prm);
-      CFillCircleTiledUtil::FillLargeReference(&info, &ref, prm);
-    } else {
-      CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
-      CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
-    }
-    const size_t n = size_t(fast.BytesPerRow()) * 128;
-    ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), n))
+    ASSERT_TRUE(SameAsReference<T>(info, prm, large, rng))
         << "case " << c << " shape " << shapeKind << " r " << prm.r << " at " << prm.x - prm.tileX << ","
         << prm.y - prm.tileY << " air " << info.air << " aa " << info.aa << " soft "
         << info.softEdge << " grid " << info.sample << " above " << info.above << " mask "
@@ -234,12 +241,7 @@ TEST(CircleKernelDiff, LargeSoftMixingRowsMatchPerPixelForms) {
     CAirWords words;
     const TAirWeight kind = info.alpha == 65535 ? TAirWeight::kEntry : TAirWeight::kScale16;
     if (pick(2) == 0 && words.Make(table.table, table.count, info.alpha, kind)) prm.airWords = &words;
-    CImage64 fast(128, 128);
-    Noise(fast, rng);
-    CImage64 ref(fast);
-    CFillCircleTiledUtil::FillLarge(&info, &fast, prm);
-    CFillCircleTiledUtil::FillLargeReference(&info, &ref, prm);
-    ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128))
+    ASSERT_TRUE(SameAsReference<CImage64>(info, prm, true, rng))
         << "case " << c << " r " << prm.r << " at " << prm.x - prm.tileX << ","
         << prm.y - prm.tileY << " aa " << info.aa << " soft " << info.softEdge << " rule " << rule;
   }
@@ -273,12 +275,7 @@ TEST(CircleKernelDiff, FewPixelsInTheTileMatchPerPixelForms) {
         table.Create(prm.r, int(CircleFull<TBpp64>()), info.airType, info.airPower);
         prm.airTable = table.table;
       }
-      CImage64 fast(128, 128);
-      Noise(fast, rng);
-      CImage64 ref(fast);
-      CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
-      CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
-      ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128))
+      ASSERT_TRUE(SameAsReference<CImage64>(info, prm, false, rng))
           << "r " << c.r << " at " << c.x << "," << c.y << " variant " << variant;
     }
   }
