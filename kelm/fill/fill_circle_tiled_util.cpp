@@ -370,18 +370,16 @@ __attribute__((always_inline)) inline void MixRowOf(const CCircleInfo<TBpp64>* i
   // every entry read is written first.
   alignas(TBpp64) unsigned char srcRaw[sizeof(TBpp64) * 128];
   TBpp64* const src = reinterpret_cast<TBpp64*>(srcRaw);
+  // One call site of value: with two, it was no longer inlined.
   if (run == nullptr || ra > rb) ra = xb;
-  for (int64_t x = xa; x < ra; ++x) {
+  for (int64_t x = xa; x < xb; ++x) {
     const int i = int(x - xa);
-    vs[i] = 0;
-    live[i] = value(x, vs[i]);
-  }
-  if (ra < xb) {
-    std::memcpy(vs + (ra - xa), run, sizeof(uint32_t) * size_t(rb - ra + 1));
-    std::memset(live + (ra - xa), 1, size_t(rb - ra + 1));
-  }
-  for (int64_t x = ra < xb ? rb + 1 : xb; x < xb; ++x) {
-    const int i = int(x - xa);
+    if (x == ra) {
+      std::memcpy(vs + i, run, sizeof(uint32_t) * size_t(rb - ra + 1));
+      std::memset(live + i, 1, size_t(rb - ra + 1));
+      x = rb;
+      continue;
+    }
     vs[i] = 0;
     live[i] = value(x, vs[i]);
   }
