@@ -13,7 +13,6 @@
 #include "kelm/fill/fill_circle_tiled.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/math_circle_sample.h"
-#include "kelm/pixel/blt_rect.h"
 #include "kelm/stroke/brush_density.h"
 #include "kelm/stroke/brush_info.h"
 
@@ -56,28 +55,6 @@ bool SoftFlag(const CBrushInfo* bi) {
   return !tips.empty() && tips[0].softEdge;
 }
 
-}  // namespace brush_mixing
-
-namespace {
-
-using namespace brush_mixing;
-
-// The part r of the work image in the smudge source, an image of the work image's size. The
-// fill reads the source only within r (each dab pixel's source lies within radius + 1 of the
-// previous centre, and r is that centre grown by radius + 2), so the source is kept between the
-// dabs of a stroke and only r is copied each time: its tiles are made once, not per dab.
-template <class I>
-void CopyPart(I& out, I& work, const NRECT& r, bool restart) {
-  if (out.Width() != work.Width() || out.Height() != work.Height()) {
-    out.Resize(work.Width(), work.Height());
-  } else if (restart) {
-    out.Clear();
-  }
-  CBltInfo<TImagePixel<I>> rec;
-  rec.type = BLT_COPY;
-  BltRect(&rec, out, r.x, r.y, work, r.x, r.y, r.width, r.height);
-}
-
 template <class P>
 void FingerCircle(CCircleInfo<P>& c, const CDizovBrushFragment* f, double softness) {
   c.color = P{};
@@ -90,6 +67,32 @@ void FingerCircle(CCircleInfo<P>& c, const CDizovBrushFragment* f, double softne
   c.air = true;
   c.airType = 0;
   c.airPower = softness;
+}
+template void FingerCircle(CCircleInfo<TBpp64>&, const CDizovBrushFragment*, double);
+template void FingerCircle(CCircleInfo<TBpp16>&, const CDizovBrushFragment*, double);
+
+}  // namespace brush_mixing
+
+namespace {
+
+using namespace brush_mixing;
+
+// The part r of the work image in the smudge source, an image of the work image's size. The
+// fill reads the source only within r (each dab pixel's source lies within radius + 1 of the
+// previous centre, and r is that centre grown by radius + 2), so the source is kept between the
+// dabs of a stroke and only r is copied each time: its tiles are made once, not per dab. The
+// copy goes cell by cell straight between the tiles: through the row caches a small dab moved
+// three whole tile rows per row of r.
+template <class I>
+void CopyPart(I& out, const I& work, const NRECT& r, bool restart) {
+  if (out.Width() != work.Width() || out.Height() != work.Height()) {
+    out.Resize(work.Width(), work.Height());
+  } else if (restart) {
+    out.Clear();
+  }
+  const NRECT image(0, 0, work.Width(), work.Height());
+  const NRECT part = NRECT::And(&r, &image);
+  if (part.width > 0 && part.height > 0) out.Copy(work, &part);
 }
 
 }  // namespace

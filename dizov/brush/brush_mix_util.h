@@ -1,5 +1,6 @@
 // Pieces the finger, mix and scatter-mix renderers share: the dab's work rectangle, the reset of
-// the save grids at a sub-stroke's first dab and the registering of an area with them.
+// the save grids at a sub-stroke's first dab and the registering of an area with them; and the
+// finger's dab settings.
 #pragma once
 
 #include "kelm/base/rect.h"
@@ -8,6 +9,9 @@ namespace kelm {
 
 class CBrushInfo;
 class CDizovBrush;
+struct CDizovBrushFragment;
+template <class T>
+struct CCircleInfo;
 
 namespace brush_mixing {
 
@@ -22,6 +26,10 @@ bool GreyKind(int kind);
 void Register(CDizovBrush* b, const NRECT& r);
 // The soft-edge flag of sub-stroke 0's first tip.
 bool SoftFlag(const CBrushInfo* bi);
+// The finger's dab: no colour of its own, the fragment's opacity (at most 250 / 255), soft by
+// softness; 64- and 16-bit pixels.
+template <class P>
+void FingerCircle(CCircleInfo<P>& c, const CDizovBrushFragment* f, double softness);
 
 }  // namespace brush_mixing
 

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "kelm/base/airbrush_table.h"
+#include "kelm/base/numeric.h"
 #include "kelm/base/target_clones.h"
 #include "kelm/fill/fill_air_weights.h"
 #include "kelm/fill/fill_circle_small_shape.h"
@@ -181,12 +182,23 @@ inline TBpp64 SourceAt(const Write64& w, int ix, int iy) {
 }
 
 // The source pixels of image positions [ix, ix + n) on row iy, as SourceAt gives them: within
-// the source, each cell's piece of the row at once.
-inline void SourceRow(const Write64& w, int ix, int n, int iy, TBpp64* out) {
+// the source, each cell's piece of the row at once. A row lying in one tile of the source, away
+// from the n pixels at dst that it is blended into, is read where it is (no copy); otherwise it
+// is gathered into out. The pieces are copied through the library's copy: inlined, a short
+// variable copy became a slow string move.
+inline const TBpp64* SourceRow(const Write64& w, int ix, int n, int iy, TBpp64* out,
+                               const TBpp64* dst) {
   int sy = iy + w.srcDY;
   sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
   const CTiledImage64& source = *w.info->source;
   constexpr int kCell = CTiledImage64::kTileSize;
+  if (const int sx = ix + w.srcDX; n > 0 && sx >= 0 && sx + n <= w.srcW && sx % kCell + n <= kCell) {
+    TBpp64 flat;
+    const TBpp64* p = source.PixelAddressTC(sx, sy, &flat);
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p), d = reinterpret_cast<uintptr_t>(dst);
+    const uintptr_t bytes = sizeof(TBpp64) * uintptr_t(n);
+    if (p != nullptr && (a + bytes <= d || d + bytes <= a)) return p;
+  }
   for (int i = 0; i < n;) {
     const int sx = ix + i + w.srcDX;
     if (sx < 0 || sx >= w.srcW) {
@@ -198,12 +210,13 @@ inline void SourceRow(const Write64& w, int ix, int n, int iy, TBpp64* out) {
     TBpp64 flat;
     const TBpp64* p = source.PixelAddressTC(sx, sy, &flat);
     if (p != nullptr) {
-      std::memcpy(static_cast<void*>(out + i), p, sizeof(TBpp64) * size_t(k));
+      NMemCpy(out + i, p, sizeof(TBpp64) * size_t(k));
     } else {
       std::fill_n(out + i, k, flat);
     }
     i += k;
   }
+  return out;
 }
 
 // Whether 64-bit pixels are written by the mixing or source rule, a row at a time (MixRow64).
@@ -329,25 +342,39 @@ bool LiquifyRows(const CCircleInfo<P>* info, const Write64& w, CLiquifyRowDab& d
 
 // Pixels [xa, xb) of a 64-bit row by the mixing or source rule: each one's opacity from
 // value(x, v) (false leaves the pixel), and its source pixel, first; then the writes at once.
+// The pixels of a run [ra, rb] within the row take their opacities from run[x - ra] instead, all
+// live: copied at once, not asked for one by one.
 template <class Value>
 __attribute__((always_inline)) inline void MixRowOf(const CCircleInfo<TBpp64>* info,
                                                     const Write64& w, MixRowRule rule,
                                                     TBpp64* row, int64_t xa, int64_t xb, int y,
                                                     const CFillCircleTiledParam& prm,
-                                                    const Value& value) {
+                                                    const Value& value,
+                                                    const uint32_t* run = nullptr,
+                                                    int64_t ra = 1, int64_t rb = 0) {
   uint32_t vs[128];
   uint8_t live[128];
   // Raw storage: an array of TBpp64 would be zeroed per row (its members have initialisers);
   // every entry read is written first.
   alignas(TBpp64) unsigned char srcRaw[sizeof(TBpp64) * 128];
   TBpp64* const src = reinterpret_cast<TBpp64*>(srcRaw);
+  // One call site of value: with two, it was no longer inlined.
+  if (run == nullptr || ra > rb) ra = xb;
   for (int64_t x = xa; x < xb; ++x) {
     const int i = int(x - xa);
+    if (x == ra) {
+      std::memcpy(vs + i, run, sizeof(uint32_t) * size_t(rb - ra + 1));
+      std::memset(live + i, 1, size_t(rb - ra + 1));
+      x = rb;
+      continue;
+    }
     vs[i] = 0;
     live[i] = value(x, vs[i]);
   }
-  if (w.mode == 1) SourceRow(w, prm.tileX + int(xa), int(xb - xa), prm.tileY + y, src);
-  MixRow64(row + xa, w.mode == 1 ? src : nullptr, info->color, vs, live, int(xb - xa), rule);
+  const TBpp64* const from =
+      w.mode == 1 ? SourceRow(w, prm.tileX + int(xa), int(xb - xa), prm.tileY + y, src, row + xa)
+                  : nullptr;
+  MixRow64(row + xa, from, info->color, vs, live, int(xb - xa), rule);
 }
 
 }  // namespace
@@ -1485,15 +1512,16 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
                        runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16,
                        prm.airWords);
           }
-          MixRowOf(info, w64, mixRule, row, oa, ob + 1, y, prm, [&](int64_t x, uint32_t& v) {
-            const bool in = ia <= ib && x >= ia && x <= ib;
-            if (in && airRun) {
-              v = runVs[x - ia];
-              return true;
-            }
-            return SmallValue(info, prm, s, sampler, row + x, int(x), y, in ? 4 : 1, mrow, v,
-                              in ? -1 : rc.Known(x));
-          });
+          // The run's pixels within [oa, ob] are copied from runVs by MixRowOf.
+          const int64_t ra = std::max(ia, oa), rb = std::min(ib, ob);
+          MixRowOf(
+              info, w64, mixRule, row, oa, ob + 1, y, prm,
+              [&](int64_t x, uint32_t& v) {
+                const bool in = ia <= ib && x >= ia && x <= ib;
+                return SmallValue(info, prm, s, sampler, row + x, int(x), y, in ? 4 : 1, mrow, v,
+                                  in ? -1 : rc.Known(x));
+              },
+              airRun ? runVs + (ra - ia) : nullptr, ra, rb);
           continue;
         }
       }
@@ -1634,15 +1662,25 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           AirWeights(airVs, int(xb - xa), prm.airTable,
                      CAirIndex{R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8}, base,
                      TAirWeight::kScale16, prm.airWords);
-          MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, [&](int64_t x, uint32_t& out) {
-            const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
-            uint32_t v = airVs[x - xa];
-            if (info->aa && uint64_t(RR - d2) < ring) {
-              v = uint32_t(uint64_t{v} * uint64_t(RR - d2) / ring);
-            }
-            out = v;
-            return true;
-          });
+          // Off the ramp (RR - d2 >= ring, or no ramp at all) they are taken as they are.
+          int64_t ra = xa, rb = xb - 1;
+          if (info->aa) {
+            const int64_t k2 = SqrtBelow(RR - int64_t(ring) - dy * dy + 1);
+            ra = k2 >= 0 ? std::max<int64_t>(xa, cx - k2) : xb;
+            rb = k2 >= 0 ? std::min<int64_t>(xb - 1, cx + k2) : xa - 1;
+          }
+          MixRowOf(
+              info, w64, mixRule, row, xa, xb, y, prm,
+              [&](int64_t x, uint32_t& out) {
+                const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+                uint32_t v = airVs[x - xa];
+                if (info->aa && uint64_t(RR - d2) < ring) {
+                  v = uint32_t(uint64_t{v} * uint64_t(RR - d2) / ring);
+                }
+                out = v;
+                return true;
+              },
+              ra <= rb ? airVs + (ra - xa) : nullptr, ra, rb);
         } else {
           MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, value);
         }

@@ -2,6 +2,11 @@
 // work image.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "dizov/brush/brush_mix_util.h"
+#include "kelm/fill/fill_circle.h"
+#include "kelm/fill/fill_circle_tiled.h"
 #include "tests/dizov/brush/brush_draw_test_util.h"
 #include "tests/dizov/brush/brush_mixing_test_util.h"
 
@@ -85,6 +90,101 @@ TEST(DizovBrushFinger, OneDabNeverReplacesCompletely) {
   const int v = rig.density.densU16[0].PixelGet(40, 32).v;
   EXPECT_GT(v, 60000);
   EXPECT_LE(v, 64000);
+}
+
+// The finger keeps its smudge source from dab to dab and copies only the part the next dab
+// reads. Each dab must still see what a full copy of the work image would give: the reference
+// below takes that full copy before every dab and fills it the same way. Noisy and flat cells,
+// small and large radii, strokes across cell edges and off the image, layer offsets, a restart
+// in the middle of the stroke.
+TEST(DizovBrushFinger, KeptSourceMatchesAFullSnapshot) {
+  struct Path {
+    double x0, y0, dx, dy;
+  };
+  const Path paths[] = {{100, 120, 3, 0.5}, {140, 150, -2.5, -3}, {250, 20, 2, -1.5}};
+  for (const int kind : {5, 3}) {
+    for (const double radius : {3.0, 8.4, 30.0, 70.0}) {
+      for (const int ofs : {0, 13}) {
+        for (const Path& path : paths) {
+          brush_test::Rig a(300, 260, kind, ofs, ofs), b(300, 260, kind, ofs, ofs);
+          for (brush_test::Rig* rig : {&a, &b}) {
+            rig->info.SetType(BRUSH_FINGER);
+            rig->info.property.value[0] = 30;
+            // Cell (1, 0) stays one flat colour; the others are noise.
+            rig->l64.SetTileColor(1, 0, TBpp64{1000, 50000, 20000, 40000});
+            rig->l16.SetTileColor(1, 0, TBpp16{40000});
+            uint32_t h = 12345;
+            for (int y = 0; y < 260; ++y) {
+              for (int x = 0; x < 300; ++x) {
+                h = h * 1103515245u + 12345u;
+                if (y < 128 && x >= 128 && x < 256) continue;
+                const uint16_t v = uint16_t(h >> 16);
+                rig->l64.PixelSet(x, y, TBpp64{v, uint16_t(v * 3), uint16_t(x * 200), uint16_t(v | 0x8000)});
+                rig->l16.PixelSet(x, y, TBpp16{v});
+              }
+            }
+            rig->brush.SetType(BRUSH_FINGER);
+          }
+          double prevX = path.x0, prevY = path.y0;
+          for (int k = 0; k < 24; ++k) {
+            const double x = path.x0 + k * path.dx, y = path.y0 + k * path.dy;
+            const bool first = k == 0 || k == 12;
+            auto fa = a.Dab(x, y, radius);
+            fa.prevX = prevX;
+            fa.prevY = prevY;
+            fa.first = first;
+            bool drew = false;
+            CDizovBrushDraw::DrawFinger(&a.brush, &fa, drew);
+            ASSERT_TRUE(drew);
+
+            // The reference dab: the same steps and settings with a full copy for its source.
+            CDizovBrush& br = b.brush;
+            const NRECT r = brush_mixing::WorkRect(&br, prevX, prevY, radius);
+            CCirclePos pos{x + ofs, y + ofs, radius};
+            CMaskTexture8 mt;
+            const int sx = int(prevX) + ofs, sy = int(prevY) + ofs;
+            const double softness = 30 / 100.0 * 2 + 1;
+            auto save = [&](const auto& work) {
+              if (first) brush_mixing::ResetGrids(&br, work.Width(), work.Height());
+              brush_mixing::Register(&br, r);
+            };
+            if (kind == 5) {
+              auto& w = b.density.densU64[0];
+              save(w);
+              const CImageTile<CImage64, 128> snapshot(&w);
+              CCircleInfo<TBpp64> c;
+              brush_mixing::FingerCircle(c, &fa, softness);
+              c.source = &snapshot;
+              c.sourceX = sx;
+              c.sourceY = sy;
+              FillCircleTiled(&c, &w, pos, mt);
+            } else {
+              auto& d = b.density.densU16[0];
+              save(d);
+              const CImageTile<CImage16, 128> snapshot(&d);
+              CCircleInfo<TBpp16> c;
+              brush_mixing::FingerCircle(c, &fa, softness);
+              FillCircleFinger(&c, &d, pos, mt, &snapshot, sx, sy);
+            }
+            prevX = x;
+            prevY = y;
+          }
+          for (int y = 0; y < 260; ++y) {
+            for (int x = 0; x < 300; ++x) {
+              if (kind == 5) {
+                ASSERT_EQ(a.density.densU64[0].PixelGet(x, y).Value(),
+                          b.density.densU64[0].PixelGet(x, y).Value())
+                    << radius << " " << ofs << " " << path.x0 << " at " << x << "," << y;
+              } else {
+                ASSERT_EQ(a.density.densU16[0].PixelGet(x, y).v, b.density.densU16[0].PixelGet(x, y).v)
+                    << radius << " " << ofs << " " << path.x0 << " at " << x << "," << y;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(DizovBrushFinger, OneBitLayersDrawNothing) {

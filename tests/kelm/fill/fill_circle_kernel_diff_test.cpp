@@ -28,6 +28,24 @@ void Noise(T& img, std::mt19937& rng) {
   std::memset(p, 0, n / 3);
 }
 
+// The fast and the per-pixel form of one tile's dab over the same noise: whether they give the
+// same bytes.
+template <class T>
+bool SameAsReference(const CCircleInfo<typename T::Pixel>& info,
+                     const CFillCircleTiledParam& prm, bool large, std::mt19937& rng) {
+  T fast(128, 128);
+  Noise(fast, rng);
+  T ref(fast);
+  if (large) {
+    CFillCircleTiledUtil::FillLarge(&info, &fast, prm);
+    CFillCircleTiledUtil::FillLargeReference(&info, &ref, prm);
+  } else {
+    CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
+    CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
+  }
+  return std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128) == 0;
+}
+
 template <class T>
 void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false,
                            bool plainOpaque = false) {
@@ -147,18 +165,7 @@ void KernelsMatchReference(int cases, uint32_t seed, bool softRuns = false,
       const double ox = shapeKind == 2 ? real(-3, 3) : 0.0;
       prm.shape = SmallDabShape(prm.x + ox, prm.y, prm.r, circle_detail::SampleGrid(info.sample));
     }
-    T fast(128, 128);
-    Noise(fast, rng);
-    T ref(fast);
-    if (large) {
-      CFillCircleTiledUtil::FillLarge(&info, &fast, prm);
-      CFillCircleTiledUtil::FillLargeReference(&info, &ref, prm);
-    } else {
-      CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
-      CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
-    }
-    const size_t n = size_t(fast.BytesPerRow()) * 128;
-    ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), n))
+    ASSERT_TRUE(SameAsReference<T>(info, prm, large, rng))
         << "case " << c << " shape " << shapeKind << " r " << prm.r << " at " << prm.x - prm.tileX << ","
         << prm.y - prm.tileY << " air " << info.air << " aa " << info.aa << " soft "
         << info.softEdge << " grid " << info.sample << " above " << info.above << " mask "
@@ -186,6 +193,58 @@ TEST(CircleKernelDiff, SoftRunsMatchPerPixelForms) {
 TEST(CircleKernelDiff, OpaquePlainRowsMatchPerPixelForms) {
   KernelsMatchReference<CImage64>(200, 21, false, true);
   KernelsMatchReference<CImage64>(100, 22, true, true);
+}
+
+// Large soft dabs by the mixing and source rules take the falloff weights of a row at once and
+// scale only the pixels on the anti-aliased ramp; a soft edge widens the ramp to where the
+// weights are far from 0, so its bounds show. Mixing, source, locked and kept alpha, soft edges
+// 0 to 5, with and without the ramp, full and partial opacity, flat mask values.
+TEST(CircleKernelDiff, LargeSoftMixingRowsMatchPerPixelForms) {
+  std::mt19937 rng(51);
+  auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  CImageTile<CImage64, 128> source;
+  ASSERT_TRUE(source.Resize(300, 300));
+  circle_test::Background(source, 5);
+  const double radii[] = {50.5, 73.2, 130.0, 250.7};
+  for (int c = 0; c < 96; ++c) {
+    CCircleInfo<TBpp64> info;
+    info.color = TBpp64{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), uint16_t(rng())};
+    if (pick(2) == 0) info.color.a = 65535;
+    info.alpha = uint16_t(pick(3) == 0 ? 65535 : rng() % 65536);
+    info.air = true;
+    info.airType = pick(3);
+    info.airPower = pick(2) == 0 ? 1.0 : real(0.2, 3.0);
+    info.aa = pick(4) != 0;
+    info.softEdge = pick(6);
+    info.sample = 1 + pick(7);
+    const int rule = c % 4;
+    info.mix = rule < 2;
+    info.lockAlpha = rule == 1;
+    if (rule >= 2) {
+      info.source = &source;
+      info.sourceX = pick(300);
+      info.sourceY = pick(300);
+      info.keepAlpha = rule == 3;
+    }
+    CFillCircleTiledParam prm;
+    prm.tileX = 128 * (pick(3) - 1);
+    prm.tileY = 128 * (pick(3) - 1);
+    prm.r = radii[pick(4)];
+    prm.x = prm.tileX + real(-prm.r, 128 + prm.r);
+    prm.y = prm.tileY + real(-prm.r, 128 + prm.r);
+    prm.clip = NRECT(0, 0, 128, 128);
+    if (pick(3) == 0) prm.maskFlat = uint8_t(1 + pick(255));
+    CAirBrushTable table;
+    table.Create(prm.r, int(CircleFull<TBpp64>()), info.airType, info.airPower);
+    prm.airTable = table.table;
+    CAirWords words;
+    const TAirWeight kind = info.alpha == 65535 ? TAirWeight::kEntry : TAirWeight::kScale16;
+    if (pick(2) == 0 && words.Make(table.table, table.count, info.alpha, kind)) prm.airWords = &words;
+    ASSERT_TRUE(SameAsReference<CImage64>(info, prm, true, rng))
+        << "case " << c << " r " << prm.r << " at " << prm.x - prm.tileX << ","
+        << prm.y - prm.tileY << " aa " << info.aa << " soft " << info.softEdge << " rule " << rule;
+  }
 }
 
 // A dab with only a few pixels in the tile (a tiny one, or one reaching in over an edge or a
@@ -216,12 +275,7 @@ TEST(CircleKernelDiff, FewPixelsInTheTileMatchPerPixelForms) {
         table.Create(prm.r, int(CircleFull<TBpp64>()), info.airType, info.airPower);
         prm.airTable = table.table;
       }
-      CImage64 fast(128, 128);
-      Noise(fast, rng);
-      CImage64 ref(fast);
-      CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
-      CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
-      ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128))
+      ASSERT_TRUE(SameAsReference<CImage64>(info, prm, false, rng))
           << "r " << c.r << " at " << c.x << "," << c.y << " variant " << variant;
     }
   }
