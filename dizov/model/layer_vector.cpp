@@ -1,6 +1,10 @@
 #include "dizov/model/layer_vector.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "dizov/model/dizov_core.h"
 #include "kelm/pixel/blt_rect.h"
@@ -10,6 +14,48 @@ namespace kelm {
 namespace {
 using Tile32 = CImageTile<CImage32, 128>;
 constexpr int kBand = 128;
+}  // namespace
+
+namespace {
+
+// The rows an object may draw in under its cache: the fills of its outline or contours, a
+// scanline and an anti-aliasing step past their extremes on either side; every row for the
+// kinds that draw beyond them (pictures, text, comic pages, 3D, frames with their margins).
+void RowSpan(const CDizovVector& v, bool frameMargin, int32_t* y0, int32_t* y1) {
+  *y0 = INT32_MIN;
+  *y1 = INT32_MAX;
+  const CDizovVectorCache& c = v.cache;
+  std::vector<const CDizovVector::Points*> parts;
+  switch (v.prop.type) {
+    case VECTOR_RECT:
+    case VECTOR_ELLIPSE:
+    case VECTOR_POLYGON:
+    case VECTOR_LINE:
+    case VECTOR_STROKE: parts.push_back(&c.outline); break;
+    case VECTOR_FRAME:
+    case VECTOR_FRAME_RECT:
+      if (frameMargin) return;
+      for (const auto& k : c.contours) parts.push_back(&k);
+      break;
+    default: return;
+  }
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const CDizovVector::Points* pts : parts)
+    for (const auto& pt : *pts) {
+      if (!std::isfinite(pt.y)) return;
+      lo = std::min(lo, pt.y);
+      hi = std::max(hi, pt.y);
+    }
+  if (lo > hi) {  // nothing to fill: it draws nowhere
+    *y0 = *y1 = 0;
+    return;
+  }
+  constexpr double kReach = 2.0;
+  if (lo - kReach < double(INT32_MIN) || hi + kReach + 1 > double(INT32_MAX)) return;
+  *y0 = int32_t(std::floor(lo - kReach));
+  *y1 = int32_t(std::ceil(hi + kReach)) + 1;
+}
+
 }  // namespace
 
 void CRenderObjectsTread::Func(void* job) {
@@ -24,9 +70,11 @@ void CRenderObjectsTread::Execute(Param* p, int k) {
   Tile32 band;
   if (!band.Resize(target.Width(), kBand)) return;
   const CDizovLayerVector& layer = *p->layer;
+  const int top = -p->rowShift;
   for (int i = 0; i < layer.Num(); ++i) {
     CDizovVector* v = layer.Object(i);
     if (v == nullptr || !v->prop.visible) continue;
+    if (p->rows != nullptr && (p->rows[2 * i + 1] <= top || p->rows[2 * i] >= top + kBand)) continue;
     CRenderVectorInfo info = layer.RenderInfo(i, p->width, p->height, target, p->aa, p->dx, p->dy);
     if (v->core != nullptr) {
       info.showFrameMargin = v->core->ShowFrameMargin();
@@ -179,16 +227,20 @@ CRenderVectorInfo CDizovLayerVector::RenderInfo(int i, int w, int h, const Tile3
 void CDizovLayerVector::RenderObjects(int w, int h, Tile32* target, TLayerAA aa, int dx, int dy) {
   // A document without size maps nowhere.
   if (target == nullptr || w <= 0 || h <= 0) return;
-  std::vector<CRenderObjectsTread::Param> jobs;
-  for (int b = 0; int64_t{kBand} * b < target->Height(); ++b) {
-    jobs.push_back({target, this, -kBand * b, w, h, aa, dx, dy});
-  }
-  // Outlines once per render, on this thread; the bands only read them.
+  // Outlines once per render, on this thread; the bands only read them. With them the rows
+  // each object may draw in, so that a band passes over the objects that miss it.
+  std::vector<int32_t> rows(size_t(2 * Num()), 0);
   for (int i = 0; i < Num(); ++i) {
     CDizovVector* v = Object(i);
     if (!v->prop.visible) continue;
     const CRenderVectorInfo info = RenderInfo(i, w, h, *target, aa, dx, dy);
     v->GetVectorCache(v->cache, &info);
+    const bool margin = v->core != nullptr && v->core->ShowFrameMargin();
+    RowSpan(*v, margin, &rows[size_t(2 * i)], &rows[size_t(2 * i + 1)]);
+  }
+  std::vector<CRenderObjectsTread::Param> jobs;
+  for (int b = 0; int64_t{kBand} * b < target->Height(); ++b) {
+    jobs.push_back({target, this, -kBand * b, w, h, aa, dx, dy, rows.data()});
   }
   NRun_Once<CRenderObjectsTread>(jobs, 0);
 }

@@ -26,6 +26,9 @@ class CRenderObjectsTread {
     int32_t width = 0, height = 0;  // document size
     TLayerAA aa = LAYER_AA_OBJECT;
     int32_t dx = 0, dy = 0;  // drag offset of the selected objects
+    // Per object, the rows y0 .. y1 - 1 of the target it may draw in (y0, y1 at 2i, 2i + 1);
+    // null: every object is drawn into every band.
+    const int32_t* rows = nullptr;
   };
   using ParamOnce = NRunOnceGroup<Param>;
 
