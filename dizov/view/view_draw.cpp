@@ -77,12 +77,13 @@ void view_draw::DrawSelectionColor(CDizovEngine* e, CImage32* dst, int level, in
                                    int slot) {
   const CDizovSystem* system = e != nullptr ? e->system : nullptr;
   if (system == nullptr || dst == nullptr) return;
-  const CDizovSelect* select = e->CurrentSelect();
-  if (select == nullptr || select->mask.ColoredRect().IsNull()) return;
   const int show = system->selectShow;
   const bool colorOn = (show == 2 || show == 3) && !system->selectPenMode;
   const bool quickMask = system->selectPenMode;
   if (!colorOn && !quickMask) return;
+  // Only then the scan of the mask's cells, which every display tile would pay.
+  const CDizovSelect* select = e->CurrentSelect();
+  if (select == nullptr || select->mask.ColoredRect().IsNull()) return;
   CBltInfo<TBpp32> rec;
   rec.cacheSlot = slot;
   SetMaskBltInfo(rec, system, colorOn, quickMask);
