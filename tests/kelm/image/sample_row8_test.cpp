@@ -99,7 +99,8 @@ TEST(PlainRowSampling8, EveryFractionOfABlockEqualsTheSingleSample) {
 }
 
 // Row lengths 0 .. 40 (every remainder of the eight-sample steps) from starts inside, on the
-// edge and outside; and walks whose positions or steps do not fit 32 bits, which take the
+// edge and outside (under the address sanitizer, also that no block read passes the image);
+// and walks whose positions or steps do not fit 32 bits, which take the
 // single sampler throughout.
 TEST(PlainRowSampling8, RowLengthsAndWidePositionsEqualSingleSamples) {
   const CImage8 img = RowSource(23, 19, 5);
@@ -108,6 +109,9 @@ TEST(PlainRowSampling8, RowLengthsAndWidePositionsEqualSingleSamples) {
   };
   const Walk walks[] = {
       {3 << 16, 4 << 16, 0x9A00, 0x1300},
+      // Whole-pixel steps onto the last column and row at fraction 0, past the blocks inside.
+      {0, (17 << 16) + 0x4000, 0x10000, 0},
+      {(21 << 16) + 0x100, 0, 0, 0x10000},
       {-(2 << 16) + 0x8000, 7 << 16, 0x14000, 0},
       {22 << 16, 18 << 16, -0x12345, -0x7777},
       {-(40 << 16), -(30 << 16), 0x30000, 0x28000},
