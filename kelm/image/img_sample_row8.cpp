@@ -70,7 +70,7 @@ inline TBpp8 InsideSample(const uint8_t* base, int64_t w, int64_t x, int64_t y) 
 // Its shortcut for four equal pixels gives the same value: the weights sum to 255 and the
 // Div255 expression of 255 v is v. The upper pair is gathered from the block's own offset, the
 // lower pair as the last two bytes of the four ending at it, so that no read passes the last
-// pixel. Positions and steps fit 32 bits. Returns how many it wrote (a multiple of 8).
+// pixel. Positions and steps fit 32 bits. Returns n, all written.
 __attribute__((target("avx2"))) int Inside8Avx2(const uint8_t* pixels, int w, int64_t x,
                                                 int64_t y, int64_t stepX, int64_t stepY, int n,
                                                 TBpp8* out) {
@@ -85,19 +85,21 @@ __attribute__((target("avx2"))) int Inside8Avx2(const uint8_t* pixels, int w, in
   const __m256i stepY8 = _mm256_set1_epi32(int32_t(uint32_t(stepY) * 8u));
   const __m256i width = _mm256_set1_epi32(w);
   const __m256i byte = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
-  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
   // Bytes 0, 1 (upper pair) and 2, 3 (lower pair) of each lane into its two 16-bit halves.
   const __m256i upperPair = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,
                                              0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
   const __m256i lowerPair = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1,
                                              2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
+  for (int i = 0; i < n; i += 8) {
+    // The last step's lanes past n are neither read nor stored.
+    const int count = std::min(n - i, 8);
+    const __m256i read = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
     // Inside, the offset is below width x height < 2^31.
     const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(py, 16), width),
                                         _mm256_srai_epi32(px, 16));
-    const __m256i upper = _mm256_i32gather_epi32(base, at, 1);
-    const __m256i lower = _mm256_i32gather_epi32(below, at, 1);
+    const __m256i upper = _mm256_mask_i32gather_epi32(zero, base, at, read, 1);
+    const __m256i lower = _mm256_mask_i32gather_epi32(zero, below, at, read, 1);
     const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte);
     const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(py, 8), byte);
     // Products below 2^16 in the low half of each lane, the high halves 0: 16-bit multiplies.
@@ -114,12 +116,18 @@ __attribute__((target("avx2"))) int Inside8Avx2(const uint8_t* pixels, int w, in
     const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(sum, q), one), 8);
     const __m256i words = _mm256_packus_epi32(v, v);
     const __m256i bytes = _mm256_packus_epi16(words, words);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
-                     _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)));
+    const __m128i eight = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    if (count == 8) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), eight);
+    } else {
+      uint8_t part[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(part), eight);
+      std::memcpy(static_cast<void*>(out + i), part, size_t(count));
+    }
     px = _mm256_add_epi32(px, stepX8);
     py = _mm256_add_epi32(py, stepY8);
   }
-  return i;
+  return n;
 }
 
 bool HasAvx2() {

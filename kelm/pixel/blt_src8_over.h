@@ -84,8 +84,23 @@ inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const T
     uint32_t v[kChunk];
     for (int k = 0; k < n; k += kChunk) {
       const int m = n - k < kChunk ? n - k : kChunk;
-      for (int j = 0; j < m; ++j, cov.Advance()) {
-        v[j] = s[k + j].v == 0 ? 0 : Front16(cov, s[k + j].v, k + j, texFirst, op);
+      if constexpr (!Cov::kHasTexture && !Cov::kHasFalloff) {
+        // Front16 without texture or falloff, which gives 0 for s = 0 by itself: a loop without
+        // branches that the compiler turns into lanes. s·257·op < 2^32 and so is the Div65535
+        // expression of it.
+        const uint32_t k257 = 257u * op;
+        if (op == 65535) {
+          for (int j = 0; j < m; ++j) v[j] = uint32_t(s[k + j].v) * 257u;
+        } else {
+          for (int j = 0; j < m; ++j) {
+            const uint32_t t = uint32_t(s[k + j].v) * k257;
+            v[j] = (t + ((t + 1) >> 16) + 1) >> 16;
+          }
+        }
+      } else {
+        for (int j = 0; j < m; ++j, cov.Advance()) {
+          v[j] = s[k + j].v == 0 ? 0 : Front16(cov, s[k + j].v, k + j, texFirst, op);
+        }
       }
       const int done = Over64Block(d + k, reinterpret_cast<const uint8_t*>(s + k), v, m, C);
       for (int j = done; j < m; ++j) {
