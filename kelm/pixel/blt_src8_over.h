@@ -71,6 +71,9 @@ int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C)
 using TOver64BlockFn = int (*)(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C);
 TOver64BlockFn Over64OpaqueBlockFor(int level);
 
+// Front16 of m sources without texture or falloff, opacity op <= 65535, into v: 0 for s = 0.
+void Front16Plain(const uint8_t* s, uint32_t* v, int m, uint32_t op);
+
 template <bool kLinear, class Cov>
 inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp8* s, int n) {
   const TBpp64 C = info->color;
@@ -85,18 +88,7 @@ inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const T
     for (int k = 0; k < n; k += kChunk) {
       const int m = n - k < kChunk ? n - k : kChunk;
       if constexpr (!Cov::kHasTexture && !Cov::kHasFalloff) {
-        // Front16 without texture or falloff, which gives 0 for s = 0 by itself: a loop without
-        // branches that the compiler turns into lanes. s·257·op < 2^32 and so is the Div65535
-        // expression of it.
-        const uint32_t k257 = 257u * op;
-        if (op == 65535) {
-          for (int j = 0; j < m; ++j) v[j] = uint32_t(s[k + j].v) * 257u;
-        } else {
-          for (int j = 0; j < m; ++j) {
-            const uint32_t t = uint32_t(s[k + j].v) * k257;
-            v[j] = (t + ((t + 1) >> 16) + 1) >> 16;
-          }
-        }
+        Front16Plain(reinterpret_cast<const uint8_t*>(s + k), v, m, op);
       } else {
         for (int j = 0; j < m; ++j, cov.Advance()) {
           v[j] = s[k + j].v == 0 ? 0 : Front16(cov, s[k + j].v, k + j, texFirst, op);
