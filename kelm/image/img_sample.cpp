@@ -12,6 +12,7 @@
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_sample_kernel.h"
+#include "kelm/image/img_sample_row8.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/image/img_view.h"
 
@@ -568,6 +569,9 @@ void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
   } else if constexpr (std::is_same_v<Image, CImage32>) {
     PlainRow32<false>(image, x, y, stepX, stepY, n, out,
                       [image](int64_t px, int64_t py, TBpp32& o) { PixelGetAA(image, px, py, o); });
+    return;
+  } else if constexpr (std::is_same_v<Image, CImage8>) {
+    BilinearRow8(image, x, y, stepX, stepY, n, out);
     return;
   }
   SampleRow<2, 0>(

@@ -84,7 +84,7 @@ void PlainRows(Img* dst, const Img* src, TPixelGetFilter filter, const Geom& g, 
         break;
       }
       case PGF_Bilinear:
-        for (int i = 0; i < n; ++i, px += g.stepX, py += g.stepY) PixelGetAA(src, px, py, d[i]);
+        PixelGetAARow(src, px, py, g.stepX, g.stepY, n, d);
         break;
       case PGF_Bicubic:
         for (int i = 0; i < n; ++i, px += g.stepX, py += g.stepY) {

@@ -71,6 +71,9 @@ int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C)
 using TOver64BlockFn = int (*)(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C);
 TOver64BlockFn Over64OpaqueBlockFor(int level);
 
+// Front16 of m sources without texture or falloff, opacity op <= 65535, into v: 0 for s = 0.
+void Front16Plain(const uint8_t* s, uint32_t* v, int m, uint32_t op);
+
 template <bool kLinear, class Cov>
 inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp8* s, int n) {
   const TBpp64 C = info->color;
@@ -84,8 +87,12 @@ inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const T
     uint32_t v[kChunk];
     for (int k = 0; k < n; k += kChunk) {
       const int m = n - k < kChunk ? n - k : kChunk;
-      for (int j = 0; j < m; ++j, cov.Advance()) {
-        v[j] = s[k + j].v == 0 ? 0 : Front16(cov, s[k + j].v, k + j, texFirst, op);
+      if constexpr (!Cov::kHasTexture && !Cov::kHasFalloff) {
+        Front16Plain(reinterpret_cast<const uint8_t*>(s + k), v, m, op);
+      } else {
+        for (int j = 0; j < m; ++j, cov.Advance()) {
+          v[j] = s[k + j].v == 0 ? 0 : Front16(cov, s[k + j].v, k + j, texFirst, op);
+        }
       }
       const int done = Over64Block(d + k, reinterpret_cast<const uint8_t*>(s + k), v, m, C);
       for (int j = done; j < m; ++j) {

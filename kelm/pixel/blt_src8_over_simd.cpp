@@ -475,6 +475,21 @@ bool HasAvx2Fma() {
 
 }  // namespace
 
+// Front16 without texture or falloff gives 0 for s = 0 by itself: a loop without branches that
+// the compiler turns into lanes. s·257·op < 2^32 and so is the Div65535 expression of it.
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void Front16Plain(const uint8_t* s, uint32_t* v, int m, uint32_t op) {
+  if (op == 65535) {
+    for (int j = 0; j < m; ++j) v[j] = uint32_t(s[j]) * 257u;
+    return;
+  }
+  const uint32_t k257 = 257u * op;
+  for (int j = 0; j < m; ++j) {
+    const uint32_t t = uint32_t(s[j]) * k257;
+    v[j] = (t + ((t + 1) >> 16) + 1) >> 16;
+  }
+}
+
 TOver64BlockFn Over64OpaqueBlockFor(int level) {
   switch (level) {
     case 0:

@@ -1,0 +1,168 @@
+#include "kelm/image/img_sample_row8.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "kelm/image/img_8.h"
+#include "kelm/image/img_sample.h"
+#include "kelm/image/img_sample_kernel.h"
+
+namespace kelm::sample_detail {
+
+namespace {
+
+// Whether every position of the walk, and every step, fits a 32-bit lane.
+bool FitsLanes(int64_t p, int64_t step, int n) {
+  constexpr int64_t kLo = INT32_MIN, kHi = INT32_MAX;
+  if (p < kLo || p > kHi || step < kLo || step > kHi) return false;
+  const int64_t last = p + int64_t(n - 1) * step;
+  return last >= kLo && last <= kHi;
+}
+
+// The samples [first, end) of a walk of n whose whole part (p + i step) >> 16 lies in
+// lo .. hi: a straight walk passes a band once. Positions and steps fit 32 bits.
+struct Span {
+  int first = 0, end = 0;
+  Span And(Span o) const {
+    const int f = std::max(first, o.first);
+    return {f, std::max(f, std::min(end, o.end))};
+  }
+};
+Span StepsWithin(int64_t p, int64_t step, int64_t lo, int64_t hi, int n) {
+  // i step must lie in [a, b]; a negative step turns round as -i step in [-b, -a].
+  const int64_t a = lo * 65536 - p, b = hi * 65536 + 65535 - p;
+  if (step == 0) return a <= 0 && b >= 0 ? Span{0, n} : Span{0, 0};
+  const int64_t s = step > 0 ? step : -step;
+  const int64_t from = step > 0 ? a : -b, to = step > 0 ? b : -a;
+  const int64_t first = from > 0 ? (from + s - 1) / s : -(-from / s);
+  const int64_t last = to >= 0 ? to / s : -((-to + s - 1) / s);
+  const int f = int(std::clamp<int64_t>(first, 0, n));
+  return {f, int(std::clamp<int64_t>(last + 1, f, n))};
+}
+
+// The single sampler's rule for a block on the image's edge: pixels outside read 0.
+inline TBpp8 EdgeSample(const uint8_t* base, int64_t w, int64_t h, int64_t x, int64_t y) {
+  const int64_t ix = x >> 16, iy = y >> 16;
+  const auto at = [&](int64_t c, int64_t r) {
+    return TBpp8{c >= 0 && r >= 0 && c < w && r < h ? base[r * w + c] : uint8_t{0}};
+  };
+  return Bilinear(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1),
+                  WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255)));
+}
+
+// The same for a block wholly inside.
+inline TBpp8 InsideSample(const uint8_t* base, int64_t w, int64_t x, int64_t y) {
+  const uint8_t* r0 = base + (y >> 16) * w + (x >> 16);
+  return Bilinear(TBpp8{r0[0]}, TBpp8{r0[1]}, TBpp8{r0[w]}, TBpp8{r0[w + 1]},
+                  WeightsOf(uint32_t((x >> 8) & 255), uint32_t((y >> 8) & 255)));
+}
+
+#if defined(__x86_64__)
+// Eight samples a step of blocks wholly inside the image, lane by lane the rule of Bilinear:
+//   weights w00 = ((255 - fy)(256 - fx)) >> 8, w10 = ((255 - fy)(fx + 1)) >> 8,
+//   w01 = ((256 - fx) fy) >> 8, w11 = 255 - w00 - w10 - w01 (never below 0);
+//   sample = Div255(a w00 + b w10 + c w01 + d w11) over the block a b / c d.
+// Its shortcut for four equal pixels gives the same value: the weights sum to 255 and the
+// Div255 expression of 255 v is v. The upper pair is gathered from the block's own offset, the
+// lower pair as the last two bytes of the four ending at it, so that no read passes the last
+// pixel. Positions and steps fit 32 bits. Returns n, all written.
+__attribute__((target("avx2"))) int Inside8Avx2(const uint8_t* pixels, int w, int64_t x,
+                                                int64_t y, int64_t stepX, int64_t stepY, int n,
+                                                TBpp8* out) {
+  const auto* base = reinterpret_cast<const int*>(pixels);
+  const auto* below = reinterpret_cast<const int*>(pixels + w - 2);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i px = _mm256_add_epi32(_mm256_set1_epi32(int32_t(x)),
+                                _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(stepX))));
+  __m256i py = _mm256_add_epi32(_mm256_set1_epi32(int32_t(y)),
+                                _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(stepY))));
+  const __m256i stepX8 = _mm256_set1_epi32(int32_t(uint32_t(stepX) * 8u));
+  const __m256i stepY8 = _mm256_set1_epi32(int32_t(uint32_t(stepY) * 8u));
+  const __m256i width = _mm256_set1_epi32(w);
+  const __m256i byte = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
+  const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+  // Bytes 0, 1 (upper pair) and 2, 3 (lower pair) of each lane into its two 16-bit halves.
+  const __m256i upperPair = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,
+                                             0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
+  const __m256i lowerPair = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1,
+                                             2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
+  for (int i = 0; i < n; i += 8) {
+    // The last step's lanes past n are neither read nor stored.
+    const int count = std::min(n - i, 8);
+    const __m256i read = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
+    // Inside, the offset is below width x height < 2^31.
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(py, 16), width),
+                                        _mm256_srai_epi32(px, 16));
+    const __m256i upper = _mm256_mask_i32gather_epi32(zero, base, at, read, 1);
+    const __m256i lower = _mm256_mask_i32gather_epi32(zero, below, at, read, 1);
+    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte);
+    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(py, 8), byte);
+    // Products below 2^16 in the low half of each lane, the high halves 0: 16-bit multiplies.
+    const __m256i up = _mm256_sub_epi32(byte, fy), left = _mm256_sub_epi32(c256, fx);
+    const __m256i right = _mm256_add_epi32(fx, one);
+    const __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi16(up, left), 8);
+    const __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi16(up, right), 8);
+    const __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi16(left, fy), 8);
+    const __m256i w11 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(byte, w00), w10), w01);
+    const __m256i sum = _mm256_add_epi32(
+        _mm256_madd_epi16(_mm256_shuffle_epi8(upper, upperPair), _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16))),
+        _mm256_madd_epi16(_mm256_shuffle_epi8(lower, lowerPair), _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16))));
+    const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(sum, one), 8);
+    const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(sum, q), one), 8);
+    const __m256i words = _mm256_packus_epi32(v, v);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const __m128i eight = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    if (count == 8) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), eight);
+    } else {
+      uint8_t part[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(part), eight);
+      std::memcpy(static_cast<void*>(out + i), part, size_t(count));
+    }
+    px = _mm256_add_epi32(px, stepX8);
+    py = _mm256_add_epi32(py, stepY8);
+  }
+  return n;
+}
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#endif
+
+}  // namespace
+
+void BilinearRow8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
+                  int n, TBpp8* out) {
+  const int64_t w = image->Width(), h = image->Height();
+  const auto* base = reinterpret_cast<const uint8_t*>(image->Pixels());
+  if (n <= 0) return;
+  if (w < 2 || h < 2 || base == nullptr || !FitsLanes(x, stepX, n) || !FitsLanes(y, stepY, n)) {
+    for (int i = 0; i < n; ++i, x += stepX, y += stepY) PixelGetAA(image, x, y, out[i]);
+    return;
+  }
+  // Blocks that touch the image, and those wholly inside it.
+  const Span near = StepsWithin(x, stepX, -1, w - 1, n).And(StepsWithin(y, stepY, -1, h - 1, n));
+  Span inside = StepsWithin(x, stepX, 0, w - 2, n).And(StepsWithin(y, stepY, 0, h - 2, n));
+  if (inside.first == inside.end) inside = {near.first, near.first};
+  std::memset(static_cast<void*>(out), 0, size_t(near.first));
+  std::memset(static_cast<void*>(out + near.end), 0, size_t(n - near.end));
+  for (int i = near.first; i < inside.first; ++i) out[i] = EdgeSample(base, w, h, x + i * stepX, y + i * stepY);
+  int i = inside.first;
+#if defined(__x86_64__)
+  static const bool wide = HasAvx2();
+  if (wide) {
+    i += Inside8Avx2(base, int(w), x + i * stepX, y + i * stepY, stepX, stepY, inside.end - i, out + i);
+  }
+#endif
+  for (; i < inside.end; ++i) out[i] = InsideSample(base, w, x + i * stepX, y + i * stepY);
+  for (; i < near.end; ++i) out[i] = EdgeSample(base, w, h, x + i * stepX, y + i * stepY);
+}
+
+}  // namespace kelm::sample_detail
