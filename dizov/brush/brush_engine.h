@@ -157,6 +157,9 @@ struct CDizovBrushRoller {
   // Foreground and background colour mapped onto the tip's greys, then the roller's hue shift
   // for strip position i.
   static void ApplyColor(int i, CImage32* image, CDizovBrushFragment* frag, uint64_t seed);
+  // The same over the part r of the image (clipped to it).
+  static void ApplyColor(int i, CImage32* image, const NRECT& r, CDizovBrushFragment* frag,
+                         uint64_t seed);
 };
 
 class CDizovBrush {

@@ -4,12 +4,14 @@
 // painted distance, not the number of dabs.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "dizov/brush/brush_draw.h"
 #include "dizov/brush/brush_engine.h"
 #include "dizov/diag/bench_counter.h"
 #include "kelm/base/hash_murmur.h"
+#include "kelm/base/target_clones.h"
 #include "kelm/fill/fill_circle.h"
 #include "kelm/fill/fill_polygon.h"
 #include "kelm/image/img_32.h"
@@ -111,27 +113,58 @@ CImage32* CDizovBrushRoller::Mipmap32(int n, const CDizovBrushDraw::CInputData& 
   return Level32(MaterialUnified(n, input, s, seed), width, aa);
 }
 
+namespace {
+
+typedef uint32_t GreyU32x8 __attribute__((vector_size(32)));
+
+// Black becomes the foreground, white the background, each channel by the grey
+// u = (r + g + b) / 3 and rounded division by 255:
+//   t = (255 - u) fore + u back, channel = (((t + 1) >> 8) + t + 1) >> 8
+// Eight pixels a step: u = (s 43691) >> 17 is s / 3 for every sum s <= 765 (the error
+// s / 393216 stays below 1/3), and every term fits 32-bit lanes.
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
+void GreysToColours(TBpp32* p, int n, TBpp32 fore, TBpp32 back) {
+  const auto ch = [](auto u, uint32_t fc, uint32_t bc) {
+    const auto t = (255 - u) * fc + u * bc;
+    return (((t + 1) >> 8) + t + 1) >> 8;
+  };
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    GreyU32x8 v;
+    std::memcpy(&v, p + x, sizeof v);
+    const GreyU32x8 u = (((v & 255) + ((v >> 8) & 255) + ((v >> 16) & 255)) * 43691) >> 17;
+    v = (v & 0xFF000000u) | ch(u, fore.b, back.b) | ch(u, fore.g, back.g) << 8 |
+        ch(u, fore.r, back.r) << 16;
+    std::memcpy(static_cast<void*>(p + x), &v, sizeof v);
+  }
+  for (; x < n; ++x) {
+    TBpp32& q = p[x];
+    const uint32_t u = (uint32_t(q.r) + q.g + q.b) / 3;
+    q.r = uint8_t(ch(u, fore.r, back.r));
+    q.g = uint8_t(ch(u, fore.g, back.g));
+    q.b = uint8_t(ch(u, fore.b, back.b));
+  }
+}
+
+}  // namespace
+
 void CDizovBrushRoller::ApplyColor(int i, CImage32* image, CDizovBrushFragment* f,
                                    uint64_t seed) {
+  if (image == nullptr) return;
+  ApplyColor(i, image, NRECT(0, 0, image->Width(), image->Height()), f, seed);
+}
+
+void CDizovBrushRoller::ApplyColor(int i, CImage32* image, const NRECT& r,
+                                   CDizovBrushFragment* f, uint64_t seed) {
   const CBrushInfo* bi = f != nullptr && f->stroke != nullptr ? f->stroke->Info() : nullptr;
   if (bi == nullptr || image == nullptr || !image->HasPixels()) return;
-  const int w = image->Width(), h = image->Height();
+  const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  const int x1 = int(std::min<int64_t>(int64_t{r.x} + r.width, image->Width()));
+  const int y1 = int(std::min<int64_t>(int64_t{r.y} + r.height, image->Height()));
+  if (x0 >= x1 || y0 >= y1) return;
   if (bi->ApplyColor() && f->info != nullptr) {
-    const TBpp32 fore = f->info->colorFore, back = f->info->colorBG;
-    for (int y = 0; y < h; ++y) {
-      TBpp32* row = image->PixelAddress(0, y);
-      for (int x = 0; x < w; ++x) {
-        TBpp32& p = row[x];
-        const uint32_t u = (uint32_t(p.r) + p.g + p.b) / 3;
-        // Black becomes the foreground, white the background; rounded division by 255.
-        const auto ch = [u](uint32_t fc, uint32_t bc) {
-          const uint32_t t = (255 - u) * fc + u * bc;
-          return uint8_t((((t + 1) >> 8) + t + 1) >> 8);
-        };
-        p.r = ch(fore.r, back.r);
-        p.g = ch(fore.g, back.g);
-        p.b = ch(fore.b, back.b);
-      }
+    for (int y = y0; y < y1; ++y) {
+      GreysToColours(image->PixelAddress(x0, y), x1 - x0, f->info->colorFore, f->info->colorBG);
     }
   }
   const int hue = bi->property.value[kRowHue], jitter = bi->property.value[kRowHueJitter];
@@ -139,9 +172,9 @@ void CDizovBrushRoller::ApplyColor(int i, CImage32* image, CDizovBrushFragment* 
   const uint32_t a = NRandHashPosi(uint64_t(uint32_t(i)), uint32_t(seed));
   // Tenths of a degree.
   const int shift = jitter * (int(a % 1800) - 3600) / 100 + 36 * hue;
-  for (int y = 0; y < h; ++y) {
+  for (int y = y0; y < y1; ++y) {
     TBpp32* row = image->PixelAddress(0, y);
-    for (int x = 0; x < w; ++x) {
+    for (int x = x0; x < x1; ++x) {
       TBpp32& p = row[x];
       if (p.r == p.g && p.g == p.b) continue;
       int hh = 0, ss = 0, vv = 0;
@@ -214,12 +247,11 @@ void CDizovBrushDraw::DrawRoller(CDizovBrush* b, CDizovBrushFragment* f, bool& d
     if (colour) {
       const CImage32* img = colourAt(mk);
       if (img == nullptr) break;
+      strip32.Blt(x0, 1, img);
+      // The colouring is pixel by pixel: the tip's copy in the strip takes it in place.
       if (colourise) {
-        CImage32 copy(*img);
-        CDizovBrushRoller::ApplyColor(k, &copy, f, seed);
-        strip32.Blt(x0, 1, &copy);
-      } else {
-        strip32.Blt(x0, 1, img);
+        CDizovBrushRoller::ApplyColor(k, &strip32, NRECT(x0, 1, img->Width(), img->Height()), f,
+                                      seed);
       }
     } else {
       const CImage8* img = coverageAt(mk);

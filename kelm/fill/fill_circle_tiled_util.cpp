@@ -1398,6 +1398,9 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   const MixRowRule mixRule{w64.mode == 1, w64.mode == 1 ? info->keepAlpha : info->lockAlpha};
   const bool mixAirRuns = mixRows && !s.small && s.E == 0 && prm.maskTile == nullptr &&
                           prm.texture == nullptr && s.useTable;
+  // A hard dab's fully covered pixels all take runV (SmallValue's answer for them).
+  const bool mixRuns = mixRows && !s.small && s.E == 0 && prm.maskTile == nullptr &&
+                       prm.texture == nullptr && !info->air;
   // Only the 64-bit rows are gathered; the struct is small enough for the stack.
   struct NoBatch {};
   std::conditional_t<std::is_same_v<P, TBpp64>, DabRowBatch64, NoBatch> batch;
@@ -1504,10 +1507,13 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         }
         if (mixRows) {
           // A soft dab's fully covered pixels take their falloff weights as the plain rules'
-          // soft runs do (see AirRun): the same opacities, stepped instead of divided.
+          // soft runs do (see AirRun): the same opacities, stepped instead of divided; a hard
+          // dab's take runV. airRun: the run's opacities are in runVs.
           uint32_t runVs[128];
-          const bool airRun = mixAirRuns && ia <= ib;
-          if (airRun) {
+          const bool airRun = (mixAirRuns || mixRuns) && ia <= ib;
+          if (airRun && !mixAirRuns) {
+            std::fill_n(runVs, int(ib - ia + 1), runV);
+          } else if (airRun) {
             AirWeights(runVs, int(ib - ia + 1), prm.airTable, RunIndex(s, y, ia), runV,
                        runV == CircleFull<P>() ? TAirWeight::kEntry : TAirWeight::kScale16,
                        prm.airWords);

@@ -2,6 +2,7 @@
 // and the renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,123 @@ TEST(DizovBrushRoller, ApplyColor) {
   while (h < 0) h += 3600;
   HSV2RGB_INT(h, s, v, &red);
   EXPECT_EQ(j.PixelGet(0, 0).Value(), red.Value());
+}
+
+// The colouring by grey level, pixel for pixel against its rule: every sum r + g + b, in every
+// channel order, row lengths around the eight-pixel steps, extreme and mixed colour pairs;
+// alpha stays. Over a part of the image only that part changes, cut where it leaves the image.
+TEST(DizovBrushRoller, GreysTakeTheColoursByTheRuleAtEverySum) {
+  Rig rig(16, 16, 4);
+  rig.info.SetType(BRUSH_ROLLER);
+  const auto rule = [](TBpp32 p, TBpp32 fore, TBpp32 back) {
+    const uint32_t u = (uint32_t(p.r) + p.g + p.b) / 3;
+    const auto ch = [u](uint32_t fc, uint32_t bc) {
+      const uint32_t t = (255 - u) * fc + u * bc;
+      return uint8_t((((t + 1) >> 8) + t + 1) >> 8);
+    };
+    return TBpp32{ch(fore.b, back.b), ch(fore.g, back.g), ch(fore.r, back.r), p.a};
+  };
+  // Pixel j of a row: sum j mod 766 split over the channels in an order that turns with the row.
+  const auto source = [](int j, int y) {
+    const int sum = (j + 97 * y) % 766;
+    int c[3];
+    c[0] = std::min(sum, 255);
+    c[1] = std::min(sum - c[0], 255);
+    c[2] = sum - c[0] - c[1];
+    const int k = y % 3;
+    return TBpp32{uint8_t(c[k]), uint8_t(c[(k + 1) % 3]), uint8_t(c[(k + 2) % 3]),
+                  uint8_t(j * 37 + y)};
+  };
+  struct Pair {
+    TBpp32 fore, back;
+  };
+  const Pair pairs[] = {{{0, 0, 0, 255}, {255, 255, 255, 255}},
+                        {{255, 255, 255, 255}, {0, 0, 0, 255}},
+                        {{10, 20, 30, 255}, {200, 210, 220, 0}},
+                        {{255, 0, 128, 255}, {1, 254, 127, 255}}};
+  for (const Pair& pair : pairs) {
+    rig.update.colorFore = pair.fore;
+    rig.update.colorBG = pair.back;
+    auto f = rig.Dab(5, 5, 3);
+    for (const int w : {1, 7, 8, 9, 16, 23, 766}) {
+      const int h = w == 766 ? 3 : 766 / w + 2;
+      CImage32 img(w, h);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) img.PixelSet(x, y, source(y * w + x, y));
+      }
+      CImage32 part(img);
+      CDizovBrushRoller::ApplyColor(0, &img, &f, 1);
+      const NRECT r(w / 3 - 2, 1, w, h - 2);
+      CDizovBrushRoller::ApplyColor(0, &part, r, &f, 1);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const TBpp32 was = source(y * w + x, y), want = rule(was, pair.fore, pair.back);
+          ASSERT_EQ(img.PixelGet(x, y).Value(), want.Value()) << w << " " << x << "," << y;
+          const bool in = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+          ASSERT_EQ(part.PixelGet(x, y).Value(), (in ? want : was).Value())
+              << w << " " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// Colouring the strip in place gives the strip of tips coloured beforehand: two graded tips of
+// different widths (the second cut by the strip's end), on 32- and 64-bit layers, dab by dab.
+TEST(DizovBrushRoller, ColouredStripEqualsTipsColouredFirst) {
+  const auto graded = [](int w, int h, int seed) {
+    CImage32 img(w, h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        img.PixelSet(x, y, TBpp32{uint8_t(x * 11 + seed), uint8_t(y * 13), uint8_t(x * y + seed),
+                                  uint8_t(128 + x + y)});
+      }
+    }
+    return img;
+  };
+  const CImage32 tips[2] = {graded(16, 16, 3), graded(24, 16, 90)};
+  for (const int kind : {4, 5}) {
+    Rig plain(96, 64, kind), first(96, 64, kind);
+    const TBpp32 fore{10, 200, 30, 255}, back{240, 20, 120, 255};
+    CStrokeMaterialMulti raw, coloured;
+    for (int i = 0; i < 2; ++i) {
+      raw.Set(&tips[i], i, 0);
+      CImage32 c(tips[i]);
+      plain.info.SetType(BRUSH_ROLLER);
+      plain.update.colorFore = fore;
+      plain.update.colorBG = back;
+      auto f = plain.Dab(5, 5, 3);
+      CDizovBrushRoller::ApplyColor(i, &c, &f, 1);
+      coloured.Set(&c, i, 0);
+    }
+    for (Rig* rig : {&plain, &first}) {
+      const bool colourHere = rig == &plain;
+      mixing_test::UseTips(rig->info, colourHere ? &raw : &coloured);
+      rig->info.SetType(BRUSH_ROLLER);
+      rig->brush.SetType(BRUSH_ROLLER);
+      rig->info.property.value[0] = colourHere ? 1 : 0;
+      rig->update.colorFore = fore;
+      rig->update.colorBG = back;
+      CStrokePoint p;
+      rig->brush.ResizeStrokeBuffer(&rig->stroke, &rig->update, p);
+      for (int i = 0; i < 7; ++i) {
+        auto f = rig->Dab(14 + 9 * i, 30 + (i % 3) * 2, 9);
+        rig->Draw(BRUSH_ROLLER, f);
+      }
+    }
+    ASSERT_TRUE(plain.info.ApplyColor());
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 96; ++x) {
+        if (kind == 4) {
+          ASSERT_EQ(plain.density.dens32.PixelGet(x, y).Value(),
+                    first.density.dens32.PixelGet(x, y).Value()) << x << "," << y;
+        } else {
+          ASSERT_EQ(plain.density.densU64[0].PixelGet(x, y).Value(),
+                    first.density.densU64[0].PixelGet(x, y).Value()) << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 // Dabs 1 and 2 only feed the roller; dab 3 maps the piece between dabs 1 and 2; the strip's run
