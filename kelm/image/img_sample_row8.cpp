@@ -39,9 +39,11 @@ Span StepsWithin(int64_t p, int64_t step, int64_t lo, int64_t hi, int n) {
   if (step == 0) return a <= 0 && b >= 0 ? Span{0, n} : Span{0, 0};
   const int64_t s = step > 0 ? step : -step;
   const int64_t from = step > 0 ? a : -b, to = step > 0 ? b : -a;
-  const int64_t first = from > 0 ? (from + s - 1) / s : -(-from / s);
+  // An end of the walk that lies within the band needs no division: the clamp gives 0 or n
+  // whatever the quotient, and most rows of a dab start or end inside its tip.
+  const int f = from <= 0 ? 0 : int(std::min<int64_t>((from + s - 1) / s, n));
+  if (to >= int64_t(n - 1) * s) return {f, n};
   const int64_t last = to >= 0 ? to / s : -((-to + s - 1) / s);
-  const int f = int(std::clamp<int64_t>(first, 0, n));
   return {f, int(std::clamp<int64_t>(last + 1, f, n))};
 }
 
