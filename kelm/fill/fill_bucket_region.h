@@ -276,14 +276,16 @@ constexpr bool kPlainRows = false;
   return int((v * 0x0101010101010101u) >> 56);
 }
 
-// RegionFill for a plain row source, a word of a row at a time: a pending item holds the bits
-// of one word of one row that the fill has reached; it grows them over their runs (across
+// RegionFillFrom for a plain row source, a word of a row at a time: a pending item holds the
+// bits of one word of one row that the fill has reached; it grows them over their runs (across
 // words while a run goes on), and hands the bits they reach above and below on as items. The
-// filled set is the same 4-connected region, so pixels, count and border are those of the span
-// order; a word with several runs takes one item, where the spans took one seed each.
+// filled set is the same union of 4-connected regions, so pixels, count and border are those
+// of the span order; a word with several runs takes one item, where the spans took one seed
+// each.
 template <class Rows, class Rule, class T8>
-void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule, int lo,
-                    int hi, int64_t clipY0, int64_t clipY1, CBucketResult* result) {
+void WordRegionFill(Rows& rows, T8& dst, const std::vector<NPOS>& seeds, uint8_t value,
+                    const Rule& rule, int lo, int hi, int64_t clipY0, int64_t clipY1,
+                    CBucketResult* result) {
   const int w = rows.Width();
   const int h = rows.Height();
   const int words = (w + 63) / 64;
@@ -339,47 +341,48 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
       last[side] = reach;
     }
   };
-  {
-    const Words s = at(x >> 6, y, nullptr);
-    const uint64_t m = s.pass & (uint64_t{1} << (x & 63));
-    if (m != 0) items.push_back(Item{x >> 6, y, m});
-  }
-  while (!items.empty()) {
-    const Item it = items.back();
-    items.pop_back();
-    const Words c = at(it.k, it.y, nullptr);
-    const uint64_t free = c.pass & ~*c.filled;
-    const uint64_t m = it.m & free;
-    if (m == 0) continue;
-    if (result != nullptr && (it.y == 0 || it.y == h - 1)) border = true;
-    const uint64_t run = RunsHolding(free, m);
-    take(it.k, it.y, run, c, 0);
-    const uint64_t first[2] = {last[0], last[1]};
-    // Runs going on into the next words, then into the previous ones.
-    // (Words 2j and 2j + 1 share a block: pb is the block of the word before.)
-    uint64_t edge = run >> 63;
-    uint64_t* pb = c.block;
-    for (int k = it.k + 1; edge != 0 && k < words; ++k) {
-      const Words n = at(k, it.y, (k & 1) != 0 ? pb : nullptr);
-      pb = n.block;
-      const uint64_t nf = n.pass & ~*n.filled;
-      const uint64_t r = LowRun(nf);
-      if (r == 0) break;
-      take(k, it.y, r, n, -1);
-      edge = r >> 63;
-    }
-    last[0] = first[0];
-    last[1] = first[1];
-    edge = run & 1;
-    pb = c.block;
-    for (int k = it.k - 1; edge != 0 && k >= 0; --k) {
-      const Words n = at(k, it.y, (k & 1) == 0 ? pb : nullptr);
-      pb = n.block;
-      const uint64_t nf = n.pass & ~*n.filled;
-      const uint64_t r = HighRun(nf);
-      if (r == 0) break;
-      take(k, it.y, r, n, 1);
-      edge = r & 1;
+  for (const NPOS& seed : seeds) {
+    const Words s = at(seed.x >> 6, seed.y, nullptr);
+    const uint64_t sm = s.pass & ~*s.filled & (uint64_t{1} << (seed.x & 63));
+    if (sm == 0) continue;
+    items.push_back(Item{seed.x >> 6, seed.y, sm});
+    while (!items.empty()) {
+      const Item it = items.back();
+      items.pop_back();
+      const Words c = at(it.k, it.y, nullptr);
+      const uint64_t free = c.pass & ~*c.filled;
+      const uint64_t m = it.m & free;
+      if (m == 0) continue;
+      if (result != nullptr && (it.y == 0 || it.y == h - 1)) border = true;
+      const uint64_t run = RunsHolding(free, m);
+      take(it.k, it.y, run, c, 0);
+      const uint64_t first[2] = {last[0], last[1]};
+      // Runs going on into the next words, then into the previous ones.
+      // (Words 2j and 2j + 1 share a block: pb is the block of the word before.)
+      uint64_t edge = run >> 63;
+      uint64_t* pb = c.block;
+      for (int k = it.k + 1; edge != 0 && k < words; ++k) {
+        const Words n = at(k, it.y, (k & 1) != 0 ? pb : nullptr);
+        pb = n.block;
+        const uint64_t nf = n.pass & ~*n.filled;
+        const uint64_t r = LowRun(nf);
+        if (r == 0) break;
+        take(k, it.y, r, n, -1);
+        edge = r >> 63;
+      }
+      last[0] = first[0];
+      last[1] = first[1];
+      edge = run & 1;
+      pb = c.block;
+      for (int k = it.k - 1; edge != 0 && k >= 0; --k) {
+        const Words n = at(k, it.y, (k & 1) == 0 ? pb : nullptr);
+        pb = n.block;
+        const uint64_t nf = n.pass & ~*n.filled;
+        const uint64_t r = HighRun(nf);
+        if (r == 0) break;
+        take(k, it.y, r, n, 1);
+        edge = r & 1;
+      }
     }
   }
   WriteRegion(bits, dst, h, value);
@@ -394,7 +397,7 @@ template <class Rows, class Rule, class T8>
 bool RegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule, int lo,
                 int hi, int64_t clipY0, int64_t clipY1, CBucketResult* result) {
   if constexpr (kPlainRows<Rows>)
-    WordRegionFill(rows, dst, x, y, value, rule, lo, hi, clipY0, clipY1, result);
+    WordRegionFill(rows, dst, {NPOS{x, y}}, value, rule, lo, hi, clipY0, clipY1, result);
   else
     RegionFillFrom(rows, dst, {NPOS{x, y}}, value, rule, lo, hi, clipY0, clipY1, result);
   return true;
