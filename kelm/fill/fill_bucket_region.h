@@ -66,12 +66,23 @@ class CRegionBits {
   size_t used_ = 0;
 };
 
+// The number of set bits, without a library call where the target has no such instruction.
+[[gnu::always_inline]] inline int BitCount(uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555u;
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return int((v * 0x0101010101010101u) >> 56);
+}
+
 // Writes value into the mask pixels of every filled bit: the mask is 0 over every cell the fill
-// touched, so a tile gets the value where a span would have drawn it.
+// touched, so a tile gets the value where a span would have drawn it. Returns the number of
+// filled bits (all of them, even when a tile could not be made and writing stopped).
 template <class T8>
-void WriteRegion(const CRegionBits& bits, T8& dst, int h, uint8_t value) {
+int64_t WriteRegion(const CRegionBits& bits, T8& dst, int h, uint8_t value) {
   constexpr int N = CRegionBits::N;
   const uint64_t fill = uint64_t{value} * 0x0101010101010101u;
+  int64_t filled = 0;
+  bool failed = false;
   for (size_t i = 0; i < size_t(bits.Columns()) * size_t((h + N - 1) / N); ++i) {
     const uint64_t* b = bits.Cell(i);
     if (b == nullptr) continue;
@@ -80,8 +91,13 @@ void WriteRegion(const CRegionBits& bits, T8& dst, int h, uint8_t value) {
     for (int ty = 0; ty < N; ++ty) {
       const uint64_t* f = CRegionBits::FilledRow(b, ty);
       if ((f[0] | f[1]) == 0) continue;
+      filled += BitCount(f[0]) + BitCount(f[1]);
+      if (failed) continue;
       if (tile == nullptr) tile = dst.TileAlloc(c, r);
-      if (tile == nullptr) return;
+      if (tile == nullptr) {
+        failed = true;
+        continue;
+      }
       auto* row = reinterpret_cast<uint8_t*>(tile->PixelAddress(0, ty));
       for (int q = 0; q < N / 8; ++q) {
         if ((q & 7) == 0 && f[q >> 3] == ~uint64_t{0}) {  // a whole word filled
@@ -104,6 +120,7 @@ void WriteRegion(const CRegionBits& bits, T8& dst, int h, uint8_t value) {
       }
     }
   }
+  return filled;
 }
 
 // Bits [a, b] of a word, 0 <= a <= b < 64.
@@ -268,14 +285,6 @@ constexpr bool kPlainRows = false;
   return x == ~uint64_t{0} ? x : ~(~uint64_t{0} >> __builtin_clzll(~x));
 }
 
-// The number of set bits, without a library call where the target has no such instruction.
-[[gnu::always_inline]] inline int BitCount(uint64_t v) {
-  v -= (v >> 1) & 0x5555555555555555u;
-  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
-  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return int((v * 0x0101010101010101u) >> 56);
-}
-
 // RegionFillFrom for a plain row source, a word of a row at a time: a pending item holds the
 // bits of one word of one row that the fill has reached; it grows them over their runs (across
 // words while a run goes on), and hands the bits they reach above and below on as items. The
@@ -310,7 +319,6 @@ void WordRegionFill(Rows& rows, T8& dst, const std::vector<NPOS>& seeds, uint8_t
   const int lastWord = (w - 1) >> 6;
   const uint64_t lastBit = uint64_t{1} << ((w - 1) & 63);
   bool border = false;
-  int64_t count = 0;
   // What the last word taken reached above (0) and below (1).
   uint64_t last[2] = {0, 0};
   // Takes the bits run of word k of row yy as filled and queues what they reach above and
@@ -319,7 +327,6 @@ void WordRegionFill(Rows& rows, T8& dst, const std::vector<NPOS>& seeds, uint8_t
   auto take = [&](int k, int yy, uint64_t run, const Words& c, int from)
                   __attribute__((always_inline)) {
     *c.filled |= run;
-    if (result != nullptr) count += BitCount(run);
     if (result != nullptr &&
         ((k == 0 && (run & 1) != 0) || (k == lastWord && (run & lastBit) != 0)))
       border = true;
@@ -385,7 +392,8 @@ void WordRegionFill(Rows& rows, T8& dst, const std::vector<NPOS>& seeds, uint8_t
       }
     }
   }
-  WriteRegion(bits, dst, h, value);
+  // Each filled bit was set once, by this fill: the count is theirs.
+  const int64_t count = WriteRegion(bits, dst, h, value);
   if (result != nullptr) {
     result->border = result->border || border;
     result->count = static_cast<int32_t>(result->count + count);
