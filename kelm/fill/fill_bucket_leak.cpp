@@ -4,10 +4,10 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "kelm/fill/fill_bucket.h"
+#include "kelm/fill/fill_bucket_region.h"
 #include "kelm/fill/fill_bucket_rows.h"
 #include "kelm/fill/lasso_flood.h"
 
@@ -207,8 +207,10 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
   if (emptyMask) {
     const CBucketRule<TBpp8> is255(TBpp8{255}, 0);
     bucket_detail::CTileRows<TB> rows{bank};
+    // The bank's tile rows are plain, so the word-at-a-time fill may take the region.
+    static_assert(bucket_detail::kPlainRows<bucket_detail::CTileRows<TB>>);
     CBucketResult second;
-    bucket_detail::RegionFillFrom(rows, dst, std::move(bankSeeds), value.v, is255,
+    bucket_detail::WordRegionFill(rows, dst, bankSeeds, value.v, is255,
                                   int(std::max<int64_t>(clipX0, 0)),
                                   int(std::min<int64_t>(clipX1, w)), clipY0, clipY1, &second);
     border = border || second.border;

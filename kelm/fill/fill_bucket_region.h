@@ -66,12 +66,23 @@ class CRegionBits {
   size_t used_ = 0;
 };
 
+// The number of set bits, without a library call where the target has no such instruction.
+[[gnu::always_inline]] inline int BitCount(uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555u;
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return int((v * 0x0101010101010101u) >> 56);
+}
+
 // Writes value into the mask pixels of every filled bit: the mask is 0 over every cell the fill
-// touched, so a tile gets the value where a span would have drawn it.
+// touched, so a tile gets the value where a span would have drawn it. Returns the number of
+// filled bits (all of them, even when a tile could not be made and writing stopped).
 template <class T8>
-void WriteRegion(const CRegionBits& bits, T8& dst, int h, uint8_t value) {
+int64_t WriteRegion(const CRegionBits& bits, T8& dst, int h, uint8_t value) {
   constexpr int N = CRegionBits::N;
   const uint64_t fill = uint64_t{value} * 0x0101010101010101u;
+  int64_t filled = 0;
+  bool failed = false;
   for (size_t i = 0; i < size_t(bits.Columns()) * size_t((h + N - 1) / N); ++i) {
     const uint64_t* b = bits.Cell(i);
     if (b == nullptr) continue;
@@ -80,8 +91,13 @@ void WriteRegion(const CRegionBits& bits, T8& dst, int h, uint8_t value) {
     for (int ty = 0; ty < N; ++ty) {
       const uint64_t* f = CRegionBits::FilledRow(b, ty);
       if ((f[0] | f[1]) == 0) continue;
+      filled += BitCount(f[0]) + BitCount(f[1]);
+      if (failed) continue;
       if (tile == nullptr) tile = dst.TileAlloc(c, r);
-      if (tile == nullptr) return;
+      if (tile == nullptr) {
+        failed = true;
+        continue;
+      }
       auto* row = reinterpret_cast<uint8_t*>(tile->PixelAddress(0, ty));
       for (int q = 0; q < N / 8; ++q) {
         if ((q & 7) == 0 && f[q >> 3] == ~uint64_t{0}) {  // a whole word filled
@@ -104,6 +120,7 @@ void WriteRegion(const CRegionBits& bits, T8& dst, int h, uint8_t value) {
       }
     }
   }
+  return filled;
 }
 
 // Bits [a, b] of a word, 0 <= a <= b < 64.
@@ -268,22 +285,16 @@ constexpr bool kPlainRows = false;
   return x == ~uint64_t{0} ? x : ~(~uint64_t{0} >> __builtin_clzll(~x));
 }
 
-// The number of set bits, without a library call where the target has no such instruction.
-[[gnu::always_inline]] inline int BitCount(uint64_t v) {
-  v -= (v >> 1) & 0x5555555555555555u;
-  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
-  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return int((v * 0x0101010101010101u) >> 56);
-}
-
-// RegionFill for a plain row source, a word of a row at a time: a pending item holds the bits
-// of one word of one row that the fill has reached; it grows them over their runs (across
+// RegionFillFrom for a plain row source, a word of a row at a time: a pending item holds the
+// bits of one word of one row that the fill has reached; it grows them over their runs (across
 // words while a run goes on), and hands the bits they reach above and below on as items. The
-// filled set is the same 4-connected region, so pixels, count and border are those of the span
-// order; a word with several runs takes one item, where the spans took one seed each.
+// filled set is the same union of 4-connected regions, so pixels, count and border are those
+// of the span order; a word with several runs takes one item, where the spans took one seed
+// each.
 template <class Rows, class Rule, class T8>
-void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule, int lo,
-                    int hi, int64_t clipY0, int64_t clipY1, CBucketResult* result) {
+void WordRegionFill(Rows& rows, T8& dst, const std::vector<NPOS>& seeds, uint8_t value,
+                    const Rule& rule, int lo, int hi, int64_t clipY0, int64_t clipY1,
+                    CBucketResult* result) {
   const int w = rows.Width();
   const int h = rows.Height();
   const int words = (w + 63) / 64;
@@ -308,7 +319,6 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
   const int lastWord = (w - 1) >> 6;
   const uint64_t lastBit = uint64_t{1} << ((w - 1) & 63);
   bool border = false;
-  int64_t count = 0;
   // What the last word taken reached above (0) and below (1).
   uint64_t last[2] = {0, 0};
   // Takes the bits run of word k of row yy as filled and queues what they reach above and
@@ -317,7 +327,6 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
   auto take = [&](int k, int yy, uint64_t run, const Words& c, int from)
                   __attribute__((always_inline)) {
     *c.filled |= run;
-    if (result != nullptr) count += BitCount(run);
     if (result != nullptr &&
         ((k == 0 && (run & 1) != 0) || (k == lastWord && (run & lastBit) != 0)))
       border = true;
@@ -339,50 +348,52 @@ void WordRegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule
       last[side] = reach;
     }
   };
-  {
-    const Words s = at(x >> 6, y, nullptr);
-    const uint64_t m = s.pass & (uint64_t{1} << (x & 63));
-    if (m != 0) items.push_back(Item{x >> 6, y, m});
-  }
-  while (!items.empty()) {
-    const Item it = items.back();
-    items.pop_back();
-    const Words c = at(it.k, it.y, nullptr);
-    const uint64_t free = c.pass & ~*c.filled;
-    const uint64_t m = it.m & free;
-    if (m == 0) continue;
-    if (result != nullptr && (it.y == 0 || it.y == h - 1)) border = true;
-    const uint64_t run = RunsHolding(free, m);
-    take(it.k, it.y, run, c, 0);
-    const uint64_t first[2] = {last[0], last[1]};
-    // Runs going on into the next words, then into the previous ones.
-    // (Words 2j and 2j + 1 share a block: pb is the block of the word before.)
-    uint64_t edge = run >> 63;
-    uint64_t* pb = c.block;
-    for (int k = it.k + 1; edge != 0 && k < words; ++k) {
-      const Words n = at(k, it.y, (k & 1) != 0 ? pb : nullptr);
-      pb = n.block;
-      const uint64_t nf = n.pass & ~*n.filled;
-      const uint64_t r = LowRun(nf);
-      if (r == 0) break;
-      take(k, it.y, r, n, -1);
-      edge = r >> 63;
+  for (const NPOS& seed : seeds) {
+    const Words s = at(seed.x >> 6, seed.y, nullptr);
+    const uint64_t sm = s.pass & ~*s.filled & (uint64_t{1} << (seed.x & 63));
+    if (sm == 0) continue;
+    items.push_back(Item{seed.x >> 6, seed.y, sm});
+    while (!items.empty()) {
+      const Item it = items.back();
+      items.pop_back();
+      const Words c = at(it.k, it.y, nullptr);
+      const uint64_t free = c.pass & ~*c.filled;
+      const uint64_t m = it.m & free;
+      if (m == 0) continue;
+      if (result != nullptr && (it.y == 0 || it.y == h - 1)) border = true;
+      const uint64_t run = RunsHolding(free, m);
+      take(it.k, it.y, run, c, 0);
+      const uint64_t first[2] = {last[0], last[1]};
+      // Runs going on into the next words, then into the previous ones.
+      // (Words 2j and 2j + 1 share a block: pb is the block of the word before.)
+      uint64_t edge = run >> 63;
+      uint64_t* pb = c.block;
+      for (int k = it.k + 1; edge != 0 && k < words; ++k) {
+        const Words n = at(k, it.y, (k & 1) != 0 ? pb : nullptr);
+        pb = n.block;
+        const uint64_t nf = n.pass & ~*n.filled;
+        const uint64_t r = LowRun(nf);
+        if (r == 0) break;
+        take(k, it.y, r, n, -1);
+        edge = r >> 63;
+      }
+      last[0] = first[0];
+      last[1] = first[1];
+      edge = run & 1;
+      pb = c.block;
+      for (int k = it.k - 1; edge != 0 && k >= 0; --k) {
+        const Words n = at(k, it.y, (k & 1) == 0 ? pb : nullptr);
+        pb = n.block;
+        const uint64_t nf = n.pass & ~*n.filled;
+        const uint64_t r = HighRun(nf);
+        if (r == 0) break;
+        take(k, it.y, r, n, 1);
+        edge = r & 1;
+      }
     }
-    last[0] = first[0];
-    last[1] = first[1];
-    edge = run & 1;
-    pb = c.block;
-    for (int k = it.k - 1; edge != 0 && k >= 0; --k) {
-      const Words n = at(k, it.y, (k & 1) == 0 ? pb : nullptr);
-      pb = n.block;
-      const uint64_t nf = n.pass & ~*n.filled;
-      const uint64_t r = HighRun(nf);
-      if (r == 0) break;
-      take(k, it.y, r, n, 1);
-      edge = r & 1;
-    }
   }
-  WriteRegion(bits, dst, h, value);
+  // Each filled bit was set once, by this fill: the count is theirs.
+  const int64_t count = WriteRegion(bits, dst, h, value);
   if (result != nullptr) {
     result->border = result->border || border;
     result->count = static_cast<int32_t>(result->count + count);
@@ -394,7 +405,7 @@ template <class Rows, class Rule, class T8>
 bool RegionFill(Rows& rows, T8& dst, int x, int y, uint8_t value, const Rule& rule, int lo,
                 int hi, int64_t clipY0, int64_t clipY1, CBucketResult* result) {
   if constexpr (kPlainRows<Rows>)
-    WordRegionFill(rows, dst, x, y, value, rule, lo, hi, clipY0, clipY1, result);
+    WordRegionFill(rows, dst, {NPOS{x, y}}, value, rule, lo, hi, clipY0, clipY1, result);
   else
     RegionFillFrom(rows, dst, {NPOS{x, y}}, value, rule, lo, hi, clipY0, clipY1, result);
   return true;
