@@ -100,11 +100,11 @@ Document& Doc() {
   return *d;
 }
 
-// The window learns of the end from its timer; here a sleep of 0.1 ms between looks (under 1 %
-// of a gesture), so the waiting thread neither spins nor wakes often beside the worker and the
-// job runner's threads on the same cores.
+// The window learns of the end from its timer; here the thread blocks until the worker says
+// done. A poll (0.1 ms sleeps) woke about 115 times per gesture and, on the worker's core, took
+// the core from it each time: 15-20 % of the road on one core, none of it the worker's work.
 void WaitDone(CorvanCanvasThread& w) {
-  while (!w.Done()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  w.WaitDone();
   w.SetDone(false);
 }
 

@@ -275,7 +275,7 @@ bool CorvanCanvasThread::ReplayOne() {
         emptied = true;
       }
     }
-    if (emptied) done_.store(true, std::memory_order_release);
+    if (emptied) SetDone(true);
   }
   return true;
 }

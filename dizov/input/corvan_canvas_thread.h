@@ -76,7 +76,13 @@ class CorvanCanvasThread {
   bool Stroked() const { return stroked_.load(); }
   bool Brushing() const { return brushing_.load(); }
   bool Done() const { return done_.load(std::memory_order_acquire); }
-  void SetDone(bool on) { done_.store(on, std::memory_order_release); }
+  void SetDone(bool on) {
+    done_.store(on, std::memory_order_release);
+    done_.notify_all();
+  }
+  // Blocks until the worker has replayed a released gesture (Done), without polling: a poll
+  // on the worker's core takes it from the worker each time it looks.
+  void WaitDone() const { done_.wait(false, std::memory_order_acquire); }
   bool Pause() const { return pause_.load(); }
   void SetPause(bool on) { pause_.store(on); }
   bool Pressed() const { return pressed_.load(); }

@@ -29,11 +29,7 @@ void CopyCells(Tile8* dst, const Tile8& src) {
 
 }  // namespace
 
-bool HasAllocatedTile(const Tile8& img) {
-  for (int i = 0; i < img.Count(); ++i)
-    if (img.TileAt(i) != nullptr) return true;
-  return false;
-}
+bool HasAllocatedTile(const Tile8& img) { return img.AnyTile(); }
 
 CDizovSelect::CDizovSelect() {
   mipmap.source = &mask;

@@ -236,6 +236,21 @@ class CImageTile {
     for (int i = 0; i < cacheCount_; ++i) n += cache_[i] != nullptr;
     return n;
   }
+  // Whether any cell holds a tile (flat cells do not count). Asked once per brush pass of a
+  // whole canvas, so the pointers are OR-ed a block at a time (which vectorises) instead of
+  // branching on each.
+  bool AnyTile() const {
+    constexpr int kBlock = 32;
+    int i = 0;
+    for (; i + kBlock <= count_; i += kBlock) {
+      uintptr_t any = 0;
+      for (int k = 0; k < kBlock; ++k) any |= reinterpret_cast<uintptr_t>(tiles_[i + k]);
+      if (any != 0) return true;
+    }
+    for (; i < count_; ++i)
+      if (tiles_[i] != nullptr) return true;
+    return false;
+  }
   // Cell index, or -1 outside the grid.
   int CellIndex(int c, int r) const {
     if (static_cast<uint32_t>(c) >= static_cast<uint32_t>(columns_) ||

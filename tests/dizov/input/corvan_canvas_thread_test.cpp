@@ -428,6 +428,27 @@ TEST_F(WorkerThreadsTest, BackToBackGesturesAreAllReplayed) {
   EXPECT_FALSE(f->canvas->MouseDown());
 }
 
+// The blocking wait wakes for every released gesture, re-armed after each, and only once the
+// release has been replayed (a missed wake-up hangs here).
+TEST_F(WorkerThreadsTest, WaitDoneWakesAfterEachReleasedGesture) {
+  constexpr int kGestures = 50;
+  W& w = f->worker;
+  for (int g = 0; g < kGestures; ++g) {
+    w.OnTouchPress(g, 10, CStylusParam(1), -1, TT::TOUCH_MOUSE_LEFT);
+    w.OnTouchMove(g + 1, 10, CStylusParam(1), -1, TT::TOUCH_MOUSE_LEFT);
+    w.OnTouchRelease(g + 2, 10, CStylusParam(0), -1, TT::TOUCH_MOUSE_LEFT);
+    w.WaitDone();
+    ASSERT_TRUE(w.Done());
+    EXPECT_EQ(w.QueueSize(), 0u);
+    EXPECT_FALSE(f->canvas->MouseDown());
+    w.SetDone(false);
+  }
+  w.StopThread();
+  int ups = 0;
+  for (const auto& c : f->calls) ups += c.name == "up";
+  EXPECT_EQ(ups, kGestures);
+}
+
 // Outside a stroke the worker thins runs of moves but always replays the latest position.
 TEST_F(WorkerThreadsTest, FloodOutsideAStrokeEndsAtTheLastMove) {
   W& w = f->worker;

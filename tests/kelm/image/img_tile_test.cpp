@@ -130,6 +130,31 @@ TEST(ImageTileGrid, RefusedResizeLeavesAnEmptyGrid) {
   EXPECT_EQ(wide.Columns(), 8192);
 }
 
+// Grids below, at and past the 32-cell blocks the search ORs together, with a tail: one tile
+// in any cell is found, and flat cells of any colour are not tiles.
+TEST(ImageTileGrid, AnyTileFindsOneTileInEveryCell) {
+  const struct {
+    int columns, rows;
+  } grids[] = {{1, 1}, {8, 4}, {9, 5}, {17, 4}};
+  for (const auto& g : grids) {
+    SCOPED_TRACE(testing::Message() << g.columns << " x " << g.rows);
+    Tile32 t;
+    ASSERT_TRUE(t.Resize(g.columns * 128 - 5, g.rows * 128 - 7));
+    EXPECT_FALSE(t.AnyTile());
+    FlatAll(t, kRed);
+    EXPECT_FALSE(t.AnyTile());
+    for (int i = 0; i < t.Count(); ++i) {
+      const int c = i % t.Columns(), r = i / t.Columns();
+      ASSERT_NE(t.TileAlloc(c, r), nullptr);
+      EXPECT_TRUE(t.AnyTile()) << "cell " << i;
+      t.SetTileColor(c, r, kRed);
+      EXPECT_FALSE(t.AnyTile()) << "cell " << i;
+    }
+  }
+  Tile32 none;
+  EXPECT_FALSE(none.AnyTile());
+}
+
 TEST(ImageTileGrid, TileAllocCountsEveryCall) {
   Tile32 t;
   ASSERT_TRUE(t.Resize(300, 200));
