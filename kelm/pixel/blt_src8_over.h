@@ -71,6 +71,11 @@ int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C)
 using TOver64BlockFn = int (*)(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C);
 TOver64BlockFn Over64OpaqueBlockFor(int level);
 
+// The whole row of the dab without texture or falloff in an opaque colour (C.A = 65535), opacity
+// op <= 65535, where the processor has the masked form; false (nothing done) elsewhere.
+// Bit-exact with Front16Plain followed by Over64Pixel<false>.
+bool Over64PlainOpaqueRow(TBpp64* d, const uint8_t* s, int n, TBpp64 C, uint32_t op);
+
 // Front16 of m sources without texture or falloff, opacity op <= 65535, into v: 0 for s = 0.
 void Front16Plain(const uint8_t* s, uint32_t* v, int m, uint32_t op);
 
@@ -83,6 +88,9 @@ inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const T
   const uint64_t* from = BlendTable()->fromLinear16;
   if constexpr (!kLinear) {
     // The front end runs first over a chunk, then the blocks take the coverages.
+    if constexpr (!Cov::kHasTexture && !Cov::kHasFalloff) {
+      if (Over64PlainOpaqueRow(d, reinterpret_cast<const uint8_t*>(s), n, C, op)) return;
+    }
     constexpr int kChunk = 256;
     uint32_t v[kChunk];
     for (int k = 0; k < n; k += kChunk) {

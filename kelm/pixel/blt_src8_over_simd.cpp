@@ -12,6 +12,8 @@
 // 16-bit channels: every product and sum of the 16-bit dab stays below 2^32 (the sums that pass
 // it on the way come back below it, and unsigned lanes wrap), so 32-bit lanes hold them; the
 // quotients (D·u + C·a) / N, numerators below 65535·N, are taken in double precision.
+#include <immintrin.h>
+
 #include <cstring>
 #include <utility>
 
@@ -187,12 +189,38 @@ KELM_SIMD_INLINE typename simd::VecOf<N>::u32 Widen(const uint8_t* p) {
 //   D.k = C.k: the quotient is C.k since N = u + v.
 // One reciprocal per pixel serves its three channels (QuotientWide). A block whose every pixel
 // blended is opaque (a painted layer) needs none: there N = 65535, and the quotient is div65535.
+template <class U>
+KELM_SIMD_INLINE void Over64OpaqueLanes(U BG, U RA, U S, U V, const TBpp64& C, U& bg, U& ra) {
+  using F = simd::F32<U>;
+  using I = simd::I32<U>;
+  const uint32_t cb = C.b, cg = C.g, cr = C.r;
+  const U db = BG & 0xFFFF, dg = BG >> 16, dr = RA & 0xFFFF, dA = RA >> 16;
+  // Selects straight from one comparison each, and no comparison made into a vector: the
+  // all-ones vector that needs was made again in every block (registers run short with the
+  // opaque form beside the general one), in a register the block before had written last,
+  // which made each block wait on the one before.
+  auto keep = [&](U fresh, U old) { return S != 0u ? fresh : old; };
+  if (!AnyLane((S != 0u ? ~RA : U{}) >> 16)) {
+    // u = 65535 - v, N = 65535.
+    const U iv = 65535 - V;
+    auto mix = [&](U dk, uint32_t ck) { return Div65535v(dk * iv + ck * V); };
+    bg = keep(mix(db, cb) | mix(dg, cg) << 16, BG);
+    ra = keep(mix(dr, cr) | 0xFFFF0000u, RA);
+  } else {
+    const U u = Div65535v((65535 - V) * dA);
+    const U N = V + u;
+    const U V1 = N == 0u ? V + 1 : V;
+    const U N1 = u + V1;
+    const F rt = (1.0f / __builtin_convertvector((I)N1, F)) * (1.0f + 0x1p-21f);
+    auto quot = [&](U dk, uint32_t ck) { return simd::QuotientWide(dk * u + ck * V1, N1, rt); };
+    bg = keep(quot(db, cb) | quot(dg, cg) << 16, BG);
+    ra = keep(quot(dr, cr) | N << 16, RA);
+  }
+}
+
 template <int L>
 KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
   using U = typename simd::VecOf<L>::u32;
-  using F = typename simd::VecOf<L>::f32;
-  using I = typename simd::VecOf<L>::i32;
-  const uint32_t cb = C.b, cg = C.g, cr = C.r;
   int i = 0;
   for (; i + L <= n; i += L) {
     uint64_t any = 0;
@@ -217,30 +245,8 @@ KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint3
     }
     U V;
     std::memcpy(&V, v + i, sizeof V);
-    const U S = Widen<L>(s + i);
-    const U db = BG & 0xFFFF, dg = BG >> 16, dr = RA & 0xFFFF, dA = RA >> 16;
-    // Selects straight from one comparison each, and no comparison made into a vector: the
-    // all-ones vector that needs was made again in every block (registers run short with the
-    // opaque form beside the general one), in a register the block before had written last,
-    // which made each block wait on the one before.
-    auto keep = [&](U fresh, U old) { return S != 0u ? fresh : old; };
     U bg, ra;
-    if (!AnyLane((S != 0u ? ~RA : U{}) >> 16)) {
-      // u = 65535 - v, N = 65535.
-      const U iv = 65535 - V;
-      auto mix = [&](U dk, uint32_t ck) { return Div65535v(dk * iv + ck * V); };
-      bg = keep(mix(db, cb) | mix(dg, cg) << 16, BG);
-      ra = keep(mix(dr, cr) | 0xFFFF0000u, RA);
-    } else {
-      const U u = Div65535v((65535 - V) * dA);
-      const U N = V + u;
-      const U V1 = N == 0u ? V + 1 : V;
-      const U N1 = u + V1;
-      const F rt = (1.0f / __builtin_convertvector((I)N1, F)) * (1.0f + 0x1p-21f);
-      auto quot = [&](U dk, uint32_t ck) { return simd::QuotientWide(dk * u + ck * V1, N1, rt); };
-      bg = keep(quot(db, cb) | quot(dg, cg) << 16, BG);
-      ra = keep(quot(dr, cr) | N << 16, RA);
-    }
+    Over64OpaqueLanes(BG, RA, Widen<L>(s + i), V, C, bg, ra);
     if constexpr (L == 16) {
       const U32x16 lo = __builtin_shufflevector(bg, ra, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
       const U32x16 hi =
@@ -253,6 +259,34 @@ KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint3
     }
   }
   return i;
+}
+
+// The plain dab (no texture, no falloff) in an opaque colour over a whole row, sixteen pixels a
+// step: the coverage, Front16Plain's div65535(s·257·op), is made in the lanes, and the last
+// step's lanes past n are masked off on every load and store, so a short row takes neither a
+// separate front-end pass nor pixel-by-pixel tails. A masked lane reads s = 0 and keeps its
+// (unstored) pixel, as a pixel of no coverage does.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) void Over64PlainOpaqueAvx512(
+    TBpp64* d, const uint8_t* s, int n, TBpp64 C, uint32_t op) {
+  const uint32_t k257 = 257u * op;
+  for (int i = 0; i < n; i += 16) {
+    const __mmask16 m = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+    const __m128i bytes = _mm_maskz_loadu_epi8(m, s + i);
+    if (_mm_testz_si128(bytes, bytes)) continue;
+    const U32x16 S = (U32x16)_mm512_maskz_cvtepu8_epi32(m, bytes);
+    const U32x16 t = S * k257;
+    const U32x16 V = (t + ((t + 1) >> 16) + 1) >> 16;
+    const U32x16 p0 = (U32x16)_mm512_maskz_loadu_epi64(__mmask8(m), d + i);
+    const U32x16 p1 = (U32x16)_mm512_maskz_loadu_epi64(__mmask8(m >> 8), d + i + 8);
+    const U32x16 BG = __builtin_shufflevector(p0, p1, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const U32x16 RA = __builtin_shufflevector(p0, p1, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    U32x16 bg, ra;
+    Over64OpaqueLanes(BG, RA, S, V, C, bg, ra);
+    const U32x16 lo = __builtin_shufflevector(bg, ra, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const U32x16 hi = __builtin_shufflevector(bg, ra, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    _mm512_mask_storeu_epi64(d + i, __mmask8(m), (__m512i)lo);
+    _mm512_mask_storeu_epi64(d + i + 8, __mmask8(m >> 8), (__m512i)hi);
+  }
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) int Over64OpaqueAvx512(
@@ -501,6 +535,13 @@ TOver64BlockFn Over64OpaqueBlockFor(int level) {
     default:
       return nullptr;
   }
+}
+
+bool Over64PlainOpaqueRow(TBpp64* d, const uint8_t* s, int n, TBpp64 C, uint32_t op) {
+  static const bool masked = HasAvx512();
+  if (!masked || C.a != 65535) return false;
+  Over64PlainOpaqueAvx512(d, s, n, C, op);
+  return true;
 }
 
 int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -1015,29 +1016,47 @@ TEST(Src8Coverage, DabKernelsApplyTextureAndFalloffInOrder) {
   }
 }
 
-// Rows of every short length (the vector blocks take eight pixels, the rest goes one by one),
-// with and without texture, against the reference.
-TEST(Src8Coverage, DabRowsOfEveryLength) {
+// Rows of every short length, with and without texture, against the reference, at both depths:
+// the 8-bit dab's vector blocks take eight pixels and the rest goes one by one; the 16-bit dab
+// in an opaque colour runs whole rows sixteen lanes a step with the last step masked. Half the
+// colours are opaque; the pixels either side of the row must stay as they were.
+template <class P>
+void CheckDabRowsOfEveryLength(uint32_t seed) {
+  constexpr bool kWide = sizeof(P) == 8;
+  constexpr uint32_t kMax = kWide ? 65535 : 255;
   const uint8_t texRow[7] = {0, 60, 128, 200, 255, 3, 90};
-  std::mt19937 rng(9);
+  std::mt19937 rng(seed);
+  const auto guard = [] {
+    P g;
+    std::memset(static_cast<void*>(&g), 0x5A, sizeof g);
+    return g;
+  }();
   for (int n = 0; n <= 300; n += (n < 40 ? 1 : 37)) {
     for (bool tex : {false, true}) {
-      CBltInfo<TBpp32> info;
-      info.color = TBpp32::FromValue(rng() | (rng() % 2 ? 0xFF000000u : 0));
-      info.opacity = uint8_t(rng() % 3 == 0 ? 255 : rng());
-      std::vector<TBpp8> src(n);
-      std::vector<TBpp32> dst(n), want(n);
+      CBltInfo<P> info;
+      const uint64_t raw = uint64_t(rng()) << 32 | rng();
+      info.color = P::FromValue(static_cast<decltype(info.color.Value())>(raw));
+      if (rng() % 2 != 0) info.color.a = decltype(info.color.a)(kMax);
+      info.opacity = decltype(info.opacity)(rng() % 3 == 0 ? kMax : rng() & kMax);
+      std::vector<TBpp8> src(static_cast<size_t>(n));
+      std::vector<P> dst(static_cast<size_t>(n) + 2), want;
       for (int i = 0; i < n; ++i) {
-        src[i].v = uint8_t(rng() % 4 == 0 ? 0 : rng() % 4 == 0 ? 255 : rng());
-        dst[i] = want[i] = TBpp32::FromValue(rng());
-        if (rng() % 3 == 0) dst[i].a = want[i].a = uint8_t(rng() % 2 ? 0 : 255);
+        src[size_t(i)].v = uint8_t(rng() % 4 == 0 ? 0 : rng() % 4 == 0 ? 255 : rng());
+        const uint64_t d = uint64_t(rng()) << 32 | rng();
+        P& p = dst[size_t(i) + 1];
+        p = P::FromValue(static_cast<decltype(p.Value())>(d));
+        if (rng() % 3 == 0) p.a = decltype(p.a)(rng() % 2 ? 0 : kMax);
       }
+      dst.front() = dst.back() = guard;
+      want = dst;
       blt8_detail::TCoverage<true, false> cov;
       cov.tex = blt8_detail::TTexCursor{texRow, 7, 2, 0, 180};
-      if (tex) {
-        blt8_detail::Over32Loop<false>(cov, &info, dst.data(), src.data(), n);
+      if (!tex) {
+        CBlt8::NormalDA(&info, dst.data() + 1, src.data(), n);
+      } else if constexpr (kWide) {
+        blt8_detail::Over64Loop<false>(cov, &info, dst.data() + 1, src.data(), n);
       } else {
-        CBlt8::NormalDA(&info, dst.data(), src.data(), n);
+        blt8_detail::Over32Loop<false>(cov, &info, dst.data() + 1, src.data(), n);
       }
       for (int i = 0; i < n; ++i) {
         RefTex x;
@@ -1045,11 +1064,24 @@ TEST(Src8Coverage, DabRowsOfEveryLength) {
         x.t = texRow[(2 + i) % 7];
         x.mode = 0;
         x.k = 180;
-        want[i] = RefOver32(want[i], info.color, src[i].v, info.opacity, x);
-        ASSERT_EQ(want[i], dst[i]) << "n " << n << " pixel " << i << " texture " << tex;
+        P& w = want[size_t(i) + 1];
+        if constexpr (kWide) {
+          w = RefOver64(w, info.color, src[size_t(i)].v, info.opacity, x);
+        } else {
+          w = RefOver32(w, info.color, src[size_t(i)].v, info.opacity, x);
+        }
+      }
+      for (size_t i = 0; i < dst.size(); ++i) {
+        ASSERT_EQ(want[i], dst[i]) << sizeof(P) * 8 << " bits, n " << n << " at " << int(i) - 1
+                                   << " texture " << tex << " opacity " << info.opacity;
       }
     }
   }
+}
+
+TEST(Src8Coverage, DabRowsOfEveryLength) {
+  CheckDabRowsOfEveryLength<TBpp32>(9);
+  CheckDabRowsOfEveryLength<TBpp64>(10);
 }
 
 // Through the record: the texture is read with wrap-around at (x + i + textureX, y + textureY),
