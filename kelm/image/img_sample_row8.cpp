@@ -65,17 +65,21 @@ inline TBpp8 InsideSample(const uint8_t* base, int64_t w, int64_t x, int64_t y) 
 }
 
 #if defined(__x86_64__)
-// Eight samples a step of blocks wholly inside the image, lane by lane the rule of Bilinear:
+// Eight samples a step of blocks that touch the image, lane by lane the rule of Bilinear:
 //   weights w00 = ((255 - fy)(256 - fx)) >> 8, w10 = ((255 - fy)(fx + 1)) >> 8,
 //   w01 = ((256 - fx) fy) >> 8, w11 = 255 - w00 - w10 - w01 (never below 0);
-//   sample = Div255(a w00 + b w10 + c w01 + d w11) over the block a b / c d.
+//   sample = Div255(a w00 + b w10 + c w01 + d w11) over the block a b / c d, pixels outside 0.
 // Its shortcut for four equal pixels gives the same value: the weights sum to 255 and the
-// Div255 expression of 255 v is v. The upper pair is gathered from the block's own offset, the
-// lower pair as the last two bytes of the four ending at it, so that no read passes the last
-// pixel. Positions and steps fit 32 bits. Returns n, all written.
-__attribute__((target("avx2"))) int Inside8Avx2(const uint8_t* pixels, int w, int64_t x,
-                                                int64_t y, int64_t stepX, int64_t stepY, int n,
-                                                TBpp8* out) {
+// Div255 expression of 255 v is v. Every lane reads the block clamped into the image (the image
+// is at least 2 x 2), which holds each pixel of its own block that lies inside; a block on an
+// edge (whole part -1 or the last column or row) moves its weights onto the clamped block's
+// pixels they belong to, and a pixel outside gets weight 0, so the sum is the same sum of
+// products. The upper pair is gathered from the clamped block's offset, the lower pair as the
+// last two bytes of the four ending at it, so that no read passes the last pixel. Positions and
+// steps fit 32 bits, and every sample's whole parts lie in -1 .. w - 1 and -1 .. h - 1.
+__attribute__((target("avx2"))) void Near8Avx2(const uint8_t* pixels, int w, int h, int64_t x,
+                                               int64_t y, int64_t stepX, int64_t stepY, int n,
+                                               TBpp8* out) {
   const auto* base = reinterpret_cast<const int*>(pixels);
   const auto* below = reinterpret_cast<const int*>(pixels + w - 2);
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -86,6 +90,7 @@ __attribute__((target("avx2"))) int Inside8Avx2(const uint8_t* pixels, int w, in
   const __m256i stepX8 = _mm256_set1_epi32(int32_t(uint32_t(stepX) * 8u));
   const __m256i stepY8 = _mm256_set1_epi32(int32_t(uint32_t(stepY) * 8u));
   const __m256i width = _mm256_set1_epi32(w);
+  const __m256i lastX = _mm256_set1_epi32(w - 2), lastY = _mm256_set1_epi32(h - 2);
   const __m256i byte = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
   const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
   // Bytes 0, 1 (upper pair) and 2, 3 (lower pair) of each lane into its two 16-bit halves.
@@ -97,9 +102,11 @@ __attribute__((target("avx2"))) int Inside8Avx2(const uint8_t* pixels, int w, in
     // The last step's lanes past n are neither read nor stored.
     const int count = std::min(n - i, 8);
     const __m256i read = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
+    const __m256i ix = _mm256_srai_epi32(px, 16), iy = _mm256_srai_epi32(py, 16);
+    const __m256i cx = _mm256_min_epi32(_mm256_max_epi32(ix, zero), lastX);
+    const __m256i cy = _mm256_min_epi32(_mm256_max_epi32(iy, zero), lastY);
     // Inside, the offset is below width x height < 2^31.
-    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(py, 16), width),
-                                        _mm256_srai_epi32(px, 16));
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(cy, width), cx);
     const __m256i upper = _mm256_mask_i32gather_epi32(zero, base, at, read, 1);
     const __m256i lower = _mm256_mask_i32gather_epi32(zero, below, at, read, 1);
     const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte);
@@ -111,9 +118,21 @@ __attribute__((target("avx2"))) int Inside8Avx2(const uint8_t* pixels, int w, in
     const __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi16(up, right), 8);
     const __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi16(left, fy), 8);
     const __m256i w11 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(byte, w00), w10), w01);
-    const __m256i sum = _mm256_add_epi32(
-        _mm256_madd_epi16(_mm256_shuffle_epi8(upper, upperPair), _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16))),
-        _mm256_madd_epi16(_mm256_shuffle_epi8(lower, lowerPair), _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16))));
+    // Weight pairs (left | right << 16) of the upper and lower rows.
+    __m256i wu = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
+    __m256i wl = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
+    // Column -1: the right weight goes to the clamped block's left pixel; the last column: the
+    // left weight to its right pixel. Likewise for rows.
+    const __m256i offLeft = _mm256_cmpgt_epi32(zero, ix), offRight = _mm256_cmpgt_epi32(ix, lastX);
+    const __m256i offTop = _mm256_cmpgt_epi32(zero, iy), offBottom = _mm256_cmpgt_epi32(iy, lastY);
+    wu = _mm256_blendv_epi8(wu, _mm256_srli_epi32(wu, 16), offLeft);
+    wl = _mm256_blendv_epi8(wl, _mm256_srli_epi32(wl, 16), offLeft);
+    wu = _mm256_blendv_epi8(wu, _mm256_slli_epi32(wu, 16), offRight);
+    wl = _mm256_blendv_epi8(wl, _mm256_slli_epi32(wl, 16), offRight);
+    const __m256i wu1 = _mm256_andnot_si256(offBottom, _mm256_blendv_epi8(wu, wl, offTop));
+    const __m256i wl1 = _mm256_andnot_si256(offTop, _mm256_blendv_epi8(wl, wu, offBottom));
+    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(upper, upperPair), wu1),
+                                         _mm256_madd_epi16(_mm256_shuffle_epi8(lower, lowerPair), wl1));
     const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(sum, one), 8);
     const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(sum, q), one), 8);
     const __m256i words = _mm256_packus_epi32(v, v);
@@ -129,7 +148,6 @@ __attribute__((target("avx2"))) int Inside8Avx2(const uint8_t* pixels, int w, in
     px = _mm256_add_epi32(px, stepX8);
     py = _mm256_add_epi32(py, stepY8);
   }
-  return n;
 }
 
 bool HasAvx2() {
@@ -151,18 +169,20 @@ void BilinearRow8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int
   }
   // Blocks that touch the image, and those wholly inside it.
   const Span near = StepsWithin(x, stepX, -1, w - 1, n).And(StepsWithin(y, stepY, -1, h - 1, n));
-  Span inside = StepsWithin(x, stepX, 0, w - 2, n).And(StepsWithin(y, stepY, 0, h - 2, n));
-  if (inside.first == inside.end) inside = {near.first, near.first};
   std::memset(static_cast<void*>(out), 0, size_t(near.first));
   std::memset(static_cast<void*>(out + near.end), 0, size_t(n - near.end));
-  for (int i = near.first; i < inside.first; ++i) out[i] = EdgeSample(base, w, h, x + i * stepX, y + i * stepY);
-  int i = inside.first;
 #if defined(__x86_64__)
   static const bool wide = HasAvx2();
   if (wide) {
-    i += Inside8Avx2(base, int(w), x + i * stepX, y + i * stepY, stepX, stepY, inside.end - i, out + i);
+    Near8Avx2(base, int(w), int(h), x + near.first * stepX, y + near.first * stepY, stepX, stepY,
+              near.end - near.first, out + near.first);
+    return;
   }
 #endif
+  Span inside = StepsWithin(x, stepX, 0, w - 2, n).And(StepsWithin(y, stepY, 0, h - 2, n));
+  if (inside.first == inside.end) inside = {near.first, near.first};
+  for (int i = near.first; i < inside.first; ++i) out[i] = EdgeSample(base, w, h, x + i * stepX, y + i * stepY);
+  int i = inside.first;
   for (; i < inside.end; ++i) out[i] = InsideSample(base, w, x + i * stepX, y + i * stepY);
   for (; i < near.end; ++i) out[i] = EdgeSample(base, w, h, x + i * stepX, y + i * stepY);
 }

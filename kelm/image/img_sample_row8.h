@@ -14,9 +14,8 @@ namespace sample_detail {
 
 // n samples at (x + i stepX, y + i stepY), i = 0 .. n - 1: the bits PixelGetAA<CImage8> gives
 // (0 where it returns false). A straight walk meets the image once: the samples before and
-// after it are 0 without a look, those whose blocks lie wholly inside are read and weighted
-// eight lanes at a time where the CPU allows, and the few on the edge, part outside, read their
-// pixels one by one.
+// after it are 0 without a look; those whose blocks touch the image are read and weighted eight
+// lanes at a time where the CPU allows, edge blocks included, and otherwise one by one.
 void BilinearRow8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
                   int n, TBpp8* out);
 

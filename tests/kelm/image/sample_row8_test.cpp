@@ -80,10 +80,13 @@ TEST(PlainRowSampling8, TurnedAndScaledWalksEqualSingleSamples) {
 }
 
 // Every pair of 8-bit fractions over blocks of extreme and mixed values: rows of 256 samples
-// stepping the x fraction by one at each y fraction, and columns stepping y.
+// stepping the x fraction by one at each y fraction, and columns stepping y; at a block inside
+// and at blocks over each edge and corner, half outside (those pixels read 0).
 TEST(PlainRowSampling8, EveryFractionOfABlockEqualsTheSingleSample) {
   const uint8_t blocks[][4] = {{0, 255, 255, 255}, {255, 0, 0, 0},  {1, 254, 17, 200},
                                {255, 255, 255, 255}, {9, 9, 9, 10}, {200, 3, 3, 200}};
+  // Whole parts of the block's top left pixel in the 4 x 4 image.
+  const int64_t places[][2] = {{1, 1}, {1, -1}, {1, 3}, {-1, 1}, {3, 1}, {-1, -1}, {3, 3}, {-1, 3}, {3, -1}};
   for (const auto& b : blocks) {
     CImage8 img(4, 4);
     img.Fill(TBpp8{128});
@@ -91,9 +94,14 @@ TEST(PlainRowSampling8, EveryFractionOfABlockEqualsTheSingleSample) {
     img.PixelSet(2, 1, TBpp8{b[1]});
     img.PixelSet(1, 2, TBpp8{b[2]});
     img.PixelSet(2, 2, TBpp8{b[3]});
-    for (int64_t f = 0; f < 256; ++f) {
-      ASSERT_TRUE(RowMatches(img, 65536, 65536 + f * 256, 256, 0, 256)) << "y fraction " << f;
-      ASSERT_TRUE(RowMatches(img, 65536 + f * 256, 65536, 0, 256, 256)) << "x fraction " << f;
+    img.PixelSet(0, 0, TBpp8{b[3]});
+    img.PixelSet(3, 3, TBpp8{b[0]});
+    for (const auto& at : places) {
+      const int64_t x = at[0] * 65536, y = at[1] * 65536;
+      for (int64_t f = 0; f < 256; ++f) {
+        ASSERT_TRUE(RowMatches(img, x, y + f * 256, 256, 0, 256)) << "y fraction " << f << " at " << at[0] << "," << at[1];
+        ASSERT_TRUE(RowMatches(img, x + f * 256, y, 0, 256, 256)) << "x fraction " << f << " at " << at[0] << "," << at[1];
+      }
     }
   }
 }
