@@ -150,6 +150,63 @@ __attribute__((target("avx2"))) void Near8Avx2(const uint8_t* pixels, int w, int
   }
 }
 
+// The same sixteen samples a step, the last step's lanes masked off on every read and store.
+// Lane arithmetic in vector types (GCC 12's AVX-512 intrinsics warn of their own undefined
+// operands); gathers, byte shuffles, pair sums and the masked store as intrinsics.
+__attribute__((target("avx512f,avx512bw"))) void Near8Avx512(const uint8_t* pixels, int w, int h,
+                                                            int64_t x, int64_t y, int64_t stepX,
+                                                            int64_t stepY, int n, TBpp8* out) {
+  typedef int32_t I32x16 __attribute__((vector_size(64)));
+  typedef uint32_t U32x16 __attribute__((vector_size(64)));
+  typedef uint16_t U16x32 __attribute__((vector_size(64)));
+  const auto* base = reinterpret_cast<const int*>(pixels);
+  const auto* below = reinterpret_cast<const int*>(pixels + w - 2);
+  const I32x16 lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  // Positions wrap as the 32-bit lanes of the AVX2 form do.
+  U32x16 px = uint32_t(x) + U32x16(lane) * uint32_t(stepX);
+  U32x16 py = uint32_t(y) + U32x16(lane) * uint32_t(stepY);
+  const uint32_t stepX16 = uint32_t(stepX) * 16u, stepY16 = uint32_t(stepY) * 16u;
+  const int32_t lastX = w - 2, lastY = h - 2;
+  // Bytes 0, 1 and 2, 3 of each lane into its two 16-bit halves (0x80 clears a byte).
+  const __m512i upperPair = _mm512_set4_epi32(int(0x800D800Cu), int(0x80098008u), int(0x80058004u), int(0x80018000u));
+  const __m512i lowerPair = _mm512_set4_epi32(int(0x800F800Eu), int(0x800B800Au), int(0x80078006u), int(0x80038002u));
+  for (int i = 0; i < n; i += 16) {
+    const __mmask16 read = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+    const I32x16 ix = I32x16(px) >> 16, iy = I32x16(py) >> 16;
+    const I32x16 offLeft = ix < 0, offRight = ix > lastX, offTop = iy < 0, offBottom = iy > lastY;
+    const I32x16 cx = offLeft ? 0 : offRight ? lastX : ix;
+    const I32x16 cy = offTop ? 0 : offBottom ? lastY : iy;
+    // Inside, the offset is below width x height < 2^31.
+    const __m512i at = __m512i(cy * w + cx);
+    const __m512i upper = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), read, at, base, 1);
+    const __m512i lower = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), read, at, below, 1);
+    const U32x16 fx = (px >> 8) & 255, fy = (py >> 8) & 255;
+    // Products below 2^16 in the low half of each lane, the high halves 0: 16-bit multiplies.
+    const U16x32 up = U16x32(255 - fy), left = U16x32(256 - fx), right = U16x32(fx + 1);
+    const U32x16 w00 = U32x16(up * left) >> 8, w10 = U32x16(up * right) >> 8;
+    const U32x16 w01 = U32x16(left * U16x32(fy)) >> 8;
+    const U32x16 w11 = 255 - w00 - w10 - w01;
+    U32x16 wu = w00 | w10 << 16, wl = w01 | w11 << 16;
+    wu = offLeft ? wu >> 16 : offRight ? wu << 16 : wu;
+    wl = offLeft ? wl >> 16 : offRight ? wl << 16 : wl;
+    const U32x16 wu1 = offBottom ? 0 : offTop ? wl : wu;
+    const U32x16 wl1 = offTop ? 0 : offBottom ? wu : wl;
+    const U32x16 sum = U32x16(_mm512_madd_epi16(_mm512_shuffle_epi8(upper, upperPair), __m512i(wu1))) +
+                       U32x16(_mm512_madd_epi16(_mm512_shuffle_epi8(lower, lowerPair), __m512i(wl1)));
+    const U32x16 v = (sum + ((sum + 1) >> 8) + 1) >> 8;
+    _mm512_mask_cvtepi32_storeu_epi8(out + i, read, __m512i(v));
+    px += stepX16;
+    py += stepY16;
+  }
+}
+
+constexpr int kWideSpan = 24;
+
+bool HasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
 bool HasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -159,7 +216,7 @@ bool HasAvx2() {
 }  // namespace
 
 void BilinearRow8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
-                  int n, TBpp8* out) {
+                  int n, TBpp8* out, int widest) {
   const int64_t w = image->Width(), h = image->Height();
   const auto* base = reinterpret_cast<const uint8_t*>(image->Pixels());
   if (n <= 0) return;
@@ -172,10 +229,14 @@ void BilinearRow8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int
   std::memset(static_cast<void*>(out), 0, size_t(near.first));
   std::memset(static_cast<void*>(out + near.end), 0, size_t(n - near.end));
 #if defined(__x86_64__)
-  static const bool wide = HasAvx2();
-  if (wide) {
-    Near8Avx2(base, int(w), int(h), x + near.first * stepX, y + near.first * stepY, stepX, stepY,
-              near.end - near.first, out + near.first);
+  static const int level = HasAvx512() ? 2 : HasAvx2() ? 1 : 0;
+  // A short span takes the eight-lane form: there a sixteen-lane step, mostly masked, costs
+  // more than two of eight on the processors measured.
+  const int use = std::min(near.end - near.first < kWideSpan ? 1 : level, widest);
+  if (use > 0) {
+    (use == 2 ? Near8Avx512 : Near8Avx2)(base, int(w), int(h), x + near.first * stepX,
+                                          y + near.first * stepY, stepX, stepY,
+                                          near.end - near.first, out + near.first);
     return;
   }
 #endif

@@ -15,9 +15,10 @@ namespace sample_detail {
 // n samples at (x + i stepX, y + i stepY), i = 0 .. n - 1: the bits PixelGetAA<CImage8> gives
 // (0 where it returns false). A straight walk meets the image once: the samples before and
 // after it are 0 without a look; those whose blocks touch the image are read and weighted eight
-// lanes at a time where the CPU allows, edge blocks included, and otherwise one by one.
+// or sixteen lanes at a time where the CPU allows, edge blocks included, and otherwise one by
+// one. widest caps the form, for tests: 0 one by one, 1 AVX2, 2 AVX-512.
 void BilinearRow8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
-                  int n, TBpp8* out);
+                  int n, TBpp8* out, int widest = 2);
 
 }  // namespace sample_detail
 }  // namespace kelm

@@ -10,6 +10,7 @@
 
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_sample.h"
+#include "kelm/image/img_sample_row8.h"
 #include "tests/support/seeded_pixel.h"
 
 namespace kelm {
@@ -28,17 +29,25 @@ CImage8 RowSource(int w, int h, uint32_t seed) {
   return img;
 }
 
+// Every form of the row sampler the processor has (one by one, AVX2, AVX-512, and the one
+// PixelGetAARow picks) against the single sampler.
 ::testing::AssertionResult RowMatches(const CImage8& img, int64_t x, int64_t y, int64_t stepX,
                                       int64_t stepY, int n) {
-  std::vector<TBpp8> got(size_t(n) + 1, TBpp8{77});
-  PixelGetAARow(&img, x, y, stepX, stepY, n, got.data());
-  if (got[size_t(n)].v != 77) return ::testing::AssertionFailure() << "wrote past the row";
-  for (int i = 0; i < n; ++i) {
-    TBpp8 want{};
-    PixelGetAA(&img, x + i * stepX, y + i * stepY, want);
-    if (got[size_t(i)].v != want.v) {
-      return ::testing::AssertionFailure() << "sample " << i << " of " << n << ": " << int(got[size_t(i)].v)
-                                           << " instead of " << int(want.v);
+  for (int form = 0; form <= 3; ++form) {
+    std::vector<TBpp8> got(size_t(n) + 1, TBpp8{77});
+    if (form == 3) {
+      PixelGetAARow(&img, x, y, stepX, stepY, n, got.data());
+    } else {
+      sample_detail::BilinearRow8(&img, x, y, stepX, stepY, n, got.data(), form);
+    }
+    if (got[size_t(n)].v != 77) return ::testing::AssertionFailure() << "form " << form << " wrote past the row";
+    for (int i = 0; i < n; ++i) {
+      TBpp8 want{};
+      PixelGetAA(&img, x + i * stepX, y + i * stepY, want);
+      if (got[size_t(i)].v != want.v) {
+        return ::testing::AssertionFailure() << "form " << form << ", sample " << i << " of " << n << ": "
+                                             << int(got[size_t(i)].v) << " instead of " << int(want.v);
+      }
     }
   }
   return ::testing::AssertionSuccess();
