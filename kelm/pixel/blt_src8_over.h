@@ -118,6 +118,12 @@ inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const T
 
 inline void Over64Row(const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp8* s, int n) {
   if (n <= 0) return;
+  // A dab without texture, falloff or linear blending (a stroke's) skips the coverage set-up
+  // of every row: its row would take the same call below.
+  if (!info->linear && info->texture == nullptr && info->falloff == nullptr &&
+      Over64PlainOpaqueRow(d, reinterpret_cast<const uint8_t*>(s), n, info->color, info->opacity)) {
+    return;
+  }
   WithCoverage(info, true, [&](auto cov) {
     if (info->linear) {
       Over64Loop<true>(cov, info, d, s, n);
