@@ -141,9 +141,20 @@ __attribute__((target("avx2"))) void Near8Avx2(const uint8_t* pixels, int w, int
     if (count == 8) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), eight);
     } else {
-      uint8_t part[16];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(part), eight);
-      std::memcpy(static_cast<void*>(out + i), part, size_t(count));
+      // The last step's count in at most three stores of 4, 2 and 1 bytes.
+      uint64_t bytes8 = uint64_t(_mm_cvtsi128_si64(eight));
+      auto* o = reinterpret_cast<uint8_t*>(out + i);
+      if (count & 4) {
+        std::memcpy(o, &bytes8, 4);
+        o += 4;
+        bytes8 >>= 32;
+      }
+      if (count & 2) {
+        std::memcpy(o, &bytes8, 2);
+        o += 2;
+        bytes8 >>= 16;
+      }
+      if (count & 1) *o = uint8_t(bytes8);
     }
     px = _mm256_add_epi32(px, stepX8);
     py = _mm256_add_epi32(py, stepY8);
