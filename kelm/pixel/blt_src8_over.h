@@ -72,9 +72,10 @@ using TOver64BlockFn = int (*)(TBpp64* d, const uint8_t* s, const uint32_t* v, i
 TOver64BlockFn Over64OpaqueBlockFor(int level);
 
 // The whole row of the dab without texture or falloff in an opaque colour (C.A = 65535), opacity
-// op <= 65535, where the processor has the masked form; false (nothing done) elsewhere.
+// op <= 65535, in masked lanes; null where the processor has no such form.
 // Bit-exact with Front16Plain followed by Over64Pixel<false>.
-bool Over64PlainOpaqueRow(TBpp64* d, const uint8_t* s, int n, TBpp64 C, uint32_t op);
+using TOver64PlainRowFn = void (*)(TBpp64* d, const uint8_t* s, int n, TBpp64 C, uint32_t op);
+extern const TOver64PlainRowFn kOver64PlainOpaqueRow;
 
 // Front16 of m sources without texture or falloff, opacity op <= 65535, into v: 0 for s = 0.
 void Front16Plain(const uint8_t* s, uint32_t* v, int m, uint32_t op);
@@ -89,7 +90,10 @@ inline void Over64Loop(Cov cov, const CBltInfo<TBpp64>* info, TBpp64* d, const T
   if constexpr (!kLinear) {
     // The front end runs first over a chunk, then the blocks take the coverages.
     if constexpr (!Cov::kHasTexture && !Cov::kHasFalloff) {
-      if (Over64PlainOpaqueRow(d, reinterpret_cast<const uint8_t*>(s), n, C, op)) return;
+      if (C.a == 65535 && kOver64PlainOpaqueRow != nullptr) {
+        kOver64PlainOpaqueRow(d, reinterpret_cast<const uint8_t*>(s), n, C, op);
+        return;
+      }
     }
     constexpr int kChunk = 256;
     uint32_t v[kChunk];
@@ -120,8 +124,9 @@ inline void Over64Row(const CBltInfo<TBpp64>* info, TBpp64* d, const TBpp8* s, i
   if (n <= 0) return;
   // A dab without texture, falloff or linear blending (a stroke's) skips the coverage set-up
   // of every row: its row would take the same call below.
-  if (!info->linear && info->texture == nullptr && info->falloff == nullptr &&
-      Over64PlainOpaqueRow(d, reinterpret_cast<const uint8_t*>(s), n, info->color, info->opacity)) {
+  if (!info->linear && info->texture == nullptr && info->falloff == nullptr && info->color.a == 65535 &&
+      kOver64PlainOpaqueRow != nullptr) {
+    kOver64PlainOpaqueRow(d, reinterpret_cast<const uint8_t*>(s), n, info->color, info->opacity);
     return;
   }
   WithCoverage(info, true, [&](auto cov) {

@@ -537,12 +537,9 @@ TOver64BlockFn Over64OpaqueBlockFor(int level) {
   }
 }
 
-bool Over64PlainOpaqueRow(TBpp64* d, const uint8_t* s, int n, TBpp64 C, uint32_t op) {
-  static const bool masked = HasAvx512();
-  if (!masked || C.a != 65535) return false;
-  Over64PlainOpaqueAvx512(d, s, n, C, op);
-  return true;
-}
+// Null where the processor lacks the masked form; a caller that runs before this is set (a
+// static initialiser elsewhere) takes the chunked path, which gives the same bits.
+const TOver64PlainRowFn kOver64PlainOpaqueRow = HasAvx512() ? Over64PlainOpaqueAvx512 : nullptr;
 
 int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
   static const TOver64BlockFn opaque =
