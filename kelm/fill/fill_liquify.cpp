@@ -193,8 +193,8 @@ bool HasLanes512() {
 #endif
 
 // The row kernel with the lanes of level (1 portable, 2 AVX-512).
-void RowOf(int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n, int x0,
-           int y) {
+void RowOf([[maybe_unused]] int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs,
+           int n, int x0, int y) {
   const CLiquifyWindow& w = *dab.window;
   const TLiquifyType type = dab.type;
   if (type != LIQUIFY_EXPANSION && type != LIQUIFY_CONTRACTION && type != LIQUIFY_PUSH) {
