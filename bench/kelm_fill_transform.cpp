@@ -60,6 +60,12 @@ struct Images {
             plainSrc[size_t(Y) * kSide + X] = v;
           }
       }
+    // The destination's tiles made (and their pages first touched) here, as pixman's destination
+    // is by the zeros it is made with. Made by the first draw instead, about 8,000 fresh pages
+    // (0.1-0.2 s) fell into the first row's one-iteration trial, which Google Benchmark reports
+    // as the row's time when it alone passes the minimum time.
+    for (int r = 0; r < dst.Rows(); ++r)
+      for (int c = 0; c < dst.Columns(); ++c) dst.TileAlloc(c, r);
   }
 };
 

@@ -1574,6 +1574,33 @@ __attribute__((always_inline)) inline uint32_t PixelWeight(
   return v;
 }
 
+// The 16-bit opacities of pixels [xa, xb) of a large dab's row dy (cx the centre's column) with
+// a falloff table and neither mask nor texture: the table's weights at base, stepped as the plain
+// rules' soft runs step them (index 4 d2 / R, see AirRun), then the ramp's pixels scaled one by
+// one. [ra, rb]: the pixels off the ramp, which keep their weights (empty when ra > rb).
+void RowOpacities(bool aa, const CFillCircleTiledParam& prm, uint32_t* vs, int64_t xa, int64_t xb,
+                  int64_t cx, int64_t dy, int64_t R, int64_t RR, uint64_t ring, uint32_t base,
+                  int64_t& ra, int64_t& rb) {
+  const int64_t d0 = xa - cx;
+  AirWeights(vs, int(xb - xa), prm.airTable, CAirIndex{R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8},
+             base, TAirWeight::kScale16, prm.airWords);
+  ra = xa;
+  rb = xb - 1;
+  if (!aa) return;
+  // Off the ramp: RR - d2 >= ring, i.e. (x - cx)^2 < RR - ring - dy^2 + 1.
+  const int64_t k2 = SqrtBelow(RR - int64_t(ring) - dy * dy + 1);
+  ra = k2 >= 0 ? std::max<int64_t>(xa, cx - k2) : xb;
+  rb = k2 >= 0 ? std::min<int64_t>(xb - 1, cx + k2) : xa - 1;
+  for (int64_t x = xa; x < xb; ++x) {
+    if (x == ra && ra <= rb) {
+      x = rb;
+      continue;
+    }
+    const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+    if (uint64_t(RR - d2) < ring) vs[x - xa] = uint32_t(uint64_t{vs[x - xa]} * uint64_t(RR - d2) / ring);
+  }
+}
+
 // The large kernel. kFast: within each row's span the pixels off the ramp take one constant
 // opacity when nothing varies per pixel, written as a run.
 template <bool kFast, class Tile>
@@ -1625,26 +1652,14 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       }
     }
     if (liquifyRows) {
-      // Off the ramp the falloff weights come as AirRun takes them, a run at a time.
-      int64_t ja = 1, jb = 0;
       if (useTable && mrow == nullptr && prm.texture == nullptr) {
-        const int64_t k2 = SqrtBelow(info->aa ? RR - int64_t(ring) - dy * dy + 1 : RR - dy * dy);
-        if (k2 >= 0) {
-          ja = std::max<int64_t>(xa, cx - k2);
-          jb = std::min<int64_t>(xb - 1, cx + k2);
+        int64_t ra, rb;
+        RowOpacities(info->aa, prm, vs, xa, xb, cx, dy, R, RR, ring, base, ra, rb);
+      } else {
+        for (int64_t x = xa; x < xb; ++x) {
+          const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+          vs[x - xa] = PixelWeight<P>(info, prm, mrow, x, y, d2, base, RR, ring, useTable, R, tableInv);
         }
-      }
-      for (int64_t x = xa; x < xb; ++x) {
-        if (x == ja && ja <= jb) {
-          const int64_t d0 = ja - cx;
-          const CAirIndex index{R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8};
-          AirWeights(vs + (ja - xa), int(jb - ja + 1), prm.airTable, index, base,
-                     TAirWeight::kScale16, prm.airWords);
-          x = jb;
-          continue;
-        }
-        const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
-        vs[x - xa] = PixelWeight<P>(info, prm, mrow, x, y, d2, base, RR, ring, useTable, R, tableInv);
       }
       if constexpr (std::is_same_v<P, TBpp64>) {
         LiquifyRow(liquify, row + xa, vs, int(xb - xa), prm.tileX + int(xa), prm.tileY + y);
@@ -1661,32 +1676,15 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
     if constexpr (std::is_same_v<P, TBpp64>) {
       if (mixRows) {
         if (useTable && mrow == nullptr && prm.texture == nullptr) {
-          // The falloff weights of the row at once, stepped as the plain rules' soft runs step
-          // them (index 4 d2 / R, see AirRun); only the ramp then scales pixel by pixel.
-          uint32_t airVs[128];
-          const int64_t d0 = xa - cx;
-          AirWeights(airVs, int(xb - xa), prm.airTable,
-                     CAirIndex{R, 4 * (d0 * d0 + dy * dy), 4 * (2 * d0 + 1), 8}, base,
-                     TAirWeight::kScale16, prm.airWords);
-          // Off the ramp (RR - d2 >= ring, or no ramp at all) they are taken as they are.
-          int64_t ra = xa, rb = xb - 1;
-          if (info->aa) {
-            const int64_t k2 = SqrtBelow(RR - int64_t(ring) - dy * dy + 1);
-            ra = k2 >= 0 ? std::max<int64_t>(xa, cx - k2) : xb;
-            rb = k2 >= 0 ? std::min<int64_t>(xb - 1, cx + k2) : xa - 1;
-          }
+          int64_t ra, rb;
+          RowOpacities(info->aa, prm, vs, xa, xb, cx, dy, R, RR, ring, base, ra, rb);
           MixRowOf(
               info, w64, mixRule, row, xa, xb, y, prm,
               [&](int64_t x, uint32_t& out) {
-                const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
-                uint32_t v = airVs[x - xa];
-                if (info->aa && uint64_t(RR - d2) < ring) {
-                  v = uint32_t(uint64_t{v} * uint64_t(RR - d2) / ring);
-                }
-                out = v;
+                out = vs[x - xa];
                 return true;
               },
-              ra <= rb ? airVs + (ra - xa) : nullptr, ra, rb);
+              ra <= rb ? vs + (ra - xa) : nullptr, ra, rb);
         } else {
           MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, value);
         }

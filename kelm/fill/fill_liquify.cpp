@@ -1,5 +1,12 @@
 #include "kelm/fill/fill_liquify.h"
 
+// GCC 12 warns inside its own AVX-512 intrinsics, whose unmasked forms pass an undefined vector
+// as the unused merge source (GCC bug 105593).
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -101,9 +108,93 @@ void Lanes(const RowTerms& t, TBpp64* d, const uint32_t* vs, int n, int x0) {
   }
 }
 
-}  // namespace
+#if defined(__x86_64__)
+#define KELM_LIQUIFY_512 __attribute__((target("avx512f,avx512dq,avx512vl")))
 
-void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n, int x0, int y) {
+// Lanes in AVX-512 for any n, the last block under a lane mask: the same doubles as Lanes, with
+// the integer parts kept in 64-bit lanes. e is exact in 64 bits and converts exactly (below
+// 2^35); the quotient's sign goes with the rounded magnitude as in Lanes: sign(y) (|y| - 1/2)
+// with y = (n + sign(n) / 2) / k' is Lanes' +-((a + 1/2) / |k| - 1/2) bit for bit (IEEE
+// products and sums are sign-symmetric; n = -0 gives -y where Lanes gives y, |y| < 1/2, both
+// 0), and rounding to nearest replaces the magic sum. The expansion's trunc(6 u / 5) is
+// trunc(1.2 u + sign(u) / 10): 6 u / 5 is an integer or at least 1/5 from one, and 1.2 u in
+// doubles is within 2^-33 of it for |u| <= 2^18. A sample column wraps in 32 bits: with the
+// row's and the window's columns below 2^30 in size, a wrapped value below the window's width
+// is a column inside it.
+KELM_LIQUIFY_512 void Lanes512(const RowTerms& t, TBpp64* d, const uint32_t* vs, int n, int x0) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m512d half = _mm512_set1_pd(0.5), tenth = _mm512_set1_pd(0.1);
+  const __m512d sixFifths = _mm512_set1_pd(1.2);
+  const __m512i sign = _mm512_set1_epi64(INT64_MIN);
+  const __m512d inv = _mm512_set1_pd(t.negK ? -t.inv : t.inv);
+  const __m512d k = _mm512_set1_pd(double(t.k));
+  const __m512i ty = _mm512_set1_epi64(t.ty);
+  const __m256i srcX = _mm256_set1_epi32(int32_t(t.srcX)), srcW = _mm256_set1_epi32(int32_t(t.srcW));
+  const __m256i cx = _mm256_set1_epi32(t.cx), pushDX = _mm256_set1_epi32(int32_t(t.pushDX));
+  const bool scaled = t.type == LIQUIFY_EXPANSION || t.type == LIQUIFY_CONTRACTION;
+  const bool expand = t.type == LIQUIFY_EXPANSION;
+  auto* out = reinterpret_cast<uint64_t*>(d);
+  // sign(x) / 2 or / 10 by x's sign bit.
+  const auto signed_ = [&](__m512d x, __m512d m) KELM_LIQUIFY_512 {
+    return _mm512_castsi512_pd(
+        _mm512_ternarylogic_epi64(_mm512_castpd_si512(x), sign, _mm512_castpd_si512(m), 0xEA));
+  };
+  const auto quotient = [&](__m512d v, __m512i e, __m512d& ed) KELM_LIQUIFY_512 {
+    ed = _mm512_cvtepi64_pd(e);
+    const __m512d nv = _mm512_mul_pd(v, ed);
+    const __m512d y = _mm512_mul_pd(_mm512_add_pd(nv, signed_(nv, half)), inv);
+    return _mm512_cvt_roundpd_epi64(_mm512_sub_pd(y, signed_(y, half)),
+                                    _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+  };
+  for (int i = 0; i < n; i += 8) {
+    const __mmask8 live = n - i >= 8 ? __mmask8(0xFF) : __mmask8((1u << (n - i)) - 1);
+    const __m256i vi = _mm256_maskz_loadu_epi32(live, vs + i);
+    const __mmask8 moves = _mm256_test_epi32_mask(vi, vi);
+    if (moves == 0) continue;
+    const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(x0 + i), lane);
+    __m256i ds = pushDX;
+    if (scaled) {
+      const __m512d u = _mm512_cvtepi32_pd(expand ? _mm256_sub_epi32(cx, x) : _mm256_sub_epi32(x, cx));
+      ds = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_mul_pd(u, sixFifths), signed_(u, tenth)));
+    }
+    __m512i f = _mm512_setzero_si512();
+    if (t.src != nullptr) {
+      const __m256i at = _mm256_sub_epi32(_mm256_add_epi32(x, ds), srcX);
+      f = _mm512_mask_i32gather_epi64(f, _mm256_cmplt_epu32_mask(at, srcW), at, t.src, 8);
+    }
+    const __m512i cur = _mm512_maskz_loadu_epi64(live, out + i);
+    const __m512i curLo = _mm512_srai_epi64(_mm512_slli_epi64(cur, 32), 32);
+    const __m512i fLo = _mm512_srai_epi64(_mm512_slli_epi64(f, 32), 32);
+    const __m512i ex = _mm512_sub_epi64(
+        _mm512_add_epi64(_mm512_slli_epi64(_mm512_cvtepi32_epi64(ds), 16), fLo), curLo);
+    const __m512i ey = _mm512_sub_epi64(
+        _mm512_add_epi64(ty, _mm512_srai_epi64(f, 32)), _mm512_srai_epi64(cur, 32));
+    const __m512d v = _mm512_cvtepu32_pd(vi);
+    __m512d exd, eyd;
+    __m512i qx = quotient(v, ex, exd), qy = quotient(v, ey, eyd);
+    if (t.push) {
+      // Opacities above the divisor divide by themselves: v e / v = e.
+      const __mmask8 over = _mm512_cmp_pd_mask(v, k, _CMP_GT_OQ);
+      qx = _mm512_mask_mov_epi64(qx, over, ex);
+      qy = _mm512_mask_mov_epi64(qy, over, ey);
+    }
+    // Each half wraps in 32 bits: the low one from cur + qx, the high one from cur + qy 2^32.
+    const __m512i lo = _mm512_add_epi64(cur, qx);
+    const __m512i hi = _mm512_add_epi64(cur, _mm512_slli_epi64(qy, 32));
+    _mm512_mask_storeu_epi64(out + i, moves, _mm512_mask_blend_epi32(0xAAAA, lo, hi));
+  }
+}
+
+bool HasLanes512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("avx512vl");
+}
+#endif
+
+// The row kernel with the lanes of level (1 portable, 2 AVX-512).
+void RowOf([[maybe_unused]] int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs,
+           int n, int x0, int y) {
   const CLiquifyWindow& w = *dab.window;
   const TLiquifyType type = dab.type;
   if (type != LIQUIFY_EXPANSION && type != LIQUIFY_CONTRACTION && type != LIQUIFY_PUSH) {
@@ -133,6 +224,12 @@ void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
   if (far <= (1 << 18) && narrow && b >= 2 && b < (uint64_t{1} << 50)) {
     const RowTerms terms{src, w.x, w.w, int(type), dab.cx, sx0 - x0, ty, div.push, div.k,
                          double(b), 1.0 / double(b), div.k < 0};
+#if defined(__x86_64__)
+    if (level >= 2) {
+      Lanes512(terms, d, vs, n, x0);
+      return;
+    }
+#endif
     i = n & ~(kLanes - 1);
     Lanes(terms, d, vs, i, x0);
     if (i < n) {
@@ -180,6 +277,30 @@ void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
                   (uint64_t(uint32_t(int32_t(qy + ddy))) << 32));
   }
 }
+
+}  // namespace
+
+bool LiquifyRowAt(int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
+                  int x0, int y) {
+#if defined(__x86_64__)
+  static const bool has512 = HasLanes512();
+  if (level >= 2 && !has512) return false;
+#else
+  if (level >= 2) return false;
+#endif
+  if (n > 0) RowOf(level, dab, d, vs, n, x0, y);
+  return true;
+}
+
+void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n, int x0, int y) {
+#if defined(__x86_64__)
+  static const int level = HasLanes512() ? 2 : 1;
+#else
+  constexpr int level = 1;
+#endif
+  RowOf(level, dab, d, vs, n, x0, y);
+}
+
 
 NRECT LiquifyReach(TLiquifyType type, const NRECT& box, int cx, int cy, int dirX, int dirY) {
   if (box.IsNull()) return NRECT();

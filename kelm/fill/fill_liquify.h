@@ -89,6 +89,11 @@ struct CLiquifyRowDab {
 // opacities; an opacity of 0 leaves a pixel as it is, as the rule does).
 void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n, int x0, int y);
 
+// LiquifyRow with the lanes of one level: 1 the portable ones, 2 AVX-512 (LiquifyRow takes the
+// widest the processor has). False, with nothing written, where the processor lacks the level.
+bool LiquifyRowAt(int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
+                  int x0, int y);
+
 // The sample points of every pixel of box, as a rectangle: each coordinate of S is monotone in x
 // and in y for every type (the expansion's x + trunc(1.2 (cx - x)) never rises with x; rotation
 // truncates a rounded linear form), so the four corners bound it. Null for the types that move

@@ -28,95 +28,101 @@ uint64_t Next64(Bytes& b) {
 // Row kernel against the rule pixel by pixel: every type, divisors from the usual to negative,
 // huge and push's below the opacities, radii past the lanes' bound, rows of every length from
 // one to a tile's (tails of the four-pixel lanes), sample rows inside and outside the window,
-// and displacements at the 32-bit extremes. A wrong quotient, sample point or wrap fails.
+// and displacements at the 32-bit extremes, centres at the lanes' distance bound; the portable
+// lanes and the AVX-512 ones where the processor has them. A wrong quotient, sample point or
+// wrap fails.
 TEST(LiquifyRowKernel, LanesMatchThePixelRule) {
-  constexpr int kW = 512, kH = 512;
-  const NRECT part(100, 90, 200, 150);
-  CTiledImage64 field;
-  ASSERT_TRUE(field.Resize(kW, kH));
-  std::vector<uint64_t> window(size_t(part.width) * size_t(part.height));
-  Bytes b{7};
-  const uint64_t extremes[] = {0x7FFFFFFF80000000ull, 0x800000007FFFFFFFull, 0, 0x0001000000010000ull};
-  for (int y = 0; y < part.height; ++y) {
-    for (int x = 0; x < part.width; ++x) {
-      const uint64_t v = (x + y) % 13 == 0 ? extremes[(x + y) % 4] : Next64(b) & 0x000FFFFF800FFFFFull;
-      window[size_t(y * part.width + x)] = v;
-      field.PixelSet(part.x + x, part.y + y, TBpp64::FromValue(v));
+  for (int level : {1, 2}) {
+    if (!LiquifyRowAt(level, {}, nullptr, nullptr, 0, 0, 0)) continue;
+    SCOPED_TRACE(level);
+    constexpr int kW = 512, kH = 512;
+    const NRECT part(100, 90, 200, 150);
+    CTiledImage64 field;
+    ASSERT_TRUE(field.Resize(kW, kH));
+    std::vector<uint64_t> window(size_t(part.width) * size_t(part.height));
+    Bytes b{7};
+    const uint64_t extremes[] = {0x7FFFFFFF80000000ull, 0x800000007FFFFFFFull, 0, 0x0001000000010000ull};
+    for (int y = 0; y < part.height; ++y) {
+      for (int x = 0; x < part.width; ++x) {
+        const uint64_t v = (x + y) % 13 == 0 ? extremes[(x + y) % 4] : Next64(b) & 0x000FFFFF800FFFFFull;
+        window[size_t(y * part.width + x)] = v;
+        field.PixelSet(part.x + x, part.y + y, TBpp64::FromValue(v));
+      }
     }
-  }
-  const CLiquifyWindow win{window.data(), part.x, part.y, part.width, part.height};
-  struct Case {
-    int type, strength, radius, cx, cy, dirX, dirY;
-  };
-  const Case cases[] = {
-      {0, 40, 64, 200, 160, 0, 0},        {0, 100, 64, 150, 100, 0, 0},
-      {0, 300, 12, 200, 160, 0, 0},       {1, 0, 64, 190, 170, 0, 0},
-      {1, 60, 130, 260, 120, 0, 0},       {1, 2000000000, 64, 200, 160, 0, 0},
-      {2, 50, 64, 200, 160, 65536, 0},    {2, 100, 64, 200, 160, -46341, 46340},
-      {2, 206, 64, 200, 160, 0, -65536},  {2, 100, 640000, 200, 160, 65536, 0},
-      {2, 0, 0, 200, 160, 0, 65536},      {3, 100, 64, 200, 160, 0, 0},
-      {4, 30, 64, 180, 150, 0, 0},        {0, 50, 300000, 200, 160, 0, 0},
-      {7, 50, 64, 200, 160, 0, 0},
-  };
-  const int rows[] = {60, 89, 95, 160, 239, 245};
-  const int lengths[] = {1, 3, 4, 5, 17, 127, 128};
-  int moved = 0;
-  for (const Case& c : cases) {
-    const CLiquifyRowDab dab{&win, TLiquifyType(c.type), c.cx, c.cy, c.radius, c.strength, c.dirX, c.dirY};
-    for (int y : rows) {
-      for (int n : lengths) {
-        for (int x0 : {70, 96, 181, 290}) {
-          const size_t count = static_cast<size_t>(n);
-          std::vector<TBpp64> got(count), want(count), was(count);
-          std::vector<uint32_t> vs(count);
-          for (int i = 0; i < n; ++i) {
-            const int k = (i + x0 + y) % 9;
-            vs[size_t(i)] = k == 0 ? 0 : k == 1 ? 65535 : k == 2 ? 1 : uint32_t(Next64(b) % 65536);
-            const uint64_t d = k == 3 ? extremes[(i + y) % 4] : Next64(b) & 0x001FFFFF801FFFFFull;
-            got[size_t(i)] = want[size_t(i)] = was[size_t(i)] = TBpp64::FromValue(d);
-          }
-          LiquifyRow(dab, got.data(), vs.data(), n, x0, y);
-          for (int i = 0; i < n; ++i) {
-            PixelSetLiquify_Inline(&field, &want[size_t(i)], dab.type, x0 + i, c.cx, y, c.cy, c.radius,
-                                   int(vs[size_t(i)]), c.strength, c.dirX, c.dirY);
-            ASSERT_EQ(got[size_t(i)].Value(), want[size_t(i)].Value())
-                << "type " << c.type << " strength " << c.strength << " radius " << c.radius
-                << " at " << x0 + i << "," << y << " of " << n;
-            moved += want[size_t(i)].Value() != was[size_t(i)].Value();
+    const CLiquifyWindow win{window.data(), part.x, part.y, part.width, part.height};
+    struct Case {
+      int type, strength, radius, cx, cy, dirX, dirY;
+    };
+    const Case cases[] = {
+        {0, 40, 64, 200, 160, 0, 0},        {0, 100, 64, 150, 100, 0, 0},
+        {0, 300, 12, 200, 160, 0, 0},       {1, 0, 64, 190, 170, 0, 0},
+        {1, 60, 130, 260, 120, 0, 0},       {1, 2000000000, 64, 200, 160, 0, 0},
+        {2, 50, 64, 200, 160, 65536, 0},    {2, 100, 64, 200, 160, -46341, 46340},
+        {2, 206, 64, 200, 160, 0, -65536},  {2, 100, 640000, 200, 160, 65536, 0},
+        {2, 0, 0, 200, 160, 0, 65536},      {3, 100, 64, 200, 160, 0, 0},
+        {4, 30, 64, 180, 150, 0, 0},        {0, 50, 300000, 200, 160, 0, 0},
+        {7, 50, 64, 200, 160, 0, 0},
+    };
+    const int rows[] = {60, 89, 95, 160, 239, 245};
+    const int lengths[] = {1, 3, 4, 5, 17, 127, 128};
+    int moved = 0;
+    for (const Case& c : cases) {
+      const CLiquifyRowDab dab{&win, TLiquifyType(c.type), c.cx, c.cy, c.radius, c.strength, c.dirX, c.dirY};
+      for (int y : rows) {
+        for (int n : lengths) {
+          for (int x0 : {70, 96, 181, 290}) {
+            const size_t count = static_cast<size_t>(n);
+            std::vector<TBpp64> got(count), want(count), was(count);
+            std::vector<uint32_t> vs(count);
+            for (int i = 0; i < n; ++i) {
+              const int k = (i + x0 + y) % 9;
+              vs[size_t(i)] = k == 0 ? 0 : k == 1 ? 65535 : k == 2 ? 1 : uint32_t(Next64(b) % 65536);
+              const uint64_t d = k == 3 ? extremes[(i + y) % 4] : Next64(b) & 0x001FFFFF801FFFFFull;
+              got[size_t(i)] = want[size_t(i)] = was[size_t(i)] = TBpp64::FromValue(d);
+            }
+            ASSERT_TRUE(LiquifyRowAt(level, dab, got.data(), vs.data(), n, x0, y));
+            for (int i = 0; i < n; ++i) {
+              PixelSetLiquify_Inline(&field, &want[size_t(i)], dab.type, x0 + i, c.cx, y, c.cy, c.radius,
+                                     int(vs[size_t(i)]), c.strength, c.dirX, c.dirY);
+              ASSERT_EQ(got[size_t(i)].Value(), want[size_t(i)].Value())
+                  << "type " << c.type << " strength " << c.strength << " radius " << c.radius
+                  << " at " << x0 + i << "," << y << " of " << n;
+              moved += want[size_t(i)].Value() != was[size_t(i)].Value();
+            }
           }
         }
       }
     }
-  }
-  EXPECT_GT(moved, 1000);
+    EXPECT_GT(moved, 1000);
 
-  // Products next to multiples of the divisor, where the quotient's estimate is off by one:
-  // push without motion samples each pixel at itself, here a row outside the window (offset 0),
-  // so e = -displacement, and e = m k + {-1, 0, 1} for m up to 2^31 / k.
-  for (int strength : {0, 40, 100}) {
-    const int radius = 64;
-    const int64_t k = CLiquifyDivisor(LIQUIFY_PUSH, strength, radius).k;
-    const CLiquifyRowDab dab{&win, LIQUIFY_PUSH, 200, 30, radius, strength, 0, 0};
-    std::vector<TBpp64> got, want;
-    std::vector<uint32_t> vs;
-    for (int64_t m = 1; m * k < (int64_t{1} << 31) - 1; m = m * 3 + 1) {
-      for (int64_t delta : {-1, 0, 1}) {
-        for (int sign : {1, -1}) {
-          const int64_t e = sign * (m * k + delta);
-          const uint32_t ex = uint32_t(int32_t(-e)), ey = uint32_t(int32_t(e / 3));
-          got.push_back(TBpp64::FromValue(ex | (uint64_t{ey} << 32)));
-          vs.push_back(uint32_t(65535 - (m + delta) % 7));
+    // Products next to multiples of the divisor, where the quotient's estimate is off by one:
+    // push without motion samples each pixel at itself, here a row outside the window (offset 0),
+    // so e = -displacement, and e = m k + {-1, 0, 1} for m up to 2^31 / k.
+    for (int strength : {0, 40, 100}) {
+      const int radius = 64;
+      const int64_t k = CLiquifyDivisor(LIQUIFY_PUSH, strength, radius).k;
+      const CLiquifyRowDab dab{&win, LIQUIFY_PUSH, 200, 30, radius, strength, 0, 0};
+      std::vector<TBpp64> got, want;
+      std::vector<uint32_t> vs;
+      for (int64_t m = 1; m * k < (int64_t{1} << 31) - 1; m = m * 3 + 1) {
+        for (int64_t delta : {-1, 0, 1}) {
+          for (int sign : {1, -1}) {
+            const int64_t e = sign * (m * k + delta);
+            const uint32_t ex = uint32_t(int32_t(-e)), ey = uint32_t(int32_t(e / 3));
+            got.push_back(TBpp64::FromValue(ex | (uint64_t{ey} << 32)));
+            vs.push_back(uint32_t(65535 - (m + delta) % 7));
+          }
         }
       }
-    }
-    want = got;
-    const int n = int(got.size());
-    ASSERT_LE(n, 128);
-    LiquifyRow(dab, got.data(), vs.data(), n, 100, 30);
-    for (int i = 0; i < n; ++i) {
-      PixelSetLiquify_Inline(&field, &want[size_t(i)], LIQUIFY_PUSH, 100 + i, 200, 30, 30, radius,
-                             int(vs[size_t(i)]), strength, 0, 0);
-      ASSERT_EQ(got[size_t(i)].Value(), want[size_t(i)].Value()) << strength << " " << i;
+      want = got;
+      const int n = int(got.size());
+      ASSERT_LE(n, 128);
+      ASSERT_TRUE(LiquifyRowAt(level, dab, got.data(), vs.data(), n, 100, 30));
+      for (int i = 0; i < n; ++i) {
+        PixelSetLiquify_Inline(&field, &want[size_t(i)], LIQUIFY_PUSH, 100 + i, 200, 30, 30, radius,
+                               int(vs[size_t(i)]), strength, 0, 0);
+        ASSERT_EQ(got[size_t(i)].Value(), want[size_t(i)].Value()) << strength << " " << i;
+      }
     }
   }
 }
