@@ -1,6 +1,6 @@
 // Display compositing: every display tile that covers a 1920 x 1080 window over a 4000 x 4000
-// document of ten layers, drawn cold through the tile cache (Allocate, then Rasterize on 1, 2 and
-// 8 job-runner workers with their own compositor slots), at six zooms. Beside it in the same run: a naive
+// document of ten layers, drawn cold by the view's tile pass at thread limits 1, 2 and 8, at six
+// zooms. Beside it in the same run: a naive
 // composite (pixman OVER of the same ten layers' visible area at the same mipmap level, one
 // thread) and memcpy of the tiles' bytes.
 #include <benchmark/benchmark.h>
@@ -21,7 +21,9 @@
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
 #include "dizov/view/view_tile_cache.h"
-#include "kelm/base/run.h"
+#include "dizov/view/view_update_state.h"
+#include "kelm/base/rect.h"
+#include "tests/support/thread_limit.h"
 
 namespace {
 
@@ -95,45 +97,22 @@ void SetPixels(benchmark::State& state, const Window& w) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(w.tiles.size()) * 128 * 128 * 4);
 }
 
-// One worker's share of a pass: every threads-th allocated tile, drawn with the job's slot.
-struct Pass {
-  CDizovViewGPU* gpu;
-  CDizovViewDraw* draw;
-  const Window* w;
-  const std::vector<int>* slots;
-  int threads;
-  static void Func(void* job) {
-    const Pass& p = *static_cast<const Pass*>(GetTaskFuncParam(job));
-    const int slot = GetTaskFuncThreadIndex(job);
-    for (size_t k = size_t(slot); k < p.w->tiles.size(); k += size_t(p.threads)) {
-      const NPOS& t = p.w->tiles[k];
-      p.gpu->Rasterize(p.draw, (*p.slots)[k], t.x, t.y, p.w->level, p.w->scale, slot);
-    }
-  }
-};
-
+// A cold redraw of the window's tiles as the view's update draws them: every tile released,
+// then the view's tile pass (workers for many tiles, bands of rows for few) at the thread limit.
 void BM_ViewCompose(benchmark::State& state) {
   Scene& s = TheScene();
   const double zoom = kZooms[state.range(0)];
-  const int threads = int(state.range(1));
+  testing_threads::ThreadLimit limit(int(state.range(1)));
   const Window w = WindowAt(zoom);
   CDizovViewGPU& gpu = *s.view.gpu;
-  CDizovViewDraw* draw = s.view.draw.get();
-  std::vector<int> slots(w.tiles.size());
-  std::vector<Pass> passes(size_t(threads), Pass{&gpu, draw, &w, &slots, threads});
-  std::vector<void*> jobs;
-  for (Pass& p : passes) jobs.push_back(&p);
-  const int64_t oldSerial = NSetRunSerialBelowNs(0);  // every pass handed to the workers
+  std::vector<NRECT> rects;
+  for (const NPOS& t : w.tiles) rects.emplace_back(t.x, t.y, w.side, w.side);
+  const CUpdateViewState update = CUpdateViewState::Default();
   for (auto _ : state) {
     gpu.Clear();
-    for (size_t k = 0; k < w.tiles.size(); ++k) slots[k] = gpu.Allocate(w.tiles[k].x, w.tiles[k].y, w.scale);
-    // The job runner's parked workers, each job drawing every threads-th tile with its slot.
-    NRunInfo info(&Pass::Func);
-    info.threadNum = threads;
-    NRun(&info, jobs);
+    s.view.RasterCanvasMipmap(update, rects, w.scale, w.level);
     benchmark::ClobberMemory();
   }
-  NSetRunSerialBelowNs(oldSerial);
   SetPixels(state, w);
 }
 

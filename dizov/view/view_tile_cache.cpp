@@ -53,7 +53,7 @@ void CDizovViewGPU::Occupy(int i, int x, int y, double zoom) {
   s.image = std::make_unique<CImage32>(kTile, kTile);
   s.zoom = zoom;
   s.rect = NRECT(x, y, Side(zoom), Side(zoom));
-  s.dirty.SetNull();
+  s.dirty = NRECT(0, 0, Side(zoom), Side(zoom));
   s.stamp = ++useCounter;
   emptyBits[size_t(i) / 64] &= ~(uint64_t(1) << (i % 64));
   if (i == firstEmpty) firstEmpty = ScanEmpty(size_t(i) / 64);
@@ -75,7 +75,12 @@ void CDizovViewGPU::Release(int i) {
 }
 
 void CDizovViewGPU::Clear() {
-  for (int i = 0; i < slotCount; ++i) Release(i);
+  // Only the occupied slots: a cold redraw clears thousands of slots, most of them empty.
+  for (size_t w = 0; w < emptyBits.size(); ++w) {
+    uint64_t taken = ~emptyBits[w];
+    if (w + 1 == emptyBits.size() && slotCount % 64 != 0) taken &= (uint64_t(1) << (slotCount % 64)) - 1;
+    for (; taken != 0; taken &= taken - 1) Release(int(w * 64) + std::countr_zero(taken));
+  }
 }
 
 void CDizovViewGPU::Clear(int x, int y, double zoom) {
@@ -135,6 +140,7 @@ CImage32* CDizovViewGPU::Get(CDizovViewDraw* draw, int x, int y, int level, doub
     if (noCreate) return nullptr;
     Occupy(i, x, y, zoom);
     if (draw != nullptr) draw->GetMipmapTile(slot.image.get(), slot.rect, level, zoom, -1);
+    slot.dirty.SetNull();
     return slot.image.get();
   }
   Touch(i);

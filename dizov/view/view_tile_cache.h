@@ -29,7 +29,9 @@ class CDizovViewGPU {
     double zoom = 1.0;                // the scale the tile was drawn at
     NRECT rect;                       // canvas square shown: (x, y, s, s), s = trunc(128 / zoom)
     uint64_t stamp = 0;               // the use counter at the last use
-    NRECT dirty;                      // part to redraw, relative to (rect.x, rect.y); null: clean
+    NRECT dirty;  // part to redraw, relative to (rect.x, rect.y); null: clean. A tile is
+                  // born wholly dirty and turns clean only once drawn, so that a pass cut
+                  // short (an exception in the compositor) never leaves undrawn pixels as clean.
   };
 
   static constexpr int kTile = 128;

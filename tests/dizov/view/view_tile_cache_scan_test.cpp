@@ -44,8 +44,9 @@ class Model {
     }
     return {-1, false};
   }
+  // A new tile is wholly dirty until drawn.
   void Occupy(int i, int x, int y, double z) {
-    slots[size_t(i)] = ModelSlot{true, z, NRECT(x, y, Side(z), Side(z)), ++counter, NRECT()};
+    slots[size_t(i)] = ModelSlot{true, z, NRECT(x, y, Side(z), Side(z)), ++counter, NRECT(0, 0, Side(z), Side(z))};
   }
   int Allocate(int x, int y, double z) {
     FreeOldest();
@@ -66,6 +67,7 @@ class Model {
     if (!hit) {
       if (noCreate) return {-1, false};
       Occupy(i, x, y, z);
+      slots[size_t(i)].dirty.SetNull();
       return {i, false};
     }
     ModelSlot& s = slots[size_t(i)];

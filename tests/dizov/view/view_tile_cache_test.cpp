@@ -88,6 +88,27 @@ TEST(ViewTileCache, GetDrawsNewTilesAndFindsCleanOnes) {
   EXPECT_EQ(c.SlotAt(3)->rect, c.SlotAt(2)->rect);
 }
 
+// A tile allocated but not drawn (a pass cut short by an exception) stays wholly dirty: the next
+// pass draws it instead of showing undrawn pixels.
+TEST(ViewTileCache, AnAllocatedTileIsDirtyUntilDrawn) {
+  CacheDoc d;
+  CDizovViewGPU& c = d.Cache();
+  const int i = c.Allocate(128, 0, 1.0);
+  ASSERT_EQ(i, 0);
+  EXPECT_EQ(c.SlotAt(i)->dirty, NRECT(0, 0, 128, 128));
+  EXPECT_EQ(c.DirtyTileNum(), 1);
+  EXPECT_EQ(c.Allocate(128, 0, 1.0), i) << "never drawn";
+  c.Rasterize(nullptr, i, 128, 0, 0, 1.0, 0);  // draws nothing
+  EXPECT_EQ(c.Allocate(128, 0, 1.0), i) << "still never drawn";
+  bool clean = true;
+  const CImage32* t = c.Get(d.Draw(), 128, 0, 0, 1.0, clean, false);
+  EXPECT_FALSE(clean);
+  EXPECT_EQ(t->PixelGet(5, 5).Value(), kPaper);
+  EXPECT_EQ(c.Allocate(128, 0, 1.0), -1);
+
+  EXPECT_EQ(c.DirtyTileNum(), 0);
+}
+
 TEST(ViewTileCache, AFullCacheReleasesTheOldestTileOnEveryLookup) {
   CacheDoc d(4000, 4000);
   d.view.Resize(100, 50);  // 16 slots
@@ -246,6 +267,7 @@ TEST(ViewTileCache, PartialRedrawIsAlignedToWholeDisplayPixels) {
     const int x = side * 2, y = side;
     const int i = c.Allocate(x, y, k.zoom);
     ASSERT_GE(i, 0);
+    c.Rasterize(d.Draw(), i, x, y, k.level, k.zoom, 5);  // drawn once: clean
     CImage32* t = c.SlotAt(i)->image.get();
     t->Fill(TBpp32::FromValue(kMarker));
     c.DirtPart(x, y, k.zoom, NRECT(x + k.dirty.x, y + k.dirty.y, k.dirty.width, k.dirty.height));
@@ -260,6 +282,7 @@ TEST(ViewTileCache, PartialRedrawPaintsBeyondTheCanvasInTheOuterColour) {
   CacheDoc d(300, 200);
   CDizovViewGPU& c = d.Cache();
   const int i = c.Allocate(256, 128, 1.0);
+  c.Rasterize(d.Draw(), i, 256, 128, 0, 1.0, 0);  // drawn once: clean
   CImage32* t = c.SlotAt(i)->image.get();
   t->Fill(TBpp32::FromValue(kMarker));
   c.DirtPart(256, 128, 1.0, NRECT(256, 128, 10, 10));
