@@ -377,11 +377,13 @@ __attribute__((target("avx2"), always_inline)) inline __m128i BlockOffsets(__m12
 }
 
 // n samples of one cell's tile, from local 16.16 (x, y) by (stepX, stepY), every block known to
-// lie inside the tile, four a step (Bilinear4At). Returns how many it wrote (a multiple of 4);
+// lie inside the tile, four a step (Bilinear4At); with `tail`, the last one to three as well, in
+// lanes whose spare ones repeat the last sample (each lane is sampled on its own, and only the
+// wanted ones are kept). Returns how many it wrote (a multiple of 4 without `tail`, else n);
 // local positions stay below 2^23, so 32-bit lanes hold them.
 __attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdiff_t pitch,
                                                      int64_t x, int64_t y, int64_t stepX,
-                                                     int64_t stepY, int n, TBpp32* out) {
+                                                     int64_t stepY, int n, TBpp32* out, bool tail) {
   const __m128i k = _mm_setr_epi32(0, 1, 2, 3);
   __m128i px = _mm_add_epi32(_mm_set1_epi32(int32_t(x)), _mm_mullo_epi32(k, _mm_set1_epi32(int32_t(stepX))));
   __m128i py = _mm_add_epi32(_mm_set1_epi32(int32_t(y)), _mm_mullo_epi32(k, _mm_set1_epi32(int32_t(stepY))));
@@ -393,7 +395,17 @@ __attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdif
     px = _mm_add_epi32(px, stepX4);
     py = _mm_add_epi32(py, stepY4);
   }
-  return i;
+  if (!tail || i == n) return i;
+  const int left = n - i;
+  const __m128i last = _mm_set1_epi32(left - 1);
+  // Lanes past the last wanted one take its position: a block known to lie inside.
+  const __m128i pick = _mm_min_epi32(k, last);
+  const __m128i tx = _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(px), pick));
+  const __m128i ty = _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(py), pick));
+  alignas(16) TBpp32 four[4];
+  Bilinear4At(base, pitch, BlockOffsets(tx, ty, rowBytes), tx, ty, four);
+  std::memcpy(static_cast<void*>(out + i), four, size_t(left) * sizeof(TBpp32));
+  return n;
 }
 
 // The samples of PixelGetAAInside, four a step; returns how many it wrote (a multiple of 4).
@@ -410,7 +422,7 @@ __attribute__((target("avx2"))) int BilinearPointsAvx2(const uint8_t* base, ptrd
 }
 
 using TBilinearCellFn = int (*)(const uint8_t*, ptrdiff_t, int64_t, int64_t, int64_t, int64_t, int,
-                                TBpp32*);
+                                TBpp32*, bool);
 TBilinearCellFn BilinearCellForm() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? BilinearCellAvx2 : nullptr;
@@ -442,12 +454,29 @@ void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
   constexpr int64_t kN = Image::kTileSize;
   const int64_t w = image->Width(), h = image->Height();
   const int columns = image->Columns();
+  // Pixel (px, py) of the image, known to hold it: from its cell's tile or flat colour.
+  const auto pixel = [image, columns](int64_t px, int64_t py) {
+    const int cell = int(px / kN) + int(py / kN) * columns;
+    const auto* t = image->TileAt(cell);
+    if (t == nullptr) return image->ColorAt(cell);
+    const auto* row = reinterpret_cast<const uint8_t*>(t->Pixels()) +
+                      (py & (kN - 1)) * ptrdiff_t(t->BytesPerRow());
+    return reinterpret_cast<const TBpp32*>(row)[px & (kN - 1)];
+  };
   int i = 0;
   while (i < n) {
     const int64_t ix = x >> 16, iy = y >> 16;
-    if (ix < 0 || iy < 0 || ix + 2 > w || iy + 2 > h || (ix & (kN - 1)) > kN - 2 ||
-        (iy & (kN - 1)) > kN - 2) {
+    if (ix < 0 || iy < 0 || ix + 2 > w || iy + 2 > h) {
       PixelGetAA(image, x, y, out[i]);
+      ++i, x += stepX, y += stepY;
+      continue;
+    }
+    if ((ix & (kN - 1)) > kN - 2 || (iy & (kN - 1)) > kN - 2) {
+      // A block inside the image across cells: its four pixels looked up one by one.
+      const TBpp32 q[4] = {pixel(ix, iy), pixel(ix + 1, iy), pixel(ix, iy + 1),
+                           pixel(ix + 1, iy + 1)};
+      const uint32_t v = BilinearPairPacked(q, q + 2, PackWeights(WeightsAt(x, y)));
+      std::memcpy(static_cast<void*>(out + i), &v, sizeof v);
       ++i, x += stepX, y += stepY;
       continue;
     }
@@ -475,11 +504,18 @@ void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
 #if defined(__x86_64__)
     static const TBilinearCellFn wide = BilinearCellForm();
     if (wide != nullptr) {
-      // The samples from i on that stay in the cell: a straight walk leaves a box once only.
-      const int64_t run = std::min({int64_t(n - i), StepsInside(x, stepX, cx, int64_t(limX)),
-                                    StepsInside(y, stepY, cy, int64_t(limY))});
-      if (run >= 4) {
-        const int done = wide(base, pitch, x - (cx << 16), y - (cy << 16), stepX, stepY, int(run), out + i);
+      // The samples from i on that stay in the cell: a straight walk leaves a box once only,
+      // so when its last sample lies inside, all do (without the bounds' divisions).
+      const int64_t left = n - i;
+      const int64_t lastX = x + (left - 1) * stepX, lastY = y + (left - 1) * stepY;
+      const bool lastInside =
+          uint64_t((lastX >> 16) - cx) <= limX && uint64_t((lastY >> 16) - cy) <= limY;
+      const int64_t run = lastInside ? left
+                                     : std::min({left, StepsInside(x, stepX, cx, int64_t(limX)),
+                                                 StepsInside(y, stepY, cy, int64_t(limY))});
+      if (run >= 2) {
+        const int done = wide(base, pitch, x - (cx << 16), y - (cy << 16), stepX, stepY,
+                              int(run), out + i, true);
         i += done;
         x += done * stepX;
         y += done * stepY;
@@ -534,7 +570,7 @@ void PlainRow32(const CImage32* image, int64_t x, int64_t y, int64_t stepX, int6
                                   StepsInside(y, stepY, 0, h - 2)}));
     int k = 0;
 #if defined(__x86_64__)
-    if (lanes && run >= 4) k = wide(base, pitch, x, y, stepX, stepY, run, out + i);
+    if (lanes && run >= 2) k = wide(base, pitch, x, y, stepX, stepY, run, out + i, true);
 #endif
     for (int64_t px = x + k * stepX, py = y + k * stepY; k < run; ++k, px += stepX, py += stepY) {
       const auto* r0 = reinterpret_cast<const TBpp32*>(base + (py >> 16) * pitch) + (px >> 16);

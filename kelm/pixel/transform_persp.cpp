@@ -21,11 +21,17 @@ double Direction(const CLine& l) {
   return a;
 }
 
+// tan and sine of half a degree, rounded down: a line whose run exceeds kFar times its rise lies
+// over half a degree off vertical, and two whose cross product exceeds kFar times the product of
+// their lengths lie over half a degree apart. Half a degree leaves ten times the 0.05-degree
+// bound, far beyond the rounding of either side's few operations.
+constexpr double kFar = 0.0087;
+
 // The vanishing point of sides a and b: their crossing, or for (nearly) parallel sides the
 // finite point centre + both directions, so that the line from the centre runs along them.
 bool Vanish(const CLine& a, const CLine& b, const CVector2<double>& centre,
             CVector2<double>* out) {
-  if (std::abs(Deg(Direction(a) - Direction(b))) < kSnapDegrees) {
+  if (CPerspGrid::SameDirection(a, b)) {
     out->Set((a.x1 - a.x2) + (b.x1 - b.x2) + centre.x, (a.y1 - a.y2) + (b.y1 - b.y2) + centre.y);
     return true;
   }
@@ -33,11 +39,39 @@ bool Vanish(const CLine& a, const CLine& b, const CVector2<double>& centre,
 }
 
 void Snap(CLine& l) {
-  const double d = Deg(Direction(l));
-  if (std::abs(d - 90) < kSnapDegrees || std::abs(d - 270) < kSnapDegrees) l.x1 = l.x2;
+  if (CPerspGrid::NearVertical(l)) l.x1 = l.x2;
 }
 
 }  // namespace
+
+bool CPerspGrid::NearVerticalByAngle(const CLine& l) {
+  const double d = Deg(Direction(l));
+  return std::abs(d - 90) < kSnapDegrees || std::abs(d - 270) < kSnapDegrees;
+}
+
+bool CPerspGrid::NearVertical(const CLine& l) {
+  // NaN and infinite parts fail the test and take the angle.
+  if (std::abs(l.x1 - l.x2) > kFar * std::abs(l.y1 - l.y2)) return false;
+  return NearVerticalByAngle(l);
+}
+
+bool CPerspGrid::SameDirectionByAngle(const CLine& a, const CLine& b) {
+  return std::abs(Deg(Direction(a) - Direction(b))) < kSnapDegrees;
+}
+
+bool CPerspGrid::SameDirection(const CLine& a, const CLine& b) {
+  const double ax = a.x1 - a.x2, ay = a.y1 - a.y2, bx = b.x1 - b.x2, by = b.y1 - b.y2;
+  // p is at least the product of the lengths (and at most twice it). Only where it lies well
+  // inside the normal range, so that no product's underflow weighs against it, are the
+  // coordinates trusted: pointing apart (over 90 degrees) or over half a degree across is never
+  // within the bound. NaN and infinite parts fail the range test.
+  const double p = (std::abs(ax) + std::abs(ay)) * (std::abs(bx) + std::abs(by));
+  if (p >= 1e-290 && p <= 1e300 &&
+      (ax * bx + ay * by < 0 || std::abs(ax * by - ay * bx) > kFar * p)) {
+    return false;
+  }
+  return SameDirectionByAngle(a, b);
+}
 
 void CPerspGrid::AvoidCollapse(CLine& a, CLine& b) {
   Snap(a);

@@ -41,6 +41,14 @@ struct CPerspGrid {
                          CVector2<double>& bottom, CVector2<double>& left,
                          CVector2<double>& right);
   static void AvoidCollapse(CLine& a, CLine& b);
+  // The two angle tests of the subdivision: a line within 0.05 degrees of vertical, and two
+  // lines whose directions (unwrapped, in [0, 360)) differ by less than 0.05 degrees. Lines far
+  // from either (over half a degree) are answered from their coordinates without an arctangent;
+  // the ...ByAngle forms always take the angles.
+  static bool NearVertical(const CLine& l);
+  static bool NearVerticalByAngle(const CLine& l);
+  static bool SameDirection(const CLine& a, const CLine& b);
+  static bool SameDirectionByAngle(const CLine& a, const CLine& b);
 };
 
 template <class Dst, class Src>

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_view.h"
+#include "kelm/base/line.h"
 #include "kelm/pixel/blt_rotzoom.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/texmap.h"
@@ -298,6 +302,65 @@ TEST(PerspectiveTransform, SnapsAndUnwrappedAngles) {
   H.Map(0.5, 0.5, &x, &y);
   EXPECT_NEAR(cells[8 * 16 + 8].Vertex(0)->x, x, 1e-6);
   EXPECT_NEAR(cells[8 * 16 + 8].Vertex(0)->y, y, 1e-6);
+}
+
+// The subdivision's two angle tests answer from coordinates where the lines are far from the
+// bound: they must answer as the angles do for every line, most of all near 0.05 degrees (the
+// bound) and 0.5 degrees (where the coordinates stop deciding), at the 0/360 wrap, and for
+// lengths and positions whose squares overflow or underflow.
+TEST(PerspectiveTransform, AngleTestsAnswerAsTheAnglesDo) {
+  const double bases[] = {0, 0.01, 30, 89.5, 90, 135, 180, 269.96, 270, 359.99};
+  const double offsets[] = {0,     0.01, 0.049, 0.0499999, 0.05, 0.0500001, 0.051, 0.45,
+                            0.4985, 0.5, 0.5015, 0.6,      1,    90,        179.97, 180};
+  const double lengths[] = {1e-300, 1e-160, 1e-3, 1, 3000, 1e150, 1e200};
+  const double origins[] = {0, -4000.25, 1e6};
+  std::vector<CLine> lines;
+  for (double base : bases) {
+    for (double off : offsets) {
+      for (double sign : {-1.0, 1.0}) {
+        const double a = (base + sign * off) * kTransformPi / 180;
+        for (double len : lengths) {
+          for (double o : origins) {
+            lines.emplace_back(o + len * std::cos(a), o + len * std::sin(a), o, o);
+          }
+        }
+      }
+    }
+  }
+  const double inf = HUGE_VAL, nan = std::nan("");
+  // Zero length, infinite and NaN parts, and subnormal ones.
+  const std::array<double, 4> odd[] = {{0, 0, 0, 0},   {inf, 1, 0, 0}, {1, inf, 0, 0},
+                                       {inf, inf, 0, 0}, {nan, 1, 0, 0}, {1, nan, 0, 0},
+                                       {4.9e-324, 1e-321, 0, 0}, {1e-321, 4.9e-324, 0, 0}};
+  for (const auto& d : odd) lines.emplace_back(d[0], d[1], d[2], d[3]);
+  int vertical = 0, same = 0;
+  for (const CLine& a : lines) {
+    const bool v = CPerspGrid::NearVerticalByAngle(a);
+    ASSERT_EQ(CPerspGrid::NearVertical(a), v) << a.x1 << "," << a.y1 << " " << a.x2 << "," << a.y2;
+    vertical += v;
+  }
+  // Each line against lines of its own base direction and the next one (which takes in the
+  // wrap from 359.99 to 0 degrees), every length and origin against the others; the odd lines
+  // (after the groups) meet every line.
+  const size_t group = lines.size() / std::size(bases), grouped = group * std::size(bases);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t next = (i / group + 1) % std::size(bases) * group;
+    using Span = std::span<const std::pair<size_t, size_t>>;
+    const std::pair<size_t, size_t> spans[] = {{i / group * group, group}, {next, group}};
+    const std::pair<size_t, size_t> all[] = {{0, lines.size()}};
+    for (auto [j0, count] : i < grouped ? Span(spans) : Span(all)) {
+      for (size_t j = j0; j < j0 + count; j += i < grouped ? 5 : 1) {
+        const CLine &a = lines[i], &b = lines[j];
+        const bool s = CPerspGrid::SameDirectionByAngle(a, b);
+        ASSERT_EQ(CPerspGrid::SameDirection(a, b), s)
+            << a.x1 << "," << a.y1 << " " << a.x2 << "," << a.y2 << " / " << b.x1 << "," << b.y1
+            << " " << b.x2 << "," << b.y2;
+        same += s;
+      }
+    }
+  }
+  EXPECT_GT(vertical, 100);
+  EXPECT_GT(same, 1000);
 }
 
 // ---- Partition ----
