@@ -28,6 +28,7 @@
 #include "dizov/view/view.h"
 #include "dizov/view/view_info.h"
 #include "kelm/base/dirty_rect.h"
+#include "kelm/stroke/brush_density.h"
 #include "kelm/stroke/brush_info.h"
 
 namespace {
@@ -154,6 +155,9 @@ void BM_EngineAlone(benchmark::State& state) {
       drawn = stroke.Num();
     }
     endMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // A stroke starts on an empty density buffer: the handler's Close empties it, and so must
+    // this side, or each run would paint over the tiles of the last one instead of new ones.
+    e->density.ClearDensity(true, true);
     state.ResumeTiming();
     benchmark::DoNotOptimize(out);
   }

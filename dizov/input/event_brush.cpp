@@ -410,14 +410,8 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
   NRECT r;
   const int depth = LayerDepth(l);
   DizovBench()->Begin(BENCH_BRUSH_DRAW);
-  bool drew = false, missed = false;
-  if (Bind(e, l, target, depth, true)) {
-    if (b.UpdateCurrent(&stroke, &updateInfo, drawnIndex, &r, passDirty_.get())) {
-      drew = true;
-    } else {
-      missed = true;
-    }
-  }
+  const bool drew =
+      Bind(e, l, target, depth, true) && b.UpdateCurrent(&stroke, &updateInfo, drawnIndex, &r, passDirty_.get());
   drawnIndex = stroke.Num();
   DizovBench()->End(BENCH_BRUSH_DRAW);
   if (refreshTick_ == 0) refreshTick_ = now;  // the stroke's first pass starts the frame clock
@@ -429,26 +423,24 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
       refreshLayer_ = l->ID();
     }
     pendingRect_.Add(&r);
-    // A pass inside one cell marks just that cell with its rectangle; the cell list of the
-    // pass is only walked when it spans more.
+    // The engine's drawn rectangle bounds the rectangles of every cell it marked, so the cells
+    // under it hold all the pass marked: one walk over them hands them to the pending grid (a
+    // pass inside one cell hands its whole rectangle) and leaves the grid clean for the next
+    // pass, instead of listing the whole grid's cells and then clearing these.
     NRECT cells = r;
     cells.AlignDiv(kDirtyCell);
-    if (cells.width == 1 && cells.height == 1) {
-      pendingDirty_->Add(&r);
-    } else {
-      pendingDirty_->Add(passDirty_.get());
+    const bool one = cells.width == 1 && cells.height == 1;
+    if (one) pendingDirty_->Add(&r);
+    for (int y = cells.y; y < cells.Bottom(); ++y) {
+      for (int x = cells.x; x < cells.Right(); ++x) {
+        const CDirtyRect::DirtyInfo* cell = passDirty_->Tile(x, y);
+        if (cell == nullptr) continue;
+        if (!one && cell->dirty && !cell->rect.IsNull()) pendingDirty_->Add(&cell->rect);
+        passDirty_->ClearTile(x, y);
+      }
     }
     refreshPending_.store(true, std::memory_order_release);
     if (passObserver_ != nullptr) passObserver_(passContext_, r);
-  }
-  // The engine's drawn rectangle bounds every cell it marked, so clearing the cells under it
-  // leaves the grid clean for the next pass at a fraction of a whole clear.
-  if (drew && !missed) {
-    NRECT cells = r;
-    cells.AlignDiv(kDirtyCell);
-    for (int y = cells.y; y < cells.Bottom(); ++y) {
-      for (int x = cells.x; x < cells.Right(); ++x) passDirty_->ClearTile(x, y);
-    }
   } else {
     passDirty_->Clear();
   }
