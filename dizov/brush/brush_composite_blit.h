@@ -56,10 +56,34 @@ void Blit(CBltInfo<TImagePixel<D>>* rec, D* dst, const S* src, const NRECT& r, i
 // about four cells of kernel work).
 constexpr int kFlatTableMinCells = 16;
 
-// Scratch memory of the tables, kept per thread; every call fills it anew.
+// Whether two position-free records give the same results: every field but the run position,
+// the dirty rectangle and the row-cache slot.
+inline bool SameResults(const CBltInfo<TBpp64>& a, const CBltInfo<TBpp64>& b) {
+  return a.type == b.type && a.opacity == b.opacity && a.linear == b.linear && a.color == b.color &&
+         a.keyColor == b.keyColor && a.bucketColor == b.bucketColor && a.bucketTolerance == b.bucketTolerance &&
+         a.texture == b.texture && a.textureMode == b.textureMode && a.textureDensity == b.textureDensity &&
+         a.textureX == b.textureX && a.textureY == b.textureY && a.textureFirst == b.textureFirst &&
+         a.falloff == b.falloff;
+}
+
+// Scratch memory of the tables, kept per thread (threads never share one). The table stays
+// for the next call: a stroke composites pass after pass with one record over the same copy
+// colour, and the table is made again only when the record or the colour differs.
 struct FlatTableScratch {
   std::vector<TBpp16> values;
   std::vector<TBpp64> table;
+  bool built = false;
+  TBpp64 colour{};
+  CBltInfo<TBpp64> rec;
+
+  void Build(const CBltInfo<TBpp64>* r, const TBpp64& m) {
+    if (built && colour == m && SameResults(rec, *r)) return;
+    std::fill(table.begin(), table.end(), m);
+    Blt(r, GetBltFunc(r, static_cast<const TBpp16*>(nullptr)), values.data(), 0, table.data(), 0, 65536);
+    built = true;
+    colour = m;
+    rec = *r;
+  }
 };
 
 inline FlatTableScratch& FlatScratch() {
@@ -111,9 +135,6 @@ void RestoreAndBlit(CBltInfo<TImagePixel<D>>* rec, D* dst, const D* copy, const 
       }
       if (count >= kFlatTableMinCells) {
         FlatTableScratch& scratch = FlatScratch();
-        const auto fn = GetBltFunc(rec, static_cast<const TBpp16*>(nullptr));
-        bool built = false;
-        TBpp64 tableColour{};
         for (int64_t ty = cells.r0; ty < cells.r1; ++ty) {
           for (int64_t tx = cells.c0; tx < cells.c1; ++tx) {
             const NRECT square(int(tx * kTile), int(ty * kTile), kTile, kTile);
@@ -127,12 +148,7 @@ void RestoreAndBlit(CBltInfo<TImagePixel<D>>* rec, D* dst, const D* copy, const 
             const int c = int(tx), row = int(ty);
             const int sc = int(tx + ox / kTile), sr = int(ty + oy / kTile);
             const TBpp64 m = copy->Color(c, row);
-            if (!built || !(tableColour == m)) {
-              std::fill(scratch.table.begin(), scratch.table.end(), m);
-              Blt(rec, fn, scratch.values.data(), 0, scratch.table.data(), 0, 65536);
-              built = true;
-              tableColour = m;
-            }
+            scratch.Build(rec, m);
             // What the restore counts (a refilled tile, or a flat cell's new colour), then what
             // the blit's TileAlloc counts; the table writes every pixel of the tile.
             if (dst->Tile(c, row) != nullptr) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <thread>
 #include <vector>
 
 #include "dizov/brush/brush_composite_blit.h"
@@ -563,6 +565,32 @@ TEST(DizovBrushComposite, PatternRows) {
   }
 }
 
+// Cell by cell, got against want: change counts, tiles and flat colours; the number of tile rows
+// whose pixels differ.
+template <class Tiled>
+int CellDifferences(const Tiled& want, const Tiled& got) {
+  int differ = 0;
+  for (int r = 0; r < want.Rows(); ++r) {
+    for (int c = 0; c < want.Columns(); ++c) {
+      const int i = c + r * want.Columns();
+      EXPECT_EQ(got.Counter(i).count, want.Counter(i).count) << c << "," << r;
+      const auto* a = want.Tile(c, r);
+      const auto* b = got.Tile(c, r);
+      EXPECT_EQ(a == nullptr, b == nullptr) << c << "," << r;
+      if (a == nullptr || b == nullptr) {
+        if (a == b) {
+          EXPECT_EQ(got.Color(c, r), want.Color(c, r)) << c << "," << r;
+        }
+        continue;
+      }
+      for (int y = 0; y < a->Height(); ++y) {
+        differ += std::memcmp(a->PixelAddress(0, y), b->PixelAddress(0, y), size_t(a->Width()) * sizeof(TBpp64)) != 0;
+      }
+    }
+  }
+  return differ;
+}
+
 // Restore and blend of a large rectangle on a 64-bit layer over a 16-bit source, where cells
 // restored from a flat copy colour take a table of all source values: the same pixels, tiles,
 // flat colours and change counts as restoring the whole rectangle and then blending it. The
@@ -665,26 +693,75 @@ TEST(DizovBrushComposite, FlatCellTableMatchesRestoreThenBlend) {
       want.Copy(copy, &p.r);
       composite_detail::Blit(&rec, &want, &src, p.r, p.ox, p.oy, false);
       composite_detail::RestoreAndBlit(&rec2, &got, &copy, &src, p.r, p.ox, p.oy, false);
-      int differ = 0;
-      for (int r = 0; r < want.Rows(); ++r) {
-        for (int c = 0; c < want.Columns(); ++c) {
-          const int i = c + r * want.Columns();
-          EXPECT_EQ(got.Counter(i).count, want.Counter(i).count) << c << "," << r;
-          const CImage64* a = want.Tile(c, r);
-          const CImage64* b = got.Tile(c, r);
-          ASSERT_EQ(a == nullptr, b == nullptr) << c << "," << r;
-          if (a == nullptr) {
-            EXPECT_EQ(got.Color(c, r), want.Color(c, r)) << c << "," << r;
-            continue;
-          }
-          for (int y = 0; y < 128; ++y) {
-            differ += std::memcmp(a->PixelAddress(0, y), b->PixelAddress(0, y), 128 * sizeof(TBpp64)) != 0;
-          }
-        }
-      }
-      EXPECT_EQ(differ, 0);
+      EXPECT_EQ(CellDifferences(want, got), 0);
     }
   }
+}
+
+// The table of a flat copy colour is kept from call to call, each thread its own: calls in a row
+// whose record or copy colour differs from the call before in one thing (the table is made
+// again) or in the run position alone (it may be kept) each give the pixels of restoring and then
+// blending. Two threads run the row at once, each with records the other does not use.
+TEST(DizovBrushCompositeThreads, FlatCellTableFollowsTheRecordFromCallToCall) {
+  using Tiled = CImageTile<CImage64, 128>;
+  constexpr int kSide = 512;  // the 16 whole cells the table needs
+  const NRECT all(0, 0, kSide, kSide);
+  CImageTile<CImage16, 128> src;
+  src.Resize(kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) src.PixelSet(x, y, TBpp16{uint16_t(x % 7 == 0 ? 0 : x * 1800 + y * 7 + x * y)});
+  }
+  const TBpp64 blue{300, 30000, 65535, 65535}, red{65535, 200, 0, 40000};
+  const TBpp64 white{65535, 65535, 65535, 65535}, clear{0, 0, 0, 0};
+  struct Step {
+    TBltType type;
+    uint16_t opacity;
+    TBpp64 colour;
+    bool linear;
+    TBpp64 copyColour;
+    int x;  // the run position the record comes with
+  };
+  const Step steps[] = {
+      {BLT_NORMAL_DA, 52428, blue, false, white, 0},   {BLT_NORMAL_DA, 52428, blue, false, white, 77},
+      {BLT_NORMAL_DA, 40000, blue, false, white, 0},   {BLT_NORMAL_DA, 40000, red, false, white, 0},
+      {BLT_NORMAL_DA, 40000, red, true, white, 0},     {BLT_NORMAL, 40000, red, true, white, 0},
+      {BLT_NORMAL, 40000, red, true, clear, 0},        {BLT_SUB_ALPHA, 40000, red, true, clear, 0},
+      {BLT_NORMAL_DA, 40000, red, true, clear, 0},
+  };
+  const auto row = [&](int t) {
+    Tiled copy, want, got;
+    copy.Resize(kSide, kSide);
+    want.Resize(kSide, kSide);
+    got.Resize(kSide, kSide);
+    for (int r = 0; r < want.Rows(); ++r) {
+      for (int c = 0; c < want.Columns(); ++c) {
+        want.SetTileColor(c, r, TBpp64{5, 5, 5, 5});
+        got.SetTileColor(c, r, TBpp64{5, 5, 5, 5});
+      }
+    }
+    for (size_t k = 0; k < std::size(steps); ++k) {
+      const Step& st = steps[k];
+      SCOPED_TRACE(::testing::Message() << "thread " << t << " step " << k);
+      for (int r = 0; r < copy.Rows(); ++r) {
+        for (int c = 0; c < copy.Columns(); ++c) copy.SetTileColor(c, r, st.copyColour);
+      }
+      CBltInfo<TBpp64> rec;
+      rec.type = st.type;
+      rec.opacity = uint16_t(st.opacity - 1000 * t);
+      rec.color = st.colour;
+      rec.color.g = uint16_t(rec.color.g + t);
+      rec.linear = st.linear;
+      rec.x = st.x;
+      CBltInfo<TBpp64> rec2 = rec;
+      want.Copy(copy, &all);
+      composite_detail::Blit(&rec, &want, &src, all, 0, 0, false);
+      composite_detail::RestoreAndBlit(&rec2, &got, &copy, &src, all, 0, 0, false);
+      EXPECT_EQ(CellDifferences(want, got), 0);
+    }
+  };
+  std::thread other(row, 1);
+  row(0);
+  other.join();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -396,7 +397,15 @@ TEST_F(HostTest, StrokeInkReachesTheWidgetByDisplayFrames) {
       if (!waitFor([&] { return thread.QueueIndex() >= thread.QueueSize(); })) return false;
       gCanvasHostNow = ms;
       kelm::CDizovEvent* ev = host->Canvas().Event();
-      if (worker && ev != nullptr && ev->Brush() != nullptr && ev->Brush()->RefreshPending()) {
+      bool pending = false;
+      if (worker && ev != nullptr && ev->Brush() != nullptr) {
+        // Read under the input mutex: a pass that has already begun its flush at ms cleared the
+        // flag but holds the mutex until its frame request is posted, and that request belongs
+        // to this step.
+        std::lock_guard<std::mutex> input(host->Canvas().InputMutex());
+        pending = ev->Brush()->RefreshPending();
+      }
+      if (pending) {
         // A pass counts on entry: the second one after now has begun and ended at ms.
         const uint64_t passes = thread.Count();
         if (!waitFor([&] { return thread.Count() >= passes + 2; })) return false;
