@@ -223,14 +223,22 @@ void HorizontalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
   const int rows = int(std::min<int64_t>(kGrowTile, src->Height() - int64_t(ty) * kGrowTile));
   if (n <= 0 || rows <= 0 || dst->Tile(tx, ty) == nullptr) return;
   const int len = n + 2 * r;
-  uint8_t* in = Scratch(size_t(len) + size_t(n));
-  uint8_t* out = in + len;
+  // A batch of rows lies side by side, len bytes each, and one window sweep takes them all: the
+  // window of a pixel inside the image ends within its own row's bytes. Batches stay near 32 KiB.
+  const int batch = int(std::clamp<int64_t>((int64_t(1) << 15) / len, 1, rows));
+  const size_t bytes = size_t(len) * size_t(batch);
+  uint8_t* in = Scratch(2 * bytes);
+  uint8_t* out = in + bytes;
   const uint8_t pad = PadValue<Mask>(F);
-  for (int i = 0; i < rows; ++i) {
-    const int y = ty * kGrowTile + i;
-    GatherRow(*src, y, s - r, len, pad, in);
-    WindowExtreme<Op>(in, n, r, 1, out);
-    StoreRow<Mask>(TileRow(dst, tx, ty, i), out, n);
+  for (int i0 = 0; i0 < rows; i0 += batch) {
+    const int count = std::min(batch, rows - i0);
+    for (int i = 0; i < count; ++i) {
+      GatherRow(*src, ty * kGrowTile + i0 + i, s - r, len, pad, in + size_t(i) * size_t(len));
+    }
+    WindowExtreme<Op>(in, int(size_t(len) * size_t(count) - 2 * size_t(r)), r, 1, out);
+    for (int i = 0; i < count; ++i) {
+      StoreRow<Mask>(TileRow(dst, tx, ty, i0 + i), out + size_t(i) * size_t(len), n);
+    }
   }
 }
 
