@@ -1,9 +1,11 @@
 #include "kelm/pixel/mask_grow.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "kelm/base/run.h"
 #include "kelm/base/target_clones.h"
@@ -72,8 +74,28 @@ template <class Op>
   for (; i < n; ++i) d[i] = Op::Apply(a[i], b[i]);
 }
 
+// The extreme over every window of k consecutive lines of w bytes (van Herk, Gil-Werman): the
+// lines are cut into blocks of k from line 0, and the window starting at line i is the suffix of
+// i's block from i on with the prefix of the next block up to i + k - 1 (or i's whole block when
+// i starts one). Three sweeps whatever k. in holds n + k - 1 lines and becomes the prefixes;
+// suffix has room for as many lines.
+template <class Op>
+[[gnu::always_inline]] inline void BlockWindowBody(uint8_t* in, size_t n, size_t k, size_t w,
+                                                   uint8_t* out, uint8_t* suffix) {
+  const size_t total = n + k - 1;
+  for (size_t b = 0; b < n; b += k) {
+    const size_t e = std::min(b + k, total) - 1;
+    std::memcpy(suffix + e * w, in + e * w, w);
+    for (size_t j = e; j-- > b;) CombineBody<Op>(suffix + j * w, in + j * w, suffix + (j + 1) * w, w);
+  }
+  for (size_t j = 1; j < total; ++j) {
+    if (j % k != 0) CombineBody<Op>(in + j * w, in + j * w, in + (j - 1) * w, w);
+  }
+  for (size_t i = 0; i < n; ++i) CombineBody<Op>(out + i * w, suffix + i * w, in + (i + k - 1) * w, w);
+}
+
 // Per-pixel extremes, one byte and 16 or 64 bytes at a time; on packed 1-bit bytes the bitwise
-// forms are the per-pixel ones. Row takes the widest vector unit the processor has.
+// forms are the per-pixel ones. Row and Blocks take the widest vector unit the processor has.
 #define KELM_GROW_OP(Name, scalar, vector)                                                  \
   struct Name {                                                                             \
     static uint8_t Apply(uint8_t a, uint8_t b) { return scalar; }                           \
@@ -81,10 +103,17 @@ template <class Op>
     /* x = op(x, y); by reference, as 64-byte vectors are not passed by value */          \
     static void ApplyInPlace(U8x64& a, const U8x64& b) { a = vector; }                      \
     static void Row(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n);              \
+    static void Blocks(uint8_t* in, size_t n, size_t k, size_t w, uint8_t* out,             \
+                       uint8_t* suffix);                                                    \
   };                                                                                        \
   VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")                                 \
   void Name::Row(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {                \
     CombineBody<Name>(d, a, b, n);                                                          \
+  }                                                                                         \
+  VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")                                 \
+  void Name::Blocks(uint8_t* in, size_t n, size_t k, size_t w, uint8_t* out,                \
+                    uint8_t* suffix) {                                                      \
+    BlockWindowBody<Name>(in, n, k, w, out, suffix);                                        \
   }
 KELM_GROW_OP(OpMin, a < b ? a : b, a < b ? a : b)
 KELM_GROW_OP(OpMax, a > b ? a : b, a > b ? a : b)
@@ -253,11 +282,17 @@ void VerticalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
   const int columns = int(std::min<int64_t>(kGrowTile, src->Width() - int64_t(tx) * kGrowTile));
   if (n <= 0 || columns <= 0 || dst->Tile(tx, ty) == nullptr) return;
   const int len = n + 2 * r;
-  uint8_t* in = Scratch(size_t(len) * kBytes + size_t(n) * kBytes);
+  uint8_t* in = Scratch(2 * size_t(len) * kBytes + size_t(n) * kBytes);
   uint8_t* out = in + size_t(len) * kBytes;
   const uint8_t pad = PadValue<Mask>(F);
   for (int j = 0; j < len; ++j) GatherTileRow(*src, tx, s - r + j, pad, in + size_t(j) * kBytes);
-  WindowExtreme<Op>(in, n, r, kBytes, out);
+  // Doubling windows take about log2(k) + popcount(k) sweeps, the blocks three.
+  const uint32_t k = 2 * uint32_t(r) + 1;
+  if (std::bit_width(k) + std::popcount(k) > 5) {
+    Op::Blocks(in, size_t(n), k, kBytes, out, out + size_t(n) * kBytes);
+  } else {
+    WindowExtreme<Op>(in, n, r, kBytes, out);
+  }
   for (int i = 0; i < n; ++i) StorePackedRow<Mask>(TileRow(dst, tx, ty, i), out + size_t(i) * kBytes, columns);
 }
 
