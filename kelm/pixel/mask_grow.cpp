@@ -242,6 +242,56 @@ uint8_t* Scratch(size_t bytes) {
   return buffer.data();
 }
 
+// Rows of tile (tx, ty) of an 8-bit mask with r <= one tile of its neighbours' pixels on either
+// side, as GatherRow gives them: the three cells are looked up once for all the tile's rows.
+template <class Mask>
+class NeighbourRows {
+ public:
+  NeighbourRows(const Mask& src, int tx, int ty, int r, uint8_t pad) : r_(r), pad_(pad) {
+    const int64_t x0 = int64_t(tx) * kGrowTile;
+    n_ = int(std::min<int64_t>(kGrowTile, src.Width() - x0));
+    right_ = int(std::clamp<int64_t>(src.Width() - x0 - kGrowTile, 0, r));
+    for (int k = 0; k < 3; ++k) {
+      const int c = tx - 1 + k;
+      const bool inside = c >= 0 && (k != 2 || right_ > 0);
+      cells_[k] = inside ? CellOf(src, c, ty) : Cell{nullptr, 0, pad};
+    }
+  }
+  void Gather(int i, uint8_t* out) const {
+    Piece(cells_[0], i, kGrowTile - r_, r_, out);
+    Piece(cells_[1], i, 0, n_, out + r_);
+    Piece(cells_[2], i, 0, right_, out + r_ + n_);
+    std::memset(out + r_ + n_ + right_, pad_, size_t(r_ - right_));
+  }
+
+ private:
+  struct Cell {
+    const uint8_t* pixels;  // null: flat
+    ptrdiff_t stride;
+    uint8_t flat;
+  };
+  static Cell CellOf(const Mask& src, int c, int ty) {
+    if (const auto* t = src.Tile(c, ty)) {
+      return {reinterpret_cast<const uint8_t*>(t->Pixels()), ptrdiff_t(t->BytesPerRow()), 0};
+    }
+    return {nullptr, 0, src.Color(c, ty).v};
+  }
+  static void Piece(const Cell& cell, int i, int x, int len, uint8_t* out) {
+    if (cell.pixels == nullptr) {
+      std::memset(out, cell.flat, size_t(len));
+    } else if (len == kGrowTile) {
+      std::memcpy(out, cell.pixels + i * cell.stride, kGrowTile);
+    } else {
+      std::memcpy(out, cell.pixels + i * cell.stride + x, size_t(len));
+    }
+  }
+  int r_;
+  uint8_t pad_;
+  int n_ = 0;
+  int right_ = 0;
+  Cell cells_[3];
+};
+
 // The destination tile (tx, ty) along rows: each in-image pixel becomes the extreme of the
 // window of its row.
 template <class Mask, Family F>
@@ -261,8 +311,16 @@ void HorizontalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
   const uint8_t pad = PadValue<Mask>(F);
   for (int i0 = 0; i0 < rows; i0 += batch) {
     const int count = std::min(batch, rows - i0);
-    for (int i = 0; i < count; ++i) {
-      GatherRow(*src, ty * kGrowTile + i0 + i, s - r, len, pad, in + size_t(i) * size_t(len));
+    if constexpr (!kIsBit<Mask>) {
+      if (r <= kGrowTile) {
+        const NeighbourRows<Mask> rows3(*src, tx, ty, r, pad);
+        for (int i = 0; i < count; ++i) rows3.Gather(i0 + i, in + size_t(i) * size_t(len));
+      }
+    }
+    if (kIsBit<Mask> || r > kGrowTile) {
+      for (int i = 0; i < count; ++i) {
+        GatherRow(*src, ty * kGrowTile + i0 + i, s - r, len, pad, in + size_t(i) * size_t(len));
+      }
     }
     WindowExtreme<Op>(in, int(size_t(len) * size_t(count) - 2 * size_t(r)), r, 1, out);
     for (int i = 0; i < count; ++i) {
