@@ -1,6 +1,7 @@
 #include "kelm/pixel/mask_grow.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -77,21 +78,26 @@ template <class Op>
 // The extreme over every window of k consecutive lines of w bytes (van Herk, Gil-Werman): the
 // lines are cut into blocks of k from line 0, and the window starting at line i is the suffix of
 // i's block from i on with the prefix of the next block up to i + k - 1 (or i's whole block when
-// i starts one). Three sweeps whatever k. in holds n + k - 1 lines and becomes the prefixes;
-// suffix has room for as many lines.
+// i starts one). Three sweeps whatever k, reading the n + k - 1 lines where they lie; out[i]
+// receives window i, and prefix and suffix have room for n + k - 1 lines each.
 template <class Op>
-[[gnu::always_inline]] inline void BlockWindowBody(uint8_t* in, size_t n, size_t k, size_t w,
-                                                   uint8_t* out, uint8_t* suffix) {
+[[gnu::always_inline]] inline void BlockWindowBody(const uint8_t* const* lines, size_t n, size_t k,
+                                                   size_t w, uint8_t* const* out, uint8_t* prefix,
+                                                   uint8_t* suffix) {
   const size_t total = n + k - 1;
   for (size_t b = 0; b < n; b += k) {
     const size_t e = std::min(b + k, total) - 1;
-    std::memcpy(suffix + e * w, in + e * w, w);
-    for (size_t j = e; j-- > b;) CombineBody<Op>(suffix + j * w, in + j * w, suffix + (j + 1) * w, w);
+    std::memcpy(suffix + e * w, lines[e], w);
+    for (size_t j = e; j-- > b;) CombineBody<Op>(suffix + j * w, lines[j], suffix + (j + 1) * w, w);
   }
-  for (size_t j = 1; j < total; ++j) {
-    if (j % k != 0) CombineBody<Op>(in + j * w, in + j * w, in + (j - 1) * w, w);
+  for (size_t j = 0; j < total; ++j) {
+    if (j % k == 0) {
+      std::memcpy(prefix + j * w, lines[j], w);
+    } else {
+      CombineBody<Op>(prefix + j * w, prefix + (j - 1) * w, lines[j], w);
+    }
   }
-  for (size_t i = 0; i < n; ++i) CombineBody<Op>(out + i * w, suffix + i * w, in + (i + k - 1) * w, w);
+  for (size_t i = 0; i < n; ++i) CombineBody<Op>(out[i], suffix + i * w, prefix + (i + k - 1) * w, w);
 }
 
 // Per-pixel extremes, one byte and 16 or 64 bytes at a time; on packed 1-bit bytes the bitwise
@@ -103,17 +109,17 @@ template <class Op>
     /* x = op(x, y); by reference, as 64-byte vectors are not passed by value */          \
     static void ApplyInPlace(U8x64& a, const U8x64& b) { a = vector; }                      \
     static void Row(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n);              \
-    static void Blocks(uint8_t* in, size_t n, size_t k, size_t w, uint8_t* out,             \
-                       uint8_t* suffix);                                                    \
+    static void Blocks(const uint8_t* const* lines, size_t n, size_t k, size_t w,           \
+                       uint8_t* const* out, uint8_t* prefix, uint8_t* suffix);              \
   };                                                                                        \
   VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")                                 \
   void Name::Row(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {                \
     CombineBody<Name>(d, a, b, n);                                                          \
   }                                                                                         \
   VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")                                 \
-  void Name::Blocks(uint8_t* in, size_t n, size_t k, size_t w, uint8_t* out,                \
-                    uint8_t* suffix) {                                                      \
-    BlockWindowBody<Name>(in, n, k, w, out, suffix);                                        \
+  void Name::Blocks(const uint8_t* const* lines, size_t n, size_t k, size_t w,              \
+                    uint8_t* const* out, uint8_t* prefix, uint8_t* suffix) {                \
+    BlockWindowBody<Name>(lines, n, k, w, out, prefix, suffix);                             \
   }
 KELM_GROW_OP(OpMin, a < b ? a : b, a < b ? a : b)
 KELM_GROW_OP(OpMax, a > b ? a : b, a > b ? a : b)
@@ -186,6 +192,27 @@ void GatherRow(const Mask& src, int y, int64_t x0, int len, uint8_t pad, Out* ou
     }
     x += n;
   }
+}
+
+// A tile row's bytes of every value: what a flat cell's rows read as.
+const uint8_t* FlatRow(uint8_t v) {
+  static const std::array<std::array<uint8_t, kGrowTile>, 256> rows = [] {
+    std::array<std::array<uint8_t, kGrowTile>, 256> f{};
+    for (size_t i = 0; i < f.size(); ++i) f[i].fill(uint8_t(i));
+    return f;
+  }();
+  return rows[v].data();
+}
+
+// Row y of tile column c as packed tile-row bytes, where they lie: the tile's row, or a row of
+// the flat colour; rows outside the image are pad. The bytes are GatherTileRow's.
+template <class Mask>
+const uint8_t* TileRowBytes(const Mask& src, int c, int64_t y, uint8_t pad) {
+  if (y < 0 || y >= src.Height()) return FlatRow(kIsBit<Mask> ? (pad != 0 ? 0xFF : 0) : pad);
+  const int row = int(y / kGrowTile);
+  if (const uint8_t* s = TileRow(src, c, row, int(y % kGrowTile))) return s;
+  const uint8_t v = src.Color(c, row).v;
+  return FlatRow(kIsBit<Mask> ? ((v & 1) != 0 ? 0xFF : 0) : v);
 }
 
 // Row y of tile column c as packed tile-row bytes; rows outside the image are pad.
@@ -340,17 +367,31 @@ void VerticalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
   const int columns = int(std::min<int64_t>(kGrowTile, src->Width() - int64_t(tx) * kGrowTile));
   if (n <= 0 || columns <= 0 || dst->Tile(tx, ty) == nullptr) return;
   const int len = n + 2 * r;
-  uint8_t* in = Scratch(2 * size_t(len) * kBytes + size_t(n) * kBytes);
-  uint8_t* out = in + size_t(len) * kBytes;
   const uint8_t pad = PadValue<Mask>(F);
-  for (int j = 0; j < len; ++j) GatherTileRow(*src, tx, s - r + j, pad, in + size_t(j) * kBytes);
-  // Doubling windows take about log2(k) + popcount(k) sweeps, the blocks three.
+  // Doubling windows take about log2(k) + popcount(k) sweeps, the blocks three; the blocks read
+  // the source rows in place and write whole destination rows straight into the tile.
   const uint32_t k = 2 * uint32_t(r) + 1;
   if (std::bit_width(k) + std::popcount(k) > 5) {
-    Op::Blocks(in, size_t(n), k, kBytes, out, out + size_t(n) * kBytes);
-  } else {
-    WindowExtreme<Op>(in, n, r, kBytes, out);
+    uint8_t* prefix = Scratch(3 * size_t(len) * kBytes);
+    uint8_t* suffix = prefix + size_t(len) * kBytes;
+    uint8_t* out = suffix + size_t(len) * kBytes;
+    thread_local std::vector<const uint8_t*> lines;
+    thread_local std::vector<uint8_t*> outs;
+    lines.resize(size_t(len));
+    outs.resize(size_t(n));
+    for (int j = 0; j < len; ++j) lines[size_t(j)] = TileRowBytes(*src, tx, s - r + j, pad);
+    for (int i = 0; i < n; ++i) {
+      outs[size_t(i)] = columns == kGrowTile ? TileRow(dst, tx, ty, i) : out + size_t(i) * kBytes;
+    }
+    Op::Blocks(lines.data(), size_t(n), k, kBytes, outs.data(), prefix, suffix);
+    if (columns == kGrowTile) return;
+    for (int i = 0; i < n; ++i) StorePackedRow<Mask>(TileRow(dst, tx, ty, i), out + size_t(i) * kBytes, columns);
+    return;
   }
+  uint8_t* in = Scratch(size_t(len) * kBytes + size_t(n) * kBytes);
+  uint8_t* out = in + size_t(len) * kBytes;
+  for (int j = 0; j < len; ++j) GatherTileRow(*src, tx, s - r + j, pad, in + size_t(j) * kBytes);
+  WindowExtreme<Op>(in, n, r, kBytes, out);
   for (int i = 0; i < n; ++i) StorePackedRow<Mask>(TileRow(dst, tx, ty, i), out + size_t(i) * kBytes, columns);
 }
 
