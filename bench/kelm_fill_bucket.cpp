@@ -242,6 +242,11 @@ void BM_Get32Gap15(benchmark::State& state) {
   kelm::NSetMultiThread(threads > 1);
   T32& src = const_cast<T32&>(Tiled32(which));
   T8 mask;
+  // One fill before the timing: the first fill of a process touches the closing's fresh images
+  // page by page (about 27 000 faults, over twice a warm fill's time), and a short run (a single
+  // iteration) would time that rather than the fill; OpenCV's side is timed warm as well.
+  mask.Resize(kSide, kSide);
+  kelm::CDizovBucketLeak::Get32(&src, Pic(which).seed.x, Pic(which).seed.y, mask, 0, 15);
   // The stages' own counters, reported per iteration in ms.
   kelm::DizovBench()->ClearBucket();
   kelm::DizovBench()->SetEnabled(true);

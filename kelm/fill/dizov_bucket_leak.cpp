@@ -38,6 +38,42 @@ void CopyImage(Img& dst, const Img& src) {
   }
 }
 
+// dst = op(dst, src) at every pixel inside the image (sizes equal): the full-opacity blit of the
+// whole image, cell by cell instead of through the row caches. op(d, 0) is d, so a cell where src
+// is flat 0 is passed over; two flat cells stay flat.
+template <class Op>
+void CombineCells(T8& dst, const T8& src, Op op) {
+  constexpr int N = T8::kTileSize;
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) {
+      const CImage8* st = src.Tile(c, r);
+      const uint8_t sv = src.Color(c, r).v;
+      if (st == nullptr && sv == 0) continue;
+      if (st == nullptr && dst.Tile(c, r) == nullptr) {
+        dst.SetTileColor(c, r, TBpp8{op(dst.Color(c, r).v, sv)});
+        continue;
+      }
+      CImage8* dt = dst.TileAlloc(c, r);
+      if (dt == nullptr) continue;
+      const int rows = std::min(N, src.Height() - r * N);
+      const int cols = std::min(N, src.Width() - c * N);
+      for (int ty = 0; ty < rows; ++ty) {
+        uint8_t* d = reinterpret_cast<uint8_t*>(dt->PixelAddress(0, ty));
+        if (st != nullptr) {
+          const uint8_t* s = reinterpret_cast<const uint8_t*>(st->PixelAddress(0, ty));
+          for (int tx = 0; tx < cols; ++tx) d[tx] = op(d[tx], s[tx]);
+        } else {
+          for (int tx = 0; tx < cols; ++tx) d[tx] = op(d[tx], sv);
+        }
+      }
+    }
+  }
+}
+
+uint8_t OrOf(uint8_t d, uint8_t s) { return uint8_t(d | s); }
+// What the subtracting blit gives at full opacity: max(0, d - s).
+uint8_t SubOf(uint8_t d, uint8_t s) { return uint8_t(d > s ? d - s : 0); }
+
 void Dump(bool debug, const T8& image, const std::wstring& label) {
   if (debug) CDizovDebugImage::Dump(image, label);
 }
@@ -137,10 +173,7 @@ void CDizovBucketLeak::GetBank(T8& density, T8& region, T8& bank, int gap, bool 
   Optimise(bank);
   Shrink2(&bank, gap, nullptr);
   Dump(debug, bank, L"bankImg, Shrink " + IntToStringN(gap));
-  CBltInfo<TBpp8> info;
-  info.type = BLT_SUB;
-  info.opacity = 255;
-  bank.Blt(&info, 0, 0, density, 0, 0, density.Width(), density.Height());
+  CombineCells(bank, density, SubOf);
   Dump(debug, bank, L"bankImg Done (BltRect)");
   DizovBench()->End(BENCH_BUCKET_BANK);
 }
@@ -166,10 +199,7 @@ void CDizovBucketLeak::Prepare(int x, int y, T8& density, T8& closed, T8& bank, 
   }
   DizovBench()->End(BENCH_BUCKET_FLD);
 
-  CBltInfo<TBpp8> info;
-  info.type = BLT_OR;
-  info.opacity = 255;
-  closed.Blt(&info, 0, 0, region, 0, 0, region.Width(), region.Height());
+  CombineCells(closed, region, OrOf);
 
   DizovBench()->Begin(BENCH_BUCKET_SHR2);
   Optimise(closed);

@@ -134,7 +134,7 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
       const uint8_t *bCur = nullptr, *dUp = nullptr, *dDown = nullptr;
       for (;;) {
         if (c < clipX0 || c >= clipX1) break;
-        const int tx = c & 127;
+        int tx = c & 127;
         if (c >> 7 != column) {
           // Rows of dst other than sy are not written during the scan: a tile made for row
           // sy holds their flat value, which the flat row read here gives too.
@@ -145,6 +145,27 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
           cDown = closedDownBytes.Load(column);
           bCur = bankCurBytes.Load(column);
           dUp = dstUpBytes.Load(column), dDown = dstDownBytes.Load(column);
+        }
+        // Inside a run, with both seed flags down and the rows above and below open with
+        // unchanged closed values, a pixel's only effect is its own write: such pixels are taken
+        // in a tight loop. It ends on the first other pixel, or on the last this column and the
+        // clip allow; the body below then takes that pixel, whose second pass changes nothing.
+        if (!up && !down && sy > 0 && sy + 1 < h) {
+          if (auto* d = dstCur.Direct(c)) {
+            const int64_t base = int64_t(column) * 128;
+            const int end = dir > 0
+                                ? int(std::min<int64_t>({base + 127, clipX1 - 1, int64_t(w) - 1}) - base)
+                                : int(std::max<int64_t>({base, clipX0, 0}) - base);
+            while (rCur[tx] == s && cCur[tx] != 0 && bCur[tx] == 0 && rUp[tx] == s &&
+                   rDown[tx] == s && cUp[tx] == lastUp && cDown[tx] == lastDown) {
+              if (d[tx].v == 0) ++count;
+              d[tx] = value;
+              written = int(base) + tx;
+              if (tx == end) break;
+              tx += dir;
+            }
+            c = int(base) + tx;
+          }
         }
         if (rCur[tx] != s) break;
         if (cCur[tx] == 0) {

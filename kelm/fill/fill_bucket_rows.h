@@ -107,6 +107,11 @@ class CTileLineWriter {
     Load(c);
     counted_ = true;
   }
+  // The tile row of x's column, where Set now writes straight, or null while a Set there would
+  // still go through the image.
+  [[gnu::always_inline]] Pixel* Direct(int x) const {
+    return int(unsigned(x) / N) == col_ && counted_ ? row_ : nullptr;
+  }
 
  private:
   void Load(int c) {

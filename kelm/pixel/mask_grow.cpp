@@ -1,9 +1,12 @@
 #include "kelm/pixel/mask_grow.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "kelm/base/run.h"
 #include "kelm/base/target_clones.h"
@@ -72,8 +75,33 @@ template <class Op>
   for (; i < n; ++i) d[i] = Op::Apply(a[i], b[i]);
 }
 
+// The extreme over every window of k consecutive lines of w bytes (van Herk, Gil-Werman): the
+// lines are cut into blocks of k from line 0, and the window starting at line i is the suffix of
+// i's block from i on with the prefix of the next block up to i + k - 1 (or i's whole block when
+// i starts one). Three sweeps whatever k, reading the n + k - 1 lines where they lie; out[i]
+// receives window i, and prefix and suffix have room for n + k - 1 lines each.
+template <class Op>
+[[gnu::always_inline]] inline void BlockWindowBody(const uint8_t* const* lines, size_t n, size_t k,
+                                                   size_t w, uint8_t* const* out, uint8_t* prefix,
+                                                   uint8_t* suffix) {
+  const size_t total = n + k - 1;
+  for (size_t b = 0; b < n; b += k) {
+    const size_t e = std::min(b + k, total) - 1;
+    std::memcpy(suffix + e * w, lines[e], w);
+    for (size_t j = e; j-- > b;) CombineBody<Op>(suffix + j * w, lines[j], suffix + (j + 1) * w, w);
+  }
+  for (size_t j = 0; j < total; ++j) {
+    if (j % k == 0) {
+      std::memcpy(prefix + j * w, lines[j], w);
+    } else {
+      CombineBody<Op>(prefix + j * w, prefix + (j - 1) * w, lines[j], w);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) CombineBody<Op>(out[i], suffix + i * w, prefix + (i + k - 1) * w, w);
+}
+
 // Per-pixel extremes, one byte and 16 or 64 bytes at a time; on packed 1-bit bytes the bitwise
-// forms are the per-pixel ones. Row takes the widest vector unit the processor has.
+// forms are the per-pixel ones. Row and Blocks take the widest vector unit the processor has.
 #define KELM_GROW_OP(Name, scalar, vector)                                                  \
   struct Name {                                                                             \
     static uint8_t Apply(uint8_t a, uint8_t b) { return scalar; }                           \
@@ -81,10 +109,17 @@ template <class Op>
     /* x = op(x, y); by reference, as 64-byte vectors are not passed by value */          \
     static void ApplyInPlace(U8x64& a, const U8x64& b) { a = vector; }                      \
     static void Row(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n);              \
+    static void Blocks(const uint8_t* const* lines, size_t n, size_t k, size_t w,           \
+                       uint8_t* const* out, uint8_t* prefix, uint8_t* suffix);              \
   };                                                                                        \
   VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")                                 \
   void Name::Row(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t n) {                \
     CombineBody<Name>(d, a, b, n);                                                          \
+  }                                                                                         \
+  VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")                                 \
+  void Name::Blocks(const uint8_t* const* lines, size_t n, size_t k, size_t w,              \
+                    uint8_t* const* out, uint8_t* prefix, uint8_t* suffix) {                \
+    BlockWindowBody<Name>(lines, n, k, w, out, prefix, suffix);                             \
   }
 KELM_GROW_OP(OpMin, a < b ? a : b, a < b ? a : b)
 KELM_GROW_OP(OpMax, a > b ? a : b, a > b ? a : b)
@@ -159,6 +194,27 @@ void GatherRow(const Mask& src, int y, int64_t x0, int len, uint8_t pad, Out* ou
   }
 }
 
+// A tile row's bytes of every value: what a flat cell's rows read as.
+const uint8_t* FlatRow(uint8_t v) {
+  static const std::array<std::array<uint8_t, kGrowTile>, 256> rows = [] {
+    std::array<std::array<uint8_t, kGrowTile>, 256> f{};
+    for (size_t i = 0; i < f.size(); ++i) f[i].fill(uint8_t(i));
+    return f;
+  }();
+  return rows[v].data();
+}
+
+// Row y of tile column c as packed tile-row bytes, where they lie: the tile's row, or a row of
+// the flat colour; rows outside the image are pad. The bytes are GatherTileRow's.
+template <class Mask>
+const uint8_t* TileRowBytes(const Mask& src, int c, int64_t y, uint8_t pad) {
+  if (y < 0 || y >= src.Height()) return FlatRow(kIsBit<Mask> ? (pad != 0 ? 0xFF : 0) : pad);
+  const int row = int(y / kGrowTile);
+  if (const uint8_t* s = TileRow(src, c, row, int(y % kGrowTile))) return s;
+  const uint8_t v = src.Color(c, row).v;
+  return FlatRow(kIsBit<Mask> ? ((v & 1) != 0 ? 0xFF : 0) : v);
+}
+
 // Row y of tile column c as packed tile-row bytes; rows outside the image are pad.
 template <class Mask>
 void GatherTileRow(const Mask& src, int c, int64_t y, uint8_t pad, uint8_t* out) {
@@ -213,6 +269,56 @@ uint8_t* Scratch(size_t bytes) {
   return buffer.data();
 }
 
+// Rows of tile (tx, ty) of an 8-bit mask with r <= one tile of its neighbours' pixels on either
+// side, as GatherRow gives them: the three cells are looked up once for all the tile's rows.
+template <class Mask>
+class NeighbourRows {
+ public:
+  NeighbourRows(const Mask& src, int tx, int ty, int r, uint8_t pad) : r_(r), pad_(pad) {
+    const int64_t x0 = int64_t(tx) * kGrowTile;
+    n_ = int(std::min<int64_t>(kGrowTile, src.Width() - x0));
+    right_ = int(std::clamp<int64_t>(src.Width() - x0 - kGrowTile, 0, r));
+    for (int k = 0; k < 3; ++k) {
+      const int c = tx - 1 + k;
+      const bool inside = c >= 0 && (k != 2 || right_ > 0);
+      cells_[k] = inside ? CellOf(src, c, ty) : Cell{nullptr, 0, pad};
+    }
+  }
+  void Gather(int i, uint8_t* out) const {
+    Piece(cells_[0], i, kGrowTile - r_, r_, out);
+    Piece(cells_[1], i, 0, n_, out + r_);
+    Piece(cells_[2], i, 0, right_, out + r_ + n_);
+    std::memset(out + r_ + n_ + right_, pad_, size_t(r_ - right_));
+  }
+
+ private:
+  struct Cell {
+    const uint8_t* pixels;  // null: flat
+    ptrdiff_t stride;
+    uint8_t flat;
+  };
+  static Cell CellOf(const Mask& src, int c, int ty) {
+    if (const auto* t = src.Tile(c, ty)) {
+      return {reinterpret_cast<const uint8_t*>(t->Pixels()), ptrdiff_t(t->BytesPerRow()), 0};
+    }
+    return {nullptr, 0, src.Color(c, ty).v};
+  }
+  static void Piece(const Cell& cell, int i, int x, int len, uint8_t* out) {
+    if (cell.pixels == nullptr) {
+      std::memset(out, cell.flat, size_t(len));
+    } else if (len == kGrowTile) {
+      std::memcpy(out, cell.pixels + i * cell.stride, kGrowTile);
+    } else {
+      std::memcpy(out, cell.pixels + i * cell.stride + x, size_t(len));
+    }
+  }
+  int r_;
+  uint8_t pad_;
+  int n_ = 0;
+  int right_ = 0;
+  Cell cells_[3];
+};
+
 // The destination tile (tx, ty) along rows: each in-image pixel becomes the extreme of the
 // window of its row.
 template <class Mask, Family F>
@@ -223,14 +329,30 @@ void HorizontalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
   const int rows = int(std::min<int64_t>(kGrowTile, src->Height() - int64_t(ty) * kGrowTile));
   if (n <= 0 || rows <= 0 || dst->Tile(tx, ty) == nullptr) return;
   const int len = n + 2 * r;
-  uint8_t* in = Scratch(size_t(len) + size_t(n));
-  uint8_t* out = in + len;
+  // A batch of rows lies side by side, len bytes each, and one window sweep takes them all: the
+  // window of a pixel inside the image ends within its own row's bytes. Batches stay near 32 KiB.
+  const int batch = int(std::clamp<int64_t>((int64_t(1) << 15) / len, 1, rows));
+  const size_t bytes = size_t(len) * size_t(batch);
+  uint8_t* in = Scratch(2 * bytes);
+  uint8_t* out = in + bytes;
   const uint8_t pad = PadValue<Mask>(F);
-  for (int i = 0; i < rows; ++i) {
-    const int y = ty * kGrowTile + i;
-    GatherRow(*src, y, s - r, len, pad, in);
-    WindowExtreme<Op>(in, n, r, 1, out);
-    StoreRow<Mask>(TileRow(dst, tx, ty, i), out, n);
+  for (int i0 = 0; i0 < rows; i0 += batch) {
+    const int count = std::min(batch, rows - i0);
+    if constexpr (!kIsBit<Mask>) {
+      if (r <= kGrowTile) {
+        const NeighbourRows<Mask> rows3(*src, tx, ty, r, pad);
+        for (int i = 0; i < count; ++i) rows3.Gather(i0 + i, in + size_t(i) * size_t(len));
+      }
+    }
+    if (kIsBit<Mask> || r > kGrowTile) {
+      for (int i = 0; i < count; ++i) {
+        GatherRow(*src, ty * kGrowTile + i0 + i, s - r, len, pad, in + size_t(i) * size_t(len));
+      }
+    }
+    WindowExtreme<Op>(in, int(size_t(len) * size_t(count) - 2 * size_t(r)), r, 1, out);
+    for (int i = 0; i < count; ++i) {
+      StoreRow<Mask>(TileRow(dst, tx, ty, i0 + i), out + size_t(i) * size_t(len), n);
+    }
   }
 }
 
@@ -245,9 +367,29 @@ void VerticalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
   const int columns = int(std::min<int64_t>(kGrowTile, src->Width() - int64_t(tx) * kGrowTile));
   if (n <= 0 || columns <= 0 || dst->Tile(tx, ty) == nullptr) return;
   const int len = n + 2 * r;
+  const uint8_t pad = PadValue<Mask>(F);
+  // Doubling windows take about log2(k) + popcount(k) sweeps, the blocks three; the blocks read
+  // the source rows in place and write whole destination rows straight into the tile.
+  const uint32_t k = 2 * uint32_t(r) + 1;
+  if (std::bit_width(k) + std::popcount(k) > 5) {
+    uint8_t* prefix = Scratch(3 * size_t(len) * kBytes);
+    uint8_t* suffix = prefix + size_t(len) * kBytes;
+    uint8_t* out = suffix + size_t(len) * kBytes;
+    thread_local std::vector<const uint8_t*> lines;
+    thread_local std::vector<uint8_t*> outs;
+    lines.resize(size_t(len));
+    outs.resize(size_t(n));
+    for (int j = 0; j < len; ++j) lines[size_t(j)] = TileRowBytes(*src, tx, s - r + j, pad);
+    for (int i = 0; i < n; ++i) {
+      outs[size_t(i)] = columns == kGrowTile ? TileRow(dst, tx, ty, i) : out + size_t(i) * kBytes;
+    }
+    Op::Blocks(lines.data(), size_t(n), k, kBytes, outs.data(), prefix, suffix);
+    if (columns == kGrowTile) return;
+    for (int i = 0; i < n; ++i) StorePackedRow<Mask>(TileRow(dst, tx, ty, i), out + size_t(i) * kBytes, columns);
+    return;
+  }
   uint8_t* in = Scratch(size_t(len) * kBytes + size_t(n) * kBytes);
   uint8_t* out = in + size_t(len) * kBytes;
-  const uint8_t pad = PadValue<Mask>(F);
   for (int j = 0; j < len; ++j) GatherTileRow(*src, tx, s - r + j, pad, in + size_t(j) * kBytes);
   WindowExtreme<Op>(in, n, r, kBytes, out);
   for (int i = 0; i < n; ++i) StorePackedRow<Mask>(TileRow(dst, tx, ty, i), out + size_t(i) * kBytes, columns);

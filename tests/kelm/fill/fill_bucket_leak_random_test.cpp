@@ -113,5 +113,35 @@ TEST(FillBucketLeak, ClosedAndBankOfOtherSizesReadZeroPastTheirEdges) {
   });
 }
 
+// Long runs inside open rows are written in a tight loop that must still end at the image's last
+// column when it lies inside a cell, though the reference reads the seed's value 0 past it and
+// the wider closed image stays open there: the fill stops at the edge, sets border and counts
+// only the image's pixels.
+TEST(FillBucketLeak, LongRunsStopAtTheLastColumnInsideACell) {
+  for (const int w : {129, 200, 255, 383}) {
+    SCOPED_TRACE(w);
+    constexpr int h = 6;
+    T8 ref, bank, closed;
+    ref.Resize(w, h);
+    bank.Resize(w + 60, h);
+    closed.Resize(w + 60, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w + 60; ++x) closed.PixelSet(x, y, TBpp8{255});
+    for (const int x : {0, w / 2, w - 1}) {
+      T8 dst, expected;
+      dst.Resize(w, h);
+      expected.Resize(w, h);
+      CBucketResult want, got;
+      ASSERT_TRUE(LeakFillByPixel(ref, expected, bank, closed, x, 2, TBpp8{255}, nullptr, want));
+      ASSERT_TRUE(FillBucketLeak(ref, dst, bank, closed, x, 2, TBpp8{255}, nullptr, got));
+      EXPECT_EQ(Pixels(dst), Pixels(expected)) << "seed " << x;
+      EXPECT_EQ(got.count, want.count);
+      EXPECT_EQ(got.count, w * h);
+      EXPECT_TRUE(got.border);
+      EXPECT_FALSE(got.leak);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelm
