@@ -190,28 +190,25 @@ void CDizovEngine::CompositeBands(int b, const CRasterizeOption& o) {
   // small region does not composite the whole canvas.
   const int limit = NMultiThread() ? NMaxThread() : 1;
   const int w = Width();
-  auto free = [&](int i) {
+  auto freeBand = [&](int i) {
     return i >= 0 && i < lineBandNum && lineCache[size_t(i) * kBand] == nullptr &&
            lineBandAhead[size_t(i)] == 0 && lineBands[size_t(i)].Resize(w, kBand);
   };
   std::vector<CBandJob::Param> jobs{{raster.get(), &o, &lineBands[size_t(b)], b}};
+  // The next band in one direction joins while it is free; the first that is not (or the
+  // canvas edge) ends that direction (-1).
+  auto take = [&](int& next, int step) {
+    if (next < 0 || int(jobs.size()) >= limit) return;
+    if (!freeBand(next)) {
+      next = -1;
+      return;
+    }
+    jobs.push_back({raster.get(), &o, &lineBands[size_t(next)], next});
+    next += step;
+  };
   for (int below = b + 1, above = b - 1; int(jobs.size()) < limit && (below >= 0 || above >= 0);) {
-    if (below >= 0) {
-      if (free(below)) {
-        jobs.push_back({raster.get(), &o, &lineBands[size_t(below)], below});
-        ++below;
-      } else {
-        below = -1;
-      }
-    }
-    if (above >= 0 && int(jobs.size()) < limit) {
-      if (free(above)) {
-        jobs.push_back({raster.get(), &o, &lineBands[size_t(above)], above});
-        --above;
-      } else {
-        above = -1;
-      }
-    }
+    take(below, 1);
+    take(above, -1);
   }
   if (jobs.size() == 1) {
     raster->RasterizeSlice(jobs[0].band, nullptr, &o, b, 0);
