@@ -86,6 +86,9 @@ constexpr TPixelFn kModeBlend[kBlendModeCount] = {
 
 // One band of CacheLine's composite on a slot of the job runner.
 struct CBandJob {
+  struct Param;
+  using ParamOnce = NRunOnceGroup<Param>;
+  static void FuncOnce(void* job) { NRunOnceFunc<CBandJob>(job); }
   struct Param {
     const CDizovEngineRaster* raster;
     const CRasterizeOption* option;
@@ -186,9 +189,11 @@ TBpp32* CDizovEngine::CacheLine(int y, bool withSelection) {
 void CDizovEngine::CompositeBands(int b, const CRasterizeOption& o) {
   // Band b, whose block is sized, and on more threads the free bands nearest it, below first:
   // a fill that reached b mostly goes on into its neighbours, and those composited beside b
-  // cost little more time than b alone. The look-ahead is bounded by the thread count, so a
-  // small region does not composite the whole canvas.
-  const int limit = NMultiThread() ? NMaxThread() : 1;
+  // cost little more time than b alone. Two bands per thread halve the waits for the slowest
+  // job of a batch; the look-ahead stays bounded by the thread count, so a small region does
+  // not composite the whole canvas.
+  const int threads = NMultiThread() ? NMaxThread() : 1;
+  const int limit = threads == 1 ? 1 : 2 * threads;
   const int w = Width();
   auto freeBand = [&](int i) {
     return i >= 0 && i < lineBandNum && lineCache[size_t(i) * kBand] == nullptr &&
@@ -215,7 +220,7 @@ void CDizovEngine::CompositeBands(int b, const CRasterizeOption& o) {
     return;
   }
   raster->PrepareSlices(&o);
-  NRun<CBandJob>(jobs);
+  NRun_Once<CBandJob>(jobs, threads);
   for (size_t k = 1; k < jobs.size(); ++k) lineBandAhead[size_t(jobs[k].index)] = 1;
 }
 

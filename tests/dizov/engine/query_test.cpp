@@ -208,7 +208,7 @@ TEST(PixelQueries, CacheLineWithSelectionTintsSelectedPixels) {
 // On more threads a band that misses is composited together with free bands beside it. Those
 // must stay out of the cache until their first look, which tints them or not as that look asks
 // (the serial rule: the look that composites a band decides its tint), and be forgotten by
-// ClearCache like the bands handed out. Each look at most composites as many bands as threads.
+// ClearCache like the bands handed out. Each look composites at most two bands per thread.
 TEST(CacheLineThreads, BandsCompositedAheadActAsIfCompositedAtTheirFirstLook) {
   constexpr int kW = 130, kH = 1000, kBands = (kH + 63) / 64;  // the last band 40 rows
   struct Look {
@@ -259,7 +259,7 @@ TEST(CacheLineThreads, BandsCompositedAheadActAsIfCompositedAtTheirFirstLook) {
           ASSERT_EQ(d.engine.lineCache[size_t(64 * b)] != nullptr, firstTint[b] >= 0) << "band " << b;
           composited += d.engine.lineCache[size_t(64 * b)] != nullptr || d.engine.lineBandAhead[size_t(b)] != 0;
         }
-        ASSERT_LE(composited, misses * threads) << "look-ahead past one band per thread";
+        ASSERT_LE(composited, misses * 2 * threads) << "look-ahead past two bands per thread";
       }
       EXPECT_EQ(wrong, 0);
 
