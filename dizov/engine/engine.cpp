@@ -63,6 +63,7 @@ void CDizovEngine::InitConstructor() {
   lineCacheNum = 0;
   lineBands.reset();
   lineBandNum = 0;
+  lineBandAhead.reset();
   lineBuffer.reset();
   animation = std::make_unique<CDizovEngineAnimation>(this);
   timeline = std::make_unique<CDizovEngineTimeline>(this);
@@ -77,6 +78,7 @@ CDizovEngine::~CDizovEngine() {
   pixelCache.Clear();
   lineCache.reset();
   lineBands.reset();
+  lineBandAhead.reset();
   lineBuffer.reset();
   // Companions go in the order they were made; the members below them then go in reverse
   // declaration order: density, pixelCache, the masks, the flags, the layers.
@@ -98,6 +100,7 @@ void CDizovEngine::FreeLineCache() {
   constexpr size_t kKeptBandBytes = size_t{64} << 20;
   size_t kept = 0;
   for (int i = 0; i < lineBandNum; ++i) {
+    lineBandAhead[size_t(i)] = 0;
     CImage32& band = lineBands[size_t(i)];
     const size_t bytes = size_t(band.Width()) * size_t(band.Height()) * sizeof(TBpp32);
     if (kept + bytes > kKeptBandBytes) {
@@ -121,6 +124,7 @@ void CDizovEngine::OnResize(int w, int h) {
   lineCache = std::make_unique<TBpp32*[]>(size_t(h));
   lineBands.reset();
   lineBandNum = 0;
+  lineBandAhead.reset();
   lineBuffer = std::make_unique<TBpp32[]>(size_t(w));
   density.ResizeDensity(w, h);
   copy64.Resize(w, h);

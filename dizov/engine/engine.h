@@ -44,6 +44,7 @@ class CDizovEngineRaster;
 class CDizovEngineOverlay;
 class CDizovEngineCMS;
 class CDizovEngineParam;
+class CRasterizeOption;
 class CBrushInfo;
 
 // How Resample scales: every kind stretches each layer with area cover today, the value is kept
@@ -491,6 +492,10 @@ class CDizovEngine : public CDizovCore {
   // destruction release them.
   std::unique_ptr<CImage32[]> lineBands;
   int32_t lineBandNum = 0;
+  // Per band: composited ahead of its first look, beside the band a look missed (on the job
+  // runner), and not handed out yet. The first look hands its rows out (tinted then when asked
+  // so) as if it had composited them; emptying the cache forgets these bands like the others.
+  std::unique_ptr<uint8_t[]> lineBandAhead;
   std::unique_ptr<TBpp32[]> lineBuffer;
   std::unique_ptr<CDizovEngineAnimation> animation;
   std::unique_ptr<CDizovEngineTimeline> timeline;
@@ -506,6 +511,9 @@ class CDizovEngine : public CDizovCore {
   // selection mask, when every test but CanEditCopy answers false.
   const CDizovLayer* TestedLayer() const;
   void FreeLineCache();
+  // CacheLine's composite of band b into its sized block, with bands beside it composited
+  // ahead on the other threads.
+  void CompositeBands(int b, const CRasterizeOption& o);
   // Every flag cleared, i's set, flags normalised; i must lie in the stack.
   void SelectOnly(int i);
   // The initialiser tail shared by the tiled and plain image forms.

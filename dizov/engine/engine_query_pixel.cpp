@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_animation.h"
@@ -14,6 +15,7 @@
 #include "dizov/model/layer.h"
 #include "dizov/model/select.h"
 #include "dizov/model/vector_object.h"
+#include "kelm/base/run.h"
 #include "kelm/image/pixel_convert.h"
 #include "kelm/pixel/blt_rect.h"
 #include "kelm/pixel/pixel_blend.h"
@@ -82,6 +84,25 @@ constexpr TPixelFn kModeBlend[kBlendModeCount] = {
     &PixelSetHardmixDA,       // 24 hard mix
 };
 
+// One band of CacheLine's composite on a slot of the job runner.
+struct CBandJob {
+  struct Param;
+  using ParamOnce = NRunOnceGroup<Param>;
+  static void FuncOnce(void* job) { NRunOnceFunc<CBandJob>(job); }
+  struct Param {
+    const CDizovEngineRaster* raster;
+    const CRasterizeOption* option;
+    CImage32* band;
+    int index;
+  };
+  static void Func(void* job) {
+    int slot = 0, batch = 0, code = 0;
+    const auto* p = static_cast<const Param*>(GetParallelFuncParam(job, slot, batch, code));
+    // Slot 0 as the serial form, which shares slot 0's buffers and traces nothing.
+    p->raster->RasterizeSlice(p->band, nullptr, p->option, p->index, 0, slot == 0 ? -1 : slot);
+  }
+};
+
 }  // namespace
 
 void CDizovEngine::SetCacheLineBandFailForTest(bool on) { g_bandFailForTest.store(on); }
@@ -116,17 +137,27 @@ TBpp32* CDizovEngine::CacheLine(int y, bool withSelection) {
   if (withSelection && mask == nullptr) return nullptr;
   const CRasterizeOption o = CacheOption(*this);
   const int w = Width();
-  const int top = y / kBand * kBand;
+  const int b = y / kBand;
+  const int top = b * kBand;
   // The band stays in lineBands and its rows are handed out in place: no copy per row, and the
   // cache holds one block per band.
   if (lineBands == nullptr) {
     lineBandNum = (lineCacheNum + kBand - 1) / kBand;
     lineBands.reset(new (std::nothrow) CImage32[size_t(lineBandNum)]);
-    if (lineBands == nullptr) lineBandNum = 0;
+    lineBandAhead.reset(new (std::nothrow) uint8_t[size_t(lineBandNum)]());
+    if (lineBands == nullptr || lineBandAhead == nullptr) {
+      lineBands.reset();
+      lineBandAhead.reset();
+      lineBandNum = 0;
+    }
   }
-  CImage32* band = y / kBand < lineBandNum ? &lineBands[size_t(y / kBand)] : nullptr;
-  if (g_bandFailForTest.load() || band == nullptr || !band->Resize(w, kBand)) {
-    if (band != nullptr) band->Free();
+  CImage32* band = b < lineBandNum ? &lineBands[size_t(b)] : nullptr;
+  const bool ahead = band != nullptr && lineBandAhead[size_t(b)] != 0;
+  if (g_bandFailForTest.load() || band == nullptr || (!ahead && !band->Resize(w, kBand))) {
+    if (band != nullptr) {
+      band->Free();
+      lineBandAhead[size_t(b)] = 0;
+    }
     // Row y alone, so that the answer is the composite and never what the buffer held before.
     CImage32 row;
     if (!row.Resize(w, 1)) return nullptr;
@@ -139,7 +170,11 @@ TBpp32* CDizovEngine::CacheLine(int y, bool withSelection) {
     std::memcpy(lineBuffer.get(), row.Pixels(), size_t(w) * sizeof(TBpp32));
     return lineBuffer.get();
   }
-  raster->RasterizeSlice(band, nullptr, &o, y / kBand, 0);
+  if (ahead) {
+    lineBandAhead[size_t(b)] = 0;
+  } else {
+    CompositeBands(b, o);
+  }
   if (withSelection) {
     CBltInfo<TBpp32> tint;
     tint.type = BLT_ARGB_MOVE;
@@ -149,6 +184,44 @@ TBpp32* CDizovEngine::CacheLine(int y, bool withSelection) {
     lineCache[size_t(top + k)] = band->PixelAddressNC(0, k);
   }
   return lineCache[size_t(y)];
+}
+
+void CDizovEngine::CompositeBands(int b, const CRasterizeOption& o) {
+  // Band b, whose block is sized, and on more threads the free bands nearest it, below first:
+  // a fill that reached b mostly goes on into its neighbours, and those composited beside b
+  // cost little more time than b alone. Two bands per thread halve the waits for the slowest
+  // job of a batch; the look-ahead stays bounded by the thread count, so a small region does
+  // not composite the whole canvas.
+  const int threads = NMultiThread() ? NMaxThread() : 1;
+  const int limit = threads == 1 ? 1 : 2 * threads;
+  const int w = Width();
+  auto freeBand = [&](int i) {
+    return i >= 0 && i < lineBandNum && lineCache[size_t(i) * kBand] == nullptr &&
+           lineBandAhead[size_t(i)] == 0 && lineBands[size_t(i)].Resize(w, kBand);
+  };
+  std::vector<CBandJob::Param> jobs{{raster.get(), &o, &lineBands[size_t(b)], b}};
+  // The next band in one direction joins while it is free; the first that is not (or the
+  // canvas edge) ends that direction (-1).
+  auto take = [&](int& next, int step) {
+    if (next < 0 || int(jobs.size()) >= limit) return;
+    if (!freeBand(next)) {
+      next = -1;
+      return;
+    }
+    jobs.push_back({raster.get(), &o, &lineBands[size_t(next)], next});
+    next += step;
+  };
+  for (int below = b + 1, above = b - 1; int(jobs.size()) < limit && (below >= 0 || above >= 0);) {
+    take(below, 1);
+    take(above, -1);
+  }
+  if (jobs.size() == 1) {
+    raster->RasterizeSlice(jobs[0].band, nullptr, &o, b, 0);
+    return;
+  }
+  raster->PrepareSlices(&o);
+  NRun_Once<CBandJob>(jobs, threads);
+  for (size_t k = 1; k < jobs.size(); ++k) lineBandAhead[size_t(jobs[k].index)] = 1;
 }
 
 TBpp32 CDizovEngine::PixelGetSpoit(int x, int y, bool ignoreColor, bool ignoreDraft,

@@ -4,6 +4,7 @@
 // formula, tile by tile, by row range and in parallel slices.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -202,6 +203,80 @@ TEST(PixelQueries, CacheLineWithSelectionTintsSelectedPixels) {
   // Worked values of the tint: s = 255 moves by 127, s = 128 by 63 (truncating division).
   EXPECT_EQ(Tint(QueryPx(0xFF80107Fu), 255), QueryPx(0x80018FFEu));
   EXPECT_EQ(Tint(QueryPx(0x00000000u), 128), QueryPx(0x3F3F3F3Fu));
+}
+
+// On more threads a band that misses is composited together with free bands beside it. Those
+// must stay out of the cache until their first look, which tints them or not as that look asks
+// (the serial rule: the look that composites a band decides its tint), and be forgotten by
+// ClearCache like the bands handed out. Each look composites at most two bands per thread.
+TEST(CacheLineThreads, BandsCompositedAheadActAsIfCompositedAtTheirFirstLook) {
+  constexpr int kW = 130, kH = 1000, kBands = (kH + 63) / 64;  // the last band 40 rows
+  struct Look {
+    int y;
+    bool selection;
+  };
+  std::mt19937 pick(5);
+  std::vector<Look> random;
+  for (int k = 0; k < 300; ++k) random.push_back({int(pick() % kH), pick() % 2 == 0});
+  std::vector<Look> down, up, alternate;
+  for (int y = 0; y < kH; ++y) down.push_back({y, false});
+  for (int y = kH - 1; y >= 0; --y) up.push_back({y, true});
+  // A band composited ahead during a tinted look, first looked at plainly, and the reverse.
+  for (int b = 0; b < kBands; ++b) alternate.push_back({64 * b + 5, b % 2 == 0});
+  for (int b = kBands - 1; b >= 0; --b) alternate.push_back({64 * b, b % 2 != 0});
+  const std::vector<Look>* orders[] = {&down, &up, &random, &alternate};
+
+  std::mt19937 rng(11);
+  Doc d(kW, kH);
+  BuildRandomDocument(d, rng);
+  CImageTile<CImage8, 128>* mask = &d.engine.CurrentSelect()->mask;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) mask->PixelSet(x, y, TBpp8{uint8_t(y % 7 == 0 ? 0 : rng())});
+  for (int threads : {1, 2, 16}) {
+    testing_threads::ThreadLimit limit(threads);
+    testing_threads::HandOutEveryBatch handOut;
+    for (size_t order = 0; order < std::size(orders); ++order) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, order " << order);
+      d.engine.ClearCache();
+      const CImage32 plain = Composite(d.engine, CacheOption());
+      int firstTint[kBands];
+      std::fill(std::begin(firstTint), std::end(firstTint), -1);
+      int misses = 0, wrong = 0;
+      for (const Look& look : *orders[order]) {
+        int& tinted = firstTint[look.y / 64];
+        if (tinted < 0) {
+          tinted = look.selection ? 1 : 0;
+          ++misses;
+        }
+        const TBpp32* row = d.engine.CacheLine(look.y, look.selection);
+        ASSERT_NE(row, nullptr);
+        for (int x = 0; x < kW; ++x) {
+          const TBpp32 p = plain.PixelGet(x, look.y);
+          wrong += row[x] != (tinted != 0 ? Tint(p, mask->PixelGet(x, look.y).v) : p);
+        }
+        int composited = 0;
+        for (int b = 0; b < kBands; ++b) {
+          ASSERT_EQ(d.engine.lineCache[size_t(64 * b)] != nullptr, firstTint[b] >= 0) << "band " << b;
+          composited += d.engine.lineCache[size_t(64 * b)] != nullptr || d.engine.lineBandAhead[size_t(b)] != 0;
+        }
+        ASSERT_LE(composited, misses * 2 * threads) << "look-ahead past two bands per thread";
+      }
+      EXPECT_EQ(wrong, 0);
+
+      // Bands composited ahead and never looked at are forgotten with the rest.
+      d.engine.ClearCache();
+      ASSERT_NE(d.engine.CacheLine(70, false), nullptr);
+      d.engine.ClearCache();
+      for (int y : {70, 130, kH - 2}) d.L(0)->img32.PixelSet(3, y, QueryPx(0xFF0A0B0Cu + uint32_t(order)));
+      const CImage32 edited = Composite(d.engine, CacheOption());
+      for (int y : {130, kH - 2, 70, 0}) {
+        const TBpp32* row = d.engine.CacheLine(y, false);
+        ASSERT_NE(row, nullptr);
+        for (int x = 0; x < kW; ++x) wrong += row[x] != edited.PixelGet(x, y);
+      }
+      EXPECT_EQ(wrong, 0) << "after ClearCache and an edit";
+    }
+  }
 }
 
 TEST(PixelQueries, CacheLineWithoutBandMemoryCompositesTheRowAlone) {
