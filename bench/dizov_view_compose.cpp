@@ -23,6 +23,7 @@
 #include "dizov/view/view_tile_cache.h"
 #include "dizov/view/view_update_state.h"
 #include "kelm/base/rect.h"
+#include "kelm/base/run.h"
 #include "tests/support/thread_limit.h"
 
 namespace {
@@ -108,12 +109,16 @@ void BM_ViewCompose(benchmark::State& state) {
   std::vector<NRECT> rects;
   for (const NPOS& t : w.tiles) rects.emplace_back(t.x, t.y, w.side, w.side);
   const CUpdateViewState update = CUpdateViewState::Default();
+  const NRunCounts before = NRunCallerCounts();
   for (auto _ : state) {
     gpu.Clear();
     s.view.RasterCanvasMipmap(update, rects, w.scale, w.level);
     benchmark::ClobberMemory();
   }
   SetPixels(state, w);
+  // Passes the runner handed to the workers: the rest ran on the calling thread alone.
+  const NRunCounts after = NRunCallerCounts();
+  state.counters["handed"] = double(after.handOuts - before.handOuts) / double(std::max<int64_t>(1, state.iterations()));
 }
 
 // The cache's part of a cold pass alone: releasing every tile and allocating the window's.

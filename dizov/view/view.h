@@ -174,6 +174,10 @@ class CDizovView : public CDizovViewBase {
                            double k, double r);
   void RasterCanvasMipmap(const CUpdateViewState& state, const std::vector<NRECT>& tiles,
                           double mipScale, int level);
+  // Below the tile count worth a worker per tile: the tiles to draw, in bands of rows on the
+  // workers; the number of clean hits.
+  size_t RasterFewTiles(const CUpdateViewState& state, const std::vector<NRECT>& tiles,
+                        double mipScale, int level);
   // Stores drawScale and tmpZoom for the current zoom, then renders the current tile list.
   void RasterCanvasMipmap(const CUpdateViewState& state);
   void MergeCanvasMipmap(int x, int y, int w, int h, bool whole, const std::vector<NRECT>& rects,

@@ -1,5 +1,6 @@
 #include "dizov/view/view_tile_cache.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -11,6 +12,24 @@ namespace kelm {
 namespace {
 
 bool Intersects(const NRECT& a, const NRECT& b) { return !NRECT::And(&a, &b).IsNull(); }
+
+// Rows of a tile's picture as an image of their own (a tile's rows follow one another without
+// gaps), so that a band is drawn in place. It never frees or resizes the tile's block.
+class CTileRows final : public CImage32 {
+ public:
+  CTileRows(CImage32& tile, int row0, int rows) : CImage32(nullptr) {
+    pixels_ = tile.PixelAddressNC(0, row0);
+    SetWidthHeight(tile.Width(), rows, 4);
+  }
+  ~CTileRows() override { CTileRows::Free(); }
+  CTileRows(const CTileRows&) = delete;
+  CTileRows& operator=(const CTileRows&) = delete;
+  void Free() override {
+    pixels_ = nullptr;
+    width_ = height_ = bytesPerRow_ = 0;
+  }
+  bool Resize(int width, int height) override { return width == width_ && height == height_; }
+};
 
 }  // namespace
 
@@ -191,6 +210,34 @@ void CDizovViewGPU::Rasterize(CDizovViewDraw* draw, int index, int x, int y, int
     s.image->Blt(int(d.x * zoom), int(d.y * zoom), &tmp, 0, 0, tmp.Width(), tmp.Height());
     draw->FillCanvasOuter(s.image.get(), key, zoom);
   }
+  s.dirty.SetNull();
+}
+
+bool CDizovViewGPU::WantsWhole(int index, double zoom) const {
+  if (index < 0 || index >= slotCount || !slots[index].image) return false;
+  const NRECT& d = slots[index].dirty;
+  return d.width == Side(zoom) && d.height == Side(zoom);
+}
+
+void CDizovViewGPU::RasterizeRows(CDizovViewDraw* draw, int index, int x, int y, int level,
+                                  double zoom, int row0, int row1, int slot) {
+  if (index < 0 || index >= slotCount || !slots[index].image || draw == nullptr) return;
+  CImage32& tile = *slots[index].image;
+  row0 = std::max(row0, 0);
+  row1 = std::min(row1, tile.Height());
+  if (row1 <= row0) return;
+  // Display row r shows canvas rows from y + r / zoom on; zoom is a power of two at most 1, so
+  // the band's origin lands every item on the rows the whole tile gives it.
+  const int step = int(1 / zoom);
+  CTileRows band(tile, row0, row1 - row0);
+  draw->DrawCanvasMipmap(&band, NRECT(x, y + row0 * step, Side(zoom), (row1 - row0) * step), level,
+                         zoom, slot);
+}
+
+void CDizovViewGPU::FinishRows(CDizovViewDraw* draw, int index, int x, int y, double zoom) {
+  if (index < 0 || index >= slotCount || !slots[index].image || draw == nullptr) return;
+  Slot& s = slots[index];
+  draw->FillCanvasOuter(s.image.get(), NRECT(x, y, Side(zoom), Side(zoom)), zoom);
   s.dirty.SetNull();
 }
 

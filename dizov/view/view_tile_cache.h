@@ -65,6 +65,15 @@ class CDizovViewGPU {
   // Draws slot index (whole, or its dirty part aligned to whole display pixels) with compositor
   // slot `slot`. Nothing for -1 or an empty slot.
   void Rasterize(CDizovViewDraw* draw, int index, int x, int y, int level, double zoom, int slot);
+  // For few tiles and many workers: whether slot index needs its whole tile drawn (new, or
+  // dirty all over), so that bands of its rows may go to different workers. RasterizeRows draws
+  // display rows row0 .. row1 - 1 of it as a whole draw gives them, into the tile in place;
+  // bands of one tile may be drawn at once with different compositor slots. FinishRows, after
+  // every band, paints beyond the canvas and marks the tile clean.
+  bool WantsWhole(int index, double zoom) const;
+  void RasterizeRows(CDizovViewDraw* draw, int index, int x, int y, int level, double zoom,
+                     int row0, int row1, int slot);
+  void FinishRows(CDizovViewDraw* draw, int index, int x, int y, double zoom);
   // Marks part dirty in the tiles overlapping the square (x, y, zoom); tiles of another zoom
   // there are released.
   void DirtPart(int x, int y, double zoom, const NRECT& part);

@@ -327,6 +327,10 @@ void CDizovView::RasterCanvasMipmap(const CUpdateViewState& state, const std::ve
     DizovBench()->Begin(BENCH_UV_RM_RENDER);
     if (!jobs.empty()) NRun_Once<CGPUCacheThread>(jobs, 0);
     DizovBench()->End(BENCH_UV_RM_RENDER);
+  } else if (NMultiThread() && NMaxThread() > 1) {
+    DizovBench()->Begin(BENCH_UV_RM_RENDER);
+    hits = RasterFewTiles(state, tiles, scale, level);
+    DizovBench()->End(BENCH_UV_RM_RENDER);
   } else {
     DizovBench()->Begin(BENCH_UV_RM_RENDER);
     const uint64_t start = NTick();
@@ -342,6 +346,64 @@ void CDizovView::RasterCanvasMipmap(const CUpdateViewState& state, const std::ve
     DizovBench()->End(BENCH_UV_RM_RENDER);
   }
   gpu->hitPercent = int(hits * 100 / n);
+}
+
+size_t CDizovView::RasterFewTiles(const CUpdateViewState& state, const std::vector<NRECT>& tiles,
+                                  double scale, int level) {
+  // Fewer tiles than workers: a tile drawn whole is cut into bands of rows, so that every worker
+  // has a share; a partly dirty tile stays one item. Under a time limit the tiles go one at a
+  // time, checked after each as the calling thread alone checks them.
+  struct Item {
+    const NRECT* tile;
+    int index;
+    int row0, row1;  // a band of rows; row1 0: the tile's dirty part, by Rasterize
+  };
+  const int threads = NMaxThread();
+  const bool limited = state.timeLimit != 0;
+  std::vector<std::pair<const NRECT*, int>> todo;
+  std::vector<Item> items;
+  size_t hits = 0;
+  const uint64_t start = NTick();
+  auto flush = [&](size_t tileCount) {
+    items.clear();
+    // Bands of at least kMinBandRows, enough of them for every worker to take one.
+    constexpr int kMinBandRows = 16;
+    const int perTile = std::clamp((threads + int(tileCount) - 1) / int(tileCount), 1,
+                                   kTile / kMinBandRows);
+    const int rows = (kTile + perTile - 1) / perTile;
+    for (const auto& [t, index] : todo) {
+      if (!gpu->WantsWhole(index, scale)) {
+        items.push_back({t, index, 0, 0});
+        continue;
+      }
+      for (int r = 0; r < kTile; r += rows) items.push_back({t, index, r, std::min(kTile, r + rows)});
+    }
+    NRunClaimed(int64_t(items.size()), 0, nullptr, [&](int64_t i, int slot) {
+      const Item& it = items[size_t(i)];
+      if (it.row1 == 0)
+        gpu->Rasterize(draw.get(), it.index, it.tile->x, it.tile->y, level, scale, slot);
+      else
+        gpu->RasterizeRows(draw.get(), it.index, it.tile->x, it.tile->y, level, scale, it.row0,
+                           it.row1, slot);
+    });
+    for (const Item& it : items)
+      if (it.row0 == 0 && it.row1 != 0)
+        gpu->FinishRows(draw.get(), it.index, it.tile->x, it.tile->y, scale);
+    todo.clear();
+  };
+  for (const NRECT& t : tiles) {
+    const int index = gpu->Allocate(t.x, t.y, scale);
+    if (index == -1) {
+      ++hits;
+    } else {
+      DizovBench()->Inc(BENCH_UV_RM_COUNT);
+      todo.emplace_back(&t, index);
+      if (limited) flush(1);
+    }
+    if (limited && NTick() - start >= state.timeLimit) break;
+  }
+  if (!todo.empty()) flush(todo.size());
+  return hits;
 }
 
 void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,

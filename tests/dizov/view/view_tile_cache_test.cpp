@@ -88,8 +88,8 @@ TEST(ViewTileCache, GetDrawsNewTilesAndFindsCleanOnes) {
   EXPECT_EQ(c.SlotAt(3)->rect, c.SlotAt(2)->rect);
 }
 
-// A tile allocated but not drawn (a pass cut short by an exception) stays wholly dirty: the next
-// pass draws it instead of showing undrawn pixels.
+// A tile allocated but not drawn (a pass cut short by an exception, or bands of it not all
+// finished) stays wholly dirty: the next pass draws it instead of showing undrawn pixels.
 TEST(ViewTileCache, AnAllocatedTileIsDirtyUntilDrawn) {
   CacheDoc d;
   CDizovViewGPU& c = d.Cache();
@@ -106,6 +106,13 @@ TEST(ViewTileCache, AnAllocatedTileIsDirtyUntilDrawn) {
   EXPECT_EQ(t->PixelGet(5, 5).Value(), kPaper);
   EXPECT_EQ(c.Allocate(128, 0, 1.0), -1);
 
+  const int j = c.Allocate(256, 0, 1.0);
+  ASSERT_EQ(j, 1);
+  EXPECT_TRUE(c.WantsWhole(j, 1.0));
+  c.RasterizeRows(d.Draw(), j, 256, 0, 0, 1.0, 0, 128, 0);
+  EXPECT_EQ(c.Allocate(256, 0, 1.0), j) << "every band drawn, not finished";
+  c.FinishRows(d.Draw(), j, 256, 0, 1.0);
+  EXPECT_EQ(c.Allocate(256, 0, 1.0), -1);
   EXPECT_EQ(c.DirtyTileNum(), 0);
 }
 

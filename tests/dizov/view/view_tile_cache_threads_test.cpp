@@ -1,9 +1,12 @@
-// Tiles drawn by workers (Allocate, then Rasterize on worker slots 0..15 through the job runner)
-// equal the tiles drawn on the calling thread by Get (slot -1), bit for bit, at every thread
-// limit.
+// Tiles drawn by workers (Allocate, then Rasterize on worker slots 0..15 through the job runner,
+// or bands of their rows) equal the tiles drawn on the calling thread by Get (slot -1), bit for
+// bit, at every thread limit.
 #include <vector>
 
+#include "dizov/view/view.h"
+#include "dizov/view/view_info.h"
 #include "dizov/view/view_tile_cache.h"
+#include "dizov/view/view_update_state.h"
 #include "kelm/base/run.h"
 #include "kelm/image/img_32.h"
 #include "tests/dizov/view/view_fixture.h"
@@ -33,6 +36,15 @@ void Fill(ViewDoc& d) {
   d.AddFilled32(NRECT(300, 200, 650, 480), 0xC020F040u, BLEND_MUL);
   d.AddFilled32(NRECT(50, 420, 800, 200), 0xFF808080u, BLEND_SCREEN, 128);
   d.AddFilled32(NRECT(700, 10, 190, 600), 0x60000000u);
+}
+
+// Pixels of two display tiles that differ; every pixel when either is missing.
+int TileDiff(const CImage32* got, const CImage32* want) {
+  if (got == nullptr || want == nullptr) return 128 * 128;
+  int diff = 0;
+  for (int py = 0; py < 128; ++py)
+    for (int px = 0; px < 128; ++px) diff += got->PixelGet(px, py).Value() != want->PixelGet(px, py).Value();
+  return diff;
 }
 
 TEST(ViewTileCacheThreads, WorkerSlotsMatchTheCallingThread) {
@@ -66,14 +78,56 @@ TEST(ViewTileCacheThreads, WorkerSlotsMatchTheCallingThread) {
         bool clean;
         const CImage32* want =
             serialView->GPU()->Get(serialView->Draw(), j.x, j.y, level, zoom, clean, false);
-        const CImage32* got = cache.SlotAt(j.index)->image.get();
-        ASSERT_NE(want, nullptr);
-        ASSERT_NE(got, nullptr);
-        int diff = 0;
-        for (int py = 0; py < 128; ++py)
-          for (int px = 0; px < 128; ++px)
-            diff += got->PixelGet(px, py).Value() != want->PixelGet(px, py).Value();
-        EXPECT_EQ(diff, 0) << "tile " << j.x << "," << j.y;
+        EXPECT_EQ(TileDiff(cache.SlotAt(j.index)->image.get(), want), 0) << "tile " << j.x << "," << j.y;
+      }
+    }
+  }
+}
+
+// The view's pass over fewer tiles than are worth a worker each cuts tiles drawn whole into bands
+// of rows on the workers; tiles only partly dirty are redrawn whole by one worker. Tiles at the
+// canvas corner (painted beyond the canvas) and at the origin, cold, then partly dirty, then
+// under a time limit (tile by tile), with and without the checker, equal the calling thread's.
+TEST(ViewTileCacheThreads, FewTilesInBandsMatchTheCallingThread) {
+  ViewDoc d(900, 700);
+  Fill(d);
+  d.AddFilled32(NRECT(3, 517, 893, 1), 0xFF10E0E0u);  // one row, inside one band
+  ViewDoc::TSecondView serialView(d);
+  testing_threads::HandOutEveryBatch handOut;
+  for (const bool checker : {false, true}) {
+    d.engine.checkerBG = checker;
+    for (const double zoom : {1.0, 0.5, 0.125}) {
+      const int level = CDizovViewInfo::MipInfoOf(zoom).level;
+      const int side = int(128 / zoom);
+      const int cx = (d.engine.Width() - 1) / side * side, cy = (d.engine.Height() - 1) / side * side;
+      std::vector<NRECT> tiles{NRECT(0, 0, side, side)};
+      for (const int y : {cy - side, cy})
+        for (const int x : {cx - side, cx})
+          if (x > 0 && y > 0) tiles.emplace_back(x, y, side, side);
+      for (const int limit : {1, 2, 16}) {
+        SCOPED_TRACE(testing::Message() << "checker " << checker << " zoom " << zoom << " threads " << limit);
+        testing_threads::ThreadLimit threads(limit);
+        d.view.Resize(1000, 800);
+        serialView->Resize(1000, 800);
+        auto expectSame = [&](const char* step) {
+          for (const NRECT& t : tiles) {
+            bool clean;
+            const CImage32* want = serialView->GPU()->Get(serialView->Draw(), t.x, t.y, level, zoom, clean, false);
+            const CImage32* got = d.view.GPU()->GetCached(t.x, t.y, level, zoom);
+            EXPECT_EQ(TileDiff(got, want), 0) << step << ": tile " << t.x << "," << t.y;
+          }
+          EXPECT_EQ(d.view.GPU()->DirtyTileNum(), 0) << step;
+        };
+        d.view.RasterCanvasMipmap(CUpdateViewState(), tiles, zoom, level);
+        expectSame("cold");
+        const NRECT part(cx - 3 * side / 4, cy + 5, side, side / 3);
+        d.view.GPU()->Dirt(part, zoom);
+        serialView->GPU()->Clear();
+        d.view.RasterCanvasMipmap(CUpdateViewState(), tiles, zoom, level);
+        expectSame("partly dirty");
+        d.view.GPU()->ClearDelay();
+        d.view.RasterCanvasMipmap(CUpdateViewState::Delayed(1000000), tiles, zoom, level);
+        expectSame("time limit");
       }
     }
   }
