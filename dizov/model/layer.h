@@ -468,9 +468,11 @@ class CDizovLayer {
   std::vector<int64_t> streamIds;
   std::vector<int64_t> garbageStreamIds;
   int32_t lastSelectedId = -1;
-  std::array<bool, kWorkers> firstFolder{};
+  // Every display worker sets its own entries on each pass: on a cache line of their own, the
+  // fields all workers read beside them do not move between cores with every write.
+  alignas(64) std::array<bool, kWorkers> firstFolder{};
   std::array<bool, kWorkers> firstClip{};
-  std::unique_ptr<CDizovLayerMask> mask;
+  alignas(64) std::unique_ptr<CDizovLayerMask> mask;
   CDizovLayerOverlay overlay;
   CDizovLayerEffect effect;
   CDizovLayerAdjust adjust;

@@ -40,8 +40,13 @@ CImage64* CDizovLayer::ClipBuffer64(int i) { return Element(clipBuffer64, i); }
 NRECT* CDizovLayer::DirtyRect(int i) { return Element(dirtyRect, i); }
 bool CDizovLayer::FirstFolder(int i) const { return firstFolder[size_t(FlagIndex(i))]; }
 bool CDizovLayer::FirstClip(int i) const { return firstClip[size_t(FlagIndex(i))]; }
-void CDizovLayer::SetFirstFolder(bool on, int i) { firstFolder[size_t(FlagIndex(i))] = on; }
-void CDizovLayer::SetFirstClip(bool on, int i) { firstClip[size_t(FlagIndex(i))] = on; }
+// Written only on a change, so that the line stays shared between the workers' caches.
+void CDizovLayer::SetFirstFolder(bool on, int i) {
+  if (bool& f = firstFolder[size_t(FlagIndex(i))]; f != on) f = on;
+}
+void CDizovLayer::SetFirstClip(bool on, int i) {
+  if (bool& f = firstClip[size_t(FlagIndex(i))]; f != on) f = on;
+}
 
 CImageTile<CImage32, 128>* CDizovLayer::Img32View(int n) {
   if (n < 0 || n > 10) return nullptr;

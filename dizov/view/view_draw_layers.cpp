@@ -78,6 +78,9 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
   const bool gamma = CDizov::LayerGamma();
   const int rx = rect.x, ry = rect.y;
 
+  // One route for all layers: Reset rewrites its records, steps 3 and 4 its buffers, step 8 its
+  // merge type, each before their first use.
+  CLayerRoute route;
   for (int i = 0; i < e->LayerNum(); ++i) {
     CDizovLayer& l = *e->LayerAt(i);
     // 1. Shown in the stack, and in the animation's frame.
@@ -91,7 +94,7 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
     bool shown = l.Visible();
     int alpha = l.Alpha();
     // 3. The group's clipping buffer.
-    CLayerRoute route;
+    route.clipDirty = nullptr;
     int baseIndex = -1;
     {
       CPhase phase(slot, BENCHMT_DL_CLIP_BUFFER);
@@ -115,7 +118,8 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
       }
     }
     // 5. The four records.
-    const bool transforming = Transforming(e, floating, i);
+    // Without a transform the layer's selection flag is not read.
+    const bool transforming = transformRunning && Transforming(e, floating, i);
     route.Reset(l, alpha, slot, gamma);
     if (transformRunning && i == active && l.MaskingType() == 1) route.masking.type = BLT_NORMAL_DA;
     if (animOn && !anim->LayerVisible(i)) shown = false;
