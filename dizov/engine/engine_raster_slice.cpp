@@ -118,6 +118,21 @@ struct Depth {
     }
   }
 
+  // The target's uniform colour while nothing but flat cells covering all of it has been drawn
+  // there: the target is filled once with it, at the first draw that needs its pixels, instead
+  // of being cleared and then drawn over whole (a flat paper layer) at two writes a pixel.
+  bool held = false;
+  P heldColor{};
+  void Hold(P c) {
+    held = target != nullptr;
+    heldColor = c;
+  }
+  void Settle() {
+    if (!held) return;
+    target->Fill(heldColor);
+    held = false;
+  }
+
   template <class S>
   void Draw(int mergeType, int x, int y, S& src, const CBltRectMask* list) {
     CBltInfo<P>* rec = nullptr;
@@ -128,7 +143,40 @@ struct Depth {
       // pixel row: documents hold many mostly empty layers.
       if (SkipsEmptySource<TImagePixel<S>, P>(rec) && !SliceColored(src, y, d->Height())) return;
     }
+    if (d == target && held) {
+      if constexpr (kIsTiledImage<S> && std::is_same_v<TImagePixel<S>, P>) {
+        // Without masks the record blends each pixel alone, so one pixel of the cell colour
+        // over the held colour gives every pixel of the target.
+        if (list == nullptr && FlatOver(src, -x, -y, d->Width(), d->Height())) {
+          Img one;
+          if (one.Resize(1, 1)) {
+            one.Fill(heldColor);
+            BltRect(rec, one, 0, 0, src, -x, -y, 1, 1, nullptr);
+            heldColor = one.PixelGet(0, 0);
+            return;
+          }
+        }
+      }
+      Settle();
+    }
     BltRect(rec, *d, x, y, src, 0, 0, src.Width(), src.Height(), list);
+  }
+
+  // Whether the source rectangle at (sx, sy), w by h, lies inside src and all in flat cells of
+  // one colour.
+  template <class S>
+  static bool FlatOver(const S& src, int sx, int sy, int w, int h) {
+    if (sx < 0 || sy < 0 || w <= 0 || h <= 0 || sx + w > src.Width() || sy + h > src.Height()) {
+      return false;
+    }
+    constexpr int N = S::kTileSize;
+    const P c = src.Color(sx / N, sy / N);
+    for (int r = sy / N; r <= (sy + h - 1) / N; ++r) {
+      for (int k = sx / N; k <= (sx + w - 1) / N; ++k) {
+        if (src.Tile(k, r) != nullptr || !(src.Color(k, r) == c)) return false;
+      }
+    }
+    return true;
   }
 
   // Whether a cell of the source rows that land on target rows 0 .. height - 1 holds anything.
@@ -175,6 +223,7 @@ void MergeFolder(Depth<Img>& d, int mergeType, Img* buffer, const std::vector<Do
 template <class Img>
 void MergeClip(Depth<Img>& d, const CDizovLayer& base, int slot) {
   if (d.clip == nullptr || d.dest == nullptr) return;
+  if (d.dest == d.target) d.Settle();
   CBltInfo<TImagePixel<Img>> rec;
   rec.cacheSlot = slot;
   rec.type = base.MergeOp();
@@ -210,16 +259,12 @@ void CDizovEngineRaster::RasterizeSlice(CImage32* target32, CImage64* target64,
   int top = 0;
   Depth<CImage32> d32;
   Depth<CImage64> d64;
-  if (target32 != nullptr) {
-    top = -slice * target32->Height();
-    target32->Fill(o.bgColor);
-  }
-  if (target64 != nullptr) {
-    top = -slice * target64->Height();
-    target64->Fill(Bpp64(o.bgColor));
-  }
+  if (target32 != nullptr) top = -slice * target32->Height();
+  if (target64 != nullptr) top = -slice * target64->Height();
   d32.target = target32;
   d64.target = target64;
+  d32.Hold(o.bgColor);
+  d64.Hold(Bpp64(o.bgColor));
   const int sliceW = target64 != nullptr ? target64->Width() : target32 != nullptr ? target32->Width() : 0;
   const int sliceH = target64 != nullptr ? target64->Height() : target32 != nullptr ? target32->Height() : 0;
   CImageTile32 scratch;
@@ -232,7 +277,11 @@ void CDizovEngineRaster::RasterizeSlice(CImage32* target32, CImage64* target64,
   const CDizovLayer* target = nullptr;
   if (targeted) {
     target = e.FindLayerByID(o.targetLayerID);
-    if (target == nullptr) return;
+    if (target == nullptr) {
+      d32.Settle();
+      d64.Settle();
+      return;
+    }
   }
   d32.dest = target32;
   d64.dest = target64;
@@ -470,6 +519,8 @@ void CDizovEngineRaster::RasterizeSlice(CImage32* target32, CImage64* target64,
     through = nextThrough;
   }
 
+  d32.Settle();
+  d64.Settle();
   // ---- Document overlays ----
   const CDizovEngineOverlay& overlays = *e.Overlay();
   for (int k = 0; k < overlays.OverlayNum(); ++k) {

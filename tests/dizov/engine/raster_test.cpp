@@ -456,6 +456,87 @@ TEST(RasterEdges, BothDepthsFollowTheSameDecisions) {
   EXPECT_EQ(off, 0);
 }
 
+// A slice whose first layers are flat cells over all of it is filled once with their blend
+// instead of cleared and drawn over: the same document with those cells as tiles of the same
+// pixels takes the plain path and must give the same pixels at both depths.
+TEST(RasterLaws, FlatCellsOverTheWholeSliceEqualTheSamePixelsInTiles) {
+  struct Case {
+    uint32_t flat, second;  // the bottom layer's cell colour; the next layer's, 0 = random
+    TBlendMode mode;
+    uint8_t alpha;
+    int ofsX, ofsY;
+    bool clipAbove, mask;
+    uint32_t bg;
+  };
+  const Case cases[] = {
+      {kRasterWhite, 0, BLEND_NORMAL, 255, 0, 0, false, false, 0},
+      {kRasterWhite, 0, BLEND_NORMAL, 255, 0, 0, false, false, kRasterWhite},
+      {0x80336699u, 0xFF204060u, BLEND_NORMAL, 255, 0, 0, false, false, 0},
+      {kRasterWhite, 0x7F10A0F0u, BLEND_MUL, 255, 0, 0, false, false, 0xFF808080u},
+      {0xFF123456u, 0, BLEND_SCREEN, 128, 0, 0, false, false, 0xC0FFEE00u},
+      {kRasterWhite, 0, BLEND_NORMAL, 255, -5, 3, false, false, 0},
+      {kRasterWhite, 0, BLEND_NORMAL, 255, -130, -70, false, false, 0},
+      {kRasterWhite, 0, BLEND_NORMAL, 255, 0, 0, true, false, 0},
+      {kRasterWhite, 0xFF00FF00u, BLEND_NORMAL, 255, 0, 0, false, true, 0},
+      {0u, 0, BLEND_NORMAL, 255, 0, 0, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::mt19937 rng(7);
+    Doc flat(300, 200), tiled(300, 200);
+    for (Doc* d : {&flat, &tiled}) {
+      d->Build({{LAYER_32BPP}, {LAYER_32BPP}, {LAYER_32BPP}});
+      d->L(0)->SetMode(c.mode);
+      d->L(0)->SetAlpha(c.alpha);
+      d->L(0)->SetOffset(c.ofsX, c.ofsY);
+      d->L(1)->SetClipping(c.clipAbove);
+    }
+    for (int k : {0, 1}) {
+      const uint32_t colour = k == 0 ? c.flat : c.second;
+      if (k == 1 && colour == 0) {
+        RasterFillRandom(flat.L(1), rng);
+        tiled.L(1)->img32.CopyAligned(0, 0, flat.L(1)->img32);
+        continue;
+      }
+      for (Doc* d : {&flat, &tiled}) {
+        CImageTile32& img = d->L(k)->img32;
+        for (int r = 0; r < img.Rows(); ++r)
+          for (int col = 0; col < img.Columns(); ++col) {
+            img.SetTileColor(col, r, RasterPx(colour));
+            if (d == &tiled) {
+              ASSERT_NE(img.TileAlloc(col, r), nullptr);
+            }
+          }
+      }
+    }
+    RasterFillRandom(flat.L(2), rng);
+    tiled.L(2)->img32.CopyAligned(0, 0, flat.L(2)->img32);
+    if (c.mask) {
+      for (Doc* d : {&flat, &tiled}) {
+        CDizovLayerMask* m = d->L(0)->CreateMask(300, 200);
+        for (int y = 0; y < 200; ++y)
+          for (int x = 0; x < 300; ++x) m->image.PixelSet(x, y, TBpp16{uint16_t(x * 300 + y)});
+      }
+    }
+    CRasterizeOption o;
+    o.bgColor = RasterPx(c.bg);
+    for (const int offsetX : {0, -128}) {
+      for (int slice = 0; slice < 4; ++slice) {
+        CImage32 a32(172, 64), b32(172, 64);
+        CImage64 a64(172, 64), b64(172, 64);
+        flat.engine.Raster()->RasterizeSlice(&a32, &a64, &o, slice, offsetX);
+        tiled.engine.Raster()->RasterizeSlice(&b32, &b64, &o, slice, offsetX);
+        const std::string at = "case " + std::to_string(&c - cases) + ", slice " +
+                               std::to_string(slice) + ", x " + std::to_string(offsetX);
+        EXPECT_EQ(FirstDiff(Pixels(a32), Pixels(b32), 172), "equal") << at;
+        int off = 0;
+        for (int y = 0; y < 64; ++y)
+          for (int x = 0; x < 172; ++x) off += a64.PixelGet(x, y).Value() != b64.PixelGet(x, y).Value();
+        EXPECT_EQ(off, 0) << at << " (64-bit)";
+      }
+    }
+  }
+}
+
 // ---- Strip loops of the entry points ----
 
 TEST(RasterEntries, RowRangeAdmitsTheStripsThatMeetIt) {
