@@ -301,7 +301,6 @@ void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
   RowOf(level, dab, d, vs, n, x0, y);
 }
 
-
 NRECT LiquifyReach(TLiquifyType type, const NRECT& box, int cx, int cy, int dirX, int dirY) {
   if (box.IsNull()) return NRECT();
   int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;

@@ -454,15 +454,6 @@ void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
   constexpr int64_t kN = Image::kTileSize;
   const int64_t w = image->Width(), h = image->Height();
   const int columns = image->Columns();
-  // Pixel (px, py) of the image, known to hold it: from its cell's tile or flat colour.
-  const auto pixel = [image, columns](int64_t px, int64_t py) {
-    const int cell = int(px / kN) + int(py / kN) * columns;
-    const auto* t = image->TileAt(cell);
-    if (t == nullptr) return image->ColorAt(cell);
-    const auto* row = reinterpret_cast<const uint8_t*>(t->Pixels()) +
-                      (py & (kN - 1)) * ptrdiff_t(t->BytesPerRow());
-    return reinterpret_cast<const TBpp32*>(row)[px & (kN - 1)];
-  };
   int i = 0;
   while (i < n) {
     const int64_t ix = x >> 16, iy = y >> 16;
@@ -473,8 +464,8 @@ void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
     }
     if ((ix & (kN - 1)) > kN - 2 || (iy & (kN - 1)) > kN - 2) {
       // A block inside the image across cells: its four pixels looked up one by one.
-      const TBpp32 q[4] = {pixel(ix, iy), pixel(ix + 1, iy), pixel(ix, iy + 1),
-                           pixel(ix + 1, iy + 1)};
+      TBpp32 q[4];
+      image->PixelGet2x2(int(ix), int(iy), q[0], q[1], q[2], q[3]);
       const uint32_t v = BilinearPairPacked(q, q + 2, PackWeights(WeightsAt(x, y)));
       std::memcpy(static_cast<void*>(out + i), &v, sizeof v);
       ++i, x += stepX, y += stepY;
