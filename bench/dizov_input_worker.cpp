@@ -1,10 +1,12 @@
 // The stroke worker's road beside direct calls: a recorded 1,000-sample pen stroke pushed into
 // the worker (press, moves, release) and waited for until it reports the gesture done, against
 // the same samples handed to the canvas controller on this thread; samples per second, radius
-// 10 and 100, same run (goal: worker / direct >= 0.95). The worker's push-to-dab latency: the
-// samples pushed at a tablet's 1 kHz, each timed from its push to the drawing pass that put its
-// dabs on the layer, reported as percentiles beside the worker's 5 ms idle poll (goal: p99
-// below twice the poll); beside it the time to the view refresh, which waits for its frame.
+// 10 and 100, same run (goal: worker / direct >= 0.95). Both roads draw on the same core, and
+// the worker road's pushing thread sits on another (see Cores). The worker's push-to-dab
+// latency: the samples pushed at a tablet's 1 kHz, each timed from its push to the drawing pass
+// that put its dabs on the layer, reported as percentiles beside the worker's 5 ms idle poll
+// (goal: p99 below twice the poll); beside it the time to the view refresh, which waits for its
+// frame.
 //
 // Input to ink: the same pen stroke replayed at its 1 kHz with the window modelled on this
 // thread as the program's frame clock drains the view's queue (kelm::CFramePacer at 60 Hz: at
@@ -17,6 +19,7 @@
 // in display frames, and the frames per second that showed new ink during the stroke. Goals:
 // median <= one 60 Hz frame plus the hold-back of two 1 kHz samples (18.7 ms), p99 <= two frames.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -67,6 +70,59 @@ std::vector<Sample> Recorded() {
   return s;
 }
 
+// Where the strokes are drawn. Under `taskset -c 2,3` the worker, started while this thread ran,
+// took the other core of the pair and kept it, while the direct road drew on this thread's core:
+// each road had a core of its own for the whole process, and whichever core other work shared
+// for a while was slow for one road only (each road took about 10 or 14 ms per stroke, the ratio
+// swung between 0.75x and 1.4x from run to run). Both roads now draw on the same core, the first
+// one the process may use; the threads that push samples stay on the last one, apart from the
+// worker as the window's thread is (on a single allowed core everything shares it).
+class Cores {
+ public:
+  static const Cores& Get() {
+    static const Cores c;
+    return c;
+  }
+  int Draw() const { return draw_; }
+  int Push() const { return push_; }
+
+ private:
+  Cores() {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    if (sched_getaffinity(0, sizeof(all), &all) != 0) return;
+    for (int i = 0; i < CPU_SETSIZE; ++i) {
+      if (!CPU_ISSET(i, &all)) continue;
+      if (draw_ < 0) draw_ = i;
+      push_ = i;
+    }
+  }
+  int draw_ = -1, push_ = -1;
+};
+
+// Keeps the calling thread on one core until the end of the scope; threads it starts meanwhile
+// inherit the core.
+class Pinned {
+ public:
+  explicit Pinned(int cpu) {
+    CPU_ZERO(&old_);
+    if (cpu < 0 || sched_getaffinity(0, sizeof(old_), &old_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    pinned_ = sched_setaffinity(0, sizeof(one), &one) == 0;
+  }
+  ~Pinned() {
+    if (pinned_) sched_setaffinity(0, sizeof(old_), &old_);
+  }
+  Pinned(const Pinned&) = delete;
+  Pinned& operator=(const Pinned&) = delete;
+
+ private:
+  cpu_set_t old_;
+  bool pinned_ = false;
+};
+
 struct Document {
   CorvanManager manager;
   CBrushInfo brush;
@@ -83,6 +139,8 @@ struct Document {
     canvas->View()->SetViewAt(0, 0, 0, 0);
     worker = std::make_unique<CorvanCanvasThread>();
     worker->Set(canvas.get());
+    Pinned onDrawCore(Cores::Get().Draw());
+    worker->StartThread();
   }
   ~Document() { worker->StopThread(); }
   void ClearUndo() { canvas->Data()->undo->Clear(); }
@@ -110,6 +168,7 @@ void WaitDone(CorvanCanvasThread& w) {
 
 void BM_WorkerRoad(benchmark::State& state) {
   Document& d = Doc();
+  Pinned onCore(Cores::Get().Push());
   d.brush.SetSize(2.0 * double(state.range(0)), true);
   d.manager.system->brushThread = true;
   const std::vector<Sample> s = Recorded();
@@ -131,6 +190,7 @@ void BM_WorkerRoad(benchmark::State& state) {
 
 void BM_DirectRoad(benchmark::State& state) {
   Document& d = Doc();
+  Pinned onCore(Cores::Get().Draw());
   d.brush.SetSize(2.0 * double(state.range(0)), true);
   d.manager.system->brushThread = false;
   const std::vector<Sample> s = Recorded();
@@ -197,6 +257,7 @@ void Percentiles(benchmark::State& state, std::vector<double>& ms, const std::st
 // bounded by the display frame the refresh waits for, shown beside it (view_...).
 void BM_WorkerLatency(benchmark::State& state) {
   Document& d = Doc();
+  Pinned onCore(Cores::Get().Push());
   d.brush.SetSize(2.0 * double(state.range(0)), true);
   d.manager.system->brushThread = true;
   const std::vector<Sample> s = Recorded();
@@ -293,6 +354,7 @@ struct InkWindow {
 void BM_InputToInk(benchmark::State& state) {
   const bool p99 = state.range(0) == 1, tick = state.range(1) == 1;
   Document& d = Doc();
+  Pinned onCore(Cores::Get().Push());
   d.brush.SetSize(20.0, true);
   d.manager.system->brushThread = true;
   const std::vector<Sample> s = Recorded();
