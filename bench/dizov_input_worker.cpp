@@ -437,8 +437,12 @@ void BM_InputToInk(benchmark::State& state) {
   state.counters["timed"] = double(all.size());
 }
 
-BENCHMARK(BM_WorkerRoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DirectRoad)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each pair's two sides run one after the other, so that a burst of load on the drawing core
+// is less likely to fall on one side only.
+BENCHMARK(BM_WorkerRoad)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectRoad)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkerRoad)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectRoad)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WorkerLatency)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_InputToInk)
     ->ArgsProduct({{0, 1}, {0, 1}})
