@@ -20,8 +20,17 @@ bool ProbeReachesLimit(CDizovEngine* engine, int x, int y, int tolerance, int64_
   CEngineRowCacheGuard guard(engine);
   // Counted as part of the probe, whose work it saves.
   DizovBench()->Begin(BENCH_BUCKET_PRE);
-  const CBucketRule<TBpp32> rule(engine->PixelGet(x, y), tolerance);
-  auto passes = [&](int px, int py) { return !rule.Stops(engine->PixelGet(px, py)); };
+  // A tile the cache could not allocate reads as transparent, not as the composite: the answer
+  // is then left to the probe.
+  constexpr int N = CImageTile<CImage32, 128>::kTileSize;
+  bool missing = false;
+  auto read = [&](int px, int py) {
+    const TBpp32 p = engine->PixelGet(px, py);
+    missing = missing || engine->pixelCache.Tile(px / N, py / N) == nullptr;
+    return p;
+  };
+  const CBucketRule<TBpp32> rule(read(x, y), tolerance);
+  auto passes = [&](int px, int py) { return !rule.Stops(read(px, py)); };
   int left = x, right = x;
   while (left > 0 && passes(left - 1, y)) --left;
   while (right + 1 < w && passes(right + 1, y)) ++right;
@@ -32,7 +41,7 @@ bool ProbeReachesLimit(CDizovEngine* engine, int x, int y, int tolerance, int64_
     for (int k = y + 1; !reached() && k < h && passes(c, k); ++k) bottom = std::max(bottom, k);
   }
   DizovBench()->End(BENCH_BUCKET_PRE);
-  return reached();
+  return reached() && !missing;
 }
 
 }  // namespace kelm
