@@ -31,7 +31,9 @@ void CDizovBucketLeak::GetCanvasDensity(CDizovEngine* engine, T8& density, int x
   if (engine == nullptr) return;
   const TBpp32 seed = engine->PixelGetBucket(x, y);
   T8 probe;
-  const bool near = probe.Resize(engine->Width(), engine->Height()) &&
+  // A region seen to reach the limit needs no probe: the probe's answer would be no.
+  const bool near = !ProbeReachesLimit(engine, x, y, tolerance, kProbeAreaLimit) &&
+                    probe.Resize(engine->Width(), engine->Height()) &&
                     BucketProbe(engine, *engine, probe, x, y, tolerance);
 
   DizovBench()->Begin(BENCH_BUCKET_RAST);

@@ -4,6 +4,8 @@
 // exit, also when the fill throws.
 #pragma once
 
+#include <cstdint>
+
 #include "kelm/fill/fill_bucket.h"
 #include "kelm/fill/dizov_bucket_leak.h"
 #include "dizov/diag/bench_counter.h"
@@ -41,5 +43,13 @@ bool BucketProbe(CDizovEngine* engine, Rows& rows, CImageTile<CImage8, 128>& pro
   DizovBench()->End(BENCH_BUCKET_PRE);
   return ok;
 }
+
+// Whether the probe's fill from (x, y) would give up at areaLimit, shown without the fill: the
+// seed's run along its row and the runs up and down the columns of the seed and of that run's two
+// ends pass the rule and are 4-connected to the seed, so the region's box holds their box, and
+// once theirs reaches the limit the fill's box would too. The pixels come from the engine's tile
+// cache, the same composite as its rows, a few tiles instead of the bands under the region.
+// False says only that this test did not decide; the engine's caches are emptied on every exit.
+bool ProbeReachesLimit(CDizovEngine* engine, int x, int y, int tolerance, int64_t areaLimit);
 
 }  // namespace kelm

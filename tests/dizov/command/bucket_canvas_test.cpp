@@ -312,6 +312,71 @@ TEST(BucketCanvasDensity, AProbeReachingTheAreaLimitCompositesTheWholeCanvas) {
   EXPECT_EQ(density.PixelGet(4005, 1005).v, 255);
   EXPECT_EQ(density.PixelGet(3000, 1005).v, 0);
   EXPECT_TRUE(RowCacheEmpty(d.engine));
+  // Every pixel is the full path's.
+  T8 full;
+  FullDensity(full, d.engine, 5, 5, 1);
+  EXPECT_TRUE(Changed(density, full).IsNull());
+}
+
+bool PixelCacheEmpty(const CDizovEngine& e) {
+  for (int r = 0; r < e.pixelCache.Rows(); ++r) {
+    for (int c = 0; c < e.pixelCache.Columns(); ++c) {
+      if (e.pixelCache.Tile(c, r) != nullptr) return false;
+    }
+  }
+  return true;
+}
+
+TEST(BucketCanvasDensity, TheLimitTestSaysYesOnlyWhereTheProbeFillGivesUp) {
+  // A graded paper under walls: a row wall with a door, a closed box, a column wall that stops
+  // short of the bottom, a translucent patch and a strip within tolerance 40 of the paper.
+  constexpr int kW = 320, kH = 256;
+  CommandDoc d(kW, kH, {{LAYER_32BPP}, {LAYER_32BPP}});
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const uint8_t g = x >= 250 && x < 260 ? 0xD8 : 0xF0;
+      d.L(0)->img32.PixelSet(x, y, TBpp32{g, g, g, 255});
+    }
+  }
+  Paint(d.L(1)->img32, NRECT(0, 120, 200, 2), C32(0xFF000000u));
+  Paint(d.L(1)->img32, NRECT(210, 120, 110, 2), C32(0xFF000000u));
+  Paint(d.L(1)->img32, NRECT(20, 20, 60, 2), C32(0xFF000000u));
+  Paint(d.L(1)->img32, NRECT(20, 60, 60, 2), C32(0xFF000000u));
+  Paint(d.L(1)->img32, NRECT(20, 20, 2, 42), C32(0xFF000000u));
+  Paint(d.L(1)->img32, NRECT(78, 20, 2, 42), C32(0xFF000000u));
+  Paint(d.L(1)->img32, NRECT(150, 130, 2, 100), C32(0xFF000000u));
+  Paint(d.L(1)->img32, NRECT(100, 180, 30, 30), C32(0x80FF0000u));
+  const NPOS seeds[] = {{40, 40},  {5, 5},     {319, 0},  {160, 200}, {140, 240},
+                        {255, 10}, {300, 250}, {110, 190}, {205, 121}, {5, 250}, {205, 5}};
+  const int64_t limits[] = {1, 2, 40, 1000, 2128, 2129, 5000, 20000, 40000, 64000, 64001, 81920};
+  int yes = 0;
+  for (const NPOS s : seeds) {
+    for (const int tolerance : {1, 40}) {
+      for (const int64_t limit : limits) {
+        const bool reaches = ProbeReachesLimit(&d.engine, s.x, s.y, tolerance, limit);
+        EXPECT_TRUE(RowCacheEmpty(d.engine));
+        EXPECT_TRUE(PixelCacheEmpty(d.engine));
+        T8 probe;
+        probe.Resize(kW, kH);
+        int areaLimit = int(limit);
+        const bool finished = CFillBucketFast<CDizovEngine, T8>::_FillBucket(
+            d.engine, probe, s.x, s.y, TBpp8{255}, tolerance, false, nullptr, &areaLimit);
+        d.engine.ClearCache();
+        if (reaches) ++yes;
+        ASSERT_FALSE(reaches && finished)
+            << s.x << "," << s.y << " tolerance " << tolerance << " limit " << limit;
+      }
+    }
+  }
+  EXPECT_GE(yes, 100);
+  // Exactly the box of the cross: the door's column and a clear row to the strip, which stops
+  // tolerance 1; the inside of the closed box.
+  EXPECT_TRUE(ProbeReachesLimit(&d.engine, 205, 5, 1, 250 * kH));
+  EXPECT_FALSE(ProbeReachesLimit(&d.engine, 205, 5, 1, 250 * kH + 1));
+  EXPECT_TRUE(ProbeReachesLimit(&d.engine, 40, 40, 1, 56 * 38));
+  EXPECT_FALSE(ProbeReachesLimit(&d.engine, 40, 40, 1, 56 * 38 + 1));
+  EXPECT_FALSE(ProbeReachesLimit(&d.engine, -1, 0, 1, 1));
+  EXPECT_FALSE(ProbeReachesLimit(nullptr, 0, 0, 1, 1));
 }
 
 // Rows of the engine that throw after a number of reads, as an allocation failure would.
