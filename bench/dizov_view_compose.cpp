@@ -134,6 +134,11 @@ void BM_ViewAllocate(benchmark::State& state) {
 }
 
 // pixman OVER of every layer's level image over the shown area (premultiplied beforehand).
+// Every process does the same work on the same bytes at the same addresses (placing the buffers
+// at other offsets within a page changes nothing). Its time depends on the processor the process
+// runs on: on a virtual processor whose host core is busy with other work, its loop of 16-byte
+// tests takes about twice as long (zoom 12: 44-50 us against 22-24 us), while our one-thread
+// pass slows by about 40 %, so a ratio against it moves with the processor it landed on.
 void BM_NaiveCompose(benchmark::State& state) {
   Scene& s = TheScene();
   const double zoom = kZooms[state.range(0)];

@@ -366,9 +366,11 @@ size_t CDizovView::RasterFewTiles(const CUpdateViewState& state, const std::vect
   const uint64_t start = NTick();
   auto flush = [&](size_t tileCount) {
     items.clear();
-    // Bands of at least kMinBandRows, enough of them for every worker to take one.
+    // Bands of at least kMinBandRows, one for every other thread: each band sets up the layer
+    // stack again (about 0.7 us of ten layers) and the pass waits for its slowest band, so at 8
+    // threads two tiles end sooner in four bands than in eight.
     constexpr int kMinBandRows = 16;
-    const int perTile = std::clamp((threads + int(tileCount) - 1) / int(tileCount), 1,
+    const int perTile = std::clamp((threads + 2 * int(tileCount) - 1) / (2 * int(tileCount)), 1,
                                    kTile / kMinBandRows);
     const int rows = (kTile + perTile - 1) / perTile;
     for (const auto& [t, index] : todo) {
