@@ -109,8 +109,8 @@ void BM_TransformCommit(benchmark::State& state) {
   XformThreads threads(int(state.range(0)));
   static XformDocument* doc = new XformDocument(kXformW, kXformH, kelm::LAYER_32BPP);
   kelm::DizovBench()->SetEnabled(true);
-  kelm::DizovBench()->ClearTrans();
-  for (auto _ : state) {
+  // One commit, then its undo: returns the resampling phase's time in seconds.
+  const auto commit = [&] {
     kelm::CDizovViewFloating& f = *doc->view->Floating();
     if (state.range(1) == 0) {
       f.BeginTransform();
@@ -125,12 +125,19 @@ void BM_TransformCommit(benchmark::State& state) {
     }
     const int64_t before = kelm::DizovBench()->Clock(kelm::BENCH_TRANS_TRANS);
     kelm::command::EventLayerTransform(doc->ev.get(), &f, kelm::PGF_Bilinear, true, nullptr);
-    state.SetIterationTime(double(kelm::DizovBench()->Clock(kelm::BENCH_TRANS_TRANS) - before) / 1e9);
+    const double seconds = double(kelm::DizovBench()->Clock(kelm::BENCH_TRANS_TRANS) - before) / 1e9;
     // Every iteration starts from the same layer.
     int kind = 0;
     kelm::CDizovUndoAct::Undo(doc->engine.get(), doc->view.get(), doc->undo.get(), &kind);
     doc->undo->Clear();
-  }
+    return seconds;
+  };
+  // One commit untimed first, as OpenCV's side is timed warm over many calls: the first
+  // perspective commit of a process fills about 200 fresh pages with its cell blocks, which
+  // took 1 ms of a 3-iteration mean.
+  (void)commit();
+  kelm::DizovBench()->ClearTrans();
+  for (auto _ : state) state.SetIterationTime(commit());
   XformCounters(state);
   kelm::DizovBench()->SetEnabled(false);
 }

@@ -329,26 +329,11 @@ __attribute__((target("avx2"), always_inline)) inline __m128i Bilinear4Mixed(
   return _mm_andnot_si128(_mm_cmpeq_epi32(sum, _mm_setzero_si128()), o);
 }
 
-// Four samples whose blocks' top-left pixels lie at byte offsets at from base (rows pitch bytes
-// apart), with 16.16 positions px, py for their fractions: each as BilinearPairPacked takes it.
-// Where all sixteen alphas agree, Bilinear4 alone; else lane by lane Bilinear4 where a block's
+// The rest of Bilinear4At where the sixteen alphas differ: lane by lane, same where a block's
 // four alphas agree and are not 0, a block's own pixel where its four pixels are equal and
-// transparent (0 for unequal transparent ones), and Bilinear4Mixed for the rest.
-__attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uint8_t* base, ptrdiff_t pitch,
-                                                                      __m128i at, __m128i px, __m128i py,
-                                                                      TBpp32* out) {
-  const __m128i frac = _mm_set1_epi32(255);
-  // Each block's pair of pixels by a plain 8-byte load: two gathers of four took longer here.
-  const int32_t o0 = _mm_cvtsi128_si32(at), o1 = _mm_extract_epi32(at, 1);
-  const int32_t o2 = _mm_extract_epi32(at, 2), o3 = _mm_extract_epi32(at, 3);
-  const __m256i top = LoadPairs(base, o0, o1, o2, o3), bottom = LoadPairs(base + pitch, o0, o1, o2, o3);
-  const __m128i fx = _mm_and_si128(_mm_srli_epi32(px, 8), frac);
-  const __m128i fy = _mm_and_si128(_mm_srli_epi32(py, 8), frac);
-  const __m128i same = sample_detail::Bilinear4(top, bottom, fx, fy);
-  if (sample_detail::SameAlpha4(top, bottom)) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), same);
-    return;
-  }
+// transparent, and Bilinear4Mixed for the rest.
+__attribute__((target("avx2"))) void Bilinear4Blocks(__m256i top, __m256i bottom, __m128i fx, __m128i fy,
+                                                     __m128i same, TBpp32* out) {
   const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
   const __m256i t = _mm256_permutevar8x32_epi32(top, even), b = _mm256_permutevar8x32_epi32(bottom, even);
   const __m128i pa = _mm256_castsi256_si128(t), pb = _mm256_extracti128_si256(t, 1);
@@ -370,17 +355,77 @@ __attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uin
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
 }
 
+// Four samples whose blocks' top-left pixels lie at byte offsets at from base (rows pitch bytes
+// apart), with 16.16 positions px, py for their fractions: each as BilinearPairPacked takes it.
+// Where all sixteen alphas agree, Bilinear4 alone; else lane by lane Bilinear4 where a block's
+// four alphas agree and are not 0, a block's own pixel where its four pixels are equal and
+// transparent (0 for unequal transparent ones), and Bilinear4Mixed for the rest.
+__attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uint8_t* base, ptrdiff_t pitch,
+                                                                      __m128i at, __m128i px, __m128i py,
+                                                                      TBpp32* out) {
+  const __m128i frac = _mm_set1_epi32(255);
+  // Each block's pair of pixels by a plain 8-byte load: two gathers of four took longer here.
+  const int32_t o0 = _mm_cvtsi128_si32(at), o1 = _mm_extract_epi32(at, 1);
+  const int32_t o2 = _mm_extract_epi32(at, 2), o3 = _mm_extract_epi32(at, 3);
+  const __m256i top = LoadPairs(base, o0, o1, o2, o3), bottom = LoadPairs(base + pitch, o0, o1, o2, o3);
+  const __m128i fx = _mm_and_si128(_mm_srli_epi32(px, 8), frac);
+  const __m128i fy = _mm_and_si128(_mm_srli_epi32(py, 8), frac);
+  const __m128i same = sample_detail::Bilinear4(top, bottom, fx, fy);
+  if (sample_detail::SameAlpha4(top, bottom)) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), same);
+    return;
+  }
+  Bilinear4Blocks(top, bottom, fx, fy, same, out);
+}
+
+// Eight samples as two Bilinear4At steps give them (at, px, py: eight lanes), with the weights
+// of all eight made at once.
+__attribute__((target("avx2"), always_inline)) inline void Bilinear8At(const uint8_t* base, ptrdiff_t pitch,
+                                                                      __m256i at, __m256i px, __m256i py,
+                                                                      TBpp32* out) {
+  const __m256i frac = _mm256_set1_epi32(255);
+  const __m128i lo = _mm256_castsi256_si128(at), hi = _mm256_extracti128_si256(at, 1);
+  const int32_t o0 = _mm_cvtsi128_si32(lo), o1 = _mm_extract_epi32(lo, 1);
+  const int32_t o2 = _mm_extract_epi32(lo, 2), o3 = _mm_extract_epi32(lo, 3);
+  const int32_t o4 = _mm_cvtsi128_si32(hi), o5 = _mm_extract_epi32(hi, 1);
+  const int32_t o6 = _mm_extract_epi32(hi, 2), o7 = _mm_extract_epi32(hi, 3);
+  const __m256i top0 = LoadPairs(base, o0, o1, o2, o3), bottom0 = LoadPairs(base + pitch, o0, o1, o2, o3);
+  const __m256i top1 = LoadPairs(base, o4, o5, o6, o7), bottom1 = LoadPairs(base + pitch, o4, o5, o6, o7);
+  const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(px, 8), frac);
+  const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(py, 8), frac);
+  const sample_detail::BilinearWeights8 k = sample_detail::WeightsOf8(fx, fy);
+  const __m256i tw = _mm256_or_si256(k.w00, _mm256_slli_epi32(k.w10, 16));
+  const __m256i bw = _mm256_or_si256(k.w01, _mm256_slli_epi32(k.w11, 16));
+  // Per 128-bit half, pixels (0, 1) and (4, 5), then (2, 3) and (6, 7): each four's weights as
+  // Bilinear4 lays them out.
+  const __m256i wl = _mm256_unpacklo_epi32(tw, bw), wh = _mm256_unpackhi_epi32(tw, bw);
+  const __m128i same0 = sample_detail::Bilinear4Packed(top0, bottom0, _mm256_permute2x128_si256(wl, wh, 0x20));
+  const __m128i same1 = sample_detail::Bilinear4Packed(top1, bottom1, _mm256_permute2x128_si256(wl, wh, 0x31));
+  const bool first = sample_detail::SameAlpha4(top0, bottom0);
+  const bool second = sample_detail::SameAlpha4(top1, bottom1);
+  if (first) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), same0);
+  else Bilinear4Blocks(top0, bottom0, _mm256_castsi256_si128(fx), _mm256_castsi256_si128(fy), same0, out);
+  if (second) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), same1);
+  else Bilinear4Blocks(top1, bottom1, _mm256_extracti128_si256(fx, 1), _mm256_extracti128_si256(fy, 1), same1, out + 4);
+}
+
 // Byte offset of the top-left pixel of every block at 16.16 positions px, py.
 __attribute__((target("avx2"), always_inline)) inline __m128i BlockOffsets(__m128i px, __m128i py,
                                                                           __m128i rowBytes) {
   return _mm_add_epi32(_mm_mullo_epi32(_mm_srai_epi32(py, 16), rowBytes), _mm_slli_epi32(_mm_srai_epi32(px, 16), 2));
 }
 
+__attribute__((target("avx2"), always_inline)) inline __m256i BlockOffsets8(__m256i px, __m256i py,
+                                                                           __m256i rowBytes) {
+  return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(py, 16), rowBytes),
+                          _mm256_slli_epi32(_mm256_srai_epi32(px, 16), 2));
+}
+
 // n samples of one cell's tile, from local 16.16 (x, y) by (stepX, stepY), every block known to
-// lie inside the tile, four a step (Bilinear4At); with `tail`, the last one to three as well, in
-// lanes whose spare ones repeat the last sample (each lane is sampled on its own, and only the
-// wanted ones are kept). Returns how many it wrote (a multiple of 4 without `tail`, else n);
-// local positions stay below 2^23, so 32-bit lanes hold them.
+// lie inside the tile, eight a step (Bilinear8At), then four (Bilinear4At); with `tail`, the last
+// one to three as well, in lanes whose spare ones repeat the last sample (each lane is sampled on
+// its own, and only the wanted ones are kept). Returns how many it wrote (a multiple of 4 without
+// `tail`, else n); local positions stay below 2^23, so 32-bit lanes hold them.
 __attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdiff_t pitch,
                                                      int64_t x, int64_t y, int64_t stepX,
                                                      int64_t stepY, int n, TBpp32* out, bool tail) {
@@ -390,6 +435,21 @@ __attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdif
   const __m128i stepX4 = _mm_set1_epi32(int32_t(stepX * 4)), stepY4 = _mm_set1_epi32(int32_t(stepY * 4));
   const __m128i rowBytes = _mm_set1_epi32(int32_t(pitch));
   int i = 0;
+  if (n >= 8) {
+    // Eight a step; the lanes hold the same positions modulo 2^32 as four-lane steps would.
+    const __m256i k8 = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i px8 = _mm256_add_epi32(_mm256_set1_epi32(int32_t(x)), _mm256_mullo_epi32(k8, _mm256_set1_epi32(int32_t(stepX))));
+    __m256i py8 = _mm256_add_epi32(_mm256_set1_epi32(int32_t(y)), _mm256_mullo_epi32(k8, _mm256_set1_epi32(int32_t(stepY))));
+    const __m256i stepX8 = _mm256_set1_epi32(int32_t(stepX * 8)), stepY8 = _mm256_set1_epi32(int32_t(stepY * 8));
+    const __m256i rowBytes8 = _mm256_set1_epi32(int32_t(pitch));
+    for (; i + 8 <= n; i += 8) {
+      Bilinear8At(base, pitch, BlockOffsets8(px8, py8, rowBytes8), px8, py8, out + i);
+      px8 = _mm256_add_epi32(px8, stepX8);
+      py8 = _mm256_add_epi32(py8, stepY8);
+    }
+    px = _mm256_castsi256_si128(px8);
+    py = _mm256_castsi256_si128(py8);
+  }
   for (; i + 4 <= n; i += 4) {
     Bilinear4At(base, pitch, BlockOffsets(px, py, rowBytes), px, py, out + i);
     px = _mm_add_epi32(px, stepX4);

@@ -196,37 +196,38 @@ __attribute__((target("avx2"), always_inline)) inline bool SameAlpha4(__m256i to
   return _mm256_movemask_epi8(same) == -1 && _mm_cvtsi128_si32(_mm256_castsi256_si128(alpha)) != 0;
 }
 
-// WeightsOf for four pixels in 32-bit lanes, from their 8-bit fractions fx, fy.
+// WeightsOf for eight pixels in 32-bit lanes, from their 8-bit fractions fx, fy.
+struct BilinearWeights8 {
+  __m256i w00, w10, w01, w11;
+};
+__attribute__((target("avx2"), always_inline)) inline BilinearWeights8 WeightsOf8(__m256i fx, __m256i fy) {
+  const __m256i c255 = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256), c1 = _mm256_set1_epi32(1);
+  const __m256i up = _mm256_sub_epi32(c255, fy);
+  const __m256i left = _mm256_sub_epi32(c256, fx), right = _mm256_add_epi32(fx, c1);
+  const __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi32(up, left), 8);
+  const __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi32(up, right), 8);
+  const __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi32(left, fy), 8);
+  return {w00, w10, w01, _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c255, w00), w10), w01)};
+}
+
+// The same for four pixels: the lower lanes of WeightsOf8.
 struct BilinearWeights4 {
   __m128i w00, w10, w01, w11;
 };
 __attribute__((target("avx2"), always_inline)) inline BilinearWeights4 WeightsOf4(__m128i fx, __m128i fy) {
-  const __m128i c255 = _mm_set1_epi32(255), c256 = _mm_set1_epi32(256), c1 = _mm_set1_epi32(1);
-  const __m128i up = _mm_sub_epi32(c255, fy);
-  const __m128i left = _mm_sub_epi32(c256, fx), right = _mm_add_epi32(fx, c1);
-  const __m128i w00 = _mm_srli_epi32(_mm_mullo_epi32(up, left), 8);
-  const __m128i w10 = _mm_srli_epi32(_mm_mullo_epi32(up, right), 8);
-  const __m128i w01 = _mm_srli_epi32(_mm_mullo_epi32(left, fy), 8);
-  return {w00, w10, w01, _mm_sub_epi32(_mm_sub_epi32(_mm_sub_epi32(c255, w00), w10), w01)};
+  const BilinearWeights8 k = WeightsOf8(_mm256_zextsi128_si256(fx), _mm256_zextsi128_si256(fy));
+  return {_mm256_castsi256_si128(k.w00), _mm256_castsi256_si128(k.w10), _mm256_castsi256_si128(k.w01),
+          _mm256_castsi256_si128(k.w11)};
 }
 
-// Four bilinear pixels at once, where SameAlpha4 holds: the same sums as the SSE2 lanes of
-// BilinearPairPacked (each at most 255 x 255, so 32-bit lanes hold them exactly as 16-bit lanes
-// do). top and bottom hold the source pairs (p, p + 1) of pixels 0, 1 in the low half and 2, 3
-// in the high half; fx, fy the 8-bit fractions of the four pixels. The weights are WeightsOf's,
-// made in the lanes.
-__attribute__((target("avx2"), always_inline)) inline __m128i Bilinear4(__m256i top, __m256i bottom,
-                                                                       __m128i fx, __m128i fy) {
+// Bilinear4 from weights already laid out as PackWeights has them for pixels 0 .. 3: (top,
+// bottom) per 64 bits.
+__attribute__((target("avx2"), always_inline)) inline __m128i Bilinear4Packed(__m256i top, __m256i bottom,
+                                                                             __m256i w) {
   // Per pair of pixels (B0 G0 R0 A0 B1 G1 R1 A1): channel by channel, left pixel first.
   const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15,
                                          0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
   const __m256i zero = _mm256_setzero_si256();
-  const BilinearWeights4 k = WeightsOf4(fx, fy);
-  const __m128i tw = _mm_or_si128(k.w00, _mm_slli_epi32(k.w10, 16));
-  const __m128i bw = _mm_or_si128(k.w01, _mm_slli_epi32(k.w11, 16));
-  // As PackWeights lays them out for pixels 0 .. 3: (top, bottom) per 64 bits.
-  const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(tw, bw)),
-                                            _mm_unpackhi_epi32(tw, bw), 1);
   const __m256i t = _mm256_shuffle_epi8(top, order), u = _mm256_shuffle_epi8(bottom, order);
   // Pixels 0 and 2, then 1 and 3: B G R A sums in 32-bit lanes.
   const __m256i s0 = _mm256_add_epi32(
@@ -238,6 +239,21 @@ __attribute__((target("avx2"), always_inline)) inline __m128i Bilinear4(__m256i 
   const __m256i words = _mm256_packus_epi32(Div255x8(s0), Div255x8(s1));
   const __m256i bytes = _mm256_packus_epi16(words, words);
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+}
+
+// Four bilinear pixels at once, where SameAlpha4 holds: the same sums as the SSE2 lanes of
+// BilinearPairPacked (each at most 255 x 255, so 32-bit lanes hold them exactly as 16-bit lanes
+// do). top and bottom hold the source pairs (p, p + 1) of pixels 0, 1 in the low half and 2, 3
+// in the high half; fx, fy the 8-bit fractions of the four pixels. The weights are WeightsOf's,
+// made in the lanes.
+__attribute__((target("avx2"), always_inline)) inline __m128i Bilinear4(__m256i top, __m256i bottom,
+                                                                       __m128i fx, __m128i fy) {
+  const BilinearWeights4 k = WeightsOf4(fx, fy);
+  const __m128i tw = _mm_or_si128(k.w00, _mm_slli_epi32(k.w10, 16));
+  const __m128i bw = _mm_or_si128(k.w01, _mm_slli_epi32(k.w11, 16));
+  const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(tw, bw)),
+                                            _mm_unpackhi_epi32(tw, bw), 1);
+  return Bilinear4Packed(top, bottom, w);
 }
 #endif
 
