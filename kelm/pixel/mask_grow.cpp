@@ -366,7 +366,7 @@ void HorizontalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
 
 // Rows s - r .. s + n - 1 + r of tile column tx of p.src as packed tile-row bytes, where they
 // lie; rows of deferred cells are worked out into `band` (room for every row) by the horizontal
-// pass p names. The bytes are TileRowBytes' once that pass has written those cells.
+// pass p names: the bytes TileRowBytes would give had that pass made and written those tiles.
 template <class Mask, Family F>
 void SourceLines(const CMaskPassParam<Mask>& p, int64_t s, int n, int r, uint8_t pad,
                  const uint8_t** lines, uint8_t* band) {
@@ -483,9 +483,10 @@ int ClampRadius(int r, int width, int height) {
 
 // The tile of a cleared cell of dst that a pass job will overwrite whole, made without filling
 // it: the cell takes the colour and the change count that copying cell (c, r) of copyOf (none:
-// the cleared cell) and then making its tile would give it.
+// the cleared cell) and then making its tile would give it. A deferred cell of copyOf counts as
+// its tile.
 template <class Mask>
-bool AllocForOverwrite(Mask* dst, int c, int r, const Mask* copyOf) {
+bool AllocForOverwrite(Mask* dst, int c, int r, const Mask* copyOf, bool deferred = false) {
   const int i = dst->CellIndex(c, r);
   if (i < 0) return false;
   const uint64_t before = dst->Counter(i).count;
@@ -493,7 +494,7 @@ bool AllocForOverwrite(Mask* dst, int c, int r, const Mask* copyOf) {
   if (copyOf != nullptr) {
     const auto v = copyOf->Color(c, r);
     // A copied tile counts its allocation and its copy; a flat colour its change only.
-    if (copyOf->Tile(c, r) != nullptr) {
+    if (deferred || copyOf->Tile(c, r) != nullptr) {
       changes += 2;
     } else if (!(v == dst->Color(c, r))) {
       changes += 1;
@@ -508,9 +509,8 @@ bool AllocForOverwrite(Mask* dst, int c, int r, const Mask* copyOf) {
 // One pass: dst becomes src's extreme along the axis. The calling thread decides which
 // destination tiles can differ from their start (a copy of src for the shrinks, empty for the
 // grow), creates them and hands one job per such tile to the runner. With `defer`, a horizontal
-// pass makes its whole tiles as before but leaves them unwritten and marks them there (by cell
-// index): a vertical pass given them in `fused` works out their rows. `fused` passes its source
-// of those rows to the vertical jobs.
+// pass leaves the cells of its whole tiles as they are and marks them there (by cell index): a
+// vertical pass given them in `fused` counts them as tiles and works out their rows.
 template <class Mask, Family F, class Thread>
 bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback callback,
           const CMaskPassParam<Mask>& fused = {}, std::vector<uint8_t>* defer = nullptr) {
@@ -539,7 +539,8 @@ bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback 
       bool uniform = true;
       for (int c = c0; c <= c1 && uniform; ++c) {
         const int cx = horizontal ? c : tx, cy = horizontal ? ty : c;
-        uniform = src->Tile(cx, cy) == nullptr && src->Color(cx, cy) == first;
+        uniform = src->Tile(cx, cy) == nullptr && src->Color(cx, cy) == first &&
+                  (fused.deferred == nullptr || fused.deferred[src->CellIndex(cx, cy)] == 0);
       }
       // Outside positions read 0 in the eroding shrink: a window reaching them is not uniform.
       if (F == Family::kErode && uniform && first.v != 0 && (lo < 0 || hi >= size)) {
@@ -554,18 +555,21 @@ bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback 
         }
         continue;
       }
+      if (whole && defer != nullptr) {
+        // The cell's colour is still the one its tile would have; its counter is not kept.
+        if (F != Family::kGrow) dst->SetTileColor(tx, ty, src->Color(tx, ty));
+        (*defer)[size_t(dst->CellIndex(tx, ty))] = 1;
+        continue;
+      }
       bool made = false;
       if (whole) {
-        made = AllocForOverwrite(dst, tx, ty, F == Family::kGrow ? nullptr : src);
+        made = AllocForOverwrite(dst, tx, ty, F == Family::kGrow ? nullptr : src,
+                                 fused.deferred != nullptr && fused.deferred[src->CellIndex(tx, ty)] != 0);
       } else {
         if (F != Family::kGrow) dst->CopyTile(tx, ty, *src);
         made = dst->TileAlloc(tx, ty) != nullptr;
       }
       if (!made) continue;
-      if (whole && defer != nullptr) {
-        (*defer)[size_t(dst->CellIndex(tx, ty))] = 1;
-        continue;
-      }
       params.push_back(CMaskPassParam<Mask>{horizontal, src, dst, tx, ty, r, fused.hSrc,
                                             fused.deferred, fused.hRadius});
     }
@@ -616,10 +620,10 @@ void MoveCells(Mask* dst, Mask& src) {
 constexpr int kFuseRadius = 32;
 
 // The horizontal then the vertical pass into temporaries; the mask changes only when both
-// completed. Up to kFuseRadius the horizontal result's whole tiles are never written nor read
-// back: each vertical job works out the rows it reads (its tile's and r more above and below)
-// from the mask. That image's cells, colours and counters are still the full pass's, so the
-// vertical pass decides and writes its cells as before.
+// completed. Up to kFuseRadius the horizontal result's whole tiles are never made: each
+// vertical job works out the rows it reads (its tile's and r more above and below) from the
+// mask, and the vertical pass takes those cells for the tiles they would be, so it decides and
+// writes its cells as before.
 template <class Mask, Family F, class Thread>
 bool TwoPass(Mask* mask, int r, TProgressCallback callback) {
   if (mask == nullptr) return false;
