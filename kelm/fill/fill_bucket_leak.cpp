@@ -4,7 +4,10 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "kelm/fill/fill_bucket.h"
 #include "kelm/fill/fill_bucket_region.h"
@@ -45,6 +48,25 @@ const uint8_t* FlatRow(uint8_t v) {
     return r;
   }();
   return rows[v].data();
+}
+
+// How many of the 16 pixels from p on pass the first pass's tight-loop test (ref equal to the
+// seed, closed open and unchanged above and below, no bank), counted from the lowest pixel up
+// (dir > 0) or from the highest down: the pixels the loop would take one by one before stopping.
+int RunOf16(const uint8_t* const rows[7], int p, uint8_t s, uint8_t lastUp, uint8_t lastDown,
+            int dir) {
+  auto at = [p](const uint8_t* row) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + p));
+  };
+  const __m128i seed = _mm_set1_epi8(char(s)), zero = _mm_setzero_si128();
+  __m128i ok = _mm_and_si128(_mm_cmpeq_epi8(at(rows[0]), seed), _mm_cmpeq_epi8(at(rows[1]), seed));
+  ok = _mm_and_si128(ok, _mm_cmpeq_epi8(at(rows[2]), seed));
+  ok = _mm_andnot_si128(_mm_cmpeq_epi8(at(rows[3]), zero), ok);
+  ok = _mm_and_si128(ok, _mm_cmpeq_epi8(at(rows[4]), zero));
+  ok = _mm_and_si128(ok, _mm_cmpeq_epi8(at(rows[5]), _mm_set1_epi8(char(lastUp))));
+  ok = _mm_and_si128(ok, _mm_cmpeq_epi8(at(rows[6]), _mm_set1_epi8(char(lastDown))));
+  const uint32_t bits = uint32_t(_mm_movemask_epi8(ok));
+  return dir > 0 ? __builtin_ctz(~bits) : __builtin_clz(~(bits << 16));
 }
 
 // Row y of an 8-bit tiled image as the bytes of one tile column at a time, each pixel what the
@@ -156,6 +178,25 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
             const int end = dir > 0
                                 ? int(std::min<int64_t>({base + 127, clipX1 - 1, int64_t(w) - 1}) - base)
                                 : int(std::max<int64_t>({base, clipX0, 0}) - base);
+            // Sixteen pixels at a time while a whole block lies before `end`.
+            const uint8_t* const rows[7] = {rCur, rUp, rDown, cCur, bCur, cUp, cDown};
+            while (dir > 0 ? tx + 16 <= end : tx - 16 >= end) {
+              const int lo = dir > 0 ? tx : tx - 15;
+              const int take = RunOf16(rows, lo, s, lastUp, lastDown, dir);
+              if (take == 16) {
+                const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + lo));
+                count += __builtin_popcount(
+                    uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(old, _mm_setzero_si128()))));
+                std::memset(static_cast<void*>(d + lo), value.v, 16);
+              } else {
+                const int from = dir > 0 ? tx : tx - take + 1;
+                for (int i = from; i < from + take; ++i) count += d[i].v == 0 ? 1 : 0;
+                std::memset(static_cast<void*>(d + from), value.v, size_t(take));
+              }
+              if (take > 0) written = int(base) + tx + dir * (take - 1);
+              tx += dir * take;
+              if (take < 16) break;
+            }
             while (rCur[tx] == s && cCur[tx] != 0 && bCur[tx] == 0 && rUp[tx] == s &&
                    rDown[tx] == s && cUp[tx] == lastUp && cDown[tx] == lastDown) {
               if (d[tx].v == 0) ++count;

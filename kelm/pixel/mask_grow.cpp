@@ -262,9 +262,11 @@ void StorePackedRow(uint8_t* dst, const uint8_t* packed, int n) {
   }
 }
 
-// Working memory of the calling thread, kept across the tiles it computes.
-uint8_t* Scratch(size_t bytes) {
-  thread_local std::vector<uint8_t> buffer;
+// Working memory of the calling thread, kept across the tiles it computes; a vertical job that
+// works out horizontal rows holds slots 0 (those rows' sweeps) and 1 (the rows) at once.
+uint8_t* Scratch(size_t bytes, int slot = 0) {
+  thread_local std::vector<uint8_t> buffers[2];
+  std::vector<uint8_t>& buffer = buffers[slot];
   if (buffer.size() < bytes) buffer.resize(bytes);
   return buffer.data();
 }
@@ -319,46 +321,83 @@ class NeighbourRows {
   Cell cells_[3];
 };
 
-// The destination tile (tx, ty) along rows: each in-image pixel becomes the extreme of the
-// window of its row.
-template <class Mask, Family F>
-void HorizontalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
+// Rows first .. first + count - 1 of tile (tx, ty) along rows, into rowOut(i) for row i: each
+// in-image pixel becomes the extreme of the window of its row.
+template <class Mask, Family F, class RowOut>
+void HorizontalRows(int tx, int ty, int first, int count, const Mask* src, int r, RowOut&& rowOut) {
   using Op = std::conditional_t<F == Family::kGrow, OpMax, OpMin>;
   const int64_t s = int64_t(tx) * kGrowTile;
   const int n = int(std::min<int64_t>(kGrowTile, src->Width() - s));
-  const int rows = int(std::min<int64_t>(kGrowTile, src->Height() - int64_t(ty) * kGrowTile));
-  if (n <= 0 || rows <= 0 || dst->Tile(tx, ty) == nullptr) return;
+  const int rows = first + count;
+  if (n <= 0 || count <= 0) return;
   const int len = n + 2 * r;
   // A batch of rows lies side by side, len bytes each, and one window sweep takes them all: the
   // window of a pixel inside the image ends within its own row's bytes. Batches stay near 32 KiB.
-  const int batch = int(std::clamp<int64_t>((int64_t(1) << 15) / len, 1, rows));
+  const int batch = int(std::clamp<int64_t>((int64_t(1) << 15) / len, 1, count));
   const size_t bytes = size_t(len) * size_t(batch);
   uint8_t* in = Scratch(2 * bytes);
   uint8_t* out = in + bytes;
   const uint8_t pad = PadValue<Mask>(F);
-  for (int i0 = 0; i0 < rows; i0 += batch) {
-    const int count = std::min(batch, rows - i0);
+  for (int i0 = first; i0 < rows; i0 += batch) {
+    const int m = std::min(batch, rows - i0);
     if constexpr (!kIsBit<Mask>) {
       if (r <= kGrowTile) {
         const NeighbourRows<Mask> rows3(*src, tx, ty, r, pad);
-        for (int i = 0; i < count; ++i) rows3.Gather(i0 + i, in + size_t(i) * size_t(len));
+        for (int i = 0; i < m; ++i) rows3.Gather(i0 + i, in + size_t(i) * size_t(len));
       }
     }
     if (kIsBit<Mask> || r > kGrowTile) {
-      for (int i = 0; i < count; ++i) {
+      for (int i = 0; i < m; ++i) {
         GatherRow(*src, ty * kGrowTile + i0 + i, s - r, len, pad, in + size_t(i) * size_t(len));
       }
     }
-    WindowExtreme<Op>(in, int(size_t(len) * size_t(count) - 2 * size_t(r)), r, 1, out);
-    for (int i = 0; i < count; ++i) {
-      StoreRow<Mask>(TileRow(dst, tx, ty, i0 + i), out + size_t(i) * size_t(len), n);
+    WindowExtreme<Op>(in, int(size_t(len) * size_t(m) - 2 * size_t(r)), r, 1, out);
+    for (int i = 0; i < m; ++i) StoreRow<Mask>(rowOut(i0 + i), out + size_t(i) * size_t(len), n);
+  }
+}
+
+// The destination tile (tx, ty) along rows.
+template <class Mask, Family F>
+void HorizontalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
+  const int rows = int(std::min<int64_t>(kGrowTile, src->Height() - int64_t(ty) * kGrowTile));
+  if (rows <= 0 || dst->Tile(tx, ty) == nullptr) return;
+  HorizontalRows<Mask, F>(tx, ty, 0, rows, src, r, [&](int i) { return TileRow(dst, tx, ty, i); });
+}
+
+// Rows s - r .. s + n - 1 + r of tile column tx of p.src as packed tile-row bytes, where they
+// lie; rows of deferred cells are worked out into `band` (room for every row) by the horizontal
+// pass p names: the bytes TileRowBytes would give had that pass made and written those tiles.
+template <class Mask, Family F>
+void SourceLines(const CMaskPassParam<Mask>& p, int64_t s, int n, int r, uint8_t pad,
+                 const uint8_t** lines, uint8_t* band) {
+  constexpr int kBytes = kRowBytes<Mask>;
+  const Mask& src = *p.src;
+  const int len = n + 2 * r;
+  for (int j = 0; j < len; ++j) lines[j] = TileRowBytes(src, p.tx, s - r + j, pad);
+  if (p.deferred == nullptr) return;
+  const int64_t y0 = std::max<int64_t>(s - r, 0);
+  const int64_t y1 = std::min<int64_t>(s + n + r, src.Height());
+  for (int64_t y = y0; y < y1;) {
+    const int cy = int(y / kGrowTile);
+    const int64_t end = std::min<int64_t>(int64_t(cy + 1) * kGrowTile, y1);
+    if (p.deferred[src.CellIndex(p.tx, cy)] != 0) {
+      const int64_t top = int64_t(cy) * kGrowTile;
+      HorizontalRows<Mask, F>(p.tx, cy, int(y - top), int(end - y), p.hSrc, p.hRadius, [&](int i) {
+        const int64_t j = top + i - (s - r);
+        lines[j] = band + size_t(j) * kBytes;
+        return band + size_t(j) * kBytes;
+      });
     }
+    y = end;
   }
 }
 
 // The destination tile (tx, ty) along columns, a whole tile row at a time.
 template <class Mask, Family F>
-void VerticalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
+void VerticalTile(const CMaskPassParam<Mask>& p) {
+  const int tx = p.tx, ty = p.ty, r = p.radius;
+  const Mask* src = p.src;
+  Mask* dst = p.dst;
   using Op = std::conditional_t<kIsBit<Mask>, std::conditional_t<F == Family::kGrow, OpOr, OpAnd>,
                                 std::conditional_t<F == Family::kGrow, OpMax, OpMin>>;
   constexpr int kBytes = kRowBytes<Mask>;
@@ -372,14 +411,16 @@ void VerticalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
   // the source rows in place and write whole destination rows straight into the tile.
   const uint32_t k = 2 * uint32_t(r) + 1;
   if (std::bit_width(k) + std::popcount(k) > 5) {
-    uint8_t* prefix = Scratch(3 * size_t(len) * kBytes);
-    uint8_t* suffix = prefix + size_t(len) * kBytes;
-    uint8_t* out = suffix + size_t(len) * kBytes;
     thread_local std::vector<const uint8_t*> lines;
     thread_local std::vector<uint8_t*> outs;
     lines.resize(size_t(len));
     outs.resize(size_t(n));
-    for (int j = 0; j < len; ++j) lines[size_t(j)] = TileRowBytes(*src, tx, s - r + j, pad);
+    // Before slot 0 is taken below: working out deferred rows uses it too.
+    SourceLines<Mask, F>(p, s, n, r, pad, lines.data(),
+                         p.deferred != nullptr ? Scratch(size_t(len) * kBytes, 1) : nullptr);
+    uint8_t* prefix = Scratch(3 * size_t(len) * kBytes);
+    uint8_t* suffix = prefix + size_t(len) * kBytes;
+    uint8_t* out = suffix + size_t(len) * kBytes;
     for (int i = 0; i < n; ++i) {
       outs[size_t(i)] = columns == kGrowTile ? TileRow(dst, tx, ty, i) : out + size_t(i) * kBytes;
     }
@@ -388,9 +429,20 @@ void VerticalTile(int tx, int ty, const Mask* src, Mask* dst, int r) {
     for (int i = 0; i < n; ++i) StorePackedRow<Mask>(TileRow(dst, tx, ty, i), out + size_t(i) * kBytes, columns);
     return;
   }
-  uint8_t* in = Scratch(size_t(len) * kBytes + size_t(n) * kBytes);
+  uint8_t* in = Scratch(size_t(len) * kBytes + size_t(n) * kBytes, 1);
   uint8_t* out = in + size_t(len) * kBytes;
-  for (int j = 0; j < len; ++j) GatherTileRow(*src, tx, s - r + j, pad, in + size_t(j) * kBytes);
+  if (p.deferred != nullptr) {
+    // The lines are worked out in place; those that lie elsewhere are copied in.
+    thread_local std::vector<const uint8_t*> lines;
+    lines.resize(size_t(len));
+    SourceLines<Mask, F>(p, s, n, r, pad, lines.data(), in);
+    for (int j = 0; j < len; ++j) {
+      uint8_t* line = in + size_t(j) * kBytes;
+      if (lines[size_t(j)] != line) std::memcpy(line, lines[size_t(j)], kBytes);
+    }
+  } else {
+    for (int j = 0; j < len; ++j) GatherTileRow(*src, tx, s - r + j, pad, in + size_t(j) * kBytes);
+  }
   WindowExtreme<Op>(in, n, r, kBytes, out);
   for (int i = 0; i < n; ++i) StorePackedRow<Mask>(TileRow(dst, tx, ty, i), out + size_t(i) * kBytes, columns);
 }
@@ -400,7 +452,7 @@ void RunTile(const CMaskPassParam<Mask>& p) {
   if (p.horizontal) {
     HorizontalTile<Mask, F>(p.tx, p.ty, p.src, p.dst, p.radius);
   } else {
-    VerticalTile<Mask, F>(p.tx, p.ty, p.src, p.dst, p.radius);
+    VerticalTile<Mask, F>(p);
   }
 }
 
@@ -431,9 +483,10 @@ int ClampRadius(int r, int width, int height) {
 
 // The tile of a cleared cell of dst that a pass job will overwrite whole, made without filling
 // it: the cell takes the colour and the change count that copying cell (c, r) of copyOf (none:
-// the cleared cell) and then making its tile would give it.
+// the cleared cell) and then making its tile would give it. A deferred cell of copyOf counts as
+// its tile.
 template <class Mask>
-bool AllocForOverwrite(Mask* dst, int c, int r, const Mask* copyOf) {
+bool AllocForOverwrite(Mask* dst, int c, int r, const Mask* copyOf, bool deferred = false) {
   const int i = dst->CellIndex(c, r);
   if (i < 0) return false;
   const uint64_t before = dst->Counter(i).count;
@@ -441,7 +494,7 @@ bool AllocForOverwrite(Mask* dst, int c, int r, const Mask* copyOf) {
   if (copyOf != nullptr) {
     const auto v = copyOf->Color(c, r);
     // A copied tile counts its allocation and its copy; a flat colour its change only.
-    if (copyOf->Tile(c, r) != nullptr) {
+    if (deferred || copyOf->Tile(c, r) != nullptr) {
       changes += 2;
     } else if (!(v == dst->Color(c, r))) {
       changes += 1;
@@ -455,11 +508,15 @@ bool AllocForOverwrite(Mask* dst, int c, int r, const Mask* copyOf) {
 
 // One pass: dst becomes src's extreme along the axis. The calling thread decides which
 // destination tiles can differ from their start (a copy of src for the shrinks, empty for the
-// grow), creates them and hands one job per such tile to the runner.
+// grow), creates them and hands one job per such tile to the runner. With `defer`, a horizontal
+// pass leaves the cells of its whole tiles as they are and marks them there (by cell index): a
+// vertical pass given them in `fused` counts them as tiles and works out their rows.
 template <class Mask, Family F, class Thread>
-bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback callback) {
+bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback callback,
+          const CMaskPassParam<Mask>& fused = {}, std::vector<uint8_t>* defer = nullptr) {
   if (src == nullptr || dst == nullptr || src == dst) return false;
   if (!dst->Resize(src->Width(), src->Height())) return false;
+  if (defer != nullptr) defer->assign(size_t(dst->Columns()) * size_t(dst->Rows()), 0);
   r = ClampRadius(r, src->Width(), src->Height());
   const int columns = src->Columns(), rows = src->Rows();
   const int cells = horizontal ? columns : rows;
@@ -482,7 +539,8 @@ bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback 
       bool uniform = true;
       for (int c = c0; c <= c1 && uniform; ++c) {
         const int cx = horizontal ? c : tx, cy = horizontal ? ty : c;
-        uniform = src->Tile(cx, cy) == nullptr && src->Color(cx, cy) == first;
+        uniform = src->Tile(cx, cy) == nullptr && src->Color(cx, cy) == first &&
+                  (fused.deferred == nullptr || fused.deferred[src->CellIndex(cx, cy)] == 0);
       }
       // Outside positions read 0 in the eroding shrink: a window reaching them is not uniform.
       if (F == Family::kErode && uniform && first.v != 0 && (lo < 0 || hi >= size)) {
@@ -497,15 +555,23 @@ bool Pass(const Mask* src, Mask* dst, int r, bool horizontal, TProgressCallback 
         }
         continue;
       }
+      if (whole && defer != nullptr) {
+        // The cell's colour is still the one its tile would have; its counter is not kept.
+        if (F != Family::kGrow) dst->SetTileColor(tx, ty, src->Color(tx, ty));
+        (*defer)[size_t(dst->CellIndex(tx, ty))] = 1;
+        continue;
+      }
       bool made = false;
       if (whole) {
-        made = AllocForOverwrite(dst, tx, ty, F == Family::kGrow ? nullptr : src);
+        made = AllocForOverwrite(dst, tx, ty, F == Family::kGrow ? nullptr : src,
+                                 fused.deferred != nullptr && fused.deferred[src->CellIndex(tx, ty)] != 0);
       } else {
         if (F != Family::kGrow) dst->CopyTile(tx, ty, *src);
         made = dst->TileAlloc(tx, ty) != nullptr;
       }
       if (!made) continue;
-      params.push_back(CMaskPassParam<Mask>{horizontal, src, dst, tx, ty, r});
+      params.push_back(CMaskPassParam<Mask>{horizontal, src, dst, tx, ty, r, fused.hSrc,
+                                            fused.deferred, fused.hRadius});
     }
   }
   if (params.empty()) return true;
@@ -550,15 +616,29 @@ void MoveCells(Mask* dst, Mask& src) {
   }
 }
 
-// Two passes into temporaries; the mask changes only when both completed.
-template <class Mask>
-bool TwoPass(Mask* mask, int r, TProgressCallback callback,
-             bool (*x)(const Mask*, Mask*, int, TProgressCallback),
-             bool (*y)(const Mask*, Mask*, int, TProgressCallback)) {
+// Radii up to which the vertical pass works out the horizontal pass's rows itself.
+constexpr int kFuseRadius = 32;
+
+// The horizontal then the vertical pass into temporaries; the mask changes only when both
+// completed. Up to kFuseRadius the horizontal result's whole tiles are never made: each
+// vertical job works out the rows it reads (its tile's and r more above and below) from the
+// mask, and the vertical pass takes those cells for the tiles they would be, so it decides and
+// writes its cells as before.
+template <class Mask, Family F, class Thread>
+bool TwoPass(Mask* mask, int r, TProgressCallback callback) {
   if (mask == nullptr) return false;
   Mask a, b;
-  if (!x(mask, &a, r, callback)) return false;
-  if (!y(&a, &b, r, callback)) return false;
+  const int hRadius = ClampRadius(r, mask->Width(), mask->Height());
+  std::vector<uint8_t> deferred;
+  std::vector<uint8_t>* defer = hRadius <= kFuseRadius ? &deferred : nullptr;
+  if (!Pass<Mask, F, Thread>(mask, &a, r, true, callback, {}, defer)) return false;
+  CMaskPassParam<Mask> fused;
+  if (defer != nullptr) {
+    fused.hSrc = mask;
+    fused.deferred = deferred.data();
+    fused.hRadius = hRadius;
+  }
+  if (!Pass<Mask, F, Thread>(&a, &b, r, false, callback, fused)) return false;
   a.Free();
   MoveCells(mask, b);
   return true;
@@ -700,7 +780,7 @@ void ShrinkX_Tile2(int tx, int ty, const Mask* src, Mask* dst, int r) {
 }
 template <class Mask>
 void ShrinkY_Tile2(int tx, int ty, const Mask* src, Mask* dst, int r) {
-  VerticalTile<Mask, Family::kNeutral>(tx, ty, src, dst, r);
+  VerticalTile<Mask, Family::kNeutral>(CMaskPassParam<Mask>{false, src, dst, tx, ty, r});
 }
 template <class Mask>
 void ShrinkX_Tile(int tx, int ty, const Mask* src, Mask* dst, int r) {
@@ -708,7 +788,7 @@ void ShrinkX_Tile(int tx, int ty, const Mask* src, Mask* dst, int r) {
 }
 template <class Mask>
 void ShrinkY_Tile(int tx, int ty, const Mask* src, Mask* dst, int r) {
-  VerticalTile<Mask, Family::kErode>(tx, ty, src, dst, r);
+  VerticalTile<Mask, Family::kErode>(CMaskPassParam<Mask>{false, src, dst, tx, ty, r});
 }
 template <class Mask>
 void ExtendX_Tile(int tx, int ty, const Mask* src, Mask* dst, int r) {
@@ -716,7 +796,7 @@ void ExtendX_Tile(int tx, int ty, const Mask* src, Mask* dst, int r) {
 }
 template <class Mask>
 void ExtendY_Tile(int tx, int ty, const Mask* src, Mask* dst, int r) {
-  VerticalTile<Mask, Family::kGrow>(tx, ty, src, dst, r);
+  VerticalTile<Mask, Family::kGrow>(CMaskPassParam<Mask>{false, src, dst, tx, ty, r});
 }
 
 template <class Mask>
@@ -766,15 +846,15 @@ bool ExtendY(const Mask* src, Mask* dst, int r, TProgressCallback callback) {
 
 template <class Mask>
 bool Shrink2(Mask* mask, int r, TProgressCallback callback) {
-  return TwoPass<Mask>(mask, r, callback, &ShrinkX2<Mask>, &ShrinkY2<Mask>);
+  return TwoPass<Mask, Family::kNeutral, CShrinkThread2<Mask>>(mask, r, callback);
 }
 template <class Mask>
 bool Shrink(Mask* mask, int r, TProgressCallback callback) {
-  return TwoPass<Mask>(mask, r, callback, &ShrinkX<Mask>, &ShrinkY<Mask>);
+  return TwoPass<Mask, Family::kErode, CShrinkThread<Mask>>(mask, r, callback);
 }
 template <class Mask>
 bool Extend(Mask* mask, int r, TProgressCallback callback) {
-  return TwoPass<Mask>(mask, r, callback, &ExtendX<Mask>, &ExtendY<Mask>);
+  return TwoPass<Mask, Family::kGrow, CExtendThread<Mask>>(mask, r, callback);
 }
 
 template <class Mask>

@@ -79,6 +79,12 @@ struct CMaskPassParam {
   int32_t tx = 0;
   int32_t ty = 0;
   int32_t radius = 0;
+  // Vertical jobs of a square's second pass: cells of src marked in `deferred` (by cell index)
+  // stand for tiles never made, whose rows are the horizontal pass of radius hRadius over hSrc;
+  // the job works out the rows it reads itself.
+  const Mask* hSrc = nullptr;
+  const uint8_t* deferred = nullptr;
+  int32_t hRadius = 0;
 };
 
 template <class Mask>

@@ -602,5 +602,46 @@ TYPED_TEST(MaskGrowThreads, ShapesBitIdentical) {
   }
 }
 
+// The square shapes in place equal their horizontal pass followed by their vertical pass, cell
+// for cell (tile or flat, colour) and pixel for pixel: up to a radius the vertical jobs
+// work out the horizontal rows themselves. Five tile rows put whole tiles above and below a
+// job's own; radii on both kernel forms and on both sides of that limit.
+TYPED_TEST(MaskGrowThreads, SquaresEqualTheirTwoPasses) {
+  using Mask = TypeParam;
+  using Pass = bool (*)(const Mask*, Mask*, int, TProgressCallback);
+  using Shape = bool (*)(Mask*, int, TProgressCallback);
+  struct Case {
+    const char* name;
+    Shape shape;
+    Pass x, y;
+  };
+  const Case cases[] = {
+      {"Shrink2", &Shrink2<Mask>, &ShrinkX2<Mask>, &ShrinkY2<Mask>},
+      {"Shrink", &Shrink<Mask>, &ShrinkX<Mask>, &ShrinkY<Mask>},
+      {"Extend", &Extend<Mask>, &ExtendX<Mask>, &ExtendY<Mask>},
+  };
+  Mask src;
+  MaskGrowRandomMask(src, 300, 600, 43);
+  for (const Case& c : cases) {
+    for (int r : {1, 2, 5, 15, 31, 32, 33}) {
+      for (int t : {1, 2, 16}) {
+        ThreadLimit limit(t);
+        Mask a, b, m(&src);
+        ASSERT_TRUE(c.x(&src, &a, r, nullptr));
+        ASSERT_TRUE(c.y(&a, &b, r, nullptr));
+        ASSERT_TRUE(c.shape(&m, r, nullptr));
+        const std::string where = std::string(c.name) + " r=" + std::to_string(r) +
+                                  " threads " + std::to_string(t);
+        EXPECT_EQ(MaskGrowToPlain(m), MaskGrowToPlain(b))
+            << where << " " << FirstDiff(MaskGrowToPlain(m), MaskGrowToPlain(b));
+        for (int i = 0; i < m.Columns() * m.Rows(); ++i) {
+          ASSERT_EQ(m.TileAt(i) != nullptr, b.TileAt(i) != nullptr) << where << " cell " << i;
+          ASSERT_EQ(m.ColorAt(i).v, b.ColorAt(i).v) << where << " cell " << i;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelm
