@@ -108,11 +108,14 @@ void BM_ViewCompose(benchmark::State& state) {
   CDizovViewGPU& gpu = *s.view.gpu;
   std::vector<NRECT> rects;
   for (const NPOS& t : w.tiles) rects.emplace_back(t.x, t.y, w.side, w.side);
+  // The window's part of the canvas, as the view's update passes it: tiles it shows in part
+  // are drawn only there.
+  const NRECT shown(0, 0, w.shownW, w.shownH);
   const CUpdateViewState update = CUpdateViewState::Default();
   const NRunCounts before = NRunCallerCounts();
   for (auto _ : state) {
     gpu.Clear();
-    s.view.RasterCanvasMipmap(update, rects, w.scale, w.level);
+    s.view.RasterCanvasMipmap(update, rects, w.scale, w.level, shown);
     benchmark::ClobberMemory();
   }
   SetPixels(state, w);

@@ -172,12 +172,13 @@ class CDizovView : public CDizovViewBase {
   void GetViewTmpSize(int w, int h, int& ow, int& oh, double tmpZoom) const;
   void PrepareCanvasMipmap(const NRECT& tmpRect, int x, int y, int w, int h, double mipScale,
                            double k, double r);
+  // Draws the tiles where the canvas rectangle shown (all of them when null) shows them.
   void RasterCanvasMipmap(const CUpdateViewState& state, const std::vector<NRECT>& tiles,
-                          double mipScale, int level);
+                          double mipScale, int level, const NRECT& shown = NRECT());
   // Below the tile count worth a worker per tile: the tiles to draw, in bands of rows on the
   // workers; the number of clean hits.
   size_t RasterFewTiles(const CUpdateViewState& state, const std::vector<NRECT>& tiles,
-                        double mipScale, int level);
+                        double mipScale, int level, const NRECT& shown);
   // Stores drawScale and tmpZoom for the current zoom, then renders the current tile list.
   void RasterCanvasMipmap(const CUpdateViewState& state);
   void MergeCanvasMipmap(int x, int y, int w, int h, bool whole, const std::vector<NRECT>& rects,
@@ -233,6 +234,7 @@ class CDizovView : public CDizovViewBase {
   double drawScale = 1.0;
   double tmpZoom = 1.0;
   int32_t canvasOfsX = 0, canvasOfsY = 0;
+  NRECT shownCanvas;  // the canvas pixels the work image shows, set with the tile list
   CDizovEngine* engine;  // not owned
   std::unique_ptr<CDizovViewInfo> info;
   std::unique_ptr<CDizovViewAux> aux;

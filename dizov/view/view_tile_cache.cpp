@@ -73,6 +73,8 @@ void CDizovViewGPU::Occupy(int i, int x, int y, double zoom) {
   s.zoom = zoom;
   s.rect = NRECT(x, y, Side(zoom), Side(zoom));
   s.dirty = NRECT(0, 0, Side(zoom), Side(zoom));
+  s.drawn = NRECT();
+  s.want = s.dirty;
   s.stamp = ++useCounter;
   emptyBits[size_t(i) / 64] &= ~(uint64_t(1) << (i % 64));
   if (i == firstEmpty) firstEmpty = ScanEmpty(size_t(i) / 64);
@@ -147,97 +149,170 @@ int CDizovViewGPU::Find(int x, int y, double zoom, bool* hit) const {
   return *hit ? match : empty;
 }
 
+NRECT CDizovViewGPU::PartOf(int x, int y, double zoom, const NRECT& need) {
+  const int side = Side(zoom);
+  const NRECT key(x, y, side, side), whole(0, 0, side, side);
+  NRECT part = NRECT::And(&need, &key);
+  if (part.IsNull()) return whole;
+  part.Move(-x, -y);
+  part.Align(int(1 / zoom));
+  return NRECT::And(&part, &whole);
+}
+
+NRECT CDizovViewGPU::Target(const Slot& s) {
+  NRECT t = s.want;
+  t.Add(&s.drawn);
+  return t;
+}
+
 CImage32* CDizovViewGPU::Get(CDizovViewDraw* draw, int x, int y, int level, double zoom,
                              bool& wasClean, bool noCreate) {
+  return Get(draw, x, y, level, zoom, wasClean, noCreate, NRECT());
+}
+
+CImage32* CDizovViewGPU::Get(CDizovViewDraw* draw, int x, int y, int level, double zoom,
+                             bool& wasClean, bool noCreate, const NRECT& need) {
   wasClean = false;
   FreeOldest();
   bool hit;
   const int i = Find(x, y, zoom, &hit);
   if (i < 0) return nullptr;
   Slot& slot = slots[i];
+  const NRECT part = PartOf(x, y, zoom, need);
   if (!hit) {
     if (noCreate) return nullptr;
     Occupy(i, x, y, zoom);
-    if (draw != nullptr) draw->GetMipmapTile(slot.image.get(), slot.rect, level, zoom, -1);
-    slot.dirty.SetNull();
-    return slot.image.get();
-  }
-  Touch(i);
-  if (!slot.dirty.IsNull()) {
-    if (draw != nullptr) draw->GetMipmapTile(slot.image.get(), slot.rect, level, zoom, -1);
-    slot.dirty.SetNull();
   } else {
-    wasClean = true;
+    Touch(i);
+    if (CleanFor(slot, part)) {
+      wasClean = true;
+      return slot.image.get();
+    }
   }
+  slot.want = part;
+  Update(draw, i, level, zoom, -1);
   return slot.image.get();
 }
 
-CImage32* CDizovViewGPU::GetCached(int x, int y, int, double zoom) {
+CImage32* CDizovViewGPU::GetCached(int x, int y, int, double zoom, NRECT* drawn) {
   const int i = Lowest(x, y, zoom);
   if (i < 0) return nullptr;
   Touch(i);
+  if (drawn != nullptr) {
+    const NRECT& d = slots[i].drawn;
+    *drawn = d.IsNull() ? NRECT()
+                        : NRECT(int(d.x * zoom), int(d.y * zoom), int(d.width * zoom),
+                                int(d.height * zoom));
+  }
   return slots[i].image.get();
 }
 
-int CDizovViewGPU::Allocate(int x, int y, double zoom) {
+int CDizovViewGPU::Allocate(int x, int y, double zoom) { return Allocate(x, y, zoom, NRECT()); }
+
+int CDizovViewGPU::Allocate(int x, int y, double zoom, const NRECT& need) {
   FreeOldest();
   bool hit;
   const int i = Find(x, y, zoom, &hit);
   if (i < 0) return -1;
+  const NRECT part = PartOf(x, y, zoom, need);
   if (!hit) {
     Occupy(i, x, y, zoom);
-    return i;
+  } else {
+    Touch(i);
+    if (CleanFor(slots[i], part)) return -1;
   }
-  Touch(i);
-  return slots[i].dirty.IsNull() ? -1 : i;
+  slots[i].want = part;
+  return i;
 }
 
-void CDizovViewGPU::Rasterize(CDizovViewDraw* draw, int index, int x, int y, int level,
-                              double zoom, int slot) {
-  if (index < 0 || index >= slotCount || !slots[index].image || draw == nullptr) return;
+void CDizovViewGPU::DrawPart(CDizovViewDraw* draw, int index, const NRECT& d, int level,
+                             double zoom, int slot) {
+  Slot& s = slots[index];
+  const NRECT part(s.rect.x + d.x, s.rect.y + d.y, d.width, d.height);
+  const int px = int(d.x * zoom), py = int(d.y * zoom);
+  const int w = int(d.width * zoom), h = int(d.height * zoom);
+  if (px == 0 && w == s.image->Width()) {
+    // Whole rows: drawn in place.
+    CTileRows band(*s.image, py, h);
+    draw->DrawCanvasMipmap(&band, part, level, zoom, slot);
+    return;
+  }
+  CImage32 tmp(w, h);
+  draw->DrawCanvasMipmap(&tmp, part, level, zoom, slot);
+  s.image->Blt(px, py, &tmp, 0, 0, w, h);
+}
+
+void CDizovViewGPU::Update(CDizovViewDraw* draw, int index, int level, double zoom, int slot) {
   Slot& s = slots[index];
   const int side = Side(zoom);
-  const NRECT key(x, y, side, side);
-  if (s.dirty.IsNull() || (s.dirty.width == side && s.dirty.height == side)) {
-    draw->GetMipmapTile(s.image.get(), key, level, zoom, slot);
-  } else {
-    // Redraw only the dirty part, widened to whole display pixels.
-    NRECT d = s.dirty;
-    d.Align(int(1 / zoom));
-    const NRECT part(x + d.x, y + d.y, d.width, d.height);
-    CImage32 tmp(int(d.width * zoom), int(d.height * zoom));
-    draw->GetMipmapTile(&tmp, part, level, zoom, slot);
-    s.image->Blt(int(d.x * zoom), int(d.y * zoom), &tmp, 0, 0, tmp.Width(), tmp.Height());
-    draw->FillCanvasOuter(s.image.get(), key, zoom);
+  const NRECT key(s.rect.x, s.rect.y, side, side), whole(0, 0, side, side);
+  const NRECT t = Target(s);
+  if (draw != nullptr) {
+    if (s.drawn.IsNull() || s.dirty.Inside(&t)) {
+      if (t == whole) {
+        draw->GetMipmapTile(s.image.get(), key, level, zoom, slot);
+      } else {
+        DrawPart(draw, index, t, level, zoom, slot);
+        draw->FillCanvasOuter(s.image.get(), key, zoom);
+      }
+    } else {
+      // What the tile grows by (the part asked for around the drawn one, never redrawing the
+      // drawn pixels), and the dirty part of the drawn one widened to whole display pixels.
+      const NRECT& v = s.drawn;
+      NRECT d = s.dirty;
+      d.Align(int(1 / zoom));
+      d = NRECT::And(&d, &v);
+      const NRECT parts[] = {NRECT(t.x, t.y, t.width, v.y - t.y),
+                             NRECT(t.x, v.Bottom(), t.width, t.Bottom() - v.Bottom()),
+                             NRECT(t.x, v.y, v.x - t.x, v.height),
+                             NRECT(v.Right(), v.y, t.Right() - v.Right(), v.height), d};
+      bool any = false;
+      for (const NRECT& p : parts)
+        if (p.width > 0 && p.height > 0) {
+          DrawPart(draw, index, p, level, zoom, slot);
+          any = true;
+        }
+      if (any) draw->FillCanvasOuter(s.image.get(), key, zoom);
+    }
   }
+  s.drawn = t;
   s.dirty.SetNull();
 }
 
-bool CDizovViewGPU::WantsWhole(int index, double zoom) const {
-  if (index < 0 || index >= slotCount || !slots[index].image) return false;
-  const NRECT& d = slots[index].dirty;
-  return d.width == Side(zoom) && d.height == Side(zoom);
+// The slot knows its square; x and y are those it was allocated for.
+void CDizovViewGPU::Rasterize(CDizovViewDraw* draw, int index, int, int, int level, double zoom,
+                              int slot) {
+  if (index < 0 || index >= slotCount || !slots[index].image || draw == nullptr) return;
+  Update(draw, index, level, zoom, slot);
 }
 
-void CDizovViewGPU::RasterizeRows(CDizovViewDraw* draw, int index, int x, int y, int level,
+NRECT CDizovViewGPU::FreshPart(int index, double zoom) const {
+  if (index < 0 || index >= slotCount || !slots[index].image) return NRECT();
+  const Slot& s = slots[index];
+  const NRECT t = Target(s);
+  if (!s.drawn.IsNull() && !s.dirty.Inside(&t)) return NRECT();
+  return NRECT(int(t.x * zoom), int(t.y * zoom), int(t.width * zoom), int(t.height * zoom));
+}
+
+void CDizovViewGPU::RasterizeRows(CDizovViewDraw* draw, int index, int, int, int level,
                                   double zoom, int row0, int row1, int slot) {
-  if (index < 0 || index >= slotCount || !slots[index].image || draw == nullptr) return;
-  CImage32& tile = *slots[index].image;
-  row0 = std::max(row0, 0);
-  row1 = std::min(row1, tile.Height());
-  if (row1 <= row0) return;
-  // Display row r shows canvas rows from y + r / zoom on; zoom is a power of two at most 1, so
-  // the band's origin lands every item on the rows the whole tile gives it.
+  if (draw == nullptr) return;
+  const NRECT f = FreshPart(index, zoom);
+  row0 = std::max(row0, f.y);
+  row1 = std::min(row1, f.Bottom());
+  if (f.IsNull() || row1 <= row0) return;
+  // Display row r shows canvas rows from r / zoom on; zoom is a power of two at most 1, so the
+  // band's origin lands every item on the rows the whole tile gives it.
   const int step = int(1 / zoom);
-  CTileRows band(tile, row0, row1 - row0);
-  draw->DrawCanvasMipmap(&band, NRECT(x, y + row0 * step, Side(zoom), (row1 - row0) * step), level,
-                         zoom, slot);
+  DrawPart(draw, index, NRECT(f.x * step, row0 * step, f.width * step, (row1 - row0) * step), level,
+           zoom, slot);
 }
 
 void CDizovViewGPU::FinishRows(CDizovViewDraw* draw, int index, int x, int y, double zoom) {
   if (index < 0 || index >= slotCount || !slots[index].image || draw == nullptr) return;
   Slot& s = slots[index];
   draw->FillCanvasOuter(s.image.get(), NRECT(x, y, Side(zoom), Side(zoom)), zoom);
+  s.drawn = Target(s);
   s.dirty.SetNull();
 }
 

@@ -32,6 +32,11 @@ class CDizovViewGPU {
     NRECT dirty;  // part to redraw, relative to (rect.x, rect.y); null: clean. A tile is
                   // born wholly dirty and turns clean only once drawn, so that a pass cut
                   // short (an exception in the compositor) never leaves undrawn pixels as clean.
+    // The part holding drawn pixels, relative to (rect.x, rect.y) and aligned to whole display
+    // pixels; null: nothing drawn. A tile is drawn only where the window shows it, and grows
+    // when more of it shows; "clean" speaks of this part only.
+    NRECT drawn;
+    NRECT want;  // the part the next draw must leave drawn, set by Allocate; null: the whole
   };
 
   static constexpr int kTile = 128;
@@ -53,24 +58,34 @@ class CDizovViewGPU {
   // With every slot taken, releases the tile with the smallest stamp (lowest index on a tie).
   void FreeOldest();
 
-  // The tile of (x, y) at zoom, drawn now (on the calling thread, compositor slot -1) when it is
-  // new or dirty; none when noCreate finds no copy or no slot is free. A full cache first
+  // The tile of (x, y) at zoom, drawn now (on the calling thread, compositor slot -1) where the
+  // canvas rectangle `need` shows it (the whole tile without need) when it is new, dirty or not
+  // drawn there yet; none when noCreate finds no copy or no slot is free. A full cache first
   // releases its oldest tile even when the request is a hit.
   CImage32* Get(CDizovViewDraw* draw, int x, int y, int level, double zoom, bool& wasClean,
                 bool noCreate);
-  // A cached tile, dirty or not, without drawing; level is not used.
-  CImage32* GetCached(int x, int y, int level, double zoom);
-  // The slot index to draw, or -1 when the tile is cached and clean or no slot is free.
+  CImage32* Get(CDizovViewDraw* draw, int x, int y, int level, double zoom, bool& wasClean,
+                bool noCreate, const NRECT& need);
+  // A cached tile, dirty or not, without drawing; level is not used. *drawn, when asked for,
+  // receives the part holding drawn pixels in the tile's display pixels (null: none).
+  CImage32* GetCached(int x, int y, int level, double zoom, NRECT* drawn = nullptr);
+  // The slot index to draw, or -1 when the tile is cached and clean or no slot is free. With
+  // need, only the part of the tile inside the canvas rectangle need (widened to whole display
+  // pixels) must be drawn and clean; a tile outside need is asked for whole.
   int Allocate(int x, int y, double zoom);
-  // Draws slot index (whole, or its dirty part aligned to whole display pixels) with compositor
-  // slot `slot`. Nothing for -1 or an empty slot.
+  int Allocate(int x, int y, double zoom, const NRECT& need);
+  // Draws slot index with compositor slot `slot`: its dirty part aligned to whole display
+  // pixels, and the part asked for that is not drawn yet (without redrawing what is). Nothing
+  // for -1 or an empty slot.
   void Rasterize(CDizovViewDraw* draw, int index, int x, int y, int level, double zoom, int slot);
-  // For few tiles and many workers: whether slot index needs its whole tile drawn (new, or
-  // dirty all over), so that bands of its rows may go to different workers. RasterizeRows draws
-  // display rows row0 .. row1 - 1 of it as a whole draw gives them, into the tile in place;
-  // bands of one tile may be drawn at once with different compositor slots. FinishRows, after
-  // every band, paints beyond the canvas and marks the tile clean.
-  bool WantsWhole(int index, double zoom) const;
+  // For few tiles and many workers: the part of slot index, in display pixels, to draw from
+  // nothing (new, or dirty all over it), so that bands of its rows may go to different workers;
+  // null when it needs Rasterize. WantsWhole tells whether there is one. RasterizeRows draws
+  // display rows row0 .. row1 - 1 of that part as a whole draw gives them, into the tile in
+  // place; bands of one tile may be drawn at once with different compositor slots. FinishRows,
+  // after every band, paints beyond the canvas and marks the part drawn and clean.
+  NRECT FreshPart(int index, double zoom) const;
+  bool WantsWhole(int index, double zoom) const { return !FreshPart(index, zoom).IsNull(); }
   void RasterizeRows(CDizovViewDraw* draw, int index, int x, int y, int level, double zoom,
                      int row0, int row1, int slot);
   void FinishRows(CDizovViewDraw* draw, int index, int x, int y, double zoom);
@@ -112,6 +127,19 @@ class CDizovViewGPU {
 
   // Side of the canvas square a tile of the zoom covers.
   static int Side(double zoom) { return int(kTile / zoom); }
+  // The part of the tile at (x, y) inside need, relative and aligned to display pixels; the
+  // whole tile when need misses it.
+  static NRECT PartOf(int x, int y, double zoom, const NRECT& need);
+  // The part the next draw leaves drawn: the box around the drawn part and the one asked for.
+  static NRECT Target(const Slot& s);
+  // Whether the slot is drawn and clean in part.
+  static bool CleanFor(const Slot& s, const NRECT& part) {
+    return s.dirty.IsNull() && !s.drawn.IsNull() && s.drawn.Inside(&part);
+  }
+  // Draws the canvas-relative part d of slot index (aligned to display pixels) in place.
+  void DrawPart(CDizovViewDraw* draw, int index, const NRECT& d, int level, double zoom, int slot);
+  // Draws what the slot's next draw needs and marks it so; draws nothing without draw.
+  void Update(CDizovViewDraw* draw, int index, int level, double zoom, int slot);
   static Key KeyOf(int x, int y, double zoom);
   // The index-order scan of Get and Allocate: the matching slot, or the first empty slot (the
   // scan stops there), or -1; *hit tells which.

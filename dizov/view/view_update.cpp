@@ -3,6 +3,7 @@
 // zoomed into the canvas image, the overlay image blended on top, and the changed client
 // rectangle queued for the window.
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -207,7 +208,7 @@ void CDizovView::UpdateViewPart(int x, int y, int w, int h, const CUpdateViewSta
   const NRECT tmpRect(0, 0, viewTmp->Width(), viewTmp->Height());
   PrepareCanvasMipmap(tmpRect, x, y, w, h, mipScale, k, r);
   DizovBench()->Begin(BENCH_UV_RASTER_MIP);
-  RasterCanvasMipmap(state, gpu->tileRects, mipScale, mipLevel);
+  RasterCanvasMipmap(state, gpu->tileRects, mipScale, mipLevel, shownCanvas);
   DizovBench()->End(BENCH_UV_RASTER_MIP);
   MergeCanvasMipmap(x, y, w, h, whole, gpu->tileRects, gpu->tileDest, k, state);
 
@@ -285,6 +286,19 @@ void CDizovView::PrepareCanvasMipmap(const NRECT& tmpRect, int x, int y, int w, 
   canvasOfsX = int32_t(tmpRect.width * 0.5 - W * 0.5 * s + info->ViewX() / r);
   canvasOfsY = int32_t(tmpRect.height * 0.5 - H * 0.5 * s + info->ViewY() / r);
   const int S = int(std::ceil(kTile * k));
+  // Display unit u (step canvas pixels) lands on work-image columns ofs + u * K .. + K - 1.
+  {
+    const int K = int(k), step = int(1 / scale);
+    auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const int64_t u0 = floorDiv(-int64_t(canvasOfsX), K), v0 = floorDiv(-int64_t(canvasOfsY), K);
+    const int64_t u1 = -floorDiv(-(int64_t(tmpRect.width) - canvasOfsX), K);
+    const int64_t v1 = -floorDiv(-(int64_t(tmpRect.height) - canvasOfsY), K);
+    const int64_t lo = INT32_MIN / 2, hi = INT32_MAX / 2;
+    const int64_t cx0 = std::clamp(u0 * step, lo, hi), cy0 = std::clamp(v0 * step, lo, hi);
+    const int64_t cx1 = std::clamp(u1 * step, lo, hi), cy1 = std::clamp(v1 * step, lo, hi);
+    shownCanvas = cx1 > cx0 && cy1 > cy0 ? NRECT(int(cx0), int(cy0), int(cx1 - cx0), int(cy1 - cy0))
+                                         : NRECT();
+  }
   for (int j = cells.y; j < cells.y + cells.height; ++j) {
     const int ty = int((j * double(kTile)) * k) + canvasOfsY;
     if (ty + S < 0 || ty >= tmpRect.height) continue;
@@ -302,11 +316,11 @@ void CDizovView::RasterCanvasMipmap(const CUpdateViewState& state) {
   GetCzMz(m.scale, m.residual, info->Zoom(), &drawScale, &tmpZoom);
   mipLevel = m.level;
   mipScale = m.scale;
-  RasterCanvasMipmap(state, gpu->tileRects, mipScale, mipLevel);
+  RasterCanvasMipmap(state, gpu->tileRects, mipScale, mipLevel, shownCanvas);
 }
 
 void CDizovView::RasterCanvasMipmap(const CUpdateViewState& state, const std::vector<NRECT>& tiles,
-                                    double scale, int level) {
+                                    double scale, int level, const NRECT& shown) {
   const size_t n = tiles.size();
   if (n == 0) return;
   size_t hits = 0;
@@ -315,7 +329,7 @@ void CDizovView::RasterCanvasMipmap(const CUpdateViewState& state, const std::ve
     std::vector<CGPUCacheThread::Param> jobs;
     jobs.reserve(n);
     for (const NRECT& t : tiles) {
-      const int slot = gpu->Allocate(t.x, t.y, scale);
+      const int slot = gpu->Allocate(t.x, t.y, scale, shown);
       if (slot == -1) {
         ++hits;
         continue;
@@ -329,14 +343,14 @@ void CDizovView::RasterCanvasMipmap(const CUpdateViewState& state, const std::ve
     DizovBench()->End(BENCH_UV_RM_RENDER);
   } else if (NMultiThread() && NMaxThread() > 1) {
     DizovBench()->Begin(BENCH_UV_RM_RENDER);
-    hits = RasterFewTiles(state, tiles, scale, level);
+    hits = RasterFewTiles(state, tiles, scale, level, shown);
     DizovBench()->End(BENCH_UV_RM_RENDER);
   } else {
     DizovBench()->Begin(BENCH_UV_RM_RENDER);
     const uint64_t start = NTick();
     for (const NRECT& t : tiles) {
       bool wasClean = false;
-      gpu->Get(draw.get(), t.x, t.y, level, scale, wasClean, false);
+      gpu->Get(draw.get(), t.x, t.y, level, scale, wasClean, false, shown);
       if (wasClean)
         ++hits;
       else
@@ -349,7 +363,7 @@ void CDizovView::RasterCanvasMipmap(const CUpdateViewState& state, const std::ve
 }
 
 size_t CDizovView::RasterFewTiles(const CUpdateViewState& state, const std::vector<NRECT>& tiles,
-                                  double scale, int level) {
+                                  double scale, int level, const NRECT& shown) {
   // Fewer tiles than workers: a tile drawn whole is cut into bands of rows, so that every worker
   // has a share; a partly dirty tile stays one item. Under a time limit the tiles go one at a
   // time, checked after each as the calling thread alone checks them.
@@ -357,6 +371,7 @@ size_t CDizovView::RasterFewTiles(const CUpdateViewState& state, const std::vect
     const NRECT* tile;
     int index;
     int row0, row1;  // a band of rows; row1 0: the tile's dirty part, by Rasterize
+    bool first;      // the tile's first band
   };
   const int threads = NMaxThread();
   const bool limited = state.timeLimit != 0;
@@ -368,17 +383,30 @@ size_t CDizovView::RasterFewTiles(const CUpdateViewState& state, const std::vect
     items.clear();
     // Bands of at least kMinBandRows, one for every other thread: each band sets up the layer
     // stack again (about 0.7 us of ten layers) and the pass waits for its slowest band, so at 8
-    // threads two tiles end sooner in four bands than in eight.
+    // threads two tiles end sooner in four bands than in eight. A tile shown in part has fewer
+    // pixels to draw: the bands go to the tiles by their share of the pixels.
     constexpr int kMinBandRows = 16;
     const int perTile = std::clamp((threads + 2 * int(tileCount) - 1) / (2 * int(tileCount)), 1,
                                    kTile / kMinBandRows);
-    const int rows = (kTile + perTile - 1) / perTile;
-    for (const auto& [t, index] : todo) {
-      if (!gpu->WantsWhole(index, scale)) {
-        items.push_back({t, index, 0, 0});
+    const int64_t bandsAll = int64_t(perTile) * int64_t(tileCount);
+    std::vector<NRECT> fresh(todo.size());
+    int64_t area = 0;
+    for (size_t k = 0; k < todo.size(); ++k) {
+      fresh[k] = gpu->FreshPart(todo[k].second, scale);
+      area += int64_t(fresh[k].width) * fresh[k].height;
+    }
+    for (size_t k = 0; k < todo.size(); ++k) {
+      const auto& [t, index] = todo[k];
+      const NRECT& f = fresh[k];
+      if (f.IsNull()) {
+        items.push_back({t, index, 0, 0, false});
         continue;
       }
-      for (int r = 0; r < kTile; r += rows) items.push_back({t, index, r, std::min(kTile, r + rows)});
+      const int64_t share = (2 * bandsAll * f.width * f.height + area) / (2 * area);
+      const int bands = int(std::clamp<int64_t>(share, 1, std::max(1, f.height / kMinBandRows)));
+      const int rows = (f.height + bands - 1) / bands;
+      for (int r = f.y; r < f.Bottom(); r += rows)
+        items.push_back({t, index, r, std::min(f.Bottom(), r + rows), r == f.y});
     }
     NRunClaimed(int64_t(items.size()), 0, nullptr, [&](int64_t i, int slot) {
       const Item& it = items[size_t(i)];
@@ -389,12 +417,12 @@ size_t CDizovView::RasterFewTiles(const CUpdateViewState& state, const std::vect
                            it.row1, slot);
     });
     for (const Item& it : items)
-      if (it.row0 == 0 && it.row1 != 0)
+      if (it.first)
         gpu->FinishRows(draw.get(), it.index, it.tile->x, it.tile->y, scale);
     todo.clear();
   };
   for (const NRECT& t : tiles) {
-    const int index = gpu->Allocate(t.x, t.y, scale);
+    const int index = gpu->Allocate(t.x, t.y, scale, shown);
     if (index == -1) {
       ++hits;
     } else {
@@ -427,25 +455,36 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
   for (size_t i = 0; i < rects.size() && i < dest.size(); ++i) {
     const NRECT& t = rects[i];
     const NRECT& d = dest[i];
-    const CImage32* pic = gpu->GetCached(t.x, t.y, mipLevel, mipScale);
+    NRECT drawn;
+    const CImage32* pic = gpu->GetCached(t.x, t.y, mipLevel, mipScale, &drawn);
     if (pic == nullptr) continue;
+    Piece piece{pic, d, NRECT(0, 0, 0, 0)};
     if (mipScale == 1.0) {
       const NRECT p = NRECT::And(&t, &region);
       if (p.IsNull()) continue;
       if (p.width != kTile || p.height != kTile) {
         const int lx = p.x % kTile, ly = p.y % kTile;
-        NRECT out;
         if (k <= 1.0)
-          out.Set(d.x + lx, d.y + ly, p.width, p.height);
+          piece.out.Set(d.x + lx, d.y + ly, p.width, p.height);
         else
-          out.Set(d.x + lx * K, d.y + ly * K, p.width * K, p.height * K);
-        pieces.push_back({pic, out, NRECT(lx, ly, p.width, p.height)});
-        changed.Add(&out);
-        continue;
+          piece.out.Set(d.x + lx * K, d.y + ly * K, p.width * K, p.height * K);
+        piece.from = NRECT(lx, ly, p.width, p.height);
       }
     }
-    pieces.push_back({pic, d, NRECT(0, 0, 0, 0)});
-    changed.Add(&d);
+    changed.Add(&piece.out);
+    // A tile drawn only where the window showed it gives only that part: the rest of it was
+    // never drawn.
+    const NRECT full(0, 0, pic->Width(), pic->Height());
+    if (drawn != full) {
+      const NRECT from = piece.from.width == 0 ? full : piece.from;
+      const int step = k <= 1.0 ? 1 : K;
+      const NRECT c = NRECT::And(&from, &drawn);
+      if (c.IsNull()) continue;
+      piece.out.Set(piece.out.x + (c.x - from.x) * step, piece.out.y + (c.y - from.y) * step,
+                    c.width * step, c.height * step);
+      piece.from = c;
+    }
+    pieces.push_back(piece);
   }
   // Rows y0 .. y1 - 1 of a piece; a stretched tile's rows are stepped as its whole blit steps
   // them.

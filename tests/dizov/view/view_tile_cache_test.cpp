@@ -1,5 +1,6 @@
 // The display-tile cache: slot counts, lookups by position and exact zoom, eviction of the least
 // recently used tile, dirty marking and partial redraws.
+#include <ios>
 #include <vector>
 
 #include "dizov/view/view_tile_cache.h"
@@ -303,6 +304,112 @@ TEST(ViewTileCache, PartialRedrawPaintsBeyondTheCanvasInTheOuterColour) {
   c.Rasterize(d.Draw(), -1, 0, 0, 0, 1.0, 0);
   c.Rasterize(d.Draw(), 40, 0, 0, 0, 1.0, 0);
   EXPECT_FALSE(c.SlotAt(40)->image);
+}
+
+// A tile drawn only where the window shows it (by Rasterize, by Get, or in bands of rows), then
+// shown further (a scroll, or a rectangle reaching past its edges): the new part is drawn, the
+// drawn part is not drawn again, the rest is never drawn, and no lookup takes an undrawn part
+// for clean. Wholly dirty again, it is drawn anew, in bands as well.
+TEST(ViewTileCache, APartlyDrawnTileGrowsWithoutRedrawingItsDrawnPart) {
+  constexpr uint32_t kOld = 0xFF654321u;
+  CacheDoc d(4000, 4000);
+  CDizovViewGPU& c = d.Cache();
+  struct Case {
+    double zoom;
+    int level;
+    NRECT first, then;       // shown canvas pixels relative to the tile's corner
+    NRECT drawn, grown;      // tile pixels drawn after each
+  };
+  const Case cases[] = {
+      {1.0, 0, NRECT(-20, 70, 100, 300), NRECT(60, 40, 200, 30), NRECT(0, 70, 80, 58),
+       NRECT(0, 40, 128, 88)},
+      {0.5, 1, NRECT(3, 5, 40, 30), NRECT(3, 5, 41, 90), NRECT(1, 2, 21, 16), NRECT(1, 2, 21, 46)},
+      {0.125, 3, NRECT(-500, -500, 600, 600), NRECT(900, 900, 300, 300), NRECT(0, 0, 13, 13),
+       NRECT(0, 0, 128, 128)},
+  };
+  enum Route { kRasterize, kGet, kRows };
+  for (const Case& k : cases)
+    for (const Route route : {kRasterize, kGet, kRows}) {
+      SCOPED_TRACE(testing::Message() << "zoom " << k.zoom << " route " << int(route));
+      c.Clear();
+      const int side = int(128 / k.zoom);
+      const int x = side * 2, y = side;
+      const NRECT first(x + k.first.x, y + k.first.y, k.first.width, k.first.height);
+      const NRECT then(x + k.then.x, y + k.then.y, k.then.width, k.then.height);
+      auto draw = [&](int i, const NRECT& need) {
+        bool clean = true;
+        switch (route) {
+          case kRasterize:
+            c.Rasterize(d.Draw(), i, x, y, k.level, k.zoom, 1);
+            break;
+          case kGet:
+            c.Get(d.Draw(), x, y, k.level, k.zoom, clean, false, need);
+            EXPECT_FALSE(clean);
+            break;
+          case kRows:
+            if (const NRECT f = c.FreshPart(i, k.zoom); !f.IsNull()) {
+              const int mid = f.y + f.height / 2;
+              c.RasterizeRows(d.Draw(), i, x, y, k.level, k.zoom, f.y, mid, 0);
+              c.RasterizeRows(d.Draw(), i, x, y, k.level, k.zoom, mid, f.Bottom(), 1);
+              c.FinishRows(d.Draw(), i, x, y, k.zoom);
+            } else {
+              c.Rasterize(d.Draw(), i, x, y, k.level, k.zoom, 1);
+            }
+            break;
+        }
+      };
+      auto expectPixels = [&](const CImage32& t, auto want, const char* step) {
+        int wrong = 0;
+        for (int py = 0; py < 128; ++py)
+          for (int px = 0; px < 128; ++px)
+            if (t.PixelGet(px, py).Value() != want(px, py) && ++wrong < 4)
+              ADD_FAILURE() << step << ": pixel " << px << "," << py << " is " << std::hex
+                            << t.PixelGet(px, py).Value();
+      };
+      const int i = c.Allocate(x, y, k.zoom, first);
+      ASSERT_GE(i, 0);
+      CImage32& t = *c.SlotAt(i)->image;
+      t.Fill(TBpp32::FromValue(kMarker));
+      if (route == kRows) {
+        EXPECT_EQ(c.FreshPart(i, k.zoom), k.drawn);
+      }
+      draw(i, first);
+      expectPixels(t, [&](int px, int py) { return k.drawn.Inside(px, py) ? kPaper : kMarker; }, "first");
+      NRECT drawn;
+      EXPECT_EQ(c.GetCached(x, y, k.level, k.zoom, &drawn), &t);
+      EXPECT_EQ(drawn, k.drawn);
+      EXPECT_EQ(c.DirtyTileNum(), 0);
+      EXPECT_EQ(c.Allocate(x, y, k.zoom, first), -1) << "drawn where shown";
+      bool clean = false;
+      c.Get(d.Draw(), x, y, k.level, k.zoom, clean, false, first);
+      EXPECT_TRUE(clean);
+
+      // Shown further: only the new part is drawn.
+      t.Fill(k.drawn.x, k.drawn.y, k.drawn.width, k.drawn.height, TBpp32::FromValue(kOld));
+      EXPECT_EQ(c.Allocate(x, y, k.zoom, then), i) << "undrawn where shown";
+      if (route == kRows) {
+        EXPECT_TRUE(c.FreshPart(i, k.zoom).IsNull());
+      }
+      draw(i, then);
+      expectPixels(t, [&](int px, int py) {
+        return k.drawn.Inside(px, py) ? kOld : k.grown.Inside(px, py) ? kPaper : kMarker;
+      }, "then");
+      EXPECT_EQ(c.GetCached(x, y, k.level, k.zoom, &drawn), &t);
+      EXPECT_EQ(drawn, k.grown);
+      EXPECT_EQ(c.Allocate(x, y, k.zoom, then), -1);
+      EXPECT_EQ(c.Allocate(x, y, k.zoom, first), -1);
+      const bool whole = k.grown == NRECT(0, 0, 128, 128);
+      EXPECT_EQ(c.Allocate(x, y, k.zoom), whole ? -1 : i) << "the whole tile";
+
+      // Wholly dirty: drawn anew where shown, the old pixels too.
+      c.ClearDelay();
+      EXPECT_EQ(c.Allocate(x, y, k.zoom, first), i);
+      if (route == kRows) {
+        EXPECT_EQ(c.FreshPart(i, k.zoom), k.grown);
+      }
+      draw(i, first);
+      expectPixels(t, [&](int px, int py) { return k.grown.Inside(px, py) ? kPaper : kMarker; }, "anew");
+    }
 }
 
 TEST(ViewTileCache, ResizeDropsEveryTile) {

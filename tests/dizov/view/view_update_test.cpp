@@ -3,6 +3,7 @@
 // and the display queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dizov/engine/engine.h"
@@ -11,8 +12,10 @@
 #include "dizov/view/view.h"
 #include "dizov/view/view_tile_cache.h"
 #include "dizov/view/view_update_state.h"
+#include "kelm/base/run.h"
 #include "kelm/base/sys.h"
 #include "tests/dizov/view/view_update_fixture.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm::view_test {
 namespace {
@@ -268,6 +271,50 @@ TEST(ViewUpdate, DelayedUpdatesRefineProgressively) {
   EXPECT_TRUE(d.view.UpdateViewDelay(false));
   SetTickSource(saved);
   EXPECT_EQ(d.view.GPU()->DirtyTileNum(), 4);
+}
+
+// A delayed update cut short keeps the old pictures of the tiles it did not reach, but of a
+// tile drawn only where the window showed it, only that part: after a scroll the rest of it is
+// never shown. The parts never drawn hold a colour the document has nowhere; at zoom 2 the work
+// image is shown pixel for pixel.
+uint64_t gStepTick = 0;
+uint64_t StepClock() { return gStepTick += 1000; }
+
+TEST(ViewUpdate, ACutShortUpdateNeverShowsUndrawnParts) {
+  constexpr uint32_t kUndrawn = 0xFF00FF01u;
+  for (const int limit : {0, 1, 2}) {  // 0: the calling thread alone
+    SCOPED_TRACE(limit);
+    UpdateDoc d(700, 500, 600, 400);
+    d.param.system.delayUpdate = true;
+    d.Info().SetZoom(2.0);
+    d.Info().SetView(170, 90);
+    d.view.UpdateView();
+    CDizovViewGPU& c = *d.view.GPU();
+    int partial = 0;
+    for (int i = 0; i < c.SlotCount(); ++i) {
+      const CDizovViewGPU::Slot* s = c.SlotAt(i);
+      if (!s->image) continue;
+      const NRECT drawn = s->drawn;  // zoom 1 tiles: canvas pixels are tile pixels
+      partial += drawn != NRECT(0, 0, 128, 128);
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+          if (!drawn.Inside(x, y)) s->image->PixelSet(x, y, TBpp32::FromValue(kUndrawn));
+    }
+    ASSERT_GT(partial, 0);
+    d.Info().SetView(-150, -100);
+    const bool multi = NMultiThread();
+    NSetMultiThread(limit != 0);
+    testing_threads::ThreadLimit threads(std::max(limit, 1));
+    const TTickSource saved = SetTickSource(&StepClock);
+    d.view.UpdateViewDelay(false);
+    SetTickSource(saved);
+    NSetMultiThread(multi);
+    EXPECT_GT(c.DirtyTileNum(), 0) << "cut short";
+    int shown = 0;
+    for (int y = 0; y < d.view.View()->Height(); ++y)
+      for (int x = 0; x < d.view.View()->Width(); ++x) shown += d.view.View()->PixelGet(x, y).Value() == kUndrawn;
+    EXPECT_EQ(shown, 0);
+  }
 }
 
 TEST(ViewUpdate, DirtyMarkingEntries) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -16,6 +17,8 @@
 #include "dizov/model/dizov_grid.h"
 #include "dizov/model/dizov_system.h"
 #include "dizov/view/view.h"
+#include "dizov/view/view_info.h"
+#include "dizov/view/view_tile_cache.h"
 #include "dizov/view/view_update_state.h"
 #include "kelm/base/run.h"
 #include "tests/dizov/view/view_update_fixture.h"
@@ -87,6 +90,77 @@ TEST(ViewUpdateThreads, WholeUpdatesMatchSerial) {
   for (const Mapping& m : cases) {
     SCOPED_TRACE(testing::Message() << m.zoom << " " << m.rotDeg << " " << m.mirror);
     ExpectSerialBits([&] { return WholeUpdate(m); });
+  }
+}
+
+// Tiles the window shows in part are drawn only there, and grow when a scroll shows more. A
+// whole update, then a scroll and another, give the picture of a view whose tiles were all
+// drawn whole, on the serial path, in bands of rows (few tiles) and on the workers (many), with
+// the window's edges inside tiles.
+TEST(ViewUpdateThreads, PartlyShownTilesGiveThePictureOfWholeTiles) {
+  struct Case {
+    double zoom, rotDeg;
+    double fromX, fromY, toX, toY;  // the view's offset before and after the scroll
+  };
+  const Case cases[] = {{12.0, 0, 37, -21, -90, 55},   {3.0, 30, 11, 7, 200, -130},
+                        {1.0, 0, 45, 33, -70, 20},     {1.5, 200, -13, 9, 150, 100},
+                        {0.5, 0, 300, -150, 250, 120}, {16.0, 0, 0, 0, 1000, -500}};
+  auto doc = [](const Case& m, double vx, double vy) {
+    auto d = std::make_unique<UpdateDoc>(700, 500, 600, 400);
+    d->Info().SetZoom(m.zoom);
+    d->Info().SetRot(m.rotDeg * kUpdateThreadsDeg);
+    d->Info().SetView(vx, vy);
+    return d;
+  };
+  for (const Case& m : cases) {
+    SCOPED_TRACE(testing::Message() << m.zoom << " " << m.rotDeg);
+    // The tiles of the window drawn whole beforehand: the update finds them clean.
+    const CImage32 want = [&] {
+      SerialScope serial;
+      auto d = doc(m, m.toX, m.toY);
+      d->view.UpdateView();
+      CDizovViewGPU& c = *d->view.GPU();
+      const std::vector<NRECT> tiles = c.tileRects;
+      c.Clear();
+      const CDizovViewInfo::TMipInfo mip = d->Info().MipInfo();
+      for (const NRECT& t : tiles) {
+        bool clean;
+        c.Get(d->view.Draw(), t.x, t.y, mip.level, mip.scale, clean, false);
+      }
+      d->view.UpdateView();
+      EXPECT_EQ(c.hitPercent, 100);
+      CImage32 out;
+      out.Copy(*d->view.View());
+      return out;
+    }();
+    auto scrolled = [&] {
+      auto d = doc(m, m.fromX, m.fromY);
+      d->view.UpdateView();
+      d->Info().SetView(m.toX, m.toY);
+      d->view.UpdateView();
+      // Some tile is drawn only in part, so the case tests that.
+      int partial = 0;
+      for (const NRECT& t : d->view.GPU()->tileRects) {
+        NRECT drawn;
+        const CDizovViewInfo::TMipInfo mip = d->Info().MipInfo();
+        if (d->view.GPU()->GetCached(t.x, t.y, mip.level, mip.scale, &drawn) != nullptr &&
+            drawn != NRECT(0, 0, 128, 128))
+          ++partial;
+      }
+      EXPECT_GT(partial, 0);
+      CImage32 out;
+      out.Copy(*d->view.View());
+      return out;
+    };
+    {
+      SerialScope serial;
+      EXPECT_EQ(DiffCount(scrolled(), want), 0) << "serial";
+    }
+    for (int limit : {1, 2, 16}) {
+      testing_threads::ThreadLimit scope(limit);
+      testing_threads::HandOutEveryBatch handOut;
+      EXPECT_EQ(DiffCount(scrolled(), want), 0) << "limit " << limit;
+    }
   }
 }
 
