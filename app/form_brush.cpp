@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/form_resource.h"
 #include "app/form_toolbar.h"
@@ -297,14 +298,14 @@ void TFormBrush::AddBmp(std::vector<kelm::CBrushInfo>& list, int tip) {
   if (!kelm::WriteBuiltinBrushFile(kelm::kBuiltinTips[tip], BrushWinSettings())) return;
   kelm::CBrushInfo b;
   b.unified.stroke[0].tips[0].SetFile(kelm::kBuiltinTips[tip].file);
-  list.push_back(b);
+  list.push_back(std::move(b));
 }
 
 void TFormBrush::AddBs(std::vector<kelm::CBrushInfo>& list, int script, const std::wstring& name) {
   if (!kelm::WriteBuiltinBrushFile(kelm::kBuiltinScripts[script], BrushWinSettings())) return;
   kelm::CBrushInfo b;
   kelm::MakeBuiltinScriptBrush(&b, kelm::kBuiltinScripts[script].file, name);
-  list.push_back(b);
+  list.push_back(std::move(b));
 }
 
 void TFormBrush::InitBrush(std::vector<kelm::CBrushInfo>& list) {
@@ -336,7 +337,7 @@ void TFormBrush::InitEraser(std::vector<kelm::CBrushInfo>& list) {
     b.SetStatus(e.size, true, e.soft, e.soft ? 0.6 : 0.0);
     b.SetSize(e.size, true);
     b.unified.stroke[0].tips[0].softEdge = e.soft;
-    list.push_back(b);
+    list.push_back(std::move(b));
   }
 }
 

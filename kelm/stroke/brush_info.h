@@ -23,6 +23,9 @@ class CBrushInfo {
   CBrushInfo();
   CBrushInfo(const CBrushInfo&) = default;
   CBrushInfo& operator=(const CBrushInfo&) = default;
+  // Brush lists grow one entry at a time: moving spares a deep copy of every stroke's tables.
+  CBrushInfo(CBrushInfo&&) noexcept = default;
+  CBrushInfo& operator=(CBrushInfo&&) noexcept = default;
 
   // Every member, the identity, the tables and the activation included.
   void Copy(const CBrushInfo* other) {
