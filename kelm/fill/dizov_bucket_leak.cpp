@@ -217,6 +217,9 @@ bool CDizovBucketLeak::Bucket(int x, int y, NRECT* clip, T8& density, T8& mask, 
   if (inside && mask.Width() >= density.Width() && mask.Height() >= density.Height()) {
     T8 closed;
     T8 bank;
+    // The density is cleared below anyway: its uniform tiles made flat once here are neither
+    // copied into the closed and the bank image nor scanned again there.
+    Optimise(density);
     Prepare(x, y, density, closed, bank, gap);
     DizovBench()->Begin(BENCH_BUCKET_FLD2);
     CBucketResult result;
