@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kelm/base/airbrush_table.h"
+#include "kelm/base/numeric.h"
 #include "kelm/base/rect.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
@@ -47,8 +48,6 @@ struct CoverageSample {
 };
 inline bool Empty(CoverageSample s) { return s.c == 0; }
 inline bool Empty(TBpp32 s) { return s.Value() == 0; }
-
-inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((b - 1 - a) / b); }
 
 // Narrows the steps [first, last] to those i at which p + i s lies in [lo, hi].
 inline void Within(int64_t p, int64_t s, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {

@@ -166,11 +166,6 @@ NRECT CDizovViewGPU::Target(const Slot& s) {
 }
 
 CImage32* CDizovViewGPU::Get(CDizovViewDraw* draw, int x, int y, int level, double zoom,
-                             bool& wasClean, bool noCreate) {
-  return Get(draw, x, y, level, zoom, wasClean, noCreate, NRECT());
-}
-
-CImage32* CDizovViewGPU::Get(CDizovViewDraw* draw, int x, int y, int level, double zoom,
                              bool& wasClean, bool noCreate, const NRECT& need) {
   wasClean = false;
   FreeOldest();
@@ -206,8 +201,6 @@ CImage32* CDizovViewGPU::GetCached(int x, int y, int, double zoom, NRECT* drawn)
   }
   return slots[i].image.get();
 }
-
-int CDizovViewGPU::Allocate(int x, int y, double zoom) { return Allocate(x, y, zoom, NRECT()); }
 
 int CDizovViewGPU::Allocate(int x, int y, double zoom, const NRECT& need) {
   FreeOldest();

@@ -63,17 +63,14 @@ class CDizovViewGPU {
   // drawn there yet; none when noCreate finds no copy or no slot is free. A full cache first
   // releases its oldest tile even when the request is a hit.
   CImage32* Get(CDizovViewDraw* draw, int x, int y, int level, double zoom, bool& wasClean,
-                bool noCreate);
-  CImage32* Get(CDizovViewDraw* draw, int x, int y, int level, double zoom, bool& wasClean,
-                bool noCreate, const NRECT& need);
+                bool noCreate, const NRECT& need = NRECT());
   // A cached tile, dirty or not, without drawing; level is not used. *drawn, when asked for,
   // receives the part holding drawn pixels in the tile's display pixels (null: none).
   CImage32* GetCached(int x, int y, int level, double zoom, NRECT* drawn = nullptr);
   // The slot index to draw, or -1 when the tile is cached and clean or no slot is free. With
   // need, only the part of the tile inside the canvas rectangle need (widened to whole display
   // pixels) must be drawn and clean; a tile outside need is asked for whole.
-  int Allocate(int x, int y, double zoom);
-  int Allocate(int x, int y, double zoom, const NRECT& need);
+  int Allocate(int x, int y, double zoom, const NRECT& need = NRECT());
   // Draws slot index with compositor slot `slot`: its dirty part aligned to whole display
   // pixels, and the part asked for that is not drawn yet (without redrawing what is). Nothing
   // for -1 or an empty slot.

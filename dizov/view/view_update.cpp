@@ -17,6 +17,7 @@
 #include "dizov/view/view_aux.h"
 #include "dizov/view/view_tile_cache.h"
 #include "dizov/view/view_update_state.h"
+#include "kelm/base/numeric.h"
 #include "kelm/base/run.h"
 #include "kelm/base/run_claim.h"
 #include "kelm/base/sys.h"
@@ -289,10 +290,9 @@ void CDizovView::PrepareCanvasMipmap(const NRECT& tmpRect, int x, int y, int w, 
   // Display unit u (step canvas pixels) lands on work-image columns ofs + u * K .. + K - 1.
   {
     const int K = int(k), step = int(1 / scale);
-    auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    const int64_t u0 = floorDiv(-int64_t(canvasOfsX), K), v0 = floorDiv(-int64_t(canvasOfsY), K);
-    const int64_t u1 = -floorDiv(-(int64_t(tmpRect.width) - canvasOfsX), K);
-    const int64_t v1 = -floorDiv(-(int64_t(tmpRect.height) - canvasOfsY), K);
+    const int64_t u0 = FloorDiv(-int64_t(canvasOfsX), K), v0 = FloorDiv(-int64_t(canvasOfsY), K);
+    const int64_t u1 = CeilDiv(int64_t(tmpRect.width) - canvasOfsX, K);
+    const int64_t v1 = CeilDiv(int64_t(tmpRect.height) - canvasOfsY, K);
     const int64_t lo = INT32_MIN / 2, hi = INT32_MAX / 2;
     const int64_t cx0 = std::clamp(u0 * step, lo, hi), cy0 = std::clamp(v0 * step, lo, hi);
     const int64_t cx1 = std::clamp(u1 * step, lo, hi), cy1 = std::clamp(v1 * step, lo, hi);

@@ -66,6 +66,12 @@ constexpr uint32_t IMod32(int a, uint32_t m) {
   int64_t r = int64_t(a) % int64_t(m);
   return uint32_t(r < 0 ? r + int64_t(m) : r);
 }
+// a / b rounded toward minus infinity, and toward plus infinity; b is not 0.
+constexpr int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0) && ((a < 0) != (b < 0)) ? q - 1 : q;
+}
+constexpr int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 // At most one bit set; 0 counts as a power of two.
 constexpr bool PowerOfTwo32(uint32_t v) { return (v & (v - 1)) == 0; }
 // Multiple of the 128-pixel tile size, sign ignored.

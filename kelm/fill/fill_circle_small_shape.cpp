@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kelm/base/numeric.h"
 #include "kelm/base/target_clones.h"
 
 namespace kelm {
@@ -11,9 +12,7 @@ using circle_detail::SqrtBelow;
 
 namespace {
 
-inline int64_t FloorDiv(int64_t a, int64_t d) { return a >= 0 ? a / d : -((-a + d - 1) / d); }
-inline int64_t CeilDiv(int64_t a, int64_t d) { return -FloorDiv(-a, d); }
-// The same by 8 (arithmetic shifts floor).
+// Floor and ceiling division by 8 (arithmetic shifts floor).
 inline int64_t FloorDiv8(int64_t a) { return a >> 3; }
 inline int64_t CeilDiv8(int64_t a) { return -((-a) >> 3); }
 

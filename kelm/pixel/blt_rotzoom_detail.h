@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "kelm/base/numeric.h"
+
 namespace kelm::rotzoom_detail {
 
 // The rectangle (x, y, w, h) with negative sides turned into their normalised form, clipped to
@@ -52,13 +54,6 @@ inline int32_t Sat32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
-
-inline int64_t FloorDiv(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // Narrows [*first, *last] to the i for which lo <= p0 + i * step <= hi.
 inline void Narrow(int64_t p0, int64_t step, int64_t lo, int64_t hi, int64_t* first,

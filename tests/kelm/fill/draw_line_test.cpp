@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "kelm/base/numeric.h"
+
 namespace kelm {
 namespace {
 
@@ -93,9 +95,6 @@ TEST(DrawLine, WorkedCases) {
     }
   }
 }
-
-// floor(n / d) for d > 0.
-int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 
 // Integer end points in every octant against the integer midpoint rule: pixel k of the major
 // axis at minor b0 + round(k * m / D), with D odd so that no pixel sits on a tie.
