@@ -185,6 +185,94 @@ KELM_LIQUIFY_512 void Lanes512(const RowTerms& t, TBpp64* d, const uint32_t* vs,
   }
 }
 
+#define KELM_LIQUIFY_256 __attribute__((target("avx2")))
+
+// Lanes in AVX2, four pixels a step for any n, the last block under a lane mask: the same double
+// operations as Lanes in the same order (the sample column as trunc(12 u / 10), the quotient as
+// +-((a + 1/2) / |k| - 1/2) rounded by the magic sum, the wrapped halves from the magic sum plus
+// the displacement), so every lane gives Lanes' bits. AVX2 has no 64-bit integer conversions:
+// the 32-bit halves of the displacement and of the sampled field are converted apart, as Lanes
+// converts them.
+KELM_LIQUIFY_256 void Lanes256(const RowTerms& t, TBpp64* d, const uint32_t* vs, int n, int x0) {
+  const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+  const __m256d magic = _mm256_set1_pd(6755399441055744.0), half = _mm256_set1_pd(0.5);
+  const __m256d twelve = _mm256_set1_pd(12.0), ten = _mm256_set1_pd(10.0);
+  const __m256d scale16 = _mm256_set1_pd(65536.0), zero = _mm256_setzero_pd();
+  const __m256d signBit = _mm256_set1_pd(-0.0);
+  const __m256d inv = _mm256_set1_pd(t.inv), k = _mm256_set1_pd(double(t.k));
+  const __m256d ty = _mm256_set1_pd(double(t.ty));
+  const __m256d negK = t.negK ? _mm256_castsi256_pd(_mm256_set1_epi64x(-1)) : zero;
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  const __m128i srcX = _mm_set1_epi32(int32_t(t.srcX));
+  const __m128i srcW = _mm_xor_si128(_mm_set1_epi32(int32_t(t.srcW)), flip);
+  const __m128i cx = _mm_set1_epi32(t.cx), pushDX = _mm_set1_epi32(int32_t(t.pushDX));
+  // The low and the high 32-bit halves of four 64-bit lanes, each in order.
+  const __m256i halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const bool scaled = t.type == LIQUIFY_EXPANSION || t.type == LIQUIFY_CONTRACTION;
+  const bool expand = t.type == LIQUIFY_EXPANSION;
+  auto* out = reinterpret_cast<long long*>(d);
+  const auto lowHigh = [&](__m256i v, __m256d& lo, __m256d& hi) KELM_LIQUIFY_256 {
+    const __m256i split = _mm256_permutevar8x32_epi32(v, halves);
+    lo = _mm256_cvtepi32_pd(_mm256_castsi256_si128(split));
+    hi = _mm256_cvtepi32_pd(_mm256_extracti128_si256(split, 1));
+  };
+  const auto quotient = [&](__m256d v, __m256d e) KELM_LIQUIFY_256 {
+    const __m256d nv = _mm256_mul_pd(v, e);
+    const __m256d a = _mm256_andnot_pd(signBit, nv);
+    const __m256d y = _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(a, half), inv), half);
+    const __m256d neg = _mm256_xor_pd(_mm256_cmp_pd(nv, zero, _CMP_LT_OQ), negK);
+    __m256d q = _mm256_xor_pd(y, _mm256_and_pd(neg, signBit));
+    if (t.push) q = _mm256_blendv_pd(q, e, _mm256_cmp_pd(v, k, _CMP_GT_OQ));
+    return _mm256_add_pd(q, magic);
+  };
+  for (int i = 0; i < n; i += 4) {
+    const __m128i live = _mm_cmpgt_epi32(_mm_set1_epi32(n - i), lane);
+    const __m128i vi = _mm_maskload_epi32(reinterpret_cast<const int*>(vs + i), live);
+    const __m128i still = _mm_cmpeq_epi32(vi, _mm_setzero_si128());
+    if (_mm_movemask_epi8(still) == 0xFFFF) continue;
+    const __m128i x = _mm_add_epi32(_mm_set1_epi32(x0 + i), lane);
+    __m128i ds = pushDX;
+    if (scaled) {
+      const __m256d u = _mm256_cvtepi32_pd(expand ? _mm_sub_epi32(cx, x) : _mm_sub_epi32(x, cx));
+      ds = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_mul_pd(u, twelve), ten));
+    }
+    __m256i f = _mm256_setzero_si256();
+    if (t.src != nullptr) {
+      const __m128i at = _mm_sub_epi32(_mm_add_epi32(x, ds), srcX);
+      const __m128i inside = _mm_cmplt_epi32(_mm_xor_si128(at, flip), srcW);
+      f = _mm256_mask_i32gather_epi64(f, reinterpret_cast<const long long*>(t.src), at,
+                                      _mm256_cvtepi32_epi64(inside), 8);
+    }
+    // Whole blocks load and store plainly (masked stores are slow on some processors), the
+    // still pixels' displacements written back as they were.
+    const bool whole = n - i >= 4;
+    const __m256i moves = _mm256_cvtepi32_epi64(_mm_xor_si128(still, _mm_set1_epi32(-1)));
+    const __m256i cur = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i))
+                              : _mm256_maskload_epi64(out + i, moves);
+    __m256d ddx, ddy, fdx, fdy;
+    lowHigh(cur, ddx, ddy);
+    lowHigh(f, fdx, fdy);
+    const __m256d ex = _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(ds), scale16), fdx), ddx);
+    const __m256d ey = _mm256_sub_pd(_mm256_add_pd(ty, fdy), ddy);
+    const __m256d v = _mm256_cvtepi32_pd(vi);
+    // magic +- q + displacement is an integer below 2^53: its low 32 mantissa bits are the
+    // wrapped sum.
+    const __m256i nx = _mm256_castpd_si256(_mm256_add_pd(quotient(v, ex), ddx));
+    const __m256i ny = _mm256_slli_epi64(_mm256_castpd_si256(_mm256_add_pd(quotient(v, ey), ddy)), 32);
+    const __m256i moved = _mm256_blend_epi32(nx, ny, 0xAA);
+    if (whole) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_blendv_epi8(cur, moved, moves));
+    } else {
+      _mm256_maskstore_epi64(out + i, moves, moved);
+    }
+  }
+}
+
+bool HasLanes256() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
 bool HasLanes512() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
@@ -192,7 +280,7 @@ bool HasLanes512() {
 }
 #endif
 
-// The row kernel with the lanes of level (1 portable, 2 AVX-512).
+// The row kernel with the lanes of level (1 portable, 2 AVX2, 3 AVX-512).
 void RowOf([[maybe_unused]] int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs,
            int n, int x0, int y) {
   const CLiquifyWindow& w = *dab.window;
@@ -225,8 +313,12 @@ void RowOf([[maybe_unused]] int level, const CLiquifyRowDab& dab, TBpp64* d, con
     const RowTerms terms{src, w.x, w.w, int(type), dab.cx, sx0 - x0, ty, div.push, div.k,
                          double(b), 1.0 / double(b), div.k < 0};
 #if defined(__x86_64__)
-    if (level >= 2) {
+    if (level >= 3) {
       Lanes512(terms, d, vs, n, x0);
+      return;
+    }
+    if (level == 2) {
+      Lanes256(terms, d, vs, n, x0);
       return;
     }
 #endif
@@ -283,8 +375,8 @@ void RowOf([[maybe_unused]] int level, const CLiquifyRowDab& dab, TBpp64* d, con
 bool LiquifyRowAt(int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
                   int x0, int y) {
 #if defined(__x86_64__)
-  static const bool has512 = HasLanes512();
-  if (level >= 2 && !has512) return false;
+  static const bool has256 = HasLanes256(), has512 = HasLanes512();
+  if ((level == 2 && !has256) || (level >= 3 && !has512)) return false;
 #else
   if (level >= 2) return false;
 #endif
@@ -294,7 +386,7 @@ bool LiquifyRowAt(int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_
 
 void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n, int x0, int y) {
 #if defined(__x86_64__)
-  static const int level = HasLanes512() ? 2 : 1;
+  static const int level = HasLanes512() ? 3 : HasLanes256() ? 2 : 1;
 #else
   constexpr int level = 1;
 #endif

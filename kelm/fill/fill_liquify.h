@@ -89,8 +89,8 @@ struct CLiquifyRowDab {
 // opacities; an opacity of 0 leaves a pixel as it is, as the rule does).
 void LiquifyRow(const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n, int x0, int y);
 
-// LiquifyRow with the lanes of one level: 1 the portable ones, 2 AVX-512 (LiquifyRow takes the
-// widest the processor has). False, with nothing written, where the processor lacks the level.
+// LiquifyRow with the lanes of one level: 1 the portable ones, 2 AVX2, 3 AVX-512 (LiquifyRow
+// takes the widest the processor has). False, with nothing written, where the processor lacks the level.
 bool LiquifyRowAt(int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_t* vs, int n,
                   int x0, int y);
 

@@ -29,10 +29,10 @@ uint64_t Next64(Bytes& b) {
 // huge and push's below the opacities, radii past the lanes' bound, rows of every length from
 // one to a tile's (tails of the four-pixel lanes), sample rows inside and outside the window,
 // and displacements at the 32-bit extremes, centres at the lanes' distance bound; the portable
-// lanes and the AVX-512 ones where the processor has them. A wrong quotient, sample point or
+// lanes, the AVX2 and the AVX-512 ones where the processor has them. A wrong quotient, sample point or
 // wrap fails.
 TEST(LiquifyRowKernel, LanesMatchThePixelRule) {
-  for (int level : {1, 2}) {
+  for (int level : {1, 2, 3}) {
     if (!LiquifyRowAt(level, {}, nullptr, nullptr, 0, 0, 0)) continue;
     SCOPED_TRACE(level);
     constexpr int kW = 512, kH = 512;
