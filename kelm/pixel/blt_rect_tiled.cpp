@@ -63,13 +63,41 @@ __attribute__((target("avx512f"))) int LookupRows32Avx512(TBpp32* d, ptrdiff_t d
   return rows;
 }
 
+// Eight pixels a step through a gather from the table, for processors without AVX-512.
+__attribute__((target("avx2"))) int LookupRows32Avx2(TBpp32* d, ptrdiff_t dStride, const uint8_t* s,
+                                                      ptrdiff_t sStride, int rows, int n,
+                                                      const TBpp32* table, const TBpp32* only) {
+  if (n % 8 != 0) return LookupRowsBase(d, dStride, s, sStride, rows, n, table, only);
+  const int* base = reinterpret_cast<const int*>(table);
+  const __m256i c = _mm256_set1_epi32(int(only != nullptr ? only->Value() : 0));
+  for (int j = 0; j < rows; ++j) {
+    TBpp32* dr = reinterpret_cast<TBpp32*>(reinterpret_cast<uint8_t*>(d) + j * dStride);
+    const uint8_t* sr = s + j * sStride;
+    if (only != nullptr) {
+      __m256i differ = _mm256_setzero_si256();
+      for (int i = 0; i < n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dr + i));
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(v, c));
+      }
+      if (!_mm256_testz_si256(differ, differ)) return j;
+    }
+    for (int i = 0; i < n; i += 8) {
+      const __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sr + i)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dr + i), _mm256_i32gather_epi32(base, idx, 4));
+    }
+  }
+  return rows;
+}
+
 }  // namespace
 
 int LookupRows(TBpp32* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
                const TBpp32* table, const TBpp32* only) {
   static const auto fn = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") ? LookupRows32Avx512 : LookupRowsBase<TBpp32>;
+    return __builtin_cpu_supports("avx512f") ? LookupRows32Avx512
+           : __builtin_cpu_supports("avx2")  ? LookupRows32Avx2
+                                             : LookupRowsBase<TBpp32>;
   }();
   return fn(d, dStride, s, sStride, rows, n, table, only);
 }
