@@ -489,6 +489,112 @@ __attribute__((target("avx512f,avx512vl,avx512bw"))) void EdgeRowAvx512(
   }
 }
 
+// floor(n / d) of four lanes, corrected by one step as Avx512Numerators corrects it.
+__attribute__((target("avx2"), always_inline)) inline __m128i Avx2Quotients(__m256d n, __m256d d,
+                                                                           __m256d inv) {
+  const __m256d q =
+      _mm256_round_pd(_mm256_mul_pd(n, inv), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  const __m256d up = _mm256_cmp_pd(_mm256_add_pd(_mm256_mul_pd(q, d), d), n, _CMP_LE_OQ);
+  return _mm256_cvttpd_epi32(_mm256_add_pd(q, _mm256_and_pd(up, _mm256_set1_pd(1.0))));
+}
+
+// EdgeRow16 eight pixels at a time for processors without AVX-512: the rim's hits counted in
+// lanes as EdgeRowAvx512 counts them, the quotients in two halves of four doubles, the coverage
+// looked up by permutes, the entries' low 32 bits loaded lane by lane, R16(c w) in 32-bit lanes
+// (c, w <= 65535).
+__attribute__((target("avx2"))) void EdgeRowAvx2(const CEdgeRow16& e, const int32_t* k,
+                                                 uint32_t* vs, uint8_t* live, int m, int j0,
+                                                 int j1, int32_t bx0, const CAirIndex& idx) {
+  if (m <= 0) return;
+  const bool soft = e.table != nullptr;
+  if (soft && !ExactInDoubles(idx, m)) return EdgeRowScalar(e, k, vs, live, m, j0, j1, bx0, idx);
+  // n(l) and n(l + 8) - n(l) of lanes 0-3 and 4-7, exact (see Avx512Numerators).
+  const __m256d delta = _mm256_set1_pd(double(idx.delta)), s = _mm256_set1_pd(double(idx.s));
+  const __m256d eight = _mm256_set1_pd(8), t28 = _mm256_set1_pd(28);
+  const __m256d la = _mm256_setr_pd(0, 1, 2, 3), lb = _mm256_setr_pd(4, 5, 6, 7);
+  __m256d na = _mm256_add_pd(_mm256_set1_pd(double(idx.n)),
+                             _mm256_add_pd(_mm256_mul_pd(la, delta),
+                                           _mm256_mul_pd(_mm256_setr_pd(0, 0, 1, 3), s)));
+  __m256d nb = _mm256_add_pd(_mm256_set1_pd(double(idx.n)),
+                             _mm256_add_pd(_mm256_mul_pd(lb, delta),
+                                           _mm256_mul_pd(_mm256_setr_pd(6, 10, 15, 21), s)));
+  __m256d dna = _mm256_add_pd(_mm256_mul_pd(eight, delta),
+                              _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(eight, la), t28), s));
+  __m256d dnb = _mm256_add_pd(_mm256_mul_pd(eight, delta),
+                              _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(eight, lb), t28), s));
+  const __m256d ddn = _mm256_set1_pd(double(64 * idx.s));
+  const __m256d d = _mm256_set1_pd(double(idx.d)), inv = _mm256_set1_pd(1.0 / double(idx.d));
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i vrun = _mm256_set1_epi32(int32_t(e.run)), lo = _mm256_set1_epi32(j0),
+                hi = _mm256_set1_epi32(j1), lim = _mm256_set1_epi32(int32_t(e.limit));
+  const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256(),
+                last = _mm256_set1_epi32(e.N - 1), vN = _mm256_set1_epi32(e.N);
+  const __m256i cov[4] = {
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover)),
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 8)),
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 16)),
+      _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 24))};
+  for (int j = 0; j < m; j += 8) {
+    const int left = m - j;
+    const __m256i at = _mm256_add_epi32(_mm256_set1_epi32(j), lane);
+    const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane);
+    const __m256i in = _mm256_andnot_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi32(lo, at), _mm256_cmpgt_epi32(at, hi)), tail);
+    const __m256i rim = _mm256_andnot_si256(in, tail);
+    __m256i v = vrun;
+    if (!_mm256_testz_si256(rim, rim)) {
+      const __m256i bx = _mm256_add_epi32(_mm256_set1_epi32(bx0), _mm256_mullo_epi32(at, vN));
+      __m256i hits = zero;
+      for (int i = 0; i < e.N; ++i) {
+        const __m256i ki = _mm256_set1_epi32(k[i]);
+        const __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(_mm256_sub_epi32(zero, ki), bx));
+        const __m256i b = _mm256_min_epi32(last, _mm256_sub_epi32(ki, bx));
+        hits = _mm256_add_epi32(
+            hits, _mm256_max_epi32(zero, _mm256_add_epi32(_mm256_sub_epi32(b, a), one)));
+      }
+      // hits <= N^2 < kCovers in every lane: the eight entries that hold it, by permutes.
+      __m256i c = _mm256_permutevar8x32_epi32(cov[0], hits);
+      for (int q = 1; q < 4; ++q) {
+        c = _mm256_blendv_epi8(c, _mm256_permutevar8x32_epi32(cov[q], hits),
+                               _mm256_cmpgt_epi32(hits, _mm256_set1_epi32(8 * q - 1)));
+      }
+      v = _mm256_blendv_epi8(vrun, c, rim);
+    }
+    __m256i ok = tail;
+    if (soft) {
+      const __m256i ix = _mm256_setr_m128i(Avx2Quotients(na, d, inv), Avx2Quotients(nb, d, inv));
+      na = _mm256_add_pd(na, dna);
+      nb = _mm256_add_pd(nb, dnb);
+      dna = _mm256_add_pd(dna, ddn);
+      dnb = _mm256_add_pd(dnb, ddn);
+      ok = _mm256_and_si256(tail, _mm256_or_si256(in, _mm256_cmpgt_epi32(lim, ix)));
+      // The entries by scalar loads (a gather waits longer on these processors); a lane that is
+      // not live reads entry 0.
+      alignas(32) int32_t at8[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(at8), _mm256_and_si256(ix, ok));
+      const __m256i w = _mm256_setr_epi32(
+          int32_t(e.table[at8[0]]), int32_t(e.table[at8[1]]), int32_t(e.table[at8[2]]),
+          int32_t(e.table[at8[3]]), int32_t(e.table[at8[4]]), int32_t(e.table[at8[5]]),
+          int32_t(e.table[at8[6]]), int32_t(e.table[at8[7]]));
+      const __m256i t1 = _mm256_add_epi32(_mm256_mullo_epi32(v, w), one);
+      v = _mm256_and_si256(ok, _mm256_srli_epi32(_mm256_add_epi32(t1, _mm256_srli_epi32(t1, 16)),
+                                                 16));
+    }
+    const __m128i flags16 =
+        _mm_packs_epi32(_mm256_castsi256_si128(ok), _mm256_extracti128_si256(ok, 1));
+    const __m128i flags = _mm_and_si128(_mm_packs_epi16(flags16, flags16), _mm_set1_epi8(1));
+    if (left >= 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(vs + j), v);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(live + j), flags);
+    } else {
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(vs + j), tail, v);
+      alignas(16) uint8_t f[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(f), flags);
+      std::copy_n(f, left, live + j);
+    }
+  }
+}
+
 bool HasAvx512Vl() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
@@ -584,6 +690,8 @@ TEdgeRow16Fn EdgeRow16For(int level) {
     case 0:
       return EdgeRowScalar;
 #if defined(__x86_64__)
+    case 1:
+      return HasAvx2() ? EdgeRowAvx2 : nullptr;
     case 2:
       return HasAvx512Vl() ? EdgeRowAvx512 : nullptr;
 #endif
@@ -594,7 +702,9 @@ TEdgeRow16Fn EdgeRow16For(int level) {
 
 void EdgeRow16(const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* live, int m, int j0,
                int j1, int32_t bx0, const CAirIndex& idx) {
-  static const TEdgeRow16Fn fn = EdgeRow16For(2) ? EdgeRow16For(2) : EdgeRow16For(0);
+  static const TEdgeRow16Fn fn = EdgeRow16For(2)   ? EdgeRow16For(2)
+                                 : EdgeRow16For(1) ? EdgeRow16For(1)
+                                                   : EdgeRow16For(0);
   fn(e, k, vs, live, m, j0, j1, bx0, idx);
 }
 

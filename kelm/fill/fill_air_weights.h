@@ -105,7 +105,7 @@ using TEdgeRow16Fn = void (*)(const CEdgeRow16& e, const int32_t* k, uint32_t* v
                               const CAirIndex& idx);
 void EdgeRow16(const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* live, int m, int j0,
                int j1, int32_t bx0, const CAirIndex& idx);
-// Test seam, as AirWeightsFor: level 0 the scalar form, 2 AVX-512 (F, VL, BW).
+// Test seam, as AirWeightsFor: level 0 the scalar form, 1 AVX2, 2 AVX-512 (F, VL, BW).
 TEdgeRow16Fn EdgeRow16For(int level);
 
 }  // namespace kelm
