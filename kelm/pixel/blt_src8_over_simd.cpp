@@ -232,16 +232,19 @@ KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint3
     if (any == 0) continue;
     // A pixel is two 32-bit words, B | G << 16 and R | A << 16: the first words of the block's
     // pixels in one vector, the second in another.
-    U32x16 p0, p1;
-    std::memcpy(&p0, static_cast<const void*>(d + i), 64);
     U BG, RA;
     if constexpr (L == 16) {
+      U32x16 p0, p1;
+      std::memcpy(&p0, static_cast<const void*>(d + i), 64);
       std::memcpy(&p1, static_cast<const void*>(d + i + 8), 64);
       BG = __builtin_shufflevector(p0, p1, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
       RA = __builtin_shufflevector(p0, p1, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     } else {
-      BG = __builtin_shufflevector(p0, p0, 0, 2, 4, 6, 8, 10, 12, 14);
-      RA = __builtin_shufflevector(p0, p0, 1, 3, 5, 7, 9, 11, 13, 15);
+      U a, b;
+      std::memcpy(&a, static_cast<const void*>(d + i), 32);
+      std::memcpy(&b, static_cast<const void*>(d + i + 4), 32);
+      BG = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+      RA = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
     }
     U V;
     std::memcpy(&V, v + i, sizeof V);
@@ -254,8 +257,10 @@ KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint3
       std::memcpy(static_cast<void*>(d + i), &lo, 64);
       std::memcpy(static_cast<void*>(d + i + 8), &hi, 64);
     } else {
-      const U32x16 px = __builtin_shufflevector(bg, ra, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
-      std::memcpy(static_cast<void*>(d + i), &px, 64);
+      const U lo = __builtin_shufflevector(bg, ra, 0, 8, 1, 9, 2, 10, 3, 11);
+      const U hi = __builtin_shufflevector(bg, ra, 4, 12, 5, 13, 6, 14, 7, 15);
+      std::memcpy(static_cast<void*>(d + i), &lo, 32);
+      std::memcpy(static_cast<void*>(d + i + 4), &hi, 32);
     }
   }
   return i;
