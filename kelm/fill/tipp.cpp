@@ -272,10 +272,36 @@ void TippFunc::BltTexmap(const CTexmapInfo& info, const CTexmapVertex& quad,
 
 // ---- Workers ----
 
+namespace {
+
+// Every pixel of a tile's storage, beyond the image's edge too, as AllocAt fills a tile it makes
+// from a flat cell.
+template <class I, class P>
+void FillFresh(I* tile, P flat) {
+  if (tile != nullptr) {
+    tile_detail::FillRow(reinterpret_cast<uint8_t*>(tile->Pixels()),
+                         size_t{kTile} * size_t{CImageTile<I>::kRowBytes}, flat);
+  }
+}
+
+void FillFresh(TippThread::Param* p) {
+  if (!p->fresh) return;
+  FillFresh(p->tile64, p->flat64);
+  FillFresh(p->tile32, p->flat32);
+  FillFresh(p->tile16, p->flat16);
+  FillFresh(p->tile8, p->flat8);
+  FillFresh(p->tile1, p->flat1);
+  p->fresh = false;
+}
+
+}  // namespace
+
 void TippThread::Func(void* job) {
   int slot = 0, threadNum = 0, jobCode = 0;
   auto* p = static_cast<Param*>(GetParallelFuncParam(job, slot, threadNum, jobCode));
-  if (p == nullptr || p->units == nullptr) return;
+  if (p == nullptr) return;
+  FillFresh(p);
+  if (p->units == nullptr) return;
   // A job carries the tile of one depth; its worker runs the tile's units in push order.
   auto each = [&](auto worker) {
     for (const TippUnit& u : *p->units) worker(p, u, jobCode, slot);
@@ -585,8 +611,45 @@ void Tipp::AlignTile(NRECT& rect) {
   rect.AlignDiv(kTile);
 }
 
-void Tipp::PrepareThread() {
+bool Tipp::UnitsMayReadDest() const {
+  const void* dests[] = {dest64, dest32, dest16, dest8, dest1};
+  const auto reads = [&](const void* src) {
+    for (const void* d : dests)
+      if (d != nullptr && d == src) return true;
+    return false;
+  };
+  for (const auto& list : units) {
+    for (const TippUnit& u : list) {
+      const void* src = nullptr;
+      switch (u.inst) {
+        case TippFunc::InstTexmap64:
+          src = static_cast<const TexmapParam<CImageTile<CImage64>>*>(u.param)->src;
+          break;
+        case TippFunc::InstTexmap32:
+          src = static_cast<const TexmapParam<CImageTile<CImage32>>*>(u.param)->src;
+          break;
+        case TippFunc::InstTexmap16:
+          src = static_cast<const TexmapParam<CImageTile<CImage16>>*>(u.param)->src;
+          break;
+        case TippFunc::InstTexmap8:
+          src = static_cast<const TexmapParam<CImageTile<CImage8>>*>(u.param)->src;
+          break;
+        case TippFunc::InstTexmap1:
+          src = static_cast<const TexmapParam<CImageTile<CImage1>>*>(u.param)->src;
+          break;
+        default:
+          // Blits and fills may read images of their own (sources, patterns): left as before.
+          return true;
+      }
+      if (reads(src)) return true;
+    }
+  }
+  return false;
+}
+
+void Tipp::PrepareJobs(bool fillInJobs) {
   if (!params.empty() || rows <= 0) return;
+  const bool defer = fillInJobs && !UnitsMayReadDest();
   for (int ty = 0; ty < rows; ++ty) {
     for (int tx = 0; tx < columns; ++tx) {
       auto& list = units[size_t(ty) * size_t(columns) + size_t(tx)];
@@ -599,25 +662,40 @@ void Tipp::PrepareThread() {
       base.height = height_;
       // Each depth's tile is made real here, before any worker runs, so no job changes a tile
       // table.
-      auto job = [&](auto* dest, auto member) {
+      // A tile made here counts its change as TileAlloc does; when its fill is left to the job,
+      // nothing reads it before the job has filled it.
+      auto job = [&](auto* dest, auto member, auto flat) {
         if (dest == nullptr) return;
-        if (auto* t = dest->TileAlloc(tx, ty)) {
+        const bool fresh = defer && dest->Tile(tx, ty) == nullptr;
+        const auto colour = dest->Color(tx, ty);
+        if (auto* t = fresh ? dest->TileAllocForOverwrite(tx, ty) : dest->TileAlloc(tx, ty)) {
           TippThread::Param p = base;
           p.*member = t;
+          p.fresh = fresh;
+          if (fresh) p.*flat = colour;
           params.push_back(p);
         }
       };
-      job(dest64, &TippThread::Param::tile64);
-      job(dest32, &TippThread::Param::tile32);
-      job(dest16, &TippThread::Param::tile16);
-      job(dest8, &TippThread::Param::tile8);
-      job(dest1, &TippThread::Param::tile1);
+      job(dest64, &TippThread::Param::tile64, &TippThread::Param::flat64);
+      job(dest32, &TippThread::Param::tile32, &TippThread::Param::flat32);
+      job(dest16, &TippThread::Param::tile16, &TippThread::Param::flat16);
+      job(dest8, &TippThread::Param::tile8, &TippThread::Param::flat8);
+      job(dest1, &TippThread::Param::tile1, &TippThread::Param::flat1);
     }
   }
 }
 
+void Tipp::FillLeftTiles() {
+  for (auto& p : params) FillFresh(&p);
+}
+
 void Tipp::Execute(TProgressCallback callback) {
-  PrepareThread();
+  PrepareJobs(true);
+  // Jobs a cancelled or failed run never started leave their tiles as TileAlloc makes them.
+  struct LeftTiles {
+    Tipp* pipe;
+    ~LeftTiles() { pipe->FillLeftTiles(); }
+  } left{this};
   // Tiles are claimed one at a time: handed out as jobs of their own they would run in batches
   // of the thread limit, each waiting for its slowest tile, and the tiles at a figure's outline
   // hold far less work than those inside it.

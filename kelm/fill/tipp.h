@@ -118,6 +118,14 @@ struct TippThread {
     std::vector<TippUnit>* units = nullptr;
     // The whole destination, on which texture-mapped rows are set up.
     int32_t width = 0, height = 0;
+    // The tile was made for this job from a flat cell and holds undefined pixels: the job gives
+    // it the cell's colour before its units (Execute; see PrepareThread).
+    bool fresh = false;
+    TBpp64 flat64{};
+    TBpp32 flat32{};
+    TBpp16 flat16{};
+    TBpp8 flat8{};
+    TBpp1 flat1{};
   };
   // The job function handed to the runner.
   static void Func(void* job);
@@ -195,7 +203,7 @@ class Tipp {
   static void AlignTile(NRECT& rect);
 
   // Builds the job list once: every tile with units, made real, one job per bound depth.
-  void PrepareThread();
+  void PrepareThread() { PrepareJobs(false); }
   // Runs every job, the threads claiming them one at a time (NRunClaimed; a job keeps the code
   // it would have had in a run of its own), then empties the unit lists. The callback hears the
   // jobs done of all, and the end of a run not cancelled.
@@ -213,6 +221,14 @@ class Tipp {
  private:
   template <class D>
   void Bind(D* dst, D*& slot);
+  // PrepareThread; with fillInJobs, a tile made from a flat cell is left unfilled for its job
+  // to fill (when no unit reads a destination), so that the fills run in parallel and each
+  // tile is written while its job's drawing is about to read it.
+  void PrepareJobs(bool fillInJobs);
+  // Whether some unit reads a bound destination or is of a kind that may.
+  bool UnitsMayReadDest() const;
+  // Gives every tile still unfilled its cell's colour (jobs a cancelled or failed run left).
+  void FillLeftTiles();
   // The memory handed from pipeline to pipeline on a thread; null until needed, owned (the
   // destructor hands it on or frees it).
   Kept& KeptMemory();

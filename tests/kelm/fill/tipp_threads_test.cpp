@@ -2,6 +2,7 @@
 // 2 and 16 as in a serial run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -118,6 +119,94 @@ TEST(TippThreads, EveryLimitEqualsTheSerialRun) {
     EXPECT_TRUE(Run32(s) == serial32) << "limit " << limit;
     EXPECT_TRUE(Run8(s) == serial8) << "limit " << limit;
   }
+}
+
+// Texture maps over a destination of flat cells of several colours (transparent, opaque, half
+// covered), one real tile among them: the tiles the run makes from flat cells must hold their
+// cell's colour wherever no quad reaches, as the job list built for ExecuteEx fills them.
+struct FlatCellsCase {
+  TippThreadsT32 dst;
+  explicit FlatCellsCase(const Sources& s, bool cancelAfterFirst = false, bool eager = false) {
+    dst.Resize(700, 520);
+    for (int r = 0; r < dst.Rows(); ++r)
+      for (int c = 0; c < dst.Columns(); ++c)
+        dst.SetTileColor(c, r, TBpp32::FromValue((c + r) % 3 == 0 ? 0u : TippThreadsHash(c, r) | 0x40000000u));
+    for (int y = 130; y < 250; ++y)
+      for (int x = 260; x < 380; ++x) dst.PixelSet(x, y, TBpp32::FromValue(TippThreadsHash(y, x)));
+    Tipp p(&dst);
+    for (int i = 0; i < 3; ++i) {
+      CTexmapInfo info;
+      info.filter = TPixelGetFilter(i % 3);
+      info.opacity = 160 + 40 * i;
+      TippFunc* f = p.CreateFunc();
+      f->BltTexmap(info, Turned(180 + 170 * i, 170 + 110 * i, 330, 250, 0.5 * i - 0.3, 0.9), &s.tiled);
+      p.Push(f);
+    }
+    if (eager) {
+      NRunInfo run(&TippThread::Func);
+      while (run.status == 0) p.ExecuteEx(&run);
+    } else {
+      p.Execute(cancelAfterFirst ? +[](CCallbackInfo) { return false; } : nullptr);
+    }
+  }
+  std::vector<uint64_t> Pixels() const {
+    std::vector<uint64_t> out;
+    for (int y = 0; y < dst.Height(); ++y)
+      for (int x = 0; x < dst.Width(); ++x) out.push_back(dst.PixelGet(x, y).Value());
+    return out;
+  }
+  // Per cell: whether it has a tile, and its change count.
+  std::vector<uint64_t> Cells() const {
+    std::vector<uint64_t> out;
+    for (int i = 0; i < dst.Rows() * dst.Columns(); ++i)
+      out.push_back(dst.Counter(i).count * 2 + (dst.TileAt(i) != nullptr ? 1 : 0));
+    return out;
+  }
+};
+
+TEST(TippThreads, TilesMadeFromFlatCellsHoldTheirColourAroundTheQuads) {
+  const Sources s;
+  const bool multi = NMultiThread();
+  NSetMultiThread(false);
+  const FlatCellsCase eager(s, false, true);
+  NSetMultiThread(multi);
+  const std::vector<uint64_t> pixels = eager.Pixels(), cells = eager.Cells();
+  testing_threads::HandOutEveryBatch everyBatch;
+  for (int limit : {1, 2, 16}) {
+    testing_threads::ThreadLimit l(limit);
+    const FlatCellsCase run(s);
+    EXPECT_TRUE(run.Pixels() == pixels) << "limit " << limit;
+    EXPECT_TRUE(run.Cells() == cells) << "limit " << limit;
+  }
+}
+
+// A run cancelled after its first tile: the tiles of the jobs that never started hold their
+// cell's colour, as tiles made before the run do.
+TEST(TippThreads, ACancelledRunLeavesUnstartedTilesInTheirColour) {
+  const Sources s;
+  testing_threads::ThreadLimit l(1);
+  const FlatCellsCase whole(s), cut(s, true);
+  EXPECT_TRUE(cut.Cells() == whole.Cells());
+  int drawn = 0, kept = 0;
+  for (int r = 0; r < cut.dst.Rows(); ++r) {
+    for (int c = 0; c < cut.dst.Columns(); ++c) {
+      if (cut.dst.Tile(c, r) == nullptr) continue;
+      bool same = true, flat = true;
+      for (int y = r * 128; y < std::min(r * 128 + 128, cut.dst.Height()); ++y) {
+        for (int x = c * 128; x < std::min(c * 128 + 128, cut.dst.Width()); ++x) {
+          same = same && cut.dst.PixelGet(x, y) == whole.dst.PixelGet(x, y);
+          flat = flat && cut.dst.PixelGet(x, y) == cut.dst.Color(c, r);
+        }
+      }
+      // The hand-made tile is no fresh one.
+      if (c == 2 && r == 1) continue;
+      if (flat && !same) ++kept;
+      else if (same && !flat) ++drawn;
+      else EXPECT_TRUE(same && flat) << "cell " << c << ", " << r;
+    }
+  }
+  EXPECT_LE(drawn, 1);
+  EXPECT_GT(kept, 4);
 }
 
 }  // namespace
