@@ -101,7 +101,8 @@ class CRowBytes {
   const Img* img_;
   int y_;
   bool valid_ = false;
-  std::array<uint8_t, N> edge_{};
+  // Filled by Load where used: a reader is made for every row the fills look at.
+  std::array<uint8_t, N> edge_;
 };
 
 }  // namespace
@@ -331,12 +332,17 @@ bool FillBucketLeakScan(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TB
 
 namespace {
 
+// The threads for n cells of the first pass: a few of them (a small region's) take less time
+// than waking workers would.
+int Threads(size_t n) { return n < 64 ? 1 : 0; }
+
 // The bits of the first pass over an empty mask: per row of a 128 x 128 cell, two words each of
 // A (the reference equal to the seed's value), F (A, the closed image open, no bank and inside
 // the clip's columns: the pixels a scan writes), K (the closed value differs from the pixel's
 // left neighbour: where a scan re-arms its seed flags) and D (written), side by side in one cache
-// line. Every cell's rows are worked out before the fill, cell by cell on the job runner: read
-// row after row of each tile, not a row across all tiles at a time.
+// line. A cell's rows are worked out all at once, row after row of each tile rather than a row
+// across all tiles at a time; those of cells with stored tiles before the fill, on the job
+// runner.
 template <class TR, class TB, class TC>
 class CLeakRows {
  public:
@@ -350,34 +356,57 @@ class CLeakRows {
         lo_(int(std::max<int64_t>(clipX0, 0))), hi_(int(std::min<int64_t>(clipX1, ref.Width()))),
         columns_((ref.Width() + N - 1) / N), rows_((ref.Height() + N - 1) / N) {
     // One block for the whole fill, kept by the thread for the next: a large fill does not pay
-    // for fresh pages every time.
-    static thread_local std::vector<uint64_t> store;
+    // for fresh pages every time. Left unset: a small fill touches the pages of its cells only.
+    static thread_local std::unique_ptr<uint64_t[]> store;
+    static thread_local size_t stored = 0;
     const size_t words = size_t(columns_) * size_t(rows_) * kCellWords;
-    if (store.size() < words) store.resize(words);
-    bits_ = store.data();
-    NRunClaimed(int64_t(columns_) * rows_, 0, nullptr,
-                [this](int64_t i, int) { Cell(int(i % columns_), int(i / columns_)); });
+    if (stored < words) {
+      store.reset(new uint64_t[words]);
+      stored = words;
+    }
+    bits_ = store.get();
+    ready_.assign(size_t(columns_) * size_t(rows_), 0);
+    // Cells where an image holds a tile are read ahead on the job runner; flat ones, cheap,
+    // when the fill first looks at them.
+    std::vector<int> tiled;
+    for (int r = 0; r < rows_; ++r) {
+      for (int c = 0; c < columns_; ++c) {
+        if (!Flat(c, r)) tiled.push_back(c + r * columns_);
+      }
+    }
+    NRunClaimed(int64_t(tiled.size()), Threads(tiled.size()), nullptr, [&](int64_t i, int) {
+      const int cell = tiled[size_t(i)];
+      Cell(cell % columns_, cell / columns_);
+      ready_[size_t(cell)] = 1;
+    });
   }
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
   const uint64_t* CellBits(size_t i) const { return bits_ + i * kCellWords; }
   // The eight words of row y in the cell of word k (see above).
   [[gnu::always_inline]] uint64_t* Row(int k, int y) {
-    return bits_ + (size_t(k >> 1) + size_t(y / N) * size_t(columns_)) * kCellWords +
-           kRowWords * size_t(y & (N - 1));
+    const size_t cell = size_t(k >> 1) + size_t(y / N) * size_t(columns_);
+    if (ready_[cell] == 0) {
+      Cell(k >> 1, y / N);
+      ready_[cell] = 1;
+    }
+    return bits_ + cell * kCellWords + kRowWords * size_t(y & (N - 1));
   }
   [[gnu::always_inline]] uint64_t Word(int plane, int k, int y) {
     return Row(k, y)[plane + (k & 1)];
   }
 
  private:
+  // Whether the three images are flat in cell (c, r), and the closed image left of it.
+  bool Flat(int c, int r) const {
+    return ref_.Tile(c, r) == nullptr && bank_.Tile(c, r) == nullptr &&
+           closed_.Tile(c, r) == nullptr && (c == 0 || closed_.Tile(c - 1, r) == nullptr);
+  }
   // The rows of cell (c, r), sixteen pixels at a time as the scan's tests read them. Where the
-  // three images are flat there and left of it in the closed image, every row is the first.
+  // images are flat, every row is the first.
   void Cell(int c, int r) {
     uint64_t* out = bits_ + (size_t(c) + size_t(r) * size_t(columns_)) * kCellWords;
-    const bool flat = ref_.Tile(c, r) == nullptr && bank_.Tile(c, r) == nullptr &&
-                      closed_.Tile(c, r) == nullptr &&
-                      (c == 0 || closed_.Tile(c - 1, r) == nullptr);
+    const bool flat = Flat(c, r);
     const int rows = std::min(N, ref_.Height() - r * N);
     for (int ty = 0; ty < N; ++ty) {
       uint64_t* row = out + kRowWords * size_t(ty);
@@ -445,6 +474,7 @@ class CLeakRows {
   int w_, lo_, hi_;
   int columns_, rows_;
   uint64_t* bits_ = nullptr;
+  std::vector<uint8_t> ready_;
 };
 
 // Bits [a, b] of a word, 0 <= a <= b < 64.
@@ -583,7 +613,7 @@ bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TBpp8 
     if (entered[i] != 0) written.push_back(int(i));
   }
   const bool counting = !dst.NoCount();
-  NRunClaimed(int64_t(written.size()), 0, nullptr, [&](int64_t n, int) {
+  NRunClaimed(int64_t(written.size()), Threads(written.size()), nullptr, [&](int64_t n, int) {
     const size_t i = size_t(written[size_t(n)]);
     const uint64_t* b = rows.CellBits(i);
     const int c = int(i % size_t(rows.Columns())), rr = int(i / size_t(rows.Columns()));
