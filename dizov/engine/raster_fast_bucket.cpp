@@ -1,8 +1,14 @@
 #include "dizov/engine/raster_fast_bucket.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "dizov/engine/engine.h"
 #include "dizov/engine/engine_raster.h"
 #include "dizov/engine/raster_option.h"
+#include "dizov/model/layer.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/pixel/blt_rect.h"
 
 namespace kelm {
@@ -73,6 +79,54 @@ void CRasterBucketFastThread::Func(void* job) {
   Execute(p, slot);
 }
 
+namespace {
+
+// Whether any cell of img under the document rows y0 .. y0 + 127 holds something, per column of
+// document cells, the image lying at (ox, oy): or-ed into hit, the number of columns returned.
+template <class Img>
+int ColouredColumns(const Img& img, int ox, int oy, int y0, std::vector<uint8_t>& hit) {
+  const int top = std::max(y0 - oy, 0);
+  const int bottom = std::min(y0 - oy + kBucketSlice - 1, img.Height() - 1);
+  int n = 0;
+  for (size_t j = 0; j < hit.size(); ++j) {
+    const int x = int(j) * kBucketSlice - ox;
+    const bool on = top <= bottom && (img.IsLineColored(x, top, kBucketSlice) ||
+                                      img.IsLineColored(x, bottom, kBucketSlice));
+    hit[j] = on;
+    n += on;
+  }
+  return n;
+}
+
+// Whether slice k is cheaper cell by cell: the whole slice blends every layer holding something
+// in its rows over the whole width, cell by cell only the layers holding something in each cell,
+// for a pass over the layer stack per cell. A layer drawn from other than its own tiled image
+// counts as holding something everywhere. Only the cost depends on the answer: either way each
+// pixel is composited alone.
+bool SliceByCells(const CDizovEngine& e, int k, int columns, std::vector<uint8_t>& hit) {
+  int64_t whole = 0, cells = 0;
+  for (int i = 0; i < e.LayerNum(); ++i) {
+    const CDizovLayer* l = e.LayerAt(i);
+    if (l == nullptr || !l->Visible()) continue;
+    const bool own = !l->UseEffect() && !l->IsText() && !l->Overlay().Exists();
+    int n = columns;
+    if (own && l->Type32()) {
+      n = ColouredColumns(l->img32, l->OfsX(), l->OfsY(), kBucketSlice * k, hit);
+    } else if (own && l->Type64()) {
+      n = ColouredColumns(l->img64, l->OfsX(), l->OfsY(), kBucketSlice * k, hit);
+    } else if (own && l->Is8Bpp() && l->HalftoneType() == 0) {
+      n = ColouredColumns(l->img8, l->OfsX(), l->OfsY(), kBucketSlice * k, hit);
+    } else if (own && l->Is1Bpp()) {
+      n = ColouredColumns(l->img1, l->OfsX(), l->OfsY(), kBucketSlice * k, hit);
+    }
+    cells += n;
+    whole += n > 0 ? columns : 0;
+  }
+  return 2 * cells < whole;
+}
+
+}  // namespace
+
 void RasterizeBucketFast(CImageTile<CImage8, 128>* map, CDizovEngine* engine,
                          const CRasterizeOption* option, TBpp32 color, const NRECT* range,
                          TProgressCallback callback) {
@@ -89,7 +143,47 @@ void RasterizeBucketFast(CImageTile<CImage8, 128>* map, CDizovEngine* engine,
     }
     jobs.push_back({map, engine, option, color, k, &strips});
   }
-  NRun<CRasterBucketFastThread>(jobs, callback);
+  if (callback != nullptr || map == nullptr) {
+    NRun<CRasterBucketFastThread>(jobs, callback);
+    return;
+  }
+  // Without a callback the slices and cells are claimed one at a time (run_claim.h). Vector
+  // layers keep whole slices: their outlines are rendered for the target's rectangle.
+  bool vectors = false;
+  for (int i = 0; i < engine->LayerNum(); ++i) {
+    if (const CDizovLayer* l = engine->LayerAt(i); l != nullptr && l->IsVector()) vectors = true;
+  }
+  const int columns = (engine->Width() + kBucketSlice - 1) / kBucketSlice;
+  struct Item {
+    int slice, column;  // column -1: the whole slice
+  };
+  std::vector<Item> items, cells;
+  std::vector<uint8_t> hit(size_t(std::max(columns, 0)));
+  for (const CRasterBucketFastThread::Param& j : jobs) {
+    if (!vectors && SliceByCells(*engine, j.slice, columns, hit)) {
+      for (int c = 0; c < columns; ++c) cells.push_back({j.slice, c});
+    } else {
+      items.push_back({j.slice, -1});
+    }
+  }
+  // Whole slices first, so that the cells even out the end.
+  items.insert(items.end(), cells.begin(), cells.end());
+  std::vector<CImage32> tiles(static_cast<size_t>(kRunMaxThread));
+  NRunClaimed(int64_t(items.size()), 0, nullptr, [&](int64_t i, int slot) {
+    const Item& it = items[size_t(i)];
+    if (it.column < 0) {
+      const CRasterBucketFastThread::Param p{map, engine, option, color, it.slice, &strips};
+      CRasterBucketFastThread::Execute(&p, slot);
+      return;
+    }
+    CImage32& tile = tiles[size_t(slot)];
+    if (!tile.Resize(kBucketSlice, kBucketSlice)) return;
+    engine->Raster()->RasterizeSlice(&tile, nullptr, option, it.slice, -kBucketSlice * it.column,
+                                     slot);
+    CBltInfo<TBpp8> rec = BucketRecord(*option, color, slot);
+    BltRect(&rec, *map, kBucketSlice * it.column, kBucketSlice * it.slice, tile, 0, 0,
+            kBucketSlice, kBucketSlice);
+  });
 }
 
 }  // namespace kelm

@@ -1,7 +1,8 @@
-// The bucket reference map in parallel: the composite cut into 128-row slices, one job per slice
-// on the job runner, each job on its own buffer slot compositing its slice and mapping it into
-// its own rows of the map (the tile height, so no two jobs share a map tile). The document must
-// not change while the jobs run.
+// The bucket reference map in parallel: the composite cut into 128-row slices, each composited on
+// its own buffer slot and mapped into its own rows of the map (the tile height, so no two jobs
+// share a map tile). Without a progress callback a slice whose layers hold something in few of
+// its cells is composited cell by cell instead, and slices and cells are claimed one at a time
+// by as many jobs as there are threads. The document must not change while the jobs run.
 #pragma once
 
 #include <cstdint>

@@ -28,10 +28,19 @@ namespace kelm {
 // written pixel re-arms the up and down flags where the closed image changes along the rows
 // above and below; extra seeds are taken above and below the leftmost and the rightmost
 // written pixels. clip (may be null) bounds seed rows and scan columns.
+//
+// FillBucketLeakScan is that scan as it reads: pixel rows, seed by seed. FillBucketLeak gives
+// the same mask, counts, flags and change counters; over an empty mask with a bank of the
+// reference's size it takes the same seeds in the same order on bit rows, a run of the first
+// pass at a time, and writes the mask once at the end; otherwise it is the scan.
 template <class TR, class TD, class TB, class TC>
 bool FillBucketLeak(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y,
                     typename CImageTile<CImage8, 128>::PixelType value, const NRECT* clip,
                     CBucketResult& result);
+template <class TR, class TD, class TB, class TC>
+bool FillBucketLeakScan(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y,
+                        typename CImageTile<CImage8, 128>::PixelType value, const NRECT* clip,
+                        CBucketResult& result);
 
 // One region of equal pixels inside the lasso; leak is set when a pixel of the region, or its
 // 4-neighbour inside the reference, has lasso value 0. tolerance is ignored.
