@@ -117,11 +117,8 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
         }
       }
     }
-    // 5. The four records.
     // Without a transform the layer's selection flag is not read.
     const bool transforming = transformRunning && Transforming(e, floating, i);
-    route.Reset(l, alpha, slot, gamma);
-    if (transformRunning && i == active && l.MaskingType() == 1) route.masking.type = BLT_NORMAL_DA;
     if (animOn && !anim->LayerVisible(i)) shown = false;
     // 6. A group base clears its buffer.
     const bool groupStart = l.Base() && e->ClipBase(i);
@@ -131,8 +128,30 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
       route.clip->Fill(TBpp32{});
       if (route.clipDirty != nullptr) route.clipDirty->SetNull();
     }
-    // 7. Positions. Vector layers are drawn where their objects are, never shifted.
     const bool moves = !l.IsVector();
+    // 8.
+    route.mergeType = solo ? 0 : CDizov::MergeType(l.Clipping(), l.Masking(), groupStart);
+    // 13. Solo mode: only the active layer, or the active folder's members, put pixels down.
+    bool draws = true;
+    if (solo && i != active) {
+      draws = activeLayer != nullptr && activeLayer->IsFolder() && e->BelongFolder(i, activeLayer->ID());
+    }
+    // 14. Culling by content bounds; never the layers whose pixels matter beyond their bounds.
+    const bool hasOverlay = l.Overlay().Exists();
+    if (draws && route.mergeType != 3 && i != active && !hasOverlay && l.TypeBitmap() &&
+        !(l.Masking() && l.MaskingTypeStencil() && l.TypeDensity())) {
+      NRECT bound = l.BoundRect();
+      bound.Move(l.OfsX() + (moves ? l.MovingX_Int() : 0), l.OfsY() + (moves ? l.MovingY_Int() : 0));
+      if (NRECT::And(&bound, &rect).IsNull()) draws = false;
+    }
+    // A layer that puts no pixels down, is no folder, has no transformed copy and ends no group
+    // leaves nothing to do past this point: most layers of a small part of a large page, whose
+    // records, positions and masks would be made for every band of rows again.
+    if (!draws && !transforming && !l.IsFolder() && e->MergeClippingIndex(i) < 0) continue;
+    // 5. The four records.
+    route.Reset(l, alpha, slot, gamma);
+    if (transformRunning && i == active && l.MaskingType() == 1) route.masking.type = BLT_NORMAL_DA;
+    // 7. Positions. Vector layers are drawn where their objects are, never shifted.
     int px = l.OfsX(), py = l.OfsY();
     if (l.IsText()) {
       px += l.Text().OfsX();
@@ -154,8 +173,6 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
     }
     const int lx = DisplayPos(px, rx, scale), ly = DisplayPos(py, ry, scale);
     const int mdx = DisplayPos(mx, rx, scale), mdy = DisplayPos(my, ry, scale);
-    // 8.
-    route.mergeType = solo ? 0 : CDizov::MergeType(l.Clipping(), l.Masking(), groupStart);
     // 9. Filter work images in place of the layer's.
     const CDizovViewFilter::Data* work =
         l.IsText() || l.IsVector() ? nullptr : FilterEntry(filter, i, level);
@@ -199,19 +216,6 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
     const bool maskAlone = transforming && maskLinked && !layerLinked;
     if (maskOn && !maskAlone) masks.masks.push_back({ownMask, lx - mdx, ly - mdy});
     const CBltRectMask* maskList = masks.masks.empty() ? nullptr : &masks;
-    // 13. Solo mode: only the active layer, or the active folder's members, put pixels down.
-    bool draws = true;
-    if (solo && i != active) {
-      draws = activeLayer != nullptr && activeLayer->IsFolder() && e->BelongFolder(i, activeLayer->ID());
-    }
-    // 14. Culling by content bounds; never the layers whose pixels matter beyond their bounds.
-    const bool hasOverlay = l.Overlay().Exists();
-    if (draws && route.mergeType != 3 && i != active && !hasOverlay && l.TypeBitmap() &&
-        !(l.Masking() && l.MaskingTypeStencil() && l.TypeDensity())) {
-      NRECT bound = l.BoundRect();
-      bound.Move(l.OfsX() + (moves ? l.MovingX_Int() : 0), l.OfsY() + (moves ? l.MovingY_Int() : 0));
-      if (NRECT::And(&bound, &rect).IsNull()) draws = false;
-    }
     // 15. The layer's image.
     if (draws && kind != KIND_NONE) {
       CPhase phase(slot, BENCHMT_DL_BLT_RECT);

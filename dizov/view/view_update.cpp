@@ -372,6 +372,7 @@ size_t CDizovView::RasterFewTiles(const CUpdateViewState& state, const std::vect
     int index;
     int row0, row1;  // a band of rows; row1 0: the tile's dirty part, by Rasterize
     bool first;      // the tile's first band
+    int64_t cost;    // what it is guessed to take, for the order they are claimed in
   };
   const int threads = NMaxThread();
   const bool limited = state.timeLimit != 0;
@@ -386,6 +387,7 @@ size_t CDizovView::RasterFewTiles(const CUpdateViewState& state, const std::vect
     // threads two tiles end sooner in four bands than in eight. A tile shown in part has fewer
     // pixels to draw: the bands go to the tiles by their share of the pixels.
     constexpr int kMinBandRows = 16;
+    constexpr int64_t kRowCost = 45;  // pixels' worth of a row's set-up
     const int perTile = std::clamp((threads + 2 * int(tileCount) - 1) / (2 * int(tileCount)), 1,
                                    kTile / kMinBandRows);
     const int64_t bandsAll = int64_t(perTile) * int64_t(tileCount);
@@ -399,15 +401,23 @@ size_t CDizovView::RasterFewTiles(const CUpdateViewState& state, const std::vect
       const auto& [t, index] = todo[k];
       const NRECT& f = fresh[k];
       if (f.IsNull()) {
-        items.push_back({t, index, 0, 0, false});
+        items.push_back({t, index, 0, 0, false, INT64_MAX});
         continue;
       }
       const int64_t share = (2 * bandsAll * f.width * f.height + area) / (2 * area);
       const int bands = int(std::clamp<int64_t>(share, 1, std::max(1, f.height / kMinBandRows)));
       const int rows = (f.height + bands - 1) / bands;
-      for (int r = f.y; r < f.Bottom(); r += rows)
-        items.push_back({t, index, r, std::min(f.Bottom(), r + rows), r == f.y});
+      for (int r = f.y; r < f.Bottom(); r += rows) {
+        const int r1 = std::min(f.Bottom(), r + rows);
+        items.push_back({t, index, r, r1, r == f.y, int64_t(r1 - r) * (f.width + kRowCost)});
+      }
     }
+    // The longest first: the calling thread claims the first item at once, the workers theirs
+    // a microsecond or two later, and the part of a tile the window shows narrowly is one band
+    // of all its rows, which cost as much as the whole-width bands of half as many rows (each
+    // row's load and kernel calls, of every layer drawn) and, claimed last, ended the pass.
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.cost > b.cost; });
     NRunClaimed(int64_t(items.size()), 0, nullptr, [&](int64_t i, int slot) {
       const Item& it = items[size_t(i)];
       if (it.row1 == 0)

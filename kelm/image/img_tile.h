@@ -353,6 +353,19 @@ class CImageTile {
   // Stores those tile rows back, making tiles where needed; an all-zero row over a cell flat in
   // the clear colour is skipped. True when a row was written.
   bool CachePop(const void* buf, int x, int y, int w);
+  // Row y of the one tile under [x, x + w), to be read in place of a loaded row: the tile's
+  // row, indexed from the first column of its cell, whose image x goes to *origin. Null where
+  // the span leaves the image or crosses a cell seam, the cell has no tile, or y is the last row
+  // of its cell (a vector load past the span then still lands inside the tile's block).
+  const PixelType* TileRowAt(int x, int y, int w, int* origin) const {
+    if (x < 0 || w <= 0 || y < 0 || y >= height_ || int64_t{x} + w > width_) return nullptr;
+    const int c = x / N;
+    if ((int64_t{x} + w - 1) / N != c || y % N == N - 1) return nullptr;
+    const T* t = tiles_[(y / N) * columns_ + c];
+    if (t == nullptr) return nullptr;
+    *origin = c * N;
+    return reinterpret_cast<const PixelType*>(TileRow(t, y % N));
+  }
 
   // ---- Pixels ----
   PixelType PixelGet(int x, int y) const {

@@ -174,6 +174,7 @@ bool BltRect(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, S& src, int
     DP* dbuf = dst.CacheMT(slot, y);
     if (sbuf == nullptr || dbuf == nullptr) continue;
     const SP* srow = sbuf;
+    int sx = clip.sx;  // of srow
     if (same) {
       SP* copy = reinterpret_cast<SP*>(own.data());
       if constexpr (kIsTiledImage<S>) {
@@ -183,7 +184,19 @@ bool BltRect(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, S& src, int
       }
       srow = copy;
     } else if constexpr (kIsTiledImage<S>) {
-      src.CachePush(sbuf, clip.sx, ys, clip.width);
+      // A span inside one tile is read where it lies, unless masks are to thin it: the load
+      // into the row cache was an eighth of a cold zoom-12 display pass.
+      int origin = 0;
+      const SP* in = nullptr;
+      if constexpr (!std::is_same_v<SP, TBpp1>) {
+        if (masks == nullptr) in = src.TileRowAt(clip.sx, ys, clip.width, &origin);
+      }
+      if (in != nullptr) {
+        srow = in;
+        sx = clip.sx - origin;
+      } else {
+        src.CachePush(sbuf, clip.sx, ys, clip.width);
+      }
     }
     if constexpr (kIsTiledImage<D>) dst.CachePush(dbuf, clip.dx, y, clip.width);
     info->x = clip.dx;
@@ -193,7 +206,7 @@ bool BltRect(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, S& src, int
         blt_rect_detail::ApplyMasks(*masks, const_cast<SP*>(srow), clip.sx, ys, clip.width);
       }
     }
-    Blt(info, fn, srow, clip.sx, dbuf, clip.dx, clip.width);
+    Blt(info, fn, srow, sx, dbuf, clip.dx, clip.width);
     if constexpr (kIsTiledImage<D>) dst.CachePop(dbuf, clip.dx, y, clip.width);
     info->dirty.Add(clip.dx, y);
     info->dirty.Add(clip.dx + clip.width + 1, y);

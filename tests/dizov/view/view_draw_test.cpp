@@ -415,7 +415,8 @@ TEST(ViewDraw, TransparentCanvasRasterizesToFlatTiles) {
 }
 
 // Culling by content bounds: a layer whose bounds miss the tile is passed over (shown here with
-// bounds made stale on purpose), unless its pixels matter beyond them.
+// bounds made stale on purpose), unless its pixels matter beyond them, and what follows it in the
+// stack still happens.
 TEST(ViewDraw, CullingSparesTheLayersThatMatterBeyondTheirBounds) {
   struct Case {
     const char* name;
@@ -428,6 +429,8 @@ TEST(ViewDraw, CullingSparesTheLayersThatMatterBeyondTheirBounds) {
       {"active layer", 1, true, false, false, true},
       {"group base", 1, false, false, true, true},
       {"stencil density layer", 2, false, true, false, true},
+      // Passed over itself, the group's last member still merges the group onto the canvas.
+      {"last member of a group", 2, false, false, true, true},
   };
   for (const Case& k : cases) {
     ViewDrawDoc d(128, 128);

@@ -99,6 +99,45 @@ INSTANTIATE_TEST_SUITE_P(Modes, BltRectDiff,
                                   std::to_string(info.param.opacity);
                          });
 
+// Spans that lie inside one cell are read from the tile in place; next to them the spans on a
+// cell's last column or row, at the image's right edge, over a flat cell and across a seam, for
+// sources of 32 and 8 bits. The same pixels as a plain source, where every row is its own.
+template <class ST>
+void ExpectCellSpansMatchPlain(TBltType type, uint8_t opacity) {
+  struct Span {
+    int sx, sy, w, h;
+  };
+  static constexpr Span kSpans[] = {{128, 0, 128, 128}, {130, 100, 20, 40}, {255, 5, 1, 3},
+                                    {0, 0, 1, 1},       {256, 250, 44, 50}, {120, 10, 16, 5},
+                                    {3, 127, 100, 2},   {0, 0, 300, 300}};
+  std::mt19937 rng(77 + type);
+  CImageTile<ST, 128> ts;
+  ts.Resize(300, 300);
+  FillRandom(ts, rng);
+  ts.SetTileColor(0, 1, RandomPixel<typename ST::Pixel>(rng));
+  ST ps;
+  ToPlain(ts, ps);
+  for (const Span& c : kSpans) {
+    CImage32 got(310, 310), want(310, 310);
+    FillRandomPlain(want, rng);
+    got.Blt(0, 0, &want);
+    CBltInfo<TBpp32> a = Record32(type, opacity), b = Record32(type, opacity);
+    a.color = b.color = TBpp32::FromValue(0xC0306090u);
+    EXPECT_EQ(BltRect(&a, got, 7, 3, ts, c.sx, c.sy, c.w, c.h),
+              BltRect(&b, want, 7, 3, ps, c.sx, c.sy, c.w, c.h));
+    EXPECT_EQ(Snapshot(got), Snapshot(want)) << c.sx << "," << c.sy << " " << c.w << "x" << c.h;
+  }
+}
+
+TEST(BltRect, SpansInsideOneCellEqualThePlainSource) {
+  for (const TBltType type : {BLT_COPY, BLT_NORMAL, BLT_NORMAL_DA, BLT_MUL_DA}) {
+    SCOPED_TRACE(BltKernelName(type));
+    ExpectCellSpansMatchPlain<CImage32>(type, 255);
+    ExpectCellSpansMatchPlain<CImage32>(type, 97);
+    if (HasKernel<TBpp32, TBpp8>(type)) ExpectCellSpansMatchPlain<CImage8>(type, 200);
+  }
+}
+
 TEST(BltRect, PlainSourceIntoTiledEqualsPlainReference) {
   std::mt19937 rng(77);
   CImage32 src(300, 200);
