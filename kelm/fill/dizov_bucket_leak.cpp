@@ -210,6 +210,69 @@ void CDizovBucketLeak::Prepare(int x, int y, T8& density, T8& closed, T8& bank, 
   GetBank(density, region, bank, 2, false);
 }
 
+// Every step keeps a mask two-level, and on such masks the bit passes give what the 8-bit ones
+// give (a closing of 16 MB of bytes is one of 2 MB of bits, which stays in the caches).
+bool CDizovBucketLeak::PrepareBits(int x, int y, const T8& density, T8& closed, T8& bank, int gap) {
+  CMaskBits walls, a, b;
+  if (!PackMask8(density, walls)) return false;
+  DizovBench()->Begin(BENCH_BUCKET_EXT);
+  GrowBits(walls, a, gap);
+  DizovBench()->End(BENCH_BUCKET_EXT);
+  DizovBench()->Begin(BENCH_BUCKET_SHR);
+  ShrinkBits2(a, b, gap - 1);
+  DizovBench()->End(BENCH_BUCKET_SHR);
+
+  DizovBench()->Begin(BENCH_BUCKET_FLD);
+  T8 region;
+  {
+    T8 shrunk;
+    UnpackMask8(b, shrunk);
+    region.Resize(shrunk.Width(), shrunk.Height());
+    CBucketFastWrapper<T8> rows(&shrunk);
+    CFillBucketFast<CBucketFastWrapper<T8>, T8>::_FillBucket(rows, region, x, y, TBpp8{255}, 1,
+                                                             false, nullptr, nullptr);
+  }
+  DizovBench()->End(BENCH_BUCKET_FLD);
+  // The region is 255 where it is filled: it joins the shrunk walls.
+  PackMask8(region, a);
+  for (int yy = 0; yy < b.Height(); ++yy) {
+    uint64_t* d = b.Row(yy);
+    const uint64_t* s = a.Row(yy);
+    for (size_t i = 0; i < b.Words(); ++i) d[i] |= s[i];
+  }
+  DizovBench()->Begin(BENCH_BUCKET_SHR2);
+  ShrinkBits2(b, a, 1);
+  UnpackMask8(a, closed);
+  DizovBench()->End(BENCH_BUCKET_SHR2);
+
+  // GetBank with a gap of 2: the walls near the region closed, minus the walls.
+  DizovBench()->Begin(BENCH_BUCKET_BANK);
+  constexpr int N = T8::kTileSize;
+  b = walls;
+  for (int r = 0; r < region.Rows(); ++r) {
+    for (int c = 0; c < region.Columns(); ++c) {
+      if (NearRegion(region, c, r)) continue;
+      const int y1 = std::min(b.Height(), (r + 1) * N);
+      for (int yy = r * N; yy < y1; ++yy) {
+        uint64_t* d = b.Row(yy) + 2 * size_t(c);
+        d[0] = 0;
+        if (2 * size_t(c) + 1 < b.Words()) d[1] = 0;
+      }
+    }
+  }
+  region.Free();
+  GrowBits(b, a, 2);
+  ShrinkBits2(a, b, 2);
+  for (int yy = 0; yy < b.Height(); ++yy) {
+    uint64_t* d = b.Row(yy);
+    const uint64_t* s = walls.Row(yy);
+    for (size_t i = 0; i < b.Words(); ++i) d[i] &= ~s[i];
+  }
+  UnpackMask8(b, bank);
+  DizovBench()->End(BENCH_BUCKET_BANK);
+  return true;
+}
+
 bool CDizovBucketLeak::Bucket(int x, int y, NRECT* clip, T8& density, T8& mask, int gap) {
   if (gap <= 0 || gap > kGapMax) return false;
   bool ok = false;
@@ -220,7 +283,7 @@ bool CDizovBucketLeak::Bucket(int x, int y, NRECT* clip, T8& density, T8& mask, 
     // The density is cleared below anyway: its uniform tiles made flat once here are neither
     // copied into the closed and the bank image nor scanned again there.
     Optimise(density);
-    Prepare(x, y, density, closed, bank, gap);
+    if (!PrepareBits(x, y, density, closed, bank, gap)) Prepare(x, y, density, closed, bank, gap);
     DizovBench()->Begin(BENCH_BUCKET_FLD2);
     CBucketResult result;
     ok = FillBucketLeak(density, mask, bank, closed, x, y, TBpp8{255}, clip, result);

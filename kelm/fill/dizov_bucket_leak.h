@@ -74,6 +74,10 @@ class CDizovBucketLeak {
   static void GetBank(T8& density, T8& region, T8& bank, int gap, bool debug);
   // Builds the closed and the bank image; the density is not changed.
   static void Prepare(int x, int y, T8& density, T8& closed, T8& bank, int gap);
+  // Prepare's closed and bank pixels worked out on packed bits, for a density whose pixels are
+  // all 0 or 255; false, making nothing, for any other. Only the cells' layout may differ
+  // (uniform cells are flat).
+  static bool PrepareBits(int x, int y, const T8& density, T8& closed, T8& bank, int gap);
   // The whole gap-closing fill from a ready density image into mask; true when the leak fill
   // ran. A gap of 0 or less, or above kGapMax, returns false touching nothing; otherwise the
   // density is cleared afterwards, whether the fill ran or not.

@@ -1,0 +1,128 @@
+// The gap-closing fill's preparation on packed bits beside the 8-bit one it replaces: on seeded
+// two-level densities (line art, noise, flat cells, sizes off the tile grid) the closed and the
+// bank image hold the same pixels, and the leak fill over either pair writes the same mask,
+// change counters and result; a density with other values takes the 8-bit preparation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bucket_test_util.h"
+#include "kelm/fill/dizov_bucket_leak.h"
+#include "kelm/fill/fill_bucket_leak.h"
+
+namespace kelm {
+namespace {
+
+using namespace bucket_test;
+using BitsLeak = CDizovBucketLeak;
+
+// Rings, strokes with gaps, noise and flat cells of 255 on a w x h density.
+void BitsDensity(T8& d, int w, int h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  d.Resize(w, h);
+  const int rings = 1 + int(rng() % 6);
+  for (int k = 0; k < rings; ++k) {
+    const double cx = rng() % w, cy = rng() % h, r = 3 + rng() % std::max(4, std::min(w, h) / 2);
+    const int gapAt = int(rng() % 360), gapLen = int(rng() % 40);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const double a = std::atan2(y - cy, x - cx) * 180 / 3.14159265358979;
+        const int deg = (int(a) + 360) % 360;
+        if (std::abs(std::hypot(x - cx, y - cy) - r) < 1.2 && (deg - gapAt + 360) % 360 >= gapLen)
+          d.PixelSet(x, y, TBpp8{255});
+      }
+    }
+  }
+  const int strokes = int(rng() % 4);
+  for (int k = 0; k < strokes; ++k) {
+    const double x0 = rng() % w, y0 = rng() % h, t = (rng() % 628) / 100.0;
+    for (int i = 0; i < w + h; ++i) {
+      const int x = int(x0 + std::cos(t) * i), y = int(y0 + std::sin(t) * i);
+      if (x < 0 || y < 0 || x >= w || y >= h) break;
+      if ((i / 9) % 4 != 3) d.PixelSet(x, y, TBpp8{255});
+    }
+  }
+  if (rng() % 3 == 0) {
+    for (int i = 0; i < w * h / 50; ++i) d.PixelSet(int(rng() % w), int(rng() % h), TBpp8{255});
+  }
+  if (rng() % 2 == 0) d.SetTileColor(int(rng() % d.Columns()), int(rng() % d.Rows()), TBpp8{255});
+}
+
+std::vector<uint64_t> BitsCounters(const T8& m) {
+  std::vector<uint64_t> v;
+  for (int i = 0; i < m.Columns() * m.Rows(); ++i) v.push_back(m.Counter(i).count);
+  return v;
+}
+
+TEST(DizovBucketBits, PreparationMatchesTheBytePasses) {
+  struct Size {
+    int w, h;
+  };
+  const Size sizes[] = {{40, 30}, {128, 128}, {129, 200}, {300, 257}, {390, 140}};
+  const int gaps[] = {1, 2, 3, 4, 7, 15, 40};
+  uint32_t seed = 11;
+  int cases = 0, filled = 0;
+  for (const Size& s : sizes) {
+    for (const int gap : gaps) {
+      for (int k = 0; k < 3; ++k, ++seed) {
+        T8 density;
+        BitsDensity(density, s.w, s.h, seed);
+        std::mt19937 rng(seed * 31);
+        const int x = int(rng() % s.w), y = int(rng() % s.h);
+        const std::string where = std::to_string(s.w) + "x" + std::to_string(s.h) + " gap " +
+                                  std::to_string(gap) + " seed " + std::to_string(seed);
+        T8 closed0, bank0, closed1, bank1;
+        BitsLeak::Prepare(x, y, density, closed0, bank0, gap);
+        ASSERT_TRUE(BitsLeak::PrepareBits(x, y, density, closed1, bank1, gap)) << where;
+        ASSERT_EQ(Pixels(closed1), Pixels(closed0)) << where;
+        ASSERT_EQ(Pixels(bank1), Pixels(bank0)) << where;
+        // The fill over each pair, into masks that already hold a mark and count changes.
+        T8 mask0, mask1;
+        for (T8* m : {&mask0, &mask1}) {
+          m->Resize(s.w, s.h);
+          m->PixelSet(s.w - 1, s.h - 1, TBpp8{9});
+        }
+        CBucketResult r0, r1;
+        const NRECT clip(s.w / 8, 0, s.w - s.w / 8, s.h);
+        const NRECT* c = k == 2 ? &clip : nullptr;
+        ASSERT_EQ(FillBucketLeak(density, mask1, bank1, closed1, x, y, TBpp8{255}, c, r1),
+                  FillBucketLeak(density, mask0, bank0, closed0, x, y, TBpp8{255}, c, r0));
+        ASSERT_EQ(Pixels(mask1), Pixels(mask0)) << where;
+        ASSERT_EQ(BitsCounters(mask1), BitsCounters(mask0)) << where;
+        ASSERT_EQ(r1.count, r0.count) << where;
+        ASSERT_EQ(r1.border, r0.border) << where;
+        ASSERT_EQ(r1.leak, r0.leak) << where;
+        ++cases;
+        filled += r0.count > 0;
+      }
+    }
+  }
+  EXPECT_GT(filled, cases / 2);
+}
+
+// A density with a value other than 0 and 255 is refused by the bit form, and the whole fill
+// then gives what the 8-bit preparation gives.
+TEST(DizovBucketBits, OtherDensitiesTakeTheBytePasses) {
+  T8 density;
+  BitsDensity(density, 200, 150, 5);
+  density.PixelSet(150, 20, TBpp8{128});
+  T8 closed, bank;
+  EXPECT_FALSE(BitsLeak::PrepareBits(3, 3, density, closed, bank, 4));
+  EXPECT_EQ(closed.Width(), 0);
+  BitsLeak::Prepare(3, 3, density, closed, bank, 4);
+  T8 want, got;
+  want.Resize(200, 150);
+  got.Resize(200, 150);
+  CBucketResult result;
+  ASSERT_TRUE(FillBucketLeak(density, want, bank, closed, 3, 3, TBpp8{255}, nullptr, result));
+  ASSERT_TRUE(BitsLeak::Bucket(3, 3, nullptr, density, got, 4));
+  EXPECT_EQ(Pixels(got), Pixels(want));
+  EXPECT_GT(result.count, 0);
+}
+
+}  // namespace
+}  // namespace kelm
