@@ -1252,6 +1252,13 @@ struct BitBandParam {
 
 constexpr int kBitBand = 128;
 
+// The in-image bits of a cell's two words of a row (the second is 0 past the width).
+void CellWordMasks(int cols, uint64_t& m0, uint64_t& m1) {
+  m0 = cols >= 64 ? ~uint64_t{0} : (uint64_t{1} << cols) - 1;
+  m1 = cols >= 128 ? ~uint64_t{0} : cols <= 64 ? 0 : (uint64_t{1} << (cols - 64)) - 1;
+}
+
+
 void BitBand(const BitBandParam& p) {
   const CMaskBits& src = *p.src;
   CMaskBits& dst = *p.dst;
@@ -1344,8 +1351,8 @@ bool PackMask8(const CMaskTile8& src, CMaskBits& dst) {
     for (int c = 0; c < src.Columns(); ++c) {
       const int cols = std::min(kGrowTile, w - c * kGrowTile);
       // The cell's two words of a row, its pixels past the width left 0.
-      const uint64_t m0 = cols >= 64 ? ~uint64_t{0} : (uint64_t{1} << cols) - 1;
-      const uint64_t m1 = cols >= 128 ? ~uint64_t{0} : cols <= 64 ? 0 : (uint64_t{1} << (cols - 64)) - 1;
+      uint64_t m0, m1;
+      CellWordMasks(cols, m0, m1);
       const size_t k = 2 * size_t(c);
       const bool two = k + 1 < dst.Words();
       const CImage8* t = src.Tile(c, r);
@@ -1384,64 +1391,85 @@ bool PackMask8(const CMaskTile8& src, CMaskBits& dst) {
 
 namespace {
 
-// The 8 bytes of one byte of bits: 0xFF where a bit is set.
-const std::array<uint64_t, 256>& ByteSpread() {
-  static const std::array<uint64_t, 256> table = [] {
-    std::array<uint64_t, 256> t{};
-    for (size_t b = 0; b < 256; ++b) {
+// One job per row of cells: first every cell's kind (0 all clear, 1 all set, 2 mixed), then,
+// once the calling thread has made the mixed cells' tiles, their pixels.
+struct UnpackParam {
+  const CMaskBits* src;
+  CMaskTile8* dst;
+  uint8_t* kinds;
+  int r;
+  bool expand;
+};
+
+void UnpackFunc(void* job) {
+  int ti = 0, tn = 0, code = 0;
+  const UnpackParam& p = *static_cast<UnpackParam*>(GetParallelFuncParam(job, ti, tn, code));
+  const CMaskBits& src = *p.src;
+  const int rows = std::min(kGrowTile, src.Height() - p.r * kGrowTile);
+  const int columns = p.dst->Columns();
+  for (int c = 0; c < columns; ++c) {
+    const size_t k = 2 * size_t(c);
+    const bool two = k + 1 < src.Words();
+    uint8_t& kind = p.kinds[size_t(p.r) * size_t(columns) + size_t(c)];
+    if (!p.expand) {
+      uint64_t m0, m1;
+      CellWordMasks(std::min(kGrowTile, src.Width() - c * kGrowTile), m0, m1);
+      uint64_t any = 0, all = ~uint64_t{0};
+      for (int ty = 0; ty < rows; ++ty) {
+        const uint64_t* s = src.Row(p.r * kGrowTile + ty) + k;
+        const uint64_t w1 = two ? s[1] : 0;
+        any |= (s[0] & m0) | (w1 & m1);
+        all &= (s[0] | ~m0) & (w1 | ~m1);
+      }
+      kind = any == 0 ? 0 : all == ~uint64_t{0} ? 1 : 2;
+      continue;
+    }
+    CImage8* t = kind == 2 ? p.dst->Tile(c, p.r) : nullptr;
+    if (t == nullptr) continue;
+    // Byte j of a spread byte of bits is 0xFF where bit j is set.
+    const __m128i sel = _mm_set1_epi64x(int64_t(0x8040201008040201u));
+    for (int ty = 0; ty < kGrowTile; ++ty) {
+      uint8_t* o = reinterpret_cast<uint8_t*>(t->PixelAddress(0, ty));
+      if (ty >= rows) {
+        std::memset(o, 0, kGrowTile);
+        continue;
+      }
+      const uint64_t* s = src.Row(p.r * kGrowTile + ty) + k;
+      const uint64_t bits[2] = {s[0], two ? s[1] : 0};
       for (int j = 0; j < 8; ++j) {
-        if (((b >> j) & 1) != 0) t[b] |= uint64_t{0xFF} << (8 * j);
+        const uint64_t b = bits[j >> 2] >> (16 * (j & 3));
+        const __m128i x = _mm_set_epi64x(int64_t(((b >> 8) & 0xFF) * 0x0101010101010101u),
+                                         int64_t((b & 0xFF) * 0x0101010101010101u));
+        const __m128i e = _mm_cmpeq_epi8(_mm_and_si128(x, sel), sel);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * j), e);
       }
     }
-    return t;
-  }();
-  return table;
+  }
 }
 
 }  // namespace
 
 void UnpackMask8(const CMaskBits& src, CMaskTile8& dst) {
   dst.Resize(src.Width(), src.Height());
-  if (dst.Width() != src.Width() || dst.Height() != src.Height()) return;
-  const int w = src.Width(), h = src.Height();
-  const auto& spread = ByteSpread();
+  if (dst.Width() != src.Width() || dst.Height() != src.Height() || dst.Columns() == 0) return;
+  std::vector<uint8_t> kinds(size_t(dst.Columns()) * size_t(dst.Rows()));
+  std::vector<UnpackParam> params;
+  for (int r = 0; r < dst.Rows(); ++r) params.push_back({&src, &dst, kinds.data(), r, false});
+  std::vector<void*> list;
+  for (UnpackParam& p : params) list.push_back(&p);
+  NRunInfo classify(&UnpackFunc);
+  NRun(&classify, list);
+  // Tiles are made on the calling thread only.
   for (int r = 0; r < dst.Rows(); ++r) {
-    const int rows = std::min(kGrowTile, h - r * kGrowTile);
     for (int c = 0; c < dst.Columns(); ++c) {
-      const int cols = std::min(kGrowTile, w - c * kGrowTile);
-      const uint64_t m0 = cols >= 64 ? ~uint64_t{0} : (uint64_t{1} << cols) - 1;
-      const uint64_t m1 = cols >= 128 ? ~uint64_t{0} : cols <= 64 ? 0 : (uint64_t{1} << (cols - 64)) - 1;
-      const size_t k = 2 * size_t(c);
-      const bool two = k + 1 < src.Words();
-      uint64_t any = 0, all = ~uint64_t{0};
-      for (int ty = 0; ty < rows; ++ty) {
-        const uint64_t* s = src.Row(r * kGrowTile + ty) + k;
-        const uint64_t w1 = two ? s[1] : 0;
-        any |= (s[0] & m0) | (w1 & m1);
-        all &= (s[0] | ~m0) & (w1 | ~m1);
-      }
-      if (any == 0) continue;
-      if (all == ~uint64_t{0}) {
-        dst.SetTileColor(c, r, TBpp8{255});
-        continue;
-      }
-      CImage8* t = dst.TileAllocForOverwrite(c, r);
-      if (t == nullptr) continue;
-      for (int ty = 0; ty < kGrowTile; ++ty) {
-        uint8_t* o = reinterpret_cast<uint8_t*>(t->PixelAddress(0, ty));
-        if (ty >= rows) {
-          std::memset(o, 0, kGrowTile);
-          continue;
-        }
-        const uint64_t* s = src.Row(r * kGrowTile + ty) + k;
-        const uint64_t bits[2] = {s[0], two ? s[1] : 0};
-        for (int j = 0; j < 16; ++j) {
-          const uint64_t e = spread[(bits[j >> 3] >> (8 * (j & 7))) & 0xFF];
-          std::memcpy(o + 8 * j, &e, 8);
-        }
-      }
+      const uint8_t kind = kinds[size_t(r) * size_t(dst.Columns()) + size_t(c)];
+      if (kind == 1) dst.SetTileColor(c, r, TBpp8{255});
+      if (kind == 2) dst.TileAllocForOverwrite(c, r);
     }
   }
+  for (UnpackParam& p : params) p.expand = true;
+  NRunInfo expand(&UnpackFunc);
+  NRun(&expand, list);
 }
 
 // ---- Plain 8-bit masks ----

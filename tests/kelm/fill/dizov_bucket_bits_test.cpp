@@ -1,7 +1,8 @@
 // The gap-closing fill's preparation on packed bits beside the 8-bit one it replaces: on seeded
 // two-level densities (line art, noise, flat cells, sizes off the tile grid) the closed and the
 // bank image hold the same pixels, and the leak fill over either pair writes the same mask,
-// change counters and result; a density with other values takes the 8-bit preparation.
+// change counters and result; the 32-bit fill, which makes its density as bits, writes what the
+// plain steps write; a density with other values takes the 8-bit preparation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -102,6 +103,65 @@ TEST(DizovBucketBits, PreparationMatchesTheBytePasses) {
     }
   }
   EXPECT_GT(filled, cases / 2);
+}
+
+// A 32-bit picture: paper, ink, colours near the paper (which some tolerances pass), flat cells
+// of paper and of ink, on a size off the tile grid.
+void BitsPicture(T32& img, int w, int h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  img.Resize(w, h);
+  const uint32_t paper = 0xFFF0F0F0, ink = 0xFF202020, near = 0xFFE8F0F0;
+  for (int r = 0; r < img.Rows(); ++r)
+    for (int c = 0; c < img.Columns(); ++c)
+      img.SetTileColor(c, r, TBpp32::FromValue(rng() % 7 == 0 ? ink : paper));
+  T8 walls;
+  BitsDensity(walls, w, h, seed);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (walls.PixelGet(x, y).v != 0) img.PixelSet(x, y, TBpp32::FromValue(ink));
+      else if (rng() % 61 == 0) img.PixelSet(x, y, TBpp32::FromValue(near));
+    }
+  }
+}
+
+// Get32 makes its density as bits: the mask, its counters and the result of the plain steps
+// (LayerDif32, Prepare, the leak fill).
+TEST(DizovBucketBits, Get32MatchesThePlainSteps) {
+  uint32_t seed = 301;
+  for (const int tolerance : {0, 1, 20, 90}) {
+    for (const int gap : {1, 3, 15}) {
+      for (int k = 0; k < 3; ++k, ++seed) {
+        const int w = 60 + int(seed * 37 % 300), h = 40 + int(seed * 53 % 250);
+        T32 src;
+        BitsPicture(src, w, h, seed);
+        const int x = int(seed * 7 % w), y = int(seed * 13 % h);
+        T8 density, closed, bank, want, got;
+        density.Resize(w, h);
+        CDizovBucketLeak::LayerDif32(&src, density, x, y, tolerance);
+        BitsLeak::Prepare(x, y, density, closed, bank, gap);
+        for (T8* m : {&want, &got}) {
+          m->Resize(w, h);
+          m->PixelSet(0, h - 1, TBpp8{3});
+        }
+        CBucketResult result;
+        ASSERT_TRUE(FillBucketLeak(density, want, bank, closed, x, y, TBpp8{255}, nullptr, result));
+        ASSERT_TRUE(BitsLeak::Get32(&src, x, y, got, tolerance, gap));
+        const std::string where = "tolerance " + std::to_string(tolerance) + " gap " +
+                                  std::to_string(gap) + " seed " + std::to_string(seed);
+        ASSERT_EQ(Pixels(got), Pixels(want)) << where;
+        ASSERT_EQ(BitsCounters(got), BitsCounters(want)) << where;
+      }
+    }
+  }
+  // A seed outside or a mask too small: nothing is written.
+  T32 src;
+  BitsPicture(src, 100, 80, 1);
+  T8 mask;
+  mask.Resize(100, 79);
+  EXPECT_FALSE(BitsLeak::Get32(&src, 5, 5, mask, 0, 3));
+  mask.Resize(100, 80);
+  EXPECT_FALSE(BitsLeak::Get32(&src, 100, 5, mask, 0, 3));
+  for (const uint8_t v : Pixels(mask)) ASSERT_EQ(v, 0);
 }
 
 // A density with a value other than 0 and 255 is refused by the bit form, and the whole fill
