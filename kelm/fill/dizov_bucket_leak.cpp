@@ -243,23 +243,38 @@ void RegionBits(const CMaskBits& image, int x, int y, CMaskBits& filled,
     uint64_t m;
   };
   std::vector<Item> items{{size_t(x) >> 6, y, uint64_t{1} << (x & 63)}};
+  // Takes the bits run of word k of row yy and queues what they reach above and below.
+  auto take = [&](size_t k, int yy, uint64_t* f, uint64_t run) {
+    *f |= run;
+    reached[size_t(yy / N) * columns + k / 2] = 1;
+    for (const int ny : {yy - 1, yy + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      const uint64_t reach = run & pass(k, ny) & ~filled.Row(ny)[k];
+      if (reach != 0) items.push_back({k, ny, reach});
+    }
+  };
   while (!items.empty()) {
     const Item it = items.back();
     items.pop_back();
-    uint64_t* f = filled.Row(it.y) + it.k;
-    const uint64_t free = pass(it.k, it.y) & ~*f;
+    uint64_t* row = filled.Row(it.y);
+    const uint64_t free = pass(it.k, it.y) & ~row[it.k];
     const uint64_t m = it.m & free;
     if (m == 0) continue;
     const uint64_t run = bucket_detail::RunsHolding(free, m);
-    *f |= run;
-    reached[size_t(it.y / N) * columns + it.k / 2] = 1;
-    for (const int ny : {it.y - 1, it.y + 1}) {
-      if (ny < 0 || ny >= h) continue;
-      const uint64_t reach = run & pass(it.k, ny) & ~filled.Row(ny)[it.k];
-      if (reach != 0) items.push_back({it.k, ny, reach});
+    take(it.k, it.y, row + it.k, run);
+    // Runs going on across the word's ends, followed along the row at once.
+    for (size_t k = it.k + 1, edge = run >> 63; edge != 0 && k < words; ++k) {
+      const uint64_t r = bucket_detail::LowRun(pass(k, it.y) & ~row[k]);
+      if (r == 0) break;
+      take(k, it.y, row + k, r);
+      edge = r >> 63;
     }
-    if ((run >> 63) != 0 && it.k + 1 < words) items.push_back({it.k + 1, it.y, 1});
-    if ((run & 1) != 0 && it.k > 0) items.push_back({it.k - 1, it.y, uint64_t{1} << 63});
+    for (size_t k = it.k, edge = run & 1; edge != 0 && k-- > 0;) {
+      const uint64_t r = bucket_detail::HighRun(pass(k, it.y) & ~row[k]);
+      if (r == 0) break;
+      take(k, it.y, row + k, r);
+      edge = r & 1;
+    }
   }
 }
 

@@ -1323,7 +1323,7 @@ void BitBandFunc(void* job) {
 }
 
 void SquareBits(const CMaskBits& src, CMaskBits& dst, int r, bool shrink) {
-  if (&src == &dst || !dst.Resize(src.Width(), src.Height()) || src.Width() == 0 ||
+  if (&src == &dst || !dst.Reshape(src.Width(), src.Height()) || src.Width() == 0 ||
       src.Height() == 0)
     return;
   r = std::max(r, 0);

@@ -126,6 +126,9 @@ class CMaskBits {
  public:
   // Every bit 0. False (and 0 x 0) for a negative or too large size.
   bool Resize(int w, int h);
+  // The size for a caller that writes every row: at the present size the bits stay as they
+  // are (no clearing), otherwise as Resize.
+  bool Reshape(int w, int h) { return (w == width_ && h == height_) || Resize(w, h); }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Words of a row.

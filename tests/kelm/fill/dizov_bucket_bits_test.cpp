@@ -2,7 +2,8 @@
 // two-level densities (line art, noise, flat cells, sizes off the tile grid) the closed and the
 // bank image hold the same pixels, and the leak fill over either pair writes the same mask,
 // change counters and result; the 32-bit fill, which makes its density as bits, writes what the
-// plain steps write; a density with other values takes the 8-bit preparation.
+// plain steps write; a density with other values takes the 8-bit preparation. Mazes give the
+// region fill on bits winding regions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "bucket_test_util.h"
 #include "kelm/fill/dizov_bucket_leak.h"
 #include "kelm/fill/fill_bucket_leak.h"
+#include "tests/support/maze.h"
 
 namespace kelm {
 namespace {
@@ -59,6 +61,33 @@ std::vector<uint64_t> BitsCounters(const T8& m) {
   return v;
 }
 
+// Prepare and PrepareBits from (x, y) on density: the same closed and bank pixels, and the leak
+// fill over either pair the same mask, counters and result. Returns the count filled.
+int BitsExpectSamePreparation(T8& density, int x, int y, int gap, const NRECT* clip,
+                              const std::string& where) {
+  const int w = density.Width(), h = density.Height();
+  T8 closed0, bank0, closed1, bank1;
+  BitsLeak::Prepare(x, y, density, closed0, bank0, gap);
+  EXPECT_TRUE(BitsLeak::PrepareBits(x, y, density, closed1, bank1, gap)) << where;
+  EXPECT_EQ(Pixels(closed1), Pixels(closed0)) << where;
+  EXPECT_EQ(Pixels(bank1), Pixels(bank0)) << where;
+  // The fill over each pair, into masks that already hold a mark and count changes.
+  T8 mask0, mask1;
+  for (T8* m : {&mask0, &mask1}) {
+    m->Resize(w, h);
+    m->PixelSet(w - 1, h - 1, TBpp8{9});
+  }
+  CBucketResult r0, r1;
+  EXPECT_EQ(FillBucketLeak(density, mask1, bank1, closed1, x, y, TBpp8{255}, clip, r1),
+            FillBucketLeak(density, mask0, bank0, closed0, x, y, TBpp8{255}, clip, r0));
+  EXPECT_EQ(Pixels(mask1), Pixels(mask0)) << where;
+  EXPECT_EQ(BitsCounters(mask1), BitsCounters(mask0)) << where;
+  EXPECT_EQ(r1.count, r0.count) << where;
+  EXPECT_EQ(r1.border, r0.border) << where;
+  EXPECT_EQ(r1.leak, r0.leak) << where;
+  return r0.count;
+}
+
 TEST(DizovBucketBits, PreparationMatchesTheBytePasses) {
   struct Size {
     int w, h;
@@ -74,35 +103,34 @@ TEST(DizovBucketBits, PreparationMatchesTheBytePasses) {
         BitsDensity(density, s.w, s.h, seed);
         std::mt19937 rng(seed * 31);
         const int x = int(rng() % s.w), y = int(rng() % s.h);
+        const NRECT clip(s.w / 8, 0, s.w - s.w / 8, s.h);
         const std::string where = std::to_string(s.w) + "x" + std::to_string(s.h) + " gap " +
                                   std::to_string(gap) + " seed " + std::to_string(seed);
-        T8 closed0, bank0, closed1, bank1;
-        BitsLeak::Prepare(x, y, density, closed0, bank0, gap);
-        ASSERT_TRUE(BitsLeak::PrepareBits(x, y, density, closed1, bank1, gap)) << where;
-        ASSERT_EQ(Pixels(closed1), Pixels(closed0)) << where;
-        ASSERT_EQ(Pixels(bank1), Pixels(bank0)) << where;
-        // The fill over each pair, into masks that already hold a mark and count changes.
-        T8 mask0, mask1;
-        for (T8* m : {&mask0, &mask1}) {
-          m->Resize(s.w, s.h);
-          m->PixelSet(s.w - 1, s.h - 1, TBpp8{9});
-        }
-        CBucketResult r0, r1;
-        const NRECT clip(s.w / 8, 0, s.w - s.w / 8, s.h);
-        const NRECT* c = k == 2 ? &clip : nullptr;
-        ASSERT_EQ(FillBucketLeak(density, mask1, bank1, closed1, x, y, TBpp8{255}, c, r1),
-                  FillBucketLeak(density, mask0, bank0, closed0, x, y, TBpp8{255}, c, r0));
-        ASSERT_EQ(Pixels(mask1), Pixels(mask0)) << where;
-        ASSERT_EQ(BitsCounters(mask1), BitsCounters(mask0)) << where;
-        ASSERT_EQ(r1.count, r0.count) << where;
-        ASSERT_EQ(r1.border, r0.border) << where;
-        ASSERT_EQ(r1.leak, r0.leak) << where;
+        filled += BitsExpectSamePreparation(density, x, y, gap, k == 2 ? &clip : nullptr, where) > 0;
         ++cases;
-        filled += r0.count > 0;
+        if (HasFailure()) return;
       }
     }
   }
   EXPECT_GT(filled, cases / 2);
+}
+
+// Mazes with passages and walls 4 pixels wide: the small gaps leave winding regions to fill.
+TEST(DizovBucketBits, MazesMatchTheBytePasses) {
+  for (const uint32_t seed : {3u, 8u}) {
+    T8 density;
+    density.Resize(244, 244);
+    for (int y = 0; y < 244; ++y)
+      for (int x = 0; x < 244; ++x) density.PixelSet(x, y, TBpp8{255});
+    velmio_test::CarveMaze(61, seed, [&density](int cx, int cy) {
+      for (int y = 4 * cy; y < 4 * cy + 4; ++y)
+        for (int x = 4 * cx; x < 4 * cx + 4; ++x) density.PixelSet(x, y, TBpp8{0});
+    });
+    for (const int gap : {1, 2, 3}) {
+      const std::string where = "maze " + std::to_string(seed) + " gap " + std::to_string(gap);
+      EXPECT_GT(BitsExpectSamePreparation(density, 5, 6, gap, nullptr, where), 1000) << where;
+    }
+  }
 }
 
 // A 32-bit picture: paper, ink, colours near the paper (which some tolerances pass), flat cells
@@ -151,6 +179,32 @@ TEST(DizovBucketBits, Get32MatchesThePlainSteps) {
         ASSERT_EQ(Pixels(got), Pixels(want)) << where;
         ASSERT_EQ(BitsCounters(got), BitsCounters(want)) << where;
       }
+    }
+  }
+  // Flat cells of ink (whole, and cut by the right and the bottom edge) among paper, and a
+  // stored cell of paper, with no lines: the fill takes all the paper, so every density pixel of
+  // a flat cell shows in the mask.
+  {
+    T32 src;
+    src.Resize(500, 300);
+    for (int r = 0; r < src.Rows(); ++r)
+      for (int c = 0; c < src.Columns(); ++c) {
+        const bool ink = (c == 1 && r == 0) || (c == 3 && r == 1) || (c == 1 && r == 2);
+        src.SetTileColor(c, r, TBpp32::FromValue(ink ? 0xFF202020 : 0xFFF0F0F0));
+      }
+    src.PixelSet(260, 10, TBpp32::FromValue(0xFFF0F0F0));  // cell (2, 0) gets a tile
+    for (const int tolerance : {0, 20}) {
+      T8 density, closed, bank, want, got;
+      density.Resize(500, 300);
+      CDizovBucketLeak::LayerDif32(&src, density, 5, 5, tolerance);
+      BitsLeak::Prepare(5, 5, density, closed, bank, 2);
+      want.Resize(500, 300);
+      got.Resize(500, 300);
+      CBucketResult result;
+      ASSERT_TRUE(FillBucketLeak(density, want, bank, closed, 5, 5, TBpp8{255}, nullptr, result));
+      ASSERT_TRUE(BitsLeak::Get32(&src, 5, 5, got, tolerance, 2));
+      EXPECT_EQ(Pixels(got), Pixels(want)) << "flat cells, tolerance " << tolerance;
+      EXPECT_GT(result.count, 90000);
     }
   }
   // A seed outside or a mask too small: nothing is written.
