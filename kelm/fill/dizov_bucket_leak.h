@@ -9,6 +9,9 @@
 //      joined with the region reachable from the seed in it, eroded by one pixel) and, through
 //      GetBank, the bank (the pixels a closing with gap 2 adds to the walls near the region);
 //   3. Bucket: the leak fill over those images into the fill mask.
+// A density of 0 and 255 only (every density the fill makes itself) takes stage 2 on packed bits
+// (PrepareBits), which gives the same closed and bank pixels; Get32 makes its density as bits in
+// the first place.
 // PrepareLasso does stage 2 for the closed-area lasso fill on 1-bit images.
 //
 // The members that read the document (the canvas and layer densities and the entry points that

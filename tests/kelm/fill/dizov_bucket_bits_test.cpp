@@ -16,6 +16,7 @@
 #include "kelm/fill/dizov_bucket_leak.h"
 #include "kelm/fill/fill_bucket_leak.h"
 #include "tests/support/maze.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -236,6 +237,36 @@ TEST(DizovBucketBits, OtherDensitiesTakeTheBytePasses) {
   ASSERT_TRUE(BitsLeak::Bucket(3, 3, nullptr, density, got, 4));
   EXPECT_EQ(Pixels(got), Pixels(want));
   EXPECT_GT(result.count, 0);
+}
+
+// The density, its unpacking and the square passes run as jobs: with every batch handed to the
+// workers, the mask and its counters are the same serially and at thread limits 1, 2 and 16.
+TEST(DizovBucketBitsThreads, Get32SameAtEveryThreadLimit) {
+  T32 src;
+  BitsPicture(src, 700, 520, 77);
+  auto run = [&src] {
+    std::vector<uint8_t> out;
+    for (const NPOS seed : {NPOS{10, 10}, NPOS{350, 260}, NPOS{699, 519}}) {
+      T8 mask;
+      mask.Resize(700, 520);
+      EXPECT_TRUE(BitsLeak::Get32(&src, seed.x, seed.y, mask, 1, 6));
+      const std::vector<uint8_t> p = Pixels(mask);
+      out.insert(out.end(), p.begin(), p.end());
+      for (const uint64_t c : BitsCounters(mask)) out.push_back(uint8_t(c));
+    }
+    return out;
+  };
+  std::vector<uint8_t> serial;
+  {
+    testing_threads::ThreadLimit limit(1);
+    NSetMultiThread(false);
+    serial = run();
+  }
+  testing_threads::HandOutEveryBatch handOut;
+  for (const int t : {1, 2, 16}) {
+    testing_threads::ThreadLimit limit(t);
+    EXPECT_EQ(run(), serial) << t;
+  }
 }
 
 }  // namespace
