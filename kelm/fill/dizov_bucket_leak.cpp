@@ -278,17 +278,18 @@ void RegionBits(const CMaskBits& image, int x, int y, CMaskBits& filled,
   }
 }
 
-// Prepare from the density's bits. Every step keeps a mask two-level, and on such masks the bit
-// passes give what the 8-bit ones give (a closing of 16 MB of bytes is one of 2 MB of bits,
-// which stays in the caches).
-void PrepareFromWalls(int x, int y, const CMaskBits& walls, T8& closed, T8& bank, int gap) {
+// Prepare from the density's bits; false, making nothing, when a plane of bits cannot be had.
+// Every step keeps a mask two-level, and on such masks the bit passes give what the 8-bit ones
+// give (a closing of 16 MB of bytes is one of 2 MB of bits, which stays in the caches).
+bool PrepareFromWalls(int x, int y, const CMaskBits& walls, T8& closed, T8& bank, int gap) {
   CMaskBits a, b;
   DizovBench()->Begin(BENCH_BUCKET_EXT);
-  GrowBits(walls, a, gap);
+  bool ok = GrowBits(walls, a, gap);
   DizovBench()->End(BENCH_BUCKET_EXT);
   DizovBench()->Begin(BENCH_BUCKET_SHR);
-  ShrinkBits2(a, b, gap - 1);
+  ok = ok && ShrinkBits2(a, b, gap - 1);
   DizovBench()->End(BENCH_BUCKET_SHR);
+  if (!ok) return false;
 
   DizovBench()->Begin(BENCH_BUCKET_FLD);
   std::vector<uint8_t> reached;
@@ -301,7 +302,7 @@ void PrepareFromWalls(int x, int y, const CMaskBits& walls, T8& closed, T8& bank
     for (size_t i = 0; i < b.Words(); ++i) d[i] |= s[i];
   }
   DizovBench()->Begin(BENCH_BUCKET_SHR2);
-  ShrinkBits2(b, a, 1);
+  ShrinkBits2(b, a, 1);  // a has b's size: nothing to allocate
   UnpackMask8(a, closed);
   DizovBench()->End(BENCH_BUCKET_SHR2);
 
@@ -339,6 +340,7 @@ void PrepareFromWalls(int x, int y, const CMaskBits& walls, T8& closed, T8& bank
   }
   UnpackMask8(b, bank);
   DizovBench()->End(BENCH_BUCKET_BANK);
+  return true;
 }
 
 // Whether Bucket fills at all: the seed inside the density and a mask that covers it.
@@ -351,11 +353,8 @@ bool Fillable(int x, int y, const T8& density, const T8& mask) {
 bool LeakFill(int x, int y, NRECT* clip, T8& density, const CMaskBits* walls, T8& mask, int gap) {
   T8 closed;
   T8 bank;
-  if (walls != nullptr) {
-    PrepareFromWalls(x, y, *walls, closed, bank, gap);
-  } else {
+  if (walls == nullptr || !PrepareFromWalls(x, y, *walls, closed, bank, gap))
     CDizovBucketLeak::Prepare(x, y, density, closed, bank, gap);
-  }
   DizovBench()->Begin(BENCH_BUCKET_FLD2);
   CBucketResult result;
   const bool ok = FillBucketLeak(density, mask, bank, closed, x, y, TBpp8{255}, clip, result);
@@ -426,9 +425,7 @@ bool DifBits32(const T32& src, CMaskBits& bits, int x, int y, int tolerance) {
 
 bool CDizovBucketLeak::PrepareBits(int x, int y, const T8& density, T8& closed, T8& bank, int gap) {
   CMaskBits walls;
-  if (!PackMask8(density, walls)) return false;
-  PrepareFromWalls(x, y, walls, closed, bank, gap);
-  return true;
+  return PackMask8(density, walls) && PrepareFromWalls(x, y, walls, closed, bank, gap);
 }
 
 bool CDizovBucketLeak::Bucket(int x, int y, NRECT* clip, T8& density, T8& mask, int gap) {
@@ -474,7 +471,11 @@ bool CDizovBucketLeak::Get32(T32* src, int x, int y, T8& mask, int tolerance, in
   T8 density;
   CMaskBits walls;
   if (!density.Resize(src->Width(), src->Height())) return false;
-  if (!Fillable(x, y, density, mask) || !DifBits32(*src, walls, x, y, tolerance)) return false;
+  if (!Fillable(x, y, density, mask)) return false;
+  if (!DifBits32(*src, walls, x, y, tolerance)) {
+    LayerDif32(src, density, x, y, tolerance);
+    return Bucket(x, y, nullptr, density, mask, gap);
+  }
   UnpackMask8(walls, density);
   return LeakFill(x, y, nullptr, density, &walls, mask, gap);
 }

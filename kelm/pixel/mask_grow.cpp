@@ -1322,10 +1322,9 @@ void BitBandFunc(void* job) {
   BitBand(*static_cast<BitBandParam*>(GetParallelFuncParam(job, i, n, code)));
 }
 
-void SquareBits(const CMaskBits& src, CMaskBits& dst, int r, bool shrink) {
-  if (&src == &dst || !dst.Reshape(src.Width(), src.Height()) || src.Width() == 0 ||
-      src.Height() == 0)
-    return;
+bool SquareBits(const CMaskBits& src, CMaskBits& dst, int r, bool shrink) {
+  if (&src == &dst || !dst.Reshape(src.Width(), src.Height())) return false;
+  if (src.Width() == 0 || src.Height() == 0) return true;
   r = std::max(r, 0);
   // A window reaching past both ends of the row (or column) already covers all of it.
   const int rh = std::min(r, src.Width()), rv = std::min(r, src.Height());
@@ -1336,12 +1335,15 @@ void SquareBits(const CMaskBits& src, CMaskBits& dst, int r, bool shrink) {
   for (BitBandParam& p : params) list.push_back(&p);
   NRunInfo info(&BitBandFunc);
   NRun(&info, list);
+  return true;
 }
 
 }  // namespace
 
-void GrowBits(const CMaskBits& src, CMaskBits& dst, int r) { SquareBits(src, dst, r, false); }
-void ShrinkBits2(const CMaskBits& src, CMaskBits& dst, int r) { SquareBits(src, dst, r, true); }
+bool GrowBits(const CMaskBits& src, CMaskBits& dst, int r) { return SquareBits(src, dst, r, false); }
+bool ShrinkBits2(const CMaskBits& src, CMaskBits& dst, int r) {
+  return SquareBits(src, dst, r, true);
+}
 
 bool PackMask8(const CMaskTile8& src, CMaskBits& dst) {
   if (!dst.Resize(src.Width(), src.Height())) return false;

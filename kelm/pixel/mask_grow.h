@@ -151,10 +151,10 @@ class CMaskBits {
 // dst (resized to src's size) becomes the square grow of src (the OR over the square of radius
 // r, outside 0) or its edge-neutral square shrink (the AND over the square's positions inside
 // the image): on a two-level mask exactly what Extend and Shrink2 give. Bands of rows run as jobs
-// on the job runner; each works out the rows of the horizontal pass its band reads. src and dst
-// must differ. Radii below 0 act as 0.
-void GrowBits(const CMaskBits& src, CMaskBits& dst, int r);
-void ShrinkBits2(const CMaskBits& src, CMaskBits& dst, int r);
+// on the job runner; each works out the rows of the horizontal pass its band reads. Radii below
+// 0 act as 0. False, dst unspecified, when src and dst are the same or dst cannot be sized.
+bool GrowBits(const CMaskBits& src, CMaskBits& dst, int r);
+bool ShrinkBits2(const CMaskBits& src, CMaskBits& dst, int r);
 // dst (resized) becomes src's pixels inside the image, set where not 0. False when one of them
 // is neither 0 nor 255 (dst's bits are then unspecified).
 bool PackMask8(const CMaskTile8& src, CMaskBits& dst);
