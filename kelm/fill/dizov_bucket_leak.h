@@ -9,6 +9,9 @@
 //      joined with the region reachable from the seed in it, eroded by one pixel) and, through
 //      GetBank, the bank (the pixels a closing with gap 2 adds to the walls near the region);
 //   3. Bucket: the leak fill over those images into the fill mask.
+// A density of 0 and 255 only (every density the fill makes itself) takes stage 2 on packed bits
+// (PrepareBits), which gives the same closed and bank pixels; Get32 makes its density as bits in
+// the first place.
 // PrepareLasso does stage 2 for the closed-area lasso fill on 1-bit images.
 //
 // The members that read the document (the canvas and layer densities and the entry points that
@@ -74,6 +77,10 @@ class CDizovBucketLeak {
   static void GetBank(T8& density, T8& region, T8& bank, int gap, bool debug);
   // Builds the closed and the bank image; the density is not changed.
   static void Prepare(int x, int y, T8& density, T8& closed, T8& bank, int gap);
+  // Prepare's closed and bank pixels worked out on packed bits, for a density whose pixels are
+  // all 0 or 255; false, making nothing, for any other. Only the cells' layout may differ
+  // (uniform cells are flat).
+  static bool PrepareBits(int x, int y, const T8& density, T8& closed, T8& bank, int gap);
   // The whole gap-closing fill from a ready density image into mask; true when the leak fill
   // ran. A gap of 0 or less, or above kGapMax, returns false touching nothing; otherwise the
   // density is cleared afterwards, whether the fill ran or not.

@@ -4,9 +4,12 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <new>
 #include <cstring>
 #include <type_traits>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "kelm/base/run.h"
 #include "kelm/base/target_clones.h"
@@ -1132,6 +1135,343 @@ int32_t CCircleSampler::Value(int32_t full) const {
     v = std::min(v, p);
   }
   return v;
+}
+
+// ---- Two-level masks as packed bit rows ----
+
+bool CMaskBits::Resize(int w, int h) {
+  width_ = height_ = 0;
+  words_ = 0;
+  bits_.clear();
+  if (w < 0 || h < 0) return false;
+  const size_t words = (size_t(w) + 63) / 64;
+  // The pixel count is capped as the tiled images cap their cells.
+  if (int64_t(w) * h > (int64_t(1) << 36)) return false;
+  try {
+    bits_.assign(words * size_t(h), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  width_ = w;
+  height_ = h;
+  words_ = words;
+  return true;
+}
+
+namespace {
+
+// Bits x + s of a padded row for word i (s > 0: from the right, s < 0: from the left): the
+// row has words before 0 and past its end to read.
+[[gnu::always_inline]] inline uint64_t ShiftedWord(const uint64_t* a, ptrdiff_t i, ptrdiff_t q,
+                                                   int b, bool right) {
+  if (right) return b == 0 ? a[i + q] : (a[i + q] >> b) | (a[i + q + 1] << (64 - b));
+  return b == 0 ? a[i - q] : (a[i - q] << b) | (a[i - q - 1] >> (64 - b));
+}
+
+// out[i] = op(a[i], a shifted by s) for i in [from, to); a separate loop per kind of shift
+// lets each vectorise.
+template <bool kAnd>
+[[gnu::always_inline]] inline void ShiftCombine(uint64_t* out, const uint64_t* a, const uint64_t* c,
+                                                ptrdiff_t from, ptrdiff_t to, int64_t s) {
+  const bool right = s >= 0;
+  const int64_t t = right ? s : -s;
+  const ptrdiff_t q = ptrdiff_t(t >> 6);
+  const int b = int(t & 63);
+  if (b == 0) {
+    for (ptrdiff_t i = from; i < to; ++i) {
+      const uint64_t v = right ? c[i + q] : c[i - q];
+      out[i] = kAnd ? a[i] & v : a[i] | v;
+    }
+  } else if (right) {
+    for (ptrdiff_t i = from; i < to; ++i) {
+      const uint64_t v = (c[i + q] >> b) | (c[i + q + 1] << (64 - b));
+      out[i] = kAnd ? a[i] & v : a[i] | v;
+    }
+  } else {
+    for (ptrdiff_t i = from; i < to; ++i) {
+      const uint64_t v = (c[i - q] << b) | (c[i - q - 1] >> (64 - b));
+      out[i] = kAnd ? a[i] & v : a[i] | v;
+    }
+  }
+}
+
+// The horizontal pass of one row: out[x] = op over in[x - r .. x + r], outside the row the
+// identity of op (0 for OR, every bit for AND). u and v are rows of n words with pad words
+// before and after (pad > r / 64 + 1), their pads after already the identity. Windows of 2^m
+// pixels double m times (2^m <= 2r + 1 < 2^(m + 1)); two of them, overlapping, make the window
+// of 2r + 1. Positions left of the row take part in the doubling, as the final windows read them.
+template <bool kAnd>
+[[gnu::always_inline]] inline void BitRowBody(const uint64_t* in, size_t n, int r, uint64_t last,
+                                              uint64_t* out, uint64_t* u, uint64_t* v,
+                                              ptrdiff_t pad) {
+  const uint64_t f = kAnd ? ~uint64_t{0} : 0;
+  for (ptrdiff_t i = -pad; i < 0; ++i) u[i] = f;
+  std::memcpy(u, in, n * 8);
+  u[n - 1] = (u[n - 1] & last) | (f & ~last);
+  int64_t len = 1;
+  while (2 * len <= 2 * int64_t(r) + 1) {
+    ShiftCombine<kAnd>(v, u, u, -pad, ptrdiff_t(n), len);
+    std::swap(u, v);
+    len *= 2;
+  }
+  // Window [x - r, x - r + len - 1] and window [x + r + 1 - len, x + r].
+  for (size_t i = 0; i < n; ++i) {
+    const ptrdiff_t qa = ptrdiff_t(r >> 6), qb = ptrdiff_t((len - r - 1) >> 6);
+    const uint64_t a = ShiftedWord(u, ptrdiff_t(i), qa, r & 63, false);
+    const uint64_t b = ShiftedWord(u, ptrdiff_t(i), qb, int((len - r - 1) & 63), false);
+    out[i] = kAnd ? a & b : a | b;
+  }
+  out[n - 1] &= last;
+}
+
+struct BitRowOps {
+  static void Or(const uint64_t* in, size_t n, int r, uint64_t last, uint64_t* out, uint64_t* u,
+                 uint64_t* v, ptrdiff_t pad);
+  static void And(const uint64_t* in, size_t n, int r, uint64_t last, uint64_t* out, uint64_t* u,
+                  uint64_t* v, ptrdiff_t pad);
+};
+VELMIO_TARGET_CLONES("avx2", "default")
+void BitRowOps::Or(const uint64_t* in, size_t n, int r, uint64_t last, uint64_t* out, uint64_t* u,
+                   uint64_t* v, ptrdiff_t pad) {
+  BitRowBody<false>(in, n, r, last, out, u, v, pad);
+}
+VELMIO_TARGET_CLONES("avx2", "default")
+void BitRowOps::And(const uint64_t* in, size_t n, int r, uint64_t last, uint64_t* out, uint64_t* u,
+                    uint64_t* v, ptrdiff_t pad) {
+  BitRowBody<true>(in, n, r, last, out, u, v, pad);
+}
+
+// Rows of one band job of a square pass on bits.
+struct BitBandParam {
+  const CMaskBits* src;
+  CMaskBits* dst;
+  int y0, y1;
+  int rh, rv;  // horizontal and vertical radius, each at most the image's extent
+  bool shrink;
+};
+
+constexpr int kBitBand = 128;
+
+// The in-image bits of a cell's two words of a row (the second is 0 past the width).
+void CellWordMasks(int cols, uint64_t& m0, uint64_t& m1) {
+  m0 = cols >= 64 ? ~uint64_t{0} : (uint64_t{1} << cols) - 1;
+  m1 = cols >= 128 ? ~uint64_t{0} : cols <= 64 ? 0 : (uint64_t{1} << (cols - 64)) - 1;
+}
+
+
+void BitBand(const BitBandParam& p) {
+  const CMaskBits& src = *p.src;
+  CMaskBits& dst = *p.dst;
+  const size_t n = src.Words();
+  const int h = src.Height();
+  const uint64_t last = src.LastWordMask();
+  const uint64_t f = p.shrink ? ~uint64_t{0} : 0;
+  const ptrdiff_t pad = ptrdiff_t(p.rh >> 6) + 2;
+  thread_local std::vector<uint64_t> uv, horizontal, fill, prefix, suffix;
+  thread_local std::vector<const uint8_t*> lines;
+  thread_local std::vector<uint8_t*> outs;
+  const size_t padded = n + 2 * size_t(pad);
+  uv.assign(2 * padded, f);
+  uint64_t* u = uv.data() + pad;
+  uint64_t* v = uv.data() + padded + pad;
+  auto row = [&](int y, uint64_t* out) {
+    if (p.rh == 0) {
+      std::memcpy(out, src.Row(y), n * 8);
+    } else if (p.shrink) {
+      BitRowOps::And(src.Row(y), n, p.rh, last, out, u, v, pad);
+    } else {
+      BitRowOps::Or(src.Row(y), n, p.rh, last, out, u, v, pad);
+    }
+  };
+  const int count = p.y1 - p.y0;
+  if (p.rv == 0) {
+    for (int y = p.y0; y < p.y1; ++y) row(y, dst.Row(y));
+    return;
+  }
+  // The horizontal rows the band's windows read; rows outside the image read the identity.
+  const int top = p.y0 - p.rv, len = count + 2 * p.rv;
+  horizontal.resize(size_t(len) * n);
+  fill.assign(n, f);
+  lines.resize(size_t(len));
+  for (int j = 0; j < len; ++j) {
+    const int y = top + j;
+    if (y < 0 || y >= h) {
+      lines[size_t(j)] = reinterpret_cast<const uint8_t*>(fill.data());
+      continue;
+    }
+    uint64_t* o = horizontal.data() + size_t(j) * n;
+    row(y, o);
+    lines[size_t(j)] = reinterpret_cast<const uint8_t*>(o);
+  }
+  outs.resize(size_t(count));
+  for (int i = 0; i < count; ++i) outs[size_t(i)] = reinterpret_cast<uint8_t*>(dst.Row(p.y0 + i));
+  prefix.resize(size_t(len) * n);
+  suffix.resize(size_t(len) * n);
+  const size_t k = 2 * size_t(p.rv) + 1;
+  auto* pre = reinterpret_cast<uint8_t*>(prefix.data());
+  auto* suf = reinterpret_cast<uint8_t*>(suffix.data());
+  if (p.shrink) {
+    OpAnd::Blocks(lines.data(), size_t(count), k, n * 8, outs.data(), pre, suf);
+  } else {
+    OpOr::Blocks(lines.data(), size_t(count), k, n * 8, outs.data(), pre, suf);
+  }
+}
+
+void BitBandFunc(void* job) {
+  int i = 0, n = 0, code = 0;
+  BitBand(*static_cast<BitBandParam*>(GetParallelFuncParam(job, i, n, code)));
+}
+
+bool SquareBits(const CMaskBits& src, CMaskBits& dst, int r, bool shrink) {
+  if (&src == &dst || !dst.Reshape(src.Width(), src.Height())) return false;
+  if (src.Width() == 0 || src.Height() == 0) return true;
+  r = std::max(r, 0);
+  // A window reaching past both ends of the row (or column) already covers all of it.
+  const int rh = std::min(r, src.Width()), rv = std::min(r, src.Height());
+  std::vector<BitBandParam> params;
+  for (int y = 0; y < src.Height(); y += kBitBand)
+    params.push_back({&src, &dst, y, std::min(y + kBitBand, src.Height()), rh, rv, shrink});
+  std::vector<void*> list;
+  for (BitBandParam& p : params) list.push_back(&p);
+  NRunInfo info(&BitBandFunc);
+  NRun(&info, list);
+  return true;
+}
+
+}  // namespace
+
+bool GrowBits(const CMaskBits& src, CMaskBits& dst, int r) { return SquareBits(src, dst, r, false); }
+bool ShrinkBits2(const CMaskBits& src, CMaskBits& dst, int r) {
+  return SquareBits(src, dst, r, true);
+}
+
+bool PackMask8(const CMaskTile8& src, CMaskBits& dst) {
+  if (!dst.Resize(src.Width(), src.Height())) return false;
+  const int w = src.Width(), h = src.Height();
+  for (int r = 0; r < src.Rows(); ++r) {
+    const int rows = std::min(kGrowTile, h - r * kGrowTile);
+    for (int c = 0; c < src.Columns(); ++c) {
+      const int cols = std::min(kGrowTile, w - c * kGrowTile);
+      // The cell's two words of a row, its pixels past the width left 0.
+      uint64_t m0, m1;
+      CellWordMasks(cols, m0, m1);
+      const size_t k = 2 * size_t(c);
+      const bool two = k + 1 < dst.Words();
+      const CImage8* t = src.Tile(c, r);
+      if (t == nullptr) {
+        const uint8_t v = src.Color(c, r).v;
+        if (v != 0 && v != 255) return false;
+        if (v == 0) continue;
+        for (int ty = 0; ty < rows; ++ty) {
+          uint64_t* o = dst.Row(r * kGrowTile + ty) + k;
+          o[0] = m0;
+          if (two) o[1] = m1;
+        }
+        continue;
+      }
+      for (int ty = 0; ty < rows; ++ty) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(t->PixelAddress(0, ty));
+        uint64_t set[2] = {0, 0}, odd[2] = {0, 0};
+        for (int j = 0; j < 8; ++j) {
+          const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+          const __m128i zero = _mm_cmpeq_epi8(x, _mm_setzero_si128());
+          const __m128i full = _mm_cmpeq_epi8(x, _mm_set1_epi8(-1));
+          const uint64_t z = uint64_t(uint32_t(_mm_movemask_epi8(zero)));
+          const uint64_t e = uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(zero, full))));
+          set[j >> 2] |= (~z & 0xFFFF) << (16 * (j & 3));
+          odd[j >> 2] |= (~e & 0xFFFF) << (16 * (j & 3));
+        }
+        if (((odd[0] & m0) | (odd[1] & m1)) != 0) return false;
+        uint64_t* o = dst.Row(r * kGrowTile + ty) + k;
+        o[0] = set[0] & m0;
+        if (two) o[1] = set[1] & m1;
+      }
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// One job per row of cells: first every cell's kind (0 all clear, 1 all set, 2 mixed), then,
+// once the calling thread has made the mixed cells' tiles, their pixels.
+struct UnpackParam {
+  const CMaskBits* src;
+  CMaskTile8* dst;
+  uint8_t* kinds;
+  int r;
+  bool expand;
+};
+
+void UnpackFunc(void* job) {
+  int ti = 0, tn = 0, code = 0;
+  const UnpackParam& p = *static_cast<UnpackParam*>(GetParallelFuncParam(job, ti, tn, code));
+  const CMaskBits& src = *p.src;
+  const int rows = std::min(kGrowTile, src.Height() - p.r * kGrowTile);
+  const int columns = p.dst->Columns();
+  for (int c = 0; c < columns; ++c) {
+    const size_t k = 2 * size_t(c);
+    const bool two = k + 1 < src.Words();
+    uint8_t& kind = p.kinds[size_t(p.r) * size_t(columns) + size_t(c)];
+    if (!p.expand) {
+      uint64_t m0, m1;
+      CellWordMasks(std::min(kGrowTile, src.Width() - c * kGrowTile), m0, m1);
+      uint64_t any = 0, all = ~uint64_t{0};
+      for (int ty = 0; ty < rows; ++ty) {
+        const uint64_t* s = src.Row(p.r * kGrowTile + ty) + k;
+        const uint64_t w1 = two ? s[1] : 0;
+        any |= (s[0] & m0) | (w1 & m1);
+        all &= (s[0] | ~m0) & (w1 | ~m1);
+      }
+      kind = any == 0 ? 0 : all == ~uint64_t{0} ? 1 : 2;
+      continue;
+    }
+    CImage8* t = kind == 2 ? p.dst->Tile(c, p.r) : nullptr;
+    if (t == nullptr) continue;
+    // Byte j of a spread byte of bits is 0xFF where bit j is set.
+    const __m128i sel = _mm_set1_epi64x(int64_t(0x8040201008040201u));
+    for (int ty = 0; ty < kGrowTile; ++ty) {
+      uint8_t* o = reinterpret_cast<uint8_t*>(t->PixelAddress(0, ty));
+      if (ty >= rows) {
+        std::memset(o, 0, kGrowTile);
+        continue;
+      }
+      const uint64_t* s = src.Row(p.r * kGrowTile + ty) + k;
+      const uint64_t bits[2] = {s[0], two ? s[1] : 0};
+      for (int j = 0; j < 8; ++j) {
+        const uint64_t b = bits[j >> 2] >> (16 * (j & 3));
+        const __m128i x = _mm_set_epi64x(int64_t(((b >> 8) & 0xFF) * 0x0101010101010101u),
+                                         int64_t((b & 0xFF) * 0x0101010101010101u));
+        const __m128i e = _mm_cmpeq_epi8(_mm_and_si128(x, sel), sel);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16 * j), e);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void UnpackMask8(const CMaskBits& src, CMaskTile8& dst) {
+  dst.Resize(src.Width(), src.Height());
+  if (dst.Width() != src.Width() || dst.Height() != src.Height() || dst.Columns() == 0) return;
+  std::vector<uint8_t> kinds(size_t(dst.Columns()) * size_t(dst.Rows()));
+  std::vector<UnpackParam> params;
+  for (int r = 0; r < dst.Rows(); ++r) params.push_back({&src, &dst, kinds.data(), r, false});
+  std::vector<void*> list;
+  for (UnpackParam& p : params) list.push_back(&p);
+  NRunInfo classify(&UnpackFunc);
+  NRun(&classify, list);
+  // Tiles are made on the calling thread only.
+  for (int r = 0; r < dst.Rows(); ++r) {
+    for (int c = 0; c < dst.Columns(); ++c) {
+      const uint8_t kind = kinds[size_t(r) * size_t(dst.Columns()) + size_t(c)];
+      if (kind == 1) dst.SetTileColor(c, r, TBpp8{255});
+      if (kind == 2) dst.TileAllocForOverwrite(c, r);
+    }
+  }
+  for (UnpackParam& p : params) p.expand = true;
+  NRunInfo expand(&UnpackFunc);
+  NRun(&expand, list);
 }
 
 // ---- Plain 8-bit masks ----

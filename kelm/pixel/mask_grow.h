@@ -117,6 +117,52 @@ bool Extend(Mask* mask, int r, TProgressCallback callback);
 template <class Mask>
 bool ExtendXY(Mask* mask, int r, TProgressCallback callback);
 
+// ---- Two-level masks as packed bit rows ----
+// A mask whose pixels are all 0 or full, one bit a pixel, row after row: bit x of a row is bit
+// x % 64 of its word x / 64, and the bits past the width are 0. A 4096-pixel row is 64 words,
+// so a whole square pass over such a mask stays in the caches where the 8-bit form streams
+// 16 MB through memory several times.
+class CMaskBits {
+ public:
+  // Every bit 0. False (and 0 x 0) for a negative or too large size.
+  bool Resize(int w, int h);
+  // The size for a caller that writes every row: at the present size the bits stay as they
+  // are (no clearing), otherwise as Resize.
+  bool Reshape(int w, int h) { return (w == width_ && h == height_) || Resize(w, h); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Words of a row.
+  size_t Words() const { return words_; }
+  uint64_t* Row(int y) { return bits_.data() + size_t(y) * words_; }
+  const uint64_t* Row(int y) const { return bits_.data() + size_t(y) * words_; }
+  bool Get(int x, int y) const { return ((Row(y)[size_t(x) >> 6] >> (x & 63)) & 1) != 0; }
+  // The bits past the width of row y's last word.
+  uint64_t LastWordMask() const {
+    return (width_ & 63) == 0 ? ~uint64_t{0} : (uint64_t{1} << (width_ & 63)) - 1;
+  }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  size_t words_ = 0;
+  std::vector<uint64_t> bits_;
+};
+
+// dst (resized to src's size) becomes the square grow of src (the OR over the square of radius
+// r, outside 0) or its edge-neutral square shrink (the AND over the square's positions inside
+// the image): on a two-level mask exactly what Extend and Shrink2 give. Bands of rows run as jobs
+// on the job runner; each works out the rows of the horizontal pass its band reads. Radii below
+// 0 act as 0. False, dst unspecified, when src and dst are the same or dst cannot be sized.
+bool GrowBits(const CMaskBits& src, CMaskBits& dst, int r);
+bool ShrinkBits2(const CMaskBits& src, CMaskBits& dst, int r);
+// dst (resized) becomes src's pixels inside the image, set where not 0. False when one of them
+// is neither 0 nor 255 (dst's bits are then unspecified).
+bool PackMask8(const CMaskTile8& src, CMaskBits& dst);
+// dst is resized to src's size and gets 255 where a bit is set, 0 elsewhere: a cell whose
+// pixels inside the image are all equal is flat, any other gets a tile (0 past the image edge).
+// Meant for a fresh temporary image: the cells' change counts follow no other operation's.
+void UnpackMask8(const CMaskBits& src, CMaskTile8& dst);
+
 // ---- Plain 8-bit masks, in place, through a temporary tiled copy; no progress, no cancel. ----
 void Extend(CImage8* mask, int r);
 void ExtendRound(CImage8* mask, int r);
