@@ -1799,6 +1799,24 @@ void RowOpacities(bool aa, const CFillCircleTiledParam& prm, uint32_t* vs, int64
   }
 }
 
+// The same without a falloff table: base, scaled on the ramp as PixelWeight scales it.
+void RowOpacitiesFlat(bool aa, uint32_t* vs, int64_t xa, int64_t xb, int64_t cx, int64_t dy,
+                      int64_t RR, uint64_t ring, uint32_t base) {
+  std::fill(vs, vs + (xb - xa), base);
+  if (!aa) return;
+  const int64_t k2 = SqrtBelow(RR - int64_t(ring) - dy * dy + 1);
+  const int64_t ra = k2 >= 0 ? std::max<int64_t>(xa, cx - k2) : xb;
+  const int64_t rb = k2 >= 0 ? std::min<int64_t>(xb - 1, cx + k2) : xa - 1;
+  for (int64_t x = xa; x < xb; ++x) {
+    if (x == ra && ra <= rb) {
+      x = rb;
+      continue;
+    }
+    const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+    if (uint64_t(RR - d2) < ring) vs[x - xa] = uint32_t(uint64_t{base} * uint64_t(RR - d2) / ring);
+  }
+}
+
 // The large kernel. kFast: within each row's span the pixels off the ramp take one constant
 // opacity when nothing varies per pixel, written as a run.
 template <bool kFast, class Tile>
@@ -1883,6 +1901,17 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
                 return true;
               },
               ra <= rb ? vs + (ra - xa) : nullptr, ra, rb);
+        } else if (mrow == nullptr && prm.texture == nullptr) {
+          // PixelWeight without table, mask or texture: base, scaled on the ramp; every pixel
+          // live, so the row's opacities go to the write at once.
+          RowOpacitiesFlat(info->aa, vs, xa, xb, cx, dy, RR, ring, base);
+          MixRowOf(
+              info, w64, mixRule, row, xa, xb, y, prm,
+              [&](int64_t x, uint32_t& out) {
+                out = vs[x - xa];
+                return true;
+              },
+              vs, xa, xb - 1);
         } else {
           MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, value);
         }
