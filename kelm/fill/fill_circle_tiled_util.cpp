@@ -307,7 +307,8 @@ bool HasMixRow256() {
   return __builtin_cpu_supports("avx2");
 }
 
-bool HasMixRow512() {
+// Unused where the build has no clones (the generic lanes are then the only wide form).
+[[maybe_unused]] bool HasMixRow512() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
          __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
