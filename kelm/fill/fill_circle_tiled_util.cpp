@@ -171,12 +171,12 @@ void MixRow64Lanes(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* 
 
 // MixRow64Lanes in AVX2, eight pixels a step, without the generic lanes' spills and channel
 // shuffles where the processor has no AVX-512: the same integer terms in 32-bit lanes and the
-// same double operations in the same order (the products and their sum exact, times 1 / na, plus
-// 2^-20, truncated), so every pixel gets the scalar rule's bits. The channels of eight pixels
-// are taken apart with one shuffle each, in the lane order 0 1 4 5 2 3 6 7, which the opacities
-// and live flags are put in too and the two unpacks at the end undo. The last 1 to 7 pixels
-// (kTail, k of them) go through the same block under lane masks, the lanes past the row not live
-// (left as they are, and not stored).
+// same quotient estimate (the exact numerator times 1 / na, plus 2^-20, truncated), so every
+// pixel gets the scalar rule's bits. The channels of eight pixels are taken apart with one
+// shuffle each, in the lane order 0 1 4 5 2 3 6 7, which the opacities and live flags are put in
+// too and the two unpacks at the end undo. The last 1 to 7 pixels (kTail, k of them) go through
+// the same block under lane masks, the lanes past the row not live (left as they are, and not
+// stored).
 template <bool kTail>
 KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
     TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs, const uint8_t* live,
@@ -261,14 +261,16 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   };
   const __m256d unit = _mm256_set1_pd(1.0), bias = _mm256_set1_pd(0x1p-20);
   const __m256d inv0 = _mm256_div_pd(unit, lo(den)), inv1 = _mm256_div_pd(unit, hi(den));
-  const __m256d af0 = lo(a), af1 = hi(a), ff0 = lo(f), ff1 = hi(f);
+  // The numerator c a + d f in 32-bit lanes: at most 65535 na below 2^32 where it is used, and
+  // the same integer the two exact double products and their exact sum give; converted as a
+  // signed lane 2^31 below it, plus 2^31, exactly.
+  const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+  const __m256d two31 = _mm256_set1_pd(2147483648.0);
   const auto blend = [&](__m256i c, __m256i d) KELM_MIXROW_256 {
-    const __m256d q0 = _mm256_add_pd(
-        _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(lo(c), af0), _mm256_mul_pd(lo(d), ff0)), inv0),
-        bias);
-    const __m256d q1 = _mm256_add_pd(
-        _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(hi(c), af1), _mm256_mul_pd(hi(d), ff1)), inv1),
-        bias);
+    const __m256i num = _mm256_xor_si256(
+        _mm256_add_epi32(_mm256_mullo_epi32(c, a), _mm256_mullo_epi32(d, f)), flip);
+    const __m256d q0 = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(lo(num), two31), inv0), bias);
+    const __m256d q1 = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(hi(num), two31), inv1), bias);
     const __m256i b = _mm256_and_si256(
         _mm256_set_m128i(_mm256_cvttpd_epi32(q1), _mm256_cvttpd_epi32(q0)), lo16);
     const __m256i t = _mm256_blendv_epi8(b, d, _mm256_cmpeq_epi32(c, d));
