@@ -20,6 +20,10 @@
 #include "kelm/pixel/lanes64.h"
 #include "kelm/pixel/pixel_blend.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace kelm {
 
 using circle_detail::R16;
@@ -106,9 +110,9 @@ using MixU64x8 = lanes64::U64x8;
 using MixF64x8 = lanes64::F64x8;
 typedef uint8_t MixU8x8 __attribute__((vector_size(8)));
 
-VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
-void MixRow64(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
-              const uint8_t* live, int m, MixRowRule rule) {
+VELMIO_TARGET_CLONES("arch=x86-64-v4", "default")
+void MixRow64Lanes(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
+                   const uint8_t* live, int m, MixRowRule rule) {
   int j = 0;
   const MixU64x8 one = MixU64x8{} + colour.Value();
   for (; j + 8 <= m; j += 8) {
@@ -160,6 +164,188 @@ void MixRow64(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
       if (rule.keepAlpha) p[j].a = oldA;
     }
   }
+}
+
+#if defined(__x86_64__)
+#define KELM_MIXROW_256 __attribute__((target("avx2")))
+
+// MixRow64Lanes in AVX2, eight pixels a step, without the generic lanes' spills and channel
+// shuffles where the processor has no AVX-512: the same integer terms in 32-bit lanes and the
+// same quotient estimate (the exact numerator times 1 / na, plus 2^-20, truncated), so every
+// pixel gets the scalar rule's bits. The channels of eight pixels are taken apart with one
+// shuffle each, in the lane order 0 1 4 5 2 3 6 7, which the opacities and live flags are put in
+// too and the two unpacks at the end undo. The last 1 to 7 pixels (kTail, k of them) go through
+// the same block under lane masks, the lanes past the row not live (left as they are, and not
+// stored).
+template <bool kTail>
+KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
+    TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs, const uint8_t* live,
+    MixRowRule rule, int k = 8) {
+  const __m256i lo16 = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1);
+  const __m256i full = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
+  __m256i m0 = zero, m1 = zero, m32 = zero;
+  if constexpr (kTail) {
+    const __m256i n = _mm256_set1_epi64x(k);
+    m0 = _mm256_cmpgt_epi64(n, _mm256_setr_epi64x(0, 1, 2, 3));
+    m1 = _mm256_cmpgt_epi64(n, _mm256_setr_epi64x(4, 5, 6, 7));
+    m32 = _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
+  const auto load = [&](const TBpp64* q, __m256i& x0, __m256i& x1) KELM_MIXROW_256 {
+    if constexpr (kTail) {
+      x0 = _mm256_maskload_epi64(reinterpret_cast<const long long*>(q), m0);
+      x1 = _mm256_maskload_epi64(reinterpret_cast<const long long*>(q + 4), m1);
+    } else {
+      x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 4));
+    }
+  };
+  __m256i a0, a1;
+  load(p, a0, a1);
+  const auto split = [&](__m256i x0, __m256i x1, __m256i& b, __m256i& g, __m256i& r,
+                         __m256i& a) KELM_MIXROW_256 {
+    const __m256 l0 = _mm256_castsi256_ps(_mm256_and_si256(x0, lo16));
+    const __m256 l1 = _mm256_castsi256_ps(_mm256_and_si256(x1, lo16));
+    const __m256 h0 = _mm256_castsi256_ps(_mm256_srli_epi32(x0, 16));
+    const __m256 h1 = _mm256_castsi256_ps(_mm256_srli_epi32(x1, 16));
+    b = _mm256_castps_si256(_mm256_shuffle_ps(l0, l1, 0x88));
+    r = _mm256_castps_si256(_mm256_shuffle_ps(l0, l1, 0xDD));
+    g = _mm256_castps_si256(_mm256_shuffle_ps(h0, h1, 0x88));
+    a = _mm256_castps_si256(_mm256_shuffle_ps(h0, h1, 0xDD));
+  };
+  __m256i pb, pg, pr, pa, cb, cg, cr, ca;
+  split(a0, a1, pb, pg, pr, pa);
+  if (src != nullptr) {
+    __m256i s0, s1;
+    load(src, s0, s1);
+    split(s0, s1, cb, cg, cr, ca);
+  } else {
+    cb = _mm256_set1_epi32(colour.b);
+    cg = _mm256_set1_epi32(colour.g);
+    cr = _mm256_set1_epi32(colour.r);
+    ca = _mm256_set1_epi32(colour.a);
+  }
+  __m256i v, on;
+  if constexpr (kTail) {
+    uint64_t flags = 0;
+    for (int i = 0; i < k; ++i) flags |= uint64_t(live[i] != 0) << (8 * i);
+    v = _mm256_maskload_epi32(reinterpret_cast<const int*>(vs), m32);
+    on = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(flags)));
+  } else {
+    v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vs));
+    on = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(live)));
+  }
+  v = _mm256_permute4x64_epi64(v, 0xD8);
+  on = _mm256_permute4x64_epi64(on, 0xD8);
+  const auto r16 = [&](__m256i t) KELM_MIXROW_256 {
+    t = _mm256_add_epi32(t, one);
+    return _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 16)), 16);
+  };
+  const __m256i x = _mm256_mullo_epi32(ca, v);
+  const __m256i a = r16(x);
+  const __m256i u = _mm256_sub_epi32(
+      _mm256_add_epi32(_mm256_add_epi32(x, one), _mm256_mullo_epi32(full, pa)),
+      _mm256_mullo_epi32(a, pa));
+  const __m256i na = _mm256_srli_epi32(_mm256_add_epi32(_mm256_srli_epi32(u, 16), u), 16);
+  const __m256i f = r16(_mm256_mullo_epi32(_mm256_sub_epi32(full, a), pa));
+  const __m256i newA = r16(_mm256_add_epi32(x, _mm256_mullo_epi32(pa, _mm256_sub_epi32(full, v))));
+  const __m256i naZero = _mm256_cmpeq_epi32(na, zero);
+  const __m256i clear = rule.source ? zero : _mm256_cmpeq_epi32(pa, zero);
+  const __m256i keep =
+      _mm256_or_si256(_mm256_cmpeq_epi32(on, zero), _mm256_andnot_si256(clear, naZero));
+  const __m256i den = _mm256_or_si256(na, _mm256_and_si256(naZero, one));
+  const auto lo = [](__m256i t) KELM_MIXROW_256 {
+    return _mm256_cvtepi32_pd(_mm256_castsi256_si128(t));
+  };
+  const auto hi = [](__m256i t) KELM_MIXROW_256 {
+    return _mm256_cvtepi32_pd(_mm256_extracti128_si256(t, 1));
+  };
+  const __m256d unit = _mm256_set1_pd(1.0), bias = _mm256_set1_pd(0x1p-20);
+  const __m256d inv0 = _mm256_div_pd(unit, lo(den)), inv1 = _mm256_div_pd(unit, hi(den));
+  // The numerator c a + d f in 32-bit lanes: at most 65535 na below 2^32 where it is used, and
+  // the same integer the two exact double products and their exact sum give; converted as a
+  // signed lane 2^31 below it, plus 2^31, exactly.
+  const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+  const __m256d two31 = _mm256_set1_pd(2147483648.0);
+  const auto blend = [&](__m256i c, __m256i d) KELM_MIXROW_256 {
+    const __m256i num = _mm256_xor_si256(
+        _mm256_add_epi32(_mm256_mullo_epi32(c, a), _mm256_mullo_epi32(d, f)), flip);
+    const __m256d q0 = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(lo(num), two31), inv0), bias);
+    const __m256d q1 = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(hi(num), two31), inv1), bias);
+    const __m256i b = _mm256_and_si256(
+        _mm256_set_m128i(_mm256_cvttpd_epi32(q1), _mm256_cvttpd_epi32(q0)), lo16);
+    const __m256i t = _mm256_blendv_epi8(b, d, _mm256_cmpeq_epi32(c, d));
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(t, c, clear), d, keep);
+  };
+  const __m256i ob = blend(cb, pb), og = blend(cg, pg), orr = blend(cr, pr);
+  const __m256i oa = rule.keepAlpha
+                         ? pa
+                         : _mm256_blendv_epi8(_mm256_blendv_epi8(newA, a, clear), pa, keep);
+  const __m256i bg = _mm256_or_si256(ob, _mm256_slli_epi32(og, 16));
+  const __m256i ra = _mm256_or_si256(orr, _mm256_slli_epi32(oa, 16));
+  if constexpr (kTail) {
+    _mm256_maskstore_epi64(reinterpret_cast<long long*>(p), m0, _mm256_unpacklo_epi32(bg, ra));
+    _mm256_maskstore_epi64(reinterpret_cast<long long*>(p + 4), m1, _mm256_unpackhi_epi32(bg, ra));
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_unpacklo_epi32(bg, ra));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4), _mm256_unpackhi_epi32(bg, ra));
+  }
+}
+
+KELM_MIXROW_256 void MixRow64Avx2(TBpp64* p, const TBpp64* src, TBpp64 colour,
+                                  const uint32_t* vs, const uint8_t* live, int m,
+                                  MixRowRule rule) {
+  int j = 0;
+  for (; j + 8 <= m; j += 8) {
+    MixBlock256<false>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j, live + j, rule);
+  }
+  if (j < m) {
+    MixBlock256<true>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j, live + j, rule,
+                      m - j);
+  }
+}
+
+bool HasMixRow256() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+// Unused where the build has no clones (the generic lanes are then the only wide form).
+[[maybe_unused]] bool HasMixRow512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("avx512vl");
+}
+#endif
+
+// The row write with the lanes of level: 1 the generic lanes (their AVX-512 clone where the
+// processor has it), 2 AVX2.
+void MixRow64Of(int level, TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
+                const uint8_t* live, int m, MixRowRule rule) {
+#if defined(__x86_64__)
+  if (level == 2) {
+    MixRow64Avx2(p, src, colour, vs, live, m, rule);
+    return;
+  }
+#endif
+  (void)level;
+  MixRow64Lanes(p, src, colour, vs, live, m, rule);
+}
+
+// The widest form the processor has: the generic lanes' AVX-512 clone, else AVX2, else the
+// generic lanes.
+int MixRowLevel() {
+#if defined(__x86_64__) && !defined(VELMIO_NO_TARGET_CLONES)
+  static const int level = HasMixRow512() ? 1 : HasMixRow256() ? 2 : 1;
+  return level;
+#else
+  return 1;
+#endif
+}
+
+inline void MixRow64(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
+                     const uint8_t* live, int m, MixRowRule rule) {
+  MixRow64Of(MixRowLevel(), p, src, colour, vs, live, m, rule);
 }
 
 inline void BlendGamma64(TBpp64* p, const TBpp64& c, uint64_t v, const CBlendTable* g) {
@@ -378,6 +564,21 @@ __attribute__((always_inline)) inline void MixRowOf(const CCircleInfo<TBpp64>* i
 }
 
 }  // namespace
+
+bool MixRow64At(int level, TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
+                const uint8_t* live, int m, bool source, bool keepAlpha) {
+  if (level == 2) {
+#if defined(__x86_64__)
+    if (!HasMixRow256()) return false;
+#else
+    return false;
+#endif
+  } else if (level != 1) {
+    return false;
+  }
+  MixRow64Of(level, p, src, colour, vs, live, m, MixRowRule{source, keepAlpha});
+  return true;
+}
 
 template <class Tile>
 void CFillCircleTiledUtil::Fill(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
@@ -1601,6 +1802,24 @@ void RowOpacities(bool aa, const CFillCircleTiledParam& prm, uint32_t* vs, int64
   }
 }
 
+// The same without a falloff table: base, scaled on the ramp as PixelWeight scales it.
+void RowOpacitiesFlat(bool aa, uint32_t* vs, int64_t xa, int64_t xb, int64_t cx, int64_t dy,
+                      int64_t RR, uint64_t ring, uint32_t base) {
+  std::fill(vs, vs + (xb - xa), base);
+  if (!aa) return;
+  const int64_t k2 = SqrtBelow(RR - int64_t(ring) - dy * dy + 1);
+  const int64_t ra = k2 >= 0 ? std::max<int64_t>(xa, cx - k2) : xb;
+  const int64_t rb = k2 >= 0 ? std::min<int64_t>(xb - 1, cx + k2) : xa - 1;
+  for (int64_t x = xa; x < xb; ++x) {
+    if (x == ra && ra <= rb) {
+      x = rb;
+      continue;
+    }
+    const int64_t d2 = (x - cx) * (x - cx) + dy * dy;
+    if (uint64_t(RR - d2) < ring) vs[x - xa] = uint32_t(uint64_t{base} * uint64_t(RR - d2) / ring);
+  }
+}
+
 // The large kernel. kFast: within each row's span the pixels off the ramp take one constant
 // opacity when nothing varies per pixel, written as a run.
 template <bool kFast, class Tile>
@@ -1685,6 +1904,17 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
                 return true;
               },
               ra <= rb ? vs + (ra - xa) : nullptr, ra, rb);
+        } else if (mrow == nullptr && prm.texture == nullptr) {
+          // PixelWeight without table, mask or texture: base, scaled on the ramp; every pixel
+          // live, so the row's opacities go to the write at once.
+          RowOpacitiesFlat(info->aa, vs, xa, xb, cx, dy, RR, ring, base);
+          MixRowOf(
+              info, w64, mixRule, row, xa, xb, y, prm,
+              [&](int64_t x, uint32_t& out) {
+                out = vs[x - xa];
+                return true;
+              },
+              vs, xa, xb - 1);
         } else {
           MixRowOf(info, w64, mixRule, row, xa, xb, y, prm, value);
         }

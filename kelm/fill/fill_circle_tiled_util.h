@@ -47,6 +47,15 @@ struct CFillCircleTiledParam {
   const CAirWords* airEntries = nullptr;
 };
 
+// The 64-bit row writes of the mixing and source dabs: m pixels at p, those whose live flag is
+// set written at opacity vs[i] by the mixing rule (PixelSetMix64, the alpha left under
+// keepAlpha) or, with source, the source rule (PixelSetSource64), the colour src[i] or, with src
+// null, colour. Level 1 is the generic lanes (their AVX-512 clone where the processor has it), 2
+// the AVX2 ones; the fills take the fastest the processor has. False, with nothing written,
+// where the processor lacks the level.
+bool MixRow64At(int level, TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
+                const uint8_t* live, int m, bool source, bool keepAlpha);
+
 class CFillCircleTiledUtil {
  public:
   // One dab into one tile: flat when `whole`, else FillLarge from radius 50, FillSmall below.

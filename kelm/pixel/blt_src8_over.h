@@ -72,10 +72,13 @@ using TOver64BlockFn = int (*)(TBpp64* d, const uint8_t* s, const uint32_t* v, i
 TOver64BlockFn Over64OpaqueBlockFor(int level);
 
 // The whole row of the dab without texture or falloff in an opaque colour (C.A = 65535), opacity
-// op <= 65535, in masked lanes; null where the processor has no such form.
+// op <= 65535, in masked lanes (AVX-512, else AVX2); null where the processor has no such form.
 // Bit-exact with Front16Plain followed by Over64Pixel<false>.
 using TOver64PlainRowFn = void (*)(TBpp64* d, const uint8_t* s, int n, TBpp64 C, uint32_t op);
 extern const TOver64PlainRowFn kOver64PlainOpaqueRow;
+// Its form of one instruction set, for tests: 1 AVX2, 2 AVX-512; null where this processor
+// lacks it.
+TOver64PlainRowFn Over64PlainOpaqueRowFor(int level);
 
 // Front16 of m sources without texture or falloff, opacity op <= 65535, into v: 0 for s = 0.
 void Front16Plain(const uint8_t* s, uint32_t* v, int m, uint32_t op);

@@ -294,6 +294,50 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) void Over64Pla
   }
 }
 
+// Over64PlainOpaqueAvx512 in AVX2, eight pixels a step, for processors without AVX-512: there
+// the generic block form (Front16Plain, then Over64OpaqueBlocks<8> and a tail pixel by pixel)
+// moves the pixels between its 512-bit vectors lane by lane through memory. The two words of a
+// pixel are parted with one shuffle each, in the lane order 0 1 4 5 2 3 6 7 (the coverages are
+// put in it too, and the unpacks undo it); the last step's lanes past n read s = 0 and are not
+// stored. The same lanes as Over64OpaqueLanes, so the same bits as the other forms.
+__attribute__((target("avx2"))) void Over64PlainOpaqueAvx2(TBpp64* d, const uint8_t* s, int n, TBpp64 C,
+                                                          uint32_t op) {
+  const uint32_t k257 = 257u * op;
+  for (int i = 0; i < n; i += 8) {
+    const int k = n - i;
+    uint64_t word = 0;
+    if (k >= 8) {
+      std::memcpy(&word, s + i, 8);
+    } else {
+      for (int j = 0; j < k; ++j) word |= uint64_t{s[i + j]} << (8 * j);
+    }
+    if (word == 0) continue;
+    const __m256i m0 = _mm256_cmpgt_epi64(_mm256_set1_epi64x(k), _mm256_setr_epi64x(0, 1, 2, 3));
+    const __m256i m1 = _mm256_cmpgt_epi64(_mm256_set1_epi64x(k), _mm256_setr_epi64x(4, 5, 6, 7));
+    auto* q = reinterpret_cast<long long*>(d + i);
+    const __m256i p0 = k >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)) : _mm256_maskload_epi64(q, m0);
+    const __m256i p1 =
+        k >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 4)) : _mm256_maskload_epi64(q + 4, m1);
+    const __m256 w0 = _mm256_castsi256_ps(p0), w1 = _mm256_castsi256_ps(p1);
+    const U32x8 BG = (U32x8)_mm256_castps_si256(_mm256_shuffle_ps(w0, w1, 0x88));
+    const U32x8 RA = (U32x8)_mm256_castps_si256(_mm256_shuffle_ps(w0, w1, 0xDD));
+    const U32x8 S = (U32x8)_mm256_permute4x64_epi64(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(word))), 0xD8);
+    const U32x8 t = S * k257;
+    const U32x8 V = (t + ((t + 1) >> 16) + 1) >> 16;
+    U32x8 bg, ra;
+    Over64OpaqueLanes(BG, RA, S, V, C, bg, ra);
+    const __m256i lo = _mm256_unpacklo_epi32((__m256i)bg, (__m256i)ra);
+    const __m256i hi = _mm256_unpackhi_epi32((__m256i)bg, (__m256i)ra);
+    if (k >= 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), lo);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 4), hi);
+    } else {
+      _mm256_maskstore_epi64(q, m0, lo);
+      _mm256_maskstore_epi64(q + 4, m1, hi);
+    }
+  }
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) int Over64OpaqueAvx512(
     TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
   const int done = Over64OpaqueBlocks<16>(d, s, v, n, C);
@@ -544,7 +588,19 @@ TOver64BlockFn Over64OpaqueBlockFor(int level) {
 
 // Null where the processor lacks the masked form; a caller that runs before this is set (a
 // static initialiser elsewhere) takes the chunked path, which gives the same bits.
-const TOver64PlainRowFn kOver64PlainOpaqueRow = HasAvx512() ? Over64PlainOpaqueAvx512 : nullptr;
+const TOver64PlainRowFn kOver64PlainOpaqueRow =
+    HasAvx512() ? Over64PlainOpaqueAvx512 : HasAvx2() ? Over64PlainOpaqueAvx2 : nullptr;
+
+TOver64PlainRowFn Over64PlainOpaqueRowFor(int level) {
+  switch (level) {
+    case 1:
+      return HasAvx2() ? Over64PlainOpaqueAvx2 : nullptr;
+    case 2:
+      return HasAvx512() ? Over64PlainOpaqueAvx512 : nullptr;
+    default:
+      return nullptr;
+  }
+}
 
 int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
   static const TOver64BlockFn opaque =
