@@ -192,10 +192,17 @@ void RestoreAndBlit(CBltInfo<TImagePixel<D>>* rec, D* dst, const D* copy, const 
               FlatTableScratch& scratch = FlatScratch();
               scratch.Build(rec, m);
               const TBpp64* table = scratch.table.data();
+              // Four pixels a step: a loop of one would run at the speed its placement in the
+              // code allows, a third slower where it crosses a 64-byte fetch line.
               for (int j = 0; j < kTile; ++j) {
                 const TBpp16* s = TileRow(st, j);
                 TBpp64* d = TileRow(dt, j);
-                for (int i = 0; i < kTile; ++i) d[i] = table[s[i].v];
+                for (int i = 0; i < kTile; i += 4) {
+                  d[i] = table[s[i].v];
+                  d[i + 1] = table[s[i + 1].v];
+                  d[i + 2] = table[s[i + 2].v];
+                  d[i + 3] = table[s[i + 3].v];
+                }
               }
             } else {
               table32.Build(rec, GetBltFunc(rec, static_cast<const TBpp8*>(nullptr)), m);
