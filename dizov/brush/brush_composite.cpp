@@ -218,12 +218,11 @@ void CDizovBrush::UpdateBlt32(CBrushInfo* info, CDizovBrushUpdateInfo* up, const
   };
   auto* dens8 = &buffer.density->dens8;
   if (type == BRUSH_PEN || BsPen()) {
-    restore();
     auto rec = Rec<TBpp32>(tmpEraser ? BLT_SUB_ALPHA : blend);
     rec.opacity = uint8_t(up->Alpha8());
     rec.color = DrawColor32(info, up);
     rec.linear = gamma;
-    Blit(&rec, layer, dens8, r, ox, oy, false);
+    RestoreAndBlit(&rec, layer, copy, dens8, r, ox, oy, false);
   } else if (type == BRUSH_ERASE || BsEraser()) {
     if (type == BRUSH_ERASE && info->TypeEraseThrough()) {
       NRECT s = r;

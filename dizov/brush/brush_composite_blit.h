@@ -114,27 +114,57 @@ bool FlatTableCell(const D* dst, const D* copy, const S* src, const NRECT& r, in
   return st != nullptr && ContiguousTile(st);
 }
 
+// A 32-bit layer cell restored from a flat colour of its copy is likewise that colour throughout,
+// and over an 8-bit source a table of 256 results on the colour gives each pixel: it costs less
+// than a row of kernel work, so every such cell takes it. Made again only when a cell's colour
+// differs from the cell before it, within one call.
+struct FlatTable32 {
+  bool built = false;
+  TBpp32 colour{};
+  alignas(64) TBpp32 table[256];
+
+  template <class Fn>
+  void Build(const CBltInfo<TBpp32>* r, Fn fn, const TBpp32& m) {
+    if (built && colour == m) return;
+    alignas(64) TBpp8 bytes[256];
+    for (int i = 0; i < 256; ++i) {
+      bytes[i] = TBpp8{uint8_t(i)};
+      table[i] = m;
+    }
+    Blt(r, fn, bytes, 0, table, 0, 256);
+    built = true;
+    colour = m;
+  }
+};
+
 // Restores r of dst from its pre-stroke copy (none: nothing to restore), then blits src over it
-// as Blit does. Where the table above pays (a 64-bit layer under a 16-bit source, one thread, a
-// tile-aligned offset, a position-free record) the rectangle goes cell by cell: table cells as
-// said, the others restored and blended as before. A cell's restore and blend touch that cell
-// alone, so the pixels are those of restoring everything first; the change counters get what the
-// restore and the blit give them.
+// as Blit does. Where a table above pays (one thread, a tile-aligned offset, a position-free
+// record; enough cells restored from a flat copy colour) the rectangle goes cell by cell: those
+// cells written from the table without being restored first, the others restored and blended as
+// before. A cell's restore and blend touch that cell alone, so the pixels are those of restoring
+// everything first; the change counters get what the restore and the blit give them.
 template <class D, class S>
 void RestoreAndBlit(CBltInfo<TImagePixel<D>>* rec, D* dst, const D* copy, const S* src, const NRECT& r,
                     int ox, int oy, bool mt) {
   using namespace blt_tiled_detail;
+  using DP = TImagePixel<D>;
+  using SP = TImagePixel<S>;
   if (dst == nullptr) return;
-  if constexpr (std::is_same_v<TImagePixel<D>, TBpp64> && std::is_same_v<TImagePixel<S>, TBpp16>) {
+  constexpr bool kTable64 = std::is_same_v<DP, TBpp64> && std::is_same_v<SP, TBpp16>;
+  constexpr bool kTable32 = std::is_same_v<DP, TBpp32> && std::is_same_v<SP, TBpp8>;
+  if constexpr (kTable64 || kTable32) {
     if (!mt && copy != nullptr && src != nullptr && MTA_Aligned(ox, oy) && PositionFree(rec) &&
         copy->Width() == dst->Width() && copy->Height() == dst->Height()) {
       const CellRange cells(r);
+      const int need = kTable64 ? kFlatTableMinCells : 1;
       int count = 0;
-      for (int64_t ty = cells.r0; ty < cells.r1 && count < kFlatTableMinCells; ++ty) {
-        for (int64_t tx = cells.c0; tx < cells.c1; ++tx) count += FlatTableCell(dst, copy, src, r, tx, ty, ox, oy);
+      for (int64_t ty = cells.r0; ty < cells.r1 && count < need; ++ty) {
+        for (int64_t tx = cells.c0; tx < cells.c1 && count < need; ++tx) {
+          count += FlatTableCell(dst, copy, src, r, tx, ty, ox, oy);
+        }
       }
-      if (count >= kFlatTableMinCells) {
-        FlatTableScratch& scratch = FlatScratch();
+      if (count >= need) {
+        [[maybe_unused]] FlatTable32 table32;
         for (int64_t ty = cells.r0; ty < cells.r1; ++ty) {
           for (int64_t tx = cells.c0; tx < cells.c1; ++tx) {
             const NRECT square(int(tx * kTile), int(ty * kTile), kTile, kTile);
@@ -147,8 +177,7 @@ void RestoreAndBlit(CBltInfo<TImagePixel<D>>* rec, D* dst, const D* copy, const 
             }
             const int c = int(tx), row = int(ty);
             const int sc = int(tx + ox / kTile), sr = int(ty + oy / kTile);
-            const TBpp64 m = copy->Color(c, row);
-            scratch.Build(rec, m);
+            const DP m = copy->Color(c, row);
             // What the restore counts (a refilled tile, or a flat cell's new colour), then what
             // the blit's TileAlloc counts; the table writes every pixel of the tile.
             if (dst->Tile(c, row) != nullptr) {
@@ -159,11 +188,26 @@ void RestoreAndBlit(CBltInfo<TImagePixel<D>>* rec, D* dst, const D* copy, const 
             auto* dt = dst->TileAllocForOverwrite(c, row);
             if (dt == nullptr) continue;
             const auto* st = src->Tile(sc, sr);
-            const TBpp64* table = scratch.table.data();
-            for (int j = 0; j < kTile; ++j) {
-              const TBpp16* s = TileRow(st, j);
-              TBpp64* d = TileRow(dt, j);
-              for (int i = 0; i < kTile; ++i) d[i] = table[s[i].v];
+            if constexpr (kTable64) {
+              FlatTableScratch& scratch = FlatScratch();
+              scratch.Build(rec, m);
+              const TBpp64* table = scratch.table.data();
+              // Four pixels a step: a loop of one would run at the speed its placement in the
+              // code allows, a third slower where it crosses a 64-byte fetch line.
+              for (int j = 0; j < kTile; ++j) {
+                const TBpp16* s = TileRow(st, j);
+                TBpp64* d = TileRow(dt, j);
+                for (int i = 0; i < kTile; i += 4) {
+                  d[i] = table[s[i].v];
+                  d[i + 1] = table[s[i + 1].v];
+                  d[i + 2] = table[s[i + 2].v];
+                  d[i + 3] = table[s[i + 3].v];
+                }
+              }
+            } else {
+              table32.Build(rec, GetBltFunc(rec, static_cast<const TBpp8*>(nullptr)), m);
+              LookupRows(TileRow(dt, 0), dt->BytesPerRow(), reinterpret_cast<const uint8_t*>(TileRow(st, 0)),
+                         st->BytesPerRow(), kTile, kTile, table32.table, nullptr);
             }
             rec->x = sc * kTile;
             rec->y = sr * kTile + kTile - 1;

@@ -2,6 +2,9 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+#include <vector>
+
 namespace kelm {
 
 namespace blt_tiled_detail {
@@ -63,7 +66,16 @@ __attribute__((target("avx512f"))) int LookupRows32Avx512(TBpp32* d, ptrdiff_t d
   return rows;
 }
 
-// Eight pixels a step through a gather from the table, for processors without AVX-512.
+// Four table entries, picked by the four bytes of q, in the lanes of one vector.
+__attribute__((target("avx2"))) inline __m128i Pick4(const int* table, uint32_t q) {
+  __m128i v = _mm_cvtsi32_si128(table[q & 255]);
+  v = _mm_insert_epi32(v, table[(q >> 8) & 255], 1);
+  v = _mm_insert_epi32(v, table[(q >> 16) & 255], 2);
+  return _mm_insert_epi32(v, table[q >> 24], 3);
+}
+
+// Eight pixels a step for processors without AVX-512: each entry is loaded on its own into its
+// lane. Zen 3 takes a gather of eight at about twice the time of these eight loads and inserts.
 __attribute__((target("avx2"))) int LookupRows32Avx2(TBpp32* d, ptrdiff_t dStride, const uint8_t* s,
                                                       ptrdiff_t sStride, int rows, int n,
                                                       const TBpp32* table, const TBpp32* only) {
@@ -82,8 +94,10 @@ __attribute__((target("avx2"))) int LookupRows32Avx2(TBpp32* d, ptrdiff_t dStrid
       if (!_mm256_testz_si256(differ, differ)) return j;
     }
     for (int i = 0; i < n; i += 8) {
-      const __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sr + i)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dr + i), _mm256_i32gather_epi32(base, idx, 4));
+      uint64_t q;
+      std::memcpy(&q, sr + i, 8);
+      const __m256i v = _mm256_set_m128i(Pick4(base, uint32_t(q >> 32)), Pick4(base, uint32_t(q)));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dr + i), v);
     }
   }
   return rows;
@@ -91,14 +105,17 @@ __attribute__((target("avx2"))) int LookupRows32Avx2(TBpp32* d, ptrdiff_t dStrid
 
 }  // namespace
 
+std::vector<LookupRowsForm> LookupRowsForms() {
+  std::vector<LookupRowsForm> forms{{"byte loop", LookupRowsBase<TBpp32>}};
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) forms.push_back({"avx2", LookupRows32Avx2});
+  if (__builtin_cpu_supports("avx512f")) forms.push_back({"avx512f", LookupRows32Avx512});
+  return forms;
+}
+
 int LookupRows(TBpp32* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
                const TBpp32* table, const TBpp32* only) {
-  static const auto fn = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") ? LookupRows32Avx512
-           : __builtin_cpu_supports("avx2")  ? LookupRows32Avx2
-                                             : LookupRowsBase<TBpp32>;
-  }();
+  static const LookupRowsFn fn = LookupRowsForms().back().fn;
   return fn(d, dStride, s, sStride, rows, n, table, only);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "kelm/base/numeric.h"
 #include "kelm/base/rect.h"
@@ -117,6 +118,16 @@ void BlitCell(CBltInfo<typename DT::Pixel>* rec, Fn fn, const ST* srcTile,
 // the first that does not ends the run untouched. The number of rows written.
 int LookupRows(TBpp32* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
                const TBpp32* table, const TBpp32* only);
+
+// The instruction-set forms of LookupRows that this processor runs, the plain byte loop first
+// and the one LookupRows takes last, for tests that hold each against the byte loop.
+using LookupRowsFn = int (*)(TBpp32* d, ptrdiff_t dStride, const uint8_t* s, ptrdiff_t sStride, int rows, int n,
+                             const TBpp32* table, const TBpp32* only);
+struct LookupRowsForm {
+  const char* name;
+  LookupRowsFn fn;
+};
+std::vector<LookupRowsForm> LookupRowsForms();
 
 // A whole cell of an 8-bit source onto a 32-bit destination cell of one colour, flat or a tile
 // (a painted layer just restored from its copy): under a position-free record each result

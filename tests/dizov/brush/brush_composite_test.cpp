@@ -584,7 +584,8 @@ int CellDifferences(const Tiled& want, const Tiled& got) {
         continue;
       }
       for (int y = 0; y < a->Height(); ++y) {
-        differ += std::memcmp(a->PixelAddress(0, y), b->PixelAddress(0, y), size_t(a->Width()) * sizeof(TBpp64)) != 0;
+        differ += std::memcmp(a->PixelAddress(0, y), b->PixelAddress(0, y),
+                              size_t(a->Width()) * sizeof(typename Tiled::PixelType)) != 0;
       }
     }
   }
@@ -688,6 +689,117 @@ TEST(DizovBrushComposite, FlatCellTableMatchesRestoreThenBlend) {
       rec.color = k.colour;
       rec.linear = k.linear;
       CBltInfo<TBpp64> rec2 = rec;
+      paint(want);
+      paint(got);
+      want.Copy(copy, &p.r);
+      composite_detail::Blit(&rec, &want, &src, p.r, p.ox, p.oy, false);
+      composite_detail::RestoreAndBlit(&rec2, &got, &copy, &src, p.r, p.ox, p.oy, false);
+      EXPECT_EQ(CellDifferences(want, got), 0);
+    }
+  }
+}
+
+// The same for a 32-bit layer over an 8-bit source, where a single cell restored from a flat copy
+// colour takes the table of 256 results: copy colours in runs of two cells along a row (the table
+// is kept for the second) and one tile; source cells flat 0, flat non-zero and cut by offsets;
+// layer cells tiles, flat in the copy's colour and flat in another. A textured record depends on
+// the position and must go the usual way; a rectangle of one cell takes the table as well.
+TEST(DizovBrushComposite, FlatCellTable32MatchesRestoreThenBlend) {
+  using Tiled = CImageTile<CImage32, 128>;
+  constexpr int kW = 1000, kH = 760;
+  const TBpp32 flats[] = {TBpp32{200, 120, 40, 255}, TBpp32{200, 120, 40, 77}, TBpp32{0, 0, 0, 0},
+                          TBpp32{255, 0, 3, 12}};
+  Tiled copy;
+  copy.Resize(kW, kH);
+  for (int r = 0; r < copy.Rows(); ++r) {
+    for (int c = 0; c < copy.Columns(); ++c) copy.SetTileColor(c, r, flats[(c / 2 + r) % 4]);
+  }
+  for (int y = 128; y < 256; ++y) {
+    for (int x = 256; x < 384; ++x) copy.PixelSet(x, y, TBpp32{uint8_t(x * 3), uint8_t(y * 5), 77, uint8_t(x + y)});
+  }
+  CImageTile<CImage8, 128> src;
+  src.Resize(kW + 128, kH + 128);
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) {
+      CImage8* t = src.TileAlloc(c, r);
+      for (int y = 0; y < 128; ++y) {
+        TBpp8* row = t->PixelAddress(0, y);
+        for (int x = 0; x < 128; ++x) {
+          const int px = c * 128 + x, py = r * 128 + y;
+          row[x] = TBpp8{uint8_t(px % 5 == 0 ? 0 : px * 7 + py * 3 + px * py)};
+        }
+      }
+    }
+  }
+  src.ClearTile(2, 1);
+  src.SetTileColor(3, 2, TBpp8{140});
+  Tiled base;
+  base.Resize(kW, kH);
+  for (int r = 0; r < base.Rows(); ++r) {
+    for (int c = 0; c < base.Columns(); ++c) {
+      switch ((c + r) % 3) {
+        case 0: {
+          CImage32* t = base.TileAlloc(c, r);
+          for (int y = 0; y < 128; ++y) {
+            TBpp32* row = t->PixelAddress(0, y);
+            for (int x = 0; x < 128; ++x) row[x] = TBpp32{uint8_t(x), uint8_t(y), 9, 250};
+          }
+          break;
+        }
+        case 1: base.SetTileColor(c, r, copy.Color(c, r)); break;
+        default: base.SetTileColor(c, r, TBpp32{5, 5, 5, 5}); break;
+      }
+    }
+  }
+  Tiled want, got;
+  want.Resize(kW, kH);
+  got.Resize(kW, kH);
+  const auto paint = [&](Tiled& l) {
+    for (int r = 0; r < l.Rows(); ++r) {
+      for (int c = 0; c < l.Columns(); ++c) l.CopyTile(c, r, base);
+    }
+  };
+  CImage8 texture(13, 7);
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 13; ++x) texture.PixelSet(x, y, TBpp8{uint8_t(x * 40 + y * 9)});
+  }
+  struct Case {
+    TBltType type;
+    uint8_t opacity;
+    TBpp32 colour;
+    bool linear, textured;
+  };
+  const Case cases[] = {
+      {BLT_NORMAL_DA, 204, TBpp32{30, 160, 250, 255}, false, false},
+      {BLT_NORMAL_DA, 255, TBpp32{30, 160, 250, 255}, false, false},
+      {BLT_NORMAL_DA, 150, TBpp32{30, 160, 250, 90}, false, false},
+      {BLT_NORMAL_DA, 204, TBpp32{30, 160, 250, 255}, true, false},
+      {BLT_NORMAL, 204, TBpp32{30, 160, 250, 255}, false, false},
+      {BLT_MUL_DA, 180, TBpp32{30, 160, 250, 255}, false, false},
+      {BLT_SUB_ALPHA, 255, TBpp32{}, false, false},
+      {BLT_NORMAL_DA, 204, TBpp32{30, 160, 250, 255}, false, true},
+  };
+  struct Place {
+    NRECT r;
+    int ox, oy;
+  };
+  const Place places[] = {{NRECT(0, 0, kW, kH), 0, 0},
+                          {NRECT(100, 50, 880, 700), 0, 0},
+                          {NRECT(0, 0, kW, kH), 128, 128},
+                          {NRECT(-40, 0, kW + 80, kH), -128, 0},
+                          {NRECT(128, 384, 128, 128), 0, 0}};
+  for (const Case& k : cases) {
+    for (const Place& p : places) {
+      SCOPED_TRACE(::testing::Message() << "type " << k.type << " opacity " << int(k.opacity) << " linear "
+                                        << k.linear << " texture " << k.textured << " rect " << p.r.x << ","
+                                        << p.r.y << " ofs " << p.ox << "," << p.oy);
+      CBltInfo<TBpp32> rec;
+      rec.type = k.type;
+      rec.opacity = k.opacity;
+      rec.color = k.colour;
+      rec.linear = k.linear;
+      if (k.textured) rec.texture = &texture;
+      CBltInfo<TBpp32> rec2 = rec;
       paint(want);
       paint(got);
       want.Copy(copy, &p.r);

@@ -196,6 +196,52 @@ TEST(BltRectTiledWholeCell, UniformDestinationCellsEqualTheKernel) {
   }
 }
 
+// Every form of the table rows the processor runs against the byte loop: rows of 8, 16, 128 and
+// 13 pixels (13 takes the byte loop inside every form), padded strides on both sides, no colour
+// check, and a check that holds throughout or breaks in some row at its first pixel, its last, or
+// a pixel between. The rows written, every byte of the destination (later rows, padding) and the
+// count must match.
+TEST(BltRectTiledWholeCell, EveryFormOfTheTableRowsEqualsTheByteLoop) {
+  struct Case {
+    int n, rows;
+    bool check;
+    int breakRow, breakColumn;  // breakRow < 0: one colour throughout
+  };
+  const Case cases[] = {{8, 3, false, -1, 0},    {16, 5, false, -1, 0},  {128, 128, false, -1, 0},
+                        {13, 4, false, -1, 0},   {128, 128, true, -1, 0}, {128, 9, true, 0, 0},
+                        {128, 9, true, 1, 127},  {128, 9, true, 4, 61},   {128, 9, true, 8, 7},
+                        {16, 6, true, 5, 15},    {13, 4, true, 2, 12},    {24, 7, true, 3, 17}};
+  const std::vector<LookupRowsForm> forms = LookupRowsForms();
+  ASSERT_FALSE(forms.empty());
+  std::mt19937 rng(43);
+  TBpp32 table[256];
+  for (TBpp32& e : table) e = TBpp32::FromValue(rng());
+  const TBpp32 colour = TBpp32::FromValue(0x80402010u);
+  for (const Case& c : cases) {
+    const ptrdiff_t dPad = 3, sPad = 5;  // pixels, bytes past each row
+    const ptrdiff_t dStride = (c.n + dPad) * ptrdiff_t{sizeof(TBpp32)}, sStride = c.n + sPad;
+    std::vector<uint8_t> src(size_t(sStride * c.rows));
+    for (uint8_t& b : src) b = uint8_t(rng());
+    std::vector<TBpp32> before(size_t((c.n + dPad) * c.rows), colour);
+    for (int j = 0; j < c.rows; ++j) {
+      for (ptrdiff_t i = c.n; i < c.n + dPad; ++i) before[size_t(j * (c.n + dPad) + i)] = TBpp32::FromValue(rng());
+    }
+    if (c.breakRow >= 0) before[size_t(c.breakRow * (c.n + dPad) + c.breakColumn)] = TBpp32::FromValue(0x80402011u);
+    const TBpp32* only = c.check ? &colour : nullptr;
+    std::vector<TBpp32> want = before;
+    const int wantRows = forms[0].fn(want.data(), dStride, src.data(), sStride, c.rows, c.n, table, only);
+    EXPECT_EQ(wantRows, c.breakRow >= 0 ? c.breakRow : c.rows);
+    for (const LookupRowsForm& f : forms) {
+      std::vector<TBpp32> got = before;
+      const int rows = f.fn(got.data(), dStride, src.data(), sStride, c.rows, c.n, table, only);
+      const std::string where = std::string(f.name) + " n " + std::to_string(c.n) + " break " +
+                                std::to_string(c.breakRow) + "," + std::to_string(c.breakColumn);
+      EXPECT_EQ(rows, wantRows) << where;
+      EXPECT_TRUE(std::memcmp(got.data(), want.data(), got.size() * sizeof(TBpp32)) == 0) << where;
+    }
+  }
+}
+
 // The aligned blit against the row-cache blit of the same images, on random rectangles with
 // unaligned edges, flat and tiled cells on both sides, and cells before the destination grid.
 template <class DT, class ST>
