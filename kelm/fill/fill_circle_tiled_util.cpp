@@ -1808,6 +1808,10 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   if (p0.r >= 50.0 || p0.shape == nullptr) return false;
   if constexpr (std::is_same_v<P, TBpp64>) {
     if (info->color.a != 65535) return false;
+  } else {
+    // The 16-bit rows take the one pass only with falloff runs (SmallEdge16): a hard dab (a
+    // pen's) goes tile by tile, told so before the set-up below.
+    if (!info->air || p0.airTable == nullptr) return false;
   }
   // The dab in image coordinates: the frame of the shared shape.
   CFillCircleTiledParam prm = p0;
