@@ -1529,6 +1529,46 @@ inline const uint32_t* SmallCountedValues(int count, uint32_t alpha, bool aa, ui
   return cache.v;
 }
 
+// Row y's pixels oa..ob of a hard dab on an 8- or 16-bit tile (see hardRims in FillSmallImpl;
+// sampler.Row(y) called): each rim pixel's opacity rimV[count], the run [ia, ib] (none when
+// ia > ib) at runV. Raise-only rim pixels at or above the dab's limit are passed over uncounted
+// as SmallValue passes them; a blended rim's counts are taken a row at a time.
+template <class P>
+__attribute__((always_inline)) inline void SmallHardRow(const CCircleInfo<P>* info,
+                                                        const IntervalSampler& sampler,
+                                                        const uint32_t* rimV, P* row, int64_t oa,
+                                                        int64_t ob, int64_t ia, int64_t ib,
+                                                        uint32_t runV, uint32_t limit) {
+  auto rim = [&](int64_t a, int64_t b) {
+    const int n = int(b - a + 1);
+    if (n <= 0) return;
+    if (info->above) {
+      // A stroke's dabs overlap: most rim pixels are at the limit already, and are passed
+      // over before they are counted.
+      for (int64_t x = a; x <= b; ++x) {
+        if (Value(row[x]) >= limit) continue;
+        int inside, count;
+        sampler.Count(int(x), inside, count);
+        WritePlain1(info, row + x, rimV[inside]);
+      }
+      return;
+    }
+    int32_t counts[128];
+    if (n < 3 || !sampler.CountRun(int(a), n, counts)) {
+      for (int j = 0; j < n; ++j) {
+        int inside, count;
+        sampler.Count(int(a) + j, inside, count);
+        counts[j] = inside;
+      }
+    }
+    for (int j = 0; j < n; ++j) WritePlain1(info, row + a + j, rimV[counts[j]]);
+  };
+  if (ia > ib) return rim(oa, ob);
+  rim(oa, ia - 1);
+  RunWrite(info, row + ia, ib - ia + 1, runV);
+  rim(ib + 1, ob);
+}
+
 // The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
 // into rim pixels and a run of fully covered ones (written at once where the rule allows), and
 // sub-samples are counted by intervals. The plain form tests every pixel's corners and samples
@@ -1627,6 +1667,17 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
     }
   }();
   RimCounts rc;
+  // The density buffers' hard dabs (a pen's): a rim pixel's opacity is a lookup by its count,
+  // the flat mask folded in (SmallValue's steps for it when nothing else varies per pixel), so
+  // a row's rims take a loop of their own instead of a call per pixel.
+  constexpr bool kSingle = std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>;
+  const bool hardRims = kFast && kSingle && runs && info->aa && s.covOf != nullptr;
+  uint32_t rimOf[kCovTable + 1];
+  const uint32_t* rimV = s.covOf;
+  if (hardRims && prm.maskFlat != 255) {
+    for (int i = 0; i <= sampler.perPixel; ++i) rimOf[i] = R8(s.covOf[i] * prm.maskFlat);
+    rimV = rimOf;
+  }
 
   const int x0 = prm.clip.x, xEnd = prm.clip.x + prm.clip.width;
   const int yEnd = prm.clip.y + prm.clip.height;
@@ -1656,6 +1707,12 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
       // shape holds both spans of the row.
       if (!s.small && !SmallRowSpan(*shape, y, ox, oy, x0, xEnd - 1, oa, ob, ia, ib)) continue;
       sampler.Row(y);
+      if constexpr (kSingle && kFast) {
+        if (hardRims) {
+          SmallHardRow(info, sampler, rimV, row, oa, ob, ia, ib, runV, s.aboveLimit);
+          continue;
+        }
+      }
       if constexpr (std::is_same_v<P, TBpp64>) {
         if (rowBlock) {
           // The whole row's opacities first, rim and run, gathered for a pass of the block kernel
@@ -1981,6 +2038,10 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   if (p0.r >= 50.0 || p0.shape == nullptr) return false;
   if constexpr (std::is_same_v<P, TBpp64>) {
     if (info->color.a != 65535) return false;
+  } else {
+    // The 16-bit rows take the one pass only with falloff runs (SmallEdge16): a hard dab (a
+    // pen's) goes tile by tile, told so before the set-up below.
+    if (!info->air || p0.airTable == nullptr) return false;
   }
   // The dab in image coordinates: the frame of the shared shape.
   CFillCircleTiledParam prm = p0;

@@ -645,6 +645,64 @@ TEST(CircleKernelDiff, UsualBrushDensityRowsMatchPerPixelForms) {
   }
 }
 
+// A pen's hard dabs on the 8- and 16-bit densities, whose rims are counted a row at a time: the
+// brushes' grids (a tabled count, stepped columns, and one past the table, which takes the pixel
+// by pixel form), raise-only and blended, at full and partial opacity, flat masks, clips that cut
+// rims, and a background that holds the raise-only limit and the value below it (pixels at the
+// limit are passed over uncounted, those below it may still be raised).
+template <class T>
+void HardDensityRowsMatch(uint32_t seed) {
+  using P = typename T::Pixel;
+  struct Grid {
+    int n, stepX, stepY;
+  };
+  const Grid grids[] = {{5, 1, 1}, {4, 1, 1}, {8, 1, 1}, {5, 2, 1}, {25, 5, 5}, {11, 1, 1}};
+  std::mt19937 rng(seed);
+  auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  const uint32_t full = CircleFull<P>();
+  for (const Grid& g : grids) {
+    for (int variant = 0; variant < 8; ++variant) {
+      CCircleInfo<P> info;
+      info.color.v = decltype(info.color.v)((variant & 4) != 0 ? full : rng() % (full + 1));
+      info.alpha = TCircleAlpha<P>((variant & 1) != 0 ? full : rng() % (full + 1));
+      info.above = (variant & 2) != 0;
+      info.sample = g.n;
+      info.sampleStepX = g.stepX;
+      info.sampleStepY = g.stepY;
+      const uint32_t limit = uint32_t(uint64_t{info.alpha} * info.color.v / full);
+      T fast(128, 128);
+      Noise(fast, rng);
+      for (int i = 0; i < 128 * 128; i += 3) {
+        fast.Pixels()[i].v = decltype(info.color.v)(limit - (limit > 0 && i % 2 == 0 ? 1 : 0));
+      }
+      T ref(fast);
+      for (int d = 0; d < 16; ++d) {
+        CFillCircleTiledParam prm;
+        prm.r = d == 0 ? 8.0 : real(3.01, 49.9);
+        prm.x = real(-prm.r, 128 + prm.r);
+        prm.y = real(-prm.r, 128 + prm.r);
+        const int cx = int(rng() % 40), cy = int(rng() % 40);
+        prm.clip = d % 2 == 0 ? NRECT(0, 0, 128, 128)
+                              : NRECT(cx, cy, 128 - cx - int(rng() % 40), 128 - cy - int(rng() % 40));
+        prm.maskFlat = d % 3 == 0 ? uint8_t(rng()) : 255;
+        if (d % 4 == 1) {
+          prm.shape = SmallDabShape(prm.x, prm.y, prm.r, circle_detail::SampleGrid(info.sample));
+        }
+        CFillCircleTiledUtil::FillSmall(&info, &fast, prm);
+        CFillCircleTiledUtil::FillSmallReference(&info, &ref, prm);
+        ASSERT_EQ(0, std::memcmp(fast.Pixels(), ref.Pixels(), size_t(fast.BytesPerRow()) * 128))
+            << "grid " << g.n << " step " << g.stepX << "," << g.stepY << " variant " << variant
+            << " dab " << d << " r " << prm.r << " at " << prm.x << "," << prm.y;
+      }
+    }
+  }
+}
+
+TEST(CircleKernelDiff, HardDensityRowsMatchPerPixelForms) {
+  HardDensityRowsMatch<CImage8>(71);
+  HardDensityRowsMatch<CImage16>(72);
+}
+
 // Small dabs on the 16-bit density across the tiles of a corner or an edge: the soft brush's
 // rows walked across the tiles at once against each tile filled alone by the per-pixel form
 // (no falloff words handed over). Hard dabs, a wider grid and mask tiles are left to the tile by
