@@ -501,12 +501,22 @@ void Tipp::PushTexmaps(const CTexmapInfo& info, const std::vector<CTexmapVertex>
     return;
   }
   list.resize(quads.size());
+  const TippFunc::Inst inst = TexmapInst(src);
   for (size_t i = 0; i < quads.size(); ++i) {
     auto& p = list[i];
     p.info = info;
     p.quad = quads[i];
     p.src = src;
-    AddUnit(TilesOf(TexmapInst(src), &p), TexmapInst(src), &p);
+    // AddUnit's filing, the tiles clipped to the grid once.
+    const NRECT tiles = CoveredTile(p.quad);
+    if (tiles.IsNull()) continue;
+    const int64_t x0 = std::max<int64_t>(tiles.x, 0), y0 = std::max<int64_t>(tiles.y, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t{tiles.x} + tiles.width, columns);
+    const int64_t y1 = std::min<int64_t>(int64_t{tiles.y} + tiles.height, rows);
+    for (int64_t ty = y0; ty < y1; ++ty) {
+      auto* row = &units[size_t(ty) * size_t(columns)];
+      for (int64_t tx = x0; tx < x1; ++tx) row[tx].push_back(TippUnit{serial++, inst, &p, false});
+    }
   }
 }
 
@@ -599,11 +609,34 @@ NRECT Tipp::CoveredTile(const std::vector<std::vector<TTexmapVertex>>& mesh) {
   return r;
 }
 
-NRECT Tipp::CoveredTile(const CTexmapVertex& quad) {
+NRECT Tipp::CoveredTilePlain(const CTexmapVertex& quad) {
   NRECT r;
   for (int i = 0; i < quad.Num(); ++i) r.Add(TruncInt(quad.Vertex(i)->x), TruncInt(quad.Vertex(i)->y));
   AlignTile(r);
   return r;
+}
+
+// The plain form's box in min and max: the tiles from floor((min - 1) / kTile) to
+// ceil((max + 2) / kTile). Corners well inside int take shifts (floor division by the power of
+// two) instead of the rectangle's wrapping steps and divisions: a 4096-cell block spent a
+// quarter of a millisecond here. Others take the plain form, which wraps as it always did.
+NRECT Tipp::CoveredTile(const CTexmapVertex& quad) {
+  static_assert((kTile & (kTile - 1)) == 0 && kTile == 1 << 7);
+  constexpr int kShift = 7, kSafe = 1 << 29;
+  const int n = quad.Num();
+  if (n <= 0) return CoveredTilePlain(quad);
+  const TTexmapVertex* v = quad.Vertex(0);
+  int x0 = TruncInt(v->x), y0 = TruncInt(v->y), x1 = x0, y1 = y0;
+  for (int i = 1; i < n; ++i) {
+    v = quad.Vertex(i);
+    const int x = TruncInt(v->x), y = TruncInt(v->y);
+    x0 = std::min(x0, x), x1 = std::max(x1, x);
+    y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  if (x0 < -kSafe || y0 < -kSafe || x1 > kSafe || y1 > kSafe) return CoveredTilePlain(quad);
+  const int tx0 = (x0 - 1) >> kShift, ty0 = (y0 - 1) >> kShift;
+  const int tx1 = (x1 + 2 + kTile - 1) >> kShift, ty1 = (y1 + 2 + kTile - 1) >> kShift;
+  return NRECT(tx0, ty0, tx1 - tx0, ty1 - ty0);
 }
 
 void Tipp::AlignTile(NRECT& rect) {

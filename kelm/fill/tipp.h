@@ -199,6 +199,8 @@ class Tipp {
   static NRECT CoveredTile(const std::vector<CVector2<double>>& points);
   static NRECT CoveredTile(const std::vector<std::vector<TTexmapVertex>>& mesh);
   static NRECT CoveredTile(const CTexmapVertex& quad);
+  // The same in the rectangle's own steps, for any corners (the fast form's oracle).
+  static NRECT CoveredTilePlain(const CTexmapVertex& quad);
   // Widens by one pixel on every side, then turns the pixel rectangle into its tile rectangle.
   static void AlignTile(NRECT& rect);
 

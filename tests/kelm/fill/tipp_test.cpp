@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -509,6 +511,45 @@ void BulkTexmapsThroughPipeline() {
     a.Execute();
     b.Execute();
     EXPECT_EQ(CountDiff(bulk, single), 0) << size.w;
+  }
+}
+
+// The quad's tiles in shifts against the rectangle's own steps: corners on and beside tile
+// edges of both signs, beside the fast form's range limit, far past int (saturated), NaN, and
+// quads of fewer than four corners, then seeded random quads of every scale.
+TEST(Tipp, QuadTilesInShiftsEqualTheRectangleSteps) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double edges[] = {0, 0.5, -0.5, 1, -1, 126, 127, 127.9, 128, 129, -127, -128, -129, -255.5,
+                          (1 << 29) - 2, (1 << 29) + 0.5, (1 << 29) + 3, -(1 << 29) + 1, -(1 << 29) - 1,
+                          4e9, -4e9, 1e300, nan};
+  std::vector<CTexmapVertex> quads;
+  for (double a : edges) {
+    for (double b : edges) {
+      CTexmapVertex q;
+      q.Add(a, b, 0, 0);
+      quads.push_back(q);  // one corner
+      q.Add(b, 3.0, 0, 0);
+      quads.push_back(q);  // two
+      q.Add(a + 300, b - 77, 0, 0);
+      q.Add(-a, a, 0, 0);
+      quads.push_back(q);  // four
+    }
+  }
+  quads.emplace_back();  // none
+  std::mt19937 rng(20261219);
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::ldexp(1.0, int(rng() % 34));
+    std::uniform_real_distribution<double> d(-scale, scale);
+    CTexmapVertex q;
+    const int n = 1 + int(rng() % 4);
+    for (int k = 0; k < n; ++k) q.Add(d(rng), d(rng), 0, 0);
+    quads.push_back(q);
+  }
+  for (const CTexmapVertex& q : quads) {
+    const NRECT fast = Tipp::CoveredTile(q), plain = Tipp::CoveredTilePlain(q);
+    ASSERT_TRUE(fast == plain) << q.Num() << " corners from " << q.Vertex(0)->x << "," << q.Vertex(0)->y
+                               << ": " << fast.x << "," << fast.y << " " << fast.width << "x" << fast.height
+                               << " against " << plain.x << "," << plain.y << " " << plain.width << "x" << plain.height;
   }
 }
 
