@@ -126,12 +126,7 @@ struct FlatTable32 {
   template <class Fn>
   void Build(const CBltInfo<TBpp32>* r, Fn fn, const TBpp32& m) {
     if (built && colour == m) return;
-    alignas(64) TBpp8 bytes[256];
-    for (int i = 0; i < 256; ++i) {
-      bytes[i] = TBpp8{uint8_t(i)};
-      table[i] = m;
-    }
-    Blt(r, fn, bytes, 0, table, 0, 256);
+    blt_tiled_detail::ByteTable32(r, fn, m, table);
     built = true;
     colour = m;
   }

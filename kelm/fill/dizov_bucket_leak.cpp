@@ -385,8 +385,8 @@ void DifBitsFunc(void* job) {
     const auto* tile = src.Tile(c, p.r);
     if (tile == nullptr) {
       if (!p.rule->Stops(src.Color(c, p.r))) continue;
-      const uint64_t m0 = cols >= 64 ? ~uint64_t{0} : (uint64_t{1} << cols) - 1;
-      const uint64_t m1 = cols >= 128 ? ~uint64_t{0} : cols <= 64 ? 0 : (uint64_t{1} << (cols - 64)) - 1;
+      uint64_t m0, m1;
+      CMaskBits::CellWordMasks(cols, m0, m1);
       for (int ty = 0; ty < rows; ++ty) {
         uint64_t* o = bits.Row(p.r * N + ty) + k;
         o[0] = m0;

@@ -329,7 +329,6 @@ bool FillBucketLeakScan(TR& ref, TD& dst, TB& bank, TC& closed, int x, int y, TB
   return true;
 }
 
-
 namespace {
 
 // The threads for n cells of the first pass: a few of them (a small region's) take less time

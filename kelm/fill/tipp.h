@@ -119,7 +119,7 @@ struct TippThread {
     // The whole destination, on which texture-mapped rows are set up.
     int32_t width = 0, height = 0;
     // The tile was made for this job from a flat cell and holds undefined pixels: the job gives
-    // it the cell's colour before its units (Execute; see PrepareThread).
+    // it the cell's colour before its units (Execute; see PrepareJobs).
     bool fresh = false;
     TBpp64 flat64{};
     TBpp32 flat32{};

@@ -129,6 +129,18 @@ struct LookupRowsForm {
 };
 std::vector<LookupRowsForm> LookupRowsForms();
 
+// table[i] = the kernel's result for source byte i over colour, for all 256 bytes: under a
+// position-free record the result at each pixel of a one-colour cell is its source byte's entry.
+template <class Fn>
+void ByteTable32(const CBltInfo<TBpp32>* rec, Fn fn, TBpp32 colour, TBpp32* table) {
+  alignas(64) TBpp8 bytes[256];
+  for (int i = 0; i < 256; ++i) {
+    bytes[i] = TBpp8{uint8_t(i)};
+    table[i] = colour;
+  }
+  Blt(rec, fn, bytes, 0, table, 0, 256);
+}
+
 // A whole cell of an 8-bit source onto a 32-bit destination cell of one colour, flat or a tile
 // (a painted layer just restored from its copy): under a position-free record each result
 // depends on the source byte alone, so the kernel runs once over the 256 byte values on that
@@ -158,15 +170,10 @@ bool BlitUniformCell(CBltInfo<TImagePixel<D>>* rec, Fn fn, const ST* srcTile, D&
       }
       dst.TileAlloc(dc, dr);  // counts the change, as the usual route does
     }
-    alignas(64) TBpp8 bytes[256];
     alignas(64) DP table[256];
-    for (int i = 0; i < 256; ++i) {
-      bytes[i] = TBpp8{uint8_t(i)};
-      table[i] = colour;
-    }
     rec->x = originX;
     rec->y = originY;
-    Blt(rec, fn, bytes, 0, table, 0, 256);
+    ByteTable32(rec, fn, colour, table);
     const auto* src = reinterpret_cast<const uint8_t*>(TileRow(srcTile, 0));
     const ptrdiff_t srcStride = srcTile->BytesPerRow(), dstStride = dt->BytesPerRow();
     // A tile of one colour is checked row by row just before the row is written, while in cache.

@@ -586,11 +586,6 @@ TOver64BlockFn Over64OpaqueBlockFor(int level) {
   }
 }
 
-// Null where the processor lacks the masked form; a caller that runs before this is set (a
-// static initialiser elsewhere) takes the chunked path, which gives the same bits.
-const TOver64PlainRowFn kOver64PlainOpaqueRow =
-    HasAvx512() ? Over64PlainOpaqueAvx512 : HasAvx2() ? Over64PlainOpaqueAvx2 : nullptr;
-
 TOver64PlainRowFn Over64PlainOpaqueRowFor(int level) {
   switch (level) {
     case 1:
@@ -601,6 +596,11 @@ TOver64PlainRowFn Over64PlainOpaqueRowFor(int level) {
       return nullptr;
   }
 }
+
+// Null where the processor lacks the masked form; a caller that runs before this is set (a
+// static initialiser elsewhere) takes the chunked path, which gives the same bits.
+const TOver64PlainRowFn kOver64PlainOpaqueRow =
+    Over64PlainOpaqueRowFor(2) != nullptr ? Over64PlainOpaqueRowFor(2) : Over64PlainOpaqueRowFor(1);
 
 int Over64Block(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
   static const TOver64BlockFn opaque =

@@ -4,8 +4,8 @@
 #include <array>
 #include <bit>
 #include <climits>
-#include <new>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -1252,13 +1252,6 @@ struct BitBandParam {
 
 constexpr int kBitBand = 128;
 
-// The in-image bits of a cell's two words of a row (the second is 0 past the width).
-void CellWordMasks(int cols, uint64_t& m0, uint64_t& m1) {
-  m0 = cols >= 64 ? ~uint64_t{0} : (uint64_t{1} << cols) - 1;
-  m1 = cols >= 128 ? ~uint64_t{0} : cols <= 64 ? 0 : (uint64_t{1} << (cols - 64)) - 1;
-}
-
-
 void BitBand(const BitBandParam& p) {
   const CMaskBits& src = *p.src;
   CMaskBits& dst = *p.dst;
@@ -1354,7 +1347,7 @@ bool PackMask8(const CMaskTile8& src, CMaskBits& dst) {
       const int cols = std::min(kGrowTile, w - c * kGrowTile);
       // The cell's two words of a row, its pixels past the width left 0.
       uint64_t m0, m1;
-      CellWordMasks(cols, m0, m1);
+      CMaskBits::CellWordMasks(cols, m0, m1);
       const size_t k = 2 * size_t(c);
       const bool two = k + 1 < dst.Words();
       const CImage8* t = src.Tile(c, r);
@@ -1415,7 +1408,7 @@ void UnpackFunc(void* job) {
     uint8_t& kind = p.kinds[size_t(p.r) * size_t(columns) + size_t(c)];
     if (!p.expand) {
       uint64_t m0, m1;
-      CellWordMasks(std::min(kGrowTile, src.Width() - c * kGrowTile), m0, m1);
+      CMaskBits::CellWordMasks(std::min(kGrowTile, src.Width() - c * kGrowTile), m0, m1);
       uint64_t any = 0, all = ~uint64_t{0};
       for (int ty = 0; ty < rows; ++ty) {
         const uint64_t* s = src.Row(p.r * kGrowTile + ty) + k;

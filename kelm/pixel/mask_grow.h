@@ -136,6 +136,12 @@ class CMaskBits {
   uint64_t* Row(int y) { return bits_.data() + size_t(y) * words_; }
   const uint64_t* Row(int y) const { return bits_.data() + size_t(y) * words_; }
   bool Get(int x, int y) const { return ((Row(y)[size_t(x) >> 6] >> (x & 63)) & 1) != 0; }
+  // The bits of a 128-pixel cell's two words of a row that lie inside the image, for a cell
+  // of cols columns there (the second word 0 for 64 columns or fewer).
+  static void CellWordMasks(int cols, uint64_t& m0, uint64_t& m1) {
+    m0 = cols >= 64 ? ~uint64_t{0} : (uint64_t{1} << cols) - 1;
+    m1 = cols >= 128 ? ~uint64_t{0} : cols <= 64 ? 0 : (uint64_t{1} << (cols - 64)) - 1;
+  }
   // The bits past the width of row y's last word.
   uint64_t LastWordMask() const {
     return (width_ & 63) == 0 ? ~uint64_t{0} : (uint64_t{1} << (width_ & 63)) - 1;
