@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "kelm/image/clip.h"
 #include "kelm/image/img_32.h"
@@ -249,42 +252,84 @@ bool CImage32::DrawYLines(const TYLine* lines, size_t n, int y1, int y2) {
   hi = std::min(hi, height_ - 1);
   // The lines inside the image, in their order: per pixel the writes keep the calls' order.
   // Over an opaque pixel PixelSet is d = Div255(d (255 - e) + c e) per colour channel with
-  // e = Div255(o c.a) fixed per line, worked out here once; the three channels go through one
-  // 64-bit word, 16 bits each (every term stays below 65536).
+  // e = Div255(o c.a) fixed per line, worked out here once. A line that leaves opaque pixels
+  // alone (o or c.a of 0) has e = 0, and one that copies (both 255) e = 255: the formula gives
+  // both exactly, so over opaque pixels every line takes it.
   struct Line {
     int x;
     TBpp32 c;
     unsigned char o;
-    uint64_t ce;      // c's channels times e, in the lanes
-    uint32_t keep;    // 255 - e
-    int kind;         // 0 leaves an opaque pixel alone, 1 copies c's colour, 2 blends
+    uint32_t e;
+    bool pair;  // this line and the next one in the list are neighbouring columns
   };
   std::vector<Line> in;
   in.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     const TYLine& l = lines[i];
     if (l.x < 0 || l.x >= width_) continue;
-    const uint32_t e = Div255(uint32_t(l.o) * l.c.a);
-    const int kind = l.o == 0 || l.c.a == 0 ? 0 : l.c.a == 255 && l.o == 255 ? 1 : 2;
-    const uint64_t c3 = uint64_t(l.c.b) | uint64_t(l.c.g) << 16 | uint64_t(l.c.r) << 32;
-    in.push_back({l.x, l.c, l.o, c3 * e, 255 - e, kind});
+    in.push_back({l.x, l.c, l.o, Div255(uint32_t(l.o) * l.c.a), false});
   }
   if (in.empty()) return false;
-  constexpr uint64_t kOnes = 0x0000000100010001ull, kBytes = 0x000000FF00FF00FFull;
+  // Neighbouring columns next to each other in the list (the pixel grid's dark and light
+  // lines) are taken two pixels at a time, paired greedily in the list's order: the two
+  // write different pixels, so no write to a pixel moves past another.
+  for (size_t i = 0; i + 1 < in.size(); ++i) {
+    if (in[i + 1].x == in[i].x + 1) in[i].pair = true, ++i;
+  }
+  // Per line, its 16-bit lanes: d * keep + (c e + 1), then Div255 of t as (x + (x >> 8)) >> 8
+  // with x = t + 1. The alpha lane keeps 0 and adds 255 * 255 + 1, which gives 255: the
+  // pixel was opaque. Every sum stays below 65536.
+  struct Lanes {
+    __m128i keep, add;
+  };
+  std::vector<Lanes> lanes(in.size());
+  auto laneWords = [](const Line& l, uint16_t* keep, uint16_t* add) {
+    const uint16_t k = uint16_t(255 - l.e);
+    const uint8_t ch[3] = {l.c.b, l.c.g, l.c.r};
+    for (int j = 0; j < 3; ++j) keep[j] = k, add[j] = uint16_t(ch[j] * l.e + 1);
+    keep[3] = 0, add[3] = 255 * 255 + 1;
+  };
+  for (size_t i = 0; i < in.size(); ++i) {
+    alignas(16) uint16_t keep[8] = {}, add[8] = {};
+    laneWords(in[i], keep, add);
+    if (in[i].pair) laneWords(in[i + 1], keep + 4, add + 4);
+    lanes[i] = {_mm_load_si128(reinterpret_cast<const __m128i*>(keep)),
+                _mm_load_si128(reinterpret_cast<const __m128i*>(add))};
+  }
+  const __m128i zero = _mm_setzero_si128();
+  auto blend = [&zero](__m128i d, const Lanes& k) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k.keep), k.add);
+    const __m128i q = _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    return _mm_packus_epi16(q, q);
+  };
   for (int y = lo; y <= hi; ++y) {
     TBpp32* row = PixelAddress(0, y);
     if (row == nullptr) continue;
-    for (const Line& l : in) {
+    for (size_t i = 0; i < in.size(); ++i) {
+      const Line& l = in[i];
       TBpp32* p = row + l.x;
-      if (p->a != 255) {
+      if (l.pair) {
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        if ((v & 0xFF000000FF000000ull) == 0xFF000000FF000000ull) {
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(p),
+                           blend(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), lanes[i]));
+        } else {
+          for (int j = 0; j < 2; ++j) {
+            const Line& m = in[i + size_t(j)];
+            if (p[j].a != 255) {
+              kelm::PixelSetDA(&p[j], &m.c, m.o);
+            } else {
+              kelm::PixelSet(&p[j], &m.c, m.o);
+            }
+          }
+        }
+        ++i;
+      } else if (p->a != 255) {
         kelm::PixelSetDA(p, &l.c, l.o);
-      } else if (l.kind == 1) {
-        p->b = l.c.b, p->g = l.c.g, p->r = l.c.r;
-      } else if (l.kind == 2) {
-        const uint64_t d3 = uint64_t(p->b) | uint64_t(p->g) << 16 | uint64_t(p->r) << 32;
-        const uint64_t t = d3 * l.keep + l.ce;
-        const uint64_t q = (t + (((t + kOnes) >> 8) & kBytes) + kOnes) >> 8;  // Div255 per lane
-        p->b = uint8_t(q), p->g = uint8_t(q >> 16), p->r = uint8_t(q >> 32);
+      } else {
+        *p = TBpp32::FromValue(
+            uint32_t(_mm_cvtsi128_si32(blend(_mm_cvtsi32_si128(int(p->Value())), lanes[i]))));
       }
     }
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,39 @@ TEST(Image32Blend, VerticalLinesInOnePassEqualLineByLine) {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 10; ++x)
         ASSERT_EQ(got.PixelGet(x, y).Value(), want.PixelGet(x, y).Value()) << x << "," << y;
+  }
+}
+
+// Lines in neighbouring columns next to each other in the list go two pixels at a time; every
+// kind of line (leaving opaque pixels alone, copying, blending) and every mix of opaque and
+// see-through neighbours must still write what DrawYLine writes line after line.
+TEST(Image32Blend, NeighbouringVerticalLinesEqualLineByLine) {
+  std::mt19937 rng(7);
+  const uint32_t colours[] = {0xFF000000u, 0xFFFFFFFFu, 0x00FFFFFFu, 0x80FF2040u, 0xFF3060A0u};
+  const unsigned char opacities[] = {0, 1, 64, 128, 254, 255};
+  for (int round = 0; round < 40; ++round) {
+    std::vector<CImage32::TYLine> lines;
+    for (int i = 0; i < 30; ++i) {
+      const int x = int(rng() % 24) - 2;
+      const auto pick = [&] {
+        return CImage32::TYLine{0, C(colours[rng() % std::size(colours)]),
+                                opacities[rng() % std::size(opacities)]};
+      };
+      CImage32::TYLine a = pick(), b = pick();
+      a.x = x, b.x = x + 1;
+      lines.push_back(a);
+      if (rng() % 4 != 0) lines.push_back(b);
+    }
+    CImage32 want(20, 6), got(20, 6);
+    const uint32_t alphas[] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0x7F000000u, 0};
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 20; ++x) want.PixelSetNC(x, y, C(alphas[rng() % 5] | (rng() & 0xFFFFFFu)));
+    got.Copy(want);
+    for (const auto& l : lines) want.DrawYLine(l.x, 0, 5, l.c, l.o);
+    ASSERT_TRUE(got.DrawYLines(lines.data(), lines.size(), 0, 5));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 20; ++x)
+        ASSERT_EQ(got.PixelGet(x, y).Value(), want.PixelGet(x, y).Value()) << round << ": " << x << "," << y;
   }
 }
 
