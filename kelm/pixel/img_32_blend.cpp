@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include "kelm/image/clip.h"
 #include "kelm/image/img_32.h"
@@ -305,9 +306,12 @@ bool CImage32::DrawYLines(const TYLine* lines, size_t n, int y1, int y2) {
   for (int y = lo; y <= hi; ++y) {
     TBpp32* row = PixelAddress(0, y);
     if (row == nullptr) continue;
+    const TBpp32* ahead = y + 2 <= hi ? PixelAddress(0, y + 2) : nullptr;
     for (size_t i = 0; i < in.size(); ++i) {
       const Line& l = in[i];
       TBpp32* p = row + l.x;
+      // The row two ahead is fetched early: the lines touch every cache line of a row.
+      if (ahead != nullptr) _mm_prefetch(reinterpret_cast<const char*>(ahead + l.x), _MM_HINT_T0);
       if (l.pair) {
         uint64_t v;
         std::memcpy(&v, p, 8);
