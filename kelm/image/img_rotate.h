@@ -20,6 +20,7 @@
 #endif
 
 #include "kelm/base/progress.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/image/img_tile.h"
 
 namespace kelm {
@@ -265,52 +266,106 @@ void RotTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch, TProgressCallba
     return b->x0 < b->x1 && b->y0 < b->y1;
   };
 
-  for (int dr = 0; dr < image.Rows(); ++dr) {
-    for (int dc = 0; dc < image.Columns(); ++dc) {
-      const int cx0 = dc * N, cy0 = dr * N;
-      const int cx1 = std::min(cx0 + N, nw), cy1 = std::min(cy0 + N, nh);
-      // The source cells under the destination cell: those of its two opposite corners and
-      // between (at most 2 x 2).
-      int ax, ay, bx, by;
-      SourceOf<K>(w, h, cx0, cy0, &ax, &ay);
-      SourceOf<K>(w, h, cx1 - 1, cy1 - 1, &bx, &by);
-      Block blocks[4];
-      int n = 0;
-      for (int sr = std::min(ay, by) / N; sr <= std::max(ay, by) / N; ++sr) {
-        for (int sc = std::min(ax, bx) / N; sc <= std::max(ax, bx) / N; ++sc) {
-          if (n < 4 && blockOf(sc, sr, cx0, cx1, cy0, cy1, &blocks[n])) ++n;
-        }
+  // A destination cell: the blocks that land on it, and what becomes of it.
+  struct Cell {
+    Block blocks[4];
+    int n = 0;
+    enum { kLeave, kFlat, kCopy } kind = kLeave;
+    T* dst = nullptr;
+  };
+  auto plan = [&](int dc, int dr, Cell& cell) {
+    const int cx0 = dc * N, cy0 = dr * N;
+    const int cx1 = std::min(cx0 + N, nw), cy1 = std::min(cy0 + N, nh);
+    // The source cells under the destination cell: those of its two opposite corners and
+    // between (at most 2 x 2).
+    int ax, ay, bx, by;
+    SourceOf<K>(w, h, cx0, cy0, &ax, &ay);
+    SourceOf<K>(w, h, cx1 - 1, cy1 - 1, &bx, &by);
+    Block* blocks = cell.blocks;
+    int n = 0;
+    for (int sr = std::min(ay, by) / N; sr <= std::max(ay, by) / N; ++sr) {
+      for (int sc = std::min(ax, bx) / N; sc <= std::max(ax, bx) / N; ++sc) {
+        if (n < 4 && blockOf(sc, sr, cx0, cx1, cy0, cy1, &blocks[n])) ++n;
       }
-      // Flat when flat cells of one colour cover it; empty when nothing but zero lands on it.
-      bool oneFlat = true, allZero = true;
-      for (int i = 0; i < n; ++i) {
-        const Block& b = blocks[i];
-        oneFlat = oneFlat && b.tile == nullptr && b.flat == blocks[0].flat;
-        if (b.tile == nullptr) {
-          allZero = allZero && b.flat == zero;
-        } else if (allZero) {
-          if constexpr (kDirect) {
-            allZero = !BlockDiffers<K, N>(b.tile->Pixels(), b.base, b.x0, b.x1, b.y0, b.y1, zero);
-          } else {
-            for (int y = b.y0; y < b.y1 && allZero; ++y) {
-              for (int x = b.x0; x < b.x1 && allZero; ++x) {
-                int sx, sy;
-                SourceOf<K>(w, h, x, y, &sx, &sy);
-                allZero = b.tile->PixelGet(sx % N, sy % N) == zero;
-              }
+    }
+    cell.n = n;
+    // Flat when flat cells of one colour cover it; empty when nothing but zero lands on it.
+    bool oneFlat = true, allZero = true;
+    for (int i = 0; i < n; ++i) {
+      const Block& b = blocks[i];
+      oneFlat = oneFlat && b.tile == nullptr && b.flat == blocks[0].flat;
+      if (b.tile == nullptr) {
+        allZero = allZero && b.flat == zero;
+      } else if (allZero) {
+        if constexpr (kDirect) {
+          allZero = !BlockDiffers<K, N>(b.tile->Pixels(), b.base, b.x0, b.x1, b.y0, b.y1, zero);
+        } else {
+          for (int y = b.y0; y < b.y1 && allZero; ++y) {
+            for (int x = b.x0; x < b.x1 && allZero; ++x) {
+              int sx, sy;
+              SourceOf<K>(w, h, x, y, &sx, &sy);
+              allZero = b.tile->PixelGet(sx % N, sy % N) == zero;
             }
           }
         }
       }
-      if (n == 0 || allZero) continue;
-      if (oneFlat) {
-        image.SetTileColor(dc, dr, blocks[0].flat);
-        continue;
+    }
+    cell.kind = n == 0 || allZero ? Cell::kLeave : oneFlat ? Cell::kFlat : Cell::kCopy;
+  };
+  auto copy = [&](int dc, int dr, const Cell& cell) {
+    const int cx0 = dc * N, cy0 = dr * N;
+    const int cx1 = std::min(cx0 + N, nw), cy1 = std::min(cy0 + N, nh);
+    T* dst = cell.dst;
+    // A reused tile holds old pixels and a new one is made unfilled (the blocks cover the
+    // cell's part of the image, so filling it first would write it twice): every pixel of
+    // the blocks, zero ones included, is written below, and every pixel beyond the image edge
+    // set to zero, as in a tile made from the empty cell.
+    if (cx1 - cx0 < N) dst->Fill(cx1 - cx0, 0, N - (cx1 - cx0), N, zero);
+    if (cy1 - cy0 < N) dst->Fill(0, cy1 - cy0, cx1 - cx0, N - (cy1 - cy0), zero);
+    for (int i = 0; i < cell.n; ++i) {
+      const Block& b = cell.blocks[i];
+      if constexpr (kDirect) {
+        Pixel* const out = dst->Pixels() + ptrdiff_t{b.y0 - cy0} * N + (b.x0 - cx0);
+        if (b.tile == nullptr) {
+          for (int y = 0; y < b.y1 - b.y0; ++y) {
+            std::fill_n(out + ptrdiff_t{y} * N, b.x1 - b.x0, b.flat);
+          }
+        } else {
+          CopyBlock<K, N>(b.tile->Pixels(), b.base, out, b.x0, b.x1, b.y0, b.y1);
+        }
+      } else {
+        for (int y = b.y0; y < b.y1; ++y) {
+          for (int x = b.x0; x < b.x1; ++x) {
+            int sx, sy;
+            SourceOf<K>(w, h, x, y, &sx, &sy);
+            dst->PixelSetNC(x - cx0, y - cy0,
+                            b.tile != nullptr ? b.tile->PixelGet(sx % N, sy % N) : b.flat);
+          }
+        }
       }
-      // A reused tile holds old pixels and a new one is made unfilled (the blocks cover the
-      // cell's part of the image, so filling it first would write it twice): every pixel of
-      // the blocks, zero ones included, is written below, and every pixel beyond the image edge
-      // set to zero, as in a tile made from the empty cell.
+    }
+  };
+
+  // A few rows of destination cells at a time: their plans (which read the source only) and
+  // their pixels (each cell its own tile) on the job runner, the tiles handed out in between
+  // on this thread in the cells' order, as the spare tiles' order and the image's cell list
+  // are not shared safely. Progress is reported after each group of rows.
+  const int cols = image.Columns(), rows = image.Rows();
+  constexpr int kGroupRows = 8;
+  std::vector<Cell> cells(size_t(cols) * size_t(std::min(rows, kGroupRows)));
+  for (int r0 = 0; r0 < rows; r0 += kGroupRows) {
+    const int r1 = std::min(rows, r0 + kGroupRows);
+    const int64_t count = int64_t{r1 - r0} * cols;
+    NRunClaimed(count, 0, nullptr, [&](int64_t i, int) {
+      Cell& cell = cells[size_t(i)];
+      cell = Cell{};
+      plan(int(i % cols), r0 + int(i / cols), cell);
+    });
+    for (int64_t i = 0; i < count; ++i) {
+      Cell& cell = cells[size_t(i)];
+      const int dc = int(i % cols), dr = r0 + int(i / cols);
+      if (cell.kind == Cell::kFlat) image.SetTileColor(dc, dr, cell.blocks[0].flat);
+      if (cell.kind != Cell::kCopy) continue;
       T* dst = nullptr;
       while (dst == nullptr && !spare.empty()) {
         const auto [pc, pr] = spare.back();
@@ -318,33 +373,14 @@ void RotTile(CImageTile<T, N>& image, CImageTile<T, N>& scratch, TProgressCallba
         if (image.SwapTile(dc, dr, pool, pc, pr)) dst = image.Tile(dc, dr);
       }
       if (dst == nullptr) dst = image.TileAllocForOverwrite(dc, dr);
-      if (dst == nullptr) continue;
-      if (cx1 - cx0 < N) dst->Fill(cx1 - cx0, 0, N - (cx1 - cx0), N, zero);
-      if (cy1 - cy0 < N) dst->Fill(0, cy1 - cy0, cx1 - cx0, N - (cy1 - cy0), zero);
-      for (int i = 0; i < n; ++i) {
-        const Block& b = blocks[i];
-        if constexpr (kDirect) {
-          Pixel* const out = dst->Pixels() + ptrdiff_t{b.y0 - cy0} * N + (b.x0 - cx0);
-          if (b.tile == nullptr) {
-            for (int y = 0; y < b.y1 - b.y0; ++y) {
-              std::fill_n(out + ptrdiff_t{y} * N, b.x1 - b.x0, b.flat);
-            }
-          } else {
-            CopyBlock<K, N>(b.tile->Pixels(), b.base, out, b.x0, b.x1, b.y0, b.y1);
-          }
-        } else {
-          for (int y = b.y0; y < b.y1; ++y) {
-            for (int x = b.x0; x < b.x1; ++x) {
-              int sx, sy;
-              SourceOf<K>(w, h, x, y, &sx, &sy);
-              dst->PixelSetNC(x - cx0, y - cy0,
-                              b.tile != nullptr ? b.tile->PixelGet(sx % N, sy % N) : b.flat);
-            }
-          }
-        }
-      }
+      if (dst == nullptr) cell.kind = Cell::kLeave;
+      cell.dst = dst;
     }
-    CallbackStep(callback, dr, image.Rows());
+    NRunClaimed(count, 0, nullptr, [&](int64_t i, int) {
+      const Cell& cell = cells[size_t(i)];
+      if (cell.kind == Cell::kCopy) copy(int(i % cols), r0 + int(i / cols), cell);
+    });
+    for (int dr = r0; dr < r1; ++dr) CallbackStep(callback, dr, rows);
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kelm/image/img_1.h"
@@ -14,6 +16,7 @@
 #include "kelm/image/img_8.h"
 #include "kelm/image/img_rotate.h"
 #include "kelm/image/img_tile.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -474,6 +477,56 @@ TEST(RotationTiled, CornersOfARightTurn) {
   RotRightTile(a, s, nullptr);
   EXPECT_EQ(a.PixelGet(2, 0).v, 1);  // former top-left at (H - 1, 0)
   EXPECT_EQ(a.PixelGet(0, 0).v, 2);  // former bottom-left at (0, 0)
+}
+
+// The turn plans and copies groups of destination cells on the job runner: at every thread
+// limit the cells (tiles, flat colours, empty cells) and pixels are those of the serial turn,
+// over more rows of cells than one group, with flat and zero source cells and a scratch that
+// holds old tiles to reuse.
+template <class Img>
+void CheckTurnsAtEveryLimit() {
+  using P = PixelOf<Img>;
+  Img src;
+  FillPattern(src, 1030, 1160);
+  src.SetTileColor(2, 3, Pat<P>(1, 2));
+  src.SetTileColor(3, 3, Pat<P>(1, 2));
+  src.SetTileColor(5, 7, P{});
+  for (int y = 128 * 6; y < 128 * 6 + 150; ++y)
+    for (int x = 0; x < 1030; ++x) src.PixelSet(x, y, P{});
+  auto turned = [&src](Turn t, int limit) {
+    kelm::testing_threads::ThreadLimit guard(limit);
+    auto a = std::make_unique<Img>(&src);
+    Img s;
+    FillPattern(s, 300, 400);
+    Apply(t, *a, s);
+    return a;
+  };
+  for (const Turn t : kTurns) {
+    SCOPED_TRACE(int(t));
+    const auto serial = turned(t, 1);
+    for (const int limit : {2, 16}) {
+      const auto par = turned(t, limit);
+      ASSERT_EQ(par->Columns(), serial->Columns());
+      ASSERT_EQ(par->Rows(), serial->Rows());
+      for (int r = 0; r < serial->Rows(); ++r)
+        for (int c = 0; c < serial->Columns(); ++c) {
+          ASSERT_EQ(par->Tile(c, r) == nullptr, serial->Tile(c, r) == nullptr) << c << "," << r;
+          if (serial->Tile(c, r) == nullptr) {
+            ASSERT_TRUE(par->Color(c, r) == serial->Color(c, r)) << c << "," << r;
+          } else {
+            ASSERT_EQ(std::memcmp(par->Tile(c, r)->Pixels(), serial->Tile(c, r)->Pixels(),
+                                  128 * 128 * sizeof(P)),
+                      0)
+                << "limit " << limit << " cell " << c << "," << r;
+          }
+        }
+    }
+  }
+}
+
+TEST(RotationTiledThreads, CellsAndPixelsEqualTheSerialTurn) {
+  CheckTurnsAtEveryLimit<CImageTile<CImage32, 128>>();
+  CheckTurnsAtEveryLimit<CImageTile<CImage8, 128>>();
 }
 
 }  // namespace
