@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelm/base/dirty_rect.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/image/img_tile.h"
 
 namespace kelm {
@@ -99,7 +100,9 @@ void CImageTile<T, N>::Export(T* p) const
 {
   if (p == nullptr) return;
   p->Resize(width_, height_);
-  for (int r = 0; r < rows_; ++r) {
+  // Each row of cells writes its own rows of p: the rows go to the job runner.
+  NRunClaimed(rows_, 0, nullptr, [&](int64_t r64, int) {
+    const int r = int(r64);
     for (int c = 0; c < columns_; ++c) {
       const int i = c + r * columns_;
       if (const T* t = tiles_[i]) {
@@ -108,7 +111,7 @@ void CImageTile<T, N>::Export(T* p) const
         p->Fill(c * N, r * N, N, N, colors_[i]);
       }
     }
-  }
+  });
 }
 
 template <class T, int N>

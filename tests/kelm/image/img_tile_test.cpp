@@ -10,6 +10,7 @@
 
 #include "kelm/base/dirty_rect.h"
 #include "kelm/image/img_32.h"
+#include "tests/support/thread_limit.h"
 
 namespace kelm {
 namespace {
@@ -807,6 +808,35 @@ TEST(ImageTileThreads, DisjointCellsThroughOwnSlots) {
       EXPECT_EQ(serial.Counter(i).count, parallel.Counter(i).count)
           << threads << " threads, cell " << i;
     }
+  }
+}
+
+// The export writes rows of cells on the job runner: at every thread limit the plain image
+// holds every tile's pixels and every flat cell's colour, clipped to the image.
+TEST(ImageTileThreads, ExportEqualsThePixelsAtEveryLimit) {
+  Tile32 t;
+  ASSERT_TRUE(t.Resize(1000, 1300));
+  for (int y = 0; y < 1300; y += 3)
+    for (int x = (y * 7) % 5; x < 1000; x += 11)
+      t.PixelSet(x, y, TBpp32::FromValue(0xFF000000u + uint32_t(x * 977 + y)));
+  t.SetTileColor(2, 4, kBlue);
+  t.SetTileColor(7, 10, kRed);
+  CImage32 serial;
+  {
+    testing_threads::ThreadLimit guard(1);
+    t.Export(&serial);
+  }
+  ASSERT_EQ(serial.Width(), 1000);
+  ASSERT_EQ(serial.Height(), 1300);
+  for (int y = 0; y < 1300; ++y)
+    for (int x = 0; x < 1000; ++x)
+      ASSERT_EQ(serial.PixelGet(x, y), t.PixelGet(x, y)) << x << "," << y;
+  for (const int limit : {2, 16}) {
+    testing_threads::ThreadLimit guard(limit);
+    CImage32 out(5, 5);
+    out.Fill(kRed);
+    t.Export(&out);
+    EXPECT_TRUE(out.IsSame(&serial)) << "limit " << limit;
   }
 }
 
