@@ -98,8 +98,9 @@ inline FlatTableScratch& FlatScratch() {
 }
 
 // Whether cell (c, r) of the layer takes the table: wholly inside r, its copy flat, its source
-// cell a tile of contiguous rows. The source cell is the one under (c, r) moved by the
-// tile-aligned offset (ox, oy).
+// cell a tile of contiguous rows wholly inside the source image (the blit reads no pixel beyond
+// the source's edge, so a cell it cuts keeps its restored pixels there). The source cell is the
+// one under (c, r) moved by the tile-aligned offset (ox, oy).
 template <class D, class S>
 bool FlatTableCell(const D* dst, const D* copy, const S* src, const NRECT& r, int64_t c, int64_t row,
                    int ox, int oy) {
@@ -111,6 +112,7 @@ bool FlatTableCell(const D* dst, const D* copy, const S* src, const NRECT& r, in
   if (copy->Tile(int(c), int(row)) != nullptr) return false;
   const int64_t sc = c + ox / kTile, sr = row + oy / kTile;
   if (sc < 0 || sr < 0 || sc >= src->Columns() || sr >= src->Rows()) return false;
+  if ((sc + 1) * kTile > src->Width() || (sr + 1) * kTile > src->Height()) return false;
   const auto* st = src->Tile(int(sc), int(sr));
   return st != nullptr && ContiguousTile(st);
 }

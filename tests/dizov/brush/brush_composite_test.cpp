@@ -678,7 +678,8 @@ TEST(DizovBrushComposite, FlatCellTableMatchesRestoreThenBlend) {
                           {NRECT(100, 50, 880, 700), 0, 0},
                           {NRECT(0, 0, kW, kH), 128, 128},
                           {NRECT(-40, 0, kW + 80, kH), -128, 0},
-                          {NRECT(130, 140, 300, 200), 0, 0}};
+                          {NRECT(130, 140, 300, 200), 0, 0},
+                          {NRECT(0, 0, kW, kH), 256, 256}};
   for (const Case& k : cases) {
     for (const Place& p : places) {
       SCOPED_TRACE(::testing::Message() << "type " << k.type << " opacity " << k.opacity << " linear " << k.linear
@@ -787,7 +788,8 @@ TEST(DizovBrushComposite, FlatCellTable32MatchesRestoreThenBlend) {
                           {NRECT(100, 50, 880, 700), 0, 0},
                           {NRECT(0, 0, kW, kH), 128, 128},
                           {NRECT(-40, 0, kW + 80, kH), -128, 0},
-                          {NRECT(128, 384, 128, 128), 0, 0}};
+                          {NRECT(128, 384, 128, 128), 0, 0},
+                          {NRECT(0, 0, kW, kH), 256, 256}};
   for (const Case& k : cases) {
     for (const Place& p : places) {
       SCOPED_TRACE(::testing::Message() << "type " << k.type << " opacity " << int(k.opacity) << " linear "
@@ -813,9 +815,10 @@ TEST(DizovBrushComposite, FlatCellTable32MatchesRestoreThenBlend) {
 // The same for an 8-bit layer over an 8-bit source, where a cell restored from a flat copy value
 // is written by the kernel's form over that value in one pass: copy values 0, 255 and between
 // (colour and layer value a whole range apart, and on either side of each other) and one tile;
-// source cells flat 0, flat non-zero and cut by offsets, bytes 0 and 255 among the others; layer
-// cells tiles, flat in the copy's value and flat in another. Records without that form (a
-// texture, the subtraction) go the usual way.
+// source cells flat 0, flat non-zero, cut by offsets and cut by the source's edge under a whole
+// layer cell (the tile's bytes past the edge are not 0, and the blit must not read them), bytes 0
+// and 255 among the others; layer cells tiles, flat in the copy's value and flat in another.
+// Records without that form (a texture, the subtraction) go the usual way.
 TEST(DizovBrushComposite, FlatCell8MatchesRestoreThenBlend) {
   using Tiled = CImageTile<CImage8, 128>;
   constexpr int kW = 1000, kH = 760;
@@ -830,9 +833,15 @@ TEST(DizovBrushComposite, FlatCell8MatchesRestoreThenBlend) {
   }
   CImageTile<CImage8, 128> src;
   src.Resize(kW + 128, kH + 128);
-  for (int y = 0; y < src.Height(); ++y) {
-    for (int x = 0; x < src.Width(); ++x) {
-      src.PixelSet(x, y, TBpp8{uint8_t(x % 5 == 0 ? 0 : x % 11 == 0 ? 255 : x * 7 + y * 3 + x * y)});
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) {
+      CImage8* t = src.TileAlloc(c, r);
+      for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+          const int px = c * 128 + x, py = r * 128 + y;
+          t->PixelAddress(0, y)[x] = TBpp8{uint8_t(px % 5 == 0 ? 0 : px % 11 == 0 ? 255 : px * 7 + py * 3 + px * py)};
+        }
+      }
     }
   }
   src.ClearTile(2, 1);
@@ -882,7 +891,8 @@ TEST(DizovBrushComposite, FlatCell8MatchesRestoreThenBlend) {
                           {NRECT(100, 50, 880, 700), 0, 0},
                           {NRECT(0, 0, kW, kH), 128, 128},
                           {NRECT(-40, 0, kW + 80, kH), -128, 0},
-                          {NRECT(128, 384, 128, 128), 0, 0}};
+                          {NRECT(128, 384, 128, 128), 0, 0},
+                          {NRECT(0, 0, kW, kH), 256, 256}};
   for (const Case& k : cases) {
     for (const Place& p : places) {
       SCOPED_TRACE(::testing::Message() << "type " << k.type << " opacity " << int(k.opacity) << " colour "
