@@ -383,11 +383,10 @@ void CDizovBrush::UpdateBlt8(CBrushInfo* info, CDizovBrushUpdateInfo* up, const 
   const TBpp8 back{uint8_t(CBrushInfo::Color8(up->colorBG))};
   const TBltType normal = tmpEraser ? BLT_SUB : BLT_NORMAL;
   if (type == BRUSH_PEN || BsPen()) {
-    restore();
     auto rec = Rec<TBpp8>(normal);
     rec.opacity = uint8_t(up->Alpha8());
     rec.color = fore;
-    Blit(&rec, layer, dens8, r, ox, oy, false);
+    RestoreAndBlit(&rec, layer, copy, dens8, r, ox, oy, false);
   } else if (type == BRUSH_ERASE || BsEraser()) {
     if (type == BRUSH_ERASE && info->TypeEraseThrough()) {
       NRECT s = r;

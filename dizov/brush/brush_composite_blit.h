@@ -14,6 +14,7 @@
 #include "kelm/pixel/blt_rect.h"
 #include "kelm/pixel/blt_rect_mt.h"
 #include "kelm/pixel/blt_rect_tiled.h"
+#include "kelm/pixel/blt_src8.h"
 
 namespace kelm::composite_detail {
 
@@ -97,8 +98,9 @@ inline FlatTableScratch& FlatScratch() {
 }
 
 // Whether cell (c, r) of the layer takes the table: wholly inside r, its copy flat, its source
-// cell a tile of contiguous rows. The source cell is the one under (c, r) moved by the
-// tile-aligned offset (ox, oy).
+// cell a tile of contiguous rows wholly inside the source image (the blit reads no pixel beyond
+// the source's edge, so a cell it cuts keeps its restored pixels there). The source cell is the
+// one under (c, r) moved by the tile-aligned offset (ox, oy).
 template <class D, class S>
 bool FlatTableCell(const D* dst, const D* copy, const S* src, const NRECT& r, int64_t c, int64_t row,
                    int ox, int oy) {
@@ -110,6 +112,7 @@ bool FlatTableCell(const D* dst, const D* copy, const S* src, const NRECT& r, in
   if (copy->Tile(int(c), int(row)) != nullptr) return false;
   const int64_t sc = c + ox / kTile, sr = row + oy / kTile;
   if (sc < 0 || sr < 0 || sc >= src->Columns() || sr >= src->Rows()) return false;
+  if ((sc + 1) * kTile > src->Width() || (sr + 1) * kTile > src->Height()) return false;
   const auto* st = src->Tile(int(sc), int(sr));
   return st != nullptr && ContiguousTile(st);
 }
@@ -136,8 +139,10 @@ struct FlatTable32 {
 // as Blit does. Where a table above pays (one thread, a tile-aligned offset, a position-free
 // record; enough cells restored from a flat copy colour) the rectangle goes cell by cell: those
 // cells written from the table without being restored first, the others restored and blended as
-// before. A cell's restore and blend touch that cell alone, so the pixels are those of restoring
-// everything first; the change counters get what the restore and the blit give them.
+// before. An 8-bit layer under an 8-bit source goes so where its kernel has a form over one layer
+// value (CBlt8::OnFlatFunc), which writes such a cell in one pass instead of a table. A cell's
+// restore and blend touch that cell alone, so the pixels are those of restoring everything first;
+// the change counters get what the restore and the blit give them.
 template <class D, class S>
 void RestoreAndBlit(CBltInfo<TImagePixel<D>>* rec, D* dst, const D* copy, const S* src, const NRECT& r,
                     int ox, int oy, bool mt) {
@@ -147,9 +152,12 @@ void RestoreAndBlit(CBltInfo<TImagePixel<D>>* rec, D* dst, const D* copy, const 
   if (dst == nullptr) return;
   constexpr bool kTable64 = std::is_same_v<DP, TBpp64> && std::is_same_v<SP, TBpp16>;
   constexpr bool kTable32 = std::is_same_v<DP, TBpp32> && std::is_same_v<SP, TBpp8>;
-  if constexpr (kTable64 || kTable32) {
+  constexpr bool kFlat8 = std::is_same_v<DP, TBpp8> && std::is_same_v<SP, TBpp8>;
+  if constexpr (kTable64 || kTable32 || kFlat8) {
+    [[maybe_unused]] CBlt8::FnOnFlat8 onFlat = nullptr;
+    if constexpr (kFlat8) onFlat = CBlt8::OnFlatFunc(rec);
     if (!mt && copy != nullptr && src != nullptr && MTA_Aligned(ox, oy) && PositionFree(rec) &&
-        copy->Width() == dst->Width() && copy->Height() == dst->Height()) {
+        (!kFlat8 || onFlat != nullptr) && copy->Width() == dst->Width() && copy->Height() == dst->Height()) {
       const CellRange cells(r);
       const int need = kTable64 ? kFlatTableMinCells : 1;
       int count = 0;
@@ -198,6 +206,12 @@ void RestoreAndBlit(CBltInfo<TImagePixel<D>>* rec, D* dst, const D* copy, const 
                   d[i + 2] = table[s[i + 2].v];
                   d[i + 3] = table[s[i + 3].v];
                 }
+              }
+            } else if constexpr (kFlat8) {
+              if (ContiguousTile(dt)) {
+                onFlat(rec, m, TileRow(dt, 0), TileRow(st, 0), kTile * kTile);
+              } else {
+                for (int j = 0; j < kTile; ++j) onFlat(rec, m, TileRow(dt, j), TileRow(st, j), kTile);
               }
             } else {
               table32.Build(rec, GetBltFunc(rec, static_cast<const TBpp8*>(nullptr)), m);

@@ -212,6 +212,25 @@ inline uint32_t Front8(const Cov& cov, uint32_t s, uint32_t op) {
   return v;
 }
 
+// ---- The 8-bit Normal row without texture ----
+// d[i] = div255(C·w + d[i]·(255 - w)) with w = s[i] at opacity O = 255, else div255(O·s[i]).
+using TNormalRow8Fn = void (*)(uint8_t* d, const uint8_t* s, int n, uint32_t colour, uint32_t op);
+// The same result over a layer whose pixels all hold the value `layer`, written into d without
+// reading it: a cell restored from a flat colour and blended in one pass.
+using TNormalFlatRow8Fn = void (*)(uint8_t* d, const uint8_t* s, int n, uint32_t colour, uint32_t op,
+                                   uint32_t layer);
+struct TNormalRow8Form {
+  TNormalRow8Fn row = nullptr;
+  TNormalFlatRow8Fn flat = nullptr;
+};
+// The forms of one instruction set, for tests: 0 the plain loops (the reference), 1 AVX2; nulls
+// where this processor lacks it.
+TNormalRow8Form NormalRow8For(int level);
+// The widest form this processor has, picked once.
+const TNormalRow8Form& NormalRow8();
+// The AVX2 form, which NormalRow8For hands out: nulls where the processor lacks AVX2.
+TNormalRow8Form NormalRow8Avx2();
+
 }  // namespace blt8_detail
 
 // The 8-bit-source kernel family. Kernels are named after the blit type that selects them and
@@ -307,6 +326,10 @@ class CBlt8 : public TBltFamily<TBpp8> {
   static void Key(const Rec8* info, TBpp8* d, const TBpp8* s, int n);
   static void Dot(const Rec8* info, TBpp8* d, const TBpp8* s, int n);
   static void DotErase(const Rec8* info, TBpp8* d, const TBpp8* s, int n);
+  // The 8-bit kernel of info over layer pixels that all hold `layer`: d is written without being
+  // read. Null where the record's kernel has no such form (the caller restores, then blends).
+  using FnOnFlat8 = void (*)(const Rec8* info, TBpp8 layer, TBpp8* d, const TBpp8* s, int n);
+  static FnOnFlat8 OnFlatFunc(const Rec8* info);
 
   // ---- Into 1-bit rows: pixel i is bit (pos + i) of the row ----
   static void Or(const Rec1* info, TBpp1* row, int pos, const TBpp8* s, int n);

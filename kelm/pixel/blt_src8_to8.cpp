@@ -20,9 +20,8 @@ inline uint16_t Div255Hi(uint16_t t) { return uint16_t(uint16_t((uint32_t{t} * 0
 
 // Normal without a texture, branch-free so that it runs in vector lanes: s = 0 gives w = 0 and
 // div255(255·D) = D back, and s = 255 at O = 255 gives div255(255·C) = C, so neither case needs
-// a test; every product and sum fits 16 bits.
-VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
-void NormalRow8(uint8_t* d, const uint8_t* s, int n, uint32_t C, uint32_t op) {
+// a test; every product and sum fits 16 bits. The plain form: the reference of the vector ones.
+void NormalRow8Plain(uint8_t* d, const uint8_t* s, int n, uint32_t C, uint32_t op) {
   const uint16_t c = uint16_t(C), o = uint16_t(op);
   if (op == 255) {
     for (int i = 0; i < n; ++i) {
@@ -37,6 +36,22 @@ void NormalRow8(uint8_t* d, const uint8_t* s, int n, uint32_t C, uint32_t op) {
   }
 }
 
+// NormalRow8Plain on a row of pixels that all hold D.
+void NormalFlatRow8Plain(uint8_t* d, const uint8_t* s, int n, uint32_t C, uint32_t op, uint32_t D) {
+  const uint16_t c = uint16_t(C), o = uint16_t(op), v = uint16_t(D);
+  for (int i = 0; i < n; ++i) {
+    const uint16_t w = op == 255 ? uint16_t(s[i]) : Div255Hi(uint16_t(o * s[i]));
+    d[i] = uint8_t(Div255Hi(uint16_t(c * w + v * (255 - w))));
+  }
+}
+
+void NormalOnFlat(const Rec* info, TBpp8 layer, TBpp8* d, const TBpp8* s, int n) {
+  if (n > 0) {
+    NormalRow8().flat(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, info->color.v,
+                      info->opacity, layer.v);
+  }
+}
+
 // max(0, D - s) on every pixel, the subtraction at full opacity without a texture: saturating
 // byte subtraction in vector lanes.
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
@@ -45,6 +60,30 @@ void SubRow8(uint8_t* d, const uint8_t* s, int n) {
 }
 
 }  // namespace
+
+namespace blt8_detail {
+
+TNormalRow8Form NormalRow8For(int level) {
+  switch (level) {
+    case 0: return {NormalRow8Plain, NormalFlatRow8Plain};
+    case 1: return NormalRow8Avx2();
+    default: return {};
+  }
+}
+
+const TNormalRow8Form& NormalRow8() {
+  static const TNormalRow8Form form = NormalRow8For(1).row != nullptr ? NormalRow8For(1) : NormalRow8For(0);
+  return form;
+}
+
+}  // namespace blt8_detail
+
+CBlt8::FnOnFlat8 CBlt8::OnFlatFunc(const Rec* info) {
+  // The table's Normal and no texture: the flat form leaves out only the texture step.
+  if (info == nullptr || info->texture != nullptr) return nullptr;
+  if (GetBltFunc(info, static_cast<const TBpp8*>(nullptr)) != static_cast<Fn8>(&CBlt8::Normal)) return nullptr;
+  return NormalOnFlat;
+}
 
 void CBlt8::Copy(const Rec*, TBpp8* d, const TBpp8* s, int n) {
   if (n > 0) NMemCpy(d, s, uint64_t(n));
@@ -70,7 +109,7 @@ void CBlt8::Normal(const Rec* info, TBpp8* d, const TBpp8* s, int n) {
   const uint32_t op = info->opacity;
   WithCoverage(info, false, [&](auto cov) {
     if constexpr (!decltype(cov)::kHasTexture) {
-      if (n > 0) NormalRow8(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, C, op);
+      if (n > 0) NormalRow8().row(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n, C, op);
       return;
     }
     for (int i = 0; i < n; ++i, cov.Advance()) {

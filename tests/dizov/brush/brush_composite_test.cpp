@@ -678,7 +678,8 @@ TEST(DizovBrushComposite, FlatCellTableMatchesRestoreThenBlend) {
                           {NRECT(100, 50, 880, 700), 0, 0},
                           {NRECT(0, 0, kW, kH), 128, 128},
                           {NRECT(-40, 0, kW + 80, kH), -128, 0},
-                          {NRECT(130, 140, 300, 200), 0, 0}};
+                          {NRECT(130, 140, 300, 200), 0, 0},
+                          {NRECT(0, 0, kW, kH), 256, 256}};
   for (const Case& k : cases) {
     for (const Place& p : places) {
       SCOPED_TRACE(::testing::Message() << "type " << k.type << " opacity " << k.opacity << " linear " << k.linear
@@ -787,7 +788,8 @@ TEST(DizovBrushComposite, FlatCellTable32MatchesRestoreThenBlend) {
                           {NRECT(100, 50, 880, 700), 0, 0},
                           {NRECT(0, 0, kW, kH), 128, 128},
                           {NRECT(-40, 0, kW + 80, kH), -128, 0},
-                          {NRECT(128, 384, 128, 128), 0, 0}};
+                          {NRECT(128, 384, 128, 128), 0, 0},
+                          {NRECT(0, 0, kW, kH), 256, 256}};
   for (const Case& k : cases) {
     for (const Place& p : places) {
       SCOPED_TRACE(::testing::Message() << "type " << k.type << " opacity " << int(k.opacity) << " linear "
@@ -800,6 +802,108 @@ TEST(DizovBrushComposite, FlatCellTable32MatchesRestoreThenBlend) {
       rec.linear = k.linear;
       if (k.textured) rec.texture = &texture;
       CBltInfo<TBpp32> rec2 = rec;
+      paint(want);
+      paint(got);
+      want.Copy(copy, &p.r);
+      composite_detail::Blit(&rec, &want, &src, p.r, p.ox, p.oy, false);
+      composite_detail::RestoreAndBlit(&rec2, &got, &copy, &src, p.r, p.ox, p.oy, false);
+      EXPECT_EQ(CellDifferences(want, got), 0);
+    }
+  }
+}
+
+// The same for an 8-bit layer over an 8-bit source, where a cell restored from a flat copy value
+// is written by the kernel's form over that value in one pass: copy values 0, 255 and between
+// (colour and layer value a whole range apart, and on either side of each other) and one tile;
+// source cells flat 0, flat non-zero, cut by offsets and cut by the source's edge under a whole
+// layer cell (the tile's bytes past the edge are not 0, and the blit must not read them), bytes 0
+// and 255 among the others; layer cells tiles, flat in the copy's value and flat in another.
+// Records without that form (a texture, the subtraction) go the usual way.
+TEST(DizovBrushComposite, FlatCell8MatchesRestoreThenBlend) {
+  using Tiled = CImageTile<CImage8, 128>;
+  constexpr int kW = 1000, kH = 760;
+  const uint8_t flats[] = {100, 0, 255, 37};
+  Tiled copy;
+  copy.Resize(kW, kH);
+  for (int r = 0; r < copy.Rows(); ++r) {
+    for (int c = 0; c < copy.Columns(); ++c) copy.SetTileColor(c, r, TBpp8{flats[(c / 2 + r) % 4]});
+  }
+  for (int y = 128; y < 256; ++y) {
+    for (int x = 256; x < 384; ++x) copy.PixelSet(x, y, TBpp8{uint8_t(x * 3 + y * 5)});
+  }
+  CImageTile<CImage8, 128> src;
+  src.Resize(kW + 128, kH + 128);
+  for (int r = 0; r < src.Rows(); ++r) {
+    for (int c = 0; c < src.Columns(); ++c) {
+      CImage8* t = src.TileAlloc(c, r);
+      for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+          const int px = c * 128 + x, py = r * 128 + y;
+          t->PixelAddress(0, y)[x] = TBpp8{uint8_t(px % 5 == 0 ? 0 : px % 11 == 0 ? 255 : px * 7 + py * 3 + px * py)};
+        }
+      }
+    }
+  }
+  src.ClearTile(2, 1);
+  src.SetTileColor(3, 2, TBpp8{140});
+  Tiled base;
+  base.Resize(kW, kH);
+  for (int r = 0; r < base.Rows(); ++r) {
+    for (int c = 0; c < base.Columns(); ++c) {
+      switch ((c + r) % 3) {
+        case 0: {
+          CImage8* t = base.TileAlloc(c, r);
+          for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 128; ++x) t->PixelAddress(0, y)[x] = TBpp8{uint8_t(x + 2 * y)};
+          }
+          break;
+        }
+        case 1: base.SetTileColor(c, r, copy.Color(c, r)); break;
+        default: base.SetTileColor(c, r, TBpp8{5}); break;
+      }
+    }
+  }
+  Tiled want, got;
+  want.Resize(kW, kH);
+  got.Resize(kW, kH);
+  const auto paint = [&](Tiled& l) {
+    for (int r = 0; r < l.Rows(); ++r) {
+      for (int c = 0; c < l.Columns(); ++c) l.CopyTile(c, r, base);
+    }
+  };
+  CImage8 texture(13, 7);
+  for (int y = 0; y < 7; ++y) {
+    for (int x = 0; x < 13; ++x) texture.PixelSet(x, y, TBpp8{uint8_t(x * 40 + y * 9)});
+  }
+  struct Case {
+    TBltType type;
+    uint8_t opacity, colour;
+    bool textured;
+  };
+  const Case cases[] = {{BLT_NORMAL, 204, 30, false},  {BLT_NORMAL, 255, 255, false}, {BLT_NORMAL, 255, 0, false},
+                        {BLT_NORMAL, 150, 100, false}, {BLT_NORMAL, 0, 200, false},   {BLT_NORMAL, 204, 30, true},
+                        {BLT_SUB, 255, 0, false}};
+  struct Place {
+    NRECT r;
+    int ox, oy;
+  };
+  const Place places[] = {{NRECT(0, 0, kW, kH), 0, 0},
+                          {NRECT(100, 50, 880, 700), 0, 0},
+                          {NRECT(0, 0, kW, kH), 128, 128},
+                          {NRECT(-40, 0, kW + 80, kH), -128, 0},
+                          {NRECT(128, 384, 128, 128), 0, 0},
+                          {NRECT(0, 0, kW, kH), 256, 256}};
+  for (const Case& k : cases) {
+    for (const Place& p : places) {
+      SCOPED_TRACE(::testing::Message() << "type " << k.type << " opacity " << int(k.opacity) << " colour "
+                                        << int(k.colour) << " texture " << k.textured << " rect " << p.r.x << ","
+                                        << p.r.y << " ofs " << p.ox << "," << p.oy);
+      CBltInfo<TBpp8> rec;
+      rec.type = k.type;
+      rec.opacity = k.opacity;
+      rec.color = TBpp8{k.colour};
+      if (k.textured) rec.texture = &texture;
+      CBltInfo<TBpp8> rec2 = rec;
       paint(want);
       paint(got);
       want.Copy(copy, &p.r);

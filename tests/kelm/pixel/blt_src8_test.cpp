@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -887,6 +888,105 @@ TEST(Src8To8, NormalRowsOfEveryLengthAndColour) {
       ASSERT_EQ(want, dst[i].v) << "i " << i << " start " << start << " n " << n << " c "
                                 << int(info.color.v) << " op " << int(info.opacity);
     }
+  }
+}
+
+// Each form of the 8-bit Normal row this processor has, against the plain loops (level 0). The
+// form over one layer value: every colour, layer value and source byte at opacities of each
+// branch, with a tail past the vector steps, against the plain row over a row of that value. The
+// in-place row: every (source, pixel) pair for every colour, and random rows of every length at
+// every start with a guard pixel past the row. A wrong reciprocal or rounding, the wrong side of
+// C = D, a lane out of order, a tail pixel or a store past the row fails.
+TEST(Src8To8, EveryNormalRowFormMatchesThePlainLoops) {
+  const blt8_detail::TNormalRow8Form plain = blt8_detail::NormalRow8For(0);
+  const uint32_t ops[] = {0, 1, 2, 128, 204, 254, 255};
+  const std::vector<uint32_t> colours = [] {
+    std::vector<uint32_t> all(256);
+    for (uint32_t i = 0; i < 256; ++i) all[i] = i;
+    return testing_memcheck::UnderMemcheck() ? std::vector<uint32_t>{0, 1, 77, 128, 254, 255} : all;
+  }();
+  for (int level = 0; level <= 1; ++level) {
+    const blt8_detail::TNormalRow8Form form = blt8_detail::NormalRow8For(level);
+    if (form.row == nullptr) continue;
+    SCOPED_TRACE(::testing::Message() << "level " << level);
+    std::mt19937 rng(8108u + unsigned(level));
+    // Every source byte, then a tail of 13 the vector steps leave.
+    constexpr int kFlatRow = 256 + 13;
+    std::vector<uint8_t> s(kFlatRow), want(kFlatRow), got(kFlatRow + 1);
+    for (int i = 0; i < kFlatRow; ++i) s[size_t(i)] = uint8_t(i < 256 ? i : rng());
+    for (uint32_t op : ops) {
+      for (uint32_t c : colours) {
+        for (uint32_t v = 0; v < 256; ++v) {
+          std::fill(want.begin(), want.end(), uint8_t(v));
+          plain.row(want.data(), s.data(), kFlatRow, c, op);
+          std::fill(got.begin(), got.end(), uint8_t(~v));
+          form.flat(got.data(), s.data(), kFlatRow, c, op, v);
+          if (std::memcmp(got.data(), want.data(), kFlatRow) != 0 || got[kFlatRow] != uint8_t(~v)) {
+            int i = 0;
+            while (i < kFlatRow && got[size_t(i)] == want[size_t(i)]) ++i;
+            ADD_FAILURE() << "flat: op " << op << " c " << c << " layer " << v << " first difference at " << i;
+            return;
+          }
+        }
+      }
+    }
+    if (level == 0) continue;  // the plain row is the reference itself
+    std::vector<uint8_t> pairS(65536), pairD(65536), rowWant(65536);
+    for (uint32_t i = 0; i < 65536; ++i) {
+      pairS[i] = uint8_t(i & 255);
+      pairD[i] = uint8_t(i >> 8);
+    }
+    for (uint32_t op : ops) {
+      for (uint32_t c : colours) {
+        rowWant = pairD;
+        plain.row(rowWant.data(), pairS.data(), 65536, c, op);
+        std::vector<uint8_t> rowGot = pairD;
+        form.row(rowGot.data(), pairS.data(), 65536, c, op);
+        ASSERT_EQ(rowGot, rowWant) << "row: op " << op << " c " << c;
+      }
+    }
+    for (int k = 0; k < 3000; ++k) {
+      const int start = int(rng() % 32), n = k < 200 ? k % 100 : int(rng() % 300);
+      const uint32_t c = rng() % 4 == 0 ? (rng() % 2) * 255 : rng() % 256;
+      const uint32_t op = rng() % 3 == 0 ? 255 : rng() % 256;
+      std::vector<uint8_t> src(size_t(start + n + 1)), dst(size_t(start + n + 1));
+      for (size_t i = 0; i < src.size(); ++i) {
+        src[i] = uint8_t(rng() % 4 == 0 ? (rng() % 2) * 255 : rng());
+        dst[i] = uint8_t(rng());
+      }
+      std::vector<uint8_t> ref = dst;
+      plain.row(ref.data() + start, src.data() + start, n, c, op);
+      form.row(dst.data() + start, src.data() + start, n, c, op);
+      ASSERT_EQ(dst, ref) << "row: start " << start << " n " << n << " c " << c << " op " << op;
+    }
+  }
+}
+
+// The kernel over one layer value exists for the untextured Normal alone, and gives what the
+// kernel gives over a row of that value.
+TEST(Src8To8, FlatLayerFormOnlyForTheUntexturedNormal) {
+  CImage8 texture(5, 3);
+  struct Case {
+    TBltType type;
+    bool textured;
+    bool has;
+  };
+  const Case cases[] = {{BLT_NORMAL, false, true}, {BLT_NORMAL, true, false}, {BLT_SUB, false, false},
+                        {BLT_COPY, false, false}, {BLT_SUB2, false, false}};
+  for (const Case& k : cases) {
+    CBltInfo<TBpp8> info;
+    info.type = k.type;
+    info.color.v = 200;
+    info.opacity = 204;
+    if (k.textured) info.texture = &texture;
+    const CBlt8::FnOnFlat8 fn = CBlt8::OnFlatFunc(&info);
+    EXPECT_EQ(fn != nullptr, k.has) << "type " << k.type << " texture " << k.textured;
+    if (fn == nullptr) continue;
+    std::vector<TBpp8> src(300), want(300, TBpp8{90}), got(300, TBpp8{3});
+    for (size_t i = 0; i < src.size(); ++i) src[i].v = uint8_t(i * 37);
+    CBlt8::Normal(&info, want.data(), src.data(), 300);
+    fn(&info, TBpp8{90}, got.data(), src.data(), 300);
+    for (size_t i = 0; i < src.size(); ++i) ASSERT_EQ(got[i].v, want[i].v) << i;
   }
 }
 
