@@ -4,6 +4,7 @@
 
 #include "kelm/base/rect.h"
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/image/clip.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_8.h"
@@ -81,7 +82,12 @@ void UpdateHalftone(const CHalftoneData& data, CImageTile<CImage1, 128>& dst,
       jobs.push_back(p);
     }
   }
-  NRunTask<CUpdateHalftoneThread>(jobs);
+  // Claimed one cell at a time: dealt out in batches of the thread limit, every batch would wait
+  // for its slowest cell, and a page has thousands of them.
+  NRunClaimed(int64_t(jobs.size()), 0, nullptr, [&jobs](int64_t i, int) {
+    const CUpdateHalftoneThread::Param& p = jobs[size_t(i)];
+    UpdateHalftone_Tile(*p.data, *p.dst, p.src, p.flat, p.column, p.row, p.ofsx, p.ofsy);
+  });
 }
 
 }  // namespace kelm
