@@ -10,6 +10,7 @@
 #include "dizov/model/layer.h"
 #include "dizov/model/layer_raster.h"
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/image/img_sample.h"
 
 namespace kelm {
@@ -75,7 +76,10 @@ void Liquify(CDizovLayer& layer, CImageTile<T, N>& image, CImageTile<T, N>& twin
       jobs.push_back(p);
     }
   }
-  NRunTask<Job>(jobs);
+  // Claimed one tile at a time: in batches of the thread limit every batch would wait for its
+  // slowest tile, and tiles under strong displacement cost several times the others.
+  NRunClaimed(int64_t(jobs.size()), 0, nullptr,
+              [&jobs](int64_t i, int) { Job::Render(jobs[size_t(i)]); });
 }
 
 }  // namespace
