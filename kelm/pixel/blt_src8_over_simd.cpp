@@ -189,6 +189,8 @@ KELM_SIMD_INLINE typename simd::VecOf<N>::u32 Widen(const uint8_t* p) {
 //   D.k = C.k: the quotient is C.k since N = u + v.
 // One reciprocal per pixel serves its three channels (QuotientWide). A block whose every pixel
 // blended is opaque (a painted layer) needs none: there N = 65535, and the quotient is div65535.
+// Nor does a block whose every pixel blended is one of the C.k cases above (u = 0, or all three
+// channels C's).
 template <class U>
 KELM_SIMD_INLINE void Over64OpaqueLanes(U BG, U RA, U S, U V, const TBpp64& C, U& bg, U& ra) {
   using F = simd::F32<U>;
@@ -206,16 +208,28 @@ KELM_SIMD_INLINE void Over64OpaqueLanes(U BG, U RA, U S, U V, const TBpp64& C, U
     auto mix = [&](U dk, uint32_t ck) { return Div65535v(dk * iv + ck * V); };
     bg = keep(mix(db, cb) | mix(dg, cg) << 16, BG);
     ra = keep(mix(dr, cr) | 0xFFFF0000u, RA);
-  } else {
-    const U u = Div65535v((65535 - V) * dA);
-    const U N = V + u;
-    const U V1 = N == 0u ? V + 1 : V;
-    const U N1 = u + V1;
-    const F rt = (1.0f / __builtin_convertvector((I)N1, F)) * (1.0f + 0x1p-21f);
-    auto quot = [&](U dk, uint32_t ck) { return simd::QuotientWide(dk * u + ck * V1, N1, rt); };
-    bg = keep(quot(db, cb) | quot(dg, cg) << 16, BG);
-    ra = keep(quot(dr, cr) | N << 16, RA);
+    return;
   }
+  const U u = Div65535v((65535 - V) * dA);
+  const U N = V + u;
+  // Where u = 0 (a transparent pixel, or full coverage) or the pixel has the colour's channels
+  // (a stroke's dabs over its own paint), the quotient is C.k: a block of only such live pixels
+  // needs no reciprocal, only its alphas N.
+  const U Cbg = U{} + (cb | cg << 16);
+  U other = (BG ^ Cbg) | ((RA ^ cr) & 0xFFFF);
+  other = S != 0u ? other : U{};
+  other = u != 0u ? other : U{};
+  if (!AnyLane(other)) {
+    bg = keep(Cbg, BG);
+    ra = keep(cr | N << 16, RA);
+    return;
+  }
+  const U V1 = N == 0u ? V + 1 : V;
+  const U N1 = u + V1;
+  const F rt = (1.0f / __builtin_convertvector((I)N1, F)) * (1.0f + 0x1p-21f);
+  auto quot = [&](U dk, uint32_t ck) { return simd::QuotientWide(dk * u + ck * V1, N1, rt); };
+  bg = keep(quot(db, cb) | quot(dg, cg) << 16, BG);
+  ra = keep(quot(dr, cr) | N << 16, RA);
 }
 
 template <int L>
