@@ -152,12 +152,16 @@ int Over64BlockAnyAlpha(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, T
 namespace simd = blt32::simd;
 
 // True when any lane is set: sixteen lanes test into an AVX-512 mask register (and so compile
-// only into AVX-512 code), eight read their words.
-template <class U>
+// only into AVX-512 code), eight read their words, or with kAvx (code built for AVX or more)
+// test in one instruction.
+template <class U, bool kAvx = false>
 KELM_SIMD_INLINE bool AnyLane(U m) {
   if constexpr (sizeof(U) == 64) {
     typedef int v16si __attribute__((vector_size(64)));
     return __builtin_ia32_ptestmd512((v16si)m, (v16si)m, 0xFFFF) != 0;
+  } else if constexpr (kAvx) {
+    typedef long long v4di __attribute__((vector_size(32)));
+    return __builtin_ia32_ptestz256((v4di)m, (v4di)m) == 0;
   } else {
     return simd::Any(m);
   }
@@ -189,7 +193,9 @@ KELM_SIMD_INLINE typename simd::VecOf<N>::u32 Widen(const uint8_t* p) {
 //   D.k = C.k: the quotient is C.k since N = u + v.
 // One reciprocal per pixel serves its three channels (QuotientWide). A block whose every pixel
 // blended is opaque (a painted layer) needs none: there N = 65535, and the quotient is div65535.
-template <class U>
+// Nor does a block whose every pixel blended is one of the C.k cases above (u = 0, or all three
+// channels C's).
+template <bool kAvx, class U>
 KELM_SIMD_INLINE void Over64OpaqueLanes(U BG, U RA, U S, U V, const TBpp64& C, U& bg, U& ra) {
   using F = simd::F32<U>;
   using I = simd::I32<U>;
@@ -200,25 +206,37 @@ KELM_SIMD_INLINE void Over64OpaqueLanes(U BG, U RA, U S, U V, const TBpp64& C, U
   // opaque form beside the general one), in a register the block before had written last,
   // which made each block wait on the one before.
   auto keep = [&](U fresh, U old) { return S != 0u ? fresh : old; };
-  if (!AnyLane((S != 0u ? ~RA : U{}) >> 16)) {
+  if (!AnyLane<U, kAvx>((S != 0u ? ~RA : U{}) >> 16)) {
     // u = 65535 - v, N = 65535.
     const U iv = 65535 - V;
     auto mix = [&](U dk, uint32_t ck) { return Div65535v(dk * iv + ck * V); };
     bg = keep(mix(db, cb) | mix(dg, cg) << 16, BG);
     ra = keep(mix(dr, cr) | 0xFFFF0000u, RA);
-  } else {
-    const U u = Div65535v((65535 - V) * dA);
-    const U N = V + u;
-    const U V1 = N == 0u ? V + 1 : V;
-    const U N1 = u + V1;
-    const F rt = (1.0f / __builtin_convertvector((I)N1, F)) * (1.0f + 0x1p-21f);
-    auto quot = [&](U dk, uint32_t ck) { return simd::QuotientWide(dk * u + ck * V1, N1, rt); };
-    bg = keep(quot(db, cb) | quot(dg, cg) << 16, BG);
-    ra = keep(quot(dr, cr) | N << 16, RA);
+    return;
   }
+  const U u = Div65535v((65535 - V) * dA);
+  const U N = V + u;
+  // Where u = 0 (a transparent pixel, or full coverage) or the pixel has the colour's channels
+  // (a stroke's dabs over its own paint), the quotient is C.k: a block of only such live pixels
+  // needs no reciprocal, only its alphas N.
+  const U Cbg = U{} + (cb | cg << 16);
+  U other = (BG ^ Cbg) | ((RA ^ cr) & 0xFFFF);
+  other = S != 0u ? other : U{};
+  other = u != 0u ? other : U{};
+  if (!AnyLane<U, kAvx>(other)) {
+    bg = keep(Cbg, BG);
+    ra = keep(cr | N << 16, RA);
+    return;
+  }
+  const U V1 = N == 0u ? V + 1 : V;
+  const U N1 = u + V1;
+  const F rt = (1.0f / __builtin_convertvector((I)N1, F)) * (1.0f + 0x1p-21f);
+  auto quot = [&](U dk, uint32_t ck) { return simd::QuotientWide(dk * u + ck * V1, N1, rt); };
+  bg = keep(quot(db, cb) | quot(dg, cg) << 16, BG);
+  ra = keep(quot(dr, cr) | N << 16, RA);
 }
 
-template <int L>
+template <int L, bool kAvx>
 KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
   using U = typename simd::VecOf<L>::u32;
   int i = 0;
@@ -249,7 +267,7 @@ KELM_SIMD_INLINE int Over64OpaqueBlocks(TBpp64* d, const uint8_t* s, const uint3
     U V;
     std::memcpy(&V, v + i, sizeof V);
     U bg, ra;
-    Over64OpaqueLanes(BG, RA, Widen<L>(s + i), V, C, bg, ra);
+    Over64OpaqueLanes<kAvx>(BG, RA, Widen<L>(s + i), V, C, bg, ra);
     if constexpr (L == 16) {
       const U32x16 lo = __builtin_shufflevector(bg, ra, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
       const U32x16 hi =
@@ -286,7 +304,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) void Over64Pla
     const U32x16 BG = __builtin_shufflevector(p0, p1, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const U32x16 RA = __builtin_shufflevector(p0, p1, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
     U32x16 bg, ra;
-    Over64OpaqueLanes(BG, RA, S, V, C, bg, ra);
+    Over64OpaqueLanes<true>(BG, RA, S, V, C, bg, ra);
     const U32x16 lo = __builtin_shufflevector(bg, ra, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
     const U32x16 hi = __builtin_shufflevector(bg, ra, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
     _mm512_mask_storeu_epi64(d + i, __mmask8(m), (__m512i)lo);
@@ -325,7 +343,7 @@ __attribute__((target("avx2"))) void Over64PlainOpaqueAvx2(TBpp64* d, const uint
     const U32x8 t = S * k257;
     const U32x8 V = (t + ((t + 1) >> 16) + 1) >> 16;
     U32x8 bg, ra;
-    Over64OpaqueLanes(BG, RA, S, V, C, bg, ra);
+    Over64OpaqueLanes<true>(BG, RA, S, V, C, bg, ra);
     const __m256i lo = _mm256_unpacklo_epi32((__m256i)bg, (__m256i)ra);
     const __m256i hi = _mm256_unpackhi_epi32((__m256i)bg, (__m256i)ra);
     if (k >= 8) {
@@ -340,15 +358,15 @@ __attribute__((target("avx2"))) void Over64PlainOpaqueAvx2(TBpp64* d, const uint
 
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,fma"))) int Over64OpaqueAvx512(
     TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
-  const int done = Over64OpaqueBlocks<16>(d, s, v, n, C);
-  return done + Over64OpaqueBlocks<8>(d + done, s + done, v + done, n - done, C);
+  const int done = Over64OpaqueBlocks<16, true>(d, s, v, n, C);
+  return done + Over64OpaqueBlocks<8, true>(d + done, s + done, v + done, n - done, C);
 }
 __attribute__((target("avx2"))) int Over64OpaqueAvx2(TBpp64* d, const uint8_t* s, const uint32_t* v, int n,
                                                      TBpp64 C) {
-  return Over64OpaqueBlocks<8>(d, s, v, n, C);
+  return Over64OpaqueBlocks<8, true>(d, s, v, n, C);
 }
 int Over64OpaqueBase(TBpp64* d, const uint8_t* s, const uint32_t* v, int n, TBpp64 C) {
-  return Over64OpaqueBlocks<8>(d, s, v, n, C);
+  return Over64OpaqueBlocks<8, false>(d, s, v, n, C);
 }
 
 // Over32Block for a colour of partial alpha (C.A < 255), N pixels a block. kFma takes the

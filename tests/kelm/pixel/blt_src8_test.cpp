@@ -598,6 +598,69 @@ TEST(Src8To64, EveryOpaqueColourBlockFormMatchesTheReference) {
   }
 }
 
+// A stroke's dabs over its own paint: blocks of sixteen whose live pixels have the colour's
+// channels at any alpha, or are transparent, or are fully covered (whose quotient is the colour's
+// channel without a division), beside the same blocks with one pixel that needs the quotient (a
+// channel of its own, a partial alpha and coverage) at each place in turn, one channel after the
+// other; dead pixels of any colour are kept. Each opaque-colour block form and each whole-row
+// form is held to the reference.
+TEST(Src8To64, OpaqueColourOverItsOwnPaintMatchesTheReference) {
+  const TBpp64 kColours[] = {TBpp64{1000, 60000, 30000, 65535}, TBpp64{0, 0, 0, 65535},
+                             TBpp64{65535, 65535, 65535, 65535}};
+  constexpr int kBlocks = 2 * 16 * 3 * 4;  // with or without the odd pixel, its place, channel, kind
+  constexpr int kLen = 16 * kBlocks + 5;
+  std::mt19937 rng(4711);
+  std::vector<uint8_t> live(kLen), src(kLen);
+  std::vector<uint32_t> cov(kLen);
+  std::vector<TBpp64> before(kLen), dst(kLen);
+  for (const TBpp64& colour : kColours) {
+    SCOPED_TRACE(colour.Value());
+    for (int i = 0; i < kLen; ++i) {
+      const int b = i / 16, lane = i % 16;
+      const bool odd = b % 2 == 1 && lane == (b / 2) % 16;
+      const int channel = (b / 32) % 3, kind = (b / 96) % 4;  // kind: how the others get C.k
+      const uint32_t r = rng();
+      live[size_t(i)] = odd || r % 5 != 0 ? 1 : 0;
+      src[size_t(i)] = odd ? uint8_t(1 + rng() % 254) : r % 4 == 0 ? 255 : uint8_t(rng());
+      cov[size_t(i)] = odd ? 1 + rng() % 65534 : r % 4 == 0 ? 65535 : rng() & 65535;
+      TBpp64 p = colour;
+      p.a = uint16_t(r % 3 == 0 ? 65534 : rng());
+      if (kind >= 1 && r % 7 == 1) p = TBpp64{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), 0};
+      if (kind >= 2 && r % 4 == 0) p = TBpp64{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), uint16_t(rng())};
+      if (kind == 3 && live[size_t(i)] == 0) p = TBpp64{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), uint16_t(rng())};
+      if (odd) {
+        p = colour;
+        p.a = uint16_t(1 + rng() % 65534);
+        uint16_t* ch[3] = {&p.b, &p.g, &p.r};
+        *ch[channel] = uint16_t(*ch[channel] ^ (0x5A5Au | (rng() & 0x8000u)));
+      }
+      // The whole-row forms take their coverage from the source bytes: 255 where it is full,
+      // none where the pixel is dead.
+      if (cov[size_t(i)] == 65535) src[size_t(i)] = 255;
+      if (live[size_t(i)] == 0) src[size_t(i)] = 0;
+      before[size_t(i)] = p;
+    }
+    for (int level = 0; level < 3; ++level) {
+      const blt8_detail::TOver64BlockFn block = blt8_detail::Over64OpaqueBlockFor(level);
+      if (block == nullptr) continue;
+      dst = before;
+      ASSERT_NO_FATAL_FAILURE(CheckOver64OpaqueBlockRow(block, level, kLen, dst, before, live, cov, colour));
+    }
+    for (int level = 1; level < 3; ++level) {
+      const blt8_detail::TOver64PlainRowFn row = blt8_detail::Over64PlainOpaqueRowFor(level);
+      if (row == nullptr) continue;
+      for (const uint32_t op : {65535u, 40000u}) {
+        dst = before;
+        row(dst.data(), src.data(), kLen, colour, op);
+        for (int i = 0; i < kLen; ++i) {
+          ASSERT_EQ(dst[size_t(i)], RefOver64(before[size_t(i)], colour, src[size_t(i)], op))
+              << "row form " << level << " op " << op << " at " << i;
+        }
+      }
+    }
+  }
+}
+
 using Kernel64 = void (*)(const CBltInfo<TBpp64>*, TBpp64*, const TBpp8*, int);
 
 TEST(Src8To64, KernelsMatchTheirFormulas) {
