@@ -194,6 +194,9 @@ struct PackedRow {
   int count, from;
 };
 constexpr int kPackedSamples = 512, kPackedRows = 128;
+// Longer spans are sampled in place: their few idle lanes cost less than the packing. Blocks of
+// up to kClearedBlock samples are cleared at once.
+constexpr int kPackedSpan = 48, kClearedBlock = 4096;
 
 struct Packed8 {
   alignas(32) int32_t px[kPackedSamples + 8];
@@ -310,11 +313,10 @@ __attribute__((target("avx2"))) void PackedRows8Avx2(const CImage8* image, int64
                                                      ptrdiff_t pitch, int use) {
   const int64_t w = image->Width(), h = image->Height();
   const auto* base = reinterpret_cast<const uint8_t*>(image->Pixels());
-  if (pitch == n) {
-    std::memset(static_cast<void*>(out), 0, size_t(n) * size_t(rows));
-  } else {
-    for (int r = 0; r < rows; ++r) std::memset(static_cast<void*>(out + r * pitch), 0, size_t(n));
-  }
+  // A small block is cleared in one pass; a large one row by row outside the spans only, as
+  // its rows are long and mostly sampled.
+  const bool cleared = pitch == n && int64_t{n} * rows <= kClearedBlock;
+  if (cleared) std::memset(static_cast<void*>(out), 0, size_t(n) * size_t(rows));
   Packed8 p;
   for (int r = 0; r < rows; ++r) {
     const int64_t xr = x + int64_t{r} * rowX, yr = y + int64_t{r} * rowY;
@@ -324,12 +326,16 @@ __attribute__((target("avx2"))) void PackedRows8Avx2(const CImage8* image, int64
       continue;
     }
     const Span near = StepsWithin(xr, stepX, -1, w - 1, n).And(StepsWithin(yr, stepY, -1, h - 1, n));
+    if (!cleared) {
+      std::memset(static_cast<void*>(o), 0, size_t(near.first));
+      std::memset(static_cast<void*>(o + near.end), 0, size_t(n - near.end));
+    }
     const int span = near.end - near.first;
     if (span <= 0) continue;
     const int64_t px = xr + near.first * stepX, py = yr + near.first * stepY;
     if (span >= kWideSpan && use == 2) {
       Near8Avx512(base, int(w), int(h), px, py, stepX, stepY, span, o + near.first);
-    } else if (span > kPackedSamples) {
+    } else if (span > kPackedSpan) {
       Near8Avx2(base, int(w), int(h), px, py, stepX, stepY, span, o + near.first);
     } else {
       if (p.samples + span > kPackedSamples || p.count == kPackedRows) PackedFlush(p, base, int(w), int(h));

@@ -147,16 +147,17 @@ TEST(PlainRowSampling8, RowLengthsAndWidePositionsEqualSingleSamples) {
 }
 
 // Blocks of rows sampled together (every form, and the public entry) against the single
-// sampler, into rows of pitch n + 3 whose three bytes past each row must stay untouched.
+// sampler, into rows of pitch n (a block cleared at once) and of pitch n + 3, whose three bytes
+// past each row must stay untouched; every byte starts at 77.
 ::testing::AssertionResult RowBlockMatches(const CImage8& img, int64_t x, int64_t y, int64_t stepX,
                                            int64_t stepY, int64_t rowX, int64_t rowY, int n, int rows) {
-  const ptrdiff_t pitch = n + 3;
-  for (int form = 0; form <= 3; ++form) {
+  for (int form = 0; form <= 7; ++form) {
+    const ptrdiff_t pitch = form >= 4 ? n : n + 3;
     std::vector<TBpp8> got(size_t(pitch) * size_t(rows) + 1, TBpp8{77});
-    if (form == 3) {
+    if (form % 4 == 3) {
       PixelGetAARows(&img, x, y, stepX, stepY, rowX, rowY, n, rows, got.data(), pitch);
     } else {
-      sample_detail::BilinearRows8(&img, x, y, stepX, stepY, rowX, rowY, n, rows, got.data(), pitch, form);
+      sample_detail::BilinearRows8(&img, x, y, stepX, stepY, rowX, rowY, n, rows, got.data(), pitch, form % 4);
     }
     for (int r = 0; r < rows; ++r) {
       const TBpp8* row = got.data() + r * pitch;
@@ -179,8 +180,8 @@ TEST(PlainRowSampling8, RowLengthsAndWidePositionsEqualSingleSamples) {
 
 // A turned, scaled tip rasterised a block of rows at a time: short spans (a few samples a row,
 // packed end to end across row ends), enough rows or samples to fill the packing several times
-// over, spans longer than it holds, and rows whose positions leave the 32-bit lanes among
-// others that fit.
+// over, long spans sampled in place beside short ones, small and large blocks, and rows whose
+// positions leave the 32-bit lanes among others that fit.
 TEST(PlainRowSampling8, BlocksOfRowsEqualSingleSamples) {
   struct Block {
     int w, h;
@@ -191,7 +192,7 @@ TEST(PlainRowSampling8, BlocksOfRowsEqualSingleSamples) {
       {16, 16, 0.785, 1, 25, 25},    {16, 16, -2.2, 0.93, 23, 23}, {5, 7, 1.1, 1.7, 19, 21},
       {64, 64, 0.4, 0.5, 140, 150},  {64, 64, 2.9, 1, 95, 300},    {3, 200, 0.2, 1, 9, 260},
       {600, 4, 0.001, 1, 620, 6},     {2, 2, 0.6, 4, 13, 13},       {16, 16, 0, 1, 19, 19},
-      {40, 40, 0.785, 0.1, 700, 3},  {2, 300, 0, 1, 3, 290},
+      {40, 40, 0.785, 0.1, 700, 3},  {2, 300, 0, 1, 3, 290},      {30, 200, 0.1, 1, 40, 220},
   };
   for (const Block& b : blocks) {
     const CImage8 img = RowSource(b.w, b.h, uint32_t(b.w * 7 + b.h));
