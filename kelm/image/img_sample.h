@@ -20,6 +20,7 @@
 // tiled image).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -90,6 +91,11 @@ bool PixelGetBC(const Image* image, int64_t x, int64_t y, TSamplePixel<Image>& o
 template <class Image>
 void PixelGetAARow(const Image* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY, int n,
                    TSamplePixel<Image>* out);
+// rows such rows of a plain 8-bit image, row r from (x + r rowX, y + r rowY) into out + r pitch
+// (pitch at least n): the bits of PixelGetAARow row by row, the short rows of a small tip turned
+// sampled together.
+void PixelGetAARows(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
+                    int64_t rowX, int64_t rowY, int n, int rows, TBpp8* out, ptrdiff_t pitch);
 // n samples at (x + i stepX, y + i stepY) of a tiled image, i = 0 .. n - 1, into out: each the
 // pixel holding the position (x >> 16, y >> 16), 0 outside the image; the cell is looked up
 // once per cell the row enters.

@@ -77,11 +77,79 @@ inline TBpp8 InsideSample(const uint8_t* base, int64_t w, int64_t x, int64_t y) 
 // products. The upper pair is gathered from the clamped block's offset, the lower pair as the
 // last two bytes of the four ending at it, so that no read passes the last pixel. Positions and
 // steps fit 32 bits, and every sample's whole parts lie in -1 .. w - 1 and -1 .. h - 1.
+// The constants of the eight-lane form for one image.
+struct Near8Consts {
+  const int* base;
+  const int* below;
+  __m256i width, lastX, lastY, byte, c256, one, zero, upperPair, lowerPair;
+};
+
+__attribute__((target("avx2"), always_inline)) inline Near8Consts Near8ConstsOf(const uint8_t* pixels,
+                                                                                 int w, int h) {
+  Near8Consts k;
+  k.base = reinterpret_cast<const int*>(pixels);
+  k.below = reinterpret_cast<const int*>(pixels + w - 2);
+  k.width = _mm256_set1_epi32(w);
+  k.lastX = _mm256_set1_epi32(w - 2);
+  k.lastY = _mm256_set1_epi32(h - 2);
+  k.byte = _mm256_set1_epi32(255);
+  k.c256 = _mm256_set1_epi32(256);
+  k.one = _mm256_set1_epi32(1);
+  k.zero = _mm256_setzero_si256();
+  // Bytes 0, 1 (upper pair) and 2, 3 (lower pair) of each lane into its two 16-bit halves.
+  k.upperPair = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,
+                                 0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
+  k.lowerPair = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1,
+                                 2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
+  return k;
+}
+
+// The eight samples at the lanes' positions px, py (lanes off in read are not read), as the
+// eight low bytes of the result.
+__attribute__((target("avx2"), always_inline)) inline __m128i Near8Lanes(const Near8Consts& k, __m256i px,
+                                                                          __m256i py, __m256i read) {
+  const __m256i ix = _mm256_srai_epi32(px, 16), iy = _mm256_srai_epi32(py, 16);
+  const __m256i cx = _mm256_min_epi32(_mm256_max_epi32(ix, k.zero), k.lastX);
+  const __m256i cy = _mm256_min_epi32(_mm256_max_epi32(iy, k.zero), k.lastY);
+  // Inside, the offset is below width x height < 2^31.
+  const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(cy, k.width), cx);
+  const __m256i upper = _mm256_mask_i32gather_epi32(k.zero, k.base, at, read, 1);
+  const __m256i lower = _mm256_mask_i32gather_epi32(k.zero, k.below, at, read, 1);
+  const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(px, 8), k.byte);
+  const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(py, 8), k.byte);
+  // Products below 2^16 in the low half of each lane, the high halves 0: 16-bit multiplies.
+  const __m256i up = _mm256_sub_epi32(k.byte, fy), left = _mm256_sub_epi32(k.c256, fx);
+  const __m256i right = _mm256_add_epi32(fx, k.one);
+  const __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi16(up, left), 8);
+  const __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi16(up, right), 8);
+  const __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi16(left, fy), 8);
+  const __m256i w11 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(k.byte, w00), w10), w01);
+  // Weight pairs (left | right << 16) of the upper and lower rows.
+  __m256i wu = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
+  __m256i wl = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
+  // Column -1: the right weight goes to the clamped block's left pixel; the last column: the
+  // left weight to its right pixel. Likewise for rows.
+  const __m256i offLeft = _mm256_cmpgt_epi32(k.zero, ix), offRight = _mm256_cmpgt_epi32(ix, k.lastX);
+  const __m256i offTop = _mm256_cmpgt_epi32(k.zero, iy), offBottom = _mm256_cmpgt_epi32(iy, k.lastY);
+  wu = _mm256_blendv_epi8(wu, _mm256_srli_epi32(wu, 16), offLeft);
+  wl = _mm256_blendv_epi8(wl, _mm256_srli_epi32(wl, 16), offLeft);
+  wu = _mm256_blendv_epi8(wu, _mm256_slli_epi32(wu, 16), offRight);
+  wl = _mm256_blendv_epi8(wl, _mm256_slli_epi32(wl, 16), offRight);
+  const __m256i wu1 = _mm256_andnot_si256(offBottom, _mm256_blendv_epi8(wu, wl, offTop));
+  const __m256i wl1 = _mm256_andnot_si256(offTop, _mm256_blendv_epi8(wl, wu, offBottom));
+  const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(upper, k.upperPair), wu1),
+                                       _mm256_madd_epi16(_mm256_shuffle_epi8(lower, k.lowerPair), wl1));
+  const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(sum, k.one), 8);
+  const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(sum, q), k.one), 8);
+  const __m256i words = _mm256_packus_epi32(v, v);
+  const __m256i bytes = _mm256_packus_epi16(words, words);
+  return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+}
+
 __attribute__((target("avx2"))) void Near8Avx2(const uint8_t* pixels, int w, int h, int64_t x,
                                                int64_t y, int64_t stepX, int64_t stepY, int n,
                                                TBpp8* out) {
-  const auto* base = reinterpret_cast<const int*>(pixels);
-  const auto* below = reinterpret_cast<const int*>(pixels + w - 2);
+  const Near8Consts k = Near8ConstsOf(pixels, w, h);
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256i px = _mm256_add_epi32(_mm256_set1_epi32(int32_t(x)),
                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(stepX))));
@@ -89,55 +157,11 @@ __attribute__((target("avx2"))) void Near8Avx2(const uint8_t* pixels, int w, int
                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(stepY))));
   const __m256i stepX8 = _mm256_set1_epi32(int32_t(uint32_t(stepX) * 8u));
   const __m256i stepY8 = _mm256_set1_epi32(int32_t(uint32_t(stepY) * 8u));
-  const __m256i width = _mm256_set1_epi32(w);
-  const __m256i lastX = _mm256_set1_epi32(w - 2), lastY = _mm256_set1_epi32(h - 2);
-  const __m256i byte = _mm256_set1_epi32(255), c256 = _mm256_set1_epi32(256);
-  const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
-  // Bytes 0, 1 (upper pair) and 2, 3 (lower pair) of each lane into its two 16-bit halves.
-  const __m256i upperPair = _mm256_setr_epi8(0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1,
-                                             0, -1, 1, -1, 4, -1, 5, -1, 8, -1, 9, -1, 12, -1, 13, -1);
-  const __m256i lowerPair = _mm256_setr_epi8(2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1,
-                                             2, -1, 3, -1, 6, -1, 7, -1, 10, -1, 11, -1, 14, -1, 15, -1);
   for (int i = 0; i < n; i += 8) {
     // The last step's lanes past n are neither read nor stored.
     const int count = std::min(n - i, 8);
     const __m256i read = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
-    const __m256i ix = _mm256_srai_epi32(px, 16), iy = _mm256_srai_epi32(py, 16);
-    const __m256i cx = _mm256_min_epi32(_mm256_max_epi32(ix, zero), lastX);
-    const __m256i cy = _mm256_min_epi32(_mm256_max_epi32(iy, zero), lastY);
-    // Inside, the offset is below width x height < 2^31.
-    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(cy, width), cx);
-    const __m256i upper = _mm256_mask_i32gather_epi32(zero, base, at, read, 1);
-    const __m256i lower = _mm256_mask_i32gather_epi32(zero, below, at, read, 1);
-    const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte);
-    const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(py, 8), byte);
-    // Products below 2^16 in the low half of each lane, the high halves 0: 16-bit multiplies.
-    const __m256i up = _mm256_sub_epi32(byte, fy), left = _mm256_sub_epi32(c256, fx);
-    const __m256i right = _mm256_add_epi32(fx, one);
-    const __m256i w00 = _mm256_srli_epi32(_mm256_mullo_epi16(up, left), 8);
-    const __m256i w10 = _mm256_srli_epi32(_mm256_mullo_epi16(up, right), 8);
-    const __m256i w01 = _mm256_srli_epi32(_mm256_mullo_epi16(left, fy), 8);
-    const __m256i w11 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_sub_epi32(byte, w00), w10), w01);
-    // Weight pairs (left | right << 16) of the upper and lower rows.
-    __m256i wu = _mm256_or_si256(w00, _mm256_slli_epi32(w10, 16));
-    __m256i wl = _mm256_or_si256(w01, _mm256_slli_epi32(w11, 16));
-    // Column -1: the right weight goes to the clamped block's left pixel; the last column: the
-    // left weight to its right pixel. Likewise for rows.
-    const __m256i offLeft = _mm256_cmpgt_epi32(zero, ix), offRight = _mm256_cmpgt_epi32(ix, lastX);
-    const __m256i offTop = _mm256_cmpgt_epi32(zero, iy), offBottom = _mm256_cmpgt_epi32(iy, lastY);
-    wu = _mm256_blendv_epi8(wu, _mm256_srli_epi32(wu, 16), offLeft);
-    wl = _mm256_blendv_epi8(wl, _mm256_srli_epi32(wl, 16), offLeft);
-    wu = _mm256_blendv_epi8(wu, _mm256_slli_epi32(wu, 16), offRight);
-    wl = _mm256_blendv_epi8(wl, _mm256_slli_epi32(wl, 16), offRight);
-    const __m256i wu1 = _mm256_andnot_si256(offBottom, _mm256_blendv_epi8(wu, wl, offTop));
-    const __m256i wl1 = _mm256_andnot_si256(offTop, _mm256_blendv_epi8(wl, wu, offBottom));
-    const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(upper, upperPair), wu1),
-                                         _mm256_madd_epi16(_mm256_shuffle_epi8(lower, lowerPair), wl1));
-    const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(sum, one), 8);
-    const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(sum, q), one), 8);
-    const __m256i words = _mm256_packus_epi32(v, v);
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    const __m128i eight = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    const __m128i eight = Near8Lanes(k, px, py, read);
     if (count == 8) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), eight);
     } else {
@@ -159,6 +183,64 @@ __attribute__((target("avx2"))) void Near8Avx2(const uint8_t* pixels, int w, int
     px = _mm256_add_epi32(px, stepX8);
     py = _mm256_add_epi32(py, stepY8);
   }
+}
+
+// Short spans of many rows (a small tip turned: a few samples a row) packed end to end: their
+// positions are laid out lane by lane, the lanes sampled eight at a time across row ends, and
+// each row's samples copied to its place. A row then costs its samples, not whole steps of
+// eight. Each row's positions fit 32 bits, as for Near8Avx2.
+struct PackedRow {
+  TBpp8* out;
+  int count, from;
+};
+constexpr int kPackedSamples = 512, kPackedRows = 128;
+// Longer spans are sampled in place: their few idle lanes cost less than the packing. Blocks of
+// up to kClearedBlock samples are cleared at once.
+constexpr int kPackedSpan = 48, kClearedBlock = 4096;
+
+struct Packed8 {
+  alignas(32) int32_t px[kPackedSamples + 8];
+  alignas(32) int32_t py[kPackedSamples + 8];
+  alignas(16) uint8_t res[kPackedSamples + 8];
+  PackedRow rows[kPackedRows];
+  int samples = 0, count = 0;
+};
+
+__attribute__((target("avx2"), always_inline)) inline void PackedAdd(Packed8& p, int64_t x, int64_t y, int64_t stepX,
+                                               int64_t stepY, int n, TBpp8* out) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i sx = _mm256_set1_epi32(int32_t(stepX)), sy = _mm256_set1_epi32(int32_t(stepY));
+  const __m256i ox = _mm256_mullo_epi32(lane, sx), oy = _mm256_mullo_epi32(lane, sy);
+  // Lanes past n wrap harmlessly: the next row's positions overwrite them, or none reads them.
+  uint32_t bx = uint32_t(x), by = uint32_t(y);
+  const uint32_t sx8 = uint32_t(stepX) * 8u, sy8 = uint32_t(stepY) * 8u;
+  for (int j = 0; j < n; j += 8, bx += sx8, by += sy8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.px + p.samples + j),
+                        _mm256_add_epi32(_mm256_set1_epi32(int32_t(bx)), ox));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.py + p.samples + j),
+                        _mm256_add_epi32(_mm256_set1_epi32(int32_t(by)), oy));
+  }
+  p.rows[p.count++] = PackedRow{out, n, p.samples};
+  p.samples += n;
+}
+
+__attribute__((target("avx2"))) void PackedFlush(Packed8& p, const uint8_t* pixels, int w, int h) {
+  const Near8Consts k = Near8ConstsOf(pixels, w, h);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // The last step's lanes past the samples hold defined positions, read by no gather.
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.px + p.samples), k.zero);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p.py + p.samples), k.zero);
+  for (int i = 0; i < p.samples; i += 8) {
+    const __m256i read = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.samples - i), lane);
+    const __m256i px = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.px + i));
+    const __m256i py = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.py + i));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p.res + i), Near8Lanes(k, px, py, read));
+  }
+  for (int r = 0; r < p.count; ++r) {
+    std::memcpy(static_cast<void*>(p.rows[r].out), p.res + p.rows[r].from, size_t(p.rows[r].count));
+  }
+  p.samples = 0;
+  p.count = 0;
 }
 
 // The same sixteen samples a step, the last step's lanes masked off on every read and store.
@@ -222,6 +304,46 @@ bool HasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }
+
+// BilinearRows8 where the eight-lane form is at hand (use caps it as in Row8: 1 AVX2, 2 AVX-512
+// for long spans): the rows are cleared first, then each row's span joins the packing.
+__attribute__((target("avx2"))) void PackedRows8Avx2(const CImage8* image, int64_t x, int64_t y,
+                                                     int64_t stepX, int64_t stepY, int64_t rowX,
+                                                     int64_t rowY, int n, int rows, TBpp8* out,
+                                                     ptrdiff_t pitch, int use) {
+  const int64_t w = image->Width(), h = image->Height();
+  const auto* base = reinterpret_cast<const uint8_t*>(image->Pixels());
+  // A small block is cleared in one pass; a large one row by row outside the spans only, as
+  // its rows are long and mostly sampled.
+  const bool cleared = pitch == n && int64_t{n} * rows <= kClearedBlock;
+  if (cleared) std::memset(static_cast<void*>(out), 0, size_t(n) * size_t(rows));
+  Packed8 p;
+  for (int r = 0; r < rows; ++r) {
+    const int64_t xr = x + int64_t{r} * rowX, yr = y + int64_t{r} * rowY;
+    TBpp8* o = out + r * pitch;
+    if (!FitsLanes(xr, stepX, n) || !FitsLanes(yr, stepY, n)) {
+      for (int i = 0; i < n; ++i) PixelGetAA(image, xr + i * stepX, yr + i * stepY, o[i]);
+      continue;
+    }
+    const Span near = StepsWithin(xr, stepX, -1, w - 1, n).And(StepsWithin(yr, stepY, -1, h - 1, n));
+    if (!cleared) {
+      std::memset(static_cast<void*>(o), 0, size_t(near.first));
+      std::memset(static_cast<void*>(o + near.end), 0, size_t(n - near.end));
+    }
+    const int span = near.end - near.first;
+    if (span <= 0) continue;
+    const int64_t px = xr + near.first * stepX, py = yr + near.first * stepY;
+    if (span >= kWideSpan && use == 2) {
+      Near8Avx512(base, int(w), int(h), px, py, stepX, stepY, span, o + near.first);
+    } else if (span > kPackedSpan) {
+      Near8Avx2(base, int(w), int(h), px, py, stepX, stepY, span, o + near.first);
+    } else {
+      if (p.samples + span > kPackedSamples || p.count == kPackedRows) PackedFlush(p, base, int(w), int(h));
+      PackedAdd(p, px, py, stepX, stepY, span, o + near.first);
+    }
+  }
+  if (p.samples > 0) PackedFlush(p, base, int(w), int(h));
+}
 #endif
 
 }  // namespace
@@ -243,7 +365,7 @@ void BilinearRow8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int
   static const int level = HasAvx512() ? 2 : HasAvx2() ? 1 : 0;
   // A short span takes the eight-lane form: there a sixteen-lane step, mostly masked, costs
   // more than two of eight on the processors measured.
-  const int use = std::min(near.end - near.first < kWideSpan ? 1 : level, widest);
+  const int use = std::min(near.end - near.first < kWideSpan ? std::min(level, 1) : level, widest);
   if (use > 0) {
     (use == 2 ? Near8Avx512 : Near8Avx2)(base, int(w), int(h), x + near.first * stepX,
                                           y + near.first * stepY, stepX, stepY,
@@ -259,4 +381,30 @@ void BilinearRow8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int
   for (; i < near.end; ++i) out[i] = EdgeSample(base, w, h, x + i * stepX, y + i * stepY);
 }
 
+void BilinearRows8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
+                   int64_t rowX, int64_t rowY, int n, int rows, TBpp8* out, ptrdiff_t pitch,
+                   int widest) {
+  if (n <= 0 || rows <= 0) return;
+#if defined(__x86_64__)
+  static const int level = HasAvx512() ? 2 : HasAvx2() ? 1 : 0;
+  const int use = std::min(level, widest);
+  if (use > 0 && image->Width() >= 2 && image->Height() >= 2 && image->Pixels() != nullptr) {
+    PackedRows8Avx2(image, x, y, stepX, stepY, rowX, rowY, n, rows, out, pitch, use);
+    return;
+  }
+#endif
+  for (int r = 0; r < rows; ++r) {
+    BilinearRow8(image, x + int64_t{r} * rowX, y + int64_t{r} * rowY, stepX, stepY, n, out + r * pitch, widest);
+  }
+}
+
 }  // namespace kelm::sample_detail
+
+namespace kelm {
+
+void PixelGetAARows(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
+                    int64_t rowX, int64_t rowY, int n, int rows, TBpp8* out, ptrdiff_t pitch) {
+  sample_detail::BilinearRows8(image, x, y, stepX, stepY, rowX, rowY, n, rows, out, pitch);
+}
+
+}  // namespace kelm

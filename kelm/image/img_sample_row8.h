@@ -2,6 +2,7 @@
 // a row at a time). Internal to kelm/image: PixelGetAARow<CImage8> calls it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kelm/image/pixel_types.h"
@@ -19,6 +20,13 @@ namespace sample_detail {
 // one. widest caps the form, for tests: 0 one by one, 1 AVX2, 2 AVX-512.
 void BilinearRow8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
                   int n, TBpp8* out, int widest = 2);
+
+// rows such rows, row r from (x + r rowX, y + r rowY) into out + r pitch (pitch at least n):
+// the bits of BilinearRow8 row by row. Where the eight-lane form is taken, the rows' spans are
+// sampled together, packed end to end, so that a few samples a row do not cost whole steps.
+void BilinearRows8(const CImage8* image, int64_t x, int64_t y, int64_t stepX, int64_t stepY,
+                   int64_t rowX, int64_t rowY, int n, int rows, TBpp8* out, ptrdiff_t pitch,
+                   int widest = 2);
 
 }  // namespace sample_detail
 }  // namespace kelm

@@ -66,6 +66,16 @@ void PlainRows(Img* dst, const Img* src, TPixelGetFilter filter, const Geom& g, 
   const P* block = src->Pixels();
   const int sw = src->Width(), sh = src->Height();
   const int n = g.r.w;
+  if constexpr (std::is_same_v<Img, CImage8>) {
+    // Bilinear rows of an 8-bit tip in one call: a small tip turned gives a few samples a row.
+    P* first = y1 > y0 ? dst->PixelAddress(g.r.x, y0) : nullptr;
+    if (filter == PGF_Bilinear && first != nullptr && dst->PixelAddress(g.r.x, y1 - 1) != nullptr) {
+      const ptrdiff_t pitch = y1 - y0 > 1 ? dst->PixelAddress(g.r.x, y0 + 1) - first : n;
+      PixelGetAARows(src, startX + int64_t{y0 - g.r.y} * rowX, startY + int64_t{y0 - g.r.y} * rowY,
+                     g.stepX, g.stepY, rowX, rowY, n, y1 - y0, first, pitch);
+      return;
+    }
+  }
   for (int yy = y0; yy < y1; ++yy) {
     int64_t px = startX + int64_t{yy - g.r.y} * rowX;
     int64_t py = startY + int64_t{yy - g.r.y} * rowY;

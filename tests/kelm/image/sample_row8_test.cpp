@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -143,6 +144,71 @@ TEST(PlainRowSampling8, RowLengthsAndWidePositionsEqualSingleSamples) {
           << "walk " << w.x << "," << w.y << " step " << w.stepX << "," << w.stepY << " n " << n;
     }
   }
+}
+
+// Blocks of rows sampled together (every form, and the public entry) against the single
+// sampler, into rows of pitch n (a block cleared at once) and of pitch n + 3, whose three bytes
+// past each row must stay untouched; every byte starts at 77.
+::testing::AssertionResult RowBlockMatches(const CImage8& img, int64_t x, int64_t y, int64_t stepX,
+                                           int64_t stepY, int64_t rowX, int64_t rowY, int n, int rows) {
+  for (int form = 0; form <= 7; ++form) {
+    const ptrdiff_t pitch = form >= 4 ? n : n + 3;
+    std::vector<TBpp8> got(size_t(pitch) * size_t(rows) + 1, TBpp8{77});
+    if (form % 4 == 3) {
+      PixelGetAARows(&img, x, y, stepX, stepY, rowX, rowY, n, rows, got.data(), pitch);
+    } else {
+      sample_detail::BilinearRows8(&img, x, y, stepX, stepY, rowX, rowY, n, rows, got.data(), pitch, form % 4);
+    }
+    for (int r = 0; r < rows; ++r) {
+      const TBpp8* row = got.data() + r * pitch;
+      for (int i = n; i < pitch; ++i) {
+        if (row[i].v != 77) return ::testing::AssertionFailure() << "form " << form << " wrote past row " << r;
+      }
+      for (int i = 0; i < n; ++i) {
+        TBpp8 want{};
+        PixelGetAA(&img, x + r * rowX + i * stepX, y + r * rowY + i * stepY, want);
+        if (row[i].v != want.v) {
+          return ::testing::AssertionFailure() << "form " << form << ", row " << r << " of " << rows << ", sample "
+                                               << i << " of " << n << ": " << int(row[i].v) << " instead of "
+                                               << int(want.v);
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A turned, scaled tip rasterised a block of rows at a time: short spans (a few samples a row,
+// packed end to end across row ends), enough rows or samples to fill the packing several times
+// over, long spans sampled in place beside short ones, small and large blocks, and rows whose
+// positions leave the 32-bit lanes among others that fit.
+TEST(PlainRowSampling8, BlocksOfRowsEqualSingleSamples) {
+  struct Block {
+    int w, h;
+    double angle, scale;
+    int n, rows;
+  };
+  const Block blocks[] = {
+      {16, 16, 0.785, 1, 25, 25},    {16, 16, -2.2, 0.93, 23, 23}, {5, 7, 1.1, 1.7, 19, 21},
+      {64, 64, 0.4, 0.5, 140, 150},  {64, 64, 2.9, 1, 95, 300},    {3, 200, 0.2, 1, 9, 260},
+      {600, 4, 0.001, 1, 620, 6},     {2, 2, 0.6, 4, 13, 13},       {16, 16, 0, 1, 19, 19},
+      {40, 40, 0.785, 0.1, 700, 3},  {2, 300, 0, 1, 3, 290},      {30, 200, 0.1, 1, 40, 220},
+  };
+  for (const Block& b : blocks) {
+    const CImage8 img = RowSource(b.w, b.h, uint32_t(b.w * 7 + b.h));
+    const double c = std::cos(b.angle) / b.scale, sn = std::sin(b.angle) / b.scale;
+    const int64_t stepX = int64_t(65536 * c), stepY = int64_t(65536 * sn);
+    const int64_t rowX = int64_t(-65536 * sn), rowY = int64_t(65536 * c);
+    const double u = -b.n / 2.0 + 0.37, v = -b.rows / 2.0 - 0.21;
+    const int64_t x = int64_t(std::floor(65536 * (b.w / 2.0 + c * u - sn * v)));
+    const int64_t y = int64_t(std::floor(65536 * (b.h / 2.0 + sn * u + c * v)));
+    ASSERT_TRUE(RowBlockMatches(img, x, y, stepX, stepY, rowX, rowY, b.n, b.rows))
+        << b.w << "x" << b.h << " angle " << b.angle << " scale " << b.scale;
+  }
+  // Rows 3 on start past the 32-bit lanes; the first three and the packing around them hold.
+  const CImage8 img = RowSource(16, 16, 3);
+  ASSERT_TRUE(RowBlockMatches(img, 5 << 16, 2 << 16, 40000, 30000, int64_t{1} << 30, 0, 11, 6));
+  ASSERT_TRUE(RowBlockMatches(img, (12 << 16), -(3 << 16), -40000, 30000, 0, 40000, 0, 4));
 }
 
 }  // namespace
