@@ -1608,12 +1608,14 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
     }
   }();
   if constexpr (kFast && (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>)) {
-    // The density buffers' small hard dabs (a thin pen's): each pixel's opacity straight from
-    // its count.
-    if (sampler.block != nullptr && s.E == 0 && !info->air && prm.texture == nullptr &&
+    // The density buffers' small dabs (a thin pen's or airbrush's): each pixel's opacity
+    // straight from its count, then, on a soft dab, its falloff (SmallValue's steps for such a
+    // pixel; one at opacity 0 stays there, see SmallValue).
+    if (sampler.block != nullptr && s.E == 0 && prm.texture == nullptr &&
         prm.maskTile == nullptr) {
       const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, prm.maskFlat);
       const int xEnd = prm.clip.x + prm.clip.width, yEnd = prm.clip.y + prm.clip.height;
+      const bool air = info->air, anyPower = !(info->airPower > 0.0);
       for (int y = prm.clip.y; y < yEnd; ++y) {
         P* row = tile->PixelAddress(0, y);
         if (row == nullptr) continue;
@@ -1621,7 +1623,14 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         for (int x = prm.clip.x; x < xEnd; ++x) {
           P* p = row + x;
           if (info->above && p->v >= s.aboveLimit) continue;
-          WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
+          uint32_t v = vOf[sampler.BlockCount(x)];
+          if (air && (v != 0 || anyPower)) {
+            const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
+            const double q = ex * ex + ey * ey;
+            const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
+            v = t >= 1.0 ? 0 : uint32_t(int(v * CDistanceTable::Gauss(t, info->airPower)));
+          }
+          WritePlain1(info, p, v);
         }
       }
       return;
