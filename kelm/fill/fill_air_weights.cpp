@@ -600,6 +600,29 @@ __attribute__((target("avx2"))) void EdgeRowAvx2(const CEdgeRow16& e, const int3
 // room), the usual 5 x 5 grid's hit loop unrolled, and a short table's entries (every index a
 // live pixel reads is below `limit`: a run pixel's centre is inside) looked up by permutes from
 // registers instead of loaded lane by lane.
+// The coverage values of the pixels whose sub-sample columns start at bx, in lanes: their hits
+// on the N sample rows of half-widths k, looked up in cov (kCovers entries, eight a vector).
+__attribute__((target("avx2"), always_inline)) inline __m256i EdgeCover8(const int32_t* k, int N,
+                                                                          __m256i bx,
+                                                                          const __m256i* cov) {
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1),
+                last = _mm256_set1_epi32(N - 1);
+  __m256i hits = zero;
+  for (int i = 0; i < N; ++i) {
+    const __m256i ki = _mm256_set1_epi32(k[i]);
+    const __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(_mm256_sub_epi32(zero, ki), bx));
+    const __m256i b = _mm256_min_epi32(last, _mm256_sub_epi32(ki, bx));
+    hits = _mm256_add_epi32(hits,
+                            _mm256_max_epi32(zero, _mm256_add_epi32(_mm256_sub_epi32(b, a), one)));
+  }
+  __m256i c = _mm256_permutevar8x32_epi32(cov[0], hits);
+  for (int q = 1; q < 4; ++q) {
+    c = _mm256_blendv_epi8(c, _mm256_permutevar8x32_epi32(cov[q], hits),
+                           _mm256_cmpgt_epi32(hits, _mm256_set1_epi32(8 * q - 1)));
+  }
+  return c;
+}
+
 template <int kN>
 __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const CEdgeRowJob* rows,
                                                     int count) {
@@ -610,13 +633,13 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i vrun = _mm256_set1_epi32(int32_t(e.run)), lim = _mm256_set1_epi32(int32_t(e.limit));
   const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256(),
-                last = _mm256_set1_epi32(N - 1), vN = _mm256_set1_epi32(N);
+                vN = _mm256_set1_epi32(N);
   const __m256i c7 = _mm256_set1_epi32(7), c15 = _mm256_set1_epi32(15),
                 c23 = _mm256_set1_epi32(23);
-  const __m256i cov0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover)),
-                cov1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 8)),
-                cov2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 16)),
-                cov3 = _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 24));
+  const __m256i cov[4] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover)),
+                          _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 8)),
+                          _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 16)),
+                          _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 24))};
   // Eight entries a chunk; the words hold the entries' low halves (every entry below 2^16).
   const bool inRegs = soft && e.limit <= 32 && e.entries != nullptr && e.entries->count >= e.limit;
   __m256i w0 = zero, w1 = zero, w2 = zero, w3 = zero;
@@ -662,6 +685,21 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
     const __m256i bxRow = _mm256_add_epi32(_mm256_set1_epi32(row.bx0), _mm256_mullo_epi32(lane, vN));
     const __m256i bxStep = _mm256_set1_epi32(8 * N);
     const int32_t* k = row.k;
+    // A row's rim is a few pixels either side of its run: when they are eight at most, their
+    // coverage is worked out once, packed in lanes (the left ones, then the right ones), and
+    // each vector step takes its rim lanes from there by a permute.
+    const int left = std::min(row.j0, m), right = row.j0 <= row.j1 ? m - 1 - row.j1 : 0;
+    const bool packed = left + right <= 8;
+    __m256i rimCov = zero;
+    const __m256i rimShift = _mm256_set1_epi32(left - row.j1 - 1);
+    if (packed && left + right > 0) {
+      // Lane l stands for pixel l on the left, j1 + 1 + (l - left) on the right.
+      const __m256i pos = _mm256_blendv_epi8(_mm256_sub_epi32(lane, rimShift), lane,
+                                             _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane));
+      rimCov = EdgeCover8(k, N, _mm256_add_epi32(_mm256_set1_epi32(row.bx0),
+                                                 _mm256_mullo_epi32(pos, vN)),
+                          cov);
+    }
     __m256i at = lane, bx = bxRow;
     for (int j = 0; j < m; j += 8) {
       const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(m - j), lane);
@@ -670,21 +708,15 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
       const __m256i rim = _mm256_andnot_si256(in, tail);
       __m256i v = vrun;
       if (!_mm256_testz_si256(rim, rim)) {
-        __m256i hits = zero;
-        for (int i = 0; i < N; ++i) {
-          const __m256i ki = _mm256_set1_epi32(k[i]);
-          const __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(_mm256_sub_epi32(zero, ki), bx));
-          const __m256i b = _mm256_min_epi32(last, _mm256_sub_epi32(ki, bx));
-          hits = _mm256_add_epi32(
-              hits, _mm256_max_epi32(zero, _mm256_add_epi32(_mm256_sub_epi32(b, a), one)));
+        __m256i c;
+        if (packed) {
+          // The rim lane at pixel j is lane j on the left, j - j1 - 1 + left on the right.
+          const __m256i from = _mm256_blendv_epi8(_mm256_add_epi32(at, rimShift), at,
+                                                  _mm256_cmpgt_epi32(lo, at));
+          c = _mm256_permutevar8x32_epi32(rimCov, from);
+        } else {
+          c = EdgeCover8(k, N, bx, cov);
         }
-        __m256i c = _mm256_permutevar8x32_epi32(cov0, hits);
-        c = _mm256_blendv_epi8(c, _mm256_permutevar8x32_epi32(cov1, hits),
-                               _mm256_cmpgt_epi32(hits, c7));
-        c = _mm256_blendv_epi8(c, _mm256_permutevar8x32_epi32(cov2, hits),
-                               _mm256_cmpgt_epi32(hits, c15));
-        c = _mm256_blendv_epi8(c, _mm256_permutevar8x32_epi32(cov3, hits),
-                               _mm256_cmpgt_epi32(hits, c23));
         v = _mm256_blendv_epi8(vrun, c, rim);
       }
       __m256i ok = tail;

@@ -1016,7 +1016,7 @@ struct IntervalSampler {
       for (int v = 0; v <= N; ++v) upTo[v] = int16_t((v + stepX - 1) / stepX);
     }
   }
-  void Row(int y) {
+  __attribute__((always_inline)) void Row(int y) {
     if (block != nullptr) {
       const int64_t dy = y - qy;
       blockRow = dy >= -SmallCounts::kReach && dy <= SmallCounts::kReach
@@ -1345,9 +1345,10 @@ __attribute__((always_inline)) inline void AddPiece64(DabRowBatch64& batch, TBpp
 // The pixels of row y (in the shape's frame less (ox, oy)) within [x0, x1] that the fast form
 // visits: [oa, ob] have some corner inside, [ia, ib] all four (none when ia > ib). False when
 // the row has none.
-inline bool SmallRowSpan(const CSmallDabShape& shape, int64_t y, int64_t ox, int64_t oy,
-                         int64_t x0, int64_t x1, int64_t& oa, int64_t& ob, int64_t& ia,
-                         int64_t& ib) {
+__attribute__((always_inline)) inline bool SmallRowSpan(const CSmallDabShape& shape, int64_t y,
+                                                        int64_t ox, int64_t oy, int64_t x0,
+                                                        int64_t x1, int64_t& oa, int64_t& ob,
+                                                        int64_t& ia, int64_t& ib) {
   oa = x0;
   ob = x1;
   ia = 1;
