@@ -1634,7 +1634,21 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         prm.maskTile == nullptr) {
       const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, prm.maskFlat);
       const int xEnd = prm.clip.x + prm.clip.width, yEnd = prm.clip.y + prm.clip.height;
-      const bool air = info->air, anyPower = !(info->airPower > 0.0);
+      // The hard dabs' loop apart: the falloff's branch in it cost the pen's dabs.
+      if (!info->air) {
+        for (int y = prm.clip.y; y < yEnd; ++y) {
+          P* row = tile->PixelAddress(0, y);
+          if (row == nullptr) continue;
+          sampler.Row(y);
+          for (int x = prm.clip.x; x < xEnd; ++x) {
+            P* p = row + x;
+            if (info->above && p->v >= s.aboveLimit) continue;
+            WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
+          }
+        }
+        return;
+      }
+      const bool anyPower = !(info->airPower > 0.0);
       for (int y = prm.clip.y; y < yEnd; ++y) {
         P* row = tile->PixelAddress(0, y);
         if (row == nullptr) continue;
@@ -1643,7 +1657,7 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           P* p = row + x;
           if (info->above && p->v >= s.aboveLimit) continue;
           uint32_t v = vOf[sampler.BlockCount(x)];
-          if (air && (v != 0 || anyPower)) {
+          if (v != 0 || anyPower) {
             const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
             const double q = ex * ex + ey * ey;
             const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
