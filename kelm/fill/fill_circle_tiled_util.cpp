@@ -839,8 +839,6 @@ struct SmallSetup {
   double countInv = 0.0;
   int64_t r8 = 0, rN = 0;
   bool plainWrite = false;
-  // The fast form: work whose result is known is left out (the plain form does it all).
-  bool fast = false;
 
   // The integer geometry, worked out as the shared shapes work it out.
   CSmallDabShape::Key key;
@@ -876,7 +874,6 @@ struct SmallSetup {
     const int count = ((N + stepY - 1) / stepY) * ((N + stepX - 1) / stepX);
     if (covTable && count <= kCovTable) covOf = CoverageTable(count, alpha);
     if (covTable) countInv = 1.0 / double(count);
-    fast = covTable;
   }
 };
 
@@ -1175,15 +1172,10 @@ __attribute__((always_inline)) inline bool SmallValue(const CCircleInfo<P>* info
   }
   if (info->air) {
     if (s.small) {
-      // A pixel at opacity 0 stays at 0 whatever its falloff, which is finite for a positive
-      // power: its square root and exponential are not taken (a power of 0 or below, or not a
-      // number, can make the falloff not a number, whose conversion is kept as it was).
-      if (v != 0 || !s.fast || !(info->airPower > 0.0)) {
-        const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
-        const double q = ex * ex + ey * ey;
-        const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
-        v = t >= 1.0 ? 0 : uint32_t(int(v * CDistanceTable::Gauss(t, info->airPower)));
-      }
+      const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
+      const double q = ex * ex + ey * ey;
+      const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
+      v = t >= 1.0 ? 0 : uint32_t(int(v * CDistanceTable::Gauss(t, info->airPower)));
     } else if (s.useTable) {
       const int64_t d8 = s.fx8 - (8 * int64_t{x} + 4), e8 = s.fy8 - (8 * int64_t{y} + 4);
       const uint64_t dsq = uint64_t(d8 * d8 + e8 * e8);
@@ -1629,7 +1621,9 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   if constexpr (kFast && (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>)) {
     // The density buffers' small dabs (a thin pen's or airbrush's): each pixel's opacity
     // straight from its count, then, on a soft dab, its falloff (SmallValue's steps for such a
-    // pixel; one at opacity 0 stays there, see SmallValue).
+    // pixel). A pixel at opacity 0 stays at 0 whatever its falloff, which is finite for a
+    // positive power, so its square root and exponential are not taken; a power of 0 or below,
+    // or not a number, can make the falloff not a number, whose conversion is kept as it is.
     if (sampler.block != nullptr && s.E == 0 && prm.texture == nullptr &&
         prm.maskTile == nullptr) {
       const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, prm.maskFlat);
