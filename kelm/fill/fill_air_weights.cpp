@@ -595,6 +595,178 @@ __attribute__((target("avx2"))) void EdgeRowAvx2(const CEdgeRow16& e, const int3
   }
 }
 
+// EdgeRows16 on AVX2: the rows as EdgeRowAvx2 makes them, the constants and the index's
+// reciprocal set once for all of them, every row stored in whole vectors (the rows have the
+// room), the usual 5 x 5 grid's hit loop unrolled, and a short table's entries (every index a
+// live pixel reads is below `limit`: a run pixel's centre is inside) looked up by permutes from
+// registers instead of loaded lane by lane.
+// The coverage values of the pixels whose sub-sample columns start at bx, in lanes: their hits
+// on the N sample rows of half-widths k, looked up in cov (kCovers entries, eight a vector).
+__attribute__((target("avx2"), always_inline)) inline __m256i EdgeCover8(const int32_t* k, int N,
+                                                                          __m256i bx,
+                                                                          const __m256i* cov) {
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1),
+                last = _mm256_set1_epi32(N - 1);
+  __m256i hits = zero;
+  for (int i = 0; i < N; ++i) {
+    const __m256i ki = _mm256_set1_epi32(k[i]);
+    const __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(_mm256_sub_epi32(zero, ki), bx));
+    const __m256i b = _mm256_min_epi32(last, _mm256_sub_epi32(ki, bx));
+    hits = _mm256_add_epi32(hits,
+                            _mm256_max_epi32(zero, _mm256_add_epi32(_mm256_sub_epi32(b, a), one)));
+  }
+  __m256i c = _mm256_permutevar8x32_epi32(cov[0], hits);
+  for (int q = 1; q < 4; ++q) {
+    c = _mm256_blendv_epi8(c, _mm256_permutevar8x32_epi32(cov[q], hits),
+                           _mm256_cmpgt_epi32(hits, _mm256_set1_epi32(8 * q - 1)));
+  }
+  return c;
+}
+
+template <int kN>
+__attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const CEdgeRowJob* rows,
+                                                    int count) {
+  const bool soft = e.table != nullptr;
+  const int N = kN > 0 ? kN : e.N;
+  const __m256d eight = _mm256_set1_pd(8), t28 = _mm256_set1_pd(28);
+  const __m256d la = _mm256_setr_pd(0, 1, 2, 3), lb = _mm256_setr_pd(4, 5, 6, 7);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i vrun = _mm256_set1_epi32(int32_t(e.run)), lim = _mm256_set1_epi32(int32_t(e.limit));
+  const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256(),
+                vN = _mm256_set1_epi32(N);
+  const __m256i c7 = _mm256_set1_epi32(7), c15 = _mm256_set1_epi32(15),
+                c23 = _mm256_set1_epi32(23);
+  const __m256i cov[4] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover)),
+                          _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 8)),
+                          _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 16)),
+                          _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 24))};
+  // Eight entries a chunk; the words hold the entries' low halves (every entry below 2^16).
+  const bool inRegs = soft && e.limit <= 32 && e.entries != nullptr && e.entries->count >= e.limit;
+  __m256i w0 = zero, w1 = zero, w2 = zero, w3 = zero;
+  if (inRegs) {
+    const uint16_t* w16 = e.entries->w;
+    w0 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w16)));
+    w1 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w16 + 8)));
+    w2 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w16 + 16)));
+    w3 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w16 + 24)));
+  }
+  int64_t invFor = 0;
+  __m256d d = _mm256_set1_pd(1), inv = d;
+  for (int r = 0; r < count; ++r) {
+    const CEdgeRowJob& row = rows[r];
+    const int m = row.m;
+    if (m <= 0) continue;
+    const CAirIndex idx = row.Index();
+    if (soft && !ExactInDoubles(idx, m)) {
+      EdgeRowScalar(e, row.k, row.vs, row.live, m, row.j0, row.j1, row.bx0, idx);
+      continue;
+    }
+    __m256d na = _mm256_setzero_pd(), nb = na, dna = na, dnb = na, ddn = na;
+    if (soft) {
+      if (idx.d != invFor) {
+        invFor = idx.d;
+        d = _mm256_set1_pd(double(idx.d));
+        inv = _mm256_set1_pd(1.0 / double(idx.d));
+      }
+      // n(l) and n(l + 8) - n(l) of lanes 0-3 and 4-7, exact (see Avx512Numerators).
+      const __m256d delta = _mm256_set1_pd(double(idx.delta)), s = _mm256_set1_pd(double(idx.s));
+      const __m256d n0 = _mm256_set1_pd(double(idx.n));
+      na = _mm256_add_pd(n0, _mm256_add_pd(_mm256_mul_pd(la, delta),
+                                           _mm256_mul_pd(_mm256_setr_pd(0, 0, 1, 3), s)));
+      nb = _mm256_add_pd(n0, _mm256_add_pd(_mm256_mul_pd(lb, delta),
+                                           _mm256_mul_pd(_mm256_setr_pd(6, 10, 15, 21), s)));
+      dna = _mm256_add_pd(_mm256_mul_pd(eight, delta),
+                          _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(eight, la), t28), s));
+      dnb = _mm256_add_pd(_mm256_mul_pd(eight, delta),
+                          _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(eight, lb), t28), s));
+      ddn = _mm256_set1_pd(double(64 * idx.s));
+    }
+    const __m256i lo = _mm256_set1_epi32(row.j0), hi = _mm256_set1_epi32(row.j1);
+    const __m256i bxRow = _mm256_add_epi32(_mm256_set1_epi32(row.bx0), _mm256_mullo_epi32(lane, vN));
+    const __m256i bxStep = _mm256_set1_epi32(8 * N);
+    const int32_t* k = row.k;
+    // A row's rim is a few pixels either side of its run: when they are eight at most, their
+    // coverage is worked out once, packed in lanes (the left ones, then the right ones), and
+    // each vector step takes its rim lanes from there by a permute.
+    const int left = std::min(row.j0, m), right = row.j0 <= row.j1 ? m - 1 - row.j1 : 0;
+    const bool packed = left + right <= 8;
+    __m256i rimCov = zero;
+    const __m256i rimShift = _mm256_set1_epi32(left - row.j1 - 1);
+    if (packed && left + right > 0) {
+      // Lane l stands for pixel l on the left, j1 + 1 + (l - left) on the right.
+      const __m256i pos = _mm256_blendv_epi8(_mm256_sub_epi32(lane, rimShift), lane,
+                                             _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane));
+      rimCov = EdgeCover8(k, N, _mm256_add_epi32(_mm256_set1_epi32(row.bx0),
+                                                 _mm256_mullo_epi32(pos, vN)),
+                          cov);
+    }
+    __m256i at = lane, bx = bxRow;
+    for (int j = 0; j < m; j += 8) {
+      const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(m - j), lane);
+      const __m256i in = _mm256_andnot_si256(
+          _mm256_or_si256(_mm256_cmpgt_epi32(lo, at), _mm256_cmpgt_epi32(at, hi)), tail);
+      const __m256i rim = _mm256_andnot_si256(in, tail);
+      __m256i v = vrun;
+      if (!_mm256_testz_si256(rim, rim)) {
+        __m256i c;
+        if (packed) {
+          // The rim lane at pixel j is lane j on the left, j - j1 - 1 + left on the right.
+          const __m256i from = _mm256_blendv_epi8(_mm256_add_epi32(at, rimShift), at,
+                                                  _mm256_cmpgt_epi32(lo, at));
+          c = _mm256_permutevar8x32_epi32(rimCov, from);
+        } else {
+          c = EdgeCover8(k, N, bx, cov);
+        }
+        v = _mm256_blendv_epi8(vrun, c, rim);
+      }
+      __m256i ok = tail;
+      if (soft) {
+        const __m256i ix =
+            _mm256_setr_m128i(Avx2Quotients(na, d, inv), Avx2Quotients(nb, d, inv));
+        na = _mm256_add_pd(na, dna);
+        nb = _mm256_add_pd(nb, dnb);
+        dna = _mm256_add_pd(dna, ddn);
+        dnb = _mm256_add_pd(dnb, ddn);
+        ok = _mm256_and_si256(tail, _mm256_or_si256(in, _mm256_cmpgt_epi32(lim, ix)));
+        const __m256i ixOk = _mm256_and_si256(ix, ok);
+        __m256i w;
+        if (inRegs) {
+          w = _mm256_permutevar8x32_epi32(w0, ixOk);
+          w = _mm256_blendv_epi8(w, _mm256_permutevar8x32_epi32(w1, ixOk),
+                                 _mm256_cmpgt_epi32(ixOk, c7));
+          w = _mm256_blendv_epi8(w, _mm256_permutevar8x32_epi32(w2, ixOk),
+                                 _mm256_cmpgt_epi32(ixOk, c15));
+          w = _mm256_blendv_epi8(w, _mm256_permutevar8x32_epi32(w3, ixOk),
+                                 _mm256_cmpgt_epi32(ixOk, c23));
+        } else {
+          alignas(32) int32_t at8[8];
+          _mm256_store_si256(reinterpret_cast<__m256i*>(at8), ixOk);
+          w = _mm256_setr_epi32(int32_t(e.table[at8[0]]), int32_t(e.table[at8[1]]),
+                                int32_t(e.table[at8[2]]), int32_t(e.table[at8[3]]),
+                                int32_t(e.table[at8[4]]), int32_t(e.table[at8[5]]),
+                                int32_t(e.table[at8[6]]), int32_t(e.table[at8[7]]));
+        }
+        const __m256i t1 = _mm256_add_epi32(_mm256_mullo_epi32(v, w), one);
+        v = _mm256_and_si256(
+            ok, _mm256_srli_epi32(_mm256_add_epi32(t1, _mm256_srli_epi32(t1, 16)), 16));
+      }
+      const __m128i flags16 =
+          _mm_packs_epi32(_mm256_castsi256_si128(ok), _mm256_extracti128_si256(ok, 1));
+      const __m128i flags = _mm_and_si128(_mm_packs_epi16(flags16, flags16), _mm_set1_epi8(1));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.vs + j), v);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row.live + j), flags);
+      at = _mm256_add_epi32(at, _mm256_set1_epi32(8));
+      bx = _mm256_add_epi32(bx, bxStep);
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void EdgeRowsAvx2(const CEdgeRow16& e, const CEdgeRowJob* rows,
+                                                  int count) {
+  if (e.N == 5) return EdgeRowsAvx2Of<5>(e, rows, count);
+  EdgeRowsAvx2Of<0>(e, rows, count);
+}
+
 bool HasAvx512Vl() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
@@ -698,6 +870,38 @@ TEdgeRow16Fn EdgeRow16For(int level) {
     default:
       return nullptr;
   }
+}
+
+namespace {
+template <TEdgeRow16Fn kRow>
+void EdgeRowsEach(const CEdgeRow16& e, const CEdgeRowJob* rows, int count) {
+  for (int r = 0; r < count; ++r) {
+    const CEdgeRowJob& j = rows[r];
+    kRow(e, j.k, j.vs, j.live, j.m, j.j0, j.j1, j.bx0, j.Index());
+  }
+}
+}  // namespace
+
+TEdgeRows16Fn EdgeRows16For(int level) {
+  switch (level) {
+    case 0:
+      return EdgeRowsEach<EdgeRowScalar>;
+#if defined(__x86_64__)
+    case 1:
+      return HasAvx2() ? EdgeRowsAvx2 : nullptr;
+    case 2:
+      return HasAvx512Vl() ? EdgeRowsEach<EdgeRowAvx512> : nullptr;
+#endif
+    default:
+      return nullptr;
+  }
+}
+
+void EdgeRows16(const CEdgeRow16& e, const CEdgeRowJob* rows, int count) {
+  static const TEdgeRows16Fn fn = EdgeRows16For(2)   ? EdgeRows16For(2)
+                                  : EdgeRows16For(1) ? EdgeRows16For(1)
+                                                     : EdgeRows16For(0);
+  fn(e, rows, count);
 }
 
 void EdgeRow16(const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* live, int m, int j0,

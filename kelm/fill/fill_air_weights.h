@@ -108,4 +108,24 @@ void EdgeRow16(const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* liv
 // Test seam, as AirWeightsFor: level 0 the scalar form, 1 AVX2, 2 AVX-512 (F, VL, BW).
 TEdgeRow16Fn EdgeRow16For(int level);
 
+// One row of EdgeRows16, with EdgeRow16's arguments. vs and live have room for m rounded up to
+// a multiple of 16: what lies in that room past m is left unspecified. No member initialisers:
+// the callers keep arrays of them on the stack, which would be zeroed on every dab.
+struct CEdgeRowJob {
+  const int32_t* k;
+  uint32_t* vs;
+  uint8_t* live;
+  int m, j0, j1;
+  int32_t bx0;
+  int64_t d, n, delta, s;  // the CAirIndex of the row
+  CAirIndex Index() const { return {d, n, delta, s}; }
+};
+// EdgeRow16 over the rows of one dab in one call, as EdgeRow16 gives them row by row: a small
+// dab's rows are a couple of vector steps each, and the set-up of a call per row (constants, a
+// division for the index's reciprocal) cost about as much as the steps.
+using TEdgeRows16Fn = void (*)(const CEdgeRow16& e, const CEdgeRowJob* rows, int count);
+void EdgeRows16(const CEdgeRow16& e, const CEdgeRowJob* rows, int count);
+// Test seam, as EdgeRow16For.
+TEdgeRows16Fn EdgeRows16For(int level);
+
 }  // namespace kelm

@@ -68,6 +68,18 @@ CachedFalloff CachedTable(double r, int scale, int kind, double power, uint32_t 
           cache.entries.count > 0 ? &cache.entries : nullptr, made};
 }
 
+// Whether a tile corner at squared distance d2 from the centre is inside the dab: its rounded
+// square root below r. Well inside or outside r^2 the square root cannot land on the other side
+// of r (rounding moves it by 2^-53 of itself, r^2 is rounded alike), so only corners near the
+// circle take it. rrIn and rrOut: r^2 kCornerIn and r^2 kCornerOut where r^2 is a normal double,
+// else -1 and 0, so that every corner takes it.
+constexpr double kCornerIn = 1.0 - 0x1p-30, kCornerOut = 1.0 + 0x1p-30;
+inline bool CornerInside(double d2, double r, double rrIn, double rrOut) {
+  if (d2 < rrIn) return true;
+  if (d2 > rrOut && rrOut > 0.0) return false;
+  return (d2 > 0.0 ? std::sqrt(d2) : 0.0) < r;
+}
+
 struct TiledJob {
   int tx, ty;
   int whole;
@@ -117,6 +129,9 @@ bool FillCircleTiledImpl(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCi
   const bool plain = !info->dither && !info->above && !info->mix && !info->lockAlpha;
   const bool opaque = uint32_t(info->alpha) == CircleFull<P>();
   const double x = pos.x, y = pos.y, r = pos.r;
+  const bool rounded = r > 0x1p-400 && r < 0x1p400;  // r^2 in normal doubles
+  const double rrIn = rounded ? r * r * kCornerIn : -1.0;
+  const double rrOut = rounded ? r * r * kCornerOut : 0.0;
 
   // The five probes that catch a dab reaching into a tile without covering a corner of it:
   // the centre and one pixel beyond each extreme point.
@@ -139,8 +154,7 @@ bool FillCircleTiledImpl(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCi
       int inside = 0;
       for (int k = 0; k < 4; ++k) {
         const double dx = double(x0 + (k & 1) * 128) - x, dy = double(y0 + (k >> 1) * 128) - y;
-        const double d2 = dx * dx + dy * dy;
-        if ((d2 > 0.0 ? std::sqrt(d2) : 0.0) < r) ++inside;
+        if (CornerInside(dx * dx + dy * dy, r, rrIn, rrOut)) ++inside;
       }
       int whole = 0;
       if (inside == 0) {

@@ -1013,7 +1013,7 @@ struct IntervalSampler {
       for (int v = 0; v <= N; ++v) upTo[v] = int16_t((v + stepX - 1) / stepX);
     }
   }
-  void Row(int y) {
+  __attribute__((always_inline)) void Row(int y) {
     if (block != nullptr) {
       const int64_t dy = y - qy;
       blockRow = dy >= -SmallCounts::kReach && dy <= SmallCounts::kReach
@@ -1337,9 +1337,10 @@ __attribute__((always_inline)) inline void AddPiece64(DabRowBatch64& batch, TBpp
 // The pixels of row y (in the shape's frame less (ox, oy)) within [x0, x1] that the fast form
 // visits: [oa, ob] have some corner inside, [ia, ib] all four (none when ia > ib). False when
 // the row has none.
-inline bool SmallRowSpan(const CSmallDabShape& shape, int64_t y, int64_t ox, int64_t oy,
-                         int64_t x0, int64_t x1, int64_t& oa, int64_t& ob, int64_t& ia,
-                         int64_t& ib) {
+__attribute__((always_inline)) inline bool SmallRowSpan(const CSmallDabShape& shape, int64_t y,
+                                                        int64_t ox, int64_t oy, int64_t x0,
+                                                        int64_t x1, int64_t& oa, int64_t& ob,
+                                                        int64_t& ia, int64_t& ib) {
   oa = x0;
   ob = x1;
   ia = 1;
@@ -1428,12 +1429,30 @@ struct SmallEdge16 {
   // centre is outside a soft dab is not live, with opacity 0.
   bool Row(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs,
            uint8_t* live) const {
+    CEdgeRowJob j;
+    if (!Job(y, oa, ob, ia, ib, vs, live, j)) return false;
+    EdgeRow16(edgeRow, j.k, vs, live, j.m, j.j0, j.j1, j.bx0, j.Index());
+    return true;
+  }
+  // The same row as a job of EdgeRows16.
+  bool Job(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs, uint8_t* live,
+           CEdgeRowJob& job) const {
     if (!on) return false;
     const int m = int(ob - oa + 1);
     const int64_t bx0 = int64_t{s.N} * oa - s.fxN;
     if (bx0 <= -(int64_t{1} << 29) || bx0 + int64_t{s.N} * m >= (int64_t{1} << 29)) return false;
-    const int j0 = ia <= ib ? int(ia - oa) : m, j1 = ia <= ib ? int(ib - oa) : m - 1;
-    EdgeRow16(edgeRow, sampler.k, vs, live, m, j0, j1, int32_t(bx0), RunIndex(s, y, oa));
+    job.k = sampler.k;
+    job.vs = vs;
+    job.live = live;
+    job.m = m;
+    job.j0 = ia <= ib ? int(ia - oa) : m;
+    job.j1 = ia <= ib ? int(ib - oa) : m - 1;
+    job.bx0 = int32_t(bx0);
+    const CAirIndex idx = RunIndex(s, y, oa);
+    job.d = idx.d;
+    job.n = idx.n;
+    job.delta = idx.delta;
+    job.s = idx.s;
     return true;
   }
 };
@@ -1600,12 +1619,30 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
     }
   }();
   if constexpr (kFast && (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>)) {
-    // The density buffers' small hard dabs (a thin pen's): each pixel's opacity straight from
-    // its count.
-    if (sampler.block != nullptr && s.E == 0 && !info->air && prm.texture == nullptr &&
+    // The density buffers' small dabs (a thin pen's or airbrush's): each pixel's opacity
+    // straight from its count, then, on a soft dab, its falloff (SmallValue's steps for such a
+    // pixel). A pixel at opacity 0 stays at 0 whatever its falloff, which is finite for a
+    // positive power, so its square root and exponential are not taken; a power of 0 or below,
+    // or not a number, can make the falloff not a number, whose conversion is kept as it is.
+    if (sampler.block != nullptr && s.E == 0 && prm.texture == nullptr &&
         prm.maskTile == nullptr) {
       const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, prm.maskFlat);
       const int xEnd = prm.clip.x + prm.clip.width, yEnd = prm.clip.y + prm.clip.height;
+      // The hard dabs' loop apart: the falloff's branch in it cost the pen's dabs.
+      if (!info->air) {
+        for (int y = prm.clip.y; y < yEnd; ++y) {
+          P* row = tile->PixelAddress(0, y);
+          if (row == nullptr) continue;
+          sampler.Row(y);
+          for (int x = prm.clip.x; x < xEnd; ++x) {
+            P* p = row + x;
+            if (info->above && p->v >= s.aboveLimit) continue;
+            WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
+          }
+        }
+        return;
+      }
+      const bool anyPower = !(info->airPower > 0.0);
       for (int y = prm.clip.y; y < yEnd; ++y) {
         P* row = tile->PixelAddress(0, y);
         if (row == nullptr) continue;
@@ -1613,7 +1650,14 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
         for (int x = prm.clip.x; x < xEnd; ++x) {
           P* p = row + x;
           if (info->above && p->v >= s.aboveLimit) continue;
-          WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
+          uint32_t v = vOf[sampler.BlockCount(x)];
+          if (v != 0 || anyPower) {
+            const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
+            const double q = ex * ex + ey * ey;
+            const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
+            v = t >= 1.0 ? 0 : uint32_t(int(v * CDistanceTable::Gauss(t, info->airPower)));
+          }
+          WritePlain1(info, p, v);
         }
       }
       return;
@@ -2017,16 +2061,61 @@ void CFillCircleTiledUtil::FillSmall(const CCircleInfo<typename Tile::Pixel>* in
 
 namespace {
 
-// AirRunSingle on 16-bit pixels in the widest vector form the processor has (the baseline has no
-// 32-bit lane multiply).
+// The 16-bit rows of a small dab gathered for one EdgeRows16 call, then written piece by piece
+// (a row's left and right tile). Each row's opacities take a multiple of 16 entries, the room
+// EdgeRows16 asks for.
+struct DensityRow16 {
+  TBpp16* left;
+  TBpp16* right;
+  int mLeft, m;
+};
+
+// AirRunSingle on the 16-bit pieces of gathered rows, the opacities of row i at jobs[i].vs, in
+// the widest vector form the processor has (the baseline has no 32-bit lane multiply): one call
+// for them all, as a call per piece of a few pixels cost about as much as its writes.
 VELMIO_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
-void WriteRow16(TBpp16* p, const uint32_t* vs, int m, uint32_t c, bool above) {
-  if (above) {
-    AirRunSingle<TBpp16, true>(c, p, vs, m);
-  } else {
-    AirRunSingle<TBpp16, false>(c, p, vs, m);
+void WriteRows16(const DensityRow16* rows, const CEdgeRowJob* jobs, int count, uint32_t c,
+                 bool above) {
+  for (int i = 0; i < count; ++i) {
+    const DensityRow16& r = rows[i];
+    const uint32_t* v = jobs[i].vs;
+    if (above) {
+      if (r.left != nullptr) AirRunSingle<TBpp16, true>(c, r.left, v, r.mLeft);
+      if (r.right != nullptr) AirRunSingle<TBpp16, true>(c, r.right, v + r.mLeft, r.m - r.mLeft);
+    } else {
+      if (r.left != nullptr) AirRunSingle<TBpp16, false>(c, r.left, v, r.mLeft);
+      if (r.right != nullptr) AirRunSingle<TBpp16, false>(c, r.right, v + r.mLeft, r.m - r.mLeft);
+    }
   }
 }
+
+struct DensityRows16 {
+  static constexpr int kRows = 64;
+  static constexpr int kRoom = 2048;
+  using Row = DensityRow16;
+  alignas(32) uint32_t vs[kRoom];
+  alignas(32) uint8_t live[kRoom];
+  CEdgeRowJob jobs[kRows];
+  Row rows[kRows];
+  int count = 0, used = 0;
+
+  static int Room(int m) { return (m + 15) & ~15; }
+  // Room for a row of m pixels (m <= 256), writing what is gathered first if need be.
+  void Reserve(int m, const CEdgeRow16& e, uint32_t c, bool above) {
+    if (count == kRows || used + Room(m) > kRoom) Pass(e, c, above);
+  }
+  void Add(int m) {
+    ++count;
+    used += Room(m);
+  }
+  // A pixel that is not live has opacity 0, which leaves it as it is under both rules.
+  void Pass(const CEdgeRow16& e, uint32_t c, bool above) {
+    if (count == 0) return;
+    EdgeRows16(e, jobs, count);
+    WriteRows16(rows, jobs, count, c, above);
+    count = used = 0;
+  }
+};
 
 // FillSmallRows of both depths: 64-bit tiles through the block kernel, 16-bit ones (the
 // density of 16- and 64-bit layers) for the usual soft brush's rows (SmallEdge16).
@@ -2113,6 +2202,8 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
     void Pass(const P&) {}
   };
   std::conditional_t<std::is_same_v<P, TBpp64>, DabRowBatch64, NoBatch> batch;
+  struct NoRows {};
+  std::conditional_t<std::is_same_v<P, TBpp16>, DensityRows16, NoRows> rows16;
   RimCounts rc;
   const int64_t edge = int64_t{x0} + 128;
   for (const auto& band : at) {
@@ -2140,14 +2231,17 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
       const int m = int(ob - oa + 1);
       const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
       if constexpr (std::is_same_v<P, TBpp16>) {
-        // A pixel that is not live has opacity 0, which leaves it as it is under both rules.
-        uint32_t vs[256];
-        uint8_t live[256];
-        edgeRows.Row(int(y), oa, ob, ia, ib, vs, live);
-        if (mLeft > 0) WriteRow16(left + (oa - x0), vs, mLeft, colour.v, info->above);
-        if (m > mLeft) {
-          WriteRow16(right + (oa + mLeft - edge), vs + mLeft, m - mLeft, colour.v, info->above);
+        rows16.Reserve(m, edgeRows.edgeRow, colour.v, info->above);
+        DensityRows16::Row& at = rows16.rows[rows16.count];
+        if (!edgeRows.Job(int(y), oa, ob, ia, ib, rows16.vs + rows16.used,
+                          rows16.live + rows16.used, rows16.jobs[rows16.count])) {
+          continue;  // not reached: the block's columns were checked above
         }
+        at.left = mLeft > 0 ? left + (oa - x0) : nullptr;
+        at.right = m > mLeft ? right + (oa + mLeft - edge) : nullptr;
+        at.mLeft = mLeft;
+        at.m = m;
+        rows16.Add(m);
       } else {
         batch.Reserve(m, colour, 2);
         uint32_t* const vs = batch.vs + batch.n;
@@ -2166,6 +2260,7 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
     }
   }
   batch.Pass(colour);
+  if constexpr (std::is_same_v<P, TBpp16>) rows16.Pass(edgeRows.edgeRow, colour.v, info->above);
   return true;
 }
 

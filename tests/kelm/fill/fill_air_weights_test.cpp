@@ -438,3 +438,126 @@ TEST(EdgeRow, EveryFormMatchesBruteForce) {
 
 }  // namespace
 }  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// The rows of small dabs in one call: every form against the plain row form, row by row. Each
+// call holds the rows of one dab (radius 3 to 50, grids 1 to 5, hard and soft, tables short
+// enough for registers and longer), runs anywhere among the inside pixels or none, and now and
+// then a row whose index has another divisor (another dab's geometry), so that a reciprocal kept
+// from row to row shows. Past each row's room nothing may be written.
+TEST(EdgeRows, EveryFormMatchesRowByRow) {
+  std::mt19937_64 rng(22);
+  auto pick = [&](int n) { return int(rng() % uint64_t(n)); };
+  const TEdgeRow16Fn plain = EdgeRow16For(0);
+  int calls = 0, otherDivisor = 0;
+  for (int c = 0; c < 600; ++c) {
+    const double r = c % 3 == 0 ? 3.0 + double(rng() % 5000) / 1000.0
+                                : 3.0 + double(rng() % 47000) / 1000.0;
+    const int N = c % 2 == 0 ? 5 : 1 + pick(5);
+    const int64_t r8 = int64_t(8 * r), r4 = int64_t(4 * r), rN = int64_t(N * r);
+    const int64_t fx8 = pick(8 * 128), fy8 = pick(8 * 128), fxN = pick(N * 128);
+    CEdgeRow16 e;
+    e.N = N;
+    e.run = pick(3) == 0 ? 65535 : uint32_t(rng() % 65536);
+    std::fill(std::begin(e.cover), std::end(e.cover), 0u);
+    for (int i = 0; i <= N * N; ++i) e.cover[i] = uint32_t(rng() % 65536);
+    std::vector<uint64_t> table(size_t((r + 5.0) * 4.0));
+    for (uint64_t& w : table) w = pick(4) == 0 ? 65535 : rng() % 65536;
+    CAirWords entries;
+    if (pick(4) != 0) {
+      ASSERT_TRUE(entries.Make(table.data(), int64_t(table.size()), 0, TAirWeight::kEntry));
+      e.table = table.data();
+      e.entries = &entries;
+      e.limit = r4;
+    }
+    // The dab's rows, each with the half-widths of its sample rows.
+    const int rows = int(2 * r) + 3;
+    std::vector<std::vector<int32_t>> ks(static_cast<size_t>(rows));
+    std::vector<CEdgeRowJob> jobs(static_cast<size_t>(rows));
+    std::vector<size_t> at(static_cast<size_t>(rows));
+    size_t room = 0;
+    for (int q = 0; q < rows; ++q) {
+      const int64_t y = fy8 / 8 - int64_t(r) - 1 + q;
+      std::vector<int32_t>& k = ks[size_t(q)];
+      k.resize(size_t(N));
+      for (int i = 0; i < N; ++i) {
+        const int64_t sy = int64_t{N} * y - (fy8 * N) / 8 + i, left = rN * rN - sy * sy;
+        int64_t v = -1;
+        while ((v + 1) * (v + 1) < left) ++v;
+        k[size_t(i)] = int32_t(v);
+      }
+      const int64_t oa = fx8 / 8 - int64_t(r) - 2 + pick(3);
+      const int m = 1 + pick(int(2 * r) + 6);
+      const int64_t e8 = fy8 - (8 * y + 4);
+      // Another dab's divisor, with its own indices of these pixels.
+      const int64_t s8 = pick(8) == 0 ? r8 + 1 + pick(3) : r8;
+      otherDivisor += s8 != r8;
+      std::vector<int> inside;
+      for (int j = 0; j < m; ++j) {
+        const int64_t d8 = fx8 - (8 * (oa + j) + 4);
+        if (d8 * d8 + e8 * e8 < r8 * r8) inside.push_back(j);
+      }
+      CEdgeRowJob& job = jobs[size_t(q)];
+      job.m = m;
+      job.j0 = m;
+      job.j1 = m - 1;
+      if (!inside.empty() && pick(5) != 0) {
+        const size_t a = size_t(pick(int(inside.size())));
+        job.j0 = inside[a];
+        job.j1 = inside[a + size_t(pick(int(inside.size() - a)))];
+        // A run is consecutive inside pixels.
+        job.j1 = std::min(job.j1, job.j0 + int(inside.size() - a) - 1);
+        for (int j = job.j0; j <= job.j1; ++j) {
+          if (std::find(inside.begin(), inside.end(), j) == inside.end()) {
+            job.j1 = j - 1;
+            break;
+          }
+        }
+      }
+      const int64_t d0 = fx8 - (8 * oa + 4);
+      job.d = s8 * s8;
+      job.n = (d0 * d0 + e8 * e8) * r4;
+      job.delta = r4 * (64 - 16 * d0);
+      job.s = 128 * r4;
+      job.bx0 = int32_t(int64_t{N} * oa - fxN);
+      job.k = k.data();
+      at[size_t(q)] = room;
+      room += size_t((m + 15) & ~15) + 16;  // the room, and a guard of 16 past it
+    }
+    for (int level = 0; level < 3; ++level) {
+      const TEdgeRows16Fn fn = EdgeRows16For(level);
+      if (fn == nullptr) continue;
+      std::vector<uint32_t> got(room, 0xDEADBEEF);
+      std::vector<uint8_t> live(room, 7);
+      for (int q = 0; q < rows; ++q) {
+        jobs[size_t(q)].vs = got.data() + at[size_t(q)];
+        jobs[size_t(q)].live = live.data() + at[size_t(q)];
+      }
+      fn(e, jobs.data(), rows);
+      ++calls;
+      for (int q = 0; q < rows; ++q) {
+        const CEdgeRowJob& job = jobs[size_t(q)];
+        std::vector<uint32_t> want(size_t(job.m) + 16);
+        std::vector<uint8_t> wantLive(size_t(job.m) + 16);
+        plain(e, job.k, want.data(), wantLive.data(), job.m, job.j0, job.j1, job.bx0, job.Index());
+        for (int j = 0; j < job.m; ++j) {
+          ASSERT_EQ(job.vs[j], want[size_t(j)]) << "level " << level << " case " << c << " row "
+                                                << q << " j " << j << " r " << r << " N " << N;
+          ASSERT_EQ(job.live[j], wantLive[size_t(j)]) << "level " << level << " case " << c;
+        }
+        const int end = (job.m + 15) & ~15;
+        for (int j = end; j < end + 16; ++j) {
+          ASSERT_EQ(job.vs[j], 0xDEADBEEFu) << "written past the room, level " << level;
+          ASSERT_EQ(job.live[j], 7) << "written past the room, level " << level;
+        }
+      }
+    }
+  }
+  EXPECT_GE(calls, 1200);  // the plain form and AVX2 at least
+  EXPECT_GT(otherDivisor, 1000);
+}
+
+}  // namespace
+}  // namespace kelm

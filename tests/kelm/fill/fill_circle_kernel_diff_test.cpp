@@ -542,8 +542,9 @@ TEST(CircleKernelDiff, TiledSmallDabsMatchTileByTile) {
 // the centre in its grid cell, and on 8- and 16-bit tiles their opacities straight from the
 // counts: every grid a stroke uses (5 x 5, 11 x 11, and 25 x 25 stepping 5 along x or y), the
 // largest grid served and one past it, raise-only and blended, with and without
-// anti-aliasing, flat masks and opacities, centres on every side of the tile's edges. Many
-// dabs in a row, so that the blocks are reused and overwritten.
+// anti-aliasing, flat masks and opacities, centres on every side of the tile's edges, hard and
+// soft (the falloff of each pixel worked out, but for those at opacity 0, at powers that keep it
+// finite). Many dabs in a row, so that the blocks are reused and overwritten.
 template <class T>
 void CountedSmallDabsMatch(uint32_t seed) {
   using P = typename T::Pixel;
@@ -555,7 +556,7 @@ void CountedSmallDabsMatch(uint32_t seed) {
   std::mt19937 rng(seed);
   auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
   for (const Grid& g : grids) {
-    for (int variant = 0; variant < 8; ++variant) {
+    for (int variant = 0; variant < 16; ++variant) {
       CCircleInfo<P> info;
       uint8_t* cp = reinterpret_cast<uint8_t*>(&info.color);
       for (size_t i = 0; i < sizeof(P); ++i) cp[i] = uint8_t(rng());
@@ -563,6 +564,7 @@ void CountedSmallDabsMatch(uint32_t seed) {
       info.alpha = TCircleAlpha<P>((variant & 1) != 0 ? full : rng() % (full + 1));
       info.above = (variant & 2) != 0;
       info.aa = (variant & 4) != 0;
+      info.air = (variant & 8) != 0;
       info.sample = g.n;
       info.sampleStepX = g.stepX;
       info.sampleStepY = g.stepY;
@@ -577,6 +579,7 @@ void CountedSmallDabsMatch(uint32_t seed) {
         prm.x = prm.tileX + real(-4.0, 132.0);
         prm.y = prm.tileY + real(-4.0, 132.0);
         prm.maskFlat = d % 3 == 0 ? uint8_t(rng()) : 255;
+        info.airPower = d % 4 == 0 ? 1.0 : (d % 4 == 1 ? 0.45 : (d % 4 == 2 ? 2.5 : 0.0));
         // The dab's box as the tiled fill clips it, or a piece of it (the reference counts
         // every pixel of the clip).
         const int bx = int(std::floor(prm.x - prm.tileX)) - 4, by = int(std::floor(prm.y - prm.tileY)) - 4;

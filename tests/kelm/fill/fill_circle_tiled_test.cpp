@@ -357,3 +357,44 @@ TEST(CircleTiledFillThreads, ExtremePointTilesAreNotSkipped) {
 
 }  // namespace
 }  // namespace kelm
+
+namespace kelm {
+namespace {
+
+// A tile is flat when its four corners are inside the dab, a corner inside when the rounded
+// square root of its squared distance is below the radius. Radii at that root and one step
+// either side of it, for the farthest corner of tile (1, 1) at whole and fractional offsets,
+// must classify the tile as the root says (r * r against the squared distance disagrees with it
+// at some of them).
+TEST(CircleTiledCorners, CornersAtTheRadiusFollowTheRoundedRoot) {
+  auto dab = Dab(TBpp8{255}, 255);
+  const double offsets[] = {0.0, 1.0, 3.0, 0.5, 0.25, 7.125, 13.0, 0.1, 2.7, 21.37};
+  int flat = 0, notFlat = 0;
+  for (double a : offsets) {
+    for (double b : offsets) {
+      const double x = 192.0 + a, y = 192.0 - b;
+      const double fx = 128.0 - x, fy = 256.0 - y;  // the farthest corner, (128, 256)
+      const double s = std::sqrt(fx * fx + fy * fy);
+      for (double r : {s, std::nextafter(s, 0.0), std::nextafter(s, 1e9)}) {
+        bool all = true;
+        for (int k = 0; k < 4; ++k) {
+          const double dx = double(128 + (k & 1) * 128) - x, dy = double(128 + (k >> 1) * 128) - y;
+          const double d2 = dx * dx + dy * dy;
+          all = all && (d2 > 0.0 ? std::sqrt(d2) : 0.0) < r;
+        }
+        CImageTile<CImage8, 128> img;
+        ASSERT_TRUE(img.Resize(512, 512));
+        CFillCircleTiledResult res;
+        ASSERT_TRUE(FillCircleTiled(&dab, &img, CCirclePos{x, y, r}, CMaskTexture8{}, res));
+        EXPECT_EQ(res.flatTiles, all ? 1 : 0) << "at " << a << "," << b << " r " << r;
+        EXPECT_EQ(img.Tile(1, 1) == nullptr, all) << "at " << a << "," << b << " r " << r;
+        (all ? flat : notFlat) += 1;
+      }
+    }
+  }
+  EXPECT_GT(flat, 50);
+  EXPECT_GT(notFlat, 50);
+}
+
+}  // namespace
+}  // namespace kelm
