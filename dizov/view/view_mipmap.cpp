@@ -19,6 +19,7 @@
 #include "dizov/view/view_snap.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/fill/draw_line.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_64.h"
@@ -203,11 +204,21 @@ void CDrawMipmapTread::Func(void* job) {
                              p->yOffset);
 }
 
+namespace {
+
+// Bands of the fitted view cache per thread.
+constexpr int kBandsPerThread = 3;
+
+}  // namespace
+
 void CDizovViewMisc::DrawMipmapViewCacheMT(CDizovView* view, CImage32* dst, double zoom,
                                            const MipmapParam& param) {
   if (dst == nullptr || view == nullptr || view->Core() == nullptr) return;
   const int h = dst->Height();
-  const int n = std::clamp(NMaxThread(), 1, int(kRunMaxThread));
+  // More bands than threads, claimed one at a time: the layers seldom cover the page evenly,
+  // and a worker that wakes late then takes fewer bands instead of holding up the others.
+  const int t = std::clamp(NMaxThread(), 1, int(kRunMaxThread));
+  const int n = t == 1 ? 1 : kBandsPerThread * t;
   const int c = (h + n - 1) / n;
   if (c <= 0) return;
   std::vector<CImage32> bands;
@@ -217,7 +228,10 @@ void CDizovViewMisc::DrawMipmapViewCacheMT(CDizovView* view, CImage32* dst, doub
   for (size_t k = 0; k < bands.size(); ++k) {
     jobs.push_back({view, &bands[k], zoom, param, -int(k) * c});
   }
-  NRunTask<CDrawMipmapTread>(jobs);
+  NRunClaimed(int64_t(jobs.size()), 0, nullptr, [&](int64_t k, int slot) {
+    const CDrawMipmapTread::Param& p = jobs[size_t(k)];
+    CDizovViewMisc::DrawMipmap(p.view, p.band, p.zoom, p.param, slot, p.yOffset);
+  });
   for (size_t k = 0; k < bands.size(); ++k) dst->Blt(0, int(k) * c, &bands[k]);
 }
 
