@@ -6,6 +6,7 @@
 
 #include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src32.h"
+#include "kelm/pixel/blt_src32_avx2.h"
 #include "kelm/pixel/blt_src32_modes.h"
 #include "kelm/pixel/blt_src32_simd.h"
 
@@ -13,6 +14,7 @@ namespace kelm {
 namespace {
 
 namespace simd = blt32::simd;
+namespace avx2 = blt32::avx2;
 
 // Vectors stay inside the row bodies, which are inlined into each instruction-set variant (see
 // blt_src32_simd.h).
@@ -116,6 +118,44 @@ KELM_SIMD_INLINE void NormalDARowBody(TBpp32* dst, const TBpp32* src, int count,
   }
 }
 
+// The AVX2 rows, 8 pixels a block with the forms of blt_src32_avx2.h. Normal takes any op;
+// NormalDA at op 255, the usual case, and the generic blocks below full opacity.
+template <bool kOpFull>
+KELM_AVX2_INLINE void NormalRowsAvx2(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    PrefetchAhead(dst + i, src + i);
+    const __m256i s = avx2::Load(src + i);
+    if (avx2::AllZeroAlpha(s)) continue;
+    const __m256i d = avx2::Load(dst + i);
+    if (kOpFull && avx2::AllOpaqueAlpha(s)) {
+      // The colour of s under the alpha of d, where d is not transparent.
+      const __m256i painted = _mm256_blendv_epi8(s, d, avx2::AlphaBits());
+      avx2::Store(dst + i, _mm256_blendv_epi8(painted, d, avx2::IsZero(_mm256_srli_epi32(d, 24))));
+      continue;
+    }
+    avx2::Store(dst + i, avx2::Normal<kOpFull>(s, d, op));
+  }
+  for (; i < count; ++i) blt32::Normal(dst + i, src + i, op, {});
+}
+
+KELM_AVX2_INLINE void NormalDARowsAvx2Full(TBpp32* dst, const TBpp32* src, int count) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    PrefetchAhead(dst + i, src + i);
+    const __m256i s = avx2::Load(src + i);
+    if (avx2::AllZeroAlpha(s)) continue;
+    if (avx2::AllOpaqueAlpha(s)) {
+      avx2::Store(dst + i, s);
+      continue;
+    }
+    const __m256i d = avx2::Load(dst + i);
+    avx2::Store(dst + i, avx2::AnyPartialAlpha(d) ? avx2::NormalDAFull(s, d)
+                                                  : avx2::NormalDAFullNoPartial(s, d));
+  }
+  for (; i < count; ++i) blt32::NormalDA(dst + i, src + i, 255, {});
+}
+
 // Each row body compiled for AVX-512 (16 pixels a block), AVX2 and the x86-64 baseline (8),
 // NormalDA also for AVX2 with FMA; the variant is picked once, at the first call, from what the
 // processor reports. (A table rather than ifunc-based target_clones: ifunc resolvers run before
@@ -131,12 +171,25 @@ KELM_AVX512 void NormalDARowAvx512(TBpp32* d, const TBpp32* s, int n, uint32_t o
   NormalDARowBody<16, true>(d, s, n, op);
 }
 #undef KELM_AVX512
-__attribute__((target("avx2"))) void NormalRowAvx2(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
-  NormalRowBody<8>(d, s, n, op);
+__attribute__((target("avx2,fma"))) void NormalRowAvx2Fma(TBpp32* d, const TBpp32* s, int n,
+                                                          uint32_t op) {
+  if (op == 255) {
+    NormalRowsAvx2<true>(d, s, n, op);
+  } else {
+    NormalRowsAvx2<false>(d, s, n, op);
+  }
 }
 __attribute__((target("avx2,fma"))) void NormalDARowAvx2Fma(TBpp32* d, const TBpp32* s, int n,
                                                             uint32_t op) {
-  NormalDARowBody<8, true>(d, s, n, op);
+  if (op == 255) {
+    NormalDARowsAvx2Full(d, s, n);
+  } else {
+    NormalDARows<8, true, false>(d, s, n, op);
+  }
+}
+// Without FMA (AVX2 processors without it are rare): the generic blocks.
+__attribute__((target("avx2"))) void NormalRowAvx2(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
+  NormalRowBody<8>(d, s, n, op);
 }
 __attribute__((target("avx2"))) void NormalDARowAvx2(TBpp32* d, const TBpp32* s, int n,
                                                      uint32_t op) {
@@ -159,8 +212,8 @@ const TRows& Rows() {
       return TRows{NormalRowAvx512, NormalDARowAvx512};
     }
     if (__builtin_cpu_supports("avx2")) {
-      return TRows{NormalRowAvx2,
-                   __builtin_cpu_supports("fma") ? NormalDARowAvx2Fma : NormalDARowAvx2};
+      if (__builtin_cpu_supports("fma")) return TRows{NormalRowAvx2Fma, NormalDARowAvx2Fma};
+      return TRows{NormalRowAvx2, NormalDARowAvx2};
     }
     return TRows{NormalRowBase, NormalDARowBase};
   }();
