@@ -42,10 +42,10 @@ KELM_AVX2_INLINE __m256i Div255x16(__m256i x) {
   return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_set1_epi16(257));
 }
 
-// c = div255(d·(255 - w) + s·w) for all four bytes of every pixel, w = div255(sA·op) (sA itself
-// at op 255): the bytes widened to 16-bit lanes, two pixels per 128-bit half.
+// c = div255(d·(255 - w) + b·w) for all four bytes of every pixel, w = div255(sA·op) of the
+// source s (sA itself at op 255): the bytes widened to 16-bit lanes, two pixels per 128-bit half.
 template <bool kOpFull>
-KELM_AVX2_INLINE __m256i LerpBySourceAlpha(__m256i s, __m256i d, uint32_t op) {
+KELM_AVX2_INLINE __m256i Lerp(__m256i s, __m256i b, __m256i d, uint32_t op) {
   const __m256i z = _mm256_setzero_si256();
   const __m256i pickLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
                                           3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
@@ -61,10 +61,14 @@ KELM_AVX2_INLINE __m256i LerpBySourceAlpha(__m256i s, __m256i d, uint32_t op) {
   const __m256i k255 = _mm256_set1_epi16(255);
   const __m256i ul = _mm256_xor_si256(wl, k255), uh = _mm256_xor_si256(wh, k255);
   const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, z), ul),
-                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, z), wl));
+                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, z), wl));
   const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, z), uh),
-                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, z), wh));
+                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, z), wh));
   return _mm256_packus_epi16(Div255x16(lo), Div255x16(hi));
+}
+template <bool kOpFull>
+KELM_AVX2_INLINE __m256i LerpBySourceAlpha(__m256i s, __m256i d, uint32_t op) {
+  return Lerp<kOpFull>(s, s, d, op);
 }
 
 // Where the 32-bit lanes of v are zero: the pixels whose alpha is 0, given v = pixel >> 24.
@@ -86,46 +90,58 @@ KELM_AVX2_INLINE __m256i NormalDAFullNoPartial(__m256i s, __m256i d) {
   return _mm256_blendv_epi8(res, d, IsZero(_mm256_srli_epi32(s, 24)));
 }
 
-// One channel of NormalDAFull: (dc·u + sc·S) / t truncated, 1/t given as rh + rl.
-KELM_AVX2_INLINE __m256i Channel(__m256i dc, __m256i sc, __m256 u, __m256 S, __m256 rh,
-                                 __m256 rl) {
-  const __m256 n = _mm256_fmadd_ps(_mm256_cvtepi32_ps(dc), u, _mm256_mul_ps(_mm256_cvtepi32_ps(sc), S));
-  return _mm256_cvttps_epi32(_mm256_fmadd_ps(n, rh, _mm256_mul_ps(n, rl)));
+// Truncated n / t for 0 <= n <= 255·t and 1 <= t <= 65025, n an exact float, from the rounded
+// reciprocal rh = 1/t and e = 1 - rh·t (exact through the fused multiply-add): n/t is
+// n·rh·(1 + e + e² + ...), and n·rh + fl(fl(n·rh)·e), rounded once, is within 2^-38 of it
+// (|e| <= 2^-24, two roundings of the small term, e² left out), the bound of
+// simd::QuotientFmaOf, so the same truncation argument holds. fl(n·rh) is formed beside e rather
+// than after it, which takes a multiply off the path from the division.
+KELM_AVX2_INLINE __m256i QuotientOf(__m256 n, __m256 rh, __m256 e) {
+  return _mm256_cvttps_epi32(_mm256_fmadd_ps(n, rh, _mm256_mul_ps(_mm256_mul_ps(n, rh), e)));
+}
+
+// div255(t) for integers 0 <= t <= 65025 as exact floats: (t + 0.5)/255 lies at least 0.5/255
+// from an integer, and fl(1/255)·t and the rounding of the fused sum move it by less than
+// 2^-15, so it truncates to the quotient.
+KELM_AVX2_INLINE __m256i Div255OfFloat(__m256 t) {
+  return _mm256_cvttps_epi32(
+      _mm256_fmadd_ps(t, _mm256_set1_ps(1.0f / 255.0f), _mm256_set1_ps(0.5f / 255.0f)));
 }
 
 // NormalDA of 8 pixels at op 255, any destination alphas: S = 255·sA, u = dA·(255 - sA),
-// t = u + S, c = (d·u + s·S) / t truncated, alpha div255(t); sA = 0 keeps d. This is the general
-// form of simd::NormalDA at op 255, which needs no case for dA = 0 or 255. Every product and sum
-// is an integer below 2^24, so exact in floats: the numerators come from one multiply and one
-// fused multiply-add, and the quotient is simd::QuotientFmaOf's (the same operations on the same
-// values, so the same bits).
+// t = u + S, c = (d·u + s·S) / t truncated, alpha div255(t). This is the general form of
+// simd::NormalDA at op 255, which needs no case for dA = 0 or 255. Every product and sum is an
+// integer below 2^24, so exact in floats: the numerators come from one multiply and one fused
+// multiply-add. sA = 0 needs no case either: t = 255·dA divides d·t back to d, alpha
+// div255(255·dA) = dA, and where dA is 0 too u is taken as 1 (the largest of u and 1 - S) so
+// that t = 1 and the colour of d comes back at alpha 0.
 KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
-  const __m256i sa = _mm256_srli_epi32(s, 24);
-  const __m256 saf = _mm256_cvtepi32_ps(sa);
+  const __m256 saf = _mm256_cvtepi32_ps(_mm256_srli_epi32(s, 24));
   const __m256 daf = _mm256_cvtepi32_ps(_mm256_srli_epi32(d, 24));
   const __m256 k255 = _mm256_set1_ps(255.0f), one = _mm256_set1_ps(1.0f);
   const __m256 S = _mm256_mul_ps(saf, k255);
-  const __m256 u = _mm256_mul_ps(daf, _mm256_sub_ps(k255, saf));
+  const __m256 u = _mm256_max_ps(_mm256_mul_ps(daf, _mm256_sub_ps(k255, saf)), _mm256_sub_ps(one, S));
   const __m256 t = _mm256_add_ps(u, S);
-  // t = 0 only where sA = 0, whose lanes are replaced below; 1 keeps the reciprocal finite.
-  const __m256 tf = _mm256_max_ps(t, one);
-  const __m256 rh = _mm256_div_ps(one, tf);
-  const __m256 rl = _mm256_mul_ps(rh, _mm256_fnmadd_ps(rh, tf, one));
+  const __m256 rh = _mm256_div_ps(one, t);
+  const __m256 e = _mm256_fnmadd_ps(rh, t, one);
   const __m256i m = _mm256_set1_epi32(255);
   const __m256i pickG = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,
                                          1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
   const __m256i pickR = _mm256_setr_epi8(2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1,
                                          2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1, -1);
-  const __m256i b = Channel(_mm256_and_si256(d, m), _mm256_and_si256(s, m), u, S, rh, rl);
-  const __m256i g = Channel(_mm256_shuffle_epi8(d, pickG), _mm256_shuffle_epi8(s, pickG), u, S, rh, rl);
-  const __m256i r = Channel(_mm256_shuffle_epi8(d, pickR), _mm256_shuffle_epi8(s, pickR), u, S, rh, rl);
-  // div255(t): t <= 65025 sits in the low 16 bits of its lane, and the high half gives 0.
-  const __m256i a = Div255x16(_mm256_cvttps_epi32(t));
+  const __m256 nb = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_and_si256(d, m)), u,
+                                    _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(s, m)), S));
+  const __m256 ng = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(d, pickG)), u,
+                                    _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, pickG)), S));
+  const __m256 nr = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(d, pickR)), u,
+                                    _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, pickR)), S));
+  const __m256i b = QuotientOf(nb, rh, e), g = QuotientOf(ng, rh, e), r = QuotientOf(nr, rh, e);
+  const __m256i a = Div255OfFloat(t);
   // Bytes b0..b3 g0..g3 r0..r3 a0..a3 in each half, then put back in pixel order.
   const __m256i planar = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, a));
   const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                          0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
-  return _mm256_blendv_epi8(_mm256_shuffle_epi8(planar, order), d, IsZero(sa));
+  return _mm256_shuffle_epi8(planar, order);
 }
 
 }  // namespace kelm::blt32::avx2
