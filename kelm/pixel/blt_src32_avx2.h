@@ -34,6 +34,11 @@ KELM_AVX2_INLINE bool AnyPartialAlpha(__m256i d) {
   const __m256i a = _mm256_add_epi32(d, _mm256_set1_epi32(0x01000000));
   return _mm256_testz_si256(a, _mm256_set1_epi32(int(0xFE000000u))) == 0;
 }
+KELM_AVX2_INLINE bool AnyPartialAlpha(__m256i d0, __m256i d1) {
+  const __m256i one = _mm256_set1_epi32(0x01000000);
+  const __m256i a = _mm256_or_si256(_mm256_add_epi32(d0, one), _mm256_add_epi32(d1, one));
+  return _mm256_testz_si256(a, _mm256_set1_epi32(int(0xFE000000u))) == 0;
+}
 
 // div255(x) for x <= 65025 in 16-bit lanes: (y + (y >> 8)) >> 8 with y = x + 1 is y·257 >> 16
 // (the 256·(y >> 8) and y·257 sums differ by y mod 256, which never carries past a multiple of

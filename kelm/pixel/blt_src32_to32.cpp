@@ -139,8 +139,28 @@ KELM_AVX2_INLINE void NormalRowsAvx2(TBpp32* dst, const TBpp32* src, int count, 
   for (; i < count; ++i) blt32::Normal(dst + i, src + i, op, {});
 }
 
+// At op 255 the division form is right for every pixel (avx2::NormalDAFull), so the tests
+// only choose the cheapest: pairs of blocks, one cache line, share them and the prefetch.
 KELM_AVX2_INLINE void NormalDARowsAvx2Full(TBpp32* dst, const TBpp32* src, int count) {
   int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    PrefetchAhead(dst + i, src + i);
+    const __m256i s0 = avx2::Load(src + i), s1 = avx2::Load(src + i + 8);
+    if (avx2::AllZeroAlpha(_mm256_or_si256(s0, s1))) continue;
+    if (avx2::AllOpaqueAlpha(_mm256_and_si256(s0, s1))) {
+      avx2::Store(dst + i, s0);
+      avx2::Store(dst + i + 8, s1);
+      continue;
+    }
+    const __m256i d0 = avx2::Load(dst + i), d1 = avx2::Load(dst + i + 8);
+    if (avx2::AnyPartialAlpha(d0, d1)) {
+      avx2::Store(dst + i, avx2::NormalDAFull(s0, d0));
+      avx2::Store(dst + i + 8, avx2::NormalDAFull(s1, d1));
+    } else {
+      avx2::Store(dst + i, avx2::NormalDAFullNoPartial(s0, d0));
+      avx2::Store(dst + i + 8, avx2::NormalDAFullNoPartial(s1, d1));
+    }
+  }
   for (; i + 8 <= count; i += 8) {
     PrefetchAhead(dst + i, src + i);
     const __m256i s = avx2::Load(src + i);
