@@ -240,6 +240,30 @@ const TRows& Rows() {
   return rows;
 }
 
+}  // namespace
+
+blt32::TRowForm blt32::NormalRowForm(bool da, int level) {
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool fma = avx2 && __builtin_cpu_supports("fma");
+  const bool avx512 = fma && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+  switch (level) {
+    case 0:
+      return da ? NormalDARowBase : NormalRowBase;
+    case 1:
+      return !avx2 ? nullptr : da ? NormalDARowAvx2 : NormalRowAvx2;
+    case 2:
+      return !fma ? nullptr : da ? NormalDARowAvx2Fma : NormalRowAvx2Fma;
+    case 3:
+      return !avx512 ? nullptr : da ? NormalDARowAvx512 : NormalRowAvx512;
+    default:
+      return nullptr;
+  }
+}
+
+namespace {
+
 // SubAlpha and SubAlpha2 take b = sA (op 255) or div255(sA·op); SubAlpha_I the same of 255 - sA.
 inline uint32_t EraseAmount(uint32_t a, uint32_t op) { return op == 255 ? a : Div255(a * op); }
 
