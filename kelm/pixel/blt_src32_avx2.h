@@ -95,14 +95,11 @@ KELM_AVX2_INLINE __m256i NormalDAFullNoPartial(__m256i s, __m256i d) {
   return _mm256_blendv_epi8(res, d, IsZero(_mm256_srli_epi32(s, 24)));
 }
 
-// Truncated n / t for 0 <= n <= 255·t and 1 <= t <= 65025, n an exact float, from the rounded
-// reciprocal rh = 1/t and e = 1 - rh·t (exact through the fused multiply-add): n/t is
-// n·rh·(1 + e + e² + ...), and n·rh + fl(fl(n·rh)·e), rounded once, is within 2^-38 of it
-// (|e| <= 2^-24, two roundings of the small term, e² left out), the bound of
-// simd::QuotientFmaOf, so the same truncation argument holds. fl(n·rh) is formed beside e rather
-// than after it, which takes a multiply off the path from the division.
-KELM_AVX2_INLINE __m256i QuotientOf(__m256 n, __m256 rh, __m256 e) {
-  return _mm256_cvttps_epi32(_mm256_fmadd_ps(n, rh, _mm256_mul_ps(_mm256_mul_ps(n, rh), e)));
+// Truncated n / t for 0 <= n <= 255·t and 1 <= t <= 65025, n an exact float, given 1/t as
+// rh + rl (rh the rounded reciprocal, rl = rh·(1 - rh·t)): simd::QuotientFmaOf, whose bound
+// holds as it is (the same operations on the same values).
+KELM_AVX2_INLINE __m256i QuotientOf(__m256 n, __m256 rh, __m256 rl) {
+  return _mm256_cvttps_epi32(_mm256_fmadd_ps(n, rh, _mm256_mul_ps(n, rl)));
 }
 
 // div255(t) for integers 0 <= t <= 65025 as exact floats: (t + 0.5)/255 lies at least 0.5/255
@@ -128,7 +125,7 @@ KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
   const __m256 u = _mm256_max_ps(_mm256_mul_ps(daf, _mm256_sub_ps(k255, saf)), _mm256_sub_ps(one, S));
   const __m256 t = _mm256_add_ps(u, S);
   const __m256 rh = _mm256_div_ps(one, t);
-  const __m256 e = _mm256_fnmadd_ps(rh, t, one);
+  const __m256 rl = _mm256_mul_ps(rh, _mm256_fnmadd_ps(rh, t, one));
   const __m256i m = _mm256_set1_epi32(255);
   const __m256i pickG = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,
                                          1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
@@ -140,7 +137,7 @@ KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
                                     _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, pickG)), S));
   const __m256 nr = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(d, pickR)), u,
                                     _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, pickR)), S));
-  const __m256i b = QuotientOf(nb, rh, e), g = QuotientOf(ng, rh, e), r = QuotientOf(nr, rh, e);
+  const __m256i b = QuotientOf(nb, rh, rl), g = QuotientOf(ng, rh, rl), r = QuotientOf(nr, rh, rl);
   const __m256i a = Div255OfFloat(t);
   // Bytes b0..b3 g0..g3 r0..r3 a0..a3 in each half, then put back in pixel order.
   const __m256i planar = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, a));
