@@ -1,5 +1,6 @@
 // 32-bit sources onto 32-bit rows. Normal and NormalDA, which composite every layer, run 16 or 8
-// pixels at a time (blt_src32_simd.h), built for AVX-512, AVX2 and the baseline, with shortcuts
+// pixels at a time (blt_src32_simd.h; on AVX2 with FMA the forms of blt_src32_avx2.h), built for
+// AVX-512, AVX2 and the baseline, with shortcuts
 // for runs of fully transparent and of opaque source pixels; the linear-light forms and the
 // rarer kernels run the scalar formulas.
 #include <cstring>
