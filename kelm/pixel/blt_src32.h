@@ -48,6 +48,12 @@ struct Gamma16 {
   }
 };
 
+// The Normal (da false) or NormalDA row of one instruction set, for tests: level 0 the x86-64
+// baseline, 1 AVX2, 2 AVX2 with FMA, 3 AVX-512; null where this processor lacks it. Rows are not
+// in linear light; NormalDA's take op 1..255.
+using TRowForm = void (*)(TBpp32* dst, const TBpp32* src, int count, uint32_t op);
+TRowForm NormalRowForm(bool da, int level);
+
 // ---- Into 32-bit pixels ----
 
 // Normal, destination alpha kept:

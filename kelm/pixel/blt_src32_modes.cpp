@@ -7,11 +7,14 @@
 // short tail of a row take the per-pixel wrappers.
 #include "kelm/pixel/blt_src32_modes.h"
 
+#include <type_traits>
+
 // The mode formulas are instantiated on vectors here and inlined into the block rows of each
 // instruction set; GCC's ABI note on vectors outside AVX code concerns calls, not these.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "kelm/pixel/blt_src32.h"
+#include "kelm/pixel/blt_src32_avx2.h"
 #include "kelm/pixel/blt_src32_simd.h"
 #include "kelm/pixel/pixel_blend.h"
 #include "kelm/pixel/pixel_color.h"
@@ -20,6 +23,7 @@ namespace kelm::blt32::modes {
 namespace {
 
 namespace simd = blt32::simd;
+namespace avx2 = blt32::avx2;
 
 // 8-bit channels on vectors of N 32-bit lanes, one channel per lane; kAvx: compiled for AVX2
 // or AVX-512, whose whole-vector square roots the baseline lacks (it takes four lanes at a time).
@@ -409,8 +413,26 @@ template <class Mode, bool kDA>
 KELM_AVX512 int RowAvx512(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
   return Blocks<Mode, 16, true, kDA>(dst, src, count, op);
 }
+// Plain linear dodge on AVX2: the blend min(255, d + s) is the bytes' saturating add, and the
+// mix with d the 16-bit lerp of blt_src32_avx2.h, d's alpha kept; about half the instructions
+// of the generic pairs.
+template <bool kOpFull>
+KELM_AVX2_INLINE int DodgeLinearRowsAvx2(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = avx2::Load(src + i), d = avx2::Load(dst + i);
+    const __m256i mixed = avx2::Lerp<kOpFull>(s, _mm256_adds_epu8(d, s), d, op);
+    avx2::Store(dst + i, _mm256_blendv_epi8(mixed, d, avx2::AlphaBits()));
+  }
+  return i;
+}
+
 template <class Mode, bool kDA>
 __attribute__((target("avx2,fma"))) int RowAvx2(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+  if constexpr (std::is_same_v<Mode, VDodgeLinear> && !kDA) {
+    return op == 255 ? DodgeLinearRowsAvx2<true>(dst, src, count, op)
+                     : DodgeLinearRowsAvx2<false>(dst, src, count, op);
+  }
   return Blocks<Mode, 8, true, kDA>(dst, src, count, op);
 }
 template <class Mode, bool kDA>

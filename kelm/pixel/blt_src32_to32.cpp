@@ -1,11 +1,13 @@
 // 32-bit sources onto 32-bit rows. Normal and NormalDA, which composite every layer, run 16 or 8
-// pixels at a time (blt_src32_simd.h), built for AVX-512, AVX2 and the baseline, with shortcuts
+// pixels at a time (blt_src32_simd.h; on AVX2 with FMA the forms of blt_src32_avx2.h), built for
+// AVX-512, AVX2 and the baseline, with shortcuts
 // for runs of fully transparent and of opaque source pixels; the linear-light forms and the
 // rarer kernels run the scalar formulas.
 #include <cstring>
 
 #include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src32.h"
+#include "kelm/pixel/blt_src32_avx2.h"
 #include "kelm/pixel/blt_src32_modes.h"
 #include "kelm/pixel/blt_src32_simd.h"
 
@@ -13,6 +15,7 @@ namespace kelm {
 namespace {
 
 namespace simd = blt32::simd;
+namespace avx2 = blt32::avx2;
 
 // Vectors stay inside the row bodies, which are inlined into each instruction-set variant (see
 // blt_src32_simd.h).
@@ -116,6 +119,64 @@ KELM_SIMD_INLINE void NormalDARowBody(TBpp32* dst, const TBpp32* src, int count,
   }
 }
 
+// The AVX2 rows, 8 pixels a block with the forms of blt_src32_avx2.h. Normal takes any op;
+// NormalDA at op 255, the usual case, and the generic blocks below full opacity.
+template <bool kOpFull>
+KELM_AVX2_INLINE void NormalRowsAvx2(TBpp32* dst, const TBpp32* src, int count, uint32_t op) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    PrefetchAhead(dst + i, src + i);
+    const __m256i s = avx2::Load(src + i);
+    if (avx2::AllZeroAlpha(s)) continue;
+    const __m256i d = avx2::Load(dst + i);
+    if (kOpFull && avx2::AllOpaqueAlpha(s)) {
+      // The colour of s under the alpha of d, where d is not transparent.
+      const __m256i painted = _mm256_blendv_epi8(s, d, avx2::AlphaBits());
+      avx2::Store(dst + i, _mm256_blendv_epi8(painted, d, avx2::IsZero(_mm256_srli_epi32(d, 24))));
+      continue;
+    }
+    avx2::Store(dst + i, avx2::Normal<kOpFull>(s, d, op));
+  }
+  for (; i < count; ++i) blt32::Normal(dst + i, src + i, op, {});
+}
+
+// At op 255 the division form is right for every pixel (avx2::NormalDAFull), so the tests
+// only choose the cheapest: pairs of blocks, one cache line, share them and the prefetch.
+KELM_AVX2_INLINE void NormalDARowsAvx2Full(TBpp32* dst, const TBpp32* src, int count) {
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    PrefetchAhead(dst + i, src + i);
+    const __m256i s0 = avx2::Load(src + i), s1 = avx2::Load(src + i + 8);
+    if (avx2::AllZeroAlpha(_mm256_or_si256(s0, s1))) continue;
+    if (avx2::AllOpaqueAlpha(_mm256_and_si256(s0, s1))) {
+      avx2::Store(dst + i, s0);
+      avx2::Store(dst + i + 8, s1);
+      continue;
+    }
+    const __m256i d0 = avx2::Load(dst + i), d1 = avx2::Load(dst + i + 8);
+    if (avx2::AnyPartialAlpha(d0, d1)) {
+      avx2::Store(dst + i, avx2::NormalDAFull(s0, d0));
+      avx2::Store(dst + i + 8, avx2::NormalDAFull(s1, d1));
+    } else {
+      avx2::Store(dst + i, avx2::NormalDAFullNoPartial(s0, d0));
+      avx2::Store(dst + i + 8, avx2::NormalDAFullNoPartial(s1, d1));
+    }
+  }
+  for (; i + 8 <= count; i += 8) {
+    PrefetchAhead(dst + i, src + i);
+    const __m256i s = avx2::Load(src + i);
+    if (avx2::AllZeroAlpha(s)) continue;
+    if (avx2::AllOpaqueAlpha(s)) {
+      avx2::Store(dst + i, s);
+      continue;
+    }
+    const __m256i d = avx2::Load(dst + i);
+    avx2::Store(dst + i, avx2::AnyPartialAlpha(d) ? avx2::NormalDAFull(s, d)
+                                                  : avx2::NormalDAFullNoPartial(s, d));
+  }
+  for (; i < count; ++i) blt32::NormalDA(dst + i, src + i, 255, {});
+}
+
 // Each row body compiled for AVX-512 (16 pixels a block), AVX2 and the x86-64 baseline (8),
 // NormalDA also for AVX2 with FMA; the variant is picked once, at the first call, from what the
 // processor reports. (A table rather than ifunc-based target_clones: ifunc resolvers run before
@@ -131,12 +192,25 @@ KELM_AVX512 void NormalDARowAvx512(TBpp32* d, const TBpp32* s, int n, uint32_t o
   NormalDARowBody<16, true>(d, s, n, op);
 }
 #undef KELM_AVX512
-__attribute__((target("avx2"))) void NormalRowAvx2(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
-  NormalRowBody<8>(d, s, n, op);
+__attribute__((target("avx2,fma"))) void NormalRowAvx2Fma(TBpp32* d, const TBpp32* s, int n,
+                                                          uint32_t op) {
+  if (op == 255) {
+    NormalRowsAvx2<true>(d, s, n, op);
+  } else {
+    NormalRowsAvx2<false>(d, s, n, op);
+  }
 }
 __attribute__((target("avx2,fma"))) void NormalDARowAvx2Fma(TBpp32* d, const TBpp32* s, int n,
                                                             uint32_t op) {
-  NormalDARowBody<8, true>(d, s, n, op);
+  if (op == 255) {
+    NormalDARowsAvx2Full(d, s, n);
+  } else {
+    NormalDARows<8, true, false>(d, s, n, op);
+  }
+}
+// Without FMA (AVX2 processors without it are rare): the generic blocks.
+__attribute__((target("avx2"))) void NormalRowAvx2(TBpp32* d, const TBpp32* s, int n, uint32_t op) {
+  NormalRowBody<8>(d, s, n, op);
 }
 __attribute__((target("avx2"))) void NormalDARowAvx2(TBpp32* d, const TBpp32* s, int n,
                                                      uint32_t op) {
@@ -159,13 +233,37 @@ const TRows& Rows() {
       return TRows{NormalRowAvx512, NormalDARowAvx512};
     }
     if (__builtin_cpu_supports("avx2")) {
-      return TRows{NormalRowAvx2,
-                   __builtin_cpu_supports("fma") ? NormalDARowAvx2Fma : NormalDARowAvx2};
+      if (__builtin_cpu_supports("fma")) return TRows{NormalRowAvx2Fma, NormalDARowAvx2Fma};
+      return TRows{NormalRowAvx2, NormalDARowAvx2};
     }
     return TRows{NormalRowBase, NormalDARowBase};
   }();
   return rows;
 }
+
+}  // namespace
+
+blt32::TRowForm blt32::NormalRowForm(bool da, int level) {
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool fma = avx2 && __builtin_cpu_supports("fma");
+  const bool avx512 = fma && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+  switch (level) {
+    case 0:
+      return da ? NormalDARowBase : NormalRowBase;
+    case 1:
+      return !avx2 ? nullptr : da ? NormalDARowAvx2 : NormalRowAvx2;
+    case 2:
+      return !fma ? nullptr : da ? NormalDARowAvx2Fma : NormalRowAvx2Fma;
+    case 3:
+      return !avx512 ? nullptr : da ? NormalDARowAvx512 : NormalRowAvx512;
+    default:
+      return nullptr;
+  }
+}
+
+namespace {
 
 // SubAlpha and SubAlpha2 take b = sA (op 255) or div255(sA·op); SubAlpha_I the same of 255 - sA.
 inline uint32_t EraseAmount(uint32_t a, uint32_t op) { return op == 255 ? a : Div255(a * op); }

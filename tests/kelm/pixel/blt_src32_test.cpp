@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kelm/base/airbrush_table.h"
 #include "kelm/image/img_8.h"
+#include "kelm/pixel/blt_src32_avx2.h"
 #include "kelm/pixel/blt_src32_simd.h"
 #include "tests/support/memcheck.h"
 
@@ -311,6 +314,42 @@ TEST(Blt32Fast, FmaQuotientAtEveryStepOfEveryDivisor) {
   }
 }
 
+// The quotient and the div255 of the AVX2 NormalDA form (blt_src32_avx2.h), at the numerators
+// where truncation changes of every divisor it meets (t <= 65025), and div255 at every t.
+__attribute__((target("avx2,fma"))) void ExpectAvx2QuotientExact() {
+  namespace avx2 = blt32::avx2;
+  for (uint32_t t0 = 1; t0 <= 65025; t0 += t0 + 256 > 65025 ? 8 : 8 * Blt32SweepStride()) {
+    alignas(32) int32_t t[8], n[8], got[8];
+    for (int k = 0; k < 8; ++k) t[k] = int32_t(std::min<uint32_t>(t0 + k, 65025));
+    const __m256 tf = _mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(t)));
+    const __m256 rh = _mm256_div_ps(_mm256_set1_ps(1.0f), tf);
+    const __m256 rl = _mm256_mul_ps(rh, _mm256_fnmadd_ps(rh, tf, _mm256_set1_ps(1.0f)));
+    for (int32_t q = 0; q <= 255; ++q) {
+      for (int32_t below : {0, 1}) {
+        if (q == 0 && below == 1) continue;
+        for (int k = 0; k < 8; ++k) n[k] = t[k] * q - below;
+        const __m256 nf = _mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(n)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(got), avx2::QuotientOf(nf, rh, rl));
+        for (int k = 0; k < 8; ++k) ASSERT_EQ(got[k], n[k] / t[k]) << n[k] << " / " << t[k];
+      }
+    }
+  }
+  // div255 of every t.
+  for (int32_t t0 = 0; t0 < 65025 + 8; t0 += 8) {
+    alignas(32) int32_t t[8], got[8];
+    for (int k = 0; k < 8; ++k) t[k] = std::min(t0 + k, 65025);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(got),
+                       avx2::Div255OfFloat(_mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(t)))));
+    for (int k = 0; k < 8; ++k) ASSERT_EQ(got[k], t[k] / 255) << t[k];
+  }
+}
+
+TEST(Blt32Fast, Avx2QuotientAndDiv255AtEveryStep) {
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) GTEST_SKIP() << "no FMA here";
+  ExpectAvx2QuotientExact();
+}
+
 // NormalDA without remainder steps, as the FMA rows run it (AVX2 with FMA, 8 pixels; AVX-512,
 // 16), against the reference at every alpha pair, on whichever of them this processor has.
 template <int N>
@@ -419,6 +458,49 @@ TEST(Blt32Fast, SeededRandomRowsAtAnyOffset) {
       ExpectRow(dst, src, work, c.ref, op, false, from, count, c.name);
     }
     if (HasFailure()) return;
+  }
+}
+
+// Every instruction-set form of the Normal and NormalDA rows this processor has, not only the
+// one the kernels select: every alpha pair in order, the same pairs shuffled with every fourth
+// destination opaque and the next transparent (blocks that mix the three kinds), and layer-like
+// rows of runs (the shortcuts of whole blocks and pairs of blocks), each at an offset that
+// leaves a short tail.
+TEST(Blt32Fast, EveryRowFormEveryAlphaPair) {
+  std::mt19937 rng(5);
+  std::vector<TBpp32> src, dst, mixedSrc, mixedDst;
+  // Opacities 0..3 and 248..255 one by one, every 11th between.
+  for (uint32_t op = 0; op < 256;
+       op = op < 4 || op >= 248 ? op + 1 : std::min(op + 11 * Blt32SweepStride(), 248u)) {
+    AllAlphas(op, &src, &dst);
+    std::vector<size_t> order(src.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    mixedSrc.resize(src.size());
+    mixedDst.resize(src.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      mixedSrc[i] = src[order[i]];
+      mixedDst[i] = dst[order[i]];
+      if (i % 4 < 2) mixedDst[i].a = i % 4 == 0 ? 255 : 0;
+    }
+    const std::vector<TBpp32> layerSrc = LayerRow(rng, 4099, false), layerDst = LayerRow(rng, 4099, true);
+    for (const FastCase& c : kFast) {
+      const bool da = c.type == BLT_NORMAL_DA;
+      if (da && op == 0) continue;  // the kernel leaves op 0 to the scalar loop
+      for (int level = 0; level < 4; ++level) {
+        const blt32::TRowForm row = blt32::NormalRowForm(da, level);
+        if (row == nullptr) continue;
+        const std::string what = std::string(c.name) + " form " + std::to_string(level);
+        using Rows = std::pair<const std::vector<TBpp32>*, const std::vector<TBpp32>*>;
+        for (const auto& [s, d] : {Rows{&src, &dst}, Rows{&mixedSrc, &mixedDst}, Rows{&layerSrc, &layerDst}}) {
+          std::vector<TBpp32> work = *d;
+          const int from = 3, count = int(s->size()) - 3 - 5;
+          row(work.data() + from, s->data() + from, count, op);
+          ExpectRow(*d, *s, work, c.ref, op, false, from, count, what.c_str());
+        }
+        if (HasFailure()) return;
+      }
+    }
   }
 }
 
