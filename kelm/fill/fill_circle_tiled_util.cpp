@@ -2211,6 +2211,32 @@ struct MixRowBatch64 {
   }
 };
 
+// SourceRow's pixels always into out, each cell's piece copied inline: the pieces of a small
+// dab's rows are a few pixels, for which the library call cost more than the copy.
+inline void SourceSpan(const Write64& w, int ix, int n, int iy, TBpp64* out) {
+  int sy = iy + w.srcDY;
+  sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
+  const CTiledImage64& source = *w.info->source;
+  constexpr int kCell = CTiledImage64::kTileSize;
+  for (int i = 0; i < n;) {
+    const int sx = ix + i + w.srcDX;
+    if (sx < 0 || sx >= w.srcW) {
+      out[i] = SourceAt(w, ix + i, iy);
+      ++i;
+      continue;
+    }
+    const int k = std::min({n - i, kCell - sx % kCell, w.srcW - sx});
+    TBpp64 flat;
+    const TBpp64* p = source.PixelAddressTC(sx, sy, &flat);
+    if (p != nullptr) {
+      CopyPixels64(out + i, p, k);
+    } else {
+      std::fill_n(out + i, k, flat);
+    }
+    i += k;
+  }
+}
+
 // Whether the source of a source dab holds one of the dab's own tiles among the cells its rows
 // [y0, y1] and columns [x0, x1] read (clamped as SourceAt clamps): the writes would then show
 // through in later rows, which the tile by tile form reads in order.
@@ -2342,8 +2368,7 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
       edgeRows.Row(int(y), oa, ob, ia, ib, batch.vs + batch.n, batch.live + batch.n);
       TBpp64* const src = batch.Src() + batch.n;
       if (w.mode == 1) {
-        const TBpp64* from = SourceRow(w, int(oa), m, int(y), src, nullptr);
-        if (from != src) CopyPixels64(src, from, m);
+        SourceSpan(w, int(oa), m, int(y), src);
       } else {
         std::fill_n(src, m, colour);
       }

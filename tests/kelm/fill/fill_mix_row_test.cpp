@@ -14,6 +14,7 @@
 #include "kelm/fill/fill_air_weights.h"
 #include "kelm/fill/fill_circle_pixel.h"
 #include "kelm/fill/fill_circle_small_shape.h"
+#include "kelm/fill/fill_circle_tiled.h"
 #include "kelm/fill/fill_circle_tiled_util.h"
 
 namespace kelm {
@@ -263,6 +264,61 @@ TEST(SmallMixDabRows, AcrossTilesMatchTileByTile) {
   }
   EXPECT_GT(walked, 250);
   EXPECT_GT(refused, 150);
+}
+
+// The tiled fill on dabs the walk takes (on a corner of four cells and an edge of two, the finger's
+// soft dab and the mix brush's hard one, from the source or the colour) against the per-tile
+// kernel run over every cell of the dab's box with the same falloff: the walk must be reached
+// from the fill and write what the cells would.
+TEST(SmallMixDabRows, TiledFillMatchesTileByTile) {
+  struct Case {
+    double x, y, r;
+  };
+  const Case cases[] = {{256.3, 255.8, 8.0}, {255.6, 140.2, 20.5}, {130.1, 256.7, 3.5},
+                        {256.0, 256.0, 49.9}};
+  std::mt19937 rng(77);
+  CImageTile<CImage64, 128> source;
+  ASSERT_TRUE(source.Resize(400, 400));
+  circle_test::Background(source, 3);
+  for (const Case& c : cases) {
+    for (int variant = 0; variant < 4; ++variant) {
+      SCOPED_TRACE(testing::Message() << c.r << " variant " << variant);
+      CCircleInfo<TBpp64> dab;
+      dab.alpha = uint16_t(rng() % 65536);
+      dab.sample = 3;
+      dab.air = variant % 2 == 0;
+      dab.airPower = 2.2;
+      if (variant < 2) {
+        dab.source = &source;
+        dab.sourceX = int(c.x) - 3;
+        dab.sourceY = int(c.y) + 2;
+        dab.keepAlpha = variant == 1;
+      } else {
+        dab.mix = true;
+        dab.color = TBpp64{uint16_t(rng()), uint16_t(rng()), uint16_t(rng()), uint16_t(rng())};
+      }
+      CImageTile<CImage64, 128> tiled, byCell;
+      ASSERT_TRUE(tiled.Resize(400, 400));
+      ASSERT_TRUE(byCell.Resize(400, 400));
+      circle_test::Background(tiled, 5);
+      circle_test::Background(byCell, 5);
+      const CCirclePos pos{c.x, c.y, c.r};
+      ASSERT_TRUE(FillCircleTiled(&dab, &tiled, pos, CMaskTexture8{}));
+      TClipFillInfo box;
+      ASSERT_TRUE(circle_detail::CircleBox(pos, 400, 400, &box));
+      CAirBrushTable table;
+      if (dab.air) table.Create(c.r, 65535, dab.airType, dab.airPower);
+      for (int ty = box.y / 128; ty <= (box.y + box.height - 1) / 128; ++ty) {
+        for (int tx = box.x / 128; tx <= (box.x + box.width - 1) / 128; ++tx) {
+          CFillCircleTiledParam prm =
+              circle_test::CellRecord(tx, ty, pos, NRECT(box.x, box.y, box.width, box.height));
+          if (dab.air) prm.airTable = table.table;
+          CFillCircleTiledUtil::FillSmall(&dab, byCell.TileAlloc(tx, ty), prm);
+        }
+      }
+      ASSERT_TRUE(circle_test::Dump(tiled) == circle_test::Dump(byCell));
+    }
+  }
 }
 
 }  // namespace
