@@ -177,10 +177,12 @@ void MixRow64Lanes(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* 
 // too and the two unpacks at the end undo. The last 1 to 7 pixels (kTail, k of them) go through
 // the same block under lane masks, the lanes past the row not live (left as they are, and not
 // stored).
-template <bool kTail>
+// The rule is a template argument (kSource, kKeep: MixRowRule's source and keepAlpha), so that
+// each rule's block drops the blends the other rules need.
+template <bool kTail, bool kSource, bool kKeep>
 KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
     TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs, const uint8_t* live,
-    MixRowRule rule, int k = 8) {
+    int k = 8) {
   const __m256i lo16 = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1);
   const __m256i full = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
   __m256i m0 = zero, m1 = zero, m32 = zero;
@@ -249,7 +251,7 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   const __m256i f = r16(_mm256_mullo_epi32(_mm256_sub_epi32(full, a), pa));
   const __m256i newA = r16(_mm256_add_epi32(x, _mm256_mullo_epi32(pa, _mm256_sub_epi32(full, v))));
   const __m256i naZero = _mm256_cmpeq_epi32(na, zero);
-  const __m256i clear = rule.source ? zero : _mm256_cmpeq_epi32(pa, zero);
+  const __m256i clear = kSource ? zero : _mm256_cmpeq_epi32(pa, zero);
   const __m256i keep =
       _mm256_or_si256(_mm256_cmpeq_epi32(on, zero), _mm256_andnot_si256(clear, naZero));
   const __m256i den = _mm256_or_si256(na, _mm256_and_si256(naZero, one));
@@ -274,12 +276,15 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
     const __m256i b = _mm256_and_si256(
         _mm256_set_m128i(_mm256_cvttpd_epi32(q1), _mm256_cvttpd_epi32(q0)), lo16);
     const __m256i t = _mm256_blendv_epi8(b, d, _mm256_cmpeq_epi32(c, d));
+    if constexpr (kSource) return _mm256_blendv_epi8(t, d, keep);
     return _mm256_blendv_epi8(_mm256_blendv_epi8(t, c, clear), d, keep);
   };
   const __m256i ob = blend(cb, pb), og = blend(cg, pg), orr = blend(cr, pr);
-  const __m256i oa = rule.keepAlpha
-                         ? pa
-                         : _mm256_blendv_epi8(_mm256_blendv_epi8(newA, a, clear), pa, keep);
+  __m256i oa = pa;
+  if constexpr (!kKeep) {
+    oa = kSource ? _mm256_blendv_epi8(newA, pa, keep)
+                 : _mm256_blendv_epi8(_mm256_blendv_epi8(newA, a, clear), pa, keep);
+  }
   const __m256i bg = _mm256_or_si256(ob, _mm256_slli_epi32(og, 16));
   const __m256i ra = _mm256_or_si256(orr, _mm256_slli_epi32(oa, 16));
   if constexpr (kTail) {
@@ -291,16 +296,33 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   }
 }
 
+template <bool kSource, bool kKeep>
+KELM_MIXROW_256 void MixRow64Avx2Of(TBpp64* p, const TBpp64* src, TBpp64 colour,
+                                    const uint32_t* vs, const uint8_t* live, int m) {
+  int j = 0;
+  for (; j + 8 <= m; j += 8) {
+    MixBlock256<false, kSource, kKeep>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j,
+                                       live + j);
+  }
+  if (j < m) {
+    MixBlock256<true, kSource, kKeep>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j,
+                                      live + j, m - j);
+  }
+}
+
 KELM_MIXROW_256 void MixRow64Avx2(TBpp64* p, const TBpp64* src, TBpp64 colour,
                                   const uint32_t* vs, const uint8_t* live, int m,
                                   MixRowRule rule) {
-  int j = 0;
-  for (; j + 8 <= m; j += 8) {
-    MixBlock256<false>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j, live + j, rule);
-  }
-  if (j < m) {
-    MixBlock256<true>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j, live + j, rule,
-                      m - j);
+  if (rule.source) {
+    if (rule.keepAlpha) {
+      MixRow64Avx2Of<true, true>(p, src, colour, vs, live, m);
+    } else {
+      MixRow64Avx2Of<true, false>(p, src, colour, vs, live, m);
+    }
+  } else if (rule.keepAlpha) {
+    MixRow64Avx2Of<false, true>(p, src, colour, vs, live, m);
+  } else {
+    MixRow64Avx2Of<false, false>(p, src, colour, vs, live, m);
   }
 }
 
