@@ -78,22 +78,22 @@ namespace {
 
 using namespace brush_mixing;
 
-// The part r of the work image in the smudge source, an image of the work image's size. The
-// fill reads the source only within r (each dab pixel's source lies within radius + 1 of the
-// previous centre, and r is that centre grown by radius + 2), so the source is kept between the
-// dabs of a stroke and only r is copied each time: its tiles are made once, not per dab. The
-// copy goes cell by cell straight between the tiles: through the row caches a small dab moved
-// three whole tile rows per row of r.
 // k pixels copied inline: a small dab's rows are a few tens of bytes a cell, for which the
 // library's copy call cost more than the copy.
 template <class P>
-inline void CopyPixels(P* d, const P* s, int k) {
+inline void CopyPartRow(P* d, const P* s, int k) {
   constexpr int kBlock = 32 / int(sizeof(P));
   int i = 0;
   for (; i + kBlock <= k; i += kBlock) std::memcpy(static_cast<void*>(d + i), s + i, 32);
   for (; i < k; ++i) d[i] = s[i];
 }
 
+// The part r of the work image in the smudge source, an image of the work image's size. The
+// fill reads the source only within r (each dab pixel's source lies within radius + 1 of the
+// previous centre, and r is that centre grown by radius + 2), so the source is kept between the
+// dabs of a stroke and only r is copied each time: its tiles are made once, not per dab. The
+// copy goes cell by cell straight between the tiles: through the row caches a small dab moved
+// three whole tile rows per row of r.
 template <class I>
 void CopyPart(I& out, const I& work, const NRECT& r, bool restart) {
   if (out.Width() != work.Width() || out.Height() != work.Height()) {
@@ -122,7 +122,7 @@ void CopyPart(I& out, const I& work, const NRECT& r, bool restart) {
       for (int y = y0; y < y1; ++y) {
         auto* d = t->PixelAddress(x0 - c * kCell, y - row * kCell);
         if (s != nullptr) {
-          CopyPixels(d, s->PixelAddress(x0 - c * kCell, y - row * kCell), x1 - x0);
+          CopyPartRow(d, s->PixelAddress(x0 - c * kCell, y - row * kCell), x1 - x0);
         } else {
           std::fill_n(d, x1 - x0, flat);
         }

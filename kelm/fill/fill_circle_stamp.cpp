@@ -311,12 +311,10 @@ struct FingerCoverage {
   }
 };
 
-}  // namespace
-
 // k pixels copied inline: a dab's span is a few tens of bytes, which a variable-length memcpy
 // turned into a slow string move.
 template <class P>
-inline void CopySpan(P* d, const P* s, int k) {
+inline void FingerCopySpan(P* d, const P* s, int k) {
   constexpr int kBlock = 16 / int(sizeof(P));
   int i = 0;
   for (; i + kBlock <= k; i += kBlock) std::memcpy(static_cast<void*>(d + i), s + i, 16);
@@ -326,14 +324,14 @@ inline void CopySpan(P* d, const P* s, int k) {
 // Pixels [x, x + w) of row y of a tiled image into out: each cell's piece from its tile, or its
 // flat colour. Only the span is copied, where the row caches move whole tile rows.
 template <class I>
-void ReadSpan(const I& img, int x, int y, int w, typename I::PixelType* out) {
+void FingerReadSpan(const I& img, int x, int y, int w, typename I::PixelType* out) {
   constexpr int kCell = I::kTileSize;
   const int ty = y / kCell, ry = y % kCell;
   for (int i = 0; i < w;) {
     const int px = x + i, c = px / kCell;
     const int k = std::min(w - i, kCell - px % kCell);
     if (const auto* t = img.Tile(c, ty)) {
-      CopySpan(out + i, t->PixelAddress(px % kCell, ry), k);
+      FingerCopySpan(out + i, t->PixelAddress(px % kCell, ry), k);
     } else {
       std::fill_n(out + i, k, img.Color(c, ty));
     }
@@ -345,7 +343,7 @@ void ReadSpan(const I& img, int x, int y, int w, typename I::PixelType* out) {
 // change and takes its piece, a flat cell made into a tile first, except a cell in the clear
 // colour whose whole row would be 0 (the rest of its row is its colour).
 template <class I>
-void WriteSpan(I& img, int x, int y, int w, const typename I::PixelType* in) {
+void FingerWriteSpan(I& img, int x, int y, int w, const typename I::PixelType* in) {
   constexpr int kCell = I::kTileSize;
   const int ty = y / kCell, ry = y % kCell;
   for (int i = 0; i < w;) {
@@ -360,13 +358,11 @@ void WriteSpan(I& img, int x, int y, int w, const typename I::PixelType* in) {
       }
     }
     if (auto* t = img.TileAlloc(c, ty)) {
-      CopySpan(t->PixelAddress(px % kCell, ry), in + i, k);
+      FingerCopySpan(t->PixelAddress(px % kCell, ry), in + i, k);
     }
     i += k;
   }
 }
-
-namespace {
 
 // n pixels moved toward their source pixels by one opacity a:
 //   d = ((65535 - a) d + a s) / 65535, rounded as the 16-bit blends round,
@@ -438,11 +434,11 @@ bool FillCircleFinger(CCircleInfo<TBpp16>* info, I* image, const CCirclePos& pos
       if (mx1 <= mx0) continue;
       mask->CachePush(maskRow.data(), mx0, my, mx1 - mx0);
     }
-    ReadSpan(*image, box.x, py, box.width, row.data());
+    FingerReadSpan(*image, box.x, py, box.width, row.data());
     bool changed = false;
     const int64_t y0 = int64_t{py} * 8 - cy;
     const int sy = int(std::clamp<int64_t>(py + srcY - iy, 0, srcH - 1));
-    ReadSpan(*src, sx0, sy, sx1 - sx0 + 1, srcRow.data());
+    FingerReadSpan(*src, sx0, sy, sx1 - sx0 + 1, srcRow.data());
     cover.Row(py);
     int runA = 1, runB = 0;  // the pixels written as one run, skipped below
     int rimA = box.x, rimB = box.x + box.width - 1;
@@ -524,7 +520,7 @@ bool FillCircleFinger(CCircleInfo<TBpp16>* info, I* image, const CCirclePos& pos
       d.v = uint16_t((v + 1 + (v >> 16)) >> 16);
       changed = true;
     }
-    if (changed) WriteSpan(*image, box.x, py, box.width, row.data());
+    if (changed) FingerWriteSpan(*image, box.x, py, box.width, row.data());
   }
   return true;
 }

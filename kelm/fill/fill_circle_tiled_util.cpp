@@ -2235,7 +2235,7 @@ struct MixRowBatch64 {
 
 // SourceRow's pixels always into out, each cell's piece copied inline: the pieces of a small
 // dab's rows are a few pixels, for which the library call cost more than the copy.
-inline void SourceSpan(const Write64& w, int ix, int n, int iy, TBpp64* out) {
+inline void MixSourceSpan(const Write64& w, int ix, int n, int iy, TBpp64* out) {
   int sy = iy + w.srcDY;
   sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
   const CTiledImage64& source = *w.info->source;
@@ -2390,7 +2390,7 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
       edgeRows.Row(int(y), oa, ob, ia, ib, batch.vs + batch.n, batch.live + batch.n);
       TBpp64* const src = batch.Src() + batch.n;
       if (w.mode == 1) {
-        SourceSpan(w, int(oa), m, int(y), src);
+        MixSourceSpan(w, int(oa), m, int(y), src);
       } else {
         std::fill_n(src, m, colour);
       }
