@@ -2371,7 +2371,8 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
       TBpp64* const pl = mLeft > 0 ? left + (oa - x0) : nullptr;
       TBpp64* const pr = m > mLeft ? right + (oa + mLeft - edge) : nullptr;
       if (mLeft >= kInPlaceFrom || m - mLeft >= kInPlaceFrom) {
-        // Long pieces in place, the row's source pixels and opacities on the stack.
+        // Long pieces in place, the row's source pixels and opacities on the stack. The source
+        // holds none of the dab's tiles (checked above), so its row may be read where it lies.
         uint32_t vs[256];
         uint8_t live[256];
         alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * 256];
