@@ -4,6 +4,7 @@
 // copies it back into the layer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dizov/brush/brush_draw.h"
 #include "dizov/brush/brush_engine.h"
@@ -77,6 +78,16 @@ namespace {
 
 using namespace brush_mixing;
 
+// k pixels copied inline: a small dab's rows are a few tens of bytes a cell, for which the
+// library's copy call cost more than the copy.
+template <class P>
+inline void CopyPartRow(P* d, const P* s, int k) {
+  constexpr int kBlock = 32 / int(sizeof(P));
+  int i = 0;
+  for (; i + kBlock <= k; i += kBlock) std::memcpy(static_cast<void*>(d + i), s + i, 32);
+  for (; i < k; ++i) d[i] = s[i];
+}
+
 // The part r of the work image in the smudge source, an image of the work image's size. The
 // fill reads the source only within r (each dab pixel's source lies within radius + 1 of the
 // previous centre, and r is that centre grown by radius + 2), so the source is kept between the
@@ -92,7 +103,32 @@ void CopyPart(I& out, const I& work, const NRECT& r, bool restart) {
   }
   const NRECT image(0, 0, work.Width(), work.Height());
   const NRECT part = NRECT::And(&r, &image);
-  if (part.width > 0 && part.height > 0) out.Copy(work, &part);
+  if (part.width <= 0 || part.height <= 0) return;
+  // The cells' pieces of the part, as Copy takes them: a whole flat cell onto a flat one stays
+  // flat, anything else is written into a tile of out, row by row.
+  constexpr int kCell = I::kTileSize;
+  for (int row = part.y / kCell; row <= (part.y + part.height - 1) / kCell; ++row) {
+    for (int c = part.x / kCell; c <= (part.x + part.width - 1) / kCell; ++c) {
+      const int x0 = std::max(part.x, c * kCell), x1 = std::min(part.x + part.width, (c + 1) * kCell);
+      const int y0 = std::max(part.y, row * kCell), y1 = std::min(part.y + part.height, (row + 1) * kCell);
+      const auto* s = work.Tile(c, row);
+      if (s == nullptr && out.Tile(c, row) == nullptr && x1 - x0 == kCell && y1 - y0 == kCell) {
+        out.SetTileColor(c, row, work.Color(c, row));
+        continue;
+      }
+      auto* t = out.TileAlloc(c, row);
+      if (t == nullptr) continue;
+      const auto flat = work.Color(c, row);
+      for (int y = y0; y < y1; ++y) {
+        auto* d = t->PixelAddress(x0 - c * kCell, y - row * kCell);
+        if (s != nullptr) {
+          CopyPartRow(d, s->PixelAddress(x0 - c * kCell, y - row * kCell), x1 - x0);
+        } else {
+          std::fill_n(d, x1 - x0, flat);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -123,8 +159,8 @@ void CDizovBrushDraw::DrawFinger(CDizovBrush* b, CDizovBrushFragment* f, bool& d
     c.sourceX = sx;
     c.sourceY = sy;
     c.keepAlpha = b->ProtectAlpha();
-    CFillCircleTiledResult result;
-    FillCircleTiled(&c, w, pos, mt, result);
+    // Untimed: nothing reads the step times, and a small dab costs a few clock readings.
+    FillCircleTiled(&c, w, pos, mt);
   } else {
     CImageTile<CImage16, 128>* d = buf.densU16[0];
     if (d == nullptr) return;

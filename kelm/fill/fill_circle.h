@@ -71,6 +71,12 @@ bool FillCircleStamp(CCircleInfo<TCirclePixel<I>>* info, I* image, const CCircle
 template <class I, class M>
 bool FillCircleFinger(CCircleInfo<TBpp16>* info, I* image, const CCirclePos& pos,
                       const CMaskTexture<M>& maskTexture, const I* src, int srcX, int srcY);
+// The same pixel by pixel, every rim pixel's sub-samples tested point by point: the plain form
+// the tests hold FillCircleFinger to.
+template <class I, class M>
+bool FillCircleFingerReference(CCircleInfo<TBpp16>* info, I* image, const CCirclePos& pos,
+                               const CMaskTexture<M>& maskTexture, const I* src, int srcX,
+                               int srcY);
 
 // ---- Row spans into tiled images (single-threaded) ----
 // Instances: tiled 1-, 8-, 16-, 32- and 64-bit images with the 8-bit tiled mask.

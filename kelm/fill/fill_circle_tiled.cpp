@@ -86,7 +86,7 @@ struct TiledJob {
 };
 
 // A small dab's tiles on one thread: 64- and 16-bit rows are walked across the tiles at once (see
-// FillSmallRows); false when the tiles are to be filled one by one.
+// FillSmallRows, FillSmallMixRows); false when the tiles are to be filled one by one.
 template <class Param>
 bool FillSmallDab(const std::vector<Param>& params) {
   using Tile = std::remove_pointer_t<decltype(Param::tile)>;
@@ -99,7 +99,11 @@ bool FillSmallDab(const std::vector<Param>& params) {
       tiles[i] = params[i].tile;
       prms[i] = &params[i].param;
     }
-    return CFillCircleTiledUtil::FillSmallRows(params[0].info, tiles, prms, int(n));
+    if (CFillCircleTiledUtil::FillSmallRows(params[0].info, tiles, prms, int(n))) return true;
+    if constexpr (std::is_same_v<Tile, CImage64>) {
+      return CFillCircleTiledUtil::FillSmallMixRows(params[0].info, tiles, prms, int(n));
+    }
+    return false;
   } else {
     (void)params;
     return false;

@@ -177,10 +177,12 @@ void MixRow64Lanes(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* 
 // too and the two unpacks at the end undo. The last 1 to 7 pixels (kTail, k of them) go through
 // the same block under lane masks, the lanes past the row not live (left as they are, and not
 // stored).
-template <bool kTail>
+// The rule is a template argument (kSource, kKeep: MixRowRule's source and keepAlpha), so that
+// each rule's block drops the blends the other rules need.
+template <bool kTail, bool kSource, bool kKeep>
 KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
     TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs, const uint8_t* live,
-    MixRowRule rule, int k = 8) {
+    int k = 8) {
   const __m256i lo16 = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1);
   const __m256i full = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
   __m256i m0 = zero, m1 = zero, m32 = zero;
@@ -249,7 +251,7 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   const __m256i f = r16(_mm256_mullo_epi32(_mm256_sub_epi32(full, a), pa));
   const __m256i newA = r16(_mm256_add_epi32(x, _mm256_mullo_epi32(pa, _mm256_sub_epi32(full, v))));
   const __m256i naZero = _mm256_cmpeq_epi32(na, zero);
-  const __m256i clear = rule.source ? zero : _mm256_cmpeq_epi32(pa, zero);
+  const __m256i clear = kSource ? zero : _mm256_cmpeq_epi32(pa, zero);
   const __m256i keep =
       _mm256_or_si256(_mm256_cmpeq_epi32(on, zero), _mm256_andnot_si256(clear, naZero));
   const __m256i den = _mm256_or_si256(na, _mm256_and_si256(naZero, one));
@@ -274,12 +276,15 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
     const __m256i b = _mm256_and_si256(
         _mm256_set_m128i(_mm256_cvttpd_epi32(q1), _mm256_cvttpd_epi32(q0)), lo16);
     const __m256i t = _mm256_blendv_epi8(b, d, _mm256_cmpeq_epi32(c, d));
+    if constexpr (kSource) return _mm256_blendv_epi8(t, d, keep);
     return _mm256_blendv_epi8(_mm256_blendv_epi8(t, c, clear), d, keep);
   };
   const __m256i ob = blend(cb, pb), og = blend(cg, pg), orr = blend(cr, pr);
-  const __m256i oa = rule.keepAlpha
-                         ? pa
-                         : _mm256_blendv_epi8(_mm256_blendv_epi8(newA, a, clear), pa, keep);
+  __m256i oa = pa;
+  if constexpr (!kKeep) {
+    oa = kSource ? _mm256_blendv_epi8(newA, pa, keep)
+                 : _mm256_blendv_epi8(_mm256_blendv_epi8(newA, a, clear), pa, keep);
+  }
   const __m256i bg = _mm256_or_si256(ob, _mm256_slli_epi32(og, 16));
   const __m256i ra = _mm256_or_si256(orr, _mm256_slli_epi32(oa, 16));
   if constexpr (kTail) {
@@ -291,16 +296,33 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   }
 }
 
+template <bool kSource, bool kKeep>
+KELM_MIXROW_256 void MixRow64Avx2Of(TBpp64* p, const TBpp64* src, TBpp64 colour,
+                                    const uint32_t* vs, const uint8_t* live, int m) {
+  int j = 0;
+  for (; j + 8 <= m; j += 8) {
+    MixBlock256<false, kSource, kKeep>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j,
+                                       live + j);
+  }
+  if (j < m) {
+    MixBlock256<true, kSource, kKeep>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j,
+                                      live + j, m - j);
+  }
+}
+
 KELM_MIXROW_256 void MixRow64Avx2(TBpp64* p, const TBpp64* src, TBpp64 colour,
                                   const uint32_t* vs, const uint8_t* live, int m,
                                   MixRowRule rule) {
-  int j = 0;
-  for (; j + 8 <= m; j += 8) {
-    MixBlock256<false>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j, live + j, rule);
-  }
-  if (j < m) {
-    MixBlock256<true>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j, live + j, rule,
-                      m - j);
+  if (rule.source) {
+    if (rule.keepAlpha) {
+      MixRow64Avx2Of<true, true>(p, src, colour, vs, live, m);
+    } else {
+      MixRow64Avx2Of<true, false>(p, src, colour, vs, live, m);
+    }
+  } else if (rule.keepAlpha) {
+    MixRow64Avx2Of<false, true>(p, src, colour, vs, live, m);
+  } else {
+    MixRow64Avx2Of<false, false>(p, src, colour, vs, live, m);
   }
 }
 
@@ -2264,7 +2286,225 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   return true;
 }
 
+// The rows of a small mixing or source dab gathered side by side for the row kernel, their
+// source pixels beside them: a small dab's row pieces are a few pixels each, and the kernel then
+// ran one sparsely filled block (or two, at a tile edge) per piece. Pieces from kInPlaceFrom
+// pixels on are written where they are. The pixels of one pass are independent of each other,
+// so the order of the writes does not matter.
+struct MixRowBatch64 {
+  static constexpr int kPixels = 256;
+  static constexpr int kPieces = 64;
+  // Raw storage, as in DabRowBatch64: every entry read is written first.
+  alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * kPixels];
+  alignas(TBpp64) unsigned char srcRaw[sizeof(TBpp64) * kPixels];
+  uint32_t vs[kPixels];
+  uint8_t live[kPixels];
+  TBpp64* pieceAt[kPieces];
+  int pieceLen[kPieces];
+  int pieces = 0, n = 0;
+
+  TBpp64* Px() { return reinterpret_cast<TBpp64*>(raw); }
+  TBpp64* Src() { return reinterpret_cast<TBpp64*>(srcRaw); }
+  void Reserve(int m, const TBpp64& colour, MixRowRule rule) {
+    if (n + m > kPixels || pieces + 2 > kPieces) Pass(colour, rule);
+  }
+  // The m pixels at p join the batch; their opacities, flags and sources are at n already.
+  void Add(TBpp64* p, int m) {
+    CopyPixels64(Px() + n, p, m);
+    pieceAt[pieces] = p;
+    pieceLen[pieces] = m;
+    ++pieces;
+    n += m;
+  }
+  void Pass(const TBpp64& colour, MixRowRule rule) {
+    if (n == 0) return;
+    MixRow64(Px(), Src(), colour, vs, live, n, rule);
+    int at = 0;
+    for (int i = 0; i < pieces; ++i) {
+      CopyPixels64(pieceAt[i], Px() + at, pieceLen[i]);
+      at += pieceLen[i];
+    }
+    pieces = n = 0;
+  }
+};
+
+// SourceRow's pixels always into out, each cell's piece copied inline: the pieces of a small
+// dab's rows are a few pixels, for which the library call cost more than the copy.
+inline void MixSourceSpan(const Write64& w, int ix, int n, int iy, TBpp64* out) {
+  int sy = iy + w.srcDY;
+  sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
+  const CTiledImage64& source = *w.info->source;
+  constexpr int kCell = CTiledImage64::kTileSize;
+  for (int i = 0; i < n;) {
+    const int sx = ix + i + w.srcDX;
+    if (sx < 0 || sx >= w.srcW) {
+      out[i] = SourceAt(w, ix + i, iy);
+      ++i;
+      continue;
+    }
+    const int k = std::min({n - i, kCell - sx % kCell, w.srcW - sx});
+    TBpp64 flat;
+    const TBpp64* p = source.PixelAddressTC(sx, sy, &flat);
+    if (p != nullptr) {
+      CopyPixels64(out + i, p, k);
+    } else {
+      std::fill_n(out + i, k, flat);
+    }
+    i += k;
+  }
+}
+
+// Whether the source of a source dab holds one of the dab's own tiles among the cells its rows
+// [y0, y1] and columns [x0, x1] read (clamped as SourceAt clamps): the writes would then show
+// through in later rows, which the tile by tile form reads in order.
+bool SourceReadsTiles(const Write64& w, CImage64* const* tiles, int n, int64_t x0, int64_t x1,
+                      int64_t y0, int64_t y1) {
+  constexpr int kCell = CTiledImage64::kTileSize;
+  auto clampTo = [](int64_t v, int size) { return v < 0 ? 0 : (v >= size ? size - 1 : v); };
+  const int64_t c0 = clampTo(x0 + w.srcDX, w.srcW) / kCell, c1 = clampTo(x1 + w.srcDX, w.srcW) / kCell;
+  const int64_t r0 = clampTo(y0 + w.srcDY, w.srcH) / kCell, r1 = clampTo(y1 + w.srcDY, w.srcH) / kCell;
+  for (int64_t r = r0; r <= r1; ++r) {
+    for (int64_t c = c0; c <= c1; ++c) {
+      const CImage64* t = w.info->source->Tile(int(c), int(r));
+      if (t == nullptr) continue;
+      for (int i = 0; i < n; ++i) {
+        if (t == tiles[i]) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// FillSmallMixRows: the tile block checks of FillSmallRowsOf, the opacities of a row in one pass
+// (SmallEdge16, as the plain 64-bit walk takes them), and the writes through MixRowBatch64.
+bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
+                        const CFillCircleTiledParam* const* params, int n) {
+  if (n < 2 || n > 4) return false;
+  const CFillCircleTiledParam& p0 = *params[0];
+  if (p0.r >= 50.0 || p0.shape == nullptr) return false;
+  CFillCircleTiledParam prm = p0;
+  prm.tileX = prm.tileY = 0;
+  if (prm.maskTile != nullptr || prm.texture != nullptr) return false;
+  const Write64 w = MakeWrite64(info, prm);
+  if (!MixRule(info, w)) return false;
+  SmallSetup<TBpp64> s(info, prm, true);
+  if (s.small || s.E != 0) return false;
+  const CSmallDabShape& shape = *prm.shape;
+  if (!(shape.key == s.key)) return false;
+  int32_t x0 = p0.tileX, y0 = p0.tileY;
+  for (int i = 1; i < n; ++i) {
+    x0 = std::min(x0, params[i]->tileX);
+    y0 = std::min(y0, params[i]->tileY);
+  }
+  int at[2][2] = {{-1, -1}, {-1, -1}};  // [row][column] of the block: index into the records
+  int64_t boxX0 = INT64_MAX, boxX1 = INT64_MIN, boxY0 = INT64_MAX, boxY1 = INT64_MIN;
+  for (int i = 0; i < n; ++i) {
+    const CFillCircleTiledParam& q = *params[i];
+    const bool same = q.x == p0.x && q.y == p0.y && q.r == p0.r && q.whole == 0 &&
+                      q.shape == p0.shape && q.maskTile == nullptr && q.maskFlat == p0.maskFlat &&
+                      q.airTable == p0.airTable && q.airWords == p0.airWords &&
+                      q.airEntries == p0.airEntries && q.texture == nullptr;
+    const int64_t cx = int64_t{q.tileX} - x0, cy = int64_t{q.tileY} - y0;
+    if (!same || (cx != 0 && cx != 128) || (cy != 0 && cy != 128)) return false;
+    int& slot = at[cy / 128][cx / 128];
+    if (slot >= 0) return false;
+    slot = i;
+    const CSmallDabShape::Key local =
+        CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, s.N);
+    if (!ShapeFits(shape, local, q.tileX, q.tileY)) return false;
+    if (q.clip.width <= 0 || q.clip.height <= 0) return false;
+    boxX0 = std::min<int64_t>(boxX0, int64_t{q.tileX} + q.clip.x);
+    boxX1 = std::max<int64_t>(boxX1, int64_t{q.tileX} + q.clip.x + q.clip.width - 1);
+    boxY0 = std::min<int64_t>(boxY0, int64_t{q.tileY} + q.clip.y);
+    boxY1 = std::max<int64_t>(boxY1, int64_t{q.tileY} + q.clip.y + q.clip.height - 1);
+  }
+  for (auto& band : at) {
+    if (band[0] < 0 || band[1] < 0) continue;
+    const NRECT& l = params[band[0]]->clip;
+    const NRECT& r = params[band[1]]->clip;
+    if (l.y != r.y || l.height != r.height || l.x + l.width != 128 || r.x != 0) return false;
+  }
+  if (w.mode == 1 && SourceReadsTiles(w, tiles, n, boxX0, boxX1, boxY0, boxY1)) return false;
+
+  IntervalSampler sampler(s, &shape, 0);
+  uint32_t runV = s.alpha;
+  if (prm.maskFlat != 255) runV = R8(runV * prm.maskFlat);
+  const SmallEdge16<TBpp64> edgeRows(info, prm, s, sampler, !info->air, s.useTable, runV);
+  // Every row must take the one pass, its sub-sample columns within 32-bit lanes, before a pixel
+  // is written.
+  if (!edgeRows.on || int64_t{s.N} * x0 - s.fxN <= -(int64_t{1} << 29) ||
+      int64_t{s.N} * (int64_t{x0} + 256) - s.fxN >= (int64_t{1} << 29)) {
+    return false;
+  }
+  const MixRowRule rule{w.mode == 1, w.mode == 1 ? info->keepAlpha : info->lockAlpha};
+  const TBpp64& colour = info->color;
+  MixRowBatch64 batch;
+  const int64_t edge = int64_t{x0} + 128;
+  for (const auto& band : at) {
+    const int li = band[0], ri = band[1];
+    if (li < 0 && ri < 0) continue;
+    const CFillCircleTiledParam& any = *params[li >= 0 ? li : ri];
+    const int64_t ty = any.tileY;
+    const int64_t xa = li >= 0 ? x0 + params[li]->clip.x : edge + params[ri]->clip.x;
+    const int64_t xb = ri >= 0 ? edge + params[ri]->clip.x + params[ri]->clip.width - 1
+                               : x0 + params[li]->clip.x + params[li]->clip.width - 1;
+    for (int64_t y = ty + any.clip.y; y < ty + any.clip.y + any.clip.height; ++y) {
+      int64_t oa = xa, ob = xb, ia = 1, ib = 0;
+      if (!SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
+      TBpp64* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
+      TBpp64* right = ob >= edge ? tiles[ri]->PixelAddress(0, int(y - ty)) : nullptr;
+      if (oa < edge && left == nullptr) oa = edge;
+      if (ob >= edge && right == nullptr) ob = edge - 1;
+      if (oa > ob) continue;
+      if (ia <= ib) {
+        ia = std::max(ia, oa);
+        ib = std::min(ib, ob);
+      }
+      sampler.Row(int(y));
+      const int m = int(ob - oa + 1);
+      const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
+      TBpp64* const pl = mLeft > 0 ? left + (oa - x0) : nullptr;
+      TBpp64* const pr = m > mLeft ? right + (oa + mLeft - edge) : nullptr;
+      if (mLeft >= kInPlaceFrom || m - mLeft >= kInPlaceFrom) {
+        // Long pieces in place, the row's source pixels and opacities on the stack. The source
+        // holds none of the dab's tiles (checked above), so its row may be read where it lies.
+        uint32_t vs[256];
+        uint8_t live[256];
+        alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * 256];
+        edgeRows.Row(int(y), oa, ob, ia, ib, vs, live);
+        const TBpp64* from =
+            w.mode == 1 ? SourceRow(w, int(oa), m, int(y), reinterpret_cast<TBpp64*>(raw), nullptr)
+                        : nullptr;
+        if (pl != nullptr) MixRow64(pl, from, colour, vs, live, mLeft, rule);
+        if (pr != nullptr) {
+          MixRow64(pr, from != nullptr ? from + mLeft : nullptr, colour, vs + mLeft, live + mLeft,
+                   m - mLeft, rule);
+        }
+        continue;
+      }
+      batch.Reserve(m, colour, rule);
+      edgeRows.Row(int(y), oa, ob, ia, ib, batch.vs + batch.n, batch.live + batch.n);
+      TBpp64* const src = batch.Src() + batch.n;
+      if (w.mode == 1) {
+        MixSourceSpan(w, int(oa), m, int(y), src);
+      } else {
+        std::fill_n(src, m, colour);
+      }
+      if (pl != nullptr) batch.Add(pl, mLeft);
+      if (pr != nullptr) batch.Add(pr, m - mLeft);
+    }
+  }
+  batch.Pass(colour, rule);
+  return true;
+}
+
 }  // namespace
+
+bool CFillCircleTiledUtil::FillSmallMixRows(const CCircleInfo<TBpp64>* info,
+                                            CImage64* const* tiles,
+                                            const CFillCircleTiledParam* const* params, int n) {
+  return FillSmallMixRowsOf(info, tiles, params, n);
+}
 
 bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
                                          const CFillCircleTiledParam* const* params, int n) {

@@ -82,6 +82,14 @@ class CFillCircleTiledUtil {
   // no soft edge, texture or mask tile, any plain rule.
   static bool FillSmallRows(const CCircleInfo<TBpp16>* info, CImage16* const* tiles,
                             const CFillCircleTiledParam* const* params, int n);
+  // The same walk for the mixing and source rules on 64-bit tiles (the mix and finger dabs): a
+  // row's opacities in one pass, its pixels and their source pixels gathered with the other
+  // rows' for whole blocks of the row kernel. Anti-aliased dabs from radius 3 without soft edge,
+  // mask tiles or texture, hard or with falloff runs, whose source holds none of the dab's tiles;
+  // for any other dab it returns false and changes nothing. The same pixels as FillSmall tile by
+  // tile.
+  static bool FillSmallMixRows(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
+                               const CFillCircleTiledParam* const* params, int n);
 
   // Plain per-pixel forms of the two kernels (every pixel's corners tested, sub-samples counted
   // point by point): the reference the tests hold the kernels above to, bit for bit.

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "kelm/fill/fill_circle.h"
 #include "kelm/image/img_tile.h"
@@ -333,6 +335,88 @@ TEST(FillCircleFinger, SourceClampsMaskAndRefusals) {
   EXPECT_EQ(d3.PixelGet(30, 31).v, 0);
   dab.sample = 0;
   EXPECT_TRUE(FillCircleFinger(&dab, &d3, CCirclePos{30, 30, 2.5}, mt, &src, 0, 0));
+}
+
+// A destination, source and mask for the smudge comparison: cells owning noisy tiles, flat
+// colours, flat 0 and empty, as `kind` picks (0: any, 1: all empty, 2: all flat 0 but noise).
+void FingerScene(Tiled16& img, int w, int h, uint32_t seed, int kind) {
+  ASSERT_TRUE(img.Resize(w, h));
+  if (kind == 1) return;
+  circle_test::Background(img, seed);
+  if (kind == 2) {
+    for (int ty = 0; ty < img.Rows(); ++ty) {
+      for (int tx = 0; tx < img.Columns(); ++tx) {
+        if (img.Tile(tx, ty) == nullptr) img.SetTileColor(tx, ty, TBpp16{0});
+      }
+    }
+  }
+}
+
+// Seeded strokes of smudge dabs, hard and soft, anti-aliased or not, on every sub-sample grid
+// and step, radii from under a pixel to past a tile, centres near and beyond the image's edges,
+// sources offset so that they clamp on every side or the image itself, with and without masks:
+// the pixels, which cells own tiles and every cell's change counter against the plain form. A
+// run that starts or ends a pixel off, a corner limit off by one, a rim pixel's coverage
+// miscounted, a source column clamped wrongly, a source read after its row was written, a cell
+// made into a tile for a row of zeros (or not made for a non-zero one), or a change not counted
+// fails.
+TEST(FillCircleFinger, MatchesThePlainFormPixelsTilesAndCounters) {
+  std::mt19937 rng(8086);
+  auto real = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  for (int stroke = 0; stroke < 80; ++stroke) {
+    const int w = 130 + pick(160), h = 130 + pick(140);
+    const uint32_t seed = rng();
+    const int dstKind = pick(4) == 0 ? 1 + pick(2) : 0;
+    const int srcKind = pick(4) == 0 ? 1 + pick(2) : 0;
+    const bool own = pick(6) == 0;  // the image is its own source
+    Tiled16 fast, plain, src;
+    Tiled8 maskImg;
+    FingerScene(fast, w, h, seed, dstKind);
+    FingerScene(plain, w, h, seed, dstKind);
+    FingerScene(src, w - pick(60), h - pick(60), seed + 1, srcKind);
+    CMaskTexture8 mt;
+    if (pick(5) == 0) {
+      ASSERT_TRUE(maskImg.Resize(w + pick(40) - 20, h + pick(40) - 20));
+      circle_test::Background(maskImg, seed + 2);
+      mt.mask = &maskImg;
+      mt.maskOfsX = pick(21) - 10;
+      mt.maskOfsY = pick(21) - 10;
+    }
+    auto dab = Dab(TBpp16{0}, pick(4) == 0 ? 65535 : rng() % 65536);
+    dab.air = pick(3) == 0;
+    dab.airType = pick(3);
+    dab.airPower = real(0.5, 3.0);
+    dab.aa = pick(5) != 0;
+    dab.sample = pick(3) == 0 ? pick(10) : 5;
+    if (pick(6) == 0) (pick(2) == 0 ? dab.sampleStepX : dab.sampleStepY) = 2 + pick(3);
+    const int kind = pick(8);
+    const double r = kind == 0 ? real(0.3, 3.0) : kind == 1 ? real(60.0, 135.0) : real(3.0, 40.0);
+    double x = real(-r, w + r), y = real(-r, h + r);
+    for (int k = 0; k < 5; ++k) {
+      const double px = x, py = y;
+      x += real(-r, r) * 0.4;
+      y += real(-r, r) * 0.4;
+      const CCirclePos pos{x, y, r};
+      int sx = int(px), sy = int(py);
+      if (pick(4) == 0) {
+        sx = pick(2 * w) - w / 2;
+        sy = pick(2 * h) - h / 2;
+      }
+      const bool a = FillCircleFinger(&dab, &fast, pos, mt, own ? &fast : &src, sx, sy);
+      const bool b = FillCircleFingerReference(&dab, &plain, pos, mt, own ? &plain : &src, sx, sy);
+      ASSERT_EQ(a, b) << "stroke " << stroke << " dab " << k;
+      ASSERT_TRUE(circle_test::Dump(fast) == circle_test::Dump(plain))
+          << "stroke " << stroke << " dab " << k << " r " << r << " at " << x << "," << y
+          << " air " << dab.air << " aa " << dab.aa << " grid " << dab.sample << " steps "
+          << dab.sampleStepX << "," << dab.sampleStepY << " mask " << (mt.mask != nullptr)
+          << " own " << own;
+      ASSERT_EQ(circle_test::TileCells(fast), circle_test::TileCells(plain)) << "stroke " << stroke;
+      for (int i = 0; i < fast.Count(); ++i) {
+        ASSERT_EQ(fast.Counter(i).count, plain.Counter(i).count) << "stroke " << stroke << " cell " << i;
+      }
+    }
+  }
 }
 
 }  // namespace
