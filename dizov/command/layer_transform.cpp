@@ -4,13 +4,18 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dizov/command/layer_transform_misc.h"
 #include "dizov/diag/bench_counter.h"
 #include "dizov/command/command_blit.h"
+#include "dizov/command/transform_drive.h"
 #include "dizov/engine/engine.h"
 #include "dizov/model/dizov_tool.h"
 #include "dizov/model/layer.h"
@@ -20,6 +25,7 @@
 #include "dizov/undo/edit_context.h"
 #include "dizov/undo/undo.h"
 #include "dizov/view/view_floating.h"
+#include "kelm/base/run.h"
 #include "kelm/pixel/mipmap_boost.h"
 #include "kelm/pixel/mipmap_tile.h"
 #include "kelm/pixel/texmap.h"
@@ -144,9 +150,71 @@ void Grow(Commit& c, const Img& src, double s, double& cx, double& cy, CDizovLay
   }
 }
 
+// The cells of a free transform drawn through the pipeline, exported on a thread of their own
+// while the growth refreshes the layer's pyramid (0.3-0.6 ms of a perspective commit that the
+// calling thread no longer waits for). They are made for the quad the growth is expected to leave
+// (each corner moved by the growth's left and top, as FreeTransformExpand moves it) and used only
+// when the quad after the growth is that one, bit for bit: then they are the cells the drawing
+// would export itself.
+class EarlyCells {
+ public:
+  EarlyCells() = default;
+  EarlyCells(const EarlyCells&) = delete;
+  EarlyCells& operator=(const EarlyCells&) = delete;
+  ~EarlyCells() { Join(); }
+
+  // Starts the export for a free transform of a w x h source growing by (left, top).
+  void Start(const CDizovViewFloating& f, int w, int h, int left, int top) {
+    CDizovAct::GetFreeVertex(quad_, &f, w, h);
+    for (int i = 0; i < quad_.Num(); ++i) {
+      quad_.Vertex(i)->x += left;
+      quad_.Vertex(i)->y += top;
+    }
+    const bool perspective = f.Perspective();
+    cells_ = std::make_unique<CTransformCellList>();
+    std::vector<CTexmapVertex>* out = &cells_->list;
+    bool* made = &made_;
+    const CTexmapVertex quad = quad_;
+    try {
+      worker_ = std::thread([quad, perspective, w, h, out, made] {
+        try {
+          FreeTransformExport(quad, perspective, w, h, *out);
+          *made = true;
+        } catch (const std::bad_alloc&) {
+          // Left unmade: the drawing exports its cells itself.
+        }
+      });
+    } catch (const std::system_error&) {
+      cells_.reset();  // no thread to be had: the drawing exports its cells itself
+    }
+  }
+  void Join() {
+    if (worker_.joinable()) worker_.join();
+  }
+  // The cells, when they were made for the free transform of f over a w x h source as it now
+  // stands; null otherwise.
+  const std::vector<CTexmapVertex>* For(const CDizovViewFloating& f, int w, int h) {
+    Join();
+    if (cells_ == nullptr || !made_) return nullptr;
+    CTexmapVertex now;
+    CDizovAct::GetFreeVertex(now, &f, w, h);
+    if (now.Num() != quad_.Num()) return nullptr;
+    for (int i = 0; i < now.Num(); ++i) {
+      if (std::memcmp(now.Vertex(i), quad_.Vertex(i), sizeof(TTexmapVertex)) != 0) return nullptr;
+    }
+    return &cells_->list;
+  }
+
+ private:
+  CTexmapVertex quad_;
+  std::unique_ptr<CTransformCellList> cells_;
+  std::thread worker_;
+  bool made_ = false;  // written by the thread, read after the join
+};
+
 template <class Img>
 void Draw(Commit& c, Img& dst, const Img& src, double s, double cx, double cy, TPixelGetFilter filter,
-          const Grown& g) {
+          const Grown& g, EarlyCells* early = nullptr) {
   CTexmapInfo info;
   info.filter = filter;
   info.wrap = false;
@@ -156,7 +224,15 @@ void Draw(Commit& c, Img& dst, const Img& src, double s, double cx, double cy, T
     CommitRotZoom(info, dst, src, cx, cy, f.TransformRot(), f.TransformZoomX() / s,
                   f.TransformZoomY() / s, f.TransformFlipX(), f.TransformFlipY(), c.cb);
   } else if (f.TypeFree()) {
-    CommitFree(info, dst, src, c.f, c.cb);
+    // What CommitFree does through the pipeline, with the cells made already.
+    const std::vector<CTexmapVertex>* cells =
+        early != nullptr && NMultiThread() ? early->For(f, src.Width(), src.Height()) : nullptr;
+    if (cells != nullptr) {
+      if (c.report != nullptr) ++c.report->earlyCells;
+      CTransformDrive<Img>::Pipeline(info, dst, src, *cells, c.cb);
+    } else {
+      CommitFree(info, dst, src, c.f, c.cb);
+    }
     CLayerTransformMisc::FreeTransformRevert(c.f, g.left, g.top);
   } else {
     CommitMesh(info, dst, src, c.f, c.cb);
@@ -200,14 +276,19 @@ bool RasterStep(Commit& c, CDizovLayer* l, Img& dst, const Img* lifted, Mip mip,
   DizovBench()->End(BENCH_TRANS_CUT);
   DizovBench()->Begin(BENCH_TRANS_TRANS);
   Grown g;
+  EarlyCells early;
   {
     // The growth refreshes the layer's pyramid, then optimises it: the cells just emptied need
     // not be read back for it.
     const std::vector<char> known = CLayerTransformMisc::ClearedCells(dst.Width(), dst.Height(), cleared, growth);
     const CMipmapBoostKnownCells zero(&dst, &known, true);
+    // Only where the limit leaves a thread beside the caller's.
+    if (c.f->TypeFree() && !growth.None() && NMultiThread() && NMaxThread() > 1) {
+      early.Start(*c.f, src->Width(), src->Height(), growth.left, growth.top);
+    }
     Grow(c, *src, s, cx, cy, l, nullptr, g);
   }
-  Draw(c, dst, *src, s, cx, cy, oneBit ? PGF_Nearest : c.filter, g);
+  Draw(c, dst, *src, s, cx, cy, oneBit ? PGF_Nearest : c.filter, g, &early);
   DizovBench()->End(BENCH_TRANS_TRANS);
   return true;
 }

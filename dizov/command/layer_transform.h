@@ -23,6 +23,7 @@ struct TTransformReport {
   int skippedOverCap = 0;    // layers or masks whose growth would pass the cap: left restored
   int skippedFolders = 0;    // folders whose range outruns their saved copies: left restored
   std::vector<int> levels;   // the source level of each resampling, in order
+  int earlyCells = 0;        // grown free transforms drawn with cells exported during the growth
 };
 
 namespace command {

@@ -20,25 +20,33 @@ int FreeTransformCells(int w, int h) {
 
 namespace {
 
-// The cell list of the thread's transforms, handed on to its next one: a perspective commit's
-// 4096 cells otherwise came from fresh pages (about 140, 15 us each here) every time. Lists
-// longer than kKeptCells go back to the system.
 thread_local std::vector<CTexmapVertex> tKeptCells;
+// Lists longer than this go back to the system.
 constexpr size_t kKeptCells = 16384;
 
-struct KeptCells {
-  std::vector<CTexmapVertex> list;
-  KeptCells() { list.swap(tKeptCells); }
-  ~KeptCells() {
-    if (list.capacity() > kKeptCells) return;
-    list.clear();
-    tKeptCells.swap(list);
-  }
-  KeptCells(const KeptCells&) = delete;
-  KeptCells& operator=(const KeptCells&) = delete;
-};
-
 }  // namespace
+
+CTransformCellList::CTransformCellList() { list.swap(tKeptCells); }
+
+CTransformCellList::~CTransformCellList() {
+  if (list.capacity() > kKeptCells) return;
+  list.clear();
+  tKeptCells.swap(list);
+}
+
+void FreeTransformExport(const CTexmapVertex& quad, bool perspective, int w, int h,
+                         std::vector<CTexmapVertex>& cells) {
+  // The exports read only the quad and their cell counts: the pixel types do not matter.
+  using Img = CImageTile<CImage32, 128>;
+  const CFreeTransformPersp<Img, Img> persp{kPerspectiveLevel};
+  // A refused perspective export appends nothing, so the free cells go into the same list.
+  const size_t start = cells.size();
+  if (!perspective || !persp.Export(quad, cells)) {
+    cells.resize(start);
+    const CFreeTransform<Img, Img> free{FreeTransformCells(w, h)};
+    free.Export(quad, cells);
+  }
+}
 
 template <class Img>
 void CTransformDrive<Img>::Pipeline(const CTexmapInfo& info, Img& dst, const Img& src,
@@ -55,7 +63,7 @@ void CTransformDrive<Img>::Mesh(const CTexmapInfo& info, Img& dst, const Img& sr
   if (grid.size() < 2 || grid[0].size() < 2) return;
   const CFreeTransformMesh<Img, Img> mesh{division};
   if (NMultiThread()) {
-    KeptCells quads;
+    CTransformCellList quads;
     mesh.Export(grid, quads.list);
     Pipeline(info, dst, src, quads.list, callback);
   } else {
@@ -70,12 +78,8 @@ void CTransformDrive<Img>::Free(const CTexmapInfo& info, Img& dst, const Img& sr
   const CFreeTransform<Img, Img> free{FreeTransformCells(src.Width(), src.Height())};
   const CFreeTransformPersp<Img, Img> persp{kPerspectiveLevel};
   if (NMultiThread()) {
-    // A refused perspective export appends nothing, so the free cells go into the same list.
-    KeptCells cells;
-    if (!perspective || !persp.Export(quad, cells.list)) {
-      cells.list.clear();
-      free.Export(quad, cells.list);
-    }
+    CTransformCellList cells;
+    FreeTransformExport(quad, perspective, src.Width(), src.Height(), cells.list);
     Pipeline(info, dst, src, cells.list, callback);
   } else if (!perspective || !persp.Blt(&info, &dst, &src, quad)) {
     free.Blt(&info, &dst, &src, quad);

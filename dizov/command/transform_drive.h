@@ -23,6 +23,24 @@ int FreeTransformCells(int w, int h);
 // The perspective subdivision depth of the commit (64 cells per side).
 inline constexpr int kPerspectiveLevel = 6;
 
+// The cell list of the calling thread's transforms, handed on to its next one while this object
+// lives: a perspective commit's 4096 cells otherwise came from fresh pages (about 140, 15 us each
+// here) every time. Any thread may fill `list` while the holder waits for it.
+class CTransformCellList {
+ public:
+  CTransformCellList();
+  ~CTransformCellList();
+  CTransformCellList(const CTransformCellList&) = delete;
+  CTransformCellList& operator=(const CTransformCellList&) = delete;
+  std::vector<CTexmapVertex> list;
+};
+
+// The cells the pipeline of CTransformDrive::Free draws for the quad and a w x h source (the
+// perspective cells, or the free cells where those are refused or not asked for), appended to
+// cells. Reads nothing but its arguments, so it may run on any thread.
+void FreeTransformExport(const CTexmapVertex& quad, bool perspective, int w, int h,
+                         std::vector<CTexmapVertex>& cells);
+
 template <class Img>
 struct CTransformDrive {
   using Grid = std::vector<std::vector<TTexmapVertex>>;

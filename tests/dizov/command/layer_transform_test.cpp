@@ -506,5 +506,54 @@ TEST(LayerTransformThreads, CommitsAtEveryThreadLimitMatchTheSerialOne) {
   }
 }
 
+// A grown free transform draws, at thread limits above 1, with cells exported while the growth
+// refreshes the pyramid: the layer must come out as the serial drawing and the pipeline at limit
+// 1 (which export on the calling thread) make it, for perspective and plain quads, flips, and a
+// quad the perspective refuses (its free cells exported instead). Growth left and top moves the
+// quad after the export was started for it.
+TEST(LayerTransformThreads, GrownFreeCommitsDrawTheSameCellsAtEveryThreadLimit) {
+  struct EarlyCellsCase {
+    const char* name;
+    TLayerType kind;
+    bool perspective, flipX, flipY;
+    double move[4][2];  // each corner's move
+  };
+  const EarlyCellsCase cases[] = {
+      {"perspective grown on every side", LAYER_32BPP, true, false, false,
+       {{-50.25, -40.5}, {0, 0}, {30.75, 20}, {0, 0}}},
+      {"plain grown right and up", LAYER_32BPP, false, false, false, {{0, 0}, {60.5, -30.25}, {0, 0}, {0, 0}}},
+      {"perspective flipped, grown left and down", LAYER_8BPP, true, true, true,
+       {{0, 0}, {0, 0}, {0, 0}, {-70.5, 50.75}}},
+      {"refused perspective (not convex), grown left and up", LAYER_32BPP, true, false, false,
+       {{-30, -30}, {0, 0}, {-220, -200}, {0, 0}}},
+  };
+  auto run = [](const EarlyCellsCase& k, int limit, bool multi, TTransformReport* report) {
+    XformDoc d(300, 260, {{k.kind}});
+    if (k.kind == LAYER_32BPP) XformNoise(d.Active()->img32, 12, NRECT(0, 0, 300, 260));
+    else XformNoise(d.Active()->img8, 12, NRECT(0, 0, 300, 260));
+    d.F().BeginTransformFree();
+    d.F().SetPerspective(k.perspective);
+    d.F().SetTransformFlipX(k.flipX);
+    d.F().SetTransformFlipY(k.flipY);
+    for (int i = 0; i < 4; ++i) d.F().FreeV(i)->x += k.move[i][0], d.F().FreeV(i)->y += k.move[i][1];
+    testing_threads::ThreadLimit threads(limit);
+    testing_threads::HandOutEveryBatch everyBatch;
+    NSetMultiThread(multi);
+    EXPECT_EQ(d.Commit(PGF_Bilinear, report), 0x123);
+    return undo_snapshot::Take(d.engine).Describe();
+  };
+  for (const EarlyCellsCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    TTransformReport serialReport;
+    const std::string serial = run(k, 1, false, &serialReport);
+    EXPECT_EQ(serialReport.earlyCells, 0);
+    for (const int limit : {1, 2, 16}) {
+      TTransformReport report;
+      EXPECT_EQ(run(k, limit, true, &report), serial) << limit;
+      EXPECT_EQ(report.earlyCells, limit > 1 ? 1 : 0) << limit;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelm
