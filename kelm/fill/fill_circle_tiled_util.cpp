@@ -2141,6 +2141,46 @@ struct DensityRows16 {
 
 // FillSmallRows of both depths: 64-bit tiles through the block kernel, 16-bit ones (the
 // density of 16- and 64-bit layers) for the usual soft brush's rows (SmallEdge16).
+// One dab's records in one 2 x 2 block of cells: the same dab (position, radius, shape, mask
+// and falloff, and alike(q) for what a caller also needs equal), each record's own geometry the
+// shape's, and two tiles side by side cutting the same rows at the edge between them. Fills
+// at[row][column] with the records' indices (-1 where the block has none) and (x0, y0) with the
+// block's corner; false where the records are no such block.
+template <class Alike>
+bool SmallDabBlock(const CFillCircleTiledParam* const* params, int n, const CSmallDabShape& shape,
+                   int subN, const Alike& alike, int (&at)[2][2], int32_t& x0, int32_t& y0) {
+  const CFillCircleTiledParam& p0 = *params[0];
+  x0 = p0.tileX, y0 = p0.tileY;
+  for (int i = 1; i < n; ++i) {
+    x0 = std::min(x0, params[i]->tileX);
+    y0 = std::min(y0, params[i]->tileY);
+  }
+  at[0][0] = at[0][1] = at[1][0] = at[1][1] = -1;
+  for (int i = 0; i < n; ++i) {
+    const CFillCircleTiledParam& q = *params[i];
+    const bool same = q.x == p0.x && q.y == p0.y && q.r == p0.r && q.whole == 0 &&
+                      q.shape == p0.shape && q.maskTile == nullptr && q.maskFlat == p0.maskFlat &&
+                      q.airTable == p0.airTable && q.airWords == p0.airWords &&
+                      q.airEntries == p0.airEntries && alike(q);
+    const int64_t cx = int64_t{q.tileX} - x0, cy = int64_t{q.tileY} - y0;
+    if (!same || (cx != 0 && cx != 128) || (cy != 0 && cy != 128)) return false;
+    int& slot = at[cy / 128][cx / 128];
+    if (slot >= 0) return false;
+    slot = i;
+    const CSmallDabShape::Key local =
+        CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, subN);
+    if (!ShapeFits(shape, local, q.tileX, q.tileY)) return false;
+    if (q.clip.width <= 0 || q.clip.height <= 0) return false;
+  }
+  for (auto& band : at) {
+    if (band[0] < 0 || band[1] < 0) continue;
+    const NRECT& l = params[band[0]]->clip;
+    const NRECT& r = params[band[1]]->clip;
+    if (l.y != r.y || l.height != r.height || l.x + l.width != 128 || r.x != 0) return false;
+  }
+  return true;
+}
+
 template <class P, class Tile>
 bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
                      const CFillCircleTiledParam* const* params, int n) {
@@ -2163,38 +2203,14 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   if (!(shape.key == s.key)) return false;
   // The tiles: one dab's records, in one 2 x 2 block of cells, each of whose own geometry is the
   // shape's (so the tile by tile form would use the shape too).
-  int32_t x0 = p0.tileX, y0 = p0.tileY;
-  for (int i = 1; i < n; ++i) {
-    x0 = std::min(x0, params[i]->tileX);
-    y0 = std::min(y0, params[i]->tileY);
-  }
-  int at[2][2] = {{-1, -1}, {-1, -1}};  // [row][column] of the block: index into the records
-  for (int i = 0; i < n; ++i) {
-    const CFillCircleTiledParam& q = *params[i];
-    const bool same = q.x == p0.x && q.y == p0.y && q.r == p0.r && q.whole == 0 &&
-                      q.shape == p0.shape && q.maskTile == nullptr && q.maskFlat == p0.maskFlat &&
-                      q.airTable == p0.airTable && q.airWords == p0.airWords &&
-                      q.airEntries == p0.airEntries &&
-                      q.texture == p0.texture && q.textureOfsX == p0.textureOfsX &&
-                      q.textureOfsY == p0.textureOfsY && q.textureOp == p0.textureOp &&
-                      q.textureEffect == p0.textureEffect;
-    const int64_t cx = int64_t{q.tileX} - x0, cy = int64_t{q.tileY} - y0;
-    if (!same || (cx != 0 && cx != 128) || (cy != 0 && cy != 128)) return false;
-    int& slot = at[cy / 128][cx / 128];
-    if (slot >= 0) return false;
-    slot = i;
-    const CSmallDabShape::Key local =
-        CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, s.N);
-    if (!ShapeFits(shape, local, q.tileX, q.tileY)) return false;
-    if (q.clip.width <= 0 || q.clip.height <= 0) return false;
-  }
-  // Two tiles side by side must cut the same rows at the edge between them.
-  for (auto& band : at) {
-    if (band[0] < 0 || band[1] < 0) continue;
-    const NRECT& l = params[band[0]]->clip;
-    const NRECT& r = params[band[1]]->clip;
-    if (l.y != r.y || l.height != r.height || l.x + l.width != 128 || r.x != 0) return false;
-  }
+  const auto alike = [&p0](const CFillCircleTiledParam& q) {
+    return q.texture == p0.texture && q.textureOfsX == p0.textureOfsX &&
+           q.textureOfsY == p0.textureOfsY && q.textureOp == p0.textureOp &&
+           q.textureEffect == p0.textureEffect;
+  };
+  int at[2][2];
+  int32_t x0, y0;
+  if (!SmallDabBlock(params, n, shape, s.N, alike, at, x0, y0)) return false;
 
   IntervalSampler sampler(s, &shape, 0);
   const bool plainPixels = !s.small && s.E == 0 && prm.texture == nullptr;
@@ -2391,38 +2407,17 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
   if (s.small || s.E != 0) return false;
   const CSmallDabShape& shape = *prm.shape;
   if (!(shape.key == s.key)) return false;
-  int32_t x0 = p0.tileX, y0 = p0.tileY;
-  for (int i = 1; i < n; ++i) {
-    x0 = std::min(x0, params[i]->tileX);
-    y0 = std::min(y0, params[i]->tileY);
-  }
-  int at[2][2] = {{-1, -1}, {-1, -1}};  // [row][column] of the block: index into the records
+  int at[2][2];
+  int32_t x0, y0;
+  const auto untextured = [](const CFillCircleTiledParam& q) { return q.texture == nullptr; };
+  if (!SmallDabBlock(params, n, shape, s.N, untextured, at, x0, y0)) return false;
   int64_t boxX0 = INT64_MAX, boxX1 = INT64_MIN, boxY0 = INT64_MAX, boxY1 = INT64_MIN;
   for (int i = 0; i < n; ++i) {
     const CFillCircleTiledParam& q = *params[i];
-    const bool same = q.x == p0.x && q.y == p0.y && q.r == p0.r && q.whole == 0 &&
-                      q.shape == p0.shape && q.maskTile == nullptr && q.maskFlat == p0.maskFlat &&
-                      q.airTable == p0.airTable && q.airWords == p0.airWords &&
-                      q.airEntries == p0.airEntries && q.texture == nullptr;
-    const int64_t cx = int64_t{q.tileX} - x0, cy = int64_t{q.tileY} - y0;
-    if (!same || (cx != 0 && cx != 128) || (cy != 0 && cy != 128)) return false;
-    int& slot = at[cy / 128][cx / 128];
-    if (slot >= 0) return false;
-    slot = i;
-    const CSmallDabShape::Key local =
-        CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, s.N);
-    if (!ShapeFits(shape, local, q.tileX, q.tileY)) return false;
-    if (q.clip.width <= 0 || q.clip.height <= 0) return false;
     boxX0 = std::min<int64_t>(boxX0, int64_t{q.tileX} + q.clip.x);
     boxX1 = std::max<int64_t>(boxX1, int64_t{q.tileX} + q.clip.x + q.clip.width - 1);
     boxY0 = std::min<int64_t>(boxY0, int64_t{q.tileY} + q.clip.y);
     boxY1 = std::max<int64_t>(boxY1, int64_t{q.tileY} + q.clip.y + q.clip.height - 1);
-  }
-  for (auto& band : at) {
-    if (band[0] < 0 || band[1] < 0) continue;
-    const NRECT& l = params[band[0]]->clip;
-    const NRECT& r = params[band[1]]->clip;
-    if (l.y != r.y || l.height != r.height || l.x + l.width != 128 || r.x != 0) return false;
   }
   if (w.mode == 1 && SourceReadsTiles(w, tiles, n, boxX0, boxX1, boxY0, boxY1)) return false;
 
