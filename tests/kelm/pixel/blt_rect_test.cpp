@@ -249,9 +249,10 @@ TEST(BltRect, SkippableKernelPassesOverEmptySourceRows) {
   EXPECT_EQ(filled.PixelGet(5, 200).Value(), 0x80FF0000u);
 }
 
-// Rows over cells that hold nothing are passed over a cell row at a time: the same pixels,
-// answer and dirty rectangle as the rectangle blitted one row at a time, for rectangles that
-// start and end inside cell rows, over sources whose cells are empty in every arrangement.
+// Whether a source row has colour is asked once a cell row (rows over cells that hold nothing
+// are passed over at once): the same pixels, answer and dirty rectangle as the rectangle blitted
+// one row at a time, for rectangles that start and end inside cell rows, over sources whose
+// cells are empty in every arrangement.
 TEST(BltRect, EmptyCellRowsPassedAtOnceEqualRowByRow) {
   struct Rect {
     int sx, sy, w, h, dx, dy;
