@@ -165,11 +165,26 @@ bool BltRect(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, S& src, int
   // Rows downward read below what they write; in one image with the target lower, walk upward.
   const bool upward = same && clip.dy > clip.sy;
 
+  // Rows k below this lie in a cell row found to have colour.
+  int colouredBefore = 0;
   for (int k = 0; k < clip.height; ++k) {
     const int r = upward ? clip.height - 1 - k : k;
     const int y = clip.dy + r;
     const int ys = clip.sy + r;
-    if (skippable && !src.IsLineColored(clip.sx, ys, clip.width)) continue;
+    if (skippable && k >= colouredBefore) {
+      // The answer holds for every row of the cell row, as it is asked of cells: a layer with
+      // nothing where a display tile lies (the active one, never culled) was asked again row by
+      // row, about 0.6 us of each tile part drawn at zoom 12. Only downward and from another
+      // image: a blit onto itself may make tiles in the rows it passes.
+      const bool coloured = src.IsLineColored(clip.sx, ys, clip.width);
+      if constexpr (kIsTiledImage<S>) {
+        constexpr int kCell = std::remove_cv_t<S>::kTileSize;
+        const int rest = kCell - 1 - ys % kCell;  // rows after this one in its cell row
+        if (!same && coloured) colouredBefore = k + 1 + rest;
+        if (!same && !coloured) k += std::min(clip.height - 1 - k, rest);
+      }
+      if (!coloured) continue;
+    }
     auto* sbuf = src.CacheMT(slot, ys);
     DP* dbuf = dst.CacheMT(slot, y);
     if (sbuf == nullptr || dbuf == nullptr) continue;

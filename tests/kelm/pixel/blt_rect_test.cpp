@@ -249,6 +249,46 @@ TEST(BltRect, SkippableKernelPassesOverEmptySourceRows) {
   EXPECT_EQ(filled.PixelGet(5, 200).Value(), 0x80FF0000u);
 }
 
+// Whether a source row has colour is asked once a cell row (rows over cells that hold nothing
+// are passed over at once): the same pixels, answer and dirty rectangle as the rectangle blitted
+// one row at a time, for rectangles that start and end inside cell rows, over sources whose
+// cells are empty in every arrangement.
+TEST(BltRect, EmptyCellRowsPassedAtOnceEqualRowByRow) {
+  struct Rect {
+    int sx, sy, w, h, dx, dy;
+  };
+  static constexpr Rect kRects[] = {{0, 0, 300, 400, 0, 0},     {5, 100, 290, 200, 3, 7},
+                                    {130, 127, 100, 130, 0, 0}, {0, 129, 128, 254, 10, -20},
+                                    {260, 1, 40, 383, -5, 2},   {0, 255, 300, 2, 0, 0},
+                                    {129, 383, 1, 17, 0, 0}};
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 6; ++round) {
+    CImageTile32 src;
+    src.Resize(300, 400);  // three columns and four rows of cells
+    FillRandom(src, rng);
+    for (int r = 0; r < src.Rows(); ++r)
+      for (int c = 0; c < src.Columns(); ++c)
+        if (rng() % 2 == 0) src.ClearTile(c, r);
+    for (const TBltType type : {BLT_NORMAL_DA, BLT_NORMAL, BLT_MUL_DA}) {
+      for (const Rect& c : kRects) {
+        CImage32 whole(320, 420), rows(320, 420);
+        FillRandomPlain(whole, rng);
+        rows.Blt(0, 0, &whole);
+        CBltInfo<TBpp32> a = Record32(type, 200), b = Record32(type, 200);
+        const bool wholeDrew = BltRect(&a, whole, c.dx, c.dy, src, c.sx, c.sy, c.w, c.h);
+        bool rowsDrew = false;
+        for (int y = 0; y < c.h; ++y)
+          rowsDrew |= BltRect(&b, rows, c.dx, c.dy + y, src, c.sx, c.sy + y, c.w, 1);
+        SCOPED_TRACE(testing::Message() << BltKernelName(type) << " round " << round << " at "
+                                        << c.sx << "," << c.sy << " " << c.w << "x" << c.h);
+        EXPECT_EQ(wholeDrew, rowsDrew);
+        EXPECT_EQ(a.dirty, b.dirty);
+        EXPECT_EQ(Snapshot(whole), Snapshot(rows));
+      }
+    }
+  }
+}
+
 // Blitting a tiled image onto itself reads the source through its own buffer: the result is
 // that of a blit from an untouched copy, whichever way the rectangles overlap.
 TEST(BltRect, SameImageAsSourceAndDestination) {
