@@ -2181,6 +2181,26 @@ bool SmallDabBlock(const CFillCircleTiledParam* const* params, int n, const CSma
   return true;
 }
 
+// A row of the block: its left tile li and right tile ri (-1 where none), the image rows it
+// covers [y0, y1), its tiles' top ty and the image columns [xa, xb] of their clips, the right
+// tile's from x0 + 128. False where the row of the block is empty.
+struct SmallDabBand {
+  int64_t ty, y0, y1, xa, xb;
+};
+inline bool BandOf(const CFillCircleTiledParam* const* params, int li, int ri, int32_t x0,
+                   SmallDabBand* b) {
+  if (li < 0 && ri < 0) return false;
+  const CFillCircleTiledParam& any = *params[li >= 0 ? li : ri];
+  const int64_t edge = int64_t{x0} + 128;
+  b->ty = any.tileY;
+  b->y0 = b->ty + any.clip.y;
+  b->y1 = b->y0 + any.clip.height;
+  b->xa = li >= 0 ? x0 + params[li]->clip.x : edge + params[ri]->clip.x;
+  b->xb = ri >= 0 ? edge + params[ri]->clip.x + params[ri]->clip.width - 1
+                  : x0 + params[li]->clip.x + params[li]->clip.width - 1;
+  return true;
+}
+
 template <class P, class Tile>
 bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
                      const CFillCircleTiledParam* const* params, int n) {
@@ -2246,13 +2266,10 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   const int64_t edge = int64_t{x0} + 128;
   for (const auto& band : at) {
     const int li = band[0], ri = band[1];
-    if (li < 0 && ri < 0) continue;
-    const CFillCircleTiledParam& any = *params[li >= 0 ? li : ri];
-    const int64_t ty = any.tileY;
-    const int64_t xa = li >= 0 ? x0 + params[li]->clip.x : edge + params[ri]->clip.x;
-    const int64_t xb = ri >= 0 ? edge + params[ri]->clip.x + params[ri]->clip.width - 1
-                               : x0 + params[li]->clip.x + params[li]->clip.width - 1;
-    for (int64_t y = ty + any.clip.y; y < ty + any.clip.y + any.clip.height; ++y) {
+    SmallDabBand b;
+    if (!BandOf(params, li, ri, x0, &b)) continue;
+    const int64_t ty = b.ty, xa = b.xa, xb = b.xb;
+    for (int64_t y = b.y0; y < b.y1; ++y) {
       int64_t oa = xa, ob = xb, ia = 1, ib = 0;
       if (!s.small && !SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
       P* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
@@ -2437,13 +2454,10 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
   const int64_t edge = int64_t{x0} + 128;
   for (const auto& band : at) {
     const int li = band[0], ri = band[1];
-    if (li < 0 && ri < 0) continue;
-    const CFillCircleTiledParam& any = *params[li >= 0 ? li : ri];
-    const int64_t ty = any.tileY;
-    const int64_t xa = li >= 0 ? x0 + params[li]->clip.x : edge + params[ri]->clip.x;
-    const int64_t xb = ri >= 0 ? edge + params[ri]->clip.x + params[ri]->clip.width - 1
-                               : x0 + params[li]->clip.x + params[li]->clip.width - 1;
-    for (int64_t y = ty + any.clip.y; y < ty + any.clip.y + any.clip.height; ++y) {
+    SmallDabBand b;
+    if (!BandOf(params, li, ri, x0, &b)) continue;
+    const int64_t ty = b.ty, xa = b.xa, xb = b.xb;
+    for (int64_t y = b.y0; y < b.y1; ++y) {
       int64_t oa = xa, ob = xb, ia = 1, ib = 0;
       if (!SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
       TBpp64* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
