@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kelm/image/img_32.h"
 #include "kelm/image/img_64.h"
 #include "kelm/image/img_8.h"
+#include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/image/img_tile.h"
 #include "kelm/pixel/pixel_color.h"
 
@@ -101,44 +104,78 @@ int DetectFastT(const T* tile, int x, int y, const int* table) {
   return Measure<P>(Alpha(p[-1]), Alpha(p[1]), Alpha(p[-kEdgeTile]), Alpha(p[kEdgeTile]), table);
 }
 
+// Cells handed to the job runner at once from this many on: a brush rectangle's few cells cost
+// less than the hand-off, a whole layer's hundreds spread over every thread.
+constexpr size_t kParallelCells = 16;
+
+// fn(i) for every item 0 .. n - 1: on the job runner's threads, claimed one at a time, when
+// there are enough of them; in order on the calling thread otherwise.
+template <class Fn>
+void EachCell(size_t n, Fn fn) {
+  if (n >= kParallelCells && NMaxThread() > 1) {
+    NRunClaimed(int64_t(n), 0, nullptr, [&](int64_t i, int) { fn(size_t(i)); });
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) fn(i);
+}
+
+// The edge pixels of one cell of the layer (its tile t). Each cell writes only its own edge
+// cell and reads the layer, which no cell changes: cells run in any order, on any thread.
+template <class TT, class Tile>
+void GetCell(const TT* layer, const Tile* t, int c, int r, const EdgeRange& g, const int* table,
+             CWcEdge::Tile8* edge, int threshold, bool ignoreEdge) {
+  using P = typename TT::PixelType;
+  const int lastC = layer->Columns() - 1, lastR = layer->Rows() - 1;
+  const int ox = c * kEdgeTile, oy = r * kEdgeTile;
+  const int xa = std::max(ox, g.x0), xb = std::min(ox + kEdgeTile, g.x1);
+  const int ya = std::max(oy, g.y0), yb = std::min(oy + kEdgeTile, g.y1);
+  const bool fastCell = c < lastC && r < lastR;
+  for (int y = ya; y < yb; ++y) {
+    const int ty = y - oy;
+    const bool fastRow = fastCell && ty >= 1 && ty <= kEdgeTile - 2;
+    const P* row = t->Pixels() + ty * kEdgeTile;
+    for (int x = xa; x < xb; ++x) {
+      const int tx = x - ox;
+      int v;
+      if (fastRow && tx >= 1 && tx <= kEdgeTile - 2) {
+        if (Alpha(row[tx]) == 0) continue;
+        v = DetectFastT(t, tx, ty, table);
+      } else {
+        v = DetectT(layer, x, y, table, ignoreEdge);
+      }
+      if (v > threshold) edge->PixelSet(x, y, TBpp8{uint8_t(v)});
+    }
+  }
+}
+
 // Pixels on the image border never take the fast path (they lie at a tile border or in the last
 // cell), so the ignoreEdge switch is only the slow path's concern.
 template <class TT>
 void GetT(TT* layer, CWcEdge::Tile8* edge, const NRECT* rect, int threshold, bool ignoreEdge) {
-  using P = typename TT::PixelType;
   if (layer == nullptr || edge == nullptr) return;
   int table[256];
   CWcEdge::MakeTable(table);
   const EdgeRange g(*layer, rect);
-  const int lastC = layer->Columns() - 1, lastR = layer->Rows() - 1;
+  // Flat coloured cells become tiles so that the fast path can read them directly: all of them
+  // first, so that the detection reads a layer nobody changes any more.
+  struct Cell {
+    int c, r;
+    const typename TT::TileType* t;
+  };
+  thread_local std::vector<Cell> cells;
+  cells.clear();
   for (int r = g.r0; r < g.r1; ++r) {
     for (int c = g.c0; c < g.c1; ++c) {
-      // Flat coloured cells become tiles so that the fast path can read them directly.
       if (layer->Tile(c, r) == nullptr && tile_detail::Value(layer->Color(c, r)) == 0) continue;
       const auto* t = layer->TileAlloc(c, r);
-      if (t == nullptr) continue;
-      const int ox = c * kEdgeTile, oy = r * kEdgeTile;
-      const int xa = std::max(ox, g.x0), xb = std::min(ox + kEdgeTile, g.x1);
-      const int ya = std::max(oy, g.y0), yb = std::min(oy + kEdgeTile, g.y1);
-      const bool fastCell = c < lastC && r < lastR;
-      for (int y = ya; y < yb; ++y) {
-        const int ty = y - oy;
-        const bool fastRow = fastCell && ty >= 1 && ty <= kEdgeTile - 2;
-        const P* row = t->Pixels() + ty * kEdgeTile;
-        for (int x = xa; x < xb; ++x) {
-          const int tx = x - ox;
-          int v;
-          if (fastRow && tx >= 1 && tx <= kEdgeTile - 2) {
-            if (Alpha(row[tx]) == 0) continue;
-            v = DetectFastT(t, tx, ty, table);
-          } else {
-            v = DetectT(static_cast<const TT*>(layer), x, y, table, ignoreEdge);
-          }
-          if (v > threshold) edge->PixelSet(x, y, TBpp8{uint8_t(v)});
-        }
-      }
+      if (t != nullptr) cells.push_back({c, r, t});
     }
   }
+  const std::vector<Cell>& list = cells;
+  EachCell(list.size(), [&](size_t i) {
+    const Cell& k = list[i];
+    GetCell(static_cast<const TT*>(layer), k.t, k.c, k.r, g, table, edge, threshold, ignoreEdge);
+  });
 }
 
 inline uint8_t Spread(int weight, int v, bool soft) {
@@ -389,14 +426,19 @@ template <class TT>
 void ApplyT(CWcEdge::Tile8* edge, TT* layer, const CWcEdgeParam& param, const NRECT* rect) {
   if (edge == nullptr || layer == nullptr) return;
   const EdgeRange g(*edge, rect);
-  for (int r = g.r0; r < g.r1; ++r) {
-    for (int c = g.c0; c < g.c1; ++c) {
-      if (edge->Tile(c, r) == nullptr) continue;
-      const CImage8* et = edge->TileAlloc(c, r);
-      if (et == nullptr) continue;
-      CWcEdge::ApplyTile(et, layer, c * kEdgeTile, r * kEdgeTile, g.x0, g.y0, g.x1, g.y1, param);
-    }
-  }
+  // Each edge cell changes only its own layer cell.
+  thread_local std::vector<std::pair<int, int>> cells;
+  cells.clear();
+  for (int r = g.r0; r < g.r1; ++r)
+    for (int c = g.c0; c < g.c1; ++c)
+      if (edge->Tile(c, r) != nullptr) cells.emplace_back(c, r);
+  const std::vector<std::pair<int, int>>& list = cells;
+  EachCell(list.size(), [&](size_t i) {
+    const auto [c, r] = list[i];
+    const CImage8* et = edge->TileAlloc(c, r);
+    if (et == nullptr) return;
+    CWcEdge::ApplyTile(et, layer, c * kEdgeTile, r * kEdgeTile, g.x0, g.y0, g.x1, g.y1, param);
+  });
 }
 
 }  // namespace
