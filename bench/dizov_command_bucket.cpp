@@ -216,12 +216,15 @@ void BM_CommitFreeDriver(benchmark::State& state) {
   T32 dst;
   kelm::CTexmapInfo info;
   info.filter = kelm::PGF_Bilinear;
+  // The source is built on first use: outside the timing, as for the pipeline below.
+  const T32& src = Source();
+  const kelm::CDizovViewFloating& floating = Floating();
   for (auto _ : state) {
     state.PauseTiming();
     dst.Resize(2500, 2000);
     dst.Clear();
     state.ResumeTiming();
-    kelm::CDizovAct::FreeTransform32(info, dst, Source(), &Floating(), nullptr);
+    kelm::CDizovAct::FreeTransform32(info, dst, src, &floating, nullptr);
   }
 }
 
@@ -231,6 +234,7 @@ void BM_CommitFreePipeline(benchmark::State& state) {
   info.filter = kelm::PGF_Bilinear;
   kelm::CTexmapVertex quad;
   kelm::CDizovAct::GetFreeVertex(quad, &Floating(), kSrcW, kSrcH);
+  const T32& src = Source();
   for (auto _ : state) {
     state.PauseTiming();
     dst.Resize(2500, 2000);
@@ -241,7 +245,7 @@ void BM_CommitFreePipeline(benchmark::State& state) {
     kelm::Tipp pipe(&dst);
     for (const kelm::CTexmapVertex& c : cells) {
       kelm::TippFunc* f = pipe.CreateFunc();
-      f->BltTexmap(info, c, &Source());
+      f->BltTexmap(info, c, &src);
       pipe.Push(f);
     }
     pipe.Execute(nullptr);

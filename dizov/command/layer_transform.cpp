@@ -26,6 +26,7 @@
 #include "dizov/undo/undo.h"
 #include "dizov/view/view_floating.h"
 #include "kelm/base/run.h"
+#include "kelm/fill/tipp.h"
 #include "kelm/pixel/mipmap_boost.h"
 #include "kelm/pixel/mipmap_tile.h"
 #include "kelm/pixel/texmap.h"
@@ -150,12 +151,24 @@ void Grow(Commit& c, const Img& src, double s, double& cx, double& cy, CDizovLay
   }
 }
 
-// The cells of a free transform drawn through the pipeline, exported on a thread of their own
-// while the growth refreshes the layer's pyramid (0.3-0.6 ms of a perspective commit that the
-// calling thread no longer waits for). They are made for the quad the growth is expected to leave
-// (each corner moved by the growth's left and top, as FreeTransformExpand moves it) and used only
-// when the quad after the growth is that one, bit for bit: then they are the cells the drawing
-// would export itself.
+// The drawing's texture-map options for a resampling filter.
+CTexmapInfo DrawInfo(TPixelGetFilter filter) {
+  CTexmapInfo info;
+  info.filter = filter;
+  info.wrap = false;
+  info.opacity = 255;
+  return info;
+}
+
+// The cells of a free transform drawn through the pipeline, exported and filed into the
+// pipeline's tile lists on a thread of their own while the growth refreshes the layer's pyramid
+// (0.3-0.6 ms of export and 0.25-0.4 ms of filing for a perspective commit that the calling
+// thread no longer waits for). They are made for the quad the growth is expected to leave (each
+// corner moved by the growth's left and top, as FreeTransformExpand moves it) and used only when
+// the quad after the growth is that one, bit for bit: then they are the cells the drawing would
+// export itself. The filing is used only when the grown destination has the size it was filed
+// for, with the options and source the drawing asks for: then the lists are those the drawing's
+// own pipeline would file.
 class EarlyCells {
  public:
   EarlyCells() = default;
@@ -163,29 +176,44 @@ class EarlyCells {
   EarlyCells& operator=(const EarlyCells&) = delete;
   ~EarlyCells() { Join(); }
 
-  // Starts the export for a free transform of a w x h source growing by (left, top).
-  void Start(const CDizovViewFloating& f, int w, int h, int left, int top) {
+  // Starts the export for a free transform of src growing by (left, top) and the filing of its
+  // cells for a destination of dstW x dstH drawn with the filter.
+  template <class Img>
+  void Start(const CDizovViewFloating& f, TPixelGetFilter filter, const Img* src, int dstW,
+             int dstH, int left, int top) {
+    const int w = src->Width(), h = src->Height();
     CDizovAct::GetFreeVertex(quad_, &f, w, h);
     for (int i = 0; i < quad_.Num(); ++i) {
       quad_.Vertex(i)->x += left;
       quad_.Vertex(i)->y += top;
     }
     const bool perspective = f.Perspective();
+    const CTexmapInfo info = DrawInfo(filter);
+    filter_ = filter;
+    src_ = src;
+    // Made here, so that the pipeline and the cell list take the calling thread's kept memory.
     cells_ = std::make_unique<CTransformCellList>();
+    pipe_ = std::make_unique<Tipp>();
+    pipe_->SetSize(dstW, dstH);
     std::vector<CTexmapVertex>* out = &cells_->list;
+    Tipp* pipe = pipe_.get();
     bool* made = &made_;
+    bool* filed = &filed_;
     const CTexmapVertex quad = quad_;
     try {
-      worker_ = std::thread([quad, perspective, w, h, out, made] {
+      worker_ = std::thread([quad, perspective, w, h, out, made, info, src, pipe, filed] {
         try {
           FreeTransformExport(quad, perspective, w, h, *out);
           *made = true;
+          pipe->PushTexmaps(info, *out, src);
+          *filed = true;
         } catch (const std::bad_alloc&) {
-          // Left unmade: the drawing exports its cells itself.
+          // Left unmade or unfiled: the drawing exports or files the cells itself.
         }
       });
     } catch (const std::system_error&) {
       cells_.reset();  // no thread to be had: the drawing exports its cells itself
+      pipe_.reset();
     }
   }
   void Join() {
@@ -204,30 +232,51 @@ class EarlyCells {
     }
     return &cells_->list;
   }
+  // The pipeline with those cells filed, bound to dst, when it was filed for dst's size, the
+  // filter and src; null otherwise. Only after For gave the cells.
+  template <class Img>
+  Tipp* Filed(Img& dst, TPixelGetFilter filter, const Img* src) {
+    Join();
+    if (pipe_ == nullptr || !filed_ || src != src_ || filter != filter_) return nullptr;
+    if (dst.Width() != pipe_->Width() || dst.Height() != pipe_->Height() ||
+        dst.Columns() != pipe_->columns || dst.Rows() != pipe_->rows) {
+      return nullptr;
+    }
+    pipe_->SetDest(&dst);
+    return pipe_.get();
+  }
 
  private:
   CTexmapVertex quad_;
+  TPixelGetFilter filter_ = PGF_Nearest;
+  const void* src_ = nullptr;
   std::unique_ptr<CTransformCellList> cells_;
+  std::unique_ptr<Tipp> pipe_;
   std::thread worker_;
-  bool made_ = false;  // written by the thread, read after the join
+  bool made_ = false;   // written by the thread, read after the join
+  bool filed_ = false;  // likewise
 };
 
 template <class Img>
 void Draw(Commit& c, Img& dst, const Img& src, double s, double cx, double cy, TPixelGetFilter filter,
           const Grown& g, EarlyCells* early = nullptr) {
-  CTexmapInfo info;
-  info.filter = filter;
-  info.wrap = false;
-  info.opacity = 255;
+  const CTexmapInfo info = DrawInfo(filter);
   const CDizovViewFloating& f = *c.f;
   if (f.TypeRotZoom()) {
     CommitRotZoom(info, dst, src, cx, cy, f.TransformRot(), f.TransformZoomX() / s,
                   f.TransformZoomY() / s, f.TransformFlipX(), f.TransformFlipY(), c.cb);
   } else if (f.TypeFree()) {
-    // What CommitFree does through the pipeline, with the cells made already.
+    // What CommitFree does through the pipeline, with the cells made (and filed) already.
     const std::vector<CTexmapVertex>* cells =
         early != nullptr && NMultiThread() ? early->For(f, src.Width(), src.Height()) : nullptr;
-    if (cells != nullptr) {
+    Tipp* filed = cells != nullptr ? early->Filed(dst, filter, &src) : nullptr;
+    if (filed != nullptr) {
+      if (c.report != nullptr) {
+        ++c.report->earlyCells;
+        ++c.report->earlyFiled;
+      }
+      filed->Execute(c.cb);
+    } else if (cells != nullptr) {
       if (c.report != nullptr) ++c.report->earlyCells;
       CTransformDrive<Img>::Pipeline(info, dst, src, *cells, c.cb);
     } else {
@@ -284,7 +333,9 @@ bool RasterStep(Commit& c, CDizovLayer* l, Img& dst, const Img* lifted, Mip mip,
     const CMipmapBoostKnownCells zero(&dst, &known, true);
     // Only where the limit leaves a thread beside the caller's.
     if (c.f->TypeFree() && !growth.None() && NMultiThread() && NMaxThread() > 1) {
-      early.Start(*c.f, src->Width(), src->Height(), growth.left, growth.top);
+      early.Start(*c.f, oneBit ? PGF_Nearest : c.filter, src,
+                  dst.Width() + growth.left + growth.right, dst.Height() + growth.top + growth.bottom,
+                  growth.left, growth.top);
     }
     Grow(c, *src, s, cx, cy, l, nullptr, g);
   }

@@ -24,6 +24,7 @@ struct TTransformReport {
   int skippedFolders = 0;    // folders whose range outruns their saved copies: left restored
   std::vector<int> levels;   // the source level of each resampling, in order
   int earlyCells = 0;        // grown free transforms drawn with cells exported during the growth
+  int earlyFiled = 0;        // of those, the ones whose cells were also filed during the growth
 };
 
 namespace command {

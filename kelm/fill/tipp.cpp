@@ -471,6 +471,12 @@ void Tipp::InitList(int c, int r) {
   units.resize(size_t(columns) * size_t(rows));
 }
 
+void Tipp::SetSize(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  InitList(int((int64_t{width_} + kTile - 1) / kTile), int((int64_t{height_} + kTile - 1) / kTile));
+}
+
 TippFunc* Tipp::CreateFunc() {
   funcs.push_back(new TippFunc);
   return funcs.back();

@@ -169,6 +169,13 @@ class Tipp {
   void SetDest(CImageTile<CImage1>* dst);
   void InitMember();
   void InitList(int columns, int rows);
+  // Sizes the tile lists for a destination of width x height bound later, so that instructions
+  // can be filed while that destination is still being made (a transform files its cells while
+  // the layer grows); SetDest of an image of this size keeps what was filed. Bind no other size.
+  void SetSize(int width, int height);
+  // The size the tile lists were made for (the bound destination's, or SetSize's).
+  int Width() const { return width_; }
+  int Height() const { return height_; }
 
   // A new empty instruction in the pool.
   TippFunc* CreateFunc();

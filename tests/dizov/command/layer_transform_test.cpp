@@ -506,9 +506,9 @@ TEST(LayerTransformThreads, CommitsAtEveryThreadLimitMatchTheSerialOne) {
   }
 }
 
-// A grown free transform draws, at thread limits above 1, with cells exported while the growth
-// refreshes the pyramid: the layer must come out as the serial drawing and the pipeline at limit
-// 1 (which export on the calling thread) make it, for perspective and plain quads, flips, and a
+// A grown free transform draws, at thread limits above 1, with cells exported and filed into the
+// pipeline while the growth refreshes the pyramid: the layer must come out as the serial drawing
+// and the pipeline at limit 1 (which export and file on the calling thread) make it, for perspective and plain quads, flips, and a
 // quad the perspective refuses (its free cells exported instead). Growth left and top moves the
 // quad after the export was started for it.
 TEST(LayerTransformThreads, GrownFreeCommitsDrawTheSameCellsAtEveryThreadLimit) {
@@ -551,6 +551,7 @@ TEST(LayerTransformThreads, GrownFreeCommitsDrawTheSameCellsAtEveryThreadLimit) 
       TTransformReport report;
       EXPECT_EQ(run(k, limit, true, &report), serial) << limit;
       EXPECT_EQ(report.earlyCells, limit > 1 ? 1 : 0) << limit;
+      EXPECT_EQ(report.earlyFiled, limit > 1 ? 1 : 0) << limit;
     }
   }
 }

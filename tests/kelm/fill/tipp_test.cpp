@@ -472,7 +472,7 @@ TEST(Tipp, TextureMapsOfEveryDepthEqualDrawingOnTheWholeImage) {
 // every tile (kind, order) and the same pixels. Pipelines follow each other on one thread over
 // destinations of other sizes, so that each takes the lists and blocks the last one left (longer
 // or shorter than it needs); a second block of the same depth in one pipeline is filed one by
-// one.
+// one; filed before the destination is bound (SetSize), they file the same.
 template <class I>
 void BulkTexmapsThroughPipeline() {
   I src;
@@ -489,7 +489,7 @@ void BulkTexmapsThroughPipeline() {
     const std::vector<CTexmapVertex> second = {Turned(size.w / 1.7, size.h / 2.5, 260, 190, 1.1, 0.9)};
     I base;
     TippNoise(base, size.w, size.h, 5);
-    I bulk(&base), single(&base);
+    I bulk(&base), single(&base), sized(&base);
     Tipp a(&bulk), b(&single);
     a.PushTexmaps(info, first, &src);
     a.PushTexmaps(info, second, &src);
@@ -500,17 +500,30 @@ void BulkTexmapsThroughPipeline() {
         b.Push(fn);
       }
     }
-    ASSERT_EQ(a.units.size(), b.units.size()) << size.w;
-    for (size_t t = 0; t < a.units.size(); ++t) {
-      ASSERT_EQ(a.units[t].size(), b.units[t].size()) << size.w << " tile " << t;
-      for (size_t k = 0; k < a.units[t].size(); ++k) {
-        EXPECT_EQ(a.units[t][k].serial, b.units[t][k].serial) << size.w << " tile " << t;
-        EXPECT_EQ(a.units[t][k].inst, b.units[t][k].inst) << size.w << " tile " << t;
+    // Filed before its destination is bound, as a growing transform files: binding an image of
+    // the size keeps the lists.
+    Tipp c;
+    c.SetSize(size.w, size.h);
+    c.PushTexmaps(info, first, &src);
+    c.PushTexmaps(info, second, &src);
+    c.SetDest(&sized);
+    EXPECT_EQ(c.Width(), size.w);
+    EXPECT_EQ(c.Height(), size.h);
+    for (const Tipp* p : {&b, &c}) {
+      ASSERT_EQ(a.units.size(), p->units.size()) << size.w;
+      for (size_t t = 0; t < a.units.size(); ++t) {
+        ASSERT_EQ(a.units[t].size(), p->units[t].size()) << size.w << " tile " << t;
+        for (size_t k = 0; k < a.units[t].size(); ++k) {
+          EXPECT_EQ(a.units[t][k].serial, p->units[t][k].serial) << size.w << " tile " << t;
+          EXPECT_EQ(a.units[t][k].inst, p->units[t][k].inst) << size.w << " tile " << t;
+        }
       }
     }
     a.Execute();
     b.Execute();
+    c.Execute();
     EXPECT_EQ(CountDiff(bulk, single), 0) << size.w;
+    EXPECT_EQ(CountDiff(bulk, sized), 0) << size.w;
   }
 }
 
