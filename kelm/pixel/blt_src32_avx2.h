@@ -29,6 +29,15 @@ KELM_AVX2_INLINE __m256i AlphaBits() { return _mm256_set1_epi32(int(0xFF000000u)
 KELM_AVX2_INLINE bool AllZeroAlpha(__m256i s) { return _mm256_testz_si256(s, AlphaBits()) != 0; }
 KELM_AVX2_INLINE bool AllOpaqueAlpha(__m256i s) { return _mm256_testc_si256(s, AlphaBits()) != 0; }
 
+// The top bit of each of the 16 alphas of two blocks (a0 in bit 0, b's from bit 8): one sign-bit
+// move per block, far cheaper than a vptest. All sixteen are 0 where every alpha is 0 and all
+// are 1 where every alpha is 255; a mix of both rules out either, and every destination of the
+// two blocks being 0 or 255.
+KELM_AVX2_INLINE unsigned TopAlphaBits(__m256i a, __m256i b) {
+  return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(a))) |
+         (unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(b))) << 8);
+}
+
 // Some alpha neither 0 nor 255: adding 1 to the alpha byte maps exactly those two to 0 or 1.
 KELM_AVX2_INLINE bool AnyPartialAlpha(__m256i d) {
   const __m256i a = _mm256_add_epi32(d, _mm256_set1_epi32(0x01000000));
@@ -115,15 +124,17 @@ KELM_AVX2_INLINE __m256i Div255OfFloat(__m256 t) {
 // simd::NormalDA at op 255, which needs no case for dA = 0 or 255. Every product and sum is an
 // integer below 2^24, so exact in floats: the numerators come from one multiply and one fused
 // multiply-add. sA = 0 needs no case either: t = 255·dA divides d·t back to d, alpha
-// div255(255·dA) = dA, and where dA is 0 too u is taken as 1 (the largest of u and 1 - S) so
-// that t = 1 and the colour of d comes back at alpha 0.
+// div255(255·dA) = dA, and where dA is 0 too t is taken as 1 (t is 0 only there, and 255 or
+// more elsewhere) so that u = t - S = 1 and the colour of d comes back at alpha 0. t comes from
+// one fused multiply-add and u from t, which spares an operation on the multiply pipes that
+// bound this form.
 KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
   const __m256 saf = _mm256_cvtepi32_ps(_mm256_srli_epi32(s, 24));
   const __m256 daf = _mm256_cvtepi32_ps(_mm256_srli_epi32(d, 24));
   const __m256 k255 = _mm256_set1_ps(255.0f), one = _mm256_set1_ps(1.0f);
   const __m256 S = _mm256_mul_ps(saf, k255);
-  const __m256 u = _mm256_max_ps(_mm256_mul_ps(daf, _mm256_sub_ps(k255, saf)), _mm256_sub_ps(one, S));
-  const __m256 t = _mm256_add_ps(u, S);
+  const __m256 t = _mm256_max_ps(_mm256_fmadd_ps(daf, _mm256_sub_ps(k255, saf), S), one);
+  const __m256 u = _mm256_sub_ps(t, S);
   const __m256 rh = _mm256_div_ps(one, t);
   const __m256 rl = _mm256_mul_ps(rh, _mm256_fnmadd_ps(rh, t, one));
   const __m256i m = _mm256_set1_epi32(255);
