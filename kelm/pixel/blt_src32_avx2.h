@@ -2,9 +2,10 @@
 // blt_src32_simd.h are laid out for AVX-512 (one channel per 32-bit lane, alphas tested in mask
 // registers); on AVX2 they cost about twice the instructions per pixel. Here the 8-bit lerps run
 // on bytes widened to 16-bit lanes, with div255 as one high multiply; NormalDA's quotient works
-// on exact floats from the start, so its numerators need no integer multiplies; the alpha tests
-// of a block are one vptest each. Every form gives the bits of its scalar formula (blt_src32.h);
-// the tests compare them over every alpha pair.
+// on exact floats from the start, so its numerators need no integer multiplies, and is one
+// correctly rounded division a channel; the alpha tests of a block are one vptest each, where
+// the alphas' top bits leave them to decide. Every form gives the bits of its scalar formula
+// (blt_src32.h); the tests compare them over every alpha pair.
 #pragma once
 
 #include <cstdint>
@@ -104,11 +105,14 @@ KELM_AVX2_INLINE __m256i NormalDAFullNoPartial(__m256i s, __m256i d) {
   return _mm256_blendv_epi8(res, d, IsZero(_mm256_srli_epi32(s, 24)));
 }
 
-// Truncated n / t for 0 <= n <= 255·t and 1 <= t <= 65025, n an exact float, given 1/t as
-// rh + rl (rh the rounded reciprocal, rl = rh·(1 - rh·t)): simd::QuotientFmaOf, whose bound
-// holds as it is (the same operations on the same values).
-KELM_AVX2_INLINE __m256i QuotientOf(__m256 n, __m256 rh, __m256 rl) {
-  return _mm256_cvttps_epi32(_mm256_fmadd_ps(n, rh, _mm256_mul_ps(n, rl)));
+// Truncated n / t for integers 0 <= n <= 255·t and 1 <= t <= 65025 as exact floats, from the
+// correctly rounded quotient: where n / t = q exactly it is q; otherwise it lies at least 1/t >
+// 2^-16 from either integer around it, and rounding to the nearest float below 256 moves it by
+// at most 2^-17, so it truncates to the integer below. One division a channel costs fewer
+// operations on the multiply pipes than a reciprocal with its correction (the divider is a unit
+// of its own), which is what bounds this form.
+KELM_AVX2_INLINE __m256i QuotientOf(__m256 n, __m256 t) {
+  return _mm256_cvttps_epi32(_mm256_div_ps(n, t));
 }
 
 // div255(t) for integers 0 <= t <= 65025 as exact floats: (t + 0.5)/255 lies at least 0.5/255
@@ -126,8 +130,7 @@ KELM_AVX2_INLINE __m256i Div255OfFloat(__m256 t) {
 // multiply-add. sA = 0 needs no case either: t = 255·dA divides d·t back to d, alpha
 // div255(255·dA) = dA, and where dA is 0 too t is taken as 1 (t is 0 only there, and 255 or
 // more elsewhere) so that u = t - S = 1 and the colour of d comes back at alpha 0. t comes from
-// one fused multiply-add and u from t, which spares an operation on the multiply pipes that
-// bound this form.
+// one fused multiply-add and u from t, an operation fewer than u first.
 KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
   const __m256 saf = _mm256_cvtepi32_ps(_mm256_srli_epi32(s, 24));
   const __m256 daf = _mm256_cvtepi32_ps(_mm256_srli_epi32(d, 24));
@@ -135,8 +138,6 @@ KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
   const __m256 S = _mm256_mul_ps(saf, k255);
   const __m256 t = _mm256_max_ps(_mm256_fmadd_ps(daf, _mm256_sub_ps(k255, saf), S), one);
   const __m256 u = _mm256_sub_ps(t, S);
-  const __m256 rh = _mm256_div_ps(one, t);
-  const __m256 rl = _mm256_mul_ps(rh, _mm256_fnmadd_ps(rh, t, one));
   const __m256i m = _mm256_set1_epi32(255);
   const __m256i pickG = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,
                                          1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
@@ -148,7 +149,7 @@ KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
                                     _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, pickG)), S));
   const __m256 nr = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(d, pickR)), u,
                                     _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, pickR)), S));
-  const __m256i b = QuotientOf(nb, rh, rl), g = QuotientOf(ng, rh, rl), r = QuotientOf(nr, rh, rl);
+  const __m256i b = QuotientOf(nb, t), g = QuotientOf(ng, t), r = QuotientOf(nr, t);
   const __m256i a = Div255OfFloat(t);
   // Bytes b0..b3 g0..g3 r0..r3 a0..a3 in each half, then put back in pixel order.
   const __m256i planar = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, a));
