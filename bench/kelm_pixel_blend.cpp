@@ -6,10 +6,15 @@
 // the source where it is transparent; on this data (random destination alpha) nearly every
 // pixel takes the DA formula, as in the per-pixel loop.
 // Every iteration first restores the destination row (a 16 KB memcpy, in all three), so that
-// each mode sees the same pixels every time instead of converging to black or white.
+// each mode sees the same pixels every time instead of converging to black or white. The rows
+// sit in one block, each on a 64-byte boundary and a cache line more than 16 KB after the last:
+// as four separate vectors the DA rows' copy ran from a row 16 bytes past a multiple of 4 KB
+// before its target, where this machine's string copy takes 6 to 10 us instead of 0.3, by an
+// amount that changed with the kernel run before it (so the two sides of a pair paid unequally).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -80,8 +85,18 @@ constexpr int kModeCount = int(sizeof kModes / sizeof kModes[0]);
 // Random colours; source alpha spread over 0..255 with a share of opaque pixels; the plain
 // destination opaque, the DA destination with random alpha.
 struct Data {
-  std::vector<TBpp32> src, dstOpaque, dstAlpha, work;
-  Data() : src(kWidth), dstOpaque(kWidth), dstAlpha(kWidth), work(kWidth) {
+  static constexpr size_t kStride = kWidth + 16;  // pixels from one row to the next
+  std::vector<TBpp32> block;
+  TBpp32 *src, *dstOpaque, *dstAlpha, *work;
+  Data(const Data&) = delete;
+  Data& operator=(const Data&) = delete;
+  Data() : block(4 * kStride + 16) {
+    TBpp32* p = block.data();
+    p += (64 - reinterpret_cast<uintptr_t>(p) % 64) % 64 / sizeof(TBpp32);
+    src = p;
+    dstOpaque = p + kStride;
+    dstAlpha = p + 2 * kStride;
+    work = p + 3 * kStride;
     std::mt19937 rng(42);
     for (int i = 0; i < kWidth; ++i) {
       src[i] = TBpp32::FromValue(rng());
@@ -100,12 +115,12 @@ Data& Shared() {
 void RunOurs(benchmark::State& state, bool da) {
   const ModeEntry& m = kModes[state.range(0)];
   Data& data = Shared();
-  const std::vector<TBpp32>& base = da ? data.dstAlpha : data.dstOpaque;
+  const TBpp32* base = da ? data.dstAlpha : data.dstOpaque;
   const RowFn row = da ? m.da : m.plain;
   for (auto _ : state) {
-    std::memcpy(data.work.data(), base.data(), kWidth * sizeof(TBpp32));
-    row(data.work.data(), data.src.data(), kWidth, 255);
-    benchmark::DoNotOptimize(data.work.data());
+    std::memcpy(data.work, base, kWidth * sizeof(TBpp32));
+    row(data.work, data.src, kWidth, 255);
+    benchmark::DoNotOptimize(data.work);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kWidth);
@@ -119,14 +134,14 @@ void BM_PixelSetDA(benchmark::State& state) { RunOurs(state, true); }
 void RunKernel(benchmark::State& state, bool da) {
   const ModeEntry& m = kModes[state.range(0)];
   Data& data = Shared();
-  const std::vector<TBpp32>& base = da ? data.dstAlpha : data.dstOpaque;
+  const TBpp32* base = da ? data.dstAlpha : data.dstOpaque;
   kelm::CBltInfo<TBpp32> info;
   info.type = da ? m.typeDA : m.type;
   const auto kernel = kelm::CBlt32::GetFunc32(&info);
   for (auto _ : state) {
-    std::memcpy(data.work.data(), base.data(), kWidth * sizeof(TBpp32));
-    kernel(&info, data.work.data(), data.src.data(), kWidth);
-    benchmark::DoNotOptimize(data.work.data());
+    std::memcpy(data.work, base, kWidth * sizeof(TBpp32));
+    kernel(&info, data.work, data.src, kWidth);
+    benchmark::DoNotOptimize(data.work);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kWidth);
@@ -139,15 +154,15 @@ void BM_BltModeDA(benchmark::State& state) { RunKernel(state, true); }
 void RunPixman(benchmark::State& state, bool da) {
   const ModeEntry& m = kModes[state.range(0)];
   Data& data = Shared();
-  const std::vector<TBpp32>& base = da ? data.dstAlpha : data.dstOpaque;
+  const TBpp32* base = da ? data.dstAlpha : data.dstOpaque;
   pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, 1,
-                                               reinterpret_cast<uint32_t*>(data.src.data()), kWidth * 4);
+                                               reinterpret_cast<uint32_t*>(data.src), kWidth * 4);
   pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, 1,
-                                               reinterpret_cast<uint32_t*>(data.work.data()), kWidth * 4);
+                                               reinterpret_cast<uint32_t*>(data.work), kWidth * 4);
   for (auto _ : state) {
-    std::memcpy(data.work.data(), base.data(), kWidth * sizeof(TBpp32));
+    std::memcpy(data.work, base, kWidth * sizeof(TBpp32));
     pixman_image_composite32(pixman_op_t(m.pixmanOp), s, nullptr, d, 0, 0, 0, 0, 0, 0, kWidth, 1);
-    benchmark::DoNotOptimize(data.work.data());
+    benchmark::DoNotOptimize(data.work);
     benchmark::ClobberMemory();
   }
   pixman_image_unref(s);
@@ -163,8 +178,8 @@ void BM_PixmanDA(benchmark::State& state) { RunPixman(state, true); }
 void BM_Memcpy(benchmark::State& state) {
   Data& data = Shared();
   for (auto _ : state) {
-    std::memcpy(data.work.data(), data.dstOpaque.data(), kWidth * sizeof(TBpp32));
-    benchmark::DoNotOptimize(data.work.data());
+    std::memcpy(data.work, data.dstOpaque, kWidth * sizeof(TBpp32));
+    benchmark::DoNotOptimize(data.work);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kWidth);

@@ -2,9 +2,10 @@
 // blt_src32_simd.h are laid out for AVX-512 (one channel per 32-bit lane, alphas tested in mask
 // registers); on AVX2 they cost about twice the instructions per pixel. Here the 8-bit lerps run
 // on bytes widened to 16-bit lanes, with div255 as one high multiply; NormalDA's quotient works
-// on exact floats from the start, so its numerators need no integer multiplies; the alpha tests
-// of a block are one vptest each. Every form gives the bits of its scalar formula (blt_src32.h);
-// the tests compare them over every alpha pair.
+// on exact floats from the start, so its numerators need no integer multiplies, and is one
+// correctly rounded division a channel; the alpha tests of a block are one vptest each, where
+// the alphas' top bits leave them to decide. Every form gives the bits of its scalar formula
+// (blt_src32.h); the tests compare them over every alpha pair.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,15 @@ KELM_AVX2_INLINE __m256i AlphaBits() { return _mm256_set1_epi32(int(0xFF000000u)
 // Every source alpha 0; every source alpha 255.
 KELM_AVX2_INLINE bool AllZeroAlpha(__m256i s) { return _mm256_testz_si256(s, AlphaBits()) != 0; }
 KELM_AVX2_INLINE bool AllOpaqueAlpha(__m256i s) { return _mm256_testc_si256(s, AlphaBits()) != 0; }
+
+// The top bit of each of the 16 alphas of two blocks (a0 in bit 0, b's from bit 8): one sign-bit
+// move per block, far cheaper than a vptest. All sixteen are 0 where every alpha is 0 and all
+// are 1 where every alpha is 255; a mix of both rules out either, and every destination of the
+// two blocks being 0 or 255.
+KELM_AVX2_INLINE unsigned TopAlphaBits(__m256i a, __m256i b) {
+  return unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(a))) |
+         (unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(b))) << 8);
+}
 
 // Some alpha neither 0 nor 255: adding 1 to the alpha byte maps exactly those two to 0 or 1.
 KELM_AVX2_INLINE bool AnyPartialAlpha(__m256i d) {
@@ -95,11 +105,14 @@ KELM_AVX2_INLINE __m256i NormalDAFullNoPartial(__m256i s, __m256i d) {
   return _mm256_blendv_epi8(res, d, IsZero(_mm256_srli_epi32(s, 24)));
 }
 
-// Truncated n / t for 0 <= n <= 255·t and 1 <= t <= 65025, n an exact float, given 1/t as
-// rh + rl (rh the rounded reciprocal, rl = rh·(1 - rh·t)): simd::QuotientFmaOf, whose bound
-// holds as it is (the same operations on the same values).
-KELM_AVX2_INLINE __m256i QuotientOf(__m256 n, __m256 rh, __m256 rl) {
-  return _mm256_cvttps_epi32(_mm256_fmadd_ps(n, rh, _mm256_mul_ps(n, rl)));
+// Truncated n / t for integers 0 <= n <= 255·t and 1 <= t <= 65025 as exact floats, from the
+// correctly rounded quotient: where n / t = q exactly it is q; otherwise it lies at least 1/t >
+// 2^-16 from either integer around it, and rounding to the nearest float below 256 moves it by
+// at most 2^-17, so it truncates to the integer below. One division a channel costs fewer
+// operations on the multiply pipes than a reciprocal with its correction (the divider is a unit
+// of its own), which is what bounds this form.
+KELM_AVX2_INLINE __m256i QuotientOf(__m256 n, __m256 t) {
+  return _mm256_cvttps_epi32(_mm256_div_ps(n, t));
 }
 
 // div255(t) for integers 0 <= t <= 65025 as exact floats: (t + 0.5)/255 lies at least 0.5/255
@@ -115,17 +128,16 @@ KELM_AVX2_INLINE __m256i Div255OfFloat(__m256 t) {
 // simd::NormalDA at op 255, which needs no case for dA = 0 or 255. Every product and sum is an
 // integer below 2^24, so exact in floats: the numerators come from one multiply and one fused
 // multiply-add. sA = 0 needs no case either: t = 255·dA divides d·t back to d, alpha
-// div255(255·dA) = dA, and where dA is 0 too u is taken as 1 (the largest of u and 1 - S) so
-// that t = 1 and the colour of d comes back at alpha 0.
+// div255(255·dA) = dA, and where dA is 0 too t is taken as 1 (t is 0 only there, and 255 or
+// more elsewhere) so that u = t - S = 1 and the colour of d comes back at alpha 0. t comes from
+// one fused multiply-add and u from t, an operation fewer than u first.
 KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
   const __m256 saf = _mm256_cvtepi32_ps(_mm256_srli_epi32(s, 24));
   const __m256 daf = _mm256_cvtepi32_ps(_mm256_srli_epi32(d, 24));
   const __m256 k255 = _mm256_set1_ps(255.0f), one = _mm256_set1_ps(1.0f);
   const __m256 S = _mm256_mul_ps(saf, k255);
-  const __m256 u = _mm256_max_ps(_mm256_mul_ps(daf, _mm256_sub_ps(k255, saf)), _mm256_sub_ps(one, S));
-  const __m256 t = _mm256_add_ps(u, S);
-  const __m256 rh = _mm256_div_ps(one, t);
-  const __m256 rl = _mm256_mul_ps(rh, _mm256_fnmadd_ps(rh, t, one));
+  const __m256 t = _mm256_max_ps(_mm256_fmadd_ps(daf, _mm256_sub_ps(k255, saf), S), one);
+  const __m256 u = _mm256_sub_ps(t, S);
   const __m256i m = _mm256_set1_epi32(255);
   const __m256i pickG = _mm256_setr_epi8(1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1,
                                          1, -1, -1, -1, 5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1);
@@ -137,7 +149,7 @@ KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
                                     _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, pickG)), S));
   const __m256 nr = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(d, pickR)), u,
                                     _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, pickR)), S));
-  const __m256i b = QuotientOf(nb, rh, rl), g = QuotientOf(ng, rh, rl), r = QuotientOf(nr, rh, rl);
+  const __m256i b = QuotientOf(nb, t), g = QuotientOf(ng, t), r = QuotientOf(nr, t);
   const __m256i a = Div255OfFloat(t);
   // Bytes b0..b3 g0..g3 r0..r3 a0..a3 in each half, then put back in pixel order.
   const __m256i planar = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, a));

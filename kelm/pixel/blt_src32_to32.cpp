@@ -141,20 +141,26 @@ KELM_AVX2_INLINE void NormalRowsAvx2(TBpp32* dst, const TBpp32* src, int count, 
 }
 
 // At op 255 the division form is right for every pixel (avx2::NormalDAFull), so the tests
-// only choose the cheapest: pairs of blocks, one cache line, share them and the prefetch.
+// only choose the cheapest: pairs of blocks, one cache line, share them and the prefetch. The
+// exact tests (vptest, on the vector pipes the division form saturates) run only where the
+// alphas' top bits allow their answer; on pixels of mixed alphas the top bits alone send a
+// pair to the division form. A destination pair mixing alphas 0 and 255 then takes the division
+// form too, which is as exact as the cheaper one.
 KELM_AVX2_INLINE void NormalDARowsAvx2Full(TBpp32* dst, const TBpp32* src, int count) {
   int i = 0;
   for (; i + 16 <= count; i += 16) {
     PrefetchAhead(dst + i, src + i);
     const __m256i s0 = avx2::Load(src + i), s1 = avx2::Load(src + i + 8);
-    if (avx2::AllZeroAlpha(_mm256_or_si256(s0, s1))) continue;
-    if (avx2::AllOpaqueAlpha(_mm256_and_si256(s0, s1))) {
+    const unsigned sTop = avx2::TopAlphaBits(s0, s1);
+    if (sTop == 0 && avx2::AllZeroAlpha(_mm256_or_si256(s0, s1))) continue;
+    if (sTop == 0xFFFF && avx2::AllOpaqueAlpha(_mm256_and_si256(s0, s1))) {
       avx2::Store(dst + i, s0);
       avx2::Store(dst + i + 8, s1);
       continue;
     }
     const __m256i d0 = avx2::Load(dst + i), d1 = avx2::Load(dst + i + 8);
-    if (avx2::AnyPartialAlpha(d0, d1)) {
+    const unsigned dTop = avx2::TopAlphaBits(d0, d1);
+    if ((dTop != 0 && dTop != 0xFFFF) || avx2::AnyPartialAlpha(d0, d1)) {
       avx2::Store(dst + i, avx2::NormalDAFull(s0, d0));
       avx2::Store(dst + i + 8, avx2::NormalDAFull(s1, d1));
     } else {

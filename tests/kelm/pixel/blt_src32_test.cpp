@@ -315,21 +315,20 @@ TEST(Blt32Fast, FmaQuotientAtEveryStepOfEveryDivisor) {
 }
 
 // The quotient and the div255 of the AVX2 NormalDA form (blt_src32_avx2.h), at the numerators
-// where truncation changes of every divisor it meets (t <= 65025), and div255 at every t.
+// where truncation changes of every divisor it meets (t <= 65025; the rounded quotient grows
+// with n, so these ends decide every numerator between them), and div255 at every t.
 __attribute__((target("avx2,fma"))) void ExpectAvx2QuotientExact() {
   namespace avx2 = blt32::avx2;
   for (uint32_t t0 = 1; t0 <= 65025; t0 += t0 + 256 > 65025 ? 8 : 8 * Blt32SweepStride()) {
     alignas(32) int32_t t[8], n[8], got[8];
     for (int k = 0; k < 8; ++k) t[k] = int32_t(std::min<uint32_t>(t0 + k, 65025));
     const __m256 tf = _mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(t)));
-    const __m256 rh = _mm256_div_ps(_mm256_set1_ps(1.0f), tf);
-    const __m256 rl = _mm256_mul_ps(rh, _mm256_fnmadd_ps(rh, tf, _mm256_set1_ps(1.0f)));
     for (int32_t q = 0; q <= 255; ++q) {
       for (int32_t below : {0, 1}) {
         if (q == 0 && below == 1) continue;
         for (int k = 0; k < 8; ++k) n[k] = t[k] * q - below;
         const __m256 nf = _mm256_cvtepi32_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(n)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(got), avx2::QuotientOf(nf, rh, rl));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(got), avx2::QuotientOf(nf, tf));
         for (int k = 0; k < 8; ++k) ASSERT_EQ(got[k], n[k] / t[k]) << n[k] << " / " << t[k];
       }
     }
