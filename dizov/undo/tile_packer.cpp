@@ -15,6 +15,7 @@
 #include "kelm/base/bit_buffer.h"
 #include "kelm/base/dirty_rect.h"
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
@@ -572,51 +573,176 @@ void CTilePacker<I>::Encode(const I& image, const CDirtyRect& dirty, bool flatTe
   Store(w);
 }
 
+namespace {
+
+// What putting one entry back did: the next entry follows, the decode stops with true (a tile
+// that could not be made: the tiles so far stay), or with false (a payload that does not
+// unpack).
+enum class TApplied { kNext, kStop, kFail };
+
+// Puts back the entry whose header starts at `at` and moves `at` past it.
+template <class I>
+TApplied ApplyEntry(I& image, const uint8_t* p, size_t n, size_t& at) {
+  using P = typename I::PixelType;
+  const int c = int(GetU32(p + at));
+  const int r = int(GetU32(p + at + 4));
+  const uint32_t mode = GetU32(p + at + 8);
+  const uint32_t counter = GetU32(p + at + 12);
+  at += 16;
+  const int i = image.CellIndex(c, r);
+  if (mode == kEmpty) {
+    image.ClearTile(c, r);
+  } else if (mode == kFlat) {
+    P v{};
+    std::memcpy(&v, p + at, sizeof v);
+    at += Align4(sizeof v);
+    image.SetTileColor(c, r, v);
+  } else {
+    const size_t len = GetU32(p + at);
+    const uint8_t* data = p + at + 4;
+    at = std::min(n, at + 4 + Align4(len));
+    if (i < 0) return TApplied::kNext;
+    typename I::TileType* t = image.TileAlloc(c, r);
+    if (t == nullptr) return TApplied::kStop;
+    uint8_t* block = reinterpret_cast<uint8_t*>(t->Pixels());
+    if (mode == kRaw) {
+      std::memcpy(block, data, kBlockBytes<I>);
+    } else {
+      const char* z = reinterpret_cast<const char*>(data);
+      size_t rawLength = 0;
+      if (!snappy::GetUncompressedLength(z, len, &rawLength) || rawLength != kBlockBytes<I> ||
+          !snappy::RawUncompress(z, len, reinterpret_cast<char*>(block))) {
+        return TApplied::kFail;
+      }
+    }
+  }
+  if (i >= 0 && !image.NoCount()) image.Counter(i).count = counter;
+  return TApplied::kNext;
+}
+
+// Compressed tiles' bytes from which a pack is unpacked on the worker threads.
+constexpr size_t kThreadedUnpackBytes = size_t{2} << 20;
+
+// A compressed entry of a cell in the grid: where its header and its payload are, and the tile
+// it unpacks into once made.
+template <class I>
+struct CSnappyEntry {
+  size_t header;
+  const char* z;
+  size_t len;
+  uint8_t* block;
+  int cell;
+  uint32_t counter;
+  bool fresh;                  // the tile was made for it
+  typename I::PixelType flat;  // the cell's value
+  bool unpacked;
+};
+
+// The pack put back with the compressed entries unpacked on the worker threads: the entries
+// in order, a compressed one's tile made (and counted), then the payloads unpacked into their
+// tiles and their counters set, each tile's bytes and counter those of the serial decode. Checking the payloads
+// first, so that a damaged one would stop the decode where the serial one stops, costs as much
+// as unpacking them: a damaged payload (which no pack this file writes holds) gives false and
+// the bytes the serial decode leaves in its tile and before it, with the entries after it put
+// back as well. False without changing the
+// image when the pack is not one for that: too few compressed bytes, or a cell listed twice,
+// whose later entry could free the tile an earlier one unpacks into.
+template <class I>
+bool DecodeThreaded(I& image, const uint8_t* p, size_t n, bool* result) {
+  if (!NMultiThread() || NMaxThread() <= 1) return false;
+  const uint32_t count = GetU32(p);
+  std::vector<CSnappyEntry<I>> entries;
+  std::vector<uint8_t> listed(size_t(std::max(image.Count(), 0)), 0);
+  size_t at = 4;
+  for (uint32_t k = 0; k < count; ++k) {
+    const size_t header = at;
+    const int i = image.CellIndex(int(GetU32(p + at)), int(GetU32(p + at + 4)));
+    const uint32_t mode = GetU32(p + at + 8);
+    at += 16;
+    if (mode == kFlat) {
+      at += Align4(sizeof(typename I::PixelType));
+    } else if (mode != kEmpty) {
+      const size_t len = GetU32(p + at);
+      if (mode == kSnappy && i >= 0) {
+        CSnappyEntry<I> e{};
+        e.header = header;
+        e.z = reinterpret_cast<const char*>(p + at + 4);
+        e.len = len;
+        e.cell = i;
+        entries.push_back(e);
+      }
+      at = std::min(n, at + 4 + Align4(len));
+    }
+    if (i < 0) continue;
+    if (listed[size_t(i)] != 0) return false;
+    listed[size_t(i)] = 1;
+  }
+  if (entries.size() * kBlockBytes<I> < kThreadedUnpackBytes) return false;
+  at = 4;
+  size_t next = 0;
+  TApplied applied = TApplied::kNext;
+  for (uint32_t k = 0; k < count && applied == TApplied::kNext; ++k) {
+    if (next == entries.size() || entries[next].header != at) {
+      applied = ApplyEntry(image, p, n, at);
+      continue;
+    }
+    CSnappyEntry<I>& s = entries[next];
+    size_t rawLength = 0;
+    if (!snappy::GetUncompressedLength(s.z, s.len, &rawLength) || rawLength != kBlockBytes<I>) {
+      applied = ApplyEntry(image, p, n, at);  // refused as the serial decode refuses it
+      break;
+    }
+    const int c = int(GetU32(p + at)), r = int(GetU32(p + at + 4));
+    s.counter = GetU32(p + at + 12);
+    s.fresh = image.Tile(c, r) == nullptr;
+    // Unfilled: a payload of the tile's size writes every byte of it.
+    typename I::TileType* t = image.TileAllocForOverwrite(c, r);
+    if (t == nullptr) {
+      applied = TApplied::kStop;
+      break;
+    }
+    s.block = reinterpret_cast<uint8_t*>(t->Pixels());
+    s.flat = image.Color(c, r);
+    at = std::min(n, size_t(s.z - reinterpret_cast<const char*>(p)) + Align4(s.len));
+    ++next;
+  }
+  NRunClaimed(int64_t(next), 0, nullptr, [&](int64_t e, int) {
+    CSnappyEntry<I>& s = entries[size_t(e)];
+    char* block = reinterpret_cast<char*>(s.block);
+    s.unpacked = snappy::RawUncompress(s.z, s.len, block);
+    // A damaged payload leaves the bytes the serial decode leaves: what it unpacked over the
+    // tile as it was, a new one filled with the cell's value.
+    if (s.unpacked || !s.fresh) return;
+    tile_detail::FillRow(s.block, kBlockBytes<I>, s.flat);
+    (void)snappy::RawUncompress(s.z, s.len, block);
+  });
+  // A tile unpacked takes its stored counter; a damaged one keeps its count, as serially.
+  bool unpacked = true;
+  for (size_t e = 0; e < next; ++e) {
+    unpacked = unpacked && entries[e].unpacked;
+    if (entries[e].unpacked && !image.NoCount()) image.Counter(entries[e].cell).count = entries[e].counter;
+  }
+  *result = unpacked && applied != TApplied::kFail;
+  return true;
+}
+
+}  // namespace
+
 template <class I>
 bool CTilePacker<I>::Decode(I& image) const {
-  using P = typename I::PixelType;
   if (!hasData_ || buffer_ == nullptr || width_ != image.Width() || height_ != image.Height()) {
     return false;
   }
   const uint8_t* p = buffer_->m_data;
   const size_t n = size_t(bytes_);
   if (!CheckPack<I>(p, n)) return false;
+  bool result = true;
+  if (DecodeThreaded(image, p, n, &result)) return result;
   const uint32_t count = GetU32(p);
   size_t at = 4;
   for (uint32_t k = 0; k < count; ++k) {
-    const int c = int(GetU32(p + at));
-    const int r = int(GetU32(p + at + 4));
-    const uint32_t mode = GetU32(p + at + 8);
-    const uint32_t counter = GetU32(p + at + 12);
-    at += 16;
-    const int i = image.CellIndex(c, r);
-    if (mode == kEmpty) {
-      image.ClearTile(c, r);
-    } else if (mode == kFlat) {
-      P v{};
-      std::memcpy(&v, p + at, sizeof v);
-      at += Align4(sizeof v);
-      image.SetTileColor(c, r, v);
-    } else {
-      const size_t len = GetU32(p + at);
-      const uint8_t* data = p + at + 4;
-      at = std::min(n, at + 4 + Align4(len));
-      if (i < 0) continue;
-      typename I::TileType* t = image.TileAlloc(c, r);
-      if (t == nullptr) return true;  // out of memory: the tiles so far stay
-      uint8_t* block = reinterpret_cast<uint8_t*>(t->Pixels());
-      if (mode == kRaw) {
-        std::memcpy(block, data, kBlockBytes<I>);
-      } else {
-        const char* z = reinterpret_cast<const char*>(data);
-        size_t rawLength = 0;
-        if (!snappy::GetUncompressedLength(z, len, &rawLength) || rawLength != kBlockBytes<I> ||
-            !snappy::RawUncompress(z, len, reinterpret_cast<char*>(block))) {
-          return false;
-        }
-      }
-    }
-    if (i >= 0 && !image.NoCount()) image.Counter(i).count = counter;
+    const TApplied applied = ApplyEntry(image, p, n, at);
+    if (applied != TApplied::kNext) return applied == TApplied::kStop;
   }
   return true;
 }

@@ -14,6 +14,7 @@
 
 #include "kelm/base/rect.h"
 #include "kelm/base/run.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/image/img_1.h"
 #include "kelm/image/img_16.h"
 #include "kelm/image/img_32.h"
@@ -263,19 +264,27 @@ struct CStretchCoverThread {
 
   static void Func(void* job) {
     int index = 0, count = 0, code = 0;
-    auto* p = static_cast<Param*>(GetParallelFuncParam(job, index, count, code));
+    Band(*static_cast<Param*>(GetParallelFuncParam(job, index, count, code)), 0, TileImage::kTileSize);
+  }
+
+  // Rows from .. to - 1 of the tile (counted from its top) that the rectangle covers.
+  static void Band(const Param& p, int from, int to) {
     constexpr int N = TileImage::kTileSize;
-    const NRECT square(p->tileX, p->tileY, N, N);
-    const NRECT rect(p->x, p->y, p->width, p->height);
+    const NRECT square(p.tileX, p.tileY + from, N, to - from);
+    const NRECT rect(p.x, p.y, p.width, p.height);
     const NRECT r = NRECT::And(&square, &rect);
     if (r.IsNull() || r.width <= 0 || r.height <= 0) return;
-    const Rows<TileImage> rows(p->source);
-    CoverLine<TileImage> line(rows, p->stepX, p->stepY, r.x, r.width);
+    const Rows<TileImage> rows(p.source);
+    CoverLine<TileImage> line(rows, p.stepX, p.stepY, r.x, r.width);
     for (int Y = r.y; Y < r.y + r.height; ++Y) {
-      auto* row = p->tile->Pixels() + ptrdiff_t{Y - p->tileY} * N + (r.x - p->tileX);
+      auto* row = p.tile->Pixels() + ptrdiff_t{Y - p.tileY} * N + (r.x - p.tileX);
       line.Run(Y, row);
     }
   }
+  // Rows of a tile claimed at a time by a thread: a thread that loses its processor for a while
+  // holds up the others by a sixteenth of a tile at most, and a destination of one tile (a
+  // large image shrunk to an icon) still spreads over the threads.
+  static constexpr int kBandRows = 8;
 };
 
 template <class TileImage>
@@ -301,6 +310,18 @@ bool StretchTileParallel(TileImage* dst, const TileImage* src, int x, int y, int
       params.push_back({tile, c * N, r * N, src, f.x0, f.y0, f.w, f.h, f.ratioX, f.ratioY});
     }
   }
+  if (cb == nullptr) {
+    // Bands claimed one at a time instead of batches of a tile per thread, each batch waiting
+    // for its slowest tile: on a busy machine a second thread gained nothing that way.
+    static_assert(N % Job::kBandRows == 0);
+    constexpr int64_t bands = N / Job::kBandRows;
+    NRunClaimed(int64_t(params.size()) * bands, 0, nullptr, [&](int64_t k, int) {
+      const int from = int(k % bands) * Job::kBandRows;
+      Job::Band(params[size_t(k / bands)], from, from + Job::kBandRows);
+    });
+    return true;
+  }
+  // With a callback, one job per tile as before: its progress (and a cancel) come per batch.
   std::vector<void*> list;
   list.reserve(params.size());
   for (auto& p : params) list.push_back(&p);

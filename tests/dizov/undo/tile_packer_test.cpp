@@ -688,6 +688,155 @@ void ExpectThreadedPacksEqualSerial() {
   }
 }
 
+// Large compressed packs are unpacked on the worker threads: tiles, flat cells and counters
+// must be those of the serial decode at every depth and thread limit, into a target whose cells
+// are of every kind (tiles made for the payloads, tiles reused, flat cells, cells past the pack's
+// range left alone) and with counting on and suppressed. Over a third of the cells are compressed
+// tiles, well past the threaded path's 2 MiB; partial cells at the right and bottom.
+template <class I>
+struct UnpackTarget {
+  I image;
+  std::vector<bool> tiled;
+};
+
+template <class I>
+std::vector<bool> TiledCells(const I& image) {
+  std::vector<bool> out;
+  for (int i = 0; i < image.Count(); ++i) out.push_back(image.TileAt(i) != nullptr);
+  return out;
+}
+
+// Cells by (column + 2 row) % 3: a tile of 0xA5, flat 0x31, absent; counters unlike the source's.
+template <class I>
+void MakeUnpackTarget(I& image, int w, int h) {
+  ASSERT_TRUE(image.Resize(w, h));
+  for (int r = 0; r < image.Rows(); ++r) {
+    for (int c = 0; c < image.Columns(); ++c) {
+      const int kind = (c + 2 * r) % 3;
+      if (kind == 0) std::memset(BlockOf(image, c, r), 0xA5, kBlock<I>);
+      if (kind == 1) image.SetTileColor(c, r, FlatValue<I>(0x31));
+      image.Counter(image.CellIndex(c, r)).count = uint64_t(c) * 1000 + uint64_t(r) + 7;
+    }
+  }
+}
+
+// The compressed entries of a pack: each one's index among the entries and the offset of its
+// payload (past its length field).
+std::vector<std::pair<size_t, size_t>> SnappyPayloadsOf(const std::vector<uint8_t>& b, size_t flatBytes) {
+  std::vector<std::pair<size_t, size_t>> out;
+  size_t at = 4;
+  for (uint32_t k = 0, n = U32At(b.data(), 0); k < n; ++k) {
+    const uint32_t mode = U32At(b.data(), at + 8);
+    at += 16;
+    if (mode == 255) {
+      at += (flatBytes + 3) & ~size_t{3};
+    } else if (mode != 128) {
+      const size_t len = U32At(b.data(), at);
+      if (mode == 2) out.emplace_back(k, at + 4);
+      at += 4 + ((len + 3) & ~size_t{3});
+    }
+  }
+  return out;
+}
+
+template <class I>
+void ExpectThreadedUnpackEqualsSerial() {
+  const int cells = int((size_t{6} << 20) / kBlock<I>) + 5;
+  const int side = int(std::sqrt(double(cells))) + 2;
+  const int w = 128 * side - 61, h = 128 * side - 5;
+  I source;
+  ASSERT_TRUE(source.Resize(w, h));
+  FillMixed(source, 23);
+  for (int i = 0; i < source.Count(); ++i) source.Counter(i).count = uint64_t(i) * 0x9E3779B1u + 3;
+  struct Case {
+    const char* name;
+    NRECT rect;
+    bool noCount;
+  };
+  const Case cases[] = {
+      {"whole image", NRECT(0, 0, w, h), false},
+      {"inner cells, counting suppressed", NRECT(129, 1, w - 258, h - 1), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTilePacker<I> pack;
+    pack.Encode(source, &c.rect, false);
+    auto decode = [&](int limit, UnpackTarget<I>& out) {
+      testing_threads::ThreadLimit threads(limit);
+      MakeUnpackTarget(out.image, w, h);
+      out.image.SetNoCount(c.noCount);
+      const bool ok = pack.Decode(out.image);
+      out.image.SetNoCount(false);
+      out.tiled = TiledCells(out.image);
+      return ok;
+    };
+    UnpackTarget<I> serial;
+    ASSERT_TRUE(decode(1, serial));
+    const Snapshot<I> want = TilePackerTake(serial.image);
+    ASSERT_GE(SnappyPayloadsOf(PackBytes(pack), sizeof(typename I::PixelType)).size() * kBlock<I>,
+              size_t{2} << 20);
+    for (int limit : {2, 16}) {
+      UnpackTarget<I> got;
+      ASSERT_TRUE(decode(limit, got)) << limit;
+      EXPECT_TRUE(TilePackerTake(got.image) == want) << limit << " threads";
+      EXPECT_EQ(got.tiled, serial.tiled) << limit << " threads";
+    }
+  }
+  // A damaged payload past the middle: false at every limit, its cell and those before it (the
+  // pack of the whole image lists them in grid order) as the serial decode leaves them.
+  CTilePacker<I> pack;
+  pack.Encode(source, nullptr, false);
+  const auto payloads = SnappyPayloadsOf(PackBytes(pack), sizeof(typename I::PixelType));
+  // In a cell flat in the target, whose tile the damaged entry makes.
+  const size_t columns = size_t(source.Columns());
+  auto flatInTarget = [&](size_t cell) { return (cell % columns + 2 * (cell / columns)) % 3 == 1; };
+  size_t pick = payloads.size() * 2 / 3;
+  while (!flatInTarget(payloads[pick].first)) ++pick;
+  const auto [cellsBefore, damaged] = payloads[pick];
+  // The first tag, past the length's varint, becomes a copy from before the block's start.
+  uint8_t* payload = const_cast<uint8_t*>(pack.Bytes()) + damaged;
+  while (*payload & 0x80) ++payload;
+  std::memset(payload + 1, 0xFF, 5);
+  std::vector<Snapshot<I>> got;
+  for (int limit : {1, 2, 16}) {
+    testing_threads::ThreadLimit threads(limit);
+    I image;
+    MakeUnpackTarget(image, w, h);
+    EXPECT_FALSE(pack.Decode(image)) << limit;
+    got.push_back(TilePackerTake(image));
+  }
+  for (size_t k = 1; k < got.size(); ++k) {
+    for (size_t i = 0; i <= cellsBefore; ++i) {
+      EXPECT_EQ(got[k].blocks[i], got[0].blocks[i]) << k << " cell " << i;
+      EXPECT_EQ(got[k].counters[i], got[0].counters[i]) << k << " cell " << i;
+    }
+  }
+}
+
+TEST(TilePackerThreads, LargeCompressedPacksUnpackAsSeriallyAtEveryDepth) {
+  testing_threads::HandOutEveryBatch handOut;
+  {
+    SCOPED_TRACE("1-bit");
+    ExpectThreadedUnpackEqualsSerial<Tile1>();
+  }
+  {
+    SCOPED_TRACE("8-bit");
+    ExpectThreadedUnpackEqualsSerial<Tile8>();
+  }
+  {
+    SCOPED_TRACE("16-bit");
+    ExpectThreadedUnpackEqualsSerial<Tile16>();
+  }
+  {
+    SCOPED_TRACE("32-bit");
+    ExpectThreadedUnpackEqualsSerial<Tile32>();
+  }
+  {
+    SCOPED_TRACE("64-bit");
+    ExpectThreadedUnpackEqualsSerial<Tile64>();
+  }
+}
+
 TEST(TilePackerThreads, LargePacksEqualTheSerialPackAtEveryDepth) {
   testing_threads::HandOutEveryBatch handOut;
   {

@@ -940,6 +940,8 @@ bool StretchParallel(Tile* d, const Tile* s, int x, int y, int w, int h, TStretc
 
 TYPED_TEST(StretchTileThreads, BitIdenticalToSerialAtEveryLimit) {
   using P = typename TypeParam::PixelType;
+  // The bands of the tiles go to the workers however little work they hold.
+  kelm::testing_threads::HandOutEveryBatch handOut;
   TypeParam src;
   ASSERT_TRUE(src.Resize(700, 530));
   Noise(src, 31);
