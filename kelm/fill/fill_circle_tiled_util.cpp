@@ -1197,7 +1197,7 @@ __attribute__((always_inline)) inline bool SmallValue(const CCircleInfo<P>* info
       const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
       const double q = ex * ex + ey * ey;
       const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
-      v = t >= 1.0 ? 0 : uint32_t(int(v * CDistanceTable::Gauss(t, info->airPower)));
+      v = t >= 1.0 ? 0 : SmallFalloff(v, t, info->airPower);
     } else if (s.useTable) {
       const int64_t d8 = s.fx8 - (8 * int64_t{x} + 4), e8 = s.fy8 - (8 * int64_t{y} + 4);
       const uint64_t dsq = uint64_t(d8 * d8 + e8 * e8);
@@ -1677,7 +1677,7 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
             const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
             const double q = ex * ex + ey * ey;
             const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
-            v = t >= 1.0 ? 0 : uint32_t(int(v * CDistanceTable::Gauss(t, info->airPower)));
+            v = t >= 1.0 ? 0 : SmallFalloff(v, t, info->airPower);
           }
           WritePlain1(info, p, v);
         }
