@@ -1610,6 +1610,55 @@ __attribute__((always_inline)) inline void SmallHardRow(const CCircleInfo<P>* in
   rim(ib + 1, ob);
 }
 
+// The pixels within clip of one 8- or 16-bit tile of a counted small dab (SmallCounts; the
+// sampler's block and pixel are the tile's, (lx, ly) the centre in its frame): each pixel's
+// opacity vOf[count], then, on a soft dab, its falloff (SmallValue's steps for such a pixel when
+// nothing else varies per pixel). A pixel at opacity 0 stays at 0 whatever its falloff, which is
+// finite for a positive power, so its square root and exponential are not taken; a power of 0
+// or below, or not a number, can make the falloff not a number, whose conversion is kept as it
+// is.
+template <class P, class Tile>
+__attribute__((always_inline)) inline void CountedSmallTile(const CCircleInfo<P>* info, Tile* tile,
+                                                            const NRECT& clip,
+                                                            IntervalSampler& sampler,
+                                                            const uint32_t* vOf,
+                                                            uint32_t aboveLimit, double lx,
+                                                            double ly, double r) {
+  const int xEnd = clip.x + clip.width, yEnd = clip.y + clip.height;
+  // The hard dabs' loop apart: the falloff's branch in it cost the pen's dabs.
+  if (!info->air) {
+    for (int y = clip.y; y < yEnd; ++y) {
+      P* row = tile->PixelAddress(0, y);
+      if (row == nullptr) continue;
+      sampler.Row(y);
+      for (int x = clip.x; x < xEnd; ++x) {
+        P* p = row + x;
+        if (info->above && p->v >= aboveLimit) continue;
+        WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
+      }
+    }
+    return;
+  }
+  const bool anyPower = !(info->airPower > 0.0);
+  for (int y = clip.y; y < yEnd; ++y) {
+    P* row = tile->PixelAddress(0, y);
+    if (row == nullptr) continue;
+    sampler.Row(y);
+    for (int x = clip.x; x < xEnd; ++x) {
+      P* p = row + x;
+      if (info->above && p->v >= aboveLimit) continue;
+      uint32_t v = vOf[sampler.BlockCount(x)];
+      if (v != 0 || anyPower) {
+        const double ex = x + 0.5 - lx, ey = y + 0.5 - ly;
+        const double q = ex * ex + ey * ey;
+        const double t = q == 0.0 ? 0.0 : std::sqrt(q) / r;
+        v = t >= 1.0 ? 0 : SmallFalloff(v, t, info->airPower);
+      }
+      WritePlain1(info, p, v);
+    }
+  }
+}
+
 // The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
 // into rim pixels and a run of fully covered ones (written at once where the rule allows), and
 // sub-samples are counted by intervals. The plain form tests every pixel's corners and samples
@@ -1641,47 +1690,11 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
     }
   }();
   if constexpr (kFast && (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>)) {
-    // The density buffers' small dabs (a thin pen's or airbrush's): each pixel's opacity
-    // straight from its count, then, on a soft dab, its falloff (SmallValue's steps for such a
-    // pixel). A pixel at opacity 0 stays at 0 whatever its falloff, which is finite for a
-    // positive power, so its square root and exponential are not taken; a power of 0 or below,
-    // or not a number, can make the falloff not a number, whose conversion is kept as it is.
+    // The density buffers' small dabs (a thin pen's or airbrush's): see CountedSmallTile.
     if (sampler.block != nullptr && s.E == 0 && prm.texture == nullptr &&
         prm.maskTile == nullptr) {
       const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, prm.maskFlat);
-      const int xEnd = prm.clip.x + prm.clip.width, yEnd = prm.clip.y + prm.clip.height;
-      // The hard dabs' loop apart: the falloff's branch in it cost the pen's dabs.
-      if (!info->air) {
-        for (int y = prm.clip.y; y < yEnd; ++y) {
-          P* row = tile->PixelAddress(0, y);
-          if (row == nullptr) continue;
-          sampler.Row(y);
-          for (int x = prm.clip.x; x < xEnd; ++x) {
-            P* p = row + x;
-            if (info->above && p->v >= s.aboveLimit) continue;
-            WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
-          }
-        }
-        return;
-      }
-      const bool anyPower = !(info->airPower > 0.0);
-      for (int y = prm.clip.y; y < yEnd; ++y) {
-        P* row = tile->PixelAddress(0, y);
-        if (row == nullptr) continue;
-        sampler.Row(y);
-        for (int x = prm.clip.x; x < xEnd; ++x) {
-          P* p = row + x;
-          if (info->above && p->v >= s.aboveLimit) continue;
-          uint32_t v = vOf[sampler.BlockCount(x)];
-          if (v != 0 || anyPower) {
-            const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
-            const double q = ex * ex + ey * ey;
-            const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
-            v = t >= 1.0 ? 0 : SmallFalloff(v, t, info->airPower);
-          }
-          WritePlain1(info, p, v);
-        }
-      }
+      CountedSmallTile(info, tile, prm.clip, sampler, vOf, s.aboveLimit, s.lx, s.ly, s.r);
       return;
     }
   }
@@ -2139,6 +2152,41 @@ struct DensityRows16 {
   }
 };
 
+// FillSmallCountedRows: the tiles of a counted small dab one after another, the set-up that is
+// the same for all of them made once (FillSmallImpl's for each tile: the dab's constants, the
+// opacity of every count; each tile's frame, counts block and clip are its own).
+template <class P, class Tile>
+bool FillSmallCountedOf(const CCircleInfo<P>* info, Tile* const* tiles,
+                        const CFillCircleTiledParam* const* params, int n) {
+  if (n < 2 || n > 4) return false;
+  const CFillCircleTiledParam& p0 = *params[0];
+  // FillSmall's fast form only (Fill sends the whole tiles and those from radius 50 elsewhere).
+  if (!(p0.r < kSmallShapeLimit) || !(p0.r < 50.0)) return false;
+  const SmallSetup<P> s(info, p0, false);
+  if (!CFillCircleTiledUtil::SmallCounted(s.r, s.N, s.stepX, s.stepY) || s.E != 0) return false;
+  for (int i = 0; i < n; ++i) {
+    const CFillCircleTiledParam& q = *params[i];
+    if (q.whole != 0 || q.r != p0.r || q.texture != nullptr || q.maskTile != nullptr ||
+        q.maskFlat != p0.maskFlat) {
+      return false;
+    }
+  }
+  IntervalSampler sampler(s, nullptr, 0);
+  const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, p0.maskFlat);
+  for (int i = 0; i < n; ++i) {
+    const CFillCircleTiledParam& q = *params[i];
+    const double lx = q.x - q.tileX, ly = q.y - q.tileY;
+    if (i > 0) {
+      // The tile's own frame, as SmallSetup and IntervalSampler make it.
+      const CSmallDabShape::Key key = CSmallDabShape::Key::Of(lx, ly, q.r, s.N);
+      sampler.block = SmallCounts::For(key, s.stepX, s.stepY, sampler.qx, sampler.qy);
+      sampler.fxN = key.fxN;
+    }
+    CountedSmallTile(info, tiles[i], q.clip, sampler, vOf, s.aboveLimit, lx, ly, q.r);
+  }
+  return true;
+}
+
 // FillSmallRows of both depths: 64-bit tiles through the block kernel, 16-bit ones (the
 // density of 16- and 64-bit layers) for the usual soft brush's rows (SmallEdge16).
 // One dab's records in one 2 x 2 block of cells: the same dab (position, radius, shape, mask
@@ -2523,6 +2571,20 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
 bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp16>* info, CImage16* const* tiles,
                                          const CFillCircleTiledParam* const* params, int n) {
   return FillSmallRowsOf(info, tiles, params, n);
+}
+
+bool CFillCircleTiledUtil::FillSmallCountedRows(const CCircleInfo<TBpp8>* info,
+                                                CImage8* const* tiles,
+                                                const CFillCircleTiledParam* const* params,
+                                                int n) {
+  return FillSmallCountedOf(info, tiles, params, n);
+}
+
+bool CFillCircleTiledUtil::FillSmallCountedRows(const CCircleInfo<TBpp16>* info,
+                                                CImage16* const* tiles,
+                                                const CFillCircleTiledParam* const* params,
+                                                int n) {
+  return FillSmallCountedOf(info, tiles, params, n);
 }
 
 template <class Tile>
