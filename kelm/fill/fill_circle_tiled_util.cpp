@@ -2152,9 +2152,10 @@ struct DensityRows16 {
   }
 };
 
-// FillSmallCountedRows: the tiles of a counted small dab one after another, the set-up that is
-// the same for all of them made once (FillSmallImpl's for each tile: the dab's constants, the
-// opacity of every count; each tile's frame, counts block and clip are its own).
+// FillSmallCountedRows: the tiles of a counted small dab, or of a hard one whose rims are
+// looked up by count (FillSmallImpl's hardRims), one after another, the set-up that is the same
+// for all of them made once (FillSmallImpl's for each tile: the dab's constants, the opacity of
+// every count; each tile's frame, counts block or shape offset, and clip are its own).
 template <class P, class Tile>
 bool FillSmallCountedOf(const CCircleInfo<P>* info, Tile* const* tiles,
                         const CFillCircleTiledParam* const* params, int n) {
@@ -2162,27 +2163,71 @@ bool FillSmallCountedOf(const CCircleInfo<P>* info, Tile* const* tiles,
   const CFillCircleTiledParam& p0 = *params[0];
   // FillSmall's fast form only (Fill sends the whole tiles and those from radius 50 elsewhere).
   if (!(p0.r < kSmallShapeLimit) || !(p0.r < 50.0)) return false;
-  const SmallSetup<P> s(info, p0, false);
-  if (!CFillCircleTiledUtil::SmallCounted(s.r, s.N, s.stepX, s.stepY) || s.E != 0) return false;
+  // Told apart before the set-up: the soft dabs above radius 3 have a walk of their own.
+  const int N = circle_detail::SampleGrid(info->sample);
+  const bool counted = CFillCircleTiledUtil::SmallCounted(
+      p0.r, N, circle_detail::AtLeast1(info->sampleStepX),
+      circle_detail::AtLeast1(info->sampleStepY));
+  const bool hard = !counted && !info->air && info->aa && p0.shape != nullptr && p0.r > 3.0;
+  if (!counted && !hard) return false;
   for (int i = 0; i < n; ++i) {
     const CFillCircleTiledParam& q = *params[i];
     if (q.whole != 0 || q.r != p0.r || q.texture != nullptr || q.maskTile != nullptr ||
-        q.maskFlat != p0.maskFlat) {
+        q.maskFlat != p0.maskFlat || q.shape != p0.shape) {
       return false;
     }
   }
-  IntervalSampler sampler(s, nullptr, 0);
-  const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, p0.maskFlat);
+  const SmallSetup<P> s(info, p0, hard);
+  if (s.E != 0 || (hard && s.covOf == nullptr)) return false;
+  if (counted) {
+    IntervalSampler sampler(s, nullptr, 0);
+    const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, p0.maskFlat);
+    for (int i = 0; i < n; ++i) {
+      const CFillCircleTiledParam& q = *params[i];
+      const double lx = q.x - q.tileX, ly = q.y - q.tileY;
+      if (i > 0) {
+        // The tile's own frame, as SmallSetup and IntervalSampler make it.
+        const CSmallDabShape::Key key = CSmallDabShape::Key::Of(lx, ly, q.r, s.N);
+        sampler.block = SmallCounts::For(key, s.stepX, s.stepY, sampler.qx, sampler.qy);
+        sampler.fxN = key.fxN;
+      }
+      CountedSmallTile(info, tiles[i], q.clip, sampler, vOf, s.aboveLimit, lx, ly, q.r);
+    }
+    return true;
+  }
+  // Every tile's frame must be the shape's shifted by the tile (as ShapeFor takes the shape)
+  // before a pixel is written.
+  const CSmallDabShape& shape = *p0.shape;
+  int64_t fxN[4];
   for (int i = 0; i < n; ++i) {
     const CFillCircleTiledParam& q = *params[i];
-    const double lx = q.x - q.tileX, ly = q.y - q.tileY;
-    if (i > 0) {
-      // The tile's own frame, as SmallSetup and IntervalSampler make it.
-      const CSmallDabShape::Key key = CSmallDabShape::Key::Of(lx, ly, q.r, s.N);
-      sampler.block = SmallCounts::For(key, s.stepX, s.stepY, sampler.qx, sampler.qy);
-      sampler.fxN = key.fxN;
+    const CSmallDabShape::Key key =
+        i == 0 ? s.key : CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, s.N);
+    if (!ShapeFits(shape, key, q.tileX, q.tileY)) return false;
+    fxN[i] = key.fxN;
+  }
+  IntervalSampler sampler(s, &shape, 0);
+  uint32_t rimOf[kCovTable + 1];
+  const uint32_t* rimV = s.covOf;
+  uint32_t runV = s.alpha;
+  if (p0.maskFlat != 255) {
+    for (int i = 0; i <= sampler.perPixel; ++i) rimOf[i] = R8(s.covOf[i] * p0.maskFlat);
+    rimV = rimOf;
+    runV = R8(runV * p0.maskFlat);
+  }
+  for (int i = 0; i < n; ++i) {
+    const CFillCircleTiledParam& q = *params[i];
+    sampler.fxN = fxN[i];
+    sampler.oy = q.tileY;
+    const int x0 = q.clip.x, xEnd = q.clip.x + q.clip.width, yEnd = q.clip.y + q.clip.height;
+    for (int y = q.clip.y; y < yEnd; ++y) {
+      P* row = tiles[i]->PixelAddress(0, y);
+      if (row == nullptr) continue;
+      int64_t oa, ob, ia, ib;
+      if (!SmallRowSpan(shape, y, q.tileX, q.tileY, x0, xEnd - 1, oa, ob, ia, ib)) continue;
+      sampler.Row(y);
+      SmallHardRow(info, sampler, rimV, row, oa, ob, ia, ib, runV, s.aboveLimit);
     }
-    CountedSmallTile(info, tiles[i], q.clip, sampler, vOf, s.aboveLimit, lx, ly, q.r);
   }
   return true;
 }
