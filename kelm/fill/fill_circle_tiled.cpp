@@ -104,8 +104,10 @@ bool FillSmallDab(const std::vector<Param>& params) {
     if constexpr (std::is_same_v<Tile, CImage8>) {
       return CFillCircleTiledUtil::FillSmallCountedRows(params[0].info, tiles, prms, int(n));
     } else {
+      // The soft dabs above radius 3 (the airbrush's) go to the rows walk straight away.
       if constexpr (std::is_same_v<Tile, CImage16>) {
-        if (CFillCircleTiledUtil::FillSmallCountedRows(params[0].info, tiles, prms, int(n))) {
+        if ((!params[0].info->air || params[0].param.r <= 3.0) &&
+            CFillCircleTiledUtil::FillSmallCountedRows(params[0].info, tiles, prms, int(n))) {
           return true;
         }
       }
