@@ -865,7 +865,9 @@ struct SmallSetup {
   // The integer geometry, worked out as the shared shapes work it out.
   CSmallDabShape::Key key;
 
-  SmallSetup(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm, bool covTable) {
+  // Inline: out of line it cost the soft dabs' rows walk a call and its spills.
+  __attribute__((always_inline)) SmallSetup(const CCircleInfo<P>* info,
+                                            const CFillCircleTiledParam& prm, bool covTable) {
     constexpr uint32_t kMax = CircleFull<P>();
     r = prm.r;
     rf = float(r);
