@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "kelm/base/airbrush_table.h"
 #include "kelm/fill/fill_circle_info.h"
 
 namespace kelm {
@@ -910,6 +911,10 @@ void EdgeRow16(const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* liv
                                  : EdgeRow16For(1) ? EdgeRow16For(1)
                                                    : EdgeRow16For(0);
   fn(e, k, vs, live, m, j0, j1, bx0, idx);
+}
+
+uint32_t SmallFalloffExact(uint32_t v, double t, double power) {
+  return uint32_t(int(v * CDistanceTable::Gauss(t, power)));
 }
 
 }  // namespace kelm

@@ -7,6 +7,7 @@
 // floor, then gather the entries. Every form gives the same weights bit for bit.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace kelm {
@@ -127,5 +128,77 @@ using TEdgeRows16Fn = void (*)(const CEdgeRow16& e, const CEdgeRowJob* rows, int
 void EdgeRows16(const CEdgeRow16& e, const CEdgeRowJob* rows, int count);
 // Test seam, as EdgeRow16For.
 TEdgeRows16Fn EdgeRows16For(int level);
+
+// The falloff of a pixel of a dab of radius 3 or less, weighed at opacity v: int(v g) with g
+// CDistanceTable::Gauss(t, power), for 0 <= t < 1, the same integer. Each such pixel took an
+// exponential from the library, most of a tiny soft dab's time. With power 1 the exponential is
+// bounded here (within 1e-14 of it, the library's result within an ulp): where the bounds of
+// v g hold one integer it is the answer, and only where they straddle one (about one pixel in
+// 10^4 at full opacity) the library is asked.
+uint32_t SmallFalloffExact(uint32_t v, double t, double power);
+// 2^(j / 32), each within an ulp.
+inline constexpr double kExp2Of32nds[32] = {
+    0x1.0000000000000p+0,
+    0x1.059b0d3158574p+0,
+    0x1.0b5586cf9890fp+0,
+    0x1.11301d0125b51p+0,
+    0x1.172b83c7d517bp+0,
+    0x1.1d4873168b9aap+0,
+    0x1.2387a6e756238p+0,
+    0x1.29e9df51fdee1p+0,
+    0x1.306fe0a31b715p+0,
+    0x1.371a7373aa9cbp+0,
+    0x1.3dea64c123422p+0,
+    0x1.44e086061892dp+0,
+    0x1.4bfdad5362a27p+0,
+    0x1.5342b569d4f82p+0,
+    0x1.5ab07dd485429p+0,
+    0x1.6247eb03a5585p+0,
+    0x1.6a09e667f3bcdp+0,
+    0x1.71f75e8ec5f74p+0,
+    0x1.7a11473eb0187p+0,
+    0x1.82589994cce13p+0,
+    0x1.8ace5422aa0dbp+0,
+    0x1.93737b0cdc5e5p+0,
+    0x1.9c49182a3f090p+0,
+    0x1.a5503b23e255dp+0,
+    0x1.ae89f995ad3adp+0,
+    0x1.b7f76f2fb5e47p+0,
+    0x1.c199bdd85529cp+0,
+    0x1.cb720dcef9069p+0,
+    0x1.d5818dcfba487p+0,
+    0x1.dfc97337b9b5fp+0,
+    0x1.ea4afa2a490dap+0,
+    0x1.f50765b6e4540p+0};
+__attribute__((always_inline)) inline uint32_t SmallFalloff(uint32_t v, double t, double power) {
+  if (power != 1.0 || v > 65535) return SmallFalloffExact(v, t, power);
+  // Gauss's steps: a = t^2 / -divisor, then exp(a), faded over the last tenth. a by a product
+  // with the reciprocal is within 2 ulps of the quotient, which moves exp(a) by less than 3e-15
+  // of it for t below 1; beyond, the library serves.
+  constexpr double kDivisor = 0.1458;
+  if (!(t < 1.0)) return SmallFalloffExact(v, t, power);
+  const double a = t * t * (-1.0 / kDivisor);
+  // exp(a) = 2^(n / 32) exp(u), n the nearest integer to 32 a / ln2 (by the 1.5 2^52 shift),
+  // u = a - n ln2 / 32 in [-0.011, 0.011]: the high part of ln2 / 32 has its low bits clear, so
+  // n times it is exact for |n| < 2^11. exp(u) by its Taylor series to u^5 (remainder below
+  // 3e-15 of it), in Estrin's order for a short chain.
+  constexpr double kShift = 0x1.8p52, k32OverLn2 = 0x1.71547652b82fep+5,
+                   kLn2Hi = 0x1.62e42fefa3800p-6, kLn2Lo = 0x1.ef35793c76730p-50;
+  const double nf = (a * k32OverLn2 + kShift) - kShift;
+  const int64_t n = int64_t(nf);
+  const double u = (a - nf * kLn2Hi) - nf * kLn2Lo;
+  const double u2 = u * u;
+  const double p = (1.0 + u) + u2 * ((0.5 + u * (1.0 / 6.0)) +
+                                      u2 * ((1.0 / 24.0) + u * (1.0 / 120.0)));
+  const double scale = std::bit_cast<double>(uint64_t((n >> 5) + 1023) << 52);
+  double g = kExp2Of32nds[n & 31] * p * scale;
+  if (t >= 0.9) g = g * (1.0 - t) * 10.0;
+  // The library's v g is within 1e-13 of this one; the margin is ten thousand times that.
+  const double x = double(v) * g;
+  const double lo = x * (1.0 - 1e-9), hi = x * (1.0 + 1e-9);
+  const int il = int(lo);
+  if (il != int(hi)) return SmallFalloffExact(v, t, power);
+  return uint32_t(il);
+}
 
 }  // namespace kelm

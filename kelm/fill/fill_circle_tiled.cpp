@@ -86,11 +86,13 @@ struct TiledJob {
 };
 
 // A small dab's tiles on one thread: 64- and 16-bit rows are walked across the tiles at once (see
-// FillSmallRows, FillSmallMixRows); false when the tiles are to be filled one by one.
+// FillSmallRows, FillSmallMixRows), the counted dabs' 8- and 16-bit tiles share their set-up
+// (FillSmallCountedRows); false when the tiles are to be filled one by one.
 template <class Param>
 bool FillSmallDab(const std::vector<Param>& params) {
   using Tile = std::remove_pointer_t<decltype(Param::tile)>;
-  if constexpr (std::is_same_v<Tile, CImage64> || std::is_same_v<Tile, CImage16>) {
+  if constexpr (std::is_same_v<Tile, CImage64> || std::is_same_v<Tile, CImage16> ||
+                std::is_same_v<Tile, CImage8>) {
     const size_t n = params.size();
     if (n < 2 || n > 4 || params[0].param.r >= 50.0) return false;
     Tile* tiles[4];
@@ -99,11 +101,22 @@ bool FillSmallDab(const std::vector<Param>& params) {
       tiles[i] = params[i].tile;
       prms[i] = &params[i].param;
     }
-    if (CFillCircleTiledUtil::FillSmallRows(params[0].info, tiles, prms, int(n))) return true;
-    if constexpr (std::is_same_v<Tile, CImage64>) {
-      return CFillCircleTiledUtil::FillSmallMixRows(params[0].info, tiles, prms, int(n));
+    if constexpr (std::is_same_v<Tile, CImage8>) {
+      return CFillCircleTiledUtil::FillSmallCountedRows(params[0].info, tiles, prms, int(n));
+    } else {
+      // The soft dabs above radius 3 (the airbrush's) go to the rows walk straight away.
+      if constexpr (std::is_same_v<Tile, CImage16>) {
+        if ((!params[0].info->air || params[0].param.r <= 3.0) &&
+            CFillCircleTiledUtil::FillSmallCountedRows(params[0].info, tiles, prms, int(n))) {
+          return true;
+        }
+      }
+      if (CFillCircleTiledUtil::FillSmallRows(params[0].info, tiles, prms, int(n))) return true;
+      if constexpr (std::is_same_v<Tile, CImage64>) {
+        return CFillCircleTiledUtil::FillSmallMixRows(params[0].info, tiles, prms, int(n));
+      }
+      return false;
     }
-    return false;
   } else {
     (void)params;
     return false;

@@ -865,7 +865,9 @@ struct SmallSetup {
   // The integer geometry, worked out as the shared shapes work it out.
   CSmallDabShape::Key key;
 
-  SmallSetup(const CCircleInfo<P>* info, const CFillCircleTiledParam& prm, bool covTable) {
+  // Inline: out of line it cost the soft dabs' rows walk a call and its spills.
+  __attribute__((always_inline)) SmallSetup(const CCircleInfo<P>* info,
+                                            const CFillCircleTiledParam& prm, bool covTable) {
     constexpr uint32_t kMax = CircleFull<P>();
     r = prm.r;
     rf = float(r);
@@ -1197,7 +1199,7 @@ __attribute__((always_inline)) inline bool SmallValue(const CCircleInfo<P>* info
       const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
       const double q = ex * ex + ey * ey;
       const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
-      v = t >= 1.0 ? 0 : uint32_t(int(v * CDistanceTable::Gauss(t, info->airPower)));
+      v = t >= 1.0 ? 0 : SmallFalloff(v, t, info->airPower);
     } else if (s.useTable) {
       const int64_t d8 = s.fx8 - (8 * int64_t{x} + 4), e8 = s.fy8 - (8 * int64_t{y} + 4);
       const uint64_t dsq = uint64_t(d8 * d8 + e8 * e8);
@@ -1610,6 +1612,55 @@ __attribute__((always_inline)) inline void SmallHardRow(const CCircleInfo<P>* in
   rim(ib + 1, ob);
 }
 
+// The pixels within clip of one 8- or 16-bit tile of a counted small dab (SmallCounts; the
+// sampler's block and pixel are the tile's, (lx, ly) the centre in its frame): each pixel's
+// opacity vOf[count], then, on a soft dab, its falloff (SmallValue's steps for such a pixel when
+// nothing else varies per pixel). A pixel at opacity 0 stays at 0 whatever its falloff, which is
+// finite for a positive power, so its square root and exponential are not taken; a power of 0
+// or below, or not a number, can make the falloff not a number, whose conversion is kept as it
+// is.
+template <class P, class Tile>
+__attribute__((always_inline)) inline void CountedSmallTile(const CCircleInfo<P>* info, Tile* tile,
+                                                            const NRECT& clip,
+                                                            IntervalSampler& sampler,
+                                                            const uint32_t* vOf,
+                                                            uint32_t aboveLimit, double lx,
+                                                            double ly, double r) {
+  const int xEnd = clip.x + clip.width, yEnd = clip.y + clip.height;
+  // The hard dabs' loop apart: the falloff's branch in it cost the pen's dabs.
+  if (!info->air) {
+    for (int y = clip.y; y < yEnd; ++y) {
+      P* row = tile->PixelAddress(0, y);
+      if (row == nullptr) continue;
+      sampler.Row(y);
+      for (int x = clip.x; x < xEnd; ++x) {
+        P* p = row + x;
+        if (info->above && p->v >= aboveLimit) continue;
+        WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
+      }
+    }
+    return;
+  }
+  const bool anyPower = !(info->airPower > 0.0);
+  for (int y = clip.y; y < yEnd; ++y) {
+    P* row = tile->PixelAddress(0, y);
+    if (row == nullptr) continue;
+    sampler.Row(y);
+    for (int x = clip.x; x < xEnd; ++x) {
+      P* p = row + x;
+      if (info->above && p->v >= aboveLimit) continue;
+      uint32_t v = vOf[sampler.BlockCount(x)];
+      if (v != 0 || anyPower) {
+        const double ex = x + 0.5 - lx, ey = y + 0.5 - ly;
+        const double q = ex * ex + ey * ey;
+        const double t = q == 0.0 ? 0.0 : std::sqrt(q) / r;
+        v = t >= 1.0 ? 0 : SmallFalloff(v, t, info->airPower);
+      }
+      WritePlain1(info, p, v);
+    }
+  }
+}
+
 // The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
 // into rim pixels and a run of fully covered ones (written at once where the rule allows), and
 // sub-samples are counted by intervals. The plain form tests every pixel's corners and samples
@@ -1641,47 +1692,11 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
     }
   }();
   if constexpr (kFast && (std::is_same_v<P, TBpp8> || std::is_same_v<P, TBpp16>)) {
-    // The density buffers' small dabs (a thin pen's or airbrush's): each pixel's opacity
-    // straight from its count, then, on a soft dab, its falloff (SmallValue's steps for such a
-    // pixel). A pixel at opacity 0 stays at 0 whatever its falloff, which is finite for a
-    // positive power, so its square root and exponential are not taken; a power of 0 or below,
-    // or not a number, can make the falloff not a number, whose conversion is kept as it is.
+    // The density buffers' small dabs (a thin pen's or airbrush's): see CountedSmallTile.
     if (sampler.block != nullptr && s.E == 0 && prm.texture == nullptr &&
         prm.maskTile == nullptr) {
       const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, prm.maskFlat);
-      const int xEnd = prm.clip.x + prm.clip.width, yEnd = prm.clip.y + prm.clip.height;
-      // The hard dabs' loop apart: the falloff's branch in it cost the pen's dabs.
-      if (!info->air) {
-        for (int y = prm.clip.y; y < yEnd; ++y) {
-          P* row = tile->PixelAddress(0, y);
-          if (row == nullptr) continue;
-          sampler.Row(y);
-          for (int x = prm.clip.x; x < xEnd; ++x) {
-            P* p = row + x;
-            if (info->above && p->v >= s.aboveLimit) continue;
-            WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
-          }
-        }
-        return;
-      }
-      const bool anyPower = !(info->airPower > 0.0);
-      for (int y = prm.clip.y; y < yEnd; ++y) {
-        P* row = tile->PixelAddress(0, y);
-        if (row == nullptr) continue;
-        sampler.Row(y);
-        for (int x = prm.clip.x; x < xEnd; ++x) {
-          P* p = row + x;
-          if (info->above && p->v >= s.aboveLimit) continue;
-          uint32_t v = vOf[sampler.BlockCount(x)];
-          if (v != 0 || anyPower) {
-            const double ex = x + 0.5 - s.lx, ey = y + 0.5 - s.ly;
-            const double q = ex * ex + ey * ey;
-            const double t = q == 0.0 ? 0.0 : std::sqrt(q) / s.r;
-            v = t >= 1.0 ? 0 : uint32_t(int(v * CDistanceTable::Gauss(t, info->airPower)));
-          }
-          WritePlain1(info, p, v);
-        }
-      }
+      CountedSmallTile(info, tile, prm.clip, sampler, vOf, s.aboveLimit, s.lx, s.ly, s.r);
       return;
     }
   }
@@ -2139,6 +2154,86 @@ struct DensityRows16 {
   }
 };
 
+// FillSmallCountedRows: the tiles of a counted small dab, or of a hard one whose rims are
+// looked up by count (FillSmallImpl's hardRims), one after another, the set-up that is the same
+// for all of them made once (FillSmallImpl's for each tile: the dab's constants, the opacity of
+// every count; each tile's frame, counts block or shape offset, and clip are its own).
+template <class P, class Tile>
+bool FillSmallCountedOf(const CCircleInfo<P>* info, Tile* const* tiles,
+                        const CFillCircleTiledParam* const* params, int n) {
+  if (n < 2 || n > 4) return false;
+  const CFillCircleTiledParam& p0 = *params[0];
+  // FillSmall's fast form only (Fill sends the whole tiles and those from radius 50 elsewhere).
+  if (!(p0.r < kSmallShapeLimit) || !(p0.r < 50.0)) return false;
+  // Told apart before the set-up: the soft dabs above radius 3 have a walk of their own.
+  const int N = circle_detail::SampleGrid(info->sample);
+  const bool counted = CFillCircleTiledUtil::SmallCounted(
+      p0.r, N, circle_detail::AtLeast1(info->sampleStepX),
+      circle_detail::AtLeast1(info->sampleStepY));
+  const bool hard = !counted && !info->air && info->aa && p0.shape != nullptr && p0.r > 3.0;
+  if (!counted && !hard) return false;
+  for (int i = 0; i < n; ++i) {
+    const CFillCircleTiledParam& q = *params[i];
+    if (q.whole != 0 || q.r != p0.r || q.texture != nullptr || q.maskTile != nullptr ||
+        q.maskFlat != p0.maskFlat || q.shape != p0.shape) {
+      return false;
+    }
+  }
+  const SmallSetup<P> s(info, p0, hard);
+  if (s.E != 0 || (hard && s.covOf == nullptr)) return false;
+  if (counted) {
+    IntervalSampler sampler(s, nullptr, 0);
+    const uint32_t* vOf = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, p0.maskFlat);
+    for (int i = 0; i < n; ++i) {
+      const CFillCircleTiledParam& q = *params[i];
+      const double lx = q.x - q.tileX, ly = q.y - q.tileY;
+      if (i > 0) {
+        // The tile's own frame, as SmallSetup and IntervalSampler make it.
+        const CSmallDabShape::Key key = CSmallDabShape::Key::Of(lx, ly, q.r, s.N);
+        sampler.block = SmallCounts::For(key, s.stepX, s.stepY, sampler.qx, sampler.qy);
+        sampler.fxN = key.fxN;
+      }
+      CountedSmallTile(info, tiles[i], q.clip, sampler, vOf, s.aboveLimit, lx, ly, q.r);
+    }
+    return true;
+  }
+  // Every tile's frame must be the shape's shifted by the tile (as ShapeFor takes the shape)
+  // before a pixel is written.
+  const CSmallDabShape& shape = *p0.shape;
+  int64_t fxN[4];
+  for (int i = 0; i < n; ++i) {
+    const CFillCircleTiledParam& q = *params[i];
+    const CSmallDabShape::Key key =
+        i == 0 ? s.key : CSmallDabShape::Key::Of(q.x - q.tileX, q.y - q.tileY, q.r, s.N);
+    if (!ShapeFits(shape, key, q.tileX, q.tileY)) return false;
+    fxN[i] = key.fxN;
+  }
+  IntervalSampler sampler(s, &shape, 0);
+  uint32_t rimOf[kCovTable + 1];
+  const uint32_t* rimV = s.covOf;
+  uint32_t runV = s.alpha;
+  if (p0.maskFlat != 255) {
+    for (int i = 0; i <= sampler.perPixel; ++i) rimOf[i] = R8(s.covOf[i] * p0.maskFlat);
+    rimV = rimOf;
+    runV = R8(runV * p0.maskFlat);
+  }
+  for (int i = 0; i < n; ++i) {
+    const CFillCircleTiledParam& q = *params[i];
+    sampler.fxN = fxN[i];
+    sampler.oy = q.tileY;
+    const int x0 = q.clip.x, xEnd = q.clip.x + q.clip.width, yEnd = q.clip.y + q.clip.height;
+    for (int y = q.clip.y; y < yEnd; ++y) {
+      P* row = tiles[i]->PixelAddress(0, y);
+      if (row == nullptr) continue;
+      int64_t oa, ob, ia, ib;
+      if (!SmallRowSpan(shape, y, q.tileX, q.tileY, x0, xEnd - 1, oa, ob, ia, ib)) continue;
+      sampler.Row(y);
+      SmallHardRow(info, sampler, rimV, row, oa, ob, ia, ib, runV, s.aboveLimit);
+    }
+  }
+  return true;
+}
+
 // FillSmallRows of both depths: 64-bit tiles through the block kernel, 16-bit ones (the
 // density of 16- and 64-bit layers) for the usual soft brush's rows (SmallEdge16).
 // One dab's records in one 2 x 2 block of cells: the same dab (position, radius, shape, mask
@@ -2523,6 +2618,20 @@ bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp64>* info, CImage
 bool CFillCircleTiledUtil::FillSmallRows(const CCircleInfo<TBpp16>* info, CImage16* const* tiles,
                                          const CFillCircleTiledParam* const* params, int n) {
   return FillSmallRowsOf(info, tiles, params, n);
+}
+
+bool CFillCircleTiledUtil::FillSmallCountedRows(const CCircleInfo<TBpp8>* info,
+                                                CImage8* const* tiles,
+                                                const CFillCircleTiledParam* const* params,
+                                                int n) {
+  return FillSmallCountedOf(info, tiles, params, n);
+}
+
+bool CFillCircleTiledUtil::FillSmallCountedRows(const CCircleInfo<TBpp16>* info,
+                                                CImage16* const* tiles,
+                                                const CFillCircleTiledParam* const* params,
+                                                int n) {
+  return FillSmallCountedOf(info, tiles, params, n);
 }
 
 template <class Tile>

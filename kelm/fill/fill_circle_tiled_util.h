@@ -82,6 +82,17 @@ class CFillCircleTiledUtil {
   // no soft edge, texture or mask tile, any plain rule.
   static bool FillSmallRows(const CCircleInfo<TBpp16>* info, CImage16* const* tiles,
                             const CFillCircleTiledParam* const* params, int n);
+  // The n tiles of one small dab on 8- and 16-bit tiles (the stroke density) whose sub-sample
+  // counts come from a block (SmallCounted: radius 3 or less), or a hard anti-aliased one above
+  // radius 3 with the dab's shape, one after another, with the set-up that is the same for all
+  // of them made once: such a dab's tiles hold a few rows each, and the set-up cost about as
+  // much as they did. Dabs without soft edge, texture or mask tile, one flat mask value for all
+  // tiles; for any other dab it returns false and changes nothing. The same pixels as FillSmall
+  // tile by tile.
+  static bool FillSmallCountedRows(const CCircleInfo<TBpp8>* info, CImage8* const* tiles,
+                                   const CFillCircleTiledParam* const* params, int n);
+  static bool FillSmallCountedRows(const CCircleInfo<TBpp16>* info, CImage16* const* tiles,
+                                   const CFillCircleTiledParam* const* params, int n);
   // The same walk for the mixing and source rules on 64-bit tiles (the mix and finger dabs): a
   // row's opacities in one pass, its pixels and their source pixels gathered with the other
   // rows' for whole blocks of the row kernel. Anti-aliased dabs from radius 3 without soft edge,

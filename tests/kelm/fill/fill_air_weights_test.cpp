@@ -561,3 +561,69 @@ TEST(EdgeRows, EveryFormMatchesRowByRow) {
 
 }  // namespace
 }  // namespace kelm
+
+#include "kelm/base/airbrush_table.h"
+
+namespace kelm {
+namespace {
+
+// The small dabs' falloff as the kernels took it: the library's exponential.
+uint32_t FalloffByLibrary(uint32_t v, double t, double power) {
+  return uint32_t(int(v * CDistanceTable::Gauss(t, power)));
+}
+
+// The bounded exponential against the library one: at the distances of real pixels of dabs of
+// radius 3 or less (every opacity class of the counted blocks, random centres), at other powers
+// (the library then serves), and where it matters most: right at the distances where v g
+// crosses an integer, found by bisection, and a few doubles either side, where any bound too
+// tight or a fallback missed gives another integer.
+TEST(SmallFalloff, GivesTheLibrarysIntegersAtPixelsAndWhereTheyStep) {
+  std::mt19937_64 rng(31);
+  const uint32_t opacities[] = {0, 1, 2, 255, 256, 1000, 32767, 32768, 65534, 65535};
+  int checked = 0;
+  for (int c = 0; c < 3000; ++c) {
+    const double r = 0.25 + double(rng() % 2750) / 1000.0;
+    const double cx = double(rng() % 100000) / 1000.0, cy = double(rng() % 100000) / 1000.0;
+    const double power = c % 10 == 0 ? (c % 20 == 0 ? 2.0 : 0.5) : 1.0;
+    for (int y = int(cy - r) - 1; y <= int(cy + r) + 1; ++y) {
+      for (int x = int(cx - r) - 1; x <= int(cx + r) + 1; ++x) {
+        const double ex = x + 0.5 - cx, ey = y + 0.5 - cy;
+        const double q = ex * ex + ey * ey;
+        const double t = q == 0.0 ? 0.0 : std::sqrt(q) / r;
+        if (t >= 1.0) continue;
+        for (uint32_t v : opacities) {
+          ASSERT_EQ(SmallFalloff(v, t, power), FalloffByLibrary(v, t, power))
+              << "v " << v << " t " << t << " power " << power;
+        }
+        const uint32_t v = uint32_t(rng() % 65536);
+        ASSERT_EQ(SmallFalloff(v, t, power), FalloffByLibrary(v, t, power)) << v << " " << t;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 20000);
+  // The steps: v g falls with t, so for each integer n below v there is a last t with
+  // v g >= n; the doubles around it are the hardest cases there are.
+  int steps = 0;
+  for (uint32_t v : {3u, 255u, 4097u, 65535u}) {
+    for (int s = 0; s < 200; ++s) {
+      const uint32_t n = 1 + uint32_t(rng() % (v - 1));
+      double lo = 0.0, hi = 0.9999999;
+      if (FalloffByLibrary(v, hi, 1.0) >= n || FalloffByLibrary(v, lo, 1.0) < n) continue;
+      for (int i = 0; i < 200 && std::nextafter(lo, 1.0) < hi; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (FalloffByLibrary(v, mid, 1.0) >= n ? lo : hi) = mid;
+      }
+      double t = lo;
+      for (int i = 0; i < 8; ++i) t = std::nextafter(t, 0.0);
+      for (int i = 0; i < 17; ++i, t = std::nextafter(t, 1.0)) {
+        ASSERT_EQ(SmallFalloff(v, t, 1.0), FalloffByLibrary(v, t, 1.0)) << "v " << v << " t " << t;
+      }
+      ++steps;
+    }
+  }
+  EXPECT_GT(steps, 700);
+}
+
+}  // namespace
+}  // namespace kelm

@@ -706,42 +706,56 @@ TEST(CircleKernelDiff, HardDensityRowsMatchPerPixelForms) {
   HardDensityRowsMatch<CImage16>(72);
 }
 
-// Small dabs on the 16-bit density across the tiles of a corner or an edge: the soft brush's
-// rows walked across the tiles at once against each tile filled alone by the per-pixel form
-// (no falloff words handed over). Hard dabs, a wider grid and mask tiles are left to the tile by
-// tile form, and must come out the same as well.
-TEST(CircleKernelDiff, TiledSmallDensityDabsMatchTileByTile) {
+// Small dabs on the 8- and 16-bit density across the tiles of a corner or an edge: the soft
+// brush's rows walked across the tiles at once, and the counted dabs (radius 3 or less) whose
+// tiles share their set-up, against each tile filled alone by the tile kernel (no falloff
+// words handed over). Hard dabs, a wider grid and mask tiles are left to the tile by tile form,
+// and must come out the same as well; a counted dab's tiles must each keep their own frame
+// (centre, counts block and clip), its flat mask cells their own values.
+template <class I>
+void TiledSmallDensityDabsMatch(uint32_t seed) {
+  using P = TCirclePixel<CImageTile<I, 128>>;
+  using V = decltype(P::v);
+  constexpr uint32_t kFull = CircleFull<P>();
   struct Case {
     double x, y, r;
   };
   const Case cases[] = {{256.0, 256.0, 8.0},   {255.63, 256.37, 8.0}, {128.3, 300.2, 20.5},
                         {256.9, 127.1, 3.5},   {256.5, 140.0, 49.9},  {1.5, 128.2, 6.0},
-                        {378.2, 255.6, 12.7},  {200.2, 383.9, 33.3},  {127.99, 128.01, 8.0}};
+                        {378.2, 255.6, 12.7},  {200.2, 383.9, 33.3},  {127.99, 128.01, 8.0},
+                        {255.63, 256.37, 2.0}, {128.37, 127.79, 1.2}, {256.1, 255.9, 3.0},
+                        {127.5, 128.5, 0.6},   {256.2, 130.0, 2.5},   {129.9, 255.4, 2.2}};
   constexpr int kWidth = 381, kHeight = 384;
-  constexpr size_t kTileBytes = size_t(128) * 128 * sizeof(TBpp16);
-  std::mt19937 rng(47);
+  constexpr size_t kTileBytes = size_t(128) * 128 * sizeof(P);
+  std::mt19937 rng(seed);
   std::vector<uint8_t> noise(1 << 18);
   for (uint8_t& b : noise) b = uint8_t(rng());
   for (const Case& c : cases) {
     for (int variant = 0; variant < 16; ++variant) {
-      CCircleInfo<TBpp16> dab;
-      dab.color = TBpp16{uint16_t((variant & 8) != 0 ? 65535 : rng())};
-      dab.alpha = (variant & 1) != 0 ? 65535 : uint16_t(rng());
+      CCircleInfo<P> dab;
+      dab.color = P{V((variant & 8) != 0 ? kFull : rng() % (kFull + 1))};
+      dab.alpha = decltype(dab.alpha)((variant & 1) != 0 ? kFull : rng() % (kFull + 1));
       dab.air = (variant & 2) != 0;
       dab.above = (variant & 4) != 0;
       dab.aa = true;
       dab.sample = variant == 14 ? 11 : 5;
+      if (variant == 15) dab.airPower = 2.0;
       CTiledImage8 mask;
       ASSERT_TRUE(mask.Resize(kWidth, kHeight));
       for (int ty = 0; ty < mask.Rows(); ++ty) {
         for (int tx = 0; tx < mask.Columns(); ++tx) mask.SetTileColor(tx, ty, TBpp8{255});
       }
-      // Flat cells of another value, or one real mask tile.
+      // Flat cells of another value (or all of one other value), or one real mask tile.
       if (variant == 3) mask.SetTileColor(int(c.x) / 128, int(c.y) / 128, TBpp8{100});
+      if (variant == 7) {
+        for (int ty = 0; ty < mask.Rows(); ++ty) {
+          for (int tx = 0; tx < mask.Columns(); ++tx) mask.SetTileColor(tx, ty, TBpp8{170});
+        }
+      }
       if (variant == 11) Noise(*mask.TileAlloc(int(c.x) / 128, int(c.y) / 128), rng);
       CMaskTexture8 mt;
-      if (variant == 3 || variant == 11) mt.mask = &mask;
-      CImageTile<CImage16, 128> tiled, perTile;
+      if (variant == 3 || variant == 7 || variant == 11) mt.mask = &mask;
+      CImageTile<I, 128> tiled, perTile;
       ASSERT_TRUE(tiled.Resize(kWidth, kHeight));
       ASSERT_TRUE(perTile.Resize(kWidth, kHeight));
       for (auto* img : {&tiled, &perTile}) {
@@ -761,12 +775,17 @@ TEST(CircleKernelDiff, TiledSmallDensityDabsMatchTileByTile) {
         for (int tx = 0; tx < tiled.Columns(); ++tx) {
           EXPECT_EQ(0, std::memcmp(tiled.Tile(tx, ty)->Pixels(), perTile.Tile(tx, ty)->Pixels(),
                                    kTileBytes))
-              << "cell " << tx << "," << ty << ": r " << c.r << " at " << c.x << "," << c.y
-              << " variant " << variant;
+              << sizeof(P) * 8 << "-bit cell " << tx << "," << ty << ": r " << c.r << " at "
+              << c.x << "," << c.y << " variant " << variant;
         }
       }
     }
   }
+}
+
+TEST(CircleKernelDiff, TiledSmallDensityDabsMatchTileByTile) {
+  TiledSmallDensityDabsMatch<CImage16>(47);
+  TiledSmallDensityDabsMatch<CImage8>(48);
 }
 
 }  // namespace
