@@ -169,6 +169,8 @@ TEST(Tipp, TestFillShowsTheJobThatDrewEachTile) {
     EXPECT_EQ(dst.PixelGet(127, 128).Value(), 0u);
   }
   for (const bool parallel : {true, false}) {
+    // Two threads allowed whatever the machine has, so that the parallel run is one.
+    testing_threads::ThreadLimit limit(2);
     const bool multi = NMultiThread();
     NSetMultiThread(parallel);
     TippT32 dst;
