@@ -187,8 +187,10 @@ class CDizovView : public CDizovViewBase {
   // The two halves of MergeCanvasMipmap: the tiles (and the grid) into the work image, then the
   // work image rotated and zoomed into the canvas image (a whole update: every canvas pixel,
   // the background where the work image does not reach).
+  // clearFirst: the work image is cleared to the background as the tiles are drawn into it.
   void DrawWorkImage(int x, int y, int w, int h, const std::vector<NRECT>& rects,
-                     const std::vector<NRECT>& dest, double k, const CUpdateViewState& state);
+                     const std::vector<NRECT>& dest, double k, const CUpdateViewState& state,
+                     bool clearFirst = false);
   void RotateWorkImage(int x, int y, int w, int h, bool whole, const CUpdateViewState& state);
   // Whether MergeView merges the client rectangle in bands of rows, and one such band.
   bool MergesInBands(const NRECT& rect) const;

@@ -176,7 +176,13 @@ void CDizovView::UpdateViewPart(int x, int y, int w, int h, const CUpdateViewSta
 
   if (whole) {
     DizovBench()->Begin(BENCH_UV_RSZ_TMP);
-    if (state.resetWork) InitViewTmp(displayImage.get(), tmpZoom);
+    // The work image is cleared to the background band by band with the tiles drawn into it
+    // (DrawWorkImage), each band's rows in cache for its tiles.
+    if (state.resetWork) {
+      int tw = 0, th = 0;
+      GetViewTmpSize(displayImage->Width(), displayImage->Height(), tw, th, tmpZoom);
+      viewTmp->Resize(tw, th);
+    }
     DizovBench()->End(BENCH_UV_RSZ_TMP);
     DizovBench()->Begin(BENCH_UV_RULER);
     if (const CDizovSystem* sys = SystemOfEngine(engine);
@@ -203,13 +209,15 @@ void CDizovView::UpdateViewPart(int x, int y, int w, int h, const CUpdateViewSta
   }
   // A whole update draws every canvas pixel with the rotate-zoom (see RotateWorkImage), which
   // writes the background where the work image does not reach: the canvas is not filled first.
-  // Should a step before it throw, the canvas gets the background all the same.
-  bool canvasDrawn = false;
+  // Should a step before it throw, the canvas (and the work image, when it was to be cleared)
+  // get the background all the same.
+  bool workDrawn = !state.resetWork, canvasDrawn = false;
   try {
     DizovBench()->Begin(BENCH_UV_RASTER_MIP);
     RasterCanvasMipmap(state, gpu->tileRects, mipScale, mipLevel, shownCanvas);
     DizovBench()->End(BENCH_UV_RASTER_MIP);
-    DrawWorkImage(x, y, w, h, gpu->tileRects, gpu->tileDest, k, state);
+    DrawWorkImage(x, y, w, h, gpu->tileRects, gpu->tileDest, k, state, state.resetWork);
+    workDrawn = true;
     if (MergesInBands(rect)) {
       // The overlay does not depend on the canvas, nor the canvas on it: the overlay is drawn
       // first, so that each band of canvas rows goes on to the merge while it is in cache.
@@ -223,6 +231,7 @@ void CDizovView::UpdateViewPart(int x, int y, int w, int h, const CUpdateViewSta
     canvasDrawn = true;
     RotateWorkImage(x, y, w, h, true, state);
   } catch (...) {
+    if (!workDrawn) FillBands(viewTmp.get(), ViewBackground(engine));
     if (!canvasDrawn) FillBands(canvasImage.get(), ViewBackground(engine));
     throw;
   }
@@ -471,7 +480,7 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
 
 void CDizovView::DrawWorkImage(int x, int y, int w, int h, const std::vector<NRECT>& rects,
                                const std::vector<NRECT>& dest, double k,
-                               const CUpdateViewState& state) {
+                               const CUpdateViewState& state, bool clearFirst) {
   DizovBench()->Begin(BENCH_UV_DRAW_MIP);
   const NRECT region(x, y, w, h);
   NRECT changed;
@@ -537,6 +546,24 @@ void CDizovView::DrawWorkImage(int x, int y, int w, int h, const std::vector<NRE
       return NRECT(p.out.x, p.out.y, p.pic->Width(), p.pic->Height());
     return p.out;
   };
+  // Cleared first: bands of the work image's rows, each cleared and then given the rows of every
+  // piece that reach it, in the pieces' order, which is the order of the whole-image steps
+  // within each row.
+  if (clearFirst) {
+    const TBpp32 bg = ViewBackground(engine);
+    const int width = viewTmp->Width();
+    std::vector<NRECT> to(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) to[i] = written(pieces[i]);
+    constexpr int kClearRows = 32;
+    ForEachBand(0, viewTmp->Height(), [&](int y0, int y1) {
+      viewTmp->Fill(0, y0, width, y1 - y0, bg);
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        const int a = std::max(y0, to[i].y), b = std::min(y1, to[i].Bottom());
+        if (a < b) blit(pieces[i], a, b);
+      }
+    }, kClearRows);
+    pieces.clear();
+  }
   // The pieces come row by row, left to right; they cover separate pixels when each lies right
   // of the one before on its row, and each row below all earlier rows. Then every piece is cut
   // into bands of rows, claimed in any order.
