@@ -16,6 +16,7 @@
 #include "dizov/view/view_draw_layer.h"
 #include "dizov/view/view_draw_pos.h"
 #include "dizov/view/view_floating.h"
+#include "dizov/view/view_rows.h"
 #include "dizov/view/view_snap.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/run.h"
@@ -221,6 +222,18 @@ void CDizovViewMisc::DrawMipmapViewCacheMT(CDizovView* view, CImage32* dst, doub
   const int n = t == 1 ? 1 : kBandsPerThread * t;
   const int c = (h + n - 1) / n;
   if (c <= 0) return;
+  // Drawn in place: every band sets every pixel it is given, as a separate image would have
+  // it, and the copies of separate bands into dst went on the calling thread alone.
+  if (dst->ConsecutiveMemory() && dst->Pixels() != nullptr &&
+      dst->BytesPerRow() == dst->Width() * 4) {
+    const int count = (h + c - 1) / c;
+    NRunClaimed(count, 0, nullptr, [&](int64_t k, int slot) {
+      const int y0 = int(k) * c;
+      CImageRows band(*dst, y0, std::min(c, h - y0));
+      CDizovViewMisc::DrawMipmap(view, &band, zoom, param, slot, -y0);
+    });
+    return;
+  }
   std::vector<CImage32> bands;
   bands.reserve(size_t(n));
   std::vector<CDrawMipmapTread::Param> jobs;
