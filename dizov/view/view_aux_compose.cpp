@@ -12,6 +12,7 @@
 #include "dizov/view/view.h"
 #include "dizov/view/view_aux.h"
 #include "dizov/view/view_bands.h"
+#include "dizov/view/view_stream.h"
 #include "dizov/view/view_floating.h"
 #include "dizov/view/view_update_state.h"
 #include "kelm/image/clip.h"
@@ -89,7 +90,8 @@ void CDizovView::UpdateAux(const NRECT* rect, const CUpdateViewState& state) {
     TClipFillInfo c{r.x, r.y, r.width, r.height};
     if (ClipFillInfo(&size, &c))
       view_bands::ForEachBand(c.y, c.y + c.height, [&](int y0, int y1) {
-        image->Fill(c.x, y0, c.width, y1 - y0, TBpp32{});
+        for (int y = y0; y < y1; ++y)
+          if (TBpp32* row = image->PixelAddress(c.x, y)) view_stream::Fill(row, size_t(c.width), TBpp32{});
       });
   }
   step(CDizovViewAux::AUX_CLEAR);

@@ -16,6 +16,7 @@
 #include "dizov/view/view.h"
 #include "dizov/view/view_aux.h"
 #include "dizov/view/view_bands.h"
+#include "dizov/view/view_stream.h"
 #include "dizov/view/view_tile_cache.h"
 #include "dizov/view/view_update_state.h"
 #include "kelm/base/numeric.h"
@@ -739,7 +740,19 @@ void CDizovView::MergeRows(const NRECT& r, int y0, int y1) {
   CBltInfo<TBpp32> rec;  // BltRect writes the record
   rec.type = BLT_NORMAL_DA;
   BltRect(&rec, *displayImage, r.x, y0, *overlayImage, r.x, y0, r.width, h);
-  cacheImage->Blt(r.x, y0, displayImage.get(), r.x, y0, r.width, h);
+  // Nothing of this update reads the cache image again: its rows are stored past the caches.
+  if (cacheImage->Width() != displayImage->Width() || cacheImage->Height() != displayImage->Height()) {
+    cacheImage->Blt(r.x, y0, displayImage.get(), r.x, y0, r.width, h);
+    return;
+  }
+  const TClipSize size{displayImage->Width(), displayImage->Height()};
+  TClipFillInfo c{r.x, y0, r.width, h};
+  if (!ClipFillInfo(&size, &c)) return;
+  for (int y = c.y; y < c.y + c.height; ++y) {
+    TBpp32* to = cacheImage->PixelAddress(c.x, y);
+    const TBpp32* from = displayImage->PixelAddress(c.x, y);
+    if (to != nullptr && from != nullptr) view_stream::Copy(to, from, size_t(c.width) * 4);
+  }
 }
 
 void CDizovView::RotateAndMerge(const CUpdateViewState& state) {
