@@ -197,8 +197,9 @@ class CDizovView : public CDizovViewBase {
   void MergeRows(const NRECT& r, int y0, int y1);
   // A whole update's rotate-zoom and merge, band by band (the overlay drawn beforehand).
   void RotateAndMerge(const CUpdateViewState& state);
-  CBltRotZoom32Rows WholeRotZoom(const CUpdateViewState& state);
-  void DrawCanvasRows(const CBltRotZoom32Rows& blit, int y0, int y1, TBpp32 bg);
+  // The whole update's rotate-zoom into dst (the canvas, or an image of the canvas's size).
+  CBltRotZoom32Rows WholeRotZoom(const CUpdateViewState& state, CImage32* dst);
+  void DrawCanvasRows(const CBltRotZoom32Rows& blit, CImage32* dst, int y0, int y1, TBpp32 bg);
   // Client bounding rectangle of a canvas rectangle, with margin.
   void ImageToViewRect(int x, int y, int w, int h, NRECT* out) const;
   bool IsAA(double tmpZoom, double rot, const CUpdateViewState& state) const;

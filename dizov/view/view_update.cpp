@@ -615,10 +615,9 @@ void CDizovView::DrawWorkImage(int x, int y, int w, int h, const std::vector<NRE
   DizovBench()->End(BENCH_UV_DRAW_LINE);
 }
 
-CBltRotZoom32Rows CDizovView::WholeRotZoom(const CUpdateViewState& state) {
+CBltRotZoom32Rows CDizovView::WholeRotZoom(const CUpdateViewState& state, CImage32* dst) {
   const CVector2<double> mirror(info->MirrorX(), info->ScaleY());
   const int cx = int(viewTmp->Width() * 0.5), cy = int(viewTmp->Height() * 0.5);
-  CImage32* dst = canvasImage.get();
   return CBltRotZoom32Rows(dst, viewTmp.get(), info->Rot(), tmpZoom,
                            IsAA(tmpZoom, info->Rot(), state), &mirror, 0, 0, dst->Width(),
                            dst->Height(), cx, cy);
@@ -626,8 +625,8 @@ CBltRotZoom32Rows CDizovView::WholeRotZoom(const CUpdateViewState& state) {
 
 // Rows y0 .. y1 - 1 of the whole canvas: the work image rotated and zoomed, the background
 // where it does not reach (what a fill of the canvas followed by the blit gives).
-void CDizovView::DrawCanvasRows(const CBltRotZoom32Rows& blit, int y0, int y1, TBpp32 bg) {
-  CImage32* dst = canvasImage.get();
+void CDizovView::DrawCanvasRows(const CBltRotZoom32Rows& blit, CImage32* dst, int y0, int y1,
+                                TBpp32 bg) {
   if (!blit.Drawing()) {
     dst->Fill(0, y0, dst->Width(), y1 - y0, bg);
     return;
@@ -656,10 +655,10 @@ void CDizovView::RotateWorkImage(int x, int y, int w, int h, bool whole,
   CImage32* dst = canvasImage.get();
   const double rot = info->Rot();
   if (whole) {
-    const CBltRotZoom32Rows blit = WholeRotZoom(state);
+    const CBltRotZoom32Rows blit = WholeRotZoom(state, dst);
     const TBpp32 bg = ViewBackground(engine);
     constexpr int kRotRows = 16;
-    ForEachBand(0, dst->Height(), [&](int y0, int y1) { DrawCanvasRows(blit, y0, y1, bg); },
+    ForEachBand(0, dst->Height(), [&](int y0, int y1) { DrawCanvasRows(blit, dst, y0, y1, bg); },
                 kRotRows);
   } else if (NMultiThread() && int64_t(viewRect.width) * viewRect.height >= kRotZoomThreadPixels) {
     BltRotZoom32MT(dst, viewTmp.get(), rot, tmpZoom, aa, &mirror, viewRect.x, viewRect.y,
@@ -757,19 +756,48 @@ void CDizovView::MergeRows(const NRECT& r, int y0, int y1) {
 
 void CDizovView::RotateAndMerge(const CUpdateViewState& state) {
   DizovBench()->Begin(BENCH_UV_BLT_ROT);
-  const CBltRotZoom32Rows blit = WholeRotZoom(state);
   const TBpp32 bg = ViewBackground(engine);
-  const NRECT client(0, 0, displayImage->Width(), displayImage->Height());
+  CImage32* display = displayImage.get();
+  const NRECT client(0, 0, display->Width(), display->Height());
   const NRECT all(0, 0, clientWidth, clientHeight);
   const NRECT r = NRECT::And(&all, &client);
-  // Canvas rows beyond the display's (none, as both take the client size) are drawn alone.
-  const int canvasH = canvasImage->Height();
+  const int W = display->Width(), H = display->Height();
   constexpr int kFusedRows = 16;
-  ForEachBand(0, std::max(canvasH, r.Bottom()), [&](int y0, int y1) {
-    if (y0 < canvasH) DrawCanvasRows(blit, y0, std::min(y1, canvasH), bg);
-    const int m0 = std::max(y0, r.y), m1 = std::min(y1, r.Bottom());
-    if (m1 > m0) MergeRows(r, m0, m1);
-  }, kFusedRows);
+  // With nearest sampling, the canvas's rows are drawn into the display's (the blit's geometry
+  // depends on the destination's size only, which is the same) and copied into the canvas past
+  // the caches, which nothing in this update reads again; then the overlay goes over the
+  // display's rows and they are copied into the cache. Bilinear rows so drawn measured slower
+  // (a cold redraw at zoom 3 turned 30 degrees 7.1 to 7.9 ms), and take the canvas's way.
+  if (r == client && canvasImage->Width() == W && canvasImage->Height() == H &&
+      cacheImage->Width() == W && cacheImage->Height() == H &&
+      !IsAA(tmpZoom, info->Rot(), state)) {
+    const CBltRotZoom32Rows blit = WholeRotZoom(state, display);
+    ForEachBand(0, H, [&](int y0, int y1) {
+      DrawCanvasRows(blit, display, y0, y1, bg);
+      for (int y = y0; y < y1; ++y) {
+        TBpp32* to = canvasImage->PixelAddress(0, y);
+        const TBpp32* from = display->PixelAddress(0, y);
+        if (to != nullptr && from != nullptr) view_stream::Copy(to, from, size_t(W) * 4);
+      }
+      CBltInfo<TBpp32> rec;  // BltRect writes the record
+      rec.type = BLT_NORMAL_DA;
+      BltRect(&rec, *displayImage, 0, y0, *overlayImage, 0, y0, W, y1 - y0);
+      for (int y = y0; y < y1; ++y) {
+        TBpp32* to = cacheImage->PixelAddress(0, y);
+        const TBpp32* from = display->PixelAddress(0, y);
+        if (to != nullptr && from != nullptr) view_stream::Copy(to, from, size_t(W) * 4);
+      }
+    }, kFusedRows);
+  } else {
+    const CBltRotZoom32Rows blit = WholeRotZoom(state, canvasImage.get());
+    // Canvas rows beyond the display's are drawn alone.
+    const int canvasH = canvasImage->Height();
+    ForEachBand(0, std::max(canvasH, r.Bottom()), [&](int y0, int y1) {
+      if (y0 < canvasH) DrawCanvasRows(blit, canvasImage.get(), y0, std::min(y1, canvasH), bg);
+      const int m0 = std::max(y0, r.y), m1 = std::min(y1, r.Bottom());
+      if (m1 > m0) MergeRows(r, m0, m1);
+    }, kFusedRows);
+  }
   DizovBench()->End(BENCH_UV_BLT_ROT);
   if (state.display) PushDisplay(displayImage.get(), r);
 }
