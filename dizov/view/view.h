@@ -35,6 +35,7 @@ class IScrollBar;
 class CBrushInfo;
 class CBrushStroke;
 class CTexmapVertex;
+class CBltRotZoom32Rows;
 struct TTexmapVertex;
 enum TLayerType : int32_t;
 
@@ -183,6 +184,22 @@ class CDizovView : public CDizovViewBase {
   void RasterCanvasMipmap(const CUpdateViewState& state);
   void MergeCanvasMipmap(int x, int y, int w, int h, bool whole, const std::vector<NRECT>& rects,
                          const std::vector<NRECT>& dest, double k, const CUpdateViewState& state);
+  // The two halves of MergeCanvasMipmap: the tiles (and the grid) into the work image, then the
+  // work image rotated and zoomed into the canvas image (a whole update: every canvas pixel,
+  // the background where the work image does not reach).
+  // clearFirst: the work image is cleared to the background as the tiles are drawn into it.
+  void DrawWorkImage(int x, int y, int w, int h, const std::vector<NRECT>& rects,
+                     const std::vector<NRECT>& dest, double k, const CUpdateViewState& state,
+                     bool clearFirst = false);
+  void RotateWorkImage(int x, int y, int w, int h, bool whole, const CUpdateViewState& state);
+  // Whether MergeView merges the client rectangle in bands of rows, and one such band.
+  bool MergesInBands(const NRECT& rect) const;
+  void MergeRows(const NRECT& r, int y0, int y1);
+  // A whole update's rotate-zoom and merge, band by band (the overlay drawn beforehand).
+  void RotateAndMerge(const CUpdateViewState& state);
+  // The whole update's rotate-zoom into dst (the canvas, or an image of the canvas's size).
+  CBltRotZoom32Rows WholeRotZoom(const CUpdateViewState& state, CImage32* dst);
+  void DrawCanvasRows(const CBltRotZoom32Rows& blit, CImage32* dst, int y0, int y1, TBpp32 bg);
   // Client bounding rectangle of a canvas rectangle, with margin.
   void ImageToViewRect(int x, int y, int w, int h, NRECT* out) const;
   bool IsAA(double tmpZoom, double rot, const CUpdateViewState& state) const;

@@ -11,8 +11,11 @@
 #include "dizov/model/layer_pen.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_aux.h"
+#include "dizov/view/view_bands.h"
+#include "dizov/view/view_stream.h"
 #include "dizov/view/view_floating.h"
 #include "dizov/view/view_update_state.h"
+#include "kelm/image/clip.h"
 #include "kelm/image/img_view.h"
 #include "kelm/stroke/brush_symmetry.h"
 
@@ -80,7 +83,17 @@ void CDizovView::UpdateAux(const NRECT* rect, const CUpdateViewState& state) {
   const CStepTrace step{auxTrace};
   CImage32* image = overlayImage.get();
   const NRECT r = rect != nullptr ? *rect : NRECT(0, 0, clientWidth, clientHeight);
-  image->Fill(&r, TBpp32{});
+  // A window-sized clear is a pass over megabytes: it goes in bands of rows to the runner's
+  // threads.
+  {
+    const TClipSize size{image->Width(), image->Height()};
+    TClipFillInfo c{r.x, r.y, r.width, r.height};
+    if (ClipFillInfo(&size, &c))
+      view_bands::ForEachBand(c.y, c.y + c.height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+          if (TBpp32* row = image->PixelAddress(c.x, y)) view_stream::Fill(row, size_t(c.width), TBpp32{});
+      });
+  }
   step(CDizovViewAux::AUX_CLEAR);
 
   const int activeIndex = engine != nullptr ? engine->ActiveIndex() : -1;

@@ -16,6 +16,7 @@
 #include "dizov/view/view_draw_layer.h"
 #include "dizov/view/view_draw_pos.h"
 #include "dizov/view/view_floating.h"
+#include "dizov/view/view_rows.h"
 #include "dizov/view/view_snap.h"
 #include "kelm/base/dizov_globals.h"
 #include "kelm/base/run.h"
@@ -206,8 +207,11 @@ void CDrawMipmapTread::Func(void* job) {
 
 namespace {
 
-// Bands of the fitted view cache per thread.
-constexpr int kBandsPerThread = 3;
+// Bands of the fitted view cache per thread: on a busy machine a worker that loses its
+// processor holds up at most a short band (500 x 500 at 8 threads: 3 a thread 0.61 ms, 5 0.53,
+// 8 0.50), and each band costs only its layers' set-up. Bands keep at least kMinBandRows.
+constexpr int kBandsPerThread = 8;
+constexpr int kMinBandRows = 8;
 
 }  // namespace
 
@@ -218,9 +222,21 @@ void CDizovViewMisc::DrawMipmapViewCacheMT(CDizovView* view, CImage32* dst, doub
   // More bands than threads, claimed one at a time: the layers seldom cover the page evenly,
   // and a worker that wakes late then takes fewer bands instead of holding up the others.
   const int t = std::clamp(NMaxThread(), 1, int(kRunMaxThread));
-  const int n = t == 1 ? 1 : kBandsPerThread * t;
+  const int n = t == 1 ? 1 : std::clamp(h / kMinBandRows, t, kBandsPerThread * t);
   const int c = (h + n - 1) / n;
   if (c <= 0) return;
+  // Drawn in place: every band sets every pixel it is given, as a separate image would have
+  // it, and the copies of separate bands into dst went on the calling thread alone.
+  if (dst->ConsecutiveMemory() && dst->Pixels() != nullptr &&
+      dst->BytesPerRow() == dst->Width() * 4) {
+    const int count = (h + c - 1) / c;
+    NRunClaimed(count, 0, nullptr, [&](int64_t k, int slot) {
+      const int y0 = int(k) * c;
+      CImageRows band(*dst, y0, std::min(c, h - y0));
+      CDizovViewMisc::DrawMipmap(view, &band, zoom, param, slot, -y0);
+    });
+    return;
+  }
   std::vector<CImage32> bands;
   bands.reserve(size_t(n));
   std::vector<CDrawMipmapTread::Param> jobs;

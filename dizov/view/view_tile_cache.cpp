@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dizov/view/view.h"
+#include "dizov/view/view_rows.h"
 #include "kelm/image/img_32.h"
 
 namespace kelm {
@@ -12,24 +13,6 @@ namespace kelm {
 namespace {
 
 bool Intersects(const NRECT& a, const NRECT& b) { return !NRECT::And(&a, &b).IsNull(); }
-
-// Rows of a tile's picture as an image of their own (a tile's rows follow one another without
-// gaps), so that a band is drawn in place. It never frees or resizes the tile's block.
-class CTileRows final : public CImage32 {
- public:
-  CTileRows(CImage32& tile, int row0, int rows) : CImage32(nullptr) {
-    pixels_ = tile.PixelAddressNC(0, row0);
-    SetWidthHeight(tile.Width(), rows, 4);
-  }
-  ~CTileRows() override { CTileRows::Free(); }
-  CTileRows(const CTileRows&) = delete;
-  CTileRows& operator=(const CTileRows&) = delete;
-  void Free() override {
-    pixels_ = nullptr;
-    width_ = height_ = bytesPerRow_ = 0;
-  }
-  bool Resize(int width, int height) override { return width == width_ && height == height_; }
-};
 
 }  // namespace
 
@@ -226,7 +209,7 @@ void CDizovViewGPU::DrawPart(CDizovViewDraw* draw, int index, const NRECT& d, in
   const int w = int(d.width * zoom), h = int(d.height * zoom);
   if (px == 0 && w == s.image->Width()) {
     // Whole rows: drawn in place.
-    CTileRows band(*s.image, py, h);
+    CImageRows band(*s.image, py, h);
     draw->DrawCanvasMipmap(&band, part, level, zoom, slot);
     return;
   }

@@ -15,6 +15,8 @@
 #include "dizov/model/dizov_system.h"
 #include "dizov/view/view.h"
 #include "dizov/view/view_aux.h"
+#include "dizov/view/view_bands.h"
+#include "dizov/view/view_stream.h"
 #include "dizov/view/view_tile_cache.h"
 #include "dizov/view/view_update_state.h"
 #include "kelm/base/numeric.h"
@@ -54,13 +56,6 @@ struct CGPUCacheThread {
     CDizovViewGPU* gpu;
     CDizovViewDraw* draw;
   };
-  using ParamOnce = NRunOnceGroup<Param>;
-  static void Func(void* job) {
-    int threadIndex = 0, threadNum = 0, code = 0;
-    auto* p = static_cast<Param*>(GetParallelFuncParam(job, threadIndex, threadNum, code));
-    p->gpu->Rasterize(p->draw, p->slot, p->x, p->y, p->level, p->mipScale, threadIndex);
-  }
-  static void FuncOnce(void* job) { NRunOnceFunc<CGPUCacheThread>(job); }
 };
 
 // Keeps the compositor's texture filter at 0 for one update.
@@ -78,22 +73,8 @@ class CTexmapFilterOff {
   int saved;
 };
 
-// Rows of a whole-image pass per claimed item: small enough that a worker which loses its
-// processor holds up little, large enough that claiming costs nothing beside the rows.
-constexpr int kBandRows = 64;
-
-// fn(y0, y1) over rows y0 .. y1 - 1 of top .. bottom - 1 in bands claimed by the runner's
-// threads (one after another when multithreading is off). Every band must touch its own rows
-// only, so the result does not depend on which thread draws which band.
-template <class Fn>
-void ForEachBand(int top, int bottom, Fn&& fn) {
-  if (bottom <= top) return;
-  const int64_t n = (int64_t{bottom} - top + kBandRows - 1) / kBandRows;
-  NRunClaimed(n, 0, nullptr, [&](int64_t i, int) {
-    const int y0 = top + int(i) * kBandRows;
-    fn(y0, std::min(bottom, y0 + kBandRows));
-  });
-}
+using view_bands::ForEachBand;
+using view_bands::kBandRows;
 
 void FillBands(CImage32* img, TBpp32 c) {
   ForEachBand(0, img->Height(), [&](int y0, int y1) { img->Fill(0, y0, img->Width(), y1 - y0, c); });
@@ -196,7 +177,13 @@ void CDizovView::UpdateViewPart(int x, int y, int w, int h, const CUpdateViewSta
 
   if (whole) {
     DizovBench()->Begin(BENCH_UV_RSZ_TMP);
-    if (state.resetWork) InitViewTmp(displayImage.get(), tmpZoom);
+    // The work image is cleared to the background band by band with the tiles drawn into it
+    // (DrawWorkImage), each band's rows in cache for its tiles.
+    if (state.resetWork) {
+      int tw = 0, th = 0;
+      GetViewTmpSize(displayImage->Width(), displayImage->Height(), tw, th, tmpZoom);
+      viewTmp->Resize(tw, th);
+    }
     DizovBench()->End(BENCH_UV_RSZ_TMP);
     DizovBench()->Begin(BENCH_UV_RULER);
     if (const CDizovSystem* sys = SystemOfEngine(engine);
@@ -208,14 +195,48 @@ void CDizovView::UpdateViewPart(int x, int y, int w, int h, const CUpdateViewSta
 
   const NRECT tmpRect(0, 0, viewTmp->Width(), viewTmp->Height());
   PrepareCanvasMipmap(tmpRect, x, y, w, h, mipScale, k, r);
-  DizovBench()->Begin(BENCH_UV_RASTER_MIP);
-  RasterCanvasMipmap(state, gpu->tileRects, mipScale, mipLevel, shownCanvas);
-  DizovBench()->End(BENCH_UV_RASTER_MIP);
-  MergeCanvasMipmap(x, y, w, h, whole, gpu->tileRects, gpu->tileDest, k, state);
-
-  DizovBench()->Begin(BENCH_UV_POST);
   NRECT rect(0, 0, clientWidth, clientHeight);
   if (!whole) ImageToViewRect(x, y, w, h, &rect);
+  if (!whole) {
+    DizovBench()->Begin(BENCH_UV_RASTER_MIP);
+    RasterCanvasMipmap(state, gpu->tileRects, mipScale, mipLevel, shownCanvas);
+    DizovBench()->End(BENCH_UV_RASTER_MIP);
+    MergeCanvasMipmap(x, y, w, h, whole, gpu->tileRects, gpu->tileDest, k, state);
+    DizovBench()->Begin(BENCH_UV_POST);
+    UpdateAux(&rect, state);
+    MergeView(&rect, state);
+    DizovBench()->End(BENCH_UV_POST);
+    return;
+  }
+  // A whole update draws every canvas pixel with the rotate-zoom (see RotateWorkImage), which
+  // writes the background where the work image does not reach: the canvas is not filled first.
+  // Should a step before it throw, the canvas (and the work image, when it was to be cleared)
+  // get the background all the same.
+  bool workDrawn = !state.resetWork, canvasDrawn = false;
+  try {
+    DizovBench()->Begin(BENCH_UV_RASTER_MIP);
+    RasterCanvasMipmap(state, gpu->tileRects, mipScale, mipLevel, shownCanvas);
+    DizovBench()->End(BENCH_UV_RASTER_MIP);
+    DrawWorkImage(x, y, w, h, gpu->tileRects, gpu->tileDest, k, state, state.resetWork);
+    workDrawn = true;
+    if (MergesInBands(rect)) {
+      // The overlay does not depend on the canvas, nor the canvas on it: the overlay is drawn
+      // first, so that each band of canvas rows goes on to the merge while it is in cache.
+      DizovBench()->Begin(BENCH_UV_POST);
+      UpdateAux(&rect, state);
+      DizovBench()->End(BENCH_UV_POST);
+      canvasDrawn = true;
+      RotateAndMerge(state);
+      return;
+    }
+    canvasDrawn = true;
+    RotateWorkImage(x, y, w, h, true, state);
+  } catch (...) {
+    if (!workDrawn) FillBands(viewTmp.get(), ViewBackground(engine));
+    if (!canvasDrawn) FillBands(canvasImage.get(), ViewBackground(engine));
+    throw;
+  }
+  DizovBench()->Begin(BENCH_UV_POST);
   UpdateAux(&rect, state);
   MergeView(&rect, state);
   DizovBench()->End(BENCH_UV_POST);
@@ -226,7 +247,6 @@ bool CDizovView::Clipping(int& x, int& y, int& w, int& h, bool& whole) {
   if (IsAll(x, y, w, h)) {
     w = engine->Width();
     h = engine->Height();
-    FillBands(canvasImage.get(), ViewBackground(engine));
     whole = true;
     return false;
   }
@@ -339,7 +359,12 @@ void CDizovView::RasterCanvasMipmap(const CUpdateViewState& state, const std::ve
     }
     DizovBench()->End(BENCH_UV_RM_ALLOCATE);
     DizovBench()->Begin(BENCH_UV_RM_RENDER);
-    if (!jobs.empty()) NRun_Once<CGPUCacheThread>(jobs, 0);
+    // Claimed one at a time: dealt out in fixed groups, the pass waited for the slowest group
+    // (tiles the canvas edge cuts cost less, and a worker may wake late).
+    NRunClaimed(int64_t(jobs.size()), 0, nullptr, [&](int64_t i, int slot) {
+      const CGPUCacheThread::Param& p = jobs[size_t(i)];
+      p.gpu->Rasterize(p.draw, p.slot, p.x, p.y, p.level, p.mipScale, slot);
+    });
     DizovBench()->End(BENCH_UV_RM_RENDER);
   } else if (NMultiThread() && NMaxThread() > 1) {
     DizovBench()->Begin(BENCH_UV_RM_RENDER);
@@ -450,6 +475,13 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
                                    const std::vector<NRECT>& rects,
                                    const std::vector<NRECT>& dest, double k,
                                    const CUpdateViewState& state) {
+  DrawWorkImage(x, y, w, h, rects, dest, k, state);
+  RotateWorkImage(x, y, w, h, whole, state);
+}
+
+void CDizovView::DrawWorkImage(int x, int y, int w, int h, const std::vector<NRECT>& rects,
+                               const std::vector<NRECT>& dest, double k,
+                               const CUpdateViewState& state, bool clearFirst) {
   DizovBench()->Begin(BENCH_UV_DRAW_MIP);
   const NRECT region(x, y, w, h);
   NRECT changed;
@@ -515,6 +547,24 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
       return NRECT(p.out.x, p.out.y, p.pic->Width(), p.pic->Height());
     return p.out;
   };
+  // Cleared first: bands of the work image's rows, each cleared and then given the rows of every
+  // piece that reach it, in the pieces' order, which is the order of the whole-image steps
+  // within each row.
+  if (clearFirst) {
+    const TBpp32 bg = ViewBackground(engine);
+    const int width = viewTmp->Width();
+    std::vector<NRECT> to(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) to[i] = written(pieces[i]);
+    constexpr int kClearRows = 32;
+    ForEachBand(0, viewTmp->Height(), [&](int y0, int y1) {
+      viewTmp->Fill(0, y0, width, y1 - y0, bg);
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        const int a = std::max(y0, to[i].y), b = std::min(y1, to[i].Bottom());
+        if (a < b) blit(pieces[i], a, b);
+      }
+    }, kClearRows);
+    pieces.clear();
+  }
   // The pieces come row by row, left to right; they cover separate pixels when each lies right
   // of the one before on its row, and each row below all earlier rows. Then every piece is cut
   // into bands of rows, claimed in any order.
@@ -563,7 +613,39 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
     }
   }
   DizovBench()->End(BENCH_UV_DRAW_LINE);
+}
 
+CBltRotZoom32Rows CDizovView::WholeRotZoom(const CUpdateViewState& state, CImage32* dst) {
+  const CVector2<double> mirror(info->MirrorX(), info->ScaleY());
+  const int cx = int(viewTmp->Width() * 0.5), cy = int(viewTmp->Height() * 0.5);
+  return CBltRotZoom32Rows(dst, viewTmp.get(), info->Rot(), tmpZoom,
+                           IsAA(tmpZoom, info->Rot(), state), &mirror, 0, 0, dst->Width(),
+                           dst->Height(), cx, cy);
+}
+
+// Rows y0 .. y1 - 1 of the whole canvas: the work image rotated and zoomed, the background
+// where it does not reach (what a fill of the canvas followed by the blit gives).
+void CDizovView::DrawCanvasRows(const CBltRotZoom32Rows& blit, CImage32* dst, int y0, int y1,
+                                TBpp32 bg) {
+  if (!blit.Drawing()) {
+    dst->Fill(0, y0, dst->Width(), y1 - y0, bg);
+    return;
+  }
+  // Rows and columns of the canvas outside the blit's rectangle (none, as it is the whole
+  // canvas) would keep the background.
+  const int b0 = std::max(y0, blit.Top()), b1 = std::min(y1, blit.Top() + blit.Height());
+  if (b1 <= b0 || blit.Left() != 0 || blit.Width() != dst->Width()) {
+    dst->Fill(0, y0, dst->Width(), y1 - y0, bg);
+    if (b1 > b0) blit.Draw(b0, b1, &bg);
+    return;
+  }
+  if (b0 > y0) dst->Fill(0, y0, dst->Width(), b0 - y0, bg);
+  blit.Draw(b0, b1, &bg);
+  if (y1 > b1) dst->Fill(0, b1, dst->Width(), y1 - b1, bg);
+}
+
+void CDizovView::RotateWorkImage(int x, int y, int w, int h, bool whole,
+                                 const CUpdateViewState& state) {
   NRECT viewRect;
   ImageToViewRect(x, y, w, h, &viewRect);
   DizovBench()->Begin(BENCH_UV_BLT_ROT);
@@ -573,10 +655,11 @@ void CDizovView::MergeCanvasMipmap(int x, int y, int w, int h, bool whole,
   CImage32* dst = canvasImage.get();
   const double rot = info->Rot();
   if (whole) {
-    if (NMultiThread())
-      BltRotZoom32MT(dst, viewTmp.get(), rot, tmpZoom, aa, &mirror, cx, cy);
-    else
-      BltRotZoom32(dst, viewTmp.get(), rot, tmpZoom, aa, &mirror, cx, cy);
+    const CBltRotZoom32Rows blit = WholeRotZoom(state, dst);
+    const TBpp32 bg = ViewBackground(engine);
+    constexpr int kRotRows = 16;
+    ForEachBand(0, dst->Height(), [&](int y0, int y1) { DrawCanvasRows(blit, dst, y0, y1, bg); },
+                kRotRows);
   } else if (NMultiThread() && int64_t(viewRect.width) * viewRect.height >= kRotZoomThreadPixels) {
     BltRotZoom32MT(dst, viewTmp.get(), rot, tmpZoom, aa, &mirror, viewRect.x, viewRect.y,
                    viewRect.width, viewRect.height, cx, cy);
@@ -628,23 +711,94 @@ void CDizovView::MergeView(const NRECT* rect, const CUpdateViewState& state) {
   rec.type = BLT_NORMAL_DA;
   const CDizovSystem* sys = SystemOfEngine(engine);
   const bool debugFlash = sys != nullptr && sys->debugStrokeRegion;
-  const int slices = NProperSliceNum(clientHeight, 128);
-  if (NMultiThread() && r.Same(clientWidth, clientHeight) && slices >= 2 && !debugFlash) {
+  if (MergesInBands(*rect)) {
     // Copy, overlay and cache copy band by band, each band's rows still in cache for the next
     // step; every step is row by row, so the bands give the whole-image steps' pixels.
-    ForEachBand(r.y, r.y + r.height, [&](int y0, int y1) {
-      const int h = y1 - y0;
-      displayImage->Blt(r.x, y0, canvasImage.get(), r.x, y0, r.width, h);
-      CBltInfo<TBpp32> band = rec;  // BltRect writes the record
-      BltRect(&band, *displayImage, r.x, y0, *overlayImage, r.x, y0, r.width, h);
-      cacheImage->Blt(r.x, y0, displayImage.get(), r.x, y0, r.width, h);
-    });
+    ForEachBand(r.y, r.y + r.height, [&](int y0, int y1) { MergeRows(r, y0, y1); });
   } else {
     displayImage->Blt(r.x, r.y, canvasImage.get(), r.x, r.y, r.width, r.height);
     BltRect(&rec, *displayImage, r.x, r.y, *overlayImage, r.x, r.y, r.width, r.height);
     if (debugFlash) displayImage->Fill(&r, Bpp32Random(), 64);
     cacheImage->Blt(r.x, r.y, displayImage.get(), r.x, r.y, r.width, r.height);
   }
+  if (state.display) PushDisplay(displayImage.get(), r);
+}
+
+bool CDizovView::MergesInBands(const NRECT& rect) const {
+  const NRECT client(0, 0, displayImage->Width(), displayImage->Height());
+  const NRECT r = NRECT::And(&rect, &client);
+  const CDizovSystem* sys = SystemOfEngine(engine);
+  const bool debugFlash = sys != nullptr && sys->debugStrokeRegion;
+  return NMultiThread() && !r.IsNull() && r.Same(clientWidth, clientHeight) &&
+         NProperSliceNum(clientHeight, 128) >= 2 && !debugFlash;
+}
+
+void CDizovView::MergeRows(const NRECT& r, int y0, int y1) {
+  const int h = y1 - y0;
+  displayImage->Blt(r.x, y0, canvasImage.get(), r.x, y0, r.width, h);
+  CBltInfo<TBpp32> rec;  // BltRect writes the record
+  rec.type = BLT_NORMAL_DA;
+  BltRect(&rec, *displayImage, r.x, y0, *overlayImage, r.x, y0, r.width, h);
+  // Nothing of this update reads the cache image again: its rows are stored past the caches.
+  if (cacheImage->Width() != displayImage->Width() || cacheImage->Height() != displayImage->Height()) {
+    cacheImage->Blt(r.x, y0, displayImage.get(), r.x, y0, r.width, h);
+    return;
+  }
+  const TClipSize size{displayImage->Width(), displayImage->Height()};
+  TClipFillInfo c{r.x, y0, r.width, h};
+  if (!ClipFillInfo(&size, &c)) return;
+  for (int y = c.y; y < c.y + c.height; ++y) {
+    TBpp32* to = cacheImage->PixelAddress(c.x, y);
+    const TBpp32* from = displayImage->PixelAddress(c.x, y);
+    if (to != nullptr && from != nullptr) view_stream::Copy(to, from, size_t(c.width) * 4);
+  }
+}
+
+void CDizovView::RotateAndMerge(const CUpdateViewState& state) {
+  DizovBench()->Begin(BENCH_UV_BLT_ROT);
+  const TBpp32 bg = ViewBackground(engine);
+  CImage32* display = displayImage.get();
+  const NRECT client(0, 0, display->Width(), display->Height());
+  const NRECT all(0, 0, clientWidth, clientHeight);
+  const NRECT r = NRECT::And(&all, &client);
+  const int W = display->Width(), H = display->Height();
+  constexpr int kFusedRows = 16;
+  // With nearest sampling, the canvas's rows are drawn into the display's (the blit's geometry
+  // depends on the destination's size only, which is the same) and copied into the canvas past
+  // the caches, which nothing in this update reads again; then the overlay goes over the
+  // display's rows and they are copied into the cache. Bilinear rows so drawn measured slower
+  // (a cold redraw at zoom 3 turned 30 degrees 7.1 to 7.9 ms), and take the canvas's way.
+  if (r == client && canvasImage->Width() == W && canvasImage->Height() == H &&
+      cacheImage->Width() == W && cacheImage->Height() == H &&
+      !IsAA(tmpZoom, info->Rot(), state)) {
+    const CBltRotZoom32Rows blit = WholeRotZoom(state, display);
+    ForEachBand(0, H, [&](int y0, int y1) {
+      DrawCanvasRows(blit, display, y0, y1, bg);
+      for (int y = y0; y < y1; ++y) {
+        TBpp32* to = canvasImage->PixelAddress(0, y);
+        const TBpp32* from = display->PixelAddress(0, y);
+        if (to != nullptr && from != nullptr) view_stream::Copy(to, from, size_t(W) * 4);
+      }
+      CBltInfo<TBpp32> rec;  // BltRect writes the record
+      rec.type = BLT_NORMAL_DA;
+      BltRect(&rec, *displayImage, 0, y0, *overlayImage, 0, y0, W, y1 - y0);
+      for (int y = y0; y < y1; ++y) {
+        TBpp32* to = cacheImage->PixelAddress(0, y);
+        const TBpp32* from = display->PixelAddress(0, y);
+        if (to != nullptr && from != nullptr) view_stream::Copy(to, from, size_t(W) * 4);
+      }
+    }, kFusedRows);
+  } else {
+    const CBltRotZoom32Rows blit = WholeRotZoom(state, canvasImage.get());
+    // Canvas rows beyond the display's are drawn alone.
+    const int canvasH = canvasImage->Height();
+    ForEachBand(0, std::max(canvasH, r.Bottom()), [&](int y0, int y1) {
+      if (y0 < canvasH) DrawCanvasRows(blit, canvasImage.get(), y0, std::min(y1, canvasH), bg);
+      const int m0 = std::max(y0, r.y), m1 = std::min(y1, r.Bottom());
+      if (m1 > m0) MergeRows(r, m0, m1);
+    }, kFusedRows);
+  }
+  DizovBench()->End(BENCH_UV_BLT_ROT);
   if (state.display) PushDisplay(displayImage.get(), r);
 }
 

@@ -54,6 +54,33 @@ void BltRotZoom32MT(CImage32* dst, const CImage32* src, double angle, double zoo
 void BltRotZoom32MT(CImage32* dst, const CImage32* src, double angle, double zoom, bool filter,
                     const CVector2<double>* scale, int cx, int cy);
 
+// BltRotZoom32 set up once and drawn by the caller in bands of rows, so that a band can go on to
+// the caller's next step while its rows are still in cache. Draw(y0, y1) gives rows y0 .. y1 - 1
+// (within the clipped rectangle) as the whole blit gives them; with `outside`, nearest sampling
+// also writes that colour where no source pixel maps, the pixels the blit itself leaves alone,
+// so that the caller need not fill the rectangle beforehand. Bilinear writes every pixel already.
+class CBltRotZoom32Rows {
+ public:
+  CBltRotZoom32Rows(CImage32* dst, const CImage32* src, double angle, double zoom, bool filter,
+                    const CVector2<double>* scale, int x, int y, int w, int h, int cx, int cy);
+  // False when the blit draws nothing (a null image, a zero zoom, nothing left after clipping).
+  bool Drawing() const { return drawing_; }
+  // The clipped rectangle the blit draws.
+  int Left() const { return x_; }
+  int Top() const { return y_; }
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+  void Draw(int y0, int y1, const TBpp32* outside = nullptr) const;
+
+ private:
+  CImage32* dst_;
+  const CImage32* src_;
+  bool filter_;
+  bool drawing_ = false;
+  int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
+  int64_t cX_ = 0, cY_ = 0, rX_ = 0, rY_ = 0, oX_ = 0, oY_ = 0;
+};
+
 // ---- Plain and tiled rotate-zoom ----
 
 void BltRotZoom(CImage8* dst, const CImage8* src, double angle, double zoom,

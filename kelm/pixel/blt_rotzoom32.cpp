@@ -213,8 +213,12 @@ TBilinearRun PickBilinearRun() {
 }
 const TBilinearRun kBilinearRun = PickBilinearRun();
 
+inline void FillRun(TBpp32* d, int64_t n, TBpp32 c) { std::fill_n(d, n, c); }
+
+// `outside`, when given with nearest sampling, is written where no source pixel maps.
 template <bool kFilter, class Source>
-void Rows(CImage32* dst, const Source& source, int sw, int sh, const Geom32& g, int y0, int y1) {
+void Rows(CImage32* dst, const Source& source, int sw, int sh, const Geom32& g, int y0, int y1,
+          const TBpp32* outside) {
   const int n = g.r.w;
   // The vector run keeps positions and pixel offsets in 32-bit lanes and steps eight at once.
   constexpr int64_t kLaneLimit = int64_t{1} << 28;
@@ -236,12 +240,19 @@ void Rows(CImage32* dst, const Source& source, int sw, int sh, const Geom32& g, 
     InsideRun(px, py, g.cX, g.cY, sw - 1 - int(kFilter), sh - 1 - int(kFilter), n, &first,
               &last);
     if (last < first) {
-      if constexpr (kFilter) std::memset(static_cast<void*>(d), 0, size_t(n) * 4);
+      if constexpr (kFilter) {
+        std::memset(static_cast<void*>(d), 0, size_t(n) * 4);
+      } else if (outside != nullptr) {
+        FillRun(d, n, *outside);
+      }
       continue;
     }
     if constexpr (kFilter) {
       std::memset(static_cast<void*>(d), 0, size_t(first) * 4);
       std::memset(static_cast<void*>(d + last + 1), 0, size_t(n - 1 - last) * 4);
+    } else if (outside != nullptr) {
+      FillRun(d, first, *outside);
+      FillRun(d + last + 1, n - 1 - last, *outside);
     }
     px += first * g.cX;
     py += first * g.cY;
@@ -253,6 +264,16 @@ void Rows(CImage32* dst, const Source& source, int sw, int sh, const Geom32& g, 
         i += done;
         px += done * g.cX;
         py += done * g.cY;
+      }
+    }
+    if constexpr (!kFilter && std::is_same_v<Source, BlockSource>) {
+      // A row stepped one source pixel a column along a source row (no turn, zoom 1, no
+      // mirror): its columns are one run of the source row, copied at once (unless the source
+      // is the destination's own block).
+      if (g.cX == 65536 && g.cY == 0 && source.base != dst->Pixels()) {
+        std::memcpy(static_cast<void*>(d + i), source.At(px >> 16, py >> 16),
+                    size_t(last - i + 1) * 4);
+        continue;
       }
     }
     for (; i <= last; ++i, px += g.cX, py += g.cY) {
@@ -275,14 +296,17 @@ void Rows(CImage32* dst, const Source& source, int sw, int sh, const Geom32& g, 
   }
 }
 
-void DrawRows(CImage32* dst, const CImage32* src, bool filter, const Geom32& g, int y0, int y1) {
+void DrawRows(CImage32* dst, const CImage32* src, bool filter, const Geom32& g, int y0, int y1,
+              const TBpp32* outside = nullptr) {
   const int sw = src->Width(), sh = src->Height();
   if (src->ConsecutiveMemory() && src->Pixels() != nullptr) {
     const BlockSource s{src->Pixels(), sw};
-    filter ? Rows<true>(dst, s, sw, sh, g, y0, y1) : Rows<false>(dst, s, sw, sh, g, y0, y1);
+    filter ? Rows<true>(dst, s, sw, sh, g, y0, y1, outside)
+           : Rows<false>(dst, s, sw, sh, g, y0, y1, outside);
   } else {
     const VirtualSource s{src};
-    filter ? Rows<true>(dst, s, sw, sh, g, y0, y1) : Rows<false>(dst, s, sw, sh, g, y0, y1);
+    filter ? Rows<true>(dst, s, sw, sh, g, y0, y1, outside)
+           : Rows<false>(dst, s, sw, sh, g, y0, y1, outside);
   }
 }
 
@@ -315,6 +339,28 @@ void BltRotZoom32MT(CImage32* dst, const CImage32* src, double angle, double zoo
     const int y0 = g.r.y + int(i) * kRows;
     DrawRows(dst, src, filter, g, y0, std::min(g.r.y + g.r.h, y0 + kRows));
   });
+}
+
+CBltRotZoom32Rows::CBltRotZoom32Rows(CImage32* dst, const CImage32* src, double angle,
+                                     double zoom, bool filter, const CVector2<double>* scale,
+                                     int x, int y, int w, int h, int cx, int cy)
+    : dst_(dst), src_(src), filter_(filter) {
+  Geom32 g;
+  drawing_ = Setup32(dst, src, angle, zoom, scale, x, y, w, h, cx, cy, &g);
+  if (!drawing_) return;
+  x_ = g.r.x, y_ = g.r.y, w_ = g.r.w, h_ = g.r.h;
+  cX_ = g.cX, cY_ = g.cY, rX_ = g.rX, rY_ = g.rY, oX_ = g.oX, oY_ = g.oY;
+}
+
+void CBltRotZoom32Rows::Draw(int y0, int y1, const TBpp32* outside) const {
+  if (!drawing_) return;
+  y0 = std::max(y0, y_);
+  y1 = std::min(y1, y_ + h_);
+  if (y1 <= y0) return;
+  Geom32 g;
+  g.r = Rect{x_, y_, w_, h_};
+  g.cX = cX_, g.cY = cY_, g.rX = rX_, g.rY = rY_, g.oX = oX_, g.oY = oY_;
+  DrawRows(dst_, src_, filter_, g, y0, y1, outside);
 }
 
 void BltRotZoom32MT(CImage32* dst, const CImage32* src, double angle, double zoom, bool filter,

@@ -21,6 +21,8 @@
 #include "dizov/view/view_tile_cache.h"
 #include "dizov/view/view_update_state.h"
 #include "kelm/base/run.h"
+#include "kelm/pixel/blt_rect.h"
+#include "kelm/pixel/blt_rotzoom.h"
 #include "tests/dizov/view/view_update_fixture.h"
 #include "tests/support/thread_limit.h"
 
@@ -201,6 +203,93 @@ TEST(ViewUpdateThreads, LargePartialRotateZoomMatchesSerial) {
       out.Copy(*d.view.View());
       return out;
     });
+  }
+}
+
+// A whole update's stages against their plain forms, whatever the images held before: the canvas
+// is the background with the work image rotated and zoomed over it (nearest sampling leaves the
+// background where the work image does not reach), the display is the canvas with the overlay
+// blended over it, and the cache its copy. The images are filled with a colour no stage draws
+// beforehand, so that a pixel a stage forgets shows. Rulers, a grid and an outline make the
+// overlay and the work image carry aids. A progressive update keeps the work image of the
+// mapping before, so that after a quarter turn it does not reach every canvas pixel.
+TEST(ViewUpdateThreads, WholeUpdateStagesGiveTheirPlainForms) {
+  enum Kind { kPlain, kRotating, kKeptWork };
+  struct Case {
+    double zoom, rotDeg, mirror;
+    Kind kind;
+  };
+  const Case cases[] = {{1.0, 0, 1, kPlain},     {1.0, 90, 1, kPlain},     {1.0, 30, 1, kRotating},
+                        {0.665, 0, 1, kPlain},   {3.0, 30, -1, kPlain},    {0.5, 200, -1, kRotating},
+                        {0.25, 0, -1, kPlain},   {1.0, 90, 1, kKeptWork},  {2.0, 270, -1, kKeptWork}};
+  constexpr uint32_t kJunk = 0xFF00FF01u;
+  const CDizovGrid::TUnit pixel = CDizovGrid::UNIT_PIXEL;
+  for (const Case& m : cases) {
+    for (int limit : {0, 1, 2, 16}) {  // 0: multithreading off
+      SCOPED_TRACE(testing::Message() << m.zoom << " " << m.rotDeg << " " << m.mirror << " kind "
+                                      << int(m.kind) << " limit " << limit);
+      const bool multi = NMultiThread();
+      NSetMultiThread(limit != 0);
+      testing_threads::ThreadLimit scope(std::max(limit, 1));
+      testing_threads::HandOutEveryBatch handOut;
+      UpdateDoc d(700, 500, 600, 400);
+      d.param.system.auxShown = true;
+      d.param.system.rulerShow = true;
+      d.param.system.grid.SetEnabled(true);
+      d.param.system.grid.SetUnit(pixel);
+      d.param.system.grid.SetPixelX(9);
+      d.param.system.grid.SetPixelY(9);
+      d.view.alignRect = NRECT(40, 30, 200, 150);
+      d.Info().SetZoom(m.zoom);
+      d.Info().SetRot(m.kind == kKeptWork ? 0.0 : m.rotDeg * kUpdateThreadsDeg);
+      d.Info().mirrorX = m.mirror;
+      CUpdateViewState state;
+      if (m.kind == kRotating) state = CUpdateViewState::Rotate();
+      d.view.UpdateView(state);  // sizes the work image
+      if (m.kind == kKeptWork) {
+        d.Info().SetRot(m.rotDeg * kUpdateThreadsDeg);
+        state = CUpdateViewState::Delayed(1000000);
+      }
+      for (CImage32* img : {d.view.ViewTmp(), d.view.ViewCanvas(), static_cast<CImage32*>(d.view.View()),
+                            static_cast<CImage32*>(d.view.ViewCache())})
+        img->Fill(TBpp32::FromValue(kJunk));
+      if (m.kind == kKeptWork) d.view.ViewTmp()->Fill(TBpp32::FromValue(0xFF336699u));
+      d.view.AddDirty();
+      d.view.UpdateView(state);
+      NSetMultiThread(multi);
+
+      const CImage32& work = *d.view.ViewTmp();
+      int64_t junk = 0;
+      for (int y = 0; y < work.Height(); ++y)
+        for (int x = 0; x < work.Width(); ++x) junk += work.PixelGet(x, y).Value() == kJunk;
+      EXPECT_EQ(junk, 0) << "work image";
+      CImage32 canvas(d.view.ViewCanvas()->Width(), d.view.ViewCanvas()->Height());
+      const TBpp32 bg(d.param.system.viewBackground);
+      canvas.Fill(bg);
+      const CVector2<double> mirror(d.Info().MirrorX(), d.Info().ScaleY());
+      const double rot = d.Info().Rot(), t = d.view.tmpZoom;
+      BltRotZoom32(&canvas, &work, rot, t, d.view.IsAA(t, rot, state), &mirror,
+                   int(work.Width() * 0.5), int(work.Height() * 0.5));
+      EXPECT_EQ(DiffCount(*d.view.ViewCanvas(), canvas), 0) << "canvas";
+      if (m.kind == kKeptWork) {
+        int64_t background = 0;
+        for (int y = 0; y < canvas.Height(); ++y)
+          for (int x = 0; x < canvas.Width(); ++x) background += canvas.PixelGet(x, y) == bg;
+        EXPECT_GT(background, 10000) << "the work image misses canvas pixels";
+      }
+      const CImage32& aux = *d.view.ViewAux();
+      int64_t drawn = 0;
+      for (int y = 0; y < aux.Height(); ++y)
+        for (int x = 0; x < aux.Width(); ++x) drawn += aux.PixelGet(x, y).a != 0;
+      EXPECT_GT(drawn, 1000) << "the overlay carries aids";
+      CImageViewWin32 display(canvas.Width(), canvas.Height());
+      display.Blt(0, 0, &canvas);
+      CBltInfo<TBpp32> rec;
+      rec.type = BLT_NORMAL_DA;
+      BltRect(&rec, display, 0, 0, aux, 0, 0, aux.Width(), aux.Height());
+      EXPECT_EQ(DiffCount(*d.view.View(), display), 0) << "display";
+      EXPECT_EQ(DiffCount(*d.view.ViewCache(), display), 0) << "cache";
+    }
   }
 }
 

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -350,6 +352,59 @@ TEST(RotZoom32Threads, BandsEqualTheSerialBlit) {
       EXPECT_TRUE(Same<CImage32>(view, want)) << "view, filter " << f << " h " << r.h;
     }
   }
+}
+
+// The blit drawn band by band by its caller: each band as the whole blit gives its rows, and
+// with an outside colour, nearest sampling writes it exactly where the blit leaves the
+// destination alone (a fill of the rectangle before the blit); bilinear ignores it.
+TEST(RotZoom32Rows, BandsGiveTheBlitOverAFill) {
+  CImage32 src;
+  RotzoomFillRandom(src, 61, 47, 6);
+  const TBpp32 outside = TBpp32::FromValue(0xFF0A0B0Cu);
+  const CVector2<double> mirrorX(-1, 1);
+  struct R {
+    int x, y, w, h;
+  };
+  struct Case {
+    double angle, zoom;
+    const CVector2<double>* scale;
+  };
+  const Case cases[] = {{0, 1, nullptr}, {0, 1, &mirrorX}, {0.4, 1, nullptr},
+                        {kPi / 2, 1.7, nullptr}, {-2.2, 0.6, &mirrorX}};
+  for (const Case& c : cases)
+    for (bool f : {false, true})
+      for (const R r : {R{0, 0, 90, 71}, R{-7, 60, 120, -45}, R{12, 5, 30, 20}}) {
+        SCOPED_TRACE(::testing::Message() << "angle " << c.angle << " zoom " << c.zoom
+                                          << " filter " << f << " rect " << r.x << "," << r.y);
+        CImage32 plain, filled, bands, banded;
+        Clear(plain, 90, 71, 8);
+        BltRotZoom32(&plain, &src, c.angle, c.zoom, f, c.scale, r.x, r.y, r.w, r.h, 30, 23);
+        Clear(filled, 90, 71, 8);
+        filled.Fill(r.x + std::min(r.w, 0), r.y + std::min(r.h, 0), std::abs(r.w), std::abs(r.h),
+                    outside);
+        BltRotZoom32(&filled, &src, c.angle, c.zoom, f, c.scale, r.x, r.y, r.w, r.h, 30, 23);
+        Clear(bands, 90, 71, 8);
+        Clear(banded, 90, 71, 8);
+        const CBltRotZoom32Rows blit(&bands, &src, c.angle, c.zoom, f, c.scale, r.x, r.y, r.w,
+                                     r.h, 30, 23);
+        const CBltRotZoom32Rows blitOut(&banded, &src, c.angle, c.zoom, f, c.scale, r.x, r.y,
+                                        r.w, r.h, 30, 23);
+        ASSERT_TRUE(blit.Drawing());
+        for (int y = -3; y < 75; y += 7) {  // bands past both ends are clipped
+          blit.Draw(y, y + 7);
+          blitOut.Draw(y, y + 7, &outside);
+        }
+        EXPECT_TRUE(Same(bands, plain));
+        EXPECT_TRUE(Same(banded, filled));
+      }
+  // Nothing to draw: no band writes.
+  CImage32 got, want;
+  Clear(got, 20, 20, 9);
+  Clear(want, 20, 20, 9);
+  const CBltRotZoom32Rows none(&got, &src, 0.3, 0.0, false, nullptr, 0, 0, 20, 20, 5, 5);
+  EXPECT_FALSE(none.Drawing());
+  none.Draw(0, 20, &outside);
+  EXPECT_TRUE(Same(got, want));
 }
 
 // ---- Plain BltRotZoom ----
