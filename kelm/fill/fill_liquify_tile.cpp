@@ -1,7 +1,7 @@
 // The large liquify dab's tiles through an opacity stamp: the rows of FillLargeImpl's liquify
 // branch with each pixel's opacity read from a stamp of the dab's falloff instead of weighed from
-// the table, and the displacement update four pixels a step in AVX2 with the sample loads as one
-// load and a permute wherever a block's four sample columns lie within four of the window's.
+// the table, the field at each column's sample point laid out once per sample row, and the
+// displacement update four pixels a step in AVX2 (exact 64-bit differences, one rounding).
 #include "kelm/fill/fill_liquify.h"
 
 #if defined(__x86_64__)
@@ -92,50 +92,55 @@ struct LiquifyStampOf {
   }
 };
 
-// A tile's sample columns: for each clip column j the window column of its sample point and
-// (S - P) 65536 along x; for a block of four from j, the window column of a four-entry load
-// holding all four samples (-1: gathered instead) and the permute that puts their low halves in
-// the lower and their high halves in the upper four lanes.
+// A tile's sample columns: for each clip column j (and the three past the clip that a last
+// block reads) the window column of its sample point, and (S - P) 65536 along x plus the bits of
+// 1.5 2^52 (see LiquifyStampRow256).
 struct LiquifyTileCols {
-  alignas(32) int32_t perm[kStampCols][8];
-  int32_t lo[kStampCols];
-  int32_t at[kStampCols + 3];
-  double e[kStampCols + 3];
+  int32_t at[kStampCols];
+  int64_t ex[kStampCols];
+  // at held inside the window, and all ones where at is inside it (else 0): a sampled row is
+  // a load and a mask per column, without branches.
+  int32_t held[kStampCols];
+  uint64_t keep[kStampCols];
 };
 
 // What a row of the stamped tile holds fixed.
 struct LiquifyStampRow {
-  const uint64_t* src;  // the window's sample row, or a row of zeros as wide as the window
-  int32_t srcW;
-  double ty;   // (S - P) 65536 along y
-  double inv;  // 1 / k
+  const uint64_t* f;  // the field at the sample point of each clip column
+  int64_t ey;         // (S - P) 65536 along y plus the bits of 1.5 2^52
+  double inv;         // 1 / k
+  double halfK;       // (|k| - 1) / 2
 };
 
 #if defined(__x86_64__)
 #define KELM_LIQUIFY_TILE_256 __attribute__((target("avx2")))
 
-// trunc(v e / k) for four lanes of doubles: (v e + sign(v e) / 2) / k in doubles truncates to it
-// (see LiquifyStampTile's bounds), as an int32 each.
-KELM_LIQUIFY_TILE_256 inline __m128i LiquifyStampQuotient(__m256d v, __m256d e, __m256d inv) {
+// trunc(v e / k) for four lanes, plus 1.5 2^52 (its low 32 bits the quotient's): with a = |v e|
+// and v e = sign (f |k| + r), 0 <= r < |k|, the double (v e - sign (|k| - 1) / 2) / k lies
+// within (|k| - 1) / (2 |k|) of sign(k) sign f, at least 1 / (2 |k|) from a half-integer, while
+// the sum (exact) and two roundings move it by under (a + |k|) 2^-52 / |k|: below that for
+// a + |k| < 2^51, so adding 1.5 2^52 rounds it to the quotient. An opacity of 0 gives 0.
+KELM_LIQUIFY_TILE_256 inline __m256d LiquifyStampQuotient(__m256d v, __m256d e, __m256d inv,
+                                                          __m256d negHalfK, __m256d magic) {
   const __m256d nv = _mm256_mul_pd(v, e);
-  const __m256d h = _mm256_or_pd(_mm256_and_pd(nv, _mm256_set1_pd(-0.0)), _mm256_set1_pd(0.5));
-  return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_add_pd(nv, h), inv));
+  const __m256d c = _mm256_xor_pd(_mm256_and_pd(nv, _mm256_set1_pd(-0.0)), negHalfK);
+  return _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(nv, c), inv), magic);
 }
 
-// One row: n pixels d from clip column j0 (cols), opacities vs (the stamp's row from the first
-// pixel, readable four words past n). A pixel at opacity 0 gets a quotient of 0 and keeps its
-// displacement, as the rule leaves it.
+// One row: n pixels d from clip column j0 (cols, r.f), opacities vs (the stamp's row from the
+// first pixel, readable four words past n). A pixel at opacity 0 gets a quotient of 0 and keeps
+// its displacement, as the rule leaves it.
 KELM_LIQUIFY_TILE_256 void LiquifyStampRow256(const LiquifyStampRow& r, const LiquifyTileCols& cols,
                                               int j0, uint64_t* d, const uint16_t* vs, int n) {
-  const __m256i halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
   const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
-  const __m128i flip = _mm_set1_epi32(INT32_MIN);
-  const __m128i srcW = _mm_xor_si128(_mm_set1_epi32(r.srcW), flip);
-  const __m256d inv = _mm256_set1_pd(r.inv), ty = _mm256_set1_pd(r.ty);
+  const __m256d inv = _mm256_set1_pd(r.inv), negHalfK = _mm256_set1_pd(-r.halfK);
+  const __m256d magic = _mm256_set1_pd(6755399441055744.0);
+  const __m256i ey0 = _mm256_set1_epi64x(r.ey);
+  const __m256i flip = _mm256_set1_epi32(INT32_MIN), low = _mm256_set1_epi64x(0xFFFFFFFF);
   auto* out = reinterpret_cast<long long*>(d);
-  const auto* src = reinterpret_cast<const long long*>(r.src);
+  const uint64_t* fs = r.f + j0;
+  const int64_t* exs = cols.ex + j0;
   for (int i = 0; i < n; i += 4) {
-    const int j = j0 + i;
     const bool whole = n - i >= 4;
     const __m256i live = whole ? _mm256_set1_epi64x(-1)
                                : _mm256_cvtepi32_epi64(_mm_cmpgt_epi32(_mm_set1_epi32(n - i), lane));
@@ -143,28 +148,20 @@ KELM_LIQUIFY_TILE_256 void LiquifyStampRow256(const LiquifyStampRow& r, const Li
                               : _mm256_maskload_epi64(out + i, live);
     const __m128i v16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs + i));
     const __m256d v = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(v16));
-    __m256i f;
-    if (cols.lo[j] >= 0) {
-      const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + cols.lo[j]));
-      f = _mm256_permutevar8x32_epi32(block, _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.perm[j])));
-    } else {
-      const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cols.at + j));
-      const __m128i inside = _mm_cmplt_epi32(_mm_xor_si128(at, flip), srcW);
-      f = _mm256_mask_i32gather_epi64(_mm256_setzero_si256(), src, at, _mm256_cvtepi32_epi64(inside), 8);
-      f = _mm256_permutevar8x32_epi32(f, halves);
-    }
-    const __m256i c = _mm256_permutevar8x32_epi32(cur, halves);
-    const __m256d dx = _mm256_cvtepi32_pd(_mm256_castsi256_si128(c));
-    const __m256d dy = _mm256_cvtepi32_pd(_mm256_extracti128_si256(c, 1));
-    const __m256d fx = _mm256_cvtepi32_pd(_mm256_castsi256_si128(f));
-    const __m256d fy = _mm256_cvtepi32_pd(_mm256_extracti128_si256(f, 1));
-    const __m256d ex = _mm256_sub_pd(_mm256_add_pd(_mm256_loadu_pd(cols.e + j), fx), dx);
-    const __m256d ey = _mm256_sub_pd(_mm256_add_pd(ty, fy), dy);
-    const __m128i qx = LiquifyStampQuotient(v, ex, inv);
-    const __m128i qy = LiquifyStampQuotient(v, ey, inv);
+    // Both halves of the field and of the displacement moved up by 2^31: their differences are
+    // exact 64-bit integers, and each one plus the offset term and the bits of 1.5 2^52 is the
+    // bit pattern of 1.5 2^52 + e (|e| < 2^51).
+    const __m256i f = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fs + i)), flip);
+    const __m256i c = _mm256_xor_si256(cur, flip);
+    const __m256i dx = _mm256_sub_epi64(_mm256_and_si256(f, low), _mm256_and_si256(c, low));
+    const __m256i dy = _mm256_sub_epi64(_mm256_srli_epi64(f, 32), _mm256_srli_epi64(c, 32));
+    const __m256i exBits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(exs + i));
+    const __m256d ex = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(dx, exBits)), magic);
+    const __m256d ey = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(dy, ey0)), magic);
+    const __m256i qx = _mm256_castpd_si256(LiquifyStampQuotient(v, ex, inv, negHalfK, magic));
+    const __m256i qy = _mm256_castpd_si256(LiquifyStampQuotient(v, ey, inv, negHalfK, magic));
     // Each half wraps in 32 bits as the rule's narrowing does.
-    const __m256i q = _mm256_setr_m128i(_mm_unpacklo_epi32(qx, qy), _mm_unpackhi_epi32(qx, qy));
-    const __m256i moved = _mm256_add_epi32(cur, q);
+    const __m256i moved = _mm256_add_epi32(cur, _mm256_blend_epi32(qx, _mm256_slli_epi64(qy, 32), 0xAA));
     if (whole) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), moved);
     } else {
@@ -214,77 +211,82 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
 
   const CLiquifyWindow& w = *dab.window;
   if (w.w >= (1 << 30) || std::abs(w.x) >= (1 << 30)) return false;
+  constexpr int64_t kMagicBits = 0x4338000000000000;  // 1.5 2^52
   LiquifyTileCols cols;
   const int cw = prm.clip.width;
   int64_t far = 0;  // the largest |S - P| of the tile's pixels
+  bool contiguous = true;  // the sample columns step by one (push)
   for (int j = 0; j < cw + 3; ++j) {
     const int gx = prm.tileX + prm.clip.x + j;
     int64_t sx, sy;
     LiquifySample(type, gx, dab.cx, prm.tileY, dab.cy, dab.dirX, dab.dirY, sx, sy);
-    if (std::abs(sx - w.x) >= (1 << 30)) return false;
-    cols.at[j] = int32_t(sx - w.x);
-    cols.e[j] = double(sx - gx) * 65536.0;
+    if (std::abs(sx - gx) >= (1 << 20)) return false;
+    cols.at[j] = int32_t(std::clamp<int64_t>(sx - w.x, -1, w.w));
+    cols.keep[j] = cols.at[j] >= 0 && cols.at[j] < w.w ? ~uint64_t{0} : 0;
+    cols.held[j] = int32_t(std::clamp<int64_t>(cols.at[j], 0, std::max<int64_t>(w.w - 1, 0)));
+    cols.ex[j] = (sx - gx) * 65536 + kMagicBits;
+    contiguous = contiguous && cols.at[j] == cols.at[0] + j;
     if (j < cw) far = std::max(far, std::abs(sx - gx));
   }
-  for (int j = 0; j < cw; ++j) {
-    const int32_t* a = cols.at + j;
-    const int32_t lo = std::min({a[0], a[1], a[2], a[3]}), hi = std::max({a[0], a[1], a[2], a[3]});
-    const bool block = hi - lo <= 3 && lo >= 0 && int64_t{lo} + 4 <= w.w;
-    cols.lo[j] = block ? lo : -1;
-    for (int l = 0; l < 4; ++l) {
-      cols.perm[j][l] = block ? 2 * (a[l] - lo) : 0;
-      cols.perm[j][l + 4] = block ? 2 * (a[l] - lo) + 1 : 0;
-    }
-  }
+  // A row that samples the window inside its columns reads it in place.
+  contiguous = contiguous && cols.at[0] >= 0 && int64_t{cols.at[0]} + cw + 3 <= w.w;
   // The sample rows.
   int64_t sampleRow[128];
   for (int y = prm.clip.y; y < prm.clip.y + prm.clip.height; ++y) {
     const int gy = prm.tileY + y;
     int64_t sx, sy;
     LiquifySample(type, prm.tileX, dab.cx, gy, dab.cy, dab.dirX, dab.dirY, sx, sy);
+    if (std::abs(sy - gy) >= (1 << 20)) return false;
     sampleRow[y] = sy;
     far = std::max(far, std::abs(sy - gy));
   }
-  // The quotient's bounds: with a = |v e| and e = (S - P) 65536 + field - displacement, the
-  // product v e is exact in doubles for a < 2^51, and (a + 1/2) / |k| is at least 1/(2 |k|) from
-  // an integer while the two roundings move it by under (a + |k|) 2^-52 / |k|, so it truncates
-  // to floor(a / |k|) for a + |k| < 2^51; that quotient must fit an int32.
-  if (far >= (int64_t{1} << 20)) return false;
-  const uint64_t eMax = uint64_t(far) * 65536 + 0xFFFFFFFFull;
-  const uint64_t aMax = 65535 * eMax;
+  // The quotient's bounds (see LiquifyStampQuotient): a = |v e| below 65535 (far 65536 + 2^32).
+  const uint64_t aMax = 65535 * (uint64_t(far) * 65536 + 0xFFFFFFFFull);
   const uint64_t kAbs = div.k < 0 ? 0 - uint64_t(div.k) : uint64_t(div.k);
-  if (kAbs >= (uint64_t{1} << 50) || aMax + kAbs >= (uint64_t{1} << 51) ||
-      static_cast<unsigned __int128>(aMax) >= static_cast<unsigned __int128>(kAbs) * 0x7FFFFFFF) {
-    return false;
-  }
+  if (kAbs >= (uint64_t{1} << 50) || aMax + kAbs >= (uint64_t{1} << 51)) return false;
 
   thread_local LiquifyStampOf stamp;
   if (!stamp.Holds(prm.airTable, base, R, ring, info.aa)) stamp.Reset(prm.airTable, base, R, ring, info.aa);
-  thread_local std::vector<uint64_t> zeros;
-  if (zeros.size() < size_t(std::max<int64_t>(w.w, 4))) zeros.assign(size_t(std::max<int64_t>(w.w, 4)), 0);
-
-  // Every row's opacities first, so that a stamp that cannot hold them leaves the tile to the
-  // general rows untouched.
+  // Every row's opacities and span first, so that a stamp that cannot hold them leaves the tile
+  // to the general rows untouched.
   const uint16_t* vrow[128];
+  int64_t span[128][2];
   const int yEnd = prm.clip.y + prm.clip.height;
   for (int y = prm.clip.y; y < yEnd; ++y) {
     const int64_t dy = y - cy;
+    const int64_t k = SqrtBelow(RR - dy * dy);
+    span[y][0] = std::max<int64_t>(prm.clip.x, cx - k);
+    span[y][1] = std::min<int64_t>(int64_t{prm.clip.x} + prm.clip.width, cx + k + 1);
     vrow[y] = nullptr;
-    if (SqrtBelow(RR - dy * dy) < 0) continue;
+    if (k < 0 || span[y][0] >= span[y][1]) continue;
     vrow[y] = stamp.Row(std::abs(dy), prm.airWords);
     if (vrow[y] == nullptr) return false;
   }
-  const double inv = 1.0 / double(div.k);
+  const double inv = 1.0 / double(div.k), halfK = (double(kAbs) - 1.0) / 2.0;
+  // The field at each column's sample point, made again when the sample row changes (a row of
+  // the expansion shares its sample row with a neighbour four times in five).
+  uint64_t sampled[kStampCols];
+  int64_t sampledRow = 0;
+  bool made = false;
   for (int y = prm.clip.y; y < yEnd; ++y) {
     if (vrow[y] == nullptr) continue;
-    const int64_t dy = y - cy;
-    const int64_t k = SqrtBelow(RR - dy * dy);
-    const int64_t xa = std::max<int64_t>(prm.clip.x, cx - k);
-    const int64_t xb = std::min<int64_t>(int64_t{prm.clip.x} + prm.clip.width, cx + k + 1);
-    if (xa >= xb) continue;
+    const int64_t xa = span[y][0], xb = span[y][1];
     const int64_t sy = sampleRow[y];
-    const uint64_t* src = uint64_t(sy - w.y) < uint64_t(w.h) ? w.px + (sy - w.y) * w.w : zeros.data();
-    const LiquifyStampRow r{src, int32_t(w.w), double((sy - (prm.tileY + y)) * 65536), inv};
+    const bool inside = uint64_t(sy - w.y) < uint64_t(w.h);
+    const uint64_t* f = sampled;
+    if (inside && contiguous) {
+      f = w.px + (sy - w.y) * w.w + cols.at[0];
+    } else if (!made || sy != sampledRow) {
+      if (inside) {
+        const uint64_t* src = w.px + (sy - w.y) * w.w;
+        for (int j = 0; j < cw + 3; ++j) sampled[j] = src[cols.held[j]] & cols.keep[j];
+      } else {
+        std::fill(sampled, sampled + cw + 3, uint64_t{0});
+      }
+      sampledRow = sy;
+      made = true;
+    }
+    const LiquifyStampRow r{f, (sy - (prm.tileY + y)) * 65536 + kMagicBits, inv, halfK};
     auto* row = reinterpret_cast<uint64_t*>(tile->PixelAddress(0, y));
     LiquifyStampRow256(r, cols, int(xa - prm.clip.x), row + xa, vrow[y] + (xa - cx + R), int(xb - xa));
   }
