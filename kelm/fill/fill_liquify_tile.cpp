@@ -92,6 +92,16 @@ struct LiquifyStampOf {
   }
 };
 
+// One coordinate of LiquifySample's S for the types the stamped rows take (p the pixel's, c the
+// centre's, dir the motion's along the axis): trunc(12 u / 10) as an unsigned quotient by a
+// constant, which compiles to a multiply where the signed one was left a division.
+inline int64_t LiquifyAxis(TLiquifyType type, int64_t p, int64_t c, int dir) {
+  if (type == LIQUIFY_PUSH) return p - (dir >> 15);
+  const int64_t u = type == LIQUIFY_EXPANSION ? c - p : p - c;
+  const uint64_t a = uint64_t(u < 0 ? -u : u) * 12 / 10;
+  return p + (u < 0 ? -int64_t(a) : int64_t(a));
+}
+
 // A tile's sample columns: for each clip column j (and the three past the clip that a last
 // block reads) the window column of its sample point, and (S - P) 65536 along x plus the bits of
 // 1.5 2^52 (see LiquifyStampRow256).
@@ -170,6 +180,16 @@ KELM_LIQUIFY_TILE_256 void LiquifyStampRow256(const LiquifyStampRow& r, const Li
   }
 }
 
+// SqrtBelow with the square root in an instruction: the library call (errno) cost more than the
+// rest of a row's set-up. The same integer: the estimate is corrected both ways.
+inline int64_t LiquifySqrtBelow(int64_t n) {
+  if (n <= 0) return -1;
+  int64_t k = int64_t(_mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(double(n)))));
+  while (k > 0 && k * k >= n) --k;
+  while ((k + 1) * (k + 1) < n) ++k;
+  return k;
+}
+
 bool HasLiquifyStamp256() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -218,8 +238,7 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
   bool contiguous = true;  // the sample columns step by one (push)
   for (int j = 0; j < cw + 3; ++j) {
     const int gx = prm.tileX + prm.clip.x + j;
-    int64_t sx, sy;
-    LiquifySample(type, gx, dab.cx, prm.tileY, dab.cy, dab.dirX, dab.dirY, sx, sy);
+    const int64_t sx = LiquifyAxis(type, gx, dab.cx, dab.dirX);
     if (std::abs(sx - gx) >= (1 << 20)) return false;
     cols.at[j] = int32_t(std::clamp<int64_t>(sx - w.x, -1, w.w));
     cols.keep[j] = cols.at[j] >= 0 && cols.at[j] < w.w ? ~uint64_t{0} : 0;
@@ -234,8 +253,7 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
   int64_t sampleRow[128];
   for (int y = prm.clip.y; y < prm.clip.y + prm.clip.height; ++y) {
     const int gy = prm.tileY + y;
-    int64_t sx, sy;
-    LiquifySample(type, prm.tileX, dab.cx, gy, dab.cy, dab.dirX, dab.dirY, sx, sy);
+    const int64_t sy = LiquifyAxis(type, gy, dab.cy, dab.dirY);
     if (std::abs(sy - gy) >= (1 << 20)) return false;
     sampleRow[y] = sy;
     far = std::max(far, std::abs(sy - gy));
@@ -254,7 +272,7 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
   const int yEnd = prm.clip.y + prm.clip.height;
   for (int y = prm.clip.y; y < yEnd; ++y) {
     const int64_t dy = y - cy;
-    const int64_t k = SqrtBelow(RR - dy * dy);
+    const int64_t k = LiquifySqrtBelow(RR - dy * dy);
     span[y][0] = std::max<int64_t>(prm.clip.x, cx - k);
     span[y][1] = std::min<int64_t>(int64_t{prm.clip.x} + prm.clip.width, cx + k + 1);
     vrow[y] = nullptr;
