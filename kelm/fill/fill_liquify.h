@@ -100,7 +100,7 @@ bool LiquifyRowAt(int level, const CLiquifyRowDab& dab, TBpp64* d, const uint32_
 // opacity, the radius or the ramp change), four pixels a step in AVX2. False, with nothing
 // written, where the tile needs the general rows: a mask tile or texture, no falloff table, a
 // radius past the stamp's, a type other than expansion, contraction and push, quotients past
-// the lanes' bounds, or a processor without AVX2.
+// the lanes' bounds, or a processor without AVX2 and FMA.
 bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info, CImage64* tile,
                       const CFillCircleTiledParam& prm);
 

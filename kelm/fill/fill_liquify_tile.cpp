@@ -123,18 +123,20 @@ struct LiquifyStampRow {
 };
 
 #if defined(__x86_64__)
-#define KELM_LIQUIFY_TILE_256 __attribute__((target("avx2")))
+#define KELM_LIQUIFY_TILE_256 __attribute__((target("avx2,fma")))
 
 // trunc(v e / k) for four lanes, plus 1.5 2^52 (its low 32 bits the quotient's): with a = |v e|
-// and v e = sign (f |k| + r), 0 <= r < |k|, the double (v e - sign (|k| - 1) / 2) / k lies
-// within (|k| - 1) / (2 |k|) of sign(k) sign f, at least 1 / (2 |k|) from a half-integer, while
-// the sum (exact) and two roundings move it by under (a + |k|) 2^-52 / |k|: below that for
-// a + |k| < 2^51, so adding 1.5 2^52 rounds it to the quotient. An opacity of 0 gives 0.
+// and v e = sign (f |k| + r), 0 <= r < |k|, y = (v e - sign (|k| - 1) / 2) / k lies within
+// (|k| - 1) / (2 |k|) of sign(k) sign f, at least 1 / (2 |k|) from a half-integer. The sum is
+// exact, and the fused product with 1 / k plus 1.5 2^52 rounds once, to the integer nearest
+// y (1 + d), |d| <= 2^-53: the quotient while |y| |k| < 2^52, which a + |k| < 2^51 ensures. An
+// opacity of 0 gives 0. (The product and the sum apart, rounded twice, are exact under the same
+// bound too; fused they are one step less.)
 KELM_LIQUIFY_TILE_256 inline __m256d LiquifyStampQuotient(__m256d v, __m256d e, __m256d inv,
                                                           __m256d negHalfK, __m256d magic) {
   const __m256d nv = _mm256_mul_pd(v, e);
   const __m256d c = _mm256_xor_pd(_mm256_and_pd(nv, _mm256_set1_pd(-0.0)), negHalfK);
-  return _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(nv, c), inv), magic);
+  return _mm256_fmadd_pd(_mm256_add_pd(nv, c), inv, magic);
 }
 
 // One row: n pixels d from clip column j0 (cols, r.f), opacities vs (the stamp's row from the
@@ -192,7 +194,7 @@ inline int64_t LiquifySqrtBelow(int64_t n) {
 
 bool HasLiquifyStamp256() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 #endif
 
