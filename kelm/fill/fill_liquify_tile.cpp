@@ -110,8 +110,12 @@ struct LiquifyTileCols {
   int64_t ex[kStampCols];
   // at held inside the window, and all ones where at is inside it (else 0): a sampled row is
   // a load and a mask per column, without branches.
-  int32_t held[kStampCols];
-  uint64_t keep[kStampCols];
+  int32_t held[kStampCols + 3];
+  uint64_t keep[kStampCols + 3];
+  // Per step of four columns from column 4 b: the window column of a four-entry load holding
+  // all four samples (-1 where none does), and the permute that lays them out.
+  int32_t blockLo[(kStampCols + 3) / 4];
+  alignas(32) int32_t blockPerm[(kStampCols + 3) / 4][8];
 };
 
 // What a row of the stamped tile holds fixed.
@@ -178,6 +182,23 @@ KELM_LIQUIFY_TILE_256 void LiquifyStampRow256(const LiquifyStampRow& r, const Li
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), moved);
     } else {
       _mm256_maskstore_epi64(out + i, live, moved);
+    }
+  }
+}
+
+// The field at n columns' sample points of a window row src, four a step (n rounded up; cols
+// holds the steps past the last column).
+KELM_LIQUIFY_TILE_256 void LiquifySampleRow256(uint64_t* out, const uint64_t* src,
+                                               const LiquifyTileCols& cols, int n) {
+  for (int j = 0; j < n; j += 4) {
+    const int32_t lo = cols.blockLo[j / 4];
+    if (lo >= 0) {
+      // The expansion's four samples lie within four window columns: one load and a permute.
+      const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + lo));
+      const __m256i perm = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.blockPerm[j / 4]));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_permutevar8x32_epi32(block, perm));
+    } else {
+      for (int l = j; l < j + 4; ++l) out[l] = src[cols.held[l]] & cols.keep[l];
     }
   }
 }
@@ -249,6 +270,27 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
     contiguous = contiguous && cols.at[j] == cols.at[0] + j;
     if (j < cw) far = std::max(far, std::abs(sx - gx));
   }
+  // The sampled rows are made four columns a step: the steps past the last column read column 0.
+  for (int j = cw + 3; j < cw + 6; ++j) {
+    cols.held[j] = 0;
+    cols.keep[j] = 0;
+  }
+  for (int b = 0; 4 * b < cw + 3; ++b) {
+    const int32_t* a = cols.at + 4 * b;
+    const int m = std::min(4, cw + 3 - 4 * b);  // columns of the step that exist
+    int32_t lo = a[0], hi = a[0];
+    for (int l = 1; l < m; ++l) {
+      lo = std::min(lo, a[l]);
+      hi = std::max(hi, a[l]);
+    }
+    const bool one = hi - lo <= 3 && lo >= 0 && int64_t{lo} + 4 <= w.w;
+    cols.blockLo[b] = one ? lo : -1;
+    for (int l = 0; l < 4; ++l) {
+      const int32_t o = one && l < m ? a[l] - lo : 0;
+      cols.blockPerm[b][2 * l] = 2 * o;
+      cols.blockPerm[b][2 * l + 1] = 2 * o + 1;
+    }
+  }
   // A row that samples the window inside its columns reads it in place.
   contiguous = contiguous && cols.at[0] >= 0 && int64_t{cols.at[0]} + cw + 3 <= w.w;
   // The sample rows.
@@ -285,7 +327,7 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
   const double inv = 1.0 / double(div.k), halfK = (double(kAbs) - 1.0) / 2.0;
   // The field at each column's sample point, made again when the sample row changes (a row of
   // the expansion shares its sample row with a neighbour four times in five).
-  uint64_t sampled[kStampCols];
+  uint64_t sampled[kStampCols + 3];
   int64_t sampledRow = 0;
   bool made = false;
   for (int y = prm.clip.y; y < yEnd; ++y) {
@@ -299,7 +341,7 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
     } else if (!made || sy != sampledRow) {
       if (inside) {
         const uint64_t* src = w.px + (sy - w.y) * w.w;
-        for (int j = 0; j < cw + 3; ++j) sampled[j] = src[cols.held[j]] & cols.keep[j];
+        LiquifySampleRow256(sampled, src, cols, cw + 3);
       } else {
         std::fill(sampled, sampled + cw + 3, uint64_t{0});
       }
