@@ -1984,6 +1984,10 @@ void FillLargeImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
   // Liquify through a window: each row's opacities first, then the row kernel.
   CLiquifyRowDab liquify;
   const bool liquifyRows = kFast && LiquifyRows(info, w64, liquify);
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    // Most liquify tiles take their opacities from a stamp of the dab instead (the same rows).
+    if (liquifyRows && LiquifyLargeTile(liquify, *info, tile, prm)) return;
+  }
   uint32_t vs[128];
   const bool mixRows = kFast && MixRule(info, w64);
   const MixRowRule mixRule{w64.mode == 1, w64.mode == 1 ? info->keepAlpha : info->lockAlpha};

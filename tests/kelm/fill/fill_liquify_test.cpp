@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "circle_test_util.h"
+#include "kelm/base/airbrush_table.h"
 #include "kelm/fill/fill_circle_pixel.h"
 #include "kelm/fill/fill_circle_tiled.h"
 #include "kelm/fill/fill_liquify.h"
@@ -125,6 +127,160 @@ TEST(LiquifyRowKernel, LanesMatchThePixelRule) {
       }
     }
   }
+}
+
+// One tile of a large liquify dab through the stamped rows against the plain large kernel (the
+// per-pixel weight and rule). What the tile is read through and the dab's terms.
+struct StampTileCase {
+  int type, strength;
+  double x, y, r;           // the dab, in image coordinates
+  int tileX, tileY;         // the tile's cell
+  NRECT part;               // the window, in image coordinates (may miss sample points)
+  uint16_t alpha;
+  bool aa;
+  int softEdge, maskFlat, kind;
+  double power, dirX, dirY;
+};
+
+enum class StampTileResult { kMissed, kDiffers, kSame };
+
+// Fills a tile as the stamped rows do (the fast kernel where they decline) and as the plain
+// kernel does. taken: whether the stamped rows took the tile.
+StampTileResult StampTileRun(const StampTileCase& k, Bytes& b, bool& taken) {
+  CImage64 fast(128, 128);
+  const uint64_t extremes[] = {0x7FFFFFFF80000000ull, 0x800000007FFFFFFFull, 0, 0x0001000000010000ull};
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      const uint64_t v = (x * 5 + y) % 17 == 0 ? extremes[(x + y) % 4] : Next64(b) & 0x001FFFFF801FFFFFull;
+      fast.PixelSet(x, y, TBpp64::FromValue(v));
+    }
+  }
+  CImage64 plain(fast);
+  // Window noise as a mix of its position and a draw per case.
+  const uint64_t salt = Next64(b) % 7;
+  // One buffer for every case: a fresh one per case cost seconds of page faults.
+  static std::vector<uint64_t> window;
+  const size_t count = size_t(std::max(k.part.width, 0)) * size_t(std::max(k.part.height, 0));
+  if (window.size() < count) window.resize(count);
+  uint64_t* const cells = window.data();
+  for (size_t i = 0; i < count; ++i) {
+    uint64_t z = (i + salt) * 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 29)) * 0xBF58476D1CE4E5B9ull;
+    cells[i] = i % 23 == 0 ? extremes[i % 4] : (z ^ (z >> 32)) & 0x000FFFFF800FFFFFull;
+  }
+  const CLiquifyWindow win{window.data(), k.part.x, k.part.y, k.part.width, k.part.height};
+  CAirBrushTable table;
+  table.Create(k.r, 65535, k.kind, k.power);
+  CCircleInfo<TBpp64> c;
+  c.color = TBpp64::FromValue(0xFFFF000000000000ull);
+  c.alpha = k.alpha;
+  c.air = true;
+  c.aa = k.aa;
+  c.softEdge = k.softEdge;
+  c.liquifyWindow = &win;
+  c.liquifyType = TLiquifyType(k.type);
+  c.liquifyStrength = k.strength;
+  c.dirX = k.dirX;
+  c.dirY = k.dirY;
+  const CCirclePos pos{k.x, k.y, k.r};
+  TClipFillInfo box;
+  if (!circle_detail::CircleBox(pos, 1 << 20, 1 << 20, &box)) return StampTileResult::kMissed;
+  CFillCircleTiledParam prm = circle_test::CellRecord(k.tileX, k.tileY, pos, NRECT(box.x, box.y, box.width, box.height));
+  if (prm.clip.IsNull()) return StampTileResult::kMissed;
+  prm.airTable = table.table;
+  prm.maskFlat = uint8_t(k.maskFlat);
+  int dirX = 0, dirY = 0;
+  LiquifyDirection(k.dirX, k.dirY, dirX, dirY);
+  const CLiquifyRowDab dab{&win, c.liquifyType, int(std::floor(k.x)), int(std::floor(k.y)), int(k.r), k.strength, dirX, dirY};
+  taken = LiquifyLargeTile(dab, c, &fast, prm);
+  if (!taken) CFillCircleTiledUtil::FillLarge(&c, &fast, prm);
+  CFillCircleTiledUtil::FillLargeReference(&c, &plain, prm);
+  return std::memcmp(fast.Pixels(), plain.Pixels(), size_t(fast.BytesPerRow()) * 128) == 0
+             ? StampTileResult::kSame
+             : StampTileResult::kDiffers;
+}
+
+// The stamped rows against the plain kernel: each type (the stamped three and two it leaves),
+// strengths up to a negative divisor and push's below the opacities, radii from the large
+// kernel's first past the stamp's last, dabs across the tile's edges and corners, windows that
+// hold every sample point, cut ones (blocks gathered and rows outside) and empty ones, opacities,
+// ramps, flat mask cells and falloff curves; then seeded random ones. A wrong sample column,
+// quotient, wrap or opacity fails, and so does a stamp kept for a falloff it was not made for
+// (consecutive cases change one term of its key at a time).
+TEST(LiquifyStampTile, StampedRowsMatchThePlainKernel) {
+  const NRECT wide(-100, -100, 600, 600);
+  const StampTileCase table[] = {
+      {0, 10, 191.4, 160.2, 64.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 1, 0},
+      {0, 10, 191.4, 160.2, 64.0, 1, 1, wide, 65535, true, 0, 255, 0, 2.5, 1, 0},
+      {0, 10, 191.4, 160.2, 64.0, 1, 1, wide, 40000, true, 0, 255, 0, 2.5, 1, 0},
+      {0, 10, 191.4, 160.2, 64.0, 1, 1, wide, 40000, false, 0, 255, 0, 2.5, 1, 0},
+      {0, 10, 191.4, 160.2, 64.0, 1, 1, wide, 40000, true, 3, 255, 0, 2.5, 1, 0},
+      {0, 10, 191.4, 160.2, 64.9, 1, 1, wide, 40000, true, 3, 255, 0, 2.5, 1, 0},
+      {0, 10, 191.4, 160.2, 64.9, 1, 1, wide, 40000, true, 3, 100, 0, 2.5, 1, 0},
+      {0, 10, 191.4, 160.2, 64.9, 1, 1, wide, 40000, true, 3, 100, 1, 2.5, 1, 0},
+      {1, 60, 128.5, 127.5, 50.0, 0, 0, wide, 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {1, 60, 128.5, 127.5, 50.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {2, 10, 200.0, 300.0, 60.0, 1, 2, wide, 65535, true, 0, 255, 0, 1.0, 3, -2},
+      {2, 100, 200.0, 300.0, 60.0, 1, 2, wide, 65535, true, 0, 255, 0, 1.0, 3, -2},
+      {2, 10, 200.0, 300.0, 300.0, 1, 2, wide, 65535, true, 0, 255, 0, 1.0, 3, -2},
+      {0, 150, 100.0, 100.0, 80.0, 0, 0, wide, 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {1, 300, 100.0, 100.0, 80.0, 0, 0, wide, 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {0, 10, 300.2, 40.7, 257.3, 1, 0, wide, 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {0, 10, 300.2, 40.7, 600.0, 1, 0, wide, 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {0, 10, 130.0, 130.0, 70.0, 1, 1, NRECT(125, 122, 9, 16), 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {1, 40, 130.0, 130.0, 70.0, 1, 1, NRECT(100, 110, 90, 12), 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {2, 40, 130.0, 130.0, 70.0, 1, 1, NRECT(150, 100, 20, 80), 65535, true, 0, 255, 0, 1.0, -1, 1},
+      {0, 40, 130.0, 130.0, 70.0, 1, 1, NRECT(), 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {3, 40, 130.0, 130.0, 70.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {7, 40, 130.0, 130.0, 70.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 0, 0},
+      {0, 10, 140.0, 60.0, 64.0, 1, 0, wide, 0, true, 0, 255, 0, 1.0, 0, 0},
+  };
+  Bytes b{91};
+  int taken = 0, cases = 0;
+  for (const StampTileCase& k : table) {
+    bool fast = false;
+    ASSERT_EQ(StampTileRun(k, b, fast), StampTileResult::kSame)
+        << "type " << k.type << " strength " << k.strength << " r " << k.r << " at " << k.x << "," << k.y
+        << " power " << k.power;
+    taken += fast;
+    ++cases;
+  }
+  for (int i = 0; i < 300; ++i) {
+    StampTileCase k{};
+    const int types[] = {0, 0, 0, 1, 2, 2};
+    k.type = types[b.Next() % 6];
+    const int strengths[] = {0, 10, 10, 40, 100, 150};
+    k.strength = strengths[b.Next() % 6];
+    k.r = 50.0 + (b.Next() % 4 == 0 ? b.Next() * 1.3 : b.Next() % 40) + b.Next() / 256.0;
+    k.tileX = 1;
+    k.tileY = 1;
+    k.x = 128.0 + (int(b.Next()) - 128) * 1.2 + b.Next() / 256.0;
+    k.y = 128.0 + (int(b.Next()) - 128) * 1.2 + b.Next() / 256.0;
+    const int cut = b.Next() % 4;
+    k.part = cut == 0 ? NRECT(int(k.x) - 20 + b.Next() % 40, int(k.y) - 20 + b.Next() % 40, b.Next() % 64, b.Next() % 64)
+                      : wide;
+    k.alpha = b.Next() % 3 == 0 ? uint16_t(b.Next() * 250) : uint16_t(65535);
+    k.aa = b.Next() % 4 != 0;
+    k.softEdge = b.Next() % 3 == 0 ? b.Next() % 5 : 0;
+    k.maskFlat = b.Next() % 5 == 0 ? b.Next() : 255;
+    k.kind = b.Next() % 2;
+    k.power = 0.25 + b.Next() / 64.0;
+    k.dirX = int(b.Next() % 9) - 4;
+    k.dirY = int(b.Next() % 9) - 4;
+    bool fast = false;
+    const StampTileResult got = StampTileRun(k, b, fast);
+    if (got == StampTileResult::kMissed) continue;
+    ASSERT_EQ(got, StampTileResult::kSame) << "case " << i << " type " << k.type << " strength " << k.strength
+                                           << " r " << k.r << " at " << k.x << "," << k.y;
+    taken += fast;
+    ++cases;
+  }
+  // The stamped rows must have run where the processor has them.
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_GT(taken, cases / 2) << taken << " of " << cases;
+  }
+#endif
 }
 
 // The old dab: a snapshot of the cells the box touches, read pixel by pixel.
