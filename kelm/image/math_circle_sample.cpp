@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kelm/image/math_circle.h"
+#include "kelm/image/math_circle_sum64.h"
 #include "kelm/image/pixel_sum.h"
 
 namespace kelm {
@@ -79,9 +80,33 @@ struct ColourSum {
     s.count += k;
     return false;
   }
+  auto Result() const { return s.Average(); }
 };
 using Sum32 = ColourSum<TBpp32, CBpp32Sum, uint32_t>;
-using Sum64 = ColourSum<TBpp64, CBpp64Sum, uint64_t>;
+
+// The 64-bit runs through the lanes form of circle_sample_detail, its sums kept in the array it
+// adds to (read back from separate fields, its stores would stall the loads after each call).
+struct Sum64 {
+  uint64_t sums[4] = {0, 0, 0, 0};
+  uint64_t count = 0;
+  circle_sample_detail::TColourSum64Fn run = circle_sample_detail::ColourSum64();
+  bool Run(const TBpp64* p, int n) {
+    run(p, n, sums);
+    count += uint64_t(n);
+    return false;
+  }
+  bool Flat(TBpp64 c, int n) {
+    const uint64_t k = uint64_t(n), a = c.a;
+    sums[0] += k * c.b * a, sums[1] += k * c.g * a, sums[2] += k * c.r * a, sums[3] += k * a;
+    count += k;
+    return false;
+  }
+  TBpp64 Result() const {
+    CBpp64Sum s;
+    s.sumB = sums[0], s.sumG = sums[1], s.sumR = sums[2], s.sumA = sums[3], s.count = count;
+    return s.Average();
+  }
+};
 
 template <class Pixel, class Sum>
 struct SumValue {
@@ -98,6 +123,7 @@ struct SumValue {
     s.count += uint64_t(n);
     return false;
   }
+  auto Result() const { return s.Average(); }
 };
 
 template <class Image, class Acc>
@@ -107,7 +133,7 @@ auto Average(const Image& image, int cx, int cy, int r, Acc acc) {
         image, y, x0, x1, [&](const auto* p, int n) { return acc.Run(p, n); },
         [&](auto c, int n) { return acc.Flat(c, n); });
   });
-  return acc.s.Average();
+  return acc.Result();
 }
 
 template <class Image>
