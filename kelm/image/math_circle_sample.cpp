@@ -84,14 +84,19 @@ struct ColourSum {
 };
 using Sum32 = ColourSum<TBpp32, CBpp32Sum, uint32_t>;
 
-// The 64-bit runs through the lanes form of circle_sample_detail, its sums kept in the array it
-// adds to (read back from separate fields, its stores would stall the loads after each call).
+// The 64-bit runs are gathered and summed by the lanes form of circle_sample_detail a batch at
+// a time, its sums kept across the runs of a batch.
 struct Sum64 {
+  static constexpr int kBatch = 64;
   uint64_t sums[4] = {0, 0, 0, 0};
   uint64_t count = 0;
-  circle_sample_detail::TColourSum64Fn run = circle_sample_detail::ColourSum64();
+  const TBpp64* runs[kBatch];
+  int lengths[kBatch];
+  int pending = 0;
   bool Run(const TBpp64* p, int n) {
-    run(p, n, sums);
+    if (pending == kBatch) Flush();
+    runs[pending] = p;
+    lengths[pending++] = n;
     count += uint64_t(n);
     return false;
   }
@@ -101,7 +106,12 @@ struct Sum64 {
     count += k;
     return false;
   }
-  TBpp64 Result() const {
+  void Flush() {
+    if (pending > 0) circle_sample_detail::ColourSum64()(runs, lengths, pending, sums);
+    pending = 0;
+  }
+  TBpp64 Result() {
+    Flush();
     CBpp64Sum s;
     s.sumB = sums[0], s.sumG = sums[1], s.sumR = sums[2], s.sumA = sums[3], s.count = count;
     return s.Average();

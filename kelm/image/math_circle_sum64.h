@@ -1,4 +1,4 @@
-// The alpha-weighted colour sums of a run of 64-bit pixels, the inner loop of the circle
+// The alpha-weighted colour sums of runs of 64-bit pixels, the inner loop of the circle
 // pick-up: in a plain loop (the reference) and in AVX2 lanes.
 #pragma once
 
@@ -8,8 +8,9 @@
 
 namespace kelm::circle_sample_detail {
 
-// sums[0..2] += sum(B·A), sum(G·A), sum(R·A); sums[3] += sum(A), over n pixels.
-using TColourSum64Fn = void (*)(const TBpp64* p, int n, uint64_t* sums);
+// Over the count runs of n[i] pixels at runs[i]: sums[0..2] += sum(B·A), sum(G·A), sum(R·A);
+// sums[3] += sum(A).
+using TColourSum64Fn = void (*)(const TBpp64* const* runs, const int* n, int count, uint64_t* sums);
 // The forms, for tests: 0 the plain loop, 1 AVX2; null where this processor lacks it.
 TColourSum64Fn ColourSum64For(int level);
 // The widest form this processor has, picked once.
