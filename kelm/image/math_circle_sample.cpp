@@ -88,6 +88,9 @@ using Sum32 = ColourSum<TBpp32, CBpp32Sum, uint32_t>;
 // a time, its sums kept across the runs of a batch.
 struct Sum64 {
   static constexpr int kBatch = 64;
+  // Provided, so that Sum64{} leaves the batch unset rather than clearing its 768 bytes per
+  // pick-up: only the pieces gathered are read.
+  Sum64() {}
   uint64_t sums[4] = {0, 0, 0, 0};
   uint64_t count = 0;
   const TBpp64* runs[kBatch];
