@@ -27,6 +27,7 @@ void CDirtyRect::Resize(int width, int height, int unit, bool clear) {
   rows_ = static_cast<int>(rows);
   cells_.swap(cells);
   clean_ = true;
+  pending_ = 0;
 }
 
 void CDirtyRect::Copy(const CDirtyRect* other) {
@@ -42,6 +43,7 @@ const CDirtyRect::DirtyInfo* CDirtyRect::Tile(int col, int row) const {
 void CDirtyRect::SetDirty(int col, int row, const NRECT* r) {
   if (col < 0 || row < 0 || col >= columns_ || row >= rows_) return;
   DirtyInfo& cell = cells_[size_t(col) + size_t(row) * size_t(columns_)];
+  if (!cell.dirty) ++pending_;  // a clean cell is never taken
   cell.dirty = true;
   clean_ = false;
   if (r == nullptr) return;
@@ -80,16 +82,19 @@ void CDirtyRect::Add(const CDirtyRect* other) {
 void CDirtyRect::Clear() {
   std::fill(cells_.begin(), cells_.end(), DirtyInfo{});
   clean_ = true;
+  pending_ = 0;
 }
 
 void CDirtyRect::ClearTile(int col, int row) {
   if (col < 0 || row < 0 || col >= columns_ || row >= rows_) return;
-  cells_[size_t(col) + size_t(row) * size_t(columns_)] = DirtyInfo{};
+  ClearIndex(col + row * columns_);
 }
 
 void CDirtyRect::ClearIndex(int i) {
   if (i < 0 || size_t(i) >= cells_.size()) return;
-  cells_[size_t(i)] = DirtyInfo{};
+  DirtyInfo& cell = cells_[size_t(i)];
+  if (cell.dirty && !cell.taken) --pending_;
+  cell = DirtyInfo{};
 }
 
 bool CDirtyRect::IsNull() const {
@@ -142,7 +147,9 @@ void CDirtyRect::GetRects(std::vector<NRECT>& out, bool once) {
     return;
   }
   out.clear();
-  if (clean_) return;
+  // A stroke asks after every dab, and its dabs mostly fall in cells it has taken: with none
+  // waiting the walk over the whole grid is skipped.
+  if (clean_ || pending_ == 0) return;
   for (int row = 0; row < rows_; ++row) {
     for (int col = 0; col < columns_; ++col) {
       DirtyInfo& cell = cells_[size_t(col) + size_t(row) * size_t(columns_)];
@@ -152,6 +159,7 @@ void CDirtyRect::GetRects(std::vector<NRECT>& out, bool once) {
       out.push_back(CellSquare(col, row));
     }
   }
+  pending_ = 0;
 }
 
 void CDirtyRect::GetRectsOnceChunk(std::vector<NRECT>& out) {

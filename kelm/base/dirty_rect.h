@@ -5,6 +5,7 @@
 // Plain value type: no locks, no virtual members; its only allocation is the cell list.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "kelm/base/rect.h"
@@ -89,6 +90,7 @@ class CDirtyRect {
   int rows_ = 0;
   int unit_ = 128;
   bool clean_ = true;
+  int64_t pending_ = 0;  // cells dirty and not taken
   std::vector<DirtyInfo> cells_;
 };
 

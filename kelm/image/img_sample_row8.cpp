@@ -104,8 +104,9 @@ __attribute__((target("avx2"), always_inline)) inline Near8Consts Near8ConstsOf(
   return k;
 }
 
-// The eight samples at the lanes' positions px, py (lanes off in read are not read), as the
-// eight low bytes of the result.
+// The eight samples at the lanes' positions px, py (lanes off in read are not read, unless
+// kScalarReads), as the eight low bytes of the result.
+template <bool kScalarReads = false>
 __attribute__((target("avx2"), always_inline)) inline __m128i Near8Lanes(const Near8Consts& k, __m256i px,
                                                                           __m256i py, __m256i read) {
   const __m256i ix = _mm256_srai_epi32(px, 16), iy = _mm256_srai_epi32(py, 16);
@@ -113,8 +114,27 @@ __attribute__((target("avx2"), always_inline)) inline __m128i Near8Lanes(const N
   const __m256i cy = _mm256_min_epi32(_mm256_max_epi32(iy, k.zero), k.lastY);
   // Inside, the offset is below width x height < 2^31.
   const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(cy, k.width), cx);
-  const __m256i upper = _mm256_mask_i32gather_epi32(k.zero, k.base, at, read, 1);
-  const __m256i lower = _mm256_mask_i32gather_epi32(k.zero, k.below, at, read, 1);
+  __m256i upper, lower;
+  if constexpr (kScalarReads) {
+    // Eight plain reads of each pair in place of the gathers, which cost more than the reads
+    // on some processors (AMD's). Every lane's block is clamped into the image, so a lane off
+    // in read reads inside it too, and its sample is not used.
+    alignas(32) int32_t off[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(off), at);
+    const auto* b0 = reinterpret_cast<const uint8_t*>(k.base);
+    const auto* b1 = reinterpret_cast<const uint8_t*>(k.below);
+    int32_t u[8], l[8];
+    for (int j = 0; j < 8; ++j) {
+      std::memcpy(&u[j], b0 + off[j], 4);
+      std::memcpy(&l[j], b1 + off[j], 4);
+    }
+    (void)read;
+    upper = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u));
+    lower = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l));
+  } else {
+    upper = _mm256_mask_i32gather_epi32(k.zero, k.base, at, read, 1);
+    lower = _mm256_mask_i32gather_epi32(k.zero, k.below, at, read, 1);
+  }
   const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(px, 8), k.byte);
   const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(py, 8), k.byte);
   // Products below 2^16 in the low half of each lane, the high halves 0: 16-bit multiplies.
@@ -234,7 +254,7 @@ __attribute__((target("avx2"))) void PackedFlush(Packed8& p, const uint8_t* pixe
     const __m256i read = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.samples - i), lane);
     const __m256i px = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.px + i));
     const __m256i py = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.py + i));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p.res + i), Near8Lanes(k, px, py, read));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p.res + i), Near8Lanes<true>(k, px, py, read));
   }
   for (int r = 0; r < p.count; ++r) {
     std::memcpy(static_cast<void*>(p.rows[r].out), p.res + p.rows[r].from, size_t(p.rows[r].count));

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "kelm/image/math_circle.h"
+#include "kelm/image/math_circle_sum64.h"
 #include "kelm/image/pixel_sum.h"
 
 namespace kelm {
@@ -79,9 +80,46 @@ struct ColourSum {
     s.count += k;
     return false;
   }
+  auto Result() const { return s.Average(); }
 };
 using Sum32 = ColourSum<TBpp32, CBpp32Sum, uint32_t>;
-using Sum64 = ColourSum<TBpp64, CBpp64Sum, uint64_t>;
+
+// The 64-bit runs are gathered and summed by the lanes form of circle_sample_detail a batch at
+// a time, its sums kept across the runs of a batch.
+struct Sum64 {
+  static constexpr int kBatch = 64;
+  // Provided, so that Sum64{} leaves the batch unset rather than clearing its 768 bytes per
+  // pick-up: only the pieces gathered are read.
+  Sum64() {}
+  uint64_t sums[4] = {0, 0, 0, 0};
+  uint64_t count = 0;
+  const TBpp64* runs[kBatch];
+  int lengths[kBatch];
+  int pending = 0;
+  bool Run(const TBpp64* p, int n) {
+    if (pending == kBatch) Flush();
+    runs[pending] = p;
+    lengths[pending++] = n;
+    count += uint64_t(n);
+    return false;
+  }
+  bool Flat(TBpp64 c, int n) {
+    const uint64_t k = uint64_t(n), a = c.a;
+    sums[0] += k * c.b * a, sums[1] += k * c.g * a, sums[2] += k * c.r * a, sums[3] += k * a;
+    count += k;
+    return false;
+  }
+  void Flush() {
+    if (pending > 0) circle_sample_detail::ColourSum64()(runs, lengths, pending, sums);
+    pending = 0;
+  }
+  TBpp64 Result() {
+    Flush();
+    CBpp64Sum s;
+    s.sumB = sums[0], s.sumG = sums[1], s.sumR = sums[2], s.sumA = sums[3], s.count = count;
+    return s.Average();
+  }
+};
 
 template <class Pixel, class Sum>
 struct SumValue {
@@ -98,6 +136,7 @@ struct SumValue {
     s.count += uint64_t(n);
     return false;
   }
+  auto Result() const { return s.Average(); }
 };
 
 template <class Image, class Acc>
@@ -107,7 +146,7 @@ auto Average(const Image& image, int cx, int cy, int r, Acc acc) {
         image, y, x0, x1, [&](const auto* p, int n) { return acc.Run(p, n); },
         [&](auto c, int n) { return acc.Flat(c, n); });
   });
-  return acc.s.Average();
+  return acc.Result();
 }
 
 template <class Image>

@@ -3,6 +3,7 @@
 #include "kelm/pixel/blt_erase64.h"
 #include "kelm/pixel/blt_mode_table.h"
 #include "kelm/pixel/blt_src8.h"
+#include "kelm/pixel/blt_src8_mix64.h"
 #include "kelm/pixel/blt_src8_over.h"
 #include "kelm/pixel/pixel_blend.h"
 
@@ -90,48 +91,31 @@ struct PixelFn8To64 {
   void operator()(TBpp64* d, const TBpp64* s, unsigned short op) const { F(d, s, op); }
 };
 
-// Mix toward C at coverage v; D.A = 0 is handled by the caller.
-//   a = div65535(v·C.A), N = div65535(v·C.A + 65535·D.A - a·D.A), u = div65535((65535 - a)·D.A)
-//   each differing colour channel (D·u + C·a) / N
-// Returns false when N = 0 (pixel left alone).
-inline bool MixColour(TBpp64& D, const TBpp64& C, uint64_t v) {
-  const uint64_t dA = D.a;
-  const uint64_t a = Div65535(v * C.a);
-  const uint64_t N = Div65535(v * C.a + 65535 * dA - a * dA);
-  if (N == 0) return false;
-  const uint64_t u = Div65535((65535 - a) * dA);
-  if (D.b != C.b) D.b = uint16_t((D.b * u + C.b * a) / N);
-  if (D.g != C.g) D.g = uint16_t((D.g * u + C.g * a) / N);
-  if (D.r != C.r) D.r = uint16_t((D.r * u + C.r * a) / N);
-  return true;
-}
-
+// The Mix row: without texture or falloff the row form makes the coverages in its lanes;
+// otherwise the front end runs over a chunk first.
 template <bool kKeepAlpha>
 void MixRow(const Rec* info, TBpp64* d, const TBpp8* s, int n) {
   const TBpp64 C = info->color;
   const uint32_t op = info->opacity;
+  const TMix64RowFn row = Mix64Row();
+  if (info->texture == nullptr && info->falloff == nullptr) {
+    row(d, reinterpret_cast<const uint8_t*>(s), nullptr, n, C, op, kKeepAlpha);
+    return;
+  }
   const bool texFirst = info->textureFirst;
   WithCoverage(info, true, [&](auto cov) {
-    for (int i = 0; i < n; ++i, cov.Advance()) {
-      TBpp64& D = d[i];
-      if (s[i].v == 0 || D == C) continue;
-      const uint64_t v = Front16(cov, s[i].v, i, texFirst, op);
-      if (D.a == 0) {
-        const uint16_t keep = D.a;
-        D = C;
-        if constexpr (kKeepAlpha) {
-          D.a = keep;
-        } else if (v != 65535) {
-          D.a = uint16_t(Div65535(v * C.a));
+    using Cov = decltype(cov);
+    if constexpr (!Cov::kHasTexture && !Cov::kHasFalloff) {
+      row(d, reinterpret_cast<const uint8_t*>(s), nullptr, n, C, op, kKeepAlpha);
+    } else {
+      constexpr int kChunk = 256;
+      uint32_t v[kChunk];
+      for (int k = 0; k < n; k += kChunk) {
+        const int m = n - k < kChunk ? n - k : kChunk;
+        for (int j = 0; j < m; ++j, cov.Advance()) {
+          v[j] = s[k + j].v == 0 ? 0 : Front16(cov, s[k + j].v, k + j, texFirst, op);
         }
-        continue;
-      }
-      const uint64_t dA = D.a;
-      if (!MixColour(D, C, v)) continue;
-      if constexpr (kKeepAlpha) {
-        D.a = uint16_t(dA);
-      } else {
-        D.a = uint16_t(Div65535(v * C.a + (65535 - v) * dA));
+        row(d + k, reinterpret_cast<const uint8_t*>(s + k), v, m, C, op, kKeepAlpha);
       }
     }
   });

@@ -82,6 +82,48 @@ TEST(DirtyRect, OnceQueriesHandOutEachCellOnce) {
   EXPECT_TRUE(second.empty());
 }
 
+// A once query skips its walk when no cell waits: each way a cell comes to wait (marked fresh,
+// marked after being cleared by cell or by index, a copy of a grid with waiting cells, a grid
+// added to another) is seen by the next query, and each way one stops waiting (taken, cleared,
+// the whole grid cleared or resized) leaves none behind.
+TEST(DirtyRect, OnceQueriesSeeEveryWaitingCell) {
+  CDirtyRect d(512, 512, 128);
+  Rects got;
+  d.Add(130, 0, 1, 1);
+  d.GetRectsOnce(got);
+  EXPECT_EQ(got, (Rects{NRECT(128, 0, 128, 128)}));
+  d.Add(0, 0, 1, 1);
+  d.ClearTile(0, 0);  // waiting, then cleared: nothing waits
+  d.GetRectsOnce(got);
+  EXPECT_TRUE(got.empty());
+  d.ClearIndex(1);  // taken, then cleared by index: marked again it waits
+  d.Add(130, 0, 1, 1);
+  d.GetRectsOnce(got);
+  EXPECT_EQ(got, (Rects{NRECT(128, 0, 128, 128)}));
+  d.Add(0, 300, 1, 1);
+  CDirtyRect copy;
+  copy.Copy(d);
+  d.GetRectsOnce(got);
+  EXPECT_EQ(got, (Rects{NRECT(0, 256, 128, 128)}));
+  copy.GetRectsOnce(got);
+  EXPECT_EQ(got, (Rects{NRECT(0, 256, 128, 128)})) << "the copy's cell waits as well";
+  CDirtyRect other(512, 512, 128);
+  other.Add(400, 400, 1, 1);
+  d.Add(&other);
+  d.GetRectsOnce(got);
+  EXPECT_EQ(got, (Rects{NRECT(384, 384, 128, 128)}));
+  d.Add(300, 0, 1, 1);
+  d.Resize(640, 512, 128, false);  // a new size starts over
+  d.Add(0, 0, 1, 1);
+  d.GetRectsOnce(got);
+  EXPECT_EQ(got, (Rects{NRECT(0, 0, 128, 128)}));
+  d.Add(300, 0, 1, 1);
+  d.Clear();
+  d.Add(0, 0, 1, 1);
+  d.GetRectsOnce(got);
+  EXPECT_EQ(got, (Rects{NRECT(0, 0, 128, 128)}));
+}
+
 TEST(DirtyRect, ChunksFollowTheOneSidedAdjacency) {
   struct Case {
     const char* name;
