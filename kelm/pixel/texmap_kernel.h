@@ -381,6 +381,31 @@ struct DestRow {
     }
   }
 
+  // Asks for the memory of columns [x0, x1) of this segment in the row below, which the next
+  // row's walk mostly writes: a cell's rows are short, and the first read of each row's
+  // destination would otherwise wait on memory. Nothing where the row below lies in another
+  // tile or beyond the image; never changes a result.
+  void PrefetchBelow(int x0, int x1) const {
+    if constexpr (kRow32) {
+      const auto* t = tile;
+      if (t == nullptr || !t->HasPixels()) return;
+      const int ly = kTiled<Dst> ? (y & 127) : y;
+      if (ly + 1 >= t->Height()) return;
+      const int lx0 = kTiled<Dst> ? (x0 & 127) : x0;
+      const int64_t end = int64_t{lx0 + (x1 - x0)} * int64_t(sizeof(TBpp32));
+      // The rows lie width pixels apart, as the image's own addressing has them.
+      const auto* p =
+          reinterpret_cast<const uint8_t*>(t->Pixels() + ptrdiff_t{ly + 1} * t->Width());
+      for (int64_t b = (int64_t{lx0} * int64_t(sizeof(TBpp32))) & ~int64_t{63}; b < end; b += 64) {
+#if defined(__x86_64__)
+        asm volatile("prefetcht0 %0" : : "m"(p[b]));
+#else
+        __builtin_prefetch(p + b);
+#endif
+      }
+    }
+  }
+
   // Put(x + k, texels[k], 255) for k = 0 .. n - 1, all in this segment.
   template <class P>
   void PutRun(const CTexmapInfo* info, int x, const P* texels, int n);
@@ -610,6 +635,7 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
       m.Start(mask, x0, j);
       DestRow<Dst> d;
       d.Start(dst, x0 - ox, j - oy);
+      if (j < last) d.PrefetchBelow(x0 - ox, x1 - ox);
       if (mask == nullptr && !textured) {
         // Every pixel of the segment is drawn at full coverage: its samples are taken at once
         // (into storage left unset: the row writes every one it hands on).
