@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dizov/model/dizov_core.h"
+#include "kelm/base/run_claim.h"
 #include "kelm/pixel/blt_rect.h"
 
 namespace kelm {
@@ -242,7 +243,11 @@ void CDizovLayerVector::RenderObjects(int w, int h, Tile32* target, TLayerAA aa,
   for (int b = 0; int64_t{kBand} * b < target->Height(); ++b) {
     jobs.push_back({target, this, -kBand * b, w, h, aa, dx, dy, rows.data()});
   }
-  NRun_Once<CRenderObjectsTread>(jobs, 0);
+  // Bands are claimed one at a time: those with pictures cost several times the others, and
+  // bands dealt out in fixed groups left the run waiting for the group that drew most of them.
+  // A band's pixels do not depend on the thread or slot that draws it.
+  NRunClaimed(int64_t(jobs.size()), 0, nullptr,
+              [&](int64_t b, int slot) { CRenderObjectsTread::Execute(&jobs[size_t(b)], slot); });
 }
 
 void CDizovLayerVector::RenderObjectsOld(int w, int h, Tile32* target, TLayerAA aa, int dx,

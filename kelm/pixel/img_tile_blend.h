@@ -60,6 +60,21 @@ bool FillRowSpan(Img& img, int x0, int x1, int y, TBltType type, Pixel c, Op o) 
   const int start = std::max(lo, 0);
   const int n = std::min(hi, img.Width() - 1) - start + 1;
   const CBltInfo<Pixel> info = SpanRecord(type, c, o);
+  if constexpr (Img::kBitsPerPixel >= 8) {
+    // A span inside one cell that has its block (a panel border, most spans of a small shape)
+    // is filled in the block's row: the row cache would copy the whole tile row in and out for
+    // it. TileAlloc counts the one change that the cache's store would.
+    constexpr int kN = Img::kTileSize;
+    const int column = start / kN;
+    if ((start + n - 1) / kN == column && img.Tile(column, y / kN) != nullptr) {
+      auto* t = img.TileAlloc(column, y / kN);
+      if (t == nullptr) return true;
+      auto* row = reinterpret_cast<Pixel*>(reinterpret_cast<uint8_t*>(t->Pixels()) +
+                                           ptrdiff_t{y % kN} * t->BytesPerRow());
+      kelm::Fill(&info, row, start % kN, n);
+      return true;
+    }
+  }
   Pixel* buf = img.CacheMT(0, y);
   img.CachePush(buf, start, y, n);
   kelm::Fill(&info, buf, start, n);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "../../support/thread_limit.h"
 #include "dizov/model/layer_vector.h"
+#include "kelm/base/run.h"
 #include "vector_fixture.h"
 
 namespace kelm {
@@ -203,6 +206,80 @@ TEST(LayerVectorThreads, BandsEqualTheSerialRender) {
     Diff(bands, serial, &delta);
     EXPECT_LE(delta, 1) << threads;
   }
+}
+
+// Which cells of a target hold a block, and every cell's change count: what undo and saving
+// read besides the pixels.
+struct LayerVectorCells {
+  std::vector<bool> blocks;
+  std::vector<uint64_t> counts;
+  bool operator==(const LayerVectorCells&) const = default;
+};
+
+LayerVectorCells LayerVectorCellsOf(const Tile32& t) {
+  LayerVectorCells cells;
+  for (int r = 0; r < t.Rows(); ++r)
+    for (int c = 0; c < t.Columns(); ++c) cells.blocks.push_back(t.Tile(c, r) != nullptr);
+  for (const TileCounter& k : t.Counters()) cells.counts.push_back(k.count);
+  return cells;
+}
+
+// Where the bands may round apart from the serial render (a target smaller than the document),
+// with panel guides, which reach every band from a frame in one of them, and with a target that
+// already holds pixels in a cell the objects draw into and in one they miss: every thread limit
+// gives the same pixels, blocks and change counts, and the pixels held before stay OR-ed in.
+TEST(LayerVectorThreads, ScaledGuidesAndHeldPixelsAreTheSameAtEveryLimit) {
+  LayerVectorDoc doc(260, 400, 600);
+  CDizovLayerVector layer;
+  FillLayer(layer, doc);
+  CDizovVector* slanted = layer.list.add(-1);
+  slanted->core = &doc.core;
+  slanted->SetFrame({{150, 30}, {250, 40}, {240, 120}, {160, 110}}, 4);
+  layer.Select({3, 14});
+  // Hand the bands out even where the runner would judge them too small to.
+  const int64_t serialBelow = NSetRunSerialBelowNs(0);
+  constexpr int kW = 173, kH = 267;
+  const TBpp32 held[2] = {TBpp32::FromValue(0x80402010u), TBpp32::FromValue(0x01020304u)};
+  const int heldX[2] = {40, 170}, heldY[2] = {60, 262};
+  auto render = [&](Tile32& t, int threads, bool guides, bool holding) {
+    testing_threads::ThreadLimit limit(threads);
+    doc.core.SetShowFrameMargin(guides, 1);
+    t.Resize(kW, kH);
+    if (holding) {
+      for (int k = 0; k < 2; ++k) t.PixelSet(heldX[k], heldY[k], held[k]);
+    }
+    layer.RenderObjects(260, 400, &t, LAYER_AA_ON, 7, -3);
+  };
+  Tile32 plain, guided, heldOne;
+  render(plain, 1, false, false);
+  render(guided, 1, true, false);
+  // The guides of the frames above reach the last band (rows 256 .. 266).
+  int lastBand = 0;
+  for (int y = 256; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) lastBand += At(plain, x, y) != At(guided, x, y);
+  EXPECT_GT(lastBand, 0);
+  render(heldOne, 1, true, true);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      uint32_t want = At(guided, x, y);
+      for (int k = 0; k < 2; ++k) {
+        if (x == heldX[k] && y == heldY[k]) want |= held[k].Value();
+      }
+      ASSERT_EQ(At(heldOne, x, y), want) << x << ", " << y;
+    }
+  }
+  for (int threads : {2, 16}) {
+    for (bool holding : {false, true}) {
+      const Tile32& one = holding ? heldOne : guided;
+      Tile32 t;
+      render(t, threads, true, holding);
+      EXPECT_EQ(Diff(t, one), 0) << threads << " threads, holding " << holding;
+      EXPECT_TRUE(LayerVectorCellsOf(t) == LayerVectorCellsOf(one))
+          << threads << " threads, holding " << holding;
+    }
+  }
+  NSetRunSerialBelowNs(serialBelow);
+  doc.core.SetShowFrameMargin(false, -1);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 #include <iterator>
+#include <string>
 
 #include "kelm/pixel/blt_dispatch.h"
 #include "kelm/pixel/img_tile_blend.h"
@@ -272,6 +275,83 @@ TEST(ImageTileBlendFlat, DestinationAlphaWriteOfTheCellsOwnColour) {
     ExpectFlatCellTakesTheDestinationAlphaWrite<Tile64, CImage64>(TBpp64::FromValue(wide),
                                                                    uint16_t(k.opacity * 257));
   }
+}
+
+// A span inside one cell that holds a block is filled in the block's own row: against the
+// row-cache sequence that every other span still takes (push, the span kernel, pop), the same
+// pixels, blocks and change counts, for spans in a block, a flat coloured cell, a clear cell, the
+// partial last column and across seams, at zero and partial opacity, through the normal span and
+// the 16-bit raise.
+template <class Tile>
+void SpanInBlockMatchesTheRowCache(bool above) {
+  using Pixel = typename Tile::PixelType;
+  using Channel = typename CBltInfo<Pixel>::TChannel;
+  Tile direct, cached;
+  auto pattern = [](int k) {
+    Pixel p;
+    std::vector<uint8_t> bytes(sizeof(Pixel));
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(0x35 + 0x4B * k + 0x29 * int(i));
+    std::memcpy(&p, bytes.data(), sizeof p);
+    return p;
+  };
+  for (Tile* t : {&direct, &cached}) {
+    ASSERT_TRUE(t->Resize(300, 140));
+    ASSERT_NE(t->TileAlloc(0, 0), nullptr);
+    ASSERT_NE(t->TileAlloc(1, 1), nullptr);
+    t->SetTileColor(1, 0, pattern(1));
+    for (int x = 0; x < 128; x += 3) t->PixelSet(x, 7, pattern(x));
+  }
+  struct Case {
+    int x0, x1, y, opacity;
+  };
+  const Case cases[] = {
+      {5, 60, 7, 255},     {0, 127, 9, 200},   {10, 20, 12, 0},      {130, 200, 7, 255},
+      {260, 299, 7, 255},  {100, 140, 7, 90},  {140, 250, 130, 255}, {129, 129, 131, 128},
+      {299, 260, 135, 255}, {-30, 20, 131, 255}, {255, 420, 133, 77},
+  };
+  const Channel full = Channel(~Channel{0});
+  for (const Case& c : cases) {
+    const Channel o = c.opacity == 255 ? full : Channel(c.opacity * (full / 255));
+    const Pixel ink = pattern(c.x0 + c.y);
+    if (above) {
+      if constexpr (Tile::kBitsPerPixel == 16) direct.DrawXLineAbove(c.x0, c.x1, c.y, ink, o);
+    } else {
+      direct.DrawXLine(c.x0, c.x1, c.y, ink, o);
+    }
+    const int lo = std::max(std::min(c.x0, c.x1), 0);
+    const int n = std::min(std::max(c.x0, c.x1), cached.Width() - 1) - lo + 1;
+    const CBltInfo<Pixel> info = tile_detail::SpanRecord(above ? BLT_ABOVE : BLT_NORMAL_DA, ink, o);
+    Pixel* buf = cached.CacheMT(0, c.y);
+    cached.CachePush(buf, lo, c.y, n);
+    kelm::Fill(&info, buf, lo, n);
+    cached.CachePop(buf, lo, c.y, n);
+    const std::string at = std::to_string(c.x0) + ".." + std::to_string(c.x1) + " row " +
+                           std::to_string(c.y);
+    for (int r = 0; r < direct.Rows(); ++r) {
+      for (int k = 0; k < direct.Columns(); ++k) {
+        EXPECT_EQ(direct.Tile(k, r) != nullptr, cached.Tile(k, r) != nullptr) << at;
+      }
+    }
+    for (int i = 0; i < direct.Count(); ++i) {
+      EXPECT_EQ(direct.Counter(i).count, cached.Counter(i).count) << at << ", cell " << i;
+    }
+    int differ = 0;
+    for (int y = 0; y < direct.Height(); ++y) {
+      for (int x = 0; x < direct.Width(); ++x) {
+        const Pixel p = direct.PixelGet(x, y), q = cached.PixelGet(x, y);
+        differ += std::memcmp(&p, &q, sizeof p) != 0;
+      }
+    }
+    EXPECT_EQ(differ, 0) << at;
+  }
+}
+
+TEST(ImageTileBlendSpan, InBlockMatchesTheRowCacheAtEveryDepth) {
+  SpanInBlockMatchesTheRowCache<Tile8>(false);
+  SpanInBlockMatchesTheRowCache<Tile16>(false);
+  SpanInBlockMatchesTheRowCache<Tile16>(true);
+  SpanInBlockMatchesTheRowCache<Tile32>(false);
+  SpanInBlockMatchesTheRowCache<Tile64>(false);
 }
 
 }  // namespace
