@@ -110,7 +110,8 @@ void EdgeRow16(const CEdgeRow16& e, const int32_t* k, uint32_t* vs, uint8_t* liv
 TEdgeRow16Fn EdgeRow16For(int level);
 
 // One row of EdgeRows16, with EdgeRow16's arguments. vs and live have room for m rounded up to
-// a multiple of 16: what lies in that room past m is left unspecified. No member initialisers:
+// a multiple of 16: what lies in that room past m is left unspecified. The rows are made in
+// their order, so a row's room may hold the rows after it (their own entries overwrite it). No member initialisers:
 // the callers keep arrays of them on the stack, which would be zeroed on every dab.
 struct CEdgeRowJob {
   const int32_t* k;

@@ -1259,7 +1259,20 @@ struct DabRowBatch64 {
   uint32_t airBase = 0;
   TAirWeight airKind = TAirWeight::kEntry;
 
+  // Rows whose opacities EdgeRows16 makes at the pass, in one call (a call per row cost about
+  // as much as the row): jobs on this batch's vs and live, back to back. That form stores whole
+  // vectors past a row's end, which the next row, made after it, overwrites; a row whose
+  // opacities are made at once must first have these made (FlushEdges).
+  CEdgeRowJob edgeJobs[kRows];
+  int edgeCount = 0;
+  const CEdgeRow16* edgeRow = nullptr;
+
   TBpp64* Px() { return reinterpret_cast<TBpp64*>(raw); }
+  void FlushEdges() {
+    if (edgeCount == 0) return;
+    EdgeRows16(*edgeRow, edgeJobs, edgeCount);
+    edgeCount = 0;
+  }
   // Room for a row of m pixels (m <= kPixels) in up to `pieces` rows of tiles, passing what is
   // gathered first if need be.
   void Reserve(int m, const TBpp64& colour, int pieces = 1) {
@@ -1283,6 +1296,7 @@ struct DabRowBatch64 {
     airKind = kind;
   }
   void Pass(const TBpp64& colour) {
+    FlushEdges();
     if (airCount > 0) {
       AirWeightsRuns(reinterpret_cast<const CAirRun*>(airRaw), airCount, airTable, airBase,
                      airKind, airWords);
@@ -1499,8 +1513,17 @@ struct SmallRow64 {
       : info(info), prm(prm), s(s), sampler(sampler), runs(runs), airRuns(airRuns), runV(runV),
         edge(info, prm, s, sampler, runs, airRuns, runV) {}
 
-  bool Edge(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs,
-            uint8_t* live) const {
+  // Edge's opacities into the batch at vs (its end), made at the batch's pass when `queue` (the
+  // row is not blended in place), else at once. False, with the queued rows made, when the row
+  // goes pixel by pixel.
+  bool Edge(int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib, uint32_t* vs, uint8_t* live,
+            bool queue, DabRowBatch64& batch) const {
+    if (queue && edge.Job(y, oa, ob, ia, ib, vs, live, batch.edgeJobs[batch.edgeCount])) {
+      batch.edgeRow = &edge.edgeRow;
+      ++batch.edgeCount;
+      return true;
+    }
+    batch.FlushEdges();
     return edge.Row(y, oa, ob, ia, ib, vs, live);
   }
 
@@ -1802,7 +1825,7 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
           batch.Reserve(m, info->color);
           uint32_t* const vs = batch.vs + batch.n;
           uint8_t* const live = batch.live + batch.n;
-          if (!row64.Edge(y, oa, ob, ia, ib, vs, live)) {
+          if (!row64.Edge(y, oa, ob, ia, ib, vs, live, m < kInPlaceFrom, batch)) {
             rc.Count(info, s, sampler, oa, ob, ia, ib);
             row64.Values(rc, y, oa, ob, ia, ib, mrow, m < kInPlaceFrom, batch, vs, live);
           }
@@ -2400,9 +2423,9 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
         batch.Reserve(m, colour, 2);
         uint32_t* const vs = batch.vs + batch.n;
         uint8_t* const live = batch.live + batch.n;
-        if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live)) {
+        const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
+        if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live, queue, batch)) {
           rc.Count(info, s, sampler, oa, ob, ia, ib);
-          const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
           row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
         }
         if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);

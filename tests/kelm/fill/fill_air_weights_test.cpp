@@ -446,7 +446,10 @@ namespace {
 // call holds the rows of one dab (radius 3 to 50, grids 1 to 5, hard and soft, tables short
 // enough for registers and longer), runs anywhere among the inside pixels or none, and now and
 // then a row whose index has another divisor (another dab's geometry), so that a reciprocal kept
-// from row to row shows. Past each row's room nothing may be written.
+// from row to row shows. Past each row's room nothing may be written. The rows are laid with
+// room between them, and also back to back (as the 64-bit walk gathers them): each row's room
+// then holds the next rows, which must still come out whole, nothing written past the last
+// row's room.
 TEST(EdgeRows, EveryFormMatchesRowByRow) {
   std::mt19937_64 rng(22);
   auto pick = [&](int n) { return int(rng() % uint64_t(n)); };
@@ -476,8 +479,8 @@ TEST(EdgeRows, EveryFormMatchesRowByRow) {
     const int rows = int(2 * r) + 3;
     std::vector<std::vector<int32_t>> ks(static_cast<size_t>(rows));
     std::vector<CEdgeRowJob> jobs(static_cast<size_t>(rows));
-    std::vector<size_t> at(static_cast<size_t>(rows));
-    size_t room = 0;
+    std::vector<size_t> at(static_cast<size_t>(rows)), packedAt(static_cast<size_t>(rows));
+    size_t room = 0, packedEnd = 0;
     for (int q = 0; q < rows; ++q) {
       const int64_t y = fy8 / 8 - int64_t(r) - 1 + q;
       std::vector<int32_t>& k = ks[size_t(q)];
@@ -525,15 +528,20 @@ TEST(EdgeRows, EveryFormMatchesRowByRow) {
       job.k = k.data();
       at[size_t(q)] = room;
       room += size_t((m + 15) & ~15) + 16;  // the room, and a guard of 16 past it
+      packedAt[size_t(q)] = packedEnd;
+      packedEnd += size_t(m);
     }
-    for (int level = 0; level < 3; ++level) {
+    for (int layout = 0; layout < 2 * 3; ++layout) {
+      const bool packed = layout >= 3;
+      const int level = layout % 3;
       const TEdgeRows16Fn fn = EdgeRows16For(level);
       if (fn == nullptr) continue;
       std::vector<uint32_t> got(room, 0xDEADBEEF);
       std::vector<uint8_t> live(room, 7);
       for (int q = 0; q < rows; ++q) {
-        jobs[size_t(q)].vs = got.data() + at[size_t(q)];
-        jobs[size_t(q)].live = live.data() + at[size_t(q)];
+        const size_t from = packed ? packedAt[size_t(q)] : at[size_t(q)];
+        jobs[size_t(q)].vs = got.data() + from;
+        jobs[size_t(q)].live = live.data() + from;
       }
       fn(e, jobs.data(), rows);
       ++calls;
@@ -544,9 +552,12 @@ TEST(EdgeRows, EveryFormMatchesRowByRow) {
         plain(e, job.k, want.data(), wantLive.data(), job.m, job.j0, job.j1, job.bx0, job.Index());
         for (int j = 0; j < job.m; ++j) {
           ASSERT_EQ(job.vs[j], want[size_t(j)]) << "level " << level << " case " << c << " row "
-                                                << q << " j " << j << " r " << r << " N " << N;
-          ASSERT_EQ(job.live[j], wantLive[size_t(j)]) << "level " << level << " case " << c;
+                                                << q << " j " << j << " r " << r << " N " << N
+                                                << " packed " << packed;
+          ASSERT_EQ(job.live[j], wantLive[size_t(j)])
+              << "level " << level << " case " << c << " packed " << packed;
         }
+        if (packed && q + 1 < rows) continue;  // its room holds the next rows
         const int end = (job.m + 15) & ~15;
         for (int j = end; j < end + 16; ++j) {
           ASSERT_EQ(job.vs[j], 0xDEADBEEFu) << "written past the room, level " << level;
@@ -555,7 +566,7 @@ TEST(EdgeRows, EveryFormMatchesRowByRow) {
       }
     }
   }
-  EXPECT_GE(calls, 1200);  // the plain form and AVX2 at least
+  EXPECT_GE(calls, 2400);  // the plain form and AVX2 at least, in both layouts
   EXPECT_GT(otherDivisor, 1000);
 }
 
