@@ -131,7 +131,12 @@ KELM_AVX2_INLINE __m256i Div255OfFloat(__m256 t) {
 // div255(255·dA) = dA, and where dA is 0 too t is taken as 1 (t is 0 only there, and 255 or
 // more elsewhere) so that u = t - S = 1 and the colour of d comes back at alpha 0. t comes from
 // one fused multiply-add and u from t, an operation fewer than u first.
-KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
+// The form in two steps, so that a pair of blocks can start both sets of divisions before it
+// packs either: the numerators and divisor of a block, then its quotients in pixel order.
+struct TDAParts {
+  __m256 nb, ng, nr, t;
+};
+KELM_AVX2_INLINE TDAParts NormalDAFullFront(__m256i s, __m256i d) {
   const __m256 saf = _mm256_cvtepi32_ps(_mm256_srli_epi32(s, 24));
   const __m256 daf = _mm256_cvtepi32_ps(_mm256_srli_epi32(d, 24));
   const __m256 k255 = _mm256_set1_ps(255.0f), one = _mm256_set1_ps(1.0f);
@@ -149,13 +154,19 @@ KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
                                     _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, pickG)), S));
   const __m256 nr = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(d, pickR)), u,
                                     _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, pickR)), S));
-  const __m256i b = QuotientOf(nb, t), g = QuotientOf(ng, t), r = QuotientOf(nr, t);
-  const __m256i a = Div255OfFloat(t);
+  return {nb, ng, nr, t};
+}
+KELM_AVX2_INLINE __m256i NormalDAFullBack(const TDAParts& p) {
+  const __m256i b = QuotientOf(p.nb, p.t), g = QuotientOf(p.ng, p.t), r = QuotientOf(p.nr, p.t);
+  const __m256i a = Div255OfFloat(p.t);
   // Bytes b0..b3 g0..g3 r0..r3 a0..a3 in each half, then put back in pixel order.
   const __m256i planar = _mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, a));
   const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                          0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
   return _mm256_shuffle_epi8(planar, order);
+}
+KELM_AVX2_INLINE __m256i NormalDAFull(__m256i s, __m256i d) {
+  return NormalDAFullBack(NormalDAFullFront(s, d));
 }
 
 }  // namespace kelm::blt32::avx2

@@ -161,8 +161,12 @@ KELM_AVX2_INLINE void NormalDARowsAvx2Full(TBpp32* dst, const TBpp32* src, int c
     const __m256i d0 = avx2::Load(dst + i), d1 = avx2::Load(dst + i + 8);
     const unsigned dTop = avx2::TopAlphaBits(d0, d1);
     if ((dTop != 0 && dTop != 0xFFFF) || avx2::AnyPartialAlpha(d0, d1)) {
-      avx2::Store(dst + i, avx2::NormalDAFull(s0, d0));
-      avx2::Store(dst + i + 8, avx2::NormalDAFull(s1, d1));
+      // Both blocks' numerators and divisors first, then both quotients: the second block's
+      // divisions then queue behind the first's at once instead of after its packing.
+      const avx2::TDAParts p0 = avx2::NormalDAFullFront(s0, d0);
+      const avx2::TDAParts p1 = avx2::NormalDAFullFront(s1, d1);
+      avx2::Store(dst + i, avx2::NormalDAFullBack(p0));
+      avx2::Store(dst + i + 8, avx2::NormalDAFullBack(p1));
     } else {
       avx2::Store(dst + i, avx2::NormalDAFullNoPartial(s0, d0));
       avx2::Store(dst + i + 8, avx2::NormalDAFullNoPartial(s1, d1));
