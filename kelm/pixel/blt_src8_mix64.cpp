@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "kelm/pixel/blt_src32_simd.h"
+#include "kelm/pixel/blt_src8_lanes64.h"
 
 // The helpers below pass vectors by value; they are internal and always inlined.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -87,24 +88,10 @@ __attribute__((target("avx2"))) void Mix64RowAvx2(TBpp64* d, const uint8_t* s, c
   const uint32_t k257 = 257u * op;
   const U keepA = U{} + (keepAlpha ? 0xFFFFFFFFu : 0u);
   for (int i = 0; i < n; i += 8) {
-    const int k = n - i;
-    uint64_t word = 0;
-    if (k >= 8) {
-      std::memcpy(&word, s + i, 8);
-    } else {
-      for (int j = 0; j < k; ++j) word |= uint64_t{s[i + j]} << (8 * j);
-    }
-    if (word == 0) continue;
-    const __m256i m0 = _mm256_cmpgt_epi64(_mm256_set1_epi64x(k), _mm256_setr_epi64x(0, 1, 2, 3));
-    const __m256i m1 = _mm256_cmpgt_epi64(_mm256_set1_epi64x(k), _mm256_setr_epi64x(4, 5, 6, 7));
-    auto* q = reinterpret_cast<long long*>(d + i);
-    const __m256i p0 = k >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)) : _mm256_maskload_epi64(q, m0);
-    const __m256i p1 =
-        k >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 4)) : _mm256_maskload_epi64(q + 4, m1);
-    const __m256 w0 = _mm256_castsi256_ps(p0), w1 = _mm256_castsi256_ps(p1);
-    const U BG = (U)_mm256_castps_si256(_mm256_shuffle_ps(w0, w1, 0x88));
-    const U RA = (U)_mm256_castps_si256(_mm256_shuffle_ps(w0, w1, 0xDD));
-    const U S = (U)_mm256_permute4x64_epi64(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(word))), 0xD8);
+    lanes64::Step st;
+    if (!lanes64::Load(d + i, s + i, n - i, st)) continue;
+    const int k = st.k;
+    const U BG = st.BG, RA = st.RA, S = st.S;
     U V;
     if (vs == nullptr) {
       const U t = S * k257;
@@ -137,15 +124,7 @@ __attribute__((target("avx2"))) void Mix64RowAvx2(TBpp64* d, const uint8_t* s, c
     const U skip = (S == 0u) | ((BG == cBG) & (RA == cRA)) | (~clear & (N == 0u));
     bg = skip ? BG : bg;
     ra = skip ? RA : ra;
-    const __m256i lo = _mm256_unpacklo_epi32((__m256i)bg, (__m256i)ra);
-    const __m256i hi = _mm256_unpackhi_epi32((__m256i)bg, (__m256i)ra);
-    if (k >= 8) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), lo);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 4), hi);
-    } else {
-      _mm256_maskstore_epi64(q, m0, lo);
-      _mm256_maskstore_epi64(q + 4, m1, hi);
-    }
+    lanes64::Store(st, bg, ra);
   }
 }
 

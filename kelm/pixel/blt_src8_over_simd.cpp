@@ -19,6 +19,7 @@
 
 #include "kelm/base/target_clones.h"
 #include "kelm/pixel/blt_src32_simd.h"
+#include "kelm/pixel/blt_src8_lanes64.h"
 #include "kelm/pixel/blt_src8_over.h"
 
 // The helpers below pass vectors by value; they are internal and always inlined, so the ABI
@@ -322,37 +323,13 @@ __attribute__((target("avx2"))) void Over64PlainOpaqueAvx2(TBpp64* d, const uint
                                                           uint32_t op) {
   const uint32_t k257 = 257u * op;
   for (int i = 0; i < n; i += 8) {
-    const int k = n - i;
-    uint64_t word = 0;
-    if (k >= 8) {
-      std::memcpy(&word, s + i, 8);
-    } else {
-      for (int j = 0; j < k; ++j) word |= uint64_t{s[i + j]} << (8 * j);
-    }
-    if (word == 0) continue;
-    const __m256i m0 = _mm256_cmpgt_epi64(_mm256_set1_epi64x(k), _mm256_setr_epi64x(0, 1, 2, 3));
-    const __m256i m1 = _mm256_cmpgt_epi64(_mm256_set1_epi64x(k), _mm256_setr_epi64x(4, 5, 6, 7));
-    auto* q = reinterpret_cast<long long*>(d + i);
-    const __m256i p0 = k >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)) : _mm256_maskload_epi64(q, m0);
-    const __m256i p1 =
-        k >= 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 4)) : _mm256_maskload_epi64(q + 4, m1);
-    const __m256 w0 = _mm256_castsi256_ps(p0), w1 = _mm256_castsi256_ps(p1);
-    const U32x8 BG = (U32x8)_mm256_castps_si256(_mm256_shuffle_ps(w0, w1, 0x88));
-    const U32x8 RA = (U32x8)_mm256_castps_si256(_mm256_shuffle_ps(w0, w1, 0xDD));
-    const U32x8 S = (U32x8)_mm256_permute4x64_epi64(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(word))), 0xD8);
-    const U32x8 t = S * k257;
+    lanes64::Step st;
+    if (!lanes64::Load(d + i, s + i, n - i, st)) continue;
+    const U32x8 t = st.S * k257;
     const U32x8 V = (t + ((t + 1) >> 16) + 1) >> 16;
     U32x8 bg, ra;
-    Over64OpaqueLanes<true>(BG, RA, S, V, C, bg, ra);
-    const __m256i lo = _mm256_unpacklo_epi32((__m256i)bg, (__m256i)ra);
-    const __m256i hi = _mm256_unpackhi_epi32((__m256i)bg, (__m256i)ra);
-    if (k >= 8) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), lo);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 4), hi);
-    } else {
-      _mm256_maskstore_epi64(q, m0, lo);
-      _mm256_maskstore_epi64(q + 4, m1, hi);
-    }
+    Over64OpaqueLanes<true>(st.BG, st.RA, st.S, V, C, bg, ra);
+    lanes64::Store(st, bg, ra);
   }
 }
 
