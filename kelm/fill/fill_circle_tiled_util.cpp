@@ -1642,29 +1642,16 @@ __attribute__((always_inline)) inline void SmallHardRow(const CCircleInfo<P>* in
 // finite for a positive power, so its square root and exponential are not taken; a power of 0
 // or below, or not a number, can make the falloff not a number, whose conversion is kept as it
 // is.
-template <class P, class Tile>
-__attribute__((always_inline)) inline void CountedSmallTile(const CCircleInfo<P>* info, Tile* tile,
+// The rows of a counted small dab's tile: each pixel kept by the above rule written at
+// value(x, y, its count's opacity). Stamped out per value so that the hard dabs' loop carries no
+// falloff branch, which cost the pen's dabs.
+template <class P, class Tile, class Value>
+__attribute__((always_inline)) inline void CountedSmallRows(const CCircleInfo<P>* info, Tile* tile,
                                                             const NRECT& clip,
                                                             IntervalSampler& sampler,
                                                             const uint32_t* vOf,
-                                                            uint32_t aboveLimit, double lx,
-                                                            double ly, double r) {
+                                                            uint32_t aboveLimit, Value value) {
   const int xEnd = clip.x + clip.width, yEnd = clip.y + clip.height;
-  // The hard dabs' loop apart: the falloff's branch in it cost the pen's dabs.
-  if (!info->air) {
-    for (int y = clip.y; y < yEnd; ++y) {
-      P* row = tile->PixelAddress(0, y);
-      if (row == nullptr) continue;
-      sampler.Row(y);
-      for (int x = clip.x; x < xEnd; ++x) {
-        P* p = row + x;
-        if (info->above && p->v >= aboveLimit) continue;
-        WritePlain1(info, p, vOf[sampler.BlockCount(x)]);
-      }
-    }
-    return;
-  }
-  const bool anyPower = !(info->airPower > 0.0);
   for (int y = clip.y; y < yEnd; ++y) {
     P* row = tile->PixelAddress(0, y);
     if (row == nullptr) continue;
@@ -1672,16 +1659,33 @@ __attribute__((always_inline)) inline void CountedSmallTile(const CCircleInfo<P>
     for (int x = clip.x; x < xEnd; ++x) {
       P* p = row + x;
       if (info->above && p->v >= aboveLimit) continue;
-      uint32_t v = vOf[sampler.BlockCount(x)];
-      if (v != 0 || anyPower) {
-        const double ex = x + 0.5 - lx, ey = y + 0.5 - ly;
-        const double q = ex * ex + ey * ey;
-        const double t = q == 0.0 ? 0.0 : std::sqrt(q) / r;
-        v = t >= 1.0 ? 0 : SmallFalloff(v, t, info->airPower);
-      }
-      WritePlain1(info, p, v);
+      WritePlain1(info, p, value(x, y, vOf[sampler.BlockCount(x)]));
     }
   }
+}
+
+template <class P, class Tile>
+__attribute__((always_inline)) inline void CountedSmallTile(const CCircleInfo<P>* info, Tile* tile,
+                                                            const NRECT& clip,
+                                                            IntervalSampler& sampler,
+                                                            const uint32_t* vOf,
+                                                            uint32_t aboveLimit, double lx,
+                                                            double ly, double r) {
+  if (!info->air) {
+    CountedSmallRows(info, tile, clip, sampler, vOf, aboveLimit,
+                     [](int, int, uint32_t v) __attribute__((always_inline)) { return v; });
+    return;
+  }
+  const bool anyPower = !(info->airPower > 0.0);
+  const double power = info->airPower;
+  CountedSmallRows(info, tile, clip, sampler, vOf, aboveLimit,
+                   [=](int x, int y, uint32_t v) __attribute__((always_inline)) -> uint32_t {
+                     if (v == 0 && !anyPower) return v;
+                     const double ex = x + 0.5 - lx, ey = y + 0.5 - ly;
+                     const double q = ex * ex + ey * ey;
+                     const double t = q == 0.0 ? 0.0 : std::sqrt(q) / r;
+                     return t >= 1.0 ? 0 : SmallFalloff(v, t, power);
+                   });
 }
 
 // The small kernel. kFast: only the pixels the corner test keeps are visited, rows are split
