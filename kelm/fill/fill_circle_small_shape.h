@@ -9,14 +9,24 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelm {
 
 namespace circle_detail {
 
-// Largest k >= 0 with k * k < n (n >= 1); -1 for n <= 0.
+// Largest k >= 0 with k * k < n (n >= 1); -1 for n <= 0. The estimate is corrected both ways,
+// so any square root serves; on x86 it is the instruction itself, since the library call that
+// std::sqrt keeps for errno cost more than the rest of a dab row's set-up.
 inline int64_t SqrtBelow(int64_t n) {
   if (n <= 0) return -1;
+#if defined(__SSE2__)
+  int64_t k = int64_t(_mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(double(n)))));
+#else
   int64_t k = int64_t(std::sqrt(double(n)));
+#endif
   while (k > 0 && k * k >= n) --k;
   while ((k + 1) * (k + 1) < n) ++k;
   return k;

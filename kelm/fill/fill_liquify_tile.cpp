@@ -203,16 +203,6 @@ KELM_LIQUIFY_TILE_256 void LiquifySampleRow256(uint64_t* out, const uint64_t* sr
   }
 }
 
-// SqrtBelow with the square root in an instruction: the library call (errno) cost more than the
-// rest of a row's set-up. The same integer: the estimate is corrected both ways.
-inline int64_t LiquifySqrtBelow(int64_t n) {
-  if (n <= 0) return -1;
-  int64_t k = int64_t(_mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(double(n)))));
-  while (k > 0 && k * k >= n) --k;
-  while ((k + 1) * (k + 1) < n) ++k;
-  return k;
-}
-
 bool HasLiquifyStamp256() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -316,7 +306,7 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
   const int yEnd = prm.clip.y + prm.clip.height;
   for (int y = prm.clip.y; y < yEnd; ++y) {
     const int64_t dy = y - cy;
-    const int64_t k = LiquifySqrtBelow(RR - dy * dy);
+    const int64_t k = SqrtBelow(RR - dy * dy);
     span[y][0] = std::max<int64_t>(prm.clip.x, cx - k);
     span[y][1] = std::min<int64_t>(int64_t{prm.clip.x} + prm.clip.width, cx + k + 1);
     vrow[y] = nullptr;
