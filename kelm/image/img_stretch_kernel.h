@@ -99,11 +99,16 @@ struct ClippedRuns {
 #endif
 
 #if defined(__x86_64__)
-// The AVX2 form of a bilinear row of 32-bit pixels, or null where the processor has none
-// (img_stretch.cpp). Returns how many pixels it wrote (a multiple of 4).
+// The AVX2 forms of a bilinear row of 32-bit pixels, null where the processor has none
+// (img_stretch.cpp): four destination pixels a step (row) and sixteen (row16). Each returns how
+// many pixels it wrote, a multiple of its step.
 using TBilinearRowFn = int (*)(const TBpp32*, const TBpp32*, const int64_t*, const uint32_t*,
                                uint32_t, int, TBpp32*, const TBpp32*, const TBpp32*);
-TBilinearRowFn BilinearRowForm();
+struct TBilinearForms {
+  TBilinearRowFn row = nullptr;
+  TBilinearRowFn row16 = nullptr;
+};
+TBilinearForms BilinearForms();
 #endif
 
 template <class Dst, class Src>
@@ -161,8 +166,9 @@ void StretchBilinear(Dst* dst, const Src* src, const Frame& f, TProgressCallback
           if (na == nullptr) na = a;
           if (nb == nullptr) nb = b;
 #if defined(__x86_64__)
-          static const TBilinearRowFn wide = BilinearRowForm();
-          if (wide != nullptr) i = wide(a, b, col, frac, fy, n, line, na, nb);
+          static const TBilinearForms wide = BilinearForms();
+          if (wide.row16 != nullptr) i = wide.row16(a, b, col, frac, fy, n, line, na, nb);
+          if (wide.row != nullptr && i < n) i += wide.row(a, b, col + i, frac + i, fy, n - i, line + i, na, nb);
 #endif
 #endif
           // The row's weights first, in a loop without branches that the compiler vectorises.

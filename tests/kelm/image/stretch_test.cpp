@@ -260,6 +260,49 @@ TEST(Stretch, BilinearPairsMatchTheScalarFormula) {
   }
 }
 
+// Sixteen destination pixels a step take one test of all their 64 source alphas: pairs of rows
+// of one alpha (opaque, part transparent, transparent, where the colours must not count), each
+// row with one pixel of another alpha moved along it from case to case, so that every place a
+// step reads (left or right of a pair, top or bottom row, first or last pixel of the step)
+// holds the odd one somewhere, and rows without one; down- and upscales, rows that end in a
+// part step.
+TEST(Stretch, BilinearSixteenPixelStepsMatchTheScalarFormula) {
+  struct Case {
+    int sw, sh, dw, dh;
+  };
+  const Case cases[] = {{300, 24, 77, 12}, {64, 12, 250, 11}, {1000, 9, 259, 5}, {4096, 4, 1024, 3}};
+  const uint8_t rowAlpha[] = {255, 77, 0, 255, 1};
+  for (const Case& c : cases) {
+    for (int shift = 0; shift < 6; ++shift) {
+      CImage32 src(c.sw, c.sh);
+      for (int y = 0; y < c.sh; ++y) {
+        const uint8_t a = rowAlpha[size_t(y / 2) % std::size(rowAlpha)];
+        const int odd = shift == 0 ? -1 : (y * 37 + shift * 11) % c.sw;
+        for (int x = 0; x < c.sw; ++x) {
+          TBpp32 p = TBpp32::FromValue(StretchHash(uint32_t(y * c.sw + x) ^ uint32_t(shift << 24)));
+          p.a = x == odd ? uint8_t(a ^ 0x80) : a;
+          src.PixelSet(x, y, p);
+        }
+      }
+      CImage32 dst(c.dw, c.dh);
+      Stretch(&dst, &src, 0, 0, c.dw, c.dh, STRETCH_BILINEAR, nullptr);
+      const int64_t sx = int64_t(double(c.sw - 1) / double(c.dw - 1) * 65536.0);
+      const int64_t sy = int64_t(double(c.sh - 1) / double(c.dh - 1) * 65536.0);
+      for (int y = 0; y < c.dh; ++y) {
+        for (int x = 0; x < c.dw; ++x) {
+          const int64_t px = x * sx, py = y * sy;
+          const int ix = int(px >> 16), iy = int(py >> 16);
+          const TBpp32 p[4] = {src.PixelGet(ix, iy), src.PixelGet(ix + 1, iy),
+                               src.PixelGet(ix, iy + 1), src.PixelGet(ix + 1, iy + 1)};
+          ASSERT_EQ(dst.PixelGet(x, y).Value(),
+                    BilinearReference(p, uint32_t(px >> 8) & 255, uint32_t(py >> 8) & 255).Value())
+              << c.sw << "->" << c.dw << " shift " << shift << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 TEST(PixelGetAALoop, WrapsBothWays) {
   CImage32 img(3, 2);
   Noise(img, 5, false);
