@@ -5,6 +5,28 @@
 // levels and view, the undo step and the copy synchronisation; the engine's end feed) is timed
 // apart on both sides and reported in milliseconds (close_ms, end_ms).
 //
+// Both sides start every timed stroke from the same document and do the same dabs (their density
+// buffers hash the same):
+// - The handler refreshes levels and view once a display frame has passed since the stroke's
+//   first pass. The burst here draws the stroke in 15 to 35 ms, so whether that refresh fell in
+//   the timed window depended on the machine's speed at the moment (around the 33 ms frame it
+//   came and went between runs). The frame is set longer than any stroke while the handler is
+//   timed: the whole stroke's refresh is the one its Close makes (close_ms), every run; the
+//   refreshes counter shows none fell inside.
+// - The handler's Close stores cells that became one colour flat, and its next stroke pays to
+//   allocate them again. The engine side has no Close and would keep them allocated after its
+//   first stroke, so it leaves, untimed, what a Close leaves: flat cells stored flat, the copy
+//   synchronised, the stroke's rectangle and cells cleared.
+// - The handler clears only the cells under each pass's drawn rectangle; the engine side does
+//   the same instead of clearing its whole grid before every point.
+// The machine's speed drifts by tens of percent over seconds here, more than the 10 % measured,
+// and the two sides run at different moments: their ratio swung 0.7x to 1.3x between runs of one
+// binary. BM_Handler therefore also draws an engine-alone stroke after each of its own (untimed
+// for the benchmark) and reports vs_engine, the engine's time over the handler's in the same
+// iterations: that pairing holds within a few percent from run to run. The pairs are also
+// registered side by side; for the ratios of the rows use repetitions interleaved at random
+// (--benchmark_repetitions=N --benchmark_enable_random_interleaving=true), which take medians.
+//
 // Arguments: kind (4 32-bit, 2 8-bit), brush radius.
 #include <benchmark/benchmark.h>
 
@@ -78,14 +100,122 @@ Document& DocumentOf(int kind) {
   return kind == 2 ? *d8 : *d32;
 }
 
+double MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What the handler's Close leaves for the next stroke on the layer (event_brush_close.cpp):
+// uniform cells of the stroke's rectangle stored flat, the copy synchronised.
+template <class Tiled>
+void LeaveAsClosed(Tiled& img, Tiled& copy, const NRECT& r) {
+  if (r.width <= 0 || r.height <= 0) return;
+  img.Optimize(r.x, r.y, r.width, r.height);
+  copy.Sync(img, &r);
+}
+
+// The engine alone: the handler's smoothing and binding, without the handler around them.
+struct EngineSide {
+  Document& d;
+  CDizovEngine* e;
+  CDizovLayer* l;
+  CDizovBrush& b;
+  const std::vector<CStrokePoint>& points;
+  CBrushStroke stroke;
+  CDizovBrushUpdateInfo update;
+  CDirtyRect dirty{kSide, kSide, 128};
+  NRECT out;
+  int drawn = 0;
+
+  EngineSide(Document& doc, const std::vector<CStrokePoint>& recorded)
+      : d(doc),
+        e(doc.canvas->Core()),
+        l(e->ActiveLayer()),
+        b(*doc.manager.control->dizovBrush.get()),
+        points(recorded),
+        update(&doc.brush) {
+    stroke.SetInfo(&d.brush);
+    stroke.correction = 2;
+  }
+  // As the handler's pass: the grid starts each stroke clean, and after a pass that drew, the
+  // cells under its rectangle (which bounds every cell it marked) are cleared.
+  void Pass() {
+    NRECT r;
+    if (b.UpdateCurrent(&stroke, &update, drawn, &r, &dirty)) {
+      NRECT cells = r;
+      cells.AlignDiv(128);
+      for (int y = cells.y; y < cells.Bottom(); ++y) {
+        for (int x = cells.x; x < cells.Right(); ++x) dirty.ClearTile(x, y);
+      }
+      out = r;
+    } else {
+      dirty.Clear();
+    }
+    drawn = stroke.Num();
+  }
+  // The per-point part, the one timed.
+  void Stroke() {
+    stroke.Clear();
+    b.SetType(d.brush.Type());
+    b.SetCanvas(kSide, kSide, 350, 0, 0.5);
+    b.SetFirstDraw(true);
+    b.StrokeRect().SetNull();
+    b.StrokeDirty().Clear();
+    dirty.Clear();
+    if (l->Is8Bpp()) {
+      b.Set8(e, &l->img8, &e->copy8, nullptr, &e->density, &d.brush);
+    } else {
+      b.Set32(e, &l->img32, &e->copy32, nullptr, &e->density, &d.brush);
+    }
+    drawn = 0;
+    for (const CStrokePoint& p : points) {
+      CStrokePoint o;
+      stroke.Add(p, o);
+      Pass();
+    }
+  }
+  // The end feed; milliseconds.
+  double End() {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < 5; ++k) {
+      CStrokePoint o;
+      stroke.Add(points.back(), o);
+      Pass();
+    }
+    return MsSince(start);
+  }
+  // What the handler's stroke end leaves: an empty density buffer (or each run would paint over
+  // the tiles of the last one instead of new ones), the layer as closed, the engine's stroke
+  // area and cells empty.
+  void Leave() {
+    e->density.ClearDensity(true, true);
+    if (l->Is8Bpp()) {
+      LeaveAsClosed(l->img8, e->copy8, b.StrokeRect());
+    } else {
+      LeaveAsClosed(l->img32, e->copy32, b.StrokeRect());
+    }
+    b.StrokeRect().SetNull();
+    b.StrokeDirty().Clear();
+    b.SetFirstDraw(true);
+  }
+};
+
+// Longer than any stroke of the burst: no frame falls due inside the timed window.
+constexpr uint64_t kNoFrameMs = 3'600'000;
+
+// Besides its own time, each run reports an engine-alone stroke drawn after every one of its
+// strokes (untimed for the benchmark, on the document as the handler's Close leaves it):
+// vs_engine, the engine's time over the handler's in the same iterations, pairs strokes
+// milliseconds apart, so it holds while the machine's speed drifts between the two runs.
 void BM_Handler(benchmark::State& state) {
   Document& d = DocumentOf(int(state.range(0)));
+  CDizovEventBrush::SetRefreshFrameMs(kNoFrameMs);
   d.brush.SetSize(2.0 * double(state.range(1)), true);
   const std::vector<CStrokePoint> points = Recorded();
+  EngineSide engine(d, points);
   auto close = [&] {
     const auto start = std::chrono::steady_clock::now();
     d.ev->brush->Close(points.back());
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return MsSince(start);
   };
   auto stroke = [&] {
     for (const CStrokePoint& p : points) d.ev->brush->Draw(p, false, true);
@@ -96,77 +226,60 @@ void BM_Handler(benchmark::State& state) {
   const auto first = std::chrono::steady_clock::now();
   stroke();
   close();
-  const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+  const double firstMs = MsSince(first);
   d.ev->undo->Clear();
-  double closeMs = 0;
+  double closeMs = 0, handlerMs = 0, engineMs = 0;
+  double refreshes = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     stroke();
     state.PauseTiming();
+    handlerMs += MsSince(start);
+    refreshes += d.ev->brush->RefreshCount();
     closeMs += close();
     d.ev->undo->Clear();
+    const auto engineStart = std::chrono::steady_clock::now();
+    engine.Stroke();
+    engineMs += MsSince(engineStart);
+    engine.End();
+    engine.Leave();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
   state.counters["close_ms"] = closeMs / double(state.iterations());
   state.counters["first_ms"] = firstMs;
+  state.counters["refreshes"] = refreshes / double(state.iterations());
+  state.counters["vs_engine"] = handlerMs > 0 ? engineMs / handlerMs : 0;
+  CDizovEventBrush::SetRefreshFrameMs(0);
 }
 
-// The engine alone: the handler's smoothing and binding, without the handler around them.
 void BM_EngineAlone(benchmark::State& state) {
   Document& d = DocumentOf(int(state.range(0)));
   d.brush.SetSize(2.0 * double(state.range(1)), true);
-  CDizovEngine* e = d.canvas->Core();
-  CDizovLayer* l = e->ActiveLayer();
-  CDizovBrush& b = *d.manager.control->dizovBrush.get();
   const std::vector<CStrokePoint> points = Recorded();
-  CBrushStroke stroke;
-  stroke.SetInfo(&d.brush);
-  stroke.correction = 2;
-  CDizovBrushUpdateInfo update(&d.brush);
-  CDirtyRect dirty(kSide, kSide, 128);
-  NRECT out;
+  EngineSide engine(d, points);
   double endMs = 0;
   for (auto _ : state) {
-    stroke.Clear();
-    b.SetType(d.brush.Type());
-    b.SetCanvas(kSide, kSide, 350, 0, 0.5);
-    b.SetFirstDraw(true);
-    b.StrokeRect().SetNull();
-    if (l->Is8Bpp()) {
-      b.Set8(e, &l->img8, &e->copy8, nullptr, &e->density, &d.brush);
-    } else {
-      b.Set32(e, &l->img32, &e->copy32, nullptr, &e->density, &d.brush);
-    }
-    int drawn = 0;
-    for (const CStrokePoint& p : points) {
-      CStrokePoint o;
-      stroke.Add(p, o);
-      dirty.Resize(kSide, kSide, 128, true);
-      b.UpdateCurrent(&stroke, &update, drawn, &out, &dirty);
-      drawn = stroke.Num();
-    }
+    engine.Stroke();
     state.PauseTiming();
-    const auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < 5; ++k) {
-      CStrokePoint o;
-      stroke.Add(points.back(), o);
-      dirty.Resize(kSide, kSide, 128, true);
-      b.UpdateCurrent(&stroke, &update, drawn, &out, &dirty);
-      drawn = stroke.Num();
-    }
-    endMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    // A stroke starts on an empty density buffer: the handler's Close empties it, and so must
-    // this side, or each run would paint over the tiles of the last one instead of new ones.
-    e->density.ClearDensity(true, true);
+    endMs += engine.End();
+    engine.Leave();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(out);
+    benchmark::DoNotOptimize(engine.out);
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
   state.counters["end_ms"] = endMs / double(state.iterations());
 }
 
-BENCHMARK(BM_Handler)->Args({4, 10})->Args({4, 100})->Args({2, 10})->Args({2, 100})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineAlone)->Args({4, 10})->Args({4, 100})->Args({2, 10})->Args({2, 100})->Unit(benchmark::kMillisecond);
+// Each pair side by side, so that without repetitions too its two runs follow each other.
+BENCHMARK(BM_Handler)->Args({4, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineAlone)->Args({4, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Handler)->Args({4, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineAlone)->Args({4, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Handler)->Args({2, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineAlone)->Args({2, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Handler)->Args({2, 100})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineAlone)->Args({2, 100})->Unit(benchmark::kMillisecond);
 VELMIO_COMPARE("BM_Handler/4/10", "BM_EngineAlone/4/10");
 VELMIO_COMPARE("BM_Handler/4/100", "BM_EngineAlone/4/100");
 VELMIO_COMPARE("BM_Handler/2/10", "BM_EngineAlone/2/10");

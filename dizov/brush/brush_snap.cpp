@@ -76,9 +76,16 @@ CVector2<double> CDizovBrushSnap::Get(const CDizovAlign* align, double x, double
 std::vector<CStrokePoint> CDizovBrushSnap::Gets(const CDizovAlign* align, const CStrokePoint& p,
                                                 const CStrokePoint& prev) {
   std::vector<CStrokePoint> out;
+  Gets(align, p, prev, out);
+  return out;
+}
+
+void CDizovBrushSnap::Gets(const CDizovAlign* align, const CStrokePoint& p, const CStrokePoint& prev,
+                           std::vector<CStrokePoint>& out) {
+  out.clear();
   if (!PathRuler(align) || path.empty()) {
     out.push_back(p);
-    return out;
+    return;
   }
   const bool loop = DoLoop(align);
   const CVector2<double> q(p.x, p.y);
@@ -116,7 +123,6 @@ std::vector<CStrokePoint> CDizovBrushSnap::Gets(const CDizovAlign* align, const 
       s.azimuth = CStylusParam::AzimuthInterpolate(prev.azimuth, p.azimuth, t);
     }
   }
-  return out;
 }
 
 }  // namespace kelm

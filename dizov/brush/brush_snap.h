@@ -38,6 +38,10 @@ class CDizovBrushSnap {
   // brings the walk strictly closer to p, the stylus values spread from prev to p over them.
   std::vector<CStrokePoint> Gets(const CDizovAlign* align, const CStrokePoint& p,
                                  const CStrokePoint& prev);
+  // The same points into out (replacing its contents), so that a caller calling once per input
+  // point keeps one buffer instead of allocating a list each time.
+  void Gets(const CDizovAlign* align, const CStrokePoint& p, const CStrokePoint& prev,
+            std::vector<CStrokePoint>& out);
 
   const std::vector<CVector2<double>>& Path() const { return path; }
   int Index() const { return index; }

@@ -348,7 +348,7 @@ int CDizovEventBrush::Draw(CStrokePoint p, bool force, bool allowUpdate) {
     const double d = std::hypot(ax - zx, ay - zy);
     p.speed = std::clamp(d / kSpeedDivisor, 0.0, 1.0);
   }
-  segment_ = snap.Gets(e->align, p, lastPoint);
+  snap.Gets(e->align, p, lastPoint, segment_);
   lastPoint = p;
   DrawPoints(segment_, allowUpdate);
   return 0;
@@ -423,22 +423,7 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
       refreshLayer_ = l->ID();
     }
     pendingRect_.Add(&r);
-    // The engine's drawn rectangle bounds the rectangles of every cell it marked, so the cells
-    // under it hold all the pass marked: one walk over them hands them to the pending grid (a
-    // pass inside one cell hands its whole rectangle) and leaves the grid clean for the next
-    // pass, instead of listing the whole grid's cells and then clearing these.
-    NRECT cells = r;
-    cells.AlignDiv(kDirtyCell);
-    const bool one = cells.width == 1 && cells.height == 1;
-    if (one) pendingDirty_->Add(&r);
-    for (int y = cells.y; y < cells.Bottom(); ++y) {
-      for (int x = cells.x; x < cells.Right(); ++x) {
-        const CDirtyRect::DirtyInfo* cell = passDirty_->Tile(x, y);
-        if (cell == nullptr) continue;
-        if (!one && cell->dirty && !cell->rect.IsNull()) pendingDirty_->Add(&cell->rect);
-        passDirty_->ClearTile(x, y);
-      }
-    }
+    HandOverPassCells(*passDirty_, r, *pendingDirty_);
     refreshPending_.store(true, std::memory_order_release);
     if (passObserver_ != nullptr) passObserver_(passContext_, r);
   } else {
@@ -447,6 +432,28 @@ void CDizovEventBrush::DrawPoints(std::vector<CStrokePoint>& list, bool allowUpd
   const uint64_t end = NTick();
   if (end - now >= kSlowPassMs) delayUpdate = true;
   FlushRefreshAt(end, true);
+}
+
+void HandOverPassCells(CDirtyRect& pass, const NRECT& r, CDirtyRect& pending) {
+  // The engine's drawn rectangle bounds the rectangles of every cell it marked, so the cells
+  // under it hold all the pass marked: one walk over them hands them to the pending grid (a pass
+  // inside one cell hands its whole rectangle) and leaves the grid clean for the next pass,
+  // instead of listing the whole grid's cells and then clearing these. Both grids have 128-pixel
+  // cells and each rectangle handed lies in the cell (x, y) (r, of a pass inside one cell, once
+  // clipped to it), so it is marked there directly, clipped as Add clips it, instead of through
+  // Add's search for the cells under it.
+  NRECT cells = r;
+  cells.AlignDiv(CDizovEventBrush::kDirtyCell);
+  const bool one = cells.width == 1 && cells.height == 1;
+  if (one) pending.SetDirty(cells.x, cells.y, &r);
+  for (int y = cells.y; y < cells.Bottom(); ++y) {
+    for (int x = cells.x; x < cells.Right(); ++x) {
+      const CDirtyRect::DirtyInfo* cell = pass.Tile(x, y);
+      if (cell == nullptr) continue;
+      if (!one && cell->dirty && !cell->rect.IsNull()) pending.SetDirty(x, y, &cell->rect);
+      pass.ClearTile(x, y);
+    }
+  }
 }
 
 namespace {

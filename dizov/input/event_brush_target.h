@@ -10,6 +10,7 @@
 namespace kelm {
 
 class CBrushInfo;
+class CDirtyRect;
 class CDizovAlign;
 class CDizovBrush;
 class CDizovEngine;
@@ -37,6 +38,10 @@ void OptimizeRect(Tiled& img, const NRECT& r) {
     }
   }
 }
+
+// Hands what one drawing pass marked in its grid (drawn rectangle r) to the pending refresh grid
+// of the same size and clears those cells of the pass grid.
+void HandOverPassCells(CDirtyRect& pass, const NRECT& r, CDirtyRect& pending);
 
 // Gives the process-wide stroke ownership back when this handler holds it.
 class CDizovEventBrush;

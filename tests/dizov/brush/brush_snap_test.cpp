@@ -132,14 +132,25 @@ TEST(BrushSnap, GetsWalksAnOpenPathAndStopsAtItsEnds) {
       {{-60, 0}, {{0, 0}}, 0},                    // the other end
       {{25, 0}, {{10, 0}, {20, 0}}, 2},           // a tie at 25 between 20 and 30: stops at 20
   };
+  // The same walk through the form that fills a caller's buffer, kept across the steps as the
+  // stroke handler keeps it: each call replaces what the last one left there.
+  CDizovBrushSnap t;
+  t.Init(&a, 0, 0, 0, 0);
+  std::vector<CStrokePoint> buffer = {Pt(-7, -7), Pt(-8, -8)};
   CStrokePoint prev = Pt(0, 0);
   for (const auto& st : steps) {
     SCOPED_TRACE(testing::Message() << st.in.x << "," << st.in.y);
     const CStrokePoint p = Pt(st.in.x, st.in.y);
     EXPECT_EQ(Positions(s.Gets(&a, p, prev)), st.out);
     EXPECT_EQ(s.index, st.index);
+    t.Gets(&a, p, prev, buffer);
+    EXPECT_EQ(Positions(buffer), st.out);
+    EXPECT_EQ(t.index, st.index);
     prev = p;
   }
+  // No ruler: the point itself, alone in the buffer.
+  t.Gets(nullptr, Pt(3, 4), prev, buffer);
+  EXPECT_EQ(Positions(buffer), (std::vector<V>{{3, 4}}));
 }
 
 TEST(BrushSnap, GetsLoopsOnAClosedCurveAndACircle) {

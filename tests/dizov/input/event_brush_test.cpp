@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 #include "dizov/input/corvan_canvas.h"
 #include "dizov/input/corvan_manager.h"
 #include "dizov/input/event.h"
+#include "dizov/input/event_brush_target.h"
 #include "dizov/input/event_handlers.h"
 #include "dizov/model/comic_guide.h"
 #include "dizov/model/dizov_control.h"
@@ -336,6 +338,79 @@ TEST_F(BrushTest, ThrottledPassDrawsNothingAndKeepsItsIndex) {
   Point(60, 20);
   EXPECT_EQ(ev->brush->DrawnIndex(), drawn + 2);
   m.system->brushThread = false;
+}
+
+// A pass's cells reach the pending refresh grid as they did through CDirtyRect::Add (kept here as
+// the oracle): seeded passes of dab rectangles inside their drawn rectangle, which may reach past
+// the grid's edges, over pending grids already holding marks (some taken), also of another size.
+TEST(BrushPassHandOver, MarksThePendingGridAsAddDid) {
+  auto plain = [](CDirtyRect& pass, const NRECT& r, CDirtyRect& pending) {
+    NRECT cells = r;
+    cells.AlignDiv(128);
+    const bool one = cells.width == 1 && cells.height == 1;
+    if (one) pending.Add(&r);
+    for (int y = cells.y; y < cells.Bottom(); ++y) {
+      for (int x = cells.x; x < cells.Right(); ++x) {
+        const CDirtyRect::DirtyInfo* cell = pass.Tile(x, y);
+        if (cell == nullptr) continue;
+        if (!one && cell->dirty && !cell->rect.IsNull()) pending.Add(&cell->rect);
+        pass.ClearTile(x, y);
+      }
+    }
+  };
+  auto same = [](const CDirtyRect& a, const CDirtyRect& b) {
+    if (a.Tiles().size() != b.Tiles().size() || a.IsNull() != b.IsNull()) return false;
+    for (size_t i = 0; i < a.Tiles().size(); ++i) {
+      const CDirtyRect::DirtyInfo &p = a.Tiles()[i], &q = b.Tiles()[i];
+      if (p.dirty != q.dirty || p.taken != q.taken || !(p.rect == q.rect)) return false;
+    }
+    CDirtyRect ca = a, cb = b;
+    std::vector<NRECT> ra, rb;
+    ca.GetRectsOnceChunk(ra);
+    cb.GetRectsOnceChunk(rb);
+    return ra == rb;
+  };
+  const struct {
+    int w, h, pendingW, pendingH;
+  } grids[] = {{700, 500, 700, 500}, {128, 128, 128, 128}, {1000, 260, 1000, 260}, {700, 500, 300, 900}};
+  std::mt19937 rng(20261219);
+  auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int oneCell = 0, manyCells = 0;
+  for (const auto& g : grids) {
+    for (int k = 0; k < 400; ++k) {
+      SCOPED_TRACE(testing::Message() << g.w << "x" << g.h << " case " << k);
+      CDirtyRect pass(g.w, g.h, 128), pending(g.pendingW, g.pendingH, 128);
+      for (int m = uniform(0, 3); m > 0; --m) {
+        const NRECT old(uniform(-50, g.pendingW), uniform(-50, g.pendingH), uniform(1, 300), uniform(1, 300));
+        pending.Add(&old);
+      }
+      if (uniform(0, 1) == 1) {
+        std::vector<NRECT> taken;
+        pending.GetRectsOnce(taken);
+      }
+      const int big = uniform(0, 3) == 0 ? 400 : 40;
+      NRECT r;
+      for (int m = uniform(1, 4); m > 0; --m) {
+        const NRECT dab(uniform(-150, g.w + 40), uniform(-150, g.h + 40), uniform(1, big), uniform(1, big));
+        pass.Add(&dab);
+        r.Add(&dab);
+      }
+      // The drawn rectangle bounds the marks, sometimes with a margin.
+      const int margin = uniform(0, 2) == 0 ? uniform(1, 30) : 0;
+      r.x -= margin, r.y -= margin, r.width += 2 * margin, r.height += 2 * margin;
+      NRECT cells = r;
+      cells.AlignDiv(128);
+      (cells.width == 1 && cells.height == 1 ? oneCell : manyCells) += 1;
+      CDirtyRect passWant = pass, pendingWant = pending;
+      plain(passWant, r, pendingWant);
+      HandOverPassCells(pass, r, pending);
+      ASSERT_TRUE(same(pass, passWant)) << "pass grid";
+      ASSERT_TRUE(same(pending, pendingWant)) << "pending grid";
+      EXPECT_TRUE(pass.IsNull()) << "the pass grid is left clean";
+    }
+  }
+  EXPECT_GT(oneCell, 100);
+  EXPECT_GT(manyCells, 100);
 }
 
 // Every changed pixel lies inside a rectangle reported to the view by the stroke's end, and a
