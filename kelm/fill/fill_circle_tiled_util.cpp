@@ -2452,6 +2452,15 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
       return NoRow{};
     }
   }();
+  // A hard counted dab (radius 3 or less) without soft edge or texture: each pixel's opacity is
+  // its count's (SmallValue's steps for it, as SmallCountedValues tables them), every pixel
+  // live, looked up instead of taken through SmallValue pixel by pixel.
+  const uint32_t* countedV = nullptr;
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    if (sampler.block != nullptr && !info->air && s.E == 0 && prm.texture == nullptr) {
+      countedV = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, prm.maskFlat);
+    }
+  }
   const SmallEdge16<P> edgeRows(info, prm, s, sampler, false,
                                 std::is_same_v<P, TBpp16> && plainPixels && s.useTable, runV);
   if constexpr (std::is_same_v<P, TBpp16>) {
@@ -2511,7 +2520,12 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
         uint32_t* const vs = batch.vs + batch.n;
         uint8_t* const live = batch.live + batch.n;
         const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
-        if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live, queue, batch)) {
+        if (countedV != nullptr) {
+          for (int j = 0; j < m; ++j) {
+            vs[j] = countedV[sampler.BlockCount(oa + j)];
+            live[j] = 1;
+          }
+        } else if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live, queue, batch)) {
           rc.Count(info, s, sampler, oa, ob, ia, ib);
           row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
         }
