@@ -642,21 +642,26 @@ struct EdgeRowsAvx2Dab {
   const uint64_t* table;
 };
 
-// How a row's indices are found: none (a hard dab), in 32-bit lanes, or in two halves of four
-// doubles (as Avx512Numerators, for any row ExactInDoubles admits).
-enum class EdgeIndex { kNone, kInt32, kDouble };
+// How a row's indices are found: none (a hard dab), in 32-bit lanes, in two halves of four
+// doubles (as Avx512Numerators, for any row ExactInDoubles admits), or by the plain form.
+enum class EdgeIndex { kNone, kInt32, kDouble, kScalar };
 
-// Where the 32-bit lanes find every index of a row exactly, given 0 <= n(i) < 2^30 over the row,
+// The 32-bit lanes find every index of a row exactly, given 0 <= n(i) < 2^30 over the row,
 // 1 <= d < 2^30 and limit < 2^21: n(l) and its steps are computed modulo 2^32, exact for every
 // pixel of the row (n itself fits). q = trunc(float(n) float(1 / d)) is within (n / d) 2^-22 of
 // n / d, so below 2^22 it is off by less than one and one step either way corrects it exactly
 // (q d within 32 bits); at or above 2^22 it stays above 2^22 - 3, past every limit, so the live
-// test (limit > q) holds as for the exact quotient, and such a lane's q is not read.
-inline bool IndexInInt32(const CAirIndex& idx, int m) {
+// test (limit > q) holds as for the exact quotient, and such a lane's q is not read. The bounds
+// on delta, s and m first keep the row's last numerator within 64 bits.
+inline EdgeIndex IndexKind(bool soft, bool limitInInt32, const CAirIndex& idx, int m) {
+  if (!soft) return EdgeIndex::kNone;
   constexpr int64_t kTop = int64_t{1} << 30;
-  if (idx.d < 1 || idx.d >= kTop || idx.n < 0 || idx.n >= kTop) return false;
-  const int64_t last = idx.Advanced(m - 1).n;  // the largest n is at an end (n is convex)
-  return last >= 0 && last < kTop;
+  if (limitInInt32 && idx.d >= 1 && idx.d < kTop && idx.n >= 0 && idx.n < kTop &&
+      idx.delta > -kTop && idx.delta < kTop && idx.s >= 0 && idx.s < kTop && m <= 2048) {
+    const int64_t last = idx.Advanced(m - 1).n;  // the largest n is at an end (n is convex)
+    if (last >= 0 && last < kTop) return EdgeIndex::kInt32;
+  }
+  return ExactInDoubles(idx, m) ? EdgeIndex::kDouble : EdgeIndex::kScalar;
 }
 
 template <int kN, EdgeIndex kIndex, bool kRegs>
@@ -783,6 +788,36 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
   }
 }
 
+// The rows from r on whose indices are found as kIndex says, up to the first that is not (its
+// number returned): the divisor's reciprocal and the loop's constants are set up once for the
+// run of such rows, which is usually all of a dab's.
+template <int kN, EdgeIndex kIndex, bool kRegs>
+__attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
+                                                    const EdgeRowsAvx2Dab& dab,
+                                                    const CEdgeRowJob* rows, int r, int count,
+                                                    bool limitInInt32) {
+  int64_t invFor = 0;
+  __m256d d = _mm256_set1_pd(1), inv = d;
+  __m256 invF = _mm256_set1_ps(1.0f);
+  __m256i dLess1 = _mm256_setzero_si256();
+  for (; r < count; ++r) {
+    const CEdgeRowJob& row = rows[r];
+    if (row.m <= 0) continue;
+    if constexpr (kIndex != EdgeIndex::kNone) {
+      if (IndexKind(true, limitInInt32, row.Index(), row.m) != kIndex) return r;
+      if (row.d != invFor) {
+        invFor = row.d;
+        d = _mm256_set1_pd(double(row.d));
+        inv = _mm256_set1_pd(1.0 / double(row.d));
+        invF = _mm256_set1_ps(float(1.0 / double(row.d)));
+        dLess1 = _mm256_set1_epi32(int32_t(row.d - 1));
+      }
+    }
+    EdgeRowAvx2Of<kN, kIndex, kRegs>(e, dab, row, d, inv, invF, dLess1);
+  }
+  return r;
+}
+
 template <int kN>
 __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const CEdgeRowJob* rows,
                                                     int count) {
@@ -802,39 +837,34 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
                           : _mm256_setzero_si256();
   }
   const bool limitInInt32 = e.limit < (int64_t{1} << 21);
-  int64_t invFor = 0;
-  __m256d d = _mm256_set1_pd(1), inv = d;
-  __m256 invF = _mm256_set1_ps(1.0f);
-  __m256i dLess1 = _mm256_setzero_si256();
-  for (int r = 0; r < count; ++r) {
+  if (!soft) {
+    EdgeRowsAvx2Run<kN, EdgeIndex::kNone, false>(e, dab, rows, 0, count, false);
+    return;
+  }
+  int r = 0;
+  while (r < count) {
     const CEdgeRowJob& row = rows[r];
-    const int m = row.m;
-    if (m <= 0) continue;
-    if (!soft) {
-      EdgeRowAvx2Of<kN, EdgeIndex::kNone, false>(e, dab, row, d, inv, invF, dLess1);
+    if (row.m <= 0) {
+      ++r;
       continue;
     }
-    const CAirIndex idx = row.Index();
-    if (!ExactInDoubles(idx, m)) {
-      EdgeRowScalar(e, row.k, row.vs, row.live, m, row.j0, row.j1, row.bx0, idx);
-      continue;
-    }
-    if (idx.d != invFor) {
-      invFor = idx.d;
-      d = _mm256_set1_pd(double(idx.d));
-      inv = _mm256_set1_pd(1.0 / double(idx.d));
-      invF = _mm256_set1_ps(float(1.0 / double(idx.d)));
-      dLess1 = _mm256_set1_epi32(int32_t(idx.d - 1));
-    }
-    const bool narrow = limitInInt32 && IndexInInt32(idx, m);
-    if (narrow && dab.inRegs) {
-      EdgeRowAvx2Of<kN, EdgeIndex::kInt32, true>(e, dab, row, d, inv, invF, dLess1);
-    } else if (narrow) {
-      EdgeRowAvx2Of<kN, EdgeIndex::kInt32, false>(e, dab, row, d, inv, invF, dLess1);
-    } else if (dab.inRegs) {
-      EdgeRowAvx2Of<kN, EdgeIndex::kDouble, true>(e, dab, row, d, inv, invF, dLess1);
-    } else {
-      EdgeRowAvx2Of<kN, EdgeIndex::kDouble, false>(e, dab, row, d, inv, invF, dLess1);
+    switch (IndexKind(true, limitInInt32, row.Index(), row.m)) {
+      case EdgeIndex::kInt32:
+        r = dab.inRegs
+                ? EdgeRowsAvx2Run<kN, EdgeIndex::kInt32, true>(e, dab, rows, r, count, limitInInt32)
+                : EdgeRowsAvx2Run<kN, EdgeIndex::kInt32, false>(e, dab, rows, r, count,
+                                                                limitInInt32);
+        break;
+      case EdgeIndex::kDouble:
+        r = dab.inRegs ? EdgeRowsAvx2Run<kN, EdgeIndex::kDouble, true>(e, dab, rows, r, count,
+                                                                       limitInInt32)
+                       : EdgeRowsAvx2Run<kN, EdgeIndex::kDouble, false>(e, dab, rows, r, count,
+                                                                        limitInInt32);
+        break;
+      default:
+        EdgeRowScalar(e, row.k, row.vs, row.live, row.m, row.j0, row.j1, row.bx0, row.Index());
+        ++r;
+        break;
     }
   }
 }
