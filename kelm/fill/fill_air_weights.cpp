@@ -620,15 +620,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Lookup32(const __m
 __attribute__((target("avx2"), always_inline)) inline __m256i EdgeCover8(const int32_t* k, int N,
                                                                           __m256i bx,
                                                                           const __m256i* cov) {
-  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1),
-                last = _mm256_set1_epi32(N - 1);
+  // Sample row i holds the columns max(0, -k - bx) .. min(N - 1, k - bx): the count is
+  // max(0, min(N, k + 1 - bx) - max(0, -k - bx)), from -bx and 1 - bx made once.
+  const __m256i zero = _mm256_setzero_si256(), vN = _mm256_set1_epi32(N);
+  const __m256i nbx = _mm256_sub_epi32(zero, bx), nbx1 = _mm256_sub_epi32(_mm256_set1_epi32(1), bx);
   __m256i hits = zero;
   for (int i = 0; i < N; ++i) {
     const __m256i ki = _mm256_set1_epi32(k[i]);
-    const __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(_mm256_sub_epi32(zero, ki), bx));
-    const __m256i b = _mm256_min_epi32(last, _mm256_sub_epi32(ki, bx));
-    hits = _mm256_add_epi32(hits,
-                            _mm256_max_epi32(zero, _mm256_add_epi32(_mm256_sub_epi32(b, a), one)));
+    const __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(nbx, ki));
+    const __m256i b1 = _mm256_min_epi32(vN, _mm256_add_epi32(nbx1, ki));
+    hits = _mm256_add_epi32(hits, _mm256_max_epi32(zero, _mm256_sub_epi32(b1, a)));
   }
   return Lookup32(cov, hits);
 }
@@ -656,8 +657,12 @@ enum class EdgeIndex { kNone, kInt32, kDouble, kScalar };
 inline EdgeIndex IndexKind(bool soft, bool limitInInt32, const CAirIndex& idx, int m) {
   if (!soft) return EdgeIndex::kNone;
   constexpr int64_t kTop = int64_t{1} << 30;
-  if (limitInInt32 && idx.d >= 1 && idx.d < kTop && idx.n >= 0 && idx.n < kTop &&
-      idx.delta > -kTop && idx.delta < kTop && idx.s >= 0 && idx.s < kTop && m <= 2048) {
+  // Each range as one unsigned comparison, all of them before one branch.
+  const bool bounded = limitInInt32 & (uint64_t(idx.d) - 1 < uint64_t(kTop - 1)) &
+                       (uint64_t(idx.n) < uint64_t(kTop)) &
+                       (uint64_t(idx.delta) + uint64_t(kTop - 1) < uint64_t(2 * kTop - 1)) &
+                       (uint64_t(idx.s) < uint64_t(kTop)) & (uint32_t(m) <= 2048u);
+  if (bounded) {
     const int64_t last = idx.Advanced(m - 1).n;  // the largest n is at an end (n is convex)
     if (last >= 0 && last < kTop) return EdgeIndex::kInt32;
   }
