@@ -1524,7 +1524,12 @@ struct SmallRow64 {
       return true;
     }
     batch.FlushEdges();
-    return edge.Row(y, oa, ob, ia, ib, vs, live);
+    // A row made at once goes through the rows form too (its steps are the cheaper ones): it
+    // stores whole vectors past the row, into the batch's room past its end.
+    CEdgeRowJob job;
+    if (!edge.Job(y, oa, ob, ia, ib, vs, live, job)) return false;
+    EdgeRows16(edge.edgeRow, &job, 1);
+    return true;
   }
 
   void Values(const RimCounts& rc, int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib,
