@@ -155,10 +155,11 @@ void BM_BareFill(benchmark::State& state) {
   c.alpha = decltype(c.alpha)(CircleFull<P>() / 2);
   c.above = true;
   const CMaskTexture8 mt;
-  CFillCircleTiledResult res;
   int k = 0;
   for (auto _ : state) {
-    FillCircleTiled(&c, img, CCirclePos{PathX(k, radius), PathY(k, radius), radius}, mt, res);
+    // The overload without statistics, as the renderers call it: the other reads the clock
+    // three times a dab, which a radius-2 dab's time cannot hide.
+    FillCircleTiled(&c, img, CCirclePos{PathX(k, radius), PathY(k, radius), radius}, mt);
     ++k;
   }
   state.SetItemsProcessed(state.iterations());

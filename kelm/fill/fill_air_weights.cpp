@@ -601,163 +601,275 @@ __attribute__((target("avx2"))) void EdgeRowAvx2(const CEdgeRow16& e, const int3
 // room), the usual 5 x 5 grid's hit loop unrolled, and a short table's entries (every index a
 // live pixel reads is below `limit`: a run pixel's centre is inside) looked up by permutes from
 // registers instead of loaded lane by lane.
+// t[i] for i in [0, 32) in each lane, from four vectors of eight: the low three bits pick within
+// a vector (a permute), bits 3 and 4 pick the vector (blends on the sign bit, which the shifts
+// bring them to; no constants to hold).
+__attribute__((target("avx2"), always_inline)) inline __m256i Lookup32(const __m256i* t,
+                                                                        __m256i i) {
+  const __m256 b3 = _mm256_castsi256_ps(_mm256_slli_epi32(i, 28));
+  const __m256 b4 = _mm256_castsi256_ps(_mm256_slli_epi32(i, 27));
+  const __m256 lo = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(t[0], i)),
+                                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(t[1], i)), b3);
+  const __m256 hi = _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(t[2], i)),
+                                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(t[3], i)), b3);
+  return _mm256_castps_si256(_mm256_blendv_ps(lo, hi, b4));
+}
+
 // The coverage values of the pixels whose sub-sample columns start at bx, in lanes: their hits
 // on the N sample rows of half-widths k, looked up in cov (kCovers entries, eight a vector).
 __attribute__((target("avx2"), always_inline)) inline __m256i EdgeCover8(const int32_t* k, int N,
                                                                           __m256i bx,
                                                                           const __m256i* cov) {
-  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1),
-                last = _mm256_set1_epi32(N - 1);
+  // Sample row i holds the columns max(0, -k - bx) .. min(N - 1, k - bx): the count is
+  // max(0, min(N, k + 1 - bx) - max(0, -k - bx)), from -bx and 1 - bx made once.
+  const __m256i zero = _mm256_setzero_si256(), vN = _mm256_set1_epi32(N);
+  const __m256i nbx = _mm256_sub_epi32(zero, bx), nbx1 = _mm256_sub_epi32(_mm256_set1_epi32(1), bx);
   __m256i hits = zero;
   for (int i = 0; i < N; ++i) {
     const __m256i ki = _mm256_set1_epi32(k[i]);
-    const __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(_mm256_sub_epi32(zero, ki), bx));
-    const __m256i b = _mm256_min_epi32(last, _mm256_sub_epi32(ki, bx));
-    hits = _mm256_add_epi32(hits,
-                            _mm256_max_epi32(zero, _mm256_add_epi32(_mm256_sub_epi32(b, a), one)));
+    const __m256i a = _mm256_max_epi32(zero, _mm256_sub_epi32(nbx, ki));
+    const __m256i b1 = _mm256_min_epi32(vN, _mm256_add_epi32(nbx1, ki));
+    hits = _mm256_add_epi32(hits, _mm256_max_epi32(zero, _mm256_sub_epi32(b1, a)));
   }
-  __m256i c = _mm256_permutevar8x32_epi32(cov[0], hits);
-  for (int q = 1; q < 4; ++q) {
-    c = _mm256_blendv_epi8(c, _mm256_permutevar8x32_epi32(cov[q], hits),
-                           _mm256_cmpgt_epi32(hits, _mm256_set1_epi32(8 * q - 1)));
+  return Lookup32(cov, hits);
+}
+
+// What every row of one EdgeRowsAvx2 call shares.
+struct EdgeRowsAvx2Dab {
+  __m256i cov[4];
+  __m256i w[4];  // a short table's words, eight a vector (inRegs)
+  __m256i vrun, lim;
+  bool inRegs;
+  const uint64_t* table;
+};
+
+// How a row's indices are found: none (a hard dab), in 32-bit lanes, in two halves of four
+// doubles (as Avx512Numerators, for any row ExactInDoubles admits), or by the plain form.
+enum class EdgeIndex { kNone, kInt32, kDouble, kScalar };
+
+// The 32-bit lanes find every index of a row exactly, given 0 <= n(i) < 2^30 over the row,
+// 1 <= d < 2^30 and limit < 2^21: n(l) and its steps are computed modulo 2^32, exact for every
+// pixel of the row (n itself fits). q = trunc(float(n) float(1 / d)) is within (n / d) 2^-22 of
+// n / d, so below 2^22 it is off by less than one and one step either way corrects it exactly
+// (q d within 32 bits); at or above 2^22 it stays above 2^22 - 3, past every limit, so the live
+// test (limit > q) holds as for the exact quotient, and such a lane's q is not read. The bounds
+// on delta, s and m first keep the row's last numerator within 64 bits.
+inline EdgeIndex IndexKind(bool soft, bool limitInInt32, const CAirIndex& idx, int m) {
+  if (!soft) return EdgeIndex::kNone;
+  constexpr int64_t kTop = int64_t{1} << 30;
+  // Each range as one unsigned comparison, all of them before one branch.
+  const bool bounded = limitInInt32 & (uint64_t(idx.d) - 1 < uint64_t(kTop - 1)) &
+                       (uint64_t(idx.n) < uint64_t(kTop)) &
+                       (uint64_t(idx.delta) + uint64_t(kTop - 1) < uint64_t(2 * kTop - 1)) &
+                       (uint64_t(idx.s) < uint64_t(kTop)) & (uint32_t(m) <= 2048u);
+  if (bounded) {
+    const int64_t last = idx.Advanced(m - 1).n;  // the largest n is at an end (n is convex)
+    if (last >= 0 && last < kTop) return EdgeIndex::kInt32;
   }
-  return c;
+  return ExactInDoubles(idx, m) ? EdgeIndex::kDouble : EdgeIndex::kScalar;
+}
+
+template <int kN, EdgeIndex kIndex, bool kRegs>
+__attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
+    const CEdgeRow16& e, const EdgeRowsAvx2Dab& dab, const CEdgeRowJob& row, __m256d d,
+    __m256d inv, __m256 invF, __m256i dLess1) {
+  const int N = kN > 0 ? kN : e.N;
+  const int m = row.m;
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+  const __m256i vN = _mm256_set1_epi32(N);
+  // The index numerators: in 32-bit lanes n(l) = n + l delta + s l (l - 1) / 2 and
+  // n(l + 8) - n(l) = 8 delta + (8 l + 28) s, each modulo 2^32; in doubles lanes 0-3 and 4-7,
+  // exact (see Avx512Numerators).
+  __m256i ni = zero, dni = zero, ddni = zero;
+  __m256d na = _mm256_setzero_pd(), nb = na, dna = na, dnb = na, ddn = na;
+  if constexpr (kIndex == EdgeIndex::kInt32) {
+    const __m256i delta = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(row.delta)))),
+                  s = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(row.s))));
+    ni = _mm256_add_epi32(
+        _mm256_set1_epi32(int32_t(row.n)),
+        _mm256_add_epi32(_mm256_mullo_epi32(lane, delta),
+                         _mm256_mullo_epi32(_mm256_setr_epi32(0, 0, 1, 3, 6, 10, 15, 21), s)));
+    dni = _mm256_add_epi32(
+        _mm256_slli_epi32(delta, 3),
+        _mm256_mullo_epi32(_mm256_setr_epi32(28, 36, 44, 52, 60, 68, 76, 84), s));
+    ddni = _mm256_slli_epi32(s, 6);
+  } else if constexpr (kIndex == EdgeIndex::kDouble) {
+    const __m256d eight = _mm256_set1_pd(8), t28 = _mm256_set1_pd(28);
+    const __m256d la = _mm256_setr_pd(0, 1, 2, 3), lb = _mm256_setr_pd(4, 5, 6, 7);
+    const __m256d delta = _mm256_set1_pd(double(row.delta)), s = _mm256_set1_pd(double(row.s));
+    const __m256d n0 = _mm256_set1_pd(double(row.n));
+    na = _mm256_add_pd(n0, _mm256_add_pd(_mm256_mul_pd(la, delta),
+                                         _mm256_mul_pd(_mm256_setr_pd(0, 0, 1, 3), s)));
+    nb = _mm256_add_pd(n0, _mm256_add_pd(_mm256_mul_pd(lb, delta),
+                                         _mm256_mul_pd(_mm256_setr_pd(6, 10, 15, 21), s)));
+    dna = _mm256_add_pd(_mm256_mul_pd(eight, delta),
+                        _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(eight, la), t28), s));
+    dnb = _mm256_add_pd(_mm256_mul_pd(eight, delta),
+                        _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(eight, lb), t28), s));
+    ddn = _mm256_set1_pd(double(64 * row.s));
+  }
+  const __m256i lo = _mm256_set1_epi32(row.j0), hi = _mm256_set1_epi32(row.j1);
+  const int32_t* k = row.k;
+  // A row's rim is a few pixels either side of its run: when they are eight at most, their
+  // coverage is worked out once, packed in lanes (the left ones, then the right ones), and
+  // each vector step takes its rim lanes from there by a permute.
+  const int left = std::min(row.j0, m), right = row.j0 <= row.j1 ? m - 1 - row.j1 : 0;
+  const bool packed = left + right <= 8;
+  __m256i rimCov = zero;
+  const __m256i rimShift = _mm256_set1_epi32(left - row.j1 - 1);
+  if (packed && left + right > 0) {
+    // Lane l stands for pixel l on the left, j1 + 1 + (l - left) on the right.
+    const __m256i pos = _mm256_blendv_epi8(_mm256_sub_epi32(lane, rimShift), lane,
+                                           _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane));
+    rimCov = EdgeCover8(
+        k, N, _mm256_add_epi32(_mm256_set1_epi32(row.bx0), _mm256_mullo_epi32(pos, vN)),
+        dab.cov);
+  }
+  __m256i at = lane;
+  __m256i bx = _mm256_add_epi32(_mm256_set1_epi32(row.bx0), _mm256_mullo_epi32(lane, vN));
+  const __m256i bxStep = _mm256_set1_epi32(8 * N);
+  const __m256i vm = _mm256_set1_epi32(m);
+  for (int j = 0; j < m; j += 8) {
+    const __m256i tail = _mm256_cmpgt_epi32(vm, at);
+    const __m256i before = _mm256_cmpgt_epi32(lo, at);
+    const __m256i in =
+        _mm256_andnot_si256(_mm256_or_si256(before, _mm256_cmpgt_epi32(at, hi)), tail);
+    const __m256i rim = _mm256_andnot_si256(in, tail);
+    __m256i v = dab.vrun;
+    if (!_mm256_testz_si256(rim, rim)) {
+      __m256i c;
+      if (packed) {
+        // The rim lane at pixel j is lane j on the left, j - j1 - 1 + left on the right.
+        const __m256i from = _mm256_blendv_epi8(_mm256_add_epi32(at, rimShift), at, before);
+        c = _mm256_permutevar8x32_epi32(rimCov, from);
+      } else {
+        c = EdgeCover8(k, N, bx, dab.cov);
+      }
+      v = _mm256_blendv_epi8(dab.vrun, c, rim);
+    }
+    __m256i ok = tail;
+    if constexpr (kIndex != EdgeIndex::kNone) {
+      __m256i ix;
+      if constexpr (kIndex == EdgeIndex::kInt32) {
+        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(ni), invF));
+        const __m256i rest = _mm256_sub_epi32(ni, _mm256_mullo_epi32(q, _mm256_add_epi32(dLess1, one)));
+        // q - 1 where the remainder is negative, q + 1 where it is d or more.
+        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, rest));
+        ix = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(rest, dLess1));
+        ni = _mm256_add_epi32(ni, dni);
+        dni = _mm256_add_epi32(dni, ddni);
+      } else {
+        ix = _mm256_setr_m128i(Avx2Quotients(na, d, inv), Avx2Quotients(nb, d, inv));
+        na = _mm256_add_pd(na, dna);
+        nb = _mm256_add_pd(nb, dnb);
+        dna = _mm256_add_pd(dna, ddn);
+        dnb = _mm256_add_pd(dnb, ddn);
+      }
+      ok = _mm256_and_si256(tail, _mm256_or_si256(in, _mm256_cmpgt_epi32(dab.lim, ix)));
+      const __m256i ixOk = _mm256_and_si256(ix, ok);
+      __m256i w;
+      if constexpr (kRegs) {
+        w = Lookup32(dab.w, ixOk);
+      } else {
+        alignas(32) int32_t at8[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at8), ixOk);
+        const uint64_t* t = dab.table;
+        w = _mm256_setr_epi32(int32_t(t[at8[0]]), int32_t(t[at8[1]]), int32_t(t[at8[2]]),
+                              int32_t(t[at8[3]]), int32_t(t[at8[4]]), int32_t(t[at8[5]]),
+                              int32_t(t[at8[6]]), int32_t(t[at8[7]]));
+      }
+      const __m256i t1 = _mm256_add_epi32(_mm256_mullo_epi32(v, w), one);
+      v = _mm256_and_si256(
+          ok, _mm256_srli_epi32(_mm256_add_epi32(t1, _mm256_srli_epi32(t1, 16)), 16));
+    }
+    const __m128i flags16 =
+        _mm_packs_epi32(_mm256_castsi256_si128(ok), _mm256_extracti128_si256(ok, 1));
+    const __m128i flags = _mm_and_si128(_mm_packs_epi16(flags16, flags16), _mm_set1_epi8(1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.vs + j), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row.live + j), flags);
+    at = _mm256_add_epi32(at, _mm256_set1_epi32(8));
+    bx = _mm256_add_epi32(bx, bxStep);
+  }
+}
+
+// The rows from r on whose indices are found as kIndex says, up to the first that is not (its
+// number returned): the divisor's reciprocal and the loop's constants are set up once for the
+// run of such rows, which is usually all of a dab's.
+template <int kN, EdgeIndex kIndex, bool kRegs>
+__attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
+                                                    const EdgeRowsAvx2Dab& dab,
+                                                    const CEdgeRowJob* rows, int r, int count,
+                                                    bool limitInInt32) {
+  int64_t invFor = 0;
+  __m256d d = _mm256_set1_pd(1), inv = d;
+  __m256 invF = _mm256_set1_ps(1.0f);
+  __m256i dLess1 = _mm256_setzero_si256();
+  for (; r < count; ++r) {
+    const CEdgeRowJob& row = rows[r];
+    if (row.m <= 0) continue;
+    if constexpr (kIndex != EdgeIndex::kNone) {
+      if (IndexKind(true, limitInInt32, row.Index(), row.m) != kIndex) return r;
+      if (row.d != invFor) {
+        invFor = row.d;
+        d = _mm256_set1_pd(double(row.d));
+        inv = _mm256_set1_pd(1.0 / double(row.d));
+        invF = _mm256_set1_ps(float(1.0 / double(row.d)));
+        dLess1 = _mm256_set1_epi32(int32_t(row.d - 1));
+      }
+    }
+    EdgeRowAvx2Of<kN, kIndex, kRegs>(e, dab, row, d, inv, invF, dLess1);
+  }
+  return r;
 }
 
 template <int kN>
 __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const CEdgeRowJob* rows,
                                                     int count) {
   const bool soft = e.table != nullptr;
-  const int N = kN > 0 ? kN : e.N;
-  const __m256d eight = _mm256_set1_pd(8), t28 = _mm256_set1_pd(28);
-  const __m256d la = _mm256_setr_pd(0, 1, 2, 3), lb = _mm256_setr_pd(4, 5, 6, 7);
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i vrun = _mm256_set1_epi32(int32_t(e.run)), lim = _mm256_set1_epi32(int32_t(e.limit));
-  const __m256i one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256(),
-                vN = _mm256_set1_epi32(N);
-  const __m256i c7 = _mm256_set1_epi32(7), c15 = _mm256_set1_epi32(15),
-                c23 = _mm256_set1_epi32(23);
-  const __m256i cov[4] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover)),
-                          _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 8)),
-                          _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 16)),
-                          _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 24))};
-  // Eight entries a chunk; the words hold the entries' low halves (every entry below 2^16).
-  const bool inRegs = soft && e.limit <= 32 && e.entries != nullptr && e.entries->count >= e.limit;
-  __m256i w0 = zero, w1 = zero, w2 = zero, w3 = zero;
-  if (inRegs) {
-    const uint16_t* w16 = e.entries->w;
-    w0 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w16)));
-    w1 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w16 + 8)));
-    w2 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w16 + 16)));
-    w3 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w16 + 24)));
+  EdgeRowsAvx2Dab dab;
+  for (int q = 0; q < 4; ++q) {
+    dab.cov[q] = _mm256_load_si256(reinterpret_cast<const __m256i*>(e.cover + 8 * q));
   }
-  int64_t invFor = 0;
-  __m256d d = _mm256_set1_pd(1), inv = d;
-  for (int r = 0; r < count; ++r) {
+  dab.vrun = _mm256_set1_epi32(int32_t(e.run));
+  dab.lim = _mm256_set1_epi32(int32_t(e.limit));
+  dab.table = e.table;
+  // Eight entries a chunk; the words hold the entries' low halves (every entry below 2^16).
+  dab.inRegs = soft && e.limit <= 32 && e.entries != nullptr && e.entries->count >= e.limit;
+  for (int q = 0; q < 4; ++q) {
+    dab.w[q] = dab.inRegs ? _mm256_cvtepu16_epi32(_mm_loadu_si128(
+                                reinterpret_cast<const __m128i*>(e.entries->w + 8 * q)))
+                          : _mm256_setzero_si256();
+  }
+  const bool limitInInt32 = e.limit < (int64_t{1} << 21);
+  if (!soft) {
+    EdgeRowsAvx2Run<kN, EdgeIndex::kNone, false>(e, dab, rows, 0, count, false);
+    return;
+  }
+  int r = 0;
+  while (r < count) {
     const CEdgeRowJob& row = rows[r];
-    const int m = row.m;
-    if (m <= 0) continue;
-    const CAirIndex idx = row.Index();
-    if (soft && !ExactInDoubles(idx, m)) {
-      EdgeRowScalar(e, row.k, row.vs, row.live, m, row.j0, row.j1, row.bx0, idx);
+    if (row.m <= 0) {
+      ++r;
       continue;
     }
-    __m256d na = _mm256_setzero_pd(), nb = na, dna = na, dnb = na, ddn = na;
-    if (soft) {
-      if (idx.d != invFor) {
-        invFor = idx.d;
-        d = _mm256_set1_pd(double(idx.d));
-        inv = _mm256_set1_pd(1.0 / double(idx.d));
-      }
-      // n(l) and n(l + 8) - n(l) of lanes 0-3 and 4-7, exact (see Avx512Numerators).
-      const __m256d delta = _mm256_set1_pd(double(idx.delta)), s = _mm256_set1_pd(double(idx.s));
-      const __m256d n0 = _mm256_set1_pd(double(idx.n));
-      na = _mm256_add_pd(n0, _mm256_add_pd(_mm256_mul_pd(la, delta),
-                                           _mm256_mul_pd(_mm256_setr_pd(0, 0, 1, 3), s)));
-      nb = _mm256_add_pd(n0, _mm256_add_pd(_mm256_mul_pd(lb, delta),
-                                           _mm256_mul_pd(_mm256_setr_pd(6, 10, 15, 21), s)));
-      dna = _mm256_add_pd(_mm256_mul_pd(eight, delta),
-                          _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(eight, la), t28), s));
-      dnb = _mm256_add_pd(_mm256_mul_pd(eight, delta),
-                          _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(eight, lb), t28), s));
-      ddn = _mm256_set1_pd(double(64 * idx.s));
-    }
-    const __m256i lo = _mm256_set1_epi32(row.j0), hi = _mm256_set1_epi32(row.j1);
-    const __m256i bxRow = _mm256_add_epi32(_mm256_set1_epi32(row.bx0), _mm256_mullo_epi32(lane, vN));
-    const __m256i bxStep = _mm256_set1_epi32(8 * N);
-    const int32_t* k = row.k;
-    // A row's rim is a few pixels either side of its run: when they are eight at most, their
-    // coverage is worked out once, packed in lanes (the left ones, then the right ones), and
-    // each vector step takes its rim lanes from there by a permute.
-    const int left = std::min(row.j0, m), right = row.j0 <= row.j1 ? m - 1 - row.j1 : 0;
-    const bool packed = left + right <= 8;
-    __m256i rimCov = zero;
-    const __m256i rimShift = _mm256_set1_epi32(left - row.j1 - 1);
-    if (packed && left + right > 0) {
-      // Lane l stands for pixel l on the left, j1 + 1 + (l - left) on the right.
-      const __m256i pos = _mm256_blendv_epi8(_mm256_sub_epi32(lane, rimShift), lane,
-                                             _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lane));
-      rimCov = EdgeCover8(k, N, _mm256_add_epi32(_mm256_set1_epi32(row.bx0),
-                                                 _mm256_mullo_epi32(pos, vN)),
-                          cov);
-    }
-    __m256i at = lane, bx = bxRow;
-    for (int j = 0; j < m; j += 8) {
-      const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(m - j), lane);
-      const __m256i in = _mm256_andnot_si256(
-          _mm256_or_si256(_mm256_cmpgt_epi32(lo, at), _mm256_cmpgt_epi32(at, hi)), tail);
-      const __m256i rim = _mm256_andnot_si256(in, tail);
-      __m256i v = vrun;
-      if (!_mm256_testz_si256(rim, rim)) {
-        __m256i c;
-        if (packed) {
-          // The rim lane at pixel j is lane j on the left, j - j1 - 1 + left on the right.
-          const __m256i from = _mm256_blendv_epi8(_mm256_add_epi32(at, rimShift), at,
-                                                  _mm256_cmpgt_epi32(lo, at));
-          c = _mm256_permutevar8x32_epi32(rimCov, from);
-        } else {
-          c = EdgeCover8(k, N, bx, cov);
-        }
-        v = _mm256_blendv_epi8(vrun, c, rim);
-      }
-      __m256i ok = tail;
-      if (soft) {
-        const __m256i ix =
-            _mm256_setr_m128i(Avx2Quotients(na, d, inv), Avx2Quotients(nb, d, inv));
-        na = _mm256_add_pd(na, dna);
-        nb = _mm256_add_pd(nb, dnb);
-        dna = _mm256_add_pd(dna, ddn);
-        dnb = _mm256_add_pd(dnb, ddn);
-        ok = _mm256_and_si256(tail, _mm256_or_si256(in, _mm256_cmpgt_epi32(lim, ix)));
-        const __m256i ixOk = _mm256_and_si256(ix, ok);
-        __m256i w;
-        if (inRegs) {
-          w = _mm256_permutevar8x32_epi32(w0, ixOk);
-          w = _mm256_blendv_epi8(w, _mm256_permutevar8x32_epi32(w1, ixOk),
-                                 _mm256_cmpgt_epi32(ixOk, c7));
-          w = _mm256_blendv_epi8(w, _mm256_permutevar8x32_epi32(w2, ixOk),
-                                 _mm256_cmpgt_epi32(ixOk, c15));
-          w = _mm256_blendv_epi8(w, _mm256_permutevar8x32_epi32(w3, ixOk),
-                                 _mm256_cmpgt_epi32(ixOk, c23));
-        } else {
-          alignas(32) int32_t at8[8];
-          _mm256_store_si256(reinterpret_cast<__m256i*>(at8), ixOk);
-          w = _mm256_setr_epi32(int32_t(e.table[at8[0]]), int32_t(e.table[at8[1]]),
-                                int32_t(e.table[at8[2]]), int32_t(e.table[at8[3]]),
-                                int32_t(e.table[at8[4]]), int32_t(e.table[at8[5]]),
-                                int32_t(e.table[at8[6]]), int32_t(e.table[at8[7]]));
-        }
-        const __m256i t1 = _mm256_add_epi32(_mm256_mullo_epi32(v, w), one);
-        v = _mm256_and_si256(
-            ok, _mm256_srli_epi32(_mm256_add_epi32(t1, _mm256_srli_epi32(t1, 16)), 16));
-      }
-      const __m128i flags16 =
-          _mm_packs_epi32(_mm256_castsi256_si128(ok), _mm256_extracti128_si256(ok, 1));
-      const __m128i flags = _mm_and_si128(_mm_packs_epi16(flags16, flags16), _mm_set1_epi8(1));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.vs + j), v);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(row.live + j), flags);
-      at = _mm256_add_epi32(at, _mm256_set1_epi32(8));
-      bx = _mm256_add_epi32(bx, bxStep);
+    switch (IndexKind(true, limitInInt32, row.Index(), row.m)) {
+      case EdgeIndex::kInt32:
+        r = dab.inRegs
+                ? EdgeRowsAvx2Run<kN, EdgeIndex::kInt32, true>(e, dab, rows, r, count, limitInInt32)
+                : EdgeRowsAvx2Run<kN, EdgeIndex::kInt32, false>(e, dab, rows, r, count,
+                                                                limitInInt32);
+        break;
+      case EdgeIndex::kDouble:
+        r = dab.inRegs ? EdgeRowsAvx2Run<kN, EdgeIndex::kDouble, true>(e, dab, rows, r, count,
+                                                                       limitInInt32)
+                       : EdgeRowsAvx2Run<kN, EdgeIndex::kDouble, false>(e, dab, rows, r, count,
+                                                                        limitInInt32);
+        break;
+      default:
+        EdgeRowScalar(e, row.k, row.vs, row.live, row.m, row.j0, row.j1, row.bx0, row.Index());
+        ++r;
+        break;
     }
   }
 }

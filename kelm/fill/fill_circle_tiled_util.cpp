@@ -1524,7 +1524,12 @@ struct SmallRow64 {
       return true;
     }
     batch.FlushEdges();
-    return edge.Row(y, oa, ob, ia, ib, vs, live);
+    // A row made at once goes through the rows form too (its steps are the cheaper ones): it
+    // stores whole vectors past the row, into the batch's room past its end.
+    CEdgeRowJob job;
+    if (!edge.Job(y, oa, ob, ia, ib, vs, live, job)) return false;
+    EdgeRows16(edge.edgeRow, &job, 1);
+    return true;
   }
 
   void Values(const RimCounts& rc, int y, int64_t oa, int64_t ob, int64_t ia, int64_t ib,
@@ -2136,6 +2141,7 @@ struct DensityRow16 {
   TBpp16* left;
   TBpp16* right;
   int mLeft, m;
+  int leftCol, rightCol;  // the pieces' first columns in their tile rows
 };
 
 // AirRunSingle on the 16-bit pieces of gathered rows, the opacities of row i at jobs[i].vs, in
@@ -2157,11 +2163,91 @@ void WriteRows16(const DensityRow16* rows, const CEdgeRowJob* jobs, int count, u
   }
 }
 
+#if defined(__x86_64__)
+// WriteRows16 on AVX2: each piece in steps of eight pixels, as few as hold it, placed within its
+// tile row (a piece is 4-9 pixels, which fell to the scalar tail of the vector loop). The
+// columns of a step outside the piece are read and written back unchanged: their opacity is 0,
+// under which both rules give the pixel back (the pieces of one pass are each the only writer of
+// their columns). The opacities are loaded under the step's mask, from before the piece too
+// where a step starts before it: the room before a row's opacities is the batch's own
+// (DensityRows16::kHead).
+__attribute__((target("avx2"), always_inline)) inline void WritePiece16Avx2(TBpp16* p, int col,
+                                                                             int m,
+                                                                             const uint32_t* v,
+                                                                             __m256i c,
+                                                                             bool above) {
+  if (m <= 0) return;
+  const int steps = (m + 7) >> 3;
+  const int first = std::min(col, 128 - 8 * steps);  // the first step's column
+  uint16_t* q = reinterpret_cast<uint16_t*>(p) - (col - first);
+  const uint32_t* vq = v - (col - first);
+  const __m256i one = _mm256_set1_epi32(1), full = _mm256_set1_epi32(65535),
+                vm = _mm256_set1_epi32(m), eight = _mm256_set1_epi32(8);
+  // Lane l of a step stands for the piece's pixel at - the step's pixels before the piece.
+  __m256i at = _mm256_add_epi32(_mm256_set1_epi32(first - col),
+                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  for (int i = 0; i < steps; ++i, q += 8, vq += 8) {
+    const __m256i in = _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), at),
+                                           _mm256_cmpgt_epi32(vm, at));
+    const __m256i vv = _mm256_maskload_epi32(reinterpret_cast<const int*>(vq), in);
+    const __m256i px = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<__m128i*>(q)));
+    __m256i out;
+    if (above) {
+      // max(R16(c v), p), R16(t) = (t + 1 + ((t + 1) >> 16)) >> 16 within 32 bits (c, v <= 65535).
+      const __m256i t1 = _mm256_add_epi32(_mm256_mullo_epi32(c, vv), one);
+      out = _mm256_max_epu32(
+          _mm256_srli_epi32(_mm256_add_epi32(t1, _mm256_srli_epi32(t1, 16)), 16), px);
+    } else {
+      // t = v c + 1 + (65535 - v) p, then ((t >> 16) + t) >> 16, all below 2^32.
+      const __m256i t = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(vv, c), one),
+                                         _mm256_mullo_epi32(_mm256_sub_epi32(full, vv), px));
+      out = _mm256_srli_epi32(_mm256_add_epi32(t, _mm256_srli_epi32(t, 16)), 16);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q),
+                     _mm_packus_epi32(_mm256_castsi256_si128(out),
+                                      _mm256_extracti128_si256(out, 1)));
+    at = _mm256_add_epi32(at, eight);
+  }
+}
+
+__attribute__((target("avx2"))) void WriteRows16Avx2(const DensityRow16* rows,
+                                                     const CEdgeRowJob* jobs, int count,
+                                                     uint32_t c, bool above) {
+  const __m256i vc = _mm256_set1_epi32(int32_t(c));
+  for (int i = 0; i < count; ++i) {
+    const DensityRow16& r = rows[i];
+    const uint32_t* v = jobs[i].vs;
+    if (r.left != nullptr) WritePiece16Avx2(r.left, r.leftCol, r.mLeft, v, vc, above);
+    if (r.right != nullptr) {
+      WritePiece16Avx2(r.right, r.rightCol, r.m - r.mLeft, v + r.mLeft, vc, above);
+    }
+  }
+}
+
+bool HasWriteRows16Avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#endif
+
+// The pieces' writes in the widest form the processor has.
+inline void WriteDensityRows16(const DensityRow16* rows, const CEdgeRowJob* jobs, int count,
+                               uint32_t c, bool above) {
+#if defined(__x86_64__)
+  static const bool avx2 = HasWriteRows16Avx2();
+  if (avx2) return WriteRows16Avx2(rows, jobs, count, c, above);
+#endif
+  WriteRows16(rows, jobs, count, c, above);
+}
+
 struct DensityRows16 {
   static constexpr int kRows = 64;
   static constexpr int kRoom = 2048;
+  // Room before the first row's opacities, which the vector writes may address (masked off).
+  static constexpr int kHead = 8;
   using Row = DensityRow16;
-  alignas(32) uint32_t vs[kRoom];
+  alignas(32) uint32_t vsRoom[kHead + kRoom];
+  uint32_t* Vs() { return vsRoom + kHead; }
   alignas(32) uint8_t live[kRoom];
   CEdgeRowJob jobs[kRows];
   Row rows[kRows];
@@ -2180,7 +2266,7 @@ struct DensityRows16 {
   void Pass(const CEdgeRow16& e, uint32_t c, bool above) {
     if (count == 0) return;
     EdgeRows16(e, jobs, count);
-    WriteRows16(rows, jobs, count, c, above);
+    WriteDensityRows16(rows, jobs, count, c, above);
     count = used = 0;
   }
 };
@@ -2371,6 +2457,15 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
       return NoRow{};
     }
   }();
+  // A hard counted dab (radius 3 or less) without soft edge or texture: each pixel's opacity is
+  // its count's (SmallValue's steps for it, as SmallCountedValues tables them), every pixel
+  // live, looked up instead of taken through SmallValue pixel by pixel.
+  const uint32_t* countedV = nullptr;
+  if constexpr (std::is_same_v<P, TBpp64>) {
+    if (sampler.block != nullptr && !info->air && s.E == 0 && prm.texture == nullptr) {
+      countedV = SmallCountedValues(sampler.perPixel, s.alpha, info->aa, prm.maskFlat);
+    }
+  }
   const SmallEdge16<P> edgeRows(info, prm, s, sampler, false,
                                 std::is_same_v<P, TBpp16> && plainPixels && s.useTable, runV);
   if constexpr (std::is_same_v<P, TBpp16>) {
@@ -2414,7 +2509,7 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
       if constexpr (std::is_same_v<P, TBpp16>) {
         rows16.Reserve(m, edgeRows.edgeRow, colour.v, info->above);
         DensityRows16::Row& at = rows16.rows[rows16.count];
-        if (!edgeRows.Job(int(y), oa, ob, ia, ib, rows16.vs + rows16.used,
+        if (!edgeRows.Job(int(y), oa, ob, ia, ib, rows16.Vs() + rows16.used,
                           rows16.live + rows16.used, rows16.jobs[rows16.count])) {
           continue;  // not reached: the block's columns were checked above
         }
@@ -2422,13 +2517,20 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
         at.right = m > mLeft ? right + (oa + mLeft - edge) : nullptr;
         at.mLeft = mLeft;
         at.m = m;
+        at.leftCol = int(oa - x0);
+        at.rightCol = int(oa + mLeft - edge);
         rows16.Add(m);
       } else {
         batch.Reserve(m, colour, 2);
         uint32_t* const vs = batch.vs + batch.n;
         uint8_t* const live = batch.live + batch.n;
         const bool queue = mLeft < kInPlaceFrom && m - mLeft < kInPlaceFrom;
-        if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live, queue, batch)) {
+        if (countedV != nullptr) {
+          for (int j = 0; j < m; ++j) {
+            vs[j] = countedV[sampler.BlockCount(oa + j)];
+            live[j] = 1;
+          }
+        } else if (!row64.Edge(int(y), oa, ob, ia, ib, vs, live, queue, batch)) {
           rc.Count(info, s, sampler, oa, ob, ia, ib);
           row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
         }

@@ -570,6 +570,115 @@ TEST(EdgeRows, EveryFormMatchesRowByRow) {
   EXPECT_GT(otherDivisor, 1000);
 }
 
+// The same rows with their index scaled by K (d, n, delta and s times K: every quotient, and so
+// every opacity, the same): the vector forms find a row's indices in narrower lanes where its
+// numerators and divisor allow, in doubles elsewhere, and the factors here put a dab's rows on
+// both sides of each bound (numerators past 2^30, divisors past 2^30, past what doubles hold
+// exactly). Every form, on every scaled row, against the plain form on the row as it is.
+TEST(EdgeRows, ScaledIndicesGiveTheSameRows) {
+  std::mt19937_64 rng(23);
+  auto pick = [&](int n) { return int(rng() % uint64_t(n)); };
+  const TEdgeRow16Fn plain = EdgeRow16For(0);
+  const int64_t factors[] = {1,    3,    15,    16,          17,           255,
+                             4096, 8191, 65537, int64_t{1} << 20, int64_t{1} << 27};
+  int narrow = 0, wide = 0;
+  for (int c = 0; c < 120; ++c) {
+    const double r = 3.0 + double(rng() % 47000) / 1000.0;
+    const int N = c % 2 == 0 ? 5 : 1 + pick(5);
+    const int64_t r8 = int64_t(8 * r), r4 = int64_t(4 * r), rN = int64_t(N * r);
+    const int64_t fx8 = pick(8 * 128), fy8 = pick(8 * 128), fxN = pick(N * 128);
+    CEdgeRow16 e;
+    e.N = N;
+    e.run = uint32_t(rng() % 65536);
+    std::fill(std::begin(e.cover), std::end(e.cover), 0u);
+    for (int i = 0; i <= N * N; ++i) e.cover[i] = uint32_t(rng() % 65536);
+    std::vector<uint64_t> table(size_t((r + 5.0) * 4.0));
+    for (uint64_t& w : table) w = rng() % 65536;
+    CAirWords entries;
+    ASSERT_TRUE(entries.Make(table.data(), int64_t(table.size()), 0, TAirWeight::kEntry));
+    e.table = table.data();
+    e.entries = &entries;
+    e.limit = r4;
+    const int rows = int(2 * r) + 3;
+    std::vector<std::vector<int32_t>> ks(static_cast<size_t>(rows));
+    std::vector<CEdgeRowJob> jobs(static_cast<size_t>(rows));
+    for (int q = 0; q < rows; ++q) {
+      const int64_t y = fy8 / 8 - int64_t(r) - 1 + q;
+      std::vector<int32_t>& k = ks[size_t(q)];
+      k.resize(size_t(N));
+      for (int i = 0; i < N; ++i) {
+        const int64_t sy = int64_t{N} * y - (fy8 * N) / 8 + i, left = rN * rN - sy * sy;
+        int64_t v = -1;
+        while ((v + 1) * (v + 1) < left) ++v;
+        k[size_t(i)] = int32_t(v);
+      }
+      const int64_t oa = fx8 / 8 - int64_t(r) - 2 + pick(3);
+      const int m = 1 + pick(int(2 * r) + 6);
+      const int64_t e8 = fy8 - (8 * y + 4);
+      CEdgeRowJob& job = jobs[size_t(q)];
+      job.m = m;
+      job.j0 = m;
+      job.j1 = m - 1;
+      // The run: every pixel whose centre is inside (they are side by side), or none.
+      for (int j = 0; j < m && pick(4) != 0; ++j) {
+        const int64_t d8 = fx8 - (8 * (oa + j) + 4);
+        if (d8 * d8 + e8 * e8 >= r8 * r8) continue;
+        if (job.j0 == m) job.j0 = j;
+        job.j1 = j;
+      }
+      if (job.j0 == m) job.j1 = m - 1;
+      const int64_t d0 = fx8 - (8 * oa + 4);
+      job.d = r8 * r8;
+      job.n = (d0 * d0 + e8 * e8) * r4;
+      job.delta = r4 * (64 - 16 * d0);
+      job.s = 128 * r4;
+      job.bx0 = int32_t(int64_t{N} * oa - fxN);
+      job.k = k.data();
+    }
+    for (const int64_t f : factors) {
+      std::vector<CEdgeRowJob> scaled = jobs;
+      std::vector<uint32_t> got(size_t(rows) * 512);
+      std::vector<uint8_t> live(size_t(rows) * 512);
+      for (int q = 0; q < rows; ++q) {
+        CEdgeRowJob& job = scaled[size_t(q)];
+        job.d *= f;
+        job.n *= f;
+        job.delta *= f;
+        job.s *= f;
+        job.vs = got.data() + size_t(q) * 512;
+        job.live = live.data() + size_t(q) * 512;
+        const int64_t last = job.Index().Advanced(job.m - 1).n;
+        (std::max(job.n, last) < (int64_t{1} << 30) && job.d < (int64_t{1} << 30) ? narrow
+                                                                                 : wide) += 1;
+      }
+      for (int level = 0; level < 3; ++level) {
+        const TEdgeRows16Fn fn = EdgeRows16For(level);
+        if (fn == nullptr) continue;
+        std::fill(got.begin(), got.end(), 0xDEADBEEFu);
+        std::fill(live.begin(), live.end(), uint8_t{7});
+        fn(e, scaled.data(), rows);
+        for (int q = 0; q < rows; ++q) {
+          const CEdgeRowJob& job = jobs[size_t(q)];
+          std::vector<uint32_t> want(size_t(job.m) + 16);
+          std::vector<uint8_t> wantLive(size_t(job.m) + 16);
+          plain(e, job.k, want.data(), wantLive.data(), job.m, job.j0, job.j1, job.bx0,
+                job.Index());
+          for (int j = 0; j < job.m; ++j) {
+            ASSERT_EQ(scaled[size_t(q)].vs[j], want[size_t(j)])
+                << "level " << level << " factor " << f << " case " << c << " row " << q
+                << " j " << j << " r " << r;
+            ASSERT_EQ(scaled[size_t(q)].live[j], wantLive[size_t(j)])
+                << "level " << level << " factor " << f << " case " << c << " row " << q;
+          }
+        }
+      }
+    }
+  }
+  // Both sides of the bounds, often.
+  EXPECT_GT(narrow, 3000);
+  EXPECT_GT(wide, 3000);
+}
+
 }  // namespace
 }  // namespace kelm
 
