@@ -29,16 +29,19 @@ def parse_limit(text):
 
 
 def counter_goal(goal):
-    """'p99_ms<=10ms' -> ('p99_ms', seconds per counter unit, limit in seconds); None when the
-    goal is not on a counter; ValueError when its counter names no single unit."""
-    m = re.fullmatch(r"([A-Za-z][A-Za-z0-9_]*)<=(\S+)", goal)
-    if not m or m.group(1) == "time":
+    """'p99_ms<=10ms' -> ('p99_ms', seconds per counter unit, limit in seconds, '<='); a bound
+    from below on a plain number, 'vs_engine>=0.91' -> ('vs_engine', 1.0, 0.91, '>='); None when
+    the goal is not on a counter; ValueError when an upper bound's counter names no single unit."""
+    m = re.fullmatch(r"([A-Za-z][A-Za-z0-9_]*)(<=|>=)(\S+)", goal)
+    if not m or m.group(1) in ("time", "rate"):
         return None
-    name = m.group(1)
+    name, op = m.group(1), m.group(2)
+    if op == ">=":
+        return name, 1.0, float(m.group(3)), op
     found = [COUNTER_UNITS[w] for w in name.split("_") if w in COUNTER_UNITS]
     if len(found) != 1:
         raise ValueError("counter %s names no single unit" % name)
-    return name, found[0], parse_limit(m.group(2))
+    return name, found[0], parse_limit(m.group(3)), op
 
 
 def read_results(path):
@@ -94,13 +97,17 @@ def main():
                 rows.append((path, "-", "-", "-", goal + " (#" + issue + ")", red + str(e) + plain))
                 continue
             if on_counter:
-                name, unit, limit = on_counter
+                name, unit, limit, op = on_counter
                 values = counters.get((subject, name))
                 if values:
                     # The median over the rounds of the run's percentile (or other counter).
-                    sec = statistics.median(values) * unit
-                    ours = units(sec) + " " + name
-                    met = sec <= limit
+                    value = statistics.median(values) * unit
+                    if op == ">=":
+                        ours = "%.3f %s" % (value, name)
+                        met = value >= limit
+                    else:
+                        ours = units(value) + " " + name
+                        met = value <= limit
             elif goal.startswith(">="):
                 runs = pairs.get((subject, reference)) or paired_singles(single, subject, reference)
                 if runs:

@@ -21,6 +21,8 @@ class CounterGoal(unittest.TestCase):
             ("us_p99<=500us", ("us_p99", 1e-6, 5e-4)),
             ("update_us_p50<=2ms", ("update_us_p50", 1e-6, 2e-3)),
             ("view_p99_ms<=0.5s", ("view_p99_ms", 1e-3, 0.5)),
+            # A bound from below is on a plain number: a same-run ratio the benchmark pairs.
+            ("vs_engine>=0.91", ("vs_engine", 1.0, 0.91)),
             # The other goal forms are not on counters.
             ("time<=10us", None),
             (">=1.0", None),
@@ -61,6 +63,9 @@ class Summary(unittest.TestCase):
             (lat, "-", 0.5, 0, 0, 0), (lat, "@p99_ms", 7.0, 0, 0, 0), (lat, "@p50_ms", 3.0, 0, 0, 0),
             (lat, "-", 0.5, 0, 0, 0), (lat, "@p99_ms", 8.0, 0, 0, 0), (lat, "@p50_ms", 2.5, 0, 0, 0),
             ("BM_A", "BM_B", 0.1, 0.2, 2.0, 0),
+            # A paired ratio as a counter: rounds 0.95, 0.89, 0.93 (median 0.93).
+            ("BM_H", "@vs_engine", 0.95, 0, 0, 0), ("BM_H", "@vs_engine", 0.89, 0, 0, 0),
+            ("BM_H", "@vs_engine", 0.93, 0, 0, 0),
         ]
         goals = [
             ("p99 met", lat, "-", "p99_ms<=10ms", "1"),      # median 8 ms (one round was 12)
@@ -68,6 +73,8 @@ class Summary(unittest.TestCase):
             ("not reported", lat, "-", "p90_ms<=1s", "1"),
             ("no unit", lat, "-", "p99<=10ms", "1"),
             ("ratio", "BM_A", "BM_B", ">=1.5", "1"),
+            ("paired met", "BM_H", "-", "vs_engine>=0.92", "1"),
+            ("paired missed", "BM_H", "-", "vs_engine>=0.94", "1"),
         ]
         rows, out = self.run_summary(goals, results)
         self.assertIn("8 ms p99_ms", rows["p99 met"])
@@ -77,7 +84,10 @@ class Summary(unittest.TestCase):
         self.assertTrue(rows["not reported"].rstrip().endswith("not run"))
         self.assertIn("names no single unit", rows["no unit"])
         self.assertTrue(rows["ratio"].rstrip().endswith("yes"))
-        self.assertIn("2 of 3 goals met", out)
+        self.assertIn("0.930 vs_engine", rows["paired met"])
+        self.assertTrue(rows["paired met"].rstrip().endswith("yes"))
+        self.assertTrue(rows["paired missed"].rstrip().endswith("no"))
+        self.assertIn("3 of 5 goals met", out)
 
     def test_a_pair_never_registered_is_taken_from_the_same_runs_single_times(self):
         results = [
