@@ -2447,27 +2447,61 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
 
 // The rows of a small mixing or source dab gathered side by side for the row kernel, their
 // source pixels beside them: a small dab's row pieces are a few pixels each, and the kernel then
-// ran one sparsely filled block (or two, at a tile edge) per piece. Pieces from kInPlaceFrom
-// pixels on are written where they are. The pixels of one pass are independent of each other,
-// so the order of the writes does not matter.
+// ran one sparsely filled block (or two, at a tile edge) per piece. Rows with a piece of
+// kInPlaceFrom pixels or more are written where they are, their source pixels and opacities kept
+// beside the others' until the pass. Every row's opacities are made at the pass in one
+// EdgeRows16 call (a call per row cost about as much as the row): that form stores whole vectors
+// past a row's end, which the next row of the same storage, made after it, overwrites, so each
+// storage keeps its rows in order and has room for the last one's overrun. The pixels of one
+// pass are independent of each other (the source holds none of the dab's tiles), so the order of
+// the writes does not matter.
 struct MixRowBatch64 {
   static constexpr int kPixels = 256;
   static constexpr int kPieces = 64;
+  static constexpr int kLongPixels = 1024;
+  static constexpr int kLongRows = 32;
+  static constexpr int kJobs = kPieces / 2 + kLongRows;
+  static constexpr int kOverrun = 16;  // EdgeRows16's whole-vector stores past a row
   // Raw storage, as in DabRowBatch64: every entry read is written first.
   alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * kPixels];
   alignas(TBpp64) unsigned char srcRaw[sizeof(TBpp64) * kPixels];
-  uint32_t vs[kPixels];
-  uint8_t live[kPixels];
+  uint32_t vs[kPixels + kOverrun];
+  uint8_t live[kPixels + kOverrun];
   TBpp64* pieceAt[kPieces];
   int pieceLen[kPieces];
   int pieces = 0, n = 0;
+  // The rows written in place: their pieces, source (null: the colour) and opacities.
+  struct LongRow {
+    TBpp64* left;
+    TBpp64* right;
+    const TBpp64* from;
+    int mLeft, m, at;
+  };
+  alignas(LongRow) unsigned char longRaw[sizeof(LongRow) * kLongRows];
+  alignas(TBpp64) unsigned char longSrcRaw[sizeof(TBpp64) * kLongPixels];
+  uint32_t longVs[kLongPixels + kOverrun];
+  uint8_t longLive[kLongPixels + kOverrun];
+  int longRows = 0, longN = 0;
+  CEdgeRowJob jobs[kJobs];
+  int jobCount = 0;
 
   TBpp64* Px() { return reinterpret_cast<TBpp64*>(raw); }
   TBpp64* Src() { return reinterpret_cast<TBpp64*>(srcRaw); }
-  void Reserve(int m, const TBpp64& colour, MixRowRule rule) {
-    if (n + m > kPixels || pieces + 2 > kPieces) Pass(colour, rule);
+  TBpp64* LongSrc() { return reinterpret_cast<TBpp64*>(longSrcRaw); }
+  LongRow* Long() { return reinterpret_cast<LongRow*>(longRaw); }
+  // Room for a gathered row of m pixels (m <= kPixels) in up to two pieces, passing first if
+  // need be.
+  void Reserve(int m, const CEdgeRow16& e, const TBpp64& colour, MixRowRule rule) {
+    if (n + m > kPixels || pieces + 2 > kPieces || jobCount == kJobs) Pass(e, colour, rule);
   }
-  // The m pixels at p join the batch; their opacities, flags and sources are at n already.
+  // The same for a row written in place.
+  void ReserveLong(int m, const CEdgeRow16& e, const TBpp64& colour, MixRowRule rule) {
+    if (longN + m > kLongPixels || longRows == kLongRows || jobCount == kJobs) {
+      Pass(e, colour, rule);
+    }
+  }
+  // The m pixels at p join the batch; their sources are at n already, their opacities and flags
+  // are made there at the pass.
   void Add(TBpp64* p, int m) {
     CopyPixels64(Px() + n, p, m);
     pieceAt[pieces] = p;
@@ -2475,7 +2509,26 @@ struct MixRowBatch64 {
     ++pieces;
     n += m;
   }
-  void Pass(const TBpp64& colour, MixRowRule rule) {
+  // A row written in place: pieces of mLeft and m - mLeft pixels (either may be null when empty),
+  // its sources at from (null: the colour).
+  void AddLong(TBpp64* left, TBpp64* right, const TBpp64* from, int mLeft, int m) {
+    new (longRaw + sizeof(LongRow) * size_t(longRows++)) LongRow{left, right, from, mLeft, m, longN};
+    longN += m;
+  }
+  void Pass(const CEdgeRow16& e, const TBpp64& colour, MixRowRule rule) {
+    if (jobCount > 0) EdgeRows16(e, jobs, jobCount);
+    jobCount = 0;
+    for (int i = 0; i < longRows; ++i) {
+      const LongRow& r = Long()[i];
+      const uint32_t* v = longVs + r.at;
+      const uint8_t* on = longLive + r.at;
+      if (r.left != nullptr) MixRow64(r.left, r.from, colour, v, on, r.mLeft, rule);
+      if (r.right != nullptr) {
+        MixRow64(r.right, r.from != nullptr ? r.from + r.mLeft : nullptr, colour, v + r.mLeft,
+                 on + r.mLeft, r.m - r.mLeft, rule);
+      }
+    }
+    longRows = longN = 0;
     if (n == 0) return;
     MixRow64(Px(), Src(), colour, vs, live, n, rule);
     int at = 0;
@@ -2601,24 +2654,26 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
       TBpp64* const pl = mLeft > 0 ? left + (oa - x0) : nullptr;
       TBpp64* const pr = m > mLeft ? right + (oa + mLeft - edge) : nullptr;
       if (mLeft >= kInPlaceFrom || m - mLeft >= kInPlaceFrom) {
-        // Long pieces in place, the row's source pixels and opacities on the stack. The source
-        // holds none of the dab's tiles (checked above), so its row may be read where it lies.
-        uint32_t vs[256];
-        uint8_t live[256];
-        alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * 256];
-        edgeRows.Row(int(y), oa, ob, ia, ib, vs, live);
-        const TBpp64* from =
-            w.mode == 1 ? SourceRow(w, int(oa), m, int(y), reinterpret_cast<TBpp64*>(raw), nullptr)
-                        : nullptr;
-        if (pl != nullptr) MixRow64(pl, from, colour, vs, live, mLeft, rule);
-        if (pr != nullptr) {
-          MixRow64(pr, from != nullptr ? from + mLeft : nullptr, colour, vs + mLeft, live + mLeft,
-                   m - mLeft, rule);
+        // Long pieces in place. The source holds none of the dab's tiles (checked above), so
+        // its row may be read where it lies, and until the pass.
+        batch.ReserveLong(m, edgeRows.edgeRow, colour, rule);
+        if (!edgeRows.Job(int(y), oa, ob, ia, ib, batch.longVs + batch.longN,
+                          batch.longLive + batch.longN, batch.jobs[batch.jobCount])) {
+          continue;  // not reached: the block's columns were checked above
         }
+        ++batch.jobCount;
+        const TBpp64* from =
+            w.mode == 1 ? SourceRow(w, int(oa), m, int(y), batch.LongSrc() + batch.longN, nullptr)
+                        : nullptr;
+        batch.AddLong(pl, pr, from, mLeft, m);
         continue;
       }
-      batch.Reserve(m, colour, rule);
-      edgeRows.Row(int(y), oa, ob, ia, ib, batch.vs + batch.n, batch.live + batch.n);
+      batch.Reserve(m, edgeRows.edgeRow, colour, rule);
+      if (!edgeRows.Job(int(y), oa, ob, ia, ib, batch.vs + batch.n, batch.live + batch.n,
+                        batch.jobs[batch.jobCount])) {
+        continue;  // not reached, as above
+      }
+      ++batch.jobCount;
       TBpp64* const src = batch.Src() + batch.n;
       if (w.mode == 1) {
         MixSourceSpan(w, int(oa), m, int(y), src);
@@ -2629,7 +2684,7 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
       if (pr != nullptr) batch.Add(pr, m - mLeft);
     }
   }
-  batch.Pass(colour, rule);
+  batch.Pass(edgeRows.edgeRow, colour, rule);
   return true;
 }
 
