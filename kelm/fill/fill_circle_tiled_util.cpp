@@ -16,6 +16,7 @@
 #include "kelm/fill/fill_liquify.h"
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_info.h"
+#include "kelm/pixel/blt_src32_simd.h"
 #include "kelm/pixel/blt_src8_over.h"
 #include "kelm/pixel/lanes64.h"
 #include "kelm/pixel/pixel_blend.h"
@@ -178,8 +179,9 @@ void MixRow64Lanes(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* 
 // the same block under lane masks, the lanes past the row not live (left as they are, and not
 // stored).
 // The rule is a template argument (kSource, kKeep: MixRowRule's source and keepAlpha), so that
-// each rule's block drops the blends the other rules need.
-template <bool kTail, bool kSource, bool kKeep>
+// each rule's block drops the blends the other rules need; so is whether the colour is per
+// pixel (kPerPixel, src not null), which a test inside the loop had cost spills of the channels.
+template <bool kTail, bool kSource, bool kKeep, bool kPerPixel>
 KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
     TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs, const uint8_t* live,
     int k = 8) {
@@ -216,7 +218,7 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   };
   __m256i pb, pg, pr, pa, cb, cg, cr, ca;
   split(a0, a1, pb, pg, pr, pa);
-  if (src != nullptr) {
+  if constexpr (kPerPixel) {
     __m256i s0, s1;
     load(src, s0, s1);
     split(s0, s1, cb, cg, cr, ca);
@@ -255,26 +257,18 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   const __m256i keep =
       _mm256_or_si256(_mm256_cmpeq_epi32(on, zero), _mm256_andnot_si256(clear, naZero));
   const __m256i den = _mm256_or_si256(na, _mm256_and_si256(naZero, one));
-  const auto lo = [](__m256i t) KELM_MIXROW_256 {
-    return _mm256_cvtepi32_pd(_mm256_castsi256_si128(t));
-  };
-  const auto hi = [](__m256i t) KELM_MIXROW_256 {
-    return _mm256_cvtepi32_pd(_mm256_extracti128_si256(t, 1));
-  };
-  const __m256d unit = _mm256_set1_pd(1.0), bias = _mm256_set1_pd(0x1p-20);
-  const __m256d inv0 = _mm256_div_pd(unit, lo(den)), inv1 = _mm256_div_pd(unit, hi(den));
-  // The numerator c a + d f in 32-bit lanes: at most 65535 na below 2^32 where it is used, and
-  // the same integer the two exact double products and their exact sum give; converted as a
-  // signed lane 2^31 below it, plus 2^31, exactly.
-  const __m256i flip = _mm256_set1_epi32(INT32_MIN);
-  const __m256d two31 = _mm256_set1_pd(2147483648.0);
+  // The numerator c a + d f in 32-bit lanes is at most 65535 na (a + f <= na, the sum of two
+  // floors being at most the floor of the sum) where it is used, so the double quotient of the
+  // scalar rule is its exact floor, and so is QuotientWide's, from one float reciprocal for the
+  // three channels instead of two double divisions.
+  const blt32::simd::u32x8 den8 = (blt32::simd::u32x8)den;
+  const blt32::simd::f32x8 rt =
+      (1.0f / __builtin_convertvector((blt32::simd::i32x8)den8, blt32::simd::f32x8)) *
+      (1.0f + 0x1p-21f);
   const auto blend = [&](__m256i c, __m256i d) KELM_MIXROW_256 {
-    const __m256i num = _mm256_xor_si256(
-        _mm256_add_epi32(_mm256_mullo_epi32(c, a), _mm256_mullo_epi32(d, f)), flip);
-    const __m256d q0 = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(lo(num), two31), inv0), bias);
-    const __m256d q1 = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(hi(num), two31), inv1), bias);
+    const __m256i num = _mm256_add_epi32(_mm256_mullo_epi32(c, a), _mm256_mullo_epi32(d, f));
     const __m256i b = _mm256_and_si256(
-        _mm256_set_m128i(_mm256_cvttpd_epi32(q1), _mm256_cvttpd_epi32(q0)), lo16);
+        (__m256i)blt32::simd::QuotientWide((blt32::simd::u32x8)num, den8, rt), lo16);
     const __m256i t = _mm256_blendv_epi8(b, d, _mm256_cmpeq_epi32(c, d));
     if constexpr (kSource) return _mm256_blendv_epi8(t, d, keep);
     return _mm256_blendv_epi8(_mm256_blendv_epi8(t, c, clear), d, keep);
@@ -296,17 +290,27 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   }
 }
 
+template <bool kSource, bool kKeep, bool kPerPixel>
+KELM_MIXROW_256 void MixRow64Avx2Each(TBpp64* p, const TBpp64* src, TBpp64 colour,
+                                      const uint32_t* vs, const uint8_t* live, int m) {
+  int j = 0;
+  for (; j + 8 <= m; j += 8) {
+    MixBlock256<false, kSource, kKeep, kPerPixel>(p + j, kPerPixel ? src + j : nullptr, colour,
+                                                  vs + j, live + j);
+  }
+  if (j < m) {
+    MixBlock256<true, kSource, kKeep, kPerPixel>(p + j, kPerPixel ? src + j : nullptr, colour,
+                                                 vs + j, live + j, m - j);
+  }
+}
+
 template <bool kSource, bool kKeep>
 KELM_MIXROW_256 void MixRow64Avx2Of(TBpp64* p, const TBpp64* src, TBpp64 colour,
                                     const uint32_t* vs, const uint8_t* live, int m) {
-  int j = 0;
-  for (; j + 8 <= m; j += 8) {
-    MixBlock256<false, kSource, kKeep>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j,
-                                       live + j);
-  }
-  if (j < m) {
-    MixBlock256<true, kSource, kKeep>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j,
-                                      live + j, m - j);
+  if (src != nullptr) {
+    MixRow64Avx2Each<kSource, kKeep, true>(p, src, colour, vs, live, m);
+  } else {
+    MixRow64Avx2Each<kSource, kKeep, false>(p, src, colour, vs, live, m);
   }
 }
 
