@@ -230,8 +230,22 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   }
   __m256i v, on;
   if constexpr (kTail) {
-    uint64_t flags = 0;
-    for (int i = 0; i < k; ++i) flags |= uint64_t(live[i] != 0) << (8 * i);
+    // The k flags in two overlapping loads, no byte past the row read (a flag's lane is live
+    // when it is not 0, as in a whole block).
+    uint64_t flags;
+    if (k >= 4) {
+      uint32_t lo, hi;
+      std::memcpy(&lo, live, 4);
+      std::memcpy(&hi, live + k - 4, 4);
+      flags = lo | uint64_t{hi} << (8 * (k - 4));
+    } else {
+      flags = live[0];
+      if (k >= 2) {
+        uint16_t hi;
+        std::memcpy(&hi, live + k - 2, 2);
+        flags |= uint64_t{hi} << (8 * (k - 2));
+      }
+    }
     v = _mm256_maskload_epi32(reinterpret_cast<const int*>(vs), m32);
     on = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(flags)));
   } else {
