@@ -2649,6 +2649,10 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
   const TBpp64& colour = info->color;
   MixRowBatch64 batch;
   const int64_t edge = int64_t{x0} + 128;
+  // PixelAddress(0, y) without its virtual call: a row of the dab asked for two.
+  const auto rowOf = [](CImage64* t, int64_t y) -> TBpp64* {
+    return y >= 0 && y < t->Height() && t->Width() > 0 ? t->Pixels() + y * t->Width() : nullptr;
+  };
   for (const auto& band : at) {
     const int li = band[0], ri = band[1];
     SmallDabBand b;
@@ -2657,8 +2661,8 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
     for (int64_t y = b.y0; y < b.y1; ++y) {
       int64_t oa = xa, ob = xb, ia = 1, ib = 0;
       if (!SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
-      TBpp64* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
-      TBpp64* right = ob >= edge ? tiles[ri]->PixelAddress(0, int(y - ty)) : nullptr;
+      TBpp64* left = oa < edge ? rowOf(tiles[li], y - ty) : nullptr;
+      TBpp64* right = ob >= edge ? rowOf(tiles[ri], y - ty) : nullptr;
       if (oa < edge && left == nullptr) oa = edge;
       if (ob >= edge && right == nullptr) ob = edge - 1;
       if (oa > ob) continue;
