@@ -388,6 +388,33 @@ inline void MixRow64(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t
   MixRow64Of(MixRowLevel(), p, src, colour, vs, live, m, rule);
 }
 
+// MixRow64 for one rule and kind of colour (per pixel or not), picked once: a small dab's row
+// pieces each took the level's, the rule's and the colour's dispatch on the way in.
+using TMixRowFn = void (*)(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
+                           const uint8_t* live, int m, MixRowRule rule);
+#if defined(__x86_64__)
+template <bool kSource, bool kKeep, bool kPerPixel>
+KELM_MIXROW_256 void MixRow64Avx2Rule(TBpp64* p, const TBpp64* src, TBpp64 colour,
+                                      const uint32_t* vs, const uint8_t* live, int m, MixRowRule) {
+  MixRow64Avx2Each<kSource, kKeep, kPerPixel>(p, src, colour, vs, live, m);
+}
+#endif
+TMixRowFn MixRowKernel(MixRowRule rule, bool perPixel) {
+#if defined(__x86_64__)
+  if (MixRowLevel() == 2) {
+    static constexpr TMixRowFn kForms[2][2][2] = {
+        {{MixRow64Avx2Rule<false, false, false>, MixRow64Avx2Rule<false, false, true>},
+         {MixRow64Avx2Rule<false, true, false>, MixRow64Avx2Rule<false, true, true>}},
+        {{MixRow64Avx2Rule<true, false, false>, MixRow64Avx2Rule<true, false, true>},
+         {MixRow64Avx2Rule<true, true, false>, MixRow64Avx2Rule<true, true, true>}}};
+    return kForms[rule.source][rule.keepAlpha][perPixel];
+  }
+#endif
+  (void)perPixel;
+  return [](TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs, const uint8_t* live,
+            int m, MixRowRule r) { MixRow64Lanes(p, src, colour, vs, live, m, r); };
+}
+
 inline void BlendGamma64(TBpp64* p, const TBpp64& c, uint64_t v, const CBlendTable* g) {
   const CMixTerms64 t(*p, c.a, v);
   if (t.na == 0) return;
@@ -2463,92 +2490,98 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   return true;
 }
 
-// The rows of a small mixing or source dab gathered side by side for the row kernel, their
-// source pixels beside them: a small dab's row pieces are a few pixels each, and the kernel then
-// ran one sparsely filled block (or two, at a tile edge) per piece. Rows with a piece of
-// kInPlaceFrom pixels or more are written where they are, their source pixels and opacities kept
-// beside the others' until the pass. Every row's opacities are made at the pass in one
-// EdgeRows16 call (a call per row cost about as much as the row): that form stores whole vectors
-// past a row's end, which the next row of the same storage, made after it, overwrites, so each
-// storage keeps its rows in order and has room for the last one's overrun. The pixels of one
-// pass are independent of each other (the source holds none of the dab's tiles), so the order of
-// the writes does not matter.
+// The rows of a small mixing or source dab, kept until a pass: their opacities are made at the
+// pass in one EdgeRows16 call (a call per row cost about as much as the row), then each row
+// piece's whole blocks are written where they are, and only its last few pixels are gathered
+// side by side, their source pixels and opacities beside them, for the row kernel: a small dab's
+// row pieces are a few pixels each, and the kernel then ran one sparsely filled block (or two, at
+// a tile edge) per piece, while gathering whole pieces cost three copies of every pixel.
+// EdgeRows16 stores whole vectors past a row's end, which the next row, made after it,
+// overwrites: the rows are kept in order, with room for the last one's overrun. The pixels of one
+// pass are independent of each other (the source holds none of the dab's tiles), so the order
+// of the writes does not matter.
 struct MixRowBatch64 {
-  static constexpr int kPixels = 256;
-  static constexpr int kPieces = 64;
-  static constexpr int kLongPixels = 1024;
-  static constexpr int kLongRows = 32;
-  static constexpr int kJobs = kPieces / 2 + kLongRows;
-  static constexpr int kOverrun = 16;  // EdgeRows16's whole-vector stores past a row
-  // Raw storage, as in DabRowBatch64: every entry read is written first.
-  alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * kPixels];
-  alignas(TBpp64) unsigned char srcRaw[sizeof(TBpp64) * kPixels];
-  uint32_t vs[kPixels + kOverrun];
-  uint8_t live[kPixels + kOverrun];
-  TBpp64* pieceAt[kPieces];
-  int pieceLen[kPieces];
-  int pieces = 0, n = 0;
-  // The rows written in place: their pieces, source (null: the colour) and opacities.
-  struct LongRow {
+  static constexpr int kRowPixels = 1024;
+  static constexpr int kRows = 32;
+  static constexpr int kPieces = 2 * kRows;
+  static constexpr int kPixels = 8 * kPieces;  // the gathered last pixels, at most 7 a piece
+  static constexpr int kOverrun = 16;           // EdgeRows16's whole-vector stores past a row
+  // The rows: their pieces (null when empty), source (null: the colour) and opacities.
+  struct Row {
     TBpp64* left;
     TBpp64* right;
     const TBpp64* from;
     int mLeft, m, at;
   };
-  alignas(LongRow) unsigned char longRaw[sizeof(LongRow) * kLongRows];
-  alignas(TBpp64) unsigned char longSrcRaw[sizeof(TBpp64) * kLongPixels];
-  uint32_t longVs[kLongPixels + kOverrun];
-  uint8_t longLive[kLongPixels + kOverrun];
-  int longRows = 0, longN = 0;
-  CEdgeRowJob jobs[kJobs];
-  int jobCount = 0;
+  // Raw storage, as in DabRowBatch64: every entry read is written first.
+  alignas(Row) unsigned char rowRaw[sizeof(Row) * kRows];
+  alignas(TBpp64) unsigned char rowSrcRaw[sizeof(TBpp64) * kRowPixels];
+  uint32_t rowVs[kRowPixels + kOverrun];
+  uint8_t rowLive[kRowPixels + kOverrun];
+  int rows = 0, rowN = 0;
+  CEdgeRowJob jobs[kRows];
+  // The gathered pixels.
+  alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * kPixels];
+  alignas(TBpp64) unsigned char srcRaw[sizeof(TBpp64) * kPixels];
+  uint32_t vs[kPixels + 8];
+  uint8_t live[kPixels + 8];
+  TBpp64* pieceAt[kPieces];
+  int pieceLen[kPieces];
+  int pieces = 0, n = 0;
 
   TBpp64* Px() { return reinterpret_cast<TBpp64*>(raw); }
   TBpp64* Src() { return reinterpret_cast<TBpp64*>(srcRaw); }
-  TBpp64* LongSrc() { return reinterpret_cast<TBpp64*>(longSrcRaw); }
-  LongRow* Long() { return reinterpret_cast<LongRow*>(longRaw); }
-  // Room for a gathered row of m pixels (m <= kPixels) in up to two pieces, passing first if
-  // need be.
+  TBpp64* RowSrc() { return reinterpret_cast<TBpp64*>(rowSrcRaw); }
+  Row* Rows() { return reinterpret_cast<Row*>(rowRaw); }
+  // Room for a row of m pixels (m <= kRowPixels), passing first if need be.
   void Reserve(int m, const CEdgeRow16& e, const TBpp64& colour, MixRowRule rule) {
-    if (n + m > kPixels || pieces + 2 > kPieces || jobCount == kJobs) Pass(e, colour, rule);
+    if (rowN + m > kRowPixels || rows == kRows) Pass(e, colour, rule);
   }
-  // The same for a row written in place.
-  void ReserveLong(int m, const CEdgeRow16& e, const TBpp64& colour, MixRowRule rule) {
-    if (longN + m > kLongPixels || longRows == kLongRows || jobCount == kJobs) {
-      Pass(e, colour, rule);
+  // A row whose job is jobs[rows] and whose opacities go to rowVs + rowN: pieces of mLeft and
+  // m - mLeft pixels (either null when empty), its sources at from (null: the colour).
+  void Add(TBpp64* left, TBpp64* right, const TBpp64* from, int mLeft, int m) {
+    new (rowRaw + sizeof(Row) * size_t(rows++)) Row{left, right, from, mLeft, m, rowN};
+    rowN += m;
+  }
+  // A piece of len pixels at p: its whole blocks in place, its last pixels gathered.
+  void Piece(TBpp64* p, const TBpp64* from, const uint32_t* v, const uint8_t* on, int len,
+             const TBpp64& colour, MixRowRule rule, TMixRowFn perPixel, TMixRowFn oneColour) {
+    const int whole = len & ~7;
+    if (whole > 0) (from != nullptr ? perPixel : oneColour)(p, from, colour, v, on, whole, rule);
+    const int k = len - whole;
+    if (k == 0) return;
+    CopyPixels64(Px() + n, p + whole, k);
+    if (from != nullptr) {
+      CopyPixels64(Src() + n, from + whole, k);
+    } else {
+      std::fill_n(Src() + n, k, colour);
     }
-  }
-  // The m pixels at p join the batch; their sources are at n already, their opacities and flags
-  // are made there at the pass.
-  void Add(TBpp64* p, int m) {
-    CopyPixels64(Px() + n, p, m);
-    pieceAt[pieces] = p;
-    pieceLen[pieces] = m;
+    // Eight of each, fixed: the row storage has room past every row, the gathered one past its
+    // last piece, and what lies past k is overwritten by the next piece or never read.
+    std::memcpy(vs + n, v + whole, sizeof(uint32_t) * 8);
+    std::memcpy(live + n, on + whole, 8);
+    pieceAt[pieces] = p + whole;
+    pieceLen[pieces] = k;
     ++pieces;
-    n += m;
-  }
-  // A row written in place: pieces of mLeft and m - mLeft pixels (either may be null when empty),
-  // its sources at from (null: the colour).
-  void AddLong(TBpp64* left, TBpp64* right, const TBpp64* from, int mLeft, int m) {
-    new (longRaw + sizeof(LongRow) * size_t(longRows++)) LongRow{left, right, from, mLeft, m, longN};
-    longN += m;
+    n += k;
   }
   void Pass(const CEdgeRow16& e, const TBpp64& colour, MixRowRule rule) {
-    if (jobCount > 0) EdgeRows16(e, jobs, jobCount);
-    jobCount = 0;
-    for (int i = 0; i < longRows; ++i) {
-      const LongRow& r = Long()[i];
-      const uint32_t* v = longVs + r.at;
-      const uint8_t* on = longLive + r.at;
-      if (r.left != nullptr) MixRow64(r.left, r.from, colour, v, on, r.mLeft, rule);
+    if (rows == 0) return;
+    EdgeRows16(e, jobs, rows);
+    const TMixRowFn perPixel = MixRowKernel(rule, true), oneColour = MixRowKernel(rule, false);
+    for (int i = 0; i < rows; ++i) {
+      const Row& r = Rows()[i];
+      const uint32_t* v = rowVs + r.at;
+      const uint8_t* on = rowLive + r.at;
+      if (r.left != nullptr) Piece(r.left, r.from, v, on, r.mLeft, colour, rule, perPixel, oneColour);
       if (r.right != nullptr) {
-        MixRow64(r.right, r.from != nullptr ? r.from + r.mLeft : nullptr, colour, v + r.mLeft,
-                 on + r.mLeft, r.m - r.mLeft, rule);
+        Piece(r.right, r.from != nullptr ? r.from + r.mLeft : nullptr, v + r.mLeft,
+              on + r.mLeft, r.m - r.mLeft, colour, rule, perPixel, oneColour);
       }
     }
-    longRows = longN = 0;
+    rows = rowN = 0;
     if (n == 0) return;
-    MixRow64(Px(), Src(), colour, vs, live, n, rule);
+    perPixel(Px(), Src(), colour, vs, live, n, rule);
     int at = 0;
     for (int i = 0; i < pieces; ++i) {
       CopyPixels64(pieceAt[i], Px() + at, pieceLen[i]);
@@ -2558,13 +2591,19 @@ struct MixRowBatch64 {
   }
 };
 
-// SourceRow's pixels always into out, each cell's piece copied inline: the pieces of a small
-// dab's rows are a few pixels, for which the library call cost more than the copy.
-inline void MixSourceSpan(const Write64& w, int ix, int n, int iy, TBpp64* out) {
+// The source pixels of SourceRow: where they lie when the row lies in one tile of the source,
+// else into out, each cell's piece copied inline (the pieces of a small dab's rows are a few
+// pixels, for which the library call cost more than the copy). The source holds none of the
+// dab's tiles, so its pixels may be read in place until the pass.
+inline const TBpp64* MixSourceRow(const Write64& w, int ix, int n, int iy, TBpp64* out) {
   int sy = iy + w.srcDY;
   sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
   const CTiledImage64& source = *w.info->source;
   constexpr int kCell = CTiledImage64::kTileSize;
+  if (const int sx = ix + w.srcDX; sx >= 0 && sx + n <= w.srcW && sx % kCell + n <= kCell) {
+    TBpp64 flat;
+    if (const TBpp64* p = source.PixelAddressTC(sx, sy, &flat); p != nullptr) return p;
+  }
   for (int i = 0; i < n;) {
     const int sx = ix + i + w.srcDX;
     if (sx < 0 || sx >= w.srcW) {
@@ -2582,6 +2621,7 @@ inline void MixSourceSpan(const Write64& w, int ix, int n, int iy, TBpp64* out) 
     }
     i += k;
   }
+  return out;
 }
 
 // Whether the source of a source dab holds one of the dab's own tiles among the cells its rows
@@ -2675,35 +2715,14 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
       const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
       TBpp64* const pl = mLeft > 0 ? left + (oa - x0) : nullptr;
       TBpp64* const pr = m > mLeft ? right + (oa + mLeft - edge) : nullptr;
-      if (mLeft >= kInPlaceFrom || m - mLeft >= kInPlaceFrom) {
-        // Long pieces in place. The source holds none of the dab's tiles (checked above), so
-        // its row may be read where it lies, and until the pass.
-        batch.ReserveLong(m, edgeRows.edgeRow, colour, rule);
-        if (!edgeRows.Job(int(y), oa, ob, ia, ib, batch.longVs + batch.longN,
-                          batch.longLive + batch.longN, batch.jobs[batch.jobCount])) {
-          continue;  // not reached: the block's columns were checked above
-        }
-        ++batch.jobCount;
-        const TBpp64* from =
-            w.mode == 1 ? SourceRow(w, int(oa), m, int(y), batch.LongSrc() + batch.longN, nullptr)
-                        : nullptr;
-        batch.AddLong(pl, pr, from, mLeft, m);
-        continue;
-      }
       batch.Reserve(m, edgeRows.edgeRow, colour, rule);
-      if (!edgeRows.Job(int(y), oa, ob, ia, ib, batch.vs + batch.n, batch.live + batch.n,
-                        batch.jobs[batch.jobCount])) {
-        continue;  // not reached, as above
+      if (!edgeRows.Job(int(y), oa, ob, ia, ib, batch.rowVs + batch.rowN,
+                        batch.rowLive + batch.rowN, batch.jobs[batch.rows])) {
+        continue;  // not reached: the block's columns were checked above
       }
-      ++batch.jobCount;
-      TBpp64* const src = batch.Src() + batch.n;
-      if (w.mode == 1) {
-        MixSourceSpan(w, int(oa), m, int(y), src);
-      } else {
-        std::fill_n(src, m, colour);
-      }
-      if (pl != nullptr) batch.Add(pl, mLeft);
-      if (pr != nullptr) batch.Add(pr, m - mLeft);
+      const TBpp64* from =
+          w.mode == 1 ? MixSourceRow(w, int(oa), m, int(y), batch.RowSrc() + batch.rowN) : nullptr;
+      batch.Add(pl, pr, from, mLeft, m);
     }
   }
   batch.Pass(edgeRows.edgeRow, colour, rule);
