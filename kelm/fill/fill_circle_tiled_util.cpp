@@ -2600,9 +2600,15 @@ inline const TBpp64* MixSourceRow(const Write64& w, int ix, int n, int iy, TBpp6
   sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
   const CTiledImage64& source = *w.info->source;
   constexpr int kCell = CTiledImage64::kTileSize;
-  if (const int sx = ix + w.srcDX; sx >= 0 && sx + n <= w.srcW && sx % kCell + n <= kCell) {
-    TBpp64 flat;
-    if (const TBpp64* p = source.PixelAddressTC(sx, sy, &flat); p != nullptr) return p;
+  // The cell and place found with unsigned steps (the row is inside the source): PixelAddressTC
+  // took a signed division for the row's cell and place, and the tile's virtual call.
+  if (const int sx = ix + w.srcDX; sx >= 0 && sx + n <= w.srcW) {
+    const unsigned ux = unsigned(sx), uy = unsigned(sy);
+    if (ux % kCell + unsigned(n) <= unsigned(kCell)) {
+      if (const CImage64* t = source.Tile(int(ux / kCell), int(uy / kCell)); t != nullptr) {
+        return t->Pixels() + size_t(uy % kCell) * kCell + ux % kCell;  // tiles are kCell wide
+      }
+    }
   }
   for (int i = 0; i < n;) {
     const int sx = ix + i + w.srcDX;
