@@ -88,14 +88,14 @@ inline void CopyPartRow(P* d, const P* s, int k) {
   for (; i < k; ++i) d[i] = s[i];
 }
 
-// The part r of the work image in the smudge source, an image of the work image's size. The
-// fill reads the source only within r (each dab pixel's source lies within radius + 1 of the
-// previous centre, and r is that centre grown by radius + 2), so the source is kept between the
-// dabs of a stroke and only r is copied each time: its tiles are made once, not per dab. The
-// copy goes cell by cell straight between the tiles: through the row caches a small dab moved
-// three whole tile rows per row of r.
+// The part r of the work image in the smudge source, an image of the work image's size, moved by
+// (ox, oy). The fill reads the source only within r (each dab pixel's source lies within
+// radius + 1 of the previous centre, and r is that centre grown by radius + 2), so the source is
+// kept between the dabs of a stroke and only r is copied each time: its tiles are made once, not
+// per dab. The copy goes cell by cell straight between the tiles: through the row caches a small
+// dab moved three whole tile rows per row of r.
 template <class I>
-void CopyPart(I& out, const I& work, const NRECT& r, bool restart) {
+void CopyPart(I& out, const I& work, const NRECT& r, bool restart, int ox, int oy) {
   if (out.Width() != work.Width() || out.Height() != work.Height()) {
     out.Resize(work.Width(), work.Height());
   } else if (restart) {
@@ -104,31 +104,57 @@ void CopyPart(I& out, const I& work, const NRECT& r, bool restart) {
   const NRECT image(0, 0, work.Width(), work.Height());
   const NRECT part = NRECT::And(&r, &image);
   if (part.width <= 0 || part.height <= 0) return;
-  // The cells' pieces of the part, as Copy takes them: a whole flat cell onto a flat one stays
-  // flat, anything else is written into a tile of out, row by row.
+  // The cells' pieces of the moved part, as Copy takes them: a whole flat cell onto a flat one
+  // stays flat, anything else is written into a tile of out, row by row, from the pieces of the
+  // work image's cells under it.
   constexpr int kCell = I::kTileSize;
-  for (int row = part.y / kCell; row <= (part.y + part.height - 1) / kCell; ++row) {
-    for (int c = part.x / kCell; c <= (part.x + part.width - 1) / kCell; ++c) {
-      const int x0 = std::max(part.x, c * kCell), x1 = std::min(part.x + part.width, (c + 1) * kCell);
-      const int y0 = std::max(part.y, row * kCell), y1 = std::min(part.y + part.height, (row + 1) * kCell);
-      const auto* s = work.Tile(c, row);
-      if (s == nullptr && out.Tile(c, row) == nullptr && x1 - x0 == kCell && y1 - y0 == kCell) {
+  const int px = part.x + ox, py = part.y + oy;
+  for (int row = py / kCell; row <= (py + part.height - 1) / kCell; ++row) {
+    for (int c = px / kCell; c <= (px + part.width - 1) / kCell; ++c) {
+      const int x0 = std::max(px, c * kCell), x1 = std::min(px + part.width, (c + 1) * kCell);
+      const int y0 = std::max(py, row * kCell), y1 = std::min(py + part.height, (row + 1) * kCell);
+      if (ox == 0 && oy == 0 && work.Tile(c, row) == nullptr && out.Tile(c, row) == nullptr &&
+          x1 - x0 == kCell && y1 - y0 == kCell) {
         out.SetTileColor(c, row, work.Color(c, row));
         continue;
       }
       auto* t = out.TileAlloc(c, row);
       if (t == nullptr) continue;
-      const auto flat = work.Color(c, row);
-      for (int y = y0; y < y1; ++y) {
-        auto* d = t->PixelAddress(x0 - c * kCell, y - row * kCell);
-        if (s != nullptr) {
-          CopyPartRow(d, s->PixelAddress(x0 - c * kCell, y - row * kCell), x1 - x0);
-        } else {
-          std::fill_n(d, x1 - x0, flat);
+      // The work image's cells under the piece, each piece of theirs at once.
+      for (int sy0 = y0 - oy; sy0 < y1 - oy;) {
+        const int sr = sy0 / kCell, sy1 = std::min(y1 - oy, (sr + 1) * kCell);
+        for (int sx0 = x0 - ox; sx0 < x1 - ox;) {
+          const int sc = sx0 / kCell, sx1 = std::min(x1 - ox, (sc + 1) * kCell);
+          const int k = sx1 - sx0;
+          // Tiles are kCell pixels a row.
+          auto* d = t->Pixels() + ptrdiff_t{sy0 + oy - row * kCell} * kCell + (sx0 + ox - c * kCell);
+          if (const auto* s = work.Tile(sc, sr); s != nullptr) {
+            const auto* from = s->Pixels() + ptrdiff_t{sy0 - sr * kCell} * kCell + (sx0 - sc * kCell);
+            for (int sy = sy0; sy < sy1; ++sy, d += kCell, from += kCell) CopyPartRow(d, from, k);
+          } else {
+            const auto flat = work.Color(sc, sr);
+            for (int sy = sy0; sy < sy1; ++sy, d += kCell) std::fill_n(d, k, flat);
+          }
+          sx0 = sx1;
         }
+        sy0 = sy1;
       }
     }
   }
+}
+
+// Where the part r of the work image goes in the source: where it lies inside the image and
+// within a cell's size, moved to a cell's corner, so that the fill reads each source row from
+// one tile, where it lies (r spans up to four cells of the work image); else where it is (a
+// source row past the image's edge is clamped there, which a moved copy would not reproduce).
+void SourceShift(const NRECT& r, int width, int height, int kCell, int& ox, int& oy) {
+  ox = oy = 0;
+  if (r.x < 0 || r.y < 0 || int64_t{r.x} + r.width > width || int64_t{r.y} + r.height > height ||
+      r.width > kCell || r.height > kCell) {
+    return;
+  }
+  ox = -(r.x % kCell);
+  oy = -(r.y % kCell);
 }
 
 }  // namespace
@@ -152,12 +178,14 @@ void CDizovBrushDraw::DrawFinger(CDizovBrush* b, CDizovBrushFragment* f, bool& d
     if (restart) ResetGrids(b, w->Width(), w->Height());
     Register(b, r);
     thread_local CImageTile<CImage64, 128> t;
-    CopyPart(t, *w, r, restart);
+    int ox, oy;
+    SourceShift(r, w->Width(), w->Height(), CImageTile<CImage64, 128>::kTileSize, ox, oy);
+    CopyPart(t, *w, r, restart, ox, oy);
     CCircleInfo<TBpp64> c;
     FingerCircle(c, f, g);
     c.source = &t;
-    c.sourceX = sx;
-    c.sourceY = sy;
+    c.sourceX = sx + ox;
+    c.sourceY = sy + oy;
     c.keepAlpha = b->ProtectAlpha();
     // Untimed: nothing reads the step times, and a small dab costs a few clock readings.
     FillCircleTiled(&c, w, pos, mt);
@@ -168,7 +196,7 @@ void CDizovBrushDraw::DrawFinger(CDizovBrush* b, CDizovBrushFragment* f, bool& d
     if (restart) ResetGrids(b, d->Width(), d->Height());
     Register(b, r);
     thread_local CImageTile<CImage16, 128> t;
-    CopyPart(t, *d, r, restart);
+    CopyPart(t, *d, r, restart, 0, 0);
     CCircleInfo<TBpp16> c;
     FingerCircle(c, f, g);
     FillCircleFinger(&c, d, pos, mt, &t, sx, sy);

@@ -16,6 +16,7 @@
 #include "kelm/fill/fill_liquify.h"
 #include "kelm/pixel/blend_table.h"
 #include "kelm/pixel/blt_info.h"
+#include "kelm/pixel/blt_src32_simd.h"
 #include "kelm/pixel/blt_src8_over.h"
 #include "kelm/pixel/lanes64.h"
 #include "kelm/pixel/pixel_blend.h"
@@ -178,8 +179,9 @@ void MixRow64Lanes(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* 
 // the same block under lane masks, the lanes past the row not live (left as they are, and not
 // stored).
 // The rule is a template argument (kSource, kKeep: MixRowRule's source and keepAlpha), so that
-// each rule's block drops the blends the other rules need.
-template <bool kTail, bool kSource, bool kKeep>
+// each rule's block drops the blends the other rules need; so is whether the colour is per
+// pixel (kPerPixel, src not null), which a test inside the loop had cost spills of the channels.
+template <bool kTail, bool kSource, bool kKeep, bool kPerPixel>
 KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
     TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs, const uint8_t* live,
     int k = 8) {
@@ -216,7 +218,7 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   };
   __m256i pb, pg, pr, pa, cb, cg, cr, ca;
   split(a0, a1, pb, pg, pr, pa);
-  if (src != nullptr) {
+  if constexpr (kPerPixel) {
     __m256i s0, s1;
     load(src, s0, s1);
     split(s0, s1, cb, cg, cr, ca);
@@ -228,8 +230,22 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   }
   __m256i v, on;
   if constexpr (kTail) {
-    uint64_t flags = 0;
-    for (int i = 0; i < k; ++i) flags |= uint64_t(live[i] != 0) << (8 * i);
+    // The k flags in two overlapping loads, no byte past the row read (a flag's lane is live
+    // when it is not 0, as in a whole block).
+    uint64_t flags;
+    if (k >= 4) {
+      uint32_t lo, hi;
+      std::memcpy(&lo, live, 4);
+      std::memcpy(&hi, live + k - 4, 4);
+      flags = lo | uint64_t{hi} << (8 * (k - 4));
+    } else {
+      flags = live[0];
+      if (k >= 2) {
+        uint16_t hi;
+        std::memcpy(&hi, live + k - 2, 2);
+        flags |= uint64_t{hi} << (8 * (k - 2));
+      }
+    }
     v = _mm256_maskload_epi32(reinterpret_cast<const int*>(vs), m32);
     on = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(flags)));
   } else {
@@ -255,26 +271,18 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   const __m256i keep =
       _mm256_or_si256(_mm256_cmpeq_epi32(on, zero), _mm256_andnot_si256(clear, naZero));
   const __m256i den = _mm256_or_si256(na, _mm256_and_si256(naZero, one));
-  const auto lo = [](__m256i t) KELM_MIXROW_256 {
-    return _mm256_cvtepi32_pd(_mm256_castsi256_si128(t));
-  };
-  const auto hi = [](__m256i t) KELM_MIXROW_256 {
-    return _mm256_cvtepi32_pd(_mm256_extracti128_si256(t, 1));
-  };
-  const __m256d unit = _mm256_set1_pd(1.0), bias = _mm256_set1_pd(0x1p-20);
-  const __m256d inv0 = _mm256_div_pd(unit, lo(den)), inv1 = _mm256_div_pd(unit, hi(den));
-  // The numerator c a + d f in 32-bit lanes: at most 65535 na below 2^32 where it is used, and
-  // the same integer the two exact double products and their exact sum give; converted as a
-  // signed lane 2^31 below it, plus 2^31, exactly.
-  const __m256i flip = _mm256_set1_epi32(INT32_MIN);
-  const __m256d two31 = _mm256_set1_pd(2147483648.0);
+  // The numerator c a + d f in 32-bit lanes is at most 65535 na (a + f <= na, the sum of two
+  // floors being at most the floor of the sum) where it is used, so the double quotient of the
+  // scalar rule is its exact floor, and so is QuotientWide's, from one float reciprocal for the
+  // three channels instead of two double divisions.
+  const blt32::simd::u32x8 den8 = (blt32::simd::u32x8)den;
+  const blt32::simd::f32x8 rt =
+      (1.0f / __builtin_convertvector((blt32::simd::i32x8)den8, blt32::simd::f32x8)) *
+      (1.0f + 0x1p-21f);
   const auto blend = [&](__m256i c, __m256i d) KELM_MIXROW_256 {
-    const __m256i num = _mm256_xor_si256(
-        _mm256_add_epi32(_mm256_mullo_epi32(c, a), _mm256_mullo_epi32(d, f)), flip);
-    const __m256d q0 = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(lo(num), two31), inv0), bias);
-    const __m256d q1 = _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(hi(num), two31), inv1), bias);
+    const __m256i num = _mm256_add_epi32(_mm256_mullo_epi32(c, a), _mm256_mullo_epi32(d, f));
     const __m256i b = _mm256_and_si256(
-        _mm256_set_m128i(_mm256_cvttpd_epi32(q1), _mm256_cvttpd_epi32(q0)), lo16);
+        (__m256i)blt32::simd::QuotientWide((blt32::simd::u32x8)num, den8, rt), lo16);
     const __m256i t = _mm256_blendv_epi8(b, d, _mm256_cmpeq_epi32(c, d));
     if constexpr (kSource) return _mm256_blendv_epi8(t, d, keep);
     return _mm256_blendv_epi8(_mm256_blendv_epi8(t, c, clear), d, keep);
@@ -296,17 +304,27 @@ KELM_MIXROW_256 __attribute__((always_inline)) inline void MixBlock256(
   }
 }
 
+template <bool kSource, bool kKeep, bool kPerPixel>
+KELM_MIXROW_256 void MixRow64Avx2Each(TBpp64* p, const TBpp64* src, TBpp64 colour,
+                                      const uint32_t* vs, const uint8_t* live, int m) {
+  int j = 0;
+  for (; j + 8 <= m; j += 8) {
+    MixBlock256<false, kSource, kKeep, kPerPixel>(p + j, kPerPixel ? src + j : nullptr, colour,
+                                                  vs + j, live + j);
+  }
+  if (j < m) {
+    MixBlock256<true, kSource, kKeep, kPerPixel>(p + j, kPerPixel ? src + j : nullptr, colour,
+                                                 vs + j, live + j, m - j);
+  }
+}
+
 template <bool kSource, bool kKeep>
 KELM_MIXROW_256 void MixRow64Avx2Of(TBpp64* p, const TBpp64* src, TBpp64 colour,
                                     const uint32_t* vs, const uint8_t* live, int m) {
-  int j = 0;
-  for (; j + 8 <= m; j += 8) {
-    MixBlock256<false, kSource, kKeep>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j,
-                                       live + j);
-  }
-  if (j < m) {
-    MixBlock256<true, kSource, kKeep>(p + j, src != nullptr ? src + j : nullptr, colour, vs + j,
-                                      live + j, m - j);
+  if (src != nullptr) {
+    MixRow64Avx2Each<kSource, kKeep, true>(p, src, colour, vs, live, m);
+  } else {
+    MixRow64Avx2Each<kSource, kKeep, false>(p, src, colour, vs, live, m);
   }
 }
 
@@ -368,6 +386,33 @@ int MixRowLevel() {
 inline void MixRow64(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
                      const uint8_t* live, int m, MixRowRule rule) {
   MixRow64Of(MixRowLevel(), p, src, colour, vs, live, m, rule);
+}
+
+// MixRow64 for one rule and kind of colour (per pixel or not), picked once: a small dab's row
+// pieces each took the level's, the rule's and the colour's dispatch on the way in.
+using TMixRowFn = void (*)(TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs,
+                           const uint8_t* live, int m, MixRowRule rule);
+#if defined(__x86_64__)
+template <bool kSource, bool kKeep, bool kPerPixel>
+KELM_MIXROW_256 void MixRow64Avx2Rule(TBpp64* p, const TBpp64* src, TBpp64 colour,
+                                      const uint32_t* vs, const uint8_t* live, int m, MixRowRule) {
+  MixRow64Avx2Each<kSource, kKeep, kPerPixel>(p, src, colour, vs, live, m);
+}
+#endif
+TMixRowFn MixRowKernel(MixRowRule rule, bool perPixel) {
+#if defined(__x86_64__)
+  if (MixRowLevel() == 2) {
+    static constexpr TMixRowFn kForms[2][2][2] = {
+        {{MixRow64Avx2Rule<false, false, false>, MixRow64Avx2Rule<false, false, true>},
+         {MixRow64Avx2Rule<false, true, false>, MixRow64Avx2Rule<false, true, true>}},
+        {{MixRow64Avx2Rule<true, false, false>, MixRow64Avx2Rule<true, false, true>},
+         {MixRow64Avx2Rule<true, true, false>, MixRow64Avx2Rule<true, true, true>}}};
+    return kForms[rule.source][rule.keepAlpha][perPixel];
+  }
+#endif
+  (void)perPixel;
+  return [](TBpp64* p, const TBpp64* src, TBpp64 colour, const uint32_t* vs, const uint8_t* live,
+            int m, MixRowRule r) { MixRow64Lanes(p, src, colour, vs, live, m, r); };
 }
 
 inline void BlendGamma64(TBpp64* p, const TBpp64& c, uint64_t v, const CBlendTable* g) {
@@ -2547,39 +2592,98 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   return true;
 }
 
-// The rows of a small mixing or source dab gathered side by side for the row kernel, their
-// source pixels beside them: a small dab's row pieces are a few pixels each, and the kernel then
-// ran one sparsely filled block (or two, at a tile edge) per piece. Pieces from kInPlaceFrom
-// pixels on are written where they are. The pixels of one pass are independent of each other,
-// so the order of the writes does not matter.
+// The rows of a small mixing or source dab, kept until a pass: their opacities are made at the
+// pass in one EdgeRows16 call (a call per row cost about as much as the row), then each row
+// piece's whole blocks are written where they are, and only its last few pixels are gathered
+// side by side, their source pixels and opacities beside them, for the row kernel: a small dab's
+// row pieces are a few pixels each, and the kernel then ran one sparsely filled block (or two, at
+// a tile edge) per piece, while gathering whole pieces cost three copies of every pixel.
+// EdgeRows16 stores whole vectors past a row's end, which the next row, made after it,
+// overwrites: the rows are kept in order, with room for the last one's overrun. The pixels of one
+// pass are independent of each other (the source holds none of the dab's tiles), so the order
+// of the writes does not matter.
 struct MixRowBatch64 {
-  static constexpr int kPixels = 256;
-  static constexpr int kPieces = 64;
+  static constexpr int kRowPixels = 1024;
+  static constexpr int kRows = 32;
+  static constexpr int kPieces = 2 * kRows;
+  static constexpr int kPixels = 8 * kPieces;  // the gathered last pixels, at most 7 a piece
+  static constexpr int kOverrun = 16;           // EdgeRows16's whole-vector stores past a row
+  // The rows: their pieces (null when empty), source (null: the colour) and opacities.
+  struct Row {
+    TBpp64* left;
+    TBpp64* right;
+    const TBpp64* from;
+    int mLeft, m, at;
+  };
   // Raw storage, as in DabRowBatch64: every entry read is written first.
+  alignas(Row) unsigned char rowRaw[sizeof(Row) * kRows];
+  alignas(TBpp64) unsigned char rowSrcRaw[sizeof(TBpp64) * kRowPixels];
+  uint32_t rowVs[kRowPixels + kOverrun];
+  uint8_t rowLive[kRowPixels + kOverrun];
+  int rows = 0, rowN = 0;
+  CEdgeRowJob jobs[kRows];
+  // The gathered pixels.
   alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * kPixels];
   alignas(TBpp64) unsigned char srcRaw[sizeof(TBpp64) * kPixels];
-  uint32_t vs[kPixels];
-  uint8_t live[kPixels];
+  uint32_t vs[kPixels + 8];
+  uint8_t live[kPixels + 8];
   TBpp64* pieceAt[kPieces];
   int pieceLen[kPieces];
   int pieces = 0, n = 0;
 
   TBpp64* Px() { return reinterpret_cast<TBpp64*>(raw); }
   TBpp64* Src() { return reinterpret_cast<TBpp64*>(srcRaw); }
-  void Reserve(int m, const TBpp64& colour, MixRowRule rule) {
-    if (n + m > kPixels || pieces + 2 > kPieces) Pass(colour, rule);
+  TBpp64* RowSrc() { return reinterpret_cast<TBpp64*>(rowSrcRaw); }
+  Row* Rows() { return reinterpret_cast<Row*>(rowRaw); }
+  // Room for a row of m pixels (m <= kRowPixels), passing first if need be.
+  void Reserve(int m, const CEdgeRow16& e, const TBpp64& colour, MixRowRule rule) {
+    if (rowN + m > kRowPixels || rows == kRows) Pass(e, colour, rule);
   }
-  // The m pixels at p join the batch; their opacities, flags and sources are at n already.
-  void Add(TBpp64* p, int m) {
-    CopyPixels64(Px() + n, p, m);
-    pieceAt[pieces] = p;
-    pieceLen[pieces] = m;
+  // A row whose job is jobs[rows] and whose opacities go to rowVs + rowN: pieces of mLeft and
+  // m - mLeft pixels (either null when empty), its sources at from (null: the colour).
+  void Add(TBpp64* left, TBpp64* right, const TBpp64* from, int mLeft, int m) {
+    new (rowRaw + sizeof(Row) * size_t(rows++)) Row{left, right, from, mLeft, m, rowN};
+    rowN += m;
+  }
+  // A piece of len pixels at p: its whole blocks in place, its last pixels gathered.
+  void Piece(TBpp64* p, const TBpp64* from, const uint32_t* v, const uint8_t* on, int len,
+             const TBpp64& colour, MixRowRule rule, TMixRowFn perPixel, TMixRowFn oneColour) {
+    const int whole = len & ~7;
+    if (whole > 0) (from != nullptr ? perPixel : oneColour)(p, from, colour, v, on, whole, rule);
+    const int k = len - whole;
+    if (k == 0) return;
+    CopyPixels64(Px() + n, p + whole, k);
+    if (from != nullptr) {
+      CopyPixels64(Src() + n, from + whole, k);
+    } else {
+      std::fill_n(Src() + n, k, colour);
+    }
+    // Eight of each, fixed: the row storage has room past every row, the gathered one past its
+    // last piece, and what lies past k is overwritten by the next piece or never read.
+    std::memcpy(vs + n, v + whole, sizeof(uint32_t) * 8);
+    std::memcpy(live + n, on + whole, 8);
+    pieceAt[pieces] = p + whole;
+    pieceLen[pieces] = k;
     ++pieces;
-    n += m;
+    n += k;
   }
-  void Pass(const TBpp64& colour, MixRowRule rule) {
+  void Pass(const CEdgeRow16& e, const TBpp64& colour, MixRowRule rule) {
+    if (rows == 0) return;
+    EdgeRows16(e, jobs, rows);
+    const TMixRowFn perPixel = MixRowKernel(rule, true), oneColour = MixRowKernel(rule, false);
+    for (int i = 0; i < rows; ++i) {
+      const Row& r = Rows()[i];
+      const uint32_t* v = rowVs + r.at;
+      const uint8_t* on = rowLive + r.at;
+      if (r.left != nullptr) Piece(r.left, r.from, v, on, r.mLeft, colour, rule, perPixel, oneColour);
+      if (r.right != nullptr) {
+        Piece(r.right, r.from != nullptr ? r.from + r.mLeft : nullptr, v + r.mLeft,
+              on + r.mLeft, r.m - r.mLeft, colour, rule, perPixel, oneColour);
+      }
+    }
+    rows = rowN = 0;
     if (n == 0) return;
-    MixRow64(Px(), Src(), colour, vs, live, n, rule);
+    perPixel(Px(), Src(), colour, vs, live, n, rule);
     int at = 0;
     for (int i = 0; i < pieces; ++i) {
       CopyPixels64(pieceAt[i], Px() + at, pieceLen[i]);
@@ -2589,13 +2693,25 @@ struct MixRowBatch64 {
   }
 };
 
-// SourceRow's pixels always into out, each cell's piece copied inline: the pieces of a small
-// dab's rows are a few pixels, for which the library call cost more than the copy.
-inline void MixSourceSpan(const Write64& w, int ix, int n, int iy, TBpp64* out) {
+// The source pixels of SourceRow: where they lie when the row lies in one tile of the source,
+// else into out, each cell's piece copied inline (the pieces of a small dab's rows are a few
+// pixels, for which the library call cost more than the copy). The source holds none of the
+// dab's tiles, so its pixels may be read in place until the pass.
+inline const TBpp64* MixSourceRow(const Write64& w, int ix, int n, int iy, TBpp64* out) {
   int sy = iy + w.srcDY;
   sy = sy < 0 ? 0 : (sy >= w.srcH ? w.srcH - 1 : sy);
   const CTiledImage64& source = *w.info->source;
   constexpr int kCell = CTiledImage64::kTileSize;
+  // The cell and place found with unsigned steps (the row is inside the source): PixelAddressTC
+  // took a signed division for the row's cell and place, and the tile's virtual call.
+  if (const int sx = ix + w.srcDX; sx >= 0 && sx + n <= w.srcW) {
+    const unsigned ux = unsigned(sx), uy = unsigned(sy);
+    if (ux % kCell + unsigned(n) <= unsigned(kCell)) {
+      if (const CImage64* t = source.Tile(int(ux / kCell), int(uy / kCell)); t != nullptr) {
+        return t->Pixels() + size_t(uy % kCell) * kCell + ux % kCell;  // tiles are kCell wide
+      }
+    }
+  }
   for (int i = 0; i < n;) {
     const int sx = ix + i + w.srcDX;
     if (sx < 0 || sx >= w.srcW) {
@@ -2613,6 +2729,7 @@ inline void MixSourceSpan(const Write64& w, int ix, int n, int iy, TBpp64* out) 
     }
     i += k;
   }
+  return out;
 }
 
 // Whether the source of a source dab holds one of the dab's own tiles among the cells its rows
@@ -2680,6 +2797,10 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
   const TBpp64& colour = info->color;
   MixRowBatch64 batch;
   const int64_t edge = int64_t{x0} + 128;
+  // PixelAddress(0, y) without its virtual call: a row of the dab asked for two.
+  const auto rowOf = [](CImage64* t, int64_t y) -> TBpp64* {
+    return y >= 0 && y < t->Height() && t->Width() > 0 ? t->Pixels() + y * t->Width() : nullptr;
+  };
   for (const auto& band : at) {
     const int li = band[0], ri = band[1];
     SmallDabBand b;
@@ -2688,8 +2809,8 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
     for (int64_t y = b.y0; y < b.y1; ++y) {
       int64_t oa = xa, ob = xb, ia = 1, ib = 0;
       if (!SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
-      TBpp64* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
-      TBpp64* right = ob >= edge ? tiles[ri]->PixelAddress(0, int(y - ty)) : nullptr;
+      TBpp64* left = oa < edge ? rowOf(tiles[li], y - ty) : nullptr;
+      TBpp64* right = ob >= edge ? rowOf(tiles[ri], y - ty) : nullptr;
       if (oa < edge && left == nullptr) oa = edge;
       if (ob >= edge && right == nullptr) ob = edge - 1;
       if (oa > ob) continue;
@@ -2702,36 +2823,17 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
       const int mLeft = oa < edge ? int(std::min(ob + 1, edge) - oa) : 0;
       TBpp64* const pl = mLeft > 0 ? left + (oa - x0) : nullptr;
       TBpp64* const pr = m > mLeft ? right + (oa + mLeft - edge) : nullptr;
-      if (mLeft >= kInPlaceFrom || m - mLeft >= kInPlaceFrom) {
-        // Long pieces in place, the row's source pixels and opacities on the stack. The source
-        // holds none of the dab's tiles (checked above), so its row may be read where it lies.
-        uint32_t vs[256];
-        uint8_t live[256];
-        alignas(TBpp64) unsigned char raw[sizeof(TBpp64) * 256];
-        edgeRows.Row(int(y), oa, ob, ia, ib, vs, live);
-        const TBpp64* from =
-            w.mode == 1 ? SourceRow(w, int(oa), m, int(y), reinterpret_cast<TBpp64*>(raw), nullptr)
-                        : nullptr;
-        if (pl != nullptr) MixRow64(pl, from, colour, vs, live, mLeft, rule);
-        if (pr != nullptr) {
-          MixRow64(pr, from != nullptr ? from + mLeft : nullptr, colour, vs + mLeft, live + mLeft,
-                   m - mLeft, rule);
-        }
-        continue;
+      batch.Reserve(m, edgeRows.edgeRow, colour, rule);
+      if (!edgeRows.Job(int(y), oa, ob, ia, ib, batch.rowVs + batch.rowN,
+                        batch.rowLive + batch.rowN, batch.jobs[batch.rows])) {
+        continue;  // not reached: the block's columns were checked above
       }
-      batch.Reserve(m, colour, rule);
-      edgeRows.Row(int(y), oa, ob, ia, ib, batch.vs + batch.n, batch.live + batch.n);
-      TBpp64* const src = batch.Src() + batch.n;
-      if (w.mode == 1) {
-        MixSourceSpan(w, int(oa), m, int(y), src);
-      } else {
-        std::fill_n(src, m, colour);
-      }
-      if (pl != nullptr) batch.Add(pl, mLeft);
-      if (pr != nullptr) batch.Add(pr, m - mLeft);
+      const TBpp64* from =
+          w.mode == 1 ? MixSourceRow(w, int(oa), m, int(y), batch.RowSrc() + batch.rowN) : nullptr;
+      batch.Add(pl, pr, from, mLeft, m);
     }
   }
-  batch.Pass(colour, rule);
+  batch.Pass(edgeRows.edgeRow, colour, rule);
   return true;
 }
 

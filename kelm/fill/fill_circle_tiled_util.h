@@ -93,9 +93,10 @@ class CFillCircleTiledUtil {
                                    const CFillCircleTiledParam* const* params, int n);
   static bool FillSmallCountedRows(const CCircleInfo<TBpp16>* info, CImage16* const* tiles,
                                    const CFillCircleTiledParam* const* params, int n);
-  // The same walk for the mixing and source rules on 64-bit tiles (the mix and finger dabs): a
-  // row's opacities in one pass, its pixels and their source pixels gathered with the other
-  // rows' for whole blocks of the row kernel. Anti-aliased dabs from radius 3 without soft edge,
+  // The same walk for the mixing and source rules on 64-bit tiles (the mix and finger dabs): the
+  // rows' opacities in one pass, each row piece's whole blocks written where they lie and its last
+  // few pixels, with their source pixels, gathered with the other pieces' for whole blocks of the
+  // row kernel. Anti-aliased dabs from radius 3 without soft edge,
   // mask tiles or texture, hard or with falloff runs, whose source holds none of the dab's tiles;
   // for any other dab it returns false and changes nothing. The same pixels as FillSmall tile by
   // tile.

@@ -95,13 +95,16 @@ TEST(DizovBrushFinger, OneDabNeverReplacesCompletely) {
 // The finger keeps its smudge source from dab to dab and copies only the part the next dab
 // reads. Each dab must still see what a full copy of the work image would give: the reference
 // below takes that full copy before every dab and fills it the same way. Noisy and flat cells,
-// small and large radii, strokes across cell edges and off the image, layer offsets, a restart
-// in the middle of the stroke.
+// small and large radii, strokes across cell edges, off the image and away from its edges, layer
+// offsets, a restart in the middle of the stroke.
 TEST(DizovBrushFinger, KeptSourceMatchesAFullSnapshot) {
   struct Path {
     double x0, y0, dx, dy;
   };
-  const Path paths[] = {{100, 120, 3, 0.5}, {140, 150, -2.5, -3}, {250, 20, 2, -1.5}};
+  // The last three start on the image's right, bottom and left edges and move away from them,
+  // so that the dabs read their source past the edge (clamped there).
+  const Path paths[] = {{100, 120, 3, 0.5}, {140, 150, -2.5, -3}, {250, 20, 2, -1.5},
+                        {298, 200, -2.5, 0.5}, {60, 258, 1, -2.5}, {1, 60, 2.5, 1}};
   for (const int kind : {5, 3}) {
     for (const double radius : {3.0, 8.4, 30.0, 70.0}) {
       for (const int ofs : {0, 13}) {

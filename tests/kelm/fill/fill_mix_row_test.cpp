@@ -101,6 +101,49 @@ TEST(MixRowKernel, EveryLevelMatchesThePixelRules) {
   }
 }
 
+// Every pairing of corner alphas for the pixel, the colour and the opacity, whose divisors na run
+// from 1 to 65535 and whose numerators reach 65535 na, with the colour channels at their
+// extremes and either side of the pixel's, in whole blocks and in a block's tail, by both rules:
+// a quotient one off at the ends of its range, or a lane of a divisor of 1 or 0, fails.
+TEST(MixRowKernel, CornerAlphasMatchThePixelRules) {
+  const uint16_t alphas[] = {0, 1, 2, 255, 32768, 65534, 65535};
+  const uint16_t pairs[][2] = {{0, 65535}, {65535, 0}, {1, 65534}, {12345, 54321}, {7, 7}};
+  std::vector<TBpp64> row, src;
+  std::vector<uint32_t> vs;
+  for (const uint16_t pa : alphas) {
+    for (const uint16_t ca : alphas) {
+      for (const uint16_t v : alphas) {
+        for (const auto& pair : pairs) {
+          row.push_back(TBpp64{pair[0], pair[1], uint16_t(pair[0] / 2 + 3), pa});
+          src.push_back(TBpp64{pair[1], pair[0], uint16_t(pair[1] / 3 + 1), ca});
+          vs.push_back(v);
+        }
+      }
+    }
+  }
+  const int total = int(row.size());
+  const std::vector<uint8_t> live(row.size(), 1);
+  for (int level : {1, 2}) {
+    if (!MixRow64At(level, nullptr, nullptr, TBpp64{}, nullptr, nullptr, 0, false, false)) continue;
+    for (const bool source : {false, true}) {
+      for (const int m : {8, 5}) {
+        SCOPED_TRACE(testing::Message() << "level " << level << " source " << source << " m " << m);
+        for (int at = 0; at + m <= total; at += m) {
+          std::vector<TBpp64> got(row.begin() + at, row.begin() + at + m);
+          std::vector<TBpp64> want = got;
+          MixRowPlain(want.data(), src.data() + at, TBpp64{}, vs.data() + at, live.data(), m,
+                      source, false);
+          ASSERT_TRUE(MixRow64At(level, got.data(), src.data() + at, TBpp64{}, vs.data() + at,
+                                 live.data(), m, source, false));
+          for (int i = 0; i < m; ++i) {
+            ASSERT_EQ(got[size_t(i)].Value(), want[size_t(i)].Value()) << "pixel " << at + i;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Seeded small mixing and source dabs (the mix and finger brushes') on a block of two to four
 // tiles, walked across the tiles at once, against the same dab tile by tile and per pixel: hard
 // and soft, any opacity and colour alpha, alpha kept or not, sources offset every way (clamped
