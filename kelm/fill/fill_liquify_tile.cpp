@@ -124,19 +124,22 @@ struct LiquifyTileCols {
   alignas(32) int32_t blockPerm[(kStampCols + 3) / 4][8];
 };
 
-// The rows of one tile, as LiquifyLargeTile has worked them out.
+// What the rows of one tile hold fixed, as LiquifyLargeTile has worked it out.
 struct LiquifyTileRows {
   const LiquifyTileCols* cols;
   const CLiquifyWindow* w;
-  int y0, y1;                  // the clip's rows
-  int clipX, cw;               // the clip's first column and width
-  const int64_t* sampleRow;    // by clip row: the sample row
-  const uint16_t* const* vrow; // by clip row: the stamp's opacities from the span's first pixel
-  const int64_t (*span)[2];    // by clip row: [xa, xb), null vrow where empty
-  uint64_t* const* row;        // by clip row: the tile's pixels
-  int tileY;
-  double inv;                  // 1 / k
-  double halfK;                // (|k| - 1) / 2
+  TLiquifyType type;
+  int y0, y1;                 // the clip's rows
+  int clipX, cw;              // the clip's first column and width
+  int64_t cx, cy, R;          // the centre within the tile, the radius
+  int tileY, dabCY, dirY;     // the tile's first row; the dab's centre row and motion in the image
+  const uint16_t* stamp;      // the stamp's rows (made for every row the clip reads)
+  int64_t pitch;              // and their pitch
+  const int64_t* half;        // the stamp's half widths
+  uint64_t* pixels;           // the tile's first row
+  int64_t width;              // and its pitch
+  double inv;                 // 1 / k
+  double halfK;               // (|k| - 1) / 2
 };
 
 #if defined(__x86_64__)
@@ -177,6 +180,37 @@ KELM_LIQUIFY_TILE_256 inline void LiquifySampleRow256(int64_t* xs, int64_t* ys, 
       }
     }
     LiquifySampledStep(f, cols.bias + j, xs + j, ys + j);
+  }
+}
+
+// The columns' terms, four a step for n columns (n rounded up): for column j, u = u0 + du j
+// (the expansion's cx - x, the contraction's x - cx; push: S - P is pushDS throughout) and the
+// window column base + j + (S - P), with base held so that it stays in 32 bits and the column's
+// hold to [-1, ww] is unchanged (|S - P| < 2^20 + 8, ww < 2^30). S - P = trunc(12 u / 10) in
+// doubles: 6 u / 5 is an integer or at least 0.2 from one, so the rounded quotient truncates
+// alike (|u| < 2^21).
+KELM_LIQUIFY_TILE_256 void LiquifyColumns256(LiquifyTileCols& cols, int32_t* at, bool push, int32_t u0,
+                                             int32_t du, int32_t pushDS, int32_t base, int32_t ww, int n) {
+  const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+  const __m256d twelve = _mm256_set1_pd(12.0), ten = _mm256_set1_pd(10.0);
+  const __m128i minus1 = _mm_set1_epi32(-1), wwv = _mm_set1_epi32(ww), zero = _mm_setzero_si128();
+  const __m128i lastCol = _mm_set1_epi32(std::max(ww - 1, 0));
+  const __m256i magicBits = _mm256_set1_epi64x(kMagicBits);
+  for (int j = 0; j < n; j += 4) {
+    const __m128i jl = _mm_add_epi32(_mm_set1_epi32(j), lane);
+    __m128i ds = _mm_set1_epi32(pushDS);
+    if (!push) {
+      const __m128i u = _mm_add_epi32(_mm_set1_epi32(u0), _mm_mullo_epi32(jl, _mm_set1_epi32(du)));
+      ds = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(u), twelve), ten));
+    }
+    const __m128i col = _mm_add_epi32(_mm_add_epi32(_mm_set1_epi32(base), jl), ds);
+    const __m128i held1 = _mm_min_epi32(_mm_max_epi32(col, minus1), wwv);
+    const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(held1, minus1), _mm_cmpgt_epi32(wwv, held1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + j), held1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cols.held + j), _mm_min_epi32(_mm_max_epi32(held1, zero), lastCol));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols.keep + j), _mm256_cvtepi32_epi64(inside));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols.bias + j),
+                        _mm256_add_epi64(_mm256_slli_epi64(_mm256_cvtepi32_epi64(ds), 16), magicBits));
   }
 }
 
@@ -230,9 +264,16 @@ KELM_LIQUIFY_TILE_256 void LiquifyTileRows256(const LiquifyTileRows& t) {
   int64_t sampledRow = 0;
   bool made = false;
   for (int y = t.y0; y < t.y1; ++y) {
-    const uint16_t* vs = t.vrow[y];
-    if (vs == nullptr) continue;
-    const int64_t sy = t.sampleRow[y];
+    // The row's span, as FillLargeImpl has it: (x - cx)^2 < R^2 - dy^2.
+    const int64_t dy = y - t.cy;
+    if (dy <= -t.R || dy >= t.R) continue;
+    const int64_t a = dy < 0 ? -dy : dy;
+    const int64_t k = t.half[a];
+    const int64_t xa = std::max<int64_t>(t.clipX, t.cx - k);
+    const int64_t xb = std::min<int64_t>(int64_t{t.clipX} + t.cw, t.cx + k + 1);
+    if (xa >= xb) continue;
+    const uint16_t* vs = t.stamp + a * t.pitch + (xa - t.cx + t.R);
+    const int64_t sy = LiquifyAxis(t.type, t.tileY + y, t.dabCY, t.dirY);
     if (!made || sy != sampledRow) {
       const bool inside = uint64_t(sy - w.y) < uint64_t(w.h);
       LiquifySampleRow256(xs, ys, inside ? w.px + (sy - w.y) * w.w : nullptr, *t.cols, t.cw + 3);
@@ -240,10 +281,9 @@ KELM_LIQUIFY_TILE_256 void LiquifyTileRows256(const LiquifyTileRows& t) {
       made = true;
     }
     const __m256d magicTy = _mm256_set1_pd(6755399441055744.0 - double((sy - (t.tileY + y)) * 65536));
-    const int64_t xa = t.span[y][0];
-    const int n = int(t.span[y][1] - xa);
+    const int n = int(xb - xa);
     const int j0 = int(xa - t.clipX);
-    auto* out = reinterpret_cast<long long*>(t.row[y] + xa);
+    auto* out = reinterpret_cast<long long*>(t.pixels + y * t.width + xa);
     const auto step = [&](int i, __m256i cur) KELM_LIQUIFY_TILE_256 {
       const __m128i v16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs + i));
       return LiquifyStampStep(cur, v16, xs + j0 + i, ys + j0 + i, inv, halfK, negHalfK, magic, magicTy);
@@ -326,44 +366,28 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
 
   thread_local LiquifyStampOf stamp;
   if (!stamp.Holds(prm.airTable, base, R, ring, info.aa)) stamp.Reset(prm.airTable, base, R, ring, info.aa);
-  // Every row's opacities and span first, so that a stamp that cannot hold them leaves the tile
-  // to the general rows untouched.
-  const uint16_t* vrow[128];
-  int64_t span[128][2];
-  int64_t sampleRow[128];
-  uint64_t* rows[128];
+  // The stamp's rows of every |dy| the clip's rows inside the circle have, made first, so that a
+  // stamp that cannot hold them leaves the tile to the general rows untouched.
   const int yEnd = prm.clip.y + ch;
-  for (int y = prm.clip.y; y < yEnd; ++y) {
-    vrow[y] = nullptr;
-    const int64_t dy = y - cy;
-    if (dy <= -R || dy >= R) continue;
-    const int64_t a = std::abs(dy);
-    const int64_t k = stamp.half[size_t(a)];
-    span[y][0] = std::max<int64_t>(prm.clip.x, cx - k);
-    span[y][1] = std::min<int64_t>(int64_t{prm.clip.x} + cw, cx + k + 1);
-    if (k < 0 || span[y][0] >= span[y][1]) continue;
-    vrow[y] = stamp.Row(a, prm.airWords);
-    if (vrow[y] == nullptr) return false;
-    vrow[y] += span[y][0] - cx + R;
-    sampleRow[y] = LiquifyAxis(type, prm.tileY + y, dab.cy, dab.dirY);
-    rows[y] = reinterpret_cast<uint64_t*>(tile->PixelAddress(0, y));
+  const int64_t dy0 = std::max<int64_t>(prm.clip.y - cy, 1 - R), dy1 = std::min<int64_t>(yEnd - 1 - cy, R - 1);
+  if (dy0 <= dy1) {
+    const int64_t a0 = dy0 <= 0 && dy1 >= 0 ? 0 : std::min(std::abs(dy0), std::abs(dy1));
+    const int64_t a1 = std::max(std::abs(dy0), std::abs(dy1));
+    for (int64_t a = a0; a <= a1; ++a) {
+      if (stamp.Row(a, prm.airWords) == nullptr) return false;
+    }
   }
 
   LiquifyTileCols cols;
-  int32_t at[kStampCols];  // the window column of each column's sample point, held in [-1, w.w]
-  for (int j = 0; j < cw + 3; ++j) {
-    const int gx = gx0 + j;
-    const int64_t sx = LiquifyAxis(type, gx, dab.cx, dab.dirX);
-    at[j] = int32_t(std::clamp<int64_t>(sx - w.x, -1, w.w));
-    cols.keep[j] = at[j] >= 0 && at[j] < w.w ? ~uint64_t{0} : 0;
-    cols.held[j] = int32_t(std::clamp<int64_t>(at[j], 0, std::max<int64_t>(w.w - 1, 0)));
-    cols.bias[j] = (sx - gx) * 65536 + kMagicBits;
-  }
-  // The sampled rows are made four columns a step: the steps past the last column read column 0.
-  for (int j = cw + 3; j < kStampCols + 3; ++j) {
-    cols.held[j] = 0;
-    cols.keep[j] = 0;
-    cols.bias[j] = kMagicBits;
+  // The window column of each column's sample point, held in [-1, w.w].
+  int32_t at[kStampCols + 3];
+  {
+    const bool push = type == LIQUIFY_PUSH;
+    const int64_t u0 = type == LIQUIFY_EXPANSION ? int64_t{dab.cx} - gx0 : int64_t{gx0} - dab.cx;
+    constexpr int64_t kHold = (int64_t{1} << 30) + (int64_t{1} << 21);
+    const int64_t base0 = std::clamp<int64_t>(int64_t{gx0} - w.x, -kHold, kHold);
+    LiquifyColumns256(cols, at, push, push ? 0 : int32_t(u0), type == LIQUIFY_EXPANSION ? -1 : 1,
+                      -(dab.dirX >> 15), int32_t(base0), int32_t(w.w), cw + 3);
   }
   for (int b = 0; 4 * b < cw + 3; ++b) {
     const int32_t* a = at + 4 * b;
@@ -381,8 +405,10 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
       cols.blockPerm[b][2 * l + 1] = 2 * o + 1;
     }
   }
-  const LiquifyTileRows t{&cols, &w, prm.clip.y, yEnd, prm.clip.x, cw, sampleRow, vrow, span, rows,
-                          prm.tileY, 1.0 / double(div.k), (double(kAbs) - 1.0) / 2.0};
+  const LiquifyTileRows t{&cols, &w, type, prm.clip.y, yEnd, prm.clip.x, cw, cx, cy, R,
+                          prm.tileY, dab.cy, dab.dirY, stamp.v.data(), stamp.pitch, stamp.half.data(),
+                          reinterpret_cast<uint64_t*>(tile->PixelAddress(0, 0)), tile->Width(),
+                          1.0 / double(div.k), (double(kAbs) - 1.0) / 2.0};
   LiquifyTileRows256(t);
   return true;
 #else
