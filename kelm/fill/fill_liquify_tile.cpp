@@ -25,15 +25,18 @@ namespace {
 using circle_detail::R8;
 using circle_detail::SqrtBelow;
 
-// The widest radius stamped: its stamp holds R (2 R + 5) words, 1 MB at 512.
+// The widest radius stamped: its stamp holds R (2 R + 9) words, 1 MB at 512.
 constexpr int64_t kStampMaxR = 512;
+// The words of 0 before each stamp row (and past it): a row's steps may start up to three
+// pixels before its span.
+constexpr int64_t kStampLead = 4;
 // The columns of a tile's clip and the three past it that a last block reads.
 constexpr int kStampCols = 128 + 3;
 
 // The opacities of a large dab without mask or texture, by pixel offset from its centre: they
 // depend only on |x - cx| and |y - cy| (the falloff entry at 4 d2 / R, weighed at the opacity,
-// then the ramp), so a stamp holds rows |dy| in [0, R), each the whole row dx in [-R, R] and
-// four words of 0 past it, 0 outside the circle. A row is made when a tile first reads it. The
+// then the ramp), so a stamp holds rows |dy| in [0, R), each the whole row dx in [-R, R] with
+// four words of 0 before and past it, 0 outside the circle. A row is made when a tile first reads it. The
 // key is everything the opacities follow from: the entries themselves (a table of the same
 // address may hold other entries), the opacity, the radius and the ramp.
 struct LiquifyStampOf {
@@ -46,6 +49,7 @@ struct LiquifyStampOf {
   int64_t pitch = 0;
   std::vector<uint16_t> v;
   std::vector<uint8_t> made;
+  int64_t madeRows = 0;  // rows of made set: all R, and no row needs asking for
   std::vector<uint32_t> scratch;
   // Row |dy| = a's half width: the pixels with dx^2 < R^2 - a^2 are those with |dx| <= half[a].
   std::vector<int64_t> half;
@@ -60,9 +64,10 @@ struct LiquifyStampOf {
     R = r;
     ring = rg;
     aa = a;
-    pitch = 2 * r + 5;
+    pitch = 2 * r + 1 + 2 * kStampLead;
     v.resize(size_t(r * pitch));
     made.assign(size_t(r), 0);
+    madeRows = 0;
     scratch.resize(size_t(r + 1));
     half.resize(size_t(r));
     for (int64_t a = 0; a < r; ++a) half[size_t(a)] = SqrtBelow(r * r - a * a);
@@ -73,8 +78,8 @@ struct LiquifyStampOf {
   bool Make(int64_t a, const CAirWords* words) {
     const int64_t RR = R * R;
     const int64_t k = half[size_t(a)];
-    uint16_t* row = v.data() + a * pitch;
-    std::fill(row, row + pitch, uint16_t{0});
+    uint16_t* row = v.data() + a * pitch + kStampLead;
+    std::fill(row - kStampLead, row - kStampLead + pitch, uint16_t{0});
     uint32_t* vs = scratch.data();
     AirWeights(vs, int(k + 1), table.data(), CAirIndex{R, 4 * a * a, 4, 8}, base,
                TAirWeight::kScale16, words);
@@ -89,11 +94,12 @@ struct LiquifyStampOf {
       row[R + dx] = row[R - dx] = uint16_t(w);
     }
     made[size_t(a)] = 1;
+    ++madeRows;
     return true;
   }
   const uint16_t* Row(int64_t a, const CAirWords* words) {
     if (made[size_t(a)] == 0 && !Make(a, words)) return nullptr;
-    return v.data() + a * pitch;
+    return v.data() + a * pitch + kStampLead;
   }
 };
 
@@ -133,7 +139,7 @@ struct LiquifyTileRows {
   int clipX, cw;              // the clip's first column and width
   int64_t cx, cy, R;          // the centre within the tile, the radius
   int tileY, dabCY, dirY;     // the tile's first row; the dab's centre row and motion in the image
-  const uint16_t* stamp;      // the stamp's rows (made for every row the clip reads)
+  const uint16_t* stamp;      // the stamp's row 0 at dx = -R (rows made for every row the clip reads)
   int64_t pitch;              // and their pitch
   const int64_t* half;        // the stamp's half widths
   uint64_t* pixels;           // the tile's first row
@@ -186,13 +192,16 @@ KELM_LIQUIFY_TILE_256 inline void LiquifySampleRow256(int64_t* xs, int64_t* ys, 
 // The columns' terms, four a step for n columns (n rounded up): for column j, u = u0 + du j
 // (the expansion's cx - x, the contraction's x - cx; push: S - P is pushDS throughout) and the
 // window column base + j + (S - P), with base held so that it stays in 32 bits and the column's
-// hold to [-1, ww] is unchanged (|S - P| < 2^20 + 8, ww < 2^30). S - P = trunc(12 u / 10) in
-// doubles: 6 u / 5 is an integer or at least 0.2 from one, so the rounded quotient truncates
-// alike (|u| < 2^21).
-KELM_LIQUIFY_TILE_256 void LiquifyColumns256(LiquifyTileCols& cols, int32_t* at, bool push, int32_t u0,
-                                             int32_t du, int32_t pushDS, int32_t base, int32_t ww, int n) {
+// hold to [-1, ww] is unchanged (|S - P| < 2^20 + 8, ww < 2^30). S - P = trunc(6 u / 5) as
+// trunc(1.2 u + sign(u) / 10): 6 u / 5 is an integer or at least 1/5 from one, and 1.2 u in
+// doubles is within 2^-30 of it for |u| < 2^21. Each step's block load and permute as
+// LiquifySampleRow256 reads them (a step past the clip's columns may look at columns that no
+// pixel uses: it only decides whether the step is loaded or gathered, not what a used column reads).
+KELM_LIQUIFY_TILE_256 void LiquifyColumns256(LiquifyTileCols& cols, bool push, int32_t u0, int32_t du,
+                                             int32_t pushDS, int32_t base, int32_t ww, int n) {
   const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
-  const __m256d twelve = _mm256_set1_pd(12.0), ten = _mm256_set1_pd(10.0);
+  const __m256d sixFifths = _mm256_set1_pd(1.2), tenth = _mm256_set1_pd(0.1);
+  const __m256d signBit = _mm256_set1_pd(-0.0);
   const __m128i minus1 = _mm_set1_epi32(-1), wwv = _mm_set1_epi32(ww), zero = _mm_setzero_si128();
   const __m128i lastCol = _mm_set1_epi32(std::max(ww - 1, 0));
   const __m256i magicBits = _mm256_set1_epi64x(kMagicBits);
@@ -200,17 +209,29 @@ KELM_LIQUIFY_TILE_256 void LiquifyColumns256(LiquifyTileCols& cols, int32_t* at,
     const __m128i jl = _mm_add_epi32(_mm_set1_epi32(j), lane);
     __m128i ds = _mm_set1_epi32(pushDS);
     if (!push) {
-      const __m128i u = _mm_add_epi32(_mm_set1_epi32(u0), _mm_mullo_epi32(jl, _mm_set1_epi32(du)));
-      ds = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(u), twelve), ten));
+      const __m256d u = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(u0), _mm_mullo_epi32(jl, _mm_set1_epi32(du))));
+      const __m256d t = _mm256_or_pd(_mm256_and_pd(u, signBit), tenth);
+      ds = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(u, sixFifths), t));
     }
     const __m128i col = _mm_add_epi32(_mm_add_epi32(_mm_set1_epi32(base), jl), ds);
-    const __m128i held1 = _mm_min_epi32(_mm_max_epi32(col, minus1), wwv);
-    const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(held1, minus1), _mm_cmpgt_epi32(wwv, held1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + j), held1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(cols.held + j), _mm_min_epi32(_mm_max_epi32(held1, zero), lastCol));
+    const __m128i at = _mm_min_epi32(_mm_max_epi32(col, minus1), wwv);
+    const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(at, minus1), _mm_cmpgt_epi32(wwv, at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cols.held + j), _mm_min_epi32(_mm_max_epi32(at, zero), lastCol));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols.keep + j), _mm256_cvtepi32_epi64(inside));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols.bias + j),
                         _mm256_add_epi64(_mm256_slli_epi64(_mm256_cvtepi32_epi64(ds), 16), magicBits));
+    // One load of the four window columns from the least, where they lie within four.
+    __m128i lo = _mm_min_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(2, 3, 0, 1)));
+    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+    __m128i hi = _mm_max_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(2, 3, 0, 1)));
+    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+    const int32_t l0 = _mm_cvtsi128_si32(lo), h0 = _mm_cvtsi128_si32(hi);
+    const bool one = h0 - l0 <= 3 && l0 >= 0 && int64_t{l0} + 4 <= ww;
+    cols.blockLo[j / 4] = one ? l0 : -1;
+    const __m128i o2 = _mm_slli_epi32(_mm_sub_epi32(at, lo), 1);
+    const __m128i o2b = _mm_add_epi32(o2, _mm_set1_epi32(1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(cols.blockPerm[j / 4]),
+                       _mm256_setr_m128i(_mm_unpacklo_epi32(o2, o2b), _mm_unpackhi_epi32(o2, o2b)));
   }
 }
 
@@ -259,8 +280,14 @@ KELM_LIQUIFY_TILE_256 void LiquifyTileRows256(const LiquifyTileRows& t) {
   const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
   const CLiquifyWindow& w = *t.w;
   // The sampled row, made again when the sample row changes (a row of the expansion shares its
-  // sample row with its neighbours four times in five).
-  alignas(32) int64_t xs[kStampCols + 3], ys[kStampCols + 3];
+  // sample row with its neighbours four times in five); with kStampLead columns before the
+  // clip's first that steps starting before a span read (for pixels at opacity 0: any finite
+  // value gives them a quotient of 0).
+  alignas(32) int64_t xsAll[kStampLead + kStampCols + 3], ysAll[kStampLead + kStampCols + 3];
+  int64_t* const xs = xsAll + kStampLead;
+  int64_t* const ys = ysAll + kStampLead;
+  std::fill(xsAll, xs, kMagicBits);
+  std::fill(ysAll, ys, kMagicBits);
   int64_t sampledRow = 0;
   bool made = false;
   for (int y = t.y0; y < t.y1; ++y) {
@@ -281,13 +308,33 @@ KELM_LIQUIFY_TILE_256 void LiquifyTileRows256(const LiquifyTileRows& t) {
       made = true;
     }
     const __m256d magicTy = _mm256_set1_pd(6755399441055744.0 - double((sy - (t.tileY + y)) * 65536));
-    const int n = int(xb - xa);
-    const int j0 = int(xa - t.clipX);
-    auto* out = reinterpret_cast<long long*>(t.pixels + y * t.width + xa);
+    // The steps: where the span ends at the circle's edge and the tile has room, they run on
+    // past it (or start before it) over pixels at opacity 0, which keep their displacements.
+    int64_t s0 = xa;
+    int n = int(xb - xa);
+    const int whole = (n + 3) & ~3;
+    if (whole != n) {
+      if (xb == t.cx + k + 1 && xa + whole <= t.width) {
+        n = whole;
+      } else if (xa == t.cx - k && xb - whole >= 0) {
+        s0 = xb - whole;
+        n = whole;
+      }
+    }
+    vs += s0 - xa;
+    const int j0 = int(s0 - t.clipX);
+    auto* out = reinterpret_cast<long long*>(t.pixels + y * t.width + s0);
     const auto step = [&](int i, __m256i cur) KELM_LIQUIFY_TILE_256 {
       const __m128i v16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs + i));
       return LiquifyStampStep(cur, v16, xs + j0 + i, ys + j0 + i, inv, halfK, negHalfK, magic, magicTy);
     };
+    if ((n & 3) == 0) {
+      for (int i = 0; i < n; i += 4) {
+        const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), step(i, cur));
+      }
+      continue;
+    }
     if (n < 4) {
       const __m256i live = _mm256_cvtepi32_epi64(_mm_cmpgt_epi32(_mm_set1_epi32(n), lane));
       _mm256_maskstore_epi64(out, live, step(0, _mm256_maskload_epi64(out, live)));
@@ -373,40 +420,22 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
   if (dy0 <= dy1) {
     const int64_t a0 = dy0 <= 0 && dy1 >= 0 ? 0 : std::min(std::abs(dy0), std::abs(dy1));
     const int64_t a1 = std::max(std::abs(dy0), std::abs(dy1));
-    for (int64_t a = a0; a <= a1; ++a) {
+    for (int64_t a = a0; a <= a1 && stamp.madeRows < R; ++a) {
       if (stamp.Row(a, prm.airWords) == nullptr) return false;
     }
   }
 
   LiquifyTileCols cols;
-  // The window column of each column's sample point, held in [-1, w.w].
-  int32_t at[kStampCols + 3];
   {
     const bool push = type == LIQUIFY_PUSH;
     const int64_t u0 = type == LIQUIFY_EXPANSION ? int64_t{dab.cx} - gx0 : int64_t{gx0} - dab.cx;
     constexpr int64_t kHold = (int64_t{1} << 30) + (int64_t{1} << 21);
     const int64_t base0 = std::clamp<int64_t>(int64_t{gx0} - w.x, -kHold, kHold);
-    LiquifyColumns256(cols, at, push, push ? 0 : int32_t(u0), type == LIQUIFY_EXPANSION ? -1 : 1,
+    LiquifyColumns256(cols, push, push ? 0 : int32_t(u0), type == LIQUIFY_EXPANSION ? -1 : 1,
                       -(dab.dirX >> 15), int32_t(base0), int32_t(w.w), cw + 3);
   }
-  for (int b = 0; 4 * b < cw + 3; ++b) {
-    const int32_t* a = at + 4 * b;
-    const int m = std::min(4, cw + 3 - 4 * b);  // columns of the step that exist
-    int32_t lo = a[0], hi = a[0];
-    for (int l = 1; l < m; ++l) {
-      lo = std::min(lo, a[l]);
-      hi = std::max(hi, a[l]);
-    }
-    const bool one = hi - lo <= 3 && lo >= 0 && int64_t{lo} + 4 <= w.w;
-    cols.blockLo[b] = one ? lo : -1;
-    for (int l = 0; l < 4; ++l) {
-      const int32_t o = one && l < m ? a[l] - lo : 0;
-      cols.blockPerm[b][2 * l] = 2 * o;
-      cols.blockPerm[b][2 * l + 1] = 2 * o + 1;
-    }
-  }
   const LiquifyTileRows t{&cols, &w, type, prm.clip.y, yEnd, prm.clip.x, cw, cx, cy, R,
-                          prm.tileY, dab.cy, dab.dirY, stamp.v.data(), stamp.pitch, stamp.half.data(),
+                          prm.tileY, dab.cy, dab.dirY, stamp.v.data() + kStampLead, stamp.pitch, stamp.half.data(),
                           reinterpret_cast<uint64_t*>(tile->PixelAddress(0, 0)), tile->Width(),
                           1.0 / double(div.k), (double(kAbs) - 1.0) / 2.0};
   LiquifyTileRows256(t);
