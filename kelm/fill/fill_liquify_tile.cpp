@@ -34,11 +34,13 @@ constexpr int64_t kStampLead = 4;
 constexpr int kStampCols = 128 + 3;
 
 // The opacities of a large dab without mask or texture, by pixel offset from its centre: they
-// depend only on |x - cx| and |y - cy| (the falloff entry at 4 d2 / R, weighed at the opacity,
-// then the ramp), so a stamp holds rows |dy| in [0, R), each the whole row dx in [-R, R] with
-// four words of 0 before and past it, 0 outside the circle. A row is made when a tile first reads it. The
-// key is everything the opacities follow from: the entries themselves (a table of the same
-// address may hold other entries), the opacity, the radius and the ramp.
+// depend only on dx^2 + dy^2 (the falloff entry at 4 d2 / R, weighed at the opacity, then the
+// ramp), so a stamp holds rows |dy| in [0, R), each the whole row dx in [-R, R] with four words of
+// 0 before and past it, 0 outside the circle. Rows are made in order, when a tile first reads one
+// at or past the first unmade: row a weighs only its pixels |dx| >= a and takes the others from
+// the rows made before it (the opacity at (dx, a) is the one at (a, dx)), half the weighing of
+// the circle. The key is everything the opacities follow from: the entries themselves (a table
+// of the same address may hold other entries), the opacity, the radius and the ramp.
 struct LiquifyStampOf {
   std::vector<uint64_t> table;
   uint32_t base = 0;
@@ -48,8 +50,7 @@ struct LiquifyStampOf {
   bool valid = false;
   int64_t pitch = 0;
   std::vector<uint16_t> v;
-  std::vector<uint8_t> made;
-  int64_t madeRows = 0;  // rows of made set: all R, and no row needs asking for
+  int64_t madeRows = 0;  // rows [0, madeRows) are made
   std::vector<uint32_t> scratch;
   // Row |dy| = a's half width: the pixels with dx^2 < R^2 - a^2 are those with |dx| <= half[a].
   std::vector<int64_t> half;
@@ -66,40 +67,55 @@ struct LiquifyStampOf {
     aa = a;
     pitch = 2 * r + 1 + 2 * kStampLead;
     v.resize(size_t(r * pitch));
-    made.assign(size_t(r), 0);
     madeRows = 0;
     scratch.resize(size_t(r + 1));
     half.resize(size_t(r));
     for (int64_t a = 0; a < r; ++a) half[size_t(a)] = SqrtBelow(r * r - a * a);
     valid = true;
   }
-  // Row |dy| = a, as RowOpacities weighs the row's pixels: false (the stamp unusable) where an
-  // opacity does not fit a word.
+  uint16_t* RowAt(int64_t a) { return v.data() + a * pitch + kStampLead; }
+  // Row |dy| = a (rows before it made), as RowOpacities weighs the row's pixels: false (the stamp
+  // unusable) where an opacity does not fit a word.
   bool Make(int64_t a, const CAirWords* words) {
     const int64_t RR = R * R;
     const int64_t k = half[size_t(a)];
-    uint16_t* row = v.data() + a * pitch + kStampLead;
+    uint16_t* row = RowAt(a);
     std::fill(row - kStampLead, row - kStampLead + pitch, uint16_t{0});
-    uint32_t* vs = scratch.data();
-    AirWeights(vs, int(k + 1), table.data(), CAirIndex{R, 4 * a * a, 4, 8}, base,
-               TAirWeight::kScale16, words);
-    for (int64_t dx = 0; dx <= k; ++dx) {
-      uint32_t w = vs[dx];
-      const int64_t d2 = dx * dx + a * a;
-      if (aa && uint64_t(RR - d2) < ring) w = uint32_t(uint64_t{w} * uint64_t(RR - d2) / ring);
-      if (w > 65535) {
+    // |dx| < a: row dx at a, made before.
+    const int64_t copied = std::min(a, k + 1);
+    for (int64_t dx = 0; dx < copied; ++dx) row[R + dx] = row[R - dx] = RowAt(dx)[R + a];
+    if (a <= k) {
+      // |dx| in [a, k]: the weights of indices 4 (dx^2 + a^2) / R, then the ramp past the pixels
+      // off it ((x - cx)^2 < R^2 - ring - a^2 + 1, as the large kernel has them).
+      uint32_t* vs = scratch.data();
+      const int m = int(k - a + 1);
+      AirWeights(vs, m, table.data(), CAirIndex{R, 4 * a * a, 4, 8}.Advanced(a), base,
+                 TAirWeight::kScale16, words);
+      const int64_t off = aa ? SqrtBelow(RR - int64_t(ring) - a * a + 1) : k;
+      const int64_t flat = std::clamp<int64_t>(off - a + 1, 0, m);
+      uint32_t over = 0;
+      for (int i = 0; i < flat; ++i) over |= vs[i];
+      for (int i = int(flat); i < m; ++i) {
+        const int64_t dx = a + i;
+        const int64_t d2 = dx * dx + a * a;
+        if (uint64_t(RR - d2) < ring) vs[i] = uint32_t(uint64_t{vs[i]} * uint64_t(RR - d2) / ring);
+        over |= vs[i];
+      }
+      if (over > 65535) {
         valid = false;
         return false;
       }
-      row[R + dx] = row[R - dx] = uint16_t(w);
+      for (int i = 0; i < m; ++i) row[R + a + i] = uint16_t(vs[i]);
+      for (int i = 0; i < m; ++i) row[R - a - i] = uint16_t(vs[i]);
     }
-    made[size_t(a)] = 1;
-    ++madeRows;
     return true;
   }
+  // Row |dy| = a, made with every row before it where not yet: null where the stamp cannot hold it.
   const uint16_t* Row(int64_t a, const CAirWords* words) {
-    if (made[size_t(a)] == 0 && !Make(a, words)) return nullptr;
-    return v.data() + a * pitch + kStampLead;
+    for (; madeRows <= a; ++madeRows) {
+      if (!Make(madeRows, words)) return nullptr;
+    }
+    return RowAt(a);
   }
 };
 
@@ -413,17 +429,11 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
 
   thread_local LiquifyStampOf stamp;
   if (!stamp.Holds(prm.airTable, base, R, ring, info.aa)) stamp.Reset(prm.airTable, base, R, ring, info.aa);
-  // The stamp's rows of every |dy| the clip's rows inside the circle have, made first, so that a
-  // stamp that cannot hold them leaves the tile to the general rows untouched.
+  // The stamp's rows up to the largest |dy| of the clip's rows inside the circle, made first, so
+  // that a stamp that cannot hold them leaves the tile to the general rows untouched.
   const int yEnd = prm.clip.y + ch;
   const int64_t dy0 = std::max<int64_t>(prm.clip.y - cy, 1 - R), dy1 = std::min<int64_t>(yEnd - 1 - cy, R - 1);
-  if (dy0 <= dy1) {
-    const int64_t a0 = dy0 <= 0 && dy1 >= 0 ? 0 : std::min(std::abs(dy0), std::abs(dy1));
-    const int64_t a1 = std::max(std::abs(dy0), std::abs(dy1));
-    for (int64_t a = a0; a <= a1 && stamp.madeRows < R; ++a) {
-      if (stamp.Row(a, prm.airWords) == nullptr) return false;
-    }
-  }
+  if (dy0 <= dy1 && stamp.Row(std::max(std::abs(dy0), std::abs(dy1)), prm.airWords) == nullptr) return false;
 
   LiquifyTileCols cols;
   {
