@@ -286,9 +286,10 @@ KELM_LIQUIFY_TILE_256 inline __m256i LiquifyStampStep(__m256i cur, __m128i v16, 
 }
 
 // Every row of the tile. A pixel at opacity 0 gets a quotient of 0 and keeps its displacement,
-// as the rule leaves it. A row of four pixels or more has its last four worked out first and
+// as the rule leaves it, so a row's steps may cover pixels past the circle. Where they cannot (a
+// span cut on both sides), a row of four pixels or more has its last four worked out first and
 // stored last, over the step that overlaps them with the same values (each pixel's result
-// follows from its own displacement only): no masked stores.
+// follows from its own displacement only): masked stores only for rows under four pixels.
 KELM_LIQUIFY_TILE_256 void LiquifyTileRows256(const LiquifyTileRows& t) {
   const __m256d inv = _mm256_set1_pd(t.inv), halfK = _mm256_set1_pd(t.halfK);
   const __m256d negHalfK = _mm256_set1_pd(-t.halfK);
