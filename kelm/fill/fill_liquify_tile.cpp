@@ -54,6 +54,8 @@ struct LiquifyStampOf {
   std::vector<uint32_t> scratch;
   // Row |dy| = a's half width: the pixels with dx^2 < R^2 - a^2 are those with |dx| <= half[a].
   std::vector<int64_t> half;
+  // The next row's last pixel off the ramp, SqrtBelow(R^2 - ring - a^2 + 1) at a = madeRows.
+  int64_t offRamp = -1;
 
   bool Holds(const uint64_t* t, uint32_t b, int64_t r, uint64_t rg, bool a) const {
     return valid && b == base && r == R && rg == ring && a == aa &&
@@ -68,9 +70,14 @@ struct LiquifyStampOf {
     pitch = 2 * r + 1 + 2 * kStampLead;
     v.resize(size_t(r * pitch));
     madeRows = 0;
+    offRamp = SqrtBelow(r * r - int64_t(rg) + 1);
     scratch.resize(size_t(r + 1));
     half.resize(size_t(r));
-    for (int64_t a = 0; a < r; ++a) half[size_t(a)] = SqrtBelow(r * r - a * a);
+    // SqrtBelow(r^2 - a^2) for each a, walked down from r - 1: it never rises with a.
+    for (int64_t a = 0, k = r - 1; a < r; ++a) {
+      while (k * k >= r * r - a * a) --k;
+      half[size_t(a)] = k;
+    }
     valid = true;
   }
   uint16_t* RowAt(int64_t a) { return v.data() + a * pitch + kStampLead; }
@@ -91,7 +98,8 @@ struct LiquifyStampOf {
       const int m = int(k - a + 1);
       AirWeights(vs, m, table.data(), CAirIndex{R, 4 * a * a, 4, 8}.Advanced(a), base,
                  TAirWeight::kScale16, words);
-      const int64_t off = aa ? SqrtBelow(RR - int64_t(ring) - a * a + 1) : k;
+      while (offRamp >= 0 && offRamp * offRamp >= RR - int64_t(ring) - a * a + 1) --offRamp;
+      const int64_t off = aa ? offRamp : k;
       const int64_t flat = std::clamp<int64_t>(off - a + 1, 0, m);
       uint32_t over = 0;
       for (int i = 0; i < flat; ++i) over |= vs[i];
