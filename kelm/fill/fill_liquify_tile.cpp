@@ -1,7 +1,8 @@
 // The large liquify dab's tiles through an opacity stamp: the rows of FillLargeImpl's liquify
 // branch with each pixel's opacity read from a stamp of the dab's falloff instead of weighed from
-// the table, the field at each column's sample point laid out once per sample row, and the
-// displacement update four pixels a step in AVX2 (exact 64-bit differences, one rounding).
+// the table, the field at each column's sample point laid out once per sample row with its column
+// terms folded in, and the displacement update four pixels a step in AVX2 (exact 64-bit
+// differences, one rounding), a tile's rows in one call.
 #include "kelm/fill/fill_liquify.h"
 
 #if defined(__x86_64__)
@@ -24,17 +25,22 @@ namespace {
 using circle_detail::R8;
 using circle_detail::SqrtBelow;
 
-// The widest radius stamped: its stamp holds R (2 R + 5) words, 1 MB at 512.
+// The widest radius stamped: its stamp holds R (2 R + 9) words, 1 MB at 512.
 constexpr int64_t kStampMaxR = 512;
+// The words of 0 before each stamp row (and past it): a row's steps may start up to three
+// pixels before its span.
+constexpr int64_t kStampLead = 4;
 // The columns of a tile's clip and the three past it that a last block reads.
 constexpr int kStampCols = 128 + 3;
 
 // The opacities of a large dab without mask or texture, by pixel offset from its centre: they
-// depend only on |x - cx| and |y - cy| (the falloff entry at 4 d2 / R, weighed at the opacity,
-// then the ramp), so a stamp holds rows |dy| in [0, R), each the whole row dx in [-R, R] and
-// four words of 0 past it, 0 outside the circle. A row is made when a tile first reads it. The
-// key is everything the opacities follow from: the entries themselves (a table of the same
-// address may hold other entries), the opacity, the radius and the ramp.
+// depend only on dx^2 + dy^2 (the falloff entry at 4 d2 / R, weighed at the opacity, then the
+// ramp), so a stamp holds rows |dy| in [0, R), each the whole row dx in [-R, R] with four words of
+// 0 before and past it, 0 outside the circle. Rows are made in order, when a tile first reads one
+// at or past the first unmade: row a weighs only its pixels |dx| >= a and takes the others from
+// the rows made before it (the opacity at (dx, a) is the one at (a, dx)), half the weighing of
+// the circle. The key is everything the opacities follow from: the entries themselves (a table
+// of the same address may hold other entries), the opacity, the radius and the ramp.
 struct LiquifyStampOf {
   std::vector<uint64_t> table;
   uint32_t base = 0;
@@ -44,8 +50,12 @@ struct LiquifyStampOf {
   bool valid = false;
   int64_t pitch = 0;
   std::vector<uint16_t> v;
-  std::vector<uint8_t> made;
+  int64_t madeRows = 0;  // rows [0, madeRows) are made
   std::vector<uint32_t> scratch;
+  // Row |dy| = a's half width: the pixels with dx^2 < R^2 - a^2 are those with |dx| <= half[a].
+  std::vector<int64_t> half;
+  // The next row's last pixel off the ramp, SqrtBelow(R^2 - ring - a^2 + 1) at a = madeRows.
+  int64_t offRamp = -1;
 
   bool Holds(const uint64_t* t, uint32_t b, int64_t r, uint64_t rg, bool a) const {
     return valid && b == base && r == R && rg == ring && a == aa &&
@@ -57,59 +67,85 @@ struct LiquifyStampOf {
     R = r;
     ring = rg;
     aa = a;
-    pitch = 2 * r + 5;
+    pitch = 2 * r + 1 + 2 * kStampLead;
     v.resize(size_t(r * pitch));
-    made.assign(size_t(r), 0);
+    madeRows = 0;
+    offRamp = SqrtBelow(r * r - int64_t(rg) + 1);
     scratch.resize(size_t(r + 1));
+    half.resize(size_t(r));
+    // SqrtBelow(r^2 - a^2) for each a, walked down from r - 1: it never rises with a.
+    for (int64_t a = 0, k = r - 1; a < r; ++a) {
+      while (k * k >= r * r - a * a) --k;
+      half[size_t(a)] = k;
+    }
     valid = true;
   }
-  // Row |dy| = a, as RowOpacities weighs the row's pixels: false (the stamp unusable) where an
-  // opacity does not fit a word.
+  uint16_t* RowAt(int64_t a) { return v.data() + a * pitch + kStampLead; }
+  // Row |dy| = a (rows before it made), as RowOpacities weighs the row's pixels: false (the stamp
+  // unusable) where an opacity does not fit a word.
   bool Make(int64_t a, const CAirWords* words) {
     const int64_t RR = R * R;
-    const int64_t k = SqrtBelow(RR - a * a);
-    uint16_t* row = v.data() + a * pitch;
-    std::fill(row, row + pitch, uint16_t{0});
-    uint32_t* vs = scratch.data();
-    AirWeights(vs, int(k + 1), table.data(), CAirIndex{R, 4 * a * a, 4, 8}, base,
-               TAirWeight::kScale16, words);
-    for (int64_t dx = 0; dx <= k; ++dx) {
-      uint32_t w = vs[dx];
-      const int64_t d2 = dx * dx + a * a;
-      if (aa && uint64_t(RR - d2) < ring) w = uint32_t(uint64_t{w} * uint64_t(RR - d2) / ring);
-      if (w > 65535) {
+    const int64_t k = half[size_t(a)];
+    uint16_t* row = RowAt(a);
+    std::fill(row - kStampLead, row - kStampLead + pitch, uint16_t{0});
+    // |dx| < a: row dx at a, made before.
+    const int64_t copied = std::min(a, k + 1);
+    for (int64_t dx = 0; dx < copied; ++dx) row[R + dx] = row[R - dx] = RowAt(dx)[R + a];
+    if (a <= k) {
+      // |dx| in [a, k]: the weights of indices 4 (dx^2 + a^2) / R, then the ramp past the pixels
+      // off it ((x - cx)^2 < R^2 - ring - a^2 + 1, as the large kernel has them).
+      uint32_t* vs = scratch.data();
+      const int m = int(k - a + 1);
+      AirWeights(vs, m, table.data(), CAirIndex{R, 4 * a * a, 4, 8}.Advanced(a), base,
+                 TAirWeight::kScale16, words);
+      while (offRamp >= 0 && offRamp * offRamp >= RR - int64_t(ring) - a * a + 1) --offRamp;
+      const int64_t off = aa ? offRamp : k;
+      const int64_t flat = std::clamp<int64_t>(off - a + 1, 0, m);
+      uint32_t over = 0;
+      for (int i = 0; i < flat; ++i) over |= vs[i];
+      for (int i = int(flat); i < m; ++i) {
+        const int64_t dx = a + i;
+        const int64_t d2 = dx * dx + a * a;
+        if (uint64_t(RR - d2) < ring) vs[i] = uint32_t(uint64_t{vs[i]} * uint64_t(RR - d2) / ring);
+        over |= vs[i];
+      }
+      if (over > 65535) {
         valid = false;
         return false;
       }
-      row[R + dx] = row[R - dx] = uint16_t(w);
+      for (int i = 0; i < m; ++i) row[R + a + i] = uint16_t(vs[i]);
+      for (int i = 0; i < m; ++i) row[R - a - i] = uint16_t(vs[i]);
     }
-    made[size_t(a)] = 1;
     return true;
   }
+  // Row |dy| = a, made with every row before it where not yet: null where the stamp cannot hold it.
   const uint16_t* Row(int64_t a, const CAirWords* words) {
-    if (made[size_t(a)] == 0 && !Make(a, words)) return nullptr;
-    return v.data() + a * pitch;
+    for (; madeRows <= a; ++madeRows) {
+      if (!Make(madeRows, words)) return nullptr;
+    }
+    return RowAt(a);
   }
 };
 
 // One coordinate of LiquifySample's S for the types the stamped rows take (p the pixel's, c the
-// centre's, dir the motion's along the axis): trunc(12 u / 10) as an unsigned quotient by a
-// constant, which compiles to a multiply where the signed one was left a division.
+// centre's, dir the motion's along the axis): trunc(12 u / 10) = trunc(6 u / 5), the unsigned
+// quotient by 5 as a multiply-high by ceil(2^66 / 5) (exact below 2^64; |6 u| stays below 2^36),
+// spelt out: the compiler left some of these a division.
 inline int64_t LiquifyAxis(TLiquifyType type, int64_t p, int64_t c, int dir) {
   if (type == LIQUIFY_PUSH) return p - (dir >> 15);
   const int64_t u = type == LIQUIFY_EXPANSION ? c - p : p - c;
-  const uint64_t a = uint64_t(u < 0 ? -u : u) * 12 / 10;
+  const uint64_t six = uint64_t(u < 0 ? -u : u) * 6;
+  const uint64_t a = uint64_t(static_cast<unsigned __int128>(six) * 0xCCCCCCCCCCCCCCCDull >> 66);
   return p + (u < 0 ? -int64_t(a) : int64_t(a));
 }
 
-// A tile's sample columns: for each clip column j (and the three past the clip that a last
-// block reads) the window column of its sample point, and (S - P) 65536 along x plus the bits of
-// 1.5 2^52 (see LiquifyStampRow256).
+// A tile's sample columns: for each clip column j (and the steps past the clip that a sampled
+// row is made in) where its sample point lies in the window, and its term of the x difference.
 struct LiquifyTileCols {
-  int32_t at[kStampCols];
-  int64_t ex[kStampCols];
-  // at held inside the window, and all ones where at is inside it (else 0): a sampled row is
-  // a load and a mask per column, without branches.
+  // The bits of 1.5 2^52 plus (S - P) 65536 along x.
+  int64_t bias[kStampCols + 3];
+  // The window column, held inside the window, and all ones where the sample point is inside it
+  // (else 0): a sampled row is a load and a mask per column, without branches.
   int32_t held[kStampCols + 3];
   uint64_t keep[kStampCols + 3];
   // Per step of four columns from column 4 b: the window column of a four-entry load holding
@@ -118,88 +154,223 @@ struct LiquifyTileCols {
   alignas(32) int32_t blockPerm[(kStampCols + 3) / 4][8];
 };
 
-// What a row of the stamped tile holds fixed.
-struct LiquifyStampRow {
-  const uint64_t* f;  // the field at the sample point of each clip column
-  int64_t ey;         // (S - P) 65536 along y plus the bits of 1.5 2^52
-  double inv;         // 1 / k
-  double halfK;       // (|k| - 1) / 2
+// What the rows of one tile hold fixed, as LiquifyLargeTile has worked it out.
+struct LiquifyTileRows {
+  const LiquifyTileCols* cols;
+  const CLiquifyWindow* w;
+  TLiquifyType type;
+  int y0, y1;                 // the clip's rows
+  int clipX, cw;              // the clip's first column and width
+  int64_t cx, cy, R;          // the centre within the tile, the radius
+  int tileY, dabCY, dirY;     // the tile's first row; the dab's centre row and motion in the image
+  const uint16_t* stamp;      // the stamp's row 0 at dx = -R (rows made for every row the clip reads)
+  int64_t pitch;              // and their pitch
+  const int64_t* half;        // the stamp's half widths
+  uint64_t* pixels;           // the tile's first row
+  int64_t width;              // and its pitch
+  double inv;                 // 1 / k
+  double halfK;               // (|k| - 1) / 2
 };
 
 #if defined(__x86_64__)
 #define KELM_LIQUIFY_TILE_256 __attribute__((target("avx2,fma")))
 
-// trunc(v e / k) for four lanes, plus 1.5 2^52 (its low 32 bits the quotient's): with a = |v e|
-// and v e = sign (f |k| + r), 0 <= r < |k|, y = (v e - sign (|k| - 1) / 2) / k lies within
-// (|k| - 1) / (2 |k|) of sign(k) sign f, at least 1 / (2 |k|) from a half-integer. The sum is
-// exact, and the fused product with 1 / k plus 1.5 2^52 rounds once, to the integer nearest
-// y (1 + d), |d| <= 2^-53: the quotient while |y| |k| < 2^52, which a + |k| < 2^51 ensures. An
-// opacity of 0 gives 0. (The product and the sum apart, rounded twice, are exact under the same
-// bound too; fused they are one step less.)
-KELM_LIQUIFY_TILE_256 inline __m256d LiquifyStampQuotient(__m256d v, __m256d e, __m256d inv,
-                                                          __m256d negHalfK, __m256d magic) {
-  const __m256d nv = _mm256_mul_pd(v, e);
-  const __m256d c = _mm256_xor_pd(_mm256_and_pd(nv, _mm256_set1_pd(-0.0)), negHalfK);
-  return _mm256_fmadd_pd(_mm256_add_pd(nv, c), inv, magic);
+constexpr int64_t kMagicBits = 0x4338000000000000;  // 1.5 2^52
+
+// The sampled row's halves for one step of four columns: the field f moved up by 2^31 per half,
+// the low one plus the column's bias (xs), the high one plus the bits of 1.5 2^52 (ys). A pixel's
+// displacement moved up alike then comes off as one 64-bit difference per half.
+KELM_LIQUIFY_TILE_256 inline void LiquifySampledStep(__m256i f, const int64_t* bias, int64_t* xs,
+                                                     int64_t* ys) {
+  const __m256i flip = _mm256_set1_epi32(INT32_MIN), low = _mm256_set1_epi64x(0xFFFFFFFF);
+  const __m256i fz = _mm256_xor_si256(f, flip);
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bias));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(xs), _mm256_add_epi64(b, _mm256_and_si256(fz, low)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(ys),
+                      _mm256_add_epi64(_mm256_set1_epi64x(kMagicBits), _mm256_srli_epi64(fz, 32)));
 }
 
-// One row: n pixels d from clip column j0 (cols, r.f), opacities vs (the stamp's row from the
-// first pixel, readable four words past n). A pixel at opacity 0 gets a quotient of 0 and keeps
-// its displacement, as the rule leaves it.
-KELM_LIQUIFY_TILE_256 void LiquifyStampRow256(const LiquifyStampRow& r, const LiquifyTileCols& cols,
-                                              int j0, uint64_t* d, const uint16_t* vs, int n) {
-  const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
-  const __m256d inv = _mm256_set1_pd(r.inv), negHalfK = _mm256_set1_pd(-r.halfK);
-  const __m256d magic = _mm256_set1_pd(6755399441055744.0);
-  const __m256i ey0 = _mm256_set1_epi64x(r.ey);
-  const __m256i flip = _mm256_set1_epi32(INT32_MIN), low = _mm256_set1_epi64x(0xFFFFFFFF);
-  auto* out = reinterpret_cast<long long*>(d);
-  const uint64_t* fs = r.f + j0;
-  const int64_t* exs = cols.ex + j0;
-  for (int i = 0; i < n; i += 4) {
-    const bool whole = n - i >= 4;
-    const __m256i live = whole ? _mm256_set1_epi64x(-1)
-                               : _mm256_cvtepi32_epi64(_mm_cmpgt_epi32(_mm_set1_epi32(n - i), lane));
-    const __m256i cur = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i))
-                              : _mm256_maskload_epi64(out + i, live);
-    const __m128i v16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs + i));
-    const __m256d v = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(v16));
-    // Both halves of the field and of the displacement moved up by 2^31: their differences are
-    // exact 64-bit integers, and each one plus the offset term and the bits of 1.5 2^52 is the
-    // bit pattern of 1.5 2^52 + e (|e| < 2^51).
-    const __m256i f = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fs + i)), flip);
-    const __m256i c = _mm256_xor_si256(cur, flip);
-    const __m256i dx = _mm256_sub_epi64(_mm256_and_si256(f, low), _mm256_and_si256(c, low));
-    const __m256i dy = _mm256_sub_epi64(_mm256_srli_epi64(f, 32), _mm256_srli_epi64(c, 32));
-    const __m256i exBits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(exs + i));
-    const __m256d ex = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(dx, exBits)), magic);
-    const __m256d ey = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(dy, ey0)), magic);
-    const __m256i qx = _mm256_castpd_si256(LiquifyStampQuotient(v, ex, inv, negHalfK, magic));
-    const __m256i qy = _mm256_castpd_si256(LiquifyStampQuotient(v, ey, inv, negHalfK, magic));
-    // Each half wraps in 32 bits as the rule's narrowing does.
-    const __m256i moved = _mm256_add_epi32(cur, _mm256_blend_epi32(qx, _mm256_slli_epi64(qy, 32), 0xAA));
-    if (whole) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), moved);
-    } else {
-      _mm256_maskstore_epi64(out + i, live, moved);
+// The sampled row of window row src (null: outside the window, the field 0) at n columns, four a
+// step (n rounded up; cols holds the steps past the last column).
+KELM_LIQUIFY_TILE_256 inline void LiquifySampleRow256(int64_t* xs, int64_t* ys, const uint64_t* src,
+                                                      const LiquifyTileCols& cols, int n) {
+  for (int j = 0; j < n; j += 4) {
+    __m256i f = _mm256_setzero_si256();
+    if (src != nullptr) {
+      const int32_t lo = cols.blockLo[j / 4];
+      if (lo >= 0) {
+        // The four samples lie within four window columns: one load and a permute.
+        const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + lo));
+        const __m256i perm = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.blockPerm[j / 4]));
+        f = _mm256_permutevar8x32_epi32(block, perm);
+      } else {
+        f = _mm256_setr_epi64x(
+            (long long)(src[cols.held[j]] & cols.keep[j]), (long long)(src[cols.held[j + 1]] & cols.keep[j + 1]),
+            (long long)(src[cols.held[j + 2]] & cols.keep[j + 2]), (long long)(src[cols.held[j + 3]] & cols.keep[j + 3]));
+      }
     }
+    LiquifySampledStep(f, cols.bias + j, xs + j, ys + j);
   }
 }
 
-// The field at n columns' sample points of a window row src, four a step (n rounded up; cols
-// holds the steps past the last column).
-KELM_LIQUIFY_TILE_256 void LiquifySampleRow256(uint64_t* out, const uint64_t* src,
-                                               const LiquifyTileCols& cols, int n) {
+// The columns' terms, four a step for n columns (n rounded up): for column j, u = u0 + du j
+// (the expansion's cx - x, the contraction's x - cx; push: S - P is pushDS throughout) and the
+// window column base + j + (S - P), with base held so that it stays in 32 bits and the column's
+// hold to [-1, ww] is unchanged (|S - P| < 2^20 + 8, ww < 2^30). S - P = trunc(6 u / 5) as
+// trunc(1.2 u + sign(u) / 10): 6 u / 5 is an integer or at least 1/5 from one, and 1.2 u in
+// doubles is within 2^-30 of it for |u| < 2^21. Each step's block load and permute as
+// LiquifySampleRow256 reads them (a step past the clip's columns may look at columns that no
+// pixel uses: it only decides whether the step is loaded or gathered, not what a used column reads).
+KELM_LIQUIFY_TILE_256 void LiquifyColumns256(LiquifyTileCols& cols, bool push, int32_t u0, int32_t du,
+                                             int32_t pushDS, int32_t base, int32_t ww, int n) {
+  const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+  const __m256d sixFifths = _mm256_set1_pd(1.2), tenth = _mm256_set1_pd(0.1);
+  const __m256d signBit = _mm256_set1_pd(-0.0);
+  const __m128i minus1 = _mm_set1_epi32(-1), wwv = _mm_set1_epi32(ww), zero = _mm_setzero_si128();
+  const __m128i lastCol = _mm_set1_epi32(std::max(ww - 1, 0));
+  const __m256i magicBits = _mm256_set1_epi64x(kMagicBits);
   for (int j = 0; j < n; j += 4) {
-    const int32_t lo = cols.blockLo[j / 4];
-    if (lo >= 0) {
-      // The expansion's four samples lie within four window columns: one load and a permute.
-      const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + lo));
-      const __m256i perm = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.blockPerm[j / 4]));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_permutevar8x32_epi32(block, perm));
-    } else {
-      for (int l = j; l < j + 4; ++l) out[l] = src[cols.held[l]] & cols.keep[l];
+    const __m128i jl = _mm_add_epi32(_mm_set1_epi32(j), lane);
+    __m128i ds = _mm_set1_epi32(pushDS);
+    if (!push) {
+      const __m256d u = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(u0), _mm_mullo_epi32(jl, _mm_set1_epi32(du))));
+      const __m256d t = _mm256_or_pd(_mm256_and_pd(u, signBit), tenth);
+      ds = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(u, sixFifths), t));
     }
+    const __m128i col = _mm_add_epi32(_mm_add_epi32(_mm_set1_epi32(base), jl), ds);
+    const __m128i at = _mm_min_epi32(_mm_max_epi32(col, minus1), wwv);
+    const __m128i inside = _mm_and_si128(_mm_cmpgt_epi32(at, minus1), _mm_cmpgt_epi32(wwv, at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cols.held + j), _mm_min_epi32(_mm_max_epi32(at, zero), lastCol));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols.keep + j), _mm256_cvtepi32_epi64(inside));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols.bias + j),
+                        _mm256_add_epi64(_mm256_slli_epi64(_mm256_cvtepi32_epi64(ds), 16), magicBits));
+    // One load of the four window columns from the least, where they lie within four.
+    __m128i lo = _mm_min_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(2, 3, 0, 1)));
+    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+    __m128i hi = _mm_max_epi32(at, _mm_shuffle_epi32(at, _MM_SHUFFLE(2, 3, 0, 1)));
+    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+    const int32_t l0 = _mm_cvtsi128_si32(lo), h0 = _mm_cvtsi128_si32(hi);
+    const bool one = h0 - l0 <= 3 && l0 >= 0 && int64_t{l0} + 4 <= ww;
+    cols.blockLo[j / 4] = one ? l0 : -1;
+    const __m128i o2 = _mm_slli_epi32(_mm_sub_epi32(at, lo), 1);
+    const __m128i o2b = _mm_add_epi32(o2, _mm_set1_epi32(1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(cols.blockPerm[j / 4]),
+                       _mm256_setr_m128i(_mm_unpacklo_epi32(o2, o2b), _mm_unpackhi_epi32(o2, o2b)));
+  }
+}
+
+// trunc(v e / k) for four pixels plus 1.5 2^52 (its low 32 bits the quotient's): with v e =
+// sign (f |k| + r), 0 <= r < |k|, y = (v e - sign (|k| - 1) / 2) / k lies within
+// (|k| - 1) / (2 |k|) of sign(k) sign f, at least 1 / (2 |k|) from a half-integer. v e and the
+// half-integer sum are exact (a = |v e| with a + |k| < 2^51), so one fused product and sum gives
+// them; the fused product with 1 / k plus 1.5 2^52 rounds once, to the integer nearest
+// y (1 + d), |d| <= 2^-53: the quotient while |y| |k| < 2^52. The sign of v e is e's (an opacity
+// of 0 gives +-0, and +-(|k| - 1) / (2 k) rounds to 0 either way).
+KELM_LIQUIFY_TILE_256 inline __m256d LiquifyStampQuotient(__m256d v, __m256d e, __m256d inv,
+                                                          __m256d halfK, __m256d negHalfK, __m256d magic) {
+  const __m256d c = _mm256_blendv_pd(negHalfK, halfK, e);
+  return _mm256_fmadd_pd(_mm256_fmadd_pd(v, e, c), inv, magic);
+}
+
+// Four pixels from clip column j: cur their displacements, vs their opacities. The field's
+// halves minus the displacement's (each moved up by 2^31) are the bit patterns of 1.5 2^52 + the
+// difference; e along x then needs 1.5 2^52 off, along y 1.5 2^52 - (S - P) 65536 (magicTy).
+// Each half of the result wraps in 32 bits as the rule's narrowing does.
+KELM_LIQUIFY_TILE_256 inline __m256i LiquifyStampStep(__m256i cur, __m128i v16, const int64_t* xs,
+                                                      const int64_t* ys, __m256d inv, __m256d halfK,
+                                                      __m256d negHalfK, __m256d magic, __m256d magicTy) {
+  const __m256i flip = _mm256_set1_epi32(INT32_MIN), low = _mm256_set1_epi64x(0xFFFFFFFF);
+  const __m256i cz = _mm256_xor_si256(cur, flip);
+  const __m256i dx = _mm256_sub_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs)),
+                                      _mm256_and_si256(cz, low));
+  const __m256i dy = _mm256_sub_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys)),
+                                      _mm256_srli_epi64(cz, 32));
+  const __m256d ex = _mm256_sub_pd(_mm256_castsi256_pd(dx), magic);
+  const __m256d ey = _mm256_sub_pd(_mm256_castsi256_pd(dy), magicTy);
+  const __m256d v = _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(v16));
+  const __m256i qx = _mm256_castpd_si256(LiquifyStampQuotient(v, ex, inv, halfK, negHalfK, magic));
+  const __m256i qy = _mm256_castpd_si256(LiquifyStampQuotient(v, ey, inv, halfK, negHalfK, magic));
+  return _mm256_add_epi32(cur, _mm256_blend_epi32(qx, _mm256_slli_epi64(qy, 32), 0xAA));
+}
+
+// Every row of the tile. A pixel at opacity 0 gets a quotient of 0 and keeps its displacement,
+// as the rule leaves it, so a row's steps may cover pixels past the circle. Where they cannot (a
+// span cut on both sides), a row of four pixels or more has its last four worked out first and
+// stored last, over the step that overlaps them with the same values (each pixel's result
+// follows from its own displacement only): masked stores only for rows under four pixels.
+KELM_LIQUIFY_TILE_256 void LiquifyTileRows256(const LiquifyTileRows& t) {
+  const __m256d inv = _mm256_set1_pd(t.inv), halfK = _mm256_set1_pd(t.halfK);
+  const __m256d negHalfK = _mm256_set1_pd(-t.halfK);
+  const __m256d magic = _mm256_set1_pd(6755399441055744.0);
+  const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+  const CLiquifyWindow& w = *t.w;
+  // The sampled row, made again when the sample row changes (a row of the expansion shares its
+  // sample row with its neighbours four times in five); with kStampLead columns before the
+  // clip's first that steps starting before a span read (for pixels at opacity 0: any finite
+  // value gives them a quotient of 0).
+  alignas(32) int64_t xsAll[kStampLead + kStampCols + 3], ysAll[kStampLead + kStampCols + 3];
+  int64_t* const xs = xsAll + kStampLead;
+  int64_t* const ys = ysAll + kStampLead;
+  std::fill(xsAll, xs, kMagicBits);
+  std::fill(ysAll, ys, kMagicBits);
+  int64_t sampledRow = 0;
+  bool made = false;
+  for (int y = t.y0; y < t.y1; ++y) {
+    // The row's span, as FillLargeImpl has it: (x - cx)^2 < R^2 - dy^2.
+    const int64_t dy = y - t.cy;
+    if (dy <= -t.R || dy >= t.R) continue;
+    const int64_t a = dy < 0 ? -dy : dy;
+    const int64_t k = t.half[a];
+    const int64_t xa = std::max<int64_t>(t.clipX, t.cx - k);
+    const int64_t xb = std::min<int64_t>(int64_t{t.clipX} + t.cw, t.cx + k + 1);
+    if (xa >= xb) continue;
+    const uint16_t* vs = t.stamp + a * t.pitch + (xa - t.cx + t.R);
+    const int64_t sy = LiquifyAxis(t.type, t.tileY + y, t.dabCY, t.dirY);
+    if (!made || sy != sampledRow) {
+      const bool inside = uint64_t(sy - w.y) < uint64_t(w.h);
+      LiquifySampleRow256(xs, ys, inside ? w.px + (sy - w.y) * w.w : nullptr, *t.cols, t.cw + 3);
+      sampledRow = sy;
+      made = true;
+    }
+    const __m256d magicTy = _mm256_set1_pd(6755399441055744.0 - double((sy - (t.tileY + y)) * 65536));
+    // The steps: where the span ends at the circle's edge and the tile has room, they run on
+    // past it (or start before it) over pixels at opacity 0, which keep their displacements.
+    int64_t s0 = xa;
+    int n = int(xb - xa);
+    const int whole = (n + 3) & ~3;
+    if (whole != n) {
+      if (xb == t.cx + k + 1 && xa + whole <= t.width) {
+        n = whole;
+      } else if (xa == t.cx - k && xb - whole >= 0) {
+        s0 = xb - whole;
+        n = whole;
+      }
+    }
+    vs += s0 - xa;
+    const int j0 = int(s0 - t.clipX);
+    auto* out = reinterpret_cast<long long*>(t.pixels + y * t.width + s0);
+    const auto step = [&](int i, __m256i cur) KELM_LIQUIFY_TILE_256 {
+      const __m128i v16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vs + i));
+      return LiquifyStampStep(cur, v16, xs + j0 + i, ys + j0 + i, inv, halfK, negHalfK, magic, magicTy);
+    };
+    if ((n & 3) == 0) {
+      for (int i = 0; i < n; i += 4) {
+        const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), step(i, cur));
+      }
+      continue;
+    }
+    if (n < 4) {
+      const __m256i live = _mm256_cvtepi32_epi64(_mm_cmpgt_epi32(_mm_set1_epi32(n), lane));
+      _mm256_maskstore_epi64(out, live, step(0, _mm256_maskload_epi64(out, live)));
+      continue;
+    }
+    const __m256i last = step(n - 4, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + n - 4)));
+    for (int i = 0; i + 4 <= n; i += 4) {
+      const __m256i cur = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), step(i, cur));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n - 4), last);
   }
 }
 
@@ -244,53 +415,21 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
 
   const CLiquifyWindow& w = *dab.window;
   if (w.w >= (1 << 30) || std::abs(w.x) >= (1 << 30)) return false;
-  constexpr int64_t kMagicBits = 0x4338000000000000;  // 1.5 2^52
-  LiquifyTileCols cols;
-  const int cw = prm.clip.width;
+  const int cw = prm.clip.width, ch = prm.clip.height;
+  const int gx0 = prm.tileX + prm.clip.x, gy0 = prm.tileY + prm.clip.y;
+  // |S - P| is monotone in |P - C| (the expansion's and contraction's trunc(1.2 u)) or fixed
+  // (push): the first and last column and row bound it.
   int64_t far = 0;  // the largest |S - P| of the tile's pixels
-  bool contiguous = true;  // the sample columns step by one (push)
-  for (int j = 0; j < cw + 3; ++j) {
-    const int gx = prm.tileX + prm.clip.x + j;
-    const int64_t sx = LiquifyAxis(type, gx, dab.cx, dab.dirX);
-    if (std::abs(sx - gx) >= (1 << 20)) return false;
-    cols.at[j] = int32_t(std::clamp<int64_t>(sx - w.x, -1, w.w));
-    cols.keep[j] = cols.at[j] >= 0 && cols.at[j] < w.w ? ~uint64_t{0} : 0;
-    cols.held[j] = int32_t(std::clamp<int64_t>(cols.at[j], 0, std::max<int64_t>(w.w - 1, 0)));
-    cols.ex[j] = (sx - gx) * 65536 + kMagicBits;
-    contiguous = contiguous && cols.at[j] == cols.at[0] + j;
-    if (j < cw) far = std::max(far, std::abs(sx - gx));
+  for (const int64_t gx : {int64_t{gx0}, int64_t{gx0} + cw + 2}) {
+    if (std::abs(LiquifyAxis(type, gx, dab.cx, dab.dirX) - gx) >= (1 << 20)) return false;
   }
-  // The sampled rows are made four columns a step: the steps past the last column read column 0.
-  for (int j = cw + 3; j < cw + 6; ++j) {
-    cols.held[j] = 0;
-    cols.keep[j] = 0;
+  for (const int64_t gx : {int64_t{gx0}, int64_t{gx0} + cw - 1}) {
+    far = std::max(far, std::abs(LiquifyAxis(type, gx, dab.cx, dab.dirX) - gx));
   }
-  for (int b = 0; 4 * b < cw + 3; ++b) {
-    const int32_t* a = cols.at + 4 * b;
-    const int m = std::min(4, cw + 3 - 4 * b);  // columns of the step that exist
-    int32_t lo = a[0], hi = a[0];
-    for (int l = 1; l < m; ++l) {
-      lo = std::min(lo, a[l]);
-      hi = std::max(hi, a[l]);
-    }
-    const bool one = hi - lo <= 3 && lo >= 0 && int64_t{lo} + 4 <= w.w;
-    cols.blockLo[b] = one ? lo : -1;
-    for (int l = 0; l < 4; ++l) {
-      const int32_t o = one && l < m ? a[l] - lo : 0;
-      cols.blockPerm[b][2 * l] = 2 * o;
-      cols.blockPerm[b][2 * l + 1] = 2 * o + 1;
-    }
-  }
-  // A row that samples the window inside its columns reads it in place.
-  contiguous = contiguous && cols.at[0] >= 0 && int64_t{cols.at[0]} + cw + 3 <= w.w;
-  // The sample rows.
-  int64_t sampleRow[128];
-  for (int y = prm.clip.y; y < prm.clip.y + prm.clip.height; ++y) {
-    const int gy = prm.tileY + y;
-    const int64_t sy = LiquifyAxis(type, gy, dab.cy, dab.dirY);
-    if (std::abs(sy - gy) >= (1 << 20)) return false;
-    sampleRow[y] = sy;
-    far = std::max(far, std::abs(sy - gy));
+  for (const int64_t gy : {int64_t{gy0}, int64_t{gy0} + ch - 1}) {
+    const int64_t d = std::abs(LiquifyAxis(type, gy, dab.cy, dab.dirY) - gy);
+    if (d >= (1 << 20)) return false;
+    far = std::max(far, d);
   }
   // The quotient's bounds (see LiquifyStampQuotient): a = |v e| below 65535 (far 65536 + 2^32).
   const uint64_t aMax = 65535 * (uint64_t(far) * 65536 + 0xFFFFFFFFull);
@@ -299,49 +438,26 @@ bool LiquifyLargeTile(const CLiquifyRowDab& dab, const CCircleInfo<TBpp64>& info
 
   thread_local LiquifyStampOf stamp;
   if (!stamp.Holds(prm.airTable, base, R, ring, info.aa)) stamp.Reset(prm.airTable, base, R, ring, info.aa);
-  // Every row's opacities and span first, so that a stamp that cannot hold them leaves the tile
-  // to the general rows untouched.
-  const uint16_t* vrow[128];
-  int64_t span[128][2];
-  const int yEnd = prm.clip.y + prm.clip.height;
-  for (int y = prm.clip.y; y < yEnd; ++y) {
-    const int64_t dy = y - cy;
-    const int64_t k = SqrtBelow(RR - dy * dy);
-    span[y][0] = std::max<int64_t>(prm.clip.x, cx - k);
-    span[y][1] = std::min<int64_t>(int64_t{prm.clip.x} + prm.clip.width, cx + k + 1);
-    vrow[y] = nullptr;
-    if (k < 0 || span[y][0] >= span[y][1]) continue;
-    vrow[y] = stamp.Row(std::abs(dy), prm.airWords);
-    if (vrow[y] == nullptr) return false;
+  // The stamp's rows up to the largest |dy| of the clip's rows inside the circle, made first, so
+  // that a stamp that cannot hold them leaves the tile to the general rows untouched.
+  const int yEnd = prm.clip.y + ch;
+  const int64_t dy0 = std::max<int64_t>(prm.clip.y - cy, 1 - R), dy1 = std::min<int64_t>(yEnd - 1 - cy, R - 1);
+  if (dy0 <= dy1 && stamp.Row(std::max(std::abs(dy0), std::abs(dy1)), prm.airWords) == nullptr) return false;
+
+  LiquifyTileCols cols;
+  {
+    const bool push = type == LIQUIFY_PUSH;
+    const int64_t u0 = type == LIQUIFY_EXPANSION ? int64_t{dab.cx} - gx0 : int64_t{gx0} - dab.cx;
+    constexpr int64_t kHold = (int64_t{1} << 30) + (int64_t{1} << 21);
+    const int64_t base0 = std::clamp<int64_t>(int64_t{gx0} - w.x, -kHold, kHold);
+    LiquifyColumns256(cols, push, push ? 0 : int32_t(u0), type == LIQUIFY_EXPANSION ? -1 : 1,
+                      -(dab.dirX >> 15), int32_t(base0), int32_t(w.w), cw + 3);
   }
-  const double inv = 1.0 / double(div.k), halfK = (double(kAbs) - 1.0) / 2.0;
-  // The field at each column's sample point, made again when the sample row changes (a row of
-  // the expansion shares its sample row with a neighbour four times in five).
-  uint64_t sampled[kStampCols + 3];
-  int64_t sampledRow = 0;
-  bool made = false;
-  for (int y = prm.clip.y; y < yEnd; ++y) {
-    if (vrow[y] == nullptr) continue;
-    const int64_t xa = span[y][0], xb = span[y][1];
-    const int64_t sy = sampleRow[y];
-    const bool inside = uint64_t(sy - w.y) < uint64_t(w.h);
-    const uint64_t* f = sampled;
-    if (inside && contiguous) {
-      f = w.px + (sy - w.y) * w.w + cols.at[0];
-    } else if (!made || sy != sampledRow) {
-      if (inside) {
-        const uint64_t* src = w.px + (sy - w.y) * w.w;
-        LiquifySampleRow256(sampled, src, cols, cw + 3);
-      } else {
-        std::fill(sampled, sampled + cw + 3, uint64_t{0});
-      }
-      sampledRow = sy;
-      made = true;
-    }
-    const LiquifyStampRow r{f, (sy - (prm.tileY + y)) * 65536 + kMagicBits, inv, halfK};
-    auto* row = reinterpret_cast<uint64_t*>(tile->PixelAddress(0, y));
-    LiquifyStampRow256(r, cols, int(xa - prm.clip.x), row + xa, vrow[y] + (xa - cx + R), int(xb - xa));
-  }
+  const LiquifyTileRows t{&cols, &w, type, prm.clip.y, yEnd, prm.clip.x, cw, cx, cy, R,
+                          prm.tileY, dab.cy, dab.dirY, stamp.v.data() + kStampLead, stamp.pitch, stamp.half.data(),
+                          reinterpret_cast<uint64_t*>(tile->PixelAddress(0, 0)), tile->Width(),
+                          1.0 / double(div.k), (double(kAbs) - 1.0) / 2.0};
+  LiquifyTileRows256(t);
   return true;
 #else
   (void)dab;

@@ -145,8 +145,9 @@ struct StampTileCase {
 enum class StampTileResult { kMissed, kDiffers, kSame };
 
 // Fills a tile as the stamped rows do (the fast kernel where they decline) and as the plain
-// kernel does. taken: whether the stamped rows took the tile.
-StampTileResult StampTileRun(const StampTileCase& k, Bytes& b, bool& taken) {
+// kernel does. taken: whether the stamped rows took the tile. cut, when given, cuts the dab's
+// box (as the image's edge cuts it) in image coordinates.
+StampTileResult StampTileRun(const StampTileCase& k, Bytes& b, bool& taken, const NRECT* cut = nullptr) {
   CImage64 fast(128, 128);
   const uint64_t extremes[] = {0x7FFFFFFF80000000ull, 0x800000007FFFFFFFull, 0, 0x0001000000010000ull};
   for (int y = 0; y < 128; ++y) {
@@ -185,7 +186,9 @@ StampTileResult StampTileRun(const StampTileCase& k, Bytes& b, bool& taken) {
   const CCirclePos pos{k.x, k.y, k.r};
   TClipFillInfo box;
   if (!circle_detail::CircleBox(pos, 1 << 20, 1 << 20, &box)) return StampTileResult::kMissed;
-  CFillCircleTiledParam prm = circle_test::CellRecord(k.tileX, k.tileY, pos, NRECT(box.x, box.y, box.width, box.height));
+  NRECT boxRect(box.x, box.y, box.width, box.height);
+  if (cut != nullptr) boxRect = NRECT::And(&boxRect, cut);
+  CFillCircleTiledParam prm = circle_test::CellRecord(k.tileX, k.tileY, pos, boxRect);
   if (prm.clip.IsNull()) return StampTileResult::kMissed;
   prm.airTable = table.table;
   prm.maskFlat = uint8_t(k.maskFlat);
@@ -204,7 +207,7 @@ StampTileResult StampTileRun(const StampTileCase& k, Bytes& b, bool& taken) {
 // strengths up to a negative divisor and push's below the opacities, radii from the large
 // kernel's first past the stamp's last, dabs across the tile's edges and corners, windows that
 // hold every sample point, cut ones (blocks gathered and rows outside) and empty ones, opacities,
-// ramps, flat mask cells and falloff curves; then seeded random ones. A wrong sample column,
+// ramps, flat mask cells and falloff curves; boxes cut inside the tile; then seeded random ones. A wrong sample column,
 // quotient, wrap or opacity fails, and so does a stamp kept for a falloff it was not made for
 // (consecutive cases change one term of its key at a time).
 TEST(LiquifyStampTile, StampedRowsMatchThePlainKernel) {
@@ -244,6 +247,21 @@ TEST(LiquifyStampTile, StampedRowsMatchThePlainKernel) {
         << " power " << k.power;
     taken += fast;
     ++cases;
+  }
+  // Boxes cut inside the tile and inside the circle, on either side (the image's right or bottom
+  // edge; a cut on the left as a caller's clip may have): the rows' steps may run past a span
+  // only where the circle ends it, never over pixels of the circle outside the clip.
+  const NRECT cuts[] = {NRECT(0, 0, 128 + 70, 1 << 20), NRECT(0, 0, 128 + 69, 128 + 45),
+                        NRECT(128 + 21, 0, 1 << 20, 1 << 20), NRECT(128 + 30, 128 + 10, 37, 1 << 20)};
+  for (const NRECT& cut : cuts) {
+    for (const int type : {0, 1, 2}) {
+      const StampTileCase k{type, 40, 128 + 50.3, 128 + 60.6, 64.0, 1, 1, wide, 65535, true, 0, 255, 0, 1.0, 2, 1};
+      bool fast = false;
+      ASSERT_EQ(StampTileRun(k, b, fast, &cut), StampTileResult::kSame)
+          << "type " << type << " cut " << cut.x << "," << cut.y << " " << cut.width << "x" << cut.height;
+      taken += fast;
+      ++cases;
+    }
   }
   for (int i = 0; i < 300; ++i) {
     StampTileCase k{};
