@@ -52,6 +52,22 @@ const CDizovViewFilter::Data* FilterEntry(const CDizovViewFilter* filter, int in
   return &filter->data[size_t(k)];
 }
 
+// Whether the layer loop below would pass over layer i for its content bounds (step 14) with
+// nothing done before: a bitmap layer outside any folder, neither clipped nor masked nor the base
+// of a group, without material, that is not the active one and lies outside rect. Asked first,
+// it spares such a layer the lookups of its visibility, group buffer and folder: most layers of
+// a small part of a large page, for every band of rows (about 0.3 us of ten layers in a zoom-12
+// band). Not while a transform runs (a moved copy draws outside the bounds).
+bool CulledAlone(const CDizovEngine& e, const CDizovLayer& l, int i, int active, const NRECT& rect) {
+  if (i == active || !l.TypeBitmap() || !l.NoParent() || l.ClippingOrMasking() ||
+      l.Overlay().Exists())
+    return false;
+  NRECT bound = l.BoundRect();
+  const bool moves = !l.IsVector();
+  bound.Move(l.OfsX() + (moves ? l.MovingX_Int() : 0), l.OfsY() + (moves ? l.MovingY_Int() : 0));
+  return NRECT::And(&bound, &rect).IsNull() && !e.ClipBase(i);
+}
+
 }  // namespace
 
 void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, double scale,
@@ -83,6 +99,7 @@ void CDizovViewDraw::DrawLayers(CImage32* dst, const NRECT& rect, int level, dou
   CLayerRoute route;
   for (int i = 0; i < e->LayerNum(); ++i) {
     CDizovLayer& l = *e->LayerAt(i);
+    if (!transformRunning && CulledAlone(*e, l, i, active, rect)) continue;
     // 1. Shown in the stack, and in the animation's frame.
     bool broken = false;
     bool lvf = e->LayerVisibleFast(i, broken);

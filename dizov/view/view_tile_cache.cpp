@@ -213,6 +213,17 @@ void CDizovViewGPU::DrawPart(CDizovViewDraw* draw, int index, const NRECT& d, in
     draw->DrawCanvasMipmap(&band, part, level, zoom, slot);
     return;
   }
+  const int k = slot < 0 ? 0 : slot;
+  if (k < kScratchSlots && w <= kTile && h <= kTile) {
+    std::unique_ptr<CImage32>& scratch = scratch_[k];
+    if (!scratch) scratch = std::make_unique<CImage32>(kTile, kTile);
+    if (scratch->Width() == kTile && scratch->Height() == kTile) {
+      CImageFront tmp(*scratch, w, h);
+      draw->DrawCanvasMipmap(&tmp, part, level, zoom, slot);
+      s.image->Blt(px, py, &tmp, 0, 0, w, h);
+      return;
+    }
+  }
   CImage32 tmp(w, h);
   draw->DrawCanvasMipmap(&tmp, part, level, zoom, slot);
   s.image->Blt(px, py, &tmp, 0, 0, w, h);

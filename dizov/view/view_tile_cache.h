@@ -122,6 +122,12 @@ class CDizovViewGPU {
     size_t operator()(const Key& k) const;
   };
 
+  // Scratch tiles for parts drawn apart before they are copied into their tile, one per
+  // compositor slot (slot -1 takes the first): a part allocated for each draw cost a block from
+  // malloc and a system call backing its pages, about 3 % of a cold zoom-12 display pass. Made
+  // on first need by the job of the slot, which alone touches it.
+  static constexpr int kScratchSlots = 16;
+  std::unique_ptr<CImage32> scratch_[kScratchSlots];
   // Side of the canvas square a tile of the zoom covers.
   static int Side(double zoom) { return int(kTile / zoom); }
   // The part of the tile at (x, y) inside need, relative and aligned to display pixels; the

@@ -167,6 +167,11 @@ bool BltRect(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, S& src, int
 
   // Rows k below this lie in a cell row found to have colour.
   int colouredBefore = 0;
+  // The first and last rows blitted: `dirty` grows by their ends once, after the loop, which
+  // gives the same rectangle as growing it by each row's ends (a call each was 4 % of a cold
+  // zoom-12 display pass).
+  int firstRow = 0, lastRow = 0;
+  bool any = false;
   for (int k = 0; k < clip.height; ++k) {
     const int r = upward ? clip.height - 1 - k : k;
     const int y = clip.dy + r;
@@ -223,8 +228,13 @@ bool BltRect(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, S& src, int
     }
     Blt(info, fn, srow, sx, dbuf, clip.dx, clip.width);
     if constexpr (kIsTiledImage<D>) dst.CachePop(dbuf, clip.dx, y, clip.width);
-    info->dirty.Add(clip.dx, y);
-    info->dirty.Add(clip.dx + clip.width + 1, y);
+    if (!any) firstRow = y;
+    lastRow = y;
+    any = true;
+  }
+  if (any) {
+    info->dirty.Add(clip.dx, firstRow);
+    info->dirty.Add(clip.dx + clip.width + 1, lastRow);
   }
   return true;
 }

@@ -84,6 +84,57 @@ TEST(ViewTileCacheThreads, WorkerSlotsMatchTheCallingThread) {
   }
 }
 
+// Parts of tiles narrower than the tile are drawn apart, into scratch memory of the worker's
+// compositor slot, and copied into their tile. Every tile dirty in a part of its own size and
+// place, redrawn by workers twice (the scratch then holds the last part of another size),
+// equals the calling thread's tile.
+TEST(ViewTileCacheThreads, PartsDrawnApartMatchTheCallingThread) {
+  ViewDoc d(900, 700);
+  Fill(d);
+  ViewDoc::TSecondView serialView(d);
+  const double zoom = 1.0;
+  const int side = 128;
+  for (const int limit : {1, 2, 16}) {
+    SCOPED_TRACE(testing::Message() << "threads " << limit);
+    testing_threads::ThreadLimit threads(limit);
+    const int64_t oldSerial = NSetRunSerialBelowNs(0);
+    d.view.Resize(1000, 800);
+    CDizovViewGPU& cache = *d.view.GPU();
+    std::vector<Job> jobs;
+    for (int y = 0; y < d.engine.Height(); y += side)
+      for (int x = 0; x < d.engine.Width(); x += side) {
+        const int i = cache.Allocate(x, y, zoom);
+        ASSERT_GE(i, 0);
+        jobs.push_back({&cache, d.view.Draw(), i, x, y, 0, zoom});
+      }
+    std::vector<void*> params;
+    for (Job& j : jobs) params.push_back(&j);
+    auto run = [&] {
+      NRunInfo info(RunJob);
+      NRun(&info, params);
+    };
+    run();
+    for (int round = 0; round < 2; ++round) {
+      for (size_t k = 0; k < jobs.size(); ++k) {
+        const int w = 9 + int((k * 37 + size_t(round) * 11) % 100);
+        const int h = 5 + int((k * 53 + size_t(round) * 29) % 120);
+        cache.DirtPart(jobs[k].x, jobs[k].y, zoom,
+                       NRECT(jobs[k].x + int(k * 7 % 17), jobs[k].y + int(k % 3), w, h));
+      }
+      run();
+      serialView->GPU()->Clear();
+      for (const Job& j : jobs) {
+        bool clean;
+        const CImage32* want =
+            serialView->GPU()->Get(serialView->Draw(), j.x, j.y, 0, zoom, clean, false);
+        EXPECT_EQ(TileDiff(cache.SlotAt(j.index)->image.get(), want), 0)
+            << "round " << round << " tile " << j.x << "," << j.y;
+      }
+    }
+    NSetRunSerialBelowNs(oldSerial);
+  }
+}
+
 // The view's pass over fewer tiles than are worth a worker each cuts tiles drawn whole into bands
 // of rows on the workers; tiles only partly dirty are redrawn whole by one worker. Tiles at the
 // canvas corner (painted beyond the canvas) and at the origin, cold, then partly dirty, then

@@ -290,13 +290,17 @@ TEST(BltRect, EmptyCellRowsPassedAtOnceEqualRowByRow) {
 }
 
 // Blitting a tiled image onto itself reads the source through its own buffer: the result is
-// that of a blit from an untouched copy, whichever way the rectangles overlap.
+// that of a blit from an untouched copy, whichever way the rectangles overlap. The dirty
+// rectangle holds every row blitted, also when the rows are walked upward (the first case).
 TEST(BltRect, SameImageAsSourceAndDestination) {
   struct Case {
     int dx, dy, sx, sy, w, h;
+    NRECT dirty;  // the clipped rectangle, two pixels wider
   };
-  for (const Case c : {Case{3, 40, 0, 0, 250, 200}, Case{0, 0, 20, 37, 250, 200},
-                       Case{-10, 5, 0, 0, 300, 300}, Case{130, 0, 0, 0, 200, 50}}) {
+  for (const Case c : {Case{3, 40, 0, 0, 250, 200, NRECT(3, 40, 252, 200)},
+                       Case{0, 0, 20, 37, 250, 200, NRECT(0, 0, 252, 200)},
+                       Case{-10, 5, 0, 0, 300, 300, NRECT(0, 5, 292, 255)},
+                       Case{130, 0, 0, 0, 200, 50, NRECT(130, 0, 172, 50)}}) {
     std::mt19937 rng(c.dx * 31 + c.dy);
     CImageTile32 img;
     img.Resize(300, 260);
@@ -309,6 +313,7 @@ TEST(BltRect, SameImageAsSourceAndDestination) {
     CBltInfo<TBpp32> info = Record32(BLT_NORMAL_DA);
     BltRect(&info, img, c.dx, c.dy, img, c.sx, c.sy, c.w, c.h);
     EXPECT_EQ(Snapshot(img), Snapshot(reference)) << c.dx << "," << c.dy;
+    EXPECT_EQ(info.dirty, c.dirty) << c.dx << "," << c.dy;
 
     CImage32 plain;
     ToPlain(img, plain);  // any content; the plain path must also read a copy
@@ -317,6 +322,7 @@ TEST(BltRect, SameImageAsSourceAndDestination) {
     plainRef.Blt(&pr, c.dx, c.dy, &plainSnap, c.sx, c.sy, c.w, c.h);
     BltRect(&pi, plain, c.dx, c.dy, plain, c.sx, c.sy, c.w, c.h);
     EXPECT_EQ(Snapshot(plain), Snapshot(plainRef)) << c.dx << "," << c.dy;
+    EXPECT_EQ(pi.dirty, c.dirty) << c.dx << "," << c.dy;
   }
 }
 
