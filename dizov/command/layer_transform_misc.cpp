@@ -141,11 +141,18 @@ std::vector<char> CLayerTransformMisc::ClearedCells(int width, int height, const
   const int64_t columns = (int64_t(width) + g.left + g.right + kCell - 1) / kCell;
   const int64_t rows = (int64_t(height) + g.top + g.bottom + kCell - 1) / kCell;
   std::vector<char> cells(size_t(columns * rows), 0);
-  // Only whole cells: storage past the image's edge was never cleared.
+  // Cells whose storage lies inside the rectangle. The storage of the last column and row past
+  // the image's edge was never cleared, but a growth by whole cells on the left and top leaves it
+  // 0 (CImageTile::Expand): there a cut cell whose pixels inside the image all lie in the
+  // rectangle holds only zeros too.
+  const bool cutZeroed = g.left % kCell == 0 && g.top % kCell == 0;
+  const int64_t right = int64_t(cleared.x) + cleared.width, bottom = int64_t(cleared.y) + cleared.height;
   const int64_t cx0 = (std::max<int64_t>(cleared.x, 0) + kCell - 1) / kCell;
   const int64_t cy0 = (std::max<int64_t>(cleared.y, 0) + kCell - 1) / kCell;
-  const int64_t cx1 = std::min<int64_t>(int64_t(cleared.x) + cleared.width, width) / kCell;
-  const int64_t cy1 = std::min<int64_t>(int64_t(cleared.y) + cleared.height, height) / kCell;
+  const int64_t cx1 = cutZeroed && right >= width ? (int64_t(width) + kCell - 1) / kCell
+                                                  : std::min<int64_t>(right, width) / kCell;
+  const int64_t cy1 = cutZeroed && bottom >= height ? (int64_t(height) + kCell - 1) / kCell
+                                                    : std::min<int64_t>(bottom, height) / kCell;
   const int64_t dc = g.left / kCell, dr = g.top / kCell;
   for (int64_t r = cy0; r < cy1; ++r) {
     for (int64_t c = cx0; c < cx1; ++c) {

@@ -52,8 +52,10 @@ class CLayerTransformMisc {
 
   // For a width x height image whose pixels inside `cleared` were all set to 0 and which then
   // grows by g: one byte per cell of the grown image, CMipmapBoostKnownCells::kZero where the
-  // cell held only such pixels (its whole 128 x 128 storage inside the image and inside
-  // `cleared`), else 0. Empty when nothing grows.
+  // cell holds only zeros after the growth (its whole 128 x 128 storage inside the image and
+  // inside `cleared`; or, for a cell of the last column or row cut by the image's edge, which a
+  // growth by whole cells on the left and top leaves 0 past that edge, its pixels inside the
+  // image), else 0. Empty when nothing grows.
   static std::vector<char> ClearedCells(int width, int height, const NRECT& cleared,
                                         const TGrowth& g);
 };

@@ -360,14 +360,14 @@ __attribute__((target("avx2"))) void Bilinear4Blocks(__m256i top, __m256i bottom
 // Where all sixteen alphas agree, Bilinear4 alone; else lane by lane Bilinear4 where a block's
 // four alphas agree and are not 0, a block's own pixel where its four pixels are equal and
 // transparent (0 for unequal transparent ones), and Bilinear4Mixed for the rest.
-__attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uint8_t* base, ptrdiff_t pitch,
+__attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uint8_t* base, const uint8_t* below,
                                                                       __m128i at, __m128i px, __m128i py,
                                                                       TBpp32* out) {
   const __m128i frac = _mm_set1_epi32(255);
   // Each block's pair of pixels by a plain 8-byte load: two gathers of four took longer here.
   const int32_t o0 = _mm_cvtsi128_si32(at), o1 = _mm_extract_epi32(at, 1);
   const int32_t o2 = _mm_extract_epi32(at, 2), o3 = _mm_extract_epi32(at, 3);
-  const __m256i top = LoadPairs(base, o0, o1, o2, o3), bottom = LoadPairs(base + pitch, o0, o1, o2, o3);
+  const __m256i top = LoadPairs(base, o0, o1, o2, o3), bottom = LoadPairs(below, o0, o1, o2, o3);
   const __m128i fx = _mm_and_si128(_mm_srli_epi32(px, 8), frac);
   const __m128i fy = _mm_and_si128(_mm_srli_epi32(py, 8), frac);
   const __m128i same = sample_detail::Bilinear4(top, bottom, fx, fy);
@@ -380,7 +380,7 @@ __attribute__((target("avx2"), always_inline)) inline void Bilinear4At(const uin
 
 // Eight samples as two Bilinear4At steps give them (at, px, py: eight lanes), with the weights
 // of all eight made at once.
-__attribute__((target("avx2"), always_inline)) inline void Bilinear8At(const uint8_t* base, ptrdiff_t pitch,
+__attribute__((target("avx2"), always_inline)) inline void Bilinear8At(const uint8_t* base, const uint8_t* below,
                                                                       __m256i at, __m256i px, __m256i py,
                                                                       TBpp32* out) {
   const __m256i frac = _mm256_set1_epi32(255);
@@ -389,8 +389,8 @@ __attribute__((target("avx2"), always_inline)) inline void Bilinear8At(const uin
   const int32_t o2 = _mm_extract_epi32(lo, 2), o3 = _mm_extract_epi32(lo, 3);
   const int32_t o4 = _mm_cvtsi128_si32(hi), o5 = _mm_extract_epi32(hi, 1);
   const int32_t o6 = _mm_extract_epi32(hi, 2), o7 = _mm_extract_epi32(hi, 3);
-  const __m256i top0 = LoadPairs(base, o0, o1, o2, o3), bottom0 = LoadPairs(base + pitch, o0, o1, o2, o3);
-  const __m256i top1 = LoadPairs(base, o4, o5, o6, o7), bottom1 = LoadPairs(base + pitch, o4, o5, o6, o7);
+  const __m256i top0 = LoadPairs(base, o0, o1, o2, o3), bottom0 = LoadPairs(below, o0, o1, o2, o3);
+  const __m256i top1 = LoadPairs(base, o4, o5, o6, o7), bottom1 = LoadPairs(below, o4, o5, o6, o7);
   const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(px, 8), frac);
   const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(py, 8), frac);
   const sample_detail::BilinearWeights8 k = sample_detail::WeightsOf8(fx, fy);
@@ -421,14 +421,17 @@ __attribute__((target("avx2"), always_inline)) inline __m256i BlockOffsets8(__m2
                           _mm256_slli_epi32(_mm256_srai_epi32(px, 16), 2));
 }
 
-// n samples of one cell's tile, from local 16.16 (x, y) by (stepX, stepY), every block known to
-// lie inside the tile, eight a step (Bilinear8At), then four (Bilinear4At); with `tail`, the last
-// one to three as well, in lanes whose spare ones repeat the last sample (each lane is sampled on
-// its own, and only the wanted ones are kept). Returns how many it wrote (a multiple of 4 without
-// `tail`, else n); local positions stay below 2^23, so 32-bit lanes hold them.
-__attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdiff_t pitch,
-                                                     int64_t x, int64_t y, int64_t stepX,
-                                                     int64_t stepY, int n, TBpp32* out, bool tail) {
+// n samples from local 16.16 (x, y) by (stepX, stepY), the upper pixels of a block whose top-left
+// pixel lies at (x >> 16, y >> 16) read at base + (y >> 16) pitch + 4 (x >> 16), its lower ones
+// `below - base` bytes further, every block known to lie inside the memory so addressed, eight a
+// step (Bilinear8At), then four (Bilinear4At); with `tail`, the last one to three as well, in
+// lanes whose spare ones repeat the last sample (each lane is sampled on its own, and only the
+// wanted ones are kept). Returns how many it wrote (a multiple of 4 without `tail`, else n);
+// local positions stay below 2^23, so 32-bit lanes hold them.
+__attribute__((target("avx2"), always_inline)) inline int BilinearLanes(const uint8_t* base, const uint8_t* below,
+                                                                       ptrdiff_t pitch, int64_t x, int64_t y,
+                                                                       int64_t stepX, int64_t stepY, int n,
+                                                                       TBpp32* out, bool tail) {
   const __m128i k = _mm_setr_epi32(0, 1, 2, 3);
   __m128i px = _mm_add_epi32(_mm_set1_epi32(int32_t(x)), _mm_mullo_epi32(k, _mm_set1_epi32(int32_t(stepX))));
   __m128i py = _mm_add_epi32(_mm_set1_epi32(int32_t(y)), _mm_mullo_epi32(k, _mm_set1_epi32(int32_t(stepY))));
@@ -443,7 +446,7 @@ __attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdif
     const __m256i stepX8 = _mm256_set1_epi32(int32_t(stepX * 8)), stepY8 = _mm256_set1_epi32(int32_t(stepY * 8));
     const __m256i rowBytes8 = _mm256_set1_epi32(int32_t(pitch));
     for (; i + 8 <= n; i += 8) {
-      Bilinear8At(base, pitch, BlockOffsets8(px8, py8, rowBytes8), px8, py8, out + i);
+      Bilinear8At(base, below, BlockOffsets8(px8, py8, rowBytes8), px8, py8, out + i);
       px8 = _mm256_add_epi32(px8, stepX8);
       py8 = _mm256_add_epi32(py8, stepY8);
     }
@@ -451,7 +454,7 @@ __attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdif
     py = _mm256_castsi256_si128(py8);
   }
   for (; i + 4 <= n; i += 4) {
-    Bilinear4At(base, pitch, BlockOffsets(px, py, rowBytes), px, py, out + i);
+    Bilinear4At(base, below, BlockOffsets(px, py, rowBytes), px, py, out + i);
     px = _mm_add_epi32(px, stepX4);
     py = _mm_add_epi32(py, stepY4);
   }
@@ -463,9 +466,26 @@ __attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdif
   const __m128i tx = _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(px), pick));
   const __m128i ty = _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(py), pick));
   alignas(16) TBpp32 four[4];
-  Bilinear4At(base, pitch, BlockOffsets(tx, ty, rowBytes), tx, ty, four);
+  Bilinear4At(base, below, BlockOffsets(tx, ty, rowBytes), tx, ty, four);
   std::memcpy(static_cast<void*>(out + i), four, size_t(left) * sizeof(TBpp32));
   return n;
+}
+
+// n samples of one cell's tile (rows pitch bytes apart), from local 16.16 (x, y) by (stepX,
+// stepY), every block known to lie inside the tile (BilinearLanes).
+__attribute__((target("avx2"))) int BilinearCellAvx2(const uint8_t* base, ptrdiff_t pitch,
+                                                     int64_t x, int64_t y, int64_t stepX,
+                                                     int64_t stepY, int n, TBpp32* out, bool tail) {
+  return BilinearLanes(base, base + pitch, pitch, x, y, stepX, stepY, n, out, tail);
+}
+
+// n samples whose blocks all take their upper pixels from one row (top) and their lower ones
+// from another (bottom), as across the seam of two cells one above the other: from 16.16 x
+// local to the rows by stepX, y only giving the fractions (BilinearLanes with no row step).
+__attribute__((target("avx2"))) int BilinearSeamAvx2(const uint8_t* top, const uint8_t* bottom,
+                                                     int64_t x, int64_t y, int64_t stepX,
+                                                     int64_t stepY, int n, TBpp32* out) {
+  return BilinearLanes(top, bottom, 0, x, y & 0xFFFF, stepX, stepY, n, out, true);
 }
 
 // The samples of PixelGetAAInside, four a step; returns how many it wrote (a multiple of 4).
@@ -476,7 +496,7 @@ __attribute__((target("avx2"))) int BilinearPointsAvx2(const uint8_t* base, ptrd
   for (; i + 4 <= n; i += 4) {
     const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
     const __m128i py = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
-    Bilinear4At(base, pitch, BlockOffsets(px, py, rowBytes), px, py, out + i);
+    Bilinear4At(base, base + pitch, BlockOffsets(px, py, rowBytes), px, py, out + i);
   }
   return i;
 }
@@ -486,6 +506,13 @@ using TBilinearCellFn = int (*)(const uint8_t*, ptrdiff_t, int64_t, int64_t, int
 TBilinearCellFn BilinearCellForm() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? BilinearCellAvx2 : nullptr;
+}
+
+using TBilinearSeamFn = int (*)(const uint8_t*, const uint8_t*, int64_t, int64_t, int64_t, int64_t, int,
+                                TBpp32*);
+TBilinearSeamFn BilinearSeamForm() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? BilinearSeamAvx2 : nullptr;
 }
 
 using TBilinearPointsFn = int (*)(const uint8_t*, ptrdiff_t, const int32_t*, const int32_t*, int, TBpp32*);
@@ -523,6 +550,36 @@ void BilinearRow32(const Image* image, int64_t x, int64_t y, int64_t stepX, int6
       continue;
     }
     if ((ix & (kN - 1)) > kN - 2 || (iy & (kN - 1)) > kN - 2) {
+#if defined(__x86_64__)
+      if ((ix & (kN - 1)) <= kN - 2) {
+        // Across the seam of two cells one above the other: a walk along a cell's last row meets
+        // such a block every sample. The samples from i on that keep this row and stay in the
+        // column of cells read the upper cell's last row and the lower cell's first at once.
+        static const TBilinearSeamFn seam = BilinearSeamForm();
+        const int64_t cx = ix & ~(kN - 1), cy = iy & ~(kN - 1);
+        const auto* upper = image->TileAt(int(cx / kN) + int(cy / kN) * columns);
+        const auto* lower = image->TileAt(int(cx / kN) + int(cy / kN + 1) * columns);
+        if (seam != nullptr && upper != nullptr && lower != nullptr) {
+          const uint64_t limX = uint64_t(std::min(kN - 2, w - 2 - cx));
+          const int64_t left = n - i;
+          const int64_t lastX = x + (left - 1) * stepX, lastY = y + (left - 1) * stepY;
+          const bool lastInside = uint64_t((lastX >> 16) - cx) <= limX && (lastY >> 16) == iy;
+          const int64_t run = lastInside ? left
+                                         : std::min({left, StepsInside(x, stepX, cx, int64_t(limX)),
+                                                     StepsInside(y, stepY, iy, 0)});
+          if (run >= 2) {
+            const auto* top = reinterpret_cast<const uint8_t*>(upper->Pixels()) +
+                              (kN - 1) * ptrdiff_t(upper->BytesPerRow());
+            const auto* bottom = reinterpret_cast<const uint8_t*>(lower->Pixels());
+            const int done = seam(top, bottom, x - (cx << 16), y, stepX, stepY, int(run), out + i);
+            i += done;
+            x += done * stepX;
+            y += done * stepY;
+            continue;
+          }
+        }
+      }
+#endif
       // A block inside the image across cells: its four pixels looked up one by one.
       TBpp32 q[4];
       image->PixelGet2x2(int(ix), int(iy), q[0], q[1], q[2], q[3]);

@@ -519,6 +519,63 @@ namespace kelm {
 
 namespace texmap_detail {
 
+// One row's span of drawn pixel centres [s0, s1) in the window, and the 16.16 source position
+// at s0 with its steps.
+struct RowSpan {
+  int j, s0, s1;
+  int64_t u, v, stepU, stepV;
+};
+
+// The set-up of row j of a polygon of n sides on a destination of the given width, its span
+// clipped to columns [winX0, winX1): false where the row draws nothing.
+[[gnu::always_inline]] inline bool SetUpRow(const Side* side, int n, int j, int width, int winX0,
+                                            int winX1, bool centred, RowSpan& out) {
+  const double y = j + 0.5;
+  Crossing hit[2];
+  int found = 0;
+  for (int i = 0; i < n && found < 2; ++i) {
+    Crossing c;
+    if (!side[i].Cross(y, c)) continue;
+    if (found == 1 && c.x == hit[0].x) continue;  // the shared corner of two sides
+    hit[found++] = c;
+  }
+  if (found < 2) return false;
+  if (hit[0].x == hit[1].x || (hit[0].x <= 0 && hit[1].x <= 0) ||
+      (hit[0].x >= width && hit[1].x >= width)) {
+    return false;
+  }
+  Crossing L = hit[0], R = hit[1];
+  if (R.x < L.x) std::swap(L, R);
+  const double du = (R.u - L.u) / (R.x - L.x), dv = (R.v - L.v) / (R.x - L.x);
+  if (!(std::abs(du) <= kMaxSourcePerPixel) || !(std::abs(dv) <= kMaxSourcePerPixel)) return false;
+  if (L.x < 0) {
+    L.u -= L.x * du;
+    L.v -= L.x * dv;
+    L.x = 0;
+  }
+  if (R.x > width) R.x = width;
+  const int c0 = FirstCentre(L.x), c1 = FirstCentre(R.x);
+  if (c0 >= c1) return false;
+  // From the crossing to the centre of the first pixel.
+  const double frac = L.x - static_cast<int>(L.x);
+  const double a = frac > 0.5 ? 1.5 - frac : 0.5 - frac;
+  L.u += du * a;
+  L.v += dv * a;
+
+  // 16.16 once per row; the error of the truncated steps grows along the row.
+  int64_t u = Fix16(L.u), v = Fix16(L.v);
+  const int64_t stepU = Fix16(du), stepV = Fix16(dv);
+  // Filtered samples weigh the pixels whose centres surround the position.
+  if (centred) {
+    u -= 0x8000;
+    v -= 0x8000;
+  }
+  const int s0 = std::max(c0, winX0), s1 = std::min(c1, winX1);
+  if (s0 >= s1) return false;
+  out = {j, s0, s1, u + int64_t{s0 - c0} * stepU, v + int64_t{s0 - c0} * stepV, stepU, stepV};
+  return true;
+}
+
 // Rows whose centre lies in [minY, maxY]; per row the two crossings of the outline, the span of
 // pixel centres between them, the source position at the first centre and its steps, then the
 // walk (see texmap.h). Rows and spans are set up on a destination of fullW x fullH; dst holds
@@ -562,102 +619,73 @@ bool Rows(const CTexmapInfo* info, Dst* dst, const Src* src, const Mask* mask,
   // the next row's reads (prefetched while this row is walked).
   int prevRow = INT32_MIN, prevS0 = 0;
   int64_t prevU = 0, prevV = 0;
-  for (int j = first; j <= last; ++j) {
-    const double y = j + 0.5;
-    Crossing hit[2];
-    int found = 0;
-    for (int i = 0; i < n && found < 2; ++i) {
-      Crossing c;
-      if (!side[i].Cross(y, c)) continue;
-      if (found == 1 && c.x == hit[0].x) continue;  // the shared corner of two sides
-      hit[found++] = c;
+  // The rows' set-ups come a batch ahead of their walks: each is a chain of divisions that
+  // waits on the one before, and set up one per walk the processor could not overlap them.
+  constexpr int kBatch = 8;
+  for (int j0 = first; j0 <= last;) {
+    const int j1 = std::min(last, j0 + kBatch - 1);
+    RowSpan spans[kBatch];
+    int count = 0;
+    for (int j = j0; j <= j1; ++j) {
+      count += SetUpRow(side, n, j, width, winX0, winX1, centred, spans[count]);
     }
-    if (found < 2) continue;
-    if (hit[0].x == hit[1].x || (hit[0].x <= 0 && hit[1].x <= 0) ||
-        (hit[0].x >= width && hit[1].x >= width)) {
-      continue;
-    }
-    Crossing L = hit[0], R = hit[1];
-    if (R.x < L.x) std::swap(L, R);
-    const double du = (R.u - L.u) / (R.x - L.x), dv = (R.v - L.v) / (R.x - L.x);
-    if (!(std::abs(du) <= kMaxSourcePerPixel) || !(std::abs(dv) <= kMaxSourcePerPixel)) continue;
-    if (L.x < 0) {
-      L.u -= L.x * du;
-      L.v -= L.x * dv;
-      L.x = 0;
-    }
-    if (R.x > width) R.x = width;
-    const int c0 = FirstCentre(L.x), c1 = FirstCentre(R.x);
-    if (c0 >= c1) continue;
-    // From the crossing to the centre of the first pixel.
-    const double frac = L.x - static_cast<int>(L.x);
-    const double a = frac > 0.5 ? 1.5 - frac : 0.5 - frac;
-    L.u += du * a;
-    L.v += dv * a;
-
-    // 16.16 once per row; the error of the truncated steps grows along the row.
-    int64_t u = Fix16(L.u), v = Fix16(L.v);
-    const int64_t stepU = Fix16(du), stepV = Fix16(dv);
-    // Filtered samples weigh the pixels whose centres surround the position.
-    if (centred) {
-      u -= 0x8000;
-      v -= 0x8000;
-    }
-    const int s0 = std::max(c0, winX0), s1 = std::min(c1, winX1);
-    if (s0 >= s1) continue;
-    u += int64_t{s0 - c0} * stepU;
-    v += int64_t{s0 - c0} * stepV;
-    if constexpr (kTiled<Src>) {
-      if (prevRow == j - 1) {
-        // Where this row's walk would stand at the previous row's first pixel, against where
-        // that row stood: the step to the next row.
-        const int64_t rowU = u - int64_t{s0 - prevS0} * stepU - prevU;
-        const int64_t rowV = v - int64_t{s0 - prevS0} * stepV - prevV;
-        // A filtered sample reads source rows y and y + 1; the next row shares one of them with
-        // this one when it moves down by at most a row (its lower row is the new one) or up by
-        // at most a row (its upper row), and neither beyond.
-        int64_t nextV = v + rowV;
-        bool below = false;
-        if (centred) {
-          if (rowV > 0 && rowV <= 0x10000) nextV += 0x10000;
-          else if (rowV > 0x10000 || rowV < -0x10000) below = true;
+    j0 = j1 + 1;
+    for (int k = 0; k < count; ++k) {
+      const int j = spans[k].j, s0 = spans[k].s0, s1 = spans[k].s1;
+      const int64_t stepU = spans[k].stepU, stepV = spans[k].stepV;
+      int64_t u = spans[k].u, v = spans[k].v;
+      if constexpr (kTiled<Src>) {
+        if (prevRow == j - 1) {
+          // Where this row's walk would stand at the previous row's first pixel, against where
+          // that row stood: the step to the next row.
+          const int64_t rowU = u - int64_t{s0 - prevS0} * stepU - prevU;
+          const int64_t rowV = v - int64_t{s0 - prevS0} * stepV - prevV;
+          // A filtered sample reads source rows y and y + 1; the next row shares one of them with
+          // this one when it moves down by at most a row (its lower row is the new one) or up by
+          // at most a row (its upper row), and neither beyond.
+          int64_t nextV = v + rowV;
+          bool below = false;
+          if (centred) {
+            if (rowV > 0 && rowV <= 0x10000) nextV += 0x10000;
+            else if (rowV > 0x10000 || rowV < -0x10000) below = true;
+          }
+          reader.PrefetchRow(u + rowU, nextV, stepU, stepV, s1 - s0, below);
         }
-        reader.PrefetchRow(u + rowU, nextV, stepU, stepV, s1 - s0, below);
+        prevRow = j;
+        prevS0 = s0;
+        prevU = u;
+        prevV = v;
       }
-      prevRow = j;
-      prevS0 = s0;
-      prevU = u;
-      prevV = v;
-    }
-    for (int x0 = s0; x0 < s1;) {
-      const int x1 = std::min(s1, (x0 | 127) + 1);
-      MaskRow<Mask> m;
-      m.Start(mask, x0, j);
-      DestRow<Dst> d;
-      d.Start(dst, x0 - ox, j - oy);
-      if (j < last) d.PrefetchBelow(x0 - ox, x1 - ox);
-      if (mask == nullptr && !textured) {
-        // Every pixel of the segment is drawn at full coverage: its samples are taken at once
-        // (into storage left unset: the row writes every one it hands on).
-        alignas(16) unsigned char raw[128 * sizeof(TSamplePixel<Src>)];
-        auto* samples = reinterpret_cast<TSamplePixel<Src>*>(raw);
-        reader.SampleRow(u, v, stepU, stepV, x1 - x0, samples);
-        d.PutRun(info, x0 - ox, samples, x1 - x0);
-        u += int64_t{x1 - x0} * stepU;
-        v += int64_t{x1 - x0} * stepV;
-        x0 = x1;
-        continue;
-      }
-      for (int x = x0; x < x1; ++x, u += stepU, v += stepV) {
-        uint32_t q = m.At(x);
-        if (q == 0) continue;
-        if (textured) {
-          q = Textured(*info, q, x, j);
+      for (int x0 = s0; x0 < s1;) {
+        const int x1 = std::min(s1, (x0 | 127) + 1);
+        MaskRow<Mask> m;
+        m.Start(mask, x0, j);
+        DestRow<Dst> d;
+        d.Start(dst, x0 - ox, j - oy);
+        if (j < last) d.PrefetchBelow(x0 - ox, x1 - ox);
+        if (mask == nullptr && !textured) {
+          // Every pixel of the segment is drawn at full coverage: its samples are taken at once
+          // (into storage left unset: the row writes every one it hands on).
+          alignas(16) unsigned char raw[128 * sizeof(TSamplePixel<Src>)];
+          auto* samples = reinterpret_cast<TSamplePixel<Src>*>(raw);
+          reader.SampleRow(u, v, stepU, stepV, x1 - x0, samples);
+          d.PutRun(info, x0 - ox, samples, x1 - x0);
+          u += int64_t{x1 - x0} * stepU;
+          v += int64_t{x1 - x0} * stepV;
+          x0 = x1;
+          continue;
+        }
+        for (int x = x0; x < x1; ++x, u += stepU, v += stepV) {
+          uint32_t q = m.At(x);
           if (q == 0) continue;
+          if (textured) {
+            q = Textured(*info, q, x, j);
+            if (q == 0) continue;
+          }
+          d.Put(info, x - ox, reader.Sample(u, v), int(q));
         }
-        d.Put(info, x - ox, reader.Sample(u, v), int(q));
+        x0 = x1;
       }
-      x0 = x1;
     }
   }
   return true;

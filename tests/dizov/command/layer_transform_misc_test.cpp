@@ -170,10 +170,12 @@ TEST(LayerTransformGrowthThreads, ClearedCellsKeepThePyramidOfThePlainGrowth) {
     int zeroCells;                   // cells ClearedCells marks
   };
   const Case cases[] = {
-      {"whole cut layer, top and bottom", 4 * 128 + 40, 3 * 128 + 56, NRECT(0, 0, 4 * 128 + 40, 3 * 128 + 56), {128, 110, 0, 0}, 12},
+      {"whole cut layer, top and bottom", 4 * 128 + 40, 3 * 128 + 56, NRECT(0, 0, 4 * 128 + 40, 3 * 128 + 56), {128, 110, 0, 0}, 20},
+      {"whole cut layer, left and right", 4 * 128 + 40, 3 * 128 + 56, NRECT(0, 0, 4 * 128 + 40, 3 * 128 + 56), {0, 0, 128, 1}, 20},
+      {"cut layer cleared to its right edge only", 4 * 128 + 40, 3 * 128 + 56, NRECT(200, 0, 3 * 128, 3 * 128 + 55), {128, 1, 128, 1}, 9},
       {"whole exact layer, every side", 4 * 128, 3 * 128, NRECT(0, 0, 4 * 128, 3 * 128), {256, 3, 128, 77}, 12},
       {"across tile edges", 5 * 128 + 9, 4 * 128 + 1, NRECT(100, 60, 3 * 128 + 50, 2 * 128 + 140), {0, 0, 128, 1}, 6},
-      {"past the image", 3 * 128 + 5, 3 * 128 + 5, NRECT(-300, 128, 900, 700), {128, 0, 0, 0}, 6},
+      {"past the image", 3 * 128 + 5, 3 * 128 + 5, NRECT(-300, 128, 900, 700), {128, 0, 0, 0}, 12},
   };
   auto run = [](const Case& c, const auto& pattern, int threads, bool known) {
     using P = typename std::remove_cvref_t<decltype(pattern)>::PixelType;

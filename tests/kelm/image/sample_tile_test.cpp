@@ -229,28 +229,38 @@ TEST(TiledSampling, RowsOfSamplesOverOneAlphaEqualSingleSamples) {
 // Every row length from 1 to 40 (the lane steps of eight and four and their tails) along a table
 // of walks: axis steps, steep and shallow lines, steps of a few 1/65536 (one block for dozens of
 // samples, as near a perspective's vanishing line), a standing walk and mirrored ones, from
-// starts inside cells and just before their edges; tiled and plain 32-bit sources against
-// single samples.
+// starts inside cells, just before their edges and on their last rows; tiled and plain 32-bit
+// sources against single samples.
 TEST(TiledSampling, RowsOfEveryLengthAlongSteepAndNearlyStillWalksEqualSingleSamples) {
   const struct {
     int64_t stepX, stepY;
   } walks[] = {{0x10000, 0},      {0, 0x10000},    {-0x10000, 0},  {0x7FFF, 0x18000},
                {0x200, -0x30000}, {-0x2F000, 0x100}, {3, 1},       {0, -2},
                {0, 0},            {0x5A82, 0x5A82}, {-0x1C000, -0x9000}};
+  // The last four start on a cell's last row, whose blocks take their lower pixels from the cell
+  // below: inside a column of cells and just before the next column.
   const int64_t starts[][2] = {{0x208000, 0x304000}, {0x7F0000 + 0x9000, 0x3C0000},
-                               {0x1000000 + 0x77, 0x7E0000 + 0xFF00}, {0x4C0000, 0xC00000}};
-  for (const int alpha : {-1, 255}) {
+                               {0x1000000 + 0x77, 0x7E0000 + 0xFF00}, {0x4C0000, 0xC00000},
+                               {0x100000 + 0x1234, 0x7F0000 + 0x8000}, {0x700000 + 0xC000, 0x7F0000 + 0xFF00},
+                               {0x500000 + 0x4321, 0xFF0000 + 0x100}, {0xF00000 + 0x8000, 0xFF0000 + 0x7777}};
+  // Seed 224's two upper rows of cells hold noise in their first two columns.
+  const struct {
+    uint32_t seed;
+    int alpha;
+  } sources[] = {{13, -1}, {13, 255}, {224, -1}, {224, 255}};
+  for (const auto& source : sources) {
+    const int alpha = source.alpha;
     CImageTile<CImage32, 128> img;
-    CellSampleSource(img, 13, alpha);
+    CellSampleSource(img, source.seed, alpha);
     CImage32 plain(img.Width(), img.Height());
     for (int y = 0; y < img.Height(); ++y)
       for (int x = 0; x < img.Width(); ++x) plain.PixelSet(x, y, img.PixelGet(x, y));
     for (const auto& w : walks) {
       for (const auto& s : starts) {
         for (int count = 1; count <= 40; ++count) {
-          SCOPED_TRACE(testing::Message() << "alpha " << alpha << " step " << w.stepX << ","
-                                          << w.stepY << " from " << s[0] << "," << s[1]
-                                          << " count " << count);
+          SCOPED_TRACE(testing::Message() << "seed " << source.seed << " alpha " << alpha
+                                          << " step " << w.stepX << "," << w.stepY << " from "
+                                          << s[0] << "," << s[1] << " count " << count);
           TBpp32 tiled[40], flat[40];
           PixelGetAARow(&img, s[0], s[1], w.stepX, w.stepY, count, tiled);
           PixelGetAARow(&plain, s[0], s[1], w.stepX, w.stepY, count, flat);
