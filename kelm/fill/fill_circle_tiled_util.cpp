@@ -1900,7 +1900,11 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
             rc.Count(info, s, sampler, oa, ob, ia, ib);
             row64.Values(rc, y, oa, ob, ia, ib, mrow, m < kInPlaceFrom, batch, vs, live);
           }
-          AddPiece64(batch, row + oa, m, vs, live, info->color);
+          if (m < kInPlaceFrom) {
+            batch.Add(row + oa, m);  // as AddPiece64 takes a short row
+          } else {
+            AddPiece64(batch, row + oa, m, vs, live, info->color);
+          }
           continue;
         }
       }
@@ -2601,10 +2605,17 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
           rc.Count(info, s, sampler, oa, ob, ia, ib);
           row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
         }
-        if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
-        if (m > mLeft) {
-          AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,
-                     colour);
+        if (queue) {
+          // Both pieces gathered, their opacities where the batch's next pixels take them (as
+          // AddPiece64 leaves a short piece).
+          if (mLeft > 0) batch.Add(left + (oa - x0), mLeft);
+          if (m > mLeft) batch.Add(right + (oa + mLeft - edge), m - mLeft);
+        } else {
+          if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
+          if (m > mLeft) {
+            AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,
+                       colour);
+          }
         }
       }
     }
