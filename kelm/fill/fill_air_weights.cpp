@@ -598,9 +598,9 @@ __attribute__((target("avx2"))) void EdgeRowAvx2(const CEdgeRow16& e, const int3
 
 // EdgeRows16 on AVX2: the rows as EdgeRowAvx2 makes them, the constants and the index's
 // reciprocal set once for all of them, every row stored in whole vectors (the rows have the
-// room), the usual 5 x 5 grid's hit loop unrolled, and a short table's entries (every index a
-// live pixel reads is below `limit`: a run pixel's centre is inside) looked up by permutes from
-// registers instead of loaded lane by lane.
+// room), the hit loop unrolled for the usual 5 x 5 grid and the mixing dabs' 3 x 3, and a short
+// table's entries (every index a live pixel reads is below `limit`: a run pixel's centre is
+// inside) looked up by permutes from registers instead of loaded lane by lane.
 // t[i] for i in [0, 32) in each lane, from four vectors of eight: the low three bits pick within
 // a vector (a permute), bits 3 and 4 pick the vector (blends on the sign bit, which the shifts
 // bring them to; no constants to hold).
@@ -876,7 +876,10 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
 
 __attribute__((target("avx2"))) void EdgeRowsAvx2(const CEdgeRow16& e, const CEdgeRowJob* rows,
                                                   int count) {
+  // The grids with a form of their own: the usual brush's 5 x 5, and the 3 x 3 of the finger's
+  // and the mixing brushes' dabs.
   if (e.N == 5) return EdgeRowsAvx2Of<5>(e, rows, count);
+  if (e.N == 3) return EdgeRowsAvx2Of<3>(e, rows, count);
   EdgeRowsAvx2Of<0>(e, rows, count);
 }
 

@@ -38,15 +38,22 @@ void HalfWidths(int32_t* out, int64_t m, int64_t v0, int64_t step, int64_t rr) {
   }
 }
 
+// int64_t(std::floor(v)) for v within the range of int64_t, without the library call that
+// std::floor is on the baseline instruction set (a dab's records take the key four times).
+inline int64_t FloorToInt64(double v) {
+  const int64_t t = int64_t(v);
+  return double(t) > v ? t - 1 : t;
+}
+
 }  // namespace
 
 CSmallDabShape::Key CSmallDabShape::Key::Of(double x, double y, double r, int N) {
   Key k;
   k.N = N;
-  k.fxN = int64_t(std::floor(x * N));
-  k.fyN = int64_t(std::floor(y * N));
-  k.fx8 = int64_t(std::floor(8.0 * x));
-  k.fy8 = int64_t(std::floor(8.0 * y));
+  k.fxN = FloorToInt64(x * N);
+  k.fyN = FloorToInt64(y * N);
+  k.fx8 = FloorToInt64(8.0 * x);
+  k.fy8 = FloorToInt64(8.0 * y);
   k.r8 = int64_t(8.0 * r);
   k.rr8 = uint64_t(k.r8 * k.r8);
   k.rN = int64_t(N * r);

@@ -1283,6 +1283,23 @@ inline void CopyPixels64(TBpp64* d, const TBpp64* s, int m) {
   for (; i < m; ++i) d[i] = s[i];
 }
 
+// CopyPixels64 for the pieces of a small dab's rows (d and s apart): whole 4- or 2-pixel
+// moves only, the last one ending at m and overlapping the one before, which writes the same
+// pixels again. The pixel by pixel end of every piece took a loop of a varying count.
+inline void CopyPiece64(TBpp64* d, const TBpp64* s, int m) {
+  if (m >= 4) {
+    for (int i = 0; i + 4 < m; i += 4) {
+      std::memcpy(static_cast<void*>(d + i), s + i, 4 * sizeof(TBpp64));
+    }
+    std::memcpy(static_cast<void*>(d + m - 4), s + m - 4, 4 * sizeof(TBpp64));
+  } else if (m >= 2) {
+    std::memcpy(static_cast<void*>(d), s, 2 * sizeof(TBpp64));
+    std::memcpy(static_cast<void*>(d + m - 2), s + m - 2, 2 * sizeof(TBpp64));
+  } else if (m == 1) {
+    *d = *s;
+  }
+}
+
 struct DabRowBatch64 {
   static constexpr int kPixels = 256;
   static constexpr int kRows = 64;
@@ -1325,7 +1342,7 @@ struct DabRowBatch64 {
   }
   // Takes in the row's m pixels at p; their opacities and flags go to vs + n and live + n.
   void Add(TBpp64* p, int m) {
-    CopyPixels64(Px() + n, p, m);
+    CopyPiece64(Px() + n, p, m);
     rowAt[rows] = p;
     rowLen[rows] = m;
     ++rows;
@@ -1371,7 +1388,7 @@ struct DabRowBatch64 {
     }
     int at = 0;
     for (int r = 0; r < rows; ++r) {
-      CopyPixels64(rowAt[r], Px() + at, rowLen[r]);
+      CopyPiece64(rowAt[r], Px() + at, rowLen[r]);
       at += rowLen[r];
     }
     rows = n = 0;
@@ -1883,7 +1900,11 @@ void FillSmallImpl(const CCircleInfo<typename Tile::Pixel>* info, Tile* tile,
             rc.Count(info, s, sampler, oa, ob, ia, ib);
             row64.Values(rc, y, oa, ob, ia, ib, mrow, m < kInPlaceFrom, batch, vs, live);
           }
-          AddPiece64(batch, row + oa, m, vs, live, info->color);
+          if (m < kInPlaceFrom) {
+            batch.Add(row + oa, m);  // as AddPiece64 takes a short row
+          } else {
+            AddPiece64(batch, row + oa, m, vs, live, info->color);
+          }
           continue;
         }
       }
@@ -2530,6 +2551,11 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   std::conditional_t<std::is_same_v<P, TBpp16>, DensityRows16, NoRows> rows16;
   RimCounts rc;
   const int64_t edge = int64_t{x0} + 128;
+  // PixelAddress(0, y) without the virtual call a 64-bit tile's takes: a row of the dab asked
+  // for two.
+  const auto rowOf = [](Tile* t, int64_t y) -> P* {
+    return y >= 0 && y < t->Height() && t->Width() > 0 ? t->Pixels() + y * t->Width() : nullptr;
+  };
   for (const auto& band : at) {
     const int li = band[0], ri = band[1];
     SmallDabBand b;
@@ -2538,8 +2564,8 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
     for (int64_t y = b.y0; y < b.y1; ++y) {
       int64_t oa = xa, ob = xb, ia = 1, ib = 0;
       if (!s.small && !SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
-      P* left = oa < edge ? tiles[li]->PixelAddress(0, int(y - ty)) : nullptr;
-      P* right = ob >= edge ? tiles[ri]->PixelAddress(0, int(y - ty)) : nullptr;
+      P* left = oa < edge ? rowOf(tiles[li], y - ty) : nullptr;
+      P* right = ob >= edge ? rowOf(tiles[ri], y - ty) : nullptr;
       // A row a tile does not have (none should be missing) is left out, as tile by tile.
       if (oa < edge && left == nullptr) oa = edge;
       if (ob >= edge && right == nullptr) ob = edge - 1;
@@ -2579,10 +2605,17 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
           rc.Count(info, s, sampler, oa, ob, ia, ib);
           row64.Values(rc, int(y), oa, ob, ia, ib, nullptr, queue, batch, vs, live);
         }
-        if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
-        if (m > mLeft) {
-          AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,
-                     colour);
+        if (queue) {
+          // Both pieces gathered, their opacities where the batch's next pixels take them (as
+          // AddPiece64 leaves a short piece).
+          if (mLeft > 0) batch.Add(left + (oa - x0), mLeft);
+          if (m > mLeft) batch.Add(right + (oa + mLeft - edge), m - mLeft);
+        } else {
+          if (mLeft > 0) AddPiece64(batch, left + (oa - x0), mLeft, vs, live, colour);
+          if (m > mLeft) {
+            AddPiece64(batch, right + (oa + mLeft - edge), m - mLeft, vs + mLeft, live + mLeft,
+                       colour);
+          }
         }
       }
     }

@@ -455,10 +455,11 @@ TEST(EdgeRows, EveryFormMatchesRowByRow) {
   auto pick = [&](int n) { return int(rng() % uint64_t(n)); };
   const TEdgeRow16Fn plain = EdgeRow16For(0);
   int calls = 0, otherDivisor = 0;
-  for (int c = 0; c < 600; ++c) {
+  // The last 200 dabs on the 3 x 3 grid, which has a form of its own beside the 5 x 5 one.
+  for (int c = 0; c < 800; ++c) {
     const double r = c % 3 == 0 ? 3.0 + double(rng() % 5000) / 1000.0
                                 : 3.0 + double(rng() % 47000) / 1000.0;
-    const int N = c % 2 == 0 ? 5 : 1 + pick(5);
+    const int N = c >= 600 ? 3 : c % 2 == 0 ? 5 : 1 + pick(5);
     const int64_t r8 = int64_t(8 * r), r4 = int64_t(4 * r), rN = int64_t(N * r);
     const int64_t fx8 = pick(8 * 128), fy8 = pick(8 * 128), fxN = pick(N * 128);
     CEdgeRow16 e;

@@ -2,7 +2,9 @@
 // stands for.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "kelm/fill/fill_circle_small_shape.h"
 
@@ -61,6 +63,33 @@ TEST(SmallDabShape, SpansAndHalfWidthsAreThePlainTests) {
   for (int i = 0; i < 60; ++i) {
     ExpectShapeIsThePlainGeometry({real(-300, 300), real(-300, 300), real(0.2, 49.99),
                                    1 + int(rng() % 12)});
+  }
+}
+
+// The key's floors against the library's, where a floor taken by truncation goes wrong: negative
+// fractions, whole numbers of either sign (and -0), the doubles next to them, halves, and values
+// past 2^52, where every double is whole; at the grids the dabs use.
+TEST(SmallDabShape, KeyTakesTheLibraryFloors) {
+  const double kWhole[] = {0.0, 1.0, -1.0, 3.0, -8.0, 640.0, -640.0, 1e6, -1e6};
+  std::vector<double> at = {-0.0, 0.5, -0.5, 0.125, -0.125, 639.79, -0.3, 4503599627370497.0,
+                            -4503599627370497.0, 9.007199254740993e15, -1e15 - 0.5};
+  for (double w : kWhole) {
+    at.push_back(w);
+    at.push_back(std::nextafter(w, -1e300));
+    at.push_back(std::nextafter(w, 1e300));
+  }
+  for (const int N : {1, 3, 5, 16, 256}) {
+    for (double v : at) {
+      // Each value as x and as y, beside an ordinary other coordinate.
+      for (const bool asX : {true, false}) {
+        const double x = asX ? v : 2.25, y = asX ? -7.5 : v;
+        const CSmallDabShape::Key k = CSmallDabShape::Key::Of(x, y, 8.0, N);
+        ASSERT_EQ(k.fxN, int64_t(std::floor(x * N))) << x << " N " << N;
+        ASSERT_EQ(k.fyN, int64_t(std::floor(y * N))) << y << " N " << N;
+        ASSERT_EQ(k.fx8, int64_t(std::floor(8.0 * x))) << x;
+        ASSERT_EQ(k.fy8, int64_t(std::floor(8.0 * y))) << y;
+      }
+    }
   }
 }
 
