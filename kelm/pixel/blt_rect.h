@@ -172,6 +172,12 @@ bool BltRect(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, S& src, int
   // zoom-12 display pass).
   int firstRow = 0, lastRow = 0;
   bool any = false;
+  // A span inside one tile is read where it lies: the tile is looked up once per cell row, not
+  // per row (the lookup's chain of loads was a third of the loop's own time over the many short
+  // rows of a zoom-12 display band). inRow0: row 0 of the tile, null where the span leaves the
+  // image, crosses a cell seam or the cell has no tile.
+  [[maybe_unused]] int inCellRow = -1, inOrigin = 0;
+  [[maybe_unused]] const uint8_t* inRow0 = nullptr;
   for (int k = 0; k < clip.height; ++k) {
     const int r = upward ? clip.height - 1 - k : k;
     const int y = clip.dy + r;
@@ -206,14 +212,23 @@ bool BltRect(CBltInfo<TImagePixel<D>>* info, D& dst, int dx, int dy, S& src, int
     } else if constexpr (kIsTiledImage<S>) {
       // A span inside one tile is read where it lies, unless masks are to thin it: the load
       // into the row cache was an eighth of a cold zoom-12 display pass.
-      int origin = 0;
       const SP* in = nullptr;
       if constexpr (!std::is_same_v<SP, TBpp1>) {
-        if (masks == nullptr) in = src.TileRowAt(clip.sx, ys, clip.width, &origin);
+        using ST = std::remove_cv_t<S>;
+        constexpr int kCell = ST::kTileSize;
+        const int cellRow = ys / kCell, ty = ys % kCell;
+        if (masks == nullptr && cellRow != inCellRow) {
+          inCellRow = cellRow;
+          inRow0 = reinterpret_cast<const uint8_t*>(
+              src.TileRowAt(clip.sx, cellRow * kCell, clip.width, &inOrigin));
+        }
+        // Not the cell's last row: a vector load past the span then still lands in the tile.
+        if (inRow0 != nullptr && ty != kCell - 1)
+          in = reinterpret_cast<const SP*>(inRow0 + ptrdiff_t{ty} * ST::kRowBytes);
       }
       if (in != nullptr) {
         srow = in;
-        sx = clip.sx - origin;
+        sx = clip.sx - inOrigin;
       } else {
         src.CachePush(sbuf, clip.sx, ys, clip.width);
       }

@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, BltRectDiff,
 
 // Spans that lie inside one cell are read from the tile in place; next to them the spans on a
 // cell's last column or row, at the image's right edge, over a flat cell and across a seam, for
-// sources of 32 and 8 bits. The same pixels as a plain source, where every row is its own.
+// sources of 32 and 8 bits; spans down through cell rows (tile to tile, tile to flat cell) find
+// each cell row's own tile. The same pixels as a plain source, where every row is its own.
 template <class ST>
 void ExpectCellSpansMatchPlain(TBltType type, uint8_t opacity) {
   struct Span {
@@ -109,7 +110,7 @@ void ExpectCellSpansMatchPlain(TBltType type, uint8_t opacity) {
   };
   static constexpr Span kSpans[] = {{128, 0, 128, 128}, {130, 100, 20, 40}, {255, 5, 1, 3},
                                     {0, 0, 1, 1},       {256, 250, 44, 50}, {120, 10, 16, 5},
-                                    {3, 127, 100, 2},   {0, 0, 300, 300}};
+                                    {3, 127, 100, 2},   {0, 0, 300, 300},   {10, 100, 50, 60}};
   std::mt19937 rng(77 + type);
   CImageTile<ST, 128> ts;
   ts.Resize(300, 300);
