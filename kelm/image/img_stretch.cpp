@@ -8,6 +8,24 @@ using namespace stretch_detail;
 #if defined(__x86_64__)
 namespace {
 
+// The lines of a source row that the next destination row reads, asked for as the row passes,
+// one request per line.
+class RowLineFetch {
+ public:
+  RowLineFetch(const TBpp32* row, int64_t first)
+      : row_(row), next_(reinterpret_cast<uintptr_t>(row + first) & ~uintptr_t{63}) {}
+  // Asks for the lines not yet asked for, up to the one holding column `last`.
+  __attribute__((always_inline)) void To(int64_t last) {
+    for (; next_ <= reinterpret_cast<uintptr_t>(row_ + last); next_ += 64) {
+      _mm_prefetch(reinterpret_cast<const char*>(next_), _MM_HINT_T0);
+    }
+  }
+
+ private:
+  const TBpp32* row_;
+  uintptr_t next_;
+};
+
 // The source pairs (r + c[k], r + c[k] + 1) of four pixels: k = 0, 1 in the low half, 2, 3 in
 // the high half.
 __attribute__((target("avx2"), always_inline)) inline __m256i Pairs4(const TBpp32* r,
@@ -28,20 +46,13 @@ __attribute__((target("avx2"))) int BilinearRowAvx2(const TBpp32* a, const TBpp3
                                                     uint32_t fy, int n, TBpp32* line,
                                                     const TBpp32* na, const TBpp32* nb) {
   const __m128i down = _mm_set1_epi32(int32_t(fy));
-  // The next lines of the next row to ask for, one request per line.
-  uintptr_t nextA = reinterpret_cast<uintptr_t>(na + col[0]) & ~uintptr_t{63};
-  uintptr_t nextB = reinterpret_cast<uintptr_t>(nb + col[0]) & ~uintptr_t{63};
-  auto fetch = [](uintptr_t& next, const TBpp32* end) {
-    for (; next <= reinterpret_cast<uintptr_t>(end); next += 64) {
-      _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
-    }
-  };
+  RowLineFetch nextA(na, col[0]), nextB(nb, col[0]);
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     if ((i & 15) == 0) {
       const int64_t to = col[std::min(i + 15, n - 1)] + 1;
-      fetch(nextA, na + to);
-      fetch(nextB, nb + to);
+      nextA.To(to);
+      nextB.To(to);
     }
     const __m256i top = Pairs4(a, col + i), bottom = Pairs4(b, col + i);
     if (!sample_detail::SameAlpha4(top, bottom)) {
@@ -109,18 +120,12 @@ __attribute__((target("avx2"))) int BilinearRow16Avx2(const TBpp32* a, const TBp
   const __m256i up = _mm256_set1_epi16(int16_t(255 - fy)), down = _mm256_set1_epi16(int16_t(fy));
   const __m256i s0 = Spread16(0), s1 = Spread16(1), s2 = Spread16(2), s3 = Spread16(3);
   const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
-  uintptr_t nextA = reinterpret_cast<uintptr_t>(na + col[0]) & ~uintptr_t{63};
-  uintptr_t nextB = reinterpret_cast<uintptr_t>(nb + col[0]) & ~uintptr_t{63};
-  auto fetch = [](uintptr_t& next, const TBpp32* end) {
-    for (; next <= reinterpret_cast<uintptr_t>(end); next += 64) {
-      _mm_prefetch(reinterpret_cast<const char*>(next), _MM_HINT_T0);
-    }
-  };
+  RowLineFetch nextA(na, col[0]), nextB(nb, col[0]);
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     const int64_t* c = col + i;
-    fetch(nextA, na + c[15] + 1);
-    fetch(nextB, nb + c[15] + 1);
+    nextA.To(c[15] + 1);
+    nextB.To(c[15] + 1);
     const __m256i fx = _mm256_permute4x64_epi64(
         _mm256_packus_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(frac + i)),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(frac + i + 8))),

@@ -16,6 +16,19 @@
 namespace kelm {
 namespace {
 
+// The half-widths of pixel row y's N sample rows inside a dab of radius rN sub-samples whose
+// centre's row is fy8 eighths, as the shapes hold them (-1: none).
+std::vector<int32_t> SampleRowHalfWidths(int N, int64_t y, int64_t fy8, int64_t rN) {
+  std::vector<int32_t> k(static_cast<size_t>(N));
+  for (int i = 0; i < N; ++i) {
+    const int64_t sy = int64_t{N} * y - (fy8 * N) / 8 + i, left = rN * rN - sy * sy;
+    int64_t v = -1;
+    while ((v + 1) * (v + 1) < left) ++v;
+    k[size_t(i)] = int32_t(v);
+  }
+  return k;
+}
+
 // R8 and R16 as the dab family rounds, written out.
 uint32_t Expected(uint64_t w, uint32_t base, TAirWeight kind) {
   switch (kind) {
@@ -345,14 +358,7 @@ TEST(EdgeRow, EveryFormMatchesBruteForce) {
     const int64_t r8 = int64_t(8 * r), r4 = int64_t(4 * r), rN = int64_t(N * r);
     const int64_t fx8 = pick(8 * 128), fy8 = pick(8 * 128), fxN = pick(N * 128);
     const int64_t y = fy8 / 8 + pick(int(2 * r) + 3) - int64_t(r) - 1;
-    // The half-widths of the row's N sample rows, as the shapes hold them (-1: none).
-    std::vector<int32_t> k(static_cast<size_t>(N));
-    for (int i = 0; i < N; ++i) {
-      const int64_t sy = int64_t{N} * y - (fy8 * N) / 8 + i, left = rN * rN - sy * sy;
-      int64_t v = -1;
-      while ((v + 1) * (v + 1) < left) ++v;
-      k[size_t(i)] = int32_t(v);
-    }
+    const std::vector<int32_t> k = SampleRowHalfWidths(N, y, fy8, rN);
     const int64_t oa = fx8 / 8 - int64_t(r) - 2 + pick(3);
     const int m = 1 + pick(int(2 * r) + 6);
     const int64_t e8 = fy8 - (8 * y + 4);
@@ -485,13 +491,7 @@ TEST(EdgeRows, EveryFormMatchesRowByRow) {
     for (int q = 0; q < rows; ++q) {
       const int64_t y = fy8 / 8 - int64_t(r) - 1 + q;
       std::vector<int32_t>& k = ks[size_t(q)];
-      k.resize(size_t(N));
-      for (int i = 0; i < N; ++i) {
-        const int64_t sy = int64_t{N} * y - (fy8 * N) / 8 + i, left = rN * rN - sy * sy;
-        int64_t v = -1;
-        while ((v + 1) * (v + 1) < left) ++v;
-        k[size_t(i)] = int32_t(v);
-      }
+      k = SampleRowHalfWidths(N, y, fy8, rN);
       const int64_t oa = fx8 / 8 - int64_t(r) - 2 + pick(3);
       const int m = 1 + pick(int(2 * r) + 6);
       const int64_t e8 = fy8 - (8 * y + 4);
@@ -606,13 +606,7 @@ TEST(EdgeRows, ScaledIndicesGiveTheSameRows) {
     for (int q = 0; q < rows; ++q) {
       const int64_t y = fy8 / 8 - int64_t(r) - 1 + q;
       std::vector<int32_t>& k = ks[size_t(q)];
-      k.resize(size_t(N));
-      for (int i = 0; i < N; ++i) {
-        const int64_t sy = int64_t{N} * y - (fy8 * N) / 8 + i, left = rN * rN - sy * sy;
-        int64_t v = -1;
-        while ((v + 1) * (v + 1) < left) ++v;
-        k[size_t(i)] = int32_t(v);
-      }
+      k = SampleRowHalfWidths(N, y, fy8, rN);
       const int64_t oa = fx8 / 8 - int64_t(r) - 2 + pick(3);
       const int m = 1 + pick(int(2 * r) + 6);
       const int64_t e8 = fy8 - (8 * y + 4);

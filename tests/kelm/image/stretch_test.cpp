@@ -189,6 +189,29 @@ TEST(PixelGetAA, MatchesTheScalarFormulaOnRandomBlocks) {
   }
 }
 
+// Stretches src bilinearly to dw x dh and checks every pixel against the scalar formula at the
+// 16.16 source positions the stretch steps through.
+::testing::AssertionResult BilinearStretchMatchesReference(CImage32& src, int dw, int dh) {
+  CImage32 dst(dw, dh);
+  Stretch(&dst, &src, 0, 0, dw, dh, STRETCH_BILINEAR, nullptr);
+  const int64_t sx = int64_t(double(src.Width() - 1) / double(dw - 1) * 65536.0);
+  const int64_t sy = int64_t(double(src.Height() - 1) / double(dh - 1) * 65536.0);
+  for (int y = 0; y < dh; ++y) {
+    for (int x = 0; x < dw; ++x) {
+      const int64_t px = x * sx, py = y * sy;
+      const int ix = int(px >> 16), iy = int(py >> 16);
+      const TBpp32 p[4] = {src.PixelGet(ix, iy), src.PixelGet(ix + 1, iy),
+                           src.PixelGet(ix, iy + 1), src.PixelGet(ix + 1, iy + 1)};
+      const uint32_t want =
+          BilinearReference(p, uint32_t(px >> 8) & 255, uint32_t(py >> 8) & 255).Value();
+      if (dst.PixelGet(x, y).Value() != want)
+        return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << std::hex
+                                             << dst.PixelGet(x, y).Value() << " for " << want;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(Stretch, BilinearRowsMatchTheScalarFormula) {
   // Opaque, half-transparent and mixed 8 x 8 patches, so rows switch between the paths.
   CImage32 src(97, 61);
@@ -203,20 +226,7 @@ TEST(Stretch, BilinearRowsMatchTheScalarFormula) {
       src.PixelSet(x, y, p);
     }
   }
-  CImage32 dst(53, 40);
-  Stretch(&dst, &src, 0, 0, 53, 40, STRETCH_BILINEAR, nullptr);
-  const int64_t sx = int64_t(96.0 / 52.0 * 65536.0), sy = int64_t(60.0 / 39.0 * 65536.0);
-  for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < 53; ++x) {
-      const int64_t px = x * sx, py = y * sy;
-      const int ix = int(px >> 16), iy = int(py >> 16);
-      const TBpp32 p[4] = {src.PixelGet(ix, iy), src.PixelGet(ix + 1, iy), src.PixelGet(ix, iy + 1),
-                           src.PixelGet(ix + 1, iy + 1)};
-      ASSERT_EQ(dst.PixelGet(x, y).Value(),
-                BilinearReference(p, uint32_t(px >> 8) & 255, uint32_t(py >> 8) & 255).Value())
-          << x << "," << y;
-    }
-  }
+  EXPECT_TRUE(BilinearStretchMatchesReference(src, 53, 40));
 }
 
 // The row loop takes four or two destination pixels at a time where all their source alphas
@@ -242,21 +252,8 @@ TEST(Stretch, BilinearPairsMatchTheScalarFormula) {
         src.PixelSet(x, y, p);
       }
     }
-    CImage32 dst(c.dw, c.dh);
-    Stretch(&dst, &src, 0, 0, c.dw, c.dh, STRETCH_BILINEAR, nullptr);
-    const int64_t sx = int64_t(double(c.sw - 1) / double(c.dw - 1) * 65536.0);
-    const int64_t sy = int64_t(double(c.sh - 1) / double(c.dh - 1) * 65536.0);
-    for (int y = 0; y < c.dh; ++y) {
-      for (int x = 0; x < c.dw; ++x) {
-        const int64_t px = x * sx, py = y * sy;
-        const int ix = int(px >> 16), iy = int(py >> 16);
-        const TBpp32 p[4] = {src.PixelGet(ix, iy), src.PixelGet(ix + 1, iy),
-                             src.PixelGet(ix, iy + 1), src.PixelGet(ix + 1, iy + 1)};
-        ASSERT_EQ(dst.PixelGet(x, y).Value(),
-                  BilinearReference(p, uint32_t(px >> 8) & 255, uint32_t(py >> 8) & 255).Value())
-            << c.sw << "->" << c.dw << " patch " << c.patch << " at " << x << "," << y;
-      }
-    }
+    ASSERT_TRUE(BilinearStretchMatchesReference(src, c.dw, c.dh))
+        << c.sw << "->" << c.dw << " patch " << c.patch;
   }
 }
 
@@ -284,21 +281,8 @@ TEST(Stretch, BilinearSixteenPixelStepsMatchTheScalarFormula) {
           src.PixelSet(x, y, p);
         }
       }
-      CImage32 dst(c.dw, c.dh);
-      Stretch(&dst, &src, 0, 0, c.dw, c.dh, STRETCH_BILINEAR, nullptr);
-      const int64_t sx = int64_t(double(c.sw - 1) / double(c.dw - 1) * 65536.0);
-      const int64_t sy = int64_t(double(c.sh - 1) / double(c.dh - 1) * 65536.0);
-      for (int y = 0; y < c.dh; ++y) {
-        for (int x = 0; x < c.dw; ++x) {
-          const int64_t px = x * sx, py = y * sy;
-          const int ix = int(px >> 16), iy = int(py >> 16);
-          const TBpp32 p[4] = {src.PixelGet(ix, iy), src.PixelGet(ix + 1, iy),
-                               src.PixelGet(ix, iy + 1), src.PixelGet(ix + 1, iy + 1)};
-          ASSERT_EQ(dst.PixelGet(x, y).Value(),
-                    BilinearReference(p, uint32_t(px >> 8) & 255, uint32_t(py >> 8) & 255).Value())
-              << c.sw << "->" << c.dw << " shift " << shift << " at " << x << "," << y;
-        }
-      }
+      ASSERT_TRUE(BilinearStretchMatchesReference(src, c.dw, c.dh))
+          << c.sw << "->" << c.dw << " shift " << shift;
     }
   }
 }
