@@ -2200,6 +2200,13 @@ void CFillCircleTiledUtil::FillSmall(const CCircleInfo<typename Tile::Pixel>* in
 
 namespace {
 
+// PixelAddress(0, y) of a tile without its virtual call (a row of a small dab asks for two), or
+// nullptr past the tile.
+template <class Image>
+auto TileRowAt(Image* t, int64_t y) -> decltype(t->Pixels()) {
+  return y >= 0 && y < t->Height() && t->Width() > 0 ? t->Pixels() + y * t->Width() : nullptr;
+}
+
 // The 16-bit rows of a small dab gathered for one EdgeRows16 call, then written piece by piece
 // (a row's left and right tile). Each row's opacities take a multiple of 16 entries, the room
 // EdgeRows16 asks for.
@@ -2551,11 +2558,6 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
   std::conditional_t<std::is_same_v<P, TBpp16>, DensityRows16, NoRows> rows16;
   RimCounts rc;
   const int64_t edge = int64_t{x0} + 128;
-  // PixelAddress(0, y) without the virtual call a 64-bit tile's takes: a row of the dab asked
-  // for two.
-  const auto rowOf = [](Tile* t, int64_t y) -> P* {
-    return y >= 0 && y < t->Height() && t->Width() > 0 ? t->Pixels() + y * t->Width() : nullptr;
-  };
   for (const auto& band : at) {
     const int li = band[0], ri = band[1];
     SmallDabBand b;
@@ -2564,8 +2566,8 @@ bool FillSmallRowsOf(const CCircleInfo<P>* info, Tile* const* tiles,
     for (int64_t y = b.y0; y < b.y1; ++y) {
       int64_t oa = xa, ob = xb, ia = 1, ib = 0;
       if (!s.small && !SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
-      P* left = oa < edge ? rowOf(tiles[li], y - ty) : nullptr;
-      P* right = ob >= edge ? rowOf(tiles[ri], y - ty) : nullptr;
+      P* left = oa < edge ? TileRowAt(tiles[li], y - ty) : nullptr;
+      P* right = ob >= edge ? TileRowAt(tiles[ri], y - ty) : nullptr;
       // A row a tile does not have (none should be missing) is left out, as tile by tile.
       if (oa < edge && left == nullptr) oa = edge;
       if (ob >= edge && right == nullptr) ob = edge - 1;
@@ -2830,10 +2832,6 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
   const TBpp64& colour = info->color;
   MixRowBatch64 batch;
   const int64_t edge = int64_t{x0} + 128;
-  // PixelAddress(0, y) without its virtual call: a row of the dab asked for two.
-  const auto rowOf = [](CImage64* t, int64_t y) -> TBpp64* {
-    return y >= 0 && y < t->Height() && t->Width() > 0 ? t->Pixels() + y * t->Width() : nullptr;
-  };
   for (const auto& band : at) {
     const int li = band[0], ri = band[1];
     SmallDabBand b;
@@ -2842,8 +2840,8 @@ bool FillSmallMixRowsOf(const CCircleInfo<TBpp64>* info, CImage64* const* tiles,
     for (int64_t y = b.y0; y < b.y1; ++y) {
       int64_t oa = xa, ob = xb, ia = 1, ib = 0;
       if (!SmallRowSpan(shape, y, 0, 0, xa, xb, oa, ob, ia, ib)) continue;
-      TBpp64* left = oa < edge ? rowOf(tiles[li], y - ty) : nullptr;
-      TBpp64* right = ob >= edge ? rowOf(tiles[ri], y - ty) : nullptr;
+      TBpp64* left = oa < edge ? TileRowAt(tiles[li], y - ty) : nullptr;
+      TBpp64* right = ob >= edge ? TileRowAt(tiles[ri], y - ty) : nullptr;
       if (oa < edge && left == nullptr) oa = edge;
       if (ob >= edge && right == nullptr) ob = edge - 1;
       if (oa > ob) continue;
