@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "bench_compare.h"
 #include "dizov/brush/brush_draw.h"
@@ -116,17 +117,21 @@ void BM_Render(benchmark::State& state) {
   b.info.property.stampY = 3;
   const CDizovBrushDraw::Func draw = CDizovBrushDraw::GetFuncDraw(TypeOf(which));
   b.brush.SetType(TypeOf(which));
+  // The stroke pipeline hands the renderer a built fragment, and the bare fill's side builds
+  // none: building the whole record each dab (a third of the loop's own instructions beside the
+  // fill's) was measured on our side only. Each dab still starts from an empty rectangle.
+  CDizovBrushFragment f(&b.stroke, &b.update);
+  f.radius = radius;
+  f.opacity = 0.5;
+  f.pressAlpha = 0.5;
+  f.symmNum = 2;
   int k = 0;
   bool drew = false;
   for (auto _ : state) {
-    CDizovBrushFragment f(&b.stroke, &b.update);
+    f.update = NRECT();
     f.x = PathX(k, radius);
     f.y = PathY(k, radius);
     ++k;
-    f.radius = radius;
-    f.opacity = 0.5;
-    f.pressAlpha = 0.5;
-    f.symmNum = 2;
     draw(&b.brush, &f, drew);
     benchmark::DoNotOptimize(f.update);
   }
@@ -139,17 +144,25 @@ void BM_Render32(benchmark::State& state) { BM_Render<4>(state); }
 void BM_Render64(benchmark::State& state) { BM_Render<5>(state); }
 
 // The fill the pen renderer makes, called directly: 16-bit (64-bit layers) or 8-bit density.
+// Into the very density image the renderer fills, emptied the same way. It drew into an image
+// of its own, whose tiles the block pool handed out in another state: fresh blocks made one after
+// another lie 16 bytes apart modulo 4 KiB (the four tiles under a dab at the canvas centre came
+// within 48 bytes), recycled ones anywhere, and a dab across a tile corner writes the same row
+// of all four. The same image gets the same blocks back on both sides.
 template <class T>
 void BM_BareFill(benchmark::State& state) {
   using P = typename T::Pixel;
   const double radius = double(state.range(0));
   testing_threads::ThreadLimit threads(int(state.range(1)));
-  static CImageTile<T, 128>* img = [] {
-    auto* i = new CImageTile<T, 128>;
-    i->Resize(kSide, kSide);
-    return i;
-  }();
-  img->Clear();
+  constexpr bool kWide = std::is_same_v<T, CImage16>;
+  Bound& b = BoundTo(kWide ? 5 : 4);
+  b.density.ClearDensity(true, false);
+  CImageTile<T, 128>* img;
+  if constexpr (kWide) {
+    img = &b.density.densU16[0];
+  } else {
+    img = &b.density.dens8;
+  }
   CCircleInfo<P> c;
   c.color.v = decltype(c.color.v)(CircleFull<P>());
   c.alpha = decltype(c.alpha)(CircleFull<P>() / 2);

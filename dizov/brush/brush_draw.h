@@ -177,6 +177,11 @@ class CDizovBrushDraw {
                                             const CDizovBrush* brush);
   static CMaskTexture8 GetCircleMaskTexture(const CBrushInfo* info, int sub, bool invert,
                                             CTiledImage8* mask, const CDizovBrush* brush);
+  // The same for sub-stroke 0 as the pen, eraser and airbrush fill it: without a tip texture only
+  // the mask, since the fill reads no texture value then and the strength alone evaluates the
+  // effect's input curve every dab.
+  static CMaskTexture8 GetPenMaskTexture(const CBrushInfo* info, CTiledImage8* mask,
+                                         const CDizovBrush* brush);
   // The same five texture values written into a blit record.
   static void ApplyTextureTip(CBltInfo<TBpp64>& rec, const CBrushInfo* info, int sub,
                               const CDizovBrush* brush, bool invert);

@@ -103,11 +103,21 @@ void Tiled(CCircleInfo<TCirclePixel<I>>* c, I* image, const CCirclePos& pos,
 
 }  // namespace
 
+CMaskTexture8 CDizovBrushDraw::GetPenMaskTexture(const CBrushInfo* info, CTiledImage8* mask,
+                                                 const CDizovBrush* brush) {
+  if (info != nullptr && info->unified.Stroke(0).Texture2_Tip(false) != nullptr) {
+    return GetCircleMaskTexture(info, 0, false, mask, brush);
+  }
+  CMaskTexture8 mt;
+  mt.mask = mask;
+  return mt;
+}
+
 void CDizovBrushDraw::DrawPen(CDizovBrush* b, CDizovBrushFragment* f, bool& drew) {
   f->UpdateNormal();
   const int kind = b->LayerType();
   const CBrushInfo* bi = InfoOf(f);
-  const CMaskTexture8 mt = GetCircleMaskTexture(bi, 0, false, b->Buffer().select, b);
+  const CMaskTexture8 mt = GetPenMaskTexture(bi, b->Buffer().select, b);
   if (Kind(kind, {LAYER_KIND_16, LAYER_KIND_64})) {
     CCircleInfo<TBpp16> c = Request<TBpp16>(f, bi);
     c.alpha = uint16_t(f->PressAlpha16());
@@ -141,7 +151,7 @@ void CDizovBrushDraw::DrawErase(CDizovBrush* b, CDizovBrushFragment* f, bool& dr
     CMaskTexture8 mt = PlainMask(b);
     FillCircle_Auto(&c, dst, CanvasPos(b, f), mt);
   } else {
-    Tiled(&c, dst, CanvasPos(b, f), GetCircleMaskTexture(bi, 0, false, b->Buffer().select, b));
+    Tiled(&c, dst, CanvasPos(b, f), GetPenMaskTexture(bi, b->Buffer().select, b));
   }
   drew = true;
 }
@@ -156,7 +166,7 @@ void CDizovBrushDraw::DrawAir(CDizovBrush* b, CDizovBrushFragment* f, bool& drew
     c.above = false;
     SetGrid(c, 5);
     Tiled(&c, b->Buffer().densU16[0], CanvasPos(b, f),
-          GetCircleMaskTexture(bi, 0, false, b->Buffer().select, b));
+          GetPenMaskTexture(bi, b->Buffer().select, b));
   } else if (kind == LAYER_KIND_1) {
     // Straight into the 1-bit layer: layer coordinates, the offset goes to the mask.
     CCircleInfo<TBpp1> c = Request<TBpp1>(f, bi);

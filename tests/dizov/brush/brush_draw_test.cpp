@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelm/base/random.h"
+#include "kelm/fill/fill_circle_tiled.h"
 #include "tests/dizov/brush/brush_draw_test_util.h"
 
 namespace kelm {
@@ -444,6 +445,89 @@ TEST(DizovBrushDraw, MaskTextureAndBlitTextureOfASubStroke) {
   EXPECT_EQ(r8.textureX, 17);
   EXPECT_EQ(r8.textureY, -5);
   EXPECT_EQ(r8.textureDensity, s.TextureEffect8());
+}
+
+// The pen family's mask and texture against the full request it replaces: a tip texture keeps
+// every value of the full form; without one (none set, or a texture of the stroke) the full
+// form's operation, strength and offsets must change no pixel of the tiled fill, at both density
+// depths, over a selection and without one.
+template <class T>
+std::vector<uint32_t> PenMaskPixels(const CMaskTexture8& mt) {
+  using P = typename T::Pixel;
+  CImageTile<T, 128> img;
+  img.Resize(300, 300);
+  CCircleInfo<P> c;
+  c.color.v = decltype(c.color.v)(CircleFull<P>());
+  c.alpha = decltype(c.alpha)(CircleFull<P>() * 3 / 5);
+  c.above = true;
+  // Across a tile corner, so each of the four tiles reads the texture at its own offset.
+  FillCircleTiled(&c, &img, CCirclePos{128.3, 127.6, 21.5}, mt);
+  std::vector<uint32_t> px;
+  for (int y = 100; y < 156; ++y) {
+    for (int x = 100; x < 156; ++x) px.push_back(img.PixelGet(x, y).v);
+  }
+  return px;
+}
+
+TEST(DizovBrushDraw, PenMaskTextureFillsAsTheFullRequest) {
+  CImage8 tex, inv;
+  tex.Resize(7, 5);
+  inv.Resize(7, 5);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      tex.PixelSet(x, y, TBpp8{uint8_t(x * 37 + y * 51)});
+      inv.PixelSet(x, y, TBpp8{uint8_t(255 - (x * 37 + y * 51) % 256)});
+    }
+  }
+  CImageTile<CImage8, 128> select;
+  select.Resize(300, 300);
+  for (int y = 90; y < 170; ++y) {
+    for (int x = 90; x < 170; x += 2) select.PixelSet(x + y % 3, y, TBpp8{uint8_t(x + y)});
+  }
+  struct Case {
+    const char* name;
+    bool texture;
+    int target;
+    bool nullInfo;
+  };
+  const Case cases[] = {
+      {"no texture", false, CBrushUnifiedStroke::TEXTURE_TIP, false},
+      {"tip texture", true, CBrushUnifiedStroke::TEXTURE_TIP, false},
+      {"stroke texture", true, CBrushUnifiedStroke::TEXTURE_STROKE, false},
+      {"no brush", false, CBrushUnifiedStroke::TEXTURE_TIP, true},
+  };
+  CImageTile<CImage8, 128>* const masks[] = {nullptr, &select};
+  for (const Case& k : cases) {
+    for (CImageTile<CImage8, 128>* mask : masks) {
+      for (int op = 0; op < 3; ++op) {
+        SCOPED_TRACE(testing::Message() << k.name << " op " << op << " mask " << (mask != nullptr));
+        CBrushInfo info;
+        auto& s = info.unified.Stroke(0);
+        if (k.texture) {
+          s.texture2 = &tex;
+          s.texture2Inv = &inv;
+        }
+        s.SetTextureTarget(k.target);
+        s.SetTextureOp(op);
+        s.SetTextureEffect(0.6);
+        CDizovBrush b;
+        b.SetTextureOfs(0, 5, -3);
+        const CBrushInfo* bi = k.nullInfo ? nullptr : &info;
+        const CMaskTexture8 full = D::GetCircleMaskTexture(bi, 0, false, mask, &b);
+        const CMaskTexture8 pen = D::GetPenMaskTexture(bi, mask, &b);
+        EXPECT_EQ(pen.mask, mask);
+        EXPECT_EQ(pen.texture, full.texture);
+        if (full.texture != nullptr) {
+          EXPECT_EQ(pen.textureMode, full.textureMode);
+          EXPECT_EQ(pen.textureStrength, full.textureStrength);
+          EXPECT_EQ(pen.textureOfsX, full.textureOfsX);
+          EXPECT_EQ(pen.textureOfsY, full.textureOfsY);
+        }
+        EXPECT_EQ(PenMaskPixels<CImage16>(pen), PenMaskPixels<CImage16>(full));
+        EXPECT_EQ(PenMaskPixels<CImage8>(pen), PenMaskPixels<CImage8>(full));
+      }
+    }
+  }
 }
 
 TEST(DizovBrushDraw, RotationRule) {
