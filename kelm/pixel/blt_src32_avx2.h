@@ -133,6 +133,11 @@ KELM_AVX2_INLINE __m256i Div255OfFloat(__m256 t) {
 // one fused multiply-add and u from t, an operation fewer than u first.
 // The form in two steps, so that a pair of blocks can start both sets of divisions before it
 // packs either: the numerators and divisor of a block, then its quotients in pixel order.
+// What bounds the form is its own arithmetic, about 40 vector operations a block spread over
+// all four pipes, not the divider: with a multiply in place of each division the rows are only
+// 6 % faster. So a quotient from vrcpps and a remainder step (more operations) is slower, and so
+// is carrying a pair's parts into the next pair (they spill); taking the source as 2^23 + x bit
+// patterns saves conversions but not operations.
 struct TDAParts {
   __m256 nb, ng, nr, t;
 };
