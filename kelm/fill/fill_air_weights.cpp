@@ -639,6 +639,9 @@ struct EdgeRowsAvx2Dab {
   __m256i cov[4];
   __m256i w[4];  // a short table's words, eight a vector (inRegs)
   __m256i vrun, lim;
+  // The steps' constants, held here (see EdgeRowsAvx2Of).
+  __m256i vN, bxStep, eight;
+  __m128i one8;
   bool inRegs;
   const uint64_t* table;
 };
@@ -654,18 +657,26 @@ enum class EdgeIndex { kNone, kInt32, kDouble, kScalar };
 // (q d within 32 bits); at or above 2^22 it stays above 2^22 - 3, past every limit, so the live
 // test (limit > q) holds as for the exact quotient, and such a lane's q is not read. The bounds
 // on delta, s and m first keep the row's last numerator within 64 bits.
+constexpr int64_t kInt32Top = int64_t{1} << 30;
+// The bounds that rows of one divisor and second difference share (the limit is the dab's).
+inline bool DabInInt32(bool limitInInt32, const CAirIndex& idx) {
+  return limitInInt32 & (uint64_t(idx.d) - 1 < uint64_t(kInt32Top - 1)) &
+         (uint64_t(idx.s) < uint64_t(kInt32Top));
+}
+// The rest, each row's own.
+inline bool RowInInt32(const CAirIndex& idx, int m) {
+  // Each range as one unsigned comparison, all of them before one branch.
+  const bool bounded =
+      (uint64_t(idx.n) < uint64_t(kInt32Top)) &
+      (uint64_t(idx.delta) + uint64_t(kInt32Top - 1) < uint64_t(2 * kInt32Top - 1)) &
+      (uint32_t(m) <= 2048u);
+  if (!bounded) return false;
+  const int64_t last = idx.Advanced(m - 1).n;  // the largest n is at an end (n is convex)
+  return last >= 0 && last < kInt32Top;
+}
 inline EdgeIndex IndexKind(bool soft, bool limitInInt32, const CAirIndex& idx, int m) {
   if (!soft) return EdgeIndex::kNone;
-  constexpr int64_t kTop = int64_t{1} << 30;
-  // Each range as one unsigned comparison, all of them before one branch.
-  const bool bounded = limitInInt32 & (uint64_t(idx.d) - 1 < uint64_t(kTop - 1)) &
-                       (uint64_t(idx.n) < uint64_t(kTop)) &
-                       (uint64_t(idx.delta) + uint64_t(kTop - 1) < uint64_t(2 * kTop - 1)) &
-                       (uint64_t(idx.s) < uint64_t(kTop)) & (uint32_t(m) <= 2048u);
-  if (bounded) {
-    const int64_t last = idx.Advanced(m - 1).n;  // the largest n is at an end (n is convex)
-    if (last >= 0 && last < kTop) return EdgeIndex::kInt32;
-  }
+  if (DabInInt32(limitInInt32, idx) && RowInInt32(idx, m)) return EdgeIndex::kInt32;
   return ExactInDoubles(idx, m) ? EdgeIndex::kDouble : EdgeIndex::kScalar;
 }
 
@@ -677,7 +688,7 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
   const int m = row.m;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
-  const __m256i vN = _mm256_set1_epi32(N);
+  const __m256i vN = dab.vN;
   // The index numerators: in 32-bit lanes n(l) = n + l delta + s l (l - 1) / 2 and
   // n(l + 8) - n(l) = 8 delta + (8 l + 28) s, each modulo 2^32; in doubles lanes 0-3 and 4-7,
   // exact (see Avx512Numerators).
@@ -728,7 +739,7 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
   }
   __m256i at = lane;
   __m256i bx = _mm256_add_epi32(_mm256_set1_epi32(row.bx0), _mm256_mullo_epi32(lane, vN));
-  const __m256i bxStep = _mm256_set1_epi32(8 * N);
+  const __m256i bxStep = dab.bxStep;
   const __m256i vm = _mm256_set1_epi32(m);
   for (int j = 0; j < m; j += 8) {
     const __m256i tail = _mm256_cmpgt_epi32(vm, at);
@@ -785,37 +796,44 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
     }
     const __m128i flags16 =
         _mm_packs_epi32(_mm256_castsi256_si128(ok), _mm256_extracti128_si256(ok, 1));
-    const __m128i flags = _mm_and_si128(_mm_packs_epi16(flags16, flags16), _mm_set1_epi8(1));
+    const __m128i flags = _mm_and_si128(_mm_packs_epi16(flags16, flags16), dab.one8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.vs + j), v);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row.live + j), flags);
-    at = _mm256_add_epi32(at, _mm256_set1_epi32(8));
+    at = _mm256_add_epi32(at, dab.eight);
     bx = _mm256_add_epi32(bx, bxStep);
   }
 }
 
 // The rows from r on whose indices are found as kIndex says, up to the first that is not (its
-// number returned): the divisor's reciprocal and the loop's constants are set up once for the
-// run of such rows, which is usually all of a dab's.
+// number returned; row r is, the caller found): the divisor's reciprocal and the loop's
+// constants are set up once for the run of such rows, which is usually all of a dab's, and the
+// bounds that rows of one divisor and second difference share are checked once for them.
 template <int kN, EdgeIndex kIndex, bool kRegs>
 __attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
                                                     const EdgeRowsAvx2Dab& dab,
                                                     const CEdgeRowJob* rows, int r, int count,
                                                     bool limitInInt32) {
-  int64_t invFor = 0;
+  int64_t dFor = 0, sFor = 0;
   __m256d d = _mm256_set1_pd(1), inv = d;
   __m256 invF = _mm256_set1_ps(1.0f);
   __m256i dLess1 = _mm256_setzero_si256();
-  for (; r < count; ++r) {
+  for (const int first = r; r < count; ++r) {
     const CEdgeRowJob& row = rows[r];
     if (row.m <= 0) continue;
     if constexpr (kIndex != EdgeIndex::kNone) {
-      if (IndexKind(true, limitInInt32, row.Index(), row.m) != kIndex) return r;
-      if (row.d != invFor) {
-        invFor = row.d;
+      if (r == first || row.d != dFor || row.s != sFor) {
+        if (r != first && IndexKind(true, limitInInt32, row.Index(), row.m) != kIndex) return r;
+        dFor = row.d;
+        sFor = row.s;
         d = _mm256_set1_pd(double(row.d));
         inv = _mm256_set1_pd(1.0 / double(row.d));
         invF = _mm256_set1_ps(float(1.0 / double(row.d)));
         dLess1 = _mm256_set1_epi32(int32_t(row.d - 1));
+      } else if constexpr (kIndex == EdgeIndex::kInt32) {
+        // DabInInt32 held for this divisor and second difference.
+        if (!RowInInt32(row.Index(), row.m)) return r;
+      } else {
+        if (IndexKind(true, limitInInt32, row.Index(), row.m) != kIndex) return r;
       }
     }
     EdgeRowAvx2Of<kN, kIndex, kRegs>(e, dab, row, d, inv, invF, dLess1);
@@ -833,6 +851,10 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
   }
   dab.vrun = _mm256_set1_epi32(int32_t(e.run));
   dab.lim = _mm256_set1_epi32(int32_t(e.limit));
+  dab.vN = _mm256_set1_epi32(kN > 0 ? kN : e.N);
+  dab.bxStep = _mm256_set1_epi32(8 * (kN > 0 ? kN : e.N));
+  dab.eight = _mm256_set1_epi32(8);
+  dab.one8 = _mm_set1_epi8(1);
   dab.table = e.table;
   // Eight entries a chunk; the words hold the entries' low halves (every entry below 2^16).
   dab.inRegs = soft && e.limit <= 32 && e.entries != nullptr && e.entries->count >= e.limit;
@@ -841,6 +863,9 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
                                 reinterpret_cast<const __m128i*>(e.entries->w + 8 * q)))
                           : _mm256_setzero_si256();
   }
+  // The values are hidden from the compiler here: knowing them, it made the constants again
+  // (and spilled them) in every row's set-up instead of reading them from here.
+  asm("" : "+m"(dab));
   const bool limitInInt32 = e.limit < (int64_t{1} << 21);
   if (!soft) {
     EdgeRowsAvx2Run<kN, EdgeIndex::kNone, false>(e, dab, rows, 0, count, false);
