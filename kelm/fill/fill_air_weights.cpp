@@ -680,10 +680,22 @@ inline EdgeIndex IndexKind(bool soft, bool limitInInt32, const CAirIndex& idx, i
   return ExactInDoubles(idx, m) ? EdgeIndex::kDouble : EdgeIndex::kScalar;
 }
 
+// The parts of the 32-bit lanes' numerators that come from the second difference s alone,
+// the same for every row of a dab: s l (l - 1) / 2, (8 l + 28) s and 64 s, modulo 2^32.
+struct EdgeSteps32 {
+  __m256i tri, step, step2;
+  __attribute__((target("avx2"), always_inline)) explicit EdgeSteps32(int64_t s64) {
+    const __m256i s = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(s64))));
+    tri = _mm256_mullo_epi32(_mm256_setr_epi32(0, 0, 1, 3, 6, 10, 15, 21), s);
+    step = _mm256_mullo_epi32(_mm256_setr_epi32(28, 36, 44, 52, 60, 68, 76, 84), s);
+    step2 = _mm256_slli_epi32(s, 6);
+  }
+};
+
 template <int kN, EdgeIndex kIndex, bool kRegs>
 __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
     const CEdgeRow16& e, const EdgeRowsAvx2Dab& dab, const CEdgeRowJob& row, __m256d d,
-    __m256d inv, __m256 invF, __m256i dLess1) {
+    __m256d inv, __m256 invF, __m256i dLess1, const EdgeSteps32& steps) {
   const int N = kN > 0 ? kN : e.N;
   const int m = row.m;
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -695,16 +707,11 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
   __m256i ni = zero, dni = zero, ddni = zero;
   __m256d na = _mm256_setzero_pd(), nb = na, dna = na, dnb = na, ddn = na;
   if constexpr (kIndex == EdgeIndex::kInt32) {
-    const __m256i delta = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(row.delta)))),
-                  s = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(row.s))));
-    ni = _mm256_add_epi32(
-        _mm256_set1_epi32(int32_t(row.n)),
-        _mm256_add_epi32(_mm256_mullo_epi32(lane, delta),
-                         _mm256_mullo_epi32(_mm256_setr_epi32(0, 0, 1, 3, 6, 10, 15, 21), s)));
-    dni = _mm256_add_epi32(
-        _mm256_slli_epi32(delta, 3),
-        _mm256_mullo_epi32(_mm256_setr_epi32(28, 36, 44, 52, 60, 68, 76, 84), s));
-    ddni = _mm256_slli_epi32(s, 6);
+    const __m256i delta = _mm256_set1_epi32(int32_t(uint32_t(uint64_t(row.delta))));
+    ni = _mm256_add_epi32(_mm256_set1_epi32(int32_t(row.n)),
+                          _mm256_add_epi32(_mm256_mullo_epi32(lane, delta), steps.tri));
+    dni = _mm256_add_epi32(_mm256_slli_epi32(delta, 3), steps.step);
+    ddni = steps.step2;
   } else if constexpr (kIndex == EdgeIndex::kDouble) {
     const __m256d eight = _mm256_set1_pd(8), t28 = _mm256_set1_pd(28);
     const __m256d la = _mm256_setr_pd(0, 1, 2, 3), lb = _mm256_setr_pd(4, 5, 6, 7);
@@ -722,6 +729,9 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
   }
   const __m256i lo = _mm256_set1_epi32(row.j0), hi = _mm256_set1_epi32(row.j1);
   const int32_t* k = row.k;
+  // Held here: the stores might alias the job, which was read again at every step.
+  uint32_t* const vs = row.vs;
+  uint8_t* const live = row.live;
   // A row's rim is a few pixels either side of its run: when they are eight at most, their
   // coverage is worked out once, packed in lanes (the left ones, then the right ones), and
   // each vector step takes its rim lanes from there by a permute.
@@ -797,8 +807,8 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
     const __m128i flags16 =
         _mm_packs_epi32(_mm256_castsi256_si128(ok), _mm256_extracti128_si256(ok, 1));
     const __m128i flags = _mm_and_si128(_mm_packs_epi16(flags16, flags16), dab.one8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.vs + j), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row.live + j), flags);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(vs + j), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(live + j), flags);
     at = _mm256_add_epi32(at, dab.eight);
     bx = _mm256_add_epi32(bx, bxStep);
   }
@@ -817,6 +827,7 @@ __attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
   __m256d d = _mm256_set1_pd(1), inv = d;
   __m256 invF = _mm256_set1_ps(1.0f);
   __m256i dLess1 = _mm256_setzero_si256();
+  EdgeSteps32 steps(0);
   for (const int first = r; r < count; ++r) {
     const CEdgeRowJob& row = rows[r];
     if (row.m <= 0) continue;
@@ -829,6 +840,7 @@ __attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
         inv = _mm256_set1_pd(1.0 / double(row.d));
         invF = _mm256_set1_ps(float(1.0 / double(row.d)));
         dLess1 = _mm256_set1_epi32(int32_t(row.d - 1));
+        if constexpr (kIndex == EdgeIndex::kInt32) steps = EdgeSteps32(row.s);
       } else if constexpr (kIndex == EdgeIndex::kInt32) {
         // DabInInt32 held for this divisor and second difference.
         if (!RowInInt32(row.Index(), row.m)) return r;
@@ -836,7 +848,7 @@ __attribute__((target("avx2"))) int EdgeRowsAvx2Run(const CEdgeRow16& e,
         if (IndexKind(true, limitInInt32, row.Index(), row.m) != kIndex) return r;
       }
     }
-    EdgeRowAvx2Of<kN, kIndex, kRegs>(e, dab, row, d, inv, invF, dLess1);
+    EdgeRowAvx2Of<kN, kIndex, kRegs>(e, dab, row, d, inv, invF, dLess1, steps);
   }
   return r;
 }
