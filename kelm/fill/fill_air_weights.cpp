@@ -8,6 +8,8 @@
 #endif
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "kelm/base/airbrush_table.h"
 #include "kelm/fill/fill_circle_info.h"
@@ -634,6 +636,16 @@ __attribute__((target("avx2"), always_inline)) inline __m256i EdgeCover8(const i
   return Lookup32(cov, hits);
 }
 
+// The live flags of eight lanes from their mask's sign bits, byte l = bit l (one load instead of
+// two packs and a mask a step).
+constexpr auto kLiveBytes = [] {
+  std::array<uint64_t, 256> t{};
+  for (int m = 0; m < 256; ++m) {
+    for (int l = 0; l < 8; ++l) t[size_t(m)] |= uint64_t((m >> l) & 1) << (8 * l);
+  }
+  return t;
+}();
+
 // What every row of one EdgeRowsAvx2 call shares.
 struct EdgeRowsAvx2Dab {
   __m256i cov[4];
@@ -641,7 +653,6 @@ struct EdgeRowsAvx2Dab {
   __m256i vrun, lim;
   // The steps' constants, held here (see EdgeRowsAvx2Of).
   __m256i vN, bxStep, eight;
-  __m128i one8;
   bool inRegs;
   const uint64_t* table;
 };
@@ -804,11 +815,9 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
       v = _mm256_and_si256(
           ok, _mm256_srli_epi32(_mm256_add_epi32(t1, _mm256_srli_epi32(t1, 16)), 16));
     }
-    const __m128i flags16 =
-        _mm_packs_epi32(_mm256_castsi256_si128(ok), _mm256_extracti128_si256(ok, 1));
-    const __m128i flags = _mm_and_si128(_mm_packs_epi16(flags16, flags16), dab.one8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(vs + j), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(live + j), flags);
+    const uint64_t flags = kLiveBytes[_mm256_movemask_ps(_mm256_castsi256_ps(ok))];
+    std::memcpy(live + j, &flags, 8);
     at = _mm256_add_epi32(at, dab.eight);
     bx = _mm256_add_epi32(bx, bxStep);
   }
@@ -866,7 +875,6 @@ __attribute__((target("avx2"))) void EdgeRowsAvx2Of(const CEdgeRow16& e, const C
   dab.vN = _mm256_set1_epi32(kN > 0 ? kN : e.N);
   dab.bxStep = _mm256_set1_epi32(8 * (kN > 0 ? kN : e.N));
   dab.eight = _mm256_set1_epi32(8);
-  dab.one8 = _mm_set1_epi8(1);
   dab.table = e.table;
   // Eight entries a chunk; the words hold the entries' low halves (every entry below 2^16).
   dab.inRegs = soft && e.limit <= 32 && e.entries != nullptr && e.entries->count >= e.limit;
