@@ -799,11 +799,13 @@ __attribute__((target("avx2"), always_inline)) inline void EdgeRowAvx2Of(
         dnb = _mm256_add_pd(dnb, ddn);
       }
       ok = _mm256_and_si256(tail, _mm256_or_si256(in, _mm256_cmpgt_epi32(dab.lim, ix)));
-      const __m256i ixOk = _mm256_and_si256(ix, ok);
       __m256i w;
       if constexpr (kRegs) {
-        w = Lookup32(dab.w, ixOk);
+        // Any index picks some word (its low five bits do), and a lane that is not live is
+        // cleared below: no mask first.
+        w = Lookup32(dab.w, ix);
       } else {
+        const __m256i ixOk = _mm256_and_si256(ix, ok);
         alignas(32) int32_t at8[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(at8), ixOk);
         const uint64_t* t = dab.table;
