@@ -682,7 +682,10 @@ inline bool RowInInt32(const CAirIndex& idx, int m) {
       (uint64_t(idx.delta) + uint64_t(kInt32Top - 1) < uint64_t(2 * kInt32Top - 1)) &
       (uint32_t(m) <= 2048u);
   if (!bounded) return false;
-  const int64_t last = idx.Advanced(m - 1).n;  // the largest n is at an end (n is convex)
+  // The largest n is at an end (n is convex): n(i) for i = m - 1, Advanced's, its halving of
+  // i (i - 1) >= 0 a shift.
+  const int64_t i = m - 1;
+  const int64_t last = idx.n + i * idx.delta + idx.s * ((i * (i - 1)) >> 1);
   return last >= 0 && last < kInt32Top;
 }
 inline EdgeIndex IndexKind(bool soft, bool limitInInt32, const CAirIndex& idx, int m) {
